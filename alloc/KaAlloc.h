@@ -1,0 +1,28 @@
+#ifndef KA_ALLOC_H
+#define KA_ALLOC_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#if defined(__GNUC__)
+#define KA_ALLOC_EXPORT __attribute__((visibility("default")))
+#else
+#define KA_ALLOC_EXPORT
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// The process-wide heap. Blocks may be freed by another library than the one that took them.
+KA_ALLOC_EXPORT void* karxAlloc(size_t nBytes);
+// oldBytes is passed by every caller for the record; the heap does not need it.
+KA_ALLOC_EXPORT void* karxRealloc(void* pBlock, size_t newBytes, size_t oldBytes);
+KA_ALLOC_EXPORT void karxFree(void* pBlock);
+KA_ALLOC_EXPORT int GetMemoryUsageInternalInfo(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,11 @@
+#ifndef KA_GI_INIT_H
+#define KA_GI_INIT_H
+
+#include "KaRootExport.h"
+
+// Start and end of the graphics-interface library; nested calls are counted.
+KA_EXPORT void kagiInitialize();
+KA_EXPORT void kagiUninitialize();
+KA_EXPORT bool kagiIsInitialized();
+
+#endif

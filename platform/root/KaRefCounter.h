@@ -1,0 +1,48 @@
+#ifndef KA_REF_COUNTER_H
+#define KA_REF_COUNTER_H
+
+#include "KaRootExport.h"
+
+#include <atomic>
+
+// Interlocked operations: one locked instruction each, full barrier.
+inline int KaInterlockedExchangeAdd(volatile int* p, int addend)
+{
+  return __atomic_fetch_add(p, addend, __ATOMIC_SEQ_CST);
+}
+inline int KaInterlockedIncrement(volatile int* p)
+{
+  return __atomic_add_fetch(p, 1, __ATOMIC_SEQ_CST);
+}
+inline int KaInterlockedDecrement(volatile int* p)
+{
+  return __atomic_sub_fetch(p, 1, __ATOMIC_SEQ_CST);
+}
+inline int KaInterlockedExchange(volatile int* p, int value)
+{
+  return __atomic_exchange_n(p, value, __ATOMIC_SEQ_CST);
+}
+
+// Atomic reference count. Starts at -1: every owner sets its start value right after construction.
+class KaRefCounter
+{
+public:
+  KaRefCounter() = default;
+  constexpr explicit KaRefCounter(int value) : m_value(value) {}
+  KaRefCounter(const KaRefCounter&) = delete;
+  KaRefCounter& operator=(const KaRefCounter&) = delete;
+
+  KaRefCounter& operator=(int value)
+  {
+    KaInterlockedExchange(&m_value, value);
+    return *this;
+  }
+  operator int() const { return KaInterlockedExchangeAdd(const_cast<volatile int*>(&m_value), 0); }
+  int operator++() { return KaInterlockedIncrement(&m_value); }
+  int operator--() { return KaInterlockedDecrement(&m_value); }
+
+private:
+  volatile int m_value = -1;
+};
+
+#endif

@@ -1,0 +1,53 @@
+#ifndef KA_RESULT_H
+#define KA_RESULT_H
+
+// Result codes; the number is also the index of the code's text in the program's message catalogue.
+enum KaResult : int
+{
+  eOk = 0,
+  eMakeMeProxy = 1,
+  eInvalidDrawing = 2,
+  eNotImplementedYet = 3,
+  eNotApplicable = 4,
+  eInvalidInput = 5,
+  eInvalidFiler = 6,
+  eOutOfMemory = 9,
+  eInvalidOpenState = 12,
+  eNullObjectPointer = 20,
+  eNullObjectId = 21,
+  eKeyNotFound = 26,
+  eDuplicateKey = 27,
+  eInvalidIndex = 28,
+  eWrongObjectType = 39,
+  eWrongDatabase = 40,
+  eInvalidFileVersion = 42,
+  eEndOfFile = 46,
+  eFileExists = 47,
+  eCantOpenFile = 48,
+  eFileCloseError = 49,
+  eFileWriteError = 50,
+  eNoFileName = 51,
+  eFilerError = 52,
+  eFileAccessErr = 53,
+  eFileSystemErr = 54,
+  eFileInternalErr = 55,
+  eFileNotFound = 57,
+  eUnknownFileType = 58,
+  eNotOpenForRead = 61,
+  eNotOpenForWrite = 62,
+  eNotThatKindOfClass = 63,
+  eInvalidGroupCode = 67,
+  eInvalidResBuf = 68,
+  eWasErased = 88,
+  eWasPermanentlyErased = 89,
+  eNoDatabase = 122,
+  eXdataSizeExceeded = 123,
+  eInvalidRegApp = 126,
+  eOutOfRange = 145,
+  eInvalidOwnerObject = 187,
+  eNotInitializedYet = 255,
+  eExtendedError = 314,
+  eUserBreak = 447,
+};
+
+#endif

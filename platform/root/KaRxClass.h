@@ -1,0 +1,88 @@
+#ifndef KA_RX_CLASS_H
+#define KA_RX_CLASS_H
+
+#include "KaRefCounter.h"
+#include "KaRxObjectPtr.h"
+#include "KaString.h"
+
+#include <vector>
+
+class KaRxClass;
+
+using KaPseudoConstructorType = KaRxObjectPtr (*)();
+using AppNameChangeFuncPtr = void (*)(const KaRxClass* pClass, KaString& newAppName, int saveVer);
+using KaRxMemberCollectionConstructorPtr = void (*)(void*, void*);
+
+// Class descriptor: name, parent, versions, filing names and flags of a run-time class, and the
+// protocol extensions attached to it. Kept in the class dictionary under its name.
+class KA_EXPORT KaRxClass : public KaRxObject
+{
+public:
+  KaRxClass(const KaString& name, KaRxClass* pParent, KaPseudoConstructorType pConstr, int dwgVer,
+            int maintVer, int proxyFlags, const KaString& dxfName, const KaString& appName,
+            AppNameChangeFuncPtr pAppNameFunc, int customFlags, void* userData);
+  ~KaRxClass() override;
+
+  void addRef() override;
+  void release() override;
+  long numRefs() const override { return m_nRefs; }
+  KaRxClass* isA() const override;
+
+  const KaString& name() const { return m_name; }
+  KaRxClass* myParent() const { return m_pParent; }
+  bool isDerivedFrom(const KaRxClass* pClass) const;
+  // A new instance through the pseudo-constructor; null for abstract classes.
+  KaRxObjectPtr create() const;
+  KaPseudoConstructorType constructor() const { return m_pConstr; }
+  void setConstructor(KaPseudoConstructorType p) { m_pConstr = p; }
+
+  int getClassVersion(int* pMaintVer = nullptr) const;
+  int proxyFlags() const { return m_proxyFlags; }
+  const KaString& dxfName() const { return m_dxfName; }
+  const KaString& appName() const { return m_appName; }
+  AppNameChangeFuncPtr appNameCallbackPtr() const { return m_pAppNameFunc; }
+  int customFlags() const { return m_customFlags; }
+  void* userData() const { return m_userData; }
+
+  // Protocol extensions. addX and delX return what was attached before; getX also looks at the ancestors.
+  KaRxObjectPtr addX(const KaRxClass* pExtClass, KaRxObject* pExtObject);
+  KaRxObjectPtr getX(const KaRxClass* pExtClass) const;
+  KaRxObjectPtr delX(const KaRxClass* pExtClass);
+
+  static KaRxClass* desc() { return g_pDesc; }
+  static KaRxClass* g_pDesc;
+
+private:
+  struct Extension
+  {
+    const KaRxClass* pClass;
+    KaRxObjectPtr pObject;
+  };
+
+  KaRefCounter m_nRefs;
+  KaString m_name;
+  KaRxClass* m_pParent;
+  KaPseudoConstructorType m_pConstr;
+  int m_dwgVer;
+  int m_maintVer;
+  int m_proxyFlags;
+  KaString m_dxfName;
+  KaString m_appName;
+  AppNameChangeFuncPtr m_pAppNameFunc;
+  int m_customFlags;
+  void* m_userData;
+  std::vector<Extension> m_extensions;
+};
+
+// Creates a descriptor and adds it to the class dictionary; the caller owns the returned reference.
+KA_EXPORT KaRxClass* newKaRxClass(const KaString& name, KaRxClass* pParent, KaPseudoConstructorType pConstr = nullptr,
+                                  int dwgVer = 0, int maintVer = 0, int proxyFlags = 0,
+                                  const KaString& dxfName = KaString::kEmpty,
+                                  const KaString& appName = KaString::kEmpty,
+                                  AppNameChangeFuncPtr pAppNameFunc = nullptr, int customFlags = 0,
+                                  KaRxMemberCollectionConstructorPtr memberConstruct = nullptr,
+                                  void* userData = nullptr);
+// Removes a descriptor from the class dictionary and drops the creator's reference.
+KA_EXPORT void deleteKaRxClass(KaRxClass* pClass);
+
+#endif

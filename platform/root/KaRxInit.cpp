@@ -1,0 +1,105 @@
+#include "KaRxInit.h"
+#include "KaRxClass.h"
+#include "KaRxDynamicLinker.h"
+#include "KaRxModule.h"
+
+#include <iterator>
+
+
+
+namespace
+{
+struct RunTime
+{
+  int initCount = 0;
+  KaRxSystemServices* pServices = nullptr;
+  KaRxDictionaryPtr pClasses;
+  KaRxDictionaryPtr pRegistry;
+  KaRxDictionaryPtr pServiceDict;
+};
+
+RunTime& runTime()
+{
+  static RunTime* p = new RunTime;
+  return *p;
+}
+
+struct RootClass
+{
+  KaRxClass** ppDesc;
+  const wchar_t* name;
+  KaRxClass** ppParent;
+};
+
+// Parents first.
+const RootClass kRootClasses[] = {
+    {&KaRxObject::g_pDesc, L"KaRxObject", nullptr},
+    {&KaRxClass::g_pDesc, L"KaRxClass", &KaRxObject::g_pDesc},
+    {&KaRxDictionary::g_pDesc, L"KaRxDictionary", &KaRxObject::g_pDesc},
+    {&KaRxIterator::g_pDesc, L"KaRxIterator", &KaRxObject::g_pDesc},
+    {&KaRxDictionaryIterator::g_pDesc, L"KaRxDictionaryIterator", &KaRxIterator::g_pDesc},
+    {&KaRxModule::g_pDesc, L"KaRxModule", &KaRxObject::g_pDesc},
+    {&KaRxSystemServices::g_pDesc, L"KaRxSystemServices", &KaRxObject::g_pDesc},
+};
+} // namespace
+
+void karxInitialize(KaRxSystemServices* pSystemServices)
+{
+  RunTime& rt = runTime();
+  if (rt.initCount++ > 0)
+  {
+    if (pSystemServices)
+      rt.pServices = pSystemServices;
+    return;
+  }
+  rt.pServices = pSystemServices;
+  rt.pClasses = karxCreateDictionary();
+  rt.pRegistry = karxCreateDictionary();
+  rt.pServiceDict = karxCreateDictionary();
+  for (const RootClass& c : kRootClasses)
+    *c.ppDesc = newKaRxClass(c.name, c.ppParent ? *c.ppParent : nullptr);
+}
+
+void karxUninitialize()
+{
+  RunTime& rt = runTime();
+  if (rt.initCount == 0)
+    return;
+  if (--rt.initCount > 0)
+    return;
+  karxUnloadAllModules();
+  rt.pServiceDict.release();
+  rt.pRegistry.release();
+  for (auto it = std::rbegin(kRootClasses); it != std::rend(kRootClasses); ++it)
+  {
+    deleteKaRxClass(*it->ppDesc);
+    *it->ppDesc = nullptr;
+  }
+  rt.pClasses.release();
+  rt.pServices = nullptr;
+}
+
+bool karxIsInitialized()
+{
+  return runTime().initCount > 0;
+}
+
+KaRxSystemServices* karxSystemServices()
+{
+  return runTime().pServices;
+}
+
+KaRxDictionary* karxSysRegistry()
+{
+  return runTime().pRegistry.get();
+}
+
+KaRxDictionary* karxServiceDictionary()
+{
+  return runTime().pServiceDict.get();
+}
+
+KaRxDictionary* karxClassDictionary()
+{
+  return runTime().pClasses.get();
+}

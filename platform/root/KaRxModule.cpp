@@ -1,0 +1,3 @@
+#include "KaRxModule.h"
+
+KaRxClass* KaRxModule::g_pDesc = nullptr;

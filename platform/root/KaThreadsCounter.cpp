@@ -1,0 +1,7 @@
+#include "KaThreadsCounter.h"
+
+ThreadsCounter& kaThreadsCounter()
+{
+  static ThreadsCounter counter;
+  return counter;
+}
