@@ -3,7 +3,7 @@
 
 #include "KaRootExport.h"
 
-// Start and end of the database-root library; nested calls are counted.
+// Start and end of the database-root library: registers its interface classes; nested calls are counted.
 KA_EXPORT void kaDbRootInitialize();
 KA_EXPORT void kaDbRootUninitialize();
 KA_EXPORT bool kaDbRootIsInitialized();

@@ -1,19 +1,49 @@
 #include "KaGiInit.h"
+#include "KaGiContext.h"
+#include "KaGiDefaultContext.h"
+#include "KaGiDisplayStyle.h"
+#include "KaGiDrawable.h"
+#include "KaGiEdgeStyle.h"
+#include "KaGiFaceStyle.h"
+#include "KaGiVisualStyle.h"
+#include "KaGsDevice.h"
+
+KaRxClass* KaGiDrawable::g_pDesc = nullptr;
+KaRxClass* KaGiContext::g_pDesc = nullptr;
+KaRxClass* KaGiDefaultContext::g_pDesc = nullptr;
+KaRxClass* KaGiFaceStyle::g_pDesc = nullptr;
+KaRxClass* KaGiEdgeStyle::g_pDesc = nullptr;
+KaRxClass* KaGiDisplayStyle::g_pDesc = nullptr;
+KaRxClass* KaGiVisualStyle::g_pDesc = nullptr;
+KaRxClass* KaGsDevice::g_pDesc = nullptr;
 
 namespace
 {
 int s_initCount = 0;
-}
+
+// The graphics-system device interface is registered here too: nothing starts that library on its own.
+const KaRxClassSpec kClasses[] = {
+    {&KaGiDrawable::g_pDesc, L"KaGiDrawable", L"KaRxObject"},
+    {&KaGiContext::g_pDesc, L"KaGiContext", L"KaRxObject"},
+    {&KaGiDefaultContext::g_pDesc, L"KaGiDefaultContext", L"KaGiContext"},
+    {&KaGiFaceStyle::g_pDesc, L"KaGiFaceStyle", L"KaRxObject"},
+    {&KaGiEdgeStyle::g_pDesc, L"KaGiEdgeStyle", L"KaRxObject"},
+    {&KaGiDisplayStyle::g_pDesc, L"KaGiDisplayStyle", L"KaRxObject"},
+    {&KaGiVisualStyle::g_pDesc, L"KaGiVisualStyle", L"KaRxObject"},
+    {&KaGsDevice::g_pDesc, L"KaGsDevice", L"KaRxObject"},
+};
+} // namespace
 
 void kagiInitialize()
 {
-  ++s_initCount;
+  if (s_initCount++ == 0)
+    karxRegisterClassList(kClasses);
 }
 
 void kagiUninitialize()
 {
-  if (s_initCount > 0)
-    --s_initCount;
+  if (s_initCount > 0 && --s_initCount == 0)
+    karxUnregisterClassList(kClasses);
 }
 
 bool kagiIsInitialized()

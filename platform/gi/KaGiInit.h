@@ -3,7 +3,7 @@
 
 #include "KaRootExport.h"
 
-// Start and end of the graphics-interface library; nested calls are counted.
+// Start and end of the graphics-interface library: registers its interface classes; nested calls are counted.
 KA_EXPORT void kagiInitialize();
 KA_EXPORT void kagiUninitialize();
 KA_EXPORT bool kagiIsInitialized();

@@ -1,5 +1,12 @@
 #include "KaRxInit.h"
 #include "KaRxClass.h"
+#include "KaRxClassList.h"
+#include "KaEdBaseUserIO.h"
+#include "KaEdCommandContext.h"
+#include "KaRxOverrule.h"
+#include "KaSSetTracker.h"
+#include "KaSelectionSet.h"
+#include "KaSelectionSetIterator.h"
 #include "KaRxDynamicLinker.h"
 #include "KaRxModule.h"
 
@@ -41,7 +48,23 @@ const RootClass kRootClasses[] = {
     {&KaRxModule::g_pDesc, L"KaRxModule", &KaRxObject::g_pDesc},
     {&KaRxSystemServices::g_pDesc, L"KaRxSystemServices", &KaRxObject::g_pDesc},
 };
+// Interfaces the libraries and modules above derive from.
+const KaRxClassSpec kInterfaceClasses[] = {
+    {&KaRxOverrule::g_pDesc, L"KaRxOverrule", L"KaRxObject"},
+    {&KaSelectionSet::g_pDesc, L"KaSelectionSet", L"KaRxObject"},
+    {&KaSelectionSetIterator::g_pDesc, L"KaSelectionSetIterator", L"KaRxObject"},
+    {&KaSSetTracker::g_pDesc, L"KaSSetTracker", L"KaRxObject"},
+    {&KaEdCommandContext::g_pDesc, L"KaEdCommandContext", L"KaRxObject"},
+    {&KaEdBaseUserIO::g_pDesc, L"KaEdBaseUserIO", L"KaRxObject"},
+};
 } // namespace
+
+KaRxClass* KaRxOverrule::g_pDesc = nullptr;
+KaRxClass* KaSelectionSet::g_pDesc = nullptr;
+KaRxClass* KaSelectionSetIterator::g_pDesc = nullptr;
+KaRxClass* KaSSetTracker::g_pDesc = nullptr;
+KaRxClass* KaEdCommandContext::g_pDesc = nullptr;
+KaRxClass* KaEdBaseUserIO::g_pDesc = nullptr;
 
 void karxInitialize(KaRxSystemServices* pSystemServices)
 {
@@ -58,6 +81,7 @@ void karxInitialize(KaRxSystemServices* pSystemServices)
   rt.pServiceDict = karxCreateDictionary();
   for (const RootClass& c : kRootClasses)
     *c.ppDesc = newKaRxClass(c.name, c.ppParent ? *c.ppParent : nullptr);
+  karxRegisterClassList(kInterfaceClasses);
 }
 
 void karxUninitialize()
@@ -70,6 +94,7 @@ void karxUninitialize()
   karxUnloadAllModules();
   rt.pServiceDict.release();
   rt.pRegistry.release();
+  karxUnregisterClassList(kInterfaceClasses);
   for (auto it = std::rbegin(kRootClasses); it != std::rend(kRootClasses); ++it)
   {
     deleteKaRxClass(*it->ppDesc);

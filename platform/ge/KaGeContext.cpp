@@ -1,0 +1,3 @@
+#include "KaGeContext.h"
+
+KaGeTol KaGeContext::gTol;

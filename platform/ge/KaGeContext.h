@@ -1,0 +1,13 @@
+#ifndef KA_GE_CONTEXT_H
+#define KA_GE_CONTEXT_H
+
+#include "KaGeTol.h"
+
+// Settings shared by all geometry: the tolerance used where a caller gives none.
+class KA_EXPORT KaGeContext
+{
+public:
+  static KaGeTol gTol;
+};
+
+#endif
