@@ -38,7 +38,19 @@ TEST(KaAlloc, MemoryUsageQueryIsZero)
   EXPECT_EQ(GetMemoryUsageInternalInfo(), 0);
 }
 
-TEST(KaAllocOperators, NewOfZeroBytesGivesDistinctBlocks)
+// The operators are ours only in builds that replace them (sanitizer builds keep the runtime's).
+class KaAllocOperators : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+#ifndef KA_ALLOC_OPERATORS_REPLACED
+    GTEST_SKIP() << "global allocation operators not replaced in this build";
+#endif
+  }
+};
+
+TEST_F(KaAllocOperators, NewOfZeroBytesGivesDistinctBlocks)
 {
   void* a = ::operator new(0);
   void* b = ::operator new(0);
@@ -59,7 +71,7 @@ void releaseReserve()
   std::set_new_handler(nullptr);
 }
 
-TEST(KaAllocOperators, FailedNewCallsTheHandlerAndRetries)
+TEST_F(KaAllocOperators, FailedNewCallsTheHandlerAndRetries)
 {
   g_handlerCalls = 0;
   g_reserve = karxAlloc(1024);
@@ -70,13 +82,13 @@ TEST(KaAllocOperators, FailedNewCallsTheHandlerAndRetries)
   EXPECT_EQ(std::get_new_handler(), nullptr);
 }
 
-TEST(KaAllocOperators, NoThrowNewGivesNullWithoutHandler)
+TEST_F(KaAllocOperators, NoThrowNewGivesNullWithoutHandler)
 {
   std::set_new_handler(nullptr);
   EXPECT_EQ(::operator new(static_cast<std::size_t>(-1) / 2, std::nothrow), nullptr);
 }
 
-TEST(KaAllocOperators, NewExpressionsTakeBlocksFromTheSharedHeap)
+TEST_F(KaAllocOperators, NewExpressionsTakeBlocksFromTheSharedHeap)
 {
   // A block from a new-expression is a heap block the allocation library can return, and the reverse.
   char* p = new char[10];

@@ -1,4 +1,5 @@
 #include "KaArray.h"
+#include "KaResultOf.h"
 #include "KaString.h"
 
 #include <gtest/gtest.h>
@@ -58,19 +59,6 @@ Array iota(unsigned n, unsigned physical = 0, int grow = 8)
   return a;
 }
 
-template <class F>
-KaResult resultOf(F f)
-{
-  try
-  {
-    f();
-  }
-  catch (const KaError& e)
-  {
-    return e.code();
-  }
-  return eOk;
-}
 
 class KaArrayTest : public ::testing::Test
 {
@@ -260,7 +248,7 @@ TEST_F(KaArrayTest, InsertAtBounds)
   t.insertAtMove(0, Tracked(4));
   t.insertAtMove(0, Tracked(3));
   EXPECT_EQ(valuesOf(t), (std::vector<int>{3, 4}));
-  EXPECT_EQ(resultOf([&] { t.insertAtMove(3, Tracked(1)); }), eInvalidIndex);
+  EXPECT_EQ(kaResultOf([&] { t.insertAtMove(3, Tracked(1)); }), eInvalidIndex);
 }
 
 TEST_F(KaArrayTest, RemovalOperations)
@@ -317,12 +305,12 @@ TEST_F(KaArrayTest, BadIndexesAndRangesThrow)
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(resultOf(c.call), c.expected);
+    EXPECT_EQ(kaResultOf(c.call), c.expected);
     EXPECT_EQ(valuesOf(a), (std::vector<int>{0, 1, 2, 3, 4}));
   }
   IntArray empty;
-  EXPECT_EQ(resultOf([&] { (void)empty.first(); }), eInvalidIndex);
-  EXPECT_EQ(resultOf([&] { (void)empty.last(); }), eInvalidIndex);
+  EXPECT_EQ(kaResultOf([&] { (void)empty.first(); }), eInvalidIndex);
+  EXPECT_EQ(kaResultOf([&] { (void)empty.last(); }), eInvalidIndex);
 }
 
 TEST_F(KaArrayTest, SetPhysicalLength)
@@ -382,7 +370,7 @@ TEST_F(KaArrayTest, ClearKeepsPhysicalLength)
   EXPECT_EQ(a.physicalLength(), 6u);
   EXPECT_EQ(a.growLength(), 3);
   EXPECT_EQ(shared.length(), 2u);
-  EXPECT_EQ(resultOf([&] { (void)a.last(); }), eInvalidIndex);
+  EXPECT_EQ(kaResultOf([&] { (void)a.last(); }), eInvalidIndex);
   shared.clear();
   EXPECT_EQ(shared.physicalLength(), 6u);
 
@@ -484,8 +472,8 @@ TEST_F(KaArrayTest, ByteSizeOverflowIsOutOfMemory)
     char bytes[1ull << 33];
   };
   using HugeArray = KaArray<Huge, KaMemoryAllocator<Huge>>;
-  EXPECT_EQ(resultOf([] { HugeArray a(0xFFFFFFFFu, 1); }), eOutOfMemory);
+  EXPECT_EQ(kaResultOf([] { HugeArray a(0xFFFFFFFFu, 1); }), eOutOfMemory);
   HugeArray a;
-  EXPECT_EQ(resultOf([&] { a.reserve(0xFFFFFFF0u); }), eOutOfMemory);
+  EXPECT_EQ(kaResultOf([&] { a.reserve(0xFFFFFFF0u); }), eOutOfMemory);
   EXPECT_EQ(a.physicalLength(), 0u);
 }

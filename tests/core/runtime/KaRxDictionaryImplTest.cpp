@@ -1,4 +1,5 @@
 #include "KaRxDictionaryImpl.h"
+#include "KaResultOf.h"
 #include "KaThreadsCounter.h"
 
 #include <gtest/gtest.h>
@@ -48,19 +49,6 @@ std::vector<Visit> walk(KaRxDictionary& dictionary, KaRx::DictIterType type)
   return out;
 }
 
-template <class F>
-KaResult resultOf(F f)
-{
-  try
-  {
-    f();
-  }
-  catch (const KaError& e)
-  {
-    return e.code();
-  }
-  return eOk;
-}
 
 // Every test runs on both instantiations.
 template <class Dictionary>
@@ -121,7 +109,7 @@ TYPED_TEST(KaRxDictionaryImplTest, RemovedIdsAreReused)
 
   // The last item leaves the array, so its id comes straight back.
   EXPECT_EQ(valueOf(d.remove(L"z")), 12);
-  EXPECT_EQ(resultOf([&] { (void)d.keyAt(4u); }), eInvalidIndex);
+  EXPECT_EQ(kaResultOf([&] { (void)d.keyAt(4u); }), eInvalidIndex);
   d.putAt(L"w", makeValue(13), &id);
   EXPECT_EQ(id, 4u);
   EXPECT_EQ(d.numEntries(), 5u);
@@ -140,7 +128,7 @@ TYPED_TEST(KaRxDictionaryImplTest, RemovingTheOnlyItem)
   EXPECT_FALSE(d.has(1u));
   // Id 0 stayed as a hole, so its key is still there; id 1 left the array.
   EXPECT_EQ(d.keyAt(0u), KaString(L"a"));
-  EXPECT_EQ(resultOf([&] { (void)d.keyAt(1u); }), eInvalidIndex);
+  EXPECT_EQ(kaResultOf([&] { (void)d.keyAt(1u); }), eInvalidIndex);
   EXPECT_TRUE(walk(d, KaRx::kDictSorted).empty());
   EXPECT_TRUE(walk(d, KaRx::kDictCollated).empty());
   EXPECT_TRUE(walk(d, KaRx::kDictReversed).empty());
@@ -186,8 +174,8 @@ TYPED_TEST(KaRxDictionaryImplTest, IteratorsInKeyIdAndReverseOrder)
   EXPECT_TRUE(it->done());
   EXPECT_FALSE(it->next());
   EXPECT_TRUE(it->object().isNull());
-  EXPECT_EQ(resultOf([&] { (void)it->id(); }), eInvalidIndex);
-  EXPECT_EQ(resultOf([&] { (void)it->getKey(); }), eInvalidIndex);
+  EXPECT_EQ(kaResultOf([&] { (void)it->id(); }), eInvalidIndex);
+  EXPECT_EQ(kaResultOf([&] { (void)it->getKey(); }), eInvalidIndex);
 }
 
 TYPED_TEST(KaRxDictionaryImplTest, PutAtByIdAndFailures)
@@ -196,10 +184,10 @@ TYPED_TEST(KaRxDictionaryImplTest, PutAtByIdAndFailures)
   this->fill({L"a", L"b"});
   EXPECT_EQ(valueOf(d.putAt(1u, makeValue(9))), 1);
   EXPECT_EQ(valueOf(d.getAt(L"b")), 9);
-  EXPECT_EQ(resultOf([&] { d.putAt(2u, makeValue(4)); }), eKeyNotFound);
+  EXPECT_EQ(kaResultOf([&] { d.putAt(2u, makeValue(4)); }), eKeyNotFound);
   EXPECT_EQ(d.numEntries(), 2u);
   EXPECT_TRUE(d.getAt(2u).isNull());
-  EXPECT_EQ(resultOf([&] { (void)d.keyAt(0xFFFFFFFFu); }), eInvalidIndex);
+  EXPECT_EQ(kaResultOf([&] { (void)d.keyAt(0xFFFFFFFFu); }), eInvalidIndex);
 }
 
 TYPED_TEST(KaRxDictionaryImplTest, ReferencesToValuesAndDictionary)
