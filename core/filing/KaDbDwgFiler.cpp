@@ -2,15 +2,59 @@
 
 KA_RX_DEFINE_TABLE_MEMBERS(KaDbDwgFiler, KaDbFiler, KA_RX_NO_CONSTRUCTOR);
 
-bool KaDbDwgFiler::usesReferences() const
+static_assert(sizeof(void*) == 8, "addresses are filed as eight bytes");
+
+void* KaDbDwgFiler::rdAddress()
 {
-  return false;
+  void* p = nullptr;
+  rdBytes(&p, sizeof(p));
+  return p;
 }
 
-void KaDbDwgFiler::addReference(const KaDbObjectId& id, KaDb::ReferenceType refType)
+double KaDbDwgFiler::rdDoubleNoCheck()
+{
+  return rdDouble();
+}
+
+double KaDbDwgFiler::rdThickness()
+{
+  return rdDouble();
+}
+
+KaGeVector3d KaDbDwgFiler::rdExtrusion()
+{
+  return rdVector3d();
+}
+
+void KaDbDwgFiler::wrAddress(const void* pAddress)
+{
+  wrBytes(&pAddress, sizeof(pAddress));
+}
+
+void KaDbDwgFiler::wrThickness(double value)
+{
+  wrDouble(value);
+}
+
+void KaDbDwgFiler::wrExtrusion(const KaGeVector3d& value)
+{
+  wrVector3d(value);
+}
+
+bool KaDbDwgFiler::usesReferences() const
+{
+  return true;
+}
+
+void KaDbDwgFiler::addReference(const KaDbObjectId&, KaDb::ReferenceType)
 {
   if (!controller())
     return;
   // The controller marks the referenced stubs; the filer controller is not built yet.
   throw KaError(eNotImplementedYet, KaString(L"KaDbFilerController"));
+}
+
+bool KaDbDwgFiler::isPersistentMode() const
+{
+  return false;
 }

@@ -52,6 +52,20 @@ public:
   static KaRxClass* desc() { return g_pDesc; }
   static KaRxClass* g_pDesc;
 
+protected:
+  // For class records that copy another class's description.
+  void setDescription(const KaString& name, const KaString& dxfName, const KaString& appName, int proxyFlags,
+                      int dwgVer, int maintVer, int customFlags)
+  {
+    m_name = name;
+    m_dxfName = dxfName;
+    m_appName = appName;
+    m_proxyFlags = proxyFlags;
+    m_dwgVer = dwgVer;
+    m_maintVer = maintVer;
+    m_customFlags = customFlags;
+  }
+
 private:
   struct Extension
   {

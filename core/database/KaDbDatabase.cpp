@@ -1,0 +1,345 @@
+#include "KaDbDatabase.h"
+#include "KaDbDatabaseHelper.h"
+#include "KaDbDatabaseImpl.h"
+#include "KaDbDwgClassMap.h"
+#include "KaDbStubExt.h"
+#include "KaDbStubExtFactory.h"
+#include "KaDbUndoFilerImpl.h"
+#include "KaProxyClass.h"
+#include "KaRxEventImpl.h"
+
+KA_RX_DEFINE_TABLE_MEMBERS(KaDbDatabase, KaDbObject,
+                           return KaRxObjectPtr(static_cast<KaRxObject*>(new KaDbDatabaseHelper), kKaRxObjAttach););
+
+namespace
+{
+KaSmartPtr<KaRxEventImpl> eventSource()
+{
+  try
+  {
+    return KaSmartPtr<KaRxEventImpl>(karxEvent().get());
+  }
+  catch (const KaError&)
+  {
+    return KaSmartPtr<KaRxEventImpl>();
+  }
+}
+
+// Runs one end-of-life notification; an error of one must not keep the others from being sent.
+template <class F>
+void notifyQuietly(F f)
+{
+  try
+  {
+    f();
+  }
+  catch (...)
+  {
+  }
+}
+} // namespace
+
+KaDbDatabase::KaDbDatabase() : KaDbObject(new KaDbDatabaseImpl)
+{
+  m_pDbImpl = static_cast<KaDbDatabaseImpl*>(m_pImpl);
+  try
+  {
+    KaSmartPtr<KaDbStubFactory> pFactory = kadbNewStubFactory();
+    m_pDbImpl->m_id = pFactory->createStub(this, KaDbHandle());
+    m_pDbImpl->m_transModifiedIn = -1;
+    m_pDbImpl->m_transSavedIn = -1;
+    m_pDbImpl->m_pDatabase = this;
+    KaDbStub* pStub = m_pDbImpl->m_id;
+    pStub->setObject(this); // the stub's counted reference
+    pStub->setFlags(kStubDatabase, true);
+  }
+  catch (...)
+  {
+    delete m_pDbImpl;
+    m_pImpl = nullptr;
+    throw;
+  }
+}
+
+KaDbDatabase::~KaDbDatabase()
+{
+  delete m_pDbImpl;
+  m_pImpl = nullptr;
+}
+
+void KaDbDatabase::addRef()
+{
+  ++m_pDbImpl->m_nRefCounter;
+}
+
+void KaDbDatabase::release()
+{
+  if (--m_pDbImpl->m_nRefCounter != 1)
+    return;
+  ++m_pDbImpl->m_nRefCounter;
+  if (KaSmartPtr<KaRxEventImpl> pEvent = eventSource(); !pEvent.isNull())
+    notifyQuietly([&] { pEvent->fire_databaseToBeDestroyed(this); });
+  notifyQuietly([&] { m_pDbImpl->fire_goodbye(this); });
+  notifyQuietly([&] { m_pDbImpl->KaDbObjectImpl::fire_goodbye(this); });
+  --m_pDbImpl->m_nRefCounter;
+  // The last reference is the one of the database's own stub: take it off before the stub goes.
+  if (KaDbStub* pStub = m_pDbImpl->m_id)
+    pStub->detachObjectReference();
+  delete this;
+}
+
+KaDbHostAppServices* KaDbDatabase::appServices() const
+{
+  return m_pDbImpl->m_pHostApp;
+}
+
+KaDbUndoFiler* KaDbDatabase::undoFiler()
+{
+  if (m_pDbImpl->isUndoRecordingDisabled() || !m_pDbImpl->isUndoFilerEnabled())
+    return nullptr;
+  return m_pDbImpl->getDbUndoFiler(true);
+}
+
+void KaDbDatabase::startUndoRecord()
+{
+  if (m_pDbImpl->numActiveTransactions() > 0)
+    return;
+  if (KaDbUndoFiler* pFiler = m_pDbImpl->getDbUndoFiler(true))
+    static_cast<KaDbUndoFilerImpl*>(pFiler)->startUndoRecord(0);
+}
+
+bool KaDbDatabase::hasUndo() const
+{
+  KaDbUndoFiler* pFiler = m_pDbImpl->currentUndoFiler();
+  return pFiler && static_cast<KaDbUndoFilerImpl*>(pFiler)->hasUndo();
+}
+
+void KaDbDatabase::undo()
+{
+  if (m_pDbImpl->numActiveTransactions() > 0)
+    return;
+  KaSmartPtr<KaDbUndoFilerImpl> pUndo(static_cast<KaDbUndoFilerImpl*>(m_pDbImpl->currentUndoFiler()));
+  if (pUndo.isNull() || !pUndo->hasUndo())
+    throw KaError(eUndoOperationNotAvailable);
+  m_pDbImpl->fire_undoStarted(this, false);
+  KaSmartPtr<KaDbUndoFilerImpl> pRedo = pUndo->redoFiler(true);
+  m_pDbImpl->setCurrentUndoFiler(pRedo.get());
+  if (pRedo.isNull())
+    ++m_pDbImpl->m_nUndoDisabled;
+  m_pDbImpl->setPerformingDbUndo(true);
+  try
+  {
+    startUndoRecord();
+    pUndo->undo(0);
+  }
+  catch (...)
+  {
+    m_pDbImpl->restoreUndoState(pUndo.get());
+    m_pDbImpl->fire_undoAborted(this, false);
+    throw;
+  }
+  m_pDbImpl->restoreUndoState(pUndo.get());
+  m_pDbImpl->fire_undoEnded(this, false);
+}
+
+void KaDbDatabase::applyPartialUndo(KaDbDwgFiler* pFiler, KaRxClass* pClass)
+{
+  if (pClass != KaDbDatabase::desc())
+  {
+    KaDbObject::applyPartialUndo(pFiler, pClass);
+    return;
+  }
+  const KaInt16 opcode = pFiler->rdInt16();
+  if (opcode == 0)
+  {
+    // A step start: the replay stops here when its depth is reached.
+    const KaInt32 depth = pFiler->rdInt32();
+    static_cast<KaDbUndoFilerImpl*>(pFiler)->recordUndone(static_cast<KaUInt32>(depth));
+    return;
+  }
+  throw KaError(eNotImplementedYet, KaString().format(L"database undo record %d", opcode));
+}
+
+void KaDbDatabase::addReactor(KaDbDatabaseReactor* pReactor) const
+{
+  m_pDbImpl->addReactor(pReactor);
+}
+
+void KaDbDatabase::removeReactor(KaDbDatabaseReactor* pReactor) const
+{
+  m_pDbImpl->removeReactor(pReactor);
+}
+
+KaDbObjectId KaDbDatabase::addKaDbObject(KaDbObject* pObject, const KaDbObjectId& ownerId, const KaDbHandle& handle)
+{
+  if (!pObject)
+    return KaDbObjectId();
+  KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(pObject);
+  if (pImpl->m_pDatabase && pImpl->m_pDatabase != this)
+    throw KaError(eWrongDatabase);
+  if (!pImpl->m_id.isNull())
+    return KaDbObjectId();
+  pImpl->m_pDatabase = this;
+  const KaDbHandle h = handle.isNull() ? m_pDbImpl->getNextAvailableHandle() : handle;
+  KaDbStub* pStub = m_pDbImpl->handleTree()->newObjectId(this, h);
+  if (!pStub->getObject().isNull())
+  {
+    // The handle belongs to another object already.
+    pImpl->m_pDatabase = nullptr;
+    throw KaError(eInvalidInput, KaString(L"handle in use: ") + h.ascii());
+  }
+  pStub->setObject(pObject);
+  pImpl->m_id = pStub;
+  pStub->setOwner(ownerId);
+  kaDbTrackClass(this, pObject);
+  if (!m_pDbImpl->isDatabaseLoading() || m_pDbImpl->m_originalFileVersion > 16)
+    pStub->setFlags(kStubComposedForLoad, true);
+  m_pDbImpl->forceUndoOutput(true);
+  pObject->assertWriteEnabled(false, true);
+  if (KaDbDwgFiler* pFiler = pObject->undoFiler())
+    KaDbObjectImpl::wrAppendUndo(pFiler, true);
+  pObject->setOwnerId(ownerId);
+  return KaDbObjectId(pStub);
+}
+
+KaDbObjectId KaDbDatabase::getKaDbObjectId(const KaDbHandle& handle, bool createIfNotFound, KaUInt32)
+{
+  if (handle.isNull())
+  {
+    if (createIfNotFound)
+      throw KaError(eInvalidInput);
+    return KaDbObjectId();
+  }
+  KaHandleTree* pTree = m_pDbImpl->handleTree();
+  KaDbStub* pStub = pTree->getObjectId(handle);
+  if (!pStub && createIfNotFound)
+    pStub = pTree->newObjectId(this, handle);
+  return KaDbObjectId(pStub);
+}
+
+KaDbHandle KaDbDatabase::handseed() const
+{
+  return m_pDbImpl->getNextAvailableHandle();
+}
+
+KaUInt64 KaDbDatabase::approxNumObjects() const
+{
+  return m_pDbImpl->handleTree()->approxNumObjects();
+}
+
+KaDb::MultiThreadedMode KaDbDatabase::multiThreadedMode() const
+{
+  return m_pDbImpl->multiThreadedMode();
+}
+
+bool KaDbDatabase::isDatabaseLoading() const
+{
+  return m_pDbImpl->isDatabaseLoading();
+}
+
+KaDb::DwgVersion KaDbDatabase::version(KaDb::MaintReleaseVer* pMaintVer) const
+{
+  if (pMaintVer)
+    *pMaintVer = static_cast<KaDb::MaintReleaseVer>(m_pDbImpl->m_maintVersion);
+  return static_cast<KaDb::DwgVersion>(m_pDbImpl->m_version);
+}
+
+KaDb::DwgVersion KaDbDatabase::originalFileVersion(KaDb::MaintReleaseVer* pMaintVer) const
+{
+  if (pMaintVer)
+    *pMaintVer = static_cast<KaDb::MaintReleaseVer>(m_pDbImpl->m_originalFileMaintVersion);
+  return static_cast<KaDb::DwgVersion>(m_pDbImpl->m_originalFileVersion);
+}
+
+int KaDbDatabase::originalFileType() const
+{
+  return m_pDbImpl->m_originalFileType;
+}
+
+int KaDbDatabase::numberOfSaves() const
+{
+  return m_pDbImpl->m_numberOfSaves;
+}
+
+bool KaDbDatabase::isEMR() const
+{
+  return m_pDbImpl->m_educational != 0;
+}
+
+KaString KaDbDatabase::classDxfName(const KaRxClass* pClass)
+{
+  return pClass ? pClass->dxfName() : KaString();
+}
+
+void kaDbMakeDBR(KaDbDatabase* pDb, KaDbObject* pObject, KaDbHandle& handle)
+{
+  if (handle.isNull())
+    handle = KaDbDatabaseImpl::getImpl(pDb)->getNextAvailableHandle();
+  KaDbObjectId id = pDb->getKaDbObjectId(handle, true);
+  id.bindObject(pObject);
+}
+
+namespace
+{
+KaSmartPtr<KaProxyClass> proxyOf(const KaRxClass* pClass)
+{
+  if (auto* pProxy = dynamic_cast<const KaProxyClass*>(pClass))
+    return KaSmartPtr<KaProxyClass>(const_cast<KaProxyClass*>(pProxy));
+  KaSmartPtr<KaProxyClass> pRecord(static_cast<KaProxyClass*>(new KaProxyClass), kKaRxObjAttach);
+  pRecord->copyFrom(pClass);
+  return pRecord;
+}
+} // namespace
+
+void kaDbTrackClass(KaDbDatabase* pDb, const KaDbObject* pObject)
+{
+  KaRxClass* pClass = pObject->isA();
+  if (!pClass || pClass == KaDbObject::desc() || pClass == KaViVezaClassTable::desc(L"KaDbEntity"))
+    throw KaError(eNoClassId);
+  if (KaDbDwgClassMap::has(pClass))
+    return;
+  // Proxies stand for the class they carry; that arrives with proxy objects.
+  KaRxClassesDictionaryImpl& classes = KaDbDatabaseImpl::getImpl(pDb)->classList();
+  if (classes.has(pClass->name()))
+    return;
+  classes.putAt(pClass->name(), proxyOf(pClass).get());
+}
+
+void kaDbAppendClass(KaDbDatabase* pDb, int classNumber, KaProxyClass* pClass)
+{
+  if (!pClass)
+    throw KaError(eNullObjectPointer);
+  // A number from a file beyond what the format can hold must not make the list grow without bound.
+  if (classNumber < 500 || classNumber > kKaDbMaxClassNumber)
+    throw KaError(eOutOfRange, KaString().format(L"class number %d", classNumber));
+  KaRxClassesDictionaryImpl& classes = KaDbDatabaseImpl::getImpl(pDb)->classList();
+  while (static_cast<int>(classes.itemCount()) + 500 < classNumber)
+    classes.appendCopyOfFirst();
+  if (classes.has(pClass->name()))
+    classes.appendAgain(pClass->name());
+  else
+    classes.putAt(pClass->name(), pClass);
+}
+
+void kaDbAppendClass(KaDbDatabase* pDb, const KaRxClass* pClass, bool moveToEnd)
+{
+  KaRxClassesDictionaryImpl& classes = KaDbDatabaseImpl::getImpl(pDb)->classList();
+  if (classes.has(pClass->name()))
+  {
+    if (moveToEnd)
+      classes.appendAgain(pClass->name());
+    return;
+  }
+  classes.putAt(pClass->name(), proxyOf(pClass).get());
+}
+
+KaSmartPtr<KaRxClass> kaDbGetClassAt(KaDbDatabase* pDb, const KaString& className)
+{
+  KaRxObjectPtr p = KaDbDatabaseImpl::getImpl(pDb)->classList().getAt(className);
+  return KaSmartPtr<KaRxClass>(static_cast<KaRxClass*>(p.get()));
+}
+
+void kaDbRemoveAllClasses(KaDbDatabase* pDb)
+{
+  KaDbDatabaseImpl::getImpl(pDb)->classList().removeAll();
+}

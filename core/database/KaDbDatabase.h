@@ -1,0 +1,81 @@
+#ifndef KA_DB_DATABASE_H
+#define KA_DB_DATABASE_H
+
+#include "KaDbObject.h"
+
+class KaDbDatabaseImpl;
+class KaDbDatabaseReactor;
+class KaDbHostAppServices;
+class KaDbUndoFiler;
+
+// The drawing database: the object database of one drawing and the root every object hangs from.
+class KA_EXPORT KaDbDatabase : public KaDbObject
+{
+public:
+  KA_DECLARE_MEMBERS(KaDbDatabase);
+
+  KaDbDatabase();
+  ~KaDbDatabase() override;
+
+  void addRef() override;
+  void release() override;
+
+  KaDbHostAppServices* appServices() const;
+  // The undo filer while the database records undo; null otherwise.
+  KaDbUndoFiler* undoFiler();
+
+  // Begins a top-level undo step (nothing inside a transaction).
+  void startUndoRecord();
+  // Undoes the newest step; its replay records into the redo filer. 291 when there is nothing to undo.
+  void undo();
+  bool hasUndo() const;
+  void applyPartialUndo(KaDbDwgFiler* pFiler, KaRxClass* pClass) override;
+
+  void addReactor(KaDbDatabaseReactor* pReactor) const;
+  void removeReactor(KaDbDatabaseReactor* pReactor) const;
+
+  // Adds an object under an owner with a handle (the next free one when null); the null id when
+  // the object is null or already resident here; 40 when it belongs to another database.
+  KaDbObjectId addKaDbObject(KaDbObject* pObject, const KaDbObjectId& ownerId = KaDbObjectId::kNull,
+                             const KaDbHandle& handle = KaDbHandle());
+  // The id of a handle; with create, a new stub for a handle not known yet (5 for the null handle).
+  KaDbObjectId getKaDbObjectId(const KaDbHandle& handle, bool createIfNotFound = false, KaUInt32 xRefId = 0);
+
+  KaDbHandle handseed() const;
+  KaUInt64 approxNumObjects() const;
+  KaDb::MultiThreadedMode multiThreadedMode() const;
+  bool isMultiThreadedMode() const { return multiThreadedMode() != KaDb::kSTMode; }
+  bool isDatabaseLoading() const;
+  virtual bool usingCoreOnly() const { return false; }
+
+  KaDb::DwgVersion version(KaDb::MaintReleaseVer* pMaintVer = nullptr) const;
+  KaDb::DwgVersion originalFileVersion(KaDb::MaintReleaseVer* pMaintVer = nullptr) const;
+  int originalFileType() const;
+  int numberOfSaves() const;
+  bool isEMR() const;
+
+  static KaString classDxfName(const KaRxClass* pClass);
+
+private:
+  friend class KaDbDatabaseImpl;
+  KaDbDatabaseImpl* m_pDbImpl;
+};
+
+using KaDbDatabasePtr = KaSmartPtr<KaDbDatabase>;
+
+class KaProxyClass;
+
+// Binds an object read from a file to the stub of its handle (the next free handle when null).
+KA_EXPORT void kaDbMakeDBR(KaDbDatabase* pDb, KaDbObject* pObject, KaDbHandle& handle);
+// Makes sure the object's class is in the drawing's class list; 290 for the bare object and entity classes.
+KA_EXPORT void kaDbTrackClass(KaDbDatabase* pDb, const KaDbObject* pObject);
+// Places a class read from a file at its number (500 and up), padding the numbers below it.
+KA_EXPORT void kaDbAppendClass(KaDbDatabase* pDb, int classNumber, KaProxyClass* pClass);
+// Adds a class, or moves it to the end.
+KA_EXPORT void kaDbAppendClass(KaDbDatabase* pDb, const KaRxClass* pClass, bool moveToEnd);
+KA_EXPORT KaSmartPtr<KaRxClass> kaDbGetClassAt(KaDbDatabase* pDb, const KaString& className);
+KA_EXPORT void kaDbRemoveAllClasses(KaDbDatabase* pDb);
+// The highest class number a file may name: beyond it the class list would grow without bound.
+constexpr int kKaDbMaxClassNumber = 32767;
+
+#endif

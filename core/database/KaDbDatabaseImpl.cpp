@@ -1,0 +1,187 @@
+#include "KaDbDatabaseImpl.h"
+#include "KaDbDatabase.h"
+#include "KaDbDatabaseReactor.h"
+#include "KaDbStubExtFactory.h"
+#include "KaDbUndoFilerImpl.h"
+
+KaDbDatabaseImpl::KaDbDatabaseImpl()
+{
+  m_stateFlags = kDbUndoFilerEnabled;
+  m_pHandleTree = new KaHandleTree(kadbNewStubFactory().get());
+  // Undo recording of the database itself starts when a new drawing's contents are in place.
+  ++m_nUndoDisabled;
+  m_mtNesting = 0;
+}
+
+KaDbDatabaseImpl::~KaDbDatabaseImpl()
+{
+  m_pGsNode = nullptr;
+  m_bDestroying = true;
+  // Deleting the tree frees every stub and with it every object of the drawing.
+  delete m_pHandleTree;
+  m_pHandleTree = nullptr;
+  if (KaDbStub* pOwnStub = m_id)
+  {
+    m_id.setNull();
+    KaSmartPtr<KaDbStubFactory> pFactory = kadbNewStubFactory();
+    pFactory->freeStub(pOwnStub);
+  }
+  m_pUndoFiler.release();
+}
+
+KaDbDatabaseImpl* KaDbDatabaseImpl::getImpl(const KaDbDatabase* pDb)
+{
+  return pDb ? pDb->m_pDbImpl : nullptr;
+}
+
+KaDbHandle KaDbDatabaseImpl::getNextAvailableHandle() const
+{
+  const KaDbHandle next = m_pHandleTree->nextAvailableHandle();
+  return static_cast<KaUInt64>(m_handseed) > static_cast<KaUInt64>(next) ? m_handseed : next;
+}
+
+KaRxObject* KaDbDatabaseImpl::classAt(int classNumber) const
+{
+  if (classNumber < 500)
+    return nullptr;
+  return m_classes.getAt(static_cast<KaUInt32>(classNumber - 500)).get();
+}
+
+int KaDbDatabaseImpl::classCount() const
+{
+  return static_cast<int>(m_classes.itemCount());
+}
+
+KaDbUndoFiler* KaDbDatabaseImpl::getDbUndoFiler(bool create)
+{
+  // The database's own recording switch: a filer made earlier stays, but is not handed out.
+  if (m_nUndoDisabled > 0)
+    return nullptr;
+  if (m_pUndoFiler.isNull() && create && m_pDatabase)
+    m_pUndoFiler = KaDbUndoFilerImpl::createObject(m_pDatabase).get();
+  return static_cast<KaDbUndoFiler*>(m_pUndoFiler.get());
+}
+
+KaDbUndoFiler* KaDbDatabaseImpl::currentUndoFiler() const
+{
+  return static_cast<KaDbUndoFiler*>(m_pUndoFiler.get());
+}
+
+void KaDbDatabaseImpl::setCurrentUndoFiler(KaDbUndoFiler* pFiler)
+{
+  m_pUndoFiler = pFiler;
+}
+
+void KaDbDatabaseImpl::restoreUndoState(KaDbUndoFiler* pUndoFiler)
+{
+  setPerformingDbUndo(false);
+  KaDbUndoFilerImpl* pUndo = static_cast<KaDbUndoFilerImpl*>(pUndoFiler);
+  if (m_pUndoFiler.isNull())
+    --m_nUndoDisabled;
+  else
+    pUndo->redoFiler(false) = KaSmartPtr<KaDbUndoFilerImpl>(static_cast<KaDbUndoFilerImpl*>(currentUndoFiler()));
+  m_pUndoFiler = pUndoFiler;
+}
+
+void KaDbDatabaseImpl::fire_undoStarted(KaDbDatabase* pDb, bool redo)
+{
+  fireDbReactors([&](KaDbDatabaseReactor* r) { r->undoStarted(pDb, redo); });
+}
+
+void KaDbDatabaseImpl::fire_undoEnded(KaDbDatabase* pDb, bool redo)
+{
+  fireDbReactors([&](KaDbDatabaseReactor* r) { r->undoEnded(pDb, redo); });
+}
+
+void KaDbDatabaseImpl::fire_undoAborted(KaDbDatabase* pDb, bool redo)
+{
+  fireDbReactors([&](KaDbDatabaseReactor* r) { r->undoAborted(pDb, redo); });
+}
+
+void KaDbDatabaseImpl::addReactor(KaDbDatabaseReactor* pReactor)
+{
+  if (!pReactor)
+    return;
+  const bool lock = m_mtMode != KaDb::kSTMode;
+  if (lock)
+    m_reactorMutex.lock();
+  if (!m_reactors.contains(pReactor))
+    m_reactors.append(pReactor);
+  if (lock)
+    m_reactorMutex.unlock();
+}
+
+void KaDbDatabaseImpl::removeReactor(KaDbDatabaseReactor* pReactor)
+{
+  const bool lock = m_mtMode != KaDb::kSTMode;
+  if (lock)
+    m_reactorMutex.lock();
+  m_reactors.remove(pReactor);
+  if (lock)
+    m_reactorMutex.unlock();
+}
+
+bool KaDbDatabaseImpl::hasReactor(KaDbDatabaseReactor* pReactor) const
+{
+  return m_reactors.contains(pReactor);
+}
+
+template <class Notify>
+void KaDbDatabaseImpl::fireDbReactors(const Notify& notify)
+{
+  if (m_bSuppressNotifications)
+    return;
+  const auto snapshot = m_reactors;
+  for (KaDbDatabaseReactor* pReactor : snapshot)
+    if (m_reactors.contains(pReactor))
+      notify(pReactor);
+}
+
+void KaDbDatabaseImpl::fire_objectAppended(KaDbDatabase* pDb, const KaDbObject* pObject)
+{
+  fireDbReactors([&](KaDbDatabaseReactor* r) { r->objectAppended(pDb, pObject); });
+}
+
+void KaDbDatabaseImpl::fire_objectUnAppended(KaDbDatabase* pDb, const KaDbObject* pObject)
+{
+  fireDbReactors([&](KaDbDatabaseReactor* r) { r->objectUnAppended(pDb, pObject); });
+}
+
+void KaDbDatabaseImpl::fire_objectReAppended(KaDbDatabase* pDb, const KaDbObject* pObject)
+{
+  fireDbReactors([&](KaDbDatabaseReactor* r) { r->objectReAppended(pDb, pObject); });
+}
+
+void KaDbDatabaseImpl::fire_objectOpenedForModify(KaDbDatabase* pDb, const KaDbObject* pObject)
+{
+  fireDbReactors([&](KaDbDatabaseReactor* r) { r->objectOpenedForModify(pDb, pObject); });
+}
+
+void KaDbDatabaseImpl::fire_objectModified(KaDbDatabase* pDb, const KaDbObject* pObject)
+{
+  fireDbReactors([&](KaDbDatabaseReactor* r) { r->objectModified(pDb, pObject); });
+}
+
+void KaDbDatabaseImpl::fire_objectErased(KaDbDatabase* pDb, const KaDbObject* pObject, bool erasing)
+{
+  fireDbReactors([&](KaDbDatabaseReactor* r) { r->objectErased(pDb, pObject, erasing); });
+}
+
+void KaDbDatabaseImpl::fire_goodbye(KaDbDatabase* pDb)
+{
+  // Every reactor hears the end of its database even when another one throws; the first error is kept.
+  std::exception_ptr firstFailure;
+  fireDbReactors([&](KaDbDatabaseReactor* r) {
+    try
+    {
+      r->goodbye(pDb);
+    }
+    catch (...)
+    {
+      if (!firstFailure)
+        firstFailure = std::current_exception();
+    }
+  });
+  if (firstFailure)
+    std::rethrow_exception(firstFailure);
+}

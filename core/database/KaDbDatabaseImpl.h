@@ -1,0 +1,161 @@
+#ifndef KA_DB_DATABASE_IMPL_H
+#define KA_DB_DATABASE_IMPL_H
+
+#include "KaDbHeaderVariables.h"
+#include "KaDbObjectImpl.h"
+#include "KaHandleTree.h"
+#include "KaMemoryAllocator.h"
+#include "KaMutex.h"
+#include "KaMutexPool.h"
+#include "KaRefCounter.h"
+#include "KaRxClassesDictionaryImpl.h"
+#include "KaStaticRxObject.h"
+
+#include <deque>
+#include <vector>
+
+class KaDbDatabase;
+class KaDbDatabaseReactor;
+class KaDbHostAppServices;
+class KaDbTransactionReactor;
+class KaDbUndoFiler;
+
+// Bits of the database's state word.
+enum KaDbDatabaseStateFlags : KaUInt32
+{
+  kDbPerformingUndo = 0x1,
+  kDbUndoFilerEnabled = 0x2,
+  kDbUndoOutputForced = 0x4,
+  kDbUndoBlockStarted = 0x8,
+  kDbRetainOriginalThumbnail = 0x10,
+  kDbUndoToMark = 0x20,
+  kDbDwgCheckPassed = 0x40,
+  kDbUndoingBlock = 0x80,
+  kDbAssocDependencyNotificationDisabled = 0x100,
+  kDbIsXref = 0x200,
+};
+
+// Everything a drawing holds besides its objects; the database's own object record.
+class KA_EXPORT KaDbDatabaseImpl : public KaDbObjectImpl, public KaDbHeaderVariables
+{
+public:
+  KaDbDatabaseImpl();
+  ~KaDbDatabaseImpl() override;
+
+  static KaDbDatabaseImpl* getImpl(const KaDbDatabase* pDb);
+
+  // State word.
+  bool isStateSet(KaUInt32 bit) const { return (m_stateFlags & bit) != 0; }
+  void setState(KaUInt32 bit, bool on) { m_stateFlags = on ? (m_stateFlags | bit) : (m_stateFlags & ~bit); }
+  bool isUndoFilerEnabled() const { return isStateSet(kDbUndoFilerEnabled); }
+  void setUndoFilerEnabled(bool on) { setState(kDbUndoFilerEnabled, on); }
+  bool isPerformingDbUndo() const { return isStateSet(kDbPerformingUndo); }
+  void setPerformingDbUndo(bool on) { setState(kDbPerformingUndo, on); }
+  bool isUndoOutputForced() const { return isStateSet(kDbUndoOutputForced); }
+  void forceUndoOutput(bool on) { setState(kDbUndoOutputForced, on); }
+  bool assocDependencyNotificationDisabled() const { return isStateSet(kDbAssocDependencyNotificationDisabled); }
+  void setAssocDependencyNotificationDisabled(bool on) { setState(kDbAssocDependencyNotificationDisabled, on); }
+  KaDb::MultiThreadedMode multiThreadedMode() const { return static_cast<KaDb::MultiThreadedMode>(m_mtMode); }
+
+  bool isDatabaseLoading() const { return m_bLoading; }
+  void setDatabaseLoading(bool on) { m_bLoading = on; }
+  bool isDatabaseDestroying() const { return m_bDestroying; }
+  bool isMultiThreadedLoading() const { return m_bMTLoading; }
+
+  KaDbHandle getNextAvailableHandle() const;
+  KaHandleTree* handleTree() const { return m_pHandleTree; }
+  KaRxClassesDictionaryImpl& classList() { return m_classes; }
+  KaRxObject* classAt(int classNumber) const;
+  int classCount() const;
+
+  // The database's undo filer; made on demand when asked to.
+  KaDbUndoFiler* getDbUndoFiler(bool create = false);
+  int numActiveTransactions() const { return m_nActiveTransactions; }
+  std::deque<KaSmartPtr<KaDbObject>>& graphicsFlushQueue() { return m_graphicsFlushQueue; }
+
+  // Database reactors.
+  void addReactor(KaDbDatabaseReactor* pReactor);
+  void removeReactor(KaDbDatabaseReactor* pReactor);
+  bool hasReactor(KaDbDatabaseReactor* pReactor) const;
+  bool notificationsSuppressed() const { return m_bSuppressNotifications; }
+  void setNotificationsSuppressed(bool on) { m_bSuppressNotifications = on; }
+
+  void fire_objectAppended(KaDbDatabase* pDb, const KaDbObject* pObject);
+  void fire_objectUnAppended(KaDbDatabase* pDb, const KaDbObject* pObject);
+  void fire_objectReAppended(KaDbDatabase* pDb, const KaDbObject* pObject);
+  void fire_objectOpenedForModify(KaDbDatabase* pDb, const KaDbObject* pObject);
+  void fire_objectModified(KaDbDatabase* pDb, const KaDbObject* pObject);
+  void fire_objectErased(KaDbDatabase* pDb, const KaDbObject* pObject, bool erasing);
+  void fire_goodbye(KaDbDatabase* pDb);
+  void fire_undoStarted(KaDbDatabase* pDb, bool redo);
+  void fire_undoEnded(KaDbDatabase* pDb, bool redo);
+  void fire_undoAborted(KaDbDatabase* pDb, bool redo);
+  // Ends the swap of the undo filer for the redo filer that an undo made.
+  void restoreUndoState(KaDbUndoFiler* pUndoFiler);
+  // The filer itself, whether or not recording is enabled.
+  KaDbUndoFiler* currentUndoFiler() const;
+  void setCurrentUndoFiler(KaDbUndoFiler* pFiler);
+
+  KaMutexPool& mutexPool() { return m_mutexPool; }
+  KaMutex& reactorMutex() { return m_reactorMutex; }
+
+  // Header values of the file header that have no variable, kept to write a file back as it was read.
+  double m_unnamedDoubles[4] = {412148564080.0, 1.0, 1.0, 1.0};
+  KaString m_unnamedStrings[4] = {KaString(L"m"), KaString(), KaString(), KaString()};
+  KaInt32 m_unnamedInts[2] = {0, 0};
+  KaInt16 m_unnamedShort = 0;
+
+  // Standard ids.
+  KaDbHardOwnershipId m_namedObjectsDictId;
+  KaDbHardPointerId m_dictionaryIds[15];
+  KaDbHardOwnershipId m_tableIds[10];
+  KaDbHardPointerId m_cachedIds[15];
+
+  // Thumbnail: leading record, BMP, WMF, PNG.
+  std::vector<KaUInt8> m_thumbnail[4];
+
+  KaInt32 m_educational = 0;
+  KaInt32 m_unnamedInt = 0;
+  KaInt32 m_numberOfSaves = 0;
+  KaInt32 m_lastSavedAsVersion = 0;
+  KaInt32 m_lastSavedAsMaintVersion = 0;
+  KaInt32 m_originalFileVersion = 33;
+  KaInt32 m_originalFileMaintVersion = 55;
+  KaInt32 m_originalSavedByVersion = 0;
+  KaInt32 m_originalSavedByMaintVersion = 0;
+  KaInt32 m_originalFileType = -1;
+  KaInt32 m_nActiveTransactions = 0;
+
+  KaDbHandle m_handseed;
+  KaInt32 m_version = 33;
+  KaInt32 m_maintVersion = 55;
+  KaString m_fileName;
+  KaString m_originalFileName;
+  KaDbHostAppServices* m_pHostApp = nullptr;
+  KaRxObjectPtr m_pFilerController;
+
+private:
+  friend class KaDbDatabase;
+
+  KaStaticRxObject<KaRxClassesDictionaryImpl> m_classes;
+  KaUInt32 m_stateFlags = 0;
+  KaRxObjectPtr m_pUndoFiler;
+  KaArray<KaDbDatabaseReactor*, KaMemoryAllocator<KaDbDatabaseReactor*>> m_reactors;
+  KaArray<KaDbTransactionReactor*, KaMemoryAllocator<KaDbTransactionReactor*>> m_transactionReactors;
+  KaHandleTree* m_pHandleTree = nullptr;
+  std::deque<KaSmartPtr<KaDbObject>> m_graphicsFlushQueue;
+  bool m_bGraphicsFlushEnabled = true;
+  bool m_bLoading = false;
+  bool m_bDestroying = false;
+  KaInt32 m_mtMode = 0;
+  KaMutexPool m_mutexPool;
+  KaMutex m_reactorMutex;
+  bool m_bMTLoading = false;
+  KaRefCounter m_mtNesting;
+  bool m_bSuppressNotifications = false;
+
+  template <class Notify>
+  void fireDbReactors(const Notify& notify);
+};
+
+#endif

@@ -1,0 +1,97 @@
+#include "KaDbOpenObject.h"
+#include "KaDbDatabase.h"
+#include "KaDbObject.h"
+#include "KaDbStub.h"
+#include "KaMutexAutoLockId.h"
+
+KaResult kaOpenObject(KaDbStub* pStub, KaSmartPtr<KaDbObject>& pObject, KaDb::OpenMode mode, bool openErasedOne,
+                      KaDb::OpenMode* pPreviousMode)
+{
+  KaSmartPtr<KaDbObject> pObj;
+  if (pStub->isSet(kStubNotInMemoryMask))
+  {
+    // The stub holds a resolver: asking it for the object class brings the object in and re-binds it.
+    const KaRxObjectPtr pResolver = pStub->getObject();
+    if (!pResolver.isNull())
+      pObj = KaDbObject::cast(pResolver.get());
+  }
+  else
+  {
+    pObj = dynamic_cast<KaDbObject*>(pStub->getObject().get());
+  }
+  if (pObj.isNull())
+  {
+    pStub->setFlags(kStubPermanentlyErased, true);
+    pObject.release();
+    return eWasPermanentlyErased;
+  }
+  KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(pObj);
+  const KaDb::OpenMode prev = pImpl->getOpenMode();
+  if (pPreviousMode)
+    *pPreviousMode = prev;
+  if (prev == KaDb::kNotOpen)
+  {
+    pImpl->setFlag(kObjErasedAtOpening, pStub->isSet(kStubErasedMask));
+  }
+  else if (mode == KaDb::kForWrite || mode == KaDb::kForNotify)
+  {
+    if (pImpl->isFlagSet(kObjNotifying))
+    {
+      pObject.release();
+      return eWasNotifying;
+    }
+    if (!pImpl->isFlagSet(kObjTransactionResident) && pImpl->isFlagSet(kObjUndoing))
+    {
+      pObject.release();
+      return eWasOpenForUndo;
+    }
+  }
+  pImpl->setOpenMode(mode);
+  // Open overrules arrive with the overrule framework; until then the object decides.
+  const KaResult res = pObj->subOpen(mode);
+  if (res != eOk)
+  {
+    pObject.release();
+    const KaUInt32 bit = mode == KaDb::kForWrite    ? kObjWriteEnabled
+                         : mode == KaDb::kForNotify ? kObjNotifyEnabled
+                                                    : kObjReadEnabled;
+    pImpl->setFlag(bit, false);
+    if (prev != KaDb::kNotOpen)
+      pImpl->setOpenMode(prev);
+    return res;
+  }
+  if (pStub->getObject().get() != pObj.get())
+    pStub->setObject(pObj.get());
+  if (!openErasedOne && pStub->isSet(kStubErasedMask))
+  {
+    pObject.release();
+    return eWasErased;
+  }
+  pObject = pObj;
+  return eOk;
+}
+
+KaResult kaMTOpenObject(KaDbDatabase* pDb, KaDbStub* pStub, KaSmartPtr<KaDbObject>& pObject, KaDb::OpenMode mode,
+                        bool openErasedOne)
+{
+  if (pStub->isObjectLocked() && mode == KaDb::kForRead)
+  {
+    pObject = KaSmartPtr<KaDbObject>(static_cast<KaDbObject*>(pStub->getObject().get()));
+    return eOk;
+  }
+  KaMutexAutoLockId lock(pStub, pDb);
+  KaDb::OpenMode prev = KaDb::kNotOpen;
+  const KaResult res = kaOpenObject(pStub, pObject, mode, openErasedOne, &prev);
+  if (res != eOk)
+    return res;
+  if (mode == KaDb::kForWrite || mode == KaDb::kForNotify)
+  {
+    if (pStub->isObjectLocked())
+      pStub->unlockObject();
+  }
+  else if (prev == KaDb::kNotOpen && !pStub->isObjectLocked())
+  {
+    pStub->lockObject();
+  }
+  return eOk;
+}

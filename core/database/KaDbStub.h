@@ -1,0 +1,100 @@
+#ifndef KA_DB_STUB_H
+#define KA_DB_STUB_H
+
+#include "KaDbHandle.h"
+#include "KaDbObjectId.h"
+#include "KaRxObjectPtr.h"
+
+#include <atomic>
+#include <cstdint>
+
+// State bits of a stub.
+enum KaDbStubFlags : KaUInt32
+{
+  kStubModified = 0x1,
+  kStubErased = 0x2,
+  kStubAuditVisited = 0x4,
+  kStubLoading = 0x8,
+  kStubXrefNameTruncated = 0x10,
+  kStubOwnershipChecked = 0x20,
+  kStubHardReferenced = 0x40,
+  kStubRedirected = 0x100,
+  kStubNoObjectLock = 0x200,
+  kStubObjectLocked = 0x400,
+  kStubComposedForLoad = 0x800,
+  kStubAuxIndexData = 0x10000,
+  kStubAuxRedirection = 0x20000,
+  kStubAuxPager = 0x40000,
+  kStubDatabase = 0x80000,
+  kStubIndexChanged = 0x200000,
+  kStubIndexKey = 0x400000,
+  kStubSingleAuxData = 0x800000,
+  kStubXrefForwarded = 0x2000000,
+  kStubPermanentlyErased = 0x10000000,
+  kStubLeftOnDisk = 0x20000000,
+  kStubSameOnDisk = 0x40000000,
+  kStubPagedOut = 0x80000000,
+
+  kStubErasedMask = kStubErased | kStubPermanentlyErased,
+  kStubNotInMemoryMask = kStubLeftOnDisk | kStubPagedOut,
+};
+
+// The record behind an object id: handle, object (or the resolver that brings it in), owner, database,
+// state bits and a short keyed list of auxiliary data. Owned by its database's handle tree.
+class KA_EXPORT KaDbStub
+{
+public:
+  KaDbStub(KaRxObject* pDatabase, const KaDbHandle& handle) : m_handle(handle), m_pDatabase(pDatabase) {}
+  ~KaDbStub();
+  KaDbStub(const KaDbStub&) = delete;
+  KaDbStub& operator=(const KaDbStub&) = delete;
+
+  KaUInt32 flags() const { return m_flags; }
+  bool isSet(KaUInt32 bits) const { return (m_flags & bits) != 0; }
+  void setFlags(KaUInt32 bits, bool on) { m_flags = on ? (m_flags | bits) : (m_flags & ~bits); }
+  // Atomic forms, for the multi-threaded loader.
+  KaUInt32 flagsSync() const;
+  void setFlagsSync(KaUInt32 bits, bool on);
+
+  const KaDbHandle& getHandle() const { return m_handle; }
+  KaRxObject* database() const { return m_pDatabase; }
+  const KaRxObjectPtr& getObject() const { return m_pObject; }
+  void setObject(KaRxObject* pObject) { m_pObject = pObject; }
+  // Takes the object pointer off the stub together with the reference the stub held.
+  KaRxObject* detachObjectReference() { return m_pObject.detach(); }
+  KaDbStub* owner() const { return m_pOwner; }
+  void setOwner(KaDbStub* pOwner) { m_pOwner = pOwner; }
+
+  // Memory pin: the stub holds one extra reference to its object.
+  void lockObject();
+  void unlockObject();
+  bool isObjectLocked() const { return isSet(kStubObjectLocked); }
+
+  // Auxiliary data keyed by one of the kStubAux* bits; a missing key gives 0.
+  std::uintptr_t getData(KaUInt32 key, bool remove = false);
+  void setData(KaUInt32 key, std::uintptr_t datum);
+  bool hasData(KaUInt32 key) const { return isSet(key); }
+
+  // The id a redirected stub forwards to (null when there is none).
+  KaDbStub* redirectionTarget() const;
+
+protected:
+  struct AuxNode
+  {
+    std::uintptr_t datum;
+    AuxNode* next;
+  };
+  AuxNode*& listHead() { return reinterpret_cast<AuxNode*&>(m_aux); }
+  // The node of a present key: one node per set key bit below it, in key order.
+  AuxNode* nodeOf(KaUInt32 key) const;
+  void freeAuxList();
+
+  KaUInt32 m_flags = 0;
+  std::uintptr_t m_aux = 0;
+  KaDbHandle m_handle;
+  KaRxObjectPtr m_pObject;
+  KaDbStub* m_pOwner = nullptr;
+  KaRxObject* m_pDatabase; // not counted
+};
+
+#endif

@@ -1,0 +1,43 @@
+#include "KaDbStubExt.h"
+#include "KaDbDatabase.h"
+#include "KaDbObject.h"
+
+void KaDbStubExt::bindObject(KaDbObject* pObject)
+{
+  setObject(pObject);
+  setFlags(kStubErasedMask, false);
+  if (pObject)
+  {
+    KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(pObject);
+    pImpl->m_id = this;
+    pImpl->m_pDatabase = static_cast<KaDbDatabase*>(m_pDatabase);
+  }
+}
+
+bool KaDbStubExt::canDetach() const
+{
+  if (m_pObject.isNull() || isSet(kStubNotInMemoryMask) || m_pObject->numRefs() <= 1)
+    return false;
+  return dynamic_cast<KaDbObject*>(m_pObject.get()) != nullptr;
+}
+
+void KaDbStubExt::detachObject()
+{
+  if (!canDetach())
+    return;
+  auto* pObject = dynamic_cast<KaDbObject*>(m_pObject.get());
+  KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(pObject);
+  if (static_cast<KaDbStub*>(pImpl->m_id) == this)
+  {
+    pImpl->m_id.setNull();
+    pImpl->m_pXDictionary = nullptr;
+    pImpl->m_pDatabase = nullptr;
+  }
+  m_pObject.release();
+}
+
+void KaDbStubExt::erasePermanently()
+{
+  setFlags(kStubPermanentlyErased, true);
+  detachObject();
+}

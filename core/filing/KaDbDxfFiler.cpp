@@ -1,0 +1,372 @@
+#include "KaDbDxfFiler.h"
+#include "KaDxfCode.h"
+#include "KaResBuf.h"
+
+// The text filer interface is registered by whoever first needs its class (the core module's class
+// table has no row for it), so its class-level members are spelled out here.
+KaRxClass* KaDbDxfFiler::g_pDesc = nullptr;
+
+KaRxClass* KaDbDxfFiler::desc()
+{
+  return g_pDesc;
+}
+
+KaRxClass* KaDbDxfFiler::isA() const
+{
+  return g_pDesc;
+}
+
+KaRxObject* KaDbDxfFiler::queryX(const KaRxClass* pClass) const
+{
+  return kaQueryXImpl<KaDbDxfFiler, KaDbFiler>(this, pClass);
+}
+
+void KaDbDxfFiler::rxInit()
+{
+  rxInit(nullptr);
+}
+
+void KaDbDxfFiler::rxInit(AppNameChangeFuncPtr pAppNameChangeCallback)
+{
+  if (g_pDesc)
+    throw KaError(eExtendedError, KaString(L"KaDbDxfFiler"));
+  if (!KaDbFiler::desc())
+    throw KaError(eNotInitializedYet, KaString(L"KaDbFiler"));
+  g_pDesc = newKaRxClass(L"KaDbDxfFiler", KaDbFiler::desc(), &pseudoConstructor, 0, 0, 0, KaString::kEmpty,
+                         KaString::kEmpty, pAppNameChangeCallback);
+}
+
+void KaDbDxfFiler::rxUninit()
+{
+  if (!g_pDesc)
+    throw KaError(eNotInitializedYet, KaString(L"KaDbDxfFiler"));
+  deleteKaRxClass(g_pDesc);
+  g_pDesc = nullptr;
+}
+
+KaRxObjectPtr KaDbDxfFiler::pseudoConstructor()
+{
+  return KaRxObjectPtr();
+}
+
+KaSmartPtr<KaDbDxfFiler> KaDbDxfFiler::cast(const KaRxObject* pObject)
+{
+  if (!pObject)
+    return KaSmartPtr<KaDbDxfFiler>();
+  return KaSmartPtr<KaDbDxfFiler>(static_cast<KaDbDxfFiler*>(pObject->queryX(g_pDesc)), kKaRxObjAttach);
+}
+
+KaSmartPtr<KaDbDxfFiler> KaDbDxfFiler::createObject()
+{
+  if (!g_pDesc)
+    throw KaError(eNotInitializedYet, KaString(L"KaDbDxfFiler"));
+  return KaSmartPtr<KaDbDxfFiler>(g_pDesc->create());
+}
+
+namespace
+{
+[[noreturn]] void notApplicable()
+{
+  throw KaError(eNotApplicable);
+}
+} // namespace
+
+void KaDbDxfFiler::seek(KaInt64, KaDb::FilerSeekType)
+{
+  notApplicable();
+}
+
+KaUInt64 KaDbDxfFiler::tell() const
+{
+  notApplicable();
+}
+
+int KaDbDxfFiler::precision() const
+{
+  notApplicable();
+}
+
+void KaDbDxfFiler::setPrecision(int)
+{
+  notApplicable();
+}
+
+void KaDbDxfFiler::writeXDataStart() {}
+
+bool KaDbDxfFiler::includesDefaultValues() const
+{
+  return false;
+}
+
+bool KaDbDxfFiler::atEOF()
+{
+  notApplicable();
+}
+
+bool KaDbDxfFiler::atEndOfObject()
+{
+  notApplicable();
+}
+
+bool KaDbDxfFiler::atExtendedData()
+{
+  notApplicable();
+}
+
+bool KaDbDxfFiler::atSubclassData(const KaString&)
+{
+  notApplicable();
+}
+
+bool KaDbDxfFiler::atEmbeddedObjectStart()
+{
+  notApplicable();
+}
+
+int KaDbDxfFiler::nextItem()
+{
+  notApplicable();
+}
+
+void KaDbDxfFiler::pushBackItem()
+{
+  notApplicable();
+}
+
+KaSmartPtr<KaResBuf> KaDbDxfFiler::nextRb()
+{
+  const int code = nextItem();
+  KaSmartPtr<KaResBuf> pRb = KaResBuf::newRb(code);
+  switch (KaDxfCode::_getType(code))
+  {
+  case KaDxfCode::kName:
+  case KaDxfCode::kString:
+  case KaDxfCode::kLayerName:
+  case KaDxfCode::kHandle:
+    pRb->setString(rdString());
+    break;
+  case KaDxfCode::kBool:
+    pRb->setBool(rdBool());
+    break;
+  case KaDxfCode::kInt8:
+    pRb->setInt8(rdInt8());
+    break;
+  case KaDxfCode::kInt16:
+    pRb->setInt16(rdInt16());
+    break;
+  case KaDxfCode::kInt32:
+    pRb->setInt32(rdInt32());
+    break;
+  case KaDxfCode::kInt64:
+    pRb->setInt64(rdInt64());
+    break;
+  case KaDxfCode::kReal:
+    pRb->setDouble(rdDouble());
+    break;
+  case KaDxfCode::kAngle:
+    pRb->setDouble(rdAngle());
+    break;
+  case KaDxfCode::kPoint:
+  {
+    KaGePoint3d p;
+    rdPoint3d(p);
+    pRb->setPoint3d(p);
+    break;
+  }
+  case KaDxfCode::kBinaryChunk:
+  {
+    KaBinaryData bytes;
+    rdBinaryChunk(bytes);
+    pRb->setBinaryChunk(bytes);
+    break;
+  }
+  case KaDxfCode::kObjectId:
+  case KaDxfCode::kSoftPointerId:
+  case KaDxfCode::kHardPointerId:
+  case KaDxfCode::kSoftOwnershipId:
+  case KaDxfCode::kHardOwnershipId:
+    pRb->setObjectId(rdObjectId());
+    break;
+  default:
+    break; // no value: the buffer holds only its code
+  }
+  return pRb;
+}
+
+void KaDbDxfFiler::writeRb(const KaResBuf* pRb)
+{
+  if (!pRb)
+    throw KaError(eNullObjectPointer);
+  const int code = pRb->restype();
+  switch (KaDxfCode::_getType(code))
+  {
+  case KaDxfCode::kName:
+  case KaDxfCode::kString:
+  case KaDxfCode::kLayerName:
+  case KaDxfCode::kHandle:
+    wrString(code, pRb->getString());
+    break;
+  case KaDxfCode::kBool:
+    wrBool(code, pRb->getBool());
+    break;
+  case KaDxfCode::kInt8:
+    wrInt8(code, pRb->getInt8());
+    break;
+  case KaDxfCode::kInt16:
+    wrInt16(code, pRb->getInt16());
+    break;
+  case KaDxfCode::kInt32:
+    wrInt32(code, pRb->getInt32());
+    break;
+  case KaDxfCode::kInt64:
+    wrInt64(code, pRb->getInt64());
+    break;
+  case KaDxfCode::kReal:
+    wrDouble(code, pRb->getDouble(), -1);
+    break;
+  case KaDxfCode::kAngle:
+    wrAngle(code, pRb->getDouble(), -1);
+    break;
+  case KaDxfCode::kPoint:
+    wrPoint3d(code, pRb->getPoint3d(), -1);
+    break;
+  case KaDxfCode::kBinaryChunk:
+    wrBinaryChunk(code, pRb->getBinaryChunk());
+    break;
+  case KaDxfCode::kObjectId:
+  case KaDxfCode::kSoftPointerId:
+  case KaDxfCode::kHardPointerId:
+  case KaDxfCode::kSoftOwnershipId:
+  case KaDxfCode::kHardOwnershipId:
+    wrObjectId(code, pRb->getObjectId(database()));
+    break;
+  default:
+    break;
+  }
+}
+
+void KaDbDxfFiler::copyItem(KaDbDxfFiler* pSource)
+{
+  if (!pSource)
+    throw KaError(eNullObjectPointer);
+  const int code = pSource->nextItem();
+  switch (KaDxfCode::_getType(code))
+  {
+  case KaDxfCode::kName:
+  case KaDxfCode::kString:
+  case KaDxfCode::kLayerName:
+  case KaDxfCode::kHandle:
+    wrString(code, pSource->rdString());
+    break;
+  case KaDxfCode::kBool:
+    wrBool(code, pSource->rdBool());
+    break;
+  case KaDxfCode::kInt8:
+    wrInt8(code, pSource->rdInt8());
+    break;
+  case KaDxfCode::kInt16:
+    wrInt16(code, pSource->rdInt16());
+    break;
+  case KaDxfCode::kInt32:
+    wrInt32(code, pSource->rdInt32());
+    break;
+  case KaDxfCode::kInt64:
+    wrInt64(code, pSource->rdInt64());
+    break;
+  case KaDxfCode::kReal:
+    wrDouble(code, pSource->rdDouble(), -1);
+    break;
+  case KaDxfCode::kAngle:
+    wrAngle(code, pSource->rdAngle(), -1);
+    break;
+  case KaDxfCode::kPoint:
+  {
+    KaGePoint3d p;
+    pSource->rdPoint3d(p);
+    wrPoint3d(code, p, -1);
+    break;
+  }
+  case KaDxfCode::kBinaryChunk:
+  {
+    KaBinaryData bytes;
+    pSource->rdBinaryChunk(bytes);
+    wrBinaryChunk(code, bytes);
+    break;
+  }
+  case KaDxfCode::kObjectId:
+  case KaDxfCode::kSoftPointerId:
+  case KaDxfCode::kHardPointerId:
+  case KaDxfCode::kSoftOwnershipId:
+  case KaDxfCode::kHardOwnershipId:
+    wrObjectId(code, pSource->rdObjectId());
+    break;
+  default:
+    break; // taken from the source, not written
+  }
+}
+
+KaString KaDbDxfFiler::rdString()
+{
+  KaString value;
+  rdString(value);
+  return value;
+}
+
+void KaDbDxfFiler::wrBinaryChunk(int code, const KaBinaryData& value)
+{
+  wrBinaryChunk(code, value.data(), value.length());
+}
+
+#define KA_DXF_OPT_EXACT(Name, Type, Writer)                                  \
+  void KaDbDxfFiler::Name(int code, Type value, Type defaultValue)            \
+  {                                                                           \
+    if (value != defaultValue || includesDefaultValues())                     \
+      Writer(code, value);                                                    \
+  }
+KA_DXF_OPT_EXACT(wrBoolOpt, bool, wrBool)
+KA_DXF_OPT_EXACT(wrInt8Opt, KaInt8, wrInt8)
+KA_DXF_OPT_EXACT(wrUInt8Opt, KaUInt8, wrUInt8)
+KA_DXF_OPT_EXACT(wrInt16Opt, KaInt16, wrInt16)
+KA_DXF_OPT_EXACT(wrUInt16Opt, KaUInt16, wrUInt16)
+KA_DXF_OPT_EXACT(wrInt32Opt, KaInt32, wrInt32)
+KA_DXF_OPT_EXACT(wrUInt32Opt, KaUInt32, wrUInt32)
+KA_DXF_OPT_EXACT(wrInt64Opt, KaInt64, wrInt64)
+KA_DXF_OPT_EXACT(wrUInt64Opt, KaUInt64, wrUInt64)
+#undef KA_DXF_OPT_EXACT
+
+// Reals compare exactly (a not-a-number never equals); points and vectors within the global tolerance.
+#define KA_DXF_OPT_PRECISE(Name, Type, Writer)                                            \
+  void KaDbDxfFiler::Name(int code, Type value, Type defaultValue, int precision)         \
+  {                                                                                       \
+    if (!(value == defaultValue) || includesDefaultValues())                              \
+      Writer(code, value, precision);                                                     \
+  }
+KA_DXF_OPT_PRECISE(wrAngleOpt, double, wrAngle)
+KA_DXF_OPT_PRECISE(wrDoubleOpt, double, wrDouble)
+KA_DXF_OPT_PRECISE(wrPoint2dOpt, const KaGePoint2d&, wrPoint2d)
+KA_DXF_OPT_PRECISE(wrPoint3dOpt, const KaGePoint3d&, wrPoint3d)
+KA_DXF_OPT_PRECISE(wrVector2dOpt, const KaGeVector2d&, wrVector2d)
+KA_DXF_OPT_PRECISE(wrVector3dOpt, const KaGeVector3d&, wrVector3d)
+#undef KA_DXF_OPT_PRECISE
+
+void KaDbDxfFiler::wrStringOpt(int code, const KaString& value)
+{
+  if (includesDefaultValues() || !value.isEmpty())
+    wrString(code, value);
+}
+
+void KaDbDxfFiler::wrObjectIdOpt(int code, const KaDbObjectId& value)
+{
+  if (!value.isNull() || includesDefaultValues())
+    wrObjectId(code, value);
+}
+
+void KaDbDxfFiler::wrSubclassMarker(const KaString& className)
+{
+  wrString(100, className);
+}
+
+void KaDbDxfFiler::wrEmbeddedObjectStart()
+{
+  wrString(101, KaString(L"Embedded Object"));
+}

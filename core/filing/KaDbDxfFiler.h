@@ -1,0 +1,128 @@
+#ifndef KA_DB_DXF_FILER_H
+#define KA_DB_DXF_FILER_H
+
+#include "KaBinaryData.h"
+#include "KaDbFiler.h"
+#include "KaDbHandle.h"
+#include "KaDbObjectId.h"
+#include "KaGePoint2d.h"
+#include "KaGePoint3d.h"
+#include "KaGeScale3d.h"
+#include "KaGeVector2d.h"
+#include "KaGeVector3d.h"
+
+class KaResBuf;
+
+// The text filer: groups of a code and a value. Readers give the value of the group that nextItem
+// made current; writers write one group each. Callers without a precision of their own pass -1.
+// The virtual operations keep this order: derived filers and outside modules rely on it.
+// A filer that overrides the virtual rdString or wrBinaryChunk brings the base forms back into scope
+// with a using-declaration.
+class KaDbDxfFiler : public KaDbFiler
+{
+public:
+  KA_DECLARE_MEMBERS(KaDbDxfFiler);
+
+  // Everything below that is not pure fails with 4 unless a concrete filer supplies it, except
+  // writeXDataStart (does nothing), includesDefaultValues (false) and the result-buffer operations.
+  virtual void seek(KaInt64 offset, KaDb::FilerSeekType seekType);
+  virtual KaUInt64 tell() const;
+  virtual int precision() const;
+  virtual void setPrecision(int decimalPlaces);
+  // Called just before an object's extended-data groups.
+  virtual void writeXDataStart();
+  // Whether optional groups are written even when they hold their default.
+  virtual bool includesDefaultValues() const;
+  virtual bool atEOF();
+  virtual bool atEndOfObject();
+  virtual bool atExtendedData();
+  // True when the next group is the subclass marker with that name, which it then consumes.
+  virtual bool atSubclassData(const KaString& className);
+  virtual bool atEmbeddedObjectStart();
+  // The code of the next group, which becomes the current group.
+  virtual int nextItem();
+  // The next group as a new result buffer holding its code and value.
+  virtual KaSmartPtr<KaResBuf> nextRb();
+  // One result buffer written as a group.
+  virtual void writeRb(const KaResBuf* pRb);
+  // The next nextItem delivers the current group again.
+  virtual void pushBackItem();
+
+  virtual void rdString(KaString& value) = 0;
+  virtual bool rdBool() = 0;
+  virtual KaInt8 rdInt8() = 0;
+  virtual KaInt16 rdInt16() = 0;
+  virtual KaInt32 rdInt32() = 0;
+  virtual KaInt64 rdInt64() = 0;
+  virtual KaUInt8 rdUInt8() = 0;
+  virtual KaUInt16 rdUInt16() = 0;
+  virtual KaUInt32 rdUInt32() = 0;
+  virtual KaUInt64 rdUInt64() = 0;
+  virtual KaDbHandle rdHandle() = 0;
+  virtual KaDbObjectId rdObjectId() = 0;
+  virtual double rdAngle() = 0;
+  virtual double rdDouble() = 0;
+  virtual void rdPoint2d(KaGePoint2d& value) = 0;
+  virtual void rdPoint3d(KaGePoint3d& value) = 0;
+  virtual void rdVector2d(KaGeVector2d& value) = 0;
+  virtual void rdVector3d(KaGeVector3d& value) = 0;
+  virtual void rdScale3d(KaGeScale3d& value) = 0;
+  virtual void rdBinaryChunk(KaBinaryData& value) = 0;
+
+  // Moves the source's next group to this filer under the same code.
+  virtual void copyItem(KaDbDxfFiler* pSource);
+
+  virtual void wrName(int code, const KaString& value) = 0;
+  virtual void wrString(int code, const KaString& value) = 0;
+  virtual void wrBool(int code, bool value) = 0;
+  virtual void wrInt8(int code, KaInt8 value) = 0;
+  virtual void wrUInt8(int code, KaUInt8 value) = 0;
+  virtual void wrInt16(int code, KaInt16 value) = 0;
+  virtual void wrUInt16(int code, KaUInt16 value) = 0;
+  virtual void wrInt32(int code, KaInt32 value) = 0;
+  virtual void wrUInt32(int code, KaUInt32 value) = 0;
+  virtual void wrInt64(int code, KaInt64 value) = 0;
+  virtual void wrUInt64(int code, KaUInt64 value) = 0;
+  virtual void wrHandle(int code, const KaDbHandle& value) = 0;
+  virtual void wrObjectId(int code, const KaDbObjectId& value) = 0;
+  virtual void wrAngle(int code, double value, int precision = -1) = 0;
+  virtual void wrDouble(int code, double value, int precision = -1) = 0;
+  virtual void wrPoint2d(int code, const KaGePoint2d& value, int precision = -1) = 0;
+  virtual void wrPoint3d(int code, const KaGePoint3d& value, int precision = -1) = 0;
+  virtual void wrVector2d(int code, const KaGeVector2d& value, int precision = -1) = 0;
+  virtual void wrVector3d(int code, const KaGeVector3d& value, int precision = -1) = 0;
+  virtual void wrScale3d(int code, const KaGeScale3d& value, int precision = -1) = 0;
+  virtual void wrBinaryChunk(int code, const KaUInt8* pBuffer, KaUInt32 nBytes) = 0;
+
+  KaString rdString();
+  void wrBinaryChunk(int code, const KaBinaryData& value);
+
+  // Written when the value differs from the default, or when defaults are included. Doubles and
+  // angles compare exactly (not-a-number always differs); points and vectors with the global tolerance.
+  void wrBoolOpt(int code, bool value, bool defaultValue);
+  void wrInt8Opt(int code, KaInt8 value, KaInt8 defaultValue);
+  void wrUInt8Opt(int code, KaUInt8 value, KaUInt8 defaultValue);
+  void wrInt16Opt(int code, KaInt16 value, KaInt16 defaultValue);
+  void wrUInt16Opt(int code, KaUInt16 value, KaUInt16 defaultValue);
+  void wrInt32Opt(int code, KaInt32 value, KaInt32 defaultValue);
+  void wrUInt32Opt(int code, KaUInt32 value, KaUInt32 defaultValue);
+  void wrInt64Opt(int code, KaInt64 value, KaInt64 defaultValue);
+  void wrUInt64Opt(int code, KaUInt64 value, KaUInt64 defaultValue);
+  void wrAngleOpt(int code, double value, double defaultValue, int precision = -1);
+  void wrDoubleOpt(int code, double value, double defaultValue, int precision = -1);
+  void wrPoint2dOpt(int code, const KaGePoint2d& value, const KaGePoint2d& defaultValue, int precision = -1);
+  void wrPoint3dOpt(int code, const KaGePoint3d& value, const KaGePoint3d& defaultValue, int precision = -1);
+  void wrVector2dOpt(int code, const KaGeVector2d& value, const KaGeVector2d& defaultValue, int precision = -1);
+  void wrVector3dOpt(int code, const KaGeVector3d& value, const KaGeVector3d& defaultValue, int precision = -1);
+  // Written when not empty, or when defaults are included.
+  void wrStringOpt(int code, const KaString& value);
+  // Written when not null, or when defaults are included.
+  void wrObjectIdOpt(int code, const KaDbObjectId& value);
+
+  // Group 100 with the class name: the start of a class's data.
+  void wrSubclassMarker(const KaString& className);
+  // Group 101 "Embedded Object".
+  void wrEmbeddedObjectStart();
+};
+
+#endif

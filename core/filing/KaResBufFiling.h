@@ -1,0 +1,19 @@
+#ifndef KA_RES_BUF_FILING_H
+#define KA_RES_BUF_FILING_H
+
+#include "KaResBuf.h"
+
+class KaDbDwgFiler;
+
+// One result buffer on a binary filer: its code as a signed 16-bit integer, then its value in the form
+// of the code's value type, through the filer's own typed operations (ids through the id operations,
+// so clone and translation filers see them). No count and no terminator: the caller frames the chain.
+//
+// Writing fails with 67, writing nothing, for a code that does not fit 16 bits or whose value could not
+// be read back (value type none, other than the colour 5011 and the markers -6 to 0); with 122 for a
+// buffer that holds a handle when the filer has no database.
+void writeResBuf(KaDbDwgFiler* pFiler, const KaResBuf* pRb);
+// A new buffer; 67 for a code that carries no value it can read. No partial buffer is returned.
+KaResBufPtr readResBuf(KaDbDwgFiler* pFiler);
+
+#endif

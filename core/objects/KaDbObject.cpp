@@ -1,0 +1,806 @@
+#include "KaDbObject.h"
+#include "KaDbDatabase.h"
+#include "KaDbDatabaseImpl.h"
+#include "KaDbDwgFiler.h"
+#include "KaDbObjectReactor.h"
+#include "KaDbStubExt.h"
+#include "KaDbUndoFilerImpl.h"
+#include "KaError_WithId.h"
+#include "KaMutexAutoLockId.h"
+
+#include <unordered_set>
+
+KA_RX_DEFINE_TABLE_MEMBERS(KaDbObject, KaGiDrawable, KA_RX_NO_CONSTRUCTOR);
+
+namespace
+{
+KaDbDatabaseImpl* dbImplOf(const KaDbObjectImpl* pImpl)
+{
+  return pImpl->m_pDatabase ? KaDbDatabaseImpl::getImpl(pImpl->m_pDatabase) : nullptr;
+}
+
+KaDbUndoFilerImpl* undoImpl(KaDbUndoFiler* pFiler)
+{
+  return static_cast<KaDbUndoFilerImpl*>(pFiler);
+}
+
+KaString classNameOf(const KaRxObject* p)
+{
+  KaRxClass* pClass = p ? p->isA() : nullptr;
+  return pClass ? pClass->name() : KaString();
+}
+
+// Objects whose owner is the given stub: what an object owns, as far as the stubs tell.
+void reownChildren(KaHandleTree* pTree, KaDbStub* pFrom, KaDbStub* pTo, std::unordered_set<KaDbStub*>& moved)
+{
+  for (KaHandleTreeIterator it(*pTree); !it.done(); it.step())
+  {
+    KaDbStub* pStub = it.getCurrentObjectId();
+    if (pStub->owner() == pFrom && !moved.count(pStub) && pStub != pFrom && pStub != pTo)
+    {
+      pStub->setOwner(pTo);
+      moved.insert(pStub);
+    }
+  }
+}
+} // namespace
+
+KaDbObject::KaDbObject() : m_pImpl(new KaDbObjectImpl) {}
+
+KaDbObject::KaDbObject(KaDbObjectImpl* pImpl) : m_pImpl(pImpl) {}
+
+KaDbObject::~KaDbObject()
+{
+  delete m_pImpl;
+}
+
+void KaDbObject::addRef()
+{
+  ++m_pImpl->m_nRefCounter;
+}
+
+long KaDbObject::numRefs() const
+{
+  return m_pImpl->m_nRefCounter;
+}
+
+void KaDbObject::release()
+{
+  KaDbObjectImpl* pImpl = m_pImpl;
+  KaDbDatabaseImpl* pDbImpl = pImpl->m_id.isNull() ? nullptr : dbImplOf(pImpl);
+  if (!pDbImpl)
+  {
+    KaDbObjectImpl::releaseObject(this);
+    return;
+  }
+  switch (pDbImpl->multiThreadedMode())
+  {
+  case KaDb::kMTLoading:
+    if (pDbImpl->isMultiThreadedLoading() && pImpl->m_nRefCounter > 1)
+      --pImpl->m_nRefCounter;
+    else
+      KaDbObjectImpl::releaseObject(this);
+    break;
+  case KaDb::kMTRendering:
+  {
+    KaMutexAutoLockId lock(pImpl->m_id, pImpl->m_pDatabase);
+    KaDbObjectImpl::releaseObject(this);
+    break;
+  }
+  default:
+    KaDbObjectImpl::releaseObject(this);
+  }
+}
+
+KaDbStub* KaDbObject::id() const
+{
+  return m_pImpl->m_id;
+}
+
+void KaDbObject::setGsNode(KaGsCache* pNode)
+{
+  assertReadEnabled();
+  m_pImpl->m_pGsNode = pNode;
+}
+
+KaGsCache* KaDbObject::gsNode() const
+{
+  assertReadEnabled();
+  return m_pImpl->m_pGsNode;
+}
+
+KaDbObjectId KaDbObject::objectId() const
+{
+  assertReadEnabled();
+  return m_pImpl->m_id;
+}
+
+KaDbObjectId KaDbObject::ownerId() const
+{
+  assertReadEnabled();
+  KaDbStub* pStub = m_pImpl->m_id;
+  return pStub ? KaDbObjectId(pStub->owner()) : KaDbObjectId();
+}
+
+void KaDbObject::setOwnerId(const KaDbObjectId& ownerId)
+{
+  if (m_pImpl->m_id.isNull())
+    throw KaError(eNotInDatabase);
+  const bool graphics = m_pImpl->isFlagSet(kObjModifiedGraphics);
+  assertWriteEnabled(true, true);
+  m_pImpl->setFlag(kObjModifiedGraphics, graphics);
+  static_cast<KaDbStub*>(m_pImpl->m_id)->setOwner(ownerId);
+}
+
+KaDbDatabase* KaDbObject::database() const
+{
+  assertReadEnabled();
+  return m_pImpl->m_pDatabase;
+}
+
+bool KaDbObject::isDBRO() const
+{
+  assertReadEnabled();
+  return !m_pImpl->m_id.isNull();
+}
+
+KaDbHandle KaDbObject::getDbHandle() const
+{
+  assertReadEnabled();
+  return m_pImpl->m_id.getHandle();
+}
+
+bool KaDbObject::isErased() const
+{
+  assertReadEnabled();
+  KaDbStub* pStub = m_pImpl->m_id;
+  return pStub && pStub->isSet(kStubErased);
+}
+
+bool KaDbObject::isEraseStatusToggled() const
+{
+  assertReadEnabled();
+  KaDbStub* pStub = m_pImpl->m_id;
+  const bool erased = pStub && pStub->isSet(kStubErased);
+  return erased != m_pImpl->isFlagSet(kObjErasedAtOpening);
+}
+
+void KaDbObject::assertReadEnabled() const
+{
+  if (!m_pImpl->isFlagSet(kObjReadEnabled))
+    throw KaError_WithId(eNotOpenForRead, m_pImpl->m_id, classNameOf(this));
+}
+
+void KaDbObject::assertNotifyEnabled() const
+{
+  if (!m_pImpl->isFlagSet(kObjNotifyEnabled))
+    throw KaError(eInvalidOpenState);
+}
+
+void KaDbObject::setKaDbObjectIdsInFlux()
+{
+  assertReadEnabled();
+  m_pImpl->setFlag(kObjIdsInFlux, true);
+}
+
+void KaDbObject::disableUndoRecording(bool disable)
+{
+  if (m_pImpl->m_nUndoDisabled > 0 || disable)
+  {
+    if (disable)
+      ++m_pImpl->m_nUndoDisabled;
+    else
+      --m_pImpl->m_nUndoDisabled;
+  }
+}
+
+void KaDbObject::assertWriteEnabled(bool autoUndo, bool recordModified)
+{
+  KaDbObjectImpl* pImpl = m_pImpl;
+  if (!pImpl->isFlagSet(kObjWriteEnabled))
+    throw KaError_WithId(eNotOpenForWrite, pImpl->m_id, classNameOf(this));
+  if (pImpl->m_id.isNull())
+    return;
+  KaDbDatabase* pDb = pImpl->m_pDatabase;
+  KaDbDatabaseImpl* pDbImpl = KaDbDatabaseImpl::getImpl(pDb);
+  const int n = pDbImpl->numActiveTransactions();
+  if (recordModified)
+  {
+    const bool wasClear = !pImpl->isFlagSet(kObjModifiedItself);
+    pImpl->setModified(true);
+    if (wasClear)
+    {
+      pImpl->fire_openedForModify(this);
+      pDbImpl->fire_objectOpenedForModify(pDb, this);
+    }
+  }
+  KaDbUndoFiler* pFiler = pDbImpl->getDbUndoFiler(false);
+  if (pFiler && n == 0 && !undoImpl(pFiler)->hasUndo())
+    pFiler = nullptr;
+  if (recordModified && n > 0 && pImpl->m_transModifiedIn < n)
+  {
+    if (!pImpl->isFlagSet(kObjTransactionResident))
+    {
+      pImpl->setFlag(kObjTransactionResident, true);
+      pDbImpl->graphicsFlushQueue().push_front(KaDbObjectPtr(this));
+    }
+    kaDbSaveTransactionContext(this);
+    pImpl->m_transModifiedIn = n;
+  }
+  if (pFiler && (pDbImpl->isUndoOutputForced() || (!pImpl->isUndoRecordingDisabled() && pImpl->m_transSavedIn < n)))
+  {
+    if (recordModified)
+    {
+      pDbImpl->setUndoFilerEnabled(!autoUndo);
+      if (autoUndo)
+        pImpl->m_transSavedIn = n;
+      undoImpl(pFiler)->writeObjectUndo(this, autoUndo);
+      pDbImpl->forceUndoOutput(false);
+    }
+    else
+    {
+      pDbImpl->setUndoFilerEnabled(true);
+    }
+    return;
+  }
+  pDbImpl->setUndoFilerEnabled(false);
+  pDbImpl->forceUndoOutput(false);
+}
+
+KaDbDwgFiler* KaDbObject::undoFiler()
+{
+  if (!m_pImpl->isFlagSet(kObjWriteEnabled))
+    throw KaError_WithId(eNotOpenForWrite, m_pImpl->m_id, classNameOf(this));
+  if (m_pImpl->m_id.isNull() || m_pImpl->isUndoRecordingDisabled())
+    return nullptr;
+  return m_pImpl->m_pDatabase->undoFiler();
+}
+
+void KaDbObject::upgradeOpen()
+{
+  assertReadEnabled();
+  if (isWriteEnabled() || m_pImpl->m_id.isNull())
+    return;
+  // A failure is not reported here: a later write check fails with 62.
+  KaDbObjectPtr pSelf;
+  m_pImpl->m_id.openObject(pSelf, KaDb::kForWrite, true);
+}
+
+void KaDbObject::downgradeOpen()
+{
+  assertReadEnabled();
+  KaDbObjectImpl* pImpl = m_pImpl;
+  if (pImpl->m_id.isNull() || static_cast<KaDbObject*>(pImpl->m_pDatabase) == this)
+    return;
+  subClose();
+  KaDbDatabaseImpl* pDbImpl = dbImplOf(pImpl);
+  if (isWriteEnabled() && !(pDbImpl && pDbImpl->isDatabaseDestroying()))
+  {
+    xmitPropagateModify();
+    pImpl->setFlag(kObjWriteEnabled, false);
+  }
+}
+
+KaResult KaDbObject::subOpen(KaDb::OpenMode)
+{
+  return eOk;
+}
+
+KaResult KaDbObject::subClose()
+{
+  return eOk;
+}
+
+KaResult KaDbObject::subErase(bool)
+{
+  return eOk;
+}
+
+void KaDbObject::subHandOverTo(KaDbObject*) {}
+
+void KaDbObject::subSwapIdWith(const KaDbObjectId&, bool, bool) {}
+
+KaResult KaDbObject::erase(bool erasing)
+{
+  KaDbObjectImpl* pImpl = m_pImpl;
+  KaDbStub* pStub = pImpl->m_id;
+  if (!pStub)
+    return eNoDatabase;
+  if (pStub->isSet(kStubErased) == erasing)
+    return eOk;
+  const KaResult res = subErase(erasing);
+  if (res != eOk)
+    return res;
+  KaDbDatabaseImpl* pDbImpl = dbImplOf(pImpl);
+  if (pDbImpl->isPerformingDbUndo())
+    pDbImpl->forceUndoOutput(true);
+  assertWriteEnabled(false, true);
+  KaDbDwgFiler* pFiler = undoFiler();
+  pStub->setFlags(kStubErased, erasing);
+  // Up the owner chain, the owners are no longer as they were read; a cycle from a corrupt file ends the walk.
+  std::unordered_set<KaDbStub*> visited;
+  for (KaDbStub* pOwner = pStub->owner();
+       pOwner && !pOwner->isSet(kStubErasedMask) && pOwner->isSet(kStubSameOnDisk) && visited.insert(pOwner).second;
+       pOwner = pOwner->owner())
+    pOwner->setFlags(kStubSameOnDisk, false);
+  if (pFiler)
+  {
+    if (pImpl->isFlagSet(kObjUndoAppend))
+      KaDbObjectImpl::wrAppendUndo(pFiler, !erasing);
+    else
+      KaDbObjectImpl::wrEraseUndo(pFiler, erasing);
+  }
+  else if (erasing && !pDbImpl->getDbUndoFiler(false) && !pImpl->isFlagSet(kObjTransactionResident) &&
+           pImpl->subErasePermanently())
+  {
+    // Nothing can ever undo this erase: the object leaves its id now.
+    downgradeOpen();
+    pImpl->m_transSavedIn = 0;
+    pImpl->m_transModifiedIn = 0;
+    pImpl->m_nUndoDisabled = 0;
+    pImpl->setFlags(0x7FFFF, kObjStartFlags);
+    pImpl->m_id.setNull();
+    pImpl->m_pXDictionary = nullptr;
+    static_cast<KaDbStubExt*>(pStub)->erasePermanently();
+    pStub->setFlags(kStubSameOnDisk, false);
+  }
+  return eOk;
+}
+
+void KaDbObject::handOverTo(KaDbObject* pNewObject, bool keepXData, bool keepExtDict)
+{
+  KaDbObjectImpl::handOverTo(this, pNewObject, keepXData, keepExtDict, true);
+  if (m_pImpl->m_pGsNode)
+  {
+    pNewObject->m_pImpl->m_pGsNode = m_pImpl->m_pGsNode;
+    m_pImpl->m_pGsNode = nullptr;
+  }
+}
+
+void KaDbObject::swapIdWith(const KaDbObjectId& otherId, bool swapXData, bool swapExtDict)
+{
+  KaDbObjectPtr pOther;
+  otherId.openObject(pOther, KaDb::kForWrite, true);
+  KaDbObjectImpl* pImpl = m_pImpl;
+  if (pOther.isNull() || pImpl->m_id.isNull() || pOther->m_pImpl->m_id.isNull())
+    throw KaError(eNoDatabase);
+  if (pImpl->m_pDatabase != pOther->m_pImpl->m_pDatabase)
+    throw KaError(eWrongDatabase);
+  KaDbObjectImpl* pOtherImpl = pOther->m_pImpl;
+  assertWriteEnabled(false, false);
+  subSwapIdWith(otherId, swapXData, swapExtDict);
+
+  KaDbObjectPtr pKeep(this);
+  KaDbDatabaseImpl* pDbImpl = dbImplOf(pImpl);
+  pDbImpl->forceUndoOutput(true);
+  assertWriteEnabled(false, true);
+  if (KaDbUndoFiler* pFiler = pDbImpl->getDbUndoFiler(false))
+  {
+    if (pDbImpl->isUndoFilerEnabled())
+    {
+      pFiler->wrClass(KaDbObject::desc());
+      pFiler->wrInt16(static_cast<KaInt16>(5 + (swapXData ? 1 : 0) + (swapExtDict ? 2 : 0)));
+      pFiler->wrSoftPointerId(otherId);
+    }
+  }
+  pOther->assertWriteEnabled(false, false);
+  pOtherImpl->setModified(true);
+  if (swapExtDict)
+    std::swap(pImpl->m_pXDictionary, pOtherImpl->m_pXDictionary);
+
+  KaDbStub* pMyStub = pImpl->m_id;
+  KaDbStub* pOtherStub = pOtherImpl->m_id;
+  std::swap(pImpl->m_id, pOtherImpl->m_id);
+  pOtherStub->setObject(this);
+  pMyStub->setObject(pOther.get());
+
+  // Owned objects follow their owners to the new ids.
+  std::unordered_set<KaDbStub*> moved;
+  KaHandleTree* pTree = pDbImpl->handleTree();
+  if (!pImpl->isFlagSet(kObjIdsInFlux))
+    reownChildren(pTree, pMyStub, pOtherStub, moved);
+  if (!pOtherImpl->isFlagSet(kObjIdsInFlux))
+    reownChildren(pTree, pOtherStub, pMyStub, moved);
+  std::swap(pImpl->m_pGsNode, pOtherImpl->m_pGsNode);
+}
+
+void KaDbObject::dwgOut(KaDbDwgFiler* pFiler) const
+{
+  assertReadEnabled();
+  dwgOutFields(pFiler);
+}
+
+void KaDbObject::dwgIn(KaDbDwgFiler* pFiler)
+{
+  assertWriteEnabled();
+  dwgInFields(pFiler);
+}
+
+void KaDbObject::dwgOutFields(KaDbDwgFiler* pFiler) const
+{
+  assertReadEnabled();
+  const KaDbObjectImpl* pImpl = m_pImpl;
+  KaDbStub* pStub = pImpl->m_id;
+  const KaDbObjectId owner = pStub ? KaDbObjectId(pStub->owner()) : KaDbObjectId();
+  const KaDb::FilerType type = pFiler->filerType();
+  switch (type)
+  {
+  case KaDb::kUndoFiler:
+  {
+    KaUInt8 flags = 0;
+    if (pStub && pStub->isSet(kStubErased))
+      flags |= 1;
+    if (pImpl->isFlagSet(kObjUndoAppend))
+      flags |= 2;
+    pFiler->wrUInt8(flags);
+    pFiler->wrSoftPointerId(owner);
+    break;
+  }
+  case KaDb::kWblockCloneFiler:
+    pFiler->wrHardPointerId(owner);
+    break;
+  case KaDb::kCopyFiler:
+    break;
+  default:
+    pFiler->wrSoftPointerId(owner);
+  }
+  const KaDbObjectIdArray& reactors = pImpl->m_persistentReactors;
+  if (type == KaDb::kFileFiler)
+  {
+    KaInt32 n = 0;
+    for (const KaDbObjectId& id : reactors)
+      if (!id.isErased())
+      {
+        pFiler->wrSoftPointerId(id);
+        ++n;
+      }
+    pFiler->wrInt32(n);
+  }
+  else
+  {
+    pFiler->wrInt32(static_cast<KaInt32>(reactors.size()));
+    for (const KaDbObjectId& id : reactors)
+      pFiler->wrSoftPointerId(id);
+  }
+  const KaDbObjectId xdict = pStub ? KaDbObjectId(pImpl->m_pXDictionary) : KaDbObjectId();
+  const int ver = pFiler->dwgVersion();
+  if (ver <= KaDb::kDHL_2000)
+    pFiler->wrHardOwnershipId(xdict);
+  else
+  {
+    const bool none = xdict.isNull() || xdict.isErased();
+    pFiler->wrBool(none);
+    if (!none)
+      pFiler->wrHardOwnershipId(xdict);
+  }
+  if (ver > 29)
+    pFiler->wrBool(pImpl->isFlagSet(kObjHasDsData));
+}
+
+KaResult KaDbObject::dwgInFields(KaDbDwgFiler* pFiler)
+{
+  assertWriteEnabled();
+  KaDbObjectImpl* pImpl = m_pImpl;
+  KaDbStub* pStub = pImpl->m_id;
+  const KaDb::FilerType type = pFiler->filerType();
+  switch (type)
+  {
+  case KaDb::kFileFiler:
+  {
+    KaDbObjectId owner = pFiler->rdSoftPointerId();
+    if (pStub)
+    {
+      if (owner == pImpl->m_id)
+        owner.setNull();
+      pStub->setOwner(owner);
+    }
+    break;
+  }
+  case KaDb::kCopyFiler:
+    break;
+  case KaDb::kUndoFiler:
+  {
+    const KaUInt8 flags = pFiler->rdUInt8();
+    erase((flags & 1) != 0);
+    pImpl->setFlag(kObjUndoAppend, (flags & 2) != 0);
+    const KaDbObjectId owner = pFiler->rdSoftPointerId();
+    if (pStub)
+      pStub->setOwner(owner);
+    break;
+  }
+  case KaDb::kWblockCloneFiler:
+  {
+    const KaDbObjectId owner = pFiler->rdHardPointerId();
+    if (pStub)
+      pStub->setOwner(owner);
+    break;
+  }
+  default:
+  {
+    const KaDbObjectId owner = pFiler->rdSoftPointerId();
+    if (pStub)
+      pStub->setOwner(owner);
+  }
+  }
+  const KaInt32 count = pFiler->rdInt32();
+  if (count < 0)
+    throw KaError(eInvalidInput);
+  pImpl->m_persistentReactors.clear();
+  if (type == KaDb::kFileFiler)
+  {
+    // In blocks, so a bad count cannot make us reserve what the stream does not hold.
+    for (KaInt32 done = 0; done < count;)
+    {
+      const KaInt32 block = std::min<KaInt32>(count - done, 65535);
+      pImpl->m_persistentReactors.reserve(pImpl->m_persistentReactors.size() + static_cast<unsigned>(block));
+      for (KaInt32 i = 0; i < block; ++i)
+      {
+        const KaDbObjectId id = pFiler->rdSoftPointerId();
+        if (!id.isNull() && !pImpl->m_persistentReactors.contains(id))
+          pImpl->m_persistentReactors.append(id);
+      }
+      done += block;
+    }
+  }
+  else
+  {
+    for (KaInt32 i = 0; i < count; ++i)
+      pImpl->m_persistentReactors.append(pFiler->rdSoftPointerId());
+  }
+  const int ver = pFiler->dwgVersion();
+  bool readId = true;
+  if (ver > KaDb::kDHL_2000)
+    readId = !pFiler->rdBool();
+  if (readId)
+  {
+    const KaDbObjectId xdict = pFiler->rdHardOwnershipId();
+    pImpl->m_pXDictionary = pStub ? static_cast<KaDbStub*>(xdict) : nullptr;
+  }
+  if (ver > 29)
+    pImpl->setFlag(kObjHasDsData, pFiler->rdBool());
+  return eOk;
+}
+
+void KaDbObject::applyPartialUndo(KaDbDwgFiler* pFiler, KaRxClass* pClass)
+{
+  if (pClass != KaDbObject::desc())
+    throw KaError(eNotThatKindOfClass);
+  KaDbObjectImpl* pImpl = m_pImpl;
+  const KaInt16 opcode = pFiler->rdInt16();
+  switch (opcode)
+  {
+  case 0:
+  case 1:
+  {
+    erase(opcode == 1);
+    const KaInt32 position = pFiler->rdInt32();
+    if (position == -1)
+      break;
+    // Re-insertion into an owner's entity list arrives with block records; the owner is read all the same.
+    pFiler->rdHardPointerId();
+    break;
+  }
+  case 2:
+    pImpl->setFlag(kObjUndoAppend, true);
+    erase(true);
+    break;
+  case 3:
+    pImpl->setFlag(kObjUndoAppend, true);
+    erase(false);
+    break;
+  case 4:
+  {
+    KaRxClass* pOldClass = static_cast<KaDbUndoFiler*>(pFiler)->rdClass();
+    if (!pOldClass)
+      throw KaError(eInvalidInput);
+    KaDbObjectPtr pNew = KaDbObject::cast(pOldClass->create().get());
+    if (pNew.isNull())
+      throw KaError(eWrongObjectType);
+    handOverTo(pNew.get(), false, false);
+    pNew->disableUndoRecording(true);
+    pNew->dwgIn(pFiler);
+    pNew->m_pImpl->m_streamOffset = static_cast<KaUInt64>(pFiler->rdInt64());
+    pNew->m_pImpl->m_streamSize = static_cast<KaUInt64>(pFiler->rdInt64());
+    pNew->disableUndoRecording(false);
+    break;
+  }
+  case 5:
+  case 6:
+  case 7:
+  case 8:
+  {
+    const KaDbObjectId other = pFiler->rdSoftPointerId();
+    const int bits = opcode - 5;
+    swapIdWith(other, (bits & 1) != 0, (bits & 2) != 0);
+    break;
+  }
+  case 9:
+  {
+    const KaInt32 modifiedIn = pFiler->rdInt32();
+    const KaInt32 savedIn = pFiler->rdInt32();
+    KaDbDatabaseImpl* pDbImpl = dbImplOf(pImpl);
+    if (!pDbImpl || !pDbImpl->isPerformingDbUndo())
+    {
+      pImpl->m_transModifiedIn = modifiedIn;
+      pImpl->m_transSavedIn = savedIn;
+      pImpl->setFlag(kObjUndoing, false);
+    }
+    break;
+  }
+  case 10:
+    // Id translation needs the in-memory copy filer.
+    throw KaError(eNotImplementedYet, L"undo of an id translation");
+  case 11:
+    assertWriteEnabled(false, true);
+    if (KaDbDwgFiler* pUndo = undoFiler())
+      KaDbObjectImpl::wrSubObjModifiedUndo(pUndo);
+    break;
+  case 12:
+    throw KaError(eNotImplementedYet, L"undo of extended data");
+  case 13:
+    removePersistentReactor(pFiler->rdSoftPointerId());
+    break;
+  case 14:
+    addPersistentReactor(pFiler->rdSoftPointerId());
+    break;
+  case 15:
+    throw KaError(eNotImplementedYet, L"undo of the annotative state");
+  default:
+    break; // not a record of this class: ignored
+  }
+}
+
+void KaDbObject::addReactor(KaDbObjectReactor* pReactor) const
+{
+  if (!pReactor)
+    return;
+  KaDbObjectReactorArray& reactors = m_pImpl->m_transientReactors;
+  for (const auto& p : reactors)
+    if (p.get() == pReactor)
+      return;
+  reactors.append(KaSmartPtr<KaDbObjectReactor>(pReactor));
+}
+
+void KaDbObject::removeReactor(KaDbObjectReactor* pReactor) const
+{
+  KaDbObjectReactorArray& reactors = m_pImpl->m_transientReactors;
+  for (KaUInt32 i = 0; i < reactors.size(); ++i)
+    if (reactors[i].get() == pReactor)
+    {
+      reactors.removeAt(i);
+      return;
+    }
+}
+
+void KaDbObject::addPersistentReactor(const KaDbObjectId& reactorId)
+{
+  assertReadEnabled();
+  if (m_pImpl->m_persistentReactors.contains(reactorId))
+    return;
+  const bool graphics = m_pImpl->isFlagSet(kObjModifiedGraphics);
+  assertWriteEnabled(false, true);
+  m_pImpl->m_persistentReactors.append(reactorId);
+  if (KaDbDwgFiler* pFiler = undoFiler())
+  {
+    static_cast<KaDbUndoFiler*>(pFiler)->wrClass(KaDbObject::desc());
+    pFiler->wrInt16(13);
+    pFiler->wrSoftPointerId(reactorId);
+  }
+  m_pImpl->setFlag(kObjModifiedGraphics, graphics);
+}
+
+void KaDbObject::removePersistentReactor(const KaDbObjectId& reactorId)
+{
+  assertReadEnabled();
+  if (!m_pImpl->m_persistentReactors.contains(reactorId))
+    return;
+  const bool graphics = m_pImpl->isFlagSet(kObjModifiedGraphics);
+  assertWriteEnabled(false, true);
+  m_pImpl->m_persistentReactors.remove(reactorId);
+  if (KaDbDwgFiler* pFiler = undoFiler())
+  {
+    static_cast<KaDbUndoFiler*>(pFiler)->wrClass(KaDbObject::desc());
+    pFiler->wrInt16(14);
+    pFiler->wrSoftPointerId(reactorId);
+  }
+  m_pImpl->setFlag(kObjModifiedGraphics, graphics);
+}
+
+bool KaDbObject::hasPersistentReactor(const KaDbObjectId& reactorId) const
+{
+  assertReadEnabled();
+  return m_pImpl->m_persistentReactors.contains(reactorId);
+}
+
+KaDbObjectIdArray KaDbObject::getPersistentReactors() const
+{
+  assertReadEnabled();
+  return m_pImpl->m_persistentReactors;
+}
+
+KaDbObjectReactorArray KaDbObject::getTransientReactors() const
+{
+  assertReadEnabled();
+  return m_pImpl->m_transientReactors;
+}
+
+void KaDbObject::recvPropagateModify(const KaDbObject* pSubObject)
+{
+  m_pImpl->recvPropagateModify(this, pSubObject);
+}
+
+void KaDbObject::xmitPropagateModify() const
+{
+  KaDbObjectImpl* pImpl = m_pImpl;
+  if (pImpl->m_id.isNull() || !pImpl->isModified())
+    return;
+  KaDbObject* pThis = const_cast<KaDbObject*>(this);
+  KaDbDatabase* pDb = pImpl->m_pDatabase;
+  KaDbDatabaseImpl* pDbImpl = KaDbDatabaseImpl::getImpl(pDb);
+  KaDbStub* pStub = pImpl->m_id;
+  const bool erased = pStub->isSet(kStubErased);
+  const KaUInt32 savedModeBits = pImpl->flags() & (kObjReadEnabled | kObjWriteEnabled | kObjNotifyEnabled);
+  pImpl->setFlag(kObjReadEnabled, true);
+
+  if (pImpl->isFlagSet(kObjNew))
+  {
+    pImpl->fire_openedForModify(pThis);
+    pDbImpl->fire_objectOpenedForModify(pDb, this);
+    pDbImpl->fire_objectAppended(pDb, this);
+  }
+  if (pImpl->isFlagSet(kObjModifiedGraphics))
+    pImpl->fire_modifiedGraphics(pThis);
+  if (pImpl->isFlagSet(kObjUndoing))
+  {
+    pImpl->fire_modifyUndone(pThis);
+    if (pImpl->isFlagSet(kObjUndoAppend))
+    {
+      if (erased)
+      {
+        pImpl->fire_unappended(pThis);
+        pDbImpl->fire_objectUnAppended(pDb, this);
+      }
+      else
+      {
+        pImpl->fire_reappended(pThis);
+        pDbImpl->fire_objectReAppended(pDb, this);
+      }
+      pImpl->setFlag(kObjUndoAppend, false);
+    }
+  }
+  bool eraseChanged = false;
+  if (erased != pImpl->isFlagSet(kObjErasedAtOpening))
+  {
+    pImpl->setFlag(kObjErasedAtOpening, erased);
+    pImpl->fire_erased(pThis, erased);
+    eraseChanged = true;
+  }
+  if (pImpl->isFlagSet(kObjModifiedXData))
+    pImpl->fire_modifiedXData(pThis);
+  if (pImpl->isFlagSet(kObjModifiedItself))
+  {
+    pImpl->fire_modified(pThis);
+    pStub->setFlags(kStubModified, true);
+  }
+  if (eraseChanged)
+    pDbImpl->fire_objectErased(pDb, this, erased);
+  else if (pImpl->isModified())
+    pDbImpl->fire_objectModified(pDb, this);
+  if (!pImpl->isFlagSet(kObjUndoing))
+  {
+    const KaDbObjectId owner(pStub->owner());
+    if (!owner.isNull() && owner != pImpl->m_id)
+    {
+      KaDbObjectPtr pOwner = owner.openObject(KaDb::kForWrite, false);
+      if (!pOwner.isNull())
+        pOwner->recvPropagateModify(this);
+    }
+  }
+  pImpl->fire_objectClosed(pImpl->m_id);
+
+  pImpl->setFlags(kObjReadEnabled | kObjWriteEnabled | kObjNotifyEnabled, savedModeBits);
+  pImpl->setFlag(kObjNew, false);
+  pImpl->setModified(false);
+  pImpl->setFlag(kObjUndoing, false);
+  pStub->setFlags(kStubSameOnDisk, false);
+}

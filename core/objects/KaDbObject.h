@@ -1,0 +1,133 @@
+#ifndef KA_DB_OBJECT_H
+#define KA_DB_OBJECT_H
+
+#include "KaDbObjectId.h"
+#include "KaDbObjectImpl.h"
+#include "KaGiDrawable.h"
+#include "KaRxMembers.h"
+
+class KaDbDatabase;
+class KaDbDwgFiler;
+class KaDbObjectReactor;
+class KaGsCache;
+
+// Base of every object that lives in a drawing database. All state is in the implementation record.
+class KA_EXPORT KaDbObject : public KaGiDrawable
+{
+public:
+  KA_DECLARE_MEMBERS(KaDbObject);
+
+  KaDbObject();
+  ~KaDbObject() override;
+
+  // Counting lives in the implementation record; releasing the last opener runs the close.
+  void addRef() override;
+  void release() override;
+  long numRefs() const override;
+
+  // Drawable.
+  virtual bool isPersistent() const { return !m_pImpl->m_id.isNull(); }
+  virtual KaDbStub* id() const;
+  virtual void setGsNode(KaGsCache* pNode);
+  virtual KaGsCache* gsNode() const;
+
+  // Identity and ownership.
+  KaDbObjectId objectId() const;
+  KaDbObjectId ownerId() const;
+  virtual void setOwnerId(const KaDbObjectId& ownerId);
+  KaDbDatabase* database() const;
+  bool isDBRO() const;
+  KaDbHandle getDbHandle() const;
+  bool isErased() const;
+  bool isEraseStatusToggled() const;
+
+  // Open state.
+  void assertReadEnabled() const;
+  void assertNotifyEnabled() const;
+  void assertWriteEnabled(bool autoUndo = true, bool recordModified = true);
+  void upgradeOpen();
+  void downgradeOpen();
+  bool isAProxy() const { return m_pImpl->isFlagSet(kObjProxy); }
+  bool isKaDbObjectIdsInFlux() const { return m_pImpl->isFlagSet(kObjIdsInFlux); }
+  void setKaDbObjectIdsInFlux();
+  bool hasSaveVersionOverride() const { return m_pImpl->isFlagSet(kObjSaveVersionOverride); }
+  void setHasSaveVersionOverride(bool on) { m_pImpl->setFlag(kObjSaveVersionOverride, on); }
+  bool isModified() const { return m_pImpl->isModified(); }
+  bool isModifiedGraphics() const { return m_pImpl->isFlagSet(kObjModifiedGraphics); }
+  bool isModifiedXData() const { return m_pImpl->isFlagSet(kObjModifiedXData); }
+  bool isNewObject() const { return m_pImpl->isFlagSet(kObjNew); }
+  bool isNotifyEnabled() const { return m_pImpl->isFlagSet(kObjNotifyEnabled); }
+  bool isNotifying() const { return m_pImpl->isFlagSet(kObjNotifying); }
+  bool isReadEnabled() const { return m_pImpl->isFlagSet(kObjReadEnabled); }
+  bool isUndoing() const { return m_pImpl->isFlagSet(kObjUndoing); }
+  bool isWriteEnabled() const { return m_pImpl->isFlagSet(kObjWriteEnabled); }
+  bool isReallyClosing() const { return m_pImpl->isReallyClosing(); }
+  void disableUndoRecording(bool disable);
+  // The database's undo filer while this object's change is to be recorded; 62 when not open for write.
+  KaDbDwgFiler* undoFiler();
+
+  // Hooks of derived classes.
+  virtual KaResult subOpen(KaDb::OpenMode mode);
+  virtual KaResult subClose();
+  virtual KaResult subErase(bool erasing);
+  virtual void subHandOverTo(KaDbObject* pNewObject);
+  virtual void subSwapIdWith(const KaDbObjectId& otherId, bool swapXData, bool swapExtDict);
+
+  // Erase, hand-over and id swap.
+  KaResult erase(bool erasing = true);
+  void handOverTo(KaDbObject* pNewObject, bool keepXData = true, bool keepExtDict = true);
+  void swapIdWith(const KaDbObjectId& otherId, bool swapXData = false, bool swapExtDict = false);
+
+  // Filing of the common head; derived classes file their own fields after calling these.
+  void dwgOut(KaDbDwgFiler* pFiler) const;
+  void dwgIn(KaDbDwgFiler* pFiler);
+  virtual KaResult dwgInFields(KaDbDwgFiler* pFiler);
+  virtual void dwgOutFields(KaDbDwgFiler* pFiler) const;
+
+  // Replay of a partial undo record of this class.
+  virtual void applyPartialUndo(KaDbDwgFiler* pFiler, KaRxClass* pClass);
+
+  // Reactors.
+  void addReactor(KaDbObjectReactor* pReactor) const;
+  void removeReactor(KaDbObjectReactor* pReactor) const;
+  virtual void addPersistentReactor(const KaDbObjectId& reactorId);
+  virtual void removePersistentReactor(const KaDbObjectId& reactorId);
+  bool hasPersistentReactor(const KaDbObjectId& reactorId) const;
+  KaDbObjectIdArray getPersistentReactors() const;
+  KaDbObjectReactorArray getTransientReactors() const;
+  virtual void recvPropagateModify(const KaDbObject* pSubObject);
+  virtual void xmitPropagateModify() const;
+
+  // Notifications to an object that is a persistent reactor of another.
+  virtual void copied(const KaDbObject* pObject, const KaDbObject* pNewObject) {}
+  virtual void erased(const KaDbObject* pObject, bool erasing) {}
+  virtual void goodbye(const KaDbObject* pObject) {}
+  virtual void openedForModify(const KaDbObject* pObject) {}
+  virtual void modified(const KaDbObject* pObject) {}
+  virtual void subObjModified(const KaDbObject* pObject, const KaDbObject* pSubObject) {}
+  virtual void modifyUndone(const KaDbObject* pObject) {}
+  virtual void modifiedXData(const KaDbObject* pObject) {}
+  virtual void unappended(const KaDbObject* pObject) {}
+  virtual void reappended(const KaDbObject* pObject) {}
+  virtual void objectClosed(const KaDbObjectId& objectId) {}
+  virtual void modifiedGraphics(const KaDbObject* pObject) {}
+
+  virtual int mergeStyle() const { return 1; }
+  virtual int subGetClassID() const { return 3; }
+
+protected:
+  explicit KaDbObject(KaDbObjectImpl* pImpl);
+
+private:
+  friend class KaDbObjectImpl;
+  friend class KaDbSystemInternals;
+  template <class T, class I>
+  friend class KaObjectWithImpl;
+
+protected:
+  KaDbObjectImpl* m_pImpl;
+};
+
+using KaDbObjectPtr = KaSmartPtr<KaDbObject>;
+
+#endif

@@ -1,0 +1,131 @@
+#ifndef KA_DB_OBJECT_IMPL_H
+#define KA_DB_OBJECT_IMPL_H
+
+#include "KaArray.h"
+#include "KaClrMemAllocator.h"
+#include "KaDbObjectId.h"
+#include "KaObjectsAllocator.h"
+#include "KaRefCounter.h"
+
+class KaDbDatabase;
+class KaDbDwgFiler;
+class KaDbObject;
+class KaDbObjectReactor;
+class KaGsCache;
+class KaDbEntityContainer;
+
+using KaDbObjectIdArray = KaArray<KaDbObjectId, KaClrMemAllocator<KaDbObjectId>>;
+using KaDbObjectReactorArray = KaArray<KaSmartPtr<KaDbObjectReactor>, KaObjectsAllocator<KaSmartPtr<KaDbObjectReactor>>>;
+
+// Bits of the flag word of an object's implementation record.
+enum KaDbObjectImplFlags : KaUInt32
+{
+  kObjProxy = 0x1,
+  kObjIdsInFlux = 0x2,
+  kObjDiffUndoEnabled = 0x8,
+  kObjDiffUndoSaved = 0x10,
+  kObjHasDsData = 0x20,
+  kObjSaveVersionOverride = 0x40,
+  kObjModifiedGraphics = 0x80,
+  kObjModifiedXData = 0x100,
+  kObjNew = 0x200,
+  kObjNotifyEnabled = 0x400,
+  kObjNotifying = 0x800,
+  kObjReadEnabled = 0x1000,
+  kObjUndoing = 0x2000,
+  kObjWriteEnabled = 0x4000,
+  kObjErasedAtOpening = 0x8000,
+  kObjTransactionResident = 0x10000,
+  kObjModifiedItself = 0x20000,
+  kObjUndoAppend = 0x40000,
+
+  kObjStartFlags = 0x25208,     // open for read and write, new, modified itself, differential undo allowed
+  kObjPerOpeningFlags = 0x7FF80, // bits 7 to 18, cleared at close
+};
+
+// The state of a persistent object; derived classes derive their records from it.
+class KA_EXPORT KaDbObjectImpl
+{
+public:
+  KaDbObjectImpl();
+  virtual ~KaDbObjectImpl();
+  KaDbObjectImpl(const KaDbObjectImpl&) = delete;
+  KaDbObjectImpl& operator=(const KaDbObjectImpl&) = delete;
+
+  static KaDbObjectImpl* getImpl(const KaDbObject* pObject);
+
+  // Flag word.
+  KaUInt32 flags() const { return m_flags; }
+  bool isFlagSet(KaUInt32 bits) const { return (m_flags & bits) != 0; }
+  void setFlag(KaUInt32 bits, bool on) { m_flags = on ? (m_flags | bits) : (m_flags & ~bits); }
+  // Replaces the bits of the mask with those of the values.
+  void setFlags(KaUInt32 mask, KaUInt32 values) { m_flags = (m_flags & ~mask) | (values & mask); }
+
+  bool isModified() const { return isFlagSet(kObjModifiedItself | kObjModifiedGraphics); }
+  bool isUndoRecordingDisabled() const { return isFlagSet(kObjIdsInFlux) || m_nUndoDisabled > 0; }
+  bool isReallyClosing() const { return m_nRefCounter == (m_id.isNull() ? 1 : 2); }
+
+  void setOpenMode(KaDb::OpenMode mode);
+  KaDb::OpenMode getOpenMode() const;
+
+  // The close protocol once a reference is dropped.
+  static void releaseObject(KaDbObject* pObject);
+
+  // Virtual operations of the record.
+  virtual void setModified(bool modified);
+  virtual KaDbEntityContainer* entContainer() { return nullptr; }
+  virtual bool subErasePermanently() { return true; }
+  virtual void recvPropagateModify(KaDbObject* pObject, const KaDbObject* pSubObject) {}
+  virtual bool isEntity() const { return false; }
+  virtual bool isAnnotative() const { return false; }
+  virtual int dxfReadData(void* pFiler, int groupCode, void* pData) { return 0; }
+
+  // Senders to the object's transient and persistent reactors.
+  void fire_copied(KaDbObject* pObject, const KaDbObject* pNewObject);
+  void fire_erased(KaDbObject* pObject, bool erasing);
+  void fire_goodbye(KaDbObject* pObject);
+  void fire_openedForModify(KaDbObject* pObject);
+  void fire_modified(KaDbObject* pObject);
+  void fire_modifiedGraphics(KaDbObject* pObject);
+  void fire_subObjModified(KaDbObject* pObject, const KaDbObject* pSubObject);
+  void fire_modifyUndone(KaDbObject* pObject);
+  void fire_modifiedXData(KaDbObject* pObject);
+  void fire_unappended(KaDbObject* pObject);
+  void fire_reappended(KaDbObject* pObject);
+  void fire_objectClosed(const KaDbObjectId& id);
+
+  // Partial undo records of the object class.
+  static void wrEraseUndo(KaDbDwgFiler* pFiler, bool erasing);
+  static void wrAppendUndo(KaDbDwgFiler* pFiler, bool appending);
+  static void wrSubObjModifiedUndo(KaDbDwgFiler* pFiler);
+  static void wrEraseUndoHistory(KaDbDwgFiler* pFiler, const KaDbObjectId& id, const KaDbObjectId& ownerId, bool erasing);
+
+  // Replaces the old object by a new one under the old one's id.
+  static void handOverTo(KaDbObject* pOld, KaDbObject* pNew, bool keepExtendedData, bool keepExtensionDictionary,
+                         bool updateSubObjectOwners);
+
+  KaRefCounter m_nRefCounter;
+  KaUInt64 m_streamOffset = 0;
+  KaUInt64 m_streamSize = 0;
+  KaDbObjectId m_id;
+  KaDbDatabase* m_pDatabase = nullptr;
+  KaInt32 m_transSavedIn = 0;
+  KaInt32 m_transModifiedIn = 0;
+  KaRefCounter m_nUndoDisabled;
+  KaUInt32 m_flags = kObjStartFlags;
+  // A resident object's extension dictionary; before residence, fields set meanwhile (counted).
+  KaDbStub* m_pXDictionary = nullptr;
+  KaRxObject* m_pFieldDictionary = nullptr;
+  KaDbObjectIdArray m_persistentReactors;
+  KaDbObjectReactorArray m_transientReactors;
+  KaGsCache* m_pGsNode = nullptr;
+
+private:
+  template <class Notify, class PersistentNotify>
+  void fire(KaDbObject* pObject, const Notify& notify, const PersistentNotify& persistentNotify);
+};
+
+// Records the transaction numbers of an object first modified at a new transaction depth.
+KA_EXPORT void kaDbSaveTransactionContext(KaDbObject* pObject);
+
+#endif

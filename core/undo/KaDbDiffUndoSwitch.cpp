@@ -1,0 +1,14 @@
+#include "KaDbDiffUndoSwitch.h"
+
+// Unsynchronised on purpose: it is set by the host before databases record undo.
+static bool g_DiffUndoEnabled = false;
+
+bool kadbIsDiffUndoEnabled()
+{
+  return g_DiffUndoEnabled;
+}
+
+void kadbSetDiffUndoEnabled(bool enabled)
+{
+  g_DiffUndoEnabled = enabled;
+}

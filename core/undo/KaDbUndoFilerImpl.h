@@ -1,0 +1,118 @@
+#ifndef KA_DB_UNDO_FILER_IMPL_H
+#define KA_DB_UNDO_FILER_IMPL_H
+
+#include "KaArray.h"
+#include "KaCopyFilerBase2.h"
+#include "KaDbDwgCopyFiler.h"
+#include "KaDbUndoController.h"
+#include "KaDbUndoFiler.h"
+#include "KaObjectsAllocator.h"
+#include "KaStreamBuf.h"
+
+#include <map>
+
+class KaDbHostAppProgressMeter;
+class KaDbObject;
+
+// The undo filer of one database. Records are chained backwards in a byte stream: each starts with
+// the offset of the one before it, then the object's id and whether the record holds the whole
+// object or a partial change (class, opcode, payload). A step starts with a record of the database
+// carrying its depth; undo(depth) replays newest first until it has replayed a step start whose
+// depth is at most depth. While it replays, the database records into the redo filer hung off it.
+class KaDbUndoFilerImpl : public KaDbDwgCopyFiler<KaCopyFilerBase2<KaDbUndoFiler, KaStreamBuf>>
+{
+public:
+  using DiffCopy = std::pair<KaInt32, KaSmartPtr<KaDbDwgFiler>>;
+  using DiffCopyArray = KaArray<DiffCopy, KaObjectsAllocator<DiffCopy>>;
+  using DiffDataMap = std::map<KaDbObjectId, DiffCopyArray>;
+
+  // What the current top-level step holds, as a controller is told when the step is handed over.
+  enum BlockingOption : KaUInt32
+  {
+    kPlainStep = 0,
+    kGroupStarted = 1,
+    kGroupEnded = 2,
+    kMarkSet = 3
+  };
+
+  // Page size of the in-memory stream used when the host supplies none.
+  static constexpr KaUInt32 kPageDataSize = 8192;
+  static constexpr KaUInt32 kNoDepthReached = 0xFFFFFFFFu;
+
+  // The only way filers are made: constructed, initialised for the database, counted.
+  static KaSmartPtr<KaDbUndoFiler> createObject(KaDbDatabase* pDatabase);
+
+  ~KaDbUndoFilerImpl() override;
+
+  KaDb::FilerType filerType() const override { return KaDb::kUndoFiler; }
+
+  // Database and class descriptors travel as their in-process address.
+  void wrDatabase(KaDbDatabase* pDatabase) override;
+  KaDbDatabase* rdDatabase() override;
+  void wrClass(const KaRxClass* pClass) override;
+  KaRxClass* rdClass() override;
+
+  // Refills the stream with the newest step the controller keeps; false when there is none.
+  virtual bool load();
+  // Chooses and prepares the stream; called once by createObject.
+  virtual void init(KaDbDatabase* pDatabase);
+  // Not owned; driven by undo.
+  virtual void setProgressMeter(KaDbHostAppProgressMeter* pMeter);
+  virtual void undo(KaUInt32 depth);
+  // Begins a step; depth 0 begins a top-level step and ends what can be redone.
+  virtual void startUndoRecord(KaUInt32 depth);
+  virtual bool hasUndo() const;
+  // The record header; with full also the whole object. Without full the caller goes on with
+  // wrClass, an int16 opcode and the payload the class's applyPartialUndo reads back.
+  virtual void writeObjectUndo(KaDbObject* pObject, bool full);
+  // Undo never keeps erased objects apart from their ids.
+  virtual KaSmartPtr<KaDbObject> getErasedObject(const KaDbHandle& handle);
+
+  // Called by the replay of a step start.
+  void recordUndone(KaUInt32 depth);
+  void clearUndo();
+  // The redo filer slot; with create, fills an empty one while there is something it could redo.
+  KaSmartPtr<KaDbUndoFilerImpl>& redoFiler(bool create);
+  void setBlockingOption(KaUInt32 option) { m_nBlockingOption = option; }
+  KaUInt32 blockingOption() const { return m_nBlockingOption; }
+  bool hasUndoMark() const;
+  // Marks that can still be undone; those inside a closed group do not count.
+  int getUNDOMARKS() const;
+  KaDbUndoController* getUndoController() const { return m_pUndoController.get(); }
+  KaUInt32 depthReached() const { return m_nDepthReached; }
+  KaInt64 newestRecord() const { return m_nNewestRecord; }
+
+  // Differential data: the saved copies of objects, by id, deepest last.
+  void swapIds(const KaDbObjectId& id1, const KaDbObjectId& id2);
+  void appendDiffData(const KaDbObjectId& id, KaInt32 depth, KaDbDwgFiler* pCopy);
+  void clearDiffDataAll();
+  void flushDiffDataAll();
+  const DiffDataMap& diffData() const { return m_diffData; }
+
+protected:
+  KaDbUndoFilerImpl() = default;
+
+  // The host's parts: the stream to record into and the store of finished steps; null for none.
+  virtual KaSmartPtr<KaStreamBuf> newHostUndoStream();
+  virtual KaSmartPtr<KaDbUndoController> newHostUndoController();
+
+private:
+  // Opens the record's object and replays the rest of the record; end is where the record ends.
+  void replayRecord(const KaDbObjectId& id, KaInt64 end);
+  // After a failed replay: takes back what the replay recorded into the database's current filer.
+  void rollBackRecording();
+  void emptyStream();
+  void startMeter();
+
+  KaUInt32 m_nDepthReached = 0;
+  bool m_bHasData = false;
+  KaUInt32 m_nBlockingOption = 0;
+  KaInt32 m_nTrailerSize = 0;
+  KaInt64 m_nNewestRecord = -1;
+  KaDbHostAppProgressMeter* m_pMeter = nullptr;
+  KaSmartPtr<KaDbUndoController> m_pUndoController;
+  KaSmartPtr<KaDbUndoFilerImpl> m_pRedoFiler;
+  DiffDataMap m_diffData;
+};
+
+#endif

@@ -1,0 +1,107 @@
+#include "KaDbIOModule.h"
+#include "KaRxDynamicLinker.h"
+#include "KaRxInit.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// Modules presented under the loader's name by the tests themselves.
+class NotALoader : public KaRxModule
+{
+public:
+  void addRef() override {}
+  void release() override {}
+  void* sysData() const override { return nullptr; }
+  void deleteModule() override { delete this; }
+  void initApp() override {}
+  void uninitApp() override {}
+  KaString moduleName() const override { return KaDbIOModule::kModuleName; }
+};
+
+class Loader : public KaDbIOModule
+{
+public:
+  void addRef() override {}
+  void release() override {}
+  void* sysData() const override { return nullptr; }
+  void deleteModule() override { delete this; }
+  void initApp() override {}
+  void uninitApp() override {}
+  KaString moduleName() const override { return KaDbIOModule::kModuleName; }
+  KaSmartPtr<KaDbFilerController> createFilerController(KaStreamBuf*, bool) override { throw KaError(eInvalidInput); }
+  void readFile(KaDbDatabase*, KaStreamBuf*, bool, KaDbAuditInfo*, const KaString&, bool) override {}
+  void writeFile(KaDbDatabase*, KaStreamBuf*, KaDb::SaveType, KaDb::DwgVersion, bool, int) override {}
+  KaTimeStamp lastModTime(KaStreamBuf*) override { return KaTimeStamp(); }
+  KaSmartPtr<KaDbObject> objectToProxy(KaDbObject*, KaDb::DwgVersion, KaDb::MaintReleaseVer) override
+  {
+    throw KaError(eInvalidInput);
+  }
+  void reserved() override {}
+  KaSmartPtr<KaResBuf> entityDxfData(const KaDbEntity*) override { throw KaError(eInvalidInput); }
+  KaResult proxyToObject(KaDbObject*, void*) override { return eOk; }
+  void proxyGraphics(const KaDbEntity*, KaBitBinaryData&, KaDb::DwgVersion) override {}
+  KaSmartPtr<KaDbDxfFiler> createDxfReader(KaDbDatabase*, KaStreamBuf*) override { throw KaError(eInvalidInput); }
+  KaSmartPtr<KaDbDxfFiler> createDxfWriter(KaDbDatabase*, KaStreamBuf*) override { throw KaError(eInvalidInput); }
+};
+
+KaRxModule* makeNotALoader(void*, const KaString&)
+{
+  return new NotALoader;
+}
+
+KaRxModule* makeLoader(void*, const KaString&)
+{
+  return new Loader;
+}
+
+class FileLoaderModule : public ::testing::Test
+{
+protected:
+  void SetUp() override { karxInitialize(&m_services); }
+  void TearDown() override
+  {
+    karxUnloadApp(KaDbIOModule::kModuleName);
+    karxUnregisterLinkedModule(KaDbIOModule::kModuleName);
+    karxUninitialize();
+  }
+  KaRxSystemServices m_services;
+};
+} // namespace
+
+TEST_F(FileLoaderModule, MissingModuleFailsWithItsName)
+{
+  try
+  {
+    KaDbIOModule::load();
+    FAIL() << "loaded a module that does not exist";
+  }
+  catch (const KaError& e)
+  {
+    EXPECT_EQ(e.code(), eFileNotFound);
+    EXPECT_EQ(e.detail(), KaString(L"XV_DbIO"));
+  }
+}
+
+TEST_F(FileLoaderModule, AModuleOfAnotherKindIsRefused)
+{
+  karxRegisterLinkedModule(KaDbIOModule::kModuleName, &makeNotALoader);
+  try
+  {
+    KaDbIOModule::load();
+    FAIL() << "took a module that is no file loader";
+  }
+  catch (const KaError& e)
+  {
+    EXPECT_EQ(e.code(), eNotThatKindOfClass);
+  }
+}
+
+TEST_F(FileLoaderModule, TheLoaderIsLoadedOnce)
+{
+  karxRegisterLinkedModule(KaDbIOModule::kModuleName, &makeLoader);
+  KaDbIOModule* pModule = KaDbIOModule::load();
+  ASSERT_NE(pModule, nullptr);
+  EXPECT_EQ(KaDbIOModule::load(), pModule);
+  EXPECT_EQ(karxGetLoadedModule(L"XV_DbIO"), pModule);
+}

@@ -1,0 +1,287 @@
+#include "KaCoreFixture.h"
+#include "KaDbDatabaseImpl.h"
+#include "KaDbDatabaseReactor.h"
+#include "KaDbObjectReactor.h"
+#include "KaDbStub.h"
+#include "KaDbUndoFilerImpl.h"
+#include "KaResultOf.h"
+
+#include <string>
+#include <vector>
+
+int KaTestObject::s_alive = 0;
+KaRxClass* KaTestObject::g_pDesc = nullptr;
+
+namespace
+{
+using Journal = std::vector<std::string>;
+
+class RecordingReactor : public KaDbObjectReactor
+{
+public:
+  explicit RecordingReactor(Journal& j) : m_journal(j) {}
+  void addRef() override {}
+  void release() override {}
+  void erased(const KaDbObject*, bool erasing) override { m_journal.push_back(erasing ? "erased" : "unerased"); }
+  void goodbye(const KaDbObject*) override { m_journal.push_back("goodbye"); }
+  void openedForModify(const KaDbObject*) override { m_journal.push_back("openedForModify"); }
+  void modified(const KaDbObject*) override { m_journal.push_back("modified"); }
+  void modifyUndone(const KaDbObject*) override { m_journal.push_back("modifyUndone"); }
+  void unappended(const KaDbObject*) override { m_journal.push_back("unappended"); }
+  void reappended(const KaDbObject*) override { m_journal.push_back("reappended"); }
+  void objectClosed(const KaDbObjectId&) override { m_journal.push_back("objectClosed"); }
+  Journal& m_journal;
+};
+
+class RecordingDbReactor : public KaDbDatabaseReactor
+{
+public:
+  explicit RecordingDbReactor(Journal& j) : m_journal(j) {}
+  void addRef() override {}
+  void release() override {}
+  void objectAppended(const KaDbDatabase*, const KaDbObject*) override { m_journal.push_back("db:appended"); }
+  void objectOpenedForModify(const KaDbDatabase*, const KaDbObject*) override
+  {
+    m_journal.push_back("db:openedForModify");
+  }
+  void objectModified(const KaDbDatabase*, const KaDbObject*) override { m_journal.push_back("db:modified"); }
+  void objectErased(const KaDbDatabase*, const KaDbObject*, bool) override { m_journal.push_back("db:erased"); }
+  void goodbye(const KaDbDatabase*) override { m_journal.push_back("db:goodbye"); }
+  Journal& m_journal;
+};
+
+class ThrowingDbReactor : public KaDbDatabaseReactor
+{
+public:
+  void addRef() override {}
+  void release() override {}
+  void goodbye(const KaDbDatabase*) override { throw KaError(eInvalidInput); }
+};
+
+// A new database records no undo until a new drawing's contents are in place; tests switch it on.
+KaDbUndoFilerImpl* startUndo(KaDbDatabase* pDb)
+{
+  pDb->disableUndoRecording(false);
+  pDb->startUndoRecord();
+  return static_cast<KaDbUndoFilerImpl*>(KaDbDatabaseImpl::getImpl(pDb)->getDbUndoFiler(false));
+}
+
+class ObjectTest : public KaCoreTest
+{
+};
+} // namespace
+
+TEST_F(ObjectTest, NewObjectStateAndResidence)
+{
+  KaSmartPtr<KaTestObject> p = newObject();
+  EXPECT_EQ(KaDbObjectImpl::getImpl(p)->flags(), 0x25208u);
+  EXPECT_TRUE(p->isWriteEnabled());
+  EXPECT_TRUE(p->isReadEnabled());
+  EXPECT_TRUE(p->isNewObject());
+  EXPECT_TRUE(p->isModified());
+  EXPECT_TRUE(p->objectId().isNull());
+  EXPECT_TRUE(p->ownerId().isNull());
+  EXPECT_EQ(kaResultOf([&] { p->setOwnerId(KaDbObjectId()); }), eNotInDatabase);
+
+  // A write check of an object outside any database records and notifies nothing.
+  p->setValue(3);
+  EXPECT_EQ(p->value(), 3);
+}
+
+TEST_F(ObjectTest, UndoRecordingSwitch)
+{
+  KaSmartPtr<KaTestObject> p = newObject();
+  KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(p);
+  p->disableUndoRecording(false);
+  EXPECT_EQ(static_cast<int>(pImpl->m_nUndoDisabled), 0);
+  p->disableUndoRecording(true);
+  p->disableUndoRecording(true);
+  p->disableUndoRecording(false);
+  EXPECT_EQ(static_cast<int>(pImpl->m_nUndoDisabled), 1);
+  EXPECT_TRUE(pImpl->isUndoRecordingDisabled());
+  p->disableUndoRecording(false);
+  EXPECT_FALSE(pImpl->isUndoRecordingDisabled());
+  p->setKaDbObjectIdsInFlux();
+  EXPECT_TRUE(pImpl->isUndoRecordingDisabled());
+}
+
+TEST_F(ObjectTest, OpeningResults)
+{
+  KaDbDatabasePtr pDb = newDatabase();
+  KaDbObjectPtr pObj;
+  EXPECT_EQ(KaDbObjectId().openObject(pObj), eNullObjectId);
+
+  KaSmartPtr<KaTestObject> p = newObject();
+  const KaDbObjectId id = pDb->addKaDbObject(p);
+  ASSERT_FALSE(id.isNull());
+  startUndo(pDb); // so that erasing keeps the object attached
+  EXPECT_EQ(p->erase(), eOk);
+  p.release();
+  EXPECT_EQ(id.openObject(pObj, KaDb::kForRead), eWasErased);
+  EXPECT_TRUE(pObj.isNull());
+  EXPECT_EQ(id.openObject(pObj, KaDb::kForRead, true), eOk);
+  EXPECT_FALSE(pObj.isNull());
+  pObj.release();
+
+  // A handle never filled reads as erased and its open says so.
+  const KaDbObjectId empty = pDb->getKaDbObjectId(KaDbHandle(0x999), true);
+  EXPECT_TRUE(empty.isErased());
+  EXPECT_FALSE(empty.isValid());
+  EXPECT_EQ(empty.openObject(pObj, KaDb::kForRead, true), eWasPermanentlyErased);
+  EXPECT_TRUE(static_cast<KaDbStub*>(empty)->isSet(kStubPermanentlyErased));
+  EXPECT_EQ(kaResultOf([&] { empty.safeOpenObject(KaDb::kForRead, true); }), eWasPermanentlyErased);
+}
+
+TEST_F(ObjectTest, CloseOfANewObjectNotifiesInOrder)
+{
+  Journal journal;
+  RecordingReactor reactor(journal);
+  RecordingDbReactor dbReactor(journal);
+  KaDbDatabasePtr pDb = newDatabase();
+  pDb->addReactor(&dbReactor);
+  KaSmartPtr<KaTestObject> p = newObject();
+  pDb->addKaDbObject(p);
+  p->addReactor(&reactor);
+  journal.clear();
+  p.release();
+  EXPECT_EQ(journal, (Journal{"openedForModify", "db:openedForModify", "db:appended", "modified", "db:modified",
+                              "objectClosed"}));
+  pDb->removeReactor(&dbReactor);
+}
+
+TEST_F(ObjectTest, EraseWithoutUndoDropsTheObjectFromItsId)
+{
+  KaDbDatabasePtr pDb = newDatabase();
+  KaSmartPtr<KaTestObject> p = newObject();
+  const KaDbObjectId id = pDb->addKaDbObject(p);
+  p.release();
+  KaSmartPtr<KaTestObject> q(id.safeOpenObject(KaDb::kForWrite));
+  EXPECT_EQ(q->erase(), eOk);
+  EXPECT_TRUE(static_cast<KaDbStub*>(id)->isSet(kStubPermanentlyErased));
+  EXPECT_TRUE(q->objectId().isNull());
+  EXPECT_TRUE(q->isWriteEnabled());
+  EXPECT_TRUE(q->isNewObject());
+  EXPECT_EQ(q->erase(), eNoDatabase);
+  q.release();
+  EXPECT_EQ(KaTestObject::s_alive, 0);
+}
+
+TEST_F(ObjectTest, EraseCloseAndUndoNotifications)
+{
+  Journal journal;
+  RecordingReactor reactor(journal);
+  RecordingDbReactor dbReactor(journal);
+  KaDbDatabasePtr pDb = newDatabase();
+  KaSmartPtr<KaTestObject> p = newObject();
+  const KaDbObjectId id = pDb->addKaDbObject(p);
+  p.release();
+  KaDbUndoFilerImpl* pUndo = startUndo(pDb);
+  pDb->addReactor(&dbReactor);
+  {
+    KaSmartPtr<KaTestObject> q(id.safeOpenObject(KaDb::kForWrite));
+    q->addReactor(&reactor);
+    EXPECT_EQ(q->erase(), eOk);
+    EXPECT_EQ(q->erase(), eOk); // already erased: nothing more
+    journal.clear();
+  }
+  // The erase marks the object modified, but the database hears of the erase only.
+  EXPECT_EQ(journal, (Journal{"erased", "modified", "db:erased", "objectClosed"}));
+  EXPECT_TRUE(id.isErased());
+
+  journal.clear();
+  ASSERT_NE(pUndo, nullptr);
+  pDb->undo();
+  EXPECT_FALSE(id.isErased());
+  // The replay's write check opens the object for change; its close then tells of the undone erase.
+  EXPECT_EQ(journal, (Journal{"openedForModify", "db:openedForModify", "modifyUndone", "unerased", "modified",
+                              "db:erased", "objectClosed"}));
+  pDb->removeReactor(&dbReactor);
+}
+
+TEST_F(ObjectTest, UndoRestoresAWholeObjectAndAPartialChange)
+{
+  KaDbDatabasePtr pDb = newDatabase();
+  KaSmartPtr<KaTestObject> p = newObject();
+  const KaDbObjectId id = pDb->addKaDbObject(p);
+  KaSmartPtr<KaTestObject> reactorObj = newObject();
+  const KaDbObjectId reactorId = pDb->addKaDbObject(reactorObj);
+  p->setValue(1);
+  p.release();
+  reactorObj.release();
+
+  KaDbUndoFilerImpl* pUndo = startUndo(pDb);
+  {
+    KaSmartPtr<KaTestObject> q(id.safeOpenObject(KaDb::kForWrite));
+    q->setValue(2);
+    q->setValue(3); // the whole state is recorded once per opening
+    q->addPersistentReactor(reactorId);
+  }
+  pDb->undo();
+  KaSmartPtr<KaTestObject> r(id.safeOpenObject(KaDb::kForRead));
+  EXPECT_EQ(r->value(), 1);
+  EXPECT_FALSE(r->hasPersistentReactor(reactorId));
+  r.release();
+  // The replay wrote its inverse: redo brings the change back.
+  ASSERT_FALSE(pUndo->redoFiler(false).isNull());
+  pUndo->redoFiler(false)->undo(0);
+  r = KaSmartPtr<KaTestObject>(id.safeOpenObject(KaDb::kForRead));
+  EXPECT_EQ(r->value(), 3);
+  EXPECT_TRUE(r->hasPersistentReactor(reactorId));
+}
+
+TEST_F(ObjectTest, AddingObjects)
+{
+  KaDbDatabasePtr pDb = newDatabase();
+  KaSmartPtr<KaTestObject> a = newObject();
+  const KaDbObjectId idA = pDb->addKaDbObject(a);
+  EXPECT_EQ(static_cast<KaUInt64>(idA.getHandle()), 1u);
+  EXPECT_TRUE(pDb->addKaDbObject(a).isNull()); // already resident: nothing changes
+  EXPECT_EQ(pDb->approxNumObjects(), 1u);
+  KaDbDatabaseImpl::getImpl(pDb)->m_handseed = KaDbHandle(100);
+  KaSmartPtr<KaTestObject> b = newObject();
+  EXPECT_EQ(static_cast<KaUInt64>(pDb->addKaDbObject(b, idA).getHandle()), 100u);
+  EXPECT_EQ(b->ownerId(), idA);
+
+  KaDbDatabasePtr pOther = newDatabase();
+  EXPECT_EQ(kaResultOf([&] { pOther->addKaDbObject(b); }), eWrongDatabase);
+  EXPECT_TRUE(pDb->getKaDbObjectId(KaDbHandle(0x500)).isNull());
+  EXPECT_EQ(kaResultOf([&] { pDb->getKaDbObjectId(KaDbHandle(), true); }), eInvalidInput);
+  // The class of the object entered the drawing's class list as number 500.
+  EXPECT_EQ(KaDbDatabaseImpl::getImpl(pDb)->classCount(), 1);
+}
+
+TEST_F(ObjectTest, ReleasingTheDatabaseEndsEveryObjectOnceAndTellsEveryReactor)
+{
+  Journal journal;
+  RecordingDbReactor first(journal);
+  ThrowingDbReactor thrower;
+  RecordingDbReactor last(journal);
+  {
+    KaDbDatabasePtr pDb = newDatabase();
+    pDb->addReactor(&first);
+    pDb->addReactor(&thrower);
+    pDb->addReactor(&last);
+    for (int i = 0; i < 10; ++i)
+    {
+      KaSmartPtr<KaTestObject> p = newObject();
+      pDb->addKaDbObject(p);
+    }
+    EXPECT_EQ(KaTestObject::s_alive, 10);
+    journal.clear();
+  }
+  EXPECT_EQ(KaTestObject::s_alive, 0);
+  EXPECT_EQ(journal, (Journal{"db:goodbye", "db:goodbye"}));
+}
+
+TEST_F(ObjectTest, OwnershipCycleFromACorruptFileEnds)
+{
+  KaDbDatabasePtr pDb = newDatabase();
+  KaSmartPtr<KaTestObject> a = newObject();
+  KaSmartPtr<KaTestObject> b = newObject();
+  const KaDbObjectId idA = pDb->addKaDbObject(a);
+  const KaDbObjectId idB = pDb->addKaDbObject(b, idA);
+  a->setOwnerId(idB);
+  a.release();
+  b.release();
+  EXPECT_FALSE(idA.isEffectivelyErased());
+}
