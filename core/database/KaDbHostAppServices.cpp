@@ -104,17 +104,17 @@ void KaDbHostAppServices::warning(const char* group, KaResult result, const KaDb
     KaSmartPtr<KaDbObject> pObject = id.openObject(KaDb::kForRead);
     text += pObject.isNull() ? kaDbGetObjectIdName(id) : kaDbGetObjectName(pObject.get());
   }
-  KaDbBaseHostAppServices::warning(group, text);
+  warning(group, text); // virtual: the host shows it
 }
 
 void KaDbHostAppServices::warning(const KaError& error)
 {
-  KaDbBaseHostAppServices::warning(nullptr, error.description());
+  warning(nullptr, error.description());
 }
 
 void KaDbHostAppServices::warning(const char* group, const KaError& error)
 {
-  KaDbBaseHostAppServices::warning(group, error.description());
+  warning(group, error.description());
 }
 
 bool KaDbHostAppServices::doFullCRCCheck()

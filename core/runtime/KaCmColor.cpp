@@ -303,8 +303,12 @@ void KaCmColor::dxfIn(KaDbDxfFiler* pFiler, int groupCodeOffset, bool forceTrueC
   }
   else
     pFiler->pushBackItem();
+  // The colour read carries exactly the names the groups give, also when the data ends early.
   if (pFiler->atEOF())
+  {
+    setNames(KaString());
     return;
+  }
   if (pFiler->nextItem() == groupCodeOffset + 420)
   {
     KaUInt32 rgbm = static_cast<KaUInt32>(pFiler->rdInt32());
@@ -315,7 +319,10 @@ void KaCmColor::dxfIn(KaDbDxfFiler* pFiler, int groupCodeOffset, bool forceTrueC
   else
     pFiler->pushBackItem();
   if (pFiler->atEOF())
+  {
+    setNames(KaString());
     return;
+  }
   if (pFiler->nextItem() == groupCodeOffset + 430)
     setNamesFromDictionaryKey(pFiler->rdString());
   else

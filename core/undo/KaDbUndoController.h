@@ -8,7 +8,7 @@ class KaStreamBuf;
 // A host application's store of finished top-level undo steps. The undo filer hands each finished
 // step over as the bytes of its stream (records and trailer) and takes the newest one back when an
 // undo has used up what it holds.
-class KaDbUndoController : public KaRxObject
+class KA_EXPORT KaDbUndoController : public KaRxObject
 {
 public:
   // Keeps a copy of the first nBytes of the stream, which is positioned at 0, as the newest step.

@@ -9,7 +9,7 @@ class KaRxClass;
 // The undo filer as the objects see it: a binary filer that can also carry the database and a class
 // descriptor, so a partial-undo record names the class whose applyPartialUndo replays it. Every
 // filer of filer type 2 handed out by KaDbDatabase::undoFiler is one of these.
-class KaDbUndoFiler : public KaDbDwgFiler
+class KA_EXPORT KaDbUndoFiler : public KaDbDwgFiler
 {
 public:
   virtual void wrDatabase(KaDbDatabase* pDatabase) = 0;

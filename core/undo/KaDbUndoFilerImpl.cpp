@@ -28,6 +28,14 @@ enum WholeRecordForm : KaUInt8
 };
 } // namespace
 
+KaDbUndoController* kadbGetUndoController(KaDbDatabase* pDb)
+{
+  if (!pDb)
+    return nullptr;
+  auto* pFiler = static_cast<KaDbUndoFilerImpl*>(KaDbDatabaseImpl::getImpl(pDb)->getDbUndoFiler(false));
+  return pFiler ? pFiler->getUndoController() : nullptr;
+}
+
 KaSmartPtr<KaDbUndoFiler> KaDbUndoFilerImpl::createObject(KaDbDatabase* pDatabase)
 {
   KaSmartPtr<KaDbUndoFilerImpl> pFiler = KaRxObjectImpl<KaDbUndoFilerImpl>::createObject();
@@ -172,10 +180,20 @@ void KaDbUndoFilerImpl::startUndoRecord(KaUInt32 depth)
       {
         if (kadbIsDiffUndoEnabled())
           flushDiffDataAll();
+        const KaUInt64 trailerPosition = tell();
         wrInt64(m_nNewestRecord);
         const KaUInt64 length = tell();
         rewind();
-        m_pUndoController->pushStep(stream(), length, m_nBlockingOption);
+        try
+        {
+          m_pUndoController->pushStep(stream(), length, m_nBlockingOption);
+        }
+        catch (...)
+        {
+          // The step stays here, recordable and undoable, as if the hand-over had not been tried.
+          seek(static_cast<KaInt64>(trailerPosition), KaDb::kSeekFromStart);
+          throw;
+        }
       }
     }
     emptyStream();

@@ -14,12 +14,15 @@
 class KaDbHostAppProgressMeter;
 class KaDbObject;
 
+// The host's store of finished steps behind the database's undo filer; null when there is none.
+KA_EXPORT KaDbUndoController* kadbGetUndoController(KaDbDatabase* pDb);
+
 // The undo filer of one database. Records are chained backwards in a byte stream: each starts with
 // the offset of the one before it, then the object's id and whether the record holds the whole
 // object or a partial change (class, opcode, payload). A step starts with a record of the database
 // carrying its depth; undo(depth) replays newest first until it has replayed a step start whose
 // depth is at most depth. While it replays, the database records into the redo filer hung off it.
-class KaDbUndoFilerImpl : public KaDbDwgCopyFiler<KaCopyFilerBase2<KaDbUndoFiler, KaStreamBuf>>
+class KA_EXPORT KaDbUndoFilerImpl : public KaDbDwgCopyFiler<KaCopyFilerBase2<KaDbUndoFiler, KaStreamBuf>>
 {
 public:
   using DiffCopy = std::pair<KaInt32, KaSmartPtr<KaDbDwgFiler>>;
@@ -92,11 +95,11 @@ public:
 protected:
   KaDbUndoFilerImpl() = default;
 
-  // The host's parts: the stream to record into and the store of finished steps; null for none.
-  virtual KaSmartPtr<KaStreamBuf> newHostUndoStream();
-  virtual KaSmartPtr<KaDbUndoController> newHostUndoController();
-
 private:
+  // The host's parts, asked through the database: the stream to record into and the store of
+  // finished steps; null when the host has none.
+  KaSmartPtr<KaStreamBuf> newHostUndoStream();
+  KaSmartPtr<KaDbUndoController> newHostUndoController();
   // Opens the record's object and replays the rest of the record; end is where the record ends.
   void replayRecord(const KaDbObjectId& id, KaInt64 end);
   // After a failed replay: takes back what the replay recorded into the database's current filer.

@@ -6,7 +6,7 @@
 
 // A positioned byte stream: writes overwrite in place and extend the end, reads never pass the end.
 // Failures are thrown: 46 reading or seeking past the end, 5 an unknown seek origin, 9 no memory.
-class KaStreamBuf : public KaRxObject
+class KA_EXPORT KaStreamBuf : public KaRxObject
 {
 public:
   // The position is at or beyond the end.

@@ -37,7 +37,9 @@ TEST(KaDxfCode, CodesOutsideTheRangesHaveNoType)
   for (int code = -20000; code <= 20000; ++code)
   {
     if (!covered.count(code))
+    {
       ASSERT_EQ(KaDxfCode::_getType(code), KaDxfCode::kNone) << "code " << code;
+    }
   }
   for (int code : {INT_MIN, INT_MIN + 1, -65536, 65535, 1 << 20, INT_MAX})
     EXPECT_EQ(KaDxfCode::_getType(code), KaDxfCode::kNone) << "code " << code;

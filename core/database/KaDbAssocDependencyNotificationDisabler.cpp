@@ -1,0 +1,38 @@
+#include "KaDbAssocDependencyNotificationDisabler.h"
+#include "KaDbDatabaseImpl.h"
+#include "KaError.h"
+
+bool KaDbAssocDependencyNotificationDisabler::isDisabled(const KaDbDatabase* pDb)
+{
+  if (!pDb)
+    throw KaError(eNoDatabase);
+  return KaDbDatabaseImpl::getImpl(pDb)->assocDependencyNotificationDisabled();
+}
+
+void KaDbAssocDependencyNotificationDisabler::disable(KaDbDatabase* pDb, bool disable)
+{
+  if (isDisabled(pDb) == disable)
+    return;
+  KaDbDatabaseImpl* pImpl = KaDbDatabaseImpl::getImpl(pDb);
+  // Changes pending in transactions are flushed first; transactions arrive with their own subsystem.
+  if (pImpl->numActiveTransactions() > 0)
+    throw KaError(eNotImplementedYet, L"flushing transacted changes");
+  pImpl->setAssocDependencyNotificationDisabled(disable);
+}
+
+KaDbAssocDependencyNotificationDisabler::KaDbAssocDependencyNotificationDisabler(KaDbDatabase* pDb, bool disableIt)
+    : m_pDb(pDb), m_bWasDisabled(isDisabled(pDb))
+{
+  disable(pDb, disableIt);
+}
+
+KaDbAssocDependencyNotificationDisabler::~KaDbAssocDependencyNotificationDisabler()
+{
+  try
+  {
+    disable(m_pDb, m_bWasDisabled);
+  }
+  catch (...)
+  {
+  }
+}
