@@ -1,4 +1,7 @@
 #include "KaDbBaseHostAppServices.h"
+#include "KaMemoryStreamImpl.h"
+#include "KaRxObjectImpl.h"
+#include "KaStreamBuf.h"
 #include "KaError.h"
 #include "KaRxInit.h"
 
@@ -121,7 +124,8 @@ KaRxObjectPtr KaDbBaseHostAppServices::newUndoController()
 
 KaRxObjectPtr KaDbBaseHostAppServices::newUndoStream()
 {
-  throw KaError(eNotImplementedYet, KaString(L"undo stream"));
+  // Undo data stays in memory: it holds in-process addresses and is never written to a file.
+  return KaRxObjectImpl<KaMemoryStreamImpl<KaStreamBuf>>::createObject().get();
 }
 
 void KaDbBaseHostAppServices::auditPrintReport(KaAuditInfo*, const KaString&, int)

@@ -71,7 +71,7 @@ public:
   virtual void warning(const char* group, const KaString& text);
   virtual void warning(const KaString& text);
 
-  // Undo. The base has no undo controller; an undo stream needs the memory stream, not built yet.
+  // Undo. The base has no undo controller and keeps undo data in a memory stream.
   virtual KaRxObjectPtr newUndoController();
   virtual KaRxObjectPtr newUndoStream();
 

@@ -1,4 +1,5 @@
 #include "KaDbBaseHostAppServices.h"
+#include "KaStreamBuf.h"
 #include "KaResultOf.h"
 #include "KaRxInit.h"
 #include "KaStaticRxObject.h"
@@ -104,7 +105,7 @@ TEST_F(BaseHostServices, DefaultsOfTheBase)
 {
   EXPECT_EQ(m_host.fileDialog(0, L"t", L"dwg", L"a", L"*.dwg"), KaString(L"*unsupported*"));
   EXPECT_TRUE(m_host.newUndoController().isNull());
-  EXPECT_EQ(kaResultOf([&] { m_host.newUndoStream(); }), eNotImplementedYet);
+  EXPECT_NE(dynamic_cast<KaStreamBuf*>(m_host.newUndoStream().get()), nullptr);
   EXPECT_TRUE(m_host.gsBitmapDevice(nullptr, nullptr, 8).isNull());
   alignas(16) unsigned char builder[16] = {};
   EXPECT_EQ(m_host.brepBuilder(*reinterpret_cast<KaBrepBuilder*>(builder), 0), eNoInterface);

@@ -91,6 +91,8 @@ public:
   };
   void pushStep(KaStreamBuf* pStream, KaUInt64 nBytes, KaUInt32 option) override
   {
+    if (m_failPush)
+      throw KaError(eOutOfMemory);
     EXPECT_EQ(pStream->tell(), 0u);
     Step step{Bytes(nBytes), option};
     pStream->getBytes(step.bytes.data(), static_cast<KaUInt32>(nBytes));
@@ -114,6 +116,7 @@ public:
   void clearSteps() override { m_steps.clear(); }
 
   std::vector<Step> m_steps;
+  bool m_failPush = false;
 };
 
 // A host that keeps finished steps and may supply its own undo stream, or something that is not one.
@@ -678,4 +681,18 @@ TEST_F(UndoFilerTest, HostPartsAreAskedThroughTheDatabase)
   EXPECT_EQ(m_host.m_controllersAsked, 1);
   EXPECT_EQ(kadbGetUndoController(m_pDb), m_host.m_pStore.get());
   EXPECT_EQ(store().m_steps.size(), 2u);
+}
+
+TEST_F(UndoFilerTest, FailedHandOverKeepsTheStepInTheStream)
+{
+  KaSmartPtr<KaDbUndoFilerImpl> f = newControlledFiler();
+  f->startUndoRecord(0);
+  writeProbeRecord(f, m_id, 1, 10);
+  store().m_failPush = true;
+  EXPECT_EQ(kaResultOf([&] { f->startUndoRecord(0); }), eOutOfMemory);
+  store().m_failPush = false;
+  writeProbeRecord(f, m_id, 2, 20);
+  EXPECT_EQ(f->newestRecord(), kStepStart + kProbeRecord);
+  f->undo(0);
+  EXPECT_EQ(g_replayed, (std::vector<Replayed>{{2, 20}, {1, 10}}));
 }
