@@ -2,6 +2,7 @@
 #include "KaDbDatabaseHelper.h"
 #include "KaDbDatabaseImpl.h"
 #include "KaDbDwgClassMap.h"
+#include "KaDbPager.h"
 #include "KaDbStubExt.h"
 #include "KaDbStubExtFactory.h"
 #include "KaDbUndoFilerImpl.h"
@@ -158,6 +159,20 @@ void KaDbDatabase::applyPartialUndo(KaDbDwgFiler* pFiler, KaRxClass* pClass)
     return;
   }
   throw KaError(eNotImplementedYet, KaString().format(L"database undo record %d", opcode));
+}
+
+bool KaDbDatabase::pageObjects()
+{
+  KaDbPager* pPager = m_pDbImpl->pager();
+  if (!pPager)
+    return false;
+  pPager->pageObjects();
+  return true;
+}
+
+bool KaDbDatabase::enqueuePaging(const KaDbObjectId& id)
+{
+  return m_pDbImpl->enqueuePaging(id);
 }
 
 void KaDbDatabase::addReactor(KaDbDatabaseReactor* pReactor) const

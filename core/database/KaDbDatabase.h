@@ -31,6 +31,10 @@ public:
   bool hasUndo() const;
   void applyPartialUndo(KaDbDwgFiler* pFiler, KaRxClass* pClass) override;
 
+  // Object paging: false when the host supplies no page controller.
+  bool pageObjects();
+  bool enqueuePaging(const KaDbObjectId& id);
+
   void addReactor(KaDbDatabaseReactor* pReactor) const;
   void removeReactor(KaDbDatabaseReactor* pReactor) const;
 

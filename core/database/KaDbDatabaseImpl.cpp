@@ -1,6 +1,10 @@
 #include "KaDbDatabaseImpl.h"
 #include "KaDbDatabase.h"
 #include "KaDbDatabaseReactor.h"
+#include "KaDbHostAppServices.h"
+#include "KaDbPager.h"
+#include "KaDbStubExt.h"
+#include "KaObjPageResolver.h"
 #include "KaDbStubExtFactory.h"
 #include "KaDbUndoFilerImpl.h"
 
@@ -17,6 +21,8 @@ KaDbDatabaseImpl::~KaDbDatabaseImpl()
 {
   m_pGsNode = nullptr;
   m_bDestroying = true;
+  if (m_pPager)
+    finalizePaging();
   // Deleting the tree frees every stub and with it every object of the drawing.
   delete m_pHandleTree;
   m_pHandleTree = nullptr;
@@ -184,4 +190,72 @@ void KaDbDatabaseImpl::fire_goodbye(KaDbDatabase* pDb)
   });
   if (firstFailure)
     std::rethrow_exception(firstFailure);
+}
+
+void KaDbDatabaseImpl::initializePaging()
+{
+  if (m_pPager || !m_pHostApp)
+    return;
+  KaRxObjectPtr pAnswer = m_pHostApp->newPageController();
+  if (pAnswer.isNull())
+    return;
+  auto* pController = dynamic_cast<KaDbPageController*>(pAnswer.get());
+  if (!pController)
+    throw KaError(eWrongObjectType, KaString(L"host page controller"));
+  pController->setDatabase(m_pDatabase);
+  m_pPager = KaDbPager::createObject(pController, m_pFilerController.get(), m_id);
+}
+
+void KaDbDatabaseImpl::finalizePaging()
+{
+  if (!m_pPager)
+    return;
+  // Pages holding reactor references are read back so the references are released with the objects;
+  // the other pages are abandoned.
+  for (KaHandleTreeIterator it(*m_pHandleTree); !it.done(); it.step())
+  {
+    KaDbStub* pStub = it.getCurrentObjectId();
+    if (!pStub || !pStub->isSet(kStubPagedOut))
+      continue;
+    auto* pResolver = dynamic_cast<KaObjPageResolver*>(pStub->getObject().get());
+    if (!pResolver)
+      continue;
+    if (pResolver->hasReactors())
+    {
+      try
+      {
+        KaDbObjectPtr pObject;
+        if (KaDbObjectId(pStub).openObject(pObject, KaDb::kForRead, true) == eOk)
+          static_cast<KaDbStubExt*>(pStub)->detachObject();
+      }
+      catch (...)
+      {
+        // The end of the database goes on; that page is abandoned.
+      }
+    }
+    // Whatever still asks for a page from now on (a reactor at the objects' end) must not reach the pager.
+    if (auto* pLeft = dynamic_cast<KaObjPageResolver*>(pStub->getObject().get()))
+      pLeft->abandon();
+  }
+  m_pPager.reset();
+}
+
+bool KaDbDatabaseImpl::enqueuePaging(const KaDbObjectId& id)
+{
+  if (!m_pPager)
+    return false;
+  m_pPager->enqueue(id);
+  return true;
+}
+
+void KaDbDatabaseImpl::enqueuePagingOnClose(const KaDbObjectId& id)
+{
+  enqueuePaging(id);
+}
+
+void KaDbDatabaseImpl::attachUnloadingData(const KaDbObjectId& id, KaUInt32 loadPosition)
+{
+  if (!m_pPager)
+    throw KaError(eNotApplicable, KaString(L"unloading data without a pager"));
+  m_pPager->attachUnloadingData(id, loadPosition);
 }

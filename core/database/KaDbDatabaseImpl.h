@@ -12,11 +12,13 @@
 #include "KaStaticRxObject.h"
 
 #include <deque>
+#include <memory>
 #include <vector>
 
 class KaDbDatabase;
 class KaDbDatabaseReactor;
 class KaDbHostAppServices;
+class KaDbPager;
 class KaDbTransactionReactor;
 class KaDbUndoFiler;
 
@@ -96,6 +98,15 @@ public:
   KaDbUndoFiler* currentUndoFiler() const;
   void setCurrentUndoFiler(KaDbUndoFiler* pFiler);
 
+  // Object paging: set up when a new drawing is initialised or loading starts, ended by the destructor.
+  void initializePaging();
+  void finalizePaging();
+  bool isPagingSupported() const { return m_pPager != nullptr; }
+  KaDbPager* pager() const { return m_pPager.get(); }
+  bool enqueuePaging(const KaDbObjectId& id);
+  void enqueuePagingOnClose(const KaDbObjectId& id);
+  void attachUnloadingData(const KaDbObjectId& id, KaUInt32 loadPosition);
+
   KaMutexPool& mutexPool() { return m_mutexPool; }
   KaMutex& reactorMutex() { return m_reactorMutex; }
 
@@ -153,6 +164,7 @@ private:
   bool m_bMTLoading = false;
   KaRefCounter m_mtNesting;
   bool m_bSuppressNotifications = false;
+  std::unique_ptr<KaDbPager> m_pPager;
 
   template <class Notify>
   void fireDbReactors(const Notify& notify);

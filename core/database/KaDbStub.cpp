@@ -80,10 +80,15 @@ std::uintptr_t KaDbStub::getData(KaUInt32 key, bool remove)
   const std::uintptr_t datum = pNode->datum;
   if (remove)
   {
-    AuxNode** ppLink = &listHead();
-    while (*ppLink != pNode)
-      ppLink = &(*ppLink)->next;
-    *ppLink = pNode->next;
+    if (listHead() == pNode)
+      setListHead(pNode->next);
+    else
+    {
+      AuxNode* pPrev = listHead();
+      while (pPrev->next != pNode)
+        pPrev = pPrev->next;
+      pPrev->next = pNode->next;
+    }
     karxFree(pNode);
     m_flags &= ~key;
     AuxNode* pHead = listHead();
@@ -139,7 +144,7 @@ void KaDbStub::setData(KaUInt32 key, std::uintptr_t datum)
   if (pPrev)
     pPrev->next = pNew;
   else
-    listHead() = pNew;
+    setListHead(pNew);
   m_flags |= key;
 }
 

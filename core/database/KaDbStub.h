@@ -84,7 +84,8 @@ protected:
     std::uintptr_t datum;
     AuxNode* next;
   };
-  AuxNode*& listHead() { return reinterpret_cast<AuxNode*&>(m_aux); }
+  AuxNode* listHead() const { return reinterpret_cast<AuxNode*>(m_aux); }
+  void setListHead(AuxNode* pHead) { m_aux = reinterpret_cast<std::uintptr_t>(pHead); }
   // The node of a present key: one node per set key bit below it, in key order.
   AuxNode* nodeOf(KaUInt32 key) const;
   void freeAuxList();

@@ -8,6 +8,7 @@
 
 class KaDbDatabase;
 class KaDbDwgFiler;
+class KaDbDxfFiler;
 class KaDbObjectReactor;
 class KaGsCache;
 
@@ -83,6 +84,17 @@ public:
   void dwgIn(KaDbDwgFiler* pFiler);
   virtual KaResult dwgInFields(KaDbDwgFiler* pFiler);
   virtual void dwgOutFields(KaDbDwgFiler* pFiler) const;
+
+  // DXF filing: the common groups (handle, reactors, extension dictionary, owner) come first.
+  void dxfOut(KaDbDxfFiler* pFiler) const;
+  KaResult dxfIn(KaDbDxfFiler* pFiler);
+  virtual KaResult dxfInFields(KaDbDxfFiler* pFiler);
+  virtual void dxfOutFields(KaDbDxfFiler* pFiler) const;
+  virtual KaResult dxfInFields_R12(KaDbDxfFiler* pFiler);
+  virtual void dxfOutFields_R12(KaDbDxfFiler* pFiler) const;
+  // The class the object is written as; the base answers its own.
+  virtual KaRxClass* saveAsClass(KaRxClass* pClass) const { return pClass; }
+  KaDbObjectId extensionDictionary() const;
 
   // Replay of a partial undo record of this class.
   virtual void applyPartialUndo(KaDbDwgFiler* pFiler, KaRxClass* pClass);

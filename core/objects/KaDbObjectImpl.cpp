@@ -81,7 +81,21 @@ void KaDbObjectImpl::releaseObject(KaDbObject* pObject)
     }
     pImpl->setFlag(kObjNew, false);
     if (pImpl->isReallyClosing())
+    {
       pImpl->setOpenMode(KaDb::kNotOpen);
+      // A closed object becomes a paging candidate; the close completes whatever the pager says.
+      KaDbDatabaseImpl* pDbImpl = KaDbDatabaseImpl::getImpl(pImpl->m_pDatabase);
+      if (pDbImpl && pDbImpl->isPagingSupported())
+      {
+        try
+        {
+          pDbImpl->enqueuePagingOnClose(pImpl->m_id);
+        }
+        catch (...)
+        {
+        }
+      }
+    }
     --pImpl->m_nRefCounter;
     return;
   }

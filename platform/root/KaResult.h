@@ -50,10 +50,13 @@ enum KaResult : int
   eInvalidRegApp = 126,
   eNotInDatabase = 138,
   eOutOfRange = 145,
+  eDwgNeedsRecovery = 169,
   eInvalidOwnerObject = 187,
   eNotInitializedYet = 255,
   eNoClassId = 290,
   eUndoOperationNotAvailable = 291,
+  eSkipObjPaging = 311,
+  eStopPaging = 312,
   eExtendedError = 314,
   eUserBreak = 447,
 };

@@ -30,7 +30,7 @@ public:
   using KaDbDxfFiler::rdString;
   using KaDbDxfFiler::wrBinaryChunk;
 
-  KaDb::FilerType filerType() const override { return KaDb::kCopyFiler; }
+  KaDb::FilerType filerType() const override { return m_type; }
   KaDb::DwgVersion dwgVersion(KaDb::MaintReleaseVer* pMaint = nullptr) const override
   {
     if (m_version == KaDb::kDHL_Unknown)
@@ -56,6 +56,7 @@ public:
   }
 
   void setVersion(KaDb::DwgVersion version) { m_version = version; }
+  void setFilerType(KaDb::FilerType type) { m_type = type; }
   void setDatabase(KaDbDatabase* pDb) { m_pDb = pDb; }
   void setIncludesDefaultValues(bool include) { m_includeDefaults = include; }
   std::size_t position() const { return m_pos; }
@@ -144,6 +145,7 @@ private:
 
   std::size_t m_pos = 0;
   KaDb::DwgVersion m_version = KaDb::kDHL_Unknown;
+  KaDb::FilerType m_type = KaDb::kCopyFiler;
   KaDbDatabase* m_pDb = nullptr;
   bool m_includeDefaults = false;
 };

@@ -1,0 +1,6 @@
+#include "KaDbPageController.h"
+
+KaResult KaDbPageController::subPage(const KaDbObjectId&)
+{
+  return eOk;
+}
