@@ -8,6 +8,8 @@
 #include "KaDbObjectReactor.h"
 #include "KaDbStubExt.h"
 #include "KaDbUndoFilerImpl.h"
+#include "KaResBufFiling.h"
+#include "KaXData.h"
 #include "KaError_WithId.h"
 #include "KaMutexAutoLockId.h"
 
@@ -388,6 +390,8 @@ void KaDbObject::swapIdWith(const KaDbObjectId& otherId, bool swapXData, bool sw
   }
   pOther->assertWriteEnabled(false, false);
   pOtherImpl->setModified(true);
+  if (swapXData)
+    std::swap(pImpl->m_pXData, pOtherImpl->m_pXData);
   if (swapExtDict)
     std::swap(pImpl->m_pXDictionary, pOtherImpl->m_pXDictionary);
 
@@ -411,12 +415,83 @@ void KaDbObject::dwgOut(KaDbDwgFiler* pFiler) const
 {
   assertReadEnabled();
   dwgOutFields(pFiler);
+  KaDbObjectImpl* pImpl = m_pImpl;
+  const int type = pFiler->filerType();
+  switch (type)
+  {
+  case KaDb::kIdXlateFiler:
+    break;
+  case KaDb::kIdFiler:
+    // The chain form names applications by their record ids.
+    if (pImpl->m_pXData && !pImpl->m_pXData->empty())
+      throw KaError(eNotImplementedYet, L"application ids need the registered-application table");
+    writeResBuf(pFiler, KaResBuf::newRb(-1, KaDbObjectId()).get());
+    break;
+  case KaDb::kPurgeFiler:
+  case KaDb::kWblockCloneFiler:
+    // Both add references to application records or layers of the extended data.
+    if (pImpl->m_pXData && !pImpl->m_pXData->empty() && (type == KaDb::kPurgeFiler || pFiler->usesReferences()))
+      throw KaError(eNotImplementedYet, L"references of extended data need the symbol tables");
+    pImpl->dwgOutXData(pFiler);
+    break;
+  default:
+    if (type > 9)
+      break;
+    pImpl->dwgOutXData(pFiler);
+  }
 }
 
 void KaDbObject::dwgIn(KaDbDwgFiler* pFiler)
 {
   assertWriteEnabled();
   dwgInFields(pFiler);
+  KaDbObjectImpl* pImpl = m_pImpl;
+  const int type = pFiler->filerType();
+  if (type == KaDb::kIdXlateFiler || type > 9)
+    return;
+  if (type == KaDb::kIdFiler)
+  {
+    delete pImpl->m_pXData;
+    pImpl->m_pXData = nullptr;
+    KaResBufPtr pRb = readResBuf(pFiler);
+    if (pRb->restype() != -1)
+      throw KaError(eNotImplementedYet, L"application ids need the registered-application table");
+    return;
+  }
+  pImpl->dwgInXData(pFiler);
+}
+
+KaResBufPtr KaDbObject::xData(const wchar_t* appName) const
+{
+  assertReadEnabled();
+  return m_pImpl->xData(appName, false);
+}
+
+KaResBufPtr KaDbObject::xData(const KaString& appName) const
+{
+  return xData(appName.c_str());
+}
+
+void KaDbObject::setXData(const KaResBuf* pChain)
+{
+  assertWriteEnabled(false, true);
+  // The whole current extended data goes to undo first, so undo restores every application at once.
+  if (KaDbDwgFiler* pFiler = undoFiler())
+    KaDbObjectImpl::wrXDataUndo(pFiler, m_pImpl);
+  m_pImpl->setXData(pChain, false, 16384, false, true);
+}
+
+bool KaDbObject::hasXData(const wchar_t* appName) const
+{
+  assertReadEnabled();
+  return m_pImpl->hasXDataBlock(appName);
+}
+
+void kadbTranslateXData(KaDbObject* pObject, KaDbIdMapping&)
+{
+  if (!pObject)
+    throw KaError(static_cast<KaResult>(420));
+  throw KaError(eNotImplementedYet, L"id mappings of the clone operations");
 }
 
 void KaDbObject::dwgOutFields(KaDbDwgFiler* pFiler) const
@@ -639,7 +714,16 @@ void KaDbObject::applyPartialUndo(KaDbDwgFiler* pFiler, KaRxClass* pClass)
       KaDbObjectImpl::wrSubObjModifiedUndo(pUndo);
     break;
   case 12:
-    throw KaError(eNotImplementedYet, L"undo of extended data");
+  {
+    assertWriteEnabled(false, true);
+    KaDbDwgFiler* pUndo = undoFiler();
+    KaDbDatabaseImpl* pDbImpl = dbImplOf(pImpl);
+    if (pUndo && pDbImpl && pDbImpl->isUndoFilerEnabled())
+      KaDbObjectImpl::wrXDataUndo(pUndo, pImpl);
+    pImpl->dwgInXData(pFiler);
+    pImpl->setFlag(kObjModifiedXData, true);
+    break;
+  }
   case 13:
     removePersistentReactor(pFiler->rdSoftPointerId());
     break;
@@ -841,13 +925,24 @@ void KaDbObject::dxfOut(KaDbDxfFiler* pFiler) const
     dxfOutFields_R12(pFiler);
   else
     dxfOutFields(pFiler);
+  if (pImpl->hasXData(pFiler->dwgVersion(), pFiler->filerType()))
+  {
+    pFiler->writeXDataStart();
+    pImpl->dxfOutXData(pFiler);
+  }
 }
 
 KaResult KaDbObject::dxfIn(KaDbDxfFiler* pFiler)
 {
   assertWriteEnabled();
+  const bool type3 = pFiler->filerType() == 3;
+  if (type3)
+    m_pImpl->dxfInXData(pFiler, true);
   const KaResult res = pFiler->dwgVersion() > 16 ? dxfInFields(pFiler) : dxfInFields_R12(pFiler);
-  return res;
+  if (res != eOk)
+    return res;
+  m_pImpl->dxfInXData(pFiler, !type3);
+  return eOk;
 }
 
 void KaDbObject::dxfOutFields(KaDbDxfFiler* pFiler) const
@@ -911,6 +1006,12 @@ KaResult KaDbObject::dxfInFields(KaDbDxfFiler* pFiler)
   while (!pFiler->atEOF())
   {
     const int code = pFiler->nextItem();
+    if (code == 1001)
+    {
+      // The extended data that follows is read by its own reader.
+      pFiler->pushBackItem();
+      break;
+    }
     switch (code)
     {
     case 102:

@@ -4,6 +4,7 @@
 #include "KaDbObjectId.h"
 #include "KaDbObjectImpl.h"
 #include "KaGiDrawable.h"
+#include "KaResBuf.h"
 #include "KaRxMembers.h"
 
 class KaDbDatabase;
@@ -96,6 +97,12 @@ public:
   virtual KaRxClass* saveAsClass(KaRxClass* pClass) const { return pClass; }
   KaDbObjectId extensionDictionary() const;
 
+  // Extended data: chains led by a group-1001 item per application.
+  virtual KaResBufPtr xData(const wchar_t* appName = nullptr) const;
+  virtual KaResBufPtr xData(const KaString& appName) const;
+  virtual void setXData(const KaResBuf* pChain);
+  bool hasXData(const wchar_t* appName) const;
+
   // Replay of a partial undo record of this class.
   virtual void applyPartialUndo(KaDbDwgFiler* pFiler, KaRxClass* pClass);
 
@@ -141,5 +148,9 @@ protected:
 };
 
 using KaDbObjectPtr = KaSmartPtr<KaDbObject>;
+
+class KaDbIdMapping;
+// Translates the object references in an object's extended data after a clone; 420 for a null object.
+KA_EXPORT void kadbTranslateXData(KaDbObject* pObject, KaDbIdMapping& mapping);
 
 #endif

@@ -5,6 +5,14 @@
 #include "KaDbObjectReactor.h"
 #include "KaDbStubExt.h"
 #include "KaDbUndoFilerImpl.h"
+#include "KaDbAuditInfo.h"
+#include "KaDbDxfFiler.h"
+#include "KaDbHostAppServices.h"
+#include "KaDbObjectNames.h"
+#include "KaError_InvalidResBuf.h"
+#include "KaError_WithId.h"
+#include "KaResBuf.h"
+#include "KaXData.h"
 
 KaDbObjectImpl::KaDbObjectImpl()
 {
@@ -18,6 +26,7 @@ KaDbObjectImpl::~KaDbObjectImpl()
     m_pFieldDictionary->release();
   m_transientReactors.clear();
   m_persistentReactors.clear();
+  delete m_pXData;
 }
 
 KaDbObjectImpl* KaDbObjectImpl::getImpl(const KaDbObject* pObject)
@@ -304,7 +313,12 @@ void KaDbObjectImpl::handOverTo(KaDbObject* pOld, KaDbObject* pNew, bool keepExt
     pFiler->wrInt64(static_cast<KaInt64>(pOldImpl->m_streamSize));
   }
   pOld->subHandOverTo(pNew);
-  (void)keepExtendedData; // extended data arrives with its own store
+  if (keepExtendedData)
+  {
+    delete pNewImpl->m_pXData;
+    pNewImpl->m_pXData = pOldImpl->m_pXData;
+    pOldImpl->m_pXData = nullptr;
+  }
   KaDbStub* pXDict = pOldImpl->m_pXDictionary;
   pOldImpl->m_pXDictionary = nullptr;
   pNewImpl->m_persistentReactors = pOldImpl->m_persistentReactors;
@@ -356,4 +370,331 @@ void kaDbSaveTransactionContext(KaDbObject* pObject)
   pFiler->wrInt16(9);
   pFiler->wrInt32(pImpl->m_transModifiedIn);
   pFiler->wrInt32(pImpl->m_transSavedIn);
+}
+
+// ---- Extended data ----
+
+namespace
+{
+KaDbDatabase* dbOf(const KaDbObjectImpl* pImpl, KaDbFiler* pFiler)
+{
+  return pImpl->m_pDatabase ? pImpl->m_pDatabase : (pFiler ? pFiler->database() : nullptr);
+}
+
+void hostWarning(KaDbDatabase* pDb, KaResult result, const KaDbObjectId& id)
+{
+  if (KaDbHostAppServices* pHost = pDb ? pDb->appServices() : nullptr)
+    pHost->warning(result, id);
+}
+
+// Reports one repaired problem through the audit context: one error found and fixed.
+void auditReport(KaDbAuditInfo* pAudit, KaDbDatabase* pDb, const KaDbObjectId& id, const KaString& value,
+                 unsigned validation, unsigned fix)
+{
+  KaDbHostAppServices* pHost = pDb ? pDb->appServices() : nullptr;
+  const KaString v = pHost ? pHost->formatMessage(validation) : KaString();
+  const KaString f = pHost ? pHost->formatMessage(fix) : KaString();
+  KaDbObjectPtr pObject = id.openObject(KaDb::kForRead, true);
+  if (!pObject.isNull())
+    pAudit->printError(pObject.get(), value, v, f);
+  else
+    pAudit->printError(kaDbGetObjectIdName(id), value, v, f);
+  pAudit->errorsFound(1);
+  pAudit->errorsFixed(1);
+}
+
+bool isAppMarker(const KaResBuf* pRb, bool appAsId)
+{
+  return pRb->restype() == 1001 || (appAsId && pRb->restype() == 5006);
+}
+} // namespace
+
+KaResBufPtr KaDbObjectImpl::xData(const wchar_t* appName, bool layerNamesAsHandles) const
+{
+  if (!m_pXData)
+    return KaResBufPtr();
+  const bool all = !appName || !*appName;
+  KaResBufPtr pHead, pTail;
+  KaUInt32 pos = m_pXData->firstItemPos();
+  KaXData::Item item;
+  while (m_pXData->nextItem(pos, item))
+  {
+    const KaString name = item.getAppName();
+    if (all && name.isEmpty())
+      break;
+    if (!all && name.iCompare(appName) != 0)
+      continue;
+    KaResBufPtr pApp = KaResBuf::newRb(1001, name);
+    if (pTail.isNull())
+      pHead = pApp;
+    else
+      pTail->setNext(pApp.get());
+    pTail = pApp;
+    auto pIter = item.getReadIterator(layerNamesAsHandles);
+    while (!pIter->atEndOfApp())
+    {
+      KaResBufPtr pRb = pIter->readItem(m_pDatabase);
+      if (KaDxfCode::_getType(pRb->restype()) == KaDxfCode::kNone)
+        break;
+      pTail->setNext(pRb.get());
+      pTail = pRb;
+    }
+    if (!all)
+      break;
+  }
+  return pHead;
+}
+
+void KaDbObjectImpl::setXData(const KaResBuf* pChain, bool layerNamesAsHandles, KaUInt16 limit, bool appAsId,
+                              bool throwAtLimit)
+{
+  if (!pChain)
+    return;
+  if (!isAppMarker(pChain, appAsId))
+    throw KaError_InvalidResBuf();
+  if (!m_pXData)
+    m_pXData = new KaXData;
+  struct MarkModified
+  {
+    KaDbObjectImpl* p;
+    ~MarkModified()
+    {
+      p->setFlag(kObjModifiedXData, true);
+      p->setModified(true);
+    }
+  } mark{this};
+  KaResBufPtr pRb(const_cast<KaResBuf*>(pChain));
+  while (!pRb.isNull())
+  {
+    KaString name;
+    if (pRb->restype() == 5006)
+      name = KaDbXDataRegApp::getRegAppName(pRb->getObjectId(m_pDatabase));
+    else
+      name = pRb->getString();
+    KaUInt32 target = m_pXData->find(name);
+    KaBinaryData scratch;
+    auto pWrite = KaXData::Item::getWriteIterator(scratch, m_pXData->isInR15Format(), layerNamesAsHandles);
+    pRb = pRb->next();
+    bool stopped = false;
+    for (; !pRb.isNull() && !isAppMarker(pRb.get(), appAsId); pRb = pRb->next())
+    {
+      pWrite->writeItem(pRb.get(), m_pDatabase);
+      if (scratch.size() >= limit)
+      {
+        KaError error(eXdataSizeExceeded);
+        if (throwAtLimit)
+          throw KaError_WithId(eXdataSizeExceeded, m_id, KaString());
+        if (m_pDatabase && m_pDatabase->appServices())
+          m_pDatabase->appServices()->warning(error);
+        scratch.clear();
+        stopped = true;
+        break;
+      }
+    }
+    KaXData::Item item;
+    item.setAppName(name);
+    item.m_dataLength = static_cast<KaUInt16>(scratch.size());
+    item.m_pData = scratch.data();
+    m_pXData->setNextItem(target, item, m_pDatabase);
+    if (stopped)
+    {
+      // Go on only when the item after the one that reached the limit starts an application.
+      pRb = pRb->next();
+      if (pRb.isNull() || !isAppMarker(pRb.get(), appAsId))
+        break;
+    }
+  }
+}
+
+bool KaDbObjectImpl::hasXDataBlock(const wchar_t* appName) const
+{
+  if (!m_pXData)
+    return false;
+  if (!appName || !*appName)
+    return !m_pXData->empty();
+  KaXData::Item item;
+  return m_pXData->find(KaString(appName), item);
+}
+
+bool KaDbObjectImpl::hasXData(int version, int) const
+{
+  return m_pXData && version > 13;
+}
+
+void KaDbObjectImpl::dwgOutXData(KaDbDwgFiler* pFiler)
+{
+  if (!m_pXData)
+  {
+    pFiler->wrInt16(0);
+    return;
+  }
+  KaDbDatabase* pDb = dbOf(this, pFiler);
+  m_pXData->convertToFormat(pFiler->dwgVersion() <= 25, pDb);
+  const bool fileFiler = pFiler->filerType() == KaDb::kFileFiler;
+  KaUInt32 pos = m_pXData->firstItemPos();
+  KaXData::Item item;
+  while (m_pXData->nextItem(pos, item))
+  {
+    KaDbObjectId appId = item.getAppId(KaDbXDataRegApp::regAppDatabase(pDb));
+    if (appId.isNull() && fileFiler)
+      throw KaError(eNotImplementedYet, L"application ids need the registered-application table");
+    pFiler->wrInt16(static_cast<KaInt16>(item.m_dataLength));
+    pFiler->wrHardPointerId(appId);
+    // In-memory filers carry a name-form application as a null id followed by its name.
+    if (appId.isNull())
+      pFiler->wrString(item.getAppName());
+    pFiler->wrBytes(item.m_pStored, item.m_dataLength);
+  }
+  pFiler->wrInt16(0);
+}
+
+void KaDbObjectImpl::dwgInXData(KaDbDwgFiler* pFiler)
+{
+  KaUInt16 length = static_cast<KaUInt16>(pFiler->rdInt16());
+  if (length == 0)
+  {
+    delete m_pXData;
+    m_pXData = nullptr;
+    return;
+  }
+  if (pFiler->filerType() == KaDb::kFileFiler)
+    throw KaError(eNotImplementedYet, L"application ids need the registered-application table");
+  KaDbDatabase* pDb = dbOf(this, pFiler);
+  if (!m_pXData)
+    m_pXData = new KaXData;
+  *m_pXData = KaXData();
+  m_pXData->setXDataFormatIsR15(pFiler->dwgVersion() <= 25);
+  KaUInt32 pos = m_pXData->endPos();
+  while (length != 0)
+  {
+    KaXData::Item item;
+    const KaDbObjectId appId = pFiler->rdHardPointerId();
+    if (appId.isNull())
+      item.setAppName(pFiler->rdString());
+    else
+      item.setAppId(appId);
+    // Read first, so a short stream leaves no half-filled block.
+    KaBinaryData bytes;
+    bytes.resize(length);
+    pFiler->rdBytes(bytes.asArrayPtr(), length);
+    item.m_dataLength = length;
+    item.m_pData = bytes.data();
+    m_pXData->setNextItem(pos, item, pDb);
+    length = static_cast<KaUInt16>(pFiler->rdInt16());
+  }
+}
+
+void KaDbObjectImpl::dxfOutXData(KaDbDxfFiler* pFiler)
+{
+  if (!m_pXData)
+    return;
+  KaDbDatabase* pDb = dbOf(this, pFiler);
+  KaUInt32 pos = m_pXData->firstItemPos();
+  KaXData::Item item;
+  while (m_pXData->nextItem(pos, item))
+  {
+    pFiler->wrString(1001, item.getAppName());
+    auto pIter = item.getReadIterator(false);
+    while (!pIter->atEndOfApp())
+    {
+      if (!pIter->dxfOutItem(pFiler))
+      {
+        hostWarning(pDb, eInvalidGroupCode, m_id);
+        break;
+      }
+    }
+  }
+}
+
+bool KaDbObjectImpl::verifyXDataSize(KaUInt32 size, KaDbDwgFiler* pDwgFiler, KaDbDxfFiler* pDxfFiler,
+                                     const KaDbObjectId& id)
+{
+  if (size < 32768)
+    return true;
+  KaDbFiler* pFiler = pDwgFiler ? static_cast<KaDbFiler*>(pDwgFiler) : pDxfFiler;
+  KaDbDatabase* pDb = id.isNull() ? (pFiler ? pFiler->database() : nullptr) : id.database();
+  KaDbAuditInfo* pAudit = pFiler ? pFiler->getAuditInfo() : nullptr;
+  KaDbHostAppServices* pHost = pDb ? pDb->appServices() : nullptr;
+  if (pAudit)
+    auditReport(pAudit, pDb, id, pHost ? pHost->formatMessage(609, static_cast<int>(size)) : KaString(), 562, 582);
+  else
+    hostWarning(pDb, eXdataSizeExceeded, id);
+  return false;
+}
+
+void KaDbObjectImpl::dxfInXData(KaDbDxfFiler* pFiler, bool clearFirst)
+{
+  if (clearFirst && m_pXData)
+  {
+    *m_pXData = KaXData();
+    setFlag(kObjModifiedXData, true);
+    setModified(true);
+  }
+  if (pFiler->atEndOfObject())
+    return;
+  KaDbDatabase* pDb = KaDbXDataRegApp::regAppDatabase(dbOf(this, pFiler));
+  KaDbDatabase* pWarnDb = dbOf(this, pFiler);
+  const bool type3 = pFiler->filerType() == 3;
+  if (!type3)
+    while (!pFiler->atExtendedData() && !pFiler->atEndOfObject())
+      pFiler->nextItem();
+  KaDbAuditInfo* pAudit = pFiler->getAuditInfo();
+  while (pFiler->atExtendedData())
+  {
+    KaBinaryData scratch;
+    auto pWrite = KaXData::Item::getWriteIterator(scratch, false, false);
+    pFiler->nextItem();
+    const KaString name = pFiler->rdString();
+    while (!pFiler->atEndOfObject() && !pFiler->atExtendedData())
+    {
+      // The code is looked at first, so that a dropped group can be named in the report.
+      const int code = pFiler->nextItem();
+      pFiler->pushBackItem();
+      if (type3 && code < 1000)
+        break;
+      bool ok = false;
+      try
+      {
+        ok = pWrite->dxfInItem(pFiler);
+      }
+      catch (const KaError& e)
+      {
+        // A value the item layout cannot hold (too long) is dropped like an unreadable group.
+        if (e.code() != eInvalidInput && e.code() != eInvalidGroupCode)
+          throw;
+      }
+      if (!ok)
+      {
+        KaXDataIteratorImpl::getImpl(pWrite.get())->clearCache();
+        if (pAudit)
+        {
+          KaDbHostAppServices* pHost = pWarnDb ? pWarnDb->appServices() : nullptr;
+          auditReport(pAudit, pWarnDb, m_id, pHost ? pHost->formatMessage(608, code) : KaString(), 563, 582);
+        }
+        else
+          hostWarning(pWarnDb, eInvalidGroupCode, m_id);
+      }
+    }
+    if (!verifyXDataSize(static_cast<KaUInt32>(scratch.size()), nullptr, pFiler, m_id))
+      continue;
+    if (!m_pXData)
+      m_pXData = new KaXData;
+    KaUInt32 pos = m_pXData->find(name);
+    KaXData::Item item;
+    item.setAppName(name);
+    item.m_dataLength = static_cast<KaUInt16>(scratch.size());
+    item.m_pData = scratch.data();
+    m_pXData->setNextItem(pos, item, pDb);
+  }
+  setFlag(kObjModifiedXData, true);
+  setModified(true);
+}
+
+void KaDbObjectImpl::wrXDataUndo(KaDbDwgFiler* pFiler, KaDbObjectImpl* pImpl)
+{
+  if (!pFiler)
+    return;
+  static_cast<KaDbUndoFiler*>(pFiler)->wrClass(KaDbObject::desc());
+  pFiler->wrInt16(12);
+  pImpl->dwgOutXData(pFiler);
 }

@@ -13,6 +13,11 @@ class KaDbObject;
 class KaDbObjectReactor;
 class KaGsCache;
 class KaDbEntityContainer;
+class KaDbDxfFiler;
+class KaResBuf;
+class KaXData;
+template <class T>
+class KaSmartPtr;
 
 using KaDbObjectIdArray = KaArray<KaDbObjectId, KaClrMemAllocator<KaDbObjectId>>;
 using KaDbObjectReactorArray = KaArray<KaSmartPtr<KaDbObjectReactor>, KaObjectsAllocator<KaSmartPtr<KaDbObjectReactor>>>;
@@ -100,6 +105,20 @@ public:
   static void wrSubObjModifiedUndo(KaDbDwgFiler* pFiler);
   static void wrEraseUndoHistory(KaDbDwgFiler* pFiler, const KaDbObjectId& id, const KaDbObjectId& ownerId, bool erasing);
 
+  // Extended data. A null or empty name asks for all applications.
+  virtual KaSmartPtr<KaResBuf> xData(const wchar_t* appName, bool layerNamesAsHandles) const;
+  virtual void setXData(const KaResBuf* pChain, bool layerNamesAsHandles, KaUInt16 limit, bool appAsId, bool throwAtLimit);
+  bool hasXDataBlock(const wchar_t* appName) const;
+  void dwgOutXData(KaDbDwgFiler* pFiler);
+  void dwgInXData(KaDbDwgFiler* pFiler);
+  virtual void dxfOutXData(KaDbDxfFiler* pFiler);
+  void dxfInXData(KaDbDxfFiler* pFiler, bool clearFirst);
+  virtual bool hasXData(int version, int filerType) const;
+  // The undo record of the whole extended data: opcode 12 and its binary form.
+  static void wrXDataUndo(KaDbDwgFiler* pFiler, KaDbObjectImpl* pImpl);
+  // An application's values read from a file may be kept below 32768 bytes; otherwise reported.
+  static bool verifyXDataSize(KaUInt32 size, KaDbDwgFiler* pDwgFiler, KaDbDxfFiler* pDxfFiler, const KaDbObjectId& id);
+
   // Replaces the old object by a new one under the old one's id.
   static void handOverTo(KaDbObject* pOld, KaDbObject* pNew, bool keepExtendedData, bool keepExtensionDictionary,
                          bool updateSubObjectOwners);
@@ -119,6 +138,7 @@ public:
   KaDbObjectIdArray m_persistentReactors;
   KaDbObjectReactorArray m_transientReactors;
   KaGsCache* m_pGsNode = nullptr;
+  KaXData* m_pXData = nullptr; // null while the object has no extended data
 
 private:
   template <class Notify, class PersistentNotify>

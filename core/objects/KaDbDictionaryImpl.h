@@ -1,0 +1,52 @@
+#ifndef KA_DB_DICTIONARY_IMPL_H
+#define KA_DB_DICTIONARY_IMPL_H
+
+#include "KaBaseDictionaryImpl.h"
+#include "KaDbDictItem.h"
+#include "KaDbObjectImpl.h"
+
+class KaDbDictionary;
+
+// Bits of a dictionary's own flag byte.
+enum KaDbDictionaryFlags : KaUInt8
+{
+  kDictTreatElementsAsHard = 0x1,
+  // A change to the entries happened while no undo filer recorded; slot positions may then no longer
+  // match recorded ones.
+  kDictSeparatedPartialUndo = 0x2,
+};
+
+// The state of a dictionary: the keyed container first, then the common object record.
+class KA_EXPORT KaDbDictionaryImpl : public KaBaseDictionaryImpl<KaString, KaDbObjectId, KaString::lessnocase, KaDbDictItem>,
+                                     public KaDbObjectImpl
+{
+public:
+  KaDbDictionaryImpl();
+
+  static KaDbDictionaryImpl* getImpl(const KaDbDictionary* pDictionary);
+
+  // The id in a slot; false when the slot number is not below the slot count (a blank gives null).
+  static bool getByIndex(const KaDbDictionary* pDictionary, KaUInt32 slot, KaDbObjectId& id);
+  static void clearItems(KaDbDictionary* pDictionary);
+  // Turns every keyed entry whose object is erased into a blank slot.
+  void cleanErasedItems();
+
+  bool isHard() const { return (m_dictFlags & kDictTreatElementsAsHard) != 0; }
+  void setDictFlag(KaUInt8 bit, bool on) { m_dictFlags = on ? (m_dictFlags | bit) : (m_dictFlags & ~bit); }
+
+  // A key starting with '*' becomes "*A<n>" with the counter incremented first.
+  KaString anonymousKey(const KaString& key);
+
+  // The dictionary's own DXF groups, handed over by the common reading.
+  int dxfReadData(void* pFiler, int groupCode, void* pData) override;
+
+  KaInt32 m_mergeStyle = 1;
+  KaInt32 m_anonymousCounter = 0;
+  KaUInt8 m_dictFlags = 0;
+
+  // Transient state of a DXF reading: the key of the next entry and the subclass last announced.
+  KaString m_dxfKey;
+  int m_dxfSection = 0;
+};
+
+#endif

@@ -1,0 +1,67 @@
+#ifndef KA_XDATA_ITERATOR_IMPL_H
+#define KA_XDATA_ITERATOR_IMPL_H
+
+#include "KaBinaryData.h"
+#include "KaDbHandle.h"
+#include "KaString.h"
+
+class KaXDataIterator;
+
+// The layout-dependent half of an extended-data cursor: the pre-R21 item layout (narrow strings with a
+// code-page byte). One code byte (code - 1000), then the value bytes; numbers little-endian, handles
+// most significant byte first.
+class KaXDataIteratorImpl
+{
+public:
+  KaXDataIteratorImpl() = default;
+  virtual ~KaXDataIteratorImpl() = default;
+  KaXDataIteratorImpl(const KaXDataIteratorImpl&) = delete;
+  KaXDataIteratorImpl& operator=(const KaXDataIteratorImpl&) = delete;
+
+  static KaXDataIteratorImpl* getImpl(const KaXDataIterator* pIter);
+
+  // The position given is also where start returns to.
+  void init(KaBinaryData* pBuffer, KaUInt32 position, KaUInt32 end);
+  void start();
+  void next();
+  // Value type of the current item's code (cached).
+  int type();
+  KaUInt8* data();
+  void setTreatLayerNameAsHandle(bool on) { m_layerNamesAsHandles = on; }
+  bool isTreatLayerNameAsHandle() const { return m_layerNamesAsHandles; }
+  void clearCache() { m_dataSize = 0; m_type = -1; }
+
+  virtual KaUInt32 restypeSize() const { return 1; }
+  // Size of the current value's bytes; 67 for a code without value type or bytes past the buffer.
+  virtual KaUInt32 dataSize();
+  virtual int curRestype() const;
+  // 67 for a code the code byte cannot hold or that has no value type.
+  virtual void setRestype(int code);
+  // Makes room for a value of n bytes at the position (appending at the end).
+  virtual void beforeWriteItem(KaUInt32 n);
+  virtual KaString getString();
+  virtual void setString(int code, const KaString& value);
+  virtual KaDbHandle getHandle();
+  virtual void setHandle(int code, const KaDbHandle& value);
+
+  // Fails with 67 unless n bytes of the current value lie inside the buffer.
+  void need(KaUInt32 n);
+  // Fails with 67, changing nothing, for codes that cannot be stored.
+  static void checkCode(int code);
+  // Writes code and value bytes at the position; the position does not move.
+  void writeRaw(int code, const void* pBytes, KaUInt32 n);
+  KaUInt32 bufferSize() const;
+
+  KaBinaryData* m_pBuffer = nullptr;
+  KaUInt32 m_position = 0;
+  KaUInt32 m_end = 0;
+  KaUInt32 m_dataSize = 0;
+  int m_type = -1; // -1: not yet known
+  bool m_layerNamesAsHandles = false;
+  KaUInt32 m_first = 0;
+};
+
+// Replaces the bytes [offset, offset + oldLength) by newLength bytes (new ones zero); keeps the rest.
+void kaXDataSplice(KaBinaryData& bytes, KaUInt32 offset, KaUInt32 oldLength, KaUInt32 newLength);
+
+#endif
