@@ -2,6 +2,12 @@
 #include "KaDbDatabaseHelper.h"
 #include "KaDbDatabaseImpl.h"
 #include "KaDbDwgClassMap.h"
+#include "KaDbAuditInfo.h"
+#include "KaDbEntitiesModule.h"
+#include "KaDbHeaderLoadInfo.h"
+#include "KaDbHostAppServices.h"
+#include "KaDbIOModule.h"
+#include "KaDbKey.h"
 #include "KaDbPager.h"
 #include "KaDbStubExt.h"
 #include "KaDbStubExtFactory.h"
@@ -284,6 +290,111 @@ bool KaDbDatabase::isEMR() const
 KaString KaDbDatabase::classDxfName(const KaRxClass* pClass)
 {
   return pClass ? pClass->dxfName() : KaString();
+}
+
+// Reading, writing and auditing
+
+void KaDbDatabase::readFile(KaStreamBuf* pStream, bool partialLoad, KaDbAuditInfo* pAuditInfo,
+                            const KaString& password, bool allowCPConversion)
+{
+  if (!pStream)
+    throw KaError(eNullObjectPointer, KaString(L"stream"));
+  KaDbIOModule::load()->readFile(this, pStream, partialLoad, pAuditInfo, password, allowCPConversion);
+}
+
+void KaDbDatabase::writeFile(KaStreamBuf* pStream, KaDb::SaveType saveType, KaDb::DwgVersion version,
+                             bool saveThumbnail, int dxfPrecision)
+{
+  if (!pStream)
+    throw KaError(eNullObjectPointer, KaString(L"stream"));
+  KaDbIOModule::load()->writeFile(this, pStream, saveType, version, saveThumbnail, dxfPrecision);
+}
+
+void KaDbDatabase::closeInput()
+{
+  if (m_pDbImpl->m_pFilerController.isNull())
+    return;
+  // Only the file module attaches a controller, and the controller interface is not built yet.
+  throw KaError(eNotImplementedYet, KaString(L"KaDbFilerController::closeInput"));
+}
+
+void KaDbDatabase::auditDatabase(KaDbAuditInfo* pAuditInfo)
+{
+  if (!pAuditInfo)
+    throw KaError(eNullObjectPointer);
+  closeInput();
+  // The audit belongs inside a transaction that is aborted when the module throws; transactions are
+  // not built yet, so the module's repairs stand as it leaves them.
+  KaDbEntitiesModule::load()->auditDatabase(this, pAuditInfo);
+  // Without host services of its own the database formats through the audit context's.
+  KaDbBaseHostAppServices* pHost = appServices();
+  if (!pHost)
+    pHost = pAuditInfo->hostAppServices();
+  if (!pHost)
+    return;
+  const int nAudited = static_cast<int>(approxNumObjects());
+  pAuditInfo->printInfo(pHost->formatMessage(518, nAudited));
+  pAuditInfo->printInfo(pHost->formatMessage(519, pAuditInfo->numErrors(), pAuditInfo->numFixes()));
+}
+
+KaResult KaDbDatabase::dwgInFields(KaDbDwgFiler* pFiler)
+{
+  KaDbHeaderLoadInfo loadInfo;
+  return m_pDbImpl->dwgInFields(pFiler, &loadInfo);
+}
+
+void KaDbDatabase::dwgOutFields(KaDbDwgFiler* pFiler) const
+{
+  KaDbHostAppServices* pHost = appServices();
+  if (!pFiler || !pHost)
+    throw KaError(eNullObjectPointer);
+  const KaDbKey* pKey = pHost->key();
+  if (!pKey)
+    throw KaError(eNullObjectPointer, KaString(L"header filer"));
+  pKey->KaDbDatabase_dwgOutFields(this, pFiler);
+}
+
+KaString KaDbDatabase::getFilename() const
+{
+  return m_pDbImpl->m_fileName;
+}
+
+void KaDbDatabase::setFilename(const KaString& fileName)
+{
+  m_pDbImpl->m_fileName = fileName;
+}
+
+KaString KaDbDatabase::originalFilename() const
+{
+  return m_pDbImpl->m_originalFileName;
+}
+
+void KaDbDatabase::setSecurityParams(const KaSecurityParams& params, bool)
+{
+  m_pDbImpl->m_securityParams = params;
+}
+
+bool KaDbDatabase::securityParams(KaSecurityParams& params) const
+{
+  params = m_pDbImpl->m_securityParams;
+  return params.nFlags != 0 && !params.password.isEmpty();
+}
+
+bool KaDbDatabase::isPerObjectConverting() const
+{
+  return !m_pDbImpl->m_pFilerController.isNull();
+}
+
+bool KaDbDatabase::isPartiallyOpened() const
+{
+  if (m_pDbImpl->m_pFilerController.isNull())
+    return false;
+  throw KaError(eNotImplementedYet, KaString(L"KaDbFilerController::isPartiallyOpened"));
+}
+
+void KaDbDatabase::loadLineTypeFile(const KaString&, const KaString&, int, int)
+{
+  throw KaError(eNotImplementedYet, KaString(L"linetype file parser"));
 }
 
 void kaDbMakeDBR(KaDbDatabase* pDb, KaDbObject* pObject, KaDbHandle& handle)

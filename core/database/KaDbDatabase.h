@@ -3,8 +3,11 @@
 
 #include "KaDbObject.h"
 
+class KaDbAuditInfo;
 class KaDbDatabaseImpl;
 class KaDbDatabaseReactor;
+class KaStreamBuf;
+struct KaSecurityParams;
 class KaDbHostAppServices;
 class KaDbUndoFiler;
 
@@ -59,6 +62,36 @@ public:
   bool isEMR() const;
 
   static KaString classDxfName(const KaRxClass* pClass);
+
+  // Reading and writing go to the file module "XV_DbIO", loaded by name when needed; its errors pass
+  // through and a failed read leaves a partly loaded database for the caller to release.
+  void readFile(KaStreamBuf* pStream, bool partialLoad = false, KaDbAuditInfo* pAuditInfo = nullptr,
+                const KaString& password = KaString(), bool allowCPConversion = false);
+  void writeFile(KaStreamBuf* pStream, KaDb::SaveType saveType, KaDb::DwgVersion version,
+                 bool saveThumbnail = true, int dxfPrecision = 16);
+  // Finishes reading what a partial load left in the file; nothing when no file is attached.
+  void closeInput();
+  // Audits the whole drawing through the entity module "XV_DbEntities"; 20 for a null context.
+  void auditDatabase(KaDbAuditInfo* pAuditInfo);
+  void audit(KaDbAuditInfo* pAuditInfo) { auditDatabase(pAuditInfo); }
+
+  // The header section, through the host services' header filer.
+  KaResult dwgInFields(KaDbDwgFiler* pFiler) override;
+  void dwgOutFields(KaDbDwgFiler* pFiler) const override;
+
+  KaString getFilename() const;
+  void setFilename(const KaString& fileName);
+  KaString originalFilename() const;
+  void setSecurityParams(const KaSecurityParams& params, bool unused = true);
+  // True when the drawing is protected: flags set and a password given.
+  bool securityParams(KaSecurityParams& params) const;
+  // A file module's controller is attached while the drawing is read object by object.
+  bool isPerObjectConverting() const;
+  // Asks the attached controller, whose interface is not built yet (3); false without one.
+  bool isPartiallyOpened() const;
+  // Needs the linetype-file parser of the symbol tables: not built yet (3).
+  void loadLineTypeFile(const KaString& ltName, const KaString& fileName, int duplicateLoading = 0,
+                        int encoding = 0);
 
 private:
   friend class KaDbDatabaseImpl;

@@ -1,7 +1,9 @@
 #include "KaDbDatabaseImpl.h"
 #include "KaDbDatabase.h"
 #include "KaDbDatabaseReactor.h"
+#include "KaDbHeaderLoadInfo.h"
 #include "KaDbHostAppServices.h"
+#include "KaDbKey.h"
 #include "KaDbPager.h"
 #include "KaDbStubExt.h"
 #include "KaObjPageResolver.h"
@@ -258,4 +260,62 @@ void KaDbDatabaseImpl::attachUnloadingData(const KaDbObjectId& id, KaUInt32 load
   if (!m_pPager)
     throw KaError(eNotApplicable, KaString(L"unloading data without a pager"));
   m_pPager->attachUnloadingData(id, loadPosition);
+}
+
+// Header section and checksum fields
+
+namespace
+{
+// "Object improperly read": what the DWG file filers report for a read past the object's data.
+constexpr KaResult kObjectImproperlyRead = static_cast<KaResult>(83);
+} // namespace
+
+KaResult KaDbDatabaseImpl::dwgInFields(KaDbDwgFiler* pFiler, KaDbHeaderLoadInfo* pLoadInfo)
+{
+  if (!pFiler || !m_pHostApp)
+    throw KaError(eNullObjectPointer);
+  const KaDbKey* pKey = m_pHostApp->key();
+  if (!pKey)
+    throw KaError(eNullObjectPointer, KaString(L"header filer"));
+  return pKey->KaDbDatabaseImpl_dwgInFields(this, pFiler, pLoadInfo);
+}
+
+void KaDbDatabaseImpl::dwgInChecksum(KaDbDwgFiler* pFiler)
+{
+  const int version = pFiler->dwgVersion();
+  if (version < 20)
+    return;
+  try
+  {
+    // The values carry nothing the database keeps.
+    for (int i = 0; i < 4; ++i)
+      pFiler->rdInt16();
+    if (version >= 24)
+    {
+      pFiler->rdInt32();
+      pFiler->rdInt32();
+      pFiler->rdBool();
+    }
+  }
+  catch (const KaError& e)
+  {
+    // Files that end after the header are accepted; other failures are real.
+    if (e.code() != eEndOfFile && e.code() != kObjectImproperlyRead)
+      throw;
+  }
+}
+
+void KaDbDatabaseImpl::dwgOutChecksum(KaDbDwgFiler* pFiler)
+{
+  const int version = pFiler->dwgVersion();
+  if (version < 20)
+    return;
+  for (int i = 0; i < 4; ++i)
+    pFiler->wrInt16(-1);
+  if (version >= 24)
+  {
+    pFiler->wrInt32(0);
+    pFiler->wrInt32(0);
+    pFiler->wrBool(false);
+  }
 }

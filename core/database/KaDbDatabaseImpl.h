@@ -9,6 +9,7 @@
 #include "KaMutexPool.h"
 #include "KaRefCounter.h"
 #include "KaRxClassesDictionaryImpl.h"
+#include "KaSecurityParams.h"
 #include "KaStaticRxObject.h"
 
 #include <deque>
@@ -17,7 +18,9 @@
 
 class KaDbDatabase;
 class KaDbDatabaseReactor;
+class KaDbDwgFiler;
 class KaDbHostAppServices;
+struct KaDbHeaderLoadInfo;
 class KaDbPager;
 class KaDbTransactionReactor;
 class KaDbUndoFiler;
@@ -107,6 +110,13 @@ public:
   void enqueuePagingOnClose(const KaDbObjectId& id);
   void attachUnloadingData(const KaDbObjectId& id, KaUInt32 loadPosition);
 
+  // The header section through the host services' header filer (20 without host services or filer).
+  KaResult dwgInFields(KaDbDwgFiler* pFiler, KaDbHeaderLoadInfo* pLoadInfo);
+  // The checksum fields after the header: none below version 20, four shorts, from 24 on also two
+  // longs and a boolean. Reading never fails: a section that ends early ends the reading.
+  static void dwgInChecksum(KaDbDwgFiler* pFiler);
+  static void dwgOutChecksum(KaDbDwgFiler* pFiler);
+
   KaMutexPool& mutexPool() { return m_mutexPool; }
   KaMutex& reactorMutex() { return m_reactorMutex; }
 
@@ -144,6 +154,7 @@ public:
   KaString m_originalFileName;
   KaDbHostAppServices* m_pHostApp = nullptr;
   KaRxObjectPtr m_pFilerController;
+  KaSecurityParams m_securityParams;
 
 private:
   friend class KaDbDatabase;

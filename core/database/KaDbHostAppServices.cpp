@@ -1,12 +1,21 @@
 #include "KaDbHostAppServices.h"
 #include "KaDbDatabase.h"
+#include "KaDbAuditInfo.h"
 #include "KaDbDatabaseImpl.h"
+#include "KaDbEntitiesModule.h"
 #include "KaDbLibraryInfo.h"
 #include "KaDbObjectNames.h"
 #include "KaMutexAutoLock.h"
 #include "KaPwdCacheImpl.h"
 #include "KaRxEventImpl.h"
 #include "KaRxInit.h"
+#include "KaStreamBuf.h"
+
+#include <cwctype>
+#include <dlfcn.h>
+#include <memory>
+#include <string>
+#include <vector>
 
 KA_RX_DEFINE_TABLE_MEMBERS(KaDbHostAppServices, KaDbBaseHostAppServices, KA_RX_NO_CONSTRUCTOR);
 
@@ -73,19 +82,36 @@ KaSmartPtr<KaDbDatabase> KaDbHostAppServices::createDatabase(bool createDefault,
   return pDb;
 }
 
-KaSmartPtr<KaDbDatabase> KaDbHostAppServices::readFile(KaStreamBuf*, bool, bool, const KaString&)
+KaSmartPtr<KaDbDatabase> KaDbHostAppServices::readFile(KaStreamBuf* pStream, bool allowCPConversion,
+                                                       bool partialLoad, const KaString& password)
 {
-  throw KaError(eNotImplementedYet, KaString(L"reading a drawing"));
+  // A failed read drops the smart pointer on the way out, which destroys the new database.
+  KaSmartPtr<KaDbDatabase> pDb = createDatabase(false, static_cast<KaDb::MeasurementValue>(0));
+  pDb->readFile(pStream, partialLoad, nullptr, password, allowCPConversion);
+  return pDb;
 }
 
-KaSmartPtr<KaDbDatabase> KaDbHostAppServices::recoverFile(KaStreamBuf*, KaDbAuditInfo*, const KaString&)
+KaSmartPtr<KaDbDatabase> KaDbHostAppServices::recoverFile(KaStreamBuf* pStream, KaDbAuditInfo* pAuditInfo,
+                                                          const KaString& password)
 {
-  throw KaError(eNotImplementedYet, KaString(L"recovering a drawing"));
+  KaSmartPtr<KaDbDatabase> pDb = createDatabase(false, static_cast<KaDb::MeasurementValue>(0));
+  std::unique_ptr<KaDbAuditInfo> pOwnAuditInfo;
+  if (!pAuditInfo)
+  {
+    pOwnAuditInfo.reset(KaDbEntitiesModule::load()->newAuditInfo());
+    if (!pOwnAuditInfo)
+      throw KaError(eNullObjectPointer, KaString(L"audit info of ") + KaDbEntitiesModule::kModuleName);
+    pAuditInfo = pOwnAuditInfo.get();
+  }
+  pAuditInfo->setFixErrors(true);
+  pDb->readFile(pStream, false, pAuditInfo, password, false);
+  return pDb;
 }
 
 KaSmartPtr<KaDbDatabase> KaDbHostAppServices::readFile(const KaString&, bool, bool, int, const KaString&)
 {
-  throw KaError(eNotImplementedYet, KaString(L"reading a drawing"));
+  // Files are opened through the system services' file streams, which are not built yet.
+  throw KaError(eNotImplementedYet, KaString(L"file streams of the system services"));
 }
 
 // Warnings
@@ -206,9 +232,16 @@ void KaDbHostAppServices::getThumbSize(int& width, int& height)
   width = height = kEdges[size];
 }
 
-KaRxObjectPtr KaDbHostAppServices::getHistoryFile(KaDbDatabase*)
+KaRxObjectPtr KaDbHostAppServices::getHistoryFile(KaDbDatabase* pDb)
 {
-  throw KaError(eNotImplementedYet, KaString(L"history file"));
+  if (!pDb)
+    throw KaError(eNullObjectPointer);
+  const KaString name = pDb->getFilename() + L".history";
+  KaRxSystemServices* pSystem = karxSystemServices();
+  if (!pSystem || !pSystem->accessFile(name, static_cast<int>(0x80000000u | 0x40000000u)))
+    return KaRxObjectPtr();
+  // An existing, writable history file needs a file stream of the system services: not built yet.
+  throw KaError(eNotImplementedYet, KaString(L"file streams of the system services"));
 }
 
 KaString KaDbHostAppServices::fixName(const KaDbObject* pRecord)
@@ -220,9 +253,161 @@ KaString KaDbHostAppServices::fixName(const KaDbObject* pRecord)
 
 // Files and fonts
 
-KaString KaDbHostAppServices::findFile(const KaString&, KaRxObject*, int)
+namespace
 {
-  throw KaError(eNotImplementedYet, KaString(L"file search"));
+constexpr int kReadAccess = static_cast<int>(0x80000000u);
+
+// Only tests for the file: a name read from a drawing is never opened, written or run here.
+bool fileExists(const KaString& path)
+{
+  KaRxSystemServices* pSystem = karxSystemServices();
+  return pSystem && !path.isEmpty() && pSystem->accessFile(path, kReadAccess);
+}
+
+std::wstring withSlashes(const KaString& text)
+{
+  std::wstring s = text.str();
+  for (wchar_t& c : s)
+    if (c == L'\\')
+      c = L'/';
+  return s;
+}
+
+// Drops "." segments and folds "name/.." pairs, as the run-time's path adjustment does.
+std::wstring adjustPath(const std::wstring& path)
+{
+  const bool absolute = !path.empty() && path[0] == L'/';
+  std::vector<std::wstring> parts;
+  std::size_t start = 0;
+  while (start <= path.size())
+  {
+    std::size_t end = path.find(L'/', start);
+    if (end == std::wstring::npos)
+      end = path.size();
+    std::wstring part = path.substr(start, end - start);
+    if (part == L"..")
+    {
+      if (!parts.empty() && parts.back() != L"..")
+        parts.pop_back();
+      else if (!absolute)
+        parts.push_back(part);
+    }
+    else if (!part.empty() && part != L".")
+      parts.push_back(part);
+    start = end + 1;
+  }
+  std::wstring out = absolute ? L"/" : L"";
+  for (std::size_t i = 0; i < parts.size(); ++i)
+    out += (i ? L"/" : L"") + parts[i];
+  return out;
+}
+
+// The folder of the core library file, found from one of its own functions; ends with '/'.
+std::wstring coreLibraryFolder()
+{
+  Dl_info info{};
+  if (!::dladdr(reinterpret_cast<void*>(&adjustPath), &info) || !info.dli_fname)
+    return std::wstring();
+  std::wstring path = KaString(info.dli_fname).str();
+  const auto slash = path.rfind(L'/');
+  return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
+}
+
+std::wstring upperTail(const std::wstring& s, std::size_t n)
+{
+  std::wstring tail = s.size() >= n ? s.substr(s.size() - n) : s;
+  for (wchar_t& c : tail)
+    c = static_cast<wchar_t>(std::towupper(c));
+  return tail;
+}
+} // namespace
+
+KaString KaDbHostAppServices::findFile(const KaString& fileName, KaRxObject* pDbObject, int hint)
+{
+  std::wstring name = withSlashes(fileName);
+  if (name.size() < 4 || name[name.size() - 4] != L'.')
+  {
+    if (hint == 3)
+      name += L".ttf";
+    else if (hint == 2)
+      name += L".shx";
+  }
+  if (name.size() >= 2 && name[1] == L':')
+    name.erase(0, 2);
+  if (fileExists(KaString(name)))
+    return KaString(name);
+
+  const std::wstring asPassed = name;
+  std::wstring bare = name.substr(name.rfind(L'/') == std::wstring::npos ? 0 : name.rfind(L'/') + 1);
+  if (fileExists(KaString(bare)))
+    return KaString(bare);
+
+  auto* pDb = dynamic_cast<KaDbDatabase*>(pDbObject);
+  std::wstring drawingFolder;
+  if (pDb)
+  {
+    drawingFolder = withSlashes(pDb->getFilename());
+    const auto slash = drawingFolder.rfind(L'/');
+    drawingFolder = slash == std::wstring::npos ? std::wstring() : drawingFolder.substr(0, slash + 1);
+  }
+
+  switch (hint)
+  {
+  case 0: case 4: case 5: case 9: case 10: case 11:
+    if (!pDb)
+      break;
+    {
+      const std::wstring beside = adjustPath(drawingFolder + asPassed);
+      const std::wstring besideBare = drawingFolder + bare;
+      std::vector<std::wstring> candidates{beside};
+      if (hint == 5)
+        candidates.push_back(beside + L".dwg");
+      candidates.push_back(besideBare);
+      if (hint == 5)
+        candidates.push_back(besideBare + L".dwg");
+      for (const std::wstring& candidate : candidates)
+        if (fileExists(KaString(candidate)))
+          return KaString(candidate);
+      return KaString();
+    }
+  case 1: case 2: case 3: case 6:
+  {
+    const std::wstring tail = upperTail(bare, 4);
+    if (tail != L".SHX" && tail != L".PAT" && tail != L".LIN")
+    {
+      if (tail == L".TTF" || tail == L".TTC" || tail == L".OTF")
+        hint = 3;
+      else
+        bare += L".shx";
+    }
+    const std::wstring acad = getEnv(L"ACAD").str();
+    std::size_t start = 0;
+    while (!acad.empty() && start <= acad.size())
+    {
+      std::size_t end = acad.find(L':', start);
+      if (end == std::wstring::npos)
+        end = acad.size();
+      std::wstring folder = acad.substr(start, end - start);
+      start = end + 1;
+      // An empty entry (a stray ':') names no folder; it must not turn into the root folder.
+      if (folder.empty())
+        continue;
+      if (folder.back() != L'/')
+        folder += L'/';
+      if (fileExists(KaString(folder + bare)))
+        return KaString(folder + bare);
+    }
+    if (hint != 3 && pDb && fileExists(KaString(drawingFolder + bare)))
+      return KaString(drawingFolder + bare);
+    break;
+  }
+  default:
+    break;
+  }
+  const std::wstring libraryFolder = coreLibraryFolder();
+  if (!libraryFolder.empty() && fileExists(KaString(libraryFolder + bare)))
+    return KaString(libraryFolder + bare);
+  return KaString();
 }
 
 KaString KaDbHostAppServices::getAlternateFontName() const

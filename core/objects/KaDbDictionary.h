@@ -6,6 +6,7 @@
 #include "KaRxDictionary.h"
 
 class KaDbDictionaryImpl;
+class KaDbFiler;
 
 // Maps text keys, unique ignoring case, to objects of the same drawing, which it owns.
 class KA_EXPORT KaDbDictionary : public KaDbObject

@@ -14,6 +14,8 @@
 #include "KaResBuf.h"
 #include "KaXData.h"
 
+#include <cmath>
+
 KaDbObjectImpl::KaDbObjectImpl()
 {
   m_nRefCounter = 1;
@@ -697,4 +699,148 @@ void KaDbObjectImpl::wrXDataUndo(KaDbDwgFiler* pFiler, KaDbObjectImpl* pImpl)
   static_cast<KaDbUndoFiler*>(pFiler)->wrClass(KaDbObject::desc());
   pFiler->wrInt16(12);
   pImpl->dwgOutXData(pFiler);
+}
+
+void KaDbObjectImpl::auditXData(KaDbAuditInfo* pAudit)
+{
+  if (!m_pXData || !pAudit)
+    return;
+  const bool fix = pAudit->fixErrors();
+  KaDbDatabase* pDb = m_pDatabase;
+  KaDbHostAppServices* pHost = pDb ? pDb->appServices() : nullptr;
+  auto text = [&](unsigned id, auto... args) { return pHost ? pHost->formatMessage(id, args...) : KaString(); };
+  KaDbObjectPtr pSelf = m_id.openObject(KaDb::kForRead, true);
+  int count = 0;
+  auto report = [&](const KaString& value, unsigned validation, const KaString& fixText) {
+    ++count;
+    if (!pSelf.isNull())
+      pAudit->printError(pSelf.get(), value, text(validation), fixText);
+    else
+      pAudit->printError(kaDbGetObjectIdName(m_id), value, text(validation), fixText);
+  };
+
+  KaUInt32 pos = m_pXData->firstItemPos();
+  for (;;)
+  {
+    const KaUInt32 blockStart = pos;
+    KaXData::Item item;
+    if (!m_pXData->nextItem(pos, item))
+      break;
+    const KaString name = item.getAppName();
+    if (name.isEmpty())
+    {
+      // A block without a name cannot belong to any application: it goes whole.
+      report(text(606, name.c_str()), 563, text(581));
+      if (fix)
+      {
+        KaXData::Item none;
+        KaUInt32 at = blockStart;
+        m_pXData->setNextItem(at, none, nullptr);
+        pos = blockStart;
+      }
+      continue;
+    }
+    auto pIter = item.getReadIterator(false);
+    KaXDataIteratorImpl* pImpl = KaXDataIteratorImpl::getImpl(pIter.get());
+    int depth = 0;
+    bool stopped = false;
+    bool caught = false;
+    KaUInt32 keepUpTo = 0; // offset of an invalid code; values before it stay
+    try
+    {
+      while (!pIter->atEndOfApp())
+      {
+        const int code = pIter->curRestype();
+        const int t = pImpl->type();
+        if (t == KaDxfCode::kNone)
+        {
+          report(text(608, code), 563, text(582));
+          keepUpTo = pIter->position();
+          stopped = true;
+          break;
+        }
+        if (code == 1002)
+        {
+          depth += pIter->getString() == L"{" ? 1 : -1;
+          if (depth < 0)
+          {
+            stopped = true;
+            break;
+          }
+        }
+        else if (t == KaDxfCode::kReal)
+        {
+          const double v = pIter->getDouble();
+          if (std::fabs(v) >= 1e100)
+          {
+            report(text(611, code, v), 563, text(568, 0.0));
+            if (fix)
+              pIter->setDouble(code, 0.0);
+          }
+        }
+        else if (t == KaDxfCode::kPoint)
+        {
+          KaGePoint3d pt = pIter->getPoint3d();
+          if (std::fabs(pt.x) >= 1e100 || std::fabs(pt.y) >= 1e100 || std::fabs(pt.z) >= 1e100)
+          {
+            report(text(610, code, pt.x, pt.y, pt.z), 563, text(568, 0.0));
+            if (fix)
+            {
+              for (double* c : {&pt.x, &pt.y, &pt.z})
+                if (std::fabs(*c) >= 1e100)
+                  *c = 0.0;
+              pIter->setPoint3d(code, pt);
+            }
+          }
+        }
+        else if ((code == 1003 || code == 1005) && pDb)
+        {
+          const KaDbHandle h = pIter->getHandle();
+          if (!h.isNull())
+          {
+            const KaDbObjectId target = pDb->getKaDbObjectId(h, false);
+            KaDbObjectPtr pTarget;
+            if (target.isNull() || target.openObject(pTarget, KaDb::kForRead, true) != eOk || pTarget.isNull())
+            {
+              report(text(607, h.ascii().c_str()), 563, text(579));
+              if (fix)
+                pIter->setHandle(code, KaDbHandle());
+            }
+          }
+        }
+        pIter->next();
+      }
+    }
+    catch (const KaError&)
+    {
+      caught = true;
+      stopped = true;
+    }
+    if (caught)
+      report(text(606, name.c_str()), 563, text(582));
+    else if (depth != 0)
+    {
+      report(text(612), 563, text(582));
+      stopped = true;
+    }
+    if (stopped && fix)
+    {
+      KaBinaryData kept;
+      if (keepUpTo > item.m_dataOffset)
+        for (KaUInt32 i = item.m_dataOffset; i < keepUpTo; ++i)
+          kept.append(m_pXData->bytes()[i]);
+      KaXData::Item out;
+      out.setAppName(name);
+      out.m_dataLength = static_cast<KaUInt16>(kept.size());
+      out.m_pData = kept.data();
+      pos = blockStart;
+      m_pXData->setNextItem(pos, out, nullptr);
+    }
+  }
+  if (count > 0)
+  {
+    pAudit->errorsFound(count);
+    if (fix)
+      pAudit->errorsFixed(count);
+  }
 }

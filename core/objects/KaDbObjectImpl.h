@@ -16,6 +16,7 @@ class KaDbEntityContainer;
 class KaDbDxfFiler;
 class KaResBuf;
 class KaXData;
+class KaDbAuditInfo;
 template <class T>
 class KaSmartPtr;
 
@@ -114,6 +115,8 @@ public:
   virtual void dxfOutXData(KaDbDxfFiler* pFiler);
   void dxfInXData(KaDbDxfFiler* pFiler, bool clearFirst);
   virtual bool hasXData(int version, int filerType) const;
+  // Checks every application block's values; reports, counts and (when fixing) repairs what it finds.
+  virtual void auditXData(KaDbAuditInfo* pAudit);
   // The undo record of the whole extended data: opcode 12 and its binary form.
   static void wrXDataUndo(KaDbDwgFiler* pFiler, KaDbObjectImpl* pImpl);
   // An application's values read from a file may be kept below 32768 bytes; otherwise reported.

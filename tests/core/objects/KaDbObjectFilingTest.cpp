@@ -82,6 +82,7 @@ TEST_F(CommonFiling, UndoFormCarriesTheEraseStateAndFileFormDropsASelfOwner)
   file.wrInt32(0);
   file.wrHardOwnershipId(KaDbObjectId());
   file.wrInt32(5);
+  file.wrInt16(0); // no extended data
   file.rewind();
   file.setVersion(KaDb::kDHL_2000);
   p->dwgIn(&file);

@@ -1,0 +1,28 @@
+#ifndef KA_DB_ENTITIES_MODULE_H
+#define KA_DB_ENTITIES_MODULE_H
+
+#include "KaRxModule.h"
+
+class KaDbAuditInfo;
+class KaDbDatabase;
+
+// The entity module "XV_DbEntities" as the core calls it: the audit of a whole drawing and the
+// audit context of a recovery live there.
+class KA_EXPORT KaDbEntitiesModule : public KaRxModule
+{
+public:
+  static constexpr const wchar_t* kModuleName = L"XV_DbEntities";
+
+  ~KaDbEntitiesModule() override;
+
+  // The loaded module. Throws 57 ("File not found", with the module name) when it cannot be loaded
+  // and 63 when what loaded under the name is no entity module.
+  static KaDbEntitiesModule* load();
+
+  // Audits the header, the standard tables and dictionaries and every object of the drawing.
+  virtual void auditDatabase(KaDbDatabase* pDb, KaDbAuditInfo* pAuditInfo) = 0;
+  // A new audit context owned by the caller.
+  virtual KaDbAuditInfo* newAuditInfo() = 0;
+};
+
+#endif

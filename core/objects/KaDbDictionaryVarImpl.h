@@ -1,0 +1,23 @@
+#ifndef KA_DB_DICTIONARY_VAR_IMPL_H
+#define KA_DB_DICTIONARY_VAR_IMPL_H
+
+#include "KaDbObjectImpl.h"
+#include "KaString.h"
+
+class KaDbDictionaryVar;
+
+// The state of a dictionary variable: a schema number and the value as text.
+class KA_EXPORT KaDbDictionaryVarImpl : public KaDbObjectImpl
+{
+public:
+  static KaDbDictionaryVarImpl* getImpl(const KaDbDictionaryVar* pVar);
+
+  // Groups 1 and 280 count only after the "DictionaryVariables" marker.
+  int dxfReadData(void* pFiler, int groupCode, void* pData) override;
+
+  KaInt16 m_schema = 0;
+  KaString m_value;
+  bool m_dxfInSection = false;
+};
+
+#endif

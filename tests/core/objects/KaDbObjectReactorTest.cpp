@@ -1,0 +1,143 @@
+#include "KaCoreFixture.h"
+#include "KaDbDatabaseImpl.h"
+#include "KaDbDatabaseReactor.h"
+#include "KaDbObjectReactor.h"
+
+#include <string>
+#include <vector>
+
+namespace
+{
+// An object that hears the objects it is a persistent reactor of.
+class ListeningObject : public KaTestObject
+{
+public:
+  static KaRxClass* g_pListenerDesc;
+  KaRxClass* isA() const override { return g_pListenerDesc; }
+  void modified(const KaDbObject*) override { ++heard; }
+  static int heard;
+};
+KaRxClass* ListeningObject::g_pListenerDesc = nullptr;
+int ListeningObject::heard = 0;
+
+class CountingDbReactor : public KaDbDatabaseReactor
+{
+public:
+  void addRef() override {}
+  void release() override {}
+  void objectModified(const KaDbDatabase*, const KaDbObject*) override { ++modified; }
+  int modified = 0;
+};
+
+// Keeps a reference to the object it hears, as a reactor that holds on does.
+class HoldingReactor : public KaDbObjectReactor
+{
+public:
+  void addRef() override {}
+  void release() override {}
+  void modified(const KaDbObject* pObject) override { held = const_cast<KaDbObject*>(pObject); }
+  KaDbObjectPtr held;
+};
+
+class ObjectReactors : public KaCoreTest
+{
+protected:
+  void SetUp() override
+  {
+    KaCoreTest::SetUp();
+    ListeningObject::g_pListenerDesc = newKaRxClass(L"KaTestListener", KaTestObject::desc());
+    ListeningObject::heard = 0;
+    m_pDb = newDatabase();
+  }
+  void TearDown() override
+  {
+    m_pDb.release();
+    deleteKaRxClass(ListeningObject::g_pListenerDesc);
+    KaCoreTest::TearDown();
+  }
+  KaDbObjectId add(KaDbObject* p) { return m_pDb->addKaDbObject(p); }
+  // Transient reactors outlive the database, whose end still tells them goodbye.
+  HoldingReactor m_holder;
+  CountingDbReactor m_dbReactor;
+  KaDbDatabasePtr m_pDb;
+};
+} // namespace
+
+TEST_F(ObjectReactors, PersistentReactorsHearChangesButNotOfThemselves)
+{
+  KaSmartPtr<ListeningObject> pListener(static_cast<ListeningObject*>(new ListeningObject), kKaRxObjAttach);
+  const KaDbObjectId listener = add(pListener);
+  pListener.release();
+  KaSmartPtr<KaTestObject> p = newObject();
+  const KaDbObjectId id = add(p);
+  p.release();
+  {
+    KaSmartPtr<KaTestObject> q(id.safeOpenObject(KaDb::kForWrite));
+    q->addPersistentReactor(listener);
+    q->addPersistentReactor(id); // itself: never told
+    q->addPersistentReactor(m_pDb->getKaDbObjectId(KaDbHandle(0x777), true)); // cannot be opened: skipped
+  }
+  EXPECT_EQ(ListeningObject::heard, 1);
+}
+
+TEST_F(ObjectReactors, SuppressedDatabaseNotificationsStillReachTheObjectsReactors)
+{
+  CountingDbReactor& dbReactor = m_dbReactor;
+  HoldingReactor& objectReactor = m_holder;
+  m_pDb->addReactor(&dbReactor);
+  KaSmartPtr<KaTestObject> p = newObject();
+  const KaDbObjectId id = add(p);
+  p.release();
+  KaDbDatabaseImpl::getImpl(m_pDb)->setNotificationsSuppressed(true);
+  dbReactor.modified = 0; // the close of the new object was heard before
+  {
+    KaSmartPtr<KaTestObject> q(id.safeOpenObject(KaDb::kForWrite));
+    q->addReactor(&objectReactor);
+    q->setValue(4);
+  }
+  EXPECT_EQ(dbReactor.modified, 0);
+  ASSERT_FALSE(objectReactor.held.isNull());
+  objectReactor.held.release();
+  m_pDb->removeReactor(&dbReactor);
+}
+
+TEST_F(ObjectReactors, AReactorHoldingTheObjectKeepsItOpen)
+{
+  HoldingReactor& reactor = m_holder;
+  KaSmartPtr<KaTestObject> p = newObject();
+  const KaDbObjectId id = add(p);
+  p.release();
+  {
+    KaSmartPtr<KaTestObject> q(id.safeOpenObject(KaDb::kForWrite));
+    q->addReactor(&reactor);
+    q->setValue(5);
+    EXPECT_TRUE(q->isReallyClosing()); // the stub's reference and this opener's
+  }
+  // The closing opener only dropped its reference: the reactor's keeps the opening alive.
+  EXPECT_TRUE(reactor.held->isReadEnabled());
+  EXPECT_FALSE(reactor.held->isWriteEnabled()); // the write part of the opening did end
+  EXPECT_EQ(reactor.held->numRefs(), 2);
+  EXPECT_TRUE(reactor.held->isReallyClosing());
+  reactor.held.release();
+  KaDbObjectPtr r = id.openObject(KaDb::kForRead);
+  EXPECT_FALSE(r->isWriteEnabled());
+}
+
+TEST_F(ObjectReactors, SetOwnerKeepsTheGraphicsMarkAndDuplicateReactorsChangeNothing)
+{
+  KaSmartPtr<KaTestObject> owner = newObject();
+  const KaDbObjectId ownerId = add(owner);
+  KaSmartPtr<KaTestObject> p = newObject();
+  add(p);
+  KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(p);
+  pImpl->setFlag(kObjModifiedGraphics, false);
+  p->setOwnerId(ownerId);
+  EXPECT_FALSE(p->isModifiedGraphics());
+  EXPECT_EQ(p->ownerId(), ownerId);
+
+  p->addPersistentReactor(ownerId);
+  pImpl->setModified(false);
+  p->addPersistentReactor(ownerId); // attached already: no write check, no mark
+  EXPECT_FALSE(pImpl->isFlagSet(kObjModifiedItself));
+  EXPECT_EQ(p->getPersistentReactors().size(), 1u);
+}
