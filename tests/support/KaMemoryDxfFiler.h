@@ -42,6 +42,9 @@ public:
   KaDbDatabase* database() const override { return m_pDb; }
   bool includesDefaultValues() const override { return m_includeDefaults; }
   bool atEOF() override { return m_pos >= groups.size(); }
+  // An object's groups end at the next group 0 or at the end of the list.
+  bool atEndOfObject() override { return m_pos >= groups.size() || groups[m_pos].code == 0; }
+  bool atExtendedData() override { return m_pos < groups.size() && groups[m_pos].code == 1001; }
   int nextItem() override
   {
     if (m_pos >= groups.size())
