@@ -11,7 +11,9 @@
 #include "KaDbPager.h"
 #include "KaDbStubExt.h"
 #include "KaDbStubExtFactory.h"
+#include "KaDbTransactionReactor.h"
 #include "KaDbUndoFilerImpl.h"
+#include "TransChangesFlusher.h"
 #include "KaProxyClass.h"
 #include "KaRxEventImpl.h"
 
@@ -149,6 +151,36 @@ void KaDbDatabase::undo()
   m_pDbImpl->fire_undoEnded(this, false);
 }
 
+namespace
+{
+KaDbUndoFilerImpl* filerImpl(KaDbUndoFiler* pFiler)
+{
+  return static_cast<KaDbUndoFilerImpl*>(pFiler);
+}
+
+// Database undo records: a step start and the records of groups and marks.
+enum DatabaseUndoOpcode : KaInt16
+{
+  kStepStart = 0,
+  kGroupEnd = -1,
+  kGroupStart = -2,
+  kMark = -3,
+  kRedoMark = -4,
+  kRedoGroupStart = -5
+};
+
+// A record of the database written straight into the filer the database records into now.
+void writeDatabaseRecord(KaDbDatabase* pDb, KaInt16 opcode)
+{
+  KaDbUndoFilerImpl* pFiler = filerImpl(KaDbDatabaseImpl::getImpl(pDb)->getDbUndoFiler(false));
+  if (!pFiler)
+    return;
+  pFiler->writeObjectUndo(pDb, false);
+  pFiler->wrClass(KaDbDatabase::desc());
+  pFiler->wrInt16(opcode);
+}
+} // namespace
+
 void KaDbDatabase::applyPartialUndo(KaDbDwgFiler* pFiler, KaRxClass* pClass)
 {
   if (pClass != KaDbDatabase::desc())
@@ -156,15 +188,347 @@ void KaDbDatabase::applyPartialUndo(KaDbDwgFiler* pFiler, KaRxClass* pClass)
     KaDbObject::applyPartialUndo(pFiler, pClass);
     return;
   }
+  KaDbDatabaseImpl* pImpl = m_pDbImpl;
   const KaInt16 opcode = pFiler->rdInt16();
-  if (opcode == 0)
+  switch (opcode)
   {
-    // A step start: the replay stops here when its depth is reached.
+  case kStepStart:
+  {
+    // The replay stops here when its depth is reached, unless a whole group is being undone.
     const KaInt32 depth = pFiler->rdInt32();
-    static_cast<KaDbUndoFilerImpl*>(pFiler)->recordUndone(static_cast<KaUInt32>(depth));
+    if (!pImpl->isUndoingBlock())
+      static_cast<KaDbUndoFilerImpl*>(pFiler)->recordUndone(static_cast<KaUInt32>(depth));
     return;
   }
+  case kGroupEnd:
+    pImpl->setUndoingBlock(true);
+    return;
+  case kGroupStart:
+    if (pImpl->isUndoingBlock())
+    {
+      pImpl->setUndoingBlock(false);
+      return;
+    }
+    // A group undone step by step: redoing its start opens it again.
+    writeDatabaseRecord(this, kRedoGroupStart);
+    pImpl->setUndoToMark(false);
+    pImpl->setUndoBlockStarted(false);
+    return;
+  case kMark:
+    writeDatabaseRecord(this, kRedoMark);
+    if (!pImpl->isUndoingBlock())
+      pImpl->setUndoToMark(false);
+    return;
+  case kRedoMark:
+    kadbWriteUndoMark(this);
+    return;
+  case kRedoGroupStart:
+    blockUndoRecording(true);
+    return;
+  default:
+    break;
+  }
   throw KaError(eNotImplementedYet, KaString().format(L"database undo record %d", opcode));
+}
+
+void KaDbDatabase::redo()
+{
+  KaDbDatabaseImpl* pImpl = m_pDbImpl;
+  if (pImpl->numActiveTransactions() > 0)
+    return;
+  KaDbUndoFilerImpl* pUndo = filerImpl(pImpl->getDbUndoFiler(false));
+  if (!pUndo)
+    return;
+  KaSmartPtr<KaDbUndoFilerImpl> pRedo = pUndo->redoFiler(false);
+  if (pRedo.isNull() || !pRedo->hasUndo())
+    return;
+  pImpl->fire_undoStarted(this, true);
+  pImpl->setPerformingDbUndo(true);
+  // The new step drops the redo filer from the undo filer; the local reference keeps it.
+  const auto reattach = [&] {
+    pImpl->setPerformingDbUndo(false);
+    if (KaDbUndoFilerImpl* pCurrent = filerImpl(pImpl->getDbUndoFiler(false)))
+      pCurrent->redoFiler(false) = pRedo;
+  };
+  bool started = false;
+  try
+  {
+    startUndoRecord();
+    startTransaction();
+    started = true;
+    pRedo->undo(0);
+    endTransaction();
+  }
+  catch (...)
+  {
+    if (started)
+    {
+      try
+      {
+        abortTransaction();
+      }
+      catch (...)
+      {
+        // The failure of the replay is the one to report.
+      }
+    }
+    reattach();
+    pImpl->fire_undoAborted(this, true);
+    throw;
+  }
+  reattach();
+  pImpl->fire_undoEnded(this, true);
+}
+
+bool KaDbDatabase::hasRedo() const
+{
+  KaDbUndoFilerImpl* pUndo = filerImpl(m_pDbImpl->getDbUndoFiler(false));
+  if (!pUndo)
+    return false;
+  const KaSmartPtr<KaDbUndoFilerImpl>& pRedo = pUndo->redoFiler(false);
+  return !pRedo.isNull() && pRedo->hasUndo();
+}
+
+void KaDbDatabase::undoBack()
+{
+  KaDbDatabaseImpl* pImpl = m_pDbImpl;
+  // Inside a transaction undo replays nothing, so the loop would never end.
+  if (pImpl->numActiveTransactions() > 0 || !hasUndo())
+    return;
+  pImpl->setUndoToMark(true);
+  pImpl->setUndoBlockStarted(false);
+  try
+  {
+    while (pImpl->undoToMark() && hasUndo())
+      undo();
+  }
+  catch (...)
+  {
+    pImpl->setUndoToMark(false);
+    throw;
+  }
+  pImpl->setUndoToMark(false);
+  if (!hasUndo())
+    pImpl->setUndoBlockStarted(false);
+}
+
+void KaDbDatabase::clearUndo()
+{
+  if (KaDbUndoFilerImpl* pUndo = filerImpl(m_pDbImpl->getDbUndoFiler(false)))
+    pUndo->clearUndo();
+}
+
+void KaDbDatabase::clearRedo()
+{
+  KaDbUndoFilerImpl* pUndo = filerImpl(m_pDbImpl->getDbUndoFiler(false));
+  if (!pUndo)
+    return;
+  if (KaSmartPtr<KaDbUndoFilerImpl> pRedo = pUndo->redoFiler(false); !pRedo.isNull())
+    pRedo->clearUndo();
+}
+
+void KaDbDatabase::setUndoMark()
+{
+  if (m_pDbImpl->numActiveTransactions() == 0)
+    kadbWriteUndoMark(this);
+}
+
+bool KaDbDatabase::hasUndoMark() const
+{
+  KaDbUndoFilerImpl* pUndo = filerImpl(m_pDbImpl->getDbUndoFiler(false));
+  return pUndo && pUndo->hasUndoMark();
+}
+
+int KaDbDatabase::getUNDOMARKS() const
+{
+  KaDbUndoFilerImpl* pUndo = filerImpl(m_pDbImpl->getDbUndoFiler(false));
+  return pUndo ? pUndo->getUNDOMARKS() : 0;
+}
+
+void KaDbDatabase::blockUndoRecording(bool begin)
+{
+  KaDbDatabaseImpl* pImpl = m_pDbImpl;
+  // A redo replays a group start inside its own transaction.
+  if (pImpl->numActiveTransactions() > 0 && !pImpl->isPerformingDbUndo())
+    return;
+  if (begin && pImpl->isUndoBlockStarted())
+    blockUndoRecording(false);
+  startUndoRecord();
+  assertWriteEnabled(false, true);
+  KaDbUndoFiler* pFiler = undoFiler();
+  if (!pFiler)
+    return;
+  pFiler->wrClass(KaDbDatabase::desc());
+  pFiler->wrInt16(begin ? kGroupStart : kGroupEnd);
+  filerImpl(pFiler)->setBlockingOption(begin ? KaDbUndoFilerImpl::kGroupStarted : KaDbUndoFilerImpl::kGroupEnded);
+  pImpl->setUndoBlockStarted(begin);
+}
+
+bool KaDbDatabase::isUndoBlockStarted() const
+{
+  return m_pDbImpl->isUndoBlockStarted();
+}
+
+void kadbWriteUndoMark(KaDbDatabase* pDb)
+{
+  if (!pDb)
+    throw KaError(eNullObjectPointer);
+  pDb->startUndoRecord();
+  pDb->assertWriteEnabled(false, true);
+  KaDbUndoFiler* pFiler = pDb->undoFiler();
+  if (!pFiler)
+    return;
+  pFiler->wrClass(KaDbDatabase::desc());
+  pFiler->wrInt16(kMark);
+  filerImpl(pFiler)->setBlockingOption(KaDbUndoFilerImpl::kMarkSet);
+}
+
+bool kadbSetDbNotificationSuppression(KaDbDatabase* pDb, bool suppress)
+{
+  if (!pDb)
+    throw KaError(eNullObjectPointer);
+  KaDbDatabaseImpl* pImpl = KaDbDatabaseImpl::getImpl(pDb);
+  const bool previous = pImpl->notificationsSuppressed();
+  pImpl->setNotificationsSuppressed(suppress);
+  return previous;
+}
+
+// Transactions
+
+void KaDbDatabase::startTransaction()
+{
+  KaDbDatabaseImpl* pImpl = m_pDbImpl;
+  pImpl->fire_transactionAboutToStart(this);
+  ++pImpl->m_nActiveTransactions;
+  if (KaDbUndoFiler* pFiler = pImpl->getDbUndoFiler(true))
+    filerImpl(pFiler)->startUndoRecord(static_cast<KaUInt32>(pImpl->m_nActiveTransactions));
+  pImpl->fire_transactionStarted(this);
+}
+
+int KaDbDatabase::endTransaction()
+{
+  KaDbDatabaseImpl* pImpl = m_pDbImpl;
+  if (pImpl->m_nActiveTransactions <= 0)
+    return 0;
+  pImpl->fire_transactionAboutToEnd(this);
+  const KaInt32 t = pImpl->m_nActiveTransactions - 1;
+  auto& resident = pImpl->graphicsFlushQueue();
+  if (t > 0)
+  {
+    // Every resident object is brought down to the outer level: an object modified again at a
+    // deeper level need not stand at the front of the list, and levels left too high would keep
+    // the next transaction at that depth from recording it.
+    for (const KaSmartPtr<KaDbObject>& pObject : resident)
+      if (!pObject->objectId().isNull())
+        KaDbDatabaseImpl::updateTransactionLevels(pObject.get(), t);
+  }
+  else
+  {
+    pImpl->fire_endCalledOnOutermostTransaction(this);
+    pImpl->setGraphicsFlushEnabled(true);
+    while (!resident.empty())
+    {
+      KaSmartPtr<KaDbObject> pObject = resident.back();
+      KaDbObjectImpl* pObjImpl = KaDbObjectImpl::getImpl(pObject.get());
+      if (!pObject->objectId().isNull() && pObjImpl->isFlagSet(kObjTransactionResident))
+      {
+        KaDbDatabaseImpl::updateTransactionLevels(pObject.get(), 0);
+        KaDbDatabaseImpl::releaseFromTransaction(pObject.get());
+      }
+      resident.pop_back();
+    }
+    pImpl->destroyChangesFlusher();
+  }
+  --pImpl->m_nActiveTransactions;
+  pImpl->fire_transactionEnded(this);
+  return 0;
+}
+
+int KaDbDatabase::abortTransaction()
+{
+  KaDbDatabaseImpl* pImpl = m_pDbImpl;
+  const KaInt32 depth = pImpl->m_nActiveTransactions;
+  if (depth <= 0)
+    return 0;
+  pImpl->fire_transactionAboutToAbort(this);
+  auto& resident = pImpl->graphicsFlushQueue();
+  if (!resident.empty())
+  {
+    if (KaDbUndoFiler* pFiler = pImpl->getDbUndoFiler(false))
+    {
+      KaSmartPtr<KaDbUndoFilerImpl> pUndo(filerImpl(pFiler));
+      // Nothing of the replay is recorded: an aborted level cannot be redone. A failed replay
+      // leaves recording disabled and the transaction as it was.
+      disableUndoRecording(true);
+      pUndo->undo(static_cast<KaUInt32>(depth));
+      disableUndoRecording(false);
+    }
+    if (depth == 1)
+    {
+      pImpl->setGraphicsFlushEnabled(true);
+      while (!resident.empty())
+      {
+        KaSmartPtr<KaDbObject> pObject = resident.back();
+        if (!pObject->objectId().isNull() && KaDbObjectImpl::getImpl(pObject.get())->isFlagSet(kObjTransactionResident))
+          KaDbDatabaseImpl::releaseFromTransaction(pObject.get());
+        resident.pop_back();
+      }
+    }
+  }
+  if (depth == 1)
+    pImpl->destroyChangesFlusher();
+  --pImpl->m_nActiveTransactions;
+  pImpl->fire_transactionAborted(this);
+  return 0;
+}
+
+int KaDbDatabase::numActiveTransactions()
+{
+  return m_pDbImpl->numActiveTransactions();
+}
+
+void KaDbDatabase::addTransactionReactor(KaDbTransactionReactor* pReactor)
+{
+  m_pDbImpl->addTransactionReactor(pReactor);
+}
+
+void KaDbDatabase::removeTransactionReactor(KaDbTransactionReactor* pReactor)
+{
+  m_pDbImpl->removeTransactionReactor(pReactor);
+}
+
+void KaDbDatabase::enableGraphicsFlush(bool enable)
+{
+  m_pDbImpl->setGraphicsFlushEnabled(enable);
+}
+
+void KaDbDatabase::flushGraphics()
+{
+  KaDbDatabaseImpl* pImpl = m_pDbImpl;
+  if (!pImpl->isGraphicsFlushEnabled() || !gsNode() || pImpl->numActiveTransactions() == 0)
+    return;
+  bool anyGraphicsChanged = false;
+  for (const KaSmartPtr<KaDbObject>& pObject : pImpl->graphicsFlushQueue())
+    anyGraphicsChanged = anyGraphicsChanged || pObject->isModifiedGraphics();
+  if (!anyGraphicsChanged)
+    return;
+  // The graphics model belongs to the graphics system, which is not built yet.
+  throw KaError(eNotImplementedYet, KaString(L"graphics model of the database's cache node"));
+}
+
+bool KaDbDatabase::flushAllTransactedChanges()
+{
+  KaDbDatabaseImpl* pImpl = m_pDbImpl;
+  if (pImpl->numActiveTransactions() == 0 || pImpl->graphicsFlushQueue().empty())
+    return false;
+  if (!pImpl->changesFlusher())
+  {
+    auto pFlusher = std::make_unique<TransChangesFlusher>(this);
+    pImpl->setChangesFlusher(pFlusher.get());
+    pFlusher->init();
+    pFlusher.release();
+  }
+  return pImpl->changesFlusher()->flush();
 }
 
 bool KaDbDatabase::pageObjects()

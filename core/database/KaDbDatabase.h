@@ -10,6 +10,7 @@ class KaStreamBuf;
 struct KaSecurityParams;
 class KaDbHostAppServices;
 class KaDbUndoFiler;
+class KaDbTransactionReactor;
 
 // The drawing database: the object database of one drawing and the root every object hangs from.
 class KA_EXPORT KaDbDatabase : public KaDbObject
@@ -32,7 +33,35 @@ public:
   // Undoes the newest step; its replay records into the redo filer. 291 when there is nothing to undo.
   void undo();
   bool hasUndo() const;
+  // Replays the newest undone step; nothing when there is none.
+  void redo();
+  bool hasRedo() const;
+  // Undoes steps back to and including the newest mark; nothing inside a transaction.
+  void undoBack();
+  void clearUndo();
+  // Empties the redo filer, which stays attached.
+  void clearRedo();
+  void setUndoMark();
+  bool hasUndoMark() const;
+  int getUNDOMARKS() const;
+  // Opens (begin) or closes an undo group: a closed group is undone as one step. Groups do not nest.
+  void blockUndoRecording(bool begin);
+  bool isUndoBlockStarted() const;
   void applyPartialUndo(KaDbDwgFiler* pFiler, KaRxClass* pClass) override;
+
+  // Nested transactions: each level begins an undo step, so aborting a level undoes back to it.
+  // Objects changed inside stay open until the outermost level ends or aborts.
+  virtual void startTransaction();
+  // Announces the changes of the objects held by the transaction now; false when there was nothing.
+  virtual bool flushAllTransactedChanges();
+  virtual int endTransaction();
+  virtual int abortTransaction();
+  virtual int numActiveTransactions();
+  virtual void addTransactionReactor(KaDbTransactionReactor* pReactor);
+  virtual void removeTransactionReactor(KaDbTransactionReactor* pReactor);
+  void enableGraphicsFlush(bool enable);
+  // Tells the graphics model about transaction objects whose graphics changed.
+  void flushGraphics();
 
   // Object paging: false when the host supplies no page controller.
   bool pageObjects();
@@ -101,6 +130,11 @@ private:
 using KaDbDatabasePtr = KaSmartPtr<KaDbDatabase>;
 
 class KaProxyClass;
+
+// Begins a step that holds an undo mark.
+KA_EXPORT void kadbWriteUndoMark(KaDbDatabase* pDb);
+// Silences the database reactors' undo and opened-for-modify notifications; answers the old setting.
+KA_EXPORT bool kadbSetDbNotificationSuppression(KaDbDatabase* pDb, bool suppress);
 
 // Binds an object read from a file to the stub of its handle (the next free handle when null).
 KA_EXPORT void kaDbMakeDBR(KaDbDatabase* pDb, KaDbObject* pObject, KaDbHandle& handle);

@@ -8,7 +8,10 @@
 #include "KaDbStubExt.h"
 #include "KaObjPageResolver.h"
 #include "KaDbStubExtFactory.h"
+#include "KaDbDiffUndoSwitch.h"
+#include "KaDbTransactionReactor.h"
 #include "KaDbUndoFilerImpl.h"
+#include "TransChangesFlusher.h"
 
 KaDbDatabaseImpl::KaDbDatabaseImpl()
 {
@@ -23,6 +26,7 @@ KaDbDatabaseImpl::~KaDbDatabaseImpl()
 {
   m_pGsNode = nullptr;
   m_bDestroying = true;
+  destroyChangesFlusher();
   if (m_pPager)
     finalizePaging();
   // Deleting the tree frees every stub and with it every object of the drawing.
@@ -89,6 +93,95 @@ void KaDbDatabaseImpl::restoreUndoState(KaDbUndoFiler* pUndoFiler)
   else
     pUndo->redoFiler(false) = KaSmartPtr<KaDbUndoFilerImpl>(static_cast<KaDbUndoFilerImpl*>(currentUndoFiler()));
   m_pUndoFiler = pUndoFiler;
+}
+
+void KaDbDatabaseImpl::destroyChangesFlusher()
+{
+  TransChangesFlusher* pFlusher = m_pChangesFlusher;
+  m_pChangesFlusher = nullptr;
+  delete pFlusher;
+}
+
+void KaDbDatabaseImpl::addTransactionReactor(KaDbTransactionReactor* pReactor)
+{
+  m_transactionReactors.append(pReactor);
+}
+
+void KaDbDatabaseImpl::removeTransactionReactor(KaDbTransactionReactor* pReactor)
+{
+  m_transactionReactors.remove(pReactor);
+}
+
+template <class Notify>
+void KaDbDatabaseImpl::fireTransactionReactors(const Notify& notify)
+{
+  // A reactor removed by an earlier one in the same notification is not called any more.
+  const auto snapshot = m_transactionReactors;
+  for (KaDbTransactionReactor* pReactor : snapshot)
+    if (m_transactionReactors.contains(pReactor))
+      notify(pReactor);
+}
+
+void KaDbDatabaseImpl::fire_transactionAboutToStart(KaDbDatabase* pDb)
+{
+  fireTransactionReactors([&](KaDbTransactionReactor* r) { r->transactionAboutToStart(pDb); });
+}
+
+void KaDbDatabaseImpl::fire_transactionStarted(KaDbDatabase* pDb)
+{
+  fireTransactionReactors([&](KaDbTransactionReactor* r) { r->transactionStarted(pDb); });
+}
+
+void KaDbDatabaseImpl::fire_transactionAboutToEnd(KaDbDatabase* pDb)
+{
+  fireTransactionReactors([&](KaDbTransactionReactor* r) { r->transactionAboutToEnd(pDb); });
+}
+
+void KaDbDatabaseImpl::fire_transactionEnded(KaDbDatabase* pDb)
+{
+  fireTransactionReactors([&](KaDbTransactionReactor* r) { r->transactionEnded(pDb); });
+}
+
+void KaDbDatabaseImpl::fire_transactionAboutToAbort(KaDbDatabase* pDb)
+{
+  fireTransactionReactors([&](KaDbTransactionReactor* r) { r->transactionAboutToAbort(pDb); });
+}
+
+void KaDbDatabaseImpl::fire_transactionAborted(KaDbDatabase* pDb)
+{
+  fireTransactionReactors([&](KaDbTransactionReactor* r) { r->transactionAborted(pDb); });
+}
+
+void KaDbDatabaseImpl::fire_endCalledOnOutermostTransaction(KaDbDatabase* pDb)
+{
+  fireTransactionReactors([&](KaDbTransactionReactor* r) { r->endCalledOnOutermostTransaction(pDb); });
+}
+
+void KaDbDatabaseImpl::updateTransactionLevels(KaDbObject* pObject, KaInt32 t)
+{
+  KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(pObject);
+  if (t < pImpl->m_transModifiedIn)
+    pImpl->m_transModifiedIn = t;
+  if (t < pImpl->m_transSavedIn)
+  {
+    // Pending differential copies would have to be turned into records first; that part is not built.
+    if (kadbIsDiffUndoEnabled())
+      throw KaError(eNotImplementedYet, KaString(L"differential undo data at a transaction end"));
+    pImpl->m_transSavedIn = t;
+  }
+}
+
+void KaDbDatabaseImpl::releaseFromTransaction(KaDbObject* pObject)
+{
+  KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(pObject);
+  // Someone besides the stub and the resident list still holds the object open: announce the
+  // changes now and leave it open for change to that holder.
+  if (static_cast<int>(pImpl->m_nRefCounter) > 2)
+  {
+    pObject->downgradeOpen();
+    pImpl->setFlag(kObjWriteEnabled, true);
+  }
+  pImpl->setFlag(kObjTransactionResident, false);
 }
 
 void KaDbDatabaseImpl::fire_undoStarted(KaDbDatabase* pDb, bool redo)

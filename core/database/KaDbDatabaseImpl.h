@@ -24,6 +24,7 @@ struct KaDbHeaderLoadInfo;
 class KaDbPager;
 class KaDbTransactionReactor;
 class KaDbUndoFiler;
+class TransChangesFlusher;
 
 // Bits of the database's state word.
 enum KaDbDatabaseStateFlags : KaUInt32
@@ -58,6 +59,12 @@ public:
   void setPerformingDbUndo(bool on) { setState(kDbPerformingUndo, on); }
   bool isUndoOutputForced() const { return isStateSet(kDbUndoOutputForced); }
   void forceUndoOutput(bool on) { setState(kDbUndoOutputForced, on); }
+  bool isUndoBlockStarted() const { return isStateSet(kDbUndoBlockStarted); }
+  void setUndoBlockStarted(bool on) { setState(kDbUndoBlockStarted, on); }
+  bool undoToMark() const { return isStateSet(kDbUndoToMark); }
+  void setUndoToMark(bool on) { setState(kDbUndoToMark, on); }
+  bool isUndoingBlock() const { return isStateSet(kDbUndoingBlock); }
+  void setUndoingBlock(bool on) { setState(kDbUndoingBlock, on); }
   bool assocDependencyNotificationDisabled() const { return isStateSet(kDbAssocDependencyNotificationDisabled); }
   void setAssocDependencyNotificationDisabled(bool on) { setState(kDbAssocDependencyNotificationDisabled, on); }
   KaDb::MultiThreadedMode multiThreadedMode() const { return static_cast<KaDb::MultiThreadedMode>(m_mtMode); }
@@ -77,6 +84,26 @@ public:
   KaDbUndoFiler* getDbUndoFiler(bool create = false);
   int numActiveTransactions() const { return m_nActiveTransactions; }
   std::deque<KaSmartPtr<KaDbObject>>& graphicsFlushQueue() { return m_graphicsFlushQueue; }
+  bool isGraphicsFlushEnabled() const { return m_bGraphicsFlushEnabled; }
+  void setGraphicsFlushEnabled(bool on) { m_bGraphicsFlushEnabled = on; }
+  TransChangesFlusher* changesFlusher() const { return m_pChangesFlusher; }
+  void setChangesFlusher(TransChangesFlusher* pFlusher) { m_pChangesFlusher = pFlusher; }
+  void destroyChangesFlusher();
+
+  // Transaction reactors; these notifications ignore the notification suppression.
+  void addTransactionReactor(KaDbTransactionReactor* pReactor);
+  void removeTransactionReactor(KaDbTransactionReactor* pReactor);
+  void fire_transactionAboutToStart(KaDbDatabase* pDb);
+  void fire_transactionStarted(KaDbDatabase* pDb);
+  void fire_transactionAboutToEnd(KaDbDatabase* pDb);
+  void fire_transactionEnded(KaDbDatabase* pDb);
+  void fire_transactionAboutToAbort(KaDbDatabase* pDb);
+  void fire_transactionAborted(KaDbDatabase* pDb);
+  void fire_endCalledOnOutermostTransaction(KaDbDatabase* pDb);
+  // Lowers an object's transaction levels to t when a level above t ends.
+  static void updateTransactionLevels(KaDbObject* pObject, KaInt32 t);
+  // Lets go of a resident object at the end of the outermost transaction.
+  static void releaseFromTransaction(KaDbObject* pObject);
 
   // Database reactors.
   void addReactor(KaDbDatabaseReactor* pReactor);
@@ -176,9 +203,12 @@ private:
   KaRefCounter m_mtNesting;
   bool m_bSuppressNotifications = false;
   std::unique_ptr<KaDbPager> m_pPager;
+  TransChangesFlusher* m_pChangesFlusher = nullptr;
 
   template <class Notify>
   void fireDbReactors(const Notify& notify);
+  template <class Notify>
+  void fireTransactionReactors(const Notify& notify);
 };
 
 #endif

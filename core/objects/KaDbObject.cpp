@@ -1,6 +1,8 @@
 #include "KaDbObject.h"
 #include "KaDbDatabase.h"
 #include "KaDbDatabaseImpl.h"
+#include "KaDbDictionary.h"
+#include "KaDbXrecord.h"
 #include "KaDbDwgFiler.h"
 #include "KaDbDxfFiler.h"
 #include "KaDbHostAppServices.h"
@@ -895,7 +897,56 @@ void KaDbObject::xmitPropagateModify() const
 KaDbObjectId KaDbObject::extensionDictionary() const
 {
   assertReadEnabled();
-  return m_pImpl->m_id.isNull() ? KaDbObjectId() : KaDbObjectId(m_pImpl->m_pXDictionary);
+  if (m_pImpl->m_id.isNull())
+    return KaDbObjectId();
+  const KaDbObjectId id(m_pImpl->m_pXDictionary);
+  return id.isNull() || id.isErased() ? KaDbObjectId() : id;
+}
+
+void KaDbObject::createExtensionDictionary()
+{
+  assertReadEnabled();
+  m_pImpl->createExtensionDictionary(this);
+}
+
+bool KaDbObject::releaseExtensionDictionary()
+{
+  assertReadEnabled();
+  if (m_pImpl->m_id.isNull())
+    return true;
+  const KaDbObjectId id(m_pImpl->m_pXDictionary);
+  KaDbObjectPtr pObject = id.isNull() ? KaDbObjectPtr() : id.openObject(KaDb::kForRead, false);
+  if (pObject.isNull())
+    return true;
+  KaDbDictionaryPtr pDict = KaDbDictionary::cast(pObject.get());
+  if (pDict.isNull())
+    throw KaError(eNotThatKindOfClass);
+  if (pDict->numEntries() > 0)
+    return false;
+  pDict->upgradeOpen();
+  pDict->erase();
+  return true;
+}
+
+KaSmartPtr<KaDbXrecord> KaDbObject::createXrecord(const KaString& key, KaDb::DuplicateRecordCloning style)
+{
+  createExtensionDictionary();
+  KaDbObjectPtr pObject;
+  const KaResult res = KaDbObjectId(m_pImpl->m_pXDictionary).openObject(pObject, KaDb::kForWrite);
+  if (res != eOk)
+    throw KaError(res);
+  KaDbDictionaryPtr pDict = KaDbDictionary::cast(pObject.get());
+  if (pDict.isNull())
+    throw KaError(eNotThatKindOfClass);
+  KaSmartPtr<KaDbXrecord> pRec = KaDbXrecord::cast(pDict->getAt(key, KaDb::kForWrite).get());
+  if (pRec.isNull())
+  {
+    pRec = KaDbXrecord::createObject();
+    pDict->setAt(key, pRec);
+  }
+  else
+    pRec->setMergeStyle(style);
+  return pRec;
 }
 
 void KaDbObject::dxfOut(KaDbDxfFiler* pFiler) const

@@ -12,6 +12,7 @@ class KaDbDwgFiler;
 class KaDbDxfFiler;
 class KaDbObjectReactor;
 class KaGsCache;
+class KaDbXrecord;
 
 // Base of every object that lives in a drawing database. All state is in the implementation record.
 class KA_EXPORT KaDbObject : public KaGiDrawable
@@ -95,7 +96,15 @@ public:
   virtual void dxfOutFields_R12(KaDbDxfFiler* pFiler) const;
   // The class the object is written as; the base answers its own.
   virtual KaRxClass* saveAsClass(KaRxClass* pClass) const { return pClass; }
+  // The extension dictionary: null when not resident or when the recorded one is erased.
   KaDbObjectId extensionDictionary() const;
+  // Creates the dictionary, or revives an erased one emptied; 122 when not resident.
+  void createExtensionDictionary();
+  // Erases an empty extension dictionary; false when it still has entries.
+  bool releaseExtensionDictionary();
+  // The xrecord under the key in the extension dictionary, open for write; made when missing.
+  KaSmartPtr<KaDbXrecord> createXrecord(const KaString& key,
+                                        KaDb::DuplicateRecordCloning style = KaDb::kDrcIgnore);
 
   // Extended data: chains led by a group-1001 item per application.
   virtual KaResBufPtr xData(const wchar_t* appName = nullptr) const;

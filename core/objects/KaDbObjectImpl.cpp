@@ -1,6 +1,7 @@
 #include "KaDbObjectImpl.h"
 #include "KaDbDatabase.h"
 #include "KaDbDatabaseImpl.h"
+#include "KaDbDictionary.h"
 #include "KaDbObject.h"
 #include "KaDbObjectReactor.h"
 #include "KaDbStubExt.h"
@@ -13,6 +14,8 @@
 #include "KaError_WithId.h"
 #include "KaResBuf.h"
 #include "KaXData.h"
+
+#include <vector>
 
 #include <cmath>
 
@@ -843,4 +846,41 @@ void KaDbObjectImpl::auditXData(KaDbAuditInfo* pAudit)
     if (fix)
       pAudit->errorsFixed(count);
   }
+}
+
+void KaDbObjectImpl::createExtensionDictionary(KaDbObject* pObject)
+{
+  KaDbDatabase* pDb = pObject->database();
+  if (m_id.isNull() || !pDb)
+    throw KaError(eNoDatabase);
+  const KaDbObjectId recorded(m_pXDictionary);
+  KaDbDictionaryPtr pDict;
+  if (!recorded.isNull())
+  {
+    if (!recorded.isErased())
+      return;
+    // An erase without undo deletes the dictionary for good; a new one is made below then.
+    pDict = KaDbDictionary::cast(recorded.openObject(KaDb::kForWrite, true).get());
+    if (!pDict.isNull())
+    {
+      pDict->assertWriteEnabled(true, true);
+      pDict->erase(false);
+      std::vector<KaString> keys;
+      for (KaDbDictionaryIteratorPtr it = pDict->newIterator(KaRx::kDictCollated); !it->done(); it->next())
+        keys.push_back(it->name());
+      for (const KaString& key : keys)
+        pDict->remove(key);
+    }
+  }
+  if (pDict.isNull())
+  {
+    if (!isFlagSet(kObjWriteEnabled))
+      throw KaError(eNotOpenForWrite);
+    // Adding the dictionary is no graphics change of the object.
+    const bool graphicsModified = isFlagSet(kObjModifiedGraphics);
+    pDict = KaDbDictionary::createObject();
+    m_pXDictionary = pDb->addKaDbObject(pDict, m_id);
+    setFlag(kObjModifiedGraphics, graphicsModified);
+  }
+  pDict->setTreatElementsAsHard(true);
 }

@@ -122,6 +122,9 @@ public:
   // An application's values read from a file may be kept below 32768 bytes; otherwise reported.
   static bool verifyXDataSize(KaUInt32 size, KaDbDwgFiler* pDwgFiler, KaDbDxfFiler* pDxfFiler, const KaDbObjectId& id);
 
+  // The extension-dictionary creation behind the object's operation.
+  void createExtensionDictionary(KaDbObject* pObject);
+
   // Replaces the old object by a new one under the old one's id.
   static void handOverTo(KaDbObject* pOld, KaDbObject* pNew, bool keepExtendedData, bool keepExtensionDictionary,
                          bool updateSubObjectOwners);

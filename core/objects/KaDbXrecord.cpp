@@ -1,0 +1,389 @@
+#include "KaDbXrecord.h"
+#include "KaDbDatabase.h"
+#include "KaDbDictionary.h"
+#include "KaDbDwgClassMap.h"
+#include "KaDbDwgFiler.h"
+#include "KaDbDxfFiler.h"
+#include "KaDbHostAppServices.h"
+#include "KaDbXrecordImpl.h"
+#include "KaDbXrecordIteratorImpl.h"
+#include "KaDxfCode.h"
+#include "KaResBufFiling.h"
+#include "KaRxObjectImpl.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr int kXrecordType = 79;
+constexpr int kFirstWideVersion = 26;
+constexpr KaResult eStringTooLong = static_cast<KaResult>(154);
+constexpr int kMaxDxfString = 2047;
+constexpr int kDxfPiece = 255;
+
+// Bytes left in a binary filer, when it can tell; otherwise none are trusted beyond a block.
+KaUInt64 bytesLeft(KaDbDwgFiler* pFiler)
+{
+  try
+  {
+    const KaUInt64 here = pFiler->tell();
+    pFiler->seek(0, KaDb::kSeekFromEnd);
+    const KaUInt64 end = pFiler->tell();
+    pFiler->seek(static_cast<KaInt64>(here), KaDb::kSeekFromStart);
+    return end > here ? end - here : 0;
+  }
+  catch (const KaError&)
+  {
+    return 65535;
+  }
+}
+
+KaDbObjectId resolve(KaDbDatabase* pDb, const KaResBuf* pRb)
+{
+  if (!pDb)
+    return KaDbObjectId();
+  const KaDbHandle h = pRb->getHandle();
+  return h.isNull() ? KaDbObjectId() : pDb->getKaDbObjectId(h, false);
+}
+} // namespace
+
+static const KaRxClassBinding s_kaDbXrecordBinding(L"KaDbXrecord", nullptr, &KaDbXrecord::pseudoConstructor);
+
+KaRxClass* KaDbXrecord::desc()
+{
+  return g_kaDbRegistredDwgClasses[kXrecordType];
+}
+
+KaRxClass* KaDbXrecord::isA() const
+{
+  return desc();
+}
+
+KaRxObject* KaDbXrecord::queryX(const KaRxClass* pClass) const
+{
+  return kaQueryXImpl<KaDbXrecord, KaDbObject>(this, pClass);
+}
+
+KaRxObjectPtr KaDbXrecord::pseudoConstructor()
+{
+  return KaRxObjectPtr(static_cast<KaRxObject*>(new KaDbXrecord), kKaRxObjAttach);
+}
+
+KaSmartPtr<KaDbXrecord> KaDbXrecord::cast(const KaRxObject* pObject)
+{
+  if (!pObject || !desc())
+    return KaSmartPtr<KaDbXrecord>();
+  return KaSmartPtr<KaDbXrecord>(static_cast<KaDbXrecord*>(pObject->queryX(desc())), kKaRxObjAttach);
+}
+
+KaSmartPtr<KaDbXrecord> KaDbXrecord::createObject()
+{
+  if (!desc())
+    throw KaError(eNotInitializedYet, KaString(L"KaDbXrecord is not loaded"));
+  return KaSmartPtr<KaDbXrecord>(desc()->create());
+}
+
+KaDbXrecord::KaDbXrecord() : KaDbObject(new KaDbXrecordImpl) {}
+
+KaDbXrecordImpl* KaDbXrecord::xrecImpl() const
+{
+  return static_cast<KaDbXrecordImpl*>(m_pImpl);
+}
+
+KaResBufPtr KaDbXrecord::rbChain(KaDbDatabase*, KaResult* pResult) const
+{
+  assertReadEnabled();
+  return xrecImpl()->decode(pResult);
+}
+
+KaResult KaDbXrecord::setFromRbChain(const KaResBuf* pChain, KaDbDatabase*)
+{
+  assertWriteEnabled();
+  KaDbXrecordImpl* pImpl = xrecImpl();
+  KaBinaryData saved;
+  std::swap(saved, pImpl->m_data);
+  try
+  {
+    return pImpl->append(pChain);
+  }
+  catch (...)
+  {
+    // A refused chain leaves the record as it was.
+    std::swap(saved, pImpl->m_data);
+    throw;
+  }
+}
+
+KaResult KaDbXrecord::appendRbChain(const KaResBuf* pChain, KaDbDatabase*)
+{
+  assertWriteEnabled();
+  return xrecImpl()->append(pChain);
+}
+
+KaDbXrecordIteratorPtr KaDbXrecord::newIterator(KaDbDatabase*) const
+{
+  assertReadEnabled();
+  return KaRxObjectImpl<KaDbXrecordIterator>::createObject(xrecImpl()->newCursor().release());
+}
+
+int KaDbXrecord::mergeStyle() const
+{
+  assertReadEnabled();
+  return xrecImpl()->mergeStyle();
+}
+
+void KaDbXrecord::setMergeStyle(KaDb::DuplicateRecordCloning style)
+{
+  assertWriteEnabled();
+  xrecImpl()->setMergeStyle(style);
+}
+
+bool KaDbXrecord::isXlateReferences() const
+{
+  assertReadEnabled();
+  return (xrecImpl()->m_style & KaDbXrecordImpl::kXlateReferences) != 0;
+}
+
+void KaDbXrecord::setXlateReferences(bool translate)
+{
+  assertWriteEnabled();
+  KaDbXrecordImpl* pImpl = xrecImpl();
+  pImpl->m_style = translate ? (pImpl->m_style | KaDbXrecordImpl::kXlateReferences)
+                             : (pImpl->m_style & ~KaDbXrecordImpl::kXlateReferences);
+}
+
+KaSmartPtr<KaDbXrecord> KaDbXrecord::open(KaDbObject* pOwner, const KaString& key, int flags,
+                                          KaDb::DuplicateRecordCloning style)
+{
+  return open(pOwner, std::vector<KaString>{key}, flags, style);
+}
+
+KaSmartPtr<KaDbXrecord> KaDbXrecord::open(KaDbObject* pOwner, const std::vector<KaString>& keys, int flags,
+                                          KaDb::DuplicateRecordCloning style)
+{
+  if (!pOwner || keys.empty())
+    throw KaError(eInvalidInput);
+  const bool create = (flags & 1) != 0;
+  if (create)
+    pOwner->createExtensionDictionary();
+  const KaDbObjectId xdictId = pOwner->extensionDictionary();
+  if (xdictId.isNull())
+    return KaSmartPtr<KaDbXrecord>();
+  KaDbDictionaryPtr pDict = KaDbDictionary::cast(xdictId.safeOpenObject(KaDb::kForRead).get());
+  if (pDict.isNull())
+    throw KaError(eNotThatKindOfClass);
+  for (std::size_t i = 0; i + 1 < keys.size(); ++i)
+  {
+    KaDbObjectPtr pEntry = pDict->getAt(keys[i], KaDb::kForRead);
+    KaDbDictionaryPtr pNext;
+    if (pEntry.isNull())
+    {
+      if (!create)
+        return KaSmartPtr<KaDbXrecord>();
+      pDict->upgradeOpen();
+      pNext = KaDbDictionary::createObject();
+      pDict->setAt(keys[i], pNext);
+    }
+    else
+    {
+      pNext = KaDbDictionary::cast(pEntry.get());
+      if (pNext.isNull())
+        throw KaError(eNotThatKindOfClass);
+    }
+    pDict = pNext;
+  }
+  KaDbObjectPtr pEntry = pDict->getAt(keys.back(), KaDb::kForWrite);
+  if (!pEntry.isNull())
+  {
+    KaSmartPtr<KaDbXrecord> pRec = KaDbXrecord::cast(pEntry.get());
+    if (pRec.isNull())
+      throw KaError(eNotThatKindOfClass);
+    return pRec;
+  }
+  if (!create)
+    return KaSmartPtr<KaDbXrecord>();
+  if (!pDict->isWriteEnabled())
+    pDict->upgradeOpen();
+  KaSmartPtr<KaDbXrecord> pRec = createObject();
+  pRec->setMergeStyle(style);
+  pDict->setAt(keys.back(), pRec);
+  return pRec;
+}
+
+void KaDbXrecord::reportReferences(KaDbDwgFiler* pFiler) const
+{
+  KaDbDatabase* pDb = pFiler->database() ? pFiler->database() : database();
+  KaResult res = eOk;
+  for (KaResBufPtr p = xrecImpl()->decode(&res); !p.isNull(); p = p->next())
+  {
+    const int type = KaDbXrecordIteratorImpl::itemType(p->restype());
+    if (type != KaDxfCode::kSoftOwnershipId && type != KaDxfCode::kHardOwnershipId)
+      continue;
+    const KaDbObjectId id = resolve(pDb, p.get());
+    if (!id.isNull())
+      pFiler->addReference(id, type == KaDxfCode::kSoftOwnershipId ? KaDb::kSoftOwnershipRef
+                                                                   : KaDb::kHardOwnershipRef);
+  }
+}
+
+void KaDbXrecord::dwgOutFields(KaDbDwgFiler* pFiler) const
+{
+  assertReadEnabled();
+  KaDbObject::dwgOutFields(pFiler);
+  const KaDbXrecordImpl* pImpl = xrecImpl();
+  const KaDb::FilerType type = pFiler->filerType();
+  const int version = pFiler->dwgVersion();
+  if (type == KaDb::kFileFiler)
+    reportReferences(pFiler);
+  const bool xlate = (pImpl->m_style & KaDbXrecordImpl::kXlateReferences) != 0;
+  if (type <= KaDb::kBagFiler || !xlate)
+  {
+    const bool wantOld = version < kFirstWideVersion;
+    if (wantOld == pImpl->m_oldLayout)
+    {
+      pFiler->wrInt32(static_cast<KaInt32>(pImpl->m_data.size()));
+      pFiler->wrBytes(pImpl->m_data.data(), static_cast<KaUInt32>(pImpl->m_data.size()));
+    }
+    else
+    {
+      const KaBinaryData other = pImpl->transcoded(wantOld);
+      pFiler->wrInt32(static_cast<KaInt32>(other.size()));
+      pFiler->wrBytes(other.data(), static_cast<KaUInt32>(other.size()));
+    }
+  }
+  else if (type == KaDb::kPurgeFiler)
+  {
+    KaDbDatabase* pDb = pFiler->database() ? pFiler->database() : database();
+    KaResult res = eOk;
+    for (KaResBufPtr p = pImpl->decode(&res); !p.isNull(); p = p->next())
+    {
+      switch (KaDbXrecordIteratorImpl::itemType(p->restype()))
+      {
+      case KaDxfCode::kSoftOwnershipId:
+        pFiler->wrSoftOwnershipId(resolve(pDb, p.get()));
+        break;
+      case KaDxfCode::kHardOwnershipId:
+        pFiler->wrHardOwnershipId(resolve(pDb, p.get()));
+        break;
+      case KaDxfCode::kHardPointerId:
+        pFiler->wrHardPointerId(resolve(pDb, p.get()));
+        break;
+      default:
+        break;
+      }
+    }
+  }
+  else
+  {
+    for (KaResBufPtr p = pImpl->decode(nullptr); !p.isNull(); p = p->next())
+      writeResBuf(pFiler, p.get());
+    KaResBufPtr pEnd = KaResBuf::newRb(-1);
+    writeResBuf(pFiler, pEnd.get());
+  }
+  if (version >= 22)
+    pFiler->wrInt16(static_cast<KaInt16>(pImpl->mergeStyle()));
+}
+
+KaResult KaDbXrecord::dwgInFields(KaDbDwgFiler* pFiler)
+{
+  const KaResult res = KaDbObject::dwgInFields(pFiler);
+  if (res != eOk)
+    return res;
+  KaDbXrecordImpl* pImpl = xrecImpl();
+  const KaDb::FilerType type = pFiler->filerType();
+  const int version = pFiler->dwgVersion();
+  const bool xlate = (pImpl->m_style & KaDbXrecordImpl::kXlateReferences) != 0;
+  if (type <= KaDb::kBagFiler || !xlate)
+  {
+    const KaInt32 count = pFiler->rdInt32();
+    // A damaged count must not make us reserve more than the stream still holds.
+    if (count < 0 || static_cast<KaUInt64>(count) > bytesLeft(pFiler))
+      throw KaError(eInvalidInput, KaString(L"xrecord byte count"));
+    KaBinaryData bytes;
+    bytes.resize(static_cast<KaUInt32>(count));
+    if (count)
+      pFiler->rdBytes(bytes.asArrayPtr(), static_cast<KaUInt32>(count));
+    pImpl->m_data = std::move(bytes);
+    pImpl->m_oldLayout = version < kFirstWideVersion;
+    if (type == KaDb::kFileFiler && pImpl->m_oldLayout)
+    {
+      KaResult decoded = eOk;
+      KaResBufPtr pChain = pImpl->decode(&decoded);
+      if (decoded == eOk)
+      {
+        KaBinaryData saved = pImpl->m_data;
+        pImpl->m_oldLayout = false;
+        pImpl->m_data.clear();
+        try
+        {
+          pImpl->append(pChain.get());
+        }
+        catch (const KaError&)
+        {
+          // Items that cannot take the later layout keep the block as it was read.
+          pImpl->m_data = std::move(saved);
+          pImpl->m_oldLayout = true;
+        }
+      }
+    }
+  }
+  else if (type != KaDb::kPurgeFiler)
+  {
+    KaResBufPtr pFirst, pLast;
+    for (KaResBufPtr p = readResBuf(pFiler); !p.isNull() && p->restype() != -1; p = readResBuf(pFiler))
+    {
+      if (pLast.isNull())
+        pFirst = p;
+      else
+        pLast->setNext(p.get());
+      pLast = p;
+    }
+    pImpl->m_data.clear();
+    pImpl->append(pFirst.get());
+  }
+  if (version >= 22)
+    pImpl->setMergeStyle(pFiler->rdInt16());
+  else
+    pImpl->setMergeStyle(KaDb::kDrcIgnore);
+  if (type == KaDb::kFileFiler)
+    reportReferences(pFiler);
+  return eOk;
+}
+
+void KaDbXrecord::dxfOutFields(KaDbDxfFiler* pFiler) const
+{
+  assertReadEnabled();
+  KaDbObject::dxfOutFields(pFiler);
+  const KaDbXrecordImpl* pImpl = xrecImpl();
+  pFiler->wrSubclassMarker(L"AcDbXrecord");
+  if (pFiler->dwgVersion() > 21 && pImpl->mergeStyle() != 0)
+    pFiler->wrInt8(280, static_cast<KaInt8>(pImpl->mergeStyle()));
+  KaDbDatabase* pDb = pFiler->database() ? pFiler->database() : database();
+  const bool fileFiler = pFiler->filerType() == KaDb::kFileFiler;
+  bool warned = false;
+  KaResult res = eOk;
+  for (KaResBufPtr p = pImpl->decode(&res); !p.isNull(); p = p->next())
+  {
+    const int code = p->restype();
+    const int type = KaDbXrecordIteratorImpl::itemType(code);
+    if (type == KaDxfCode::kString && fileFiler && p->getString().getLength() > kMaxDxfString)
+    {
+      if (!warned && pDb && pDb->appServices())
+        pDb->appServices()->warning(eStringTooLong, objectId());
+      warned = true;
+      const KaString& text = p->getString();
+      for (int at = 0; at < text.getLength(); at += kDxfPiece)
+        pFiler->wrString(code, text.mid(at, kDxfPiece));
+      continue;
+    }
+    if ((type == KaDxfCode::kSoftOwnershipId || type == KaDxfCode::kHardOwnershipId) && resolve(pDb, p.get()).isNull())
+      continue;
+    pFiler->writeRb(p.get());
+  }
+}
+
+KaResult KaDbXrecord::dxfInFields(KaDbDxfFiler* pFiler)
+{
+  (void)pFiler;
+  throw KaError(eNotImplementedYet, KaString(L"reading xrecords from DXF"));
+}

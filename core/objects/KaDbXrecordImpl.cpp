@@ -1,0 +1,101 @@
+#include "KaDbXrecordImpl.h"
+#include "KaDbXrecordIteratorImpl.h"
+#include "KaDbXrecordR21IteratorImpl.h"
+#include "KaDxfCode.h"
+#include "KaError.h"
+
+std::unique_ptr<KaDbXrecordIteratorImpl> KaDbXrecordImpl::newCursor(KaBinaryData* pBlock, bool oldLayout, bool atEnd)
+{
+  std::unique_ptr<KaDbXrecordIteratorImpl> p(oldLayout ? new KaDbXrecordIteratorImpl : new KaDbXrecordR21IteratorImpl);
+  p->init(pBlock, 0, 0xFFFFFFFFu);
+  if (atEnd)
+    p->m_position = static_cast<KaUInt32>(pBlock->size());
+  return p;
+}
+
+std::unique_ptr<KaDbXrecordIteratorImpl> KaDbXrecordImpl::newCursor(bool atEnd) const
+{
+  // Cursors only write through appends of a record open for write.
+  return newCursor(const_cast<KaBinaryData*>(&m_data), m_oldLayout, atEnd);
+}
+
+KaResBufPtr KaDbXrecordImpl::decode(KaResult* pResult) const
+{
+  KaResBufPtr pFirst, pLast;
+  auto pCursor = newCursor();
+  try
+  {
+    for (; !pCursor->done(); pCursor->next())
+    {
+      KaResBufPtr pRb = pCursor->getCurResbuf();
+      if (pRb.isNull())
+        throw KaError(eInvalidGroupCode);
+      if (pLast.isNull())
+        pFirst = pRb;
+      else
+        pLast->setNext(pRb.get());
+      pLast = pRb;
+    }
+  }
+  catch (const KaError& e)
+  {
+    if (!pResult)
+      throw;
+    *pResult = e.code();
+    return pFirst;
+  }
+  if (pResult)
+    *pResult = eOk;
+  return pFirst;
+}
+
+KaResult KaDbXrecordImpl::append(const KaResBuf* pChain)
+{
+  auto pCursor = newCursor(true);
+  KaUInt64 total = m_data.size();
+  for (const KaResBuf* p = pChain; p; p = p->next().get())
+    if (p->restype() != 5000)
+      total += 2 + pCursor->valueSize(p);
+  if (total > 0xFFFFFFFFu)
+    throw KaError(eInvalidInput, KaString(L"xrecord data too long"));
+  m_data.reserve(static_cast<KaUInt32>(total));
+  KaResult res = eOk;
+  for (const KaResBuf* p = pChain; p; p = p->next().get())
+  {
+    const int code = p->restype();
+    if (code == 5000)
+      continue;
+    // Codes below zero are read back unsigned, so they could never be decoded again.
+    if (code < 0 || KaDbXrecordIteratorImpl::itemType(code) == KaDxfCode::kNone)
+    {
+      res = eInvalidGroupCode;
+      continue;
+    }
+    pCursor->writeResbuf(p);
+    if (code == 0 || code > 4999)
+      res = eInvalidGroupCode;
+  }
+  return res;
+}
+
+KaBinaryData KaDbXrecordImpl::transcoded(bool toOldLayout) const
+{
+  KaBinaryData out;
+  auto pRead = newCursor();
+  auto pWrite = newCursor(&out, toOldLayout, true);
+  try
+  {
+    for (; !pRead->done(); pRead->next())
+    {
+      KaResBufPtr pRb = pRead->getCurResbuf();
+      if (pRb.isNull())
+        break;
+      pWrite->writeResbuf(pRb.get());
+    }
+  }
+  catch (const KaError&)
+  {
+    // What decodes is kept; the rest cannot be carried over.
+  }
+  return out;
+}

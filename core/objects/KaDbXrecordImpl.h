@@ -1,0 +1,38 @@
+#ifndef KA_DB_XRECORD_IMPL_H
+#define KA_DB_XRECORD_IMPL_H
+
+#include "KaBinaryData.h"
+#include "KaDbObjectImpl.h"
+#include "KaResBuf.h"
+
+#include <memory>
+
+class KaDbXrecordIteratorImpl;
+
+// An xrecord's state: its chain encoded as one byte block, the merge style and the translate switch.
+class KA_EXPORT KaDbXrecordImpl : public KaDbObjectImpl
+{
+public:
+  static constexpr KaUInt8 kXlateReferences = 0x80;
+
+  // A cursor of the block's layout at the first item (or at the end).
+  std::unique_ptr<KaDbXrecordIteratorImpl> newCursor(bool atEnd = false) const;
+  static std::unique_ptr<KaDbXrecordIteratorImpl> newCursor(KaBinaryData* pBlock, bool oldLayout, bool atEnd);
+
+  // Every item as a new chain; a failure goes to the result when given (with the chain so far), else is thrown.
+  KaResBufPtr decode(KaResult* pResult) const;
+  // Appends the chain's items; 67 for items with codes outside 1..4999 or without value type. Values
+  // the length fields cannot hold are refused before anything changes.
+  KaResult append(const KaResBuf* pChain);
+  // The block rewritten in the other layout, up to the first item that cannot be decoded.
+  KaBinaryData transcoded(bool toOldLayout) const;
+
+  int mergeStyle() const { return m_style & 0x0F; }
+  void setMergeStyle(int style) { m_style = static_cast<KaUInt8>((m_style & 0x80) | (style & 0x7F)); }
+
+  KaUInt8 m_style = kXlateReferences | 1;
+  bool m_oldLayout = false;
+  KaBinaryData m_data;
+};
+
+#endif

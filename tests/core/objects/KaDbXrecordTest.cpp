@@ -1,0 +1,230 @@
+#include "KaCoreFixture.h"
+#include "KaDbDictionary.h"
+#include "KaDbXrecord.h"
+#include "KaMemoryDwgFiler.h"
+#include "KaMemoryDxfFiler.h"
+
+#include <cstring>
+#include <vector>
+
+namespace
+{
+using Bytes = std::vector<KaUInt8>;
+
+class Xrecord : public KaCoreTest
+{
+public:
+  void SetUp() override
+  {
+    KaCoreTest::SetUp();
+    m_pDb = newDatabase();
+  }
+  void TearDown() override
+  {
+    m_pDb.release();
+    KaCoreTest::TearDown();
+  }
+  KaDbXrecordPtr addRecord()
+  {
+    KaDbXrecordPtr p = KaDbXrecord::createObject();
+    m_pDb->addKaDbObject(p);
+    return p;
+  }
+  // The block as the DWG binary form carries it: count, bytes, then the merge style.
+  static Bytes block(KaDbXrecord* pRec, std::size_t n)
+  {
+    KaMemoryDwgFiler filer;
+    filer.setVersion(KaDb::kDHL_2010);
+    pRec->dwgOutFields(&filer);
+    const Bytes& all = filer.bytes();
+    const std::size_t at = all.size() - 2 - n - 4;
+    KaInt32 count = 0;
+    std::memcpy(&count, all.data() + at, 4);
+    EXPECT_EQ(static_cast<KaInt32>(n), count);
+    return Bytes(all.begin() + at + 4, all.end() - 2);
+  }
+
+  KaDbDatabasePtr m_pDb;
+};
+
+TEST_F(Xrecord, ShortAndPointerItemsPackLittleEndian)
+{
+  KaDbXrecordPtr pOther = addRecord();
+  KaDbXrecordPtr pRec = addRecord();
+  KaResBufPtr pChain = KaResBuf::newRb(70, static_cast<KaInt16>(5));
+  pChain->setNext(KaResBuf::newRb(330, pOther->objectId()).get());
+  EXPECT_EQ(eOk, pRec->setFromRbChain(pChain.get()));
+
+  const KaUInt64 h = pOther->objectId().getHandle();
+  Bytes want = {70, 0, 5, 0, 0x4A, 0x01};
+  for (int i = 0; i < 8; ++i)
+    want.push_back(static_cast<KaUInt8>(h >> (8 * i)));
+  EXPECT_EQ(want, block(pRec.get(), want.size()));
+
+  KaResBufPtr pBack = pRec->rbChain();
+  ASSERT_FALSE(pBack.isNull());
+  EXPECT_EQ(70, pBack->restype());
+  EXPECT_EQ(5, pBack->getInt16());
+  ASSERT_FALSE(pBack->next().isNull());
+  EXPECT_EQ(330, pBack->next()->restype());
+  EXPECT_EQ(h, static_cast<KaUInt64>(pBack->next()->getHandle()));
+}
+
+TEST_F(Xrecord, CharacterAboveBmpBecomesSurrogatePair)
+{
+  KaDbXrecordPtr pRec = addRecord();
+  const KaString text(std::wstring(L"A") + static_cast<wchar_t>(0x1F600));
+  KaResBufPtr pChain = KaResBuf::newRb(1, text);
+  EXPECT_EQ(eOk, pRec->setFromRbChain(pChain.get()));
+  EXPECT_EQ((Bytes{1, 0, 3, 0, 0x41, 0, 0x3D, 0xD8, 0x00, 0xDE}), block(pRec.get(), 10));
+  EXPECT_EQ(text, pRec->rbChain()->getString());
+}
+
+TEST_F(Xrecord, TooLongValuesAreRefusedNotWrapped)
+{
+  KaDbXrecordPtr pRec = addRecord();
+  KaResBufPtr pKeep = KaResBuf::newRb(70, static_cast<KaInt16>(1));
+  pRec->setFromRbChain(pKeep.get());
+  KaResBufPtr pLong = KaResBuf::newRb(1, KaString(std::wstring(65536, L'x')));
+  EXPECT_THROW(pRec->setFromRbChain(pLong.get()), KaError);
+  KaBinaryData chunk;
+  chunk.resize(256);
+  KaResBufPtr pChunk = KaResBuf::newRb(310);
+  pChunk->setBinaryChunk(chunk);
+  EXPECT_THROW(pRec->appendRbChain(pChunk.get()), KaError);
+  EXPECT_EQ((Bytes{70, 0, 1, 0}), block(pRec.get(), 4));
+}
+
+TEST_F(Xrecord, Code5000IsSkippedAndCodeZeroReported)
+{
+  KaDbXrecordPtr pRec = addRecord();
+  KaResBufPtr pChain = KaResBuf::newRb(5000);
+  pChain->setNext(KaResBuf::newRb(0, L"X").get());
+  EXPECT_EQ(eInvalidGroupCode, pRec->setFromRbChain(pChain.get()));
+  EXPECT_EQ((Bytes{0, 0, 1, 0, 0x58, 0}), block(pRec.get(), 6));
+}
+
+TEST_F(Xrecord, IteratorWalksItems)
+{
+  KaDbXrecordPtr pRec = addRecord();
+  KaResBufPtr pChain = KaResBuf::newRb(40, 2.5);
+  pChain->setNext(KaResBuf::newRb(290, true).get());
+  pRec->setFromRbChain(pChain.get());
+  KaDbXrecordIteratorPtr it = pRec->newIterator();
+  ASSERT_FALSE(it->done());
+  EXPECT_EQ(40, it->curRestype());
+  EXPECT_DOUBLE_EQ(2.5, it->getCurResbuf()->getDouble());
+  EXPECT_TRUE(it->next());
+  EXPECT_EQ(290, it->curRestype());
+  EXPECT_FALSE(it->next());
+  EXPECT_TRUE(it->done());
+}
+
+TEST_F(Xrecord, DwgRoundTripKeepsChainAndMergeStyle)
+{
+  KaDbXrecordPtr pRec = addRecord();
+  KaResBufPtr pChain = KaResBuf::newRb(1, L"text");
+  pRec->setFromRbChain(pChain.get());
+  pRec->setMergeStyle(KaDb::kDrcMangleName);
+  KaMemoryDwgFiler filer;
+  filer.setVersion(KaDb::kDHL_2010);
+  pRec->dwgOutFields(&filer);
+  filer.rewind();
+  KaDbXrecordPtr pCopy = addRecord();
+  pCopy->dwgInFields(&filer);
+  EXPECT_EQ(KaString(L"text"), pCopy->rbChain()->getString());
+  EXPECT_EQ(KaDb::kDrcMangleName, pCopy->mergeStyle());
+}
+
+TEST_F(Xrecord, ByteCountBeyondTheStreamIsRefused)
+{
+  KaDbXrecordPtr pRec = addRecord();
+  KaResBufPtr pChain = KaResBuf::newRb(70, static_cast<KaInt16>(7));
+  pRec->setFromRbChain(pChain.get());
+  KaMemoryDwgFiler out;
+  out.setVersion(KaDb::kDHL_2010);
+  pRec->dwgOutFields(&out);
+  Bytes bytes = out.bytes();
+  const KaInt32 huge = 0x7FFFFFF0;
+  std::memcpy(bytes.data() + bytes.size() - 2 - 4 - 4, &huge, 4);
+  KaMemoryDwgFiler in;
+  in.setVersion(KaDb::kDHL_2010);
+  in.wrBytes(bytes.data(), static_cast<KaUInt32>(bytes.size()));
+  in.rewind();
+  KaDbXrecordPtr pCopy = addRecord();
+  EXPECT_THROW(pCopy->dwgInFields(&in), KaError);
+}
+
+TEST_F(Xrecord, LongDxfStringIsWrittenInPieces)
+{
+  KaDbXrecordPtr pRec = addRecord();
+  KaResBufPtr pChain = KaResBuf::newRb(1, KaString(std::wstring(3000, L'a')));
+  pRec->setFromRbChain(pChain.get());
+  KaMemoryDxfFiler filer;
+  filer.setFilerType(KaDb::kFileFiler);
+  filer.setDatabase(m_pDb.get());
+  pRec->dxfOutFields(&filer);
+  std::vector<std::size_t> pieces;
+  for (const auto& g : filer.groups)
+    if (g.code == 1)
+      pieces.push_back(static_cast<std::size_t>(g.text.getLength()));
+  std::vector<std::size_t> want(11, 255);
+  want.push_back(195);
+  EXPECT_EQ(want, pieces);
+}
+
+TEST_F(Xrecord, ExtensionDictionaryIsCreatedOnceAndRevived)
+{
+  // With undo on, the erased dictionary stays revivable.
+  m_pDb->disableUndoRecording(false);
+  m_pDb->startUndoRecord();
+  KaSmartPtr<KaTestObject> pObj = newObject();
+  EXPECT_THROW(pObj->createExtensionDictionary(), KaError);
+  EXPECT_TRUE(pObj->releaseExtensionDictionary());
+  m_pDb->addKaDbObject(pObj);
+  pObj->createExtensionDictionary();
+  const KaDbObjectId first = pObj->extensionDictionary();
+  ASSERT_FALSE(first.isNull());
+  pObj->createExtensionDictionary();
+  EXPECT_EQ(first, pObj->extensionDictionary());
+  EXPECT_TRUE(pObj->releaseExtensionDictionary());
+  EXPECT_TRUE(pObj->extensionDictionary().isNull());
+  pObj->createExtensionDictionary();
+  EXPECT_EQ(first, pObj->extensionDictionary());
+}
+
+TEST_F(Xrecord, ReleaseKeepsDictionaryWithEntries)
+{
+  KaSmartPtr<KaTestObject> pObj = newObject();
+  m_pDb->addKaDbObject(pObj);
+  KaDbXrecordPtr pRec = pObj->createXrecord(L"K");
+  pRec.release();
+  EXPECT_FALSE(pObj->releaseExtensionDictionary());
+  EXPECT_FALSE(pObj->extensionDictionary().isNull());
+}
+
+TEST_F(Xrecord, CreateXrecordSetsStyleOnlyOnExistingRecord)
+{
+  KaSmartPtr<KaTestObject> pObj = newObject();
+  m_pDb->addKaDbObject(pObj);
+  KaDbXrecordPtr pNew = pObj->createXrecord(L"K", KaDb::kDrcXrefMangleName);
+  EXPECT_EQ(KaDb::kDrcIgnore, pNew->mergeStyle());
+  const KaDbObjectId id = pNew->objectId();
+  pNew.release();
+  KaDbXrecordPtr pAgain = pObj->createXrecord(L"K", KaDb::kDrcXrefMangleName);
+  EXPECT_EQ(id, pAgain->objectId());
+  EXPECT_EQ(KaDb::kDrcXrefMangleName, pAgain->mergeStyle());
+}
+
+TEST_F(Xrecord, OpenCreatesNestedPath)
+{
+  KaSmartPtr<KaTestObject> pObj = newObject();
+  m_pDb->addKaDbObject(pObj);
+  EXPECT_TRUE(KaDbXrecord::open(pObj.get(), std::vector<KaString>{L"A", L"B"}).isNull());
+  KaDbXrecordPtr pRec = KaDbXrecord::open(pObj.get(), std::vector<KaString>{L"A", L"B"}, 1);
+  ASSERT_FALSE(pRec.isNull());
+  const KaDbObjectId id = pRec->objectId();
+  pRec.release();
+  EXPECT_EQ(id, KaDbXrecord::open(pObj.get(), std::vector<KaString>{L"A", L"B"})->objectId());
+}
+} // namespace
