@@ -14,7 +14,7 @@ class KaDbStub;
 
 namespace
 {
-// The header defaults of a new drawing as the specification's table gives them, written out
+// The header defaults of a new drawing as a new drawing's defaults table gives them, written out
 // independently of the implementation's table: name, type, imperial value, metric value where it
 // differs. Values are in the form text() below gives.
 struct Expected

@@ -1,4 +1,5 @@
 #include "KaCoreFixture.h"
+#include "KaTestUndoController.h"
 #include "KaDbDatabaseImpl.h"
 #include "KaDbDatabaseReactor.h"
 #include "KaDbHostAppServices.h"
@@ -24,62 +25,8 @@ public:
 };
 
 // A host store of finished steps, so that more than the newest step can be undone.
-class StepRecord : public KaDbUndoControllerRecord
-{
-public:
-  explicit StepRecord(KaUInt32 option) : m_option(option) {}
-  KaUInt32 blockingOption() const override { return m_option; }
 
-private:
-  KaUInt32 m_option;
-};
 
-class StepIterator : public KaRxIterator
-{
-public:
-  explicit StepIterator(std::vector<KaRxObjectPtr> records) : m_records(std::move(records)) {}
-  bool done() const override { return m_index >= m_records.size(); }
-  bool next() override { return ++m_index < m_records.size(); }
-  KaRxObjectPtr object() const override { return m_records[m_index]; }
-
-private:
-  std::vector<KaRxObjectPtr> m_records;
-  std::size_t m_index = 0;
-};
-
-class StepStore : public KaDbUndoController
-{
-public:
-  struct Step
-  {
-    std::vector<KaUInt8> bytes;
-    KaUInt32 option;
-  };
-  void pushStep(KaStreamBuf* pStream, KaUInt64 nBytes, KaUInt32 option) override
-  {
-    Step step{std::vector<KaUInt8>(nBytes), option};
-    pStream->getBytes(step.bytes.data(), static_cast<KaUInt32>(nBytes));
-    m_steps.push_back(step);
-  }
-  bool hasSteps() const override { return !m_steps.empty(); }
-  KaUInt32 popStep(KaStreamBuf* pStream) override
-  {
-    Step step = m_steps.back();
-    m_steps.pop_back();
-    pStream->putBytes(step.bytes.data(), static_cast<KaUInt32>(step.bytes.size()));
-    return step.option;
-  }
-  KaRxIteratorPtr newStepIterator() const override
-  {
-    std::vector<KaRxObjectPtr> records;
-    for (auto it = m_steps.rbegin(); it != m_steps.rend(); ++it)
-      records.push_back(KaRxObjectImpl<StepRecord>::createObject(it->option));
-    return KaRxObjectImpl<StepIterator>::createObject(std::move(records));
-  }
-  void clearSteps() override { m_steps.clear(); }
-
-  std::vector<Step> m_steps;
-};
 
 class StepHost : public KaDbHostAppServices
 {
