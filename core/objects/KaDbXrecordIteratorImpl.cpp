@@ -126,18 +126,6 @@ KaUInt32 KaDbXrecordIteratorImpl::dataSize()
   return n;
 }
 
-void KaDbXrecordIteratorImpl::beforeWriteItem(KaUInt32 n)
-{
-  if (m_position >= bufferSize())
-  {
-    m_position = bufferSize();
-    m_pBuffer->resize(m_position + restypeSize() + n);
-  }
-  else
-    kaXDataSplice(*m_pBuffer, m_position + restypeSize(), dataSize(), n);
-  m_dataSize = n;
-}
-
 void KaDbXrecordIteratorImpl::put(int code, const void* pBytes, KaUInt32 n)
 {
   if (itemType(code) == KaDxfCode::kNone)

@@ -13,7 +13,6 @@ public:
   KaUInt32 dataSize() override;
   int curRestype() const override;
   void setRestype(int code) override;
-  void beforeWriteItem(KaUInt32 n) override;
   KaString getString() override;
   void setString(int code, const KaString& value) override;
   KaDbHandle getHandle() override;

@@ -1,4 +1,5 @@
 #include "KaDbAuditInfo.h"
+#include "KaInProcessModule.h"
 #include "KaDbDatabase.h"
 #include "KaDbDatabaseImpl.h"
 #include "KaDbDatabaseReactor.h"
@@ -107,15 +108,9 @@ public:
 int CountedAuditInfo::s_alive = 0;
 
 // The entity module, presented in-process under its name.
-class RecordingEntities : public KaDbEntitiesModule
+class RecordingEntities : public KaInProcessModule<KaDbEntitiesModule>
 {
 public:
-  void addRef() override {}
-  void release() override {}
-  void* sysData() const override { return nullptr; }
-  void deleteModule() override { delete this; }
-  void initApp() override {}
-  void uninitApp() override {}
   KaString moduleName() const override { return kModuleName; }
   void auditDatabase(KaDbDatabase* pDb, KaDbAuditInfo* pAuditInfo) override
   {

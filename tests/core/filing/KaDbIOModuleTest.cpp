@@ -1,4 +1,5 @@
 #include "KaDbIOModule.h"
+#include "KaInProcessModule.h"
 #include "KaRxDynamicLinker.h"
 #include "KaRxInit.h"
 
@@ -7,27 +8,15 @@
 namespace
 {
 // Modules presented under the loader's name by the tests themselves.
-class NotALoader : public KaRxModule
+class NotALoader : public KaInProcessModule<KaRxModule>
 {
 public:
-  void addRef() override {}
-  void release() override {}
-  void* sysData() const override { return nullptr; }
-  void deleteModule() override { delete this; }
-  void initApp() override {}
-  void uninitApp() override {}
   KaString moduleName() const override { return KaDbIOModule::kModuleName; }
 };
 
-class Loader : public KaDbIOModule
+class Loader : public KaInProcessModule<KaDbIOModule>
 {
 public:
-  void addRef() override {}
-  void release() override {}
-  void* sysData() const override { return nullptr; }
-  void deleteModule() override { delete this; }
-  void initApp() override {}
-  void uninitApp() override {}
   KaString moduleName() const override { return KaDbIOModule::kModuleName; }
   KaSmartPtr<KaDbFilerController> createFilerController(KaStreamBuf*, bool) override { throw KaError(eInvalidInput); }
   void readFile(KaDbDatabase*, KaStreamBuf*, bool, KaDbAuditInfo*, const KaString&, bool) override {}

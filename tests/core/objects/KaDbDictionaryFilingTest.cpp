@@ -1,4 +1,4 @@
-#include "KaCoreFixture.h"
+#include "KaDictionaryFixture.h"
 #include "KaDbDictionary.h"
 #include "KaDbDictionaryImpl.h"
 #include "KaMemoryDwgFiler.h"
@@ -20,30 +20,9 @@ struct Group
 };
 using Groups = std::vector<Group>;
 
-class DictionaryFiling : public KaCoreTest
+class DictionaryFiling : public KaDictionaryFixture
 {
 protected:
-  void SetUp() override
-  {
-    KaCoreTest::SetUp();
-    m_pDb = newDatabase();
-    KaDbDictionaryPtr p = KaDbDictionary::createObject();
-    m_dictId = m_pDb->addKaDbObject(p);
-  }
-  void TearDown() override
-  {
-    m_pDb.release();
-    KaCoreTest::TearDown();
-  }
-  KaDbDictionaryPtr open(KaDb::OpenMode mode = KaDb::kForWrite)
-  {
-    return KaDbDictionary::cast(m_dictId.safeOpenObject(mode).get());
-  }
-  KaDbObjectId add(KaDbDictionary* pDict, const wchar_t* key)
-  {
-    KaSmartPtr<KaTestObject> p = newObject();
-    return pDict->setAt(key, p);
-  }
   // The common head a memory filer carries for an object without owner, reactors or extension dictionary.
   static void writeHead(KaMemoryDwgFiler& f)
   {
@@ -67,8 +46,6 @@ protected:
     return out;
   }
 
-  KaDbDatabasePtr m_pDb;
-  KaDbObjectId m_dictId;
 };
 } // namespace
 

@@ -1,4 +1,4 @@
-#include "KaCoreFixture.h"
+#include "KaDictionaryFixture.h"
 #include "KaDbDatabaseImpl.h"
 #include "KaDbDictionary.h"
 #include "KaDbDictionaryImpl.h"
@@ -15,31 +15,9 @@ namespace
 {
 using Keys = std::vector<std::wstring>;
 
-class Dictionary : public KaCoreTest
+class Dictionary : public KaDictionaryFixture
 {
 public:
-  void SetUp() override
-  {
-    KaCoreTest::SetUp();
-    m_pDb = newDatabase();
-    KaDbDictionaryPtr p = KaDbDictionary::createObject();
-    m_dictId = m_pDb->addKaDbObject(p);
-  }
-  void TearDown() override
-  {
-    m_pDb.release();
-    KaCoreTest::TearDown();
-  }
-  KaDbDictionaryPtr open(KaDb::OpenMode mode = KaDb::kForWrite)
-  {
-    return KaDbDictionary::cast(m_dictId.safeOpenObject(mode).get());
-  }
-  // Adds a new test object under the key; the stored key comes back.
-  KaDbObjectId add(KaDbDictionary* pDict, const wchar_t* key)
-  {
-    KaSmartPtr<KaTestObject> p = newObject();
-    return pDict->setAt(key, p);
-  }
   void startUndo()
   {
     m_pDb->disableUndoRecording(false);
@@ -53,8 +31,6 @@ public:
     return keys;
   }
 
-  KaDbDatabasePtr m_pDb;
-  KaDbObjectId m_dictId;
 };
 } // namespace
 
