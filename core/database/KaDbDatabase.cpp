@@ -1,4 +1,5 @@
 #include "KaDbDatabase.h"
+#include "KaDbTransactionWrapper.h"
 #include "KaDbDatabaseHelper.h"
 #include "KaDbDatabaseImpl.h"
 #include "KaDbDwgClassMap.h"
@@ -687,9 +688,12 @@ void KaDbDatabase::auditDatabase(KaDbAuditInfo* pAuditInfo)
   if (!pAuditInfo)
     throw KaError(eNullObjectPointer);
   closeInput();
-  // The audit belongs inside a transaction that is aborted when the module throws; transactions are
-  // not built yet, so the module's repairs stand as it leaves them.
-  KaDbEntitiesModule::load()->auditDatabase(this, pAuditInfo);
+  {
+    // A module that throws halfway leaves no half-made repairs behind.
+    KaDbTransactionWrapper transaction(this);
+    KaDbEntitiesModule::load()->auditDatabase(this, pAuditInfo);
+    transaction.endTransaction();
+  }
   // Without host services of its own the database formats through the audit context's.
   KaDbBaseHostAppServices* pHost = appServices();
   if (!pHost)

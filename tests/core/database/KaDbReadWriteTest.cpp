@@ -3,6 +3,7 @@
 #include "KaDbDatabase.h"
 #include "KaDbDatabaseImpl.h"
 #include "KaDbDatabaseReactor.h"
+#include "KaDbDictionary.h"
 #include "KaDbEntitiesModule.h"
 #include "KaDbHeaderLoadInfo.h"
 #include "KaDbHostAppServices.h"
@@ -118,6 +119,9 @@ public:
     pAuditInfo->printInfo(L"module line");
     pAuditInfo->errorsFound(2);
     pAuditInfo->errorsFixed(1);
+    activeTransactions = pDb->numActiveTransactions();
+    if (repair)
+      repair(pDb);
     if (failWith != eOk)
       throw KaError(failWith);
   }
@@ -129,6 +133,8 @@ public:
   std::vector<std::pair<KaDbDatabase*, KaDbAuditInfo*>> audited;
   int auditInfosMade = 0;
   static inline KaResult failWith = eOk;
+  static inline std::function<void(KaDbDatabase*)> repair;
+  int activeTransactions = -1;
 };
 
 RecordingEntities* g_pEntities = nullptr;
@@ -148,6 +154,7 @@ protected:
     karxSetModuleFolder(KaString(KA_TEST_MODULE_FOLDER));
     g_pEntities = nullptr;
     RecordingEntities::failWith = eOk;
+    RecordingEntities::repair = nullptr;
     m_pStream = Stream::createObject();
   }
   void TearDown() override
@@ -373,6 +380,37 @@ TEST_F(ReadWrite, AuditRunsTheEntityModuleThenPrintsTwoLines)
   CountedAuditInfo failed;
   EXPECT_EQ(kaResultOf([&] { pDb->auditDatabase(&failed); }), eInvalidInput);
   EXPECT_EQ(failed.lines, std::vector<KaString>{L"module line"});
+}
+
+TEST_F(ReadWrite, AuditRunsInATransactionTakenBackWhenTheModuleFails)
+{
+  KaDbDatabasePtr pDb = newHostDatabase();
+  KaDbObjectId dictId = pDb->addKaDbObject(KaDbDictionary::createObject());
+  // Without undo recording a transaction keeps what was done in it, aborted or not.
+  pDb->disableUndoRecording(false);
+  pDb->startUndoRecord();
+  RecordingEntities::repair = [dictId](KaDbDatabase*) {
+    KaDbDictionaryPtr pDict = dictId.safeOpenObject(KaDb::kForWrite);
+    pDict->setAt(L"REPAIRED", KaDbDictionary::createObject());
+  };
+  auto entries = [&] {
+    KaDbDictionaryPtr pDict = dictId.safeOpenObject(KaDb::kForRead);
+    return pDict->numEntries();
+  };
+  presentEntities();
+
+  RecordingEntities::failWith = eInvalidInput;
+  CountedAuditInfo failed;
+  EXPECT_EQ(kaResultOf([&] { pDb->auditDatabase(&failed); }), eInvalidInput);
+  EXPECT_EQ(g_pEntities->activeTransactions, 1);
+  EXPECT_EQ(pDb->numActiveTransactions(), 0);
+  EXPECT_EQ(entries(), 0) << "a repair of a failed audit is taken back";
+
+  RecordingEntities::failWith = eOk;
+  CountedAuditInfo audit;
+  pDb->auditDatabase(&audit);
+  EXPECT_EQ(pDb->numActiveTransactions(), 0);
+  EXPECT_EQ(entries(), 1) << "a finished audit keeps its repairs";
 }
 
 TEST_F(ReadWrite, HostReadsIntoAnEmptyDatabaseOfItsOwn)
