@@ -1100,7 +1100,11 @@ KaResult KaDbObject::dxfInFields(KaDbDxfFiler* pFiler)
       break;
     }
     default:
-      pImpl->dxfReadData(pFiler, code, nullptr);
+      if (pImpl->dxfReadData(pFiler, code, nullptr) == KaDbObjectImpl::kDxfStopReading)
+      {
+        pFiler->pushBackItem();
+        return eOk;
+      }
     }
   }
   return eOk;

@@ -84,6 +84,9 @@ public:
   virtual void recvPropagateModify(KaDbObject* pObject, const KaDbObject* pSubObject) {}
   virtual bool isEntity() const { return false; }
   virtual bool isAnnotative() const { return false; }
+  // A group the common DXF reading does not know. kDxfStopReading hands the group back to the filer
+  // and ends the common reading, for classes whose own data may hold groups the common reading takes.
+  static constexpr int kDxfStopReading = -1;
   virtual int dxfReadData(void* pFiler, int groupCode, void* pData) { return 0; }
 
   // Senders to the object's transient and persistent reactors.

@@ -384,6 +384,34 @@ void KaDbXrecord::dxfOutFields(KaDbDxfFiler* pFiler) const
 
 KaResult KaDbXrecord::dxfInFields(KaDbDxfFiler* pFiler)
 {
-  (void)pFiler;
-  throw KaError(eNotImplementedYet, KaString(L"reading xrecords from DXF"));
+  assertWriteEnabled();
+  const KaResult res = KaDbObject::dxfInFields(pFiler);
+  if (res != eOk)
+    return res;
+  KaDbXrecordImpl* pImpl = xrecImpl();
+  if (!pFiler->atSubclassData(L"AcDbXrecord"))
+    return eOk;
+  if (pFiler->dwgVersion() > 21 && !pFiler->atEOF() && !pFiler->atEndOfObject())
+  {
+    if (pFiler->nextItem() == 280)
+      pImpl->setMergeStyle(static_cast<KaUInt8>(pFiler->rdInt8()));
+    else
+    {
+      pFiler->pushBackItem();
+      pImpl->setMergeStyle(KaDb::kDrcIgnore);
+    }
+  }
+  pImpl->m_data.clear();
+  pImpl->m_oldLayout = false;
+  KaResBufPtr pFirst, pLast;
+  while (!pFiler->atEOF() && !pFiler->atEndOfObject() && !pFiler->atExtendedData())
+  {
+    KaResBufPtr p = pFiler->nextRb();
+    if (pLast.isNull())
+      pFirst = p;
+    else
+      pLast->setNext(p.get());
+    pLast = p;
+  }
+  return pImpl->append(pFirst.get());
 }

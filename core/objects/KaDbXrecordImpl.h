@@ -30,6 +30,13 @@ public:
   int mergeStyle() const { return m_style & 0x0F; }
   void setMergeStyle(int style) { m_style = static_cast<KaUInt8>((m_style & 0x80) | (style & 0x7F)); }
 
+  // The record's own groups start at its subclass marker; they may hold any code, so the common
+  // reading must stop there.
+  int dxfReadData(void* pFiler, int groupCode, void* pData) override
+  {
+    return groupCode == 100 ? kDxfStopReading : 0;
+  }
+
   KaUInt8 m_style = kXlateReferences | 1;
   bool m_oldLayout = false;
   KaBinaryData m_data;
