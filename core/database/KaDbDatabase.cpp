@@ -664,7 +664,19 @@ void KaDbDatabase::readFile(KaStreamBuf* pStream, bool partialLoad, KaDbAuditInf
 {
   if (!pStream)
     throw KaError(eNullObjectPointer, KaString(L"stream"));
-  KaDbIOModule::load()->readFile(this, pStream, partialLoad, pAuditInfo, password, allowCPConversion);
+  KaDbIOModule* pModule = KaDbIOModule::load();
+  struct RecoverScope
+  {
+    KaDbDatabaseImpl* pImpl;
+    ~RecoverScope() { pImpl->m_pRecoverInfo = nullptr; }
+  } scope{m_pDbImpl};
+  m_pDbImpl->m_pRecoverInfo = pAuditInfo;
+  pModule->readFile(this, pStream, partialLoad, pAuditInfo, password, allowCPConversion);
+}
+
+KaDbAuditInfo* KaDbDatabase::auditInfo() const
+{
+  return m_pDbImpl->m_pRecoverInfo;
 }
 
 void KaDbDatabase::writeFile(KaStreamBuf* pStream, KaDb::SaveType saveType, KaDb::DwgVersion version,
@@ -672,7 +684,9 @@ void KaDbDatabase::writeFile(KaStreamBuf* pStream, KaDb::SaveType saveType, KaDb
 {
   if (!pStream)
     throw KaError(eNullObjectPointer, KaString(L"stream"));
-  KaDbIOModule::load()->writeFile(this, pStream, saveType, version, saveThumbnail, dxfPrecision);
+  KaDbIOModule* pModule = KaDbIOModule::load();
+  m_pDbImpl->m_saveType = saveType;
+  pModule->writeFile(this, pStream, saveType, version, saveThumbnail, dxfPrecision);
 }
 
 void KaDbDatabase::closeInput()

@@ -102,6 +102,8 @@ public:
   void closeInput();
   // Audits the whole drawing through the entity module "XV_DbEntities"; 20 for a null context.
   void auditDatabase(KaDbAuditInfo* pAuditInfo);
+  // The audit context of a recovering read while it runs, else null.
+  KaDbAuditInfo* auditInfo() const;
   void audit(KaDbAuditInfo* pAuditInfo) { auditDatabase(pAuditInfo); }
 
   // The header section, through the host services' header filer.

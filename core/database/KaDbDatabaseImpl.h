@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+class KaDbAuditInfo;
 class KaDbDatabase;
 class KaDbDatabaseReactor;
 class KaDbDwgFiler;
@@ -181,6 +182,9 @@ public:
   KaString m_originalFileName;
   KaDbHostAppServices* m_pHostApp = nullptr;
   KaRxObjectPtr m_pFilerController;
+  // The audit context of a recovering read while it runs, and the type of the save in progress.
+  KaDbAuditInfo* m_pRecoverInfo = nullptr;
+  KaDb::SaveType m_saveType = KaDb::kDwg;
   KaSecurityParams m_securityParams;
 
 private:

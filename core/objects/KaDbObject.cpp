@@ -1,4 +1,5 @@
 #include "KaDbObject.h"
+#include "KaDbAuditInfo.h"
 #include "KaDbDatabase.h"
 #include "KaDbDatabaseImpl.h"
 #include "KaDbDictionary.h"
@@ -1116,3 +1117,67 @@ KaResult KaDbObject::dxfInFields_R12(KaDbDxfFiler*)
 }
 
 void KaDbObject::dxfOutFields_R12(KaDbDxfFiler*) const {}
+
+// Conversion for older file versions
+
+KaDb::DwgVersion KaDbObject::getObjectSaveVersion(const KaDbFiler* pFiler, KaDb::MaintReleaseVer* pMaint) const
+{
+  if (!pFiler)
+    throw KaError(eNullObjectPointer);
+  const KaDb::DwgVersion version = pFiler->dwgVersion();
+  if (hasSaveVersionOverride() && isA())
+  {
+    const int classVersion = isA()->getClassVersion();
+    if (version < classVersion)
+      return static_cast<KaDb::DwgVersion>(classVersion);
+  }
+  return pFiler->dwgVersion(pMaint);
+}
+
+KaSmartPtr<KaDbObject> KaDbObject::decomposeForSave(KaDb::DwgVersion, KaDbObjectId& replacementId, bool&)
+{
+  replacementId = KaDbObjectId();
+  return KaSmartPtr<KaDbObject>();
+}
+
+KaSmartPtr<KaDbObject> KaDbObject::decomposeForSave(KaDb::SaveType, KaDb::DwgVersion version,
+                                                    KaDbObjectId& replacementId, bool& exchangeXData)
+{
+  return decomposeForSave(version, replacementId, exchangeXData);
+}
+
+void KaDbObject::convertForSave(KaDb::DwgVersion version)
+{
+  const KaDbDatabaseImpl* pDbImpl = dbImplOf(m_pImpl);
+  m_pImpl->decomposeForSave(this, pDbImpl ? pDbImpl->m_saveType : KaDb::kDwg, version);
+}
+
+void KaDbObject::composeForLoad(KaDb::SaveType saveType, KaDb::DwgVersion version, KaDbAuditInfo* pAuditInfo)
+{
+  KaDbStub* pStub = m_pImpl->m_id;
+  if (pStub)
+  {
+    if (pStub->isSet(kStubComposedForLoad))
+      return;
+    pStub->setFlags(kStubComposedForLoad, true);
+  }
+  m_pImpl->composeForLoad(this, saveType, version, pAuditInfo);
+}
+
+void KaDbObject::audit(KaDbAuditInfo* pAuditInfo)
+{
+  if (!pAuditInfo)
+    throw KaError(eNullObjectPointer);
+  if (!pAuditInfo->fixErrors())
+  {
+    assertReadEnabled();
+    m_pImpl->audit(pAuditInfo);
+    return;
+  }
+  assertWriteEnabled();
+  const int before = pAuditInfo->numErrors();
+  m_pImpl->audit(pAuditInfo);
+  // The write check marked the object changed; an audit that found nothing changed nothing.
+  if (pAuditInfo->numErrors() == before && !m_pImpl->isFlagSet(kObjNew))
+    m_pImpl->setModified(false);
+}

@@ -89,6 +89,19 @@ public:
   static constexpr int kDxfStopReading = -1;
   virtual int dxfReadData(void* pFiler, int groupCode, void* pData) { return 0; }
 
+  // The checks of every object: extension dictionary, persistent reactors, then extended data.
+  virtual void audit(KaDbAuditInfo* pAudit);
+  // The common part of the save conversion; records of classes with more to convert call it first.
+  virtual void decomposeForSave(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version);
+  virtual void composeForLoad(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version);
+  virtual void composeForLoad(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version,
+                              KaDbAuditInfo* pAudit)
+  {
+    composeForLoad(pObject, saveType, version);
+  }
+  // The annotative marker some older writers kept in extended data.
+  bool isAnnotativeByXdata() const;
+
   // Senders to the object's transient and persistent reactors.
   void fire_copied(KaDbObject* pObject, const KaDbObject* pNewObject);
   void fire_erased(KaDbObject* pObject, bool erasing);
