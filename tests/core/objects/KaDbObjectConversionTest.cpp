@@ -187,4 +187,30 @@ TEST_F(ObjectConversion, AnnotativeMarkerInExtendedData)
     EXPECT_EQ(KaDbObjectImpl::getImpl(p.get())->isAnnotativeByXdata(), c.annotative) << c.codes.size() << c.last;
   }
 }
+TEST_F(ObjectConversion, XrecordWithCodesAnOldDxfCannotHold)
+{
+  struct Case
+  {
+    KaDb::SaveType type;
+    KaDb::DwgVersion version;
+    int code;
+    bool erased;
+  } cases[] = {{KaDb::kDwg, KaDb::kDHL_R14, 290, false},  {KaDb::kDxf, KaDb::kDHL_R14, 290, true},
+               {KaDb::kDxf, KaDb::kDHL_2000, 290, false}, {KaDb::kDxf, KaDb::kDHL_2000, 420, true},
+               {KaDb::kDxf, KaDb::kDHL_2018, 160, false}, {KaDb::kDxf, KaDb::kDHL_2004, 160, true},
+               {KaDb::kDwg, KaDb::kDHL_R12, 1, true}};
+  m_host.roundTrip = false;
+  for (const Case& c : cases)
+  {
+    KaDbXrecordPtr pRec = KaDbXrecord::createObject();
+    const KaDbObjectId id = m_pDb->addKaDbObject(pRec);
+    KaResBufPtr pChain = c.code == 1 ? KaResBuf::newRb(1, KaString(L"text"))
+                         : c.code == 290 ? KaResBuf::newRb(290, true)
+                         : c.code == 160 ? KaResBuf::newRb(160, KaInt64(5))
+                                         : KaResBuf::newRb(c.code, KaInt32(5));
+    pRec->setFromRbChain(pChain.get());
+    KaDbObjectImpl::getImpl(pRec.get())->decomposeForSave(pRec.get(), c.type, c.version);
+    EXPECT_EQ(id.isErased(), c.erased) << c.type << " " << c.version << " " << c.code;
+  }
+}
 } // namespace
