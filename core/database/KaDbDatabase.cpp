@@ -23,17 +23,6 @@ KA_RX_DEFINE_TABLE_MEMBERS(KaDbDatabase, KaDbObject,
 
 namespace
 {
-KaSmartPtr<KaRxEventImpl> eventSource()
-{
-  try
-  {
-    return KaSmartPtr<KaRxEventImpl>(karxEvent().get());
-  }
-  catch (const KaError&)
-  {
-    return KaSmartPtr<KaRxEventImpl>();
-  }
-}
 
 // Runs one end-of-life notification; an error of one must not keep the others from being sent.
 template <class F>
@@ -87,7 +76,7 @@ void KaDbDatabase::release()
   if (--m_pDbImpl->m_nRefCounter != 1)
     return;
   ++m_pDbImpl->m_nRefCounter;
-  if (KaSmartPtr<KaRxEventImpl> pEvent = eventSource(); !pEvent.isNull())
+  if (KaSmartPtr<KaRxEventImpl> pEvent = kaEventSource(); !pEvent.isNull())
     notifyQuietly([&] { pEvent->fire_databaseToBeDestroyed(this); });
   notifyQuietly([&] { m_pDbImpl->fire_goodbye(this); });
   notifyQuietly([&] { m_pDbImpl->KaDbObjectImpl::fire_goodbye(this); });

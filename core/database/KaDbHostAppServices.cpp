@@ -26,13 +26,6 @@ constexpr int kFontKindTrueType = 3;
 constexpr int kFontKindBig = 4;
 constexpr int kBitmapFromActiveView = 8;
 
-KaSmartPtr<KaRxEventImpl> eventSource()
-{
-  KaSmartPtr<KaRxEvent> pEvent = karxEvent();
-  if (pEvent.isNull())
-    return KaSmartPtr<KaRxEventImpl>();
-  return KaRxEventImpl::cast(pEvent.get());
-}
 } // namespace
 
 #define KA_HOST_VAR_INIT(Name, Type, Default, Kind) , m_##Name(Default)
@@ -77,7 +70,7 @@ KaSmartPtr<KaDbDatabase> KaDbHostAppServices::createDatabase(bool createDefault,
   KaRxSystemServices* pSystem = karxSystemServices();
   pImpl->setDWGCODEPAGE(static_cast<KaCodePageId>(pSystem ? pSystem->systemCodePage() : 0));
 
-  if (KaSmartPtr<KaRxEventImpl> pEvents = eventSource(); !pEvents.isNull())
+  if (KaSmartPtr<KaRxEventImpl> pEvents = kaEventSource(); !pEvents.isNull())
     pEvents->fire_databaseConstructed(pDb.get());
   return pDb;
 }
