@@ -51,6 +51,7 @@ enum KaResult : int
   eNotInDatabase = 138,
   eOutOfRange = 145,
   eDwgNeedsRecovery = 169,
+  eBadColor = 175,
   eInvalidOwnerObject = 187,
   eNotInitializedYet = 255,
   eNoClassId = 290,
@@ -59,6 +60,7 @@ enum KaResult : int
   eStopPaging = 312,
   eExtendedError = 314,
   eUserBreak = 447,
+  eXvmApplicationError = 450,
 };
 
 #endif
