@@ -37,15 +37,6 @@ void KaDbXrecDxfFiler::push()
   m_pHead->setNext(nullptr);
   m_pCurrent = m_pHead;
   m_pushedBack = false;
-  // The record's block may have moved: a cursor into it would read freed memory.
-  remakeCursor();
-}
-
-void KaDbXrecDxfFiler::remakeCursor()
-{
-  m_pCursor = m_pXrecord->newIterator();
-  for (KaUInt32 i = 0; i < m_itemsRead && !m_pCursor->done(); ++i)
-    m_pCursor->next();
 }
 
 KaDb::DwgVersion KaDbXrecDxfFiler::dwgVersion(KaDb::MaintReleaseVer* pMaintReleaseVer) const

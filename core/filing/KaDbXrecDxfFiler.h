@@ -88,8 +88,6 @@ public:
 private:
   // A new buffer of the code after the current one, which it becomes.
   KaResBuf* append(int code);
-  // Re-made cursor over the record after a push, past the items already read.
-  void remakeCursor();
 
   KaRefCounter m_nRefs;
   KaDbXrecordIteratorPtr m_pCursor;
@@ -98,7 +96,7 @@ private:
   KaResBufPtr m_pHead;
   KaResBufPtr m_pCurrent;
   bool m_pushedBack = false;
-  // Items the record held when the filer was made, and how many were read.
+  // Items the record held when the filer was made, and how many were read: later pushes stay unread.
   KaUInt32 m_itemCount = 0;
   KaUInt32 m_itemsRead = 0;
 };

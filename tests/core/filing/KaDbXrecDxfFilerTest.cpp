@@ -127,8 +127,7 @@ TEST_F(XrecDxfFiler, ReadingAfterAPushStaysOnTheOldItems)
     pFiler->wrInt16(71, 2);
   }
   KaSmartPtr<KaDbXrecDxfFiler> pFiler = newFiler();
-  // The record's block grows under the filer: its cursor is made again, and reading still walks the
-  // items that were there when the filer was made.
+  // The record grows under the filer; reading still walks the items that were there when it was made.
   for (int i = 0; i < 50; ++i)
     pFiler->wrString(1, L"a longer text that makes the block move");
   pFiler->push();
