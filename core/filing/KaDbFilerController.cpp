@@ -203,6 +203,26 @@ bool KaDbFilerController::isClassMTAware(int classNumber) const
   return i < m_classMTAware.size() && m_classMTAware[i];
 }
 
+void KaDbFilerController::readClassMtAwareness()
+{
+  const int count = m_pDb ? KaDbDatabaseImpl::getImpl(m_pDb)->classCount() : 0;
+  m_classMTAware.assign(static_cast<std::size_t>(count), false);
+  KaRxDictionary* pClasses = karxClassDictionary();
+  for (int i = 0; i < count && pClasses; ++i)
+  {
+    try
+    {
+      KaRxClass* pEntry = getObjectClass(static_cast<KaUInt16>(500 + i));
+      auto* pLive = static_cast<KaRxClass*>(pClasses->getAt(pEntry->name()).get());
+      m_classMTAware[static_cast<std::size_t>(i)] = pLive && (pLive->customFlags() & kClassMTAware) != 0;
+    }
+    catch (const KaError&)
+    {
+      // A number with no class: its objects are not loaded on worker threads.
+    }
+  }
+}
+
 // References
 
 void KaDbFilerController::addReference(const KaDbObjectId& id, KaDb::ReferenceType type)

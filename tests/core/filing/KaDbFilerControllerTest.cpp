@@ -177,6 +177,12 @@ TEST_F(FilerController, ClassNumbersGiveClasses)
   EXPECT_FALSE(m_pController->isClassMTAware(82)); // the layout's 259
   EXPECT_FALSE(m_pController->isClassMTAware(0));
   EXPECT_FALSE(m_pController->isClassMTAware(600));
+  // From 500 the entries follow the registered classes of the list's names.
+  kaDbAppendClass(m_pDb, 504, record(L"AcDbDictionaryWithDefault")); // custom flags 384
+  m_pController->readClassMtAwareness();
+  EXPECT_FALSE(m_pController->isClassMTAware(500)); // not registered
+  EXPECT_FALSE(m_pController->isClassMTAware(501)); // a skipped number
+  EXPECT_TRUE(m_pController->isClassMTAware(504));
 }
 
 TEST_F(FilerController, DemandLoadNamesAreBareModuleNames)
