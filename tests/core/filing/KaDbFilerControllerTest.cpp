@@ -4,11 +4,25 @@
 #include "KaDbDictionary.h"
 #include "KaDbDwgClassMap.h"
 #include "KaDbStub.h"
+#include "KaInProcessModule.h"
+#include "KaRxDynamicLinker.h"
 #include "KaProxyClass.h"
 #include "KaResultOf.h"
 
 namespace
 {
+// A module a drawing's class record may name, presented by the test itself.
+class DemandModule : public KaInProcessModule<KaRxModule>
+{
+public:
+  KaString moduleName() const override { return L"KaDemandTestModule"; }
+};
+
+KaRxModule* makeDemandModule(void*, const KaString&)
+{
+  return new DemandModule;
+}
+
 class FilerController : public KaFilingTestCore
 {
 protected:
@@ -212,6 +226,25 @@ TEST_F(FilerController, AddClassRefusesModulePathsAndPlacesTheRecord)
   EXPECT_EQ(m_pController->getClass(502)->name(), KaString(L"Unknown3"));
   EXPECT_EQ(kaResultOf([&] { m_pController->addClass(record(L"Far"), 40000); }), eOutOfRange);
   EXPECT_EQ(kaResultOf([&] { m_pController->addClass(nullptr, 503); }), eNullObjectPointer);
+}
+
+TEST_F(FilerController, DemandLoadAsksForTheNamedModuleOnlyWhenItIsNeeded)
+{
+  karxRegisterLinkedModule(L"KaDemandTestModule", &makeDemandModule);
+  m_pController->setDatabase(m_pDb);
+  KaSmartPtr<KaProxyClass> pNoObjects = record(L"Unknown0", L"\"KaDemandTestModule|A module\"");
+  pNoObjects->setNumObjects(0);
+  m_pController->addClass(pNoObjects, 500);
+  EXPECT_EQ(karxGetLoadedModule(L"KaDemandTestModule"), nullptr);
+  m_host.setDEMANDLOAD(2);
+  m_pController->addClass(record(L"Unknown1", L"\"KaDemandTestModule|A module\""), 501);
+  EXPECT_EQ(karxGetLoadedModule(L"KaDemandTestModule"), nullptr);
+  m_host.setDEMANDLOAD(1);
+  m_pController->addClass(record(L"Unknown2", L"\"KaDemandTestModule|A module\""), 502);
+  EXPECT_NE(karxGetLoadedModule(L"KaDemandTestModule"), nullptr);
+  EXPECT_TRUE(m_host.warnings.empty());
+  karxUnloadApp(L"KaDemandTestModule");
+  karxUnregisterLinkedModule(L"KaDemandTestModule");
 }
 
 TEST_F(FilerController, CloseInputEndsTheLoadAndReleasesTheController)
