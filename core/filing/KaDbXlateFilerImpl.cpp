@@ -12,15 +12,15 @@ namespace
 {
 constexpr KaUInt32 kXlatePageSize = 256;
 
-// Extended data holds references as handles (group 1005). Rewriting them belongs to the object
-// model's extended-data translation, which comes with the clone operations; an object whose extended
-// data holds none has nothing to translate.
+// Extended data holds references as handles (group 1005). Rewriting them is the object record's
+// extended-data translation, not built yet; an object whose extended data holds no handle has nothing
+// to translate, any other fails rather than keep handles of the source.
 void translateXDataHandles(KaDbObject* pObject)
 {
   KaResBufPtr pChain = pObject->xData(nullptr);
   for (KaResBufPtr p = pChain; !p.isNull(); p = p->next())
-    if (p->restype() == 1005)
-      throw KaError(eNotImplementedYet, KaString(L"translation of extended-data handles"));
+    if (p->restype() == 1005 && !p->getHandle().isNull())
+      throw KaError(eNotImplementedYet, KaString(L"KaDbObjectImpl::translateXData"));
 }
 } // namespace
 
