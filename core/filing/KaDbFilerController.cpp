@@ -230,18 +230,27 @@ void KaDbFilerController::addReference(const KaDbObjectId& id, KaDb::ReferenceTy
   if (id.isNull() || id.originalDatabase() != m_pDb)
     return;
   KaDbStub* pStub = id;
+  // Worker threads mark stubs side by side: other bits of the same word must not be lost.
+  const bool mt = m_mtMode;
   switch (type)
   {
   case KaDb::kHardPointerRef:
-    pStub->setFlags(kStubHardReferenced, true);
+    if (mt)
+      pStub->setFlagsSync(kStubHardReferenced, true);
+    else
+      pStub->setFlags(kStubHardReferenced, true);
     break;
   case KaDb::kSoftOwnershipRef:
   case KaDb::kHardOwnershipRef:
     // The stub's marks, not the object: an owned object is usually not read yet when its owner is.
-    if (!pStub->isSet(kStubErasedMask | kStubOwnershipChecked))
+    if (mt)
     {
-      if (!m_mtMode)
-        m_refList.addReference(id, type);
+      if (!(pStub->flagsSync() & (kStubErasedMask | kStubOwnershipChecked)))
+        pStub->setFlagsSync(kStubOwnershipChecked, true);
+    }
+    else if (!pStub->isSet(kStubErasedMask | kStubOwnershipChecked))
+    {
+      m_refList.addReference(id, type);
       pStub->setFlags(kStubOwnershipChecked, true);
     }
     break;
