@@ -3,6 +3,7 @@
 #include "KaDbDatabaseImpl.h"
 #include "KaDbDictionary.h"
 #include "KaDbDwgClassMap.h"
+#include "KaDbIOModule.h"
 #include "KaDbStub.h"
 #include "KaInProcessModule.h"
 #include "KaRxDynamicLinker.h"
@@ -21,6 +22,46 @@ public:
 KaRxModule* makeDemandModule(void*, const KaString&)
 {
   return new DemandModule;
+}
+
+// A controller whose preview is a mark; a file module that hands it out.
+class PreviewController : public KaTestFilerController
+{
+public:
+  void getPreviewImg(KaThumbnailImage* pThumbnail) override { pAsked = pThumbnail; }
+  static inline KaThumbnailImage* pAsked = nullptr;
+};
+
+class PreviewLoader : public KaInProcessModule<KaDbIOModule>
+{
+public:
+  KaString moduleName() const override { return KaDbIOModule::kModuleName; }
+  KaSmartPtr<KaDbFilerController> createFilerController(KaStreamBuf* pStream, bool flag) override
+  {
+    if (flag)
+      throw KaError(eInvalidInput);
+    KaSmartPtr<KaDbFilerController> p = KaRxObjectImpl<PreviewController, KaDbFilerController>::createObject();
+    p->openR(pStream);
+    return p;
+  }
+  void readFile(KaDbDatabase*, KaStreamBuf*, bool, KaDbAuditInfo*, const KaString&, bool) override {}
+  void writeFile(KaDbDatabase*, KaStreamBuf*, KaDb::SaveType, KaDb::DwgVersion, bool, int) override {}
+  KaTimeStamp lastModTime(KaStreamBuf*) override { return KaTimeStamp(); }
+  KaSmartPtr<KaDbObject> objectToProxy(KaDbObject*, KaDb::DwgVersion, KaDb::MaintReleaseVer) override
+  {
+    throw KaError(eInvalidInput);
+  }
+  void reserved() override {}
+  KaSmartPtr<KaResBuf> entityDxfData(const KaDbEntity*) override { throw KaError(eInvalidInput); }
+  KaResult proxyToObject(KaDbObject*, void*) override { return eOk; }
+  void proxyGraphics(const KaDbEntity*, KaBitBinaryData&, KaDb::DwgVersion) override {}
+  KaSmartPtr<KaDbDxfFiler> createDxfReader(KaDbDatabase*, KaStreamBuf*) override { throw KaError(eInvalidInput); }
+  KaSmartPtr<KaDbDxfFiler> createDxfWriter(KaDbDatabase*, KaStreamBuf*) override { throw KaError(eInvalidInput); }
+};
+
+KaRxModule* makePreviewLoader(void*, const KaString&)
+{
+  return new PreviewLoader;
 }
 
 class FilerController : public KaFilingTestCore
@@ -245,6 +286,17 @@ TEST_F(FilerController, DemandLoadAsksForTheNamedModuleOnlyWhenItIsNeeded)
   EXPECT_TRUE(m_host.warnings.empty());
   karxUnloadApp(L"KaDemandTestModule");
   karxUnregisterLinkedModule(L"KaDemandTestModule");
+}
+
+TEST_F(FilerController, PreviewThroughTheFileModulesController)
+{
+  auto* pThumbnail = reinterpret_cast<KaThumbnailImage*>(&m_filer); // only compared
+  EXPECT_EQ(kaResultOf([&] { kaDbGetPreviewBitmap(nullptr, pThumbnail); }), eFileNotFound);
+  karxRegisterLinkedModule(KaDbIOModule::kModuleName, &makePreviewLoader);
+  kaDbGetPreviewBitmap(nullptr, pThumbnail);
+  EXPECT_EQ(PreviewController::pAsked, pThumbnail);
+  karxUnloadApp(KaDbIOModule::kModuleName);
+  karxUnregisterLinkedModule(KaDbIOModule::kModuleName);
 }
 
 TEST_F(FilerController, CloseInputEndsTheLoadAndReleasesTheController)
