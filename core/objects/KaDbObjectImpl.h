@@ -88,6 +88,8 @@ public:
   // and ends the common reading, for classes whose own data may hold groups the common reading takes.
   static constexpr int kDxfStopReading = -1;
   virtual int dxfReadData(void* pFiler, int groupCode, void* pData) { return 0; }
+  // Symbol tables adapt their names to the system code page after a load; nothing for other objects.
+  virtual void convertToSysCodePage() {}
 
   // The checks of every object: extension dictionary, persistent reactors, then extended data.
   virtual void audit(KaDbAuditInfo* pAudit);
