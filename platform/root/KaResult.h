@@ -19,6 +19,8 @@ enum KaResult : int
   eKeyNotFound = 26,
   eDuplicateKey = 27,
   eInvalidIndex = 28,
+  eInvalidExtents = 35,
+  eInvalidKey = 38,
   eWrongObjectType = 39,
   eWrongDatabase = 40,
   eInvalidFileVersion = 42,
