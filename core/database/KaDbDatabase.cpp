@@ -924,7 +924,11 @@ KaDbObjectId KaDbDatabase::getMLStyleDictionaryId(bool createIfNotFound)
   KaRxObjectPtr pStyle;
   // The style comes first, so that a drawing is left as it was when it cannot be made.
   maker.make = [&] {
-    pStyle = KaRxObjectPtr(KaDbUtils::createDefaultMlineStyle(m_pDbImpl->m_cachedIds[Slots::kLinetypeByLayer]));
+    // The cached "ByLayer" linetype, looked up again when stale: an erased one would leave the style
+    // pointing at nothing.
+    const KaDbObjectId cached = m_pDbImpl->m_cachedIds[Slots::kLinetypeByLayer];
+    const KaDbObjectId byLayer = isLive(cached) ? cached : getLinetypeByLayerId();
+    pStyle = KaRxObjectPtr(KaDbUtils::createDefaultMlineStyle(byLayer));
     return KaDbObjectPtr(KaDbDictionary::createObject());
   };
   maker.fill = [&](KaDbObject* pDict) {
