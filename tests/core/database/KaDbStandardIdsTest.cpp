@@ -190,12 +190,15 @@ TEST_F(StandardIds, DictionariesWhoseContentsAreNotBuiltLeaveTheRootAlone)
                {"multiline style", &KaDbDatabase::getMLStyleDictionaryId, eExtendedError}};
   // A live "ByLayer" linetype for the multiline style.
   impl()->m_cachedIds[Impl::kLinetypeByLayer] = m_pDb->addKaDbObject(newObject());
+  m_pDb->disableUndoRecording(false);
   for (const auto& c : cases)
   {
     KaDbDatabase* pDb = m_pDb.get();
     EXPECT_TRUE((pDb->*c.get)(false).isNull()) << c.name;
     EXPECT_EQ(kaResultOf([&] { (pDb->*c.get)(true); }), c.result) << c.name;
     EXPECT_EQ(rootEntries(), 0u) << c.name;
+    // A creation that fails turns undo recording back on.
+    EXPECT_FALSE(impl()->isUndoRecordingDisabled()) << c.name;
   }
 }
 
