@@ -174,11 +174,66 @@ public:
   KaInt32 m_unnamedInts[2] = {0, 0};
   KaInt16 m_unnamedShort = 0;
 
-  // Standard ids.
+  // Standard ids. The dictionary and cached ids are caches: a null or erased one is looked up again.
+  enum DictionarySlot
+  {
+    kGroupDict,
+    kMLStyleDict,
+    kLayoutDict,
+    kPlotSettingsDict,
+    kColorDict,
+    kMaterialDict,
+    kVisualStyleDict,
+    kTableStyleDict,
+    kMLeaderStyleDict,
+    kPlotStyleNameDict,
+    kScaleListDict,
+    kUnusedDict,
+    kDetailViewStyleDict,
+    kSectionViewStyleDict,
+    kPointCloudDict,
+    kDictionarySlots
+  };
+  enum TableSlot
+  {
+    kBlockTable,
+    kDimStyleTable,
+    kLayerTable,
+    kLinetypeTable,
+    kTextStyleTable,
+    kUCSTable,
+    kViewTable,
+    kViewportTable,
+    kRegAppTable,
+    kVXTable,
+    kTableSlots
+  };
+  enum CachedSlot
+  {
+    kModelSpace,
+    kRegAppAcad,
+    kTextStyleStandard,
+    kDimStyleStandard,
+    kLayerZero,
+    kLayerDefpoints,
+    kLinetypeByLayer,
+    kLinetypeByBlock,
+    kLinetypeContinuous,
+    kMaterialByLayer,
+    kMaterialByBlock,
+    kMaterialGlobal,
+    kVXHead,
+    kUcsOrthoRef,
+    kPUcsOrthoRef,
+    kCachedSlots
+  };
   KaDbHardOwnershipId m_namedObjectsDictId;
-  KaDbHardPointerId m_dictionaryIds[15];
-  KaDbHardOwnershipId m_tableIds[10];
-  KaDbHardPointerId m_cachedIds[15];
+  KaDbHardPointerId m_dictionaryIds[kDictionarySlots];
+  KaDbHardOwnershipId m_tableIds[kTableSlots];
+  KaDbHardPointerId m_cachedIds[kCachedSlots];
+  // External references: the dead-end xref block and the xref block of the insert under way.
+  KaDbObjectId m_deadEndXrefBlockId;
+  KaDbObjectId m_xrefBlockId;
 
   // Thumbnail: leading record, BMP, WMF, PNG.
   std::vector<KaUInt8> m_thumbnail[4];

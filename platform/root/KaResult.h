@@ -20,6 +20,7 @@ enum KaResult : int
   eKeyNotFound = 26,
   eDuplicateKey = 27,
   eInvalidIndex = 28,
+  eInvalidExtents = 35,
   eInvalidKey = 38,
   eWrongObjectType = 39,
   eWrongDatabase = 40,
