@@ -13,6 +13,7 @@ enum KaResult : int
   eInvalidFiler = 6,
   eOutOfMemory = 9,
   eNoInterface = 10,
+  eBufferTooSmall = 11,
   eInvalidOpenState = 12,
   eNullObjectPointer = 20,
   eNullObjectId = 21,
