@@ -3,6 +3,7 @@
 #include "KaDwgR21Stream.h"
 #include "KaDwgStream.h"
 #include "KaMemoryDwgFiler.h"
+#include "KaResBufFiling.h"
 #include "KaResultOf.h"
 #include "KaStaticRxObject.h"
 
@@ -435,4 +436,41 @@ TEST_F(KaDwgStreamClassTest, EndBitsThroughAnyFilerNeedABitStream)
   KaMemoryDwgFiler other;
   EXPECT_EQ(kaResultOf([&] { kaDwgReadEndBits(&other, bits); }), eNotThatKindOfClass);
   EXPECT_EQ(kaResultOf([&] { kaDwgWriteEndBits(&other, bits); }), eNotThatKindOfClass);
+}
+
+TEST_F(KaDwgStreamClassTest, ResultBuffersTakeTheBitCodes)
+{
+  // BS 1000 (code 00, RS E8 03), then TV "A" (BS 01 00000001, the byte 41): 36 bits.
+  KaBinaryData data;
+  Stream s;
+  s.openW(&data);
+  writeResBuf(&s, KaResBuf::newRb(1000, KaString(L"A")));
+  writeResBuf(&s, KaResBuf::newRb(80)); // no value: the code alone, BS 01 01010000
+  EXPECT_EQ(s.length(), 46u);
+  s.close();
+  EXPECT_EQ(bytesOf(data), (Bytes{0x3A, 0x00, 0xD0, 0x14, 0x15, 0x40}));
+  s.openR(&data);
+  KaResBufPtr pText = readResBuf(&s);
+  EXPECT_EQ(pText->restype(), 1000);
+  EXPECT_EQ(pText->getString(), L"A");
+  EXPECT_EQ(readResBuf(&s)->restype(), 80);
+  EXPECT_EQ(s.tell(), 46u);
+}
+
+TEST(KaDwgStream, GrowsByDoublingPastTheFirstPage)
+{
+  KaBinaryData data;
+  Stream s;
+  s.openW(&data);
+  s.wrBool(true);
+  for (int i = 0; i < 5000; ++i)
+    s.wrUInt8(static_cast<KaUInt8>(i));
+  EXPECT_EQ(data.physicalLength(), 8192u);
+  s.close();
+  ASSERT_EQ(data.length(), 5001u);
+  s.openR(&data);
+  EXPECT_TRUE(s.rdBool());
+  for (int i = 0; i < 5000; ++i)
+    ASSERT_EQ(s.rdUInt8(), static_cast<KaUInt8>(i));
+  EXPECT_EQ(s.length() - s.tell(), 7u);
 }
