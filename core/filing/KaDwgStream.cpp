@@ -583,9 +583,11 @@ void KaDwgStream::wrDoubleWithDefault(double value, double defaultValue)
 
 KaGePoint3d KaDwgStream::rdPointWithDefault(const KaGePoint3d& defaultPoint)
 {
+  ReadGuard guard(*this);
   const double x = rdDoubleWithDefault(defaultPoint.x);
   const double y = rdDoubleWithDefault(defaultPoint.y);
   const double z = rdDoubleWithDefault(defaultPoint.z);
+  guard.done();
   return KaGePoint3d(x, y, z);
 }
 
@@ -598,18 +600,21 @@ void KaDwgStream::wrPointWithDefault(const KaGePoint3d& point, const KaGePoint3d
 
 void KaDwgStream::rdPoint3PairWDef(KaGePoint3d& first, KaGePoint3d& second)
 {
+  ReadGuard guard(*this);
+  KaGePoint3d p, q;
   const bool flat = rdBool();
-  first.x = rdRawDouble(true);
-  second.x = rdDoubleWithDefault(first.x);
-  first.y = rdRawDouble(true);
-  second.y = rdDoubleWithDefault(first.y);
-  if (flat)
-    first.z = second.z = 0.0;
-  else
+  p.x = rdRawDouble(true);
+  q.x = rdDoubleWithDefault(p.x);
+  p.y = rdRawDouble(true);
+  q.y = rdDoubleWithDefault(p.y);
+  if (!flat)
   {
-    first.z = rdRawDouble(true);
-    second.z = rdDoubleWithDefault(first.z);
+    p.z = rdRawDouble(true);
+    q.z = rdDoubleWithDefault(p.z);
   }
+  guard.done();
+  first = p;
+  second = q;
 }
 
 void KaDwgStream::wrPoint3PairWDef(const KaGePoint3d& first, const KaGePoint3d& second)
@@ -791,35 +796,46 @@ void KaDwgStream::wrString(const KaString& value)
 
 KaGePoint2d KaDwgStream::rdPoint2d()
 {
+  needBits(128);
   const double x = clamped(rdRawDouble(true));
   return KaGePoint2d(x, clamped(rdRawDouble(true)));
 }
 
 KaGePoint3d KaDwgStream::rdPoint3d()
 {
+  ReadGuard guard(*this);
   const double x = clamped(rdDouble());
   const double y = clamped(rdDouble());
-  return KaGePoint3d(x, y, clamped(rdDouble()));
+  const double z = clamped(rdDouble());
+  guard.done();
+  return KaGePoint3d(x, y, z);
 }
 
 KaGeVector2d KaDwgStream::rdVector2d()
 {
+  needBits(128);
   const double x = clamped(rdRawDouble(true));
   return KaGeVector2d(x, clamped(rdRawDouble(true)));
 }
 
 KaGeVector3d KaDwgStream::rdVector3d()
 {
+  ReadGuard guard(*this);
   const double x = clamped(rdDouble());
   const double y = clamped(rdDouble());
-  return KaGeVector3d(x, y, clamped(rdDouble()));
+  const double z = clamped(rdDouble());
+  guard.done();
+  return KaGeVector3d(x, y, z);
 }
 
 KaGeScale3d KaDwgStream::rdScale3d()
 {
+  ReadGuard guard(*this);
   const double x = rdDouble();
   const double y = rdDouble();
-  return KaGeScale3d(x, y, rdDouble());
+  const double z = rdDouble();
+  guard.done();
+  return KaGeScale3d(x, y, z);
 }
 
 void KaDwgStream::wrPoint2d(const KaGePoint2d& value)
@@ -857,9 +873,10 @@ void KaDwgStream::wrScale3d(const KaGeScale3d& value)
 
 double KaDwgStream::rdThickness()
 {
-  if (dwgVersion() > KaDb::kDHL_R14 && rdBool())
-    return 0.0;
-  return rdDouble();
+  ReadGuard guard(*this);
+  const double value = dwgVersion() > KaDb::kDHL_R14 && rdBool() ? 0.0 : rdDouble();
+  guard.done();
+  return value;
 }
 
 void KaDwgStream::wrThickness(double value)
@@ -876,9 +893,11 @@ void KaDwgStream::wrThickness(double value)
 
 KaGeVector3d KaDwgStream::rdExtrusion()
 {
-  if (dwgVersion() > KaDb::kDHL_R14 && rdBool())
-    return KaGeVector3d(0.0, 0.0, 1.0);
-  return r13Extrusion(rdVector3d());
+  ReadGuard guard(*this);
+  const KaGeVector3d value =
+      dwgVersion() > KaDb::kDHL_R14 && rdBool() ? KaGeVector3d(0.0, 0.0, 1.0) : r13Extrusion(rdVector3d());
+  guard.done();
+  return value;
 }
 
 void KaDwgStream::wrExtrusion(const KaGeVector3d& value)

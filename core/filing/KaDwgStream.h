@@ -123,6 +123,24 @@ protected:
   [[noreturn]] static void improperlyRead();
 
 private:
+  // Puts the position back when a read of several values fails part way.
+  class ReadGuard
+  {
+  public:
+    explicit ReadGuard(KaDwgStream& stream) : m_stream(stream), m_start(stream.bitPosition()) {}
+    ~ReadGuard()
+    {
+      if (!m_done)
+        m_stream.setPosition(m_start);
+    }
+    void done() { m_done = true; }
+
+  private:
+    KaDwgStream& m_stream;
+    KaUInt64 m_start;
+    bool m_done = false;
+  };
+
   KaUInt8 rdBits(unsigned nBits);
   void wrBits(KaUInt8 value, unsigned nBits);
   KaUInt8 rdByte();

@@ -474,3 +474,47 @@ TEST(KaDwgStream, GrowsByDoublingPastTheFirstPage)
     ASSERT_EQ(s.rdUInt8(), static_cast<KaUInt8>(i));
   EXPECT_EQ(s.length() - s.tell(), 7u);
 }
+
+// Whatever the bytes, every reader, also of several values, gives a value or fails with 83 without
+// moving.
+TEST(KaDwgStream, ArbitraryBytesNeverReadPastTheData)
+{
+  const std::function<void(KaDwgStream&)> readers[] = {
+      [](KaDwgStream& s) { s.rdInt16(); },         [](KaDwgStream& s) { s.rdInt32(); },
+      [](KaDwgStream& s) { s.rdInt64(); },         [](KaDwgStream& s) { s.rdDouble(); },
+      [](KaDwgStream& s) { s.rdDbHandle(); },      [](KaDwgStream& s) { s.rdString(); },
+      [](KaDwgStream& s) { s.rdHardPointerId(); }, [](KaDwgStream& s) { s.rdDoubleWithDefault(1.0); },
+      [](KaDwgStream& s) { s.rdExtrusion(); },     [](KaDwgStream& s) { s.rdPoint2d(); },
+      [](KaDwgStream& s) { s.rdPoint3d(); },       [](KaDwgStream& s) { s.rdScale3d(); },
+      [](KaDwgStream& s) { s.rdThickness(); },     [](KaDwgStream& s) { s.rdPointWithDefault(KaGePoint3d()); },
+      [](KaDwgStream& s) {
+        KaGePoint3d p, q;
+        s.rdPoint3PairWDef(p, q);
+      },
+  };
+  KaUInt32 seed = 12345;
+  for (int round = 0; round < 300; ++round)
+  {
+    Bytes bytes(static_cast<std::size_t>(round % 24));
+    for (KaUInt8& b : bytes)
+    {
+      seed = seed * 1103515245u + 12345u;
+      b = static_cast<KaUInt8>(seed >> 24);
+    }
+    KaBinaryData data = dataOf(bytes);
+    Stream s;
+    s.openR(&data);
+    for (int step = 0; step < 40 && !s.isEof(); ++step)
+    {
+      const KaUInt64 before = s.tell();
+      const KaResult result = kaResultOf([&] { readers[(round + step) % std::size(readers)](s); });
+      ASSERT_TRUE(result == eOk || result == eDwgObjectImproperlyRead) << round;
+      if (result != eOk)
+      {
+        ASSERT_EQ(s.tell(), before);
+        break;
+      }
+      ASSERT_LE(s.tell(), s.length());
+    }
+  }
+}
