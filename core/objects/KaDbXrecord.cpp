@@ -17,7 +17,6 @@ namespace
 {
 constexpr int kXrecordType = 79;
 constexpr int kFirstWideVersion = 26;
-constexpr KaResult eStringTooLong = static_cast<KaResult>(154);
 constexpr int kMaxDxfString = 2047;
 constexpr int kDxfPiece = 255;
 
