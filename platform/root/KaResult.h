@@ -59,6 +59,7 @@ enum KaResult : int
   eStopPaging = 312,
   eExtendedError = 314,
   eUserBreak = 447,
+  eCannotSetEnvVar = 469,
 };
 
 #endif
