@@ -1,11 +1,17 @@
+#include "CConvertor.h"
 #include "KaAppTestFiles.h"
+#include "KaRxDynamicLinker.h"
+#include "KaStaticRxObject.h"
 #include "Window.h"
 #include "ZevPrompt.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QSettings>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -260,4 +266,42 @@ TEST_F(WindowTest, CommandLineFoldersSwitchesAndFilter)
     EXPECT_EQ(shown[0].title, QStringLiteral("Error"));
     EXPECT_EQ(shown[1].text, QStringLiteral("Output Folder \"%1\" is invalid.").arg(arguments[2]));
   }
+}
+
+TEST_F(WindowTest, ClosingDuringABatchStopsItAndKeepsTheWindowOpen)
+{
+  KaStaticRxObject<CConvertor> convertor;
+  convertor.init();
+  karxSetModuleFolder(KaString(KA_APP_TEST_MODULE_FOLDER));
+  files.write(QStringLiteral("in/a.dxf"), "SLOW drawing");
+  files.write(QStringLiteral("in/b.dxf"), "drawing");
+  QDir().mkpath(files.path(QStringLiteral("out")));
+  {
+    Window window(QStringList{QStringLiteral("ZevFileConverter")});
+    window.setConvertor(&convertor);
+    window.show();
+    ZevPrompt::setUnattended(true); // the stop question takes its default answer, Yes
+    child<QLineEdit>(window, "input")->setText(files.path(QStringLiteral("in")));
+    child<QLineEdit>(window, "output")->setText(files.path(QStringLiteral("out")));
+    child<QComboBox>(window, "outputVersion")->setCurrentIndex(9);
+    bool closedWhileBusy = false;
+    QTimer::singleShot(0, [&] {
+      closedWhileBusy = !window.close();
+      EXPECT_EQ(child<QPushButton>(window, "startStop")->text(), QStringLiteral("Stop"));
+    });
+    child<QPushButton>(window, "startStop")->click();
+    EXPECT_TRUE(closedWhileBusy);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(convertor.terminated());
+    EXPECT_EQ(child<QLineEdit>(window, "status")->text(), QStringLiteral("Terminated by user."));
+    EXPECT_EQ(child<QPushButton>(window, "startStop")->text(), QStringLiteral("Start"));
+    EXPECT_TRUE(window.close());
+    std::vector<QString> questions;
+    for (const Shown& box : shown)
+      if (box.kind == ZevPrompt::kQuestion)
+        questions.push_back(box.text);
+    EXPECT_EQ(questions, std::vector<QString>{QStringLiteral("Are you sure you want to terminate conversion?")});
+  }
+  convertor.uninit();
+  karxSetModuleFolder(KaString());
 }
