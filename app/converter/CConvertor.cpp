@@ -15,6 +15,8 @@
 #include <QRandomGenerator>
 
 #include <cstdio>
+#include <optional>
+#include <sys/stat.h>
 
 namespace
 {
@@ -27,6 +29,15 @@ QMessageBox::StandardButton s_lastAnswer = QMessageBox::YesToAll;
 QString canonical(const QString& path)
 {
   return QFileInfo(path).canonicalFilePath();
+}
+
+// The file a path leads to, through any links; none for a path that leads nowhere.
+std::optional<std::pair<unsigned long long, unsigned long long>> fileIdentity(const QString& path)
+{
+  struct stat st;
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+    return std::nullopt;
+  return std::make_pair(static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino));
 }
 
 QString describe(const KaError& e)
@@ -71,8 +82,8 @@ void CConvertor::warning(const char* group, const KaString& text)
 
 bool CConvertor::isInput(const QString& path) const
 {
-  const QString real = canonical(path);
-  return !real.isEmpty() && m_inputs.contains(real);
+  const auto identity = fileIdentity(path);
+  return identity && m_inputs.count(*identity) > 0;
 }
 
 void CConvertor::showStatus(const QString& text, bool append)
@@ -152,7 +163,8 @@ bool CConvertor::startConvertion(const QString& inputPath, const QString& filter
   if (inputs.isEmpty())
     return refuse(QStringLiteral("There is no matched files in input folder."));
   for (const QString& input : inputs)
-    m_inputs.insert(canonical(input));
+    if (const auto identity = fileIdentity(input))
+      m_inputs.insert(*identity);
 
   if (m_pFileBar)
   {

@@ -6,9 +6,11 @@
 
 #include <QDir>
 #include <QPointer>
-#include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include <set>
+#include <utility>
 
 class QLineEdit;
 class QProgressBar;
@@ -83,7 +85,9 @@ private:
   QPointer<QProgressBar> m_pFileBar;
   QPointer<QProgressBar> m_pMeterBar;
   QString m_log;
-  QSet<QString> m_inputs; // canonical paths of the batch's inputs
+  // The files of the batch's inputs (device and inode), so that no name or link of an input is
+  // ever replaced.
+  std::set<std::pair<unsigned long long, unsigned long long>> m_inputs;
   int m_converted = 0;
   int m_failed = 0;
   bool m_terminated = false;

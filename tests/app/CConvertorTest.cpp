@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <vector>
 
 namespace
@@ -140,6 +142,16 @@ TEST_F(Driver, NeverReplacesAnInputOfTheBatch)
   EXPECT_EQ(m_convertor.failedFiles(), 1);
   EXPECT_TRUE(QFile::exists(files.path(QStringLiteral("in/a.dxf.err"))));
   EXPECT_EQ(KaAppTestFiles::read(files.path(QStringLiteral("in/b.dxf"))), QByteArray("type 1 version 33\nanother"));
+
+  // Links that make an output name lead to an input are not followed into a replace either.
+  QDir().mkpath(out());
+  ASSERT_TRUE(QFile::link(files.path(QStringLiteral("in/a.dxf")), out() + QStringLiteral("/a.dwg")));
+  ASSERT_EQ(::link(files.narrow(QStringLiteral("in/b.txt")).c_str(), (out() + QStringLiteral("/b.dwg")).toUtf8().constData()), 0);
+  EXPECT_TRUE(run(QStringLiteral("*"), KaDb::kDwg, in(), out()));
+  EXPECT_EQ(KaAppTestFiles::read(files.path(QStringLiteral("in/a.dxf"))), QByteArray("the input"));
+  EXPECT_EQ(KaAppTestFiles::read(files.path(QStringLiteral("in/b.txt"))), QByteArray("another"));
+  EXPECT_TRUE(QFileInfo(out() + QStringLiteral("/a.dwg")).isSymLink());
+  EXPECT_EQ(m_convertor.failedFiles(), 3); // a.dxf, and b.dxf and b.txt, which both map to b.dwg
 }
 
 TEST_F(Driver, StopEndsTheBatchWithUserBreak)
