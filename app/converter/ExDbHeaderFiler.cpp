@@ -220,11 +220,6 @@ bool filedBy(const Item& item, KaDb::FilerType type, KaInt64 cepsnType)
   }
 }
 
-bool isReference(const Item& item)
-{
-  return item.operation == HardPointer || item.operation == HardOwner;
-}
-
 void writeOne(ExDbHeaderValues& values, KaDbDwgFiler* pFiler, const Item& item, KaInt64& cepsnType)
 {
   const ExDbHeaderValues::Value value =

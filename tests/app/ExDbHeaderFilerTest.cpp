@@ -241,8 +241,11 @@ TEST(HeaderFiler, DatabaseValuesOfANewDrawing)
     EXPECT_TRUE(header.getEXTNAMES());
     EXPECT_EQ(header.getCELWEIGHT(), KaDb::kLnWtByLayer);
     for (int index = 0; index < 32; ++index)
-      if (index < 24 || index >= 29)
-        EXPECT_EQ(ExDbHeaderDatabaseValues::lineWeightIndex(ExDbHeaderDatabaseValues::lineWeightByIndex(index)), index);
+    {
+      if (index >= 24 && index < 29)
+        continue;
+      EXPECT_EQ(ExDbHeaderDatabaseValues::lineWeightIndex(ExDbHeaderDatabaseValues::lineWeightByIndex(index)), index);
+    }
 
     // Read raw: a value outside the typed setter's range is kept as read.
     values.setValue(L"LUNITS", ExDbHeaderValues::Int16, KaInt64(77));
