@@ -68,6 +68,7 @@ enum KaResult : int
   eExtendedError = 314,
   eUserBreak = 447,
   eXvmApplicationError = 450,
+  eCannotSetEnvVar = 469,
 };
 
 #endif

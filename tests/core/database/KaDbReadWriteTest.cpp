@@ -41,6 +41,21 @@ public:
       return KaString().formatV(L"Total errors found during audit %d, fixed %d", *pArgs);
     return KaString().format(L"Message %u", code);
   }
+  // Streams only for the files the test names; no stream stands for services without files.
+  KaSmartPtr<KaStreamBuf> createFile(const KaString& path, KaUInt32 access, KaUInt32 share,
+                                     KaUInt32 creation) override
+  {
+    requests.push_back({path, access, share, creation});
+    return path == streamPath ? pStream : KaSmartPtr<KaStreamBuf>();
+  }
+  struct Request
+  {
+    KaString path;
+    KaUInt32 access, share, creation;
+  };
+  std::vector<Request> requests;
+  KaString streamPath;
+  KaSmartPtr<KaStreamBuf> pStream;
 };
 
 // The program's header filer: records what the core hands it.
@@ -475,11 +490,31 @@ TEST_F(ReadWrite, HistoryFileAndPathReading)
   {
     std::ofstream history(base + ".history");
   }
-  // An existing history file needs the system services' file streams.
-  EXPECT_EQ(kaResultOf([&] { m_host.getHistoryFile(pDb.get()); }), eNotImplementedYet);
+  // An existing history file is opened for reading and writing through the system services.
+  const KaString history((base + ".history").c_str());
+  m_system.streamPath = history;
+  m_system.pStream = m_pStream;
+  EXPECT_EQ(m_host.getHistoryFile(pDb.get()).get(), m_pStream.get());
+  ASSERT_EQ(m_system.requests.size(), 1u);
+  EXPECT_EQ(m_system.requests[0].path, history);
+  EXPECT_EQ(m_system.requests[0].access, 0xC0000000u);
+  EXPECT_EQ(m_system.requests[0].share, 0x20u);
+  EXPECT_EQ(m_system.requests[0].creation, 3u);
   std::remove((base + ".history").c_str());
+
+  // Reading by path opens the file for reading (open existing) and reads through that stream.
+  m_system.streamPath = L"drawing.dwg";
+  KaDbDatabasePtr pRead = m_host.readFile(KaString(L"drawing.dwg"), true, false, 0x40, KaString(L"pw"));
+  EXPECT_EQ(m_system.requests.back().access, 0x80000000u);
+  EXPECT_EQ(m_system.requests.back().share, 0x40u);
+  EXPECT_EQ(m_system.requests.back().creation, 3u);
+  EXPECT_EQ(ioModule()->calls.back().pStream, m_pStream.get());
+  EXPECT_EQ(ioModule()->calls.back().pDb, pRead.get());
+  EXPECT_TRUE(ioModule()->calls.back().allowCPConversion);
+  // Services without a stream for the file: it cannot be opened.
   EXPECT_EQ(kaResultOf([&] { m_host.readFile(KaString(base.c_str()), false, false, 0, KaString()); }),
-            eNotImplementedYet);
+            eCantOpenFile);
+  m_system.pStream.release();
   EXPECT_EQ(kaResultOf([&] { pDb->loadLineTypeFile(L"*", L"acad.lin"); }), eNotImplementedYet);
 }
 
