@@ -260,6 +260,8 @@ public:
   // The audit context of a recovering read while it runs, and the type of the save in progress.
   KaDbAuditInfo* m_pRecoverInfo = nullptr;
   KaDb::SaveType m_saveType = KaDb::kDwg;
+  // Trace data a caller kept with the drawing (a KaTraceStorage), or null.
+  KaRxObjectPtr m_pTraceStorage;
   KaSecurityParams m_securityParams;
 
 private:
