@@ -609,6 +609,21 @@ KaUInt64 KaDbDatabase::approxNumObjects() const
   return m_pDbImpl->handleTree()->approxNumObjects();
 }
 
+void KaDbDatabase::setMultiThreadedMode(KaDb::MultiThreadedMode mode)
+{
+  m_pDbImpl->setMultiThreadedMode(this, mode);
+}
+
+bool KaDbDatabase::isDatabaseConverting() const
+{
+  return m_pDbImpl->isDatabaseConverting();
+}
+
+KaHandleTree* kadbGetHandleTree(const KaDbDatabase* pDb)
+{
+  return pDb ? KaDbDatabaseImpl::getImpl(pDb)->handleTree() : nullptr;
+}
+
 KaDb::MultiThreadedMode KaDbDatabase::multiThreadedMode() const
 {
   return m_pDbImpl->multiThreadedMode();

@@ -8,6 +8,7 @@
 #include "KaGeVector3d.h"
 
 class KaDbAuditInfo;
+class KaHandleTree;
 class KaDbDatabaseImpl;
 class KaDbDatabaseReactor;
 class KaDbDictionary;
@@ -87,6 +88,10 @@ public:
   KaUInt64 approxNumObjects() const;
   KaDb::MultiThreadedMode multiThreadedMode() const;
   bool isMultiThreadedMode() const { return multiThreadedMode() != KaDb::kSTMode; }
+  // Mode 2 nests: each entry needs its leave. Entering it reads the whole drawing in first.
+  virtual void setMultiThreadedMode(KaDb::MultiThreadedMode mode);
+  // True while a save converts objects to an older format.
+  bool isDatabaseConverting() const;
   bool isDatabaseLoading() const;
   virtual bool usingCoreOnly() const { return false; }
 
@@ -255,5 +260,8 @@ KA_EXPORT KaSmartPtr<KaRxClass> kaDbGetClassAt(KaDbDatabase* pDb, const KaString
 KA_EXPORT void kaDbRemoveAllClasses(KaDbDatabase* pDb);
 // The highest class number a file may name: beyond it the class list would grow without bound.
 constexpr int kKaDbMaxClassNumber = 32767;
+
+// The database's handle tree: every stub of the drawing by handle.
+KA_EXPORT KaHandleTree* kadbGetHandleTree(const KaDbDatabase* pDb);
 
 #endif

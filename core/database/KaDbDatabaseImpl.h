@@ -18,6 +18,7 @@
 #include <vector>
 
 class KaDbAuditInfo;
+class KaDbConversionMeter;
 class KaDbDatabase;
 class KaDbDatabaseReactor;
 class KaDbDwgFiler;
@@ -260,6 +261,17 @@ public:
   // The audit context of a recovering read while it runs, and the type of the save in progress.
   KaDbAuditInfo* m_pRecoverInfo = nullptr;
   KaDb::SaveType m_saveType = KaDb::kDwg;
+  // Multi-threaded use and the conversion progress of a save.
+  void setMultiThreadedMode(KaDbDatabase* pDb, KaDb::MultiThreadedMode mode);
+  int multiThreadedNesting() const { return m_nMTNesting; }
+  // The meter is owned from here on; null takes it away.
+  void setConversionMeter(KaDbConversionMeter* pMeter);
+  void startConversionMeter();
+  void progressConversionMeter();
+  void stopConversionMeter();
+  bool isDatabaseConverting() const;
+  std::unique_ptr<KaDbConversionMeter> m_pConversionMeter;
+  KaRefCounter m_nMTNesting{0};
   // Trace data a caller kept with the drawing (a KaTraceStorage), or null.
   KaRxObjectPtr m_pTraceStorage;
   KaSecurityParams m_securityParams;

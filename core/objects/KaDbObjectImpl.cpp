@@ -983,7 +983,8 @@ void KaDbObjectImpl::decomposeForSave(KaDbObject* pObject, KaDb::SaveType saveTy
   }
   if (m_pXData && version <= KaDb::kDHL_R14)
     m_pXData->convertToFormat(true, m_pDatabase);
-  // The database's conversion progress meter joins here once multi-threaded saving is built.
+  if (m_pDatabase)
+    KaDbDatabaseImpl::getImpl(m_pDatabase)->progressConversionMeter();
 }
 
 void KaDbObjectImpl::composeForLoad(KaDbObject*, KaDb::SaveType saveType, KaDb::DwgVersion version)
