@@ -434,3 +434,34 @@ TEST_F(Purge, ExtendedDataWaitsForTheSymbolTables)
   EXPECT_EQ(toVector(ids), std::vector<KaDbObjectId>{a});
   EXPECT_FALSE(anyMarkLeft());
 }
+
+TEST_F(Purge, AReferenceToAnotherDatabaseCountsThroughItsRedirection)
+{
+  struct Case
+  {
+    KaDb::ReferenceType type;
+    bool purgeable;
+    KaUInt32 count;
+  };
+  const Case cases[] = {{kSP, true, 0}, {kHP, false, 1}, {kSO, true, 0}, {kHO, false, 1}};
+  KaDbDatabasePtr pOther = m_host.createDatabase(false, KaDb::kEnglish);
+  for (const Case& c : cases)
+  {
+    const KaDbObjectId target = candidate(), holder = candidate();
+    const KaDbObjectId forwarder = add(KaDbObjectId(), pOther.get());
+    KaDbStub* pStub = forwarder;
+    pStub->setFlags(kStubRedirected, true);
+    pStub->setData(kStubAuxRedirection, reinterpret_cast<std::uintptr_t>(static_cast<KaDbStub*>(target)));
+    refer(holder, c.type, forwarder);
+    const std::vector<KaDbObjectId> expected =
+        c.purgeable ? std::vector<KaDbObjectId>{target} : std::vector<KaDbObjectId>{};
+    EXPECT_EQ(purged({target}), expected) << c.type;
+    KaDbObjectIdArray ids;
+    ids.append(target);
+    KaUInt32 count = 0;
+    m_pDb->countHardReferences(ids, &count);
+    EXPECT_EQ(count, c.count) << c.type;
+    pStub->getData(kStubAuxRedirection, true);
+    pStub->setFlags(kStubRedirected, false);
+  }
+}
