@@ -1,6 +1,8 @@
 #ifndef KA_DB_DATABASE_H
 #define KA_DB_DATABASE_H
 
+#include "KaArray.h"
+#include "KaClrMemAllocator.h"
 #include "KaDbDate.h"
 #include "KaDbHeaderTypes.h"
 #include "KaDbObject.h"
@@ -13,11 +15,14 @@ class KaDbDatabaseImpl;
 class KaDbDatabaseReactor;
 class KaDbDictionary;
 class KaDbDictionaryVar;
+class KaDbObjectIdGraph;
 class KaStreamBuf;
 struct KaSecurityParams;
 class KaDbHostAppServices;
 class KaDbUndoFiler;
 class KaDbTransactionReactor;
+
+using KaDbObjectIdArray = KaArray<KaDbObjectId, KaClrMemAllocator<KaDbObjectId>>;
 
 // The drawing database: the object database of one drawing and the root every object hangs from.
 class KA_EXPORT KaDbDatabase : public KaDbObject
@@ -215,6 +220,20 @@ public:
   // Needs the linetype-file parser of the symbol tables: not built yet (3).
   void loadLineTypeFile(const KaString& ltName, const KaString& fileName, int duplicateLoading = 0,
                         int encoding = 0);
+
+  // ---- Purge ----
+  // Each walks every object reachable from the header (which needs the host's header filer: 20
+  // without one) and leaves the database's marks as they were.
+  // Keeps, in their order, the ids nothing refers to by a hard pointer or hard ownership; null ids and
+  // ids of another database go. An empty array is left alone.
+  void purge(KaDbObjectIdArray& ids);
+  // Keeps the nodes nothing outside the graph needs: a node referred to from outside goes, and so does
+  // every node it refers to by a hard pointer or hard ownership, through any number of nodes. Nodes
+  // that stand for no object of this database go too. 63 for a node that is no KaDbObjectIdGraphNode.
+  void purge(KaDbObjectIdGraph& graph);
+  // Adds to counter i the hard pointers and hard ownerships that reach id i (erased ids are not
+  // counted; an id given twice counts into the later counter). Nothing without counters.
+  void countHardReferences(const KaDbObjectIdArray& ids, KaUInt32* pCounts);
 
 private:
   friend class KaDbDatabaseImpl;

@@ -101,7 +101,7 @@ KaDbObjectId KaDwgProxyFiler::rdObjectIdRef(KaDb::ReferenceType* pRefType)
 {
   if (m_nIdIndex < 0 || static_cast<KaUInt32>(m_nIdIndex) >= m_ids.size())
     throw KaError_InvalidIndex();
-  const TypedId& typed = m_ids[static_cast<KaUInt32>(m_nIdIndex)];
+  const KaDbTypedId& typed = m_ids[static_cast<KaUInt32>(m_nIdIndex)];
   ++m_nIdIndex;
   if (pRefType)
     *pRefType = typed.type;
@@ -130,22 +130,22 @@ KaDbObjectId KaDwgProxyFiler::rdSoftPointerId()
 
 void KaDwgProxyFiler::wrSoftOwnershipId(const KaDbObjectId& id)
 {
-  m_ids.append(TypedId{id, KaDb::kSoftOwnershipRef});
+  m_ids.append(KaDbTypedId{id, KaDb::kSoftOwnershipRef});
 }
 
 void KaDwgProxyFiler::wrHardOwnershipId(const KaDbObjectId& id)
 {
-  m_ids.append(TypedId{id, KaDb::kHardOwnershipRef});
+  m_ids.append(KaDbTypedId{id, KaDb::kHardOwnershipRef});
 }
 
 void KaDwgProxyFiler::wrSoftPointerId(const KaDbObjectId& id)
 {
-  m_ids.append(TypedId{id, KaDb::kSoftPointerRef});
+  m_ids.append(KaDbTypedId{id, KaDb::kSoftPointerRef});
 }
 
 void KaDwgProxyFiler::wrHardPointerId(const KaDbObjectId& id)
 {
-  m_ids.append(TypedId{id, KaDb::kHardPointerRef});
+  m_ids.append(KaDbTypedId{id, KaDb::kHardPointerRef});
 }
 
 KaUInt64 KaDwgProxyFiler::getStringStreamSizeInBits() const

@@ -2,6 +2,7 @@
 #define KA_DWG_PROXY_FILER_H
 
 #include "KaArray.h"
+#include "KaDbObjectIdRefList.h"
 #include "KaDwgStream.h"
 
 class KaBitBinaryData;
@@ -15,12 +16,6 @@ class KaProxyStuff;
 class KaDwgProxyFiler : public KaDwgStream
 {
 public:
-  struct TypedId
-  {
-    KaDbObjectId id;
-    KaDb::ReferenceType type;
-  };
-
   KaDwgProxyFiler();
   ~KaDwgProxyFiler() override;
 
@@ -57,13 +52,13 @@ public:
   void wrHardPointerId(const KaDbObjectId& id) override;
 
   KaUInt64 getStringStreamSizeInBits() const;
-  const KaArray<TypedId>& ids() const { return m_ids; }
+  const KaArray<KaDbTypedId>& ids() const { return m_ids; }
 
 private:
   KaDbDatabase* m_pDatabase = nullptr;
   const KaProxyStuff* m_pProxyData = nullptr;
   KaInt32 m_nIdIndex = 0;
-  KaArray<TypedId> m_ids;
+  KaArray<KaDbTypedId> m_ids;
   KaSmartPtr<KaDwgStream> m_pStringStream;
   KaBitBinaryData* m_pData = nullptr;
   KaBitBinaryData* m_pStrings = nullptr;
