@@ -13,6 +13,7 @@
 #include <map>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 namespace
 {
@@ -433,9 +434,73 @@ void ExDbHeaderDatabaseValues::setValue(const KaString& name, Kind, const Value&
   notYet(name);
 }
 
-void ExDbHeaderDatabaseValues::addTrailingReferences(KaDbDwgFiler*)
+namespace
 {
-  // The references of a purge or wblock clone name standard records and dictionaries that the
-  // core's symbol tables and styles do not provide yet.
-  notYet(KaString(L"references"));
+// The entry of that name in a dictionary; null when the dictionary is missing or is none.
+KaDbObjectId entryOf(const KaDbObjectId& dictionaryId, const wchar_t* name)
+{
+  if (dictionaryId.isNull())
+    return KaDbObjectId();
+  KaDbObjectPtr pObject = dictionaryId.openObject(KaDb::kForRead);
+  KaDbDictionary* pDictionary = KaDbDictionary::cast(pObject.get());
+  return pDictionary ? pDictionary->getAt(KaString(name)) : KaDbObjectId();
+}
+
+const wchar_t* const kKeptVisualStyles[] = {
+    L"Flat",         L"FlatWithEdges", L"Gouraud",      L"GouraudWithEdges", L"2dWireframe", L"Wireframe",
+    L"Hidden",       L"Basic",         L"Realistic",    L"Conceptual",       L"Dim",         L"Brighten",
+    L"Thicken",      L"Linepattern",   L"Facepattern",  L"ColorChange",      L"JitterOff",   L"OverhangOff",
+    L"EdgeColorOff", L"Shades of Gray", L"Sketchy",     L"X-Ray",            L"Shaded with edges", L"Shaded"};
+
+// The viewport-table records named "*Active": their lookup by name needs the viewport table.
+std::vector<KaDbObjectId> activeViewports(KaDbDatabase*)
+{
+  throw KaError(eNotImplementedYet, KaString(L"purge references of the \"*Active\" viewports wait for KaDbViewportTable"));
+}
+} // namespace
+
+void ExDbHeaderDatabaseValues::addTrailingReferences(KaDbDwgFiler* pFiler)
+{
+  KaDbDatabase* pDb = m_pImpl->m_pDatabase;
+  const KaDbHeaderVariables& header = *m_pImpl;
+  const auto keep = [&](const KaDbObjectId& id) {
+    if (!id.isNull())
+      pFiler->addReference(id, KaDb::kHardPointerRef);
+  };
+  // A style current in the drawing, and the dictionary's "Standard" when it is another one.
+  const auto keepStyles = [&](const KaDbObjectId& dictionaryId, const KaDbObjectId& current) {
+    keep(current);
+    const KaDbObjectId standard = entryOf(dictionaryId, L"Standard");
+    if (standard != current)
+      keep(standard);
+  };
+  if (pFiler->filerType() == KaDb::kWblockCloneFiler)
+  {
+    // What every drawing a wblock makes must have.
+    keep(pDb->getRegAppAcadId());
+    keep(pDb->getLayerZeroId());
+    keep(pDb->getTextStyleStandardId());
+    keep(pDb->getDimStyleStandardId());
+    return;
+  }
+  // A purge keeps what the drawing itself needs.
+  keep(pDb->globalMaterialId());
+  keep(pDb->byBlockMaterialId());
+  keep(pDb->byLayerMaterialId());
+  keep(pDb->getRegAppAcadId());
+  // The standard dictionaries as the named-objects dictionary holds them now.
+  const KaDbObjectId namedObjects = m_pImpl->m_namedObjectsDictId;
+  keepStyles(entryOf(namedObjects, L"ACAD_MLINESTYLE"), header.getCMLSTYLE());
+  keep(entryOf(namedObjects, L"ACAD_SCALELIST"));
+  if (!header.getCANNOSCALE().isNull())
+    notYet(KaString(L"purge reference of the current annotation scale (waits for KaDbAnnotationScale)"));
+  keepStyles(entryOf(namedObjects, L"ACAD_TABLESTYLE"), header.getCTABLESTYLE());
+  keepStyles(entryOf(namedObjects, L"ACAD_MLEADERSTYLE"), header.getCMLEADERSTYLE());
+  keep(header.getCVIEWDETAILSTYLE());
+  keep(header.getCVIEWSECTIONSTYLE());
+  for (const KaDbObjectId& id : activeViewports(pDb))
+    keep(id);
+  const KaDbObjectId visualStyles = entryOf(namedObjects, L"ACAD_VISUALSTYLE");
+  for (const wchar_t* name : kKeptVisualStyles)
+    keep(entryOf(visualStyles, name));
 }

@@ -12,7 +12,8 @@ struct KaDbHeaderLoadInfo;
 // through the dimension record's conversions), its handle seed, reserved values, table, dictionary
 // and standard-record ids, and the host variables older files carry. Writing what only the symbol
 // tables can give (the current paper-space block, a standard record that is not cached, the name of
-// a DIMBLK block, the references of a purge or wblock clone) fails with 3 ("Not implemented yet").
+// a DIMBLK block, the "*Active" viewports a purge keeps, the standard text style a wblock clone
+// keeps) fails with 3 ("Not implemented yet").
 class ExDbHeaderDatabaseValues : public ExDbHeaderValues
 {
 public:

@@ -3,6 +3,7 @@
 #include "ExDbHeaderFiler.h"
 #include "KaDbDatabase.h"
 #include "KaDbDatabaseImpl.h"
+#include "KaDbDictionary.h"
 #include "KaDbHeaderLoadInfo.h"
 #include "KaDbXrecord.h"
 #include "KaMemoryDwgFiler.h"
@@ -408,6 +409,62 @@ TEST(HeaderFiler, DictionaryItemsNameTheirOwnSlots)
     values.setValue(L"$LAYERTABLE", ExDbHeaderValues::HardOwner, layers);
     EXPECT_EQ(pDb->getLayerTableId(), layers);
     EXPECT_EQ(KaDbObjectId(std::get<KaDbObjectId>(values.value(L"$LAYERTABLE", ExDbHeaderValues::HardOwner))), layers);
+  }
+  convertor.uninit();
+}
+
+namespace
+{
+// Keeps the references a purge or wblock-clone filer is given.
+class ReferenceFiler : public KaMemoryDwgFiler
+{
+public:
+  void addReference(const KaDbObjectId& id, KaDb::ReferenceType type) override
+  {
+    if (type == KaDb::kHardPointerRef)
+      references.push_back(id);
+  }
+  std::vector<KaDbObjectId> references;
+};
+} // namespace
+
+TEST(HeaderFiler, PurgeAndWblockKeepWhatTheDrawingNeedsUpToTheMissingTables)
+{
+  KaStaticRxObject<CConvertor> convertor;
+  convertor.init();
+  {
+    const KaDbDatabasePtr pDb = sourceDrawing(convertor);
+    KaDbDatabaseImpl* pImpl = implOf(pDb);
+    std::vector<KaDbObjectId> expected;
+    for (int slot : {KaDbDatabaseImpl::kMaterialGlobal, KaDbDatabaseImpl::kMaterialByBlock,
+                     KaDbDatabaseImpl::kMaterialByLayer, KaDbDatabaseImpl::kRegAppAcad})
+      expected.push_back(pImpl->m_cachedIds[slot] = newObjectIn(pDb.get()));
+    // The multiline styles: the current one, and "Standard" besides.
+    KaDbDictionaryPtr pRoot = KaDbDictionary::createObject();
+    pImpl->m_namedObjectsDictId = pDb->addKaDbObject(pRoot);
+    KaDbDictionaryPtr pStyles = KaDbDictionary::createObject();
+    pRoot->setAt(L"ACAD_MLINESTYLE", pStyles);
+    const KaDbObjectId standard = pStyles->setAt(L"Standard", KaDbXrecord::createObject().get());
+    const KaDbObjectId current = pStyles->setAt(L"Mine", KaDbXrecord::createObject().get());
+    pImpl->setCMLSTYLE(current);
+    expected.push_back(current);
+    expected.push_back(standard);
+
+    ReferenceFiler purge;
+    purge.setVersion(KaDb::kDHL_2018);
+    purge.setFilerType(KaDb::kPurgeFiler);
+    EXPECT_EQ(kaResultOf([&] { ExDbHeaderFiler::instance()->KaDbDatabase_dwgOutFields(pDb.get(), &purge); }),
+              eNotImplementedYet); // the "*Active" viewports
+    EXPECT_EQ(purge.references, expected);
+
+    ReferenceFiler wblock;
+    wblock.setVersion(KaDb::kDHL_2018);
+    wblock.setFilerType(KaDb::kWblockCloneFiler);
+    pImpl->m_cachedIds[KaDbDatabaseImpl::kLayerZero] = newObjectIn(pDb.get());
+    EXPECT_EQ(kaResultOf([&] { ExDbHeaderFiler::instance()->KaDbDatabase_dwgOutFields(pDb.get(), &wblock); }),
+              eNotImplementedYet); // text style "Standard"
+    EXPECT_EQ(wblock.references, (std::vector<KaDbObjectId>{pImpl->m_cachedIds[KaDbDatabaseImpl::kRegAppAcad],
+                                                            pImpl->m_cachedIds[KaDbDatabaseImpl::kLayerZero]}));
   }
   convertor.uninit();
 }
