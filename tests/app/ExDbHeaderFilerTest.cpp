@@ -263,8 +263,9 @@ TEST(HeaderFiler, DatabaseValuesOfANewDrawing)
     EXPECT_EQ(std::get<KaInt64>(values.value(L"DIMUNIT", ExDbHeaderValues::Int16)), 2);
     // A null DIMBLK is filed as the empty name.
     EXPECT_TRUE(std::get<KaString>(values.value(L"$DIMBLKNAME", ExDbHeaderValues::String)).isEmpty());
-    // The current paper-space block needs the block table.
-    EXPECT_NE(kaResultOf([&] { ExDbHeaderFiler::instance()->KaDbDatabase_dwgOutFields(pDb.get(), &filer); }), eOk);
+    // The current paper-space block is asked of the block table, which a drawing without contents lacks.
+    EXPECT_EQ(kaResultOf([&] { ExDbHeaderFiler::instance()->KaDbDatabase_dwgOutFields(pDb.get(), &filer); }),
+              eNullObjectId);
   }
   convertor.uninit();
 }
@@ -405,6 +406,12 @@ TEST(HeaderFiler, DictionaryItemsNameTheirOwnSlots)
       values.setValue(name, ExDbHeaderValues::HardPointer, id);
       EXPECT_EQ(KaDbObjectId(pImpl->m_dictionaryIds[slot]), id) << KaString(name).toUtf8();
     }
+    // The dictionary only versions 30 and newer carry has a slot of its own.
+    const KaDbObjectId pointClouds = pImpl->m_dictionaryIds[KaDbDatabaseImpl::kPointCloudDict];
+    const KaDbObjectId further = newObjectIn(pDb.get());
+    values.setValue(L"$DICTIONARY30", ExDbHeaderValues::HardPointer, further);
+    EXPECT_EQ(KaDbObjectId(pImpl->m_dictionaryIds[KaDbDatabaseImpl::kPointCloudDict]), pointClouds);
+    EXPECT_EQ(std::get<KaDbObjectId>(values.value(L"$DICTIONARY30", ExDbHeaderValues::HardPointer)), further);
     const KaDbObjectId layers = newObjectIn(pDb.get());
     values.setValue(L"$LAYERTABLE", ExDbHeaderValues::HardOwner, layers);
     EXPECT_EQ(pDb->getLayerTableId(), layers);
