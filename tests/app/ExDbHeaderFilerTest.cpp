@@ -261,8 +261,10 @@ TEST(HeaderFiler, DatabaseValuesOfANewDrawing)
     EXPECT_EQ(pDb->dimatfit(), 3);
     EXPECT_EQ(pDb->dimtmove(), 2);
     EXPECT_EQ(std::get<KaInt64>(values.value(L"DIMUNIT", ExDbHeaderValues::Int16)), 2);
-    // A null DIMBLK is filed as the empty name.
+    // A null DIMBLK is filed as the empty name; the name of a block needs the symbol-table records.
     EXPECT_TRUE(std::get<KaString>(values.value(L"$DIMBLKNAME", ExDbHeaderValues::String)).isEmpty());
+    KaDbDatabaseImpl::getImpl(pDb.get())->dimensionInfo().setDimblk1(pDb->addKaDbObject(KaDbXrecord::createObject().get()));
+    EXPECT_EQ(kaResultOf([&] { values.value(L"$DIMBLK1NAME", ExDbHeaderValues::String); }), eNotImplementedYet);
     // The current paper-space block is asked of the block table, which a drawing without contents lacks.
     EXPECT_EQ(kaResultOf([&] { ExDbHeaderFiler::instance()->KaDbDatabase_dwgOutFields(pDb.get(), &filer); }),
               eNullObjectId);
