@@ -6,12 +6,14 @@
 #include "KaDbHeaderLoadInfo.h"
 #include "KaDbHeaderVariables.h"
 #include "KaDbHostAppServices.h"
+#include "KaDimensionInfo.h"
 #include "KaError.h"
 #include "KaGeVector3d.h"
 
 #include <map>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 namespace
 {
@@ -40,6 +42,8 @@ Value toValue(const T& v)
     return static_cast<KaInt64>(v);
   else if constexpr (std::is_same_v<T, KaGeVector3d>)
     return KaGePoint3d(v.x, v.y, v.z); // directions are filed as points
+  else if constexpr (std::is_base_of_v<KaDbObjectId, T>)
+    return KaDbObjectId(v);
   else if constexpr (std::is_constructible_v<Value, T>)
     return v;
   else
@@ -58,6 +62,8 @@ T fromValue(const Value& value)
     const KaGePoint3d& p = std::get<KaGePoint3d>(value);
     return KaGeVector3d(p.x, p.y, p.z);
   }
+  else if constexpr (std::is_base_of_v<KaDbObjectId, T> && !std::is_same_v<T, KaDbObjectId>)
+    return T(fromValue<KaDbObjectId>(value));
   else if constexpr (std::is_constructible_v<Value, T>)
   {
     if (const T* p = std::get_if<T>(&value))
@@ -92,21 +98,113 @@ const std::map<std::wstring, Variable>& variables()
   return map;
 }
 
-// Ids the database keeps by position.
-const wchar_t* const kTables[] = {L"$BLOCKTABLE",   L"$LAYERTABLE", L"$STYLETABLE",   L"$LINETYPETABLE",
-                                  L"$VIEWTABLE",    L"$UCSTABLE",   L"$VPORTTABLE",   L"$APPIDTABLE",
-                                  L"$DIMSTYLETABLE", L"$VXTABLE"};
-const wchar_t* const kDictionaries[] = {L"ACAD_GROUP",         L"ACAD_MLINESTYLE", L"ACAD_LAYOUT",
-                                        L"ACAD_PLOTSETTINGS", L"ACAD_PLOTSTYLENAME", L"ACAD_MATERIAL",
-                                        L"ACAD_COLOR",        L"ACAD_VISUALSTYLE"};
-constexpr int kFurtherDictionary = 14;
-
-int indexOf(const wchar_t* const* names, int count, const KaString& name)
+// The dimension variables by their upper-case names, stored raw in the database's record.
+struct DimensionVariable
 {
-  for (int i = 0; i < count; ++i)
-    if (name == names[i])
-      return i;
+  Value (*get)(const KaDimensionInfo&);
+  void (*set)(KaDimensionInfo&, const Value&);
+};
+
+const std::map<std::wstring, DimensionVariable>& dimensionVariables()
+{
+  static const std::map<std::wstring, DimensionVariable> map = [] {
+    std::map<std::wstring, DimensionVariable> m;
+#define EX_DIM_ENTRY(Name, name, Type, ...)                                                                 \
+  m[KaString(L## #name).makeUpper().str()] = DimensionVariable{                                            \
+      [](const KaDimensionInfo& d) -> Value { return toValue<Type>(d.name()); },                           \
+      [](KaDimensionInfo& d, const Value& v) { d.set##Name(fromValue<Type>(v)); }};
+    KA_DIMENSION_VARIABLES(EX_DIM_ENTRY)
+#undef EX_DIM_ENTRY
+    // The legacy forms older files carry in place of DIMATFIT/DIMTMOVE and DIMLUNIT/DIMFRAC.
+    m[L"DIMFIT"] = DimensionVariable{[](const KaDimensionInfo& d) -> Value { return KaInt64(d.dimfit()); },
+                                     [](KaDimensionInfo& d, const Value& v) { d.setDimfit(static_cast<int>(integer(v))); }};
+    m[L"DIMUNIT"] = DimensionVariable{[](const KaDimensionInfo& d) -> Value { return KaInt64(d.dimunit()); },
+                                      [](KaDimensionInfo& d, const Value& v) { d.setDimunit(static_cast<int>(integer(v))); }};
+    return m;
+  }();
+  return map;
+}
+
+using Impl = KaDbDatabaseImpl;
+
+// Ids the database keeps by place, by the names of their header items.
+struct Slot
+{
+  const wchar_t* name;
+  int slot;
+};
+const Slot kTables[] = {{L"$BLOCKTABLE", Impl::kBlockTable},       {L"$LAYERTABLE", Impl::kLayerTable},
+                        {L"$STYLETABLE", Impl::kTextStyleTable},   {L"$LINETYPETABLE", Impl::kLinetypeTable},
+                        {L"$VIEWTABLE", Impl::kViewTable},         {L"$UCSTABLE", Impl::kUCSTable},
+                        {L"$VPORTTABLE", Impl::kViewportTable},    {L"$APPIDTABLE", Impl::kRegAppTable},
+                        {L"$DIMSTYLETABLE", Impl::kDimStyleTable}, {L"$VXTABLE", Impl::kVXTable}};
+const Slot kDictionaries[] = {{L"$ACAD_GROUP", Impl::kGroupDict},
+                              {L"$ACAD_MLINESTYLE", Impl::kMLStyleDict},
+                              {L"$ACAD_LAYOUT", Impl::kLayoutDict},
+                              {L"$ACAD_PLOTSETTINGS", Impl::kPlotSettingsDict},
+                              {L"$ACAD_PLOTSTYLENAME", Impl::kPlotStyleNameDict},
+                              {L"$ACAD_MATERIAL", Impl::kMaterialDict},
+                              {L"$ACAD_COLOR", Impl::kColorDict},
+                              {L"$ACAD_VISUALSTYLE", Impl::kVisualStyleDict}};
+// The dictionary only versions 30 and newer file: kept in the slot no other item uses.
+constexpr int kFurtherDictionary = Impl::kUnusedDict;
+// The cached dictionaries an undo record carries after the items, in the order it carries them.
+const int kUndoDictionaries[] = {Impl::kLayoutDict,         Impl::kPlotSettingsDict,  Impl::kColorDict,
+                                 Impl::kMaterialDict,       Impl::kVisualStyleDict,   Impl::kTableStyleDict,
+                                 Impl::kMLeaderStyleDict,   Impl::kPlotStyleNameDict, Impl::kScaleListDict,
+                                 Impl::kDetailViewStyleDict, Impl::kSectionViewStyleDict, Impl::kPointCloudDict,
+                                 Impl::kMLStyleDict,        Impl::kGroupDict};
+// Standard records kept in the record's cache.
+const Slot kCachedRecords[] = {{L"$VXRECORD", Impl::kVXHead},          {L"$UCSORTHOREF", Impl::kUcsOrthoRef},
+                               {L"$PUCSORTHOREF", Impl::kPUcsOrthoRef}, {L"$MODELSPACE", Impl::kModelSpace},
+                               {L"$BYLAYER", Impl::kLinetypeByLayer},  {L"$BYBLOCK", Impl::kLinetypeByBlock},
+                               {L"$CONTINUOUS", Impl::kLinetypeContinuous}};
+
+template <std::size_t N>
+int slotOf(const Slot (&slots)[N], const KaString& name)
+{
+  for (const Slot& s : slots)
+    if (name == s.name)
+      return s.slot;
   return -1;
+}
+
+bool isLive(const KaDbObjectId& id)
+{
+  return !id.isNull() && !id.isErased();
+}
+
+// The standard record to write: the cached id while it is live, else the database's own lookup,
+// which needs the symbol tables (3 until they exist).
+KaDbObjectId standardRecord(KaDbDatabase* pDb, int slot)
+{
+  const KaDbObjectId cached = KaDbDatabaseImpl::getImpl(pDb)->m_cachedIds[slot];
+  if (isLive(cached))
+    return cached;
+  switch (slot)
+  {
+  case Impl::kModelSpace:
+    return pDb->getModelSpaceId();
+  case Impl::kLinetypeByLayer:
+    return pDb->getLinetypeByLayerId();
+  case Impl::kLinetypeByBlock:
+    return pDb->getLinetypeByBlockId();
+  case Impl::kLinetypeContinuous:
+    return pDb->getLinetypeContinuousId();
+  default:
+    return cached; // kept as read: the current VX record and the orthographic reference UCSs
+  }
+}
+
+// The name of the block a DIMBLK variable refers to, as versions 21 and older file it.
+KaString blockName(const KaDbObjectId& id)
+{
+  if (id.isNull())
+    return KaString();
+  KaDbObjectPtr pObject = id.openObject(KaDb::kForRead, true);
+  if (pObject.isNull())
+    return KaString();
+  throw KaError(eNotImplementedYet, KaString(L"header item DIMBLK names wait for KaDbSymbolTableRecord"));
 }
 
 const int kLineWeights[] = {0, 5, 9, 13, 15, 18, 20, 25, 30, 35, 40, 50, 53, 60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
@@ -156,6 +254,8 @@ Value ExDbHeaderDatabaseValues::value(const KaString& name, Kind)
   const KaDbHeaderVariables& header = *m_pImpl;
   if (auto it = variables().find(name.str()); it != variables().end())
     return it->second.get(header);
+  if (auto it = dimensionVariables().find(name.str()); it != dimensionVariables().end())
+    return it->second.get(m_pImpl->dimensionInfo());
   if (name == L"HANDSEED")
     return m_pImpl->m_handseed;
   if (name.left(13) == L"$RESERVEDREAL")
@@ -166,13 +266,29 @@ Value ExDbHeaderDatabaseValues::value(const KaString& name, Kind)
     return static_cast<KaInt64>(m_pImpl->m_unnamedInts[name[12] - L'1']);
   if (name == L"$RESERVEDSHORT")
     return static_cast<KaInt64>(m_pImpl->m_unnamedShort);
-  if (const int table = indexOf(kTables, 10, name); table >= 0)
+  if (const int table = slotOf(kTables, name); table >= 0)
     return KaDbObjectId(m_pImpl->m_tableIds[table]);
   if (name == L"$NAMEDOBJECTS")
     return KaDbObjectId(m_pImpl->m_namedObjectsDictId);
   if (name == L"$DICTIONARY30")
     return KaDbObjectId(m_pImpl->m_dictionaryIds[kFurtherDictionary]);
-  if (name.left(1) == L"$" && indexOf(kDictionaries, 8, name.mid(1)) >= 0)
+  if (const int slot = slotOf(kCachedRecords, name); slot >= 0)
+    return standardRecord(m_pImpl->m_pDatabase, slot);
+  if (name == L"$PAPERSPACE")
+  {
+    const KaDbObjectId id = m_pImpl->m_bIncrementalSave ? m_pImpl->m_lastSavedPaperSpaceId
+                                                        : m_pImpl->m_pDatabase->getPaperSpaceId();
+    if (m_pFiler->filerType() == KaDb::kFileFiler)
+      m_pImpl->m_lastSavedPaperSpaceId = id;
+    return id;
+  }
+  if (name == L"$DIMBLKNAME")
+    return blockName(m_pImpl->dimensionInfo().dimblk());
+  if (name == L"$DIMBLK1NAME")
+    return blockName(m_pImpl->dimensionInfo().dimblk1());
+  if (name == L"$DIMBLK2NAME")
+    return blockName(m_pImpl->dimensionInfo().dimblk2());
+  if (slotOf(kDictionaries, name) >= 0)
   {
     // Looked up by name at the time of writing; a missing name or dictionary gives the null id.
     const KaDbObjectId dictionaryId = m_pImpl->m_namedObjectsDictId;
@@ -187,7 +303,7 @@ Value ExDbHeaderDatabaseValues::value(const KaString& name, Kind)
     return pDictionary->getAt(name.mid(1));
   }
   if (name.left(17) == L"$CACHEDDICTIONARY")
-    return KaDbObjectId(m_pImpl->m_cachedIds[std::stoi(name.mid(17).toUtf8())]);
+    return KaDbObjectId(m_pImpl->m_dictionaryIds[kUndoDictionaries[std::stoi(name.mid(17).toUtf8())]]);
   if (name == L"$PACKEDFLAGS")
   {
     const KaInt64 flags = (lineWeightIndex(header.getCELWEIGHT()) & 0x1F) | ((header.getENDCAPS() & 3) << 5) |
@@ -216,8 +332,6 @@ Value ExDbHeaderDatabaseValues::value(const KaString& name, Kind)
     if (name == L"PICKSTYLE")
       return static_cast<KaInt64>(pHost->getPICKSTYLE());
   }
-  // Dimension variables, the DIM block names, the standard block and linetype records, the
-  // paper-space rule and the current VX record need subsystems the core does not have yet.
   notYet(name);
 }
 
@@ -226,6 +340,8 @@ void ExDbHeaderDatabaseValues::setValue(const KaString& name, Kind, const Value&
   KaDbHeaderVariables& header = *m_pImpl;
   if (auto it = variables().find(name.str()); it != variables().end())
     return it->second.set(header, value);
+  if (auto it = dimensionVariables().find(name.str()); it != dimensionVariables().end())
+    return it->second.set(m_pImpl->dimensionInfo(), value);
   if (name == L"HANDSEED")
   {
     m_pImpl->m_handseed = std::get<KaDbHandle>(value);
@@ -251,7 +367,7 @@ void ExDbHeaderDatabaseValues::setValue(const KaString& name, Kind, const Value&
     m_pImpl->m_unnamedShort = static_cast<KaInt16>(integer(value));
     return;
   }
-  if (const int table = indexOf(kTables, 10, name); table >= 0)
+  if (const int table = slotOf(kTables, name); table >= 0)
   {
     m_pImpl->m_tableIds[table] = std::get<KaDbObjectId>(value);
     return;
@@ -266,17 +382,26 @@ void ExDbHeaderDatabaseValues::setValue(const KaString& name, Kind, const Value&
     m_pImpl->m_dictionaryIds[kFurtherDictionary] = std::get<KaDbObjectId>(value);
     return;
   }
-  if (name.left(1) == L"$")
+  if (const int dictionary = slotOf(kDictionaries, name); dictionary >= 0)
   {
-    if (const int dictionary = indexOf(kDictionaries, 8, name.mid(1)); dictionary >= 0)
-    {
-      m_pImpl->m_dictionaryIds[dictionary] = std::get<KaDbObjectId>(value);
-      return;
-    }
+    m_pImpl->m_dictionaryIds[dictionary] = std::get<KaDbObjectId>(value);
+    return;
   }
   if (name.left(17) == L"$CACHEDDICTIONARY")
   {
-    m_pImpl->m_cachedIds[std::stoi(name.mid(17).toUtf8())] = std::get<KaDbObjectId>(value);
+    m_pImpl->m_dictionaryIds[kUndoDictionaries[std::stoi(name.mid(17).toUtf8())]] = std::get<KaDbObjectId>(value);
+    return;
+  }
+  if (const int slot = slotOf(kCachedRecords, name); slot >= 0)
+  {
+    m_pImpl->m_cachedIds[slot] = std::get<KaDbObjectId>(value);
+    return;
+  }
+  if (name == L"$PAPERSPACE")
+  {
+    // Remembered as the paper space of the last save only when it comes from a file or a persistent copy.
+    if (m_pFiler->filerType() == KaDb::kFileFiler || m_pFiler->isPersistentMode())
+      m_pImpl->m_lastSavedPaperSpaceId = std::get<KaDbObjectId>(value);
     return;
   }
   if (name == L"$PACKEDFLAGS")
@@ -292,8 +417,11 @@ void ExDbHeaderDatabaseValues::setValue(const KaString& name, Kind, const Value&
     header.setOLESTARTUP((flags & (1 << 14)) != 0);
     return;
   }
-  if (m_pLoadInfo && name.left(7) == L"$DIMBLK")
+  if (name.left(7) == L"$DIMBLK")
   {
+    // Names only matter to a load, which turns them into block ids afterwards.
+    if (!m_pLoadInfo)
+      return;
     const KaString text = std::get<KaString>(value);
     if (name == L"$DIMBLKNAME")
       m_pLoadInfo->m_dimblk = text;
@@ -306,9 +434,73 @@ void ExDbHeaderDatabaseValues::setValue(const KaString& name, Kind, const Value&
   notYet(name);
 }
 
-void ExDbHeaderDatabaseValues::addTrailingReferences(KaDbDwgFiler*)
+namespace
 {
-  // The references of a purge or wblock clone name standard records and dictionaries that the
-  // core's symbol tables and styles do not provide yet.
-  notYet(KaString(L"references"));
+// The entry of that name in a dictionary; null when the dictionary is missing or is none.
+KaDbObjectId entryOf(const KaDbObjectId& dictionaryId, const wchar_t* name)
+{
+  if (dictionaryId.isNull())
+    return KaDbObjectId();
+  KaDbObjectPtr pObject = dictionaryId.openObject(KaDb::kForRead);
+  KaDbDictionary* pDictionary = KaDbDictionary::cast(pObject.get());
+  return pDictionary ? pDictionary->getAt(KaString(name)) : KaDbObjectId();
+}
+
+const wchar_t* const kKeptVisualStyles[] = {
+    L"Flat",         L"FlatWithEdges", L"Gouraud",      L"GouraudWithEdges", L"2dWireframe", L"Wireframe",
+    L"Hidden",       L"Basic",         L"Realistic",    L"Conceptual",       L"Dim",         L"Brighten",
+    L"Thicken",      L"Linepattern",   L"Facepattern",  L"ColorChange",      L"JitterOff",   L"OverhangOff",
+    L"EdgeColorOff", L"Shades of Gray", L"Sketchy",     L"X-Ray",            L"Shaded with edges", L"Shaded"};
+
+// The viewport-table records named "*Active": their lookup by name needs the viewport table.
+std::vector<KaDbObjectId> activeViewports(KaDbDatabase*)
+{
+  throw KaError(eNotImplementedYet, KaString(L"purge references of the \"*Active\" viewports wait for KaDbViewportTable"));
+}
+} // namespace
+
+void ExDbHeaderDatabaseValues::addTrailingReferences(KaDbDwgFiler* pFiler)
+{
+  KaDbDatabase* pDb = m_pImpl->m_pDatabase;
+  const KaDbHeaderVariables& header = *m_pImpl;
+  const auto keep = [&](const KaDbObjectId& id) {
+    if (!id.isNull())
+      pFiler->addReference(id, KaDb::kHardPointerRef);
+  };
+  // A style current in the drawing, and the dictionary's "Standard" when it is another one.
+  const auto keepStyles = [&](const KaDbObjectId& dictionaryId, const KaDbObjectId& current) {
+    keep(current);
+    const KaDbObjectId standard = entryOf(dictionaryId, L"Standard");
+    if (standard != current)
+      keep(standard);
+  };
+  if (pFiler->filerType() == KaDb::kWblockCloneFiler)
+  {
+    // What every drawing a wblock makes must have.
+    keep(pDb->getRegAppAcadId());
+    keep(pDb->getLayerZeroId());
+    keep(pDb->getTextStyleStandardId());
+    keep(pDb->getDimStyleStandardId());
+    return;
+  }
+  // A purge keeps what the drawing itself needs.
+  keep(pDb->globalMaterialId());
+  keep(pDb->byBlockMaterialId());
+  keep(pDb->byLayerMaterialId());
+  keep(pDb->getRegAppAcadId());
+  // The standard dictionaries as the named-objects dictionary holds them now.
+  const KaDbObjectId namedObjects = m_pImpl->m_namedObjectsDictId;
+  keepStyles(entryOf(namedObjects, L"ACAD_MLINESTYLE"), header.getCMLSTYLE());
+  keep(entryOf(namedObjects, L"ACAD_SCALELIST"));
+  if (!header.getCANNOSCALE().isNull())
+    notYet(KaString(L"purge reference of the current annotation scale (waits for KaDbAnnotationScale)"));
+  keepStyles(entryOf(namedObjects, L"ACAD_TABLESTYLE"), header.getCTABLESTYLE());
+  keepStyles(entryOf(namedObjects, L"ACAD_MLEADERSTYLE"), header.getCMLEADERSTYLE());
+  keep(header.getCVIEWDETAILSTYLE());
+  keep(header.getCVIEWSECTIONSTYLE());
+  for (const KaDbObjectId& id : activeViewports(pDb))
+    keep(id);
+  const KaDbObjectId visualStyles = entryOf(namedObjects, L"ACAD_VISUALSTYLE");
+  for (const wchar_t* name : kKeptVisualStyles)
+    keep(entryOf(visualStyles, name));
 }

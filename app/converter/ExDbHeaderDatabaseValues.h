@@ -7,11 +7,13 @@ class KaDbDatabase;
 class KaDbDatabaseImpl;
 struct KaDbHeaderLoadInfo;
 
-// The header items of a drawing's database: its header variables through their raw accessors
-// (a load stores values as read, with no checks and no notifications), its handle seed, reserved
-// values, table and dictionary ids, and the host variables older files carry. Items whose keeper
-// the core does not have yet (dimension variables, standard block and linetype records) fail with
-// 3 ("Not implemented yet").
+// The header items of a drawing's database: its header and dimension variables through their raw
+// accessors (a load stores values as read, with no checks and no notifications; DIMFIT and DIMUNIT
+// through the dimension record's conversions), its handle seed, reserved values, table, dictionary
+// and standard-record ids, and the host variables older files carry. Writing what only the symbol
+// tables can give (the current paper-space block, a standard record that is not cached, the name of
+// a DIMBLK block, the "*Active" viewports a purge keeps, the standard text style a wblock clone
+// keeps) fails with 3 ("Not implemented yet").
 class ExDbHeaderDatabaseValues : public ExDbHeaderValues
 {
 public:

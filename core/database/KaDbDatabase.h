@@ -3,11 +3,14 @@
 
 #include "KaArray.h"
 #include "KaClrMemAllocator.h"
+#include "KaCmColor.h"
 #include "KaDbDate.h"
 #include "KaDbHeaderTypes.h"
 #include "KaDbObject.h"
 #include "KaGePoint3d.h"
 #include "KaGeVector3d.h"
+
+#include "KaDimensionVariables.inc"
 
 class KaDbAuditInfo;
 class KaHandleTree;
@@ -206,6 +209,22 @@ public:
   // The header section, through the host services' header filer.
   KaResult dwgInFields(KaDbDwgFiler* pFiler) override;
   void dwgOutFields(KaDbDwgFiler* pFiler) const override;
+
+  // ---- Dimension variables ----
+  // One getter and setter per variable (dimadec / setDimadec ... dimaltmzs / setDimaltmzs). A setter
+  // checks the value (KaError_InvalidSysvarValue, also while undoing), does nothing for the stored
+  // value, else records the old value for undo, announces the change, stores it and announces it done.
+#define KA_DB_DECLARE_DIMENSION_ACCESSORS(Name, name, Type, ...) \
+  virtual Type name() const;                                    \
+  virtual void set##Name(Type value);
+  KA_DIMENSION_VARIABLES(KA_DB_DECLARE_DIMENSION_ACCESSORS)
+#undef KA_DB_DECLARE_DIMENSION_ACCESSORS
+  // The legacy DIMFIT and DIMUNIT, converted from and to their replacements; raw stores, with no
+  // check, undo record or notification.
+  int dimfit() const;
+  void setDimfit(int value);
+  int dimunit() const;
+  void setDimunit(int value);
 
   KaString getFilename() const;
   void setFilename(const KaString& fileName);

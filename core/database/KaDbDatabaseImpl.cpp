@@ -501,3 +501,27 @@ bool KaDbDatabaseImpl::isDatabaseConverting() const
 {
   return m_pConversionMeter && m_pConversionMeter->inProgress();
 }
+
+// ---- Dimension variables ----
+
+void KaDbDatabaseImpl::fire_headerSysVarWillChange(const KaDbDatabase* pDb, const KaString& name)
+{
+  fireDbReactors([&](KaDbDatabaseReactor* r) { r->headerSysVarWillChange(pDb, name); });
+}
+
+void KaDbDatabaseImpl::fire_headerSysVarChanged(const KaDbDatabase* pDb, const KaString& name)
+{
+  fireDbReactors([&](KaDbDatabaseReactor* r) { r->headerSysVarChanged(pDb, name); });
+}
+
+#define KA_DB_DEFINE_DIMENSION_FIRE(Name, name, ...)                                                    \
+  void KaDbDatabaseImpl::fire_headerSysVar_##name##_WillChange(const KaDbDatabase* pDb)                 \
+  {                                                                                                     \
+    fireDbReactors([&](KaDbDatabaseReactor* r) { r->headerSysVar_##name##_WillChange(pDb); });          \
+  }                                                                                                     \
+  void KaDbDatabaseImpl::fire_headerSysVar_##name##_Changed(const KaDbDatabase* pDb)                    \
+  {                                                                                                     \
+    fireDbReactors([&](KaDbDatabaseReactor* r) { r->headerSysVar_##name##_Changed(pDb); });             \
+  }
+KA_DIMENSION_VARIABLES(KA_DB_DEFINE_DIMENSION_FIRE)
+#undef KA_DB_DEFINE_DIMENSION_FIRE

@@ -2,6 +2,7 @@
 #define KA_DB_DATABASE_IMPL_H
 
 #include "KaDbHeaderVariables.h"
+#include "KaDimensionInfo.h"
 #include "KaDbObjectImpl.h"
 #include "KaDbRecomposeSet.h"
 #include "KaHandleTree.h"
@@ -166,6 +167,25 @@ public:
   static void dwgInChecksum(KaDbDwgFiler* pFiler);
   static void dwgOutChecksum(KaDbDwgFiler* pFiler);
 
+  // ---- Dimension variables ----
+  // The drawing's own dimension variables; the database's accessors add checks, undo and
+  // notifications around the record's raw stores.
+  KaDimensionInfo& dimensionInfo() { return m_dimensionInfo; }
+  const KaDimensionInfo& dimensionInfo() const { return m_dimensionInfo; }
+  // Header-variable change notifications by name (the upper-case name), and one pair per
+  // dimension variable; nothing is delivered while notifications are suppressed.
+  void fire_headerSysVarWillChange(const KaDbDatabase* pDb, const KaString& name);
+  void fire_headerSysVarChanged(const KaDbDatabase* pDb, const KaString& name);
+#define KA_DB_DECLARE_DIMENSION_FIRE(Name, name, ...)                  \
+  void fire_headerSysVar_##name##_WillChange(const KaDbDatabase* pDb); \
+  void fire_headerSysVar_##name##_Changed(const KaDbDatabase* pDb);
+  KA_DIMENSION_VARIABLES(KA_DB_DECLARE_DIMENSION_FIRE)
+#undef KA_DB_DECLARE_DIMENSION_FIRE
+  // The paper-space block id the last file save wrote, and whether an incremental save is under way
+  // (the header section then writes that id again).
+  KaDbObjectId m_lastSavedPaperSpaceId;
+  bool m_bIncrementalSave = false;
+
   KaMutexPool& mutexPool() { return m_mutexPool; }
   KaMutex& reactorMutex() { return m_reactorMutex; }
 
@@ -298,6 +318,7 @@ private:
   std::unique_ptr<KaDbPager> m_pPager;
   TransChangesFlusher* m_pChangesFlusher = nullptr;
   KaDbRecomposeSet m_recomposeSet;
+  KaDimensionInfo m_dimensionInfo;
 
   template <class Notify>
   void fireDbReactors(const Notify& notify);

@@ -3,6 +3,9 @@
 #include "ExDbHeaderFiler.h"
 #include "KaDbDatabase.h"
 #include "KaDbDatabaseImpl.h"
+#include "KaDbDictionary.h"
+#include "KaDbHeaderLoadInfo.h"
+#include "KaDbXrecord.h"
 #include "KaMemoryDwgFiler.h"
 #include "KaResultOf.h"
 #include "KaStaticRxObject.h"
@@ -250,10 +253,227 @@ TEST(HeaderFiler, DatabaseValuesOfANewDrawing)
     // Read raw: a value outside the typed setter's range is kept as read.
     values.setValue(L"LUNITS", ExDbHeaderValues::Int16, KaInt64(77));
     EXPECT_EQ(header.getLUNITS(), 77);
-    // The dimension variables have no keeper in the core yet: the header cannot be filed whole.
-    EXPECT_EQ(kaResultOf([&] { values.value(L"DIMSCALE", ExDbHeaderValues::Double); }), eNotImplementedYet);
+    // Dimension variables are kept raw in the database's record, DIMFIT and DIMUNIT through its conversions.
+    EXPECT_EQ(std::get<double>(values.value(L"DIMSCALE", ExDbHeaderValues::Double)), 1.0);
+    values.setValue(L"DIMDEC", ExDbHeaderValues::Int16, KaInt64(99));
+    EXPECT_EQ(pDb->dimdec(), 99);
+    values.setValue(L"DIMFIT", ExDbHeaderValues::UInt8, KaInt64(5));
+    EXPECT_EQ(pDb->dimatfit(), 3);
+    EXPECT_EQ(pDb->dimtmove(), 2);
+    EXPECT_EQ(std::get<KaInt64>(values.value(L"DIMUNIT", ExDbHeaderValues::Int16)), 2);
+    // A null DIMBLK is filed as the empty name; the name of a block needs the symbol-table records.
+    EXPECT_TRUE(std::get<KaString>(values.value(L"$DIMBLKNAME", ExDbHeaderValues::String)).isEmpty());
+    KaDbDatabaseImpl::getImpl(pDb.get())->dimensionInfo().setDimblk1(pDb->addKaDbObject(KaDbXrecord::createObject().get()));
+    EXPECT_EQ(kaResultOf([&] { values.value(L"$DIMBLK1NAME", ExDbHeaderValues::String); }), eNotImplementedYet);
+    // The current paper-space block is asked of the block table, which a drawing without contents lacks.
     EXPECT_EQ(kaResultOf([&] { ExDbHeaderFiler::instance()->KaDbDatabase_dwgOutFields(pDb.get(), &filer); }),
+              eNullObjectId);
+  }
+  convertor.uninit();
+}
+
+namespace
+{
+KaDbObjectId newObjectIn(KaDbDatabase* pDb)
+{
+  return pDb->addKaDbObject(KaDbXrecord::createObject().get());
+}
+
+KaDbDatabaseImpl* implOf(const KaDbDatabasePtr& pDb)
+{
+  return KaDbDatabaseImpl::getImpl(pDb.get());
+}
+
+// A drawing whose standard ids are cached as a loaded drawing has them, with dimension variables
+// away from their defaults, saved incrementally (the paper-space block is the one of the last save).
+KaDbDatabasePtr sourceDrawing(CConvertor& host)
+{
+  KaDbDatabasePtr pDb = host.createDatabase(false);
+  KaDbDatabaseImpl* pImpl = implOf(pDb);
+  for (KaDbHardOwnershipId& id : pImpl->m_tableIds)
+    id = newObjectIn(pDb.get());
+  for (int slot : {KaDbDatabaseImpl::kModelSpace, KaDbDatabaseImpl::kLinetypeByLayer, KaDbDatabaseImpl::kLinetypeByBlock,
+                   KaDbDatabaseImpl::kLinetypeContinuous, KaDbDatabaseImpl::kVXHead, KaDbDatabaseImpl::kUcsOrthoRef,
+                   KaDbDatabaseImpl::kPUcsOrthoRef})
+    pImpl->m_cachedIds[slot] = newObjectIn(pDb.get());
+  pImpl->m_bIncrementalSave = true;
+  pImpl->m_lastSavedPaperSpaceId = newObjectIn(pDb.get());
+  KaDimensionInfo& dims = pImpl->dimensionInfo();
+  dims.setDimasz(0.3);
+  dims.setDimatfit(3);
+  dims.setDimtmove(1);
+  dims.setDimlunit(4);
+  dims.setDimfrac(2);
+  dims.setDimpost(L"<> mm");
+  dims.setDimzin(12);
+  dims.setDimtxsty(newObjectIn(pDb.get()));
+  dims.setDimltype(newObjectIn(pDb.get()));
+  dims.setDimmzs(L"cm");
+  dims.setDimjogang(1.0);
+  return pDb;
+}
+} // namespace
+
+TEST(HeaderFiler, DatabaseHeaderRoundTripsAtEveryVersionBoundary)
+{
+  KaStaticRxObject<CConvertor> convertor;
+  convertor.init();
+  {
+    const KaDbDatabasePtr pSource = sourceDrawing(convertor);
+    const KaDimensionInfo& in = implOf(pSource)->dimensionInfo();
+    for (int version : {16, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 33})
+    {
+      KaMemoryDwgFiler first;
+      first.setVersion(static_cast<KaDb::DwgVersion>(version));
+      first.setFilerType(KaDb::kFileFiler);
+      ExDbHeaderFiler::instance()->KaDbDatabase_dwgOutFields(pSource.get(), &first);
+      first.rewind();
+
+      KaDbDatabasePtr pTarget = convertor.createDatabase(false);
+      KaDbHeaderLoadInfo loadInfo;
+      ExDbHeaderFiler::instance()->KaDbDatabaseImpl_dwgInFields(implOf(pTarget), &first, &loadInfo);
+      EXPECT_EQ(first.tell(), first.bytes().size()) << version;
+      const KaDimensionInfo& out = implOf(pTarget)->dimensionInfo();
+      EXPECT_EQ(out.dimasz(), 0.3) << version;
+      EXPECT_EQ(out.dimatfit(), 3) << version;
+      EXPECT_EQ(out.dimtmove(), 1) << version; // DIMFIT 4 up to version 21
+      EXPECT_EQ(out.dimlunit(), 4) << version;
+      EXPECT_EQ(out.dimfrac(), 2) << version;  // DIMUNIT 6 up to version 21
+      EXPECT_EQ(out.dimpost(), KaString(L"<> mm")) << version;
+      EXPECT_EQ(out.dimzin(), 12) << version;
+      EXPECT_EQ(out.dimtxsty(), in.dimtxsty()) << version;
+      EXPECT_EQ(out.dimltype() == in.dimltype(), version >= 26) << version;
+      EXPECT_EQ(out.dimjogang(), version >= 26 ? 1.0 : 0.7853981633974483) << version;
+      EXPECT_EQ(out.dimmzs(), version >= 28 ? KaString(L"cm") : KaString()) << version;
+      EXPECT_TRUE(loadInfo.m_dimblk.isEmpty());
+      // Tables land in their own places; a file's paper space is remembered as the last saved one.
+      EXPECT_EQ(pTarget->getLayerTableId(), pSource->getLayerTableId()) << version;
+      EXPECT_EQ(pTarget->getDimStyleTableId(), pSource->getDimStyleTableId()) << version;
+      EXPECT_EQ(pTarget->getRegAppTableId(), pSource->getRegAppTableId()) << version;
+      EXPECT_EQ(implOf(pTarget)->m_lastSavedPaperSpaceId, implOf(pSource)->m_lastSavedPaperSpaceId) << version;
+
+      // Written again, the header is the same byte for byte.
+      implOf(pTarget)->m_bIncrementalSave = true;
+      KaMemoryDwgFiler second;
+      second.setVersion(static_cast<KaDb::DwgVersion>(version));
+      second.setFilerType(KaDb::kFileFiler);
+      ExDbHeaderFiler::instance()->KaDbDatabase_dwgOutFields(pTarget.get(), &second);
+      EXPECT_EQ(second.bytes(), first.bytes()) << version;
+      EXPECT_EQ(second.log, first.log) << version;
+    }
+
+    // Without an incremental save the current paper-space block is asked of the block table.
+    implOf(pSource)->m_bIncrementalSave = false;
+    KaMemoryDwgFiler filer;
+    filer.setVersion(KaDb::kDHL_2018);
+    filer.setFilerType(KaDb::kFileFiler);
+    EXPECT_EQ(kaResultOf([&] { ExDbHeaderFiler::instance()->KaDbDatabase_dwgOutFields(pSource.get(), &filer); }),
               eNotImplementedYet);
+  }
+  convertor.uninit();
+}
+
+TEST(HeaderFiler, DictionaryItemsNameTheirOwnSlots)
+{
+  KaStaticRxObject<CConvertor> convertor;
+  convertor.init();
+  {
+    KaDbDatabasePtr pDb(KaDbDatabase::desc()->create());
+    KaDbDatabaseImpl* pImpl = implOf(pDb);
+    KaMemoryDwgFiler filer;
+    filer.setVersion(KaDb::kDHL_2018);
+    filer.setFilerType(KaDb::kUndoFiler);
+    ExDbHeaderDatabaseValues values(pImpl, &filer, nullptr);
+    // The undo record's cached dictionaries, in the order it carries them.
+    const int order[] = {KaDbDatabaseImpl::kLayoutDict,         KaDbDatabaseImpl::kPlotSettingsDict,
+                         KaDbDatabaseImpl::kColorDict,          KaDbDatabaseImpl::kMaterialDict,
+                         KaDbDatabaseImpl::kVisualStyleDict,    KaDbDatabaseImpl::kTableStyleDict,
+                         KaDbDatabaseImpl::kMLeaderStyleDict,   KaDbDatabaseImpl::kPlotStyleNameDict,
+                         KaDbDatabaseImpl::kScaleListDict,      KaDbDatabaseImpl::kDetailViewStyleDict,
+                         KaDbDatabaseImpl::kSectionViewStyleDict, KaDbDatabaseImpl::kPointCloudDict,
+                         KaDbDatabaseImpl::kMLStyleDict,        KaDbDatabaseImpl::kGroupDict};
+    for (int i = 0; i < 14; ++i)
+    {
+      const KaDbObjectId id = newObjectIn(pDb.get());
+      values.setValue(KaString().format(L"$CACHEDDICTIONARY%d", i), ExDbHeaderValues::HardPointer, id);
+      EXPECT_EQ(KaDbObjectId(pImpl->m_dictionaryIds[order[i]]), id) << i;
+    }
+    const std::pair<const wchar_t*, int> named[] = {{L"$ACAD_PLOTSTYLENAME", KaDbDatabaseImpl::kPlotStyleNameDict},
+                                                    {L"$ACAD_MATERIAL", KaDbDatabaseImpl::kMaterialDict},
+                                                    {L"$ACAD_COLOR", KaDbDatabaseImpl::kColorDict},
+                                                    {L"$ACAD_VISUALSTYLE", KaDbDatabaseImpl::kVisualStyleDict}};
+    for (const auto& [name, slot] : named)
+    {
+      const KaDbObjectId id = newObjectIn(pDb.get());
+      values.setValue(name, ExDbHeaderValues::HardPointer, id);
+      EXPECT_EQ(KaDbObjectId(pImpl->m_dictionaryIds[slot]), id) << KaString(name).toUtf8();
+    }
+    // The dictionary only versions 30 and newer carry has a slot of its own.
+    const KaDbObjectId pointClouds = pImpl->m_dictionaryIds[KaDbDatabaseImpl::kPointCloudDict];
+    const KaDbObjectId further = newObjectIn(pDb.get());
+    values.setValue(L"$DICTIONARY30", ExDbHeaderValues::HardPointer, further);
+    EXPECT_EQ(KaDbObjectId(pImpl->m_dictionaryIds[KaDbDatabaseImpl::kPointCloudDict]), pointClouds);
+    EXPECT_EQ(std::get<KaDbObjectId>(values.value(L"$DICTIONARY30", ExDbHeaderValues::HardPointer)), further);
+    const KaDbObjectId layers = newObjectIn(pDb.get());
+    values.setValue(L"$LAYERTABLE", ExDbHeaderValues::HardOwner, layers);
+    EXPECT_EQ(pDb->getLayerTableId(), layers);
+    EXPECT_EQ(KaDbObjectId(std::get<KaDbObjectId>(values.value(L"$LAYERTABLE", ExDbHeaderValues::HardOwner))), layers);
+  }
+  convertor.uninit();
+}
+
+namespace
+{
+// Keeps the references a purge or wblock-clone filer is given.
+class ReferenceFiler : public KaMemoryDwgFiler
+{
+public:
+  void addReference(const KaDbObjectId& id, KaDb::ReferenceType type) override
+  {
+    if (type == KaDb::kHardPointerRef)
+      references.push_back(id);
+  }
+  std::vector<KaDbObjectId> references;
+};
+} // namespace
+
+TEST(HeaderFiler, PurgeAndWblockKeepWhatTheDrawingNeedsUpToTheMissingTables)
+{
+  KaStaticRxObject<CConvertor> convertor;
+  convertor.init();
+  {
+    const KaDbDatabasePtr pDb = sourceDrawing(convertor);
+    KaDbDatabaseImpl* pImpl = implOf(pDb);
+    std::vector<KaDbObjectId> expected;
+    for (int slot : {KaDbDatabaseImpl::kMaterialGlobal, KaDbDatabaseImpl::kMaterialByBlock,
+                     KaDbDatabaseImpl::kMaterialByLayer, KaDbDatabaseImpl::kRegAppAcad})
+      expected.push_back(pImpl->m_cachedIds[slot] = newObjectIn(pDb.get()));
+    // The multiline styles: the current one, and "Standard" besides.
+    KaDbDictionaryPtr pRoot = KaDbDictionary::createObject();
+    pImpl->m_namedObjectsDictId = pDb->addKaDbObject(pRoot);
+    KaDbDictionaryPtr pStyles = KaDbDictionary::createObject();
+    pRoot->setAt(L"ACAD_MLINESTYLE", pStyles);
+    const KaDbObjectId standard = pStyles->setAt(L"Standard", KaDbXrecord::createObject().get());
+    const KaDbObjectId current = pStyles->setAt(L"Mine", KaDbXrecord::createObject().get());
+    pImpl->setCMLSTYLE(current);
+    expected.push_back(current);
+    expected.push_back(standard);
+
+    ReferenceFiler purge;
+    purge.setVersion(KaDb::kDHL_2018);
+    purge.setFilerType(KaDb::kPurgeFiler);
+    EXPECT_EQ(kaResultOf([&] { ExDbHeaderFiler::instance()->KaDbDatabase_dwgOutFields(pDb.get(), &purge); }),
+              eNotImplementedYet); // the "*Active" viewports
+    EXPECT_EQ(purge.references, expected);
+
+    ReferenceFiler wblock;
+    wblock.setVersion(KaDb::kDHL_2018);
+    wblock.setFilerType(KaDb::kWblockCloneFiler);
+    pImpl->m_cachedIds[KaDbDatabaseImpl::kLayerZero] = newObjectIn(pDb.get());
+    EXPECT_EQ(kaResultOf([&] { ExDbHeaderFiler::instance()->KaDbDatabase_dwgOutFields(pDb.get(), &wblock); }),
+              eNotImplementedYet); // text style "Standard"
+    EXPECT_EQ(wblock.references, (std::vector<KaDbObjectId>{pImpl->m_cachedIds[KaDbDatabaseImpl::kRegAppAcad],
+                                                            pImpl->m_cachedIds[KaDbDatabaseImpl::kLayerZero]}));
   }
   convertor.uninit();
 }
