@@ -58,6 +58,7 @@ KaDbDatabase::KaDbDatabase() : KaDbObject(new KaDbDatabaseImpl)
     KaDbStub* pStub = m_pDbImpl->m_id;
     pStub->setObject(this); // the stub's counted reference
     pStub->setFlags(kStubDatabase, true);
+    m_pDbImpl->m_formatter.setDatabase(this);
   }
   catch (...)
   {
@@ -1491,4 +1492,10 @@ KaSmartPtr<KaRxClass> kaDbGetClassAt(KaDbDatabase* pDb, const KaString& classNam
 void kaDbRemoveAllClasses(KaDbDatabase* pDb)
 {
   KaDbDatabaseImpl::getImpl(pDb)->classList().removeAll();
+}
+
+// ---- Units formatter ----
+KaDbUnitsFormatter& KaDbDatabase::formatter()
+{
+  return m_pDbImpl->m_formatter;
 }

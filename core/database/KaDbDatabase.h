@@ -17,6 +17,7 @@ struct KaSecurityParams;
 class KaDbHostAppServices;
 class KaDbUndoFiler;
 class KaDbTransactionReactor;
+class KaDbUnitsFormatter;
 
 // The drawing database: the object database of one drawing and the root every object hangs from.
 class KA_EXPORT KaDbDatabase : public KaDbObject
@@ -210,6 +211,10 @@ public:
   // Needs the linetype-file parser of the symbol tables: not built yet (3).
   void loadLineTypeFile(const KaString& ltName, const KaString& fileName, int duplicateLoading = 0,
                         int encoding = 0);
+
+  // ---- Units formatter ----
+  // The drawing's own formatter, bound to this database for its whole life.
+  KaDbUnitsFormatter& formatter();
 
 private:
   friend class KaDbDatabaseImpl;

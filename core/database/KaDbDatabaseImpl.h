@@ -12,6 +12,7 @@
 #include "KaRxClassesDictionaryImpl.h"
 #include "KaSecurityParams.h"
 #include "KaStaticRxObject.h"
+#include "KaDbUnitsFormatterImpl.h"
 
 #include <deque>
 #include <memory>
@@ -261,6 +262,8 @@ public:
   KaDbAuditInfo* m_pRecoverInfo = nullptr;
   KaDb::SaveType m_saveType = KaDb::kDwg;
   KaSecurityParams m_securityParams;
+  // The drawing's units formatter; the database sets itself into it when constructed.
+  KaStaticRxObject<KaDbUnitsFormatterImpl> m_formatter;
 
 private:
   friend class KaDbDatabase;
