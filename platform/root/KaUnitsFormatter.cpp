@@ -175,6 +175,10 @@ std::wstring formatLength(double a, int units, int precision, int dimzin, bool i
 {
   const bool leading = (dimzin & KaUnitsFormatter::kSuppressLeadingZeros) != 0;
   const bool trailing = (dimzin & KaUnitsFormatter::kSuppressTrailingZeros) != 0;
+  // Counting steps of a fraction or a foot would overflow; such a length reads best as a power of ten.
+  if (a > 1e300 && (units == KaUnitsFormatter::kEngineering || units == KaUnitsFormatter::kArchitectural ||
+                    units == KaUnitsFormatter::kFractional))
+    units = KaUnitsFormatter::kScientific;
   switch (units)
   {
   case KaUnitsFormatter::kScientific:

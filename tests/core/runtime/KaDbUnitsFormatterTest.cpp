@@ -280,6 +280,22 @@ TEST_F(KaDbUnitsFormatterTest, ColoursReadBackAsWritten)
         << utf8(KaDbUnitsFormatter::formatColor(c));
 }
 
+// Short texts over the characters the readers look at: each is read or refused with a KaError.
+TEST_F(KaDbUnitsFormatterTest, ReadersRefuseAnyShortTextCleanly)
+{
+  const std::wstring alphabet = L"09.-,:$\"'rgbRGByn dDNE/";
+  header()->setAUNITS(KaUnitsFormatter::kGrads);
+  for (wchar_t a : alphabet)
+    for (wchar_t b : alphabet)
+      for (wchar_t c : alphabet)
+      {
+        const KaString text(std::wstring{a, b, c});
+        kaResultOf([&] { KaDbUnitsFormatter::unformatColor(text); });
+        kaResultOf([&] { formatter().unformatPoint(text); });
+        kaResultOf([&] { formatter().unformatAngle(text); });
+      }
+}
+
 TEST_F(KaDbUnitsFormatterTest, AutoFormatVariable)
 {
   struct Case

@@ -111,6 +111,10 @@ const LengthCase kLengths[] = {
     {-2.75, UF::kFractional, 2, 0, 0, L"-2 3/4"},
     {3.0, UF::kFractional, 4, 0, 0, L"3"},
     {2.99, UF::kFractional, 4, 0, 0, L"3"},
+    // beyond what feet or fractions can count
+    {1e305, UF::kArchitectural, 2, 0, 0, L"1.00E+305"},
+    {-1.7976931348623157e308, UF::kFractional, 2, 0, 0, L"-1.80E+308"},
+    {1.7976931348623157e308, UF::kEngineering, 8, 0, 0, L"1.79769313E+308"},
 };
 // clang-format on
 
@@ -304,6 +308,34 @@ TEST(KaUnitsFormatter, LineWeights)
       {L"", eInvalidInput},    {L"3", eOutOfRange},       {L"1e999", eOutOfRange}};
   for (const auto& [text, code] : bad)
     EXPECT_EQ(resultOf([&] { UF::unformatLineWeight(text); }), code) << utf8(text);
+}
+
+// Every short text over the characters the readers look at: each is read or refused with a KaError.
+TEST(KaUnitsFormatter, ReadersRefuseAnyShortTextCleanly)
+{
+  const std::wstring alphabet = L"09.-+/'\" dDgGrRnNsSeEwWmi,:$\u00B0x";
+  std::wstring text;
+  std::function<void(std::size_t)> each = [&](std::size_t depth) {
+    const KaString t(text);
+    const auto readers = {std::function<void()>([&] { UF::unformatL(t); }),
+                          std::function<void()>([&] { UF::unformatA_unnorm(t, false); }),
+                          std::function<void()>([&] { UF::unformatLineWeight(t); }),
+                          std::function<void()>([&] { KaUnitsFormatterTool::toInt(t, -5, 5); })};
+    for (const auto& read : readers)
+    {
+      const KaResult code = resultOf(read);
+      EXPECT_TRUE(code == eOk || code == eInvalidInput || code == eOutOfRange) << utf8(t);
+    }
+    if (depth == 3)
+      return;
+    for (wchar_t c : alphabet)
+    {
+      text.push_back(c);
+      each(depth + 1);
+      text.pop_back();
+    }
+  };
+  each(0);
 }
 
 TEST(KaUnitsFormatterTool, Next)
