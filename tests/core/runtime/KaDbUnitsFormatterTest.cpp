@@ -70,6 +70,20 @@ TEST_F(KaDbUnitsFormatterTest, PseudoConstructorMakesAFormatterWithoutDatabase)
   EXPECT_EQ(pFormatter->formatLinear(2.5), L"2.5000");
 }
 
+TEST_F(KaDbUnitsFormatterTest, AHostMayRegisterTheFormatterClass)
+{
+  KaDbUnitsFormatterImpl::rxInit();
+  ASSERT_NE(KaDbUnitsFormatterImpl::desc(), nullptr);
+  EXPECT_EQ(KaDbUnitsFormatterImpl::desc()->myParent(), KaDbUnitsFormatter::desc());
+  KaRxObjectPtr p = KaDbUnitsFormatterImpl::desc()->create();
+  ASSERT_FALSE(p.isNull());
+  EXPECT_EQ(p->isA(), KaDbUnitsFormatterImpl::desc());
+  EXPECT_EQ(static_cast<KaDbUnitsFormatterImpl*>(p.get())->database(), nullptr);
+  p = KaRxObjectPtr();
+  KaDbUnitsFormatterImpl::rxUninit();
+  EXPECT_EQ(KaDbUnitsFormatterImpl::desc(), nullptr);
+}
+
 TEST_F(KaDbUnitsFormatterTest, WithoutDatabaseDecimalPrecisionFourAndWholeDegrees)
 {
   const std::pair<double, const wchar_t*> lengths[] = {
