@@ -65,6 +65,7 @@ KaDbDatabase::KaDbDatabase() : KaDbObject(new KaDbDatabaseImpl)
     KaDbStub* pStub = m_pDbImpl->m_id;
     pStub->setObject(this); // the stub's counted reference
     pStub->setFlags(kStubDatabase, true);
+    m_pDbImpl->m_formatter.setDatabase(this);
   }
   catch (...)
   {
@@ -1739,4 +1740,10 @@ int KaDbDatabase::dimunit() const
 void KaDbDatabase::setDimunit(int value)
 {
   m_pDbImpl->dimensionInfo().setDimunit(value);
+}
+
+// ---- Units formatter ----
+KaDbUnitsFormatter& KaDbDatabase::formatter()
+{
+  return m_pDbImpl->m_formatter;
 }

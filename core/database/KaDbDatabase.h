@@ -24,6 +24,7 @@ struct KaSecurityParams;
 class KaDbHostAppServices;
 class KaDbUndoFiler;
 class KaDbTransactionReactor;
+class KaDbUnitsFormatter;
 
 using KaDbObjectIdArray = KaArray<KaDbObjectId, KaClrMemAllocator<KaDbObjectId>>;
 
@@ -253,6 +254,10 @@ public:
   // Adds to counter i the hard pointers and hard ownerships that reach id i (erased ids are not
   // counted; an id given twice counts into the later counter). Nothing without counters.
   void countHardReferences(const KaDbObjectIdArray& ids, KaUInt32* pCounts);
+
+  // ---- Units formatter ----
+  // The drawing's own formatter, bound to this database for its whole life.
+  KaDbUnitsFormatter& formatter();
 
 private:
   friend class KaDbDatabaseImpl;

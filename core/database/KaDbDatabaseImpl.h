@@ -13,6 +13,7 @@
 #include "KaRxClassesDictionaryImpl.h"
 #include "KaSecurityParams.h"
 #include "KaStaticRxObject.h"
+#include "KaDbUnitsFormatterImpl.h"
 
 #include <deque>
 #include <memory>
@@ -295,6 +296,8 @@ public:
   // Trace data a caller kept with the drawing (a KaTraceStorage), or null.
   KaRxObjectPtr m_pTraceStorage;
   KaSecurityParams m_securityParams;
+  // The drawing's units formatter; the database sets itself into it when constructed.
+  KaStaticRxObject<KaDbUnitsFormatterImpl> m_formatter;
 
 private:
   friend class KaDbDatabase;

@@ -13,7 +13,7 @@ int s_initCount = 0;
 
 const KaRxClassSpec kClasses[] = {
     {&KaDbBaseHostAppServices::g_pDesc, L"KaDbBaseHostAppServices", L"KaRxObject"},
-    {&KaDbBaseUnitsFormatter::g_pDesc, L"KaDbBaseUnitsFormatter", L"KaRxObject"},
+    {&KaDbBaseUnitsFormatter::g_pDesc, L"KaDbBaseUnitsFormatter", L"KaUnitsFormatter"},
     {&KaAbstractViewPE::g_pDesc, L"KaAbstractViewPE", L"KaRxObject"},
 };
 } // namespace

@@ -6,6 +6,7 @@
 #include "KaEdCommandContext.h"
 #include "KaRxOverrule.h"
 #include "KaSSetTracker.h"
+#include "KaUnitsFormatter.h"
 #include "KaSelectionSet.h"
 #include "KaSelectionSetIterator.h"
 #include "KaRxDynamicLinker.h"
@@ -58,6 +59,7 @@ const KaRxClassSpec kInterfaceClasses[] = {
     {&KaEdCommandContext::g_pDesc, L"KaEdCommandContext", L"KaRxObject"},
     {&KaEdBaseUserIO::g_pDesc, L"KaEdBaseUserIO", L"KaRxObject"},
     {&KaRxBooksMapServices::g_pDesc, L"KaRxBooksMapServices", L"KaRxObject"},
+    {&KaUnitsFormatter::g_pDesc, L"KaUnitsFormatter", L"KaRxObject"},
 };
 } // namespace
 
@@ -68,6 +70,7 @@ KaRxClass* KaSSetTracker::g_pDesc = nullptr;
 KaRxClass* KaEdCommandContext::g_pDesc = nullptr;
 KaRxClass* KaEdBaseUserIO::g_pDesc = nullptr;
 KaRxClass* KaRxBooksMapServices::g_pDesc = nullptr;
+KaRxClass* KaUnitsFormatter::g_pDesc = nullptr;
 
 void karxInitialize(KaRxSystemServices* pSystemServices)
 {
