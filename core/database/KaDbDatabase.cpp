@@ -2,7 +2,10 @@
 #include "KaDbTransactionWrapper.h"
 #include "KaDbDatabaseHelper.h"
 #include "KaDbDatabaseImpl.h"
+#include "KaDbAppInfoRecordSet.h"
+#include "KaDbDatabaseSummaryInfo.h"
 #include "KaDbDictionaryVar.h"
+#include "KaDbXrecord.h"
 #include "KaDbDictionaryWithDefault.h"
 #include "KaDbPlaceHolder.h"
 #include "KaDbUtils.h"
@@ -163,7 +166,8 @@ enum DatabaseUndoOpcode : KaInt16
   kGroupStart = -2,
   kMark = -3,
   kRedoMark = -4,
-  kRedoGroupStart = -5
+  kRedoGroupStart = -5,
+  kSummaryInfo = 14
 };
 
 // A record of the database written straight into the filer the database records into now.
@@ -221,6 +225,9 @@ void KaDbDatabase::applyPartialUndo(KaDbDwgFiler* pFiler, KaRxClass* pClass)
     return;
   case kRedoGroupStart:
     blockUndoRecording(true);
+    return;
+  case kSummaryInfo:
+    restoreSumminfo(this, pFiler);
     return;
   default:
     break;
@@ -1491,4 +1498,66 @@ KaSmartPtr<KaRxClass> kaDbGetClassAt(KaDbDatabase* pDb, const KaString& classNam
 void kaDbRemoveAllClasses(KaDbDatabase* pDb)
 {
   KaDbDatabaseImpl::getImpl(pDb)->classList().removeAll();
+}
+
+// Application information and saved-by queries
+
+KaSharedPtr<KaDbAppInfoRecordSet> KaDbDatabase::getAppInfo() const
+{
+  const auto& pData = m_pDbImpl->m_pAppInfo;
+  return pData.isNull() ? KaSharedPtr<KaDbAppInfoRecordSet>() : pData->getRecordSet();
+}
+
+KaSharedPtr<KaDbAppInfoRecordSet> KaDbDatabase::getAppInfoHistory() const
+{
+  const auto& pData = m_pDbImpl->m_pAppInfoHistory;
+  return pData.isNull() ? KaSharedPtr<KaDbAppInfoRecordSet>() : pData->getRecordSet();
+}
+
+KaString kaFileWasSavedByZevSoftware(KaDbDatabase* pDb)
+{
+  if (!pDb)
+    throw KaError(eNullObjectPointer);
+  return KaDwgWatermark::savedByText(KaDbDatabaseImpl::getImpl(pDb)->getDwgFileWasSavedByZevSoftware());
+}
+
+KaString kaPreviousProductInfo(KaDbDatabase* pDb, KaString* pSecond, KaString* pThird)
+{
+  if (!pDb)
+    throw KaError(eNullObjectPointer);
+  KaString result;
+  if (pSecond)
+    pSecond->empty();
+  if (pThird)
+    pThird->empty();
+  KaDbDictionaryPtr pRoot(KaDbDatabaseImpl::getImpl(pDb)->m_namedObjectsDictId.safeOpenObject(KaDb::kForRead));
+  const KaDbObjectId entryId = pRoot->getAt(KaString(L"ACAD_CIP_PREVIOUS_PRODUCT_INFO"));
+  if (entryId.isNull())
+    return result;
+  KaSmartPtr<KaDbXrecord> pXrec = KaDbXrecord::cast(entryId.openObject(KaDb::kForRead).get());
+  if (pXrec.isNull())
+    return result;
+  KaResBufPtr pItem = pXrec->rbChain();
+  if (pItem.isNull() || pItem->restype() != 300)
+    return result;
+  result = pItem->getString();
+  pItem = pItem->next();
+  if (!pItem.isNull() && pSecond)
+  {
+    if (pItem->restype() != 300)
+      return result;
+    *pSecond = pItem->getString();
+  }
+  if (!pItem.isNull())
+    pItem = pItem->next();
+  if (!pItem.isNull() && pThird && pItem->restype() == 300)
+    *pThird = pItem->getString();
+  return result;
+}
+
+KaSmartPtr<KaRxDictionaryIterator> kaDbGetDrawingClasses(KaDbDatabase* pDb)
+{
+  if (!pDb)
+    throw KaError(eNullObjectPointer);
+  return KaDbDatabaseImpl::getImpl(pDb)->classList().newIterator(KaRx::kDictCollated);
 }

@@ -6,7 +6,9 @@
 #include "KaDbObject.h"
 #include "KaGePoint3d.h"
 #include "KaGeVector3d.h"
+#include "KaSharedPtr.h"
 
+class KaDbAppInfoRecordSet;
 class KaDbAuditInfo;
 class KaDbDatabaseImpl;
 class KaDbDatabaseReactor;
@@ -211,6 +213,10 @@ public:
   void loadLineTypeFile(const KaString& ltName, const KaString& fileName, int duplicateLoading = 0,
                         int encoding = 0);
 
+  // Record sets over the application-information blocks read from the file; null when there were none.
+  KaSharedPtr<KaDbAppInfoRecordSet> getAppInfo() const;
+  KaSharedPtr<KaDbAppInfoRecordSet> getAppInfoHistory() const;
+
 private:
   friend class KaDbDatabaseImpl;
   KaDbDatabaseImpl* m_pDbImpl;
@@ -255,5 +261,16 @@ KA_EXPORT KaSmartPtr<KaRxClass> kaDbGetClassAt(KaDbDatabase* pDb, const KaString
 KA_EXPORT void kaDbRemoveAllClasses(KaDbDatabase* pDb);
 // The highest class number a file may name: beyond it the class list would grow without bound.
 constexpr int kKaDbMaxClassNumber = 32767;
+
+// Saved-by product and drawing-class queries.
+class KaRxDictionaryIterator;
+// "Zev SDK 26.10.0.0" when one of the maker's programs saved the file, else empty.
+KA_EXPORT KaString kaFileWasSavedByZevSoftware(KaDbDatabase* pDb);
+// The strings of the product that saved the drawing before, from the group-300 items of the xrecord
+// "ACAD_CIP_PREVIOUS_PRODUCT_INFO" in the named-objects dictionary; empty strings when it is missing
+// or malformed. The out strings may be null.
+KA_EXPORT KaString kaPreviousProductInfo(KaDbDatabase* pDb, KaString* pSecond = nullptr, KaString* pThird = nullptr);
+// The drawing's own classes (numbered from 500) in the order they were added.
+KA_EXPORT KaSmartPtr<KaRxDictionaryIterator> kaDbGetDrawingClasses(KaDbDatabase* pDb);
 
 #endif

@@ -417,3 +417,10 @@ void KaDbDatabaseImpl::dwgOutChecksum(KaDbDwgFiler* pFiler)
     pFiler->wrBool(false);
   }
 }
+
+KaDbObjectId KaDbDatabaseImpl::deadendXrefBlock(KaDbDatabase* pDb)
+{
+  if (!m_deadEndXrefBlockId.isNull() && !m_deadEndXrefBlockId.isErased())
+    return m_deadEndXrefBlockId;
+  throw KaError(eNotImplementedYet, KaString(L"dead-end block: waits for the block table"));
+}
