@@ -6,6 +6,7 @@
 #include "KaString.h"
 
 class KaDbBaseHostAppServices;
+class KaStreamBuf;
 
 // The application-information record that names this library as the one that saved a drawing; the
 // file module writes its fields in the order they are declared here.
@@ -24,6 +25,11 @@ public:
   const KaString& comment() const { return m_comment; }
   const KaGUID& productGuid() const { return m_productGuid; }
   const KaString& productInformation() const { return m_productInformation; }
+
+  // Writes the fields in the layout the current-block reader reads: little-endian integers, strings as
+  // a 16-bit count of UTF-16 units including the terminator, then the units. A text too long for its
+  // count fails with 5 before anything is written.
+  void write(KaStreamBuf* pStream) const;
 
   // The product version numbers: major, minor, build, revision.
   static constexpr int kVersion[4] = {26, 10, 0, 0};

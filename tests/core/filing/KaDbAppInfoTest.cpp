@@ -1,11 +1,14 @@
 #include "KaCoreFixture.h"
 #include "KaDbAppInfo.h"
+#include "KaDbAppInfoDataStructure.h"
+#include "KaDbAppInfoTestBytes.h"
 #include "KaDbAppInfoRecordImpl.h"
 #include "KaDbAppInfoRecordIterator.h"
 #include "KaDbAppInfoRecordSet.h"
 #include "KaDbDatabaseImpl.h"
 #include "KaDbHostAppServices.h"
 #include "KaDbLibraryInfo.h"
+#include "KaResultOf.h"
 #include "KaStaticRxObject.h"
 
 namespace
@@ -63,6 +66,57 @@ TEST(KaDbAppInfo, WithoutHostTheLibraryRecordNamesTheProduct)
   ASSERT_TRUE(record.getProductInformation_name(name));
   EXPECT_EQ(name, kadbGetLibraryInfo()->getLibName());
   EXPECT_NE(info.productInformation().find(kadbGetLibraryInfo()->getCompanyName().c_str()), -1);
+}
+
+TEST(KaDbAppInfo, WrittenRecordReadsBackAsACurrentBlock)
+{
+  KaStaticRxObject<ProductHost> host;
+  KaDbAppInfo info(&host);
+  KaSmartPtr<KaStreamBuf> pStream = KaAppInfoBytes().stream();
+  info.write(pStream.get());
+  pStream->rewind();
+  KaDbAppInfoDataStructure data;
+  data.read(pStream.get());
+  EXPECT_TRUE(pStream->isEof());
+  EXPECT_EQ(data.headerValue(), 2u);
+  EXPECT_EQ(data.name(), L"AppInfoDataList");
+  ASSERT_EQ(data.recordGuids().size(), 3u);
+  // All three GUIDs are zero, so the later texts replace the earlier: the product text stays.
+  ASSERT_EQ(data.records().size(), 1u);
+  EXPECT_EQ(data.records().begin()->second, info.productInformation());
+  EXPECT_EQ(kaResultOf([&] { info.write(nullptr); }), eNullObjectPointer);
+}
+
+TEST(KaDbAppInfo, TextTooLongForItsCountIsRefusedBeforeWriting)
+{
+  class LongHost : public ProductHost
+  {
+  public:
+    KaString product() override { return KaString(L'x', 70000); }
+  };
+  KaStaticRxObject<LongHost> host;
+  KaDbAppInfo info(&host);
+  KaSmartPtr<KaStreamBuf> pStream = KaAppInfoBytes().stream();
+  EXPECT_EQ(kaResultOf([&] { info.write(pStream.get()); }), eInvalidInput);
+  EXPECT_EQ(pStream->length(), 0u);
+}
+
+TEST(KaDbAppInfo, CharactersBeyondTheBasicPlaneAreWrittenAsSurrogatePairs)
+{
+  class WideHost : public ProductHost
+  {
+  public:
+    KaString product() override { return KaString(std::wstring(1, wchar_t(0x1F600))); }
+  };
+  KaStaticRxObject<WideHost> host;
+  KaDbAppInfo info(&host);
+  KaSmartPtr<KaStreamBuf> pStream = KaAppInfoBytes().stream();
+  info.write(pStream.get());
+  pStream->rewind();
+  KaDbAppInfoDataStructure data;
+  data.read(pStream.get());
+  const std::wstring& text = data.records().begin()->second.str();
+  EXPECT_NE(text.find(std::wstring{wchar_t(0xD83D), wchar_t(0xDE00)}), std::wstring::npos);
 }
 
 using DatabaseAppInfoTest = KaCoreTest;
