@@ -153,3 +153,11 @@ TEST_F(SavedByTest, DeadEndBlockNeedsTheBlockTable)
   KaSmartPtr<KaDbObject>(id.safeOpenObject(KaDb::kForWrite))->erase();
   EXPECT_EQ(kaResultOf([&] { pImpl->deadendXrefBlock(m_pDb); }), eNotImplementedYet);
 }
+
+TEST_F(SavedByTest, OpeningErrorsOfTheNamedObjectsDictionaryPropagate)
+{
+  KaDbDatabaseImpl::getImpl(m_pDb)->m_namedObjectsDictId = KaDbObjectId();
+  EXPECT_NE(kaResultOf([&] { kaPreviousProductInfo(m_pDb); }), eOk);
+  EXPECT_EQ(kaResultOf([] { kaPreviousProductInfo(nullptr); }), eNullObjectPointer);
+  EXPECT_EQ(kaResultOf([] { kaDbGetDrawingClasses(nullptr); }), eNullObjectPointer);
+}
