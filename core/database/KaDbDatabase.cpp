@@ -2,7 +2,10 @@
 #include "KaDbTransactionWrapper.h"
 #include "KaDbDatabaseHelper.h"
 #include "KaDbDatabaseImpl.h"
+#include "KaDbAppInfoRecordSet.h"
+#include "KaDbDatabaseSummaryInfo.h"
 #include "KaDbDictionaryVar.h"
+#include "KaDbXrecord.h"
 #include "KaDbDictionaryWithDefault.h"
 #include "KaDbPlaceHolder.h"
 #include "KaDbUtils.h"
@@ -171,7 +174,8 @@ enum DatabaseUndoOpcode : KaInt16
   kGroupStart = -2,
   kMark = -3,
   kRedoMark = -4,
-  kRedoGroupStart = -5
+  kRedoGroupStart = -5,
+  kSummaryInfo = 14
 };
 
 // Replays the undo record of a dimension variable: its old value goes back through the setter.
@@ -233,6 +237,9 @@ void KaDbDatabase::applyPartialUndo(KaDbDwgFiler* pFiler, KaRxClass* pClass)
     return;
   case kRedoGroupStart:
     blockUndoRecording(true);
+    return;
+  case kSummaryInfo:
+    restoreSumminfo(this, pFiler);
     return;
   default:
     if (isDimensionOpcode(opcode))
@@ -1746,4 +1753,66 @@ void KaDbDatabase::setDimunit(int value)
 KaDbUnitsFormatter& KaDbDatabase::formatter()
 {
   return m_pDbImpl->m_formatter;
+}
+
+// Application information and saved-by queries
+
+KaSharedPtr<KaDbAppInfoRecordSet> KaDbDatabase::getAppInfo() const
+{
+  const auto& pData = m_pDbImpl->m_pAppInfo;
+  return pData.isNull() ? KaSharedPtr<KaDbAppInfoRecordSet>() : pData->getRecordSet();
+}
+
+KaSharedPtr<KaDbAppInfoRecordSet> KaDbDatabase::getAppInfoHistory() const
+{
+  const auto& pData = m_pDbImpl->m_pAppInfoHistory;
+  return pData.isNull() ? KaSharedPtr<KaDbAppInfoRecordSet>() : pData->getRecordSet();
+}
+
+KaString kaFileWasSavedByZevSoftware(KaDbDatabase* pDb)
+{
+  if (!pDb)
+    throw KaError(eNullObjectPointer);
+  return KaDwgWatermark::savedByText(KaDbDatabaseImpl::getImpl(pDb)->getDwgFileWasSavedByZevSoftware());
+}
+
+KaString kaPreviousProductInfo(KaDbDatabase* pDb, KaString* pSecond, KaString* pThird)
+{
+  if (!pDb)
+    throw KaError(eNullObjectPointer);
+  KaString result;
+  if (pSecond)
+    pSecond->empty();
+  if (pThird)
+    pThird->empty();
+  KaDbDictionaryPtr pRoot(KaDbDatabaseImpl::getImpl(pDb)->m_namedObjectsDictId.safeOpenObject(KaDb::kForRead));
+  const KaDbObjectId entryId = pRoot->getAt(KaString(L"ACAD_CIP_PREVIOUS_PRODUCT_INFO"));
+  if (entryId.isNull())
+    return result;
+  KaSmartPtr<KaDbXrecord> pXrec = KaDbXrecord::cast(entryId.openObject(KaDb::kForRead).get());
+  if (pXrec.isNull())
+    return result;
+  KaResBufPtr pItem = pXrec->rbChain();
+  if (pItem.isNull() || pItem->restype() != 300)
+    return result;
+  result = pItem->getString();
+  pItem = pItem->next();
+  if (!pItem.isNull() && pSecond)
+  {
+    if (pItem->restype() != 300)
+      return result;
+    *pSecond = pItem->getString();
+  }
+  if (!pItem.isNull())
+    pItem = pItem->next();
+  if (!pItem.isNull() && pThird && pItem->restype() == 300)
+    *pThird = pItem->getString();
+  return result;
+}
+
+KaSmartPtr<KaRxDictionaryIterator> kaDbGetDrawingClasses(KaDbDatabase* pDb)
+{
+  if (!pDb)
+    throw KaError(eNullObjectPointer);
+  return KaDbDatabaseImpl::getImpl(pDb)->classList().newIterator(KaRx::kDictCollated);
 }

@@ -9,9 +9,11 @@
 #include "KaDbObject.h"
 #include "KaGePoint3d.h"
 #include "KaGeVector3d.h"
+#include "KaSharedPtr.h"
 
 #include "KaDimensionVariables.inc"
 
+class KaDbAppInfoRecordSet;
 class KaDbAuditInfo;
 class KaHandleTree;
 class KaDbDatabaseImpl;
@@ -259,6 +261,10 @@ public:
   // The drawing's own formatter, bound to this database for its whole life.
   KaDbUnitsFormatter& formatter();
 
+  // Record sets over the application-information blocks read from the file; null when there were none.
+  KaSharedPtr<KaDbAppInfoRecordSet> getAppInfo() const;
+  KaSharedPtr<KaDbAppInfoRecordSet> getAppInfoHistory() const;
+
 private:
   friend class KaDbDatabaseImpl;
   KaDbDatabaseImpl* m_pDbImpl;
@@ -306,5 +312,16 @@ constexpr int kKaDbMaxClassNumber = 32767;
 
 // The database's handle tree: every stub of the drawing by handle.
 KA_EXPORT KaHandleTree* kadbGetHandleTree(const KaDbDatabase* pDb);
+
+// Saved-by product and drawing-class queries.
+class KaRxDictionaryIterator;
+// "Zev SDK 26.10.0.0" when one of the maker's programs saved the file, else empty.
+KA_EXPORT KaString kaFileWasSavedByZevSoftware(KaDbDatabase* pDb);
+// The strings of the product that saved the drawing before, from the group-300 items of the xrecord
+// "ACAD_CIP_PREVIOUS_PRODUCT_INFO" in the named-objects dictionary; empty strings when it is missing
+// or malformed. The out strings may be null.
+KA_EXPORT KaString kaPreviousProductInfo(KaDbDatabase* pDb, KaString* pSecond = nullptr, KaString* pThird = nullptr);
+// The drawing's own classes (numbered from 500) in the order they were added.
+KA_EXPORT KaSmartPtr<KaRxDictionaryIterator> kaDbGetDrawingClasses(KaDbDatabase* pDb);
 
 #endif

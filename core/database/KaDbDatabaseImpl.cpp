@@ -525,3 +525,10 @@ void KaDbDatabaseImpl::fire_headerSysVarChanged(const KaDbDatabase* pDb, const K
   }
 KA_DIMENSION_VARIABLES(KA_DB_DEFINE_DIMENSION_FIRE)
 #undef KA_DB_DEFINE_DIMENSION_FIRE
+
+KaDbObjectId KaDbDatabaseImpl::deadendXrefBlock(KaDbDatabase* pDb)
+{
+  if (!m_deadEndXrefBlockId.isNull() && !m_deadEndXrefBlockId.isErased())
+    return m_deadEndXrefBlockId;
+  throw KaError(eNotImplementedYet, KaString(L"dead-end block: waits for the block table"));
+}

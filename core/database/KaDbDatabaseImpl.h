@@ -1,8 +1,13 @@
 #ifndef KA_DB_DATABASE_IMPL_H
 #define KA_DB_DATABASE_IMPL_H
 
+#include "KaDbAppInfoDataStructure.h"
+#include "KaDbAppInfoHistoryDataStructure.h"
+#include "KaDbDatabaseSummaryInfo.h"
 #include "KaDbHeaderVariables.h"
 #include "KaDimensionInfo.h"
+
+#include "KaDwgWatermark.h"
 #include "KaDbObjectImpl.h"
 #include "KaDbRecomposeSet.h"
 #include "KaHandleTree.h"
@@ -256,6 +261,19 @@ public:
   // External references: the dead-end xref block and the xref block of the insert under way.
   KaDbObjectId m_deadEndXrefBlockId;
   KaDbObjectId m_xrefBlockId;
+  // The anonymous "*U" block that nested external references not to be followed map onto; made
+  // again when the cached one is null or erased. Making one needs the block table (3 until it exists).
+  KaDbObjectId deadendXrefBlock(KaDbDatabase* pDb);
+
+  // What the drawing says about the programs that made and saved it, and its document summary.
+  KaDwgWatermark::Product getDwgFileWasSavedByZevSoftware() const { return m_savedByProduct; }
+  void setDwgFileWasSavedByZevSoftware(const KaDwgWatermark::Product& product) { m_savedByProduct = product; }
+  KaDwgWatermark::Product m_savedByProduct;
+  // The application-information blocks the file module read; null when the file had none.
+  KaSharedPtr<KaDbAppInfoDataStructure> m_pAppInfo;
+  KaSharedPtr<KaDbAppInfoHistoryDataStructure> m_pAppInfoHistory;
+  // Null until the first put.
+  KaDbDatabaseSummaryInfoPtr m_pSummaryInfo;
 
   // Thumbnail: leading record, BMP, WMF, PNG.
   std::vector<KaUInt8> m_thumbnail[4];

@@ -1,0 +1,3 @@
+#include "KaDbAppInfoRecord.h"
+
+KaDbAppInfoRecord::~KaDbAppInfoRecord() = default;

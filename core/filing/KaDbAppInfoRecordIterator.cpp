@@ -1,0 +1,3 @@
+#include "KaDbAppInfoRecordIterator.h"
+
+KaDbAppInfoRecordIterator::~KaDbAppInfoRecordIterator() = default;

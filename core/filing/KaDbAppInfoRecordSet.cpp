@@ -1,0 +1,3 @@
+#include "KaDbAppInfoRecordSet.h"
+
+KaDbAppInfoRecordSet::~KaDbAppInfoRecordSet() = default;
