@@ -1027,10 +1027,8 @@ bool KaDbObjectImpl::isAnnotativeByXdata() const
 
 // ---- Overrules and fields ----
 
-KaDbObjectOverrule* KaDbObjectImpl::objectOverrule(const KaDbObject* pObject)
+KaDbObjectOverrule* KaDbObjectImpl::findObjectOverrule(const KaDbObject* pObject)
 {
-  if (!KaRxOverrule::s_bIsOverruling)
-    return nullptr;
   const KaDbObjectImpl* pImpl = pObject->m_pImpl;
   if (pImpl->m_pDatabase && static_cast<const KaDbObject*>(pImpl->m_pDatabase) == pObject)
     return nullptr;

@@ -6,6 +6,7 @@
 #include "KaDbObjectId.h"
 #include "KaObjectsAllocator.h"
 #include "KaRefCounter.h"
+#include "KaRxOverrule.h"
 
 class KaDbDatabase;
 class KaDbDwgFiler;
@@ -151,7 +152,11 @@ public:
   // ---- Overrules and fields ----
   // The first applicable object overrule; null for the database object itself and, at the cost of
   // one flag test, whenever overruling is off.
-  static KaDbObjectOverrule* objectOverrule(const KaDbObject* pObject);
+  static KaDbObjectOverrule* objectOverrule(const KaDbObject* pObject)
+  {
+    return KaRxOverrule::s_bIsOverruling ? findObjectOverrule(pObject) : nullptr;
+  }
+  static KaDbObjectOverrule* findObjectOverrule(const KaDbObject* pObject);
   // Moves the fields held in memory into "ACAD_FIELD" of a new extension dictionary; called when the
   // object joins a database or takes over another's identity.
   void makeDBROFieldDictionary(KaDbObject* pObject);

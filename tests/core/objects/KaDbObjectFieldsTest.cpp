@@ -248,3 +248,29 @@ TEST_F(FieldsTest, AMissingListClassIsNamedAfterTheFieldIsStored)
   EXPECT_FALSE(p->getField(L"Title").isNull());
   registerList();
 }
+
+TEST_F(FieldsTest, HandingOverMovesTheNewObjectsFieldsUnlessItTakesTheExtensionDictionary)
+{
+  struct Case
+  {
+    bool keepExtDict;
+    bool fieldKept;
+  };
+  for (const Case c : {Case{false, true}, Case{true, false}})
+  {
+    const KaDbObjectId id = addObject();
+    KaDbObjectPtr pOld = id.safeOpenObject(KaDb::kForWrite);
+    pOld->createExtensionDictionary();
+    const KaDbObjectId oldXDict = pOld->extensionDictionary();
+    KaSmartPtr<KaTestObject> pNew = newObject();
+    KaSmartPtr<TestField> pField = newField();
+    pNew->setField(L"F", pField);
+    pOld->handOverTo(pNew, true, c.keepExtDict);
+    EXPECT_EQ(pNew->objectId(), id);
+    EXPECT_EQ(pNew->extensionDictionary() == oldXDict, c.keepExtDict) << c.keepExtDict;
+    EXPECT_EQ(pNew->hasFields(), c.fieldKept) << c.keepExtDict;
+    EXPECT_EQ(pNew->getField(L"F").isNull(), !c.fieldKept) << c.keepExtDict;
+    if (c.fieldKept)
+      EXPECT_EQ(pNew->getField(L"F"), pField->objectId());
+  }
+}

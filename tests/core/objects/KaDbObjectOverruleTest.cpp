@@ -1,5 +1,7 @@
 #include "KaCoreFixture.h"
+#include "KaDbDatabaseImpl.h"
 #include "KaDbDictionary.h"
+#include "KaDbDiffUndoSwitch.h"
 #include "KaDbIdMapping.h"
 #include "KaDbObjectOverrule.h"
 #include "KaDbPropertiesOverrule.h"
@@ -330,6 +332,27 @@ TEST_F(OverruleTest, ResurrectingAnObjectThatIsNoProxy)
   EXPECT_EQ(kadbResurrectMeNow(id), eOk);
   EXPECT_EQ(m_journal, (Journal{"subOpen", "subClose"}));
   EXPECT_EQ(kadbResurrectMeNow(KaDbObjectId()), eNullObjectId);
+}
+
+TEST_F(OverruleTest, ResurrectingAProxyNeedsTheFileModule)
+{
+  const KaDbObjectId id = addTraced(1);
+  KaDbObjectPtr p = id.safeOpenObject(KaDb::kForRead);
+  KaDbObjectImpl::getImpl(p.get())->setFlag(kObjProxy, true);
+  EXPECT_EQ(kadbResurrectMeNow(id), eFileNotFound);
+}
+
+TEST_F(OverruleTest, DiscardingChangesUnderDifferentialUndoWaitsForItsData)
+{
+  const KaDbObjectId id = addTraced(3);
+  m_pDb->disableUndoRecording(false);
+  m_pDb->startUndoRecord();
+  ASSERT_NE(KaDbDatabaseImpl::getImpl(m_pDb)->getDbUndoFiler(false), nullptr);
+  KaDbObjectPtr p = id.safeOpenObject(KaDb::kForWrite);
+  kadbSetDiffUndoEnabled(true);
+  const KaResult res = kaResultOf([&] { kadbDiscardChanges(p.get()); });
+  kadbSetDiffUndoEnabled(false);
+  EXPECT_EQ(res, eNotImplementedYet);
 }
 
 TEST_F(OverruleTest, DiscardingChangesWithoutDifferentialUndoDoesNothing)
