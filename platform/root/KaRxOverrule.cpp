@@ -1,6 +1,7 @@
 #include "KaRxOverrule.h"
 
 #include <algorithm>
+#include <climits>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -78,6 +79,23 @@ bool KaRxOverrule::removeOverrule(KaRxClass* pClass, KaRxOverrule* pOverrule, in
   }
   pOverrule->release();
   return true;
+}
+
+void KaRxOverrule::removeAllOverrules(const KaRxClass* pClass)
+{
+  std::vector<KaRxOverrule*> dropped;
+  {
+    Registry& r = registry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    for (auto it = r.lists.lower_bound(Key(pClass, INT_MIN)); it != r.lists.end() && it->first.first == pClass;)
+    {
+      dropped.insert(dropped.end(), it->second.begin(), it->second.end());
+      r.count -= it->second.size();
+      it = r.lists.erase(it);
+    }
+  }
+  for (KaRxOverrule* pOverrule : dropped)
+    pOverrule->release();
 }
 
 bool KaRxOverrule::hasOverrule(const KaRxClass* pClass, int type)

@@ -20,6 +20,8 @@ public:
   // most once per class and type. Overrules of a class come before those of its ancestors.
   static bool addOverrule(KaRxClass* pClass, KaRxOverrule* pOverrule, int type, bool addAtLast = true);
   static bool removeOverrule(KaRxClass* pClass, KaRxOverrule* pOverrule, int type);
+  // Drops every registration on the class; its descriptor is going away.
+  static void removeAllOverrules(const KaRxClass* pClass);
   // Whether any overrule of the type is registered on the class or one of its ancestors.
   static bool hasOverrule(const KaRxClass* pClass, int type);
 

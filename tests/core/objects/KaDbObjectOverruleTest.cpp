@@ -243,6 +243,32 @@ TEST_F(OverruleTest, OverrulesOfTheClassComeBeforeThoseOfItsAncestors)
   m_journal.clear();
   KaDbObjectPtr p = id.safeOpenObject(KaDb::kForRead);
   EXPECT_EQ(m_journal, (Journal{"own:open", "base:open", "subOpen"}));
+
+  // An overrule added in front of the class's list comes first.
+  StaticObjectOverrule front("front", 0, m_journal);
+  ASSERT_TRUE(KaRxOverrule::addOverrule(TracedObject::desc(), &front, KaDbObjectOverrule::kOverrulingType, false));
+  p.release();
+  m_journal.clear();
+  p = id.safeOpenObject(KaDb::kForRead);
+  EXPECT_EQ(m_journal, (Journal{"front:open", "own:open", "base:open", "subOpen"}));
+  m_journal.clear();
+  p.release();
+  EXPECT_EQ(m_journal, (Journal{"front:before close", "own:before close", "base:before close", "subClose",
+                                "base:after close", "own:after close", "front:after close"}));
+  EXPECT_TRUE(KaRxOverrule::removeOverrule(TracedObject::desc(), &front, KaDbObjectOverrule::kOverrulingType));
+  EXPECT_FALSE(KaRxOverrule::removeOverrule(TracedObject::desc(), &front, KaDbObjectOverrule::kOverrulingType));
+}
+
+TEST_F(OverruleTest, TheOverrulesOfAClassGoWithItsDescriptor)
+{
+  StaticObjectOverrule overrule("o", 0, m_journal);
+  KaRxClass* pClass = newKaRxClass(L"KaShortLivedClass", KaDbObject::desc());
+  ASSERT_TRUE(KaRxOverrule::addOverrule(pClass, &overrule, KaDbObjectOverrule::kOverrulingType));
+  EXPECT_TRUE(KaRxOverrule::hasOverrule(pClass, KaDbObjectOverrule::kOverrulingType));
+  deleteKaRxClass(pClass);
+  KaRxClass* pNext = newKaRxClass(L"KaShortLivedClass", KaDbObject::desc());
+  EXPECT_FALSE(KaRxOverrule::hasOverrule(pNext, KaDbObjectOverrule::kOverrulingType));
+  deleteKaRxClass(pNext);
 }
 
 TEST_F(OverruleTest, OverrulingSwitchedOffConsultsNoOverrule)
