@@ -49,7 +49,7 @@ void kadbAddToFieldList(KaDbDatabase* pDb, const KaDbObjectId& fieldId)
 
 void kadbRemoveFromFieldList(KaDbDatabase* pDb, const KaDbObjectId& fieldId)
 {
-  if (!pDb)
+  if (!pDb || pDb->getNamedObjectsDictionaryId().isNull())
     return;
   KaDbDictionaryPtr pNod = KaDbDictionary::cast(pDb->getNamedObjectsDictionaryId().safeOpenObject(KaDb::kForWrite).get());
   if (pNod.isNull() || !pNod->has(KaString(KaDbFieldList::kKey)))
