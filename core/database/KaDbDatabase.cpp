@@ -600,6 +600,7 @@ KaDbObjectId KaDbDatabase::addKaDbObject(KaDbObject* pObject, const KaDbObjectId
   kaDbTrackClass(this, pObject);
   if (!m_pDbImpl->isDatabaseLoading() || m_pDbImpl->m_originalFileVersion > 16)
     pStub->setFlags(kStubComposedForLoad, true);
+  pImpl->makeDBROFieldDictionary(pObject);
   m_pDbImpl->forceUndoOutput(true);
   pObject->assertWriteEnabled(false, true);
   if (KaDbDwgFiler* pFiler = pObject->undoFiler())

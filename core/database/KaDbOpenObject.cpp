@@ -1,6 +1,7 @@
 #include "KaDbOpenObject.h"
 #include "KaDbDatabase.h"
 #include "KaDbObject.h"
+#include "KaDbObjectOverrule.h"
 #include "KaDbStub.h"
 #include "KaMutexAutoLockId.h"
 
@@ -47,8 +48,8 @@ KaResult kaOpenObject(KaDbStub* pStub, KaSmartPtr<KaDbObject>& pObject, KaDb::Op
     }
   }
   pImpl->setOpenMode(mode);
-  // Open overrules arrive with the overrule framework; until then the object decides.
-  const KaResult res = pObj->subOpen(mode);
+  KaDbObjectOverrule* pOverrule = KaDbObjectImpl::objectOverrule(pObj.get());
+  const KaResult res = pOverrule ? pOverrule->open(pObj.get(), mode) : pObj->subOpen(mode);
   if (res != eOk)
   {
     pObject.release();
@@ -58,6 +59,16 @@ KaResult kaOpenObject(KaDbStub* pStub, KaSmartPtr<KaDbObject>& pObject, KaDb::Op
     pImpl->setFlag(bit, false);
     if (prev != KaDb::kNotOpen)
       pImpl->setOpenMode(prev);
+    else
+    {
+      // An open that was refused never happened: the object stays closed and no close runs for it.
+      pImpl->setOpenMode(KaDb::kNotOpen);
+      if (pImpl->m_nRefCounter == 2)
+      {
+        pObj.detach();
+        --pImpl->m_nRefCounter;
+      }
+    }
     return res;
   }
   if (pStub->getObject().get() != pObj.get())

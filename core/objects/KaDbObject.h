@@ -15,6 +15,8 @@ class KaDbAuditInfo;
 class KaDbObjectReactor;
 class KaGsCache;
 class KaDbXrecord;
+class KaDbField;
+class KaDbIdMapping;
 
 // Base of every object that lives in a drawing database. All state is in the implementation record.
 class KA_EXPORT KaDbObject : public KaGiDrawable
@@ -156,7 +158,35 @@ public:
   virtual void modifiedGraphics(const KaDbObject* pObject) {}
 
   virtual int mergeStyle() const { return 1; }
-  virtual int subGetClassID() const { return 3; }
+
+  // ---- Overrules, class ids, clones ----
+  // The first applicable properties overrule answers, else subGetClassID.
+  virtual KaResult getClassID(KaString* pClassId) const;
+  // No class of the core has a class id: 3, and the output is not written.
+  virtual KaResult subGetClassID(KaString* pClassId) const;
+  // A plain persistent object gives no drawable of its own.
+  virtual KaGiDrawable* drawable() { return nullptr; }
+  // The first applicable object overrule answers, else the sub-operation; the database object itself
+  // is never overruled.
+  KaSmartPtr<KaDbObject> deepClone(KaDbIdMapping& mapping, KaDbObject* pOwner, bool isPrimary = true) const;
+  KaSmartPtr<KaDbObject> wblockClone(KaDbIdMapping& mapping, KaDbObject* pOwner, bool isPrimary = true) const;
+  virtual KaSmartPtr<KaDbObject> subDeepClone(KaDbIdMapping& mapping, KaDbObject* pOwner, bool isPrimary) const;
+  virtual KaSmartPtr<KaDbObject> subWblockClone(KaDbIdMapping& mapping, KaDbObject* pOwner, bool isPrimary) const;
+
+  // ---- Fields ----
+  // A resident object keeps its fields in "ACAD_FIELD" of its extension dictionary; before it joins a
+  // database they are held in memory and moved there when it is added.
+  bool hasFields() const;
+  KaDbObjectId getFieldDictionary() const;
+  KaSmartPtr<KaDbObject> getFieldDictionary(KaDb::OpenMode mode) const;
+  // Null for a field held in memory by an object that is not yet in a database.
+  KaDbObjectId getField(const KaString& name) const;
+  KaSmartPtr<KaDbObject> getField(const KaString& name, KaDb::OpenMode mode) const;
+  // The field's id; null while the field is not database-resident.
+  virtual KaDbObjectId setField(const KaString& name, KaDbField* pField);
+  virtual KaResult removeField(const KaDbObjectId& fieldId);
+  // The removed field's id; null when there was none or it was held in memory.
+  virtual KaDbObjectId removeField(const KaString& name);
 
 protected:
   explicit KaDbObject(KaDbObjectImpl* pImpl);
@@ -173,8 +203,15 @@ protected:
 
 using KaDbObjectPtr = KaSmartPtr<KaDbObject>;
 
-class KaDbIdMapping;
 // Translates the object references in an object's extended data after a clone; 420 for a null object.
 KA_EXPORT void kadbTranslateXData(KaDbObject* pObject, KaDbIdMapping& mapping);
+
+// ---- Proxies and transactions ----
+// Opens the object for write and, when it is a proxy, lets the file module turn it back into an
+// object of its real class; the open's or the module's result.
+KA_EXPORT KaResult kadbResurrectMeNow(const KaDbObjectId& id);
+// Restores the object as it was when first changed in the current transaction, when differential
+// undo is on and its database records undo.
+KA_EXPORT void kadbDiscardChanges(KaDbObject* pObject);
 
 #endif

@@ -4,6 +4,9 @@
 #include "KaDbDictionary.h"
 #include "KaDbObject.h"
 #include "KaDbObjectReactor.h"
+#include "KaDbObjectOverrule.h"
+#include "FieldContainer.h"
+#include "KaRxDictionary.h"
 #include "KaDbStubExt.h"
 #include "KaDbUndoFilerImpl.h"
 #include "KaDbAuditInfo.h"
@@ -15,6 +18,7 @@
 #include "KaResBuf.h"
 #include "KaXData.h"
 
+#include <algorithm>
 #include <vector>
 
 #include <cmath>
@@ -359,6 +363,8 @@ void KaDbObjectImpl::handOverTo(KaDbObject* pOld, KaDbObject* pNew, bool keepExt
     }
     pNewImpl->m_pXDictionary = pXDict;
   }
+  else
+    pNewImpl->makeDBROFieldDictionary(pNew);
 }
 
 void kaDbSaveTransactionContext(KaDbObject* pObject)
@@ -1018,4 +1024,49 @@ bool KaDbObjectImpl::isAnnotativeByXdata() const
     return p && p->restype() == 1070 && p->getInt16() == 1;
   }
   return false;
+}
+
+// ---- Overrules and fields ----
+
+KaDbObjectOverrule* KaDbObjectImpl::findObjectOverrule(const KaDbObject* pObject)
+{
+  const KaDbObjectImpl* pImpl = pObject->m_pImpl;
+  if (pImpl->m_pDatabase && static_cast<const KaDbObject*>(pImpl->m_pDatabase) == pObject)
+    return nullptr;
+  return KaDbObjectOverrule::first(pObject);
+}
+
+void KaDbObjectImpl::makeDBROFieldDictionary(KaDbObject* pObject)
+{
+  if (!m_pFieldDictionary)
+    return;
+  KaRxDictionaryPtr pRoot(static_cast<KaRxDictionary*>(m_pFieldDictionary), kKaRxObjAttach);
+  m_pFieldDictionary = nullptr;
+  KaRxDictionaryPtr pFields(dynamic_cast<KaRxDictionary*>(pRoot->getAt(KaString(L"ACAD_FIELD")).get()));
+  if (pFields.isNull())
+    return;
+  // The holders in the order their fields were set.
+  std::vector<std::pair<KaString, KaSmartPtr<FieldContainer>>> holders;
+  for (KaRxDictionaryIteratorPtr it = pFields->newIterator(KaRx::kDictCollated); !it->done(); it->next())
+  {
+    KaSmartPtr<FieldContainer> pHolder(dynamic_cast<FieldContainer*>(it->object().get()));
+    if (!pHolder.isNull())
+      holders.emplace_back(it->getKey(), pHolder);
+  }
+  std::stable_sort(holders.begin(), holders.end(),
+                   [](const auto& a, const auto& b) { return a.second->sequence() < b.second->sequence(); });
+
+  createExtensionDictionary(pObject);
+  KaDbDictionaryPtr pXDict = KaDbDictionary::cast(KaDbObjectId(m_pXDictionary).safeOpenObject(KaDb::kForWrite).get());
+  if (pXDict.isNull())
+    throw KaError_WithId(eNotThatKindOfClass, KaDbObjectId(m_pXDictionary));
+  KaDbDictionaryPtr pDict = KaDbDictionary::createObject();
+  pDict->setTreatElementsAsHard(true);
+  pXDict->setAt(KaString(L"ACAD_FIELD"), pDict.get());
+  for (const auto& [name, pHolder] : holders)
+  {
+    KaDbObjectPtr pField = pHolder->getField(KaDb::kForWrite);
+    if (!pField.isNull())
+      pDict->setAt(name, pField.get());
+  }
 }

@@ -6,6 +6,7 @@
 #include "KaDbObjectId.h"
 #include "KaObjectsAllocator.h"
 #include "KaRefCounter.h"
+#include "KaRxOverrule.h"
 
 class KaDbDatabase;
 class KaDbDwgFiler;
@@ -16,6 +17,7 @@ class KaDbEntityContainer;
 class KaDbDxfFiler;
 class KaResBuf;
 class KaXData;
+class KaDbObjectOverrule;
 class KaDbAuditInfo;
 template <class T>
 class KaSmartPtr;
@@ -146,6 +148,18 @@ public:
   // Replaces the old object by a new one under the old one's id.
   static void handOverTo(KaDbObject* pOld, KaDbObject* pNew, bool keepExtendedData, bool keepExtensionDictionary,
                          bool updateSubObjectOwners);
+
+  // ---- Overrules and fields ----
+  // The first applicable object overrule; null for the database object itself and, at the cost of
+  // one flag test, whenever overruling is off.
+  static KaDbObjectOverrule* objectOverrule(const KaDbObject* pObject)
+  {
+    return KaRxOverrule::s_bIsOverruling ? findObjectOverrule(pObject) : nullptr;
+  }
+  static KaDbObjectOverrule* findObjectOverrule(const KaDbObject* pObject);
+  // Moves the fields held in memory into "ACAD_FIELD" of a new extension dictionary; called when the
+  // object joins a database or takes over another's identity.
+  void makeDBROFieldDictionary(KaDbObject* pObject);
 
   KaRefCounter m_nRefCounter;
   KaUInt64 m_streamOffset = 0;

@@ -1,4 +1,5 @@
 #include "KaRxClass.h"
+#include "KaRxOverrule.h"
 #include "KaError.h"
 #include "KaRxInit.h"
 
@@ -21,6 +22,8 @@ KaRxClass::KaRxClass(const KaString& name, KaRxClass* pParent, KaPseudoConstruct
 
 KaRxClass::~KaRxClass()
 {
+  // A later class at the same address must not inherit this one's overrules.
+  KaRxOverrule::removeAllOverrules(this);
   m_extensions.clear();
   if (m_pParent)
     m_pParent->release();

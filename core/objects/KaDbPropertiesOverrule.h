@@ -1,0 +1,38 @@
+#ifndef KA_DB_PROPERTIES_OVERRULE_H
+#define KA_DB_PROPERTIES_OVERRULE_H
+
+#include "KaRxMembers.h"
+#include "KaRxOverrule.h"
+
+class KaDbEntity;
+class KaDbObject;
+
+// Takes over the class id of the objects it applies to and the listing of entities. Each default
+// goes on to the next applicable overrule and, at the end of the chain, to the object's own
+// sub-operation.
+class KA_EXPORT KaDbPropertiesOverrule : public KaRxOverrule
+{
+public:
+  KA_DECLARE_MEMBERS(KaDbPropertiesOverrule);
+
+  static constexpr int kOverrulingType = 2;
+
+  virtual KaResult getClassID(const KaDbObject* pSubject, KaString* pClassId);
+  // Listing belongs to the entity base; without it the end of the chain fails with 3.
+  virtual void list(const KaDbEntity* pSubject);
+
+  static bool addOverrule(KaRxClass* pClass, KaDbPropertiesOverrule* pOverrule, bool addAtLast = true)
+  {
+    return KaRxOverrule::addOverrule(pClass, pOverrule, kOverrulingType, addAtLast);
+  }
+  static bool removeOverrule(KaRxClass* pClass, KaDbPropertiesOverrule* pOverrule)
+  {
+    return KaRxOverrule::removeOverrule(pClass, pOverrule, kOverrulingType);
+  }
+  static KaDbPropertiesOverrule* first(const KaRxObject* pSubject)
+  {
+    return static_cast<KaDbPropertiesOverrule*>(KaRxOverruleInternals::getFirstOverrule(pSubject, kOverrulingType));
+  }
+};
+
+#endif
