@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Set-up, build and run on a Debian 12 machine.
-#   tools/ka.sh sample   install what is missing, build, run the program on the bundled drawings
+#   tools/ka.sh sample   install what is missing, build, convert the bundled drawings with the program
 #   tools/ka.sh test     install what is missing, build, run every test
 # Environment: KA_BUILD_DIR (default build), KA_JOBS (default: all cores), KA_CMAKE_ARGS (extra configure flags).
 set -euo pipefail
@@ -37,7 +37,12 @@ case "$mode" in
     ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300
     ;;
   sample)
-    "$build/bin/ZevSelfCheck"
+    # Unattended: every drawing of samples/ converted to 2018 ASCII DXF with audit, into build/sample-out.
+    out="$build/sample-out"
+    rm -rf "$out"
+    mkdir -p "$out"
+    QT_QPA_PLATFORM=offscreen "$build/bin/ZevFileConverter" "$root/samples" "$out" ACAD2018 DXF 0 1
+    ls -l "$out"
     ;;
   *)
     echo "usage: $0 sample|test" >&2

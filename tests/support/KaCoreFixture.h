@@ -13,7 +13,7 @@
 class KaTestObject : public KaDbObject
 {
 public:
-  static KaRxClass* g_pDesc;
+  static inline KaRxClass* g_pDesc = nullptr;
   static KaRxClass* desc() { return g_pDesc; }
   KaRxClass* isA() const override { return g_pDesc; }
   static KaRxObjectPtr pseudoConstructor()
@@ -47,7 +47,7 @@ public:
     return eOk;
   }
 
-  static int s_alive;
+  static inline int s_alive = 0;
 
 private:
   int m_value = 0;

@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-int KaTestObject::s_alive = 0;
-KaRxClass* KaTestObject::g_pDesc = nullptr;
 
 namespace
 {
