@@ -181,6 +181,9 @@ public:
   KaString m_originalFileName;
   KaDbHostAppServices* m_pHostApp = nullptr;
   KaRxObjectPtr m_pFilerController;
+  // What the file module carries for the drawing besides its objects (header items, sections) that
+  // the core does not interpret; the module alone reads it.
+  KaRxObjectPtr m_pFileModuleData;
   KaSecurityParams m_securityParams;
 
 private:

@@ -1,0 +1,184 @@
+#include "KaDbIOModuleImpl.h"
+#include "KaDbDatabase.h"
+#include "KaDbDatabaseImpl.h"
+#include "KaDbDxfRawObject.h"
+#include "KaDxfFileReader.h"
+#include "KaDxfFileWriter.h"
+#include "KaDxfGroupReader.h"
+#include "KaDxfGroupWriter.h"
+#include "KaDxfInFiler.h"
+#include "KaDxfOutFiler.h"
+
+#include <cstring>
+
+namespace
+{
+// Marks the database as loading for the length of a read, also when the read fails.
+class LoadingScope
+{
+public:
+  explicit LoadingScope(KaDbDatabaseImpl* pImpl) : m_pImpl(pImpl), m_was(pImpl->isDatabaseLoading())
+  {
+    pImpl->setDatabaseLoading(true);
+  }
+  ~LoadingScope() { m_pImpl->setDatabaseLoading(m_was); }
+
+private:
+  KaDbDatabaseImpl* m_pImpl;
+  bool m_was;
+};
+
+// A writer over a stream of its own, for callers that write groups one by one.
+class StreamDxfWriter : public KaDxfOutFiler
+{
+public:
+  StreamDxfWriter(KaDbDatabase* pDb, KaStreamBuf* pStream, std::unique_ptr<KaDxfGroupWriter> pWriter,
+                  std::unique_ptr<KaDxfCodePage> pCodePage)
+      : KaDxfOutFiler(pDb, KaDb::kDHL_CURRENT, pWriter.get(), pCodePage.get()), m_pStream(pStream),
+        m_pWriter(std::move(pWriter)), m_pCodePage(std::move(pCodePage))
+  {
+  }
+  ~StreamDxfWriter() override
+  {
+    try
+    {
+      m_pWriter->flush();
+    }
+    catch (...)
+    {
+      // A stream that fails at the end has already failed the writes that matter to the caller.
+    }
+  }
+
+private:
+  KaSmartPtr<KaStreamBuf> m_pStream;
+  std::unique_ptr<KaDxfGroupWriter> m_pWriter;
+  std::unique_ptr<KaDxfCodePage> m_pCodePage;
+};
+} // namespace
+
+KaDbIOModuleImpl::KaDbIOModuleImpl(const KaString& name) : m_name(name) {}
+
+KaDbIOModuleImpl::~KaDbIOModuleImpl() = default;
+
+void KaDbIOModuleImpl::deleteModule()
+{
+  delete this;
+}
+
+void KaDbIOModuleImpl::initApp()
+{
+  // The text filer interface is registered by whoever needs it first.
+  if (!KaDbDxfFiler::desc())
+  {
+    KaDbDxfFiler::rxInit();
+    m_registeredDxfFiler = true;
+  }
+  if (!KaDbDxfRawObject::desc())
+    KaDbDxfRawObject::rxInit();
+}
+
+void KaDbIOModuleImpl::uninitApp()
+{
+  KaDbDxfRawObject::rxUninit();
+  if (m_registeredDxfFiler && KaDbDxfFiler::desc())
+    KaDbDxfFiler::rxUninit();
+  m_registeredDxfFiler = false;
+}
+
+bool KaDbIOModuleImpl::looksLikeDwg(KaStreamBuf* pStream)
+{
+  const KaUInt64 at = pStream->tell();
+  const KaUInt64 length = pStream->length();
+  if (length < at + 6)
+    return false;
+  char head[6];
+  pStream->getBytes(head, 6);
+  pStream->seek(static_cast<KaInt64>(at), KaDb::kSeekFromStart);
+  return head[0] == 'A' && head[1] == 'C' && (std::memcmp(head + 2, "10", 2) == 0 || head[2] == '1' ||
+                                              head[2] == '2' || std::memcmp(head + 2, "40", 2) == 0);
+}
+
+KaSmartPtr<KaDbFilerController> KaDbIOModuleImpl::createFilerController(KaStreamBuf*, bool)
+{
+  throw KaError(eNotImplementedYet, KaString(L"XV_DbIO: filer controllers"));
+}
+
+void KaDbIOModuleImpl::readFile(KaDbDatabase* pDb, KaStreamBuf* pStream, bool, KaDbAuditInfo* pAuditInfo,
+                                const KaString&, bool)
+{
+  if (!pDb || !pStream)
+    throw KaError(eNullObjectPointer);
+  if (looksLikeDwg(pStream))
+    throw KaError(eNotImplementedYet, KaString(L"XV_DbIO: reading DWG files"));
+  LoadingScope loading(KaDbDatabaseImpl::getImpl(pDb));
+  KaDxfFileReader reader(pDb, pStream, pAuditInfo);
+  reader.read();
+}
+
+void KaDbIOModuleImpl::writeFile(KaDbDatabase* pDb, KaStreamBuf* pStream, KaDb::SaveType saveType,
+                                 KaDb::DwgVersion version, bool, int dxfPrecision)
+{
+  if (!pDb || !pStream)
+    throw KaError(eNullObjectPointer);
+  switch (saveType)
+  {
+  case KaDb::kDwg:
+    throw KaError(eNotImplementedYet, KaString(L"XV_DbIO: writing DWG files"));
+  case KaDb::kDxf:
+  case KaDb::kDxb:
+  {
+    KaDxfFileWriter writer(pDb, pStream, saveType == KaDb::kDxb, version, dxfPrecision);
+    writer.write();
+    return;
+  }
+  default:
+    throw KaError(eInvalidInput, KaString().format(L"save type %d", static_cast<int>(saveType)));
+  }
+}
+
+KaTimeStamp KaDbIOModuleImpl::lastModTime(KaStreamBuf*)
+{
+  throw KaError(eNotImplementedYet, KaString(L"XV_DbIO: last modification time"));
+}
+
+KaSmartPtr<KaDbObject> KaDbIOModuleImpl::objectToProxy(KaDbObject*, KaDb::DwgVersion, KaDb::MaintReleaseVer)
+{
+  throw KaError(eNotImplementedYet, KaString(L"XV_DbIO: proxies"));
+}
+
+KaSmartPtr<KaResBuf> KaDbIOModuleImpl::entityDxfData(const KaDbEntity*)
+{
+  throw KaError(eNotImplementedYet, KaString(L"XV_DbIO: entity DXF data"));
+}
+
+KaResult KaDbIOModuleImpl::proxyToObject(KaDbObject*, void*)
+{
+  return eNotImplementedYet;
+}
+
+void KaDbIOModuleImpl::proxyGraphics(const KaDbEntity*, KaBitBinaryData&, KaDb::DwgVersion)
+{
+  throw KaError(eNotImplementedYet, KaString(L"XV_DbIO: proxy graphics"));
+}
+
+KaSmartPtr<KaDbDxfFiler> KaDbIOModuleImpl::createDxfReader(KaDbDatabase* pDb, KaStreamBuf* pStream)
+{
+  if (!pStream)
+    throw KaError(eNullObjectPointer);
+  pStream->seek(0, KaDb::kSeekFromStart);
+  auto* pFiler = new KaDxfInFiler(pDb, KaDb::kDHL_CURRENT);
+  KaSmartPtr<KaDbDxfFiler> p(pFiler, kKaRxObjAttach);
+  pFiler->setReader(std::make_unique<KaDxfGroupReader>(pStream));
+  return p;
+}
+
+KaSmartPtr<KaDbDxfFiler> KaDbIOModuleImpl::createDxfWriter(KaDbDatabase* pDb, KaStreamBuf* pStream)
+{
+  if (!pStream)
+    throw KaError(eNullObjectPointer);
+  auto pCodePage = std::make_unique<KaDxfCodePage>();
+  auto pWriter = std::make_unique<KaDxfGroupWriter>(pStream, false, true);
+  return KaSmartPtr<KaDbDxfFiler>(new StreamDxfWriter(pDb, pStream, std::move(pWriter), std::move(pCodePage)),
+                                  kKaRxObjAttach);
+}

@@ -1,0 +1,354 @@
+#include "KaDxfFileWriter.h"
+#include "KaDbDatabase.h"
+#include "KaDbDatabaseImpl.h"
+#include "KaDbDwgVersionNames.h"
+#include "KaDbDxfRawObject.h"
+#include "KaDbHostAppServices.h"
+#include "KaDbStub.h"
+#include "KaDxfDrawingData.h"
+#include "KaDxfGroupWriter.h"
+#include "KaDxfHeader.h"
+#include "KaDxfOutFiler.h"
+#include "KaHandleTree.h"
+#include "KaProxyClass.h"
+
+#include <algorithm>
+#include <climits>
+#include <vector>
+
+namespace
+{
+constexpr KaDb::DwgVersion kWritable[] = {KaDb::kDHL_R9,   KaDb::kDHL_R10,  KaDb::kDHL_R12,  KaDb::kDHL_R13,
+                                          KaDb::kDHL_R14,  KaDb::kDHL_2000, KaDb::kDHL_2004, KaDb::kDHL_2007,
+                                          KaDb::kDHL_2010, KaDb::kDHL_2013, KaDb::kDHL_2018};
+
+std::string utf8Of(const KaString& s)
+{
+  std::string out;
+  KaDxfCodePage::fromKaString(s, out);
+  return out;
+}
+} // namespace
+
+bool KaDxfFileWriter::isWritableVersion(KaDb::DwgVersion version)
+{
+  return std::find(std::begin(kWritable), std::end(kWritable), version) != std::end(kWritable);
+}
+
+KaDxfFileWriter::KaDxfFileWriter(KaDbDatabase* pDb, KaStreamBuf* pStream, bool binary, KaDb::DwgVersion version,
+                                 int precision)
+    : m_pDb(pDb), m_pStream(pStream), m_binary(binary), m_version(version), m_precision(precision)
+{
+  if (!pDb || !pStream)
+    throw KaError(eNullObjectPointer);
+  if (!isWritableVersion(version))
+    throw KaError(eInvalidFileVersion, KaString().format(L"DXF files are not written in version %d", version));
+}
+
+KaDxfFileWriter::~KaDxfFileWriter() = default;
+
+void KaDxfFileWriter::warn(const KaString& text)
+{
+  if (KaDbHostAppServices* pHost = m_pDb->appServices())
+    pHost->warning(text);
+}
+
+void KaDxfFileWriter::beginSection(const char* name)
+{
+  m_pWriter->writeString(0, "SECTION");
+  m_pWriter->writeString(2, name);
+}
+
+void KaDxfFileWriter::endSection()
+{
+  m_pWriter->writeString(0, "ENDSEC");
+}
+
+void KaDxfFileWriter::emit(const KaDxfGroupList& groups, int handleCode, KaUInt64 handle)
+{
+  KaDxfGroupList::Cursor c(groups);
+  emitFrom(c, handleCode, handle);
+}
+
+void KaDxfFileWriter::emitFrom(KaDxfGroupList::Cursor& c, int handleCode, KaUInt64 handle)
+{
+  KaDxfGroupList::Group g;
+  while (c.next(g))
+  {
+    switch (g.kind)
+    {
+    case KaDxfGroupKind::kString:
+      if (g.code == handleCode)
+      {
+        m_pWriter->writeHandle(g.code, handle);
+        handleCode = INT_MIN; // only the first one is the object's own
+      }
+      else if (m_codePage.isUtf8())
+        m_pWriter->writeString(g.code, g.text);
+      else
+      {
+        m_codePage.fromUtf8(g.text, m_text);
+        m_pWriter->writeString(g.code, m_text);
+      }
+      break;
+    case KaDxfGroupKind::kBinary:
+      m_pWriter->writeBinary(g.code, g.text);
+      break;
+    case KaDxfGroupKind::kReal:
+      m_pWriter->writeReal(g.code, g.real);
+      break;
+    default:
+      m_pWriter->writeInteger(g.code, g.integer);
+      break;
+    }
+  }
+}
+
+void KaDxfFileWriter::write()
+{
+  m_pData = KaDxfDrawingData::of(m_pDb);
+  KaDbDatabaseImpl* pImpl = KaDbDatabaseImpl::getImpl(m_pDb);
+  // Binary files of R12 and before have one-byte codes.
+  m_pWriter = std::make_unique<KaDxfGroupWriter>(m_pStream, m_binary, m_version > KaDb::kDHL_R12);
+  m_pWriter->setPrecision(m_precision);
+  if (m_version > KaDb::kDHL_2004)
+    m_codePage.setUtf8();
+  else
+    m_codePage.setCodePage(pImpl->getDWGCODEPAGE() > 0 ? pImpl->getDWGCODEPAGE() : 30);
+
+  writeHeader();
+  if (m_version > KaDb::kDHL_R12)
+    writeClasses();
+  writeObjects();
+  if (m_pData)
+  {
+    const bool sourceR12 = m_pData->fileVersion != KaDb::kDHL_Unknown && m_pData->fileVersion <= KaDb::kDHL_R12;
+    for (const KaDxfDrawingData::Section& s : m_pData->sections)
+    {
+      bool fits = ((m_version <= KaDb::kDHL_R12) == sourceR12);
+      if (s.name == "THUMBNAILIMAGE")
+        fits = m_version >= KaDb::kDHL_2000;
+      else if (s.name == "ACDSDATA")
+        fits = m_version >= KaDb::kDHL_2013;
+      if (!fits)
+      {
+        warn(KaString(L"Section ") + KaDxfCodePage::toKaString(s.name) + L" left out: the version cannot hold it");
+        continue;
+      }
+      beginSection(s.name.c_str());
+      emit(s.groups);
+      endSection();
+    }
+  }
+  m_pWriter->writeString(0, "EOF");
+  m_pWriter->flush();
+  for (const auto& [name, count] : m_leftOut)
+    warn(KaString().format(L"%d %ls object(s) left out: DXF version %ls cannot hold them as read",
+                           static_cast<int>(count), KaDxfCodePage::toKaString(name).c_str(),
+                           KaDb::DwgVersionToStr(m_version).c_str()));
+}
+
+void KaDxfFileWriter::writeHeader()
+{
+  const KaDbDatabaseImpl* pImpl = KaDbDatabaseImpl::getImpl(m_pDb);
+  beginSection("HEADER");
+  m_pWriter->writeString(9, "$ACADVER");
+  m_pWriter->writeString(1, utf8Of(KaDb::DwgVersionToStr(m_version)));
+  KaDxfGroupList::Builder b;
+  auto writeCodePage = [&] {
+    m_pWriter->writeString(9, "$DWGCODEPAGE");
+    m_pWriter->writeString(3, KaDxfCodePage::dxfNameOf(pImpl->getDWGCODEPAGE()));
+  };
+  auto writeHandseed = [&] {
+    m_pWriter->writeString(9, "$HANDSEED");
+    m_pWriter->writeHandle(5, static_cast<KaUInt64>(m_pDb->handseed()));
+  };
+  if (m_pData && !m_pData->header.empty())
+  {
+    bool codePageDone = false;
+    for (const KaDxfDrawingData::HeaderItem& item : m_pData->header)
+    {
+      if (item.name == "ACADVER")
+        continue;
+      if (item.name == "ACADMAINTVER" && m_version <= KaDb::kDHL_R12)
+        continue;
+      if (item.name == "DWGCODEPAGE")
+      {
+        writeCodePage();
+        codePageDone = true;
+        continue;
+      }
+      if (item.name == "HANDSEED")
+      {
+        writeHandseed();
+        continue;
+      }
+      m_pWriter->writeString(9, "$" + item.name);
+      b.clear();
+      if (KaDxfHeader::save(m_pDb, item.name, item.groups, b))
+        emit(b.freeze());
+      else
+        emit(item.groups);
+    }
+    if (!codePageDone)
+      writeCodePage();
+  }
+  else
+  {
+    writeCodePage();
+    for (int i = 0; i < KaDxfHeader::entryCount(); ++i)
+    {
+      const std::string_view name = KaDxfHeader::entryName(i);
+      if (name.empty() || name == "DWGCODEPAGE")
+        continue;
+      b.clear();
+      if (!KaDxfHeader::saveDefault(m_pDb, i, b))
+        continue;
+      m_pWriter->writeString(9, "$" + std::string(name));
+      emit(b.freeze());
+    }
+    writeHandseed();
+  }
+  endSection();
+}
+
+void KaDxfFileWriter::writeClasses()
+{
+  KaRxClassesDictionaryImpl& classes = KaDbDatabaseImpl::getImpl(m_pDb)->classList();
+  beginSection("CLASSES");
+  const KaUInt32 n = classes.itemCount();
+  for (KaUInt32 i = 0; i < n; ++i)
+  {
+    auto* pClass = dynamic_cast<KaRxClass*>(classes.getAt(i).get());
+    if (!pClass)
+      continue;
+    const auto* pProxy = dynamic_cast<const KaProxyClass*>(pClass);
+    const int item = pProxy ? pProxy->itemClassId() : KaProxyClass::itemClassIdOf(pClass);
+    m_pWriter->writeString(0, "CLASS");
+    m_pWriter->writeString(1, utf8Of(pClass->dxfName()));
+    m_pWriter->writeString(2, utf8Of(pClass->name()));
+    m_codePage.fromUtf8(utf8Of(pClass->appName()), m_text);
+    m_pWriter->writeString(3, m_text);
+    m_pWriter->writeInteger(90, pClass->proxyFlags());
+    if (m_version >= KaDb::kDHL_2004)
+      m_pWriter->writeInteger(91, 0);
+    m_pWriter->writeInteger(280, 0);
+    m_pWriter->writeInteger(281, item == 498 ? 1 : 0);
+  }
+  endSection();
+}
+
+void KaDxfFileWriter::writeObjects()
+{
+  KaDbDatabaseImpl* pImpl = KaDbDatabaseImpl::getImpl(m_pDb);
+  struct Entry
+  {
+    KaUInt8 section;
+    KaUInt32 ordinal;
+    KaUInt64 handle;
+    KaDbStub* pStub;
+  };
+  std::vector<Entry> entries;
+  entries.reserve(static_cast<std::size_t>(pImpl->handleTree()->approxNumObjects()));
+  for (KaHandleTreeIterator it(*pImpl->handleTree()); !it.done(); it.step())
+  {
+    KaDbStub* pStub = it.getCurrentObjectId();
+    if (!pStub || pStub->isSet(kStubErasedMask))
+      continue;
+    KaRxObject* pObject = pStub->getObject().get();
+    if (!pObject || pObject == m_pDb)
+      continue;
+    // A save gathers its ownership marks afresh.
+    pStub->setFlags(kStubOwnershipChecked | kStubHardReferenced, false);
+    const KaUInt64 handle = static_cast<KaUInt64>(KaDbObjectId(pStub).getHandle());
+    if (auto* pRaw = dynamic_cast<KaDbDxfRawObject*>(pObject))
+      entries.push_back({pRaw->section(), pRaw->ordinal(), handle, pStub});
+    else if (dynamic_cast<KaDbObject*>(pObject))
+    {
+      KaUInt32 ordinal = UINT32_MAX;
+      if (m_pData)
+      {
+        const auto at = m_pData->ordinals.find(handle);
+        if (at != m_pData->ordinals.end())
+          ordinal = at->second;
+      }
+      entries.push_back({KaDbDxfRawObject::kObjects, ordinal, handle, pStub});
+    }
+  }
+  // The named-objects dictionary leads the OBJECTS section, whatever its place in the file.
+  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    if (a.section != b.section)
+      return a.section < b.section;
+    if (a.ordinal != b.ordinal)
+      return a.ordinal < b.ordinal;
+    return a.handle < b.handle;
+  });
+
+  const bool r12 = m_version <= KaDb::kDHL_R12;
+  KaDxfOutFiler filer(m_pDb, m_version, m_pWriter.get(), &m_codePage);
+  static const char* const kNames[] = {"TABLES", "BLOCKS", "ENTITIES", "OBJECTS"};
+  std::size_t at = 0;
+  for (KaUInt8 section = 0; section < 4; ++section)
+  {
+    if (section == KaDbDxfRawObject::kObjects && r12)
+    {
+      for (; at < entries.size(); ++at)
+      {
+        KaDbObjectPtr pObject = KaDbObjectId(entries[at].pStub).openObject(KaDb::kForRead);
+        std::string name = "OBJECTS section";
+        if (auto* pRaw = dynamic_cast<KaDbDxfRawObject*>(pObject.get()))
+          name = std::string(pRaw->dxfName());
+        else if (!pObject.isNull() && pObject->isA())
+          name = utf8Of(pObject->isA()->dxfName());
+        ++m_leftOut[name];
+      }
+      break;
+    }
+    beginSection(kNames[section]);
+    bool tableOpen = false;
+    for (; at < entries.size() && entries[at].section == section; ++at)
+    {
+      KaDbObjectPtr pObject = KaDbObjectId(entries[at].pStub).openObject(KaDb::kForRead);
+      if (pObject.isNull())
+        continue;
+      if (auto* pRaw = dynamic_cast<KaDbDxfRawObject*>(pObject.get()))
+      {
+        const std::string_view name = pRaw->dxfName();
+        if (pRaw->isR12Form() != r12)
+        {
+          ++m_leftOut[std::string(name)];
+          continue;
+        }
+        if (section == KaDbDxfRawObject::kTables && name == "TABLE")
+        {
+          if (tableOpen)
+            m_pWriter->writeString(0, "ENDTAB");
+          tableOpen = true;
+        }
+        const int handleCode = name == "DIMSTYLE" && !r12 ? 105 : 5;
+        if (pRaw->hasHandle() || r12)
+          emit(pRaw->groups(), handleCode, entries[at].handle);
+        else
+        {
+          // Files from R13 on give every object its handle, right after its name.
+          KaDxfGroupList::Cursor c(pRaw->groups());
+          KaDxfGroupList::Group g;
+          c.next(g);
+          m_pWriter->writeString(0, g.text);
+          m_pWriter->writeHandle(handleCode, entries[at].handle);
+          emitFrom(c);
+        }
+        continue;
+      }
+      if (r12)
+      {
+        ++m_leftOut[pObject->isA() ? utf8Of(pObject->isA()->dxfName()) : std::string("object")];
+        continue;
+      }
+      pObject->dxfOut(&filer);
+    }
+    if (tableOpen)
+      m_pWriter->writeString(0, "ENDTAB");
+    endSection();
+  }
+}

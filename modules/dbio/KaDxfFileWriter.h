@@ -1,0 +1,58 @@
+#ifndef KA_DXF_FILE_WRITER_H
+#define KA_DXF_FILE_WRITER_H
+
+#include "KaDb.h"
+#include "KaDxfCodePage.h"
+#include "KaDxfGroupList.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
+class KaDbDatabase;
+class KaDxfDrawingData;
+class KaDxfGroupWriter;
+class KaDxfOutFiler;
+class KaStreamBuf;
+
+// Writes a database as a DXF file of a version, ASCII or binary: header from the database's header
+// variables (and the items carried from the file), the class list, the objects through their own
+// filing, and the carried objects and sections as they were read. What the version cannot hold is
+// left out with a warning to the host.
+class KaDxfFileWriter
+{
+public:
+  KaDxfFileWriter(KaDbDatabase* pDb, KaStreamBuf* pStream, bool binary, KaDb::DwgVersion version, int precision);
+  ~KaDxfFileWriter();
+
+  void write();
+  // How many objects were left out, by DXF name.
+  const std::map<std::string, std::size_t>& leftOut() const { return m_leftOut; }
+
+  // Whether a version is one DXF files are written in.
+  static bool isWritableVersion(KaDb::DwgVersion version);
+
+private:
+  void writeHeader();
+  void writeClasses();
+  void writeObjects();
+  void beginSection(const char* name);
+  void endSection();
+  // The groups of a list; the object's own handle (code handleCode) is written from the database.
+  void emit(const KaDxfGroupList& groups, int handleCode = 0, KaUInt64 handle = 0);
+  void emitFrom(KaDxfGroupList::Cursor& c, int handleCode = 0, KaUInt64 handle = 0);
+  void warn(const KaString& text);
+
+  KaDbDatabase* m_pDb;
+  KaStreamBuf* m_pStream;
+  bool m_binary;
+  KaDb::DwgVersion m_version;
+  int m_precision;
+  std::unique_ptr<KaDxfGroupWriter> m_pWriter;
+  KaDxfCodePage m_codePage;
+  KaDxfDrawingData* m_pData = nullptr;
+  std::string m_text;
+  std::map<std::string, std::size_t> m_leftOut;
+};
+
+#endif
