@@ -2,6 +2,7 @@
 #include "KaDbDatabaseHelper.h"
 #include "KaDbDatabaseImpl.h"
 #include "KaDbDwgClassMap.h"
+#include "KaDbFilerController.h"
 #include "KaDbAuditInfo.h"
 #include "KaDbEntitiesModule.h"
 #include "KaDbHeaderLoadInfo.h"
@@ -678,8 +679,9 @@ void KaDbDatabase::closeInput()
 {
   if (m_pDbImpl->m_pFilerController.isNull())
     return;
-  // Only the file module attaches a controller, and the controller interface is not built yet.
-  throw KaError(eNotImplementedYet, KaString(L"KaDbFilerController::closeInput"));
+  // The controller drops itself from the database once the load is finished.
+  KaSmartPtr<KaDbFilerController> pController(static_cast<KaDbFilerController*>(m_pDbImpl->m_pFilerController.get()));
+  pController->closeInput();
 }
 
 void KaDbDatabase::auditDatabase(KaDbAuditInfo* pAuditInfo)
@@ -753,7 +755,7 @@ bool KaDbDatabase::isPartiallyOpened() const
 {
   if (m_pDbImpl->m_pFilerController.isNull())
     return false;
-  throw KaError(eNotImplementedYet, KaString(L"KaDbFilerController::isPartiallyOpened"));
+  return static_cast<KaDbFilerController*>(m_pDbImpl->m_pFilerController.get())->isPartiallyOpened();
 }
 
 void KaDbDatabase::loadLineTypeFile(const KaString&, const KaString&, int, int)
@@ -803,8 +805,14 @@ void kaDbAppendClass(KaDbDatabase* pDb, int classNumber, KaProxyClass* pClass)
   if (classNumber < 500 || classNumber > kKaDbMaxClassNumber)
     throw KaError(eOutOfRange, KaString().format(L"class number %d", classNumber));
   KaRxClassesDictionaryImpl& classes = KaDbDatabaseImpl::getImpl(pDb)->classList();
+  // Numbers a file skips get records that stand for no class (no name, no objects): an object naming
+  // one is refused instead of being read as some other class.
   while (static_cast<int>(classes.itemCount()) + 500 < classNumber)
-    classes.appendCopyOfFirst();
+  {
+    KaSmartPtr<KaProxyClass> pPlaceholder(static_cast<KaProxyClass*>(new KaProxyClass), kKaRxObjAttach);
+    pPlaceholder->setNumObjects(0);
+    classes.appendUnnamed(pPlaceholder.get());
+  }
   if (classes.has(pClass->name()))
     classes.appendAgain(pClass->name());
   else

@@ -116,7 +116,7 @@ public:
   bool securityParams(KaSecurityParams& params) const;
   // A file module's controller is attached while the drawing is read object by object.
   bool isPerObjectConverting() const;
-  // Asks the attached controller, whose interface is not built yet (3); false without one.
+  // Asks the attached controller; false without one.
   bool isPartiallyOpened() const;
   // Needs the linetype-file parser of the symbol tables: not built yet (3).
   void loadLineTypeFile(const KaString& ltName, const KaString& fileName, int duplicateLoading = 0,

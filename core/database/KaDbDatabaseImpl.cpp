@@ -9,6 +9,7 @@
 #include "KaObjPageResolver.h"
 #include "KaDbStubExtFactory.h"
 #include "KaDbDiffUndoSwitch.h"
+#include "KaDbFilerController.h"
 #include "KaDbTransactionReactor.h"
 #include "KaDbUndoFilerImpl.h"
 #include "TransChangesFlusher.h"
@@ -26,6 +27,10 @@ KaDbDatabaseImpl::~KaDbDatabaseImpl()
 {
   m_pGsNode = nullptr;
   m_bDestroying = true;
+  // A controller that outlives the load must not reach back into a database that is gone.
+  if (auto* pController = static_cast<KaDbFilerController*>(m_pFilerController.get()))
+    pController->clearDatabase();
+  m_pFilerController.release();
   destroyChangesFlusher();
   if (m_pPager)
     finalizePaging();

@@ -3,6 +3,7 @@
 
 #include "KaDbHeaderVariables.h"
 #include "KaDbObjectImpl.h"
+#include "KaDbRecomposeSet.h"
 #include "KaHandleTree.h"
 #include "KaMemoryAllocator.h"
 #include "KaMutex.h"
@@ -41,6 +42,21 @@ enum KaDbDatabaseStateFlags : KaUInt32
   kDbIsXref = 0x200,
 };
 
+// Places of the table ids, in the order the header section files them.
+enum KaDbTableSlot : int
+{
+  kKaDbBlockTableSlot = 0,
+  kKaDbLayerTableSlot,
+  kKaDbTextStyleTableSlot,
+  kKaDbLinetypeTableSlot,
+  kKaDbViewTableSlot,
+  kKaDbUCSTableSlot,
+  kKaDbViewportTableSlot,
+  kKaDbRegAppTableSlot,
+  kKaDbDimStyleTableSlot,
+  kKaDbVXTableSlot
+};
+
 // Everything a drawing holds besides its objects; the database's own object record.
 class KA_EXPORT KaDbDatabaseImpl : public KaDbObjectImpl, public KaDbHeaderVariables
 {
@@ -73,6 +89,10 @@ public:
   void setDatabaseLoading(bool on) { m_bLoading = on; }
   bool isDatabaseDestroying() const { return m_bDestroying; }
   bool isMultiThreadedLoading() const { return m_bMTLoading; }
+  // The filer controller says when worker threads are loading objects.
+  void setMultiThreadedLoading(bool on) { m_bMTLoading = on; }
+  // Objects decomposed for an older format, to compose again at the next load.
+  KaDbRecomposeSet& recomposeSet() { return m_recomposeSet; }
 
   KaDbHandle getNextAvailableHandle() const;
   KaHandleTree* handleTree() const { return m_pHandleTree; }
@@ -180,7 +200,7 @@ public:
   KaString m_fileName;
   KaString m_originalFileName;
   KaDbHostAppServices* m_pHostApp = nullptr;
-  KaRxObjectPtr m_pFilerController;
+  KaRxObjectPtr m_pFilerController; // a KaDbFilerController while a load is under way
   // What the file module carries for the drawing besides its objects (header items, sections) that
   // the core does not interpret; the module alone reads it.
   KaRxObjectPtr m_pFileModuleData;
@@ -207,6 +227,7 @@ private:
   bool m_bSuppressNotifications = false;
   std::unique_ptr<KaDbPager> m_pPager;
   TransChangesFlusher* m_pChangesFlusher = nullptr;
+  KaDbRecomposeSet m_recomposeSet;
 
   template <class Notify>
   void fireDbReactors(const Notify& notify);

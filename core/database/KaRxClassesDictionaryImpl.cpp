@@ -146,12 +146,10 @@ KaUInt32 KaRxClassesDictionaryImpl::appendAgain(const KaString& key)
   return id;
 }
 
-void KaRxClassesDictionaryImpl::appendCopyOfFirst()
+void KaRxClassesDictionaryImpl::appendUnnamed(KaRxObject* pObject)
 {
   Lock lock(m_lock);
-  if (m_items.empty())
-    throw KaError_InvalidIndex();
-  m_items.push_back(m_items.front());
+  m_items.push_back({KaString(), KaRxObjectPtr(pObject)});
 }
 
 void KaRxClassesDictionaryImpl::removeAll()

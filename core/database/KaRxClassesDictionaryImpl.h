@@ -31,8 +31,8 @@ public:
   KaUInt32 itemCount() const;
   // A new last item holding the same value as the name's current item; the name then points at it.
   KaUInt32 appendAgain(const KaString& key);
-  // A new last item that copies item 0 (28 when there is none); its name index is not touched.
-  void appendCopyOfFirst();
+  // A new last item that no name finds: fills the numbers a file skips.
+  void appendUnnamed(KaRxObject* pObject);
   void removeAll();
 
 private:

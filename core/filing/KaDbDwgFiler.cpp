@@ -1,4 +1,5 @@
 #include "KaDbDwgFiler.h"
+#include "KaDbFilerController.h"
 
 KA_RX_DEFINE_TABLE_MEMBERS(KaDbDwgFiler, KaDbFiler, KA_RX_NO_CONSTRUCTOR);
 
@@ -46,12 +47,11 @@ bool KaDbDwgFiler::usesReferences() const
   return true;
 }
 
-void KaDbDwgFiler::addReference(const KaDbObjectId&, KaDb::ReferenceType)
+void KaDbDwgFiler::addReference(const KaDbObjectId& id, KaDb::ReferenceType type)
 {
-  if (!controller())
-    return;
-  // The controller marks the referenced stubs; the filer controller is not built yet.
-  throw KaError(eNotImplementedYet, KaString(L"KaDbFilerController"));
+  // The controller's marks tell the block table at the end of a load which blocks are referenced.
+  if (KaDbFilerController* pController = controller())
+    pController->addReference(id, type);
 }
 
 bool KaDbDwgFiler::isPersistentMode() const

@@ -1,16 +1,7 @@
 #include "KaDbFiler.h"
+#include "KaDbFilerController.h"
 
 KA_RX_DEFINE_TABLE_MEMBERS(KaDbFiler, KaRxObject, KA_RX_NO_CONSTRUCTOR);
-
-namespace
-{
-// What a controller knows (database, version, audit context) is reached through the filer controller,
-// which is not built yet: a filer that has one cannot answer for it.
-[[noreturn]] void controllerNotBuilt()
-{
-  throw KaError(eNotImplementedYet, KaString(L"KaDbFilerController"));
-}
-} // namespace
 
 KaResult KaDbFiler::filerStatus() const
 {
@@ -24,15 +15,14 @@ void KaDbFiler::resetFilerStatus()
 
 KaDbDatabase* KaDbFiler::database() const
 {
-  if (controller())
-    controllerNotBuilt();
-  return nullptr;
+  KaDbFilerController* pController = controller();
+  return pController ? pController->database() : nullptr;
 }
 
 KaDb::DwgVersion KaDbFiler::dwgVersion(KaDb::MaintReleaseVer* pMaintReleaseVer) const
 {
-  if (controller())
-    controllerNotBuilt();
+  if (KaDbFilerController* pController = controller())
+    return pController->getDwgVer(pMaintReleaseVer);
   if (pMaintReleaseVer)
     *pMaintReleaseVer = KaDb::kMReleaseCurrent;
   return KaDb::kDHL_CURRENT;
@@ -50,7 +40,6 @@ KaDbFilerController* KaDbFiler::controller() const
 
 KaDbAuditInfo* KaDbFiler::getAuditInfo() const
 {
-  if (controller())
-    controllerNotBuilt();
-  return nullptr;
+  KaDbFilerController* pController = controller();
+  return pController ? pController->getAuditInfo() : nullptr;
 }

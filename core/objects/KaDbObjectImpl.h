@@ -85,6 +85,8 @@ public:
   virtual bool isEntity() const { return false; }
   virtual bool isAnnotative() const { return false; }
   virtual int dxfReadData(void* pFiler, int groupCode, void* pData) { return 0; }
+  // Symbol tables adapt their names to the system code page after a load; nothing for other objects.
+  virtual void convertToSysCodePage() {}
 
   // Senders to the object's transient and persistent reactors.
   void fire_copied(KaDbObject* pObject, const KaDbObject* pNewObject);

@@ -3,6 +3,7 @@
 #include "KaDbDatabaseImpl.h"
 #include "KaDbDxfRawObject.h"
 #include "KaDxfFileReader.h"
+#include "KaDxfFilerController.h"
 #include "KaDxfFileWriter.h"
 #include "KaDxfGroupReader.h"
 #include "KaDxfGroupWriter.h"
@@ -104,16 +105,38 @@ KaSmartPtr<KaDbFilerController> KaDbIOModuleImpl::createFilerController(KaStream
   throw KaError(eNotImplementedYet, KaString(L"XV_DbIO: filer controllers"));
 }
 
-void KaDbIOModuleImpl::readFile(KaDbDatabase* pDb, KaStreamBuf* pStream, bool, KaDbAuditInfo* pAuditInfo,
-                                const KaString&, bool)
+void KaDbIOModuleImpl::readFile(KaDbDatabase* pDb, KaStreamBuf* pStream, bool partialLoad, KaDbAuditInfo* pAuditInfo,
+                                const KaString& password, bool allowCPConversion)
 {
   if (!pDb || !pStream)
     throw KaError(eNullObjectPointer);
   if (looksLikeDwg(pStream))
     throw KaError(eNotImplementedYet, KaString(L"XV_DbIO: reading DWG files"));
-  LoadingScope loading(KaDbDatabaseImpl::getImpl(pDb));
-  KaDxfFileReader reader(pDb, pStream, pAuditInfo);
-  reader.read();
+  KaDbDatabaseImpl* pImpl = KaDbDatabaseImpl::getImpl(pDb);
+  KaSmartPtr<KaDxfFilerController> pController = KaDxfFilerController::create();
+  pController->openR(pStream);
+  pController->setAuditInfo(pAuditInfo);
+  pController->setPassword(password);
+  pController->setAllowCPConversion(allowCPConversion);
+  // Everything is read at once; a partial load only keeps the controller until closeInput.
+  pController->setPartiallyOpened(false);
+  {
+    LoadingScope loading(pImpl);
+    pController->startDbLoading(pDb, nullptr);
+    try
+    {
+      KaDxfFileReader reader(pDb, pStream, pAuditInfo, pController.get());
+      reader.read();
+    }
+    catch (...)
+    {
+      // The partly read drawing is the caller's to release; it must not keep the controller.
+      pImpl->m_pFilerController = nullptr;
+      throw;
+    }
+  }
+  if (!partialLoad)
+    pDb->closeInput();
 }
 
 void KaDbIOModuleImpl::writeFile(KaDbDatabase* pDb, KaStreamBuf* pStream, KaDb::SaveType saveType,
@@ -128,8 +151,13 @@ void KaDbIOModuleImpl::writeFile(KaDbDatabase* pDb, KaStreamBuf* pStream, KaDb::
   case KaDb::kDxf:
   case KaDb::kDxb:
   {
-    KaDxfFileWriter writer(pDb, pStream, saveType == KaDb::kDxb, version, dxfPrecision);
+    KaSmartPtr<KaDxfFilerController> pController = KaDxfFilerController::create();
+    pController->openW(pStream, nullptr);
+    pController->startDbSaving(pDb);
+    pController->setVersion(version);
+    KaDxfFileWriter writer(pDb, pStream, saveType == KaDb::kDxb, version, dxfPrecision, pController.get());
     writer.write();
+    pController->endDbSaving();
     return;
   }
   default:

@@ -2,6 +2,8 @@
 #include "KaDbDatabase.h"
 #include "KaDbDatabaseImpl.h"
 #include "KaDbDwgVersionNames.h"
+#include "KaDbFilerController.h"
+#include "KaDxfFilerController.h"
 #include "KaDbHostAppServices.h"
 #include "KaDbStub.h"
 #include "KaDxfDrawingData.h"
@@ -33,8 +35,9 @@ std::string utf8Of(const KaString& s)
 }
 } // namespace
 
-KaDxfFileReader::KaDxfFileReader(KaDbDatabase* pDb, KaStreamBuf* pStream, KaDbAuditInfo* pAuditInfo)
-    : m_pDb(pDb), m_pStream(pStream), m_pAuditInfo(pAuditInfo)
+KaDxfFileReader::KaDxfFileReader(KaDbDatabase* pDb, KaStreamBuf* pStream, KaDbAuditInfo* pAuditInfo,
+                                 KaDbFilerController* pController)
+    : m_pDb(pDb), m_pStream(pStream), m_pAuditInfo(pAuditInfo), m_pController(pController)
 {
   if (!pDb || !pStream)
     throw KaError(eNullObjectPointer);
@@ -159,6 +162,8 @@ void KaDxfFileReader::applyHeaderItem(const std::string& name, const KaDxfGroupL
     if (v <= 0 || v > KaDb::kDHL_CURRENT)
       throw KaError(eInvalidFileVersion, KaString(L"DXF version ") + KaDxfCodePage::toKaString(groups.firstText(1)));
     m_version = v;
+    if (auto* pDxf = dynamic_cast<KaDxfFilerController*>(m_pController))
+      pDxf->setVersion(v);
     if (m_version > KaDb::kDHL_2004)
       m_codePage.setUtf8();
     pImpl->m_originalFileVersion = v;
@@ -208,7 +213,9 @@ void KaDxfFileReader::readClasses()
     KaDxfGroupList::Group g;
     KaString dxfName, cppName, appName;
     int flags = 0;
+    KaInt64 count = 0;
     bool isEntity = false;
+    bool wasProxy = false;
     while (c.next(g))
     {
       switch (g.code)
@@ -225,6 +232,12 @@ void KaDxfFileReader::readClasses()
       case 90:
         flags = static_cast<int>(g.integer);
         break;
+      case 91:
+        count = g.integer;
+        break;
+      case 280:
+        wasProxy = g.integer != 0;
+        break;
       case 281:
         isEntity = g.integer != 0;
         break;
@@ -239,7 +252,12 @@ void KaDxfFileReader::readClasses()
     }
     KaSmartPtr<KaProxyClass> pClass(static_cast<KaProxyClass*>(new KaProxyClass), kKaRxObjAttach);
     pClass->set(cppName, dxfName, appName, flags, m_version, 0, isEntity ? 498 : 499);
-    kaDbAppendClass(m_pDb, number++, pClass.get());
+    pClass->setWasAProxy(wasProxy);
+    pClass->setNumObjects(count > 0 && count < 0xFFFFFFFF ? static_cast<KaUInt32>(count) : 0);
+    if (m_pController)
+      m_pController->addClass(pClass.get(), number++);
+    else
+      kaDbAppendClass(m_pDb, number++, pClass.get());
   }
 }
 
@@ -383,6 +401,7 @@ void KaDxfFileReader::makeObject(KaDbDxfRawObject::Section section)
       if (!pObject.isNull())
       {
         KaDxfInFiler filer(m_pDb, m_version == KaDb::kDHL_Unknown ? KaDb::kDHL_R13 : m_version);
+        filer.setController(m_pController);
         filer.setList(&groups);
         KaResult res = eOk;
         try
@@ -408,6 +427,8 @@ void KaDxfFileReader::makeObject(KaDbDxfRawObject::Section section)
       }
     }
   }
+  if (m_pController && !r12Form)
+    addReferences(groups);
   KaSmartPtr<KaDbDxfRawObject> pRaw(new KaDbDxfRawObject, kKaRxObjAttach);
   pRaw->setData(std::move(groups), section, ordinal, r12Form, handle != 0);
   bind(pRaw.get(), handle, owner, ordinal, false);
@@ -431,6 +452,26 @@ void KaDxfFileReader::bind(KaDbObject* pObject, KaUInt64 handle, KaUInt64 ownerH
     warn(KaString(L"Handle used twice: ") + KaDbHandle(handle).ascii() + L"; the later object gets a new handle");
   }
   m_pending.push_back({KaSmartPtr<KaDbObject>(pObject), ownerHandle, ordinal, built});
+}
+
+void KaDxfFileReader::addReferences(const KaDxfGroupList& groups)
+{
+  // Soft pointers mark nothing; the other references mark the objects they reach (hard pointers,
+  // owned objects), which is what the end of the load reads.
+  KaDxfGroupList::Cursor c(groups);
+  KaDxfGroupList::Group g;
+  while (c.next(g))
+  {
+    if (g.code < 340 || g.code > 369)
+      continue;
+    const KaDbHandle h = KaDxfInFiler::parseHandle(g.text);
+    if (h.isNull())
+      continue;
+    const KaDb::ReferenceType type = g.code < 350   ? KaDb::kHardPointerRef
+                                     : g.code < 360 ? KaDb::kSoftOwnershipRef
+                                                    : KaDb::kHardOwnershipRef;
+    m_pController->addReference(m_pDb->getKaDbObjectId(h, true), type);
+  }
 }
 
 void KaDxfFileReader::finish()

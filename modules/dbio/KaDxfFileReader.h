@@ -14,6 +14,7 @@
 
 class KaDbAuditInfo;
 class KaDbDatabase;
+class KaDbFilerController;
 class KaDbObject;
 class KaDbStub;
 class KaDxfDrawingData;
@@ -27,7 +28,9 @@ class KaStreamBuf;
 class KaDxfFileReader
 {
 public:
-  KaDxfFileReader(KaDbDatabase* pDb, KaStreamBuf* pStream, KaDbAuditInfo* pAuditInfo);
+  // The controller (when given) takes the class records and the references objects make.
+  KaDxfFileReader(KaDbDatabase* pDb, KaStreamBuf* pStream, KaDbAuditInfo* pAuditInfo,
+                  KaDbFilerController* pController = nullptr);
   ~KaDxfFileReader();
 
   void read();
@@ -56,11 +59,14 @@ private:
   KaRxClass* builtClassOf(std::string_view dxfName);
   void bind(KaDbObject* pObject, KaUInt64 handle, KaUInt64 ownerHandle, KaUInt32 ordinal, bool built);
   void finish();
+  // Tells the controller of the references among a carried object's groups that mark their objects.
+  void addReferences(const KaDxfGroupList& groups);
   void warn(const KaString& text);
 
   KaDbDatabase* m_pDb;
   KaStreamBuf* m_pStream;
   KaDbAuditInfo* m_pAuditInfo;
+  KaDbFilerController* m_pController;
   std::unique_ptr<KaDxfGroupReader> m_pReader;
   KaDxfDrawingData* m_pData = nullptr;
   KaDxfCodePage m_codePage;

@@ -36,8 +36,9 @@ bool KaDxfFileWriter::isWritableVersion(KaDb::DwgVersion version)
 }
 
 KaDxfFileWriter::KaDxfFileWriter(KaDbDatabase* pDb, KaStreamBuf* pStream, bool binary, KaDb::DwgVersion version,
-                                 int precision)
-    : m_pDb(pDb), m_pStream(pStream), m_binary(binary), m_version(version), m_precision(precision)
+                                 int precision, KaDbFilerController* pController)
+    : m_pDb(pDb), m_pStream(pStream), m_binary(binary), m_version(version), m_precision(precision),
+      m_pController(pController)
 {
   if (!pDb || !pStream)
     throw KaError(eNullObjectPointer);
@@ -223,7 +224,7 @@ void KaDxfFileWriter::writeClasses()
     if (!pClass)
       continue;
     const auto* pProxy = dynamic_cast<const KaProxyClass*>(pClass);
-    const int item = pProxy ? pProxy->itemClassId() : KaProxyClass::itemClassIdOf(pClass);
+    const int item = pProxy ? pProxy->getItemClassId() : KaProxyClass::itemClassIdOf(pClass);
     m_pWriter->writeString(0, "CLASS");
     m_pWriter->writeString(1, utf8Of(pClass->dxfName()));
     m_pWriter->writeString(2, utf8Of(pClass->name()));
@@ -231,8 +232,8 @@ void KaDxfFileWriter::writeClasses()
     m_pWriter->writeString(3, m_text);
     m_pWriter->writeInteger(90, pClass->proxyFlags());
     if (m_version >= KaDb::kDHL_2004)
-      m_pWriter->writeInteger(91, 0);
-    m_pWriter->writeInteger(280, 0);
+      m_pWriter->writeInteger(91, pProxy ? static_cast<KaInt64>(pProxy->numObjects()) : 0);
+    m_pWriter->writeInteger(280, pProxy && pProxy->wasAProxy() ? 1 : 0);
     m_pWriter->writeInteger(281, item == 498 ? 1 : 0);
   }
   endSection();
@@ -286,6 +287,7 @@ void KaDxfFileWriter::writeObjects()
 
   const bool r12 = m_version <= KaDb::kDHL_R12;
   KaDxfOutFiler filer(m_pDb, m_version, m_pWriter.get(), &m_codePage);
+  filer.setController(m_pController);
   static const char* const kNames[] = {"TABLES", "BLOCKS", "ENTITIES", "OBJECTS"};
   std::size_t at = 0;
   for (KaUInt8 section = 0; section < 4; ++section)

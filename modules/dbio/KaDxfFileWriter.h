@@ -10,6 +10,7 @@
 #include <string>
 
 class KaDbDatabase;
+class KaDbFilerController;
 class KaDxfDrawingData;
 class KaDxfGroupWriter;
 class KaDxfOutFiler;
@@ -22,7 +23,8 @@ class KaStreamBuf;
 class KaDxfFileWriter
 {
 public:
-  KaDxfFileWriter(KaDbDatabase* pDb, KaStreamBuf* pStream, bool binary, KaDb::DwgVersion version, int precision);
+  KaDxfFileWriter(KaDbDatabase* pDb, KaStreamBuf* pStream, bool binary, KaDb::DwgVersion version, int precision,
+                  KaDbFilerController* pController = nullptr);
   ~KaDxfFileWriter();
 
   void write();
@@ -48,6 +50,7 @@ private:
   bool m_binary;
   KaDb::DwgVersion m_version;
   int m_precision;
+  KaDbFilerController* m_pController;
   std::unique_ptr<KaDxfGroupWriter> m_pWriter;
   KaDxfCodePage m_codePage;
   KaDxfDrawingData* m_pData = nullptr;

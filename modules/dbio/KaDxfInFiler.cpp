@@ -2,6 +2,7 @@
 #include "KaDbDatabase.h"
 #include "KaDxfCode.h"
 #include "KaDbDwgVersionNames.h"
+#include "KaDbFilerController.h"
 #include "KaDxfGroupReader.h"
 
 #include <charconv>
@@ -371,7 +372,27 @@ KaDbObjectId KaDxfInFiler::rdObjectId()
   const KaDbHandle h = parseHandle(current().text);
   if (h.isNull() || !m_pDb)
     return KaDbObjectId();
-  return m_pDb->getKaDbObjectId(h, true);
+  const KaDbObjectId id = m_pDb->getKaDbObjectId(h, true);
+  if (m_pController)
+  {
+    KaDb::ReferenceType type = KaDb::kSoftPointerRef;
+    switch (KaDxfCode::_getType(current().code))
+    {
+    case KaDxfCode::kHardPointerId:
+      type = KaDb::kHardPointerRef;
+      break;
+    case KaDxfCode::kSoftOwnershipId:
+      type = KaDb::kSoftOwnershipRef;
+      break;
+    case KaDxfCode::kHardOwnershipId:
+      type = KaDb::kHardOwnershipRef;
+      break;
+    default:
+      break;
+    }
+    m_pController->addReference(id, type);
+  }
+  return id;
 }
 
 double KaDxfInFiler::rdAngle()

@@ -30,9 +30,10 @@ public:
 
   const KaString& name() const { return m_name; }
   KaRxClass* myParent() const { return m_pParent; }
-  bool isDerivedFrom(const KaRxClass* pClass) const;
+  // Class records that stand for a class of a drawing answer both for the class they stand for.
   // A new instance through the pseudo-constructor; null for abstract classes.
-  KaRxObjectPtr create() const;
+  virtual KaRxObjectPtr create() const;
+  virtual bool isDerivedFrom(const KaRxClass* pClass) const;
   KaPseudoConstructorType constructor() const { return m_pConstr; }
   void setConstructor(KaPseudoConstructorType p) { m_pConstr = p; }
 

@@ -22,13 +22,16 @@ TEST_F(ClassList, NumbersFromAFileArePaddedAndBounded)
 {
   KaDbDatabasePtr pDb = newDatabase();
   KaDbDatabaseImpl* pImpl = KaDbDatabaseImpl::getImpl(pDb);
-  // On an empty list a number above 500 has no first class to pad with.
-  EXPECT_EQ(kaResultOf([&] { kaDbAppendClass(pDb, 505, proxy(L"B")); }), eInvalidIndex);
   kaDbAppendClass(pDb, 500, proxy(L"A"));
   kaDbAppendClass(pDb, 505, proxy(L"B"));
   EXPECT_EQ(pImpl->classCount(), 6);
   EXPECT_EQ(static_cast<KaRxClass*>(pImpl->classAt(505))->name(), KaString(L"B"));
-  EXPECT_EQ(static_cast<KaRxClass*>(pImpl->classAt(503))->name(), KaString(L"A"));
+  // Skipped numbers hold nameless records that no name finds and that count no objects.
+  auto* pGap = static_cast<KaProxyClass*>(pImpl->classAt(503));
+  ASSERT_NE(pGap, nullptr);
+  EXPECT_TRUE(pGap->name().isEmpty());
+  EXPECT_EQ(pGap->numObjects(), 0u);
+  EXPECT_EQ(pImpl->classList().idAt(L"A"), 0u);
   EXPECT_EQ(kaResultOf([&] { kaDbAppendClass(pDb, 40000, proxy(L"C")); }), eOutOfRange);
   EXPECT_EQ(kaResultOf([&] { kaDbAppendClass(pDb, 499, proxy(L"C")); }), eOutOfRange);
   EXPECT_EQ(pImpl->classCount(), 6);
@@ -65,7 +68,7 @@ TEST_F(ClassList, TrackingRecordsNonFixedClassesOnce)
   ASSERT_EQ(pImpl->classCount(), 1);
   auto* pRecord = static_cast<KaProxyClass*>(pImpl->classAt(500));
   EXPECT_EQ(pRecord->dxfName(), KaString(L"KATESTOBJECT"));
-  EXPECT_EQ(pRecord->itemClassId(), 499);
+  EXPECT_EQ(pRecord->getItemClassId(), 499);
   EXPECT_NE(static_cast<KaRxClass*>(pRecord), KaTestObject::desc()); // a copy, never the live class
 }
 

@@ -12,17 +12,6 @@
 
 namespace
 {
-// A filer driven by a controller: what the controller knows cannot be reached yet.
-class ControlledFilerBase : public KaMemoryDwgFilerBase
-{
-public:
-  KaDbFilerController* controller() const override
-  {
-    return reinterpret_cast<KaDbFilerController*>(const_cast<ControlledFilerBase*>(this));
-  }
-};
-using ControlledFiler = KaStaticRxObject<ControlledFilerBase>;
-
 class FilerClasses : public ::testing::Test
 {
 protected:
@@ -66,16 +55,6 @@ TEST(KaDbFiler, StatusAndControllerAreNotApplicableInTheBase)
   EXPECT_EQ(kaResultOf([&] { filer.filerStatus(); }), eNotApplicable);
   EXPECT_EQ(kaResultOf([&] { filer.resetFilerStatus(); }), eNotApplicable);
   EXPECT_EQ(kaResultOf([&] { filer.setController(nullptr); }), eNotApplicable);
-}
-
-TEST(KaDbFiler, WhatTheControllerKnowsIsNotBuiltYet)
-{
-  ControlledFiler filer;
-  EXPECT_EQ(kaResultOf([&] { filer.KaDbFiler::database(); }), eNotImplementedYet);
-  EXPECT_EQ(kaResultOf([&] { filer.KaDbFiler::dwgVersion(); }), eNotImplementedYet);
-  EXPECT_EQ(kaResultOf([&] { filer.getAuditInfo(); }), eNotImplementedYet);
-  EXPECT_EQ(kaResultOf([&] { filer.addReference(KaDbObjectId::kNull, KaDb::kSoftPointerRef); }),
-            eNotImplementedYet);
 }
 
 TEST(KaDbDwgFiler, AddressTravelsAsEightBytes)

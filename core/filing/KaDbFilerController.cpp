@@ -1,0 +1,482 @@
+#include "KaDbFilerController.h"
+#include "KaDbClassSection.h"
+#include "KaDbDatabase.h"
+#include "KaDbDatabaseImpl.h"
+#include "KaDbDictionary.h"
+#include "KaDbDwgClassMap.h"
+#include "KaDbHostAppServices.h"
+#include "KaDbIOModule.h"
+#include "KaDbStub.h"
+#include "KaProxyClass.h"
+#include "KaRxDynamicLinker.h"
+#include "KaRxInit.h"
+
+#include <cwctype>
+
+KA_RX_DEFINE_TABLE_MEMBERS(KaDbFilerController, KaRxObject, KA_RX_NO_CONSTRUCTOR);
+
+namespace
+{
+constexpr KaUInt32 kStubMTAware = 0x80; // custom flag: objects of the class may load on worker threads
+
+// Undo recording stays off while a load is finished and comes back as it was, failure or not.
+class UndoRecordingOff
+{
+public:
+  explicit UndoRecordingOff(KaDbDatabase* pDb) : m_pDb(pDb) { m_pDb->disableUndoRecording(true); }
+  ~UndoRecordingOff() { m_pDb->disableUndoRecording(false); }
+  UndoRecordingOff(const UndoRecordingOff&) = delete;
+  UndoRecordingOff& operator=(const UndoRecordingOff&) = delete;
+
+private:
+  KaDbDatabase* m_pDb;
+};
+
+KaHandleTree* handleTreeOf(KaDbDatabase* pDb)
+{
+  if (!pDb)
+    return nullptr;
+  KaDbDatabaseImpl* pImpl = KaDbDatabaseImpl::getImpl(pDb);
+  return pImpl ? pImpl->handleTree() : nullptr;
+}
+
+template <class F>
+void forEachStub(KaDbDatabase* pDb, F f)
+{
+  KaHandleTree* pTree = handleTreeOf(pDb);
+  if (!pTree)
+    return;
+  for (KaHandleTreeIterator it(*pTree); !it.done(); it.step())
+    if (KaDbStub* pStub = it.getCurrentObjectId())
+      f(pStub);
+}
+} // namespace
+
+KaDbFilerController::KaDbFilerController() = default;
+
+KaDbFilerController::~KaDbFilerController()
+{
+  try
+  {
+    pmStop();
+    // A database on its way out has already let go of its stubs.
+    if (m_pDb && !KaDbDatabaseImpl::getImpl(m_pDb)->isDatabaseDestroying())
+    {
+      clearSameOnDiskFlagForNonOwnedObjects(m_pDb);
+      clearOwnershipCheckFlags(m_pDb);
+    }
+  }
+  catch (...)
+  {
+    // A destructor reports nothing; the marks are only hints for the next save.
+  }
+}
+
+// Classes
+
+void KaDbFilerController::addClass(KaProxyClass* pClass, int classNumber)
+{
+  if (!pClass)
+    throw KaError(eNullObjectPointer, KaString(L"class record"));
+  if (!m_pDb)
+    throw KaError(eNoDatabase);
+  KaDbHostAppServices* pHost = m_pDb->appServices();
+  if (pHost && (pHost->getDEMANDLOAD() & 1) && pClass->numObjects() != 0 &&
+      !karxClassDictionary()->has(pClass->name()))
+  {
+    const KaString name = demandLoadName(pClass->appName());
+    // A drawing names modules by name only: anything that is not a bare module name is refused,
+    // so that opening a drawing can never run code from a path the drawing chooses.
+    if (!name.isEmpty() && karxModuleBaseName(name).isEmpty())
+      pHost->warning("filing", KaString().format(L"Module name refused: %ls", name.c_str()));
+    else if (!name.isEmpty())
+      karxLoadApp(name); // a module that cannot be had is no error: its objects stay proxies
+  }
+  if (classNumber < 0)
+    kaDbAppendClass(m_pDb, pClass, true);
+  else
+    kaDbAppendClass(m_pDb, classNumber, pClass);
+}
+
+KaString KaDbFilerController::demandLoadName(const KaString& appName)
+{
+  std::wstring s = appName.str();
+  std::size_t begin = s.find_first_not_of(L'"');
+  if (begin == std::wstring::npos)
+    return KaString();
+  s.erase(0, begin);
+  const std::size_t bar = s.find(L'|');
+  if (bar != std::wstring::npos)
+    s.erase(bar);
+  while (!s.empty() && s.back() == L'"')
+    s.pop_back();
+  std::size_t first = 0;
+  while (first < s.size() && std::iswspace(static_cast<wint_t>(s[first])))
+    ++first;
+  std::size_t last = s.size();
+  while (last > first && std::iswspace(static_cast<wint_t>(s[last - 1])))
+    --last;
+  return KaString(s.substr(first, last - first));
+}
+
+void KaDbFilerController::loadClasses(KaDbDwgFiler* pFiler, KaUInt64 endPosition)
+{
+  KaDbClassSection::dwgInClassesData(this, pFiler, endPosition);
+}
+
+KaRxClass* KaDbFilerController::getClass(int classNumber) const
+{
+  if (!m_pDb || classNumber < 500)
+    return nullptr;
+  return static_cast<KaRxClass*>(KaDbDatabaseImpl::getImpl(m_pDb)->classAt(classNumber));
+}
+
+KaRxClass* KaDbFilerController::getClass(const KaString& className) const
+{
+  return getClassByName(m_pDb, className);
+}
+
+KaRxClass* KaDbFilerController::getClassByName(KaDbDatabase* pDb, const KaString& className)
+{
+  if (!pDb)
+    return nullptr;
+  // The list holds its records for the database's life, so the bare pointer stays valid.
+  return static_cast<KaRxClass*>(KaDbDatabaseImpl::getImpl(pDb)->classList().getAt(className).get());
+}
+
+int KaDbFilerController::getClassId(const KaRxClass* pClass) const
+{
+  if (!pClass || !m_pDb)
+    throw KaError(eInvalidKey);
+  KaRxClassesDictionaryImpl& classes = KaDbDatabaseImpl::getImpl(m_pDb)->classList();
+  if (!classes.has(pClass->name()))
+    throw KaError(eInvalidKey, pClass->name());
+  return 500 + static_cast<int>(classes.idAt(pClass->name()));
+}
+
+KaRxClass* KaDbFilerController::getObjectClass(KaUInt16 classNumber)
+{
+  if (classNumber == 0)
+    throw KaError(eInvalidInput, KaString(L"class number 0"));
+  KaRxClass* pClass = nullptr;
+  if (classNumber <= 82)
+    pClass = g_kaDbRegistredDwgClasses[classNumber];
+  else if (classNumber == 83)
+  {
+    KaDb::MaintReleaseVer maint = KaDb::kMRelease0;
+    if (getDwgVer(&maint) == KaDb::kDHL_2004 && maint == KaDb::kMRelease0)
+      pClass = KaViVezaClassTable::desc(L"KaDbColor");
+  }
+  else if (classNumber == 498)
+    pClass = static_cast<KaRxClass*>(karxClassDictionary()->getAt(KaString(L"AcDbProxyEntity")).get());
+  else if (classNumber == 499)
+    pClass = static_cast<KaRxClass*>(karxClassDictionary()->getAt(KaString(L"AcDbProxyObject")).get());
+  else if (classNumber >= 500)
+  {
+    pClass = getClass(static_cast<int>(classNumber));
+    // Padding records of the class list stand for no class.
+    if (pClass && pClass->name().isEmpty())
+      pClass = nullptr;
+  }
+  if (!pClass)
+    throw KaError(eDwgNeedsRecovery, KaString().format(L"class number %u", static_cast<unsigned>(classNumber)));
+  return pClass;
+}
+
+bool KaDbFilerController::isClassMTAware(int classNumber) const
+{
+  if (classNumber < 0)
+    return false;
+  if (classNumber < 500)
+  {
+    try
+    {
+      KaRxClass* pClass = const_cast<KaDbFilerController*>(this)->getObjectClass(static_cast<KaUInt16>(classNumber));
+      return (pClass->customFlags() & kStubMTAware) != 0;
+    }
+    catch (const KaError&)
+    {
+      return false;
+    }
+  }
+  const std::size_t i = static_cast<std::size_t>(classNumber - 500);
+  return i < m_classMTAware.size() && m_classMTAware[i];
+}
+
+// References
+
+void KaDbFilerController::addReference(const KaDbObjectId& id, KaDb::ReferenceType type)
+{
+  if (id.isNull() || id.originalDatabase() != m_pDb)
+    return;
+  KaDbStub* pStub = id;
+  switch (type)
+  {
+  case KaDb::kHardPointerRef:
+    pStub->setFlags(kStubHardReferenced, true);
+    break;
+  case KaDb::kSoftOwnershipRef:
+  case KaDb::kHardOwnershipRef:
+    // The stub's marks, not the object: an owned object is usually not read yet when its owner is.
+    if (!pStub->isSet(kStubErasedMask | kStubOwnershipChecked))
+    {
+      if (!m_mtMode)
+        m_refList.addReference(id, type);
+      pStub->setFlags(kStubOwnershipChecked, true);
+    }
+    break;
+  default:
+    break;
+  }
+}
+
+void KaDbFilerController::findOwner(const KaDbObjectId& id)
+{
+  if (id.isNull())
+    return;
+  KaDbStub* pStub = id;
+  while (!pStub->owner())
+  {
+    const KaDbTypedId next = m_refList.getNextReference();
+    if (next.id.isNull())
+      return;
+    if (next.id->isSet(kStubLeftOnDisk))
+      next.id.openObject(KaDb::kForRead, true); // reading it reads the ids it owns
+  }
+}
+
+void KaDbFilerController::setMTMode(bool on)
+{
+  m_mtMode = on;
+  if (on)
+    m_refList.clear();
+  if (m_pDb)
+    KaDbDatabaseImpl::getImpl(m_pDb)->setMultiThreadedLoading(on);
+}
+
+// Marks
+
+void KaDbFilerController::clearOwnershipCheckFlags(KaDbDatabase* pDb)
+{
+  forEachStub(pDb, [](KaDbStub* pStub) { pStub->setFlags(kKaDbOwnershipCheckFlags, false); });
+}
+
+void KaDbFilerController::clearSameOnDiskFlagForNonOwnedObjects(KaDbDatabase* pDb)
+{
+  constexpr KaUInt32 kKeep = kStubErased | kStubOwnershipChecked | kStubPermanentlyErased | kStubLeftOnDisk;
+  forEachStub(pDb, [](KaDbStub* pStub) {
+    if (!pStub->isSet(kKeep))
+      pStub->setFlags(kStubSameOnDisk, false);
+  });
+}
+
+// Streams, loading and saving
+
+void KaDbFilerController::turnToOriginalObject(KaDbObject*)
+{
+  throw KaError(eNotImplementedYet, KaString(L"KaDbFilerController::turnToOriginalObject"));
+}
+
+KaDb::DwgVersion KaDbFilerController::getDwgVer(KaDb::MaintReleaseVer* pMaintVer)
+{
+  if (pMaintVer)
+    *pMaintVer = m_maintReleaseVer;
+  return m_dwgVersion;
+}
+
+void KaDbFilerController::openR(KaStreamBuf* pStream)
+{
+  m_pStream = pStream;
+}
+
+void KaDbFilerController::openW(KaStreamBuf* pStream, KaThumbnailImage* pThumbnail)
+{
+  m_pStream = pStream;
+  m_pThumbnail = pThumbnail;
+}
+
+void KaDbFilerController::loadPreviewImg(KaThumbnailImage*) {}
+
+void KaDbFilerController::getPreviewImg(KaThumbnailImage*) {}
+
+void KaDbFilerController::startDbLoading(KaDbDatabase* pDb, KaDbHostAppProgressMeter* pMeter)
+{
+  if (!pDb)
+    throw KaError(eNullObjectPointer, KaString(L"database"));
+  m_pDb = pDb;
+  KaDbDatabaseImpl* pImpl = KaDbDatabaseImpl::getImpl(pDb);
+  pImpl->m_pFilerController = this;
+  pImpl->initializePaging();
+  m_pMeter = pMeter;
+}
+
+void KaDbFilerController::endDbLoading() {}
+
+void KaDbFilerController::startDbSaving(KaDbDatabase* pDb)
+{
+  if (!pDb)
+    throw KaError(eNullObjectPointer, KaString(L"database"));
+  m_dwgVersion = pDb->version(&m_maintReleaseVer);
+  m_pDb = pDb;
+  clearOwnershipCheckFlags(pDb);
+  // Streams carry no name of their own; the drawing's file name is what the user knows it by.
+  KaString text;
+  if (KaDbHostAppServices* pHost = pDb->appServices())
+    text = pHost->formatMessage(886, pDb->getFilename().c_str());
+  startProgressMeter(pDb, text);
+}
+
+void KaDbFilerController::endDbSaving()
+{
+  endProgressMeter();
+}
+
+void KaDbFilerController::startProgressMeter(KaDbDatabase* pDb, const KaString& text)
+{
+  if (!m_pMeter && pDb && pDb->appServices())
+    m_pMeter = pDb->appServices()->newProgressMeter();
+  if (!m_pMeter)
+    return;
+  m_pMeter->start(text);
+  m_pMeter->setLimit(pDb ? static_cast<int>(pDb->approxNumObjects()) : 0);
+}
+
+void KaDbFilerController::endProgressMeter()
+{
+  if (!m_pMeter)
+    return;
+  KaDbHostAppProgressMeter* pMeter = m_pMeter;
+  m_pMeter = nullptr;
+  pMeter->stop();
+  if (m_pDb && m_pDb->appServices())
+    m_pDb->appServices()->releaseProgressMeter(pMeter);
+}
+
+void KaDbFilerController::pmMeterProgress()
+{
+  if (m_pMeter)
+    m_pMeter->meterProgress();
+}
+
+void KaDbFilerController::pmStop()
+{
+  if (m_pMeter)
+    m_pMeter->stop();
+}
+
+bool KaDbFilerController::supportsPartialLoading() const
+{
+  return true;
+}
+
+void KaDbFilerController::setAuditInfo(KaDbAuditInfo* pAuditInfo)
+{
+  m_pAuditInfo = pAuditInfo;
+}
+
+KaDbAuditInfo* KaDbFilerController::getAuditInfo() const
+{
+  return m_pAuditInfo;
+}
+
+void KaDbFilerController::setPassword(const KaString&) {}
+
+KaResult KaDbFilerController::loadObject(KaSmartPtr<KaDbObject>&, const KaRxObject*, KaUInt32)
+{
+  return eUnsupportedMethod;
+}
+
+KaRxObjectPtr KaDbFilerController::beginMTLoading(KaUInt32, KaDbObjectIterator*, KaMTLoadReactor*)
+{
+  return KaRxObjectPtr();
+}
+
+void KaDbFilerController::endMTLoading() {}
+
+KaSmartPtr<KaDbDatabase> KaDbFilerController::loadDbHeader(KaDbHostAppServices*)
+{
+  return KaSmartPtr<KaDbDatabase>();
+}
+
+void* KaDbFilerController::castToDxfLoader()
+{
+  return nullptr;
+}
+
+void KaDbFilerController::convertToSysCodePage()
+{
+  if (!m_pDb)
+    throw KaError(eNoDatabase);
+  KaRxSystemServices* pSystem = karxSystemServices();
+  KaDbDatabaseImpl* pImpl = KaDbDatabaseImpl::getImpl(m_pDb);
+  if (!pSystem || static_cast<int>(pImpl->getDWGCODEPAGE()) == pSystem->systemCodePage())
+    return;
+  // Each table adapts its own names. Only the file module's tables exist yet, and the core's tables
+  // do nothing here; the tables come with the symbol-table subsystem.
+  for (int slot = kKaDbBlockTableSlot; slot <= kKaDbDimStyleTableSlot; ++slot)
+  {
+    const KaDbObjectId& tableId = pImpl->m_tableIds[slot];
+    if (tableId.isNull())
+      continue;
+    KaDbObjectPtr pTable = tableId.openObject(KaDb::kForWrite);
+    if (pTable.isNull())
+      continue;
+    KaDbObjectImpl::getImpl(pTable.get())->convertToSysCodePage();
+  }
+}
+
+void KaDbFilerController::closeInput()
+{
+  KaDbDatabase* pDb = m_pDb;
+  if (!pDb)
+    throw KaError(eNoDatabase);
+  // The database may hold the last reference; it lives until this call returns.
+  KaSmartPtr<KaDbFilerController> self(this);
+  KaDbDatabasePtr pKeepDb(pDb);
+  UndoRecordingOff undoOff(pDb);
+
+  const bool partiallyOpened = m_partiallyOpened;
+  KaDb::MaintReleaseVer maint = KaDb::kMRelease0;
+  const KaDb::DwgVersion version = getDwgVer(&maint);
+  KaDbAuditInfo* pAuditInfo = getAuditInfo();
+  const bool useMT = m_useMTEngine;
+  endDbLoading();
+
+  KaDbDatabaseImpl* pImpl = KaDbDatabaseImpl::getImpl(pDb);
+  const KaDbObjectId blockTableId = pImpl->m_tableIds[kKaDbBlockTableSlot];
+  // The anonymous-block update (unless loaded on threads), the content check of entity containers (up to
+  // version 23, with the audit info) and the restore of dynamic block names all walk the block table,
+  // which comes with the blocks subsystem. A drawing without one has nothing to update; one that has a
+  // block table cannot be finished here until that subsystem is in.
+  if (!blockTableId.isNull())
+    throw KaError(eNotImplementedYet, KaString(useMT ? L"KaDbBlockTableRecordImpl::restoreDynamicBlockName"
+                                                     : L"KaDbBlockTableImpl::updateAnonymousBlocks"));
+  (void)version;
+  (void)pAuditInfo;
+
+  pImpl->m_pFilerController = nullptr;
+  self = nullptr; // when that was the last reference the controller ends here: members are off limits
+
+  if (partiallyOpened)
+  {
+    pImpl->recomposeSet().clear();
+    KaDbObjectPtr pNod = pImpl->m_namedObjectsDictId.openObject(KaDb::kForWrite);
+    if (KaSmartPtr<KaDbDictionary> pDict = KaDbDictionary::cast(pNod.get()); !pDict.isNull())
+      if (pDict->has(KaString(L"AcDsDecomposeData")))
+        pDict->remove(KaString(L"AcDsDecomposeData"));
+    // The data-storage record set is not kept by the database yet: there is nothing to empty.
+  }
+}
+
+KaSmartPtr<KaDbFilerController> KaDbFilerController::createFilerController(KaStreamBuf* pStream, bool flag)
+{
+  return KaDbIOModule::load()->createFilerController(pStream, flag);
+}
+
+void kaDbGetPreviewBitmap(KaStreamBuf* pStream, KaThumbnailImage* pThumbnail)
+{
+  KaSmartPtr<KaDbFilerController> pController = KaDbFilerController::createFilerController(pStream, false);
+  if (pController.isNull())
+    throw KaError(eNullObjectPointer, KaString(L"filer controller"));
+  pController->getPreviewImg(pThumbnail);
+}
