@@ -29,14 +29,10 @@ public:
   KaDbDxfRawObject();
   ~KaDbDxfRawObject() override;
 
-  void setData(KaDxfGroupList&& groups, Section section, KaUInt32 ordinal, bool r12Form, bool hasHandle)
-  {
-    m_groups = std::move(groups);
-    m_section = section;
-    m_ordinal = ordinal;
-    m_r12Form = r12Form;
-    m_hasHandle = hasHandle;
-  }
+  // A carried object holding a copy of the builder's groups in the same block as itself: one
+  // allocation per object.
+  static KaSmartPtr<KaDbDxfRawObject> create(const KaDxfGroupList::Builder& groups, Section section,
+                                             KaUInt32 ordinal, bool r12Form, bool hasHandle);
   const KaDxfGroupList& groups() const { return m_groups; }
   Section section() const { return m_section; }
   KaUInt32 ordinal() const { return m_ordinal; }

@@ -337,7 +337,9 @@ KaRxClass* KaDxfFileReader::builtClassOf(std::string_view dxfName)
 
 void KaDxfFileReader::makeObject(KaDbDxfRawObject::Section section)
 {
-  KaDxfGroupList groups = m_builder.freeze();
+  // A view of the scratch groups: they are copied once, into the object that keeps them.
+  const KaDxfGroupList groups =
+      KaDxfGroupList::view(m_builder.bytes().data(), m_builder.bytes().size(), m_builder.count());
   ++m_counts[section];
   const KaUInt32 ordinal = m_ordinal++;
 
@@ -429,8 +431,7 @@ void KaDxfFileReader::makeObject(KaDbDxfRawObject::Section section)
   }
   if (m_pController && !r12Form)
     addReferences(groups);
-  KaSmartPtr<KaDbDxfRawObject> pRaw(new KaDbDxfRawObject, kKaRxObjAttach);
-  pRaw->setData(std::move(groups), section, ordinal, r12Form, handle != 0);
+  KaSmartPtr<KaDbDxfRawObject> pRaw = KaDbDxfRawObject::create(m_builder, section, ordinal, r12Form, handle != 0);
   bind(pRaw.get(), handle, owner, ordinal, false);
 }
 

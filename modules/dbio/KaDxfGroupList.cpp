@@ -12,23 +12,6 @@ T load(const char* p)
   return v;
 }
 
-std::size_t widthOf(KaDxfGroupKind::Kind kind)
-{
-  switch (kind)
-  {
-  case KaDxfGroupKind::kReal:
-  case KaDxfGroupKind::kInt64:
-    return 8;
-  case KaDxfGroupKind::kInt16:
-    return 2;
-  case KaDxfGroupKind::kInt32:
-    return 4;
-  case KaDxfGroupKind::kBool:
-    return 1;
-  default:
-    return 0;
-  }
-}
 } // namespace
 
 void KaDxfGroupList::Builder::addText(int code, std::string_view text)
@@ -116,8 +99,9 @@ KaDxfGroupList KaDxfGroupList::Builder::freeze() const
   list.m_count = m_count;
   if (list.m_size)
   {
-    list.m_pData.reset(new char[list.m_size]);
-    std::memcpy(list.m_pData.get(), m_data.data(), list.m_size);
+    list.m_pOwned.reset(new char[list.m_size]);
+    std::memcpy(list.m_pOwned.get(), m_data.data(), list.m_size);
+    list.m_pData = list.m_pOwned.get();
   }
   return list;
 }
@@ -166,7 +150,6 @@ bool KaDxfGroupList::Cursor::next(Group& g)
     m_p += 8;
     break;
   }
-  (void)widthOf;
   return true;
 }
 

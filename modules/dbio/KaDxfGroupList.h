@@ -39,6 +39,8 @@ public:
     // Any group by its kind.
     void add(const Group& g);
     KaDxfGroupList freeze() const;
+    // The packed groups, for a holder that stores them itself.
+    std::string_view bytes() const { return m_data; }
 
   private:
     void head(int code)
@@ -56,7 +58,7 @@ public:
   class Cursor
   {
   public:
-    explicit Cursor(const KaDxfGroupList& list) : m_p(list.m_pData.get()), m_end(m_p + list.m_size) {}
+    explicit Cursor(const KaDxfGroupList& list) : m_p(list.m_pData), m_end(m_p + list.m_size) {}
     bool atEnd() const { return m_p >= m_end; }
     // The next group; false at the end.
     bool next(Group& g);
@@ -73,6 +75,15 @@ public:
   KaDxfGroupList() = default;
   KaDxfGroupList(KaDxfGroupList&&) noexcept = default;
   KaDxfGroupList& operator=(KaDxfGroupList&&) noexcept = default;
+  // A list over packed groups that someone else keeps.
+  static KaDxfGroupList view(const char* pData, std::size_t size, std::size_t count)
+  {
+    KaDxfGroupList list;
+    list.m_pData = pData;
+    list.m_size = size;
+    list.m_count = count;
+    return list;
+  }
 
   bool empty() const { return m_size == 0; }
   std::size_t byteSize() const { return m_size; }
@@ -81,7 +92,8 @@ public:
   std::string_view firstText(int code) const;
 
 private:
-  std::unique_ptr<char[]> m_pData;
+  std::unique_ptr<char[]> m_pOwned;
+  const char* m_pData = nullptr;
   std::size_t m_size = 0;
   std::size_t m_count = 0;
 };

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -102,6 +103,17 @@ TEST_F(DxfCorpus, EveryFileConvertsTo2018AndReadsBackEqual)
       continue;
     }
     ++read;
+    if (std::getenv("KA_DXF_STATS"))
+    {
+      std::map<std::wstring, int> byClass;
+      for (const auto& o : objectsOf(pDb.get()))
+        ++byClass[o.second];
+      for (const auto& [n, c] : byClass)
+        std::printf("  %ls %d\n", n.c_str(), c);
+      for (const KaString& w : m_host.warnings)
+        std::printf("  warning: %ls\n", w.c_str());
+      m_host.warnings.clear();
+    }
     const std::string a = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2018);
     if (outDir)
       std::ofstream(fs::path(outDir) / file.filename(), std::ios::binary) << a;
