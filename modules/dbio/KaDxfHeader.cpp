@@ -219,11 +219,17 @@ const KaDxfHeader::Entry* KaDxfHeader::at(int i)
 std::string_view KaDxfHeader::entryName(int i)
 {
   const Entry* e = at(i);
-  return e && e->form ? std::string_view(e->name) : std::string_view();
+  if (!e || !e->form)
+    return {};
+  const std::string_view name(e->name);
+  return name == "MENUNAME" ? std::string_view("MENU") : name;
 }
 
 const KaDxfHeader::Entry* KaDxfHeader::find(std::string_view name)
 {
+  // DXF files name a few variables differently from the database.
+  if (name == "MENU")
+    name = "MENUNAME";
   // Built once: the header has a few hundred names and every read looks each up.
   static const std::unordered_map<std::string_view, const Entry*> s_index = [] {
     std::unordered_map<std::string_view, const Entry*> index;

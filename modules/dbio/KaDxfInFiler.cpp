@@ -69,7 +69,11 @@ void KaDxfInFiler::setReader(std::unique_ptr<KaDxfGroupReader> pReader)
 {
   m_pReader = std::move(pReader);
   m_streamDone = false;
-  m_codePage.setCodePage(30);
+  // Until the stream says otherwise, text is in the encoding of the filer's version.
+  if (m_version > KaDb::kDHL_2004)
+    m_codePage.setUtf8();
+  else
+    m_codePage.setCodePage(30);
   setList(nullptr);
 }
 

@@ -43,7 +43,7 @@ protected:
     kaUninitializeViVeza();
   }
 
-  KaDbDatabasePtr newDatabase() { return m_host.createDatabase(false); }
+public:
   static KaSmartPtr<KaStreamBuf> memoryStream(const std::string& bytes = std::string())
   {
     KaSmartPtr<KaStreamBuf> p = KaTestMemoryStream::createObject(65536u);
@@ -61,6 +61,9 @@ protected:
     p->seek(0, KaDb::kSeekFromStart);
     return s;
   }
+
+protected:
+  KaDbDatabasePtr newDatabase() { return m_host.createDatabase(false); }
   KaDbDatabasePtr readBytes(const std::string& bytes)
   {
     KaDbDatabasePtr pDb = newDatabase();

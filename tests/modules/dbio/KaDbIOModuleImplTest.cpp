@@ -1,0 +1,203 @@
+// The file module driven through the core, as the converter drives it: drawings of our own read
+// with KaDbDatabase::readFile and written with writeFile in every DXF version and both encodings.
+#include "KaDxfTestCore.h"
+#include "KaDbDatabaseImpl.h"
+#include "KaDbDictionary.h"
+#include "KaDbDxfFiler.h"
+#include "KaDbStub.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace
+{
+std::string dataFile(const char* name)
+{
+  std::ifstream in(std::string(KA_TEST_DATA) + "/" + name, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+KaString classNameAt(KaDbDatabase* pDb, KaUInt64 handle)
+{
+  KaDbObjectId id = pDb->getKaDbObjectId(KaDbHandle(handle));
+  if (id.isNull())
+    return KaString(L"(none)");
+  KaDbObjectPtr p = id.openObject(KaDb::kForRead);
+  return p.isNull() || !p->isA() ? KaString(L"(not open)") : p->isA()->name();
+}
+
+bool contains(const std::string& text, const std::string& part)
+{
+  return text.find(part) != std::string::npos;
+}
+} // namespace
+
+class DxfModule : public KaDxfTestCore
+{
+};
+
+TEST_F(DxfModule, HeaderGoesToTheDatabaseAccessors)
+{
+  KaDbDatabasePtr pDb = readBytes(dataFile("small_2000.dxf"));
+  KaDbDatabaseImpl* pImpl = KaDbDatabaseImpl::getImpl(pDb.get());
+  EXPECT_EQ(pImpl->getLTSCALE(), 2.5);
+  EXPECT_EQ(pImpl->getINSBASE(), KaGePoint3d(1.5, 2.5, 0.0));
+  EXPECT_EQ(pImpl->getMENUNAME(), KaString(L"acad"));
+  EXPECT_EQ(pImpl->getPROJECTNAME(), KaString(L"Caf\u00e9"));
+  EXPECT_EQ(static_cast<int>(pImpl->getDWGCODEPAGE()), 30);
+  EXPECT_EQ(pDb->originalFileVersion(), KaDb::kDHL_2000);
+  // A value changed in the database is what the next file holds.
+  pImpl->setLTSCALE(4.0);
+  const std::string out = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2018);
+  EXPECT_TRUE(contains(out, "$LTSCALE\n 40\n4.0\n")) << out.substr(0, 400);
+  EXPECT_TRUE(contains(out, "$ACADVER\n  1\nAC1032\n"));
+}
+
+TEST_F(DxfModule, BuiltClassesFileThemselvesAndTheRestIsCarried)
+{
+  KaDbDatabasePtr pDb = readBytes(dataFile("small_2000.dxf"));
+  EXPECT_EQ(classNameAt(pDb.get(), 0xC), KaString(L"AcDbDictionary"));
+  EXPECT_EQ(classNameAt(pDb.get(), 0xE), KaString(L"AcDbPlaceHolder"));
+  EXPECT_EQ(classNameAt(pDb.get(), 0xF), KaString(L"AcDbDictionaryWithDefault"));
+  EXPECT_EQ(classNameAt(pDb.get(), 0x34), KaString(L"AcDbDictionaryVar"));
+  EXPECT_EQ(classNameAt(pDb.get(), 0x30), KaString(L"KaDbDxfRawObject"));
+  EXPECT_EQ(classNameAt(pDb.get(), 0x32), KaString(L"KaDbDxfRawObject")); // xrecords do not read DXF yet
+  // The root dictionary's entries resolve to the objects of the file, and owners are known.
+  KaSmartPtr<KaDbDictionary> pRoot = KaDbDictionary::cast(pDb->getKaDbObjectId(KaDbHandle(0xC)).openObject().get());
+  ASSERT_FALSE(pRoot.isNull());
+  EXPECT_EQ(pRoot->getAt(L"MY_HOLDER"), pDb->getKaDbObjectId(KaDbHandle(0xE)));
+  EXPECT_EQ(pDb->getKaDbObjectId(KaDbHandle(0x30)).openObject()->ownerId(), pDb->getKaDbObjectId(KaDbHandle(0x1F)));
+}
+
+TEST_F(DxfModule, EveryOfferedVersionRoundTripsInBothEncodings)
+{
+  KaDbDatabasePtr pDb = readBytes(dataFile("small_2000.dxf"));
+  const KaDb::DwgVersion versions[] = {KaDb::kDHL_R13,  KaDb::kDHL_R14,  KaDb::kDHL_2000, KaDb::kDHL_2004,
+                                       KaDb::kDHL_2007, KaDb::kDHL_2010, KaDb::kDHL_2013, KaDb::kDHL_2018};
+  for (KaDb::DwgVersion v : versions)
+    for (KaDb::SaveType type : {KaDb::kDxf, KaDb::kDxb})
+    {
+      SCOPED_TRACE(testing::Message() << "version " << v << " type " << type);
+      const std::string first = writeBytes(pDb.get(), type, v);
+      KaDbDatabasePtr pBack = readBytes(first);
+      EXPECT_EQ(pBack->originalFileVersion(), v);
+      EXPECT_EQ(writeBytes(pBack.get(), type, v), first);
+      EXPECT_EQ(classNameAt(pBack.get(), 0xF), KaString(L"AcDbDictionaryWithDefault"));
+      EXPECT_EQ(KaDbDatabaseImpl::getImpl(pBack.get())->getLTSCALE(), 2.5);
+    }
+}
+
+TEST_F(DxfModule, TextFollowsTheEncodingOfTheVersion)
+{
+  KaDbDatabasePtr pDb = readBytes(dataFile("small_2000.dxf"));
+  // 2007 and later hold UTF-8; the escape of a character the code page lacks is read as that character.
+  const std::string utf8 = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2018);
+  EXPECT_TRUE(contains(utf8, "\xc3\xa9t\xc3\xa9 \xe4\xb8\xad\n"));
+  // Before 2007: the drawing's code page, and an escape for what it cannot hold.
+  const std::string cp = writeBytes(readBytes(utf8).get(), KaDb::kDxf, KaDb::kDHL_2004);
+  EXPECT_TRUE(contains(cp, "\xe9t\xe9 \\U+4E2D\n"));
+  EXPECT_TRUE(contains(cp, "$DWGCODEPAGE\n  3\nANSI_1252\n"));
+}
+
+TEST_F(DxfModule, OlderFilesKeepTheirFormAndNewerVersionsLeaveThemOut)
+{
+  KaDbDatabasePtr pDb = readBytes(dataFile("small_r12.dxf")); // CRLF line ends, no handles
+  EXPECT_EQ(KaDbDatabaseImpl::getImpl(pDb.get())->getLTSCALE(), 0.5);
+  EXPECT_EQ(pDb->originalFileVersion(), KaDb::kDHL_R12);
+  const std::string r12 = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_R12);
+  EXPECT_TRUE(contains(r12, "  0\nCIRCLE\n  8\n0\n 10\n5.0\n"));
+  EXPECT_FALSE(contains(r12, "CLASSES"));
+  EXPECT_EQ(writeBytes(readBytes(r12).get(), KaDb::kDxf, KaDb::kDHL_R12), r12);
+  // R9 and R10 take the R12 form; binary R12 files have one-byte codes.
+  EXPECT_TRUE(contains(writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_R9), "AC1004"));
+  EXPECT_EQ(writeBytes(readBytes(writeBytes(pDb.get(), KaDb::kDxb, KaDb::kDHL_R10)).get(), KaDb::kDxf, KaDb::kDHL_R10),
+            writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_R10));
+
+  m_host.warnings.clear();
+  const std::string newer = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2018);
+  EXPECT_FALSE(contains(newer, "CIRCLE"));
+  bool warned = false;
+  for (const KaString& w : m_host.warnings)
+    warned = warned || w.find(L"CIRCLE object(s) left out") >= 0;
+  EXPECT_TRUE(warned);
+}
+
+TEST_F(DxfModule, NewerObjectsAreLeftOutOfOlderVersionsWithAWarning)
+{
+  KaDbDatabasePtr pDb = readBytes(dataFile("small_2000.dxf"));
+  m_host.warnings.clear();
+  const std::string r12 = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_R12);
+  EXPECT_FALSE(contains(r12, "OBJECTS"));
+  EXPECT_FALSE(contains(r12, "AcDbLine"));
+  EXPECT_FALSE(m_host.warnings.empty());
+  EXPECT_NO_THROW(readBytes(r12));
+}
+
+TEST_F(DxfModule, FailuresAreClear)
+{
+  KaDbDatabasePtr pDb = readBytes(dataFile("small_2000.dxf"));
+  KaSmartPtr<KaStreamBuf> out = memoryStream();
+  struct Case
+  {
+    KaDb::SaveType type;
+    KaDb::DwgVersion version;
+    KaResult expected;
+  };
+  const Case cases[] = {
+      {KaDb::kDwg, KaDb::kDHL_2018, eNotImplementedYet},
+      {KaDb::SaveType(7), KaDb::kDHL_2018, eInvalidInput},
+      {KaDb::kDxf, KaDb::DwgVersion(20), eInvalidFileVersion},
+      {KaDb::kDxb, KaDb::DwgVersion(40), eInvalidFileVersion},
+  };
+  for (const Case& c : cases)
+  {
+    try
+    {
+      pDb->writeFile(out.get(), c.type, c.version, false, 16);
+      ADD_FAILURE() << "wrote type " << c.type << " version " << c.version;
+    }
+    catch (const KaError& e)
+    {
+      EXPECT_EQ(e.code(), c.expected);
+    }
+  }
+  try
+  {
+    readBytes(std::string("AC1032\0\0\0\0\0", 11));
+    ADD_FAILURE() << "read a DWG file";
+  }
+  catch (const KaError& e)
+  {
+    EXPECT_EQ(e.code(), eNotImplementedYet);
+  }
+}
+
+TEST_F(DxfModule, AReaderAndAWriterOverStreams)
+{
+  KaDbDatabasePtr pDb = newDatabase();
+  KaSmartPtr<KaStreamBuf> stream = memoryStream();
+  {
+    KaSmartPtr<KaDbDxfFiler> pWriter = KaDbIOModule::load()->createDxfWriter(pDb.get(), stream.get());
+    pWriter->wrString(0, L"LAYER");
+    pWriter->wrString(2, L"Walls \u00e9");
+    pWriter->wrInt16(70, 4);
+    pWriter->wrPoint3d(10, KaGePoint3d(1, 2, 3));
+    pWriter->wrDouble(40, 0.1);
+  }
+  KaSmartPtr<KaDbDxfFiler> pReader = KaDbIOModule::load()->createDxfReader(pDb.get(), stream.get());
+  EXPECT_EQ(pReader->nextItem(), 0);
+  EXPECT_EQ(pReader->rdString(), KaString(L"LAYER"));
+  EXPECT_EQ(pReader->nextItem(), 2);
+  EXPECT_EQ(pReader->rdString(), KaString(L"Walls \u00e9"));
+  EXPECT_EQ(pReader->nextItem(), 70);
+  EXPECT_EQ(pReader->rdInt16(), 4);
+  EXPECT_EQ(pReader->nextItem(), 10);
+  KaGePoint3d p;
+  pReader->rdPoint3d(p);
+  EXPECT_EQ(p, KaGePoint3d(1, 2, 3));
+  EXPECT_EQ(pReader->nextItem(), 40);
+  EXPECT_EQ(pReader->rdDouble(), 0.1);
+  EXPECT_TRUE(pReader->atEOF());
+}
