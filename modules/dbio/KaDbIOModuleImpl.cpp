@@ -140,7 +140,7 @@ void KaDbIOModuleImpl::readFile(KaDbDatabase* pDb, KaStreamBuf* pStream, bool pa
 }
 
 void KaDbIOModuleImpl::writeFile(KaDbDatabase* pDb, KaStreamBuf* pStream, KaDb::SaveType saveType,
-                                 KaDb::DwgVersion version, bool, int dxfPrecision)
+                                 KaDb::DwgVersion version, bool saveThumbnail, int dxfPrecision)
 {
   if (!pDb || !pStream)
     throw KaError(eNullObjectPointer);
@@ -156,6 +156,7 @@ void KaDbIOModuleImpl::writeFile(KaDbDatabase* pDb, KaStreamBuf* pStream, KaDb::
     pController->startDbSaving(pDb);
     pController->setVersion(version);
     KaDxfFileWriter writer(pDb, pStream, saveType == KaDb::kDxb, version, dxfPrecision, pController.get());
+    writer.setSaveThumbnail(saveThumbnail);
     writer.write();
     pController->endDbSaving();
     return;

@@ -342,6 +342,9 @@ void KaDxfFileReader::makeObject(KaDbDxfRawObject::Section section)
       KaDxfGroupList::view(m_builder.bytes().data(), m_builder.bytes().size(), m_builder.count());
   ++m_counts[section];
   const KaUInt32 ordinal = m_ordinal++;
+  // The host's meter also carries the user's stop request (447), which ends the read here.
+  if (m_pController && (ordinal & 255) == 0)
+    m_pController->pmMeterProgress();
 
   // The head: name, handle, owner (the first 330 outside a 102 group, before the first subclass).
   KaDxfGroupList::Cursor c(groups);

@@ -3,6 +3,7 @@
 #include "KaDbDatabaseImpl.h"
 #include "KaDbDwgVersionNames.h"
 #include "KaDbDxfRawObject.h"
+#include "KaDbFilerController.h"
 #include "KaDbHostAppServices.h"
 #include "KaDbStub.h"
 #include "KaDxfDrawingData.h"
@@ -128,7 +129,11 @@ void KaDxfFileWriter::write()
     {
       bool fits = ((m_version <= KaDb::kDHL_R12) == sourceR12);
       if (s.name == "THUMBNAILIMAGE")
+      {
+        if (!m_saveThumbnail)
+          continue;
         fits = m_version >= KaDb::kDHL_2000;
+      }
       else if (s.name == "ACDSDATA")
         fits = m_version >= KaDb::kDHL_2013;
       if (!fits)
@@ -171,7 +176,8 @@ void KaDxfFileWriter::writeHeader()
     {
       if (item.name == "ACADVER")
         continue;
-      if (item.name == "ACADMAINTVER" && m_version <= KaDb::kDHL_R12)
+      // Variables newer than the version are left out; its readers do not know them.
+      if (KaDxfHeader::firstVersion(item.name) > m_version)
         continue;
       if (item.name == "DWGCODEPAGE")
       {
@@ -200,7 +206,7 @@ void KaDxfFileWriter::writeHeader()
     for (int i = 0; i < KaDxfHeader::entryCount(); ++i)
     {
       const std::string_view name = KaDxfHeader::entryName(i);
-      if (name.empty() || name == "DWGCODEPAGE")
+      if (name.empty() || name == "DWGCODEPAGE" || KaDxfHeader::firstVersion(name) > m_version)
         continue;
       b.clear();
       if (!KaDxfHeader::saveDefault(m_pDb, i, b))
@@ -310,6 +316,8 @@ void KaDxfFileWriter::writeObjects()
     bool tableOpen = false;
     for (; at < entries.size() && entries[at].section == section; ++at)
     {
+      if (m_pController)
+        m_pController->pmMeterProgress();
       KaDbObjectPtr pObject = KaDbObjectId(entries[at].pStub).openObject(KaDb::kForRead);
       if (pObject.isNull())
         continue;

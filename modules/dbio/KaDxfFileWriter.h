@@ -28,6 +28,8 @@ public:
   ~KaDxfFileWriter();
 
   void write();
+  // Whether the preview image carried from the file is written (true unless told otherwise).
+  void setSaveThumbnail(bool on) { m_saveThumbnail = on; }
   // How many objects were left out, by DXF name.
   const std::map<std::string, std::size_t>& leftOut() const { return m_leftOut; }
 
@@ -50,6 +52,7 @@ private:
   bool m_binary;
   KaDb::DwgVersion m_version;
   int m_precision;
+  bool m_saveThumbnail = true;
   KaDbFilerController* m_pController;
   std::unique_ptr<KaDxfGroupWriter> m_pWriter;
   KaDxfCodePage m_codePage;

@@ -2,6 +2,7 @@
 #include "KaDbDatabase.h"
 #include "KaDbDatabaseImpl.h"
 #include "KaDxfCodePage.h"
+#include "KaDxfHeaderVersions.inc"
 
 #include <type_traits>
 #include <unordered_map>
@@ -240,6 +241,17 @@ const KaDxfHeader::Entry* KaDxfHeader::find(std::string_view name)
   }();
   const auto it = s_index.find(name);
   return it == s_index.end() ? nullptr : it->second;
+}
+
+int KaDxfHeader::firstVersion(std::string_view name)
+{
+  static const std::unordered_map<std::string_view, int> s_versions = {
+#define KA_HV_VERSION_ROW(Name, Version) {Name, Version},
+      KA_DXF_HEADER_VERSIONS(KA_HV_VERSION_ROW)
+#undef KA_HV_VERSION_ROW
+  };
+  const auto it = s_versions.find(name);
+  return it == s_versions.end() ? KaDb::kDHL_R12 : it->second;
 }
 
 bool KaDxfHeader::isKept(std::string_view name)

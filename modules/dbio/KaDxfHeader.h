@@ -22,6 +22,8 @@ public:
                    KaDxfGroupList::Builder& out);
   // Whether the database keeps the variable.
   static bool isKept(std::string_view name);
+  // The first DXF version that holds the variable (R12 for the variables every version holds).
+  static int firstVersion(std::string_view name);
 
   // One variable: how it goes in and out of the database.
   struct Entry;

@@ -89,6 +89,14 @@ TEST_F(DxfModule, EveryOfferedVersionRoundTripsInBothEncodings)
     }
 }
 
+TEST_F(DxfModule, HeaderVariablesNewerThanTheVersionAreLeftOut)
+{
+  KaDbDatabasePtr pDb = readBytes(dataFile("small_2000.dxf"));
+  EXPECT_FALSE(contains(writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_R14), "$PROJECTNAME")); // from 2004 on
+  EXPECT_TRUE(contains(writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2004), "$PROJECTNAME"));
+  EXPECT_FALSE(contains(writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_R12), "$ACADMAINTVER"));
+}
+
 TEST_F(DxfModule, TextFollowsTheEncodingOfTheVersion)
 {
   KaDbDatabasePtr pDb = readBytes(dataFile("small_2000.dxf"));
