@@ -9,6 +9,7 @@
 #include "KaDxfGroupWriter.h"
 #include "KaDxfInFiler.h"
 #include "KaDxfOutFiler.h"
+#include "KaDxfStreamFiler.h"
 
 #include <cstring>
 
@@ -29,33 +30,6 @@ private:
   bool m_was;
 };
 
-// A writer over a stream of its own, for callers that write groups one by one.
-class StreamDxfWriter : public KaDxfOutFiler
-{
-public:
-  StreamDxfWriter(KaDbDatabase* pDb, KaStreamBuf* pStream, std::unique_ptr<KaDxfGroupWriter> pWriter,
-                  std::unique_ptr<KaDxfCodePage> pCodePage)
-      : KaDxfOutFiler(pDb, KaDb::kDHL_CURRENT, pWriter.get(), pCodePage.get()), m_pStream(pStream),
-        m_pWriter(std::move(pWriter)), m_pCodePage(std::move(pCodePage))
-  {
-  }
-  ~StreamDxfWriter() override
-  {
-    try
-    {
-      m_pWriter->flush();
-    }
-    catch (...)
-    {
-      // A stream that fails at the end has already failed the writes that matter to the caller.
-    }
-  }
-
-private:
-  KaSmartPtr<KaStreamBuf> m_pStream;
-  std::unique_ptr<KaDxfGroupWriter> m_pWriter;
-  std::unique_ptr<KaDxfCodePage> m_pCodePage;
-};
 } // namespace
 
 KaDbIOModuleImpl::KaDbIOModuleImpl(const KaString& name) : m_name(name) {}
@@ -204,10 +178,5 @@ KaSmartPtr<KaDbDxfFiler> KaDbIOModuleImpl::createDxfReader(KaDbDatabase* pDb, Ka
 
 KaSmartPtr<KaDbDxfFiler> KaDbIOModuleImpl::createDxfWriter(KaDbDatabase* pDb, KaStreamBuf* pStream)
 {
-  if (!pStream)
-    throw KaError(eNullObjectPointer);
-  auto pCodePage = std::make_unique<KaDxfCodePage>();
-  auto pWriter = std::make_unique<KaDxfGroupWriter>(pStream, false, true);
-  return KaSmartPtr<KaDbDxfFiler>(new StreamDxfWriter(pDb, pStream, std::move(pWriter), std::move(pCodePage)),
-                                  kKaRxObjAttach);
+  return KaDxfStreamFiler::create(pDb, pStream);
 }

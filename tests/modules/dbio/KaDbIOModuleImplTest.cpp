@@ -36,6 +36,9 @@ bool contains(const std::string& text, const std::string& part)
 
 class DxfModule : public KaDxfTestCore
 {
+protected:
+  // The groups AReaderAndAWriterOverStreams writes.
+  static void readBack(KaDbDxfFiler* pReader);
 };
 
 TEST_F(DxfModule, HeaderGoesToTheDatabaseAccessors)
@@ -195,6 +198,23 @@ TEST_F(DxfModule, AReaderAndAWriterOverStreams)
     pWriter->wrDouble(40, 0.1);
   }
   KaSmartPtr<KaDbDxfFiler> pReader = KaDbIOModule::load()->createDxfReader(pDb.get(), stream.get());
+  readBack(pReader.get());
+
+  // A writer reads back what it wrote once it is taken to its start.
+  KaSmartPtr<KaStreamBuf> other = memoryStream();
+  KaSmartPtr<KaDbDxfFiler> pBoth = KaDbIOModule::load()->createDxfWriter(pDb.get(), other.get());
+  EXPECT_THROW(pBoth->nextItem(), KaError);
+  pBoth->wrString(0, L"LAYER");
+  pBoth->wrString(2, L"Walls \u00e9");
+  pBoth->wrInt16(70, 4);
+  pBoth->wrPoint3d(10, KaGePoint3d(1, 2, 3));
+  pBoth->wrDouble(40, 0.1);
+  pBoth->seek(0, KaDb::kSeekFromStart);
+  readBack(pBoth.get());
+}
+
+void DxfModule::readBack(KaDbDxfFiler* pReader)
+{
   EXPECT_EQ(pReader->nextItem(), 0);
   EXPECT_EQ(pReader->rdString(), KaString(L"LAYER"));
   EXPECT_EQ(pReader->nextItem(), 2);
