@@ -12,9 +12,34 @@
 #include "KaDxfStreamFiler.h"
 
 #include <cstring>
+#include <exception>
+#include <new>
 
 namespace
 {
+// Failures leave the module as KaError: a library error (memory, a container's range check) becomes
+// one with its text, so that the caller's per-file error handling sees it.
+template <class Body>
+void asKaError(const Body& body)
+{
+  try
+  {
+    body();
+  }
+  catch (const KaError&)
+  {
+    throw;
+  }
+  catch (const std::bad_alloc&)
+  {
+    throw KaError(eOutOfMemory, KaString(L"XV_DbIO"));
+  }
+  catch (const std::exception& e)
+  {
+    throw KaError(eInvalidDrawing, KaString(L"XV_DbIO: ") + KaString(e.what()));
+  }
+}
+
 // Marks the database as loading for the length of a read, also when the read fails.
 class LoadingScope
 {
@@ -100,7 +125,7 @@ void KaDbIOModuleImpl::readFile(KaDbDatabase* pDb, KaStreamBuf* pStream, bool pa
     try
     {
       KaDxfFileReader reader(pDb, pStream, pAuditInfo, pController.get());
-      reader.read();
+      asKaError([&] { reader.read(); });
     }
     catch (...)
     {
@@ -131,7 +156,7 @@ void KaDbIOModuleImpl::writeFile(KaDbDatabase* pDb, KaStreamBuf* pStream, KaDb::
     pController->setVersion(version);
     KaDxfFileWriter writer(pDb, pStream, saveType == KaDb::kDxb, version, dxfPrecision, pController.get());
     writer.setSaveThumbnail(saveThumbnail);
-    writer.write();
+    asKaError([&] { writer.write(); });
     pController->endDbSaving();
     return;
   }

@@ -85,7 +85,7 @@ TEST_F(DxfCorpus, EveryFileConvertsTo2018AndReadsBackEqual)
   const std::vector<fs::path> files = corpusFiles();
   if (files.empty())
     GTEST_SKIP() << "no corpus at " << KA_CORPUS << "/dxf";
-  int read = 0, equal = 0, binaryEqual = 0, refused = 0;
+  int read = 0, equal = 0, binaryEqual = 0, refused = 0, older = 0;
   const char* outDir = std::getenv("KA_DXF_OUT");
   for (const fs::path& file : files)
   {
@@ -119,9 +119,13 @@ TEST_F(DxfCorpus, EveryFileConvertsTo2018AndReadsBackEqual)
       std::ofstream(fs::path(outDir) / file.filename(), std::ios::binary) << a;
     KaDbDatabasePtr pBack = readBytes(a);
     const std::string b = writeBytes(pBack.get(), KaDb::kDxf, KaDb::kDHL_2018);
-    const bool same = a == b && objectsOf(pDb.get()).size() >= objectsOf(pBack.get()).size() &&
-                      classesOf(pDb.get()) == classesOf(pBack.get());
+    // Files of R13 and later come back with every object at its handle, of the same class; older
+    // files have no form in 2018 files until their classes are built (their objects are left out).
+    const bool sameObjects = pDb->originalFileVersion() <= KaDb::kDHL_R12 || objectsOf(pDb.get()) == objectsOf(pBack.get());
+    const bool same = a == b && sameObjects && classesOf(pDb.get()) == classesOf(pBack.get());
+    EXPECT_TRUE(sameObjects);
     EXPECT_TRUE(same) << firstDifference(a, b);
+    older += pDb->originalFileVersion() <= KaDb::kDHL_R12;
     equal += same;
     const std::string bin = writeBytes(pBack.get(), KaDb::kDxb, KaDb::kDHL_2018);
     KaDbDatabasePtr pFromBinary = readBytes(bin);
@@ -129,6 +133,7 @@ TEST_F(DxfCorpus, EveryFileConvertsTo2018AndReadsBackEqual)
     EXPECT_TRUE(a == c) << firstDifference(a, c);
     binaryEqual += a == c;
   }
-  std::printf("corpus: %zu files, %d read, %d refused, %d read back equal, %d equal through binary\n", files.size(),
-              read, refused, equal, binaryEqual);
+  std::printf("corpus: %zu files, %d read (%d of R12 or before), %d refused, %d read back equal, %d equal through "
+              "binary\n",
+              files.size(), read, older, refused, equal, binaryEqual);
 }
