@@ -383,8 +383,7 @@ void KaDxfFileReader::makeObject(KaDbDxfRawObject::Section section)
       ownerSeen = true;
     }
   }
-  if (dimStyle && handle == 0 && m_version != KaDb::kDHL_Unknown && m_version <= KaDb::kDHL_R12)
-    handle = KaDxfInFiler::parseHandle(groups.firstText(5));
+  // (R12 dimension styles have no handle: their group 5 is the arrow block's name.)
   const bool r12Form = m_version != KaDb::kDHL_Unknown ? m_version <= KaDb::kDHL_R12 : !hasSubclass;
 
   // Through its own class when that class is built and reads DXF; else carried as it is.

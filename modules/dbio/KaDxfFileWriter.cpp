@@ -10,6 +10,7 @@
 #include "KaDxfGroupWriter.h"
 #include "KaDxfHeader.h"
 #include "KaDxfOutFiler.h"
+#include "KaDxfR12Form.h"
 #include "KaHandleTree.h"
 #include "KaProxyClass.h"
 
@@ -118,6 +119,8 @@ void KaDxfFileWriter::write()
   else
     m_codePage.setCodePage(pImpl->getDWGCODEPAGE() > 0 ? pImpl->getDWGCODEPAGE() : 30);
 
+  collectObjects();
+  planUpgrade();
   writeHeader();
   if (m_version > KaDb::kDHL_R12)
     writeClasses();
@@ -167,7 +170,7 @@ void KaDxfFileWriter::writeHeader()
   };
   auto writeHandseed = [&] {
     m_pWriter->writeString(9, "$HANDSEED");
-    m_pWriter->writeHandle(5, static_cast<KaUInt64>(m_pDb->handseed()));
+    m_pWriter->writeHandle(5, std::max<KaUInt64>(static_cast<KaUInt64>(m_pDb->handseed()), m_handseed));
   };
   if (m_pData && !m_pData->header.empty())
   {
@@ -245,18 +248,11 @@ void KaDxfFileWriter::writeClasses()
   endSection();
 }
 
-void KaDxfFileWriter::writeObjects()
+void KaDxfFileWriter::collectObjects()
 {
   KaDbDatabaseImpl* pImpl = KaDbDatabaseImpl::getImpl(m_pDb);
-  struct Entry
-  {
-    KaUInt8 section;
-    KaUInt32 ordinal;
-    KaUInt64 handle;
-    KaDbStub* pStub;
-  };
-  std::vector<Entry> entries;
-  entries.reserve(static_cast<std::size_t>(pImpl->handleTree()->approxNumObjects()));
+  m_entries.clear();
+  m_entries.reserve(static_cast<std::size_t>(pImpl->handleTree()->approxNumObjects()));
   for (KaHandleTreeIterator it(*pImpl->handleTree()); !it.done(); it.step())
   {
     KaDbStub* pStub = it.getCurrentObjectId();
@@ -269,7 +265,10 @@ void KaDxfFileWriter::writeObjects()
     pStub->setFlags(kStubOwnershipChecked | kStubHardReferenced, false);
     const KaUInt64 handle = static_cast<KaUInt64>(KaDbObjectId(pStub).getHandle());
     if (auto* pRaw = dynamic_cast<KaDbDxfRawObject*>(pObject))
-      entries.push_back({pRaw->section(), pRaw->ordinal(), handle, pStub});
+    {
+      m_entries.push_back({pRaw->section(), pRaw->ordinal(), handle, pStub});
+      m_hasR12Form = m_hasR12Form || pRaw->isR12Form();
+    }
     else if (dynamic_cast<KaDbObject*>(pObject))
     {
       KaUInt32 ordinal = UINT32_MAX;
@@ -279,22 +278,227 @@ void KaDxfFileWriter::writeObjects()
         if (at != m_pData->ordinals.end())
           ordinal = at->second;
       }
-      entries.push_back({KaDbDxfRawObject::kObjects, ordinal, handle, pStub});
+      m_entries.push_back({KaDbDxfRawObject::kObjects, ordinal, handle, pStub});
+      m_hasBuilt = true;
     }
   }
-  // The named-objects dictionary leads the OBJECTS section, whatever its place in the file.
-  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+  std::sort(m_entries.begin(), m_entries.end(), [](const Entry& a, const Entry& b) {
     if (a.section != b.section)
       return a.section < b.section;
     if (a.ordinal != b.ordinal)
       return a.ordinal < b.ordinal;
     return a.handle < b.handle;
   });
+}
 
+void KaDxfFileWriter::planUpgrade()
+{
+  // A drawing of R12 or before written in a newer version gains what those versions hold besides
+  // its objects: the block records, model and paper space blocks, the named-objects dictionary.
+  m_upgrade = m_version > KaDb::kDHL_R12 && m_hasR12Form;
+  if (!m_upgrade)
+    return;
+  KaUInt64 next = static_cast<KaUInt64>(m_pDb->handseed());
+  m_blockRecordTable = next++;
+  for (const Entry& e : m_entries)
+  {
+    if (e.section != KaDbDxfRawObject::kBlocks)
+      continue;
+    KaDbObjectPtr pObject = KaDbObjectId(e.pStub).openObject(KaDb::kForRead);
+    auto* pRaw = dynamic_cast<KaDbDxfRawObject*>(pObject.get());
+    if (!pRaw || !pRaw->isR12Form() || pRaw->dxfName() != "BLOCK")
+      continue;
+    std::string name(pRaw->groups().firstText(2));
+    const std::string_view layout = KaDxfR12Form::layoutBlockName(name);
+    if (!layout.empty())
+      name = layout;
+    if (name == "*Model_Space" && m_modelSpace.record)
+      name = "*Model_Space_" + std::to_string(e.handle); // a second one stays a block of its own
+    BlockPlan plan{name, next++, 0, 0};
+    m_blockByOrdinal.emplace(e.ordinal, m_blocks.size());
+    if (name == "*Model_Space")
+      m_modelSpace = plan;
+    else if (name == "*Paper_Space" && !m_paperSpace.record)
+      m_paperSpace = plan;
+    m_blocks.push_back(plan);
+  }
+  for (BlockPlan* p : {&m_modelSpace, &m_paperSpace})
+    if (!p->record)
+    {
+      *p = {p == &m_modelSpace ? "*Model_Space" : "*Paper_Space", next, next + 1, next + 2};
+      next += 3;
+      m_blocks.insert(m_blocks.begin() + (p == &m_modelSpace ? 0 : 1), *p);
+      for (auto& [ordinal, index] : m_blockByOrdinal)
+        ++index;
+    }
+  if (!m_hasBuilt)
+  {
+    m_rootDictionary = next++;
+    m_groupDictionary = next++;
+  }
+  m_handseed = next;
+}
+
+void KaDxfFileWriter::emitBuilder(const KaDxfGroupList::Builder& b)
+{
+  emit(KaDxfGroupList::view(b.bytes().data(), b.bytes().size(), b.count()));
+}
+
+void KaDxfFileWriter::writeUpgradedStart(KaUInt8 section)
+{
+  KaDxfGroupList::Builder b;
+  char text[24];
+  auto hex = [&](KaUInt64 h) {
+    std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(h));
+    return std::string_view(text);
+  };
+  if (section == KaDbDxfRawObject::kBlocks)
+  {
+    // Model and paper space blocks the older file did not have.
+    for (const BlockPlan& p : m_blocks)
+    {
+      if (!p.begin)
+        continue;
+      b.clear();
+      b.addText(0, "BLOCK");
+      b.addText(5, hex(p.begin));
+      b.addText(330, hex(p.record));
+      b.addText(100, "AcDbEntity");
+      if (p.name == "*Paper_Space")
+        b.addInteger(67, 1);
+      b.addText(8, "0");
+      b.addText(100, "AcDbBlockBegin");
+      b.addText(2, p.name);
+      b.addInteger(70, 0);
+      b.addReal(10, 0.0);
+      b.addReal(20, 0.0);
+      b.addReal(30, 0.0);
+      b.addText(3, p.name);
+      b.addText(1, "");
+      b.addText(0, "ENDBLK");
+      b.addText(5, hex(p.end));
+      b.addText(330, hex(p.record));
+      b.addText(100, "AcDbEntity");
+      if (p.name == "*Paper_Space")
+        b.addInteger(67, 1);
+      b.addText(8, "0");
+      b.addText(100, "AcDbBlockEnd");
+      emitBuilder(b);
+    }
+  }
+}
+
+void KaDxfFileWriter::writeUpgradedEnd(KaUInt8 section)
+{
+  KaDxfGroupList::Builder b;
+  char text[24];
+  auto hex = [&](KaUInt64 h) {
+    std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(h));
+    return std::string(text);
+  };
+  if (section == KaDbDxfRawObject::kTables)
+  {
+    KaDxfR12Form::table("BLOCK_RECORD", m_blockRecordTable, static_cast<KaInt64>(m_blocks.size()), b);
+    for (const BlockPlan& p : m_blocks)
+    {
+      b.addText(0, "BLOCK_RECORD");
+      b.addText(5, hex(p.record));
+      b.addText(330, hex(m_blockRecordTable));
+      b.addText(100, "AcDbSymbolTableRecord");
+      b.addText(100, "AcDbBlockTableRecord");
+      b.addText(2, p.name);
+    }
+    b.addText(0, "ENDTAB");
+    emitBuilder(b);
+  }
+  else if (section == KaDbDxfRawObject::kObjects && m_rootDictionary)
+  {
+    b.addText(0, "DICTIONARY");
+    b.addText(5, hex(m_rootDictionary));
+    b.addText(330, "0");
+    b.addText(100, "AcDbDictionary");
+    b.addInteger(281, 1);
+    b.addText(3, "ACAD_GROUP");
+    b.addText(350, hex(m_groupDictionary));
+    b.addText(0, "DICTIONARY");
+    b.addText(5, hex(m_groupDictionary));
+    b.addText(330, hex(m_rootDictionary));
+    b.addText(100, "AcDbDictionary");
+    b.addInteger(281, 1);
+    emitBuilder(b);
+  }
+}
+
+void KaDxfFileWriter::writeUpgraded(KaDbDxfRawObject* pRaw, const Entry& e, bool& tableOpen)
+{
+  KaDxfGroupList::Builder b;
+  const std::string_view name = pRaw->dxfName();
+  switch (e.section)
+  {
+  case KaDbDxfRawObject::kTables:
+    if (name == "TABLE")
+    {
+      if (tableOpen)
+        m_pWriter->writeString(0, "ENDTAB");
+      tableOpen = true;
+      std::string_view table = pRaw->groups().firstText(2);
+      while (!table.empty() && table.back() == ' ')
+        table.remove_suffix(1);
+      KaInt64 count = 0;
+      KaDxfGroupList::Cursor c(pRaw->groups());
+      KaDxfGroupList::Group g;
+      while (c.next(g))
+        if (g.code == 70 && g.kind != KaDxfGroupKind::kString)
+          count = g.integer;
+      KaDxfR12Form::table(table, e.handle, count, b);
+      m_currentOwner = e.handle;
+    }
+    else
+      KaDxfR12Form::record(pRaw->groups(), e.handle, m_currentOwner, b);
+    break;
+  case KaDbDxfRawObject::kBlocks:
+  {
+    std::string_view rename;
+    if (name == "BLOCK")
+    {
+      const auto at = m_blockByOrdinal.find(e.ordinal);
+      if (at != m_blockByOrdinal.end())
+      {
+        m_currentOwner = m_blocks[at->second].record;
+        rename = m_blocks[at->second].name;
+        if (KaDxfR12Form::layoutBlockName(pRaw->groups().firstText(2)).empty() &&
+            rename == pRaw->groups().firstText(2))
+          rename = {};
+      }
+    }
+    KaDxfR12Form::entity(pRaw->groups(), e.handle, m_currentOwner, rename, b);
+    break;
+  }
+  case KaDbDxfRawObject::kEntities:
+  {
+    bool paper = false;
+    KaDxfGroupList::Cursor c(pRaw->groups());
+    KaDxfGroupList::Group g;
+    while (c.next(g))
+      if (g.code == 67 && g.kind != KaDxfGroupKind::kString)
+        paper = g.integer == 1;
+    KaDxfR12Form::entity(pRaw->groups(), e.handle, paper ? m_paperSpace.record : m_modelSpace.record, {}, b);
+    break;
+  }
+  default:
+    ++m_leftOut[std::string(name)];
+    return;
+  }
+  emitBuilder(b);
+}
+
+void KaDxfFileWriter::writeObjects()
+{
   const bool r12 = m_version <= KaDb::kDHL_R12;
   KaDxfOutFiler filer(m_pDb, m_version, m_pWriter.get(), &m_codePage);
   filer.setController(m_pController);
   static const char* const kNames[] = {"TABLES", "BLOCKS", "ENTITIES", "OBJECTS"};
+  std::vector<Entry>& entries = m_entries;
   std::size_t at = 0;
   for (KaUInt8 section = 0; section < 4; ++section)
   {
@@ -313,6 +517,8 @@ void KaDxfFileWriter::writeObjects()
       break;
     }
     beginSection(kNames[section]);
+    if (m_upgrade)
+      writeUpgradedStart(section);
     bool tableOpen = false;
     for (; at < entries.size() && entries[at].section == section; ++at)
     {
@@ -324,6 +530,11 @@ void KaDxfFileWriter::writeObjects()
       if (auto* pRaw = dynamic_cast<KaDbDxfRawObject*>(pObject.get()))
       {
         const std::string_view name = pRaw->dxfName();
+        if (pRaw->isR12Form() && m_upgrade)
+        {
+          writeUpgraded(pRaw, entries[at], tableOpen);
+          continue;
+        }
         if (pRaw->isR12Form() != r12)
         {
           ++m_leftOut[std::string(name)];
@@ -336,8 +547,10 @@ void KaDxfFileWriter::writeObjects()
           tableOpen = true;
         }
         const int handleCode = name == "DIMSTYLE" && !r12 ? 105 : 5;
-        if (pRaw->hasHandle() || r12)
+        if (pRaw->hasHandle())
           emit(pRaw->groups(), handleCode, entries[at].handle);
+        else if (r12)
+          emit(pRaw->groups());
         else
         {
           // Files from R13 on give every object its handle, right after its name.
@@ -359,6 +572,8 @@ void KaDxfFileWriter::writeObjects()
     }
     if (tableOpen)
       m_pWriter->writeString(0, "ENDTAB");
+    if (m_upgrade)
+      writeUpgradedEnd(section);
     endSection();
   }
 }

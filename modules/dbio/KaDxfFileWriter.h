@@ -8,9 +8,12 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class KaDbDatabase;
 class KaDbFilerController;
+class KaDbDxfRawObject;
+class KaDbStub;
 class KaDxfDrawingData;
 class KaDxfGroupWriter;
 class KaDxfOutFiler;
@@ -37,14 +40,38 @@ public:
   static bool isWritableVersion(KaDb::DwgVersion version);
 
 private:
+  struct Entry
+  {
+    KaUInt8 section;
+    KaUInt32 ordinal;
+    KaUInt64 handle;
+    KaDbStub* pStub;
+  };
+  // A block of a drawing of R12 or before written in a newer version: its name there, its record,
+  // and the handles of the BLOCK and ENDBLK made for it when the file had none.
+  struct BlockPlan
+  {
+    std::string name;
+    KaUInt64 record = 0;
+    KaUInt64 begin = 0;
+    KaUInt64 end = 0;
+  };
+
+  // The objects to write, in section and file order.
+  void collectObjects();
+  void planUpgrade();
+  void writeUpgradedStart(KaUInt8 section);
+  void writeUpgradedEnd(KaUInt8 section);
+  void writeUpgraded(KaDbDxfRawObject* pRaw, const Entry& e, bool& tableOpen);
+  void emitBuilder(const KaDxfGroupList::Builder& b);
   void writeHeader();
   void writeClasses();
   void writeObjects();
   void beginSection(const char* name);
   void endSection();
-  // The groups of a list; the object's own handle (code handleCode) is written from the database.
-  void emit(const KaDxfGroupList& groups, int handleCode = 0, KaUInt64 handle = 0);
-  void emitFrom(KaDxfGroupList::Cursor& c, int handleCode = 0, KaUInt64 handle = 0);
+  // The groups of a list; the object's own handle (code handleCode, if any) is written from the database.
+  void emit(const KaDxfGroupList& groups, int handleCode = -1000, KaUInt64 handle = 0);
+  void emitFrom(KaDxfGroupList::Cursor& c, int handleCode = -1000, KaUInt64 handle = 0);
   void warn(const KaString& text);
 
   KaDbDatabase* m_pDb;
@@ -59,6 +86,19 @@ private:
   KaDxfDrawingData* m_pData = nullptr;
   std::string m_text;
   std::map<std::string, std::size_t> m_leftOut;
+  std::vector<Entry> m_entries;
+  bool m_hasR12Form = false;
+  bool m_hasBuilt = false;
+  bool m_upgrade = false;
+  KaUInt64 m_handseed = 0;
+  KaUInt64 m_blockRecordTable = 0;
+  KaUInt64 m_rootDictionary = 0;
+  KaUInt64 m_groupDictionary = 0;
+  KaUInt64 m_currentOwner = 0;
+  BlockPlan m_modelSpace;
+  BlockPlan m_paperSpace;
+  std::vector<BlockPlan> m_blocks;
+  std::map<KaUInt32, std::size_t> m_blockByOrdinal;
 };
 
 #endif

@@ -112,7 +112,7 @@ TEST_F(DxfModule, TextFollowsTheEncodingOfTheVersion)
   EXPECT_TRUE(contains(cp, "$DWGCODEPAGE\n  3\nANSI_1252\n"));
 }
 
-TEST_F(DxfModule, OlderFilesKeepTheirFormAndNewerVersionsLeaveThemOut)
+TEST_F(DxfModule, OlderFilesKeepTheirFormAndGainTheNewOneInNewerVersions)
 {
   KaDbDatabasePtr pDb = readBytes(dataFile("small_r12.dxf")); // CRLF line ends, no handles
   EXPECT_EQ(KaDbDatabaseImpl::getImpl(pDb.get())->getLTSCALE(), 0.5);
@@ -126,13 +126,15 @@ TEST_F(DxfModule, OlderFilesKeepTheirFormAndNewerVersionsLeaveThemOut)
   EXPECT_EQ(writeBytes(readBytes(writeBytes(pDb.get(), KaDb::kDxb, KaDb::kDHL_R10)).get(), KaDb::kDxf, KaDb::kDHL_R10),
             writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_R10));
 
-  m_host.warnings.clear();
+  // In 2018 files: handles, owners and subclasses, block records, model and paper space, the
+  // named-objects dictionary; written again unchanged.
   const std::string newer = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2018);
-  EXPECT_FALSE(contains(newer, "CIRCLE"));
-  bool warned = false;
-  for (const KaString& w : m_host.warnings)
-    warned = warned || w.find(L"CIRCLE object(s) left out") >= 0;
-  EXPECT_TRUE(warned);
+  EXPECT_TRUE(contains(newer, "100\nAcDbEntity\n  8\n0\n100\nAcDbCircle\n 10\n5.0\n")) << newer;
+  EXPECT_TRUE(contains(newer, "100\nAcDbSymbolTableRecord\n100\nAcDbLayerTableRecord\n  2\n0\n"));
+  EXPECT_TRUE(contains(newer, "  2\nBLOCK_RECORD\n"));
+  EXPECT_TRUE(contains(newer, "  2\n*Model_Space\n"));
+  EXPECT_TRUE(contains(newer, "  3\nACAD_GROUP\n"));
+  EXPECT_EQ(writeBytes(readBytes(newer).get(), KaDb::kDxf, KaDb::kDHL_2018), newer);
 }
 
 TEST_F(DxfModule, NewerObjectsAreLeftOutOfOlderVersionsWithAWarning)
