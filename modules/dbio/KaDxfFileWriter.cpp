@@ -492,6 +492,45 @@ void KaDxfFileWriter::writeUpgraded(KaDbDxfRawObject* pRaw, const Entry& e, bool
   emitBuilder(b);
 }
 
+void KaDxfFileWriter::writeDowngraded(KaDbDxfRawObject* pRaw, KaUInt8 section, bool& tableOpen)
+{
+  const std::string_view name = pRaw->dxfName();
+  // Block records, and the model and paper space blocks, are the newer form's own.
+  if (section == KaDbDxfRawObject::kTables)
+  {
+    if (name == "TABLE")
+    {
+      if (tableOpen)
+        m_pWriter->writeString(0, "ENDTAB");
+      tableOpen = false;
+      m_skipping = pRaw->groups().firstText(2) == "BLOCK_RECORD";
+      if (m_skipping)
+        return;
+      tableOpen = true;
+    }
+    else if (m_skipping || name == "BLOCK_RECORD")
+      return;
+  }
+  if (section == KaDbDxfRawObject::kBlocks)
+  {
+    if (name == "BLOCK")
+      m_skipping = !KaDxfR12Form::layoutBlockName(pRaw->groups().firstText(2)).empty();
+    if (m_skipping)
+    {
+      if (name == "ENDBLK")
+        m_skipping = false;
+      return;
+    }
+  }
+  KaDxfGroupList::Builder b;
+  if (!KaDxfR12Form::downgrade(pRaw->groups(), b))
+  {
+    ++m_leftOut[std::string(name)];
+    return;
+  }
+  emitBuilder(b);
+}
+
 void KaDxfFileWriter::writeObjects()
 {
   const bool r12 = m_version <= KaDb::kDHL_R12;
@@ -517,6 +556,7 @@ void KaDxfFileWriter::writeObjects()
       break;
     }
     beginSection(kNames[section]);
+    m_skipping = false;
     if (m_upgrade)
       writeUpgradedStart(section);
     bool tableOpen = false;
@@ -533,6 +573,11 @@ void KaDxfFileWriter::writeObjects()
         if (pRaw->isR12Form() && m_upgrade)
         {
           writeUpgraded(pRaw, entries[at], tableOpen);
+          continue;
+        }
+        if (!pRaw->isR12Form() && r12)
+        {
+          writeDowngraded(pRaw, section, tableOpen);
           continue;
         }
         if (pRaw->isR12Form() != r12)

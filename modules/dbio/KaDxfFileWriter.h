@@ -63,6 +63,8 @@ private:
   void writeUpgradedStart(KaUInt8 section);
   void writeUpgradedEnd(KaUInt8 section);
   void writeUpgraded(KaDbDxfRawObject* pRaw, const Entry& e, bool& tableOpen);
+  // An object of R13 or later in an R12 file: its R12 form, or left out.
+  void writeDowngraded(KaDbDxfRawObject* pRaw, KaUInt8 section, bool& tableOpen);
   void emitBuilder(const KaDxfGroupList::Builder& b);
   void writeHeader();
   void writeClasses();
@@ -95,6 +97,7 @@ private:
   KaUInt64 m_rootDictionary = 0;
   KaUInt64 m_groupDictionary = 0;
   KaUInt64 m_currentOwner = 0;
+  bool m_skipping = false; // inside a table or block that the written version does not hold
   BlockPlan m_modelSpace;
   BlockPlan m_paperSpace;
   std::vector<BlockPlan> m_blocks;

@@ -1,6 +1,8 @@
 #include "KaDxfGroupList.h"
 
+#include <charconv>
 #include <climits>
+#include <cmath>
 
 namespace
 {
@@ -16,6 +18,27 @@ T load(const char* p)
 
 void KaDxfGroupList::Builder::addText(int code, std::string_view text)
 {
+  // The list keeps every group in the width of its code's kind: text under a numeric code is
+  // stored as the number it spells (0 when it spells none).
+  const KaDxfGroupKind::Kind kind = KaDxfGroupKind::of(code);
+  if (kind != KaDxfGroupKind::kString && kind != KaDxfGroupKind::kBinary)
+  {
+    while (!text.empty() && text.front() == ' ')
+      text.remove_prefix(1);
+    if (kind == KaDxfGroupKind::kReal)
+    {
+      double v = 0.0;
+      std::from_chars(text.data(), text.data() + text.size(), v);
+      addReal(code, v);
+    }
+    else
+    {
+      KaInt64 v = 0;
+      std::from_chars(text.data(), text.data() + text.size(), v);
+      addInteger(code, v);
+    }
+    return;
+  }
   head(code);
   // Short texts take a two-byte length; longer ones a marker and four bytes.
   if (text.size() < 0xFFFF)
@@ -31,6 +54,24 @@ void KaDxfGroupList::Builder::addText(int code, std::string_view text)
     raw(&n, 4);
   }
   raw(text.data(), text.size());
+}
+
+void KaDxfGroupList::Builder::addReal(int code, double value)
+{
+  const KaDxfGroupKind::Kind kind = KaDxfGroupKind::of(code);
+  if (kind == KaDxfGroupKind::kReal)
+  {
+    head(code);
+    raw(&value, 8);
+  }
+  else if (kind == KaDxfGroupKind::kString || kind == KaDxfGroupKind::kBinary)
+  {
+    char text[32];
+    auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+    addText(code, std::string_view(text, static_cast<std::size_t>(end - text)));
+  }
+  else
+    addInteger(code, std::isfinite(value) && std::fabs(value) < 9.2e18 ? static_cast<KaInt64>(value) : 0);
 }
 
 void KaDxfGroupList::Builder::addInteger(int code, KaInt64 value)
@@ -113,6 +154,7 @@ bool KaDxfGroupList::Cursor::next(Group& g)
   g.code = load<KaInt16>(m_p);
   m_p += 2;
   g.kind = KaDxfGroupKind::of(g.code);
+  g.text = {};
   switch (g.kind)
   {
   case KaDxfGroupKind::kString:

@@ -33,7 +33,8 @@ public:
     bool empty() const { return m_count == 0; }
     std::size_t count() const { return m_count; }
     void addText(int code, std::string_view text);
-    void addReal(int code, double value) { head(code); raw(&value, 8); }
+    // A value under a code of another kind is stored in that kind (text, or the integer part).
+    void addReal(int code, double value);
     void addInteger(int code, KaInt64 value);
     void addBytes(int code, std::string_view bytes) { addText(code, bytes); }
     // Any group by its kind.

@@ -253,3 +253,45 @@ void KaDxfR12Form::entity(const KaDxfGroupList& groups, KaUInt64 handle, KaUInt6
   }
   copyWhere(groups, out, [](const KaDxfGroupList::Group& g) { return g.code >= 1000; });
 }
+
+bool KaDxfR12Form::isR12Type(std::string_view name)
+{
+  static const char* const kTypes[] = {"TABLE",  "VPORT",  "LTYPE",    "LAYER",    "STYLE",  "VIEW",   "UCS",
+                                       "APPID",  "DIMSTYLE", "LINE",   "POINT",    "CIRCLE", "ARC",    "TRACE",
+                                       "SOLID",  "TEXT",   "SHAPE",    "BLOCK",    "ENDBLK", "INSERT", "ATTDEF",
+                                       "ATTRIB", "SEQEND", "POLYLINE", "VERTEX",   "3DFACE", "DIMENSION"};
+  for (const char* t : kTypes)
+    if (name == t)
+      return true;
+  return false;
+}
+
+bool KaDxfR12Form::downgrade(const KaDxfGroupList& groups, KaDxfGroupList::Builder& out)
+{
+  const std::string_view name = groups.firstText(0);
+  if (!isR12Type(name))
+    return false;
+  KaDxfGroupList::Cursor c(groups);
+  KaDxfGroupList::Group g;
+  int depth = 0;
+  while (c.next(g))
+  {
+    // Application groups in braces ({ACAD_REACTORS ...}) belong to the newer form.
+    if (g.code == 102)
+    {
+      if (!g.text.empty() && g.text.front() == '{')
+        ++depth;
+      else if (depth > 0)
+        --depth;
+      continue;
+    }
+    if (depth > 0)
+      continue;
+    const int code = g.code;
+    const bool known = (code >= 0 && code <= 99 && code != 5) || (code >= 140 && code <= 149) ||
+                       (code >= 170 && code <= 179) || (code >= 210 && code <= 239) || (code >= 999 && code <= 1071);
+    if (known)
+      out.add(g);
+  }
+  return true;
+}

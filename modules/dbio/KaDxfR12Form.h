@@ -18,6 +18,13 @@ public:
   // An entity, BLOCK or ENDBLK owned by its block record; a block's name is given by rename when not empty.
   static void entity(const KaDxfGroupList& groups, KaUInt64 handle, KaUInt64 owner, std::string_view rename,
                      KaDxfGroupList::Builder& out);
+  // The other way: the groups of an object of R13 or later in the R12 form, without handles, owners,
+  // subclass markers and the groups R12 does not know. False for the types R12 does not have.
+  static bool downgrade(const KaDxfGroupList& groups, KaDxfGroupList::Builder& out);
+  // The types of table, table record and entity that have an R12 form of the same groups (R12
+  // viewports keep their data in extended data: they have none).
+  static bool isR12Type(std::string_view name);
+
   // The model or paper space name of an older block name ("$MODEL_SPACE", "*model_space", ...), or empty.
   static std::string_view layoutBlockName(std::string_view name);
 };

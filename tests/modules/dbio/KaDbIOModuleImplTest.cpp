@@ -144,6 +144,11 @@ TEST_F(DxfModule, NewerObjectsAreLeftOutOfOlderVersionsWithAWarning)
   const std::string r12 = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_R12);
   EXPECT_FALSE(contains(r12, "OBJECTS"));
   EXPECT_FALSE(contains(r12, "AcDbLine"));
+  EXPECT_FALSE(contains(r12, "BLOCK_RECORD"));
+  EXPECT_FALSE(contains(r12, "*Model_Space"));
+  // The R12 form of what R12 has: no handles, owners or subclass markers.
+  EXPECT_TRUE(contains(r12, "  0\nLINE\n  8\n0\n 10\n0.0\n")) << r12;
+  EXPECT_TRUE(contains(r12, "  0\nTABLE\n  2\nLAYER\n 70\n     1\n  0\nLAYER\n  2\n0\n"));
   EXPECT_FALSE(m_host.warnings.empty());
   EXPECT_NO_THROW(readBytes(r12));
 }

@@ -116,7 +116,13 @@ TEST_F(DxfCorpus, EveryFileConvertsTo2018AndReadsBackEqual)
     }
     const std::string a = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2018);
     if (outDir)
+    {
+      // For looking at by hand: the 2018 conversion and the R12 one.
       std::ofstream(fs::path(outDir) / file.filename(), std::ios::binary) << a;
+      fs::create_directories(fs::path(outDir) / "r12");
+      std::ofstream(fs::path(outDir) / "r12" / file.filename(), std::ios::binary)
+          << writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_R12);
+    }
     KaDbDatabasePtr pBack = readBytes(a);
     const std::string b = writeBytes(pBack.get(), KaDb::kDxf, KaDb::kDHL_2018);
     // Files of R13 and later come back with every object at its handle, of the same class; older

@@ -85,3 +85,14 @@ TEST_F(DxfDamagedFiles, EveryCutOfAGoodFileFailsCleanly)
     }
   }
 }
+
+TEST_F(DxfDamagedFiles, HeaderValuesUnderCodesOfAnotherKind)
+{
+  // A text variable under a real's code, a point under a text code: read, kept, written in the file's form.
+  const std::string bytes = "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1015\n  9\n$MENU\n 40\n2.5\n"
+                            "  9\n$INSBASE\n101\n.5\n 20\n2.5\n  9\n$LTSCALE\n  1\nx\n  0\nENDSEC\n  0\nEOF\n";
+  KaDbDatabasePtr pDb = readBytes(bytes);
+  const std::string out = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2000);
+  EXPECT_EQ(writeBytes(readBytes(out).get(), KaDb::kDxf, KaDb::kDHL_2000), out);
+  EXPECT_NE(out.find("$MENU\n 40\n"), std::string::npos) << out;
+}
