@@ -205,19 +205,22 @@ void KaDxfFileWriter::writeHeader()
   }
   else
   {
-    writeCodePage();
-    for (int i = 0; i < KaDxfHeader::entryCount(); ++i)
-    {
-      const std::string_view name = KaDxfHeader::entryName(i);
-      if (name.empty() || name == "DWGCODEPAGE" || KaDxfHeader::firstVersion(name) > m_version)
-        continue;
-      b.clear();
-      if (!KaDxfHeader::saveDefault(m_pDb, i, b))
-        continue;
-      m_pWriter->writeString(9, "$" + std::string(name));
-      emit(b.freeze());
-    }
-    writeHandseed();
+    // A drawing with no file form: the variables of DXF files that the database keeps, in file order.
+    KaDxfHeader::forEachFileVariable([&](std::string_view name, int firstVersion, const KaDxfGroupList::Builder& form) {
+      if (firstVersion > m_version)
+        return;
+      if (name == "DWGCODEPAGE")
+        writeCodePage();
+      else if (name == "HANDSEED")
+        writeHandseed();
+      else if (KaDxfHeader::isKept(name))
+      {
+        b.clear();
+        KaDxfHeader::save(m_pDb, name, KaDxfGroupList::view(form.bytes().data(), form.bytes().size(), form.count()), b);
+        m_pWriter->writeString(9, "$" + std::string(name));
+        emit(b.freeze());
+      }
+    });
   }
   endSection();
 }

@@ -2,7 +2,7 @@
 #include "KaDbDatabase.h"
 #include "KaDbDatabaseImpl.h"
 #include "KaDxfCodePage.h"
-#include "KaDxfHeaderVersions.inc"
+#include "KaDxfHeaderVariables.inc"
 
 #include <type_traits>
 #include <unordered_map>
@@ -34,7 +34,6 @@ struct Conv
   static constexpr bool kMapped = false;
   static bool in(const KaDxfGroupList&, T&) { return false; }
   static void out(const T&, const KaDxfGroupList&, KaDxfGroupList::Builder&) {}
-  static void form(KaDxfGroupList::Builder&) {}
 };
 
 template <class T>
@@ -74,19 +73,6 @@ struct Conv<T, std::enable_if_t<std::is_arithmetic_v<T> || std::is_enum_v<T>>>
         b.addInteger(g.code, static_cast<KaInt64>(value));
     }
   }
-  static void form(KaDxfGroupList::Builder& b)
-  {
-    if constexpr (std::is_floating_point_v<T>)
-      b.addReal(40, 0.0);
-    else if constexpr (std::is_same_v<T, bool>)
-      b.addInteger(290, 0);
-    else if constexpr (sizeof(T) == 1)
-      b.addInteger(280, 0);
-    else if constexpr (sizeof(T) == 8)
-      b.addInteger(160, 0);
-    else
-      b.addInteger(70, 0);
-  }
 };
 
 template <>
@@ -110,7 +96,6 @@ struct Conv<KaString>
     KaDxfCodePage::fromKaString(value, utf8);
     b.addText(g.code, utf8);
   }
-  static void form(KaDxfGroupList::Builder& b) { b.addText(1, {}); }
 };
 
 // Points and vectors: their coordinates in the order of the groups.
@@ -149,11 +134,6 @@ struct CoordConv
     for (int i = 0; i < N && c.next(g); ++i)
       b.addReal(g.code, coord(p, i));
   }
-  static void form(KaDxfGroupList::Builder& b)
-  {
-    for (int i = 0; i < N; ++i)
-      b.addReal(10 + 10 * i, 0.0);
-  }
 };
 
 template <>
@@ -175,7 +155,6 @@ struct Conv<KaCodePageId>
   static constexpr bool kMapped = false;
   static bool in(const KaDxfGroupList&, KaCodePageId&) { return false; }
   static void out(const KaCodePageId&, const KaDxfGroupList&, KaDxfGroupList::Builder&) {}
-  static void form(KaDxfGroupList::Builder&) {}
 };
 } // namespace
 
@@ -184,7 +163,7 @@ struct KaDxfHeader::Entry
   const char* name;
   bool (*load)(KaDbDatabaseImpl*, const KaDxfGroupList&);
   void (*save)(const KaDbDatabaseImpl*, const KaDxfGroupList&, KaDxfGroupList::Builder&);
-  void (*form)(KaDxfGroupList::Builder&);
+  bool kept;
 };
 
 namespace
@@ -201,30 +180,11 @@ namespace
    [](const KaDbDatabaseImpl* p, const KaDxfGroupList& f, KaDxfGroupList::Builder& b) {                     \
      Conv<Type>::out(p->get##Name(), f, b);                                                                 \
    },                                                                                                       \
-   Conv<Type>::kMapped ? &Conv<Type>::form : nullptr},
+   Conv<Type>::kMapped},
 
 const KaDxfHeader::Entry kEntries[] = {KA_DB_HEADER_VARIABLES(KA_HV_ENTRY)};
 #undef KA_HV_ENTRY
 } // namespace
-
-int KaDxfHeader::count()
-{
-  return static_cast<int>(sizeof kEntries / sizeof kEntries[0]);
-}
-
-const KaDxfHeader::Entry* KaDxfHeader::at(int i)
-{
-  return i >= 0 && i < count() ? &kEntries[i] : nullptr;
-}
-
-std::string_view KaDxfHeader::entryName(int i)
-{
-  const Entry* e = at(i);
-  if (!e || !e->form)
-    return {};
-  const std::string_view name(e->name);
-  return name == "MENUNAME" ? std::string_view("MENU") : name;
-}
 
 const KaDxfHeader::Entry* KaDxfHeader::find(std::string_view name)
 {
@@ -235,7 +195,7 @@ const KaDxfHeader::Entry* KaDxfHeader::find(std::string_view name)
   static const std::unordered_map<std::string_view, const Entry*> s_index = [] {
     std::unordered_map<std::string_view, const Entry*> index;
     for (const Entry& e : kEntries)
-      if (e.form)
+      if (e.kept)
         index.emplace(e.name, &e);
     return index;
   }();
@@ -243,13 +203,29 @@ const KaDxfHeader::Entry* KaDxfHeader::find(std::string_view name)
   return it == s_index.end() ? nullptr : it->second;
 }
 
+namespace
+{
+const KaDxfHeader::FileVariable kFileVariables[] = {
+#define KA_HV_FILE_ROW(Name, Version, Codes) {Name, Version, Codes},
+    KA_DXF_HEADER_VARIABLES(KA_HV_FILE_ROW)
+#undef KA_HV_FILE_ROW
+};
+} // namespace
+
+const KaDxfHeader::FileVariable* KaDxfHeader::fileVariables(std::size_t& count)
+{
+  count = sizeof kFileVariables / sizeof kFileVariables[0];
+  return kFileVariables;
+}
+
 int KaDxfHeader::firstVersion(std::string_view name)
 {
-  static const std::unordered_map<std::string_view, int> s_versions = {
-#define KA_HV_VERSION_ROW(Name, Version) {Name, Version},
-      KA_DXF_HEADER_VERSIONS(KA_HV_VERSION_ROW)
-#undef KA_HV_VERSION_ROW
-  };
+  static const std::unordered_map<std::string_view, int> s_versions = [] {
+    std::unordered_map<std::string_view, int> versions;
+    for (const FileVariable& v : kFileVariables)
+      versions.emplace(v.name, v.firstVersion);
+    return versions;
+  }();
   const auto it = s_versions.find(name);
   return it == s_versions.end() ? KaDb::kDHL_R12 : it->second;
 }
@@ -272,16 +248,5 @@ bool KaDxfHeader::save(const KaDbDatabase* pDb, std::string_view name, const KaD
   if (!e)
     return false;
   e->save(KaDbDatabaseImpl::getImpl(pDb), form, out);
-  return true;
-}
-
-bool KaDxfHeader::saveDefault(const KaDbDatabase* pDb, int i, KaDxfGroupList::Builder& out)
-{
-  const Entry* e = at(i);
-  if (!e || !e->form)
-    return false;
-  KaDxfGroupList::Builder form;
-  e->form(form);
-  e->save(KaDbDatabaseImpl::getImpl(pDb), form.freeze(), out);
   return true;
 }

@@ -24,20 +24,50 @@ public:
   static bool isKept(std::string_view name);
   // The first DXF version that holds the variable (R12 for the variables every version holds).
   static int firstVersion(std::string_view name);
+  // The header variables of DXF files in the order files give them, each with a form of zero values
+  // in its group codes: visit(name, firstVersion, form).
+  template <class Visit>
+  static void forEachFileVariable(const Visit& visit);
 
   // One variable: how it goes in and out of the database.
   struct Entry;
 
 private:
   static const Entry* find(std::string_view name);
-  static int count();
-  static const Entry* at(int i);
 
 public:
-  static int entryCount() { return count(); }
-  static std::string_view entryName(int i);
-  // The variable's value with a form chosen from its type.
-  static bool saveDefault(const KaDbDatabase* pDb, int i, KaDxfGroupList::Builder& out);
+  // One row of the table of DXF header variables.
+  struct FileVariable
+  {
+    const char* name;
+    int firstVersion;
+    const char* codes;
+  };
+
+private:
+  static const FileVariable* fileVariables(std::size_t& count);
 };
+
+template <class Visit>
+void KaDxfHeader::forEachFileVariable(const Visit& visit)
+{
+  std::size_t n = 0;
+  const FileVariable* p = fileVariables(n);
+  KaDxfGroupList::Builder form;
+  for (std::size_t i = 0; i < n; ++i)
+  {
+    form.clear();
+    for (const char* c = p[i].codes; *c;)
+    {
+      int code = 0;
+      while (*c >= '0' && *c <= '9')
+        code = code * 10 + (*c++ - '0');
+      if (*c == ',')
+        ++c;
+      form.addInteger(code, 0);
+    }
+    visit(std::string_view(p[i].name), p[i].firstVersion, form);
+  }
+}
 
 #endif

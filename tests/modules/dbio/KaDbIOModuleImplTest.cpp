@@ -58,6 +58,19 @@ TEST_F(DxfModule, HeaderGoesToTheDatabaseAccessors)
   EXPECT_TRUE(contains(out, "$ACADVER\n  1\nAC1032\n"));
 }
 
+TEST_F(DxfModule, ADrawingNotReadFromAFileGetsTheFileFormOfItsVariables)
+{
+  KaDbDatabasePtr pDb = newDatabase();
+  KaDbDatabaseImpl::getImpl(pDb.get())->setANGBASE(0.5);
+  const std::string out = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2018);
+  EXPECT_TRUE(contains(out, "$ANGBASE\n 50\n0.5\n")) << out.substr(0, 600);
+  EXPECT_TRUE(contains(out, "$INSBASE\n 10\n0.0\n 20\n0.0\n 30\n0.0\n"));
+  EXPECT_TRUE(contains(out, "$MENU\n  1\n.\n"));
+  EXPECT_FALSE(contains(out, "$HPCACHEAREA")); // kept by the database, not a DXF variable
+  EXPECT_EQ(KaDbDatabaseImpl::getImpl(readBytes(out).get())->getANGBASE(), 0.5);
+  EXPECT_FALSE(contains(writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_R12), "$CELWEIGHT"));
+}
+
 TEST_F(DxfModule, BuiltClassesFileThemselvesAndTheRestIsCarried)
 {
   KaDbDatabasePtr pDb = readBytes(dataFile("small_2000.dxf"));
