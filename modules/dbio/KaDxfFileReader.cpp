@@ -327,11 +327,12 @@ KaRxClass* KaDxfFileReader::builtClassOf(std::string_view dxfName)
         auto* pClass = dynamic_cast<KaRxClass*>(it->object().get());
         if (!pClass || pClass->dxfName().isEmpty() || !pClass->isDerivedFrom(KaDbObject::desc()))
           continue;
-        m_classByDxfName.emplace(utf8Of(pClass->dxfName()), pClass);
+        m_classNames.push_back(utf8Of(pClass->dxfName()));
+        m_classByDxfName.emplace(m_classNames.back(), pClass);
       }
     }
   }
-  const auto it = m_classByDxfName.find(std::string(dxfName));
+  const auto it = m_classByDxfName.find(dxfName);
   return it == m_classByDxfName.end() ? nullptr : it->second;
 }
 
@@ -400,7 +401,7 @@ void KaDxfFileReader::makeObject(KaDbDxfRawObject::Section section)
       {
         if (e.code() != eNotImplementedYet)
           throw;
-        m_classByDxfName.erase(std::string(dxfName)); // not built: carry every object of it
+        m_classByDxfName.erase(dxfName); // not built: carry every object of it
       }
       if (!pObject.isNull())
       {
@@ -416,7 +417,7 @@ void KaDxfFileReader::makeObject(KaDbDxfRawObject::Section section)
         {
           res = e.code();
           if (res == eNotImplementedYet)
-            m_classByDxfName.erase(std::string(dxfName));
+            m_classByDxfName.erase(dxfName);
           else
             warn(KaString().format(L"%ls %ls could not be read (%d); it is carried as read",
                                    KaDxfCodePage::toKaString(dxfName).c_str(), KaDbHandle(handle).ascii().c_str(),

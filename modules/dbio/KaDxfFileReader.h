@@ -7,6 +7,7 @@
 #include "KaDxfGroupList.h"
 #include "KaSmartPtr.h"
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -77,7 +78,9 @@ private:
   std::size_t m_counts[4] = {0, 0, 0, 0};
   std::size_t m_built = 0;
 
-  std::unordered_map<std::string, KaRxClass*> m_classByDxfName;
+  // Classes by DXF name; the names live in m_classNames so that a lookup costs no allocation.
+  std::unordered_map<std::string_view, KaRxClass*> m_classByDxfName;
+  std::deque<std::string> m_classNames;
   bool m_classesIndexed = false;
   std::vector<Pending> m_pending;                          // objects that need a new handle
   std::vector<std::pair<KaDbStub*, KaUInt64>> m_owners;    // stub and its owner's handle
