@@ -11,6 +11,7 @@
 #include "KaDxfOutFiler.h"
 #include "KaDxfStreamFiler.h"
 
+#include <cmath>
 #include <cstring>
 #include <exception>
 #include <new>
@@ -99,9 +100,21 @@ bool KaDbIOModuleImpl::looksLikeDwg(KaStreamBuf* pStream)
                                               head[2] == '2' || std::memcmp(head + 2, "40", 2) == 0);
 }
 
-KaSmartPtr<KaDbFilerController> KaDbIOModuleImpl::createFilerController(KaStreamBuf*, bool)
+KaSmartPtr<KaDbFilerController> KaDbIOModuleImpl::createFilerController(KaStreamBuf* pStream, bool)
 {
-  throw KaError(eNotImplementedYet, KaString(L"XV_DbIO: filer controllers"));
+  if (!pStream)
+    throw KaError(eNullObjectPointer, KaString(L"stream"));
+  if (looksLikeDwg(pStream))
+    throw KaError(eNotImplementedYet, KaString(L"XV_DbIO: reading DWG files"));
+  KaSmartPtr<KaDxfFilerController> pController = KaDxfFilerController::create();
+  pController->openR(pStream);
+  const KaUInt64 at = pStream->tell();
+  pStream->seek(0, KaDb::kSeekFromStart);
+  const KaDb::DwgVersion version = KaDxfFileReader::peekHeader(pStream);
+  pStream->seek(static_cast<KaInt64>(at), KaDb::kSeekFromStart);
+  // A file without $ACADVER is read as R12.
+  pController->setVersion(version == KaDb::kDHL_Unknown ? KaDb::kDHL_R12 : version);
+  return KaSmartPtr<KaDbFilerController>(pController.get());
 }
 
 void KaDbIOModuleImpl::readFile(KaDbDatabase* pDb, KaStreamBuf* pStream, bool partialLoad, KaDbAuditInfo* pAuditInfo,
@@ -165,9 +178,25 @@ void KaDbIOModuleImpl::writeFile(KaDbDatabase* pDb, KaStreamBuf* pStream, KaDb::
   }
 }
 
-KaTimeStamp KaDbIOModuleImpl::lastModTime(KaStreamBuf*)
+KaTimeStamp KaDbIOModuleImpl::lastModTime(KaStreamBuf* pStream)
 {
-  throw KaError(eNotImplementedYet, KaString(L"XV_DbIO: last modification time"));
+  if (!pStream)
+    throw KaError(eNullObjectPointer, KaString(L"stream"));
+  if (looksLikeDwg(pStream))
+    throw KaError(eNotImplementedYet, KaString(L"XV_DbIO: reading DWG files"));
+  const KaUInt64 at = pStream->tell();
+  pStream->seek(0, KaDb::kSeekFromStart);
+  double julian = -1.0;
+  KaDxfFileReader::peekHeader(pStream, &julian);
+  pStream->seek(static_cast<KaInt64>(at), KaDb::kSeekFromStart);
+  // A Julian date: the day, and the fraction of it past midnight.
+  if (!(julian >= 0.0 && julian < 1e8))
+    throw KaError(eInvalidInput, KaString(L"the drawing's header has no $TDUPDATE"));
+  KaTimeStamp stamp;
+  const double day = std::floor(julian);
+  stamp.setJulianDay(static_cast<KaInt32>(day));
+  stamp.setMsecsPastMidnight(static_cast<KaInt32>(std::lround((julian - day) * 86400000.0)) % 86400000);
+  return stamp;
 }
 
 KaSmartPtr<KaDbObject> KaDbIOModuleImpl::objectToProxy(KaDbObject*, KaDb::DwgVersion, KaDb::MaintReleaseVer)

@@ -75,7 +75,14 @@ void KaDxfFileReader::read()
       r.fail("Section without a name");
     const std::string section(trim(r.text()));
     if (section == "HEADER")
+    {
       readHeader();
+      if (m_headerOnly)
+      {
+        sawEof = true;
+        break;
+      }
+    }
     else if (section == "CLASSES")
       readClasses();
     else if (section == "TABLES")
@@ -94,6 +101,44 @@ void KaDxfFileReader::read()
   if (!sawEof)
     warn(KaString(L"DXF file ends without EOF"));
   finish();
+}
+
+KaDb::DwgVersion KaDxfFileReader::peekHeader(KaStreamBuf* pStream, double* pLastUpdate)
+{
+  const KaUInt64 at = pStream->tell();
+  KaDb::DwgVersion version = KaDb::kDHL_Unknown;
+  if (pLastUpdate)
+    *pLastUpdate = -1.0;
+  try
+  {
+    KaDxfGroupReader r(pStream);
+    std::string name;
+    bool inHeader = false;
+    while (r.next())
+    {
+      if (r.code() == 0)
+      {
+        if (inHeader)
+          break; // the end of the header
+        continue;
+      }
+      if (r.code() == 2 && trim(r.text()) == "HEADER")
+        inHeader = true;
+      else if (inHeader && r.code() == 9)
+        name.assign(trim(r.text()));
+      else if (inHeader && r.code() == 1 && name == "$ACADVER")
+        version = KaDb::DwgVersionFromStr(KaDxfCodePage::toKaString(trim(r.text())));
+      else if (inHeader && r.code() == 40 && name == "$TDUPDATE" && pLastUpdate)
+        *pLastUpdate = r.real();
+    }
+  }
+  catch (...)
+  {
+    pStream->seek(static_cast<KaInt64>(at), KaDb::kSeekFromStart);
+    throw;
+  }
+  pStream->seek(static_cast<KaInt64>(at), KaDb::kSeekFromStart);
+  return version;
 }
 
 void KaDxfFileReader::readHeader()

@@ -35,6 +35,11 @@ public:
   ~KaDxfFileReader();
 
   void read();
+  // Only the HEADER section is read (the rest of the file is not looked at).
+  void setHeaderOnly(bool on) { m_headerOnly = on; }
+  // The version and the last update ($TDUPDATE, a Julian date; negative when the header has none)
+  // from the header of a DXF stream, read from its current position, which is restored.
+  static KaDb::DwgVersion peekHeader(KaStreamBuf* pStream, double* pLastUpdate = nullptr);
 
   KaDb::DwgVersion fileVersion() const { return m_version; }
   bool isBinary() const { return m_binary; }
@@ -74,6 +79,7 @@ private:
   KaDxfGroupList::Builder m_builder;
   KaDb::DwgVersion m_version = KaDb::kDHL_Unknown;
   bool m_binary = false;
+  bool m_headerOnly = false;
   KaUInt32 m_ordinal = 0;
   std::size_t m_counts[4] = {0, 0, 0, 0};
   std::size_t m_built = 0;

@@ -21,6 +21,8 @@ public:
     m_maintReleaseVer = maintVer;
   }
   void setPartiallyOpened(bool on) { m_partiallyOpened = on; }
+  // A database holding the header of the stream's drawing only.
+  KaSmartPtr<KaDbDatabase> loadDbHeader(KaDbHostAppServices* pHost) override;
   void setAllowCPConversion(bool on) { m_allowCPConversion = on; }
 };
 

@@ -4,6 +4,7 @@
 #include "KaDbDatabaseImpl.h"
 #include "KaDbDictionary.h"
 #include "KaDbDxfFiler.h"
+#include "KaDbFilerController.h"
 #include "KaDbStub.h"
 
 #include <fstream>
@@ -248,4 +249,21 @@ void DxfModule::readBack(KaDbDxfFiler* pReader)
   EXPECT_EQ(pReader->nextItem(), 40);
   EXPECT_EQ(pReader->rdDouble(), 0.1);
   EXPECT_TRUE(pReader->atEOF());
+}
+
+TEST_F(DxfModule, ControllerHeaderAndLastUpdateOfAStream)
+{
+  KaSmartPtr<KaStreamBuf> stream = memoryStream(dataFile("small_2000.dxf"));
+  KaSmartPtr<KaDbFilerController> pController = KaDbIOModule::load()->createFilerController(stream.get(), false);
+  ASSERT_FALSE(pController.isNull());
+  EXPECT_EQ(pController->getDwgVer(), KaDb::kDHL_2000);
+  KaDbDatabasePtr pHeader = pController->loadDbHeader(&m_host);
+  EXPECT_EQ(KaDbDatabaseImpl::getImpl(pHeader.get())->getLTSCALE(), 2.5);
+  EXPECT_EQ(pHeader->approxNumObjects() < 4, true); // the header only
+
+  KaSmartPtr<KaStreamBuf> dated = memoryStream("  0\nSECTION\n  2\nHEADER\n  9\n$TDUPDATE\n 40\n2451545.5\n  0\nENDSEC\n");
+  const KaTimeStamp stamp = KaDbIOModule::load()->lastModTime(dated.get());
+  EXPECT_EQ(stamp.julianDay(), 2451545);
+  EXPECT_EQ(stamp.msecsPastMidnight(), 43200000);
+  EXPECT_THROW(KaDbIOModule::load()->lastModTime(stream.get()), KaError); // no $TDUPDATE there
 }
