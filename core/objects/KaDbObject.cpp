@@ -1050,6 +1050,16 @@ void readBracedGroup(KaDbDxfFiler* pFiler, const Visit& visit)
 
 KaResult KaDbObject::dxfInFields(KaDbDxfFiler* pFiler)
 {
+  return dxfInCommon(pFiler, false);
+}
+
+KaResult KaDbObject::dxfInHead(KaDbDxfFiler* pFiler)
+{
+  return dxfInCommon(pFiler, true);
+}
+
+KaResult KaDbObject::dxfInCommon(KaDbDxfFiler* pFiler, bool stopAtSubclass)
+{
   assertWriteEnabled();
   KaDbObjectImpl* pImpl = m_pImpl;
   pImpl->m_persistentReactors.clear();
@@ -1057,9 +1067,9 @@ KaResult KaDbObject::dxfInFields(KaDbDxfFiler* pFiler)
   while (!pFiler->atEOF())
   {
     const int code = pFiler->nextItem();
-    if (code == 1001)
+    if (code == 1001 || (code == 100 && stopAtSubclass))
     {
-      // The extended data that follows is read by its own reader.
+      // The extended data that follows is read by its own reader; a subclass by its class.
       pFiler->pushBackItem();
       break;
     }

@@ -94,6 +94,9 @@ public:
   virtual void dxfOutFields(KaDbDxfFiler* pFiler) const;
   virtual KaResult dxfInFields_R12(KaDbDxfFiler* pFiler);
   virtual void dxfOutFields_R12(KaDbDxfFiler* pFiler) const;
+  // The common groups only, up to the first subclass marker (left for the caller): for classes whose
+  // own groups may use the codes of the common ones (xrecords).
+  KaResult dxfInHead(KaDbDxfFiler* pFiler);
   // The class the object is written as; the base answers its own.
   virtual KaRxClass* saveAsClass(KaRxClass* pClass) const { return pClass; }
   // The extension dictionary: null when not resident or when the recorded one is erased.
@@ -147,6 +150,7 @@ protected:
   explicit KaDbObject(KaDbObjectImpl* pImpl);
 
 private:
+  KaResult dxfInCommon(KaDbDxfFiler* pFiler, bool stopAtSubclass);
   friend class KaDbObjectImpl;
   friend class KaDbSystemInternals;
   template <class T, class I>

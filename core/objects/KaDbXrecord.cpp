@@ -384,6 +384,35 @@ void KaDbXrecord::dxfOutFields(KaDbDxfFiler* pFiler) const
 
 KaResult KaDbXrecord::dxfInFields(KaDbDxfFiler* pFiler)
 {
-  (void)pFiler;
-  throw KaError(eNotImplementedYet, KaString(L"reading xrecords from DXF"));
+  assertWriteEnabled();
+  // The data may hold any code, the common ones too: the head is read only up to the subclass.
+  const KaResult head = dxfInHead(pFiler);
+  if (head != eOk)
+    return head;
+  if (!pFiler->atSubclassData(L"AcDbXrecord"))
+    return eInvalidInput;
+  KaDbXrecordImpl* pImpl = xrecImpl();
+  pImpl->setMergeStyle(KaDb::kDrcIgnore);
+  KaResBufPtr pHead;
+  KaResBuf* pTail = nullptr;
+  bool first = true;
+  while (!pFiler->atEndOfObject() && !pFiler->atExtendedData())
+  {
+    KaResBufPtr pRb = pFiler->nextRb();
+    // From 2000 on the cloning style leads the data.
+    if (first && pRb->restype() == 280 && pFiler->dwgVersion() > KaDb::kDHL_R14)
+    {
+      pImpl->setMergeStyle(pRb->getInt8());
+      first = false;
+      continue;
+    }
+    first = false;
+    if (pTail)
+      pTail->setNext(pRb.get());
+    else
+      pHead = pRb;
+    pTail = pRb.get();
+  }
+  // Groups the record cannot hold make the result 67 (the others are kept).
+  return setFromRbChain(pHead.get(), pFiler->database());
 }

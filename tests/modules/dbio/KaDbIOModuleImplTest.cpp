@@ -80,7 +80,9 @@ TEST_F(DxfModule, BuiltClassesFileThemselvesAndTheRestIsCarried)
   EXPECT_EQ(classNameAt(pDb.get(), 0xF), KaString(L"AcDbDictionaryWithDefault"));
   EXPECT_EQ(classNameAt(pDb.get(), 0x34), KaString(L"AcDbDictionaryVar"));
   EXPECT_EQ(classNameAt(pDb.get(), 0x30), KaString(L"KaDbDxfRawObject"));
-  EXPECT_EQ(classNameAt(pDb.get(), 0x32), KaString(L"KaDbDxfRawObject")); // xrecords do not read DXF yet
+  EXPECT_EQ(classNameAt(pDb.get(), 0x32), KaString(L"AcDbXrecord"));
+  EXPECT_TRUE(contains(writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2018),
+                       "100\nAcDbXrecord\n280\n     1\n  1\nsome text\n 40\n3.25\n 70\n     7\n"));
   // The root dictionary's entries resolve to the objects of the file, and owners are known.
   KaSmartPtr<KaDbDictionary> pRoot = KaDbDictionary::cast(pDb->getKaDbObjectId(KaDbHandle(0xC)).openObject().get());
   ASSERT_FALSE(pRoot.isNull());
@@ -266,4 +268,18 @@ TEST_F(DxfModule, ControllerHeaderAndLastUpdateOfAStream)
   EXPECT_EQ(stamp.julianDay(), 2451545);
   EXPECT_EQ(stamp.msecsPastMidnight(), 43200000);
   EXPECT_THROW(KaDbIOModule::load()->lastModTime(stream.get()), KaError); // no $TDUPDATE there
+}
+
+TEST_F(DxfModule, XrecordDataMayUseTheCodesOfTheCommonGroups)
+{
+  const std::string bytes =
+      "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1015\n  0\nENDSEC\n  0\nSECTION\n  2\nOBJECTS\n"
+      "  0\nDICTIONARY\n  5\nC\n330\n0\n100\nAcDbDictionary\n  3\nX\n350\n32\n"
+      "  0\nXRECORD\n  5\n32\n330\nC\n100\nAcDbXrecord\n280\n     1\n102\n{DATA\n330\nC\n  5\nABC\n"
+      "102\n}\n  0\nENDSEC\n  0\nEOF\n";
+  KaDbDatabasePtr pDb = readBytes(bytes);
+  EXPECT_EQ(classNameAt(pDb.get(), 0x32), KaString(L"AcDbXrecord"));
+  EXPECT_EQ(pDb->getKaDbObjectId(KaDbHandle(0x32)).openObject()->ownerId(), pDb->getKaDbObjectId(KaDbHandle(0xC)));
+  const std::string out = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2018);
+  EXPECT_TRUE(contains(out, "100\nAcDbXrecord\n280\n     1\n102\n{DATA\n330\nC\n  5\nABC\n102\n}\n")) << out;
 }

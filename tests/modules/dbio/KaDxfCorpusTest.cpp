@@ -117,11 +117,14 @@ TEST_F(DxfCorpus, EveryFileConvertsTo2018AndReadsBackEqual)
     const std::string a = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2018);
     if (outDir)
     {
-      // For looking at by hand: the 2018 conversion and the R12 one.
+      // For looking at by hand: the 2018 conversion, the R12 one and the binary 2018 one.
       std::ofstream(fs::path(outDir) / file.filename(), std::ios::binary) << a;
       fs::create_directories(fs::path(outDir) / "r12");
       std::ofstream(fs::path(outDir) / "r12" / file.filename(), std::ios::binary)
           << writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_R12);
+      fs::create_directories(fs::path(outDir) / "bin");
+      std::ofstream(fs::path(outDir) / "bin" / file.filename(), std::ios::binary)
+          << writeBytes(pDb.get(), KaDb::kDxb, KaDb::kDHL_2018);
     }
     KaDbDatabasePtr pBack = readBytes(a);
     const std::string b = writeBytes(pBack.get(), KaDb::kDxf, KaDb::kDHL_2018);
