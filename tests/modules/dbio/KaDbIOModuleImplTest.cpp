@@ -253,6 +253,23 @@ void DxfModule::readBack(KaDbDxfFiler* pReader)
   EXPECT_TRUE(pReader->atEOF());
 }
 
+TEST_F(DxfModule, APartialLoadKeepsItsControllerUntilCloseInput)
+{
+  KaDbDatabasePtr pDb = newDatabase();
+  KaSmartPtr<KaStreamBuf> stream = memoryStream(dataFile("small_2000.dxf"));
+  pDb->readFile(stream.get(), true);
+  EXPECT_TRUE(pDb->isPerObjectConverting());
+  pDb->closeInput();
+  EXPECT_FALSE(pDb->isPerObjectConverting());
+  EXPECT_EQ(classNameAt(pDb.get(), 0xC), KaString(L"AcDbDictionary"));
+  // A whole load ends its controller itself; a failed one leaves none behind.
+  EXPECT_FALSE(readBytes(dataFile("small_2000.dxf"))->isPerObjectConverting());
+  KaDbDatabasePtr pBroken = newDatabase();
+  KaSmartPtr<KaStreamBuf> broken = memoryStream("  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n");
+  EXPECT_THROW(pBroken->readFile(broken.get()), KaError);
+  EXPECT_FALSE(pBroken->isPerObjectConverting());
+}
+
 TEST_F(DxfModule, ControllerHeaderAndLastUpdateOfAStream)
 {
   KaSmartPtr<KaStreamBuf> stream = memoryStream(dataFile("small_2000.dxf"));
