@@ -269,7 +269,7 @@ void KaDxfFileWriter::collectObjects()
     const KaUInt64 handle = static_cast<KaUInt64>(KaDbObjectId(pStub).getHandle());
     if (auto* pRaw = dynamic_cast<KaDbDxfRawObject*>(pObject))
     {
-      m_entries.push_back({pRaw->section(), pRaw->ordinal(), handle, pStub});
+      m_entries.push_back({pRaw->section(), pRaw->ordinal(), handle, pStub, pRaw});
       m_hasR12Form = m_hasR12Form || pRaw->isR12Form();
     }
     else if (dynamic_cast<KaDbObject*>(pObject))
@@ -281,7 +281,7 @@ void KaDxfFileWriter::collectObjects()
         if (at != m_pData->ordinals.end())
           ordinal = at->second;
       }
-      m_entries.push_back({KaDbDxfRawObject::kObjects, ordinal, handle, pStub});
+      m_entries.push_back({KaDbDxfRawObject::kObjects, ordinal, handle, pStub, nullptr});
       m_hasBuilt = true;
     }
   }
@@ -567,10 +567,7 @@ void KaDxfFileWriter::writeObjects()
     {
       if (m_pController)
         m_pController->pmMeterProgress();
-      KaDbObjectPtr pObject = KaDbObjectId(entries[at].pStub).openObject(KaDb::kForRead);
-      if (pObject.isNull())
-        continue;
-      if (auto* pRaw = dynamic_cast<KaDbDxfRawObject*>(pObject.get()))
+      if (KaDbDxfRawObject* pRaw = entries[at].pRaw)
       {
         const std::string_view name = pRaw->dxfName();
         if (pRaw->isR12Form() && m_upgrade)
@@ -611,6 +608,9 @@ void KaDxfFileWriter::writeObjects()
         }
         continue;
       }
+      KaDbObjectPtr pObject = KaDbObjectId(entries[at].pStub).openObject(KaDb::kForRead);
+      if (pObject.isNull())
+        continue;
       if (r12)
       {
         ++m_leftOut[pObject->isA() ? utf8Of(pObject->isA()->dxfName()) : std::string("object")];

@@ -46,6 +46,8 @@ private:
     KaUInt32 ordinal;
     KaUInt64 handle;
     KaDbStub* pStub;
+    // A carried object is only looked at: its groups never change, so it is not opened.
+    KaDbDxfRawObject* pRaw;
   };
   // A block of a drawing of R12 or before written in a newer version: its name there, its record,
   // and the handles of the BLOCK and ENDBLK made for it when the file had none.
