@@ -7,6 +7,7 @@
 #include "KaDbFilerController.h"
 #include "KaDbStub.h"
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -41,6 +42,29 @@ protected:
   // The groups AReaderAndAWriterOverStreams writes.
   static void readBack(KaDbDxfFiler* pReader);
 };
+
+TEST_F(DxfModule, FileStreamsInAndOut)
+{
+  // As the converter does it: a file stream in, a file stream out.
+  KaDbDatabasePtr pDb = newDatabase();
+  {
+    KaSmartPtr<KaStreamBuf> in = KaTestFileStream::createObject(std::string(KA_TEST_DATA) + "/small_2000.dxf", false);
+    pDb->readFile(in.get());
+  }
+  const std::string path = ::testing::TempDir() + "ka_dxf_file_stream.dxf";
+  {
+    KaSmartPtr<KaStreamBuf> out = KaTestFileStream::createObject(path, true);
+    pDb->writeFile(out.get(), KaDb::kDxb, KaDb::kDHL_2010, false, 16);
+  }
+  KaDbDatabasePtr pBack = newDatabase();
+  {
+    KaSmartPtr<KaStreamBuf> in = KaTestFileStream::createObject(path, false);
+    pBack->readFile(in.get());
+  }
+  std::remove(path.c_str());
+  EXPECT_EQ(pBack->originalFileVersion(), KaDb::kDHL_2010);
+  EXPECT_EQ(writeBytes(pBack.get(), KaDb::kDxf, KaDb::kDHL_2018), writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2018));
+}
 
 TEST_F(DxfModule, HeaderGoesToTheDatabaseAccessors)
 {
