@@ -1,6 +1,11 @@
 #include "KaDbDatabase.h"
+#include "KaDbTransactionWrapper.h"
 #include "KaDbDatabaseHelper.h"
 #include "KaDbDatabaseImpl.h"
+#include "KaDbDictionaryVar.h"
+#include "KaDbDictionaryWithDefault.h"
+#include "KaDbPlaceHolder.h"
+#include "KaDbUtils.h"
 #include "KaDbDwgClassMap.h"
 #include "KaDbFilerController.h"
 #include "KaDbAuditInfo.h"
@@ -17,23 +22,19 @@
 #include "TransChangesFlusher.h"
 #include "KaProxyClass.h"
 #include "KaRxEventImpl.h"
+#include "KaDbCountFiler.h"
+#include "KaDbObjectIdGraph.h"
+#include "KaDbPurgeController.h"
+#include "KaDbPurgeFiler.h"
+#include "KaStaticRxObject.h"
+
+#include <functional>
 
 KA_RX_DEFINE_TABLE_MEMBERS(KaDbDatabase, KaDbObject,
                            return KaRxObjectPtr(static_cast<KaRxObject*>(new KaDbDatabaseHelper), kKaRxObjAttach););
 
 namespace
 {
-KaSmartPtr<KaRxEventImpl> eventSource()
-{
-  try
-  {
-    return KaSmartPtr<KaRxEventImpl>(karxEvent().get());
-  }
-  catch (const KaError&)
-  {
-    return KaSmartPtr<KaRxEventImpl>();
-  }
-}
 
 // Runs one end-of-life notification; an error of one must not keep the others from being sent.
 template <class F>
@@ -87,7 +88,7 @@ void KaDbDatabase::release()
   if (--m_pDbImpl->m_nRefCounter != 1)
     return;
   ++m_pDbImpl->m_nRefCounter;
-  if (KaSmartPtr<KaRxEventImpl> pEvent = eventSource(); !pEvent.isNull())
+  if (KaSmartPtr<KaRxEventImpl> pEvent = kaEventSource(); !pEvent.isNull())
     notifyQuietly([&] { pEvent->fire_databaseToBeDestroyed(this); });
   notifyQuietly([&] { m_pDbImpl->fire_goodbye(this); });
   notifyQuietly([&] { m_pDbImpl->KaDbObjectImpl::fire_goodbye(this); });
@@ -613,6 +614,21 @@ KaUInt64 KaDbDatabase::approxNumObjects() const
   return m_pDbImpl->handleTree()->approxNumObjects();
 }
 
+void KaDbDatabase::setMultiThreadedMode(KaDb::MultiThreadedMode mode)
+{
+  m_pDbImpl->setMultiThreadedMode(this, mode);
+}
+
+bool KaDbDatabase::isDatabaseConverting() const
+{
+  return m_pDbImpl->isDatabaseConverting();
+}
+
+KaHandleTree* kadbGetHandleTree(const KaDbDatabase* pDb)
+{
+  return pDb ? KaDbDatabaseImpl::getImpl(pDb)->handleTree() : nullptr;
+}
+
 KaDb::MultiThreadedMode KaDbDatabase::multiThreadedMode() const
 {
   return m_pDbImpl->multiThreadedMode();
@@ -657,6 +673,644 @@ KaString KaDbDatabase::classDxfName(const KaRxClass* pClass)
   return pClass ? pClass->dxfName() : KaString();
 }
 
+// ---- Standard object ids ----
+
+namespace
+{
+using Slots = KaDbDatabaseImpl;
+
+bool isLive(const KaDbObjectId& id)
+{
+  return !id.isNull() && !id.isErased();
+}
+
+[[noreturn]] void waitsFor(const wchar_t* operation, const wchar_t* what)
+{
+  throw KaError(eNotImplementedYet, KaString(operation) + KaString(L" waits for ") + KaString(what));
+}
+
+// Undo recording of the database off for one creation step, back on however the step ends.
+class UndoOff
+{
+public:
+  UndoOff(KaDbDatabase* pDb, bool on) : m_pDb(on ? pDb : nullptr)
+  {
+    if (m_pDb)
+      m_pDb->disableUndoRecording(true);
+  }
+  ~UndoOff()
+  {
+    if (m_pDb)
+      m_pDb->disableUndoRecording(false);
+  }
+  UndoOff(const UndoOff&) = delete;
+  UndoOff& operator=(const UndoOff&) = delete;
+
+private:
+  KaDbDatabase* m_pDb;
+};
+
+KaDbDictionaryPtr openNamedObjects(const KaDbDatabaseImpl* pImpl, bool quiet)
+{
+  if (quiet)
+    return KaDbDictionary::cast(pImpl->m_namedObjectsDictId.openObject(KaDb::kForRead).get());
+  return KaDbDictionaryPtr(pImpl->m_namedObjectsDictId.safeOpenObject(KaDb::kForRead));
+}
+
+// How a missing standard dictionary is made: the entry to put under its key, and what to do once it is in.
+struct EntryMaker
+{
+  std::function<KaDbObjectPtr()> make = [] { return KaDbObjectPtr(KaDbDictionary::createObject()); };
+  std::function<void(KaDbObject*)> fill;
+  bool undoOff = true;
+  bool quietOpen = false;
+};
+
+KaDbObjectId namedEntry(KaDbDatabase* pDb, Slots::DictionarySlot slot, const wchar_t* key, bool create,
+                        const EntryMaker& maker = EntryMaker())
+{
+  KaDbDatabaseImpl* pImpl = KaDbDatabaseImpl::getImpl(pDb);
+  KaDbHardPointerId& cache = pImpl->m_dictionaryIds[slot];
+  if (isLive(cache))
+    return cache;
+  KaDbDictionaryPtr pRoot = openNamedObjects(pImpl, maker.quietOpen);
+  if (pRoot.isNull())
+    return KaDbObjectId();
+  cache = pRoot->getAt(KaString(key));
+  if (isLive(cache) || !create)
+    return cache;
+  UndoOff undoOff(pDb, maker.undoOff);
+  KaDbObjectPtr pEntry = maker.make();
+  pRoot->upgradeOpen();
+  cache = pRoot->setAt(KaString(key), pEntry.get());
+  if (maker.fill)
+    maker.fill(pEntry.get());
+  return cache;
+}
+
+KaDbObjectId tableIdOf(const KaDbDatabase* pDb, Slots::TableSlot slot)
+{
+  return KaDbDatabaseImpl::getImpl(pDb)->m_tableIds[slot];
+}
+
+// A standard record cached in the record: the cache while it is live, otherwise the table is opened
+// (its open errors pass through) and asked; asking needs the table classes.
+KaDbObjectId cachedRecord(KaDbDatabase* pDb, Slots::CachedSlot slot, Slots::TableSlot table, const wchar_t* operation,
+                          const wchar_t* what)
+{
+  const KaDbObjectId cached = KaDbDatabaseImpl::getImpl(pDb)->m_cachedIds[slot];
+  if (isLive(cached))
+    return cached;
+  KaDbObjectPtr pTable = tableIdOf(pDb, table).safeOpenObject(KaDb::kForRead);
+  waitsFor(operation, what);
+}
+
+void checkOrthoView(KaDb::OrthographicView view)
+{
+  if (view < KaDb::kTopView || view > KaDb::kRightView)
+    throw KaError(eInvalidInput);
+}
+} // namespace
+
+KaDbObjectId KaDbDatabase::getBlockTableId() const
+{
+  return m_pDbImpl->m_tableIds[Slots::kBlockTable];
+}
+
+KaDbObjectId KaDbDatabase::getDimStyleTableId() const
+{
+  return m_pDbImpl->m_tableIds[Slots::kDimStyleTable];
+}
+
+KaDbObjectId KaDbDatabase::getLayerTableId() const
+{
+  return m_pDbImpl->m_tableIds[Slots::kLayerTable];
+}
+
+KaDbObjectId KaDbDatabase::getLinetypeTableId() const
+{
+  return m_pDbImpl->m_tableIds[Slots::kLinetypeTable];
+}
+
+KaDbObjectId KaDbDatabase::getTextStyleTableId() const
+{
+  return m_pDbImpl->m_tableIds[Slots::kTextStyleTable];
+}
+
+KaDbObjectId KaDbDatabase::getUCSTableId() const
+{
+  return m_pDbImpl->m_tableIds[Slots::kUCSTable];
+}
+
+KaDbObjectId KaDbDatabase::getViewTableId() const
+{
+  return m_pDbImpl->m_tableIds[Slots::kViewTable];
+}
+
+KaDbObjectId KaDbDatabase::getViewportTableId() const
+{
+  return m_pDbImpl->m_tableIds[Slots::kViewportTable];
+}
+
+KaDbObjectId KaDbDatabase::getRegAppTableId() const
+{
+  return m_pDbImpl->m_tableIds[Slots::kRegAppTable];
+}
+
+KaDbObjectId KaDbDatabase::getNamedObjectsDictionaryId() const
+{
+  return m_pDbImpl->m_namedObjectsDictId;
+}
+
+KaDbObjectId KaDbDatabase::xrefBlockId() const
+{
+  return m_pDbImpl->m_xrefBlockId;
+}
+
+KaDbObjectId KaDbDatabase::getModelSpaceId()
+{
+  return cachedRecord(this, Slots::kModelSpace, Slots::kBlockTable, L"getModelSpaceId", L"KaDbBlockTable");
+}
+
+KaDbObjectId KaDbDatabase::getPaperSpaceId()
+{
+  KaDbObjectPtr pTable = getBlockTableId().safeOpenObject(KaDb::kForRead);
+  waitsFor(L"getPaperSpaceId", L"KaDbBlockTable");
+}
+
+KaDbObjectId KaDbDatabase::getLayerZeroId()
+{
+  return cachedRecord(this, Slots::kLayerZero, Slots::kLayerTable, L"getLayerZeroId", L"KaDbLayerTable");
+}
+
+KaDbObjectId KaDbDatabase::getLayerDefpointsId(bool)
+{
+  const KaDbObjectId cached = m_pDbImpl->m_cachedIds[Slots::kLayerDefpoints];
+  if (isLive(cached))
+    return cached;
+  waitsFor(L"getLayerDefpointsId", L"KaDbSymUtil::getLayerId and KaDbLayerTableRecord");
+}
+
+KaDbObjectId KaDbDatabase::getLayerZuzoId(int type, bool)
+{
+  if (type != 0 && type != 1)
+    throw KaError(eInvalidInput);
+  waitsFor(L"getLayerZuzoId", L"KaDbSymUtil::getLayerId and KaDbLayerTableRecord");
+}
+
+KaDbObjectId KaDbDatabase::getRegAppAcadId()
+{
+  return cachedRecord(this, Slots::kRegAppAcad, Slots::kRegAppTable, L"getRegAppAcadId", L"KaDbRegAppTable");
+}
+
+KaDbObjectId KaDbDatabase::getLinetypeContinuousId()
+{
+  return cachedRecord(this, Slots::kLinetypeContinuous, Slots::kLinetypeTable, L"getLinetypeContinuousId",
+                      L"KaDbLinetypeTable");
+}
+
+KaDbObjectId KaDbDatabase::getLinetypeByLayerId()
+{
+  return cachedRecord(this, Slots::kLinetypeByLayer, Slots::kLinetypeTable, L"getLinetypeByLayerId",
+                      L"KaDbLinetypeTable");
+}
+
+KaDbObjectId KaDbDatabase::getLinetypeByBlockId()
+{
+  return cachedRecord(this, Slots::kLinetypeByBlock, Slots::kLinetypeTable, L"getLinetypeByBlockId",
+                      L"KaDbLinetypeTable");
+}
+
+namespace
+{
+KaDbObjectId cachedMaterial(KaDbDatabaseImpl* pImpl, Slots::CachedSlot slot, const wchar_t* operation)
+{
+  const KaDbObjectId cached = pImpl->m_cachedIds[slot];
+  if (isLive(cached))
+    return cached;
+  waitsFor(operation, L"kadbVerifyDefMaterials and KaDbMaterial");
+}
+} // namespace
+
+KaDbObjectId KaDbDatabase::byLayerMaterialId()
+{
+  return cachedMaterial(m_pDbImpl, Slots::kMaterialByLayer, L"byLayerMaterialId");
+}
+
+KaDbObjectId KaDbDatabase::byBlockMaterialId()
+{
+  return cachedMaterial(m_pDbImpl, Slots::kMaterialByBlock, L"byBlockMaterialId");
+}
+
+KaDbObjectId KaDbDatabase::globalMaterialId()
+{
+  return cachedMaterial(m_pDbImpl, Slots::kMaterialGlobal, L"globalMaterialId");
+}
+
+KaDbObjectId KaDbDatabase::getTextStyleStandardId() const
+{
+  KaDbObjectPtr pTable = getTextStyleTableId().safeOpenObject(KaDb::kForRead);
+  waitsFor(L"getTextStyleStandardId", L"KaDbTextStyleTable");
+}
+
+KaDbObjectId KaDbDatabase::getDimStyleStandardId() const
+{
+  KaDbObjectPtr pTable = getDimStyleTableId().openObject(KaDb::kForRead);
+  if (pTable.isNull())
+    return KaDbObjectId();
+  waitsFor(L"getDimStyleStandardId", L"KaDbDimStyleTable");
+}
+
+KaDbObjectId KaDbDatabase::getGroupDictionaryId(bool createIfNotFound)
+{
+  EntryMaker maker;
+  maker.undoOff = false;
+  return namedEntry(this, Slots::kGroupDict, L"ACAD_GROUP", createIfNotFound, maker);
+}
+
+KaDbObjectId KaDbDatabase::getMLStyleDictionaryId(bool createIfNotFound)
+{
+  EntryMaker maker;
+  maker.undoOff = false;
+  KaRxObjectPtr pStyle;
+  // The style comes first, so that a drawing is left as it was when it cannot be made.
+  maker.make = [&] {
+    // The cached "ByLayer" linetype, looked up again when stale: an erased one would leave the style
+    // pointing at nothing.
+    const KaDbObjectId cached = m_pDbImpl->m_cachedIds[Slots::kLinetypeByLayer];
+    const KaDbObjectId byLayer = isLive(cached) ? cached : getLinetypeByLayerId();
+    pStyle = KaRxObjectPtr(KaDbUtils::createDefaultMlineStyle(byLayer));
+    return KaDbObjectPtr(KaDbDictionary::createObject());
+  };
+  maker.fill = [&](KaDbObject* pDict) {
+    static_cast<KaDbDictionary*>(pDict)->setAt(KaString(L"Standard"), KaDbObjectPtr(pStyle).get());
+  };
+  return namedEntry(this, Slots::kMLStyleDict, L"ACAD_MLINESTYLE", createIfNotFound, maker);
+}
+
+KaDbObjectId KaDbDatabase::getLayoutDictionaryId(bool createIfNotFound)
+{
+  return namedEntry(this, Slots::kLayoutDict, L"ACAD_LAYOUT", createIfNotFound);
+}
+
+KaDbObjectId KaDbDatabase::getPlotSettingsDictionaryId(bool createIfNotFound)
+{
+  return namedEntry(this, Slots::kPlotSettingsDict, L"ACAD_PLOTSETTINGS", createIfNotFound);
+}
+
+KaDbObjectId KaDbDatabase::getColorDictionaryId(bool createIfNotFound)
+{
+  return namedEntry(this, Slots::kColorDict, L"ACAD_COLOR", createIfNotFound);
+}
+
+KaDbObjectId KaDbDatabase::getTableStyleDictionaryId(bool createIfNotFound)
+{
+  return namedEntry(this, Slots::kTableStyleDict, L"ACAD_TABLESTYLE", createIfNotFound);
+}
+
+KaDbObjectId KaDbDatabase::getMLeaderStyleDictionaryId(bool createIfNotFound)
+{
+  return namedEntry(this, Slots::kMLeaderStyleDict, L"ACAD_MLEADERSTYLE", createIfNotFound);
+}
+
+KaDbObjectId KaDbDatabase::getDetailViewStyleDictionaryId(bool createIfNotFound)
+{
+  return namedEntry(this, Slots::kDetailViewStyleDict, L"ACAD_DETAILVIEWSTYLE", createIfNotFound);
+}
+
+KaDbObjectId KaDbDatabase::getSectionViewStyleDictionaryId(bool createIfNotFound)
+{
+  return namedEntry(this, Slots::kSectionViewStyleDict, L"ACAD_SECTIONVIEWSTYLE", createIfNotFound);
+}
+
+KaDbObjectId KaDbDatabase::getMaterialDictionaryId(bool createIfNotFound)
+{
+  EntryMaker maker;
+  // Refused before anything is made: the dictionary alone, without its default materials, is no repair.
+  maker.make = []() -> KaDbObjectPtr { waitsFor(L"getMaterialDictionaryId", L"kadbCreateDefMaterials and KaDbMaterial"); };
+  return namedEntry(this, Slots::kMaterialDict, L"ACAD_MATERIAL", createIfNotFound, maker);
+}
+
+KaDbObjectId KaDbDatabase::getVisualStyleDictionaryId(bool createIfNotFound)
+{
+  EntryMaker maker;
+  maker.make = []() -> KaDbObjectPtr {
+    waitsFor(L"getVisualStyleDictionaryId", L"kadbVerifyDefVisualStyles and KaDbVisualStyle");
+  };
+  return namedEntry(this, Slots::kVisualStyleDict, L"ACAD_VISUALSTYLE", createIfNotFound, maker);
+}
+
+KaDbObjectId KaDbDatabase::getScaleListDictionaryId(bool createIfNotFound)
+{
+  KaDbHardPointerId& cache = m_pDbImpl->m_dictionaryIds[Slots::kScaleListDict];
+  if (isLive(cache))
+    return cache;
+  KaDbDictionaryPtr pRoot = openNamedObjects(m_pDbImpl, false);
+  cache = pRoot->getAt(KaString(L"ACAD_SCALELIST"));
+  if (!createIfNotFound)
+    return cache;
+  if (isLive(cache))
+  {
+    KaDbDictionaryPtr pList = KaDbDictionary::cast(cache.openObject(KaDb::kForRead).get());
+    if (!pList.isNull() && pList->numEntries() > 0)
+      return cache;
+  }
+  // An empty or foreign entry is replaced by a list of the default scales, which needs the scale classes.
+  waitsFor(L"getScaleListDictionaryId", L"kadbInitializeAnnotationScales and KaDbScale");
+}
+
+KaDbObjectId KaDbDatabase::getPlotStyleNameDictionaryId(bool createIfNotFound)
+{
+  EntryMaker maker;
+  maker.quietOpen = true;
+  maker.make = [] { return KaDbObjectPtr(KaDbDictionaryWithDefault::createObject()); };
+  maker.fill = [](KaDbObject* pObject) {
+    KaDbDictionaryWithDefault* pDict = static_cast<KaDbDictionaryWithDefault*>(pObject);
+    KaDbPlaceHolderPtr pNormal = KaDbPlaceHolder::createObject();
+    pDict->setDefaultId(pDict->setAt(KaString(L"Normal"), pNormal.get()));
+  };
+  return namedEntry(this, Slots::kPlotStyleNameDict, L"ACAD_PLOTSTYLENAME", createIfNotFound, maker);
+}
+
+KaDbObjectId KaDbDatabase::getPointCloudDictionaryId()
+{
+  EntryMaker maker;
+  maker.quietOpen = true;
+  return namedEntry(this, Slots::kPointCloudDict, L"ACAD_POINTCLOUD_DICT", true, maker);
+}
+
+KaDbObjectId KaDbDatabase::getSectionManager() const
+{
+  return openNamedObjects(m_pDbImpl, false)->getAt(KaString(L"ACAD_SECTION_MANAGER"));
+}
+
+KaDbObjectId KaDbDatabase::dataLinkDictionaryId() const
+{
+  return openNamedObjects(m_pDbImpl, false)->getAt(KaString(L"ACAD_DATALINK"));
+}
+
+KaDbDictionaryPtr KaDbDatabase::dataLinkDictionary(KaDb::OpenMode mode)
+{
+  KaDbDictionaryPtr pRoot = openNamedObjects(m_pDbImpl, false);
+  KaDbObjectId id = pRoot->getAt(KaString(L"ACAD_DATALINK"));
+  if (id.isNull() && mode == KaDb::kForWrite)
+  {
+    KaDbDictionaryPtr pNew = KaDbDictionary::createObject();
+    pRoot->upgradeOpen();
+    id = pRoot->setAt(KaString(L"ACAD_DATALINK"), pNew.get());
+    pNew->setTreatElementsAsHard(true);
+  }
+  if (id.isNull())
+    return KaDbDictionaryPtr();
+  return KaDbDictionaryPtr(id.safeOpenObject(mode));
+}
+
+void KaDbDatabase::updateExt(bool)
+{
+  waitsFor(L"updateExt", L"the extents of KaDbBlockTableRecord");
+}
+
+KaGePoint3d KaDbDatabase::getUCSBASEORG(KaDb::OrthographicView view) const
+{
+  checkOrthoView(view);
+  switch (view)
+  {
+  case KaDb::kTopView:
+    return m_pDbImpl->getUCSORGTOP();
+  case KaDb::kBottomView:
+    return m_pDbImpl->getUCSORGBOTTOM();
+  case KaDb::kFrontView:
+    return m_pDbImpl->getUCSORGFRONT();
+  case KaDb::kBackView:
+    return m_pDbImpl->getUCSORGBACK();
+  case KaDb::kLeftView:
+    return m_pDbImpl->getUCSORGLEFT();
+  default:
+    return m_pDbImpl->getUCSORGRIGHT();
+  }
+}
+
+KaGePoint3d KaDbDatabase::getPUCSBASEORG(KaDb::OrthographicView view) const
+{
+  checkOrthoView(view);
+  switch (view)
+  {
+  case KaDb::kTopView:
+    return m_pDbImpl->getPUCSORGTOP();
+  case KaDb::kBottomView:
+    return m_pDbImpl->getPUCSORGBOTTOM();
+  case KaDb::kFrontView:
+    return m_pDbImpl->getPUCSORGFRONT();
+  case KaDb::kBackView:
+    return m_pDbImpl->getPUCSORGBACK();
+  case KaDb::kLeftView:
+    return m_pDbImpl->getPUCSORGLEFT();
+  default:
+    return m_pDbImpl->getPUCSORGRIGHT();
+  }
+}
+
+void KaDbDatabase::setUCSBASEORG(KaDb::OrthographicView view, const KaGePoint3d&)
+{
+  checkOrthoView(view);
+  waitsFor(L"setUCSBASEORG", L"the validating header setters");
+}
+
+void KaDbDatabase::setPUCSBASEORG(KaDb::OrthographicView view, const KaGePoint3d&)
+{
+  checkOrthoView(view);
+  waitsFor(L"setPUCSBASEORG", L"the validating header setters");
+}
+
+KaDbObjectId KaDbDatabase::tablestyle()
+{
+  waitsFor(L"tablestyle", L"kadbVerifyDefTableStyle and KaDbTableStyle");
+}
+
+void KaDbDatabase::setTablestyle(const KaDbObjectId&)
+{
+  waitsFor(L"setTablestyle", L"the validating header setters");
+}
+
+KaDbObjectId KaDbDatabase::mleaderstyle()
+{
+  if (!usingCoreOnly())
+    waitsFor(L"mleaderstyle", L"kadbVerifyDefMLeaderStyle of the entity module");
+  return m_pDbImpl->getCMLEADERSTYLE();
+}
+
+KaDbObjectId KaDbDatabase::detailViewStyle() const
+{
+  return m_pDbImpl->getCVIEWDETAILSTYLE();
+}
+
+void KaDbDatabase::setDetailViewStyle(const KaDbObjectId&)
+{
+  waitsFor(L"setDetailViewStyle", L"the validating header setters");
+}
+
+KaDbObjectId KaDbDatabase::sectionViewStyle() const
+{
+  return m_pDbImpl->getCVIEWSECTIONSTYLE();
+}
+
+void KaDbDatabase::setSectionViewStyle(const KaDbObjectId&)
+{
+  waitsFor(L"setSectionViewStyle", L"the validating header setters");
+}
+
+KaDb::LineWeight KaDbDatabase::getNearestLineWeight(int weight)
+{
+  // Indexes 0 to 23 of the one-byte lineweight index are the standard lineweights in ascending order.
+  constexpr signed char kLast = 23;
+  if (weight <= 0)
+    return KaDbUtils::lineWeightByIndex(0);
+  if (weight >= KaDbUtils::lineWeightByIndex(kLast))
+    return KaDbUtils::lineWeightByIndex(kLast);
+  signed char i = 1;
+  while (KaDbUtils::lineWeightByIndex(i) < weight)
+    ++i;
+  const int entry = KaDbUtils::lineWeightByIndex(i);
+  const int before = KaDbUtils::lineWeightByIndex(static_cast<signed char>(i - 1));
+  return weight < (before + entry + 1) / 2 ? static_cast<KaDb::LineWeight>(before)
+                                           : static_cast<KaDb::LineWeight>(entry);
+}
+
+bool KaDbDatabase::isValidLineWeight(int weight)
+{
+  if (weight == KaDb::kLnWtByLayer || weight == KaDb::kLnWtByBlock || weight == KaDb::kLnWtByLwDefault)
+    return true;
+  for (signed char i = 0; i <= 23; ++i)
+    if (KaDbUtils::lineWeightByIndex(i) == weight)
+      return true;
+  return false;
+}
+
+KaDbObjectId KaDbDatabase::missingLineType(KaDbAuditInfo* pAuditInfo, bool fix, KaDbHostAppServices* pHostApp,
+                                           KaDbObject* pLinetypeTable, const KaString& name, const KaString&)
+{
+  // Refused before the report, so that no repair is counted that was not made.
+  if (fix)
+    waitsFor(L"missingLineType", L"KaDbLinetypeTableRecord");
+  if (pAuditInfo)
+  {
+    pAuditInfo->errorsFound(1);
+    const KaString value = pHostApp ? pHostApp->formatMessage(524, name.c_str()) : name;
+    const KaString created = pHostApp ? pHostApp->formatMessage(581) : KaString();
+    pAuditInfo->printError(pLinetypeTable, value, KaString(), created);
+  }
+  return KaDbObjectId();
+}
+
+KaDbDictionaryVarPtr kaDbGetDictionaryVar(KaDbDatabase* pDb, const KaString& name, KaDb::OpenMode mode)
+{
+  if (!pDb)
+    throw KaError(eNoDatabase);
+  // An empty name would be stored under a made-up anonymous key that no later look-up finds.
+  if (name.isEmpty())
+    throw KaError(eInvalidInput);
+  KaDbDictionaryPtr pRoot = openNamedObjects(KaDbDatabaseImpl::getImpl(pDb), false);
+  const KaString varsKey(L"AcDbVariableDictionary");
+  const KaDbObjectId varsId = pRoot->getAt(varsKey);
+  const bool forWrite = mode == KaDb::kForWrite;
+  KaDbDictionaryPtr pVars;
+  KaDbObjectPtr pVar;
+  if (!varsId.isNull())
+  {
+    pVars = KaDbDictionaryPtr(varsId.safeOpenObject(KaDb::kForRead));
+    // A variable that exists but cannot be opened is an error, never a reason to replace it.
+    const KaDbObjectId varId = pVars->getAt(name);
+    if (!varId.isNull())
+      pVar = varId.safeOpenObject(mode);
+  }
+  else if (forWrite)
+  {
+    pVars = KaDbDictionary::createObject();
+    pRoot->upgradeOpen();
+    pRoot->setAt(varsKey, pVars.get());
+  }
+  if (pVar.isNull() && forWrite)
+  {
+    KaDbDictionaryVarPtr pNew = KaDbDictionaryVar::createObject();
+    pVars->upgradeOpen();
+    pVars->setAt(name, pNew.get());
+    return pNew;
+  }
+  return pVar.isNull() ? KaDbDictionaryVarPtr() : KaDbDictionaryVarPtr(pVar);
+}
+
+namespace
+{
+KaDbDatabaseImpl* rawImpl(KaDbDatabase* pDb)
+{
+  if (!pDb)
+    throw KaError(eNoDatabase);
+  return KaDbDatabaseImpl::getImpl(pDb);
+}
+} // namespace
+
+void kaDbSetDWGCODEPAGE(KaDbDatabase* pDb, KaCodePageId value)
+{
+  rawImpl(pDb)->setDWGCODEPAGE(value);
+}
+
+void kaDbSetTDUCREATE(KaDbDatabase* pDb, const KaDbDate& value)
+{
+  rawImpl(pDb)->setTDUCREATE(value);
+}
+
+void kaDbSetTDUUPDATE(KaDbDatabase* pDb, const KaDbDate& value)
+{
+  rawImpl(pDb)->setTDUUPDATE(value);
+}
+
+void kaDbSetTDINDWG(KaDbDatabase* pDb, const KaDbDate& value)
+{
+  rawImpl(pDb)->setTDINDWG(value);
+}
+
+void kaDbSetTDUSRTIMER(KaDbDatabase* pDb, const KaDbDate& value)
+{
+  rawImpl(pDb)->setTDUSRTIMER(value);
+}
+
+void kaDbSetPSTYLEMODE(KaDbDatabase* pDb, bool value)
+{
+  rawImpl(pDb)->setPSTYLEMODE(value);
+}
+
+void kaDbSetUCSORG(KaDbDatabase* pDb, const KaGePoint3d& value)
+{
+  rawImpl(pDb)->setUCSORG(value);
+}
+
+void kaDbSetUCSXDIR(KaDbDatabase* pDb, const KaGeVector3d& value)
+{
+  rawImpl(pDb)->setUCSXDIR(value);
+}
+
+void kaDbSetUCSYDIR(KaDbDatabase* pDb, const KaGeVector3d& value)
+{
+  rawImpl(pDb)->setUCSYDIR(value);
+}
+
+void kaDbSetPUCSORG(KaDbDatabase* pDb, const KaGePoint3d& value)
+{
+  rawImpl(pDb)->setPUCSORG(value);
+}
+
+void kaDbSetPUCSXDIR(KaDbDatabase* pDb, const KaGeVector3d& value)
+{
+  rawImpl(pDb)->setPUCSXDIR(value);
+}
+
+void kaDbSetPUCSYDIR(KaDbDatabase* pDb, const KaGeVector3d& value)
+{
+  rawImpl(pDb)->setPUCSYDIR(value);
+}
+
+// ---- End of standard object ids ----
+
 // Reading, writing and auditing
 
 void KaDbDatabase::readFile(KaStreamBuf* pStream, bool partialLoad, KaDbAuditInfo* pAuditInfo,
@@ -664,7 +1318,19 @@ void KaDbDatabase::readFile(KaStreamBuf* pStream, bool partialLoad, KaDbAuditInf
 {
   if (!pStream)
     throw KaError(eNullObjectPointer, KaString(L"stream"));
-  KaDbIOModule::load()->readFile(this, pStream, partialLoad, pAuditInfo, password, allowCPConversion);
+  KaDbIOModule* pModule = KaDbIOModule::load();
+  struct RecoverScope
+  {
+    KaDbDatabaseImpl* pImpl;
+    ~RecoverScope() { pImpl->m_pRecoverInfo = nullptr; }
+  } scope{m_pDbImpl};
+  m_pDbImpl->m_pRecoverInfo = pAuditInfo;
+  pModule->readFile(this, pStream, partialLoad, pAuditInfo, password, allowCPConversion);
+}
+
+KaDbAuditInfo* KaDbDatabase::auditInfo() const
+{
+  return m_pDbImpl->m_pRecoverInfo;
 }
 
 void KaDbDatabase::writeFile(KaStreamBuf* pStream, KaDb::SaveType saveType, KaDb::DwgVersion version,
@@ -672,7 +1338,9 @@ void KaDbDatabase::writeFile(KaStreamBuf* pStream, KaDb::SaveType saveType, KaDb
 {
   if (!pStream)
     throw KaError(eNullObjectPointer, KaString(L"stream"));
-  KaDbIOModule::load()->writeFile(this, pStream, saveType, version, saveThumbnail, dxfPrecision);
+  KaDbIOModule* pModule = KaDbIOModule::load();
+  m_pDbImpl->m_saveType = saveType;
+  pModule->writeFile(this, pStream, saveType, version, saveThumbnail, dxfPrecision);
 }
 
 void KaDbDatabase::closeInput()
@@ -689,9 +1357,12 @@ void KaDbDatabase::auditDatabase(KaDbAuditInfo* pAuditInfo)
   if (!pAuditInfo)
     throw KaError(eNullObjectPointer);
   closeInput();
-  // The audit belongs inside a transaction that is aborted when the module throws; transactions are
-  // not built yet, so the module's repairs stand as it leaves them.
-  KaDbEntitiesModule::load()->auditDatabase(this, pAuditInfo);
+  {
+    // A module that throws halfway leaves no half-made repairs behind.
+    KaDbTransactionWrapper transaction(this);
+    KaDbEntitiesModule::load()->auditDatabase(this, pAuditInfo);
+    transaction.endTransaction();
+  }
   // Without host services of its own the database formats through the audit context's.
   KaDbBaseHostAppServices* pHost = appServices();
   if (!pHost)
@@ -761,6 +1432,73 @@ bool KaDbDatabase::isPartiallyOpened() const
 void KaDbDatabase::loadLineTypeFile(const KaString&, const KaString&, int, int)
 {
   throw KaError(eNotImplementedYet, KaString(L"linetype file parser"));
+}
+
+// ---- Purge ----
+// The controller outlives the reading of the marks: its destruction clears them.
+
+void KaDbDatabase::purge(KaDbObjectIdArray& ids)
+{
+  if (ids.empty())
+    return;
+  KaStaticRxObject<KaDbPurgeController> controller;
+  KaStaticRxObject<KaDbPurgeFiler> filer;
+  controller.purge(this, &filer);
+  KaDbObjectIdArray kept;
+  for (const KaDbObjectId& id : ids)
+    if (!id.isNull() && id.originalDatabase() == this && !id->isSet(kStubHardReferenced))
+      kept.append(id);
+  ids = kept;
+}
+
+void KaDbDatabase::purge(KaDbObjectIdGraph& graph)
+{
+  if (graph.isEmpty())
+    return;
+  for (int i = 0; i < graph.numNodes(); ++i)
+    graph.idNode(i);
+  KaStaticRxObject<KaDbPurgeController> controller;
+  KaStaticRxObject<KaDbPurgeFiler> filer;
+  filer.setGraph(&graph);
+  controller.purge(this, &filer);
+  filer.setGraph(nullptr);
+
+  // A node is needed when something outside the graph needs it, or when it stands for no object of
+  // this database (those are not ours to purge). A needed node passes the mark on along its edges and
+  // leaves the graph; a pass that takes nothing out ends it.
+  const auto needed = [this](const KaDbObjectIdGraphNode* pNode) {
+    const KaDbObjectId id = pNode->id();
+    return id.isNull() || id.originalDatabase() != this || id->isSet(kStubHardReferenced);
+  };
+  for (bool changed = true; changed;)
+  {
+    changed = false;
+    for (int i = graph.numNodes() - 1; i >= 0; --i)
+    {
+      KaDbObjectIdGraphNode* pNode = graph.idNode(i);
+      if (!needed(pNode))
+        continue;
+      for (int j = 0; j < pNode->numOut(); ++j)
+      {
+        auto* pTo = dynamic_cast<KaDbObjectIdGraphNode*>(pNode->out(j));
+        KaDbStub* pStub = pTo ? static_cast<KaDbStub*>(pTo->id()) : nullptr;
+        if (pStub && pStub->database() == this)
+          pStub->setFlags(kStubHardReferenced, true);
+      }
+      graph.delNode(pNode);
+      changed = true;
+    }
+  }
+}
+
+void KaDbDatabase::countHardReferences(const KaDbObjectIdArray& ids, KaUInt32* pCounts)
+{
+  if (!pCounts || ids.empty())
+    return;
+  KaStaticRxObject<KaDbPurgeController> controller;
+  KaStaticRxObject<KaDbCountFiler> filer;
+  filer.init(ids, pCounts);
+  controller.purge(this, &filer);
 }
 
 void kaDbMakeDBR(KaDbDatabase* pDb, KaDbObject* pObject, KaDbHandle& handle)

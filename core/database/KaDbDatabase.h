@@ -1,16 +1,28 @@
 #ifndef KA_DB_DATABASE_H
 #define KA_DB_DATABASE_H
 
+#include "KaArray.h"
+#include "KaClrMemAllocator.h"
+#include "KaDbDate.h"
+#include "KaDbHeaderTypes.h"
 #include "KaDbObject.h"
+#include "KaGePoint3d.h"
+#include "KaGeVector3d.h"
 
 class KaDbAuditInfo;
+class KaHandleTree;
 class KaDbDatabaseImpl;
 class KaDbDatabaseReactor;
+class KaDbDictionary;
+class KaDbDictionaryVar;
+class KaDbObjectIdGraph;
 class KaStreamBuf;
 struct KaSecurityParams;
 class KaDbHostAppServices;
 class KaDbUndoFiler;
 class KaDbTransactionReactor;
+
+using KaDbObjectIdArray = KaArray<KaDbObjectId, KaClrMemAllocator<KaDbObjectId>>;
 
 // The drawing database: the object database of one drawing and the root every object hangs from.
 class KA_EXPORT KaDbDatabase : public KaDbObject
@@ -81,6 +93,10 @@ public:
   KaUInt64 approxNumObjects() const;
   KaDb::MultiThreadedMode multiThreadedMode() const;
   bool isMultiThreadedMode() const { return multiThreadedMode() != KaDb::kSTMode; }
+  // Mode 2 nests: each entry needs its leave. Entering it reads the whole drawing in first.
+  virtual void setMultiThreadedMode(KaDb::MultiThreadedMode mode);
+  // True while a save converts objects to an older format.
+  bool isDatabaseConverting() const;
   bool isDatabaseLoading() const;
   virtual bool usingCoreOnly() const { return false; }
 
@@ -92,6 +108,87 @@ public:
 
   static KaString classDxfName(const KaRxClass* pClass);
 
+  // ---- Standard object ids ----
+  // The tables and the named-objects dictionary as the record holds them.
+  KaDbObjectId getBlockTableId() const;
+  KaDbObjectId getDimStyleTableId() const;
+  KaDbObjectId getLayerTableId() const;
+  KaDbObjectId getLinetypeTableId() const;
+  KaDbObjectId getTextStyleTableId() const;
+  KaDbObjectId getUCSTableId() const;
+  KaDbObjectId getViewTableId() const;
+  KaDbObjectId getViewportTableId() const;
+  KaDbObjectId getRegAppTableId() const;
+  KaDbObjectId getNamedObjectsDictionaryId() const;
+  KaDbObjectId xrefBlockId() const;
+
+  // Standard records, cached; a null or erased cache is looked up again in its table.
+  KaDbObjectId getModelSpaceId();
+  KaDbObjectId getPaperSpaceId();
+  KaDbObjectId getLayerZeroId();
+  KaDbObjectId getLayerDefpointsId(bool createIfNotFound = false);
+  // Type 0: "*ZUZO_SYSTEM_LIGHTS", 1: "*ZUZO_CONSTRAINTS"; 5 for any other type.
+  KaDbObjectId getLayerZuzoId(int type, bool createIfNotFound = false);
+  KaDbObjectId getRegAppAcadId();
+  KaDbObjectId getLinetypeContinuousId();
+  KaDbObjectId getLinetypeByLayerId();
+  KaDbObjectId getLinetypeByBlockId();
+  KaDbObjectId byLayerMaterialId();
+  KaDbObjectId byBlockMaterialId();
+  KaDbObjectId globalMaterialId();
+  // The first live record of the table, null for an empty table.
+  KaDbObjectId getTextStyleStandardId() const;
+  KaDbObjectId getDimStyleStandardId() const;
+
+  // Standard entries of the named-objects dictionary, cached; with create, a missing one is made.
+  KaDbObjectId getGroupDictionaryId(bool createIfNotFound = true);
+  KaDbObjectId getMLStyleDictionaryId(bool createIfNotFound = true);
+  KaDbObjectId getLayoutDictionaryId(bool createIfNotFound = true);
+  KaDbObjectId getPlotSettingsDictionaryId(bool createIfNotFound = true);
+  KaDbObjectId getColorDictionaryId(bool createIfNotFound = true);
+  KaDbObjectId getTableStyleDictionaryId(bool createIfNotFound = true);
+  KaDbObjectId getMLeaderStyleDictionaryId(bool createIfNotFound = true);
+  KaDbObjectId getDetailViewStyleDictionaryId(bool createIfNotFound = true);
+  KaDbObjectId getSectionViewStyleDictionaryId(bool createIfNotFound = true);
+  KaDbObjectId getMaterialDictionaryId(bool createIfNotFound = true);
+  KaDbObjectId getVisualStyleDictionaryId(bool createIfNotFound = true);
+  // With create, an empty dictionary (or an entry that is none) is replaced by one of the default scales.
+  KaDbObjectId getScaleListDictionaryId(bool createIfNotFound = true);
+  // A dictionary with default holding the placeholder "Normal" as its default; null without a
+  // named-objects dictionary.
+  KaDbObjectId getPlotStyleNameDictionaryId(bool createIfNotFound = true);
+  // Always made when missing; null without a named-objects dictionary.
+  KaDbObjectId getPointCloudDictionaryId();
+  // Entries never made here: null when absent.
+  KaDbObjectId getSectionManager() const;
+  KaDbObjectId dataLinkDictionaryId() const;
+  // Opened in the mode; opening for write makes a missing one (its elements hard-owned).
+  KaSmartPtr<KaDbDictionary> dataLinkDictionary(KaDb::OpenMode mode);
+
+  // EXTMIN/EXTMAX and PEXTMIN/PEXTMAX from the extents of model and paper space.
+  void updateExt(bool bestFit = false);
+  // The orthographic UCS origins by view (1 top ... 6 right); 5 for any other view.
+  KaGePoint3d getUCSBASEORG(KaDb::OrthographicView view) const;
+  void setUCSBASEORG(KaDb::OrthographicView view, const KaGePoint3d& origin);
+  KaGePoint3d getPUCSBASEORG(KaDb::OrthographicView view) const;
+  void setPUCSBASEORG(KaDb::OrthographicView view, const KaGePoint3d& origin);
+  // Current styles. The table and multileader styles make sure their default style exists first.
+  KaDbObjectId tablestyle();
+  void setTablestyle(const KaDbObjectId& id);
+  KaDbObjectId mleaderstyle();
+  KaDbObjectId detailViewStyle() const;
+  void setDetailViewStyle(const KaDbObjectId& id);
+  KaDbObjectId sectionViewStyle() const;
+  void setSectionViewStyle(const KaDbObjectId& id);
+  // The standard lineweight nearest to a value in hundredths of a millimetre (0 and 211 at the ends).
+  static KaDb::LineWeight getNearestLineWeight(int weight);
+  // A standard lineweight, or by layer, by block or default.
+  static bool isValidLineWeight(int weight);
+  // The audit's repair of a missing standard linetype: reported through the audit context when there is
+  // one; with the fix flag the linetype is made and its id returned, otherwise the null id.
+  static KaDbObjectId missingLineType(KaDbAuditInfo* pAuditInfo, bool fix, KaDbHostAppServices* pHostApp,
+                                      KaDbObject* pLinetypeTable, const KaString& name, const KaString& comment);
+
   // Reading and writing go to the file module "XV_DbIO", loaded by name when needed; its errors pass
   // through and a failed read leaves a partly loaded database for the caller to release.
   void readFile(KaStreamBuf* pStream, bool partialLoad = false, KaDbAuditInfo* pAuditInfo = nullptr,
@@ -102,6 +199,8 @@ public:
   void closeInput();
   // Audits the whole drawing through the entity module "XV_DbEntities"; 20 for a null context.
   void auditDatabase(KaDbAuditInfo* pAuditInfo);
+  // The audit context of a recovering read while it runs, else null.
+  KaDbAuditInfo* auditInfo() const;
   void audit(KaDbAuditInfo* pAuditInfo) { auditDatabase(pAuditInfo); }
 
   // The header section, through the host services' header filer.
@@ -122,12 +221,44 @@ public:
   void loadLineTypeFile(const KaString& ltName, const KaString& fileName, int duplicateLoading = 0,
                         int encoding = 0);
 
+  // ---- Purge ----
+  // Each walks every object reachable from the header (which needs the host's header filer: 20
+  // without one) and leaves the database's marks as they were.
+  // Keeps, in their order, the ids nothing refers to by a hard pointer or hard ownership; null ids and
+  // ids of another database go. An empty array is left alone.
+  void purge(KaDbObjectIdArray& ids);
+  // Keeps the nodes nothing outside the graph needs: a node referred to from outside goes, and so does
+  // every node it refers to by a hard pointer or hard ownership, through any number of nodes. Nodes
+  // that stand for no object of this database go too. 63 for a node that is no KaDbObjectIdGraphNode.
+  void purge(KaDbObjectIdGraph& graph);
+  // Adds to counter i the hard pointers and hard ownerships that reach id i (erased ids are not
+  // counted; an id given twice counts into the later counter). Nothing without counters.
+  void countHardReferences(const KaDbObjectIdArray& ids, KaUInt32* pCounts);
+
 private:
   friend class KaDbDatabaseImpl;
   KaDbDatabaseImpl* m_pDbImpl;
 };
 
 using KaDbDatabasePtr = KaSmartPtr<KaDbDatabase>;
+
+// The drawing variable of that name in "AcDbVariableDictionary", opened in the mode; opening for write
+// makes the variable (and the variable dictionary) when missing. Null for a missing one read.
+KA_EXPORT KaSmartPtr<KaDbDictionaryVar> kaDbGetDictionaryVar(KaDbDatabase* pDb, const KaString& name,
+                                                             KaDb::OpenMode mode = KaDb::kForRead);
+// Raw header stores for the loaders and undo: no check, no undo record, no notification.
+KA_EXPORT void kaDbSetDWGCODEPAGE(KaDbDatabase* pDb, KaCodePageId value);
+KA_EXPORT void kaDbSetTDUCREATE(KaDbDatabase* pDb, const KaDbDate& value);
+KA_EXPORT void kaDbSetTDUUPDATE(KaDbDatabase* pDb, const KaDbDate& value);
+KA_EXPORT void kaDbSetTDINDWG(KaDbDatabase* pDb, const KaDbDate& value);
+KA_EXPORT void kaDbSetTDUSRTIMER(KaDbDatabase* pDb, const KaDbDate& value);
+KA_EXPORT void kaDbSetPSTYLEMODE(KaDbDatabase* pDb, bool value);
+KA_EXPORT void kaDbSetUCSORG(KaDbDatabase* pDb, const KaGePoint3d& value);
+KA_EXPORT void kaDbSetUCSXDIR(KaDbDatabase* pDb, const KaGeVector3d& value);
+KA_EXPORT void kaDbSetUCSYDIR(KaDbDatabase* pDb, const KaGeVector3d& value);
+KA_EXPORT void kaDbSetPUCSORG(KaDbDatabase* pDb, const KaGePoint3d& value);
+KA_EXPORT void kaDbSetPUCSXDIR(KaDbDatabase* pDb, const KaGeVector3d& value);
+KA_EXPORT void kaDbSetPUCSYDIR(KaDbDatabase* pDb, const KaGeVector3d& value);
 
 class KaProxyClass;
 
@@ -148,5 +279,8 @@ KA_EXPORT KaSmartPtr<KaRxClass> kaDbGetClassAt(KaDbDatabase* pDb, const KaString
 KA_EXPORT void kaDbRemoveAllClasses(KaDbDatabase* pDb);
 // The highest class number a file may name: beyond it the class list would grow without bound.
 constexpr int kKaDbMaxClassNumber = 32767;
+
+// The database's handle tree: every stub of the drawing by handle.
+KA_EXPORT KaHandleTree* kadbGetHandleTree(const KaDbDatabase* pDb);
 
 #endif

@@ -1,4 +1,5 @@
 #include "KaDbDatabaseImpl.h"
+#include "KaDbConversionMeter.h"
 #include "KaDbDatabase.h"
 #include "KaDbDatabaseReactor.h"
 #include "KaDbHeaderLoadInfo.h"
@@ -416,4 +417,87 @@ void KaDbDatabaseImpl::dwgOutChecksum(KaDbDwgFiler* pFiler)
     pFiler->wrInt32(0);
     pFiler->wrBool(false);
   }
+}
+
+// Multi-threaded mode and conversion progress
+
+void KaDbDatabaseImpl::setMultiThreadedMode(KaDbDatabase* pDb, KaDb::MultiThreadedMode mode)
+{
+  const int current = m_mtMode;
+  if (mode == current)
+  {
+    if (mode == KaDb::kMTRendering)
+      ++m_nMTNesting;
+    return;
+  }
+  if (current == KaDb::kMTRendering && mode == KaDb::kSTMode && m_nMTNesting > 1)
+  {
+    --m_nMTNesting;
+    return;
+  }
+  m_mtMode = mode;
+  if (mode == KaDb::kMTLoading)
+    m_mutexPool.initialize(97);
+  else if (mode == KaDb::kMTRendering)
+  {
+    m_mutexPool.initialize(97);
+    try
+    {
+      pDb->closeInput(); // every object must be in memory before threads share it
+    }
+    catch (...)
+    {
+      m_mtMode = current;
+      throw;
+    }
+    ++m_nMTNesting;
+  }
+  else if (current == KaDb::kMTRendering)
+  {
+    --m_nMTNesting;
+    m_mutexPool.clear();
+    if (m_pHandleTree)
+      for (KaHandleTreeIterator it(*m_pHandleTree); !it.done(); it.step())
+      {
+        KaDbStub* pStub = it.getCurrentObjectId();
+        if (pStub && pStub->isSet(kStubObjectLocked))
+        {
+          pStub->unlockObject();
+          pStub->setFlags(kStubNoObjectLock, false);
+        }
+      }
+  }
+  m_bMTLoading = false;
+  // External-reference databases follow modes 0 and 2; they hang from block records, which carry them
+  // once the block table is built: until then no drawing can have any.
+}
+
+void KaDbDatabaseImpl::setConversionMeter(KaDbConversionMeter* pMeter)
+{
+  m_pConversionMeter.reset(pMeter);
+}
+
+void KaDbDatabaseImpl::startConversionMeter()
+{
+  if (!m_pConversionMeter)
+    return;
+  m_pConversionMeter->setDb(this);
+  m_pConversionMeter->start(KaString());
+}
+
+void KaDbDatabaseImpl::progressConversionMeter()
+{
+  if (m_pConversionMeter)
+    m_pConversionMeter->meterProgress();
+}
+
+void KaDbDatabaseImpl::stopConversionMeter()
+{
+  if (m_pConversionMeter)
+    m_pConversionMeter->stop();
+}
+
+bool KaDbDatabaseImpl::isDatabaseConverting() const
+{
+  return m_pConversionMeter && m_pConversionMeter->inProgress();
 }

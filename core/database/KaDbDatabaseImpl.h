@@ -17,6 +17,8 @@
 #include <memory>
 #include <vector>
 
+class KaDbAuditInfo;
+class KaDbConversionMeter;
 class KaDbDatabase;
 class KaDbDatabaseReactor;
 class KaDbDwgFiler;
@@ -173,11 +175,66 @@ public:
   KaInt32 m_unnamedInts[2] = {0, 0};
   KaInt16 m_unnamedShort = 0;
 
-  // Standard ids.
+  // Standard ids. The dictionary and cached ids are caches: a null or erased one is looked up again.
+  enum DictionarySlot
+  {
+    kGroupDict,
+    kMLStyleDict,
+    kLayoutDict,
+    kPlotSettingsDict,
+    kColorDict,
+    kMaterialDict,
+    kVisualStyleDict,
+    kTableStyleDict,
+    kMLeaderStyleDict,
+    kPlotStyleNameDict,
+    kScaleListDict,
+    kUnusedDict,
+    kDetailViewStyleDict,
+    kSectionViewStyleDict,
+    kPointCloudDict,
+    kDictionarySlots
+  };
+  enum TableSlot
+  {
+    kBlockTable,
+    kDimStyleTable,
+    kLayerTable,
+    kLinetypeTable,
+    kTextStyleTable,
+    kUCSTable,
+    kViewTable,
+    kViewportTable,
+    kRegAppTable,
+    kVXTable,
+    kTableSlots
+  };
+  enum CachedSlot
+  {
+    kModelSpace,
+    kRegAppAcad,
+    kTextStyleStandard,
+    kDimStyleStandard,
+    kLayerZero,
+    kLayerDefpoints,
+    kLinetypeByLayer,
+    kLinetypeByBlock,
+    kLinetypeContinuous,
+    kMaterialByLayer,
+    kMaterialByBlock,
+    kMaterialGlobal,
+    kVXHead,
+    kUcsOrthoRef,
+    kPUcsOrthoRef,
+    kCachedSlots
+  };
   KaDbHardOwnershipId m_namedObjectsDictId;
-  KaDbHardPointerId m_dictionaryIds[15];
-  KaDbHardOwnershipId m_tableIds[10];
-  KaDbHardPointerId m_cachedIds[15];
+  KaDbHardPointerId m_dictionaryIds[kDictionarySlots];
+  KaDbHardOwnershipId m_tableIds[kTableSlots];
+  KaDbHardPointerId m_cachedIds[kCachedSlots];
+  // External references: the dead-end xref block and the xref block of the insert under way.
+  KaDbObjectId m_deadEndXrefBlockId;
+  KaDbObjectId m_xrefBlockId;
 
   // Thumbnail: leading record, BMP, WMF, PNG.
   std::vector<KaUInt8> m_thumbnail[4];
@@ -204,6 +261,22 @@ public:
   // What the file module carries for the drawing besides its objects (header items, sections) that
   // the core does not interpret; the module alone reads it.
   KaRxObjectPtr m_pFileModuleData;
+  // The audit context of a recovering read while it runs, and the type of the save in progress.
+  KaDbAuditInfo* m_pRecoverInfo = nullptr;
+  KaDb::SaveType m_saveType = KaDb::kDwg;
+  // Multi-threaded use and the conversion progress of a save.
+  void setMultiThreadedMode(KaDbDatabase* pDb, KaDb::MultiThreadedMode mode);
+  int multiThreadedNesting() const { return m_nMTNesting; }
+  // The meter is owned from here on; null takes it away.
+  void setConversionMeter(KaDbConversionMeter* pMeter);
+  void startConversionMeter();
+  void progressConversionMeter();
+  void stopConversionMeter();
+  bool isDatabaseConverting() const;
+  std::unique_ptr<KaDbConversionMeter> m_pConversionMeter;
+  KaRefCounter m_nMTNesting{0};
+  // Trace data a caller kept with the drawing (a KaTraceStorage), or null.
+  KaRxObjectPtr m_pTraceStorage;
   KaSecurityParams m_securityParams;
 
 private:

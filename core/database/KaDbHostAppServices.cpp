@@ -5,6 +5,7 @@
 #include "KaDbEntitiesModule.h"
 #include "KaDbLibraryInfo.h"
 #include "KaDbObjectNames.h"
+#include "KaError_CantOpenFile.h"
 #include "KaMutexAutoLock.h"
 #include "KaPwdCacheImpl.h"
 #include "KaRxEventImpl.h"
@@ -26,13 +27,6 @@ constexpr int kFontKindTrueType = 3;
 constexpr int kFontKindBig = 4;
 constexpr int kBitmapFromActiveView = 8;
 
-KaSmartPtr<KaRxEventImpl> eventSource()
-{
-  KaSmartPtr<KaRxEvent> pEvent = karxEvent();
-  if (pEvent.isNull())
-    return KaSmartPtr<KaRxEventImpl>();
-  return KaRxEventImpl::cast(pEvent.get());
-}
 } // namespace
 
 #define KA_HOST_VAR_INIT(Name, Type, Default, Kind) , m_##Name(Default)
@@ -77,7 +71,7 @@ KaSmartPtr<KaDbDatabase> KaDbHostAppServices::createDatabase(bool createDefault,
   KaRxSystemServices* pSystem = karxSystemServices();
   pImpl->setDWGCODEPAGE(static_cast<KaCodePageId>(pSystem ? pSystem->systemCodePage() : 0));
 
-  if (KaSmartPtr<KaRxEventImpl> pEvents = eventSource(); !pEvents.isNull())
+  if (KaSmartPtr<KaRxEventImpl> pEvents = kaEventSource(); !pEvents.isNull())
     pEvents->fire_databaseConstructed(pDb.get());
   return pDb;
 }
@@ -108,10 +102,17 @@ KaSmartPtr<KaDbDatabase> KaDbHostAppServices::recoverFile(KaStreamBuf* pStream, 
   return pDb;
 }
 
-KaSmartPtr<KaDbDatabase> KaDbHostAppServices::readFile(const KaString&, bool, bool, int, const KaString&)
+KaSmartPtr<KaDbDatabase> KaDbHostAppServices::readFile(const KaString& path, bool allowCPConversion,
+                                                       bool partialLoad, int shareMode, const KaString& password)
 {
-  // Files are opened through the system services' file streams, which are not built yet.
-  throw KaError(eNotImplementedYet, KaString(L"file streams of the system services"));
+  // The stream reference of this call ends here; a partial load keeps its own.
+  KaRxSystemServices* pSystem = karxSystemServices();
+  KaSmartPtr<KaStreamBuf> pStream;
+  if (pSystem)
+    pStream = pSystem->createFile(path, Zev::kFileRead, static_cast<KaUInt32>(shareMode), Zev::kOpenExisting);
+  if (pStream.isNull())
+    throw KaError_CantOpenFile(path); // services without file streams
+  return readFile(pStream.get(), allowCPConversion, partialLoad, password);
 }
 
 // Warnings
@@ -238,10 +239,11 @@ KaRxObjectPtr KaDbHostAppServices::getHistoryFile(KaDbDatabase* pDb)
     throw KaError(eNullObjectPointer);
   const KaString name = pDb->getFilename() + L".history";
   KaRxSystemServices* pSystem = karxSystemServices();
-  if (!pSystem || !pSystem->accessFile(name, static_cast<int>(0x80000000u | 0x40000000u)))
+  if (!pSystem || !pSystem->accessFile(name, static_cast<int>(Zev::kFileRead | Zev::kFileWrite)))
     return KaRxObjectPtr();
-  // An existing, writable history file needs a file stream of the system services: not built yet.
-  throw KaError(eNotImplementedYet, KaString(L"file streams of the system services"));
+  KaSmartPtr<KaStreamBuf> pStream =
+      pSystem->createFile(name, Zev::kFileRead | Zev::kFileWrite, 0x20, Zev::kOpenExisting);
+  return KaRxObjectPtr(pStream.get());
 }
 
 KaString KaDbHostAppServices::fixName(const KaDbObject* pRecord)

@@ -1,6 +1,7 @@
 #include "KaDbDwgClassMap.h"
 #include "KaError.h"
 #include "KaViVezaClassTable.h"
+#include "KaViVezaModule.h"
 
 KaRxClass* g_kaDbRegistredDwgClasses[kKaDbDwgFixedTypeCount] = {};
 
@@ -62,12 +63,32 @@ void KaDbDwgClassMap::rxUninitViVezaObjects()
     uninitEntry(row.fixedType);
 }
 
-bool KaDbDwgClassMap::has(const KaRxClass* pClass)
+int KaDbDwgClassMap::dwgType(const KaRxClass* pClass)
 {
   if (!pClass)
-    return false;
-  for (const KaRxClass* p : g_kaDbRegistredDwgClasses)
-    if (p == pClass)
-      return true;
-  return false;
+    return 0;
+  // 83 pointers, compared in place: cheaper than any lookup structure for a table this small.
+  for (int i = 1; i <= kLastFileType; ++i)
+    if (g_kaDbRegistredDwgClasses[i] == pClass)
+      return i;
+  return 0;
+}
+
+KaRxClass* KaDbDwgClassMap::getClass(int typeNumber)
+{
+  if (typeNumber < 0 || typeNumber > kLastFileType)
+    throw KaError(eInvalidInput, KaString().format(L"fixed type %d", typeNumber));
+  return g_kaDbRegistredDwgClasses[typeNumber];
+}
+
+KaRxClass* KaDbDwgClassMap::getDesc(int typeNumber)
+{
+  if (typeNumber < 0 || typeNumber >= kKaDbDwgFixedTypeCount)
+    throw KaError(eInvalidInput, KaString().format(L"fixed type %d", typeNumber));
+  return g_kaDbRegistredDwgClasses[typeNumber];
+}
+
+KaRxClass* kadbDwgClassMapDesc(int typeNumber)
+{
+  return kaDbDwgClassMap() ? KaDbDwgClassMap::getDesc(typeNumber) : nullptr;
 }

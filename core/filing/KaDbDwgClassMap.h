@@ -26,10 +26,21 @@ public:
   // 28 for a number above 86, 255 when the number is not registered.
   static void uninitEntry(int typeNumber);
 
-  static bool has(const KaRxClass* pClass);
+  // Numbers 0 to 82 are the types a file can name; 83 to 86 may be registered but are no file types.
+  static constexpr int kLastFileType = 82;
+  // The type number of a class of 0 to 82, else 0.
+  static int dwgType(const KaRxClass* pClass);
+  static bool has(const KaRxClass* pClass) { return pClass && (dwgType(pClass) != 0 || pClass == getClass(0)); }
+  // The descriptor of 0 to 82 (null while not registered); 5 beyond.
+  static KaRxClass* getClass(int typeNumber);
+  // The descriptor of 0 to 86 (null while not registered); 5 beyond.
+  static KaRxClass* getDesc(int typeNumber);
 
 private:
   KaString m_appName;
 };
+
+// The descriptor of a fixed type number through the core module's map; null while the core is down.
+KA_EXPORT KaRxClass* kadbDwgClassMapDesc(int typeNumber);
 
 #endif

@@ -17,7 +17,7 @@ KA_RX_DEFINE_TABLE_MEMBERS(KaDbFilerController, KaRxObject, KA_RX_NO_CONSTRUCTOR
 
 namespace
 {
-constexpr KaUInt32 kStubMTAware = 0x80; // custom flag: objects of the class may load on worker threads
+constexpr int kClassMTAware = 0x80; // custom flag: objects of the class may load on worker threads
 
 // Undo recording stays off while a load is finished and comes back as it was, failure or not.
 class UndoRecordingOff
@@ -192,7 +192,7 @@ bool KaDbFilerController::isClassMTAware(int classNumber) const
     try
     {
       KaRxClass* pClass = const_cast<KaDbFilerController*>(this)->getObjectClass(static_cast<KaUInt16>(classNumber));
-      return (pClass->customFlags() & kStubMTAware) != 0;
+      return (pClass->customFlags() & kClassMTAware) != 0;
     }
     catch (const KaError&)
     {
@@ -203,6 +203,26 @@ bool KaDbFilerController::isClassMTAware(int classNumber) const
   return i < m_classMTAware.size() && m_classMTAware[i];
 }
 
+void KaDbFilerController::readClassMtAwareness()
+{
+  const int count = m_pDb ? KaDbDatabaseImpl::getImpl(m_pDb)->classCount() : 0;
+  m_classMTAware.assign(static_cast<std::size_t>(count), false);
+  KaRxDictionary* pClasses = karxClassDictionary();
+  for (int i = 0; i < count && pClasses; ++i)
+  {
+    try
+    {
+      KaRxClass* pEntry = getObjectClass(static_cast<KaUInt16>(500 + i));
+      auto* pLive = static_cast<KaRxClass*>(pClasses->getAt(pEntry->name()).get());
+      m_classMTAware[static_cast<std::size_t>(i)] = pLive && (pLive->customFlags() & kClassMTAware) != 0;
+    }
+    catch (const KaError&)
+    {
+      // A number with no class: its objects are not loaded on worker threads.
+    }
+  }
+}
+
 // References
 
 void KaDbFilerController::addReference(const KaDbObjectId& id, KaDb::ReferenceType type)
@@ -210,18 +230,27 @@ void KaDbFilerController::addReference(const KaDbObjectId& id, KaDb::ReferenceTy
   if (id.isNull() || id.originalDatabase() != m_pDb)
     return;
   KaDbStub* pStub = id;
+  // Worker threads mark stubs side by side: other bits of the same word must not be lost.
+  const bool mt = m_mtMode;
   switch (type)
   {
   case KaDb::kHardPointerRef:
-    pStub->setFlags(kStubHardReferenced, true);
+    if (mt)
+      pStub->setFlagsSync(kStubHardReferenced, true);
+    else
+      pStub->setFlags(kStubHardReferenced, true);
     break;
   case KaDb::kSoftOwnershipRef:
   case KaDb::kHardOwnershipRef:
     // The stub's marks, not the object: an owned object is usually not read yet when its owner is.
-    if (!pStub->isSet(kStubErasedMask | kStubOwnershipChecked))
+    if (mt)
     {
-      if (!m_mtMode)
-        m_refList.addReference(id, type);
+      if (!(pStub->flagsSync() & (kStubErasedMask | kStubOwnershipChecked)))
+        pStub->setFlagsSync(kStubOwnershipChecked, true);
+    }
+    else if (!pStub->isSet(kStubErasedMask | kStubOwnershipChecked))
+    {
+      m_refList.addReference(id, type);
       pStub->setFlags(kStubOwnershipChecked, true);
     }
     break;
@@ -435,24 +464,19 @@ void KaDbFilerController::closeInput()
   KaDbDatabasePtr pKeepDb(pDb);
   UndoRecordingOff undoOff(pDb);
 
+  // What the steps after the release need is read while the controller is sure to be alive.
   const bool partiallyOpened = m_partiallyOpened;
-  KaDb::MaintReleaseVer maint = KaDb::kMRelease0;
-  const KaDb::DwgVersion version = getDwgVer(&maint);
-  KaDbAuditInfo* pAuditInfo = getAuditInfo();
   const bool useMT = m_useMTEngine;
   endDbLoading();
 
   KaDbDatabaseImpl* pImpl = KaDbDatabaseImpl::getImpl(pDb);
-  const KaDbObjectId blockTableId = pImpl->m_tableIds[kKaDbBlockTableSlot];
   // The anonymous-block update (unless loaded on threads), the content check of entity containers (up to
   // version 23, with the audit info) and the restore of dynamic block names all walk the block table,
   // which comes with the blocks subsystem. A drawing without one has nothing to update; one that has a
-  // block table cannot be finished here until that subsystem is in.
-  if (!blockTableId.isNull())
+  // block table cannot be finished here until that subsystem is in: the load stays open.
+  if (!pImpl->m_tableIds[kKaDbBlockTableSlot].isNull())
     throw KaError(eNotImplementedYet, KaString(useMT ? L"KaDbBlockTableRecordImpl::restoreDynamicBlockName"
                                                      : L"KaDbBlockTableImpl::updateAnonymousBlocks"));
-  (void)version;
-  (void)pAuditInfo;
 
   pImpl->m_pFilerController = nullptr;
   self = nullptr; // when that was the last reference the controller ends here: members are off limits

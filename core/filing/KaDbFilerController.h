@@ -103,6 +103,8 @@ public:
   // On: the reference list is emptied and the database told that worker threads are loading.
   void setMTMode(bool on);
   bool isClassMTAware(int classNumber) const;
+  // One entry per class-list entry: whether a registered class of its name may load on worker threads.
+  void readClassMtAwareness();
 
   // Reads the class section up to the end position and hands each record to addClass.
   void loadClasses(KaDbDwgFiler* pFiler, KaUInt64 endPosition);

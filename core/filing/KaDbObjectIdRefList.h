@@ -7,7 +7,8 @@
 #include <cstddef>
 #include <vector>
 
-// An id with the kind of reference through which it was reached.
+// An id with the kind of reference through which it was reached: the items of the reference queue
+// below and of the id list of a proxy's data.
 struct KaDbTypedId
 {
   KaDbObjectId id;

@@ -10,12 +10,6 @@ namespace
 {
 constexpr int kColorCode = 5011;
 
-// Value-less codes the reader accepts: the markers of extended data and filter lists.
-bool readsWithoutValue(int code)
-{
-  return code >= -6 && code <= 0;
-}
-
 // Byte counts come from the data: read in pieces, so a damaged count runs into the filer's end of
 // data instead of into one huge allocation.
 constexpr KaUInt32 kChunk = 64 * 1024;
@@ -43,8 +37,6 @@ void writeResBuf(KaDbDwgFiler* pFiler, const KaResBuf* pRb)
   const int code = pRb->restype();
   const int type = KaDxfCode::_getType(code);
   if (code < std::numeric_limits<KaInt16>::min() || code > std::numeric_limits<KaInt16>::max())
-    throw KaError(eInvalidGroupCode);
-  if (type == KaDxfCode::kNone && code != kColorCode && !readsWithoutValue(code))
     throw KaError(eInvalidGroupCode);
 
   // Ids are resolved before anything is written, so a failure leaves no half record behind.
@@ -120,8 +112,7 @@ KaResBufPtr readResBuf(KaDbDwgFiler* pFiler)
     throw KaError(eNullObjectPointer);
   const int code = pFiler->rdInt16();
   const int type = KaDxfCode::_getType(code);
-  if (type == KaDxfCode::kNone && code != kColorCode && !readsWithoutValue(code))
-    throw KaError(eInvalidGroupCode);
+  // A code without a value type was written without a value, and comes back the same way.
   KaResBufPtr pRb = KaResBuf::newRb(code);
   switch (type)
   {

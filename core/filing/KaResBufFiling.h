@@ -9,11 +9,11 @@ class KaDbDwgFiler;
 // of the code's value type, through the filer's own typed operations (ids through the id operations,
 // so clone and translation filers see them). No count and no terminator: the caller frames the chain.
 //
-// Writing fails with 67, writing nothing, for a code that does not fit 16 bits or whose value could not
-// be read back (value type none, other than the colour 5011 and the markers -6 to 0); with 122 for a
-// buffer that holds a handle when the filer has no database.
+// A code whose value type is none (other than the colour 5011) is written alone and read back alone.
+// Writing fails with 67, writing nothing, for a code that does not fit 16 bits; with 122 for a buffer
+// that holds a handle when the filer has no database.
 void writeResBuf(KaDbDwgFiler* pFiler, const KaResBuf* pRb);
-// A new buffer; 67 for a code that carries no value it can read. No partial buffer is returned.
+// A new buffer with the code read and its value; no partial buffer is returned.
 KaResBufPtr readResBuf(KaDbDwgFiler* pFiler);
 
 #endif

@@ -37,6 +37,17 @@ public:
   // A key starting with '*' becomes "*A<n>" with the counter incremented first.
   KaString anonymousKey(const KaString& key);
 
+  // Older versions: entries are converted with the dictionary, keys shortened on save and restored
+  // on load, and the hard flag of R13 kept in extended data.
+  void decomposeForSave(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version) override;
+  using KaDbObjectImpl::composeForLoad;
+  void composeForLoad(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version) override;
+  void audit(KaDbAuditInfo* pAudit) override;
+  // The key as a version up to R14 holds it: at most 31 characters, upper case, no blanks.
+  static KaString oldStyleKey(const KaString& key);
+  // Empties the slot and drops it from the key index.
+  void blankSlot(KaUInt32 slot);
+
   // The dictionary's own DXF groups, handed over by the common reading.
   int dxfReadData(void* pFiler, int groupCode, void* pData) override;
 

@@ -1,4 +1,5 @@
 #include "KaDbObject.h"
+#include "KaDbAuditInfo.h"
 #include "KaDbDatabase.h"
 #include "KaDbDatabaseImpl.h"
 #include "KaDbDictionary.h"
@@ -1050,16 +1051,6 @@ void readBracedGroup(KaDbDxfFiler* pFiler, const Visit& visit)
 
 KaResult KaDbObject::dxfInFields(KaDbDxfFiler* pFiler)
 {
-  return dxfInCommon(pFiler, false);
-}
-
-KaResult KaDbObject::dxfInHead(KaDbDxfFiler* pFiler)
-{
-  return dxfInCommon(pFiler, true);
-}
-
-KaResult KaDbObject::dxfInCommon(KaDbDxfFiler* pFiler, bool stopAtSubclass)
-{
   assertWriteEnabled();
   KaDbObjectImpl* pImpl = m_pImpl;
   pImpl->m_persistentReactors.clear();
@@ -1067,9 +1058,9 @@ KaResult KaDbObject::dxfInCommon(KaDbDxfFiler* pFiler, bool stopAtSubclass)
   while (!pFiler->atEOF())
   {
     const int code = pFiler->nextItem();
-    if (code == 1001 || (code == 100 && stopAtSubclass))
+    if (code == 1001)
     {
-      // The extended data that follows is read by its own reader; a subclass by its class.
+      // The extended data that follows is read by its own reader.
       pFiler->pushBackItem();
       break;
     }
@@ -1110,7 +1101,11 @@ KaResult KaDbObject::dxfInCommon(KaDbDxfFiler* pFiler, bool stopAtSubclass)
       break;
     }
     default:
-      pImpl->dxfReadData(pFiler, code, nullptr);
+      if (pImpl->dxfReadData(pFiler, code, nullptr) == KaDbObjectImpl::kDxfStopReading)
+      {
+        pFiler->pushBackItem();
+        return eOk;
+      }
     }
   }
   return eOk;
@@ -1122,3 +1117,67 @@ KaResult KaDbObject::dxfInFields_R12(KaDbDxfFiler*)
 }
 
 void KaDbObject::dxfOutFields_R12(KaDbDxfFiler*) const {}
+
+// Conversion for older file versions
+
+KaDb::DwgVersion KaDbObject::getObjectSaveVersion(const KaDbFiler* pFiler, KaDb::MaintReleaseVer* pMaint) const
+{
+  if (!pFiler)
+    throw KaError(eNullObjectPointer);
+  const KaDb::DwgVersion version = pFiler->dwgVersion();
+  if (hasSaveVersionOverride() && isA())
+  {
+    const int classVersion = isA()->getClassVersion();
+    if (version < classVersion)
+      return static_cast<KaDb::DwgVersion>(classVersion);
+  }
+  return pFiler->dwgVersion(pMaint);
+}
+
+KaSmartPtr<KaDbObject> KaDbObject::decomposeForSave(KaDb::DwgVersion, KaDbObjectId& replacementId, bool&)
+{
+  replacementId = KaDbObjectId();
+  return KaSmartPtr<KaDbObject>();
+}
+
+KaSmartPtr<KaDbObject> KaDbObject::decomposeForSave(KaDb::SaveType, KaDb::DwgVersion version,
+                                                    KaDbObjectId& replacementId, bool& exchangeXData)
+{
+  return decomposeForSave(version, replacementId, exchangeXData);
+}
+
+void KaDbObject::convertForSave(KaDb::DwgVersion version)
+{
+  const KaDbDatabaseImpl* pDbImpl = dbImplOf(m_pImpl);
+  m_pImpl->decomposeForSave(this, pDbImpl ? pDbImpl->m_saveType : KaDb::kDwg, version);
+}
+
+void KaDbObject::composeForLoad(KaDb::SaveType saveType, KaDb::DwgVersion version, KaDbAuditInfo* pAuditInfo)
+{
+  KaDbStub* pStub = m_pImpl->m_id;
+  if (pStub)
+  {
+    if (pStub->isSet(kStubComposedForLoad))
+      return;
+    pStub->setFlags(kStubComposedForLoad, true);
+  }
+  m_pImpl->composeForLoad(this, saveType, version, pAuditInfo);
+}
+
+void KaDbObject::audit(KaDbAuditInfo* pAuditInfo)
+{
+  if (!pAuditInfo)
+    throw KaError(eNullObjectPointer);
+  if (!pAuditInfo->fixErrors())
+  {
+    assertReadEnabled();
+    m_pImpl->audit(pAuditInfo);
+    return;
+  }
+  assertWriteEnabled();
+  const int before = pAuditInfo->numErrors();
+  m_pImpl->audit(pAuditInfo);
+  // The write check marked the object changed; an audit that found nothing changed nothing.
+  if (pAuditInfo->numErrors() == before && !m_pImpl->isFlagSet(kObjNew))
+    m_pImpl->setModified(false);
+}

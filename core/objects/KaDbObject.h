@@ -10,6 +10,8 @@
 class KaDbDatabase;
 class KaDbDwgFiler;
 class KaDbDxfFiler;
+class KaDbFiler;
+class KaDbAuditInfo;
 class KaDbObjectReactor;
 class KaGsCache;
 class KaDbXrecord;
@@ -94,11 +96,21 @@ public:
   virtual void dxfOutFields(KaDbDxfFiler* pFiler) const;
   virtual KaResult dxfInFields_R12(KaDbDxfFiler* pFiler);
   virtual void dxfOutFields_R12(KaDbDxfFiler* pFiler) const;
-  // The common groups only, up to the first subclass marker (left for the caller): for classes whose
-  // own groups may use the codes of the common ones (xrecords).
-  KaResult dxfInHead(KaDbDxfFiler* pFiler);
   // The class the object is written as; the base answers its own.
   virtual KaRxClass* saveAsClass(KaRxClass* pClass) const { return pClass; }
+
+  // Conversion for older file versions. An object that carries the save-version override is written
+  // in its class's version when the filer's is older.
+  virtual KaDb::DwgVersion getObjectSaveVersion(const KaDbFiler* pFiler, KaDb::MaintReleaseVer* pMaint = nullptr) const;
+  // A class that an older version cannot hold returns (or names) the object it is saved as.
+  virtual KaSmartPtr<KaDbObject> decomposeForSave(KaDb::DwgVersion version, KaDbObjectId& replacementId,
+                                                  bool& exchangeXData);
+  virtual KaSmartPtr<KaDbObject> decomposeForSave(KaDb::SaveType saveType, KaDb::DwgVersion version,
+                                                  KaDbObjectId& replacementId, bool& exchangeXData);
+  void convertForSave(KaDb::DwgVersion version);
+  // Runs the record's load conversion once per object.
+  virtual void composeForLoad(KaDb::SaveType saveType, KaDb::DwgVersion version, KaDbAuditInfo* pAuditInfo);
+  virtual void audit(KaDbAuditInfo* pAuditInfo);
   // The extension dictionary: null when not resident or when the recorded one is erased.
   KaDbObjectId extensionDictionary() const;
   // Creates the dictionary, or revives an erased one emptied; 122 when not resident.
@@ -150,7 +162,6 @@ protected:
   explicit KaDbObject(KaDbObjectImpl* pImpl);
 
 private:
-  KaResult dxfInCommon(KaDbDxfFiler* pFiler, bool stopAtSubclass);
   friend class KaDbObjectImpl;
   friend class KaDbSystemInternals;
   template <class T, class I>

@@ -884,3 +884,138 @@ void KaDbObjectImpl::createExtensionDictionary(KaDbObject* pObject)
   }
   pDict->setTreatElementsAsHard(true);
 }
+
+// Audit and conversion for older file versions
+
+void KaDbObjectImpl::audit(KaDbAuditInfo* pAudit)
+{
+  if (!pAudit)
+    return;
+  const bool fix = pAudit->fixErrors();
+  KaDbDatabase* pDb = m_pDatabase;
+  KaDbHostAppServices* pHost = pDb ? pDb->appServices() : nullptr;
+  auto text = [&](unsigned id, auto... args) { return pHost ? pHost->formatMessage(id, args...) : KaString(); };
+  KaDbObjectPtr pSelf = m_id.openObject(KaDb::kForRead, true);
+  const KaString selfName = pSelf.isNull() ? kaDbGetObjectIdName(m_id) : kaDbGetObjectName(pSelf.get());
+  int count = 0;
+  auto report = [&](const KaString& value, unsigned fixText) {
+    ++count;
+    if (!pSelf.isNull())
+      pAudit->printError(pSelf.get(), value, text(563), text(fixText));
+    else
+      pAudit->printError(selfName, value, text(563), text(fixText));
+  };
+
+  const KaDbObjectId xdict(m_pXDictionary);
+  if (!xdict.isNull() && !xdict.isErased())
+  {
+    KaDbObjectPtr pDict = xdict.openObject(KaDb::kForRead);
+    const bool valid = !pDict.isNull() && pDict->isKindOf(KaDbDictionary::desc()) &&
+                       !(pDb && xdict == KaDbDatabaseImpl::getImpl(pDb)->m_namedObjectsDictId);
+    if (!valid)
+    {
+      report(text(603, selfName.c_str()), 579);
+      if (fix)
+        m_pXDictionary = nullptr;
+    }
+  }
+  for (KaUInt32 i = 0; i < m_persistentReactors.size();)
+  {
+    const KaDbObjectId id = m_persistentReactors[i];
+    if (id.isNull() || !id.openObject(KaDb::kForRead, true).isNull())
+    {
+      ++i;
+      continue;
+    }
+    report(text(602, kaDbGetObjectIdName(id).c_str()), 582);
+    if (fix)
+      m_persistentReactors.removeAt(i);
+    else
+      ++i;
+  }
+  if (count > 0)
+  {
+    pAudit->errorsFound(count);
+    if (fix)
+      pAudit->errorsFixed(count);
+  }
+  auditXData(pAudit);
+}
+
+void KaDbObjectImpl::decomposeForSave(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version)
+{
+  KaDbStub* pStub = m_id;
+  if (pStub)
+  {
+    // One conversion per object and save.
+    if (pStub->isSet(kStubOwnershipChecked))
+      return;
+    pStub->setFlags(kStubOwnershipChecked, true);
+  }
+  bool exchangeXData = true;
+  KaDbObjectId replacementId;
+  KaSmartPtr<KaDbObject> pReplacement = pObject->decomposeForSave(saveType, version, replacementId, exchangeXData);
+  if (pReplacement.isNull() && !replacementId.isNull())
+    pReplacement = replacementId.safeOpenObject(KaDb::kForWrite);
+  if (!pReplacement.isNull())
+  {
+    const KaDbObjectId id = pObject->objectId();
+    pObject->handOverTo(pReplacement.get(), exchangeXData, false);
+    KaDbObjectPtr pNew = id.safeOpenObject(KaDb::kForWrite);
+    // The replacement stands on the marked stub; it runs its own conversion once, which marks it again.
+    if (pStub)
+      pStub->setFlags(kStubOwnershipChecked, false);
+    getImpl(pNew.get())->decomposeForSave(pNew.get(), saveType, version);
+    return;
+  }
+  const KaDbObjectId xdict(m_pXDictionary);
+  if (!xdict.isNull() && !xdict.isErased())
+  {
+    KaSmartPtr<KaDbDictionary> pDict = KaDbDictionary::cast(xdict.openObject(KaDb::kForWrite).get());
+    if (!pDict.isNull())
+    {
+      KaDbHostAppServices* pHost = m_pDatabase ? m_pDatabase->appServices() : nullptr;
+      const bool roundTrip = pHost && pHost->getSAVEROUNDTRIP();
+      if (!roundTrip && version <= KaDb::kDHL_2000 && pDict->has(KaString(L"ACAD_FIELD")))
+        pDict->remove(KaString(L"ACAD_FIELD"));
+      getImpl(pDict.get())->decomposeForSave(pDict.get(), saveType, version);
+    }
+  }
+  if (m_pXData && version <= KaDb::kDHL_R14)
+    m_pXData->convertToFormat(true, m_pDatabase);
+  if (m_pDatabase)
+    KaDbDatabaseImpl::getImpl(m_pDatabase)->progressConversionMeter();
+}
+
+void KaDbObjectImpl::composeForLoad(KaDbObject*, KaDb::SaveType saveType, KaDb::DwgVersion version)
+{
+  if (version <= KaDb::kDHL_R12 || !m_pXDictionary || (m_pDatabase && m_pDatabase->isPerObjectConverting()))
+    return;
+  KaSmartPtr<KaDbDictionary> pDict = KaDbDictionary::cast(KaDbObjectId(m_pXDictionary).openObject(KaDb::kForWrite).get());
+  if (pDict.isNull())
+  {
+    m_pXDictionary = nullptr;
+    return;
+  }
+  pDict->composeForLoad(saveType, version, m_pDatabase ? m_pDatabase->auditInfo() : nullptr);
+}
+
+bool KaDbObjectImpl::isAnnotativeByXdata() const
+{
+  if (!m_pXData)
+    return false;
+  for (const wchar_t* app : {L"AcadAnnotative", L"AcadAnnotativeDecomposition"})
+  {
+    KaSmartPtr<KaResBuf> pChain = xData(app, false);
+    if (pChain.isNull())
+      continue;
+    // The marker: the first control string, two items on, is a 1070 holding 1.
+    KaResBuf* p = pChain->next().get();
+    while (p && p->restype() != 1002)
+      p = p->next().get();
+    for (int step = 0; step < 2 && p; ++step)
+      p = p->next().get();
+    return p && p->restype() == 1070 && p->getInt16() == 1;
+  }
+  return false;
+}

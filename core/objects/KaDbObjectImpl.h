@@ -84,9 +84,25 @@ public:
   virtual void recvPropagateModify(KaDbObject* pObject, const KaDbObject* pSubObject) {}
   virtual bool isEntity() const { return false; }
   virtual bool isAnnotative() const { return false; }
+  // A group the common DXF reading does not know. kDxfStopReading hands the group back to the filer
+  // and ends the common reading, for classes whose own data may hold groups the common reading takes.
+  static constexpr int kDxfStopReading = -1;
   virtual int dxfReadData(void* pFiler, int groupCode, void* pData) { return 0; }
   // Symbol tables adapt their names to the system code page after a load; nothing for other objects.
   virtual void convertToSysCodePage() {}
+
+  // The checks of every object: extension dictionary, persistent reactors, then extended data.
+  virtual void audit(KaDbAuditInfo* pAudit);
+  // The common part of the save conversion; records of classes with more to convert call it first.
+  virtual void decomposeForSave(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version);
+  virtual void composeForLoad(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version);
+  virtual void composeForLoad(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version,
+                              KaDbAuditInfo* pAudit)
+  {
+    composeForLoad(pObject, saveType, version);
+  }
+  // The annotative marker some older writers kept in extended data.
+  bool isAnnotativeByXdata() const;
 
   // Senders to the object's transient and persistent reactors.
   void fire_copied(KaDbObject* pObject, const KaDbObject* pNewObject);

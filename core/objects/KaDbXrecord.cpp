@@ -17,7 +17,6 @@ namespace
 {
 constexpr int kXrecordType = 79;
 constexpr int kFirstWideVersion = 26;
-constexpr KaResult eStringTooLong = static_cast<KaResult>(154);
 constexpr int kMaxDxfString = 2047;
 constexpr int kDxfPiece = 255;
 
@@ -385,34 +384,33 @@ void KaDbXrecord::dxfOutFields(KaDbDxfFiler* pFiler) const
 KaResult KaDbXrecord::dxfInFields(KaDbDxfFiler* pFiler)
 {
   assertWriteEnabled();
-  // The data may hold any code, the common ones too: the head is read only up to the subclass.
-  const KaResult head = dxfInHead(pFiler);
-  if (head != eOk)
-    return head;
-  if (!pFiler->atSubclassData(L"AcDbXrecord"))
-    return eInvalidInput;
+  const KaResult res = KaDbObject::dxfInFields(pFiler);
+  if (res != eOk)
+    return res;
   KaDbXrecordImpl* pImpl = xrecImpl();
-  pImpl->setMergeStyle(KaDb::kDrcIgnore);
-  KaResBufPtr pHead;
-  KaResBuf* pTail = nullptr;
-  bool first = true;
-  while (!pFiler->atEndOfObject() && !pFiler->atExtendedData())
+  if (!pFiler->atSubclassData(L"AcDbXrecord"))
+    return eOk;
+  if (pFiler->dwgVersion() > 21 && !pFiler->atEOF() && !pFiler->atEndOfObject())
   {
-    KaResBufPtr pRb = pFiler->nextRb();
-    // From 2000 on the cloning style leads the data.
-    if (first && pRb->restype() == 280 && pFiler->dwgVersion() > KaDb::kDHL_R14)
-    {
-      pImpl->setMergeStyle(pRb->getInt8());
-      first = false;
-      continue;
-    }
-    first = false;
-    if (pTail)
-      pTail->setNext(pRb.get());
+    if (pFiler->nextItem() == 280)
+      pImpl->setMergeStyle(static_cast<KaUInt8>(pFiler->rdInt8()));
     else
-      pHead = pRb;
-    pTail = pRb.get();
+    {
+      pFiler->pushBackItem();
+      pImpl->setMergeStyle(KaDb::kDrcIgnore);
+    }
   }
-  // Groups the record cannot hold make the result 67 (the others are kept).
-  return setFromRbChain(pHead.get(), pFiler->database());
+  pImpl->m_data.clear();
+  pImpl->m_oldLayout = false;
+  KaResBufPtr pFirst, pLast;
+  while (!pFiler->atEOF() && !pFiler->atEndOfObject() && !pFiler->atExtendedData())
+  {
+    KaResBufPtr p = pFiler->nextRb();
+    if (pLast.isNull())
+      pFirst = p;
+    else
+      pLast->setNext(p.get());
+    pLast = p;
+  }
+  return pImpl->append(pFirst.get());
 }

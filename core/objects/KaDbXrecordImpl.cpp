@@ -3,6 +3,10 @@
 #include "KaDbXrecordR21IteratorImpl.h"
 #include "KaDxfCode.h"
 #include "KaError.h"
+#include "KaDbDatabase.h"
+#include "KaDbHostAppServices.h"
+#include "KaDbIOModule.h"
+#include "KaDbObject.h"
 
 std::unique_ptr<KaDbXrecordIteratorImpl> KaDbXrecordImpl::newCursor(KaBinaryData* pBlock, bool oldLayout, bool atEnd)
 {
@@ -98,4 +102,47 @@ KaBinaryData KaDbXrecordImpl::transcoded(bool toOldLayout) const
     // What decodes is kept; the rest cannot be carried over.
   }
   return out;
+}
+
+bool KaDbXrecordImpl::codesFitDxfVersion(KaDb::DwgVersion version) const
+{
+  KaResult res = eOk;
+  KaResBufPtr pChain = decode(&res);
+  if (res != eOk)
+    return false;
+  for (KaResBuf* p = pChain.get(); p; p = p->next().get())
+  {
+    const int code = p->restype();
+    if (code >= 160 && code <= 169)
+      return false;
+    if (version <= KaDb::kDHL_R14 && ((code >= 290 && code <= 299) || (code >= 370 && code <= 998)))
+      return false;
+    if (version == KaDb::kDHL_2000 && code >= 420 && code <= 998)
+      return false;
+  }
+  return true;
+}
+
+void KaDbXrecordImpl::decomposeForSave(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version)
+{
+  if (version <= KaDb::kDHL_R12)
+  {
+    pObject->erase();
+    return;
+  }
+  if (saveType == KaDb::kDwg || version > KaDb::kDHL_2007 || codesFitDxfVersion(version))
+    return;
+  KaDbHostAppServices* pHost = m_pDatabase ? m_pDatabase->appServices() : nullptr;
+  if (!pHost || !pHost->getSAVEROUNDTRIP())
+  {
+    pObject->erase();
+    return;
+  }
+  const KaDbObjectId id = m_id;
+  KaSmartPtr<KaDbObject> pProxy = KaDbIOModule::load()->objectToProxy(pObject, version, KaDb::kMReleaseCurrent);
+  if (pProxy.isNull())
+    throw KaError(eNullObjectPointer, KaString(L"proxy of an xrecord"));
+  pObject->handOverTo(pProxy.get(), true, true);
+  KaSmartPtr<KaDbObject> pNew = id.safeOpenObject(KaDb::kForWrite);
+  KaDbObjectImpl::getImpl(pNew.get())->decomposeForSave(pNew.get(), saveType, version);
 }

@@ -30,6 +30,19 @@ public:
   int mergeStyle() const { return m_style & 0x0F; }
   void setMergeStyle(int style) { m_style = static_cast<KaUInt8>((m_style & 0x80) | (style & 0x7F)); }
 
+  // The record's own groups start at its subclass marker; they may hold any code, so the common
+  // reading must stop there.
+  int dxfReadData(void* pFiler, int groupCode, void* pData) override
+  {
+    return groupCode == 100 ? kDxfStopReading : 0;
+  }
+
+  // DXF of versions that cannot hold every group code turns the record into a proxy (or drops it
+  // without round-trip saving); the common conversion does not run for xrecords.
+  void decomposeForSave(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version) override;
+  // True when every item's group code can be written to a DXF file of the version.
+  bool codesFitDxfVersion(KaDb::DwgVersion version) const;
+
   KaUInt8 m_style = kXlateReferences | 1;
   bool m_oldLayout = false;
   KaBinaryData m_data;

@@ -4,6 +4,9 @@
 #include "KaDbDxfFiler.h"
 #include "KaDbHostAppServices.h"
 #include "KaDbObjectNames.h"
+#include "KaRxBooksMapServices.h"
+#include "KaRxDictionary.h"
+#include "KaRxInit.h"
 
 namespace
 {
@@ -410,4 +413,63 @@ void fixColorIndex(KaInt16& index, KaDbFiler* pFiler, KaDbObject* pObject)
   }
   // Without a database there are no host services to tell.
   index = KaCmEntityColor::kACIbyLayer;
+}
+
+// Colour books
+
+bool KaColorBook::findColor(KaUInt32& rgbm, const KaArray<KaColorPageRGB8>& pages, const KaString& colorName)
+{
+  for (const KaColorPageRGB8& page : pages)
+    for (const ColorRGB8& entry : page.colors)
+      if (entry.name.iCompare(colorName.c_str()) == 0)
+      {
+        rgbm = entry.rgbm;
+        return true;
+      }
+  return false;
+}
+
+namespace
+{
+void setBookColor(KaCmColor& color, KaUInt32 rgbm, const KaString& bookName, const KaString& colorName)
+{
+  color.setColorMethod(KaCmEntityColor::kByColor);
+  color.setColor(rgbm);
+  color.setNames(colorName, bookName);
+  // As the key splits: a "$" in the book name moves the rest into the colour name.
+  color.setNamesFromDictionaryKey(bookName + L"$" + colorName);
+}
+} // namespace
+
+KaResult KaCmColor::kacmGetColorFromColorBookName(KaCmColor& color, const KaColorBook::BooksMap* pBooks,
+                                                  const KaString& bookName, const KaString& colorName)
+{
+  if (!pBooks || bookName.isEmpty() || colorName.isEmpty())
+    return eInvalidInput;
+  const auto it = pBooks->find(bookName);
+  if (it == pBooks->end() || it->second.isNull())
+    return eKeyNotFound;
+  KaUInt32 rgbm = 0;
+  if (!KaColorBook::findColor(rgbm, it->second->pages, colorName))
+    return eBadColor;
+  setBookColor(color, rgbm, bookName, colorName);
+  return eOk;
+}
+
+KaResult KaCmColor::kacmGetColorFromColorBookName(KaCmColor& color, const KaString& bookName,
+                                                  const KaString& colorName)
+{
+  if (bookName.isEmpty() || colorName.isEmpty())
+    return eInvalidInput;
+  KaRxDictionary* pServices = karxServiceDictionary();
+  KaSmartPtr<KaRxBooksMapServices> pCache =
+      KaRxBooksMapServices::cast(pServices ? pServices->getAt(KaString(L"KARX_COLOR_BOOKS_CACHE")).get() : nullptr);
+  if (pCache.isNull())
+    return eXvmApplicationError;
+  KaUInt32 rgbm = 0;
+  const KaResult res = pCache->getColor(rgbm, bookName, colorName);
+  if (res != eOk)
+    return res;
+  setBookColor(color, rgbm, bookName, colorName);
+  return eOk;
 }

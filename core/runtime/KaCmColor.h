@@ -2,6 +2,7 @@
 #define KA_CM_COLOR_H
 
 #include "KaCmColorBase.h"
+#include "KaColorBook.h"
 
 class KaDbAuditInfo;
 class KaDbDwgFiler;
@@ -64,6 +65,13 @@ public:
   KaString getDictionaryKey() const;
   // False, changing nothing, for a key without "$".
   bool setNamesFromDictionaryKey(const KaString& key);
+
+  // A named colour of a colour book: from the books given (5 for none or empty names, 26 for an
+  // unknown book, 175 for an unknown colour), or from the process's colour-book cache (450 without).
+  static KaResult kacmGetColorFromColorBookName(KaCmColor& color, const KaColorBook::BooksMap* pBooks,
+                                                const KaString& bookName, const KaString& colorName);
+  static KaResult kacmGetColorFromColorBookName(KaCmColor& color, const KaString& bookName,
+                                                const KaString& colorName);
 
   KaString getDescription() const { return KaString(); }
   KaString getExplanation() const { return KaString(); }

@@ -138,3 +138,18 @@ void KaRxEventImpl::deliverWithRollback(const Notify& notify, const Rollback& ro
 
 KA_RX_EVENT_NOTIFICATIONS(KA_DEFINE_EVENT_FIRE)
 KA_RX_EDITOR_NOTIFICATIONS(KA_DEFINE_EDITOR_FIRE)
+
+KaSmartPtr<KaRxEventImpl> kaEventSource()
+{
+  try
+  {
+    KaSmartPtr<KaRxEvent> pEvent = karxEvent();
+    if (pEvent.isNull())
+      return KaSmartPtr<KaRxEventImpl>();
+    return KaRxEventImpl::cast(pEvent.get());
+  }
+  catch (const KaError&)
+  {
+    return KaSmartPtr<KaRxEventImpl>();
+  }
+}

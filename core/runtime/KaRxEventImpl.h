@@ -49,4 +49,7 @@ private:
   KaMutex m_mutex;
 };
 
+// The application's event source as announcers use it: null when none is registered.
+KA_EXPORT KaSmartPtr<KaRxEventImpl> kaEventSource();
+
 #endif

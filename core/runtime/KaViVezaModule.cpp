@@ -99,7 +99,7 @@ void KaViVezaModule::initApp()
 void KaViVezaModule::uninitApp()
 {
   releaseFrom(karxServiceDictionary(), ANNOTATION_SCALE_REACTOR_MANAGER);
-  unregisterList({L"KaDbDynamicBlockReferencePE", L"KaDbEvalVariant", L"KaTraceStorage", L"KaDbGeoDataChunksPE",
+  unregisterList({L"KaDwgStream", L"KaDbDynamicBlockReferencePE", L"KaDbEvalVariant", L"KaTraceStorage", L"KaDbGeoDataChunksPE",
                   L"KaDbGeoDataProvidersString", L"KaDbGeoDataChunks", L"KaDbGeoCoordinateSystemTransformerPE",
                   L"KaDbGeoCoordinateSystemCategoryPE", L"KaDbGeoCompoundCoordinateSystemPE",
                   L"KaDbGeoVerticalCoordinateSystemPE", L"KaDbGeoCoordinateSystemPE", L"KaDbGeoDataPE",

@@ -67,11 +67,18 @@ public:
     rdBytes(v, sizeof(v));
     return KaGeScale3d(v[0], v[1], v[2]);
   }
-  // The count is read back unsigned, so every count that fits 16 bits is a valid length.
+  // A 16-bit count, or the escape 0xFFFF and a 32-bit count for longer text; the count is checked
+  // against the data left before anything is allocated.
   KaString rdString() override
   {
-    const KaUInt16 n = static_cast<KaUInt16>(rdInt16());
-    std::wstring text(n, L'\0');
+    KaUInt64 n = static_cast<KaUInt16>(rdInt16());
+    if (n == kLongTextEscape)
+      n = static_cast<KaUInt32>(rdInt32());
+    auto& stream = this->liveStream();
+    const KaUInt64 left = stream.length() - stream.tell();
+    if (n > left / sizeof(wchar_t))
+      throw KaError(eEndOfFile);
+    std::wstring text(static_cast<std::size_t>(n), L'\0');
     rdBytes(text.data(), static_cast<KaUInt32>(n * sizeof(wchar_t)));
     return KaString(std::move(text));
   }
@@ -114,16 +121,26 @@ public:
     const double v[3] = {s.sx, s.sy, s.sz};
     wrBytes(v, sizeof(v));
   }
-  // The count is 16 bits wide: a longer text keeps only its length modulo 65536 in code units.
+  // Text of any length comes back whole: counts from 0xFFFF up follow the escape as 32 bits.
   void wrString(const KaString& value) override
   {
-    const KaUInt16 n = static_cast<KaUInt16>(value.getLength());
-    wrInt16(static_cast<KaInt16>(n));
+    const std::size_t n = value.str().size();
+    if (n > 0xFFFFFFFFu / sizeof(wchar_t))
+      throw KaError(eStringTooLong);
+    if (n < kLongTextEscape)
+      wrInt16(static_cast<KaInt16>(static_cast<KaUInt16>(n)));
+    else
+    {
+      wrInt16(static_cast<KaInt16>(kLongTextEscape));
+      wrInt32(static_cast<KaInt32>(static_cast<KaUInt32>(n)));
+    }
     wrBytes(value.c_str(), static_cast<KaUInt32>(n * sizeof(wchar_t)));
   }
   void wrBytes(const void* pBuffer, KaUInt32 nBytes) override { this->liveStream().putBytes(pBuffer, nBytes); }
 
 protected:
+  static constexpr KaUInt16 kLongTextEscape = 0xFFFF;
+
   template <class T>
   T rdRaw()
   {

@@ -94,6 +94,18 @@ enum MultiThreadedMode : int
   kMTLoading = 1,
   kMTRendering = 2
 };
+
+// The six orthographic views, 0 for none.
+enum OrthographicView : int
+{
+  kNonOrthoView = 0,
+  kTopView = 1,
+  kBottomView = 2,
+  kFrontView = 3,
+  kBackView = 4,
+  kLeftView = 5,
+  kRightView = 6
+};
 } // namespace KaDb
 
 #endif

@@ -26,6 +26,22 @@ public:
   KaUInt64 length() { return m_nLength; }
   KaUInt32 pageDataSize() const { return m_nPageDataSize; }
   KaUInt64 pageCount() const { return m_nPages; }
+  KaUInt64 allocated() const { return m_nPages * m_nPageDataSize; }
+
+  // Pages hold offsets by their size, so the size changes only while there are none.
+  void setPageDataSize(KaUInt32 pageDataSize)
+  {
+    if (m_nPages)
+      throw KaError(eNotApplicable, KaString(L"page size of a stream with pages"));
+    m_nPageDataSize = pageDataSize ? pageDataSize : 1;
+  }
+
+  // Adds pages until at least nBytes fit.
+  void reserve(KaUInt64 nBytes)
+  {
+    while (allocated() < nBytes)
+      addPage();
+  }
 
   void rewind()
   {

@@ -13,6 +13,7 @@ enum KaResult : int
   eInvalidFiler = 6,
   eOutOfMemory = 9,
   eNoInterface = 10,
+  eBufferTooSmall = 11,
   eInvalidOpenState = 12,
   eUnsupportedMethod = 13,
   eNullObjectPointer = 20,
@@ -20,6 +21,7 @@ enum KaResult : int
   eKeyNotFound = 26,
   eDuplicateKey = 27,
   eInvalidIndex = 28,
+  eInvalidExtents = 35,
   eInvalidKey = 38,
   eWrongObjectType = 39,
   eWrongDatabase = 40,
@@ -41,6 +43,7 @@ enum KaResult : int
   eNotOpenForWrite = 62,
   eNotThatKindOfClass = 63,
   eInvalidGroupCode = 67,
+  eDwgObjectImproperlyRead = 83,
   eInvalidResBuf = 68,
   eWasErased = 88,
   eWasPermanentlyErased = 89,
@@ -52,7 +55,9 @@ enum KaResult : int
   eInvalidRegApp = 126,
   eNotInDatabase = 138,
   eOutOfRange = 145,
+  eStringTooLong = 154,
   eDwgNeedsRecovery = 169,
+  eBadColor = 175,
   eInvalidOwnerObject = 187,
   eNotInitializedYet = 255,
   eNoClassId = 290,
@@ -62,6 +67,8 @@ enum KaResult : int
   eObjectHasWrongType = 303,
   eExtendedError = 314,
   eUserBreak = 447,
+  eXvmApplicationError = 450,
+  eCannotSetEnvVar = 469,
 };
 
 #endif

@@ -2,6 +2,7 @@
 #include "KaRxClass.h"
 #include "KaRxClassList.h"
 #include "KaEdBaseUserIO.h"
+#include "KaRxBooksMapServices.h"
 #include "KaEdCommandContext.h"
 #include "KaRxOverrule.h"
 #include "KaSSetTracker.h"
@@ -56,6 +57,7 @@ const KaRxClassSpec kInterfaceClasses[] = {
     {&KaSSetTracker::g_pDesc, L"KaSSetTracker", L"KaRxObject"},
     {&KaEdCommandContext::g_pDesc, L"KaEdCommandContext", L"KaRxObject"},
     {&KaEdBaseUserIO::g_pDesc, L"KaEdBaseUserIO", L"KaRxObject"},
+    {&KaRxBooksMapServices::g_pDesc, L"KaRxBooksMapServices", L"KaRxObject"},
 };
 } // namespace
 
@@ -65,6 +67,7 @@ KaRxClass* KaSelectionSetIterator::g_pDesc = nullptr;
 KaRxClass* KaSSetTracker::g_pDesc = nullptr;
 KaRxClass* KaEdCommandContext::g_pDesc = nullptr;
 KaRxClass* KaEdBaseUserIO::g_pDesc = nullptr;
+KaRxClass* KaRxBooksMapServices::g_pDesc = nullptr;
 
 void karxInitialize(KaRxSystemServices* pSystemServices)
 {

@@ -45,6 +45,14 @@ public:
   // An object's groups end at the next group 0 or at the end of the list.
   bool atEndOfObject() override { return m_pos >= groups.size() || groups[m_pos].code == 0; }
   bool atExtendedData() override { return m_pos < groups.size() && groups[m_pos].code == 1001; }
+  // The marker is taken when it is the next group.
+  bool atSubclassData(const KaString& className) override
+  {
+    if (m_pos >= groups.size() || groups[m_pos].code != 100 || groups[m_pos].text != className)
+      return false;
+    ++m_pos;
+    return true;
+  }
   int nextItem() override
   {
     if (m_pos >= groups.size())

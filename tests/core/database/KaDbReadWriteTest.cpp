@@ -3,6 +3,7 @@
 #include "KaDbDatabase.h"
 #include "KaDbDatabaseImpl.h"
 #include "KaDbDatabaseReactor.h"
+#include "KaDbDictionary.h"
 #include "KaDbEntitiesModule.h"
 #include "KaDbHeaderLoadInfo.h"
 #include "KaDbHostAppServices.h"
@@ -40,6 +41,21 @@ public:
       return KaString().formatV(L"Total errors found during audit %d, fixed %d", *pArgs);
     return KaString().format(L"Message %u", code);
   }
+  // Streams only for the files the test names; no stream stands for services without files.
+  KaSmartPtr<KaStreamBuf> createFile(const KaString& path, KaUInt32 access, KaUInt32 share,
+                                     KaUInt32 creation) override
+  {
+    requests.push_back({path, access, share, creation});
+    return path == streamPath ? pStream : KaSmartPtr<KaStreamBuf>();
+  }
+  struct Request
+  {
+    KaString path;
+    KaUInt32 access, share, creation;
+  };
+  std::vector<Request> requests;
+  KaString streamPath;
+  KaSmartPtr<KaStreamBuf> pStream;
 };
 
 // The program's header filer: records what the core hands it.
@@ -118,6 +134,9 @@ public:
     pAuditInfo->printInfo(L"module line");
     pAuditInfo->errorsFound(2);
     pAuditInfo->errorsFixed(1);
+    activeTransactions = pDb->numActiveTransactions();
+    if (repair)
+      repair(pDb);
     if (failWith != eOk)
       throw KaError(failWith);
   }
@@ -129,6 +148,8 @@ public:
   std::vector<std::pair<KaDbDatabase*, KaDbAuditInfo*>> audited;
   int auditInfosMade = 0;
   static inline KaResult failWith = eOk;
+  static inline std::function<void(KaDbDatabase*)> repair;
+  int activeTransactions = -1;
 };
 
 RecordingEntities* g_pEntities = nullptr;
@@ -148,6 +169,7 @@ protected:
     karxSetModuleFolder(KaString(KA_TEST_MODULE_FOLDER));
     g_pEntities = nullptr;
     RecordingEntities::failWith = eOk;
+    RecordingEntities::repair = nullptr;
     m_pStream = Stream::createObject();
   }
   void TearDown() override
@@ -375,6 +397,37 @@ TEST_F(ReadWrite, AuditRunsTheEntityModuleThenPrintsTwoLines)
   EXPECT_EQ(failed.lines, std::vector<KaString>{L"module line"});
 }
 
+TEST_F(ReadWrite, AuditRunsInATransactionTakenBackWhenTheModuleFails)
+{
+  KaDbDatabasePtr pDb = newHostDatabase();
+  KaDbObjectId dictId = pDb->addKaDbObject(KaDbDictionary::createObject());
+  // Without undo recording a transaction keeps what was done in it, aborted or not.
+  pDb->disableUndoRecording(false);
+  pDb->startUndoRecord();
+  RecordingEntities::repair = [dictId](KaDbDatabase*) {
+    KaDbDictionaryPtr pDict = dictId.safeOpenObject(KaDb::kForWrite);
+    pDict->setAt(L"REPAIRED", KaDbDictionary::createObject());
+  };
+  auto entries = [&] {
+    KaDbDictionaryPtr pDict = dictId.safeOpenObject(KaDb::kForRead);
+    return pDict->numEntries();
+  };
+  presentEntities();
+
+  RecordingEntities::failWith = eInvalidInput;
+  CountedAuditInfo failed;
+  EXPECT_EQ(kaResultOf([&] { pDb->auditDatabase(&failed); }), eInvalidInput);
+  EXPECT_EQ(g_pEntities->activeTransactions, 1);
+  EXPECT_EQ(pDb->numActiveTransactions(), 0);
+  EXPECT_EQ(entries(), 0) << "a repair of a failed audit is taken back";
+
+  RecordingEntities::failWith = eOk;
+  CountedAuditInfo audit;
+  pDb->auditDatabase(&audit);
+  EXPECT_EQ(pDb->numActiveTransactions(), 0);
+  EXPECT_EQ(entries(), 1) << "a finished audit keeps its repairs";
+}
+
 TEST_F(ReadWrite, HostReadsIntoAnEmptyDatabaseOfItsOwn)
 {
   KaDbDatabasePtr pDb = m_host.readFile(m_pStream.get(), true, true, L"pw");
@@ -437,11 +490,31 @@ TEST_F(ReadWrite, HistoryFileAndPathReading)
   {
     std::ofstream history(base + ".history");
   }
-  // An existing history file needs the system services' file streams.
-  EXPECT_EQ(kaResultOf([&] { m_host.getHistoryFile(pDb.get()); }), eNotImplementedYet);
+  // An existing history file is opened for reading and writing through the system services.
+  const KaString history((base + ".history").c_str());
+  m_system.streamPath = history;
+  m_system.pStream = m_pStream;
+  EXPECT_EQ(m_host.getHistoryFile(pDb.get()).get(), m_pStream.get());
+  ASSERT_EQ(m_system.requests.size(), 1u);
+  EXPECT_EQ(m_system.requests[0].path, history);
+  EXPECT_EQ(m_system.requests[0].access, 0xC0000000u);
+  EXPECT_EQ(m_system.requests[0].share, 0x20u);
+  EXPECT_EQ(m_system.requests[0].creation, 3u);
   std::remove((base + ".history").c_str());
+
+  // Reading by path opens the file for reading (open existing) and reads through that stream.
+  m_system.streamPath = L"drawing.dwg";
+  KaDbDatabasePtr pRead = m_host.readFile(KaString(L"drawing.dwg"), true, false, 0x40, KaString(L"pw"));
+  EXPECT_EQ(m_system.requests.back().access, 0x80000000u);
+  EXPECT_EQ(m_system.requests.back().share, 0x40u);
+  EXPECT_EQ(m_system.requests.back().creation, 3u);
+  EXPECT_EQ(ioModule()->calls.back().pStream, m_pStream.get());
+  EXPECT_EQ(ioModule()->calls.back().pDb, pRead.get());
+  EXPECT_TRUE(ioModule()->calls.back().allowCPConversion);
+  // Services without a stream for the file: it cannot be opened.
   EXPECT_EQ(kaResultOf([&] { m_host.readFile(KaString(base.c_str()), false, false, 0, KaString()); }),
-            eNotImplementedYet);
+            eCantOpenFile);
+  m_system.pStream.release();
   EXPECT_EQ(kaResultOf([&] { pDb->loadLineTypeFile(L"*", L"acad.lin"); }), eNotImplementedYet);
 }
 

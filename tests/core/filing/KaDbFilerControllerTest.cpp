@@ -3,12 +3,67 @@
 #include "KaDbDatabaseImpl.h"
 #include "KaDbDictionary.h"
 #include "KaDbDwgClassMap.h"
+#include "KaDbIOModule.h"
 #include "KaDbStub.h"
+#include "KaInProcessModule.h"
+#include "KaRxDynamicLinker.h"
 #include "KaProxyClass.h"
 #include "KaResultOf.h"
 
 namespace
 {
+// A module a drawing's class record may name, presented by the test itself.
+class DemandModule : public KaInProcessModule<KaRxModule>
+{
+public:
+  KaString moduleName() const override { return L"KaDemandTestModule"; }
+};
+
+KaRxModule* makeDemandModule(void*, const KaString&)
+{
+  return new DemandModule;
+}
+
+// A controller whose preview is a mark; a file module that hands it out.
+class PreviewController : public KaTestFilerController
+{
+public:
+  void getPreviewImg(KaThumbnailImage* pThumbnail) override { pAsked = pThumbnail; }
+  static inline KaThumbnailImage* pAsked = nullptr;
+};
+
+class PreviewLoader : public KaInProcessModule<KaDbIOModule>
+{
+public:
+  KaString moduleName() const override { return KaDbIOModule::kModuleName; }
+  KaSmartPtr<KaDbFilerController> createFilerController(KaStreamBuf* pStream, bool flag) override
+  {
+    if (flag)
+      throw KaError(eInvalidInput);
+    KaSmartPtr<KaDbFilerController> p = KaRxObjectImpl<PreviewController, KaDbFilerController>::createObject();
+    p->openR(pStream);
+    return p;
+  }
+  void readFile(KaDbDatabase*, KaStreamBuf*, bool, KaDbAuditInfo*, const KaString&, bool) override {}
+  void writeFile(KaDbDatabase*, KaStreamBuf*, KaDb::SaveType, KaDb::DwgVersion, bool, int) override {}
+  KaTimeStamp lastModTime(KaStreamBuf*) override { return KaTimeStamp(); }
+  KaSmartPtr<KaDbObject> objectToProxy(KaDbObject*, KaDb::DwgVersion, KaDb::MaintReleaseVer) override
+  {
+    throw KaError(eInvalidInput);
+  }
+  void reserved() override {}
+  KaSmartPtr<KaResBuf> entityDxfData(const KaDbEntity*) override { throw KaError(eInvalidInput); }
+  KaResult proxyToObject(KaDbObject*, void*) override { return eOk; }
+  void proxyGraphics(const KaDbEntity*, KaBitBinaryData&, KaDb::DwgVersion) override {}
+  KaSmartPtr<KaDbDxfFiler> createDxfReader(KaDbDatabase*, KaStreamBuf*) override { throw KaError(eInvalidInput); }
+  KaSmartPtr<KaDbDxfFiler> createDxfWriter(KaDbDatabase*, KaStreamBuf*) override { throw KaError(eInvalidInput); }
+};
+
+KaRxModule* makePreviewLoader(void*, const KaString&)
+{
+  return new PreviewLoader;
+}
+
 class FilerController : public KaFilingTestCore
 {
 protected:
@@ -177,6 +232,12 @@ TEST_F(FilerController, ClassNumbersGiveClasses)
   EXPECT_FALSE(m_pController->isClassMTAware(82)); // the layout's 259
   EXPECT_FALSE(m_pController->isClassMTAware(0));
   EXPECT_FALSE(m_pController->isClassMTAware(600));
+  // From 500 the entries follow the registered classes of the list's names.
+  kaDbAppendClass(m_pDb, 504, record(L"AcDbDictionaryWithDefault")); // custom flags 384
+  m_pController->readClassMtAwareness();
+  EXPECT_FALSE(m_pController->isClassMTAware(500)); // not registered
+  EXPECT_FALSE(m_pController->isClassMTAware(501)); // a skipped number
+  EXPECT_TRUE(m_pController->isClassMTAware(504));
 }
 
 TEST_F(FilerController, DemandLoadNamesAreBareModuleNames)
@@ -206,6 +267,39 @@ TEST_F(FilerController, AddClassRefusesModulePathsAndPlacesTheRecord)
   EXPECT_EQ(m_pController->getClass(502)->name(), KaString(L"Unknown3"));
   EXPECT_EQ(kaResultOf([&] { m_pController->addClass(record(L"Far"), 40000); }), eOutOfRange);
   EXPECT_EQ(kaResultOf([&] { m_pController->addClass(nullptr, 503); }), eNullObjectPointer);
+}
+
+TEST_F(FilerController, DemandLoadAsksForTheNamedModuleOnlyWhenItIsNeeded)
+{
+  karxRegisterLinkedModule(L"KaDemandTestModule", &makeDemandModule);
+  m_pController->setDatabase(m_pDb);
+  KaSmartPtr<KaProxyClass> pNoObjects = record(L"Unknown0", L"\"KaDemandTestModule|A module\"");
+  pNoObjects->setNumObjects(0);
+  m_pController->addClass(pNoObjects, 500);
+  EXPECT_EQ(karxGetLoadedModule(L"KaDemandTestModule"), nullptr);
+  m_host.setDEMANDLOAD(2);
+  m_pController->addClass(record(L"Unknown1", L"\"KaDemandTestModule|A module\""), 501);
+  EXPECT_EQ(karxGetLoadedModule(L"KaDemandTestModule"), nullptr);
+  m_host.setDEMANDLOAD(1);
+  m_pController->addClass(record(L"Unknown2", L"\"KaDemandTestModule|A module\""), 502);
+  EXPECT_NE(karxGetLoadedModule(L"KaDemandTestModule"), nullptr);
+  EXPECT_TRUE(m_host.warnings.empty());
+  karxUnloadApp(L"KaDemandTestModule");
+  karxUnregisterLinkedModule(L"KaDemandTestModule");
+}
+
+TEST_F(FilerController, PreviewThroughTheFileModulesController)
+{
+  auto* pThumbnail = reinterpret_cast<KaThumbnailImage*>(&m_filer); // only compared
+  // The program folder holds the real module; a folder without one shows the failure.
+  karxSetModuleFolder(KaString(L"/nonexistent-module-folder"));
+  EXPECT_EQ(kaResultOf([&] { kaDbGetPreviewBitmap(nullptr, pThumbnail); }), eFileNotFound);
+  karxSetModuleFolder(KaString());
+  karxRegisterLinkedModule(KaDbIOModule::kModuleName, &makePreviewLoader);
+  kaDbGetPreviewBitmap(nullptr, pThumbnail);
+  EXPECT_EQ(PreviewController::pAsked, pThumbnail);
+  karxUnloadApp(KaDbIOModule::kModuleName);
+  karxUnregisterLinkedModule(KaDbIOModule::kModuleName);
 }
 
 TEST_F(FilerController, CloseInputEndsTheLoadAndReleasesTheController)

@@ -131,18 +131,26 @@ TEST_F(BinaryResBuf, HandlesNeedTheFilersDatabase)
   EXPECT_TRUE(roundTrip(pNull, nullptr)->getObjectId(nullptr).isNull());
 }
 
-TEST_F(BinaryResBuf, CodesThatCannotBeReadBackAreNotWritten)
+TEST_F(BinaryResBuf, ValuelessCodesReadBackAsWritten)
 {
-  for (int code : {80, 5000, 5007, 5023, 1006, 40000, -40000})
+  for (int code : {80, 5000, 5007, 5023, 1006, -3})
   {
     KaResBufPtr pRb = KaResBuf::newRb(code);
     KaMemoryDwgFiler filer;
-    EXPECT_EQ(kaResultOf([&] { writeResBuf(&filer, pRb); }), eInvalidGroupCode) << code;
+    writeResBuf(&filer, pRb);
+    EXPECT_EQ(filer.log, (std::vector<std::string>{"wrInt16"})) << code;
+    filer.rewind();
+    KaResBufPtr pBack = readResBuf(&filer);
+    EXPECT_EQ(pBack->restype(), code);
+    EXPECT_EQ(filer.tell(), filer.bytes().size()) << code;
+  }
+  // A code that does not fit the 16-bit field is not written at all.
+  for (int code : {40000, -40000})
+  {
+    KaMemoryDwgFiler filer;
+    EXPECT_EQ(kaResultOf([&] { writeResBuf(&filer, KaResBuf::newRb(code)); }), eInvalidGroupCode) << code;
     EXPECT_TRUE(filer.bytes().empty()) << code;
   }
-  KaMemoryDwgFiler filer;
-  filer.wrInt16(80);
-  EXPECT_EQ(kaResultOf([&] { readResBuf(&filer); }), eInvalidGroupCode);
 }
 
 TEST_F(BinaryResBuf, DamagedDataFailsWithoutHugeAllocation)

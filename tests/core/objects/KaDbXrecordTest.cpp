@@ -173,6 +173,56 @@ TEST_F(Xrecord, LongDxfStringIsWrittenInPieces)
   EXPECT_EQ(want, pieces);
 }
 
+TEST_F(Xrecord, DxfReadKeepsGroupsTheCommonHeadWouldTake)
+{
+  // Codes 102 and 330 inside the data belong to the record, not to the object's head.
+  KaDbXrecordPtr pRec = addRecord();
+  KaResBufPtr pChain = KaResBuf::newRb(102, L"{APP");
+  KaResBuf* pLast = pChain.get();
+  auto add = [&](KaResBufPtr p) {
+    pLast->setNext(p.get());
+    pLast = p.get();
+  };
+  add(KaResBuf::newRb(330, pRec->objectId()));
+  add(KaResBuf::newRb(102, L"}"));
+  add(KaResBuf::newRb(40, 2.5));
+  pRec->setFromRbChain(pChain.get());
+  pRec->setMergeStyle(KaDb::kDrcMangleName);
+
+  struct Case
+  {
+    KaDb::DwgVersion version;
+    KaDb::DuplicateRecordCloning style;
+  } cases[] = {{KaDb::kDHL_2010, KaDb::kDrcMangleName}, {KaDb::kDHL_R14, KaDb::kDrcIgnore}};
+  for (const Case& c : cases)
+  {
+    KaMemoryDxfFiler out;
+    out.setVersion(c.version);
+    out.setDatabase(m_pDb.get());
+    pRec->dxfOutFields(&out);
+    KaMemoryDxfFiler in;
+    in.setVersion(c.version);
+    in.setDatabase(m_pDb.get());
+    in.groups = out.groups;
+    KaDbXrecordPtr pCopy = addRecord();
+    ASSERT_EQ(pCopy->dxfInFields(&in), eOk);
+    EXPECT_EQ(pCopy->mergeStyle(), c.style) << c.version;
+    std::vector<int> codes;
+    for (KaResBufPtr p = pCopy->rbChain(); !p.isNull(); p = p->next())
+      codes.push_back(p->restype());
+    EXPECT_EQ(codes, (std::vector<int>{102, 330, 102, 40})) << c.version;
+    EXPECT_EQ(pCopy->rbChain()->next()->getObjectId(m_pDb.get()), pRec->objectId());
+  }
+
+  // Without the subclass marker nothing is taken as data.
+  KaMemoryDxfFiler bare;
+  bare.groups.push_back({});
+  bare.groups.back().code = 40;
+  KaDbXrecordPtr pEmpty = addRecord();
+  ASSERT_EQ(pEmpty->dxfInFields(&bare), eOk);
+  EXPECT_TRUE(pEmpty->rbChain().isNull());
+}
+
 TEST_F(Xrecord, ExtensionDictionaryIsCreatedOnceAndRevived)
 {
   // With undo on, the erased dictionary stays revivable.

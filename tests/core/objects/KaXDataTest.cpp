@@ -1,4 +1,5 @@
 #include "KaCoreFixture.h"
+#include "KaDbIdMapping.h"
 #include "KaDbObject.h"
 #include "KaDbObjectImpl.h"
 #include "KaMemoryDwgFiler.h"
@@ -402,7 +403,8 @@ TEST_F(XDataTest, DxfForm)
 
 TEST_F(XDataTest, TranslateWithoutObjectIsNullPtr)
 {
-  EXPECT_EQ(errorOf([&] { kadbTranslateXData(nullptr, *static_cast<KaDbIdMapping*>(nullptr)); }), 420);
+  KaDbIdMappingPtr pMapping = KaDbIdMapping::createObject();
+  EXPECT_EQ(errorOf([&] { kadbTranslateXData(nullptr, *pMapping); }), 420);
 }
 
 TEST_F(XDataTest, DatabaseUndoAndRedoOfSetXData)

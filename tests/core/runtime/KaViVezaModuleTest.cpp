@@ -52,7 +52,7 @@ TEST(CoreClassTable, HoldsEveryClassOnceWithParentsFirst)
     }
   }
   EXPECT_EQ(fixed, 27u);
-  EXPECT_EQ(Table::allRows().size() - fixed, 154u);
+  EXPECT_EQ(Table::allRows().size() - fixed, 155u);
 }
 
 TEST_F(CoreModule, StartPublishesTheServicesAndRegistersEveryClass)

@@ -132,18 +132,30 @@ TEST(KaCopyFilerImpl, AnyNonZeroByteReadsAsTrue)
   EXPECT_TRUE(fx.filer->rdBool());
 }
 
-TEST(KaCopyFilerImpl, StringCountKeepsOnlySixteenBits)
+TEST(KaCopyFilerImpl, TextOfAnyLengthComesBackWhole)
 {
-  Fixture fx;
-  fx.filer->wrString(KaString(L'x', 70000));
-  EXPECT_EQ(fx.stream->length(), 2u + 4u * (70000u - 65536u));
-  fx.filer->rewind();
-  EXPECT_EQ(fx.filer->rdString().getLength(), 70000 - 65536);
-  // The largest count is read back unsigned.
-  Fixture big;
-  big.filer->wrString(KaString(L'y', 65535));
-  big.filer->rewind();
-  EXPECT_EQ(big.filer->rdString().getLength(), 65535);
+  // Below 0xFFFF the count is 2 bytes; from 0xFFFF on, the escape FF FF and a 4-byte count follow.
+  struct LengthCase
+  {
+    int length;
+    Bytes head;
+  };
+  const LengthCase cases[] = {
+      {65534, {0xFE, 0xFF}},
+      {65535, {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00}},
+      {70000, {0xFF, 0xFF, 0x70, 0x11, 0x01, 0x00}},
+  };
+  for (const LengthCase& c : cases)
+  {
+    Fixture fx;
+    fx.filer->wrString(KaString(L'x', static_cast<std::size_t>(c.length)));
+    fx.filer->wrBool(true);
+    const Bytes bytes = fx.written();
+    EXPECT_EQ(bytes.size(), c.head.size() + 4u * c.length + 1u);
+    EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + static_cast<long>(c.head.size())), c.head);
+    EXPECT_EQ(fx.filer->rdString().getLength(), c.length);
+    EXPECT_TRUE(fx.filer->rdBool());
+  }
 }
 
 TEST(KaCopyFilerImpl, StringCountBeyondDataFailsWithEndOfFile)

@@ -1,0 +1,54 @@
+#ifndef EX_DB_HEADER_VALUES_H
+#define EX_DB_HEADER_VALUES_H
+
+#include "KaCmColor.h"
+#include "KaDbDate.h"
+#include "KaDbHandle.h"
+#include "KaDbObjectId.h"
+#include "KaGePoint2d.h"
+#include "KaGePoint3d.h"
+#include "KaString.h"
+
+#include <variant>
+
+class KaDbDwgFiler;
+
+// Where the header filer takes the values of the header items from and puts them: a drawing's
+// database, or anything else that keeps values by item name. Integers travel as 64-bit values;
+// the filer narrows them to the item's width when writing and widens them when reading.
+class ExDbHeaderValues
+{
+public:
+  using Value = std::variant<bool, KaInt64, double, KaString, KaDbHandle, KaDbObjectId, KaGePoint2d, KaGePoint3d,
+                             KaDbDate, KaCmColor>;
+  // The filer operation of an item (a date and a colour file themselves).
+  enum Kind
+  {
+    Bool,
+    Int8,
+    UInt8,
+    Int16,
+    Int32,
+    Int64,
+    Double,
+    String,
+    DbHandle,
+    HardPointer,
+    HardOwner,
+    Point2d,
+    Point3d,
+    Date,
+    Colour
+  };
+
+  virtual ~ExDbHeaderValues() = default;
+
+  // The value to write for an item.
+  virtual Value value(const KaString& name, Kind kind) = 0;
+  // A value read for an item.
+  virtual void setValue(const KaString& name, Kind kind, const Value& value) = 0;
+  // The references a purge or wblock-clone filer must see after the items.
+  virtual void addTrailingReferences(KaDbDwgFiler* pFiler) = 0;
+};
+
+#endif

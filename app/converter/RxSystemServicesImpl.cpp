@@ -1,0 +1,82 @@
+#include "RxSystemServicesImpl.h"
+#include "KaRdFileBuf.h"
+#include "KaRxObjectImpl.h"
+#include "KaWrFileBuf.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <sys/stat.h>
+
+namespace
+{
+const wchar_t* const kCatalogue[] = {
+#include "ZevMessageCatalogue.inc"
+};
+static_assert(sizeof(kCatalogue) / sizeof(kCatalogue[0]) == RxSystemServicesImpl::kCatalogueSize);
+
+KaString formatOver(const wchar_t* format, va_list* pArgs)
+{
+  va_list args;
+  va_copy(args, *pArgs);
+  KaString text;
+  text.formatV(format, args);
+  va_end(args);
+  return text;
+}
+} // namespace
+
+RxSystemServicesImpl::RxSystemServicesImpl() : m_codePage(KaRxSystemServices::systemCodePage())
+{
+  std::srand(static_cast<unsigned>(std::time(nullptr)));
+}
+
+KaSmartPtr<KaStreamBuf> RxSystemServicesImpl::createFile(const KaString& path, KaUInt32 accessMode,
+                                                         KaUInt32 shareMode, KaUInt32 creationDisposition)
+{
+  KaSmartPtr<KaStreamBuf> pStream = KaRxSystemServices::createFile(path, accessMode, shareMode, creationDisposition);
+  if (!pStream.isNull())
+    return pStream;
+  if (path.isEmpty())
+    throw KaError(eNoFileName);
+  // Opening for reading and writing leaves the reported code page alone: it is the process's, not
+  // the file's.
+  if (accessMode & Zev::kFileWrite)
+  {
+    KaSmartPtr<KaStreamBuf> pWrite = KaRxObjectImpl<KaWrFileBuf, KaStreamBuf>::createObject();
+    static_cast<KaWrFileBuf*>(pWrite.get())->open(path, shareMode, accessMode, creationDisposition);
+    return pWrite;
+  }
+  KaSmartPtr<KaStreamBuf> pRead = KaRxObjectImpl<KaRdFileBuf, KaStreamBuf>::createObject();
+  static_cast<KaRdFileBuf*>(pRead.get())->open(path, shareMode, accessMode, creationDisposition);
+  return pRead;
+}
+
+bool RxSystemServicesImpl::accessFile(const KaString& path, int accessMode)
+{
+  if (path.left(3) == KaString(L"rx:"))
+    return KaRxSystemServices::accessFile(path, accessMode);
+  if (!KaRxSystemServices::accessFile(path, accessMode))
+    return false;
+  struct stat st;
+  return ::stat(path.toUtf8().c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+const wchar_t* RxSystemServicesImpl::messageText(unsigned int code)
+{
+  return code < kCatalogueSize ? kCatalogue[code] : nullptr;
+}
+
+KaString RxSystemServicesImpl::formatMessage(unsigned int code, va_list* pArgs)
+{
+  const wchar_t* pText = messageText(code);
+  if (!pText)
+    return KaString().format(L"Unknown message (code: %d)", static_cast<int>(code));
+  if (!pArgs)
+    return KaString(pText);
+  return formatOver(pText, pArgs);
+}
+
+int RxSystemServicesImpl::systemCodePage() const
+{
+  return m_codePage;
+}

@@ -1,0 +1,234 @@
+#include "KaDbUtils.h"
+#include "KaDbDatabase.h"
+#include "KaDbDictionaryWithDefault.h"
+#include "KaDbHostAppServices.h"
+#include "KaDbObjectImpl.h"
+#include "KaError.h"
+#include "KaRxInit.h"
+
+namespace
+{
+// The lineweight of each one-byte index, and the list searched for the index of a lineweight. They
+// differ only at 28, so that a stored 28 reads as by-layer while no lineweight is ever written as 28.
+struct LineWeightRow
+{
+  KaInt16 byIndex;
+  KaInt16 searched;
+};
+constexpr LineWeightRow kLineWeights[32] = {
+    {0, 0},     {5, 5},     {9, 9},     {13, 13},   {15, 15},   {18, 18},   {20, 20},   {25, 25},
+    {30, 30},   {35, 35},   {40, 40},   {50, 50},   {53, 53},   {60, 60},   {70, 70},   {80, 80},
+    {90, 90},   {100, 100}, {106, 106}, {120, 120}, {140, 140}, {158, 158}, {200, 200}, {211, 211},
+    {0, 0},     {0, 0},     {0, 0},     {0, 0},     {-1, 0},    {-1, -1},   {-2, -2},   {-3, -3},
+};
+
+// Every operation on a table's records needs the symbol tables, which are not built yet.
+[[noreturn]] void symbolTablesMissing(const wchar_t* what)
+{
+  throw KaError(eNotImplementedYet, KaString(what) + KaString(L" waits for KaDbSymbolTable"));
+}
+
+void checkDatabase(const KaDbDatabase* pDb)
+{
+  if (!pDb)
+    throw KaError(eNoDatabase);
+}
+
+// The symbol table behind a table id, opened for read with the throwing open.
+KaDbObjectPtr openTable(const KaDbObjectId& tableId)
+{
+  return tableId.safeOpenObject(KaDb::kForRead);
+}
+
+KaDbObjectId recordIdByIndex(const KaDbObjectId& tableId, const KaDbObjectId&, const wchar_t* what)
+{
+  KaDbObjectPtr pTable = openTable(tableId);
+  symbolTablesMissing(what);
+}
+
+int indexById(const KaDbObjectId& tableId, const KaDbObjectId&, const wchar_t* what)
+{
+  // A drawing without the table holds no record of it.
+  KaDbObjectPtr pTable = tableId.openObject(KaDb::kForRead);
+  if (pTable.isNull())
+    return -1;
+  symbolTablesMissing(what);
+}
+
+KaRxClass* registeredClass(const wchar_t* name)
+{
+  KaRxDictionary* pClasses = karxClassDictionary();
+  if (!pClasses)
+    return nullptr;
+  KaRxObjectPtr p = pClasses->getAt(KaString(name));
+  return static_cast<KaRxClass*>(p.get());
+}
+} // namespace
+
+KaDbObjectId KaDbUtils::symbolTableRecordIdByIndex(const KaDbSymbolTable*, int)
+{
+  symbolTablesMissing(L"symbolTableRecordIdByIndex");
+}
+
+KaDbObjectId KaDbUtils::symbolTableRecordIdByIndex(const KaDbSymbolTable* pTable, int index,
+                                                   const KaDbObjectId& defaultId)
+{
+  try
+  {
+    return symbolTableRecordIdByIndex(pTable, index);
+  }
+  catch (const KaError& e)
+  {
+    if (e.code() != eInvalidIndex)
+      throw;
+    return defaultId;
+  }
+}
+
+int KaDbUtils::symbolTableRecordIndex(const KaDbSymbolTable*, KaDbObjectId)
+{
+  symbolTablesMissing(L"symbolTableRecordIndex");
+}
+
+int KaDbUtils::symbolTableRecordIndex(const KaDbSymbolTable*, const KaString&)
+{
+  symbolTablesMissing(L"symbolTableRecordIndex");
+}
+
+KaString KaDbUtils::symbolTableRecordNameByIndex(const KaDbSymbolTable*, int)
+{
+  symbolTablesMissing(L"symbolTableRecordNameByIndex");
+}
+
+KaDbObjectId KaDbUtils::linetypeIdByIndex(int index, KaDbDatabase* pDb, const KaDbObjectId& defaultId)
+{
+  checkDatabase(pDb);
+  (void)index;
+  return recordIdByIndex(pDb->getLinetypeTableId(), defaultId, L"linetypeIdByIndex");
+}
+
+KaDbObjectId KaDbUtils::layerIdByIndex(int index, KaDbDatabase* pDb, const KaDbObjectId& defaultId)
+{
+  checkDatabase(pDb);
+  (void)index;
+  return recordIdByIndex(pDb->getLayerTableId(), defaultId, L"layerIdByIndex");
+}
+
+int KaDbUtils::linetypeIndexById(const KaDbObjectId& id, KaDbDatabase* pDb)
+{
+  checkDatabase(pDb);
+  return indexById(pDb->getLinetypeTableId(), id, L"linetypeIndexById");
+}
+
+int KaDbUtils::layerIndexById(const KaDbObjectId& id, KaDbDatabase* pDb)
+{
+  checkDatabase(pDb);
+  return indexById(pDb->getLayerTableId(), id, L"layerIndexById");
+}
+
+KaDbObjectId KaDbUtils::plotstyleIdByIndex(unsigned int index, KaDbDatabase* pDb)
+{
+  checkDatabase(pDb);
+  const KaDbObjectId dictId = pDb->getPlotStyleNameDictionaryId(false);
+  if (dictId.isNull())
+    return dictId;
+  KaDbDictionaryWithDefaultPtr pDict(dictId.safeOpenObject(KaDb::kForRead).get());
+  if (index < pDict->numEntries())
+  {
+    unsigned int position = 0;
+    for (KaDbDictionaryIteratorPtr pIter = pDict->newIterator(KaRx::kDictCollated); !pIter->done(); pIter->next())
+      if (position++ == index)
+        return pIter->objectId();
+  }
+  return pDict->defaultId();
+}
+
+KaDb::LineWeight KaDbUtils::lineWeightByIndex(signed char index)
+{
+  if (index < 0 || index > 31)
+    return KaDb::kLnWtByLayer;
+  return static_cast<KaDb::LineWeight>(kLineWeights[index].byIndex);
+}
+
+int KaDbUtils::lineWeightIndex(KaDb::LineWeight lineWeight)
+{
+  // Only the low 16 bits count, as the lineweight is stored in a 16-bit field.
+  const KaInt16 value = static_cast<KaInt16>(static_cast<int>(lineWeight) & 0xFFFF);
+  for (int i = 0; i < 32; ++i)
+    if (kLineWeights[i].searched == value)
+      return i;
+  return -1;
+}
+
+void KaDbUtils::appendAcadXData(KaDbObject* pObject, const KaResBufPtr& pChain)
+{
+  if (!pObject)
+    throw KaError(eNullObjectPointer);
+  KaResBufPtr pHead = pObject->xData(L"ACAD");
+  if (pHead.isNull())
+  {
+    pHead = KaResBuf::newRb(1001, L"ACAD");
+    pHead->setNext(pChain.get());
+  }
+  else
+    pHead->last()->setNext(pChain.get());
+  // Straight into the record: callers are loaders and converters that must not leave undo behind. Values
+  // that would take the application past its limit are dropped with a host warning; the data the object
+  // already had stays, where a plain store at the limit would drop it too.
+  try
+  {
+    KaDbObjectImpl::getImpl(pObject)->setXData(pHead.get(), false, 32768, false, true);
+  }
+  catch (const KaError& e)
+  {
+    if (e.code() != eXdataSizeExceeded)
+      throw;
+    KaDbDatabase* pDb = pObject->database();
+    if (KaDbHostAppServices* pHost = pDb ? pDb->appServices() : nullptr)
+      pHost->warning(KaError(eXdataSizeExceeded));
+  }
+}
+
+KaSmartPtr<KaDbMlineStyle> KaDbUtils::createDefaultMlineStyle(const KaDbObjectId&)
+{
+  KaRxClass* pClass = registeredClass(L"AcDbMlineStyle");
+  if (!pClass)
+    throw KaError(eExtendedError, L"KaDbMlineStyle is not loaded");
+  KaRxObjectPtr pStyle = pClass->create();
+  // Naming the style and adding its elements are the entity module's operations.
+  throw KaError(eNotImplementedYet, L"createDefaultMlineStyle waits for the KaDbMlineStyle interface");
+}
+
+void KaDbUtils::appendAttributeToBlockRef(KaDbBlockReference*, const KaDbObjectId&)
+{
+  throw KaError(eNotImplementedYet,
+                L"appendAttributeToBlockRef waits for KaDbBlockReference and KaDbBlockTableRecord");
+}
+
+void KaDbUtils::stubPtrArrayToObjectIdsArray(const KaDbStubPtrArray& stubs, KaDbObjectIdArray& ids)
+{
+  ids.resize(stubs.size());
+  for (KaDbStubPtrArray::size_type i = 0; i < stubs.size(); ++i)
+    ids[i] = KaDbObjectId(stubs[i]);
+}
+
+KaDbObjectIdArray KaDbUtils::stubPtrArrayToObjectIdsArray(const KaDbStubPtrArray& stubs)
+{
+  KaDbObjectIdArray ids;
+  stubPtrArrayToObjectIdsArray(stubs, ids);
+  return ids;
+}
+
+void KaDbUtils::objectIdsArrayToStubPtrArray(const KaDbObjectIdArray& ids, KaDbStubPtrArray& stubs)
+{
+  stubs.resize(ids.size());
+  for (KaDbObjectIdArray::size_type i = 0; i < ids.size(); ++i)
+    stubs[i] = static_cast<KaDbStub*>(ids[i]);
+}
+
+KaDbStubPtrArray KaDbUtils::objectIdsArrayToStubPtrArray(const KaDbObjectIdArray& ids)
+{
+  KaDbStubPtrArray stubs;
+  objectIdsArrayToStubPtrArray(ids, stubs);
+  return stubs;
+}

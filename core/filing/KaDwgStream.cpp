@@ -1,0 +1,972 @@
+#include "KaDwgStream.h"
+#include "KaAnsiString.h"
+#include "KaBitBinaryData.h"
+#include "KaError_DwgObjectImproperlyRead.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+KA_RX_DEFINE_TABLE_MEMBERS(KaDwgStream, KaDbDwgFiler, KA_RX_NO_CONSTRUCTOR);
+
+namespace
+{
+constexpr KaUInt32 kInitialBytes = 4096;
+constexpr double kDoubleLimit = 1e100;
+
+KaUInt64 bitsOf(double value)
+{
+  KaUInt64 bits;
+  std::memcpy(&bits, &value, sizeof(bits));
+  return bits;
+}
+
+double doubleOf(KaUInt64 bits)
+{
+  double value;
+  std::memcpy(&value, &bits, sizeof(value));
+  return value;
+}
+
+// Zero, denormals, infinities and not-a-number are not trusted from stored data.
+bool hasZeroedExponent(KaUInt64 bits)
+{
+  const KaUInt64 exponent = (bits >> 52) & 0x7FF;
+  return exponent == 0 || exponent == 0x7FF;
+}
+
+double clamped(double value)
+{
+  if (value > kDoubleLimit)
+    return kDoubleLimit;
+  if (value < -kDoubleLimit)
+    return -kDoubleLimit;
+  return value;
+}
+
+// The older extrusion form: a vector along the z axis is stored as a unit vector.
+KaGeVector3d r13Extrusion(const KaGeVector3d& v)
+{
+  if (v.x == 0.0 && v.y == 0.0)
+    return KaGeVector3d(0.0, 0.0, v.z > 0.0 ? 1.0 : -1.0);
+  return v;
+}
+} // namespace
+
+KaDwgStream::~KaDwgStream() = default;
+
+[[noreturn]] void KaDwgStream::improperlyRead()
+{
+  throw KaError_DwgObjectImproperlyRead();
+}
+
+// Opening and positions
+
+void KaDwgStream::openR(KaBinaryData* pData)
+{
+  m_bWriteMode = false;
+  m_pData = pData;
+  m_nBitLength = pData ? KaUInt64(pData->length()) * 8 : 0;
+  setPosition(0);
+}
+
+void KaDwgStream::openR(KaBitBinaryData* pData)
+{
+  m_bWriteMode = false;
+  m_pData = pData;
+  // A bit size that claims more than the bytes hold reads only the bytes.
+  m_nBitLength = pData ? std::min<KaUInt64>(pData->bitSize(), KaUInt64(pData->length()) * 8) : 0;
+  setPosition(0);
+}
+
+void KaDwgStream::openW(KaBinaryData* pData)
+{
+  if (!pData)
+    throw KaError(eNullObjectPointer, KaString(L"bit stream array"));
+  m_bWriteMode = true;
+  m_nBitLength = 0;
+  m_pData = pData;
+  if (pData->isEmpty())
+  {
+    pData->resize(kInitialBytes, 0);
+    pData->setGrowLength(-100);
+  }
+  setPosition(0);
+}
+
+KaUInt64 KaDwgStream::bitPosition() const
+{
+  return KaUInt64(m_nByte) * 8 + m_nBit;
+}
+
+void KaDwgStream::close()
+{
+  if (!m_bWriteMode || !m_pData)
+    return;
+  const KaUInt64 nBytes = (bitPosition() + 7) / 8;
+  m_pData->resize(static_cast<KaBinaryData::size_type>(nBytes), 0);
+  // The array is the caller's again: nothing more is written into it or read from it.
+  m_pData = nullptr;
+  m_nBitLength = 0;
+  setPosition(0);
+}
+
+KaDb::FilerType KaDwgStream::filerType() const
+{
+  return KaDb::kCopyFiler;
+}
+
+KaDb::DwgVersion KaDwgStream::dwgVersion(KaDb::MaintReleaseVer* pMaintReleaseVer) const
+{
+  if (pMaintReleaseVer)
+    *pMaintReleaseVer = KaDb::kMReleaseCurrent;
+  return KaDb::kDHL_2018;
+}
+
+void KaDwgStream::seek(KaInt64 offset, KaDb::FilerSeekType seekType)
+{
+  KaInt64 base = 0;
+  if (seekType == KaDb::kSeekFromCurrent)
+    base = static_cast<KaInt64>(bitPosition());
+  else if (seekType == KaDb::kSeekFromEnd)
+    base = static_cast<KaInt64>(m_nBitLength);
+  KaInt64 target = 0;
+  if (__builtin_add_overflow(base, offset, &target) || target < 0 || KaUInt64(target) > m_nBitLength)
+    throw KaError(eOutOfRange);
+  setPosition(static_cast<KaUInt64>(target));
+}
+
+KaUInt64 KaDwgStream::tell() const
+{
+  return bitPosition();
+}
+
+void KaDwgStream::setPosition(KaUInt64 bitPos)
+{
+  m_nByte = static_cast<KaUInt32>(bitPos / 8);
+  m_nBit = static_cast<KaUInt32>(bitPos % 8);
+  m_nMask = static_cast<KaUInt8>(0x80u >> m_nBit);
+}
+
+void KaDwgStream::needBits(KaUInt64 nBits) const
+{
+  if (nBits > m_nBitLength || bitPosition() > m_nBitLength - nBits)
+    improperlyRead();
+}
+
+void KaDwgStream::raiseLength()
+{
+  const KaUInt64 pos = bitPosition();
+  if (pos > m_nBitLength)
+    m_nBitLength = pos;
+}
+
+KaUInt8* KaDwgStream::writableUpTo(KaUInt64 nLast)
+{
+  if (!m_bWriteMode || !m_pData)
+    throw KaError(eNotOpenForWrite, KaString(L"bit stream"));
+  if (nLast >= m_pData->length())
+  {
+    if (nLast >= std::numeric_limits<KaBinaryData::size_type>::max())
+      throw KaError(eOutOfMemory, KaString(L"bit stream size"));
+    m_pData->resize(static_cast<KaBinaryData::size_type>(nLast + 1), 0);
+  }
+  return m_pData->asArrayPtr();
+}
+
+// Bits and bytes
+
+KaUInt8 KaDwgStream::rdBits(unsigned nBits)
+{
+  needBits(nBits);
+  const KaUInt8* p = static_cast<const KaBinaryData*>(m_pData)->getPtr();
+  KaUInt8 value = 0;
+  for (unsigned i = 0; i < nBits; ++i)
+  {
+    value = static_cast<KaUInt8>((value << 1) | ((p[m_nByte] & m_nMask) ? 1 : 0));
+    if (++m_nBit == 8)
+    {
+      m_nBit = 0;
+      m_nMask = 0x80;
+      ++m_nByte;
+    }
+    else
+      m_nMask >>= 1;
+  }
+  return value;
+}
+
+void KaDwgStream::wrBits(KaUInt8 value, unsigned nBits)
+{
+  for (unsigned i = nBits; i-- > 0;)
+  {
+    KaUInt8* p = writableUpTo(m_nByte);
+    if ((value >> i) & 1)
+      p[m_nByte] |= m_nMask;
+    else
+      p[m_nByte] &= static_cast<KaUInt8>(~m_nMask);
+    if (++m_nBit == 8)
+    {
+      m_nBit = 0;
+      m_nMask = 0x80;
+      ++m_nByte;
+    }
+    else
+      m_nMask >>= 1;
+  }
+  raiseLength();
+}
+
+KaUInt8 KaDwgStream::rdByte()
+{
+  needBits(8);
+  const KaUInt8* p = static_cast<const KaBinaryData*>(m_pData)->getPtr() + m_nByte;
+  ++m_nByte;
+  if (m_nBit == 0)
+    return p[0];
+  return static_cast<KaUInt8>((p[0] << m_nBit) | (p[1] >> (8 - m_nBit)));
+}
+
+// The bits after the byte are kept, so a value can be rewritten inside written data.
+void KaDwgStream::wrByte(KaUInt8 value)
+{
+  if (m_nBit == 0)
+    writableUpTo(m_nByte)[m_nByte] = value;
+  else
+  {
+    KaUInt8* p = writableUpTo(KaUInt64(m_nByte) + 1) + m_nByte;
+    const unsigned s = m_nBit;
+    p[0] = static_cast<KaUInt8>((p[0] & (0xFF00u >> s)) | (value >> s));
+    p[1] = static_cast<KaUInt8>((p[1] & (0xFFu >> s)) | (value << (8 - s)));
+  }
+  ++m_nByte;
+  raiseLength();
+}
+
+bool KaDwgStream::rdBool()
+{
+  return rdBits(1) != 0;
+}
+
+void KaDwgStream::wrBool(bool value)
+{
+  wrBits(value ? 1 : 0, 1);
+}
+
+KaUInt8 KaDwgStream::rdBB()
+{
+  return rdBits(2);
+}
+
+void KaDwgStream::wrBB(KaUInt8 code)
+{
+  wrBits(code, 2);
+}
+
+KaUInt8 KaDwgStream::rd3B()
+{
+  return rdBits(3);
+}
+
+void KaDwgStream::wr3B(KaUInt8 code)
+{
+  wrBits(code, 3);
+}
+
+void KaDwgStream::rdBytes(void* pBuffer, KaUInt32 nBytes)
+{
+  if (nBytes == 0)
+    return;
+  needBits(KaUInt64(nBytes) * 8);
+  const KaUInt8* p = static_cast<const KaBinaryData*>(m_pData)->getPtr() + m_nByte;
+  KaUInt8* pOut = static_cast<KaUInt8*>(pBuffer);
+  if (m_nBit == 0)
+    std::memcpy(pOut, p, nBytes);
+  else
+  {
+    const unsigned s = m_nBit;
+    for (KaUInt32 i = 0; i < nBytes; ++i)
+      pOut[i] = static_cast<KaUInt8>((p[i] << s) | (p[i + 1] >> (8 - s)));
+  }
+  m_nByte += nBytes;
+}
+
+// Unlike a single byte, a run clears the low bits of the last byte it touches.
+void KaDwgStream::wrBytes(const void* pBuffer, KaUInt32 nBytes)
+{
+  if (nBytes == 0)
+    return;
+  const KaUInt8* pIn = static_cast<const KaUInt8*>(pBuffer);
+  if (m_nBit == 0)
+  {
+    KaUInt8* p = writableUpTo(KaUInt64(m_nByte) + nBytes - 1) + m_nByte;
+    std::memcpy(p, pIn, nBytes);
+  }
+  else
+  {
+    KaUInt8* p = writableUpTo(KaUInt64(m_nByte) + nBytes) + m_nByte;
+    const unsigned s = m_nBit;
+    p[0] = static_cast<KaUInt8>((p[0] & (0xFF00u >> s)) | (pIn[0] >> s));
+    for (KaUInt32 i = 1; i < nBytes; ++i)
+      p[i] = static_cast<KaUInt8>((pIn[i - 1] << (8 - s)) | (pIn[i] >> s));
+    p[nBytes] = static_cast<KaUInt8>(pIn[nBytes - 1] << (8 - s));
+  }
+  m_nByte += nBytes;
+  raiseLength();
+}
+
+KaInt8 KaDwgStream::rdInt8()
+{
+  return static_cast<KaInt8>(rdByte());
+}
+
+KaUInt8 KaDwgStream::rdUInt8()
+{
+  return rdByte();
+}
+
+void KaDwgStream::wrInt8(KaInt8 value)
+{
+  wrByte(static_cast<KaUInt8>(value));
+}
+
+void KaDwgStream::wrUInt8(KaUInt8 value)
+{
+  wrByte(value);
+}
+
+KaUInt16 KaDwgStream::rdRawUInt16()
+{
+  needBits(16);
+  const KaUInt8 low = rdByte();
+  return static_cast<KaUInt16>(low | (rdByte() << 8));
+}
+
+void KaDwgStream::wrRawUInt16(KaUInt16 value)
+{
+  wrByte(static_cast<KaUInt8>(value));
+  wrByte(static_cast<KaUInt8>(value >> 8));
+}
+
+KaUInt32 KaDwgStream::rdRawUInt32()
+{
+  needBits(32);
+  const KaUInt32 low = rdRawUInt16();
+  return low | (KaUInt32(rdRawUInt16()) << 16);
+}
+
+void KaDwgStream::wrRawUInt32(KaUInt32 value)
+{
+  wrRawUInt16(static_cast<KaUInt16>(value));
+  wrRawUInt16(static_cast<KaUInt16>(value >> 16));
+}
+
+double KaDwgStream::rdRawDouble(bool check)
+{
+  KaUInt64 bits;
+  rdBytes(&bits, sizeof(bits));
+  return check && hasZeroedExponent(bits) ? 0.0 : doubleOf(bits);
+}
+
+void KaDwgStream::wrRawDouble(double value)
+{
+  wrBytes(&value, sizeof(value));
+}
+
+// Bit-coded numbers. A read that fails after its code has been read puts the position back.
+
+KaInt16 KaDwgStream::rdInt16()
+{
+  const KaUInt64 start = bitPosition();
+  const KaUInt8 code = rdBB();
+  const unsigned follows = code == 0 ? 16 : code == 1 ? 8 : 0;
+  if (!(follows <= m_nBitLength && bitPosition() <= m_nBitLength - follows))
+  {
+    setPosition(start);
+    improperlyRead();
+  }
+  switch (code)
+  {
+  case 0:
+    return static_cast<KaInt16>(rdRawUInt16());
+  case 1:
+    return rdByte();
+  case 2:
+    return 0;
+  default:
+    return 256;
+  }
+}
+
+void KaDwgStream::wrInt16(KaInt16 value)
+{
+  const KaUInt16 u = static_cast<KaUInt16>(value);
+  if (u == 0)
+    wrBB(2);
+  else if (u <= 255)
+  {
+    wrBB(1);
+    wrByte(static_cast<KaUInt8>(u));
+  }
+  else if (u == 256)
+    wrBB(3);
+  else
+  {
+    wrBB(0);
+    wrRawUInt16(u);
+  }
+}
+
+KaInt32 KaDwgStream::rdInt32()
+{
+  const KaUInt64 start = bitPosition();
+  const KaUInt8 code = rdBB();
+  const unsigned follows = code == 0 ? 32 : code == 1 ? 8 : 0;
+  if (code == 3 || !(follows <= m_nBitLength && bitPosition() <= m_nBitLength - follows))
+  {
+    setPosition(start);
+    improperlyRead();
+  }
+  if (code == 0)
+    return static_cast<KaInt32>(rdRawUInt32());
+  if (code == 1)
+    return rdByte();
+  return 0;
+}
+
+void KaDwgStream::wrInt32(KaInt32 value)
+{
+  const KaUInt32 u = static_cast<KaUInt32>(value);
+  if (u == 0)
+    wrBB(2);
+  else if (u <= 255)
+  {
+    wrBB(1);
+    wrByte(static_cast<KaUInt8>(u));
+  }
+  else
+  {
+    wrBB(0);
+    wrRawUInt32(u);
+  }
+}
+
+KaInt64 KaDwgStream::rdInt64()
+{
+  const KaUInt64 start = bitPosition();
+  const KaUInt8 count = rd3B();
+  unsigned nBytes = count;
+  if (count == 7)
+  {
+    // Data of the old form holds 7 bytes here; only the filer controller of a load knows which form
+    // it reads, and that controller is not built yet.
+    if (controller())
+    {
+      setPosition(start);
+      throw KaError(eNotImplementedYet, KaString(L"KaDbFilerController::oldInt64"));
+    }
+    nBytes = 8;
+  }
+  if (!(nBytes * 8u <= m_nBitLength && bitPosition() <= m_nBitLength - nBytes * 8u))
+  {
+    setPosition(start);
+    improperlyRead();
+  }
+  KaUInt64 value = 0;
+  for (unsigned i = 0; i < nBytes; ++i)
+    value |= KaUInt64(rdByte()) << (8 * i);
+  return static_cast<KaInt64>(value);
+}
+
+void KaDwgStream::wrInt64(KaInt64 value)
+{
+  const KaUInt64 u = static_cast<KaUInt64>(value);
+  unsigned count = 0;
+  if (u >> 56)
+    count = 7;
+  else
+    while (count < 7 && (u >> (8 * count)) != 0)
+      ++count;
+  wr3B(static_cast<KaUInt8>(count));
+  const unsigned nBytes = count == 7 ? 8 : count;
+  for (unsigned i = 0; i < nBytes; ++i)
+    wrByte(static_cast<KaUInt8>(u >> (8 * i)));
+}
+
+double KaDwgStream::rdDouble()
+{
+  const KaUInt64 start = bitPosition();
+  const KaUInt8 code = rdBB();
+  if (code == 3 || (code == 0 && !(64 <= m_nBitLength && bitPosition() <= m_nBitLength - 64)))
+  {
+    setPosition(start);
+    improperlyRead();
+  }
+  if (code == 0)
+    return rdRawDouble(true);
+  return code == 1 ? 1.0 : 0.0;
+}
+
+double KaDwgStream::rdDoubleNoCheck()
+{
+  const KaUInt64 start = bitPosition();
+  const KaUInt8 code = rdBB();
+  if (code == 3 || (code == 0 && !(64 <= m_nBitLength && bitPosition() <= m_nBitLength - 64)))
+  {
+    setPosition(start);
+    improperlyRead();
+  }
+  if (code == 0)
+    return rdRawDouble(false);
+  return code == 1 ? 1.0 : 0.0;
+}
+
+void KaDwgStream::wrDouble(double value)
+{
+  if (value == 1.0)
+    wrBB(1);
+  else if (value == 0.0)
+    wrBB(2);
+  else
+  {
+    wrBB(0);
+    wrRawDouble(value);
+  }
+}
+
+double KaDwgStream::rdDoubleWithDefault(double defaultValue)
+{
+  const KaUInt64 start = bitPosition();
+  const KaUInt8 code = rdBB();
+  const unsigned follows = code == 0 ? 0 : code == 1 ? 32 : code == 2 ? 48 : 64;
+  if (!(follows <= m_nBitLength && bitPosition() <= m_nBitLength - follows))
+  {
+    setPosition(start);
+    improperlyRead();
+  }
+  if (code == 0)
+    return defaultValue;
+  if (code == 3)
+    return rdRawDouble(true);
+  KaUInt64 bits = bitsOf(defaultValue);
+  if (code == 2)
+    bits = (bits & ~(KaUInt64(0xFFFF) << 32)) | (KaUInt64(rdRawUInt16()) << 32);
+  bits = (bits & ~KaUInt64(0xFFFFFFFF)) | rdRawUInt32();
+  return hasZeroedExponent(bits) ? 0.0 : doubleOf(bits);
+}
+
+void KaDwgStream::wrDoubleWithDefault(double value, double defaultValue)
+{
+  if (value == defaultValue)
+  {
+    wrBB(0);
+    return;
+  }
+  const KaUInt64 bits = bitsOf(value);
+  const KaUInt64 defaultBits = bitsOf(defaultValue);
+  if ((bits >> 48) == (defaultBits >> 48))
+  {
+    if (((bits >> 32) & 0xFFFF) == ((defaultBits >> 32) & 0xFFFF))
+      wrBB(1);
+    else
+    {
+      wrBB(2);
+      wrRawUInt16(static_cast<KaUInt16>(bits >> 32));
+    }
+    wrRawUInt32(static_cast<KaUInt32>(bits));
+    return;
+  }
+  wrBB(3);
+  wrRawDouble(value);
+}
+
+KaGePoint3d KaDwgStream::rdPointWithDefault(const KaGePoint3d& defaultPoint)
+{
+  ReadGuard guard(*this);
+  const double x = rdDoubleWithDefault(defaultPoint.x);
+  const double y = rdDoubleWithDefault(defaultPoint.y);
+  const double z = rdDoubleWithDefault(defaultPoint.z);
+  guard.done();
+  return KaGePoint3d(x, y, z);
+}
+
+void KaDwgStream::wrPointWithDefault(const KaGePoint3d& point, const KaGePoint3d& defaultPoint)
+{
+  wrDoubleWithDefault(point.x, defaultPoint.x);
+  wrDoubleWithDefault(point.y, defaultPoint.y);
+  wrDoubleWithDefault(point.z, defaultPoint.z);
+}
+
+void KaDwgStream::rdPoint3PairWDef(KaGePoint3d& first, KaGePoint3d& second)
+{
+  ReadGuard guard(*this);
+  KaGePoint3d p, q;
+  const bool flat = rdBool();
+  p.x = rdRawDouble(true);
+  q.x = rdDoubleWithDefault(p.x);
+  p.y = rdRawDouble(true);
+  q.y = rdDoubleWithDefault(p.y);
+  if (!flat)
+  {
+    p.z = rdRawDouble(true);
+    q.z = rdDoubleWithDefault(p.z);
+  }
+  guard.done();
+  first = p;
+  second = q;
+}
+
+void KaDwgStream::wrPoint3PairWDef(const KaGePoint3d& first, const KaGePoint3d& second)
+{
+  const bool flat = first.z == 0.0 && second.z == 0.0;
+  wrBool(flat);
+  wrRawDouble(first.x);
+  wrDoubleWithDefault(second.x, first.x);
+  wrRawDouble(first.y);
+  wrDoubleWithDefault(second.y, first.y);
+  if (!flat)
+  {
+    wrRawDouble(first.z);
+    wrDoubleWithDefault(second.z, first.z);
+  }
+}
+
+// Handles and ids
+
+KaDbHandle KaDwgStream::rdHandleParts(KaUInt8& header)
+{
+  const KaUInt64 start = bitPosition();
+  const KaUInt8 head = rdByte();
+  const unsigned count = head & 0x0F;
+  if (count > 8 || !(count * 8u <= m_nBitLength && bitPosition() <= m_nBitLength - count * 8u))
+  {
+    setPosition(start);
+    improperlyRead();
+  }
+  KaUInt64 value = 0;
+  for (unsigned i = 0; i < count; ++i)
+    value = (value << 8) | rdByte();
+  header = head;
+  return KaDbHandle(value);
+}
+
+void KaDwgStream::wrTaggedHandle(KaUInt8 code, KaUInt64 value)
+{
+  KaUInt8 bytes[9];
+  int pos = 8;
+  KaInt64 v = static_cast<KaInt64>(value);
+  for (;;)
+  {
+    bytes[pos] = static_cast<KaUInt8>(v);
+    v >>= 8;
+    if (v == 0 || pos == 1)
+      break;
+    --pos;
+  }
+  unsigned count = static_cast<unsigned>(9 - pos);
+  if (count == 1 && bytes[8] == 0)
+    count = 0;
+  bytes[8 - count] = static_cast<KaUInt8>((code << 4) | count);
+  wrBytes(bytes + 8 - count, count + 1);
+}
+
+void KaDwgStream::wrHandleParts(KaUInt8 code, const KaDbHandle& handle)
+{
+  if (code > 15)
+    throw KaError(eInvalidInput, KaString(L"handle code"));
+  wrTaggedHandle(code, handle);
+}
+
+KaDbHandle KaDwgStream::rdDbHandle()
+{
+  KaUInt8 header = 0;
+  return rdHandleParts(header);
+}
+
+void KaDwgStream::wrDbHandle(const KaDbHandle& handle)
+{
+  wrTaggedHandle(0, handle);
+}
+
+KaDbObjectId KaDwgStream::rdId(KaDb::ReferenceType* pRefType)
+{
+  const KaUInt64 start = bitPosition();
+  const KaUInt8 code = rdBB();
+  if (!(64 <= m_nBitLength && bitPosition() <= m_nBitLength - 64))
+  {
+    setPosition(start);
+    improperlyRead();
+  }
+  KaUInt64 value = 0;
+  rdBytes(&value, sizeof(value));
+  if (pRefType)
+    *pRefType = static_cast<KaDb::ReferenceType>(code);
+  return KaDbObjectId(reinterpret_cast<KaDbStub*>(static_cast<std::uintptr_t>(value)));
+}
+
+void KaDwgStream::wrId(KaDb::ReferenceType refType, const KaDbObjectId& id)
+{
+  wrBB(static_cast<KaUInt8>(refType));
+  const KaUInt64 value = reinterpret_cast<std::uintptr_t>(static_cast<KaDbStub*>(id));
+  wrBytes(&value, sizeof(value));
+}
+
+KaDbObjectId KaDwgStream::rdObjectId(KaDb::ReferenceType* pRefType)
+{
+  return rdId(pRefType);
+}
+
+KaDbObjectId KaDwgStream::rdSoftOwnershipId()
+{
+  return rdId(nullptr);
+}
+
+KaDbObjectId KaDwgStream::rdHardOwnershipId()
+{
+  return rdId(nullptr);
+}
+
+KaDbObjectId KaDwgStream::rdHardPointerId()
+{
+  return rdId(nullptr);
+}
+
+KaDbObjectId KaDwgStream::rdSoftPointerId()
+{
+  return rdId(nullptr);
+}
+
+void KaDwgStream::wrSoftOwnershipId(const KaDbObjectId& id)
+{
+  wrId(KaDb::kSoftOwnershipRef, id);
+}
+
+void KaDwgStream::wrHardOwnershipId(const KaDbObjectId& id)
+{
+  wrId(KaDb::kHardOwnershipRef, id);
+}
+
+void KaDwgStream::wrSoftPointerId(const KaDbObjectId& id)
+{
+  wrId(KaDb::kSoftPointerRef, id);
+}
+
+void KaDwgStream::wrHardPointerId(const KaDbObjectId& id)
+{
+  wrId(KaDb::kHardPointerRef, id);
+}
+
+// Text: the 8-bit form here, 16-bit units in the later-version stream.
+
+void KaDwgStream::wrTextCount(std::size_t count)
+{
+  // A cut count would leave bytes behind that the reader takes for the next values.
+  if (count > 0xFFFF)
+    throw KaError(eStringTooLong, KaString(L"more than 65535 units for a 16-bit count"));
+  wrInt16(static_cast<KaInt16>(static_cast<KaUInt16>(count)));
+}
+
+KaString KaDwgStream::rdString()
+{
+  const KaUInt64 start = bitPosition();
+  const KaUInt16 count = static_cast<KaUInt16>(rdInt16());
+  if (count == 0)
+    return KaString();
+  if (!(count * 8u <= m_nBitLength && bitPosition() <= m_nBitLength - count * 8u))
+  {
+    setPosition(start);
+    improperlyRead();
+  }
+  std::string bytes(count, '\0');
+  rdBytes(bytes.data(), count);
+  if (bytes.back() == 0)
+    bytes.pop_back();
+  return KaString(kaUtf8ToWide(bytes));
+}
+
+void KaDwgStream::wrString(const KaString& value)
+{
+  const std::string bytes = value.toUtf8();
+  wrTextCount(bytes.size());
+  wrBytes(bytes.data(), static_cast<KaUInt32>(bytes.size()));
+}
+
+// Geometry
+
+KaGePoint2d KaDwgStream::rdPoint2d()
+{
+  needBits(128);
+  const double x = clamped(rdRawDouble(true));
+  return KaGePoint2d(x, clamped(rdRawDouble(true)));
+}
+
+KaGePoint3d KaDwgStream::rdPoint3d()
+{
+  ReadGuard guard(*this);
+  const double x = clamped(rdDouble());
+  const double y = clamped(rdDouble());
+  const double z = clamped(rdDouble());
+  guard.done();
+  return KaGePoint3d(x, y, z);
+}
+
+KaGeVector2d KaDwgStream::rdVector2d()
+{
+  needBits(128);
+  const double x = clamped(rdRawDouble(true));
+  return KaGeVector2d(x, clamped(rdRawDouble(true)));
+}
+
+KaGeVector3d KaDwgStream::rdVector3d()
+{
+  ReadGuard guard(*this);
+  const double x = clamped(rdDouble());
+  const double y = clamped(rdDouble());
+  const double z = clamped(rdDouble());
+  guard.done();
+  return KaGeVector3d(x, y, z);
+}
+
+KaGeScale3d KaDwgStream::rdScale3d()
+{
+  ReadGuard guard(*this);
+  const double x = rdDouble();
+  const double y = rdDouble();
+  const double z = rdDouble();
+  guard.done();
+  return KaGeScale3d(x, y, z);
+}
+
+void KaDwgStream::wrPoint2d(const KaGePoint2d& value)
+{
+  wrRawDouble(value.x);
+  wrRawDouble(value.y);
+}
+
+void KaDwgStream::wrPoint3d(const KaGePoint3d& value)
+{
+  wrDouble(value.x);
+  wrDouble(value.y);
+  wrDouble(value.z);
+}
+
+void KaDwgStream::wrVector2d(const KaGeVector2d& value)
+{
+  wrRawDouble(value.x);
+  wrRawDouble(value.y);
+}
+
+void KaDwgStream::wrVector3d(const KaGeVector3d& value)
+{
+  wrDouble(value.x);
+  wrDouble(value.y);
+  wrDouble(value.z);
+}
+
+void KaDwgStream::wrScale3d(const KaGeScale3d& value)
+{
+  wrDouble(value.sx);
+  wrDouble(value.sy);
+  wrDouble(value.sz);
+}
+
+double KaDwgStream::rdThickness()
+{
+  ReadGuard guard(*this);
+  const double value = dwgVersion() > KaDb::kDHL_R14 && rdBool() ? 0.0 : rdDouble();
+  guard.done();
+  return value;
+}
+
+void KaDwgStream::wrThickness(double value)
+{
+  if (dwgVersion() > KaDb::kDHL_R14)
+  {
+    const bool zero = value <= 1e-10 && value >= -1e-10;
+    wrBool(zero);
+    if (zero)
+      return;
+  }
+  wrDouble(value);
+}
+
+KaGeVector3d KaDwgStream::rdExtrusion()
+{
+  ReadGuard guard(*this);
+  const KaGeVector3d value =
+      dwgVersion() > KaDb::kDHL_R14 && rdBool() ? KaGeVector3d(0.0, 0.0, 1.0) : r13Extrusion(rdVector3d());
+  guard.done();
+  return value;
+}
+
+void KaDwgStream::wrExtrusion(const KaGeVector3d& value)
+{
+  if (dwgVersion() > KaDb::kDHL_R14)
+  {
+    const bool unitZ = value.x == 0.0 && value.y == 0.0 && value.z == 1.0;
+    wrBool(unitZ);
+    if (unitZ)
+      return;
+  }
+  wrVector3d(r13Extrusion(value));
+}
+
+// Remaining bits
+
+KaUInt64 KaDwgStream::rdEndBits(KaBitBinaryData& bits)
+{
+  const KaUInt64 pos = bitPosition();
+  const KaUInt64 n = m_nBitLength > pos ? m_nBitLength - pos : 0;
+  bits.setBitSize(n);
+  if (n == 0)
+    return 0;
+  KaUInt8* p = bits.asArrayPtr();
+  rdBytes(p, static_cast<KaUInt32>(n / 8));
+  const unsigned rest = static_cast<unsigned>(n % 8);
+  if (rest)
+  {
+    KaUInt8& last = p[n / 8];
+    last = 0;
+    for (unsigned i = 0; i < rest; ++i)
+      if (rdBool())
+        last |= static_cast<KaUInt8>(0x80u >> i);
+  }
+  return n;
+}
+
+KaUInt64 KaDwgStream::wrEndBits(const KaBitBinaryData& bits)
+{
+  const KaUInt64 n = bits.bitSize();
+  if (n > KaUInt64(bits.length()) * 8)
+    throw KaError(eInvalidInput, KaString(L"bit size beyond the bytes"));
+  if (n == 0)
+    return 0;
+  const KaUInt8* p = bits.getPtr();
+  wrBytes(p, static_cast<KaUInt32>(n / 8));
+  const unsigned rest = static_cast<unsigned>(n % 8);
+  for (unsigned i = 0; i < rest; ++i)
+    wrBool((p[n / 8] & (0x80u >> i)) != 0);
+  return n;
+}
+
+namespace
+{
+KaSmartPtr<KaDwgStream> asDwgStream(KaDbDwgFiler* pFiler)
+{
+  if (!pFiler)
+    throw KaError(eNullObjectPointer, KaString(L"filer"));
+  // Throws 63 for a filer of any other kind.
+  return KaSmartPtr<KaDwgStream>(static_cast<const KaRxObject*>(pFiler));
+}
+} // namespace
+
+KaUInt64 kaDwgReadEndBits(KaDbDwgFiler* pFiler, KaBitBinaryData& bits)
+{
+  return asDwgStream(pFiler)->rdEndBits(bits);
+}
+
+KaUInt64 kaDwgWriteEndBits(KaDbDwgFiler* pFiler, const KaBitBinaryData& bits)
+{
+  return asDwgStream(pFiler)->wrEndBits(bits);
+}

@@ -1,0 +1,135 @@
+#include "KaDbColor.h"
+
+#include "KaDbColorImpl.h"
+#include "KaDbDwgFiler.h"
+#include "KaDbDxfFiler.h"
+#include "KaDbHostAppServices.h"
+#include "KaDbDatabase.h"
+#include "KaViVezaClassTable.h"
+
+KA_RX_DEFINE_TABLE_MEMBERS(KaDbColor, KaDbObject,
+                           return KaRxObjectPtr(static_cast<KaRxObject*>(new KaDbColor), kKaRxObjAttach););
+
+namespace
+{
+const wchar_t* const kMarker = L"DBColXD";
+} // namespace
+
+KaDbColorImpl* KaDbColorImpl::getImpl(const KaDbColor* pColor)
+{
+  return static_cast<KaDbColorImpl*>(KaDbObjectImpl::getImpl(pColor));
+}
+
+KaDbColor::KaDbColor() : KaDbObject(new KaDbColorImpl) {}
+
+const KaCmColor& KaDbColor::cmColor() const
+{
+  assertReadEnabled();
+  return KaDbColorImpl::getImpl(this)->m_color;
+}
+
+void KaDbColor::setColor(const KaCmColor& color)
+{
+  assertWriteEnabled(true, true);
+  KaDbColorImpl::getImpl(this)->m_color = color;
+}
+
+KaCmEntityColor KaDbColor::entityColor() const
+{
+  return cmColor().entityColor();
+}
+
+KaResult KaDbColor::dwgInFields(KaDbDwgFiler* pFiler)
+{
+  assertWriteEnabled();
+  KaDbObject::dwgInFields(pFiler);
+  KaDbColorImpl::getImpl(this)->m_color.dwgIn(pFiler);
+  return eOk;
+}
+
+void KaDbColor::dwgOutFields(KaDbDwgFiler* pFiler) const
+{
+  assertReadEnabled();
+  KaDbObject::dwgOutFields(pFiler);
+  KaDbColorImpl::getImpl(this)->m_color.dwgOut(pFiler);
+}
+
+KaResult KaDbColor::dxfInFields(KaDbDxfFiler* pFiler)
+{
+  assertWriteEnabled();
+  const KaResult res = KaDbObject::dxfInFields(pFiler);
+  if (res != eOk)
+    return res;
+  if (!pFiler->atSubclassData(L"AcDbColor"))
+    return eOk;
+  KaCmColor& color = KaDbColorImpl::getImpl(this)->m_color;
+  color.setColorMethod(KaCmEntityColor::kByLayer);
+  if (!pFiler->atEOF() && !pFiler->atEndOfObject() && !pFiler->atExtendedData())
+    color.dxfIn(pFiler, 0, true);
+  return eOk;
+}
+
+void KaDbColor::dxfOutFields(KaDbDxfFiler* pFiler) const
+{
+  assertReadEnabled();
+  KaDbObject::dxfOutFields(pFiler);
+  pFiler->wrSubclassMarker(L"AcDbColor");
+  if (pFiler->dwgVersion() > KaDb::kDHL_2000)
+    KaDbColorImpl::getImpl(this)->m_color.dxfOut(pFiler, 0);
+}
+
+// Older versions: the colour in extended data
+
+void KaDbColorImpl::decomposeForSave(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version)
+{
+  KaDbObjectImpl::decomposeForSave(pObject, saveType, version);
+  if (saveType != KaDb::kDwg || version > KaDb::kDHL_2000)
+    return;
+  KaResBufPtr pChain = pObject->xData(L"ACAD");
+  if (pChain.isNull())
+    pChain = KaResBuf::newRb(1001, KaString(L"ACAD"));
+  KaResBufPtr pSection = KaResBuf::newRb(1000, KaString(kMarker));
+  KaResBufPtr pIndex = KaResBuf::newRb(
+      1070, static_cast<KaInt16>(KaCmEntityColor::lookUpACI(m_color.red(), m_color.green(), m_color.blue())));
+  KaResBufPtr pValue = KaResBuf::newRb(1071, static_cast<KaInt32>(m_color.color()));
+  KaResBufPtr pKey = KaResBuf::newRb(1000, m_color.getDictionaryKey());
+  pKey->setNext(pChain->next().get());
+  pValue->setNext(pKey.get());
+  pIndex->setNext(pValue.get());
+  pSection->setNext(pIndex.get());
+  pChain->setNext(pSection.get());
+  pObject->setXData(pChain.get());
+}
+
+void KaDbColorImpl::composeForLoad(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version)
+{
+  KaDbObjectImpl::composeForLoad(pObject, saveType, version);
+  KaResBufPtr pChain = pObject->xData(L"ACAD");
+  if (pChain.isNull())
+    return;
+  KaResBuf* pBefore = pChain.get();
+  KaResBuf* pMarker = pBefore->next().get();
+  while (pMarker && !(pMarker->restype() == 1000 && pMarker->getString() == kMarker))
+  {
+    pBefore = pMarker;
+    pMarker = pMarker->next().get();
+  }
+  if (!pMarker)
+    return;
+  KaResBuf* pIndex = pMarker->next().get();
+  KaResBuf* pValue = pIndex ? pIndex->next().get() : nullptr;
+  KaResBuf* pKey = pValue ? pValue->next().get() : nullptr;
+  if (!pIndex || pIndex->restype() != 1070 || !pValue || pValue->restype() != 1071 || !pKey ||
+      pKey->restype() != 1000)
+  {
+    // A cut or foreign section: nothing is read past it and the extended data stays as it is.
+    KaDbDatabase* pDb = pObject->database();
+    if (KaDbHostAppServices* pHost = pDb ? pDb->appServices() : nullptr)
+      pHost->warning(eInvalidResBuf, pObject->objectId());
+    return;
+  }
+  m_color.setColor(static_cast<KaUInt32>(pValue->getInt32()));
+  m_color.setNamesFromDictionaryKey(pKey->getString());
+  pBefore->setNext(pKey->next().get());
+  pObject->setXData(pChain.get());
+}

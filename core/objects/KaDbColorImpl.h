@@ -1,0 +1,28 @@
+#ifndef KA_DB_COLOR_IMPL_H
+#define KA_DB_COLOR_IMPL_H
+
+#include "KaCmColor.h"
+#include "KaDbObjectImpl.h"
+
+class KaDbColor;
+
+// The state of a named colour object: the colour. Files of the 2000 format and older carry it in
+// the extended data of "ACAD", put there on save and taken out on load.
+class KA_EXPORT KaDbColorImpl : public KaDbObjectImpl
+{
+public:
+  static KaDbColorImpl* getImpl(const KaDbColor* pColor);
+
+  void decomposeForSave(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version) override;
+  using KaDbObjectImpl::composeForLoad;
+  void composeForLoad(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version) override;
+  // The colour's groups start at the subclass marker; the common reading stops there.
+  int dxfReadData(void* pFiler, int groupCode, void* pData) override
+  {
+    return groupCode == 100 ? kDxfStopReading : 0;
+  }
+
+  KaCmColor m_color;
+};
+
+#endif

@@ -1,0 +1,93 @@
+// The file module of the converter's tests, loaded by the bare name "XV_DbIO" from the tests'
+// module folder. A "drawing" is any text: reading keeps it, writing puts it out behind one line that
+// names the save type and version. Command words in the text steer the module:
+//   FAIL      the read fails with 2 ("Invalid Drawing")
+//   WARN      the read reports a warning without a group, and one with a group
+//   BADWRITE  the write puts out some bytes and then fails with 50
+//   SLOW      the read reports ten steps of progress
+#include "KaDbAuditInfo.h"
+#include "KaDbDatabase.h"
+#include "KaDbHostAppServices.h"
+#include "KaDbIOModule.h"
+#include "KaError.h"
+#include "KaStreamBuf.h"
+
+#include <map>
+#include <string>
+
+namespace
+{
+class KaCopyIOModule : public KaDbIOModule
+{
+public:
+  explicit KaCopyIOModule(const KaString& name) : m_name(name) {}
+  void addRef() override {}
+  void release() override {}
+  void* sysData() const override { return nullptr; }
+  void deleteModule() override { delete this; }
+  void initApp() override {}
+  void uninitApp() override {}
+  KaString moduleName() const override { return m_name; }
+
+  void readFile(KaDbDatabase* pDb, KaStreamBuf* pStream, bool, KaDbAuditInfo*, const KaString&, bool) override
+  {
+    std::string text(static_cast<std::size_t>(pStream->length()), '\0');
+    if (!text.empty())
+      pStream->getBytes(text.data(), static_cast<KaUInt32>(text.size()));
+    KaDbHostAppServices* pHost = pDb->appServices();
+    if (text.find("WARN") != std::string::npos && pHost)
+    {
+      pHost->warning(nullptr, KaString(L"first warning"));
+      pHost->warning("grouped", KaString(L"dropped warning"));
+    }
+    if (text.find("SLOW") != std::string::npos && pHost)
+    {
+      KaDbHostAppProgressMeter* pMeter = pHost->newProgressMeter();
+      pMeter->setLimit(10);
+      for (int i = 0; i < 10; ++i)
+        pMeter->meterProgress();
+      pHost->releaseProgressMeter(pMeter);
+    }
+    if (text.find("FAIL") != std::string::npos)
+      throw KaError(eInvalidDrawing, KaString(L"test drawing"));
+    m_texts[pDb] = text;
+  }
+
+  void writeFile(KaDbDatabase* pDb, KaStreamBuf* pStream, KaDb::SaveType saveType, KaDb::DwgVersion version, bool,
+                 int) override
+  {
+    const std::string text = m_texts[pDb];
+    m_texts.erase(pDb);
+    const std::string head = "type " + std::to_string(saveType) + " version " + std::to_string(version) + "\n";
+    pStream->putBytes(head.data(), static_cast<KaUInt32>(head.size()));
+    if (text.find("BADWRITE") != std::string::npos)
+      throw KaError(eFileWriteError, KaString(L"test write"));
+    pStream->putBytes(text.data(), static_cast<KaUInt32>(text.size()));
+  }
+
+  KaSmartPtr<KaDbFilerController> createFilerController(KaStreamBuf*, bool) override
+  {
+    throw KaError(eNotApplicable);
+  }
+  KaTimeStamp lastModTime(KaStreamBuf*) override { throw KaError(eNotApplicable); }
+  KaSmartPtr<KaDbObject> objectToProxy(KaDbObject*, KaDb::DwgVersion, KaDb::MaintReleaseVer) override
+  {
+    throw KaError(eNotApplicable);
+  }
+  void reserved() override {}
+  KaSmartPtr<KaResBuf> entityDxfData(const KaDbEntity*) override { throw KaError(eNotApplicable); }
+  KaResult proxyToObject(KaDbObject*, void*) override { return eNotApplicable; }
+  void proxyGraphics(const KaDbEntity*, KaBitBinaryData&, KaDb::DwgVersion) override { throw KaError(eNotApplicable); }
+  KaSmartPtr<KaDbDxfFiler> createDxfReader(KaDbDatabase*, KaStreamBuf*) override { throw KaError(eNotApplicable); }
+  KaSmartPtr<KaDbDxfFiler> createDxfWriter(KaDbDatabase*, KaStreamBuf*) override { throw KaError(eNotApplicable); }
+
+private:
+  KaString m_name;
+  std::map<const KaDbDatabase*, std::string> m_texts;
+};
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) KaRxModule* karxCreateModuleObject(void*, const KaString& name)
+{
+  return new KaCopyIOModule(name);
+}

@@ -1,0 +1,202 @@
+#include "KaAppTestFiles.h"
+#include "KaRdFileBuf.h"
+#include "KaResultOf.h"
+#include "KaRxObjectImpl.h"
+#include "KaRxSystemServices.h"
+#include "KaWrFileBuf.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+using Reader = KaRxObjectImpl<KaRdFileBuf>;
+using Writer = KaRxObjectImpl<KaWrFileBuf>;
+using Base = KaRxObjectImpl<KaBaseFileBuf>;
+
+KaString wide(const QString& path)
+{
+  return KaString(path.toUtf8().constData());
+}
+
+// Bytes whose value tells their position.
+QByteArray pattern(int size)
+{
+  QByteArray bytes(size, '\0');
+  for (int i = 0; i < size; ++i)
+    bytes[i] = static_cast<char>((i / 8192) * 16 + i % 7);
+  return bytes;
+}
+
+constexpr KaUInt32 kRead = Zev::kFileRead;
+constexpr KaUInt32 kReadWrite = Zev::kFileRead | Zev::kFileWrite;
+} // namespace
+
+TEST(FileStreams, RefusalsToOpen)
+{
+  KaAppTestFiles files;
+  const KaString folder = wide(files.path(QString()));
+  const KaString existing = wide(files.write(QStringLiteral("a.bin"), "keep"));
+  for (KaUInt32 creation = 1; creation <= 5; ++creation)
+  {
+    Base stream;
+    EXPECT_EQ(kaResultOf([&] { stream.open(folder, Zev::kShareDenyNo, kReadWrite, creation); }), eCantOpenFile)
+        << creation;
+  }
+  Base stream;
+  EXPECT_EQ(kaResultOf([&] { stream.open(KaString(), Zev::kShareDenyNo, kRead, Zev::kOpenExisting); }), eNoFileName);
+  EXPECT_EQ(kaResultOf([&] { stream.open(existing, Zev::kShareDenyNo, kRead, 6); }), eNotApplicable);
+  EXPECT_EQ(kaResultOf([&] { stream.open(existing + L"x", Zev::kShareDenyNo, kRead, Zev::kOpenExisting); }),
+            eCantOpenFile);
+  Writer writer;
+  EXPECT_EQ(kaResultOf([&] { writer.open(existing, Zev::kShareDenyNo, kRead, Zev::kOpenExisting); }), eCantOpenFile);
+  Reader reader;
+  EXPECT_EQ(kaResultOf([&] { reader.open(existing, Zev::kShareDenyNo, kReadWrite, Zev::kOpenExisting); }),
+            eCantOpenFile);
+}
+
+TEST(FileStreams, CreatingNeverTruncatesAnExistingFileUnasked)
+{
+  KaAppTestFiles files;
+  const QString existing = files.write(QStringLiteral("a.bin"), "keep");
+  {
+    Base stream;
+    EXPECT_EQ(kaResultOf([&] { stream.open(wide(existing), Zev::kShareDenyNo, Zev::kFileWrite, Zev::kCreateNew); }),
+              eCantOpenFile);
+  }
+  {
+    Base stream;
+    stream.open(wide(existing), Zev::kShareDenyNo, Zev::kFileWrite, Zev::kOpenAlways);
+    EXPECT_EQ(stream.length(), 4u);
+  }
+  EXPECT_EQ(KaAppTestFiles::read(existing), QByteArray("keep"));
+  {
+    Base stream;
+    stream.open(wide(existing), Zev::kShareDenyNo, kReadWrite, Zev::kTruncateExisting);
+    EXPECT_EQ(stream.length(), 0u);
+  }
+  Base stream;
+  stream.open(wide(files.path(QStringLiteral("new.bin"))), Zev::kShareDenyNo, Zev::kFileWrite, Zev::kCreateNew);
+  EXPECT_EQ(stream.length(), 0u);
+  EXPECT_EQ(stream.getAccessMode(), Zev::kFileWrite);
+  EXPECT_EQ(stream.getShareMode(), 0x40u);
+}
+
+TEST(FileStreams, BaseStreamReadsWritesAndSeeks)
+{
+  KaAppTestFiles files;
+  const QString path = files.write(QStringLiteral("a.bin"), "abcdef");
+  Base stream;
+  stream.open(wide(path), Zev::kShareDenyNo, kReadWrite, Zev::kOpenExisting);
+  EXPECT_EQ(stream.getByte(), 'a');
+  // A write after a read lands at the position; the length grows only past the old end.
+  stream.putByte('X');
+  EXPECT_EQ(stream.length(), 6u);
+  stream.seek(-1, KaDb::kSeekFromEnd);
+  stream.putBytes("YZ", 2);
+  EXPECT_EQ(stream.length(), 7u);
+  EXPECT_EQ(stream.tell(), 7u);
+  EXPECT_TRUE(stream.isEof());
+  EXPECT_EQ(kaResultOf([&] { stream.getByte(); }), eEndOfFile);
+  stream.seek(2, KaDb::kSeekFromStart);
+  char buffer[10];
+  EXPECT_EQ(kaResultOf([&] { stream.getBytes(buffer, 10); }), eEndOfFile);
+  EXPECT_EQ(stream.tell(), 2u);
+  const struct
+  {
+    KaInt64 offset;
+    KaDb::FilerSeekType origin;
+  } refused[] = {{-1, KaDb::kSeekFromStart}, {-3, KaDb::kSeekFromCurrent}, {-8, KaDb::kSeekFromEnd}};
+  for (const auto& r : refused)
+    EXPECT_EQ(kaResultOf([&] { stream.seek(r.offset, r.origin); }), eFileInternalErr);
+  stream.seek(3, KaDb::kSeekFromStart);
+  stream.truncate();
+  EXPECT_EQ(stream.length(), 3u);
+  stream.close();
+  EXPECT_EQ(stream.length(), static_cast<KaUInt64>(-1));
+  EXPECT_EQ(stream.getAccessMode(), 0u);
+  EXPECT_EQ(KaAppTestFiles::read(path), QByteArray("aXc"));
+}
+
+TEST(FileStreams, DeleteOnCloseRemovesTheFileWhenTheStreamEnds)
+{
+  KaAppTestFiles files;
+  const QString path = files.path(QStringLiteral("scratch.bin"));
+  {
+    Writer stream;
+    stream.open(wide(path), Zev::kShareDenyNo, Zev::kFileWrite | Zev::kFileDeleteOnClose, Zev::kCreateAlways);
+    stream.putBytes("data", 4);
+    stream.close();
+    EXPECT_TRUE(QFile::exists(path));
+  }
+  EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST(FileStreams, ReadStreamOverAnEmptyFileHasNothingToRead)
+{
+  KaAppTestFiles files;
+  Reader stream;
+  stream.open(wide(files.write(QStringLiteral("empty.bin"), QByteArray())), Zev::kShareDenyNo, kRead,
+              Zev::kOpenExisting);
+  EXPECT_TRUE(stream.isEof());
+  EXPECT_EQ(kaResultOf([&] { stream.getByte(); }), eEndOfFile);
+  char c;
+  EXPECT_EQ(kaResultOf([&] { stream.getBytes(&c, 1); }), eEndOfFile);
+  EXPECT_EQ(kaResultOf([&] { stream.putByte(1); }), eNotApplicable);
+  EXPECT_EQ(kaResultOf([&] { stream.truncate(); }), eNotApplicable);
+}
+
+TEST(FileStreams, ReadStreamServesJumpsFromItsPages)
+{
+  KaAppTestFiles files;
+  const QByteArray bytes = pattern(20000);
+  Reader stream;
+  stream.open(wide(files.write(QStringLiteral("a.bin"), bytes)), Zev::kShareDenyNo, kRead, Zev::kOpenExisting);
+  EXPECT_EQ(stream.length(), 20000u);
+  EXPECT_EQ(stream.getByte(), static_cast<KaUInt8>(bytes[0]));
+  stream.seek(16384, KaDb::kSeekFromStart);
+  EXPECT_EQ(stream.getByte(), static_cast<KaUInt8>(bytes[16384]));
+  const KaUInt32 reads = stream.pageReads();
+  stream.seek(100, KaDb::kSeekFromStart);
+  EXPECT_EQ(stream.getByte(), static_cast<KaUInt8>(bytes[100]));
+  EXPECT_EQ(stream.pageReads(), reads);
+
+  // Reads across page ends, and the refusals at the end.
+  std::vector<char> buffer(9000);
+  stream.seek(8000, KaDb::kSeekFromStart);
+  stream.getBytes(buffer.data(), 9000);
+  EXPECT_EQ(QByteArray(buffer.data(), 9000), bytes.mid(8000, 9000));
+  EXPECT_EQ(stream.tell(), 17000u);
+  stream.seek(19995, KaDb::kSeekFromStart);
+  EXPECT_EQ(kaResultOf([&] { stream.getBytes(buffer.data(), 10); }), eEndOfFile);
+  EXPECT_EQ(stream.tell(), 19995u);
+  EXPECT_EQ(stream.seek(0, KaDb::kSeekFromEnd), 20000u);
+  EXPECT_EQ(stream.tell(), 20000u);
+  EXPECT_TRUE(stream.isEof());
+  EXPECT_EQ(kaResultOf([&] { stream.getByte(); }), eEndOfFile);
+  EXPECT_EQ(kaResultOf([&] { stream.seek(-1, KaDb::kSeekFromStart); }), eFileInternalErr);
+}
+
+TEST(FileStreams, ReadStreamReplacesThePageUsedLongestAgo)
+{
+  KaAppTestFiles files;
+  const QByteArray bytes = pattern(80 * 1024);
+  Reader stream;
+  stream.open(wide(files.write(QStringLiteral("a.bin"), bytes)), Zev::kShareDenyNo, kRead, Zev::kOpenExisting);
+  auto byteAt = [&](KaInt64 offset) {
+    stream.seek(offset, KaDb::kSeekFromStart);
+    return stream.getByte();
+  };
+  for (int page = 0; page < 8; ++page)
+    byteAt(page * 8192 + 1);
+  EXPECT_EQ(stream.pageReads(), 8u);
+  byteAt(8192 + 5); // page 1 used again: page 0 is now the oldest
+  EXPECT_EQ(stream.pageReads(), 8u);
+  EXPECT_EQ(byteAt(8 * 8192 + 3), static_cast<KaUInt8>(bytes[8 * 8192 + 3]));
+  EXPECT_EQ(stream.pageReads(), 9u);
+  byteAt(8192 + 7); // page 1 stayed
+  EXPECT_EQ(stream.pageReads(), 9u);
+  EXPECT_EQ(byteAt(10), static_cast<KaUInt8>(bytes[10])); // page 0 went
+  EXPECT_EQ(stream.pageReads(), 10u);
+}

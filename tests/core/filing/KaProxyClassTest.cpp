@@ -1,0 +1,81 @@
+#include "KaCoreFixture.h"
+#include "KaProxyClass.h"
+#include "KaResultOf.h"
+
+namespace
+{
+class ProxyClass : public KaCoreTest
+{
+protected:
+  static KaSmartPtr<KaProxyClass> newRecord()
+  {
+    return KaSmartPtr<KaProxyClass>(static_cast<KaProxyClass*>(new KaProxyClass), kKaRxObjAttach);
+  }
+};
+} // namespace
+
+TEST_F(ProxyClass, FreshRecordAndItemClassIds)
+{
+  KaSmartPtr<KaProxyClass> p = newRecord();
+  EXPECT_EQ(p->getItemClassId(), 499);
+  EXPECT_FALSE(p->isAnEntity());
+  EXPECT_EQ(p->numObjects(), 1u);
+  EXPECT_TRUE(p->wasAProxy());
+  for (const auto& [given, answer] : {std::pair{498, 498}, {499, 499}, {500, 499}, {0, 499}})
+  {
+    p->setItemClassId(static_cast<KaUInt16>(given));
+    EXPECT_EQ(p->getItemClassId(), answer) << given;
+  }
+  p->setItemClassId(498);
+  EXPECT_TRUE(p->isDerivedFrom(KaViVezaClassTable::desc(L"KaDbEntity")));
+  EXPECT_TRUE(p->isDerivedFrom(KaDbObject::desc()));
+  EXPECT_TRUE(p->isDerivedFrom(KaRxObject::desc()));
+  p->setAnEntity(false);
+  EXPECT_FALSE(p->isDerivedFrom(KaViVezaClassTable::desc(L"KaDbEntity")));
+  EXPECT_TRUE(p->isDerivedFrom(KaDbObject::desc()));
+}
+
+TEST_F(ProxyClass, SettersKeepTheFileWidths)
+{
+  KaSmartPtr<KaProxyClass> p = newRecord();
+  p->setProxyFlags(0x12345);
+  p->setEraseAllowed(true);
+  EXPECT_EQ(p->proxyFlags(), 0x2345);
+  p->setEraseAllowed(false);
+  EXPECT_EQ(p->proxyFlags(), 0x2344);
+  p->setClassVersion(0x10019, 0x2a);
+  int maint = 0;
+  EXPECT_EQ(p->getClassVersion(&maint), 0x19);
+  EXPECT_EQ(maint, 0x2a);
+  p->setName(L"AcDbThing");
+  p->setDxfName(L"THING");
+  p->setAppName(L"App");
+  EXPECT_EQ(p->name(), KaString(L"AcDbThing"));
+  EXPECT_EQ(p->dxfName(), KaString(L"THING"));
+  EXPECT_EQ(p->appName(), KaString(L"App"));
+}
+
+TEST_F(ProxyClass, CopiesClassesOnly)
+{
+  KaSmartPtr<KaProxyClass> p = newRecord();
+  p->setName(L"Kept");
+  KaSmartPtr<KaTestObject> pObject = newObject();
+  EXPECT_EQ(kaResultOf([&] { p->copyFrom(pObject.get()); }), eObjectHasWrongType);
+  EXPECT_EQ(p->name(), KaString(L"Kept"));
+  p->copyFrom(KaTestObject::desc());
+  EXPECT_EQ(p->name(), KaString(L"KaTestObject"));
+  EXPECT_EQ(p->dxfName(), KaString(L"KATESTOBJECT"));
+  EXPECT_EQ(p->appName(), KaString(L"Tests"));
+  EXPECT_EQ(p->getItemClassId(), 499);
+}
+
+TEST_F(ProxyClass, CreatesTheLiveClassOrWaitsForProxies)
+{
+  KaSmartPtr<KaProxyClass> p = newRecord();
+  p->copyFrom(KaTestObject::desc());
+  KaRxObjectPtr pObject = p->create();
+  ASSERT_FALSE(pObject.isNull());
+  EXPECT_EQ(pObject->isA(), KaTestObject::desc());
+  p->setName(L"AcDbNotInThisProcess");
+  EXPECT_EQ(kaResultOf([&] { p->create(); }), eNotImplementedYet);
+}

@@ -1,0 +1,216 @@
+#include "KaCoreFixture.h"
+#include "KaDbAuditInfo.h"
+#include "KaDbDictionary.h"
+#include "KaRoundTripHost.h"
+#include "KaDbStub.h"
+#include "KaDbXrecord.h"
+#include "KaStaticRxObject.h"
+#include "KaXData.h"
+
+#include <vector>
+
+namespace
+{
+// Counts its own save conversions; can ask to be saved as another object.
+class ConvertedObject : public KaTestObject
+{
+public:
+  KaSmartPtr<KaDbObject> decomposeForSave(KaDb::SaveType, KaDb::DwgVersion, KaDbObjectId&, bool&) override
+  {
+    ++calls;
+    return pReplacement;
+  }
+  int calls = 0;
+  KaSmartPtr<KaDbObject> pReplacement;
+};
+
+class ObjectConversion : public KaCoreTest
+{
+protected:
+  void SetUp() override
+  {
+    KaCoreTest::SetUp();
+    m_pDb = m_host.createDatabase(false, KaDb::kEnglish);
+  }
+  void TearDown() override
+  {
+    m_pDb.release();
+    KaCoreTest::TearDown();
+  }
+  KaSmartPtr<ConvertedObject> addConverted()
+  {
+    KaSmartPtr<ConvertedObject> p(new ConvertedObject, kKaRxObjAttach);
+    m_pDb->addKaDbObject(p);
+    return p;
+  }
+  static void clearSaveMark(const KaDbObjectId& id) { static_cast<KaDbStub*>(id)->setFlags(kStubOwnershipChecked, false); }
+
+  KaStaticRxObject<KaRoundTripHost> m_host;
+  KaDbDatabasePtr m_pDb;
+};
+
+TEST_F(ObjectConversion, OneConversionPerObjectAndSave)
+{
+  KaSmartPtr<ConvertedObject> p = addConverted();
+  p->convertForSave(KaDb::kDHL_R14);
+  p->convertForSave(KaDb::kDHL_R14);
+  EXPECT_EQ(p->calls, 1);
+  clearSaveMark(p->objectId()); // the next save
+  p->convertForSave(KaDb::kDHL_R14);
+  EXPECT_EQ(p->calls, 2);
+}
+
+TEST_F(ObjectConversion, AReplacementTakesTheIdAndIsConvertedOnce)
+{
+  KaSmartPtr<ConvertedObject> pOld = addConverted();
+  const KaDbObjectId id = pOld->objectId();
+  KaSmartPtr<ConvertedObject> pNew(new ConvertedObject, kKaRxObjAttach);
+  pNew->setValue(99);
+  pOld->pReplacement = KaSmartPtr<KaDbObject>(pNew.get());
+  pOld->convertForSave(KaDb::kDHL_R14);
+  pOld->pReplacement.release();
+  EXPECT_TRUE(pOld->objectId().isNull());
+  EXPECT_EQ(pNew->objectId(), id);
+  EXPECT_EQ(pNew->calls, 1);
+  pNew.release();
+  KaSmartPtr<KaTestObject> pNamed(id.safeOpenObject(KaDb::kForRead));
+  EXPECT_EQ(pNamed->value(), 99);
+}
+
+TEST_F(ObjectConversion, FieldEntryRemovedOnlyForR2000WithoutRoundTrip)
+{
+  struct Case
+  {
+    KaDb::DwgVersion version;
+    bool roundTrip;
+    bool kept;
+  } cases[] = {{KaDb::kDHL_2000, false, false}, {KaDb::kDHL_2000, true, true}, {KaDb::DwgVersion(24), false, true}};
+  for (const Case& c : cases)
+  {
+    m_host.roundTrip = c.roundTrip;
+    KaSmartPtr<ConvertedObject> p = addConverted();
+    p->createExtensionDictionary();
+    {
+      KaDbDictionaryPtr pXDict = p->extensionDictionary().safeOpenObject(KaDb::kForWrite);
+      pXDict->setAt(L"ACAD_FIELD", KaDbDictionary::createObject());
+    }
+    p->convertForSave(c.version);
+    KaDbDictionaryPtr pXDict = p->extensionDictionary().safeOpenObject(KaDb::kForRead);
+    EXPECT_EQ(pXDict->has(KaString(L"ACAD_FIELD")), c.kept) << c.version << " " << c.roundTrip;
+  }
+}
+
+TEST_F(ObjectConversion, ExtendedDataTakesTheOldFormOnlyUpToR14)
+{
+  for (KaDb::DwgVersion version : {KaDb::kDHL_R14, KaDb::kDHL_2000})
+  {
+    KaSmartPtr<ConvertedObject> p = addConverted();
+    KaResBufPtr pChain = KaResBuf::newRb(1001, KaString(L"APP"));
+    pChain->setNext(KaResBuf::newRb(1000, KaString(L"text")).get());
+    p->setXData(pChain.get());
+    p->convertForSave(version);
+    const KaXData* pXData = KaDbObjectImpl::getImpl(p.get())->m_pXData;
+    ASSERT_NE(pXData, nullptr);
+    EXPECT_EQ(pXData->isInR15Format(), version == KaDb::kDHL_R14) << version;
+    EXPECT_EQ(p->xData(L"APP")->next()->getString(), KaString(L"text")) << version;
+  }
+}
+
+TEST_F(ObjectConversion, LoadClearsAnExtensionDictionaryThatIsNoDictionary)
+{
+  KaSmartPtr<ConvertedObject> p = addConverted();
+  KaDbXrecordPtr pRec = KaDbXrecord::createObject();
+  const KaDbObjectId recId = m_pDb->addKaDbObject(pRec);
+  KaDbObjectImpl::getImpl(p.get())->m_pXDictionary = recId;
+  // Objects added outside a load count as composed already; this one comes from a file.
+  static_cast<KaDbStub*>(p->objectId())->setFlags(kStubComposedForLoad, false);
+  p->composeForLoad(KaDb::kDwg, KaDb::kDHL_2000, nullptr);
+  EXPECT_EQ(KaDbObjectImpl::getImpl(p.get())->m_pXDictionary, nullptr);
+}
+
+TEST_F(ObjectConversion, AuditThatFindsNothingLeavesAnOldObjectUnchanged)
+{
+  KaDbAuditInfo audit;
+  audit.setFixErrors(true);
+  KaSmartPtr<ConvertedObject> pNew = addConverted();
+  pNew->audit(&audit);
+  EXPECT_TRUE(pNew->isModified()) << "a new object stays marked";
+  const KaDbObjectId id = pNew->objectId();
+  pNew.release();
+
+  KaDbObjectPtr pOld = id.safeOpenObject(KaDb::kForWrite);
+  ASSERT_FALSE(pOld->isNewObject());
+  pOld->audit(&audit);
+  EXPECT_FALSE(pOld->isModified());
+  EXPECT_EQ(audit.numErrors(), 0);
+
+  // A reactor id that no longer opens is counted and removed.
+  KaDbObjectId gone;
+  {
+    KaDbXrecordPtr pRec = KaDbXrecord::createObject();
+    gone = m_pDb->addKaDbObject(pRec);
+  }
+  pOld->addPersistentReactor(gone);
+  {
+    KaDbObjectPtr pGone = gone.safeOpenObject(KaDb::kForWrite);
+    pGone->erase();
+  }
+  static_cast<KaDbStub*>(gone)->setFlags(kStubPermanentlyErased, true);
+  pOld->audit(&audit);
+  EXPECT_EQ(audit.numErrors(), 1);
+  EXPECT_EQ(audit.numFixes(), 1);
+  EXPECT_TRUE(KaDbObjectImpl::getImpl(pOld.get())->m_persistentReactors.empty());
+}
+
+TEST_F(ObjectConversion, AnnotativeMarkerInExtendedData)
+{
+  struct Case
+  {
+    std::vector<int> codes;
+    KaInt16 last;
+    bool annotative;
+  } cases[] = {{{1000, 1002, 1070, 1070}, 1, true}, {{1000, 1002, 1070, 1070}, 0, false}, {{1000, 1002}, 1, false}};
+  for (const Case& c : cases)
+  {
+    KaSmartPtr<ConvertedObject> p = addConverted();
+    KaResBufPtr pChain = KaResBuf::newRb(1001, KaString(L"AcadAnnotative"));
+    KaResBuf* pLast = pChain.get();
+    for (int code : c.codes)
+    {
+      KaResBufPtr pItem = code == 1000   ? KaResBuf::newRb(code, KaString(L"AnnotativeData"))
+                          : code == 1002 ? KaResBuf::newRb(code, KaString(L"{"))
+                                         : KaResBuf::newRb(code, c.last);
+      pLast->setNext(pItem.get());
+      pLast = pItem.get();
+    }
+    p->setXData(pChain.get());
+    EXPECT_EQ(KaDbObjectImpl::getImpl(p.get())->isAnnotativeByXdata(), c.annotative) << c.codes.size() << c.last;
+  }
+}
+TEST_F(ObjectConversion, XrecordWithCodesAnOldDxfCannotHold)
+{
+  struct Case
+  {
+    KaDb::SaveType type;
+    KaDb::DwgVersion version;
+    int code;
+    bool erased;
+  } cases[] = {{KaDb::kDwg, KaDb::kDHL_R14, 290, false},  {KaDb::kDxf, KaDb::kDHL_R14, 290, true},
+               {KaDb::kDxf, KaDb::kDHL_2000, 290, false}, {KaDb::kDxf, KaDb::kDHL_2000, 420, true},
+               {KaDb::kDxf, KaDb::kDHL_2018, 160, false}, {KaDb::kDxf, KaDb::kDHL_2004, 160, true},
+               {KaDb::kDwg, KaDb::kDHL_R12, 1, true}};
+  m_host.roundTrip = false;
+  for (const Case& c : cases)
+  {
+    KaDbXrecordPtr pRec = KaDbXrecord::createObject();
+    const KaDbObjectId id = m_pDb->addKaDbObject(pRec);
+    KaResBufPtr pChain = c.code == 1 ? KaResBuf::newRb(1, KaString(L"text"))
+                         : c.code == 290 ? KaResBuf::newRb(290, true)
+                         : c.code == 160 ? KaResBuf::newRb(160, KaInt64(5))
+                                         : KaResBuf::newRb(c.code, KaInt32(5));
+    pRec->setFromRbChain(pChain.get());
+    KaDbObjectImpl::getImpl(pRec.get())->decomposeForSave(pRec.get(), c.type, c.version);
+    EXPECT_EQ(id.isErased(), c.erased) << c.type << " " << c.version << " " << c.code;
+  }
+}
+} // namespace

@@ -1,0 +1,46 @@
+#!/usr/bin/env python3
+"""Times one conversion by the program (read + audit + write, 2018 ASCII DXF) and reports MB/s and
+peak memory against the input size.
+
+usage: convert_bench.py [BUILD_DIR] [ENTITY_COUNT]
+The drawing is generated once into BUILD_DIR/bench/in/ by make_drawing.py.
+"""
+import os
+import resource
+import shutil
+import subprocess
+import sys
+import time
+
+here = os.path.dirname(os.path.abspath(__file__))
+build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "..", "build"))
+count = sys.argv[2] if len(sys.argv) > 2 else "340000"
+program = os.path.join(build, "bin", "ZevFileConverter")
+work = os.path.join(build, "bench")
+src = os.path.join(work, "in")
+dst = os.path.join(work, "out")
+drawing = os.path.join(src, f"mixed_{count}.dxf")
+
+if not os.path.exists(program):
+    sys.exit(f"no program at {program}: build first (tools/ka.sh test)")
+os.makedirs(src, exist_ok=True)
+if not os.path.exists(drawing):
+    for old in os.listdir(src):
+        os.remove(os.path.join(src, old))
+    subprocess.run([sys.executable, os.path.join(here, "make_drawing.py"), drawing, count], check=True)
+shutil.rmtree(dst, ignore_errors=True)
+os.makedirs(dst)
+
+size = os.path.getsize(drawing)
+env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+start = time.monotonic()
+run = subprocess.run([program, src, dst, "ACAD2018", "DXF", "0", "1"], env=env,
+                     stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+elapsed = time.monotonic() - start
+peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss * 1024
+print(run.stdout.strip()[-2000:])
+if run.returncode != 0:
+    sys.exit(f"conversion failed with exit code {run.returncode}")
+mb = size / 1e6
+print(f"input {mb:.1f} MB, {elapsed:.2f} s: {mb / elapsed:.1f} MB/s; peak memory {peak / 1e6:.1f} MB "
+      f"= {peak / size:.2f} x input")
