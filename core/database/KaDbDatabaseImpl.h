@@ -297,6 +297,9 @@ public:
   KaString m_originalFileName;
   KaDbHostAppServices* m_pHostApp = nullptr;
   KaRxObjectPtr m_pFilerController; // a KaDbFilerController while a load is under way
+  // What the file module carries for the drawing besides its objects (header items, sections) that
+  // the core does not interpret; the module alone reads it.
+  KaRxObjectPtr m_pFileModuleData;
   // The audit context of a recovering read while it runs, and the type of the save in progress.
   KaDbAuditInfo* m_pRecoverInfo = nullptr;
   KaDb::SaveType m_saveType = KaDb::kDwg;

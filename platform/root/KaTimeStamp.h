@@ -3,6 +3,8 @@
 
 #include "KaRootExport.h"
 
+#include <compare>
+
 // A calendar date and time of day, kept as a Julian day number (proleptic Gregorian calendar; day
 // 2451545 is 1 January 2000) and the milliseconds past midnight. Whether it is local or universal
 // time is the holder's knowledge; the conversions assume the process's time zone.

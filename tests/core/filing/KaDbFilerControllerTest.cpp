@@ -291,7 +291,10 @@ TEST_F(FilerController, DemandLoadAsksForTheNamedModuleOnlyWhenItIsNeeded)
 TEST_F(FilerController, PreviewThroughTheFileModulesController)
 {
   auto* pThumbnail = reinterpret_cast<KaThumbnailImage*>(&m_filer); // only compared
+  // The program folder holds the real module; a folder without one shows the failure.
+  karxSetModuleFolder(KaString(L"/nonexistent-module-folder"));
   EXPECT_EQ(kaResultOf([&] { kaDbGetPreviewBitmap(nullptr, pThumbnail); }), eFileNotFound);
+  karxSetModuleFolder(KaString());
   karxRegisterLinkedModule(KaDbIOModule::kModuleName, &makePreviewLoader);
   kaDbGetPreviewBitmap(nullptr, pThumbnail);
   EXPECT_EQ(PreviewController::pAsked, pThumbnail);

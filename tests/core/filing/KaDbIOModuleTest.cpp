@@ -50,6 +50,7 @@ protected:
   void SetUp() override { karxInitialize(&m_services); }
   void TearDown() override
   {
+    karxSetModuleFolder(KaString());
     karxUnloadApp(KaDbIOModule::kModuleName);
     karxUnregisterLinkedModule(KaDbIOModule::kModuleName);
     karxUninitialize();
@@ -60,6 +61,8 @@ protected:
 
 TEST_F(FileLoaderModule, MissingModuleFailsWithItsName)
 {
+  // The program folder holds the real module; a folder without one shows the failure.
+  karxSetModuleFolder(KaString(L"/nonexistent-module-folder"));
   try
   {
     KaDbIOModule::load();

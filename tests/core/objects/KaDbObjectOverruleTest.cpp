@@ -1,4 +1,5 @@
 #include "KaCoreFixture.h"
+#include "KaRxDynamicLinker.h"
 #include "KaDbDatabaseImpl.h"
 #include "KaDbDictionary.h"
 #include "KaDbDiffUndoSwitch.h"
@@ -365,7 +366,10 @@ TEST_F(OverruleTest, ResurrectingAProxyNeedsTheFileModule)
   const KaDbObjectId id = addTraced(1);
   KaDbObjectPtr p = id.safeOpenObject(KaDb::kForRead);
   KaDbObjectImpl::getImpl(p.get())->setFlag(kObjProxy, true);
+  // A folder without the file module: the program's own folder has the real one.
+  karxSetModuleFolder(KaString(L"/nonexistent-module-folder"));
   EXPECT_EQ(kadbResurrectMeNow(id), eFileNotFound);
+  karxSetModuleFolder(KaString());
 }
 
 TEST_F(OverruleTest, DiscardingChangesUnderDifferentialUndoWaitsForItsData)

@@ -1,0 +1,236 @@
+#include "KaDbIOModuleImpl.h"
+#include "KaDbDatabase.h"
+#include "KaDbDatabaseImpl.h"
+#include "KaDbDxfRawObject.h"
+#include "KaDxfFileReader.h"
+#include "KaDxfFilerController.h"
+#include "KaDxfFileWriter.h"
+#include "KaDxfGroupReader.h"
+#include "KaDxfGroupWriter.h"
+#include "KaDxfInFiler.h"
+#include "KaDxfOutFiler.h"
+#include "KaDxfStreamFiler.h"
+
+#include <cmath>
+#include <cstring>
+#include <exception>
+#include <new>
+
+namespace
+{
+// Failures leave the module as KaError: a library error (memory, a container's range check) becomes
+// one with its text, so that the caller's per-file error handling sees it.
+template <class Body>
+void asKaError(const Body& body)
+{
+  try
+  {
+    body();
+  }
+  catch (const KaError&)
+  {
+    throw;
+  }
+  catch (const std::bad_alloc&)
+  {
+    throw KaError(eOutOfMemory, KaString(L"XV_DbIO"));
+  }
+  catch (const std::exception& e)
+  {
+    throw KaError(eInvalidDrawing, KaString(L"XV_DbIO: ") + KaString(e.what()));
+  }
+}
+
+// Marks the database as loading for the length of a read, also when the read fails.
+class LoadingScope
+{
+public:
+  explicit LoadingScope(KaDbDatabaseImpl* pImpl) : m_pImpl(pImpl), m_was(pImpl->isDatabaseLoading())
+  {
+    pImpl->setDatabaseLoading(true);
+  }
+  ~LoadingScope() { m_pImpl->setDatabaseLoading(m_was); }
+
+private:
+  KaDbDatabaseImpl* m_pImpl;
+  bool m_was;
+};
+
+} // namespace
+
+KaDbIOModuleImpl::KaDbIOModuleImpl(const KaString& name) : m_name(name) {}
+
+KaDbIOModuleImpl::~KaDbIOModuleImpl() = default;
+
+void KaDbIOModuleImpl::deleteModule()
+{
+  delete this;
+}
+
+void KaDbIOModuleImpl::initApp()
+{
+  // The text filer interface is registered by whoever needs it first.
+  if (!KaDbDxfFiler::desc())
+  {
+    KaDbDxfFiler::rxInit();
+    m_registeredDxfFiler = true;
+  }
+  if (!KaDbDxfRawObject::desc())
+    KaDbDxfRawObject::rxInit();
+}
+
+void KaDbIOModuleImpl::uninitApp()
+{
+  KaDbDxfRawObject::rxUninit();
+  if (m_registeredDxfFiler && KaDbDxfFiler::desc())
+    KaDbDxfFiler::rxUninit();
+  m_registeredDxfFiler = false;
+}
+
+bool KaDbIOModuleImpl::looksLikeDwg(KaStreamBuf* pStream)
+{
+  const KaUInt64 at = pStream->tell();
+  const KaUInt64 length = pStream->length();
+  if (length < at + 6)
+    return false;
+  char head[6];
+  pStream->getBytes(head, 6);
+  pStream->seek(static_cast<KaInt64>(at), KaDb::kSeekFromStart);
+  return head[0] == 'A' && head[1] == 'C' && (std::memcmp(head + 2, "10", 2) == 0 || head[2] == '1' ||
+                                              head[2] == '2' || std::memcmp(head + 2, "40", 2) == 0);
+}
+
+KaSmartPtr<KaDbFilerController> KaDbIOModuleImpl::createFilerController(KaStreamBuf* pStream, bool)
+{
+  if (!pStream)
+    throw KaError(eNullObjectPointer, KaString(L"stream"));
+  if (looksLikeDwg(pStream))
+    throw KaError(eNotImplementedYet, KaString(L"XV_DbIO: reading DWG files"));
+  KaSmartPtr<KaDxfFilerController> pController = KaDxfFilerController::create();
+  pController->openR(pStream);
+  const KaUInt64 at = pStream->tell();
+  pStream->seek(0, KaDb::kSeekFromStart);
+  const KaDb::DwgVersion version = KaDxfFileReader::peekHeader(pStream);
+  pStream->seek(static_cast<KaInt64>(at), KaDb::kSeekFromStart);
+  // A file without $ACADVER is read as R12.
+  pController->setVersion(version == KaDb::kDHL_Unknown ? KaDb::kDHL_R12 : version);
+  return KaSmartPtr<KaDbFilerController>(pController.get());
+}
+
+void KaDbIOModuleImpl::readFile(KaDbDatabase* pDb, KaStreamBuf* pStream, bool partialLoad, KaDbAuditInfo* pAuditInfo,
+                                const KaString& password, bool allowCPConversion)
+{
+  if (!pDb || !pStream)
+    throw KaError(eNullObjectPointer);
+  if (looksLikeDwg(pStream))
+    throw KaError(eNotImplementedYet, KaString(L"XV_DbIO: reading DWG files"));
+  KaDbDatabaseImpl* pImpl = KaDbDatabaseImpl::getImpl(pDb);
+  KaSmartPtr<KaDxfFilerController> pController = KaDxfFilerController::create();
+  pController->openR(pStream);
+  pController->setAuditInfo(pAuditInfo);
+  pController->setPassword(password);
+  pController->setAllowCPConversion(allowCPConversion);
+  // Everything is read at once; a partial load only keeps the controller until closeInput.
+  pController->setPartiallyOpened(false);
+  {
+    LoadingScope loading(pImpl);
+    pController->startDbLoading(pDb, nullptr);
+    try
+    {
+      KaDxfFileReader reader(pDb, pStream, pAuditInfo, pController.get());
+      asKaError([&] { reader.read(); });
+    }
+    catch (...)
+    {
+      // The partly read drawing is the caller's to release; it must not keep the controller.
+      pImpl->m_pFilerController = nullptr;
+      throw;
+    }
+  }
+  if (!partialLoad)
+    pDb->closeInput();
+}
+
+void KaDbIOModuleImpl::writeFile(KaDbDatabase* pDb, KaStreamBuf* pStream, KaDb::SaveType saveType,
+                                 KaDb::DwgVersion version, bool saveThumbnail, int dxfPrecision)
+{
+  if (!pDb || !pStream)
+    throw KaError(eNullObjectPointer);
+  switch (saveType)
+  {
+  case KaDb::kDwg:
+    throw KaError(eNotImplementedYet, KaString(L"XV_DbIO: writing DWG files"));
+  case KaDb::kDxf:
+  case KaDb::kDxb:
+  {
+    KaSmartPtr<KaDxfFilerController> pController = KaDxfFilerController::create();
+    pController->openW(pStream, nullptr);
+    pController->startDbSaving(pDb);
+    pController->setVersion(version);
+    KaDxfFileWriter writer(pDb, pStream, saveType == KaDb::kDxb, version, dxfPrecision, pController.get());
+    writer.setSaveThumbnail(saveThumbnail);
+    asKaError([&] { writer.write(); });
+    pController->endDbSaving();
+    return;
+  }
+  default:
+    throw KaError(eInvalidInput, KaString().format(L"save type %d", static_cast<int>(saveType)));
+  }
+}
+
+KaTimeStamp KaDbIOModuleImpl::lastModTime(KaStreamBuf* pStream)
+{
+  if (!pStream)
+    throw KaError(eNullObjectPointer, KaString(L"stream"));
+  if (looksLikeDwg(pStream))
+    throw KaError(eNotImplementedYet, KaString(L"XV_DbIO: reading DWG files"));
+  const KaUInt64 at = pStream->tell();
+  pStream->seek(0, KaDb::kSeekFromStart);
+  double julian = -1.0;
+  KaDxfFileReader::peekHeader(pStream, &julian);
+  pStream->seek(static_cast<KaInt64>(at), KaDb::kSeekFromStart);
+  // A Julian date: the day, and the fraction of it past midnight.
+  if (!(julian >= 0.0 && julian < 1e8))
+    throw KaError(eInvalidInput, KaString(L"the drawing's header has no $TDUPDATE"));
+  KaTimeStamp stamp;
+  const double day = std::floor(julian);
+  stamp.setJulianDay(static_cast<KaInt32>(day));
+  stamp.setMsecsPastMidnight(static_cast<KaInt32>(std::lround((julian - day) * 86400000.0)) % 86400000);
+  return stamp;
+}
+
+KaSmartPtr<KaDbObject> KaDbIOModuleImpl::objectToProxy(KaDbObject*, KaDb::DwgVersion, KaDb::MaintReleaseVer)
+{
+  throw KaError(eNotImplementedYet, KaString(L"XV_DbIO: proxies"));
+}
+
+KaSmartPtr<KaResBuf> KaDbIOModuleImpl::entityDxfData(const KaDbEntity*)
+{
+  throw KaError(eNotImplementedYet, KaString(L"XV_DbIO: entity DXF data"));
+}
+
+KaResult KaDbIOModuleImpl::proxyToObject(KaDbObject*, void*)
+{
+  return eNotImplementedYet;
+}
+
+void KaDbIOModuleImpl::proxyGraphics(const KaDbEntity*, KaBitBinaryData&, KaDb::DwgVersion)
+{
+  throw KaError(eNotImplementedYet, KaString(L"XV_DbIO: proxy graphics"));
+}
+
+KaSmartPtr<KaDbDxfFiler> KaDbIOModuleImpl::createDxfReader(KaDbDatabase* pDb, KaStreamBuf* pStream)
+{
+  if (!pStream)
+    throw KaError(eNullObjectPointer);
+  pStream->seek(0, KaDb::kSeekFromStart);
+  auto* pFiler = new KaDxfInFiler(pDb, KaDb::kDHL_CURRENT);
+  KaSmartPtr<KaDbDxfFiler> p(pFiler, kKaRxObjAttach);
+  pFiler->setReader(std::make_unique<KaDxfGroupReader>(pStream));
+  return p;
+}
+
+KaSmartPtr<KaDbDxfFiler> KaDbIOModuleImpl::createDxfWriter(KaDbDatabase* pDb, KaStreamBuf* pStream)
+{
+  return KaDxfStreamFiler::create(pDb, pStream);
+}

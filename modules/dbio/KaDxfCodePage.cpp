@@ -1,0 +1,339 @@
+#include "KaDxfCodePage.h"
+#include "KaDxfCodePages.inc"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <iconv.h>
+#include <strings.h>
+
+namespace
+{
+struct CodePage
+{
+  int number;
+  const char* dxfName;
+  const char* iconvName;
+};
+
+constexpr CodePage kCodePages[] = {
+#define KA_CP_ROW(Number, DxfName, IconvName) {Number, DxfName, IconvName},
+    KA_DXF_CODE_PAGES(KA_CP_ROW)
+#undef KA_CP_ROW
+};
+
+const CodePage* findNumber(int number)
+{
+  for (const CodePage& cp : kCodePages)
+    if (cp.number == number)
+      return &cp;
+  return nullptr;
+}
+
+const iconv_t kNoIconv = reinterpret_cast<iconv_t>(-1);
+
+int hexValue(char c)
+{
+  if (c >= '0' && c <= '9')
+    return c - '0';
+  if (c >= 'a' && c <= 'f')
+    return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F')
+    return c - 'A' + 10;
+  return -1;
+}
+
+// Decodes one UTF-8 sequence at p (n bytes left); gives the character and moves p. U+FFFD for bad input.
+char32_t nextUtf8(const unsigned char*& p, const unsigned char* end)
+{
+  const unsigned char c = *p++;
+  if (c < 0x80)
+    return c;
+  int extra = 0;
+  char32_t cp = 0;
+  if ((c & 0xE0) == 0xC0)
+  {
+    extra = 1;
+    cp = c & 0x1F;
+  }
+  else if ((c & 0xF0) == 0xE0)
+  {
+    extra = 2;
+    cp = c & 0x0F;
+  }
+  else if ((c & 0xF8) == 0xF0)
+  {
+    extra = 3;
+    cp = c & 0x07;
+  }
+  else
+    return 0xFFFD;
+  if (end - p < extra)
+  {
+    p = end;
+    return 0xFFFD;
+  }
+  for (int i = 0; i < extra; ++i)
+  {
+    if ((p[i] & 0xC0) != 0x80)
+    {
+      p += i;
+      return 0xFFFD;
+    }
+    cp = (cp << 6) | (p[i] & 0x3F);
+  }
+  p += extra;
+  if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+    return 0xFFFD;
+  return cp;
+}
+} // namespace
+
+KaDxfCodePage::KaDxfCodePage() = default;
+
+KaDxfCodePage::~KaDxfCodePage()
+{
+  close();
+}
+
+void KaDxfCodePage::close()
+{
+  if (m_toUtf8)
+    iconv_close(static_cast<iconv_t>(m_toUtf8));
+  if (m_fromUtf8)
+    iconv_close(static_cast<iconv_t>(m_fromUtf8));
+  m_toUtf8 = m_fromUtf8 = nullptr;
+}
+
+int KaDxfCodePage::numberOf(std::string_view dxfName)
+{
+  while (!dxfName.empty() && (dxfName.back() == ' ' || dxfName.back() == '\t'))
+    dxfName.remove_suffix(1);
+  while (!dxfName.empty() && (dxfName.front() == ' ' || dxfName.front() == '\t'))
+    dxfName.remove_prefix(1);
+  for (const CodePage& cp : kCodePages)
+    if (std::strlen(cp.dxfName) == dxfName.size() && strncasecmp(cp.dxfName, dxfName.data(), dxfName.size()) == 0)
+      return cp.number;
+  return -1;
+}
+
+const char* KaDxfCodePage::dxfNameOf(int number)
+{
+  const CodePage* cp = findNumber(number);
+  return cp && number != 0 ? cp->dxfName : "ANSI_1252";
+}
+
+void KaDxfCodePage::setUtf8()
+{
+  close();
+  m_utf8 = true;
+}
+
+void KaDxfCodePage::setCodePage(int number)
+{
+  close();
+  const CodePage* cp = findNumber(number);
+  if (!cp || !*cp->iconvName)
+    cp = findNumber(30);
+  m_number = cp->number;
+  m_utf8 = false;
+  iconv_t to = iconv_open("UTF-8", cp->iconvName);
+  iconv_t from = iconv_open(cp->iconvName, "UTF-8");
+  if (to == kNoIconv || from == kNoIconv)
+  {
+    if (to != kNoIconv)
+      iconv_close(to);
+    if (from != kNoIconv)
+      iconv_close(from);
+    to = iconv_open("UTF-8", "CP1252");
+    from = iconv_open("CP1252", "UTF-8");
+    m_number = 30;
+  }
+  m_toUtf8 = to == kNoIconv ? nullptr : to;
+  m_fromUtf8 = from == kNoIconv ? nullptr : from;
+}
+
+bool KaDxfCodePage::isPlain(std::string_view text)
+{
+  for (unsigned char c : text)
+    if (c >= 0x80 || c == '\\')
+      return false;
+  return true;
+}
+
+void KaDxfCodePage::appendUtf8(std::string& out, char32_t c)
+{
+  if (c < 0x80)
+    out += static_cast<char>(c);
+  else if (c < 0x800)
+  {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  else if (c < 0x10000)
+  {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  else
+  {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+void KaDxfCodePage::decodeEscapes(std::string& text)
+{
+  std::size_t at = text.find("\\U+");
+  if (at == std::string::npos)
+    return;
+  std::string out;
+  out.reserve(text.size());
+  std::size_t from = 0;
+  while (at != std::string::npos)
+  {
+    int v = 0;
+    bool ok = at + 7 <= text.size();
+    for (std::size_t i = 0; ok && i < 4; ++i)
+    {
+      const int h = hexValue(text[at + 3 + i]);
+      ok = h >= 0;
+      v = v * 16 + h;
+    }
+    if (ok && v != 0)
+    {
+      out.append(text, from, at - from);
+      appendUtf8(out, static_cast<char32_t>(v));
+      from = at + 7;
+    }
+    at = text.find("\\U+", ok ? at + 7 : at + 1);
+  }
+  out.append(text, from, std::string::npos);
+  text.swap(out);
+}
+
+void KaDxfCodePage::toUtf8(std::string_view fileText, std::string& out)
+{
+  out.clear();
+  bool ascii = true;
+  for (unsigned char c : fileText)
+    if (c >= 0x80)
+    {
+      ascii = false;
+      break;
+    }
+  if (ascii)
+    out.assign(fileText);
+  else if (m_utf8 || !m_toUtf8)
+  {
+    // Keep only well-formed UTF-8.
+    const auto* p = reinterpret_cast<const unsigned char*>(fileText.data());
+    const auto* end = p + fileText.size();
+    while (p < end)
+      appendUtf8(out, nextUtf8(p, end));
+  }
+  else
+  {
+    iconv_t cd = static_cast<iconv_t>(m_toUtf8);
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    out.resize(fileText.size() * 4 + 4);
+    char* in = const_cast<char*>(fileText.data());
+    std::size_t inLeft = fileText.size();
+    char* dst = out.data();
+    std::size_t outLeft = out.size();
+    while (inLeft > 0)
+    {
+      if (iconv(cd, &in, &inLeft, &dst, &outLeft) != static_cast<std::size_t>(-1))
+        break;
+      if (errno == E2BIG || outLeft < 3)
+        break; // cannot happen with four bytes per input byte
+      // A byte the code page does not map: replace it and go on.
+      *dst++ = static_cast<char>(0xEF);
+      *dst++ = static_cast<char>(0xBF);
+      *dst++ = static_cast<char>(0xBD);
+      outLeft -= 3;
+      ++in;
+      --inLeft;
+    }
+    out.resize(out.size() - outLeft);
+  }
+  if (out.find('\\') != std::string::npos)
+    decodeEscapes(out);
+}
+
+void KaDxfCodePage::fromUtf8(std::string_view utf8, std::string& out)
+{
+  out.clear();
+  bool ascii = true;
+  for (unsigned char c : utf8)
+    if (c >= 0x80)
+    {
+      ascii = false;
+      break;
+    }
+  if (ascii || m_utf8)
+  {
+    out.assign(utf8);
+    return;
+  }
+  iconv_t cd = static_cast<iconv_t>(m_fromUtf8);
+  const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+  const auto* end = p + utf8.size();
+  out.reserve(utf8.size() + 8);
+  while (p < end)
+  {
+    if (*p < 0x80)
+    {
+      out += static_cast<char>(*p++);
+      continue;
+    }
+    const unsigned char* start = p;
+    const char32_t c = nextUtf8(p, end);
+    bool done = false;
+    if (cd && c != 0xFFFD)
+    {
+      char buf[8];
+      char* in = reinterpret_cast<char*>(const_cast<unsigned char*>(start));
+      std::size_t inLeft = static_cast<std::size_t>(p - start);
+      char* dst = buf;
+      std::size_t outLeft = sizeof buf;
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+      if (iconv(cd, &in, &inLeft, &dst, &outLeft) != static_cast<std::size_t>(-1) && inLeft == 0)
+      {
+        out.append(buf, static_cast<std::size_t>(dst - buf));
+        done = true;
+      }
+    }
+    if (!done)
+    {
+      char esc[16];
+      std::snprintf(esc, sizeof esc, "\\U+%04X", static_cast<unsigned>(c > 0xFFFF ? 0xFFFD : c));
+      out += esc;
+    }
+  }
+}
+
+KaString KaDxfCodePage::toKaString(std::string_view utf8)
+{
+  std::wstring w;
+  w.reserve(utf8.size());
+  const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+  const auto* end = p + utf8.size();
+  while (p < end)
+    w += static_cast<wchar_t>(nextUtf8(p, end));
+  return KaString(std::move(w));
+}
+
+void KaDxfCodePage::fromKaString(const KaString& s, std::string& out)
+{
+  out.clear();
+  out.reserve(static_cast<std::size_t>(s.getLength()));
+  for (wchar_t c : s.str())
+  {
+    const auto u = static_cast<char32_t>(c);
+    appendUtf8(out, u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF) ? char32_t(0xFFFD) : u);
+  }
+}

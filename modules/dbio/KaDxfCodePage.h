@@ -1,0 +1,53 @@
+#ifndef KA_DXF_CODE_PAGE_H
+#define KA_DXF_CODE_PAGE_H
+
+#include "KaString.h"
+
+#include <string>
+#include <string_view>
+
+// Text of a DXF file to and from UTF-8, the form every string is carried in between reading and
+// writing. Files before 2007 hold their drawing's code page and spell other characters as \U+XXXX;
+// later files hold UTF-8. Conversions go through glibc's iconv; plain ASCII passes untouched.
+class KaDxfCodePage
+{
+public:
+  KaDxfCodePage();
+  ~KaDxfCodePage();
+  KaDxfCodePage(const KaDxfCodePage&) = delete;
+  KaDxfCodePage& operator=(const KaDxfCodePage&) = delete;
+
+  // The drawing's code page number for a $DWGCODEPAGE name (case ignored); -1 when unknown.
+  static int numberOf(std::string_view dxfName);
+  // The $DWGCODEPAGE name of a number; "ANSI_1252" for an unknown number.
+  static const char* dxfNameOf(int number);
+
+  // Chooses the file's encoding: UTF-8, or the code page (ANSI_1252 when iconv does not know it).
+  void setUtf8();
+  void setCodePage(int number);
+  bool isUtf8() const { return m_utf8; }
+  int number() const { return m_number; }
+
+  // True when the text needs no work: ASCII without a backslash.
+  static bool isPlain(std::string_view text);
+  // File text to UTF-8, with \U+XXXX escapes turned into their characters. Invalid bytes become U+FFFD.
+  void toUtf8(std::string_view fileText, std::string& out);
+  // UTF-8 to file text: UTF-8 unchanged for UTF-8 files, else the code page with \U+XXXX for the rest.
+  void fromUtf8(std::string_view utf8, std::string& out);
+
+  static void appendUtf8(std::string& out, char32_t c);
+  // UTF-8 to the core's 32-bit strings and back; malformed sequences become U+FFFD.
+  static KaString toKaString(std::string_view utf8);
+  static void fromKaString(const KaString& s, std::string& out);
+
+private:
+  void close();
+  static void decodeEscapes(std::string& text);
+
+  bool m_utf8 = true;
+  int m_number = 30;
+  void* m_toUtf8 = nullptr;   // iconv_t
+  void* m_fromUtf8 = nullptr; // iconv_t
+};
+
+#endif

@@ -1,0 +1,95 @@
+#ifndef KA_DXF_FILE_READER_H
+#define KA_DXF_FILE_READER_H
+
+#include "KaDb.h"
+#include "KaDbDxfRawObject.h"
+#include "KaDxfCodePage.h"
+#include "KaDxfGroupList.h"
+#include "KaSmartPtr.h"
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class KaDbAuditInfo;
+class KaDbDatabase;
+class KaDbFilerController;
+class KaDbObject;
+class KaDbStub;
+class KaDxfDrawingData;
+class KaDxfGroupReader;
+class KaRxClass;
+class KaStreamBuf;
+
+// Reads a DXF file, ASCII or binary, into a database: the header through the database's header
+// variables, the class list into the drawing's class list, and every object either through its own
+// class (when this system has built it) or carried with its groups as a raw object.
+class KaDxfFileReader
+{
+public:
+  // The controller (when given) takes the class records and the references objects make.
+  KaDxfFileReader(KaDbDatabase* pDb, KaStreamBuf* pStream, KaDbAuditInfo* pAuditInfo,
+                  KaDbFilerController* pController = nullptr);
+  ~KaDxfFileReader();
+
+  void read();
+  // Only the HEADER section is read (the rest of the file is not looked at).
+  void setHeaderOnly(bool on) { m_headerOnly = on; }
+  // The version and the last update ($TDUPDATE, a Julian date; negative when the header has none)
+  // from the header of a DXF stream, read from its current position, which is restored.
+  static KaDb::DwgVersion peekHeader(KaStreamBuf* pStream, double* pLastUpdate = nullptr);
+
+  KaDb::DwgVersion fileVersion() const { return m_version; }
+  bool isBinary() const { return m_binary; }
+  // Objects read per section (tables, blocks, entities, objects), and how many went through their class.
+  const std::size_t* sectionCounts() const { return m_counts; }
+  std::size_t builtCount() const { return m_built; }
+
+private:
+  struct Pending
+  {
+    KaSmartPtr<KaDbObject> pObject;
+    KaUInt64 ownerHandle;
+    KaUInt32 ordinal;
+    bool built;
+  };
+
+  void readHeader();
+  void readClasses();
+  void readObjects(KaDbDxfRawObject::Section section);
+  void readOtherSection(const std::string& name);
+  void applyHeaderItem(const std::string& name, const KaDxfGroupList& groups);
+  void makeObject(KaDbDxfRawObject::Section section);
+  KaRxClass* builtClassOf(std::string_view dxfName);
+  void bind(KaDbObject* pObject, KaUInt64 handle, KaUInt64 ownerHandle, KaUInt32 ordinal, bool built);
+  void finish();
+  // Tells the controller of the references among a carried object's groups that mark their objects.
+  void addReferences(const KaDxfGroupList& groups);
+  void warn(const KaString& text);
+
+  KaDbDatabase* m_pDb;
+  KaStreamBuf* m_pStream;
+  KaDbAuditInfo* m_pAuditInfo;
+  KaDbFilerController* m_pController;
+  std::unique_ptr<KaDxfGroupReader> m_pReader;
+  KaDxfDrawingData* m_pData = nullptr;
+  KaDxfCodePage m_codePage;
+  KaDxfGroupList::Builder m_builder;
+  KaDb::DwgVersion m_version = KaDb::kDHL_Unknown;
+  bool m_binary = false;
+  bool m_headerOnly = false;
+  KaUInt32 m_ordinal = 0;
+  std::size_t m_counts[4] = {0, 0, 0, 0};
+  std::size_t m_built = 0;
+
+  // Classes by DXF name; the names live in m_classNames so that a lookup costs no allocation.
+  std::unordered_map<std::string_view, KaRxClass*> m_classByDxfName;
+  std::deque<std::string> m_classNames;
+  bool m_classesIndexed = false;
+  std::vector<Pending> m_pending;                          // objects that need a new handle
+  std::vector<std::pair<KaDbStub*, KaUInt64>> m_owners;    // stub and its owner's handle
+};
+
+#endif

@@ -1,0 +1,627 @@
+#include "KaDxfFileWriter.h"
+#include "KaDbDatabase.h"
+#include "KaDbDatabaseImpl.h"
+#include "KaDbDwgVersionNames.h"
+#include "KaDbDxfRawObject.h"
+#include "KaDbFilerController.h"
+#include "KaDbHostAppServices.h"
+#include "KaDbStub.h"
+#include "KaDxfDrawingData.h"
+#include "KaDxfGroupWriter.h"
+#include "KaDxfHeader.h"
+#include "KaDxfOutFiler.h"
+#include "KaDxfR12Form.h"
+#include "KaHandleTree.h"
+#include "KaProxyClass.h"
+
+#include <algorithm>
+#include <climits>
+#include <vector>
+
+namespace
+{
+constexpr KaDb::DwgVersion kWritable[] = {KaDb::kDHL_R9,   KaDb::kDHL_R10,  KaDb::kDHL_R12,  KaDb::kDHL_R13,
+                                          KaDb::kDHL_R14,  KaDb::kDHL_2000, KaDb::kDHL_2004, KaDb::kDHL_2007,
+                                          KaDb::kDHL_2010, KaDb::kDHL_2013, KaDb::kDHL_2018};
+
+std::string utf8Of(const KaString& s)
+{
+  std::string out;
+  KaDxfCodePage::fromKaString(s, out);
+  return out;
+}
+} // namespace
+
+bool KaDxfFileWriter::isWritableVersion(KaDb::DwgVersion version)
+{
+  return std::find(std::begin(kWritable), std::end(kWritable), version) != std::end(kWritable);
+}
+
+KaDxfFileWriter::KaDxfFileWriter(KaDbDatabase* pDb, KaStreamBuf* pStream, bool binary, KaDb::DwgVersion version,
+                                 int precision, KaDbFilerController* pController)
+    : m_pDb(pDb), m_pStream(pStream), m_binary(binary), m_version(version), m_precision(precision),
+      m_pController(pController)
+{
+  if (!pDb || !pStream)
+    throw KaError(eNullObjectPointer);
+  if (!isWritableVersion(version))
+    throw KaError(eInvalidFileVersion, KaString().format(L"DXF files are not written in version %d", version));
+}
+
+KaDxfFileWriter::~KaDxfFileWriter() = default;
+
+void KaDxfFileWriter::warn(const KaString& text)
+{
+  if (KaDbHostAppServices* pHost = m_pDb->appServices())
+    pHost->warning(text);
+}
+
+void KaDxfFileWriter::beginSection(const char* name)
+{
+  m_pWriter->writeString(0, "SECTION");
+  m_pWriter->writeString(2, name);
+}
+
+void KaDxfFileWriter::endSection()
+{
+  m_pWriter->writeString(0, "ENDSEC");
+}
+
+void KaDxfFileWriter::emit(const KaDxfGroupList& groups, int handleCode, KaUInt64 handle)
+{
+  KaDxfGroupList::Cursor c(groups);
+  emitFrom(c, handleCode, handle);
+}
+
+void KaDxfFileWriter::emitFrom(KaDxfGroupList::Cursor& c, int handleCode, KaUInt64 handle)
+{
+  KaDxfGroupList::Group g;
+  while (c.next(g))
+  {
+    switch (g.kind)
+    {
+    case KaDxfGroupKind::kString:
+      if (g.code == handleCode)
+      {
+        m_pWriter->writeHandle(g.code, handle);
+        handleCode = INT_MIN; // only the first one is the object's own
+      }
+      else if (m_codePage.isUtf8())
+        m_pWriter->writeString(g.code, g.text);
+      else
+      {
+        m_codePage.fromUtf8(g.text, m_text);
+        m_pWriter->writeString(g.code, m_text);
+      }
+      break;
+    case KaDxfGroupKind::kBinary:
+      m_pWriter->writeBinary(g.code, g.text);
+      break;
+    case KaDxfGroupKind::kReal:
+      m_pWriter->writeReal(g.code, g.real);
+      break;
+    default:
+      m_pWriter->writeInteger(g.code, g.integer);
+      break;
+    }
+  }
+}
+
+void KaDxfFileWriter::write()
+{
+  m_pData = KaDxfDrawingData::of(m_pDb);
+  KaDbDatabaseImpl* pImpl = KaDbDatabaseImpl::getImpl(m_pDb);
+  // Binary files of R12 and before have one-byte codes.
+  m_pWriter = std::make_unique<KaDxfGroupWriter>(m_pStream, m_binary, m_version > KaDb::kDHL_R12);
+  m_pWriter->setPrecision(m_precision);
+  if (m_version > KaDb::kDHL_2004)
+    m_codePage.setUtf8();
+  else
+    m_codePage.setCodePage(pImpl->getDWGCODEPAGE() > 0 ? pImpl->getDWGCODEPAGE() : 30);
+
+  collectObjects();
+  planUpgrade();
+  writeHeader();
+  if (m_version > KaDb::kDHL_R12)
+    writeClasses();
+  writeObjects();
+  if (m_pData)
+  {
+    const bool sourceR12 = m_pData->fileVersion != KaDb::kDHL_Unknown && m_pData->fileVersion <= KaDb::kDHL_R12;
+    for (const KaDxfDrawingData::Section& s : m_pData->sections)
+    {
+      bool fits = ((m_version <= KaDb::kDHL_R12) == sourceR12);
+      if (s.name == "THUMBNAILIMAGE")
+      {
+        if (!m_saveThumbnail)
+          continue;
+        fits = m_version >= KaDb::kDHL_2000;
+      }
+      else if (s.name == "ACDSDATA")
+        fits = m_version >= KaDb::kDHL_2013;
+      if (!fits)
+      {
+        warn(KaString(L"Section ") + KaDxfCodePage::toKaString(s.name) + L" left out: the version cannot hold it");
+        continue;
+      }
+      beginSection(s.name.c_str());
+      emit(s.groups);
+      endSection();
+    }
+  }
+  m_pWriter->writeString(0, "EOF");
+  m_pWriter->flush();
+  for (const auto& [name, count] : m_leftOut)
+    warn(KaString().format(L"%d %ls object(s) left out: DXF version %ls cannot hold them as read",
+                           static_cast<int>(count), KaDxfCodePage::toKaString(name).c_str(),
+                           KaDb::DwgVersionToStr(m_version).c_str()));
+}
+
+void KaDxfFileWriter::writeHeader()
+{
+  const KaDbDatabaseImpl* pImpl = KaDbDatabaseImpl::getImpl(m_pDb);
+  beginSection("HEADER");
+  m_pWriter->writeString(9, "$ACADVER");
+  m_pWriter->writeString(1, utf8Of(KaDb::DwgVersionToStr(m_version)));
+  KaDxfGroupList::Builder b;
+  auto writeCodePage = [&] {
+    m_pWriter->writeString(9, "$DWGCODEPAGE");
+    m_pWriter->writeString(3, KaDxfCodePage::dxfNameOf(pImpl->getDWGCODEPAGE()));
+  };
+  auto writeHandseed = [&] {
+    m_pWriter->writeString(9, "$HANDSEED");
+    m_pWriter->writeHandle(5, std::max<KaUInt64>(static_cast<KaUInt64>(m_pDb->handseed()), m_handseed));
+  };
+  if (m_pData && !m_pData->header.empty())
+  {
+    bool codePageDone = false;
+    for (const KaDxfDrawingData::HeaderItem& item : m_pData->header)
+    {
+      if (item.name == "ACADVER")
+        continue;
+      // Variables newer than the version are left out; its readers do not know them.
+      if (KaDxfHeader::firstVersion(item.name) > m_version)
+        continue;
+      if (item.name == "DWGCODEPAGE")
+      {
+        writeCodePage();
+        codePageDone = true;
+        continue;
+      }
+      if (item.name == "HANDSEED")
+      {
+        writeHandseed();
+        continue;
+      }
+      m_pWriter->writeString(9, "$" + item.name);
+      b.clear();
+      if (KaDxfHeader::save(m_pDb, item.name, item.groups, b))
+        emit(b.freeze());
+      else
+        emit(item.groups);
+    }
+    if (!codePageDone)
+      writeCodePage();
+  }
+  else
+  {
+    // A drawing with no file form: the variables of DXF files that the database keeps, in file order.
+    KaDxfHeader::forEachFileVariable([&](std::string_view name, int firstVersion, const KaDxfGroupList::Builder& form) {
+      if (firstVersion > m_version)
+        return;
+      if (name == "DWGCODEPAGE")
+        writeCodePage();
+      else if (name == "HANDSEED")
+        writeHandseed();
+      else if (KaDxfHeader::isKept(name))
+      {
+        b.clear();
+        KaDxfHeader::save(m_pDb, name, KaDxfGroupList::view(form.bytes().data(), form.bytes().size(), form.count()), b);
+        m_pWriter->writeString(9, "$" + std::string(name));
+        emit(b.freeze());
+      }
+    });
+  }
+  endSection();
+}
+
+void KaDxfFileWriter::writeClasses()
+{
+  KaRxClassesDictionaryImpl& classes = KaDbDatabaseImpl::getImpl(m_pDb)->classList();
+  beginSection("CLASSES");
+  const KaUInt32 n = classes.itemCount();
+  for (KaUInt32 i = 0; i < n; ++i)
+  {
+    auto* pClass = dynamic_cast<KaRxClass*>(classes.getAt(i).get());
+    if (!pClass)
+      continue;
+    const auto* pProxy = dynamic_cast<const KaProxyClass*>(pClass);
+    const int item = pProxy ? pProxy->getItemClassId() : KaProxyClass::itemClassIdOf(pClass);
+    m_pWriter->writeString(0, "CLASS");
+    m_pWriter->writeString(1, utf8Of(pClass->dxfName()));
+    m_pWriter->writeString(2, utf8Of(pClass->name()));
+    m_codePage.fromUtf8(utf8Of(pClass->appName()), m_text);
+    m_pWriter->writeString(3, m_text);
+    m_pWriter->writeInteger(90, pClass->proxyFlags());
+    if (m_version >= KaDb::kDHL_2004)
+      m_pWriter->writeInteger(91, pProxy ? static_cast<KaInt64>(pProxy->numObjects()) : 0);
+    m_pWriter->writeInteger(280, pProxy && pProxy->wasAProxy() ? 1 : 0);
+    m_pWriter->writeInteger(281, item == 498 ? 1 : 0);
+  }
+  endSection();
+}
+
+void KaDxfFileWriter::collectObjects()
+{
+  KaDbDatabaseImpl* pImpl = KaDbDatabaseImpl::getImpl(m_pDb);
+  m_entries.clear();
+  m_entries.reserve(static_cast<std::size_t>(pImpl->handleTree()->approxNumObjects()));
+  for (KaHandleTreeIterator it(*pImpl->handleTree()); !it.done(); it.step())
+  {
+    KaDbStub* pStub = it.getCurrentObjectId();
+    if (!pStub || pStub->isSet(kStubErasedMask))
+      continue;
+    KaRxObject* pObject = pStub->getObject().get();
+    if (!pObject || pObject == m_pDb)
+      continue;
+    // A save gathers its ownership marks afresh.
+    pStub->setFlags(kStubOwnershipChecked | kStubHardReferenced, false);
+    const KaUInt64 handle = static_cast<KaUInt64>(KaDbObjectId(pStub).getHandle());
+    if (auto* pRaw = dynamic_cast<KaDbDxfRawObject*>(pObject))
+    {
+      m_entries.push_back({pRaw->section(), pRaw->ordinal(), handle, pStub, pRaw});
+      m_hasR12Form = m_hasR12Form || pRaw->isR12Form();
+    }
+    else if (dynamic_cast<KaDbObject*>(pObject))
+    {
+      KaUInt32 ordinal = UINT32_MAX;
+      if (m_pData)
+      {
+        const auto at = m_pData->ordinals.find(handle);
+        if (at != m_pData->ordinals.end())
+          ordinal = at->second;
+      }
+      m_entries.push_back({KaDbDxfRawObject::kObjects, ordinal, handle, pStub, nullptr});
+      m_hasBuilt = true;
+    }
+  }
+  std::sort(m_entries.begin(), m_entries.end(), [](const Entry& a, const Entry& b) {
+    if (a.section != b.section)
+      return a.section < b.section;
+    if (a.ordinal != b.ordinal)
+      return a.ordinal < b.ordinal;
+    return a.handle < b.handle;
+  });
+}
+
+void KaDxfFileWriter::planUpgrade()
+{
+  // A drawing of R12 or before written in a newer version gains what those versions hold besides
+  // its objects: the block records, model and paper space blocks, the named-objects dictionary.
+  m_upgrade = m_version > KaDb::kDHL_R12 && m_hasR12Form;
+  if (!m_upgrade)
+    return;
+  KaUInt64 next = static_cast<KaUInt64>(m_pDb->handseed());
+  m_blockRecordTable = next++;
+  for (const Entry& e : m_entries)
+  {
+    if (e.section != KaDbDxfRawObject::kBlocks)
+      continue;
+    KaDbObjectPtr pObject = KaDbObjectId(e.pStub).openObject(KaDb::kForRead);
+    auto* pRaw = dynamic_cast<KaDbDxfRawObject*>(pObject.get());
+    if (!pRaw || !pRaw->isR12Form() || pRaw->dxfName() != "BLOCK")
+      continue;
+    std::string name(pRaw->groups().firstText(2));
+    const std::string_view layout = KaDxfR12Form::layoutBlockName(name);
+    if (!layout.empty())
+      name = layout;
+    if (name == "*Model_Space" && m_modelSpace.record)
+      name = "*Model_Space_" + std::to_string(e.handle); // a second one stays a block of its own
+    BlockPlan plan{name, next++, 0, 0};
+    m_blockByOrdinal.emplace(e.ordinal, m_blocks.size());
+    if (name == "*Model_Space")
+      m_modelSpace = plan;
+    else if (name == "*Paper_Space" && !m_paperSpace.record)
+      m_paperSpace = plan;
+    m_blocks.push_back(plan);
+  }
+  for (BlockPlan* p : {&m_modelSpace, &m_paperSpace})
+    if (!p->record)
+    {
+      *p = {p == &m_modelSpace ? "*Model_Space" : "*Paper_Space", next, next + 1, next + 2};
+      next += 3;
+      m_blocks.insert(m_blocks.begin() + (p == &m_modelSpace ? 0 : 1), *p);
+      for (auto& [ordinal, index] : m_blockByOrdinal)
+        ++index;
+    }
+  if (!m_hasBuilt)
+  {
+    m_rootDictionary = next++;
+    m_groupDictionary = next++;
+  }
+  m_handseed = next;
+}
+
+void KaDxfFileWriter::emitBuilder(const KaDxfGroupList::Builder& b)
+{
+  emit(KaDxfGroupList::view(b.bytes().data(), b.bytes().size(), b.count()));
+}
+
+void KaDxfFileWriter::writeUpgradedStart(KaUInt8 section)
+{
+  KaDxfGroupList::Builder b;
+  char text[24];
+  auto hex = [&](KaUInt64 h) {
+    std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(h));
+    return std::string_view(text);
+  };
+  if (section == KaDbDxfRawObject::kBlocks)
+  {
+    // Model and paper space blocks the older file did not have.
+    for (const BlockPlan& p : m_blocks)
+    {
+      if (!p.begin)
+        continue;
+      b.clear();
+      b.addText(0, "BLOCK");
+      b.addText(5, hex(p.begin));
+      b.addText(330, hex(p.record));
+      b.addText(100, "AcDbEntity");
+      if (p.name == "*Paper_Space")
+        b.addInteger(67, 1);
+      b.addText(8, "0");
+      b.addText(100, "AcDbBlockBegin");
+      b.addText(2, p.name);
+      b.addInteger(70, 0);
+      b.addReal(10, 0.0);
+      b.addReal(20, 0.0);
+      b.addReal(30, 0.0);
+      b.addText(3, p.name);
+      b.addText(1, "");
+      b.addText(0, "ENDBLK");
+      b.addText(5, hex(p.end));
+      b.addText(330, hex(p.record));
+      b.addText(100, "AcDbEntity");
+      if (p.name == "*Paper_Space")
+        b.addInteger(67, 1);
+      b.addText(8, "0");
+      b.addText(100, "AcDbBlockEnd");
+      emitBuilder(b);
+    }
+  }
+}
+
+void KaDxfFileWriter::writeUpgradedEnd(KaUInt8 section)
+{
+  KaDxfGroupList::Builder b;
+  char text[24];
+  auto hex = [&](KaUInt64 h) {
+    std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(h));
+    return std::string(text);
+  };
+  if (section == KaDbDxfRawObject::kTables)
+  {
+    KaDxfR12Form::table("BLOCK_RECORD", m_blockRecordTable, static_cast<KaInt64>(m_blocks.size()), b);
+    for (const BlockPlan& p : m_blocks)
+    {
+      b.addText(0, "BLOCK_RECORD");
+      b.addText(5, hex(p.record));
+      b.addText(330, hex(m_blockRecordTable));
+      b.addText(100, "AcDbSymbolTableRecord");
+      b.addText(100, "AcDbBlockTableRecord");
+      b.addText(2, p.name);
+    }
+    b.addText(0, "ENDTAB");
+    emitBuilder(b);
+  }
+  else if (section == KaDbDxfRawObject::kObjects && m_rootDictionary)
+  {
+    b.addText(0, "DICTIONARY");
+    b.addText(5, hex(m_rootDictionary));
+    b.addText(330, "0");
+    b.addText(100, "AcDbDictionary");
+    b.addInteger(281, 1);
+    b.addText(3, "ACAD_GROUP");
+    b.addText(350, hex(m_groupDictionary));
+    b.addText(0, "DICTIONARY");
+    b.addText(5, hex(m_groupDictionary));
+    b.addText(330, hex(m_rootDictionary));
+    b.addText(100, "AcDbDictionary");
+    b.addInteger(281, 1);
+    emitBuilder(b);
+  }
+}
+
+void KaDxfFileWriter::writeUpgraded(KaDbDxfRawObject* pRaw, const Entry& e, bool& tableOpen)
+{
+  KaDxfGroupList::Builder b;
+  const std::string_view name = pRaw->dxfName();
+  switch (e.section)
+  {
+  case KaDbDxfRawObject::kTables:
+    if (name == "TABLE")
+    {
+      if (tableOpen)
+        m_pWriter->writeString(0, "ENDTAB");
+      tableOpen = true;
+      std::string_view table = pRaw->groups().firstText(2);
+      while (!table.empty() && table.back() == ' ')
+        table.remove_suffix(1);
+      KaInt64 count = 0;
+      KaDxfGroupList::Cursor c(pRaw->groups());
+      KaDxfGroupList::Group g;
+      while (c.next(g))
+        if (g.code == 70 && g.kind != KaDxfGroupKind::kString)
+          count = g.integer;
+      KaDxfR12Form::table(table, e.handle, count, b);
+      m_currentOwner = e.handle;
+    }
+    else
+      KaDxfR12Form::record(pRaw->groups(), e.handle, m_currentOwner, b);
+    break;
+  case KaDbDxfRawObject::kBlocks:
+  {
+    std::string_view rename;
+    if (name == "BLOCK")
+    {
+      const auto at = m_blockByOrdinal.find(e.ordinal);
+      if (at != m_blockByOrdinal.end())
+      {
+        m_currentOwner = m_blocks[at->second].record;
+        rename = m_blocks[at->second].name;
+        if (KaDxfR12Form::layoutBlockName(pRaw->groups().firstText(2)).empty() &&
+            rename == pRaw->groups().firstText(2))
+          rename = {};
+      }
+    }
+    KaDxfR12Form::entity(pRaw->groups(), e.handle, m_currentOwner, rename, b);
+    break;
+  }
+  case KaDbDxfRawObject::kEntities:
+  {
+    bool paper = false;
+    KaDxfGroupList::Cursor c(pRaw->groups());
+    KaDxfGroupList::Group g;
+    while (c.next(g))
+      if (g.code == 67 && g.kind != KaDxfGroupKind::kString)
+        paper = g.integer == 1;
+    KaDxfR12Form::entity(pRaw->groups(), e.handle, paper ? m_paperSpace.record : m_modelSpace.record, {}, b);
+    break;
+  }
+  default:
+    ++m_leftOut[std::string(name)];
+    return;
+  }
+  emitBuilder(b);
+}
+
+void KaDxfFileWriter::writeDowngraded(KaDbDxfRawObject* pRaw, KaUInt8 section, bool& tableOpen)
+{
+  const std::string_view name = pRaw->dxfName();
+  // Block records, and the model and paper space blocks, are the newer form's own.
+  if (section == KaDbDxfRawObject::kTables)
+  {
+    if (name == "TABLE")
+    {
+      if (tableOpen)
+        m_pWriter->writeString(0, "ENDTAB");
+      tableOpen = false;
+      m_skipping = pRaw->groups().firstText(2) == "BLOCK_RECORD";
+      if (m_skipping)
+        return;
+      tableOpen = true;
+    }
+    else if (m_skipping || name == "BLOCK_RECORD")
+      return;
+  }
+  if (section == KaDbDxfRawObject::kBlocks)
+  {
+    if (name == "BLOCK")
+      m_skipping = !KaDxfR12Form::layoutBlockName(pRaw->groups().firstText(2)).empty();
+    if (m_skipping)
+    {
+      if (name == "ENDBLK")
+        m_skipping = false;
+      return;
+    }
+  }
+  KaDxfGroupList::Builder b;
+  if (!KaDxfR12Form::downgrade(pRaw->groups(), b))
+  {
+    ++m_leftOut[std::string(name)];
+    return;
+  }
+  emitBuilder(b);
+}
+
+void KaDxfFileWriter::writeObjects()
+{
+  const bool r12 = m_version <= KaDb::kDHL_R12;
+  KaDxfOutFiler filer(m_pDb, m_version, m_pWriter.get(), &m_codePage);
+  filer.setController(m_pController);
+  static const char* const kNames[] = {"TABLES", "BLOCKS", "ENTITIES", "OBJECTS"};
+  std::vector<Entry>& entries = m_entries;
+  std::size_t at = 0;
+  for (KaUInt8 section = 0; section < 4; ++section)
+  {
+    if (section == KaDbDxfRawObject::kObjects && r12)
+    {
+      for (; at < entries.size(); ++at)
+      {
+        KaDbObjectPtr pObject = KaDbObjectId(entries[at].pStub).openObject(KaDb::kForRead);
+        std::string name = "OBJECTS section";
+        if (auto* pRaw = dynamic_cast<KaDbDxfRawObject*>(pObject.get()))
+          name = std::string(pRaw->dxfName());
+        else if (!pObject.isNull() && pObject->isA())
+          name = utf8Of(pObject->isA()->dxfName());
+        ++m_leftOut[name];
+      }
+      break;
+    }
+    beginSection(kNames[section]);
+    m_skipping = false;
+    if (m_upgrade)
+      writeUpgradedStart(section);
+    bool tableOpen = false;
+    for (; at < entries.size() && entries[at].section == section; ++at)
+    {
+      if (m_pController)
+        m_pController->pmMeterProgress();
+      if (KaDbDxfRawObject* pRaw = entries[at].pRaw)
+      {
+        const std::string_view name = pRaw->dxfName();
+        if (pRaw->isR12Form() && m_upgrade)
+        {
+          writeUpgraded(pRaw, entries[at], tableOpen);
+          continue;
+        }
+        if (!pRaw->isR12Form() && r12)
+        {
+          writeDowngraded(pRaw, section, tableOpen);
+          continue;
+        }
+        if (pRaw->isR12Form() != r12)
+        {
+          ++m_leftOut[std::string(name)];
+          continue;
+        }
+        if (section == KaDbDxfRawObject::kTables && name == "TABLE")
+        {
+          if (tableOpen)
+            m_pWriter->writeString(0, "ENDTAB");
+          tableOpen = true;
+        }
+        const int handleCode = name == "DIMSTYLE" && !r12 ? 105 : 5;
+        if (pRaw->hasHandle())
+          emit(pRaw->groups(), handleCode, entries[at].handle);
+        else if (r12)
+          emit(pRaw->groups());
+        else
+        {
+          // Files from R13 on give every object its handle, right after its name.
+          KaDxfGroupList::Cursor c(pRaw->groups());
+          KaDxfGroupList::Group g;
+          c.next(g);
+          m_pWriter->writeString(0, g.text);
+          m_pWriter->writeHandle(handleCode, entries[at].handle);
+          emitFrom(c);
+        }
+        continue;
+      }
+      KaDbObjectPtr pObject = KaDbObjectId(entries[at].pStub).openObject(KaDb::kForRead);
+      if (pObject.isNull())
+        continue;
+      if (r12)
+      {
+        ++m_leftOut[pObject->isA() ? utf8Of(pObject->isA()->dxfName()) : std::string("object")];
+        continue;
+      }
+      pObject->dxfOut(&filer);
+    }
+    if (tableOpen)
+      m_pWriter->writeString(0, "ENDTAB");
+    if (m_upgrade)
+      writeUpgradedEnd(section);
+    endSection();
+  }
+}

@@ -1,0 +1,109 @@
+#ifndef KA_DXF_FILE_WRITER_H
+#define KA_DXF_FILE_WRITER_H
+
+#include "KaDb.h"
+#include "KaDxfCodePage.h"
+#include "KaDxfGroupList.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class KaDbDatabase;
+class KaDbFilerController;
+class KaDbDxfRawObject;
+class KaDbStub;
+class KaDxfDrawingData;
+class KaDxfGroupWriter;
+class KaDxfOutFiler;
+class KaStreamBuf;
+
+// Writes a database as a DXF file of a version, ASCII or binary: header from the database's header
+// variables (and the items carried from the file), the class list, the objects through their own
+// filing, and the carried objects and sections as they were read. What the version cannot hold is
+// left out with a warning to the host.
+class KaDxfFileWriter
+{
+public:
+  KaDxfFileWriter(KaDbDatabase* pDb, KaStreamBuf* pStream, bool binary, KaDb::DwgVersion version, int precision,
+                  KaDbFilerController* pController = nullptr);
+  ~KaDxfFileWriter();
+
+  void write();
+  // Whether the preview image carried from the file is written (true unless told otherwise).
+  void setSaveThumbnail(bool on) { m_saveThumbnail = on; }
+  // How many objects were left out, by DXF name.
+  const std::map<std::string, std::size_t>& leftOut() const { return m_leftOut; }
+
+  // Whether a version is one DXF files are written in.
+  static bool isWritableVersion(KaDb::DwgVersion version);
+
+private:
+  struct Entry
+  {
+    KaUInt8 section;
+    KaUInt32 ordinal;
+    KaUInt64 handle;
+    KaDbStub* pStub;
+    // A carried object is only looked at: its groups never change, so it is not opened.
+    KaDbDxfRawObject* pRaw;
+  };
+  // A block of a drawing of R12 or before written in a newer version: its name there, its record,
+  // and the handles of the BLOCK and ENDBLK made for it when the file had none.
+  struct BlockPlan
+  {
+    std::string name;
+    KaUInt64 record = 0;
+    KaUInt64 begin = 0;
+    KaUInt64 end = 0;
+  };
+
+  // The objects to write, in section and file order.
+  void collectObjects();
+  void planUpgrade();
+  void writeUpgradedStart(KaUInt8 section);
+  void writeUpgradedEnd(KaUInt8 section);
+  void writeUpgraded(KaDbDxfRawObject* pRaw, const Entry& e, bool& tableOpen);
+  // An object of R13 or later in an R12 file: its R12 form, or left out.
+  void writeDowngraded(KaDbDxfRawObject* pRaw, KaUInt8 section, bool& tableOpen);
+  void emitBuilder(const KaDxfGroupList::Builder& b);
+  void writeHeader();
+  void writeClasses();
+  void writeObjects();
+  void beginSection(const char* name);
+  void endSection();
+  // The groups of a list; the object's own handle (code handleCode, if any) is written from the database.
+  void emit(const KaDxfGroupList& groups, int handleCode = -1000, KaUInt64 handle = 0);
+  void emitFrom(KaDxfGroupList::Cursor& c, int handleCode = -1000, KaUInt64 handle = 0);
+  void warn(const KaString& text);
+
+  KaDbDatabase* m_pDb;
+  KaStreamBuf* m_pStream;
+  bool m_binary;
+  KaDb::DwgVersion m_version;
+  int m_precision;
+  bool m_saveThumbnail = true;
+  KaDbFilerController* m_pController;
+  std::unique_ptr<KaDxfGroupWriter> m_pWriter;
+  KaDxfCodePage m_codePage;
+  KaDxfDrawingData* m_pData = nullptr;
+  std::string m_text;
+  std::map<std::string, std::size_t> m_leftOut;
+  std::vector<Entry> m_entries;
+  bool m_hasR12Form = false;
+  bool m_hasBuilt = false;
+  bool m_upgrade = false;
+  KaUInt64 m_handseed = 0;
+  KaUInt64 m_blockRecordTable = 0;
+  KaUInt64 m_rootDictionary = 0;
+  KaUInt64 m_groupDictionary = 0;
+  KaUInt64 m_currentOwner = 0;
+  bool m_skipping = false; // inside a table or block that the written version does not hold
+  BlockPlan m_modelSpace;
+  BlockPlan m_paperSpace;
+  std::vector<BlockPlan> m_blocks;
+  std::map<KaUInt32, std::size_t> m_blockByOrdinal;
+};
+
+#endif

@@ -1,0 +1,57 @@
+#ifndef KA_DXF_GROUP_WRITER_H
+#define KA_DXF_GROUP_WRITER_H
+
+#include "KaDxfGroupKind.h"
+#include "KaStreamBuf.h"
+
+#include <string_view>
+#include <vector>
+
+// Writes DXF groups to a stream, ASCII or binary, through one buffer. Text values arrive already in
+// the file's encoding. Reals are printed in the shortest form that reads back the same value, or
+// with the given number of significant digits when a precision from 1 to 16 is set.
+class KaDxfGroupWriter
+{
+public:
+  KaDxfGroupWriter(KaStreamBuf* pStream, bool binary, bool longCodes);
+  ~KaDxfGroupWriter();
+  KaDxfGroupWriter(const KaDxfGroupWriter&) = delete;
+  KaDxfGroupWriter& operator=(const KaDxfGroupWriter&) = delete;
+
+  bool isBinary() const { return m_binary; }
+  void setPrecision(int precision) { m_precision = precision; }
+  int precision() const { return m_precision; }
+
+  void writeString(int code, std::string_view text);
+  void writeReal(int code, double value, int precision = -1);
+  // Integers, bools and every other kind of the code from one integer value.
+  void writeInteger(int code, KaInt64 value);
+  void writeBinary(int code, std::string_view bytes);
+  void writeHandle(int code, KaUInt64 handle);
+  // Flushes the buffer to the stream; done at the end and whenever the buffer is full.
+  void flush();
+  KaUInt64 bytesWritten() const { return m_written + m_buf.size(); }
+
+private:
+  void code(int code);
+  void put(const char* p, std::size_t n)
+  {
+    m_buf.insert(m_buf.end(), p, p + n);
+    if (m_buf.size() >= kFlushAt)
+      flush();
+  }
+  void putChar(char c)
+  {
+    m_buf.push_back(c);
+  }
+
+  static constexpr std::size_t kFlushAt = 1u << 18;
+  KaStreamBuf* m_pStream;
+  bool m_binary;
+  bool m_longCodes;
+  int m_precision = -1;
+  KaUInt64 m_written = 0;
+  std::vector<char> m_buf;
+};
+
+#endif

@@ -1,0 +1,73 @@
+#ifndef KA_DXF_HEADER_H
+#define KA_DXF_HEADER_H
+
+#include "KaDxfGroupList.h"
+
+#include <string_view>
+
+class KaDbDatabase;
+
+// The header variables the database keeps, between their DXF groups and the database's own header
+// accessors. Variables the database does not keep (or keeps only as references to symbol-table
+// records this system has not built) are not handled here: the file module carries them as read.
+class KaDxfHeader
+{
+public:
+  // Stores the value of the groups in the database; false when the database keeps no such variable
+  // or the groups do not hold a value of its type.
+  static bool load(KaDbDatabase* pDb, std::string_view name, const KaDxfGroupList& groups);
+  // The database's value of the variable in the form (codes) of the given groups; false when the
+  // database keeps no such variable.
+  static bool save(const KaDbDatabase* pDb, std::string_view name, const KaDxfGroupList& form,
+                   KaDxfGroupList::Builder& out);
+  // Whether the database keeps the variable.
+  static bool isKept(std::string_view name);
+  // The first DXF version that holds the variable (R12 for the variables every version holds).
+  static int firstVersion(std::string_view name);
+  // The header variables of DXF files in the order files give them, each with a form of zero values
+  // in its group codes: visit(name, firstVersion, form).
+  template <class Visit>
+  static void forEachFileVariable(const Visit& visit);
+
+  // One variable: how it goes in and out of the database.
+  struct Entry;
+
+private:
+  static const Entry* find(std::string_view name);
+
+public:
+  // One row of the table of DXF header variables.
+  struct FileVariable
+  {
+    const char* name;
+    int firstVersion;
+    const char* codes;
+  };
+
+private:
+  static const FileVariable* fileVariables(std::size_t& count);
+};
+
+template <class Visit>
+void KaDxfHeader::forEachFileVariable(const Visit& visit)
+{
+  std::size_t n = 0;
+  const FileVariable* p = fileVariables(n);
+  KaDxfGroupList::Builder form;
+  for (std::size_t i = 0; i < n; ++i)
+  {
+    form.clear();
+    for (const char* c = p[i].codes; *c;)
+    {
+      int code = 0;
+      while (*c >= '0' && *c <= '9')
+        code = code * 10 + (*c++ - '0');
+      if (*c == ',')
+        ++c;
+      form.addInteger(code, 0);
+    }
+    visit(std::string_view(p[i].name), p[i].firstVersion, form);
+  }
+}
+
+#endif

@@ -1,0 +1,443 @@
+#include "KaDxfInFiler.h"
+#include "KaDbDatabase.h"
+#include "KaDxfCode.h"
+#include "KaDbDwgVersionNames.h"
+#include "KaDbFilerController.h"
+#include "KaDxfGroupReader.h"
+
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+// Point groups: their y and z follow at code + 10 and code + 20.
+bool isPointCode(int code)
+{
+  return KaDxfCode::_getType(code) == KaDxfCode::kPoint;
+}
+
+// Reals of a file may be anything; an object must not see a value that breaks its arithmetic.
+double sane(double v)
+{
+  return std::isfinite(v) ? v : 0.0;
+}
+} // namespace
+
+KaDxfInFiler::KaDxfInFiler(KaDbDatabase* pDb, KaDb::DwgVersion version) : m_pDb(pDb), m_version(version) {}
+
+KaDxfInFiler::~KaDxfInFiler() = default;
+
+void KaDxfInFiler::addRef()
+{
+  ++m_refs;
+}
+
+void KaDxfInFiler::release()
+{
+  if (--m_refs == 0)
+    delete this;
+}
+
+long KaDxfInFiler::numRefs() const
+{
+  return m_refs;
+}
+
+KaDb::DwgVersion KaDxfInFiler::dwgVersion(KaDb::MaintReleaseVer* pMaint) const
+{
+  if (pMaint)
+    *pMaint = KaDb::kMRelease0;
+  return m_version;
+}
+
+void KaDxfInFiler::readOnly()
+{
+  throw KaError(eNotApplicable, KaString(L"a DXF reader does not write"));
+}
+
+void KaDxfInFiler::setList(const KaDxfGroupList* pList)
+{
+  m_pList = pList;
+  m_pCursor = pList ? std::make_unique<KaDxfGroupList::Cursor>(*pList) : nullptr;
+  m_before = m_pCursor ? m_pCursor->position() : nullptr;
+  m_hasCurrent = false;
+}
+
+void KaDxfInFiler::setReader(std::unique_ptr<KaDxfGroupReader> pReader)
+{
+  m_pReader = std::move(pReader);
+  m_streamDone = false;
+  // Until the stream says otherwise, text is in the encoding of the filer's version.
+  if (m_version > KaDb::kDHL_2004)
+    m_codePage.setUtf8();
+  else
+    m_codePage.setCodePage(30);
+  setList(nullptr);
+}
+
+KaDbHandle KaDxfInFiler::parseHandle(std::string_view text)
+{
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+    text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
+    text.remove_suffix(1);
+  KaUInt64 value = 0;
+  if (text.empty() || text.size() > 16)
+    return KaDbHandle();
+  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
+  if (ec != std::errc() || ptr != text.data() + text.size())
+    return KaDbHandle();
+  return KaDbHandle(value);
+}
+
+void KaDxfInFiler::readObject(KaDxfGroupReader& reader, KaDxfCodePage& codePage, KaDxfGroupList::Builder& builder)
+{
+  std::string scratch;
+  bool first = true;
+  do
+  {
+    if (!first && reader.code() == 0)
+    {
+      reader.pushBack();
+      return;
+    }
+    first = false;
+    switch (reader.kind())
+    {
+    case KaDxfGroupKind::kString:
+      if (KaDxfCodePage::isPlain(reader.text()))
+        builder.addText(reader.code(), reader.text());
+      else
+      {
+        codePage.toUtf8(reader.text(), scratch);
+        builder.addText(reader.code(), scratch);
+      }
+      break;
+    case KaDxfGroupKind::kBinary:
+      builder.addBytes(reader.code(), reader.bytes());
+      break;
+    case KaDxfGroupKind::kReal:
+      builder.addReal(reader.code(), reader.real());
+      break;
+    default:
+      builder.addInteger(reader.code(), reader.integer());
+      break;
+    }
+  } while (reader.next());
+}
+
+bool KaDxfInFiler::loadChunk()
+{
+  if (!m_pReader || m_streamDone)
+    return false;
+  if (!m_pReader->next())
+  {
+    m_streamDone = true;
+    return false;
+  }
+  m_builder.clear();
+  readObject(*m_pReader, m_codePage, m_builder);
+  m_chunk = m_builder.freeze();
+  // Follow the file's own statements of its version and code page.
+  KaDxfGroupList::Cursor c(m_chunk);
+  KaDxfGroupList::Group g;
+  std::string_view lastName;
+  while (c.next(g))
+  {
+    if (g.code == 9)
+      lastName = g.text;
+    else if (g.code == 1 && lastName == "$ACADVER")
+    {
+      const KaDb::DwgVersion v = KaDb::DwgVersionFromStr(KaDxfCodePage::toKaString(g.text));
+      if (v > 0 && v < 64)
+        m_version = v;
+      if (m_version > 25)
+        m_codePage.setUtf8();
+    }
+    else if (g.code == 3 && lastName == "$DWGCODEPAGE" && m_version <= 25)
+    {
+      const int cp = KaDxfCodePage::numberOf(g.text);
+      if (cp > 0)
+        m_codePage.setCodePage(cp);
+    }
+  }
+  m_pCursor = std::make_unique<KaDxfGroupList::Cursor>(m_chunk);
+  m_before = m_pCursor->position();
+  return true;
+}
+
+bool KaDxfInFiler::atEOF()
+{
+  if (m_pCursor && !m_pCursor->atEnd())
+    return false;
+  if (!m_pReader)
+    return true;
+  return !loadChunk();
+}
+
+int KaDxfInFiler::peekCode()
+{
+  if (m_pCursor && !m_pCursor->atEnd())
+    return m_pCursor->peekCode();
+  return INT_MIN;
+}
+
+bool KaDxfInFiler::atEndOfObject()
+{
+  // An object's groups end with its chunk (over a stream) or its list.
+  const int code = peekCode();
+  return code == INT_MIN || code == 0;
+}
+
+bool KaDxfInFiler::atExtendedData()
+{
+  return peekCode() == 1001;
+}
+
+bool KaDxfInFiler::atSubclassData(const KaString& className)
+{
+  if (peekCode() != 100)
+    return false;
+  const char* at = m_pCursor->position();
+  KaDxfGroupList::Group g;
+  m_pCursor->next(g);
+  if (KaDxfCodePage::toKaString(g.text) == className)
+  {
+    m_before = at;
+    m_group = g;
+    m_hasCurrent = true;
+    return true;
+  }
+  m_pCursor->setPosition(at);
+  return false;
+}
+
+bool KaDxfInFiler::atEmbeddedObjectStart()
+{
+  if (peekCode() != 101)
+    return false;
+  const char* at = m_pCursor->position();
+  KaDxfGroupList::Group g;
+  m_pCursor->next(g);
+  if (g.text == "Embedded Object")
+  {
+    m_before = at;
+    m_group = g;
+    m_hasCurrent = true;
+    return true;
+  }
+  m_pCursor->setPosition(at);
+  return false;
+}
+
+int KaDxfInFiler::nextItem()
+{
+  if ((!m_pCursor || m_pCursor->atEnd()) && !loadChunk())
+    throw KaError(eEndOfFile, KaString(L"DXF groups"));
+  m_before = m_pCursor->position();
+  m_pCursor->next(m_group);
+  m_hasCurrent = true;
+  m_y = m_z = 0.0;
+  if (isPointCode(m_group.code) && m_group.kind == KaDxfGroupKind::kReal)
+  {
+    if (m_pCursor->peekCode() == m_group.code + 10)
+    {
+      KaDxfGroupList::Group g;
+      m_pCursor->next(g);
+      m_y = g.real;
+      if (m_pCursor->peekCode() == m_group.code + 20)
+      {
+        m_pCursor->next(g);
+        m_z = g.real;
+      }
+    }
+  }
+  return m_group.code;
+}
+
+void KaDxfInFiler::pushBackItem()
+{
+  if (!m_hasCurrent || !m_pCursor)
+    throw KaError(eInvalidInput, KaString(L"no group to push back"));
+  m_pCursor->setPosition(m_before);
+  m_hasCurrent = false;
+}
+
+const KaDxfGroupList::Group& KaDxfInFiler::current() const
+{
+  if (!m_hasCurrent)
+    throw KaError(eInvalidInput, KaString(L"no current DXF group"));
+  return m_group;
+}
+
+void KaDxfInFiler::rdString(KaString& value)
+{
+  const KaDxfGroupList::Group& g = current();
+  switch (g.kind)
+  {
+  case KaDxfGroupKind::kString:
+  case KaDxfGroupKind::kBinary:
+    value = KaDxfCodePage::toKaString(g.text);
+    break;
+  case KaDxfGroupKind::kReal:
+  {
+    char text[32];
+    auto [end, ec] = std::to_chars(text, text + sizeof text, g.real);
+    value = KaDxfCodePage::toKaString(std::string_view(text, static_cast<std::size_t>(end - text)));
+    break;
+  }
+  default:
+    value = KaString(std::to_wstring(g.integer));
+    break;
+  }
+}
+
+namespace
+{
+KaInt64 integerOf(const KaDxfGroupList::Group& g)
+{
+  if (g.kind == KaDxfGroupKind::kReal)
+    return std::isfinite(g.real) && std::fabs(g.real) < 9.2e18 ? static_cast<KaInt64>(g.real) : 0;
+  if (g.kind == KaDxfGroupKind::kString)
+  {
+    KaInt64 v = 0;
+    std::string_view t = g.text;
+    while (!t.empty() && t.front() == ' ')
+      t.remove_prefix(1);
+    std::from_chars(t.data(), t.data() + t.size(), v);
+    return v;
+  }
+  return g.integer;
+}
+
+double realOf(const KaDxfGroupList::Group& g)
+{
+  if (g.kind == KaDxfGroupKind::kReal)
+    return sane(g.real);
+  if (g.kind == KaDxfGroupKind::kString)
+  {
+    double v = 0.0;
+    std::string_view t = g.text;
+    while (!t.empty() && t.front() == ' ')
+      t.remove_prefix(1);
+    std::from_chars(t.data(), t.data() + t.size(), v);
+    return sane(v);
+  }
+  return static_cast<double>(g.integer);
+}
+} // namespace
+
+bool KaDxfInFiler::rdBool()
+{
+  return integerOf(current()) != 0;
+}
+KaInt8 KaDxfInFiler::rdInt8()
+{
+  return static_cast<KaInt8>(integerOf(current()));
+}
+KaInt16 KaDxfInFiler::rdInt16()
+{
+  return static_cast<KaInt16>(integerOf(current()));
+}
+KaInt32 KaDxfInFiler::rdInt32()
+{
+  return static_cast<KaInt32>(integerOf(current()));
+}
+KaInt64 KaDxfInFiler::rdInt64()
+{
+  return integerOf(current());
+}
+KaUInt8 KaDxfInFiler::rdUInt8()
+{
+  return static_cast<KaUInt8>(integerOf(current()));
+}
+KaUInt16 KaDxfInFiler::rdUInt16()
+{
+  return static_cast<KaUInt16>(integerOf(current()));
+}
+KaUInt32 KaDxfInFiler::rdUInt32()
+{
+  return static_cast<KaUInt32>(integerOf(current()));
+}
+KaUInt64 KaDxfInFiler::rdUInt64()
+{
+  return static_cast<KaUInt64>(integerOf(current()));
+}
+
+KaDbHandle KaDxfInFiler::rdHandle()
+{
+  return parseHandle(current().text);
+}
+
+KaDbObjectId KaDxfInFiler::rdObjectId()
+{
+  const KaDbHandle h = parseHandle(current().text);
+  if (h.isNull() || !m_pDb)
+    return KaDbObjectId();
+  const KaDbObjectId id = m_pDb->getKaDbObjectId(h, true);
+  if (m_pController)
+  {
+    KaDb::ReferenceType type = KaDb::kSoftPointerRef;
+    switch (KaDxfCode::_getType(current().code))
+    {
+    case KaDxfCode::kHardPointerId:
+      type = KaDb::kHardPointerRef;
+      break;
+    case KaDxfCode::kSoftOwnershipId:
+      type = KaDb::kSoftOwnershipRef;
+      break;
+    case KaDxfCode::kHardOwnershipId:
+      type = KaDb::kHardOwnershipRef;
+      break;
+    default:
+      break;
+    }
+    m_pController->addReference(id, type);
+  }
+  return id;
+}
+
+double KaDxfInFiler::rdAngle()
+{
+  return realOf(current());
+}
+
+double KaDxfInFiler::rdDouble()
+{
+  return realOf(current());
+}
+
+void KaDxfInFiler::rdPoint2d(KaGePoint2d& value)
+{
+  value = KaGePoint2d(realOf(current()), sane(m_y));
+}
+
+void KaDxfInFiler::rdPoint3d(KaGePoint3d& value)
+{
+  value = KaGePoint3d(realOf(current()), sane(m_y), sane(m_z));
+}
+
+void KaDxfInFiler::rdVector2d(KaGeVector2d& value)
+{
+  value = KaGeVector2d(realOf(current()), sane(m_y));
+}
+
+void KaDxfInFiler::rdVector3d(KaGeVector3d& value)
+{
+  value = KaGeVector3d(realOf(current()), sane(m_y), sane(m_z));
+}
+
+void KaDxfInFiler::rdScale3d(KaGeScale3d& value)
+{
+  value = KaGeScale3d(realOf(current()), sane(m_y), sane(m_z));
+}
+
+void KaDxfInFiler::rdBinaryChunk(KaBinaryData& value)
+{
+  const std::string_view bytes = current().text;
+  value.resize(static_cast<KaBinaryData::size_type>(bytes.size()));
+  if (!bytes.empty())
+    std::memcpy(value.asArrayPtr(), bytes.data(), bytes.size());
+}

@@ -1,0 +1,166 @@
+#include "KaDxfOutFiler.h"
+#include "KaDbDatabase.h"
+#include "KaDxfGroupWriter.h"
+
+KaDxfOutFiler::KaDxfOutFiler(KaDbDatabase* pDb, KaDb::DwgVersion version, KaDxfGroupWriter* pWriter,
+                             KaDxfCodePage* pCodePage)
+    : m_pDb(pDb), m_version(version), m_pWriter(pWriter), m_pCodePage(pCodePage)
+{
+}
+
+KaDxfOutFiler::~KaDxfOutFiler() = default;
+
+void KaDxfOutFiler::addRef()
+{
+  ++m_refs;
+}
+
+void KaDxfOutFiler::release()
+{
+  if (--m_refs == 0)
+    delete this;
+}
+
+long KaDxfOutFiler::numRefs() const
+{
+  return m_refs;
+}
+
+void KaDxfOutFiler::writeOnly()
+{
+  throw KaError(eNotApplicable, KaString(L"a DXF writer does not read"));
+}
+
+KaDb::DwgVersion KaDxfOutFiler::dwgVersion(KaDb::MaintReleaseVer* pMaint) const
+{
+  if (pMaint)
+    *pMaint = KaDb::kMRelease0;
+  return m_version;
+}
+
+int KaDxfOutFiler::precision() const
+{
+  return m_pWriter->precision();
+}
+
+void KaDxfOutFiler::setPrecision(int decimalPlaces)
+{
+  m_pWriter->setPrecision(decimalPlaces);
+}
+
+KaUInt64 KaDxfOutFiler::tell() const
+{
+  return m_pWriter->bytesWritten();
+}
+
+void KaDxfOutFiler::wrUtf8(int code, std::string_view utf8)
+{
+  m_pCodePage->fromUtf8(utf8, m_fileText);
+  m_pWriter->writeString(code, m_fileText);
+}
+
+void KaDxfOutFiler::wrName(int code, const KaString& value)
+{
+  wrString(code, value);
+}
+
+void KaDxfOutFiler::wrString(int code, const KaString& value)
+{
+  KaDxfCodePage::fromKaString(value, m_utf8);
+  wrUtf8(code, m_utf8);
+}
+
+void KaDxfOutFiler::wrBool(int code, bool value)
+{
+  m_pWriter->writeInteger(code, value ? 1 : 0);
+}
+void KaDxfOutFiler::wrInt8(int code, KaInt8 value)
+{
+  m_pWriter->writeInteger(code, value);
+}
+void KaDxfOutFiler::wrUInt8(int code, KaUInt8 value)
+{
+  m_pWriter->writeInteger(code, value);
+}
+void KaDxfOutFiler::wrInt16(int code, KaInt16 value)
+{
+  m_pWriter->writeInteger(code, value);
+}
+void KaDxfOutFiler::wrUInt16(int code, KaUInt16 value)
+{
+  m_pWriter->writeInteger(code, static_cast<KaInt16>(value));
+}
+void KaDxfOutFiler::wrInt32(int code, KaInt32 value)
+{
+  m_pWriter->writeInteger(code, value);
+}
+void KaDxfOutFiler::wrUInt32(int code, KaUInt32 value)
+{
+  m_pWriter->writeInteger(code, static_cast<KaInt32>(value));
+}
+void KaDxfOutFiler::wrInt64(int code, KaInt64 value)
+{
+  m_pWriter->writeInteger(code, value);
+}
+void KaDxfOutFiler::wrUInt64(int code, KaUInt64 value)
+{
+  m_pWriter->writeInteger(code, static_cast<KaInt64>(value));
+}
+
+void KaDxfOutFiler::wrHandle(int code, const KaDbHandle& value)
+{
+  m_pWriter->writeHandle(code, static_cast<KaUInt64>(value));
+}
+
+void KaDxfOutFiler::wrObjectId(int code, const KaDbObjectId& value)
+{
+  m_pWriter->writeHandle(code, value.isNull() ? 0 : static_cast<KaUInt64>(value.getHandle()));
+}
+
+void KaDxfOutFiler::wrAngle(int code, double value, int precision)
+{
+  m_pWriter->writeReal(code, value, precision);
+}
+
+void KaDxfOutFiler::wrDouble(int code, double value, int precision)
+{
+  m_pWriter->writeReal(code, value, precision);
+}
+
+void KaDxfOutFiler::wrPoint2d(int code, const KaGePoint2d& value, int precision)
+{
+  m_pWriter->writeReal(code, value.x, precision);
+  m_pWriter->writeReal(code + 10, value.y, precision);
+}
+
+void KaDxfOutFiler::wrPoint3d(int code, const KaGePoint3d& value, int precision)
+{
+  m_pWriter->writeReal(code, value.x, precision);
+  m_pWriter->writeReal(code + 10, value.y, precision);
+  m_pWriter->writeReal(code + 20, value.z, precision);
+}
+
+void KaDxfOutFiler::wrVector2d(int code, const KaGeVector2d& value, int precision)
+{
+  m_pWriter->writeReal(code, value.x, precision);
+  m_pWriter->writeReal(code + 10, value.y, precision);
+}
+
+void KaDxfOutFiler::wrVector3d(int code, const KaGeVector3d& value, int precision)
+{
+  m_pWriter->writeReal(code, value.x, precision);
+  m_pWriter->writeReal(code + 10, value.y, precision);
+  m_pWriter->writeReal(code + 20, value.z, precision);
+}
+
+void KaDxfOutFiler::wrScale3d(int code, const KaGeScale3d& value, int precision)
+{
+  m_pWriter->writeReal(code, value.sx, precision);
+  m_pWriter->writeReal(code + 10, value.sy, precision);
+  m_pWriter->writeReal(code + 20, value.sz, precision);
+}
+
+void KaDxfOutFiler::wrBinaryChunk(int code, const KaUInt8* pBuffer, KaUInt32 nBytes)
+{
+  m_pWriter->writeBinary(code, std::string_view(reinterpret_cast<const char*>(pBuffer), pBuffer ? nBytes : 0));
+}

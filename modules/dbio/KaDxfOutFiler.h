@@ -1,0 +1,99 @@
+#ifndef KA_DXF_OUT_FILER_H
+#define KA_DXF_OUT_FILER_H
+
+#include "KaDbDxfFiler.h"
+#include "KaDxfCodePage.h"
+
+#include <memory>
+#include <string>
+
+class KaDxfGroupWriter;
+
+// The text filer objects write themselves to: every group goes straight to the group writer, text
+// in the file's encoding, ids as their handles. Reading is refused, except that a writer made over
+// a stream by itself reads back what it wrote after seek(0, start).
+class KaDxfOutFiler : public KaDbDxfFiler
+{
+public:
+  using KaDbDxfFiler::rdString;
+  using KaDbDxfFiler::wrBinaryChunk;
+
+  // The writer and code page stay the caller's.
+  KaDxfOutFiler(KaDbDatabase* pDb, KaDb::DwgVersion version, KaDxfGroupWriter* pWriter, KaDxfCodePage* pCodePage);
+  ~KaDxfOutFiler() override;
+
+  void addRef() override;
+  void release() override;
+  long numRefs() const override;
+
+  KaDb::FilerType filerType() const override { return KaDb::kFileFiler; }
+  KaDbDatabase* database() const override { return m_pDb; }
+  KaDb::DwgVersion dwgVersion(KaDb::MaintReleaseVer* pMaint = nullptr) const override;
+  void setController(KaDbFilerController* pController) override { m_pController = pController; }
+  KaDbFilerController* controller() const override { return m_pController; }
+  KaResult filerStatus() const override { return eOk; }
+  void resetFilerStatus() override {}
+  int precision() const override;
+  void setPrecision(int decimalPlaces) override;
+  KaUInt64 tell() const override;
+
+  void rdString(KaString&) override { writeOnly(); }
+  bool rdBool() override { writeOnly(); }
+  KaInt8 rdInt8() override { writeOnly(); }
+  KaInt16 rdInt16() override { writeOnly(); }
+  KaInt32 rdInt32() override { writeOnly(); }
+  KaInt64 rdInt64() override { writeOnly(); }
+  KaUInt8 rdUInt8() override { writeOnly(); }
+  KaUInt16 rdUInt16() override { writeOnly(); }
+  KaUInt32 rdUInt32() override { writeOnly(); }
+  KaUInt64 rdUInt64() override { writeOnly(); }
+  KaDbHandle rdHandle() override { writeOnly(); }
+  KaDbObjectId rdObjectId() override { writeOnly(); }
+  double rdAngle() override { writeOnly(); }
+  double rdDouble() override { writeOnly(); }
+  void rdPoint2d(KaGePoint2d&) override { writeOnly(); }
+  void rdPoint3d(KaGePoint3d&) override { writeOnly(); }
+  void rdVector2d(KaGeVector2d&) override { writeOnly(); }
+  void rdVector3d(KaGeVector3d&) override { writeOnly(); }
+  void rdScale3d(KaGeScale3d&) override { writeOnly(); }
+  void rdBinaryChunk(KaBinaryData&) override { writeOnly(); }
+
+  void wrName(int code, const KaString& value) override;
+  void wrString(int code, const KaString& value) override;
+  void wrBool(int code, bool value) override;
+  void wrInt8(int code, KaInt8 value) override;
+  void wrUInt8(int code, KaUInt8 value) override;
+  void wrInt16(int code, KaInt16 value) override;
+  void wrUInt16(int code, KaUInt16 value) override;
+  void wrInt32(int code, KaInt32 value) override;
+  void wrUInt32(int code, KaUInt32 value) override;
+  void wrInt64(int code, KaInt64 value) override;
+  void wrUInt64(int code, KaUInt64 value) override;
+  void wrHandle(int code, const KaDbHandle& value) override;
+  void wrObjectId(int code, const KaDbObjectId& value) override;
+  void wrAngle(int code, double value, int precision = -1) override;
+  void wrDouble(int code, double value, int precision = -1) override;
+  void wrPoint2d(int code, const KaGePoint2d& value, int precision = -1) override;
+  void wrPoint3d(int code, const KaGePoint3d& value, int precision = -1) override;
+  void wrVector2d(int code, const KaGeVector2d& value, int precision = -1) override;
+  void wrVector3d(int code, const KaGeVector3d& value, int precision = -1) override;
+  void wrScale3d(int code, const KaGeScale3d& value, int precision = -1) override;
+  void wrBinaryChunk(int code, const KaUInt8* pBuffer, KaUInt32 nBytes) override;
+
+  // Text already in UTF-8.
+  void wrUtf8(int code, std::string_view utf8);
+
+private:
+  [[noreturn]] static void writeOnly();
+
+  KaDbDatabase* m_pDb;
+  KaDb::DwgVersion m_version;
+  KaDxfGroupWriter* m_pWriter;
+  KaDxfCodePage* m_pCodePage;
+  KaDbFilerController* m_pController = nullptr;
+  long m_refs = 1;
+  std::string m_utf8;
+  std::string m_fileText;
+};
+
+#endif

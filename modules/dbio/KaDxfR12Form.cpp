@@ -1,0 +1,297 @@
+#include "KaDxfR12Form.h"
+
+#include <cstring>
+#include <strings.h>
+
+namespace
+{
+bool equalNoCase(std::string_view a, const char* b)
+{
+  return a.size() == std::strlen(b) && strncasecmp(a.data(), b, a.size()) == 0;
+}
+
+// The groups of the entity base (layer, linetype, colour, paper space and the later ones).
+bool isEntityCode(int code)
+{
+  switch (code)
+  {
+  case 8:
+  case 6:
+  case 62:
+  case 67:
+  case 48:
+  case 60:
+  case 370:
+  case 420:
+  case 430:
+  case 440:
+  case 284:
+  case 347:
+  case 390:
+    return true;
+  default:
+    return false;
+  }
+}
+
+struct Form
+{
+  const char* first = nullptr;   // the class's first subclass
+  const char* second = nullptr;  // its second, holding the codes secondCodes answers for
+  const char* third = nullptr;   // a marker with no groups of its own
+  bool (*secondCodes)(int) = nullptr;
+  bool allInSecond = false;      // every group of the class goes under the second subclass
+};
+
+bool arcCodes(int c)
+{
+  return c == 50 || c == 51;
+}
+bool textCodes(int c)
+{
+  return c == 73;
+}
+bool attribCodes(int c)
+{
+  return c == 2 || c == 70 || c == 73 || c == 74 || c == 280;
+}
+bool attdefCodes(int c)
+{
+  return c == 3 || attribCodes(c);
+}
+bool dimensionCodes(int c)
+{
+  return (c >= 13 && c <= 16) || (c >= 23 && c <= 26) || (c >= 33 && c <= 36) || c == 40 || c == 50 || c == 52;
+}
+
+KaInt64 integerOf(const KaDxfGroupList& groups, int code, KaInt64 fallback)
+{
+  KaDxfGroupList::Cursor c(groups);
+  KaDxfGroupList::Group g;
+  while (c.next(g))
+    if (g.code == code && g.kind != KaDxfGroupKind::kString && g.kind != KaDxfGroupKind::kReal &&
+        g.kind != KaDxfGroupKind::kBinary)
+      return g.integer;
+  return fallback;
+}
+
+Form formOf(std::string_view name, const KaDxfGroupList& groups)
+{
+  Form f;
+  if (name == "LINE" || name == "3DLINE")
+    f.first = "AcDbLine";
+  else if (name == "POINT")
+    f.first = "AcDbPoint";
+  else if (name == "CIRCLE")
+    f.first = "AcDbCircle";
+  else if (name == "ARC")
+    f = {"AcDbCircle", "AcDbArc", nullptr, &arcCodes};
+  else if (name == "TRACE" || name == "SOLID")
+    f.first = "AcDbTrace";
+  else if (name == "3DFACE")
+    f.first = "AcDbFace";
+  else if (name == "SHAPE")
+    f.first = "AcDbShape";
+  else if (name == "TEXT")
+    f = {"AcDbText", "AcDbText", nullptr, &textCodes};
+  else if (name == "ATTRIB")
+    f = {"AcDbText", "AcDbAttribute", nullptr, &attribCodes};
+  else if (name == "ATTDEF")
+    f = {"AcDbText", "AcDbAttributeDefinition", nullptr, &attdefCodes};
+  else if (name == "INSERT")
+    f.first = "AcDbBlockReference";
+  else if (name == "VIEWPORT")
+    f.first = "AcDbViewport";
+  else if (name == "BLOCK")
+    f.first = "AcDbBlockBegin";
+  else if (name == "ENDBLK")
+    f.first = "AcDbBlockEnd";
+  else if (name == "POLYLINE")
+  {
+    const KaInt64 flags = integerOf(groups, 70, 0);
+    f.first = (flags & 8) ? "AcDb3dPolyline" : (flags & 16) ? "AcDbPolygonMesh" : (flags & 64) ? "AcDbPolyFaceMesh"
+                                                                                             : "AcDb2dPolyline";
+  }
+  else if (name == "VERTEX")
+  {
+    const KaInt64 flags = integerOf(groups, 70, 0);
+    if ((flags & 128) && !(flags & 64))
+      f.first = "AcDbFaceRecord";
+    else
+    {
+      f.first = "AcDbVertex";
+      f.second = (flags & 128)  ? "AcDbPolyFaceMeshVertex"
+                 : (flags & 32) ? "AcDb3dPolylineVertex"
+                 : (flags & 64) ? "AcDbPolygonMeshVertex"
+                                : "AcDb2dVertex";
+      f.allInSecond = true;
+    }
+  }
+  else if (name == "DIMENSION")
+  {
+    static const char* const kKinds[] = {"AcDbAlignedDimension",        "AcDbAlignedDimension",
+                                         "AcDb2LineAngularDimension",   "AcDbDiametricDimension",
+                                         "AcDbRadialDimension",         "AcDb3PointAngularDimension",
+                                         "AcDbOrdinateDimension",       "AcDbAlignedDimension"};
+    const KaInt64 type = integerOf(groups, 70, 0) & 7;
+    f = {"AcDbDimension", kKinds[type], type == 0 ? "AcDbRotatedDimension" : nullptr, &dimensionCodes};
+  }
+  return f;
+}
+
+void addGroup(KaDxfGroupList::Builder& out, const KaDxfGroupList::Group& g)
+{
+  out.add(g);
+}
+
+// The groups of the list that the test picks, in their order.
+template <class Pick>
+void copyWhere(const KaDxfGroupList& groups, KaDxfGroupList::Builder& out, const Pick& pick)
+{
+  KaDxfGroupList::Cursor c(groups);
+  KaDxfGroupList::Group g;
+  c.next(g); // the name
+  while (c.next(g))
+    if (pick(g))
+      addGroup(out, g);
+}
+} // namespace
+
+std::string_view KaDxfR12Form::layoutBlockName(std::string_view name)
+{
+  if (equalNoCase(name, "$MODEL_SPACE") || equalNoCase(name, "*MODEL_SPACE"))
+    return "*Model_Space";
+  if (equalNoCase(name, "$PAPER_SPACE") || equalNoCase(name, "*PAPER_SPACE"))
+    return "*Paper_Space";
+  return {};
+}
+
+void KaDxfR12Form::table(std::string_view name, KaUInt64 handle, KaInt64 count, KaDxfGroupList::Builder& out)
+{
+  out.addText(0, "TABLE");
+  out.addText(2, name);
+  char text[24];
+  std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(handle));
+  out.addText(5, text);
+  out.addText(330, "0");
+  out.addText(100, "AcDbSymbolTable");
+  out.addInteger(70, count);
+}
+
+void KaDxfR12Form::record(const KaDxfGroupList& groups, KaUInt64 handle, KaUInt64 owner, KaDxfGroupList::Builder& out)
+{
+  const std::string_view name = groups.firstText(0);
+  const char* subclass = name == "VPORT"         ? "AcDbViewportTableRecord"
+                         : name == "LTYPE"       ? "AcDbLinetypeTableRecord"
+                         : name == "LAYER"       ? "AcDbLayerTableRecord"
+                         : name == "STYLE"       ? "AcDbTextStyleTableRecord"
+                         : name == "VIEW"        ? "AcDbViewTableRecord"
+                         : name == "UCS"         ? "AcDbUCSTableRecord"
+                         : name == "APPID"       ? "AcDbRegAppTableRecord"
+                         : name == "DIMSTYLE"    ? "AcDbDimStyleTableRecord"
+                         : name == "BLOCK_RECORD" ? "AcDbBlockTableRecord"
+                                                  : nullptr;
+  const bool dimStyle = name == "DIMSTYLE";
+  char text[24];
+  out.addText(0, name);
+  std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(handle));
+  out.addText(dimStyle ? 105 : 5, text);
+  std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(owner));
+  out.addText(330, text);
+  out.addText(100, "AcDbSymbolTableRecord");
+  if (subclass)
+    out.addText(100, subclass);
+  // A dimension style's group 5 is its arrow block; every other record's is its old handle.
+  copyWhere(groups, out, [&](const KaDxfGroupList::Group& g) { return (dimStyle || g.code != 5) && g.code < 1000; });
+  copyWhere(groups, out, [](const KaDxfGroupList::Group& g) { return g.code >= 1000; });
+}
+
+void KaDxfR12Form::entity(const KaDxfGroupList& groups, KaUInt64 handle, KaUInt64 owner, std::string_view rename,
+                          KaDxfGroupList::Builder& out)
+{
+  std::string_view name = groups.firstText(0);
+  const Form f = formOf(name, groups);
+  if (name == "3DLINE")
+    name = "LINE"; // no longer a type of its own
+  char text[24];
+  out.addText(0, name);
+  std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(handle));
+  out.addText(5, text);
+  std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(owner));
+  out.addText(330, text);
+  out.addText(100, "AcDbEntity");
+  auto data = [](const KaDxfGroupList::Group& g) { return g.code != 5 && g.code < 1000; };
+  copyWhere(groups, out, [&](const KaDxfGroupList::Group& g) { return data(g) && isEntityCode(g.code); });
+  auto own = [&](const KaDxfGroupList::Group& g) { return data(g) && !isEntityCode(g.code); };
+  auto renamed = [&](const KaDxfGroupList::Group& g) {
+    if (!rename.empty() && (g.code == 2 || g.code == 3))
+    {
+      out.addText(g.code, rename);
+      return false;
+    }
+    return true;
+  };
+  if (f.first)
+    out.addText(100, f.first);
+  if (f.allInSecond)
+  {
+    out.addText(100, f.second);
+    copyWhere(groups, out, own);
+  }
+  else
+  {
+    copyWhere(groups, out, [&](const KaDxfGroupList::Group& g) {
+      return own(g) && !(f.secondCodes && f.secondCodes(g.code)) && renamed(g);
+    });
+    if (f.second)
+    {
+      out.addText(100, f.second);
+      copyWhere(groups, out, [&](const KaDxfGroupList::Group& g) { return own(g) && f.secondCodes(g.code); });
+    }
+    if (f.third)
+      out.addText(100, f.third);
+  }
+  copyWhere(groups, out, [](const KaDxfGroupList::Group& g) { return g.code >= 1000; });
+}
+
+bool KaDxfR12Form::isR12Type(std::string_view name)
+{
+  static const char* const kTypes[] = {"TABLE",  "VPORT",  "LTYPE",    "LAYER",    "STYLE",  "VIEW",   "UCS",
+                                       "APPID",  "DIMSTYLE", "LINE",   "POINT",    "CIRCLE", "ARC",    "TRACE",
+                                       "SOLID",  "TEXT",   "SHAPE",    "BLOCK",    "ENDBLK", "INSERT", "ATTDEF",
+                                       "ATTRIB", "SEQEND", "POLYLINE", "VERTEX",   "3DFACE", "DIMENSION"};
+  for (const char* t : kTypes)
+    if (name == t)
+      return true;
+  return false;
+}
+
+bool KaDxfR12Form::downgrade(const KaDxfGroupList& groups, KaDxfGroupList::Builder& out)
+{
+  const std::string_view name = groups.firstText(0);
+  if (!isR12Type(name))
+    return false;
+  KaDxfGroupList::Cursor c(groups);
+  KaDxfGroupList::Group g;
+  int depth = 0;
+  while (c.next(g))
+  {
+    // Application groups in braces ({ACAD_REACTORS ...}) belong to the newer form.
+    if (g.code == 102)
+    {
+      if (!g.text.empty() && g.text.front() == '{')
+        ++depth;
+      else if (depth > 0)
+        --depth;
+      continue;
+    }
+    if (depth > 0)
+      continue;
+    const int code = g.code;
+    const bool known = (code >= 0 && code <= 99 && code != 5) || (code >= 140 && code <= 149) ||
+                       (code >= 170 && code <= 179) || (code >= 210 && code <= 239) || (code >= 999 && code <= 1071);
+    if (known)
+      out.add(g);
+  }
+  return true;
+}

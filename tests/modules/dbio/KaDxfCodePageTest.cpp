@@ -1,0 +1,61 @@
+#include "KaDxfCodePage.h"
+
+#include <gtest/gtest.h>
+
+TEST(DxfCodePage, NamesAndNumbers)
+{
+  EXPECT_EQ(KaDxfCodePage::numberOf("ANSI_1252"), 30);
+  EXPECT_EQ(KaDxfCodePage::numberOf(" ansi_1251 "), 29);
+  EXPECT_EQ(KaDxfCodePage::numberOf("DOS850"), 12);
+  EXPECT_EQ(KaDxfCodePage::numberOf("KLINGON"), -1);
+  EXPECT_STREQ(KaDxfCodePage::dxfNameOf(38), "ANSI_932");
+  EXPECT_STREQ(KaDxfCodePage::dxfNameOf(999), "ANSI_1252");
+}
+
+TEST(DxfCodePage, CodePageTextToUtf8AndBack)
+{
+  struct Case
+  {
+    int codePage;
+    std::string file;
+    std::string utf8;
+  };
+  const Case cases[] = {
+      {30, "caf\xe9", "caf\xc3\xa9"},
+      {29, "\xcf\xf0\xe8", "\xd0\x9f\xd1\x80\xd0\xb8"},                  // Cyrillic
+      {38, "\x93\xfa\x96\x7b", "\xe6\x97\xa5\xe6\x9c\xac"},              // Japanese
+      {30, "plain \\U+00E9\\U+4E2D", "plain \xc3\xa9\xe4\xb8\xad"},      // escapes
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.codePage);
+    KaDxfCodePage cp;
+    cp.setCodePage(c.codePage);
+    std::string out;
+    cp.toUtf8(c.file, out);
+    EXPECT_EQ(out, c.utf8);
+    std::string back;
+    cp.fromUtf8(out, back);
+    if (c.file.find("\\U+") == std::string::npos)
+      EXPECT_EQ(back, c.file);
+  }
+  // What the code page cannot hold is escaped.
+  KaDxfCodePage cp;
+  cp.setCodePage(30);
+  std::string back;
+  cp.fromUtf8("\xc3\xa9\xe4\xb8\xad", back);
+  EXPECT_EQ(back, "\xe9\\U+4E2D");
+}
+
+TEST(DxfCodePage, Utf8FilesAndBrokenInput)
+{
+  KaDxfCodePage cp;
+  cp.setUtf8();
+  std::string out;
+  cp.toUtf8("ok \xc3\xa9 bad \xc3 end", out);
+  EXPECT_EQ(out, "ok \xc3\xa9 bad \xef\xbf\xbd end");
+  EXPECT_EQ(KaDxfCodePage::toKaString("\xe4\xb8\xad"), KaString(L"\u4e2d"));
+  std::string utf8;
+  KaDxfCodePage::fromKaString(KaString(L"\u4e2d\U0001F600"), utf8);
+  EXPECT_EQ(utf8, "\xe4\xb8\xad\xf0\x9f\x98\x80");
+}

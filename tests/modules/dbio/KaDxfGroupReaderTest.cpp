@@ -1,0 +1,217 @@
+#include "KaDxfGroupReader.h"
+#include "KaDxfGroupWriter.h"
+#include "KaDxfTestCore.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct Group
+{
+  int code;
+  std::string text;
+};
+
+std::vector<Group> groupsOf(const std::string& bytes)
+{
+  KaSmartPtr<KaStreamBuf> p = KaDxfTestCore::memoryStream(bytes);
+  KaDxfGroupReader r(p.get());
+  std::vector<Group> out;
+  while (r.next())
+  {
+    std::string value(r.text());
+    if (r.kind() == KaDxfGroupKind::kReal)
+      value = std::to_string(r.real());
+    else if (r.kind() != KaDxfGroupKind::kString && r.kind() != KaDxfGroupKind::kBinary)
+      value = std::to_string(r.integer());
+    else if (r.kind() == KaDxfGroupKind::kBinary)
+      value = std::string(r.bytes());
+    out.push_back({r.code(), value});
+  }
+  return out;
+}
+
+KaResult failureOf(const std::string& bytes, std::string* pMessage = nullptr)
+{
+  try
+  {
+    groupsOf(bytes);
+  }
+  catch (const KaError& e)
+  {
+    if (pMessage)
+      *pMessage = e.detail().toUtf8();
+    return e.code();
+  }
+  return eOk;
+}
+
+std::string binary(bool longCodes, std::initializer_list<std::pair<int, std::string>> strings)
+{
+  std::string s(KaDxfGroupReader::kBinarySentinel, KaDxfGroupReader::kBinarySentinelSize);
+  for (const auto& [code, text] : strings)
+  {
+    if (longCodes)
+      s += std::string(1, char(code & 0xFF)) + char(code >> 8);
+    else
+      s += char(code);
+    s += text;
+    s += '\0';
+  }
+  return s;
+}
+} // namespace
+
+TEST(DxfGroupReader, AsciiLineEndsPaddingAndComments)
+{
+  struct Case
+  {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"LF", "0\nSECTION\n2\nHEADER\n"},
+      {"CRLF", "  0\r\nSECTION\r\n  2\r\nHEADER\r\n"},
+      {"padded codes", "   0  \nSECTION\n\t2\nHEADER\n"},
+      {"comment", "999\nmade by hand\n  0\nSECTION\n  2\nHEADER\n"},
+      {"no final line end", "  0\nSECTION\n  2\nHEADER"},
+      {"byte-order mark", "\xEF\xBB\xBF  0\nSECTION\n  2\nHEADER\n"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const std::vector<Group> g = groupsOf(c.bytes);
+    ASSERT_EQ(g.size(), 2u);
+    EXPECT_EQ(g[0].code, 0);
+    EXPECT_EQ(g[0].text, "SECTION");
+    EXPECT_EQ(g[1].code, 2);
+    EXPECT_EQ(g[1].text, "HEADER");
+  }
+}
+
+TEST(DxfGroupReader, ValuesByTheKindOfTheirCode)
+{
+  const std::vector<Group> g = groupsOf(" 10\n +1.5e3 \n 70\n   -4\n 90\n1.0\n290\n1\n310\n0aFF\n  1\n  lead\n");
+  ASSERT_EQ(g.size(), 6u);
+  EXPECT_EQ(g[0].text, std::to_string(1500.0));
+  EXPECT_EQ(g[1].text, "-4");
+  EXPECT_EQ(g[2].text, "1"); // an integer spelled as a real
+  EXPECT_EQ(g[3].text, "1");
+  EXPECT_EQ(g[4].text, std::string("\x0a\xff", 2));
+  EXPECT_EQ(g[5].text, "  lead"); // text keeps its leading blanks
+}
+
+TEST(DxfGroupReader, BinaryWithBothCodeWidths)
+{
+  for (bool longCodes : {true, false})
+  {
+    SCOPED_TRACE(longCodes ? "two-byte codes" : "one-byte codes");
+    const std::vector<Group> g = groupsOf(binary(longCodes, {{0, "SECTION"}, {2, "ENTITIES"}, {0, "ENDSEC"}}));
+    ASSERT_EQ(g.size(), 3u);
+    EXPECT_EQ(g[1].text, "ENTITIES");
+  }
+  // One-byte codes reach codes above 254 through the escape 255.
+  std::string s = binary(false, {{0, "SECTION"}});
+  s += std::string("\xff\x3c\x01", 3) + std::string("\x05\x00", 2); // 316: binary chunk of 5 bytes
+  s.replace(s.size() - 2, 2, std::string("\x02\xAB\xCD", 3));
+  const std::vector<Group> g = groupsOf(s);
+  ASSERT_EQ(g.size(), 2u);
+  EXPECT_EQ(g[1].code, 316);
+  EXPECT_EQ(g[1].text, std::string("\xAB\xCD"));
+}
+
+TEST(DxfGroupReader, MalformedDataFailsWithWhere)
+{
+  struct Case
+  {
+    const char* name;
+    std::string bytes;
+    KaResult code;
+    const char* where;
+  };
+  const std::string sentinel(KaDxfGroupReader::kBinarySentinel, KaDxfGroupReader::kBinarySentinelSize);
+  const Case cases[] = {
+      {"code not a number", "  0\nSECTION\nabc\nHEADER\n", eInvalidDrawing, "line 3"},
+      {"code out of range", "99999\nx\n", eInvalidDrawing, "line 1"},
+      {"group without value", "  0\nSECTION\n  2\n", eEndOfFile, "line 3"},
+      {"bad real", " 10\n1.5.5\n", eInvalidDrawing, "line 1"},
+      {"bad integer", " 70\nseven\n", eInvalidDrawing, "line 1"},
+      {"odd hexadecimal", "310\nABC\n", eInvalidDrawing, "line 1"},
+      {"bad hexadecimal", "310\nZZ\n", eInvalidDrawing, "line 1"},
+      {"line longer than the buffer", "  1\n" + std::string(KaDxfGroupReader::kBufferSize + 10, 'x') + "\n",
+       eInvalidDrawing, "line 2"},
+      {"binary string not ended", sentinel + std::string("\0\0SECT", 6), eEndOfFile, "byte offset 22"},
+      {"binary real cut short", sentinel + std::string("\x0a\0\x01\x02", 4), eEndOfFile, "byte offset 22"},
+      {"binary chunk cut short", sentinel + std::string("\x36\x01\x09\x01", 4), eEndOfFile, "byte offset 22"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    std::string message;
+    EXPECT_EQ(failureOf(c.bytes, &message), c.code);
+    EXPECT_NE(message.find(c.where), std::string::npos) << message;
+  }
+}
+
+TEST(DxfGroupWriter, WhatIsWrittenReadsBack)
+{
+  for (bool binaryForm : {false, true})
+    for (bool longCodes : {true, false})
+    {
+      SCOPED_TRACE(testing::Message() << (binaryForm ? "binary" : "ASCII") << (longCodes ? " long" : " short"));
+      KaSmartPtr<KaStreamBuf> p = KaDxfTestCore::memoryStream();
+      {
+        KaDxfGroupWriter w(p.get(), binaryForm, longCodes);
+        w.writeString(0, "LINE");
+        w.writeReal(10, 0.1);
+        w.writeReal(40, 1e20);
+        w.writeInteger(70, -3);
+        w.writeInteger(90, 100000);
+        w.writeInteger(160, 1LL << 40);
+        w.writeInteger(290, 1);
+        w.writeBinary(310, std::string(300, '\x7f'));
+        w.writeHandle(5, 0xABC);
+        w.writeString(1, "two\nlines");
+        w.flush();
+      }
+      p->seek(0, KaDb::kSeekFromStart);
+      KaDxfGroupReader r(p.get());
+      ASSERT_TRUE(r.next());
+      EXPECT_EQ(r.text(), "LINE");
+      ASSERT_TRUE(r.next());
+      EXPECT_EQ(r.real(), 0.1); // the shortest text that reads back exactly
+      ASSERT_TRUE(r.next());
+      EXPECT_EQ(r.real(), 1e20);
+      ASSERT_TRUE(r.next());
+      EXPECT_EQ(r.integer(), -3);
+      ASSERT_TRUE(r.next());
+      EXPECT_EQ(r.integer(), 100000);
+      ASSERT_TRUE(r.next());
+      EXPECT_EQ(r.integer(), 1LL << 40);
+      ASSERT_TRUE(r.next());
+      EXPECT_EQ(r.integer(), 1);
+      // Binary data is split into pieces a group can hold.
+      std::string bytes;
+      while (r.next() && r.code() == 310)
+        bytes += r.bytes();
+      EXPECT_EQ(bytes, std::string(300, '\x7f'));
+      EXPECT_EQ(r.code(), 5);
+      EXPECT_EQ(r.text(), "ABC");
+      ASSERT_TRUE(r.next());
+      EXPECT_EQ(r.text(), binaryForm ? "two\nlines" : "two lines"); // a line break would split the group
+      EXPECT_FALSE(r.next());
+    }
+}
+
+TEST(DxfGroupWriter, PrecisionBelowSixteenRounds)
+{
+  KaSmartPtr<KaStreamBuf> p = KaDxfTestCore::memoryStream();
+  KaDxfGroupWriter w(p.get(), false, true);
+  w.setPrecision(6);
+  w.writeReal(40, 1.0 / 3.0);
+  w.writeReal(40, 2.0);
+  w.setPrecision(16);
+  w.writeReal(40, 1.0 / 3.0);
+  w.flush();
+  EXPECT_EQ(KaDxfTestCore::bytesOf(p.get()), " 40\n0.333333\n 40\n2.0\n 40\n0.3333333333333333\n");
+}
