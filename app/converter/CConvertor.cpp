@@ -397,10 +397,18 @@ bool CConvertor::convertFile(const QString& inputPath, const QString& outputPath
 
 void CConvertor::checkProgress(int fileSteps, int meterSteps)
 {
+  // A drawing reports progress once per object: the window is updated and its events are processed
+  // every few milliseconds, not hundreds of thousands of times a second.
+  m_pendingMeterSteps += meterSteps;
+  const bool onlyAStep = fileSteps == 0 && meterSteps != 0;
+  if (onlyAStep && m_sinceEvents.isValid() && m_sinceEvents.elapsed() < 25)
+    return;
+  m_sinceEvents.start();
   if (fileSteps && m_pFileBar)
     m_pFileBar->setValue(std::min(m_pFileBar->value() + fileSteps, m_pFileBar->maximum()));
-  if (meterSteps && m_pMeterBar)
-    m_pMeterBar->setValue(std::min(m_pMeterBar->value() + meterSteps, m_pMeterBar->maximum()));
+  if (m_pendingMeterSteps && m_pMeterBar)
+    m_pMeterBar->setValue(std::min(m_pMeterBar->value() + m_pendingMeterSteps, m_pMeterBar->maximum()));
+  m_pendingMeterSteps = 0;
   QCoreApplication::processEvents();
 }
 

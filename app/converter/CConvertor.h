@@ -5,6 +5,7 @@
 #include "RxSystemServicesImpl.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -84,6 +85,8 @@ private:
   QPointer<QLineEdit> m_pStatus;
   QPointer<QProgressBar> m_pFileBar;
   QPointer<QProgressBar> m_pMeterBar;
+  QElapsedTimer m_sinceEvents;
+  int m_pendingMeterSteps = 0;
   QString m_log;
   // The files of the batch's inputs (device and inode), so that no name or link of an input is
   // ever replaced.

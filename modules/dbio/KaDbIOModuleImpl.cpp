@@ -1,5 +1,8 @@
 #include "KaDbIOModuleImpl.h"
 #include "KaDbDatabase.h"
+#include "KaDbObject.h"
+#include "KaDbStub.h"
+#include "KaHandleTree.h"
 #include "KaDbDatabaseImpl.h"
 #include "KaDbDxfRawObject.h"
 #include "KaDxfFileReader.h"
@@ -15,6 +18,7 @@
 #include <cstring>
 #include <exception>
 #include <new>
+#include <vector>
 
 namespace
 {
@@ -117,6 +121,57 @@ KaSmartPtr<KaDbFilerController> KaDbIOModuleImpl::createFilerController(KaStream
   return KaSmartPtr<KaDbFilerController>(pController.get());
 }
 
+namespace
+{
+// Every object of the drawing that is in memory and not erased, in handle order. The ids are taken
+// first: a conversion may add objects (an extension dictionary, a replacement) while it runs.
+std::vector<KaDbObjectId> liveObjects(KaDbDatabase* pDb)
+{
+  std::vector<KaDbObjectId> ids;
+  if (KaHandleTree* pTree = kadbGetHandleTree(pDb))
+    for (KaHandleTreeIterator it(*pTree); !it.done(); it.step())
+    {
+      KaDbStub* pStub = it.getCurrentObjectId();
+      if (pStub && !pStub->isSet(kStubErasedMask) && pStub->getObject().get() != pDb)
+        ids.push_back(KaDbObjectId(pStub));
+    }
+  return ids;
+}
+} // namespace
+
+// Objects read from an older version take back what that version could not hold.
+void KaDbIOModuleImpl::composeForLoad(KaDbDatabase* pDb, KaStreamBuf*, KaDbAuditInfo* pAuditInfo)
+{
+  const auto version = static_cast<KaDb::DwgVersion>(KaDbDatabaseImpl::getImpl(pDb)->m_originalFileVersion);
+  for (const KaDbObjectId& id : liveObjects(pDb))
+  {
+    KaDbObjectPtr pObject = id.openObject(KaDb::kForWrite);
+    if (!pObject.isNull())
+      pObject->composeForLoad(KaDb::kDxf, version, pAuditInfo);
+  }
+}
+
+// Objects saved to an older version are converted to what it can hold; the marks that keep each
+// object to one conversion are cleared afterwards for the next save.
+void KaDbIOModuleImpl::decomposeForSave(KaDbDatabase* pDb, KaDb::SaveType saveType, KaDb::DwgVersion version)
+{
+  const std::vector<KaDbObjectId> ids = liveObjects(pDb);
+  KaDbDatabaseImpl* pImpl = KaDbDatabaseImpl::getImpl(pDb);
+  pImpl->m_saveType = saveType;
+  pImpl->startConversionMeter();
+  for (const KaDbObjectId& id : ids)
+  {
+    if (id.isErased())
+      continue;
+    KaDbObjectPtr pObject = id.openObject(KaDb::kForWrite);
+    if (!pObject.isNull())
+      KaDbObjectImpl::getImpl(pObject.get())->decomposeForSave(pObject.get(), saveType, version);
+  }
+  pImpl->stopConversionMeter();
+  for (const KaDbObjectId& id : liveObjects(pDb))
+    static_cast<KaDbStub*>(id)->setFlags(kStubOwnershipChecked, false);
+}
+
 void KaDbIOModuleImpl::readFile(KaDbDatabase* pDb, KaStreamBuf* pStream, bool partialLoad, KaDbAuditInfo* pAuditInfo,
                                 const KaString& password, bool allowCPConversion)
 {
@@ -149,6 +204,7 @@ void KaDbIOModuleImpl::readFile(KaDbDatabase* pDb, KaStreamBuf* pStream, bool pa
   }
   if (!partialLoad)
     pDb->closeInput();
+  composeForLoad(pDb, pStream, pAuditInfo);
 }
 
 void KaDbIOModuleImpl::writeFile(KaDbDatabase* pDb, KaStreamBuf* pStream, KaDb::SaveType saveType,
@@ -167,6 +223,7 @@ void KaDbIOModuleImpl::writeFile(KaDbDatabase* pDb, KaStreamBuf* pStream, KaDb::
     pController->openW(pStream, nullptr);
     pController->startDbSaving(pDb);
     pController->setVersion(version);
+    decomposeForSave(pDb, saveType, version);
     KaDxfFileWriter writer(pDb, pStream, saveType == KaDb::kDxb, version, dxfPrecision, pController.get());
     writer.setSaveThumbnail(saveThumbnail);
     asKaError([&] { writer.write(); });

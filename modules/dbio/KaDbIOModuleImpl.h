@@ -38,6 +38,9 @@ public:
   static bool looksLikeDwg(KaStreamBuf* pStream);
 
 private:
+  static void composeForLoad(KaDbDatabase* pDb, KaStreamBuf* pStream, KaDbAuditInfo* pAuditInfo);
+  static void decomposeForSave(KaDbDatabase* pDb, KaDb::SaveType saveType, KaDb::DwgVersion version);
+
   KaString m_name;
   bool m_registeredDxfFiler = false;
 };
