@@ -2,29 +2,19 @@
 #define KA_DB_ENTITIES_MODULE_IMPL_H
 
 #include "KaDbEntitiesModule.h"
+#include "KaRxNamedModule.h"
 
 // The entity module: the audit of a whole drawing and the audit context of a recovering read. The
 // concrete entity classes arrive here with their subsystems.
-class KaDbEntitiesModuleImpl : public KaDbEntitiesModule
+class KaDbEntitiesModuleImpl : public KaRxNamedModule<KaDbEntitiesModule>
 {
 public:
-  explicit KaDbEntitiesModuleImpl(const KaString& name) : m_name(name) {}
-
-  void addRef() override {}
-  void release() override {}
-  void* sysData() const override { return nullptr; }
-  void deleteModule() override { delete this; }
-  void initApp() override {}
-  void uninitApp() override {}
-  KaString moduleName() const override { return m_name; }
+  using KaRxNamedModule::KaRxNamedModule;
 
   // Every object of the drawing audits itself, in handle order; an object whose audit throws is
   // reported and the walk goes on, so one bad object cannot hide the findings on the others.
   void auditDatabase(KaDbDatabase* pDb, KaDbAuditInfo* pAuditInfo) override;
   KaDbAuditInfo* newAuditInfo() override;
-
-private:
-  KaString m_name;
 };
 
 #endif

@@ -9,6 +9,7 @@
 #include "KaDbDatabase.h"
 #include "KaDbHostAppServices.h"
 #include "KaDbIOModule.h"
+#include "KaRxNamedModule.h"
 #include "KaError.h"
 #include "KaStreamBuf.h"
 
@@ -17,17 +18,10 @@
 
 namespace
 {
-class KaCopyIOModule : public KaDbIOModule
+class KaCopyIOModule : public KaRxNamedModule<KaDbIOModule>
 {
 public:
-  explicit KaCopyIOModule(const KaString& name) : m_name(name) {}
-  void addRef() override {}
-  void release() override {}
-  void* sysData() const override { return nullptr; }
-  void deleteModule() override { delete this; }
-  void initApp() override {}
-  void uninitApp() override {}
-  KaString moduleName() const override { return m_name; }
+  using KaRxNamedModule::KaRxNamedModule;
 
   void readFile(KaDbDatabase* pDb, KaStreamBuf* pStream, bool, KaDbAuditInfo*, const KaString&, bool) override
   {
@@ -81,8 +75,6 @@ public:
   KaSmartPtr<KaDbDxfFiler> createDxfReader(KaDbDatabase*, KaStreamBuf*) override { throw KaError(eNotApplicable); }
   KaSmartPtr<KaDbDxfFiler> createDxfWriter(KaDbDatabase*, KaStreamBuf*) override { throw KaError(eNotApplicable); }
 
-private:
-  KaString m_name;
   std::map<const KaDbDatabase*, std::string> m_texts;
 };
 } // namespace

@@ -2,25 +2,16 @@
 // a drawing finds nothing.
 #include "KaDbAuditInfo.h"
 #include "KaDbEntitiesModule.h"
+#include "KaRxNamedModule.h"
 
 namespace
 {
-class KaQuietEntitiesModule : public KaDbEntitiesModule
+class KaQuietEntitiesModule : public KaRxNamedModule<KaDbEntitiesModule>
 {
 public:
-  explicit KaQuietEntitiesModule(const KaString& name) : m_name(name) {}
-  void addRef() override {}
-  void release() override {}
-  void* sysData() const override { return nullptr; }
-  void deleteModule() override { delete this; }
-  void initApp() override {}
-  void uninitApp() override {}
-  KaString moduleName() const override { return m_name; }
+  using KaRxNamedModule::KaRxNamedModule;
   void auditDatabase(KaDbDatabase*, KaDbAuditInfo* pAuditInfo) override { pAuditInfo->errorsFound(0); }
   KaDbAuditInfo* newAuditInfo() override { return new KaDbAuditInfo; }
-
-private:
-  KaString m_name;
 };
 } // namespace
 
