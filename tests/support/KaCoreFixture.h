@@ -77,4 +77,22 @@ protected:
   KaRxSystemServices m_services;
 };
 
+// The started core with one database made through its class.
+class KaDatabaseTest : public KaCoreTest
+{
+protected:
+  void SetUp() override
+  {
+    KaCoreTest::SetUp();
+    m_pDb = newDatabase();
+  }
+  void TearDown() override
+  {
+    m_pDb.release();
+    KaCoreTest::TearDown();
+  }
+
+  KaDbDatabasePtr m_pDb;
+};
+
 #endif

@@ -12,19 +12,9 @@
 
 namespace
 {
-class DbUtils : public KaCoreTest
+class DbUtils : public KaDatabaseTest
 {
 protected:
-  void SetUp() override
-  {
-    KaCoreTest::SetUp();
-    m_pDb = newDatabase();
-  }
-  void TearDown() override
-  {
-    m_pDb.release();
-    KaCoreTest::TearDown();
-  }
   // Gives the database a named-objects dictionary, as a new or loaded drawing has.
   KaDbDictionaryPtr addNamedObjects()
   {
@@ -41,7 +31,6 @@ protected:
                     (p->restype() == 1070 ? std::to_wstring(p->getInt16()) : std::wstring(p->getString().c_str())));
     return out;
   }
-  KaDbDatabasePtr m_pDb;
 };
 } // namespace
 

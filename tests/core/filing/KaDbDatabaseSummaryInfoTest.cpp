@@ -43,19 +43,9 @@ void fill(KaDbDatabaseSummaryInfo& info, const wchar_t* tag)
   info.setHyperlinkBase(t + L"base");
 }
 
-class SummaryInfoTest : public KaCoreTest
+class SummaryInfoTest : public KaDatabaseTest
 {
 protected:
-  void SetUp() override
-  {
-    KaCoreTest::SetUp();
-    m_pDb = newDatabase();
-  }
-  void TearDown() override
-  {
-    m_pDb.release();
-    KaCoreTest::TearDown();
-  }
   // Puts values tagged with the text and the given pairs.
   void put(const wchar_t* tag, const Pairs& pairs)
   {
@@ -69,7 +59,6 @@ protected:
   }
   std::wstring title() const { return kadbGetSummaryInfo(m_pDb)->getTitle().str(); }
 
-  KaDbDatabasePtr m_pDb;
 };
 } // namespace
 

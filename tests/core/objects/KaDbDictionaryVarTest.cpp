@@ -10,20 +10,8 @@
 
 namespace
 {
-class DictionaryVar : public KaCoreTest
+class DictionaryVar : public KaDatabaseTest
 {
-protected:
-  void SetUp() override
-  {
-    KaCoreTest::SetUp();
-    m_pDb = newDatabase();
-  }
-  void TearDown() override
-  {
-    m_pDb.release();
-    KaCoreTest::TearDown();
-  }
-  KaDbDatabasePtr m_pDb;
 };
 } // namespace
 

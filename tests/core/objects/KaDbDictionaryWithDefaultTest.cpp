@@ -9,20 +9,8 @@
 
 namespace
 {
-class DictionaryWithDefault : public KaCoreTest
+class DictionaryWithDefault : public KaDatabaseTest
 {
-protected:
-  void SetUp() override
-  {
-    KaCoreTest::SetUp();
-    m_pDb = newDatabase();
-  }
-  void TearDown() override
-  {
-    m_pDb.release();
-    KaCoreTest::TearDown();
-  }
-  KaDbDatabasePtr m_pDb;
 };
 
 std::vector<int> codes(const KaMemoryDxfFiler& f)

@@ -11,19 +11,9 @@ namespace
 {
 using Bytes = std::vector<KaUInt8>;
 
-class Xrecord : public KaCoreTest
+class Xrecord : public KaDatabaseTest
 {
 public:
-  void SetUp() override
-  {
-    KaCoreTest::SetUp();
-    m_pDb = newDatabase();
-  }
-  void TearDown() override
-  {
-    m_pDb.release();
-    KaCoreTest::TearDown();
-  }
   KaDbXrecordPtr addRecord()
   {
     KaDbXrecordPtr p = KaDbXrecord::createObject();
@@ -44,7 +34,6 @@ public:
     return Bytes(all.begin() + at + 4, all.end() - 2);
   }
 
-  KaDbDatabasePtr m_pDb;
 };
 
 TEST_F(Xrecord, ShortAndPointerItemsPackLittleEndian)

@@ -28,23 +28,12 @@ constexpr bool kHasDimensionVariables = requires(Db* p) {
   p->dimazin();
 };
 
-class KaDbUnitsFormatterTest : public KaCoreTest
+class KaDbUnitsFormatterTest : public KaDatabaseTest
 {
 protected:
-  void SetUp() override
-  {
-    KaCoreTest::SetUp();
-    m_pDb = newDatabase();
-  }
-  void TearDown() override
-  {
-    m_pDb.release();
-    KaCoreTest::TearDown();
-  }
   KaDbDatabaseImpl* header() const { return KaDbDatabaseImpl::getImpl(m_pDb); }
   KaDbUnitsFormatter& formatter() const { return m_pDb->formatter(); }
 
-  KaDbDatabasePtr m_pDb;
   KaStaticRxObject<KaDbUnitsFormatterImpl> m_loose; // without database
 };
 
