@@ -205,58 +205,37 @@ void KaDbEvalVariant::clear()
 
 KaResult KaDbEvalVariant::setValue(int code, double value)
 {
-  setRestype(code);
-  setDouble(value);
-  m_dataType = kReal;
-  return eOk;
+  return store(code, kReal, [&] { setDouble(value); });
 }
 
 KaResult KaDbEvalVariant::setValue(int code, KaInt16 value)
 {
-  setRestype(code);
-  setInt16(value);
-  m_dataType = kShort;
-  return eOk;
+  return store(code, kShort, [&] { setInt16(value); });
 }
 
 KaResult KaDbEvalVariant::setValue(int code, KaInt32 value)
 {
-  setRestype(code);
-  setInt32(value);
-  m_dataType = kLong;
-  return eOk;
+  return store(code, kLong, [&] { setInt32(value); });
 }
 
 KaResult KaDbEvalVariant::setValue(int code, KaInt64 value)
 {
-  setRestype(code);
-  setInt64(value);
-  m_dataType = kInt64;
-  return eOk;
+  return store(code, kInt64, [&] { setInt64(value); });
 }
 
 KaResult KaDbEvalVariant::setValue(int code, const KaString& value)
 {
-  setRestype(code);
-  setString(value);
-  m_dataType = kString;
-  return eOk;
+  return store(code, kString, [&] { setString(value); });
 }
 
 KaResult KaDbEvalVariant::setValue(int code, const KaGePoint3d& value)
 {
-  setRestype(code);
-  setPoint3d(value);
-  m_dataType = kPoint3d;
-  return eOk;
+  return store(code, kPoint3d, [&] { setPoint3d(value); });
 }
 
 KaResult KaDbEvalVariant::setValue(int code, const KaGePoint2d& value)
 {
-  setRestype(code);
-  setPoint2d(value);
-  m_dataType = kPoint2d;
-  return eOk;
+  return store(code, kPoint2d, [&] { setPoint2d(value); });
 }
 
 KaResult KaDbEvalVariant::setValue(int code, const KaDbObjectId& id)

@@ -110,6 +110,15 @@ public:
   KaResult dxfInFields(KaDbDxfFiler* pFiler);
 
 private:
+  // The code first: the value setter checks the value against the code's type.
+  template <class SetValue>
+  KaResult store(int code, int dataType, const SetValue& setValue)
+  {
+    setRestype(code);
+    setValue();
+    m_dataType = dataType;
+    return eOk;
+  }
   void assignNode(const KaResBuf* pSource);
   void assignSuccessors(const KaResBuf* pSource);
 

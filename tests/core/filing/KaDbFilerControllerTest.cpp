@@ -5,7 +5,7 @@
 #include "KaDbDwgClassMap.h"
 #include "KaDbIOModule.h"
 #include "KaDbStub.h"
-#include "KaInProcessModule.h"
+#include "KaIdleIOModule.h"
 #include "KaRxDynamicLinker.h"
 #include "KaProxyClass.h"
 #include "KaResultOf.h"
@@ -32,10 +32,9 @@ public:
   static inline KaThumbnailImage* pAsked = nullptr;
 };
 
-class PreviewLoader : public KaInProcessModule<KaDbIOModule>
+class PreviewLoader : public KaIdleIOModule
 {
 public:
-  KaString moduleName() const override { return KaDbIOModule::kModuleName; }
   KaSmartPtr<KaDbFilerController> createFilerController(KaStreamBuf* pStream, bool flag) override
   {
     if (flag)
@@ -44,19 +43,6 @@ public:
     p->openR(pStream);
     return p;
   }
-  void readFile(KaDbDatabase*, KaStreamBuf*, bool, KaDbAuditInfo*, const KaString&, bool) override {}
-  void writeFile(KaDbDatabase*, KaStreamBuf*, KaDb::SaveType, KaDb::DwgVersion, bool, int) override {}
-  KaTimeStamp lastModTime(KaStreamBuf*) override { return KaTimeStamp(); }
-  KaSmartPtr<KaDbObject> objectToProxy(KaDbObject*, KaDb::DwgVersion, KaDb::MaintReleaseVer) override
-  {
-    throw KaError(eInvalidInput);
-  }
-  void reserved() override {}
-  KaSmartPtr<KaResBuf> entityDxfData(const KaDbEntity*) override { throw KaError(eInvalidInput); }
-  KaResult proxyToObject(KaDbObject*, void*) override { return eOk; }
-  void proxyGraphics(const KaDbEntity*, KaBitBinaryData&, KaDb::DwgVersion) override {}
-  KaSmartPtr<KaDbDxfFiler> createDxfReader(KaDbDatabase*, KaStreamBuf*) override { throw KaError(eInvalidInput); }
-  KaSmartPtr<KaDbDxfFiler> createDxfWriter(KaDbDatabase*, KaStreamBuf*) override { throw KaError(eInvalidInput); }
 };
 
 KaRxModule* makePreviewLoader(void*, const KaString&)

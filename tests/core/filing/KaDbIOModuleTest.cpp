@@ -1,4 +1,5 @@
 #include "KaDbIOModule.h"
+#include "KaIdleIOModule.h"
 #include "KaInProcessModule.h"
 #include "KaRxDynamicLinker.h"
 #include "KaRxInit.h"
@@ -14,24 +15,8 @@ public:
   KaString moduleName() const override { return KaDbIOModule::kModuleName; }
 };
 
-class Loader : public KaInProcessModule<KaDbIOModule>
+class Loader : public KaIdleIOModule
 {
-public:
-  KaString moduleName() const override { return KaDbIOModule::kModuleName; }
-  KaSmartPtr<KaDbFilerController> createFilerController(KaStreamBuf*, bool) override { throw KaError(eInvalidInput); }
-  void readFile(KaDbDatabase*, KaStreamBuf*, bool, KaDbAuditInfo*, const KaString&, bool) override {}
-  void writeFile(KaDbDatabase*, KaStreamBuf*, KaDb::SaveType, KaDb::DwgVersion, bool, int) override {}
-  KaTimeStamp lastModTime(KaStreamBuf*) override { return KaTimeStamp(); }
-  KaSmartPtr<KaDbObject> objectToProxy(KaDbObject*, KaDb::DwgVersion, KaDb::MaintReleaseVer) override
-  {
-    throw KaError(eInvalidInput);
-  }
-  void reserved() override {}
-  KaSmartPtr<KaResBuf> entityDxfData(const KaDbEntity*) override { throw KaError(eInvalidInput); }
-  KaResult proxyToObject(KaDbObject*, void*) override { return eOk; }
-  void proxyGraphics(const KaDbEntity*, KaBitBinaryData&, KaDb::DwgVersion) override {}
-  KaSmartPtr<KaDbDxfFiler> createDxfReader(KaDbDatabase*, KaStreamBuf*) override { throw KaError(eInvalidInput); }
-  KaSmartPtr<KaDbDxfFiler> createDxfWriter(KaDbDatabase*, KaStreamBuf*) override { throw KaError(eInvalidInput); }
 };
 
 KaRxModule* makeNotALoader(void*, const KaString&)
