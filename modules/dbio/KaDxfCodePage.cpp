@@ -1,4 +1,5 @@
 #include "KaDxfCodePage.h"
+#include "KaDxfGroupReader.h"
 #include "KaDxfCodePages.inc"
 
 #include <cerrno>
@@ -34,13 +35,7 @@ const iconv_t kNoIconv = reinterpret_cast<iconv_t>(-1);
 
 int hexValue(char c)
 {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
+  return KaDxfGroupReader::hexDigit(c);
 }
 
 // Decodes one UTF-8 sequence at p (n bytes left); gives the character and moves p. U+FFFD for bad input.

@@ -20,11 +20,7 @@ namespace
 {
 std::string_view trim(std::string_view s)
 {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-    s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-    s.remove_suffix(1);
-  return s;
+  return KaDxfGroupReader::trim(s);
 }
 
 std::string utf8Of(const KaString& s)
@@ -178,22 +174,7 @@ void KaDxfFileReader::readHeader()
     }
     if (!open)
       continue; // a stray group before the first variable carries nothing
-    switch (r.kind())
-    {
-    case KaDxfGroupKind::kString:
-      m_codePage.toUtf8(r.text(), scratch);
-      m_builder.addText(r.code(), scratch);
-      break;
-    case KaDxfGroupKind::kBinary:
-      m_builder.addBytes(r.code(), r.bytes());
-      break;
-    case KaDxfGroupKind::kReal:
-      m_builder.addReal(r.code(), r.real());
-      break;
-    default:
-      m_builder.addInteger(r.code(), r.integer());
-      break;
-    }
+    addCurrentGroup(scratch);
   }
   throw KaError(eEndOfFile, KaString(L"The HEADER section is not closed"));
 }
@@ -318,22 +299,7 @@ void KaDxfFileReader::readOtherSection(const std::string& name)
       m_pData->sections.push_back({name, m_builder.freeze()});
       return;
     }
-    switch (r.kind())
-    {
-    case KaDxfGroupKind::kString:
-      m_codePage.toUtf8(r.text(), scratch);
-      m_builder.addText(r.code(), scratch);
-      break;
-    case KaDxfGroupKind::kBinary:
-      m_builder.addBytes(r.code(), r.bytes());
-      break;
-    case KaDxfGroupKind::kReal:
-      m_builder.addReal(r.code(), r.real());
-      break;
-    default:
-      m_builder.addInteger(r.code(), r.integer());
-      break;
-    }
+    addCurrentGroup(scratch);
   }
   throw KaError(eEndOfFile, KaString(L"Section ") + KaDxfCodePage::toKaString(name) + L" is not closed");
 }
@@ -550,4 +516,25 @@ void KaDxfFileReader::finish()
   pImpl->m_originalFileType = 1;
   if (m_version == KaDb::kDHL_Unknown)
     pImpl->m_originalFileVersion = KaDb::kDHL_R12;
+}
+
+void KaDxfFileReader::addCurrentGroup(std::string& scratch)
+{
+  const KaDxfGroupReader& r = *m_pReader;
+  switch (r.kind())
+  {
+  case KaDxfGroupKind::kString:
+    m_codePage.toUtf8(r.text(), scratch);
+    m_builder.addText(r.code(), scratch);
+    break;
+  case KaDxfGroupKind::kBinary:
+    m_builder.addBytes(r.code(), r.bytes());
+    break;
+  case KaDxfGroupKind::kReal:
+    m_builder.addReal(r.code(), r.real());
+    break;
+  default:
+    m_builder.addInteger(r.code(), r.integer());
+    break;
+  }
 }

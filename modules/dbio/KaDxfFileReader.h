@@ -48,6 +48,8 @@ public:
   std::size_t builtCount() const { return m_built; }
 
 private:
+  // The reader's current group, added to the group list being built.
+  void addCurrentGroup(std::string& scratch);
   struct Pending
   {
     KaSmartPtr<KaDbObject> pObject;

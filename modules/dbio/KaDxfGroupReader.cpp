@@ -4,9 +4,7 @@
 #include <charconv>
 #include <cstring>
 
-namespace
-{
-std::string_view trim(std::string_view s)
+std::string_view KaDxfGroupReader::trim(std::string_view s)
 {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
     s.remove_prefix(1);
@@ -15,7 +13,7 @@ std::string_view trim(std::string_view s)
   return s;
 }
 
-int hexDigit(char c)
+int KaDxfGroupReader::hexDigit(char c)
 {
   if (c >= '0' && c <= '9')
     return c - '0';
@@ -25,6 +23,9 @@ int hexDigit(char c)
     return c - 'A' + 10;
   return -1;
 }
+
+namespace
+{
 
 template <class T>
 T loadLE(const char* p)

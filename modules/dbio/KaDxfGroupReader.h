@@ -43,6 +43,11 @@ public:
   [[noreturn]] void fail(const char* what) const;
   KaUInt64 bytesRead() const { return m_consumedBefore + m_pos; }
 
+  // Without the blanks and tabs around it (and a carriage return at the end).
+  static std::string_view trim(std::string_view s);
+  // The value of a hexadecimal digit, or -1.
+  static int hexDigit(char c);
+
 private:
   bool fill(std::size_t need);
   bool readLine(std::string_view& line);
