@@ -1,4 +1,7 @@
 #include "CConvertor.h"
+#include "KaAssert.h"
+#include "KaGeContext.h"
+#include "ZevAssert.h"
 #include "KaBaseFileBuf.h"
 #include "KaDbDatabase.h"
 #include "KaError_FileWriteError.h"
@@ -53,8 +56,17 @@ CConvertor::~CConvertor()
   uninit();
 }
 
+namespace
+{
+// The geometry's errors are thrown to whoever asked; the program has nothing to add.
+void geErrorSink(const char*) {}
+} // namespace
+
 void CConvertor::init()
 {
+  kaSetAssertFunc(&assertHandler);
+  kaSetCheckAssertGroupFunc(&assertGroupFilter);
+  KaGeContext::gErrorFunc = &geErrorSink;
   kaInitializeViVeza(static_cast<RxSystemServicesImpl*>(this));
   m_initialized = true;
   m_busy = false;

@@ -1,4 +1,7 @@
 #include "RxSystemServicesImpl.h"
+#include "KaStreamBuf.h"
+
+#include <cstring>
 #include "KaRdFileBuf.h"
 #include "KaRxObjectImpl.h"
 #include "KaWrFileBuf.h"
@@ -79,4 +82,21 @@ KaString RxSystemServicesImpl::formatMessage(unsigned int code, va_list* pArgs)
 int RxSystemServicesImpl::systemCodePage() const
 {
   return m_codePage;
+}
+
+bool IsCompound(KaStreamBuf* pStream)
+{
+  static const KaUInt8 kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+  if (!pStream)
+    return false;
+  KaUInt8 bytes[8] = {};
+  bool found = false;
+  if (pStream->length() >= 136)
+  {
+    pStream->seek(128, KaDb::kSeekFromStart);
+    pStream->getBytes(bytes, 8);
+    found = std::memcmp(bytes, kSignature, 8) == 0;
+  }
+  pStream->seek(0, KaDb::kSeekFromStart);
+  return found;
 }

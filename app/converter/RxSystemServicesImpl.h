@@ -28,4 +28,7 @@ private:
   int m_codePage;
 };
 
+// Whether the stream holds a compound document (its signature at offset 128); the stream is left at 0.
+bool IsCompound(KaStreamBuf* pStream);
+
 #endif

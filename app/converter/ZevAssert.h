@@ -1,8 +1,7 @@
 #ifndef ZEV_ASSERT_H
 #define ZEV_ASSERT_H
 
-// The program's answers to failed assertions. The run-time of this system offers no assertion hooks
-// yet, so nothing installs them; they are ready for when it does.
+// The program's answers to failed assertions, installed in the run-time when the converter starts.
 
 // Whether the assertions of a group are checked: only those of no group.
 bool assertGroupFilter(const char* group);

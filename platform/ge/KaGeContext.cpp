@@ -1,3 +1,5 @@
 #include "KaGeContext.h"
 
 KaGeTol KaGeContext::gTol;
+
+void (*KaGeContext::gErrorFunc)(const char*) = nullptr;

@@ -8,6 +8,8 @@ class KA_EXPORT KaGeContext
 {
 public:
   static KaGeTol gTol;
+  // Told of every error the geometry detects before it is thrown; a host may log or ignore it.
+  static void (*gErrorFunc)(const char* description);
 };
 
 #endif

@@ -1,4 +1,5 @@
 #include "KaGeMatrix3d.h"
+#include "KaGeContext.h"
 #include "KaError.h"
 
 #include <cmath>
@@ -123,7 +124,11 @@ KaGeMatrix3d KaGeMatrix3d::inverse(const KaGeTol& tol) const
 {
   KaGeMatrix3d res;
   if (!inverse(res, tol.equalVector()))
+  {
+    if (KaGeContext::gErrorFunc)
+      KaGeContext::gErrorFunc("singular matrix has no inverse");
     throw KaError(eInvalidInput, KaString(L"singular matrix has no inverse"));
+  }
   return res;
 }
 

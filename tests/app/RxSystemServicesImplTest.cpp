@@ -2,10 +2,15 @@
 #include "KaError.h"
 #include "KaResultOf.h"
 #include "KaRxDynamicLinker.h"
+#include "KaMemoryStreamImpl.h"
+#include "KaRxObjectImpl.h"
 #include "KaStreamBuf.h"
 #include "RxSystemServicesImpl.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace
 {
@@ -107,4 +112,18 @@ TEST(SystemServices, ModuleNamesWithAFolderNeverReachTheLinker)
     EXPECT_EQ(services.loadModule(name, true), nullptr) << KaString(name).toUtf8();
     EXPECT_EQ(karxGetLoadedModule(name), nullptr);
   }
+}
+
+TEST(SystemServices, CompoundSignatureAt128)
+{
+  std::vector<KaUInt8> bytes(200, 0);
+  KaSmartPtr<KaStreamBuf> pPlain = KaRxObjectImpl<KaMemoryStreamImpl<KaStreamBuf>, KaStreamBuf>::createObject();
+  pPlain->putBytes(bytes.data(), static_cast<KaUInt32>(bytes.size()));
+  EXPECT_FALSE(IsCompound(pPlain.get()));
+  const KaUInt8 signature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+  std::copy(signature, signature + 8, bytes.begin() + 128);
+  KaSmartPtr<KaStreamBuf> pCompound = KaRxObjectImpl<KaMemoryStreamImpl<KaStreamBuf>, KaStreamBuf>::createObject();
+  pCompound->putBytes(bytes.data(), static_cast<KaUInt32>(bytes.size()));
+  EXPECT_TRUE(IsCompound(pCompound.get()));
+  EXPECT_EQ(pCompound->tell(), 0u);
 }
