@@ -1,4 +1,6 @@
 #include "KaDbUtils.h"
+#include "KaHandleTree.h"
+#include "KaDbStub.h"
 #include "KaDbDatabase.h"
 #include "KaDbDictionaryWithDefault.h"
 #include "KaDbHostAppServices.h"
@@ -231,4 +233,17 @@ KaDbStubPtrArray KaDbUtils::objectIdsArrayToStubPtrArray(const KaDbObjectIdArray
   KaDbStubPtrArray stubs;
   objectIdsArrayToStubPtrArray(ids, stubs);
   return stubs;
+}
+
+KaDbObjectIdArray KaDbUtils::liveObjectIds(const KaDbDatabase* pDb)
+{
+  KaDbObjectIdArray ids;
+  if (KaHandleTree* pTree = kadbGetHandleTree(pDb))
+    for (KaHandleTreeIterator it(*pTree); !it.done(); it.step())
+    {
+      KaDbStub* pStub = it.getCurrentObjectId();
+      if (pStub && !pStub->isSet(kStubErasedMask) && pStub->getObject().get() != pDb)
+        ids.append(KaDbObjectId(pStub));
+    }
+  return ids;
 }

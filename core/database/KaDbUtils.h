@@ -62,6 +62,10 @@ KA_EXPORT void stubPtrArrayToObjectIdsArray(const KaDbStubPtrArray& stubs, KaDbO
 KA_EXPORT KaDbObjectIdArray stubPtrArrayToObjectIdsArray(const KaDbStubPtrArray& stubs);
 KA_EXPORT void objectIdsArrayToStubPtrArray(const KaDbObjectIdArray& ids, KaDbStubPtrArray& stubs);
 KA_EXPORT KaDbStubPtrArray objectIdsArrayToStubPtrArray(const KaDbObjectIdArray& ids);
+
+// Every object of the drawing that is not erased, in handle order, without the database itself. Walks
+// over the drawing take the ids first, since what they do to an object may add objects.
+KA_EXPORT KaDbObjectIdArray liveObjectIds(const KaDbDatabase* pDb);
 } // namespace KaDbUtils
 
 #endif

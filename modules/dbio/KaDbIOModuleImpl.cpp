@@ -2,7 +2,7 @@
 #include "KaDbDatabase.h"
 #include "KaDbObject.h"
 #include "KaDbStub.h"
-#include "KaHandleTree.h"
+#include "KaDbUtils.h"
 #include "KaDbDatabaseImpl.h"
 #include "KaDbDxfRawObject.h"
 #include "KaDxfFileReader.h"
@@ -18,7 +18,6 @@
 #include <cstring>
 #include <exception>
 #include <new>
-#include <vector>
 
 namespace
 {
@@ -121,29 +120,11 @@ KaSmartPtr<KaDbFilerController> KaDbIOModuleImpl::createFilerController(KaStream
   return KaSmartPtr<KaDbFilerController>(pController.get());
 }
 
-namespace
-{
-// Every object of the drawing that is in memory and not erased, in handle order. The ids are taken
-// first: a conversion may add objects (an extension dictionary, a replacement) while it runs.
-std::vector<KaDbObjectId> liveObjects(KaDbDatabase* pDb)
-{
-  std::vector<KaDbObjectId> ids;
-  if (KaHandleTree* pTree = kadbGetHandleTree(pDb))
-    for (KaHandleTreeIterator it(*pTree); !it.done(); it.step())
-    {
-      KaDbStub* pStub = it.getCurrentObjectId();
-      if (pStub && !pStub->isSet(kStubErasedMask) && pStub->getObject().get() != pDb)
-        ids.push_back(KaDbObjectId(pStub));
-    }
-  return ids;
-}
-} // namespace
-
 // Objects read from an older version take back what that version could not hold.
 void KaDbIOModuleImpl::composeForLoad(KaDbDatabase* pDb, KaStreamBuf*, KaDbAuditInfo* pAuditInfo)
 {
   const auto version = static_cast<KaDb::DwgVersion>(KaDbDatabaseImpl::getImpl(pDb)->m_originalFileVersion);
-  for (const KaDbObjectId& id : liveObjects(pDb))
+  for (const KaDbObjectId& id : KaDbUtils::liveObjectIds(pDb))
   {
     KaDbObjectPtr pObject = id.openObject(KaDb::kForWrite);
     if (!pObject.isNull())
@@ -155,7 +136,7 @@ void KaDbIOModuleImpl::composeForLoad(KaDbDatabase* pDb, KaStreamBuf*, KaDbAudit
 // object to one conversion are cleared afterwards for the next save.
 void KaDbIOModuleImpl::decomposeForSave(KaDbDatabase* pDb, KaDb::SaveType saveType, KaDb::DwgVersion version)
 {
-  const std::vector<KaDbObjectId> ids = liveObjects(pDb);
+  const KaDbObjectIdArray ids = KaDbUtils::liveObjectIds(pDb);
   KaDbDatabaseImpl* pImpl = KaDbDatabaseImpl::getImpl(pDb);
   pImpl->m_saveType = saveType;
   pImpl->startConversionMeter();
@@ -168,7 +149,7 @@ void KaDbIOModuleImpl::decomposeForSave(KaDbDatabase* pDb, KaDb::SaveType saveTy
       KaDbObjectImpl::getImpl(pObject.get())->decomposeForSave(pObject.get(), saveType, version);
   }
   pImpl->stopConversionMeter();
-  for (const KaDbObjectId& id : liveObjects(pDb))
+  for (const KaDbObjectId& id : KaDbUtils::liveObjectIds(pDb))
     static_cast<KaDbStub*>(id)->setFlags(kStubOwnershipChecked, false);
 }
 

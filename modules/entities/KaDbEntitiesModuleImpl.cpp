@@ -4,28 +4,18 @@
 #include "KaDbDatabase.h"
 #include "KaDbObject.h"
 #include "KaDbObjectNames.h"
-#include "KaDbStub.h"
+#include "KaDbUtils.h"
 #include "KaError.h"
-#include "KaHandleTree.h"
 
-#include <vector>
 
 void KaDbEntitiesModuleImpl::auditDatabase(KaDbDatabase* pDb, KaDbAuditInfo* pAuditInfo)
 {
   if (!pDb || !pAuditInfo)
     throw KaError(eNullObjectPointer);
-  KaHandleTree* pTree = kadbGetHandleTree(pDb);
-  if (!pTree)
-    return;
-  // The ids first: an audit that fixes things may add objects to the tree while it is walked.
-  std::vector<KaDbObjectId> ids;
-  for (KaHandleTreeIterator it(*pTree); !it.done(); it.step())
-    if (KaDbStub* pStub = it.getCurrentObjectId())
-      ids.push_back(KaDbObjectId(pStub));
   const KaDb::OpenMode mode = pAuditInfo->fixErrors() ? KaDb::kForWrite : KaDb::kForRead;
-  for (const KaDbObjectId& id : ids)
+  for (const KaDbObjectId& id : KaDbUtils::liveObjectIds(pDb))
   {
-    if (id.isErased() || id == pDb->objectId())
+    if (id.isErased()) // erased by the audit of an object before it
       continue;
     try
     {
