@@ -16,6 +16,12 @@
 #include "KaDbHeaderLoadInfo.h"
 #include "KaDbHostAppServices.h"
 #include "KaDbIOModule.h"
+#include "KaDbIncrementalSave.h"
+#include "KaDwgR18IncrementalInfo.h"
+#include "KaError_CantOpenFile.h"
+#include "KaRxInit.h"
+#include "KaRxSystemServices.h"
+#include "KaStreamBuf.h"
 #include "KaDbKey.h"
 #include "KaDbPager.h"
 #include "KaDbStubExt.h"
@@ -1363,6 +1369,49 @@ void KaDbDatabase::writeFile(KaStreamBuf* pStream, KaDb::SaveType saveType, KaDb
   pModule->writeFile(this, pStream, saveType, version, saveThumbnail, dxfPrecision);
 }
 
+void KaDbDatabase::save(KaStreamBuf* pStream, bool saveThumbnail)
+{
+  if (!pStream)
+    throw KaError(eNullObjectPointer, KaString(L"stream"));
+  const bool incremental = IncSaveNamespace::isIncrementalSave(this, pStream);
+  struct SaveScope
+  {
+    KaDbDatabaseImpl* pImpl;
+    ~SaveScope()
+    {
+      pImpl->m_bIncrementalSave = false;
+      pImpl->m_bSaving = false;
+    }
+  } scope{m_pDbImpl};
+  m_pDbImpl->m_bIncrementalSave = incremental;
+  m_pDbImpl->m_bSaving = true;
+  writeFile(pStream, KaDb::kDwg, KaDb::kDHL_2018, saveThumbnail, 16);
+}
+
+void KaDbDatabase::save(const KaString& path, bool saveThumbnail)
+{
+  // Only an existing file: a mistyped path must not leave an empty file behind.
+  KaRxSystemServices* pSystem = karxSystemServices();
+  KaSmartPtr<KaStreamBuf> pStream;
+  if (pSystem)
+    pStream = pSystem->createFile(path, Zev::kFileRead | Zev::kFileWrite, Zev::kShareDenyReadWrite,
+                                  Zev::kOpenExisting);
+  if (pStream.isNull())
+    throw KaError_CantOpenFile(path);
+  constexpr KaUInt32 kFileHeaderSize = 24;
+  if (pStream->length() <= kFileHeaderSize)
+    throw KaError(eInvalidInput, KaString(L"Can't save incrementally to an empty stream!"));
+  KaUInt8 header[kFileHeaderSize];
+  pStream->seek(0, KaDb::kSeekFromStart);
+  pStream->getBytes(header, kFileHeaderSize);
+  pStream->seek(0, KaDb::kSeekFromStart);
+  if (header[0] != 'A' || header[1] != 'C')
+    throw KaError(eInvalidInput, KaString(L"Can't save incrementally to a non-dwg stream!"));
+  if (!(m_pDbImpl->m_fileName == path))
+    throw KaError(eInvalidInput, KaString(L"Can't save incrementally using the specified path!"));
+  save(pStream.get(), saveThumbnail);
+}
+
 void KaDbDatabase::closeInput()
 {
   if (m_pDbImpl->m_pFilerController.isNull())
@@ -1553,6 +1602,9 @@ void kaDbTrackClass(KaDbDatabase* pDb, const KaDbObject* pObject)
   if (classes.has(pClass->name()))
     return;
   classes.putAt(pClass->name(), proxyOf(pClass).get());
+  // The file's class section no longer matches the drawing.
+  if (KaDwgR18IncrementalInfo* pInfo = KaDbDatabaseImpl::getImpl(pDb)->m_pIncrementalInfo.get())
+    pInfo->setClassesChanged();
 }
 
 void kaDbAppendClass(KaDbDatabase* pDb, int classNumber, KaProxyClass* pClass)

@@ -201,6 +201,13 @@ public:
                 const KaString& password = KaString(), bool allowCPConversion = false);
   void writeFile(KaStreamBuf* pStream, KaDb::SaveType saveType, KaDb::DwgVersion version,
                  bool saveThumbnail = true, int dxfPrecision = 16);
+  // Writes the drawing as a version 33 DWG, back into the pages of the file it was read from when
+  // IncSaveNamespace::isIncrementalSave allows it. The save flags of the implementation are set only
+  // while the file module writes, and cleared also when it fails.
+  void save(KaStreamBuf* pStream, bool saveThumbnail = true);
+  // Saves into the drawing's own file, which must exist (nothing is ever created) and already be a
+  // DWG file; the path must be the drawing's file name. Nothing is written when a check fails.
+  void save(const KaString& path, bool saveThumbnail = true);
   // Finishes reading what a partial load left in the file; nothing when no file is attached.
   void closeInput();
   // Audits the whole drawing through the entity module "XV_DbEntities"; 20 for a null context.

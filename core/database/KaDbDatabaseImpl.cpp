@@ -11,6 +11,7 @@
 #include "KaDbStubExtFactory.h"
 #include "KaDbDiffUndoSwitch.h"
 #include "KaDbFilerController.h"
+#include "KaDwgR18IncrementalInfo.h"
 #include "KaDbTransactionReactor.h"
 #include "KaDbUndoFilerImpl.h"
 #include "TransChangesFlusher.h"

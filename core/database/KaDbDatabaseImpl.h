@@ -17,6 +17,7 @@
 #include "KaRefCounter.h"
 #include "KaRxClassesDictionaryImpl.h"
 #include "KaSecurityParams.h"
+#include "KaSharedPtr.h"
 #include "KaStaticRxObject.h"
 #include "KaDbUnitsFormatterImpl.h"
 
@@ -34,6 +35,7 @@ struct KaDbHeaderLoadInfo;
 class KaDbPager;
 class KaDbTransactionReactor;
 class KaDbUndoFiler;
+class KaDwgR18IncrementalInfo;
 class TransChangesFlusher;
 
 // Bits of the database's state word.
@@ -191,6 +193,10 @@ public:
   // (the header section then writes that id again).
   KaDbObjectId m_lastSavedPaperSpaceId;
   bool m_bIncrementalSave = false;
+  // True while KaDbDatabase::save writes the drawing.
+  bool m_bSaving = false;
+  // What the file module kept of the file for saving back into it (version 33 only); null otherwise.
+  KaSharedPtr<KaDwgR18IncrementalInfo> m_pIncrementalInfo;
 
   KaMutexPool& mutexPool() { return m_mutexPool; }
   KaMutex& reactorMutex() { return m_reactorMutex; }

@@ -1,5 +1,7 @@
 #include "KaDbStubExt.h"
 #include "KaDbDatabase.h"
+#include "KaDbDatabaseImpl.h"
+#include "KaDwgR18IncrementalInfo.h"
 #include "KaDbObject.h"
 
 void KaDbStubExt::bindObject(KaDbObject* pObject)
@@ -38,6 +40,15 @@ void KaDbStubExt::detachObject()
 
 void KaDbStubExt::erasePermanently()
 {
+  // The object's record in the file it came from becomes free space for an incremental save.
+  if (canDetach())
+  {
+    const KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(dynamic_cast<KaDbObject*>(m_pObject.get()));
+    auto* pDb = dynamic_cast<KaDbDatabase*>(m_pDatabase);
+    KaDwgR18IncrementalInfo* pInfo = pDb ? KaDbDatabaseImpl::getImpl(pDb)->m_pIncrementalInfo.get() : nullptr;
+    if (pImpl->m_streamSize != 0 && pInfo)
+      pInfo->addFreedBytes(pImpl->m_streamSize);
+  }
   setFlags(kStubPermanentlyErased, true);
   detachObject();
 }

@@ -5,6 +5,8 @@
 #include "KaDbDictionary.h"
 #include "KaDbDxfFiler.h"
 #include "KaDbFilerController.h"
+#include "KaDbIncrementalSave.h"
+#include "KaDwgR18IncrementalInfo.h"
 #include "KaDbStub.h"
 
 #include <cstdio>
@@ -292,6 +294,29 @@ TEST_F(DxfModule, APartialLoadKeepsItsControllerUntilCloseInput)
   KaSmartPtr<KaStreamBuf> broken = memoryStream("  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n");
   EXPECT_THROW(pBroken->readFile(broken.get()), KaError);
   EXPECT_FALSE(pBroken->isPerObjectConverting());
+}
+
+TEST_F(DxfModule, SavingADwgWaitsForTheDwgWriter)
+{
+  KaDbDatabasePtr pDb = newDatabase();
+  KaDbDatabaseImpl* pImpl = KaDbDatabaseImpl::getImpl(pDb.get());
+  pImpl->m_pIncrementalInfo = KaSharedPtr<KaDwgR18IncrementalInfo>(new KaDwgR18IncrementalInfo);
+  const std::string file = std::string("AC1032") + std::string(100, '\0');
+  KaSmartPtr<KaStreamBuf> out = memoryStream(file);
+  // The time stamp of a DWG file cannot be read yet: never incremental.
+  EXPECT_FALSE(IncSaveNamespace::isIncrementalSave(pDb.get(), out.get()));
+  try
+  {
+    pDb->save(out.get(), false);
+    ADD_FAILURE() << "saved a DWG file";
+  }
+  catch (const KaError& e)
+  {
+    EXPECT_EQ(e.code(), eNotImplementedYet);
+  }
+  EXPECT_FALSE(pImpl->m_bIncrementalSave);
+  EXPECT_FALSE(pImpl->m_bSaving);
+  EXPECT_EQ(out->length(), file.size());
 }
 
 TEST_F(DxfModule, ControllerHeaderAndLastUpdateOfAStream)

@@ -1,0 +1,46 @@
+#include "KaCoreFixture.h"
+#include "KaDbDatabaseImpl.h"
+#include "KaDbObjectImpl.h"
+#include "KaDbStubExt.h"
+#include "KaDwgR18IncrementalInfo.h"
+
+namespace
+{
+// A drawing whose file pages the file module kept.
+class IncrementalInfo : public KaDatabaseTest
+{
+protected:
+  void SetUp() override
+  {
+    KaDatabaseTest::SetUp();
+    m_pInfo = new KaDwgR18IncrementalInfo;
+    KaDbDatabaseImpl::getImpl(m_pDb.get())->m_pIncrementalInfo = KaSharedPtr<KaDwgR18IncrementalInfo>(m_pInfo);
+  }
+  KaDwgR18IncrementalInfo* m_pInfo = nullptr;
+};
+} // namespace
+
+TEST_F(IncrementalInfo, ANewClassInTheDrawingIsNoted)
+{
+  EXPECT_FALSE(m_pInfo->classesChanged);
+  KaSmartPtr<KaTestObject> pObject = newObject();
+  m_pDb->addKaDbObject(pObject.get());
+  EXPECT_TRUE(m_pInfo->classesChanged);
+}
+
+TEST_F(IncrementalInfo, PermanentlyErasedRecordsOfTheFileAreCountedAsFree)
+{
+  const struct
+  {
+    KaUInt64 streamSize;
+    KaUInt64 freedAfter;
+  } cases[] = {{0, 0}, {120, 120}, {30, 150}};
+  for (const auto& c : cases)
+  {
+    KaSmartPtr<KaTestObject> pObject = newObject();
+    const KaDbObjectId id = m_pDb->addKaDbObject(pObject.get());
+    KaDbObjectImpl::getImpl(pObject.get())->m_streamSize = c.streamSize;
+    static_cast<KaDbStubExt*>(static_cast<KaDbStub*>(id))->erasePermanently();
+    EXPECT_EQ(m_pInfo->freedBytes, c.freedAfter) << c.streamSize;
+  }
+}
