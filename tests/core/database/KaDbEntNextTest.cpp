@@ -195,13 +195,16 @@ TEST_F(EntityWalk, ErasedEntitiesAreNeverVisited)
   const KaDbObjectId m1 = entity(M), m2 = entity(M), p1 = entity(P), p2 = entity(P);
   cache().block = M;
   markHere();
-  const KaDbObjectId n1 = entity(M), n2 = entity(P), n3 = entity(M), n4 = entity(P);
-  for (const KaDbObjectId& id : {p1, m2, n2, n4})
+  const KaDbObjectId n1 = entity(M), n2 = entity(P), n3 = entity(M), n4 = entity(P), n5 = entity(M),
+                     n6 = entity(P);
+  for (const KaDbObjectId& id : {p1, m2, n2, n4, n5})
     erase(id);
-  EXPECT_EQ(walk(), (Ids{p2, m1, n1, n3}));
-  // From an erased entity the walk goes on where it would have.
+  EXPECT_EQ(walk(), (Ids{p2, m1, n1, n3, n6}));
+  // From an erased entity the walk goes on where it would have, past erased ones of the other block.
   EXPECT_EQ(next(p1), p2);
   EXPECT_EQ(next(n2), n3);
+  EXPECT_EQ(next(n4), n6);
+  erase(n6);
   EXPECT_TRUE(next(n4).isNull());
   // The first entities erased: the first live ones.
   erase(p2);
