@@ -10,6 +10,7 @@
 #include "KaObjPageResolver.h"
 #include "KaDbStubExtFactory.h"
 #include "KaDbDiffUndoSwitch.h"
+#include "KaDbEntNextImpl.h"
 #include "KaDbFilerController.h"
 #include "KaDwgR18IncrementalInfo.h"
 #include "KaDbTransactionReactor.h"
@@ -532,4 +533,51 @@ KaDbObjectId KaDbDatabaseImpl::deadendXrefBlock(KaDbDatabase* pDb)
   if (!m_deadEndXrefBlockId.isNull() && !m_deadEndXrefBlockId.isErased())
     return m_deadEndXrefBlockId;
   throw KaError(eNotImplementedYet, KaString(L"dead-end block: waits for the block table"));
+}
+
+// ---- The entity walk's cache ----
+
+void KaDbDatabaseImpl::updateEntLastCache(KaDbDatabase* pDb)
+{
+  KaDbObjectId msId, last;
+  try
+  {
+    msId = pDb->getModelSpaceId();
+    last = KaDbEntNextImpl::lastInContainer(msId);
+  }
+  catch (const KaError&)
+  {
+    // Without a model space to walk the drawing is still read; the walk keeps what it had.
+    return;
+  }
+  if (msId.isNull())
+    return;
+  if (!last.isNull())
+    m_entLastCache.last = last;
+  m_entLastCache.block = msId;
+  m_entLastCache.mark = getNextAvailableHandle();
+  // Made with the former mark, the merged iterator would count the entities just read as newer.
+  m_entLastCache.iterator = nullptr;
+}
+
+void KaDbDatabaseImpl::setEntLastCacheBlock(const KaDbObjectId& blockId)
+{
+  const KaDbObjectId last = KaDbEntNextImpl::lastInContainer(blockId);
+  if (!last.isNull())
+    m_entLastCache.last = last;
+  m_entLastCache.block = blockId;
+  m_entLastCache.mark = getNextAvailableHandle();
+  m_entLastCache.iterator = nullptr;
+}
+
+void KaDbDatabaseImpl::entLastCacheEntityAppended(const KaDbObjectId& entityId)
+{
+  if (!isDatabaseLoading())
+    m_entLastCache.last = entityId;
+}
+
+void KaDbDatabaseImpl::entLastCacheAppendUndone(const KaDbObjectId& entityId)
+{
+  if (m_entLastCache.last == entityId)
+    m_entLastCache.last.setNull();
 }

@@ -9,6 +9,7 @@
 
 #include "KaDwgWatermark.h"
 #include "KaDbObjectImpl.h"
+#include "KaDbObjectIterator.h"
 #include "KaDbRecomposeSet.h"
 #include "KaHandleTree.h"
 #include "KaMemoryAllocator.h"
@@ -325,6 +326,25 @@ public:
   KaSecurityParams m_securityParams;
   // The drawing's units formatter; the database sets itself into it when constructed.
   KaStaticRxObject<KaDbUnitsFormatterImpl> m_formatter;
+
+  // What the database-wide entity walk (kadbEntNext, kadbEntLast) keeps between calls.
+  struct EntLastCache
+  {
+    KaDbObjectId last;  // the entity reported as the last one
+    KaDbObjectId block; // the block whose older entities are walked second
+    KaDbHandle mark;    // entities with a handle below it are the older ones
+    KaSmartPtr<KaDbObjectIterator> iterator; // over the newer entities, made on first need
+  };
+  EntLastCache m_entLastCache;
+  // After a drawing has been read: model space's last entity (when it has one), model space as the
+  // block, the next available handle as the mark. A drawing without usable model space leaves the cache.
+  void updateEntLastCache(KaDbDatabase* pDb);
+  // For the layouts: the current layout's block became blockId.
+  void setEntLastCacheBlock(const KaDbObjectId& blockId);
+  // For the blocks: an entity was appended to a layout's block; nothing while the drawing loads.
+  void entLastCacheEntityAppended(const KaDbObjectId& entityId);
+  // For the blocks: the undo of an entity's append; forgets it as the last entity.
+  void entLastCacheAppendUndone(const KaDbObjectId& entityId);
 
 private:
   friend class KaDbDatabase;

@@ -338,6 +338,8 @@ KaResult KaDbObject::erase(bool erasing)
   assertWriteEnabled(false, true);
   KaDbDwgFiler* pFiler = undoFiler();
   pStub->setFlags(kStubErased, erasing);
+  if (!erasing)
+    pDbImpl->m_entLastCache.last.setNull();
   // Up the owner chain, the owners are no longer as they were read; a cycle from a corrupt file ends the walk.
   std::unordered_set<KaDbStub*> visited;
   for (KaDbStub* pOwner = pStub->owner();

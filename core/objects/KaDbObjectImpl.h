@@ -13,7 +13,7 @@ class KaDbDwgFiler;
 class KaDbObject;
 class KaDbObjectReactor;
 class KaGsCache;
-class KaDbEntityContainer;
+class KaEntityContainer;
 class KaDbDxfFiler;
 class KaResBuf;
 class KaXData;
@@ -81,7 +81,7 @@ public:
 
   // Virtual operations of the record.
   virtual void setModified(bool modified);
-  virtual KaDbEntityContainer* entContainer() { return nullptr; }
+  virtual KaEntityContainer* entContainer() { return nullptr; }
   virtual bool subErasePermanently() { return true; }
   virtual void recvPropagateModify(KaDbObject* pObject, const KaDbObject* pSubObject) {}
   virtual bool isEntity() const { return false; }

@@ -186,6 +186,7 @@ void KaDbIOModuleImpl::readFile(KaDbDatabase* pDb, KaStreamBuf* pStream, bool pa
   if (!partialLoad)
     pDb->closeInput();
   composeForLoad(pDb, pStream, pAuditInfo);
+  pImpl->updateEntLastCache(pDb);
 }
 
 void KaDbIOModuleImpl::writeFile(KaDbDatabase* pDb, KaStreamBuf* pStream, KaDb::SaveType saveType,

@@ -1,0 +1,3 @@
+#include "KaEntityContainer.h"
+
+KaEntityContainer::~KaEntityContainer() = default;

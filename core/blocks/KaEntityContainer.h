@@ -1,0 +1,17 @@
+#ifndef KA_ENTITY_CONTAINER_H
+#define KA_ENTITY_CONTAINER_H
+
+#include "KaDbObjectId.h"
+
+// The list of entities a block table record or a complex entity owns.
+class KA_EXPORT KaEntityContainer
+{
+public:
+  virtual ~KaEntityContainer();
+
+  // The first entity that is not erased for a null id, else the next one after id that is not erased;
+  // null at the end and for an id that is not in the list.
+  virtual KaDbObjectId entNext(const KaDbObjectId& id) = 0;
+};
+
+#endif
