@@ -20,10 +20,15 @@ public:
   virtual bool del(const KaDbObjectId& key) = 0;
   virtual KaDbDatabase* origDb() const = 0;
   virtual void setOrigDb(KaDbDatabase* pDb) = 0;
-  // Null when the clone stays in the source database.
+  // The source database when no other destination is set.
   virtual KaDbDatabase* destDb() const = 0;
   virtual void setDestDb(KaDbDatabase* pDb) = 0;
   virtual KaDbIdMappingIterPtr newIterator() const = 0;
+  // The external-reference block whose drawing is being inserted or bound; null otherwise.
+  virtual KaDbObjectId insertingXrefBlockId() const = 0;
+  virtual KaDb::DeepCloneType deepCloneContext() const = 0;
+  // What a copied named entry does when the destination already has one of its name.
+  virtual KaDb::DuplicateRecordCloning duplicateRecordCloning() const = 0;
 };
 
 using KaDbIdMappingPtr = KaSmartPtr<KaDbIdMapping>;

@@ -16,9 +16,18 @@ public:
   bool del(const KaDbObjectId& key) override;
   KaDbDatabase* origDb() const override { return m_pOrigDb; }
   void setOrigDb(KaDbDatabase* pDb) override { m_pOrigDb = pDb; }
-  KaDbDatabase* destDb() const override { return m_pDestDb; }
+  // A clone within one drawing sets only the source.
+  KaDbDatabase* destDb() const override { return m_pDestDb ? m_pDestDb : m_pOrigDb; }
   void setDestDb(KaDbDatabase* pDb) override { m_pDestDb = pDb; }
   KaDbIdMappingIterPtr newIterator() const override;
+  KaDbObjectId insertingXrefBlockId() const override { return m_insertingXrefBlockId; }
+  KaDb::DeepCloneType deepCloneContext() const override { return m_context; }
+  KaDb::DuplicateRecordCloning duplicateRecordCloning() const override { return m_duplicateRecordCloning; }
+
+  // Set by the operation that starts the clone, before the first object is copied.
+  void setInsertingXrefBlockId(const KaDbObjectId& id) { m_insertingXrefBlockId = id; }
+  void setDeepCloneContext(KaDb::DeepCloneType context) { m_context = context; }
+  void setDuplicateRecordCloning(KaDb::DuplicateRecordCloning drc) { m_duplicateRecordCloning = drc; }
 
   using Pairs = std::map<KaDbObjectId, KaDbIdPair>;
   const Pairs& pairs() const { return m_pairs; }
@@ -27,6 +36,9 @@ private:
   Pairs m_pairs;
   KaDbDatabase* m_pOrigDb = nullptr; // not counted: the databases outlive the operation
   KaDbDatabase* m_pDestDb = nullptr;
+  KaDb::DeepCloneType m_context = KaDb::kDcObjects;
+  KaDb::DuplicateRecordCloning m_duplicateRecordCloning = KaDb::kDrcIgnore;
+  KaDbObjectId m_insertingXrefBlockId;
 };
 
 #endif

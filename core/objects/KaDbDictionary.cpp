@@ -1,6 +1,8 @@
 #include "KaDbDictionary.h"
 #include "KaDbDatabase.h"
 #include "KaDbDatabaseImpl.h"
+#include "KaDbDeepCloneFiler.h"
+#include "KaDbIdMapping.h"
 #include "KaDbDictionaryImpl.h"
 #include "KaDbDictionaryIteratorImpl.h"
 #include "KaDbDwgClassMap.h"
@@ -429,19 +431,30 @@ void KaDbDictionary::dwgOutFields(KaDbDwgFiler* pFiler) const
   const KaDb::FilerType type = pFiler->filerType();
   const bool hard = pImpl->isHard();
   bool hardIds = type != KaDb::kFileFiler && hard;
+  bool withEntries = true;
   if (type == KaDb::kWblockCloneFiler && !hard)
-    // Whether soft entries are cloned depends on the clone context of the id mapping.
-    throw KaError(eNotImplementedYet, KaString(L"wblock clone of a soft dictionary"));
+  {
+    // Soft entries go along only when objects are inserted; otherwise the copy starts empty.
+    const auto* pClone = dynamic_cast<const KaDbDeepCloneFiler*>(pFiler);
+    const KaDbIdMapping* pMapping = pClone ? pClone->idMapping() : nullptr;
+    if (!pMapping)
+      throw KaError(eInvalidInput, KaString(L"wblock-clone filer without an id mapping"));
+    const KaDb::DeepCloneType context = pMapping->deepCloneContext();
+    hardIds = context == KaDb::kDcInsert || context == KaDb::kDcInsertCopy;
+    withEntries = hardIds;
+  }
   const KaDbDictionaryImpl::ItemArray& items = pImpl->items();
-  pFiler->wrInt32(static_cast<KaInt32>(items.size()));
+  pFiler->wrInt32(withEntries ? static_cast<KaInt32>(items.size()) : 0);
   if (version > 21)
     pFiler->wrInt16(static_cast<KaInt16>(pImpl->m_mergeStyle));
   if (version > 19)
     pFiler->wrUInt8(hard ? 1 : 0);
   if (type != KaDb::kFileFiler)
     pFiler->wrInt32(pImpl->m_anonymousCounter);
-  for (const KaDbDictItem& item : items)
+  const KaUInt32 written = withEntries ? items.size() : 0;
+  for (KaUInt32 i = 0; i < written; ++i)
   {
+    const KaDbDictItem& item = items[i];
     const bool keep = type == KaDb::kUndoFiler || !item.isErased();
     pFiler->wrString(keep ? item.key : KaString());
     const KaDbObjectId id = keep ? item.id : KaDbObjectId();

@@ -17,6 +17,7 @@ class KaGsCache;
 class KaDbXrecord;
 class KaDbField;
 class KaDbIdMapping;
+class KaDbIdPair;
 
 // Base of every object that lives in a drawing database. All state is in the implementation record.
 class KA_EXPORT KaDbObject : public KaGiDrawable
@@ -172,6 +173,18 @@ public:
   KaSmartPtr<KaDbObject> wblockClone(KaDbIdMapping& mapping, KaDbObject* pOwner, bool isPrimary = true) const;
   virtual KaSmartPtr<KaDbObject> subDeepClone(KaDbIdMapping& mapping, KaDbObject* pOwner, bool isPrimary) const;
   virtual KaSmartPtr<KaDbObject> subWblockClone(KaDbIdMapping& mapping, KaDbObject* pOwner, bool isPrimary) const;
+  // A primary clone takes the owner's id, or its own database's id when there is no owner.
+  static void setOwnerToPrimaryClone(bool isPrimary, KaDbObject* pClone, const KaDbObject* pOwner);
+  // Called on a clone, open for write, with its mapping entry and its new owner, which must be a
+  // dictionary (187). The clone joins it under its source's key; on a duplicate key the mapping's
+  // duplicate-record rule decides, and the entry is stored.
+  virtual void appendToOwner(KaDbIdPair& pair, KaDbObject* pOwner, KaDbIdMapping& mapping);
+
+  // The state of an object of exactly this class (39 otherwise); this object keeps its identity,
+  // owner and persistent reactors.
+  void copyFrom(const KaRxObject* pSource) override;
+  // As copyFrom, from an object of this class or one derived from it.
+  virtual void copyMeFrom(const KaDbObject* pSource);
 
   // ---- Fields ----
   // A resident object keeps its fields in "ACAD_FIELD" of its extension dictionary; before it joins a

@@ -82,6 +82,22 @@ enum DuplicateRecordCloning : int
   kDrcUnmangleName = 5
 };
 
+// What kind of operation fills an id mapping; clone operations and the objects they copy test it.
+enum DeepCloneType : int
+{
+  kDcCopy = 0,
+  kDcExplode = 1,
+  kDcBlock = 2,
+  kDcXrefBind = 3,
+  kDcSymTableMerge = 4,
+  kDcInsert = 6,
+  kDcWblock = 7,
+  kDcObjects = 8,
+  kDcXrefInsert = 9,
+  kDcInsertCopy = 10,
+  kDcWblkObjects = 11
+};
+
 enum MeasurementValue : int
 {
   kEnglish = 0,

@@ -187,7 +187,7 @@ TEST_F(DictionaryFiling, WblockCloneOfASoftDictionaryNeedsTheCloneContext)
   KaDbDictionaryPtr p = open();
   KaMemoryDwgFiler out;
   out.setFilerType(KaDb::kWblockCloneFiler);
-  EXPECT_EQ(kaResultOf([&] { p->dwgOutFields(&out); }), eNotImplementedYet);
+  EXPECT_EQ(kaResultOf([&] { p->dwgOutFields(&out); }), eInvalidInput);
 }
 
 TEST_F(DictionaryFiling, DxfOwnershipGroups)

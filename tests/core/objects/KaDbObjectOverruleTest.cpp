@@ -308,9 +308,10 @@ TEST_F(OverruleTest, CloningGoesThroughTheOverruleToTheObject)
   KaDbObjectPtr p = id.safeOpenObject(KaDb::kForRead);
   KaDbIdMappingPtr pMapping = KaDbIdMapping::createObject();
   m_journal.clear();
-  EXPECT_EQ(kaResultOf([&] { p->deepClone(*pMapping, nullptr); }), eNotImplementedYet);
+  // The object's own clone answers: a mapping with no database has nowhere to copy to.
+  EXPECT_EQ(kaResultOf([&] { p->deepClone(*pMapping, nullptr); }), eNoDatabase);
   EXPECT_EQ(m_journal, (Journal{"o:deepClone"}));
-  EXPECT_EQ(kaResultOf([&] { p->wblockClone(*pMapping, nullptr); }), eNotImplementedYet);
+  EXPECT_EQ(kaResultOf([&] { p->wblockClone(*pMapping, nullptr); }), eNoDatabase);
 }
 
 TEST_F(OverruleTest, NoObjectOfTheCoreHasAClassId)

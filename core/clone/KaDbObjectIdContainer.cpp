@@ -1,0 +1,68 @@
+#include "KaDbObjectIdContainer.h"
+
+namespace
+{
+// A pair as a new key starts: no value and no flag set.
+KaDbIdPair blankPair(const KaDbObjectId& id)
+{
+  return KaDbIdPair(id, KaDbObjectId(), false, false, false);
+}
+} // namespace
+
+KaDbObjectIdContainer::KaDbObjectIdContainer(KaDbIdMapping* pMapping) : m_pMapping(pMapping)
+{
+  if (!pMapping)
+    throw KaError(eNullObjectPointer, KaString(L"id mapping"));
+}
+
+bool KaDbObjectIdContainer::next(KaDbObjectId& id)
+{
+  if (m_cursor >= m_ids.size())
+    return false;
+  id = m_ids[m_cursor++];
+  return true;
+}
+
+void KaDbObjectIdContainer::add(const KaDbObjectId& id, bool ownerXlated)
+{
+  if (id.isNull() || id.isErased())
+    return;
+  KaDbIdPair pair = blankPair(id);
+  const bool mapped = m_pMapping->compute(pair);
+  if (!mapped || pair.value().isNull())
+  {
+    m_ids.append(id);
+    if (ownerXlated)
+      pair.setIsOwnerXlated(true);
+    pair.setIsPrimary(false);
+    m_pMapping->assign(pair);
+  }
+  else if (ownerXlated && !pair.isOwnerXlated())
+  {
+    pair.setIsOwnerXlated(true);
+    pair.setIsPrimary(false);
+    m_pMapping->assign(pair);
+  }
+}
+
+void KaDbObjectIdContainer::setOwnerXlated(const KaDbObjectId& id)
+{
+  if (id.isNull() || id.isErased())
+    return;
+  KaDbIdPair pair = blankPair(id);
+  m_pMapping->compute(pair);
+  if (pair.isOwnerXlated())
+    return;
+  pair.setIsOwnerXlated(true);
+  m_pMapping->assign(pair);
+}
+
+KaDbObjectId KaDbObjectIdContainer::translated(const KaDbObjectId& id) const
+{
+  if (id.isNull())
+    return id;
+  KaDbIdPair pair = blankPair(id);
+  if (m_pMapping->compute(pair) && !pair.value().isNull())
+    return pair.value();
+  return id;
+}

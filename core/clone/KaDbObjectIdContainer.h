@@ -1,0 +1,34 @@
+#ifndef KA_DB_OBJECT_ID_CONTAINER_H
+#define KA_DB_OBJECT_ID_CONTAINER_H
+
+#include "KaArray.h"
+#include "KaClrMemAllocator.h"
+#include "KaDbIdMapping.h"
+
+// The references a clone filer met while an object wrote itself: the objects that must travel with
+// it, in the order met (an id met twice is listed twice), each recorded in the mapping as to be copied.
+class KA_EXPORT KaDbObjectIdContainer
+{
+public:
+  explicit KaDbObjectIdContainer(KaDbIdMapping* pMapping);
+
+  KaDbIdMapping* idMap() const { return m_pMapping.get(); }
+  void rewind() { m_cursor = 0; }
+  // False at the end of the list.
+  bool next(KaDbObjectId& id);
+
+  // Collects an object to copy; ownerXlated marks one reached through its owner's copy. Null and
+  // erased ids are ignored, and an id already mapped to an object is not collected again.
+  void add(const KaDbObjectId& id, bool ownerXlated);
+  // Records that the object needs no attaching to an owner, without collecting it.
+  void setOwnerXlated(const KaDbObjectId& id);
+  // The id's counterpart when the mapping already has one, else the id itself.
+  KaDbObjectId translated(const KaDbObjectId& id) const;
+
+private:
+  KaSmartPtr<KaDbIdMapping> m_pMapping;
+  KaArray<KaDbObjectId, KaClrMemAllocator<KaDbObjectId>> m_ids;
+  KaUInt32 m_cursor = 0;
+};
+
+#endif

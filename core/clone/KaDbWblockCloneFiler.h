@@ -1,0 +1,19 @@
+#ifndef KA_DB_WBLOCK_CLONE_FILER_H
+#define KA_DB_WBLOCK_CLONE_FILER_H
+
+#include "KaDbDeepCloneFiler.h"
+
+// The filer an object is copied through into another drawing: besides what the object owns, it
+// collects what the object needs through hard pointers.
+class KA_EXPORT KaDbWblockCloneFiler : public KaDbDeepCloneFiler
+{
+public:
+  KA_DECLARE_MEMBERS(KaDbWblockCloneFiler);
+
+  // A filer over the mapping; its database is the mapping's source.
+  static KaSmartPtr<KaDbWblockCloneFiler> createObject(KaDbIdMapping* pMapping);
+};
+
+using KaDbWblockCloneFilerPtr = KaSmartPtr<KaDbWblockCloneFiler>;
+
+#endif
