@@ -18,7 +18,7 @@
 #include "KaDbEntityHyperlinkPE.h"
 #include "KaDbHostAppServices.h"
 #include "KaDbMatchProperties.h"
-#include "KaDbObjectContextInterface.h"
+#include "KaDbObjectContextDefaultPE.h"
 #include "KaDbSetBasePlotSettingsPE.h"
 #include "KaDbSetPlotSettingsPE.h"
 #include "KaGiRasterImageLoaderPE.h"
@@ -161,6 +161,18 @@ TEST_F(ProtocolExtensions, EveryObjectAnswersTheDefaultObjectContextExtension)
   EXPECT_EQ(kaResultOf([&] { pContexts->removeContext(pObject, nullptr); }), eNotApplicable);
   // Made through its class, counted: the object class holds one reference and so do we.
   EXPECT_EQ(pContexts->numRefs(), 2);
+}
+
+TEST_F(ProtocolExtensions, ADerivedClassOwnExtensionComesBeforeItsAncestors)
+{
+  // The test class has no query of its own: it relies on the object class's.
+  KaSmartPtr<KaDbObjectContextInterface> pOwn = KaDbObjectContextDefaultPE::createObject();
+  KaTestObject::desc()->addX(KaDbObjectContextInterface::desc(), pOwn);
+  KaSmartPtr<KaTestObject> pObject = newObject();
+  EXPECT_EQ(KaSmartPtr<KaDbObjectContextInterface>(pObject.get()).get(), pOwn.get());
+  EXPECT_NE(KaSmartPtr<KaDbObjectContextInterface>(m_pDb.get()).get(), pOwn.get());
+  KaTestObject::desc()->delX(KaDbObjectContextInterface::desc());
+  EXPECT_NE(KaSmartPtr<KaDbObjectContextInterface>(pObject.get()).get(), pOwn.get());
 }
 
 TEST_F(ProtocolExtensions, DatabaseExtensionReachesTheDatabase)
