@@ -20,7 +20,13 @@ KaRxObject* kaQueryXImpl(const C* pObject, const KaRxClass* pClass)
     p->addRef();
     return p;
   }
-  if (KaRxClass* pMyClass = C::desc())
+  KaRxClass* pMyClass = C::desc();
+  // A class derived without members of its own (a module's, a host's) finds what is attached to it
+  // before what its ancestors carry.
+  KaRxClass* pActual = pObject->isA();
+  if (pActual && pMyClass && pActual != pMyClass && pActual->isDerivedFrom(pMyClass))
+    pMyClass = pActual;
+  if (pMyClass)
   {
     KaRxObjectPtr pX = pMyClass->getX(pClass);
     if (!pX.isNull())

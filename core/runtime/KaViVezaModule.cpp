@@ -1,4 +1,26 @@
 #include "KaViVezaModule.h"
+#include "KaAbstractViewPE.h"
+#include "KaDbAbstractPlotDataForDbPlotSettings.h"
+#include "KaDbAbstractPlotDataForDbViewport.h"
+#include "KaDbAbstractViewportDataForDbViewTabRec.h"
+#include "KaDbAbstractViewportDataForDbViewport.h"
+#include "KaDbAbstractViewportDataForDbVpTabRec.h"
+#include "KaDbBaseBlockPEImpl.h"
+#include "KaDbBaseBlockRefPEImpl.h"
+#include "KaDbBaseLayerPEImpl.h"
+#include "KaDbBaseLayoutPEImpl.h"
+#include "KaDbBaseLinetypePEImpl.h"
+#include "KaDbBaseLongTransactionPEImpl.h"
+#include "KaDbBaseMaterialPEImpl.h"
+#include "KaDbBaseSortEntsPEImpl.h"
+#include "KaDbBaseVisualStylePEImpl.h"
+#include "KaDbDatabasePE.h"
+#include "KaDbEntityHyperlinkPEImpl.h"
+#include "KaDbObjectContextDefaultPE.h"
+#include "KaDbSetBasePlotSettingsPEImpl.h"
+#include "KaDbSetPlotSettingsPE.h"
+#include "KaGiRasterImageLoaderForDbDatabase.h"
+#include "KaStaticRxObject.h"
 #include "KaApLongTransactionManagerImpl.h"
 #include "KaDbAnnotationScaleReactorMgr.h"
 #include "KaDbRootInit.h"
@@ -35,6 +57,52 @@ void unregisterList(std::initializer_list<const wchar_t*> symbols)
 {
   for (const wchar_t* symbol : symbols)
     Table::unregisterClass(symbol);
+}
+
+// The protocol extensions of the core: stateless, alive as long as the library.
+KaStaticRxObject<KaDbAbstractViewportDataForDbViewport> s_viewportData;
+KaStaticRxObject<KaDbAbstractViewportDataForDbVpTabRec> s_viewportRecordData;
+KaStaticRxObject<KaDbAbstractViewportDataForDbViewTabRec> s_viewRecordData;
+KaStaticRxObject<KaDbAbstractPlotDataForDbViewport> s_viewportPlotData;
+KaStaticRxObject<KaDbAbstractPlotDataForDbPlotSettings> s_plotSettingsPlotData;
+KaStaticRxObject<KaDbSetPlotSettingsPE> s_setPlotSettings;
+KaStaticRxObject<KaGiRasterImageLoaderForDbDatabase> s_rasterImageLoader;
+KaStaticRxObject<KaDbEntityHyperlinkPEImpl> s_hyperlinks;
+KaStaticRxObject<KaDbDatabasePE> s_database;
+KaStaticRxObject<KaDbBaseLayerPEImpl> s_layer;
+KaStaticRxObject<KaDbBaseVisualStylePEImpl> s_visualStyle;
+KaStaticRxObject<KaDbBaseLayoutPEImpl> s_layout;
+KaStaticRxObject<KaDbSetBasePlotSettingsPEImpl> s_setBasePlotSettings;
+KaStaticRxObject<KaDbBaseBlockPEImpl> s_block;
+KaStaticRxObject<KaDbBaseBlockRefPEImpl> s_blockRef;
+KaStaticRxObject<KaDbBaseSortEntsPEImpl> s_sortEnts;
+KaStaticRxObject<KaDbBaseLongTransactionPEImpl> s_longTransaction;
+KaStaticRxObject<KaDbBaseMaterialPEImpl> s_material;
+KaStaticRxObject<KaDbBaseLinetypePEImpl> s_linetype;
+
+KaRxClass* registeredClass(const wchar_t* symbol)
+{
+  KaRxClass* pClass = Table::desc(symbol);
+  if (!pClass)
+    throw KaError(eNotInitializedYet, KaString(symbol));
+  return pClass;
+}
+
+KaRxClass* registeredExtension(KaRxClass* pExtClass)
+{
+  if (!pExtClass)
+    throw KaError(eNotInitializedYet, KaString(L"protocol extension class"));
+  return pExtClass;
+}
+
+void attach(const wchar_t* classSymbol, KaRxClass* pExtClass, KaRxObject* pObject)
+{
+  registeredClass(classSymbol)->addX(registeredExtension(pExtClass), pObject); // what it replaces is dropped
+}
+
+void detach(const wchar_t* classSymbol, KaRxClass* pExtClass)
+{
+  registeredClass(classSymbol)->delX(registeredExtension(pExtClass));
 }
 
 void releaseFrom(KaRxDictionary* pDict, const wchar_t* key)
@@ -76,19 +144,43 @@ void KaViVezaModule::initApp()
   registerGroup(Table::kBases);
   KaDbDwgClassMap::rxInitViVezaObjects();
   registerGroup(Table::kServices);
-  // The viewing, plotting and hyperlink protocol extensions are attached here once their classes are built.
+  attach(L"KaDbViewport", KaAbstractViewPE::desc(), &s_viewportData);
+  attach(L"KaDbViewport", KaDbAbstractViewportData::desc(), &s_viewportData);
+  attach(L"KaDbViewport", KaDbAbstractPlotData::desc(), &s_viewportPlotData);
+  attach(L"KaDbViewportTableRecord", KaAbstractViewPE::desc(), &s_viewportRecordData);
+  attach(L"KaDbViewportTableRecord", KaDbAbstractViewportData::desc(), &s_viewportRecordData);
+  attach(L"KaDbViewTableRecord", KaAbstractViewPE::desc(), &s_viewRecordData);
+  attach(L"KaDbViewTableRecord", KaDbAbstractViewportData::desc(), &s_viewRecordData);
+  attach(L"KaDbPlotSettings", KaDbAbstractPlotData::desc(), &s_plotSettingsPlotData);
+  attach(L"KaDbPlotSettings", KaDbSetPlotSettingsPE::desc(), &s_setPlotSettings);
+  attach(L"KaGiContextForDbDatabase", KaGiRasterImageLoaderPE::desc(), &s_rasterImageLoader);
+  attach(L"KaDbEntity", KaDbEntityHyperlinkPE::desc(), &s_hyperlinks);
+  attach(L"KaDbBlockTableRecord", KaDbEntityHyperlinkPE::desc(), &s_hyperlinks);
   registerGroup(Table::kOverrules);
   kadbInitSysVarDict();
   registerGroup(Table::kAnnotation);
-  // The default object-context extension is attached to the object class here once it is built.
+  {
+    // The object class keeps the only lasting reference.
+    KaSmartPtr<KaDbObjectContextDefaultPE> pContextPE = KaDbObjectContextDefaultPE::createObject();
+    attach(L"KaDbObject", KaDbObjectContextInterface::desc(), pContextPE);
+  }
   registerGroup(Table::kLongTransactions);
   {
     KaSmartPtr<KaApLongTransactionManager> pManager =
         KaRxObjectImpl<KaApLongTransactionManagerImpl, KaApLongTransactionManager>::createObject();
     karxSysRegistry()->putAt(L"KaApLongTransactionManager", pManager);
   }
-  // The base protocol extensions of databases, layers, layouts, blocks and the rest are attached here
-  // once their classes are built.
+  attach(L"KaDbDatabase", KaDbBaseDatabasePE::desc(), &s_database);
+  attach(L"KaDbLayerTableRecord", KaDbBaseLayerPE::desc(), &s_layer);
+  attach(L"KaDbVisualStyle", KaDbBaseVisualStylePE::desc(), &s_visualStyle);
+  attach(L"KaDbLayout", KaDbBaseLayoutPE::desc(), &s_layout);
+  attach(L"KaDbLayout", KaDbSetBasePlotSettingsPE::desc(), &s_setBasePlotSettings);
+  attach(L"KaDbBlockTableRecord", KaDbBaseBlockPE::desc(), &s_block);
+  attach(L"KaDbBlockReference", KaDbBaseBlockRefPE::desc(), &s_blockRef);
+  attach(L"KaDbSortentsTable", KaDbBaseSortEntsPE::desc(), &s_sortEnts);
+  attach(L"KaDbLongTransaction", KaDbBaseLongTransactionPE::desc(), &s_longTransaction);
+  attach(L"KaDbMaterial", KaDbBaseMaterialPE::desc(), &s_material);
+  attach(L"KaDbLinetypeTableRecord", KaDbBaseLinetypePE::desc(), &s_linetype);
   registerGroup(Table::kLate);
   {
     KaRxObjectPtr pManager(KaRxObjectImpl<KaDbAnnotationScaleReactorMgr>::createObject().get());
@@ -105,6 +197,18 @@ void KaViVezaModule::uninitApp()
                   L"KaDbGeoVerticalCoordinateSystemPE", L"KaDbGeoCoordinateSystemPE", L"KaDbGeoDataPE",
                   L"KaDbGeoDataMarker", L"KaDbLayerStateManager", L"KaDbLayerStateManagerReactor",
                   L"KaDbMatchProperties"});
+  detach(L"KaDbDatabase", KaDbBaseDatabasePE::desc());
+  detach(L"KaDbLayerTableRecord", KaDbBaseLayerPE::desc());
+  detach(L"KaDbVisualStyle", KaDbBaseVisualStylePE::desc());
+  detach(L"KaDbLinetypeTableRecord", KaDbBaseLinetypePE::desc());
+  detach(L"KaDbMaterial", KaDbBaseMaterialPE::desc());
+  detach(L"KaDbLayout", KaDbSetBasePlotSettingsPE::desc());
+  detach(L"KaDbLayout", KaDbBaseLayoutPE::desc());
+  detach(L"KaDbBlockTableRecord", KaDbBaseBlockPE::desc());
+  detach(L"KaDbBlockReference", KaDbBaseBlockRefPE::desc());
+  detach(L"KaDbSortentsTable", KaDbBaseSortEntsPE::desc());
+  detach(L"KaDbLongTransaction", KaDbBaseLongTransactionPE::desc());
+  detach(L"KaDbObject", KaDbObjectContextInterface::desc()); // releases the default object-context extension
   unregisterList({L"KaDbObjectContextDefaultPE", L"KaDbObjectContextPE", L"KaDbObjectContextInterface",
                   L"KaDbAnnotationScaleReactor", L"KaDbPaperOrientationPE", L"KaDbAnnotativeObjectPE",
                   L"KaDbAnnotationScaleCollection", L"KaDbAnnotationScaleCollectionIterator",
@@ -119,10 +223,22 @@ void KaViVezaModule::uninitApp()
                   L"KaDbVisibilityOverrule", L"KaDbHighlightOverrule", L"KaDbGeometryOverrule",
                   L"KaDbObjectOverrule", L"KaDbDgnLSModifiersPE", L"KaDbDgnLSPE", L"KaDbEvalWatcherPE",
                   L"KaDbGripPointsPE", L"KaDbMultiModesGripPE"});
+  detach(L"KaDbViewport", KaDbAbstractPlotData::desc());
+  detach(L"KaDbViewport", KaDbAbstractViewportData::desc());
+  detach(L"KaDbViewport", KaAbstractViewPE::desc());
+  detach(L"KaDbViewTableRecord", KaDbAbstractViewportData::desc());
+  detach(L"KaDbViewTableRecord", KaAbstractViewPE::desc());
+  detach(L"KaDbViewportTableRecord", KaDbAbstractViewportData::desc());
+  detach(L"KaDbViewportTableRecord", KaAbstractViewPE::desc());
+  detach(L"KaDbPlotSettings", KaDbAbstractPlotData::desc());
+  detach(L"KaDbPlotSettings", KaDbSetPlotSettingsPE::desc());
+  detach(L"KaGiContextForDbDatabase", KaGiRasterImageLoaderPE::desc());
   unregisterList({L"KaDbAbstractPlotDataForDbViewport", L"KaDbAbstractPlotDataForDbPlotSettings",
                   L"KaDbAbstractPlotData", L"KaDbAbstractViewportDataForDbVpTabRec",
                   L"KaDbAbstractViewportDataForDbViewport", L"KaDbAbstractViewportDataForDbViewTabRec",
                   L"KaDbAbstractViewportDataForAbstractViewTabRec", L"KaDbAbstractViewportData"});
+  detach(L"KaDbEntity", KaDbEntityHyperlinkPE::desc());
+  detach(L"KaDbBlockTableRecord", KaDbEntityHyperlinkPE::desc());
   unregisterList({L"KaDbLayoutManagerReactor", L"KaDbBlockTableIterator", L"KaDbLinetypeTableIterator",
                   L"KaDbSymbolTableIterator", L"KaDbDictionaryIterator", L"KaDbDictionaryWithDefault",
                   L"KaDbObjectReactor", L"KaDbXrecordIterator", L"KaDbDwgFiler", L"KaDbDeepCloneFiler",

@@ -5,6 +5,7 @@
 #include "KaGiDrawable.h"
 #include "KaGiEdgeStyle.h"
 #include "KaGiFaceStyle.h"
+#include "KaGiRasterImageLoaderPE.h"
 #include "KaGiVisualStyle.h"
 #include "KaGsDevice.h"
 
@@ -16,6 +17,7 @@ KaRxClass* KaGiEdgeStyle::g_pDesc = nullptr;
 KaRxClass* KaGiDisplayStyle::g_pDesc = nullptr;
 KaRxClass* KaGiVisualStyle::g_pDesc = nullptr;
 KaRxClass* KaGsDevice::g_pDesc = nullptr;
+KaRxClass* KaGiRasterImageLoaderPE::g_pDesc = nullptr;
 
 namespace
 {
@@ -31,6 +33,7 @@ const KaRxClassSpec kClasses[] = {
     {&KaGiDisplayStyle::g_pDesc, L"KaGiDisplayStyle", L"KaRxObject"},
     {&KaGiVisualStyle::g_pDesc, L"KaGiVisualStyle", L"KaRxObject"},
     {&KaGsDevice::g_pDesc, L"KaGsDevice", L"KaRxObject"},
+    {&KaGiRasterImageLoaderPE::g_pDesc, L"KaGiRasterImageLoaderPE", L"KaRxObject"},
 };
 } // namespace
 

@@ -1,0 +1,79 @@
+#include "KaDbDatabasePE.h"
+#include "KaDbDatabase.h"
+#include "KaDbDatabaseImpl.h"
+#include "KaDbDictionary.h"
+#include "KaDbHostAppServices.h"
+#include "KaDbTextIterator.h"
+#include "KaError.h"
+
+namespace
+{
+KaDbDatabasePtr toDatabase(KaRxObject* pObject)
+{
+  if (!pObject) // no database either
+    throw KaError_NotThatKindOfClass(nullptr, KaDbDatabase::desc());
+  return KaDbDatabasePtr(pObject);
+}
+} // namespace
+
+KaDbBaseHostAppServices* KaDbDatabasePE::appServices(KaRxObject* pDb) const
+{
+  return toDatabase(pDb)->appServices();
+}
+
+KaString KaDbDatabasePE::getFilename(KaRxObject* pDb) const
+{
+  return toDatabase(pDb)->getFilename();
+}
+
+void KaDbDatabasePE::startTransaction(KaRxObject* pDb)
+{
+  toDatabase(pDb)->startTransaction();
+}
+
+void KaDbDatabasePE::abortTransaction(KaRxObject* pDb)
+{
+  toDatabase(pDb)->abortTransaction();
+}
+
+void KaDbDatabasePE::startUndoRecord(KaRxObject* pDb)
+{
+  toDatabase(pDb)->startUndoRecord();
+}
+
+void KaDbDatabasePE::undo(KaRxObject* pDb)
+{
+  toDatabase(pDb)->undo();
+}
+
+KaBaseTextIteratorPtr KaDbDatabasePE::createTextIterator(KaRxObject* pDb, const wchar_t* pText, int length, bool raw,
+                                                         const KaGiTextStyle* pStyle) const
+{
+  KaDbDatabasePtr pDatabase = toDatabase(pDb);
+  const KaCodePageId codePage = KaDbDatabaseImpl::getImpl(pDatabase)->getDWGCODEPAGE();
+  return KaDbTextIterator::createObject(pText, length, raw, codePage, pStyle);
+}
+
+KaRxIteratorPtr KaDbDatabasePE::layers(KaRxObject* pDb) const
+{
+  toDatabase(pDb);
+  throw KaError(eNotImplementedYet, KaString(L"layers waits for KaDbLayerTable and its iterator"));
+}
+
+KaDbStub* KaDbDatabasePE::findLayoutNamed(KaRxObject* pDb, const KaString& name)
+{
+  KaDbDatabasePtr pDatabase = toDatabase(pDb);
+  // A database still being built has no root dictionary, so no layouts either.
+  if (pDatabase->getNamedObjectsDictionaryId().isNull())
+    return nullptr;
+  const KaDbObjectId dictId = pDatabase->getLayoutDictionaryId(false);
+  if (dictId.isNull())
+    return nullptr;
+  KaSmartPtr<KaDbDictionary> pDict = dictId.safeOpenObject(KaDb::kForRead);
+  return pDict->getAt(name);
+}
+
+KaRxObjectPtr KaDbDatabasePE::openObject(KaDbStub* pId)
+{
+  return KaRxObjectPtr(KaDbObjectId(pId).openObject(KaDb::kForRead).get());
+}

@@ -1,0 +1,11 @@
+#include "KaDbAbstractPlotDataForDbPlotSettings.h"
+#include "KaError.h"
+#include "KaExtensionTarget.h"
+
+KA_RX_DEFINE_TABLE_MEMBERS(KaDbAbstractPlotDataForDbPlotSettings, KaDbAbstractPlotData, KA_RX_NO_CONSTRUCTOR);
+
+KaString KaDbAbstractPlotDataForDbPlotSettings::plotStyleSheet(const KaRxObject* pObject) const
+{
+  kaCheckExtensionTarget(pObject, L"KaDbPlotSettings");
+  throw KaError(eNotImplementedYet, KaString(L"plotStyleSheet waits for KaDbPlotSettings"));
+}

@@ -1,0 +1,12 @@
+#include "KaExtensionTarget.h"
+#include "KaError.h"
+#include "KaViVezaClassTable.h"
+
+void kaCheckExtensionTarget(const KaRxObject* pObject, const wchar_t* classSymbol)
+{
+  if (!pObject)
+    throw KaError(eNullObjectPointer);
+  KaRxClass* pClass = KaViVezaClassTable::desc(classSymbol);
+  if (!pClass || !pObject->isKindOf(pClass))
+    throw KaError_NotThatKindOfClass(pObject->isA(), pClass);
+}
