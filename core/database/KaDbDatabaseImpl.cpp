@@ -532,3 +532,11 @@ KaDbObjectId KaDbDatabaseImpl::deadendXrefBlock(KaDbDatabase* pDb)
     return m_deadEndXrefBlockId;
   throw KaError(eNotImplementedYet, KaString(L"dead-end block: waits for the block table"));
 }
+
+void KaDbDatabaseImpl::auditDefaultObjects(KaDbAuditInfo*, bool)
+{
+  if (m_tableIds[kBlockTable].isNull())
+    throw KaError(eMissingSymbolTable, KaString(L"block table"));
+  throw KaError(eNotImplementedYet,
+                KaString(L"KaDbDatabaseImpl::auditDefaultSymbolTables: waits for the symbol tables"));
+}
