@@ -581,3 +581,11 @@ void KaDbDatabaseImpl::entLastCacheAppendUndone(const KaDbObjectId& entityId)
   if (m_entLastCache.last == entityId)
     m_entLastCache.last.setNull();
 }
+
+void KaDbDatabaseImpl::auditDefaultObjects(KaDbAuditInfo*, bool)
+{
+  if (m_tableIds[kBlockTable].isNull())
+    throw KaError(eMissingSymbolTable, KaString(L"block table"));
+  throw KaError(eNotImplementedYet,
+                KaString(L"KaDbDatabaseImpl::auditDefaultSymbolTables: waits for the symbol tables"));
+}

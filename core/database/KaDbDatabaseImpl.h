@@ -169,6 +169,10 @@ public:
   void enqueuePagingOnClose(const KaDbObjectId& id);
   void attachUnloadingData(const KaDbObjectId& id, KaUInt32 loadPosition);
 
+  // The default symbol tables and dictionaries: 109 ("Missing Symbol Table") without a block table,
+  // before anything is reported. The checks themselves come with the symbol tables (3 until then).
+  void auditDefaultObjects(KaDbAuditInfo* pAuditInfo, bool fix);
+
   // The header section through the host services' header filer (20 without host services or filer).
   KaResult dwgInFields(KaDbDwgFiler* pFiler, KaDbHeaderLoadInfo* pLoadInfo);
   // The checksum fields after the header: none below version 20, four shorts, from 24 on also two

@@ -1,8 +1,14 @@
 #include "KaObjUnloadResolverEx.h"
+#include "KaDbObject.h"
 #include "KaError.h"
+#include "KaViVezaClassTable.h"
 
-KaRxObject* KaObjUnloadResolverEx::load() const
+void KaObjUnloadResolverEx::restoreLoaded(KaDbObject* pObject) const
 {
-  // Reading goes through the file module's filer controller before the view can be handed back.
-  throw KaError(eNotImplementedYet, KaString(L"reloading an unloaded viewport"));
+  KaObjUnloadResolver::restoreLoaded(pObject);
+  if (m_pGsView.isNull())
+    return;
+  for (const wchar_t* name : {L"KaDbViewportTableRecord", L"KaDbViewport"})
+    if (KaRxClass* pClass = KaViVezaClassTable::desc(name); pClass && pObject->isKindOf(pClass))
+      throw KaError(eNotImplementedYet, KaString(name) + L"::setGsView");
 }

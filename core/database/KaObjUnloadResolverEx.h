@@ -9,16 +9,17 @@
 class KA_EXPORT KaObjUnloadResolverEx : public KaObjUnloadResolver
 {
 public:
-  KaObjUnloadResolverEx(const KaDbObjectId& id, KaUInt32 loadPosition, KaGsCache* pGsNode,
-                        const KaRxObjectPtr& pGsView)
-      : KaObjUnloadResolver(id, loadPosition, pGsNode), m_pGsView(pGsView)
+  KaObjUnloadResolverEx(const KaDbObjectId& id, KaUInt32 loadKey, KaGsCache* pGsNode, const KaRxObjectPtr& pGsView)
+      : KaObjUnloadResolver(id, loadKey, pGsNode), m_pGsView(pGsView)
   {
   }
 
   const KaRxObjectPtr& gsView() const { return m_pGsView; }
 
 protected:
-  KaRxObject* load() const override;
+  // A view to hand back needs the viewport classes: until they exist such a reload fails with 3 once
+  // the object is back in its stub.
+  void restoreLoaded(KaDbObject* pObject) const override;
 
 private:
   KaRxObjectPtr m_pGsView;

@@ -7,7 +7,10 @@
 #include "KaDbHostAppServices.h"
 #include "KaDbIOModule.h"
 #include "KaDbStub.h"
+#include "KaApcAtom.h"
+#include "KaApcQueue.h"
 #include "KaProxyClass.h"
+#include "KaRxWorkerPoolService.h"
 #include "KaRxDynamicLinker.h"
 #include "KaRxInit.h"
 
@@ -503,4 +506,152 @@ void kaDbGetPreviewBitmap(KaStreamBuf* pStream, KaThumbnailImage* pThumbnail)
   if (pController.isNull())
     throw KaError(eNullObjectPointer, KaString(L"filer controller"));
   pController->getPreviewImg(pThumbnail);
+}
+
+// Multi-threaded load
+
+namespace
+{
+// The application-id table and its records, locked in memory while workers read extended data that
+// names them. Unlocks what it locked on every way out.
+class RegAppLock
+{
+public:
+  RegAppLock() = default;
+  ~RegAppLock() { unlock(); }
+  RegAppLock(const RegAppLock&) = delete;
+  RegAppLock& operator=(const RegAppLock&) = delete;
+
+  void lock(KaDbDatabase* pDb)
+  {
+    const KaDbObjectId tableId = pDb->getRegAppTableId();
+    if (tableId.isNull())
+      return; // no table: nothing for the workers to share
+    lockOne(tableId);
+    // Each record that is not erased is locked too and its name read once, so that workers never
+    // load a record or compose its name side by side; walking the records needs the table class.
+    throw KaError(eNotImplementedYet, KaString(L"KaDbRegAppTable records: wait for the symbol tables"));
+  }
+
+  void unlock() noexcept
+  {
+    for (auto it = m_locked.rbegin(); it != m_locked.rend(); ++it)
+    {
+      try
+      {
+        (*it)->unlockObject();
+      }
+      catch (...)
+      {
+        // The close that follows an unlock completes whatever it meets.
+      }
+    }
+    m_locked.clear();
+  }
+
+private:
+  void lockOne(const KaDbObjectId& id)
+  {
+    // Opened and closed first: a lock taken while the object is open would keep it open.
+    id.safeOpenObject(KaDb::kForRead);
+    KaDbStub* pStub = id;
+    if (pStub->isObjectLocked())
+      return; // someone else's lock: not ours to undo
+    pStub->lockObject();
+    if (pStub->isObjectLocked())
+      m_locked.push_back(pStub);
+  }
+
+  std::vector<KaDbStub*> m_locked;
+};
+
+void openAndClose(const KaDbObjectId& id)
+{
+  id.safeOpenObject(KaDb::kForRead);
+}
+
+// What every worker needs, loaded on the calling thread before they start. A table the drawing does not
+// have has nothing to load.
+void loadSharedObjects(KaDbDatabase* pDb, RegAppLock& regApps)
+{
+  if (!pDb->getLayerTableId().isNull())
+    openAndClose(pDb->getLayerZeroId());
+  regApps.lock(pDb);
+  if (!pDb->getBlockTableId().isNull())
+    openAndClose(pDb->getModelSpaceId());
+  if (!pDb->getLinetypeTableId().isNull())
+  {
+    openAndClose(pDb->getLinetypeByBlockId());
+    openAndClose(pDb->getLinetypeByLayerId());
+    openAndClose(pDb->getLinetypeContinuousId());
+  }
+  if (!pDb->getTextStyleTableId().isNull())
+    openAndClose(pDb->getTextStyleTableId());
+}
+} // namespace
+
+void KaDbFilerController::loadDrawingMT(KaDbObjectIterator* pIterator, KaMTLoadReactor* pReactor)
+{
+  KaDbDatabase* pDb = m_pDb;
+  if (!pDb)
+    throw KaError(eNoDatabase);
+  if (m_useMTEngine)
+  {
+    readClassMtAwareness();
+    RegAppLock regApps;
+    loadSharedObjects(pDb, regApps);
+
+    KaSmartPtr<KaRxWorkerPoolService> pPool = KaRxWorkerPoolService::load();
+    KaRxObjectPtr pUnit = beginMTLoading(m_numThreads, pIterator, pReactor);
+    try
+    {
+      KaSmartPtr<KaApcAtom> pAtom(pUnit);
+      if (pAtom.isNull())
+        throw KaError(eNullObjectPointer, KaString(L"work unit of the multi-threaded load"));
+      // Leaving this block joins the queue's threads: nothing runs any more when endMTLoading does.
+      KaSmartPtr<KaApcQueue> pQueue =
+          pPool->createQueue(KaRxWorkerPoolService::kQueueWaitable, m_numThreads, KaRxWorkerPoolService::kThreadDefault);
+      for (KaUInt32 i = 0; i < m_numThreads; ++i)
+        pQueue->addWork(pAtom.get(), i);
+      pQueue->waitAll();
+    }
+    catch (...)
+    {
+      try
+      {
+        endMTLoading();
+      }
+      catch (...)
+      {
+        // The failure of the work is the one to report.
+      }
+      throw;
+    }
+    endMTLoading();
+
+    for (const KaDbObjectId& id : m_idsToTurnBack)
+    {
+      KaDbObjectPtr pObject = id.safeOpenObject(KaDb::kForWrite, true);
+      turnToOriginalObject(pObject.get());
+    }
+    m_idsToTurnBack.clear();
+    regApps.unlock();
+
+    KaDbHostAppServices* pHost = pDb->appServices();
+    if (!(pHost && pHost->getPartialViewingMode()) && !pDb->getBlockTableId().isNull())
+      throw KaError(eNotImplementedYet,
+                    KaString(L"KaDbBlockTableRecordImpl::endMTLoading: waits for the block table"));
+  }
+
+  // Whatever the workers or the file module left queued is read now.
+  for (KaDbTypedId next = m_refList.getNextReference(); !next.id.isNull(); next = m_refList.getNextReference())
+  {
+    if (!next.id->isSet(kStubLeftOnDisk))
+      continue;
+    KaDbObjectPtr pObject;
+    next.id.openObject(pObject, KaDb::kForRead, true); // reading it queues the ids it owns
+  }
+  if (!m_partiallyOpened)
+    pmStop();
+  KaDbDatabaseImpl::getImpl(pDb)->auditDefaultObjects(m_pAuditInfo, true);
 }

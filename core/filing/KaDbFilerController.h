@@ -105,6 +105,16 @@ public:
   bool isClassMTAware(int classNumber) const;
   // One entry per class-list entry: whether a registered class of its name may load on worker threads.
   void readClassMtAwareness();
+  // Called by the file module once every object's stub holds its load resolver. With useMTEngine:
+  // the objects all workers share are loaded first (the application-id table and its records locked in
+  // memory), the worker module "WorkerPool" runs the work unit of beginMTLoading once per thread
+  // index, and the objects to turn back are turned back. beginMTLoading must switch setMTMode on
+  // and endMTLoading off. In every case the reference list is drained, the meter stopped (unless
+  // the drawing is opened partially) and the default objects audited, repairing.
+  // Failures: no worker module, or none with a thread-pool service, fail before any work is queued;
+  // a failure while the work is queued or runs calls endMTLoading first; the application-id records
+  // are unlocked on every way out.
+  void loadDrawingMT(KaDbObjectIterator* pIterator, KaMTLoadReactor* pReactor);
 
   // Reads the class section up to the end position and hands each record to addClass.
   void loadClasses(KaDbDwgFiler* pFiler, KaUInt64 endPosition);

@@ -22,6 +22,18 @@ inline int KaInterlockedExchange(volatile int* p, int value)
 {
   return __atomic_exchange_n(p, value, __ATOMIC_SEQ_CST);
 }
+// Replaces the bits of the mask in the field with those of the value, leaving every other bit as
+// another thread may have just set it. Gives the field's value before the change.
+inline KaUInt32 KaInterlockedSetField(volatile KaUInt32* pField, KaUInt32 mask, KaUInt32 value)
+{
+  KaUInt32 old = __atomic_load_n(pField, __ATOMIC_SEQ_CST);
+  while (!__atomic_compare_exchange_n(pField, &old, (old & ~mask) | (mask & value), false, __ATOMIC_SEQ_CST,
+                                      __ATOMIC_SEQ_CST))
+  {
+    // old now holds what the other thread left: compute again from that.
+  }
+  return old;
+}
 
 // Atomic reference count. Starts at -1: every owner sets its start value right after construction.
 class KaRefCounter

@@ -50,6 +50,7 @@ enum KaResult : int
   eWasOpenForWrite = 91,
   eWasOpenForUndo = 92,
   eWasNotifying = 93,
+  eMissingSymbolTable = 109,
   eNoDatabase = 122,
   eXdataSizeExceeded = 123,
   eInvalidRegApp = 126,

@@ -11,6 +11,9 @@
 #include "KaSelectionSetIterator.h"
 #include "KaRxDynamicLinker.h"
 #include "KaRxModule.h"
+#include "KaApcAtom.h"
+#include "KaApcQueue.h"
+#include "KaRxWorkerPoolService.h"
 
 #include <iterator>
 
@@ -60,6 +63,9 @@ const KaRxClassSpec kInterfaceClasses[] = {
     {&KaEdBaseUserIO::g_pDesc, L"KaEdBaseUserIO", L"KaRxObject"},
     {&KaRxBooksMapServices::g_pDesc, L"KaRxBooksMapServices", L"KaRxObject"},
     {&KaUnitsFormatter::g_pDesc, L"KaUnitsFormatter", L"KaRxObject"},
+    {&KaApcAtom::g_pDesc, L"KaApcAtom", L"KaRxObject"},
+    {&KaApcQueue::g_pDesc, L"KaApcQueue", L"KaRxObject"},
+    {&KaRxWorkerPoolService::g_pDesc, L"KaRxWorkerPoolService", L"KaRxObject"},
 };
 } // namespace
 

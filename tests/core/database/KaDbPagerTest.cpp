@@ -1,5 +1,6 @@
 #include "KaCoreFixture.h"
 #include "KaDbDatabaseImpl.h"
+#include "KaDbFilerController.h"
 #include "KaDbHostAppServices.h"
 #include "KaDbObjectReactor.h"
 #include "KaDbPageFiler.h"
@@ -75,6 +76,14 @@ class CountingReactor : public KaDbObjectReactor
 public:
   void goodbye(const KaDbObject*) override { ++goodbyes; }
   int goodbyes = 0;
+};
+
+// The controller of a file whose objects cannot be read again.
+class UnreadableFile : public KaDbFilerController
+{
+public:
+  KaSmartPtr<KaDbObject> loadObject(KaUInt64) override { throw KaError(eNotImplementedYet); }
+  using KaDbFilerController::loadObject;
 };
 
 class KaDbPagerTest : public KaCoreTest
@@ -423,17 +432,17 @@ TEST_F(KaDbPagerTest, UnchangedObjectOfOpenFileIsUnloaded)
   ASSERT_EQ(pagerOf(pDb)->pageObject(withoutFile), eOk);
   EXPECT_TRUE(isPagedOut(withoutFile));
 
-  pImpl->m_pFilerController = KaRxObjectImpl<KaDbObjectReactor>::createObject().get();
+  pImpl->m_pFilerController = KaRxObjectImpl<UnreadableFile, KaDbFilerController>::createObject().get();
   ASSERT_TRUE(pDb->pageObjects());
   EXPECT_TRUE(isPagedOut(modified));
   EXPECT_TRUE(same->isSet(kStubLeftOnDisk));
   EXPECT_FALSE(same->isSet(kStubSameOnDisk));
   auto* pResolver = dynamic_cast<KaObjUnloadResolver*>(same->getObject().get());
   ASSERT_NE(pResolver, nullptr);
-  EXPECT_EQ(pResolver->loadPosition(), 77u);
+  EXPECT_EQ(pResolver->loadKey(), 77u);
   EXPECT_EQ(pResolver->objectId(), same);
   EXPECT_EQ(KaTestObject::s_alive, 0);
-  // Reading it back is the file module's work.
+  // Reading it back is the file module's work; when that fails, the stub keeps its resolver.
   try
   {
     KaDbObjectPtr pObject;
@@ -444,6 +453,9 @@ TEST_F(KaDbPagerTest, UnchangedObjectOfOpenFileIsUnloaded)
   {
     EXPECT_EQ(e.code(), eNotImplementedYet);
   }
+  EXPECT_EQ(same->getObject().get(), static_cast<KaRxObject*>(pResolver));
+  EXPECT_TRUE(same->isSet(kStubLeftOnDisk));
+  EXPECT_FALSE(same->isSet(kStubLoading));
   EXPECT_EQ(valueOf(modified), 2);
   pImpl->m_pFilerController.release();
 }

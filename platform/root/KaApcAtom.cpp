@@ -1,0 +1,3 @@
+#include "KaApcAtom.h"
+
+KaRxClass* KaApcAtom::g_pDesc = nullptr;

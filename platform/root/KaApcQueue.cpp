@@ -1,0 +1,3 @@
+#include "KaApcQueue.h"
+
+KaRxClass* KaApcQueue::g_pDesc = nullptr;
