@@ -54,21 +54,6 @@ enum KaDbDatabaseStateFlags : KaUInt32
   kDbIsXref = 0x200,
 };
 
-// Places of the table ids, in the order the header section files them.
-enum KaDbTableSlot : int
-{
-  kKaDbBlockTableSlot = 0,
-  kKaDbLayerTableSlot,
-  kKaDbTextStyleTableSlot,
-  kKaDbLinetypeTableSlot,
-  kKaDbViewTableSlot,
-  kKaDbUCSTableSlot,
-  kKaDbViewportTableSlot,
-  kKaDbRegAppTableSlot,
-  kKaDbDimStyleTableSlot,
-  kKaDbVXTableSlot
-};
-
 // Everything a drawing holds besides its objects; the database's own object record.
 class KA_EXPORT KaDbDatabaseImpl : public KaDbObjectImpl, public KaDbHeaderVariables
 {

@@ -445,7 +445,7 @@ void KaDbFilerController::convertToSysCodePage()
     return;
   // Each table adapts its own names. Only the file module's tables exist yet, and the core's tables
   // do nothing here; the tables come with the symbol-table subsystem.
-  for (int slot = kKaDbBlockTableSlot; slot <= kKaDbDimStyleTableSlot; ++slot)
+  for (int slot = 0; slot < KaDbDatabaseImpl::kTableSlots; ++slot)
   {
     const KaDbObjectId& tableId = pImpl->m_tableIds[slot];
     if (tableId.isNull())
@@ -477,7 +477,7 @@ void KaDbFilerController::closeInput()
   // version 23, with the audit info) and the restore of dynamic block names all walk the block table,
   // which comes with the blocks subsystem. A drawing without one has nothing to update; one that has a
   // block table cannot be finished here until that subsystem is in: the load stays open.
-  if (!pImpl->m_tableIds[kKaDbBlockTableSlot].isNull())
+  if (!pImpl->m_tableIds[KaDbDatabaseImpl::kBlockTable].isNull())
     throw KaError(eNotImplementedYet, KaString(useMT ? L"KaDbBlockTableRecordImpl::restoreDynamicBlockName"
                                                      : L"KaDbBlockTableImpl::updateAnonymousBlocks"));
 

@@ -319,7 +319,7 @@ TEST_F(FilerController, CloseInputEndsTheLoadAndReleasesTheController)
 TEST_F(FilerController, CloseInputWithABlockTableWaitsForTheBlocks)
 {
   KaDbDatabaseImpl* pImpl = KaDbDatabaseImpl::getImpl(m_pDb);
-  pImpl->m_tableIds[kKaDbBlockTableSlot] = idOf(0x300);
+  pImpl->m_tableIds[KaDbDatabaseImpl::kBlockTable] = idOf(0x300);
   attach();
   const bool undoOffBefore = pImpl->isUndoRecordingDisabled();
   // The anonymous blocks cannot be updated yet: the load is not finished and the controller stays.

@@ -121,7 +121,7 @@ TEST_F(RecomposeSet, HandlesNoObjectHasAreDropped)
 TEST_F(RecomposeSet, CodePageConversionOnlyWhenTheCodePagesDiffer)
 {
   KaSmartPtr<CountingTable> pTable(new CountingTable, kKaRxObjAttach);
-  m_pImpl->m_tableIds[kKaDbLayerTableSlot] = m_pDb->addKaDbObject(pTable);
+  m_pImpl->m_tableIds[KaDbDatabaseImpl::kLayerTable] = m_pDb->addKaDbObject(pTable);
   pTable = nullptr;
   KaSmartPtr<KaTestFilerController> pController = KaTestFilerController::create();
   pController->setDatabase(m_pDb);

@@ -415,7 +415,7 @@ TEST_F(ObjectClone, WblockCloneInXrefBindContextSkipsPaperSpaceWhenThereIsOne)
   EXPECT_FALSE(p->wblockClone(*m_pMapping, pTarget.get(), false).isNull());
   KaSmartPtr<KaTestObject> q = newObject();
   m_pDb->addKaDbObject(q, m_pDb->addKaDbObject(newObject().get()));
-  KaDbDatabaseImpl::getImpl(m_pDb.get())->m_tableIds[kKaDbBlockTableSlot] = m_pDb->addKaDbObject(newObject().get());
+  KaDbDatabaseImpl::getImpl(m_pDb.get())->m_tableIds[KaDbDatabaseImpl::kBlockTable] = m_pDb->addKaDbObject(newObject().get());
   try
   {
     q->wblockClone(*m_pMapping, pTarget.get(), false);
