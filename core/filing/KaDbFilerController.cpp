@@ -53,6 +53,19 @@ void forEachStub(KaDbDatabase* pDb, F f)
     if (KaDbStub* pStub = it.getCurrentObjectId())
       f(pStub);
 }
+
+void clearOwnershipCheck(KaDbStub* pStub)
+{
+  pStub->setFlags(kKaDbOwnershipCheckFlags, false);
+}
+
+// An object that is not owned is not known to be the same as on disk, unless it is gone or stays there.
+void clearSameOnDisk(KaDbStub* pStub)
+{
+  constexpr KaUInt32 kKeep = kStubErased | kStubOwnershipChecked | kStubPermanentlyErased | kStubLeftOnDisk;
+  if (!pStub->isSet(kKeep))
+    pStub->setFlags(kStubSameOnDisk, false);
+}
 } // namespace
 
 KaDbFilerController::KaDbFilerController() = default;
@@ -65,8 +78,11 @@ KaDbFilerController::~KaDbFilerController()
     // A database on its way out has already let go of its stubs.
     if (m_pDb && !KaDbDatabaseImpl::getImpl(m_pDb)->isDatabaseDestroying())
     {
-      clearSameOnDiskFlagForNonOwnedObjects(m_pDb);
-      clearOwnershipCheckFlags(m_pDb);
+      // Both clearings of a large drawing in one walk over the stubs.
+      forEachStub(m_pDb, [](KaDbStub* pStub) {
+        clearSameOnDisk(pStub);
+        clearOwnershipCheck(pStub);
+      });
     }
   }
   catch (...)
@@ -290,16 +306,12 @@ void KaDbFilerController::setMTMode(bool on)
 
 void KaDbFilerController::clearOwnershipCheckFlags(KaDbDatabase* pDb)
 {
-  forEachStub(pDb, [](KaDbStub* pStub) { pStub->setFlags(kKaDbOwnershipCheckFlags, false); });
+  forEachStub(pDb, clearOwnershipCheck);
 }
 
 void KaDbFilerController::clearSameOnDiskFlagForNonOwnedObjects(KaDbDatabase* pDb)
 {
-  constexpr KaUInt32 kKeep = kStubErased | kStubOwnershipChecked | kStubPermanentlyErased | kStubLeftOnDisk;
-  forEachStub(pDb, [](KaDbStub* pStub) {
-    if (!pStub->isSet(kKeep))
-      pStub->setFlags(kStubSameOnDisk, false);
-  });
+  forEachStub(pDb, clearSameOnDisk);
 }
 
 // Streams, loading and saving

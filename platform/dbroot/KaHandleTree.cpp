@@ -1,6 +1,16 @@
 #include "KaHandleTree.h"
 #include "KaError.h"
 
+#include <algorithm>
+
+namespace
+{
+bool entryBefore(const auto& entry, KaUInt64 handle)
+{
+  return entry.handle < handle;
+}
+} // namespace
+
 KaHandleTree::KaHandleTree(KaDbStubFactory* pFactory) : m_pFactory(pFactory)
 {
   if (!pFactory)
@@ -9,35 +19,141 @@ KaHandleTree::KaHandleTree(KaDbStubFactory* pFactory) : m_pFactory(pFactory)
 
 KaHandleTree::~KaHandleTree()
 {
-  // Freeing a stub may release its object, whose destructor may look other handles up: free one by one.
-  while (!m_stubs.empty())
+  // Freeing a stub may release its object, whose destructor may look other handles up: the stub leaves
+  // the tree before it is freed, one by one from the end.
+  while (!m_runs.empty())
   {
-    auto it = std::prev(m_stubs.end());
-    KaDbStub* pStub = it->second;
-    m_stubs.erase(it);
+    Run& last = m_runs.back();
+    KaDbStub* pStub = last.back().pStub;
+    last.pop_back();
+    if (last.empty())
+    {
+      m_runs.pop_back();
+      m_lastKeys.pop_back();
+    }
+    else
+      m_lastKeys.back() = last.back().handle;
+    --m_count;
+    ++m_changes;
     m_pFactory->freeStub(pStub);
   }
 }
 
+void KaHandleTree::locate(KaUInt64 handle, std::size_t& run, std::size_t& pos) const
+{
+  run = static_cast<std::size_t>(std::lower_bound(m_lastKeys.begin(), m_lastKeys.end(), handle) - m_lastKeys.begin());
+  if (run == m_runs.size())
+  {
+    pos = 0;
+    return;
+  }
+  const Run& r = m_runs[run];
+  pos = static_cast<std::size_t>(std::lower_bound(r.begin(), r.end(), handle, entryBefore<Entry>) - r.begin());
+}
+
 KaDbStub* KaHandleTree::getObjectId(const KaDbHandle& handle) const
 {
-  auto it = m_stubs.find(handle);
-  return it == m_stubs.end() ? nullptr : it->second;
+  const KaUInt64 key = handle;
+  std::size_t run, pos;
+  locate(key, run, pos);
+  if (run == m_runs.size())
+    return nullptr;
+  const Entry& e = m_runs[run][pos];
+  return e.handle == key ? e.pStub : nullptr;
 }
 
 KaDbStub* KaHandleTree::newObjectId(KaRxObject* pDatabase, const KaDbHandle& handle)
 {
   if (handle.isNull())
     return nullptr;
-  auto it = m_stubs.lower_bound(handle);
-  if (it != m_stubs.end() && it->first == static_cast<KaUInt64>(handle))
-    return it->second;
+  const KaUInt64 key = handle;
+  std::size_t run, pos;
+  locate(key, run, pos);
+  if (run < m_runs.size() && m_runs[run][pos].handle == key)
+    return m_runs[run][pos].pStub;
   KaDbStub* pStub = m_pFactory->createStub(pDatabase, handle);
-  m_stubs.emplace_hint(it, handle, pStub);
+  try
+  {
+    if (run == m_runs.size())
+    {
+      // Beyond the last handle: the common case of a drawing read in order. A full last run is left
+      // full and a new one started, so that runs filled in order stay dense.
+      if (m_runs.empty() || m_runs.back().size() >= kRunCapacity)
+      {
+        m_runs.emplace_back().reserve(kRunCapacity);
+        m_lastKeys.push_back(key);
+      }
+      m_runs.back().push_back({key, pStub});
+      m_lastKeys.back() = key;
+    }
+    else
+    {
+      Run& r = m_runs[run];
+      r.insert(r.begin() + static_cast<std::ptrdiff_t>(pos), Entry{key, pStub});
+      if (r.size() > kRunCapacity)
+      {
+        Run upper(r.begin() + static_cast<std::ptrdiff_t>(r.size() / 2), r.end());
+        r.resize(r.size() / 2);
+        const KaUInt64 upperLast = upper.back().handle;
+        m_runs.insert(m_runs.begin() + static_cast<std::ptrdiff_t>(run + 1), std::move(upper));
+        m_lastKeys.insert(m_lastKeys.begin() + static_cast<std::ptrdiff_t>(run + 1), upperLast);
+        m_lastKeys[run] = m_runs[run].back().handle;
+      }
+    }
+  }
+  catch (...)
+  {
+    m_pFactory->freeStub(pStub);
+    throw;
+  }
+  ++m_count;
+  ++m_changes;
   return pStub;
 }
 
 KaDbHandle KaHandleTree::nextAvailableHandle() const
 {
-  return m_stubs.empty() ? KaDbHandle(1) : KaDbHandle(m_stubs.rbegin()->first + 1);
+  return m_lastKeys.empty() ? KaDbHandle(1) : KaDbHandle(m_lastKeys.back() + 1);
+}
+
+KaHandleTreeIterator::KaHandleTreeIterator(const KaHandleTree& tree) : m_tree(tree), m_changes(tree.m_changes)
+{
+  m_atEnd = m_tree.m_runs.empty();
+  if (!m_atEnd)
+    m_handle = m_tree.m_runs.front().front().handle;
+}
+
+void KaHandleTreeIterator::resync() const
+{
+  if (m_atEnd || m_changes == m_tree.m_changes)
+    return;
+  m_changes = m_tree.m_changes;
+  m_tree.locate(m_handle, m_run, m_pos);
+}
+
+bool KaHandleTreeIterator::done() const
+{
+  resync();
+  return m_atEnd || m_run >= m_tree.m_runs.size();
+}
+
+KaDbStub* KaHandleTreeIterator::getCurrentObjectId() const
+{
+  return done() ? nullptr : m_tree.m_runs[m_run][m_pos].pStub;
+}
+
+void KaHandleTreeIterator::step()
+{
+  if (done())
+    return;
+  const KaHandleTree::Run& r = m_tree.m_runs[m_run];
+  if (++m_pos == r.size())
+  {
+    ++m_run;
+    m_pos = 0;
+  }
+  if (m_run < m_tree.m_runs.size())
+    m_handle = m_tree.m_runs[m_run][m_pos].handle;
+  else
+    m_atEnd = true;
 }

@@ -5,11 +5,14 @@
 #include "KaDbStubFactory.h"
 #include "KaSmartPtr.h"
 
-#include <map>
+#include <cstddef>
+#include <vector>
 
 class KaHandleTreeIterator;
 
 // The handle-to-stub map of one database. It owns its stubs: they are made and freed by its factory.
+// Handles are kept in sorted runs of bounded length: a drawing is read in handle order, so nearly every
+// insertion is an append, and the many whole-drawing walks read memory in sequence.
 class KA_EXPORT KaHandleTree
 {
 public:
@@ -24,31 +27,49 @@ public:
   virtual KaDbStub* newObjectId(KaRxObject* pDatabase, const KaDbHandle& handle);
   // One past the largest handle held (1 for an empty tree).
   KaDbHandle nextAvailableHandle() const;
-  KaUInt64 approxNumObjects() const { return m_stubs.size(); }
+  KaUInt64 approxNumObjects() const { return m_count; }
   KaDbStubFactory* factory() const { return m_pFactory.get(); }
 
 private:
   friend class KaHandleTreeIterator;
+  struct Entry
+  {
+    KaUInt64 handle;
+    KaDbStub* pStub;
+  };
+  using Run = std::vector<Entry>;
+  static constexpr std::size_t kRunCapacity = 512;
+
+  // The run that holds the handle or would hold it, and the place in it.
+  void locate(KaUInt64 handle, std::size_t& run, std::size_t& pos) const;
+
   KaSmartPtr<KaDbStubFactory> m_pFactory;
-  std::map<KaUInt64, KaDbStub*> m_stubs;
+  std::vector<Run> m_runs;           // non-empty, ordered, each sorted
+  std::vector<KaUInt64> m_lastKeys;  // the last handle of each run, searched first
+  std::size_t m_count = 0;
+  KaUInt64 m_changes = 0;            // insertions, so that walks can find their place again
 };
 
-// Walks a handle tree in handle order.
+// Walks a handle tree in handle order. Stubs inserted during the walk are met when their handle lies
+// ahead of the current one, as in an ordered map.
 class KA_EXPORT KaHandleTreeIterator
 {
 public:
-  explicit KaHandleTreeIterator(const KaHandleTree& tree) : m_tree(tree), m_it(tree.m_stubs.begin()) {}
-  bool done() const { return m_it == m_tree.m_stubs.end(); }
-  KaDbStub* getCurrentObjectId() const { return done() ? nullptr : m_it->second; }
-  void step()
-  {
-    if (!done())
-      ++m_it;
-  }
+  explicit KaHandleTreeIterator(const KaHandleTree& tree);
+  bool done() const;
+  KaDbStub* getCurrentObjectId() const;
+  void step();
 
 private:
+  // After an insertion the places may have moved: find the current handle again.
+  void resync() const;
+
   const KaHandleTree& m_tree;
-  std::map<KaUInt64, KaDbStub*>::const_iterator m_it;
+  mutable std::size_t m_run = 0;
+  mutable std::size_t m_pos = 0;
+  mutable KaUInt64 m_handle = 0;
+  mutable KaUInt64 m_changes = 0;
+  bool m_atEnd = false; // an ended walk stays ended, whatever is inserted later
 };
 
 #endif

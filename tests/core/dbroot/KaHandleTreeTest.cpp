@@ -1,0 +1,109 @@
+#include "KaHandleTree.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <set>
+#include <vector>
+
+namespace
+{
+// Stubs are opaque to the tree: the factory hands out tagged addresses and counts what it gets back.
+class CountingFactory : public KaDbStubFactory
+{
+public:
+  KaDbStub* createStub(KaRxObject*, const KaDbHandle& handle) override
+  {
+    ++made;
+    return reinterpret_cast<KaDbStub*>(static_cast<std::uintptr_t>(static_cast<KaUInt64>(handle)) << 4);
+  }
+  void freeStub(KaDbStub*) override { ++freed; }
+  void addRef() override {}
+  void release() override {}
+  long numRefs() const override { return 1; }
+  int made = 0;
+  int freed = 0;
+};
+
+KaUInt64 handleOf(const KaDbStub* p)
+{
+  return static_cast<KaUInt64>(reinterpret_cast<std::uintptr_t>(p) >> 4);
+}
+
+std::vector<KaUInt64> walk(const KaHandleTree& tree)
+{
+  std::vector<KaUInt64> seen;
+  for (KaHandleTreeIterator it(tree); !it.done(); it.step())
+    seen.push_back(handleOf(it.getCurrentObjectId()));
+  return seen;
+}
+} // namespace
+
+TEST(HandleTree, KeepsEveryHandleOnceInOrderWhateverTheInsertionOrder)
+{
+  // In order, in reverse and shuffled: runs are appended, split in front and in the middle.
+  std::vector<KaUInt64> ascending(3000);
+  for (std::size_t i = 0; i < ascending.size(); ++i)
+    ascending[i] = 1 + 3 * i;
+  std::vector<KaUInt64> shuffled = ascending;
+  std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(7));
+  const std::vector<KaUInt64> orders[] = {ascending, {ascending.rbegin(), ascending.rend()}, shuffled};
+  for (const auto& order : orders)
+  {
+    CountingFactory factory;
+    {
+      KaHandleTree tree(&factory);
+      EXPECT_EQ(tree.nextAvailableHandle(), KaDbHandle(1));
+      for (KaUInt64 h : order)
+        tree.newObjectId(nullptr, KaDbHandle(h));
+      for (KaUInt64 h : order) // a second request gives the same stub
+        EXPECT_EQ(handleOf(tree.newObjectId(nullptr, KaDbHandle(h))), h);
+      EXPECT_EQ(factory.made, 3000);
+      EXPECT_EQ(tree.approxNumObjects(), 3000u);
+      EXPECT_EQ(walk(tree), ascending);
+      EXPECT_EQ(tree.nextAvailableHandle(), KaDbHandle(ascending.back() + 1));
+      EXPECT_EQ(handleOf(tree.getObjectId(KaDbHandle(4))), 4u);
+      EXPECT_EQ(tree.getObjectId(KaDbHandle(5)), nullptr);
+      EXPECT_EQ(tree.getObjectId(KaDbHandle(ascending.back() + 3)), nullptr);
+      EXPECT_EQ(tree.newObjectId(nullptr, KaDbHandle()), nullptr);
+    }
+    EXPECT_EQ(factory.freed, 3000);
+  }
+}
+
+TEST(HandleTree, AWalkMeetsWhatIsInsertedAheadOfItAndStaysEnded)
+{
+  CountingFactory factory;
+  KaHandleTree tree(&factory);
+  KaHandleTreeIterator empty(tree);
+  for (KaUInt64 h = 10; h <= 5000; h += 10)
+    tree.newObjectId(nullptr, KaDbHandle(h));
+  EXPECT_TRUE(empty.done()) << "a walk of an empty tree has ended";
+
+  std::vector<KaUInt64> seen;
+  std::set<KaUInt64> inserted;
+  for (KaHandleTreeIterator it(tree); !it.done(); it.step())
+  {
+    const KaUInt64 h = handleOf(it.getCurrentObjectId());
+    seen.push_back(h);
+    if (h % 1000 == 0 && h < 5000)
+    {
+      // One behind (not met) and one ahead (met), each splitting or growing a run under the walk.
+      tree.newObjectId(nullptr, KaDbHandle(h - 5));
+      tree.newObjectId(nullptr, KaDbHandle(h + 5));
+      inserted.insert(h + 5);
+    }
+  }
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+  EXPECT_EQ(seen.size(), 500u + inserted.size());
+  for (KaUInt64 h : inserted)
+    EXPECT_TRUE(std::binary_search(seen.begin(), seen.end(), h)) << h;
+
+  KaHandleTreeIterator ended(tree);
+  while (!ended.done())
+    ended.step();
+  tree.newObjectId(nullptr, KaDbHandle(99999));
+  EXPECT_TRUE(ended.done());
+  EXPECT_EQ(ended.getCurrentObjectId(), nullptr);
+}
