@@ -23,17 +23,9 @@ void KaDbDeepCloneFilerImpl::addReference(const KaDbObjectId& id, KaDb::Referenc
 
 void KaDbDeepCloneFilerImpl::defaultProcessReferences()
 {
-  KaDbIdMapping* pMapping = idMapping();
   start();
-  for (KaDbObjectId id; nextReference(id);)
+  for (KaDbObjectPtr pObject, pOwnerCopy; m_refs.nextToCopy(pObject, pOwnerCopy);)
   {
-    KaDbObjectPtr pObject;
-    if (id.openObject(pObject, KaDb::kForRead, false) != eOk)
-      continue;
-    KaDbIdPair ownerPair(pObject->ownerId(), KaDbObjectId(), false, false, false);
-    KaDbObjectPtr pOwnerClone;
-    if (!ownerPair.key().isNull() && pMapping->compute(ownerPair) && !ownerPair.value().isNull())
-      pOwnerClone = ownerPair.value().openObject(KaDb::kForRead);
-    pObject->deepClone(*pMapping, pOwnerClone.get(), false);
+    pObject->deepClone(*idMapping(), pOwnerCopy.get(), false);
   }
 }

@@ -1,4 +1,5 @@
 #include "KaDbObjectIdContainer.h"
+#include "KaDbObject.h"
 
 namespace
 {
@@ -65,4 +66,20 @@ KaDbObjectId KaDbObjectIdContainer::translated(const KaDbObjectId& id) const
   if (m_pMapping->compute(pair) && !pair.value().isNull())
     return pair.value();
   return id;
+}
+
+bool KaDbObjectIdContainer::nextToCopy(KaSmartPtr<KaDbObject>& pObject, KaSmartPtr<KaDbObject>& pOwnerCopy)
+{
+  for (KaDbObjectId id; next(id);)
+  {
+    pObject = nullptr;
+    if (id.openObject(pObject, KaDb::kForRead, false) != eOk)
+      continue;
+    pOwnerCopy = nullptr;
+    KaDbIdPair ownerPair(pObject->ownerId(), KaDbObjectId(), false, false, false);
+    if (!ownerPair.key().isNull() && m_pMapping->compute(ownerPair) && !ownerPair.value().isNull())
+      pOwnerCopy = ownerPair.value().openObject(KaDb::kForRead);
+    return true;
+  }
+  return false;
 }

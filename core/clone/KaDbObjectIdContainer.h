@@ -5,6 +5,8 @@
 #include "KaClrMemAllocator.h"
 #include "KaDbIdMapping.h"
 
+class KaDbObject;
+
 // The references a clone filer met while an object wrote itself: the objects that must travel with
 // it, in the order met (an id met twice is listed twice), each recorded in the mapping as to be copied.
 class KA_EXPORT KaDbObjectIdContainer
@@ -22,6 +24,9 @@ public:
   void add(const KaDbObjectId& id, bool ownerXlated);
   // Records that the object needs no attaching to an owner, without collecting it.
   void setOwnerXlated(const KaDbObjectId& id);
+  // The next collected object that opens, with the copy of its owner when the mapping has one (else
+  // null): what a filer's reference processing copies next. False at the end of the list.
+  bool nextToCopy(KaSmartPtr<KaDbObject>& pObject, KaSmartPtr<KaDbObject>& pOwnerCopy);
   // The id's counterpart when the mapping already has one, else the id itself.
   KaDbObjectId translated(const KaDbObjectId& id) const;
 

@@ -29,19 +29,11 @@ void KaDbWblockCloneFilerImpl::addReference(const KaDbObjectId& id, KaDb::Refere
 
 void KaDbWblockCloneFilerImpl::defaultProcessReferences()
 {
-  KaDbIdMapping* pMapping = idMapping();
   start();
-  for (KaDbObjectId id; nextReference(id);)
+  for (KaDbObjectPtr pObject, pOwnerCopy; m_refs.nextToCopy(pObject, pOwnerCopy);)
   {
-    KaDbObjectPtr pObject;
-    if (id.openObject(pObject, KaDb::kForRead, false) != eOk)
+    if (pObject->database() == idMapping()->destDb())
       continue;
-    if (pObject->database() == pMapping->destDb())
-      continue;
-    KaDbIdPair ownerPair(pObject->ownerId(), KaDbObjectId(), false, false, false);
-    KaDbObjectPtr pOwnerClone;
-    if (!ownerPair.key().isNull() && pMapping->compute(ownerPair) && !ownerPair.value().isNull())
-      pOwnerClone = ownerPair.value().openObject(KaDb::kForRead);
-    pObject->wblockClone(*pMapping, pOwnerClone.get(), false);
+    pObject->wblockClone(*idMapping(), pOwnerCopy.get(), false);
   }
 }

@@ -1264,6 +1264,20 @@ KaDbObjectPtr newObjectLike(const KaDbObject* pSource)
   return pClone;
 }
 
+// The copy a clone filer carries: the source written (before the copy joins the drawing, so a source
+// that cannot be written leaves no orphan), the copy added and read back, then hooked under its owner.
+KaDbObjectPtr copyThrough(const KaDbObject* pSource, KaDbDwgFiler* pFiler, KaDbDatabase* pDest, bool isPrimary,
+                          KaDbObject* pOwner)
+{
+  pSource->dwgOut(pFiler);
+  KaDbObjectPtr pClone = newObjectLike(pSource);
+  pDest->addKaDbObject(pClone.get());
+  pFiler->seek(0, KaDb::kSeekFromStart);
+  pClone->dwgIn(pFiler);
+  KaDbObject::setOwnerToPrimaryClone(isPrimary, pClone.get(), pOwner);
+  return pClone;
+}
+
 // The clone's pair: its value, cloned, primary as asked; the owner flag stays as the mapping had it.
 void recordClone(KaDbIdMapping& mapping, const KaDbObjectId& key, const KaDbObjectId& clone, bool isPrimary)
 {
@@ -1339,14 +1353,8 @@ KaSmartPtr<KaDbObject> KaDbObject::subDeepClone(KaDbIdMapping& mapping, KaDbObje
   // A copy that only took the database's pointer has no id to map.
   if (key.isNull())
     throw KaError(eNotInDatabase);
-  // Written before the copy joins the drawing, so a source that cannot be written leaves no orphan.
   KaDbDeepCloneFilerPtr pFiler = KaDbDeepCloneFiler::createObject(&mapping);
-  dwgOut(pFiler.get());
-  KaDbObjectPtr pClone = newObjectLike(this);
-  pDest->addKaDbObject(pClone.get());
-  pFiler->seek(0, KaDb::kSeekFromStart);
-  pClone->dwgIn(pFiler.get());
-  setOwnerToPrimaryClone(isPrimary, pClone.get(), pOwner);
+  KaDbObjectPtr pClone = copyThrough(this, pFiler.get(), pDest, isPrimary, pOwner);
   recordClone(mapping, key, pClone->objectId(), isPrimary);
   pClone->setKaDbObjectIdsInFlux();
   pFiler->defaultProcessReferences();
@@ -1387,12 +1395,7 @@ KaSmartPtr<KaDbObject> KaDbObject::subWblockClone(KaDbIdMapping& mapping, KaDbOb
     }
   }
   KaDbWblockCloneFilerPtr pFiler = KaDbWblockCloneFiler::createObject(&mapping);
-  dwgOut(pFiler.get());
-  KaDbObjectPtr pClone = newObjectLike(this);
-  pDest->addKaDbObject(pClone.get());
-  pFiler->seek(0, KaDb::kSeekFromStart);
-  pClone->dwgIn(pFiler.get());
-  setOwnerToPrimaryClone(isPrimary, pClone.get(), pOwner);
+  KaDbObjectPtr pClone = copyThrough(this, pFiler.get(), pDest, isPrimary, pOwner);
   pClone->setKaDbObjectIdsInFlux();
   recordClone(mapping, key, pClone->objectId(), isPrimary);
   pFiler->defaultProcessReferences();
