@@ -4,12 +4,10 @@
 
 bool KaDbBaseBlockPEImpl::isFromExternalReference(const KaRxObject* pBlock) const
 {
-  kaCheckExtensionTarget(pBlock, L"KaDbBlockTableRecord");
-  throw KaError(eNotImplementedYet, KaString(L"isFromExternalReference waits for KaDbBlockTableRecord"));
+  kaExtensionWaitsFor(pBlock, L"KaDbBlockTableRecord", L"isFromExternalReference");
 }
 
 KaDbStub* KaDbBaseBlockPEImpl::getLayoutId(const KaRxObject* pBlock) const
 {
-  kaCheckExtensionTarget(pBlock, L"KaDbBlockTableRecord");
-  throw KaError(eNotImplementedYet, KaString(L"getLayoutId waits for KaDbBlockTableRecord"));
+  kaExtensionWaitsFor(pBlock, L"KaDbBlockTableRecord", L"getLayoutId");
 }

@@ -4,6 +4,5 @@
 
 KaDbStub* KaDbBaseBlockRefPEImpl::blockId(const KaRxObject* pBlockRef) const
 {
-  kaCheckExtensionTarget(pBlockRef, L"KaDbBlockReference");
-  throw KaError(eNotImplementedYet, KaString(L"blockId waits for KaDbBlockReference"));
+  kaExtensionWaitsFor(pBlockRef, L"KaDbBlockReference", L"blockId");
 }

@@ -4,36 +4,30 @@
 
 KaString KaDbBaseLayerPEImpl::name(const KaRxObject* pLayer) const
 {
-  kaCheckExtensionTarget(pLayer, L"KaDbLayerTableRecord");
-  throw KaError(eNotImplementedYet, KaString(L"name waits for KaDbLayerTableRecord"));
+  kaExtensionWaitsFor(pLayer, L"KaDbLayerTableRecord", L"name");
 }
 
 bool KaDbBaseLayerPEImpl::isOff(const KaRxObject* pLayer) const
 {
-  kaCheckExtensionTarget(pLayer, L"KaDbLayerTableRecord");
-  throw KaError(eNotImplementedYet, KaString(L"isOff waits for KaDbLayerTableRecord"));
+  kaExtensionWaitsFor(pLayer, L"KaDbLayerTableRecord", L"isOff");
 }
 
 bool KaDbBaseLayerPEImpl::isFrozen(const KaRxObject* pLayer) const
 {
-  kaCheckExtensionTarget(pLayer, L"KaDbLayerTableRecord");
-  throw KaError(eNotImplementedYet, KaString(L"isFrozen waits for KaDbLayerTableRecord"));
+  kaExtensionWaitsFor(pLayer, L"KaDbLayerTableRecord", L"isFrozen");
 }
 
 void KaDbBaseLayerPEImpl::setIsOff(KaRxObject* pLayer, bool /*off*/) const
 {
-  kaCheckExtensionTarget(pLayer, L"KaDbLayerTableRecord");
-  throw KaError(eNotImplementedYet, KaString(L"setIsOff waits for KaDbLayerTableRecord"));
+  kaExtensionWaitsFor(pLayer, L"KaDbLayerTableRecord", L"setIsOff");
 }
 
 void KaDbBaseLayerPEImpl::setIsFrozen(KaRxObject* pLayer, bool /*frozen*/) const
 {
-  kaCheckExtensionTarget(pLayer, L"KaDbLayerTableRecord");
-  throw KaError(eNotImplementedYet, KaString(L"setIsFrozen waits for KaDbLayerTableRecord"));
+  kaExtensionWaitsFor(pLayer, L"KaDbLayerTableRecord", L"setIsFrozen");
 }
 
 KaDbStub* KaDbBaseLayerPEImpl::getLineType(const KaRxObject* pLayer) const
 {
-  kaCheckExtensionTarget(pLayer, L"KaDbLayerTableRecord");
-  throw KaError(eNotImplementedYet, KaString(L"getLineType waits for KaDbLayerTableRecord"));
+  kaExtensionWaitsFor(pLayer, L"KaDbLayerTableRecord", L"getLineType");
 }

@@ -4,18 +4,15 @@
 
 KaString KaDbBaseLayoutPEImpl::name(const KaRxObject* pLayout) const
 {
-  kaCheckExtensionTarget(pLayout, L"KaDbLayout");
-  throw KaError(eNotImplementedYet, KaString(L"name waits for KaDbLayout"));
+  kaExtensionWaitsFor(pLayout, L"KaDbLayout", L"name");
 }
 
 bool KaDbBaseLayoutPEImpl::isModelLayout(const KaRxObject* pLayout) const
 {
-  kaCheckExtensionTarget(pLayout, L"KaDbLayout");
-  throw KaError(eNotImplementedYet, KaString(L"isModelLayout waits for KaDbLayout"));
+  kaExtensionWaitsFor(pLayout, L"KaDbLayout", L"isModelLayout");
 }
 
 KaDbStub* KaDbBaseLayoutPEImpl::getBlock(const KaRxObject* pLayout) const
 {
-  kaCheckExtensionTarget(pLayout, L"KaDbLayout");
-  throw KaError(eNotImplementedYet, KaString(L"getBlock waits for KaDbLayout"));
+  kaExtensionWaitsFor(pLayout, L"KaDbLayout", L"getBlock");
 }

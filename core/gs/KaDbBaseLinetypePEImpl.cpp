@@ -4,18 +4,15 @@
 
 KaString KaDbBaseLinetypePEImpl::name(const KaRxObject* pLinetype) const
 {
-  kaCheckExtensionTarget(pLinetype, L"KaDbLinetypeTableRecord");
-  throw KaError(eNotImplementedYet, KaString(L"name waits for KaDbLinetypeTableRecord"));
+  kaExtensionWaitsFor(pLinetype, L"KaDbLinetypeTableRecord", L"name");
 }
 
 int KaDbBaseLinetypePEImpl::numDashes(const KaRxObject* pLinetype) const
 {
-  kaCheckExtensionTarget(pLinetype, L"KaDbLinetypeTableRecord");
-  throw KaError(eNotImplementedYet, KaString(L"numDashes waits for KaDbLinetypeTableRecord"));
+  kaExtensionWaitsFor(pLinetype, L"KaDbLinetypeTableRecord", L"numDashes");
 }
 
 double KaDbBaseLinetypePEImpl::patternLength(const KaRxObject* pLinetype) const
 {
-  kaCheckExtensionTarget(pLinetype, L"KaDbLinetypeTableRecord");
-  throw KaError(eNotImplementedYet, KaString(L"patternLength waits for KaDbLinetypeTableRecord"));
+  kaExtensionWaitsFor(pLinetype, L"KaDbLinetypeTableRecord", L"patternLength");
 }

@@ -4,12 +4,10 @@
 
 KaDbStub* KaDbBaseLongTransactionPEImpl::originBlock(const KaRxObject* pTransaction) const
 {
-  kaCheckExtensionTarget(pTransaction, L"KaDbLongTransaction");
-  throw KaError(eNotImplementedYet, KaString(L"originBlock waits for KaDbLongTransaction"));
+  kaExtensionWaitsFor(pTransaction, L"KaDbLongTransaction", L"originBlock");
 }
 
 KaDbStub* KaDbBaseLongTransactionPEImpl::destinationBlock(const KaRxObject* pTransaction) const
 {
-  kaCheckExtensionTarget(pTransaction, L"KaDbLongTransaction");
-  throw KaError(eNotImplementedYet, KaString(L"destinationBlock waits for KaDbLongTransaction"));
+  kaExtensionWaitsFor(pTransaction, L"KaDbLongTransaction", L"destinationBlock");
 }

@@ -4,6 +4,5 @@
 
 KaDbHandle KaDbBaseSortEntsPEImpl::getSortHandle(const KaRxObject* pSortents, KaDbStub* /*pEntityId*/) const
 {
-  kaCheckExtensionTarget(pSortents, L"KaDbSortentsTable");
-  throw KaError(eNotImplementedYet, KaString(L"getSortHandle waits for KaDbSortentsTable"));
+  kaExtensionWaitsFor(pSortents, L"KaDbSortentsTable", L"getSortHandle");
 }

@@ -4,13 +4,11 @@
 
 void KaDbSetBasePlotSettingsPEImpl::setPlotViewName(KaRxObject* pPlotSettings, const KaString& /*viewName*/) const
 {
-  kaCheckExtensionTarget(pPlotSettings, L"KaDbPlotSettings");
-  throw KaError(eNotImplementedYet, KaString(L"setPlotViewName waits for KaDbPlotSettings"));
+  kaExtensionWaitsFor(pPlotSettings, L"KaDbPlotSettings", L"setPlotViewName");
 }
 
 void KaDbSetBasePlotSettingsPEImpl::setCanonicalMediaName(KaRxObject* pPlotSettings,
                                                           const KaString& /*mediaName*/) const
 {
-  kaCheckExtensionTarget(pPlotSettings, L"KaDbPlotSettings");
-  throw KaError(eNotImplementedYet, KaString(L"setCanonicalMediaName waits for KaDbPlotSettings"));
+  kaExtensionWaitsFor(pPlotSettings, L"KaDbPlotSettings", L"setCanonicalMediaName");
 }

@@ -6,6 +6,5 @@ KA_RX_DEFINE_TABLE_MEMBERS(KaDbAbstractPlotDataForDbPlotSettings, KaDbAbstractPl
 
 KaString KaDbAbstractPlotDataForDbPlotSettings::plotStyleSheet(const KaRxObject* pObject) const
 {
-  kaCheckExtensionTarget(pObject, L"KaDbPlotSettings");
-  throw KaError(eNotImplementedYet, KaString(L"plotStyleSheet waits for KaDbPlotSettings"));
+  kaExtensionWaitsFor(pObject, L"KaDbPlotSettings", L"plotStyleSheet");
 }

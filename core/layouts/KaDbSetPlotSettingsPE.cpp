@@ -6,12 +6,10 @@ KA_RX_DEFINE_TABLE_MEMBERS(KaDbSetPlotSettingsPE, KaRxObject, KA_RX_NO_CONSTRUCT
 
 void KaDbSetPlotSettingsPE::setPlotViewName(KaRxObject* pPlotSettings, const KaString& /*viewName*/) const
 {
-  kaCheckExtensionTarget(pPlotSettings, L"KaDbPlotSettings");
-  throw KaError(eNotImplementedYet, KaString(L"setPlotViewName waits for KaDbPlotSettings"));
+  kaExtensionWaitsFor(pPlotSettings, L"KaDbPlotSettings", L"setPlotViewName");
 }
 
 void KaDbSetPlotSettingsPE::setCanonicalMediaName(KaRxObject* pPlotSettings, const KaString& /*mediaName*/) const
 {
-  kaCheckExtensionTarget(pPlotSettings, L"KaDbPlotSettings");
-  throw KaError(eNotImplementedYet, KaString(L"setCanonicalMediaName waits for KaDbPlotSettings"));
+  kaExtensionWaitsFor(pPlotSettings, L"KaDbPlotSettings", L"setCanonicalMediaName");
 }

@@ -10,3 +10,9 @@ void kaCheckExtensionTarget(const KaRxObject* pObject, const wchar_t* classSymbo
   if (!pClass || !pObject->isKindOf(pClass))
     throw KaError_NotThatKindOfClass(pObject->isA(), pClass);
 }
+
+void kaExtensionWaitsFor(const KaRxObject* pObject, const wchar_t* classSymbol, const wchar_t* operation)
+{
+  kaCheckExtensionTarget(pObject, classSymbol);
+  throw KaError(eNotImplementedYet, KaString(operation) + L" waits for " + classSymbol);
+}

@@ -6,6 +6,5 @@ KA_RX_DEFINE_TABLE_MEMBERS(KaDbAbstractPlotDataForDbViewport, KaDbAbstractPlotDa
 
 KaString KaDbAbstractPlotDataForDbViewport::plotStyleSheet(const KaRxObject* pObject) const
 {
-  kaCheckExtensionTarget(pObject, L"KaDbViewport");
-  throw KaError(eNotImplementedYet, KaString(L"plotStyleSheet waits for KaDbViewport"));
+  kaExtensionWaitsFor(pObject, L"KaDbViewport", L"plotStyleSheet");
 }

@@ -7,6 +7,5 @@ KA_RX_DEFINE_TABLE_MEMBERS(KaDbAbstractViewportDataForDbViewTabRec, KaDbAbstract
 
 KaGsView* KaDbAbstractViewportDataForDbViewTabRec::gsView(const KaRxObject* pViewport) const
 {
-  kaCheckExtensionTarget(pViewport, L"KaDbViewTableRecord");
-  throw KaError(eNotImplementedYet, KaString(L"gsView waits for KaDbViewTableRecord"));
+  kaExtensionWaitsFor(pViewport, L"KaDbViewTableRecord", L"gsView");
 }
