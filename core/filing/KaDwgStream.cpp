@@ -813,19 +813,13 @@ KaGePoint3d KaDwgStream::rdPoint3d()
 
 KaGeVector2d KaDwgStream::rdVector2d()
 {
-  needBits(128);
-  const double x = clamped(rdRawDouble(true));
-  return KaGeVector2d(x, clamped(rdRawDouble(true)));
+  const KaGePoint2d p = rdPoint2d();
+  return KaGeVector2d(p.x, p.y);
 }
 
 KaGeVector3d KaDwgStream::rdVector3d()
 {
-  ReadGuard guard(*this);
-  const double x = clamped(rdDouble());
-  const double y = clamped(rdDouble());
-  const double z = clamped(rdDouble());
-  guard.done();
-  return KaGeVector3d(x, y, z);
+  return rdPoint3d().asVector();
 }
 
 KaGeScale3d KaDwgStream::rdScale3d()

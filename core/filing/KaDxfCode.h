@@ -36,6 +36,25 @@ public:
   // Convenience tests over _getType.
   static bool isText(int type) { return type == kName || type == kString || type == kLayerName || type == kHandle; }
   static bool isId(int type) { return type >= kObjectId && type <= kHardOwnershipId; }
+  // Bytes a value of a fixed-size type takes in a packed item list; 8 for reals, 64-bit integers and
+  // every form that is held as a handle. Text and binary chunks carry their own count.
+  static unsigned fixedSize(int type)
+  {
+    switch (type)
+    {
+    case kBool:
+    case kInt8:
+      return 1;
+    case kInt16:
+      return 2;
+    case kInt32:
+      return 4;
+    case kPoint:
+      return 24;
+    default:
+      return 8;
+    }
+  }
 };
 
 #endif

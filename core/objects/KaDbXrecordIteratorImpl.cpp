@@ -96,19 +96,6 @@ KaUInt32 KaDbXrecordIteratorImpl::dataSize()
   {
   case KaDxfCode::kNone:
     throw KaError(eInvalidGroupCode);
-  case KaDxfCode::kBool:
-  case KaDxfCode::kInt8:
-    n = 1;
-    break;
-  case KaDxfCode::kInt16:
-    n = 2;
-    break;
-  case KaDxfCode::kInt32:
-    n = 4;
-    break;
-  case KaDxfCode::kPoint:
-    n = 24;
-    break;
   case KaDxfCode::kBinaryChunk:
     need(1);
     n = std::min<KaUInt32>(1u + data()[0], remaining());
@@ -120,7 +107,7 @@ KaUInt32 KaDbXrecordIteratorImpl::dataSize()
       n = std::min<KaUInt32>(3u + readLe<KaUInt16>(data()), remaining());
     }
     else
-      n = 8; // reals, angles, 64-bit integers, ids
+      n = KaDxfCode::fixedSize(type);
   }
   m_dataSize = n;
   return n;

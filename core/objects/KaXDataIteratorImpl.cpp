@@ -121,27 +121,14 @@ KaUInt32 KaXDataIteratorImpl::dataSize()
       n = static_cast<KaUInt32>(count) + 3;
     }
     break;
-  case KaDxfCode::kBool:
-  case KaDxfCode::kInt8:
-    n = 1;
-    break;
-  case KaDxfCode::kInt16:
-    n = 2;
-    break;
-  case KaDxfCode::kInt32:
-    n = 4;
-    break;
-  case KaDxfCode::kPoint:
-    n = 24;
-    break;
   case KaDxfCode::kBinaryChunk:
     need(1);
     n = static_cast<KaUInt32>(data()[0]) + 1;
     break;
   case KaDxfCode::kNone:
     throw KaError(eInvalidGroupCode);
-  default: // 64-bit integers, reals, angles, layer names, handles, object ids
-    n = 8;
+  default: // layer names are held as handles
+    n = KaDxfCode::fixedSize(type());
   }
   m_dataSize = n;
   return n;
