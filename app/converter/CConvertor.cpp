@@ -4,7 +4,6 @@
 #include "ZevAssert.h"
 #include "KaBaseFileBuf.h"
 #include "KaDbDatabase.h"
-#include "KaError_FileWriteError.h"
 #include "KaViVezaModule.h"
 #include "ZevPrompt.h"
 #include "ZevStrings.h"
@@ -17,9 +16,18 @@
 #include <QProgressBar>
 #include <QRandomGenerator>
 
+#include <atomic>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <map>
 #include <optional>
+
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -47,7 +55,105 @@ QString describe(const KaError& e)
 {
   return toQString(e.description());
 }
+
+QString systemReason(int error)
+{
+  return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Why a folder cannot be listed and entered; empty when it can.
+QString folderProblem(const QString& path)
+{
+  const QByteArray name = QFile::encodeName(path);
+  DIR* pDir = ::opendir(name.constData());
+  if (!pDir)
+    return systemReason(errno);
+  ::closedir(pDir);
+  if (::access(name.constData(), X_OK) != 0)
+    return systemReason(errno);
+  return QString();
+}
+
+// Why a file cannot be opened for reading; empty when it can. Never waits on a pipe.
+QString readProblem(const QString& path)
+{
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0)
+    return systemReason(errno);
+  ::close(fd);
+  return QString();
+}
+
+// The temporary file being written, for the signal handler: a buffer filled before the pointer is
+// set, so that the handler reads only a complete path and calls nothing but unlink and raise. Two
+// buffers in turn, so that a handler running on another thread never reads a path being replaced.
+char s_temporaryPaths[2][4096];
+int s_nextTemporaryPath = 0;
+std::atomic<const char*> s_temporary{nullptr};
+static_assert(std::atomic<const char*>::is_always_lock_free);
+
+void armTemporary(const QString& path)
+{
+  s_temporary.store(nullptr);
+  const QByteArray name = QFile::encodeName(path);
+  char* pBuffer = s_temporaryPaths[s_nextTemporaryPath];
+  if (static_cast<std::size_t>(name.size()) >= sizeof s_temporaryPaths[0])
+    return; // longer than any path the system opens
+  std::memcpy(pBuffer, name.constData(), static_cast<std::size_t>(name.size()) + 1);
+  s_nextTemporaryPath ^= 1;
+  s_temporary.store(pBuffer);
+}
+
+void disarmTemporary()
+{
+  s_temporary.store(nullptr);
+}
+
+extern "C" void removeTemporaryAndEnd(int signal)
+{
+  if (const char* pPath = s_temporary.exchange(nullptr))
+    ::unlink(pPath);
+  // The action is the default again (SA_RESETHAND): raised once more, the signal ends the process
+  // with its own status as soon as this handler returns.
+  ::raise(signal);
+}
+
+// One warning is one line of the log.
+QString oneLine(const QString& text)
+{
+  QStringList parts;
+  for (const QString& part : text.split(QLatin1Char('\n')))
+    if (!part.trimmed().isEmpty())
+      parts.append(part.trimmed());
+  return parts.join(QStringLiteral("; "));
+}
+
+QString indented(const QString& text)
+{
+  QString lines;
+  for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+    lines += QStringLiteral("\n  ") + line;
+  return lines;
+}
 } // namespace
+
+void CConvertor::installSignalHandlers()
+{
+  struct sigaction action = {};
+  action.sa_handler = &removeTemporaryAndEnd;
+  sigemptyset(&action.sa_mask);
+  const int handled[] = {SIGINT, SIGTERM, SIGHUP};
+  for (const int signal : handled)
+    sigaddset(&action.sa_mask, signal);
+  action.sa_flags = SA_RESETHAND;
+  for (const int signal : handled)
+  {
+    struct sigaction previous = {};
+    if (::sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN)
+      continue; // e.g. a run under nohup
+    ::sigaction(signal, &action, nullptr);
+  }
+}
 
 CConvertor::CConvertor() = default;
 
@@ -89,7 +195,11 @@ void CConvertor::warning(const char* group, const KaString& text)
 {
   if (group && *group)
     return;
-  m_log += QStringLiteral("Zev Warning: %1\n").arg(toQString(text));
+  const QString line = oneLine(toQString(text));
+  if (line.isEmpty())
+    return;
+  std::lock_guard<std::mutex> lock(m_warningsMutex);
+  m_warnings.append(line);
 }
 
 bool CConvertor::isInput(const QString& path) const
@@ -104,12 +214,117 @@ void CConvertor::showStatus(const QString& text, bool append)
     m_pStatus->setText(append ? m_pStatus->text() + text : text);
 }
 
-void CConvertor::writeErrorLog(const QString& text, const QString& path)
+bool CConvertor::writeLog(const QString& path, const QString& text, QString* pReason)
 {
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-    return;
-  file.write((text + QLatin1Char('\n')).toUtf8());
+  const auto written = m_writtenLogs.constFind(path);
+  if (written != m_writtenLogs.constEnd())
+  {
+    if (*written == text)
+      return true;
+    *pReason = QStringLiteral("it holds the log of another file of this batch");
+    return false;
+  }
+  if (isInput(path))
+  {
+    *pReason = QStringLiteral("it is an input of this batch");
+    return false;
+  }
+  // Under a temporary name first, so that a full disk or a stop never leaves a cut log that looks whole.
+  const QFileInfo info(path);
+  QString temporary;
+  int fd = -1;
+  for (int attempt = 0; fd < 0; ++attempt)
+  {
+    temporary = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.') +
+                QString::number(QRandomGenerator::global()->generate(), 36) + QStringLiteral(".tmp");
+    fd = ::open(QFile::encodeName(temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && (errno != EEXIST || attempt > 16))
+    {
+      *pReason = systemReason(errno);
+      return false;
+    }
+  }
+  armTemporary(temporary);
+  const QByteArray bytes = text.toUtf8();
+  int error = 0;
+  for (qsizetype done = 0; done < bytes.size() && !error;)
+  {
+    const ssize_t count = ::write(fd, bytes.constData() + done, static_cast<std::size_t>(bytes.size() - done));
+    if (count > 0)
+      done += count;
+    else if (count < 0 && errno != EINTR)
+      error = errno;
+  }
+  if (::close(fd) != 0 && !error)
+    error = errno;
+  if (!error && std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0)
+    error = errno;
+  if (error)
+    ::unlink(QFile::encodeName(temporary).constData());
+  disarmTemporary();
+  if (error)
+  {
+    *pReason = systemReason(error);
+    return false;
+  }
+  m_writtenLogs.insert(path, text);
+  return true;
+}
+
+QString CConvertor::unwritten(const QString& path, const QString& reason, const QString& text)
+{
+  return QStringLiteral("; cannot write %1 (%2), it would hold:").arg(path, reason) + indented(text);
+}
+
+void CConvertor::dropStaleLog(const QString& path)
+{
+  const QFileInfo info(path);
+  if ((info.exists() || info.isSymLink()) && !info.isDir() && !m_writtenLogs.contains(path) && !isInput(path))
+    QFile::remove(path);
+}
+
+void CConvertor::refuse(const Job& job, const QString& line)
+{
+  ++m_failed;
+  QString text = line + QStringLiteral("failed: ") + job.refusal;
+  if (!job.folder)
+  {
+    const QString errorLog = job.output + QStringLiteral(".err");
+    const QString log = job.refusalLog.isEmpty() ? job.refusal + QLatin1Char('\n') : job.refusalLog;
+    QString reason;
+    if (writeLog(errorLog, log, &reason))
+      text += QStringLiteral(", see %1").arg(errorLog);
+    else
+      text += unwritten(errorLog, reason, log);
+  }
+  ZevPrompt::progress(text, true);
+}
+
+void CConvertor::refuseClashes(std::vector<Job>& jobs)
+{
+  // Outputs that differ only in case are one file on many disks: they clash as well.
+  std::map<QString, std::vector<std::size_t>> byOutput;
+  for (std::size_t i = 0; i < jobs.size(); ++i)
+    if (!jobs[i].folder)
+      byOutput[jobs[i].output.toCaseFolded()].push_back(i);
+  for (const auto& [key, members] : byOutput)
+  {
+    if (members.size() < 2)
+      continue;
+    QString log = QStringLiteral("Not converted: these inputs would be written to the same output, none is:\n");
+    for (const std::size_t i : members)
+      log += QStringLiteral("  \"%1\" -> \"%2\"\n").arg(jobs[i].input, jobs[i].output);
+    for (const std::size_t i : members)
+    {
+      QStringList others;
+      for (const std::size_t j : members)
+        if (j != i)
+          others.append(QStringLiteral("\"%1\"").arg(jobs[j].input));
+      jobs[i].refusal =
+          QStringLiteral("refused, %1 would be written to the same output").arg(others.join(QStringLiteral(", ")));
+      jobs[i].refusalLog = log;
+    }
+  }
 }
 
 bool CConvertor::startConvertion(const QString& inputPath, const QString& filter, bool recurse, bool audit,
@@ -122,10 +337,11 @@ bool CConvertor::startConvertion(const QString& inputPath, const QString& filter
   m_busy = true;
   m_noQuestions = noQuestions;
   m_stopRequested = false;
-  m_converted = m_failed = 0;
+  m_converted = m_warned = m_failed = m_skipped = 0;
   m_terminated = false;
   m_inputs.clear();
-  auto refuse = [&](const QString& text) {
+  m_writtenLogs.clear();
+  auto refuseBatch = [&](const QString& text) {
     if (!text.isEmpty())
       ZevPrompt::warning(kErrorTitle, text);
     m_busy = false;
@@ -133,20 +349,23 @@ bool CConvertor::startConvertion(const QString& inputPath, const QString& filter
   };
 
   if (inputPath.isEmpty() || !m_inputDir.cd(inputPath))
-    return refuse(QStringLiteral("Invalid or empty input path specified"));
+    return refuseBatch(QStringLiteral("Invalid or empty input path specified"));
+  if (const QString problem = folderProblem(m_inputDir.absolutePath()); !problem.isEmpty())
+    return refuseBatch(QStringLiteral("Input folder \"%1\" cannot be read: %2").arg(m_inputDir.absolutePath(), problem));
   if (outputPath.isEmpty())
-    return refuse(QStringLiteral("Empty output path specified"));
+    return refuseBatch(QStringLiteral("Empty output path specified"));
   if (!QDir(outputPath).exists())
   {
     if (!noQuestions &&
         ZevPrompt::question(kTitle, QStringLiteral("Directory %1 does not exist.\nDo you want to create it.").arg(outputPath),
                             QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) != QMessageBox::Yes)
-      return refuse(QString());
+      return refuseBatch(QString());
     if (!QDir().mkpath(outputPath))
-      return refuse(QStringLiteral("Unable to create output folder [%1]").arg(outputPath));
+      return refuseBatch(QStringLiteral("Unable to create output folder [%1]").arg(outputPath));
   }
   if (!m_outputDir.cd(outputPath))
-    return refuse(QStringLiteral("Invalid output path specified"));
+    return refuseBatch(QStringLiteral("Invalid output path specified"));
+  m_outputRoot = canonical(m_outputDir.absolutePath());
   m_version = version;
   m_saveType = saveType;
   if (m_inputDir.absolutePath().toLower() == m_outputDir.absolutePath().toLower())
@@ -154,7 +373,7 @@ bool CConvertor::startConvertion(const QString& inputPath, const QString& filter
     const bool clash = saveType == KaDb::kDwg ? filter.contains(QStringLiteral(".dwg"), Qt::CaseInsensitive)
                                               : filter.contains(QStringLiteral(".dxf"), Qt::CaseInsensitive);
     if (clash)
-      return refuse(QStringLiteral("Output folder must be different than input folder."));
+      return refuseBatch(QStringLiteral("Output folder must be different than input folder."));
   }
   m_recurse = recurse;
   m_audit = audit;
@@ -169,42 +388,48 @@ bool CConvertor::startConvertion(const QString& inputPath, const QString& filter
   patterns.replace(QStringLiteral("; "), QStringLiteral(";")).replace(QStringLiteral(" ;"), QStringLiteral(";"));
   const QStringList nameFilters = patterns.split(QLatin1Char(';'), Qt::SkipEmptyParts);
 
-  QStringList inputs;
-  QStringList outputs;
-  collectConversionFiles(m_inputDir, nameFilters, recurse, m_outputDir, suffix, inputs, outputs);
-  if (inputs.isEmpty())
-    return refuse(QStringLiteral("There is no matched files in input folder."));
-  for (const QString& input : inputs)
-    if (const auto identity = fileIdentity(input))
-      m_inputs.insert(*identity);
+  std::vector<Job> jobs;
+  collectConversionFiles(m_inputDir, nameFilters, recurse, m_outputDir, suffix, jobs);
+  if (jobs.empty())
+    return refuseBatch(QStringLiteral("There is no matched files in input folder."));
+  refuseClashes(jobs);
+  for (const Job& job : jobs)
+    if (!job.folder)
+      if (const auto identity = fileIdentity(job.input))
+        m_inputs.insert(*identity);
 
   if (m_pFileBar)
   {
-    m_pFileBar->setRange(0, static_cast<int>(inputs.size()));
+    m_pFileBar->setRange(0, static_cast<int>(jobs.size()));
     m_pFileBar->setValue(0);
   }
   QMessageBox::StandardButton remembered = noQuestions ? QMessageBox::Yes : QMessageBox::NoButton;
-  const int count = static_cast<int>(inputs.size());
+  const int count = static_cast<int>(jobs.size());
   for (int i = 0; i < count; ++i)
   {
-    const QString& input = inputs[i];
-    const QString& output = outputs[i];
+    Job& job = jobs[static_cast<std::size_t>(i)];
+    const QString& input = job.input;
+    const QString& output = job.output;
     const QString line = QStringLiteral("[%1/%2] %3 -> %4: ").arg(i + 1).arg(count).arg(input, output);
     showStatus(QFileInfo(input).fileName());
+    if (job.refusal.isEmpty() && !job.folder)
+      if (const QString problem = readProblem(input); !problem.isEmpty())
+        job.refusal = QStringLiteral("the input cannot be read: %1").arg(problem);
     const QFileInfo outInfo(output);
+    if (job.refusal.isEmpty() && (outInfo.exists() || outInfo.isSymLink()) && isInput(output))
+    {
+      // Whatever the filter and folder links, an input of the batch is never replaced.
+      job.refusal = QStringLiteral("the output is an input");
+      job.refusalLog = QStringLiteral("Output \"%1\" is an input of this batch and is not replaced.\n").arg(output);
+    }
+    if (!job.refusal.isEmpty())
+    {
+      refuse(job, line);
+      checkProgress(1, 0);
+      continue;
+    }
     if (outInfo.exists() || outInfo.isSymLink())
     {
-      if (isInput(output))
-      {
-        // Whatever the filter and folder links, an input of the batch is never replaced.
-        const QString text = QStringLiteral("Output \"%1\" is an input of this batch and is not replaced.\n").arg(output);
-        if (!isInput(output + QStringLiteral(".err")))
-          writeErrorLog(text, output + QStringLiteral(".err"));
-        ++m_failed;
-        ZevPrompt::progress(line + QStringLiteral("failed: the output is an input"));
-        checkProgress(1, 0);
-        continue;
-      }
       const bool nonEmptyFile = outInfo.isFile() && outInfo.size() > 0;
       bool replace = true;
       if (remembered != QMessageBox::NoButton)
@@ -221,6 +446,7 @@ bool CConvertor::startConvertion(const QString& inputPath, const QString& filter
       }
       if (!replace)
       {
+        ++m_skipped;
         ZevPrompt::progress(line + QStringLiteral("skipped"));
         checkProgress(1, 0);
         continue;
@@ -229,19 +455,25 @@ bool CConvertor::startConvertion(const QString& inputPath, const QString& filter
     }
     try
     {
-      const bool ok = convertFile(input, output);
-      ZevPrompt::progress(line + (ok ? QStringLiteral("done") : QStringLiteral("failed, see %1.err").arg(output)));
+      convertFile(input, output);
+      ZevPrompt::progress(line + m_fileOutcome, m_fileOutcomeIsError);
     }
     catch (const KaError&)
     {
       m_terminated = true;
       m_busy = false;
-      ZevPrompt::progress(line + QStringLiteral("Terminated by user."));
+      ZevPrompt::progress(line + QStringLiteral("Terminated by user."), true);
       return true;
     }
     checkProgress(1, 0);
   }
-  showStatus(QStringLiteral("Done"));
+  const QString summary = QStringLiteral("Done: %1 converted (%2 with warnings), %3 failed, %4 skipped")
+                              .arg(m_converted)
+                              .arg(m_warned)
+                              .arg(m_failed)
+                              .arg(m_skipped);
+  showStatus(summary);
+  ZevPrompt::progress(summary);
   m_busy = false;
   return true;
 }
@@ -256,46 +488,90 @@ void CConvertor::clearOutput(const QString& outputPath)
 }
 
 void CConvertor::collectConversionFiles(QDir inputDir, const QStringList& nameFilters, bool recurse, QDir outputDir,
-                                        const QString& outputSuffix, QStringList& inputs, QStringList& outputs)
+                                        const QString& outputSuffix, std::vector<Job>& jobs)
 {
   if (recurse)
   {
-    const QFileInfoList folders = inputDir.entryInfoList(
-        QDir::Dirs | QDir::NoSymLinks | QDir::Readable | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    const QFileInfoList folders =
+        inputDir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo& folder : folders)
     {
+      const QString name = folder.fileName();
+      const QString inputPath = inputDir.absoluteFilePath(name);
+      const QString outputPath = outputDir.absoluteFilePath(name);
+      if (folder.isSymLink())
+      {
+        // Links are not followed into folders: a link to a parent would never end.
+        ZevPrompt::progress(QStringLiteral("%1: linked folder, not followed").arg(inputPath));
+        continue;
+      }
+      if (canonical(inputPath) == m_outputRoot)
+        continue;
+      if (const QString problem = folderProblem(inputPath); !problem.isEmpty())
+      {
+        jobs.push_back({inputPath, outputPath, QStringLiteral("the folder cannot be read: %1").arg(problem), QString(), true});
+        continue;
+      }
+      if (!QFileInfo(outputPath).isDir() && ::mkdir(QFile::encodeName(outputPath).constData(), 0777) != 0)
+      {
+        jobs.push_back({inputPath, outputPath,
+                        QStringLiteral("the output folder cannot be made: %1").arg(systemReason(errno)), QString(), true});
+        continue;
+      }
       QDir subInput(inputDir);
-      if (!subInput.cd(folder.fileName()) || canonical(subInput.absolutePath()) == canonical(outputDir.absolutePath()))
-        continue;
       QDir subOutput(outputDir);
-      if (!subOutput.cd(folder.fileName()) && !(subOutput.mkdir(folder.fileName()) && subOutput.cd(folder.fileName())))
+      if (!subInput.cd(name) || !subOutput.cd(name))
+      {
+        jobs.push_back({inputPath, outputPath, QStringLiteral("the folder cannot be entered"), QString(), true});
         continue;
-      collectConversionFiles(subInput, nameFilters, recurse, subOutput, outputSuffix, inputs, outputs);
+      }
+      collectConversionFiles(subInput, nameFilters, recurse, subOutput, outputSuffix, jobs);
     }
   }
-  const QFileInfoList files = inputDir.entryInfoList(
-      nameFilters, QDir::Files | QDir::NoSymLinks | QDir::Readable | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+  // System entries too: a broken link or a pipe that matches is named, not passed over.
+  const QFileInfoList files = inputDir.entryInfoList(nameFilters, QDir::Files | QDir::System | QDir::NoDotAndDotDot,
+                                                     QDir::Name | QDir::IgnoreCase);
   for (const QFileInfo& file : files)
   {
-    inputs.append(file.absoluteFilePath());
-    outputs.append(outputDir.absoluteFilePath(file.completeBaseName() + outputSuffix));
+    Job job;
+    job.input = file.absoluteFilePath();
+    job.output = outputDir.absoluteFilePath(file.completeBaseName() + outputSuffix);
+    if (file.isSymLink() && !file.exists())
+      job.refusal = QStringLiteral("broken link to \"%1\"").arg(file.symLinkTarget());
+    else if (!file.isFile())
+      job.refusal = QStringLiteral("not a regular file");
+    jobs.push_back(job);
   }
 }
 
 bool CConvertor::convertFile(const QString& inputPath, const QString& outputPath)
 {
-  m_log.clear();
+  {
+    std::lock_guard<std::mutex> lock(m_warningsMutex);
+    m_warnings.clear();
+  }
   const QString errorLog = outputPath + QStringLiteral(".err");
-  const bool logIsInput = isInput(errorLog);
-  if (!logIsInput && QFileInfo::exists(errorLog))
-    QFile::remove(errorLog);
+  const QString warningLog = outputPath + QStringLiteral(".log");
+  dropStaleLog(errorLog);
+  dropStaleLog(warningLog);
   const QString inputName = QFileInfo(inputPath).fileName();
   const QString outputName = QFileInfo(outputPath).fileName();
+  auto takeWarnings = [&] {
+    std::lock_guard<std::mutex> lock(m_warningsMutex);
+    QStringList warnings;
+    warnings.swap(m_warnings);
+    return warnings;
+  };
   auto fail = [&](const QString& message) {
-    m_log += message;
-    if (!logIsInput)
-      writeErrorLog(m_log, errorLog);
     ++m_failed;
+    QString log;
+    for (const QString& warning : takeWarnings())
+      log += QStringLiteral("Zev Warning: %1\n").arg(warning);
+    log += message;
+    QString reason;
+    m_fileOutcomeIsError = true;
+    m_fileOutcome = writeLog(errorLog, log, &reason) ? QStringLiteral("failed, see %1").arg(errorLog)
+                                                      : QStringLiteral("failed") + unwritten(errorLog, reason, log);
     return false;
   };
   auto userBreak = [&] { showStatus(QStringLiteral("Terminated by user.")); };
@@ -326,11 +602,19 @@ bool CConvertor::convertFile(const QString& inputPath, const QString& outputPath
   {
     try
     {
-      dwgAudit auditInfo;
+      // Every repair is a line of the file's log.
+      dwgAudit auditInfo(this);
       auditInfo.setFixErrors(true);
       auditInfo.setPrintDest(KaAuditInfo::kSilent);
       showStatus(inputName + QStringLiteral(" auditing"));
       pDb->auditDatabase(&auditInfo);
+      // Errors counted without a line of their own still reach the log, as one line.
+      if (auditInfo.numErrors() > auditInfo.lines())
+        warning(nullptr, toKaString(QStringLiteral("Audit: %1 errors found and %2 fixed in all, %3 of them without "
+                                                   "a line of their own")
+                                        .arg(auditInfo.numErrors())
+                                        .arg(auditInfo.numFixes())
+                                        .arg(auditInfo.numErrors() - auditInfo.lines())));
       showStatus(QStringLiteral(" done"), true);
     }
     catch (const KaError& e)
@@ -354,6 +638,7 @@ bool CConvertor::convertFile(const QString& inputPath, const QString& outputPath
   auto dropTemporary = [&] {
     if (!temporary.isEmpty())
       QFile::remove(temporary);
+    disarmTemporary();
     temporary.clear();
   };
   try
@@ -368,15 +653,22 @@ bool CConvertor::convertFile(const QString& inputPath, const QString& outputPath
                                 QString::number(QRandomGenerator::global()->generate(), 36) + QStringLiteral(".tmp");
       try
       {
+        errno = 0;
         pStream = kaSystemServices()->createFile(toKaString(candidate), Zev::kFileRead | Zev::kFileWrite,
                                                  Zev::kShareDenyReadWrite, Zev::kCreateNew);
         temporary = candidate;
+        armTemporary(temporary);
       }
       catch (const KaError& e)
       {
+        const int error = errno; // the open's, before anything else may change it
         // Only a name that is already taken is worth another try.
-        if (e.code() != eCantOpenFile || !QFileInfo::exists(candidate) || attempt > 16)
+        if (e.code() == eCantOpenFile && QFileInfo::exists(candidate) && attempt <= 16)
+          continue;
+        if (e.code() != eCantOpenFile || !error)
           throw;
+        throw KaError(eCantOpenFile, toKaString(QStringLiteral("the temporary file \"%1\" cannot be made: %2")
+                                                    .arg(candidate, systemReason(error))));
       }
     }
     pDb->writeFile(pStream.get(), m_saveType, m_version, true, 16);
@@ -384,7 +676,9 @@ bool CConvertor::convertFile(const QString& inputPath, const QString& outputPath
       pFile->close(); // a failed flush is a failed write
     pStream.release();
     if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(outputPath).constData()) != 0)
-      throw KaError_FileWriteError(toKaString(outputPath));
+      throw KaError(eFileWriteError, toKaString(QStringLiteral("\"%1\" cannot be renamed to \"%2\": %3")
+                                                    .arg(temporary, outputPath, systemReason(errno))));
+    disarmTemporary();
     temporary.clear();
     showStatus(QStringLiteral(" done"), true);
   }
@@ -404,6 +698,24 @@ bool CConvertor::convertFile(const QString& inputPath, const QString& outputPath
     return fail(QStringLiteral("General Exception thrown during writeFile to \"%1\"\n").arg(outputPath));
   }
   ++m_converted;
+  const QStringList warnings = takeWarnings();
+  m_fileOutcomeIsError = false;
+  if (warnings.isEmpty())
+  {
+    m_fileOutcome = QStringLiteral("done");
+    return true;
+  }
+  ++m_warned;
+  const QString log = warnings.join(QLatin1Char('\n')) + QLatin1Char('\n');
+  m_fileOutcome = QStringLiteral("done, %1 warnings").arg(warnings.size());
+  QString reason;
+  if (writeLog(warningLog, log, &reason))
+    m_fileOutcome += QStringLiteral(", see %1").arg(warningLog);
+  else
+  {
+    m_fileOutcome += unwritten(warningLog, reason, log);
+    m_fileOutcomeIsError = true;
+  }
   return true;
 }
 

@@ -397,7 +397,10 @@ void Window::pressedStartStopButton()
   m_pStartStop->setText(tr("Start"));
   if (m_mode == kCommandLine)
   {
-    m_exitCode = (!ran || m_pConvertor->failedFiles() > 0 || m_pConvertor->terminated()) ? 1 : 0;
+    if (!ran || m_pConvertor->failedFiles() > 0 || m_pConvertor->terminated())
+      m_exitCode = 1;
+    else
+      m_exitCode = m_pConvertor->warnedFiles() > 0 ? 3 : 0;
     close();
   }
 }

@@ -36,8 +36,9 @@ public:
   void setConvertor(CConvertor* pConvertor) { m_pConvertor = pConvertor; }
   bool isValid() const { return m_pConvertor && m_mode != kInvalid; }
   int mode() const { return m_mode; }
-  // What the program ends with: 0 window mode or every file converted; 1 a batch that did not run
-  // or a file that failed; 2 an invalid command line.
+  // What the program ends with: 0 window mode or every file converted without a warning; 1 a batch
+  // that did not run, was stopped or had a file that failed; 2 an invalid command line; 3 every file
+  // converted, some with warnings.
   int exitCode() const { return m_exitCode; }
 
   static QString getInitialDocPath() { return QStringLiteral("/sdcard"); }

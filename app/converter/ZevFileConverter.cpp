@@ -21,6 +21,7 @@ int writeConsoleFunc(const wchar_t*, va_list)
 int main(int argc, char* argv[])
 {
   kaExSetPrintConsoleInsideFunc(&writeConsoleFunc);
+  CConvertor::installSignalHandlers();
   // A command line runs unattended, also on a machine without a display.
   if (argc >= 2 && !std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);

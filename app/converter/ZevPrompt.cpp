@@ -11,7 +11,7 @@ ZevPrompt::Sink s_sink;
 
 void toConsole(ZevPrompt::Kind kind, const QString& title, const QString& text)
 {
-  const bool error = kind == ZevPrompt::kWarning || kind == ZevPrompt::kCritical;
+  const bool error = kind == ZevPrompt::kWarning || kind == ZevPrompt::kCritical || kind == ZevPrompt::kFailure;
   std::FILE* pOut = error ? stderr : stdout;
   const QByteArray line = (title.isEmpty() ? text : title + QStringLiteral(": ") + text).toUtf8();
   std::fputs(line.constData(), pOut);
@@ -82,8 +82,8 @@ QMessageBox::StandardButton ZevPrompt::question(const QString& title, const QStr
   return QMessageBox::question(QApplication::activeWindow(), title, text, buttons, defaultButton);
 }
 
-void ZevPrompt::progress(const QString& text)
+void ZevPrompt::progress(const QString& text, bool failure)
 {
   if (s_unattended)
-    emitText(kProgress, QString(), text);
+    emitText(failure ? kFailure : kProgress, QString(), text);
 }

@@ -17,7 +17,9 @@ public:
     kWarning,
     kCritical,
     kQuestion,
-    kProgress
+    kProgress,
+    // A progress line of a file that failed or whose log could not be written.
+    kFailure
   };
 
   static void setUnattended(bool unattended);
@@ -32,8 +34,8 @@ public:
   static QMessageBox::StandardButton question(const QString& title, const QString& text,
                                               QMessageBox::StandardButtons buttons,
                                               QMessageBox::StandardButton defaultButton, bool warningIcon = false);
-  // A line of progress: printed only unattended.
-  static void progress(const QString& text);
+  // A line of progress: printed only unattended, to stderr for a failure.
+  static void progress(const QString& text, bool failure = false);
 };
 
 #endif

@@ -2,13 +2,53 @@
 #define DWG_AUDIT_H
 
 #include "KaDbAuditInfo.h"
+#include "KaDbBaseHostAppServices.h"
 
-// The audit context of a conversion: repairs as the base does but prints no error lines.
+#include <initializer_list>
+
+// The audit context of a conversion: repairs as the base does, and hands every error line to the
+// file's log as a warning of the host services instead of printing it.
 class dwgAudit : public KaDbAuditInfo
 {
 public:
-  void printError(const KaString&, const KaString&, const KaString&, const KaString&) override {}
-  void printError(const KaRxObject*, const KaString&, const KaString&, const KaString&) override {}
+  explicit dwgAudit(KaDbBaseHostAppServices* pLog = nullptr) : m_pLog(pLog) {}
+
+  void printError(const KaString& name, const KaString& value, const KaString& validation,
+                  const KaString& defaultValue) override
+  {
+    MsgInfo info;
+    info.strName = name;
+    info.strValue = value;
+    info.strValidation = validation;
+    info.strDefaultValue = defaultValue;
+    info.isError = true;
+    setLastInfo(info);
+    ++m_lines;
+    if (!m_pLog)
+      return;
+    // "Audit: <owner>: <value>; <validation>; <fix>", the empty ones left out.
+    KaString line = KaString(L"Audit: ") + name;
+    const wchar_t* pSeparator = L": ";
+    for (const KaString* pField : {&value, &validation, &defaultValue})
+      if (!pField->isEmpty())
+      {
+        line += KaString(pSeparator) + *pField;
+        pSeparator = L"; ";
+      }
+    m_pLog->warning(line);
+  }
+  void printError(const KaRxObject* pObject, const KaString& value, const KaString& validation,
+                  const KaString& defaultValue) override
+  {
+    printError(objectName(pObject), value, validation, defaultValue);
+  }
+
+  // Error lines handed on so far.
+  int lines() const { return m_lines; }
+
+private:
+  KaDbBaseHostAppServices* m_pLog;
+  int m_lines = 0;
 };
 
 #endif

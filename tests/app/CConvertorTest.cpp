@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -27,7 +29,9 @@ protected:
     karxSetModuleFolder(KaString(KA_APP_TEST_MODULE_FOLDER));
     ZevPrompt::setUnattended(true);
     ZevPrompt::setSink([this](ZevPrompt::Kind kind, const QString&, const QString& text) {
-      (kind == ZevPrompt::kProgress ? progress : boxes).push_back(text);
+      if (kind == ZevPrompt::kFailure)
+        failures.push_back(text);
+      (kind == ZevPrompt::kProgress || kind == ZevPrompt::kFailure ? progress : boxes).push_back(text);
     });
     QDir().mkpath(in());
   }
@@ -40,6 +44,17 @@ protected:
   }
 
   QString in() const { return files.path(QStringLiteral("in")); }
+  QString at(const char* name) const { return files.path(QString::fromUtf8(name)); }
+  QByteArray content(const char* name) const { return KaAppTestFiles::read(at(name)); }
+  // Whether this process is refused by permissions (not so for root).
+  bool permissionsHold(const QString& folder) const
+  {
+    QFile probe(folder + QStringLiteral("/probe"));
+    if (!probe.open(QIODevice::WriteOnly))
+      return true;
+    probe.remove();
+    return false;
+  }
   QString out() const { return files.path(QStringLiteral("out")); }
   bool run(const QString& filter, KaDb::SaveType type = KaDb::kDxf, const QString& input = QString(),
            const QString& output = QString(), bool recurse = false)
@@ -55,6 +70,7 @@ protected:
   QProgressBar bar;
   std::vector<QString> boxes;
   std::vector<QString> progress;
+  std::vector<QString> failures; // the progress lines that go to stderr
 };
 } // namespace
 
@@ -68,8 +84,9 @@ TEST_F(Driver, ConvertsEveryMatchingFileAndLogsTheFailures)
   EXPECT_TRUE(run(QStringLiteral("*.DWG ; *.DXF")));
   EXPECT_FALSE(m_convertor.isBusy());
   EXPECT_EQ(m_convertor.convertedFiles(), 2);
+  EXPECT_EQ(m_convertor.warnedFiles(), 1);
   EXPECT_EQ(m_convertor.failedFiles(), 1);
-  EXPECT_EQ(status.text(), QStringLiteral("Done"));
+  EXPECT_EQ(status.text(), QStringLiteral("Done: 2 converted (1 with warnings), 1 failed, 0 skipped"));
   EXPECT_EQ(bar.value(), 3);
   EXPECT_EQ(KaAppTestFiles::read(files.path(QStringLiteral("out/a.dxf"))),
             QByteArray("type 1 version 33\nfirst drawing"));
@@ -77,15 +94,19 @@ TEST_F(Driver, ConvertsEveryMatchingFileAndLogsTheFailures)
   EXPECT_FALSE(QFile::exists(files.path(QStringLiteral("out/a.dxf.err"))));
   EXPECT_FALSE(QFile::exists(files.path(QStringLiteral("out/c.dxf"))));
   EXPECT_EQ(KaAppTestFiles::read(files.path(QStringLiteral("out/c.dxf.err"))),
-            QStringLiteral("KaError thrown during readFile of drawing \"%1\" :\n  Invalid Drawing: test drawing\n\n")
+            QStringLiteral("KaError thrown during readFile of drawing \"%1\" :\n  Invalid Drawing: test drawing\n")
                 .arg(files.path(QStringLiteral("in/c.dxf")))
                 .toUtf8());
-  ASSERT_EQ(progress.size(), 3u);
+  EXPECT_EQ(content("out/b.dxf.log"), QByteArray("drawing\n"));
+  ASSERT_EQ(progress.size(), 4u);
   EXPECT_TRUE(progress[0].startsWith(QStringLiteral("[1/3] ")));
   EXPECT_TRUE(progress[0].endsWith(QStringLiteral(": done")));
+  EXPECT_TRUE(progress[1].endsWith(QStringLiteral(": done, 1 warnings, see %1").arg(at("out/b.dxf.log"))));
   EXPECT_TRUE(progress[2].endsWith(QStringLiteral("failed, see %1.err").arg(files.path(QStringLiteral("out/c.dxf")))));
+  EXPECT_EQ(progress[3], status.text());
+  EXPECT_EQ(failures, std::vector<QString>{progress[2]});
   // Nothing half-written is left beside the outputs.
-  EXPECT_EQ(QDir(out()).entryList(QDir::Files | QDir::Hidden).size(), 3);
+  EXPECT_EQ(QDir(out()).entryList(QDir::Files | QDir::Hidden).size(), 4);
 }
 
 TEST_F(Driver, WarningsAndAFailedWriteGoToTheLogAndLeaveNoOutput)
@@ -95,16 +116,17 @@ TEST_F(Driver, WarningsAndAFailedWriteGoToTheLogAndLeaveNoOutput)
   EXPECT_TRUE(run(QStringLiteral("*.DXF"), KaDb::kDwg));
   EXPECT_TRUE(QFile::exists(files.path(QStringLiteral("out/w.dwg"))));
   EXPECT_FALSE(QFile::exists(files.path(QStringLiteral("out/w.dwg.err"))));
+  EXPECT_EQ(content("out/w.dwg.log"), QByteArray("drawing\n"));
   EXPECT_FALSE(QFile::exists(files.path(QStringLiteral("out/x.dwg"))));
   EXPECT_EQ(KaAppTestFiles::read(files.path(QStringLiteral("out/x.dwg.err"))),
-            QStringLiteral("KaError thrown during writeFile to \"%1\" :\n  File write error: test write\n\n")
+            QStringLiteral("KaError thrown during writeFile to \"%1\" :\n  File write error: test write\n")
                 .arg(files.path(QStringLiteral("out/x.dwg")))
                 .toUtf8());
-  EXPECT_EQ(QDir(out()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+  EXPECT_EQ(QDir(out()).entryList(QDir::Files | QDir::Hidden).size(), 3);
   EXPECT_EQ(m_convertor.failedFiles(), 1);
 
   // A warning without a group is the first line of a failed file's log.
-  files.write(QStringLiteral("in/w.dxf"), "WARN FAIL");
+  files.write(QStringLiteral("in/w.dxf"), "WARN first warning\nFAIL");
   m_convertor.convertFile(files.path(QStringLiteral("in/w.dxf")), files.path(QStringLiteral("out/w2.dwg")));
   EXPECT_TRUE(KaAppTestFiles::read(files.path(QStringLiteral("out/w2.dwg.err")))
                   .startsWith("Zev Warning: first warning\nKaError thrown during readFile"));
@@ -152,6 +174,7 @@ TEST_F(Driver, NeverReplacesAnInputOfTheBatch)
   EXPECT_EQ(KaAppTestFiles::read(files.path(QStringLiteral("in/b.txt"))), QByteArray("another"));
   EXPECT_TRUE(QFileInfo(out() + QStringLiteral("/a.dwg")).isSymLink());
   EXPECT_EQ(m_convertor.failedFiles(), 3); // a.dxf, and b.dxf and b.txt, which both map to b.dwg
+  EXPECT_TRUE(KaAppTestFiles::read(out() + QStringLiteral("/b.dwg.err")).startsWith("Not converted"));
 }
 
 TEST_F(Driver, StopEndsTheBatchWithUserBreak)
@@ -194,4 +217,212 @@ TEST_F(Driver, RecursionMirrorsSubFoldersAndSkipsTheOutputFolder)
   files.write(QStringLiteral("in/converted/old.dwg"), "not an input");
   EXPECT_TRUE(run(QStringLiteral("*.DWG"), KaDb::kDxf, in(), output, true));
   EXPECT_EQ(m_convertor.convertedFiles(), 2);
+}
+
+TEST_F(Driver, EachFileEndsInOneOutcome)
+{
+  // A stale log of an earlier run is gone after every outcome; only this run's log is left.
+  struct Case
+  {
+    const char* drawing;
+    const char* outcome; // the end of the console line, after the output path
+    const char* log;     // the file beside the output, and its text
+    const char* text;
+    int converted;
+    int warned;
+    int failed;
+  };
+  const Case cases[] = {
+      {"plain", "done", nullptr, nullptr, 1, 0, 0},
+      {"WARN LWPOLYLINE handle 2F: left out\nWARN $LUNITS: out of range", "done, 2 warnings, see %1.log", ".log",
+       "LWPOLYLINE handle 2F: left out\n$LUNITS: out of range\n", 1, 1, 0},
+      {"AUDIT bad owner", "done, 1 warnings, see %1.log", ".log", "Audit: TEST handle 1F: bad owner; Invalid; Fixed\n",
+       1, 1, 0},
+      {"AUDIT UNNAMED", "done, 1 warnings, see %1.log", ".log",
+       "Audit: 1 errors found and 0 fixed in all, 1 of them without a line of their own\n", 1, 1, 0},
+      {"WARN kept\nFAIL", "failed, see %1.err", ".err", nullptr, 0, 0, 1},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.drawing);
+    progress.clear();
+    files.write(QStringLiteral("in/x.dxf"), c.drawing);
+    files.write(QStringLiteral("out/x.dxf.log"), "stale");
+    files.write(QStringLiteral("out/x.dxf.err"), "stale");
+    ASSERT_TRUE(run(QStringLiteral("*.DXF")));
+    const QString output = at("out/x.dxf");
+    ASSERT_EQ(progress.size(), 2u);
+    QString outcome = QString::fromUtf8(c.outcome);
+    if (outcome.contains(QStringLiteral("%1")))
+      outcome = outcome.arg(output);
+    EXPECT_TRUE(progress[0].endsWith(output + QStringLiteral(": ") + outcome))
+        << progress[0].toStdString();
+    EXPECT_EQ(m_convertor.convertedFiles(), c.converted);
+    EXPECT_EQ(m_convertor.warnedFiles(), c.warned);
+    EXPECT_EQ(m_convertor.failedFiles(), c.failed);
+    EXPECT_EQ(QFile::exists(output), c.converted == 1);
+    for (const char* suffix : {".log", ".err"})
+    {
+      const bool expected = c.log && QByteArray(c.log) == suffix;
+      EXPECT_EQ(QFile::exists(output + QString::fromUtf8(suffix)), expected) << suffix;
+      if (expected && c.text)
+      {
+        EXPECT_EQ(KaAppTestFiles::read(output + QString::fromUtf8(suffix)), QByteArray(c.text));
+      }
+    }
+  }
+  EXPECT_TRUE(content("out/x.dxf.err").startsWith("Zev Warning: kept\nKaError thrown during readFile"));
+}
+
+TEST_F(Driver, InputsThatWouldShareAnOutputAreAllRefused)
+{
+  struct Case
+  {
+    QStringList inputs;
+    QString filter;
+    KaDb::SaveType type;
+    QStringList errs; // the .err of each output of the clash
+  };
+  const Case cases[] = {
+      {{"a.dxf", "a.DXF"}, "*.DXF", KaDb::kDxf, {"a.dxf.err"}},
+      {{"a.dwg", "a.dxf"}, "*.DWG;*.DXF", KaDb::kDxf, {"a.dxf.err"}},
+      {{"B.dxf", "b.dxf"}, "*.DXF", KaDb::kDwg, {"B.dwg.err", "b.dwg.err"}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.filter.toStdString() + " " + c.inputs.join(QLatin1Char(' ')).toStdString());
+    QDir(in()).removeRecursively();
+    QDir(out()).removeRecursively();
+    files.write(QStringLiteral("in/other.dxf"), "drawing");
+    for (const QString& input : c.inputs)
+      files.write(QStringLiteral("in/") + input, "drawing");
+    // What stands at the shared output is not touched.
+    const QString shared = out() + QLatin1Char('/') + c.errs[0].chopped(4);
+    files.write(QStringLiteral("out/") + c.errs[0].chopped(4), "earlier output");
+    progress.clear();
+    ASSERT_TRUE(run(c.filter, c.type));
+    EXPECT_EQ(m_convertor.failedFiles(), c.inputs.size());
+    EXPECT_EQ(m_convertor.convertedFiles(), 1);
+    EXPECT_EQ(KaAppTestFiles::read(shared), QByteArray("earlier output"));
+    for (const QString& err : c.errs)
+    {
+      const QByteArray log = KaAppTestFiles::read(out() + QLatin1Char('/') + err);
+      EXPECT_TRUE(log.startsWith("Not converted: these inputs would be written to the same output")) << log.constData();
+      for (const QString& input : c.inputs)
+        EXPECT_TRUE(log.contains((in() + QLatin1Char('/') + input).toUtf8())) << input.toStdString();
+    }
+    // Each refused input's line names the other one.
+    for (const QString& input : c.inputs)
+    {
+      const QString other = c.inputs[c.inputs[0] == input ? 1 : 0];
+      const auto found = std::count_if(failures.begin(), failures.end(), [&](const QString& line) {
+        return line.contains(QStringLiteral("] %1/%2 -> ").arg(in(), input)) &&
+               line.contains(QStringLiteral("failed: refused, \"%1/%2\" would be written to the same output").arg(in(), other));
+      });
+      EXPECT_EQ(found, 1) << input.toStdString();
+    }
+    failures.clear();
+  }
+}
+
+TEST_F(Driver, EntriesThatCannotBeReadAreFailuresWithTheirReason)
+{
+  files.write(QStringLiteral("in/good.dxf"), "drawing");
+  ASSERT_TRUE(QFile::link(at("nowhere.dxf"), at("in/broken.dxf")));
+  ASSERT_EQ(::mkfifo(files.narrow(QStringLiteral("in/pipe.dxf")).c_str(), 0600), 0);
+  files.write(QStringLiteral("in/sub/s.dxf"), "drawing");
+  files.write(QStringLiteral("out/sub"), "a file where the folder would go");
+  QDir().mkpath(at("elsewhere"));
+  ASSERT_TRUE(QFile::link(at("elsewhere"), at("in/linked")));
+  ASSERT_TRUE(run(QStringLiteral("*.DXF"), KaDb::kDxf, in(), out(), true));
+  EXPECT_EQ(m_convertor.convertedFiles(), 1);
+  EXPECT_EQ(m_convertor.failedFiles(), 3);
+  const std::vector<QString> expected = {
+      QStringLiteral("[1/4] %1 -> %2: failed: the output folder cannot be made: File exists")
+          .arg(at("in/sub"), at("out/sub")),
+      QStringLiteral("[2/4] %1 -> %2: failed: broken link to \"%3\", see %2.err")
+          .arg(at("in/broken.dxf"), at("out/broken.dxf"), at("nowhere.dxf")),
+      QStringLiteral("[4/4] %1 -> %2: failed: not a regular file, see %2.err").arg(at("in/pipe.dxf"), at("out/pipe.dxf")),
+  };
+  EXPECT_EQ(failures, expected);
+  EXPECT_EQ(progress.front(), QStringLiteral("%1: linked folder, not followed").arg(at("in/linked")));
+  EXPECT_EQ(content("out/broken.dxf.err"), QStringLiteral("broken link to \"%1\"\n").arg(at("nowhere.dxf")).toUtf8());
+}
+
+TEST_F(Driver, UnreadableFilesAndFoldersAreFailures)
+{
+  files.write(QStringLiteral("in/locked.dxf"), "drawing");
+  files.write(QStringLiteral("in/closed/c.dxf"), "drawing");
+  ::chmod(files.narrow(QStringLiteral("in/locked.dxf")).c_str(), 0);
+  ::chmod(files.narrow(QStringLiteral("in/closed")).c_str(), 0);
+  const bool hold = permissionsHold(at("in/closed"));
+  if (hold)
+  {
+    ASSERT_TRUE(run(QStringLiteral("*.DXF"), KaDb::kDxf, in(), out(), true));
+    EXPECT_EQ(failures, (std::vector<QString>{
+                            QStringLiteral("[1/2] %1 -> %2: failed: the folder cannot be read: Permission denied")
+                                .arg(at("in/closed"), at("out/closed")),
+                            QStringLiteral("[2/2] %1 -> %2: failed: the input cannot be read: Permission denied, see %2.err")
+                                .arg(at("in/locked.dxf"), at("out/locked.dxf"))}));
+    EXPECT_EQ(m_convertor.failedFiles(), 2);
+  }
+  ::chmod(files.narrow(QStringLiteral("in/closed")).c_str(), 0700);
+  if (!hold)
+    GTEST_SKIP() << "permissions do not hold for this user (root)";
+}
+
+TEST_F(Driver, ALogThatCannotBeWrittenGoesToTheConsole)
+{
+  // A folder standing at the log's name refuses the log to every user.
+  files.write(QStringLiteral("in/w.dxf"), "WARN lost data");
+  files.write(QStringLiteral("in/x.dxf"), "FAIL");
+  QDir().mkpath(at("out/w.dxf.log"));
+  QDir().mkpath(at("out/x.dxf.err"));
+  ASSERT_TRUE(run(QStringLiteral("*.DXF")));
+  EXPECT_EQ(m_convertor.warnedFiles(), 1);
+  EXPECT_EQ(m_convertor.failedFiles(), 1);
+  ASSERT_EQ(failures.size(), 2u);
+  EXPECT_TRUE(failures[0].endsWith(
+      QStringLiteral("done, 1 warnings; cannot write %1 (Is a directory), it would hold:\n  lost data").arg(at("out/w.dxf.log"))))
+      << failures[0].toStdString();
+  EXPECT_TRUE(failures[1].contains(
+      QStringLiteral("failed; cannot write %1 (Is a directory), it would hold:\n  KaError thrown during readFile").arg(at("out/x.dxf.err"))))
+      << failures[1].toStdString();
+  EXPECT_EQ(QDir(out()).entryList(QDir::Files | QDir::Hidden).size(), 1); // w.dxf, no temporary left
+}
+
+TEST_F(Driver, AReadOnlyOutputFolderNamesItsReason)
+{
+  files.write(QStringLiteral("in/x.dxf"), "drawing");
+  QDir().mkpath(out());
+  ::chmod(out().toUtf8().constData(), 0555);
+  const bool hold = permissionsHold(out());
+  if (hold)
+  {
+    ASSERT_TRUE(run(QStringLiteral("*.DXF")));
+    EXPECT_EQ(m_convertor.failedFiles(), 1);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_TRUE(failures[0].contains(QStringLiteral("failed; cannot write %1.err (Permission denied)").arg(at("out/x.dxf"))));
+    EXPECT_TRUE(failures[0].contains(QStringLiteral("cannot be made: Permission denied")));
+  }
+  ::chmod(out().toUtf8().constData(), 0700);
+  if (!hold)
+    GTEST_SKIP() << "permissions do not hold for this user (root)";
+}
+
+TEST_F(Driver, ALogOfThisBatchIsNeverReplacedOrRemoved)
+{
+  files.write(QStringLiteral("in/a.dxf"), "drawing");
+  files.write(QStringLiteral("in/a.DXF"), "drawing");
+  files.write(QStringLiteral("in/b.dxf"), "drawing");
+  ASSERT_TRUE(run(QStringLiteral("*.DXF")));
+  const QByteArray refusal = content("out/a.dxf.err");
+  ASSERT_FALSE(refusal.isEmpty());
+  // A later file of the same batch with the same output keeps the log.
+  EXPECT_TRUE(m_convertor.convertFile(at("in/b.dxf"), at("out/a.dxf")));
+  EXPECT_EQ(content("out/a.dxf.err"), refusal);
+  QString reason;
+  EXPECT_FALSE(m_convertor.writeLog(at("out/a.dxf.err"), QStringLiteral("other text\n"), &reason));
+  EXPECT_EQ(reason, QStringLiteral("it holds the log of another file of this batch"));
+  EXPECT_TRUE(m_convertor.writeLog(at("out/a.dxf.err"), QString::fromUtf8(refusal), &reason));
 }

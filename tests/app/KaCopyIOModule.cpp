@@ -1,10 +1,15 @@
 // The file module of the converter's tests, loaded by the bare name "XV_DbIO" from the tests'
 // module folder. A "drawing" is any text: reading keeps it, writing puts it out behind one line that
 // names the save type and version. Command words in the text steer the module:
-//   FAIL      the read fails with 2 ("Invalid Drawing")
-//   WARN      the read reports a warning without a group, and one with a group
-//   BADWRITE  the write puts out some bytes and then fails with 50
-//   SLOW      the read reports ten steps of progress
+//   FAIL        the read fails with 2 ("Invalid Drawing")
+//   WARN <text> (a line) the read reports <text> as a warning without a group, and one with a group
+//   AUDIT <text> (a line) the audit of the tests' entity module reports <text> as a repaired error
+//               ("AUDIT UNNAMED": an error counted without a line); the texts reach it as the
+//               drawing's file name
+//   BADWRITE    the write puts out some bytes and then fails with 50
+//   SLOW        the read reports ten steps of progress
+// With KA_COPY_IO_PAUSE set to a path, the write puts out its first line, creates that file and
+// waits, so that a test can signal the program while a temporary output is open.
 #include "KaDbAuditInfo.h"
 #include "KaDbDatabase.h"
 #include "KaDbHostAppServices.h"
@@ -13,8 +18,13 @@
 #include "KaError.h"
 #include "KaStreamBuf.h"
 
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -29,11 +39,19 @@ public:
     if (!text.empty())
       pStream->getBytes(text.data(), static_cast<KaUInt32>(text.size()));
     KaDbHostAppServices* pHost = pDb->appServices();
-    if (text.find("WARN") != std::string::npos && pHost)
+    std::string audits;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
     {
-      pHost->warning(nullptr, KaString(L"first warning"));
-      pHost->warning("grouped", KaString(L"dropped warning"));
+      if (line.rfind("WARN ", 0) == 0 && pHost)
+      {
+        pHost->warning(KaString(line.substr(5).c_str()));
+        pHost->warning("grouped", KaString(L"dropped warning"));
+      }
+      if (line.rfind("AUDIT ", 0) == 0)
+        audits += line.substr(6) + "\n";
     }
+    pDb->setFilename(KaString(audits.c_str()));
     if (text.find("SLOW") != std::string::npos && pHost)
     {
       KaDbHostAppProgressMeter* pMeter = pHost->newProgressMeter();
@@ -54,6 +72,11 @@ public:
     m_texts.erase(pDb);
     const std::string head = "type " + std::to_string(saveType) + " version " + std::to_string(version) + "\n";
     pStream->putBytes(head.data(), static_cast<KaUInt32>(head.size()));
+    if (const char* pMarker = std::getenv("KA_COPY_IO_PAUSE"))
+    {
+      std::ofstream(pMarker) << "writing\n";
+      std::this_thread::sleep_for(std::chrono::seconds(60));
+    }
     if (text.find("BADWRITE") != std::string::npos)
       throw KaError(eFileWriteError, KaString(L"test write"));
     pStream->putBytes(text.data(), static_cast<KaUInt32>(text.size()));
