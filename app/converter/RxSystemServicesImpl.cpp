@@ -12,8 +12,11 @@
 
 namespace
 {
+// The texts of the message table by number; a row's number is its position (checked in KaResult.cpp).
 const wchar_t* const kCatalogue[] = {
-#include "ZevMessageCatalogue.inc"
+#define KA_MESSAGE(number, name, text) text,
+#define KA_MESSAGE_TEXT(number, text) text,
+#include "KaMessageTable.inc"
 };
 static_assert(sizeof(kCatalogue) / sizeof(kCatalogue[0]) == RxSystemServicesImpl::kCatalogueSize);
 

@@ -59,6 +59,30 @@ TEST(MessageCatalogue, EntriesTheProgramAndCoreRelyOn)
   EXPECT_EQ(RxSystemServicesImpl::messageText(950), nullptr);
 }
 
+TEST(MessageCatalogue, ResultCodesKeepTheirNumbersAndTexts)
+{
+  RxSystemServicesImpl services;
+  const struct
+  {
+    KaResult result;
+    unsigned code;
+    const wchar_t* text;
+  } cases[] = {
+      {eOk, 0, L"No error"},
+      {eNotImplementedYet, 3, L"Not implemented yet"},
+      {eInvalidResBuf, 68, L"Invalid ResBuf"},
+      {eDwgObjectImproperlyRead, 83, L"Object improperly read"},
+      {eObjectHasWrongType, 303, L"Object has wrong type"},
+      {eUserBreak, 447, L"User break"},
+      {eCannotSetEnvVar, 469, L"Can not set environment variable"},
+  };
+  for (const auto& c : cases)
+  {
+    EXPECT_EQ(static_cast<unsigned>(c.result), c.code);
+    EXPECT_EQ(services.formatMessage(c.result), KaString(c.text)) << c.code;
+  }
+}
+
 TEST(MessageCatalogue, FormatsOverArgumentsAndNamesUnknownCodes)
 {
   RxSystemServicesImpl services;
