@@ -2,6 +2,7 @@
 #include "KaDbDatabase.h"
 #include "KaDbDatabaseImpl.h"
 #include "KaDbDwgVersionNames.h"
+#include "KaDbDxfProxy.h"
 #include "KaDbDxfRawObject.h"
 #include "KaDbFilerController.h"
 #include "KaDbHostAppServices.h"
@@ -15,6 +16,7 @@
 #include "KaProxyClass.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <vector>
 
@@ -54,6 +56,58 @@ void KaDxfFileWriter::warn(const KaString& text)
 {
   if (KaDbHostAppServices* pHost = m_pDb->appServices())
     pHost->warning(text);
+}
+
+void KaDxfFileWriter::warnObject(std::string_view type, KaUInt64 handle, std::string_view what)
+{
+  char text[24];
+  std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(handle));
+  std::string line(type);
+  line.append(" handle ").append(text).append(": ").append(what);
+  warn(KaDxfCodePage::toKaString(line));
+}
+
+void KaDxfFileWriter::leaveOut(std::string_view type, KaUInt64 handle)
+{
+  ++m_leftOut[std::string(type)];
+  warnObject(type, handle, "left out, DXF " + m_versionName + " cannot hold it");
+}
+
+void KaDxfFileWriter::warnDropped(std::string_view type, KaUInt64 handle, const std::vector<int>& codes)
+{
+  if (codes.empty())
+    return;
+  std::string what = codes.size() == 1 ? "group " : "groups ";
+  for (std::size_t i = 0; i < codes.size(); ++i)
+    what.append(i ? ", " : "").append(std::to_string(codes[i]));
+  what.append(" left out, DXF ").append(m_versionName).append(codes.size() == 1 ? " cannot hold it" : " cannot hold them");
+  warnObject(type, handle, what);
+}
+
+std::string KaDxfFileWriter::uniqueBlockName(std::string name)
+{
+  auto upper = [](std::string s) {
+    for (char& ch : s)
+      ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    return s;
+  };
+  const std::string base = name;
+  for (int n = 1; m_blockNames.count(upper(name)); ++n)
+    name = base + "_" + std::to_string(n);
+  m_blockNames.insert(upper(name));
+  return name;
+}
+
+KaDxfGroupList KaDxfFileWriter::orderedR12Groups(KaDbDxfRawObject* pRaw, const Entry& e, KaDxfGroupList::Builder& scratch)
+{
+  scratch.clear();
+  std::vector<int> supplied;
+  if (e.section == KaDbDxfRawObject::kObjects || !KaDxfR12Form::orderPoints(pRaw->groups(), scratch, supplied))
+    return KaDxfGroupList();
+  for (int code : supplied)
+    warnObject(pRaw->dxfName(), e.handle,
+               "group " + std::to_string(code) + " missing, written as 0.0 as the drawing's version implied");
+  return KaDxfGroupList::view(scratch.bytes().data(), scratch.bytes().size(), scratch.count());
 }
 
 void KaDxfFileWriter::beginSection(const char* name)
@@ -114,6 +168,7 @@ void KaDxfFileWriter::write()
   // Binary files of R12 and before have one-byte codes.
   m_pWriter = std::make_unique<KaDxfGroupWriter>(m_pStream, m_binary, m_version > KaDb::kDHL_R12);
   m_pWriter->setPrecision(m_precision);
+  m_versionName = utf8Of(KaDb::DwgVersionToStr(m_version));
   if (m_version > KaDb::kDHL_2004)
     m_codePage.setUtf8();
   else
@@ -141,7 +196,7 @@ void KaDxfFileWriter::write()
         fits = m_version >= KaDb::kDHL_2013;
       if (!fits)
       {
-        warn(KaString(L"Section ") + KaDxfCodePage::toKaString(s.name) + L" left out: the version cannot hold it");
+        warn(KaDxfCodePage::toKaString("Section " + s.name + ": left out, DXF " + m_versionName + " cannot hold it"));
         continue;
       }
       beginSection(s.name.c_str());
@@ -151,10 +206,6 @@ void KaDxfFileWriter::write()
   }
   m_pWriter->writeString(0, "EOF");
   m_pWriter->flush();
-  for (const auto& [name, count] : m_leftOut)
-    warn(KaString().format(L"%d %ls object(s) left out: DXF version %ls cannot hold them as read",
-                           static_cast<int>(count), KaDxfCodePage::toKaString(name).c_str(),
-                           KaDb::DwgVersionToStr(m_version).c_str()));
 }
 
 void KaDxfFileWriter::writeHeader()
@@ -181,7 +232,10 @@ void KaDxfFileWriter::writeHeader()
         continue;
       // Variables newer than the version are left out; its readers do not know them.
       if (KaDxfHeader::firstVersion(item.name) > m_version)
+      {
+        warn(KaDxfCodePage::toKaString("$" + item.name + ": left out, DXF " + m_versionName + " cannot hold it"));
         continue;
+      }
       if (item.name == "DWGCODEPAGE")
       {
         writeCodePage();
@@ -208,7 +262,12 @@ void KaDxfFileWriter::writeHeader()
     // A drawing with no file form: the variables of DXF files that the database keeps, in file order.
     KaDxfHeader::forEachFileVariable([&](std::string_view name, int firstVersion, const KaDxfGroupList::Builder& form) {
       if (firstVersion > m_version)
+      {
+        if (KaDxfHeader::isKept(name))
+          warn(KaDxfCodePage::toKaString("$" + std::string(name) + ": left out, DXF " + m_versionName +
+                                         " cannot hold it"));
         return;
+      }
       if (name == "DWGCODEPAGE")
         writeCodePage();
       else if (name == "HANDSEED")
@@ -233,7 +292,8 @@ void KaDxfFileWriter::writeClasses()
   for (KaUInt32 i = 0; i < n; ++i)
   {
     auto* pClass = dynamic_cast<KaRxClass*>(classes.getAt(i).get());
-    if (!pClass)
+    // Proxies are files' own types, listed by no class record.
+    if (!pClass || KaDbDxfProxy::isProxyClass(pClass))
       continue;
     const auto* pProxy = dynamic_cast<const KaProxyClass*>(pClass);
     const int item = pProxy ? pProxy->getItemClassId() : KaProxyClass::itemClassIdOf(pClass);
@@ -269,6 +329,13 @@ void KaDxfFileWriter::collectObjects()
     const KaUInt64 handle = static_cast<KaUInt64>(KaDbObjectId(pStub).getHandle());
     if (auto* pRaw = dynamic_cast<KaDbDxfRawObject*>(pObject))
     {
+      if (pRaw->section() == KaDbDxfRawObject::kBlocks && pRaw->dxfName() == "BLOCK")
+      {
+        std::string name(pRaw->groups().firstText(2));
+        for (char& ch : name)
+          ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        m_blockNames.insert(name);
+      }
       m_entries.push_back({pRaw->section(), pRaw->ordinal(), handle, pStub, pRaw});
       m_hasR12Form = m_hasR12Form || pRaw->isR12Form();
     }
@@ -315,6 +382,14 @@ void KaDxfFileWriter::planUpgrade()
     const std::string_view layout = KaDxfR12Form::layoutBlockName(name);
     if (!layout.empty())
       name = layout;
+    else if (KaDxfR12Form::isMoreLayoutBlock(name))
+    {
+      // A layout needs its LAYOUT object, which files of R12 and before do not have.
+      const std::string plain = uniqueBlockName(name.substr(1));
+      warnObject("BLOCK", e.handle, "block \"" + name + "\" written as the block \"" + plain + "\", DXF " +
+                                        m_versionName + " holds a paper-space layout only with its LAYOUT object");
+      name = plain;
+    }
     if (name == "*Model_Space" && m_modelSpace.record)
       name = "*Model_Space_" + std::to_string(e.handle); // a second one stays a block of its own
     BlockPlan plan{name, next++, 0, 0};
@@ -436,6 +511,9 @@ void KaDxfFileWriter::writeUpgraded(KaDbDxfRawObject* pRaw, const Entry& e, bool
 {
   KaDxfGroupList::Builder b;
   const std::string_view name = pRaw->dxfName();
+  KaDxfGroupList::Builder scratch;
+  KaDxfGroupList ordered = orderedR12Groups(pRaw, e, scratch);
+  const KaDxfGroupList& groups = ordered.count() ? ordered : pRaw->groups();
   switch (e.section)
   {
   case KaDbDxfRawObject::kTables:
@@ -443,12 +521,21 @@ void KaDxfFileWriter::writeUpgraded(KaDbDxfRawObject* pRaw, const Entry& e, bool
     {
       if (tableOpen)
         m_pWriter->writeString(0, "ENDTAB");
-      tableOpen = true;
-      std::string_view table = pRaw->groups().firstText(2);
+      tableOpen = false;
+      std::string_view table = groups.firstText(2);
       while (!table.empty() && table.back() == ' ')
         table.remove_suffix(1);
+      // Block records are made for the blocks; a table of them in an older file is not that form's.
+      m_skipping = table == "BLOCK_RECORD";
+      if (m_skipping)
+      {
+        warn(KaDxfCodePage::toKaString("Section TABLES: table BLOCK_RECORD of the file replaced by the records of "
+                                       "its blocks, DXF " + m_versionName + " gives each block one"));
+        return;
+      }
+      tableOpen = true;
       KaInt64 count = 0;
-      KaDxfGroupList::Cursor c(pRaw->groups());
+      KaDxfGroupList::Cursor c(groups);
       KaDxfGroupList::Group g;
       while (c.next(g))
         if (g.code == 70 && g.kind != KaDxfGroupKind::kString)
@@ -456,50 +543,54 @@ void KaDxfFileWriter::writeUpgraded(KaDbDxfRawObject* pRaw, const Entry& e, bool
       KaDxfR12Form::table(table, e.handle, count, b);
       m_currentOwner = e.handle;
     }
+    else if (m_skipping)
+      return;
     else
-      KaDxfR12Form::record(pRaw->groups(), e.handle, m_currentOwner, b);
+      KaDxfR12Form::record(groups, e.handle, m_currentOwner, b);
     break;
   case KaDbDxfRawObject::kBlocks:
+  case KaDbDxfRawObject::kEntities:
   {
     std::string_view rename;
-    if (name == "BLOCK")
+    KaUInt64 owner = m_currentOwner;
+    if (e.section == KaDbDxfRawObject::kEntities)
+    {
+      bool paper = false;
+      KaDxfGroupList::Cursor c(groups);
+      KaDxfGroupList::Group g;
+      while (c.next(g))
+        if (g.code == 67 && g.kind != KaDxfGroupKind::kString)
+          paper = g.integer == 1;
+      owner = paper ? m_paperSpace.record : m_modelSpace.record;
+    }
+    else if (name == "BLOCK")
     {
       const auto at = m_blockByOrdinal.find(e.ordinal);
       if (at != m_blockByOrdinal.end())
       {
-        m_currentOwner = m_blocks[at->second].record;
+        m_currentOwner = owner = m_blocks[at->second].record;
         rename = m_blocks[at->second].name;
-        if (KaDxfR12Form::layoutBlockName(pRaw->groups().firstText(2)).empty() &&
-            rename == pRaw->groups().firstText(2))
+        if (KaDxfR12Form::layoutBlockName(groups.firstText(2)).empty() && rename == groups.firstText(2))
           rename = {};
       }
     }
-    KaDxfR12Form::entity(pRaw->groups(), e.handle, m_currentOwner, rename, b);
-    break;
-  }
-  case KaDbDxfRawObject::kEntities:
-  {
-    bool paper = false;
-    KaDxfGroupList::Cursor c(pRaw->groups());
-    KaDxfGroupList::Group g;
-    while (c.next(g))
-      if (g.code == 67 && g.kind != KaDxfGroupKind::kString)
-        paper = g.integer == 1;
-    KaDxfR12Form::entity(pRaw->groups(), e.handle, paper ? m_paperSpace.record : m_modelSpace.record, {}, b);
+    if (name == "3DLINE")
+      warnObject(name, e.handle, "written as LINE, DXF " + m_versionName + " has no 3DLINE type");
+    KaDxfR12Form::entity(groups, e.handle, owner, rename, b);
     break;
   }
   default:
-    ++m_leftOut[std::string(name)];
+    leaveOut(name, e.handle);
     return;
   }
   emitBuilder(b);
 }
 
-void KaDxfFileWriter::writeDowngraded(KaDbDxfRawObject* pRaw, KaUInt8 section, bool& tableOpen)
+void KaDxfFileWriter::writeDowngraded(KaDbDxfRawObject* pRaw, const Entry& e, bool& tableOpen)
 {
   const std::string_view name = pRaw->dxfName();
   // Block records, and the model and paper space blocks, are the newer form's own.
-  if (section == KaDbDxfRawObject::kTables)
+  if (e.section == KaDbDxfRawObject::kTables)
   {
     if (name == "TABLE")
     {
@@ -508,16 +599,31 @@ void KaDxfFileWriter::writeDowngraded(KaDbDxfRawObject* pRaw, KaUInt8 section, b
       tableOpen = false;
       m_skipping = pRaw->groups().firstText(2) == "BLOCK_RECORD";
       if (m_skipping)
+      {
+        warn(KaDxfCodePage::toKaString("Section TABLES: table BLOCK_RECORD left out, DXF " + m_versionName +
+                                       " keeps blocks without records"));
         return;
+      }
       tableOpen = true;
     }
     else if (m_skipping || name == "BLOCK_RECORD")
       return;
   }
-  if (section == KaDbDxfRawObject::kBlocks)
+  std::string rename;
+  if (e.section == KaDbDxfRawObject::kBlocks)
   {
     if (name == "BLOCK")
-      m_skipping = !KaDxfR12Form::layoutBlockName(pRaw->groups().firstText(2)).empty();
+    {
+      const std::string_view block = pRaw->groups().firstText(2);
+      m_skipping = !KaDxfR12Form::layoutBlockName(block).empty();
+      if (!m_skipping && KaDxfR12Form::isMoreLayoutBlock(block))
+      {
+        // One paper space only: the other layouts' blocks stay as blocks.
+        rename = uniqueBlockName(std::string(block.substr(1)));
+        warnObject(name, e.handle, "block \"" + std::string(block) + "\" written as the block \"" + rename +
+                                       "\", DXF " + m_versionName + " holds one paper-space layout");
+      }
+    }
     if (m_skipping)
     {
       if (name == "ENDBLK")
@@ -526,12 +632,58 @@ void KaDxfFileWriter::writeDowngraded(KaDbDxfRawObject* pRaw, KaUInt8 section, b
     }
   }
   KaDxfGroupList::Builder b;
-  if (!KaDxfR12Form::downgrade(pRaw->groups(), b))
+  std::vector<int> dropped;
+  if (name == "LWPOLYLINE")
+    KaDxfR12Form::polylineOf(pRaw->groups(), b, &dropped);
+  else if (!KaDxfR12Form::downgrade(pRaw->groups(), b, &dropped))
   {
-    ++m_leftOut[std::string(name)];
+    leaveOut(name, e.handle);
+    return;
+  }
+  warnDropped(name, e.handle, dropped);
+  if (!rename.empty())
+  {
+    // The block's name in groups 2 and 3; no longer anonymous.
+    KaDxfGroupList::Builder renamed;
+    const KaDxfGroupList list = KaDxfGroupList::view(b.bytes().data(), b.bytes().size(), b.count());
+    KaDxfGroupList::Cursor c(list);
+    KaDxfGroupList::Group g;
+    while (c.next(g))
+    {
+      if (g.code == 2 || g.code == 3)
+        renamed.addText(g.code, rename);
+      else if (g.code == 70 && g.kind != KaDxfGroupKind::kString)
+        renamed.addInteger(70, g.integer & ~KaInt64(1));
+      else
+        renamed.add(g);
+    }
+    emitBuilder(renamed);
     return;
   }
   emitBuilder(b);
+}
+
+void KaDxfFileWriter::checkColumns(KaDbDxfRawObject* pRaw, KaUInt64 handle)
+{
+  // Columns are linked MTEXT entities with extended data up to 2013, one MTEXT with an embedded
+  // object from 2018 on: either form is kept as read, and named where it is not the version's.
+  const KaDb::DwgVersion source = m_pData ? m_pData->fileVersion : KaDb::kDHL_Unknown;
+  if (source == KaDb::kDHL_Unknown || (source >= KaDb::kDHL_2018) == (m_version >= KaDb::kDHL_2018))
+    return;
+  KaDxfGroupList::Cursor c(pRaw->groups());
+  KaDxfGroupList::Group g;
+  bool linked = false, embedded = false;
+  while (c.next(g))
+  {
+    linked = linked || (g.code == 1000 && g.text == "ACAD_MTEXT_COLUMNS_BEGIN");
+    embedded = embedded || (g.code == 101 && g.text == "Embedded Object");
+  }
+  if (linked && m_version >= KaDb::kDHL_2018)
+    warnObject("MTEXT", handle, "columns kept as linked MTEXT entities with extended data, DXF " + m_versionName +
+                                    " holds them in one MTEXT with an embedded object");
+  else if (embedded && m_version < KaDb::kDHL_2018)
+    warnObject("MTEXT", handle, "columns kept as an embedded object, DXF " + m_versionName +
+                                    " holds them as linked MTEXT entities with extended data");
 }
 
 void KaDxfFileWriter::writeObjects()
@@ -542,18 +694,25 @@ void KaDxfFileWriter::writeObjects()
   static const char* const kNames[] = {"TABLES", "BLOCKS", "ENTITIES", "OBJECTS"};
   std::vector<Entry>& entries = m_entries;
   std::size_t at = 0;
+  KaDxfGroupList::Builder scratch;
   for (KaUInt8 section = 0; section < 4; ++section)
   {
     if (section == KaDbDxfRawObject::kObjects && r12)
     {
+      // One line for the section: its objects are the newer form's (dictionaries, layouts, ...).
+      if (at < entries.size())
+        warn(KaDxfCodePage::toKaString("Section OBJECTS: left out, DXF " + m_versionName + " cannot hold it"));
       for (; at < entries.size(); ++at)
       {
-        KaDbObjectPtr pObject = KaDbObjectId(entries[at].pStub).openObject(KaDb::kForRead);
         std::string name = "OBJECTS section";
-        if (auto* pRaw = dynamic_cast<KaDbDxfRawObject*>(pObject.get()))
+        if (KaDbDxfRawObject* pRaw = entries[at].pRaw)
           name = std::string(pRaw->dxfName());
-        else if (!pObject.isNull() && pObject->isA())
-          name = utf8Of(pObject->isA()->dxfName());
+        else
+        {
+          KaDbObjectPtr pObject = KaDbObjectId(entries[at].pStub).openObject(KaDb::kForRead);
+          if (!pObject.isNull() && pObject->isA())
+            name = utf8Of(pObject->isA()->dxfName());
+        }
         ++m_leftOut[name];
       }
       break;
@@ -577,14 +736,16 @@ void KaDxfFileWriter::writeObjects()
         }
         if (!pRaw->isR12Form() && r12)
         {
-          writeDowngraded(pRaw, section, tableOpen);
+          writeDowngraded(pRaw, entries[at], tableOpen);
           continue;
         }
         if (pRaw->isR12Form() != r12)
         {
-          ++m_leftOut[std::string(name)];
+          leaveOut(name, entries[at].handle);
           continue;
         }
+        if (name == "MTEXT")
+          checkColumns(pRaw, entries[at].handle);
         if (section == KaDbDxfRawObject::kTables && name == "TABLE")
         {
           if (tableOpen)
@@ -592,10 +753,12 @@ void KaDxfFileWriter::writeObjects()
           tableOpen = true;
         }
         const int handleCode = name == "DIMSTYLE" && !r12 ? 105 : 5;
+        KaDxfGroupList ordered = r12 ? orderedR12Groups(pRaw, entries[at], scratch) : KaDxfGroupList();
+        const KaDxfGroupList& groups = ordered.count() ? ordered : pRaw->groups();
         if (pRaw->hasHandle())
-          emit(pRaw->groups(), handleCode, entries[at].handle);
+          emit(groups, handleCode, entries[at].handle);
         else if (r12)
-          emit(pRaw->groups());
+          emit(groups);
         else
         {
           // Files from R13 on give every object its handle, right after its name.
@@ -613,7 +776,7 @@ void KaDxfFileWriter::writeObjects()
         continue;
       if (r12)
       {
-        ++m_leftOut[pObject->isA() ? utf8Of(pObject->isA()->dxfName()) : std::string("object")];
+        leaveOut(pObject->isA() ? utf8Of(pObject->isA()->dxfName()) : std::string("object"), entries[at].handle);
         continue;
       }
       pObject->dxfOut(&filer);
