@@ -124,6 +124,25 @@ int KaDbDxfProxy::classNumber(KaDbDatabase* pDb, const KaString& className)
   return -1;
 }
 
+int KaDbDxfProxy::classNumberOfDxfName(KaDbDatabase* pDb, std::string_view dxfName)
+{
+  if (!pDb)
+    return -1;
+  const KaString name = KaDxfCodePage::toKaString(dxfName);
+  KaRxClassesDictionaryImpl& classes = KaDbDatabaseImpl::getImpl(pDb)->classList();
+  int number = 500;
+  for (KaUInt32 i = 0; i < classes.itemCount(); ++i)
+  {
+    auto* pClass = dynamic_cast<KaRxClass*>(classes.getAt(i).get());
+    if (!pClass || isProxyClass(pClass))
+      continue;
+    if (pClass->dxfName() == name)
+      return number;
+    ++number;
+  }
+  return -1;
+}
+
 std::string KaDbDxfProxy::encode(KaDxfGroupList::Cursor& c)
 {
   std::string out;

@@ -36,6 +36,8 @@ public:
   // The number a file gives a class: a fixed type's own, else 500 and its place among the drawing's
   // classes as the CLASSES section lists them; -1 for a class the drawing does not list.
   static int classNumber(KaDbDatabase* pDb, const KaString& className);
+  // The same for the class a drawing lists under a DXF name; -1 when it lists none.
+  static int classNumberOfDxfName(KaDbDatabase* pDb, std::string_view dxfName);
   // The groups of a proxy after its head, for an object's groups after its head (from its first
   // subclass marker on): an entity keeps its AcDbEntity groups, the rest becomes the data, and the
   // references in it are listed.

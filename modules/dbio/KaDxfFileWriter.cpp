@@ -26,6 +26,62 @@ constexpr KaDb::DwgVersion kWritable[] = {KaDb::kDHL_R9,   KaDb::kDHL_R10,  KaDb
                                           KaDb::kDHL_R14,  KaDb::kDHL_2000, KaDb::kDHL_2004, KaDb::kDHL_2007,
                                           KaDb::kDHL_2010, KaDb::kDHL_2013, KaDb::kDHL_2018};
 
+// Types of the R13 form that came after R13, with the version that brought them. Their carried
+// objects become proxies in the versions before.
+struct TypeVersion
+{
+  std::string_view name;
+  KaDb::DwgVersion first;
+};
+constexpr TypeVersion kNewerTypes[] = {
+    {"LWPOLYLINE", KaDb::kDHL_R14},
+    {"HATCH", KaDb::kDHL_R14},
+    {"IMAGE", KaDb::kDHL_R14},
+    {"IMAGEDEF", KaDb::kDHL_R14},
+    {"IMAGEDEF_REACTOR", KaDb::kDHL_R14},
+    {"RASTERVARIABLES", KaDb::kDHL_R14},
+    {"SPATIAL_FILTER", KaDb::kDHL_R14},
+    {"SPATIAL_INDEX", KaDb::kDHL_R14},
+    {"LAYER_INDEX", KaDb::kDHL_R14},
+    {"IDBUFFER", KaDb::kDHL_R14},
+    {"OLE2FRAME", KaDb::kDHL_R14},
+    {"LAYOUT", KaDb::kDHL_2000},
+    {"PLOTSETTINGS", KaDb::kDHL_2000},
+    {"SORTENTSTABLE", KaDb::kDHL_2000},
+    {"WIPEOUT", KaDb::kDHL_2000},
+    {"WIPEOUTVARIABLES", KaDb::kDHL_2000},
+    {"DIMASSOC", KaDb::kDHL_2000},
+    {"ACAD_TABLE", KaDb::kDHL_2004},
+    {"TABLESTYLE", KaDb::kDHL_2004},
+    {"FIELD", KaDb::kDHL_2004},
+    {"FIELDLIST", KaDb::kDHL_2004},
+    {"ARC_DIMENSION", KaDb::kDHL_2004},
+    {"LARGE_RADIAL_DIMENSION", KaDb::kDHL_2004},
+    {"MULTILEADER", KaDb::kDHL_2007},
+    {"MLEADERSTYLE", KaDb::kDHL_2007},
+    {"VISUALSTYLE", KaDb::kDHL_2007},
+    {"MATERIAL", KaDb::kDHL_2007},
+    {"SCALE", KaDb::kDHL_2007},
+    {"SUN", KaDb::kDHL_2007},
+    {"LIGHT", KaDb::kDHL_2007},
+    {"HELIX", KaDb::kDHL_2007},
+    {"CELLSTYLEMAP", KaDb::kDHL_2007},
+    {"TABLEGEOMETRY", KaDb::kDHL_2007},
+    {"TABLECONTENT", KaDb::kDHL_2007},
+    {"MESH", KaDb::kDHL_2010},
+    {"GEODATA", KaDb::kDHL_2010},
+    {"ACDBSECTIONVIEWSTYLE", KaDb::kDHL_2013},
+    {"ACDBDETAILVIEWSTYLE", KaDb::kDHL_2013},
+};
+
+KaDb::DwgVersion firstVersionOf(std::string_view type)
+{
+  for (const TypeVersion& t : kNewerTypes)
+    if (t.name == type)
+      return t.first;
+  return KaDb::kDHL_R13;
+}
+
 std::string utf8Of(const KaString& s)
 {
   std::string out;
@@ -643,24 +699,57 @@ void KaDxfFileWriter::writeDowngraded(KaDbDxfRawObject* pRaw, const Entry& e, bo
   warnDropped(name, e.handle, dropped);
   if (!rename.empty())
   {
-    // The block's name in groups 2 and 3; no longer anonymous.
     KaDxfGroupList::Builder renamed;
-    const KaDxfGroupList list = KaDxfGroupList::view(b.bytes().data(), b.bytes().size(), b.count());
-    KaDxfGroupList::Cursor c(list);
-    KaDxfGroupList::Group g;
-    while (c.next(g))
-    {
-      if (g.code == 2 || g.code == 3)
-        renamed.addText(g.code, rename);
-      else if (g.code == 70 && g.kind != KaDxfGroupKind::kString)
-        renamed.addInteger(70, g.integer & ~KaInt64(1));
-      else
-        renamed.add(g);
-    }
+    renameBlock(KaDxfGroupList::view(b.bytes().data(), b.bytes().size(), b.count()), rename, renamed);
     emitBuilder(renamed);
     return;
   }
   emitBuilder(b);
+}
+
+void KaDxfFileWriter::renameBlock(const KaDxfGroupList& groups, std::string_view name, KaDxfGroupList::Builder& out)
+{
+  // The block's name in groups 2 and 3; no longer anonymous.
+  KaDxfGroupList::Cursor c(groups);
+  KaDxfGroupList::Group g;
+  while (c.next(g))
+  {
+    if (g.code == 2 || g.code == 3)
+      out.addText(g.code, name);
+    else if (g.code == 70 && g.kind != KaDxfGroupKind::kString)
+      out.addInteger(70, g.integer & ~KaInt64(1));
+    else
+      out.add(g);
+  }
+}
+
+void KaDxfFileWriter::writeProxy(KaDbDxfRawObject* pRaw, const Entry& e)
+{
+  const bool entity = e.section == KaDbDxfRawObject::kEntities || e.section == KaDbDxfRawObject::kBlocks;
+  const char* proxy = entity ? "ACAD_PROXY_ENTITY" : "ACAD_PROXY_OBJECT";
+  KaDxfGroupList::Builder b;
+  b.addText(0, proxy);
+  // The head (handle, application groups, owner) stays the object's; the rest goes into the proxy.
+  KaDxfGroupList::Cursor c(pRaw->groups());
+  KaDxfGroupList::Group g;
+  c.next(g);
+  char text[24];
+  std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(e.handle));
+  b.addText(5, text);
+  while (!c.atEnd() && c.peekCode() != 100)
+  {
+    c.next(g);
+    if (g.code != 5)
+      b.add(g);
+  }
+  KaDxfGroupList::Builder body;
+  while (c.next(g))
+    body.add(g);
+  const KaDxfGroupList bodyList = KaDxfGroupList::view(body.bytes().data(), body.bytes().size(), body.count());
+  KaDbDxfProxy::proxyBody(bodyList, entity, KaDbDxfProxy::classNumberOfDxfName(m_pDb, pRaw->dxfName()), m_version, b);
+  emitBuilder(b);
+  warnObject(pRaw->dxfName(), e.handle,
+             std::string("written as ") + proxy + ", DXF " + m_versionName + " cannot hold it");
 }
 
 void KaDxfFileWriter::checkColumns(KaDbDxfRawObject* pRaw, KaUInt64 handle)
@@ -746,14 +835,47 @@ void KaDxfFileWriter::writeObjects()
         }
         if (name == "MTEXT")
           checkColumns(pRaw, entries[at].handle);
+        if (!r12 && firstVersionOf(name) > m_version)
+        {
+          // Block records point at their layouts: a proxy would break the drawing's paper spaces.
+          if (name != "LAYOUT")
+          {
+            writeProxy(pRaw, entries[at]);
+            continue;
+          }
+          warnObject(name, entries[at].handle, "written as read, DXF " + m_versionName + " does not know the type");
+        }
         if (section == KaDbDxfRawObject::kTables && name == "TABLE")
         {
           if (tableOpen)
             m_pWriter->writeString(0, "ENDTAB");
           tableOpen = true;
+          // Some writers of R12 files add the newer form's block records.
+          m_skipping = r12 && pRaw->groups().firstText(2) == "BLOCK_RECORD";
+          if (m_skipping)
+          {
+            tableOpen = false;
+            warn(KaDxfCodePage::toKaString("Section TABLES: table BLOCK_RECORD left out, DXF " + m_versionName +
+                                           " keeps blocks without records"));
+            continue;
+          }
         }
+        else if (section == KaDbDxfRawObject::kTables && m_skipping)
+          continue;
         const int handleCode = name == "DIMSTYLE" && !r12 ? 105 : 5;
         KaDxfGroupList ordered = r12 ? orderedR12Groups(pRaw, entries[at], scratch) : KaDxfGroupList();
+        if (r12 && name == "BLOCK" && KaDxfR12Form::isMoreLayoutBlock(pRaw->groups().firstText(2)))
+        {
+          // As for blocks of newer drawings: R12 holds one paper space.
+          const std::string_view block = pRaw->groups().firstText(2);
+          const std::string rename = uniqueBlockName(std::string(block.substr(1)));
+          warnObject(name, entries[at].handle, "block \"" + std::string(block) + "\" written as the block \"" +
+                                                   rename + "\", DXF " + m_versionName + " holds one paper-space layout");
+          KaDxfGroupList::Builder renamed;
+          renameBlock(ordered.count() ? ordered : pRaw->groups(), rename, renamed);
+          scratch = std::move(renamed);
+          ordered = KaDxfGroupList::view(scratch.bytes().data(), scratch.bytes().size(), scratch.count());
+        }
         const KaDxfGroupList& groups = ordered.count() ? ordered : pRaw->groups();
         if (pRaw->hasHandle())
           emit(groups, handleCode, entries[at].handle);

@@ -71,8 +71,12 @@ private:
   // The groups of an R12-form object with its points in order (see KaDxfR12Form::orderPoints): its
   // own, or the reordered ones kept in scratch.
   KaDxfGroupList orderedR12Groups(KaDbDxfRawObject* pRaw, const Entry& e, KaDxfGroupList::Builder& scratch);
+  // A carried object of a type newer than the version, as a proxy holding its groups.
+  void writeProxy(KaDbDxfRawObject* pRaw, const Entry& e);
   // Names the MTEXT columns kept in the form of another version.
   void checkColumns(KaDbDxfRawObject* pRaw, KaUInt64 handle);
+  // A BLOCK's groups under another name, no longer anonymous.
+  static void renameBlock(const KaDxfGroupList& groups, std::string_view name, KaDxfGroupList::Builder& out);
   // A block name of the drawing's, made unique against the names of its blocks.
   std::string uniqueBlockName(std::string name);
   void emitBuilder(const KaDxfGroupList::Builder& b);
