@@ -31,55 +31,62 @@ constexpr KaDb::DwgVersion kWritable[] = {KaDb::kDHL_R9,   KaDb::kDHL_R10,  KaDb
 struct TypeVersion
 {
   std::string_view name;
+  std::string_view className;
   KaDb::DwgVersion first;
 };
 constexpr TypeVersion kNewerTypes[] = {
-    {"LWPOLYLINE", KaDb::kDHL_R14},
-    {"HATCH", KaDb::kDHL_R14},
-    {"IMAGE", KaDb::kDHL_R14},
-    {"IMAGEDEF", KaDb::kDHL_R14},
-    {"IMAGEDEF_REACTOR", KaDb::kDHL_R14},
-    {"RASTERVARIABLES", KaDb::kDHL_R14},
-    {"SPATIAL_FILTER", KaDb::kDHL_R14},
-    {"SPATIAL_INDEX", KaDb::kDHL_R14},
-    {"LAYER_INDEX", KaDb::kDHL_R14},
-    {"IDBUFFER", KaDb::kDHL_R14},
-    {"OLE2FRAME", KaDb::kDHL_R14},
-    {"LAYOUT", KaDb::kDHL_2000},
-    {"PLOTSETTINGS", KaDb::kDHL_2000},
-    {"SORTENTSTABLE", KaDb::kDHL_2000},
-    {"WIPEOUT", KaDb::kDHL_2000},
-    {"WIPEOUTVARIABLES", KaDb::kDHL_2000},
-    {"DIMASSOC", KaDb::kDHL_2000},
-    {"ACAD_TABLE", KaDb::kDHL_2004},
-    {"TABLESTYLE", KaDb::kDHL_2004},
-    {"FIELD", KaDb::kDHL_2004},
-    {"FIELDLIST", KaDb::kDHL_2004},
-    {"ARC_DIMENSION", KaDb::kDHL_2004},
-    {"LARGE_RADIAL_DIMENSION", KaDb::kDHL_2004},
-    {"MULTILEADER", KaDb::kDHL_2007},
-    {"MLEADERSTYLE", KaDb::kDHL_2007},
-    {"VISUALSTYLE", KaDb::kDHL_2007},
-    {"MATERIAL", KaDb::kDHL_2007},
-    {"SCALE", KaDb::kDHL_2007},
-    {"SUN", KaDb::kDHL_2007},
-    {"LIGHT", KaDb::kDHL_2007},
-    {"HELIX", KaDb::kDHL_2007},
-    {"CELLSTYLEMAP", KaDb::kDHL_2007},
-    {"TABLEGEOMETRY", KaDb::kDHL_2007},
-    {"TABLECONTENT", KaDb::kDHL_2007},
-    {"MESH", KaDb::kDHL_2010},
-    {"GEODATA", KaDb::kDHL_2010},
-    {"ACDBSECTIONVIEWSTYLE", KaDb::kDHL_2013},
-    {"ACDBDETAILVIEWSTYLE", KaDb::kDHL_2013},
+    {"LWPOLYLINE", "AcDbPolyline", KaDb::kDHL_R14},
+    {"HATCH", "AcDbHatch", KaDb::kDHL_R14},
+    {"IMAGE", "AcDbRasterImage", KaDb::kDHL_R14},
+    {"IMAGEDEF", "AcDbRasterImageDef", KaDb::kDHL_R14},
+    {"IMAGEDEF_REACTOR", "AcDbRasterImageDefReactor", KaDb::kDHL_R14},
+    {"RASTERVARIABLES", "AcDbRasterVariables", KaDb::kDHL_R14},
+    {"SPATIAL_FILTER", "AcDbSpatialFilter", KaDb::kDHL_R14},
+    {"SPATIAL_INDEX", "AcDbSpatialIndex", KaDb::kDHL_R14},
+    {"LAYER_INDEX", "AcDbLayerIndex", KaDb::kDHL_R14},
+    {"IDBUFFER", "AcDbIdBuffer", KaDb::kDHL_R14},
+    {"OLE2FRAME", "AcDbOle2Frame", KaDb::kDHL_R14},
+    {"LAYOUT", "AcDbLayout", KaDb::kDHL_2000},
+    {"PLOTSETTINGS", "AcDbPlotSettings", KaDb::kDHL_2000},
+    {"SORTENTSTABLE", "AcDbSortentsTable", KaDb::kDHL_2000},
+    {"WIPEOUT", "AcDbWipeout", KaDb::kDHL_2000},
+    {"WIPEOUTVARIABLES", "AcDbWipeoutVariables", KaDb::kDHL_2000},
+    {"DIMASSOC", "AcDbDimAssoc", KaDb::kDHL_2000},
+    {"ACAD_TABLE", "AcDbTable", KaDb::kDHL_2004},
+    {"TABLESTYLE", "AcDbTableStyle", KaDb::kDHL_2004},
+    {"FIELD", "AcDbField", KaDb::kDHL_2004},
+    {"FIELDLIST", "AcDbFieldList", KaDb::kDHL_2004},
+    {"ARC_DIMENSION", "AcDbArcDimension", KaDb::kDHL_2004},
+    {"LARGE_RADIAL_DIMENSION", "AcDbRadialDimensionLarge", KaDb::kDHL_2004},
+    {"MULTILEADER", "AcDbMLeader", KaDb::kDHL_2007},
+    {"MLEADERSTYLE", "AcDbMLeaderStyle", KaDb::kDHL_2007},
+    {"VISUALSTYLE", "AcDbVisualStyle", KaDb::kDHL_2007},
+    {"MATERIAL", "AcDbMaterial", KaDb::kDHL_2007},
+    {"SCALE", "AcDbScale", KaDb::kDHL_2007},
+    {"SUN", "AcDbSun", KaDb::kDHL_2007},
+    {"LIGHT", "AcDbLight", KaDb::kDHL_2007},
+    {"HELIX", "AcDbHelix", KaDb::kDHL_2007},
+    {"CELLSTYLEMAP", "AcDbCellStyleMap", KaDb::kDHL_2007},
+    {"TABLEGEOMETRY", "AcDbTableGeometry", KaDb::kDHL_2007},
+    {"TABLECONTENT", "AcDbTableContent", KaDb::kDHL_2007},
+    {"MESH", "AcDbSubDMesh", KaDb::kDHL_2010},
+    {"GEODATA", "AcDbGeoData", KaDb::kDHL_2010},
+    {"ACDBSECTIONVIEWSTYLE", "AcDbSectionViewStyle", KaDb::kDHL_2013},
+    {"ACDBDETAILVIEWSTYLE", "AcDbDetailViewStyle", KaDb::kDHL_2013},
 };
 
-KaDb::DwgVersion firstVersionOf(std::string_view type)
+const TypeVersion* newerType(std::string_view type)
 {
   for (const TypeVersion& t : kNewerTypes)
     if (t.name == type)
-      return t.first;
-  return KaDb::kDHL_R13;
+      return &t;
+  return nullptr;
+}
+
+KaDb::DwgVersion firstVersionOf(std::string_view type)
+{
+  const TypeVersion* p = newerType(type);
+  return p ? p->first : KaDb::kDHL_R13;
 }
 
 std::string utf8Of(const KaString& s)
@@ -345,6 +352,7 @@ void KaDxfFileWriter::writeClasses()
   KaRxClassesDictionaryImpl& classes = KaDbDatabaseImpl::getImpl(m_pDb)->classList();
   beginSection("CLASSES");
   const KaUInt32 n = classes.itemCount();
+  int number = 500;
   for (KaUInt32 i = 0; i < n; ++i)
   {
     auto* pClass = dynamic_cast<KaRxClass*>(classes.getAt(i).get());
@@ -363,6 +371,32 @@ void KaDxfFileWriter::writeClasses()
       m_pWriter->writeInteger(91, pProxy ? static_cast<KaInt64>(pProxy->numObjects()) : 0);
     m_pWriter->writeInteger(280, pProxy && pProxy->wasAProxy() ? 1 : 0);
     m_pWriter->writeInteger(281, item == 498 ? 1 : 0);
+    ++number;
+  }
+  // The classes of carried objects that become proxies, when the drawing lists none of them: the
+  // proxies name their class by its number here.
+  std::map<std::string_view, std::pair<bool, std::size_t>> added; // entity?, objects
+  for (const Entry& e : m_entries)
+    if (e.pRaw && !e.pRaw->isR12Form() && firstVersionOf(e.pRaw->dxfName()) > m_version &&
+        e.pRaw->dxfName() != "LAYOUT" && KaDbDxfProxy::classNumberOfDxfName(m_pDb, e.pRaw->dxfName()) < 0)
+    {
+      auto& [entity, count] = added[e.pRaw->dxfName()];
+      entity = e.section == KaDbDxfRawObject::kEntities || e.section == KaDbDxfRawObject::kBlocks;
+      ++count;
+    }
+  for (const auto& [name, info] : added)
+  {
+    const TypeVersion* pType = newerType(name);
+    m_pWriter->writeString(0, "CLASS");
+    m_pWriter->writeString(1, name);
+    m_pWriter->writeString(2, pType->className);
+    m_pWriter->writeString(3, "ObjectDBX Classes");
+    m_pWriter->writeInteger(90, 0);
+    if (m_version >= KaDb::kDHL_2004)
+      m_pWriter->writeInteger(91, static_cast<KaInt64>(info.second));
+    m_pWriter->writeInteger(280, 1); // its objects are proxies
+    m_pWriter->writeInteger(281, info.first ? 1 : 0);
+    m_addedClasses.emplace(std::string(name), number++);
   }
   endSection();
 }
@@ -746,7 +780,10 @@ void KaDxfFileWriter::writeProxy(KaDbDxfRawObject* pRaw, const Entry& e)
   while (c.next(g))
     body.add(g);
   const KaDxfGroupList bodyList = KaDxfGroupList::view(body.bytes().data(), body.bytes().size(), body.count());
-  KaDbDxfProxy::proxyBody(bodyList, entity, KaDbDxfProxy::classNumberOfDxfName(m_pDb, pRaw->dxfName()), m_version, b);
+  const auto added = m_addedClasses.find(std::string(pRaw->dxfName()));
+  const int number = added != m_addedClasses.end() ? added->second
+                                                   : KaDbDxfProxy::classNumberOfDxfName(m_pDb, pRaw->dxfName());
+  KaDbDxfProxy::proxyBody(bodyList, entity, number, m_version, b);
   emitBuilder(b);
   warnObject(pRaw->dxfName(), e.handle,
              std::string("written as ") + proxy + ", DXF " + m_versionName + " cannot hold it");

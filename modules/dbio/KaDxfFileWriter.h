@@ -109,6 +109,7 @@ private:
   std::string m_text;
   std::string m_versionName; // as $ACADVER gives it: "AC1009", ...
   std::set<std::string> m_blockNames; // upper case, for renamed blocks
+  std::map<std::string, int> m_addedClasses; // class numbers of the types written as proxies
   std::map<std::string, std::size_t> m_leftOut;
   std::vector<Entry> m_entries;
   bool m_hasR12Form = false;
