@@ -225,8 +225,9 @@ void KaDbDxfProxy::proxyBody(const KaDxfGroupList& body, bool entity, int classN
   if (entity)
     out.addInteger(version >= KaDb::kDHL_2010 ? 160 : 92, 0); // no graphics
   out.addInteger(93, static_cast<KaInt64>(data.size()) * 8);
-  if (!data.empty())
-    out.addBytes(310, data);
+  // In pieces an ASCII file holds in one group, so that binary and ASCII files read back alike.
+  for (std::size_t at = 0; at < data.size(); at += 127)
+    out.addBytes(310, std::string_view(data).substr(at, 127));
   c.setPosition(dataStart);
   while (c.next(g))
     if (isReference(g.code) && g.kind == KaDxfGroupKind::kString && !g.text.empty() && g.text != "0")

@@ -307,8 +307,9 @@ bool KaDxfR12Form::downgrade(const KaDxfGroupList& groups, KaDxfGroupList::Build
       continue;
     }
     // Handle, owner and subclass markers are the newer form's frame, not data.
+    // A table's head lists its records (340): they are written anyway.
     const bool frame = code == 100 || (code == 5 && !dimStyle) || (code == 105 && dimStyle) ||
-                       (code == 330 && !ownerSeen);
+                       (code == 330 && !ownerSeen) || (code == 340 && name == "TABLE");
     ownerSeen = ownerSeen || code == 330;
     if (!frame && pDropped && std::find(pDropped->begin(), pDropped->end(), code) == pDropped->end())
       pDropped->insert(std::upper_bound(pDropped->begin(), pDropped->end(), code), code);
