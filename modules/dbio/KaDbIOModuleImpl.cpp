@@ -4,7 +4,10 @@
 #include "KaDbStub.h"
 #include "KaDbUtils.h"
 #include "KaDbDatabaseImpl.h"
+#include "KaDbDwgVersionNames.h"
+#include "KaDbDxfProxy.h"
 #include "KaDbDxfRawObject.h"
+#include "KaDbHostAppServices.h"
 #include "KaDxfFileReader.h"
 #include "KaDxfFilerController.h"
 #include "KaDxfFileWriter.h"
@@ -80,10 +83,13 @@ void KaDbIOModuleImpl::initApp()
   }
   if (!KaDbDxfRawObject::desc())
     KaDbDxfRawObject::rxInit();
+  if (!KaDbDxfProxy::desc())
+    KaDbDxfProxy::rxInit();
 }
 
 void KaDbIOModuleImpl::uninitApp()
 {
+  KaDbDxfProxy::rxUninit();
   KaDbDxfRawObject::rxUninit();
   if (m_registeredDxfFiler && KaDbDxfFiler::desc())
     KaDbDxfFiler::rxUninit();
@@ -238,9 +244,24 @@ KaTimeStamp KaDbIOModuleImpl::lastModTime(KaStreamBuf* pStream)
   return stamp;
 }
 
-KaSmartPtr<KaDbObject> KaDbIOModuleImpl::objectToProxy(KaDbObject*, KaDb::DwgVersion, KaDb::MaintReleaseVer)
+KaSmartPtr<KaDbObject> KaDbIOModuleImpl::objectToProxy(KaDbObject* pObject, KaDb::DwgVersion version,
+                                                       KaDb::MaintReleaseVer)
 {
-  throw KaError(eNotImplementedYet, KaString(L"XV_DbIO: proxies"));
+  if (!pObject)
+    throw KaError(eNullObjectPointer, KaString(L"object of a proxy"));
+  KaSmartPtr<KaDbDxfProxy> pProxy;
+  asKaError([&] { pProxy = KaDbDxfProxy::create(pObject); });
+  if (KaDbDatabase* pDb = pObject->database())
+    if (KaDbHostAppServices* pHost = pDb->appServices())
+    {
+      const KaRxClass* pClass = pObject->isA();
+      pHost->warning(KaString().format(L"%ls handle %llX: written as %ls, DXF %ls cannot hold it",
+                                       pClass->dxfName().isEmpty() ? pClass->name().c_str() : pClass->dxfName().c_str(),
+                                       static_cast<unsigned long long>(KaUInt64(pObject->objectId().getHandle())),
+                                       pProxy->isEntity() ? L"ACAD_PROXY_ENTITY" : L"ACAD_PROXY_OBJECT",
+                                       KaDb::DwgVersionToStr(version).c_str()));
+    }
+  return KaSmartPtr<KaDbObject>(pProxy.get());
 }
 
 KaSmartPtr<KaResBuf> KaDbIOModuleImpl::entityDxfData(const KaDbEntity*)

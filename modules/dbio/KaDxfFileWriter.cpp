@@ -2,6 +2,7 @@
 #include "KaDbDatabase.h"
 #include "KaDbDatabaseImpl.h"
 #include "KaDbDwgVersionNames.h"
+#include "KaDbDxfProxy.h"
 #include "KaDbDxfRawObject.h"
 #include "KaDbFilerController.h"
 #include "KaDbHostAppServices.h"
@@ -15,6 +16,7 @@
 #include "KaProxyClass.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <vector>
 
@@ -23,6 +25,69 @@ namespace
 constexpr KaDb::DwgVersion kWritable[] = {KaDb::kDHL_R9,   KaDb::kDHL_R10,  KaDb::kDHL_R12,  KaDb::kDHL_R13,
                                           KaDb::kDHL_R14,  KaDb::kDHL_2000, KaDb::kDHL_2004, KaDb::kDHL_2007,
                                           KaDb::kDHL_2010, KaDb::kDHL_2013, KaDb::kDHL_2018};
+
+// Types of the R13 form that came after R13, with the version that brought them. Their carried
+// objects become proxies in the versions before.
+struct TypeVersion
+{
+  std::string_view name;
+  std::string_view className;
+  KaDb::DwgVersion first;
+};
+constexpr TypeVersion kNewerTypes[] = {
+    {"LWPOLYLINE", "AcDbPolyline", KaDb::kDHL_R14},
+    {"HATCH", "AcDbHatch", KaDb::kDHL_R14},
+    {"IMAGE", "AcDbRasterImage", KaDb::kDHL_R14},
+    {"IMAGEDEF", "AcDbRasterImageDef", KaDb::kDHL_R14},
+    {"IMAGEDEF_REACTOR", "AcDbRasterImageDefReactor", KaDb::kDHL_R14},
+    {"RASTERVARIABLES", "AcDbRasterVariables", KaDb::kDHL_R14},
+    {"SPATIAL_FILTER", "AcDbSpatialFilter", KaDb::kDHL_R14},
+    {"SPATIAL_INDEX", "AcDbSpatialIndex", KaDb::kDHL_R14},
+    {"LAYER_INDEX", "AcDbLayerIndex", KaDb::kDHL_R14},
+    {"IDBUFFER", "AcDbIdBuffer", KaDb::kDHL_R14},
+    {"OLE2FRAME", "AcDbOle2Frame", KaDb::kDHL_R14},
+    {"LAYOUT", "AcDbLayout", KaDb::kDHL_2000},
+    {"PLOTSETTINGS", "AcDbPlotSettings", KaDb::kDHL_2000},
+    {"SORTENTSTABLE", "AcDbSortentsTable", KaDb::kDHL_2000},
+    {"WIPEOUT", "AcDbWipeout", KaDb::kDHL_2000},
+    {"WIPEOUTVARIABLES", "AcDbWipeoutVariables", KaDb::kDHL_2000},
+    {"DIMASSOC", "AcDbDimAssoc", KaDb::kDHL_2000},
+    {"ACAD_TABLE", "AcDbTable", KaDb::kDHL_2004},
+    {"TABLESTYLE", "AcDbTableStyle", KaDb::kDHL_2004},
+    {"FIELD", "AcDbField", KaDb::kDHL_2004},
+    {"FIELDLIST", "AcDbFieldList", KaDb::kDHL_2004},
+    {"ARC_DIMENSION", "AcDbArcDimension", KaDb::kDHL_2004},
+    {"LARGE_RADIAL_DIMENSION", "AcDbRadialDimensionLarge", KaDb::kDHL_2004},
+    {"MULTILEADER", "AcDbMLeader", KaDb::kDHL_2007},
+    {"MLEADERSTYLE", "AcDbMLeaderStyle", KaDb::kDHL_2007},
+    {"VISUALSTYLE", "AcDbVisualStyle", KaDb::kDHL_2007},
+    {"MATERIAL", "AcDbMaterial", KaDb::kDHL_2007},
+    {"SCALE", "AcDbScale", KaDb::kDHL_2007},
+    {"SUN", "AcDbSun", KaDb::kDHL_2007},
+    {"LIGHT", "AcDbLight", KaDb::kDHL_2007},
+    {"HELIX", "AcDbHelix", KaDb::kDHL_2007},
+    {"CELLSTYLEMAP", "AcDbCellStyleMap", KaDb::kDHL_2007},
+    {"TABLEGEOMETRY", "AcDbTableGeometry", KaDb::kDHL_2007},
+    {"TABLECONTENT", "AcDbTableContent", KaDb::kDHL_2007},
+    {"MESH", "AcDbSubDMesh", KaDb::kDHL_2010},
+    {"GEODATA", "AcDbGeoData", KaDb::kDHL_2010},
+    {"ACDBSECTIONVIEWSTYLE", "AcDbSectionViewStyle", KaDb::kDHL_2013},
+    {"ACDBDETAILVIEWSTYLE", "AcDbDetailViewStyle", KaDb::kDHL_2013},
+};
+
+const TypeVersion* newerType(std::string_view type)
+{
+  for (const TypeVersion& t : kNewerTypes)
+    if (t.name == type)
+      return &t;
+  return nullptr;
+}
+
+KaDb::DwgVersion firstVersionOf(std::string_view type)
+{
+  const TypeVersion* p = newerType(type);
+  return p ? p->first : KaDb::kDHL_R13;
+}
 
 std::string utf8Of(const KaString& s)
 {
@@ -54,6 +119,58 @@ void KaDxfFileWriter::warn(const KaString& text)
 {
   if (KaDbHostAppServices* pHost = m_pDb->appServices())
     pHost->warning(text);
+}
+
+void KaDxfFileWriter::warnObject(std::string_view type, KaUInt64 handle, std::string_view what)
+{
+  char text[24];
+  std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(handle));
+  std::string line(type);
+  line.append(" handle ").append(text).append(": ").append(what);
+  warn(KaDxfCodePage::toKaString(line));
+}
+
+void KaDxfFileWriter::leaveOut(std::string_view type, KaUInt64 handle)
+{
+  ++m_leftOut[std::string(type)];
+  warnObject(type, handle, "left out, DXF " + m_versionName + " cannot hold it");
+}
+
+void KaDxfFileWriter::warnDropped(std::string_view type, KaUInt64 handle, const std::vector<int>& codes)
+{
+  if (codes.empty())
+    return;
+  std::string what = codes.size() == 1 ? "group " : "groups ";
+  for (std::size_t i = 0; i < codes.size(); ++i)
+    what.append(i ? ", " : "").append(std::to_string(codes[i]));
+  what.append(" left out, DXF ").append(m_versionName).append(codes.size() == 1 ? " cannot hold it" : " cannot hold them");
+  warnObject(type, handle, what);
+}
+
+std::string KaDxfFileWriter::uniqueBlockName(std::string name)
+{
+  auto upper = [](std::string s) {
+    for (char& ch : s)
+      ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    return s;
+  };
+  const std::string base = name;
+  for (int n = 1; m_blockNames.count(upper(name)); ++n)
+    name = base + "_" + std::to_string(n);
+  m_blockNames.insert(upper(name));
+  return name;
+}
+
+KaDxfGroupList KaDxfFileWriter::orderedR12Groups(KaDbDxfRawObject* pRaw, const Entry& e, KaDxfGroupList::Builder& scratch)
+{
+  scratch.clear();
+  std::vector<int> supplied;
+  if (e.section == KaDbDxfRawObject::kObjects || !KaDxfR12Form::orderPoints(pRaw->groups(), scratch, supplied))
+    return KaDxfGroupList();
+  for (int code : supplied)
+    warnObject(pRaw->dxfName(), e.handle,
+               "group " + std::to_string(code) + " missing, written as 0.0 as the drawing's version implied");
+  return KaDxfGroupList::view(scratch.bytes().data(), scratch.bytes().size(), scratch.count());
 }
 
 void KaDxfFileWriter::beginSection(const char* name)
@@ -114,6 +231,7 @@ void KaDxfFileWriter::write()
   // Binary files of R12 and before have one-byte codes.
   m_pWriter = std::make_unique<KaDxfGroupWriter>(m_pStream, m_binary, m_version > KaDb::kDHL_R12);
   m_pWriter->setPrecision(m_precision);
+  m_versionName = utf8Of(KaDb::DwgVersionToStr(m_version));
   if (m_version > KaDb::kDHL_2004)
     m_codePage.setUtf8();
   else
@@ -141,7 +259,7 @@ void KaDxfFileWriter::write()
         fits = m_version >= KaDb::kDHL_2013;
       if (!fits)
       {
-        warn(KaString(L"Section ") + KaDxfCodePage::toKaString(s.name) + L" left out: the version cannot hold it");
+        warn(KaDxfCodePage::toKaString("Section " + s.name + ": left out, DXF " + m_versionName + " cannot hold it"));
         continue;
       }
       beginSection(s.name.c_str());
@@ -151,10 +269,6 @@ void KaDxfFileWriter::write()
   }
   m_pWriter->writeString(0, "EOF");
   m_pWriter->flush();
-  for (const auto& [name, count] : m_leftOut)
-    warn(KaString().format(L"%d %ls object(s) left out: DXF version %ls cannot hold them as read",
-                           static_cast<int>(count), KaDxfCodePage::toKaString(name).c_str(),
-                           KaDb::DwgVersionToStr(m_version).c_str()));
 }
 
 void KaDxfFileWriter::writeHeader()
@@ -181,7 +295,10 @@ void KaDxfFileWriter::writeHeader()
         continue;
       // Variables newer than the version are left out; its readers do not know them.
       if (KaDxfHeader::firstVersion(item.name) > m_version)
+      {
+        warn(KaDxfCodePage::toKaString("$" + item.name + ": left out, DXF " + m_versionName + " cannot hold it"));
         continue;
+      }
       if (item.name == "DWGCODEPAGE")
       {
         writeCodePage();
@@ -208,7 +325,12 @@ void KaDxfFileWriter::writeHeader()
     // A drawing with no file form: the variables of DXF files that the database keeps, in file order.
     KaDxfHeader::forEachFileVariable([&](std::string_view name, int firstVersion, const KaDxfGroupList::Builder& form) {
       if (firstVersion > m_version)
+      {
+        if (KaDxfHeader::isKept(name))
+          warn(KaDxfCodePage::toKaString("$" + std::string(name) + ": left out, DXF " + m_versionName +
+                                         " cannot hold it"));
         return;
+      }
       if (name == "DWGCODEPAGE")
         writeCodePage();
       else if (name == "HANDSEED")
@@ -230,10 +352,12 @@ void KaDxfFileWriter::writeClasses()
   KaRxClassesDictionaryImpl& classes = KaDbDatabaseImpl::getImpl(m_pDb)->classList();
   beginSection("CLASSES");
   const KaUInt32 n = classes.itemCount();
+  int number = 500;
   for (KaUInt32 i = 0; i < n; ++i)
   {
     auto* pClass = dynamic_cast<KaRxClass*>(classes.getAt(i).get());
-    if (!pClass)
+    // Proxies are files' own types, listed by no class record.
+    if (!pClass || KaDbDxfProxy::isProxyClass(pClass))
       continue;
     const auto* pProxy = dynamic_cast<const KaProxyClass*>(pClass);
     const int item = pProxy ? pProxy->getItemClassId() : KaProxyClass::itemClassIdOf(pClass);
@@ -247,6 +371,32 @@ void KaDxfFileWriter::writeClasses()
       m_pWriter->writeInteger(91, pProxy ? static_cast<KaInt64>(pProxy->numObjects()) : 0);
     m_pWriter->writeInteger(280, pProxy && pProxy->wasAProxy() ? 1 : 0);
     m_pWriter->writeInteger(281, item == 498 ? 1 : 0);
+    ++number;
+  }
+  // The classes of carried objects that become proxies, when the drawing lists none of them: the
+  // proxies name their class by its number here.
+  std::map<std::string_view, std::pair<bool, std::size_t>> added; // entity?, objects
+  for (const Entry& e : m_entries)
+    if (e.pRaw && !e.pRaw->isR12Form() && firstVersionOf(e.pRaw->dxfName()) > m_version &&
+        e.pRaw->dxfName() != "LAYOUT" && KaDbDxfProxy::classNumberOfDxfName(m_pDb, e.pRaw->dxfName()) < 0)
+    {
+      auto& [entity, count] = added[e.pRaw->dxfName()];
+      entity = e.section == KaDbDxfRawObject::kEntities || e.section == KaDbDxfRawObject::kBlocks;
+      ++count;
+    }
+  for (const auto& [name, info] : added)
+  {
+    const TypeVersion* pType = newerType(name);
+    m_pWriter->writeString(0, "CLASS");
+    m_pWriter->writeString(1, name);
+    m_pWriter->writeString(2, pType->className);
+    m_pWriter->writeString(3, "ObjectDBX Classes");
+    m_pWriter->writeInteger(90, 0);
+    if (m_version >= KaDb::kDHL_2004)
+      m_pWriter->writeInteger(91, static_cast<KaInt64>(info.second));
+    m_pWriter->writeInteger(280, 1); // its objects are proxies
+    m_pWriter->writeInteger(281, info.first ? 1 : 0);
+    m_addedClasses.emplace(std::string(name), number++);
   }
   endSection();
 }
@@ -269,6 +419,13 @@ void KaDxfFileWriter::collectObjects()
     const KaUInt64 handle = static_cast<KaUInt64>(KaDbObjectId(pStub).getHandle());
     if (auto* pRaw = dynamic_cast<KaDbDxfRawObject*>(pObject))
     {
+      if (pRaw->section() == KaDbDxfRawObject::kBlocks && pRaw->dxfName() == "BLOCK")
+      {
+        std::string name(pRaw->groups().firstText(2));
+        for (char& ch : name)
+          ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        m_blockNames.insert(name);
+      }
       m_entries.push_back({pRaw->section(), pRaw->ordinal(), handle, pStub, pRaw});
       m_hasR12Form = m_hasR12Form || pRaw->isR12Form();
     }
@@ -315,6 +472,14 @@ void KaDxfFileWriter::planUpgrade()
     const std::string_view layout = KaDxfR12Form::layoutBlockName(name);
     if (!layout.empty())
       name = layout;
+    else if (KaDxfR12Form::isMoreLayoutBlock(name))
+    {
+      // A layout needs its LAYOUT object, which files of R12 and before do not have.
+      const std::string plain = uniqueBlockName(name.substr(1));
+      warnObject("BLOCK", e.handle, "block \"" + name + "\" written as the block \"" + plain + "\", DXF " +
+                                        m_versionName + " holds a paper-space layout only with its LAYOUT object");
+      name = plain;
+    }
     if (name == "*Model_Space" && m_modelSpace.record)
       name = "*Model_Space_" + std::to_string(e.handle); // a second one stays a block of its own
     BlockPlan plan{name, next++, 0, 0};
@@ -436,6 +601,9 @@ void KaDxfFileWriter::writeUpgraded(KaDbDxfRawObject* pRaw, const Entry& e, bool
 {
   KaDxfGroupList::Builder b;
   const std::string_view name = pRaw->dxfName();
+  KaDxfGroupList::Builder scratch;
+  KaDxfGroupList ordered = orderedR12Groups(pRaw, e, scratch);
+  const KaDxfGroupList& groups = ordered.count() ? ordered : pRaw->groups();
   switch (e.section)
   {
   case KaDbDxfRawObject::kTables:
@@ -443,12 +611,21 @@ void KaDxfFileWriter::writeUpgraded(KaDbDxfRawObject* pRaw, const Entry& e, bool
     {
       if (tableOpen)
         m_pWriter->writeString(0, "ENDTAB");
-      tableOpen = true;
-      std::string_view table = pRaw->groups().firstText(2);
+      tableOpen = false;
+      std::string_view table = groups.firstText(2);
       while (!table.empty() && table.back() == ' ')
         table.remove_suffix(1);
+      // Block records are made for the blocks; a table of them in an older file is not that form's.
+      m_skipping = table == "BLOCK_RECORD";
+      if (m_skipping)
+      {
+        warn(KaDxfCodePage::toKaString("Section TABLES: table BLOCK_RECORD of the file replaced by the records of "
+                                       "its blocks, DXF " + m_versionName + " gives each block one"));
+        return;
+      }
+      tableOpen = true;
       KaInt64 count = 0;
-      KaDxfGroupList::Cursor c(pRaw->groups());
+      KaDxfGroupList::Cursor c(groups);
       KaDxfGroupList::Group g;
       while (c.next(g))
         if (g.code == 70 && g.kind != KaDxfGroupKind::kString)
@@ -456,50 +633,54 @@ void KaDxfFileWriter::writeUpgraded(KaDbDxfRawObject* pRaw, const Entry& e, bool
       KaDxfR12Form::table(table, e.handle, count, b);
       m_currentOwner = e.handle;
     }
+    else if (m_skipping)
+      return;
     else
-      KaDxfR12Form::record(pRaw->groups(), e.handle, m_currentOwner, b);
+      KaDxfR12Form::record(groups, e.handle, m_currentOwner, b);
     break;
   case KaDbDxfRawObject::kBlocks:
+  case KaDbDxfRawObject::kEntities:
   {
     std::string_view rename;
-    if (name == "BLOCK")
+    KaUInt64 owner = m_currentOwner;
+    if (e.section == KaDbDxfRawObject::kEntities)
+    {
+      bool paper = false;
+      KaDxfGroupList::Cursor c(groups);
+      KaDxfGroupList::Group g;
+      while (c.next(g))
+        if (g.code == 67 && g.kind != KaDxfGroupKind::kString)
+          paper = g.integer == 1;
+      owner = paper ? m_paperSpace.record : m_modelSpace.record;
+    }
+    else if (name == "BLOCK")
     {
       const auto at = m_blockByOrdinal.find(e.ordinal);
       if (at != m_blockByOrdinal.end())
       {
-        m_currentOwner = m_blocks[at->second].record;
+        m_currentOwner = owner = m_blocks[at->second].record;
         rename = m_blocks[at->second].name;
-        if (KaDxfR12Form::layoutBlockName(pRaw->groups().firstText(2)).empty() &&
-            rename == pRaw->groups().firstText(2))
+        if (KaDxfR12Form::layoutBlockName(groups.firstText(2)).empty() && rename == groups.firstText(2))
           rename = {};
       }
     }
-    KaDxfR12Form::entity(pRaw->groups(), e.handle, m_currentOwner, rename, b);
-    break;
-  }
-  case KaDbDxfRawObject::kEntities:
-  {
-    bool paper = false;
-    KaDxfGroupList::Cursor c(pRaw->groups());
-    KaDxfGroupList::Group g;
-    while (c.next(g))
-      if (g.code == 67 && g.kind != KaDxfGroupKind::kString)
-        paper = g.integer == 1;
-    KaDxfR12Form::entity(pRaw->groups(), e.handle, paper ? m_paperSpace.record : m_modelSpace.record, {}, b);
+    if (name == "3DLINE")
+      warnObject(name, e.handle, "written as LINE, DXF " + m_versionName + " has no 3DLINE type");
+    KaDxfR12Form::entity(groups, e.handle, owner, rename, b);
     break;
   }
   default:
-    ++m_leftOut[std::string(name)];
+    leaveOut(name, e.handle);
     return;
   }
   emitBuilder(b);
 }
 
-void KaDxfFileWriter::writeDowngraded(KaDbDxfRawObject* pRaw, KaUInt8 section, bool& tableOpen)
+void KaDxfFileWriter::writeDowngraded(KaDbDxfRawObject* pRaw, const Entry& e, bool& tableOpen)
 {
   const std::string_view name = pRaw->dxfName();
   // Block records, and the model and paper space blocks, are the newer form's own.
-  if (section == KaDbDxfRawObject::kTables)
+  if (e.section == KaDbDxfRawObject::kTables)
   {
     if (name == "TABLE")
     {
@@ -508,16 +689,31 @@ void KaDxfFileWriter::writeDowngraded(KaDbDxfRawObject* pRaw, KaUInt8 section, b
       tableOpen = false;
       m_skipping = pRaw->groups().firstText(2) == "BLOCK_RECORD";
       if (m_skipping)
+      {
+        warn(KaDxfCodePage::toKaString("Section TABLES: table BLOCK_RECORD left out, DXF " + m_versionName +
+                                       " keeps blocks without records"));
         return;
+      }
       tableOpen = true;
     }
     else if (m_skipping || name == "BLOCK_RECORD")
       return;
   }
-  if (section == KaDbDxfRawObject::kBlocks)
+  std::string rename;
+  if (e.section == KaDbDxfRawObject::kBlocks)
   {
     if (name == "BLOCK")
-      m_skipping = !KaDxfR12Form::layoutBlockName(pRaw->groups().firstText(2)).empty();
+    {
+      const std::string_view block = pRaw->groups().firstText(2);
+      m_skipping = !KaDxfR12Form::layoutBlockName(block).empty();
+      if (!m_skipping && KaDxfR12Form::isMoreLayoutBlock(block))
+      {
+        // One paper space only: the other layouts' blocks stay as blocks.
+        rename = uniqueBlockName(std::string(block.substr(1)));
+        warnObject(name, e.handle, "block \"" + std::string(block) + "\" written as the block \"" + rename +
+                                       "\", DXF " + m_versionName + " holds one paper-space layout");
+      }
+    }
     if (m_skipping)
     {
       if (name == "ENDBLK")
@@ -526,12 +722,94 @@ void KaDxfFileWriter::writeDowngraded(KaDbDxfRawObject* pRaw, KaUInt8 section, b
     }
   }
   KaDxfGroupList::Builder b;
-  if (!KaDxfR12Form::downgrade(pRaw->groups(), b))
+  std::vector<int> dropped;
+  if (name == "LWPOLYLINE")
+    KaDxfR12Form::polylineOf(pRaw->groups(), b, &dropped);
+  else if (!KaDxfR12Form::downgrade(pRaw->groups(), b, &dropped))
   {
-    ++m_leftOut[std::string(name)];
+    leaveOut(name, e.handle);
+    return;
+  }
+  warnDropped(name, e.handle, dropped);
+  if (!rename.empty())
+  {
+    KaDxfGroupList::Builder renamed;
+    renameBlock(KaDxfGroupList::view(b.bytes().data(), b.bytes().size(), b.count()), rename, renamed);
+    emitBuilder(renamed);
     return;
   }
   emitBuilder(b);
+}
+
+void KaDxfFileWriter::renameBlock(const KaDxfGroupList& groups, std::string_view name, KaDxfGroupList::Builder& out)
+{
+  // The block's name in groups 2 and 3; no longer anonymous.
+  KaDxfGroupList::Cursor c(groups);
+  KaDxfGroupList::Group g;
+  while (c.next(g))
+  {
+    if (g.code == 2 || g.code == 3)
+      out.addText(g.code, name);
+    else if (g.code == 70 && g.kind != KaDxfGroupKind::kString)
+      out.addInteger(70, g.integer & ~KaInt64(1));
+    else
+      out.add(g);
+  }
+}
+
+void KaDxfFileWriter::writeProxy(KaDbDxfRawObject* pRaw, const Entry& e)
+{
+  const bool entity = e.section == KaDbDxfRawObject::kEntities || e.section == KaDbDxfRawObject::kBlocks;
+  const char* proxy = entity ? "ACAD_PROXY_ENTITY" : "ACAD_PROXY_OBJECT";
+  KaDxfGroupList::Builder b;
+  b.addText(0, proxy);
+  // The head (handle, application groups, owner) stays the object's; the rest goes into the proxy.
+  KaDxfGroupList::Cursor c(pRaw->groups());
+  KaDxfGroupList::Group g;
+  c.next(g);
+  char text[24];
+  std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(e.handle));
+  b.addText(5, text);
+  while (!c.atEnd() && c.peekCode() != 100)
+  {
+    c.next(g);
+    if (g.code != 5)
+      b.add(g);
+  }
+  KaDxfGroupList::Builder body;
+  while (c.next(g))
+    body.add(g);
+  const KaDxfGroupList bodyList = KaDxfGroupList::view(body.bytes().data(), body.bytes().size(), body.count());
+  const auto added = m_addedClasses.find(std::string(pRaw->dxfName()));
+  const int number = added != m_addedClasses.end() ? added->second
+                                                   : KaDbDxfProxy::classNumberOfDxfName(m_pDb, pRaw->dxfName());
+  KaDbDxfProxy::proxyBody(bodyList, entity, number, m_version, b);
+  emitBuilder(b);
+  warnObject(pRaw->dxfName(), e.handle,
+             std::string("written as ") + proxy + ", DXF " + m_versionName + " cannot hold it");
+}
+
+void KaDxfFileWriter::checkColumns(KaDbDxfRawObject* pRaw, KaUInt64 handle)
+{
+  // Columns are linked MTEXT entities with extended data up to 2013, one MTEXT with an embedded
+  // object from 2018 on: either form is kept as read, and named where it is not the version's.
+  const KaDb::DwgVersion source = m_pData ? m_pData->fileVersion : KaDb::kDHL_Unknown;
+  if (source == KaDb::kDHL_Unknown || (source >= KaDb::kDHL_2018) == (m_version >= KaDb::kDHL_2018))
+    return;
+  KaDxfGroupList::Cursor c(pRaw->groups());
+  KaDxfGroupList::Group g;
+  bool linked = false, embedded = false;
+  while (c.next(g))
+  {
+    linked = linked || (g.code == 1000 && g.text == "ACAD_MTEXT_COLUMNS_BEGIN");
+    embedded = embedded || (g.code == 101 && g.text == "Embedded Object");
+  }
+  if (linked && m_version >= KaDb::kDHL_2018)
+    warnObject("MTEXT", handle, "columns kept as linked MTEXT entities with extended data, DXF " + m_versionName +
+                                    " holds them in one MTEXT with an embedded object");
+  else if (embedded && m_version < KaDb::kDHL_2018)
+    warnObject("MTEXT", handle, "columns kept as an embedded object, DXF " + m_versionName +
+                                    " holds them as linked MTEXT entities with extended data");
 }
 
 void KaDxfFileWriter::writeObjects()
@@ -542,18 +820,25 @@ void KaDxfFileWriter::writeObjects()
   static const char* const kNames[] = {"TABLES", "BLOCKS", "ENTITIES", "OBJECTS"};
   std::vector<Entry>& entries = m_entries;
   std::size_t at = 0;
+  KaDxfGroupList::Builder scratch;
   for (KaUInt8 section = 0; section < 4; ++section)
   {
     if (section == KaDbDxfRawObject::kObjects && r12)
     {
+      // One line for the section: its objects are the newer form's (dictionaries, layouts, ...).
+      if (at < entries.size())
+        warn(KaDxfCodePage::toKaString("Section OBJECTS: left out, DXF " + m_versionName + " cannot hold it"));
       for (; at < entries.size(); ++at)
       {
-        KaDbObjectPtr pObject = KaDbObjectId(entries[at].pStub).openObject(KaDb::kForRead);
         std::string name = "OBJECTS section";
-        if (auto* pRaw = dynamic_cast<KaDbDxfRawObject*>(pObject.get()))
+        if (KaDbDxfRawObject* pRaw = entries[at].pRaw)
           name = std::string(pRaw->dxfName());
-        else if (!pObject.isNull() && pObject->isA())
-          name = utf8Of(pObject->isA()->dxfName());
+        else
+        {
+          KaDbObjectPtr pObject = KaDbObjectId(entries[at].pStub).openObject(KaDb::kForRead);
+          if (!pObject.isNull() && pObject->isA())
+            name = utf8Of(pObject->isA()->dxfName());
+        }
         ++m_leftOut[name];
       }
       break;
@@ -577,25 +862,62 @@ void KaDxfFileWriter::writeObjects()
         }
         if (!pRaw->isR12Form() && r12)
         {
-          writeDowngraded(pRaw, section, tableOpen);
+          writeDowngraded(pRaw, entries[at], tableOpen);
           continue;
         }
         if (pRaw->isR12Form() != r12)
         {
-          ++m_leftOut[std::string(name)];
+          leaveOut(name, entries[at].handle);
           continue;
+        }
+        if (name == "MTEXT")
+          checkColumns(pRaw, entries[at].handle);
+        if (!r12 && firstVersionOf(name) > m_version)
+        {
+          // Block records point at their layouts: a proxy would break the drawing's paper spaces.
+          if (name != "LAYOUT")
+          {
+            writeProxy(pRaw, entries[at]);
+            continue;
+          }
+          warnObject(name, entries[at].handle, "written as read, DXF " + m_versionName + " does not know the type");
         }
         if (section == KaDbDxfRawObject::kTables && name == "TABLE")
         {
           if (tableOpen)
             m_pWriter->writeString(0, "ENDTAB");
           tableOpen = true;
+          // Some writers of R12 files add the newer form's block records.
+          m_skipping = r12 && pRaw->groups().firstText(2) == "BLOCK_RECORD";
+          if (m_skipping)
+          {
+            tableOpen = false;
+            warn(KaDxfCodePage::toKaString("Section TABLES: table BLOCK_RECORD left out, DXF " + m_versionName +
+                                           " keeps blocks without records"));
+            continue;
+          }
         }
+        else if (section == KaDbDxfRawObject::kTables && m_skipping)
+          continue;
         const int handleCode = name == "DIMSTYLE" && !r12 ? 105 : 5;
+        KaDxfGroupList ordered = r12 ? orderedR12Groups(pRaw, entries[at], scratch) : KaDxfGroupList();
+        if (r12 && name == "BLOCK" && KaDxfR12Form::isMoreLayoutBlock(pRaw->groups().firstText(2)))
+        {
+          // As for blocks of newer drawings: R12 holds one paper space.
+          const std::string_view block = pRaw->groups().firstText(2);
+          const std::string rename = uniqueBlockName(std::string(block.substr(1)));
+          warnObject(name, entries[at].handle, "block \"" + std::string(block) + "\" written as the block \"" +
+                                                   rename + "\", DXF " + m_versionName + " holds one paper-space layout");
+          KaDxfGroupList::Builder renamed;
+          renameBlock(ordered.count() ? ordered : pRaw->groups(), rename, renamed);
+          scratch = std::move(renamed);
+          ordered = KaDxfGroupList::view(scratch.bytes().data(), scratch.bytes().size(), scratch.count());
+        }
+        const KaDxfGroupList& groups = ordered.count() ? ordered : pRaw->groups();
         if (pRaw->hasHandle())
-          emit(pRaw->groups(), handleCode, entries[at].handle);
+          emit(groups, handleCode, entries[at].handle);
         else if (r12)
-          emit(pRaw->groups());
+          emit(groups);
         else
         {
           // Files from R13 on give every object its handle, right after its name.
@@ -613,7 +935,7 @@ void KaDxfFileWriter::writeObjects()
         continue;
       if (r12)
       {
-        ++m_leftOut[pObject->isA() ? utf8Of(pObject->isA()->dxfName()) : std::string("object")];
+        leaveOut(pObject->isA() ? utf8Of(pObject->isA()->dxfName()) : std::string("object"), entries[at].handle);
         continue;
       }
       pObject->dxfOut(&filer);

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -66,7 +67,18 @@ private:
   void writeUpgradedEnd(KaUInt8 section);
   void writeUpgraded(KaDbDxfRawObject* pRaw, const Entry& e, bool& tableOpen);
   // An object of R13 or later in an R12 file: its R12 form, or left out.
-  void writeDowngraded(KaDbDxfRawObject* pRaw, KaUInt8 section, bool& tableOpen);
+  void writeDowngraded(KaDbDxfRawObject* pRaw, const Entry& e, bool& tableOpen);
+  // The groups of an R12-form object with its points in order (see KaDxfR12Form::orderPoints): its
+  // own, or the reordered ones kept in scratch.
+  KaDxfGroupList orderedR12Groups(KaDbDxfRawObject* pRaw, const Entry& e, KaDxfGroupList::Builder& scratch);
+  // A carried object of a type newer than the version, as a proxy holding its groups.
+  void writeProxy(KaDbDxfRawObject* pRaw, const Entry& e);
+  // Names the MTEXT columns kept in the form of another version.
+  void checkColumns(KaDbDxfRawObject* pRaw, KaUInt64 handle);
+  // A BLOCK's groups under another name, no longer anonymous.
+  static void renameBlock(const KaDxfGroupList& groups, std::string_view name, KaDxfGroupList::Builder& out);
+  // A block name of the drawing's, made unique against the names of its blocks.
+  std::string uniqueBlockName(std::string name);
   void emitBuilder(const KaDxfGroupList::Builder& b);
   void writeHeader();
   void writeClasses();
@@ -77,6 +89,12 @@ private:
   void emit(const KaDxfGroupList& groups, int handleCode = -1000, KaUInt64 handle = 0);
   void emitFrom(KaDxfGroupList::Cursor& c, int handleCode = -1000, KaUInt64 handle = 0);
   void warn(const KaString& text);
+  // "<TYPE> handle <HEX>: <what>" to the host.
+  void warnObject(std::string_view type, KaUInt64 handle, std::string_view what);
+  // An object the version cannot hold, named and counted.
+  void leaveOut(std::string_view type, KaUInt64 handle);
+  // The groups of an object that its written form cannot hold.
+  void warnDropped(std::string_view type, KaUInt64 handle, const std::vector<int>& codes);
 
   KaDbDatabase* m_pDb;
   KaStreamBuf* m_pStream;
@@ -89,6 +107,9 @@ private:
   KaDxfCodePage m_codePage;
   KaDxfDrawingData* m_pData = nullptr;
   std::string m_text;
+  std::string m_versionName; // as $ACADVER gives it: "AC1009", ...
+  std::set<std::string> m_blockNames; // upper case, for renamed blocks
+  std::map<std::string, int> m_addedClasses; // class numbers of the types written as proxies
   std::map<std::string, std::size_t> m_leftOut;
   std::vector<Entry> m_entries;
   bool m_hasR12Form = false;

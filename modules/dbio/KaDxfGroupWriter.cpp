@@ -15,10 +15,19 @@ KaDxfGroupWriter::KaDxfGroupWriter(KaStreamBuf* pStream, bool binary, bool longC
     put(KaDxfGroupReader::kBinarySentinel, KaDxfGroupReader::kBinarySentinelSize);
 }
 
+KaDxfGroupWriter::KaDxfGroupWriter(KaDxfGroupList::Builder* pCapture)
+    : m_pStream(nullptr), m_pCapture(pCapture), m_binary(false), m_longCodes(true)
+{
+  if (!pCapture)
+    throw KaError(eNullObjectPointer, KaString(L"group list"));
+}
+
 KaDxfGroupWriter::~KaDxfGroupWriter() = default;
 
 void KaDxfGroupWriter::flush()
 {
+  if (m_pCapture)
+    return;
   std::size_t at = 0;
   while (at < m_buf.size())
   {
@@ -61,6 +70,11 @@ void KaDxfGroupWriter::code(int code)
 
 void KaDxfGroupWriter::writeString(int c, std::string_view text)
 {
+  if (m_pCapture)
+  {
+    m_pCapture->addText(c, text);
+    return;
+  }
   code(c);
   if (m_binary)
   {
@@ -86,6 +100,11 @@ void KaDxfGroupWriter::writeReal(int c, double value, int precision)
   if (kind != KaDxfGroupKind::kReal)
   {
     writeInteger(c, std::isfinite(value) ? static_cast<KaInt64>(value) : 0);
+    return;
+  }
+  if (m_pCapture)
+  {
+    m_pCapture->addReal(c, value);
     return;
   }
   code(c);
@@ -130,6 +149,11 @@ void KaDxfGroupWriter::writeInteger(int c, KaInt64 value)
     writeString(c, std::string_view(text, static_cast<std::size_t>(end - text)));
     return;
   }
+  if (m_pCapture)
+  {
+    m_pCapture->addInteger(c, value);
+    return;
+  }
   code(c);
   if (m_binary)
   {
@@ -168,6 +192,11 @@ void KaDxfGroupWriter::writeInteger(int c, KaInt64 value)
 
 void KaDxfGroupWriter::writeBinary(int c, std::string_view bytes)
 {
+  if (m_pCapture)
+  {
+    m_pCapture->addBytes(c, bytes);
+    return;
+  }
   // One group holds at most 127 bytes in ASCII files and 255 in binary ones; longer data is split.
   const std::size_t piece = m_binary ? 255 : 127;
   do

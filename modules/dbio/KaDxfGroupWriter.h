@@ -2,6 +2,7 @@
 #define KA_DXF_GROUP_WRITER_H
 
 #include "KaDxfGroupKind.h"
+#include "KaDxfGroupList.h"
 #include "KaStreamBuf.h"
 
 #include <string_view>
@@ -14,6 +15,9 @@ class KaDxfGroupWriter
 {
 public:
   KaDxfGroupWriter(KaStreamBuf* pStream, bool binary, bool longCodes);
+  // Groups kept in a list instead of a file (the builder stays the caller's): an object's groups
+  // looked at before they are written, as for a proxy.
+  explicit KaDxfGroupWriter(KaDxfGroupList::Builder* pCapture);
   ~KaDxfGroupWriter();
   KaDxfGroupWriter(const KaDxfGroupWriter&) = delete;
   KaDxfGroupWriter& operator=(const KaDxfGroupWriter&) = delete;
@@ -47,6 +51,7 @@ private:
 
   static constexpr std::size_t kFlushAt = 1u << 18;
   KaStreamBuf* m_pStream;
+  KaDxfGroupList::Builder* m_pCapture = nullptr;
   bool m_binary;
   bool m_longCodes;
   int m_precision = -1;

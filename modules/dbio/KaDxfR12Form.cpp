@@ -1,5 +1,6 @@
 #include "KaDxfR12Form.h"
 
+#include <algorithm>
 #include <cstring>
 #include <strings.h>
 
@@ -266,14 +267,17 @@ bool KaDxfR12Form::isR12Type(std::string_view name)
   return false;
 }
 
-bool KaDxfR12Form::downgrade(const KaDxfGroupList& groups, KaDxfGroupList::Builder& out)
+bool KaDxfR12Form::downgrade(const KaDxfGroupList& groups, KaDxfGroupList::Builder& out, std::vector<int>* pDropped)
 {
   const std::string_view name = groups.firstText(0);
   if (!isR12Type(name))
     return false;
+  const bool dimStyle = name == "DIMSTYLE";
   KaDxfGroupList::Cursor c(groups);
   KaDxfGroupList::Group g;
   int depth = 0;
+  bool embedded = false;
+  bool ownerSeen = false;
   while (c.next(g))
   {
     // Application groups in braces ({ACAD_REACTORS ...}) belong to the newer form.
@@ -288,10 +292,255 @@ bool KaDxfR12Form::downgrade(const KaDxfGroupList& groups, KaDxfGroupList::Build
     if (depth > 0)
       continue;
     const int code = g.code;
-    const bool known = (code >= 0 && code <= 99 && code != 5) || (code >= 140 && code <= 149) ||
-                       (code >= 170 && code <= 179) || (code >= 210 && code <= 239) || (code >= 999 && code <= 1071);
-    if (known)
+    // An embedded object (an attribute's multiline text) is the newer form's: all of it stays out,
+    // named by its marker.
+    if (code == 101)
+      embedded = true;
+    if (embedded && code != 101 && code < 999)
+      continue;
+    const bool known = !embedded && ((code >= 0 && code <= 99 && code != 5) || (code >= 140 && code <= 149) ||
+                                     (code >= 170 && code <= 179) || (code >= 210 && code <= 239) ||
+                                     (code >= 999 && code <= 1071));
+    if (known || (embedded && code >= 1000))
+    {
       out.add(g);
+      continue;
+    }
+    // Handle, owner and subclass markers are the newer form's frame, not data.
+    // A table's head lists its records (340): they are written anyway.
+    const bool frame = code == 100 || (code == 5 && !dimStyle) || (code == 105 && dimStyle) ||
+                       (code == 330 && !ownerSeen) || (code == 340 && name == "TABLE");
+    ownerSeen = ownerSeen || code == 330;
+    if (!frame && pDropped && std::find(pDropped->begin(), pDropped->end(), code) == pDropped->end())
+      pDropped->insert(std::upper_bound(pDropped->begin(), pDropped->end(), code), code);
   }
+  return true;
+}
+
+void KaDxfR12Form::polylineOf(const KaDxfGroupList& groups, KaDxfGroupList::Builder& out, std::vector<int>* pDropped)
+{
+  // The entity's own groups (layer, colour, ...) go to the polyline; the layer to each part.
+  KaDxfGroupList::Cursor c(groups);
+  KaDxfGroupList::Group g;
+  std::string layer = "0";
+  double elevation = 0.0, thickness = 0.0, width = 0.0;
+  bool hasThickness = false, hasWidth = false;
+  KaInt64 flags = 0;
+  double extrusion[3] = {0.0, 0.0, 1.0};
+  bool hasExtrusion = false;
+  struct Vertex
+  {
+    double x = 0.0, y = 0.0, start = 0.0, end = 0.0, bulge = 0.0;
+    bool hasStart = false, hasEnd = false, hasBulge = false;
+  };
+  std::vector<Vertex> vertices;
+  KaDxfGroupList::Builder base; // layer, linetype, colour, space, ...
+  KaDxfGroupList::Builder xdata;
+  int depth = 0;
+  bool ownerSeen = false;
+  auto drop = [&](int code) {
+    if (pDropped && std::find(pDropped->begin(), pDropped->end(), code) == pDropped->end())
+      pDropped->insert(std::upper_bound(pDropped->begin(), pDropped->end(), code), code);
+  };
+  c.next(g); // the name
+  while (c.next(g))
+  {
+    if (g.code == 102)
+    {
+      if (!g.text.empty() && g.text.front() == '{')
+        ++depth;
+      else if (depth > 0)
+        --depth;
+      continue;
+    }
+    if (depth > 0)
+      continue;
+    if (g.code >= 999)
+    {
+      xdata.add(g);
+      continue;
+    }
+    switch (g.code)
+    {
+    case 5:
+    case 100:
+      break;
+    case 330:
+      if (ownerSeen)
+        drop(g.code);
+      ownerSeen = true;
+      break;
+    case 8:
+      layer = g.text;
+      base.add(g);
+      break;
+    case 6:
+    case 62:
+    case 67:
+    case 48:
+    case 60:
+      base.add(g);
+      break;
+    case 38:
+      elevation = g.real;
+      break;
+    case 39:
+      thickness = g.real;
+      hasThickness = true;
+      break;
+    case 43:
+      width = g.real;
+      hasWidth = true;
+      break;
+    case 70:
+      flags = g.integer;
+      break;
+    case 90:
+      break; // the count follows from the vertices
+    case 10:
+      vertices.emplace_back();
+      vertices.back().x = g.real;
+      break;
+    case 20:
+      if (!vertices.empty())
+        vertices.back().y = g.real;
+      break;
+    case 40:
+    case 41:
+    case 42:
+      if (vertices.empty())
+        break;
+      (g.code == 40 ? vertices.back().start : g.code == 41 ? vertices.back().end : vertices.back().bulge) = g.real;
+      (g.code == 40 ? vertices.back().hasStart : g.code == 41 ? vertices.back().hasEnd : vertices.back().hasBulge) = true;
+      break;
+    case 210:
+    case 220:
+    case 230:
+      extrusion[(g.code - 210) / 10] = g.real;
+      hasExtrusion = true;
+      break;
+    default:
+      drop(g.code);
+      break;
+    }
+  }
+  auto addBase = [&](const KaDxfGroupList::Builder& b) {
+    const KaDxfGroupList list = KaDxfGroupList::view(b.bytes().data(), b.bytes().size(), b.count());
+    KaDxfGroupList::Cursor bc(list);
+    KaDxfGroupList::Group bg;
+    while (bc.next(bg))
+      out.add(bg);
+  };
+  out.addText(0, "POLYLINE");
+  addBase(base);
+  out.addInteger(66, 1);
+  out.addReal(10, 0.0);
+  out.addReal(20, 0.0);
+  out.addReal(30, elevation);
+  if (hasThickness)
+    out.addReal(39, thickness);
+  out.addInteger(70, flags & (1 | 128));
+  if (hasWidth)
+  {
+    out.addReal(40, width);
+    out.addReal(41, width);
+  }
+  if (hasExtrusion)
+  {
+    out.addReal(210, extrusion[0]);
+    out.addReal(220, extrusion[1]);
+    out.addReal(230, extrusion[2]);
+  }
+  addBase(xdata);
+  for (const Vertex& v : vertices)
+  {
+    out.addText(0, "VERTEX");
+    out.addText(8, layer);
+    out.addReal(10, v.x);
+    out.addReal(20, v.y);
+    out.addReal(30, elevation);
+    if (v.hasStart)
+      out.addReal(40, v.start);
+    if (v.hasEnd)
+      out.addReal(41, v.end);
+    if (v.hasBulge)
+      out.addReal(42, v.bulge);
+    out.addInteger(70, 0);
+  }
+  out.addText(0, "SEQEND");
+  out.addText(8, layer);
+}
+
+bool KaDxfR12Form::orderPoints(const KaDxfGroupList& groups, KaDxfGroupList::Builder& out, std::vector<int>& supplied)
+{
+  // In order when each x (10 to 18) is followed by its y.
+  {
+    KaDxfGroupList::Cursor c(groups);
+    KaDxfGroupList::Group g;
+    bool ordered = true;
+    while (ordered && c.next(g))
+      if (g.code >= 10 && g.code <= 18)
+        ordered = c.peekCode() == g.code + 10;
+    if (ordered)
+      return false;
+  }
+  struct Item
+  {
+    KaDxfGroupList::Group g;
+    bool used = false;
+  };
+  std::vector<Item> items;
+  {
+    KaDxfGroupList::Cursor c(groups);
+    KaDxfGroupList::Group g;
+    while (c.next(g))
+      items.push_back({g});
+  }
+  // The next unused group of a code from a place on (the k-th y goes with the k-th x).
+  auto take = [&](std::size_t from, int code) -> Item* {
+    for (std::size_t i = from; i < items.size(); ++i)
+      if (!items[i].used && items[i].g.code == code)
+        return &items[i];
+    for (std::size_t i = 0; i < from; ++i)
+      if (!items[i].used && items[i].g.code == code)
+        return &items[i];
+    return nullptr;
+  };
+  for (std::size_t i = 0; i < items.size(); ++i)
+  {
+    Item& it = items[i];
+    if (it.used)
+      continue;
+    it.used = true;
+    out.add(it.g);
+    if (it.g.code < 10 || it.g.code > 18)
+      continue;
+    if (Item* y = take(i + 1, it.g.code + 10))
+    {
+      y->used = true;
+      out.add(y->g);
+    }
+    else
+    {
+      out.addReal(it.g.code + 10, 0.0);
+      supplied.push_back(it.g.code + 10);
+    }
+    if (Item* z = take(i + 1, it.g.code + 20))
+    {
+      z->used = true;
+      out.add(z->g);
+    }
+  }
+  return true;
+}
+
+bool KaDxfR12Form::isMoreLayoutBlock(std::string_view name)
+{
+  constexpr std::string_view kPaper = "*PAPER_SPACE";
+  if (name.size() <= kPaper.size() || strncasecmp(name.data(), kPaper.data(), kPaper.size()) != 0)
+    return false;
+  for (char ch : name.substr(kPaper.size()))
+    if (ch < '0' || ch > '9')
+      return false;
   return true;
 }

@@ -1,0 +1,372 @@
+// What the writer does with what a version cannot hold: each object, group, variable and section it
+// leaves out or changes is named in one warning, and the forms it converts to are exact.
+#include "KaDxfTestCore.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+// A file from groups given as "code|value" items separated by ';'.
+std::string dxf(const std::string& items)
+{
+  std::string out;
+  std::size_t at = 0;
+  while (at < items.size())
+  {
+    std::size_t end = items.find(';', at);
+    if (end == std::string::npos)
+      end = items.size();
+    const std::string item = items.substr(at, end - at);
+    const std::size_t bar = item.find('|');
+    char code[8];
+    std::snprintf(code, sizeof code, "%3d", std::stoi(item.substr(0, bar)));
+    out += std::string(code) + "\n" + item.substr(bar + 1) + "\n";
+    at = end + 1;
+  }
+  return out;
+}
+
+bool contains(const std::string& text, const std::string& part)
+{
+  return text.find(part) != std::string::npos;
+}
+
+// A 2000 drawing with what R12 cannot hold: a light polyline, multiline text, a lineweight, the
+// block record table and the block of a second paper-space layout.
+const std::string k2000 = dxf(
+    "0|SECTION;2|HEADER;9|$ACADVER;1|AC1015;0|ENDSEC;"
+    "0|SECTION;2|TABLES;0|TABLE;2|BLOCK_RECORD;5|1;330|0;100|AcDbSymbolTable;70|1;"
+    "0|BLOCK_RECORD;5|1F;330|1;100|AcDbSymbolTableRecord;100|AcDbBlockTableRecord;2|*Paper_Space0;0|ENDTAB;0|ENDSEC;"
+    "0|SECTION;2|BLOCKS;"
+    "0|BLOCK;5|20;330|1F;100|AcDbEntity;67|1;8|0;100|AcDbBlockBegin;2|*Paper_Space0;70|0;10|0.0;20|0.0;30|0.0;"
+    "3|*Paper_Space0;1|;"
+    "0|CIRCLE;5|21;330|1F;100|AcDbEntity;67|1;8|0;100|AcDbCircle;10|1.0;20|2.0;30|0.0;40|3.0;"
+    "0|ENDBLK;5|22;330|1F;100|AcDbEntity;67|1;8|0;100|AcDbBlockEnd;0|ENDSEC;"
+    "0|SECTION;2|ENTITIES;"
+    "0|LWPOLYLINE;5|2A;100|AcDbEntity;8|L;62|3;100|AcDbPolyline;90|2;70|1;43|0.5;38|2.0;"
+    "10|1.0;20|2.0;42|0.5;10|3.0;20|4.0;"
+    "0|MTEXT;5|2B;100|AcDbEntity;8|0;100|AcDbMText;10|0.0;20|0.0;30|0.0;40|1.0;1|text;"
+    "0|LINE;5|2C;100|AcDbEntity;8|0;370|25;100|AcDbLine;10|0.0;20|0.0;30|0.0;11|1.0;21|1.0;31|0.0;0|ENDSEC;"
+    "0|SECTION;2|OBJECTS;0|DICTIONARY;5|C;330|0;100|AcDbDictionary;0|ENDSEC;0|EOF");
+
+std::vector<std::string> utf8Of(const std::vector<KaString>& warnings)
+{
+  std::vector<std::string> out;
+  for (const KaString& w : warnings)
+  {
+    std::string s;
+    for (const wchar_t* p = w.c_str(); *p; ++p)
+      s += static_cast<char>(*p < 128 ? *p : '?');
+    out.push_back(s);
+  }
+  return out;
+}
+} // namespace
+
+class DxfWriter : public KaDxfTestCore
+{
+protected:
+  std::vector<std::string> warningsOf(const std::string& bytes, KaDb::DwgVersion version, std::string& out)
+  {
+    KaDbDatabasePtr pDb = readBytes(bytes);
+    m_host.warnings.clear();
+    out = writeBytes(pDb.get(), KaDb::kDxf, version);
+    return utf8Of(m_host.warnings);
+  }
+};
+
+TEST_F(DxfWriter, R12NamesEachObjectAndGroupItCannotHold)
+{
+  std::string r12;
+  const std::vector<std::string> warnings = warningsOf(k2000, KaDb::kDHL_R12, r12);
+  const std::vector<std::string> expected = {
+      "Section TABLES: table BLOCK_RECORD left out, DXF AC1009 keeps blocks without records",
+      "BLOCK handle 20: block \"*Paper_Space0\" written as the block \"Paper_Space0\", DXF AC1009 holds one "
+      "paper-space layout",
+      "MTEXT handle 2B: left out, DXF AC1009 cannot hold it",
+      "LINE handle 2C: group 370 left out, DXF AC1009 cannot hold it",
+      "Section OBJECTS: left out, DXF AC1009 cannot hold it",
+  };
+  EXPECT_EQ(warnings, expected);
+  // The light polyline in its R12 form: the same vertices, bulge, width, elevation and flags.
+  EXPECT_TRUE(contains(r12, dxf("0|POLYLINE;8|L;62|     3;66|     1;10|0.0;20|0.0;30|2.0;70|     1;40|0.5;41|0.5;"
+                                "0|VERTEX;8|L;10|1.0;20|2.0;30|2.0;42|0.5;70|     0;"
+                                "0|VERTEX;8|L;10|3.0;20|4.0;30|2.0;70|     0;0|SEQEND;8|L;")))
+      << r12;
+  EXPECT_FALSE(contains(r12, "LWPOLYLINE"));
+  EXPECT_TRUE(contains(r12, dxf("0|BLOCK;67|     1;8|0;2|Paper_Space0;70|     0;")));
+  EXPECT_FALSE(contains(r12, "*Paper_Space0"));
+  EXPECT_NO_THROW(readBytes(r12));
+}
+
+TEST_F(DxfWriter, PointsOfTheOldestVersionsAreWrittenInOrder)
+{
+  // All x first, a missing y, a type that no longer exists.
+  const std::string old = dxf("0|SECTION;2|HEADER;9|$ACADVER;1|AC1009;0|ENDSEC;0|SECTION;2|ENTITIES;"
+                              "0|LINE;8|0;10|1.0;11|2.0;20|3.0;21|4.0;30|0.0;31|0.0;"
+                              "0|LINE;8|0;10|1.0;20|2.0;11|5.0;"
+                              "0|3DLINE;8|0;10|1.0;20|2.0;30|3.0;11|4.0;21|5.0;31|6.0;0|ENDSEC;0|EOF");
+  struct Case
+  {
+    KaDb::DwgVersion version;
+    const char* firstLine;
+    std::vector<std::string> warnings;
+  };
+  const Case cases[] = {
+      {KaDb::kDHL_R12,
+       "0|LINE;8|0;10|1.0;20|3.0;30|0.0;11|2.0;21|4.0;31|0.0;",
+       {"group 21 missing, written as 0.0 as the drawing's version implied"}},
+      {KaDb::kDHL_2018,
+       "100|AcDbLine;10|1.0;20|3.0;30|0.0;11|2.0;21|4.0;31|0.0;",
+       {"group 21 missing, written as 0.0 as the drawing's version implied",
+        "written as LINE, DXF AC1032 has no 3DLINE type"}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.version);
+    std::string out;
+    const std::vector<std::string> warnings = warningsOf(old, c.version, out);
+    EXPECT_TRUE(contains(out, dxf(c.firstLine))) << out;
+    EXPECT_TRUE(contains(out, dxf("10|1.0;20|2.0;11|5.0;21|0.0;"))) << out;
+    ASSERT_EQ(warnings.size(), c.warnings.size());
+    for (std::size_t i = 0; i < warnings.size(); ++i)
+    {
+      EXPECT_EQ(warnings[i].substr(warnings[i].find(": ") + 2), c.warnings[i]);
+      EXPECT_EQ(warnings[i].rfind(i == 0 ? "LINE handle " : "3DLINE handle ", 0), 0u) << warnings[i];
+    }
+  }
+}
+
+TEST_F(DxfWriter, AnR12DrawingsExtraPaperSpaceBecomesABlockInNewerVersions)
+{
+  const std::string r12 = dxf("0|SECTION;2|HEADER;9|$ACADVER;1|AC1009;0|ENDSEC;0|SECTION;2|TABLES;"
+                              "0|TABLE;2|BLOCK_RECORD;70|1;0|BLOCK_RECORD;2|*Paper_Space0;0|ENDTAB;0|ENDSEC;"
+                              "0|SECTION;2|BLOCKS;0|BLOCK;8|0;2|*Paper_Space0;70|0;10|0.0;20|0.0;30|0.0;3|*Paper_Space0;"
+                              "0|ENDBLK;8|0;0|ENDSEC;0|SECTION;2|ENTITIES;0|ENDSEC;0|EOF");
+  std::string out;
+  const std::vector<std::string> warnings = warningsOf(r12, KaDb::kDHL_2018, out);
+  ASSERT_EQ(warnings.size(), 2u);
+  EXPECT_EQ(warnings[1], "Section TABLES: table BLOCK_RECORD of the file replaced by the records of its blocks, "
+                         "DXF AC1032 gives each block one");
+  EXPECT_TRUE(contains(warnings[0], ": block \"*Paper_Space0\" written as the block \"Paper_Space0\", DXF AC1032 "
+                                    "holds a paper-space layout only with its LAYOUT object"))
+      << warnings[0];
+  EXPECT_FALSE(contains(out, "*Paper_Space0"));
+  EXPECT_TRUE(contains(out, dxf("100|AcDbBlockTableRecord;2|Paper_Space0;")));
+  // Written back as R12 the block stays an ordinary one too.
+  EXPECT_EQ(warningsOf(r12, KaDb::kDHL_R12, out).size(), 2u);
+  EXPECT_TRUE(contains(out, dxf("0|BLOCK;8|0;2|Paper_Space0;70|     0;")));
+}
+
+TEST_F(DxfWriter, TypesNewerThanAnR13OrLaterVersionBecomeProxies)
+{
+  std::string r13;
+  const std::vector<std::string> warnings = warningsOf(k2000, KaDb::kDHL_R13, r13);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0], "LWPOLYLINE handle 2A: written as ACAD_PROXY_ENTITY, DXF AC1012 cannot hold it");
+  // A class record for the proxy to name; the entity's own groups stay visible.
+  EXPECT_TRUE(contains(r13, dxf("0|CLASS;1|LWPOLYLINE;2|AcDbPolyline;3|ObjectDBX Classes;90|     0;280|     1;"
+                                "281|     1;0|ENDSEC;")))
+      << r13;
+  EXPECT_TRUE(contains(r13, dxf("0|ACAD_PROXY_ENTITY;5|2A;100|AcDbEntity;8|L;62|     3;100|AcDbProxyEntity;"
+                                "90|   498;91|   500;92|     0;93|   760;") + "310\n"))
+      << r13;
+  EXPECT_TRUE(contains(r13, dxf("94|     0;95|3604513;70|     1;0|MTEXT;")));
+  // An R14 file holds the type itself.
+  std::string r14;
+  EXPECT_TRUE(warningsOf(k2000, KaDb::kDHL_R14, r14).empty());
+  EXPECT_TRUE(contains(r14, "LWPOLYLINE"));
+}
+
+TEST_F(DxfWriter, HeaderVariablesAndSectionsLeftOutAreNamed)
+{
+  const std::string bytes = dxf("0|SECTION;2|HEADER;9|$ACADVER;1|AC1018;9|$PROJECTNAME;1|P;9|$LTSCALE;40|2.0;0|ENDSEC;"
+                                "0|SECTION;2|ENTITIES;0|ENDSEC;0|SECTION;2|ACDSDATA;70|2;71|0;0|ENDSEC;0|EOF");
+  std::string out;
+  const std::vector<std::string> warnings = warningsOf(bytes, KaDb::kDHL_R14, out);
+  const std::vector<std::string> expected = {"$PROJECTNAME: left out, DXF AC1014 cannot hold it",
+                                             "Section ACDSDATA: left out, DXF AC1014 cannot hold it"};
+  EXPECT_EQ(warnings, expected);
+}
+
+TEST_F(DxfWriter, MTextColumnsKeptInTheFormOfAnotherVersionAreNamed)
+{
+  struct Case
+  {
+    const char* version;
+    const char* columns;
+    KaDb::DwgVersion target;
+    const char* warning;
+  };
+  const Case cases[] = {
+      {"AC1021", "1001|ACAD;1000|ACAD_MTEXT_COLUMNS_BEGIN;1070|47;1070|2;1005|2B;1000|ACAD_MTEXT_COLUMNS_END;",
+       KaDb::kDHL_2018,
+       "MTEXT handle 2A: columns kept as linked MTEXT entities with extended data, DXF AC1032 holds them in one "
+       "MTEXT with an embedded object"},
+      {"AC1032", "101|Embedded Object;70|1;10|1.0;20|0.0;30|0.0;", KaDb::kDHL_2007,
+       "MTEXT handle 2A: columns kept as an embedded object, DXF AC1021 holds them as linked MTEXT entities with "
+       "extended data"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.version);
+    const std::string bytes = dxf(std::string("0|SECTION;2|HEADER;9|$ACADVER;1|") + c.version +
+                                  ";0|ENDSEC;0|SECTION;2|ENTITIES;0|MTEXT;5|2A;100|AcDbEntity;8|0;100|AcDbMText;"
+                                  "10|0.0;20|0.0;30|0.0;40|1.0;1|text;" +
+                                  c.columns + "0|ENDSEC;0|EOF");
+    std::string out;
+    EXPECT_EQ(warningsOf(bytes, c.target, out), std::vector<std::string>{c.warning});
+    // Same version family, same form.
+    EXPECT_TRUE(warningsOf(bytes, c.target == KaDb::kDHL_2018 ? KaDb::kDHL_2013 : KaDb::kDHL_2018, out).empty());
+  }
+}
+
+namespace
+{
+// For each drawing ezdxf opens: whether it opens the conversion, the fixes its audit makes to the
+// conversion and not to the original, and how many entities of a type the conversion lacks (in
+// layouts and in the blocks both have; light polylines count as polylines, R12 holding them so).
+const char* const kCompare = R"(
+import sys, os, re, logging, collections
+import ezdxf
+logging.disable(logging.CRITICAL)
+def load(p):
+    try:
+        return ezdxf.readfile(p)
+    except Exception:
+        return None
+def norm(m):
+    return re.sub(r'#[0-9A-Fa-f]+|\(#?[0-9A-F]+\)|"[^"]*"', '#', m)
+def fixes(doc):
+    try:
+        return [str(x.message) for x in doc.audit().fixes]
+    except Exception:
+        return None
+def plain(name):
+    n = name.lower()
+    return n[1:] if re.fullmatch(r'\*paper_space\d+', n) else n
+def entities(doc, shared):
+    c = collections.Counter()
+    for layout in doc.layouts:
+        for e in layout:
+            c[e.dxftype()] += 1
+    for b in doc.blocks:
+        n = b.name.lower()
+        if plain(n) in shared and not n.startswith('*paper_space') and n != '*model_space':
+            for e in b:
+                c[e.dxftype()] += 1
+    c['POLYLINE'] += c.pop('LWPOLYLINE', 0)
+    return c
+corpus, out = sys.argv[1], sys.argv[2]
+for f in sorted(os.listdir(out)):
+    if f.endswith('.named'):
+        continue
+    di = load(os.path.join(corpus, f))
+    if di is None:
+        continue
+    do = load(os.path.join(out, f))
+    if do is None:
+        print(f, 0, 0)
+        continue
+    fi, fo = fixes(di), fixes(do)
+    seen = collections.Counter(norm(m) for m in (fi or []))
+    # ezdxf's own R12 files have it too: a SEQEND in a block gets no owner.
+    new = [m for m in (fo or []) if seen[norm(m)] == 0 and not m.startswith('Deleted SEQEND')]
+    print(f, 1, len(new) if fi is not None else 0)
+    shared = {plain(b.name) for b in di.blocks} & {plain(b.name) for b in do.blocks}
+    ci, co = entities(di, shared), entities(do, shared)
+    for t in ci:
+        if ci[t] > co[t]:
+            print(f, 'MISSING', t, ci[t] - co[t])
+)";
+} // namespace
+
+class DxfWriterEzdxf : public DxfWriter
+{
+};
+
+TEST_F(DxfWriterEzdxf, OlderVersionsOpenWithoutFixesAndNameWhatTheyLack)
+{
+  const fs::path corpus = fs::path(KA_CORPUS) / "dxf";
+  std::error_code ec;
+  if (!fs::is_directory(corpus, ec))
+    GTEST_SKIP() << "no corpus at " << corpus;
+  if (std::system("/usr/bin/python3 -c 'import ezdxf' 2>/dev/null") != 0)
+    GTEST_SKIP() << "python3-ezdxf is not installed";
+  const fs::path work = fs::temp_directory_path() / ("ka_dxf_older_" + std::to_string(::getpid()));
+  fs::create_directories(work);
+  std::ofstream(work / "compare.py") << kCompare;
+  for (KaDb::DwgVersion version : {KaDb::kDHL_R12, KaDb::kDHL_R14, KaDb::kDHL_2000})
+  {
+    SCOPED_TRACE(version);
+    const fs::path out = work / std::to_string(version);
+    fs::create_directories(out);
+    // Per file: the objects named as left out or proxied, by type.
+    std::map<std::string, std::map<std::string, int>> named;
+    for (const auto& e : fs::directory_iterator(corpus))
+    {
+      std::ifstream in(e.path(), std::ios::binary);
+      std::ostringstream s;
+      s << in.rdbuf();
+      std::string bytes;
+      std::vector<std::string> warnings;
+      try
+      {
+        warnings = warningsOf(s.str(), version, bytes);
+      }
+      catch (const KaError&)
+      {
+        continue; // refused drawings are the corpus test's matter
+      }
+      std::ofstream(out / e.path().filename(), std::ios::binary) << bytes;
+      for (const std::string& w : warnings)
+      {
+        const std::size_t handle = w.find(" handle ");
+        if (handle != std::string::npos && (contains(w, ": left out") || contains(w, ": written as ACAD_PROXY")))
+          ++named[e.path().filename().string()][w.substr(0, handle)];
+        EXPECT_FALSE(contains(w, "object(s)")) << w;
+      }
+    }
+    FILE* p = popen(("/usr/bin/python3 " + (work / "compare.py").string() + " " + corpus.string() + " " +
+                     out.string() + " 2>/dev/null")
+                        .c_str(),
+                    "r");
+    ASSERT_NE(p, nullptr);
+    std::string report;
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;)
+      report.append(buf, n);
+    pclose(p);
+    std::istringstream lines(report);
+    std::string line;
+    int checked = 0;
+    while (std::getline(lines, line))
+    {
+      std::istringstream items(line);
+      std::string file, what;
+      items >> file >> what;
+      if (what == "MISSING")
+      {
+        std::string type;
+        int count = 0;
+        items >> type >> count;
+        const int byName = named[file][type] + (type == "POLYLINE" ? named[file]["LWPOLYLINE"] : 0);
+        EXPECT_GE(byName, count) << file << ": " << count << " " << type << " missing, " << byName << " named";
+        continue;
+      }
+      int newFixes = 0;
+      items >> newFixes;
+      ++checked;
+      EXPECT_EQ(what, "1") << file << ": ezdxf opens the original but not the conversion";
+      EXPECT_EQ(newFixes, 0) << file << ": ezdxf's audit fixes the conversion";
+    }
+    EXPECT_GT(checked, 0);
+  }
+  fs::remove_all(work, ec);
+}
