@@ -10,6 +10,7 @@
 #include "KaError.h"
 #include "KaGeVector3d.h"
 
+#include <limits>
 #include <map>
 #include <string>
 #include <type_traits>
@@ -50,13 +51,42 @@ Value toValue(const T& v)
     throw KaError(eNotApplicable, KaString(L"header item kind"));
 }
 
+// Whether a value fits a variable of the type: an integer's bits read signed or unsigned.
+template <class T>
+bool fits(const Value& value)
+{
+  if constexpr ((std::is_integral_v<T> || std::is_enum_v<T>) && !std::is_same_v<T, bool>)
+  {
+    using I = typename std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>, std::type_identity<T>>::type;
+    using S = std::make_signed_t<I>;
+    using U = std::make_unsigned_t<I>;
+    const KaInt64 v = integer(value);
+    return v >= static_cast<KaInt64>(std::numeric_limits<S>::min()) &&
+           (v < 0 || static_cast<KaUInt64>(v) <= static_cast<KaUInt64>(std::numeric_limits<U>::max()));
+  }
+  else
+    return true;
+}
+
+// A value as a message shows it.
+KaString textOf(const Value& value)
+{
+  if (const KaInt64* p = std::get_if<KaInt64>(&value))
+    return KaString().format(L"%lld", static_cast<long long>(*p));
+  if (const bool* p = std::get_if<bool>(&value))
+    return KaString(*p ? L"1" : L"0");
+  if (const double* p = std::get_if<double>(&value))
+    return KaString().format(L"%.17g", *p);
+  return KaString();
+}
+
 template <class T>
 T fromValue(const Value& value)
 {
   if constexpr (std::is_same_v<T, bool>)
     return integer(value) != 0;
   else if constexpr (std::is_integral_v<T> || std::is_enum_v<T>)
-    return static_cast<T>(integer(value));
+    return static_cast<T>(integer(value)); // after fits<T>: the same bits
   else if constexpr (std::is_same_v<T, KaGeVector3d>)
   {
     const KaGePoint3d& p = std::get<KaGePoint3d>(value);
@@ -74,10 +104,11 @@ T fromValue(const Value& value)
     throw KaError(eNotApplicable, KaString(L"header item kind"));
 }
 
+// A variable's accessors; set() stores nothing and gives false for a value that does not fit it.
 struct Variable
 {
   Value (*get)(const KaDbHeaderVariables&);
-  void (*set)(KaDbHeaderVariables&, const Value&);
+  bool (*set)(KaDbHeaderVariables&, const Value&);
 };
 
 const std::map<std::wstring, Variable>& variables()
@@ -87,7 +118,12 @@ const std::map<std::wstring, Variable>& variables()
 #define EX_HV_ENTRY(Name, Type, ...)                                                                         \
   m[KaString(#Name).str()] = Variable{                                                                       \
       [](const KaDbHeaderVariables& h) -> Value { return toValue<Type>(h.get##Name()); },                    \
-      [](KaDbHeaderVariables& h, const Value& v) { h.KaDbHeaderVariables::set##Name(fromValue<Type>(v)); }};
+      [](KaDbHeaderVariables& h, const Value& v) {                                                           \
+        if (!fits<Type>(v))                                                                                  \
+          return false;                                                                                      \
+        h.KaDbHeaderVariables::set##Name(fromValue<Type>(v));                                                \
+        return true;                                                                                         \
+      }};
     KA_DB_HEADER_VARIABLES(EX_HV_ENTRY)
 #undef EX_HV_ENTRY
     // The creation and update times of the file are the drawing's universal times.
@@ -102,7 +138,7 @@ const std::map<std::wstring, Variable>& variables()
 struct DimensionVariable
 {
   Value (*get)(const KaDimensionInfo&);
-  void (*set)(KaDimensionInfo&, const Value&);
+  bool (*set)(KaDimensionInfo&, const Value&);
 };
 
 const std::map<std::wstring, DimensionVariable>& dimensionVariables()
@@ -112,14 +148,29 @@ const std::map<std::wstring, DimensionVariable>& dimensionVariables()
 #define EX_DIM_ENTRY(Name, name, Type, ...)                                                                 \
   m[KaString(L## #name).makeUpper().str()] = DimensionVariable{                                            \
       [](const KaDimensionInfo& d) -> Value { return toValue<Type>(d.name()); },                           \
-      [](KaDimensionInfo& d, const Value& v) { d.set##Name(fromValue<Type>(v)); }};
+      [](KaDimensionInfo& d, const Value& v) {                                                              \
+        if (!fits<Type>(v))                                                                                 \
+          return false;                                                                                     \
+        d.set##Name(fromValue<Type>(v));                                                                    \
+        return true;                                                                                        \
+      }};
     KA_DIMENSION_VARIABLES(EX_DIM_ENTRY)
 #undef EX_DIM_ENTRY
     // The legacy forms older files carry in place of DIMATFIT/DIMTMOVE and DIMLUNIT/DIMFRAC.
     m[L"DIMFIT"] = DimensionVariable{[](const KaDimensionInfo& d) -> Value { return KaInt64(d.dimfit()); },
-                                     [](KaDimensionInfo& d, const Value& v) { d.setDimfit(static_cast<int>(integer(v))); }};
+                                     [](KaDimensionInfo& d, const Value& v) {
+                                       if (!fits<int>(v))
+                                         return false;
+                                       d.setDimfit(static_cast<int>(integer(v)));
+                                       return true;
+                                     }};
     m[L"DIMUNIT"] = DimensionVariable{[](const KaDimensionInfo& d) -> Value { return KaInt64(d.dimunit()); },
-                                      [](KaDimensionInfo& d, const Value& v) { d.setDimunit(static_cast<int>(integer(v))); }};
+                                      [](KaDimensionInfo& d, const Value& v) {
+                                        if (!fits<int>(v))
+                                          return false;
+                                        d.setDimunit(static_cast<int>(integer(v)));
+                                        return true;
+                                      }};
     return m;
   }();
   return map;
@@ -335,13 +386,32 @@ Value ExDbHeaderDatabaseValues::value(const KaString& name, Kind)
   notYet(name);
 }
 
+void ExDbHeaderDatabaseValues::report(const KaString& text)
+{
+  if (KaDbHostAppServices* pHost = m_pImpl->m_pDatabase ? m_pImpl->m_pDatabase->appServices() : nullptr)
+    pHost->warning(text);
+}
+
 void ExDbHeaderDatabaseValues::setValue(const KaString& name, Kind, const Value& value)
 {
   KaDbHeaderVariables& header = *m_pImpl;
+  // A value the variable cannot hold leaves the variable as it is.
+  const auto keep = [&](const Value& kept) {
+    const KaString shown = name.left(1) == L"$" ? name : L"$" + name;
+    report(shown + L": value " + textOf(value) + L" out of range, kept " + textOf(kept));
+  };
   if (auto it = variables().find(name.str()); it != variables().end())
-    return it->second.set(header, value);
+  {
+    if (!it->second.set(header, value))
+      keep(it->second.get(header));
+    return;
+  }
   if (auto it = dimensionVariables().find(name.str()); it != dimensionVariables().end())
-    return it->second.set(m_pImpl->dimensionInfo(), value);
+  {
+    if (!it->second.set(m_pImpl->dimensionInfo(), value))
+      keep(it->second.get(m_pImpl->dimensionInfo()));
+    return;
+  }
   if (name == L"HANDSEED")
   {
     m_pImpl->m_handseed = std::get<KaDbHandle>(value);
@@ -359,12 +429,19 @@ void ExDbHeaderDatabaseValues::setValue(const KaString& name, Kind, const Value&
   }
   if (name.left(12) == L"$RESERVEDINT")
   {
-    m_pImpl->m_unnamedInts[name[12] - L'1'] = static_cast<KaInt32>(integer(value));
+    KaInt32& kept = m_pImpl->m_unnamedInts[name[12] - L'1'];
+    if (fits<KaInt32>(value))
+      kept = static_cast<KaInt32>(integer(value));
+    else
+      keep(static_cast<KaInt64>(kept));
     return;
   }
   if (name == L"$RESERVEDSHORT")
   {
-    m_pImpl->m_unnamedShort = static_cast<KaInt16>(integer(value));
+    if (fits<KaInt16>(value))
+      m_pImpl->m_unnamedShort = static_cast<KaInt16>(integer(value));
+    else
+      keep(static_cast<KaInt64>(m_pImpl->m_unnamedShort));
     return;
   }
   if (const int table = slotOf(kTables, name); table >= 0)

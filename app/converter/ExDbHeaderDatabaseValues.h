@@ -13,7 +13,8 @@ struct KaDbHeaderLoadInfo;
 // and standard-record ids, and the host variables older files carry. Writing what only the symbol
 // tables can give (the current paper-space block, a standard record that is not cached, the name of
 // a DIMBLK block, the "*Active" viewports a purge keeps, the standard text style a wblock clone
-// keeps) fails with 3 ("Not implemented yet").
+// keeps) fails with 3 ("Not implemented yet"). A read value its variable cannot hold leaves the
+// variable as it is, with a warning ("$LUNITS: value 70000 out of range, kept 2").
 class ExDbHeaderDatabaseValues : public ExDbHeaderValues
 {
 public:
@@ -25,6 +26,8 @@ public:
   Value value(const KaString& name, Kind kind) override;
   void setValue(const KaString& name, Kind kind, const Value& value) override;
   void addTrailingReferences(KaDbDwgFiler* pFiler) override;
+  // To the database's host, as a warning.
+  void report(const KaString& text) override;
 
   // The lineweight index of the packed flags (0 to 23 the standard weights, 29 by layer, 30 by
   // block, 31 default) and back.

@@ -3,7 +3,9 @@
 #include "KaDbDwgFiler.h"
 #include "KaError.h"
 
+#include <limits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace
@@ -107,24 +109,47 @@ ExDbHeaderValues::Value constantOf(const Item& item)
   }
 }
 
-void writeValue(KaDbDwgFiler* pFiler, Operation operation, const ExDbHeaderValues::Value& value)
+// The name of an item in a message: variables with their '$', values that are none as they are.
+KaString nameOf(const Item& item)
 {
-  switch (operation)
+  return item.name[0] == L'$' ? KaString(item.name) : KaString(L"$") + item.name;
+}
+
+// An integer narrowed to the item's width: its bits read signed or unsigned are the same value to a
+// file; beyond them the nearest end is filed and reported.
+template <class T>
+T narrowed(ExDbHeaderValues& values, const Item& item, KaInt64 value)
+{
+  using S = std::make_signed_t<T>;
+  using U = std::make_unsigned_t<T>;
+  if (value >= static_cast<KaInt64>(std::numeric_limits<S>::min()) &&
+      (value < 0 || static_cast<KaUInt64>(value) <= static_cast<KaUInt64>(std::numeric_limits<U>::max())))
+    return static_cast<T>(value);
+  const T filed = value < 0 ? std::numeric_limits<T>::min() : std::numeric_limits<T>::max();
+  values.report(KaString().format(L"%ls: value %lld does not fit its %d-bit item, filed as %lld", nameOf(item).c_str(),
+                                  static_cast<long long>(value), static_cast<int>(sizeof(T) * 8),
+                                  static_cast<long long>(filed)));
+  return filed;
+}
+
+void writeValue(ExDbHeaderValues& values, KaDbDwgFiler* pFiler, const Item& item, const ExDbHeaderValues::Value& value)
+{
+  switch (item.operation)
   {
   case Bool:
     pFiler->wrBool(integer(value) != 0);
     break;
   case Int8:
-    pFiler->wrInt8(static_cast<KaInt8>(integer(value)));
+    pFiler->wrInt8(narrowed<KaInt8>(values, item, integer(value)));
     break;
   case UInt8:
-    pFiler->wrUInt8(static_cast<KaUInt8>(integer(value)));
+    pFiler->wrUInt8(narrowed<KaUInt8>(values, item, integer(value)));
     break;
   case Int16:
-    pFiler->wrInt16(static_cast<KaInt16>(integer(value)));
+    pFiler->wrInt16(narrowed<KaInt16>(values, item, integer(value)));
     break;
   case Int32:
-    pFiler->wrInt32(static_cast<KaInt32>(integer(value)));
+    pFiler->wrInt32(narrowed<KaInt32>(values, item, integer(value)));
     break;
   case Int64:
     pFiler->wrInt64(integer(value));
@@ -226,7 +251,7 @@ void writeOne(ExDbHeaderValues& values, KaDbDwgFiler* pFiler, const Item& item, 
       item.rule == kConstant ? constantOf(item) : values.value(item.name, item.operation);
   if (KaString(item.name) == L"CEPSNTYPE")
     cepsnType = integer(value);
-  writeValue(pFiler, item.operation, value);
+  writeValue(values, pFiler, item, value);
 }
 
 void writeReferences(ExDbHeaderValues& values, KaDbDwgFiler* pFiler, int version)
@@ -243,7 +268,7 @@ void writeReferences(ExDbHeaderValues& values, KaDbDwgFiler* pFiler, int version
     const Item* pItem = findItem(name, version);
     if (!pItem || (pItem->rule == kCepsnid && cepsnType != 3))
       continue;
-    writeValue(pFiler, pItem->operation, values.value(name, pItem->operation));
+    writeValue(values, pFiler, *pItem, values.value(name, pItem->operation));
   }
   bool tail = false;
   for (const Item& item : kItems)

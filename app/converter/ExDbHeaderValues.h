@@ -15,7 +15,8 @@ class KaDbDwgFiler;
 
 // Where the header filer takes the values of the header items from and puts them: a drawing's
 // database, or anything else that keeps values by item name. Integers travel as 64-bit values;
-// the filer narrows them to the item's width when writing and widens them when reading.
+// the filer narrows them to the item's width when writing and widens them when reading; a value
+// beyond the width (read as signed or unsigned) is written as the nearest end and reported.
 class ExDbHeaderValues
 {
 public:
@@ -49,6 +50,9 @@ public:
   virtual void setValue(const KaString& name, Kind kind, const Value& value) = 0;
   // The references a purge or wblock-clone filer must see after the items.
   virtual void addTrailingReferences(KaDbDwgFiler* pFiler) = 0;
+  // A value the filer could not file as it is ("$NAME: value 300 does not fit ..."); a keeper that
+  // has someone to tell passes it on.
+  virtual void report(const KaString& text) { (void)text; }
 };
 
 #endif

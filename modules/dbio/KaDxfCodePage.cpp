@@ -210,9 +210,10 @@ void KaDxfCodePage::decodeEscapes(std::string& text)
   text.swap(out);
 }
 
-void KaDxfCodePage::toUtf8(std::string_view fileText, std::string& out)
+std::size_t KaDxfCodePage::toUtf8(std::string_view fileText, std::string& out)
 {
   out.clear();
+  std::size_t replaced = 0;
   bool ascii = true;
   for (unsigned char c : fileText)
     if (c >= 0x80)
@@ -228,7 +229,14 @@ void KaDxfCodePage::toUtf8(std::string_view fileText, std::string& out)
     const auto* p = reinterpret_cast<const unsigned char*>(fileText.data());
     const auto* end = p + fileText.size();
     while (p < end)
-      appendUtf8(out, nextUtf8(p, end));
+    {
+      const unsigned char* at = p;
+      const char32_t c = nextUtf8(p, end);
+      // U+FFFD spelled out in the file is kept, not counted.
+      if (c == 0xFFFD && !(p - at == 3 && at[0] == 0xEF && at[1] == 0xBF && at[2] == 0xBD))
+        ++replaced;
+      appendUtf8(out, c);
+    }
   }
   else
   {
@@ -250,6 +258,7 @@ void KaDxfCodePage::toUtf8(std::string_view fileText, std::string& out)
       *dst++ = static_cast<char>(0xBF);
       *dst++ = static_cast<char>(0xBD);
       outLeft -= 3;
+      ++replaced;
       ++in;
       --inLeft;
     }
@@ -257,6 +266,7 @@ void KaDxfCodePage::toUtf8(std::string_view fileText, std::string& out)
   }
   if (out.find('\\') != std::string::npos)
     decodeEscapes(out);
+  return replaced;
 }
 
 void KaDxfCodePage::fromUtf8(std::string_view utf8, std::string& out)

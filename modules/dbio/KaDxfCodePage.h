@@ -30,8 +30,11 @@ public:
 
   // True when the text needs no work: ASCII without a backslash.
   static bool isPlain(std::string_view text);
-  // File text to UTF-8, with \U+XXXX escapes turned into their characters. Invalid bytes become U+FFFD.
-  void toUtf8(std::string_view fileText, std::string& out);
+  // File text to UTF-8, with \U+XXXX escapes turned into their characters. Invalid bytes become U+FFFD;
+  // gives how many sequences were replaced so.
+  std::size_t toUtf8(std::string_view fileText, std::string& out);
+  // The name of the file's encoding for messages: "UTF-8" or the $DWGCODEPAGE name.
+  const char* name() const { return m_utf8 ? "UTF-8" : dxfNameOf(m_number); }
   // UTF-8 to file text: UTF-8 unchanged for UTF-8 files, else the code page with \U+XXXX for the rest.
   void fromUtf8(std::string_view utf8, std::string& out);
 

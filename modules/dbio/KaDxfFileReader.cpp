@@ -14,7 +14,9 @@
 #include "KaRxDictionaryIterator.h"
 #include "KaRxInit.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstdio>
 
 namespace
 {
@@ -28,6 +30,27 @@ std::string utf8Of(const KaString& s)
   std::string out;
   KaDxfCodePage::fromKaString(s, out);
   return out;
+}
+
+KaString textOf(std::string_view utf8)
+{
+  return KaDxfCodePage::toKaString(utf8);
+}
+
+std::string upper(std::string_view s)
+{
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z')
+      c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+std::string hexOf(KaUInt64 handle)
+{
+  char text[20];
+  std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(handle));
+  return text;
 }
 } // namespace
 
@@ -45,6 +68,11 @@ void KaDxfFileReader::warn(const KaString& text)
 {
   if (KaDbHostAppServices* pHost = m_pDb->appServices())
     pHost->warning(text);
+}
+
+KaString KaDxfFileReader::objectName(std::string_view dxfName, KaUInt64 handle)
+{
+  return textOf(dxfName) + L" handle " + KaDbHandle(handle).ascii();
 }
 
 void KaDxfFileReader::read()
@@ -95,7 +123,7 @@ void KaDxfFileReader::read()
   if (!sawSection)
     throw KaError(eInvalidDrawing, KaString(L"Not a DXF file: no section found"));
   if (!sawEof)
-    warn(KaString(L"DXF file ends without EOF"));
+    warn(KaString(L"EOF: missing, the file ends after its last section"));
   finish();
 }
 
@@ -137,29 +165,59 @@ KaDb::DwgVersion KaDxfFileReader::peekHeader(KaStreamBuf* pStream, double* pLast
   return version;
 }
 
+bool KaDxfFileReader::sectionEnds(const std::string& section, std::string_view what)
+{
+  KaDxfGroupReader& r = *m_pReader;
+  if (what == "ENDSEC")
+    return true;
+  if (what == "EOF")
+    r.fail("EOF inside a section");
+  if (what != "SECTION")
+    return false;
+  // The next section begins: this one lost its end, which is put back here.
+  warn(L"Section " + textOf(section) + L": no ENDSEC before the next section, closed at " + r.where());
+  r.pushBack();
+  return true;
+}
+
 void KaDxfFileReader::readHeader()
 {
   KaDxfGroupReader& r = *m_pReader;
   std::string name;
   bool open = false;
   std::string scratch;
+  Notes notes;
+  KaString itemWhere;
+  std::unordered_set<std::string> seen;
   m_builder.clear();
   auto flush = [&] {
     if (!open)
       return;
     KaDxfGroupList groups = m_builder.freeze();
-    applyHeaderItem(name, groups);
-    m_pData->header.push_back({name, std::move(groups)});
+    if (!seen.insert(name).second)
+    {
+      warn(L"$" + textOf(name) + L": given again at " + itemWhere + L", the later value kept");
+      auto& items = m_pData->header;
+      items.erase(std::remove_if(items.begin(), items.end(), [&](const auto& item) { return item.name == name; }),
+                  items.end());
+    }
+    if (groups.empty())
+      warn(L"$" + textOf(name) + L": no value (" + itemWhere + L"), left out");
+    else if (applyHeaderItem(name, groups, notes, itemWhere))
+      m_pData->header.push_back({name, std::move(groups)});
     m_builder.clear();
+    notes.clear();
     open = false;
   };
   while (r.next())
   {
     if (r.code() == 0)
     {
-      if (trim(r.text()) != "ENDSEC")
+      const std::string_view what = trim(r.text());
+      if (what != "ENDSEC" && what != "SECTION")
         r.fail("Expected ENDSEC in the HEADER section");
       flush();
+      sectionEnds("HEADER", what);
       return;
     }
     if (r.code() == 9)
@@ -169,19 +227,26 @@ void KaDxfFileReader::readHeader()
       if (!n.empty() && n.front() == '$')
         n.remove_prefix(1);
       name.assign(n);
+      itemWhere = r.where();
       open = true;
       continue;
     }
     if (!open)
-      continue; // a stray group before the first variable carries nothing
-    addCurrentGroup(scratch);
+    {
+      warn(KaString().format(L"Section HEADER: group %d before the first variable left out (%ls)", r.code(),
+                             r.where().c_str()));
+      continue;
+    }
+    KaDxfInFiler::addGroup(r, m_codePage, m_builder, scratch, &notes);
   }
   throw KaError(eEndOfFile, KaString(L"The HEADER section is not closed"));
 }
 
-void KaDxfFileReader::applyHeaderItem(const std::string& name, const KaDxfGroupList& groups)
+bool KaDxfFileReader::applyHeaderItem(const std::string& name, const KaDxfGroupList& groups, const Notes& notes,
+                                      const KaString& where)
 {
   KaDbDatabaseImpl* pImpl = KaDbDatabaseImpl::getImpl(m_pDb);
+  const KaString variable = L"$" + textOf(name);
   if (name == "ACADVER")
   {
     const KaDb::DwgVersion v = KaDb::DwgVersionFromStr(KaDxfCodePage::toKaString(trim(groups.firstText(1))));
@@ -194,46 +259,82 @@ void KaDxfFileReader::applyHeaderItem(const std::string& name, const KaDxfGroupL
       m_codePage.setUtf8();
     pImpl->m_originalFileVersion = v;
     pImpl->m_originalFileMaintVersion = 0;
-    return;
+    return true;
   }
   if (name == "DWGCODEPAGE")
   {
-    const int cp = KaDxfCodePage::numberOf(groups.firstText(3));
+    const std::string_view text = trim(groups.firstText(3));
+    const int cp = KaDxfCodePage::numberOf(text);
     if (cp > 0)
     {
       pImpl->KaDbHeaderVariables::setDWGCODEPAGE(static_cast<KaCodePageId>(cp));
       if (m_version == KaDb::kDHL_Unknown || m_version <= KaDb::kDHL_2004)
+      {
         m_codePage.setCodePage(cp);
+        if (m_codePage.number() != cp)
+          warn(variable + L": code page " + textOf(text) + L" cannot be converted here, its text read as " +
+               KaString(m_codePage.name()) + L" (" + where + L")");
+      }
     }
     else
-      warn(KaString(L"Unknown drawing code page ") + KaDxfCodePage::toKaString(groups.firstText(3)));
-    return;
+      warn(variable + L": code page \"" + textOf(text) + L"\" unknown, read as ANSI_1252 (" + where + L")");
+    return true;
   }
   if (name == "HANDSEED")
   {
-    pImpl->m_handseed = KaDxfInFiler::parseHandle(groups.firstText(5));
-    return;
+    const std::string_view text = groups.firstText(5);
+    if (KaDxfInFiler::isHandleText(text))
+      pImpl->m_handseed = KaDxfInFiler::parseHandle(text);
+    else
+      warn(variable + L": value \"" + textOf(text.substr(0, 40)) + L"\" is no handle, left out (" + where + L")");
+    return true;
   }
-  KaDxfHeader::load(m_pDb, name, groups);
+  const bool kept = KaDxfHeader::isKept(name);
+  // A value the reader changed is not taken: the database keeps its own.
+  for (const KaDxfGroupReader::Note& n : notes)
+    warn(variable + L": " +
+         (kept ? n.what + L", kept " + KaDxfHeader::valueText(m_pDb, name) + L" (" + n.where + L")" : n.text()));
+  if (!kept)
+    return true; // carried as read
+  if (notes.empty())
+  {
+    KaString why;
+    KaDxfHeader::load(m_pDb, name, groups, &why);
+    if (!why.isEmpty())
+      warn(variable + L": " + why + L" (" + where + L")");
+  }
+  const std::size_t used = KaDxfHeader::valueGroups(name, groups);
+  if (groups.count() > used)
+    warn(KaString().format(L"%ls: %d group(s) after its value left out (%ls)", variable.c_str(),
+                           static_cast<int>(groups.count() - used), where.c_str()));
+  return true;
 }
 
 void KaDxfFileReader::readClasses()
 {
   KaDxfGroupReader& r = *m_pReader;
   int number = 500;
+  Notes notes;
   for (;;)
   {
     if (!r.next())
       throw KaError(eEndOfFile, KaString(L"The CLASSES section is not closed"));
     if (r.code() != 0)
       r.fail("Expected CLASS or ENDSEC");
-    const std::string_view what = trim(r.text());
-    if (what == "ENDSEC")
+    const std::string what(trim(r.text()));
+    if (what == "ENDSEC" || what == "SECTION")
+    {
+      sectionEnds("CLASSES", what);
       return;
+    }
     if (what != "CLASS")
       r.fail("Expected CLASS or ENDSEC");
+    const KaString where = r.where();
     m_builder.clear();
-    KaDxfInFiler::readObject(r, m_codePage, m_builder);
+    notes.clear();
+    KaDxfInFiler::readObject(r, m_codePage, m_builder, &notes);
+    for (const KaDxfGroupReader::Note& n : notes)
+      warn(L"Section CLASSES: " + n.text());
     const KaDxfGroupList groups = m_builder.freeze();
     KaDxfGroupList::Cursor c(groups);
     KaDxfGroupList::Group g;
@@ -271,15 +372,26 @@ void KaDxfFileReader::readClasses()
         break;
       }
     }
-    if (cppName.isEmpty() || number > kKaDbMaxClassNumber)
+    if (cppName.isEmpty())
     {
-      warn(KaString(L"Class record without a class name left out"));
+      warn(L"Section CLASSES: class record " + dxfName + L" without a class name left out (" + where + L")");
       continue;
+    }
+    if (number > kKaDbMaxClassNumber)
+    {
+      warn(L"Section CLASSES: class " + cppName + L" left out, more classes than a drawing holds (" + where + L")");
+      continue;
+    }
+    if (count < 0)
+    {
+      warn(KaString().format(L"Section CLASSES: class %ls object count %lld out of range, read as 0 (%ls)",
+                             cppName.c_str(), static_cast<long long>(count), where.c_str()));
+      count = 0;
     }
     KaSmartPtr<KaProxyClass> pClass(static_cast<KaProxyClass*>(new KaProxyClass), kKaRxObjAttach);
     pClass->set(cppName, dxfName, appName, flags, m_version, 0, isEntity ? 498 : 499);
     pClass->setWasAProxy(wasProxy);
-    pClass->setNumObjects(count > 0 && count < 0xFFFFFFFF ? static_cast<KaUInt32>(count) : 0);
+    pClass->setNumObjects(static_cast<KaUInt32>(count));
     if (m_pController)
       m_pController->addClass(pClass.get(), number++);
     else
@@ -292,38 +404,137 @@ void KaDxfFileReader::readOtherSection(const std::string& name)
   KaDxfGroupReader& r = *m_pReader;
   m_builder.clear();
   std::string scratch;
+  Notes notes;
   while (r.next())
   {
-    if (r.code() == 0 && trim(r.text()) == "ENDSEC")
+    if (r.code() == 0 && sectionEnds(name, trim(r.text())))
     {
       m_pData->sections.push_back({name, m_builder.freeze()});
       return;
     }
-    addCurrentGroup(scratch);
+    KaDxfInFiler::addGroup(r, m_codePage, m_builder, scratch, &notes);
+    for (const KaDxfGroupReader::Note& n : notes)
+      warn(L"Section " + textOf(name) + L": " + n.text());
+    notes.clear();
   }
   throw KaError(eEndOfFile, KaString(L"Section ") + KaDxfCodePage::toKaString(name) + L" is not closed");
 }
 
 void KaDxfFileReader::readObjects(KaDbDxfRawObject::Section section)
 {
+  static const char* const kNames[] = {"TABLES", "BLOCKS", "ENTITIES", "OBJECTS"};
   KaDxfGroupReader& r = *m_pReader;
+  Notes notes;
   for (;;)
   {
     if (!r.next())
       throw KaError(eEndOfFile, KaString(L"A section is not closed at the end of the file"));
     if (r.code() != 0)
       r.fail("Expected group 0 at the start of an object");
-    const std::string_view what = trim(r.text());
-    if (what == "ENDSEC")
+    const std::string what(trim(r.text()));
+    if (sectionEnds(kNames[section], what))
+    {
+      if (section == KaDbDxfRawObject::kTables && !m_table.empty())
+      {
+        warn(L"Section TABLES: table " + textOf(m_table) + L" not closed by ENDTAB, closed at " + r.where());
+        m_table.clear();
+      }
       return;
-    if (what == "EOF")
-      r.fail("EOF inside a section");
+    }
+    const KaString where = r.where();
     m_builder.clear();
-    KaDxfInFiler::readObject(r, m_codePage, m_builder);
-    if (what == "ENDTAB" && section == KaDbDxfRawObject::kTables)
-      continue; // the end of a table is written again wherever a table ends
-    makeObject(section);
+    notes.clear();
+    KaDxfInFiler::readObject(r, m_codePage, m_builder, &notes);
+    if (section == KaDbDxfRawObject::kTables && !tableStructure(what, where))
+      continue;
+    makeObject(section, notes, where);
   }
+}
+
+bool KaDxfFileReader::tableStructure(const std::string& what, const KaString& where)
+{
+  // The end of a table is written again wherever a table ends.
+  if (what == "ENDTAB")
+  {
+    if (m_table.empty())
+      warn(L"Section TABLES: ENDTAB without a table left out (" + where + L")");
+    else if (m_builder.count() > 1)
+      warn(KaString().format(L"Section TABLES: ENDTAB of table %ls with %d group(s) after its name, the groups left out (%ls)",
+                             textOf(m_table).c_str(), static_cast<int>(m_builder.count() - 1), where.c_str()));
+    m_table.clear();
+    return false;
+  }
+  if (what == "TABLE")
+  {
+    const std::string name =
+        upper(trim(KaDxfGroupList::view(m_builder.bytes().data(), m_builder.bytes().size(), m_builder.count()).firstText(2)));
+    if (!m_table.empty())
+      warn(L"Section TABLES: table " + textOf(m_table) + L" not closed by ENDTAB, closed at " + where);
+    m_table = name;
+    m_tablesSeen.insert(name);
+    return true;
+  }
+  const std::string record = upper(what);
+  if (record == m_table)
+    return true;
+  // A record outside its table: a table of that name is made for it, unless the file has one already.
+  static const char* const kRecords[] = {"VPORT", "LTYPE", "LAYER",    "STYLE",       "VIEW",
+                                         "UCS",   "APPID", "DIMSTYLE", "BLOCK_RECORD"};
+  if (std::find(std::begin(kRecords), std::end(kRecords), record) == std::end(kRecords))
+    throw KaError(eInvalidDrawing, L"Object \"" + textOf(what) + L"\" in the TABLES section at " + where);
+  if (m_tablesSeen.count(record))
+    throw KaError(eInvalidDrawing, L"Record " + textOf(what) + L" outside its table at " + where);
+  if (!m_table.empty())
+    warn(L"Section TABLES: table " + textOf(m_table) + L" not closed by ENDTAB, closed at " + where);
+  addTableHead(record, where);
+  m_table = record;
+  m_tablesSeen.insert(record);
+  return true;
+}
+
+void KaDxfFileReader::addTableHead(const std::string& recordName, const KaString& where)
+{
+  // The record's owner (its first 330 before a subclass) is the table the file lost: the head takes its
+  // handle when no object has it.
+  KaDxfGroupList::Cursor c(KaDxfGroupList::view(m_builder.bytes().data(), m_builder.bytes().size(), m_builder.count()));
+  KaDxfGroupList::Group g;
+  KaUInt64 owner = 0;
+  bool hasHandle = false;
+  bool hasSubclass = false;
+  while (c.next(g))
+  {
+    if (g.code == 100)
+      hasSubclass = true;
+    else if (g.code == 5 || g.code == 105)
+      hasHandle = true;
+    else if (g.code == 330 && !hasSubclass && owner == 0)
+      owner = static_cast<KaUInt64>(KaDxfInFiler::parseHandle(g.text));
+  }
+  if (owner != 0)
+  {
+    const KaDbObjectId id = m_pDb->getKaDbObjectId(KaDbHandle(owner), false);
+    if (!id.isNull() && !static_cast<KaDbStub*>(id)->getObject().isNull())
+      owner = 0;
+  }
+  const bool r12Form = m_version != KaDb::kDHL_Unknown ? m_version <= KaDb::kDHL_R12 : !hasSubclass;
+  KaDxfGroupList::Builder b;
+  b.addText(0, "TABLE");
+  b.addText(2, recordName);
+  const bool handle = !r12Form || hasHandle;
+  if (handle)
+    b.addText(5, hexOf(owner)); // 0 when a new handle is to be given
+  if (!r12Form)
+  {
+    b.addText(330, "0");
+    b.addText(100, "AcDbSymbolTable");
+  }
+  b.addInteger(70, 0);
+  ++m_counts[KaDbDxfRawObject::kTables];
+  const KaUInt32 ordinal = m_ordinal++;
+  KaSmartPtr<KaDbDxfRawObject> pRaw = KaDbDxfRawObject::create(b, KaDbDxfRawObject::kTables, ordinal, r12Form, handle);
+  place(pRaw.get(), "TABLE", owner, 0, ordinal, false,
+        {L"added for the " + textOf(recordName) + L" records the file gives outside a table (" + where + L")"},
+        KaString(), where);
 }
 
 KaRxClass* KaDxfFileReader::builtClassOf(std::string_view dxfName)
@@ -347,7 +558,7 @@ KaRxClass* KaDxfFileReader::builtClassOf(std::string_view dxfName)
   return it == m_classByDxfName.end() ? nullptr : it->second;
 }
 
-void KaDxfFileReader::makeObject(KaDbDxfRawObject::Section section)
+void KaDxfFileReader::makeObject(KaDbDxfRawObject::Section section, const Notes& notes, const KaString& where)
 {
   // A view of the scratch groups: they are copied once, into the object that keeps them.
   const KaDxfGroupList groups =
@@ -359,35 +570,47 @@ void KaDxfFileReader::makeObject(KaDbDxfRawObject::Section section)
     m_pController->pmMeterProgress();
 
   // The head: name, handle, owner (the first 330 outside a 102 group, before the first subclass).
+  // The handle is the first group 5 wherever it stands, the one a writer replaces.
   KaDxfGroupList::Cursor c(groups);
   KaDxfGroupList::Group g;
-  std::string_view dxfName;
   KaUInt64 handle = 0;
   KaUInt64 owner = 0;
+  bool handleGroup = false;
+  std::string_view handleText;
   bool hasSubclass = false;
   bool ownerSeen = false;
   int depth = 0;
   c.next(g);
-  dxfName = trim(g.text);
-  const bool dimStyle = dxfName == "DIMSTYLE";
+  const std::string dxfName(trim(g.text));
+  // (R12 and R13 dimension styles have no handle in group 5: it is the arrow block's name.)
+  const int handleCode = dxfName == "DIMSTYLE" ? 105 : 5;
   while (c.next(g))
   {
     if (g.code == 100)
     {
       hasSubclass = true;
-      break;
+      if (handleGroup)
+        break;
     }
-    if (g.code == 102)
+    else if (g.code == handleCode)
+    {
+      if (!handleGroup)
+      {
+        handleGroup = true;
+        handleText = g.text;
+        handle = KaDxfInFiler::parseHandle(g.text);
+        if (hasSubclass)
+          break;
+      }
+    }
+    else if (hasSubclass)
+      continue;
+    else if (g.code == 102)
     {
       if (!g.text.empty() && g.text.front() == '{')
         ++depth;
       else if (!g.text.empty() && g.text.front() == '}' && depth > 0)
         --depth;
-    }
-    else if ((g.code == 5 && !dimStyle) || (g.code == 105 && dimStyle))
-    {
-      if (handle == 0)
-        handle = KaDxfInFiler::parseHandle(g.text);
     }
     else if (g.code == 330 && depth == 0 && !ownerSeen)
     {
@@ -395,8 +618,16 @@ void KaDxfFileReader::makeObject(KaDbDxfRawObject::Section section)
       ownerSeen = true;
     }
   }
-  // (R12 dimension styles have no handle: their group 5 is the arrow block's name.)
   const bool r12Form = m_version != KaDb::kDHL_Unknown ? m_version <= KaDb::kDHL_R12 : !hasSubclass;
+  std::vector<KaString> changes;
+  for (const KaDxfGroupReader::Note& n : notes)
+    changes.push_back(n.text());
+  KaString newHandleWhy;
+  if (handleGroup && handle == 0)
+    newHandleWhy = L"new handle, the file gives the invalid handle \"" + textOf(handleText.substr(0, 40)) + L"\" (" +
+                   where + L")";
+  else if (!handleGroup && !r12Form)
+    newHandleWhy = L"new handle, the file gives the object none (" + where + L")";
 
   // Through its own class when that class is built and reads DXF; else carried as it is.
   if (!r12Form)
@@ -420,36 +651,42 @@ void KaDxfFileReader::makeObject(KaDbDxfRawObject::Section section)
         filer.setController(m_pController);
         filer.setList(&groups);
         KaResult res = eOk;
+        KaString failure;
         try
         {
           res = pObject->dxfIn(&filer);
+          if (res != eOk)
+            failure = kaErrorText(res);
         }
         catch (const KaError& e)
         {
           res = e.code();
-          if (res == eNotImplementedYet)
-            m_classByDxfName.erase(dxfName);
-          else
-            warn(KaString().format(L"%ls %ls could not be read (%d); it is carried as read",
-                                   KaDxfCodePage::toKaString(dxfName).c_str(), KaDbHandle(handle).ascii().c_str(),
-                                   static_cast<int>(res)));
+          failure = e.description();
         }
         if (res == eOk)
         {
+          for (KaString& change : filer.takeChanges())
+            changes.push_back(std::move(change));
           ++m_built;
-          bind(pObject.get(), handle, owner, ordinal, true);
+          place(pObject.get(), dxfName, handle, owner, ordinal, true, std::move(changes), newHandleWhy, where);
           return;
         }
+        if (res == eNotImplementedYet)
+          m_classByDxfName.erase(dxfName);
+        else
+          changes.push_back(L"could not be read through its class (" + failure + L"), carried as read (" + where + L")");
       }
     }
   }
   if (m_pController && !r12Form)
     addReferences(groups);
-  KaSmartPtr<KaDbDxfRawObject> pRaw = KaDbDxfRawObject::create(m_builder, section, ordinal, r12Form, handle != 0);
-  bind(pRaw.get(), handle, owner, ordinal, false);
+  KaSmartPtr<KaDbDxfRawObject> pRaw = KaDbDxfRawObject::create(m_builder, section, ordinal, r12Form, handleGroup);
+  place(pRaw.get(), dxfName, handle, owner, ordinal, false, std::move(changes), newHandleWhy, where);
 }
 
-void KaDxfFileReader::bind(KaDbObject* pObject, KaUInt64 handle, KaUInt64 ownerHandle, KaUInt32 ordinal, bool built)
+void KaDxfFileReader::place(KaDbObject* pObject, const std::string& dxfName, KaUInt64 handle, KaUInt64 ownerHandle,
+                            KaUInt32 ordinal, bool built, std::vector<KaString> changes, KaString newHandleWhy,
+                            const KaString& where)
 {
   if (handle != 0)
   {
@@ -462,11 +699,27 @@ void KaDxfFileReader::bind(KaDbObject* pObject, KaUInt64 handle, KaUInt64 ownerH
       m_owners.emplace_back(pStub, ownerHandle);
       if (built)
         m_pData->ordinals.emplace(handle, ordinal);
+      for (const KaString& change : changes)
+        warn(objectName(dxfName, handle) + L": " + change);
       return;
     }
-    warn(KaString(L"Handle used twice: ") + KaDbHandle(handle).ascii() + L"; the later object gets a new handle");
+    newHandleWhy = L"new handle, the file gives its handle " + KaDbHandle(handle).ascii() + L" (" + where +
+                   L") to an earlier object too";
   }
-  m_pending.push_back({KaSmartPtr<KaDbObject>(pObject), ownerHandle, ordinal, built});
+  m_pending.push_back(
+      {KaSmartPtr<KaDbObject>(pObject), ownerHandle, ordinal, built, dxfName, std::move(newHandleWhy), std::move(changes)});
+}
+
+KaDbHandle KaDxfFileReader::freeHandle()
+{
+  const KaDbHandle next = KaDbDatabaseImpl::getImpl(m_pDb)->getNextAvailableHandle();
+  if (!next.isNull() && m_pDb->getKaDbObjectId(next, false).isNull())
+    return next;
+  // The handles reach the largest one there is: the unused ones are looked for from the smallest up.
+  for (; m_nextFree != 0; ++m_nextFree)
+    if (m_pDb->getKaDbObjectId(KaDbHandle(m_nextFree), false).isNull())
+      return KaDbHandle(m_nextFree++);
+  throw KaError(eInvalidDrawing, KaString(L"No handle left for a new object"));
 }
 
 void KaDxfFileReader::addReferences(const KaDxfGroupList& groups)
@@ -491,15 +744,20 @@ void KaDxfFileReader::addReferences(const KaDxfGroupList& groups)
 
 void KaDxfFileReader::finish()
 {
-  // Objects without a handle of their own (older files) take the next free ones, in file order.
+  // Objects without a handle of their own (older files, damaged ones) take free ones, in file order.
   for (Pending& p : m_pending)
   {
-    KaDbHandle h;
+    KaDbHandle h = freeHandle();
     kaDbMakeDBR(m_pDb, p.pObject.get(), h);
     KaDbStub* pStub = p.pObject->objectId();
     m_owners.emplace_back(pStub, p.ownerHandle);
+    const auto handle = static_cast<KaUInt64>(h);
     if (p.built)
-      m_pData->ordinals.emplace(static_cast<KaUInt64>(h), p.ordinal);
+      m_pData->ordinals.emplace(handle, p.ordinal);
+    if (!p.newHandleWhy.isEmpty())
+      warn(objectName(p.dxfName, handle) + L": " + p.newHandleWhy);
+    for (const KaString& change : p.changes)
+      warn(objectName(p.dxfName, handle) + L": " + change);
   }
   m_pending.clear();
   for (const auto& [pStub, ownerHandle] : m_owners)
@@ -516,25 +774,4 @@ void KaDxfFileReader::finish()
   pImpl->m_originalFileType = 1;
   if (m_version == KaDb::kDHL_Unknown)
     pImpl->m_originalFileVersion = KaDb::kDHL_R12;
-}
-
-void KaDxfFileReader::addCurrentGroup(std::string& scratch)
-{
-  const KaDxfGroupReader& r = *m_pReader;
-  switch (r.kind())
-  {
-  case KaDxfGroupKind::kString:
-    m_codePage.toUtf8(r.text(), scratch);
-    m_builder.addText(r.code(), scratch);
-    break;
-  case KaDxfGroupKind::kBinary:
-    m_builder.addBytes(r.code(), r.bytes());
-    break;
-  case KaDxfGroupKind::kReal:
-    m_builder.addReal(r.code(), r.real());
-    break;
-  default:
-    m_builder.addInteger(r.code(), r.integer());
-    break;
-  }
 }

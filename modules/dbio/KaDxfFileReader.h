@@ -5,12 +5,14 @@
 #include "KaDbDxfRawObject.h"
 #include "KaDxfCodePage.h"
 #include "KaDxfGroupList.h"
+#include "KaDxfGroupReader.h"
 #include "KaSmartPtr.h"
 
 #include <deque>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class KaDbAuditInfo;
@@ -19,7 +21,6 @@ class KaDbFilerController;
 class KaDbObject;
 class KaDbStub;
 class KaDxfDrawingData;
-class KaDxfGroupReader;
 class KaRxClass;
 class KaStreamBuf;
 
@@ -48,28 +49,41 @@ public:
   std::size_t builtCount() const { return m_built; }
 
 private:
-  // The reader's current group, added to the group list being built.
-  void addCurrentGroup(std::string& scratch);
+  using Notes = std::vector<KaDxfGroupReader::Note>;
   struct Pending
   {
     KaSmartPtr<KaDbObject> pObject;
     KaUInt64 ownerHandle;
     KaUInt32 ordinal;
     bool built;
+    std::string dxfName;
+    KaString newHandleWhy;         // why the object takes a new handle (empty: the file gives it none, as R12 may)
+    std::vector<KaString> changes; // what was changed in reading it, warned of once its handle is known
   };
 
   void readHeader();
   void readClasses();
   void readObjects(KaDbDxfRawObject::Section section);
   void readOtherSection(const std::string& name);
-  void applyHeaderItem(const std::string& name, const KaDxfGroupList& groups);
-  void makeObject(KaDbDxfRawObject::Section section);
+  // Whether the header item is kept in the file's header form (false: it is left out).
+  bool applyHeaderItem(const std::string& name, const KaDxfGroupList& groups, const Notes& notes,
+                       const KaString& where);
+  // The group 0 of a section's object has been read: true when it closes the section.
+  bool sectionEnds(const std::string& section, std::string_view what);
+  // Table heads and ends in the TABLES section: each record within its table, repaired where it can be.
+  bool tableStructure(const std::string& what, const KaString& where);
+  void addTableHead(const std::string& recordName, const KaString& where);
+  void makeObject(KaDbDxfRawObject::Section section, const Notes& notes, const KaString& where);
   KaRxClass* builtClassOf(std::string_view dxfName);
-  void bind(KaDbObject* pObject, KaUInt64 handle, KaUInt64 ownerHandle, KaUInt32 ordinal, bool built);
+  void place(KaDbObject* pObject, const std::string& dxfName, KaUInt64 handle, KaUInt64 ownerHandle,
+             KaUInt32 ordinal, bool built, std::vector<KaString> changes, KaString newHandleWhy,
+             const KaString& where);
+  KaDbHandle freeHandle();
   void finish();
   // Tells the controller of the references among a carried object's groups that mark their objects.
   void addReferences(const KaDxfGroupList& groups);
   void warn(const KaString& text);
+  static KaString objectName(std::string_view dxfName, KaUInt64 handle);
 
   KaDbDatabase* m_pDb;
   KaStreamBuf* m_pStream;
@@ -92,6 +106,11 @@ private:
   bool m_classesIndexed = false;
   std::vector<Pending> m_pending;                          // objects that need a new handle
   std::vector<std::pair<KaDbStub*, KaUInt64>> m_owners;    // stub and its owner's handle
+  KaUInt64 m_nextFree = 1;                                 // where the search for an unused handle goes on
+
+  // The TABLES section: the table open (its name in upper case), and the tables seen.
+  std::string m_table;
+  std::unordered_set<std::string> m_tablesSeen;
 };
 
 #endif

@@ -1,7 +1,10 @@
 #include "KaDxfGroupReader.h"
+#include "KaDxfCodePage.h"
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 
 std::string_view KaDxfGroupReader::trim(std::string_view s)
@@ -69,6 +72,14 @@ bool KaDxfGroupReader::fill(std::size_t need)
     m_end -= m_pos;
     m_pos = 0;
   }
+  // A line or string longer than the buffer makes it grow, never beyond what the stream still holds.
+  if (need > m_buf.size() && m_streamLeft > 0)
+  {
+    const KaUInt64 most = static_cast<KaUInt64>(m_end) + m_streamLeft;
+    const std::size_t size = static_cast<std::size_t>(std::min<KaUInt64>(std::max(need, m_buf.size() * 2), most));
+    if (size > m_buf.size())
+      m_buf.resize(size);
+  }
   while (m_end < m_buf.size() && m_streamLeft > 0)
   {
     const std::size_t chunk = static_cast<std::size_t>(std::min<KaUInt64>(m_buf.size() - m_end, m_streamLeft));
@@ -91,44 +102,74 @@ KaString KaDxfGroupReader::where() const
   return s;
 }
 
+KaString KaDxfGroupReader::valueWhere() const
+{
+  if (m_binary)
+    return where();
+  return KaString().format(L"line %llu", static_cast<unsigned long long>(m_line));
+}
+
 void KaDxfGroupReader::fail(const char* what) const
 {
   throw KaError(eInvalidDrawing, KaString(what) + L" at " + where());
 }
 
+const char* KaDxfGroupReader::findLineEnd(std::size_t from)
+{
+  const char* start = m_buf.data() + m_pos + from;
+  const std::size_t n = m_end - m_pos - from;
+  if (m_lineEnd)
+    return static_cast<const char*>(std::memchr(start, m_lineEnd, n));
+  // The first line end tells the file's kind: a CR not followed by LF ends every line alone.
+  for (const char* p = start; p < start + n; ++p)
+  {
+    if (*p == '\n')
+    {
+      m_lineEnd = '\n';
+      return p;
+    }
+    if (*p == '\r')
+    {
+      if (p + 1 == start + n && m_streamLeft > 0)
+        return nullptr; // the byte after it decides; look again with more data
+      m_lineEnd = p + 1 < start + n && p[1] == '\n' ? '\n' : '\r';
+      return m_lineEnd == '\n' ? p + 1 : p;
+    }
+  }
+  return nullptr;
+}
+
 bool KaDxfGroupReader::readLine(std::string_view& line)
 {
+  std::size_t scanned = 0; // bytes after m_pos known to hold no line end
   for (;;)
   {
     const char* start = m_buf.data() + m_pos;
-    const void* nl = std::memchr(start, '\n', m_end - m_pos);
-    if (nl)
+    if (const char* p = findLineEnd(scanned))
     {
-      const auto* p = static_cast<const char*>(nl);
       line = std::string_view(start, static_cast<std::size_t>(p - start));
       if (!line.empty() && line.back() == '\r')
         line.remove_suffix(1);
+      else if (m_lineEnd == '\r' && !line.empty() && line.front() == '\n')
+        line.remove_prefix(1); // a CR LF among CR line ends is one line end too
       m_pos += static_cast<std::size_t>(p - start) + 1;
       ++m_line;
       return true;
     }
+    const std::size_t have = m_end - m_pos;
     if (m_streamLeft == 0)
     {
-      if (m_pos == m_end)
+      if (have == 0)
         return false;
-      line = std::string_view(start, m_end - m_pos);
+      line = std::string_view(start, have);
       if (!line.empty() && line.back() == '\r')
         line.remove_suffix(1);
       m_pos = m_end;
       ++m_line;
       return true;
     }
-    const std::size_t have = m_end - m_pos;
-    if (have >= m_buf.size())
-    {
-      m_groupStart = m_line + 1;
-      fail("Line longer than the reader's buffer");
-    }
+    // A CR at the end of the data read so far is looked at again with the byte after it.
+    scanned = have > 0 && start[have - 1] == '\r' ? have - 1 : have;
     fill(have + 1);
   }
 }
@@ -168,10 +209,12 @@ bool KaDxfGroupReader::nextAscii()
     }
     m_groupStart = m_line;
   }
+  if (codeText.size() > 1 && codeText.front() == '+')
+    codeText.remove_prefix(1);
   int code = 0;
   auto [ptr, ec] = std::from_chars(codeText.data(), codeText.data() + codeText.size(), code);
   if (ec != std::errc() || ptr != codeText.data() + codeText.size())
-    fail("Invalid group code");
+    fail(ec == std::errc::result_out_of_range ? "Group code out of range" : "Invalid group code");
   if (code < -32768 || code > 32767)
     fail("Group code out of range");
   m_code = code;
@@ -182,8 +225,105 @@ bool KaDxfGroupReader::nextAscii()
   return true;
 }
 
+namespace
+{
+// Whether a decimal number that from_chars found out of range is too large (rather than too small)
+// for a double: its first significant digit stands at a positive power of ten.
+bool overflows(std::string_view t)
+{
+  std::size_t i = 0;
+  if (i < t.size() && (t[i] == '-' || t[i] == '+'))
+    ++i;
+  long long magnitude = 0;
+  bool significant = false;
+  for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i)
+    if (significant || t[i] != '0')
+    {
+      significant = true;
+      ++magnitude;
+    }
+  if (i < t.size() && t[i] == '.')
+    for (++i; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i)
+    {
+      if (significant)
+        continue;
+      if (t[i] != '0')
+        significant = true;
+      else
+        --magnitude;
+    }
+  long long exponent = 0;
+  if (i < t.size() && (t[i] == 'e' || t[i] == 'E'))
+  {
+    ++i;
+    const bool negative = i < t.size() && t[i] == '-';
+    if (i < t.size() && (t[i] == '-' || t[i] == '+'))
+      ++i;
+    for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i)
+      exponent = std::min<long long>(exponent * 10 + (t[i] - '0'), 1000000);
+    if (negative)
+      exponent = -exponent;
+  }
+  return magnitude + exponent > 0;
+}
+
+// The range of integers a code's kind holds.
+void rangeOf(KaDxfGroupKind::Kind kind, KaInt64& lo, KaInt64& hi)
+{
+  switch (kind)
+  {
+  case KaDxfGroupKind::kInt16:
+    lo = INT16_MIN;
+    hi = INT16_MAX;
+    break;
+  case KaDxfGroupKind::kInt32:
+    lo = INT32_MIN;
+    hi = INT32_MAX;
+    break;
+  case KaDxfGroupKind::kBool:
+    lo = 0;
+    hi = 1;
+    break;
+  default:
+    lo = INT64_MIN;
+    hi = INT64_MAX;
+    break;
+  }
+}
+
+std::string shortened(std::string_view text)
+{
+  constexpr std::size_t kMost = 40;
+  if (text.size() <= kMost)
+    return std::string(text);
+  return std::string(text.substr(0, kMost)) + "...";
+}
+
+std::string realText(double v)
+{
+  char text[32];
+  auto [end, ec] = std::to_chars(text, text + sizeof text, v);
+  return std::string(text, static_cast<std::size_t>(end - text));
+}
+} // namespace
+
+void KaDxfGroupReader::setInteger(KaInt64 v)
+{
+  KaInt64 lo = 0, hi = 0;
+  rangeOf(m_kind, lo, hi);
+  if (v < lo || v > hi)
+  {
+    // A flag of a boolean code is set by any value but zero.
+    v = m_kind == KaDxfGroupKind::kBool ? 1 : v < lo ? lo : hi;
+    if (m_change == kAsSpelled)
+      m_change = kOutOfRange;
+  }
+  m_integer = v;
+}
+
 void KaDxfGroupReader::parseAsciiValue(std::string_view line)
 {
+  m_change = kAsSpelled;
   switch (m_kind)
   {
   case KaDxfGroupKind::kString:
@@ -192,21 +332,32 @@ void KaDxfGroupReader::parseAsciiValue(std::string_view line)
   case KaDxfGroupKind::kReal:
   {
     std::string_view t = trim(line);
-    if (!t.empty() && t.front() == '+')
+    if (t.size() > 1 && t.front() == '+')
       t.remove_prefix(1);
+    m_text = t;
     double v = 0.0;
-    auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-    if (ec == std::errc::result_out_of_range)
-      v = 0.0; // denormals and overflows: keep going with a neutral value
-    else if (ec != std::errc() || ptr != t.data() + t.size())
+    if (t.empty())
+      m_change = kEmpty; // some writers leave a real empty
+    else
     {
-      if (t.empty())
-        v = 0.0; // some writers leave a real empty
-      else
+      auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+      if (ptr != t.data() + t.size() || (ec != std::errc() && ec != std::errc::result_out_of_range))
         fail("Invalid real number");
+      if (ec == std::errc::result_out_of_range)
+      {
+        // Too small a number is read as zero as any number is read as the nearest double; too large
+        // a one is changed.
+        v = t.front() == '-' ? -0.0 : 0.0;
+        if (overflows(t))
+          m_change = kOutOfRange;
+      }
+      else if (!std::isfinite(v))
+      {
+        v = 0.0;
+        m_change = kNotFinite;
+      }
     }
     m_real = v;
-    m_text = t;
     return;
   }
   case KaDxfGroupKind::kBinary:
@@ -230,27 +381,92 @@ void KaDxfGroupReader::parseAsciiValue(std::string_view line)
   default:
   {
     std::string_view t = trim(line);
-    if (!t.empty() && t.front() == '+')
+    if (t.size() > 1 && t.front() == '+')
       t.remove_prefix(1);
+    m_text = t;
     KaInt64 v = 0;
-    auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-    if (ec != std::errc() || ptr != t.data() + t.size())
+    const char* end = t.data() + t.size();
+    auto [ptr, ec] = std::from_chars(t.data(), end, v);
+    if (t.empty())
+      m_change = kEmpty;
+    else if (ptr == end && ec == std::errc::result_out_of_range)
+    {
+      v = t.front() == '-' ? INT64_MIN : INT64_MAX;
+      m_change = kOutOfRange;
+    }
+    else if (ptr != end || ec != std::errc())
     {
       // Some writers spell integers as reals.
       double d = 0.0;
-      auto [p2, ec2] = std::from_chars(t.data(), t.data() + t.size(), d);
-      if (t.empty())
-        v = 0;
-      else if (ec2 != std::errc() || p2 != t.data() + t.size() || !(d > -9.2e18 && d < 9.2e18))
+      auto [p2, ec2] = std::from_chars(t.data(), end, d);
+      if (p2 != end || (ec2 != std::errc() && ec2 != std::errc::result_out_of_range))
         fail("Invalid integer");
+      if (ec2 == std::errc::result_out_of_range)
+      {
+        const bool large = overflows(t);
+        v = !large ? 0 : t.front() == '-' ? INT64_MIN : INT64_MAX;
+        m_change = large ? kOutOfRange : kNotWhole;
+      }
+      else if (!std::isfinite(d))
+        m_change = kNotFinite;
+      else if (d < -9223372036854775808.0 || d >= 9223372036854775808.0)
+      {
+        v = d < 0 ? INT64_MIN : INT64_MAX;
+        m_change = kOutOfRange;
+      }
       else
+      {
         v = static_cast<KaInt64>(d);
+        if (static_cast<double>(v) != d)
+          m_change = kNotWhole;
+      }
     }
-    m_integer = v;
-    m_text = t;
+    setInteger(v);
     return;
   }
   }
+}
+
+KaDxfGroupReader::Note KaDxfGroupReader::noteAbout(const KaString& what, const KaString& readAs) const
+{
+  Note n;
+  n.code = m_code;
+  n.what = what;
+  n.readAs = readAs;
+  n.where = valueWhere();
+  return n;
+}
+
+KaDxfGroupReader::Note KaDxfGroupReader::note() const
+{
+  const std::string spelled = m_binary ? m_spelled : shortened(m_text);
+  KaString value = KaDxfCodePage::toKaString(spelled);
+  KaString what;
+  switch (m_change)
+  {
+  case kOutOfRange:
+    what.format(L"group %d value %ls out of range", m_code, value.c_str());
+    break;
+  case kNotFinite:
+    what.format(L"group %d value %ls is no finite number", m_code, value.c_str());
+    break;
+  case kNotWhole:
+    what.format(L"group %d value %ls is no whole number", m_code, value.c_str());
+    break;
+  case kEmpty:
+    what.format(L"group %d has no value", m_code);
+    break;
+  case kAsSpelled:
+    what.format(L"group %d value %ls", m_code, value.c_str());
+    break;
+  }
+  const std::string readAs = m_kind == KaDxfGroupKind::kReal ? realText(m_real) : std::to_string(m_integer);
+  return noteAbout(what, KaDxfCodePage::toKaString(readAs));
+}
+
+KaString KaDxfGroupReader::Note::text() const
+{
+  return what + L", read as " + readAs + L" (" + where + L")";
 }
 
 const char* KaDxfGroupReader::take(std::size_t n)
@@ -278,15 +494,17 @@ bool KaDxfGroupReader::nextBinary()
   }
   m_code = code;
   m_kind = KaDxfGroupKind::of(code);
+  m_change = kAsSpelled;
   switch (m_kind)
   {
   case KaDxfGroupKind::kString:
   {
-    // A zero-terminated string that must fit the buffer.
+    // A zero-terminated string; the buffer grows for a long one.
+    std::size_t scanned = 0;
     for (;;)
     {
       const char* start = m_buf.data() + m_pos;
-      const void* z = std::memchr(start, 0, m_end - m_pos);
+      const void* z = std::memchr(start + scanned, 0, m_end - m_pos - scanned);
       if (z)
       {
         const std::size_t n = static_cast<std::size_t>(static_cast<const char*>(z) - start);
@@ -297,13 +515,18 @@ bool KaDxfGroupReader::nextBinary()
       const std::size_t have = m_end - m_pos;
       if (m_streamLeft == 0)
         throw KaError(eEndOfFile, KaString(L"Unterminated string at ") + where());
-      if (have >= m_buf.size())
-        fail("String longer than the reader's buffer");
+      scanned = have;
       fill(have + 1);
     }
   }
   case KaDxfGroupKind::kReal:
     m_real = loadLE<double>(take(8));
+    if (!std::isfinite(m_real))
+    {
+      m_spelled = realText(m_real);
+      m_real = 0.0;
+      m_change = kNotFinite;
+    }
     return true;
   case KaDxfGroupKind::kInt16:
     m_integer = loadLE<KaInt16>(take(2));
@@ -316,6 +539,12 @@ bool KaDxfGroupReader::nextBinary()
     return true;
   case KaDxfGroupKind::kBool:
     m_integer = static_cast<unsigned char>(*take(1));
+    if (m_integer > 1)
+    {
+      m_spelled = std::to_string(m_integer);
+      m_integer = 1;
+      m_change = kOutOfRange;
+    }
     return true;
   case KaDxfGroupKind::kBinary:
   {

@@ -10,14 +10,16 @@
 #include <vector>
 
 // Reads the groups of a DXF file from a stream, ASCII or binary (told apart by the binary sentinel),
-// through one buffer of bounded size: no group costs an allocation. Comments (999) are passed over.
-// The value views stay valid until the next call of next(). Every malformed spot fails with
-// eInvalidDrawing (eEndOfFile when the data stops inside a group) and a message that names the
-// line (ASCII) or byte offset (binary).
+// through one buffer that grows only for a line or string longer than it: no group costs an
+// allocation. ASCII lines end in LF, CR LF or CR alone (as the file's first line end shows).
+// Comments (999) are passed over. The value views stay valid until the next call of next(). Every
+// malformed spot fails with eInvalidDrawing (eEndOfFile when the data stops inside a group) and a
+// message that names the line (ASCII) or byte offset (binary). A number its code cannot hold is read
+// and changed into one it can; change() tells how, for the caller to report.
 class KaDxfGroupReader
 {
 public:
-  static constexpr std::size_t kBufferSize = 1u << 18;
+  static constexpr std::size_t kBufferSize = 1u << 18; // the size the buffer starts with
   static constexpr char kBinarySentinel[] = "AutoCAD Binary DXF\r\n\x1a";
   static constexpr std::size_t kBinarySentinelSize = 22; // with its trailing zero byte
 
@@ -38,8 +40,39 @@ public:
   KaInt64 integer() const { return m_integer; }
   std::string_view bytes() const { return m_bytes; }
 
+  // How the current group's value differs from what the file spells.
+  enum Change : std::uint8_t
+  {
+    kAsSpelled = 0,
+    kOutOfRange, // an integer beyond its code's range (set to the nearest end), a real beyond a double's (0)
+    kNotFinite,  // nan or inf (0)
+    kNotWhole,   // a real with a fraction under an integer code (its whole part)
+    kEmpty,      // a number left empty (0)
+  };
+  Change change() const { return m_change; }
+
+  // A change made while reading one group: "group 62 value 70000 out of range", what the value
+  // became ("32767") and where ("line 12"). The index is the group's place in its object, set by the
+  // caller.
+  struct Note
+  {
+    int code = 0;
+    std::size_t index = 0;
+    KaString what;
+    KaString readAs;
+    KaString where;
+    // "<what>, read as <readAs> (<where>)"
+    KaString text() const;
+  };
+  // The note of the current group's change.
+  Note note() const;
+  // A note about the current group in the caller's words ("has bytes that are no UTF-8 text").
+  Note noteAbout(const KaString& what, const KaString& readAs) const;
+
   // "line N" or "byte offset N" of the current group, for messages.
   KaString where() const;
+  // "line N" of the current group's value (ASCII), "byte offset N" of the group (binary).
+  KaString valueWhere() const;
   [[noreturn]] void fail(const char* what) const;
   KaUInt64 bytesRead() const { return m_consumedBefore + m_pos; }
 
@@ -51,6 +84,8 @@ public:
 private:
   bool fill(std::size_t need);
   bool readLine(std::string_view& line);
+  const char* findLineEnd(std::size_t from);
+  void setInteger(KaInt64 v);
   bool nextAscii();
   bool nextBinary();
   void parseAsciiValue(std::string_view line);
@@ -68,6 +103,7 @@ private:
   bool m_longCodes = true;
   bool m_pushedBack = false;
   bool m_started = false;
+  char m_lineEnd = 0; // '\n' (LF or CR LF) or '\r' (CR alone); 0 until the first line end is seen
 
   int m_code = 0;
   KaDxfGroupKind::Kind m_kind = KaDxfGroupKind::kString;
@@ -76,6 +112,8 @@ private:
   KaInt64 m_integer = 0;
   std::string_view m_bytes;
   std::string m_scratch; // decoded bytes of a hexadecimal ASCII chunk
+  Change m_change = kAsSpelled;
+  std::string m_spelled; // a changed binary number as the file holds it
 };
 
 #endif

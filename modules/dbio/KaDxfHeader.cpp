@@ -1,77 +1,254 @@
 #include "KaDxfHeader.h"
 #include "KaDbDatabase.h"
 #include "KaDbDatabaseImpl.h"
+#include "KaDbHostAppServices.h"
 #include "KaDxfCodePage.h"
+#include "KaDxfGroupReader.h"
 #include "KaDxfHeaderVariables.inc"
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <type_traits>
 #include <unordered_map>
 
 namespace
 {
-// The values of the groups in order, whatever their kind.
-double realAt(const KaDxfGroupList& list, int index, bool& ok)
-{
-  KaDxfGroupList::Cursor c(list);
-  KaDxfGroupList::Group g;
-  for (int i = 0; c.next(g); ++i)
-    if (i == index)
-      return g.kind == KaDxfGroupKind::kReal ? g.real : static_cast<double>(g.integer);
-  ok = false;
-  return 0.0;
-}
+using Group = KaDxfGroupList::Group;
 
-bool firstGroup(const KaDxfGroupList& list, KaDxfGroupList::Group& g)
+bool firstGroup(const KaDxfGroupList& list, Group& g)
 {
   KaDxfGroupList::Cursor c(list);
   return c.next(g);
 }
+
+std::string realText(double v)
+{
+  char text[32];
+  auto [end, ec] = std::to_chars(text, text + sizeof text, v);
+  return std::string(text, static_cast<std::size_t>(end - text));
+}
+
+KaString utf8(std::string_view text)
+{
+  return KaDxfCodePage::toKaString(text);
+}
+
+// A group's value as a message shows it.
+KaString spelled(const Group& g)
+{
+  switch (g.kind)
+  {
+  case KaDxfGroupKind::kString:
+  case KaDxfGroupKind::kBinary:
+    return L"\"" + utf8(g.text.substr(0, 40)) + L"\"";
+  case KaDxfGroupKind::kReal:
+    return utf8(realText(g.real));
+  default:
+    return utf8(std::to_string(g.integer));
+  }
+}
+
+KaString groupText(const Group& g)
+{
+  return KaString().format(L"group %d value %ls", g.code, spelled(g).c_str());
+}
+
+// A group as a number, whatever its kind: an integer, or else a real. False for text that is no number.
+bool numberOf(const Group& g, bool& isInteger, KaInt64& i, double& d)
+{
+  switch (g.kind)
+  {
+  case KaDxfGroupKind::kReal:
+    isInteger = false;
+    d = g.real;
+    return true;
+  case KaDxfGroupKind::kString:
+  case KaDxfGroupKind::kBinary:
+  {
+    const std::string_view t = KaDxfGroupReader::trim(g.text);
+    const char* end = t.data() + t.size();
+    auto [p1, e1] = std::from_chars(t.data(), end, i);
+    if (!t.empty() && p1 == end && e1 == std::errc())
+    {
+      isInteger = true;
+      return true;
+    }
+    auto [p2, e2] = std::from_chars(t.data(), end, d);
+    isInteger = false;
+    return !t.empty() && p2 == end && e2 == std::errc() && std::isfinite(d);
+  }
+  default:
+    isInteger = true;
+    i = g.integer;
+    return true;
+  }
+}
+
+// The range of integers a group code holds.
+void codeRange(int code, KaInt64& lo, KaInt64& hi)
+{
+  switch (KaDxfGroupKind::of(code))
+  {
+  case KaDxfGroupKind::kInt16:
+    lo = INT16_MIN;
+    hi = INT16_MAX;
+    break;
+  case KaDxfGroupKind::kInt32:
+    lo = INT32_MIN;
+    hi = INT32_MAX;
+    break;
+  case KaDxfGroupKind::kBool:
+    lo = 0;
+    hi = 1;
+    break;
+  default:
+    lo = INT64_MIN;
+    hi = INT64_MAX;
+    break;
+  }
+}
+
+// A real under the code of the form: text and reals as they are, an integer when it is one that fits.
+void putReal(int code, double v, KaDxfGroupList::Builder& b, KaString& why)
+{
+  const KaDxfGroupKind::Kind kind = KaDxfGroupKind::of(code);
+  if (kind == KaDxfGroupKind::kReal || kind == KaDxfGroupKind::kString || kind == KaDxfGroupKind::kBinary)
+  {
+    b.addReal(code, v);
+    return;
+  }
+  KaInt64 lo = 0, hi = 0;
+  codeRange(code, lo, hi);
+  KaInt64 i = 0;
+  if (std::isfinite(v) && v >= static_cast<double>(lo) && v < static_cast<double>(hi) + 1.0)
+    i = static_cast<KaInt64>(v);
+  else
+    i = std::isnan(v) ? 0 : v < 0 ? lo : hi;
+  if (static_cast<double>(i) != v)
+    why.format(L"value %ls does not fit group %d, written as %lld", utf8(realText(v)).c_str(), code,
+               static_cast<long long>(i));
+  b.addInteger(code, i);
+}
+
+void putInteger(int code, KaInt64 v, KaDxfGroupList::Builder& b, KaString& why)
+{
+  const KaDxfGroupKind::Kind kind = KaDxfGroupKind::of(code);
+  if (kind == KaDxfGroupKind::kReal || kind == KaDxfGroupKind::kString || kind == KaDxfGroupKind::kBinary)
+  {
+    if (kind == KaDxfGroupKind::kReal)
+      b.addReal(code, static_cast<double>(v));
+    else
+      b.addText(code, std::to_string(v));
+    return;
+  }
+  KaInt64 lo = 0, hi = 0;
+  codeRange(code, lo, hi);
+  const KaInt64 i = std::clamp(v, lo, hi);
+  if (i != v)
+    why.format(L"value %lld does not fit group %d, written as %lld", static_cast<long long>(v), code,
+               static_cast<long long>(i));
+  b.addInteger(code, i);
+}
+
+// What a variable's groups gave: its value, its value changed (the reason says how) or nothing it
+// can take (the database's value stays; the reason says why).
+enum class In
+{
+  kStored,
+  kChanged,
+  kRejected,
+};
 
 // One converter per stored type; types without one are not handled (kMapped false).
 template <class T, class Enable = void>
 struct Conv
 {
   static constexpr bool kMapped = false;
-  static bool in(const KaDxfGroupList&, T&) { return false; }
-  static void out(const T&, const KaDxfGroupList&, KaDxfGroupList::Builder&) {}
+  static constexpr std::size_t kGroups = 0;
+  static In in(const KaDxfGroupList&, T&, KaString&) { return In::kRejected; }
+  static void out(const T&, const KaDxfGroupList&, KaDxfGroupList::Builder&, KaString&) {}
+  static KaString text(const T&) { return KaString(); }
 };
 
 template <class T>
 struct Conv<T, std::enable_if_t<std::is_arithmetic_v<T> || std::is_enum_v<T>>>
 {
   static constexpr bool kMapped = true;
-  static bool in(const KaDxfGroupList& list, T& value)
+  static constexpr std::size_t kGroups = 1;
+  using U = typename std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>, std::type_identity<T>>::type;
+
+  static In in(const KaDxfGroupList& list, T& value, KaString& why)
   {
-    KaDxfGroupList::Group g;
-    if (!firstGroup(list, g) || g.kind == KaDxfGroupKind::kString || g.kind == KaDxfGroupKind::kBinary)
-      return false;
+    Group g;
+    if (!firstGroup(list, g))
+    {
+      why = L"no value";
+      return In::kRejected;
+    }
+    bool isInteger = false;
+    KaInt64 i = 0;
+    double d = 0.0;
+    if (!numberOf(g, isInteger, i, d))
+    {
+      why = groupText(g) + L" is no number";
+      return In::kRejected;
+    }
     if constexpr (std::is_floating_point_v<T>)
-      value = g.kind == KaDxfGroupKind::kReal ? g.real : static_cast<double>(g.integer);
-    else if constexpr (std::is_same_v<T, bool>)
-      value = (g.kind == KaDxfGroupKind::kReal ? g.real : static_cast<double>(g.integer)) != 0;
+    {
+      value = isInteger ? static_cast<T>(i) : static_cast<T>(d);
+      return In::kStored;
+    }
     else
-      value = static_cast<T>(g.kind == KaDxfGroupKind::kReal ? static_cast<KaInt64>(g.real) : g.integer);
-    return true;
+    {
+      // Checked before any conversion: a real beyond the type's range converted is undefined.
+      constexpr KaInt64 lo = std::is_same_v<U, bool> ? 0 : static_cast<KaInt64>(std::numeric_limits<U>::min());
+      constexpr KaInt64 hi = std::is_same_v<U, bool> ? 1
+                             : static_cast<KaUInt64>(std::numeric_limits<U>::max()) > static_cast<KaUInt64>(INT64_MAX)
+                                 ? INT64_MAX
+                                 : static_cast<KaInt64>(std::numeric_limits<U>::max());
+      In result = In::kStored;
+      if (!isInteger)
+      {
+        if (!(d >= static_cast<double>(lo) && d < static_cast<double>(hi) + 1.0))
+        {
+          why = groupText(g) + L" out of range";
+          return In::kRejected;
+        }
+        i = static_cast<KaInt64>(d);
+        if (static_cast<double>(i) != d)
+        {
+          why = groupText(g) + L" is no whole number, read as " + utf8(std::to_string(i));
+          result = In::kChanged;
+        }
+      }
+      if (i < lo || i > hi)
+      {
+        why = groupText(g) + L" out of range";
+        return In::kRejected;
+      }
+      value = static_cast<T>(static_cast<U>(i));
+      return result;
+    }
   }
-  static void out(const T& value, const KaDxfGroupList& form, KaDxfGroupList::Builder& b)
+  static void out(const T& value, const KaDxfGroupList& form, KaDxfGroupList::Builder& b, KaString& why)
   {
-    KaDxfGroupList::Group g;
+    Group g;
     if (!firstGroup(form, g))
       return;
     if constexpr (std::is_floating_point_v<T>)
-    {
-      if (g.kind == KaDxfGroupKind::kReal)
-        b.addReal(g.code, value);
-      else
-        b.addInteger(g.code, static_cast<KaInt64>(value));
-    }
+      putReal(g.code, static_cast<double>(value), b, why);
     else
-    {
-      if (g.kind == KaDxfGroupKind::kReal)
-        b.addReal(g.code, static_cast<double>(value));
-      else
-        b.addInteger(g.code, static_cast<KaInt64>(value));
-    }
+      putInteger(g.code, static_cast<KaInt64>(static_cast<U>(value)), b, why);
+  }
+  static KaString text(const T& value)
+  {
+    if constexpr (std::is_floating_point_v<T>)
+      return utf8(realText(static_cast<double>(value)));
+    else
+      return utf8(std::to_string(static_cast<KaInt64>(static_cast<U>(value))));
   }
 };
 
@@ -79,23 +256,62 @@ template <>
 struct Conv<KaString>
 {
   static constexpr bool kMapped = true;
-  static bool in(const KaDxfGroupList& list, KaString& value)
+  static constexpr std::size_t kGroups = 1;
+  static In in(const KaDxfGroupList& list, KaString& value, KaString& why)
   {
-    KaDxfGroupList::Group g;
-    if (!firstGroup(list, g) || g.kind != KaDxfGroupKind::kString)
-      return false;
-    value = KaDxfCodePage::toKaString(g.text);
-    return true;
+    Group g;
+    if (!firstGroup(list, g))
+    {
+      why = L"no value";
+      return In::kRejected;
+    }
+    switch (g.kind)
+    {
+    case KaDxfGroupKind::kString:
+      value = utf8(g.text);
+      return In::kStored;
+    case KaDxfGroupKind::kBinary:
+      why = KaString().format(L"group %d holds bytes, no text", g.code);
+      return In::kRejected;
+    case KaDxfGroupKind::kReal:
+      value = utf8(realText(g.real)); // a number under a real's code is the text it spells
+      return In::kStored;
+    default:
+      value = utf8(std::to_string(g.integer));
+      return In::kStored;
+    }
   }
-  static void out(const KaString& value, const KaDxfGroupList& form, KaDxfGroupList::Builder& b)
+  static void out(const KaString& value, const KaDxfGroupList& form, KaDxfGroupList::Builder& b, KaString& why)
   {
-    KaDxfGroupList::Group g;
+    Group g;
     if (!firstGroup(form, g))
       return;
-    std::string utf8;
-    KaDxfCodePage::fromKaString(value, utf8);
-    b.addText(g.code, utf8);
+    std::string text;
+    KaDxfCodePage::fromKaString(value, text);
+    const KaDxfGroupKind::Kind kind = KaDxfGroupKind::of(g.code);
+    if (kind == KaDxfGroupKind::kString || kind == KaDxfGroupKind::kBinary)
+    {
+      b.addText(g.code, text);
+      return;
+    }
+    // A text under a number's code, as read from a file: the number it spells.
+    Group t;
+    t.kind = KaDxfGroupKind::kString;
+    t.text = text;
+    bool isInteger = false;
+    KaInt64 i = 0;
+    double d = 0.0;
+    if (!numberOf(t, isInteger, i, d))
+    {
+      why.format(L"value \"%ls\" is no number for group %d, written under group 1", value.c_str(), g.code);
+      b.addText(1, text);
+    }
+    else if (isInteger)
+      putInteger(g.code, i, b, why);
+    else
+      putReal(g.code, d, b, why);
   }
+  static KaString text(const KaString& value) { return L"\"" + value + L"\""; }
 };
 
 // Points and vectors: their coordinates in the order of the groups.
@@ -103,6 +319,7 @@ template <class P, int N>
 struct CoordConv
 {
   static constexpr bool kMapped = true;
+  static constexpr std::size_t kGroups = N;
   static double& coord(P& p, int i)
   {
     if constexpr (requires { p.sx; })
@@ -112,27 +329,48 @@ struct CoordConv
     else
       return i == 0 ? p.x : p.y;
   }
-  static bool in(const KaDxfGroupList& list, P& value)
+  static In in(const KaDxfGroupList& list, P& value, KaString& why)
   {
-    bool ok = true;
     P p = value;
+    KaDxfGroupList::Cursor c(list);
+    Group g;
     for (int i = 0; i < N; ++i)
     {
-      const double v = realAt(list, i, ok);
-      if (!ok)
-        return i >= 2; // a 2D form of a 3D value keeps its z
-      coord(p, i) = v;
+      if (!c.next(g))
+      {
+        if (i >= 2)
+          break; // a 2D form of a 3D value keeps its z
+        why = L"no value";
+        return In::kRejected;
+      }
+      bool isInteger = false;
+      KaInt64 n = 0;
+      double d = 0.0;
+      if (!numberOf(g, isInteger, n, d))
+      {
+        why = groupText(g) + L" is no number";
+        return In::kRejected;
+      }
+      coord(p, i) = isInteger ? static_cast<double>(n) : d;
     }
     value = p;
-    return true;
+    return In::kStored;
   }
-  static void out(const P& value, const KaDxfGroupList& form, KaDxfGroupList::Builder& b)
+  static void out(const P& value, const KaDxfGroupList& form, KaDxfGroupList::Builder& b, KaString& why)
   {
     P p = value;
     KaDxfGroupList::Cursor c(form);
-    KaDxfGroupList::Group g;
+    Group g;
     for (int i = 0; i < N && c.next(g); ++i)
-      b.addReal(g.code, coord(p, i));
+      putReal(g.code, coord(p, i), b, why);
+  }
+  static KaString text(const P& value)
+  {
+    P p = value;
+    KaString s = L"(";
+    for (int i = 0; i < N; ++i)
+      s += (i ? L", " : L"") + utf8(realText(coord(p, i)));
+    return s + L")";
   }
 };
 
@@ -153,16 +391,20 @@ template <>
 struct Conv<KaCodePageId>
 {
   static constexpr bool kMapped = false;
-  static bool in(const KaDxfGroupList&, KaCodePageId&) { return false; }
-  static void out(const KaCodePageId&, const KaDxfGroupList&, KaDxfGroupList::Builder&) {}
+  static constexpr std::size_t kGroups = 0;
+  static In in(const KaDxfGroupList&, KaCodePageId&, KaString&) { return In::kRejected; }
+  static void out(const KaCodePageId&, const KaDxfGroupList&, KaDxfGroupList::Builder&, KaString&) {}
+  static KaString text(const KaCodePageId&) { return KaString(); }
 };
 } // namespace
 
 struct KaDxfHeader::Entry
 {
   const char* name;
-  bool (*load)(KaDbDatabaseImpl*, const KaDxfGroupList&);
-  void (*save)(const KaDbDatabaseImpl*, const KaDxfGroupList&, KaDxfGroupList::Builder&);
+  In (*load)(KaDbDatabaseImpl*, const KaDxfGroupList&, KaString&);
+  void (*save)(const KaDbDatabaseImpl*, const KaDxfGroupList&, KaDxfGroupList::Builder&, KaString&);
+  KaString (*text)(const KaDbDatabaseImpl*);
+  std::size_t groups;
   bool kept;
 };
 
@@ -170,16 +412,18 @@ namespace
 {
 #define KA_HV_ENTRY(Name, Type, ...)                                                                        \
   {#Name,                                                                                                   \
-   [](KaDbDatabaseImpl* p, const KaDxfGroupList& l) {                                                        \
+   [](KaDbDatabaseImpl* p, const KaDxfGroupList& l, KaString& why) {                                         \
      Type v = p->get##Name();                                                                               \
-     if (!Conv<Type>::in(l, v))                                                                             \
-       return false;                                                                                        \
-     p->KaDbHeaderVariables::set##Name(v);                                                                  \
-     return true;                                                                                           \
+     const In in = Conv<Type>::in(l, v, why);                                                               \
+     if (in != In::kRejected)                                                                               \
+       p->KaDbHeaderVariables::set##Name(v);                                                                \
+     return in;                                                                                             \
    },                                                                                                       \
-   [](const KaDbDatabaseImpl* p, const KaDxfGroupList& f, KaDxfGroupList::Builder& b) {                     \
-     Conv<Type>::out(p->get##Name(), f, b);                                                                 \
+   [](const KaDbDatabaseImpl* p, const KaDxfGroupList& f, KaDxfGroupList::Builder& b, KaString& why) {      \
+     Conv<Type>::out(p->get##Name(), f, b, why);                                                            \
    },                                                                                                       \
+   [](const KaDbDatabaseImpl* p) { return Conv<Type>::text(p->get##Name()); },                              \
+   Conv<Type>::kGroups,                                                                                     \
    Conv<Type>::kMapped},
 
 const KaDxfHeader::Entry kEntries[] = {KA_DB_HEADER_VARIABLES(KA_HV_ENTRY)};
@@ -235,10 +479,31 @@ bool KaDxfHeader::isKept(std::string_view name)
   return find(name) != nullptr;
 }
 
-bool KaDxfHeader::load(KaDbDatabase* pDb, std::string_view name, const KaDxfGroupList& groups)
+bool KaDxfHeader::load(KaDbDatabase* pDb, std::string_view name, const KaDxfGroupList& groups, KaString* pWhy)
 {
   const Entry* e = find(name);
-  return e && e->load(KaDbDatabaseImpl::getImpl(pDb), groups);
+  if (!e)
+    return false;
+  KaDbDatabaseImpl* pImpl = KaDbDatabaseImpl::getImpl(pDb);
+  KaString why;
+  const In in = e->load(pImpl, groups, why);
+  if (in == In::kRejected)
+    why += L", kept " + e->text(pImpl);
+  if (pWhy)
+    *pWhy = why;
+  return in != In::kRejected;
+}
+
+KaString KaDxfHeader::valueText(const KaDbDatabase* pDb, std::string_view name)
+{
+  const Entry* e = find(name);
+  return e ? e->text(KaDbDatabaseImpl::getImpl(pDb)) : KaString();
+}
+
+std::size_t KaDxfHeader::valueGroups(std::string_view name, const KaDxfGroupList& form)
+{
+  const Entry* e = find(name);
+  return e ? std::min(e->groups, form.count()) : form.count();
 }
 
 bool KaDxfHeader::save(const KaDbDatabase* pDb, std::string_view name, const KaDxfGroupList& form,
@@ -247,6 +512,10 @@ bool KaDxfHeader::save(const KaDbDatabase* pDb, std::string_view name, const KaD
   const Entry* e = find(name);
   if (!e)
     return false;
-  e->save(KaDbDatabaseImpl::getImpl(pDb), form, out);
+  KaString why;
+  e->save(KaDbDatabaseImpl::getImpl(pDb), form, out, why);
+  if (!why.isEmpty())
+    if (KaDbHostAppServices* pHost = pDb->appServices())
+      pHost->warning(L"$" + utf8(name) + L": " + why);
   return true;
 }

@@ -2,6 +2,7 @@
 #define KA_DXF_HEADER_H
 
 #include "KaDxfGroupList.h"
+#include "KaString.h"
 
 #include <string_view>
 
@@ -13,13 +14,21 @@ class KaDbDatabase;
 class KaDxfHeader
 {
 public:
-  // Stores the value of the groups in the database; false when the database keeps no such variable
-  // or the groups do not hold a value of its type.
-  static bool load(KaDbDatabase* pDb, std::string_view name, const KaDxfGroupList& groups);
+  // Stores the value of the groups in the database (numbers spelled as text, text spelled as a
+  // number and integers given as reals included); false when the database keeps no such variable or
+  // the groups hold no value it can take: no number, or one beyond the range of its type. When a
+  // value is not stored, or stored changed, *pWhy says so in the words that follow "$NAME: " in a
+  // warning ("group 70 value 70000 out of range, kept 2").
+  static bool load(KaDbDatabase* pDb, std::string_view name, const KaDxfGroupList& groups, KaString* pWhy = nullptr);
   // The database's value of the variable in the form (codes) of the given groups; false when the
-  // database keeps no such variable.
+  // database keeps no such variable. A value the form's code cannot hold is written as the nearest
+  // one it can, with a warning through the database's host.
   static bool save(const KaDbDatabase* pDb, std::string_view name, const KaDxfGroupList& form,
                    KaDxfGroupList::Builder& out);
+  // The database's value of a kept variable as a message shows it.
+  static KaString valueText(const KaDbDatabase* pDb, std::string_view name);
+  // How many of the groups of a form save() writes (for a kept variable: its value's groups).
+  static std::size_t valueGroups(std::string_view name, const KaDxfGroupList& form);
   // Whether the database keeps the variable.
   static bool isKept(std::string_view name);
   // The first DXF version that holds the variable (R12 for the variables every version holds).

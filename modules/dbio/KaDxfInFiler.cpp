@@ -3,12 +3,14 @@
 #include "KaDxfCode.h"
 #include "KaDbDwgVersionNames.h"
 #include "KaDbFilerController.h"
-#include "KaDxfGroupReader.h"
+#include "KaDbHostAppServices.h"
 
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <type_traits>
 
 namespace
 {
@@ -18,10 +20,36 @@ bool isPointCode(int code)
   return KaDxfCode::_getType(code) == KaDxfCode::kPoint;
 }
 
-// Reals of a file may be anything; an object must not see a value that breaks its arithmetic.
-double sane(double v)
+std::string realText(double v)
 {
-  return std::isfinite(v) ? v : 0.0;
+  char text[32];
+  auto [end, ec] = std::to_chars(text, text + sizeof text, v);
+  return std::string(text, static_cast<std::size_t>(end - text));
+}
+
+std::string_view trimmed(std::string_view text)
+{
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+    text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
+    text.remove_suffix(1);
+  return text;
+}
+
+// The value of a handle's text; false for text that is no handle.
+bool handleValue(std::string_view text, KaUInt64& value)
+{
+  text = trimmed(text);
+  if (text.empty())
+    return false;
+  // Leading zeros are allowed beyond sixteen digits.
+  while (text.size() > 1 && text.front() == '0')
+    text.remove_prefix(1);
+  if (text.size() > 16)
+    return false;
+  value = 0;
+  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
+  return ec == std::errc() && ptr == text.data() + text.size();
 }
 } // namespace
 
@@ -79,20 +107,69 @@ void KaDxfInFiler::setReader(std::unique_ptr<KaDxfGroupReader> pReader)
 
 KaDbHandle KaDxfInFiler::parseHandle(std::string_view text)
 {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-    text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
-    text.remove_suffix(1);
   KaUInt64 value = 0;
-  if (text.empty() || text.size() > 16)
-    return KaDbHandle();
-  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
-  if (ec != std::errc() || ptr != text.data() + text.size())
-    return KaDbHandle();
-  return KaDbHandle(value);
+  return handleValue(text, value) ? KaDbHandle(value) : KaDbHandle();
 }
 
-void KaDxfInFiler::readObject(KaDxfGroupReader& reader, KaDxfCodePage& codePage, KaDxfGroupList::Builder& builder)
+bool KaDxfInFiler::isHandleText(std::string_view text)
+{
+  KaUInt64 value = 0;
+  return handleValue(text, value);
+}
+
+void KaDxfInFiler::addGroup(const KaDxfGroupReader& reader, KaDxfCodePage& codePage, KaDxfGroupList::Builder& builder,
+                            std::string& scratch, std::vector<KaDxfGroupReader::Note>* pNotes)
+{
+  const std::size_t index = builder.count();
+  auto note = [&](KaDxfGroupReader::Note n) {
+    if (!pNotes)
+      return;
+    n.index = index;
+    pNotes->push_back(std::move(n));
+  };
+  if (reader.change() != KaDxfGroupReader::kAsSpelled)
+    note(reader.note());
+  switch (reader.kind())
+  {
+  case KaDxfGroupKind::kString:
+  {
+    const int code = reader.code();
+    if (KaDxfGroupKind::isHandle(code) && code != 5 && code != 105 && !isHandleText(reader.text()))
+    {
+      // A reference that names no object in any reader's eyes: the null handle keeps the file readable.
+      std::string text(reader.text().substr(0, 40));
+      codePage.toUtf8(text, scratch);
+      note(reader.noteAbout(KaString().format(L"group %d value \"%ls\" is no handle", code,
+                                              KaDxfCodePage::toKaString(scratch).c_str()),
+                            KaString(L"0")));
+      builder.addText(code, "0");
+    }
+    else if (KaDxfCodePage::isPlain(reader.text()))
+      builder.addText(code, reader.text());
+    else
+    {
+      if (codePage.toUtf8(reader.text(), scratch) > 0)
+        note(reader.noteAbout(KaString().format(L"group %d has bytes that are no %ls text", code,
+                                                KaString(codePage.name()).c_str()),
+                              KaString(L"U+FFFD")));
+      builder.addText(code, scratch);
+    }
+    break;
+  }
+  case KaDxfGroupKind::kBinary:
+    builder.addBytes(reader.code(), reader.bytes());
+    break;
+  case KaDxfGroupKind::kReal:
+    builder.addReal(reader.code(), reader.real());
+    break;
+  default:
+    builder.addInteger(reader.code(), reader.integer());
+    break;
+  }
+}
+
+void KaDxfInFiler::readObject(KaDxfGroupReader& reader, KaDxfCodePage& codePage, KaDxfGroupList::Builder& builder,
+                              std::vector<KaDxfGroupReader::Note>* pNotes)
 {
   std::string scratch;
   bool first = true;
@@ -104,27 +181,7 @@ void KaDxfInFiler::readObject(KaDxfGroupReader& reader, KaDxfCodePage& codePage,
       return;
     }
     first = false;
-    switch (reader.kind())
-    {
-    case KaDxfGroupKind::kString:
-      if (KaDxfCodePage::isPlain(reader.text()))
-        builder.addText(reader.code(), reader.text());
-      else
-      {
-        codePage.toUtf8(reader.text(), scratch);
-        builder.addText(reader.code(), scratch);
-      }
-      break;
-    case KaDxfGroupKind::kBinary:
-      builder.addBytes(reader.code(), reader.bytes());
-      break;
-    case KaDxfGroupKind::kReal:
-      builder.addReal(reader.code(), reader.real());
-      break;
-    default:
-      builder.addInteger(reader.code(), reader.integer());
-      break;
-    }
+    addGroup(reader, codePage, builder, scratch, pNotes);
   } while (reader.next());
 }
 
@@ -138,8 +195,13 @@ bool KaDxfInFiler::loadChunk()
     return false;
   }
   m_builder.clear();
-  readObject(*m_pReader, m_codePage, m_builder);
+  std::vector<KaDxfGroupReader::Note> notes;
+  readObject(*m_pReader, m_codePage, m_builder, &notes);
   m_chunk = m_builder.freeze();
+  m_chunkName = KaDxfCodePage::toKaString(m_chunk.firstText(0)) + L" handle " +
+                KaDxfCodePage::toKaString(trimmed(m_chunk.firstText(5)));
+  for (const KaDxfGroupReader::Note& n : notes)
+    noteChange(n.text());
   // Follow the file's own statements of its version and code page.
   KaDxfGroupList::Cursor c(m_chunk);
   KaDxfGroupList::Group g;
@@ -294,40 +356,93 @@ void KaDxfInFiler::rdString(KaString& value)
   }
 }
 
-namespace
+void KaDxfInFiler::noteChange(const KaString& what)
 {
-KaInt64 integerOf(const KaDxfGroupList::Group& g)
+  if (!m_pReader)
+  {
+    m_changes.push_back(what);
+    return;
+  }
+  if (KaDbHostAppServices* pHost = m_pDb ? m_pDb->appServices() : nullptr)
+    pHost->warning(m_chunkName + L": " + what);
+}
+
+KaInt64 KaDxfInFiler::integerOf(const KaDxfGroupList::Group& g)
 {
   if (g.kind == KaDxfGroupKind::kReal)
-    return std::isfinite(g.real) && std::fabs(g.real) < 9.2e18 ? static_cast<KaInt64>(g.real) : 0;
-  if (g.kind == KaDxfGroupKind::kString)
+  {
+    if (!std::isfinite(g.real) || g.real < -9223372036854775808.0 || g.real >= 9223372036854775808.0)
+    {
+      noteChange(KaString().format(L"group %d value %ls is no integer, read as 0", g.code,
+                                   KaString(realText(g.real).c_str()).c_str()));
+      return 0;
+    }
+    const auto v = static_cast<KaInt64>(g.real);
+    if (static_cast<double>(v) != g.real)
+      noteChange(KaString().format(L"group %d value %ls is no whole number, read as %lld", g.code,
+                                   KaString(realText(g.real).c_str()).c_str(), static_cast<long long>(v)));
+    return v;
+  }
+  if (g.kind == KaDxfGroupKind::kString || g.kind == KaDxfGroupKind::kBinary)
   {
     KaInt64 v = 0;
-    std::string_view t = g.text;
-    while (!t.empty() && t.front() == ' ')
-      t.remove_prefix(1);
-    std::from_chars(t.data(), t.data() + t.size(), v);
+    const std::string_view t = trimmed(g.text);
+    auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (ec != std::errc() || ptr != t.data() + t.size())
+    {
+      noteChange(KaString().format(L"group %d value \"%ls\" is no integer, read as 0", g.code,
+                                   KaDxfCodePage::toKaString(t.substr(0, 40)).c_str()));
+      return 0;
+    }
     return v;
   }
   return g.integer;
 }
 
-double realOf(const KaDxfGroupList::Group& g)
+double KaDxfInFiler::finite(double value, int code)
+{
+  // Reals of a file may be anything; an object must not see a value that breaks its arithmetic.
+  if (std::isfinite(value))
+    return value;
+  noteChange(KaString().format(L"group %d value %ls is no finite number, read as 0", code,
+                               KaString(realText(value).c_str()).c_str()));
+  return 0.0;
+}
+
+double KaDxfInFiler::realOf(const KaDxfGroupList::Group& g)
 {
   if (g.kind == KaDxfGroupKind::kReal)
-    return sane(g.real);
-  if (g.kind == KaDxfGroupKind::kString)
+    return finite(g.real, g.code);
+  if (g.kind == KaDxfGroupKind::kString || g.kind == KaDxfGroupKind::kBinary)
   {
     double v = 0.0;
-    std::string_view t = g.text;
-    while (!t.empty() && t.front() == ' ')
-      t.remove_prefix(1);
-    std::from_chars(t.data(), t.data() + t.size(), v);
-    return sane(v);
+    const std::string_view t = trimmed(g.text);
+    auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (ec != std::errc() || ptr != t.data() + t.size())
+    {
+      noteChange(KaString().format(L"group %d value \"%ls\" is no number, read as 0", g.code,
+                                   KaDxfCodePage::toKaString(t.substr(0, 40)).c_str()));
+      return 0.0;
+    }
+    return finite(v, g.code);
   }
   return static_cast<double>(g.integer);
 }
-} // namespace
+
+template <class T>
+T KaDxfInFiler::narrow(KaInt64 value)
+{
+  // The same bits read signed or unsigned are the same value to the file; beyond them the nearest end.
+  using S = std::make_signed_t<T>;
+  using U = std::make_unsigned_t<T>;
+  if (value >= static_cast<KaInt64>(std::numeric_limits<S>::min()) &&
+      (value < 0 || static_cast<KaUInt64>(value) <= static_cast<KaUInt64>(std::numeric_limits<U>::max())))
+    return static_cast<T>(value);
+  const T v = value < 0 ? std::numeric_limits<T>::min() : std::numeric_limits<T>::max();
+  noteChange(KaString().format(L"group %d value %lld out of range, read as %lld", current().code,
+                               static_cast<long long>(value), static_cast<long long>(v)));
+  return v;
+}
 
 bool KaDxfInFiler::rdBool()
 {
@@ -335,15 +450,15 @@ bool KaDxfInFiler::rdBool()
 }
 KaInt8 KaDxfInFiler::rdInt8()
 {
-  return static_cast<KaInt8>(integerOf(current()));
+  return narrow<KaInt8>(integerOf(current()));
 }
 KaInt16 KaDxfInFiler::rdInt16()
 {
-  return static_cast<KaInt16>(integerOf(current()));
+  return narrow<KaInt16>(integerOf(current()));
 }
 KaInt32 KaDxfInFiler::rdInt32()
 {
-  return static_cast<KaInt32>(integerOf(current()));
+  return narrow<KaInt32>(integerOf(current()));
 }
 KaInt64 KaDxfInFiler::rdInt64()
 {
@@ -351,15 +466,15 @@ KaInt64 KaDxfInFiler::rdInt64()
 }
 KaUInt8 KaDxfInFiler::rdUInt8()
 {
-  return static_cast<KaUInt8>(integerOf(current()));
+  return narrow<KaUInt8>(integerOf(current()));
 }
 KaUInt16 KaDxfInFiler::rdUInt16()
 {
-  return static_cast<KaUInt16>(integerOf(current()));
+  return narrow<KaUInt16>(integerOf(current()));
 }
 KaUInt32 KaDxfInFiler::rdUInt32()
 {
-  return static_cast<KaUInt32>(integerOf(current()));
+  return narrow<KaUInt32>(integerOf(current()));
 }
 KaUInt64 KaDxfInFiler::rdUInt64()
 {
@@ -411,27 +526,32 @@ double KaDxfInFiler::rdDouble()
 
 void KaDxfInFiler::rdPoint2d(KaGePoint2d& value)
 {
-  value = KaGePoint2d(realOf(current()), sane(m_y));
+  const int code = current().code;
+  value = KaGePoint2d(realOf(current()), finite(m_y, code + 10));
 }
 
 void KaDxfInFiler::rdPoint3d(KaGePoint3d& value)
 {
-  value = KaGePoint3d(realOf(current()), sane(m_y), sane(m_z));
+  const int code = current().code;
+  value = KaGePoint3d(realOf(current()), finite(m_y, code + 10), finite(m_z, code + 20));
 }
 
 void KaDxfInFiler::rdVector2d(KaGeVector2d& value)
 {
-  value = KaGeVector2d(realOf(current()), sane(m_y));
+  const int code = current().code;
+  value = KaGeVector2d(realOf(current()), finite(m_y, code + 10));
 }
 
 void KaDxfInFiler::rdVector3d(KaGeVector3d& value)
 {
-  value = KaGeVector3d(realOf(current()), sane(m_y), sane(m_z));
+  const int code = current().code;
+  value = KaGeVector3d(realOf(current()), finite(m_y, code + 10), finite(m_z, code + 20));
 }
 
 void KaDxfInFiler::rdScale3d(KaGeScale3d& value)
 {
-  value = KaGeScale3d(realOf(current()), sane(m_y), sane(m_z));
+  const int code = current().code;
+  value = KaGeScale3d(realOf(current()), finite(m_y, code + 10), finite(m_z, code + 20));
 }
 
 void KaDxfInFiler::rdBinaryChunk(KaBinaryData& value)

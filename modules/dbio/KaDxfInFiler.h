@@ -4,10 +4,10 @@
 #include "KaDbDxfFiler.h"
 #include "KaDxfCodePage.h"
 #include "KaDxfGroupList.h"
+#include "KaDxfGroupReader.h"
 
 #include <memory>
-
-class KaDxfGroupReader;
+#include <vector>
 
 // The text filer objects read themselves from: it serves the groups of one object from a group
 // list, or, over a stream, the groups of the stream one object at a time. Points are gathered from
@@ -92,14 +92,33 @@ public:
   void wrBinaryChunk(int, const KaUInt8*, KaUInt32) override { readOnly(); }
 
   // Reads the groups of one object from the reader into the builder: the current group and every
-  // group up to the next group 0, with text turned into UTF-8.
-  static void readObject(KaDxfGroupReader& reader, KaDxfCodePage& codePage, KaDxfGroupList::Builder& builder);
+  // group up to the next group 0, through addGroup.
+  static void readObject(KaDxfGroupReader& reader, KaDxfCodePage& codePage, KaDxfGroupList::Builder& builder,
+                         std::vector<KaDxfGroupReader::Note>* pNotes = nullptr);
+  // Adds the reader's current group to the builder, with text turned into UTF-8 and a reference
+  // whose text is no handle cleared (to 0, the null handle); every change the reader or this made is
+  // noted (when notes are wanted). The object's own handle (5, 105) is left for the caller to judge.
+  static void addGroup(const KaDxfGroupReader& reader, KaDxfCodePage& codePage, KaDxfGroupList::Builder& builder,
+                       std::string& scratch, std::vector<KaDxfGroupReader::Note>* pNotes);
   // A handle's hexadecimal text; the null handle for text that is no handle.
   static KaDbHandle parseHandle(std::string_view text);
+  // Whether the text spells a handle (hexadecimal digits of at most 64 bits, blanks around them).
+  static bool isHandleText(std::string_view text);
+
+  // Changes made to values while objects read themselves from a list ("group 70 value 300 out of
+  // range, read as 127"); the caller takes them after each object. Over a stream they are warned of
+  // at once, named after the object being read.
+  std::vector<KaString> takeChanges() { return std::move(m_changes); }
 
 private:
   [[noreturn]] static void readOnly();
   bool loadChunk();
+  void noteChange(const KaString& what);
+  template <class T>
+  T narrow(KaInt64 value);
+  KaInt64 integerOf(const KaDxfGroupList::Group& g);
+  double realOf(const KaDxfGroupList::Group& g);
+  double finite(double value, int code);
   int peekCode();
   const KaDxfGroupList::Group& current() const;
 
@@ -122,6 +141,9 @@ private:
   KaDxfGroupList::Builder m_builder;
   KaDxfGroupList m_chunk;
   bool m_streamDone = false;
+  KaString m_chunkName; // "<DXFTYPE> handle <HEX>" of the chunk being read
+
+  std::vector<KaString> m_changes;
 };
 
 #endif

@@ -76,11 +76,13 @@ public:
   }
   void setValue(const KaString& name, Kind, const Value& value) override { values[name.str()] = value; }
   void addTrailingReferences(KaDbDwgFiler* pFiler) override { pFiler->addReference(KaDbObjectId(), KaDb::kHardPointerRef); }
+  void report(const KaString& text) override { reports.push_back(text.toUtf8()); }
 
   bool asked_for(const wchar_t* name) const { return std::count(asked.begin(), asked.end(), name) > 0; }
 
   std::map<std::wstring, Value> values;
   std::vector<std::wstring> asked;
+  std::vector<std::string> reports;
 };
 
 struct Written
@@ -474,6 +476,92 @@ TEST(HeaderFiler, PurgeAndWblockKeepWhatTheDrawingNeedsUpToTheMissingTables)
               eNotImplementedYet); // text style "Standard"
     EXPECT_EQ(wblock.references, (std::vector<KaDbObjectId>{pImpl->m_cachedIds[KaDbDatabaseImpl::kRegAppAcad],
                                                             pImpl->m_cachedIds[KaDbDatabaseImpl::kLayerZero]}));
+  }
+  convertor.uninit();
+}
+
+TEST(HeaderFiler, IntegersBeyondTheirItemAreFiledAsTheNearestAndReported)
+{
+  struct Case
+  {
+    const wchar_t* name;
+    KaInt64 value;
+    const char* filed;  // the filer's log of the item's value
+    const char* report; // empty: filed as it is
+  };
+  // Version 24: HALOGAP is an unsigned byte, XCLIPFRAME a signed one, SORTENTS a byte too.
+  const Case cases[] = {
+      {L"HALOGAP", 300, "255", "$HALOGAP: value 300 does not fit its 8-bit item, filed as 255"},
+      {L"HALOGAP", -1, "255", ""}, // the same bits read unsigned
+      {L"XCLIPFRAME", -200, "-128", "$XCLIPFRAME: value -200 does not fit its 8-bit item, filed as -128"},
+      {L"SORTENTS", 127, "127", ""},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(KaString(c.name).toUtf8());
+    MapValues values;
+    values.values[c.name] = c.value;
+    KaMemoryDwgFiler filer;
+    filer.setVersion(KaDb::kDHL_2004);
+    filer.setFilerType(KaDb::kFileFiler);
+    ExDbHeaderFiler::writeItems(values, &filer);
+    EXPECT_EQ(values.reports, *c.report ? std::vector<std::string>{c.report} : std::vector<std::string>{});
+    // Read back, the item gives the value filed.
+    filer.rewind();
+    MapValues read;
+    ExDbHeaderFiler::readItems(read, &filer);
+    const KaInt64 back = std::get<KaInt64>(read.values.at(c.name));
+    EXPECT_EQ(std::to_string(back), c.filed);
+  }
+}
+
+namespace
+{
+// The database's values, with what they report kept.
+class ReportingValues : public ExDbHeaderDatabaseValues
+{
+public:
+  using ExDbHeaderDatabaseValues::ExDbHeaderDatabaseValues;
+  void report(const KaString& text) override { reports.push_back(text.toUtf8()); }
+  std::vector<std::string> reports;
+};
+} // namespace
+
+TEST(HeaderFiler, ReadValuesTheirVariableCannotHoldLeaveItAsItIs)
+{
+  KaStaticRxObject<CConvertor> convertor;
+  convertor.init();
+  {
+    KaDbDatabasePtr pDb(KaDbDatabase::desc()->create());
+    KaDbDatabaseImpl* pImpl = implOf(pDb);
+    KaMemoryDwgFiler filer;
+    filer.setVersion(KaDb::kDHL_2018);
+    filer.setFilerType(KaDb::kFileFiler);
+    ReportingValues values(pImpl, &filer, nullptr);
+    struct Case
+    {
+      const wchar_t* name;
+      KaInt64 value;
+      const char* report; // empty: stored
+    };
+    const Case cases[] = {
+        {L"LUNITS", 70000, "$LUNITS: value 70000 out of range, kept 2"},
+        {L"TSTACKSIZE", -1, ""}, // an unsigned 16-bit variable: the same bits
+        {L"TSTACKSIZE", 65536, "$TSTACKSIZE: value 65536 out of range, kept 65535"},
+        {L"DIMDEC", -40000, "$DIMDEC: value -40000 out of range, kept 4"},
+        {L"DIMFIT", KaInt64(1) << 40, "$DIMFIT: value 1099511627776 out of range, kept 3"},
+        {L"$RESERVEDSHORT", 70000, "$RESERVEDSHORT: value 70000 out of range, kept 0"},
+        {L"$RESERVEDINT1", KaInt64(1) << 32, "$RESERVEDINT1: value 4294967296 out of range, kept 0"},
+    };
+    for (const Case& c : cases)
+    {
+      SCOPED_TRACE(KaString(c.name).toUtf8());
+      values.reports.clear();
+      values.setValue(c.name, ExDbHeaderValues::Int16, c.value);
+      EXPECT_EQ(values.reports, *c.report ? std::vector<std::string>{c.report} : std::vector<std::string>{});
+    }
+    EXPECT_EQ(pImpl->getLUNITS(), 2);
+    EXPECT_EQ(pImpl->getTSTACKSIZE(), 65535);
   }
   convertor.uninit();
 }

@@ -14,20 +14,6 @@ namespace
 {
 const char* const kPython = "/usr/bin/python3";
 
-std::string run(const std::string& command)
-{
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r"))
-  {
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-      out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
-
 const char* const kCheck = R"(
 import sys, os, logging
 import ezdxf
@@ -53,7 +39,7 @@ TEST_F(DxfEzdxf, OpensEveryConvertedDrawingWhoseOriginalItOpens)
   std::error_code ec;
   if (!fs::is_directory(corpus, ec))
     GTEST_SKIP() << "no corpus at " << corpus;
-  if (!fs::exists(kPython) || run(std::string(kPython) + " -c 'import ezdxf; print(1)' 2>/dev/null") != "1\n")
+  if (!haveEzdxf())
     GTEST_SKIP() << "python3-ezdxf is not installed";
 
   const fs::path out = fs::temp_directory_path() / ("ka_dxf_ezdxf_" + std::to_string(::getpid()));
@@ -79,7 +65,7 @@ TEST_F(DxfEzdxf, OpensEveryConvertedDrawingWhoseOriginalItOpens)
       // Files the module refuses are the corpus test's matter.
     }
   }
-  std::istringstream lines(run(std::string(kPython) + " " + script.string() + " " + corpus.string() + " " +
+  std::istringstream lines(runCommand(std::string(kPython) + " " + script.string() + " " + corpus.string() + " " +
                                outputs.string() + " 2>/dev/null"));
   std::string name;
   int original = 0, converted = 0, checked = 0, originalsOpened = 0, outputsOpened = 0;

@@ -1,9 +1,43 @@
 // Damaged files read through the core: each fails with a clear error, never a crash or a hang.
 #include "KaDxfTestCore.h"
+#include "KaDbDatabaseImpl.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <unistd.h>
 
 namespace
 {
 const char* const kHead = "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1015\n  0\nENDSEC\n";
+
+// A line of 22 lines with its handle, more groups after its layer and its start's x.
+std::string line(const std::string& handle, const std::string& more = "", const std::string& x = "0")
+{
+  return "  0\nLINE\n  5\n" + handle + "\n100\nAcDbEntity\n  8\n0\n" + more + "100\nAcDbLine\n 10\n" + x +
+         "\n 20\n0\n 30\n0\n 11\n1\n 21\n1\n 31\n0\n";
+}
+
+// A 2000 file of the entities (their first line is line 15).
+std::string entities(const std::string& body)
+{
+  return std::string(kHead) + "  0\nSECTION\n  2\nENTITIES\n" + body + "  0\nENDSEC\n  0\nEOF\n";
+}
+
+std::string crOnly(std::string text)
+{
+  std::replace(text.begin(), text.end(), '\n', '\r');
+  return text;
+}
+
+std::size_t countOf(const std::string& text, const std::string& part)
+{
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    ++n;
+  return n;
+}
 } // namespace
 
 class DxfDamagedFiles : public KaDxfTestCore
@@ -35,6 +69,13 @@ TEST_F(DxfDamagedFiles, FailWithAClearError)
        "CLASSES"},
       {"EOF inside a section", std::string(kHead) + "  0\nSECTION\n  2\nOBJECTS\n  0\nEOF\n", eInvalidDrawing,
        "EOF inside"},
+      {"EOF inside a section of another program", std::string(kHead) + "  0\nSECTION\n  2\nACDSDATA\n  0\nEOF\n",
+       eInvalidDrawing, "EOF inside"},
+      {"record outside its table", std::string(kHead) + "  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nLAYER\n"
+       "  0\nENDTAB\n  0\nTABLE\n  2\nLTYPE\n  0\nLAYER\n  2\nX\n  0\nENDTAB\n  0\nENDSEC\n  0\nEOF\n",
+       eInvalidDrawing, "Record LAYER outside its table at line 25"},
+      {"object in the TABLES section", std::string(kHead) + "  0\nSECTION\n  2\nTABLES\n  0\nDICTIONARY\n  5\nC\n"
+       "  0\nENDSEC\n  0\nEOF\n", eInvalidDrawing, "Object \"DICTIONARY\" in the TABLES section at line 15"},
   };
   for (const Case& c : cases)
   {
@@ -95,4 +136,163 @@ TEST_F(DxfDamagedFiles, HeaderValuesUnderCodesOfAnotherKind)
   const std::string out = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2000);
   EXPECT_EQ(writeBytes(readBytes(out).get(), KaDb::kDxf, KaDb::kDHL_2000), out);
   EXPECT_NE(out.find("$MENU\n 40\n"), std::string::npos) << out;
+}
+
+TEST_F(DxfDamagedFiles, HeaderValuesUnderCodesOfAnotherKindKeepTheirValue)
+{
+  const std::string bytes = "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1015\n  9\n$MENU\n 40\n2.5\n"
+                            "  9\n$INSBASE\n101\n.5\n 20\n2.5\n  9\n$LTSCALE\n  1\n3\n  0\nENDSEC\n  0\nEOF\n";
+  KaDbDatabasePtr pDb = readBytes(bytes);
+  KaDbDatabaseImpl* pImpl = KaDbDatabaseImpl::getImpl(pDb.get());
+  EXPECT_EQ(pImpl->getMENUNAME(), KaString(L"2.5"));
+  EXPECT_EQ(pImpl->getINSBASE(), KaGePoint3d(0.5, 2.5, 0.0));
+  EXPECT_EQ(pImpl->getLTSCALE(), 3.0);
+  EXPECT_TRUE(m_host.warnings.empty());
+}
+
+TEST_F(DxfDamagedFiles, HeaderValuesTheFileFormCannotHoldAreWrittenAsTheNearestWithAWarning)
+{
+  // A real variable under an integer's code, its value then beyond the code's range (or no number).
+  const std::string bytes = "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1015\n  9\n$CHAMFERA\n 70\n5\n"
+                            "  0\nENDSEC\n  0\nEOF\n";
+  KaDbDatabasePtr pDb = readBytes(bytes);
+  KaDbDatabaseImpl* pImpl = KaDbDatabaseImpl::getImpl(pDb.get());
+  EXPECT_EQ(pImpl->getCHAMFERA(), 5.0);
+  const std::pair<double, const char*> cases[] = {
+      {6.012310294876101e+111, "$CHAMFERA: value 6.012310294876101e+111 does not fit group 70, written as 32767"},
+      {-1e300, "$CHAMFERA: value -1e+300 does not fit group 70, written as -32768"},
+      {std::numeric_limits<double>::quiet_NaN(), "$CHAMFERA: value nan does not fit group 70, written as 0"},
+      {2.5, "$CHAMFERA: value 2.5 does not fit group 70, written as 2"},
+  };
+  for (const auto& [value, warning] : cases)
+  {
+    SCOPED_TRACE(warning);
+    pImpl->KaDbHeaderVariables::setCHAMFERA(value);
+    m_host.warnings.clear();
+    writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2000);
+    ASSERT_EQ(m_host.warnings.size(), 1u);
+    EXPECT_EQ(m_host.warnings[0].toUtf8(), warning);
+  }
+}
+
+namespace
+{
+// One damaged file: every repair the reader makes is warned of in the words of the contract, and
+// the repaired drawing reads back with no warning.
+struct Repair
+{
+  const char* name;
+  std::string bytes;
+  std::vector<std::string> warnings; // each the whole text of a warning
+  std::vector<std::string> output;   // parts of the 2018 output
+};
+} // namespace
+
+TEST_F(DxfDamagedFiles, RepairsAreWarnedOfAndTheDrawingIsWhole)
+{
+  const std::string header =
+      "  0\nSECTION\n  2\nHEADER\n 70\n5\n  9\n$ACADVER\n  1\nAC1015\n  9\n$LUNITS\n 70\n70000\n"
+      "  9\n$MAXACTVP\n 40\n1.1579288440476861e+78\n  9\n$TILEMODE\n 70\n-1279\n  9\n$LTSCALE\n  1\nx\n"
+      "  9\n$CHAMFERA\n 40\n2.5\n  9\n$CHAMFERA\n 40\n3.5\n 70\n1\n  9\n$HANDSEED\n  5\nZZ\n"
+      "  9\n$DWGCODEPAGE\n  3\nANSI_9999\n  9\n$EXTMIN\n 10\nnan\n 20\n0\n 30\n0\n  0\nENDSEC\n  0\nEOF\n";
+  const std::string structure =
+      std::string(kHead) + "  0\nSECTION\n  2\nCLASSES\n  0\nCLASS\n  1\nODD\n  0\nENDSEC\n" +
+      "  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nDIMSTYLE\n  5\nA\n330\n0\n100\nAcDbSymbolTable\n 70\n0\n"
+      "  0\nENDTAB\n  0\nBLOCK_RECORD\n  5\n1F\n330\n1\n100\nAcDbSymbolTableRecord\n100\nAcDbBlockTableRecord\n"
+      "  2\n*Model_Space\n  0\nENDTAB\n  0\nENDTAB\n  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n" +
+      line("2A") + "  0\nSECTION\n  2\nOBJECTS\n  0\nDICTIONARY\n  5\nC\n330\n0\n100\nAcDbDictionary\n  0\nENDSEC\n"
+                   "  0\nEOF\n";
+  const Repair cases[] = {
+      {"own handles that are none",
+       entities(line("ZZ") + line("") + line("0") + line("2A")),
+       {"LINE handle 2B: new handle, the file gives the invalid handle \"ZZ\" (line 15)",
+        "LINE handle 2C: new handle, the file gives the invalid handle \"\" (line 37)",
+        "LINE handle 2D: new handle, the file gives the invalid handle \"0\" (line 59)"},
+       {"  5\n2A\n", "  5\n2B\n", "  5\n2C\n", "  5\n2D\n"}},
+      {"three objects at the largest handle",
+       entities(line("FFFFFFFFFFFFFFFF") + line("FFFFFFFFFFFFFFFF") + line("FFFFFFFFFFFFFFFF")),
+       {"LINE handle 1: new handle, the file gives its handle FFFFFFFFFFFFFFFF (line 37) to an earlier object too",
+        "LINE handle 2: new handle, the file gives its handle FFFFFFFFFFFFFFFF (line 59) to an earlier object too"},
+       {"  5\nFFFFFFFFFFFFFFFF\n", "  5\n1\n", "  5\n2\n"}},
+      {"references that are no handles",
+       entities(line("2A", "330\nZZ\n") + line("2B", "347\n\n")),
+       {"LINE handle 2A: group 330 value \"ZZ\" is no handle, read as 0 (line 24)",
+        "LINE handle 2B: group 347 value \"\" is no handle, read as 0 (line 48)"},
+       {"330\n0\n100\nAcDbLine", "347\n0\n"}},
+      {"reals that are no finite numbers", entities(line("2A", "", "nan") + line("2B", "", "1e999")),
+       {"LINE handle 2A: group 10 value nan is no finite number, read as 0 (line 26)",
+        "LINE handle 2B: group 10 value 1e999 out of range, read as 0 (line 48)"},
+       {" 10\n0.0\n"}},
+      {"integers beyond their codes", entities(line("2A", " 62\n70000\n 90\n99999999999999999999999\n")),
+       {"LINE handle 2A: group 62 value 70000 out of range, read as 32767 (line 24)",
+        "LINE handle 2A: group 90 value 99999999999999999999999 out of range, read as 2147483647 (line 26)"},
+       {" 62\n 32767\n", " 90\n2147483647\n"}},
+      {"text in no code page", entities(line("2A").replace(line("2A").find("  8\n0\n") + 4, 1, "\x81")),
+       {"LINE handle 2A: group 8 has bytes that are no ANSI_1252 text, read as U+FFFD (line 22)"},
+       {"  8\n\xEF\xBF\xBD\n"}},
+      {"header values",
+       header,
+       {"Section HEADER: group 70 before the first variable left out (line 5)",
+        "$LUNITS: group 70 value 70000 out of range, kept 2 (line 14)",
+        "$MAXACTVP: group 40 value 1.1579288440476861e+78 out of range, kept 64 (line 15)",
+        "$TILEMODE: group 70 value -1279 out of range, kept 1 (line 19)",
+        "$LTSCALE: group 1 value \"x\" is no number, kept 1 (line 23)",
+        "$CHAMFERA: given again at line 31, the later value kept",
+        "$CHAMFERA: 1 group(s) after its value left out (line 31)",
+        "$HANDSEED: value \"ZZ\" is no handle, left out (line 37)",
+        "$DWGCODEPAGE: code page \"ANSI_9999\" unknown, read as ANSI_1252 (line 41)",
+        "$EXTMIN: group 10 value nan is no finite number, kept (1e+20, 1e+20, 1e+20) (line 48)"},
+       {"$LUNITS\n 70\n     2\n", "$MAXACTVP\n 40\n64.0\n", "$TILEMODE\n 70\n     1\n", "$LTSCALE\n  1\n1\n",
+        "$CHAMFERA\n 40\n3.5\n  9\n"}},
+      {"structure",
+       structure,
+       {"Section CLASSES: class record ODD without a class name left out (line 15)",
+        "TABLE handle 1: added for the BLOCK_RECORD records the file gives outside a table (line 39)",
+        "Section TABLES: ENDTAB without a table left out (line 53)",
+        "Section ENTITIES: no ENDSEC before the next section, closed at line 83"},
+       {"  0\nTABLE\n  2\nBLOCK_RECORD\n  5\n1\n330\n0\n100\nAcDbSymbolTable\n", "  0\nDICTIONARY\n  5\nC\n"}},
+      {"CR line ends", crOnly(entities(line("2A", " 62\n70000\n"))),
+       {"LINE handle 2A: group 62 value 70000 out of range, read as 32767 (line 24)"},
+       {"  5\n2A\n"}},
+  };
+  std::vector<std::pair<std::string, std::string>> outputs;
+  for (const Repair& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    m_host.warnings.clear();
+    KaDbDatabasePtr pDb;
+    ASSERT_NO_THROW(pDb = readBytes(c.bytes));
+    std::vector<std::string> warnings;
+    for (const KaString& w : m_host.warnings)
+      warnings.push_back(w.toUtf8());
+    for (const std::string& w : c.warnings)
+      EXPECT_NE(std::find(warnings.begin(), warnings.end(), w), warnings.end()) << "missing: " << w;
+    EXPECT_EQ(warnings.size(), c.warnings.size()) << ::testing::PrintToString(warnings);
+    const std::string out = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2018);
+    for (const std::string& part : c.output)
+      EXPECT_NE(out.find(part), std::string::npos) << "not in the output: " << part;
+    m_host.warnings.clear();
+    EXPECT_EQ(writeBytes(readBytes(out).get(), KaDb::kDxf, KaDb::kDHL_2018), out);
+    EXPECT_TRUE(m_host.warnings.empty()) << m_host.warnings.front().toUtf8();
+    outputs.emplace_back(c.name, out);
+  }
+  EXPECT_EQ(countOf(outputs[1].second, "  0\nLINE\n"), 3u);
+
+  // The outside reader opens every repaired drawing.
+  if (!haveEzdxf())
+    GTEST_SKIP() << "python3-ezdxf is not installed";
+  const std::string dir = ::testing::TempDir() + "ka_dxf_repairs_" + std::to_string(::getpid());
+  std::string command = "/usr/bin/python3 -c 'import sys, ezdxf\nfor p in sys.argv[1:]: ezdxf.readfile(p); print(1)'";
+  std::filesystem::create_directories(dir);
+  for (std::size_t i = 0; i < outputs.size(); ++i)
+  {
+    const std::string path = dir + "/" + std::to_string(i) + ".dxf";
+    std::ofstream(path, std::ios::binary) << outputs[i].second;
+    command += " " + path;
+  }
+  std::string opened;
+  for (std::size_t i = 0; i < outputs.size(); ++i)
+    opened += "1\n";
+  EXPECT_EQ(runCommand(command + " 2>&1"), opened);
+  std::filesystem::remove_all(dir);
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 struct Group
@@ -76,6 +78,8 @@ TEST(DxfGroupReader, AsciiLineEndsPaddingAndComments)
       {"comment", "999\nmade by hand\n  0\nSECTION\n  2\nHEADER\n"},
       {"no final line end", "  0\nSECTION\n  2\nHEADER"},
       {"byte-order mark", "\xEF\xBB\xBF  0\nSECTION\n  2\nHEADER\n"},
+      {"CR alone", "  0\rSECTION\r  2\rHEADER\r"},
+      {"CR alone, no final line end", "  0\rSECTION\r  2\rHEADER"},
   };
   for (const Case& c : cases)
   {
@@ -138,8 +142,6 @@ TEST(DxfGroupReader, MalformedDataFailsWithWhere)
       {"bad integer", " 70\nseven\n", eInvalidDrawing, "line 1"},
       {"odd hexadecimal", "310\nABC\n", eInvalidDrawing, "line 1"},
       {"bad hexadecimal", "310\nZZ\n", eInvalidDrawing, "line 1"},
-      {"line longer than the buffer", "  1\n" + std::string(KaDxfGroupReader::kBufferSize + 10, 'x') + "\n",
-       eInvalidDrawing, "line 2"},
       {"binary string not ended", sentinel + std::string("\0\0SECT", 6), eEndOfFile, "byte offset 22"},
       {"binary real cut short", sentinel + std::string("\x0a\0\x01\x02", 4), eEndOfFile, "byte offset 22"},
       {"binary chunk cut short", sentinel + std::string("\x36\x01\x09\x01", 4), eEndOfFile, "byte offset 22"},
@@ -150,6 +152,86 @@ TEST(DxfGroupReader, MalformedDataFailsWithWhere)
     std::string message;
     EXPECT_EQ(failureOf(c.bytes, &message), c.code);
     EXPECT_NE(message.find(c.where), std::string::npos) << message;
+  }
+}
+
+TEST(DxfGroupReader, LinesAndStringsLongerThanTheBuffer)
+{
+  // Also a CR file whose line ends fall on the edges of the buffer.
+  const std::string text(KaDxfGroupReader::kBufferSize + 1000, 'x');
+  std::string cr;
+  for (int i = 0; i < 60000; ++i)
+    cr += "  1\r" + std::to_string(i) + "\r";
+  struct Case
+  {
+    const char* name;
+    std::string bytes;
+    std::size_t groups;
+    std::string last;
+  };
+  const Case cases[] = {
+      {"ASCII line", "  1\n" + text + "\n  0\nEOF\n", 2, "EOF"},
+      {"ASCII line with CR LF", "  1\r\n" + text + "\r\n  0\r\nEOF\r\n", 2, "EOF"},
+      {"binary string", binary(true, {{1, text}, {0, "EOF"}}), 2, "EOF"},
+      {"CR file", cr, 60000, "59999"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const std::vector<Group> g = groupsOf(c.bytes);
+    ASSERT_EQ(g.size(), c.groups);
+    if (c.groups == 2)
+    {
+      EXPECT_EQ(g[0].text, text);
+    }
+    EXPECT_EQ(g.back().text, c.last);
+  }
+}
+
+TEST(DxfGroupReader, NumbersTheirCodeCannotHoldAreChangedAndNoted)
+{
+  using R = KaDxfGroupReader;
+  const std::string sentinel(R::kBinarySentinel, R::kBinarySentinelSize);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  std::string binaryNan = sentinel + std::string("\x0a\0", 2) + std::string(reinterpret_cast<const char*>(&nan), 8);
+  struct Case
+  {
+    std::string bytes;
+    std::string value;
+    R::Change change;
+    const char* note;
+  };
+  const Case cases[] = {
+      {" 62\n70000\n", "32767", R::kOutOfRange, "group 62 value 70000 out of range, read as 32767 (line 2)"},
+      {" 90\n99999999999999999999999\n", "2147483647", R::kOutOfRange, "out of range, read as 2147483647"},
+      {"160\n-99999999999999999999\n", "-9223372036854775808", R::kOutOfRange, "out of range"},
+      {" 70\n1e30\n", "32767", R::kOutOfRange, "group 70 value 1e30 out of range"},
+      {" 70\n2.7\n", "2", R::kNotWhole, "group 70 value 2.7 is no whole number, read as 2"},
+      {" 70\n+5\n", "5", R::kAsSpelled, ""},
+      {"290\n2\n", "1", R::kOutOfRange, "group 290 value 2 out of range, read as 1"},
+      {" 40\nnan\n", "0.000000", R::kNotFinite, "group 40 value nan is no finite number, read as 0 (line 2)"},
+      {" 40\n-inf\n", "0.000000", R::kNotFinite, "value -inf is no finite number"},
+      {" 40\n1e999\n", "0.000000", R::kOutOfRange, "group 40 value 1e999 out of range, read as 0"},
+      {" 40\n1e-400\n", "0.000000", R::kAsSpelled, ""}, // as near zero as a double gets
+      {" 40\n1e-320\n", std::to_string(1e-320), R::kAsSpelled, ""},
+      {" 40\n\n", "0.000000", R::kEmpty, "group 40 has no value, read as 0 (line 2)"},
+      {binaryNan, "0.000000", R::kNotFinite, "group 10 value nan is no finite number, read as 0 (byte offset 22)"},
+      // One-byte codes: 290 through the escape 255.
+      {sentinel + std::string("\xff\x22\x01\x07", 4), "1", R::kOutOfRange, "group 290 value 7 out of range, read as 1"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.bytes.substr(0, 30));
+    KaSmartPtr<KaStreamBuf> p = KaDxfTestCore::memoryStream(c.bytes);
+    R r(p.get());
+    ASSERT_TRUE(r.next());
+    EXPECT_EQ(r.kind() == KaDxfGroupKind::kReal ? std::to_string(r.real()) : std::to_string(r.integer()), c.value);
+    EXPECT_EQ(r.change(), c.change);
+    if (*c.note)
+    {
+      const std::string note = r.note().text().toUtf8();
+      EXPECT_NE(note.find(c.note), std::string::npos) << note;
+    }
   }
 }
 

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,25 @@ public:
       p->getBytes(s.data(), static_cast<KaUInt32>(s.size()));
     p->seek(0, KaDb::kSeekFromStart);
     return s;
+  }
+
+  // The output of a command (for the outside reader, Debian's python3-ezdxf).
+  static std::string runCommand(const std::string& command)
+  {
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r"))
+    {
+      char buf[4096];
+      std::size_t n;
+      while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
+      pclose(p);
+    }
+    return out;
+  }
+  static bool haveEzdxf()
+  {
+    return runCommand("/usr/bin/python3 -c 'import ezdxf; print(1)' 2>/dev/null") == "1\n";
   }
 
 protected:
