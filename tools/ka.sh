@@ -2,7 +2,8 @@
 # Set-up, build and run on a Debian 12 machine.
 #   tools/ka.sh sample   install what is missing, build, convert the bundled drawings with the program
 #   tools/ka.sh test     install what is missing, build, run every test
-# Environment: KA_BUILD_DIR (default build), KA_JOBS (default: all cores), KA_CMAKE_ARGS (extra configure flags).
+# Environment: KA_BUILD_DIR (default build), KA_JOBS (default: all cores), KA_CMAKE_ARGS (extra configure flags),
+# KA_SKIP_SANITIZE=1 (test: no sanitizer build, its tests skip).
 set -euo pipefail
 
 mode=${1:-test}
@@ -12,6 +13,8 @@ jobs=${KA_JOBS:-$(nproc)}
 
 packages=(cmake ninja-build g++ pkg-config ccache googletest libgtest-dev libgmock-dev libbenchmark-dev
           qt6-base-dev libxml2-dev zlib1g-dev)
+# The outside reader that judges the program's outputs (tests/e2e), run as /usr/bin/python3.
+if [ "$mode" = test ]; then packages+=(python3-ezdxf); fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -29,12 +32,28 @@ export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 export CCACHE_BASEDIR=$root
 export CCACHE_NOHASHDIR=1
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${KA_BUILD_TYPE:-RelWithDebInfo} ${KA_CMAKE_ARGS:-} >/dev/null
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${KA_BUILD_TYPE:-RelWithDebInfo} \
+  -DKA_SANITIZED_BUILD_DIR="$build-asan" ${KA_CMAKE_ARGS:-} >/dev/null
 cmake --build "$build" -j "$jobs"
 
 case "$mode" in
   test)
-    ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300
+    export KA_SKIP_SANITIZE=${KA_SKIP_SANITIZE:-0}
+    if [ "$KA_SKIP_SANITIZE" != 1 ]; then
+      # The program and its modules once more with the address and undefined-behaviour sanitizers: the
+      # damaged drawings are replayed through it too (tests/e2e).
+      cmake -S "$root" -B "$build-asan" -G Ninja -DCMAKE_BUILD_TYPE=${KA_BUILD_TYPE:-RelWithDebInfo} \
+        -DKA_SANITIZE=ON -DKA_REPLACE_ALLOC_OPERATORS=OFF -DKA_BUILD_TESTS=OFF >/dev/null
+      cmake --build "$build-asan" -j "$jobs" --target ZevFileConverter XV_DbIO XV_DbEntities
+    fi
+    rc=0
+    ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300 || rc=$?
+    # Known exceptions of the end-to-end judge that no longer happen: their lines should go.
+    if compgen -G "$build/tests/e2e/stale-*.txt" >/dev/null; then
+      echo "Known exceptions that no longer happen (remove them from tests/e2e/judge_conversions.py):"
+      cat "$build"/tests/e2e/stale-*.txt
+    fi
+    exit $rc
     ;;
   sample)
     # Unattended: every drawing of samples/ converted to 2018 ASCII DXF with audit, into build/sample-out.

@@ -1,0 +1,419 @@
+#!/usr/bin/python3
+"""Judges the converter's outputs with an outside reader, Debian's python3-ezdxf.
+
+  judge_conversions.py corpus PROGRAM INPUT_DIR "VERSION TYPE" WORK_DIR [STALE_FILE]
+      converts every drawing of INPUT_DIR with the program, audit on, into WORK_DIR/out and judges it all
+  judge_conversions.py pair INPUT OUTPUT "VERSION TYPE"
+      judges one output against its input; the output's warnings are read from OUTPUT.log
+
+Per output, against its input:
+  opens    an output whose input ezdxf opens (readfile, or recover.readfile) opens with ezdxf.readfile
+  counts   entities per layout and per block of the input's own BLOCKS section, by DXF type, are kept,
+           or the log names each difference: a line "<DXFTYPE> handle <HEX>: ..." per lost entity of a
+           type, and a line that mentions a type whose count grew
+  audit    ezdxf's audit of the output finds nothing its audit of the input does not (same kind)
+  console  one line per file (done / done, N warnings / failed) that agrees with what is in the output
+           folder (output, N log lines, .err only for failures, nothing else) and the exit code 0/3/1
+Exit: 0 passed, 1 failed, 77 skipped (no ezdxf or no input folder).
+"""
+import collections
+import fnmatch
+import io
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+SKIP = 77
+
+# Known exceptions, one a line: (input file, target, what, why); file and target are shell patterns.
+# what: "refused"       the program fails the file
+#       "opens"         ezdxf opens the input but not the output
+#       "count:T,..."   the counts of these DXF types change and the log does not name it
+#       "audit:K,..."   ezdxf's audit of the output finds a kind of fault (K: a part of the kind as a
+#                       failing run prints it, e.g. its ezdxf code) that its audit of the input does not
+# A new exception fails the run; an entry that no longer happens is reported at the end of the run, and
+# `tools/ka.sh test` lists it after the tests: remove it.
+R12_LOSS = "left out of AC1009 (no R12 form; paper-space viewports), no log line yet"
+KNOWN = [
+    ("r1.4_entities.dxf", "*", "refused", "an R1.4 drawing, not DXF: refused at line 1"),
+    ("ezdxf_recover01.dxf", "*", "refused", "damaged on purpose (a section runs into the next): refused at line 1141"),
+    ("example_20*.dxf", "ACAD2000 DXF", "refused", "its proxy objects cannot be written to AC1015 yet (not implemented)"),
+    ("ezdxf_AC1003_LINE_Example.dxf", "*", "opens", "LINEs without y groups (AC1003) kept; ezdxf.readfile refuses input and output"),
+    ("ezdxf_ASCII_R12.dxf", "ACAD12 DXF", "opens", "\\U+ layer name on a SEQEND kept; ezdxf.readfile refuses input and output"),
+    ("ezdxf_ASCII_R12.dxf", "ACAD2000 DXF", "opens", "\\U+ layer name on a SEQEND kept; ezdxf.readfile refuses input and output"),
+    ("ezdxf_empty_handles.dxf", "ACAD20*", "opens", "entities with an empty handle group are written with it empty, not given one"),
+    ("ezdxf_recover02.dxf", "ACAD20*", "count:LINE,LWPOLYLINE,TEXT,VIEWPORT", "bad BLOCK_RECORD table handle carried: readfile finds no layouts"),
+    ("ezdxf_recover02.dxf", "ACAD12 DXF", "count:LWPOLYLINE,VIEWPORT", R12_LOSS),
+    ("ezdxf_recover02.dxf", "ACAD20*", "audit:ORPHANED_PAPER_SPACE_BLOCK_RECORD_ENTITY", "bad BLOCK_RECORD table handle carried"),
+    ("ezdxf_cc_dxflib.dxf", "ACAD20*", "audit:ORPHANED_PAPER_SPACE_BLOCK_RECORD_ENTITY", "AC1009 with *Paper_Space0 record, no layout: carried"),
+    ("r9_entities.dxf", "ACAD20*", "count:3DLINE,LINE", "3DLINE written as LINE, no log line yet"),
+    ("ezdxf_columns_R2007.dxf", "ACAD2018 *", "count:MTEXT", "pre-2018 MTEXT columns (MTEXTs tied by xdata) carried: ezdxf counts each"),
+    ("ezdxf_mtext_columns_R20??.dxf", "ACAD2018 *", "count:MTEXT", "pre-2018 MTEXT columns (MTEXTs tied by xdata) carried: ezdxf counts each"),
+    ("ezdxf_mtext_framed_columns.dxf", "ACAD2018 *", "count:MTEXT", "pre-2018 MTEXT columns (MTEXTs tied by xdata) carried: ezdxf counts each"),
+    ("*", "ACAD12 DXF", "audit:ORPHANED_PAPER_SPACE_BLOCK_RECORD_ENTITY", "*Paper_SpaceN layout blocks written as AC1009 blocks"),
+    ("2000_PolyLine2D.dxf", "ACAD12 DXF", "audit:INVALID_OWNER_HANDLE", "a SEQEND ezdxf cannot tie to its owner in the AC1009 output"),
+    ("ezdxf_multi_insert_with_attribs.dxf", "ACAD12 DXF", "audit:INVALID_OWNER_HANDLE", "a SEQEND ezdxf cannot tie to its owner in the AC1009 output"),
+    ("2000_PolyLine2D.dxf", "ACAD12 DXF", "count:VIEWPORT", R12_LOSS),
+    ("2000_entities-2d.dxf", "ACAD12 DXF", "count:LWPOLYLINE", R12_LOSS),
+    ("2000_entities-3d.dxf", "ACAD12 DXF", "count:LWPOLYLINE", R12_LOSS),
+    ("2007_ConstructionLine.dxf", "ACAD12 DXF", "count:XLINE", R12_LOSS),
+    ("2007_Donut.dxf", "ACAD12 DXF", "count:LWPOLYLINE", R12_LOSS),
+    ("2007_Ellipse.dxf", "ACAD12 DXF", "count:ELLIPSE", R12_LOSS),
+    ("2007_Polygon.dxf", "ACAD12 DXF", "count:LWPOLYLINE", R12_LOSS),
+    ("2007_Polyline.dxf", "ACAD12 DXF", "count:LWPOLYLINE", R12_LOSS),
+    ("2007_RAY.dxf", "ACAD12 DXF", "count:RAY", R12_LOSS),
+    ("2007_Text.dxf", "ACAD12 DXF", "count:MTEXT", R12_LOSS),
+    ("example_20??.dxf", "ACAD12 DXF", "count:3DSOLID,ACAD_TABLE,ARC_DIMENSION,ELLIPSE,HATCH,LIGHT,LWPOLYLINE,MLINE,MTEXT,MULTILEADER,RAY,REGION,SPLINE,TOLERANCE,VIEWPORT,WIPEOUT,XLINE", R12_LOSS),
+    ("example_r13.dxf", "ACAD12 DXF", "count:3DSOLID,ELLIPSE,MLINE,MTEXT,RAY,REGION,SPLINE,TOLERANCE,VIEWPORT,WIPEOUT,XLINE", R12_LOSS),
+    ("example_r14.dxf", "ACAD12 DXF", "count:3DSOLID,ACAD_PROXY_ENTITY,ELLIPSE,HATCH,LWPOLYLINE,MLINE,MTEXT,RAY,REGION,SPLINE,TOLERANCE,VIEWPORT,WIPEOUT,XLINE", R12_LOSS),
+    ("ezdxf_3dface.dxf", "ACAD12 DXF", "count:LWPOLYLINE,MTEXT", R12_LOSS),
+    ("ezdxf_VP4.dxf", "ACAD12 DXF", "count:LWPOLYLINE,VIEWPORT", R12_LOSS),
+    ("ezdxf_acad_table_*.dxf", "ACAD12 DXF", "count:ACAD_TABLE,MTEXT", R12_LOSS),
+    ("ezdxf_caret_encoding.dxf", "ACAD12 DXF", "count:MTEXT", R12_LOSS),
+    ("ezdxf_clockwise_arcs_hatch.dxf", "ACAD12 DXF", "count:HATCH", R12_LOSS),
+    ("ezdxf_colors.dxf", "ACAD12 DXF", "count:LWPOLYLINE,MTEXT", R12_LOSS),
+    ("ezdxf_columns_R20??.dxf", "ACAD12 DXF", "count:LWPOLYLINE,MTEXT", R12_LOSS),
+    ("ezdxf_custom_blocks.dxf", "ACAD12 DXF", "count:LWPOLYLINE", R12_LOSS),
+    ("ezdxf_dimension_in_block.dxf", "ACAD12 DXF", "count:MTEXT", R12_LOSS),
+    ("ezdxf_dimension_in_nested_blocks.dxf", "ACAD12 DXF", "count:LWPOLYLINE,MTEXT", R12_LOSS),
+    ("ezdxf_duplicate_handles.dxf", "ACAD12 DXF", "count:ELLIPSE", R12_LOSS),
+    ("ezdxf_hatch_issues.dxf", "ACAD12 DXF", "count:HATCH", R12_LOSS),
+    ("ezdxf_hatch_text_box_*.dxf", "ACAD12 DXF", "count:HATCH,LWPOLYLINE,MTEXT", R12_LOSS),
+    ("ezdxf_hatches_1.dxf", "ACAD12 DXF", "count:HATCH,LWPOLYLINE", R12_LOSS),
+    ("ezdxf_hatches_2.dxf", "ACAD12 DXF", "count:ELLIPSE,HATCH,LWPOLYLINE,MTEXT,SPLINE", R12_LOSS),
+    ("ezdxf_images.dxf", "ACAD12 DXF", "count:IMAGE,LWPOLYLINE,MTEXT", R12_LOSS),
+    ("ezdxf_insert_bricscad_level_1.dxf", "ACAD12 DXF", "count:LWPOLYLINE", R12_LOSS),
+    ("ezdxf_issue_1359_?.dxf", "ACAD12 DXF", "count:LWPOLYLINE", R12_LOSS),
+    ("ezdxf_mtext_columns_R20??.dxf", "ACAD12 DXF", "count:MTEXT", R12_LOSS),
+    ("ezdxf_mtext_complex_inline_codes.dxf", "ACAD12 DXF", "count:MTEXT", R12_LOSS),
+    ("ezdxf_mtext_framed_columns.dxf", "ACAD12 DXF", "count:MTEXT", R12_LOSS),
+    ("ezdxf_mtext_text_frame.dxf", "ACAD12 DXF", "count:LWPOLYLINE,MTEXT", R12_LOSS),
+    ("ezdxf_no_layouts.dxf", "ACAD12 DXF", "count:SPLINE", R12_LOSS),
+    ("ezdxf_text.dxf", "ACAD12 DXF", "count:LWPOLYLINE,MTEXT,VIEWPORT", R12_LOSS),
+    ("ezdxf_text_in_viewports.dxf", "ACAD12 DXF", "count:ELLIPSE,LWPOLYLINE,VIEWPORT", R12_LOSS),
+    ("ezdxf_text_negative_extrusion.dxf", "ACAD12 DXF", "count:LWPOLYLINE,MTEXT,VIEWPORT", R12_LOSS),
+    ("ezdxf_transform_hatch_pattern.dxf", "ACAD12 DXF", "count:HATCH,LWPOLYLINE,MTEXT", R12_LOSS),
+    ("ezdxf_uncommon.dxf", "ACAD12 DXF", "count:3DSOLID,ARC_DIMENSION,LARGE_RADIAL_DIMENSION,LWPOLYLINE,MESH,MTEXT,MULTILEADER,RAY,SPLINE,VIEWPORT,XLINE", R12_LOSS),
+    ("ezdxf_viewport_frozen_layers.dxf", "ACAD12 DXF", "count:VIEWPORT", R12_LOSS),
+    ("ezdxf_viewports.dxf", "ACAD12 DXF", "count:IMAGE,LWPOLYLINE,MTEXT,VIEWPORT", R12_LOSS),
+    ("ezdxf_visibility.dxf", "ACAD12 DXF", "count:MTEXT", R12_LOSS),
+    ("ezdxf_wipeout_door.dxf", "ACAD12 DXF", "count:LWPOLYLINE,MTEXT,WIPEOUT", R12_LOSS),
+    ("ezdxf_wipeout_random.dxf", "ACAD12 DXF", "count:WIPEOUT", R12_LOSS),
+    ("ezdxf_xclip.dxf", "ACAD12 DXF", "count:LWPOLYLINE,MTEXT,VIEWPORT", R12_LOSS),
+    ("sample_20??.dxf", "ACAD12 DXF", "count:LWPOLYLINE", R12_LOSS),
+    ("sample_r14.dxf", "ACAD12 DXF", "count:LWPOLYLINE", R12_LOSS),
+]
+
+
+def norm_name(name):
+    """Table names compare without case; \\U+XXXX escapes of old files are the character."""
+    return re.sub(r"\\U\+([0-9A-Fa-f]{4})", lambda m: chr(int(m.group(1), 16)), name).upper()
+
+
+def audit_kind(entry):
+    """The message of an audit finding without its handles, names and numbers."""
+    m = str(entry.message)
+    m = re.sub(r"#[0-9A-Fa-f]+", "#", m)
+    m = re.sub(r'"[^"]*"', '""', m)
+    m = re.sub(r"'[^']*'", "''", m)
+    m = re.sub(r"(?<![\w.])\d+(\.\d+)?(?![\w.])", "N", m)
+    return "%s: %s" % (getattr(entry.code, "name", entry.code), m)
+
+
+class Judge:
+    def __init__(self, target):
+        self.target = target
+        self.inputs = set()  # names of the drawings judged: entries about other files are not stale here
+        self.used = set()
+        self.failures = []
+        self.excused = []
+
+    # -- pinned exceptions ------------------------------------------------------------------------------
+    def _known(self, name, what, subject):
+        for i, (pfile, ptarget, pwhat, why) in enumerate(KNOWN):
+            if not (fnmatch.fnmatchcase(name, pfile) and fnmatch.fnmatchcase(self.target, ptarget)):
+                continue
+            kind, _, arg = pwhat.partition(":")
+            if kind != what:
+                continue
+            if what == "count" and subject not in arg.split(","):
+                continue
+            if what == "audit" and not any(part in subject for part in arg.split(",")):
+                continue
+            self.used.add(i)
+            return why
+        return None
+
+    def problem(self, name, what, subject, detail):
+        why = None if what == "console" else self._known(name, what, subject)
+        line = "%s [%s] %s: %s" % (name, self.target, what if not subject else "%s:%s" % (what, subject), detail)
+        (self.excused if why else self.failures).append(line + (" (known: %s)" % why if why else ""))
+
+    def stale(self):
+        return [k for i, k in enumerate(KNOWN) if i not in self.used and fnmatch.fnmatchcase(self.target, k[1])
+                and any(fnmatch.fnmatchcase(name, k[0]) for name in self.inputs)]
+
+    # -- one output ----------------------------------------------------------------------------------
+    def judge(self, name, inp, out, log_lines):
+        import ezdxf
+        from ezdxf import recover
+
+        doc_in, audit_in = None, None
+        try:
+            doc_in = ezdxf.readfile(inp)
+        except Exception:
+            try:
+                doc_in, audit_in = recover.readfile(inp)
+            except Exception:
+                doc_in = None
+        try:
+            doc_out = ezdxf.readfile(out)
+        except Exception as e:
+            if doc_in is not None:
+                self.problem(name, "opens", "", "ezdxf opens the input, not the output: %s: %s"
+                             % (type(e).__name__, str(e)[:120]))
+            return False
+        if doc_in is None:
+            return False  # nothing to compare with
+        own = own_block_names(inp, doc_in.encoding)
+        self._compare_counts(name, counts(doc_in, own), counts(doc_out, own), log_lines)
+        self._compare_audits(name, doc_in, audit_in, doc_out)
+        return True
+
+    def _compare_counts(self, name, cin, cout, log_lines):
+        named = collections.Counter()  # lines "<TYPE> handle <HEX>" per type
+        mentioned = set()  # every type word of those lines
+        for line in log_lines:
+            m = re.search(r"(?<![\w$*])([\w$*]+) handle [0-9A-Fa-f]+\b", line)
+            if m:
+                named[m.group(1).upper()] += 1
+                mentioned.update(w.upper() for w in re.findall(r"[\w$*]+", line))
+        lost, gained = collections.Counter(), collections.Counter()
+        where = collections.defaultdict(list)
+        for key in set(cin) | set(cout):
+            a, b = cin[key], cout[key]
+            if a != b:
+                t = key[1]
+                lost[t] += max(0, a - b)
+                gained[t] += max(0, b - a)
+                where[t].append("%s %d->%d" % (key[0], a, b))
+        for t in sorted(set(lost) | set(gained)):
+            if lost[t] > named[t]:
+                detail = "%d fewer, the log names %d (%s)" % (lost[t], named[t], ", ".join(sorted(where[t])[:4]))
+            elif gained[t] and t not in mentioned:
+                detail = "%d more and the log does not mention it (%s)" % (gained[t], ", ".join(sorted(where[t])[:4]))
+            else:
+                continue
+            self.problem(name, "count", t, detail)
+
+    def _compare_audits(self, name, doc_in, audit_in, doc_out):
+        try:
+            a = doc_out.audit()
+            found = {audit_kind(e) for e in list(a.fixes) + list(a.errors)}
+        except Exception as e:
+            found = {"EXCEPTION: %s" % type(e).__name__}
+        if not found:
+            return
+        allowed = set()
+        if audit_in is None:
+            try:
+                audit_in = doc_in.audit()
+            except Exception as e:
+                allowed.add("EXCEPTION: %s" % type(e).__name__)
+        if audit_in is not None:
+            allowed |= {audit_kind(e) for e in list(audit_in.fixes) + list(audit_in.errors)}
+        for kind in sorted(found - allowed):
+            self.problem(name, "audit", kind, "ezdxf's audit of the output finds it, of the input not")
+
+
+def own_block_names(path, encoding):
+    """Names of the blocks in the file's own BLOCKS section (ezdxf adds some when it loads a file)."""
+    from ezdxf.lldxf import tagger
+
+    with open(path, "rb") as f:
+        data = f.read()
+    if data.startswith(b"AutoCAD Binary DXF"):
+        tags = tagger.binary_tags_loader(data)
+    else:
+        text = data.decode(encoding or "cp1252", errors="replace").replace("\r\n", "\n")
+        tags = tagger.ascii_tags_loader(io.StringIO(text))
+    names, section, last0, first2 = set(), None, None, False
+    try:
+        for tag in tags:
+            code, value = tag[0], tag[1]
+            if code == 0:
+                last0, first2 = str(value).strip(), True
+                if last0 == "ENDSEC":
+                    section = None
+            elif code == 2 and first2:
+                first2 = False
+                if last0 == "SECTION":
+                    section = str(value).strip()
+                elif last0 == "BLOCK" and section == "BLOCKS":
+                    names.add(norm_name(str(value)))
+    except Exception:
+        pass  # a damaged tail: the names read so far
+    return {n for n in names if not n.startswith(("*MODEL_SPACE", "*PAPER_SPACE", "$MODEL_SPACE", "$PAPER_SPACE"))}
+
+
+def counts(doc, own_blocks):
+    c = collections.Counter()
+    for layout in doc.layouts:
+        for e in layout:
+            c[("layout " + layout.name, e.dxftype())] += 1
+    for block in doc.blocks:
+        key = norm_name(block.name)
+        if key in own_blocks:
+            for e in block:
+                c[("block " + key, e.dxftype())] += 1
+    return c
+
+
+def read_log(out):
+    try:
+        with open(out + ".log", encoding="utf-8", errors="replace") as f:
+            return [line.rstrip("\r\n") for line in f if line.strip()]
+    except FileNotFoundError:
+        return []
+
+
+def have_ezdxf():
+    try:
+        import logging
+
+        import ezdxf  # noqa: F401
+
+        logging.disable(logging.CRITICAL)
+        return True
+    except ImportError:
+        return False
+
+
+LINE = re.compile(r"^\[(\d+)/(\d+)\] (.*) -> (.*): (done|done, (\d+) warnings?|failed, see (.*))$")
+
+
+def run_corpus(program, input_dir, target, work, stale_file):
+    judge = Judge(target)
+    shutil.rmtree(work, ignore_errors=True)
+    out_dir, home = os.path.join(work, "out"), os.path.join(work, "home")
+    tmp, runtime = os.path.join(work, "tmp"), os.path.join(work, "runtime")
+    for d in (home, tmp, runtime):
+        os.makedirs(d, mode=0o700)
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    env.update(QT_QPA_PLATFORM="offscreen", HOME=home, XDG_CONFIG_HOME=home, XDG_RUNTIME_DIR=runtime, TMPDIR=tmp)
+    version, kind = target.split()
+    run = subprocess.run([program, input_dir, out_dir, version, kind, "0", "1"], env=env, stdin=subprocess.DEVNULL,
+                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=300)
+    console = run.stdout.decode("utf-8", errors="replace").splitlines()
+
+    inputs = sorted(f for f in os.listdir(input_dir) if os.path.isfile(os.path.join(input_dir, f)))
+    judge.inputs.update(inputs)
+    lines = {}
+    for text in console:
+        m = LINE.match(text)
+        if m:
+            name = os.path.basename(m.group(3))
+            if name in lines:
+                judge.problem(name, "console", "", "two lines for one input")
+            lines[name] = m
+    expected_files, failed, warned, compared = set(), 0, 0, 0
+    for name in inputs:
+        m = lines.get(name)
+        if m is None:
+            judge.problem(name, "console", "", "no console line")
+            continue
+        out = m.group(4)
+        if os.path.dirname(out) != out_dir:
+            judge.problem(name, "console", "", "output outside the output folder: " + out)
+        log_lines = read_log(out)
+        status, n = m.group(5), m.group(6)
+        if status.startswith("failed"):
+            failed += 1
+            err_path = m.group(7)
+            expected_files.update((os.path.basename(err_path), os.path.basename(out) + ".log"))
+            err = ""
+            if err_path == out + ".err" and os.path.isfile(err_path):
+                with open(err_path, encoding="utf-8", errors="replace") as f:
+                    err = " ".join(f.read().split())
+            if not err:
+                judge.problem(name, "console", "", "failed without a message in " + out + ".err")
+            if os.path.exists(out):
+                judge.problem(name, "console", "", "failed but left its output")
+            judge.problem(name, "refused", "", err[:160])
+            continue
+        expected_files.add(os.path.basename(out))
+        if n:
+            warned += 1
+            expected_files.add(os.path.basename(out) + ".log")
+            if int(n) != len(log_lines):
+                judge.problem(name, "console", "", "console says %s warnings, the log has %d lines" % (n, len(log_lines)))
+        elif log_lines:
+            judge.problem(name, "console", "", "console says done, the log has %d lines" % len(log_lines))
+        if os.path.exists(out + ".err"):
+            judge.problem(name, "console", "", "converted but has an .err")
+        if not os.path.isfile(out):
+            judge.problem(name, "console", "", "console says done, no output")
+            continue
+        compared += judge.judge(name, os.path.join(input_dir, name), out, log_lines)
+    left = sorted(set(os.listdir(out_dir) if os.path.isdir(out_dir) else []) - expected_files)
+    left = [f for f in left if not (f.endswith(".log") and os.path.getsize(os.path.join(out_dir, f)) == 0)]
+    if left:
+        judge.problem("*", "console", "", "files left in the output folder: " + ", ".join(left[:5]))
+    if os.listdir(tmp):
+        judge.problem("*", "console", "", "files left in TMPDIR: " + ", ".join(sorted(os.listdir(tmp))[:5]))
+    want = 1 if failed else 3 if warned else 0
+    if run.returncode != want:
+        judge.problem("*", "console", "", "exit code %d, the lines ask for %d" % (run.returncode, want))
+
+    print("%s: %d inputs, %d converted (%d with warnings), %d refused, %d compared with ezdxf"
+          % (target, len(inputs), len(inputs) - failed, warned, failed, compared))
+    return finish(judge, stale_file, work)
+
+
+def finish(judge, stale_file, work=None):
+    for line in judge.excused:
+        print("known   " + line)
+    stale = judge.stale() if work else []
+    for pfile, ptarget, what, why in stale:
+        print('stale   ("%s", "%s", "%s", ...): no longer happens, remove it from KNOWN' % (pfile, ptarget, what))
+    if stale_file:
+        if stale:
+            with open(stale_file, "w") as f:
+                f.writelines("%s [%s] %s: %s\n" % (p, t, w, why) for p, t, w, why in stale)
+        elif os.path.exists(stale_file):
+            os.remove(stale_file)
+    for line in judge.failures:
+        print("FAILED  " + line)
+    if judge.failures:
+        print("%d new problems%s" % (len(judge.failures), " (outputs kept in %s)" % work if work else ""))
+        return 1
+    if work:
+        shutil.rmtree(work, ignore_errors=True)
+    return 0
+
+
+def main(argv):
+    if len(argv) >= 2 and argv[1] == "corpus" and len(argv) in (6, 7):
+        program, input_dir, target, work = argv[2:6]
+        if not os.path.isdir(input_dir):
+            print("SKIPPED: no drawings at %s" % input_dir)
+            return SKIP
+        if not have_ezdxf():
+            print("SKIPPED: %s has no ezdxf (Debian package python3-ezdxf)" % sys.executable)
+            return SKIP
+        return run_corpus(program, input_dir, target, os.path.abspath(work), argv[6] if len(argv) == 7 else None)
+    if len(argv) == 5 and argv[1] == "pair":
+        if not have_ezdxf():
+            print("SKIPPED: %s has no ezdxf (Debian package python3-ezdxf)" % sys.executable)
+            return SKIP
+        judge = Judge(argv[4])
+        judge.judge(os.path.basename(argv[2]), argv[2], argv[3], read_log(argv[3]))
+        return finish(judge, None)
+    print(__doc__)
+    return 2
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
