@@ -80,11 +80,6 @@ KaDb::DwgVersion KaDxfInFiler::dwgVersion(KaDb::MaintReleaseVer* pMaint) const
   return m_version;
 }
 
-void KaDxfInFiler::readOnly()
-{
-  throw KaError(eNotApplicable, KaString(L"a DXF reader does not write"));
-}
-
 void KaDxfInFiler::setList(const KaDxfGroupList* pList)
 {
   m_pList = pList;
