@@ -1,5 +1,5 @@
 #include "KaDbDxfFiler.h"
-#include "KaDxfCode.h"
+#include "KaDxfValueKind.h"
 #include "KaResBuf.h"
 
 // The text filer interface is registered by whoever first needs its class (the core module's class
@@ -137,60 +137,12 @@ KaSmartPtr<KaResBuf> KaDbDxfFiler::nextRb()
 {
   const int code = nextItem();
   KaSmartPtr<KaResBuf> pRb = KaResBuf::newRb(code);
-  switch (KaDxfCode::_getType(code))
-  {
-  case KaDxfCode::kName:
-  case KaDxfCode::kString:
-  case KaDxfCode::kLayerName:
-  case KaDxfCode::kHandle:
-    pRb->setString(rdString());
-    break;
-  case KaDxfCode::kBool:
-    pRb->setBool(rdBool());
-    break;
-  case KaDxfCode::kInt8:
-    pRb->setInt8(rdInt8());
-    break;
-  case KaDxfCode::kInt16:
-    pRb->setInt16(rdInt16());
-    break;
-  case KaDxfCode::kInt32:
-    pRb->setInt32(rdInt32());
-    break;
-  case KaDxfCode::kInt64:
-    pRb->setInt64(rdInt64());
-    break;
-  case KaDxfCode::kReal:
-    pRb->setDouble(rdDouble());
-    break;
-  case KaDxfCode::kAngle:
-    pRb->setDouble(rdAngle());
-    break;
-  case KaDxfCode::kPoint:
-  {
-    KaGePoint3d p;
-    rdPoint3d(p);
-    pRb->setPoint3d(p);
-    break;
-  }
-  case KaDxfCode::kBinaryChunk:
-  {
-    KaBinaryData bytes;
-    rdBinaryChunk(bytes);
-    pRb->setBinaryChunk(bytes);
-    break;
-  }
-  case KaDxfCode::kObjectId:
-  case KaDxfCode::kSoftPointerId:
-  case KaDxfCode::kHardPointerId:
-  case KaDxfCode::kSoftOwnershipId:
-  case KaDxfCode::kHardOwnershipId:
-    pRb->setObjectId(rdObjectId());
-    break;
-  default:
-    break; // no value: the buffer holds only its code
-  }
-  return pRb;
+  kaVisitDxfValueKind(KaDxfCode::_getType(code), [&](auto kind) {
+    using K = decltype(kind);
+    if constexpr (K::kHasValue)
+      K::set(*pRb, K::read(this));
+  });
+  return pRb; // a code without a value gives a buffer holding only its code
 }
 
 void KaDbDxfFiler::writeRb(const KaResBuf* pRb)
@@ -198,51 +150,13 @@ void KaDbDxfFiler::writeRb(const KaResBuf* pRb)
   if (!pRb)
     throw KaError(eNullObjectPointer);
   const int code = pRb->restype();
-  switch (KaDxfCode::_getType(code))
-  {
-  case KaDxfCode::kName:
-  case KaDxfCode::kString:
-  case KaDxfCode::kLayerName:
-  case KaDxfCode::kHandle:
-    wrString(code, pRb->getString());
-    break;
-  case KaDxfCode::kBool:
-    wrBool(code, pRb->getBool());
-    break;
-  case KaDxfCode::kInt8:
-    wrInt8(code, pRb->getInt8());
-    break;
-  case KaDxfCode::kInt16:
-    wrInt16(code, pRb->getInt16());
-    break;
-  case KaDxfCode::kInt32:
-    wrInt32(code, pRb->getInt32());
-    break;
-  case KaDxfCode::kInt64:
-    wrInt64(code, pRb->getInt64());
-    break;
-  case KaDxfCode::kReal:
-    wrDouble(code, pRb->getDouble(), -1);
-    break;
-  case KaDxfCode::kAngle:
-    wrAngle(code, pRb->getDouble(), -1);
-    break;
-  case KaDxfCode::kPoint:
-    wrPoint3d(code, pRb->getPoint3d(), -1);
-    break;
-  case KaDxfCode::kBinaryChunk:
-    wrBinaryChunk(code, pRb->getBinaryChunk());
-    break;
-  case KaDxfCode::kObjectId:
-  case KaDxfCode::kSoftPointerId:
-  case KaDxfCode::kHardPointerId:
-  case KaDxfCode::kSoftOwnershipId:
-  case KaDxfCode::kHardOwnershipId:
-    wrObjectId(code, pRb->getObjectId(database()));
-    break;
-  default:
-    break;
-  }
+  kaVisitDxfValueKind(KaDxfCode::_getType(code), [&](auto kind) {
+    using K = decltype(kind);
+    if constexpr (K::kIsId)
+      K::write(this, code, K::get(*pRb, database()));
+    else if constexpr (K::kHasValue)
+      K::write(this, code, K::get(*pRb));
+  });
 }
 
 void KaDbDxfFiler::copyItem(KaDbDxfFiler* pSource)
@@ -250,59 +164,12 @@ void KaDbDxfFiler::copyItem(KaDbDxfFiler* pSource)
   if (!pSource)
     throw KaError(eNullObjectPointer);
   const int code = pSource->nextItem();
-  switch (KaDxfCode::_getType(code))
-  {
-  case KaDxfCode::kName:
-  case KaDxfCode::kString:
-  case KaDxfCode::kLayerName:
-  case KaDxfCode::kHandle:
-    wrString(code, pSource->rdString());
-    break;
-  case KaDxfCode::kBool:
-    wrBool(code, pSource->rdBool());
-    break;
-  case KaDxfCode::kInt8:
-    wrInt8(code, pSource->rdInt8());
-    break;
-  case KaDxfCode::kInt16:
-    wrInt16(code, pSource->rdInt16());
-    break;
-  case KaDxfCode::kInt32:
-    wrInt32(code, pSource->rdInt32());
-    break;
-  case KaDxfCode::kInt64:
-    wrInt64(code, pSource->rdInt64());
-    break;
-  case KaDxfCode::kReal:
-    wrDouble(code, pSource->rdDouble(), -1);
-    break;
-  case KaDxfCode::kAngle:
-    wrAngle(code, pSource->rdAngle(), -1);
-    break;
-  case KaDxfCode::kPoint:
-  {
-    KaGePoint3d p;
-    pSource->rdPoint3d(p);
-    wrPoint3d(code, p, -1);
-    break;
-  }
-  case KaDxfCode::kBinaryChunk:
-  {
-    KaBinaryData bytes;
-    pSource->rdBinaryChunk(bytes);
-    wrBinaryChunk(code, bytes);
-    break;
-  }
-  case KaDxfCode::kObjectId:
-  case KaDxfCode::kSoftPointerId:
-  case KaDxfCode::kHardPointerId:
-  case KaDxfCode::kSoftOwnershipId:
-  case KaDxfCode::kHardOwnershipId:
-    wrObjectId(code, pSource->rdObjectId());
-    break;
-  default:
-    break; // taken from the source, not written
-  }
+  // A code without a value is taken from the source and not written.
+  kaVisitDxfValueKind(KaDxfCode::_getType(code), [&](auto kind) {
+    using K = decltype(kind);
+    if constexpr (K::kHasValue)
+      K::write(this, code, K::read(pSource));
+  });
 }
 
 KaString KaDbDxfFiler::rdString()

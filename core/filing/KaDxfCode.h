@@ -34,11 +34,11 @@ public:
   static int _getType(int code);
 
   // Convenience tests over _getType.
-  static bool isText(int type) { return type == kName || type == kString || type == kLayerName || type == kHandle; }
-  static bool isId(int type) { return type >= kObjectId && type <= kHardOwnershipId; }
+  static constexpr bool isText(int type) { return type == kName || type == kString || type == kLayerName || type == kHandle; }
+  static constexpr bool isId(int type) { return type >= kObjectId && type <= kHardOwnershipId; }
   // Bytes a value of a fixed-size type takes in a packed item list; 8 for reals, 64-bit integers and
   // every form that is held as a handle. Text and binary chunks carry their own count.
-  static unsigned fixedSize(int type)
+  static constexpr unsigned fixedSize(int type)
   {
     switch (type)
     {

@@ -1,7 +1,7 @@
 #include "KaResBufFiling.h"
 #include "KaCmColor.h"
 #include "KaDbDwgFiler.h"
-#include "KaDxfCode.h"
+#include "KaDxfValueKind.h"
 
 #include <algorithm>
 #include <limits>
@@ -45,65 +45,29 @@ void writeResBuf(KaDbDwgFiler* pFiler, const KaResBuf* pRb)
     id = pRb->getObjectId(pFiler->database());
 
   pFiler->wrInt16(static_cast<KaInt16>(code));
-  switch (type)
-  {
-  case KaDxfCode::kNone:
-    if (code == kColorCode)
-      pRb->getColor().dwgOut(pFiler);
-    break;
-  case KaDxfCode::kName:
-  case KaDxfCode::kString:
-  case KaDxfCode::kLayerName:
-    pFiler->wrString(pRb->getString());
-    break;
-  case KaDxfCode::kBool:
-    pFiler->wrBool(pRb->getBool());
-    break;
-  case KaDxfCode::kInt8:
-    pFiler->wrInt8(pRb->getInt8());
-    break;
-  case KaDxfCode::kInt16:
-    pFiler->wrInt16(pRb->getInt16());
-    break;
-  case KaDxfCode::kInt32:
-    pFiler->wrInt32(pRb->getInt32());
-    break;
-  case KaDxfCode::kInt64:
-    pFiler->wrInt64(pRb->getInt64());
-    break;
-  case KaDxfCode::kReal:
-  case KaDxfCode::kAngle:
-    pFiler->wrDouble(pRb->getDouble());
-    break;
-  case KaDxfCode::kPoint:
-    pFiler->wrPoint3d(pRb->getPoint3d());
-    break;
-  case KaDxfCode::kBinaryChunk:
-  {
-    const KaBinaryData& bytes = pRb->getBinaryChunk();
-    pFiler->wrInt32(static_cast<KaInt32>(bytes.length()));
-    pFiler->wrBytes(bytes.data(), bytes.length());
-    break;
-  }
-  case KaDxfCode::kHandle:
-  case KaDxfCode::kSoftPointerId:
-    pFiler->wrSoftPointerId(id);
-    break;
-  case KaDxfCode::kObjectId:
-    pFiler->wrDbHandle(pRb->getHandle());
-    break;
-  case KaDxfCode::kHardPointerId:
-    pFiler->wrHardPointerId(id);
-    break;
-  case KaDxfCode::kSoftOwnershipId:
-    pFiler->wrSoftOwnershipId(id);
-    break;
-  case KaDxfCode::kHardOwnershipId:
-    pFiler->wrHardOwnershipId(id);
-    break;
-  default:
-    break;
-  }
+  kaVisitDxfValueKind(type, [&](auto kind) {
+    using K = decltype(kind);
+    if constexpr (K::kType == KaDxfCode::kNone)
+    {
+      if (code == kColorCode)
+        pRb->getColor().dwgOut(pFiler);
+    }
+    else if constexpr (K::kType == KaDxfCode::kBinaryChunk)
+    {
+      const KaBinaryData& bytes = pRb->getBinaryChunk();
+      pFiler->wrInt32(static_cast<KaInt32>(bytes.length()));
+      pFiler->wrBytes(bytes.data(), bytes.length());
+    }
+    // A handle's text goes as a soft pointer, a plain reference as its bare handle.
+    else if constexpr (K::kType == KaDxfCode::kHandle)
+      pFiler->wrSoftPointerId(id);
+    else if constexpr (K::kType == KaDxfCode::kObjectId)
+      pFiler->wrDbHandle(pRb->getHandle());
+    else if constexpr (K::kIsId)
+      K::write(pFiler, id);
+    else
+      K::write(pFiler, K::get(*pRb));
+  });
 }
 
 KaResBufPtr readResBuf(KaDbDwgFiler* pFiler)
@@ -114,68 +78,29 @@ KaResBufPtr readResBuf(KaDbDwgFiler* pFiler)
   const int type = KaDxfCode::_getType(code);
   // A code without a value type was written without a value, and comes back the same way.
   KaResBufPtr pRb = KaResBuf::newRb(code);
-  switch (type)
-  {
-  case KaDxfCode::kNone:
-    if (code == kColorCode)
+  kaVisitDxfValueKind(type, [&](auto kind) {
+    using K = decltype(kind);
+    if constexpr (K::kType == KaDxfCode::kNone)
     {
-      KaCmColor color;
-      color.dwgIn(pFiler);
-      pRb->setColor(color);
+      if (code == kColorCode)
+      {
+        KaCmColor color;
+        color.dwgIn(pFiler);
+        pRb->setColor(color);
+      }
     }
-    break;
-  case KaDxfCode::kName:
-  case KaDxfCode::kString:
-  case KaDxfCode::kLayerName:
-    pRb->setString(pFiler->rdString());
-    break;
-  case KaDxfCode::kBool:
-    pRb->setBool(pFiler->rdBool());
-    break;
-  case KaDxfCode::kInt8:
-    pRb->setInt8(pFiler->rdInt8());
-    break;
-  case KaDxfCode::kInt16:
-    pRb->setInt16(pFiler->rdInt16());
-    break;
-  case KaDxfCode::kInt32:
-    pRb->setInt32(pFiler->rdInt32());
-    break;
-  case KaDxfCode::kInt64:
-    pRb->setInt64(pFiler->rdInt64());
-    break;
-  case KaDxfCode::kReal:
-  case KaDxfCode::kAngle:
-    pRb->setDouble(pFiler->rdDouble());
-    break;
-  case KaDxfCode::kPoint:
-    pRb->setPoint3d(pFiler->rdPoint3d());
-    break;
-  case KaDxfCode::kBinaryChunk:
-  {
-    KaBinaryData bytes;
-    readBytes(pFiler, pFiler->rdInt32(), bytes);
-    pRb->setBinaryChunk(bytes);
-    break;
-  }
-  case KaDxfCode::kHandle:
-  case KaDxfCode::kSoftPointerId:
-    pRb->setObjectId(pFiler->rdSoftPointerId());
-    break;
-  case KaDxfCode::kObjectId:
-    pRb->setHandle(pFiler->rdDbHandle());
-    break;
-  case KaDxfCode::kHardPointerId:
-    pRb->setObjectId(pFiler->rdHardPointerId());
-    break;
-  case KaDxfCode::kSoftOwnershipId:
-    pRb->setObjectId(pFiler->rdSoftOwnershipId());
-    break;
-  case KaDxfCode::kHardOwnershipId:
-    pRb->setObjectId(pFiler->rdHardOwnershipId());
-    break;
-  default:
-    break;
-  }
+    else if constexpr (K::kType == KaDxfCode::kBinaryChunk)
+    {
+      KaBinaryData bytes;
+      readBytes(pFiler, pFiler->rdInt32(), bytes);
+      pRb->setBinaryChunk(bytes);
+    }
+    else if constexpr (K::kType == KaDxfCode::kHandle)
+      pRb->setObjectId(pFiler->rdSoftPointerId());
+    else if constexpr (K::kType == KaDxfCode::kObjectId)
+      pRb->setHandle(pFiler->rdDbHandle());
+    else
+      K::set(*pRb, K::read(pFiler));
+  });
   return pRb;
 }

@@ -1,5 +1,5 @@
 #include "KaDbXrecordIteratorImpl.h"
-#include "KaDxfCode.h"
+#include "KaDxfValueKind.h"
 #include "KaError.h"
 #include "KaRxInit.h"
 #include "KaRxSystemServices.h"
@@ -161,36 +161,23 @@ void KaDbXrecordIteratorImpl::setHandle(int code, const KaDbHandle& value)
 KaUInt32 KaDbXrecordIteratorImpl::valueSize(const KaResBuf* pRb) const
 {
   const int type = itemType(pRb->restype());
-  switch (type)
-  {
-  case KaDxfCode::kNone:
+  if (type == KaDxfCode::kNone)
     return 0;
-  case KaDxfCode::kBool:
-  case KaDxfCode::kInt8:
-    return 1;
-  case KaDxfCode::kInt16:
-    return 2;
-  case KaDxfCode::kInt32:
-    return 4;
-  case KaDxfCode::kPoint:
-    return 24;
-  case KaDxfCode::kBinaryChunk:
+  if (type == KaDxfCode::kBinaryChunk)
   {
     const KaUInt32 n = static_cast<KaUInt32>(pRb->getBinaryChunk().size());
     if (n > kMaxChunk)
       throw KaError(eInvalidInput, KaString(L"binary chunk too long for an xrecord item"));
     return n + 1;
   }
-  default:
-    if (isStringType(type))
-    {
-      const std::size_t n = pRb->getString().toUtf8().size();
-      if (n > kMaxCount)
-        throw KaError(eInvalidInput, KaString(L"string too long for an xrecord item"));
-      return static_cast<KaUInt32>(n) + 3;
-    }
-    return 8;
+  if (isStringType(type))
+  {
+    const std::size_t n = pRb->getString().toUtf8().size();
+    if (n > kMaxCount)
+      throw KaError(eInvalidInput, KaString(L"string too long for an xrecord item"));
+    return static_cast<KaUInt32>(n) + 3;
   }
+  return KaDxfCode::fixedSize(type);
 }
 
 KaResBufPtr KaDbXrecordIteratorImpl::getCurResbuf()
@@ -201,103 +188,75 @@ KaResBufPtr KaDbXrecordIteratorImpl::getCurResbuf()
     return KaResBufPtr();
   need(dataSize());
   const KaUInt8* p = data();
-  switch (type)
-  {
-  case KaDxfCode::kBool:
-    return KaResBuf::newRb(code, p[0] != 0);
-  case KaDxfCode::kInt8:
-    return KaResBuf::newRb(code, static_cast<KaInt8>(p[0]));
-  case KaDxfCode::kInt16:
-    return KaResBuf::newRb(code, readLe<KaInt16>(p));
-  case KaDxfCode::kInt32:
-    return KaResBuf::newRb(code, readLe<KaInt32>(p));
-  case KaDxfCode::kInt64:
-    return KaResBuf::newRb(code, readLe<KaInt64>(p));
-  case KaDxfCode::kReal:
-  case KaDxfCode::kAngle:
-    return KaResBuf::newRb(code, readDouble(p));
-  case KaDxfCode::kPoint:
-    return KaResBuf::newRb(code, KaGePoint3d(readDouble(p), readDouble(p + 8), readDouble(p + 16)));
-  case KaDxfCode::kBinaryChunk:
-  {
-    const KaUInt32 n = dataSize() - 1;
-    KaBinaryData bytes;
-    bytes.resize(n);
-    if (n)
-      std::memcpy(bytes.asArrayPtr(), p + 1, n);
-    KaResBufPtr pRb = KaResBuf::newRb(code);
-    pRb->setBinaryChunk(bytes);
-    return pRb;
-  }
-  default:
-    if (isStringType(type))
-      return KaResBuf::newRb(code, getString());
-    KaResBufPtr pRb = KaResBuf::newRb(code);
-    pRb->setHandle(getHandle());
-    return pRb;
-  }
+  KaResBufPtr pRb = KaResBuf::newRb(code);
+  kaVisitDxfValueKind(type, [&](auto kind) {
+    using K = decltype(kind);
+    if constexpr (K::kType == KaDxfCode::kBinaryChunk)
+    {
+      const KaUInt32 n = dataSize() - 1;
+      KaBinaryData bytes;
+      bytes.resize(n);
+      if (n)
+        std::memcpy(bytes.asArrayPtr(), p + 1, n);
+      pRb->setBinaryChunk(bytes);
+    }
+    else if constexpr (K::kIsText)
+      pRb->setString(getString());
+    else if constexpr (K::kIsId)
+      pRb->setHandle(getHandle());
+    else if constexpr (K::kIsReal)
+      pRb->setDouble(readDouble(p));
+    else if constexpr (K::kType == KaDxfCode::kPoint)
+      pRb->setPoint3d(KaGePoint3d(readDouble(p), readDouble(p + 8), readDouble(p + 16)));
+    else if constexpr (K::kHasValue)
+      K::set(*pRb, readLe<typename K::Value>(p)); // flags and integers
+  });
+  return pRb;
 }
 
 void KaDbXrecordIteratorImpl::writeResbuf(const KaResBuf* pRb)
 {
   const int code = pRb->restype();
   const int type = itemType(code);
-  KaUInt8 bytes[24];
-  switch (type)
-  {
-  case KaDxfCode::kNone:
+  if (type == KaDxfCode::kNone)
     throw KaError(eInvalidGroupCode);
-  case KaDxfCode::kBool:
-    bytes[0] = pRb->getBool() ? 1 : 0;
-    put(code, bytes, 1);
-    break;
-  case KaDxfCode::kInt8:
-    bytes[0] = static_cast<KaUInt8>(pRb->getInt8());
-    put(code, bytes, 1);
-    break;
-  case KaDxfCode::kInt16:
-    writeLe<KaInt16>(bytes, pRb->getInt16());
-    put(code, bytes, 2);
-    break;
-  case KaDxfCode::kInt32:
-    writeLe<KaInt32>(bytes, pRb->getInt32());
-    put(code, bytes, 4);
-    break;
-  case KaDxfCode::kInt64:
-    writeLe<KaInt64>(bytes, pRb->getInt64());
-    put(code, bytes, 8);
-    break;
-  case KaDxfCode::kReal:
-  case KaDxfCode::kAngle:
-    writeLe<double>(bytes, pRb->getDouble());
-    put(code, bytes, 8);
-    break;
-  case KaDxfCode::kPoint:
-  {
-    const KaGePoint3d& pt = pRb->getPoint3d();
-    writeLe<double>(bytes, pt.x);
-    writeLe<double>(bytes + 8, pt.y);
-    writeLe<double>(bytes + 16, pt.z);
-    put(code, bytes, 24);
-    break;
-  }
-  case KaDxfCode::kBinaryChunk:
-  {
-    const KaBinaryData& chunk = pRb->getBinaryChunk();
-    if (chunk.size() > kMaxChunk)
-      throw KaError(eInvalidInput, KaString(L"binary chunk too long for an xrecord item"));
-    std::basic_string<KaUInt8> item(1 + chunk.size(), 0);
-    item[0] = static_cast<KaUInt8>(chunk.size());
-    if (!chunk.empty())
-      std::memcpy(item.data() + 1, chunk.data(), chunk.size());
-    put(code, item.data(), static_cast<KaUInt32>(item.size()));
-    break;
-  }
-  default:
-    if (isStringType(type))
+  KaUInt8 bytes[24];
+  kaVisitDxfValueKind(type, [&](auto kind) {
+    using K = decltype(kind);
+    using V = typename K::Value;
+    if constexpr (K::kType == KaDxfCode::kBinaryChunk)
+    {
+      const KaBinaryData& chunk = pRb->getBinaryChunk();
+      if (chunk.size() > kMaxChunk)
+        throw KaError(eInvalidInput, KaString(L"binary chunk too long for an xrecord item"));
+      std::basic_string<KaUInt8> item(1 + chunk.size(), 0);
+      item[0] = static_cast<KaUInt8>(chunk.size());
+      if (!chunk.empty())
+        std::memcpy(item.data() + 1, chunk.data(), chunk.size());
+      put(code, item.data(), static_cast<KaUInt32>(item.size()));
+    }
+    else if constexpr (K::kIsText)
       setString(code, pRb->getString());
-    else
+    else if constexpr (K::kIsId)
       setHandle(code, pRb->getHandle());
-  }
+    else if constexpr (K::kType == KaDxfCode::kPoint)
+    {
+      const KaGePoint3d& pt = pRb->getPoint3d();
+      writeLe<double>(bytes, pt.x);
+      writeLe<double>(bytes + 8, pt.y);
+      writeLe<double>(bytes + 16, pt.z);
+      put(code, bytes, 24);
+    }
+    else if constexpr (K::kType == KaDxfCode::kBool)
+    {
+      bytes[0] = pRb->getBool() ? 1 : 0;
+      put(code, bytes, 1);
+    }
+    else if constexpr (K::kHasValue)
+    {
+      writeLe<V>(bytes, K::get(*pRb)); // integers and reals
+      put(code, bytes, sizeof(V));
+    }
+  });
   next();
 }

@@ -1,10 +1,11 @@
 #include "KaXDataIterator.h"
 #include "KaDbDxfFiler.h"
-#include "KaDxfCode.h"
+#include "KaDxfValueKind.h"
 #include "KaError.h"
 #include "KaXDataIteratorImpl.h"
 
 #include <cstring>
+#include <type_traits>
 
 namespace
 {
@@ -26,6 +27,58 @@ void requireNoLayerTable(KaDbDatabase* pDb)
 {
   if (pDb)
     throw KaError(eNotImplementedYet, L"layer names in extended data need the layer table");
+}
+
+// The current item as a value of the kind's type: text, flags, integers, reals, points and chunks.
+template <class K>
+typename K::Value itemValue(KaXDataIterator& it)
+{
+  using V = typename K::Value;
+  if constexpr (std::is_same_v<V, KaString>)
+    return it.getString();
+  else if constexpr (std::is_same_v<V, bool>)
+    return it.getBool();
+  else if constexpr (std::is_same_v<V, KaInt8>)
+    return it.getInt8();
+  else if constexpr (std::is_same_v<V, KaInt16>)
+    return it.getInt16();
+  else if constexpr (std::is_same_v<V, KaInt32>)
+    return it.getInt32();
+  else if constexpr (std::is_same_v<V, KaInt64>)
+    return it.getInt64();
+  else if constexpr (std::is_same_v<V, double>)
+    return it.getDouble();
+  else if constexpr (std::is_same_v<V, KaGePoint3d>)
+    return it.getPoint3d();
+  else
+    return it.getBinaryChunk();
+}
+
+// Writes an item of the kind at the cursor.
+template <class K>
+void setItemValue(KaXDataIterator& it, int code, const typename K::Value& value)
+{
+  using V = typename K::Value;
+  if constexpr (std::is_same_v<V, KaString>)
+    it.setString(code, value);
+  else if constexpr (std::is_same_v<V, bool>)
+    it.setBool(code, value);
+  else if constexpr (std::is_same_v<V, KaInt8>)
+    it.setInt8(code, value);
+  else if constexpr (std::is_same_v<V, KaInt16>)
+    it.setInt16(code, value);
+  else if constexpr (std::is_same_v<V, KaInt32>)
+    it.setInt32(code, value);
+  else if constexpr (std::is_same_v<V, KaInt64>)
+    it.setInt64(code, value);
+  else if constexpr (K::kType == KaDxfCode::kAngle)
+    it.setAngle(code, value);
+  else if constexpr (std::is_same_v<V, double>)
+    it.setDouble(code, value);
+  else if constexpr (std::is_same_v<V, KaGePoint3d>)
+    it.setPoint3d(code, value);
+  else
+    it.setBinaryChunk(code, value);
 }
 } // namespace
 
@@ -248,63 +301,31 @@ void KaXDataIterator::setBinaryChunk(int code, const KaBinaryData& value)
 KaResBufPtr KaXDataIterator::readItem(KaDbDatabase* pDb)
 {
   const int code = curRestype();
-  KaResBufPtr pRb;
-  switch (m_pImpl->type())
-  {
-  case KaDxfCode::kName:
-  case KaDxfCode::kString:
-    pRb = KaResBuf::newRb(code, getString());
-    break;
-  case KaDxfCode::kBool:
-    pRb = KaResBuf::newRb(code, getBool());
-    break;
-  case KaDxfCode::kInt8:
-    pRb = KaResBuf::newRb(code, getInt8());
-    break;
-  case KaDxfCode::kInt16:
-    pRb = KaResBuf::newRb(code, getInt16());
-    break;
-  case KaDxfCode::kInt32:
-    pRb = KaResBuf::newRb(code, getInt32());
-    break;
-  case KaDxfCode::kInt64:
-    pRb = KaResBuf::newRb(code, getInt64());
-    break;
-  case KaDxfCode::kReal:
-  case KaDxfCode::kAngle:
-    pRb = KaResBuf::newRb(code, getDouble());
-    break;
-  case KaDxfCode::kPoint:
-    pRb = KaResBuf::newRb(code, getPoint3d());
-    break;
-  case KaDxfCode::kBinaryChunk:
-    pRb = KaResBuf::newRb(code);
-    pRb->setBinaryChunk(getBinaryChunk());
-    break;
-  case KaDxfCode::kLayerName:
-  {
-    const KaDbHandle h = getHandle();
-    if (m_pImpl->isTreatLayerNameAsHandle())
-      pRb = KaResBuf::newRb(code, h.ascii());
-    else
+  KaResBufPtr pRb = KaResBuf::newRb(code);
+  const bool hasValue = kaVisitDxfValueKind(m_pImpl->type(), [&](auto kind) {
+    using K = decltype(kind);
+    if constexpr (K::kType == KaDxfCode::kLayerName)
     {
-      if (!h.isNull())
+      const KaDbHandle h = getHandle();
+      if (m_pImpl->isTreatLayerNameAsHandle())
+        pRb->setString(h.ascii());
+      else if (!h.isNull())
         requireNoLayerTable(pDb);
-      pRb = KaResBuf::newRb(code, KaString());
     }
-    break;
-  }
-  case KaDxfCode::kHandle:
-    pRb = KaResBuf::newRb(code, getHandle().ascii());
-    break;
-  case KaDxfCode::kNone:
+    else if constexpr (K::kType == KaDxfCode::kHandle)
+      pRb->setString(getHandle().ascii());
+    else if constexpr (K::kIsId)
+      pRb->setHandle(getHandle());
+    else if constexpr (K::kHasValue)
+      K::set(*pRb, itemValue<K>(*this));
+    return K::kHasValue;
+  });
+  if (!hasValue)
+  {
     // The cursor is done; callers stop at this buffer.
     m_pImpl->m_position = m_pImpl->bufferSize();
     m_pImpl->clearCache();
-    return KaResBuf::newRb(code);
-  default: // object ids
-    pRb = KaResBuf::newRb(code);
-    pRb->setHandle(getHandle());
+    return pRb;
   }
   next();
   return pRb;
@@ -318,52 +339,25 @@ void KaXDataIterator::writeItem(const KaResBuf* pRb, KaDbDatabase* pDb)
   const int t = KaDxfCode::_getType(code);
   if (t == KaDxfCode::kNone)
     return;
-  switch (t)
-  {
-  case KaDxfCode::kName:
-  case KaDxfCode::kString:
-    setString(code, pRb->getString());
-    break;
-  case KaDxfCode::kBool:
-    setBool(code, pRb->getBool());
-    break;
-  case KaDxfCode::kInt8:
-    setInt8(code, pRb->getInt8());
-    break;
-  case KaDxfCode::kInt16:
-    setInt16(code, pRb->getInt16());
-    break;
-  case KaDxfCode::kInt32:
-    setInt32(code, pRb->getInt32());
-    break;
-  case KaDxfCode::kInt64:
-    setInt64(code, pRb->getInt64());
-    break;
-  case KaDxfCode::kReal:
-  case KaDxfCode::kAngle:
-    setDouble(code, pRb->getDouble());
-    break;
-  case KaDxfCode::kPoint:
-    setPoint3d(code, pRb->getPoint3d());
-    break;
-  case KaDxfCode::kBinaryChunk:
-    setBinaryChunk(code, pRb->getBinaryChunk());
-    break;
-  case KaDxfCode::kLayerName:
-    if (m_pImpl->isTreatLayerNameAsHandle())
-      setHandle(code, KaDbHandle(pRb->getString()));
-    else
+  kaVisitDxfValueKind(t, [&](auto kind) {
+    using K = decltype(kind);
+    if constexpr (K::kType == KaDxfCode::kLayerName)
     {
-      requireNoLayerTable(pDb);
-      setHandle(code, KaDbHandle());
+      if (m_pImpl->isTreatLayerNameAsHandle())
+        setHandle(code, KaDbHandle(pRb->getString()));
+      else
+      {
+        requireNoLayerTable(pDb);
+        setHandle(code, KaDbHandle());
+      }
     }
-    break;
-  case KaDxfCode::kHandle:
-    setHandle(code, KaDbHandle(pRb->getString()));
-    break;
-  default: // object ids
-    setHandle(code, pRb->getHandle());
-  }
+    else if constexpr (K::kType == KaDxfCode::kHandle)
+      setHandle(code, KaDbHandle(pRb->getString()));
+    else if constexpr (K::kIsId)
+      setHandle(code, pRb->getHandle());
+    else if constexpr (K::kHasValue)
+      setItemValue<K>(*this, code, K::get(*pRb));
+  });
   next();
 }
 
@@ -372,116 +366,49 @@ bool KaXDataIterator::dxfInItem(KaDbDxfFiler* pFiler)
   const int code = pFiler->nextItem();
   if (code < 1000 || code > 1255)
     return false;
-  switch (KaDxfCode::_getType(code))
-  {
-  case KaDxfCode::kName:
-  case KaDxfCode::kString:
-    setString(code, pFiler->rdString());
-    break;
-  case KaDxfCode::kBool:
-    setBool(code, pFiler->rdBool());
-    break;
-  case KaDxfCode::kInt8:
-    setInt8(code, pFiler->rdInt8());
-    break;
-  case KaDxfCode::kInt16:
-    setInt16(code, pFiler->rdInt16());
-    break;
-  case KaDxfCode::kInt32:
-    setInt32(code, pFiler->rdInt32());
-    break;
-  case KaDxfCode::kInt64:
-    setInt64(code, pFiler->rdInt64());
-    break;
-  case KaDxfCode::kReal:
-    setDouble(code, pFiler->rdDouble());
-    break;
-  case KaDxfCode::kAngle:
-    setAngle(code, pFiler->rdAngle());
-    break;
-  case KaDxfCode::kPoint:
-  {
-    KaGePoint3d p;
-    pFiler->rdPoint3d(p);
-    setPoint3d(code, p);
-    break;
-  }
-  case KaDxfCode::kBinaryChunk:
-  {
-    KaBinaryData b;
-    pFiler->rdBinaryChunk(b);
-    setBinaryChunk(code, b);
-    break;
-  }
-  case KaDxfCode::kHandle:
-    setHandle(code, pFiler->rdHandle());
-    break;
-  case KaDxfCode::kLayerName:
-  {
-    const KaString name = pFiler->rdString();
-    requireNoLayerTable(pFiler->database());
-    setHandle(code, KaDbHandle());
-    break;
-  }
-  default: // no value type, object ids
-    return false;
-  }
-  next();
-  return true;
+  const bool taken = kaVisitDxfValueKind(KaDxfCode::_getType(code), [&](auto kind) {
+    using K = decltype(kind);
+    if constexpr (K::kType == KaDxfCode::kHandle)
+      setHandle(code, pFiler->rdHandle());
+    else if constexpr (K::kType == KaDxfCode::kLayerName)
+    {
+      const KaString name = pFiler->rdString();
+      requireNoLayerTable(pFiler->database());
+      setHandle(code, KaDbHandle());
+    }
+    else if constexpr (K::kIsId || !K::kHasValue)
+      return false;
+    else
+      setItemValue<K>(*this, code, K::read(pFiler));
+    return true;
+  });
+  if (taken)
+    next();
+  return taken;
 }
 
 bool KaXDataIterator::dxfOutItem(KaDbDxfFiler* pFiler)
 {
   const int code = curRestype();
-  switch (m_pImpl->type())
-  {
-  case KaDxfCode::kName:
-    pFiler->wrName(code, getString());
-    break;
-  case KaDxfCode::kString:
-    pFiler->wrString(code, getString());
-    break;
-  case KaDxfCode::kBool:
-    pFiler->wrBool(code, getBool());
-    break;
-  case KaDxfCode::kInt8:
-    pFiler->wrInt8(code, getInt8());
-    break;
-  case KaDxfCode::kInt16:
-    pFiler->wrInt16(code, getInt16());
-    break;
-  case KaDxfCode::kInt32:
-    pFiler->wrInt32(code, getInt32());
-    break;
-  case KaDxfCode::kInt64:
-    pFiler->wrInt64(code, getInt64());
-    break;
-  case KaDxfCode::kReal:
-    pFiler->wrDouble(code, getDouble());
-    break;
-  case KaDxfCode::kAngle:
-    pFiler->wrAngle(code, getDouble());
-    break;
-  case KaDxfCode::kPoint:
-    pFiler->wrPoint3d(code, getPoint3d());
-    break;
-  case KaDxfCode::kBinaryChunk:
-  {
-    const KaBinaryData b = getBinaryChunk();
-    pFiler->wrBinaryChunk(code, b);
-    break;
-  }
-  case KaDxfCode::kHandle:
-    pFiler->wrHandle(code, getHandle());
-    break;
-  case KaDxfCode::kLayerName:
-    // A handle naming no layer writes nothing; a real one needs the layer table.
-    if (!getHandle().isNull())
-      requireNoLayerTable(pFiler->database());
-    break;
-  default:
-    return false;
-  }
-  next();
-  return true;
+  const bool written = kaVisitDxfValueKind(m_pImpl->type(), [&](auto kind) {
+    using K = decltype(kind);
+    if constexpr (K::kType == KaDxfCode::kName)
+      pFiler->wrName(code, getString());
+    else if constexpr (K::kType == KaDxfCode::kHandle)
+      pFiler->wrHandle(code, getHandle());
+    else if constexpr (K::kType == KaDxfCode::kLayerName)
+    {
+      // A handle naming no layer writes nothing; a real one needs the layer table.
+      if (!getHandle().isNull())
+        requireNoLayerTable(pFiler->database());
+    }
+    else if constexpr (K::kIsId || !K::kHasValue)
+      return false;
+    else
+      K::write(pFiler, code, itemValue<K>(*this));
+    return true;
+  });
+  if (written)
+    next();
+  return written;
 }

@@ -2,7 +2,7 @@
 
 #include "KaDbDwgFiler.h"
 #include "KaDbDxfFiler.h"
-#include "KaDxfCode.h"
+#include "KaDxfValueKind.h"
 #include "KaError.h"
 #include "KaRxObjectImpl.h"
 #include "KaViVezaClassTable.h"
@@ -18,6 +18,13 @@ KA_RX_DEFINE_TABLE_MEMBERS(KaDbEvalVariant, KaResBuf, {
 namespace
 {
 const wchar_t* const kNullMarker = L"AcDbEvalVariant NULL = -9999";
+
+// Value types a variant takes as they are; 8-bit integers widen, the rest is not kept.
+constexpr bool holdsKind(int type)
+{
+  return type != KaDxfCode::kNone && type != KaDxfCode::kBool && type != KaDxfCode::kBinaryChunk &&
+         type != KaDxfCode::kObjectId;
+}
 
 bool isReference(int type)
 {
@@ -450,41 +457,20 @@ KaResult KaDbEvalVariant::dwgInFields(KaDbDwgFiler* pFiler)
 {
   clear();
   const int code = pFiler->rdInt16();
-  switch (KaDxfCode::_getType(code))
-  {
-  case KaDxfCode::kName:
-  case KaDxfCode::kString:
-  case KaDxfCode::kLayerName:
-  case KaDxfCode::kHandle:
-    return setValue(code, pFiler->rdString());
-  case KaDxfCode::kInt8:
-    // No 8-bit variant exists: the value is kept as a 16-bit integer.
-    return setValue(70, pFiler->rdInt16());
-  case KaDxfCode::kInt16:
-    return setValue(code, pFiler->rdInt16());
-  case KaDxfCode::kInt32:
-    return setValue(code, pFiler->rdInt32());
-  case KaDxfCode::kReal:
-  case KaDxfCode::kAngle:
-    return setValue(code, pFiler->rdDouble());
-  case KaDxfCode::kPoint:
-  {
-    const KaGePoint3d p = pFiler->rdPoint3d();
-    return code == 5002 ? setValue(code, KaGePoint2d(p.x, p.y)) : setValue(code, p);
-  }
-  case KaDxfCode::kSoftPointerId:
-    return setValue(code, pFiler->rdSoftPointerId());
-  case KaDxfCode::kHardPointerId:
-    return setValue(code, pFiler->rdHardPointerId());
-  case KaDxfCode::kSoftOwnershipId:
-    return setValue(code, pFiler->rdSoftOwnershipId());
-  case KaDxfCode::kHardOwnershipId:
-    return setValue(code, pFiler->rdHardOwnershipId());
-  case KaDxfCode::kInt64:
-    return setValue(code, pFiler->rdInt64());
-  default:
-    return eOk;
-  }
+  return kaVisitDxfValueKind(KaDxfCode::_getType(code), [&](auto kind) -> KaResult {
+    using K = decltype(kind);
+    if constexpr (K::kType == KaDxfCode::kInt8)
+      return setValue(70, pFiler->rdInt16()); // no 8-bit variant: kept as a 16-bit integer
+    else if constexpr (K::kType == KaDxfCode::kPoint)
+    {
+      const KaGePoint3d p = K::read(pFiler);
+      return code == 5002 ? setValue(code, KaGePoint2d(p.x, p.y)) : setValue(code, p);
+    }
+    else if constexpr (holdsKind(K::kType))
+      return setValue(code, K::read(pFiler));
+    else
+      return eOk;
+  });
 }
 
 void KaDbEvalVariant::dxfOutFields(KaDbDxfFiler* pFiler) const
@@ -533,41 +519,20 @@ KaResult KaDbEvalVariant::dxfInFields(KaDbDxfFiler* pFiler)
 {
   clear();
   const int code = pFiler->nextItem();
-  switch (KaDxfCode::_getType(code))
-  {
-  case KaDxfCode::kName:
-  case KaDxfCode::kString:
-  case KaDxfCode::kLayerName:
-  case KaDxfCode::kHandle:
-  {
-    const KaString text = pFiler->rdString();
-    if (code == 309 && text == kNullMarker)
+  return kaVisitDxfValueKind(KaDxfCode::_getType(code), [&](auto kind) -> KaResult {
+    using K = decltype(kind);
+    if constexpr (K::kType == KaDxfCode::kInt8)
+      return setValue(70, static_cast<KaInt16>(pFiler->rdInt8()));
+    else if constexpr (K::kIsReal)
+      return setValue(code, pFiler->rdDouble());
+    else if constexpr (K::kIsText)
+    {
+      const KaString text = K::read(pFiler);
+      return code == 309 && text == kNullMarker ? eOk : setValue(code, text);
+    }
+    else if constexpr (holdsKind(K::kType))
+      return setValue(code, K::read(pFiler));
+    else
       return eOk;
-    return setValue(code, text);
-  }
-  case KaDxfCode::kInt8:
-    return setValue(70, static_cast<KaInt16>(pFiler->rdInt8()));
-  case KaDxfCode::kInt16:
-    return setValue(code, pFiler->rdInt16());
-  case KaDxfCode::kInt32:
-    return setValue(code, pFiler->rdInt32());
-  case KaDxfCode::kReal:
-  case KaDxfCode::kAngle:
-    return setValue(code, pFiler->rdDouble());
-  case KaDxfCode::kPoint:
-  {
-    KaGePoint3d p;
-    pFiler->rdPoint3d(p);
-    return setValue(code, p);
-  }
-  case KaDxfCode::kSoftPointerId:
-  case KaDxfCode::kHardPointerId:
-  case KaDxfCode::kSoftOwnershipId:
-  case KaDxfCode::kHardOwnershipId:
-    return setValue(code, pFiler->rdObjectId());
-  case KaDxfCode::kInt64:
-    return setValue(code, pFiler->rdInt64());
-  default:
-    return eOk;
-  }
+  });
 }

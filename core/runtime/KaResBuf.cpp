@@ -1,12 +1,14 @@
 #include "KaResBuf.h"
 #include "KaCmColor.h"
 #include "KaDbDatabase.h"
-#include "KaDxfCode.h"
+#include "KaDxfValueKind.h"
 #include "KaError_InvalidResBuf.h"
 #include "KaRxObjectImpl.h"
 #include "KaSelectionSet.h"
 
+#include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <new>
 
 KA_RX_DEFINE_TABLE_MEMBERS(KaResBuf, KaRxObject, {
@@ -107,14 +109,31 @@ const T& in(const Data& slot)
   return *std::launder(reinterpret_cast<const T*>(slot.bytes));
 }
 
-KaInt16 low16(const Data& slot)
+// The integer a node of an integer type holds, as its getters see it. 8-bit values are stored
+// widened to 16 bits, and a code changed to another integer type keeps its slot, so every type but
+// the flag is read at its stored width and the getters narrow it.
+KaInt64 storedInteger(const Data& slot, int type)
 {
-  return static_cast<KaInt16>(slot.int64 & 0xFFFF);
+  switch (type)
+  {
+  case KaDxfCode::kBool:
+    return (slot.int64 & 0xFF) != 0;
+  case KaDxfCode::kInt32:
+    return static_cast<KaInt32>(slot.int64 & 0xFFFFFFFF);
+  case KaDxfCode::kInt64:
+    return slot.int64;
+  default:
+    return static_cast<KaInt16>(slot.int64 & 0xFFFF);
+  }
 }
 
-KaInt32 low32(const Data& slot)
+// An integer getter: 5 unless the node's type is one the getter accepts.
+template <class T>
+T integerAs(const Data& slot, int type, std::initializer_list<int> accepted)
 {
-  return static_cast<KaInt32>(slot.int64 & 0xFFFFFFFF);
+  if (std::find(accepted.begin(), accepted.end(), type) == accepted.end())
+    invalidResBuf();
+  return static_cast<T>(storedInteger(slot, type));
 }
 
 // Codes whose nodes carry nothing to copy.
@@ -266,17 +285,7 @@ void KaResBuf::setString(const KaString& value)
 
 bool KaResBuf::getBool() const
 {
-  switch (valueType())
-  {
-  case KaDxfCode::kBool:
-    return (m_data.int64 & 0xFF) != 0;
-  case KaDxfCode::kInt16:
-    return low16(m_data) != 0;
-  case KaDxfCode::kInt32:
-    return low32(m_data) != 0;
-  default:
-    invalidResBuf();
-  }
+  return integerAs<bool>(m_data, valueType(), {KaDxfCode::kBool, KaDxfCode::kInt16, KaDxfCode::kInt32});
 }
 
 void KaResBuf::setBool(bool value)
@@ -288,15 +297,7 @@ void KaResBuf::setBool(bool value)
 
 KaInt8 KaResBuf::getInt8() const
 {
-  switch (valueType())
-  {
-  case KaDxfCode::kInt8:
-  case KaDxfCode::kInt16:
-  case KaDxfCode::kInt32:
-    return static_cast<KaInt8>(m_data.int64 & 0xFF);
-  default:
-    invalidResBuf();
-  }
+  return integerAs<KaInt8>(m_data, valueType(), {KaDxfCode::kInt8, KaDxfCode::kInt16, KaDxfCode::kInt32});
 }
 
 void KaResBuf::setInt8(KaInt8 value)
@@ -308,17 +309,8 @@ void KaResBuf::setInt8(KaInt8 value)
 
 KaInt16 KaResBuf::getInt16() const
 {
-  switch (valueType())
-  {
-  case KaDxfCode::kBool:
-    return (m_data.int64 & 0xFF) != 0 ? 1 : 0;
-  case KaDxfCode::kInt8:
-  case KaDxfCode::kInt16:
-  case KaDxfCode::kInt32:
-    return low16(m_data);
-  default:
-    invalidResBuf();
-  }
+  return integerAs<KaInt16>(m_data, valueType(),
+                            {KaDxfCode::kBool, KaDxfCode::kInt8, KaDxfCode::kInt16, KaDxfCode::kInt32});
 }
 
 void KaResBuf::setInt16(KaInt16 value)
@@ -330,16 +322,7 @@ void KaResBuf::setInt16(KaInt16 value)
 
 KaInt32 KaResBuf::getInt32() const
 {
-  switch (valueType())
-  {
-  case KaDxfCode::kInt8:
-  case KaDxfCode::kInt16:
-    return low16(m_data);
-  case KaDxfCode::kInt32:
-    return low32(m_data);
-  default:
-    invalidResBuf();
-  }
+  return integerAs<KaInt32>(m_data, valueType(), {KaDxfCode::kInt8, KaDxfCode::kInt16, KaDxfCode::kInt32});
 }
 
 void KaResBuf::setInt32(KaInt32 value)
@@ -351,18 +334,8 @@ void KaResBuf::setInt32(KaInt32 value)
 
 KaInt64 KaResBuf::getInt64() const
 {
-  switch (valueType())
-  {
-  case KaDxfCode::kInt8:
-  case KaDxfCode::kInt16:
-    return low16(m_data);
-  case KaDxfCode::kInt32:
-    return low32(m_data);
-  case KaDxfCode::kInt64:
-    return m_data.int64;
-  default:
-    invalidResBuf();
-  }
+  return integerAs<KaInt64>(m_data, valueType(),
+                            {KaDxfCode::kInt8, KaDxfCode::kInt16, KaDxfCode::kInt32, KaDxfCode::kInt64});
 }
 
 void KaResBuf::setInt64(KaInt64 value)
@@ -557,38 +530,22 @@ bool KaResBuf::operator==(const KaResBuf& other) const
     return in<KaRxObjectPtr>(m_data).get() == in<KaRxObjectPtr>(other.m_data).get();
   if (m_restype == 5011)
     return getColor() == other.getColor();
-  const int type = valueType();
-  switch (type)
-  {
-  case KaDxfCode::kName:
-  case KaDxfCode::kString:
-  case KaDxfCode::kLayerName:
-  case KaDxfCode::kHandle:
-    return getString() == other.getString();
-  case KaDxfCode::kBool:
-    return getBool() == other.getBool();
-  case KaDxfCode::kInt8:
-  case KaDxfCode::kInt16:
-    return getInt16() == other.getInt16();
-  case KaDxfCode::kInt32:
-    return getInt32() == other.getInt32();
-  case KaDxfCode::kInt64:
-    return getInt64() == other.getInt64();
-  case KaDxfCode::kReal:
-  case KaDxfCode::kAngle:
-  {
-    const double d = m_data.real - other.m_data.real;
-    return d >= -1e-10 && d <= 1e-10;
-  }
-  case KaDxfCode::kPoint:
-    return getPoint3d() == other.getPoint3d();
-  case KaDxfCode::kBinaryChunk:
-    return getBinaryChunk() == other.getBinaryChunk();
-  default:
-    if (KaDxfCode::isId(type))
+  return kaVisitDxfValueKind(valueType(), [&](auto kind) -> bool {
+    using K = decltype(kind);
+    if constexpr (K::kIsReal)
+    {
+      const double d = m_data.real - other.m_data.real;
+      return d >= -1e-10 && d <= 1e-10;
+    }
+    else if constexpr (K::kIsId)
       return m_data.int64 == other.m_data.int64;
-    invalidGroupCode();
-  }
+    else if constexpr (K::kType == KaDxfCode::kInt8)
+      return getInt16() == other.getInt16(); // at the width 8-bit values are stored
+    else if constexpr (K::kHasValue)
+      return K::get(*this) == K::get(other);
+    else
+      invalidGroupCode();
+  });
 }
 
 void KaResBuf::copyFrom(const KaRxObject* pSource)
@@ -615,46 +572,15 @@ void KaResBuf::copyFrom(const KaRxObject* pSource)
       in<KaRxObjectPtr>(m_data) = in<KaRxObjectPtr>(src.m_data);
     return;
   }
-  const int type = valueType();
-  switch (type)
-  {
-  case KaDxfCode::kName:
-  case KaDxfCode::kString:
-  case KaDxfCode::kLayerName:
-  case KaDxfCode::kHandle:
-    setString(src.getString());
-    break;
-  case KaDxfCode::kBool:
-    setBool(src.getBool());
-    break;
-  case KaDxfCode::kInt8:
-    setInt8(src.getInt8());
-    break;
-  case KaDxfCode::kInt16:
-    setInt16(src.getInt16());
-    break;
-  case KaDxfCode::kInt32:
-    setInt32(src.getInt32());
-    break;
-  case KaDxfCode::kInt64:
-    setInt64(src.getInt64());
-    break;
-  case KaDxfCode::kReal:
-  case KaDxfCode::kAngle:
-    setDouble(src.getDouble());
-    break;
-  case KaDxfCode::kPoint:
-    setPoint3d(src.getPoint3d());
-    break;
-  case KaDxfCode::kBinaryChunk:
-    setBinaryChunk(src.getBinaryChunk());
-    break;
-  default:
-    if (!KaDxfCode::isId(type))
+  kaVisitDxfValueKind(valueType(), [&](auto kind) {
+    using K = decltype(kind);
+    if constexpr (K::kIsId)
+      setHandle(src.getHandle());
+    else if constexpr (K::kHasValue)
+      K::set(*this, K::get(src));
+    else
       invalidGroupCode();
-    setHandle(src.getHandle());
-    break;
-  }
+  });
 }
 
 bool kadbCompareRbChains(const KaResBuf* pFirst, const KaResBuf* pSecond)

@@ -1,6 +1,6 @@
 #include "KaDxfInFiler.h"
 #include "KaDbDatabase.h"
-#include "KaDxfCode.h"
+#include "KaDxfValueKind.h"
 #include "KaDbDwgVersionNames.h"
 #include "KaDbFilerController.h"
 #include "KaDbHostAppServices.h"
@@ -78,11 +78,6 @@ KaDb::DwgVersion KaDxfInFiler::dwgVersion(KaDb::MaintReleaseVer* pMaint) const
   if (pMaint)
     *pMaint = KaDb::kMRelease0;
   return m_version;
-}
-
-void KaDxfInFiler::readOnly()
-{
-  throw KaError(eNotApplicable, KaString(L"a DXF reader does not write"));
 }
 
 void KaDxfInFiler::setList(const KaDxfGroupList* pList)
@@ -494,21 +489,8 @@ KaDbObjectId KaDxfInFiler::rdObjectId()
   const KaDbObjectId id = m_pDb->getKaDbObjectId(h, true);
   if (m_pController)
   {
-    KaDb::ReferenceType type = KaDb::kSoftPointerRef;
-    switch (KaDxfCode::_getType(current().code))
-    {
-    case KaDxfCode::kHardPointerId:
-      type = KaDb::kHardPointerRef;
-      break;
-    case KaDxfCode::kSoftOwnershipId:
-      type = KaDb::kSoftOwnershipRef;
-      break;
-    case KaDxfCode::kHardOwnershipId:
-      type = KaDb::kHardOwnershipRef;
-      break;
-    default:
-      break;
-    }
+    const KaDb::ReferenceType type = kaVisitDxfValueKind(KaDxfCode::_getType(current().code),
+                                                         [](auto kind) { return decltype(kind)::kReference; });
     m_pController->addReference(id, type);
   }
   return id;

@@ -1,7 +1,7 @@
 #ifndef KA_DXF_IN_FILER_H
 #define KA_DXF_IN_FILER_H
 
-#include "KaDbDxfFiler.h"
+#include "KaDbDxfInputFiler.h"
 #include "KaDxfCodePage.h"
 #include "KaDxfGroupList.h"
 #include "KaDxfGroupReader.h"
@@ -13,11 +13,10 @@
 // list, or, over a stream, the groups of the stream one object at a time. Points are gathered from
 // their coordinate groups (x at the code, y at code + 10, z at code + 20). Handles become ids of the
 // database, made on first sight so that forward references resolve once their object is read.
-class KaDxfInFiler : public KaDbDxfFiler
+class KaDxfInFiler : public KaDbDxfInputFiler
 {
 public:
   using KaDbDxfFiler::rdString;
-  using KaDbDxfFiler::wrBinaryChunk;
 
   KaDxfInFiler(KaDbDatabase* pDb, KaDb::DwgVersion version);
   ~KaDxfInFiler() override;
@@ -69,28 +68,6 @@ public:
   void rdScale3d(KaGeScale3d& value) override;
   void rdBinaryChunk(KaBinaryData& value) override;
 
-  void wrName(int, const KaString&) override { readOnly(); }
-  void wrString(int, const KaString&) override { readOnly(); }
-  void wrBool(int, bool) override { readOnly(); }
-  void wrInt8(int, KaInt8) override { readOnly(); }
-  void wrUInt8(int, KaUInt8) override { readOnly(); }
-  void wrInt16(int, KaInt16) override { readOnly(); }
-  void wrUInt16(int, KaUInt16) override { readOnly(); }
-  void wrInt32(int, KaInt32) override { readOnly(); }
-  void wrUInt32(int, KaUInt32) override { readOnly(); }
-  void wrInt64(int, KaInt64) override { readOnly(); }
-  void wrUInt64(int, KaUInt64) override { readOnly(); }
-  void wrHandle(int, const KaDbHandle&) override { readOnly(); }
-  void wrObjectId(int, const KaDbObjectId&) override { readOnly(); }
-  void wrAngle(int, double, int) override { readOnly(); }
-  void wrDouble(int, double, int) override { readOnly(); }
-  void wrPoint2d(int, const KaGePoint2d&, int) override { readOnly(); }
-  void wrPoint3d(int, const KaGePoint3d&, int) override { readOnly(); }
-  void wrVector2d(int, const KaGeVector2d&, int) override { readOnly(); }
-  void wrVector3d(int, const KaGeVector3d&, int) override { readOnly(); }
-  void wrScale3d(int, const KaGeScale3d&, int) override { readOnly(); }
-  void wrBinaryChunk(int, const KaUInt8*, KaUInt32) override { readOnly(); }
-
   // Reads the groups of one object from the reader into the builder: the current group and every
   // group up to the next group 0, through addGroup.
   static void readObject(KaDxfGroupReader& reader, KaDxfCodePage& codePage, KaDxfGroupList::Builder& builder,
@@ -111,7 +88,6 @@ public:
   std::vector<KaString> takeChanges() { return std::move(m_changes); }
 
 private:
-  [[noreturn]] static void readOnly();
   bool loadChunk();
   void noteChange(const KaString& what);
   template <class T>

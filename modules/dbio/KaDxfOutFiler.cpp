@@ -26,11 +26,6 @@ long KaDxfOutFiler::numRefs() const
   return m_refs;
 }
 
-void KaDxfOutFiler::writeOnly()
-{
-  throw KaError(eNotApplicable, KaString(L"a DXF writer does not read"));
-}
-
 KaDb::DwgVersion KaDxfOutFiler::dwgVersion(KaDb::MaintReleaseVer* pMaint) const
 {
   if (pMaint)

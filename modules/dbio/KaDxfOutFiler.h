@@ -1,7 +1,7 @@
 #ifndef KA_DXF_OUT_FILER_H
 #define KA_DXF_OUT_FILER_H
 
-#include "KaDbDxfFiler.h"
+#include "KaDbDxfOutputFiler.h"
 #include "KaDxfCodePage.h"
 
 #include <memory>
@@ -12,10 +12,9 @@ class KaDxfGroupWriter;
 // The text filer objects write themselves to: every group goes straight to the group writer, text
 // in the file's encoding, ids as their handles. Reading is refused, except that a writer made over
 // a stream by itself reads back what it wrote after seek(0, start).
-class KaDxfOutFiler : public KaDbDxfFiler
+class KaDxfOutFiler : public KaDbDxfOutputFiler
 {
 public:
-  using KaDbDxfFiler::rdString;
   using KaDbDxfFiler::wrBinaryChunk;
 
   // The writer and code page stay the caller's.
@@ -36,27 +35,6 @@ public:
   int precision() const override;
   void setPrecision(int decimalPlaces) override;
   KaUInt64 tell() const override;
-
-  void rdString(KaString&) override { writeOnly(); }
-  bool rdBool() override { writeOnly(); }
-  KaInt8 rdInt8() override { writeOnly(); }
-  KaInt16 rdInt16() override { writeOnly(); }
-  KaInt32 rdInt32() override { writeOnly(); }
-  KaInt64 rdInt64() override { writeOnly(); }
-  KaUInt8 rdUInt8() override { writeOnly(); }
-  KaUInt16 rdUInt16() override { writeOnly(); }
-  KaUInt32 rdUInt32() override { writeOnly(); }
-  KaUInt64 rdUInt64() override { writeOnly(); }
-  KaDbHandle rdHandle() override { writeOnly(); }
-  KaDbObjectId rdObjectId() override { writeOnly(); }
-  double rdAngle() override { writeOnly(); }
-  double rdDouble() override { writeOnly(); }
-  void rdPoint2d(KaGePoint2d&) override { writeOnly(); }
-  void rdPoint3d(KaGePoint3d&) override { writeOnly(); }
-  void rdVector2d(KaGeVector2d&) override { writeOnly(); }
-  void rdVector3d(KaGeVector3d&) override { writeOnly(); }
-  void rdScale3d(KaGeScale3d&) override { writeOnly(); }
-  void rdBinaryChunk(KaBinaryData&) override { writeOnly(); }
 
   void wrName(int code, const KaString& value) override;
   void wrString(int code, const KaString& value) override;
@@ -84,8 +62,6 @@ public:
   void wrUtf8(int code, std::string_view utf8);
 
 private:
-  [[noreturn]] static void writeOnly();
-
   KaDbDatabase* m_pDb;
   KaDb::DwgVersion m_version;
   KaDxfGroupWriter* m_pWriter;

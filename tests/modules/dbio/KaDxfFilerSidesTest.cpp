@@ -1,0 +1,67 @@
+#include "KaDxfCodePage.h"
+#include "KaDxfGroupWriter.h"
+#include "KaDxfInFiler.h"
+#include "KaDxfOutFiler.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace
+{
+using Call = std::function<void(KaDbDxfFiler&)>;
+
+void expectRefused(KaDbDxfFiler& filer, const Call& call, const char* what)
+{
+  try
+  {
+    call(filer);
+    ADD_FAILURE() << what << " was not refused";
+  }
+  catch (const KaError& e)
+  {
+    EXPECT_EQ(e.code(), eNotApplicable) << what;
+  }
+}
+} // namespace
+
+TEST(KaDxfFilerSides, AReaderRefusesEveryKindOfWriter)
+{
+  KaDxfInFiler filer(nullptr, KaDb::kDHL_CURRENT);
+  const std::pair<const char*, Call> calls[] = {
+      {"wrString", [](KaDbDxfFiler& f) { f.wrString(1, KaString(L"x")); }},
+      {"wrInt16", [](KaDbDxfFiler& f) { f.wrInt16(70, 1); }},
+      {"wrUInt64", [](KaDbDxfFiler& f) { f.wrUInt64(160, 1); }},
+      {"wrDouble", [](KaDbDxfFiler& f) { f.wrDouble(40, 1.0, -1); }},
+      {"wrPoint3d", [](KaDbDxfFiler& f) { f.wrPoint3d(10, KaGePoint3d(), -1); }},
+      {"wrObjectId", [](KaDbDxfFiler& f) { f.wrObjectId(330, KaDbObjectId()); }},
+      {"wrBinaryChunk", [](KaDbDxfFiler& f) { f.wrBinaryChunk(310, KaBinaryData()); }},
+  };
+  for (const auto& [what, call] : calls)
+    expectRefused(filer, call, what);
+}
+
+TEST(KaDxfFilerSides, AWriterRefusesEveryKindOfReader)
+{
+  KaDxfGroupList::Builder capture;
+  KaDxfGroupWriter writer(&capture);
+  KaDxfCodePage codePage;
+  KaDxfOutFiler filer(nullptr, KaDb::kDHL_CURRENT, &writer, &codePage);
+  const std::pair<const char*, Call> calls[] = {
+      {"rdString", [](KaDbDxfFiler& f) { f.rdString(); }},
+      {"rdInt16", [](KaDbDxfFiler& f) { f.rdInt16(); }},
+      {"rdUInt64", [](KaDbDxfFiler& f) { f.rdUInt64(); }},
+      {"rdAngle", [](KaDbDxfFiler& f) { f.rdAngle(); }},
+      {"rdScale3d", [](KaDbDxfFiler& f) {
+         KaGeScale3d s;
+         f.rdScale3d(s);
+       }},
+      {"rdObjectId", [](KaDbDxfFiler& f) { f.rdObjectId(); }},
+      {"rdBinaryChunk", [](KaDbDxfFiler& f) {
+         KaBinaryData b;
+         f.rdBinaryChunk(b);
+       }},
+  };
+  for (const auto& [what, call] : calls)
+    expectRefused(filer, call, what);
+}
