@@ -5,6 +5,7 @@
 #include "KaDbDictionaryWithDefault.h"
 #include "KaDbIdMappingImpl.h"
 #include "KaDbMergedEntryKey.h"
+#include "KaDbObjectIdContainer.h"
 #include "KaDbObjectReactor.h"
 #include "KaDbUndoFilerImpl.h"
 #include "KaDbXlateFilerImpl.h"
@@ -241,6 +242,22 @@ TEST_F(ObjectClone, DeepCloneOfAnOwnershipCycleCopiesEachDictionaryOnce)
     EXPECT_EQ(static_cast<KaUInt64>(m_pDb->handseed()) - static_cast<KaUInt64>(seed), static_cast<KaUInt64>(size));
     EXPECT_TRUE(pairOf(pLast->objectId()).isCloned()) << size;
   }
+}
+
+TEST_F(ObjectClone, OwnershipNestedBeyondTheLimitFailsTheCopyInsteadOfTheStack)
+{
+  KaDbDictionaryPtr pFirst = newDictionary(m_pDb.get());
+  KaDbDictionaryPtr pLast = pFirst;
+  for (int i = 0; i <= KaDbObjectIdContainer::NestingScope::kMaxNesting; ++i)
+  {
+    KaDbDictionaryPtr p = KaDbDictionary::createObject();
+    pLast->setAt(L"IN", p.get());
+    pLast = p;
+  }
+  EXPECT_EQ(kaResultOf([&] { pFirst->deepClone(*m_pMapping, nullptr, true); }), eInvalidInput);
+  // The nesting count went back with the error.
+  KaDbDictionaryPtr pShallow = newDictionary(m_pDb.get());
+  EXPECT_FALSE(pShallow->deepClone(*m_pMapping, nullptr, true).isNull());
 }
 
 TEST_F(ObjectClone, APrimaryCloneWithoutOwnerBelongsToTheDatabase)
