@@ -23,6 +23,7 @@ void KaDbDeepCloneFilerImpl::addReference(const KaDbObjectId& id, KaDb::Referenc
 
 void KaDbDeepCloneFilerImpl::defaultProcessReferences()
 {
+  KaDbObjectIdContainer::NestingScope nesting;
   start();
   for (KaDbObjectPtr pObject, pOwnerCopy; m_refs.nextToCopy(pObject, pOwnerCopy);)
   {

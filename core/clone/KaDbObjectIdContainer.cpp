@@ -3,6 +3,8 @@
 
 namespace
 {
+thread_local int t_nesting = 0;
+
 // A pair as a new key starts: no value and no flag set.
 KaDbIdPair blankPair(const KaDbObjectId& id)
 {
@@ -82,4 +84,16 @@ bool KaDbObjectIdContainer::nextToCopy(KaSmartPtr<KaDbObject>& pObject, KaSmartP
     return true;
   }
   return false;
+}
+
+KaDbObjectIdContainer::NestingScope::NestingScope()
+{
+  if (t_nesting >= kMaxNesting)
+    throw KaError(eInvalidInput, KaString().format(L"objects owned more than %d levels deep are not copied", kMaxNesting));
+  ++t_nesting;
+}
+
+KaDbObjectIdContainer::NestingScope::~NestingScope()
+{
+  --t_nesting;
 }

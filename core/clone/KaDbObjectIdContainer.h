@@ -30,6 +30,19 @@ public:
   // The id's counterpart when the mapping already has one, else the id itself.
   KaDbObjectId translated(const KaDbObjectId& id) const;
 
+  // Held while a filer processes its references: copying an object copies what it owns from within,
+  // so the nesting follows the ownership depth. Past kMaxNesting levels the copy fails with an error
+  // instead of exhausting the stack; real drawings nest a few dozen levels at most.
+  class KA_EXPORT NestingScope
+  {
+  public:
+    static constexpr int kMaxNesting = 4096;
+    NestingScope();
+    ~NestingScope();
+    NestingScope(const NestingScope&) = delete;
+    NestingScope& operator=(const NestingScope&) = delete;
+  };
+
 private:
   KaSmartPtr<KaDbIdMapping> m_pMapping;
   KaArray<KaDbObjectId, KaClrMemAllocator<KaDbObjectId>> m_ids;

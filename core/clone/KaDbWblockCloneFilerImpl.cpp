@@ -29,6 +29,7 @@ void KaDbWblockCloneFilerImpl::addReference(const KaDbObjectId& id, KaDb::Refere
 
 void KaDbWblockCloneFilerImpl::defaultProcessReferences()
 {
+  KaDbObjectIdContainer::NestingScope nesting;
   start();
   for (KaDbObjectPtr pObject, pOwnerCopy; m_refs.nextToCopy(pObject, pOwnerCopy);)
   {

@@ -17,7 +17,14 @@
 #include "KaDbUndoFilerImpl.h"
 #include "TransChangesFlusher.h"
 
-KaDbDatabaseImpl::KaDbDatabaseImpl()
+#include <atomic>
+
+namespace
+{
+std::atomic<KaUInt64> s_lastSerialNumber{0};
+} // namespace
+
+KaDbDatabaseImpl::KaDbDatabaseImpl() : m_serialNumber(++s_lastSerialNumber)
 {
   m_stateFlags = kDbUndoFilerEnabled;
   m_pHandleTree = new KaHandleTree(kadbNewStubFactory().get());

@@ -93,6 +93,9 @@ public:
 
   KaDbHandle getNextAvailableHandle() const;
   KaHandleTree* handleTree() const { return m_pHandleTree; }
+  // Number of the database in the order databases were made in this process: ids of different
+  // databases compare by it, so that an order of ids never depends on where the heap put them.
+  KaUInt64 serialNumber() const { return m_serialNumber; }
   KaRxClassesDictionaryImpl& classList() { return m_classes; }
   KaRxObject* classAt(int classNumber) const;
   int classCount() const;
@@ -337,6 +340,8 @@ public:
 
 private:
   friend class KaDbDatabase;
+
+  const KaUInt64 m_serialNumber;
 
   KaStaticRxObject<KaRxClassesDictionaryImpl> m_classes;
   KaUInt32 m_stateFlags = 0;

@@ -210,14 +210,47 @@ bool KaDbObjectId::operator==(const KaDbObjectId& other) const
   return a.m_pStub == b.m_pStub;
 }
 
+namespace
+{
+// Stubs of one database: by handle. Handles are unique within a database; the address only keeps the
+// order strict for stubs that are in no handle tree.
+bool lessInOneDatabase(const KaDbStub* pA, const KaDbStub* pB)
+{
+  const KaUInt64 a = pA->getHandle();
+  const KaUInt64 b = pB->getHandle();
+  return a != b ? a < b : pA < pB;
+}
+
+KaUInt64 serialNumberOf(const KaDbStub* pStub)
+{
+  const KaDbDatabase* pDb = dbOf(pStub);
+  return pDb ? KaDbDatabaseImpl::getImpl(pDb)->serialNumber() : 0;
+}
+} // namespace
+
 bool KaDbObjectId::operator<(const KaDbObjectId& other) const
 {
-  if (!m_pStub || !other.m_pStub || m_pStub->database() == other.m_pStub->database())
-    return m_pStub < other.m_pStub;
+  const KaDbStub* pA = m_pStub;
+  const KaDbStub* pB = other.m_pStub;
+  if (pA == pB)
+    return false;
+  if (!pA || !pB)
+    return !pA; // null first
+  if (!((pA->flags() | pB->flags()) & kStubRedirected) && pA->database() == pB->database())
+    return lessInOneDatabase(pA, pB);
+  // A redirected id orders as the object it stands for, so that the order stays one order.
   KaDbObjectId a = *this, b = other;
   a.convertToRedirectedId();
   b.convertToRedirectedId();
-  return a.m_pStub < b.m_pStub;
+  pA = a.m_pStub;
+  pB = b.m_pStub;
+  if (pA == pB)
+    return false;
+  if (!pA || !pB)
+    return !pA;
+  if (pA->database() == pB->database())
+    return lessInOneDatabase(pA, pB);
+  return serialNumberOf(pA) < serialNumberOf(pB);
 }
 
 bool KaDbObjectId::operator>(const KaDbObjectId& other) const

@@ -54,6 +54,10 @@ public:
   // Throws the result code with the id on failure.
   KaSmartPtr<KaDbObject> safeOpenObject(KaDb::OpenMode mode = KaDb::kForRead, bool openErasedOne = false) const;
 
+  // Equal: the same stub (across databases, after following redirections). Order: the null id first,
+  // then ids of one database by handle, ids of different databases by the order the databases were
+  // made in, a redirected id where its target stands; never by address, so that whatever is kept or
+  // written in id order is the same every run.
   bool operator==(const KaDbObjectId& other) const;
   bool operator!=(const KaDbObjectId& other) const { return !(*this == other); }
   bool operator<(const KaDbObjectId& other) const;

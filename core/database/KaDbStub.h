@@ -18,6 +18,7 @@ enum KaDbStubFlags : KaUInt32
   kStubXrefNameTruncated = 0x10,
   kStubOwnershipChecked = 0x20,
   kStubHardReferenced = 0x40,
+  kStubOnOwnershipPath = 0x80,
   kStubRedirected = 0x100,
   kStubNoObjectLock = 0x200,
   kStubObjectLocked = 0x400,

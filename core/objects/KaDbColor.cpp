@@ -80,11 +80,14 @@ void KaDbColor::dxfOutFields(KaDbDxfFiler* pFiler) const
 
 // Older versions: the colour in extended data
 
-void KaDbColorImpl::decomposeForSave(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version)
+bool KaDbColorImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version)
 {
-  KaDbObjectImpl::decomposeForSave(pObject, saveType, version);
+  // Handed over to a replacement, the object has nothing more of its own to convert.
+  const bool deeper = KaDbObjectImpl::decomposeObject(pObject, saveType, version);
+  if (!deeper || m_id.isNull())
+    return deeper;
   if (saveType != KaDb::kDwg || version > KaDb::kDHL_2000)
-    return;
+    return true;
   KaResBufPtr pChain = pObject->xData(L"ACAD");
   if (pChain.isNull())
     pChain = KaResBuf::newRb(1001, KaString(L"ACAD"));
@@ -99,6 +102,7 @@ void KaDbColorImpl::decomposeForSave(KaDbObject* pObject, KaDb::SaveType saveTyp
   pSection->setNext(pIndex.get());
   pChain->setNext(pSection.get());
   pObject->setXData(pChain.get());
+  return true;
 }
 
 void KaDbColorImpl::composeForLoad(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version)

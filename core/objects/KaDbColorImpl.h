@@ -13,7 +13,7 @@ class KA_EXPORT KaDbColorImpl : public KaDbObjectImpl
 public:
   static KaDbColorImpl* getImpl(const KaDbColor* pColor);
 
-  void decomposeForSave(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version) override;
+  bool decomposeObject(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version) override;
   using KaDbObjectImpl::composeForLoad;
   void composeForLoad(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version) override;
   // The colour's groups start at the subclass marker; the common reading stops there.

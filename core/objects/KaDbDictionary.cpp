@@ -8,6 +8,7 @@
 #include "KaDbDwgClassMap.h"
 #include "KaDbDwgFiler.h"
 #include "KaDbDxfFiler.h"
+#include "KaDbOwnershipWalk.h"
 #include "KaDbUndoFiler.h"
 #include "KaRxObjectImpl.h"
 
@@ -233,7 +234,10 @@ KaDbObjectId KaDbDictionary::setAtKey(const KaString& key, KaDbObject* pObject)
         pUndo->wrHardPointerId(oldId);
       }
       item.id = id;
-      if (KaDbObjectPtr pOld = oldId.openObject(KaDb::kForWrite, false); !pOld.isNull())
+      // A damaged drawing's entry may name the dictionary itself or one of its owners: that one is only
+      // taken out, erasing it would take this dictionary with it.
+      const bool ownsThis = KaDbOwnershipWalk::isSelfOrOwner(oldId, pImpl->m_id);
+      if (KaDbObjectPtr pOld = ownsThis ? KaDbObjectPtr() : oldId.openObject(KaDb::kForWrite, false); !pOld.isNull())
         pOld->erase(true);
     }
   }

@@ -5,10 +5,12 @@
 #include "KaDbDatabase.h"
 #include "KaDbHostAppServices.h"
 #include "KaDbObjectNames.h"
+#include "KaDbOwnershipWalk.h"
 #include "KaDbStub.h"
 #include "KaDbXrecord.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -162,23 +164,24 @@ void KaDbDictionaryImpl::blankSlot(KaUInt32 slot)
   m_items[slot] = KaDbDictItem();
 }
 
-void KaDbDictionaryImpl::decomposeForSave(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version)
+void KaDbDictionaryImpl::ownedIds(KaDbObjectIdArray& owned) const
 {
+  KaDbObjectImpl::ownedIds(owned);
+  for (const KaDbDictItem& item : m_items)
+    if (!item.isBlank() && !item.id.isErased())
+      owned.append(item.id);
+}
+
+bool KaDbDictionaryImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version)
+{
+  // R12 has no dictionaries: neither this one nor its entries change.
   if (version <= KaDb::kDHL_R12)
-    return;
-  KaDbObjectImpl::decomposeForSave(pObject, saveType, version);
+    return false;
+  // Handed over to a replacement, the object has nothing more of its own to convert.
+  const bool deeper = KaDbObjectImpl::decomposeObject(pObject, saveType, version);
+  if (!deeper || m_id.isNull())
+    return deeper;
   KaDbDictionary* pDict = static_cast<KaDbDictionary*>(pObject);
-  for (KaUInt32 slot = 0; slot < m_items.size(); ++slot)
-  {
-    const KaDbObjectId id = m_items[slot].id;
-    if (m_items[slot].isBlank() || id.isErased())
-      continue;
-    KaDbObjectPtr pEntry = id.openObject(KaDb::kForWrite);
-    if (pEntry.isNull())
-      continue;
-    KaDbObjectImpl::getImpl(pEntry.get())->decomposeForSave(pEntry.get(), saveType, version);
-    pEntry->downgradeOpen();
-  }
 
   if (version <= KaDb::kDHL_R14)
   {
@@ -226,7 +229,7 @@ void KaDbDictionaryImpl::decomposeForSave(KaDbObject* pObject, KaDb::SaveType sa
   {
     KaResBufPtr pChain = pObject->xData(L"ACAD");
     if (!pChain.isNull() && findString1000(pChain.get(), kTreatAsHard))
-      return;
+      return true;
     if (pChain.isNull())
       pChain = KaResBuf::newRb(1001, KaString(L"ACAD"));
     KaResBuf* pLast = pChain.get();
@@ -238,6 +241,7 @@ void KaDbDictionaryImpl::decomposeForSave(KaDbObject* pObject, KaDb::SaveType sa
     pLast->setNext(pMarker.get());
     pObject->setXData(pChain.get());
   }
+  return true;
 }
 
 void KaDbDictionaryImpl::composeForLoad(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version)
@@ -329,19 +333,6 @@ void KaDbDictionaryImpl::composeForLoad(KaDbObject* pObject, KaDb::SaveType save
     }
   }
 
-  if (!(m_pDatabase && m_pDatabase->isPerObjectConverting()))
-  {
-    for (KaUInt32 slot = 0; slot < m_items.size(); ++slot)
-    {
-      const KaDbObjectId id = m_items[slot].id;
-      if (m_items[slot].isBlank() || id.isErased())
-        continue;
-      KaDbObjectPtr pEntry = id.openObject(KaDb::kForWrite);
-      if (!pEntry.isNull())
-        pEntry->composeForLoad(saveType, version, m_pDatabase ? m_pDatabase->auditInfo() : nullptr);
-    }
-  }
-
   // Every extension dictionary is hard once loaded.
   if (!isHard())
   {
@@ -414,6 +405,48 @@ void KaDbDictionaryImpl::audit(KaDbAuditInfo* pAudit)
       blankSlot(slot); // drops index position i, so the next entry moves up
     else
       ++i;
+  }
+  if (count > 0)
+  {
+    pAudit->errorsFound(count);
+    if (fix)
+      pAudit->errorsFixed(count);
+  }
+  auditOwnershipCycles(pAudit);
+}
+
+void KaDbDictionaryImpl::auditOwnershipCycles(KaDbAuditInfo* pAudit)
+{
+  // An entry that leads back to this dictionary would keep every walk over owned objects going round.
+  // Taking the entry out keeps both objects: the entry still belongs to the owner its stub names.
+  const bool fix = pAudit->fixErrors();
+  KaDbHostAppServices* pHost = hostOf(m_pDatabase);
+  KaDbObjectPtr pSelf = m_id.openObject(KaDb::kForRead, true);
+  int count = 0;
+  std::optional<bool> onOwnerLoop;
+  for (KaUInt32 slot = 0; slot < m_items.size(); ++slot)
+  {
+    const KaDbDictItem item = m_items[slot];
+    if (item.isBlank() || item.id.isErased() || !closesOwnershipCycle(item.id, onOwnerLoop))
+      continue;
+    ++count;
+    const bool self = item.id == m_id;
+    const KaString value = KaString(L"Entry \"") + item.key + L"\" " + kaDbGetObjectIdName(item.id);
+    const KaString validation(self ? L"Lists the dictionary itself (cycle)" : L"Lists its own owner (cycle)");
+    const KaString fixText = pHost ? pHost->formatMessage(582) : KaString();
+    if (!pSelf.isNull())
+      pAudit->printError(pSelf.get(), value, validation, fixText);
+    else
+      pAudit->printError(kaDbGetObjectIdName(m_id), value, validation, fixText);
+    if (pHost)
+    {
+      const KaString what = self ? KaString(L"the dictionary itself") : KaString(L"its own owner");
+      pHost->warning(kaDbGetWarningName(m_id) + L": entry \"" + item.key + L"\"" +
+                     (fix ? L" removed, it listed " + what : L" lists " + what) +
+                     (fix ? L" (cycle)" : L" (cycle), left as it is"));
+    }
+    if (fix)
+      blankSlot(slot);
   }
   if (count > 0)
   {

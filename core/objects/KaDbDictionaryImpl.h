@@ -37,14 +37,18 @@ public:
   // A key starting with '*' becomes "*A<n>" with the counter incremented first.
   KaString anonymousKey(const KaString& key);
 
-  // Older versions: entries are converted with the dictionary, keys shortened on save and restored
+  // Older versions: the entries are converted after the dictionary, keys shortened on save and restored
   // on load, and the hard flag of R13 kept in extended data.
-  void decomposeForSave(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version) override;
+  bool decomposeObject(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version) override;
   using KaDbObjectImpl::composeForLoad;
   void composeForLoad(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version) override;
   void audit(KaDbAuditInfo* pAudit) override;
+  void ownedIds(KaDbObjectIdArray& owned) const override;
   // The key as a version up to R14 holds it: at most 31 characters, upper case, no blanks.
   static KaString oldStyleKey(const KaString& key);
+  // Entries that lead back to this dictionary (itself, or an owner at any depth) are reported and, when
+  // the audit fixes, removed.
+  void auditOwnershipCycles(KaDbAuditInfo* pAudit);
   // Empties the slot and drops it from the key index.
   void blankSlot(KaUInt32 slot);
 

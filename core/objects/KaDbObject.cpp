@@ -29,6 +29,7 @@
 #include "KaXData.h"
 #include "KaError_WithId.h"
 #include "KaMutexAutoLockId.h"
+#include "KaDbOwnershipWalk.h"
 
 #include <atomic>
 #include <unordered_set>
@@ -1173,6 +1174,26 @@ void KaDbObject::convertForSave(KaDb::DwgVersion version)
   m_pImpl->decomposeForSave(this, pDbImpl ? pDbImpl->m_saveType : KaDb::kDwg, version);
 }
 
+namespace
+{
+// Set while a load conversion walks what an object owns: the objects it reaches convert only themselves.
+thread_local bool t_composingOwned = false;
+
+// What the load conversion goes on with: no extension dictionary before R13, nothing while objects
+// convert one by one.
+bool ownedForLoad(const KaDbObject* pObject, KaDb::DwgVersion version, KaDbObjectIdArray& owned)
+{
+  KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(pObject);
+  if (pImpl->m_pDatabase && pImpl->m_pDatabase->isPerObjectConverting())
+    return false;
+  KaDbOwnershipWalk::ownedIds(pObject, owned);
+  const KaDbObjectId xdict(pImpl->m_pXDictionary);
+  if (version <= KaDb::kDHL_R12 && !owned.empty() && owned[0] == xdict)
+    owned.removeAt(0);
+  return true;
+}
+} // namespace
+
 void KaDbObject::composeForLoad(KaDb::SaveType saveType, KaDb::DwgVersion version, KaDbAuditInfo* pAuditInfo)
 {
   KaDbStub* pStub = m_pImpl->m_id;
@@ -1183,6 +1204,29 @@ void KaDbObject::composeForLoad(KaDb::SaveType saveType, KaDb::DwgVersion versio
     pStub->setFlags(kStubComposedForLoad, true);
   }
   m_pImpl->composeForLoad(this, saveType, version, pAuditInfo);
+  if (!pStub || t_composingOwned)
+    return;
+  KaDbObjectIdArray owned;
+  if (!ownedForLoad(this, version, owned) || owned.empty())
+    return;
+  struct Walking
+  {
+    Walking() { t_composingOwned = true; }
+    ~Walking() { t_composingOwned = false; }
+  } walking;
+  // A cycle is converted once and left to the audit, or to the save, to report.
+  KaDbOwnershipWalk::run(
+      KaDbObjectId(pStub), owned,
+      [&](const KaDbObjectId& id, KaDbObjectIdArray& next) {
+        if (id->isSet(kStubComposedForLoad))
+          return false;
+        KaDbObjectPtr pObject = id.openObject(KaDb::kForWrite);
+        if (pObject.isNull())
+          return false;
+        pObject->composeForLoad(saveType, version, pAuditInfo);
+        return ownedForLoad(pObject.get(), version, next);
+      },
+      [](const KaDbObjectId&, const KaDbObjectId&) {});
 }
 
 void KaDbObject::audit(KaDbAuditInfo* pAuditInfo)

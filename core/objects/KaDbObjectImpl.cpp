@@ -13,12 +13,14 @@
 #include "KaDbDxfFiler.h"
 #include "KaDbHostAppServices.h"
 #include "KaDbObjectNames.h"
+#include "KaDbOwnershipWalk.h"
 #include "KaError_InvalidResBuf.h"
 #include "KaError_WithId.h"
 #include "KaResBuf.h"
 #include "KaXData.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include <cmath>
@@ -924,6 +926,17 @@ void KaDbObjectImpl::audit(KaDbAuditInfo* pAudit)
       if (fix)
         m_pXDictionary = nullptr;
     }
+    else if (std::optional<bool> onOwnerLoop; closesOwnershipCycle(xdict, onOwnerLoop))
+    {
+      // Dropping the link keeps both objects; the dictionary stays with the owner its stub names.
+      report(text(603, kaDbGetObjectIdName(xdict).c_str()), 579);
+      if (pHost)
+        pHost->warning(kaDbGetWarningName(m_id) + L": extension dictionary (handle " + xdict.getHandle().ascii() +
+                       (fix ? L") dropped, it leads back to the object (cycle)"
+                            : L") leads back to the object (cycle), left as it is"));
+      if (fix)
+        m_pXDictionary = nullptr;
+    }
   }
   for (KaUInt32 i = 0; i < m_persistentReactors.size();)
   {
@@ -948,16 +961,80 @@ void KaDbObjectImpl::audit(KaDbAuditInfo* pAudit)
   auditXData(pAudit);
 }
 
+bool KaDbObjectImpl::closesOwnershipCycle(const KaDbObjectId& id, std::optional<bool>& onOwnerLoop) const
+{
+  const KaDbStub* pOwned = id;
+  const KaDbStub* pSelf = m_id;
+  if (!pOwned || !pSelf)
+    return false;
+  if (pOwned == pSelf)
+    return true;
+  if (pOwned->owner() == pSelf)
+  {
+    // Owned as its stub says: only a loop of owner links through this object and the owned one can
+    // close a cycle, so the usual owned object costs no search. A loop longer than any real owner chain
+    // is left to the save, which names it.
+    constexpr unsigned kLongestOwnerLoop = 256;
+    if (!onOwnerLoop)
+      onOwnerLoop = KaDbOwnershipWalk::isOnOwnerLoop(m_id, kLongestOwnerLoop);
+    if (!*onOwnerLoop || !KaDbOwnershipWalk::isSelfOrOwner(id, m_id))
+      return false;
+  }
+  return KaDbOwnershipWalk::reaches(id, m_id);
+}
+
 void KaDbObjectImpl::decomposeForSave(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version)
 {
   KaDbStub* pStub = m_id;
-  if (pStub)
+  if (!pStub)
   {
-    // One conversion per object and save.
-    if (pStub->isSet(kStubOwnershipChecked))
-      return;
-    pStub->setFlags(kStubOwnershipChecked, true);
+    decomposeObject(pObject, saveType, version);
+    return;
   }
+  // One conversion per object and save.
+  if (pStub->isSet(kStubOwnershipChecked))
+    return;
+  pStub->setFlags(kStubOwnershipChecked, true);
+  // Taken before the conversion, which may hand the id over to a replacement.
+  const KaDbObjectId id = m_id;
+  KaDbHostAppServices* pHost = m_pDatabase ? m_pDatabase->appServices() : nullptr;
+  if (!decomposeObject(pObject, saveType, version))
+    return;
+  // What the id owns after the conversion: the converted object's, or its replacement's.
+  const auto ownedAfter = [](KaDbObject* pConverted, const KaDbObjectId& at, KaDbObjectIdArray& owned) {
+    if (getImpl(pConverted)->m_id == at)
+      KaDbOwnershipWalk::ownedIds(pConverted, owned);
+    else if (KaDbObjectPtr pNow = at.openObject(KaDb::kForRead); !pNow.isNull())
+      KaDbOwnershipWalk::ownedIds(pNow.get(), owned);
+  };
+  KaDbObjectIdArray owned;
+  ownedAfter(pObject, id, owned);
+  if (owned.empty())
+    return;
+  const auto visit = [&](const KaDbObjectId& ownedId, KaDbObjectIdArray& next) {
+    KaDbStub* pOwned = ownedId;
+    if (pOwned->isSet(kStubOwnershipChecked) || ownedId.isErased())
+      return false;
+    KaDbObjectPtr p = ownedId.openObject(KaDb::kForWrite);
+    if (p.isNull())
+      return false;
+    pOwned->setFlags(kStubOwnershipChecked, true);
+    if (!getImpl(p.get())->decomposeObject(p.get(), saveType, version))
+      return false;
+    ownedAfter(p.get(), ownedId, next);
+    return true;
+  };
+  // Without an audit the cycle is written as it was read; the log says where it is.
+  const auto onCycle = [&](const KaDbObjectId& ownerId, const KaDbObjectId& ownedId) {
+    if (pHost)
+      pHost->warning(kaDbGetWarningName(ownerId) + L": " + KaDbOwnershipWalk::cycleText(ownerId, ownedId) +
+                     L" (cycle), written as it is");
+  };
+  KaDbOwnershipWalk::run(id, owned, visit, onCycle);
+}
+
+bool KaDbObjectImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version)
+{
   bool exchangeXData = true;
   KaDbObjectId replacementId;
   KaSmartPtr<KaDbObject> pReplacement = pObject->decomposeForSave(saveType, version, replacementId, exchangeXData);
@@ -967,43 +1044,43 @@ void KaDbObjectImpl::decomposeForSave(KaDbObject* pObject, KaDb::SaveType saveTy
   {
     const KaDbObjectId id = pObject->objectId();
     pObject->handOverTo(pReplacement.get(), exchangeXData, false);
+    // The replacement runs its own conversion on the id, which stays marked.
     KaDbObjectPtr pNew = id.safeOpenObject(KaDb::kForWrite);
-    // The replacement stands on the marked stub; it runs its own conversion once, which marks it again.
-    if (pStub)
-      pStub->setFlags(kStubOwnershipChecked, false);
-    getImpl(pNew.get())->decomposeForSave(pNew.get(), saveType, version);
-    return;
+    return getImpl(pNew.get())->decomposeObject(pNew.get(), saveType, version);
   }
   const KaDbObjectId xdict(m_pXDictionary);
   if (!xdict.isNull() && !xdict.isErased())
   {
-    KaSmartPtr<KaDbDictionary> pDict = KaDbDictionary::cast(xdict.openObject(KaDb::kForWrite).get());
-    if (!pDict.isNull())
+    KaDbHostAppServices* pHost = m_pDatabase ? m_pDatabase->appServices() : nullptr;
+    const bool roundTrip = pHost && pHost->getSAVEROUNDTRIP();
+    if (!roundTrip && version <= KaDb::kDHL_2000)
     {
-      KaDbHostAppServices* pHost = m_pDatabase ? m_pDatabase->appServices() : nullptr;
-      const bool roundTrip = pHost && pHost->getSAVEROUNDTRIP();
-      if (!roundTrip && version <= KaDb::kDHL_2000 && pDict->has(KaString(L"ACAD_FIELD")))
+      KaSmartPtr<KaDbDictionary> pDict = KaDbDictionary::cast(xdict.openObject(KaDb::kForWrite).get());
+      if (!pDict.isNull() && pDict->has(KaString(L"ACAD_FIELD")))
         pDict->remove(KaString(L"ACAD_FIELD"));
-      getImpl(pDict.get())->decomposeForSave(pDict.get(), saveType, version);
     }
   }
   if (m_pXData && version <= KaDb::kDHL_R14)
     m_pXData->convertToFormat(true, m_pDatabase);
   if (m_pDatabase)
     KaDbDatabaseImpl::getImpl(m_pDatabase)->progressConversionMeter();
+  return true;
 }
 
-void KaDbObjectImpl::composeForLoad(KaDbObject*, KaDb::SaveType saveType, KaDb::DwgVersion version)
+void KaDbObjectImpl::composeForLoad(KaDbObject*, KaDb::SaveType, KaDb::DwgVersion version)
 {
   if (version <= KaDb::kDHL_R12 || !m_pXDictionary || (m_pDatabase && m_pDatabase->isPerObjectConverting()))
     return;
-  KaSmartPtr<KaDbDictionary> pDict = KaDbDictionary::cast(KaDbObjectId(m_pXDictionary).openObject(KaDb::kForWrite).get());
-  if (pDict.isNull())
-  {
+  // An extension dictionary that is no dictionary is dropped; a dictionary is composed by the walk.
+  if (KaDbDictionary::cast(KaDbObjectId(m_pXDictionary).openObject(KaDb::kForWrite).get()).isNull())
     m_pXDictionary = nullptr;
-    return;
-  }
-  pDict->composeForLoad(saveType, version, m_pDatabase ? m_pDatabase->auditInfo() : nullptr);
+}
+
+void KaDbObjectImpl::ownedIds(KaDbObjectIdArray& owned) const
+{
+  const KaDbObjectId xdict(m_pXDictionary);
+  if (!xdict.isNull() && !xdict.isErased())
+    owned.append(xdict);
 }
 
 bool KaDbObjectImpl::isAnnotativeByXdata() const

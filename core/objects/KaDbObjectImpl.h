@@ -8,6 +8,8 @@
 #include "KaRefCounter.h"
 #include "KaRxOverrule.h"
 
+#include <optional>
+
 class KaDbDatabase;
 class KaDbDwgFiler;
 class KaDbObject;
@@ -95,14 +97,27 @@ public:
 
   // The checks of every object: extension dictionary, persistent reactors, then extended data.
   virtual void audit(KaDbAuditInfo* pAudit);
-  // The common part of the save conversion; records of classes with more to convert call it first.
-  virtual void decomposeForSave(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version);
+  // The save conversion of the object and then of what it owns, each object once per save (the stub's
+  // ownership-checked mark). A walk, not a recursion: a deep drawing keeps its stack, and an ownership
+  // cycle of a damaged drawing is converted once and named in a warning.
+  void decomposeForSave(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version);
+  // The object's own part of the save conversion; false when what it owns is not to be converted with
+  // it. Records of classes with more to convert call the common part first.
+  virtual bool decomposeObject(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version);
+  // The object's own part of the load conversion; KaDbObject::composeForLoad walks what it owns.
   virtual void composeForLoad(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version);
   virtual void composeForLoad(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version,
                               KaDbAuditInfo* pAudit)
   {
     composeForLoad(pObject, saveType, version);
   }
+  // What the object owns as the core knows it: its extension dictionary (and, for a dictionary, its
+  // entries), live objects only.
+  virtual void ownedIds(KaDbObjectIdArray& owned) const;
+  // True when the object this one owns through id (an entry, the extension dictionary) leads back to
+  // this one: an ownership cycle of a damaged drawing. onOwnerLoop keeps, from one call to the next,
+  // whether this object's owner links loop back to it.
+  bool closesOwnershipCycle(const KaDbObjectId& id, std::optional<bool>& onOwnerLoop) const;
   // The annotative marker some older writers kept in extended data.
   bool isAnnotativeByXdata() const;
 

@@ -41,6 +41,15 @@ KaString kaDbGetObjectName(const KaDbObject* pObject)
   return (pClass ? pClass->name() : KaString()) + kaDbGetObjectIdName(id);
 }
 
+KaString kaDbGetWarningName(const KaDbObjectId& id)
+{
+  KaString type(L"?");
+  if (KaDbObjectPtr pObject = id.isNull() ? KaDbObjectPtr() : id.openObject(KaDb::kForRead, true); !pObject.isNull())
+    if (const KaRxClass* pClass = pObject->isA())
+      type = pClass->dxfName().isEmpty() ? pClass->name() : pClass->dxfName();
+  return type + L" handle " + id.getHandle().ascii();
+}
+
 KaString kaDbGetPrefix(KaDbHostAppServices* pServices)
 {
   if (pServices)

@@ -123,20 +123,20 @@ bool KaDbXrecordImpl::codesFitDxfVersion(KaDb::DwgVersion version) const
   return true;
 }
 
-void KaDbXrecordImpl::decomposeForSave(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version)
+bool KaDbXrecordImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version)
 {
   if (version <= KaDb::kDHL_R12)
   {
     pObject->erase();
-    return;
+    return false;
   }
   if (saveType == KaDb::kDwg || version > KaDb::kDHL_2007 || codesFitDxfVersion(version))
-    return;
+    return true;
   KaDbHostAppServices* pHost = m_pDatabase ? m_pDatabase->appServices() : nullptr;
   if (!pHost || !pHost->getSAVEROUNDTRIP())
   {
     pObject->erase();
-    return;
+    return false;
   }
   const KaDbObjectId id = m_id;
   KaSmartPtr<KaDbObject> pProxy = KaDbIOModule::load()->objectToProxy(pObject, version, KaDb::kMReleaseCurrent);
@@ -144,5 +144,5 @@ void KaDbXrecordImpl::decomposeForSave(KaDbObject* pObject, KaDb::SaveType saveT
     throw KaError(eNullObjectPointer, KaString(L"proxy of an xrecord"));
   pObject->handOverTo(pProxy.get(), true, true);
   KaSmartPtr<KaDbObject> pNew = id.safeOpenObject(KaDb::kForWrite);
-  KaDbObjectImpl::getImpl(pNew.get())->decomposeForSave(pNew.get(), saveType, version);
+  return KaDbObjectImpl::getImpl(pNew.get())->decomposeObject(pNew.get(), saveType, version);
 }

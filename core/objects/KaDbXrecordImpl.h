@@ -39,7 +39,7 @@ public:
 
   // DXF of versions that cannot hold every group code turns the record into a proxy (or drops it
   // without round-trip saving); the common conversion does not run for xrecords.
-  void decomposeForSave(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version) override;
+  bool decomposeObject(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version) override;
   // True when every item's group code can be written to a DXF file of the version.
   bool codesFitDxfVersion(KaDb::DwgVersion version) const;
 

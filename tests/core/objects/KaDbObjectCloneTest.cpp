@@ -1,9 +1,11 @@
 #include "KaCoreFixture.h"
 #include "KaDbDatabaseImpl.h"
 #include "KaDbDictionary.h"
+#include "KaDbDictionaryImpl.h"
 #include "KaDbDictionaryWithDefault.h"
 #include "KaDbIdMappingImpl.h"
 #include "KaDbMergedEntryKey.h"
+#include "KaDbObjectIdContainer.h"
 #include "KaDbObjectReactor.h"
 #include "KaDbUndoFilerImpl.h"
 #include "KaDbXlateFilerImpl.h"
@@ -223,6 +225,39 @@ TEST_F(ObjectClone, DeepCloneOfAnObjectMappedAlreadyGivesNothing)
     EXPECT_TRUE(p->wblockClone(*m_pMapping, nullptr, true).isNull()) << c.what;
     EXPECT_EQ(m_pDb->handseed(), seed) << c.what;
   }
+}
+
+TEST_F(ObjectClone, DeepCloneOfAnOwnershipCycleCopiesEachDictionaryOnce)
+{
+  // A damaged drawing: a dictionary listing itself, and two listing each other.
+  for (int size : {1, 2})
+  {
+    KaDbDictionaryPtr pFirst = newDictionary(m_pDb.get());
+    KaDbDictionaryPtr pLast = size == 1 ? pFirst : newDictionary(m_pDb.get());
+    if (size == 2)
+      pFirst->setAt(L"NEXT", pLast.get());
+    KaDbDictionaryImpl::getImpl(pLast.get())->push_back(KaDbDictItem(KaString(L"BACK"), pFirst->objectId()));
+    const KaDbHandle seed = m_pDb->handseed();
+    ASSERT_FALSE(pFirst->deepClone(*m_pMapping, nullptr, true).isNull()) << size;
+    EXPECT_EQ(static_cast<KaUInt64>(m_pDb->handseed()) - static_cast<KaUInt64>(seed), static_cast<KaUInt64>(size));
+    EXPECT_TRUE(pairOf(pLast->objectId()).isCloned()) << size;
+  }
+}
+
+TEST_F(ObjectClone, OwnershipNestedBeyondTheLimitFailsTheCopyInsteadOfTheStack)
+{
+  KaDbDictionaryPtr pFirst = newDictionary(m_pDb.get());
+  KaDbDictionaryPtr pLast = pFirst;
+  for (int i = 0; i <= KaDbObjectIdContainer::NestingScope::kMaxNesting; ++i)
+  {
+    KaDbDictionaryPtr p = KaDbDictionary::createObject();
+    pLast->setAt(L"IN", p.get());
+    pLast = p;
+  }
+  EXPECT_EQ(kaResultOf([&] { pFirst->deepClone(*m_pMapping, nullptr, true); }), eInvalidInput);
+  // The nesting count went back with the error.
+  KaDbDictionaryPtr pShallow = newDictionary(m_pDb.get());
+  EXPECT_FALSE(pShallow->deepClone(*m_pMapping, nullptr, true).isNull());
 }
 
 TEST_F(ObjectClone, APrimaryCloneWithoutOwnerBelongsToTheDatabase)

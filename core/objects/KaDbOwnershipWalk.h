@@ -1,0 +1,43 @@
+#ifndef KA_DB_OWNERSHIP_WALK_H
+#define KA_DB_OWNERSHIP_WALK_H
+
+#include "KaDbObjectImpl.h"
+
+#include <functional>
+
+// Walks over what objects own as the core knows it: an object's extension dictionary and a dictionary's
+// entries. The path is kept on the heap, so a deep drawing cannot exhaust the stack, and a link back to an
+// object on the current path (an ownership cycle of a damaged drawing: a dictionary that lists itself or
+// one of its owners) is reported, never followed.
+class KA_EXPORT KaDbOwnershipWalk
+{
+public:
+  // Does what the walk is for on a reached object and fills owned with what it owns; false when the
+  // walk is not to go into it (an object done already, or one that does not open).
+  using Visit = std::function<bool(const KaDbObjectId& id, KaDbObjectIdArray& owned)>;
+  // A link from ownerId to id, an object on the current path.
+  using Cycle = std::function<void(const KaDbObjectId& ownerId, const KaDbObjectId& id)>;
+
+  // Depth first from root, which counts as visited and owning rootOwned. Each object reached and not on
+  // the current path is handed to visit, which keeps the walk to one visit per object by its own marks.
+  static void run(const KaDbObjectId& root, const KaDbObjectIdArray& rootOwned, const Visit& visit,
+                  const Cycle& onCycle);
+
+  // What the object owns (extension dictionary first, then dictionary entries), live ones only.
+  static void ownedIds(const KaDbObject* pObject, KaDbObjectIdArray& owned);
+  // True when target is reached from start (start itself included) following owned links; each object
+  // is opened once at most.
+  static bool reaches(const KaDbObjectId& start, const KaDbObjectId& target);
+  // True when id is the object itself or one of its owners at any depth, after the owner links of the
+  // stubs (a cycle of those links ends the climb).
+  static bool isSelfOrOwner(const KaDbObjectId& id, const KaDbObjectId& objectId);
+  // True when the owner links from the object come back to it within maxLinks links. Bounded so that an
+  // audit of a deep drawing stays linear; real owner chains are a handful of links long.
+  static bool isOnOwnerLoop(const KaDbObjectId& id, unsigned maxLinks);
+  // How ownerId holds id, for messages: entry "KEY", extension dictionary, or owned object.
+  static KaString linkName(const KaDbObjectId& ownerId, const KaDbObjectId& id);
+  // The link from ownerId to id that closes a cycle, for messages: e.g. entry "X" lists its own owner.
+  static KaString cycleText(const KaDbObjectId& ownerId, const KaDbObjectId& id);
+};
+
+#endif
