@@ -1,4 +1,5 @@
 #include "KaDbObjectImpl.h"
+#include "KaDbDwgVersionNames.h"
 #include "KaDbDatabase.h"
 #include "KaDbDatabaseImpl.h"
 #include "KaDbDictionary.h"
@@ -1057,7 +1058,12 @@ bool KaDbObjectImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveType saveTyp
     {
       KaSmartPtr<KaDbDictionary> pDict = KaDbDictionary::cast(xdict.openObject(KaDb::kForWrite).get());
       if (!pDict.isNull() && pDict->has(KaString(L"ACAD_FIELD")))
+      {
         pDict->remove(KaString(L"ACAD_FIELD"));
+        if (pHost)
+          pHost->warning(kaDbGetWarningName(m_id) + L": fields left out, " + KaDb::DwgVersionToStr(version) +
+                         L" keeps them only with SAVEROUNDTRIP on");
+      }
     }
   }
   if (m_pXData && version <= KaDb::kDHL_R14)

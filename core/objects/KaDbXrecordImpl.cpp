@@ -4,6 +4,8 @@
 #include "KaDxfCode.h"
 #include "KaError.h"
 #include "KaDbDatabase.h"
+#include "KaDbDwgVersionNames.h"
+#include "KaDbObjectNames.h"
 #include "KaDbHostAppServices.h"
 #include "KaDbIOModule.h"
 #include "KaDbObject.h"
@@ -125,19 +127,21 @@ bool KaDbXrecordImpl::codesFitDxfVersion(KaDb::DwgVersion version) const
 
 bool KaDbXrecordImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version)
 {
-  if (version <= KaDb::kDHL_R12)
-  {
+  KaDbHostAppServices* pHost = m_pDatabase ? m_pDatabase->appServices() : nullptr;
+  // Erasing for an older version loses the record's data: the file's log must say so.
+  auto leaveOut = [&](const wchar_t* why) {
+    if (pHost)
+      pHost->warning(kaDbGetWarningName(m_id) + L": left out, " + (saveType == KaDb::kDwg ? L"DWG " : L"DXF ") +
+                     KaDb::DwgVersionToStr(version) + why);
     pObject->erase();
     return false;
-  }
+  };
+  if (version <= KaDb::kDHL_R12)
+    return leaveOut(L" cannot hold it");
   if (saveType == KaDb::kDwg || version > KaDb::kDHL_2007 || codesFitDxfVersion(version))
     return true;
-  KaDbHostAppServices* pHost = m_pDatabase ? m_pDatabase->appServices() : nullptr;
   if (!pHost || !pHost->getSAVEROUNDTRIP())
-  {
-    pObject->erase();
-    return false;
-  }
+    return leaveOut(L" cannot hold its group codes and SAVEROUNDTRIP is off");
   const KaDbObjectId id = m_id;
   KaSmartPtr<KaDbObject> pProxy = KaDbIOModule::load()->objectToProxy(pObject, version, KaDb::kMReleaseCurrent);
   if (pProxy.isNull())

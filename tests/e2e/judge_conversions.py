@@ -35,75 +35,13 @@ SKIP = 77
 #                       failing run prints it, e.g. its ezdxf code) that its audit of the input does not
 # A new exception fails the run; an entry that no longer happens is reported at the end of the run, and
 # `tools/ka.sh test` lists it after the tests: remove it.
-R12_LOSS = "left out of AC1009 (no R12 form; paper-space viewports), no log line yet"
 KNOWN = [
     ("r1.4_entities.dxf", "*", "refused", "an R1.4 drawing, not DXF: refused at line 1"),
     ("ezdxf_recover01.dxf", "*", "refused", "damaged on purpose (a section runs into the next): refused at line 1141"),
-    ("example_20*.dxf", "ACAD2000 DXF", "refused", "its proxy objects cannot be written to AC1015 yet (not implemented)"),
-    ("ezdxf_AC1003_LINE_Example.dxf", "*", "opens", "LINEs without y groups (AC1003) kept; ezdxf.readfile refuses input and output"),
     ("ezdxf_ASCII_R12.dxf", "ACAD12 DXF", "opens", "\\U+ layer name on a SEQEND kept; ezdxf.readfile refuses input and output"),
     ("ezdxf_ASCII_R12.dxf", "ACAD2000 DXF", "opens", "\\U+ layer name on a SEQEND kept; ezdxf.readfile refuses input and output"),
-    ("ezdxf_empty_handles.dxf", "ACAD20*", "opens", "entities with an empty handle group are written with it empty, not given one"),
-    ("ezdxf_recover02.dxf", "ACAD20*", "count:LINE,LWPOLYLINE,TEXT,VIEWPORT", "bad BLOCK_RECORD table handle carried: readfile finds no layouts"),
-    ("ezdxf_recover02.dxf", "ACAD12 DXF", "count:LWPOLYLINE,VIEWPORT", R12_LOSS),
-    ("ezdxf_recover02.dxf", "ACAD20*", "audit:ORPHANED_PAPER_SPACE_BLOCK_RECORD_ENTITY", "bad BLOCK_RECORD table handle carried"),
-    ("ezdxf_cc_dxflib.dxf", "ACAD20*", "audit:ORPHANED_PAPER_SPACE_BLOCK_RECORD_ENTITY", "AC1009 with *Paper_Space0 record, no layout: carried"),
-    ("r9_entities.dxf", "ACAD20*", "count:3DLINE,LINE", "3DLINE written as LINE, no log line yet"),
-    ("ezdxf_columns_R2007.dxf", "ACAD2018 *", "count:MTEXT", "pre-2018 MTEXT columns (MTEXTs tied by xdata) carried: ezdxf counts each"),
-    ("ezdxf_mtext_columns_R20??.dxf", "ACAD2018 *", "count:MTEXT", "pre-2018 MTEXT columns (MTEXTs tied by xdata) carried: ezdxf counts each"),
-    ("ezdxf_mtext_framed_columns.dxf", "ACAD2018 *", "count:MTEXT", "pre-2018 MTEXT columns (MTEXTs tied by xdata) carried: ezdxf counts each"),
-    ("*", "ACAD12 DXF", "audit:ORPHANED_PAPER_SPACE_BLOCK_RECORD_ENTITY", "*Paper_SpaceN layout blocks written as AC1009 blocks"),
-    ("2000_PolyLine2D.dxf", "ACAD12 DXF", "audit:INVALID_OWNER_HANDLE", "a SEQEND ezdxf cannot tie to its owner in the AC1009 output"),
-    ("ezdxf_multi_insert_with_attribs.dxf", "ACAD12 DXF", "audit:INVALID_OWNER_HANDLE", "a SEQEND ezdxf cannot tie to its owner in the AC1009 output"),
-    ("2000_PolyLine2D.dxf", "ACAD12 DXF", "count:VIEWPORT", R12_LOSS),
-    ("2000_entities-2d.dxf", "ACAD12 DXF", "count:LWPOLYLINE", R12_LOSS),
-    ("2000_entities-3d.dxf", "ACAD12 DXF", "count:LWPOLYLINE", R12_LOSS),
-    ("2007_ConstructionLine.dxf", "ACAD12 DXF", "count:XLINE", R12_LOSS),
-    ("2007_Donut.dxf", "ACAD12 DXF", "count:LWPOLYLINE", R12_LOSS),
-    ("2007_Ellipse.dxf", "ACAD12 DXF", "count:ELLIPSE", R12_LOSS),
-    ("2007_Polygon.dxf", "ACAD12 DXF", "count:LWPOLYLINE", R12_LOSS),
-    ("2007_Polyline.dxf", "ACAD12 DXF", "count:LWPOLYLINE", R12_LOSS),
-    ("2007_RAY.dxf", "ACAD12 DXF", "count:RAY", R12_LOSS),
-    ("2007_Text.dxf", "ACAD12 DXF", "count:MTEXT", R12_LOSS),
-    ("example_20??.dxf", "ACAD12 DXF", "count:3DSOLID,ACAD_TABLE,ARC_DIMENSION,ELLIPSE,HATCH,LIGHT,LWPOLYLINE,MLINE,MTEXT,MULTILEADER,RAY,REGION,SPLINE,TOLERANCE,VIEWPORT,WIPEOUT,XLINE", R12_LOSS),
-    ("example_r13.dxf", "ACAD12 DXF", "count:3DSOLID,ELLIPSE,MLINE,MTEXT,RAY,REGION,SPLINE,TOLERANCE,VIEWPORT,WIPEOUT,XLINE", R12_LOSS),
-    ("example_r14.dxf", "ACAD12 DXF", "count:3DSOLID,ACAD_PROXY_ENTITY,ELLIPSE,HATCH,LWPOLYLINE,MLINE,MTEXT,RAY,REGION,SPLINE,TOLERANCE,VIEWPORT,WIPEOUT,XLINE", R12_LOSS),
-    ("ezdxf_3dface.dxf", "ACAD12 DXF", "count:LWPOLYLINE,MTEXT", R12_LOSS),
-    ("ezdxf_VP4.dxf", "ACAD12 DXF", "count:LWPOLYLINE,VIEWPORT", R12_LOSS),
-    ("ezdxf_acad_table_*.dxf", "ACAD12 DXF", "count:ACAD_TABLE,MTEXT", R12_LOSS),
-    ("ezdxf_caret_encoding.dxf", "ACAD12 DXF", "count:MTEXT", R12_LOSS),
-    ("ezdxf_clockwise_arcs_hatch.dxf", "ACAD12 DXF", "count:HATCH", R12_LOSS),
-    ("ezdxf_colors.dxf", "ACAD12 DXF", "count:LWPOLYLINE,MTEXT", R12_LOSS),
-    ("ezdxf_columns_R20??.dxf", "ACAD12 DXF", "count:LWPOLYLINE,MTEXT", R12_LOSS),
-    ("ezdxf_custom_blocks.dxf", "ACAD12 DXF", "count:LWPOLYLINE", R12_LOSS),
-    ("ezdxf_dimension_in_block.dxf", "ACAD12 DXF", "count:MTEXT", R12_LOSS),
-    ("ezdxf_dimension_in_nested_blocks.dxf", "ACAD12 DXF", "count:LWPOLYLINE,MTEXT", R12_LOSS),
-    ("ezdxf_duplicate_handles.dxf", "ACAD12 DXF", "count:ELLIPSE", R12_LOSS),
-    ("ezdxf_hatch_issues.dxf", "ACAD12 DXF", "count:HATCH", R12_LOSS),
-    ("ezdxf_hatch_text_box_*.dxf", "ACAD12 DXF", "count:HATCH,LWPOLYLINE,MTEXT", R12_LOSS),
-    ("ezdxf_hatches_1.dxf", "ACAD12 DXF", "count:HATCH,LWPOLYLINE", R12_LOSS),
-    ("ezdxf_hatches_2.dxf", "ACAD12 DXF", "count:ELLIPSE,HATCH,LWPOLYLINE,MTEXT,SPLINE", R12_LOSS),
-    ("ezdxf_images.dxf", "ACAD12 DXF", "count:IMAGE,LWPOLYLINE,MTEXT", R12_LOSS),
-    ("ezdxf_insert_bricscad_level_1.dxf", "ACAD12 DXF", "count:LWPOLYLINE", R12_LOSS),
-    ("ezdxf_issue_1359_?.dxf", "ACAD12 DXF", "count:LWPOLYLINE", R12_LOSS),
-    ("ezdxf_mtext_columns_R20??.dxf", "ACAD12 DXF", "count:MTEXT", R12_LOSS),
-    ("ezdxf_mtext_complex_inline_codes.dxf", "ACAD12 DXF", "count:MTEXT", R12_LOSS),
-    ("ezdxf_mtext_framed_columns.dxf", "ACAD12 DXF", "count:MTEXT", R12_LOSS),
-    ("ezdxf_mtext_text_frame.dxf", "ACAD12 DXF", "count:LWPOLYLINE,MTEXT", R12_LOSS),
-    ("ezdxf_no_layouts.dxf", "ACAD12 DXF", "count:SPLINE", R12_LOSS),
-    ("ezdxf_text.dxf", "ACAD12 DXF", "count:LWPOLYLINE,MTEXT,VIEWPORT", R12_LOSS),
-    ("ezdxf_text_in_viewports.dxf", "ACAD12 DXF", "count:ELLIPSE,LWPOLYLINE,VIEWPORT", R12_LOSS),
-    ("ezdxf_text_negative_extrusion.dxf", "ACAD12 DXF", "count:LWPOLYLINE,MTEXT,VIEWPORT", R12_LOSS),
-    ("ezdxf_transform_hatch_pattern.dxf", "ACAD12 DXF", "count:HATCH,LWPOLYLINE,MTEXT", R12_LOSS),
-    ("ezdxf_uncommon.dxf", "ACAD12 DXF", "count:3DSOLID,ARC_DIMENSION,LARGE_RADIAL_DIMENSION,LWPOLYLINE,MESH,MTEXT,MULTILEADER,RAY,SPLINE,VIEWPORT,XLINE", R12_LOSS),
-    ("ezdxf_viewport_frozen_layers.dxf", "ACAD12 DXF", "count:VIEWPORT", R12_LOSS),
-    ("ezdxf_viewports.dxf", "ACAD12 DXF", "count:IMAGE,LWPOLYLINE,MTEXT,VIEWPORT", R12_LOSS),
-    ("ezdxf_visibility.dxf", "ACAD12 DXF", "count:MTEXT", R12_LOSS),
-    ("ezdxf_wipeout_door.dxf", "ACAD12 DXF", "count:LWPOLYLINE,MTEXT,WIPEOUT", R12_LOSS),
-    ("ezdxf_wipeout_random.dxf", "ACAD12 DXF", "count:WIPEOUT", R12_LOSS),
-    ("ezdxf_xclip.dxf", "ACAD12 DXF", "count:LWPOLYLINE,MTEXT,VIEWPORT", R12_LOSS),
-    ("sample_20??.dxf", "ACAD12 DXF", "count:LWPOLYLINE", R12_LOSS),
-    ("sample_r14.dxf", "ACAD12 DXF", "count:LWPOLYLINE", R12_LOSS),
+    ("ezdxf_mtext_*frame*.dxf", "ACAD12 DXF", "count:POLYLINE", "an MTEXT's frame (a light polyline ezdxf shows only as part of the MTEXT) stands alone once the MTEXT is left out of AC1009, named"),
+    ("*", "ACAD12 DXF", "audit:INVALID_OWNER_HANDLE", "ezdxf's own: its audit makes the same fix on an R12 file it wrote itself with a polyline in a block"),
 ]
 
 
@@ -178,7 +116,11 @@ class Judge:
         if doc_in is None:
             return False  # nothing to compare with
         own = own_block_names(inp, doc_in.encoding)
-        self._compare_counts(name, counts(doc_in, own), counts(doc_out, own), log_lines)
+        cin, cout = counts(doc_in, own), counts(doc_out, own)
+        if self.target.split()[0] in ("ACAD9", "ACAD10", "ACAD12"):
+            # A light polyline is a POLYLINE with its VERTEXes in R12 files: one entity in two forms.
+            cin, cout = same_form(cin, R12_FORMS), same_form(cout, R12_FORMS)
+        self._compare_counts(name, cin, cout, log_lines)
         self._compare_audits(name, doc_in, audit_in, doc_out)
         return True
 
@@ -226,6 +168,16 @@ class Judge:
             allowed |= {audit_kind(e) for e in list(audit_in.fixes) + list(audit_in.errors)}
         for kind in sorted(found - allowed):
             self.problem(name, "audit", kind, "ezdxf's audit of the output finds it, of the input not")
+
+
+R12_FORMS = {"LWPOLYLINE": "POLYLINE"}
+
+
+def same_form(count, forms):
+    out = collections.Counter()
+    for (where, kind), n in count.items():
+        out[(where, forms.get(kind, kind))] += n
+    return out
 
 
 def own_block_names(path, encoding):
@@ -291,7 +243,7 @@ def have_ezdxf():
         return False
 
 
-LINE = re.compile(r"^\[(\d+)/(\d+)\] (.*) -> (.*): (done|done, (\d+) warnings?|failed, see (.*))$")
+LINE = re.compile(r"^\[(\d+)/(\d+)\] (.*) -> (.*): (done|done, (\d+) warnings?, see .*\.log|failed(?:: .*)?, see (.*))$")
 
 
 def run_corpus(program, input_dir, target, work, stale_file):

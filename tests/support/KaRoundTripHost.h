@@ -14,8 +14,10 @@ public:
   bool getSAVEROUNDTRIP() const override { return roundTrip; }
   using KaDbHostAppServices::warning;
   void warning(KaResult result, const KaDbObjectId&) override { warnings.push_back(result); }
+  void warning(const char*, const KaString& text) override { texts.push_back(text); }
   bool roundTrip = false;
   std::vector<KaResult> warnings;
+  std::vector<KaString> texts;
 };
 
 #endif

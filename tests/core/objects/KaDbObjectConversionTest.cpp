@@ -94,9 +94,12 @@ TEST_F(ObjectConversion, FieldEntryRemovedOnlyForR2000WithoutRoundTrip)
       KaDbDictionaryPtr pXDict = p->extensionDictionary().safeOpenObject(KaDb::kForWrite);
       pXDict->setAt(L"ACAD_FIELD", KaDbDictionary::createObject());
     }
+    m_host.texts.clear();
     p->convertForSave(c.version);
     KaDbDictionaryPtr pXDict = p->extensionDictionary().safeOpenObject(KaDb::kForRead);
     EXPECT_EQ(pXDict->has(KaString(L"ACAD_FIELD")), c.kept) << c.version << " " << c.roundTrip;
+    // A dropped field entry is a loss the file's log names.
+    EXPECT_EQ(m_host.texts.size(), c.kept ? 0u : 1u);
   }
 }
 
@@ -209,8 +212,13 @@ TEST_F(ObjectConversion, XrecordWithCodesAnOldDxfCannotHold)
                          : c.code == 160 ? KaResBuf::newRb(160, KaInt64(5))
                                          : KaResBuf::newRb(c.code, KaInt32(5));
     pRec->setFromRbChain(pChain.get());
+    m_host.texts.clear();
     KaDbObjectImpl::getImpl(pRec.get())->decomposeForSave(pRec.get(), c.type, c.version);
     EXPECT_EQ(id.isErased(), c.erased) << c.type << " " << c.version << " " << c.code;
+    // Every record erased for the version is named, with its handle, in the warnings.
+    ASSERT_EQ(m_host.texts.size(), c.erased ? 1u : 0u);
+    if (c.erased)
+      EXPECT_EQ(m_host.texts[0].find((KaString(L"XRECORD handle ") + id.getHandle().ascii() + L": left out, ").c_str()), 0);
   }
 }
 } // namespace
