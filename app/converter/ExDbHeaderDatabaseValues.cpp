@@ -11,7 +11,6 @@
 #include "KaGeVector3d.h"
 
 #include <limits>
-#include <map>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -111,69 +110,75 @@ struct Variable
   bool (*set)(KaDbHeaderVariables&, const Value&);
 };
 
-const std::map<std::wstring, Variable>& variables()
-{
-  static const std::map<std::wstring, Variable> map = [] {
-    std::map<std::wstring, Variable> m;
-#define EX_HV_ENTRY(Name, Type, ...)                                                                         \
-  m[KaString(#Name).str()] = Variable{                                                                       \
-      [](const KaDbHeaderVariables& h) -> Value { return toValue<Type>(h.get##Name()); },                    \
-      [](KaDbHeaderVariables& h, const Value& v) {                                                           \
-        if (!fits<Type>(v))                                                                                  \
-          return false;                                                                                      \
-        h.KaDbHeaderVariables::set##Name(fromValue<Type>(v));                                                \
-        return true;                                                                                         \
-      }};
-    KA_DB_HEADER_VARIABLES(EX_HV_ENTRY)
+// By KaDbHeaderVariables::Id.
+#define EX_HV_ENTRY(Name, ...)                                                                               \
+  Variable{[](const KaDbHeaderVariables& h) -> Value {                                                       \
+             using V = KaDbHeaderVariables::Variable<KaDbHeaderVariables::Id::k##Name>;                      \
+             return toValue<V::Type>(V::get(h));                                                            \
+           },                                                                                                \
+           [](KaDbHeaderVariables& h, const Value& v) {                                                      \
+             using V = KaDbHeaderVariables::Variable<KaDbHeaderVariables::Id::k##Name>;                      \
+             if (!fits<V::Type>(v))                                                                          \
+               return false;                                                                                 \
+             V::set(h, fromValue<V::Type>(v));                                                               \
+             return true;                                                                                    \
+           }},
+const Variable kVariables[] = {KA_DB_HEADER_VARIABLES(EX_HV_ENTRY)};
 #undef EX_HV_ENTRY
-    // The creation and update times of the file are the drawing's universal times.
-    m[L"TDCREATE"] = m[L"TDUCREATE"];
-    m[L"TDUPDATE"] = m[L"TDUUPDATE"];
-    return m;
-  }();
-  return map;
-}
 
-// The dimension variables by their upper-case names, stored raw in the database's record.
+// The dimension variables, stored raw in the database's record, by their position in the table.
 struct DimensionVariable
 {
   Value (*get)(const KaDimensionInfo&);
   bool (*set)(KaDimensionInfo&, const Value&);
 };
 
-const std::map<std::wstring, DimensionVariable>& dimensionVariables()
-{
-  static const std::map<std::wstring, DimensionVariable> map = [] {
-    std::map<std::wstring, DimensionVariable> m;
-#define EX_DIM_ENTRY(Name, name, Type, ...)                                                                 \
-  m[KaString(L## #name).makeUpper().str()] = DimensionVariable{                                            \
-      [](const KaDimensionInfo& d) -> Value { return toValue<Type>(d.name()); },                           \
-      [](KaDimensionInfo& d, const Value& v) {                                                              \
-        if (!fits<Type>(v))                                                                                 \
-          return false;                                                                                     \
-        d.set##Name(fromValue<Type>(v));                                                                    \
-        return true;                                                                                        \
-      }};
-    KA_DIMENSION_VARIABLES(EX_DIM_ENTRY)
+#define EX_DIM_ENTRY(Name, name, Type, ...)                                                                  \
+  DimensionVariable{[](const KaDimensionInfo& d) -> Value { return toValue<Type>(d.name()); },               \
+                    [](KaDimensionInfo& d, const Value& v) {                                                 \
+                      if (!fits<Type>(v))                                                                    \
+                        return false;                                                                        \
+                      d.set##Name(fromValue<Type>(v));                                                       \
+                      return true;                                                                           \
+                    }},
+const DimensionVariable kDimensionVariables[] = {KA_DIMENSION_VARIABLES(EX_DIM_ENTRY)};
 #undef EX_DIM_ENTRY
-    // The legacy forms older files carry in place of DIMATFIT/DIMTMOVE and DIMLUNIT/DIMFRAC.
-    m[L"DIMFIT"] = DimensionVariable{[](const KaDimensionInfo& d) -> Value { return KaInt64(d.dimfit()); },
-                                     [](KaDimensionInfo& d, const Value& v) {
-                                       if (!fits<int>(v))
-                                         return false;
-                                       d.setDimfit(static_cast<int>(integer(v)));
-                                       return true;
-                                     }};
-    m[L"DIMUNIT"] = DimensionVariable{[](const KaDimensionInfo& d) -> Value { return KaInt64(d.dimunit()); },
-                                      [](KaDimensionInfo& d, const Value& v) {
-                                        if (!fits<int>(v))
-                                          return false;
-                                        d.setDimunit(static_cast<int>(integer(v)));
-                                        return true;
-                                      }};
-    return m;
-  }();
-  return map;
+
+// The legacy forms older files carry in place of DIMATFIT/DIMTMOVE and DIMLUNIT/DIMFRAC.
+const DimensionVariable kDimfit{[](const KaDimensionInfo& d) -> Value { return KaInt64(d.dimfit()); },
+                                [](KaDimensionInfo& d, const Value& v) {
+                                  if (!fits<int>(v))
+                                    return false;
+                                  d.setDimfit(static_cast<int>(integer(v)));
+                                  return true;
+                                }};
+const DimensionVariable kDimunit{[](const KaDimensionInfo& d) -> Value { return KaInt64(d.dimunit()); },
+                                 [](KaDimensionInfo& d, const Value& v) {
+                                   if (!fits<int>(v))
+                                     return false;
+                                   d.setDimunit(static_cast<int>(integer(v)));
+                                   return true;
+                                 }};
+
+// The header variable an item is bound to; null for any other item.
+const Variable* variableOf(ExDbHeaderValues::Binding binding)
+{
+  return binding.table == ExDbHeaderValues::Binding::kHeader ? &kVariables[binding.index] : nullptr;
+}
+
+// The dimension variable an item is bound to, or the legacy form it names; null for any other item.
+const DimensionVariable* dimensionVariableOf(const KaString& name, ExDbHeaderValues::Binding binding)
+{
+  if (binding.table == ExDbHeaderValues::Binding::kDimension)
+    return &kDimensionVariables[binding.index];
+  if (binding.table == ExDbHeaderValues::Binding::kNone)
+  {
+    if (name == L"DIMFIT")
+      return &kDimfit;
+    if (name == L"DIMUNIT")
+      return &kDimunit;
+  }
+  return nullptr;
 }
 
 using Impl = KaDbDatabaseImpl;
@@ -300,13 +305,13 @@ ExDbHeaderDatabaseValues::ExDbHeaderDatabaseValues(KaDbDatabaseImpl* pDbImpl, Ka
 {
 }
 
-Value ExDbHeaderDatabaseValues::value(const KaString& name, Kind)
+Value ExDbHeaderDatabaseValues::value(const KaString& name, Kind, Binding binding)
 {
   const KaDbHeaderVariables& header = *m_pImpl;
-  if (auto it = variables().find(name.str()); it != variables().end())
-    return it->second.get(header);
-  if (auto it = dimensionVariables().find(name.str()); it != dimensionVariables().end())
-    return it->second.get(m_pImpl->dimensionInfo());
+  if (const Variable* pVariable = variableOf(binding))
+    return pVariable->get(header);
+  if (const DimensionVariable* pVariable = dimensionVariableOf(name, binding))
+    return pVariable->get(m_pImpl->dimensionInfo());
   if (name == L"HANDSEED")
     return m_pImpl->m_handseed;
   if (name.left(13) == L"$RESERVEDREAL")
@@ -392,7 +397,7 @@ void ExDbHeaderDatabaseValues::report(const KaString& text)
     pHost->warning(text);
 }
 
-void ExDbHeaderDatabaseValues::setValue(const KaString& name, Kind, const Value& value)
+void ExDbHeaderDatabaseValues::setValue(const KaString& name, Kind, Binding binding, const Value& value)
 {
   KaDbHeaderVariables& header = *m_pImpl;
   // A value the variable cannot hold leaves the variable as it is.
@@ -400,16 +405,16 @@ void ExDbHeaderDatabaseValues::setValue(const KaString& name, Kind, const Value&
     const KaString shown = name.left(1) == L"$" ? name : L"$" + name;
     report(shown + L": value " + textOf(value) + L" out of range, kept " + textOf(kept));
   };
-  if (auto it = variables().find(name.str()); it != variables().end())
+  if (const Variable* pVariable = variableOf(binding))
   {
-    if (!it->second.set(header, value))
-      keep(it->second.get(header));
+    if (!pVariable->set(header, value))
+      keep(pVariable->get(header));
     return;
   }
-  if (auto it = dimensionVariables().find(name.str()); it != dimensionVariables().end())
+  if (const DimensionVariable* pVariable = dimensionVariableOf(name, binding))
   {
-    if (!it->second.set(m_pImpl->dimensionInfo(), value))
-      keep(it->second.get(m_pImpl->dimensionInfo()));
+    if (!pVariable->set(m_pImpl->dimensionInfo(), value))
+      keep(pVariable->get(m_pImpl->dimensionInfo()));
     return;
   }
   if (name == L"HANDSEED")

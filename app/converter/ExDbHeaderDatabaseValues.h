@@ -23,8 +23,8 @@ public:
   // For reading into the database's record.
   ExDbHeaderDatabaseValues(KaDbDatabaseImpl* pDbImpl, KaDbDwgFiler* pFiler, KaDbHeaderLoadInfo* pLoadInfo);
 
-  Value value(const KaString& name, Kind kind) override;
-  void setValue(const KaString& name, Kind kind, const Value& value) override;
+  Value value(const KaString& name, Kind kind, Binding binding) override;
+  void setValue(const KaString& name, Kind kind, Binding binding, const Value& value) override;
   void addTrailingReferences(KaDbDwgFiler* pFiler) override;
   // To the database's host, as a warning.
   void report(const KaString& text) override;

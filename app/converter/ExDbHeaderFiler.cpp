@@ -1,8 +1,13 @@
 #include "ExDbHeaderFiler.h"
 #include "ExDbHeaderDatabaseValues.h"
 #include "KaDbDwgFiler.h"
+#include "KaDbHeaderVariables.h"
+#include "KaDimensionInfo.h"
 #include "KaError.h"
 
+#include "ExDbHeaderItems.inc"
+
+#include <iterator>
 #include <limits>
 #include <string>
 #include <type_traits>
@@ -26,21 +31,182 @@ enum Rule
 
 constexpr int kAny = 1000;
 
+using Binding = ExDbHeaderValues::Binding;
+using Id = KaDbHeaderVariables::Id;
+
+// The dimension variables by their position in the dimension table.
+enum class DimensionId : int
+{
+#define EX_DIM_ID_ROW(Name, ...) k##Name,
+  KA_DIMENSION_VARIABLES(EX_DIM_ID_ROW)
+#undef EX_DIM_ID_ROW
+};
+
 struct Item
 {
   Operation operation;
   const wchar_t* name;
+  Binding binding;
   int fromVersion;
   int toVersion;
   Rule rule;
 };
 
-const Item kItems[] = {
-#define EX_HEADER_ITEM(Op, Name, From, To, Rule) {Op, Name, From, To, Rule},
-#include "ExDbHeaderItems.inc"
-    EX_DB_HEADER_ITEMS(EX_HEADER_ITEM)
+#define EX_BIND_Header(Name) L## #Name, Binding{Binding::kHeader, static_cast<int>(Id::k##Name)}
+#define EX_BIND_HeaderAs(ItemName, Name) L## #ItemName, Binding{Binding::kHeader, static_cast<int>(Id::k##Name)}
+#define EX_BIND_Dimension(ItemName, Stem) L## #ItemName, Binding{Binding::kDimension, static_cast<int>(DimensionId::k##Stem)}
+#define EX_BIND_Item(Text) Text, Binding{}
+#define EX_BIND_Constant(Text) Text, Binding{}
+#define EX_HEADER_ITEM(Op, Bind, From, To, Rule) {Op, EX_BIND_##Bind, From, To, Rule},
+constexpr Item kItems[] = {EX_DB_HEADER_ITEMS(EX_HEADER_ITEM)};
 #undef EX_HEADER_ITEM
-};
+#undef EX_BIND_Constant
+#undef EX_BIND_Item
+#undef EX_BIND_Dimension
+#undef EX_BIND_HeaderAs
+#undef EX_BIND_Header
+
+// The checks of the item table against the core's tables, made while compiling.
+namespace check
+{
+constexpr bool same(const wchar_t* a, const char* b)
+{
+  for (; *a && *a == static_cast<wchar_t>(*b); ++a, ++b)
+  {
+  }
+  return *a == static_cast<wchar_t>(*b);
+}
+
+constexpr bool same(const wchar_t* a, const wchar_t* b)
+{
+  for (; *a && *a == *b; ++a, ++b)
+  {
+  }
+  return *a == *b;
+}
+
+constexpr bool sameIgnoringCase(const wchar_t* a, const char* b)
+{
+  const auto upper = [](wchar_t c) { return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c; };
+  for (; *a && upper(*a) == upper(static_cast<wchar_t>(*b)); ++a, ++b)
+  {
+  }
+  return upper(*a) == upper(static_cast<wchar_t>(*b));
+}
+
+// Whether the operation files a value of the type as the keeper of the database converts it.
+template <class T>
+constexpr bool fits(Operation operation)
+{
+  switch (operation)
+  {
+  case Bool:
+  case Int8:
+  case UInt8:
+  case Int16:
+  case Int32:
+  case Int64:
+    return std::is_integral_v<T> || std::is_enum_v<T>;
+  case Double:
+    return std::is_floating_point_v<T>;
+  case String:
+    return std::is_same_v<T, KaString>;
+  case HardPointer:
+  case HardOwner:
+    return std::is_base_of_v<KaDbObjectId, T>;
+  case Point2d:
+    return std::is_same_v<T, KaGePoint2d>;
+  case Point3d:
+    return std::is_same_v<T, KaGePoint3d> || std::is_same_v<T, KaGeVector3d>;
+  case Date:
+    return std::is_same_v<T, KaDbDate>;
+  case Colour:
+    return std::is_same_v<T, KaCmColor>;
+  case DbHandle:
+    return false;
+  }
+  return false;
+}
+
+using Fits = bool (*)(Operation);
+#define EX_HV_FITS_ROW(Name, Type, ...) &fits<Type>,
+constexpr Fits kHeaderFits[] = {KA_DB_HEADER_VARIABLES(EX_HV_FITS_ROW)};
+#undef EX_HV_FITS_ROW
+#define EX_DIM_FITS_ROW(Name, name, Type, ...) &fits<Type>,
+constexpr Fits kDimensionFits[] = {KA_DIMENSION_VARIABLES(EX_DIM_FITS_ROW)};
+#undef EX_DIM_FITS_ROW
+#define EX_DIM_NAME_ROW(Name, ...) #Name,
+constexpr const char* kDimensionNames[] = {KA_DIMENSION_VARIABLES(EX_DIM_NAME_ROW)};
+#undef EX_DIM_NAME_ROW
+
+// A number or a truth value, as constant items spell them.
+constexpr bool isConstant(const wchar_t* text)
+{
+  if (same(text, L"true") || same(text, L"false"))
+    return true;
+  for (; *text; ++text)
+    if (!((*text >= L'0' && *text <= L'9') || *text == L'.'))
+      return false;
+  return true;
+}
+
+constexpr bool overlap(const Item& a, const Item& b)
+{
+  return a.fromVersion <= b.toVersion && b.fromVersion <= a.toVersion;
+}
+
+// The first item that breaks a rule, or -1; a failed check below shows its position (from 0).
+constexpr int firstBadItem()
+{
+  const int n = static_cast<int>(std::size(kItems));
+  for (int i = 0; i < n; ++i)
+  {
+    const Item& item = kItems[i];
+    if (item.fromVersion > item.toVersion || (item.rule == kConstant) != isConstant(item.name))
+      return i;
+    switch (item.binding.table)
+    {
+    case Binding::kHeader:
+      if (!kHeaderFits[item.binding.index](item.operation))
+        return i;
+      break;
+    case Binding::kDimension:
+      if (!kDimensionFits[item.binding.index](item.operation) ||
+          !sameIgnoringCase(item.name, kDimensionNames[item.binding.index]))
+        return i;
+      break;
+    case Binding::kNone:
+      // A variable's name names that variable.
+      for (const char* name : kDimensionNames)
+        if (sameIgnoringCase(item.name, name))
+          return i;
+      break;
+    }
+    for (int h = 0; h < KaDbHeaderVariables::kCount; ++h)
+      if (same(item.name, KaDbHeaderVariables::kNames[h]) &&
+          !(item.binding.table == Binding::kHeader && item.binding.index == h))
+        return i;
+    // One item per value and version.
+    if (item.rule != kConstant)
+      for (int j = 0; j < i; ++j)
+        if (overlap(item, kItems[j]) &&
+            (same(item.name, kItems[j].name) || (item.binding.table != Binding::kNone &&
+                                                 item.binding.table == kItems[j].binding.table &&
+                                                 item.binding.index == kItems[j].binding.index)))
+          return i;
+  }
+  return -1;
+}
+static_assert(firstBadItem() == -1, "ExDbHeaderItems.inc: an item's operation does not suit its variable's type, "
+                                    "its names disagree, or it repeats a value within a version");
+} // namespace check
+
+constexpr Binding kCepsnType{Binding::kHeader, static_cast<int>(Id::kCEPSNTYPE)};
+
+bool isCepsnType(const Item& item)
+{
+  return item.binding.table == kCepsnType.table && item.binding.index == kCepsnType.index;
+}
 
 bool inRange(const Item& item, int version)
 {
@@ -248,27 +414,27 @@ bool filedBy(const Item& item, KaDb::FilerType type, KaInt64 cepsnType)
 void writeOne(ExDbHeaderValues& values, KaDbDwgFiler* pFiler, const Item& item, KaInt64& cepsnType)
 {
   const ExDbHeaderValues::Value value =
-      item.rule == kConstant ? constantOf(item) : values.value(item.name, item.operation);
-  if (KaString(item.name) == L"CEPSNTYPE")
+      item.rule == kConstant ? constantOf(item) : values.value(item.name, item.operation, item.binding);
+  if (isCepsnType(item))
     cepsnType = integer(value);
   writeValue(values, pFiler, item, value);
 }
 
 void writeReferences(ExDbHeaderValues& values, KaDbDwgFiler* pFiler, int version)
 {
-  KaInt64 cepsnType = integer(values.value(L"CEPSNTYPE", Int16));
+  KaInt64 cepsnType = integer(values.value(L"CEPSNTYPE", Int16, kCepsnType));
   for (const wchar_t* name : kReferenceOrder)
   {
     // The VX table is a reference at every version, though files carry it only up to 23.
     if (KaString(name) == L"$VXTABLE")
     {
-      pFiler->wrHardOwnershipId(as<KaDbObjectId>(values.value(name, HardOwner)));
+      pFiler->wrHardOwnershipId(as<KaDbObjectId>(values.value(name, HardOwner, Binding{})));
       continue;
     }
     const Item* pItem = findItem(name, version);
     if (!pItem || (pItem->rule == kCepsnid && cepsnType != 3))
       continue;
-    writeValue(values, pFiler, *pItem, values.value(name, pItem->operation));
+    writeValue(values, pFiler, *pItem, values.value(name, pItem->operation, pItem->binding));
   }
   bool tail = false;
   for (const Item& item : kItems)
@@ -303,7 +469,7 @@ void ExDbHeaderFiler::writeItems(ExDbHeaderValues& values, KaDbDwgFiler* pFiler)
     values.addTrailingReferences(pFiler);
   else if (type == KaDb::kUndoFiler)
     for (int i = 0; i < kCachedDictionaries; ++i)
-      pFiler->wrHardPointerId(as<KaDbObjectId>(values.value(cachedName(i), HardPointer)));
+      pFiler->wrHardPointerId(as<KaDbObjectId>(values.value(cachedName(i), HardPointer, Binding{})));
 }
 
 void ExDbHeaderFiler::readItems(ExDbHeaderValues& values, KaDbDwgFiler* pFiler)
@@ -316,14 +482,14 @@ void ExDbHeaderFiler::readItems(ExDbHeaderValues& values, KaDbDwgFiler* pFiler)
     if (!inRange(item, version) || !filedBy(item, type, cepsnType))
       continue;
     const ExDbHeaderValues::Value value = readValue(pFiler, item.operation);
-    if (KaString(item.name) == L"CEPSNTYPE")
+    if (isCepsnType(item))
       cepsnType = integer(value);
     if (item.rule != kConstant && item.rule != kHost)
-      values.setValue(item.name, item.operation, value);
+      values.setValue(item.name, item.operation, item.binding, value);
   }
   if (type == KaDb::kUndoFiler && version >= 26)
     for (int i = 0; i < kCachedDictionaries; ++i)
-      values.setValue(cachedName(i), HardPointer, pFiler->rdHardPointerId());
+      values.setValue(cachedName(i), HardPointer, Binding{}, pFiler->rdHardPointerId());
 }
 
 KaResult ExDbHeaderFiler::KaDbDatabaseImpl_dwgInFields(KaDbDatabaseImpl* pDbImpl, KaDbDwgFiler* pFiler,

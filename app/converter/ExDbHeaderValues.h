@@ -14,7 +14,7 @@
 class KaDbDwgFiler;
 
 // Where the header filer takes the values of the header items from and puts them: a drawing's
-// database, or anything else that keeps values by item name. Integers travel as 64-bit values;
+// database, or anything else that keeps values by item name or binding. Integers travel as 64-bit values;
 // the filer narrows them to the item's width when writing and widens them when reading; a value
 // beyond the width (read as signed or unsigned) is written as the nearest end and reported.
 class ExDbHeaderValues
@@ -42,12 +42,27 @@ public:
     Colour
   };
 
+  // What an item is to the database, as the item table binds it: a header variable by its
+  // KaDbHeaderVariables::Id, a dimension variable by its position in the dimension table, or
+  // neither (then the item is known by its name alone).
+  struct Binding
+  {
+    enum Table
+    {
+      kNone,
+      kHeader,
+      kDimension
+    };
+    Table table = kNone;
+    int index = -1;
+  };
+
   virtual ~ExDbHeaderValues() = default;
 
   // The value to write for an item.
-  virtual Value value(const KaString& name, Kind kind) = 0;
+  virtual Value value(const KaString& name, Kind kind, Binding binding) = 0;
   // A value read for an item.
-  virtual void setValue(const KaString& name, Kind kind, const Value& value) = 0;
+  virtual void setValue(const KaString& name, Kind kind, Binding binding, const Value& value) = 0;
   // The references a purge or wblock-clone filer must see after the items.
   virtual void addTrailingReferences(KaDbDwgFiler* pFiler) = 0;
   // A value the filer could not file as it is ("$NAME: value 300 does not fit ..."); a keeper that

@@ -14,6 +14,7 @@
 
 #include "KaDbHeaderVariables.inc"
 
+#include <iterator>
 #include <utility>
 
 // TEMPORARY: the current annotation scale is held through the run-time base until
@@ -31,6 +32,26 @@ public:
 #define KA_HV_COUNT_ROW(...) +1
   static constexpr int kCount = 0 KA_DB_HEADER_VARIABLES(KA_HV_COUNT_ROW);
 #undef KA_HV_COUNT_ROW
+
+  // The variables by their position in the table (kLUNITS, k3DDWFPREC): the rows of the file
+  // module's and the program's header tables name the variable they file by its id.
+  enum class Id : int
+  {
+#define KA_HV_ID_ROW(Name, ...) k##Name,
+    KA_DB_HEADER_VARIABLES(KA_HV_ID_ROW)
+#undef KA_HV_ID_ROW
+  };
+
+  // The upper-case names, by position, for checks made while compiling.
+  static constexpr const char* kNames[] = {
+#define KA_HV_NAME_ROW(Name, ...) #Name,
+      KA_DB_HEADER_VARIABLES(KA_HV_NAME_ROW)
+#undef KA_HV_NAME_ROW
+  };
+
+  // A variable's stored type and raw accessors, by its id: Variable<Id::kLUNITS>::Type, get(h), set(h, v).
+  template <Id id>
+  struct Variable;
 
   // The imperial set, as a drawing being read starts out, except DWGCODEPAGE, which is 0 until
   // the file or the creation of a new drawing gives it.
@@ -60,5 +81,18 @@ protected:
 private:
   static KaString newGuid();
 };
+
+#define KA_HV_VARIABLE_ROW(Name, ValueType, ...)                                                            \
+  template <>                                                                                              \
+  struct KaDbHeaderVariables::Variable<KaDbHeaderVariables::Id::k##Name>                                   \
+  {                                                                                                        \
+    using Type = ValueType;                                                                                \
+    static Type get(const KaDbHeaderVariables& h) { return h.get##Name(); }                                \
+    static void set(KaDbHeaderVariables& h, Type value) { h.set##Name(std::move(value)); }                 \
+  };
+KA_DB_HEADER_VARIABLES(KA_HV_VARIABLE_ROW)
+#undef KA_HV_VARIABLE_ROW
+
+static_assert(std::size(KaDbHeaderVariables::kNames) == KaDbHeaderVariables::kCount);
 
 #endif

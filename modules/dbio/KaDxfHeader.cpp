@@ -1,7 +1,9 @@
 #include "KaDxfHeader.h"
 #include "KaDbDatabase.h"
 #include "KaDbDatabaseImpl.h"
+#include "KaDbHeaderVariables.h"
 #include "KaDbHostAppServices.h"
+#include "KaDimensionInfo.h"
 #include "KaDxfCodePage.h"
 #include "KaDxfGroupReader.h"
 #include "KaDxfHeaderVariables.inc"
@@ -10,6 +12,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <type_traits>
 #include <unordered_map>
@@ -410,51 +413,205 @@ struct KaDxfHeader::Entry
 
 namespace
 {
-#define KA_HV_ENTRY(Name, Type, ...)                                                                        \
+using Id = KaDbHeaderVariables::Id;
+
+#define KA_HV_ENTRY(Name, ...)                                                                              \
   {#Name,                                                                                                   \
    [](KaDbDatabaseImpl* p, const KaDxfGroupList& l, KaString& why) {                                         \
-     Type v = p->get##Name();                                                                               \
-     const In in = Conv<Type>::in(l, v, why);                                                               \
+     using V = KaDbHeaderVariables::Variable<Id::k##Name>;                                                  \
+     V::Type v = V::get(*p);                                                                                \
+     const In in = Conv<V::Type>::in(l, v, why);                                                            \
      if (in != In::kRejected)                                                                               \
-       p->KaDbHeaderVariables::set##Name(v);                                                                \
+       V::set(*p, v);                                                                                       \
      return in;                                                                                             \
    },                                                                                                       \
    [](const KaDbDatabaseImpl* p, const KaDxfGroupList& f, KaDxfGroupList::Builder& b, KaString& why) {      \
-     Conv<Type>::out(p->get##Name(), f, b, why);                                                            \
+     using V = KaDbHeaderVariables::Variable<Id::k##Name>;                                                  \
+     Conv<V::Type>::out(V::get(*p), f, b, why);                                                             \
    },                                                                                                       \
-   [](const KaDbDatabaseImpl* p) { return Conv<Type>::text(p->get##Name()); },                              \
-   Conv<Type>::kGroups,                                                                                     \
-   Conv<Type>::kMapped},
+   [](const KaDbDatabaseImpl* p) {                                                                          \
+     using V = KaDbHeaderVariables::Variable<Id::k##Name>;                                                  \
+     return Conv<V::Type>::text(V::get(*p));                                                                \
+   },                                                                                                       \
+   Conv<KaDbHeaderVariables::Variable<Id::k##Name>::Type>::kGroups,                                         \
+   Conv<KaDbHeaderVariables::Variable<Id::k##Name>::Type>::kMapped},
 
+// By KaDbHeaderVariables::Id.
 const KaDxfHeader::Entry kEntries[] = {KA_DB_HEADER_VARIABLES(KA_HV_ENTRY)};
 #undef KA_HV_ENTRY
+static_assert(std::size(kEntries) == KaDbHeaderVariables::kCount);
+
+// The dimension variables by their position in the dimension table.
+enum class DimensionId : int
+{
+#define KA_DIM_ID_ROW(Name, ...) k##Name,
+  KA_DIMENSION_VARIABLES(KA_DIM_ID_ROW)
+#undef KA_DIM_ID_ROW
+};
+
+using FileVariable = KaDxfHeader::FileVariable;
+#define KA_DXF_BIND_Header(Name) #Name, FileVariable::kHeader, static_cast<int>(Id::k##Name)
+#define KA_DXF_BIND_HeaderAs(DxfName, Name) #DxfName, FileVariable::kHeader, static_cast<int>(Id::k##Name)
+#define KA_DXF_BIND_Dimension(DxfName, Stem) #DxfName, FileVariable::kDimension, static_cast<int>(DimensionId::k##Stem)
+#define KA_DXF_BIND_File(DxfName) #DxfName, FileVariable::kFile, -1
+#define KA_DXF_FILE_ROW(Binding, Version, Codes) {KA_DXF_BIND_##Binding, Version, Codes},
+constexpr FileVariable kFileVariables[] = {KA_DXF_HEADER_VARIABLES(KA_DXF_FILE_ROW)};
+#undef KA_DXF_FILE_ROW
+#undef KA_DXF_BIND_File
+#undef KA_DXF_BIND_Dimension
+#undef KA_DXF_BIND_HeaderAs
+#undef KA_DXF_BIND_Header
+
+// The checks of the table against the core's tables, made while compiling.
+namespace check
+{
+constexpr bool same(const char* a, const char* b)
+{
+  for (; *a && *a == *b; ++a, ++b)
+  {
+  }
+  return *a == *b;
+}
+
+constexpr char upper(char c)
+{
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+constexpr bool sameIgnoringCase(const char* a, const char* b)
+{
+  for (; *a && upper(*a) == upper(*b); ++a, ++b)
+  {
+  }
+  return upper(*a) == upper(*b);
+}
+
+// The codes of a form, at most three.
+struct Codes
+{
+  int n = 0;
+  int code[3] = {};
+};
+
+constexpr Codes codesOf(const char* c)
+{
+  Codes codes;
+  while (*c && codes.n < 3)
+  {
+    int code = 0;
+    while (*c >= '0' && *c <= '9')
+      code = code * 10 + (*c++ - '0');
+    if (*c == ',')
+      ++c;
+    codes.code[codes.n++] = code;
+  }
+  return codes;
+}
+
+constexpr KaDxfGroupKind::Kind kindOf(int code)
+{
+  return code >= 0 && code < KaDxfGroupKindTable::kSize
+             ? static_cast<KaDxfGroupKind::Kind>(KaDxfGroupKindTable::kTable[static_cast<std::size_t>(code)])
+             : KaDxfGroupKind::kString;
+}
+
+constexpr bool isInteger(KaDxfGroupKind::Kind k)
+{
+  return k == KaDxfGroupKind::kInt16 || k == KaDxfGroupKind::kInt32 || k == KaDxfGroupKind::kInt64 ||
+         k == KaDxfGroupKind::kBool;
+}
+
+// Whether a value of the type can be given in groups of the codes.
+template <class T>
+constexpr bool fits(const char* text)
+{
+  const Codes c = codesOf(text);
+  if constexpr (std::is_same_v<T, KaGePoint3d> || std::is_same_v<T, KaGeVector3d>)
+    return c.n == 3 && c.code[0] == 10 && c.code[1] == 20 && c.code[2] == 30;
+  else if constexpr (std::is_same_v<T, KaGePoint2d>)
+    return c.n == 2 && c.code[0] == 10 && c.code[1] == 20;
+  else
+  {
+    const KaDxfGroupKind::Kind k = kindOf(c.code[0]);
+    if (c.n != 1)
+      return false;
+    if constexpr (std::is_floating_point_v<T> || std::is_same_v<T, KaDbDate>)
+      return k == KaDxfGroupKind::kReal;
+    else if constexpr (std::is_same_v<T, KaCodePageId> || std::is_same_v<T, KaString> ||
+                       std::is_base_of_v<KaDbObjectId, T>)
+      return k == KaDxfGroupKind::kString; // object ids: a record's name or a handle
+    else if constexpr (std::is_integral_v<T> || std::is_enum_v<T> || std::is_same_v<T, KaCmColor>)
+      return isInteger(k);
+    else
+      return false;
+  }
+}
+
+using Fits = bool (*)(const char*);
+#define KA_HV_FITS_ROW(Name, Type, ...) &fits<Type>,
+constexpr Fits kHeaderFits[] = {KA_DB_HEADER_VARIABLES(KA_HV_FITS_ROW)};
+#undef KA_HV_FITS_ROW
+#define KA_DIM_FITS_ROW(Name, name, Type, ...) &fits<Type>,
+constexpr Fits kDimensionFits[] = {KA_DIMENSION_VARIABLES(KA_DIM_FITS_ROW)};
+#undef KA_DIM_FITS_ROW
+#define KA_DIM_NAME_ROW(Name, ...) #Name,
+constexpr const char* kDimensionNames[] = {KA_DIMENSION_VARIABLES(KA_DIM_NAME_ROW)};
+#undef KA_DIM_NAME_ROW
+
+// The first row that breaks a rule, or -1; a failed check below shows its position (from 0).
+constexpr int firstBadRow()
+{
+  const int n = static_cast<int>(std::size(kFileVariables));
+  for (int i = 0; i < n; ++i)
+  {
+    const FileVariable& v = kFileVariables[i];
+    switch (v.binding)
+    {
+    case FileVariable::kHeader:
+      if (!kHeaderFits[v.index](v.codes))
+        return i;
+      break;
+    case FileVariable::kDimension:
+      if (!kDimensionFits[v.index](v.codes) || !sameIgnoringCase(v.name, kDimensionNames[v.index]))
+        return i;
+      break;
+    case FileVariable::kFile:
+      break;
+    }
+    // A name the core gives a variable names that variable in files too.
+    for (int h = 0; h < KaDbHeaderVariables::kCount; ++h)
+      if (same(v.name, KaDbHeaderVariables::kNames[h]) && !(v.binding == FileVariable::kHeader && v.index == h))
+        return i;
+    for (int j = 0; j < i; ++j)
+      if (same(v.name, kFileVariables[j].name) ||
+          (v.binding != FileVariable::kFile && v.binding == kFileVariables[j].binding &&
+           v.index == kFileVariables[j].index))
+        return i;
+  }
+  return -1;
+}
+static_assert(firstBadRow() == -1, "KaDxfHeaderVariables.inc: a row's codes do not suit its variable's type, "
+                                   "its names disagree, or it repeats a name or a variable");
+} // namespace check
 } // namespace
 
 const KaDxfHeader::Entry* KaDxfHeader::find(std::string_view name)
 {
-  // DXF files name a few variables differently from the database.
-  if (name == "MENU")
-    name = "MENUNAME";
-  // Built once: the header has a few hundred names and every read looks each up.
+  // Built once: the header has a few hundred names and every read looks each up. Files name a
+  // variable as the core does, or as the table's row for it says.
   static const std::unordered_map<std::string_view, const Entry*> s_index = [] {
     std::unordered_map<std::string_view, const Entry*> index;
-    for (const Entry& e : kEntries)
-      if (e.kept)
-        index.emplace(e.name, &e);
+    for (int i = 0; i < KaDbHeaderVariables::kCount; ++i)
+      if (kEntries[i].kept)
+        index.emplace(KaDbHeaderVariables::kNames[i], &kEntries[i]);
+    for (const FileVariable& v : kFileVariables)
+      if (v.binding == FileVariable::kHeader && kEntries[v.index].kept)
+        index.emplace(v.name, &kEntries[v.index]);
     return index;
   }();
   const auto it = s_index.find(name);
   return it == s_index.end() ? nullptr : it->second;
 }
-
-namespace
-{
-const KaDxfHeader::FileVariable kFileVariables[] = {
-#define KA_HV_FILE_ROW(Name, Version, Codes) {Name, Version, Codes},
-    KA_DXF_HEADER_VARIABLES(KA_HV_FILE_ROW)
-#undef KA_HV_FILE_ROW
-};
-} // namespace
 
 const KaDxfHeader::FileVariable* KaDxfHeader::fileVariables(std::size_t& count)
 {

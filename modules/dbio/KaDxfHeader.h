@@ -45,10 +45,20 @@ private:
   static const Entry* find(std::string_view name);
 
 public:
-  // One row of the table of DXF header variables.
+  // One row of the table of DXF header variables: its name in files, what it is to the database
+  // (a header variable by its KaDbHeaderVariables::Id, a dimension variable by its position in the
+  // dimension table, or nothing), the first version whose files hold it and its group codes.
   struct FileVariable
   {
+    enum Binding
+    {
+      kHeader,
+      kDimension,
+      kFile
+    };
     const char* name;
+    Binding binding;
+    int index;
     int firstVersion;
     const char* codes;
   };

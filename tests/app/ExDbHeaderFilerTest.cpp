@@ -5,6 +5,8 @@
 #include "KaDbDatabaseImpl.h"
 #include "KaDbDictionary.h"
 #include "KaDbHeaderLoadInfo.h"
+#include "KaDbHeaderVariables.h"
+#include "KaDimensionInfo.h"
 #include "KaDbXrecord.h"
 #include "KaMemoryDwgFiler.h"
 #include "KaResultOf.h"
@@ -26,7 +28,7 @@ using Value = ExDbHeaderValues::Value;
 class MapValues : public ExDbHeaderValues
 {
 public:
-  Value value(const KaString& name, Kind kind) override
+  Value value(const KaString& name, Kind kind, Binding) override
   {
     asked.push_back(name.str());
     if (auto it = values.find(name.str()); it != values.end())
@@ -74,7 +76,7 @@ public:
     values[name.str()] = v;
     return v;
   }
-  void setValue(const KaString& name, Kind, const Value& value) override { values[name.str()] = value; }
+  void setValue(const KaString& name, Kind, Binding, const Value& value) override { values[name.str()] = value; }
   void addTrailingReferences(KaDbDwgFiler* pFiler) override { pFiler->addReference(KaDbObjectId(), KaDb::kHardPointerRef); }
   void report(const KaString& text) override { reports.push_back(text.toUtf8()); }
 
@@ -84,6 +86,29 @@ public:
   std::vector<std::wstring> asked;
   std::vector<std::string> reports;
 };
+
+// The binding the item table gives a variable of that name; none for the other items.
+ExDbHeaderValues::Binding bindingOf(const KaString& name)
+{
+  for (int i = 0; i < KaDbHeaderVariables::kCount; ++i)
+    if (name == KaDbHeaderVariables::variableName(i))
+      return {ExDbHeaderValues::Binding::kHeader, i};
+  for (int i = 0; i < KaDimensionInfo::kCount; ++i)
+    if (name == KaDimensionInfo::variableName(i))
+      return {ExDbHeaderValues::Binding::kDimension, i};
+  return {};
+}
+
+// The database's keeper asked as the header filer asks it: with the item's binding.
+Value valueOf(ExDbHeaderValues& values, const KaString& name, ExDbHeaderValues::Kind kind)
+{
+  return values.value(name, kind, bindingOf(name));
+}
+
+void store(ExDbHeaderValues& values, const KaString& name, ExDbHeaderValues::Kind kind, const Value& value)
+{
+  values.setValue(name, kind, bindingOf(name), value);
+}
 
 struct Written
 {
@@ -230,17 +255,17 @@ TEST(HeaderFiler, DatabaseValuesOfANewDrawing)
     filer.setVersion(KaDb::kDHL_2018);
     filer.setFilerType(KaDb::kFileFiler);
     ExDbHeaderDatabaseValues values(pDb.get(), &filer);
-    EXPECT_TRUE(std::get<KaString>(values.value(L"$RESERVEDTEXT1", ExDbHeaderValues::String)) == KaString(L"m"));
-    EXPECT_EQ(std::get<double>(values.value(L"$RESERVEDREAL1", ExDbHeaderValues::Double)), 412148564080.0);
+    EXPECT_TRUE(std::get<KaString>(valueOf(values, L"$RESERVEDTEXT1", ExDbHeaderValues::String)) == KaString(L"m"));
+    EXPECT_EQ(std::get<double>(valueOf(values, L"$RESERVEDREAL1", ExDbHeaderValues::Double)), 412148564080.0);
 
     KaDbHeaderVariables& header = *KaDbDatabaseImpl::getImpl(pDb.get());
     header.setLWDISPLAY(true);
     header.setXEDIT(true);
     header.setCELWEIGHT(static_cast<KaDb::LineWeight>(25));
-    const KaInt64 flags = std::get<KaInt64>(values.value(L"$PACKEDFLAGS", ExDbHeaderValues::Int32));
+    const KaInt64 flags = std::get<KaInt64>(valueOf(values, L"$PACKEDFLAGS", ExDbHeaderValues::Int32));
     EXPECT_EQ(flags & (3 << 9), 0);
     EXPECT_EQ(flags & 0x1F, 7);
-    values.setValue(L"$PACKEDFLAGS", ExDbHeaderValues::Int32, KaInt64((1 << 9) | (1 << 11) | 29));
+    store(values, L"$PACKEDFLAGS", ExDbHeaderValues::Int32, KaInt64((1 << 9) | (1 << 11) | 29));
     EXPECT_FALSE(header.getLWDISPLAY());
     EXPECT_TRUE(header.getXEDIT());
     EXPECT_TRUE(header.getEXTNAMES());
@@ -253,20 +278,20 @@ TEST(HeaderFiler, DatabaseValuesOfANewDrawing)
     }
 
     // Read raw: a value outside the typed setter's range is kept as read.
-    values.setValue(L"LUNITS", ExDbHeaderValues::Int16, KaInt64(77));
+    store(values, L"LUNITS", ExDbHeaderValues::Int16, KaInt64(77));
     EXPECT_EQ(header.getLUNITS(), 77);
     // Dimension variables are kept raw in the database's record, DIMFIT and DIMUNIT through its conversions.
-    EXPECT_EQ(std::get<double>(values.value(L"DIMSCALE", ExDbHeaderValues::Double)), 1.0);
-    values.setValue(L"DIMDEC", ExDbHeaderValues::Int16, KaInt64(99));
+    EXPECT_EQ(std::get<double>(valueOf(values, L"DIMSCALE", ExDbHeaderValues::Double)), 1.0);
+    store(values, L"DIMDEC", ExDbHeaderValues::Int16, KaInt64(99));
     EXPECT_EQ(pDb->dimdec(), 99);
-    values.setValue(L"DIMFIT", ExDbHeaderValues::UInt8, KaInt64(5));
+    store(values, L"DIMFIT", ExDbHeaderValues::UInt8, KaInt64(5));
     EXPECT_EQ(pDb->dimatfit(), 3);
     EXPECT_EQ(pDb->dimtmove(), 2);
-    EXPECT_EQ(std::get<KaInt64>(values.value(L"DIMUNIT", ExDbHeaderValues::Int16)), 2);
+    EXPECT_EQ(std::get<KaInt64>(valueOf(values, L"DIMUNIT", ExDbHeaderValues::Int16)), 2);
     // A null DIMBLK is filed as the empty name; the name of a block needs the symbol-table records.
-    EXPECT_TRUE(std::get<KaString>(values.value(L"$DIMBLKNAME", ExDbHeaderValues::String)).isEmpty());
+    EXPECT_TRUE(std::get<KaString>(valueOf(values, L"$DIMBLKNAME", ExDbHeaderValues::String)).isEmpty());
     KaDbDatabaseImpl::getImpl(pDb.get())->dimensionInfo().setDimblk1(pDb->addKaDbObject(KaDbXrecord::createObject().get()));
-    EXPECT_EQ(kaResultOf([&] { values.value(L"$DIMBLK1NAME", ExDbHeaderValues::String); }), eNotImplementedYet);
+    EXPECT_EQ(kaResultOf([&] { valueOf(values, L"$DIMBLK1NAME", ExDbHeaderValues::String); }), eNotImplementedYet);
     // The current paper-space block is asked of the block table, which a drawing without contents lacks.
     EXPECT_EQ(kaResultOf([&] { ExDbHeaderFiler::instance()->KaDbDatabase_dwgOutFields(pDb.get(), &filer); }),
               eNullObjectId);
@@ -397,7 +422,7 @@ TEST(HeaderFiler, DictionaryItemsNameTheirOwnSlots)
     for (int i = 0; i < 14; ++i)
     {
       const KaDbObjectId id = newObjectIn(pDb.get());
-      values.setValue(KaString().format(L"$CACHEDDICTIONARY%d", i), ExDbHeaderValues::HardPointer, id);
+      store(values, KaString().format(L"$CACHEDDICTIONARY%d", i), ExDbHeaderValues::HardPointer, id);
       EXPECT_EQ(KaDbObjectId(pImpl->m_dictionaryIds[order[i]]), id) << i;
     }
     const std::pair<const wchar_t*, int> named[] = {{L"$ACAD_PLOTSTYLENAME", KaDbDatabaseImpl::kPlotStyleNameDict},
@@ -407,19 +432,19 @@ TEST(HeaderFiler, DictionaryItemsNameTheirOwnSlots)
     for (const auto& [name, slot] : named)
     {
       const KaDbObjectId id = newObjectIn(pDb.get());
-      values.setValue(name, ExDbHeaderValues::HardPointer, id);
+      store(values, name, ExDbHeaderValues::HardPointer, id);
       EXPECT_EQ(KaDbObjectId(pImpl->m_dictionaryIds[slot]), id) << KaString(name).toUtf8();
     }
     // The dictionary only versions 30 and newer carry has a slot of its own.
     const KaDbObjectId pointClouds = pImpl->m_dictionaryIds[KaDbDatabaseImpl::kPointCloudDict];
     const KaDbObjectId further = newObjectIn(pDb.get());
-    values.setValue(L"$DICTIONARY30", ExDbHeaderValues::HardPointer, further);
+    store(values, L"$DICTIONARY30", ExDbHeaderValues::HardPointer, further);
     EXPECT_EQ(KaDbObjectId(pImpl->m_dictionaryIds[KaDbDatabaseImpl::kPointCloudDict]), pointClouds);
-    EXPECT_EQ(std::get<KaDbObjectId>(values.value(L"$DICTIONARY30", ExDbHeaderValues::HardPointer)), further);
+    EXPECT_EQ(std::get<KaDbObjectId>(valueOf(values, L"$DICTIONARY30", ExDbHeaderValues::HardPointer)), further);
     const KaDbObjectId layers = newObjectIn(pDb.get());
-    values.setValue(L"$LAYERTABLE", ExDbHeaderValues::HardOwner, layers);
+    store(values, L"$LAYERTABLE", ExDbHeaderValues::HardOwner, layers);
     EXPECT_EQ(pDb->getLayerTableId(), layers);
-    EXPECT_EQ(KaDbObjectId(std::get<KaDbObjectId>(values.value(L"$LAYERTABLE", ExDbHeaderValues::HardOwner))), layers);
+    EXPECT_EQ(KaDbObjectId(std::get<KaDbObjectId>(valueOf(values, L"$LAYERTABLE", ExDbHeaderValues::HardOwner))), layers);
   }
   convertor.uninit();
 }
@@ -557,7 +582,7 @@ TEST(HeaderFiler, ReadValuesTheirVariableCannotHoldLeaveItAsItIs)
     {
       SCOPED_TRACE(KaString(c.name).toUtf8());
       values.reports.clear();
-      values.setValue(c.name, ExDbHeaderValues::Int16, c.value);
+      store(values, c.name, ExDbHeaderValues::Int16, c.value);
       EXPECT_EQ(values.reports, *c.report ? std::vector<std::string>{c.report} : std::vector<std::string>{});
     }
     EXPECT_EQ(pImpl->getLUNITS(), 2);
