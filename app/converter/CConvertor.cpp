@@ -605,7 +605,6 @@ bool CConvertor::convertFile(const QString& inputPath, const QString& outputPath
       // Every repair is a line of the file's log.
       dwgAudit auditInfo(this);
       auditInfo.setFixErrors(true);
-      auditInfo.setPrintDest(KaAuditInfo::kSilent);
       showStatus(inputName + QStringLiteral(" auditing"));
       pDb->auditDatabase(&auditInfo);
       // Errors counted without a line of their own still reach the log, as one line.

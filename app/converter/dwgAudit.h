@@ -11,18 +11,14 @@
 class dwgAudit : public KaDbAuditInfo
 {
 public:
-  explicit dwgAudit(KaDbBaseHostAppServices* pLog = nullptr) : m_pLog(pLog) {}
+  explicit dwgAudit(KaDbBaseHostAppServices* pLog = nullptr) : m_pLog(pLog) { setPrintDest(kSilent); }
 
+  using KaDbAuditInfo::printError;
   void printError(const KaString& name, const KaString& value, const KaString& validation,
                   const KaString& defaultValue) override
   {
-    MsgInfo info;
-    info.strName = name;
-    info.strValue = value;
-    info.strValidation = validation;
-    info.strDefaultValue = defaultValue;
-    info.isError = true;
-    setLastInfo(info);
+    // The base keeps the line as the last one; it prints nothing, as the context is silent.
+    KaDbAuditInfo::printError(name, value, validation, defaultValue);
     ++m_lines;
     if (!m_pLog)
       return;
@@ -36,11 +32,6 @@ public:
         pSeparator = L"; ";
       }
     m_pLog->warning(line);
-  }
-  void printError(const KaRxObject* pObject, const KaString& value, const KaString& validation,
-                  const KaString& defaultValue) override
-  {
-    printError(objectName(pObject), value, validation, defaultValue);
   }
 
   // Error lines handed on so far.

@@ -39,6 +39,27 @@ void putValue(std::string& out, T value)
   std::memcpy(bytes, &value, sizeof(T));
   out.append(bytes, sizeof(T));
 }
+
+// 500 and the place among the drawing's listed classes (the proxies' own are not listed) of the first
+// class that matches; -1 for none.
+template <class Match>
+int listedClassNumber(KaDbDatabase* pDb, Match matches)
+{
+  if (!pDb)
+    return -1;
+  KaRxClassesDictionaryImpl& classes = KaDbDatabaseImpl::getImpl(pDb)->classList();
+  int number = 500;
+  for (KaUInt32 i = 0; i < classes.itemCount(); ++i)
+  {
+    auto* pClass = dynamic_cast<KaRxClass*>(classes.getAt(i).get());
+    if (!pClass || KaDbDxfProxy::isProxyClass(pClass))
+      continue;
+    if (matches(*pClass))
+      return number;
+    ++number;
+  }
+  return -1;
+}
 } // namespace
 
 KaRxClass* KaDbDxfProxy::desc()
@@ -108,39 +129,13 @@ int KaDbDxfProxy::classNumber(KaDbDatabase* pDb, const KaString& className)
     if (const int type = KaDbDwgClassMap::dwgType(pLive))
       return type;
   }
-  if (!pDb)
-    return -1;
-  KaRxClassesDictionaryImpl& classes = KaDbDatabaseImpl::getImpl(pDb)->classList();
-  int number = 500;
-  for (KaUInt32 i = 0; i < classes.itemCount(); ++i)
-  {
-    auto* pClass = dynamic_cast<KaRxClass*>(classes.getAt(i).get());
-    if (!pClass || isProxyClass(pClass))
-      continue;
-    if (pClass->name() == className)
-      return number;
-    ++number;
-  }
-  return -1;
+  return listedClassNumber(pDb, [&](const KaRxClass& c) { return c.name() == className; });
 }
 
 int KaDbDxfProxy::classNumberOfDxfName(KaDbDatabase* pDb, std::string_view dxfName)
 {
-  if (!pDb)
-    return -1;
   const KaString name = KaDxfCodePage::toKaString(dxfName);
-  KaRxClassesDictionaryImpl& classes = KaDbDatabaseImpl::getImpl(pDb)->classList();
-  int number = 500;
-  for (KaUInt32 i = 0; i < classes.itemCount(); ++i)
-  {
-    auto* pClass = dynamic_cast<KaRxClass*>(classes.getAt(i).get());
-    if (!pClass || isProxyClass(pClass))
-      continue;
-    if (pClass->dxfName() == name)
-      return number;
-    ++number;
-  }
-  return -1;
+  return listedClassNumber(pDb, [&](const KaRxClass& c) { return c.dxfName() == name; });
 }
 
 std::string KaDbDxfProxy::encode(KaDxfGroupList::Cursor& c)

@@ -22,6 +22,8 @@ public:
   };
 
   static Kind of(int code);
+  // The range of integers a kind holds; kinds that are not integers take any.
+  static void rangeOf(Kind kind, std::int64_t& lo, std::int64_t& hi);
   static bool isHandle(int code)
   {
     return code == 5 || code == 105 || (code >= 320 && code <= 369) || (code >= 390 && code <= 399) ||
@@ -64,6 +66,29 @@ inline KaDxfGroupKind::Kind KaDxfGroupKind::of(int code)
   if (code < 0 || code >= KaDxfGroupKindTable::kSize)
     return kString;
   return static_cast<Kind>(KaDxfGroupKindTable::kTable[static_cast<std::size_t>(code)]);
+}
+
+inline void KaDxfGroupKind::rangeOf(Kind kind, std::int64_t& lo, std::int64_t& hi)
+{
+  switch (kind)
+  {
+  case kInt16:
+    lo = INT16_MIN;
+    hi = INT16_MAX;
+    break;
+  case kInt32:
+    lo = INT32_MIN;
+    hi = INT32_MAX;
+    break;
+  case kBool:
+    lo = 0;
+    hi = 1;
+    break;
+  default:
+    lo = INT64_MIN;
+    hi = INT64_MAX;
+    break;
+  }
 }
 
 #endif

@@ -267,30 +267,6 @@ bool overflows(std::string_view t)
   return magnitude + exponent > 0;
 }
 
-// The range of integers a code's kind holds.
-void rangeOf(KaDxfGroupKind::Kind kind, KaInt64& lo, KaInt64& hi)
-{
-  switch (kind)
-  {
-  case KaDxfGroupKind::kInt16:
-    lo = INT16_MIN;
-    hi = INT16_MAX;
-    break;
-  case KaDxfGroupKind::kInt32:
-    lo = INT32_MIN;
-    hi = INT32_MAX;
-    break;
-  case KaDxfGroupKind::kBool:
-    lo = 0;
-    hi = 1;
-    break;
-  default:
-    lo = INT64_MIN;
-    hi = INT64_MAX;
-    break;
-  }
-}
-
 std::string shortened(std::string_view text)
 {
   constexpr std::size_t kMost = 40;
@@ -310,7 +286,7 @@ std::string realText(double v)
 void KaDxfGroupReader::setInteger(KaInt64 v)
 {
   KaInt64 lo = 0, hi = 0;
-  rangeOf(m_kind, lo, hi);
+  KaDxfGroupKind::rangeOf(m_kind, lo, hi);
   if (v < lo || v > hi)
   {
     // A flag of a boolean code is set by any value but zero.

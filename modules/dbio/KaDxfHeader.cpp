@@ -90,28 +90,13 @@ bool numberOf(const Group& g, bool& isInteger, KaInt64& i, double& d)
   }
 }
 
-// The range of integers a group code holds.
-void codeRange(int code, KaInt64& lo, KaInt64& hi)
+// The same for a value read: why names the group that is no number.
+bool numberOf(const Group& g, bool& isInteger, KaInt64& i, double& d, KaString& why)
 {
-  switch (KaDxfGroupKind::of(code))
-  {
-  case KaDxfGroupKind::kInt16:
-    lo = INT16_MIN;
-    hi = INT16_MAX;
-    break;
-  case KaDxfGroupKind::kInt32:
-    lo = INT32_MIN;
-    hi = INT32_MAX;
-    break;
-  case KaDxfGroupKind::kBool:
-    lo = 0;
-    hi = 1;
-    break;
-  default:
-    lo = INT64_MIN;
-    hi = INT64_MAX;
-    break;
-  }
+  if (numberOf(g, isInteger, i, d))
+    return true;
+  why = groupText(g) + L" is no number";
+  return false;
 }
 
 // A real under the code of the form: text and reals as they are, an integer when it is one that fits.
@@ -124,7 +109,7 @@ void putReal(int code, double v, KaDxfGroupList::Builder& b, KaString& why)
     return;
   }
   KaInt64 lo = 0, hi = 0;
-  codeRange(code, lo, hi);
+  KaDxfGroupKind::rangeOf(KaDxfGroupKind::of(code), lo, hi);
   KaInt64 i = 0;
   if (std::isfinite(v) && v >= static_cast<double>(lo) && v < static_cast<double>(hi) + 1.0)
     i = static_cast<KaInt64>(v);
@@ -148,7 +133,7 @@ void putInteger(int code, KaInt64 v, KaDxfGroupList::Builder& b, KaString& why)
     return;
   }
   KaInt64 lo = 0, hi = 0;
-  codeRange(code, lo, hi);
+  KaDxfGroupKind::rangeOf(KaDxfGroupKind::of(code), lo, hi);
   const KaInt64 i = std::clamp(v, lo, hi);
   if (i != v)
     why.format(L"value %lld does not fit group %d, written as %lld", static_cast<long long>(v), code,
@@ -194,11 +179,8 @@ struct Conv<T, std::enable_if_t<std::is_arithmetic_v<T> || std::is_enum_v<T>>>
     bool isInteger = false;
     KaInt64 i = 0;
     double d = 0.0;
-    if (!numberOf(g, isInteger, i, d))
-    {
-      why = groupText(g) + L" is no number";
+    if (!numberOf(g, isInteger, i, d, why))
       return In::kRejected;
-    }
     if constexpr (std::is_floating_point_v<T>)
     {
       value = isInteger ? static_cast<T>(i) : static_cast<T>(d);
@@ -349,11 +331,8 @@ struct CoordConv
       bool isInteger = false;
       KaInt64 n = 0;
       double d = 0.0;
-      if (!numberOf(g, isInteger, n, d))
-      {
-        why = groupText(g) + L" is no number";
+      if (!numberOf(g, isInteger, n, d, why))
         return In::kRejected;
-      }
       coord(p, i) = isInteger ? static_cast<double>(n) : d;
     }
     value = p;

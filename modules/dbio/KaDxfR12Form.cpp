@@ -6,6 +6,28 @@
 
 namespace
 {
+// Whether a group is the brace of an application group ({ACAD_REACTORS ... }) or inside one; depth
+// counts the braces open.
+bool inAppGroup(const KaDxfGroupList::Group& g, int& depth)
+{
+  if (g.code == 102)
+  {
+    if (!g.text.empty() && g.text.front() == '{')
+      ++depth;
+    else if (depth > 0)
+      --depth;
+    return true;
+  }
+  return depth > 0;
+}
+
+// A code left out goes to the list (when given) once, the list kept in ascending order.
+void noteDropped(std::vector<int>* pDropped, int code)
+{
+  if (pDropped && std::find(pDropped->begin(), pDropped->end(), code) == pDropped->end())
+    pDropped->insert(std::upper_bound(pDropped->begin(), pDropped->end(), code), code);
+}
+
 bool equalNoCase(std::string_view a, const char* b)
 {
   return a.size() == std::strlen(b) && strncasecmp(a.data(), b, a.size()) == 0;
@@ -281,15 +303,7 @@ bool KaDxfR12Form::downgrade(const KaDxfGroupList& groups, KaDxfGroupList::Build
   while (c.next(g))
   {
     // Application groups in braces ({ACAD_REACTORS ...}) belong to the newer form.
-    if (g.code == 102)
-    {
-      if (!g.text.empty() && g.text.front() == '{')
-        ++depth;
-      else if (depth > 0)
-        --depth;
-      continue;
-    }
-    if (depth > 0)
+    if (inAppGroup(g, depth))
       continue;
     const int code = g.code;
     // An embedded object (an attribute's multiline text) is the newer form's: all of it stays out,
@@ -311,8 +325,8 @@ bool KaDxfR12Form::downgrade(const KaDxfGroupList& groups, KaDxfGroupList::Build
     const bool frame = code == 100 || (code == 5 && !dimStyle) || (code == 105 && dimStyle) ||
                        (code == 330 && !ownerSeen) || (code == 340 && name == "TABLE");
     ownerSeen = ownerSeen || code == 330;
-    if (!frame && pDropped && std::find(pDropped->begin(), pDropped->end(), code) == pDropped->end())
-      pDropped->insert(std::upper_bound(pDropped->begin(), pDropped->end(), code), code);
+    if (!frame)
+      noteDropped(pDropped, code);
   }
   return true;
 }
@@ -338,22 +352,10 @@ void KaDxfR12Form::polylineOf(const KaDxfGroupList& groups, KaDxfGroupList::Buil
   KaDxfGroupList::Builder xdata;
   int depth = 0;
   bool ownerSeen = false;
-  auto drop = [&](int code) {
-    if (pDropped && std::find(pDropped->begin(), pDropped->end(), code) == pDropped->end())
-      pDropped->insert(std::upper_bound(pDropped->begin(), pDropped->end(), code), code);
-  };
   c.next(g); // the name
   while (c.next(g))
   {
-    if (g.code == 102)
-    {
-      if (!g.text.empty() && g.text.front() == '{')
-        ++depth;
-      else if (depth > 0)
-        --depth;
-      continue;
-    }
-    if (depth > 0)
+    if (inAppGroup(g, depth))
       continue;
     if (g.code >= 999)
     {
@@ -367,7 +369,7 @@ void KaDxfR12Form::polylineOf(const KaDxfGroupList& groups, KaDxfGroupList::Buil
       break;
     case 330:
       if (ownerSeen)
-        drop(g.code);
+        noteDropped(pDropped, g.code);
       ownerSeen = true;
       break;
     case 8:
@@ -420,7 +422,7 @@ void KaDxfR12Form::polylineOf(const KaDxfGroupList& groups, KaDxfGroupList::Buil
       hasExtrusion = true;
       break;
     default:
-      drop(g.code);
+      noteDropped(pDropped, g.code);
       break;
     }
   }
