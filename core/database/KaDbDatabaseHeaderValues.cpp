@@ -1,0 +1,224 @@
+#include "KaDbDatabase.h"
+#include "KaDbDatabaseImpl.h"
+#include "KaDbUtils.h"
+#include "KaDbAuditInfo.h"
+#include "KaDbHostAppServices.h"
+#include "KaDbDatabaseInternal.h"
+
+using KaDbDatabaseInternal::waitsFor;
+
+namespace
+{
+void checkOrthoView(KaDb::OrthographicView view)
+{
+  if (view < KaDb::kTopView || view > KaDb::kRightView)
+    throw KaError(eInvalidInput);
+}
+} // namespace
+
+void KaDbDatabase::updateExt(bool)
+{
+  waitsFor(L"updateExt", L"the extents of KaDbBlockTableRecord");
+}
+
+KaGePoint3d KaDbDatabase::getUCSBASEORG(KaDb::OrthographicView view) const
+{
+  checkOrthoView(view);
+  switch (view)
+  {
+  case KaDb::kTopView:
+    return m_pDbImpl->getUCSORGTOP();
+  case KaDb::kBottomView:
+    return m_pDbImpl->getUCSORGBOTTOM();
+  case KaDb::kFrontView:
+    return m_pDbImpl->getUCSORGFRONT();
+  case KaDb::kBackView:
+    return m_pDbImpl->getUCSORGBACK();
+  case KaDb::kLeftView:
+    return m_pDbImpl->getUCSORGLEFT();
+  default:
+    return m_pDbImpl->getUCSORGRIGHT();
+  }
+}
+
+KaGePoint3d KaDbDatabase::getPUCSBASEORG(KaDb::OrthographicView view) const
+{
+  checkOrthoView(view);
+  switch (view)
+  {
+  case KaDb::kTopView:
+    return m_pDbImpl->getPUCSORGTOP();
+  case KaDb::kBottomView:
+    return m_pDbImpl->getPUCSORGBOTTOM();
+  case KaDb::kFrontView:
+    return m_pDbImpl->getPUCSORGFRONT();
+  case KaDb::kBackView:
+    return m_pDbImpl->getPUCSORGBACK();
+  case KaDb::kLeftView:
+    return m_pDbImpl->getPUCSORGLEFT();
+  default:
+    return m_pDbImpl->getPUCSORGRIGHT();
+  }
+}
+
+void KaDbDatabase::setUCSBASEORG(KaDb::OrthographicView view, const KaGePoint3d&)
+{
+  checkOrthoView(view);
+  waitsFor(L"setUCSBASEORG", L"the validating header setters");
+}
+
+void KaDbDatabase::setPUCSBASEORG(KaDb::OrthographicView view, const KaGePoint3d&)
+{
+  checkOrthoView(view);
+  waitsFor(L"setPUCSBASEORG", L"the validating header setters");
+}
+
+KaDbObjectId KaDbDatabase::tablestyle()
+{
+  waitsFor(L"tablestyle", L"kadbVerifyDefTableStyle and KaDbTableStyle");
+}
+
+void KaDbDatabase::setTablestyle(const KaDbObjectId&)
+{
+  waitsFor(L"setTablestyle", L"the validating header setters");
+}
+
+KaDbObjectId KaDbDatabase::mleaderstyle()
+{
+  if (!usingCoreOnly())
+    waitsFor(L"mleaderstyle", L"kadbVerifyDefMLeaderStyle of the entity module");
+  return m_pDbImpl->getCMLEADERSTYLE();
+}
+
+KaDbObjectId KaDbDatabase::detailViewStyle() const
+{
+  return m_pDbImpl->getCVIEWDETAILSTYLE();
+}
+
+void KaDbDatabase::setDetailViewStyle(const KaDbObjectId&)
+{
+  waitsFor(L"setDetailViewStyle", L"the validating header setters");
+}
+
+KaDbObjectId KaDbDatabase::sectionViewStyle() const
+{
+  return m_pDbImpl->getCVIEWSECTIONSTYLE();
+}
+
+void KaDbDatabase::setSectionViewStyle(const KaDbObjectId&)
+{
+  waitsFor(L"setSectionViewStyle", L"the validating header setters");
+}
+
+KaDb::LineWeight KaDbDatabase::getNearestLineWeight(int weight)
+{
+  // Indexes 0 to 23 of the one-byte lineweight index are the standard lineweights in ascending order.
+  constexpr signed char kLast = 23;
+  if (weight <= 0)
+    return KaDbUtils::lineWeightByIndex(0);
+  if (weight >= KaDbUtils::lineWeightByIndex(kLast))
+    return KaDbUtils::lineWeightByIndex(kLast);
+  signed char i = 1;
+  while (KaDbUtils::lineWeightByIndex(i) < weight)
+    ++i;
+  const int entry = KaDbUtils::lineWeightByIndex(i);
+  const int before = KaDbUtils::lineWeightByIndex(static_cast<signed char>(i - 1));
+  return weight < (before + entry + 1) / 2 ? static_cast<KaDb::LineWeight>(before)
+                                           : static_cast<KaDb::LineWeight>(entry);
+}
+
+bool KaDbDatabase::isValidLineWeight(int weight)
+{
+  if (weight == KaDb::kLnWtByLayer || weight == KaDb::kLnWtByBlock || weight == KaDb::kLnWtByLwDefault)
+    return true;
+  for (signed char i = 0; i <= 23; ++i)
+    if (KaDbUtils::lineWeightByIndex(i) == weight)
+      return true;
+  return false;
+}
+
+KaDbObjectId KaDbDatabase::missingLineType(KaDbAuditInfo* pAuditInfo, bool fix, KaDbHostAppServices* pHostApp,
+                                           KaDbObject* pLinetypeTable, const KaString& name, const KaString&)
+{
+  // Refused before the report, so that no repair is counted that was not made.
+  if (fix)
+    waitsFor(L"missingLineType", L"KaDbLinetypeTableRecord");
+  if (pAuditInfo)
+  {
+    pAuditInfo->errorsFound(1);
+    const KaString value = pHostApp ? pHostApp->formatMessage(524, name.c_str()) : name;
+    const KaString created = pHostApp ? pHostApp->formatMessage(581) : KaString();
+    pAuditInfo->printError(pLinetypeTable, value, KaString(), created);
+  }
+  return KaDbObjectId();
+}
+
+namespace
+{
+KaDbDatabaseImpl* rawImpl(KaDbDatabase* pDb)
+{
+  if (!pDb)
+    throw KaError(eNoDatabase);
+  return KaDbDatabaseImpl::getImpl(pDb);
+}
+} // namespace
+
+void kaDbSetDWGCODEPAGE(KaDbDatabase* pDb, KaCodePageId value)
+{
+  rawImpl(pDb)->setDWGCODEPAGE(value);
+}
+
+void kaDbSetTDUCREATE(KaDbDatabase* pDb, const KaDbDate& value)
+{
+  rawImpl(pDb)->setTDUCREATE(value);
+}
+
+void kaDbSetTDUUPDATE(KaDbDatabase* pDb, const KaDbDate& value)
+{
+  rawImpl(pDb)->setTDUUPDATE(value);
+}
+
+void kaDbSetTDINDWG(KaDbDatabase* pDb, const KaDbDate& value)
+{
+  rawImpl(pDb)->setTDINDWG(value);
+}
+
+void kaDbSetTDUSRTIMER(KaDbDatabase* pDb, const KaDbDate& value)
+{
+  rawImpl(pDb)->setTDUSRTIMER(value);
+}
+
+void kaDbSetPSTYLEMODE(KaDbDatabase* pDb, bool value)
+{
+  rawImpl(pDb)->setPSTYLEMODE(value);
+}
+
+void kaDbSetUCSORG(KaDbDatabase* pDb, const KaGePoint3d& value)
+{
+  rawImpl(pDb)->setUCSORG(value);
+}
+
+void kaDbSetUCSXDIR(KaDbDatabase* pDb, const KaGeVector3d& value)
+{
+  rawImpl(pDb)->setUCSXDIR(value);
+}
+
+void kaDbSetUCSYDIR(KaDbDatabase* pDb, const KaGeVector3d& value)
+{
+  rawImpl(pDb)->setUCSYDIR(value);
+}
+
+void kaDbSetPUCSORG(KaDbDatabase* pDb, const KaGePoint3d& value)
+{
+  rawImpl(pDb)->setPUCSORG(value);
+}
+
+void kaDbSetPUCSXDIR(KaDbDatabase* pDb, const KaGeVector3d& value)
+{
+  rawImpl(pDb)->setPUCSXDIR(value);
+}
+
+void kaDbSetPUCSYDIR(KaDbDatabase* pDb, const KaGeVector3d& value)
+{
+  rawImpl(pDb)->setPUCSYDIR(value);
+}

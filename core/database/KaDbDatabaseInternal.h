@@ -1,0 +1,29 @@
+#ifndef KA_DB_DATABASE_INTERNAL_H
+#define KA_DB_DATABASE_INTERNAL_H
+
+#include "KaDbUndoFilerImpl.h"
+#include "KaError.h"
+#include "KaString.h"
+
+class KaDbDatabase;
+class KaDbDwgFiler;
+
+// Helpers shared by the sources of KaDbDatabase; not part of its interface.
+namespace KaDbDatabaseInternal
+{
+inline KaDbUndoFilerImpl* filerImpl(KaDbUndoFiler* pFiler)
+{
+  return static_cast<KaDbUndoFilerImpl*>(pFiler);
+}
+
+[[noreturn]] inline void waitsFor(const wchar_t* operation, const wchar_t* what)
+{
+  throw KaError(eNotImplementedYet, KaString(operation) + KaString(L" waits for ") + KaString(what));
+}
+
+// Replays the undo record of a dimension variable: its old value goes back through the setter.
+void replayDimensionUndo(KaDbDatabase* pDb, KaDbDwgFiler* pFiler, int opcode);
+bool isDimensionOpcode(int opcode);
+} // namespace KaDbDatabaseInternal
+
+#endif

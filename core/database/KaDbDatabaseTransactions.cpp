@@ -1,0 +1,146 @@
+#include "KaDbDatabase.h"
+#include "KaDbDatabaseImpl.h"
+#include "KaDbTransactionReactor.h"
+#include "KaDbUndoFilerImpl.h"
+#include "TransChangesFlusher.h"
+#include "KaDbDatabaseInternal.h"
+
+#include <memory>
+
+using KaDbDatabaseInternal::filerImpl;
+
+void KaDbDatabase::startTransaction()
+{
+  KaDbDatabaseImpl* pImpl = m_pDbImpl;
+  pImpl->fire_transactionAboutToStart(this);
+  ++pImpl->m_nActiveTransactions;
+  if (KaDbUndoFiler* pFiler = pImpl->getDbUndoFiler(true))
+    filerImpl(pFiler)->startUndoRecord(static_cast<KaUInt32>(pImpl->m_nActiveTransactions));
+  pImpl->fire_transactionStarted(this);
+}
+
+int KaDbDatabase::endTransaction()
+{
+  KaDbDatabaseImpl* pImpl = m_pDbImpl;
+  if (pImpl->m_nActiveTransactions <= 0)
+    return 0;
+  pImpl->fire_transactionAboutToEnd(this);
+  const KaInt32 t = pImpl->m_nActiveTransactions - 1;
+  auto& resident = pImpl->graphicsFlushQueue();
+  if (t > 0)
+  {
+    // Every resident object is brought down to the outer level: an object modified again at a
+    // deeper level need not stand at the front of the list, and levels left too high would keep
+    // the next transaction at that depth from recording it.
+    for (const KaSmartPtr<KaDbObject>& pObject : resident)
+      if (!pObject->objectId().isNull())
+        KaDbDatabaseImpl::updateTransactionLevels(pObject.get(), t);
+  }
+  else
+  {
+    pImpl->fire_endCalledOnOutermostTransaction(this);
+    pImpl->setGraphicsFlushEnabled(true);
+    while (!resident.empty())
+    {
+      KaSmartPtr<KaDbObject> pObject = resident.back();
+      KaDbObjectImpl* pObjImpl = KaDbObjectImpl::getImpl(pObject.get());
+      if (!pObject->objectId().isNull() && pObjImpl->isFlagSet(kObjTransactionResident))
+      {
+        KaDbDatabaseImpl::updateTransactionLevels(pObject.get(), 0);
+        KaDbDatabaseImpl::releaseFromTransaction(pObject.get());
+      }
+      resident.pop_back();
+    }
+    pImpl->destroyChangesFlusher();
+  }
+  --pImpl->m_nActiveTransactions;
+  pImpl->fire_transactionEnded(this);
+  return 0;
+}
+
+int KaDbDatabase::abortTransaction()
+{
+  KaDbDatabaseImpl* pImpl = m_pDbImpl;
+  const KaInt32 depth = pImpl->m_nActiveTransactions;
+  if (depth <= 0)
+    return 0;
+  pImpl->fire_transactionAboutToAbort(this);
+  auto& resident = pImpl->graphicsFlushQueue();
+  if (!resident.empty())
+  {
+    if (KaDbUndoFiler* pFiler = pImpl->getDbUndoFiler(false))
+    {
+      KaSmartPtr<KaDbUndoFilerImpl> pUndo(filerImpl(pFiler));
+      // Nothing of the replay is recorded: an aborted level cannot be redone. A failed replay
+      // leaves recording disabled and the transaction as it was.
+      disableUndoRecording(true);
+      pUndo->undo(static_cast<KaUInt32>(depth));
+      disableUndoRecording(false);
+    }
+    if (depth == 1)
+    {
+      pImpl->setGraphicsFlushEnabled(true);
+      while (!resident.empty())
+      {
+        KaSmartPtr<KaDbObject> pObject = resident.back();
+        if (!pObject->objectId().isNull() && KaDbObjectImpl::getImpl(pObject.get())->isFlagSet(kObjTransactionResident))
+          KaDbDatabaseImpl::releaseFromTransaction(pObject.get());
+        resident.pop_back();
+      }
+    }
+  }
+  if (depth == 1)
+    pImpl->destroyChangesFlusher();
+  --pImpl->m_nActiveTransactions;
+  pImpl->fire_transactionAborted(this);
+  return 0;
+}
+
+int KaDbDatabase::numActiveTransactions()
+{
+  return m_pDbImpl->numActiveTransactions();
+}
+
+void KaDbDatabase::addTransactionReactor(KaDbTransactionReactor* pReactor)
+{
+  m_pDbImpl->addTransactionReactor(pReactor);
+}
+
+void KaDbDatabase::removeTransactionReactor(KaDbTransactionReactor* pReactor)
+{
+  m_pDbImpl->removeTransactionReactor(pReactor);
+}
+
+void KaDbDatabase::enableGraphicsFlush(bool enable)
+{
+  m_pDbImpl->setGraphicsFlushEnabled(enable);
+}
+
+void KaDbDatabase::flushGraphics()
+{
+  KaDbDatabaseImpl* pImpl = m_pDbImpl;
+  if (!pImpl->isGraphicsFlushEnabled() || !gsNode() || pImpl->numActiveTransactions() == 0)
+    return;
+  bool anyGraphicsChanged = false;
+  for (const KaSmartPtr<KaDbObject>& pObject : pImpl->graphicsFlushQueue())
+    anyGraphicsChanged = anyGraphicsChanged || pObject->isModifiedGraphics();
+  if (!anyGraphicsChanged)
+    return;
+  // The graphics model belongs to the graphics system, which is not built yet.
+  throw KaError(eNotImplementedYet, KaString(L"graphics model of the database's cache node"));
+}
+
+bool KaDbDatabase::flushAllTransactedChanges()
+{
+  KaDbDatabaseImpl* pImpl = m_pDbImpl;
+  if (pImpl->numActiveTransactions() == 0 || pImpl->graphicsFlushQueue().empty())
+    return false;
+  if (!pImpl->changesFlusher())
+  {
+    auto pFlusher = std::make_unique<TransChangesFlusher>(this);
+    pImpl->setChangesFlusher(pFlusher.get());
+    pFlusher->init();
+    pFlusher.release();
+  }
+  return pImpl->changesFlusher()->flush();
+}

@@ -1,0 +1,293 @@
+#include "KaDbDatabase.h"
+#include "KaDbDatabaseImpl.h"
+#include "KaDbUndoFilerImpl.h"
+#include "KaDbDatabaseInternal.h"
+
+using KaDbDatabaseInternal::filerImpl;
+using KaDbDatabaseInternal::isDimensionOpcode;
+using KaDbDatabaseInternal::replayDimensionUndo;
+
+KaDbUndoFiler* KaDbDatabase::undoFiler()
+{
+  if (m_pDbImpl->isUndoRecordingDisabled() || !m_pDbImpl->isUndoFilerEnabled())
+    return nullptr;
+  return m_pDbImpl->getDbUndoFiler(true);
+}
+
+void KaDbDatabase::startUndoRecord()
+{
+  if (m_pDbImpl->numActiveTransactions() > 0)
+    return;
+  if (KaDbUndoFiler* pFiler = m_pDbImpl->getDbUndoFiler(true))
+    static_cast<KaDbUndoFilerImpl*>(pFiler)->startUndoRecord(0);
+}
+
+bool KaDbDatabase::hasUndo() const
+{
+  KaDbUndoFiler* pFiler = m_pDbImpl->currentUndoFiler();
+  return pFiler && static_cast<KaDbUndoFilerImpl*>(pFiler)->hasUndo();
+}
+
+void KaDbDatabase::undo()
+{
+  if (m_pDbImpl->numActiveTransactions() > 0)
+    return;
+  KaSmartPtr<KaDbUndoFilerImpl> pUndo(static_cast<KaDbUndoFilerImpl*>(m_pDbImpl->currentUndoFiler()));
+  if (pUndo.isNull() || !pUndo->hasUndo())
+    throw KaError(eUndoOperationNotAvailable);
+  m_pDbImpl->fire_undoStarted(this, false);
+  KaSmartPtr<KaDbUndoFilerImpl> pRedo = pUndo->redoFiler(true);
+  m_pDbImpl->setCurrentUndoFiler(pRedo.get());
+  if (pRedo.isNull())
+    ++m_pDbImpl->m_nUndoDisabled;
+  m_pDbImpl->setPerformingDbUndo(true);
+  try
+  {
+    startUndoRecord();
+    pUndo->undo(0);
+  }
+  catch (...)
+  {
+    m_pDbImpl->restoreUndoState(pUndo.get());
+    m_pDbImpl->fire_undoAborted(this, false);
+    throw;
+  }
+  m_pDbImpl->restoreUndoState(pUndo.get());
+  m_pDbImpl->fire_undoEnded(this, false);
+}
+
+namespace
+{
+// Database undo records: a step start and the records of groups and marks.
+enum DatabaseUndoOpcode : KaInt16
+{
+  kStepStart = 0,
+  kGroupEnd = -1,
+  kGroupStart = -2,
+  kMark = -3,
+  kRedoMark = -4,
+  kRedoGroupStart = -5,
+  kSummaryInfo = 14
+};
+
+// A record of the database written straight into the filer the database records into now.
+void writeDatabaseRecord(KaDbDatabase* pDb, KaInt16 opcode)
+{
+  KaDbUndoFilerImpl* pFiler = filerImpl(KaDbDatabaseImpl::getImpl(pDb)->getDbUndoFiler(false));
+  if (!pFiler)
+    return;
+  pFiler->writeObjectUndo(pDb, false);
+  pFiler->wrClass(KaDbDatabase::desc());
+  pFiler->wrInt16(opcode);
+}
+} // namespace
+
+void KaDbDatabase::applyPartialUndo(KaDbDwgFiler* pFiler, KaRxClass* pClass)
+{
+  if (pClass != KaDbDatabase::desc())
+  {
+    KaDbObject::applyPartialUndo(pFiler, pClass);
+    return;
+  }
+  KaDbDatabaseImpl* pImpl = m_pDbImpl;
+  const KaInt16 opcode = pFiler->rdInt16();
+  switch (opcode)
+  {
+  case kStepStart:
+  {
+    // The replay stops here when its depth is reached, unless a whole group is being undone.
+    const KaInt32 depth = pFiler->rdInt32();
+    if (!pImpl->isUndoingBlock())
+      static_cast<KaDbUndoFilerImpl*>(pFiler)->recordUndone(static_cast<KaUInt32>(depth));
+    return;
+  }
+  case kGroupEnd:
+    pImpl->setUndoingBlock(true);
+    return;
+  case kGroupStart:
+    if (pImpl->isUndoingBlock())
+    {
+      pImpl->setUndoingBlock(false);
+      return;
+    }
+    // A group undone step by step: redoing its start opens it again.
+    writeDatabaseRecord(this, kRedoGroupStart);
+    pImpl->setUndoToMark(false);
+    pImpl->setUndoBlockStarted(false);
+    return;
+  case kMark:
+    writeDatabaseRecord(this, kRedoMark);
+    if (!pImpl->isUndoingBlock())
+      pImpl->setUndoToMark(false);
+    return;
+  case kRedoMark:
+    kadbWriteUndoMark(this);
+    return;
+  case kRedoGroupStart:
+    blockUndoRecording(true);
+    return;
+  case kSummaryInfo:
+    restoreSumminfo(this, pFiler);
+    return;
+  default:
+    if (isDimensionOpcode(opcode))
+    {
+      replayDimensionUndo(this, pFiler, opcode);
+      return;
+    }
+    break;
+  }
+  throw KaError(eNotImplementedYet, KaString().format(L"database undo record %d", opcode));
+}
+
+void KaDbDatabase::redo()
+{
+  KaDbDatabaseImpl* pImpl = m_pDbImpl;
+  if (pImpl->numActiveTransactions() > 0)
+    return;
+  KaDbUndoFilerImpl* pUndo = filerImpl(pImpl->getDbUndoFiler(false));
+  if (!pUndo)
+    return;
+  KaSmartPtr<KaDbUndoFilerImpl> pRedo = pUndo->redoFiler(false);
+  if (pRedo.isNull() || !pRedo->hasUndo())
+    return;
+  pImpl->fire_undoStarted(this, true);
+  pImpl->setPerformingDbUndo(true);
+  // The new step drops the redo filer from the undo filer; the local reference keeps it.
+  const auto reattach = [&] {
+    pImpl->setPerformingDbUndo(false);
+    if (KaDbUndoFilerImpl* pCurrent = filerImpl(pImpl->getDbUndoFiler(false)))
+      pCurrent->redoFiler(false) = pRedo;
+  };
+  bool started = false;
+  try
+  {
+    startUndoRecord();
+    startTransaction();
+    started = true;
+    pRedo->undo(0);
+    endTransaction();
+  }
+  catch (...)
+  {
+    if (started)
+    {
+      try
+      {
+        abortTransaction();
+      }
+      catch (...)
+      {
+        // The failure of the replay is the one to report.
+      }
+    }
+    reattach();
+    pImpl->fire_undoAborted(this, true);
+    throw;
+  }
+  reattach();
+  pImpl->fire_undoEnded(this, true);
+}
+
+bool KaDbDatabase::hasRedo() const
+{
+  KaDbUndoFilerImpl* pUndo = filerImpl(m_pDbImpl->getDbUndoFiler(false));
+  if (!pUndo)
+    return false;
+  const KaSmartPtr<KaDbUndoFilerImpl>& pRedo = pUndo->redoFiler(false);
+  return !pRedo.isNull() && pRedo->hasUndo();
+}
+
+void KaDbDatabase::undoBack()
+{
+  KaDbDatabaseImpl* pImpl = m_pDbImpl;
+  // Inside a transaction undo replays nothing, so the loop would never end.
+  if (pImpl->numActiveTransactions() > 0 || !hasUndo())
+    return;
+  pImpl->setUndoToMark(true);
+  pImpl->setUndoBlockStarted(false);
+  try
+  {
+    while (pImpl->undoToMark() && hasUndo())
+      undo();
+  }
+  catch (...)
+  {
+    pImpl->setUndoToMark(false);
+    throw;
+  }
+  pImpl->setUndoToMark(false);
+  if (!hasUndo())
+    pImpl->setUndoBlockStarted(false);
+}
+
+void KaDbDatabase::clearUndo()
+{
+  if (KaDbUndoFilerImpl* pUndo = filerImpl(m_pDbImpl->getDbUndoFiler(false)))
+    pUndo->clearUndo();
+}
+
+void KaDbDatabase::clearRedo()
+{
+  KaDbUndoFilerImpl* pUndo = filerImpl(m_pDbImpl->getDbUndoFiler(false));
+  if (!pUndo)
+    return;
+  if (KaSmartPtr<KaDbUndoFilerImpl> pRedo = pUndo->redoFiler(false); !pRedo.isNull())
+    pRedo->clearUndo();
+}
+
+void KaDbDatabase::setUndoMark()
+{
+  if (m_pDbImpl->numActiveTransactions() == 0)
+    kadbWriteUndoMark(this);
+}
+
+bool KaDbDatabase::hasUndoMark() const
+{
+  KaDbUndoFilerImpl* pUndo = filerImpl(m_pDbImpl->getDbUndoFiler(false));
+  return pUndo && pUndo->hasUndoMark();
+}
+
+int KaDbDatabase::getUNDOMARKS() const
+{
+  KaDbUndoFilerImpl* pUndo = filerImpl(m_pDbImpl->getDbUndoFiler(false));
+  return pUndo ? pUndo->getUNDOMARKS() : 0;
+}
+
+void KaDbDatabase::blockUndoRecording(bool begin)
+{
+  KaDbDatabaseImpl* pImpl = m_pDbImpl;
+  // A redo replays a group start inside its own transaction.
+  if (pImpl->numActiveTransactions() > 0 && !pImpl->isPerformingDbUndo())
+    return;
+  if (begin && pImpl->isUndoBlockStarted())
+    blockUndoRecording(false);
+  startUndoRecord();
+  assertWriteEnabled(false, true);
+  KaDbUndoFiler* pFiler = undoFiler();
+  if (!pFiler)
+    return;
+  pFiler->wrClass(KaDbDatabase::desc());
+  pFiler->wrInt16(begin ? kGroupStart : kGroupEnd);
+  filerImpl(pFiler)->setBlockingOption(begin ? KaDbUndoFilerImpl::kGroupStarted : KaDbUndoFilerImpl::kGroupEnded);
+  pImpl->setUndoBlockStarted(begin);
+}
+
+bool KaDbDatabase::isUndoBlockStarted() const
+{
+  return m_pDbImpl->isUndoBlockStarted();
+}
+
+void kadbWriteUndoMark(KaDbDatabase* pDb)
+{
+  if (!pDb)
+    throw KaError(eNullObjectPointer);
+  pDb->startUndoRecord();
+  pDb->assertWriteEnabled(false, true);
+  KaDbUndoFiler* pFiler = pDb->undoFiler();
+  if (!pFiler)
+    return;
+  pFiler->wrClass(KaDbDatabase::desc());
+  pFiler->wrInt16(kMark);
+  filerImpl(pFiler)->setBlockingOption(KaDbUndoFilerImpl::kMarkSet);
+}

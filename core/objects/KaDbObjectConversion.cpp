@@ -1,0 +1,97 @@
+#include "KaDbObject.h"
+#include "KaDbAuditInfo.h"
+#include "KaDbDatabaseImpl.h"
+#include "KaDbOwnershipWalk.h"
+#include "KaDbObjectInternal.h"
+#include "KaDbDwgFiler.h"
+#include "KaDbDatabase.h"
+#include "KaDbStubExt.h"
+
+using KaDbObjectInternal::dbImplOf;
+
+KaDb::DwgVersion KaDbObject::getObjectSaveVersion(const KaDbFiler* pFiler, KaDb::MaintReleaseVer* pMaint) const
+{
+  if (!pFiler)
+    throw KaError(eNullObjectPointer);
+  const KaDb::DwgVersion version = pFiler->dwgVersion();
+  if (hasSaveVersionOverride() && isA())
+  {
+    const int classVersion = isA()->getClassVersion();
+    if (version < classVersion)
+      return static_cast<KaDb::DwgVersion>(classVersion);
+  }
+  return pFiler->dwgVersion(pMaint);
+}
+
+KaSmartPtr<KaDbObject> KaDbObject::decomposeForSave(KaDb::DwgVersion, KaDbObjectId& replacementId, bool&)
+{
+  replacementId = KaDbObjectId();
+  return KaSmartPtr<KaDbObject>();
+}
+
+KaSmartPtr<KaDbObject> KaDbObject::decomposeForSave(KaDb::SaveType, KaDb::DwgVersion version,
+                                                    KaDbObjectId& replacementId, bool& exchangeXData)
+{
+  return decomposeForSave(version, replacementId, exchangeXData);
+}
+
+void KaDbObject::convertForSave(KaDb::DwgVersion version)
+{
+  const KaDbDatabaseImpl* pDbImpl = dbImplOf(m_pImpl);
+  m_pImpl->decomposeForSave(this, pDbImpl ? pDbImpl->m_saveType : KaDb::kDwg, version);
+}
+
+namespace
+{
+// Set while a load conversion walks what an object owns: the objects it reaches convert only themselves.
+thread_local bool t_composingOwned = false;
+
+// What the load conversion goes on with: no extension dictionary before R13, nothing while objects
+// convert one by one.
+bool ownedForLoad(const KaDbObject* pObject, KaDb::DwgVersion version, KaDbObjectIdArray& owned)
+{
+  KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(pObject);
+  if (pImpl->m_pDatabase && pImpl->m_pDatabase->isPerObjectConverting())
+    return false;
+  KaDbOwnershipWalk::ownedIds(pObject, owned);
+  const KaDbObjectId xdict(pImpl->m_pXDictionary);
+  if (version <= KaDb::kDHL_R12 && !owned.empty() && owned[0] == xdict)
+    owned.removeAt(0);
+  return true;
+}
+} // namespace
+
+void KaDbObject::composeForLoad(KaDb::SaveType saveType, KaDb::DwgVersion version, KaDbAuditInfo* pAuditInfo)
+{
+  KaDbStub* pStub = m_pImpl->m_id;
+  if (pStub)
+  {
+    if (pStub->isSet(kStubComposedForLoad))
+      return;
+    pStub->setFlags(kStubComposedForLoad, true);
+  }
+  m_pImpl->composeForLoad(this, saveType, version, pAuditInfo);
+  if (!pStub || t_composingOwned)
+    return;
+  KaDbObjectIdArray owned;
+  if (!ownedForLoad(this, version, owned) || owned.empty())
+    return;
+  struct Walking
+  {
+    Walking() { t_composingOwned = true; }
+    ~Walking() { t_composingOwned = false; }
+  } walking;
+  // A cycle is converted once and left to the audit, or to the save, to report.
+  KaDbOwnershipWalk::run(
+      KaDbObjectId(pStub), owned,
+      [&](const KaDbObjectId& id, KaDbObjectIdArray& next) {
+        if (id->isSet(kStubComposedForLoad))
+          return false;
+        KaDbObjectPtr pObject = id.openObject(KaDb::kForWrite);
+        if (pObject.isNull())
+          return false;
+        pObject->composeForLoad(saveType, version, pAuditInfo);
+        return ownedForLoad(pObject.get(), version, next);
+      },
+      [](const KaDbObjectId&, const KaDbObjectId&) {});
+}

@@ -1,0 +1,200 @@
+#include "KaDbObject.h"
+#include "KaDbDwgFiler.h"
+#include "KaXData.h"
+#include "KaResBufFiling.h"
+#include "KaDbStubExt.h"
+
+void KaDbObject::dwgOut(KaDbDwgFiler* pFiler) const
+{
+  assertReadEnabled();
+  dwgOutFields(pFiler);
+  KaDbObjectImpl* pImpl = m_pImpl;
+  const int type = pFiler->filerType();
+  switch (type)
+  {
+  case KaDb::kIdXlateFiler:
+    break;
+  case KaDb::kIdFiler:
+    // The chain form names applications by their record ids.
+    if (pImpl->m_pXData && !pImpl->m_pXData->empty())
+      throw KaError(eNotImplementedYet, L"application ids need the registered-application table");
+    writeResBuf(pFiler, KaResBuf::newRb(-1, KaDbObjectId()).get());
+    break;
+  case KaDb::kPurgeFiler:
+  case KaDb::kWblockCloneFiler:
+    // Both add references to application records or layers of the extended data.
+    if (pImpl->m_pXData && !pImpl->m_pXData->empty() && (type == KaDb::kPurgeFiler || pFiler->usesReferences()))
+      throw KaError(eNotImplementedYet, L"references of extended data need the symbol tables");
+    pImpl->dwgOutXData(pFiler);
+    break;
+  default:
+    if (type > 9)
+      break;
+    pImpl->dwgOutXData(pFiler);
+  }
+}
+
+void KaDbObject::dwgIn(KaDbDwgFiler* pFiler)
+{
+  assertWriteEnabled();
+  dwgInFields(pFiler);
+  KaDbObjectImpl* pImpl = m_pImpl;
+  const int type = pFiler->filerType();
+  if (type == KaDb::kIdXlateFiler || type > 9)
+    return;
+  if (type == KaDb::kIdFiler)
+  {
+    delete pImpl->m_pXData;
+    pImpl->m_pXData = nullptr;
+    KaResBufPtr pRb = readResBuf(pFiler);
+    if (pRb->restype() != -1)
+      throw KaError(eNotImplementedYet, L"application ids need the registered-application table");
+    return;
+  }
+  pImpl->dwgInXData(pFiler);
+}
+
+void KaDbObject::dwgOutFields(KaDbDwgFiler* pFiler) const
+{
+  assertReadEnabled();
+  const KaDbObjectImpl* pImpl = m_pImpl;
+  KaDbStub* pStub = pImpl->m_id;
+  const KaDbObjectId owner = pStub ? KaDbObjectId(pStub->owner()) : KaDbObjectId();
+  const KaDb::FilerType type = pFiler->filerType();
+  switch (type)
+  {
+  case KaDb::kUndoFiler:
+  {
+    KaUInt8 flags = 0;
+    if (pStub && pStub->isSet(kStubErased))
+      flags |= 1;
+    if (pImpl->isFlagSet(kObjUndoAppend))
+      flags |= 2;
+    pFiler->wrUInt8(flags);
+    pFiler->wrSoftPointerId(owner);
+    break;
+  }
+  case KaDb::kWblockCloneFiler:
+    pFiler->wrHardPointerId(owner);
+    break;
+  case KaDb::kCopyFiler:
+    break;
+  default:
+    pFiler->wrSoftPointerId(owner);
+  }
+  const KaDbObjectIdArray& reactors = pImpl->m_persistentReactors;
+  if (type == KaDb::kFileFiler)
+  {
+    KaInt32 n = 0;
+    for (const KaDbObjectId& id : reactors)
+      if (!id.isErased())
+      {
+        pFiler->wrSoftPointerId(id);
+        ++n;
+      }
+    pFiler->wrInt32(n);
+  }
+  else
+  {
+    pFiler->wrInt32(static_cast<KaInt32>(reactors.size()));
+    for (const KaDbObjectId& id : reactors)
+      pFiler->wrSoftPointerId(id);
+  }
+  const KaDbObjectId xdict = pStub ? KaDbObjectId(pImpl->m_pXDictionary) : KaDbObjectId();
+  const int ver = pFiler->dwgVersion();
+  if (ver <= KaDb::kDHL_2000)
+    pFiler->wrHardOwnershipId(xdict);
+  else
+  {
+    const bool none = xdict.isNull() || xdict.isErased();
+    pFiler->wrBool(none);
+    if (!none)
+      pFiler->wrHardOwnershipId(xdict);
+  }
+  if (ver > 29)
+    pFiler->wrBool(pImpl->isFlagSet(kObjHasDsData));
+}
+
+KaResult KaDbObject::dwgInFields(KaDbDwgFiler* pFiler)
+{
+  assertWriteEnabled();
+  KaDbObjectImpl* pImpl = m_pImpl;
+  KaDbStub* pStub = pImpl->m_id;
+  const KaDb::FilerType type = pFiler->filerType();
+  switch (type)
+  {
+  case KaDb::kFileFiler:
+  {
+    KaDbObjectId owner = pFiler->rdSoftPointerId();
+    if (pStub)
+    {
+      if (owner == pImpl->m_id)
+        owner.setNull();
+      pStub->setOwner(owner);
+    }
+    break;
+  }
+  case KaDb::kCopyFiler:
+    break;
+  case KaDb::kUndoFiler:
+  {
+    const KaUInt8 flags = pFiler->rdUInt8();
+    erase((flags & 1) != 0);
+    pImpl->setFlag(kObjUndoAppend, (flags & 2) != 0);
+    const KaDbObjectId owner = pFiler->rdSoftPointerId();
+    if (pStub)
+      pStub->setOwner(owner);
+    break;
+  }
+  case KaDb::kWblockCloneFiler:
+  {
+    const KaDbObjectId owner = pFiler->rdHardPointerId();
+    if (pStub)
+      pStub->setOwner(owner);
+    break;
+  }
+  default:
+  {
+    const KaDbObjectId owner = pFiler->rdSoftPointerId();
+    if (pStub)
+      pStub->setOwner(owner);
+  }
+  }
+  const KaInt32 count = pFiler->rdInt32();
+  if (count < 0)
+    throw KaError(eInvalidInput);
+  pImpl->m_persistentReactors.clear();
+  if (type == KaDb::kFileFiler)
+  {
+    // In blocks, so a bad count cannot make us reserve what the stream does not hold.
+    for (KaInt32 done = 0; done < count;)
+    {
+      const KaInt32 block = std::min<KaInt32>(count - done, 65535);
+      pImpl->m_persistentReactors.reserve(pImpl->m_persistentReactors.size() + static_cast<unsigned>(block));
+      for (KaInt32 i = 0; i < block; ++i)
+      {
+        const KaDbObjectId id = pFiler->rdSoftPointerId();
+        if (!id.isNull() && !pImpl->m_persistentReactors.contains(id))
+          pImpl->m_persistentReactors.append(id);
+      }
+      done += block;
+    }
+  }
+  else
+  {
+    for (KaInt32 i = 0; i < count; ++i)
+      pImpl->m_persistentReactors.append(pFiler->rdSoftPointerId());
+  }
+  const int ver = pFiler->dwgVersion();
+  bool readId = true;
+  if (ver > KaDb::kDHL_2000)
+    readId = !pFiler->rdBool();
+  if (readId)
+  {
+    const KaDbObjectId xdict = pFiler->rdHardOwnershipId();
+    pImpl->m_pXDictionary = pStub ? static_cast<KaDbStub*>(xdict) : nullptr;
+  }
+  if (ver > 29)
+    pImpl->setFlag(kObjHasDsData, pFiler->rdBool());
+  return eOk;
+}

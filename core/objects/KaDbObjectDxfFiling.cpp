@@ -1,0 +1,178 @@
+#include "KaDbObject.h"
+#include "KaDbDxfFiler.h"
+#include "KaDbHostAppServices.h"
+#include "KaError_WithId.h"
+#include "KaDbObjectInternal.h"
+#include "KaDbStubExt.h"
+#include "KaDbDatabase.h"
+#include "KaDbObjectNames.h"
+
+using KaDbObjectInternal::classNameOf;
+
+void KaDbObject::dxfOut(KaDbDxfFiler* pFiler) const
+{
+  assertReadEnabled();
+  KaDbObjectImpl* pImpl = m_pImpl;
+  if (pFiler->filerType() == KaDb::kFileFiler && !pImpl->m_id.isNull())
+  {
+    if (pImpl->isFlagSet(kObjModifiedItself) && pImpl->isFlagSet(kObjWriteEnabled))
+      throw KaError_WithId(eWasOpenForWrite, pImpl->m_id, classNameOf(this));
+    KaDbStub* pStub = pImpl->m_id;
+    if (pStub->isSet(kStubOwnershipChecked))
+    {
+      const KaString name = isA() ? isA()->name() : KaString();
+      if (name == L"AcDbBlockBegin" || name == L"AcDbBlockEnd" || name == L"AcDbSequenceEnd")
+        throw KaError_WithId(eDwgNeedsRecovery, pImpl->m_id, name);
+      if (KaDbHostAppServices* pHost = pImpl->m_pDatabase ? pImpl->m_pDatabase->appServices() : nullptr)
+        pHost->warning(pHost->formatMessage(902, kaDbGetObjectIdName(pImpl->m_id).c_str()));
+      return;
+    }
+    pStub->setFlags(kStubOwnershipChecked, true);
+  }
+  // The controller's progress meter and proxies for older versions arrive with the file module.
+  KaRxClass* pClass = saveAsClass(isA());
+  pFiler->wrString(0, pClass ? pClass->dxfName() : KaString());
+  if (pFiler->dwgVersion() < 17)
+    dxfOutFields_R12(pFiler);
+  else
+    dxfOutFields(pFiler);
+  if (pImpl->hasXData(pFiler->dwgVersion(), pFiler->filerType()))
+  {
+    pFiler->writeXDataStart();
+    pImpl->dxfOutXData(pFiler);
+  }
+}
+
+KaResult KaDbObject::dxfIn(KaDbDxfFiler* pFiler)
+{
+  assertWriteEnabled();
+  const bool type3 = pFiler->filerType() == 3;
+  if (type3)
+    m_pImpl->dxfInXData(pFiler, true);
+  const KaResult res = pFiler->dwgVersion() > 16 ? dxfInFields(pFiler) : dxfInFields_R12(pFiler);
+  if (res != eOk)
+    return res;
+  m_pImpl->dxfInXData(pFiler, !type3);
+  return eOk;
+}
+
+void KaDbObject::dxfOutFields(KaDbDxfFiler* pFiler) const
+{
+  assertReadEnabled();
+  const KaDbObjectImpl* pImpl = m_pImpl;
+  if (pImpl->m_id.isNull())
+    return;
+  const KaString name = isA() ? isA()->name() : KaString();
+  pFiler->wrHandle(name == L"AcDbDimStyleTableRecord" ? 105 : 5, pImpl->m_id.getHandle());
+  const bool fileFiler = pFiler->filerType() == KaDb::kFileFiler;
+  if (!pImpl->m_persistentReactors.empty())
+  {
+    pFiler->wrString(102, L"{ACAD_REACTORS");
+    for (const KaDbObjectId& id : pImpl->m_persistentReactors)
+      if (!fileFiler || !id.isErased())
+        pFiler->wrObjectId(330, id);
+    pFiler->wrString(102, L"}");
+  }
+  const KaDbObjectId xdict(pImpl->m_pXDictionary);
+  if (!xdict.isNull() && !xdict.isErased())
+  {
+    pFiler->wrString(102, L"{ACAD_XDICTIONARY");
+    pFiler->wrObjectId(360, xdict);
+    pFiler->wrString(102, L"}");
+  }
+  pFiler->wrObjectId(330, KaDbObjectId(static_cast<KaDbStub*>(pImpl->m_id)->owner()));
+}
+
+namespace
+{
+// Reads a 102 group opened by "{NAME" up to its matching close, handing each inner group to the visitor.
+template <class Visit>
+void readBracedGroup(KaDbDxfFiler* pFiler, const Visit& visit)
+{
+  int depth = 1;
+  while (depth > 0 && !pFiler->atEOF())
+  {
+    const int code = pFiler->nextItem();
+    if (code == 102)
+    {
+      KaString s;
+      pFiler->rdString(s);
+      if (s.getLength() > 0 && s[0] == L'{')
+        ++depth;
+      else if (s.getLength() > 0 && s[0] == L'}')
+        --depth;
+    }
+    else
+      visit(code);
+  }
+}
+} // namespace
+
+KaResult KaDbObject::dxfInFields(KaDbDxfFiler* pFiler)
+{
+  assertWriteEnabled();
+  KaDbObjectImpl* pImpl = m_pImpl;
+  pImpl->m_persistentReactors.clear();
+  const bool fileFiler = pFiler->filerType() == KaDb::kFileFiler;
+  while (!pFiler->atEOF())
+  {
+    const int code = pFiler->nextItem();
+    if (code == 1001)
+    {
+      // The extended data that follows is read by its own reader.
+      pFiler->pushBackItem();
+      break;
+    }
+    switch (code)
+    {
+    case 102:
+    {
+      KaString s;
+      pFiler->rdString(s);
+      if (s == L"{ACAD_REACTORS")
+      {
+        readBracedGroup(pFiler, [&](int inner) {
+          if (inner != 330)
+            return;
+          const KaDbObjectId id = pFiler->rdObjectId();
+          if (!fileFiler || (!id.isNull() && !pImpl->m_persistentReactors.contains(id)))
+            pImpl->m_persistentReactors.append(id);
+        });
+      }
+      else if (s == L"{ACAD_XDICTIONARY")
+      {
+        readBracedGroup(pFiler, [&](int inner) {
+          if (inner == 360)
+            pImpl->m_pXDictionary = pFiler->rdObjectId();
+        });
+      }
+      break;
+    }
+    case 0:
+    case 5:
+    case 105:
+      break;
+    case 330:
+    {
+      const KaDbObjectId owner = pFiler->rdObjectId();
+      if (!pImpl->m_id.isNull())
+        setOwnerId(owner);
+      break;
+    }
+    default:
+      if (pImpl->dxfReadData(pFiler, code, nullptr) == KaDbObjectImpl::kDxfStopReading)
+      {
+        pFiler->pushBackItem();
+        return eOk;
+      }
+    }
+  }
+  return eOk;
+}
+
+KaResult KaDbObject::dxfInFields_R12(KaDbDxfFiler*)
+{
+  return eNotApplicable;
+}
+
+void KaDbObject::dxfOutFields_R12(KaDbDxfFiler*) const {}

@@ -1,0 +1,105 @@
+#include "KaDbObject.h"
+#include "KaDbDatabaseImpl.h"
+#include "KaDbDwgFiler.h"
+#include "KaDbObjectInternal.h"
+#include "KaDbUndoFilerImpl.h"
+
+using KaDbObjectInternal::dbImplOf;
+
+void KaDbObject::applyPartialUndo(KaDbDwgFiler* pFiler, KaRxClass* pClass)
+{
+  if (pClass != KaDbObject::desc())
+    throw KaError(eNotThatKindOfClass);
+  KaDbObjectImpl* pImpl = m_pImpl;
+  const KaInt16 opcode = pFiler->rdInt16();
+  switch (opcode)
+  {
+  case 0:
+  case 1:
+  {
+    erase(opcode == 1);
+    const KaInt32 position = pFiler->rdInt32();
+    if (position == -1)
+      break;
+    // Re-insertion into an owner's entity list arrives with block records; the owner is read all the same.
+    pFiler->rdHardPointerId();
+    break;
+  }
+  case 2:
+    pImpl->setFlag(kObjUndoAppend, true);
+    erase(true);
+    break;
+  case 3:
+    pImpl->setFlag(kObjUndoAppend, true);
+    erase(false);
+    break;
+  case 4:
+  {
+    KaRxClass* pOldClass = static_cast<KaDbUndoFiler*>(pFiler)->rdClass();
+    if (!pOldClass)
+      throw KaError(eInvalidInput);
+    KaDbObjectPtr pNew = KaDbObject::cast(pOldClass->create().get());
+    if (pNew.isNull())
+      throw KaError(eWrongObjectType);
+    handOverTo(pNew.get(), false, false);
+    pNew->disableUndoRecording(true);
+    pNew->dwgIn(pFiler);
+    pNew->m_pImpl->m_streamOffset = static_cast<KaUInt64>(pFiler->rdInt64());
+    pNew->m_pImpl->m_streamSize = static_cast<KaUInt64>(pFiler->rdInt64());
+    pNew->disableUndoRecording(false);
+    break;
+  }
+  case 5:
+  case 6:
+  case 7:
+  case 8:
+  {
+    const KaDbObjectId other = pFiler->rdSoftPointerId();
+    const int bits = opcode - 5;
+    swapIdWith(other, (bits & 1) != 0, (bits & 2) != 0);
+    break;
+  }
+  case 9:
+  {
+    const KaInt32 modifiedIn = pFiler->rdInt32();
+    const KaInt32 savedIn = pFiler->rdInt32();
+    KaDbDatabaseImpl* pDbImpl = dbImplOf(pImpl);
+    if (!pDbImpl || !pDbImpl->isPerformingDbUndo())
+    {
+      pImpl->m_transModifiedIn = modifiedIn;
+      pImpl->m_transSavedIn = savedIn;
+      pImpl->setFlag(kObjUndoing, false);
+    }
+    break;
+  }
+  case 10:
+    // Id translation needs the in-memory copy filer.
+    throw KaError(eNotImplementedYet, L"undo of an id translation");
+  case 11:
+    assertWriteEnabled(false, true);
+    if (KaDbDwgFiler* pUndo = undoFiler())
+      KaDbObjectImpl::wrSubObjModifiedUndo(pUndo);
+    break;
+  case 12:
+  {
+    assertWriteEnabled(false, true);
+    KaDbDwgFiler* pUndo = undoFiler();
+    KaDbDatabaseImpl* pDbImpl = dbImplOf(pImpl);
+    if (pUndo && pDbImpl && pDbImpl->isUndoFilerEnabled())
+      KaDbObjectImpl::wrXDataUndo(pUndo, pImpl);
+    pImpl->dwgInXData(pFiler);
+    pImpl->setFlag(kObjModifiedXData, true);
+    break;
+  }
+  case 13:
+    removePersistentReactor(pFiler->rdSoftPointerId());
+    break;
+  case 14:
+    addPersistentReactor(pFiler->rdSoftPointerId());
+    break;
+  case 15:
+    throw KaError(eNotImplementedYet, L"undo of the annotative state");
+  default:
+    break; // not a record of this class: ignored
+  }
+}
