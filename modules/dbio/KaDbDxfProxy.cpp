@@ -1,6 +1,6 @@
 #include "KaDbDxfProxy.h"
 #include "KaDbDatabase.h"
-#include "KaDbDatabaseImpl.h"
+#include "KaDbDatabaseFiling.h"
 #include "KaDbDwgClassMap.h"
 #include "KaDbDwgFiler.h"
 #include "KaDbDxfFiler.h"
@@ -110,11 +110,11 @@ int KaDbDxfProxy::classNumber(KaDbDatabase* pDb, const KaString& className)
   }
   if (!pDb)
     return -1;
-  KaRxClassesDictionaryImpl& classes = KaDbDatabaseImpl::getImpl(pDb)->classList();
+  const KaDbDatabaseFiling classes(pDb);
   int number = 500;
-  for (KaUInt32 i = 0; i < classes.itemCount(); ++i)
+  for (KaUInt32 i = 0; i < classes.classCount(); ++i)
   {
-    auto* pClass = dynamic_cast<KaRxClass*>(classes.getAt(i).get());
+    auto* pClass = dynamic_cast<KaRxClass*>(classes.classAt(i).get());
     if (!pClass || isProxyClass(pClass))
       continue;
     if (pClass->name() == className)
@@ -129,11 +129,11 @@ int KaDbDxfProxy::classNumberOfDxfName(KaDbDatabase* pDb, std::string_view dxfNa
   if (!pDb)
     return -1;
   const KaString name = KaDxfCodePage::toKaString(dxfName);
-  KaRxClassesDictionaryImpl& classes = KaDbDatabaseImpl::getImpl(pDb)->classList();
+  const KaDbDatabaseFiling classes(pDb);
   int number = 500;
-  for (KaUInt32 i = 0; i < classes.itemCount(); ++i)
+  for (KaUInt32 i = 0; i < classes.classCount(); ++i)
   {
-    auto* pClass = dynamic_cast<KaRxClass*>(classes.getAt(i).get());
+    auto* pClass = dynamic_cast<KaRxClass*>(classes.classAt(i).get());
     if (!pClass || isProxyClass(pClass))
       continue;
     if (pClass->dxfName() == name)
