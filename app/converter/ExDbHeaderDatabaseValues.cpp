@@ -1,6 +1,6 @@
 #include "ExDbHeaderDatabaseValues.h"
 #include "KaDbDatabase.h"
-#include "KaDbDatabaseImpl.h"
+#include "KaDbDatabaseFiling.h"
 #include "KaDbDictionary.h"
 #include "KaDbDwgFiler.h"
 #include "KaDbHeaderLoadInfo.h"
@@ -181,7 +181,7 @@ const DimensionVariable* dimensionVariableOf(const KaString& name, ExDbHeaderVal
   return nullptr;
 }
 
-using Impl = KaDbDatabaseImpl;
+using Slots = KaDbDatabaseFiling;
 
 // Ids the database keeps by place, by the names of their header items.
 struct Slot
@@ -189,32 +189,32 @@ struct Slot
   const wchar_t* name;
   int slot;
 };
-const Slot kTables[] = {{L"$BLOCKTABLE", Impl::kBlockTable},       {L"$LAYERTABLE", Impl::kLayerTable},
-                        {L"$STYLETABLE", Impl::kTextStyleTable},   {L"$LINETYPETABLE", Impl::kLinetypeTable},
-                        {L"$VIEWTABLE", Impl::kViewTable},         {L"$UCSTABLE", Impl::kUCSTable},
-                        {L"$VPORTTABLE", Impl::kViewportTable},    {L"$APPIDTABLE", Impl::kRegAppTable},
-                        {L"$DIMSTYLETABLE", Impl::kDimStyleTable}, {L"$VXTABLE", Impl::kVXTable}};
-const Slot kDictionaries[] = {{L"$ACAD_GROUP", Impl::kGroupDict},
-                              {L"$ACAD_MLINESTYLE", Impl::kMLStyleDict},
-                              {L"$ACAD_LAYOUT", Impl::kLayoutDict},
-                              {L"$ACAD_PLOTSETTINGS", Impl::kPlotSettingsDict},
-                              {L"$ACAD_PLOTSTYLENAME", Impl::kPlotStyleNameDict},
-                              {L"$ACAD_MATERIAL", Impl::kMaterialDict},
-                              {L"$ACAD_COLOR", Impl::kColorDict},
-                              {L"$ACAD_VISUALSTYLE", Impl::kVisualStyleDict}};
+const Slot kTables[] = {{L"$BLOCKTABLE", Slots::kBlockTable},         {L"$LAYERTABLE", Slots::kLayerTable},
+                        {L"$STYLETABLE", Slots::kTextStyleTable},     {L"$LINETYPETABLE", Slots::kLinetypeTable},
+                        {L"$VIEWTABLE", Slots::kViewTable},           {L"$UCSTABLE", Slots::kUCSTable},
+                        {L"$VPORTTABLE", Slots::kViewportTable},      {L"$APPIDTABLE", Slots::kRegAppTable},
+                        {L"$DIMSTYLETABLE", Slots::kDimStyleTable},   {L"$VXTABLE", Slots::kVXTable}};
+const Slot kDictionaries[] = {{L"$ACAD_GROUP", Slots::kGroupDict},
+                              {L"$ACAD_MLINESTYLE", Slots::kMLStyleDict},
+                              {L"$ACAD_LAYOUT", Slots::kLayoutDict},
+                              {L"$ACAD_PLOTSETTINGS", Slots::kPlotSettingsDict},
+                              {L"$ACAD_PLOTSTYLENAME", Slots::kPlotStyleNameDict},
+                              {L"$ACAD_MATERIAL", Slots::kMaterialDict},
+                              {L"$ACAD_COLOR", Slots::kColorDict},
+                              {L"$ACAD_VISUALSTYLE", Slots::kVisualStyleDict}};
 // The dictionary only versions 30 and newer file: kept in the slot no other item uses.
-constexpr int kFurtherDictionary = Impl::kUnusedDict;
+constexpr Slots::DictionarySlot kFurtherDictionary = Slots::kUnusedDict;
 // The cached dictionaries an undo record carries after the items, in the order it carries them.
-const int kUndoDictionaries[] = {Impl::kLayoutDict,         Impl::kPlotSettingsDict,  Impl::kColorDict,
-                                 Impl::kMaterialDict,       Impl::kVisualStyleDict,   Impl::kTableStyleDict,
-                                 Impl::kMLeaderStyleDict,   Impl::kPlotStyleNameDict, Impl::kScaleListDict,
-                                 Impl::kDetailViewStyleDict, Impl::kSectionViewStyleDict, Impl::kPointCloudDict,
-                                 Impl::kMLStyleDict,        Impl::kGroupDict};
+const Slots::DictionarySlot kUndoDictionaries[] = {
+    Slots::kLayoutDict,          Slots::kPlotSettingsDict,      Slots::kColorDict,         Slots::kMaterialDict,
+    Slots::kVisualStyleDict,     Slots::kTableStyleDict,        Slots::kMLeaderStyleDict,  Slots::kPlotStyleNameDict,
+    Slots::kScaleListDict,       Slots::kDetailViewStyleDict,   Slots::kSectionViewStyleDict, Slots::kPointCloudDict,
+    Slots::kMLStyleDict,         Slots::kGroupDict};
 // Standard records kept in the record's cache.
-const Slot kCachedRecords[] = {{L"$VXRECORD", Impl::kVXHead},          {L"$UCSORTHOREF", Impl::kUcsOrthoRef},
-                               {L"$PUCSORTHOREF", Impl::kPUcsOrthoRef}, {L"$MODELSPACE", Impl::kModelSpace},
-                               {L"$BYLAYER", Impl::kLinetypeByLayer},  {L"$BYBLOCK", Impl::kLinetypeByBlock},
-                               {L"$CONTINUOUS", Impl::kLinetypeContinuous}};
+const Slot kCachedRecords[] = {{L"$VXRECORD", Slots::kVXHead},           {L"$UCSORTHOREF", Slots::kUcsOrthoRef},
+                               {L"$PUCSORTHOREF", Slots::kPUcsOrthoRef}, {L"$MODELSPACE", Slots::kModelSpace},
+                               {L"$BYLAYER", Slots::kLinetypeByLayer},   {L"$BYBLOCK", Slots::kLinetypeByBlock},
+                               {L"$CONTINUOUS", Slots::kLinetypeContinuous}};
 
 template <std::size_t N>
 int slotOf(const Slot (&slots)[N], const KaString& name)
@@ -234,18 +234,18 @@ bool isLive(const KaDbObjectId& id)
 // which needs the symbol tables (3 until they exist).
 KaDbObjectId standardRecord(KaDbDatabase* pDb, int slot)
 {
-  const KaDbObjectId cached = KaDbDatabaseImpl::getImpl(pDb)->m_cachedIds[slot];
+  const KaDbObjectId cached = KaDbDatabaseFiling(pDb).cachedId(static_cast<Slots::CachedSlot>(slot));
   if (isLive(cached))
     return cached;
   switch (slot)
   {
-  case Impl::kModelSpace:
+  case Slots::kModelSpace:
     return pDb->getModelSpaceId();
-  case Impl::kLinetypeByLayer:
+  case Slots::kLinetypeByLayer:
     return pDb->getLinetypeByLayerId();
-  case Impl::kLinetypeByBlock:
+  case Slots::kLinetypeByBlock:
     return pDb->getLinetypeByBlockId();
-  case Impl::kLinetypeContinuous:
+  case Slots::kLinetypeContinuous:
     return pDb->getLinetypeContinuousId();
   default:
     return cached; // kept as read: the current VX record and the orthographic reference UCSs
@@ -295,59 +295,59 @@ int ExDbHeaderDatabaseValues::lineWeightByIndex(int index)
 }
 
 ExDbHeaderDatabaseValues::ExDbHeaderDatabaseValues(const KaDbDatabase* pDb, KaDbDwgFiler* pFiler)
-    : m_pImpl(KaDbDatabaseImpl::getImpl(pDb)), m_pFiler(pFiler)
+    : m_filing(pDb), m_pFiler(pFiler)
 {
 }
 
 ExDbHeaderDatabaseValues::ExDbHeaderDatabaseValues(KaDbDatabaseImpl* pDbImpl, KaDbDwgFiler* pFiler,
                                                    KaDbHeaderLoadInfo* pLoadInfo)
-    : m_pImpl(pDbImpl), m_pFiler(pFiler), m_pLoadInfo(pLoadInfo)
+    : m_filing(pDbImpl), m_pFiler(pFiler), m_pLoadInfo(pLoadInfo)
 {
 }
 
 Value ExDbHeaderDatabaseValues::value(const KaString& name, Kind, Binding binding)
 {
-  const KaDbHeaderVariables& header = *m_pImpl;
+  const KaDbHeaderVariables& header = m_filing.header();
   if (const Variable* pVariable = variableOf(binding))
     return pVariable->get(header);
   if (const DimensionVariable* pVariable = dimensionVariableOf(name, binding))
-    return pVariable->get(m_pImpl->dimensionInfo());
+    return pVariable->get(m_filing.dimensionInfo());
   if (name == L"HANDSEED")
-    return m_pImpl->m_handseed;
+    return m_filing.storedHandseed();
   if (name.left(13) == L"$RESERVEDREAL")
-    return m_pImpl->m_unnamedDoubles[name[13] - L'1'];
+    return m_filing.reservedReal(name[13] - L'1');
   if (name.left(13) == L"$RESERVEDTEXT")
-    return m_pImpl->m_unnamedStrings[name[13] - L'1'];
+    return m_filing.reservedText(name[13] - L'1');
   if (name.left(12) == L"$RESERVEDINT")
-    return static_cast<KaInt64>(m_pImpl->m_unnamedInts[name[12] - L'1']);
+    return static_cast<KaInt64>(m_filing.reservedInt(name[12] - L'1'));
   if (name == L"$RESERVEDSHORT")
-    return static_cast<KaInt64>(m_pImpl->m_unnamedShort);
+    return static_cast<KaInt64>(m_filing.reservedShort());
   if (const int table = slotOf(kTables, name); table >= 0)
-    return KaDbObjectId(m_pImpl->m_tableIds[table]);
+    return KaDbObjectId(m_filing.tableId(static_cast<Slots::TableSlot>(table)));
   if (name == L"$NAMEDOBJECTS")
-    return KaDbObjectId(m_pImpl->m_namedObjectsDictId);
+    return KaDbObjectId(m_filing.namedObjectsDictionaryId());
   if (name == L"$DICTIONARY30")
-    return KaDbObjectId(m_pImpl->m_dictionaryIds[kFurtherDictionary]);
+    return KaDbObjectId(m_filing.dictionaryId(kFurtherDictionary));
   if (const int slot = slotOf(kCachedRecords, name); slot >= 0)
-    return standardRecord(m_pImpl->m_pDatabase, slot);
+    return standardRecord(m_filing.database(), slot);
   if (name == L"$PAPERSPACE")
   {
-    const KaDbObjectId id = m_pImpl->m_bIncrementalSave ? m_pImpl->m_lastSavedPaperSpaceId
-                                                        : m_pImpl->m_pDatabase->getPaperSpaceId();
+    const KaDbObjectId id = m_filing.isIncrementalSave() ? m_filing.lastSavedPaperSpaceId()
+                                                        : m_filing.database()->getPaperSpaceId();
     if (m_pFiler->filerType() == KaDb::kFileFiler)
-      m_pImpl->m_lastSavedPaperSpaceId = id;
+      m_filing.lastSavedPaperSpaceId() = id;
     return id;
   }
   if (name == L"$DIMBLKNAME")
-    return blockName(m_pImpl->dimensionInfo().dimblk());
+    return blockName(m_filing.dimensionInfo().dimblk());
   if (name == L"$DIMBLK1NAME")
-    return blockName(m_pImpl->dimensionInfo().dimblk1());
+    return blockName(m_filing.dimensionInfo().dimblk1());
   if (name == L"$DIMBLK2NAME")
-    return blockName(m_pImpl->dimensionInfo().dimblk2());
+    return blockName(m_filing.dimensionInfo().dimblk2());
   if (slotOf(kDictionaries, name) >= 0)
   {
     // Looked up by name at the time of writing; a missing name or dictionary gives the null id.
-    const KaDbObjectId dictionaryId = m_pImpl->m_namedObjectsDictId;
+    const KaDbObjectId dictionaryId = m_filing.namedObjectsDictionaryId();
     if (dictionaryId.isNull())
       return KaDbObjectId();
     KaDbObjectPtr pObject = dictionaryId.openObject(KaDb::kForRead);
@@ -359,7 +359,7 @@ Value ExDbHeaderDatabaseValues::value(const KaString& name, Kind, Binding bindin
     return pDictionary->getAt(name.mid(1));
   }
   if (name.left(17) == L"$CACHEDDICTIONARY")
-    return KaDbObjectId(m_pImpl->m_dictionaryIds[kUndoDictionaries[std::stoi(name.mid(17).toUtf8())]]);
+    return KaDbObjectId(m_filing.dictionaryId(kUndoDictionaries[std::stoi(name.mid(17).toUtf8())]));
   if (name == L"$PACKEDFLAGS")
   {
     const KaInt64 flags = (lineWeightIndex(header.getCELWEIGHT()) & 0x1F) | ((header.getENDCAPS() & 3) << 5) |
@@ -368,7 +368,7 @@ Value ExDbHeaderDatabaseValues::value(const KaString& name, Kind, Binding bindin
                           (header.getPSTYLEMODE() ? 1 << 13 : 0) | (header.getOLESTARTUP() ? 1 << 14 : 0);
     return flags;
   }
-  const KaDbHostAppServices* pHost = m_pImpl->m_pHostApp;
+  const KaDbHostAppServices* pHost = m_filing.hostAppServices();
   if (pHost)
   {
     if (name == L"BLIPMODE")
@@ -393,13 +393,13 @@ Value ExDbHeaderDatabaseValues::value(const KaString& name, Kind, Binding bindin
 
 void ExDbHeaderDatabaseValues::report(const KaString& text)
 {
-  if (KaDbHostAppServices* pHost = m_pImpl->m_pDatabase ? m_pImpl->m_pDatabase->appServices() : nullptr)
+  if (KaDbHostAppServices* pHost = m_filing.database() ? m_filing.database()->appServices() : nullptr)
     pHost->warning(text);
 }
 
 void ExDbHeaderDatabaseValues::setValue(const KaString& name, Kind, Binding binding, const Value& value)
 {
-  KaDbHeaderVariables& header = *m_pImpl;
+  KaDbHeaderVariables& header = m_filing.header();
   // A value the variable cannot hold leaves the variable as it is.
   const auto keep = [&](const Value& kept) {
     const KaString shown = name.left(1) == L"$" ? name : L"$" + name;
@@ -413,28 +413,28 @@ void ExDbHeaderDatabaseValues::setValue(const KaString& name, Kind, Binding bind
   }
   if (const DimensionVariable* pVariable = dimensionVariableOf(name, binding))
   {
-    if (!pVariable->set(m_pImpl->dimensionInfo(), value))
-      keep(pVariable->get(m_pImpl->dimensionInfo()));
+    if (!pVariable->set(m_filing.dimensionInfo(), value))
+      keep(pVariable->get(m_filing.dimensionInfo()));
     return;
   }
   if (name == L"HANDSEED")
   {
-    m_pImpl->m_handseed = std::get<KaDbHandle>(value);
+    m_filing.setStoredHandseed(std::get<KaDbHandle>(value));
     return;
   }
   if (name.left(13) == L"$RESERVEDREAL")
   {
-    m_pImpl->m_unnamedDoubles[name[13] - L'1'] = std::get<double>(value);
+    m_filing.reservedReal(name[13] - L'1') = std::get<double>(value);
     return;
   }
   if (name.left(13) == L"$RESERVEDTEXT")
   {
-    m_pImpl->m_unnamedStrings[name[13] - L'1'] = std::get<KaString>(value);
+    m_filing.reservedText(name[13] - L'1') = std::get<KaString>(value);
     return;
   }
   if (name.left(12) == L"$RESERVEDINT")
   {
-    KaInt32& kept = m_pImpl->m_unnamedInts[name[12] - L'1'];
+    KaInt32& kept = m_filing.reservedInt(name[12] - L'1');
     if (fits<KaInt32>(value))
       kept = static_cast<KaInt32>(integer(value));
     else
@@ -444,46 +444,46 @@ void ExDbHeaderDatabaseValues::setValue(const KaString& name, Kind, Binding bind
   if (name == L"$RESERVEDSHORT")
   {
     if (fits<KaInt16>(value))
-      m_pImpl->m_unnamedShort = static_cast<KaInt16>(integer(value));
+      m_filing.reservedShort() = static_cast<KaInt16>(integer(value));
     else
-      keep(static_cast<KaInt64>(m_pImpl->m_unnamedShort));
+      keep(static_cast<KaInt64>(m_filing.reservedShort()));
     return;
   }
   if (const int table = slotOf(kTables, name); table >= 0)
   {
-    m_pImpl->m_tableIds[table] = std::get<KaDbObjectId>(value);
+    m_filing.tableId(static_cast<Slots::TableSlot>(table)) = std::get<KaDbObjectId>(value);
     return;
   }
   if (name == L"$NAMEDOBJECTS")
   {
-    m_pImpl->m_namedObjectsDictId = std::get<KaDbObjectId>(value);
+    m_filing.namedObjectsDictionaryId() = std::get<KaDbObjectId>(value);
     return;
   }
   if (name == L"$DICTIONARY30")
   {
-    m_pImpl->m_dictionaryIds[kFurtherDictionary] = std::get<KaDbObjectId>(value);
+    m_filing.dictionaryId(kFurtherDictionary) = std::get<KaDbObjectId>(value);
     return;
   }
   if (const int dictionary = slotOf(kDictionaries, name); dictionary >= 0)
   {
-    m_pImpl->m_dictionaryIds[dictionary] = std::get<KaDbObjectId>(value);
+    m_filing.dictionaryId(static_cast<Slots::DictionarySlot>(dictionary)) = std::get<KaDbObjectId>(value);
     return;
   }
   if (name.left(17) == L"$CACHEDDICTIONARY")
   {
-    m_pImpl->m_dictionaryIds[kUndoDictionaries[std::stoi(name.mid(17).toUtf8())]] = std::get<KaDbObjectId>(value);
+    m_filing.dictionaryId(kUndoDictionaries[std::stoi(name.mid(17).toUtf8())]) = std::get<KaDbObjectId>(value);
     return;
   }
   if (const int slot = slotOf(kCachedRecords, name); slot >= 0)
   {
-    m_pImpl->m_cachedIds[slot] = std::get<KaDbObjectId>(value);
+    m_filing.cachedId(static_cast<Slots::CachedSlot>(slot)) = std::get<KaDbObjectId>(value);
     return;
   }
   if (name == L"$PAPERSPACE")
   {
     // Remembered as the paper space of the last save only when it comes from a file or a persistent copy.
     if (m_pFiler->filerType() == KaDb::kFileFiler || m_pFiler->isPersistentMode())
-      m_pImpl->m_lastSavedPaperSpaceId = std::get<KaDbObjectId>(value);
+      m_filing.lastSavedPaperSpaceId() = std::get<KaDbObjectId>(value);
     return;
   }
   if (name == L"$PACKEDFLAGS")
@@ -543,8 +543,8 @@ std::vector<KaDbObjectId> activeViewports(KaDbDatabase*)
 
 void ExDbHeaderDatabaseValues::addTrailingReferences(KaDbDwgFiler* pFiler)
 {
-  KaDbDatabase* pDb = m_pImpl->m_pDatabase;
-  const KaDbHeaderVariables& header = *m_pImpl;
+  KaDbDatabase* pDb = m_filing.database();
+  const KaDbHeaderVariables& header = m_filing.header();
   const auto keep = [&](const KaDbObjectId& id) {
     if (!id.isNull())
       pFiler->addReference(id, KaDb::kHardPointerRef);
@@ -571,7 +571,7 @@ void ExDbHeaderDatabaseValues::addTrailingReferences(KaDbDwgFiler* pFiler)
   keep(pDb->byLayerMaterialId());
   keep(pDb->getRegAppAcadId());
   // The standard dictionaries as the named-objects dictionary holds them now.
-  const KaDbObjectId namedObjects = m_pImpl->m_namedObjectsDictId;
+  const KaDbObjectId namedObjects = m_filing.namedObjectsDictionaryId();
   keepStyles(entryOf(namedObjects, L"ACAD_MLINESTYLE"), header.getCMLSTYLE());
   keep(entryOf(namedObjects, L"ACAD_SCALELIST"));
   if (!header.getCANNOSCALE().isNull())

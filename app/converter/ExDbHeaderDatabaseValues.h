@@ -2,6 +2,7 @@
 #define EX_DB_HEADER_DATABASE_VALUES_H
 
 #include "ExDbHeaderValues.h"
+#include "KaDbDatabaseFiling.h"
 
 class KaDbDatabase;
 class KaDbDatabaseImpl;
@@ -35,7 +36,7 @@ public:
   static int lineWeightByIndex(int index);
 
 private:
-  KaDbDatabaseImpl* m_pImpl;
+  KaDbDatabaseFiling m_filing;
   KaDbDwgFiler* m_pFiler;
   KaDbHeaderLoadInfo* m_pLoadInfo = nullptr;
 };

@@ -3,6 +3,7 @@
 
 #include "KaDbAppInfoDataStructure.h"
 #include "KaDbAppInfoHistoryDataStructure.h"
+#include "KaDbDatabaseFiling.h"
 #include "KaDbDatabaseSummaryInfo.h"
 #include "KaDbHeaderVariables.h"
 #include "KaDimensionInfo.h"
@@ -200,59 +201,14 @@ public:
   KaInt32 m_unnamedInts[2] = {0, 0};
   KaInt16 m_unnamedShort = 0;
 
-  // Standard ids. The dictionary and cached ids are caches: a null or erased one is looked up again.
-  enum DictionarySlot
-  {
-    kGroupDict,
-    kMLStyleDict,
-    kLayoutDict,
-    kPlotSettingsDict,
-    kColorDict,
-    kMaterialDict,
-    kVisualStyleDict,
-    kTableStyleDict,
-    kMLeaderStyleDict,
-    kPlotStyleNameDict,
-    kScaleListDict,
-    kUnusedDict,
-    kDetailViewStyleDict,
-    kSectionViewStyleDict,
-    kPointCloudDict,
-    kDictionarySlots
-  };
-  enum TableSlot
-  {
-    kBlockTable,
-    kDimStyleTable,
-    kLayerTable,
-    kLinetypeTable,
-    kTextStyleTable,
-    kUCSTable,
-    kViewTable,
-    kViewportTable,
-    kRegAppTable,
-    kVXTable,
-    kTableSlots
-  };
-  enum CachedSlot
-  {
-    kModelSpace,
-    kRegAppAcad,
-    kTextStyleStandard,
-    kDimStyleStandard,
-    kLayerZero,
-    kLayerDefpoints,
-    kLinetypeByLayer,
-    kLinetypeByBlock,
-    kLinetypeContinuous,
-    kMaterialByLayer,
-    kMaterialByBlock,
-    kMaterialGlobal,
-    kVXHead,
-    kUcsOrthoRef,
-    kPUcsOrthoRef,
-    kCachedSlots
-  };
+  // Standard ids by place (the places are the filing interface's). The dictionary and cached ids are
+  // caches: a null or erased one is looked up again.
+  using DictionarySlot = KaDbDatabaseFiling::DictionarySlot;
+  using TableSlot = KaDbDatabaseFiling::TableSlot;
+  using CachedSlot = KaDbDatabaseFiling::CachedSlot;
+  using enum KaDbDatabaseFiling::DictionarySlot;
+  using enum KaDbDatabaseFiling::TableSlot;
+  using enum KaDbDatabaseFiling::CachedSlot;
   KaDbHardOwnershipId m_namedObjectsDictId;
   KaDbHardPointerId m_dictionaryIds[kDictionarySlots];
   KaDbHardOwnershipId m_tableIds[kTableSlots];

@@ -1,6 +1,6 @@
 #include "KaDbDxfProxy.h"
 #include "KaDbDatabase.h"
-#include "KaDbDatabaseImpl.h"
+#include "KaDbDatabaseFiling.h"
 #include "KaDbDwgClassMap.h"
 #include "KaDbDwgFiler.h"
 #include "KaDbDxfFiler.h"
@@ -47,11 +47,11 @@ int listedClassNumber(KaDbDatabase* pDb, Match matches)
 {
   if (!pDb)
     return -1;
-  KaRxClassesDictionaryImpl& classes = KaDbDatabaseImpl::getImpl(pDb)->classList();
+  const KaDbDatabaseFiling classes(pDb);
   int number = 500;
-  for (KaUInt32 i = 0; i < classes.itemCount(); ++i)
+  for (KaUInt32 i = 0; i < classes.classCount(); ++i)
   {
-    auto* pClass = dynamic_cast<KaRxClass*>(classes.getAt(i).get());
+    auto* pClass = dynamic_cast<KaRxClass*>(classes.classAt(i).get());
     if (!pClass || KaDbDxfProxy::isProxyClass(pClass))
       continue;
     if (matches(*pClass))

@@ -3,10 +3,11 @@
 #include "KaDbObject.h"
 #include "KaDbStub.h"
 #include "KaDbUtils.h"
-#include "KaDbDatabaseImpl.h"
+#include "KaDbDatabaseFiling.h"
 #include "KaDbDwgVersionNames.h"
 #include "KaDbDxfProxy.h"
 #include "KaDbDxfRawObject.h"
+#include "KaDbObjectImpl.h"
 #include "KaDbHostAppServices.h"
 #include "KaDxfFileReader.h"
 #include "KaDxfFilerController.h"
@@ -51,14 +52,14 @@ void asKaError(const Body& body)
 class LoadingScope
 {
 public:
-  explicit LoadingScope(KaDbDatabaseImpl* pImpl) : m_pImpl(pImpl), m_was(pImpl->isDatabaseLoading())
+  explicit LoadingScope(KaDbDatabase* pDb) : m_filing(pDb), m_was(pDb->isDatabaseLoading())
   {
-    pImpl->setDatabaseLoading(true);
+    m_filing.setLoading(true);
   }
-  ~LoadingScope() { m_pImpl->setDatabaseLoading(m_was); }
+  ~LoadingScope() { m_filing.setLoading(m_was); }
 
 private:
-  KaDbDatabaseImpl* m_pImpl;
+  KaDbDatabaseFiling m_filing;
   bool m_was;
 };
 
@@ -129,7 +130,7 @@ KaSmartPtr<KaDbFilerController> KaDbIOModuleImpl::createFilerController(KaStream
 // Objects read from an older version take back what that version could not hold.
 void KaDbIOModuleImpl::composeForLoad(KaDbDatabase* pDb, KaStreamBuf*, KaDbAuditInfo* pAuditInfo)
 {
-  const auto version = static_cast<KaDb::DwgVersion>(KaDbDatabaseImpl::getImpl(pDb)->m_originalFileVersion);
+  const KaDb::DwgVersion version = pDb->originalFileVersion();
   for (const KaDbObjectId& id : KaDbUtils::liveObjectIds(pDb))
   {
     KaDbObjectPtr pObject = id.openObject(KaDb::kForWrite);
@@ -143,9 +144,8 @@ void KaDbIOModuleImpl::composeForLoad(KaDbDatabase* pDb, KaStreamBuf*, KaDbAudit
 void KaDbIOModuleImpl::decomposeForSave(KaDbDatabase* pDb, KaDb::SaveType saveType, KaDb::DwgVersion version)
 {
   const KaDbObjectIdArray ids = KaDbUtils::liveObjectIds(pDb);
-  KaDbDatabaseImpl* pImpl = KaDbDatabaseImpl::getImpl(pDb);
-  pImpl->m_saveType = saveType;
-  pImpl->startConversionMeter();
+  const KaDbDatabaseFiling filing(pDb);
+  filing.startConversion(saveType);
   for (const KaDbObjectId& id : ids)
   {
     if (id.isErased())
@@ -154,7 +154,7 @@ void KaDbIOModuleImpl::decomposeForSave(KaDbDatabase* pDb, KaDb::SaveType saveTy
     if (!pObject.isNull())
       KaDbObjectImpl::getImpl(pObject.get())->decomposeForSave(pObject.get(), saveType, version);
   }
-  pImpl->stopConversionMeter();
+  filing.endConversion();
   for (const KaDbObjectId& id : KaDbUtils::liveObjectIds(pDb))
     static_cast<KaDbStub*>(id)->setFlags(kStubOwnershipChecked, false);
 }
@@ -166,7 +166,7 @@ void KaDbIOModuleImpl::readFile(KaDbDatabase* pDb, KaStreamBuf* pStream, bool pa
     throw KaError(eNullObjectPointer);
   if (looksLikeDwg(pStream))
     throw KaError(eNotImplementedYet, KaString(L"XV_DbIO: reading DWG files"));
-  KaDbDatabaseImpl* pImpl = KaDbDatabaseImpl::getImpl(pDb);
+  const KaDbDatabaseFiling filing(pDb);
   KaSmartPtr<KaDxfFilerController> pController = KaDxfFilerController::create();
   pController->openR(pStream);
   pController->setAuditInfo(pAuditInfo);
@@ -175,7 +175,7 @@ void KaDbIOModuleImpl::readFile(KaDbDatabase* pDb, KaStreamBuf* pStream, bool pa
   // Everything is read at once; a partial load only keeps the controller until closeInput.
   pController->setPartiallyOpened(false);
   {
-    LoadingScope loading(pImpl);
+    LoadingScope loading(pDb);
     pController->startDbLoading(pDb, nullptr);
     try
     {
@@ -185,14 +185,14 @@ void KaDbIOModuleImpl::readFile(KaDbDatabase* pDb, KaStreamBuf* pStream, bool pa
     catch (...)
     {
       // The partly read drawing is the caller's to release; it must not keep the controller.
-      pImpl->m_pFilerController = nullptr;
+      filing.dropFilerController();
       throw;
     }
   }
   if (!partialLoad)
     pDb->closeInput();
   composeForLoad(pDb, pStream, pAuditInfo);
-  pImpl->updateEntLastCache(pDb);
+  filing.updateEntLastCache();
 }
 
 void KaDbIOModuleImpl::writeFile(KaDbDatabase* pDb, KaStreamBuf* pStream, KaDb::SaveType saveType,

@@ -1,17 +1,18 @@
 #include "KaDxfDrawingData.h"
 #include "KaDbDatabase.h"
-#include "KaDbDatabaseImpl.h"
+#include "KaDbDatabaseFiling.h"
 
 KaDxfDrawingData* KaDxfDrawingData::of(const KaDbDatabase* pDb)
 {
   if (!pDb)
     return nullptr;
-  return dynamic_cast<KaDxfDrawingData*>(KaDbDatabaseImpl::getImpl(pDb)->m_pFileModuleData.get());
+  return dynamic_cast<KaDxfDrawingData*>(KaDbDatabaseFiling(pDb).fileModuleData());
 }
 
 KaDxfDrawingData* KaDxfDrawingData::attachNew(KaDbDatabase* pDb)
 {
+  const KaDbDatabaseFiling filing(pDb);
   auto* pData = new KaDxfDrawingData;
-  KaDbDatabaseImpl::getImpl(pDb)->m_pFileModuleData = KaRxObjectPtr(pData, kKaRxObjAttach);
+  filing.setFileModuleData(KaRxObjectPtr(pData, kKaRxObjAttach));
   return pData;
 }

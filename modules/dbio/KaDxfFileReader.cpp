@@ -1,6 +1,6 @@
 #include "KaDxfFileReader.h"
 #include "KaDbDatabase.h"
-#include "KaDbDatabaseImpl.h"
+#include "KaDbDatabaseFiling.h"
 #include "KaDbDwgVersionNames.h"
 #include "KaDbFilerController.h"
 #include "KaDxfFilerController.h"
@@ -245,7 +245,7 @@ void KaDxfFileReader::readHeader()
 bool KaDxfFileReader::applyHeaderItem(const std::string& name, const KaDxfGroupList& groups, const Notes& notes,
                                       const KaString& where)
 {
-  KaDbDatabaseImpl* pImpl = KaDbDatabaseImpl::getImpl(m_pDb);
+  const KaDbDatabaseFiling filing(m_pDb);
   const KaString variable = L"$" + textOf(name);
   if (name == "ACADVER")
   {
@@ -257,8 +257,7 @@ bool KaDxfFileReader::applyHeaderItem(const std::string& name, const KaDxfGroupL
       pDxf->setVersion(v);
     if (m_version > KaDb::kDHL_2004)
       m_codePage.setUtf8();
-    pImpl->m_originalFileVersion = v;
-    pImpl->m_originalFileMaintVersion = 0;
+    filing.setOriginalFileVersion(v, KaDb::kMRelease0);
     return true;
   }
   if (name == "DWGCODEPAGE")
@@ -267,7 +266,7 @@ bool KaDxfFileReader::applyHeaderItem(const std::string& name, const KaDxfGroupL
     const int cp = KaDxfCodePage::numberOf(text);
     if (cp > 0)
     {
-      pImpl->KaDbHeaderVariables::setDWGCODEPAGE(static_cast<KaCodePageId>(cp));
+      filing.setCodePage(static_cast<KaCodePageId>(cp));
       if (m_version == KaDb::kDHL_Unknown || m_version <= KaDb::kDHL_2004)
       {
         m_codePage.setCodePage(cp);
@@ -284,7 +283,7 @@ bool KaDxfFileReader::applyHeaderItem(const std::string& name, const KaDxfGroupL
   {
     const std::string_view text = groups.firstText(5);
     if (KaDxfInFiler::isHandleText(text))
-      pImpl->m_handseed = KaDxfInFiler::parseHandle(text);
+      filing.setStoredHandseed(KaDxfInFiler::parseHandle(text));
     else
       warn(variable + L": value \"" + textOf(text.substr(0, 40)) + L"\" is no handle, left out (" + where + L")");
     return true;
@@ -712,7 +711,7 @@ void KaDxfFileReader::place(KaDbObject* pObject, const std::string& dxfName, KaU
 
 KaDbHandle KaDxfFileReader::freeHandle()
 {
-  const KaDbHandle next = KaDbDatabaseImpl::getImpl(m_pDb)->getNextAvailableHandle();
+  const KaDbHandle next = m_pDb->handseed();
   if (!next.isNull() && m_pDb->getKaDbObjectId(next, false).isNull())
     return next;
   // The handles reach the largest one there is: the unused ones are looked for from the smallest up.
@@ -770,8 +769,12 @@ void KaDxfFileReader::finish()
   }
   m_owners.clear();
   m_pData->fileVersion = m_version;
-  KaDbDatabaseImpl* pImpl = KaDbDatabaseImpl::getImpl(m_pDb);
-  pImpl->m_originalFileType = 1;
+  const KaDbDatabaseFiling filing(m_pDb);
+  filing.setOriginalFileType(1);
   if (m_version == KaDb::kDHL_Unknown)
-    pImpl->m_originalFileVersion = KaDb::kDHL_R12;
+  {
+    KaDb::MaintReleaseVer maintVersion;
+    m_pDb->originalFileVersion(&maintVersion);
+    filing.setOriginalFileVersion(KaDb::kDHL_R12, maintVersion);
+  }
 }

@@ -1,6 +1,6 @@
 #include "KaDxfFileWriter.h"
 #include "KaDbDatabase.h"
-#include "KaDbDatabaseImpl.h"
+#include "KaDbDatabaseFiling.h"
 #include "KaDbDwgVersionNames.h"
 #include "KaDbDxfProxy.h"
 #include "KaDbDxfRawObject.h"
@@ -12,7 +12,6 @@
 #include "KaDxfHeader.h"
 #include "KaDxfOutFiler.h"
 #include "KaDxfR12Form.h"
-#include "KaHandleTree.h"
 #include "KaProxyClass.h"
 
 #include <algorithm>
@@ -227,7 +226,7 @@ void KaDxfFileWriter::emitFrom(KaDxfGroupList::Cursor& c, int handleCode, KaUInt
 void KaDxfFileWriter::write()
 {
   m_pData = KaDxfDrawingData::of(m_pDb);
-  KaDbDatabaseImpl* pImpl = KaDbDatabaseImpl::getImpl(m_pDb);
+  const KaCodePageId codePage = KaDbDatabaseFiling(m_pDb).codePage();
   // Binary files of R12 and before have one-byte codes.
   m_pWriter = std::make_unique<KaDxfGroupWriter>(m_pStream, m_binary, m_version > KaDb::kDHL_R12);
   m_pWriter->setPrecision(m_precision);
@@ -235,7 +234,7 @@ void KaDxfFileWriter::write()
   if (m_version > KaDb::kDHL_2004)
     m_codePage.setUtf8();
   else
-    m_codePage.setCodePage(pImpl->getDWGCODEPAGE() > 0 ? pImpl->getDWGCODEPAGE() : 30);
+    m_codePage.setCodePage(codePage > 0 ? codePage : 30);
 
   collectObjects();
   planUpgrade();
@@ -273,14 +272,14 @@ void KaDxfFileWriter::write()
 
 void KaDxfFileWriter::writeHeader()
 {
-  const KaDbDatabaseImpl* pImpl = KaDbDatabaseImpl::getImpl(m_pDb);
+  const KaCodePageId codePage = KaDbDatabaseFiling(m_pDb).codePage();
   beginSection("HEADER");
   m_pWriter->writeString(9, "$ACADVER");
   m_pWriter->writeString(1, utf8Of(KaDb::DwgVersionToStr(m_version)));
   KaDxfGroupList::Builder b;
   auto writeCodePage = [&] {
     m_pWriter->writeString(9, "$DWGCODEPAGE");
-    m_pWriter->writeString(3, KaDxfCodePage::dxfNameOf(pImpl->getDWGCODEPAGE()));
+    m_pWriter->writeString(3, KaDxfCodePage::dxfNameOf(codePage));
   };
   auto writeHandseed = [&] {
     m_pWriter->writeString(9, "$HANDSEED");
@@ -349,13 +348,13 @@ void KaDxfFileWriter::writeHeader()
 
 void KaDxfFileWriter::writeClasses()
 {
-  KaRxClassesDictionaryImpl& classes = KaDbDatabaseImpl::getImpl(m_pDb)->classList();
+  const KaDbDatabaseFiling classes(m_pDb);
   beginSection("CLASSES");
-  const KaUInt32 n = classes.itemCount();
+  const KaUInt32 n = classes.classCount();
   int number = 500;
   for (KaUInt32 i = 0; i < n; ++i)
   {
-    auto* pClass = dynamic_cast<KaRxClass*>(classes.getAt(i).get());
+    auto* pClass = dynamic_cast<KaRxClass*>(classes.classAt(i).get());
     // Proxies are files' own types, listed by no class record.
     if (!pClass || KaDbDxfProxy::isProxyClass(pClass))
       continue;
@@ -403,17 +402,12 @@ void KaDxfFileWriter::writeClasses()
 
 void KaDxfFileWriter::collectObjects()
 {
-  KaDbDatabaseImpl* pImpl = KaDbDatabaseImpl::getImpl(m_pDb);
   m_entries.clear();
-  m_entries.reserve(static_cast<std::size_t>(pImpl->handleTree()->approxNumObjects()));
-  for (KaHandleTreeIterator it(*pImpl->handleTree()); !it.done(); it.step())
-  {
-    KaDbStub* pStub = it.getCurrentObjectId();
-    if (!pStub || pStub->isSet(kStubErasedMask))
-      continue;
+  m_entries.reserve(static_cast<std::size_t>(m_pDb->approxNumObjects()));
+  KaDbDatabaseFiling(m_pDb).forEachLiveStub([&](KaDbStub* pStub) {
     KaRxObject* pObject = pStub->getObject().get();
     if (!pObject || pObject == m_pDb)
-      continue;
+      return;
     // A save gathers its ownership marks afresh.
     pStub->setFlags(kStubOwnershipChecked | kStubHardReferenced, false);
     const KaUInt64 handle = static_cast<KaUInt64>(KaDbObjectId(pStub).getHandle());
@@ -441,7 +435,7 @@ void KaDxfFileWriter::collectObjects()
       m_entries.push_back({KaDbDxfRawObject::kObjects, ordinal, handle, pStub, nullptr});
       m_hasBuilt = true;
     }
-  }
+  });
   std::sort(m_entries.begin(), m_entries.end(), [](const Entry& a, const Entry& b) {
     if (a.section != b.section)
       return a.section < b.section;

@@ -1,6 +1,6 @@
 #include "KaDxfHeader.h"
 #include "KaDbDatabase.h"
-#include "KaDbDatabaseImpl.h"
+#include "KaDbDatabaseFiling.h"
 #include "KaDbHeaderVariables.h"
 #include "KaDbHostAppServices.h"
 #include "KaDimensionInfo.h"
@@ -383,9 +383,9 @@ struct Conv<KaCodePageId>
 struct KaDxfHeader::Entry
 {
   const char* name;
-  In (*load)(KaDbDatabaseImpl*, const KaDxfGroupList&, KaString&);
-  void (*save)(const KaDbDatabaseImpl*, const KaDxfGroupList&, KaDxfGroupList::Builder&, KaString&);
-  KaString (*text)(const KaDbDatabaseImpl*);
+  In (*load)(KaDbHeaderVariables*, const KaDxfGroupList&, KaString&);
+  void (*save)(const KaDbHeaderVariables*, const KaDxfGroupList&, KaDxfGroupList::Builder&, KaString&);
+  KaString (*text)(const KaDbHeaderVariables*);
   std::size_t groups;
   bool kept;
 };
@@ -396,7 +396,7 @@ using Id = KaDbHeaderVariables::Id;
 
 #define KA_HV_ENTRY(Name, ...)                                                                              \
   {#Name,                                                                                                   \
-   [](KaDbDatabaseImpl* p, const KaDxfGroupList& l, KaString& why) {                                         \
+   [](KaDbHeaderVariables* p, const KaDxfGroupList& l, KaString& why) {                                      \
      using V = KaDbHeaderVariables::Variable<Id::k##Name>;                                                  \
      V::Type v = V::get(*p);                                                                                \
      const In in = Conv<V::Type>::in(l, v, why);                                                            \
@@ -404,11 +404,11 @@ using Id = KaDbHeaderVariables::Id;
        V::set(*p, v);                                                                                       \
      return in;                                                                                             \
    },                                                                                                       \
-   [](const KaDbDatabaseImpl* p, const KaDxfGroupList& f, KaDxfGroupList::Builder& b, KaString& why) {      \
+   [](const KaDbHeaderVariables* p, const KaDxfGroupList& f, KaDxfGroupList::Builder& b, KaString& why) {   \
      using V = KaDbHeaderVariables::Variable<Id::k##Name>;                                                  \
      Conv<V::Type>::out(V::get(*p), f, b, why);                                                             \
    },                                                                                                       \
-   [](const KaDbDatabaseImpl* p) {                                                                          \
+   [](const KaDbHeaderVariables* p) {                                                                       \
      using V = KaDbHeaderVariables::Variable<Id::k##Name>;                                                  \
      return Conv<V::Type>::text(V::get(*p));                                                                \
    },                                                                                                       \
@@ -620,11 +620,11 @@ bool KaDxfHeader::load(KaDbDatabase* pDb, std::string_view name, const KaDxfGrou
   const Entry* e = find(name);
   if (!e)
     return false;
-  KaDbDatabaseImpl* pImpl = KaDbDatabaseImpl::getImpl(pDb);
+  KaDbHeaderVariables* pHeader = &KaDbDatabaseFiling(pDb).header();
   KaString why;
-  const In in = e->load(pImpl, groups, why);
+  const In in = e->load(pHeader, groups, why);
   if (in == In::kRejected)
-    why += L", kept " + e->text(pImpl);
+    why += L", kept " + e->text(pHeader);
   if (pWhy)
     *pWhy = why;
   return in != In::kRejected;
@@ -633,7 +633,7 @@ bool KaDxfHeader::load(KaDbDatabase* pDb, std::string_view name, const KaDxfGrou
 KaString KaDxfHeader::valueText(const KaDbDatabase* pDb, std::string_view name)
 {
   const Entry* e = find(name);
-  return e ? e->text(KaDbDatabaseImpl::getImpl(pDb)) : KaString();
+  return e ? e->text(&KaDbDatabaseFiling(pDb).header()) : KaString();
 }
 
 std::size_t KaDxfHeader::valueGroups(std::string_view name, const KaDxfGroupList& form)
@@ -649,7 +649,7 @@ bool KaDxfHeader::save(const KaDbDatabase* pDb, std::string_view name, const KaD
   if (!e)
     return false;
   KaString why;
-  e->save(KaDbDatabaseImpl::getImpl(pDb), form, out, why);
+  e->save(&KaDbDatabaseFiling(pDb).header(), form, out, why);
   if (!why.isEmpty())
     if (KaDbHostAppServices* pHost = pDb->appServices())
       pHost->warning(L"$" + utf8(name) + L": " + why);

@@ -2,7 +2,7 @@
 // 2018 ASCII DXF and read back; the second writing must equal the first (header values, classes,
 // handles and objects alike), and ASCII to binary and back must give the same drawing.
 #include "KaDxfTestCore.h"
-#include "KaDbDatabaseImpl.h"
+#include "KaDbDatabaseFiling.h"
 #include "KaHandleTree.h"
 #include "KaDbStub.h"
 
@@ -43,7 +43,7 @@ std::string readAll(const fs::path& p)
 std::vector<std::pair<KaUInt64, std::wstring>> objectsOf(KaDbDatabase* pDb)
 {
   std::vector<std::pair<KaUInt64, std::wstring>> out;
-  for (KaHandleTreeIterator it(*KaDbDatabaseImpl::getImpl(pDb)->handleTree()); !it.done(); it.step())
+  for (KaHandleTreeIterator it(KaDbDatabaseFiling(pDb).handleTree()); !it.done(); it.step())
   {
     KaDbStub* pStub = it.getCurrentObjectId();
     KaRxObject* pObject = pStub->getObject().get();
@@ -68,9 +68,9 @@ std::string firstDifference(const std::string& a, const std::string& b)
 std::vector<std::wstring> classesOf(KaDbDatabase* pDb)
 {
   std::vector<std::wstring> out;
-  auto& classes = KaDbDatabaseImpl::getImpl(pDb)->classList();
-  for (KaUInt32 i = 0; i < classes.itemCount(); ++i)
-    if (auto* pClass = dynamic_cast<KaRxClass*>(classes.getAt(i).get()))
+  const KaDbDatabaseFiling classes(pDb);
+  for (KaUInt32 i = 0; i < classes.classCount(); ++i)
+    if (auto* pClass = dynamic_cast<KaRxClass*>(classes.classAt(i).get()))
       out.push_back(pClass->name().str() + L"|" + pClass->dxfName().str());
   return out;
 }

@@ -1,6 +1,7 @@
 // Damaged files read through the core: each fails with a clear error, never a crash or a hang.
 #include "KaDxfTestCore.h"
-#include "KaDbDatabaseImpl.h"
+#include "KaDbDatabaseFiling.h"
+#include "KaDbHeaderVariables.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -143,10 +144,10 @@ TEST_F(DxfDamagedFiles, HeaderValuesUnderCodesOfAnotherKindKeepTheirValue)
   const std::string bytes = "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1015\n  9\n$MENU\n 40\n2.5\n"
                             "  9\n$INSBASE\n101\n.5\n 20\n2.5\n  9\n$LTSCALE\n  1\n3\n  0\nENDSEC\n  0\nEOF\n";
   KaDbDatabasePtr pDb = readBytes(bytes);
-  KaDbDatabaseImpl* pImpl = KaDbDatabaseImpl::getImpl(pDb.get());
-  EXPECT_EQ(pImpl->getMENUNAME(), KaString(L"2.5"));
-  EXPECT_EQ(pImpl->getINSBASE(), KaGePoint3d(0.5, 2.5, 0.0));
-  EXPECT_EQ(pImpl->getLTSCALE(), 3.0);
+  KaDbHeaderVariables& header = KaDbDatabaseFiling(pDb.get()).header();
+  EXPECT_EQ(header.getMENUNAME(), KaString(L"2.5"));
+  EXPECT_EQ(header.getINSBASE(), KaGePoint3d(0.5, 2.5, 0.0));
+  EXPECT_EQ(header.getLTSCALE(), 3.0);
   EXPECT_TRUE(m_host.warnings.empty());
 }
 
@@ -156,8 +157,8 @@ TEST_F(DxfDamagedFiles, HeaderValuesTheFileFormCannotHoldAreWrittenAsTheNearestW
   const std::string bytes = "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1015\n  9\n$CHAMFERA\n 70\n5\n"
                             "  0\nENDSEC\n  0\nEOF\n";
   KaDbDatabasePtr pDb = readBytes(bytes);
-  KaDbDatabaseImpl* pImpl = KaDbDatabaseImpl::getImpl(pDb.get());
-  EXPECT_EQ(pImpl->getCHAMFERA(), 5.0);
+  KaDbHeaderVariables& header = KaDbDatabaseFiling(pDb.get()).header();
+  EXPECT_EQ(header.getCHAMFERA(), 5.0);
   const std::pair<double, const char*> cases[] = {
       {6.012310294876101e+111, "$CHAMFERA: value 6.012310294876101e+111 does not fit group 70, written as 32767"},
       {-1e300, "$CHAMFERA: value -1e+300 does not fit group 70, written as -32768"},
@@ -167,7 +168,7 @@ TEST_F(DxfDamagedFiles, HeaderValuesTheFileFormCannotHoldAreWrittenAsTheNearestW
   for (const auto& [value, warning] : cases)
   {
     SCOPED_TRACE(warning);
-    pImpl->KaDbHeaderVariables::setCHAMFERA(value);
+    header.setCHAMFERA(value);
     m_host.warnings.clear();
     writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2000);
     ASSERT_EQ(m_host.warnings.size(), 1u);

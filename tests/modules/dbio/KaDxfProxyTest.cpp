@@ -1,7 +1,6 @@
 // Proxies for objects a version cannot hold: an xrecord with 64-bit integers saved as 2000 DXF
 // becomes an ACAD_PROXY_OBJECT whose data gives back the xrecord's groups.
 #include "KaDxfTestCore.h"
-#include "KaDbDatabaseImpl.h"
 #include "KaDbDxfProxy.h"
 #include "KaDxfGroupKind.h"
 #include "KaRxInit.h"

@@ -1,0 +1,173 @@
+#include "KaDbDatabaseFiling.h"
+#include "KaDbDatabaseImpl.h"
+#include "KaError.h"
+
+namespace
+{
+KaDbDatabaseImpl* implOf(const KaDbDatabase* pDb)
+{
+  if (!pDb)
+    throw KaError(eNoDatabase);
+  return KaDbDatabaseImpl::getImpl(pDb);
+}
+} // namespace
+
+KaDbDatabaseFiling::KaDbDatabaseFiling(const KaDbDatabase* pDb) : m_pImpl(implOf(pDb)) {}
+
+KaDbDatabaseFiling::KaDbDatabaseFiling(KaDbDatabaseImpl* pImpl) : m_pImpl(pImpl)
+{
+  if (!pImpl)
+    throw KaError(eNoDatabase);
+}
+
+KaDbDatabase* KaDbDatabaseFiling::database() const
+{
+  return m_pImpl->m_pDatabase;
+}
+
+KaDbHostAppServices* KaDbDatabaseFiling::hostAppServices() const
+{
+  return m_pImpl->m_pHostApp;
+}
+
+void KaDbDatabaseFiling::setOriginalFileVersion(KaDb::DwgVersion version, KaDb::MaintReleaseVer maintVersion) const
+{
+  m_pImpl->m_originalFileVersion = version;
+  m_pImpl->m_originalFileMaintVersion = maintVersion;
+}
+
+void KaDbDatabaseFiling::setOriginalFileType(int type) const
+{
+  m_pImpl->m_originalFileType = type;
+}
+
+KaCodePageId KaDbDatabaseFiling::codePage() const
+{
+  return m_pImpl->getDWGCODEPAGE();
+}
+
+void KaDbDatabaseFiling::setCodePage(KaCodePageId codePage) const
+{
+  m_pImpl->KaDbHeaderVariables::setDWGCODEPAGE(codePage);
+}
+
+KaDbHandle KaDbDatabaseFiling::storedHandseed() const
+{
+  return m_pImpl->m_handseed;
+}
+
+void KaDbDatabaseFiling::setStoredHandseed(const KaDbHandle& handseed) const
+{
+  m_pImpl->m_handseed = handseed;
+}
+
+KaRxObject* KaDbDatabaseFiling::fileModuleData() const
+{
+  return m_pImpl->m_pFileModuleData.get();
+}
+
+void KaDbDatabaseFiling::setFileModuleData(const KaRxObjectPtr& pData) const
+{
+  m_pImpl->m_pFileModuleData = pData;
+}
+
+void KaDbDatabaseFiling::setLoading(bool on) const
+{
+  m_pImpl->setDatabaseLoading(on);
+}
+
+void KaDbDatabaseFiling::dropFilerController() const
+{
+  m_pImpl->m_pFilerController = nullptr;
+}
+
+void KaDbDatabaseFiling::updateEntLastCache() const
+{
+  m_pImpl->updateEntLastCache(m_pImpl->m_pDatabase);
+}
+
+void KaDbDatabaseFiling::startConversion(KaDb::SaveType saveType) const
+{
+  m_pImpl->m_saveType = saveType;
+  m_pImpl->startConversionMeter();
+}
+
+void KaDbDatabaseFiling::endConversion() const
+{
+  m_pImpl->stopConversionMeter();
+}
+
+KaHandleTree& KaDbDatabaseFiling::handleTree() const
+{
+  return *m_pImpl->handleTree();
+}
+
+KaUInt32 KaDbDatabaseFiling::classCount() const
+{
+  return m_pImpl->classList().itemCount();
+}
+
+KaRxObjectPtr KaDbDatabaseFiling::classAt(KaUInt32 position) const
+{
+  return m_pImpl->classList().getAt(position);
+}
+
+KaDbHeaderVariables& KaDbDatabaseFiling::header() const
+{
+  return *m_pImpl;
+}
+
+KaDimensionInfo& KaDbDatabaseFiling::dimensionInfo() const
+{
+  return m_pImpl->dimensionInfo();
+}
+
+KaDbHardOwnershipId& KaDbDatabaseFiling::tableId(TableSlot slot) const
+{
+  return m_pImpl->m_tableIds[slot];
+}
+
+KaDbHardOwnershipId& KaDbDatabaseFiling::namedObjectsDictionaryId() const
+{
+  return m_pImpl->m_namedObjectsDictId;
+}
+
+KaDbHardPointerId& KaDbDatabaseFiling::dictionaryId(DictionarySlot slot) const
+{
+  return m_pImpl->m_dictionaryIds[slot];
+}
+
+KaDbHardPointerId& KaDbDatabaseFiling::cachedId(CachedSlot slot) const
+{
+  return m_pImpl->m_cachedIds[slot];
+}
+
+double& KaDbDatabaseFiling::reservedReal(int index) const
+{
+  return m_pImpl->m_unnamedDoubles[index];
+}
+
+KaString& KaDbDatabaseFiling::reservedText(int index) const
+{
+  return m_pImpl->m_unnamedStrings[index];
+}
+
+KaInt32& KaDbDatabaseFiling::reservedInt(int index) const
+{
+  return m_pImpl->m_unnamedInts[index];
+}
+
+KaInt16& KaDbDatabaseFiling::reservedShort() const
+{
+  return m_pImpl->m_unnamedShort;
+}
+
+KaDbObjectId& KaDbDatabaseFiling::lastSavedPaperSpaceId() const
+{
+  return m_pImpl->m_lastSavedPaperSpaceId;
+}
+
+bool KaDbDatabaseFiling::isIncrementalSave() const
+{
+  return m_pImpl->m_bIncrementalSave;
+}
