@@ -15,9 +15,11 @@ public:
   // Groups 1 and 280 count only after the "DictionaryVariables" marker.
   int dxfReadData(void* pFiler, int groupCode, void* pData) override;
 
-  KaInt16 m_schema = 0;
+  // Filed as KaDbClassDescription<KaDbDictionaryVar> says (KaDbDictionaryVar.cpp).
+  KaInt16 m_schema;
   KaString m_value;
-  bool m_dxfInSection = false;
+  int m_dxfSection = -1; // the marker of ours last read, while reading DXF
+
 };
 
 #endif
