@@ -28,7 +28,7 @@ class KaDbDxfFiler;
 //     using Base = KaDbObject;            // whose filing runs first
 //     using Impl = KaDbXImpl;             // where the fields live
 //     using ImplBase = KaDbObjectImpl;    // whose dxfReadData takes the groups before our marker
-//     static constexpr int Impl::*kDxfSection = &Impl::m_dxfSection;  // our marker's index while reading
+//     static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_dxfRead;  // while reading DXF
 //     static constexpr auto kSteps = std::tuple(kaMarker(L"AcDbX"),
 //                                               kaField<&Impl::m_count, 90, KaDbDwgOp::kInt32>("count"));
 //   };
@@ -241,7 +241,8 @@ constexpr auto kaField(const char* name,
 }
 
 // A named step for what is not a plain field, at its place in the order; each form it takes part in
-// has a function (null: not in that form). Object is the described class.
+// has a function (null: not in that form). Object is the described class. Its DXF reading runs as soon
+// as the marker before it is read, and reads its groups itself.
 template <class Object>
 struct KaDbCustomStep
 {

@@ -7,6 +7,7 @@
 #include "KaDbClassDescription.h"
 #include "KaDbDwgFiler.h"
 #include "KaDbDxfFiler.h"
+#include "KaDbDxfReadState.h"
 #include "KaDbObjectId.h"
 #include "KaDxfValueKind.h"
 #include "KaGePoint3d.h"
@@ -245,18 +246,20 @@ void kadbDescribedDxfOut(const Object* pObject, KaDbDxfFiler* pFiler)
 
 // The DXF groups are read by the common reading of KaDbObject::dxfInFields, which hands each group it
 // does not know to the implementation's dxfReadData: that calls kadbDescribedDxfReadData. Our groups
-// count only after our markers; the marker seen last is kept in the member the description names.
+// count only after our markers, in any order; the marker seen last is kept in the member the description
+// names. The custom steps after a marker read their groups themselves as soon as it is read. Reading
+// takes what the file holds: the gates only choose what is written.
 template <class Object>
 KaResult kadbDescribedDxfIn(Object* pObject, KaDbDxfFiler* pFiler)
 {
   using D = KaDbClassDescription<Object>;
   using Base = typename D::Base;
-  if constexpr (requires { D::kDxfSection; })
+  if constexpr (requires { D::kDxfRead; })
   {
-    auto* pImpl = D::Impl::getImpl(pObject);
-    pImpl->*D::kDxfSection = -1;
+    KaDbDxfReadState& state = D::Impl::getImpl(pObject)->*D::kDxfRead;
+    state = KaDbDxfReadState{-1, pObject};
     const KaResult res = pObject->Base::dxfInFields(pFiler);
-    pImpl->*D::kDxfSection = -1;
+    state = KaDbDxfReadState();
     return res;
   }
   else
@@ -270,7 +273,8 @@ int kadbDescribedDxfReadData(typename KaDbClassDescription<Object>::Impl* pImpl,
   using D = KaDbClassDescription<Object>;
   using ImplBase = typename D::ImplBase;
   auto* pFiler = static_cast<KaDbDxfFiler*>(pFilerData);
-  int& section = pImpl->*D::kDxfSection;
+  KaDbDxfReadState& state = pImpl->*D::kDxfRead;
+  int& section = state.section;
   if (code == 100)
   {
     const KaString marker = pFiler->rdString();
@@ -288,6 +292,19 @@ int kadbDescribedDxfReadData(typename KaDbClassDescription<Object>::Impl* pImpl,
     if (found < 0)
       return pImpl->ImplBase::dxfReadData(pFilerData, code, pData);
     section = found;
+    auto* pObject = static_cast<Object*>(state.pObject);
+    KaResult res = eOk;
+    index = -1;
+    kadbForEachStep<Object>([&](const auto& step) {
+      using S = std::remove_cvref_t<decltype(step)>;
+      if constexpr (kIsKaDbMarkerStep<S>)
+        ++index;
+      else if constexpr (kIsKaDbCustomStep<S>)
+      {
+        if (res == eOk && pObject && index == section && step.dxfIn)
+          res = step.dxfIn(pObject, pFiler);
+      }
+    });
     return 0;
   }
   if (section < 0)

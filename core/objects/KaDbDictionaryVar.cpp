@@ -14,7 +14,7 @@ struct KaDbClassDescription<KaDbDictionaryVar>
   using Base = KaDbObject;
   using Impl = KaDbDictionaryVarImpl;
   using ImplBase = KaDbObjectImpl;
-  static constexpr int Impl::*kDxfSection = &Impl::m_dxfSection;
+  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_dxfRead;
   // DWG keeps the schema's low byte only.
   static constexpr auto kSteps = std::tuple(kaMarker(L"DictionaryVariables"),
                                             kaField<&Impl::m_schema, 280, KaDbDwgOp::kUInt8>("schema", 0),

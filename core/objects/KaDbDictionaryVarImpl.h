@@ -1,6 +1,7 @@
 #ifndef KA_DB_DICTIONARY_VAR_IMPL_H
 #define KA_DB_DICTIONARY_VAR_IMPL_H
 
+#include "KaDbDxfReadState.h"
 #include "KaDbObjectImpl.h"
 #include "KaString.h"
 
@@ -18,7 +19,7 @@ public:
   // Filed as KaDbClassDescription<KaDbDictionaryVar> says (KaDbDictionaryVar.cpp).
   KaInt16 m_schema;
   KaString m_value;
-  int m_dxfSection = -1; // the marker of ours last read, while reading DXF
+  KaDbDxfReadState m_dxfRead;
 
 };
 

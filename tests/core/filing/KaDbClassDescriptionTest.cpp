@@ -1,6 +1,8 @@
 #include "KaCoreFixture.h"
+#include "KaDbColor.h"
 #include "KaDbDescribedFiling.h"
 #include "KaDbDictionaryVar.h"
+#include "KaDbDictionaryWithDefault.h"
 #include "KaDbPlaceHolder.h"
 #include "KaMemoryDwgFiler.h"
 #include "KaMemoryDxfFiler.h"
@@ -21,7 +23,6 @@ struct ProbeImpl
   KaString m_name;
   double m_scale = 0.0;
   KaDbHardPointerId m_style;
-  int m_dxfSection = -1;
 };
 } // namespace
 
@@ -164,6 +165,9 @@ struct Row
   std::function<KaDbObjectPtr(KaDbDatabase*)> make; // with every field off its default
   std::function<KaDbObjectPtr()> fresh;
   std::function<bool(const KaDbObject*, const KaDbObject*)> same; // null: no fields
+  // The first version whose filed forms hold every field; older ones carry some elsewhere (extended
+  // data), so only their reading is checked.
+  KaDb::DwgVersion fullFrom = KaDb::kDHL_R12;
 };
 
 template <class T>
@@ -205,6 +209,30 @@ TEST_F(DescribedClasses, RoundTripInEveryVersionAndBothForms)
          return as<KaDbDictionaryVar>(a)->getSchema() == as<KaDbDictionaryVar>(b)->getSchema() &&
                 as<KaDbDictionaryVar>(a)->value() == as<KaDbDictionaryVar>(b)->value();
        }},
+      {"KaDbDictionaryWithDefault",
+       [](KaDbDatabase* pDb) {
+         KaDbDictionaryWithDefaultPtr p = KaDbDictionaryWithDefault::createObject();
+         p->setDefaultId(pDb->addKaDbObject(KaDbPlaceHolder::createObject()));
+         return KaDbObjectPtr(p);
+       },
+       [] { return KaDbObjectPtr(KaDbDictionaryWithDefault::createObject()); },
+       [](const KaDbObject* a, const KaDbObject* b) {
+         return as<KaDbDictionaryWithDefault>(a)->defaultId() == as<KaDbDictionaryWithDefault>(b)->defaultId();
+       }},
+      {"KaDbColor",
+       [](KaDbDatabase*) {
+         KaDbColorPtr p = KaDbColor::createObject();
+         KaCmColor named;
+         named.setRGB(10, 20, 30);
+         named.setNames(L"Sky", L"Book");
+         p->setColor(named);
+         return KaDbObjectPtr(p);
+       },
+       [] { return KaDbObjectPtr(KaDbColor::createObject()); },
+       [](const KaDbObject* a, const KaDbObject* b) {
+         return as<KaDbColor>(a)->cmColor() == as<KaDbColor>(b)->cmColor();
+       },
+       KaDb::kDHL_2004},
   };
   const KaDb::DwgVersion versions[] = {KaDb::kDHL_R12,  KaDb::kDHL_R13,  KaDb::kDHL_R14,  KaDb::kDHL_2000,
                                        KaDb::kDHL_2004, KaDb::kDHL_2007, KaDb::kDHL_2010, KaDb::kDHL_2013,
@@ -212,11 +240,12 @@ TEST_F(DescribedClasses, RoundTripInEveryVersionAndBothForms)
   for (const Row& row : rows)
   {
     KaDbObjectPtr pSource = row.make(m_pDb);
-    const auto same = [&](const KaDbObject* a, const KaDbObject* b) { return !row.same || row.same(a, b); };
     if (row.same)
       EXPECT_FALSE(row.same(pSource.get(), row.fresh().get())) << row.name << ": a field left at its default";
     for (KaDb::DwgVersion version : versions)
     {
+      const bool full = version >= row.fullFrom;
+      const auto same = [&](const KaDbObject* a, const KaDbObject* b) { return !full || !row.same || row.same(a, b); };
       KaMemoryDwgFiler dwg;
       dwg.setVersion(version);
       pSource->dwgOutFields(&dwg);
@@ -228,18 +257,19 @@ TEST_F(DescribedClasses, RoundTripInEveryVersionAndBothForms)
       KaMemoryDwgFiler dwgAgain;
       dwgAgain.setVersion(version);
       pDwg->dwgOutFields(&dwgAgain);
-      EXPECT_EQ(dwgAgain.bytes(), dwg.bytes()) << row.name << " DWG " << version;
+      EXPECT_TRUE(!full || dwgAgain.bytes() == dwg.bytes()) << row.name << " DWG " << version;
 
       KaMemoryDxfFiler dxf;
       dxf.setVersion(version);
       pSource->dxfOutFields(&dxf);
       KaDbObjectPtr pDxf = row.fresh();
       EXPECT_EQ(pDxf->dxfInFields(&dxf), eOk) << row.name << " " << version;
+      EXPECT_TRUE(dxf.atEOF()) << row.name << " " << version << ": DXF left unread";
       EXPECT_TRUE(same(pSource.get(), pDxf.get())) << row.name << " DXF " << version;
       KaMemoryDxfFiler dxfAgain;
       dxfAgain.setVersion(version);
       pDxf->dxfOutFields(&dxfAgain);
-      EXPECT_TRUE(sameGroups(dxf, dxfAgain)) << row.name << " DXF " << version;
+      EXPECT_TRUE(!full || sameGroups(dxf, dxfAgain)) << row.name << " DXF " << version;
     }
   }
 }
