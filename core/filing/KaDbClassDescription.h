@@ -6,6 +6,7 @@
 #include "KaResult.h"
 #include "KaRootExport.h"
 #include "KaDxfCodeTypes.inc"
+#include "KaDxfValueType.h"
 
 #include <climits>
 #include <cstddef>
@@ -31,6 +32,7 @@ class KaDbDxfFiler;
 //     static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_dxfRead;  // while reading DXF
 //     static constexpr auto kSteps = std::tuple(kaMarker(L"AcDbX"),
 //                                               kaField<&Impl::m_count, 90, KaDbDwgOp::kInt32>("count"));
+//     static_assert(kadbDescriptionIsSound(kSteps));
 //   };
 //
 // Steps: a subclass marker (DXF only), a field (its DXF group code, whose value type must suit the
@@ -116,32 +118,6 @@ constexpr bool kadbFieldTypeFits()
     return std::is_base_of_v<KaDbObjectId, Member> && std::is_same_v<Value, KaDbObjectId>;
 }
 
-// The C++ type a DXF value type moves, as kadbDxfValueTag in KaDxfValueKind.h but without the filers.
-template <int Type>
-constexpr auto kadbDxfValueTypeTag()
-{
-  if constexpr (KaDxfCode::isText(Type))
-    return std::type_identity<KaString>();
-  else if constexpr (KaDxfCode::isId(Type))
-    return std::type_identity<KaDbObjectId>();
-  else if constexpr (Type == KaDxfCode::kReal || Type == KaDxfCode::kAngle)
-    return std::type_identity<double>();
-  else if constexpr (Type == KaDxfCode::kBool)
-    return std::type_identity<bool>();
-  else if constexpr (Type == KaDxfCode::kInt8)
-    return std::type_identity<KaInt8>();
-  else if constexpr (Type == KaDxfCode::kInt16)
-    return std::type_identity<KaInt16>();
-  else if constexpr (Type == KaDxfCode::kInt32)
-    return std::type_identity<KaInt32>();
-  else if constexpr (Type == KaDxfCode::kInt64)
-    return std::type_identity<KaInt64>();
-  else if constexpr (Type == KaDxfCode::kPoint)
-    return std::type_identity<KaGePoint3d>();
-  else
-    return std::type_identity<void>();
-}
-
 template <KaDbDwgOp Op>
 constexpr auto kadbDwgOpTypeTag()
 {
@@ -173,7 +149,7 @@ constexpr auto kadbDwgOpTypeTag()
 template <class Member, int Code, KaDbDwgOp Op>
 constexpr bool kadbFieldCodesFit()
 {
-  using DxfValue = typename decltype(kadbDxfValueTypeTag<kadbDxfCodeType(Code)>())::type;
+  using DxfValue = typename decltype(kadbDxfValueTag<kadbDxfCodeType(Code)>())::type;
   using DwgValue = typename decltype(kadbDwgOpTypeTag<Op>())::type;
   return (Code == 0 || kadbFieldTypeFits<Member, DxfValue>()) &&
          (Op == KaDbDwgOp::kNone || kadbFieldTypeFits<Member, DwgValue>());

@@ -23,6 +23,18 @@ void kadbForEachStep(F&& f)
   std::apply([&](const auto&... step) { (f(step), ...); }, KaDbClassDescription<Object>::kSteps);
 }
 
+// The same with the index of the marker each step follows (-1 before the first; a marker has its own).
+template <class Object, class F>
+void kadbForEachStepInSection(F&& f)
+{
+  int index = -1;
+  kadbForEachStep<Object>([&](const auto& step) {
+    if constexpr (kIsKaDbMarkerStep<std::remove_cvref_t<decltype(step)>>)
+      ++index;
+    f(step, index);
+  });
+}
+
 struct KaDbFilingPoint
 {
   int version;
@@ -278,15 +290,12 @@ int kadbDescribedDxfReadData(typename KaDbClassDescription<Object>::Impl* pImpl,
   if (code == 100)
   {
     const KaString marker = pFiler->rdString();
-    int index = 0;
     int found = -1;
-    kadbForEachStep<Object>([&](const auto& step) {
-      using S = std::remove_cvref_t<decltype(step)>;
-      if constexpr (kIsKaDbMarkerStep<S>)
+    kadbForEachStepInSection<Object>([&](const auto& step, int index) {
+      if constexpr (kIsKaDbMarkerStep<std::remove_cvref_t<decltype(step)>>)
       {
         if (found < 0 && marker == step.name)
           found = index;
-        ++index;
       }
     });
     if (found < 0)
@@ -294,12 +303,8 @@ int kadbDescribedDxfReadData(typename KaDbClassDescription<Object>::Impl* pImpl,
     section = found;
     auto* pObject = static_cast<Object*>(state.pObject);
     KaResult res = eOk;
-    index = -1;
-    kadbForEachStep<Object>([&](const auto& step) {
-      using S = std::remove_cvref_t<decltype(step)>;
-      if constexpr (kIsKaDbMarkerStep<S>)
-        ++index;
-      else if constexpr (kIsKaDbCustomStep<S>)
+    kadbForEachStepInSection<Object>([&](const auto& step, int index) {
+      if constexpr (kIsKaDbCustomStep<std::remove_cvref_t<decltype(step)>>)
       {
         if (res == eOk && pObject && index == section && step.dxfIn)
           res = step.dxfIn(pObject, pFiler);
@@ -309,13 +314,10 @@ int kadbDescribedDxfReadData(typename KaDbClassDescription<Object>::Impl* pImpl,
   }
   if (section < 0)
     return pImpl->ImplBase::dxfReadData(pFilerData, code, pData);
-  int index = -1;
   bool taken = false;
-  kadbForEachStep<Object>([&](const auto& step) {
+  kadbForEachStepInSection<Object>([&](const auto& step, int index) {
     using S = std::remove_cvref_t<decltype(step)>;
-    if constexpr (kIsKaDbMarkerStep<S>)
-      ++index;
-    else if constexpr (KaDbIsFieldStep<S>::value)
+    if constexpr (KaDbIsFieldStep<S>::value)
     {
       if constexpr (S::kCode != 0)
       {
