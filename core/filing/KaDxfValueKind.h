@@ -4,9 +4,9 @@
 #include "KaDbDwgFiler.h"
 #include "KaDbDxfFiler.h"
 #include "KaDxfCode.h"
+#include "KaDxfValueType.h"
 #include "KaResBuf.h"
 
-#include <type_traits>
 #include <variant>
 
 // One value type of DXF group codes (KaDxfCode::Type) as a type of its own: the C++ type of its values
@@ -27,34 +27,6 @@
 //   kNone                     monostate       nothing          nothing              nothing
 //
 // Ids of result buffers resolve their handle in the database given (see KaResBuf::getObjectId).
-
-// The C++ type of a value type's values, as a std::type_identity; std::monostate for kNone.
-template <int Type>
-constexpr auto kadbDxfValueTag()
-{
-  if constexpr (KaDxfCode::isText(Type))
-    return std::type_identity<KaString>();
-  else if constexpr (KaDxfCode::isId(Type))
-    return std::type_identity<KaDbObjectId>();
-  else if constexpr (Type == KaDxfCode::kReal || Type == KaDxfCode::kAngle)
-    return std::type_identity<double>();
-  else if constexpr (Type == KaDxfCode::kBool)
-    return std::type_identity<bool>();
-  else if constexpr (Type == KaDxfCode::kInt8)
-    return std::type_identity<KaInt8>();
-  else if constexpr (Type == KaDxfCode::kInt16)
-    return std::type_identity<KaInt16>();
-  else if constexpr (Type == KaDxfCode::kInt32)
-    return std::type_identity<KaInt32>();
-  else if constexpr (Type == KaDxfCode::kInt64)
-    return std::type_identity<KaInt64>();
-  else if constexpr (Type == KaDxfCode::kPoint)
-    return std::type_identity<KaGePoint3d>();
-  else if constexpr (Type == KaDxfCode::kBinaryChunk)
-    return std::type_identity<KaBinaryData>();
-  else
-    return std::type_identity<std::monostate>();
-}
 
 template <int Type>
 class KaDxfValueKind

@@ -1,11 +1,56 @@
 #include "KaDbColor.h"
 
+#include "KaDbClassDescription.h"
 #include "KaDbColorImpl.h"
-#include "KaDbDwgFiler.h"
-#include "KaDbDxfFiler.h"
+#include "KaDbDescribedFiling.h"
 #include "KaDbHostAppServices.h"
 #include "KaDbDatabase.h"
 #include "KaViVezaClassTable.h"
+
+namespace
+{
+KaResult dwgInColor(KaDbColor* pColor, KaDbDwgFiler* pFiler)
+{
+  KaDbColorImpl::getImpl(pColor)->m_color.dwgIn(pFiler);
+  return eOk;
+}
+
+void dwgOutColor(const KaDbColor* pColor, KaDbDwgFiler* pFiler)
+{
+  KaDbColorImpl::getImpl(pColor)->m_color.dwgOut(pFiler);
+}
+
+// The marker alone makes the colour by layer; the groups after it, where there are any, say more.
+KaResult dxfInColor(KaDbColor* pColor, KaDbDxfFiler* pFiler)
+{
+  KaCmColor& color = KaDbColorImpl::getImpl(pColor)->m_color;
+  color.setColorMethod(KaCmEntityColor::kByLayer);
+  if (!pFiler->atEOF() && !pFiler->atEndOfObject() && !pFiler->atExtendedData())
+    color.dxfIn(pFiler, 0, true);
+  return eOk;
+}
+
+void dxfOutColor(const KaDbColor* pColor, KaDbDxfFiler* pFiler)
+{
+  KaDbColorImpl::getImpl(pColor)->m_color.dxfOut(pFiler, 0);
+}
+} // namespace
+
+// The colour is one value of its own form in each filer; 2000 DXF has only the marker (the colour
+// travels in extended data there, see decomposeObject).
+template <>
+struct KaDbClassDescription<KaDbColor>
+{
+  using Base = KaDbObject;
+  using Impl = KaDbColorImpl;
+  using ImplBase = KaDbObjectImpl;
+  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_dxfRead;
+  static constexpr auto kSteps =
+      std::tuple(kaMarker(L"AcDbColor"), kaCustom<KaDbColor>("color", dwgInColor, dwgOutColor, nullptr, nullptr),
+                 kaCustom<KaDbColor>("color groups", nullptr, nullptr, dxfInColor, dxfOutColor,
+                                     kaFrom(KaDb::DwgVersion(KaDb::kDHL_2000 + 1))));
+  static_assert(kadbDescriptionIsSound(kSteps));
+};
 
 KA_RX_DEFINE_TABLE_MEMBERS(KaDbColor, KaDbObject,
                            return KaRxObjectPtr(static_cast<KaRxObject*>(new KaDbColor), kKaRxObjAttach););
@@ -18,6 +63,11 @@ const wchar_t* const kMarker = L"DBColXD";
 KaDbColorImpl* KaDbColorImpl::getImpl(const KaDbColor* pColor)
 {
   return static_cast<KaDbColorImpl*>(KaDbObjectImpl::getImpl(pColor));
+}
+
+int KaDbColorImpl::dxfReadData(void* pFiler, int groupCode, void* pData)
+{
+  return kadbDescribedDxfReadData<KaDbColor>(this, pFiler, groupCode, pData);
 }
 
 KaDbColor::KaDbColor() : KaDbObject(new KaDbColorImpl) {}
@@ -42,40 +92,25 @@ KaCmEntityColor KaDbColor::entityColor() const
 KaResult KaDbColor::dwgInFields(KaDbDwgFiler* pFiler)
 {
   assertWriteEnabled();
-  KaDbObject::dwgInFields(pFiler);
-  KaDbColorImpl::getImpl(this)->m_color.dwgIn(pFiler);
-  return eOk;
+  return kadbDescribedDwgIn(this, pFiler);
 }
 
 void KaDbColor::dwgOutFields(KaDbDwgFiler* pFiler) const
 {
   assertReadEnabled();
-  KaDbObject::dwgOutFields(pFiler);
-  KaDbColorImpl::getImpl(this)->m_color.dwgOut(pFiler);
+  kadbDescribedDwgOut(this, pFiler);
 }
 
 KaResult KaDbColor::dxfInFields(KaDbDxfFiler* pFiler)
 {
   assertWriteEnabled();
-  const KaResult res = KaDbObject::dxfInFields(pFiler);
-  if (res != eOk)
-    return res;
-  if (!pFiler->atSubclassData(L"AcDbColor"))
-    return eOk;
-  KaCmColor& color = KaDbColorImpl::getImpl(this)->m_color;
-  color.setColorMethod(KaCmEntityColor::kByLayer);
-  if (!pFiler->atEOF() && !pFiler->atEndOfObject() && !pFiler->atExtendedData())
-    color.dxfIn(pFiler, 0, true);
-  return eOk;
+  return kadbDescribedDxfIn(this, pFiler);
 }
 
 void KaDbColor::dxfOutFields(KaDbDxfFiler* pFiler) const
 {
   assertReadEnabled();
-  KaDbObject::dxfOutFields(pFiler);
-  pFiler->wrSubclassMarker(L"AcDbColor");
-  if (pFiler->dwgVersion() > KaDb::kDHL_2000)
-    KaDbColorImpl::getImpl(this)->m_color.dxfOut(pFiler, 0);
+  kadbDescribedDxfOut(this, pFiler);
 }
 
 // Older versions: the colour in extended data

@@ -2,6 +2,7 @@
 #define KA_DB_COLOR_IMPL_H
 
 #include "KaCmColor.h"
+#include "KaDbDxfReadState.h"
 #include "KaDbObjectImpl.h"
 
 class KaDbColor;
@@ -16,13 +17,12 @@ public:
   bool decomposeObject(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version) override;
   using KaDbObjectImpl::composeForLoad;
   void composeForLoad(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version) override;
-  // The colour's groups start at the subclass marker; the common reading stops there.
-  int dxfReadData(void* pFiler, int groupCode, void* pData) override
-  {
-    return groupCode == 100 ? kDxfStopReading : 0;
-  }
+  // The colour's groups follow its subclass marker.
+  int dxfReadData(void* pFiler, int groupCode, void* pData) override;
 
+  // Filed as KaDbClassDescription<KaDbColor> says (KaDbColor.cpp).
   KaCmColor m_color;
+  KaDbDxfReadState m_dxfRead;
 };
 
 #endif

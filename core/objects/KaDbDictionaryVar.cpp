@@ -1,13 +1,28 @@
 #include "KaDbDictionaryVar.h"
+#include "KaDbClassDescription.h"
 #include "KaDbDatabase.h"
 #include "KaDbDatabaseImpl.h"
 #include "KaDbDictionary.h"
 #include "KaDbDictionaryVarImpl.h"
-#include "KaDbDwgFiler.h"
-#include "KaDbDxfFiler.h"
 
 #include <cmath>
 #include <cwchar>
+
+template <>
+struct KaDbClassDescription<KaDbDictionaryVar>
+{
+  using Base = KaDbObject;
+  using Impl = KaDbDictionaryVarImpl;
+  using ImplBase = KaDbObjectImpl;
+  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_dxfRead;
+  // DWG keeps the schema's low byte only.
+  static constexpr auto kSteps = std::tuple(kaMarker(L"DictionaryVariables"),
+                                            kaField<&Impl::m_schema, 280, KaDbDwgOp::kUInt8>("schema", 0),
+                                            kaField<&Impl::m_value, 1, KaDbDwgOp::kString>("value"));
+  static_assert(kadbDescriptionIsSound(kSteps));
+};
+
+#include "KaDbDescribedFiling.h"
 
 KA_RX_DEFINE_TABLE_MEMBERS(KaDbDictionaryVar, KaDbObject,
                            return KaRxObjectPtr(static_cast<KaRxObject*>(new KaDbDictionaryVar), kKaRxObjAttach););
@@ -38,25 +53,15 @@ KaDbDictionaryVarImpl* KaDbDictionaryVarImpl::getImpl(const KaDbDictionaryVar* p
   return static_cast<KaDbDictionaryVarImpl*>(KaDbObjectImpl::getImpl(pVar));
 }
 
-int KaDbDictionaryVarImpl::dxfReadData(void* pFilerData, int groupCode, void* pData)
+int KaDbDictionaryVarImpl::dxfReadData(void* pFiler, int groupCode, void* pData)
 {
-  auto* pFiler = static_cast<KaDbDxfFiler*>(pFilerData);
-  if (groupCode == 100)
-  {
-    if (pFiler->rdString() == L"DictionaryVariables")
-      m_dxfInSection = true;
-    return 0;
-  }
-  if (!m_dxfInSection)
-    return KaDbObjectImpl::dxfReadData(pFilerData, groupCode, pData);
-  if (groupCode == 1)
-    m_value = pFiler->rdString();
-  else if (groupCode == 280)
-    m_schema = pFiler->rdUInt8();
-  return 0;
+  return kadbDescribedDxfReadData<KaDbDictionaryVar>(this, pFiler, groupCode, pData);
 }
 
-KaDbDictionaryVar::KaDbDictionaryVar() : KaDbObject(new KaDbDictionaryVarImpl) {}
+KaDbDictionaryVar::KaDbDictionaryVar() : KaDbObject(new KaDbDictionaryVarImpl)
+{
+  kadbDescribedDefaults<KaDbDictionaryVar>(*KaDbDictionaryVarImpl::getImpl(this));
+}
 
 KaInt16 KaDbDictionaryVar::getSchema() const
 {
@@ -183,38 +188,21 @@ void KaDbDictionaryVar::checkValue(double value) const
 
 KaResult KaDbDictionaryVar::dwgInFields(KaDbDwgFiler* pFiler)
 {
-  const KaResult res = KaDbObject::dwgInFields(pFiler);
-  if (res != eOk)
-    return res;
-  KaDbDictionaryVarImpl* pImpl = KaDbDictionaryVarImpl::getImpl(this);
-  pImpl->m_schema = pFiler->rdUInt8();
-  pImpl->m_value = pFiler->rdString();
-  return eOk;
+  return kadbDescribedDwgIn(this, pFiler);
 }
 
 void KaDbDictionaryVar::dwgOutFields(KaDbDwgFiler* pFiler) const
 {
-  KaDbObject::dwgOutFields(pFiler);
-  const KaDbDictionaryVarImpl* pImpl = KaDbDictionaryVarImpl::getImpl(this);
-  pFiler->wrUInt8(static_cast<KaUInt8>(pImpl->m_schema & 0xFF));
-  pFiler->wrString(pImpl->m_value);
+  kadbDescribedDwgOut(this, pFiler);
 }
 
 KaResult KaDbDictionaryVar::dxfInFields(KaDbDxfFiler* pFiler)
 {
   assertWriteEnabled();
-  KaDbDictionaryVarImpl* pImpl = KaDbDictionaryVarImpl::getImpl(this);
-  pImpl->m_dxfInSection = false;
-  const KaResult res = KaDbObject::dxfInFields(pFiler);
-  pImpl->m_dxfInSection = false;
-  return res;
+  return kadbDescribedDxfIn(this, pFiler);
 }
 
 void KaDbDictionaryVar::dxfOutFields(KaDbDxfFiler* pFiler) const
 {
-  KaDbObject::dxfOutFields(pFiler);
-  const KaDbDictionaryVarImpl* pImpl = KaDbDictionaryVarImpl::getImpl(this);
-  pFiler->wrSubclassMarker(L"DictionaryVariables");
-  pFiler->wrInt8(280, static_cast<KaInt8>(pImpl->m_schema));
-  pFiler->wrString(1, pImpl->m_value);
+  kadbDescribedDxfOut(this, pFiler);
 }

@@ -1,6 +1,7 @@
 #ifndef KA_DB_DICTIONARY_VAR_IMPL_H
 #define KA_DB_DICTIONARY_VAR_IMPL_H
 
+#include "KaDbDxfReadState.h"
 #include "KaDbObjectImpl.h"
 #include "KaString.h"
 
@@ -15,9 +16,11 @@ public:
   // Groups 1 and 280 count only after the "DictionaryVariables" marker.
   int dxfReadData(void* pFiler, int groupCode, void* pData) override;
 
-  KaInt16 m_schema = 0;
+  // Filed as KaDbClassDescription<KaDbDictionaryVar> says (KaDbDictionaryVar.cpp).
+  KaInt16 m_schema;
   KaString m_value;
-  bool m_dxfInSection = false;
+  KaDbDxfReadState m_dxfRead;
+
 };
 
 #endif

@@ -1,7 +1,21 @@
 #include "KaDbDictionaryWithDefault.h"
+#include "KaDbClassDescription.h"
 #include "KaDbDictionaryWithDefaultImpl.h"
-#include "KaDbDwgFiler.h"
-#include "KaDbDxfFiler.h"
+
+template <>
+struct KaDbClassDescription<KaDbDictionaryWithDefault>
+{
+  using Base = KaDbDictionary;
+  using Impl = KaDbDictionaryWithDefaultImpl;
+  using ImplBase = KaDbDictionaryImpl;
+  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_dxfRead;
+  static constexpr auto kSteps =
+      std::tuple(kaMarker(L"AcDbDictionaryWithDefault"),
+                 kaField<&Impl::m_defaultId, 340, KaDbDwgOp::kHardPointerId>("defaultId"));
+  static_assert(kadbDescriptionIsSound(kSteps));
+};
+
+#include "KaDbDescribedFiling.h"
 
 KA_RX_DEFINE_TABLE_MEMBERS(KaDbDictionaryWithDefault, KaDbDictionary,
                            return KaRxObjectPtr(static_cast<KaRxObject*>(new KaDbDictionaryWithDefault),
@@ -12,32 +26,16 @@ KaDbDictionaryWithDefaultImpl* KaDbDictionaryWithDefaultImpl::getImpl(const KaDb
   return static_cast<KaDbDictionaryWithDefaultImpl*>(KaDbDictionaryImpl::getImpl(pDictionary));
 }
 
-int KaDbDictionaryWithDefaultImpl::dxfReadData(void* pFilerData, int groupCode, void* pData)
+int KaDbDictionaryWithDefaultImpl::dxfReadData(void* pFiler, int groupCode, void* pData)
 {
-  auto* pFiler = static_cast<KaDbDxfFiler*>(pFilerData);
-  if (groupCode == 100)
-  {
-    const KaString marker = pFiler->rdString();
-    if (marker == L"AcDbDictionaryWithDefault")
-    {
-      m_dxfDefaultSection = true;
-      return 0;
-    }
-  }
-  else if (groupCode == 340 && m_dxfDefaultSection)
-  {
-    m_defaultId = pFiler->rdObjectId();
-    return 0;
-  }
-  else if (m_dxfDefaultSection)
-    return 0; // other groups of this class are ignored
-  return KaDbDictionaryImpl::dxfReadData(pFilerData, groupCode, pData);
+  return kadbDescribedDxfReadData<KaDbDictionaryWithDefault>(this, pFiler, groupCode, pData);
 }
 
 KaDbDictionaryWithDefault::KaDbDictionaryWithDefault() : KaDbDictionary(new KaDbDictionaryWithDefaultImpl)
 {
   // Older files get this object as of the class's own version, so the dictionary part keeps its flags.
   setHasSaveVersionOverride(true);
+  kadbDescribedDefaults<KaDbDictionaryWithDefault>(*KaDbDictionaryWithDefaultImpl::getImpl(this));
 }
 
 KaDbObjectId KaDbDictionaryWithDefault::defaultId() const
@@ -53,34 +51,23 @@ void KaDbDictionaryWithDefault::setDefaultId(const KaDbObjectId& id)
 KaResult KaDbDictionaryWithDefault::dwgInFields(KaDbDwgFiler* pFiler)
 {
   assertWriteEnabled();
-  const KaResult res = KaDbDictionary::dwgInFields(pFiler);
-  if (res != eOk)
-    return res;
-  KaDbDictionaryWithDefaultImpl::getImpl(this)->m_defaultId = pFiler->rdHardPointerId();
-  return eOk;
+  return kadbDescribedDwgIn(this, pFiler);
 }
 
 void KaDbDictionaryWithDefault::dwgOutFields(KaDbDwgFiler* pFiler) const
 {
   assertReadEnabled();
-  KaDbDictionary::dwgOutFields(pFiler);
-  pFiler->wrHardPointerId(KaDbDictionaryWithDefaultImpl::getImpl(this)->m_defaultId);
+  kadbDescribedDwgOut(this, pFiler);
 }
 
 KaResult KaDbDictionaryWithDefault::dxfInFields(KaDbDxfFiler* pFiler)
 {
   assertWriteEnabled();
-  KaDbDictionaryWithDefaultImpl* pImpl = KaDbDictionaryWithDefaultImpl::getImpl(this);
-  pImpl->m_dxfDefaultSection = false;
-  const KaResult res = KaDbDictionary::dxfInFields(pFiler);
-  pImpl->m_dxfDefaultSection = false;
-  return res;
+  return kadbDescribedDxfIn(this, pFiler);
 }
 
 void KaDbDictionaryWithDefault::dxfOutFields(KaDbDxfFiler* pFiler) const
 {
   assertReadEnabled();
-  KaDbDictionary::dxfOutFields(pFiler);
-  pFiler->wrSubclassMarker(L"AcDbDictionaryWithDefault");
-  pFiler->wrObjectId(340, KaDbDictionaryWithDefaultImpl::getImpl(this)->m_defaultId);
+  kadbDescribedDxfOut(this, pFiler);
 }

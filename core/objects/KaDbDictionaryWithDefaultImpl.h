@@ -2,6 +2,7 @@
 #define KA_DB_DICTIONARY_WITH_DEFAULT_IMPL_H
 
 #include "KaDbDictionaryImpl.h"
+#include "KaDbDxfReadState.h"
 
 class KaDbDictionaryWithDefault;
 
@@ -14,8 +15,9 @@ public:
   // Group 340 counts only after the "AcDbDictionaryWithDefault" marker.
   int dxfReadData(void* pFiler, int groupCode, void* pData) override;
 
+  // Filed as KaDbClassDescription<KaDbDictionaryWithDefault> says (KaDbDictionaryWithDefault.cpp).
   KaDbHardPointerId m_defaultId;
-  bool m_dxfDefaultSection = false;
+  KaDbDxfReadState m_dxfRead;
 };
 
 #endif

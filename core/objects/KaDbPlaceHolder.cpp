@@ -1,6 +1,19 @@
 #include "KaDbPlaceHolder.h"
+#include "KaDbClassDescription.h"
 #include "KaDbDwgClassMap.h"
-#include "KaDbDxfFiler.h"
+#include "KaDbObjectImpl.h"
+
+template <>
+struct KaDbClassDescription<KaDbPlaceHolder>
+{
+  using Base = KaDbObject;
+  using Impl = KaDbObjectImpl;
+  // No fields; the marker went out of the DXF form after R14.
+  static constexpr auto kSteps = std::tuple(kaMarker(L"AcDbPlaceHolder", kaUpTo(KaDb::kDHL_R14)));
+  static_assert(kadbDescriptionIsSound(kSteps));
+};
+
+#include "KaDbDescribedFiling.h"
 
 namespace
 {
@@ -48,12 +61,10 @@ KaDbPlaceHolder::KaDbPlaceHolder() = default;
 KaResult KaDbPlaceHolder::dxfInFields(KaDbDxfFiler* pFiler)
 {
   // The common reading passes the marker and any group after it to the record, which ignores them.
-  return KaDbObject::dxfInFields(pFiler);
+  return kadbDescribedDxfIn(this, pFiler);
 }
 
 void KaDbPlaceHolder::dxfOutFields(KaDbDxfFiler* pFiler) const
 {
-  KaDbObject::dxfOutFields(pFiler);
-  if (pFiler->dwgVersion() <= KaDb::kDHL_R14)
-    pFiler->wrSubclassMarker(L"AcDbPlaceHolder");
+  kadbDescribedDxfOut(this, pFiler);
 }

@@ -1,0 +1,339 @@
+#ifndef KA_DB_DESCRIBED_FILING_H
+#define KA_DB_DESCRIBED_FILING_H
+
+// The walkers that file a class from its KaDbClassDescription: included only by the source files of
+// described classes, after their description.
+
+#include "KaDbClassDescription.h"
+#include "KaDbDwgFiler.h"
+#include "KaDbDxfFiler.h"
+#include "KaDbDxfReadState.h"
+#include "KaDbObjectId.h"
+#include "KaDxfValueKind.h"
+#include "KaGePoint3d.h"
+#include "KaString.h"
+
+template <class Step>
+constexpr bool kIsKaDbCustomStep = !kIsKaDbMarkerStep<Step> && !KaDbIsFieldStep<Step>::value;
+
+// Calls f with each step of a description in order.
+template <class Object, class F>
+void kadbForEachStep(F&& f)
+{
+  std::apply([&](const auto&... step) { (f(step), ...); }, KaDbClassDescription<Object>::kSteps);
+}
+
+// The same with the index of the marker each step follows (-1 before the first; a marker has its own).
+template <class Object, class F>
+void kadbForEachStepInSection(F&& f)
+{
+  int index = -1;
+  kadbForEachStep<Object>([&](const auto& step) {
+    if constexpr (kIsKaDbMarkerStep<std::remove_cvref_t<decltype(step)>>)
+      ++index;
+    f(step, index);
+  });
+}
+
+struct KaDbFilingPoint
+{
+  int version;
+  int maint;
+  int filerType;
+
+  explicit KaDbFilingPoint(const KaDbFiler* pFiler)
+  {
+    KaDb::MaintReleaseVer m = KaDb::kMRelease0;
+    version = pFiler->dwgVersion(&m);
+    maint = m;
+    filerType = pFiler->filerType();
+  }
+  bool admits(const KaDbFilingGate& gate) const { return gate.admits(version, maint, filerType); }
+};
+
+template <KaDbDwgOp Op>
+auto kadbDwgRead(KaDbDwgFiler* pFiler)
+{
+  if constexpr (Op == KaDbDwgOp::kBool)
+    return pFiler->rdBool();
+  else if constexpr (Op == KaDbDwgOp::kInt8)
+    return pFiler->rdInt8();
+  else if constexpr (Op == KaDbDwgOp::kUInt8)
+    return pFiler->rdUInt8();
+  else if constexpr (Op == KaDbDwgOp::kInt16)
+    return pFiler->rdInt16();
+  else if constexpr (Op == KaDbDwgOp::kInt32)
+    return pFiler->rdInt32();
+  else if constexpr (Op == KaDbDwgOp::kInt64)
+    return pFiler->rdInt64();
+  else if constexpr (Op == KaDbDwgOp::kDouble)
+    return pFiler->rdDouble();
+  else if constexpr (Op == KaDbDwgOp::kString)
+    return pFiler->rdString();
+  else if constexpr (Op == KaDbDwgOp::kPoint3d)
+    return pFiler->rdPoint3d();
+  else if constexpr (Op == KaDbDwgOp::kSoftPointerId)
+    return pFiler->rdSoftPointerId();
+  else if constexpr (Op == KaDbDwgOp::kHardPointerId)
+    return pFiler->rdHardPointerId();
+  else if constexpr (Op == KaDbDwgOp::kSoftOwnershipId)
+    return pFiler->rdSoftOwnershipId();
+  else
+    return pFiler->rdHardOwnershipId();
+}
+
+template <KaDbDwgOp Op, class Value>
+void kadbDwgWrite(KaDbDwgFiler* pFiler, const Value& value)
+{
+  if constexpr (Op == KaDbDwgOp::kBool)
+    pFiler->wrBool(value);
+  else if constexpr (Op == KaDbDwgOp::kInt8)
+    pFiler->wrInt8(value);
+  else if constexpr (Op == KaDbDwgOp::kUInt8)
+    pFiler->wrUInt8(value);
+  else if constexpr (Op == KaDbDwgOp::kInt16)
+    pFiler->wrInt16(value);
+  else if constexpr (Op == KaDbDwgOp::kInt32)
+    pFiler->wrInt32(value);
+  else if constexpr (Op == KaDbDwgOp::kInt64)
+    pFiler->wrInt64(value);
+  else if constexpr (Op == KaDbDwgOp::kDouble)
+    pFiler->wrDouble(value);
+  else if constexpr (Op == KaDbDwgOp::kString)
+    pFiler->wrString(value);
+  else if constexpr (Op == KaDbDwgOp::kPoint3d)
+    pFiler->wrPoint3d(value);
+  else if constexpr (Op == KaDbDwgOp::kSoftPointerId)
+    pFiler->wrSoftPointerId(value);
+  else if constexpr (Op == KaDbDwgOp::kHardPointerId)
+    pFiler->wrHardPointerId(value);
+  else if constexpr (Op == KaDbDwgOp::kSoftOwnershipId)
+    pFiler->wrSoftOwnershipId(value);
+  else
+    pFiler->wrHardOwnershipId(value);
+}
+
+// A member's value as a filer type takes it, and back: integers keep the bits the filer has room for.
+template <class Filed, class Member>
+Filed kadbToFiled(const Member& value)
+{
+  if constexpr (std::is_integral_v<Member>)
+    return static_cast<Filed>(value);
+  else
+    return value;
+}
+
+template <class Member, class Filed>
+void kadbFromFiled(Member& member, const Filed& value)
+{
+  if constexpr (std::is_integral_v<Member>)
+    member = static_cast<Member>(value);
+  else
+    member = value;
+}
+
+template <class Step>
+bool kadbIsDefault(const Step& step, const typename Step::Value& value)
+{
+  using Value = typename Step::Value;
+  if constexpr (std::is_same_v<Value, KaString>)
+    return value == KaString(step.def ? step.def : L"");
+  else if constexpr (std::is_arithmetic_v<Value>)
+    return value == step.def;
+  else
+    return value == Value();
+}
+
+template <class Step>
+void kadbSetDefault(const Step& step, typename Step::Value& value)
+{
+  using Value = typename Step::Value;
+  if constexpr (std::is_same_v<Value, KaString>)
+    value = KaString(step.def ? step.def : L"");
+  else if constexpr (std::is_arithmetic_v<Value>)
+    value = step.def;
+  else
+    value = Value();
+}
+
+// The described fields of a fresh object.
+template <class Object>
+void kadbDescribedDefaults(typename KaDbClassDescription<Object>::Impl& impl)
+{
+  kadbForEachStep<Object>([&](const auto& step) {
+    using S = std::remove_cvref_t<decltype(step)>;
+    if constexpr (KaDbIsFieldStep<S>::value)
+      kadbSetDefault(step, impl.*S::kMember);
+  });
+}
+
+template <class Object>
+KaResult kadbDescribedDwgIn(Object* pObject, KaDbDwgFiler* pFiler)
+{
+  using D = KaDbClassDescription<Object>;
+  using Base = typename D::Base;
+  KaResult res = pObject->Base::dwgInFields(pFiler);
+  if (res != eOk)
+    return res;
+  auto* pImpl = D::Impl::getImpl(pObject);
+  const KaDbFilingPoint at(pFiler);
+  kadbForEachStep<Object>([&](const auto& step) {
+    using S = std::remove_cvref_t<decltype(step)>;
+    if (res != eOk || kIsKaDbMarkerStep<S> || !at.admits(step.gate))
+      return;
+    if constexpr (KaDbIsFieldStep<S>::value)
+    {
+      if constexpr (S::kOp != KaDbDwgOp::kNone)
+        kadbFromFiled(pImpl->*S::kMember, kadbDwgRead<S::kOp>(pFiler));
+    }
+    else if constexpr (kIsKaDbCustomStep<S>)
+    {
+      if (step.dwgIn)
+        res = step.dwgIn(pObject, pFiler);
+    }
+  });
+  return res;
+}
+
+template <class Object>
+void kadbDescribedDwgOut(const Object* pObject, KaDbDwgFiler* pFiler)
+{
+  using D = KaDbClassDescription<Object>;
+  using Base = typename D::Base;
+  pObject->Base::dwgOutFields(pFiler);
+  const auto* pImpl = D::Impl::getImpl(pObject);
+  const KaDbFilingPoint at(pFiler);
+  kadbForEachStep<Object>([&](const auto& step) {
+    using S = std::remove_cvref_t<decltype(step)>;
+    if (kIsKaDbMarkerStep<S> || !at.admits(step.gate))
+      return;
+    if constexpr (KaDbIsFieldStep<S>::value)
+    {
+      if constexpr (S::kOp != KaDbDwgOp::kNone)
+      {
+        using Filed = typename decltype(kadbDwgOpTypeTag<S::kOp>())::type;
+        kadbDwgWrite<S::kOp>(pFiler, kadbToFiled<Filed>(pImpl->*S::kMember));
+      }
+    }
+    else if constexpr (kIsKaDbCustomStep<S>)
+    {
+      if (step.dwgOut)
+        step.dwgOut(pObject, pFiler);
+    }
+  });
+}
+
+template <class Object>
+void kadbDescribedDxfOut(const Object* pObject, KaDbDxfFiler* pFiler)
+{
+  using D = KaDbClassDescription<Object>;
+  using Base = typename D::Base;
+  pObject->Base::dxfOutFields(pFiler);
+  const auto* pImpl = D::Impl::getImpl(pObject);
+  const KaDbFilingPoint at(pFiler);
+  kadbForEachStep<Object>([&](const auto& step) {
+    using S = std::remove_cvref_t<decltype(step)>;
+    if (!at.admits(step.gate))
+      return;
+    if constexpr (kIsKaDbMarkerStep<S>)
+      pFiler->wrSubclassMarker(KaString(step.name));
+    else if constexpr (KaDbIsFieldStep<S>::value)
+    {
+      if constexpr (S::kCode != 0)
+      {
+        const auto& value = pImpl->*S::kMember;
+        if ((step.flags & kKaDbFieldSkipDefault) && !pFiler->includesDefaultValues() && kadbIsDefault(step, value))
+          return;
+        using Kind = KaDxfValueKind<S::kDxfType>;
+        Kind::write(pFiler, S::kCode, kadbToFiled<typename Kind::Value>(value));
+      }
+    }
+    else
+    {
+      if (step.dxfOut)
+        step.dxfOut(pObject, pFiler);
+    }
+  });
+}
+
+// The DXF groups are read by the common reading of KaDbObject::dxfInFields, which hands each group it
+// does not know to the implementation's dxfReadData: that calls kadbDescribedDxfReadData. Our groups
+// count only after our markers, in any order; the marker seen last is kept in the member the description
+// names. The custom steps after a marker read their groups themselves as soon as it is read. Reading
+// takes what the file holds: the gates only choose what is written.
+template <class Object>
+KaResult kadbDescribedDxfIn(Object* pObject, KaDbDxfFiler* pFiler)
+{
+  using D = KaDbClassDescription<Object>;
+  using Base = typename D::Base;
+  if constexpr (requires { D::kDxfRead; })
+  {
+    KaDbDxfReadState& state = D::Impl::getImpl(pObject)->*D::kDxfRead;
+    state = KaDbDxfReadState{-1, pObject};
+    const KaResult res = pObject->Base::dxfInFields(pFiler);
+    state = KaDbDxfReadState();
+    return res;
+  }
+  else
+    return pObject->Base::dxfInFields(pFiler);
+}
+
+template <class Object>
+int kadbDescribedDxfReadData(typename KaDbClassDescription<Object>::Impl* pImpl, void* pFilerData, int code,
+                             void* pData)
+{
+  using D = KaDbClassDescription<Object>;
+  using ImplBase = typename D::ImplBase;
+  auto* pFiler = static_cast<KaDbDxfFiler*>(pFilerData);
+  KaDbDxfReadState& state = pImpl->*D::kDxfRead;
+  int& section = state.section;
+  if (code == 100)
+  {
+    const KaString marker = pFiler->rdString();
+    int found = -1;
+    kadbForEachStepInSection<Object>([&](const auto& step, int index) {
+      if constexpr (kIsKaDbMarkerStep<std::remove_cvref_t<decltype(step)>>)
+      {
+        if (found < 0 && marker == step.name)
+          found = index;
+      }
+    });
+    if (found < 0)
+      return pImpl->ImplBase::dxfReadData(pFilerData, code, pData);
+    section = found;
+    auto* pObject = static_cast<Object*>(state.pObject);
+    KaResult res = eOk;
+    kadbForEachStepInSection<Object>([&](const auto& step, int index) {
+      if constexpr (kIsKaDbCustomStep<std::remove_cvref_t<decltype(step)>>)
+      {
+        if (res == eOk && pObject && index == section && step.dxfIn)
+          res = step.dxfIn(pObject, pFiler);
+      }
+    });
+    return 0;
+  }
+  if (section < 0)
+    return pImpl->ImplBase::dxfReadData(pFilerData, code, pData);
+  bool taken = false;
+  kadbForEachStepInSection<Object>([&](const auto& step, int index) {
+    using S = std::remove_cvref_t<decltype(step)>;
+    if constexpr (KaDbIsFieldStep<S>::value)
+    {
+      if constexpr (S::kCode != 0)
+      {
+        if (taken || index != section || code != S::kCode)
+          return;
+        taken = true;
+        using Kind = KaDxfValueKind<S::kDxfType>;
+        // A field filed as an unsigned byte in DWG holds the same range when read from DXF.
+        if constexpr (S::kOp == KaDbDwgOp::kUInt8 && S::kDxfType == KaDxfCode::kInt8)
+          kadbFromFiled(pImpl->*S::kMember, pFiler->rdUInt8());
+        else
+          kadbFromFiled(pImpl->*S::kMember, Kind::read(pFiler));
+      }
+    }
+  });
+  return 0; // other groups after our marker are ours and not known: ignored
+}
+
+#endif

@@ -1,0 +1,275 @@
+#include "KaCoreFixture.h"
+#include "KaDbColor.h"
+#include "KaDbDescribedFiling.h"
+#include "KaDbDictionaryVar.h"
+#include "KaDbDictionaryWithDefault.h"
+#include "KaDbPlaceHolder.h"
+#include "KaMemoryDwgFiler.h"
+#include "KaMemoryDxfFiler.h"
+
+#include <functional>
+#include <vector>
+
+// What the descriptions are checked for while compiling.
+namespace
+{
+struct Probe;
+
+struct ProbeImpl
+{
+  static ProbeImpl* getImpl(const Probe* p);
+
+  KaInt16 m_flags = 0;
+  KaString m_name;
+  double m_scale = 0.0;
+  KaDbHardPointerId m_style;
+};
+} // namespace
+
+static_assert(kadbDxfCodeType(280) == KaDxfCode::kInt8 && kadbDxfCodeType(1) == KaDxfCode::kString &&
+              kadbDxfCodeType(340) == KaDxfCode::kHardPointerId && kadbDxfCodeType(85) == KaDxfCode::kNone);
+// A member fits a code of its own kind, integers of any width; text, reals and ids stay apart.
+static_assert(kadbFieldCodesFit<KaInt16, 280, KaDbDwgOp::kUInt8>());
+static_assert(kadbFieldCodesFit<KaDbHardPointerId, 340, KaDbDwgOp::kHardPointerId>());
+static_assert(kadbFieldCodesFit<KaString, 0, KaDbDwgOp::kString>());
+static_assert(!kadbFieldCodesFit<KaString, 280, KaDbDwgOp::kString>());
+static_assert(!kadbFieldCodesFit<KaInt16, 1, KaDbDwgOp::kInt16>());
+static_assert(!kadbFieldCodesFit<double, 70, KaDbDwgOp::kDouble>());
+static_assert(!kadbFieldCodesFit<KaInt16, 70, KaDbDwgOp::kString>());
+static_assert(!kadbFieldCodesFit<KaDbHardPointerId, 340, KaDbDwgOp::kInt32>());
+static_assert(!kadbFieldCodesFit<bool, 70, KaDbDwgOp::kNone>());
+// A group code twice after one marker, or a marker twice, is refused; after two markers it is two fields.
+static_assert(kadbDescriptionIsSound(std::tuple(kaMarker(L"A"), kaField<&ProbeImpl::m_flags, 70, KaDbDwgOp::kInt16>("f"),
+                                                kaMarker(L"B"), kaField<&ProbeImpl::m_flags, 70, KaDbDwgOp::kNone>("g"))));
+static_assert(!kadbDescriptionIsSound(std::tuple(kaMarker(L"A"), kaField<&ProbeImpl::m_flags, 70, KaDbDwgOp::kInt16>("f"),
+                                                 kaField<&ProbeImpl::m_name, 1, KaDbDwgOp::kString>("n"),
+                                                 kaField<&ProbeImpl::m_flags, 70, KaDbDwgOp::kNone>("g"))));
+static_assert(!kadbDescriptionIsSound(std::tuple(kaMarker(L"A"), kaMarker(L"A"))));
+// Gates: versions inclusive, the maintenance release only at the first version, filer kinds by mask.
+static_assert(kaFrom(KaDb::kDHL_2004).admits(KaDb::kDHL_2004, 0, KaDb::kFileFiler));
+static_assert(!kaUpTo(KaDb::kDHL_R14).admits(KaDb::kDHL_2000, 0, KaDb::kFileFiler));
+static_assert(!kaFrom(KaDb::kDHL_2013, 3).admits(KaDb::kDHL_2013, 2, KaDb::kFileFiler));
+static_assert(kaFrom(KaDb::kDHL_2013, 3).admits(KaDb::kDHL_2018, 0, KaDb::kFileFiler));
+static_assert(!kaFilers({KaDb::kFileFiler}).admits(KaDb::kDHL_2018, 0, KaDb::kUndoFiler));
+
+// The walkers over a plain probe class: gates, defaults left out, custom steps at their place.
+namespace
+{
+struct ProbeBase
+{
+  KaResult dwgInFields(KaDbDwgFiler*) { return eOk; }
+  void dwgOutFields(KaDbDwgFiler*) const {}
+  KaResult dxfInFields(KaDbDxfFiler*) { return eOk; }
+  void dxfOutFields(KaDbDxfFiler*) const {}
+};
+
+struct Probe : ProbeBase
+{
+  ProbeImpl impl;
+  int custom = 0;
+};
+
+ProbeImpl* ProbeImpl::getImpl(const Probe* p)
+{
+  return const_cast<ProbeImpl*>(&p->impl);
+}
+
+void customDxfOut(const Probe* p, KaDbDxfFiler* pFiler)
+{
+  pFiler->wrInt32(90, p->custom);
+}
+void customDwgOut(const Probe* p, KaDbDwgFiler* pFiler)
+{
+  pFiler->wrInt32(p->custom);
+}
+KaResult customDwgIn(Probe* p, KaDbDwgFiler* pFiler)
+{
+  p->custom = pFiler->rdInt32();
+  return eOk;
+}
+} // namespace
+
+template <>
+struct KaDbClassDescription<Probe>
+{
+  using Base = ProbeBase;
+  using Impl = ProbeImpl;
+  static constexpr auto kSteps = std::tuple(
+      kaMarker(L"AcDbProbe"), kaField<&Impl::m_flags, 70, KaDbDwgOp::kInt16>("flags", 4, {}, kKaDbFieldSkipDefault),
+      kaCustom<Probe>("count", customDwgIn, customDwgOut, nullptr, customDxfOut, kaFrom(KaDb::kDHL_2004)),
+      kaField<&Impl::m_name, 1, KaDbDwgOp::kString>("name", L"Standard", kaFilers({KaDb::kFileFiler})),
+      kaField<&Impl::m_scale, 40, KaDbDwgOp::kNone>("scale", 1.0, kaFrom(KaDb::kDHL_2013, 3)));
+  static_assert(kadbDescriptionIsSound(kSteps));
+};
+
+TEST(ClassDescription, WalkersHonourGatesDefaultsAndCustomSteps)
+{
+  Probe p;
+  kadbDescribedDefaults<Probe>(p.impl);
+  EXPECT_EQ(p.impl.m_flags, 4);
+  EXPECT_EQ(p.impl.m_name, KaString(L"Standard"));
+  EXPECT_EQ(p.impl.m_scale, 1.0);
+  p.custom = 9;
+
+  struct Case
+  {
+    KaDb::DwgVersion version;
+    KaDb::FilerType type;
+    KaInt16 flags;
+    bool includeDefaults;
+    std::vector<int> codes;
+    std::vector<std::string> dwg;
+  } cases[] = {
+      {KaDb::kDHL_2000, KaDb::kFileFiler, 4, false, {100, 1}, {"wrInt16", "wrString"}},
+      {KaDb::kDHL_2000, KaDb::kFileFiler, 4, true, {100, 70, 1}, {"wrInt16", "wrString"}},
+      {KaDb::kDHL_2004, KaDb::kCopyFiler, 5, false, {100, 70, 90}, {"wrInt16", "wrInt32"}},
+      {KaDb::kDHL_2018, KaDb::kFileFiler, 4, false, {100, 90, 1, 40}, {"wrInt16", "wrInt32", "wrString"}},
+  };
+  for (const Case& c : cases)
+  {
+    p.impl.m_flags = c.flags;
+    KaMemoryDxfFiler dxf;
+    dxf.setVersion(c.version);
+    dxf.setFilerType(c.type);
+    dxf.setIncludesDefaultValues(c.includeDefaults);
+    kadbDescribedDxfOut(&p, &dxf);
+    std::vector<int> codes;
+    for (const auto& g : dxf.groups)
+      codes.push_back(g.code);
+    EXPECT_EQ(codes, c.codes) << c.version << " " << c.type;
+
+    KaMemoryDwgFiler dwg;
+    dwg.setVersion(c.version);
+    dwg.setFilerType(c.type);
+    kadbDescribedDwgOut(&p, &dwg);
+    EXPECT_EQ(dwg.log, c.dwg) << c.version << " " << c.type;
+    Probe q;
+    dwg.rewind();
+    EXPECT_EQ(kadbDescribedDwgIn(&q, &dwg), eOk);
+    EXPECT_EQ(q.impl.m_flags, c.flags);
+    EXPECT_EQ(q.custom, c.version >= KaDb::kDHL_2004 ? 9 : 0);
+  }
+}
+
+// Every described class, in every version, through both forms: written, read into a fresh object,
+// the fields compared and the second writing the same as the first.
+namespace
+{
+class DescribedClasses : public KaDatabaseTest
+{
+};
+
+struct Row
+{
+  const char* name;
+  std::function<KaDbObjectPtr(KaDbDatabase*)> make; // with every field off its default
+  std::function<KaDbObjectPtr()> fresh;
+  std::function<bool(const KaDbObject*, const KaDbObject*)> same; // null: no fields
+  // The first version whose filed forms hold every field; older ones carry some elsewhere (extended
+  // data), so only their reading is checked.
+  KaDb::DwgVersion fullFrom = KaDb::kDHL_R12;
+};
+
+template <class T>
+const T* as(const KaDbObject* p)
+{
+  return static_cast<const T*>(p);
+}
+
+bool sameGroups(const KaMemoryDxfFiler& a, const KaMemoryDxfFiler& b)
+{
+  if (a.groups.size() != b.groups.size())
+    return false;
+  for (std::size_t i = 0; i < a.groups.size(); ++i)
+  {
+    const auto& x = a.groups[i];
+    const auto& y = b.groups[i];
+    if (x.code != y.code || x.writer != y.writer || x.text != y.text || x.integer != y.integer ||
+        x.real != y.real || x.point != y.point || x.id != y.id)
+      return false;
+  }
+  return true;
+}
+} // namespace
+
+TEST_F(DescribedClasses, RoundTripInEveryVersionAndBothForms)
+{
+  const Row rows[] = {
+      {"KaDbPlaceHolder", [](KaDbDatabase*) { return KaDbObjectPtr(KaDbPlaceHolder::createObject()); },
+       [] { return KaDbObjectPtr(KaDbPlaceHolder::createObject()); }, nullptr},
+      {"KaDbDictionaryVar",
+       [](KaDbDatabase*) {
+         KaDbDictionaryVarPtr p = KaDbDictionaryVar::createObject();
+         p->setSchema(200); // above a signed byte: both forms keep it unsigned
+         p->setValue(L"1.5;2");
+         return KaDbObjectPtr(p);
+       },
+       [] { return KaDbObjectPtr(KaDbDictionaryVar::createObject()); },
+       [](const KaDbObject* a, const KaDbObject* b) {
+         return as<KaDbDictionaryVar>(a)->getSchema() == as<KaDbDictionaryVar>(b)->getSchema() &&
+                as<KaDbDictionaryVar>(a)->value() == as<KaDbDictionaryVar>(b)->value();
+       }},
+      {"KaDbDictionaryWithDefault",
+       [](KaDbDatabase* pDb) {
+         KaDbDictionaryWithDefaultPtr p = KaDbDictionaryWithDefault::createObject();
+         p->setDefaultId(pDb->addKaDbObject(KaDbPlaceHolder::createObject()));
+         return KaDbObjectPtr(p);
+       },
+       [] { return KaDbObjectPtr(KaDbDictionaryWithDefault::createObject()); },
+       [](const KaDbObject* a, const KaDbObject* b) {
+         return as<KaDbDictionaryWithDefault>(a)->defaultId() == as<KaDbDictionaryWithDefault>(b)->defaultId();
+       }},
+      {"KaDbColor",
+       [](KaDbDatabase*) {
+         KaDbColorPtr p = KaDbColor::createObject();
+         KaCmColor named;
+         named.setRGB(10, 20, 30);
+         named.setNames(L"Sky", L"Book");
+         p->setColor(named);
+         return KaDbObjectPtr(p);
+       },
+       [] { return KaDbObjectPtr(KaDbColor::createObject()); },
+       [](const KaDbObject* a, const KaDbObject* b) {
+         return as<KaDbColor>(a)->cmColor() == as<KaDbColor>(b)->cmColor();
+       },
+       KaDb::kDHL_2004},
+  };
+  const KaDb::DwgVersion versions[] = {KaDb::kDHL_R12,  KaDb::kDHL_R13,  KaDb::kDHL_R14,  KaDb::kDHL_2000,
+                                       KaDb::kDHL_2004, KaDb::kDHL_2007, KaDb::kDHL_2010, KaDb::kDHL_2013,
+                                       KaDb::kDHL_2018};
+  for (const Row& row : rows)
+  {
+    KaDbObjectPtr pSource = row.make(m_pDb);
+    if (row.same)
+      EXPECT_FALSE(row.same(pSource.get(), row.fresh().get())) << row.name << ": a field left at its default";
+    for (KaDb::DwgVersion version : versions)
+    {
+      const bool full = version >= row.fullFrom;
+      const auto same = [&](const KaDbObject* a, const KaDbObject* b) { return !full || !row.same || row.same(a, b); };
+      KaMemoryDwgFiler dwg;
+      dwg.setVersion(version);
+      pSource->dwgOutFields(&dwg);
+      KaDbObjectPtr pDwg = row.fresh();
+      dwg.rewind();
+      EXPECT_EQ(pDwg->dwgInFields(&dwg), eOk) << row.name << " " << version;
+      EXPECT_EQ(dwg.tell(), dwg.bytes().size()) << row.name << " " << version << ": DWG left unread";
+      EXPECT_TRUE(same(pSource.get(), pDwg.get())) << row.name << " DWG " << version;
+      KaMemoryDwgFiler dwgAgain;
+      dwgAgain.setVersion(version);
+      pDwg->dwgOutFields(&dwgAgain);
+      EXPECT_TRUE(!full || dwgAgain.bytes() == dwg.bytes()) << row.name << " DWG " << version;
+
+      KaMemoryDxfFiler dxf;
+      dxf.setVersion(version);
+      pSource->dxfOutFields(&dxf);
+      KaDbObjectPtr pDxf = row.fresh();
+      EXPECT_EQ(pDxf->dxfInFields(&dxf), eOk) << row.name << " " << version;
+      EXPECT_TRUE(dxf.atEOF()) << row.name << " " << version << ": DXF left unread";
+      EXPECT_TRUE(same(pSource.get(), pDxf.get())) << row.name << " DXF " << version;
+      KaMemoryDxfFiler dxfAgain;
+      dxfAgain.setVersion(version);
+      pDxf->dxfOutFields(&dxfAgain);
+      EXPECT_TRUE(!full || sameGroups(dxf, dxfAgain)) << row.name << " DXF " << version;
+    }
+  }
+}
