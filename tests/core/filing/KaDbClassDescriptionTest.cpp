@@ -5,6 +5,7 @@
 #include "KaDbDictionaryVar.h"
 #include "KaDbDictionaryWithDefault.h"
 #include "KaDbPlaceHolder.h"
+#include "KaDbXrecord.h"
 #include "KaMemoryDwgFiler.h"
 #include "KaMemoryDxfFiler.h"
 
@@ -230,6 +231,25 @@ TEST_F(DescribedClasses, RoundTripInEveryVersionAndBothForms)
          const KaDbDictionary* y = as<KaDbDictionary>(b);
          return x->numEntries() == y->numEntries() && x->getAt(KaString(L"ENTRY")) == y->getAt(KaString(L"ENTRY")) &&
                 x->isTreatElementsAsHard() == y->isTreatElementsAsHard() && x->mergeStyle() == y->mergeStyle();
+       },
+       KaDb::kDHL_2000},
+      {"KaDbXrecord",
+       [](KaDbDatabase*) {
+         KaDbXrecordPtr p = KaDbXrecord::createObject();
+         p->setMergeStyle(KaDb::kDrcMangleName);
+         KaResBufPtr pText = KaResBuf::newRb(1, KaString(L"text"));
+         pText->setNext(KaResBuf::newRb(70, static_cast<KaInt16>(5)).get());
+         EXPECT_EQ(p->setFromRbChain(pText.get()), eOk);
+         return KaDbObjectPtr(p);
+       },
+       [] { return KaDbObjectPtr(KaDbXrecord::createObject()); },
+       [](const KaDbObject* a, const KaDbObject* b) {
+         const auto data = [](const KaDbObject* p) {
+           KaResBufPtr pChain = as<KaDbXrecord>(p)->rbChain();
+           KaResBuf* pNext = pChain.isNull() ? nullptr : pChain->next().get();
+           return pChain.isNull() || !pNext ? KaString() : pChain->getString() + L"," + KaString().format(L"%d", pNext->getInt16());
+         };
+         return as<KaDbXrecord>(a)->mergeStyle() == as<KaDbXrecord>(b)->mergeStyle() && data(a) == data(b);
        },
        KaDb::kDHL_2000},
       {"KaDbDictionaryWithDefault",
