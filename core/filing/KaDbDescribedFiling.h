@@ -278,6 +278,21 @@ KaResult kadbDescribedDxfIn(Object* pObject, KaDbDxfFiler* pFiler)
     return pObject->Base::dxfInFields(pFiler);
 }
 
+// The DXF reading of the custom steps after the marker of the section, run as soon as it is read.
+template <class Object>
+KaResult kadbDescribedDxfInAtMarker(Object* pObject, KaDbDxfFiler* pFiler, int section)
+{
+  KaResult res = eOk;
+  kadbForEachStepInSection<Object>([&](const auto& step, int index) {
+    if constexpr (kIsKaDbCustomStep<std::remove_cvref_t<decltype(step)>>)
+    {
+      if (res == eOk && index == section && step.dxfIn)
+        res = step.dxfIn(pObject, pFiler);
+    }
+  });
+  return res;
+}
+
 template <class Object>
 int kadbDescribedDxfReadData(typename KaDbClassDescription<Object>::Impl* pImpl, void* pFilerData, int code,
                              void* pData)
@@ -301,15 +316,8 @@ int kadbDescribedDxfReadData(typename KaDbClassDescription<Object>::Impl* pImpl,
     if (found < 0)
       return pImpl->ImplBase::dxfReadData(pFilerData, code, pData);
     section = found;
-    auto* pObject = static_cast<Object*>(state.pObject);
-    KaResult res = eOk;
-    kadbForEachStepInSection<Object>([&](const auto& step, int index) {
-      if constexpr (kIsKaDbCustomStep<std::remove_cvref_t<decltype(step)>>)
-      {
-        if (res == eOk && pObject && index == section && step.dxfIn)
-          res = step.dxfIn(pObject, pFiler);
-      }
-    });
+    if (auto* pObject = static_cast<Object*>(state.pObject))
+      kadbDescribedDxfInAtMarker(pObject, pFiler, section);
     return 0;
   }
   if (section < 0)

@@ -1,4 +1,5 @@
 #include "KaDbDictionary.h"
+#include "KaDbClassDescription.h"
 #include "KaDbDatabase.h"
 #include "KaDbDatabaseImpl.h"
 #include "KaDbDeepCloneFiler.h"
@@ -59,6 +60,201 @@ KaUInt32 unitsLeft(KaDbDwgFiler* pFiler)
 }
 } // namespace
 
+// The slot count, the flags and the entries hang on the save version (an override lifts it) and on the
+// filer kind, so they are custom steps; the anonymous counter travels only in memory.
+template <>
+struct KaDbClassDescription<KaDbDictionary>
+{
+  using Base = KaDbObject;
+  using Impl = KaDbDictionaryImpl;
+  using ImplBase = KaDbObjectImpl;
+  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_dictDxfRead;
+
+  // Whether a writing filer takes the entries, and their ids as hard owned.
+  static void entryForm(const KaDbDictionary* pDict, const KaDbDwgFiler* pFiler, bool& hardIds, bool& withEntries)
+  {
+    const KaDb::FilerType type = pFiler->filerType();
+    const bool hard = Impl::getImpl(pDict)->isHard();
+    hardIds = type != KaDb::kFileFiler && hard;
+    withEntries = true;
+    if (type == KaDb::kWblockCloneFiler && !hard)
+    {
+      // Soft entries go along only when objects are inserted; otherwise the copy starts empty.
+      const auto* pClone = dynamic_cast<const KaDbDeepCloneFiler*>(pFiler);
+      const KaDbIdMapping* pMapping = pClone ? pClone->idMapping() : nullptr;
+      if (!pMapping)
+        throw KaError(eInvalidInput, KaString(L"wblock-clone filer without an id mapping"));
+      const KaDb::DeepCloneType context = pMapping->deepCloneContext();
+      hardIds = context == KaDb::kDcInsert || context == KaDb::kDcInsertCopy;
+      withEntries = hardIds;
+    }
+  }
+
+  static KaResult dwgInSlotCount(KaDbDictionary* pDict, KaDbDwgFiler* pFiler)
+  {
+    Impl* pImpl = Impl::getImpl(pDict);
+    pImpl->clear();
+    pImpl->m_dwgSlotCount = pFiler->rdInt32();
+    if (pImpl->m_dwgSlotCount < 0)
+      throw KaError(eInvalidInput, KaString(L"dictionary slot count"));
+    if (pFiler->filerType() == KaDb::kFileFiler)
+      pImpl->m_anonymousCounter = 0;
+    return eOk;
+  }
+
+  static void dwgOutSlotCount(const KaDbDictionary* pDict, KaDbDwgFiler* pFiler)
+  {
+    bool hardIds = false;
+    bool withEntries = true;
+    entryForm(pDict, pFiler, hardIds, withEntries);
+    pFiler->wrInt32(withEntries ? static_cast<KaInt32>(Impl::getImpl(pDict)->items().size()) : 0);
+  }
+
+  // The marker starts the entries afresh; the groups after it come to KaDbDictionaryImpl::dxfReadData.
+  static KaResult dxfInStart(KaDbDictionary* pDict, KaDbDxfFiler*)
+  {
+    Impl* pImpl = Impl::getImpl(pDict);
+    pImpl->m_anonymousCounter = 0;
+    pImpl->clear();
+    return eOk;
+  }
+
+  static KaResult dwgInFlags(KaDbDictionary* pDict, KaDbDwgFiler* pFiler)
+  {
+    Impl* pImpl = Impl::getImpl(pDict);
+    int maint = 0;
+    const int version = pDict->saveVersion(pFiler, &maint);
+    if (version > 21)
+      pImpl->m_mergeStyle = pFiler->rdInt16();
+    if (version > 19 && (version != 20 || maint > 4))
+      pImpl->setDictFlag(kDictTreatElementsAsHard, pFiler->rdUInt8() != 0);
+    return eOk;
+  }
+
+  static void dwgOutFlags(const KaDbDictionary* pDict, KaDbDwgFiler* pFiler)
+  {
+    const Impl* pImpl = Impl::getImpl(pDict);
+    const int version = pDict->saveVersion(pFiler);
+    if (version > 21)
+      pFiler->wrInt16(static_cast<KaInt16>(pImpl->m_mergeStyle));
+    if (version > 19)
+      pFiler->wrUInt8(pImpl->isHard() ? 1 : 0);
+  }
+
+  static void dxfOutFlags(const KaDbDictionary* pDict, KaDbDxfFiler* pFiler)
+  {
+    const Impl* pImpl = Impl::getImpl(pDict);
+    const int version = pDict->saveVersion(pFiler);
+    if (version > 19 && pImpl->isHard())
+      pFiler->wrUInt8(280, 1);
+    if (version > 21)
+      pFiler->wrUInt8Opt(281, static_cast<KaUInt8>(pImpl->m_mergeStyle), 0);
+  }
+
+  static KaResult dwgInEntries(KaDbDictionary* pDict, KaDbDwgFiler* pFiler)
+  {
+    Impl* pImpl = Impl::getImpl(pDict);
+    const KaDb::FilerType type = pFiler->filerType();
+    const bool fileFiler = type == KaDb::kFileFiler;
+    const KaInt32 count = pImpl->m_dwgSlotCount;
+    pImpl->m_dwgSlotCount = 0;
+    // Each slot takes at least one unit of the stream: never reserve more than what remains.
+    pImpl->items().reserve(std::min(static_cast<KaUInt32>(count), unitsLeft(pFiler)));
+    const bool hardIds = !fileFiler && pImpl->isHard();
+    const bool keepErased = type == KaDb::kUndoFiler || (fileFiler && !pFiler->controller());
+    for (KaInt32 i = 0; i < count; ++i)
+    {
+      KaString key = pFiler->rdString();
+      const KaDbObjectId id = hardIds ? pFiler->rdHardOwnershipId() : pFiler->rdSoftOwnershipId();
+      if (fileFiler)
+        key = pImpl->anonymousKey(key);
+      if (!id.isNull())
+      {
+        if (keepErased || !id.isErased())
+          pImpl->push_back(KaDbDictItem(key, id));
+      }
+      else if (!fileFiler)
+        pImpl->items().append(KaDbDictItem());
+    }
+    return eOk;
+  }
+
+  static void dwgOutEntries(const KaDbDictionary* pDict, KaDbDwgFiler* pFiler)
+  {
+    const Impl* pImpl = Impl::getImpl(pDict);
+    const KaDb::FilerType type = pFiler->filerType();
+    bool hardIds = false;
+    bool withEntries = true;
+    entryForm(pDict, pFiler, hardIds, withEntries);
+    const KaDbDictionaryImpl::ItemArray& items = pImpl->items();
+    const KaUInt32 written = withEntries ? items.size() : 0;
+    for (KaUInt32 i = 0; i < written; ++i)
+    {
+      const KaDbDictItem& item = items[i];
+      const bool keep = type == KaDb::kUndoFiler || !item.isErased();
+      pFiler->wrString(keep ? item.key : KaString());
+      const KaDbObjectId id = keep ? item.id : KaDbObjectId();
+      if (hardIds)
+        pFiler->wrHardOwnershipId(id);
+      else
+        pFiler->wrSoftOwnershipId(id);
+    }
+  }
+
+  static void dxfOutEntries(const KaDbDictionary* pDict, KaDbDxfFiler* pFiler)
+  {
+    Impl* pImpl = Impl::getImpl(pDict);
+    const bool hard = pImpl->isHard();
+    pImpl->sort();
+    for (KaUInt32 slot : pImpl->index())
+    {
+      const KaDbDictItem& item = pImpl->items()[slot];
+      if (item.isErased())
+        continue;
+      pFiler->wrName(3, item.key);
+      pFiler->wrObjectId(hard || isAlwaysHardKey(item.key) ? 360 : 350, item.id);
+    }
+  }
+
+  static constexpr auto kSteps = std::tuple(
+      kaMarker(L"AcDbDictionary"),
+      kaCustom<KaDbDictionary>("slot count", dwgInSlotCount, dwgOutSlotCount, dxfInStart, nullptr),
+      kaCustom<KaDbDictionary>("merge style and hard flag", dwgInFlags, dwgOutFlags, nullptr, dxfOutFlags),
+      kaField<&Impl::m_anonymousCounter, 0, KaDbDwgOp::kInt32>(
+          "anonymousCounter", 0,
+          kaFilers({KaDb::kCopyFiler, KaDb::kUndoFiler, KaDb::kBagFiler, KaDb::kIdXlateFiler, KaDb::kPageFiler,
+                    KaDb::kDeepCloneFiler, KaDb::kIdFiler, KaDb::kPurgeFiler, KaDb::kWblockCloneFiler})),
+      kaCustom<KaDbDictionary>("entries", dwgInEntries, dwgOutEntries, nullptr, dxfOutEntries));
+  static_assert(kadbDescriptionIsSound(kSteps));
+};
+
+#include "KaDbDescribedFiling.h"
+
+// The entries' groups, and the flags', count wherever they come, as they always did.
+int KaDbDictionaryImpl::dxfReadData(void* pFilerData, int groupCode, void* pData)
+{
+  auto* pFiler = static_cast<KaDbDxfFiler*>(pFilerData);
+  switch (groupCode)
+  {
+  case 3:
+    m_dxfKey = anonymousKey(pFiler->rdString());
+    break;
+  case 280:
+    setDictFlag(kDictTreatElementsAsHard, pFiler->rdUInt8() != 0);
+    break;
+  case 281:
+    m_mergeStyle = pFiler->rdUInt8();
+    break;
+  case 350:
+  case 360:
+    push_back(KaDbDictItem(m_dxfKey, pFiler->rdObjectId()));
+    break;
+  default:
+    return kadbDescribedDxfReadData<KaDbDictionary>(this, pFilerData, groupCode, pData);
+  }
+  return 0;
+}
+
 static const KaRxClassBinding s_kaDbDictionaryBinding(L"KaDbDictionary", nullptr, &KaDbDictionary::pseudoConstructor);
 
 KaRxClass* KaDbDictionary::desc()
@@ -95,7 +291,10 @@ KaSmartPtr<KaDbDictionary> KaDbDictionary::createObject()
   return KaSmartPtr<KaDbDictionary>(desc()->create());
 }
 
-KaDbDictionary::KaDbDictionary() : KaDbObject(new KaDbDictionaryImpl) {}
+KaDbDictionary::KaDbDictionary() : KaDbObject(new KaDbDictionaryImpl)
+{
+  kadbDescribedDefaults<KaDbDictionary>(*dictImpl());
+}
 
 KaDbDictionary::KaDbDictionary(KaDbDictionaryImpl* pImpl) : KaDbObject(pImpl) {}
 
@@ -429,109 +628,17 @@ void KaDbDictionary::goodbye(const KaDbObject*)
 
 void KaDbDictionary::dwgOutFields(KaDbDwgFiler* pFiler) const
 {
-  KaDbObject::dwgOutFields(pFiler);
-  KaDbDictionaryImpl* pImpl = dictImpl();
-  const int version = saveVersion(pFiler);
-  const KaDb::FilerType type = pFiler->filerType();
-  const bool hard = pImpl->isHard();
-  bool hardIds = type != KaDb::kFileFiler && hard;
-  bool withEntries = true;
-  if (type == KaDb::kWblockCloneFiler && !hard)
-  {
-    // Soft entries go along only when objects are inserted; otherwise the copy starts empty.
-    const auto* pClone = dynamic_cast<const KaDbDeepCloneFiler*>(pFiler);
-    const KaDbIdMapping* pMapping = pClone ? pClone->idMapping() : nullptr;
-    if (!pMapping)
-      throw KaError(eInvalidInput, KaString(L"wblock-clone filer without an id mapping"));
-    const KaDb::DeepCloneType context = pMapping->deepCloneContext();
-    hardIds = context == KaDb::kDcInsert || context == KaDb::kDcInsertCopy;
-    withEntries = hardIds;
-  }
-  const KaDbDictionaryImpl::ItemArray& items = pImpl->items();
-  pFiler->wrInt32(withEntries ? static_cast<KaInt32>(items.size()) : 0);
-  if (version > 21)
-    pFiler->wrInt16(static_cast<KaInt16>(pImpl->m_mergeStyle));
-  if (version > 19)
-    pFiler->wrUInt8(hard ? 1 : 0);
-  if (type != KaDb::kFileFiler)
-    pFiler->wrInt32(pImpl->m_anonymousCounter);
-  const KaUInt32 written = withEntries ? items.size() : 0;
-  for (KaUInt32 i = 0; i < written; ++i)
-  {
-    const KaDbDictItem& item = items[i];
-    const bool keep = type == KaDb::kUndoFiler || !item.isErased();
-    pFiler->wrString(keep ? item.key : KaString());
-    const KaDbObjectId id = keep ? item.id : KaDbObjectId();
-    if (hardIds)
-      pFiler->wrHardOwnershipId(id);
-    else
-      pFiler->wrSoftOwnershipId(id);
-  }
+  kadbDescribedDwgOut(this, pFiler);
 }
 
 KaResult KaDbDictionary::dwgInFields(KaDbDwgFiler* pFiler)
 {
-  const KaResult res = KaDbObject::dwgInFields(pFiler);
-  if (res != eOk)
-    return res;
-  KaDbDictionaryImpl* pImpl = dictImpl();
-  int maint = 0;
-  const int version = saveVersion(pFiler, &maint);
-  const KaDb::FilerType type = pFiler->filerType();
-  const bool fileFiler = type == KaDb::kFileFiler;
-  pImpl->clear();
-  const KaInt32 count = pFiler->rdInt32();
-  if (count < 0)
-    throw KaError(eInvalidInput, KaString(L"dictionary slot count"));
-  if (version > 21)
-    pImpl->m_mergeStyle = pFiler->rdInt16();
-  if (version > 19 && (version != 20 || maint > 4))
-    pImpl->setDictFlag(kDictTreatElementsAsHard, pFiler->rdUInt8() != 0);
-  if (fileFiler)
-    pImpl->m_anonymousCounter = 0;
-  else
-    pImpl->m_anonymousCounter = pFiler->rdInt32();
-  // Each slot takes at least one unit of the stream: never reserve more than what remains.
-  pImpl->items().reserve(std::min(static_cast<KaUInt32>(count), unitsLeft(pFiler)));
-  const bool hardIds = !fileFiler && pImpl->isHard();
-  const bool keepErased = type == KaDb::kUndoFiler || (fileFiler && !pFiler->controller());
-  for (KaInt32 i = 0; i < count; ++i)
-  {
-    KaString key = pFiler->rdString();
-    const KaDbObjectId id = hardIds ? pFiler->rdHardOwnershipId() : pFiler->rdSoftOwnershipId();
-    if (fileFiler)
-      key = pImpl->anonymousKey(key);
-    if (!id.isNull())
-    {
-      if (keepErased || !id.isErased())
-        pImpl->push_back(KaDbDictItem(key, id));
-    }
-    else if (!fileFiler)
-      pImpl->items().append(KaDbDictItem());
-  }
-  return eOk;
+  return kadbDescribedDwgIn(this, pFiler);
 }
 
 void KaDbDictionary::dxfOutFields(KaDbDxfFiler* pFiler) const
 {
-  KaDbObject::dxfOutFields(pFiler);
-  KaDbDictionaryImpl* pImpl = dictImpl();
-  const int version = saveVersion(pFiler);
-  const bool hard = pImpl->isHard();
-  pFiler->wrSubclassMarker(L"AcDbDictionary");
-  if (version > 19 && hard)
-    pFiler->wrUInt8(280, 1);
-  if (version > 21)
-    pFiler->wrUInt8Opt(281, static_cast<KaUInt8>(pImpl->m_mergeStyle), 0);
-  pImpl->sort();
-  for (KaUInt32 slot : pImpl->index())
-  {
-    const KaDbDictItem& item = pImpl->items()[slot];
-    if (item.isErased())
-      continue;
-    pFiler->wrName(3, item.key);
-    pFiler->wrObjectId(hard || isAlwaysHardKey(item.key) ? 360 : 350, item.id);
-  }
+  kadbDescribedDxfOut(this, pFiler);
 }
 
 KaResult KaDbDictionary::dxfInFields(KaDbDxfFiler* pFiler)
@@ -540,10 +647,8 @@ KaResult KaDbDictionary::dxfInFields(KaDbDxfFiler* pFiler)
   KaDbDictionaryImpl* pImpl = dictImpl();
   // The common reading hands every group it does not know to the record's dxfReadData.
   pImpl->m_dxfKey = KaString();
-  pImpl->m_dxfSection = 0;
-  const KaResult res = KaDbObject::dxfInFields(pFiler);
+  const KaResult res = kadbDescribedDxfIn(this, pFiler);
   pImpl->m_dxfKey = KaString();
-  pImpl->m_dxfSection = 0;
   return res;
 }
 

@@ -78,6 +78,8 @@ protected:
   int saveVersion(const KaDbFiler* pFiler, int* pMaintVer = nullptr) const;
 
 private:
+  template <class>
+  friend struct KaDbClassDescription;
   KaDbDictionaryImpl* dictImpl() const;
   KaDbDwgFiler* beginChange();
   KaDbObjectId setAtKey(const KaString& key, KaDbObject* pObject);

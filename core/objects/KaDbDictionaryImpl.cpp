@@ -61,37 +61,6 @@ KaString KaDbDictionaryImpl::anonymousKey(const KaString& key)
   return result;
 }
 
-int KaDbDictionaryImpl::dxfReadData(void* pFilerData, int groupCode, void* pData)
-{
-  auto* pFiler = static_cast<KaDbDxfFiler*>(pFilerData);
-  switch (groupCode)
-  {
-  case 100:
-    if (pFiler->rdString() == L"AcDbDictionary")
-    {
-      m_anonymousCounter = 0;
-      clear();
-    }
-    break;
-  case 3:
-    m_dxfKey = anonymousKey(pFiler->rdString());
-    break;
-  case 280:
-    setDictFlag(kDictTreatElementsAsHard, pFiler->rdUInt8() != 0);
-    break;
-  case 281:
-    m_mergeStyle = pFiler->rdUInt8();
-    break;
-  case 350:
-  case 360:
-    push_back(KaDbDictItem(m_dxfKey, pFiler->rdObjectId()));
-    break;
-  default:
-    return KaDbObjectImpl::dxfReadData(pFilerData, groupCode, pData);
-  }
-  return 0;
-}
-
 // Conversion for older versions and audit
 
 namespace

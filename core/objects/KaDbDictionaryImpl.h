@@ -3,6 +3,7 @@
 
 #include "KaBaseDictionaryImpl.h"
 #include "KaDbDictItem.h"
+#include "KaDbDxfReadState.h"
 #include "KaDbObjectImpl.h"
 
 class KaDbDictionary;
@@ -61,7 +62,9 @@ public:
 
   // Transient state of a DXF reading: the key of the next entry and the subclass last announced.
   KaString m_dxfKey;
-  int m_dxfSection = 0;
+  KaDbDxfReadState m_dictDxfRead;
+  // Transient state of a DWG reading: the slot count read ahead of the entries.
+  KaInt32 m_dwgSlotCount = 0;
 };
 
 #endif

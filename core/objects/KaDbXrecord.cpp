@@ -1,4 +1,5 @@
 #include "KaDbXrecord.h"
+#include "KaDbClassDescription.h"
 #include "KaDbDatabase.h"
 #include "KaDbDictionary.h"
 #include "KaDbDwgClassMap.h"
@@ -84,6 +85,11 @@ KaSmartPtr<KaDbXrecord> KaDbXrecord::createObject()
 
 KaDbXrecord::KaDbXrecord() : KaDbObject(new KaDbXrecordImpl) {}
 
+KaDbXrecordImpl* KaDbXrecordImpl::getImpl(const KaDbXrecord* pXrec)
+{
+  return static_cast<KaDbXrecordImpl*>(KaDbObjectImpl::getImpl(pXrec));
+}
+
 KaDbXrecordImpl* KaDbXrecord::xrecImpl() const
 {
   return static_cast<KaDbXrecordImpl*>(m_pImpl);
@@ -140,15 +146,13 @@ void KaDbXrecord::setMergeStyle(KaDb::DuplicateRecordCloning style)
 bool KaDbXrecord::isXlateReferences() const
 {
   assertReadEnabled();
-  return (xrecImpl()->m_style & KaDbXrecordImpl::kXlateReferences) != 0;
+  return xrecImpl()->m_xlateReferences;
 }
 
 void KaDbXrecord::setXlateReferences(bool translate)
 {
   assertWriteEnabled();
-  KaDbXrecordImpl* pImpl = xrecImpl();
-  pImpl->m_style = translate ? (pImpl->m_style | KaDbXrecordImpl::kXlateReferences)
-                             : (pImpl->m_style & ~KaDbXrecordImpl::kXlateReferences);
+  xrecImpl()->m_xlateReferences = translate;
 }
 
 KaSmartPtr<KaDbXrecord> KaDbXrecord::open(KaDbObject* pOwner, const KaString& key, int flags,
@@ -225,192 +229,230 @@ void KaDbXrecord::reportReferences(KaDbDwgFiler* pFiler) const
   }
 }
 
-void KaDbXrecord::dwgOutFields(KaDbDwgFiler* pFiler) const
+// The merge style leads the record's groups in DXF and follows its data in DWG; the data itself, which may
+// hold any group code, is a custom step that reads on from the marker (the common reading stops there, see
+// KaDbXrecordImpl::dxfReadData), the merge style in front of it included.
+template <>
+struct KaDbClassDescription<KaDbXrecord>
 {
-  assertReadEnabled();
-  KaDbObject::dwgOutFields(pFiler);
-  const KaDbXrecordImpl* pImpl = xrecImpl();
-  const KaDb::FilerType type = pFiler->filerType();
-  const int version = pFiler->dwgVersion();
-  if (type == KaDb::kFileFiler)
-    reportReferences(pFiler);
-  const bool xlate = (pImpl->m_style & KaDbXrecordImpl::kXlateReferences) != 0;
-  if (type <= KaDb::kBagFiler || !xlate)
+  using Base = KaDbObject;
+  using Impl = KaDbXrecordImpl;
+  using ImplBase = KaDbObjectImpl;
+
+  static KaResult dwgInData(KaDbXrecord* pXrec, KaDbDwgFiler* pFiler)
   {
-    const bool wantOld = version < kFirstWideVersion;
-    if (wantOld == pImpl->m_oldLayout)
+    KaDbXrecordImpl* pImpl = Impl::getImpl(pXrec);
+    const KaDb::FilerType type = pFiler->filerType();
+    const int version = pFiler->dwgVersion();
+    const bool xlate = pImpl->m_xlateReferences;
+    if (type <= KaDb::kBagFiler || !xlate)
     {
-      pFiler->wrInt32(static_cast<KaInt32>(pImpl->m_data.size()));
-      pFiler->wrBytes(pImpl->m_data.data(), static_cast<KaUInt32>(pImpl->m_data.size()));
+      const KaInt32 count = pFiler->rdInt32();
+      // A damaged count must not make us reserve more than the stream still holds.
+      if (count < 0 || static_cast<KaUInt64>(count) > bytesLeft(pFiler))
+        throw KaError(eInvalidInput, KaString(L"xrecord byte count"));
+      KaBinaryData bytes;
+      bytes.resize(static_cast<KaUInt32>(count));
+      if (count)
+        pFiler->rdBytes(bytes.asArrayPtr(), static_cast<KaUInt32>(count));
+      pImpl->m_data = std::move(bytes);
+      pImpl->m_oldLayout = version < kFirstWideVersion;
+      if (type == KaDb::kFileFiler && pImpl->m_oldLayout)
+      {
+        KaResult decoded = eOk;
+        KaResBufPtr pChain = pImpl->decode(&decoded);
+        if (decoded == eOk)
+        {
+          KaBinaryData saved = pImpl->m_data;
+          pImpl->m_oldLayout = false;
+          pImpl->m_data.clear();
+          try
+          {
+            pImpl->append(pChain.get());
+          }
+          catch (const KaError&)
+          {
+            // Items that cannot take the later layout keep the block as it was read.
+            pImpl->m_data = std::move(saved);
+            pImpl->m_oldLayout = true;
+          }
+        }
+      }
+    }
+    else if (type != KaDb::kPurgeFiler)
+    {
+      KaResBufPtr pFirst, pLast;
+      for (KaResBufPtr p = readResBuf(pFiler); !p.isNull() && p->restype() != -1; p = readResBuf(pFiler))
+      {
+        if (pLast.isNull())
+          pFirst = p;
+        else
+          pLast->setNext(p.get());
+        pLast = p;
+      }
+      pImpl->m_data.clear();
+      pImpl->append(pFirst.get());
+    }
+    if (version < 22)
+      pImpl->setMergeStyle(KaDb::kDrcIgnore);
+    return eOk;
+  }
+
+  static void dwgOutData(const KaDbXrecord* pXrec, KaDbDwgFiler* pFiler)
+  {
+    const KaDbXrecordImpl* pImpl = Impl::getImpl(pXrec);
+    const KaDb::FilerType type = pFiler->filerType();
+    const int version = pFiler->dwgVersion();
+    if (type == KaDb::kFileFiler)
+      pXrec->reportReferences(pFiler);
+    const bool xlate = pImpl->m_xlateReferences;
+    if (type <= KaDb::kBagFiler || !xlate)
+    {
+      const bool wantOld = version < kFirstWideVersion;
+      if (wantOld == pImpl->m_oldLayout)
+      {
+        pFiler->wrInt32(static_cast<KaInt32>(pImpl->m_data.size()));
+        pFiler->wrBytes(pImpl->m_data.data(), static_cast<KaUInt32>(pImpl->m_data.size()));
+      }
+      else
+      {
+        const KaBinaryData other = pImpl->transcoded(wantOld);
+        pFiler->wrInt32(static_cast<KaInt32>(other.size()));
+        pFiler->wrBytes(other.data(), static_cast<KaUInt32>(other.size()));
+      }
+    }
+    else if (type == KaDb::kPurgeFiler)
+    {
+      KaDbDatabase* pDb = pFiler->database() ? pFiler->database() : pXrec->database();
+      KaResult res = eOk;
+      for (KaResBufPtr p = pImpl->decode(&res); !p.isNull(); p = p->next())
+      {
+        switch (KaDbXrecordIteratorImpl::itemType(p->restype()))
+        {
+        case KaDxfCode::kSoftOwnershipId:
+          pFiler->wrSoftOwnershipId(resolve(pDb, p.get()));
+          break;
+        case KaDxfCode::kHardOwnershipId:
+          pFiler->wrHardOwnershipId(resolve(pDb, p.get()));
+          break;
+        case KaDxfCode::kHardPointerId:
+          pFiler->wrHardPointerId(resolve(pDb, p.get()));
+          break;
+        default:
+          break;
+        }
+      }
     }
     else
     {
-      const KaBinaryData other = pImpl->transcoded(wantOld);
-      pFiler->wrInt32(static_cast<KaInt32>(other.size()));
-      pFiler->wrBytes(other.data(), static_cast<KaUInt32>(other.size()));
+      for (KaResBufPtr p = pImpl->decode(nullptr); !p.isNull(); p = p->next())
+        writeResBuf(pFiler, p.get());
+      KaResBufPtr pEnd = KaResBuf::newRb(-1);
+      writeResBuf(pFiler, pEnd.get());
     }
   }
-  else if (type == KaDb::kPurgeFiler)
-  {
-    KaDbDatabase* pDb = pFiler->database() ? pFiler->database() : database();
-    KaResult res = eOk;
-    for (KaResBufPtr p = pImpl->decode(&res); !p.isNull(); p = p->next())
-    {
-      switch (KaDbXrecordIteratorImpl::itemType(p->restype()))
-      {
-      case KaDxfCode::kSoftOwnershipId:
-        pFiler->wrSoftOwnershipId(resolve(pDb, p.get()));
-        break;
-      case KaDxfCode::kHardOwnershipId:
-        pFiler->wrHardOwnershipId(resolve(pDb, p.get()));
-        break;
-      case KaDxfCode::kHardPointerId:
-        pFiler->wrHardPointerId(resolve(pDb, p.get()));
-        break;
-      default:
-        break;
-      }
-    }
-  }
-  else
-  {
-    for (KaResBufPtr p = pImpl->decode(nullptr); !p.isNull(); p = p->next())
-      writeResBuf(pFiler, p.get());
-    KaResBufPtr pEnd = KaResBuf::newRb(-1);
-    writeResBuf(pFiler, pEnd.get());
-  }
-  if (version >= 22)
-    pFiler->wrInt16(static_cast<KaInt16>(pImpl->mergeStyle()));
-}
 
-KaResult KaDbXrecord::dwgInFields(KaDbDwgFiler* pFiler)
-{
-  const KaResult res = KaDbObject::dwgInFields(pFiler);
-  if (res != eOk)
-    return res;
-  KaDbXrecordImpl* pImpl = xrecImpl();
-  const KaDb::FilerType type = pFiler->filerType();
-  const int version = pFiler->dwgVersion();
-  const bool xlate = (pImpl->m_style & KaDbXrecordImpl::kXlateReferences) != 0;
-  if (type <= KaDb::kBagFiler || !xlate)
+  static KaResult dxfInData(KaDbXrecord* pXrec, KaDbDxfFiler* pFiler)
   {
-    const KaInt32 count = pFiler->rdInt32();
-    // A damaged count must not make us reserve more than the stream still holds.
-    if (count < 0 || static_cast<KaUInt64>(count) > bytesLeft(pFiler))
-      throw KaError(eInvalidInput, KaString(L"xrecord byte count"));
-    KaBinaryData bytes;
-    bytes.resize(static_cast<KaUInt32>(count));
-    if (count)
-      pFiler->rdBytes(bytes.asArrayPtr(), static_cast<KaUInt32>(count));
-    pImpl->m_data = std::move(bytes);
-    pImpl->m_oldLayout = version < kFirstWideVersion;
-    if (type == KaDb::kFileFiler && pImpl->m_oldLayout)
+    KaDbXrecordImpl* pImpl = Impl::getImpl(pXrec);
+    if (pFiler->dwgVersion() > 21 && !pFiler->atEOF() && !pFiler->atEndOfObject())
     {
-      KaResult decoded = eOk;
-      KaResBufPtr pChain = pImpl->decode(&decoded);
-      if (decoded == eOk)
+      if (pFiler->nextItem() == 280)
+        pImpl->setMergeStyle(static_cast<KaUInt8>(pFiler->rdInt8()));
+      else
       {
-        KaBinaryData saved = pImpl->m_data;
-        pImpl->m_oldLayout = false;
-        pImpl->m_data.clear();
-        try
-        {
-          pImpl->append(pChain.get());
-        }
-        catch (const KaError&)
-        {
-          // Items that cannot take the later layout keep the block as it was read.
-          pImpl->m_data = std::move(saved);
-          pImpl->m_oldLayout = true;
-        }
+        pFiler->pushBackItem();
+        pImpl->setMergeStyle(KaDb::kDrcIgnore);
       }
     }
-  }
-  else if (type != KaDb::kPurgeFiler)
-  {
+    pImpl->m_data.clear();
+    pImpl->m_oldLayout = false;
     KaResBufPtr pFirst, pLast;
-    for (KaResBufPtr p = readResBuf(pFiler); !p.isNull() && p->restype() != -1; p = readResBuf(pFiler))
+    while (!pFiler->atEOF() && !pFiler->atEndOfObject() && !pFiler->atExtendedData())
     {
+      KaResBufPtr p = pFiler->nextRb();
       if (pLast.isNull())
         pFirst = p;
       else
         pLast->setNext(p.get());
       pLast = p;
     }
-    pImpl->m_data.clear();
-    pImpl->append(pFirst.get());
+    return pImpl->append(pFirst.get());
   }
-  if (version >= 22)
-    pImpl->setMergeStyle(pFiler->rdInt16());
-  else
-    pImpl->setMergeStyle(KaDb::kDrcIgnore);
-  if (type == KaDb::kFileFiler)
-    reportReferences(pFiler);
-  return eOk;
+
+  static void dxfOutData(const KaDbXrecord* pXrec, KaDbDxfFiler* pFiler)
+  {
+    const KaDbXrecordImpl* pImpl = Impl::getImpl(pXrec);
+    KaDbDatabase* pDb = pFiler->database() ? pFiler->database() : pXrec->database();
+    const bool fileFiler = pFiler->filerType() == KaDb::kFileFiler;
+    bool warned = false;
+    KaResult res = eOk;
+    for (KaResBufPtr p = pImpl->decode(&res); !p.isNull(); p = p->next())
+    {
+      const int code = p->restype();
+      const int type = KaDbXrecordIteratorImpl::itemType(code);
+      if (type == KaDxfCode::kString && fileFiler && p->getString().getLength() > kMaxDxfString)
+      {
+        if (!warned && pDb && pDb->appServices())
+          pDb->appServices()->warning(eStringTooLong, pXrec->objectId());
+        warned = true;
+        const KaString& text = p->getString();
+        for (int at = 0; at < text.getLength(); at += kDxfPiece)
+          pFiler->wrString(code, text.mid(at, kDxfPiece));
+        continue;
+      }
+      if ((type == KaDxfCode::kSoftOwnershipId || type == KaDxfCode::kHardOwnershipId) && resolve(pDb, p.get()).isNull())
+        continue;
+      pFiler->writeRb(p.get());
+    }
+  }
+
+  // A merge style read from DWG keeps its low bits only; a file reports the references of its data.
+  static KaResult dwgInEnd(KaDbXrecord* pXrec, KaDbDwgFiler* pFiler)
+  {
+    KaDbXrecordImpl* pImpl = Impl::getImpl(pXrec);
+    pImpl->setMergeStyle(pImpl->m_mergeStyle);
+    if (pFiler->filerType() == KaDb::kFileFiler)
+      pXrec->reportReferences(pFiler);
+    return eOk;
+  }
+
+  static constexpr KaDbFilingGate kMergeStyleGate = kaFrom(KaDb::DwgVersion(22));
+  static constexpr auto kSteps = std::tuple(
+      kaMarker(L"AcDbXrecord"),
+      kaField<&Impl::m_mergeStyle, 280, KaDbDwgOp::kNone>("mergeStyle", 0, kMergeStyleGate, kKaDbFieldSkipDefault),
+      kaCustom<KaDbXrecord>("data", dwgInData, dwgOutData, dxfInData, dxfOutData),
+      kaField<&Impl::m_mergeStyle, 0, KaDbDwgOp::kInt16>("mergeStyle", 0, kMergeStyleGate),
+      kaCustom<KaDbXrecord>("end", dwgInEnd, nullptr, nullptr, nullptr));
+  static_assert(kadbDescriptionIsSound(kSteps));
+};
+
+#include "KaDbDescribedFiling.h"
+
+void KaDbXrecord::dwgOutFields(KaDbDwgFiler* pFiler) const
+{
+  assertReadEnabled();
+  kadbDescribedDwgOut(this, pFiler);
+}
+
+KaResult KaDbXrecord::dwgInFields(KaDbDwgFiler* pFiler)
+{
+  return kadbDescribedDwgIn(this, pFiler);
 }
 
 void KaDbXrecord::dxfOutFields(KaDbDxfFiler* pFiler) const
 {
   assertReadEnabled();
-  KaDbObject::dxfOutFields(pFiler);
-  const KaDbXrecordImpl* pImpl = xrecImpl();
-  pFiler->wrSubclassMarker(L"AcDbXrecord");
-  if (pFiler->dwgVersion() > 21 && pImpl->mergeStyle() != 0)
-    pFiler->wrInt8(280, static_cast<KaInt8>(pImpl->mergeStyle()));
-  KaDbDatabase* pDb = pFiler->database() ? pFiler->database() : database();
-  const bool fileFiler = pFiler->filerType() == KaDb::kFileFiler;
-  bool warned = false;
-  KaResult res = eOk;
-  for (KaResBufPtr p = pImpl->decode(&res); !p.isNull(); p = p->next())
-  {
-    const int code = p->restype();
-    const int type = KaDbXrecordIteratorImpl::itemType(code);
-    if (type == KaDxfCode::kString && fileFiler && p->getString().getLength() > kMaxDxfString)
-    {
-      if (!warned && pDb && pDb->appServices())
-        pDb->appServices()->warning(eStringTooLong, objectId());
-      warned = true;
-      const KaString& text = p->getString();
-      for (int at = 0; at < text.getLength(); at += kDxfPiece)
-        pFiler->wrString(code, text.mid(at, kDxfPiece));
-      continue;
-    }
-    if ((type == KaDxfCode::kSoftOwnershipId || type == KaDxfCode::kHardOwnershipId) && resolve(pDb, p.get()).isNull())
-      continue;
-    pFiler->writeRb(p.get());
-  }
+  kadbDescribedDxfOut(this, pFiler);
 }
 
 KaResult KaDbXrecord::dxfInFields(KaDbDxfFiler* pFiler)
 {
   assertWriteEnabled();
-  const KaResult res = KaDbObject::dxfInFields(pFiler);
+  const KaResult res = kadbDescribedDxfIn(this, pFiler);
   if (res != eOk)
     return res;
-  KaDbXrecordImpl* pImpl = xrecImpl();
   if (!pFiler->atSubclassData(L"AcDbXrecord"))
     return eOk;
-  if (pFiler->dwgVersion() > 21 && !pFiler->atEOF() && !pFiler->atEndOfObject())
-  {
-    if (pFiler->nextItem() == 280)
-      pImpl->setMergeStyle(static_cast<KaUInt8>(pFiler->rdInt8()));
-    else
-    {
-      pFiler->pushBackItem();
-      pImpl->setMergeStyle(KaDb::kDrcIgnore);
-    }
-  }
-  pImpl->m_data.clear();
-  pImpl->m_oldLayout = false;
-  KaResBufPtr pFirst, pLast;
-  while (!pFiler->atEOF() && !pFiler->atEndOfObject() && !pFiler->atExtendedData())
-  {
-    KaResBufPtr p = pFiler->nextRb();
-    if (pLast.isNull())
-      pFirst = p;
-    else
-      pLast->setNext(p.get());
-    pLast = p;
-  }
-  return pImpl->append(pFirst.get());
+  return kadbDescribedDxfInAtMarker(this, pFiler, 0);
 }

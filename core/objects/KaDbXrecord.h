@@ -46,6 +46,8 @@ public:
   void dxfOutFields(KaDbDxfFiler* pFiler) const override;
 
 private:
+  template <class>
+  friend struct KaDbClassDescription;
   KaDbXrecordImpl* xrecImpl() const;
   // Reports the owned references of the block to a filer that collects them.
   void reportReferences(KaDbDwgFiler* pFiler) const;

@@ -7,13 +7,14 @@
 
 #include <memory>
 
+class KaDbXrecord;
 class KaDbXrecordIteratorImpl;
 
 // An xrecord's state: its chain encoded as one byte block, the merge style and the translate switch.
 class KA_EXPORT KaDbXrecordImpl : public KaDbObjectImpl
 {
 public:
-  static constexpr KaUInt8 kXlateReferences = 0x80;
+  static KaDbXrecordImpl* getImpl(const KaDbXrecord* pXrec);
 
   // A cursor of the block's layout at the first item (or at the end).
   std::unique_ptr<KaDbXrecordIteratorImpl> newCursor(bool atEnd = false) const;
@@ -27,8 +28,8 @@ public:
   // The block rewritten in the other layout, up to the first item that cannot be decoded.
   KaBinaryData transcoded(bool toOldLayout) const;
 
-  int mergeStyle() const { return m_style & 0x0F; }
-  void setMergeStyle(int style) { m_style = static_cast<KaUInt8>((m_style & 0x80) | (style & 0x7F)); }
+  int mergeStyle() const { return m_mergeStyle; }
+  void setMergeStyle(int style) { m_mergeStyle = static_cast<KaUInt8>(style & 0x0F); }
 
   // The record's own groups start at its subclass marker; they may hold any code, so the common
   // reading must stop there.
@@ -43,7 +44,9 @@ public:
   // True when every item's group code can be written to a DXF file of the version.
   bool codesFitDxfVersion(KaDb::DwgVersion version) const;
 
-  KaUInt8 m_style = kXlateReferences | 1;
+  // Only its low four bits: setMergeStyle keeps no more.
+  KaUInt8 m_mergeStyle = 1;
+  bool m_xlateReferences = true;
   bool m_oldLayout = false;
   KaBinaryData m_data;
 };

@@ -1,9 +1,11 @@
 #include "KaCoreFixture.h"
 #include "KaDbColor.h"
 #include "KaDbDescribedFiling.h"
+#include "KaDbDictionary.h"
 #include "KaDbDictionaryVar.h"
 #include "KaDbDictionaryWithDefault.h"
 #include "KaDbPlaceHolder.h"
+#include "KaDbXrecord.h"
 #include "KaMemoryDwgFiler.h"
 #include "KaMemoryDxfFiler.h"
 
@@ -209,6 +211,47 @@ TEST_F(DescribedClasses, RoundTripInEveryVersionAndBothForms)
          return as<KaDbDictionaryVar>(a)->getSchema() == as<KaDbDictionaryVar>(b)->getSchema() &&
                 as<KaDbDictionaryVar>(a)->value() == as<KaDbDictionaryVar>(b)->value();
        }},
+      {"KaDbDictionary",
+       [](KaDbDatabase* pDb) {
+         // Filled from its groups: an entry needs a database, and a resident source would file its handle.
+         KaMemoryDxfFiler groups;
+         groups.setVersion(KaDb::kDHL_2018);
+         groups.wrSubclassMarker(KaString(L"AcDbDictionary"));
+         groups.wrUInt8(280, 1);
+         groups.wrUInt8(281, KaDb::kDrcMangleName);
+         groups.wrName(3, KaString(L"ENTRY"));
+         groups.wrObjectId(360, pDb->addKaDbObject(KaDbPlaceHolder::createObject()));
+         KaDbDictionaryPtr p = KaDbDictionary::createObject();
+         EXPECT_EQ(p->dxfInFields(&groups), eOk);
+         return KaDbObjectPtr(p);
+       },
+       [] { return KaDbObjectPtr(KaDbDictionary::createObject()); },
+       [](const KaDbObject* a, const KaDbObject* b) {
+         const KaDbDictionary* x = as<KaDbDictionary>(a);
+         const KaDbDictionary* y = as<KaDbDictionary>(b);
+         return x->numEntries() == y->numEntries() && x->getAt(KaString(L"ENTRY")) == y->getAt(KaString(L"ENTRY")) &&
+                x->isTreatElementsAsHard() == y->isTreatElementsAsHard() && x->mergeStyle() == y->mergeStyle();
+       },
+       KaDb::kDHL_2000},
+      {"KaDbXrecord",
+       [](KaDbDatabase*) {
+         KaDbXrecordPtr p = KaDbXrecord::createObject();
+         p->setMergeStyle(KaDb::kDrcMangleName);
+         KaResBufPtr pText = KaResBuf::newRb(1, KaString(L"text"));
+         pText->setNext(KaResBuf::newRb(70, static_cast<KaInt16>(5)).get());
+         EXPECT_EQ(p->setFromRbChain(pText.get()), eOk);
+         return KaDbObjectPtr(p);
+       },
+       [] { return KaDbObjectPtr(KaDbXrecord::createObject()); },
+       [](const KaDbObject* a, const KaDbObject* b) {
+         const auto data = [](const KaDbObject* p) {
+           KaResBufPtr pChain = as<KaDbXrecord>(p)->rbChain();
+           KaResBuf* pNext = pChain.isNull() ? nullptr : pChain->next().get();
+           return pChain.isNull() || !pNext ? KaString() : pChain->getString() + L"," + KaString().format(L"%d", pNext->getInt16());
+         };
+         return as<KaDbXrecord>(a)->mergeStyle() == as<KaDbXrecord>(b)->mergeStyle() && data(a) == data(b);
+       },
+       KaDb::kDHL_2000},
       {"KaDbDictionaryWithDefault",
        [](KaDbDatabase* pDb) {
          KaDbDictionaryWithDefaultPtr p = KaDbDictionaryWithDefault::createObject();
