@@ -57,11 +57,7 @@ bool fits(const Value& value)
   if constexpr ((std::is_integral_v<T> || std::is_enum_v<T>) && !std::is_same_v<T, bool>)
   {
     using I = typename std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>, std::type_identity<T>>::type;
-    using S = std::make_signed_t<I>;
-    using U = std::make_unsigned_t<I>;
-    const KaInt64 v = integer(value);
-    return v >= static_cast<KaInt64>(std::numeric_limits<S>::min()) &&
-           (v < 0 || static_cast<KaUInt64>(v) <= static_cast<KaUInt64>(std::numeric_limits<U>::max()));
+    return exFitsIntegerBits<I>(integer(value));
   }
   else
     return true;

@@ -286,10 +286,7 @@ KaString nameOf(const Item& item)
 template <class T>
 T narrowed(ExDbHeaderValues& values, const Item& item, KaInt64 value)
 {
-  using S = std::make_signed_t<T>;
-  using U = std::make_unsigned_t<T>;
-  if (value >= static_cast<KaInt64>(std::numeric_limits<S>::min()) &&
-      (value < 0 || static_cast<KaUInt64>(value) <= static_cast<KaUInt64>(std::numeric_limits<U>::max())))
+  if (exFitsIntegerBits<T>(value))
     return static_cast<T>(value);
   const T filed = value < 0 ? std::numeric_limits<T>::min() : std::numeric_limits<T>::max();
   values.report(KaString().format(L"%ls: value %lld does not fit its %d-bit item, filed as %lld", nameOf(item).c_str(),

@@ -9,9 +9,21 @@
 #include "KaGePoint3d.h"
 #include "KaString.h"
 
+#include <limits>
+#include <type_traits>
 #include <variant>
 
 class KaDbDwgFiler;
+
+// Whether a value fits the bits of an integer type read signed or unsigned: files keep such bits either way.
+template <class I>
+constexpr bool exFitsIntegerBits(KaInt64 value)
+{
+  using S = std::make_signed_t<I>;
+  using U = std::make_unsigned_t<I>;
+  return value >= static_cast<KaInt64>(std::numeric_limits<S>::min()) &&
+         (value < 0 || static_cast<KaUInt64>(value) <= static_cast<KaUInt64>(std::numeric_limits<U>::max()));
+}
 
 // Where the header filer takes the values of the header items from and puts them: a drawing's
 // database, or anything else that keeps values by item name or binding. Integers travel as 64-bit values;
