@@ -30,14 +30,6 @@ bool isReference(int type)
 {
   return type >= KaDbEvalVariant::kHardOwnership && type <= KaDbEvalVariant::kSoftPointer;
 }
-
-// A counted variant made from one source node.
-KaSmartPtr<KaDbEvalVariant> countedFrom(const KaResBuf* pSource)
-{
-  KaSmartPtr<KaDbEvalVariant> p(new KaRxObjectImpl<KaDbEvalVariant>(), kKaRxObjAttach);
-  *p = pSource;
-  return p;
-}
 } // namespace
 
 // Construction

@@ -1,6 +1,7 @@
 #include "KaDxfR12Form.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <strings.h>
 
@@ -57,34 +58,111 @@ bool isEntityCode(int code)
   }
 }
 
-struct Form
+// A range of group codes, both ends included.
+struct CodeRange
 {
-  const char* first = nullptr;   // the class's first subclass
-  const char* second = nullptr;  // its second, holding the codes secondCodes answers for
-  const char* third = nullptr;   // a marker with no groups of its own
-  bool (*secondCodes)(int) = nullptr;
-  bool allInSecond = false;      // every group of the class goes under the second subclass
+  KaInt16 first;
+  KaInt16 last;
 };
 
-bool arcCodes(int c)
+using SecondCodes = std::array<CodeRange, 6>;
+
+// Where the subclasses of an entity of R12 and before start in the form files from R13 on give it: one
+// row per type, or per variant of a type chosen by the bits of its group 70 (the first row that matches
+// wins, so a type's catch-all row comes last). The groups of the entity's own data go under the first
+// subclass, except those the second's codes name, or all of them when allInSecond.
+struct SubclassForm
 {
-  return c == 50 || c == 51;
+  const char* type;
+  KaInt16 flagMask;   // the bits of group 70 that choose the row; 0 matches every object of the type
+  KaInt16 flagValue;
+  const char* first;
+  const char* second;
+  const char* third;  // a marker with no groups of its own
+  bool allInSecond;
+  SecondCodes secondCodes;
+};
+
+constexpr CodeRange kNone{-1, -2};
+constexpr SecondCodes kNoCodes{kNone, kNone, kNone, kNone, kNone, kNone};
+constexpr SecondCodes kDimensionCodes{{{13, 16}, {23, 26}, {33, 36}, {40, 40}, {50, 50}, {52, 52}}};
+
+constexpr SubclassForm kSubclassForms[] = {
+    {"LINE", 0, 0, "AcDbLine", nullptr, nullptr, false, kNoCodes},
+    {"3DLINE", 0, 0, "AcDbLine", nullptr, nullptr, false, kNoCodes},
+    {"POINT", 0, 0, "AcDbPoint", nullptr, nullptr, false, kNoCodes},
+    {"CIRCLE", 0, 0, "AcDbCircle", nullptr, nullptr, false, kNoCodes},
+    {"ARC", 0, 0, "AcDbCircle", "AcDbArc", nullptr, false, {{{50, 51}, kNone, kNone, kNone, kNone, kNone}}},
+    {"TRACE", 0, 0, "AcDbTrace", nullptr, nullptr, false, kNoCodes},
+    {"SOLID", 0, 0, "AcDbTrace", nullptr, nullptr, false, kNoCodes},
+    {"3DFACE", 0, 0, "AcDbFace", nullptr, nullptr, false, kNoCodes},
+    {"SHAPE", 0, 0, "AcDbShape", nullptr, nullptr, false, kNoCodes},
+    {"TEXT", 0, 0, "AcDbText", "AcDbText", nullptr, false, {{{73, 73}, kNone, kNone, kNone, kNone, kNone}}},
+    {"ATTRIB", 0, 0, "AcDbText", "AcDbAttribute", nullptr, false, {{{2, 2}, {70, 70}, {73, 74}, {280, 280}, kNone, kNone}}},
+    {"ATTDEF", 0, 0, "AcDbText", "AcDbAttributeDefinition", nullptr, false, {{{2, 3}, {70, 70}, {73, 74}, {280, 280}, kNone, kNone}}},
+    {"INSERT", 0, 0, "AcDbBlockReference", nullptr, nullptr, false, kNoCodes},
+    {"VIEWPORT", 0, 0, "AcDbViewport", nullptr, nullptr, false, kNoCodes},
+    {"BLOCK", 0, 0, "AcDbBlockBegin", nullptr, nullptr, false, kNoCodes},
+    {"ENDBLK", 0, 0, "AcDbBlockEnd", nullptr, nullptr, false, kNoCodes},
+    {"POLYLINE", 8, 8, "AcDb3dPolyline", nullptr, nullptr, false, kNoCodes},
+    {"POLYLINE", 16, 16, "AcDbPolygonMesh", nullptr, nullptr, false, kNoCodes},
+    {"POLYLINE", 64, 64, "AcDbPolyFaceMesh", nullptr, nullptr, false, kNoCodes},
+    {"POLYLINE", 0, 0, "AcDb2dPolyline", nullptr, nullptr, false, kNoCodes},
+    {"VERTEX", 192, 128, "AcDbFaceRecord", nullptr, nullptr, false, kNoCodes},
+    {"VERTEX", 128, 128, "AcDbVertex", "AcDbPolyFaceMeshVertex", nullptr, true, kNoCodes},
+    {"VERTEX", 32, 32, "AcDbVertex", "AcDb3dPolylineVertex", nullptr, true, kNoCodes},
+    {"VERTEX", 64, 64, "AcDbVertex", "AcDbPolygonMeshVertex", nullptr, true, kNoCodes},
+    {"VERTEX", 0, 0, "AcDbVertex", "AcDb2dVertex", nullptr, true, kNoCodes},
+    // A dimension's kind is the low three bits of its group 70; kind 0 (rotated) ends with a marker of its own.
+    {"DIMENSION", 7, 0, "AcDbDimension", "AcDbAlignedDimension", "AcDbRotatedDimension", false, kDimensionCodes},
+    {"DIMENSION", 7, 1, "AcDbDimension", "AcDbAlignedDimension", nullptr, false, kDimensionCodes},
+    {"DIMENSION", 7, 2, "AcDbDimension", "AcDb2LineAngularDimension", nullptr, false, kDimensionCodes},
+    {"DIMENSION", 7, 3, "AcDbDimension", "AcDbDiametricDimension", nullptr, false, kDimensionCodes},
+    {"DIMENSION", 7, 4, "AcDbDimension", "AcDbRadialDimension", nullptr, false, kDimensionCodes},
+    {"DIMENSION", 7, 5, "AcDbDimension", "AcDb3PointAngularDimension", nullptr, false, kDimensionCodes},
+    {"DIMENSION", 7, 6, "AcDbDimension", "AcDbOrdinateDimension", nullptr, false, kDimensionCodes},
+    {"DIMENSION", 7, 7, "AcDbDimension", "AcDbAlignedDimension", nullptr, false, kDimensionCodes},
+};
+
+constexpr bool sameText(const char* a, const char* b)
+{
+  while (*a && *a == *b)
+    ++a, ++b;
+  return *a == *b;
 }
-bool textCodes(int c)
+
+// Every row is reachable: no earlier row of its type already matches all the objects it would match; a
+// second subclass is named where codes or allInSecond send groups to it, and only there.
+constexpr bool subclassFormsAreSound()
 {
-  return c == 73;
+  constexpr std::size_t n = std::size(kSubclassForms);
+  for (std::size_t i = 0; i < n; ++i)
+  {
+    const SubclassForm& r = kSubclassForms[i];
+    if ((r.flagValue & ~r.flagMask) != 0)
+      return false;
+    const bool hasCodes = r.secondCodes[0].first <= r.secondCodes[0].last;
+    if ((r.second != nullptr) != (hasCodes || r.allInSecond) || (hasCodes && r.allInSecond))
+      return false;
+    for (std::size_t j = 0; j < i; ++j)
+    {
+      const SubclassForm& e = kSubclassForms[j];
+      // e shadows r when every object r matches has e's bits as e wants them.
+      if (sameText(e.type, r.type) && (e.flagMask & ~r.flagMask) == 0 &&
+          (r.flagValue & e.flagMask) == e.flagValue)
+        return false;
+    }
+  }
+  return true;
 }
-bool attribCodes(int c)
+static_assert(subclassFormsAreSound(), "a subclass form row is shadowed by an earlier one or names its codes wrongly");
+
+bool inSecond(const SubclassForm& f, int code)
 {
-  return c == 2 || c == 70 || c == 73 || c == 74 || c == 280;
-}
-bool attdefCodes(int c)
-{
-  return c == 3 || attribCodes(c);
-}
-bool dimensionCodes(int c)
-{
-  return (c >= 13 && c <= 16) || (c >= 23 && c <= 26) || (c >= 33 && c <= 36) || c == 40 || c == 50 || c == 52;
+  for (const CodeRange& r : f.secondCodes)
+    if (code >= r.first && code <= r.last)
+      return true;
+  return false;
 }
 
 KaInt64 integerOf(const KaDxfGroupList& groups, int code, KaInt64 fallback)
@@ -98,68 +176,24 @@ KaInt64 integerOf(const KaDxfGroupList& groups, int code, KaInt64 fallback)
   return fallback;
 }
 
-Form formOf(std::string_view name, const KaDxfGroupList& groups)
+// The row of the object's type and flags; null for a type without subclasses of its own (SEQEND).
+const SubclassForm* formOf(std::string_view name, const KaDxfGroupList& groups)
 {
-  Form f;
-  if (name == "LINE" || name == "3DLINE")
-    f.first = "AcDbLine";
-  else if (name == "POINT")
-    f.first = "AcDbPoint";
-  else if (name == "CIRCLE")
-    f.first = "AcDbCircle";
-  else if (name == "ARC")
-    f = {"AcDbCircle", "AcDbArc", nullptr, &arcCodes};
-  else if (name == "TRACE" || name == "SOLID")
-    f.first = "AcDbTrace";
-  else if (name == "3DFACE")
-    f.first = "AcDbFace";
-  else if (name == "SHAPE")
-    f.first = "AcDbShape";
-  else if (name == "TEXT")
-    f = {"AcDbText", "AcDbText", nullptr, &textCodes};
-  else if (name == "ATTRIB")
-    f = {"AcDbText", "AcDbAttribute", nullptr, &attribCodes};
-  else if (name == "ATTDEF")
-    f = {"AcDbText", "AcDbAttributeDefinition", nullptr, &attdefCodes};
-  else if (name == "INSERT")
-    f.first = "AcDbBlockReference";
-  else if (name == "VIEWPORT")
-    f.first = "AcDbViewport";
-  else if (name == "BLOCK")
-    f.first = "AcDbBlockBegin";
-  else if (name == "ENDBLK")
-    f.first = "AcDbBlockEnd";
-  else if (name == "POLYLINE")
+  KaInt64 flags = 0;
+  bool flagsRead = false;
+  for (const SubclassForm& f : kSubclassForms)
   {
-    const KaInt64 flags = integerOf(groups, 70, 0);
-    f.first = (flags & 8) ? "AcDb3dPolyline" : (flags & 16) ? "AcDbPolygonMesh" : (flags & 64) ? "AcDbPolyFaceMesh"
-                                                                                             : "AcDb2dPolyline";
-  }
-  else if (name == "VERTEX")
-  {
-    const KaInt64 flags = integerOf(groups, 70, 0);
-    if ((flags & 128) && !(flags & 64))
-      f.first = "AcDbFaceRecord";
-    else
+    if (name != f.type)
+      continue;
+    if (f.flagMask != 0 && !flagsRead)
     {
-      f.first = "AcDbVertex";
-      f.second = (flags & 128)  ? "AcDbPolyFaceMeshVertex"
-                 : (flags & 32) ? "AcDb3dPolylineVertex"
-                 : (flags & 64) ? "AcDbPolygonMeshVertex"
-                                : "AcDb2dVertex";
-      f.allInSecond = true;
+      flags = integerOf(groups, 70, 0);
+      flagsRead = true;
     }
+    if ((flags & f.flagMask) == f.flagValue)
+      return &f;
   }
-  else if (name == "DIMENSION")
-  {
-    static const char* const kKinds[] = {"AcDbAlignedDimension",        "AcDbAlignedDimension",
-                                         "AcDb2LineAngularDimension",   "AcDbDiametricDimension",
-                                         "AcDbRadialDimension",         "AcDb3PointAngularDimension",
-                                         "AcDbOrdinateDimension",       "AcDbAlignedDimension"};
-    const KaInt64 type = integerOf(groups, 70, 0) & 7;
-    f = {"AcDbDimension", kKinds[type], type == 0 ? "AcDbRotatedDimension" : nullptr, &dimensionCodes};
-  }
-  return f;
+  return nullptr;
 }
 
 void addGroup(KaDxfGroupList::Builder& out, const KaDxfGroupList::Group& g)
@@ -233,7 +267,7 @@ void KaDxfR12Form::entity(const KaDxfGroupList& groups, KaUInt64 handle, KaUInt6
                           KaDxfGroupList::Builder& out)
 {
   std::string_view name = groups.firstText(0);
-  const Form f = formOf(name, groups);
+  const SubclassForm* pForm = formOf(name, groups);
   if (name == "3DLINE")
     name = "LINE"; // no longer a type of its own
   char text[24];
@@ -254,25 +288,27 @@ void KaDxfR12Form::entity(const KaDxfGroupList& groups, KaUInt64 handle, KaUInt6
     }
     return true;
   };
-  if (f.first)
-    out.addText(100, f.first);
-  if (f.allInSecond)
+  if (!pForm)
+    copyWhere(groups, out, [&](const KaDxfGroupList::Group& g) { return own(g) && renamed(g); });
+  else if (pForm->allInSecond)
   {
-    out.addText(100, f.second);
+    out.addText(100, pForm->first);
+    out.addText(100, pForm->second);
     copyWhere(groups, out, own);
   }
   else
   {
+    out.addText(100, pForm->first);
     copyWhere(groups, out, [&](const KaDxfGroupList::Group& g) {
-      return own(g) && !(f.secondCodes && f.secondCodes(g.code)) && renamed(g);
+      return own(g) && !(pForm->second && inSecond(*pForm, g.code)) && renamed(g);
     });
-    if (f.second)
+    if (pForm->second)
     {
-      out.addText(100, f.second);
-      copyWhere(groups, out, [&](const KaDxfGroupList::Group& g) { return own(g) && f.secondCodes(g.code); });
+      out.addText(100, pForm->second);
+      copyWhere(groups, out, [&](const KaDxfGroupList::Group& g) { return own(g) && inSecond(*pForm, g.code); });
     }
-    if (f.third)
-      out.addText(100, f.third);
+    if (pForm->third)
+      out.addText(100, pForm->third);
   }
   copyWhere(groups, out, [](const KaDxfGroupList::Group& g) { return g.code >= 1000; });
 }
