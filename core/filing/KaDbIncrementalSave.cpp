@@ -38,12 +38,19 @@ KaTimeStamp getLastModTimeFromStream(KaStreamBuf* pStream)
   return stamp;
 }
 
+namespace
+{
+bool streamTimeIsDrawingTime(KaStreamBuf* pStream, const KaDbDatabaseFiling& filing)
+{
+  return getLastModTimeFromStream(pStream) == static_cast<const KaTimeStamp&>(filing.header().getTDUUPDATE());
+}
+} // namespace
+
 bool streamTimeIsEqualToDbTime(KaStreamBuf* pStream, const KaDbDatabaseImpl* pDbImpl)
 {
   if (!pDbImpl)
     throw KaError(eNullObjectPointer, KaString(L"database"));
-  return getLastModTimeFromStream(pStream) ==
-         static_cast<const KaTimeStamp&>(KaDbDatabaseFiling(pDbImpl).header().getTDUUPDATE());
+  return streamTimeIsDrawingTime(pStream, KaDbDatabaseFiling(pDbImpl));
 }
 
 KaUInt32 getGapsAmount(const KaDbDatabase* pDb)
@@ -70,7 +77,7 @@ bool isIncrementalSave(const KaDbDatabase* pDb, KaStreamBuf* pStream)
     return false;
   try
   {
-    return getLastModTimeFromStream(pStream) == static_cast<const KaTimeStamp&>(filing.header().getTDUUPDATE());
+    return streamTimeIsDrawingTime(pStream, filing);
   }
   catch (const KaError&)
   {
