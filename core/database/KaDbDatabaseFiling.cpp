@@ -14,7 +14,7 @@ KaDbDatabaseImpl* implOf(const KaDbDatabase* pDb)
 
 KaDbDatabaseFiling::KaDbDatabaseFiling(const KaDbDatabase* pDb) : m_pImpl(implOf(pDb)) {}
 
-KaDbDatabaseFiling::KaDbDatabaseFiling(KaDbDatabaseImpl* pImpl) : m_pImpl(pImpl)
+KaDbDatabaseFiling::KaDbDatabaseFiling(const KaDbDatabaseImpl* pImpl) : m_pImpl(const_cast<KaDbDatabaseImpl*>(pImpl))
 {
   if (!pImpl)
     throw KaError(eNoDatabase);
@@ -92,9 +92,60 @@ void KaDbDatabaseFiling::startConversion(KaDb::SaveType saveType) const
   m_pImpl->startConversionMeter();
 }
 
+KaDb::SaveType KaDbDatabaseFiling::saveType() const
+{
+  return m_pImpl->m_saveType;
+}
+
+void KaDbDatabaseFiling::progressConversion() const
+{
+  m_pImpl->progressConversionMeter();
+}
+
 void KaDbDatabaseFiling::endConversion() const
 {
   m_pImpl->stopConversionMeter();
+}
+
+void KaDbDatabaseFiling::attachFilerController(KaRxObject* pController) const
+{
+  m_pImpl->m_pFilerController = pController;
+  m_pImpl->initializePaging();
+}
+
+void KaDbDatabaseFiling::setMultiThreadedLoading(bool on) const
+{
+  m_pImpl->setMultiThreadedLoading(on);
+}
+
+KaDbRecomposeSet& KaDbDatabaseFiling::recomposeSet() const
+{
+  return m_pImpl->recomposeSet();
+}
+
+void KaDbDatabaseFiling::auditDefaultObjects(KaDbAuditInfo* pAuditInfo, bool fix) const
+{
+  m_pImpl->auditDefaultObjects(pAuditInfo, fix);
+}
+
+bool KaDbDatabaseFiling::isDestroying() const
+{
+  return m_pImpl->isDatabaseDestroying();
+}
+
+KaDwgR18IncrementalInfo* KaDbDatabaseFiling::incrementalInfo() const
+{
+  return m_pImpl->m_pIncrementalInfo.get();
+}
+
+KaInt32 KaDbDatabaseFiling::lastSavedAsVersion() const
+{
+  return m_pImpl->m_lastSavedAsVersion;
+}
+
+KaSmartPtr<KaDbDatabaseSummaryInfo>& KaDbDatabaseFiling::summaryInfo() const
+{
+  return m_pImpl->m_pSummaryInfo;
 }
 
 KaHandleTree& KaDbDatabaseFiling::handleTree() const
@@ -110,6 +161,19 @@ KaUInt32 KaDbDatabaseFiling::classCount() const
 KaRxObjectPtr KaDbDatabaseFiling::classAt(KaUInt32 position) const
 {
   return m_pImpl->classList().getAt(position);
+}
+
+KaRxClass* KaDbDatabaseFiling::classOfNumber(int classNumber) const
+{
+  return static_cast<KaRxClass*>(m_pImpl->classAt(classNumber));
+}
+
+int KaDbDatabaseFiling::classNumberOf(const KaString& className) const
+{
+  const KaRxClassesDictionaryImpl& classes = m_pImpl->classList();
+  if (!classes.has(className))
+    return -1;
+  return 500 + static_cast<int>(classes.idAt(className));
 }
 
 KaDbHeaderVariables& KaDbDatabaseFiling::header() const

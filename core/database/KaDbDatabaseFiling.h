@@ -6,13 +6,19 @@
 #include "KaHandleTree.h"
 #include "KaRxObjectPtr.h"
 
+class KaDbAuditInfo;
 class KaDbDatabaseImpl;
+class KaDbDatabaseSummaryInfo;
 class KaDbHeaderVariables;
+class KaDbRecomposeSet;
 class KaDimensionInfo;
+class KaDwgR18IncrementalInfo;
+class KaRxClass;
 
-// What file modules and hosts reach of a database beyond its public interface, while they read and
-// write it: the file's version, type and code page as read, the stored handle seed, the module's own
-// data, the walk over every object in handle order, the class list, and the header section's record.
+// What file modules, hosts and the core's filing code reach of a database beyond its public interface,
+// while they read and write it: the file's version, type and code page as read, the stored handle seed,
+// the module's own data, the walk over every object in handle order, the class list, the header
+// section's record, and the state of a load or save under way.
 // A view, cheap to make and copy: every store is raw (no check, no undo record, no notification).
 class KA_EXPORT KaDbDatabaseFiling
 {
@@ -20,7 +26,7 @@ public:
   // eNoDatabase for null.
   explicit KaDbDatabaseFiling(const KaDbDatabase* pDb);
   // For a host's header filer, which the core hands the record alone.
-  explicit KaDbDatabaseFiling(KaDbDatabaseImpl* pImpl);
+  explicit KaDbDatabaseFiling(const KaDbDatabaseImpl* pImpl);
 
   KaDbDatabase* database() const;
   // The host services as set, without the database's fallbacks.
@@ -44,9 +50,29 @@ public:
   void dropFilerController() const;
   // After a read: what the database-wide entity walk starts from.
   void updateEntLastCache() const;
-  // A save's conversion of the objects to an older format.
+  // A load starts: the controller (a KaDbFilerController) stays attached until dropFilerController,
+  // and object paging is set up.
+  void attachFilerController(KaRxObject* pController) const;
+  // The filer controller says when worker threads are loading objects.
+  void setMultiThreadedLoading(bool on) const;
+  // Objects decomposed for an older format, to compose again at the next load.
+  KaDbRecomposeSet& recomposeSet() const;
+  // The check of the default symbol tables and dictionaries that ends a load.
+  void auditDefaultObjects(KaDbAuditInfo* pAuditInfo, bool fix) const;
+  // A database on its way out has already let go of its stubs.
+  bool isDestroying() const;
+  // A save's conversion of the objects to an older format: the type of the save, and one step of its
+  // meter per object converted.
   void startConversion(KaDb::SaveType saveType) const;
+  KaDb::SaveType saveType() const;
+  void progressConversion() const;
   void endConversion() const;
+  // What the file module kept of a version 33 file to save back into it; null otherwise.
+  KaDwgR18IncrementalInfo* incrementalInfo() const;
+  // The version the drawing was last saved as (meaningful once numberOfSaves() is not 0).
+  KaInt32 lastSavedAsVersion() const;
+  // The document summary as kept; null until the first put.
+  KaSmartPtr<KaDbDatabaseSummaryInfo>& summaryInfo() const;
 
   // ---- Objects and classes ----
   KaHandleTree& handleTree() const;
@@ -61,6 +87,10 @@ public:
   // The class list by position (position 0 is class number 500 when no proxy comes before it).
   KaUInt32 classCount() const;
   KaRxObjectPtr classAt(KaUInt32 position) const;
+  // By class number (500 and up): null below 500 and for numbers past the list.
+  KaRxClass* classOfNumber(int classNumber) const;
+  // The number of the class of that name; -1 when the list has none.
+  int classNumberOf(const KaString& className) const;
 
   // ---- The header section ----
   KaDbHeaderVariables& header() const;

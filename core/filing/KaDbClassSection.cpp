@@ -1,6 +1,6 @@
 #include "KaDbClassSection.h"
 #include "KaDbDatabase.h"
-#include "KaDbDatabaseImpl.h"
+#include "KaDbDatabaseFiling.h"
 #include "KaDbDwgFiler.h"
 #include "KaDbFilerController.h"
 #include "KaProxyClass.h"
@@ -9,9 +9,9 @@
 namespace
 {
 // The list entry of a number: null for holes and for the nameless records that fill skipped numbers.
-KaRxClass* entryAt(KaDbDatabaseImpl* pImpl, int number)
+KaRxClass* entryAt(const KaDbDatabaseFiling& filing, int number)
 {
-  auto* pClass = static_cast<KaRxClass*>(pImpl->classAt(number));
+  KaRxClass* pClass = filing.classOfNumber(number);
   return pClass && !pClass->name().isEmpty() ? pClass : nullptr;
 }
 
@@ -27,19 +27,19 @@ void KaDbClassSection::dwgOutClassesData(KaDbDwgFiler* pFiler)
   KaDbDatabase* pDb = pFiler->database();
   if (!pDb)
     throw KaError(eNoDatabase);
-  KaDbDatabaseImpl* pImpl = KaDbDatabaseImpl::getImpl(pDb);
+  const KaDbDatabaseFiling filing(pDb);
   const KaDb::DwgVersion version = pFiler->dwgVersion();
-  int last = 499 + pImpl->classCount();
+  int last = 499 + static_cast<int>(filing.classCount());
   if (version > KaDb::kDHL_2000)
   {
-    while (last > 499 && !entryAt(pImpl, last))
+    while (last > 499 && !entryAt(filing, last))
       --last;
     pFiler->wrInt32(last);
     pFiler->wrBool(true);
   }
   for (int number = 500; number <= last; ++number)
   {
-    KaRxClass* pEntry = entryAt(pImpl, number);
+    KaRxClass* pEntry = entryAt(filing, number);
     if (!pEntry)
       continue;
     KaRxClass* pRegistered = registeredClass(pEntry->name());
@@ -79,7 +79,7 @@ void KaDbClassSection::dwgInClassesData(KaDbFilerController* pController, KaDbDw
   KaDbDatabase* pDb = pController->database();
   if (!pDb)
     throw KaError(eNoDatabase);
-  KaDbDatabaseImpl* pImpl = KaDbDatabaseImpl::getImpl(pDb);
+  const KaDbDatabaseFiling filing(pDb);
   const KaDb::DwgVersion version = pController->getDwgVer();
   int max = kKaDbMaxClassNumber;
   if (version > KaDb::kDHL_2000)
@@ -114,7 +114,7 @@ void KaDbClassSection::dwgInClassesData(KaDbFilerController* pController, KaDbDw
     if (number < 500 || number > kKaDbMaxClassNumber)
       throw KaError(eDwgNeedsRecovery,
                     KaString().format(L"class number %d outside 500..%d", number, kKaDbMaxClassNumber));
-    if (number < 500 + pImpl->classCount())
+    if (number < 500 + static_cast<int>(filing.classCount()))
       throw KaError(eDwgNeedsRecovery, KaString().format(L"class number %d out of order", number));
     if (name.isEmpty())
       throw KaError(eDwgNeedsRecovery, KaString().format(L"class number %d without a name", number));

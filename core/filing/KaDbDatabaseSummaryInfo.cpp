@@ -1,6 +1,6 @@
 #include "KaDbDatabaseSummaryInfo.h"
 #include "KaDbDatabase.h"
-#include "KaDbDatabaseImpl.h"
+#include "KaDbDatabaseFiling.h"
 #include "KaDbDwgFiler.h"
 #include "KaDbSummaryInfoImpl.h"
 #include "KaDbUndoFiler.h"
@@ -28,7 +28,7 @@ KaDbDatabaseSummaryInfoPtr kadbGetSummaryInfo(KaDbDatabase* pDb)
     throw KaError(eNullObjectPointer);
   KaDbDatabaseSummaryInfoPtr pInfo = KaDbDatabaseSummaryInfo::createObject();
   pInfo->setDatabase(pDb);
-  const KaDbDatabaseSummaryInfoPtr& pKept = KaDbDatabaseImpl::getImpl(pDb)->m_pSummaryInfo;
+  const KaDbDatabaseSummaryInfoPtr& pKept = KaDbDatabaseFiling(pDb).summaryInfo();
   if (!pKept.isNull())
     pInfo->copyFrom(pKept.get());
   return pInfo;
@@ -41,7 +41,7 @@ void kadbPutSummaryInfo(const KaDbDatabaseSummaryInfo* pInfo)
   KaDbDatabase* pDb = pInfo->database();
   if (!pDb)
     throw KaError(eNoDatabase);
-  KaDbDatabaseSummaryInfoPtr& pKept = KaDbDatabaseImpl::getImpl(pDb)->m_pSummaryInfo;
+  KaDbDatabaseSummaryInfoPtr& pKept = KaDbDatabaseFiling(pDb).summaryInfo();
   if (pKept.isNull())
   {
     KaDbDatabaseSummaryInfoPtr pNew = KaDbDatabaseSummaryInfo::createObject();

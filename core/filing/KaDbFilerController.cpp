@@ -1,11 +1,13 @@
 #include "KaDbFilerController.h"
 #include "KaDbClassSection.h"
 #include "KaDbDatabase.h"
-#include "KaDbDatabaseImpl.h"
+#include "KaDbDatabaseFiling.h"
 #include "KaDbDictionary.h"
 #include "KaDbDwgClassMap.h"
 #include "KaDbHostAppServices.h"
 #include "KaDbIOModule.h"
+#include "KaDbObjectImpl.h"
+#include "KaDbRecomposeSet.h"
 #include "KaDbStub.h"
 #include "KaApcAtom.h"
 #include "KaApcQueue.h"
@@ -35,18 +37,10 @@ private:
   KaDbDatabase* m_pDb;
 };
 
-KaHandleTree* handleTreeOf(KaDbDatabase* pDb)
-{
-  if (!pDb)
-    return nullptr;
-  KaDbDatabaseImpl* pImpl = KaDbDatabaseImpl::getImpl(pDb);
-  return pImpl ? pImpl->handleTree() : nullptr;
-}
-
 template <class F>
 void forEachStub(KaDbDatabase* pDb, F f)
 {
-  KaHandleTree* pTree = handleTreeOf(pDb);
+  KaHandleTree* pTree = kadbGetHandleTree(pDb);
   if (!pTree)
     return;
   for (KaHandleTreeIterator it(*pTree); !it.done(); it.step())
@@ -76,7 +70,7 @@ KaDbFilerController::~KaDbFilerController()
   {
     pmStop();
     // A database on its way out has already let go of its stubs.
-    if (m_pDb && !KaDbDatabaseImpl::getImpl(m_pDb)->isDatabaseDestroying())
+    if (m_pDb && !KaDbDatabaseFiling(m_pDb).isDestroying())
     {
       // Both clearings of a large drawing in one walk over the stubs.
       forEachStub(m_pDb, [](KaDbStub* pStub) {
@@ -147,7 +141,7 @@ KaRxClass* KaDbFilerController::getClass(int classNumber) const
 {
   if (!m_pDb || classNumber < 500)
     return nullptr;
-  return static_cast<KaRxClass*>(KaDbDatabaseImpl::getImpl(m_pDb)->classAt(classNumber));
+  return KaDbDatabaseFiling(m_pDb).classOfNumber(classNumber);
 }
 
 KaRxClass* KaDbFilerController::getClass(const KaString& className) const
@@ -160,17 +154,17 @@ KaRxClass* KaDbFilerController::getClassByName(KaDbDatabase* pDb, const KaString
   if (!pDb)
     return nullptr;
   // The list holds its records for the database's life, so the bare pointer stays valid.
-  return static_cast<KaRxClass*>(KaDbDatabaseImpl::getImpl(pDb)->classList().getAt(className).get());
+  return kaDbGetClassAt(pDb, className).get();
 }
 
 int KaDbFilerController::getClassId(const KaRxClass* pClass) const
 {
   if (!pClass || !m_pDb)
     throw KaError(eInvalidKey);
-  KaRxClassesDictionaryImpl& classes = KaDbDatabaseImpl::getImpl(m_pDb)->classList();
-  if (!classes.has(pClass->name()))
+  const int number = KaDbDatabaseFiling(m_pDb).classNumberOf(pClass->name());
+  if (number < 0)
     throw KaError(eInvalidKey, pClass->name());
-  return 500 + static_cast<int>(classes.idAt(pClass->name()));
+  return number;
 }
 
 KaRxClass* KaDbFilerController::getObjectClass(KaUInt16 classNumber)
@@ -224,7 +218,7 @@ bool KaDbFilerController::isClassMTAware(int classNumber) const
 
 void KaDbFilerController::readClassMtAwareness()
 {
-  const int count = m_pDb ? KaDbDatabaseImpl::getImpl(m_pDb)->classCount() : 0;
+  const int count = m_pDb ? static_cast<int>(KaDbDatabaseFiling(m_pDb).classCount()) : 0;
   m_classMTAware.assign(static_cast<std::size_t>(count), false);
   KaRxDictionary* pClasses = karxClassDictionary();
   for (int i = 0; i < count && pClasses; ++i)
@@ -299,7 +293,7 @@ void KaDbFilerController::setMTMode(bool on)
   if (on)
     m_refList.clear();
   if (m_pDb)
-    KaDbDatabaseImpl::getImpl(m_pDb)->setMultiThreadedLoading(on);
+    KaDbDatabaseFiling(m_pDb).setMultiThreadedLoading(on);
 }
 
 // Marks
@@ -348,9 +342,7 @@ void KaDbFilerController::startDbLoading(KaDbDatabase* pDb, KaDbHostAppProgressM
   if (!pDb)
     throw KaError(eNullObjectPointer, KaString(L"database"));
   m_pDb = pDb;
-  KaDbDatabaseImpl* pImpl = KaDbDatabaseImpl::getImpl(pDb);
-  pImpl->m_pFilerController = this;
-  pImpl->initializePaging();
+  KaDbDatabaseFiling(pDb).attachFilerController(this);
   m_pMeter = pMeter;
 }
 
@@ -452,14 +444,14 @@ void KaDbFilerController::convertToSysCodePage()
   if (!m_pDb)
     throw KaError(eNoDatabase);
   KaRxSystemServices* pSystem = karxSystemServices();
-  KaDbDatabaseImpl* pImpl = KaDbDatabaseImpl::getImpl(m_pDb);
-  if (!pSystem || static_cast<int>(pImpl->getDWGCODEPAGE()) == pSystem->systemCodePage())
+  const KaDbDatabaseFiling filing(m_pDb);
+  if (!pSystem || static_cast<int>(filing.codePage()) == pSystem->systemCodePage())
     return;
   // Each table adapts its own names. Only the file module's tables exist yet, and the core's tables
   // do nothing here; the tables come with the symbol-table subsystem.
-  for (int slot = 0; slot < KaDbDatabaseImpl::kTableSlots; ++slot)
+  for (int slot = 0; slot < KaDbDatabaseFiling::kTableSlots; ++slot)
   {
-    const KaDbObjectId& tableId = pImpl->m_tableIds[slot];
+    const KaDbObjectId& tableId = filing.tableId(static_cast<KaDbDatabaseFiling::TableSlot>(slot));
     if (tableId.isNull())
       continue;
     KaDbObjectPtr pTable = tableId.openObject(KaDb::kForWrite);
@@ -484,22 +476,22 @@ void KaDbFilerController::closeInput()
   const bool useMT = m_useMTEngine;
   endDbLoading();
 
-  KaDbDatabaseImpl* pImpl = KaDbDatabaseImpl::getImpl(pDb);
+  const KaDbDatabaseFiling filing(pDb);
   // The anonymous-block update (unless loaded on threads), the content check of entity containers (up to
   // version 23, with the audit info) and the restore of dynamic block names all walk the block table,
   // which comes with the blocks subsystem. A drawing without one has nothing to update; one that has a
   // block table cannot be finished here until that subsystem is in: the load stays open.
-  if (!pImpl->m_tableIds[KaDbDatabaseImpl::kBlockTable].isNull())
+  if (!pDb->getBlockTableId().isNull())
     throw KaError(eNotImplementedYet, KaString(useMT ? L"KaDbBlockTableRecordImpl::restoreDynamicBlockName"
                                                      : L"KaDbBlockTableImpl::updateAnonymousBlocks"));
 
-  pImpl->m_pFilerController = nullptr;
+  filing.dropFilerController();
   self = nullptr; // when that was the last reference the controller ends here: members are off limits
 
   if (partiallyOpened)
   {
-    pImpl->recomposeSet().clear();
-    KaDbObjectPtr pNod = pImpl->m_namedObjectsDictId.openObject(KaDb::kForWrite);
+    filing.recomposeSet().clear();
+    KaDbObjectPtr pNod = pDb->getNamedObjectsDictionaryId().openObject(KaDb::kForWrite);
     if (KaSmartPtr<KaDbDictionary> pDict = KaDbDictionary::cast(pNod.get()); !pDict.isNull())
       if (pDict->has(KaString(L"AcDsDecomposeData")))
         pDict->remove(KaString(L"AcDsDecomposeData"));
@@ -665,5 +657,5 @@ void KaDbFilerController::loadDrawingMT(KaDbObjectIterator* pIterator, KaMTLoadR
   }
   if (!m_partiallyOpened)
     pmStop();
-  KaDbDatabaseImpl::getImpl(pDb)->auditDefaultObjects(m_pAuditInfo, true);
+  KaDbDatabaseFiling(pDb).auditDefaultObjects(m_pAuditInfo, true);
 }

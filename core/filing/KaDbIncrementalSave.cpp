@@ -1,6 +1,8 @@
 #include "KaDbIncrementalSave.h"
 #include "KaDbDatabase.h"
-#include "KaDbDatabaseImpl.h"
+#include "KaDbDatabaseFiling.h"
+#include "KaDbHeaderVariables.h"
+#include "KaSecurityParams.h"
 #include "KaDbIOModule.h"
 #include "KaDwgR18IncrementalInfo.h"
 #include "KaError.h"
@@ -36,18 +38,26 @@ KaTimeStamp getLastModTimeFromStream(KaStreamBuf* pStream)
   return stamp;
 }
 
+namespace
+{
+bool streamTimeIsDrawingTime(KaStreamBuf* pStream, const KaDbDatabaseFiling& filing)
+{
+  return getLastModTimeFromStream(pStream) == static_cast<const KaTimeStamp&>(filing.header().getTDUUPDATE());
+}
+} // namespace
+
 bool streamTimeIsEqualToDbTime(KaStreamBuf* pStream, const KaDbDatabaseImpl* pDbImpl)
 {
   if (!pDbImpl)
     throw KaError(eNullObjectPointer, KaString(L"database"));
-  return getLastModTimeFromStream(pStream) == static_cast<const KaTimeStamp&>(pDbImpl->getTDUUPDATE());
+  return streamTimeIsDrawingTime(pStream, KaDbDatabaseFiling(pDbImpl));
 }
 
 KaUInt32 getGapsAmount(const KaDbDatabase* pDb)
 {
   if (!pDb)
     return 0;
-  const KaDwgR18IncrementalInfo* pInfo = KaDbDatabaseImpl::getImpl(pDb)->m_pIncrementalInfo.get();
+  const KaDwgR18IncrementalInfo* pInfo = KaDbDatabaseFiling(pDb).incrementalInfo();
   return pInfo ? pInfo->fileHeader.gapsAmount : 0;
 }
 
@@ -55,17 +65,19 @@ bool isIncrementalSave(const KaDbDatabase* pDb, KaStreamBuf* pStream)
 {
   if (!pDb || !pStream)
     return false;
-  const KaDbDatabaseImpl* pImpl = KaDbDatabaseImpl::getImpl(pDb);
-  const KaInt32 version = pImpl->m_numberOfSaves != 0 ? pImpl->m_lastSavedAsVersion : pImpl->m_originalFileVersion;
-  if (version != KaDb::kDHL_2018 || pImpl->m_pIncrementalInfo.isNull())
+  const KaDbDatabaseFiling filing(pDb);
+  const KaInt32 version = pDb->numberOfSaves() != 0 ? filing.lastSavedAsVersion() : pDb->originalFileVersion();
+  if (version != KaDb::kDHL_2018 || !filing.incrementalInfo())
     return false;
-  if (pImpl->m_securityParams.nFlags & kSecurityFlagsForbiddingIncrementalSave)
+  KaSecurityParams security;
+  pDb->securityParams(security);
+  if (security.nFlags & kSecurityFlagsForbiddingIncrementalSave)
     return false;
   if (pStream->length() <= kFileHeaderSize)
     return false;
   try
   {
-    return streamTimeIsEqualToDbTime(pStream, pImpl);
+    return streamTimeIsDrawingTime(pStream, filing);
   }
   catch (const KaError&)
   {

@@ -1,7 +1,7 @@
 #include "KaDbRecomposeSet.h"
 #include "KaDbDatabase.h"
-#include "KaDbDatabaseImpl.h"
 #include "KaDbDictionary.h"
+#include "KaHandleTree.h"
 #include "KaDbXrecord.h"
 #include "KaDbXrecordIterator.h"
 #include "KaResBuf.h"
@@ -14,7 +14,7 @@ KaSmartPtr<KaDbDictionary> openNamedObjects(KaDbDatabase* pDb)
 {
   if (!pDb)
     throw KaError(eNoDatabase);
-  KaDbObjectPtr pObject = KaDbDatabaseImpl::getImpl(pDb)->m_namedObjectsDictId.openObject(KaDb::kForWrite);
+  KaDbObjectPtr pObject = pDb->getNamedObjectsDictionaryId().openObject(KaDb::kForWrite);
   return KaDbDictionary::cast(pObject.get());
 }
 
@@ -77,7 +77,7 @@ void KaDbRecomposeSet::load(KaDbDatabase* pDb)
   if (pXrec.isNull())
     return;
   // Handles, not ids: the chain is read without a database so that unknown handles stay visible.
-  KaHandleTree* pTree = KaDbDatabaseImpl::getImpl(pDb)->handleTree();
+  KaHandleTree* pTree = kadbGetHandleTree(pDb);
   for (KaResBufPtr p = pXrec->rbChain(); !p.isNull(); p = p->next())
   {
     if (p->restype() != 330)

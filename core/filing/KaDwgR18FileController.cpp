@@ -1,5 +1,5 @@
 #include "KaDwgR18FileController.h"
-#include "KaDbDatabaseImpl.h"
+#include "KaDbDatabaseFiling.h"
 #include "KaDwgR18IncrementalInfo.h"
 #include "KaError.h"
 #include "KaPlatformStreamer.h"
@@ -15,5 +15,5 @@ void KaDwgR18FileController::wrInt32(KaInt32 value)
 
 KaDwgR18FileController::IncrementalInfo* KaDwgR18FileController::incrementalInfo() const
 {
-  return m_pDb ? KaDbDatabaseImpl::getImpl(m_pDb)->m_pIncrementalInfo.get() : nullptr;
+  return m_pDb ? KaDbDatabaseFiling(m_pDb).incrementalInfo() : nullptr;
 }

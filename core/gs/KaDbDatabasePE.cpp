@@ -1,6 +1,6 @@
 #include "KaDbDatabasePE.h"
 #include "KaDbDatabase.h"
-#include "KaDbDatabaseImpl.h"
+#include "KaDbDatabaseHeaderView.h"
 #include "KaDbDictionary.h"
 #include "KaDbHostAppServices.h"
 #include "KaDbTextIterator.h"
@@ -50,7 +50,7 @@ KaBaseTextIteratorPtr KaDbDatabasePE::createTextIterator(KaRxObject* pDb, const 
                                                          const KaGiTextStyle* pStyle) const
 {
   KaDbDatabasePtr pDatabase = toDatabase(pDb);
-  const KaCodePageId codePage = KaDbDatabaseImpl::getImpl(pDatabase)->getDWGCODEPAGE();
+  const KaCodePageId codePage = KaDbDatabaseHeaderView(pDatabase.get()).getDWGCODEPAGE();
   return KaDbTextIterator::createObject(pText, length, raw, codePage, pStyle);
 }
 

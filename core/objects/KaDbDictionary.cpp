@@ -1,7 +1,7 @@
 #include "KaDbDictionary.h"
 #include "KaDbClassDescription.h"
 #include "KaDbDatabase.h"
-#include "KaDbDatabaseImpl.h"
+#include "KaDbUndoRecording.h"
 #include "KaDbDeepCloneFiler.h"
 #include "KaDbIdMapping.h"
 #include "KaDbDictionaryImpl.h"
@@ -328,7 +328,7 @@ KaDbDwgFiler* KaDbDictionary::beginChange()
   if (!isWriteEnabled())
     assertWriteEnabled(false, false); // throws the not-open-for-write error
   if (!m_pImpl->m_id.isNull() && m_pImpl->m_pDatabase)
-    KaDbDatabaseImpl::getImpl(m_pImpl->m_pDatabase)->forceUndoOutput(true);
+    KaDbUndoRecording(m_pImpl->m_pDatabase).forceOutput(true);
   assertWriteEnabled(false, true);
   KaDbDwgFiler* pFiler = undoFiler();
   if (!pFiler)

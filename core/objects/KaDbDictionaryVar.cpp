@@ -1,7 +1,6 @@
 #include "KaDbDictionaryVar.h"
 #include "KaDbClassDescription.h"
 #include "KaDbDatabase.h"
-#include "KaDbDatabaseImpl.h"
 #include "KaDbDictionary.h"
 #include "KaDbDictionaryVarImpl.h"
 
@@ -167,7 +166,7 @@ KaString KaDbDictionaryVar::variableName() const
   if (!pDb || pImpl->m_id.isNull())
     return KaString();
   KaDbDictionaryPtr pRoot = KaDbDictionary::cast(
-      KaDbDatabaseImpl::getImpl(pDb)->m_namedObjectsDictId.openObject(KaDb::kForRead).get());
+      pDb->getNamedObjectsDictionaryId().openObject(KaDb::kForRead).get());
   if (pRoot.isNull())
     return KaString();
   KaDbDictionaryPtr pVars = KaDbDictionary::cast(pRoot->getAt(L"AcDbVariableDictionary", KaDb::kForRead).get());

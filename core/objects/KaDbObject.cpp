@@ -1,7 +1,9 @@
 #include "KaDbObject.h"
 #include "KaDbAuditInfo.h"
 #include "KaDbDatabase.h"
-#include "KaDbDatabaseImpl.h"
+#include "KaDbObjectHost.h"
+#include "KaDbTransactionQueue.h"
+#include "KaDbUndoRecording.h"
 #include "KaDbDictionary.h"
 #include "KaDbIdMapping.h"
 #include "KaDbIOModule.h"
@@ -12,6 +14,7 @@
 #include "KaDbStubExt.h"
 #include "KaDbUndoFilerImpl.h"
 #include "KaError_WithId.h"
+#include "KaHandleTree.h"
 #include "KaMutexAutoLockId.h"
 #include "KaDbObjectInternal.h"
 #include "KaDbDiffUndoSwitch.h"
@@ -20,11 +23,6 @@
 
 KA_RX_DEFINE_TABLE_MEMBERS(KaDbObject, KaGiDrawable, KA_RX_NO_CONSTRUCTOR);
 
-KaDbDatabaseImpl* KaDbObjectInternal::dbImplOf(const KaDbObjectImpl* pImpl)
-{
-  return pImpl->m_pDatabase ? KaDbDatabaseImpl::getImpl(pImpl->m_pDatabase) : nullptr;
-}
-
 KaString KaDbObjectInternal::classNameOf(const KaRxObject* p)
 {
   KaRxClass* pClass = p ? p->isA() : nullptr;
@@ -32,7 +30,6 @@ KaString KaDbObjectInternal::classNameOf(const KaRxObject* p)
 }
 
 using KaDbObjectInternal::classNameOf;
-using KaDbObjectInternal::dbImplOf;
 
 namespace
 {
@@ -78,16 +75,16 @@ long KaDbObject::numRefs() const
 void KaDbObject::release()
 {
   KaDbObjectImpl* pImpl = m_pImpl;
-  KaDbDatabaseImpl* pDbImpl = pImpl->m_id.isNull() ? nullptr : dbImplOf(pImpl);
-  if (!pDbImpl)
+  KaDbDatabase* pDb = pImpl->m_id.isNull() ? nullptr : pImpl->m_pDatabase;
+  if (!pDb)
   {
     KaDbObjectImpl::releaseObject(this);
     return;
   }
-  switch (pDbImpl->multiThreadedMode())
+  switch (pDb->multiThreadedMode())
   {
   case KaDb::kMTLoading:
-    if (pDbImpl->isMultiThreadedLoading() && pImpl->m_nRefCounter > 1)
+    if (KaDbObjectHost(pDb).isMultiThreadedLoading() && pImpl->m_nRefCounter > 1)
       --pImpl->m_nRefCounter;
     else
       KaDbObjectImpl::releaseObject(this);
@@ -213,8 +210,8 @@ void KaDbObject::assertWriteEnabled(bool autoUndo, bool recordModified)
   if (pImpl->m_id.isNull())
     return;
   KaDbDatabase* pDb = pImpl->m_pDatabase;
-  KaDbDatabaseImpl* pDbImpl = KaDbDatabaseImpl::getImpl(pDb);
-  const int n = pDbImpl->numActiveTransactions();
+  const KaDbUndoRecording undo(pDb);
+  const int n = pDb->numActiveTransactions();
   if (recordModified)
   {
     const bool wasClear = !pImpl->isFlagSet(kObjModifiedItself);
@@ -222,10 +219,10 @@ void KaDbObject::assertWriteEnabled(bool autoUndo, bool recordModified)
     if (wasClear)
     {
       pImpl->fire_openedForModify(this);
-      pDbImpl->fire_objectOpenedForModify(pDb, this);
+      KaDbObjectHost(pDb).objectOpenedForModify(this);
     }
   }
-  KaDbUndoFiler* pFiler = pDbImpl->getDbUndoFiler(false);
+  KaDbUndoFiler* pFiler = undo.filer();
   if (pFiler && n == 0 && !undoImpl(pFiler)->hasUndo())
     pFiler = nullptr;
   if (recordModified && n > 0 && pImpl->m_transModifiedIn < n)
@@ -233,29 +230,29 @@ void KaDbObject::assertWriteEnabled(bool autoUndo, bool recordModified)
     if (!pImpl->isFlagSet(kObjTransactionResident))
     {
       pImpl->setFlag(kObjTransactionResident, true);
-      pDbImpl->graphicsFlushQueue().push_front(KaDbObjectPtr(this));
+      KaDbTransactionQueue(pDb).add(this);
     }
     kaDbSaveTransactionContext(this);
     pImpl->m_transModifiedIn = n;
   }
-  if (pFiler && (pDbImpl->isUndoOutputForced() || (!pImpl->isUndoRecordingDisabled() && pImpl->m_transSavedIn < n)))
+  if (pFiler && (undo.isOutputForced() || (!pImpl->isUndoRecordingDisabled() && pImpl->m_transSavedIn < n)))
   {
     if (recordModified)
     {
-      pDbImpl->setUndoFilerEnabled(!autoUndo);
+      undo.setFilerEnabled(!autoUndo);
       if (autoUndo)
         pImpl->m_transSavedIn = n;
       undoImpl(pFiler)->writeObjectUndo(this, autoUndo);
-      pDbImpl->forceUndoOutput(false);
+      undo.forceOutput(false);
     }
     else
     {
-      pDbImpl->setUndoFilerEnabled(true);
+      undo.setFilerEnabled(true);
     }
     return;
   }
-  pDbImpl->setUndoFilerEnabled(false);
-  pDbImpl->forceUndoOutput(false);
+  undo.setFilerEnabled(false);
+  undo.forceOutput(false);
 }
 
 KaDbDwgFiler* KaDbObject::undoFiler()
@@ -287,8 +284,8 @@ void KaDbObject::downgradeOpen()
     pOverrule->close(this);
   else
     subClose();
-  KaDbDatabaseImpl* pDbImpl = dbImplOf(pImpl);
-  if (isWriteEnabled() && !(pDbImpl && pDbImpl->isDatabaseDestroying()))
+  KaDbDatabase* pDb = pImpl->m_pDatabase;
+  if (isWriteEnabled() && !(pDb && KaDbObjectHost(pDb).isDestroying()))
   {
     xmitPropagateModify();
     pImpl->setFlag(kObjWriteEnabled, false);
@@ -326,14 +323,15 @@ KaResult KaDbObject::erase(bool erasing)
   const KaResult res = pOverrule ? pOverrule->erase(this, erasing) : subErase(erasing);
   if (res != eOk)
     return res;
-  KaDbDatabaseImpl* pDbImpl = dbImplOf(pImpl);
-  if (pDbImpl->isPerformingDbUndo())
-    pDbImpl->forceUndoOutput(true);
+  KaDbDatabase* pDb = pImpl->m_pDatabase;
+  const KaDbUndoRecording undo(pDb);
+  if (undo.isPerformingUndo())
+    undo.forceOutput(true);
   assertWriteEnabled(false, true);
   KaDbDwgFiler* pFiler = undoFiler();
   pStub->setFlags(kStubErased, erasing);
   if (!erasing)
-    pDbImpl->m_entLastCache.last.setNull();
+    KaDbObjectHost(pDb).forgetLastEntity();
   // Up the owner chain, the owners are no longer as they were read; a cycle from a corrupt file ends the walk.
   std::unordered_set<KaDbStub*> visited;
   for (KaDbStub* pOwner = pStub->owner();
@@ -347,7 +345,7 @@ KaResult KaDbObject::erase(bool erasing)
     else
       KaDbObjectImpl::wrEraseUndo(pFiler, erasing);
   }
-  else if (erasing && !pDbImpl->getDbUndoFiler(false) && !pImpl->isFlagSet(kObjTransactionResident) &&
+  else if (erasing && !undo.filer() && !pImpl->isFlagSet(kObjTransactionResident) &&
            pImpl->subErasePermanently())
   {
     // Nothing can ever undo this erase: the object leaves its id now.
@@ -388,12 +386,12 @@ void KaDbObject::swapIdWith(const KaDbObjectId& otherId, bool swapXData, bool sw
   subSwapIdWith(otherId, swapXData, swapExtDict);
 
   KaDbObjectPtr pKeep(this);
-  KaDbDatabaseImpl* pDbImpl = dbImplOf(pImpl);
-  pDbImpl->forceUndoOutput(true);
+  const KaDbUndoRecording undo(pImpl->m_pDatabase);
+  undo.forceOutput(true);
   assertWriteEnabled(false, true);
-  if (KaDbUndoFiler* pFiler = pDbImpl->getDbUndoFiler(false))
+  if (KaDbUndoFiler* pFiler = undo.filer())
   {
-    if (pDbImpl->isUndoFilerEnabled())
+    if (undo.isFilerEnabled())
     {
       pFiler->wrClass(KaDbObject::desc());
       pFiler->wrInt16(static_cast<KaInt16>(5 + (swapXData ? 1 : 0) + (swapExtDict ? 2 : 0)));
@@ -415,7 +413,7 @@ void KaDbObject::swapIdWith(const KaDbObjectId& otherId, bool swapXData, bool sw
 
   // Owned objects follow their owners to the new ids.
   std::unordered_set<KaDbStub*> moved;
-  KaHandleTree* pTree = pDbImpl->handleTree();
+  KaHandleTree* pTree = kadbGetHandleTree(pImpl->m_pDatabase);
   if (!pImpl->isFlagSet(kObjIdsInFlux))
     reownChildren(pTree, pMyStub, pOtherStub, moved);
   if (!pOtherImpl->isFlagSet(kObjIdsInFlux))
@@ -541,8 +539,7 @@ void KaDbObject::xmitPropagateModify() const
   if (pImpl->m_id.isNull() || !pImpl->isModified())
     return;
   KaDbObject* pThis = const_cast<KaDbObject*>(this);
-  KaDbDatabase* pDb = pImpl->m_pDatabase;
-  KaDbDatabaseImpl* pDbImpl = KaDbDatabaseImpl::getImpl(pDb);
+  const KaDbObjectHost host(pImpl->m_pDatabase);
   KaDbStub* pStub = pImpl->m_id;
   const bool erased = pStub->isSet(kStubErased);
   const KaUInt32 savedModeBits = pImpl->flags() & (kObjReadEnabled | kObjWriteEnabled | kObjNotifyEnabled);
@@ -551,8 +548,8 @@ void KaDbObject::xmitPropagateModify() const
   if (pImpl->isFlagSet(kObjNew))
   {
     pImpl->fire_openedForModify(pThis);
-    pDbImpl->fire_objectOpenedForModify(pDb, this);
-    pDbImpl->fire_objectAppended(pDb, this);
+    host.objectOpenedForModify(this);
+    host.objectAppended(this);
   }
   if (pImpl->isFlagSet(kObjModifiedGraphics))
     pImpl->fire_modifiedGraphics(pThis);
@@ -564,12 +561,12 @@ void KaDbObject::xmitPropagateModify() const
       if (erased)
       {
         pImpl->fire_unappended(pThis);
-        pDbImpl->fire_objectUnAppended(pDb, this);
+        host.objectUnAppended(this);
       }
       else
       {
         pImpl->fire_reappended(pThis);
-        pDbImpl->fire_objectReAppended(pDb, this);
+        host.objectReAppended(this);
       }
       pImpl->setFlag(kObjUndoAppend, false);
     }
@@ -589,9 +586,9 @@ void KaDbObject::xmitPropagateModify() const
     pStub->setFlags(kStubModified, true);
   }
   if (eraseChanged)
-    pDbImpl->fire_objectErased(pDb, this, erased);
+    host.objectErased(this, erased);
   else if (pImpl->isModified())
-    pDbImpl->fire_objectModified(pDb, this);
+    host.objectModified(this);
   if (!pImpl->isFlagSet(kObjUndoing))
   {
     const KaDbObjectId owner(pStub->owner());
@@ -710,8 +707,8 @@ void kadbDiscardChanges(KaDbObject* pObject)
 {
   if (!pObject || !kadbIsDiffUndoEnabled())
     return;
-  KaDbDatabaseImpl* pDbImpl = dbImplOf(KaDbObjectImpl::getImpl(pObject));
-  if (!pDbImpl || !pDbImpl->getDbUndoFiler(false))
+  KaDbDatabase* pDb = KaDbObjectImpl::getImpl(pObject)->m_pDatabase;
+  if (!pDb || !KaDbUndoRecording(pDb).filer())
     return;
   throw KaError(eNotImplementedYet, L"discarding changes waits for per-object differential undo data");
 }

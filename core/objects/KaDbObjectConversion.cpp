@@ -1,13 +1,12 @@
 #include "KaDbObject.h"
 #include "KaDbAuditInfo.h"
-#include "KaDbDatabaseImpl.h"
+#include "KaDbDatabaseFiling.h"
 #include "KaDbOwnershipWalk.h"
 #include "KaDbObjectInternal.h"
 #include "KaDbDwgFiler.h"
 #include "KaDbDatabase.h"
 #include "KaDbStubExt.h"
 
-using KaDbObjectInternal::dbImplOf;
 
 KaDb::DwgVersion KaDbObject::getObjectSaveVersion(const KaDbFiler* pFiler, KaDb::MaintReleaseVer* pMaint) const
 {
@@ -37,8 +36,8 @@ KaSmartPtr<KaDbObject> KaDbObject::decomposeForSave(KaDb::SaveType, KaDb::DwgVer
 
 void KaDbObject::convertForSave(KaDb::DwgVersion version)
 {
-  const KaDbDatabaseImpl* pDbImpl = dbImplOf(m_pImpl);
-  m_pImpl->decomposeForSave(this, pDbImpl ? pDbImpl->m_saveType : KaDb::kDwg, version);
+  KaDbDatabase* pDb = m_pImpl->m_pDatabase;
+  m_pImpl->decomposeForSave(this, pDb ? KaDbDatabaseFiling(pDb).saveType() : KaDb::kDwg, version);
 }
 
 namespace

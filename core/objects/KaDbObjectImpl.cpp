@@ -1,7 +1,8 @@
 #include "KaDbObjectImpl.h"
 #include "KaDbDwgVersionNames.h"
 #include "KaDbDatabase.h"
-#include "KaDbDatabaseImpl.h"
+#include "KaDbDatabaseFiling.h"
+#include "KaDbUndoRecording.h"
 #include "KaDbDictionary.h"
 #include "KaDbObject.h"
 #include "KaDbObjectReactor.h"
@@ -105,12 +106,11 @@ void KaDbObjectImpl::releaseObject(KaDbObject* pObject)
     {
       pImpl->setOpenMode(KaDb::kNotOpen);
       // A closed object becomes a paging candidate; the close completes whatever the pager says.
-      KaDbDatabaseImpl* pDbImpl = KaDbDatabaseImpl::getImpl(pImpl->m_pDatabase);
-      if (pDbImpl && pDbImpl->isPagingSupported())
+      if (KaDbDatabase* pDb = pImpl->m_pDatabase)
       {
         try
         {
-          pDbImpl->enqueuePagingOnClose(pImpl->m_id);
+          pDb->enqueuePaging(pImpl->m_id); // nothing without a pager
         }
         catch (...)
         {
@@ -311,8 +311,7 @@ void KaDbObjectImpl::handOverTo(KaDbObject* pOld, KaDbObject* pNew, bool keepExt
   KaDbObjectImpl* pNewImpl = pNew->m_pImpl;
   if (pOldImpl->m_id.isNull() || !pNewImpl->m_id.isNull())
     throw KaError(eIllegalReplacement);
-  KaDbDatabaseImpl* pDbImpl = KaDbDatabaseImpl::getImpl(pOldImpl->m_pDatabase);
-  pDbImpl->forceUndoOutput(true);
+  KaDbUndoRecording(pOldImpl->m_pDatabase).forceOutput(true);
   pOld->assertWriteEnabled(false, true);
   if (KaDbDwgFiler* pFiler = pOld->undoFiler())
   {
@@ -375,8 +374,7 @@ void kaDbSaveTransactionContext(KaDbObject* pObject)
   KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(pObject);
   if (!pImpl->m_pDatabase)
     return;
-  KaDbDatabaseImpl* pDbImpl = KaDbDatabaseImpl::getImpl(pImpl->m_pDatabase);
-  KaDbUndoFiler* pFiler = pDbImpl->getDbUndoFiler(true);
+  KaDbUndoFiler* pFiler = KaDbUndoRecording(pImpl->m_pDatabase).filer(true);
   if (!pFiler)
     return;
   static_cast<KaDbUndoFilerImpl*>(pFiler)->writeObjectUndo(pObject, false);
@@ -920,7 +918,7 @@ void KaDbObjectImpl::audit(KaDbAuditInfo* pAudit)
   {
     KaDbObjectPtr pDict = xdict.openObject(KaDb::kForRead);
     const bool valid = !pDict.isNull() && pDict->isKindOf(KaDbDictionary::desc()) &&
-                       !(pDb && xdict == KaDbDatabaseImpl::getImpl(pDb)->m_namedObjectsDictId);
+                       !(pDb && xdict == pDb->getNamedObjectsDictionaryId());
     if (!valid)
     {
       report(text(603, selfName.c_str()), 579);
@@ -1069,7 +1067,7 @@ bool KaDbObjectImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveType saveTyp
   if (m_pXData && version <= KaDb::kDHL_R14)
     m_pXData->convertToFormat(true, m_pDatabase);
   if (m_pDatabase)
-    KaDbDatabaseImpl::getImpl(m_pDatabase)->progressConversionMeter();
+    KaDbDatabaseFiling(m_pDatabase).progressConversion();
   return true;
 }
 

@@ -1,10 +1,9 @@
 #include "KaDbObject.h"
-#include "KaDbDatabaseImpl.h"
+#include "KaDbUndoRecording.h"
 #include "KaDbDwgFiler.h"
 #include "KaDbObjectInternal.h"
 #include "KaDbUndoFilerImpl.h"
 
-using KaDbObjectInternal::dbImplOf;
 
 void KaDbObject::applyPartialUndo(KaDbDwgFiler* pFiler, KaRxClass* pClass)
 {
@@ -63,8 +62,8 @@ void KaDbObject::applyPartialUndo(KaDbDwgFiler* pFiler, KaRxClass* pClass)
   {
     const KaInt32 modifiedIn = pFiler->rdInt32();
     const KaInt32 savedIn = pFiler->rdInt32();
-    KaDbDatabaseImpl* pDbImpl = dbImplOf(pImpl);
-    if (!pDbImpl || !pDbImpl->isPerformingDbUndo())
+    KaDbDatabase* pDb = pImpl->m_pDatabase;
+    if (!pDb || !KaDbUndoRecording(pDb).isPerformingUndo())
     {
       pImpl->m_transModifiedIn = modifiedIn;
       pImpl->m_transSavedIn = savedIn;
@@ -84,8 +83,8 @@ void KaDbObject::applyPartialUndo(KaDbDwgFiler* pFiler, KaRxClass* pClass)
   {
     assertWriteEnabled(false, true);
     KaDbDwgFiler* pUndo = undoFiler();
-    KaDbDatabaseImpl* pDbImpl = dbImplOf(pImpl);
-    if (pUndo && pDbImpl && pDbImpl->isUndoFilerEnabled())
+    KaDbDatabase* pDb = pImpl->m_pDatabase;
+    if (pUndo && pDb && KaDbUndoRecording(pDb).isFilerEnabled())
       KaDbObjectImpl::wrXDataUndo(pUndo, pImpl);
     pImpl->dwgInXData(pFiler);
     pImpl->setFlag(kObjModifiedXData, true);

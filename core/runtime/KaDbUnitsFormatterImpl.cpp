@@ -1,7 +1,7 @@
 #include "KaDbUnitsFormatterImpl.h"
 
 #include "KaDbDatabase.h"
-#include "KaDbDatabaseImpl.h"
+#include "KaDbDatabaseHeaderView.h"
 #include "KaError.h"
 #include "KaRxObjectImpl.h"
 #include "KaUnitsFormatterTool.h"
@@ -14,9 +14,9 @@ namespace
 {
 constexpr double kTwoPi = 6.283185307179586;
 
-const KaDbHeaderVariables& header(KaDbDatabase* pDb)
+KaDbDatabaseHeaderView header(const KaDbDatabase* pDb)
 {
-  return *KaDbDatabaseImpl::getImpl(pDb);
+  return KaDbDatabaseHeaderView(pDb);
 }
 
 // DIMZIN and DIMAZIN are dimension variables of the database; the formatter binds to them as soon as
@@ -87,7 +87,7 @@ KaString KaDbUnitsFormatterImpl::formatLinear(double value) const
 {
   if (!m_pDb)
     return formatL(value, kDecimal, 4, 0, 0, nullptr, nullptr, true);
-  const KaDbHeaderVariables& h = header(m_pDb);
+  const KaDbDatabaseHeaderView h = header(m_pDb);
   return formatL(value, h.getLUNITS(), h.getLUPREC(), zeroSuppression(m_pDb, false), h.getUNITMODE(), nullptr,
                  nullptr, true);
 }
@@ -101,7 +101,7 @@ KaString KaDbUnitsFormatterImpl::formatAngle(double value) const
 {
   if (!m_pDb)
     return formatA(value, kDegrees, 0, 0, 0);
-  const KaDbHeaderVariables& h = header(m_pDb);
+  const KaDbDatabaseHeaderView h = header(m_pDb);
   return formatA(value, h.getAUNITS(), h.getAUPREC(), zeroSuppression(m_pDb, true), h.getUNITMODE());
 }
 
@@ -125,14 +125,14 @@ double KaDbUnitsFormatterImpl::unformatAngle(const KaString& text) const
 
 double KaDbUnitsFormatterImpl::toUserAngle(double value) const
 {
-  const KaDbHeaderVariables& h = header(m_pDb);
+  const KaDbDatabaseHeaderView h = header(m_pDb);
   const double user = value - h.getANGBASE();
   return h.getANGDIR() ? -user : user;
 }
 
 double KaDbUnitsFormatterImpl::fromUserAngle(double value) const
 {
-  const KaDbHeaderVariables& h = header(m_pDb);
+  const KaDbDatabaseHeaderView h = header(m_pDb);
   return h.getANGDIR() ? h.getANGBASE() - value : h.getANGBASE() + value;
 }
 
@@ -160,7 +160,7 @@ KaGePoint3d KaDbUnitsFormatterImpl::unformatPoint(const KaString& text) const
 
 void KaDbUnitsFormatterImpl::UCS2WCS(KaGeMatrix3d& matrix) const
 {
-  const KaDbHeaderVariables& h = header(m_pDb);
+  const KaDbDatabaseHeaderView h = header(m_pDb);
   if (!h.getTILEMODE())
     throw KaError(eNotImplementedYet,
                   L"the coordinate system of a layout waits for KaDbDatabase::activeViewportId and KaDbViewport");

@@ -1,7 +1,7 @@
 #include "KaDbUndoFilerImpl.h"
 
 #include "KaDbDatabase.h"
-#include "KaDbDatabaseImpl.h"
+#include "KaDbUndoRecording.h"
 #include "KaDbDiffUndoSwitch.h"
 #include "KaDbHostAppServices.h"
 #include "KaDbHostAppProgressMeter.h"
@@ -32,7 +32,7 @@ KaDbUndoController* kadbGetUndoController(KaDbDatabase* pDb)
 {
   if (!pDb)
     return nullptr;
-  auto* pFiler = static_cast<KaDbUndoFilerImpl*>(KaDbDatabaseImpl::getImpl(pDb)->getDbUndoFiler(false));
+  auto* pFiler = static_cast<KaDbUndoFilerImpl*>(KaDbUndoRecording(pDb).filer());
   return pFiler ? pFiler->getUndoController() : nullptr;
 }
 
@@ -341,8 +341,7 @@ void KaDbUndoFilerImpl::replayRecord(const KaDbObjectId& id, KaInt64 end)
 void KaDbUndoFilerImpl::rollBackRecording()
 {
   KaDbDatabase* pDb = database();
-  KaDbDatabaseImpl* pDbImpl = KaDbDatabaseImpl::getImpl(pDb);
-  KaDbUndoFiler* pCurrent = pDbImpl->getDbUndoFiler(false);
+  KaDbUndoFiler* pCurrent = KaDbUndoRecording(pDb).filer();
   // Replaying this filer into itself has no recording of its own to take back.
   if (!pCurrent || pCurrent == this)
     return;
@@ -350,7 +349,7 @@ void KaDbUndoFilerImpl::rollBackRecording()
   pDb->disableUndoRecording(true);
   try
   {
-    pFiler->undo(static_cast<KaUInt32>(pDbImpl->numActiveTransactions()));
+    pFiler->undo(static_cast<KaUInt32>(pDb->numActiveTransactions()));
   }
   catch (...)
   {

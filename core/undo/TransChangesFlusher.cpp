@@ -1,7 +1,7 @@
 #include "TransChangesFlusher.h"
 
 #include "KaDbDatabase.h"
-#include "KaDbDatabaseImpl.h"
+#include "KaDbTransactionQueue.h"
 #include "KaDbObject.h"
 #include "KaDbObjectImpl.h"
 
@@ -9,18 +9,17 @@ TransChangesFlusher::~TransChangesFlusher()
 {
   if (!m_pDb)
     return;
-  KaDbDatabaseImpl* pDbImpl = KaDbDatabaseImpl::getImpl(m_pDb);
-  pDbImpl->removeReactor(this);
+  m_pDb->removeReactor(this);
   // The database must not destroy a flusher that is already gone.
-  if (pDbImpl->changesFlusher() == this)
-    pDbImpl->setChangesFlusher(nullptr);
+  const KaDbTransactionQueue queue(m_pDb);
+  if (queue.flusher() == this)
+    queue.setFlusher(nullptr);
 }
 
 void TransChangesFlusher::init()
 {
-  KaDbDatabaseImpl* pDbImpl = KaDbDatabaseImpl::getImpl(m_pDb);
-  pDbImpl->addReactor(this);
-  for (const KaSmartPtr<KaDbObject>& pObject : pDbImpl->graphicsFlushQueue())
+  m_pDb->addReactor(this);
+  for (const KaSmartPtr<KaDbObject>& pObject : KaDbTransactionQueue(m_pDb).objects())
     m_queue.push_back(pObject.get());
 }
 

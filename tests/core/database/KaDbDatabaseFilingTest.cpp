@@ -2,6 +2,7 @@
 #include "KaCoreFixture.h"
 #include "KaDbDatabaseFiling.h"
 #include "KaDbHeaderVariables.h"
+#include "KaProxyClass.h"
 
 #include <vector>
 
@@ -57,4 +58,24 @@ TEST_F(DatabaseFiling, StoresAreRawAndSeenByTheDatabase)
   const KaRxObjectPtr pData(newObject().get());
   filing.setFileModuleData(pData);
   EXPECT_EQ(filing.fileModuleData(), pData.get());
+}
+
+TEST_F(DatabaseFiling, ClassesByNumberAndByName)
+{
+  for (auto [number, name] : {std::pair{500, L"A"}, std::pair{502, L"B"}})
+  {
+    KaSmartPtr<KaProxyClass> pClass(static_cast<KaProxyClass*>(new KaProxyClass), kKaRxObjAttach);
+    pClass->set(name, name, L"App", 0, 0, 0, 499);
+    kaDbAppendClass(m_pDb.get(), number, pClass.get());
+  }
+  const KaDbDatabaseFiling filing(m_pDb.get());
+  EXPECT_EQ(filing.classOfNumber(499), nullptr);
+  ASSERT_NE(filing.classOfNumber(502), nullptr);
+  EXPECT_EQ(filing.classOfNumber(502)->name(), KaString(L"B"));
+  EXPECT_EQ(filing.classOfNumber(503), nullptr);
+  EXPECT_EQ(filing.classNumberOf(L"A"), 500);
+  EXPECT_EQ(filing.classNumberOf(L"B"), 502);
+  // The nameless record padding 501 is found by no name.
+  EXPECT_EQ(filing.classNumberOf(L""), -1);
+  EXPECT_EQ(filing.classNumberOf(L"C"), -1);
 }

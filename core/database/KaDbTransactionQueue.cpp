@@ -1,0 +1,30 @@
+#include "KaDbTransactionQueue.h"
+#include "KaDbDatabaseImpl.h"
+#include "KaError.h"
+
+KaDbTransactionQueue::KaDbTransactionQueue(const KaDbDatabase* pDb)
+    : m_pImpl(pDb ? KaDbDatabaseImpl::getImpl(pDb) : nullptr)
+{
+  if (!m_pImpl)
+    throw KaError(eNoDatabase);
+}
+
+void KaDbTransactionQueue::add(KaDbObject* pObject) const
+{
+  m_pImpl->graphicsFlushQueue().push_front(KaSmartPtr<KaDbObject>(pObject));
+}
+
+const std::deque<KaSmartPtr<KaDbObject>>& KaDbTransactionQueue::objects() const
+{
+  return m_pImpl->graphicsFlushQueue();
+}
+
+TransChangesFlusher* KaDbTransactionQueue::flusher() const
+{
+  return m_pImpl->changesFlusher();
+}
+
+void KaDbTransactionQueue::setFlusher(TransChangesFlusher* pFlusher) const
+{
+  m_pImpl->setChangesFlusher(pFlusher);
+}
