@@ -19,6 +19,7 @@
 #include "KaDbObjectContextDefaultPE.h"
 #include "KaDbSetBasePlotSettingsPEImpl.h"
 #include "KaDbSetPlotSettingsPE.h"
+#include "KaDbValueServicesImpl.h"
 #include "KaGiRasterImageLoaderForDbDatabase.h"
 #include "KaStaticRxObject.h"
 #include "KaApLongTransactionManagerImpl.h"
@@ -69,6 +70,8 @@ KaStaticRxObject<KaDbSetPlotSettingsPE> s_setPlotSettings;
 KaStaticRxObject<KaGiRasterImageLoaderForDbDatabase> s_rasterImageLoader;
 KaStaticRxObject<KaDbEntityHyperlinkPEImpl> s_hyperlinks;
 KaStaticRxObject<KaDbDatabasePE> s_database;
+// Stateless: stays installed after the module ends.
+KaDbValueServicesImpl s_valueServices;
 KaStaticRxObject<KaDbBaseLayerPEImpl> s_layer;
 KaStaticRxObject<KaDbBaseVisualStylePEImpl> s_visualStyle;
 KaStaticRxObject<KaDbBaseLayoutPEImpl> s_layout;
@@ -130,6 +133,8 @@ KaDbDwgClassMap* kaDbDwgClassMap()
 void KaViVezaModule::initApp()
 {
   g_pDbModuleLock = this;
+  // Value types below the database reach it through these.
+  KaDbValueServices::install(&s_valueServices);
   kaDbRootInitialize();
   kagiInitialize();
 
