@@ -19,6 +19,8 @@
 #include "KaDbObjectContextDefaultPE.h"
 #include "KaDbSetBasePlotSettingsPEImpl.h"
 #include "KaDbSetPlotSettingsPE.h"
+#include "KaDbDeepCloneFilerImpl.h"
+#include "KaDbWblockCloneFilerImpl.h"
 #include "KaDbValueServicesImpl.h"
 #include "KaGiRasterImageLoaderForDbDatabase.h"
 #include "KaStaticRxObject.h"
@@ -118,10 +120,12 @@ void releaseFrom(KaRxDictionary* pDict, const wchar_t* key)
 KaViVezaModule::KaViVezaModule()
 {
   s_pDwgClassMap = &m_dwgClassMap;
+  KaDbDwgClassMap::setCoreMap(&m_dwgClassMap);
 }
 
 KaViVezaModule::~KaViVezaModule()
 {
+  KaDbDwgClassMap::setCoreMap(nullptr);
   s_pDwgClassMap = nullptr;
 }
 
@@ -133,8 +137,13 @@ KaDbDwgClassMap* kaDbDwgClassMap()
 void KaViVezaModule::initApp()
 {
   g_pDbModuleLock = this;
-  // Value types below the database reach it through these.
+  // What the layers below reach through interfaces: the database's answers to value types, the clone
+  // filers of objects copying themselves.
   KaDbValueServices::install(&s_valueServices);
+  KaDbDeepCloneFiler::setFactory([](KaDbIdMapping* pMapping) -> KaSmartPtr<KaDbDeepCloneFiler>
+                                 { return KaRxObjectImpl<KaDbDeepCloneFilerImpl, KaDbDeepCloneFiler>::createObject(pMapping); });
+  KaDbWblockCloneFiler::setFactory([](KaDbIdMapping* pMapping) -> KaSmartPtr<KaDbWblockCloneFiler>
+                                   { return KaRxObjectImpl<KaDbWblockCloneFilerImpl, KaDbWblockCloneFiler>::createObject(pMapping); });
   kaDbRootInitialize();
   kagiInitialize();
 
