@@ -14,8 +14,8 @@
 #include "KaDbFilerController.h"
 #include "KaDwgR18IncrementalInfo.h"
 #include "KaDbTransactionReactor.h"
-#include "KaDbUndoFilerImpl.h"
-#include "TransChangesFlusher.h"
+#include "KaDbUndoFiler.h"
+#include "KaDbChangesFlusher.h"
 
 #include <atomic>
 
@@ -85,7 +85,7 @@ KaDbUndoFiler* KaDbDatabaseImpl::getDbUndoFiler(bool create)
   if (m_nUndoDisabled > 0)
     return nullptr;
   if (m_pUndoFiler.isNull() && create && m_pDatabase)
-    m_pUndoFiler = KaDbUndoFilerImpl::createObject(m_pDatabase).get();
+    m_pUndoFiler = KaDbUndoFiler::create(m_pDatabase).get();
   return static_cast<KaDbUndoFiler*>(m_pUndoFiler.get());
 }
 
@@ -102,17 +102,16 @@ void KaDbDatabaseImpl::setCurrentUndoFiler(KaDbUndoFiler* pFiler)
 void KaDbDatabaseImpl::restoreUndoState(KaDbUndoFiler* pUndoFiler)
 {
   setPerformingDbUndo(false);
-  KaDbUndoFilerImpl* pUndo = static_cast<KaDbUndoFilerImpl*>(pUndoFiler);
   if (m_pUndoFiler.isNull())
     --m_nUndoDisabled;
   else
-    pUndo->redoFiler(false) = KaSmartPtr<KaDbUndoFilerImpl>(static_cast<KaDbUndoFilerImpl*>(currentUndoFiler()));
+    pUndoFiler->setRedoUndoFiler(currentUndoFiler());
   m_pUndoFiler = pUndoFiler;
 }
 
 void KaDbDatabaseImpl::destroyChangesFlusher()
 {
-  TransChangesFlusher* pFlusher = m_pChangesFlusher;
+  KaDbChangesFlusher* pFlusher = m_pChangesFlusher;
   m_pChangesFlusher = nullptr;
   delete pFlusher;
 }

@@ -20,6 +20,8 @@
 #include "KaDbSetBasePlotSettingsPEImpl.h"
 #include "KaDbSetPlotSettingsPE.h"
 #include "KaDbDeepCloneFilerImpl.h"
+#include "KaDbUndoFilerImpl.h"
+#include "TransChangesFlusher.h"
 #include "KaDbWblockCloneFilerImpl.h"
 #include "KaDbValueServicesImpl.h"
 #include "KaGiRasterImageLoaderForDbDatabase.h"
@@ -138,8 +140,10 @@ void KaViVezaModule::initApp()
 {
   g_pDbModuleLock = this;
   // What the layers below reach through interfaces: the database's answers to value types, the clone
-  // filers of objects copying themselves.
+  // filers of objects copying themselves, the undo filer and the announcer of transacted changes.
   KaDbValueServices::install(&s_valueServices);
+  KaDbUndoFiler::setFactory(&KaDbUndoFilerImpl::createObject);
+  KaDbChangesFlusher::setFactory([](KaDbDatabase* pDb) -> KaDbChangesFlusher* { return new TransChangesFlusher(pDb); });
   KaDbDeepCloneFiler::setFactory([](KaDbIdMapping* pMapping) -> KaSmartPtr<KaDbDeepCloneFiler>
                                  { return KaRxObjectImpl<KaDbDeepCloneFilerImpl, KaDbDeepCloneFiler>::createObject(pMapping); });
   KaDbWblockCloneFiler::setFactory([](KaDbIdMapping* pMapping) -> KaSmartPtr<KaDbWblockCloneFiler>

@@ -2,7 +2,7 @@
 #include "KaDbDatabaseImpl.h"
 #include "KaDbDwgFiler.h"
 #include "KaDbObjectInternal.h"
-#include "KaDbUndoFilerImpl.h"
+#include "KaDbUndoFiler.h"
 
 using KaDbObjectInternal::dbImplOf;
 
