@@ -11,7 +11,7 @@
 #include "KaDbStubExtFactory.h"
 #include "KaDbDiffUndoSwitch.h"
 #include "KaDbEntNextImpl.h"
-#include "KaDbFilerController.h"
+#include "KaDbFilingContext.h"
 #include "KaDwgR18IncrementalInfo.h"
 #include "KaDbTransactionReactor.h"
 #include "KaDbUndoFiler.h"
@@ -38,8 +38,8 @@ KaDbDatabaseImpl::~KaDbDatabaseImpl()
   m_pGsNode = nullptr;
   m_bDestroying = true;
   // A controller that outlives the load must not reach back into a database that is gone.
-  if (auto* pController = static_cast<KaDbFilerController*>(m_pFilerController.get()))
-    pController->clearDatabase();
+  if (KaDbFilingContext* pController = KaDbFilingContext::ofObject(m_pFilerController.get()))
+    pController->filingClearDatabase();
   m_pFilerController.release();
   destroyChangesFlusher();
   if (m_pPager)

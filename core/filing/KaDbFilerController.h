@@ -152,6 +152,14 @@ public:
   KaDb::DwgVersion filingVersion(KaDb::MaintReleaseVer* pMaintReleaseVer) final { return getDwgVer(pMaintReleaseVer); }
   KaDbAuditInfo* filingAuditInfo() const final { return getAuditInfo(); }
   void filingAddReference(const KaDbObjectId& id, KaDb::ReferenceType type) final { addReference(id, type); }
+  void filingCloseInput() final { closeInput(); }
+  void filingClearDatabase() final { clearDatabase(); }
+  bool filingIsPartiallyOpened() const final { return isPartiallyOpened(); }
+  KaSmartPtr<KaDbObject> filingLoadObject(KaUInt64 loadKey) final { return loadObject(loadKey); }
+  KaResult filingLoadObject(KaSmartPtr<KaDbObject>& pObject, const KaRxObject* pResolver, KaUInt32 threadIndex) final
+  {
+    return loadObject(pObject, pResolver, threadIndex);
+  }
 
 protected:
   // Set by the file module's controllers; the core only reads them.

@@ -21,6 +21,7 @@
 #include "KaDbSetPlotSettingsPE.h"
 #include "KaDbDeepCloneFilerImpl.h"
 #include "KaDbUndoFilerImpl.h"
+#include "KaDbPurgeWalkImpl.h"
 #include "TransChangesFlusher.h"
 #include "KaDbWblockCloneFilerImpl.h"
 #include "KaDbValueServicesImpl.h"
@@ -140,9 +141,11 @@ void KaViVezaModule::initApp()
 {
   g_pDbModuleLock = this;
   // What the layers below reach through interfaces: the database's answers to value types, the clone
-  // filers of objects copying themselves, the undo filer and the announcer of transacted changes.
+  // filers of objects copying themselves, the undo filer, the walk of a purge and the announcer of
+  // transacted changes.
   KaDbValueServices::install(&s_valueServices);
   KaDbUndoFiler::setFactory(&KaDbUndoFilerImpl::createObject);
+  KaDbPurgeWalk::setFactory(&KaDbPurgeWalkImpl::create);
   KaDbChangesFlusher::setFactory([](KaDbDatabase* pDb) -> KaDbChangesFlusher* { return new TransChangesFlusher(pDb); });
   KaDbDeepCloneFiler::setFactory([](KaDbIdMapping* pMapping) -> KaSmartPtr<KaDbDeepCloneFiler>
                                  { return KaRxObjectImpl<KaDbDeepCloneFilerImpl, KaDbDeepCloneFiler>::createObject(pMapping); });
