@@ -11,11 +11,11 @@
 #include "KaDbStubExtFactory.h"
 #include "KaDbDiffUndoSwitch.h"
 #include "KaDbEntNextImpl.h"
-#include "KaDbFilerController.h"
+#include "KaDbFilingContext.h"
 #include "KaDwgR18IncrementalInfo.h"
 #include "KaDbTransactionReactor.h"
-#include "KaDbUndoFilerImpl.h"
-#include "TransChangesFlusher.h"
+#include "KaDbUndoFiler.h"
+#include "KaDbChangesFlusher.h"
 
 #include <atomic>
 
@@ -38,8 +38,8 @@ KaDbDatabaseImpl::~KaDbDatabaseImpl()
   m_pGsNode = nullptr;
   m_bDestroying = true;
   // A controller that outlives the load must not reach back into a database that is gone.
-  if (auto* pController = static_cast<KaDbFilerController*>(m_pFilerController.get()))
-    pController->clearDatabase();
+  if (KaDbFilingContext* pController = KaDbFilingContext::ofObject(m_pFilerController.get()))
+    pController->filingClearDatabase();
   m_pFilerController.release();
   destroyChangesFlusher();
   if (m_pPager)
@@ -85,7 +85,7 @@ KaDbUndoFiler* KaDbDatabaseImpl::getDbUndoFiler(bool create)
   if (m_nUndoDisabled > 0)
     return nullptr;
   if (m_pUndoFiler.isNull() && create && m_pDatabase)
-    m_pUndoFiler = KaDbUndoFilerImpl::createObject(m_pDatabase).get();
+    m_pUndoFiler = KaDbUndoFiler::create(m_pDatabase).get();
   return static_cast<KaDbUndoFiler*>(m_pUndoFiler.get());
 }
 
@@ -102,17 +102,16 @@ void KaDbDatabaseImpl::setCurrentUndoFiler(KaDbUndoFiler* pFiler)
 void KaDbDatabaseImpl::restoreUndoState(KaDbUndoFiler* pUndoFiler)
 {
   setPerformingDbUndo(false);
-  KaDbUndoFilerImpl* pUndo = static_cast<KaDbUndoFilerImpl*>(pUndoFiler);
   if (m_pUndoFiler.isNull())
     --m_nUndoDisabled;
   else
-    pUndo->redoFiler(false) = KaSmartPtr<KaDbUndoFilerImpl>(static_cast<KaDbUndoFilerImpl*>(currentUndoFiler()));
+    pUndoFiler->setRedoUndoFiler(currentUndoFiler());
   m_pUndoFiler = pUndoFiler;
 }
 
 void KaDbDatabaseImpl::destroyChangesFlusher()
 {
-  TransChangesFlusher* pFlusher = m_pChangesFlusher;
+  KaDbChangesFlusher* pFlusher = m_pChangesFlusher;
   m_pChangesFlusher = nullptr;
   delete pFlusher;
 }

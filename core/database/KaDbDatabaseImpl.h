@@ -38,7 +38,7 @@ class KaDbPager;
 class KaDbTransactionReactor;
 class KaDbUndoFiler;
 class KaDwgR18IncrementalInfo;
-class TransChangesFlusher;
+class KaDbChangesFlusher;
 
 // Bits of the database's state word.
 enum KaDbDatabaseStateFlags : KaUInt32
@@ -107,8 +107,8 @@ public:
   std::deque<KaSmartPtr<KaDbObject>>& graphicsFlushQueue() { return m_graphicsFlushQueue; }
   bool isGraphicsFlushEnabled() const { return m_bGraphicsFlushEnabled; }
   void setGraphicsFlushEnabled(bool on) { m_bGraphicsFlushEnabled = on; }
-  TransChangesFlusher* changesFlusher() const { return m_pChangesFlusher; }
-  void setChangesFlusher(TransChangesFlusher* pFlusher) { m_pChangesFlusher = pFlusher; }
+  KaDbChangesFlusher* changesFlusher() const { return m_pChangesFlusher; }
+  void setChangesFlusher(KaDbChangesFlusher* pFlusher) { m_pChangesFlusher = pFlusher; }
   void destroyChangesFlusher();
 
   // Transaction reactors; these notifications ignore the notification suppression.
@@ -316,7 +316,7 @@ private:
   KaRefCounter m_mtNesting;
   bool m_bSuppressNotifications = false;
   std::unique_ptr<KaDbPager> m_pPager;
-  TransChangesFlusher* m_pChangesFlusher = nullptr;
+  KaDbChangesFlusher* m_pChangesFlusher = nullptr;
   KaDbRecomposeSet m_recomposeSet;
   KaDimensionInfo m_dimensionInfo;
 

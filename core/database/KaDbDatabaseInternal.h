@@ -1,7 +1,7 @@
 #ifndef KA_DB_DATABASE_INTERNAL_H
 #define KA_DB_DATABASE_INTERNAL_H
 
-#include "KaDbUndoFilerImpl.h"
+#include "KaDbUndoFiler.h"
 #include "KaError.h"
 #include "KaString.h"
 
@@ -11,9 +11,9 @@ class KaDbDwgFiler;
 // Helpers shared by the sources of KaDbDatabase; not part of its interface.
 namespace KaDbDatabaseInternal
 {
-inline KaDbUndoFilerImpl* filerImpl(KaDbUndoFiler* pFiler)
+inline KaDbUndoFiler* filerImpl(KaDbUndoFiler* pFiler)
 {
-  return static_cast<KaDbUndoFilerImpl*>(pFiler);
+  return pFiler;
 }
 
 [[noreturn]] inline void waitsFor(const wchar_t* operation, const wchar_t* what)

@@ -1,21 +1,17 @@
 #include "KaDbDatabase.h"
 #include "KaDbDatabaseImpl.h"
-#include "KaDbCountFiler.h"
 #include "KaDbObjectIdGraph.h"
-#include "KaDbPurgeController.h"
-#include "KaDbPurgeFiler.h"
-#include "KaStaticRxObject.h"
+#include "KaDbPurgeWalk.h"
 #include "KaDbStubExt.h"
 
-// The controller outlives the reading of the marks: its destruction clears them.
+// The walk outlives the reading of the marks: its destruction clears them.
 
 void KaDbDatabase::purge(KaDbObjectIdArray& ids)
 {
   if (ids.empty())
     return;
-  KaStaticRxObject<KaDbPurgeController> controller;
-  KaStaticRxObject<KaDbPurgeFiler> filer;
-  controller.purge(this, &filer);
+  const std::unique_ptr<KaDbPurgeWalk> pWalk = KaDbPurgeWalk::create();
+  pWalk->markReferences(this, nullptr);
   KaDbObjectIdArray kept;
   for (const KaDbObjectId& id : ids)
     if (!id.isNull() && id.originalDatabase() == this && !id->isSet(kStubHardReferenced))
@@ -29,11 +25,8 @@ void KaDbDatabase::purge(KaDbObjectIdGraph& graph)
     return;
   for (int i = 0; i < graph.numNodes(); ++i)
     graph.idNode(i);
-  KaStaticRxObject<KaDbPurgeController> controller;
-  KaStaticRxObject<KaDbPurgeFiler> filer;
-  filer.setGraph(&graph);
-  controller.purge(this, &filer);
-  filer.setGraph(nullptr);
+  const std::unique_ptr<KaDbPurgeWalk> pWalk = KaDbPurgeWalk::create();
+  pWalk->markReferences(this, &graph);
 
   // A node is needed when something outside the graph needs it, or when it stands for no object of
   // this database (those are not ours to purge). A needed node passes the mark on along its edges and
@@ -67,8 +60,5 @@ void KaDbDatabase::countHardReferences(const KaDbObjectIdArray& ids, KaUInt32* p
 {
   if (!pCounts || ids.empty())
     return;
-  KaStaticRxObject<KaDbPurgeController> controller;
-  KaStaticRxObject<KaDbCountFiler> filer;
-  filer.init(ids, pCounts);
-  controller.purge(this, &filer);
+  KaDbPurgeWalk::create()->countHardReferences(this, ids, pCounts);
 }

@@ -1,7 +1,7 @@
 #include "KaDbDatabase.h"
 #include "KaDbTransactionWrapper.h"
 #include "KaDbDatabaseImpl.h"
-#include "KaDbFilerController.h"
+#include "KaDbFilingContext.h"
 #include "KaDbAuditInfo.h"
 #include "KaDbEntitiesModule.h"
 #include "KaDbHeaderLoadInfo.h"
@@ -92,8 +92,9 @@ void KaDbDatabase::closeInput()
   if (m_pDbImpl->m_pFilerController.isNull())
     return;
   // The controller drops itself from the database once the load is finished.
-  KaSmartPtr<KaDbFilerController> pController(static_cast<KaDbFilerController*>(m_pDbImpl->m_pFilerController.get()));
-  pController->closeInput();
+  const KaRxObjectPtr keep(m_pDbImpl->m_pFilerController.get());
+  if (KaDbFilingContext* pController = KaDbFilingContext::ofObject(keep.get()))
+    pController->filingCloseInput();
 }
 
 void KaDbDatabase::auditDatabase(KaDbAuditInfo* pAuditInfo)
@@ -170,7 +171,8 @@ bool KaDbDatabase::isPartiallyOpened() const
 {
   if (m_pDbImpl->m_pFilerController.isNull())
     return false;
-  return static_cast<KaDbFilerController*>(m_pDbImpl->m_pFilerController.get())->isPartiallyOpened();
+  const KaDbFilingContext* pController = KaDbFilingContext::ofObject(m_pDbImpl->m_pFilerController.get());
+  return pController && pController->filingIsPartiallyOpened();
 }
 
 void KaDbDatabase::loadLineTypeFile(const KaString&, const KaString&, int, int)

@@ -1,8 +1,8 @@
 #include "KaDbDatabase.h"
 #include "KaDbDatabaseImpl.h"
 #include "KaDbTransactionReactor.h"
-#include "KaDbUndoFilerImpl.h"
-#include "TransChangesFlusher.h"
+#include "KaDbUndoFiler.h"
+#include "KaDbChangesFlusher.h"
 #include "KaDbDatabaseInternal.h"
 
 #include <memory>
@@ -70,7 +70,7 @@ int KaDbDatabase::abortTransaction()
   {
     if (KaDbUndoFiler* pFiler = pImpl->getDbUndoFiler(false))
     {
-      KaSmartPtr<KaDbUndoFilerImpl> pUndo(filerImpl(pFiler));
+      KaSmartPtr<KaDbUndoFiler> pUndo(filerImpl(pFiler));
       // Nothing of the replay is recorded: an aborted level cannot be redone. A failed replay
       // leaves recording disabled and the transaction as it was.
       disableUndoRecording(true);
@@ -137,7 +137,7 @@ bool KaDbDatabase::flushAllTransactedChanges()
     return false;
   if (!pImpl->changesFlusher())
   {
-    auto pFlusher = std::make_unique<TransChangesFlusher>(this);
+    std::unique_ptr<KaDbChangesFlusher> pFlusher(KaDbChangesFlusher::create(this));
     pImpl->setChangesFlusher(pFlusher.get());
     pFlusher->init();
     pFlusher.release();

@@ -1,6 +1,6 @@
 #include "KaDbDatabase.h"
 #include "KaDbDatabaseImpl.h"
-#include "KaDbUndoFilerImpl.h"
+#include "KaDbUndoFiler.h"
 #include "KaDbDatabaseInternal.h"
 
 using KaDbDatabaseInternal::filerImpl;
@@ -19,24 +19,24 @@ void KaDbDatabase::startUndoRecord()
   if (m_pDbImpl->numActiveTransactions() > 0)
     return;
   if (KaDbUndoFiler* pFiler = m_pDbImpl->getDbUndoFiler(true))
-    static_cast<KaDbUndoFilerImpl*>(pFiler)->startUndoRecord(0);
+    static_cast<KaDbUndoFiler*>(pFiler)->startUndoRecord(0);
 }
 
 bool KaDbDatabase::hasUndo() const
 {
   KaDbUndoFiler* pFiler = m_pDbImpl->currentUndoFiler();
-  return pFiler && static_cast<KaDbUndoFilerImpl*>(pFiler)->hasUndo();
+  return pFiler && static_cast<KaDbUndoFiler*>(pFiler)->hasUndo();
 }
 
 void KaDbDatabase::undo()
 {
   if (m_pDbImpl->numActiveTransactions() > 0)
     return;
-  KaSmartPtr<KaDbUndoFilerImpl> pUndo(static_cast<KaDbUndoFilerImpl*>(m_pDbImpl->currentUndoFiler()));
+  KaSmartPtr<KaDbUndoFiler> pUndo(static_cast<KaDbUndoFiler*>(m_pDbImpl->currentUndoFiler()));
   if (pUndo.isNull() || !pUndo->hasUndo())
     throw KaError(eUndoOperationNotAvailable);
   m_pDbImpl->fire_undoStarted(this, false);
-  KaSmartPtr<KaDbUndoFilerImpl> pRedo = pUndo->redoFiler(true);
+  KaSmartPtr<KaDbUndoFiler> pRedo = pUndo->redoUndoFiler(true);
   m_pDbImpl->setCurrentUndoFiler(pRedo.get());
   if (pRedo.isNull())
     ++m_pDbImpl->m_nUndoDisabled;
@@ -73,7 +73,7 @@ enum DatabaseUndoOpcode : KaInt16
 // A record of the database written straight into the filer the database records into now.
 void writeDatabaseRecord(KaDbDatabase* pDb, KaInt16 opcode)
 {
-  KaDbUndoFilerImpl* pFiler = filerImpl(KaDbDatabaseImpl::getImpl(pDb)->getDbUndoFiler(false));
+  KaDbUndoFiler* pFiler = filerImpl(KaDbDatabaseImpl::getImpl(pDb)->getDbUndoFiler(false));
   if (!pFiler)
     return;
   pFiler->writeObjectUndo(pDb, false);
@@ -98,7 +98,7 @@ void KaDbDatabase::applyPartialUndo(KaDbDwgFiler* pFiler, KaRxClass* pClass)
     // The replay stops here when its depth is reached, unless a whole group is being undone.
     const KaInt32 depth = pFiler->rdInt32();
     if (!pImpl->isUndoingBlock())
-      static_cast<KaDbUndoFilerImpl*>(pFiler)->recordUndone(static_cast<KaUInt32>(depth));
+      static_cast<KaDbUndoFiler*>(pFiler)->recordUndone(static_cast<KaUInt32>(depth));
     return;
   }
   case kGroupEnd:
@@ -145,10 +145,10 @@ void KaDbDatabase::redo()
   KaDbDatabaseImpl* pImpl = m_pDbImpl;
   if (pImpl->numActiveTransactions() > 0)
     return;
-  KaDbUndoFilerImpl* pUndo = filerImpl(pImpl->getDbUndoFiler(false));
+  KaDbUndoFiler* pUndo = filerImpl(pImpl->getDbUndoFiler(false));
   if (!pUndo)
     return;
-  KaSmartPtr<KaDbUndoFilerImpl> pRedo = pUndo->redoFiler(false);
+  KaSmartPtr<KaDbUndoFiler> pRedo = pUndo->redoUndoFiler(false);
   if (pRedo.isNull() || !pRedo->hasUndo())
     return;
   pImpl->fire_undoStarted(this, true);
@@ -156,8 +156,8 @@ void KaDbDatabase::redo()
   // The new step drops the redo filer from the undo filer; the local reference keeps it.
   const auto reattach = [&] {
     pImpl->setPerformingDbUndo(false);
-    if (KaDbUndoFilerImpl* pCurrent = filerImpl(pImpl->getDbUndoFiler(false)))
-      pCurrent->redoFiler(false) = pRedo;
+    if (KaDbUndoFiler* pCurrent = filerImpl(pImpl->getDbUndoFiler(false)))
+      pCurrent->setRedoUndoFiler(pRedo.get());
   };
   bool started = false;
   try
@@ -191,10 +191,10 @@ void KaDbDatabase::redo()
 
 bool KaDbDatabase::hasRedo() const
 {
-  KaDbUndoFilerImpl* pUndo = filerImpl(m_pDbImpl->getDbUndoFiler(false));
+  KaDbUndoFiler* pUndo = filerImpl(m_pDbImpl->getDbUndoFiler(false));
   if (!pUndo)
     return false;
-  const KaSmartPtr<KaDbUndoFilerImpl>& pRedo = pUndo->redoFiler(false);
+  const KaSmartPtr<KaDbUndoFiler> pRedo = pUndo->redoUndoFiler(false);
   return !pRedo.isNull() && pRedo->hasUndo();
 }
 
@@ -223,16 +223,16 @@ void KaDbDatabase::undoBack()
 
 void KaDbDatabase::clearUndo()
 {
-  if (KaDbUndoFilerImpl* pUndo = filerImpl(m_pDbImpl->getDbUndoFiler(false)))
+  if (KaDbUndoFiler* pUndo = filerImpl(m_pDbImpl->getDbUndoFiler(false)))
     pUndo->clearUndo();
 }
 
 void KaDbDatabase::clearRedo()
 {
-  KaDbUndoFilerImpl* pUndo = filerImpl(m_pDbImpl->getDbUndoFiler(false));
+  KaDbUndoFiler* pUndo = filerImpl(m_pDbImpl->getDbUndoFiler(false));
   if (!pUndo)
     return;
-  if (KaSmartPtr<KaDbUndoFilerImpl> pRedo = pUndo->redoFiler(false); !pRedo.isNull())
+  if (KaSmartPtr<KaDbUndoFiler> pRedo = pUndo->redoUndoFiler(false); !pRedo.isNull())
     pRedo->clearUndo();
 }
 
@@ -244,13 +244,13 @@ void KaDbDatabase::setUndoMark()
 
 bool KaDbDatabase::hasUndoMark() const
 {
-  KaDbUndoFilerImpl* pUndo = filerImpl(m_pDbImpl->getDbUndoFiler(false));
+  KaDbUndoFiler* pUndo = filerImpl(m_pDbImpl->getDbUndoFiler(false));
   return pUndo && pUndo->hasUndoMark();
 }
 
 int KaDbDatabase::getUNDOMARKS() const
 {
-  KaDbUndoFilerImpl* pUndo = filerImpl(m_pDbImpl->getDbUndoFiler(false));
+  KaDbUndoFiler* pUndo = filerImpl(m_pDbImpl->getDbUndoFiler(false));
   return pUndo ? pUndo->getUNDOMARKS() : 0;
 }
 
@@ -269,7 +269,7 @@ void KaDbDatabase::blockUndoRecording(bool begin)
     return;
   pFiler->wrClass(KaDbDatabase::desc());
   pFiler->wrInt16(begin ? kGroupStart : kGroupEnd);
-  filerImpl(pFiler)->setBlockingOption(begin ? KaDbUndoFilerImpl::kGroupStarted : KaDbUndoFilerImpl::kGroupEnded);
+  filerImpl(pFiler)->setBlockingOption(begin ? KaDbUndoFiler::kGroupStarted : KaDbUndoFiler::kGroupEnded);
   pImpl->setUndoBlockStarted(begin);
 }
 
@@ -289,5 +289,5 @@ void kadbWriteUndoMark(KaDbDatabase* pDb)
     return;
   pFiler->wrClass(KaDbDatabase::desc());
   pFiler->wrInt16(kMark);
-  filerImpl(pFiler)->setBlockingOption(KaDbUndoFilerImpl::kMarkSet);
+  filerImpl(pFiler)->setBlockingOption(KaDbUndoFiler::kMarkSet);
 }

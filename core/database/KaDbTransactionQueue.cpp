@@ -19,12 +19,12 @@ const std::deque<KaSmartPtr<KaDbObject>>& KaDbTransactionQueue::objects() const
   return m_pImpl->graphicsFlushQueue();
 }
 
-TransChangesFlusher* KaDbTransactionQueue::flusher() const
+KaDbChangesFlusher* KaDbTransactionQueue::flusher() const
 {
   return m_pImpl->changesFlusher();
 }
 
-void KaDbTransactionQueue::setFlusher(TransChangesFlusher* pFlusher) const
+void KaDbTransactionQueue::setFlusher(KaDbChangesFlusher* pFlusher) const
 {
   m_pImpl->setChangesFlusher(pFlusher);
 }

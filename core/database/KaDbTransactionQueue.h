@@ -9,7 +9,7 @@
 class KaDbDatabase;
 class KaDbDatabaseImpl;
 class KaDbObject;
-class TransChangesFlusher;
+class KaDbChangesFlusher;
 
 // The objects the open transactions hold for change, newest first, and the flusher that announces
 // their changes before the outermost transaction ends: objects join the queue from their write check,
@@ -23,8 +23,8 @@ public:
   // At the front; the queue holds the object until the transaction ends.
   void add(KaDbObject* pObject) const;
   const std::deque<KaSmartPtr<KaDbObject>>& objects() const;
-  TransChangesFlusher* flusher() const;
-  void setFlusher(TransChangesFlusher* pFlusher) const;
+  KaDbChangesFlusher* flusher() const;
+  void setFlusher(KaDbChangesFlusher* pFlusher) const;
 
 private:
   KaDbDatabaseImpl* m_pImpl;

@@ -1,7 +1,7 @@
 #include "KaObjLoadResolver.h"
 #include "KaDbDatabase.h"
 #include "KaDbDatabaseImpl.h"
-#include "KaDbFilerController.h"
+#include "KaDbFilingContext.h"
 #include "KaDbObject.h"
 #include "KaDbStub.h"
 
@@ -35,12 +35,12 @@ bool KaObjLoadResolver::isObjectClass(const KaRxClass* pClass)
   return pClass && pObjectClass && (pClass == pObjectClass || pClass->isDerivedFrom(pObjectClass));
 }
 
-KaDbFilerController* KaObjLoadResolver::controllerOf(const KaDbObjectId& id)
+KaDbFilingContext* KaObjLoadResolver::controllerOf(const KaDbObjectId& id)
 {
   KaDbDatabase* pDb = id.originalDatabase();
   if (!pDb)
     return nullptr;
-  return dynamic_cast<KaDbFilerController*>(KaDbDatabaseImpl::getImpl(pDb)->m_pFilerController.get());
+  return KaDbFilingContext::ofObject(KaDbDatabaseImpl::getImpl(pDb)->m_pFilerController.get());
 }
 
 void KaObjLoadResolver::restoreLoaded(KaDbObject*) const {}
@@ -78,7 +78,7 @@ KaRxObject* KaObjLoadResolver::queryX(const KaRxClass* pClass) const
 {
   if (!isObjectClass(pClass))
     return KaRxObject::queryX(pClass);
-  KaDbFilerController* pController = controllerOf(m_id);
+  KaDbFilingContext* pController = controllerOf(m_id);
   if (!pController)
     return nullptr;
   // The stub held this resolver; once it lets go, only this reference keeps it alive.
@@ -90,7 +90,7 @@ KaRxObject* KaObjLoadResolver::queryX(const KaRxClass* pClass) const
     LoadingMark loading(pStub, false);
     try
     {
-      pObject = pController->loadObject(static_cast<KaUInt64>(m_loadKey));
+      pObject = pController->filingLoadObject(static_cast<KaUInt64>(m_loadKey));
     }
     catch (...)
     {

@@ -4,7 +4,7 @@
 #include "KaDbObjectId.h"
 #include "KaRxObject.h"
 
-class KaDbFilerController;
+class KaDbFilingContext;
 class KaDbObject;
 class KaDbStub;
 
@@ -30,7 +30,7 @@ public:
   KaUInt32 loadKey() const { return m_loadKey; }
 
   // The filer controller the object's database holds while its file is open, or null.
-  static KaDbFilerController* controllerOf(const KaDbObjectId& id);
+  static KaDbFilingContext* controllerOf(const KaDbObjectId& id);
 
 protected:
   // What a loaded object gets back from the resolver once it is closed; nothing here.

@@ -1,6 +1,6 @@
 #include "KaObjMTLoadResolver.h"
 #include "KaDbDatabaseImpl.h"
-#include "KaDbFilerController.h"
+#include "KaDbFilingContext.h"
 #include "KaDbObject.h"
 #include "KaDbStub.h"
 #include "KaError_WithId.h"
@@ -21,7 +21,7 @@ private:
 };
 } // namespace
 
-KaResult KaObjMTLoadResolver::loadObject(KaDbFilerController* pController, KaUInt32 threadIndex) const
+KaResult KaObjMTLoadResolver::loadObject(KaDbFilingContext* pController, KaUInt32 threadIndex) const
 {
   if (!pController)
     throw KaError(eNullObjectPointer, KaString(L"filer controller"));
@@ -33,7 +33,7 @@ KaResult KaObjMTLoadResolver::loadObject(KaDbFilerController* pController, KaUIn
   KaResult res = eOk;
   try
   {
-    res = pController->loadObject(pObject, this, threadIndex);
+    res = pController->filingLoadObject(pObject, this, threadIndex);
   }
   catch (...)
   {
@@ -69,7 +69,7 @@ KaRxObject* KaObjMTLoadResolver::queryX(const KaRxClass* pClass) const
 {
   if (!isObjectClass(pClass) || !m_multiThreaded)
     return KaObjLoadResolver::queryX(pClass);
-  KaDbFilerController* pController = controllerOf(objectId());
+  KaDbFilingContext* pController = controllerOf(objectId());
   if (!pController)
     return nullptr;
   const KaRxObjectPtr keep(this);

@@ -24,7 +24,7 @@ public:
   // Loads the object on a worker thread of that index, or on the calling thread with -1. The stub
   // keeps the loaded object, closed and queued for paging; the controller's result is given back.
   // On any failure the stub gets this resolver back.
-  KaResult loadObject(KaDbFilerController* pController, KaUInt32 threadIndex) const;
+  KaResult loadObject(KaDbFilingContext* pController, KaUInt32 threadIndex) const;
 
   bool isMultiThreaded() const { return m_multiThreaded; }
 

@@ -1,5 +1,4 @@
 #include "KaDimensionInfo.h"
-#include "KaDbDatabase.h"
 #include "KaDmUtil.h"
 #include "KaError.h"
 #include "KaError_InvalidResBuf.h"

@@ -64,6 +64,11 @@ void clearSameOnDisk(KaDbStub* pStub)
 
 KaDbFilerController::KaDbFilerController() = default;
 
+KaDbFilingContext* KaDbFilingContext::of(KaDbFilerController* pController)
+{
+  return pController;
+}
+
 KaDbFilerController::~KaDbFilerController()
 {
   try

@@ -2,6 +2,7 @@
 #define KA_DB_FILER_CONTROLLER_H
 
 #include "KaDb.h"
+#include "KaDbFilingContext.h"
 #include "KaDbObjectIdRefList.h"
 #include "KaMutex.h"
 #include "KaRxMembers.h"
@@ -40,7 +41,7 @@ constexpr KaUInt32 kKaDbOwnershipCheckFlags = 0x20 | 0x40; // reached through ow
 //    skips it makes the block table erase anonymous blocks after a load.
 //  - KaDbDatabase::closeInput ends the load (it calls closeInput here) and drops the controller.
 // A save: openW, startDbSaving, the objects, endDbSaving.
-class KA_EXPORT KaDbFilerController : public KaRxObject
+class KA_EXPORT KaDbFilerController : public KaRxObject, public KaDbFilingContext
 {
 public:
   KA_DECLARE_MEMBERS(KaDbFilerController);
@@ -145,6 +146,20 @@ public:
   // The module a class record names: its application name up to the first '|', without surrounding
   // quotes and white space. Empty when nothing is left.
   static KaString demandLoadName(const KaString& appName);
+
+  // What the filers ask (KaDbFilingContext): the members above of the same meaning.
+  KaDbDatabase* filingDatabase() const final { return database(); }
+  KaDb::DwgVersion filingVersion(KaDb::MaintReleaseVer* pMaintReleaseVer) final { return getDwgVer(pMaintReleaseVer); }
+  KaDbAuditInfo* filingAuditInfo() const final { return getAuditInfo(); }
+  void filingAddReference(const KaDbObjectId& id, KaDb::ReferenceType type) final { addReference(id, type); }
+  void filingCloseInput() final { closeInput(); }
+  void filingClearDatabase() final { clearDatabase(); }
+  bool filingIsPartiallyOpened() const final { return isPartiallyOpened(); }
+  KaSmartPtr<KaDbObject> filingLoadObject(KaUInt64 loadKey) final { return loadObject(loadKey); }
+  KaResult filingLoadObject(KaSmartPtr<KaDbObject>& pObject, const KaRxObject* pResolver, KaUInt32 threadIndex) final
+  {
+    return loadObject(pObject, pResolver, threadIndex);
+  }
 
 protected:
   // Set by the file module's controllers; the core only reads them.

@@ -19,6 +19,12 @@
 #include "KaDbObjectContextDefaultPE.h"
 #include "KaDbSetBasePlotSettingsPEImpl.h"
 #include "KaDbSetPlotSettingsPE.h"
+#include "KaDbDeepCloneFilerImpl.h"
+#include "KaDbUndoFilerImpl.h"
+#include "KaDbPurgeWalkImpl.h"
+#include "TransChangesFlusher.h"
+#include "KaDbWblockCloneFilerImpl.h"
+#include "KaDbValueServicesImpl.h"
 #include "KaGiRasterImageLoaderForDbDatabase.h"
 #include "KaStaticRxObject.h"
 #include "KaApLongTransactionManagerImpl.h"
@@ -69,6 +75,8 @@ KaStaticRxObject<KaDbSetPlotSettingsPE> s_setPlotSettings;
 KaStaticRxObject<KaGiRasterImageLoaderForDbDatabase> s_rasterImageLoader;
 KaStaticRxObject<KaDbEntityHyperlinkPEImpl> s_hyperlinks;
 KaStaticRxObject<KaDbDatabasePE> s_database;
+// Stateless: stays installed after the module ends.
+KaDbValueServicesImpl s_valueServices;
 KaStaticRxObject<KaDbBaseLayerPEImpl> s_layer;
 KaStaticRxObject<KaDbBaseVisualStylePEImpl> s_visualStyle;
 KaStaticRxObject<KaDbBaseLayoutPEImpl> s_layout;
@@ -115,10 +123,12 @@ void releaseFrom(KaRxDictionary* pDict, const wchar_t* key)
 KaViVezaModule::KaViVezaModule()
 {
   s_pDwgClassMap = &m_dwgClassMap;
+  KaDbDwgClassMap::setCoreMap(&m_dwgClassMap);
 }
 
 KaViVezaModule::~KaViVezaModule()
 {
+  KaDbDwgClassMap::setCoreMap(nullptr);
   s_pDwgClassMap = nullptr;
 }
 
@@ -130,6 +140,17 @@ KaDbDwgClassMap* kaDbDwgClassMap()
 void KaViVezaModule::initApp()
 {
   g_pDbModuleLock = this;
+  // What the layers below reach through interfaces: the database's answers to value types, the clone
+  // filers of objects copying themselves, the undo filer, the walk of a purge and the announcer of
+  // transacted changes.
+  KaDbValueServices::install(&s_valueServices);
+  KaDbUndoFiler::setFactory(&KaDbUndoFilerImpl::createObject);
+  KaDbPurgeWalk::setFactory(&KaDbPurgeWalkImpl::create);
+  KaDbChangesFlusher::setFactory([](KaDbDatabase* pDb) -> KaDbChangesFlusher* { return new TransChangesFlusher(pDb); });
+  KaDbDeepCloneFiler::setFactory([](KaDbIdMapping* pMapping) -> KaSmartPtr<KaDbDeepCloneFiler>
+                                 { return KaRxObjectImpl<KaDbDeepCloneFilerImpl, KaDbDeepCloneFiler>::createObject(pMapping); });
+  KaDbWblockCloneFiler::setFactory([](KaDbIdMapping* pMapping) -> KaSmartPtr<KaDbWblockCloneFiler>
+                                   { return KaRxObjectImpl<KaDbWblockCloneFilerImpl, KaDbWblockCloneFiler>::createObject(pMapping); });
   kaDbRootInitialize();
   kagiInitialize();
 

@@ -12,7 +12,7 @@
 #include "KaDbDwgFiler.h"
 #include "KaDbObjectReactor.h"
 #include "KaDbStubExt.h"
-#include "KaDbUndoFilerImpl.h"
+#include "KaDbUndoFiler.h"
 #include "KaError_WithId.h"
 #include "KaHandleTree.h"
 #include "KaMutexAutoLockId.h"
@@ -33,9 +33,9 @@ using KaDbObjectInternal::classNameOf;
 
 namespace
 {
-KaDbUndoFilerImpl* undoImpl(KaDbUndoFiler* pFiler)
+KaDbUndoFiler* undoImpl(KaDbUndoFiler* pFiler)
 {
-  return static_cast<KaDbUndoFilerImpl*>(pFiler);
+  return pFiler;
 }
 
 // Objects whose owner is the given stub: what an object owns, as far as the stubs tell.

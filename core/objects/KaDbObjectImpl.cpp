@@ -10,7 +10,7 @@
 #include "FieldContainer.h"
 #include "KaRxDictionary.h"
 #include "KaDbStubExt.h"
-#include "KaDbUndoFilerImpl.h"
+#include "KaDbUndoFiler.h"
 #include "KaDbAuditInfo.h"
 #include "KaDbDxfFiler.h"
 #include "KaDbHostAppServices.h"
@@ -295,7 +295,7 @@ void KaDbObjectImpl::wrEraseUndoHistory(KaDbDwgFiler* pFiler, const KaDbObjectId
     const bool isDb = pDbClass && pObject->isKindOf(pDbClass);
     const bool classOptsOut = pObject->isA() && (pObject->isA()->customFlags() & 0x100);
     if (!isDb && !classOptsOut)
-      static_cast<KaDbUndoFilerImpl*>(pFiler)->writeObjectUndo(pObject.get(), false);
+      static_cast<KaDbUndoFiler*>(pFiler)->writeObjectUndo(pObject.get(), false);
   }
   // The position in an owner's entity list arrives with block records; until then it is unknown.
   static_cast<KaDbUndoFiler*>(pFiler)->wrClass(KaDbObject::desc());
@@ -377,7 +377,7 @@ void kaDbSaveTransactionContext(KaDbObject* pObject)
   KaDbUndoFiler* pFiler = KaDbUndoRecording(pImpl->m_pDatabase).filer(true);
   if (!pFiler)
     return;
-  static_cast<KaDbUndoFilerImpl*>(pFiler)->writeObjectUndo(pObject, false);
+  pFiler->writeObjectUndo(pObject, false);
   pFiler->wrClass(KaDbObject::desc());
   pFiler->wrInt16(9);
   pFiler->wrInt32(pImpl->m_transModifiedIn);

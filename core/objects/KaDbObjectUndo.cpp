@@ -2,7 +2,7 @@
 #include "KaDbUndoRecording.h"
 #include "KaDbDwgFiler.h"
 #include "KaDbObjectInternal.h"
-#include "KaDbUndoFilerImpl.h"
+#include "KaDbUndoFiler.h"
 
 
 void KaDbObject::applyPartialUndo(KaDbDwgFiler* pFiler, KaRxClass* pClass)

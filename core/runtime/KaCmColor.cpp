@@ -1,9 +1,8 @@
 #include "KaCmColor.h"
+#include "KaDbBaseHostAppServices.h"
 #include "KaDbDwgFiler.h"
-#include "KaDbDatabase.h"
 #include "KaDbDxfFiler.h"
-#include "KaDbHostAppServices.h"
-#include "KaDbObjectNames.h"
+#include "KaDbValueServices.h"
 #include "KaRxBooksMapServices.h"
 #include "KaRxDictionary.h"
 #include "KaRxInit.h"
@@ -396,18 +395,18 @@ void fixColorIndex(KaInt16& index, KaDbFiler* pFiler, KaDbObject* pObject)
     return;
   KaDbAuditInfo* pAuditInfo = pFiler ? pFiler->getAuditInfo() : nullptr;
   KaDbDatabase* pDb = pFiler ? pFiler->database() : nullptr;
-  KaDbHostAppServices* pHost = pDb ? pDb->appServices() : nullptr;
   if (pAuditInfo)
   {
     // An audit context comes only with a filer controller, and reporting through it needs the audit
     // classes; neither is built yet.
     throw KaError(eNotImplementedYet, KaString(L"KaDbAuditInfo"));
   }
+  KaDbBaseHostAppServices* pHost = pDb ? KaDbValueServices::get().appServices(pDb) : nullptr;
   if (pHost)
   {
     KaString text;
     if (pObject)
-      text = kaDbGetObjectName(pObject) + L": ";
+      text = KaDbValueServices::get().objectName(pObject) + L": ";
     text += pHost->formatMessage(kColorIndexMessage, int(index));
     pHost->warning(text);
   }

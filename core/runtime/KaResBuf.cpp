@@ -1,6 +1,6 @@
 #include "KaResBuf.h"
 #include "KaCmColor.h"
-#include "KaDbDatabase.h"
+#include "KaDbValueServices.h"
 #include "KaDxfValueKind.h"
 #include "KaError_InvalidResBuf.h"
 #include "KaRxObjectImpl.h"
@@ -463,7 +463,7 @@ KaDbObjectId KaResBuf::getObjectId(KaDbDatabase* pDb) const
     return KaDbObjectId::kNull;
   if (!pDb)
     throw KaError(eNoDatabase);
-  return pDb->getKaDbObjectId(handle, false, 0);
+  return KaDbValueServices::get().getObjectId(pDb, handle);
 }
 
 void KaResBuf::setObjectId(const KaDbObjectId& id)

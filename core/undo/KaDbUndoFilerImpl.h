@@ -29,15 +29,6 @@ public:
   using DiffCopyArray = KaArray<DiffCopy, KaObjectsAllocator<DiffCopy>>;
   using DiffDataMap = std::map<KaDbObjectId, DiffCopyArray>;
 
-  // What the current top-level step holds, as a controller is told when the step is handed over.
-  enum BlockingOption : KaUInt32
-  {
-    kPlainStep = 0,
-    kGroupStarted = 1,
-    kGroupEnded = 2,
-    kMarkSet = 3
-  };
-
   // Page size of the in-memory stream used when the host supplies none.
   static constexpr KaUInt32 kPageDataSize = 8192;
   static constexpr KaUInt32 kNoDepthReached = 0xFFFFFFFFu;
@@ -61,26 +52,31 @@ public:
   virtual void init(KaDbDatabase* pDatabase);
   // Not owned; driven by undo.
   virtual void setProgressMeter(KaDbHostAppProgressMeter* pMeter);
-  virtual void undo(KaUInt32 depth);
+  void undo(KaUInt32 depth) override;
   // Begins a step; depth 0 begins a top-level step and ends what can be redone.
-  virtual void startUndoRecord(KaUInt32 depth);
-  virtual bool hasUndo() const;
+  void startUndoRecord(KaUInt32 depth) override;
+  bool hasUndo() const override;
   // The record header; with full also the whole object. Without full the caller goes on with
   // wrClass, an int16 opcode and the payload the class's applyPartialUndo reads back.
-  virtual void writeObjectUndo(KaDbObject* pObject, bool full);
+  void writeObjectUndo(KaDbObject* pObject, bool full) override;
   // Undo never keeps erased objects apart from their ids.
   virtual KaSmartPtr<KaDbObject> getErasedObject(const KaDbHandle& handle);
 
   // Called by the replay of a step start.
-  void recordUndone(KaUInt32 depth);
-  void clearUndo();
+  void recordUndone(KaUInt32 depth) override;
+  void clearUndo() override;
   // The redo filer slot; with create, fills an empty one while there is something it could redo.
   KaSmartPtr<KaDbUndoFilerImpl>& redoFiler(bool create);
-  void setBlockingOption(KaUInt32 option) { m_nBlockingOption = option; }
+  KaSmartPtr<KaDbUndoFiler> redoUndoFiler(bool create) override { return KaSmartPtr<KaDbUndoFiler>(redoFiler(create).get()); }
+  void setRedoUndoFiler(KaDbUndoFiler* pFiler) override
+  {
+    m_pRedoFiler = KaSmartPtr<KaDbUndoFilerImpl>(static_cast<KaDbUndoFilerImpl*>(pFiler));
+  }
+  void setBlockingOption(KaUInt32 option) override { m_nBlockingOption = option; }
   KaUInt32 blockingOption() const { return m_nBlockingOption; }
-  bool hasUndoMark() const;
+  bool hasUndoMark() const override;
   // Marks that can still be undone; those inside a closed group do not count.
-  int getUNDOMARKS() const;
+  int getUNDOMARKS() const override;
   KaDbUndoController* getUndoController() const { return m_pUndoController.get(); }
   KaUInt32 depthReached() const { return m_nDepthReached; }
   KaInt64 newestRecord() const { return m_nNewestRecord; }

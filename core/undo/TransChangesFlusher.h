@@ -1,6 +1,7 @@
 #ifndef KA_TRANS_CHANGES_FLUSHER_H
 #define KA_TRANS_CHANGES_FLUSHER_H
 
+#include "KaDbChangesFlusher.h"
 #include "KaDbDatabaseReactor.h"
 #include "KaStaticRxObject.h"
 
@@ -11,16 +12,14 @@ class KaDbObject;
 
 // Announces the modifications of transaction-resident objects before the transaction ends. It
 // follows the database so that objects opened for change after a flush are announced by the next.
-class KA_EXPORT TransChangesFlusher : public KaStaticRxObject<KaDbDatabaseReactor>
+class KA_EXPORT TransChangesFlusher : public KaStaticRxObject<KaDbDatabaseReactor>, public KaDbChangesFlusher
 {
 public:
   explicit TransChangesFlusher(KaDbDatabase* pDb) : m_pDb(pDb) {}
   ~TransChangesFlusher() override;
 
-  // Follows the database and takes over its resident objects, front to back.
-  void init();
-  // False when nothing waits; otherwise announces every waiting object, oldest first.
-  bool flush();
+  void init() override;
+  bool flush() override;
   static void fireEvents(KaDbObject* pObject);
 
   void objectOpenedForModify(const KaDbDatabase* pDb, const KaDbObject* pObject) override;

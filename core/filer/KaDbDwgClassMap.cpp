@@ -1,7 +1,6 @@
 #include "KaDbDwgClassMap.h"
 #include "KaError.h"
 #include "KaViVezaClassTable.h"
-#include "KaViVezaModule.h"
 
 KaRxClass* g_kaDbRegistredDwgClasses[kKaDbDwgFixedTypeCount] = {};
 
@@ -88,7 +87,22 @@ KaRxClass* KaDbDwgClassMap::getDesc(int typeNumber)
   return g_kaDbRegistredDwgClasses[typeNumber];
 }
 
+namespace
+{
+KaDbDwgClassMap* s_pCoreMap = nullptr;
+}
+
+KaDbDwgClassMap* KaDbDwgClassMap::coreMap()
+{
+  return s_pCoreMap;
+}
+
+void KaDbDwgClassMap::setCoreMap(KaDbDwgClassMap* pMap)
+{
+  s_pCoreMap = pMap;
+}
+
 KaRxClass* kadbDwgClassMapDesc(int typeNumber)
 {
-  return kaDbDwgClassMap() ? KaDbDwgClassMap::getDesc(typeNumber) : nullptr;
+  return KaDbDwgClassMap::coreMap() ? KaDbDwgClassMap::getDesc(typeNumber) : nullptr;
 }

@@ -1,5 +1,5 @@
 #include "KaDbDwgFiler.h"
-#include "KaDbFilerController.h"
+#include "KaDbFilingContext.h"
 
 KA_RX_DEFINE_TABLE_MEMBERS(KaDbDwgFiler, KaDbFiler, KA_RX_NO_CONSTRUCTOR);
 
@@ -50,8 +50,8 @@ bool KaDbDwgFiler::usesReferences() const
 void KaDbDwgFiler::addReference(const KaDbObjectId& id, KaDb::ReferenceType type)
 {
   // The controller's marks tell the block table at the end of a load which blocks are referenced.
-  if (KaDbFilerController* pController = controller())
-    pController->addReference(id, type);
+  if (KaDbFilingContext* pContext = KaDbFilingContext::of(controller()))
+    pContext->filingAddReference(id, type);
 }
 
 bool KaDbDwgFiler::isPersistentMode() const

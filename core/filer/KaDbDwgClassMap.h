@@ -36,6 +36,10 @@ public:
   // The descriptor of 0 to 86 (null while not registered); 5 beyond.
   static KaRxClass* getDesc(int typeNumber);
 
+  // The map of the running core module (set by the module while it lives); null while the core is down.
+  static KaDbDwgClassMap* coreMap();
+  static void setCoreMap(KaDbDwgClassMap* pMap);
+
 private:
   KaString m_appName;
 };

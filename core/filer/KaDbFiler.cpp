@@ -1,5 +1,5 @@
 #include "KaDbFiler.h"
-#include "KaDbFilerController.h"
+#include "KaDbFilingContext.h"
 
 KA_RX_DEFINE_TABLE_MEMBERS(KaDbFiler, KaRxObject, KA_RX_NO_CONSTRUCTOR);
 
@@ -15,14 +15,14 @@ void KaDbFiler::resetFilerStatus()
 
 KaDbDatabase* KaDbFiler::database() const
 {
-  KaDbFilerController* pController = controller();
-  return pController ? pController->database() : nullptr;
+  KaDbFilingContext* pContext = KaDbFilingContext::of(controller());
+  return pContext ? pContext->filingDatabase() : nullptr;
 }
 
 KaDb::DwgVersion KaDbFiler::dwgVersion(KaDb::MaintReleaseVer* pMaintReleaseVer) const
 {
-  if (KaDbFilerController* pController = controller())
-    return pController->getDwgVer(pMaintReleaseVer);
+  if (KaDbFilingContext* pContext = KaDbFilingContext::of(controller()))
+    return pContext->filingVersion(pMaintReleaseVer);
   if (pMaintReleaseVer)
     *pMaintReleaseVer = KaDb::kMReleaseCurrent;
   return KaDb::kDHL_CURRENT;
@@ -40,6 +40,6 @@ KaDbFilerController* KaDbFiler::controller() const
 
 KaDbAuditInfo* KaDbFiler::getAuditInfo() const
 {
-  KaDbFilerController* pController = controller();
-  return pController ? pController->getAuditInfo() : nullptr;
+  KaDbFilingContext* pContext = KaDbFilingContext::of(controller());
+  return pContext ? pContext->filingAuditInfo() : nullptr;
 }

@@ -12,6 +12,9 @@ public:
 
   // A filer over the mapping; its database is the mapping's source.
   static KaSmartPtr<KaDbWblockCloneFiler> createObject(KaDbIdMapping* pMapping);
+  // What createObject hands out: the clone subsystem's filer, installed by the core module at start-up.
+  using Factory = KaSmartPtr<KaDbWblockCloneFiler> (*)(KaDbIdMapping* pMapping);
+  static void setFactory(Factory factory);
 };
 
 using KaDbWblockCloneFilerPtr = KaSmartPtr<KaDbWblockCloneFiler>;

@@ -14,6 +14,9 @@ public:
 
   // A filer over the mapping; its database is the mapping's source.
   static KaSmartPtr<KaDbDeepCloneFiler> createObject(KaDbIdMapping* pMapping);
+  // What createObject hands out: the clone subsystem's filer, installed by the core module at start-up.
+  using Factory = KaSmartPtr<KaDbDeepCloneFiler> (*)(KaDbIdMapping* pMapping);
+  static void setFactory(Factory factory);
 
   // Rewinds the list of collected references.
   virtual void start() = 0;

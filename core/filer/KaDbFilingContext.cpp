@@ -1,0 +1,7 @@
+#include "KaDbFilingContext.h"
+#include "KaRxObject.h"
+
+KaDbFilingContext* KaDbFilingContext::ofObject(KaRxObject* pObject)
+{
+  return dynamic_cast<KaDbFilingContext*>(pObject);
+}
