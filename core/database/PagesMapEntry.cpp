@@ -1,12 +1,12 @@
 #include "PagesMapEntry.h"
-#include "KaDwgR18FileController.h"
+#include "KaDwgR18PageMapWriter.h"
 #include "KaError.h"
 
 namespace IncSaveNamespace
 {
 PagesMapEntry::~PagesMapEntry() = default;
 
-void PagesMapEntry::writeToStream(KaDwgR18FileController* pController) const
+void PagesMapEntry::writeToStream(KaDwgR18PageMapWriter* pController) const
 {
   if (!pController)
     throw KaError(eNullObjectPointer, KaString(L"controller"));

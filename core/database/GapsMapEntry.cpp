@@ -1,6 +1,6 @@
 #include "GapsMapEntry.h"
 #include "GapsTreeNode.h"
-#include "KaDwgR18FileController.h"
+#include "KaDwgR18PageMapWriter.h"
 #include "KaDwgR18IncrementalInfo.h"
 #include "KaError.h"
 
@@ -8,7 +8,7 @@ namespace IncSaveNamespace
 {
 GapsMapEntry::~GapsMapEntry() = default;
 
-void GapsMapEntry::writeToStream(KaDwgR18FileController* pController) const
+void GapsMapEntry::writeToStream(KaDwgR18PageMapWriter* pController) const
 {
   if (!pController)
     throw KaError(eNullObjectPointer, KaString(L"controller"));

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-class KaDwgR18FileController;
+class KaDwgR18PageMapWriter;
 
 namespace IncSaveNamespace
 {
@@ -35,7 +35,7 @@ public:
 
   // The entry's record of the page map: page id and page size, 8 bytes. The offset is not written:
   // a reader adds up the sizes.
-  virtual void writeToStream(KaDwgR18FileController* pController) const;
+  virtual void writeToStream(KaDwgR18PageMapWriter* pController) const;
 
 private:
   KaInt32 m_pageId = 0;

@@ -20,7 +20,7 @@ public:
   // 24 bytes: page id, page size, then the page ids of the node's parent, left and right child (0 for
   // one that is missing) and 0. The page ids come from the page map of the controller's drawing; a
   // node whose entry is not there fails with eInvalidIndex before anything is written.
-  void writeToStream(KaDwgR18FileController* pController) const override;
+  void writeToStream(KaDwgR18PageMapWriter* pController) const override;
 
 private:
   GapsTreeNode* m_pNode = nullptr;
