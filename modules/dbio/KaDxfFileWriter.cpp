@@ -642,7 +642,10 @@ void KaDxfFileWriter::writeUpgraded(KaDbDxfRawObject* pRaw, const Entry& e, bool
       m_currentOwner = e.handle;
     }
     else if (m_skipping)
+    {
+      warnObject(name, e.handle, "left out, DXF " + m_versionName + " gives each block a record of its own, made from the block");
       return;
+    }
     else
       KaDxfR12Form::record(groups, e.handle, m_currentOwner, b);
     break;
