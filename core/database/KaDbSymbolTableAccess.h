@@ -25,6 +25,8 @@ struct KaDbSymbolTableAccess
   int (*indexOfName)(const KaDbSymbolTable* pTable, const KaString& name);
   // The record's name (erased too); empty for what is no record.
   KaString (*recordName)(const KaDbObjectId& id);
+  // A new drawing's standard tables, each whose class is built, and their standard records.
+  void (*createStandardTables)(KaDbDatabase* pDb);
 };
 
 KA_EXPORT void kadbSetSymbolTableAccess(const KaDbSymbolTableAccess* pAccess);
