@@ -289,6 +289,7 @@ const KaDbSymbolTableAccess g_access = {
     &asTable,
     [](const KaDbSymbolTable* pTable, const KaString& name) { return Impl::getImpl(pTable)->getRecordAt(name, false); },
     [](const KaDbSymbolTable* pTable, int index) { return Impl::getImpl(pTable)->getByIndex(index); },
+    [](const KaDbSymbolTable* pTable) { return static_cast<int>(Impl::getImpl(pTable)->itemCount()); },
     [](const KaDbSymbolTable* pTable, const KaDbObjectId& id) { return Impl::getImpl(pTable)->getIndexById(id); },
     [](const KaDbSymbolTable* pTable, const KaString& name) { return Impl::getImpl(pTable)->getIndexByName(name); },
     &KaDbSymUtil::getSymbolName,
