@@ -5,6 +5,8 @@
 #include "KaDbRegAppTableRecord.h"
 #include "KaDbRegAppTableRecordImpl.h"
 #include "KaDbSymUtil.h"
+#include "KaDbSymbolTable.h"
+#include "KaResBuf.h"
 #include "KaMemoryDwgFiler.h"
 #include "KaMemoryDxfFiler.h"
 
@@ -248,4 +250,18 @@ TEST_F(RecordAudit, BadNamesAreReportedAndRepairedOnlyWhenFixing)
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].rfind("Character(s) in record name / Invalid / ", 0), 0u) << found[0];
   EXPECT_EQ(KaDbSymbolTableRecordImpl::verifyName(KaDbSymUtil::getSymbolName(id), false), -1);
+}
+
+TEST_F(SymbolTableRecord, ExtendedDataNamesOnlyRegisteredApplications)
+{
+  kadbCreateStandardTables(m_pDb.get());
+  const KaDbObjectId id = m_pDb->addKaDbObject(KaDbRegAppTableRecord::createObject().get());
+  KaDbObjectPtr p = id.openObject(KaDb::kForWrite);
+  KaResBufPtr pUnknown = KaResBuf::newRb(1001, KaString(L"NOPE"));
+  pUnknown->setNext(KaResBuf::newRb(1000, KaString(L"text")).get());
+  EXPECT_EQ(codeOf([&] { p->setXData(pUnknown.get()); }), eInvalidRegApp);
+  KaResBufPtr pAcad = KaResBuf::newRb(1001, KaString(L"acad"));
+  pAcad->setNext(KaResBuf::newRb(1000, KaString(L"text")).get());
+  EXPECT_EQ(codeOf([&] { p->setXData(pAcad.get()); }), eOk);
+  EXPECT_FALSE(p->xData(L"ACAD").isNull());
 }
