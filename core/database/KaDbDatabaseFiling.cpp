@@ -76,6 +76,11 @@ void KaDbDatabaseFiling::setLoading(bool on) const
   m_pImpl->setDatabaseLoading(on);
 }
 
+bool KaDbDatabaseFiling::isLoading() const
+{
+  return m_pImpl->isDatabaseLoading();
+}
+
 void KaDbDatabaseFiling::dropFilerController() const
 {
   m_pImpl->m_pFilerController = nullptr;
@@ -84,6 +89,11 @@ void KaDbDatabaseFiling::dropFilerController() const
 void KaDbDatabaseFiling::updateEntLastCache() const
 {
   m_pImpl->updateEntLastCache(m_pImpl->m_pDatabase);
+}
+
+bool KaDbDatabaseFiling::isPerformingUndo() const
+{
+  return m_pImpl->isPerformingDbUndo();
 }
 
 void KaDbDatabaseFiling::startConversion(KaDb::SaveType saveType) const

@@ -40,6 +40,9 @@ public:
 
   // ---- Reading and writing ----
   void setLoading(bool on) const;
+  bool isLoading() const;
+  // While an undo or redo replays: objects store what they replay without their usual checks.
+  bool isPerformingUndo() const;
   // A failed read lets go of the filer controller, so that the partly read drawing can be released.
   void dropFilerController() const;
   // After a read: what the database-wide entity walk starts from.

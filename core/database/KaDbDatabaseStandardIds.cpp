@@ -1,3 +1,4 @@
+#include "KaDbSymbolTableAccess.h"
 #include "KaDbDatabase.h"
 #include "KaDbDatabaseImpl.h"
 #include "KaDbDictionaryVar.h"
@@ -84,15 +85,21 @@ KaDbObjectId tableIdOf(const KaDbDatabase* pDb, Slots::TableSlot slot)
 }
 
 // A standard record cached in the record: the cache while it is live, otherwise the table is opened
-// (its open errors pass through) and asked; asking needs the table classes.
+// (its open errors pass through) and asked for the record by name; a table the file module carries, or
+// a record found by other means than its name (name null), waits for its table class.
 KaDbObjectId cachedRecord(KaDbDatabase* pDb, Slots::CachedSlot slot, Slots::TableSlot table, const wchar_t* operation,
-                          const wchar_t* what)
+                          const wchar_t* what, const wchar_t* name = nullptr)
 {
-  const KaDbObjectId cached = KaDbDatabaseImpl::getImpl(pDb)->m_cachedIds[slot];
+  KaDbHardPointerId& cached = KaDbDatabaseImpl::getImpl(pDb)->m_cachedIds[slot];
   if (isLive(cached))
     return cached;
   KaDbObjectPtr pTable = tableIdOf(pDb, table).safeOpenObject(KaDb::kForRead);
-  waitsFor(operation, what);
+  const KaDbSymbolTableAccess* pAccess = kadbSymbolTableAccess();
+  const KaDbSymbolTable* pSymbols = pAccess ? pAccess->asTable(pTable.get()) : nullptr;
+  if (!name || !pSymbols)
+    waitsFor(operation, what);
+  cached = pAccess->recordAt(pSymbols, KaString(name));
+  return cached;
 }
 
 } // namespace
@@ -185,7 +192,7 @@ KaDbObjectId KaDbDatabase::getLayerZuzoId(int type, bool)
 
 KaDbObjectId KaDbDatabase::getRegAppAcadId()
 {
-  return cachedRecord(this, Slots::kRegAppAcad, Slots::kRegAppTable, L"getRegAppAcadId", L"KaDbRegAppTable");
+  return cachedRecord(this, Slots::kRegAppAcad, Slots::kRegAppTable, L"getRegAppAcadId", L"KaDbRegAppTable", L"ACAD");
 }
 
 KaDbObjectId KaDbDatabase::getLinetypeContinuousId()

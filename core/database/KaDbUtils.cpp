@@ -1,6 +1,7 @@
 #include "KaDbUtils.h"
 #include "KaHandleTree.h"
 #include "KaDbStub.h"
+#include "KaDbSymbolTableAccess.h"
 #include "KaDbDatabase.h"
 #include "KaDbDictionaryWithDefault.h"
 #include "KaDbHostAppServices.h"
@@ -24,37 +25,43 @@ constexpr LineWeightRow kLineWeights[32] = {
     {0, 0},     {0, 0},     {0, 0},     {0, 0},     {-1, 0},    {-1, -1},   {-2, -2},   {-3, -3},
 };
 
-// Every operation on a table's records needs the symbol tables, which are not built yet.
-[[noreturn]] void symbolTablesMissing(const wchar_t* what)
-{
-  throw KaError(eNotImplementedYet, KaString(what) + KaString(L" waits for KaDbSymbolTable"));
-}
-
 void checkDatabase(const KaDbDatabase* pDb)
 {
   if (!pDb)
     throw KaError(eNoDatabase);
 }
 
-// The symbol table behind a table id, opened for read with the throwing open.
-KaDbObjectPtr openTable(const KaDbObjectId& tableId)
+// The tables as the core installed them; a table the file module carries is not one yet.
+const KaDbSymbolTableAccess& access()
 {
-  return tableId.safeOpenObject(KaDb::kForRead);
+  const KaDbSymbolTableAccess* pAccess = kadbSymbolTableAccess();
+  if (!pAccess)
+    throw KaError(eNotImplementedYet, KaString(L"the symbol tables are not installed"));
+  return *pAccess;
 }
 
-KaDbObjectId recordIdByIndex(const KaDbObjectId& tableId, const KaDbObjectId&, const wchar_t* what)
+const KaDbSymbolTable* symbolTableOf(const KaDbObject* pObject)
 {
-  KaDbObjectPtr pTable = openTable(tableId);
-  symbolTablesMissing(what);
+  const KaDbSymbolTable* pTable = access().asTable(pObject);
+  if (!pTable)
+    throw KaError(eNotThatKindOfClass, KaString(L"a symbol table"));
+  return pTable;
 }
 
-int indexById(const KaDbObjectId& tableId, const KaDbObjectId&, const wchar_t* what)
+KaDbObjectId recordIdByIndex(const KaDbObjectId& tableId, int index, const KaDbObjectId& defaultId)
+{
+  KaDbObjectPtr pTable = tableId.safeOpenObject(KaDb::kForRead);
+  return KaDbUtils::symbolTableRecordIdByIndex(symbolTableOf(pTable.get()), index, defaultId);
+}
+
+int indexById(const KaDbObjectId& tableId, const KaDbObjectId& id)
 {
   // A drawing without the table holds no record of it.
   KaDbObjectPtr pTable = tableId.openObject(KaDb::kForRead);
   if (pTable.isNull())
     return -1;
-  symbolTablesMissing(what);
+  pTable->assertReadEnabled();
+  return access().indexOf(symbolTableOf(pTable.get()), id);
 }
 
 KaRxClass* registeredClass(const wchar_t* name)
@@ -67,9 +74,11 @@ KaRxClass* registeredClass(const wchar_t* name)
 }
 } // namespace
 
-KaDbObjectId KaDbUtils::symbolTableRecordIdByIndex(const KaDbSymbolTable*, int)
+KaDbObjectId KaDbUtils::symbolTableRecordIdByIndex(const KaDbSymbolTable* pTable, int index)
 {
-  symbolTablesMissing(L"symbolTableRecordIdByIndex");
+  if (!pTable)
+    throw KaError(eNullObjectPointer);
+  return access().recordAtIndex(pTable, index);
 }
 
 KaDbObjectId KaDbUtils::symbolTableRecordIdByIndex(const KaDbSymbolTable* pTable, int index,
@@ -87,45 +96,53 @@ KaDbObjectId KaDbUtils::symbolTableRecordIdByIndex(const KaDbSymbolTable* pTable
   }
 }
 
-int KaDbUtils::symbolTableRecordIndex(const KaDbSymbolTable*, KaDbObjectId)
+int KaDbUtils::symbolTableRecordIndex(const KaDbSymbolTable* pTable, KaDbObjectId recordId)
 {
-  symbolTablesMissing(L"symbolTableRecordIndex");
+  if (!pTable)
+    throw KaError(eNullObjectPointer);
+  const int index = access().indexOf(pTable, recordId);
+  if (index < 0)
+    throw KaError(eInvalidKey);
+  return index;
 }
 
-int KaDbUtils::symbolTableRecordIndex(const KaDbSymbolTable*, const KaString&)
+int KaDbUtils::symbolTableRecordIndex(const KaDbSymbolTable* pTable, const KaString& name)
 {
-  symbolTablesMissing(L"symbolTableRecordIndex");
+  if (!pTable)
+    throw KaError(eNullObjectPointer);
+  const int index = access().indexOfName(pTable, name);
+  if (index < 0)
+    throw KaError(eInvalidKey);
+  return index;
 }
 
-KaString KaDbUtils::symbolTableRecordNameByIndex(const KaDbSymbolTable*, int)
+KaString KaDbUtils::symbolTableRecordNameByIndex(const KaDbSymbolTable* pTable, int index)
 {
-  symbolTablesMissing(L"symbolTableRecordNameByIndex");
+  return access().recordName(symbolTableRecordIdByIndex(pTable, index));
 }
 
 KaDbObjectId KaDbUtils::linetypeIdByIndex(int index, KaDbDatabase* pDb, const KaDbObjectId& defaultId)
 {
   checkDatabase(pDb);
-  (void)index;
-  return recordIdByIndex(pDb->getLinetypeTableId(), defaultId, L"linetypeIdByIndex");
+  return recordIdByIndex(pDb->getLinetypeTableId(), index, defaultId);
 }
 
 KaDbObjectId KaDbUtils::layerIdByIndex(int index, KaDbDatabase* pDb, const KaDbObjectId& defaultId)
 {
   checkDatabase(pDb);
-  (void)index;
-  return recordIdByIndex(pDb->getLayerTableId(), defaultId, L"layerIdByIndex");
+  return recordIdByIndex(pDb->getLayerTableId(), index, defaultId);
 }
 
 int KaDbUtils::linetypeIndexById(const KaDbObjectId& id, KaDbDatabase* pDb)
 {
   checkDatabase(pDb);
-  return indexById(pDb->getLinetypeTableId(), id, L"linetypeIndexById");
+  return indexById(pDb->getLinetypeTableId(), id);
 }
 
 int KaDbUtils::layerIndexById(const KaDbObjectId& id, KaDbDatabase* pDb)
 {
   checkDatabase(pDb);
-  return indexById(pDb->getLayerTableId(), id, L"layerIndexById");
+  return indexById(pDb->getLayerTableId(), id);
 }
 
 KaDbObjectId KaDbUtils::plotstyleIdByIndex(unsigned int index, KaDbDatabase* pDb)

@@ -30,6 +30,7 @@
 #include "KaRxInit.h"
 #include "KaRxObjectImpl.h"
 #include "KaDbSysVarDict.h"
+#include "KaDbSymUtil.h"
 #include "KaViVezaClassTable.h"
 
 const wchar_t* const kKaViVezaModuleName = L"XV_ViVeza.dll";
@@ -217,6 +218,7 @@ void KaViVezaModule::uninitApp()
                   L"KaDbObjectContextCollectionIterator", L"KaDbObjectContextData", L"KaDbAnnotationScale",
                   L"KaDbAnnotationScaleView", L"KaDbObjectContext", L"KaDbScale"});
   kadbUninitSysVarDict();
+  KaDbSymUtil::preventDbSymUtilMemLeaks();
   unregisterList({L"KaDbLayoutManager", L"KaDbParametrizedSFilter", L"KaDbSelectionFilter", L"KaEdSSetTracker",
                   L"KaDbEntityIntersectionPE", L"KaDbGripOverrule", L"KaDbPropertiesOverrule",
                   L"KaDbOsnapOverrule", L"KaDbTransformOverrule", L"KaDbSubentityOverrule",

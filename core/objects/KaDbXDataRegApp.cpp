@@ -1,21 +1,40 @@
 #include "KaDbXDataRegApp.h"
 #include "KaError.h"
 
-KaDbDatabase* KaDbXDataRegApp::regAppDatabase(KaDbDatabase*)
+#include <atomic>
+
+namespace
 {
-  return nullptr;
+std::atomic<const KaDbXDataRegApp::Resolver*> g_pResolver{nullptr};
 }
 
-KaDbObjectId KaDbXDataRegApp::getRegAppId(const KaString&, KaDbDatabase* pDb)
+void KaDbXDataRegApp::setResolver(const Resolver* pResolver)
+{
+  g_pResolver = pResolver;
+}
+
+KaDbDatabase* KaDbXDataRegApp::regAppDatabase(KaDbDatabase* pDb)
+{
+  const Resolver* p = g_pResolver;
+  return p && pDb ? p->regAppDatabase(pDb) : nullptr;
+}
+
+KaDbObjectId KaDbXDataRegApp::getRegAppId(const KaString& name, KaDbDatabase* pDb)
 {
   if (!pDb)
     return KaDbObjectId();
-  throw KaError(eNotImplementedYet, L"the registered-application table");
+  const Resolver* p = g_pResolver;
+  if (!p)
+    throw KaError(eNotImplementedYet, L"the registered-application table");
+  return p->getRegAppId(name, pDb);
 }
 
 KaString KaDbXDataRegApp::getRegAppName(const KaDbObjectId& id)
 {
   if (id.isNull())
     return KaString();
-  throw KaError(eNotImplementedYet, L"the registered-application table");
+  const Resolver* p = g_pResolver;
+  if (!p)
+    throw KaError(eNotImplementedYet, L"the registered-application table");
+  return p->getRegAppName(id);
 }

@@ -6,17 +6,27 @@
 
 class KaDbDatabase;
 
-// Application names and ids for the extended-data container. The registered-application table is not
-// built yet: no database can resolve names, so containers keep the name form.
+// Application names and ids for the extended-data container, answered by the registered-application table
+// (installed by the symbol tables, which sit above the objects). Without it no database resolves names,
+// and containers keep the name form.
 class KaDbXDataRegApp
 {
 public:
+  struct Resolver
+  {
+    // The database when its registered-application table is a table of records it can ask, else null.
+    KaDbDatabase* (*regAppDatabase)(KaDbDatabase* pDb);
+    KaDbObjectId (*getRegAppId)(const KaString& name, KaDbDatabase* pDb);
+    KaString (*getRegAppName)(const KaDbObjectId& id);
+  };
+  static void setResolver(const Resolver* pResolver);
+
   // The database when it has a registered-application table, else null (a database without one counts
   // as none).
   static KaDbDatabase* regAppDatabase(KaDbDatabase* pDb);
-  // Null without a database; 3 with one, since the table is not built.
+  // Null without a database or record of that name; 3 without the table.
   static KaDbObjectId getRegAppId(const KaString& name, KaDbDatabase* pDb);
-  // Empty for the null id; 3 otherwise, since the table is not built.
+  // Empty for the null id; 3 without the table.
   static KaString getRegAppName(const KaDbObjectId& id);
 };
 

@@ -6,6 +6,7 @@
 #include "KaDxfFilerController.h"
 #include "KaDbHostAppServices.h"
 #include "KaDbStub.h"
+#include "KaDbSymbolTable.h"
 #include "KaDxfDrawingData.h"
 #include "KaDxfGroupReader.h"
 #include "KaDxfHeader.h"
@@ -547,6 +548,9 @@ KaRxClass* KaDxfFileReader::builtClassOf(std::string_view dxfName)
       {
         auto* pClass = dynamic_cast<KaRxClass*>(it->object().get());
         if (!pClass || pClass->dxfName().isEmpty() || !pClass->isDerivedFrom(KaDbObject::desc()))
+          continue;
+        // Tables and their records are read in the TABLES section, as a whole.
+        if (pClass->isDerivedFrom(KaDbSymbolTable::desc()) || pClass->isDerivedFrom(KaDbSymbolTableRecord::desc()))
           continue;
         m_classNames.push_back(utf8Of(pClass->dxfName()));
         m_classByDxfName.emplace(m_classNames.back(), pClass);

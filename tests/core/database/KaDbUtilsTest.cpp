@@ -166,7 +166,7 @@ TEST_F(DbUtils, StubAndIdArraysConvertBothWays)
   EXPECT_TRUE(shorter.isEmpty());
 }
 
-TEST_F(DbUtils, OperationsOnTablesWaitForTheTables)
+TEST_F(DbUtils, OperationsOnTablesNeedATable)
 {
   const KaDbObjectId def = m_pDb->addKaDbObject(newObject());
   struct Case
@@ -175,13 +175,13 @@ TEST_F(DbUtils, OperationsOnTablesWaitForTheTables)
     std::function<void()> call;
     KaResult result;
   } cases[] = {
-      {"record by index", [] { KaDbUtils::symbolTableRecordIdByIndex(nullptr, 0); }, eNotImplementedYet},
+      {"record by index", [] { KaDbUtils::symbolTableRecordIdByIndex(nullptr, 0); }, eNullObjectPointer},
       // The default stands in for an invalid index only: other errors pass.
       {"record by index with default", [&] { KaDbUtils::symbolTableRecordIdByIndex(nullptr, 0, def); },
-       eNotImplementedYet},
-      {"index of id", [&] { KaDbUtils::symbolTableRecordIndex(nullptr, def); }, eNotImplementedYet},
-      {"index of name", [] { KaDbUtils::symbolTableRecordIndex(nullptr, KaString(L"0")); }, eNotImplementedYet},
-      {"name by index", [] { KaDbUtils::symbolTableRecordNameByIndex(nullptr, 0); }, eNotImplementedYet},
+       eNullObjectPointer},
+      {"index of id", [&] { KaDbUtils::symbolTableRecordIndex(nullptr, def); }, eNullObjectPointer},
+      {"index of name", [] { KaDbUtils::symbolTableRecordIndex(nullptr, KaString(L"0")); }, eNullObjectPointer},
+      {"name by index", [] { KaDbUtils::symbolTableRecordNameByIndex(nullptr, 0); }, eNullObjectPointer},
       // No table in this database: the throwing open of the null table id fails.
       {"layer by index", [&] { KaDbUtils::layerIdByIndex(0, m_pDb, def); }, eNullObjectId},
       {"linetype by index", [&] { KaDbUtils::linetypeIdByIndex(0, m_pDb, def); }, eNullObjectId},

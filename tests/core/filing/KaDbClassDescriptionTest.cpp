@@ -3,6 +3,7 @@
 #include "KaDbDescribedFiling.h"
 #include "KaDbDictionary.h"
 #include "KaDbDictionaryVar.h"
+#include "KaDbRegAppTableRecord.h"
 #include "KaDbDictionaryWithDefault.h"
 #include "KaDbPlaceHolder.h"
 #include "KaDbXrecord.h"
@@ -276,6 +277,16 @@ TEST_F(DescribedClasses, RoundTripInEveryVersionAndBothForms)
          return as<KaDbColor>(a)->cmColor() == as<KaDbColor>(b)->cmColor();
        },
        KaDb::kDHL_2004},
+      {"KaDbRegAppTableRecord",
+       [](KaDbDatabase*) {
+         KaDbRegAppTableRecordPtr p = KaDbRegAppTableRecord::createObject();
+         p->setName(L"Some App");
+         return KaDbObjectPtr(p);
+       },
+       [] { return KaDbObjectPtr(KaDbRegAppTableRecord::createObject()); },
+       [](const KaDbObject* a, const KaDbObject* b) {
+         return as<KaDbRegAppTableRecord>(a)->getName() == as<KaDbRegAppTableRecord>(b)->getName();
+       }},
   };
   const KaDb::DwgVersion versions[] = {KaDb::kDHL_R12,  KaDb::kDHL_R13,  KaDb::kDHL_R14,  KaDb::kDHL_2000,
                                        KaDb::kDHL_2004, KaDb::kDHL_2007, KaDb::kDHL_2010, KaDb::kDHL_2013,

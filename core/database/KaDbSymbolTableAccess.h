@@ -1,0 +1,34 @@
+#ifndef KA_DB_SYMBOL_TABLE_ACCESS_H
+#define KA_DB_SYMBOL_TABLE_ACCESS_H
+
+#include "KaDbObjectId.h"
+#include "KaString.h"
+
+class KaDbDatabase;
+class KaDbObject;
+class KaDbSymbolTable;
+
+// What the database asks of the symbol tables, which sit above it: the tables install it when the core
+// starts. Each operation takes the table as an object: one that is no symbol table (a table the file
+// module still carries) answers as the table not being there.
+struct KaDbSymbolTableAccess
+{
+  // The symbol table the object is, or null.
+  const KaDbSymbolTable* (*asTable)(const KaDbObject* pObject);
+  // The live record of that name (case ignored), or null.
+  KaDbObjectId (*recordAt)(const KaDbSymbolTable* pTable, const KaString& name);
+  // The id at a stored position; KaError_InvalidIndex outside the items.
+  KaDbObjectId (*recordAtIndex)(const KaDbSymbolTable* pTable, int index);
+  // The stored position of an indexed id, or -1.
+  int (*indexOf)(const KaDbSymbolTable* pTable, const KaDbObjectId& id);
+  // The stored position of the live record of that name, or -1.
+  int (*indexOfName)(const KaDbSymbolTable* pTable, const KaString& name);
+  // The record's name (erased too); empty for what is no record.
+  KaString (*recordName)(const KaDbObjectId& id);
+};
+
+KA_EXPORT void kadbSetSymbolTableAccess(const KaDbSymbolTableAccess* pAccess);
+// Null until the tables are installed.
+KA_EXPORT const KaDbSymbolTableAccess* kadbSymbolTableAccess();
+
+#endif

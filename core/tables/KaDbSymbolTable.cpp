@@ -1,0 +1,279 @@
+#include "KaDbSymbolTable.h"
+#include "KaDbSymbolTableImpl.h"
+#include "KaDbSymbolTableIterator.h"
+#include "KaDbSymbolTableIteratorImpl.h"
+#include "KaDbSymbolTableRecordImpl.h"
+#include "KaDbDatabase.h"
+#include "KaDbDatabaseFiling.h"
+#include "KaDbDwgFiler.h"
+#include "KaDbDxfFiler.h"
+#include "KaDbHeaderVariables.h"
+#include "KaDbStub.h"
+#include "KaError_DuplicateRecordName.h"
+#include "KaRxObjectImpl.h"
+#include "KaDbSymbolTableAccess.h"
+#include "KaDbSymUtil.h"
+#include "KaDbXDataRegApp.h"
+
+KA_RX_DEFINE_TABLE_MEMBERS(KaDbSymbolTable, KaDbObject, KA_RX_NO_CONSTRUCTOR);
+
+namespace
+{
+using Impl = KaDbSymbolTableImpl;
+
+bool visRetainOf(const KaDbDatabase* pDb)
+{
+  return pDb && KaDbDatabaseFiling(pDb).header().getVISRETAIN();
+}
+} // namespace
+
+KaDbSymbolTable::KaDbSymbolTable(KaDbSymbolTableImpl* pImpl) : KaDbObject(pImpl)
+{
+}
+
+KaSmartPtr<KaDbSymbolTableRecord> KaDbSymbolTable::getAt(const wchar_t* name, KaDb::OpenMode mode,
+                                                         bool openErasedRecord) const
+{
+  assertReadEnabled();
+  const KaDbObjectId id = Impl::getImpl(this)->getRecordAt(KaString(name), openErasedRecord);
+  if (id.isNull())
+    return KaSmartPtr<KaDbSymbolTableRecord>();
+  return KaDbSymbolTableRecord::cast(id.openObject(mode, openErasedRecord).get());
+}
+
+KaDbObjectId KaDbSymbolTable::getAt(const wchar_t* name, bool getErasedRecord) const
+{
+  assertReadEnabled();
+  return Impl::getImpl(this)->getRecordAt(KaString(name), getErasedRecord);
+}
+
+bool KaDbSymbolTable::has(const wchar_t* name) const
+{
+  return !getAt(name, false).isNull();
+}
+
+bool KaDbSymbolTable::has(const KaDbObjectId& id) const
+{
+  assertReadEnabled();
+  return Impl::getImpl(this)->getIndexById(id) >= 0;
+}
+
+KaSmartPtr<KaDbSymbolTableIterator> KaDbSymbolTable::newIterator(bool atBeginning, bool skipDeleted) const
+{
+  assertReadEnabled();
+  KaSmartPtr<KaDbSymbolTableIterator> pIter = KaRxObjectImpl<KaDbSymbolTableIterator>::createObject(
+      new KaDbSymbolTableIteratorImpl(Impl::getImpl(this)->items()));
+  pIter->start(atBeginning, skipDeleted);
+  return pIter;
+}
+
+KaDbObjectId KaDbSymbolTable::add(KaDbSymbolTableRecord* pRecord)
+{
+  if (!pRecord)
+    throw KaError(eNullObjectPointer);
+  KaDbDatabase* pDb = database();
+  if (!pDb)
+    throw KaError(eNoDatabase);
+  Impl* pImpl = Impl::getImpl(this);
+  if (!pImpl->isValidRecordClass(pRecord->isA()))
+    throw KaError(eNotThatKindOfClass, pRecord->isA() ? pRecord->isA()->name() : KaString());
+  const KaString name = KaDbSymbolTableRecordImpl::getImpl(pRecord)->getName();
+  if (name.isEmpty())
+    throw KaError(eEmptyRecordName);
+  assertWriteEnabled();
+  std::size_t position = 0;
+  if (pImpl->needNameUnicity(pRecord) && pImpl->findRecord(name, position, false))
+    throw KaError_DuplicateRecordName(pImpl->getRecordAt(name, false));
+  if (!pImpl->needNameUnicity(pRecord))
+    pImpl->findRecord(name, position, false);
+  KaDbObjectId id = pRecord->objectId();
+  if (id.isNull())
+    id = pDb->addKaDbObject(pRecord, objectId());
+  else
+    pRecord->setOwnerId(objectId());
+  pImpl->insert(id, position);
+  return id;
+}
+
+void kaClearTable(KaDbSymbolTable* pTable)
+{
+  pTable->assertWriteEnabled();
+  KaDbSymbolTableImpl::getImpl(pTable)->clear();
+}
+
+KaResult KaDbSymbolTable::dwgInFields(KaDbDwgFiler* pFiler)
+{
+  assertWriteEnabled();
+  KaResult res = KaDbObject::dwgInFields(pFiler);
+  if (res != eOk)
+    return res;
+  Impl* pImpl = Impl::getImpl(this);
+  const KaInt32 count = pFiler->rdInt32();
+  pImpl->clear();
+  if (count > 0)
+    pImpl->reserve(static_cast<std::size_t>(count));
+  for (KaInt32 i = 0; i < count; ++i)
+    pImpl->pushBack(pFiler->rdSoftOwnershipId());
+  if (pFiler->filerType() == KaDb::kFileFiler)
+    pImpl->dropTrailingHoles();
+  return eOk;
+}
+
+void KaDbSymbolTable::dwgOutFields(KaDbDwgFiler* pFiler) const
+{
+  assertReadEnabled();
+  KaDbObject::dwgOutFields(pFiler);
+  const Impl* pImpl = Impl::getImpl(this);
+  const std::vector<KaDbObjectId>& items = pImpl->items();
+  pFiler->wrInt32(static_cast<KaInt32>(items.size()));
+  const bool file = pFiler->filerType() == KaDb::kFileFiler;
+  const bool visRetain = visRetainOf(database());
+  const KaString name = isA() ? isA()->name() : KaString();
+  const bool keepAll = name == L"AcDbLayerTable" && visRetain;
+  const bool keepOwn = visRetain && (name == L"AcDbLinetypeTable" || name == L"AcDbTextStyleTable");
+  for (const KaDbObjectId& id : items)
+  {
+    KaDbObjectId written = id;
+    if (file && !keepAll && !id.isNull())
+    {
+      if (keepOwn)
+        written = id.database() == database() ? id : KaDbObjectId();
+      else if (!pImpl->isWrittenToDxf(id, false))
+        written = KaDbObjectId();
+    }
+    pFiler->wrSoftOwnershipId(written);
+  }
+}
+
+KaResult KaDbSymbolTable::dxfInFields(KaDbDxfFiler* pFiler)
+{
+  assertWriteEnabled();
+  const KaResult res = KaDbObject::dxfInFields(pFiler);
+  // The record count of the head is not used: the records come after it.
+  return res;
+}
+
+void KaDbSymbolTable::dxfOutFields(KaDbDxfFiler* pFiler) const
+{
+  assertReadEnabled();
+  const Impl* pImpl = Impl::getImpl(this);
+  pFiler->wrString(2, pImpl->getEntryDxfName());
+  pFiler->wrHandle(5, objectId().getHandle());
+  if (!pImpl->m_persistentReactors.empty())
+  {
+    pFiler->wrString(102, L"{ACAD_REACTORS");
+    for (const KaDbObjectId& id : pImpl->m_persistentReactors)
+      pFiler->wrObjectId(330, id);
+    pFiler->wrString(102, L"}");
+  }
+  const KaDbObjectId xdict = extensionDictionary();
+  if (!xdict.isNull() && !xdict.isErased())
+  {
+    pFiler->wrString(102, L"{ACAD_XDICTIONARY");
+    pFiler->wrObjectId(360, xdict);
+    pFiler->wrString(102, L"}");
+  }
+  pFiler->wrObjectId(330, ownerId());
+  pFiler->wrSubclassMarker(KaString(L"AcDbSymbolTable"));
+  const int count = pFiler->filerType() == KaDb::kFileFiler ? pImpl->getOwnRecordsNumber(visRetainOf(database()))
+                                                            : static_cast<int>(pImpl->itemCount());
+  pFiler->wrInt16(70, static_cast<KaInt16>(count));
+}
+
+KaResult KaDbSymbolTable::dxfInFields_R12(KaDbDxfFiler* pFiler)
+{
+  assertWriteEnabled();
+  while (!pFiler->atEOF() && !pFiler->atEndOfObject() && !pFiler->atExtendedData())
+  {
+    const int code = pFiler->nextItem();
+    if (code == 1001)
+    {
+      pFiler->pushBackItem();
+      break;
+    }
+  }
+  return eOk;
+}
+
+void KaDbSymbolTable::dxfOutFields_R12(KaDbDxfFiler* pFiler) const
+{
+  assertReadEnabled();
+  const Impl* pImpl = Impl::getImpl(this);
+  pFiler->wrString(2, pImpl->getEntryDxfName());
+  pFiler->wrInt16(70, static_cast<KaInt16>(pImpl->size()));
+}
+
+void KaDbSymbolTable::dxfOut(KaDbDxfFiler* pFiler) const
+{
+  assertReadEnabled();
+  KaDbObject::dxfOut(pFiler);
+  if (pFiler->filerType() != KaDb::kFileFiler)
+    return;
+  const Impl* pImpl = Impl::getImpl(this);
+  const bool visRetain = visRetainOf(database());
+  for (const KaDbObjectId& id : pImpl->items())
+  {
+    if (!pImpl->isWrittenToDxf(id, visRetain))
+      continue;
+    KaDbObjectPtr pRecord = id.openObject(KaDb::kForRead);
+    if (!pRecord.isNull())
+      pRecord->dxfOut(pFiler);
+  }
+  pFiler->wrString(0, L"ENDTAB");
+}
+
+KaResult KaDbSymbolTable::dxfIn(KaDbDxfFiler* pFiler)
+{
+  // The head; the records are read one by one and handed to KaDbSymbolTableImpl::addRecordFromDxf.
+  return KaDbObject::dxfIn(pFiler);
+}
+
+namespace
+{
+// What the database and the extended data ask of the tables, installed when the core library loads.
+const KaDbSymbolTable* asTable(const KaDbObject* pObject)
+{
+  return pObject && pObject->isKindOf(KaDbSymbolTable::desc()) ? static_cast<const KaDbSymbolTable*>(pObject) : nullptr;
+}
+
+const KaDbSymbolTableAccess g_access = {
+    &asTable,
+    [](const KaDbSymbolTable* pTable, const KaString& name) { return Impl::getImpl(pTable)->getRecordAt(name, false); },
+    [](const KaDbSymbolTable* pTable, int index) { return Impl::getImpl(pTable)->getByIndex(index); },
+    [](const KaDbSymbolTable* pTable, const KaDbObjectId& id) { return Impl::getImpl(pTable)->getIndexById(id); },
+    [](const KaDbSymbolTable* pTable, const KaString& name) { return Impl::getImpl(pTable)->getIndexByName(name); },
+    &KaDbSymUtil::getSymbolName,
+};
+
+// Extended data names its applications by the records of a registered-application table; while a file
+// is read the names stay as they are (the records may come later, or not at all).
+KaDbSymbolTablePtr regAppTableOf(KaDbDatabase* pDb)
+{
+  if (!pDb || KaDbDatabaseFiling(pDb).isLoading())
+    return KaDbSymbolTablePtr();
+  return KaDbSymbolTable::cast(pDb->getRegAppTableId().openObject(KaDb::kForRead).get());
+}
+
+const KaDbXDataRegApp::Resolver g_regApps = {
+    [](KaDbDatabase* pDb) -> KaDbDatabase* { return regAppTableOf(pDb).isNull() ? nullptr : pDb; },
+    [](const KaString& name, KaDbDatabase* pDb) {
+      KaDbSymbolTablePtr pTable = regAppTableOf(pDb);
+      return pTable.isNull() ? KaDbObjectId() : Impl::getImpl(pTable.get())->getRecordAt(name, false);
+    },
+    &KaDbSymUtil::getSymbolName,
+};
+
+struct Installer
+{
+  Installer()
+  {
+    kadbSetSymbolTableAccess(&g_access);
+    KaDbXDataRegApp::setResolver(&g_regApps);
+  }
+  ~Installer()
+  {
+    kadbSetSymbolTableAccess(nullptr);
+    KaDbXDataRegApp::setResolver(nullptr);
+  }
+} const g_installer;
+} // namespace

@@ -1,0 +1,96 @@
+#ifndef KA_DB_SYMBOL_TABLE_RECORD_IMPL_H
+#define KA_DB_SYMBOL_TABLE_RECORD_IMPL_H
+
+#include "KaDbDxfReadState.h"
+#include "KaDbObjectImpl.h"
+#include "KaString.h"
+
+#include <vector>
+
+class KaDbAuditInfo;
+class KaDbSymbolTable;
+class KaDbSymbolTableRecord;
+
+// The state every record has: the flags byte, the external-reference block and the name (its only copy:
+// the table's index reads it from here).
+class KA_EXPORT KaDbSymbolTableRecordImpl : public KaDbObjectImpl
+{
+public:
+  enum Flags : KaUInt8
+  {
+    kDependent = 0x10,
+    kResolved = 0x20,
+    kReferenced = 0x40,
+  };
+
+  static KaDbSymbolTableRecordImpl* getImpl(const KaDbSymbolTableRecord* pRecord);
+
+  virtual KaUInt16 flags() const { return m_flags; }
+  virtual void setFlags(KaUInt16 flags) { m_flags = static_cast<KaUInt8>(flags); }
+  bool isFlagSet(KaUInt8 bit) const { return (m_flags & bit) != 0; }
+  void setFlag(KaUInt8 bit, bool on) { m_flags = on ? (m_flags | bit) : (m_flags & ~bit); }
+
+  virtual KaString getName() const { return m_name; }
+  // The rename with the owner table's index kept current (the record's setName checks the name first).
+  virtual void setName(const KaString& name);
+  // Stores the name as it is: no check, no index work. For repairs and the table's index.
+  virtual void setKeyName(const KaString& name) { m_name = name; }
+  // What group 2 of DXF holds; the name unless a record class writes something else.
+  virtual KaString getDxfName() const { return m_name; }
+  virtual void setXrefBlockId(const KaDbObjectId& id, KaDbSymbolTableRecord* pRecord);
+
+  // Position of the first character that makes the name invalid, -1 when it is valid (the empty name
+  // included: callers test it themselves).
+  static int verifyName(const KaString& name, bool allowLeadingStar);
+  virtual void verifyName(KaDbAuditInfo* pAudit);
+  virtual void verifyXrefDependence(KaDbAuditInfo* pAudit);
+  // A dependent record whose name has no '|' is not dependent (after a DXF read).
+  void verifyXrefDepFlagFromDXF();
+  // The xref block id of a name with a '|' after its first character: the table's record of the part before it.
+  void adjustXrefDependenceFromDXF(KaDbSymbolTable* pTable);
+
+  // Records carry no extended data in R12 and older files.
+  bool hasXData(int version, int filerType) const override;
+  bool subErasePermanently() override;
+  void audit(KaDbAuditInfo* pAudit) override;
+  // Names shortened to the upper-case form of R14 and older, and restored from the round-trip record.
+  bool decomposeObject(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version) override;
+  void composeForLoad(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version) override;
+  // Appends the external-reference block of a dependent record whose name is too long for R14 and older
+  // (once per block, marked for the save).
+  void truncateXRefName(std::vector<KaDbObjectId>& ids) const;
+  // Groups 2 and 70 go into the name and flags; the rest is the object base's.
+  int dxfReadData(void* pFiler, int groupCode, void* pData) override;
+
+  // The owner table of a record that has one, opened in the mode; null otherwise.
+  KaSmartPtr<KaDbSymbolTable> ownerTable(KaDb::OpenMode mode) const;
+
+  static KaDbObjectId xRefBlockId(const KaDbSymbolTableRecord* pRecord);
+  // Stores the id; the dependent bit set exactly when it is not null.
+  static void setXrefBlockIdOf(KaDbSymbolTableRecord* pRecord, const KaDbObjectId& id);
+  static void setXrefResolved(KaDbSymbolTableRecord* pRecord, bool resolved);
+
+  // Whether a block table record is an external reference (attached or overlaid), its path and whether
+  // it is resolved: answered by the block records' module once it is installed. Without it the audit
+  // cannot judge a record's dependence and leaves it alone.
+  struct XrefBlockInfo
+  {
+    bool isBlock = false; // the id opens as a block table record
+    bool isXref = false;
+    bool isOverlay = false;
+    bool isResolved = false;
+    KaString path;
+    KaString name;
+  };
+  using XrefBlockQuery = bool (*)(const KaDbObjectId& id, XrefBlockInfo& info);
+  static void setXrefBlockQuery(XrefBlockQuery pQuery);
+
+  KaUInt8 m_flags = 0;
+  KaDbObjectId m_xrefBlockId;
+  KaString m_name;
+  // DXF reading of the record base and of the concrete class described on it.
+  KaDbDxfReadState m_dxfRead;
+  KaDbDxfReadState m_classDxfRead;
+};
+
+#endif

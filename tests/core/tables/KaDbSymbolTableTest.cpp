@@ -1,0 +1,287 @@
+#include "KaTablesFixture.h"
+#include "KaDbDatabaseFiling.h"
+#include "KaDbUtils.h"
+#include "KaDbAuditInfo.h"
+#include "KaDbRegAppTable.h"
+#include "KaDbRegAppTableImpl.h"
+#include "KaDbRegAppTableRecord.h"
+#include "KaDbRegAppTableRecordImpl.h"
+#include "KaDbSymbolTableIterator.h"
+#include "KaError_DuplicateRecordName.h"
+#include "KaMemoryDwgFiler.h"
+#include "KaMemoryDxfFiler.h"
+
+#include <functional>
+#include <vector>
+
+namespace
+{
+class RecordingAudit : public KaDbAuditInfo
+{
+public:
+  void printError(const KaRxObject*, const KaString& value, const KaString& validation, const KaString& fix) override
+  {
+    lines.push_back(value + L" / " + validation + L" / " + fix);
+  }
+  std::vector<KaString> lines;
+};
+
+class SymbolTable : public KaTablesTest
+{
+protected:
+  void SetUp() override
+  {
+    KaTablesTest::SetUp();
+    m_pTable = KaDbRegAppTable::createObject();
+    m_pDb->addKaDbObject(m_pTable.get());
+  }
+  void TearDown() override
+  {
+    m_pTable.release();
+    KaTablesTest::TearDown();
+  }
+  KaDbObjectId add(const wchar_t* name)
+  {
+    KaDbRegAppTableRecordPtr p = KaDbRegAppTableRecord::createObject();
+    p->setName(name);
+    return m_pTable->add(p.get());
+  }
+  KaString nameOf(const KaDbObjectId& id) { return KaDbSymbolTableRecord::cast(id.openObject(KaDb::kForRead, true).get())->getName(); }
+
+  KaDbRegAppTablePtr m_pTable;
+};
+} // namespace
+
+TEST_F(SymbolTable, FindsNamesRegardlessOfCaseAndRefusesADuplicateWithTheHoldersId)
+{
+  const KaDbObjectId layer1 = add(L"Layer1");
+  add(L"abc");
+  add(L"Zed");
+  EXPECT_TRUE(m_pTable->has(L"layer1"));
+  EXPECT_EQ(m_pTable->getAt(L"LAYER1"), layer1);
+  EXPECT_FALSE(m_pTable->has(L"Layer"));
+  EXPECT_TRUE(m_pTable->getAt(L"nope").isNull());
+  EXPECT_TRUE(m_pTable->getAt(L"nope", KaDb::kForRead).isNull());
+  EXPECT_TRUE(m_pTable->has(layer1));
+  KaDbRegAppTableRecordPtr p = KaDbRegAppTableRecord::createObject();
+  p->setName(L"LAYER1");
+  try
+  {
+    m_pTable->add(p.get());
+    FAIL() << "a duplicate was added";
+  }
+  catch (const KaError_DuplicateRecordName& e)
+  {
+    EXPECT_EQ(e.code(), 104);
+    EXPECT_EQ(e.existingRecordId(), layer1);
+  }
+  EXPECT_TRUE(p->objectId().isNull());
+}
+
+TEST_F(SymbolTable, AddRefusesEmptyNamesOtherClassesAndTablesWithoutDatabase)
+{
+  KaDbRegAppTableRecordPtr p = KaDbRegAppTableRecord::createObject();
+  m_pTable->downgradeOpen(); // the empty name is refused before the write check
+  EXPECT_EQ(codeOf([&] { m_pTable->add(p.get()); }), 106);
+  m_pTable->upgradeOpen();
+  KaDbSymbolTableRecordPtr pPlain = KaDbSymbolTableRecord::createObject();
+  pPlain->setName(L"X");
+  EXPECT_EQ(codeOf([&] { m_pTable->add(pPlain.get()); }), eNotThatKindOfClass);
+  KaDbRegAppTablePtr pLoose = KaDbRegAppTable::createObject();
+  p->setName(L"X");
+  EXPECT_EQ(codeOf([&] { pLoose->add(p.get()); }), eNoDatabase);
+}
+
+TEST_F(SymbolTable, ANameHeldOnlyByErasedRecordsIsFree)
+{
+  const KaDbObjectId first = add(L"Name");
+  first.openObject(KaDb::kForWrite)->erase();
+  EXPECT_TRUE(m_pTable->getAt(L"Name").isNull());
+  EXPECT_EQ(m_pTable->getAt(L"Name", true), first);
+  const KaDbObjectId second = add(L"NAME");
+  EXPECT_EQ(m_pTable->getAt(L"name"), second);
+  EXPECT_EQ(m_pTable->getAt(L"name", true), second);
+  second.openObject(KaDb::kForWrite)->erase();
+  EXPECT_EQ(m_pTable->getAt(L"name", true), first);
+  // Unerasing while a live record has the name is refused.
+  add(L"name");
+  EXPECT_EQ(first.openObject(KaDb::kForWrite, true)->erase(false), 104);
+}
+
+TEST_F(SymbolTable, RenamesKeepTheIndexCurrent)
+{
+  const KaDbObjectId abc = add(L"Abc");
+  const KaDbObjectId other = add(L"Other");
+  KaDbSymbolTableRecordPtr p = KaDbSymbolTableRecord::cast(abc.openObject(KaDb::kForWrite).get());
+  p->setName(L"ABC");
+  EXPECT_EQ(p->getName(), L"ABC");
+  try
+  {
+    p->setName(L"other");
+    FAIL() << "renamed onto a live record";
+  }
+  catch (const KaError_DuplicateRecordName& e)
+  {
+    EXPECT_EQ(e.existingRecordId(), other);
+  }
+  EXPECT_EQ(codeOf([&] { p->setName(L"a:b"); }), 37);
+  EXPECT_EQ(codeOf([&] { p->setName(L""); }), 106);
+  EXPECT_EQ(p->getName(), L"ABC");
+  p->setName(L"Zulu");
+  EXPECT_EQ(m_pTable->getAt(L"zulu"), abc);
+  EXPECT_TRUE(m_pTable->getAt(L"abc").isNull());
+  EXPECT_EQ(m_pTable->getAt(L"OTHER"), other);
+  // A record outside any table takes any valid name.
+  KaDbRegAppTableRecordPtr pLoose = KaDbRegAppTableRecord::createObject();
+  pLoose->setName(L"Other");
+  EXPECT_EQ(pLoose->getName(), L"Other");
+  // CIF escapes are decoded.
+  pLoose->setName(L"A\\U+00C4B");
+  EXPECT_EQ(pLoose->getName(), KaString(L"A\u00C4B"));
+}
+
+TEST_F(SymbolTable, IteratesInStoredOrderPastErasedRecords)
+{
+  KaDbSymbolTableIteratorPtr pEmpty = m_pTable->newIterator();
+  EXPECT_TRUE(pEmpty->done());
+  const KaDbObjectId a = add(L"C");
+  const KaDbObjectId b = add(L"B");
+  const KaDbObjectId c = add(L"A");
+  b.openObject(KaDb::kForWrite)->erase();
+  std::vector<KaDbObjectId> seen;
+  for (KaDbSymbolTableIteratorPtr it = m_pTable->newIterator(); !it->done(); it->step())
+    seen.push_back(it->getRecordId());
+  EXPECT_EQ(seen, (std::vector<KaDbObjectId>{a, c}));
+  seen.clear();
+  for (KaDbSymbolTableIteratorPtr it = m_pTable->newIterator(false, false); !it->done(); it->step(false, false))
+    seen.push_back(it->getRecordId());
+  EXPECT_EQ(seen, (std::vector<KaDbObjectId>{c, b, a}));
+  KaDbSymbolTableIteratorPtr it = m_pTable->newIterator();
+  EXPECT_TRUE(it->seek(c));
+  EXPECT_EQ(it->getRecord()->getName(), L"A");
+  EXPECT_FALSE(it->seek(KaDbObjectId()));
+  EXPECT_EQ(it->getRecordId(), c);
+}
+
+TEST_F(SymbolTable, MakeRecordFirstAndTheAuditOfACADsPlace)
+{
+  add(L"One");
+  add(L"Two");
+  const KaDbObjectId acad = add(L"ACAD");
+  RecordingAudit audit;
+  audit.setFixErrors(false);
+  KaDbRegAppTableImpl* pImpl = KaDbRegAppTableImpl::getImpl(m_pTable.get());
+  pImpl->auditDefaultObjects(&audit);
+  ASSERT_EQ(audit.lines.size(), 1u);
+  EXPECT_EQ(audit.lines[0].toUtf8(), "RegApp ACAD has invalid index 2 / Not 0 / Set to 0");
+  EXPECT_NE(pImpl->items().front(), acad);
+  audit.setFixErrors(true);
+  pImpl->auditDefaultObjects(&audit);
+  EXPECT_EQ(pImpl->items().front(), acad);
+  EXPECT_EQ(m_pTable->getAt(L"two"), pImpl->items()[1]);
+  EXPECT_EQ(m_pTable->getAt(L"one"), pImpl->items()[2]);
+  EXPECT_EQ(m_pTable->getAt(L"acad"), acad);
+}
+
+TEST_F(SymbolTable, AuditOfATableWithoutACADAddsItFirst)
+{
+  add(L"Other");
+  RecordingAudit audit;
+  audit.setFixErrors(true);
+  KaDbRegAppTableImpl::getImpl(m_pTable.get())->auditDefaultObjects(&audit);
+  ASSERT_EQ(audit.lines.size(), 2u);
+  EXPECT_EQ(audit.lines[0].toUtf8(), "RegApp ACAD missing / Invalid / Created");
+  EXPECT_EQ(audit.numErrors(), 2);
+  EXPECT_EQ(m_pTable->getAt(L"ACAD"), KaDbRegAppTableImpl::getImpl(m_pTable.get())->items().front());
+  // A first record named "acad" is found regardless of case: nothing to report.
+  RecordingAudit again;
+  KaDbRegAppTableImpl::getImpl(m_pTable.get())->auditDefaultObjects(&again);
+  EXPECT_TRUE(again.lines.empty());
+  // Without audit info the repair is silent.
+  KaDbRegAppTablePtr pEmpty = KaDbRegAppTable::createObject();
+  m_pDb->addKaDbObject(pEmpty.get());
+  KaDbRegAppTableImpl::getImpl(pEmpty.get())->auditDefaultObjects(nullptr);
+  EXPECT_FALSE(pEmpty->getAt(L"ACAD").isNull());
+}
+
+TEST_F(SymbolTable, AuditRemovesASecondEntryAndRenamesTheLaterOfTwoNamesakes)
+{
+  const KaDbObjectId first = add(L"ABC");
+  const KaDbObjectId second = add(L"Other");
+  KaDbSymbolTableImpl* pImpl = KaDbSymbolTableImpl::getImpl(m_pTable.get());
+  pImpl->pushBack(first); // the same record twice
+  KaDbSymbolTableRecordImpl::getImpl(KaDbSymbolTableRecord::cast(second.openObject(KaDb::kForWrite).get()).get())
+      ->setKeyName(L"abc");
+  pImpl->needSorting();
+  RecordingAudit audit;
+  audit.setFixErrors(true);
+  pImpl->audit(&audit);
+  ASSERT_EQ(audit.lines.size(), 2u) << audit.lines[0].toUtf8();
+  EXPECT_EQ(audit.lines[0].toUtf8(), (L"Multiple entries of reference " + first.getHandle().ascii() + L" / Invalid / Removed").toUtf8());
+  EXPECT_TRUE(audit.lines[1].find(L"Duplicate record name \"abc\" / Invalid / ") == 0);
+  EXPECT_EQ(nameOf(first), L"ABC");
+  EXPECT_NE(nameOf(second), L"abc");
+  EXPECT_EQ(pImpl->items().size(), 3u);
+  EXPECT_TRUE(pImpl->items()[2].isNull());
+  EXPECT_EQ(audit.numErrors(), 2);
+}
+
+TEST_F(SymbolTable, DwgKeepsHolesForOtherFilersAndDropsTrailingOnesFromFiles)
+{
+  const KaDbObjectId a = add(L"A");
+  const KaDbObjectId b = add(L"B");
+  KaDbSymbolTableImpl* pSource = KaDbSymbolTableImpl::getImpl(m_pTable.get());
+  pSource->pushBack(KaDbObjectId());
+  pSource->pushBack(KaDbObjectId());
+  for (KaDb::FilerType type : {KaDb::kFileFiler, KaDb::kUndoFiler})
+  {
+    KaMemoryDwgFiler filer;
+    filer.setFilerType(type);
+    m_pTable->dwgOutFields(&filer);
+    KaDbRegAppTablePtr pCopy = KaDbRegAppTable::createObject();
+    filer.rewind();
+    ASSERT_EQ(pCopy->dwgInFields(&filer), eOk);
+    const auto& items = KaDbSymbolTableImpl::getImpl(pCopy.get())->items();
+    ASSERT_EQ(items.size(), type == KaDb::kFileFiler ? 2u : 4u) << type;
+    EXPECT_EQ(items[0], a);
+    EXPECT_EQ(items[1], b);
+    EXPECT_EQ(KaDbSymbolTableImpl::getImpl(pCopy.get())->size(), 2u);
+  }
+}
+
+TEST_F(SymbolTable, DxfHeadCountsTheRecordsAFileHolds)
+{
+  add(L"A");
+  ASSERT_EQ(add(L"B").openObject(KaDb::kForWrite)->erase(), eOk);
+  KaMemoryDxfFiler dxf;
+  dxf.setVersion(KaDb::kDHL_2018);
+  dxf.setFilerType(KaDb::kFileFiler);
+  m_pTable->dxfOutFields(&dxf);
+  ASSERT_GE(dxf.groups.size(), 5u);
+  EXPECT_EQ(dxf.groups[0].code, 2);
+  EXPECT_EQ(dxf.groups[0].text, L"APPID");
+  EXPECT_EQ(dxf.groups[1].code, 5);
+  EXPECT_EQ(dxf.groups.back().code, 70);
+  EXPECT_EQ(dxf.groups.back().integer, 1);
+  EXPECT_EQ(dxf.groups[dxf.groups.size() - 2].text, L"AcDbSymbolTable");
+}
+
+TEST_F(SymbolTable, TheDatabasesUtilitiesReachRecordsByPosition)
+{
+  const KaDbObjectId a = add(L"A");
+  const KaDbObjectId b = add(L"B");
+  EXPECT_EQ(KaDbUtils::symbolTableRecordIdByIndex(m_pTable.get(), 1), b);
+  EXPECT_EQ(KaDbUtils::symbolTableRecordIdByIndex(m_pTable.get(), 5, a), a);
+  EXPECT_EQ(codeOf([&] { KaDbUtils::symbolTableRecordIdByIndex(m_pTable.get(), 5); }), eInvalidIndex);
+  EXPECT_EQ(KaDbUtils::symbolTableRecordIndex(m_pTable.get(), b), 1);
+  EXPECT_EQ(KaDbUtils::symbolTableRecordIndex(m_pTable.get(), KaString(L"a")), 0);
+  EXPECT_EQ(codeOf([&] { KaDbUtils::symbolTableRecordIndex(m_pTable.get(), KaString(L"c")); }), eInvalidKey);
+  EXPECT_EQ(KaDbUtils::symbolTableRecordNameByIndex(m_pTable.get(), 1), L"B");
+  // A table slot that holds no symbol table is not a table of records.
+  KaDbDatabaseFiling(m_pDb.get()).tableId(KaDbDatabaseFiling::kLayerTable) =
+      m_pDb->addKaDbObject(KaDbRegAppTableRecord::createObject().get());
+  EXPECT_EQ(codeOf([&] { KaDbUtils::layerIdByIndex(0, m_pDb.get(), a); }), eNotThatKindOfClass);
+  KaDbDatabaseFiling(m_pDb.get()).tableId(KaDbDatabaseFiling::kLayerTable) = m_pTable->objectId();
+  EXPECT_EQ(KaDbUtils::layerIdByIndex(1, m_pDb.get(), a), b);
+  EXPECT_EQ(KaDbUtils::layerIndexById(b, m_pDb.get()), 1);
+}
