@@ -23,8 +23,6 @@ namespace
 {
 using Impl = KaDbBlockTableImpl;
 
-std::atomic<Impl::CarriedNameQuery> g_carriedName{nullptr};
-
 bool sameNoCase(const KaString& a, const KaString& b)
 {
   return std::wcscmp(a.c_str(), b.c_str()) == 0 || ::wcscasecmp(a.c_str(), b.c_str()) == 0;
@@ -102,26 +100,13 @@ KaDbBlockTableImpl* KaDbBlockTableImpl::getImpl(const KaDbBlockTable* pTable)
 bool KaDbBlockTableImpl::isValidRecordClass(const KaRxClass* pClass) const
 {
   KaRxClass* pBlockRecord = blockRecordClass();
-  if (pClass && pBlockRecord && pClass->isDerivedFrom(pBlockRecord))
-    return true;
-  // Until block records are built their records are carried by the file module as objects of its own
-  // class: those stay; records of the other tables do not belong here.
-  return pClass && !pClass->isDerivedFrom(KaDbSymbolTableRecord::desc());
-}
-
-void KaDbBlockTableImpl::setCarriedNameQuery(CarriedNameQuery pQuery)
-{
-  g_carriedName = pQuery;
+  return pClass && pBlockRecord && pClass->isDerivedFrom(pBlockRecord);
 }
 
 KaString KaDbBlockTableImpl::recordName(const KaDbObject* pObject)
 {
-  if (!pObject)
-    return KaString();
-  if (KaSmartPtr<KaDbSymbolTableRecord> pRecord = KaDbSymbolTableRecord::cast(pObject); !pRecord.isNull())
-    return KaDbSymbolTableRecordImpl::getImpl(pRecord.get())->getName();
-  const CarriedNameQuery pQuery = g_carriedName;
-  return pQuery ? pQuery(pObject) : KaString();
+  KaSmartPtr<KaDbSymbolTableRecord> pRecord = KaDbSymbolTableRecord::cast(pObject);
+  return pRecord.isNull() ? KaString() : KaDbSymbolTableRecordImpl::getImpl(pRecord.get())->getName();
 }
 
 bool KaDbBlockTableImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version)
@@ -183,7 +168,7 @@ void KaDbBlockTableImpl::audit(KaDbAuditInfo* pAudit)
       report(text(770, name.c_str()), 581);
       continue;
     }
-    // The name check and the emptied list of inserts are the block record's; a carried record stays.
+    // The name check and the emptied list of inserts are the block record's.
     if (isBlockRecord(pRecord.get()))
       waitsForBlockRecords(L"the audit of the model-space and paper-space blocks");
   }
@@ -199,31 +184,20 @@ void KaDbBlockTableImpl::updateAnonymousBlocks(bool eraseUnreferenced)
   std::vector<KaDbObjectId> kept;
   kept.reserve(itemCount());
   for (const KaDbObjectId& id : items())
-    if (!id.isNull() && !id.isErased())
-      kept.push_back(id);
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    // A block's indexed name follows its position, and anonymous blocks nothing referenced may go:
+    // refused before the table changes.
+    if (isBlockRecord(id.openObject(KaDb::kForRead, true).get()))
+      waitsForBlockRecords(eraseUnreferenced ? L"the erasure of unreferenced anonymous blocks"
+                                             : L"the indexed names of blocks");
+    kept.push_back(id);
+  }
   clear();
   reserve(kept.size());
-  const KaString msName = KaDbSymUtil::blockModelSpaceName();
-  const KaString psName = KaDbSymUtil::blockPaperSpaceName();
   for (const KaDbObjectId& id : kept)
-  {
-    KaDbObjectPtr pObject = id.openObject(KaDb::kForWrite, true);
-    if (isBlockRecord(pObject.get()))
-      waitsForBlockRecords(L"the indexed names and the erasure of unreferenced anonymous blocks");
-    (void)eraseUnreferenced;
-    // The two layout blocks of a file whose records a module carries take their slots here.
-    if (!pObject.isNull() && KaDbSymbolTableRecord::cast(pObject.get()).isNull())
-    {
-      const KaString name = recordName(pObject.get());
-      KaDbHardOwnershipId& slot = sameNoCase(name, msName) ? m_modelSpaceId : m_paperSpaceId;
-      if ((sameNoCase(name, msName) || sameNoCase(name, psName)) && slot.isNull())
-      {
-        slot = id;
-        continue;
-      }
-    }
     pushBack(id);
-  }
   needSorting();
   sort();
 }

@@ -23,11 +23,7 @@ public:
   // Another layout's block becomes the current paper space: 2 when the id is no item of the table.
   static void swapPaperSpaceId(KaDbBlockTable* pTable, const KaDbObjectId& newId);
 
-  // The name of a record a file module carries because its class is not built (a BLOCK_RECORD read
-  // from DXF); the module that carries such records installs it. Empty when it does not know the object.
-  using CarriedNameQuery = KaString (*)(const KaDbObject* pObject);
-  static void setCarriedNameQuery(CarriedNameQuery pQuery);
-  // A record's name: a symbol table record's own, else what the carrying module says.
+  // A record's name; empty for what is no symbol table record.
   static KaString recordName(const KaDbObject* pObject);
 
   KaDbHardOwnershipId m_modelSpaceId;

@@ -11,25 +11,6 @@
 
 namespace
 {
-// Records of a class not built yet stand in for block records a file module carries: their value names them.
-KaString carriedName(const KaDbObject* pObject)
-{
-  const KaTestObject* p = KaTestObject::desc() && pObject->isKindOf(KaTestObject::desc())
-                              ? static_cast<const KaTestObject*>(pObject)
-                              : nullptr;
-  if (!p)
-    return KaString();
-  switch (p->value())
-  {
-  case 1:
-    return KaString(L"*Model_Space");
-  case 2:
-    return KaString(L"*Paper_Space");
-  default:
-    return KaString().format(L"B%d", p->value());
-  }
-}
-
 class BlockTable : public KaCoreTest
 {
 protected:
@@ -39,24 +20,28 @@ protected:
     m_pDb = m_host.createDatabase(false, KaDb::kEnglish);
     m_pTable = KaDbBlockTable::createObject();
     KaDbDatabaseImpl::getImpl(m_pDb.get())->m_tableIds[KaDbDatabaseImpl::kBlockTable] = m_pDb->addKaDbObject(m_pTable);
-    KaDbBlockTableImpl::setCarriedNameQuery(&carriedName);
   }
   void TearDown() override
   {
-    KaDbBlockTableImpl::setCarriedNameQuery(nullptr);
     m_pTable.release();
     m_pDb.release();
     KaCoreTest::TearDown();
   }
   KaDbBlockTableImpl* impl() { return KaDbBlockTableImpl::getImpl(m_pTable.get()); }
-  // A carried record appended as a file read appends.
-  KaDbObjectId carried(int value)
+  // An object standing for a block (block records are not built), appended as a file read appends.
+  KaDbObjectId item()
   {
-    KaSmartPtr<KaTestObject> p = newObject();
-    p->setValue(value);
-    const KaDbObjectId id = m_pDb->addKaDbObject(p, m_pTable->objectId());
+    const KaDbObjectId id = m_pDb->addKaDbObject(newObject(), m_pTable->objectId());
     impl()->pushBack(id);
     return id;
+  }
+  // The same, in the model-space or paper-space slot.
+  void slots(KaDbObjectId& ms, KaDbObjectId& ps)
+  {
+    ms = m_pDb->addKaDbObject(newObject(), m_pTable->objectId());
+    ps = m_pDb->addKaDbObject(newObject(), m_pTable->objectId());
+    impl()->m_modelSpaceId = ms;
+    impl()->m_paperSpaceId = ps;
   }
   std::vector<KaDbObjectId> walk(bool forward)
   {
@@ -78,8 +63,9 @@ TEST_F(BlockTable, IteratorVisitsTheSlotsThenTheItems)
   EXPECT_EQ(walk(true), (std::vector<KaDbObjectId>{KaDbObjectId(), KaDbObjectId()}));
   EXPECT_TRUE(walk(false).empty());
 
-  const KaDbObjectId ms = carried(1), ps = carried(2), a = carried(3), b = carried(4);
-  impl()->updateAnonymousBlocks(false);
+  KaDbObjectId ms, ps;
+  slots(ms, ps);
+  const KaDbObjectId a = item(), b = item();
   EXPECT_EQ(m_pTable->getModelSpaceId(), ms);
   EXPECT_EQ(m_pTable->getPaperSpaceId(), ps);
   EXPECT_EQ(walk(true), (std::vector<KaDbObjectId>{ms, ps, a, b}));
@@ -100,12 +86,14 @@ TEST_F(BlockTable, LookupsKnowTheLayoutBlocksByName)
   EXPECT_TRUE(m_pTable->has(KaString(L"*PAPER_SPACE")));
   EXPECT_FALSE(m_pTable->has(KaDbObjectId()));
   EXPECT_TRUE(m_pTable->getAt(L"*Model_Space", KaDb::kForRead).isNull());
-  const KaDbObjectId ms = carried(1), other = carried(5);
-  impl()->updateAnonymousBlocks(false);
+  KaDbObjectId ms, ps;
+  slots(ms, ps);
+  const KaDbObjectId other = item();
   EXPECT_TRUE(m_pTable->has(ms));
+  EXPECT_TRUE(m_pTable->has(ps));
   EXPECT_TRUE(m_pTable->has(other));
-  EXPECT_EQ(m_pTable->getAt(L"*MODEL_SPACE"), ms);
-  EXPECT_FALSE(m_pTable->has(L"B5")); // carried records are not in the name index
+  EXPECT_FALSE(m_pTable->has(m_pTable->objectId()));
+  EXPECT_TRUE(m_pTable->getAt(L"*MODEL_SPACE").isNull()); // the slot holds no record of that name
 }
 
 TEST_F(BlockTable, AddTakesOnlyBlockRecords)
@@ -118,8 +106,9 @@ TEST_F(BlockTable, AddTakesOnlyBlockRecords)
 
 TEST_F(BlockTable, DwgKeepsTheSlots)
 {
-  const KaDbObjectId ms = carried(1), ps = carried(2), a = carried(3);
-  impl()->updateAnonymousBlocks(false);
+  KaDbObjectId ms, ps;
+  slots(ms, ps);
+  const KaDbObjectId a = item();
   KaMemoryDwgFiler dwg;
   dwg.setFilerType(KaDb::kCopyFiler);
   m_pTable->dwgOutFields(&dwg);
@@ -134,25 +123,17 @@ TEST_F(BlockTable, DwgKeepsTheSlots)
 TEST_F(BlockTable, EndOfLoadDropsHolesAndErasedRecords)
 {
   impl()->pushBack(KaDbObjectId());
-  const KaDbObjectId gone = carried(7);
-  const KaDbObjectId kept = carried(8);
+  const KaDbObjectId gone = item();
+  const KaDbObjectId kept = item();
   gone.safeOpenObject(KaDb::kForWrite)->erase(true);
   impl()->updateAnonymousBlocks(true);
   EXPECT_EQ(impl()->items(), std::vector<KaDbObjectId>{kept});
-
-  // Without the carrying module's names the layout blocks stay items.
-  KaDbBlockTableImpl::setCarriedNameQuery(nullptr);
-  const KaDbObjectId ms = carried(1);
-  impl()->updateAnonymousBlocks(false);
-  EXPECT_TRUE(m_pTable->getModelSpaceId().isNull());
-  EXPECT_EQ(impl()->items(), (std::vector<KaDbObjectId>{kept, ms}));
 }
 
 TEST_F(BlockTable, DatabaseAndLoadEndReachTheTable)
 {
-  const KaDbObjectId ms = carried(1), ps = carried(2);
-  m_pDb->closeInput(); // nothing attached
-  impl()->updateAnonymousBlocks(false);
+  KaDbObjectId ms, ps;
+  slots(ms, ps);
   EXPECT_EQ(m_pDb->getModelSpaceId(), ms);
   EXPECT_EQ(m_pDb->getPaperSpaceId(), ps);
   EXPECT_EQ(kaResultOf([&] { KaDbBlockTableImpl::swapPaperSpaceId(m_pTable.get(), ms); }), eInvalidDrawing);
@@ -163,7 +144,6 @@ TEST_F(BlockTable, AuditReportsMissingLayoutBlocksAndForeignEntries)
   KaDbTextStyleTableRecordPtr pForeign = KaDbTextStyleTableRecord::createObject();
   pForeign->setName(KaString(L"Notes"));
   impl()->pushBack(m_pDb->addKaDbObject(pForeign, m_pTable->objectId()));
-  const KaDbObjectId carriedId = carried(9);
   KaRecordingAudit audit;
   impl()->audit(&audit);
   ASSERT_EQ(audit.lines.size(), 3u);
@@ -179,5 +159,5 @@ TEST_F(BlockTable, AuditReportsMissingLayoutBlocksAndForeignEntries)
   KaRecordingAudit fixing;
   fixing.setFixErrors(true);
   EXPECT_EQ(kaResultOf([&] { impl()->audit(&fixing); }), eNotImplementedYet);
-  EXPECT_EQ(impl()->items(), (std::vector<KaDbObjectId>{KaDbObjectId(), carriedId}));
+  EXPECT_EQ(impl()->items(), std::vector<KaDbObjectId>{KaDbObjectId()});
 }

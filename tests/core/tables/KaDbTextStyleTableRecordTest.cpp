@@ -336,3 +336,33 @@ TEST_F(TextStyle, TableFilesItsHardPointersAfterR14)
   dwg.setVersion(KaDb::kDHL_2018);
   EXPECT_EQ(kaResultOf([&] { m_pTable->dwgOutFields(&dwg); }), eInvalidInput);
 }
+
+TEST_F(TextStyle, DefaultsAndTheFaceOfALoadedFile)
+{
+  KaDbTextStyleTableRecordPtr p = addStyle(L"Standard");
+  p->setTextSize(5.0);
+  p->setXScale(2.0);
+  p->setIsUpsideDown(true);
+  for (int measurement : {0, 1})
+  {
+    KaDbTextStyleTableRecordImpl::setDefaultVar(p.get(), measurement);
+    EXPECT_EQ(p->textSize(), 0.0);
+    EXPECT_EQ(p->xScale(), 1.0);
+    EXPECT_FALSE(p->isUpsideDown());
+    EXPECT_EQ(p->priorSize(), measurement == 1 ? 2.5 : 0.2);
+  }
+
+  // A file gives the face in the record's "ACAD" extended data; the load takes it from there.
+  KaResBufPtr pChain = KaResBuf::newRb(1001, L"ACAD");
+  pChain->setNext(KaResBuf::newRb(1000, L"Arial").get());
+  pChain->next()->setNext(KaResBuf::newRb(1071, static_cast<KaInt32>(34)).get());
+  KaDbObjectImpl::getImpl(p.get())->setXData(pChain.get(), false, 16384, false, true);
+  KaDbTextStyleTableRecordImpl::getImpl(p.get())->composeForLoad(p.get(), KaDb::kDxf, KaDb::kDHL_2018);
+  KaString face;
+  bool bold = true, italic = true;
+  int charset = -1, family = -1;
+  p->font(face, bold, italic, charset, family);
+  EXPECT_EQ(face, KaString(L"Arial"));
+  EXPECT_EQ(family, 34);
+  EXPECT_FALSE(bold);
+}
