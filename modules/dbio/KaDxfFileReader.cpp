@@ -933,6 +933,13 @@ void KaDxfFileReader::makeRecord(const KaDxfGroupList& groups, const std::string
 
 void KaDxfFileReader::finishTables()
 {
+  const KaDbDatabaseFiling filing(m_pDb);
+  for (const BuiltTable& t : m_builtTables)
+  {
+    KaDbHardOwnershipId& slot = filing.tableId(static_cast<KaDbDatabaseFiling::TableSlot>(t.slot));
+    if (slot.isNull())
+      slot = t.pTable->objectId();
+  }
   const KaDb::DwgVersion version = m_version == KaDb::kDHL_Unknown ? KaDb::kDHL_R12 : m_version;
   for (TableRecord& r : m_tableRecords)
   {
@@ -946,13 +953,6 @@ void KaDxfFileReader::finishTables()
            name + L"\", a later definition of a name replaces the earlier one");
     if (!r.pRecord->isErased())
       r.pRecord->erase();
-  }
-  const KaDbDatabaseFiling filing(m_pDb);
-  for (const BuiltTable& t : m_builtTables)
-  {
-    KaDbHardOwnershipId& slot = filing.tableId(static_cast<KaDbDatabaseFiling::TableSlot>(t.slot));
-    if (slot.isNull())
-      slot = t.pTable->objectId();
   }
   m_tableRecords.clear();
   m_builtTables.clear();
