@@ -366,3 +366,13 @@ TEST_F(TextStyle, DefaultsAndTheFaceOfALoadedFile)
   EXPECT_EQ(family, 34);
   EXPECT_FALSE(bold);
 }
+
+TEST_F(TextStyle, OlderDxfKeepsTheNameTheEntitiesUse)
+{
+  KaDbTextStyleTableRecordPtr p = addStyle(L"Arial Black");
+  KaDbTextStyleTableRecordImpl* pImpl = KaDbTextStyleTableRecordImpl::getImpl(p.get());
+  pImpl->decomposeObject(p.get(), KaDb::kDxf, KaDb::kDHL_R12);
+  EXPECT_EQ(p->getName(), KaString(L"Arial Black"));
+  pImpl->decomposeObject(p.get(), KaDb::kDwg, KaDb::kDHL_R14);
+  EXPECT_EQ(p->getName(), KaString(L"ARIAL_BLACK"));
+}
