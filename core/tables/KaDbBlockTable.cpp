@@ -8,13 +8,11 @@
 #include "KaDbDwgFiler.h"
 #include "KaDbHostAppServices.h"
 #include "KaDbObjectNames.h"
-#include "KaDbStub.h"
 #include "KaDbSymUtil.h"
 #include "KaDbSymbolTableRecordImpl.h"
 #include "KaRxObjectImpl.h"
 #include "KaViVezaClassTable.h"
 
-#include <atomic>
 #include <cwchar>
 
 KA_DB_DEFINE_FIXED_MEMBERS(KaDbBlockTable, KaDbSymbolTable, 48);
