@@ -1,5 +1,6 @@
 #include "KaDbSymbolTableAccess.h"
 #include "KaDbDatabase.h"
+#include "KaDbBlockTableServices.h"
 #include "KaDbDatabaseImpl.h"
 #include "KaDbDictionaryVar.h"
 #include "KaDbDictionaryWithDefault.h"
@@ -161,13 +162,20 @@ KaDbObjectId KaDbDatabase::xrefBlockId() const
 
 KaDbObjectId KaDbDatabase::getModelSpaceId()
 {
-  return cachedRecord(this, Slots::kModelSpace, Slots::kBlockTable, L"getModelSpaceId", L"KaDbBlockTable");
+  KaDbHardPointerId& cached = m_pDbImpl->m_cachedIds[Slots::kModelSpace];
+  if (isLive(cached))
+    return cached;
+  KaDbObjectPtr pTable = getBlockTableId().safeOpenObject(KaDb::kForRead);
+  const KaDbObjectId id = KaDbBlockTableServices::modelSpaceId(pTable.get());
+  if (!id.isNull())
+    cached = id;
+  return id;
 }
 
 KaDbObjectId KaDbDatabase::getPaperSpaceId()
 {
   KaDbObjectPtr pTable = getBlockTableId().safeOpenObject(KaDb::kForRead);
-  waitsFor(L"getPaperSpaceId", L"KaDbBlockTable");
+  return KaDbBlockTableServices::paperSpaceId(pTable.get());
 }
 
 KaDbObjectId KaDbDatabase::getLayerZeroId()

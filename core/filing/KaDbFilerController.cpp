@@ -1,4 +1,5 @@
 #include "KaDbFilerController.h"
+#include "KaDbBlockTableServices.h"
 #include "KaDbSymbolTableAccess.h"
 #include "KaDbClassSection.h"
 #include "KaDbDatabase.h"
@@ -483,13 +484,14 @@ void KaDbFilerController::closeInput()
   endDbLoading();
 
   const KaDbDatabaseFiling filing(pDb);
-  // The anonymous-block update (unless loaded on threads), the content check of entity containers (up to
-  // version 23, with the audit info) and the restore of dynamic block names all walk the block table,
-  // which comes with the blocks subsystem. A drawing without one has nothing to update; one that has a
-  // block table cannot be finished here until that subsystem is in: the load stays open.
-  if (!pDb->getBlockTableId().isNull())
-    throw KaError(eNotImplementedYet, KaString(useMT ? L"KaDbBlockTableRecordImpl::restoreDynamicBlockName"
-                                                     : L"KaDbBlockTableImpl::updateAnonymousBlocks"));
+  // The block table is tidied (unless loaded on threads: the workers' end did it); unreferenced anonymous
+  // blocks go only after DWG files past R12. A block table that does not open leaves the load open.
+  if (const KaDbObjectId tableId = pDb->getBlockTableId(); !tableId.isNull())
+  {
+    KaDbObjectPtr pTable = tableId.safeOpenObject(KaDb::kForWrite);
+    const bool eraseUnreferenced = pDb->originalFileType() == KaDb::kDwg && pDb->originalFileVersion() > KaDb::kDHL_R12;
+    KaDbBlockTableServices::endOfLoad(pTable.get(), !useMT, eraseUnreferenced);
+  }
 
   filing.dropFilerController();
   self = nullptr; // when that was the last reference the controller ends here: members are off limits
@@ -663,10 +665,13 @@ void KaDbFilerController::loadDrawingMT(KaDbObjectIterator* pIterator, KaMTLoadR
     m_idsToTurnBack.clear();
     regApps.unlock();
 
+    // The blocks finish what the workers deferred (block-begin names, entity lists).
     KaDbHostAppServices* pHost = pDb->appServices();
     if (!(pHost && pHost->getPartialViewingMode()) && !pDb->getBlockTableId().isNull())
-      throw KaError(eNotImplementedYet,
-                    KaString(L"KaDbBlockTableRecordImpl::endMTLoading: waits for the block table"));
+    {
+      KaDbObjectPtr pTable = pDb->getBlockTableId().safeOpenObject(KaDb::kForWrite);
+      KaDbBlockTableServices::endOfLoad(pTable.get(), false, false);
+    }
   }
 
   // Whatever the workers or the file module left queued is read now.

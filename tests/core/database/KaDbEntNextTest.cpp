@@ -1,5 +1,7 @@
 // The database-wide entity walk over blocks and entities made for the test: a block is an object whose
 // record owns an entity list; an entity's record says it is one, and a complex entity owns a list too.
+#include "KaDbBlockTable.h"
+#include "KaDbBlockTableImpl.h"
 #include "KaCoreFixture.h"
 #include "KaDbDatabaseImpl.h"
 #include "KaDbEntNextImpl.h"
@@ -407,7 +409,7 @@ TEST_F(EntityWalk, PublicFunctionsAnswerTheirErrors)
   for (const Failure& f : failures)
     check(f);
 
-  // With a block table in place the model and paper space ids wait for its class.
+  // Something else where the block table belongs (a table the file module carries) waits for its class.
   impl()->m_tableIds[KaDbDatabaseImpl::kBlockTable] = addThing(false, false, KaDbObjectId());
   for (Failure f : {failures[4], failures[5], failures[6]})
   {
@@ -415,4 +417,13 @@ TEST_F(EntityWalk, PublicFunctionsAnswerTheirErrors)
     check(f);
   }
   EXPECT_TRUE(cache().last.isNull());
+
+  // The block table's slots are what the walk goes through.
+  KaDbBlockTablePtr pTable = KaDbBlockTable::createObject();
+  KaDbBlockTableImpl::getImpl(pTable.get())->m_modelSpaceId = M;
+  KaDbBlockTableImpl::getImpl(pTable.get())->m_paperSpaceId = P;
+  impl()->m_tableIds[KaDbDatabaseImpl::kBlockTable] = m_pDb->addKaDbObject(pTable);
+  pTable.release();
+  EXPECT_EQ(kadbEntNext(KaDbObjectId(), m_pDb.get()), m1);
+  EXPECT_EQ(m_pDb->getPaperSpaceId(), P);
 }

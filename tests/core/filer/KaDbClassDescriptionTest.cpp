@@ -6,6 +6,8 @@
 #include "KaDbRegAppTableRecord.h"
 #include "KaDbDictionaryWithDefault.h"
 #include "KaDbPlaceHolder.h"
+#include "KaDbTextStyleTableRecord.h"
+#include "KaDbVXTableRecord.h"
 #include "KaDbXrecord.h"
 #include "KaMemoryDwgFiler.h"
 #include "KaMemoryDxfFiler.h"
@@ -286,6 +288,47 @@ TEST_F(DescribedClasses, RoundTripInEveryVersionAndBothForms)
        [] { return KaDbObjectPtr(KaDbRegAppTableRecord::createObject()); },
        [](const KaDbObject* a, const KaDbObject* b) {
          return as<KaDbRegAppTableRecord>(a)->getName() == as<KaDbRegAppTableRecord>(b)->getName();
+       }},
+      {"KaDbTextStyleTableRecord",
+       [](KaDbDatabase*) {
+         KaDbTextStyleTableRecordPtr p = KaDbTextStyleTableRecord::createObject();
+         p->setName(KaString(L"Notes"));
+         p->setIsVertical(true);
+         p->setIsBackwards(true);
+         p->setTextSize(2.0);
+         p->setXScale(0.8);
+         p->setObliquingAngle(0.25);
+         p->setPriorSize(3.0);
+         p->setFileName(KaString(L"romans.shx"));
+         p->setBigFontFileName(KaString(L"bigfont.shx"));
+         return KaDbObjectPtr(p);
+       },
+       [] { return KaDbObjectPtr(KaDbTextStyleTableRecord::createObject()); },
+       [](const KaDbObject* a, const KaDbObject* b) {
+         const auto* x = as<KaDbTextStyleTableRecord>(a);
+         const auto* y = as<KaDbTextStyleTableRecord>(b);
+         return x->getName() == y->getName() && x->isShapeFile() == y->isShapeFile() &&
+                x->isVertical() == y->isVertical() && x->isBackwards() == y->isBackwards() &&
+                x->isUpsideDown() == y->isUpsideDown() && x->textSize() == y->textSize() &&
+                x->xScale() == y->xScale() && x->obliquingAngle() == y->obliquingAngle() &&
+                x->priorSize() == y->priorSize() && x->fileName() == y->fileName() &&
+                x->bigFontFileName() == y->bigFontFileName();
+       }},
+      {"KaDbVXTableRecord",
+       [](KaDbDatabase* pDb) {
+         KaDbVXTableRecordPtr p = KaDbVXTableRecord::createObject();
+         p->setName(KaString(L"1"));
+         p->setViewportOn(false);
+         p->setViewportEntityId(pDb->addKaDbObject(KaDbPlaceHolder::createObject()));
+         p->setPrevActiveRecordId(pDb->addKaDbObject(KaDbPlaceHolder::createObject()));
+         return KaDbObjectPtr(p);
+       },
+       [] { return KaDbObjectPtr(KaDbVXTableRecord::createObject()); },
+       [](const KaDbObject* a, const KaDbObject* b) {
+         const auto* x = as<KaDbVXTableRecord>(a);
+         const auto* y = as<KaDbVXTableRecord>(b);
+         return x->getName() == y->getName() && x->isViewportOn() == y->isViewportOn() &&
+                x->viewportEntityId() == y->viewportEntityId() && x->prevActiveRecordId() == y->prevActiveRecordId();
        }},
   };
   const KaDb::DwgVersion versions[] = {KaDb::kDHL_R12,  KaDb::kDHL_R13,  KaDb::kDHL_R14,  KaDb::kDHL_2000,

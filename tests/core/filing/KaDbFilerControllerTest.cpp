@@ -1,4 +1,6 @@
 #include "KaDbFilerControllerTest.h"
+#include "KaDbBlockTable.h"
+#include "KaDbBlockTableImpl.h"
 #include "KaDbAuditInfo.h"
 #include "KaDbDatabaseImpl.h"
 #include "KaDbDictionary.h"
@@ -316,18 +318,28 @@ TEST_F(FilerController, CloseInputEndsTheLoadAndReleasesTheController)
   m_pDb->closeInput(); // nothing attached: nothing to do
 }
 
-TEST_F(FilerController, CloseInputWithABlockTableWaitsForTheBlocks)
+TEST_F(FilerController, CloseInputTidiesTheBlockTable)
 {
   KaDbDatabaseImpl* pImpl = KaDbDatabaseImpl::getImpl(m_pDb);
+  // A block table that does not open: the load is not finished and the controller stays.
   pImpl->m_tableIds[KaDbDatabaseImpl::kBlockTable] = idOf(0x300);
   attach();
   const bool undoOffBefore = pImpl->isUndoRecordingDisabled();
-  // The anonymous blocks cannot be updated yet: the load is not finished and the controller stays.
-  EXPECT_EQ(kaResultOf([&] { m_pDb->closeInput(); }), eNotImplementedYet);
+  EXPECT_NE(kaResultOf([&] { m_pDb->closeInput(); }), eOk);
   EXPECT_TRUE(m_pDb->isPerObjectConverting());
   EXPECT_EQ(pImpl->isUndoRecordingDisabled(), undoOffBefore);
   EXPECT_EQ(KaTestFilerController::s_destroyed, 0);
   EXPECT_NE(attached(), nullptr);
+
+  // A block table: its holes go and the load ends.
+  KaDbBlockTablePtr pTable = KaDbBlockTable::createObject();
+  pImpl->m_tableIds[KaDbDatabaseImpl::kBlockTable] = m_pDb->addKaDbObject(pTable);
+  KaDbBlockTableImpl::getImpl(pTable.get())->pushBack(KaDbObjectId());
+  pTable.release();
+  m_pDb->closeInput();
+  EXPECT_EQ(KaTestFilerController::s_destroyed, 1);
+  pTable = KaDbBlockTable::cast(pImpl->m_tableIds[KaDbDatabaseImpl::kBlockTable].openObject().get());
+  EXPECT_TRUE(KaDbBlockTableImpl::getImpl(pTable.get())->items().empty());
 }
 
 TEST_F(FilerController, ProgressMeterRunsWhileSaving)

@@ -1,3 +1,5 @@
+#include "KaDbBlockTable.h"
+#include "KaDbBlockTableImpl.h"
 #include "KaCoreFixture.h"
 #include "KaDbDatabaseImpl.h"
 #include "KaDbDictionary.h"
@@ -449,18 +451,13 @@ TEST_F(ObjectClone, WblockCloneInXrefBindContextSkipsPaperSpaceWhenThereIsOne)
   // Without a block table there is no paper space to stay behind in.
   EXPECT_FALSE(p->wblockClone(*m_pMapping, pTarget.get(), false).isNull());
   KaSmartPtr<KaTestObject> q = newObject();
-  m_pDb->addKaDbObject(q, m_pDb->addKaDbObject(newObject().get()));
-  KaDbDatabaseImpl::getImpl(m_pDb.get())->m_tableIds[KaDbDatabaseImpl::kBlockTable] = m_pDb->addKaDbObject(newObject().get());
-  try
-  {
-    q->wblockClone(*m_pMapping, pTarget.get(), false);
-    ADD_FAILURE() << "the paper-space block was not asked for";
-  }
-  catch (const KaError& e)
-  {
-    EXPECT_EQ(e.code(), eNotImplementedYet);
-    EXPECT_NE(e.detail().str().find(L"KaDbBlockTable"), std::wstring::npos);
-  }
+  const KaDbObjectId paperSpace = m_pDb->addKaDbObject(newObject().get());
+  m_pDb->addKaDbObject(q, paperSpace);
+  KaDbBlockTablePtr pTable = KaDbBlockTable::createObject();
+  KaDbBlockTableImpl::getImpl(pTable.get())->m_paperSpaceId = paperSpace;
+  KaDbDatabaseImpl::getImpl(m_pDb.get())->m_tableIds[KaDbDatabaseImpl::kBlockTable] = m_pDb->addKaDbObject(pTable);
+  pTable.release();
+  EXPECT_TRUE(q->wblockClone(*m_pMapping, pTarget.get(), false).isNull());
 }
 
 // ---- Appending a clone to its owner ----

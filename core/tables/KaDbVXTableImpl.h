@@ -1,0 +1,24 @@
+#ifndef KA_DB_VX_TABLE_IMPL_H
+#define KA_DB_VX_TABLE_IMPL_H
+
+#include "KaDbSymbolTableImpl.h"
+
+class KaDbVXTable;
+
+class KA_EXPORT KaDbVXTableImpl : public KaDbSymbolTableImpl
+{
+public:
+  static KaDbVXTableImpl* getImpl(const KaDbVXTable* pTable);
+
+  bool needNameUnicity(const KaDbSymbolTableRecord*) const override { return false; }
+  bool isValidRecordClass(const KaRxClass* pClass) const override;
+  KaString getEntryDxfName() const override { return KaString(L"VX_TABLE_RECORD"); }
+  // DWG after 2000 derives the table from the layouts: the table is erased for such a save.
+  bool decomposeObject(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version) override;
+
+  // True when nothing was found: records that do not open, surplus records without a viewport, records
+  // whose viewport does not open, and a table whose only live record is the empty one.
+  bool auditVX(KaDbAuditInfo* pAudit);
+};
+
+#endif
