@@ -18,7 +18,8 @@ KaError_InvalidSysvarValue::KaError_InvalidSysvarValue(const KaString& name, dou
 KaString KaError_InvalidSysvarValue::description() const
 {
   if (m_pMin.isNull())
-    return KaString().format(kaErrorText(static_cast<KaResult>(901)).c_str(), name().toUtf8().c_str());
+    // The name is drawing text: it travels only as a wide argument, never inside the format.
+    return KaString().format(kaErrorText(static_cast<KaResult>(901)).c_str(), name().c_str());
   if (m_pMin->restype() == 5001)
     return KaString().format(kaErrorText(static_cast<KaResult>(881)).c_str(), m_pMin->getDouble(),
                              m_pMax->getDouble());

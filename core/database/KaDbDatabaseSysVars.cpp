@@ -1,0 +1,300 @@
+// The system-variable dictionary's entries for the variables the database stores (the dimension and header
+// tables), their build, and the database's access by name.
+
+#include "KaDbDatabase.h"
+#include "KaDbDatabaseImpl.h"
+#include "KaDbDatabaseInternal.h"
+#include "KaDbSysVarDict.h"
+#include "KaDbUnitsFormatter.h"
+#include "KaError_InvalidSysvarValue.h"
+#include "KaResBuf.h"
+#include "KaVarValRef.h"
+
+#include <cmath>
+#include <type_traits>
+
+using KaDbDatabaseInternal::waitsFor;
+
+namespace
+{
+using Form = KaSysVarForm;
+
+KaString transparencyText(const KaCmTransparency& transparency)
+{
+  if (transparency.isByLayer())
+    return KaString(L"ByLayer");
+  if (transparency.isByBlock())
+    return KaString(L"ByBlock");
+  if (!transparency.isByAlpha())
+    return KaString(L".");
+  return KaString().format(L"%d", 100 - static_cast<int>(std::lround(100.0 * transparency.alphaPercent())));
+}
+
+// The stored form of a value: the result buffer its entry's getter gives.
+template <Form form, class T>
+KaResBufPtr toResBuf(const T& value)
+{
+  if constexpr (form == Form::kReal)
+    return KaResBuf::newRb(5001, static_cast<double>(value));
+  else if constexpr (form == Form::kAngle)
+    return KaResBuf::newRb(5008, static_cast<double>(value));
+  else if constexpr (form == Form::kFlag)
+    return KaResBuf::newRb(5003, static_cast<KaInt16>(value ? 1 : 0));
+  else if constexpr (form == Form::kBoolean)
+    return KaResBuf::newRb(290, static_cast<bool>(value));
+  else if constexpr (form == Form::kInt8)
+    return KaResBuf::newRb(280, static_cast<KaInt8>(value));
+  else if constexpr (form == Form::kInt16 || form == Form::kCodePage)
+    return KaResBuf::newRb(5003, static_cast<KaInt16>(value));
+  else if constexpr (form == Form::kInt64)
+    return KaResBuf::newRb(160, static_cast<KaInt64>(value));
+  else if constexpr (form == Form::kText)
+    return KaResBuf::newRb(5005, value);
+  else if constexpr (form == Form::kTransparency)
+    return KaResBuf::newRb(5005, transparencyText(value));
+  else if constexpr (form == Form::kColor)
+  {
+    KaResBufPtr pValue = KaResBuf::newRb(5011);
+    pValue->setColor(value);
+    return pValue;
+  }
+  else if constexpr (form == Form::kPoint2d)
+    return KaResBuf::newRb(5002, KaGePoint3d(value.x, value.y, 0.0));
+  else if constexpr (form == Form::kRecord)
+  {
+    KaResBufPtr pValue = KaResBuf::newRb(330);
+    pValue->setObjectId(value);
+    return pValue;
+  }
+  else if constexpr (form == Form::kDate)
+    return KaResBuf::newRb(5001, value.julianFraction());
+  else if constexpr (form == Form::kScale)
+  {
+    if (value.isNull())
+      return KaResBuf::newRb(5005, KaString());
+    waitsFor(L"CANNOSCALE", L"the annotation scales (the current scale's name)");
+  }
+  else
+    static_assert(form != form, "no result buffer for this form");
+}
+
+// The new value of a header variable in its stored type.
+template <Form form, class T>
+T headerValue(const KaResBuf* pValue, KaDbDatabase* pDb, const wchar_t* name)
+{
+  if constexpr (form == Form::kScale)
+    waitsFor(name, L"the annotation scales (the scale of a name)");
+  else
+    return KaVarValRef(pValue, pDb, name).as<T>();
+}
+
+// ---- Converters between the stored and the hand-written form ----
+
+void mapBool(KaDbDatabase*, KaResBuf* pValue, int direction)
+{
+  if (direction == 1)
+  {
+    const KaInt16 value = pValue->getInt16();
+    if (value != 0 && value != 1)
+      throw KaError_InvalidSysvarValue(KaString(), 0, 1);
+    pValue->setRestype(290);
+    pValue->setBool(value == 1);
+    return;
+  }
+  const bool value = pValue->getBool();
+  pValue->setRestype(5003);
+  pValue->setInt16(value ? 1 : 0);
+}
+
+void mapUInt8(KaDbDatabase*, KaResBuf* pValue, int direction)
+{
+  if (direction == 1)
+  {
+    // The hand-written number must be a byte: a larger one is refused rather than cut to its low bits.
+    const KaInt16 value = pValue->getInt16();
+    if (value < 0 || value > 255)
+      throw KaError_InvalidSysvarValue(KaString(), 0, 255);
+    pValue->setRestype(280);
+    pValue->setInt8(static_cast<KaInt8>(value));
+    return;
+  }
+  const KaUInt8 value = static_cast<KaUInt8>(pValue->getInt8());
+  pValue->setRestype(5003);
+  pValue->setInt16(static_cast<KaInt16>(value));
+}
+
+void mapColor(KaDbDatabase*, KaResBuf* pValue, int direction)
+{
+  if (direction == 1)
+  {
+    const KaCmColor colour = KaDbUnitsFormatter::unformatColor(pValue->getString());
+    pValue->setRestype(5011);
+    pValue->setColor(colour);
+    return;
+  }
+  const KaString text = KaDbUnitsFormatter::formatColor(pValue->getColor());
+  pValue->setRestype(5005);
+  pValue->setString(text);
+}
+
+void mapDecSep(KaDbDatabase*, KaResBuf* pValue, int direction)
+{
+  if (direction == 1)
+  {
+    const KaString text = pValue->getString();
+    if (text.getLength() != 1)
+      throw KaError(eInvalidInput);
+    pValue->setRestype(5003);
+    pValue->setInt16(static_cast<KaInt16>(text[0]));
+    return;
+  }
+  const wchar_t character[2] = {static_cast<wchar_t>(static_cast<KaUInt16>(pValue->getInt16())), 0};
+  pValue->setRestype(5005);
+  pValue->setString(KaString(character));
+}
+
+// The converters between a record or style and its name need the symbol tables and the style classes.
+template <KaSysVarConverter converter>
+void mapWaiting(KaDbDatabase*, KaResBuf*, int)
+{
+  waitsFor(L"the system-variable name converter", converter == KaSysVarConverter::kCodePage
+                                                      ? L"the code page names of the run-time library"
+                                                      : L"the symbol tables and style records it names");
+}
+
+constexpr KaSysVarInfo::MapType mapTypeOf(KaSysVarConverter converter)
+{
+  using C = KaSysVarConverter;
+  switch (converter)
+  {
+  case C::kNone:
+    return nullptr;
+  case C::kBool:
+    return &mapBool;
+  case C::kUInt8:
+    return &mapUInt8;
+  case C::kColor:
+    return &mapColor;
+  case C::kDecSep:
+    return &mapDecSep;
+  case C::kCodePage:
+    return &mapWaiting<C::kCodePage>;
+  default:
+    return &mapWaiting<C::kLayer>;
+  }
+}
+
+// ---- The entries ----
+
+#define KA_DB_DIMENSION_ENTRY(Name, name, Type, Code, Imperial, Metric, Rule, Entry, ...)                        \
+  static_assert(kaSysVarFormSuits<Type>(KA_HV_ENTRY_FORM(Entry)), #name ": its form does not suit its type");    \
+  static_assert(kaSysVarConverterSuits(KA_HV_ENTRY_FORM(Entry), KA_HV_ENTRY_CONVERTER(Entry)),                  \
+                #name ": its converter does not suit its form");                                                \
+  KaResBufPtr getDimension_##name(const KaDbDatabase* pDb)                                                       \
+  {                                                                                                              \
+    return pDb ? toResBuf<KA_HV_ENTRY_FORM(Entry)>(pDb->name()) : KaResBufPtr();                                 \
+  }                                                                                                              \
+  void setDimension_##name(KaDbDatabase* pDb, const KaResBuf* pValue)                                            \
+  {                                                                                                              \
+    if (pDb)                                                                                                     \
+      pDb->set##Name(KaVarValRef(pValue, pDb, L## #name).as<Type>());                                            \
+  }
+KA_DIMENSION_VARIABLES(KA_DB_DIMENSION_ENTRY)
+#undef KA_DB_DIMENSION_ENTRY
+
+#define KA_DB_HEADER_ENTRY(Name, Type, Imperial, Metric, Setter, Entry, ...)                                     \
+  KA_HV_IF_ENTRY(Entry)(KaResBufPtr getHeader_##Name(const KaDbDatabase* pDb) {                                 \
+    return pDb ? toResBuf<KA_HV_ENTRY_FORM(Entry)>(pDb->get##Name()) : KaResBufPtr();                            \
+  })                                                                                                             \
+  KA_HV_IF_ENTRY(Entry)(KA_HV_IF_SETTER(Setter)(void setHeader_##Name(KaDbDatabase* pDb, const KaResBuf* pValue) { \
+    if (pDb)                                                                                                     \
+      pDb->set##Name(headerValue<KA_HV_ENTRY_FORM(Entry), Type>(pValue, pDb, L## #Name));                        \
+  }))
+KA_DB_HEADER_VARIABLES(KA_DB_HEADER_ENTRY)
+#undef KA_DB_HEADER_ENTRY
+
+// DIMADEC by name also takes -1: the current DIMDEC.
+void setDimadecByName(KaDbDatabase* pDb, const KaResBuf* pValue)
+{
+  if (!pDb)
+    return;
+  KaInt16 value = KaVarValRef(pValue, pDb, L"dimadec").as<KaInt16>();
+  if (value < -1 || value > 8)
+    throw KaError_InvalidSysvarValue(KaString(L"dimadec"), -1, 8);
+  if (value == -1)
+    value = pDb->dimdec();
+  pDb->setDimadec(value);
+}
+
+// A drawing whose model space holds annotative entities keeps ANNOTATIVEDWG 0: the check stores it and the
+// value asked for is refused, as the database's own setter refuses it.
+void setAnnotativeDwgByName(KaDbDatabase* pDb, const KaResBuf* pValue)
+{
+  if (!pDb)
+    return;
+  if (KaDbDatabaseImpl::getImpl(pDb)->checkAnnotativeObjects(pDb))
+    throw KaError_InvalidSysvarValue(KaString(L"ANNOTATIVEDWG"));
+  setHeader_ANNOTATIVEDWG(pDb, pValue);
+}
+
+void registerDimensionEntries()
+{
+#define KA_DB_REGISTER_DIMENSION(Name, name, Type, Code, Imperial, Metric, Rule, Entry, ...) \
+  kadbRegisterSysVar(KaString(L## #name), &getDimension_##name, &setDimension_##name,       \
+                     mapTypeOf(KA_HV_ENTRY_CONVERTER(Entry)));
+  KA_DIMENSION_VARIABLES(KA_DB_REGISTER_DIMENSION)
+#undef KA_DB_REGISTER_DIMENSION
+}
+
+void registerHeaderEntries()
+{
+#define KA_DB_REGISTER_HEADER(Name, Type, Imperial, Metric, Setter, Entry, ...)                                 \
+  KA_HV_IF_ENTRY(Entry)(kadbRegisterSysVar(KaString(L## #Name), &getHeader_##Name,                              \
+                                           KA_HV_IF_SETTER(Setter)(&setHeader_##Name)                           \
+                                               KA_HV_UNLESS_SETTER(Setter)(nullptr),                            \
+                                           mapTypeOf(KA_HV_ENTRY_CONVERTER(Entry)));)
+  KA_DB_HEADER_VARIABLES(KA_DB_REGISTER_HEADER)
+#undef KA_DB_REGISTER_HEADER
+}
+
+void replaceSetter(const wchar_t* name, KaSysVarInfo::Setter setter)
+{
+  KaSmartPtr<KaSysVarInfo> pInfo = kadbSysVarInfo(KaString(name));
+  if (pInfo.isNull())
+    throw KaError(eInvalidInput, KaString(name));
+  pInfo->setter = setter;
+}
+
+KaSmartPtr<KaSysVarInfo> entryOf(const KaString& name)
+{
+  KaSmartPtr<KaSysVarInfo> pInfo = kadbSysVarInfo(name);
+  if (pInfo.isNull())
+    throw KaError(eInvalidInput, KaString(L"unknown system variable ") + name);
+  return pInfo;
+}
+} // namespace
+
+void kadbInitSysVarDict()
+{
+  kadbCreateSysVarDicts();
+  registerDimensionEntries();
+  replaceSetter(L"DIMADEC", &setDimadecByName);
+  registerHeaderEntries();
+  replaceSetter(L"ANNOTATIVEDWG", &setAnnotativeDwgByName);
+}
+
+KaSmartPtr<KaResBuf> KaDbDatabase::getSysVar(const KaString& name) const
+{
+  const KaSysVarInfo::Getter getter = entryOf(name)->getter;
+  return getter(this);
+}
+
+void KaDbDatabase::setSysVar(const KaString& name, const KaResBuf* pValue)
+{
+  const KaSmartPtr<KaSysVarInfo> pInfo = entryOf(name);
+  if (!pInfo->setter)
+    throw KaError(eNotApplicable, name + KaString(L" is read-only"));
+  if (!pValue)
+    throw KaError(eInvalidInput, KaString(L"no value for ") + name);
+  pInfo->setter(this, pValue);
+}
