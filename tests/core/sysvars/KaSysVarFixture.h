@@ -1,0 +1,58 @@
+#ifndef KA_SYS_VAR_FIXTURE_H
+#define KA_SYS_VAR_FIXTURE_H
+
+// The core started with system services that know the message texts, as a host's do, and one new database.
+
+#include "KaDbDatabase.h"
+#include "KaRxSystemServices.h"
+#include "KaViVezaModule.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdarg>
+#include <iterator>
+
+class KaCatalogueServices : public KaRxSystemServices
+{
+public:
+  KaString formatMessage(unsigned int code, va_list* pArgs = nullptr) override
+  {
+    static const wchar_t* const kTexts[] = {
+#define KA_MESSAGE(number, name, text) text,
+#define KA_MESSAGE_TEXT(number, text) text,
+#include "KaMessageTable.inc"
+#undef KA_MESSAGE
+#undef KA_MESSAGE_TEXT
+    };
+    if (code >= std::size(kTexts))
+      return KaRxSystemServices::formatMessage(code, pArgs);
+    if (!pArgs)
+      return KaString(kTexts[code]);
+    va_list args;
+    va_copy(args, *pArgs);
+    KaString text;
+    text.formatV(kTexts[code], args);
+    va_end(args);
+    return text;
+  }
+};
+
+class KaSysVarTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    kaInitializeViVeza(&m_services);
+    m_pDb = KaDbDatabasePtr(KaDbDatabase::desc()->create());
+  }
+  void TearDown() override
+  {
+    m_pDb.release();
+    kaUninitializeViVeza();
+  }
+
+  KaCatalogueServices m_services;
+  KaDbDatabasePtr m_pDb;
+};
+
+#endif
