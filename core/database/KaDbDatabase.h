@@ -242,6 +242,10 @@ public:
   KA_DB_HEADER_VARIABLES(KA_DB_DECLARE_HEADER_ACCESSORS)
 #undef KA_DB_DECLARE_HEADER_ACCESSORS
 
+  // The creation and last-update times in local time (a time the local clock cannot show stays universal).
+  KaDbDate getTDCREATE() const;
+  KaDbDate getTDUPDATE() const;
+
   // ---- System variables by name ----
   // Through the process's system-variable dictionary (any letter case). Unknown name: KaError 5; a
   // read-only variable set: KaError 4; a null value: KaError 5; no dictionary (before the core starts

@@ -192,6 +192,9 @@ public:
   // Whether model space holds a live annotative entity; when it does, ANNOTATIVEDWG is stored as 0 first
   // (raw: no check, undo record or notification).
   bool checkAnnotativeObjects(KaDbDatabase* pDb);
+  // The values by name that no file holds: the user strings USERS1 to USERS5 and BINDTYPE (0 or 1).
+  KaString m_userStrings[5];
+  KaInt16 m_bindType = 0;
   // The paper-space block id the last file save wrote, and whether an incremental save is under way
   // (the header section then writes that id again).
   KaDbObjectId m_lastSavedPaperSpaceId;

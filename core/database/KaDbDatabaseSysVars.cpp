@@ -4,7 +4,10 @@
 #include "KaDbDatabase.h"
 #include "KaDbDatabaseImpl.h"
 #include "KaDbDatabaseInternal.h"
+#include "KaDbHeaderValueProtocol.h"
+#include "KaSysVarValidator.h"
 #include "KaDbSysVarDict.h"
+#include "KaDbHostAppServices.h"
 #include "KaDbUnitsFormatter.h"
 #include "KaError_InvalidSysvarValue.h"
 #include "KaResBuf.h"
@@ -46,6 +49,8 @@ KaResBufPtr toResBuf(const T& value)
     return KaResBuf::newRb(280, static_cast<KaInt8>(value));
   else if constexpr (form == Form::kInt16 || form == Form::kCodePage)
     return KaResBuf::newRb(5003, static_cast<KaInt16>(value));
+  else if constexpr (form == Form::kInt32)
+    return KaResBuf::newRb(5010, static_cast<KaInt32>(value));
   else if constexpr (form == Form::kInt64)
     return KaResBuf::newRb(160, static_cast<KaInt64>(value));
   else if constexpr (form == Form::kText)
@@ -213,6 +218,49 @@ KA_DIMENSION_VARIABLES(KA_DB_DIMENSION_ENTRY)
 KA_DB_HEADER_VARIABLES(KA_DB_HEADER_ENTRY)
 #undef KA_DB_HEADER_ENTRY
 
+// ---- The host application's variables: one value per host services, shared by its databases ----
+
+KaDbHostAppServices* hostOf(const KaDbDatabase* pDb, const wchar_t* name)
+{
+  KaDbHostAppServices* pHost = pDb->appServices();
+  if (!pHost)
+    throw KaError(eNullObjectPointer, KaString(name) + KaString(L": the database has no host services"));
+  return pHost;
+}
+
+// Checked, announced to the event source, stored in the host services, also when unchanged; no undo.
+#define KA_DB_HOST_ENTRY(Name, Type, Default, Kind, Rule, Entry)                                                 \
+  static_assert(kaSysVarFormSuits<Type>(KA_HV_ENTRY_FORM(Entry)), #Name ": its form does not suit its type");    \
+  static_assert(kaSysVarConverterSuits(KA_HV_ENTRY_FORM(Entry), KA_HV_ENTRY_CONVERTER(Entry)),                  \
+                #Name ": its converter does not suit its form");                                                \
+  KaResBufPtr getHost_##Name(const KaDbDatabase* pDb)                                                            \
+  {                                                                                                              \
+    return pDb ? toResBuf<KA_HV_ENTRY_FORM(Entry)>(hostOf(pDb, L## #Name)->get##Name()) : KaResBufPtr();         \
+  }                                                                                                              \
+  void setHost_##Name(KaDbDatabase* pDb, const KaResBuf* pValue)                                                 \
+  {                                                                                                              \
+    if (!pDb)                                                                                                    \
+      return;                                                                                                    \
+    const Type value = KaVarValRef(pValue, pDb, L## #Name).as<Type>();                                           \
+    KaSysVarValidator<Type>(pDb, L## #Name, value).Validate##Rule;                                               \
+    KaDbHostAppServices* pHost = hostOf(pDb, L## #Name);                                                         \
+    KaString upper(L## #Name);                                                                                   \
+    upper.makeUpper();                                                                                           \
+    KaDbHeaderValueProtocol::fireSysVarWillChange(pDb, upper);                                                   \
+    pHost->set##Name(value);                                                                                     \
+    KaDbHeaderValueProtocol::fireSysVarChanged(pDb, upper);                                                      \
+  }
+KA_HOST_APP_VARIABLES(KA_DB_HOST_ENTRY)
+#undef KA_DB_HOST_ENTRY
+
+void registerHostEntries()
+{
+#define KA_DB_REGISTER_HOST(Name, Type, Default, Kind, Rule, Entry) \
+  kadbRegisterSysVar(KaString(L## #Name), &getHost_##Name, &setHost_##Name, mapTypeOf(KA_HV_ENTRY_CONVERTER(Entry)));
+  KA_HOST_APP_VARIABLES(KA_DB_REGISTER_HOST)
+#undef KA_DB_REGISTER_HOST
+}
+
 // DIMADEC by name also takes -1: the current DIMDEC.
 void setDimadecByName(KaDbDatabase* pDb, const KaResBuf* pValue)
 {
@@ -257,6 +305,101 @@ void registerHeaderEntries()
 #undef KA_DB_REGISTER_HEADER
 }
 
+// ---- Values by name that no file holds ----
+
+constexpr KaInt16 kFirstUserStringOpcode = 369;
+constexpr KaInt16 kBindTypeOpcode = 374;
+
+KaDbDate localTime(KaDbDate date)
+{
+  try
+  {
+    date.universalToLocal();
+  }
+  catch (const KaError& e)
+  {
+    if (e.code() != eOutOfRange)
+      throw;
+  }
+  return date;
+}
+
+KaResBufPtr getTDCREATE(const KaDbDatabase* pDb)
+{
+  return pDb ? toResBuf<Form::kDate>(pDb->getTDCREATE()) : KaResBufPtr();
+}
+
+KaResBufPtr getTDUPDATE(const KaDbDatabase* pDb)
+{
+  return pDb ? toResBuf<Form::kDate>(pDb->getTDUPDATE()) : KaResBufPtr();
+}
+
+KaResBufPtr getUNDOMARKS(const KaDbDatabase* pDb)
+{
+  return pDb ? KaResBuf::newRb(5010, static_cast<KaInt32>(pDb->getUNDOMARKS())) : KaResBufPtr();
+}
+
+// A user string or BINDTYPE: announced to the event source only, recorded for undo also when unchanged.
+template <class T>
+void changeTransient(KaDbDatabase* pDb, const KaString& name, KaInt16 opcode, T& stored, const T& value)
+{
+  pDb->assertWriteEnabled(false, true);
+  if (KaDbUndoFiler* pFiler = pDb->undoFiler())
+  {
+    pFiler->wrClass(KaDbDatabase::desc());
+    pFiler->wrInt16(opcode);
+    KaDbHeaderValueProtocol::write(pFiler, stored);
+  }
+  KaDbHeaderValueProtocol::fireSysVarWillChange(pDb, name);
+  stored = value;
+  KaDbHeaderValueProtocol::fireSysVarChanged(pDb, name);
+}
+
+template <int index>
+KaResBufPtr getUserString(const KaDbDatabase* pDb)
+{
+  return pDb ? KaResBuf::newRb(5005, KaDbDatabaseImpl::getImpl(pDb)->m_userStrings[index]) : KaResBufPtr();
+}
+
+template <int index>
+void setUserString(KaDbDatabase* pDb, const KaResBuf* pValue)
+{
+  if (!pDb)
+    return;
+  static const wchar_t* const kNames[] = {L"*USERS1", L"*USERS2", L"*USERS3", L"*USERS4", L"*USERS5"};
+  // The text is read before anything is recorded or announced, so a buffer without one changes nothing.
+  const KaString text = KaVarValRef(pValue, pDb, kNames[index] + 1).as<KaString>();
+  changeTransient(pDb, KaString(kNames[index]), static_cast<KaInt16>(kFirstUserStringOpcode + index),
+                  KaDbDatabaseImpl::getImpl(pDb)->m_userStrings[index], text);
+}
+
+KaResBufPtr getBINDTYPE(const KaDbDatabase* pDb)
+{
+  return pDb ? KaResBuf::newRb(5003, KaDbDatabaseImpl::getImpl(pDb)->m_bindType) : KaResBufPtr();
+}
+
+void setBINDTYPE(KaDbDatabase* pDb, const KaResBuf* pValue)
+{
+  if (!pDb)
+    return;
+  const KaInt16 value = KaVarValRef(pValue, pDb, L"BINDTYPE").as<KaInt16>();
+  KaSysVarValidator<KaInt16>(pDb, L"BINDTYPE", value).ValidateRange(0, 1);
+  changeTransient(pDb, KaString(L"BINDTYPE"), kBindTypeOpcode, KaDbDatabaseImpl::getImpl(pDb)->m_bindType, value);
+}
+
+void registerTransientEntries()
+{
+  kadbRegisterSysVar(KaString(L"TDCREATE"), &getTDCREATE, nullptr, nullptr);
+  kadbRegisterSysVar(KaString(L"TDUPDATE"), &getTDUPDATE, nullptr, nullptr);
+  kadbRegisterSysVar(KaString(L"UNDOMARKS"), &getUNDOMARKS, nullptr, nullptr);
+  kadbRegisterSysVar(KaString(L"USERS1"), &getUserString<0>, &setUserString<0>, nullptr);
+  kadbRegisterSysVar(KaString(L"USERS2"), &getUserString<1>, &setUserString<1>, nullptr);
+  kadbRegisterSysVar(KaString(L"USERS3"), &getUserString<2>, &setUserString<2>, nullptr);
+  kadbRegisterSysVar(KaString(L"USERS4"), &getUserString<3>, &setUserString<3>, nullptr);
+  kadbRegisterSysVar(KaString(L"USERS5"), &getUserString<4>, &setUserString<4>, nullptr);
+  kadbRegisterSysVar(KaString(L"BINDTYPE"), &getBINDTYPE, &setBINDTYPE, nullptr);
+}
+
 void replaceSetter(const wchar_t* name, KaSysVarInfo::Setter setter)
 {
   KaSmartPtr<KaSysVarInfo> pInfo = kadbSysVarInfo(KaString(name));
@@ -280,7 +423,31 @@ void kadbInitSysVarDict()
   registerDimensionEntries();
   replaceSetter(L"DIMADEC", &setDimadecByName);
   registerHeaderEntries();
+  registerHostEntries();
+  registerTransientEntries();
   replaceSetter(L"ANNOTATIVEDWG", &setAnnotativeDwgByName);
+}
+
+KaDbDate KaDbDatabase::getTDCREATE() const
+{
+  return localTime(m_pDbImpl->getTDUCREATE());
+}
+
+KaDbDate KaDbDatabase::getTDUPDATE() const
+{
+  return localTime(m_pDbImpl->getTDUUPDATE());
+}
+
+bool KaDbDatabaseInternal::replayTransientUndo(KaDbDatabase* pDb, KaDbDwgFiler* pFiler, int opcode)
+{
+  KaDbDatabaseImpl* pImpl = KaDbDatabaseImpl::getImpl(pDb);
+  if (opcode >= kFirstUserStringOpcode && opcode < kBindTypeOpcode)
+    pImpl->m_userStrings[opcode - kFirstUserStringOpcode] = pFiler->rdString();
+  else if (opcode == kBindTypeOpcode)
+    pImpl->m_bindType = pFiler->rdInt16();
+  else
+    return false;
+  return true;
 }
 
 KaSmartPtr<KaResBuf> KaDbDatabase::getSysVar(const KaString& name) const

@@ -135,7 +135,8 @@ void KaDbDatabase::applyPartialUndo(KaDbDwgFiler* pFiler, KaRxClass* pClass)
       replayDimensionUndo(this, pFiler, opcode);
       return;
     }
-    if (KaDbDatabaseInternal::replayHeaderUndo(this, pFiler, opcode))
+    if (KaDbDatabaseInternal::replayHeaderUndo(this, pFiler, opcode) ||
+        KaDbDatabaseInternal::replayTransientUndo(this, pFiler, opcode))
       return;
     break;
   }

@@ -28,6 +28,7 @@ enum class KaSysVarForm
   kBoolean,       // 290
   kInt8,          // 280
   kInt16,         // 5003 (also unsigned 16-bit values and enumerations)
+  kInt32,         // 5010 (also unsigned 32-bit values)
   kInt64,         // 160
   kText,          // 5005
   kTransparency,  // 5005, "ByLayer", "ByBlock", "." or the transparency percentage

@@ -40,6 +40,8 @@ constexpr bool kaSysVarFormSuits(KaSysVarForm form)
     return form == F::kCodePage;
   else if constexpr (std::is_same_v<T, KaInt16> || std::is_same_v<T, KaUInt16> || std::is_enum_v<T>)
     return form == F::kInt16;
+  else if constexpr (std::is_same_v<T, KaInt32> || std::is_same_v<T, KaUInt32>)
+    return form == F::kInt32;
   else if constexpr (std::is_same_v<T, KaInt64>)
     return form == F::kInt64;
   else if constexpr (std::is_same_v<T, KaString>)

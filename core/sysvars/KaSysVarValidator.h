@@ -138,10 +138,11 @@ public:
     if (!(lo - 1e-10 <= value && value <= hi + 1e-10))
       throw KaError_InvalidSysvarValue(m_name, lo, hi);
   }
-  // The standard lineweights and by layer, by block, default.
-  void ValidateLineWeight(bool) const
+  // The standard lineweights, and unless standardOnly is set also by layer, by block and default.
+  void ValidateLineWeight(bool standardOnly) const
   {
-    if (!kaDbIsValidLineWeight(static_cast<int>(m_value)))
+    const int weight = static_cast<int>(m_value);
+    if (!kaDbIsValidLineWeight(weight) || (standardOnly && weight < 0))
       throw KaError_InvalidSysvarValue(m_name);
   }
   void ValidateDimBlock() const { validateRecord(true, kKaSysVarBlockTable); }

@@ -58,6 +58,10 @@ public:
       return static_cast<T>(toInteger(-32768, 32767, kSixteenBit));
     else if constexpr (std::is_same_v<T, KaUInt16>)
       return static_cast<T>(toInteger(0, 65535, kSixteenBit | kReinterpretSixteenBit));
+    else if constexpr (std::is_same_v<T, KaInt32>)
+      return static_cast<T>(toInteger(-2147483647 - 1, 2147483647, 0));
+    else if constexpr (std::is_same_v<T, KaUInt32>)
+      return static_cast<T>(static_cast<KaUInt32>(toInteger(-2147483647 - 1, 2147483647, 0)));
     else if constexpr (std::is_same_v<T, KaDb::LoftParamType>)
       return static_cast<T>(toInteger(-2147483647 - 1, 2147483647, 0));
     else if constexpr (std::is_enum_v<T>)

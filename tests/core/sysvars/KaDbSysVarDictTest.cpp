@@ -3,6 +3,11 @@
 
 #include "KaSysVarFixture.h"
 #include "KaDbDictionary.h"
+#include "KaDbHostAppServices.h"
+#include "KaRxEventImpl.h"
+#include "DaRodudoReactor.h"
+#include "KaStaticRxObject.h"
+#include "KaDbUndoFiler.h"
 #include "KaDbDatabaseImpl.h"
 #include "KaDbSysVarDict.h"
 #include "KaError_InvalidSysvarValue.h"
@@ -12,6 +17,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -30,6 +36,8 @@ int restypeOf(KaSysVarForm form)
     return 280;
   case KaSysVarForm::kInt64:
     return 160;
+  case KaSysVarForm::kInt32:
+    return 5010;
   case KaSysVarForm::kText:
   case KaSysVarForm::kTransparency:
   case KaSysVarForm::kScale:
@@ -81,8 +89,14 @@ std::map<std::string, Expected> expectations()
                                                                                                  : eOk};)
   KA_DB_HEADER_VARIABLES(KA_TEST_HEADER_ROW)
 #undef KA_TEST_HEADER_ROW
-  // The dimension blocks and linetypes write back the null id they hold; the getter of a scale-less drawing
-  // gives an empty name, which waits for the scales when written.
+#define KA_TEST_HOST_ROW(Name, Type, Default, Kind, Rule, Entry) \
+  keys[KaString(L## #Name).makeUpper().toUtf8()] = {restypeOf(KA_HV_ENTRY_FORM(Entry)), eOk};
+  KA_HOST_APP_VARIABLES(KA_TEST_HOST_ROW)
+#undef KA_TEST_HOST_ROW
+  keys["TDCREATE"] = keys["TDUPDATE"] = {5001, eNotApplicable};
+  keys["UNDOMARKS"] = {5010, eNotApplicable};
+  keys["USERS1"] = keys["USERS2"] = keys["USERS3"] = keys["USERS4"] = keys["USERS5"] = {5005, eOk};
+  keys["BINDTYPE"] = {5003, eOk};
   return keys;
 }
 
@@ -115,9 +129,9 @@ protected:
 TEST_F(SysVarDictTest, EveryKeyReadsAndWritesItsOwnValueBack)
 {
   const std::map<std::string, Expected> keys = expectations();
-  // 78 dimension and 201 header entries (the host, transient and computed ones are not entered yet).
-  EXPECT_EQ(keys.size(), 279u);
-  EXPECT_EQ(g_SysVarDict->numEntries(), 279u);
+  // 78 dimension, 201 header, 121 host and 9 transient entries (the computed ones are not entered yet).
+  EXPECT_EQ(keys.size(), 409u);
+  EXPECT_EQ(g_SysVarDict->numEntries(), 409u);
   for (KaRxDictionaryIteratorPtr it = g_SysVarDict->newIterator(); !it->done(); it->next())
   {
     const KaString key = it->getKey();
@@ -295,4 +309,83 @@ TEST_F(SysVarDictTest, ConvertersTurnBetweenTheStoredAndTheWrittenForm)
   EXPECT_EQ(kaResultOf([&] { kadbSysVarInfo(KaString(L"CLAYER"))->mapType(m_pDb.get(), pName.get(), 1); }),
             eNotImplementedYet);
   EXPECT_EQ(kadbSysVarInfo(KaString(L"LUNITS"))->mapType, nullptr);
+}
+
+namespace
+{
+class EventJournal : public KaStaticRxObject<DaRodudoReactor>
+{
+public:
+  void sysVarWillChange(KaDbDatabase*, const KaString& name) override { journal.push_back("will " + name.toUtf8()); }
+  void sysVarChanged(KaDbDatabase*, const KaString& name) override { journal.push_back("changed " + name.toUtf8()); }
+  std::vector<std::string> journal;
+};
+} // namespace
+
+TEST_F(SysVarDictTest, HostVariablesAreCheckedAnnouncedAndSharedByTheHostsDatabases)
+{
+  EventJournal events;
+  KaSmartPtr<KaRxEventImpl> pEvents = kaEventSource();
+  pEvents->addReactor(&events);
+  const short osmode = m_pHost->getOSMODE();
+  EXPECT_EQ(set(L"osmode", KaResBuf::newRb(5003, osmode)), eOk);
+  EXPECT_EQ(set(L"MtMode", KaResBuf::newRb(5003, KaInt16(2))), eOk);
+  EXPECT_EQ(events.journal, (std::vector<std::string>{"will OSMODE", "changed OSMODE", "will MTMODE", "changed MTMODE"}));
+  events.journal.clear();
+  EXPECT_EQ(refusal(L"PICKBOX", KaResBuf::newRb(5003, KaInt16(51))), "Requires an integer between 0 and 50.");
+  EXPECT_EQ(refusal(L"LWDEFAULT", KaResBuf::newRb(5003, KaInt16(-1))), "Cannot set LWDEFAULT to that value.");
+  try
+  {
+    m_pDb->setSysVar(KaString(L"ACISSAVEASMODE"), KaResBuf::newRb(5003, KaInt16(2)).get());
+    ADD_FAILURE();
+  }
+  catch (const KaError_InvalidSysvarValue& e)
+  {
+    EXPECT_EQ(e.name(), KaString(L"AcisSaveAsMode")); // as registered, in mixed case
+  }
+  EXPECT_EQ(refusal(L"PLOTTRANSPARENCYOVERRIDE", KaResBuf::newRb(5003, KaInt16(-1))),
+            "Requires an integer between 0 and 2.");
+  // An unsigned 8-bit variable does not take 300 as its low 8 bits (44).
+  EXPECT_EQ(refusal(L"TRACEFADECTL", KaResBuf::newRb(5003, KaInt16(300))), "Requires an integer between 0 and 255.");
+  EXPECT_TRUE(events.journal.empty());
+  EXPECT_EQ(m_pHost->getPICKBOX(), 3);
+  EXPECT_EQ(m_pHost->getTRACEFADECTL(), 40);
+  // One value per host services: another database of the host reads it.
+  EXPECT_EQ(set(L"GRIPSIZE", KaResBuf::newRb(5003, KaInt16(9))), eOk);
+  KaDbDatabasePtr pOther = m_pHost->createDatabase(false);
+  EXPECT_EQ(pOther->getSysVar(KaString(L"GRIPSIZE"))->getInt16(), 9);
+  EXPECT_EQ(m_pDb->getSysVar(KaString(L"TableIndicator"))->restype(), 290);
+  pEvents->removeReactor(&events);
+
+  // A database without host services is refused, not followed.
+  KaDbDatabasePtr pBare(KaDbDatabase::desc()->create());
+  EXPECT_EQ(kaResultOf([&] { pBare->getSysVar(KaString(L"OSMODE")); }), eNullObjectPointer);
+  EXPECT_EQ(kaResultOf([&] { pBare->setSysVar(KaString(L"OSMODE"), KaResBuf::newRb(5003, KaInt16(1)).get()); }),
+            eNullObjectPointer);
+}
+
+TEST_F(SysVarDictTest, UserStringsAndBindTypeAreHeldByTheDatabase)
+{
+  EventJournal events;
+  KaSmartPtr<KaRxEventImpl> pEvents = kaEventSource();
+  pEvents->addReactor(&events);
+  EXPECT_EQ(m_pDb->getSysVar(KaString(L"USERS3"))->getString(), KaString());
+  m_pDb->disableUndoRecording(false);
+  m_pDb->startUndoRecord();
+  EXPECT_EQ(set(L"USERS2", KaResBuf::newRb(5005, KaString(L"abc"))), eOk);
+  EXPECT_EQ(set(L"BINDTYPE", KaResBuf::newRb(290, true)), eOk);
+  // A value of the wrong kind is refused before anything is recorded or announced.
+  EXPECT_EQ(set(L"USERS2", KaResBuf::newRb(5003, KaInt16(1))), eInvalidResBuf);
+  EXPECT_EQ(refusal(L"BINDTYPE", KaResBuf::newRb(5003, KaInt16(2))), "Requires 0 or 1 only.");
+  EXPECT_EQ(events.journal,
+            (std::vector<std::string>{"will *USERS2", "changed *USERS2", "will BINDTYPE", "changed BINDTYPE"}));
+  EXPECT_EQ(m_pDb->getSysVar(KaString(L"users2"))->getString(), KaString(L"abc"));
+  EXPECT_EQ(m_pDb->getSysVar(KaString(L"BINDTYPE"))->getInt16(), 1);
+  events.journal.clear();
+  m_pDb->undo();
+  EXPECT_EQ(m_pDb->getSysVar(KaString(L"USERS2"))->getString(), KaString());
+  EXPECT_EQ(m_pDb->getSysVar(KaString(L"BINDTYPE"))->getInt16(), 0);
+  EXPECT_TRUE(events.journal.empty());
+  pEvents->removeReactor(&events);
+  EXPECT_EQ(m_pDb->getSysVar(KaString(L"UNDOMARKS"))->restype(), 5010);
 }

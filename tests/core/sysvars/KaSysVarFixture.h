@@ -1,9 +1,12 @@
 #ifndef KA_SYS_VAR_FIXTURE_H
 #define KA_SYS_VAR_FIXTURE_H
 
-// The core started with system services that know the message texts, as a host's do, and one new database.
+// The core started with system services that know the message texts, as a host's do, and one new database
+// made by host services.
 
 #include "KaDbDatabase.h"
+#include "KaRoundTripHost.h"
+#include "KaStaticRxObject.h"
 #include "KaRxSystemServices.h"
 #include "KaViVezaModule.h"
 
@@ -11,6 +14,7 @@
 
 #include <cstdarg>
 #include <iterator>
+#include <memory>
 
 class KaCatalogueServices : public KaRxSystemServices
 {
@@ -43,15 +47,18 @@ protected:
   void SetUp() override
   {
     kaInitializeViVeza(&m_services);
-    m_pDb = KaDbDatabasePtr(KaDbDatabase::desc()->create());
+    m_pHost = std::make_unique<KaStaticRxObject<KaRoundTripHost>>();
+    m_pDb = m_pHost->createDatabase(false);
   }
   void TearDown() override
   {
     m_pDb.release();
+    m_pHost.reset();
     kaUninitializeViVeza();
   }
 
   KaCatalogueServices m_services;
+  std::unique_ptr<KaStaticRxObject<KaRoundTripHost>> m_pHost;
   KaDbDatabasePtr m_pDb;
 };
 
