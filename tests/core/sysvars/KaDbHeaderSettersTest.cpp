@@ -354,3 +354,41 @@ TEST_F(HeaderSettersTest, AReactorThatThrowsBeforeTheChangeStopsIt)
   EXPECT_EQ(m_pDb->getANGBASE(), 0.0);
   EXPECT_EQ(m_journal, (Journal{"db will ANGBASE", "own will ANGBASE"}));
 }
+
+TEST_F(HeaderSettersTest, ReactorsAreCalledFromASnapshotWhileStillRegistered)
+{
+  // The first reactor takes the second off the list during the generic notification: the second hears
+  // nothing of the change. A third, registered meanwhile, hears from the next notification on.
+  struct Remover : KaStaticRxObject<KaDbDatabaseReactor>
+  {
+    KaDbDatabaseReactor* pVictim = nullptr;
+    KaDbDatabaseReactor* pLate = nullptr;
+    void headerSysVarWillChange(const KaDbDatabase* pDb, const KaString&) override
+    {
+      pDb->removeReactor(pVictim);
+      pDb->addReactor(pLate);
+    }
+  } remover;
+  Journal victimJournal;
+  Journal lateJournal;
+  Recorder victim(victimJournal);
+  Recorder late(lateJournal);
+  remover.pVictim = &victim;
+  remover.pLate = &late;
+  m_pDb->removeReactor(&m_recorder);
+  m_pDb->addReactor(&remover);
+  m_pDb->addReactor(&victim);
+  m_pDb->setANGDIR(true);
+  m_pDb->removeReactor(&remover);
+  m_pDb->removeReactor(&late);
+  EXPECT_TRUE(victimJournal.empty());
+  EXPECT_EQ(lateJournal, (Journal{"own will ANGDIR", "db changed ANGDIR", "own changed ANGDIR"}));
+  // Only the event source hears a change while the database's notifications are suppressed.
+  m_pDb->addReactor(&m_recorder);
+  m_journal.clear();
+  kadbSetDbNotificationSuppression(m_pDb.get(), true);
+  m_pDb->setANGBASE(1.0);
+  kadbSetDbNotificationSuppression(m_pDb.get(), false);
+  EXPECT_EQ(m_journal, (Journal{"event will ANGBASE", "event changed ANGBASE"}));
+  EXPECT_EQ(m_pDb->getANGBASE(), 1.0);
+}
