@@ -64,16 +64,44 @@ KaGePoint3d KaDbDatabase::getPUCSBASEORG(KaDb::OrthographicView view) const
   }
 }
 
-void KaDbDatabase::setUCSBASEORG(KaDb::OrthographicView view, const KaGePoint3d&)
+void KaDbDatabase::setUCSBASEORG(KaDb::OrthographicView view, const KaGePoint3d& origin)
 {
   checkOrthoView(view);
-  waitsFor(L"setUCSBASEORG", L"the validating header setters");
+  switch (view)
+  {
+  case KaDb::kTopView:
+    return setUCSORGTOP(origin);
+  case KaDb::kBottomView:
+    return setUCSORGBOTTOM(origin);
+  case KaDb::kFrontView:
+    return setUCSORGFRONT(origin);
+  case KaDb::kBackView:
+    return setUCSORGBACK(origin);
+  case KaDb::kLeftView:
+    return setUCSORGLEFT(origin);
+  default:
+    return setUCSORGRIGHT(origin);
+  }
 }
 
-void KaDbDatabase::setPUCSBASEORG(KaDb::OrthographicView view, const KaGePoint3d&)
+void KaDbDatabase::setPUCSBASEORG(KaDb::OrthographicView view, const KaGePoint3d& origin)
 {
   checkOrthoView(view);
-  waitsFor(L"setPUCSBASEORG", L"the validating header setters");
+  switch (view)
+  {
+  case KaDb::kTopView:
+    return setPUCSORGTOP(origin);
+  case KaDb::kBottomView:
+    return setPUCSORGBOTTOM(origin);
+  case KaDb::kFrontView:
+    return setPUCSORGFRONT(origin);
+  case KaDb::kBackView:
+    return setPUCSORGBACK(origin);
+  case KaDb::kLeftView:
+    return setPUCSORGLEFT(origin);
+  default:
+    return setPUCSORGRIGHT(origin);
+  }
 }
 
 KaDbObjectId KaDbDatabase::tablestyle()
@@ -81,9 +109,9 @@ KaDbObjectId KaDbDatabase::tablestyle()
   waitsFor(L"tablestyle", L"kadbVerifyDefTableStyle and KaDbTableStyle");
 }
 
-void KaDbDatabase::setTablestyle(const KaDbObjectId&)
+void KaDbDatabase::setTablestyle(const KaDbObjectId& id)
 {
-  waitsFor(L"setTablestyle", L"the validating header setters");
+  setCTABLESTYLE(id);
 }
 
 KaDbObjectId KaDbDatabase::mleaderstyle()
@@ -98,9 +126,9 @@ KaDbObjectId KaDbDatabase::detailViewStyle() const
   return m_pDbImpl->getCVIEWDETAILSTYLE();
 }
 
-void KaDbDatabase::setDetailViewStyle(const KaDbObjectId&)
+void KaDbDatabase::setDetailViewStyle(const KaDbObjectId& id)
 {
-  waitsFor(L"setDetailViewStyle", L"the validating header setters");
+  setCVIEWDETAILSTYLE(id);
 }
 
 KaDbObjectId KaDbDatabase::sectionViewStyle() const
@@ -108,9 +136,9 @@ KaDbObjectId KaDbDatabase::sectionViewStyle() const
   return m_pDbImpl->getCVIEWSECTIONSTYLE();
 }
 
-void KaDbDatabase::setSectionViewStyle(const KaDbObjectId&)
+void KaDbDatabase::setSectionViewStyle(const KaDbObjectId& id)
 {
-  waitsFor(L"setSectionViewStyle", L"the validating header setters");
+  setCVIEWSECTIONSTYLE(id);
 }
 
 KaDb::LineWeight KaDbDatabase::getNearestLineWeight(int weight)

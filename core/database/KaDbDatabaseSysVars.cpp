@@ -7,6 +7,7 @@
 #include "KaDbHeaderValueProtocol.h"
 #include "KaSysVarValidator.h"
 #include "KaDbSysVarDict.h"
+#include "KaDbDictionary.h"
 #include "KaDbHostAppServices.h"
 #include "KaDbUnitsFormatter.h"
 #include "KaError_InvalidSysvarValue.h"
@@ -158,7 +159,61 @@ void mapDecSep(KaDbDatabase*, KaResBuf* pValue, int direction)
   pValue->setString(KaString(character));
 }
 
-// The converters between a record or style and its name need the symbol tables and the style classes.
+// Styles, visual styles and materials by their key in the database's dictionary of them (made when missing).
+// Written, an empty name and the standard name stand for the null id unless the dictionary holds them; any
+// other name the dictionary does not hold is refused. Read, an id it does not hold gives the standard name.
+template <KaSysVarConverter converter>
+void mapDictionaryItem(KaDbDatabase* pDb, KaResBuf* pValue, int direction)
+{
+  using C = KaSysVarConverter;
+  if (!pDb)
+    throw KaError(eNoDatabase);
+  KaDbObjectId dictionaryId;
+  KaString noneName;
+  if constexpr (converter == C::kVisualStyle)
+    dictionaryId = pDb->getVisualStyleDictionaryId(true);
+  else if constexpr (converter == C::kMaterial)
+    dictionaryId = pDb->getMaterialDictionaryId(true);
+  else if constexpr (converter == C::kMLStyle)
+    dictionaryId = pDb->getMLStyleDictionaryId(true);
+  else if constexpr (converter == C::kTableStyle || converter == C::kMLeaderStyle)
+  {
+    dictionaryId = converter == C::kTableStyle ? pDb->getTableStyleDictionaryId(true)
+                                               : pDb->getMLeaderStyleDictionaryId(true);
+    noneName = KaString(L"Standard");
+  }
+  else
+  {
+    dictionaryId = converter == C::kDetailViewStyle ? pDb->getDetailViewStyleDictionaryId(true)
+                                                    : pDb->getSectionViewStyleDictionaryId(true);
+    noneName = KaString(pDb->getMEASUREMENT() == KaDb::kMetric ? L"Metric50" : L"Imperial24");
+  }
+  KaSmartPtr<KaDbDictionary> pDictionary = KaDbDictionary::cast(dictionaryId.safeOpenObject(KaDb::kForRead, true).get());
+  if (pDictionary.isNull())
+    throw KaError(eNotThatKindOfClass);
+  if (direction == 1)
+  {
+    const KaString name = pValue->getString();
+    KaDbObjectId id;
+    if (!name.isEmpty())
+      id = pDictionary->getAt(name);
+    // The multiline styles give the null id for any name they do not hold.
+    if (id.isNull() && !name.isEmpty() && name != noneName && converter != C::kMLStyle)
+      throw KaError(eInvalidInput, name);
+    pValue->setRestype(330);
+    pValue->setObjectId(id);
+    return;
+  }
+  if constexpr (converter == C::kMLStyle)
+    waitsFor(L"CMLSTYLE's name", L"KaDbMlineStyle (the style's own name)");
+  KaString name = pDictionary->nameAt(pValue->getObjectId(pDb));
+  if (name.isEmpty())
+    name = noneName;
+  pValue->setRestype(5005);
+  pValue->setString(name);
+}
+
+// The converters between a record and its name need the symbol tables.
 template <KaSysVarConverter converter>
 void mapWaiting(KaDbDatabase*, KaResBuf*, int)
 {
@@ -184,6 +239,20 @@ constexpr KaSysVarInfo::MapType mapTypeOf(KaSysVarConverter converter)
     return &mapDecSep;
   case C::kCodePage:
     return &mapWaiting<C::kCodePage>;
+  case C::kVisualStyle:
+    return &mapDictionaryItem<C::kVisualStyle>;
+  case C::kMaterial:
+    return &mapDictionaryItem<C::kMaterial>;
+  case C::kMLStyle:
+    return &mapDictionaryItem<C::kMLStyle>;
+  case C::kTableStyle:
+    return &mapDictionaryItem<C::kTableStyle>;
+  case C::kMLeaderStyle:
+    return &mapDictionaryItem<C::kMLeaderStyle>;
+  case C::kDetailViewStyle:
+    return &mapDictionaryItem<C::kDetailViewStyle>;
+  case C::kSectionViewStyle:
+    return &mapDictionaryItem<C::kSectionViewStyle>;
   default:
     return &mapWaiting<C::kLayer>;
   }

@@ -389,3 +389,22 @@ TEST_F(SysVarDictTest, UserStringsAndBindTypeAreHeldByTheDatabase)
   pEvents->removeReactor(&events);
   EXPECT_EQ(m_pDb->getSysVar(KaString(L"UNDOMARKS"))->restype(), 5010);
 }
+
+TEST_F(SysVarDictTest, StylesTurnBetweenTheirIdAndTheirKey)
+{
+  KaSmartPtr<KaSysVarInfo> pDetail = kadbSysVarInfo(KaString(L"CVIEWDETAILSTYLE"));
+  KaResBufPtr pValue = m_pDb->getSysVar(KaString(L"CVIEWDETAILSTYLE"));
+  // The drawing's root dictionary, which the style dictionaries hang from.
+  KaDbDatabaseImpl::getImpl(m_pDb.get())->m_namedObjectsDictId = m_pDb->addKaDbObject(KaDbDictionary::createObject().get());
+  pDetail->mapType(m_pDb.get(), pValue.get(), 0);
+  EXPECT_EQ(pValue->getString(), KaString(L"Imperial24"));
+  pDetail->mapType(m_pDb.get(), pValue.get(), 1);
+  EXPECT_EQ(pValue->restype(), 330);
+  EXPECT_TRUE(pValue->getObjectId(m_pDb.get()).isNull());
+  KaResBufPtr pUnknown = KaResBuf::newRb(5005, KaString(L"NoSuchStyle"));
+  EXPECT_EQ(kaResultOf([&] { pDetail->mapType(m_pDb.get(), pUnknown.get(), 1); }), eInvalidInput);
+  // The standard name stands for the null id while the dictionary holds no style of that name.
+  KaResBufPtr pStandard = KaResBuf::newRb(5005, KaString(L"Standard"));
+  kadbSysVarInfo(KaString(L"CMLEADERSTYLE"))->mapType(m_pDb.get(), pStandard.get(), 1);
+  EXPECT_TRUE(pStandard->getObjectId(m_pDb.get()).isNull());
+}
