@@ -11,6 +11,8 @@
 #include "KaDbDatabaseImpl.h"
 #include "KaDbSysVarDict.h"
 #include "KaError_InvalidSysvarValue.h"
+#include "KaError_ModelSpaceSysvar.h"
+#include "KaError_UnknownSysvar.h"
 #include "KaResBuf.h"
 #include "KaResultOf.h"
 #include "KaRxDictionaryIterator.h"
@@ -278,6 +280,13 @@ TEST_F(SysVarDictTest, ErrorsNameTheVariable)
   EXPECT_EQ(KaError_InvalidSysvarValue(KaString(), -1, 8).description(),
             KaString(L"Requires an integer between -1 and 8."));
   EXPECT_EQ(KaError_InvalidSysvarValue(KaString(), 0.0, 1.0).description(), KaString(L"Requires a real between 0 and 1."));
+  const KaError_UnknownSysvar unknown(KaString(L"PICKBOX"));
+  EXPECT_EQ(unknown.code(), eInvalidInput);
+  EXPECT_EQ(unknown.name(), KaString(L"PICKBOX"));
+  EXPECT_EQ(unknown.description(), KaString(L"Unknown System Variable PICKBOX"));
+  const KaError_ModelSpaceSysvar modelSpace(KaString(L"TILEMODE"));
+  EXPECT_EQ(modelSpace.code(), eInvalidInput);
+  EXPECT_EQ(modelSpace.description(), KaString(L"TILEMODE only valid in Model Space."));
   // A name is an argument, never a format.
   EXPECT_EQ(KaError_InvalidSysvarValue(KaString(L"%s%n")).description(), KaString(L"Cannot set %s%n to that value."));
 }
