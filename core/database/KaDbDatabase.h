@@ -6,6 +6,7 @@
 #include "KaCmColor.h"
 #include "KaDbDate.h"
 #include "KaDbHeaderTypes.h"
+#include "KaDbHeaderVariables.h"
 #include "KaDbObject.h"
 #include "KaGePoint3d.h"
 #include "KaGeVector3d.h"
@@ -27,6 +28,7 @@ class KaDbHostAppServices;
 class KaDbUndoFiler;
 class KaDbTransactionReactor;
 class KaDbUnitsFormatter;
+class KaResBuf;
 
 using KaDbObjectIdArray = KaArray<KaDbObjectId, KaClrMemAllocator<KaDbObjectId>>;
 
@@ -229,6 +231,28 @@ public:
   virtual void set##Name(Type value);
   KA_DIMENSION_VARIABLES(KA_DB_DECLARE_DIMENSION_ACCESSORS)
 #undef KA_DB_DECLARE_DIMENSION_ACCESSORS
+  // ---- Header variables ----
+  // One getter per header variable (getLUNITS ... getMATERIALFBX): the stored value. One setter per
+  // variable the database sets (setLUNITS ...): it checks the value (KaError_InvalidSysvarValue, not while
+  // an undo is replayed), does nothing for the stored value, else announces the change, records the old
+  // value for undo, stores it and announces it done. A few setters wait for their subsystem (result 3).
+#define KA_DB_DECLARE_HEADER_ACCESSORS(Name, Type, Imperial, Metric, Setter, ...) \
+  virtual Type get##Name() const;                                                \
+  KA_HV_IF_SETTER(Setter)(virtual void set##Name(Type value);)
+  KA_DB_HEADER_VARIABLES(KA_DB_DECLARE_HEADER_ACCESSORS)
+#undef KA_DB_DECLARE_HEADER_ACCESSORS
+
+  // The creation and last-update times in local time (a time the local clock cannot show stays universal).
+  KaDbDate getTDCREATE() const;
+  KaDbDate getTDUPDATE() const;
+
+  // ---- System variables by name ----
+  // Through the process's system-variable dictionary (any letter case). Unknown name: KaError 5; a
+  // read-only variable set: KaError 4; a null value: KaError 5; no dictionary (before the core starts
+  // or after it stopped): KaError 255. The entry's errors (conversion, validation) pass through unchanged.
+  KaSmartPtr<KaResBuf> getSysVar(const KaString& name) const;
+  void setSysVar(const KaString& name, const KaResBuf* pValue);
+
   // The legacy DIMFIT and DIMUNIT, converted from and to their replacements; raw stores, with no
   // check, undo record or notification.
   int dimfit() const;

@@ -4,6 +4,9 @@
 #include "KaDbAuditInfo.h"
 #include "KaDbHostAppServices.h"
 #include "KaDbDatabaseInternal.h"
+#include "KaDbHeaderValueProtocol.h"
+#include "KaSysVarValidator.h"
+#include "KaDbDictionary.h"
 
 using KaDbDatabaseInternal::waitsFor;
 
@@ -61,16 +64,44 @@ KaGePoint3d KaDbDatabase::getPUCSBASEORG(KaDb::OrthographicView view) const
   }
 }
 
-void KaDbDatabase::setUCSBASEORG(KaDb::OrthographicView view, const KaGePoint3d&)
+void KaDbDatabase::setUCSBASEORG(KaDb::OrthographicView view, const KaGePoint3d& origin)
 {
   checkOrthoView(view);
-  waitsFor(L"setUCSBASEORG", L"the validating header setters");
+  switch (view)
+  {
+  case KaDb::kTopView:
+    return setUCSORGTOP(origin);
+  case KaDb::kBottomView:
+    return setUCSORGBOTTOM(origin);
+  case KaDb::kFrontView:
+    return setUCSORGFRONT(origin);
+  case KaDb::kBackView:
+    return setUCSORGBACK(origin);
+  case KaDb::kLeftView:
+    return setUCSORGLEFT(origin);
+  default:
+    return setUCSORGRIGHT(origin);
+  }
 }
 
-void KaDbDatabase::setPUCSBASEORG(KaDb::OrthographicView view, const KaGePoint3d&)
+void KaDbDatabase::setPUCSBASEORG(KaDb::OrthographicView view, const KaGePoint3d& origin)
 {
   checkOrthoView(view);
-  waitsFor(L"setPUCSBASEORG", L"the validating header setters");
+  switch (view)
+  {
+  case KaDb::kTopView:
+    return setPUCSORGTOP(origin);
+  case KaDb::kBottomView:
+    return setPUCSORGBOTTOM(origin);
+  case KaDb::kFrontView:
+    return setPUCSORGFRONT(origin);
+  case KaDb::kBackView:
+    return setPUCSORGBACK(origin);
+  case KaDb::kLeftView:
+    return setPUCSORGLEFT(origin);
+  default:
+    return setPUCSORGRIGHT(origin);
+  }
 }
 
 KaDbObjectId KaDbDatabase::tablestyle()
@@ -78,9 +109,9 @@ KaDbObjectId KaDbDatabase::tablestyle()
   waitsFor(L"tablestyle", L"kadbVerifyDefTableStyle and KaDbTableStyle");
 }
 
-void KaDbDatabase::setTablestyle(const KaDbObjectId&)
+void KaDbDatabase::setTablestyle(const KaDbObjectId& id)
 {
-  waitsFor(L"setTablestyle", L"the validating header setters");
+  setCTABLESTYLE(id);
 }
 
 KaDbObjectId KaDbDatabase::mleaderstyle()
@@ -95,9 +126,9 @@ KaDbObjectId KaDbDatabase::detailViewStyle() const
   return m_pDbImpl->getCVIEWDETAILSTYLE();
 }
 
-void KaDbDatabase::setDetailViewStyle(const KaDbObjectId&)
+void KaDbDatabase::setDetailViewStyle(const KaDbObjectId& id)
 {
-  waitsFor(L"setDetailViewStyle", L"the validating header setters");
+  setCVIEWDETAILSTYLE(id);
 }
 
 KaDbObjectId KaDbDatabase::sectionViewStyle() const
@@ -105,9 +136,9 @@ KaDbObjectId KaDbDatabase::sectionViewStyle() const
   return m_pDbImpl->getCVIEWSECTIONSTYLE();
 }
 
-void KaDbDatabase::setSectionViewStyle(const KaDbObjectId&)
+void KaDbDatabase::setSectionViewStyle(const KaDbObjectId& id)
 {
-  waitsFor(L"setSectionViewStyle", L"the validating header setters");
+  setCVIEWSECTIONSTYLE(id);
 }
 
 KaDb::LineWeight KaDbDatabase::getNearestLineWeight(int weight)
@@ -221,4 +252,99 @@ void kaDbSetPUCSXDIR(KaDbDatabase* pDb, const KaGeVector3d& value)
 void kaDbSetPUCSYDIR(KaDbDatabase* pDb, const KaGeVector3d& value)
 {
   rawImpl(pDb)->setPUCSYDIR(value);
+}
+
+// ---- Typed header accessors ----
+
+#define KA_DB_DEFINE_HEADER_GETTER(Name, Type, ...) \
+  Type KaDbDatabase::get##Name() const              \
+  {                                                 \
+    return m_pDbImpl->get##Name();                  \
+  }
+KA_DB_HEADER_VARIABLES(KA_DB_DEFINE_HEADER_GETTER)
+#undef KA_DB_DEFINE_HEADER_GETTER
+
+#define KA_DB_HEADER_PROTOCOL_VARIABLE(Name, Type, Setter)                                                     \
+  static const KaDbHeaderValueProtocol::Variable<Type> variable{                                              \
+      L## #Name,                                                                                              \
+      KaDbHeaderVariables::opcode(KaDbHeaderVariables::Id::k##Name),                                          \
+      [](KaDbDatabase* pDb, const Type& value) { KaSysVarValidator<Type>(pDb, L## #Name, value).KA_HV_RULE(Setter); }, \
+      [](const KaDbDatabaseImpl* pImpl) { return pImpl->get##Name(); },                                       \
+      [](KaDbDatabaseImpl* pImpl, Type&& value) { pImpl->set##Name(std::move(value)); },                      \
+      &KaDbDatabaseImpl::fire_headerSysVar_##Name##_WillChange,                                               \
+      &KaDbDatabaseImpl::fire_headerSysVar_##Name##_Changed};
+
+#define KA_DB_DEFINE_HEADER_SETTER(Name, Type, Imperial, Metric, Setter, ...)                                  \
+  KA_HV_IF_PROTOCOL(Setter)(void KaDbDatabase::set##Name(Type value) {                                         \
+    KA_DB_HEADER_PROTOCOL_VARIABLE(Name, Type, Setter)                                                          \
+    KaDbHeaderValueProtocol::change(this, variable, std::move(value));                                         \
+  })                                                                                                           \
+  KA_HV_IF_WAITS(Setter)(void KaDbDatabase::set##Name(Type) { waitsFor(L"set" L## #Name, KA_HV_WAITS_FOR(Setter)); })
+KA_DB_HEADER_VARIABLES(KA_DB_DEFINE_HEADER_SETTER)
+#undef KA_DB_DEFINE_HEADER_SETTER
+#undef KA_DB_HEADER_PROTOCOL_VARIABLE
+
+bool KaDbDatabaseInternal::replayHeaderUndo(KaDbDatabase* pDb, KaDbDwgFiler* pFiler, int opcode)
+{
+  using KaDbHeaderValueProtocol::read;
+  switch (opcode)
+  {
+#define KA_DB_HEADER_REPLAY(Name, Type, Imperial, Metric, Setter, ...)                                         \
+  KA_HV_IF_PROTOCOL(Setter)(case KaDbHeaderVariables::opcode(KaDbHeaderVariables::Id::k##Name)                 \
+                            : pDb->set##Name(read<Type>(pFiler));                                              \
+                            return true;)
+    KA_DB_HEADER_VARIABLES(KA_DB_HEADER_REPLAY)
+#undef KA_DB_HEADER_REPLAY
+  }
+  return false;
+}
+
+// ---- The checks of the validator that need the database ----
+
+bool kaDbIsEntryOf(KaDbDatabase* pDb, KaSysVarDictionary dictionary, const KaDbObjectId& id)
+{
+  KaDbObjectId dictionaryId;
+  switch (dictionary)
+  {
+  case kKaSysVarMLStyleDictionary:
+    dictionaryId = pDb->getMLStyleDictionaryId(true);
+    break;
+  case kKaSysVarTableStyleDictionary:
+    dictionaryId = pDb->getTableStyleDictionaryId(true);
+    break;
+  case kKaSysVarDetailViewStyleDictionary:
+    dictionaryId = pDb->getDetailViewStyleDictionaryId(true);
+    break;
+  case kKaSysVarSectionViewStyleDictionary:
+    dictionaryId = pDb->getSectionViewStyleDictionaryId(true);
+    break;
+  case kKaSysVarMLeaderStyleDictionary:
+    dictionaryId = pDb->getMLeaderStyleDictionaryId(true);
+    break;
+  case kKaSysVarPlotStyleNameDictionary:
+    dictionaryId = pDb->getPlotStyleNameDictionaryId(true);
+    break;
+  case kKaSysVarVisualStyleDictionary:
+    dictionaryId = pDb->getVisualStyleDictionaryId(true);
+    break;
+  case kKaSysVarMaterialDictionary:
+    dictionaryId = pDb->getMaterialDictionaryId(true);
+    break;
+  }
+  KaSmartPtr<KaDbDictionary> pDictionary = KaDbDictionary::cast(dictionaryId.safeOpenObject(KaDb::kForRead).get());
+  if (pDictionary.isNull())
+    throw KaError(eNotThatKindOfClass);
+  return pDictionary->has(id);
+}
+
+bool kaDbHasAnnotativeObjects(KaDbDatabase* pDb)
+{
+  return KaDbDatabaseImpl::getImpl(pDb)->checkAnnotativeObjects(pDb);
+}
+
+bool kaDbIsCurrentMLeaderStyleAnnotative(KaDbDatabase* pDb)
+{
+  if (pDb->getCMLEADERSTYLE().isNull())
+    return false;
+  throw KaError(eNotImplementedYet, KaString(L"MLEADERSCALE waits for the multileader style of the entity module"));
 }

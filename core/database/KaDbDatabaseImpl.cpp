@@ -18,6 +18,7 @@
 #include "KaDbChangesFlusher.h"
 
 #include <atomic>
+#include <mutex>
 
 namespace
 {
@@ -246,9 +247,25 @@ void KaDbDatabaseImpl::fireDbReactors(const Notify& notify)
 {
   if (m_bSuppressNotifications)
     return;
-  const auto snapshot = m_reactors;
+  // In multi-threaded mode the list is read under the lock that guards adding and removing; the
+  // reactors are called without it, so that they may add or remove reactors themselves.
+  const bool lock = m_mtMode != KaDb::kSTMode;
+  const auto stillRegistered = [&](KaDbDatabaseReactor* pReactor) {
+    if (!lock)
+      return m_reactors.contains(pReactor);
+    std::lock_guard<KaMutex> guard(m_reactorMutex);
+    return m_reactors.contains(pReactor);
+  };
+  decltype(m_reactors) snapshot;
+  {
+    if (lock)
+      m_reactorMutex.lock();
+    snapshot = m_reactors;
+    if (lock)
+      m_reactorMutex.unlock();
+  }
   for (KaDbDatabaseReactor* pReactor : snapshot)
-    if (m_reactors.contains(pReactor))
+    if (stillRegistered(pReactor))
       notify(pReactor);
 }
 
@@ -534,6 +551,16 @@ void KaDbDatabaseImpl::fire_headerSysVarChanged(const KaDbDatabase* pDb, const K
 KA_DIMENSION_VARIABLES(KA_DB_DEFINE_DIMENSION_FIRE)
 #undef KA_DB_DEFINE_DIMENSION_FIRE
 
+#define KA_DB_DEFINE_HEADER_FIRE(Name, Type, Imperial, Metric, Setter, ...)                                     \
+  KA_HV_IF_SETTER(Setter)(                                                                                     \
+      void KaDbDatabaseImpl::fire_headerSysVar_##Name##_WillChange(const KaDbDatabase* pDb) {                  \
+        fireDbReactors([&](KaDbDatabaseReactor* r) { r->headerSysVar_##Name##_WillChange(pDb); });             \
+      } void KaDbDatabaseImpl::fire_headerSysVar_##Name##_Changed(const KaDbDatabase* pDb) {                   \
+        fireDbReactors([&](KaDbDatabaseReactor* r) { r->headerSysVar_##Name##_Changed(pDb); });                \
+      })
+KA_DB_HEADER_VARIABLES(KA_DB_DEFINE_HEADER_FIRE)
+#undef KA_DB_DEFINE_HEADER_FIRE
+
 KaDbObjectId KaDbDatabaseImpl::deadendXrefBlock(KaDbDatabase* pDb)
 {
   if (!m_deadEndXrefBlockId.isNull() && !m_deadEndXrefBlockId.isErased())
@@ -594,4 +621,13 @@ void KaDbDatabaseImpl::auditDefaultObjects(KaDbAuditInfo*, bool)
     throw KaError(eMissingSymbolTable, KaString(L"block table"));
   throw KaError(eNotImplementedYet,
                 KaString(L"KaDbDatabaseImpl::auditDefaultSymbolTables: waits for the symbol tables"));
+}
+
+bool KaDbDatabaseImpl::checkAnnotativeObjects(KaDbDatabase* pDb)
+{
+  // Without a block table there is no model space, so nothing in it can be annotative.
+  if (pDb->getBlockTableId().isNull())
+    return false;
+  throw KaError(eNotImplementedYet,
+                KaString(L"ANNOTATIVEDWG waits for the entity walk of KaDbBlockTableRecord and KaDbAnnotativeObjectPE"));
 }

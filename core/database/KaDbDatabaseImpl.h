@@ -183,6 +183,18 @@ public:
   void fire_headerSysVar_##name##_Changed(const KaDbDatabase* pDb);
   KA_DIMENSION_VARIABLES(KA_DB_DECLARE_DIMENSION_FIRE)
 #undef KA_DB_DECLARE_DIMENSION_FIRE
+  // One pair per header variable with a typed setter (fired by the setters, TILEMODE's by the layout switch).
+#define KA_DB_DECLARE_HEADER_FIRE(Name, Type, Imperial, Metric, Setter, ...)      \
+  KA_HV_IF_SETTER(Setter)(void fire_headerSysVar_##Name##_WillChange(const KaDbDatabase* pDb); \
+                          void fire_headerSysVar_##Name##_Changed(const KaDbDatabase* pDb);)
+  KA_DB_HEADER_VARIABLES(KA_DB_DECLARE_HEADER_FIRE)
+#undef KA_DB_DECLARE_HEADER_FIRE
+  // Whether model space holds a live annotative entity; when it does, ANNOTATIVEDWG is stored as 0 first
+  // (raw: no check, undo record or notification).
+  bool checkAnnotativeObjects(KaDbDatabase* pDb);
+  // The values by name that no file holds: the user strings USERS1 to USERS5 and BINDTYPE (0 or 1).
+  KaString m_userStrings[5];
+  KaInt16 m_bindType = 0;
   // The paper-space block id the last file save wrote, and whether an incremental save is under way
   // (the header section then writes that id again).
   KaDbObjectId m_lastSavedPaperSpaceId;

@@ -24,6 +24,10 @@ inline KaDbUndoFiler* filerImpl(KaDbUndoFiler* pFiler)
 // Replays the undo record of a dimension variable: its old value goes back through the setter.
 void replayDimensionUndo(KaDbDatabase* pDb, KaDbDwgFiler* pFiler, int opcode);
 bool isDimensionOpcode(int opcode);
+// Replays the undo record of a header variable through its setter; false for an opcode of no variable.
+bool replayHeaderUndo(KaDbDatabase* pDb, KaDbDwgFiler* pFiler, int opcode);
+// Replays the undo record of a user string or BINDTYPE (stored back raw); false for another opcode.
+bool replayTransientUndo(KaDbDatabase* pDb, KaDbDwgFiler* pFiler, int opcode);
 } // namespace KaDbDatabaseInternal
 
 #endif

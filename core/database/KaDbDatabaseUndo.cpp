@@ -135,6 +135,9 @@ void KaDbDatabase::applyPartialUndo(KaDbDwgFiler* pFiler, KaRxClass* pClass)
       replayDimensionUndo(this, pFiler, opcode);
       return;
     }
+    if (KaDbDatabaseInternal::replayHeaderUndo(this, pFiler, opcode) ||
+        KaDbDatabaseInternal::replayTransientUndo(this, pFiler, opcode))
+      return;
     break;
   }
   throw KaError(eNotImplementedYet, KaString().format(L"database undo record %d", opcode));

@@ -29,7 +29,7 @@ constexpr int kBitmapFromActiveView = 8;
 
 } // namespace
 
-#define KA_HOST_VAR_INIT(Name, Type, Default, Kind) , m_##Name(Default)
+#define KA_HOST_VAR_INIT(Name, Type, Default, Kind, ...) , m_##Name(Default)
 KaDbHostAppServices::KaDbHostAppServices() : KaDbBaseHostAppServices() KA_HOST_APP_VARIABLES(KA_HOST_VAR_INIT)
 {
 }
@@ -165,7 +165,7 @@ KaRxObjectPtr KaDbHostAppServices::plotSettingsValidator()
 #define KA_HOST_VAR_DEFINE_MtMode(Name, Type) \
   void KaDbHostAppServices::set##Name(KaHostVarIn<Type> value) { m_##Name = value; }
 #define KA_HOST_VAR_DEFINE_Plain(Name, Type)
-#define KA_HOST_VAR_DEFINE(Name, Type, Default, Kind) KA_HOST_VAR_DEFINE_##Kind(Name, Type)
+#define KA_HOST_VAR_DEFINE(Name, Type, Default, Kind, ...) KA_HOST_VAR_DEFINE_##Kind(Name, Type)
 KA_HOST_APP_VARIABLES(KA_HOST_VAR_DEFINE)
 #undef KA_HOST_VAR_DEFINE
 #undef KA_HOST_VAR_DEFINE_Plain

@@ -71,7 +71,7 @@ public:
 #define KA_HOST_VAR_DECLARE_Plain(Name, Type)    \
   Type get##Name() const { return m_##Name; }    \
   void set##Name(KaHostVarIn<Type> value) { m_##Name = value; }
-#define KA_HOST_VAR_DECLARE(Name, Type, Default, Kind) KA_HOST_VAR_DECLARE_##Kind(Name, Type)
+#define KA_HOST_VAR_DECLARE(Name, Type, Default, Kind, ...) KA_HOST_VAR_DECLARE_##Kind(Name, Type)
   KA_HOST_APP_VARIABLES(KA_HOST_VAR_DECLARE)
 #undef KA_HOST_VAR_DECLARE
 #undef KA_HOST_VAR_DECLARE_Plain
@@ -123,7 +123,7 @@ public:
   static KaCmColor colorOfIndex(KaUInt16 index);
 
 private:
-#define KA_HOST_VAR_FIELD(Name, Type, Default, Kind) Type m_##Name;
+#define KA_HOST_VAR_FIELD(Name, Type, Default, Kind, ...) Type m_##Name;
   KA_HOST_APP_VARIABLES(KA_HOST_VAR_FIELD)
 #undef KA_HOST_VAR_FIELD
 

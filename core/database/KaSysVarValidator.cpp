@@ -3,9 +3,28 @@
 
 bool kaDbIsRecordOf(KaDbDatabase* pDb, KaSysVarTable table, const KaDbObjectId& id)
 {
-  const KaDbObjectId tableId = table == kKaSysVarBlockTable       ? pDb->getBlockTableId()
-                               : table == kKaSysVarTextStyleTable ? pDb->getTextStyleTableId()
-                                                                  : pDb->getLinetypeTableId();
+  KaDbObjectId tableId;
+  switch (table)
+  {
+  case kKaSysVarBlockTable:
+    tableId = pDb->getBlockTableId();
+    break;
+  case kKaSysVarTextStyleTable:
+    tableId = pDb->getTextStyleTableId();
+    break;
+  case kKaSysVarLinetypeTable:
+    tableId = pDb->getLinetypeTableId();
+    break;
+  case kKaSysVarLayerTable:
+    tableId = pDb->getLayerTableId();
+    break;
+  case kKaSysVarDimStyleTable:
+    tableId = pDb->getDimStyleTableId();
+    break;
+  case kKaSysVarUcsTable:
+    tableId = pDb->getUCSTableId();
+    break;
+  }
   KaDbObjectPtr pTable = tableId.safeOpenObject(KaDb::kForRead);
   if (id.database() != pDb)
     return false;
@@ -17,3 +36,4 @@ bool kaDbIsValidLineWeight(int weight)
 {
   return KaDbDatabase::isValidLineWeight(weight);
 }
+

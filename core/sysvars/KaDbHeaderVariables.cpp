@@ -9,7 +9,7 @@ struct VariableInfo
   bool typedSetter;
 };
 
-#define KA_HV_INFO(Name, Type, Imperial, Metric, TypedSetter, ...) {L## #Name, TypedSetter},
+#define KA_HV_INFO(Name, Type, Imperial, Metric, Setter, ...) {L## #Name, KA_HV_SETTER_KIND(Setter) != KaHvSetterKind::kNone},
 const VariableInfo s_variables[] = {KA_DB_HEADER_VARIABLES(KA_HV_INFO)};
 #undef KA_HV_INFO
 

@@ -1,4 +1,5 @@
 #include "KaError_InvalidSysvarValue.h"
+#include "KaRxInit.h"
 
 KaError_InvalidSysvarValue::KaError_InvalidSysvarValue(const KaString& name) : KaError(eInvalidInput, name)
 {
@@ -15,14 +16,18 @@ KaError_InvalidSysvarValue::KaError_InvalidSysvarValue(const KaString& name, dou
 {
 }
 
+// The texts come from the host's message catalogue. The name is drawing text: it travels only as a wide
+// argument (%ls), never inside the format.
 KaString KaError_InvalidSysvarValue::description() const
 {
+  KaRxSystemServices* pServices = karxSystemServices();
+  if (!pServices)
+    return KaError::description();
   if (m_pMin.isNull())
-    return KaString().format(kaErrorText(static_cast<KaResult>(901)).c_str(), name().toUtf8().c_str());
+    return pServices->formatMsg(901, name().c_str());
   if (m_pMin->restype() == 5001)
-    return KaString().format(kaErrorText(static_cast<KaResult>(881)).c_str(), m_pMin->getDouble(),
-                             m_pMax->getDouble());
+    return pServices->formatMsg(881, m_pMin->getDouble(), m_pMax->getDouble());
   const int lo = m_pMin->getInt32();
   const int hi = m_pMax->getInt32();
-  return KaString().format(kaErrorText(static_cast<KaResult>(hi == lo + 1 ? 882 : 880)).c_str(), lo, hi);
+  return pServices->formatMsg(hi == lo + 1 ? 882 : 880, lo, hi);
 }

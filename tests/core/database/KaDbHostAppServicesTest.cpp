@@ -113,7 +113,7 @@ KaRxObjectPtr newProbe()
 TEST_F(HostServices, EveryVariableStartsAtItsDefaultAndStoresWhatItIsGiven)
 {
   TestHost& host = m_host;
-#define KA_CHECK_VARIABLE(Name, Type, Default, Kind)                                    \
+#define KA_CHECK_VARIABLE(Name, Type, Default, Kind, ...)                                    \
   {                                                                                     \
     const Type defaultValue = Default;                                                  \
     EXPECT_EQ(host.get##Name(), defaultValue) << #Name << " " << text<Type>(host.get##Name()); \

@@ -431,15 +431,19 @@ TEST_F(StandardIds, CurrentStyles)
     const char* name;
     std::function<void()> call;
   } waiting[] = {{"tablestyle", [&] { m_pDb->tablestyle(); }},
-                 {"setTablestyle", [&] { m_pDb->setTablestyle(a); }},
                  {"mleaderstyle", [&] { m_pDb->mleaderstyle(); }},
-                 {"setDetailViewStyle", [&] { m_pDb->setDetailViewStyle(a); }},
-                 {"setSectionViewStyle", [&] { m_pDb->setSectionViewStyle(a); }},
-                 {"setUCSBASEORG", [&] { m_pDb->setUCSBASEORG(KaDb::kTopView, KaGePoint3d()); }},
                  {"updateExt", [&] { m_pDb->updateExt(true); }}};
   for (const auto& w : waiting)
     EXPECT_EQ(kaResultOf(w.call), eNotImplementedYet) << w.name;
+  // The setters go through the validating header setters: a style is an entry of its style dictionary.
+  EXPECT_EQ(kaResultOf([&] { m_pDb->setDetailViewStyle(a); }), eInvalidInput);
+  EXPECT_EQ(kaResultOf([&] { m_pDb->setSectionViewStyle(a); }), eInvalidInput);
+  EXPECT_EQ(kaResultOf([&] { m_pDb->setTablestyle(a); }), eInvalidInput);
   EXPECT_EQ(m_pDb->detailViewStyle(), a);
+  m_pDb->setUCSBASEORG(KaDb::kBackView, KaGePoint3d(1.0, 2.0, 3.0));
+  EXPECT_TRUE(m_pDb->getUCSORGBACK().isEqualTo(KaGePoint3d(1.0, 2.0, 3.0)));
+  m_pDb->setPUCSBASEORG(KaDb::kLeftView, KaGePoint3d(4.0, 5.0, 6.0));
+  EXPECT_TRUE(m_pDb->getPUCSBASEORG(KaDb::kLeftView).isEqualTo(KaGePoint3d(4.0, 5.0, 6.0)));
 }
 
 TEST_F(StandardIds, MissingLinetypeIsReportedAndItsRepairWaitsForTheRecord)
