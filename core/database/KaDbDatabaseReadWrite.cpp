@@ -173,7 +173,4 @@ bool KaDbDatabase::isPartiallyOpened() const
   return static_cast<KaDbFilerController*>(m_pDbImpl->m_pFilerController.get())->isPartiallyOpened();
 }
 
-void KaDbDatabase::loadLineTypeFile(const KaString&, const KaString&, int, int)
-{
-  throw KaError(eNotImplementedYet, KaString(L"linetype file parser"));
-}
+// loadLineTypeFile lives with the symbol tables, whose parser it drives (core/tables).
