@@ -46,7 +46,8 @@ KaDbRegAppTableRecord::KaDbRegAppTableRecord() : KaDbSymbolTableRecord(new KaDbR
 KaResult KaDbRegAppTableRecord::subErase(bool erasing)
 {
   KaDbDatabase* pDb = database();
-  if (erasing && pDb && !objectId().isNull() && ownerId() == pDb->getRegAppTableId() && pDb->getRegAppAcadId() == objectId())
+  if (erasing && pDb && !objectId().isNull() && !ownerId().isNull() && ownerId() == pDb->getRegAppTableId() &&
+      pDb->getRegAppAcadId() == objectId())
     return eCannotBeErasedByCaller;
   return KaDbSymbolTableRecord::subErase(erasing);
 }

@@ -349,7 +349,7 @@ bool KaDbSymbolTableImpl::addRecordFromDxf(KaDbSymbolTable* pTable, KaDbSymbolTa
     pAudit->printError(pRecord, text, messageText(pTable->database(), 563, L"Invalid"), KaString(L"Ignored"));
   }
   else if (pHost)
-    pHost->warning(kaDbGetObjectName(pRecord) + L": " + text + L" - " + KaString(L"Ignored"));
+    pHost->warning(kaDbGetWarningName(pRecord->objectId()) + L": " + text + L" - Ignored");
   return false;
 }
 

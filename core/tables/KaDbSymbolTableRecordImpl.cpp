@@ -11,6 +11,15 @@
 #include "KaDbObjectNames.h"
 #include "KaDbStub.h"
 #include "KaError_DuplicateRecordName.h"
+#include "KaDbDictionary.h"
+#include "KaDbDwgVersionNames.h"
+#include "KaDbHeaderVariables.h"
+#include "KaDbXrecord.h"
+#include "KaExtendSymNameCounter.h"
+#include "KaNameIterator.h"
+#include "KaResBuf.h"
+
+#include <algorithm>
 
 #include <atomic>
 
@@ -323,14 +332,159 @@ int KaDbSymbolTableRecordImpl::dxfReadData(void* pFiler, int groupCode, void* pD
   }
 }
 
+namespace
+{
+const wchar_t* const kRoundTripKey = L"ACAD_XREC_ROUNDTRIP";
+const wchar_t* const kExtNames = L"EXTNAMES";
+} // namespace
+
+void KaDbSymbolTableRecordImpl::adjustRecordName(KaDbObject* pRecord, KaString& name)
+{
+  KaSmartPtr<KaDbSymbolTable> pTable = getImpl(static_cast<KaDbSymbolTableRecord*>(pRecord))->ownerTable(KaDb::kForRead);
+  if (pTable.isNull())
+    return;
+  const int n = name.getLength();
+  KaExtendSymNameCounter counter;
+  KaString candidate = name;
+  while (pTable->has(candidate))
+  {
+    const KaString t = counter.getBuf();
+    const KaNameIterator it(name);
+    candidate = t.getLength() + n > 25 ? it.replaceLastChars(t) : it.add(t);
+    counter.increment();
+  }
+  name = candidate;
+}
+
 bool KaDbSymbolTableRecordImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version)
 {
-  return KaDbObjectImpl::decomposeObject(pObject, saveType, version);
+  const bool deeper = KaDbObjectImpl::decomposeObject(pObject, saveType, version);
+  if (version > KaDb::kDHL_R14 || m_id.isNull())
+    return deeper;
+  const KaNameIterator name(m_name);
+  const int bar = name.find(L'|');
+  KaString shortened;
+  if (bar <= 0)
+    shortened = name.left(static_cast<KaDbStub*>(m_id)->isSet(kStubXrefNameTruncated) ? 4 : 26);
+  else if (bar <= 4)
+    shortened = name.left(31);
+  else
+  {
+    KaString prefix = KaDbSymUtil::getSymbolName(m_xrefBlockId);
+    const KaDbObjectPtr pBlock = m_xrefBlockId.openObject(KaDb::kForRead);
+    const bool isBlock = !pBlock.isNull() && pBlock->isA() && pBlock->isA()->name() == L"AcDbBlockTableRecord";
+    if (!isBlock)
+      prefix = name.left(4);
+    else
+      prefix = prefix.left(static_cast<KaDbStub*>(m_xrefBlockId)->isSet(kStubXrefNameTruncated) ? 4 : 26);
+    const int room = std::min(30 - prefix.getLength(), 26);
+    shortened = prefix + L"|" + m_name.mid(bar + 1).left(std::max(room, 0));
+  }
+  KaString result = KaNameIterator(shortened).convertToR14Name();
+  if (result != name.makeUpper())
+    adjustRecordName(pObject, result);
+  if (result == m_name)
+    return deeper;
+  const KaString longName = m_name;
+  try
+  {
+    setName(result);
+  }
+  catch (const KaError_DuplicateRecordName&)
+  {
+    adjustRecordName(pObject, result);
+    setName(result);
+  }
+  KaDbHostAppServices* pHost = hostOf(this);
+  if (saveType == KaDb::kDwg && version > KaDb::kDHL_R12 && pHost && pHost->getSAVEROUNDTRIP())
+  {
+    KaSmartPtr<KaDbXrecord> pRec = pObject->createXrecord(KaString(kRoundTripKey), KaDb::kDrcIgnore);
+    KaResBufPtr pHead = KaResBuf::newRb(102, KaString(kExtNames));
+    KaResBufPtr pShort = KaResBuf::newRb(1, result);
+    KaResBufPtr pLong = KaResBuf::newRb(2, longName);
+    pHead->setNext(pShort.get());
+    pShort->setNext(pLong.get());
+    KaResBufPtr pOld = pRec->rbChain(m_pDatabase);
+    pLong->setNext(pOld.get());
+    pRec->setFromRbChain(pHead.get(), m_pDatabase);
+  }
+  else if (pHost)
+    pHost->warning(kaDbGetWarningName(m_id) + L": name \"" + longName + L"\" written as \"" + result + L"\", " +
+                   KaDb::DwgVersionToStr(version) + L" names are short and upper case");
+  return deeper;
 }
 
 void KaDbSymbolTableRecordImpl::composeForLoad(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version)
 {
+  m_name = KaDbSymUtil::decodeCifName(m_name);
+  if (isFlagSet(kDependent))
+  {
+    setFlag(kResolved, false);
+    const int bar = m_name.find(L'|');
+    if (m_xrefBlockId.isNull() && bar < 1)
+      setFlag(kDependent, false);
+    else if (m_pDatabase && !KaDbDatabaseFiling(m_pDatabase).header().getVISRETAIN())
+    {
+      if (KaDbHostAppServices* pHost = hostOf(this))
+        pHost->warning(kaDbGetWarningName(m_id) + L": erased, it depends on an external reference and $VISRETAIN is off");
+      pObject->erase();
+      return;
+    }
+  }
   KaDbObjectImpl::composeForLoad(pObject, saveType, version);
+  const KaDbObjectId xdictId = pObject->extensionDictionary();
+  if (xdictId.isNull())
+    return;
+  KaDbDictionaryPtr pXDict = KaDbDictionary::cast(xdictId.openObject(KaDb::kForWrite).get());
+  if (pXDict.isNull())
+    return;
+  const KaDbObjectId recId = pXDict->getAt(KaString(kRoundTripKey));
+  KaSmartPtr<KaDbXrecord> pRec = KaDbXrecord::cast(recId.isNull() ? nullptr : recId.openObject(KaDb::kForWrite).get());
+  if (pRec.isNull())
+    return;
+  KaResBufPtr pChain = pRec->rbChain(m_pDatabase);
+  KaResBuf* pBefore = nullptr;
+  KaResBuf* pMarker = pChain.get();
+  while (pMarker && !(pMarker->restype() == 102 && pMarker->getString() == kExtNames))
+  {
+    pBefore = pMarker;
+    pMarker = pMarker->next().get();
+  }
+  if (!pMarker)
+    return;
+  KaResBufPtr pShort = pMarker->next();
+  KaResBufPtr pLong = pShort.isNull() ? KaResBufPtr() : pShort->next();
+  KaResBufPtr pRest;
+  if (pShort.isNull() || pShort->restype() != 1 || pLong.isNull() || pLong->restype() != 2)
+    pRest = KaResBufPtr(); // a damaged triple goes, with all after it
+  else
+  {
+    pRest = pLong->next();
+    if (m_name == pShort->getString())
+    {
+      m_name = pLong->getString();
+      if (KaSmartPtr<KaDbSymbolTable> pTable = ownerTable(KaDb::kForWrite); !pTable.isNull())
+        KaDbSymbolTableImpl::getImpl(pTable.get())->needSorting();
+    }
+  }
+  if (pBefore)
+  {
+    pBefore->setNext(pRest.get());
+    pRec->setFromRbChain(pChain.get(), m_pDatabase);
+  }
+  else if (!pRest.isNull())
+    pRec->setFromRbChain(pRest.get(), m_pDatabase);
+  else
+  {
+    pRec->erase();
+    pRec.release();
+    pXDict->remove(KaString(kRoundTripKey));
+  }
+  pRec.release();
+  const bool empty = pXDict->numEntries() == 0;
+  pXDict.release();
+  if (empty)
+    pObject->releaseExtensionDictionary();
 }
 
 void KaDbSymbolTableRecordImpl::truncateXRefName(std::vector<KaDbObjectId>& ids) const

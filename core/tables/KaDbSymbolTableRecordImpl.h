@@ -56,6 +56,8 @@ public:
   // Names shortened to the upper-case form of R14 and older, and restored from the round-trip record.
   bool decomposeObject(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version) override;
   void composeForLoad(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version) override;
+  // Makes the name unique in the owner table with a base-36 counter (145 past seven digits).
+  static void adjustRecordName(KaDbObject* pRecord, KaString& name);
   // Appends the external-reference block of a dependent record whose name is too long for R14 and older
   // (once per block, marked for the save).
   void truncateXRefName(std::vector<KaDbObjectId>& ids) const;

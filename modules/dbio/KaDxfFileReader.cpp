@@ -7,6 +7,8 @@
 #include "KaDbHostAppServices.h"
 #include "KaDbStub.h"
 #include "KaDbSymbolTable.h"
+#include "KaDbSymbolTableImpl.h"
+#include "KaDbSymbolTableRecordImpl.h"
 #include "KaDxfDrawingData.h"
 #include "KaDxfGroupReader.h"
 #include "KaDxfHeader.h"
@@ -462,6 +464,7 @@ bool KaDxfFileReader::tableStructure(const std::string& what, const KaString& wh
       warn(KaString().format(L"Section TABLES: ENDTAB of table %ls with %d group(s) after its name, the groups left out (%ls)",
                              textOf(m_table).c_str(), static_cast<int>(m_builder.count() - 1), where.c_str()));
     m_table.clear();
+    m_pTable.release();
     return false;
   }
   if (what == "TABLE")
@@ -531,6 +534,11 @@ void KaDxfFileReader::addTableHead(const std::string& recordName, const KaString
   b.addInteger(70, 0);
   ++m_counts[KaDbDxfRawObject::kTables];
   const KaUInt32 ordinal = m_ordinal++;
+  const KaString why = L"added for the " + textOf(recordName) + L" records the file gives outside a table (" + where + L")";
+  m_pTable.release();
+  if (makeTable(KaDxfGroupList::view(b.bytes().data(), b.bytes().size(), b.count()), recordName, r12Form, owner,
+                handle, 0, ordinal, {why}, KaString(), where))
+    return;
   KaSmartPtr<KaDbDxfRawObject> pRaw = KaDbDxfRawObject::create(b, KaDbDxfRawObject::kTables, ordinal, r12Form, handle);
   place(pRaw.get(), "TABLE", owner, 0, ordinal, false,
         {L"added for the " + textOf(recordName) + L" records the file gives outside a table (" + where + L")"},
@@ -632,6 +640,22 @@ void KaDxfFileReader::makeObject(KaDbDxfRawObject::Section section, const Notes&
   else if (!handleGroup && !r12Form)
     newHandleWhy = L"new handle, the file gives the object none (" + where + L")";
 
+  // Tables whose classes are built are read through them, R12 form included.
+  if (section == KaDbDxfRawObject::kTables)
+  {
+    if (dxfName == "TABLE")
+    {
+      m_pTable.release();
+      if (makeTable(groups, upper(trim(groups.firstText(2))), r12Form, handle, handleGroup, owner, ordinal, changes,
+                    newHandleWhy, where))
+        return;
+    }
+    else if (!m_pTable.isNull())
+    {
+      makeRecord(groups, dxfName, r12Form, handle, owner, ordinal, std::move(changes), newHandleWhy, where);
+      return;
+    }
+  }
   // Through its own class when that class is built and reads DXF; else carried as it is.
   if (!r12Form)
   {
@@ -772,6 +796,7 @@ void KaDxfFileReader::finish()
       pStub->setOwner(owner);
   }
   m_owners.clear();
+  finishTables();
   m_pData->fileVersion = m_version;
   const KaDbDatabaseFiling filing(m_pDb);
   filing.setOriginalFileType(1);
@@ -781,4 +806,155 @@ void KaDxfFileReader::finish()
     m_pDb->originalFileVersion(&maintVersion);
     filing.setOriginalFileVersion(KaDb::kDHL_R12, maintVersion);
   }
+}
+
+const KaDxfFileReader::TableKind* KaDxfFileReader::builtTableOf(const std::string& recordName)
+{
+  auto it = m_tableKinds.find(recordName);
+  if (it == m_tableKinds.end())
+  {
+    struct Names
+    {
+      const char* record;
+      const wchar_t* tableClass;
+      const wchar_t* recordClass;
+      KaDbDatabaseFiling::TableSlot slot;
+    };
+    static const Names kNames[] = {
+        {"APPID", L"AcDbRegAppTable", L"AcDbRegAppTableRecord", KaDbDatabaseFiling::kRegAppTable},
+        {"LAYER", L"AcDbLayerTable", L"AcDbLayerTableRecord", KaDbDatabaseFiling::kLayerTable},
+        {"LTYPE", L"AcDbLinetypeTable", L"AcDbLinetypeTableRecord", KaDbDatabaseFiling::kLinetypeTable},
+        {"STYLE", L"AcDbTextStyleTable", L"AcDbTextStyleTableRecord", KaDbDatabaseFiling::kTextStyleTable},
+        {"VIEW", L"AcDbViewTable", L"AcDbViewTableRecord", KaDbDatabaseFiling::kViewTable},
+        {"UCS", L"AcDbUCSTable", L"AcDbUCSTableRecord", KaDbDatabaseFiling::kUCSTable},
+        {"VPORT", L"AcDbViewportTable", L"AcDbViewportTableRecord", KaDbDatabaseFiling::kViewportTable},
+        {"DIMSTYLE", L"AcDbDimStyleTable", L"AcDbDimStyleTableRecord", KaDbDatabaseFiling::kDimStyleTable},
+        {"BLOCK_RECORD", L"AcDbBlockTable", L"AcDbBlockTableRecord", KaDbDatabaseFiling::kBlockTable},
+    };
+    TableKind kind;
+    KaRxDictionary* pClasses = karxClassDictionary();
+    for (const Names& n : kNames)
+    {
+      if (recordName != n.record || !pClasses)
+        continue;
+      auto* pTable = dynamic_cast<KaRxClass*>(pClasses->getAt(KaString(n.tableClass)).get());
+      auto* pRecord = dynamic_cast<KaRxClass*>(pClasses->getAt(KaString(n.recordClass)).get());
+      // Built means both make objects of their own (a class waiting for its code makes none).
+      auto makes = [](KaRxClass* pClass, KaRxClass* pBase) {
+        try
+        {
+          return pClass && pBase && !KaDbObject::cast(pClass->create().get()).isNull() && pClass->isDerivedFrom(pBase);
+        }
+        catch (const KaError& e)
+        {
+          if (e.code() != eNotImplementedYet)
+            throw;
+          return false;
+        }
+      };
+      if (makes(pTable, KaDbSymbolTable::desc()) && makes(pRecord, KaDbSymbolTableRecord::desc()))
+        kind = TableKind{pTable, pRecord, n.slot};
+    }
+    it = m_tableKinds.emplace(recordName, kind).first;
+  }
+  return it->second.pTable ? &it->second : nullptr;
+}
+
+bool KaDxfFileReader::makeTable(const KaDxfGroupList& groups, const std::string& recordName, bool r12Form,
+                                KaUInt64 handle, bool, KaUInt64 owner, KaUInt32 ordinal,
+                                std::vector<KaString> changes, KaString newHandleWhy, const KaString& where)
+{
+  const TableKind* pKind = builtTableOf(recordName);
+  if (!pKind)
+    return false;
+  KaSmartPtr<KaDbSymbolTable> pTable = KaDbSymbolTable::cast(pKind->pTable->create().get());
+  KaDxfInFiler filer(m_pDb, r12Form ? KaDb::kDHL_R12 : m_version == KaDb::kDHL_Unknown ? KaDb::kDHL_R13 : m_version);
+  filer.setController(m_pController);
+  filer.setList(&groups);
+  KaResult res = eOk;
+  try
+  {
+    res = pTable->dxfIn(&filer);
+  }
+  catch (const KaError& e)
+  {
+    res = e.code();
+  }
+  if (res != eOk)
+    return false; // carried as read, with its records
+  for (KaString& change : filer.takeChanges())
+    changes.push_back(std::move(change));
+  ++m_built;
+  place(pTable.get(), "TABLE", handle, owner, ordinal, true, std::move(changes), newHandleWhy, where);
+  m_pTable = pTable;
+  m_builtTables.push_back({pTable, pKind->slot});
+  return true;
+}
+
+void KaDxfFileReader::makeRecord(const KaDxfGroupList& groups, const std::string& dxfName, bool r12Form,
+                                 KaUInt64 handle, KaUInt64 owner, KaUInt32 ordinal, std::vector<KaString> changes,
+                                 KaString newHandleWhy, const KaString& where)
+{
+  const TableKind* pKind = builtTableOf(upper(dxfName));
+  KaSmartPtr<KaDbSymbolTableRecord> pRecord;
+  KaResult res = eOk;
+  KaString failure;
+  KaDxfInFiler filer(m_pDb, r12Form ? KaDb::kDHL_R12 : m_version == KaDb::kDHL_Unknown ? KaDb::kDHL_R13 : m_version);
+  filer.setController(m_pController);
+  filer.setList(&groups);
+  try
+  {
+    if (pKind)
+      pRecord = KaDbSymbolTableRecord::cast(pKind->pRecord->create().get());
+    if (pRecord.isNull())
+      throw KaError(eNotThatKindOfClass, L"a record of another table");
+    res = pRecord->dxfIn(&filer);
+    if (res != eOk)
+      failure = kaErrorText(res);
+  }
+  catch (const KaError& e)
+  {
+    res = e.code();
+    failure = e.description();
+  }
+  if (res != eOk)
+  {
+    for (const KaString& change : changes)
+      warn(objectName(dxfName, handle) + L": " + change);
+    warn(objectName(dxfName, handle) + L": left out, its groups make no record (" + failure + L") (" + where + L")");
+    return;
+  }
+  for (KaString& change : filer.takeChanges())
+    changes.push_back(std::move(change));
+  ++m_built;
+  place(pRecord.get(), dxfName, handle, owner, ordinal, true, std::move(changes), newHandleWhy, where);
+  m_tableRecords.push_back({m_pTable, pRecord, dxfName});
+}
+
+void KaDxfFileReader::finishTables()
+{
+  const KaDbDatabaseFiling filing(m_pDb);
+  for (const BuiltTable& t : m_builtTables)
+  {
+    KaDbHardOwnershipId& slot = filing.tableId(static_cast<KaDbDatabaseFiling::TableSlot>(t.slot));
+    if (slot.isNull())
+      slot = t.pTable->objectId();
+  }
+  const KaDb::DwgVersion version = m_version == KaDb::kDHL_Unknown ? KaDb::kDHL_R12 : m_version;
+  for (TableRecord& r : m_tableRecords)
+  {
+    const KaDbObjectId id = r.pRecord->objectId();
+    const KaString name = KaDbSymbolTableRecordImpl::getImpl(r.pRecord.get())->getName();
+    if (KaDbSymbolTableImpl::addRecordFromDxf(r.pTable.get(), r.pRecord.get(), version, nullptr))
+      continue;
+    // Left out of its table: reported there, or merged into its namesake as R12 files redefine records.
+    if (version <= KaDb::kDHL_R12 && !name.isEmpty())
+      warn(objectName(r.dxfName, static_cast<KaUInt64>(id.getHandle())) + L": merged into the earlier record \"" +
+           name + L"\", a later definition of a name replaces the earlier one");
+    if (!r.pRecord->isErased())
+      r.pRecord->erase();
+  }
+  m_tableRecords.clear();
+  m_builtTables.clear();
+  m_pTable.release();
 }

@@ -20,6 +20,8 @@ class KaDbDatabase;
 class KaDbFilerController;
 class KaDbObject;
 class KaDbStub;
+class KaDbSymbolTable;
+class KaDbSymbolTableRecord;
 class KaDxfDrawingData;
 class KaRxClass;
 class KaStreamBuf;
@@ -75,6 +77,22 @@ private:
   void addTableHead(const std::string& recordName, const KaString& where);
   void makeObject(KaDbDxfRawObject::Section section, const Notes& notes, const KaString& where);
   KaRxClass* builtClassOf(std::string_view dxfName);
+  // A table head and the records of a table whose classes are built: read through those classes.
+  struct TableKind
+  {
+    KaRxClass* pTable = nullptr;
+    KaRxClass* pRecord = nullptr;
+    int slot = -1; // the database's place for the table
+  };
+  const TableKind* builtTableOf(const std::string& recordName);
+  bool makeTable(const KaDxfGroupList& groups, const std::string& recordName, bool r12Form, KaUInt64 handle,
+                 bool handleGroup, KaUInt64 owner, KaUInt32 ordinal, std::vector<KaString> changes,
+                 KaString newHandleWhy, const KaString& where);
+  void makeRecord(const KaDxfGroupList& groups, const std::string& dxfName, bool r12Form, KaUInt64 handle,
+                  KaUInt64 owner, KaUInt32 ordinal, std::vector<KaString> changes, KaString newHandleWhy,
+                  const KaString& where);
+  // After the handles are given: the records join their tables, the tables their places.
+  void finishTables();
   void place(KaDbObject* pObject, const std::string& dxfName, KaUInt64 handle, KaUInt64 ownerHandle,
              KaUInt32 ordinal, bool built, std::vector<KaString> changes, KaString newHandleWhy,
              const KaString& where);
@@ -111,6 +129,21 @@ private:
   // The TABLES section: the table open (its name in upper case), and the tables seen.
   std::string m_table;
   std::unordered_set<std::string> m_tablesSeen;
+  std::unordered_map<std::string, TableKind> m_tableKinds; // by record name; a kind not built has no classes
+  KaSmartPtr<KaDbSymbolTable> m_pTable;                     // the built table the records read go to
+  struct BuiltTable
+  {
+    KaSmartPtr<KaDbSymbolTable> pTable;
+    int slot;
+  };
+  std::vector<BuiltTable> m_builtTables;
+  struct TableRecord
+  {
+    KaSmartPtr<KaDbSymbolTable> pTable;
+    KaSmartPtr<KaDbSymbolTableRecord> pRecord;
+    std::string dxfName;
+  };
+  std::vector<TableRecord> m_tableRecords;
 };
 
 #endif

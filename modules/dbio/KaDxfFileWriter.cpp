@@ -4,6 +4,10 @@
 #include "KaDbDwgVersionNames.h"
 #include "KaDbDxfProxy.h"
 #include "KaDbDxfRawObject.h"
+#include "KaDbSymbolTable.h"
+#include "KaDbSymbolTableImpl.h"
+#include "KaDbDatabaseFiling.h"
+#include "KaDbHeaderVariables.h"
 #include "KaDbFilerController.h"
 #include "KaDbHostAppServices.h"
 #include "KaDbStub.h"
@@ -423,8 +427,18 @@ void KaDxfFileWriter::collectObjects()
       m_entries.push_back({pRaw->section(), pRaw->ordinal(), handle, pStub, pRaw});
       m_hasR12Form = m_hasR12Form || pRaw->isR12Form();
     }
-    else if (dynamic_cast<KaDbObject*>(pObject))
+    else if (auto* pBuilt = dynamic_cast<KaDbObject*>(pObject))
     {
+      // Records are written by their tables; one outside any table has nowhere to go.
+      if (pBuilt->isKindOf(KaDbSymbolTableRecord::desc()))
+      {
+        KaDbStub* pOwner = pStub->owner();
+        KaRxObject* pTable = pOwner ? pOwner->getObject().get() : nullptr;
+        if (!pTable || !pTable->isKindOf(KaDbSymbolTable::desc()))
+          warnObject(utf8Of(pBuilt->isA()->dxfName()), handle, "left out, it belongs to no table");
+        return;
+      }
+      const bool table = pBuilt->isKindOf(KaDbSymbolTable::desc());
       KaUInt32 ordinal = UINT32_MAX;
       if (m_pData)
       {
@@ -432,8 +446,8 @@ void KaDxfFileWriter::collectObjects()
         if (at != m_pData->ordinals.end())
           ordinal = at->second;
       }
-      m_entries.push_back({KaDbDxfRawObject::kObjects, ordinal, handle, pStub, nullptr});
-      m_hasBuilt = true;
+      m_entries.push_back({table ? KaDbDxfRawObject::kTables : KaDbDxfRawObject::kObjects, ordinal, handle, pStub, nullptr});
+      m_hasBuilt = m_hasBuilt || !table;
     }
   });
   std::sort(m_entries.begin(), m_entries.end(), [](const Entry& a, const Entry& b) {
@@ -628,7 +642,10 @@ void KaDxfFileWriter::writeUpgraded(KaDbDxfRawObject* pRaw, const Entry& e, bool
       m_currentOwner = e.handle;
     }
     else if (m_skipping)
+    {
+      warnObject(name, e.handle, "left out, DXF " + m_versionName + " gives each block a record of its own, made from the block");
       return;
+    }
     else
       KaDxfR12Form::record(groups, e.handle, m_currentOwner, b);
     break;
@@ -927,6 +944,15 @@ void KaDxfFileWriter::writeObjects()
       KaDbObjectPtr pObject = KaDbObjectId(entries[at].pStub).openObject(KaDb::kForRead);
       if (pObject.isNull())
         continue;
+      if (section == KaDbDxfRawObject::kTables)
+      {
+        if (tableOpen)
+          m_pWriter->writeString(0, "ENDTAB");
+        tableOpen = false;
+        m_skipping = false;
+        writeTable(pObject.get(), &filer);
+        continue;
+      }
       if (r12)
       {
         leaveOut(pObject->isA() ? utf8Of(pObject->isA()->dxfName()) : std::string("object"), entries[at].handle);
@@ -940,4 +966,30 @@ void KaDxfFileWriter::writeObjects()
       writeUpgradedEnd(section);
     endSection();
   }
+}
+
+void KaDxfFileWriter::writeTable(KaDbObject* pObject, KaDbDxfFiler* pFiler)
+{
+  KaDbSymbolTablePtr pTable = KaDbSymbolTable::cast(pObject);
+  const KaDbSymbolTableImpl* pImpl = KaDbSymbolTableImpl::getImpl(pTable.get());
+  const bool visRetain = KaDbDatabaseFiling(m_pDb).header().getVISRETAIN();
+  const bool r12 = m_version <= KaDb::kDHL_R12;
+  for (const KaDbObjectId& id : pImpl->items())
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    KaDbSymbolTableRecordPtr pRecord = KaDbSymbolTableRecord::cast(id.openObject(KaDb::kForRead).get());
+    if (pRecord.isNull())
+      continue;
+    const std::string type = utf8Of(pRecord->isA()->dxfName());
+    const auto handle = static_cast<KaUInt64>(id.getHandle());
+    if (!pImpl->isWrittenToDxf(id, visRetain))
+    {
+      warnObject(type, handle, "left out, it depends on an external reference and $VISRETAIN is off");
+      continue;
+    }
+    if (r12 && !pRecord->xData().isNull())
+      warnObject(type, handle, "extended data left out, DXF " + m_versionName + " keeps none on table records");
+  }
+  pTable->dxfOut(pFiler);
 }

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+class KaDbObject;
+class KaDbDxfFiler;
 class KaDbDatabase;
 class KaDbFilerController;
 class KaDbDxfRawObject;
@@ -83,6 +85,8 @@ private:
   void writeHeader();
   void writeClasses();
   void writeObjects();
+  // A table of the core with its records; what the version or $VISRETAIN leaves out is named.
+  void writeTable(KaDbObject* pObject, KaDbDxfFiler* pFiler);
   void beginSection(const char* name);
   void endSection();
   // The groups of a list; the object's own handle (code handleCode, if any) is written from the database.

@@ -8,9 +8,10 @@
 
 Per output, against its input:
   opens    an output whose input ezdxf opens (readfile, or recover.readfile) opens with ezdxf.readfile
-  counts   entities per layout and per block of the input's own BLOCKS section, by DXF type, are kept,
-           or the log names each difference: a line "<DXFTYPE> handle <HEX>: ..." per lost entity of a
-           type, and a line that mentions a type whose count grew
+  counts   entities per layout and per block of the input's own BLOCKS section, by DXF type, and the
+           records per table of its TABLES section, are kept, or the log names each difference: a line
+           "<DXFTYPE> handle <HEX>: ..." per lost entity or record of a type, and a line that mentions a
+           type whose count grew (block records count only where both forms have them: R12 has none)
   audit    ezdxf's audit of the output finds nothing its audit of the input does not (same kind)
   console  one line per file (done / done, N warnings / failed) that agrees with what is in the output
            folder (output, N log lines, .err only for failures, nothing else) and the exit code 0/3/1
@@ -117,6 +118,12 @@ class Judge:
             return False  # nothing to compare with
         own = own_block_names(inp, doc_in.encoding)
         cin, cout = counts(doc_in, own), counts(doc_out, own)
+        tin, tout = table_counts(inp, doc_in.encoding), table_counts(out, doc_in.encoding)
+        if not any(k[1] == "BLOCK_RECORD" for k in tin) or not any(k[1] == "BLOCK_RECORD" for k in tout):
+            tin = collections.Counter({k: n for k, n in tin.items() if k[1] != "BLOCK_RECORD"})
+            tout = collections.Counter({k: n for k, n in tout.items() if k[1] != "BLOCK_RECORD"})
+        cin.update(tin)
+        cout.update(tout)
         if self.target.split()[0] in ("ACAD9", "ACAD10", "ACAD12"):
             # A light polyline is a POLYLINE with its VERTEXes in R12 files: one entity in two forms.
             cin, cout = same_form(cin, R12_FORMS), same_form(cout, R12_FORMS)
@@ -208,6 +215,43 @@ def own_block_names(path, encoding):
     except Exception:
         pass  # a damaged tail: the names read so far
     return {n for n in names if not n.startswith(("*MODEL_SPACE", "*PAPER_SPACE", "$MODEL_SPACE", "$PAPER_SPACE"))}
+
+
+def tags_of(path, encoding):
+    from ezdxf.lldxf import tagger
+
+    with open(path, "rb") as f:
+        data = f.read()
+    if data.startswith(b"AutoCAD Binary DXF"):
+        return tagger.binary_tags_loader(data)
+    text = data.decode(encoding or "cp1252", errors="replace").replace("\r\n", "\n")
+    return tagger.ascii_tags_loader(io.StringIO(text))
+
+
+def table_counts(path, encoding):
+    """Records per table of the file's own TABLES section (ezdxf adds standard ones when it loads a file)."""
+    c = collections.Counter()
+    section, table, last0, first2 = None, None, None, False
+    try:
+        for tag in tags_of(path, encoding):
+            code, value = tag[0], tag[1]
+            if code == 0:
+                last0, first2 = str(value).strip(), True
+                if last0 == "ENDSEC":
+                    section = None
+                elif last0 == "ENDTAB":
+                    table = None
+                elif section == "TABLES" and last0 != "TABLE":
+                    c[("table " + (table or last0), last0.upper())] += 1
+            elif code == 2 and first2:
+                first2 = False
+                if last0 == "SECTION":
+                    section = str(value).strip()
+                elif last0 == "TABLE" and section == "TABLES":
+                    table = str(value).strip().upper()
+    except Exception:
+        pass  # a damaged tail: the records read so far
+    return c
 
 
 def counts(doc, own_blocks):

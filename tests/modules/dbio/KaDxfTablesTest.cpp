@@ -1,0 +1,174 @@
+// The TABLES section through the tables of the core: heads and records become objects where their
+// classes are built, in the R13 form and the R12 form, and are written back from them.
+#include "KaDxfTestCore.h"
+#include "KaDbRegAppTable.h"
+#include "KaDbRegAppTableRecord.h"
+#include "KaDbSymbolTableImpl.h"
+#include "KaDbDxfRawObject.h"
+
+namespace
+{
+std::string dxf(const std::string& items)
+{
+  std::string out;
+  std::size_t at = 0;
+  while (at < items.size())
+  {
+    std::size_t end = items.find(';', at);
+    if (end == std::string::npos)
+      end = items.size();
+    const std::string item = items.substr(at, end - at);
+    const std::size_t bar = item.find('|');
+    char code[8];
+    std::snprintf(code, sizeof code, "%3d", std::stoi(item.substr(0, bar)));
+    out += std::string(code) + "\n" + item.substr(bar + 1) + "\n";
+    at = end + 1;
+  }
+  return out;
+}
+
+bool contains(const std::string& text, const std::string& part)
+{
+  return text.find(part) != std::string::npos;
+}
+
+std::string asciiOf(const KaString& s)
+{
+  std::string out;
+  for (const wchar_t* p = s.c_str(); *p; ++p)
+    out += static_cast<char>(*p < 128 ? *p : '?');
+  return out;
+}
+
+const std::string kTail = "0|SECTION;2|ENTITIES;0|ENDSEC;0|EOF";
+
+std::string file2000(const std::string& records)
+{
+  return dxf("0|SECTION;2|HEADER;9|$ACADVER;1|AC1015;9|$HANDSEED;5|100;0|ENDSEC;0|SECTION;2|TABLES;"
+             "0|TABLE;2|APPID;5|9;330|0;100|AcDbSymbolTable;70|3;" + records + "0|ENDTAB;0|ENDSEC;" + kTail);
+}
+
+std::string appid2000(const char* handle, const char* name, int flags = 0)
+{
+  return std::string("0|APPID;5|") + handle + ";330|9;100|AcDbSymbolTableRecord;100|AcDbRegAppTableRecord;2|" + name +
+         ";70|" + std::to_string(flags) + ";";
+}
+} // namespace
+
+class DxfTables : public KaDxfTestCore
+{
+protected:
+  KaDbRegAppTablePtr regApps(KaDbDatabase* pDb)
+  {
+    return KaDbRegAppTable::cast(pDb->getRegAppTableId().openObject(KaDb::kForRead).get());
+  }
+  std::vector<std::string> warnings()
+  {
+    std::vector<std::string> out;
+    for (const KaString& w : m_host.warnings)
+      out.push_back(asciiOf(w));
+    return out;
+  }
+};
+
+TEST_F(DxfTables, RecordsOfABuiltTableBecomeObjectsAndAreWrittenBack)
+{
+  KaDbDatabasePtr pDb = readBytes(file2000(appid2000("12", "ACAD") + appid2000("13", "Other App", 0x41)));
+  KaDbRegAppTablePtr pTable = regApps(pDb.get());
+  ASSERT_FALSE(pTable.isNull());
+  EXPECT_EQ(pTable->objectId().getHandle().ascii(), L"9");
+  EXPECT_EQ(pTable->getAt(L"other app").getHandle().ascii(), L"13");
+  EXPECT_EQ(pDb->getRegAppAcadId().getHandle().ascii(), L"12");
+  EXPECT_TRUE(m_host.warnings.empty()) << asciiOf(m_host.warnings.front());
+  pTable.release();
+  const std::string out = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2018);
+  EXPECT_TRUE(contains(out, dxf("0|TABLE;2|APPID;5|9;330|0;100|AcDbSymbolTable;70|     2;0|APPID;5|12;330|9;"
+                                "100|AcDbSymbolTableRecord;100|AcDbRegAppTableRecord;2|ACAD;70|     0;0|APPID;5|13;")))
+      << out;
+  EXPECT_TRUE(contains(out, dxf("2|Other App;70|     1;0|ENDTAB;"))) << out;
+  // The same to R12: no markers, no handles on the records, names as R12 holds them, each change named.
+  m_host.warnings.clear();
+  const std::string r12 = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_R12);
+  EXPECT_TRUE(contains(r12, dxf("0|TABLE;2|APPID;70|     2;0|APPID;2|ACAD;70|     0;0|APPID;2|OTHER_APP;70|     1;0|ENDTAB;")))
+      << r12;
+  const std::vector<std::string> expected = {
+      "APPID handle 13: name \"Other App\" written as \"OTHER_APP\", AC1009 names are short and upper case"};
+  EXPECT_EQ(warnings(), expected);
+}
+
+TEST_F(DxfTables, DuplicateAndEmptyNamesAreNamedAndLeftOut)
+{
+  KaDbDatabasePtr pDb = readBytes(file2000(appid2000("12", "ACAD") + appid2000("13", "acad") + appid2000("14", "")));
+  KaDbRegAppTablePtr pTable = regApps(pDb.get());
+  ASSERT_FALSE(pTable.isNull());
+  EXPECT_EQ(KaDbSymbolTableImpl::getImpl(pTable.get())->items().size(), 1u);
+  // The texts are the catalogue's 688 ("Duplicate record name ...") and 685 ("Record name is empty").
+  const std::vector<std::string> found = warnings();
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[0].rfind("APPID handle 13: ", 0), 0u) << found[0];
+  EXPECT_EQ(found[1].rfind("APPID handle 14: ", 0), 0u) << found[1];
+  EXPECT_TRUE(contains(found[0], " - Ignored")) << found[0];
+  pTable.release();
+  const std::string out = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2018);
+  EXPECT_FALSE(contains(out, dxf("5|13;"))) << out;
+  EXPECT_FALSE(contains(out, dxf("5|14;"))) << out;
+}
+
+TEST_F(DxfTables, AnUnreadableRecordIsNamedAndLeftOut)
+{
+  KaDbDatabasePtr pDb = readBytes(file2000(appid2000("12", "ACAD") +
+                                           "0|APPID;5|13;330|9;100|AcDbSymbolTableRecord;100|AcDbRegAppTableRecord;2|X;"));
+  ASSERT_EQ(m_host.warnings.size(), 1u);
+  EXPECT_EQ(asciiOf(m_host.warnings[0]).rfind("APPID handle 13: left out, its groups make no record (", 0), 0u)
+      << asciiOf(m_host.warnings[0]);
+  EXPECT_EQ(KaDbSymbolTableImpl::getImpl(regApps(pDb.get()).get())->items().size(), 1u);
+}
+
+TEST_F(DxfTables, R12RecordsGetHandlesAndALaterDefinitionReplacesAnEarlierOne)
+{
+  const std::string r12 = dxf("0|SECTION;2|HEADER;9|$ACADVER;1|AC1009;0|ENDSEC;0|SECTION;2|TABLES;"
+                              "0|TABLE;2|APPID;70|2;0|APPID;2|ACAD;70|0;0|APPID;2|MINE;70|0;0|APPID;2|mine;70|1;"
+                              "0|ENDTAB;0|ENDSEC;" + kTail);
+  KaDbDatabasePtr pDb = readBytes(r12);
+  KaDbRegAppTablePtr pTable = regApps(pDb.get());
+  ASSERT_FALSE(pTable.isNull());
+  const auto& items = KaDbSymbolTableImpl::getImpl(pTable.get())->items();
+  ASSERT_EQ(items.size(), 2u);
+  for (const KaDbObjectId& id : items)
+    EXPECT_FALSE(id.getHandle().isNull());
+  KaDbRegAppTableRecordPtr pMine = KaDbRegAppTableRecord::cast(pTable->getAt(L"MINE", KaDb::kForRead).get());
+  ASSERT_FALSE(pMine.isNull());
+  EXPECT_EQ(pMine->getName(), L"mine");
+  ASSERT_EQ(m_host.warnings.size(), 1u);
+  EXPECT_TRUE(contains(asciiOf(m_host.warnings[0]), ": merged into the earlier record \"mine\"")) << asciiOf(m_host.warnings[0]);
+  pMine.release();
+  pTable.release();
+  // Written in a newer version the table and its records take their places with handles and owners.
+  const std::string out = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2000);
+  EXPECT_TRUE(contains(out, dxf("0|TABLE;2|APPID;5|1;330|0;100|AcDbSymbolTable;70|     2;0|APPID;5|2;330|1;"))) << out;
+  EXPECT_TRUE(contains(out, dxf("100|AcDbRegAppTableRecord;2|ACAD;70|     0;"))) << out;
+}
+
+TEST_F(DxfTables, RecordsOutsideATableGetABuiltHead)
+{
+  const std::string bytes = dxf("0|SECTION;2|HEADER;9|$ACADVER;1|AC1015;0|ENDSEC;0|SECTION;2|TABLES;") +
+                            dxf(appid2000("12", "ACAD").substr(0, appid2000("12", "ACAD").size() - 1)) +
+                            dxf("0|ENDSEC;" + kTail);
+  KaDbDatabasePtr pDb = readBytes(bytes);
+  KaDbRegAppTablePtr pTable = regApps(pDb.get());
+  ASSERT_FALSE(pTable.isNull());
+  EXPECT_EQ(pTable->getAt(L"ACAD").getHandle().ascii(), L"12");
+  // The record's owner is the table the file lost: the head takes its handle.
+  EXPECT_EQ(pTable->objectId().getHandle().ascii(), L"9");
+  ASSERT_EQ(m_host.warnings.size(), 2u); // and the table's missing ENDTAB
+  EXPECT_TRUE(contains(asciiOf(m_host.warnings[0]), "TABLE handle 9: added for the APPID records")) << asciiOf(m_host.warnings[0]);
+}
+
+TEST_F(DxfTables, TablesWhoseClassesAreNotBuiltAreCarried)
+{
+  KaDbDatabasePtr pDb = readBytes(dxf("0|SECTION;2|HEADER;9|$ACADVER;1|AC1015;0|ENDSEC;0|SECTION;2|TABLES;"
+                                      "0|TABLE;2|VIEW;5|6;330|0;100|AcDbSymbolTable;70|0;0|ENDTAB;0|ENDSEC;" + kTail));
+  EXPECT_TRUE(pDb->getViewTableId().isNull());
+  KaDbObjectPtr pHead = pDb->getKaDbObjectId(KaDbHandle(6), false).openObject();
+  EXPECT_FALSE(dynamic_cast<KaDbDxfRawObject*>(pHead.get()) == nullptr);
+}
