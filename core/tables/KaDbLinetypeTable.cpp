@@ -36,6 +36,14 @@ bool isLive(const KaDbObjectId& id)
   return !id.isNull() && !id.isErased();
 }
 
+// One line of the drawing's log about a linetype record.
+void warn(KaDbDatabase* pDb, const KaDbObjectId& id, const wchar_t* what)
+{
+  KaDbHostAppServices* pHost = pDb ? pDb->appServices() : nullptr;
+  if (pHost)
+    pHost->warning(KaString(L"LTYPE handle ") + id.getHandle().ascii() + L": " + what);
+}
+
 void cacheInDatabase(KaDbDatabase* pDb, Slots::CachedSlot slot, const KaDbObjectId& id)
 {
   if (pDb)
@@ -209,10 +217,16 @@ bool KaDbLinetypeTableImpl::isValidRecordClass(const KaRxClass* pClass) const
 std::vector<KaDbObjectId> KaDbLinetypeTableImpl::dxfRecordIds(const KaDbFiler* pFiler, bool) const
 {
   std::vector<KaDbObjectId> ids;
-  if (pFiler->dwgVersion() > KaDb::kDHL_R12)
-    for (const KaDbObjectId& id : {m_byBlockId, m_byLayerId})
-      if (isWrittenToDxf(id, true))
-        ids.push_back(id);
+  const bool r12 = pFiler->dwgVersion() <= KaDb::kDHL_R12;
+  for (const KaDbObjectId& id : {m_byBlockId, m_byLayerId})
+  {
+    if (!isWrittenToDxf(id, true))
+      continue;
+    if (!r12)
+      ids.push_back(id);
+    else if (pFiler->filerType() == KaDb::kFileFiler)
+      warn(m_pDatabase, id, L"left out, DXF AC1009 has no ByBlock and ByLayer linetypes");
+  }
   // Dependent linetypes are written whatever VISRETAIN says.
   for (const KaDbObjectId& id : items())
     if (isWrittenToDxf(id, true))
@@ -340,6 +354,8 @@ void KaDbLinetypeTableImpl::audit(KaDbAuditInfo* pAudit)
         KaDbSymbolTableRecordImpl::getImpl(pNew.get())->setKeyName(r.name);
         slot = KaDbObjectId();
         r.found = pTable->add(pNew.get());
+        warn(pDb, r.found, r.slot == &Impl::m_byBlockId ? L"added, the drawing had no ByBlock linetype"
+                                                        : L"added, the drawing had no ByLayer linetype");
       }
       slot = r.found;
       cacheInDatabase(pDb, r.cached, r.found);
@@ -366,7 +382,7 @@ void KaDbLinetypeTableImpl::audit(KaDbAuditInfo* pAudit)
       writable();
       KaDbLinetypeTableRecordPtr pNew = KaDbLinetypeTableRecord::createObject();
       KaDbSymbolTableRecordImpl::getImpl(pNew.get())->setKeyName(continuous);
-      pTable->add(pNew.get());
+      warn(pDb, pTable->add(pNew.get()), L"added, the drawing had no Continuous linetype");
     }
   }
   const KaDbObjectId continuousId = getRecordAt(continuous, false);

@@ -3,7 +3,6 @@
 
 #include "KaDbSymbolTableIterator.h"
 
-
 // A walk over the linetype table: ByBlock, ByLayer, then the named records (the reverse backwards).
 // The slots are yielded even when erased or null.
 class KA_EXPORT KaDbLinetypeTableIterator : public KaDbSymbolTableIterator

@@ -404,140 +404,145 @@ void KaDbLinetypeTableRecord::setNumDashes(int count)
     dash.reset();
 }
 
-#define KA_LT_DASH (impl()->m_pattern.dashes()[static_cast<unsigned>(index)])
-#define KA_LT_DASH_AT (impl()->m_pattern.dashes().at(static_cast<unsigned>(index)))
+KaGiLinetypeDash& KaDbLinetypeTableRecord::dash(int index) const
+{
+  checkIndex(index);
+  return impl()->m_pattern.dashes()[static_cast<unsigned>(index)];
+}
+
+KaGiLinetypeDash& KaDbLinetypeTableRecord::listedDash(int index) const
+{
+  return impl()->m_pattern.dashes().at(static_cast<unsigned>(index));
+}
 
 double KaDbLinetypeTableRecord::dashLengthAt(int index) const
 {
   checkIndex(index);
   assertReadEnabled();
-  return KA_LT_DASH.length;
+  return dash(index).length;
 }
 
 void KaDbLinetypeTableRecord::setDashLengthAt(int index, double length)
 {
   checkIndex(index);
   assertWriteEnabled();
-  KA_LT_DASH.length = length;
+  dash(index).length = length;
 }
 
 KaDbObjectId KaDbLinetypeTableRecord::shapeStyleAt(int index) const
 {
   checkIndex(index);
   assertReadEnabled();
-  return KA_LT_DASH.styleId;
+  return dash(index).styleId;
 }
 
 void KaDbLinetypeTableRecord::setShapeStyleAt(int index, const KaDbObjectId& styleId)
 {
   checkIndex(index);
   assertWriteEnabled();
-  KA_LT_DASH.styleId = styleId;
+  dash(index).styleId = styleId;
 }
 
 KaUInt16 KaDbLinetypeTableRecord::shapeNumberAt(int index) const
 {
   checkIndex(index);
   assertReadEnabled();
-  return KA_LT_DASH.isShape() ? KA_LT_DASH.shapeNumber : 0;
+  return dash(index).isShape() ? dash(index).shapeNumber : 0;
 }
 
 void KaDbLinetypeTableRecord::setShapeNumberAt(int index, KaUInt16 shapeNumber)
 {
   checkIndex(index);
   assertWriteEnabled();
-  KaGiLinetypeDash& dash = KA_LT_DASH;
-  dash.shapeNumber = shapeNumber;
-  dash.setFlag(KaGiLinetypeDash::kText, false);
-  dash.setFlag(KaGiLinetypeDash::kShape, true);
+  KaGiLinetypeDash& d = dash(index);
+  d.shapeNumber = shapeNumber;
+  d.setFlag(KaGiLinetypeDash::kText, false);
+  d.setFlag(KaGiLinetypeDash::kShape, true);
 }
 
 KaGeVector2d KaDbLinetypeTableRecord::shapeOffsetAt(int index) const
 {
   checkIndex(index);
   assertReadEnabled();
-  return KA_LT_DASH.shapeOffset;
+  return dash(index).shapeOffset;
 }
 
 void KaDbLinetypeTableRecord::setShapeOffsetAt(int index, const KaGeVector2d& offset)
 {
   checkIndex(index);
   assertWriteEnabled();
-  KA_LT_DASH.shapeOffset = offset;
+  dash(index).shapeOffset = offset;
 }
 
 double KaDbLinetypeTableRecord::shapeScaleAt(int index) const
 {
   checkIndex(index);
   assertReadEnabled();
-  return KA_LT_DASH.shapeScale;
+  return dash(index).shapeScale;
 }
 
 void KaDbLinetypeTableRecord::setShapeScaleAt(int index, double scale)
 {
   checkIndex(index);
   assertWriteEnabled();
-  KA_LT_DASH.shapeScale = scale;
+  dash(index).shapeScale = scale;
 }
 
 double KaDbLinetypeTableRecord::shapeRotationAt(int index) const
 {
   assertReadEnabled();
-  return KA_LT_DASH_AT.shapeRotation;
+  return listedDash(index).shapeRotation;
 }
 
 void KaDbLinetypeTableRecord::setShapeRotationAt(int index, double rotation)
 {
   assertWriteEnabled();
-  KA_LT_DASH_AT.shapeRotation = rotation;
+  listedDash(index).shapeRotation = rotation;
 }
 
 bool KaDbLinetypeTableRecord::shapeIsUcsOrientedAt(int index) const
 {
   assertReadEnabled();
-  return (KA_LT_DASH_AT.flags & KaGiLinetypeDash::kUcsOriented) != 0;
+  return (listedDash(index).flags & KaGiLinetypeDash::kUcsOriented) != 0;
 }
 
 void KaDbLinetypeTableRecord::setShapeIsUcsOrientedAt(int index, bool ucsOriented)
 {
   assertWriteEnabled();
-  KA_LT_DASH_AT.setFlag(KaGiLinetypeDash::kUcsOriented, ucsOriented);
+  listedDash(index).setFlag(KaGiLinetypeDash::kUcsOriented, ucsOriented);
 }
 
 bool KaDbLinetypeTableRecord::shapeIsUprightAt(int index) const
 {
   assertReadEnabled();
-  return (KA_LT_DASH_AT.flags & KaGiLinetypeDash::kUpright) != 0;
+  return (listedDash(index).flags & KaGiLinetypeDash::kUpright) != 0;
 }
 
 void KaDbLinetypeTableRecord::setShapeIsUprightAt(int index, bool upright)
 {
   assertWriteEnabled();
-  KA_LT_DASH_AT.setFlag(KaGiLinetypeDash::kUpright, upright);
+  listedDash(index).setFlag(KaGiLinetypeDash::kUpright, upright);
 }
 
 KaString KaDbLinetypeTableRecord::textAt(int index) const
 {
   assertReadEnabled();
-  return KA_LT_DASH_AT.text;
+  return listedDash(index).text;
 }
 
 void KaDbLinetypeTableRecord::setTextAt(int index, const KaString& text)
 {
   assertWriteEnabled();
-  KaGiLinetypeDash& dash = KA_LT_DASH_AT;
-  dash.text = text;
+  KaGiLinetypeDash& d = listedDash(index);
+  d.text = text;
   if (text.isEmpty())
-    dash.setFlag(KaGiLinetypeDash::kText, false);
+    d.setFlag(KaGiLinetypeDash::kText, false);
   else
   {
-    dash.setFlag(KaGiLinetypeDash::kShape, false);
-    dash.setFlag(KaGiLinetypeDash::kText, true);
+    d.setFlag(KaGiLinetypeDash::kShape, false);
+    d.setFlag(KaGiLinetypeDash::kText, true);
   }
 }
-
-#undef KA_LT_DASH
-#undef KA_LT_DASH_AT
 
 namespace
 {

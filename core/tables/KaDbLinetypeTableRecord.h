@@ -6,6 +6,7 @@
 #include "KaGeVector2d.h"
 
 class KaDbLinetypeTableRecordImpl;
+class KaGiLinetypeDash;
 
 // One named line pattern of the drawing: a description, an alignment, the length of one repeat and up
 // to 127 dashes, each of which may carry a shape or a text.
@@ -65,7 +66,11 @@ public:
 
 private:
   KaDbLinetypeTableRecordImpl* impl() const;
+  // 28 for an index outside the dashes.
   void checkIndex(int index) const;
+  // The dash after checkIndex; the list's own check only.
+  KaGiLinetypeDash& dash(int index) const;
+  KaGiLinetypeDash& listedDash(int index) const;
 };
 
 using KaDbLinetypeTableRecordPtr = KaSmartPtr<KaDbLinetypeTableRecord>;
