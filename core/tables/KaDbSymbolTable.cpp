@@ -211,8 +211,10 @@ void KaDbSymbolTable::dxfOutFields(KaDbDxfFiler* pFiler) const
   if (!pImpl->m_persistentReactors.empty())
   {
     pFiler->wrString(102, L"{ACAD_REACTORS");
+    const bool file = pFiler->filerType() == KaDb::kFileFiler;
     for (const KaDbObjectId& id : pImpl->m_persistentReactors)
-      pFiler->wrObjectId(330, id);
+      if (!file || !id.isErased())
+        pFiler->wrObjectId(330, id);
     pFiler->wrString(102, L"}");
   }
   const KaDbObjectId xdict = extensionDictionary();
