@@ -270,7 +270,9 @@ public:
   bool isPerObjectConverting() const;
   // Asks the attached controller; false without one.
   bool isPartiallyOpened() const;
-  // Needs the linetype-file parser of the symbol tables: not built yet (3).
+  // Adds the linetypes of a linetype file whose names match the wildcard pattern ltName; duplicate mode 1
+  // keeps a linetype of that name, 2 replaces its definition, others fail with 104. 156 when no definition
+  // matched or a pattern line is not valid (the linetypes before it stay).
   void loadLineTypeFile(const KaString& ltName, const KaString& fileName, int duplicateLoading = 0,
                         int encoding = 0);
 

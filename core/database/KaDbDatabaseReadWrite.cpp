@@ -175,7 +175,4 @@ bool KaDbDatabase::isPartiallyOpened() const
   return pController && pController->filingIsPartiallyOpened();
 }
 
-void KaDbDatabase::loadLineTypeFile(const KaString&, const KaString&, int, int)
-{
-  throw KaError(eNotImplementedYet, KaString(L"linetype file parser"));
-}
+// loadLineTypeFile lives with the symbol tables, whose parser it drives (core/tables).

@@ -206,19 +206,19 @@ KaDbObjectId KaDbDatabase::getRegAppAcadId()
 KaDbObjectId KaDbDatabase::getLinetypeContinuousId()
 {
   return cachedRecord(this, Slots::kLinetypeContinuous, Slots::kLinetypeTable, L"getLinetypeContinuousId",
-                      L"KaDbLinetypeTable");
+                      L"KaDbLinetypeTable", L"Continuous");
 }
 
 KaDbObjectId KaDbDatabase::getLinetypeByLayerId()
 {
   return cachedRecord(this, Slots::kLinetypeByLayer, Slots::kLinetypeTable, L"getLinetypeByLayerId",
-                      L"KaDbLinetypeTable");
+                      L"KaDbLinetypeTable", L"ByLayer");
 }
 
 KaDbObjectId KaDbDatabase::getLinetypeByBlockId()
 {
   return cachedRecord(this, Slots::kLinetypeByBlock, Slots::kLinetypeTable, L"getLinetypeByBlockId",
-                      L"KaDbLinetypeTable");
+                      L"KaDbLinetypeTable", L"ByBlock");
 }
 
 namespace

@@ -1,18 +1,31 @@
 #include "KaDbBaseLinetypePEImpl.h"
+#include "KaDbLinetypeTableRecord.h"
 #include "KaError.h"
 #include "KaExtensionTarget.h"
 
+namespace
+{
+KaDbLinetypeTableRecordPtr linetypeOf(const KaRxObject* pLinetype)
+{
+  kaCheckExtensionTarget(pLinetype, L"KaDbLinetypeTableRecord");
+  KaDbLinetypeTableRecordPtr pRecord = KaDbLinetypeTableRecord::cast(pLinetype);
+  if (pRecord.isNull())
+    throw KaError(eNotThatKindOfClass, KaString(L"KaDbLinetypeTableRecord"));
+  return pRecord;
+}
+} // namespace
+
 KaString KaDbBaseLinetypePEImpl::name(const KaRxObject* pLinetype) const
 {
-  kaExtensionWaitsFor(pLinetype, L"KaDbLinetypeTableRecord", L"name");
+  return linetypeOf(pLinetype)->getName();
 }
 
 int KaDbBaseLinetypePEImpl::numDashes(const KaRxObject* pLinetype) const
 {
-  kaExtensionWaitsFor(pLinetype, L"KaDbLinetypeTableRecord", L"numDashes");
+  return linetypeOf(pLinetype)->numDashes();
 }
 
 double KaDbBaseLinetypePEImpl::patternLength(const KaRxObject* pLinetype) const
 {
-  kaExtensionWaitsFor(pLinetype, L"KaDbLinetypeTableRecord", L"patternLength");
+  return linetypeOf(pLinetype)->patternLength();
 }

@@ -262,10 +262,8 @@ void KaDbSymbolTable::dxfOut(KaDbDxfFiler* pFiler) const
     return;
   const Impl* pImpl = Impl::getImpl(this);
   const bool visRetain = visRetainOf(database());
-  for (const KaDbObjectId& id : pImpl->items())
+  for (const KaDbObjectId& id : pImpl->dxfRecordIds(pFiler, visRetain))
   {
-    if (!pImpl->isWrittenToDxf(id, visRetain))
-      continue;
     KaDbObjectPtr pRecord = id.openObject(KaDb::kForRead);
     if (!pRecord.isNull())
       pRecord->dxfOut(pFiler);
@@ -289,7 +287,8 @@ const KaDbSymbolTable* asTable(const KaDbObject* pObject)
 
 const KaDbSymbolTableAccess g_access = {
     &asTable,
-    [](const KaDbSymbolTable* pTable, const KaString& name) { return Impl::getImpl(pTable)->getRecordAt(name, false); },
+    // Through the table, whose class may keep some records outside the index (linetypes ByLayer, ByBlock).
+    [](const KaDbSymbolTable* pTable, const KaString& name) { return pTable->getAt(name, false); },
     [](const KaDbSymbolTable* pTable, int index) { return Impl::getImpl(pTable)->getByIndex(index); },
     [](const KaDbSymbolTable* pTable) { return static_cast<int>(Impl::getImpl(pTable)->itemCount()); },
     [](const KaDbSymbolTable* pTable, const KaDbObjectId& id) { return Impl::getImpl(pTable)->getIndexById(id); },

@@ -270,6 +270,15 @@ bool KaDbSymbolTableImpl::isWrittenToDxf(const KaDbObjectId& id, bool visRetain)
   return visRetain || !KaDbSymbolTableRecordImpl::getImpl(pRecord.get())->isFlagSet(KaDbSymbolTableRecordImpl::kDependent);
 }
 
+std::vector<KaDbObjectId> KaDbSymbolTableImpl::dxfRecordIds(const KaDbFiler*, bool visRetain) const
+{
+  std::vector<KaDbObjectId> ids;
+  for (const KaDbObjectId& id : m_items)
+    if (isWrittenToDxf(id, visRetain))
+      ids.push_back(id);
+  return ids;
+}
+
 int KaDbSymbolTableImpl::getOwnRecordsNumber(bool includeXrefDependent) const
 {
   int count = 0;

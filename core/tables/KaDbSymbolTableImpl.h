@@ -8,6 +8,7 @@
 #include <vector>
 
 class KaDbAuditInfo;
+class KaDbFiler;
 class KaDbSymbolTable;
 class KaDbSymbolTableRecord;
 class KaRxClass;
@@ -75,6 +76,8 @@ public:
   // Records a file save writes: opened, of the table's database, and either not dependent on an external
   // reference or includeXrefDependent.
   int getOwnRecordsNumber(bool includeXrefDependent) const;
+  // The records a file save writes to DXF, in file order: by default those isWrittenToDxf admits.
+  virtual std::vector<KaDbObjectId> dxfRecordIds(const KaDbFiler* pFiler, bool visRetain) const;
   // Whether a file save writes the record (DXF: every table alike).
   bool isWrittenToDxf(const KaDbObjectId& id, bool visRetain) const;
   void truncateXRefName(std::vector<KaDbObjectId>& ids) const;

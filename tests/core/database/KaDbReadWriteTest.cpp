@@ -515,7 +515,8 @@ TEST_F(ReadWrite, HistoryFileAndPathReading)
   EXPECT_EQ(kaResultOf([&] { m_host.readFile(KaString(base.c_str()), false, false, 0, KaString()); }),
             eCantOpenFile);
   m_system.pStream.release();
-  EXPECT_EQ(kaResultOf([&] { pDb->loadLineTypeFile(L"*", L"acad.lin"); }), eNotImplementedYet);
+  // The linetype file too: 48 before its table is looked at.
+  EXPECT_EQ(kaResultOf([&] { pDb->loadLineTypeFile(L"*", L"acad.lin"); }), eCantOpenFile);
 }
 
 TEST_F(ReadWrite, SecurityParamsProtectOnlyWithFlagsAndPassword)

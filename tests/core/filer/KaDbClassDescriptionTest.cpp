@@ -4,6 +4,7 @@
 #include "KaDbDictionary.h"
 #include "KaDbDictionaryVar.h"
 #include "KaDbRegAppTableRecord.h"
+#include "KaDbLinetypeTableRecord.h"
 #include "KaDbDictionaryWithDefault.h"
 #include "KaDbPlaceHolder.h"
 #include "KaDbTextStyleTableRecord.h"
@@ -330,6 +331,39 @@ TEST_F(DescribedClasses, RoundTripInEveryVersionAndBothForms)
          return x->getName() == y->getName() && x->isViewportOn() == y->isViewportOn() &&
                 x->viewportEntityId() == y->viewportEntityId() && x->prevActiveRecordId() == y->prevActiveRecordId();
        }},
+      {"KaDbLinetypeTableRecord",
+       [](KaDbDatabase*) {
+         KaDbLinetypeTableRecordPtr p = KaDbLinetypeTableRecord::createObject();
+         p->setName(L"GAS_LINE");
+         p->setComments(L"Gas line ---- GAS ----");
+         p->setIsScaledToFit(true);
+         p->setNumDashes(3);
+         p->setDashLengthAt(0, 0.5);
+         p->setDashLengthAt(1, -0.2);
+         p->setDashLengthAt(2, -0.25);
+         p->setTextAt(1, L"GAS");
+         p->setShapeScaleAt(1, 0.1);
+         p->setShapeRotationAt(1, 0.25);
+         p->setShapeOffsetAt(1, KaGeVector2d(-0.1, -0.05));
+         p->setShapeIsUcsOrientedAt(1, true);
+         p->setPatternLength(0.95);
+         return KaDbObjectPtr(p);
+       },
+       [] { return KaDbObjectPtr(KaDbLinetypeTableRecord::createObject()); },
+       [](const KaDbObject* a, const KaDbObject* b) {
+         const auto* x = as<KaDbLinetypeTableRecord>(a);
+         const auto* y = as<KaDbLinetypeTableRecord>(b);
+         bool same = x->getName() == y->getName() && x->comments() == y->comments() &&
+                     x->isScaledToFit() == y->isScaledToFit() && x->patternLength() == y->patternLength() &&
+                     x->numDashes() == y->numDashes();
+         for (int i = 0; same && i < x->numDashes(); ++i)
+           same = x->dashLengthAt(i) == y->dashLengthAt(i) && x->textAt(i) == y->textAt(i) &&
+                  x->shapeScaleAt(i) == y->shapeScaleAt(i) && x->shapeRotationAt(i) == y->shapeRotationAt(i) &&
+                  x->shapeOffsetAt(i) == y->shapeOffsetAt(i) &&
+                  x->shapeIsUcsOrientedAt(i) == y->shapeIsUcsOrientedAt(i);
+         return same;
+       },
+       KaDb::kDHL_R13}, // R12 keeps the lengths of the dashes only
   };
   const KaDb::DwgVersion versions[] = {KaDb::kDHL_R12,  KaDb::kDHL_R13,  KaDb::kDHL_R14,  KaDb::kDHL_2000,
                                        KaDb::kDHL_2004, KaDb::kDHL_2007, KaDb::kDHL_2010, KaDb::kDHL_2013,

@@ -8,6 +8,7 @@
 #include "KaDbBaseLayerPE.h"
 #include "KaDbBaseLayoutPE.h"
 #include "KaDbBaseLinetypePE.h"
+#include "KaDbLinetypeTableRecord.h"
 #include "KaDbBaseLongTransactionPE.h"
 #include "KaDbBaseMaterialPE.h"
 #include "KaDbBaseSortEntsPE.h"
@@ -274,8 +275,6 @@ TEST_F(ProtocolExtensions, BaseExtensionsWaitForTheClassesTheyServe)
        [](KaRxObject* x, KaRxObject* o) { static_cast<KaDbBaseLongTransactionPE*>(x)->originBlock(o); }},
       {L"KaDbMaterial", KaDbBaseMaterialPE::desc(),
        [](KaRxObject* x, KaRxObject* o) { static_cast<KaDbBaseMaterialPE*>(x)->name(o); }},
-      {L"KaDbLinetypeTableRecord", KaDbBaseLinetypePE::desc(),
-       [](KaRxObject* x, KaRxObject* o) { static_cast<KaDbBaseLinetypePE*>(x)->numDashes(o); }},
       {L"KaDbPlotSettings", KaDbSetPlotSettingsPE::desc(),
        [](KaRxObject* x, KaRxObject* o) { static_cast<KaDbSetPlotSettingsPE*>(x)->setCanonicalMediaName(o, L"A4"); }},
       {L"KaDbPlotSettings", KaDbAbstractPlotData::desc(),
@@ -339,4 +338,23 @@ TEST(ProtocolExtensionsLifetime, EndOfTheCoreDetachesAndARestartAttachesAgain)
     EXPECT_EQ(KaDbObject::desc(), nullptr);
     pContexts.release();
   }
+}
+
+TEST_F(ProtocolExtensions, LinetypeExtensionReadsTheRecord)
+{
+  KaDbLinetypeTableRecordPtr pRecord = KaDbLinetypeTableRecord::createObject();
+  pRecord->setName(L"DASHED");
+  pRecord->setNumDashes(2);
+  pRecord->setDashLengthAt(0, 0.5);
+  pRecord->setDashLengthAt(1, -0.25);
+  pRecord->setPatternLength(0.0);
+  KaRxObjectPtr pX = query(pRecord.get(), KaDbBaseLinetypePE::desc());
+  ASSERT_FALSE(pX.isNull());
+  auto* pPE = static_cast<KaDbBaseLinetypePE*>(pX.get());
+  EXPECT_EQ(pPE->name(pRecord.get()), KaString(L"DASHED"));
+  EXPECT_EQ(pPE->numDashes(pRecord.get()), 2);
+  EXPECT_EQ(pPE->patternLength(pRecord.get()), 0.75);
+  KaSmartPtr<KaTestObject> pOther = newObject();
+  EXPECT_EQ(kaResultOf([&] { pPE->numDashes(pOther.get()); }), eNotThatKindOfClass);
+  EXPECT_EQ(kaResultOf([&] { pPE->name(nullptr); }), eNullObjectPointer);
 }

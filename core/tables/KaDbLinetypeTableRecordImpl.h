@@ -1,0 +1,34 @@
+#ifndef KA_DB_LINETYPE_TABLE_RECORD_IMPL_H
+#define KA_DB_LINETYPE_TABLE_RECORD_IMPL_H
+
+#include "KaDbSymbolTableRecordImpl.h"
+#include "KaGiLinetype.h"
+
+class KaDbLinetypeTableRecord;
+
+// The state of a linetype record: its pattern, description and alignment.
+class KA_EXPORT KaDbLinetypeTableRecordImpl : public KaDbSymbolTableRecordImpl
+{
+public:
+  static KaDbLinetypeTableRecordImpl* getImpl(const KaDbLinetypeTableRecord* pRecord);
+  // Sets the number of dashes, keeping the first ones.
+  static void resizeDashes(KaDbLinetypeTableRecord* pRecord, int count);
+
+  int dxfReadData(void* pFiler, int groupCode, void* pData) override;
+  void audit(KaDbAuditInfo* pAuditInfo) override;
+  // The reserved records keep their names (case aside): 5 for any other.
+  void setName(const KaString& name) override;
+  using KaDbSymbolTableRecordImpl::composeForLoad;
+  // Takes the upright flags back from the round-trip xrecord an older DXF save left.
+  void composeForLoad(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version) override;
+
+  KaGiLinetype m_pattern;
+  KaString m_comments;
+  KaUInt8 m_alignment = 'A';
+  // While DXF is read: the dash the next groups describe, appended at the next 49 or at the end.
+  KaGiLinetypeDash m_pendingDash;
+  bool m_hasPendingDash = false;
+  bool m_dxfWarned = false;
+};
+
+#endif
