@@ -359,7 +359,10 @@ void KaDbSymbolTableRecordImpl::adjustRecordName(KaDbObject* pRecord, KaString& 
 bool KaDbSymbolTableRecordImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version)
 {
   const bool deeper = KaDbObjectImpl::decomposeObject(pObject, saveType, version);
-  if (version > KaDb::kDHL_R14 || m_id.isNull())
+  // DXF names a record in the objects that use it (layers, linetypes and styles by name, applications in
+  // extended data), and the objects the file module carries keep the names they were read with: a record
+  // renamed alone would leave them naming nothing. Files of every version take the name as it is.
+  if (version > KaDb::kDHL_R14 || m_id.isNull() || saveType != KaDb::kDwg)
     return deeper;
   const KaNameIterator name(m_name);
   const int bar = name.find(L'|');

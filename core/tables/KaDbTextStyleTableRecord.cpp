@@ -419,10 +419,6 @@ bool KaDbTextStyleTableRecordImpl::decomposeObject(KaDbObject* pObject, KaDb::Sa
     pObject->erase(true);
     return false;
   }
-  // DXF names a style in the entities that use it, and those the file module carries keep the name
-  // they were read with: a style shortened to the older form alone would leave them naming nothing.
-  if (saveType != KaDb::kDwg)
-    return KaDbObjectImpl::decomposeObject(pObject, saveType, version);
   return KaDbSymbolTableRecordImpl::decomposeObject(pObject, saveType, version);
 }
 

@@ -42,7 +42,6 @@ KNOWN = [
     ("ezdxf_ASCII_R12.dxf", "ACAD12 DXF", "opens", "\\U+ layer name on a SEQEND kept; ezdxf.readfile refuses input and output"),
     ("ezdxf_ASCII_R12.dxf", "ACAD2000 DXF", "opens", "\\U+ layer name on a SEQEND kept; ezdxf.readfile refuses input and output"),
     ("ezdxf_mtext_*frame*.dxf", "ACAD12 DXF", "count:POLYLINE", "an MTEXT's frame (a light polyline ezdxf shows only as part of the MTEXT) stands alone once the MTEXT is left out of AC1009, named"),
-    ("ezdxf_wipeout_door.dxf", "ACAD12 DXF", "audit:UNDEFINED_LINETYPE", "the linetype \"1mm DASH\" gets the AC1009 name 1MM_DASH, named; the entities, carried as read, still name it \"1mm dash\""),
     ("*", "ACAD12 DXF", "audit:INVALID_OWNER_HANDLE", "ezdxf's own: its audit makes the same fix on an R12 file it wrote itself with a polyline in a block"),
 ]
 

@@ -100,12 +100,16 @@ TEST_F(RecordNames, SavingToR14ShortensAndCountsAndTheRoundTripRestores)
               KaDbDictionary::cast(small.openObject()->extensionDictionary().openObject().get())->numEntries() == 0);
 }
 
-TEST_F(RecordNames, NewerVersionsLeaveNamesAloneAndDxfSavesNameTheChange)
+TEST_F(RecordNames, NewerVersionsAndDxfLeaveNamesAloneAndR12DwgNamesTheChange)
 {
   const KaDbObjectId id = add(L"my app");
   save(id, KaDb::kDxf, KaDb::kDHL_2000);
   EXPECT_EQ(nameOf(id), L"my app");
+  // The objects DXF carries name the record as read.
   save(id, KaDb::kDxf, KaDb::kDHL_R12);
+  EXPECT_EQ(nameOf(id), L"my app");
+  EXPECT_TRUE(m_host.texts.empty());
+  save(id, KaDb::kDwg, KaDb::kDHL_R12);
   EXPECT_EQ(nameOf(id), L"MY_APP");
   ASSERT_EQ(m_host.texts.size(), 1u);
   EXPECT_EQ(m_host.texts[0].toUtf8(),

@@ -367,10 +367,7 @@ TEST_F(DxfWriterEzdxf, OlderVersionsOpenWithoutFixesAndNameWhatTheyLack)
       items >> newFixes;
       ++checked;
       EXPECT_EQ(what, "1") << file << ": ezdxf opens the original but not the conversion";
-      // Its linetype "1mm DASH" takes the name 1MM_DASH up to R14, while its entities, carried as read,
-      // still name "1mm dash": ezdxf's audit drops those references.
-      const bool renamedLinetype = file == "ezdxf_wipeout_door.dxf" && version <= KaDb::kDHL_R14;
-      EXPECT_EQ(renamedLinetype ? 0 : newFixes, 0) << file << ": ezdxf's audit fixes the conversion";
+      EXPECT_EQ(newFixes, 0) << file << ": ezdxf's audit fixes the conversion";
     }
     EXPECT_GT(checked, 0);
   }

@@ -86,14 +86,13 @@ TEST_F(DxfTables, RecordsOfABuiltTableBecomeObjectsAndAreWrittenBack)
                                 "100|AcDbSymbolTableRecord;100|AcDbRegAppTableRecord;2|ACAD;70|     0;0|APPID;5|13;")))
       << out;
   EXPECT_TRUE(contains(out, dxf("2|Other App;70|     1;0|ENDTAB;"))) << out;
-  // The same to R12: no markers, no handles on the records, names as R12 holds them, each change named.
+  // The same to R12: no markers, no handles on the records; names as read, since the extended data of the
+  // objects the module carries names the applications so.
   m_host.warnings.clear();
   const std::string r12 = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_R12);
-  EXPECT_TRUE(contains(r12, dxf("0|TABLE;2|APPID;70|     2;0|APPID;2|ACAD;70|     0;0|APPID;2|OTHER_APP;70|     1;0|ENDTAB;")))
+  EXPECT_TRUE(contains(r12, dxf("0|TABLE;2|APPID;70|     2;0|APPID;2|ACAD;70|     0;0|APPID;2|Other App;70|     1;0|ENDTAB;")))
       << r12;
-  const std::vector<std::string> expected = {
-      "APPID handle 13: name \"Other App\" written as \"OTHER_APP\", AC1009 names are short and upper case"};
-  EXPECT_EQ(warnings(), expected);
+  EXPECT_TRUE(warnings().empty());
 }
 
 TEST_F(DxfTables, DuplicateAndEmptyNamesAreNamedAndLeftOut)
