@@ -3,6 +3,7 @@
 #include "KaDbLayerTableRecordImpl.h"
 #include "KaDbObjectNames.h"
 #include "KaDbSymbolTableImpl.h"
+#include "KaDbKey.h"
 #include "KaDbXrecord.h"
 #include "KaLayerFixture.h"
 
@@ -173,4 +174,65 @@ TEST_F(LayerAudit, UnreconciledLayers)
   EXPECT_EQ(ids[0], m_pDb->getLayerZeroId());
   EXPECT_EQ(ids[1], m_pLayer->objectId());
   EXPECT_TRUE(pTable->hasUnreconciledLayers());
+}
+
+namespace
+{
+// A host whose header names the layer table and one object standing for an entity.
+class HeaderHost : public KaRoundTripHost
+{
+public:
+  class Key : public KaDbKey
+  {
+  public:
+    KaResult KaDbDatabaseImpl_dwgInFields(KaDbDatabaseImpl*, KaDbDwgFiler*, KaDbHeaderLoadInfo*) const override
+    {
+      return eOk;
+    }
+    void KaDbDatabase_dwgOutFields(const KaDbDatabase*, KaDbDwgFiler* pFiler) const override
+    {
+      for (const KaDbObjectId& id : owned)
+        pFiler->wrHardOwnershipId(id);
+    }
+    std::vector<KaDbObjectId> owned;
+  };
+  KaDbKey* key() override { return &header; }
+  Key header;
+};
+
+class LayerUsage : public KaCoreTest
+{
+};
+} // namespace
+
+TEST_F(LayerUsage, LayersNothingReferencesAreNotInUse)
+{
+  KaStaticRxObject<HeaderHost> host;
+  KaDbDatabasePtr pDb = host.createDatabase(false, KaDb::kEnglish);
+  KaDbLayerTablePtr pTable = KaDbLayerTable::createObject();
+  const KaDbObjectId tableId = pDb->addKaDbObject(pTable);
+  KaDbDatabaseFiling(pDb.get()).tableId(KaDbDatabaseFiling::kLayerTable) = tableId;
+  std::vector<KaDbObjectId> ids;
+  for (const wchar_t* name : {L"0", L"A", L"B"})
+  {
+    KaDbLayerTableRecordPtr p = KaDbLayerTableRecord::createObject();
+    p->setName(KaString(name));
+    ids.push_back(pTable->add(p.get()));
+    KaDbLayerTableRecordImpl::getImpl(p.get())->setInUse(false);
+  }
+  pTable->downgradeOpen();
+  // An xrecord pointing at B stands for an entity on it.
+  KaDbXrecordPtr pUser = KaDbXrecord::createObject();
+  const KaDbObjectId userId = pDb->addKaDbObject(pUser);
+  pUser->setFromRbChain(KaResBuf::newRb(340, ids[2]).get());
+  pUser.release();
+  host.header.owned = {tableId, userId};
+  pTable->generateUsageData();
+  const auto inUse = [&](const KaDbObjectId& id) {
+    return KaDbLayerTableRecord::cast(id.safeOpenObject(KaDb::kForRead).get())->isInUse();
+  };
+  EXPECT_FALSE(inUse(ids[0])); // the first record is left as it was
+  EXPECT_FALSE(inUse(ids[1]));
+  EXPECT_TRUE(inUse(ids[2]));
+  pTable.release();
 }

@@ -1,6 +1,8 @@
+#include "KaDbBaseDatabasePE.h"
 #include "KaDbDatabaseFiling.h"
 #include "KaDbHeaderVariables.h"
 #include "KaDbLayerTableRecordImpl.h"
+#include "KaDbSymbolTableIteratorWrapper.h"
 #include "KaLayerFixture.h"
 #include "KaXRefLayerPropertyOverride.h"
 
@@ -194,4 +196,21 @@ TEST_F(LayerRecord, StandardLayersByName)
   KaDbLayerTableRecordPtr pLights = addLayer(L"*ZUZO_SYSTEM_LIGHTS");
   EXPECT_EQ(m_pDb->getLayerZuzoId(0, false), pLights->objectId());
   EXPECT_TRUE(m_pDb->getLayerZuzoId(1, false).isNull());
+}
+
+TEST_F(LayerRecord, LayersAsARunTimeIterator)
+{
+  KaDbLayerTablePtr pTable = KaDbLayerTable::cast(m_pDb->getLayerTableId().safeOpenObject(KaDb::kForRead).get());
+  std::vector<KaString> names;
+  for (KaRxIteratorPtr it = KaDbSymbolTableIteratorWrapper::createObject(pTable->newIterator(true, true)); !it->done();
+       it->next())
+    names.push_back(KaDbLayerTableRecord::cast(it->object().get())->getName());
+  EXPECT_EQ(names, (std::vector<KaString>{L"0", L"A"}));
+  // The same through the database's viewing extension.
+  KaSmartPtr<KaDbBaseDatabasePE> pPE(m_pDb.get());
+  ASSERT_FALSE(pPE.isNull());
+  int count = 0;
+  for (KaRxIteratorPtr it = pPE->layers(m_pDb); !it->done(); it->next())
+    ++count;
+  EXPECT_EQ(count, 2);
 }
