@@ -19,12 +19,16 @@ struct KaDbSymbolTableAccess
   KaDbObjectId (*recordAt)(const KaDbSymbolTable* pTable, const KaString& name);
   // The id at a stored position; KaError_InvalidIndex outside the items.
   KaDbObjectId (*recordAtIndex)(const KaDbSymbolTable* pTable, int index);
+  // The number of stored positions (holes included).
+  int (*itemCount)(const KaDbSymbolTable* pTable);
   // The stored position of an indexed id, or -1.
   int (*indexOf)(const KaDbSymbolTable* pTable, const KaDbObjectId& id);
   // The stored position of the live record of that name, or -1.
   int (*indexOfName)(const KaDbSymbolTable* pTable, const KaString& name);
   // The record's name (erased too); empty for what is no record.
   KaString (*recordName)(const KaDbObjectId& id);
+  // A new drawing's standard tables, each whose class is built, and their standard records.
+  void (*createStandardTables)(KaDbDatabase* pDb);
 };
 
 KA_EXPORT void kadbSetSymbolTableAccess(const KaDbSymbolTableAccess* pAccess);

@@ -1,4 +1,5 @@
 #include "KaDbFilerController.h"
+#include "KaDbSymbolTableAccess.h"
 #include "KaDbClassSection.h"
 #include "KaDbDatabase.h"
 #include "KaDbDatabaseImpl.h"
@@ -539,10 +540,26 @@ public:
     const KaDbObjectId tableId = pDb->getRegAppTableId();
     if (tableId.isNull())
       return; // no table: nothing for the workers to share
-    lockOne(tableId);
     // Each record that is not erased is locked too and its name read once, so that workers never
-    // load a record or compose its name side by side; walking the records needs the table class.
-    throw KaError(eNotImplementedYet, KaString(L"KaDbRegAppTable records: wait for the symbol tables"));
+    // load a record or compose its name side by side; a table the file module carries has no records to walk.
+    std::vector<KaDbObjectId> records;
+    {
+      KaDbObjectPtr pTable = tableId.safeOpenObject(KaDb::kForRead);
+      const KaDbSymbolTableAccess* pAccess = kadbSymbolTableAccess();
+      const KaDbSymbolTable* pSymbols = pAccess ? pAccess->asTable(pTable.get()) : nullptr;
+      if (!pSymbols)
+        throw KaError(eNotImplementedYet, KaString(L"KaDbRegAppTable records: the table is carried, not built"));
+      const int count = pAccess->itemCount(pSymbols);
+      for (int i = 0; i < count; ++i)
+        if (const KaDbObjectId id = pAccess->recordAtIndex(pSymbols, i); !id.isNull() && !id.isErased())
+          records.push_back(id);
+    }
+    lockOne(tableId);
+    for (const KaDbObjectId& id : records)
+    {
+      lockOne(id);
+      (void)kadbSymbolTableAccess()->recordName(id);
+    }
   }
 
   void unlock() noexcept

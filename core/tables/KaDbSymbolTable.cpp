@@ -14,6 +14,8 @@
 #include "KaDbSymbolTableAccess.h"
 #include "KaDbSymUtil.h"
 #include "KaDbXDataRegApp.h"
+#include "KaDbRegAppTableRecord.h"
+#include "KaRxInit.h"
 
 KA_RX_DEFINE_TABLE_MEMBERS(KaDbSymbolTable, KaDbObject, KA_RX_NO_CONSTRUCTOR);
 
@@ -101,6 +103,53 @@ void kaClearTable(KaDbSymbolTable* pTable)
   KaDbSymbolTableImpl::getImpl(pTable)->clear();
 }
 
+void kadbCreateStandardTables(KaDbDatabase* pDb)
+{
+  if (!pDb)
+    throw KaError(eNoDatabase);
+  using Slot = KaDbDatabaseFiling::TableSlot;
+  static const struct
+  {
+    const wchar_t* className;
+    Slot slot;
+  } kTables[] = {
+      {L"AcDbBlockTable", KaDbDatabaseFiling::kBlockTable},     {L"AcDbLayerTable", KaDbDatabaseFiling::kLayerTable},
+      {L"AcDbTextStyleTable", KaDbDatabaseFiling::kTextStyleTable}, {L"AcDbLinetypeTable", KaDbDatabaseFiling::kLinetypeTable},
+      {L"AcDbViewTable", KaDbDatabaseFiling::kViewTable},       {L"AcDbUCSTable", KaDbDatabaseFiling::kUCSTable},
+      {L"AcDbViewportTable", KaDbDatabaseFiling::kViewportTable}, {L"AcDbRegAppTable", KaDbDatabaseFiling::kRegAppTable},
+      {L"AcDbDimStyleTable", KaDbDatabaseFiling::kDimStyleTable},
+  };
+  const KaDbDatabaseFiling filing(pDb);
+  KaRxDictionary* pClasses = karxClassDictionary();
+  for (const auto& t : kTables)
+  {
+    KaDbHardOwnershipId& slot = filing.tableId(t.slot);
+    if (!slot.isNull() || !pClasses)
+      continue;
+    auto* pClass = dynamic_cast<KaRxClass*>(pClasses->getAt(KaString(t.className)).get());
+    KaDbSymbolTablePtr pTable;
+    try
+    {
+      pTable = KaDbSymbolTable::cast(pClass ? pClass->create().get() : nullptr);
+    }
+    catch (const KaError& e)
+    {
+      if (e.code() != eNotImplementedYet)
+        throw;
+    }
+    if (!pTable.isNull()) // a table whose class waits for its code stays out
+      slot = pDb->addKaDbObject(pTable.get());
+  }
+  // The drawing's own application.
+  KaDbSymbolTablePtr pRegApps = KaDbSymbolTable::cast(pDb->getRegAppTableId().openObject(KaDb::kForWrite).get());
+  if (!pRegApps.isNull() && !pRegApps->has(KaDbSymUtil::regAppAcadName()))
+  {
+    KaDbRegAppTableRecordPtr pAcad = KaDbRegAppTableRecord::createObject();
+    pAcad->setName(KaDbSymUtil::regAppAcadName());
+    pRegApps->add(pAcad.get());
+  }
+}
+
 KaResult KaDbSymbolTable::dwgInFields(KaDbDwgFiler* pFiler)
 {
   assertWriteEnabled();
@@ -162,8 +211,10 @@ void KaDbSymbolTable::dxfOutFields(KaDbDxfFiler* pFiler) const
   if (!pImpl->m_persistentReactors.empty())
   {
     pFiler->wrString(102, L"{ACAD_REACTORS");
+    const bool file = pFiler->filerType() == KaDb::kFileFiler;
     for (const KaDbObjectId& id : pImpl->m_persistentReactors)
-      pFiler->wrObjectId(330, id);
+      if (!file || !id.isErased())
+        pFiler->wrObjectId(330, id);
     pFiler->wrString(102, L"}");
   }
   const KaDbObjectId xdict = extensionDictionary();
@@ -240,9 +291,11 @@ const KaDbSymbolTableAccess g_access = {
     &asTable,
     [](const KaDbSymbolTable* pTable, const KaString& name) { return Impl::getImpl(pTable)->getRecordAt(name, false); },
     [](const KaDbSymbolTable* pTable, int index) { return Impl::getImpl(pTable)->getByIndex(index); },
+    [](const KaDbSymbolTable* pTable) { return static_cast<int>(Impl::getImpl(pTable)->itemCount()); },
     [](const KaDbSymbolTable* pTable, const KaDbObjectId& id) { return Impl::getImpl(pTable)->getIndexById(id); },
     [](const KaDbSymbolTable* pTable, const KaString& name) { return Impl::getImpl(pTable)->getIndexByName(name); },
     &KaDbSymUtil::getSymbolName,
+    &kadbCreateStandardTables,
 };
 
 // Extended data names its applications by the records of a registered-application table; while a file

@@ -1,3 +1,5 @@
+#include "KaDbRegAppTable.h"
+#include "KaDbRegAppTableRecord.h"
 #include "KaApcAtom.h"
 #include "KaDbDatabaseImpl.h"
 #include "KaDbDictionary.h"
@@ -250,6 +252,21 @@ TEST_F(LoadDrawingMT, SharedObjectsOfTablesNotBuiltYetStopTheLoadBeforeTheWorker
     EXPECT_EQ(karxGetLoadedModule(KaRxWorkerPoolService::kModuleName), nullptr);
     impl()->m_tableIds[slot] = KaDbObjectId::kNull;
   }
+  // A built application table passes: it and its records are locked while the load goes on, and
+  // unlocked again when it stops at the next table not built yet.
+  KaDbRegAppTablePtr pRegApps = KaDbRegAppTable::createObject();
+  const KaDbObjectId regApps = m_pDb->addKaDbObject(pRegApps.get());
+  KaDbRegAppTableRecordPtr pAcad = KaDbRegAppTableRecord::createObject();
+  pAcad->setName(L"ACAD");
+  const KaDbObjectId acad = pRegApps->add(pAcad.get());
+  pAcad.release();
+  pRegApps.release();
+  impl()->m_tableIds[KaDbDatabaseImpl::kRegAppTable] = regApps;
+  impl()->m_tableIds[KaDbDatabaseImpl::kBlockTable] = addDictionary();
+  EXPECT_EQ(run(), eNotImplementedYet);
+  EXPECT_FALSE(static_cast<KaDbStub*>(regApps)->isObjectLocked());
+  EXPECT_FALSE(static_cast<KaDbStub*>(acad)->isObjectLocked());
+  impl()->m_tableIds[KaDbDatabaseImpl::kBlockTable] = KaDbObjectId::kNull;
   // Without the engine, none of that is touched.
   impl()->m_tableIds[KaDbDatabaseImpl::kRegAppTable] = addDictionary();
   m_pController->useMT(false, 2);

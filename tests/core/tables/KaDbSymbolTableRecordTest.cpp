@@ -1,9 +1,12 @@
 #include "KaTablesFixture.h"
+#include "KaDbAuditInfo.h"
 #include "KaDbDatabaseFiling.h"
 #include "KaDbRegAppTable.h"
 #include "KaDbRegAppTableRecord.h"
 #include "KaDbRegAppTableRecordImpl.h"
 #include "KaDbSymUtil.h"
+#include "KaDbSymbolTable.h"
+#include "KaResBuf.h"
 #include "KaMemoryDwgFiler.h"
 #include "KaMemoryDxfFiler.h"
 
@@ -143,4 +146,122 @@ TEST_F(SymbolTableRecord, EmptyDxfNamesAreRefusedOnOutput)
   KaMemoryDxfFiler dxf;
   dxf.setVersion(KaDb::kDHL_2018);
   EXPECT_EQ(codeOf([&] { p->dxfOutFields(&dxf); }), 37);
+}
+
+namespace
+{
+// What the block records will answer: here every record named "XREF1" is an attached reference with a path.
+bool xref1IsAnXref(const KaDbObjectId& id, KaDbSymbolTableRecordImpl::XrefBlockInfo& info)
+{
+  info.name = KaDbSymUtil::getSymbolName(id);
+  info.isBlock = !info.name.isEmpty();
+  info.isXref = info.name == L"XREF1";
+  info.path = info.isXref ? KaString(L"/drawings/xref1.dwg") : KaString();
+  return info.isBlock;
+}
+
+class RecordAudit : public SymbolTableRecord
+{
+protected:
+  struct RecordingLines : KaDbAuditInfo
+  {
+    void printError(const KaRxObject*, const KaString& value, const KaString& validation, const KaString& fix) override
+    {
+      lines.push_back((value + L" / " + validation + L" / " + fix).toUtf8());
+    }
+    std::vector<std::string> lines;
+  };
+
+
+  void SetUp() override
+  {
+    SymbolTableRecord::SetUp();
+    m_pTable = KaDbRegAppTable::createObject();
+    m_pDb->addKaDbObject(m_pTable.get());
+    // A table of records stands in for the block table: the audit looks blocks up by name there.
+    m_pBlocks = KaDbRegAppTable::createObject();
+    KaDbDatabaseFiling(m_pDb.get()).tableId(KaDbDatabaseFiling::kBlockTable) = m_pDb->addKaDbObject(m_pBlocks.get());
+    KaDbSymbolTableRecordImpl::setXrefBlockQuery(&xref1IsAnXref);
+  }
+  void TearDown() override
+  {
+    KaDbSymbolTableRecordImpl::setXrefBlockQuery(nullptr);
+    m_pTable.release();
+    m_pBlocks.release();
+    SymbolTableRecord::TearDown();
+  }
+  std::vector<std::string> audit(const KaDbObjectId& id, bool fix)
+  {
+    RecordingLines lines;
+    lines.setFixErrors(fix);
+    KaDbSymbolTableRecordPtr p = KaDbSymbolTableRecord::cast(id.openObject(KaDb::kForRead).get());
+    KaDbSymbolTableRecordImpl::getImpl(p.get())->verifyXrefDependence(&lines);
+    KaDbSymbolTableRecordImpl::getImpl(p.get())->verifyName(&lines);
+    return lines.lines;
+  }
+  KaDbObjectId dependent(const wchar_t* name)
+  {
+    KaDbRegAppTableRecordPtr p = KaDbRegAppTableRecord::createObject();
+    KaDbSymbolTableRecordImpl::getImpl(p.get())->setKeyName(KaString(name));
+    KaDbSymbolTableRecordImpl::getImpl(p.get())->m_flags = 0x10;
+    return m_pTable->add(p.get());
+  }
+  KaDbRegAppTablePtr m_pTable;
+  KaDbRegAppTablePtr m_pBlocks;
+};
+} // namespace
+
+TEST_F(RecordAudit, ADependentRecordFindsItsReferenceBlockByName)
+{
+  KaDbRegAppTableRecordPtr pBlock = KaDbRegAppTableRecord::createObject();
+  pBlock->setName(L"XREF1");
+  const KaDbObjectId block = m_pBlocks->add(pBlock.get());
+  pBlock.release();
+  const KaDbObjectId id = dependent(L"XREF1|Walls");
+  const std::vector<std::string> expected = {"Is externally dependent on an Xref, but XRefBlockId (XREF1) / Invalid / Created"};
+  EXPECT_EQ(audit(id, true), expected);
+  EXPECT_EQ(KaDbSymbolTableRecordImpl::xRefBlockId(KaDbSymbolTableRecord::cast(id.openObject().get()).get()), block);
+  EXPECT_TRUE(audit(id, true).empty());
+}
+
+TEST_F(RecordAudit, WithoutItsBlockADependentRecordLosesDependenceAndBar)
+{
+  const KaDbObjectId id = dependent(L"XREF1|Walls");
+  const std::vector<std::string> found = audit(id, true);
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[0].rfind("Is externally dependent on an Xref, but Xref BlockRecord (", 0), 0u) << found[0];
+  EXPECT_TRUE(found[0].find("/ Removed dependence") != std::string::npos) << found[0];
+  EXPECT_EQ(found[1].rfind("Non Xref-dependent record contains vertical bar. / Invalid / ", 0), 0u) << found[1];
+  KaDbSymbolTableRecordPtr p = KaDbSymbolTableRecord::cast(id.openObject().get());
+  EXPECT_FALSE(p->isDependent());
+  EXPECT_EQ(p->getName().find(L'|'), -1);
+}
+
+TEST_F(RecordAudit, BadNamesAreReportedAndRepairedOnlyWhenFixing)
+{
+  KaDbRegAppTableRecordPtr p = KaDbRegAppTableRecord::createObject();
+  KaDbSymbolTableRecordImpl::getImpl(p.get())->setKeyName(KaString(L"A:B"));
+  const KaDbObjectId id = m_pTable->add(p.get());
+  p.release();
+  KaDbSymbolTableRecordImpl::setXrefBlockQuery(nullptr); // names are judged without the block records
+  ASSERT_EQ(audit(id, false).size(), 1u);
+  EXPECT_EQ(KaDbSymUtil::getSymbolName(id), L"A:B");
+  const std::vector<std::string> found = audit(id, true);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].rfind("Character(s) in record name / Invalid / ", 0), 0u) << found[0];
+  EXPECT_EQ(KaDbSymbolTableRecordImpl::verifyName(KaDbSymUtil::getSymbolName(id), false), -1);
+}
+
+TEST_F(SymbolTableRecord, ExtendedDataNamesOnlyRegisteredApplications)
+{
+  kadbCreateStandardTables(m_pDb.get());
+  const KaDbObjectId id = m_pDb->addKaDbObject(KaDbRegAppTableRecord::createObject().get());
+  KaDbObjectPtr p = id.openObject(KaDb::kForWrite);
+  KaResBufPtr pUnknown = KaResBuf::newRb(1001, KaString(L"NOPE"));
+  pUnknown->setNext(KaResBuf::newRb(1000, KaString(L"text")).get());
+  EXPECT_EQ(codeOf([&] { p->setXData(pUnknown.get()); }), eInvalidRegApp);
+  KaResBufPtr pAcad = KaResBuf::newRb(1001, KaString(L"acad"));
+  pAcad->setNext(KaResBuf::newRb(1000, KaString(L"text")).get());
+  EXPECT_EQ(codeOf([&] { p->setXData(pAcad.get()); }), eOk);
+  EXPECT_FALSE(p->xData(L"ACAD").isNull());
 }

@@ -1,6 +1,7 @@
 #include "KaTablesFixture.h"
 #include "KaDbDatabaseFiling.h"
 #include "KaDbUtils.h"
+#include "KaDbSymUtil.h"
 #include "KaDbAuditInfo.h"
 #include "KaDbRegAppTable.h"
 #include "KaDbRegAppTableImpl.h"
@@ -284,4 +285,18 @@ TEST_F(SymbolTable, TheDatabasesUtilitiesReachRecordsByPosition)
   KaDbDatabaseFiling(m_pDb.get()).tableId(KaDbDatabaseFiling::kLayerTable) = m_pTable->objectId();
   EXPECT_EQ(KaDbUtils::layerIdByIndex(1, m_pDb.get(), a), b);
   EXPECT_EQ(KaDbUtils::layerIndexById(b, m_pDb.get()), 1);
+}
+
+TEST_F(KaTablesTest, ANewDrawingGetsTheTablesWhoseClassesAreBuiltWithACAD)
+{
+  kadbCreateStandardTables(m_pDb.get());
+  EXPECT_FALSE(m_pDb->getRegAppTableId().isNull());
+  EXPECT_FALSE(m_pDb->getRegAppAcadId().isNull());
+  EXPECT_EQ(KaDbSymUtil::getSymbolName(m_pDb->getRegAppAcadId()), L"ACAD");
+  // A second call keeps what is there.
+  const KaDbObjectId table = m_pDb->getRegAppTableId();
+  kadbCreateStandardTables(m_pDb.get());
+  EXPECT_EQ(m_pDb->getRegAppTableId(), table);
+  EXPECT_EQ(KaDbSymbolTableImpl::getImpl(KaDbSymbolTable::cast(table.openObject().get()).get())->itemCount(), 1u);
+  EXPECT_EQ(codeOf([] { kadbCreateStandardTables(nullptr); }), eNoDatabase);
 }
