@@ -420,6 +420,14 @@ KaResBufPtr roundTripChain(KaDbLayerTableRecordImpl* pImpl, KaDbLayerTableRecord
 }
 } // namespace
 
+namespace
+{
+bool hasApplicationTable(KaDbDatabase* pDb)
+{
+  return pDb && !KaDbSymbolTable::cast(pDb->getRegAppTableId().openObject(KaDb::kForRead).get()).isNull();
+}
+} // namespace
+
 bool KaDbLayerTableRecordImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version)
 {
   auto* pLayer = static_cast<KaDbLayerTableRecord*>(pObject);
@@ -441,7 +449,10 @@ bool KaDbLayerTableRecordImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveTy
         throw KaError(eNotOpenForRead, KaString(L"the layer table of a hidden layer"));
       if (rest == kLightsName)
       {
-        pLayer->setDescription(KaString(kLightsDescription));
+        // The note for older programs needs an application table to register under; without one the
+        // layer goes without it.
+        if (hasApplicationTable(m_pDatabase))
+          pLayer->setDescription(KaString(kLightsDescription));
         setIsFrozen(true);
         setIsLocked(true);
       }
@@ -542,7 +553,8 @@ void KaDbLayerTableRecordImpl::composeForLoad(KaDbObject* pObject, KaDb::SaveTyp
     restored = KaString(L"*") + kConstraintsName;
   else if (m_name == kLightsName || m_name == kConstraintsName)
   {
-    pLayer->setDescription(KaString());
+    if (!pLayer->description().isEmpty())
+      pLayer->setDescription(KaString());
     setIsLocked(false);
     setIsFrozen(false);
     restored = KaString(L"*") + m_name;

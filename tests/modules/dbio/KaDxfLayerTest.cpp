@@ -78,3 +78,27 @@ TEST_F(DxfLayers, AMissingLinetypeIsNamedInTheLog)
     named = named || w == L"LAYER handle 10: linetype \"NOSUCH\" is not in the drawing, Continuous taken";
   EXPECT_TRUE(named);
 }
+
+// A drawing without application or linetype tables still converts; hidden names are named in the log,
+// and the lights layer gets its hidden name back when the older file is read again.
+TEST_F(DxfLayers, HiddenLayersThroughAnOlderVersionAndBack)
+{
+  KaDbDatabasePtr pDb = readBytes(drawing(layerTable(layer("10", "0", 7, "Continuous") +
+                                                     layer("11", "*Hidden", 5, "Continuous") +
+                                                     layer("12", "*ZUZO_SYSTEM_LIGHTS", 1, "Continuous"))));
+  if (openLayer(pDb.get(), L"*Hidden").isNull())
+    GTEST_SKIP() << "layer records are carried, not read through their class";
+  m_host.warnings.clear();
+  const std::string out = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2004);
+  EXPECT_NE(out.find("  2\nHidden\n"), std::string::npos);
+  EXPECT_EQ(out.find("*Hidden"), std::string::npos);
+  EXPECT_EQ(out.find("*ZUZO"), std::string::npos);
+  std::vector<KaString> expected = {
+      L"LAYER handle 11: name \"*Hidden\" written as \"Hidden\", AC1018 cannot hold hidden layers",
+      L"LAYER handle 12: name \"*ZUZO_SYSTEM_LIGHTS\" written as \"ZUZO_SYSTEM_LIGHTS\", AC1018 cannot hold hidden "
+      L"layers"};
+  EXPECT_EQ(m_host.warnings, expected);
+  KaDbDatabasePtr pBack = readBytes(out);
+  EXPECT_FALSE(openLayer(pBack.get(), L"*ZUZO_SYSTEM_LIGHTS").isNull());
+  EXPECT_FALSE(openLayer(pBack.get(), L"Hidden").isNull());
+}
