@@ -180,22 +180,32 @@ KaDbObjectId KaDbDatabase::getPaperSpaceId()
 
 KaDbObjectId KaDbDatabase::getLayerZeroId()
 {
-  return cachedRecord(this, Slots::kLayerZero, Slots::kLayerTable, L"getLayerZeroId", L"KaDbLayerTable");
+  return cachedRecord(this, Slots::kLayerZero, Slots::kLayerTable, L"getLayerZeroId", L"KaDbLayerTable", L"0");
 }
 
-KaDbObjectId KaDbDatabase::getLayerDefpointsId(bool)
+KaDbObjectId KaDbDatabase::getLayerDefpointsId(bool createIfNotFound)
 {
-  const KaDbObjectId cached = m_pDbImpl->m_cachedIds[Slots::kLayerDefpoints];
-  if (isLive(cached))
-    return cached;
-  waitsFor(L"getLayerDefpointsId", L"KaDbSymUtil::getLayerId and KaDbLayerTableRecord");
+  const KaDbObjectId id = cachedRecord(this, Slots::kLayerDefpoints, Slots::kLayerTable, L"getLayerDefpointsId",
+                                       L"KaDbLayerTable", L"Defpoints");
+  if (id.isNull() && createIfNotFound)
+    waitsFor(L"getLayerDefpointsId", L"the creation of standard records in a new drawing");
+  return id;
 }
 
-KaDbObjectId KaDbDatabase::getLayerZuzoId(int type, bool)
+KaDbObjectId KaDbDatabase::getLayerZuzoId(int type, bool createIfNotFound)
 {
   if (type != 0 && type != 1)
     throw KaError(eInvalidInput);
-  waitsFor(L"getLayerZuzoId", L"KaDbSymUtil::getLayerId and KaDbLayerTableRecord");
+  // Not cached: the special layers come and go with the save and load of older versions.
+  KaDbObjectPtr pTable = tableIdOf(this, Slots::kLayerTable).safeOpenObject(KaDb::kForRead);
+  const KaDbSymbolTableAccess* pAccess = kadbSymbolTableAccess();
+  const KaDbSymbolTable* pSymbols = pAccess ? pAccess->asTable(pTable.get()) : nullptr;
+  if (!pSymbols)
+    waitsFor(L"getLayerZuzoId", L"KaDbLayerTable");
+  const KaDbObjectId id = pAccess->recordAt(pSymbols, KaString(type == 0 ? L"*ZUZO_SYSTEM_LIGHTS" : L"*ZUZO_CONSTRAINTS"));
+  if (id.isNull() && createIfNotFound)
+    waitsFor(L"getLayerZuzoId", L"the creation of standard records in a new drawing");
+  return id;
 }
 
 KaDbObjectId KaDbDatabase::getRegAppAcadId()

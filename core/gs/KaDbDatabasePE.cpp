@@ -1,4 +1,6 @@
 #include "KaDbDatabasePE.h"
+#include "KaDbSymbolTable.h"
+#include "KaDbSymbolTableIteratorWrapper.h"
 #include "KaDbDatabase.h"
 #include "KaDbDatabaseHeaderView.h"
 #include "KaDbDictionary.h"
@@ -56,8 +58,12 @@ KaBaseTextIteratorPtr KaDbDatabasePE::createTextIterator(KaRxObject* pDb, const 
 
 KaRxIteratorPtr KaDbDatabasePE::layers(KaRxObject* pDb) const
 {
-  toDatabase(pDb);
-  throw KaError(eNotImplementedYet, KaString(L"layers waits for KaDbLayerTable and its iterator"));
+  KaDbDatabasePtr pDatabase = toDatabase(pDb);
+  KaSmartPtr<KaDbSymbolTable> pTable =
+      KaDbSymbolTable::cast(pDatabase->getLayerTableId().safeOpenObject(KaDb::kForRead).get());
+  if (pTable.isNull())
+    throw KaError(eNotThatKindOfClass, KaString(L"the layer table is carried by the file module"));
+  return KaDbSymbolTableIteratorWrapper::createObject(pTable->newIterator(true, true));
 }
 
 KaDbStub* KaDbDatabasePE::findLayoutNamed(KaRxObject* pDb, const KaString& name)

@@ -180,7 +180,10 @@ void KaDbIOModuleImpl::readFile(KaDbDatabase* pDb, KaStreamBuf* pStream, bool pa
     try
     {
       KaDxfFileReader reader(pDb, pStream, pAuditInfo, pController.get());
-      asKaError([&] { reader.read(); });
+      asKaError([&] {
+        reader.read();
+        pController->runResolvers();
+      });
     }
     catch (...)
     {

@@ -325,17 +325,18 @@ TEST_F(StandardIds, CachedRecordsAnswerFromTheCacheUntilErased)
   EXPECT_TRUE(m_pDb->getDimStyleStandardId().isNull());
 }
 
-TEST_F(StandardIds, LayersMadeOnRequestWaitForTheLayerTable)
+// Looked up by name in the layer table (tests/core/tables); a drawing without one gives the open's error.
+TEST_F(StandardIds, LayersByNameNeedTheLayerTable)
 {
   const KaDbObjectId id = m_pDb->addKaDbObject(newObject());
   impl()->m_cachedIds[Impl::kLayerDefpoints] = id;
   EXPECT_EQ(m_pDb->getLayerDefpointsId(true), id);
   erase(id);
-  EXPECT_EQ(kaResultOf([&] { m_pDb->getLayerDefpointsId(false); }), eNotImplementedYet);
+  EXPECT_EQ(kaResultOf([&] { m_pDb->getLayerDefpointsId(false); }), eNullObjectId);
   for (int type : {-1, 2})
     EXPECT_EQ(kaResultOf([&] { m_pDb->getLayerZuzoId(type, true); }), eInvalidInput) << type;
   for (int type : {0, 1})
-    EXPECT_EQ(kaResultOf([&] { m_pDb->getLayerZuzoId(type, false); }), eNotImplementedYet) << type;
+    EXPECT_EQ(kaResultOf([&] { m_pDb->getLayerZuzoId(type, false); }), eNullObjectId) << type;
 }
 
 TEST_F(StandardIds, OrthographicOriginsBySixViews)

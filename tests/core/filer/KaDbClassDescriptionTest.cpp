@@ -3,6 +3,7 @@
 #include "KaDbDescribedFiling.h"
 #include "KaDbDictionary.h"
 #include "KaDbDictionaryVar.h"
+#include "KaDbLayerTableRecord.h"
 #include "KaDbRegAppTableRecord.h"
 #include "KaDbLinetypeTableRecord.h"
 #include "KaDbDictionaryWithDefault.h"
@@ -364,6 +365,29 @@ TEST_F(DescribedClasses, RoundTripInEveryVersionAndBothForms)
          return same;
        },
        KaDb::kDHL_R13}, // R12 keeps the lengths of the dashes only
+      {"KaDbLayerTableRecord",
+       [](KaDbDatabase*) {
+         KaDbLayerTableRecordPtr p = KaDbLayerTableRecord::createObject();
+         p->setName(L"Walls");
+         p->setIsOff(true);
+         p->setIsFrozen(true);
+         p->setIsLocked(true);
+         p->setVPDFLT(true);
+         p->setColorIndex(3);
+         p->setLineWeight(KaDb::LineWeight(25));
+         p->setIsPlottable(false);
+         return KaDbObjectPtr(p);
+       },
+       [] { return KaDbObjectPtr(KaDbLayerTableRecord::createObject()); },
+       [](const KaDbObject* a, const KaDbObject* b) {
+         const KaDbLayerTableRecord* x = as<KaDbLayerTableRecord>(a);
+         const KaDbLayerTableRecord* y = as<KaDbLayerTableRecord>(b);
+         return x->getName() == y->getName() && x->isOff() == y->isOff() && x->isFrozen() == y->isFrozen() &&
+                x->isLocked() == y->isLocked() && x->VPDFLT() == y->VPDFLT() && x->color() == y->color() &&
+                x->lineWeight() == y->lineWeight() && x->isPlottable() == y->isPlottable();
+       },
+       // Lineweight and plot flag from 2000; the colour's DWG form of 2000 comes back from file filers only.
+       KaDb::kDHL_2004},
   };
   const KaDb::DwgVersion versions[] = {KaDb::kDHL_R12,  KaDb::kDHL_R13,  KaDb::kDHL_R14,  KaDb::kDHL_2000,
                                        KaDb::kDHL_2004, KaDb::kDHL_2007, KaDb::kDHL_2010, KaDb::kDHL_2013,

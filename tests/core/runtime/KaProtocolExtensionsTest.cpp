@@ -200,9 +200,10 @@ TEST_F(ProtocolExtensions, DatabaseExtensionReachesTheDatabase)
     EXPECT_EQ(kaResultOf([&] { call(pObject.get()); }), eNotThatKindOfClass);
     EXPECT_EQ(kaResultOf([&] { call(nullptr); }), eNotThatKindOfClass);
   }
-  // Layers wait for the layer table, with or without a drawing context.
-  EXPECT_EQ(kaResultOf([&] { pPE->layers(m_pDb); }), eNotImplementedYet);
-  EXPECT_EQ(kaResultOf([&] { pPE->layers(m_pDb, nullptr); }), eNotImplementedYet);
+  // Layers come from the layer table (tests/core/tables), with or without a drawing context: a drawing
+  // without one gives the open's error.
+  EXPECT_EQ(kaResultOf([&] { pPE->layers(m_pDb); }), eNullObjectId);
+  EXPECT_EQ(kaResultOf([&] { pPE->layers(m_pDb, nullptr); }), eNullObjectId);
 }
 
 TEST_F(ProtocolExtensions, LayoutIsFoundByNameInTheLayoutDictionary)

@@ -1,0 +1,40 @@
+#include "KaDbDxfLoader.h"
+
+#include "KaDbDxfFiler.h"
+#include "KaDbFilerController.h"
+
+KaDbDxfLoader::~KaDbDxfLoader() = default;
+
+KaDbDxfLoader* KaDbDxfLoader::of(KaDbDxfFiler* pFiler)
+{
+  KaDbFilerController* pController = pFiler ? pFiler->controller() : nullptr;
+  return pController ? static_cast<KaDbDxfLoader*>(pController->castToDxfLoader()) : nullptr;
+}
+
+void KaDbDxfLoader::addResolver(KaDbDxfLoadResolver* pResolver, KaDbDxfFiler* pFiler)
+{
+  if (pFiler && pFiler->controller())
+  {
+    if (KaDbDxfLoader* pLoader = of(pFiler))
+      pLoader->keepResolver(pResolver);
+    return;
+  }
+  pResolver->setFiler(pFiler);
+  pResolver->resolve();
+}
+
+void KaDbDxfLoader::keepResolver(KaDbDxfLoadResolver* pResolver)
+{
+  m_resolvers.emplace_back(pResolver);
+}
+
+void KaDbDxfLoader::runResolvers()
+{
+  // A resolver may hand over another: those run too, after the ones before them.
+  for (std::size_t i = 0; i < m_resolvers.size(); ++i)
+  {
+    KaSmartPtr<KaDbDxfLoadResolver> pResolver = m_resolvers[i];
+    pResolver->resolve();
+  }
+  m_resolvers.clear();
+}

@@ -1,0 +1,29 @@
+#ifndef KA_DB_DXF_LOADER_H
+#define KA_DB_DXF_LOADER_H
+
+#include "KaDbDxfLoadResolver.h"
+#include "KaSmartPtr.h"
+
+#include <vector>
+
+// The part of a DXF load that keeps the resolvers its records hand over and runs them after the file.
+class KA_EXPORT KaDbDxfLoader
+{
+public:
+  virtual ~KaDbDxfLoader();
+
+  // To the filer's DXF loader; without a controller the resolver runs at once.
+  static void addResolver(KaDbDxfLoadResolver* pResolver, KaDbDxfFiler* pFiler);
+  // The loader of the filer's controller, or null.
+  static KaDbDxfLoader* of(KaDbDxfFiler* pFiler);
+
+  void keepResolver(KaDbDxfLoadResolver* pResolver);
+  // Each kept resolver once, in the order kept; they are released afterwards.
+  void runResolvers();
+  std::size_t numResolvers() const { return m_resolvers.size(); }
+
+private:
+  std::vector<KaSmartPtr<KaDbDxfLoadResolver>> m_resolvers;
+};
+
+#endif

@@ -1,0 +1,65 @@
+#include "KaDbDxfLoader.h"
+#include "KaDbLayerTableRecordImpl.h"
+#include "KaDbLinetypeDxfLoadResolver.h"
+#include "KaLayerFixture.h"
+#include "KaMemoryDxfFiler.h"
+#include "KaRxObjectImpl.h"
+
+namespace
+{
+class DxfLoader : public KaLayerTest
+{
+};
+
+class CountingResolver : public KaDbDxfLoadResolver
+{
+public:
+  void resolve() override { ++runs; }
+  int runs = 0;
+};
+} // namespace
+
+TEST_F(DxfLoader, WithoutAControllerAResolverRunsAtOnceWithItsFiler)
+{
+  KaSmartPtr<CountingResolver> p = KaRxObjectImpl<CountingResolver>::createObject();
+  KaMemoryDxfFiler dxf;
+  KaDbDxfLoader::addResolver(p.get(), &dxf);
+  EXPECT_EQ(p->runs, 1);
+  EXPECT_EQ(p->filer(), &dxf);
+}
+
+TEST_F(DxfLoader, KeptResolversRunOnceInOrder)
+{
+  KaDbDxfLoader loader;
+  KaSmartPtr<CountingResolver> p = KaRxObjectImpl<CountingResolver>::createObject();
+  loader.keepResolver(p.get());
+  loader.keepResolver(p.get());
+  EXPECT_EQ(p->runs, 0);
+  loader.runResolvers();
+  EXPECT_EQ(p->runs, 2);
+  EXPECT_EQ(loader.numResolvers(), 0u);
+}
+
+TEST_F(DxfLoader, LinetypeResolverSkipsAnErasedLayerAndKeepsACarriedName)
+{
+  m_pLayer->erase();
+  KaDbLinetypeDxfLoadResolver::createObject(m_pLayer->objectId(), KaString(L"DASHED"))->resolve();
+  EXPECT_TRUE(KaDbLayerTableRecordImpl::getImpl(m_pLayer.get())->m_carriedLinetypeName.isEmpty());
+  m_pLayer->erase(false);
+  m_pLayer->downgradeOpen();
+  m_pLayer.release();
+  // This drawing has no linetype table of the core: the name is kept to be written back as read.
+  KaDbLayerTableRecordPtr pB = addLayer(L"B");
+  const KaDbObjectId id = pB->objectId();
+  pB.release();
+  KaDbLinetypeDxfLoadResolver::createObject(id, KaString(L"DASHED"))->resolve();
+  pB = KaDbLayerTableRecord::cast(id.safeOpenObject(KaDb::kForRead).get());
+  EXPECT_EQ(KaDbLayerTableRecordImpl::getImpl(pB.get())->m_carriedLinetypeName, KaString(L"DASHED"));
+  KaMemoryDxfFiler dxf;
+  dxf.setVersion(KaDb::kDHL_2018);
+  pB->dxfOutFields(&dxf);
+  bool written = false;
+  for (const auto& g : dxf.groups)
+    written = written || (g.code == 6 && g.text == L"DASHED");
+  EXPECT_TRUE(written);
+}

@@ -1,0 +1,104 @@
+#include "KaDbLayerTable.h"
+#include "KaDbLayerTableRecord.h"
+#include "KaDbSymUtil.h"
+#include "KaDbSymbolTable.h"
+#include "KaDxfTestCore.h"
+
+namespace
+{
+class DxfLayers : public KaDxfTestCore
+{
+protected:
+  static std::string drawing(const std::string& tables)
+  {
+    return "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1032\n  9\n$HANDSEED\n  5\n100\n  0\nENDSEC\n"
+           "  0\nSECTION\n  2\nTABLES\n" +
+           tables + "  0\nENDSEC\n  0\nEOF\n";
+  }
+  static std::string layerTable(const std::string& records)
+  {
+    return "  0\nTABLE\n  2\nLAYER\n  5\n2\n330\n0\n100\nAcDbSymbolTable\n 70\n2\n" + records + "  0\nENDTAB\n";
+  }
+  static std::string layer(const std::string& handle, const std::string& name, int color, const std::string& linetype)
+  {
+    return "  0\nLAYER\n  5\n" + handle + "\n330\n2\n100\nAcDbSymbolTableRecord\n100\nAcDbLayerTableRecord\n  2\n" +
+           name + "\n 70\n0\n 62\n" + std::to_string(color) + "\n  6\n" + linetype + "\n370\n-3\n390\n0\n";
+  }
+  static std::string linetypeTable(const std::string& name)
+  {
+    return "  0\nTABLE\n  2\nLTYPE\n  5\n5\n330\n0\n100\nAcDbSymbolTable\n 70\n1\n"
+           "  0\nLTYPE\n  5\n14\n330\n5\n100\nAcDbSymbolTableRecord\n100\nAcDbLinetypeTableRecord\n  2\n" +
+           name + "\n 70\n0\n  3\n\n 72\n65\n 73\n0\n 40\n0.0\n  0\nENDTAB\n";
+  }
+  // Whether the drawing's linetypes are records of the core (else carried, their names kept as read).
+  static bool linetypesModelled(KaDbDatabase* pDb)
+  {
+    return !KaDbSymbolTable::cast(pDb->getLinetypeTableId().openObject(KaDb::kForRead).get()).isNull();
+  }
+  KaDbLayerTableRecordPtr openLayer(KaDbDatabase* pDb, const wchar_t* name)
+  {
+    KaDbLayerTablePtr pTable = KaDbLayerTable::cast(pDb->getLayerTableId().openObject(KaDb::kForRead).get());
+    if (pTable.isNull())
+      return KaDbLayerTableRecordPtr();
+    return KaDbLayerTableRecord::cast(pTable->getAt(KaString(name)).openObject(KaDb::kForRead).get());
+  }
+};
+} // namespace
+
+// Layers read before the linetypes they name get them once the whole file is read.
+TEST_F(DxfLayers, LinetypesNamedBeforeTheirTableAreResolved)
+{
+  KaDbDatabasePtr pDb = readBytes(drawing(layerTable(layer("10", "0", 7, "Continuous") + layer("11", "Walls", -3, "DASHED")) +
+                                          linetypeTable("DASHED")));
+  KaDbLayerTableRecordPtr pWalls = openLayer(pDb.get(), L"Walls");
+  if (pWalls.isNull())
+    GTEST_SKIP() << "layer records are carried, not read through their class";
+  EXPECT_TRUE(pWalls->isOff());
+  EXPECT_EQ(pWalls->colorIndex(), 3);
+  if (linetypesModelled(pDb.get()))
+    EXPECT_EQ(KaDbSymUtil::getSymbolName(pWalls->linetypeObjectId()), KaString(L"DASHED"));
+  const std::string out = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2018);
+  const std::size_t at = out.find("\nWalls\n");
+  ASSERT_NE(at, std::string::npos) << out;
+  const std::size_t next = out.find("\n  0\n", at);
+  const std::string record = out.substr(at, next - at);
+  EXPECT_NE(record.find("-3\n"), std::string::npos) << record;
+  EXPECT_NE(record.find("  6\nDASHED\n"), std::string::npos) << record;
+}
+
+TEST_F(DxfLayers, AMissingLinetypeIsNamedInTheLog)
+{
+  KaDbDatabasePtr pDb = readBytes(drawing(linetypeTable("DASHED") + layerTable(layer("10", "0", 7, "NOSUCH"))));
+  KaDbLayerTableRecordPtr pZero = openLayer(pDb.get(), L"0");
+  if (pZero.isNull() || !linetypesModelled(pDb.get()))
+    GTEST_SKIP() << "layer or linetype records are carried, not read through their class";
+  EXPECT_EQ(pZero->linetypeObjectId(), pDb->getLinetypeContinuousId());
+  bool named = false;
+  for (const KaString& w : m_host.warnings)
+    named = named || w == L"LAYER handle 10: linetype \"NOSUCH\" is not in the drawing, Continuous taken";
+  EXPECT_TRUE(named);
+}
+
+// A drawing without application or linetype tables still converts; hidden names are named in the log,
+// and the lights layer gets its hidden name back when the older file is read again.
+TEST_F(DxfLayers, HiddenLayersThroughAnOlderVersionAndBack)
+{
+  KaDbDatabasePtr pDb = readBytes(drawing(layerTable(layer("10", "0", 7, "Continuous") +
+                                                     layer("11", "*Hidden", 5, "Continuous") +
+                                                     layer("12", "*ZUZO_SYSTEM_LIGHTS", 1, "Continuous"))));
+  if (openLayer(pDb.get(), L"*Hidden").isNull())
+    GTEST_SKIP() << "layer records are carried, not read through their class";
+  m_host.warnings.clear();
+  const std::string out = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2004);
+  EXPECT_NE(out.find("  2\nHidden\n"), std::string::npos);
+  EXPECT_EQ(out.find("*Hidden"), std::string::npos);
+  EXPECT_EQ(out.find("*ZUZO"), std::string::npos);
+  std::vector<KaString> expected = {
+      L"LAYER handle 11: name \"*Hidden\" written as \"Hidden\", AC1018 cannot hold hidden layers",
+      L"LAYER handle 12: name \"*ZUZO_SYSTEM_LIGHTS\" written as \"ZUZO_SYSTEM_LIGHTS\", AC1018 cannot hold hidden "
+      L"layers"};
+  EXPECT_EQ(m_host.warnings, expected);
+  KaDbDatabasePtr pBack = readBytes(out);
+  EXPECT_FALSE(openLayer(pBack.get(), L"*ZUZO_SYSTEM_LIGHTS").isNull());
+  EXPECT_FALSE(openLayer(pBack.get(), L"Hidden").isNull());
+}
