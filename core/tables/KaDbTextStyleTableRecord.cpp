@@ -651,6 +651,9 @@ void KaDbTextStyleTableRecord::dxfOutFields(KaDbDxfFiler* pFiler) const
 KaResult KaDbTextStyleTableRecord::dxfInFields_R12(KaDbDxfFiler* pFiler)
 {
   assertWriteEnabled();
+  // A file's record starts with its type (group 0), which would read as the end of the object.
+  if (!pFiler->atEOF() && pFiler->atEndOfObject())
+    pFiler->nextItem();
   implOf(this)->dxfInStyle(this, pFiler);
   return eOk;
 }

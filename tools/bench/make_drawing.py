@@ -30,7 +30,8 @@ def table(w, name, handle, records):
 
 def record_head(w, kind, owner, subclass, name, flags=0):
     h = w.next_handle()
-    w.g(0, kind); w.g(5, h); w.g(330, owner)
+    # A dimension style gives its handle in group 105: its group 5 would be an arrow block.
+    w.g(0, kind); w.g(105 if kind == "DIMSTYLE" else 5, h); w.g(330, owner)
     w.g(100, "AcDbSymbolTableRecord"); w.g(100, subclass); w.g(2, name); w.g(70, flags)
     return h
 
@@ -58,13 +59,13 @@ def main():
                                               w.g(10, 0.0), w.g(20, 0.0), w.g(11, 1.0), w.g(21, 1.0),
                                               w.g(12, 0.0), w.g(22, 0.0), w.g(40, 1000.0), w.g(41, 1.5))])
         table(w, "LTYPE", "5", [
-            lambda w, o: (record_head(w, "LTYPE", o, "AcDbLinetypeTableRecord", name), w.g(3, ""),
+            lambda w, o, name=name: (record_head(w, "LTYPE", o, "AcDbLinetypeTableRecord", name), w.g(3, ""),
                           w.g(72, 65), w.g(73, 0), w.g(40, 0.0))
             for name in ("ByBlock", "ByLayer", "Continuous")])
         layers = ["0"] + [f"LAYER{i}" for i in range(1, 10)]
         table(w, "LAYER", "2", [
             lambda w, o, name=name, i=i: (record_head(w, "LAYER", o, "AcDbLayerTableRecord", name), w.g(62, i % 255 + 1),
-                                          w.g(6, "Continuous"), w.g(370, -3), w.g(390, "F"))
+                                          w.g(6, "Continuous"), w.g(370, -3))
             for i, name in enumerate(layers)])
         table(w, "STYLE", "3", [lambda w, o: (record_head(w, "STYLE", o, "AcDbTextStyleTableRecord", "Standard"),
                                               w.g(40, 0.0), w.g(41, 1.0), w.g(50, 0.0), w.g(71, 0),

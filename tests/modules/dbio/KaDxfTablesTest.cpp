@@ -171,3 +171,33 @@ TEST_F(DxfTables, TablesWhoseClassesAreNotBuiltAreCarried)
   KaDbObjectPtr pHead = pDb->getKaDbObjectId(KaDbHandle(6), false).openObject();
   EXPECT_FALSE(dynamic_cast<KaDbDxfRawObject*>(pHead.get()) == nullptr);
 }
+
+TEST_F(DxfTables, R12RecordsOfEveryBuiltTableKeepTheirNames)
+{
+  // Each record's name follows its type directly: no marker tells where the record's own groups start.
+  struct Case
+  {
+    const char* table;
+    const char* record;
+  };
+  const Case cases[] = {
+      {"STYLE", "0|STYLE;2|NOTES;70|0;40|0.0;41|1.0;50|0.0;71|0;42|2.5;3|txt;4|;"},
+      {"LTYPE", "0|LTYPE;2|DASHED;70|0;3|__ __;72|65;73|2;40|0.75;49|0.5;49|-0.25;"},
+      {"LAYER", "0|LAYER;2|WALLS;70|0;62|1;6|CONTINUOUS;"},
+      {"APPID", "0|APPID;2|MINE;70|0;"},
+  };
+  for (const Case& c : cases)
+  {
+    m_host.warnings.clear();
+    const std::string r12 = dxf(std::string("0|SECTION;2|HEADER;9|$ACADVER;1|AC1009;0|ENDSEC;0|SECTION;2|TABLES;0|TABLE;2|") +
+                                c.table + ";70|1;" + c.record + "0|ENDTAB;0|ENDSEC;" + kTail);
+    KaDbDatabasePtr pDb = readBytes(r12);
+    const std::string record = c.record;
+    const std::size_t at = record.find(";2|") + 3;
+    const std::string name = record.substr(at, record.find(';', at) - at);
+    for (const std::string& w : warnings())
+      EXPECT_FALSE(contains(w, c.table)) << c.table << ": " << w;
+    const std::string out = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2000);
+    EXPECT_TRUE(contains(out, dxf("2|" + name + ";"))) << c.table << "\n" << out;
+  }
+}
