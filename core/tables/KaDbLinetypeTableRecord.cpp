@@ -404,9 +404,17 @@ void KaDbLinetypeTableRecord::setNumDashes(int count)
     dash.reset();
 }
 
-KaGiLinetypeDash& KaDbLinetypeTableRecord::dash(int index) const
+KaGiLinetypeDash& KaDbLinetypeTableRecord::readDash(int index) const
 {
   checkIndex(index);
+  assertReadEnabled();
+  return impl()->m_pattern.dashes()[static_cast<unsigned>(index)];
+}
+
+KaGiLinetypeDash& KaDbLinetypeTableRecord::writeDash(int index)
+{
+  checkIndex(index);
+  assertWriteEnabled();
   return impl()->m_pattern.dashes()[static_cast<unsigned>(index)];
 }
 
@@ -417,44 +425,33 @@ KaGiLinetypeDash& KaDbLinetypeTableRecord::listedDash(int index) const
 
 double KaDbLinetypeTableRecord::dashLengthAt(int index) const
 {
-  checkIndex(index);
-  assertReadEnabled();
-  return dash(index).length;
+  return readDash(index).length;
 }
 
 void KaDbLinetypeTableRecord::setDashLengthAt(int index, double length)
 {
-  checkIndex(index);
-  assertWriteEnabled();
-  dash(index).length = length;
+  writeDash(index).length = length;
 }
 
 KaDbObjectId KaDbLinetypeTableRecord::shapeStyleAt(int index) const
 {
-  checkIndex(index);
-  assertReadEnabled();
-  return dash(index).styleId;
+  return readDash(index).styleId;
 }
 
 void KaDbLinetypeTableRecord::setShapeStyleAt(int index, const KaDbObjectId& styleId)
 {
-  checkIndex(index);
-  assertWriteEnabled();
-  dash(index).styleId = styleId;
+  writeDash(index).styleId = styleId;
 }
 
 KaUInt16 KaDbLinetypeTableRecord::shapeNumberAt(int index) const
 {
-  checkIndex(index);
-  assertReadEnabled();
-  return dash(index).isShape() ? dash(index).shapeNumber : 0;
+  const KaGiLinetypeDash& d = readDash(index);
+  return d.isShape() ? d.shapeNumber : 0;
 }
 
 void KaDbLinetypeTableRecord::setShapeNumberAt(int index, KaUInt16 shapeNumber)
 {
-  checkIndex(index);
-  assertWriteEnabled();
-  KaGiLinetypeDash& d = dash(index);
+  KaGiLinetypeDash& d = writeDash(index);
   d.shapeNumber = shapeNumber;
   d.setFlag(KaGiLinetypeDash::kText, false);
   d.setFlag(KaGiLinetypeDash::kShape, true);
@@ -462,30 +459,22 @@ void KaDbLinetypeTableRecord::setShapeNumberAt(int index, KaUInt16 shapeNumber)
 
 KaGeVector2d KaDbLinetypeTableRecord::shapeOffsetAt(int index) const
 {
-  checkIndex(index);
-  assertReadEnabled();
-  return dash(index).shapeOffset;
+  return readDash(index).shapeOffset;
 }
 
 void KaDbLinetypeTableRecord::setShapeOffsetAt(int index, const KaGeVector2d& offset)
 {
-  checkIndex(index);
-  assertWriteEnabled();
-  dash(index).shapeOffset = offset;
+  writeDash(index).shapeOffset = offset;
 }
 
 double KaDbLinetypeTableRecord::shapeScaleAt(int index) const
 {
-  checkIndex(index);
-  assertReadEnabled();
-  return dash(index).shapeScale;
+  return readDash(index).shapeScale;
 }
 
 void KaDbLinetypeTableRecord::setShapeScaleAt(int index, double scale)
 {
-  checkIndex(index);
-  assertWriteEnabled();
-  dash(index).shapeScale = scale;
+  writeDash(index).shapeScale = scale;
 }
 
 double KaDbLinetypeTableRecord::shapeRotationAt(int index) const

@@ -68,8 +68,9 @@ private:
   KaDbLinetypeTableRecordImpl* impl() const;
   // 28 for an index outside the dashes.
   void checkIndex(int index) const;
-  // The dash after checkIndex; the list's own check only.
-  KaGiLinetypeDash& dash(int index) const;
+  // The dash after checkIndex and the read/write check; the list's own check only.
+  KaGiLinetypeDash& readDash(int index) const;
+  KaGiLinetypeDash& writeDash(int index);
   KaGiLinetypeDash& listedDash(int index) const;
 };
 
