@@ -418,8 +418,15 @@ KaGiLinetypeDash& KaDbLinetypeTableRecord::writeDash(int index)
   return impl()->m_pattern.dashes()[static_cast<unsigned>(index)];
 }
 
-KaGiLinetypeDash& KaDbLinetypeTableRecord::listedDash(int index) const
+KaGiLinetypeDash& KaDbLinetypeTableRecord::readListedDash(int index) const
 {
+  assertReadEnabled();
+  return impl()->m_pattern.dashes().at(static_cast<unsigned>(index));
+}
+
+KaGiLinetypeDash& KaDbLinetypeTableRecord::writeListedDash(int index)
+{
+  assertWriteEnabled();
   return impl()->m_pattern.dashes().at(static_cast<unsigned>(index));
 }
 
@@ -479,50 +486,42 @@ void KaDbLinetypeTableRecord::setShapeScaleAt(int index, double scale)
 
 double KaDbLinetypeTableRecord::shapeRotationAt(int index) const
 {
-  assertReadEnabled();
-  return listedDash(index).shapeRotation;
+  return readListedDash(index).shapeRotation;
 }
 
 void KaDbLinetypeTableRecord::setShapeRotationAt(int index, double rotation)
 {
-  assertWriteEnabled();
-  listedDash(index).shapeRotation = rotation;
+  writeListedDash(index).shapeRotation = rotation;
 }
 
 bool KaDbLinetypeTableRecord::shapeIsUcsOrientedAt(int index) const
 {
-  assertReadEnabled();
-  return (listedDash(index).flags & KaGiLinetypeDash::kUcsOriented) != 0;
+  return (readListedDash(index).flags & KaGiLinetypeDash::kUcsOriented) != 0;
 }
 
 void KaDbLinetypeTableRecord::setShapeIsUcsOrientedAt(int index, bool ucsOriented)
 {
-  assertWriteEnabled();
-  listedDash(index).setFlag(KaGiLinetypeDash::kUcsOriented, ucsOriented);
+  writeListedDash(index).setFlag(KaGiLinetypeDash::kUcsOriented, ucsOriented);
 }
 
 bool KaDbLinetypeTableRecord::shapeIsUprightAt(int index) const
 {
-  assertReadEnabled();
-  return (listedDash(index).flags & KaGiLinetypeDash::kUpright) != 0;
+  return (readListedDash(index).flags & KaGiLinetypeDash::kUpright) != 0;
 }
 
 void KaDbLinetypeTableRecord::setShapeIsUprightAt(int index, bool upright)
 {
-  assertWriteEnabled();
-  listedDash(index).setFlag(KaGiLinetypeDash::kUpright, upright);
+  writeListedDash(index).setFlag(KaGiLinetypeDash::kUpright, upright);
 }
 
 KaString KaDbLinetypeTableRecord::textAt(int index) const
 {
-  assertReadEnabled();
-  return listedDash(index).text;
+  return readListedDash(index).text;
 }
 
 void KaDbLinetypeTableRecord::setTextAt(int index, const KaString& text)
 {
-  assertWriteEnabled();
-  KaGiLinetypeDash& d = listedDash(index);
+  KaGiLinetypeDash& d = writeListedDash(index);
   d.text = text;
   if (text.isEmpty())
     d.setFlag(KaGiLinetypeDash::kText, false);

@@ -71,7 +71,8 @@ private:
   // The dash after checkIndex and the read/write check; the list's own check only.
   KaGiLinetypeDash& readDash(int index) const;
   KaGiLinetypeDash& writeDash(int index);
-  KaGiLinetypeDash& listedDash(int index) const;
+  KaGiLinetypeDash& readListedDash(int index) const;
+  KaGiLinetypeDash& writeListedDash(int index);
 };
 
 using KaDbLinetypeTableRecordPtr = KaSmartPtr<KaDbLinetypeTableRecord>;
