@@ -137,11 +137,7 @@ KaDbObjectId KaDbLinetypeTable::add(KaDbSymbolTableRecord* pRecord)
   KaDbObjectId& slot = byBlock ? pImpl->m_byBlockId : pImpl->m_byLayerId;
   if (isLive(slot))
     throw KaError_DuplicateRecordName(slot);
-  KaDbObjectId id = pRecord->objectId();
-  if (id.isNull())
-    id = pDb->addKaDbObject(pRecord, objectId());
-  else
-    pRecord->setOwnerId(objectId());
+  const KaDbObjectId id = KaDbSymbolTableImpl::adoptRecord(this, pDb, pRecord);
   slot = id;
   cacheInDatabase(pDb, byBlock ? Slots::kLinetypeByBlock : Slots::kLinetypeByLayer, id);
   return id;

@@ -404,57 +404,61 @@ void KaDbLinetypeTableRecord::setNumDashes(int count)
     dash.reset();
 }
 
-KaGiLinetypeDash& KaDbLinetypeTableRecord::dash(int index) const
+KaGiLinetypeDash& KaDbLinetypeTableRecord::readDash(int index) const
 {
   checkIndex(index);
+  assertReadEnabled();
   return impl()->m_pattern.dashes()[static_cast<unsigned>(index)];
 }
 
-KaGiLinetypeDash& KaDbLinetypeTableRecord::listedDash(int index) const
+KaGiLinetypeDash& KaDbLinetypeTableRecord::writeDash(int index)
 {
+  checkIndex(index);
+  assertWriteEnabled();
+  return impl()->m_pattern.dashes()[static_cast<unsigned>(index)];
+}
+
+KaGiLinetypeDash& KaDbLinetypeTableRecord::readListedDash(int index) const
+{
+  assertReadEnabled();
+  return impl()->m_pattern.dashes().at(static_cast<unsigned>(index));
+}
+
+KaGiLinetypeDash& KaDbLinetypeTableRecord::writeListedDash(int index)
+{
+  assertWriteEnabled();
   return impl()->m_pattern.dashes().at(static_cast<unsigned>(index));
 }
 
 double KaDbLinetypeTableRecord::dashLengthAt(int index) const
 {
-  checkIndex(index);
-  assertReadEnabled();
-  return dash(index).length;
+  return readDash(index).length;
 }
 
 void KaDbLinetypeTableRecord::setDashLengthAt(int index, double length)
 {
-  checkIndex(index);
-  assertWriteEnabled();
-  dash(index).length = length;
+  writeDash(index).length = length;
 }
 
 KaDbObjectId KaDbLinetypeTableRecord::shapeStyleAt(int index) const
 {
-  checkIndex(index);
-  assertReadEnabled();
-  return dash(index).styleId;
+  return readDash(index).styleId;
 }
 
 void KaDbLinetypeTableRecord::setShapeStyleAt(int index, const KaDbObjectId& styleId)
 {
-  checkIndex(index);
-  assertWriteEnabled();
-  dash(index).styleId = styleId;
+  writeDash(index).styleId = styleId;
 }
 
 KaUInt16 KaDbLinetypeTableRecord::shapeNumberAt(int index) const
 {
-  checkIndex(index);
-  assertReadEnabled();
-  return dash(index).isShape() ? dash(index).shapeNumber : 0;
+  const KaGiLinetypeDash& d = readDash(index);
+  return d.isShape() ? d.shapeNumber : 0;
 }
 
 void KaDbLinetypeTableRecord::setShapeNumberAt(int index, KaUInt16 shapeNumber)
 {
-  checkIndex(index);
-  assertWriteEnabled();
-  KaGiLinetypeDash& d = dash(index);
+  KaGiLinetypeDash& d = writeDash(index);
   d.shapeNumber = shapeNumber;
   d.setFlag(KaGiLinetypeDash::kText, false);
   d.setFlag(KaGiLinetypeDash::kShape, true);
@@ -462,78 +466,62 @@ void KaDbLinetypeTableRecord::setShapeNumberAt(int index, KaUInt16 shapeNumber)
 
 KaGeVector2d KaDbLinetypeTableRecord::shapeOffsetAt(int index) const
 {
-  checkIndex(index);
-  assertReadEnabled();
-  return dash(index).shapeOffset;
+  return readDash(index).shapeOffset;
 }
 
 void KaDbLinetypeTableRecord::setShapeOffsetAt(int index, const KaGeVector2d& offset)
 {
-  checkIndex(index);
-  assertWriteEnabled();
-  dash(index).shapeOffset = offset;
+  writeDash(index).shapeOffset = offset;
 }
 
 double KaDbLinetypeTableRecord::shapeScaleAt(int index) const
 {
-  checkIndex(index);
-  assertReadEnabled();
-  return dash(index).shapeScale;
+  return readDash(index).shapeScale;
 }
 
 void KaDbLinetypeTableRecord::setShapeScaleAt(int index, double scale)
 {
-  checkIndex(index);
-  assertWriteEnabled();
-  dash(index).shapeScale = scale;
+  writeDash(index).shapeScale = scale;
 }
 
 double KaDbLinetypeTableRecord::shapeRotationAt(int index) const
 {
-  assertReadEnabled();
-  return listedDash(index).shapeRotation;
+  return readListedDash(index).shapeRotation;
 }
 
 void KaDbLinetypeTableRecord::setShapeRotationAt(int index, double rotation)
 {
-  assertWriteEnabled();
-  listedDash(index).shapeRotation = rotation;
+  writeListedDash(index).shapeRotation = rotation;
 }
 
 bool KaDbLinetypeTableRecord::shapeIsUcsOrientedAt(int index) const
 {
-  assertReadEnabled();
-  return (listedDash(index).flags & KaGiLinetypeDash::kUcsOriented) != 0;
+  return (readListedDash(index).flags & KaGiLinetypeDash::kUcsOriented) != 0;
 }
 
 void KaDbLinetypeTableRecord::setShapeIsUcsOrientedAt(int index, bool ucsOriented)
 {
-  assertWriteEnabled();
-  listedDash(index).setFlag(KaGiLinetypeDash::kUcsOriented, ucsOriented);
+  writeListedDash(index).setFlag(KaGiLinetypeDash::kUcsOriented, ucsOriented);
 }
 
 bool KaDbLinetypeTableRecord::shapeIsUprightAt(int index) const
 {
-  assertReadEnabled();
-  return (listedDash(index).flags & KaGiLinetypeDash::kUpright) != 0;
+  return (readListedDash(index).flags & KaGiLinetypeDash::kUpright) != 0;
 }
 
 void KaDbLinetypeTableRecord::setShapeIsUprightAt(int index, bool upright)
 {
-  assertWriteEnabled();
-  listedDash(index).setFlag(KaGiLinetypeDash::kUpright, upright);
+  writeListedDash(index).setFlag(KaGiLinetypeDash::kUpright, upright);
 }
 
 KaString KaDbLinetypeTableRecord::textAt(int index) const
 {
-  assertReadEnabled();
-  return listedDash(index).text;
+  return readListedDash(index).text;
 }
 
 void KaDbLinetypeTableRecord::setTextAt(int index, const KaString& text)
 {
-  assertWriteEnabled();
-  KaGiLinetypeDash& d = listedDash(index);
+  KaGiLinetypeDash& d = writeListedDash(index);
   d.text = text;
   if (text.isEmpty())
     d.setFlag(KaGiLinetypeDash::kText, false);

@@ -68,9 +68,11 @@ private:
   KaDbLinetypeTableRecordImpl* impl() const;
   // 28 for an index outside the dashes.
   void checkIndex(int index) const;
-  // The dash after checkIndex; the list's own check only.
-  KaGiLinetypeDash& dash(int index) const;
-  KaGiLinetypeDash& listedDash(int index) const;
+  // The dash after checkIndex and the read/write check; the list's own check only.
+  KaGiLinetypeDash& readDash(int index) const;
+  KaGiLinetypeDash& writeDash(int index);
+  KaGiLinetypeDash& readListedDash(int index) const;
+  KaGiLinetypeDash& writeListedDash(int index);
 };
 
 using KaDbLinetypeTableRecordPtr = KaSmartPtr<KaDbLinetypeTableRecord>;

@@ -88,11 +88,7 @@ KaDbObjectId KaDbSymbolTable::add(KaDbSymbolTableRecord* pRecord)
     throw KaError_DuplicateRecordName(pImpl->getRecordAt(name, false));
   if (!pImpl->needNameUnicity(pRecord))
     pImpl->findRecord(name, position, false);
-  KaDbObjectId id = pRecord->objectId();
-  if (id.isNull())
-    id = pDb->addKaDbObject(pRecord, objectId());
-  else
-    pRecord->setOwnerId(objectId());
+  const KaDbObjectId id = KaDbSymbolTableImpl::adoptRecord(this, pDb, pRecord);
   pImpl->insert(id, position);
   return id;
 }

@@ -217,6 +217,17 @@ void KaDbSymbolTableImpl::removeDependentRecords(const KaDbObjectId& tableId, Ka
   pImpl->m_sorted = false;
 }
 
+KaDbObjectId KaDbSymbolTableImpl::adoptRecord(KaDbSymbolTable* pTable, KaDbDatabase* pDb,
+                                              KaDbSymbolTableRecord* pRecord)
+{
+  KaDbObjectId id = pRecord->objectId();
+  if (id.isNull())
+    id = pDb->addKaDbObject(pRecord, pTable->objectId());
+  else
+    pRecord->setOwnerId(pTable->objectId());
+  return id;
+}
+
 void KaDbSymbolTableImpl::pushBack(const KaDbObjectId& id)
 {
   m_items.push_back(id);

@@ -53,6 +53,9 @@ public:
   // Every record of the given database becomes a hole (an external reference unloaded, detached or bound).
   static void removeDependentRecords(const KaDbObjectId& tableId, KaDbDatabase* pXrefDb);
 
+  // The record's id once the table owns it: a new record is added to the database, one already there
+  // only changes owner.
+  static KaDbObjectId adoptRecord(KaDbSymbolTable* pTable, KaDbDatabase* pDb, KaDbSymbolTableRecord* pRecord);
   // Appends an item as a file read does: indexed unless null, the index sorted again later.
   void pushBack(const KaDbObjectId& id);
   // Appends a record to items and index at the insertion point of its name.

@@ -53,11 +53,7 @@ KaDbObjectId KaDbTextStyleTable::add(KaDbSymbolTableRecord* pRecord)
     if (pOtherImpl->isShape() && pOtherImpl->getFont() == fileName)
       throw KaError_DuplicateRecordName(id);
   }
-  KaDbObjectId id = pRecord->objectId();
-  if (id.isNull())
-    id = pDb->addKaDbObject(pRecord, objectId());
-  else
-    pRecord->setOwnerId(objectId());
+  const KaDbObjectId id = KaDbSymbolTableImpl::adoptRecord(this, pDb, pRecord);
   // Unsorted: the index is sorted again at its next search by name.
   pImpl->pushBack(id);
   pImpl->needSorting();

@@ -117,11 +117,7 @@ KaDbObjectId KaDbVXTable::add(KaDbSymbolTableRecord* pRecord)
   KaDbDatabase* pDb = database();
   if (!pDb)
     throw KaError(eNoDatabase);
-  KaDbObjectId id = pRecord->objectId();
-  if (id.isNull())
-    id = pDb->addKaDbObject(pRecord, objectId());
-  else
-    pRecord->setOwnerId(objectId());
+  const KaDbObjectId id = KaDbSymbolTableImpl::adoptRecord(this, pDb, pRecord);
   pImpl->pushBack(id);
   return id;
 }

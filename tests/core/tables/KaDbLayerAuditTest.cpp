@@ -11,23 +11,13 @@
 
 namespace
 {
-class RecordingAudit : public KaDbAuditInfo
-{
-public:
-  void printError(const KaRxObject*, const KaString& value, const KaString& validation, const KaString& fix) override
-  {
-    lines.push_back(value + L" | " + validation + L" | " + fix);
-  }
-  std::vector<KaString> lines;
-};
-
 class LayerAudit : public KaLayerTest
 {
 protected:
   KaDbLayerTableRecordImpl* impl() { return KaDbLayerTableRecordImpl::getImpl(m_pLayer.get()); }
   std::vector<KaString> audit(bool fix)
   {
-    RecordingAudit info;
+    KaJoinedAudit info(L" | ");
     info.setFixErrors(fix);
     impl()->audit(&info);
     found = info.numErrors();
@@ -123,7 +113,7 @@ TEST_F(LayerAudit, TableWithoutLayerZero)
     pTable->add(p.get());
   }
   pTable->downgradeOpen();
-  RecordingAudit info;
+  KaJoinedAudit info(L" | ");
   info.setFixErrors(true);
   KaDbLayerTableImpl::getImpl(pTable.get())->audit(&info);
   EXPECT_EQ(info.numErrors(), 2); // missing, then not first
@@ -145,7 +135,7 @@ TEST_F(LayerAudit, LayerZeroSecondWithoutFixing)
     pTable->add(p.get());
   }
   pTable->downgradeOpen();
-  RecordingAudit info;
+  KaJoinedAudit info(L" | ");
   KaDbLayerTableImpl::getImpl(pTable.get())->audit(&info);
   ASSERT_EQ(info.lines.size(), 1u);
   EXPECT_EQ(info.lines[0], KaString(L"Layer 0 has invalid index 1 | Not 0 | Set to 0"));

@@ -3,6 +3,7 @@
 #include "KaDbLinetypeTableRecordImpl.h"
 #include "KaMemoryDwgFiler.h"
 #include "KaMemoryDxfFiler.h"
+#include "KaResultOf.h"
 #include "KaRoundTripHost.h"
 
 #include <cstring>
@@ -24,18 +25,7 @@ protected:
       p->setDashLengthAt(i++, length);
     return p;
   }
-  static KaResult codeOf(const std::function<void()>& f)
-  {
-    try
-    {
-      f();
-    }
-    catch (const KaError& e)
-    {
-      return e.code();
-    }
-    return eOk;
-  }
+  static KaResult codeOf(const std::function<void()>& f) { return kaResultOf(f); }
 };
 
 std::vector<int> codesOf(const KaMemoryDxfFiler& filer)

@@ -21,17 +21,11 @@
 
 namespace
 {
-// An audit that keeps its lines.
-class Audit : public KaDbAuditInfo
+// An audit that keeps its lines, set to fix or only to check.
+class Audit : public KaJoinedAudit
 {
 public:
   explicit Audit(bool fix) { setFixErrors(fix); }
-  void printError(const KaRxObject*, const KaString& value, const KaString& validation,
-                  const KaString& defaultValue) override
-  {
-    lines.push_back(value + L" / " + validation + L" / " + defaultValue);
-  }
-  std::vector<KaString> lines;
 };
 
 class LinetypeTable : public KaTablesTest

@@ -9,26 +9,9 @@
 
 namespace
 {
-class RecordNames : public KaTablesTest
+class RecordNames : public KaRegAppTablesTest
 {
 protected:
-  void SetUp() override
-  {
-    KaTablesTest::SetUp();
-    m_pTable = KaDbRegAppTable::createObject();
-    m_pDb->addKaDbObject(m_pTable.get());
-  }
-  void TearDown() override
-  {
-    m_pTable.release();
-    KaTablesTest::TearDown();
-  }
-  KaDbObjectId add(const wchar_t* name)
-  {
-    KaDbRegAppTableRecordPtr p = KaDbRegAppTableRecord::createObject();
-    p->setName(name);
-    return m_pTable->add(p.get());
-  }
   // One save and one load of a record, as the file module runs them.
   void save(const KaDbObjectId& id, KaDb::SaveType type, KaDb::DwgVersion version)
   {
@@ -45,8 +28,6 @@ protected:
   {
     return KaDbSymbolTableRecord::cast(id.openObject(KaDb::kForRead).get())->getName();
   }
-
-  KaDbRegAppTablePtr m_pTable;
 };
 } // namespace
 

@@ -17,39 +17,10 @@
 
 namespace
 {
-class RecordingAudit : public KaDbAuditInfo
-{
-public:
-  void printError(const KaRxObject*, const KaString& value, const KaString& validation, const KaString& fix) override
-  {
-    lines.push_back(value + L" / " + validation + L" / " + fix);
-  }
-  std::vector<KaString> lines;
-};
-
-class SymbolTable : public KaTablesTest
+class SymbolTable : public KaRegAppTablesTest
 {
 protected:
-  void SetUp() override
-  {
-    KaTablesTest::SetUp();
-    m_pTable = KaDbRegAppTable::createObject();
-    m_pDb->addKaDbObject(m_pTable.get());
-  }
-  void TearDown() override
-  {
-    m_pTable.release();
-    KaTablesTest::TearDown();
-  }
-  KaDbObjectId add(const wchar_t* name)
-  {
-    KaDbRegAppTableRecordPtr p = KaDbRegAppTableRecord::createObject();
-    p->setName(name);
-    return m_pTable->add(p.get());
-  }
   KaString nameOf(const KaDbObjectId& id) { return KaDbSymbolTableRecord::cast(id.openObject(KaDb::kForRead, true).get())->getName(); }
-
-  KaDbRegAppTablePtr m_pTable;
 };
 } // namespace
 
@@ -169,7 +140,7 @@ TEST_F(SymbolTable, MakeRecordFirstAndTheAuditOfACADsPlace)
   add(L"One");
   add(L"Two");
   const KaDbObjectId acad = add(L"ACAD");
-  RecordingAudit audit;
+  KaJoinedAudit audit;
   audit.setFixErrors(false);
   KaDbRegAppTableImpl* pImpl = KaDbRegAppTableImpl::getImpl(m_pTable.get());
   pImpl->auditDefaultObjects(&audit);
@@ -187,7 +158,7 @@ TEST_F(SymbolTable, MakeRecordFirstAndTheAuditOfACADsPlace)
 TEST_F(SymbolTable, AuditOfATableWithoutACADAddsItFirst)
 {
   add(L"Other");
-  RecordingAudit audit;
+  KaJoinedAudit audit;
   audit.setFixErrors(true);
   KaDbRegAppTableImpl::getImpl(m_pTable.get())->auditDefaultObjects(&audit);
   ASSERT_EQ(audit.lines.size(), 2u);
@@ -195,7 +166,7 @@ TEST_F(SymbolTable, AuditOfATableWithoutACADAddsItFirst)
   EXPECT_EQ(audit.numErrors(), 2);
   EXPECT_EQ(m_pTable->getAt(L"ACAD"), KaDbRegAppTableImpl::getImpl(m_pTable.get())->items().front());
   // A first record named "acad" is found regardless of case: nothing to report.
-  RecordingAudit again;
+  KaJoinedAudit again;
   KaDbRegAppTableImpl::getImpl(m_pTable.get())->auditDefaultObjects(&again);
   EXPECT_TRUE(again.lines.empty());
   // Without audit info the repair is silent.
@@ -214,7 +185,7 @@ TEST_F(SymbolTable, AuditRemovesASecondEntryAndRenamesTheLaterOfTwoNamesakes)
   KaDbSymbolTableRecordImpl::getImpl(KaDbSymbolTableRecord::cast(second.openObject(KaDb::kForWrite).get()).get())
       ->setKeyName(L"abc");
   pImpl->needSorting();
-  RecordingAudit audit;
+  KaJoinedAudit audit;
   audit.setFixErrors(true);
   pImpl->audit(&audit);
   ASSERT_EQ(audit.lines.size(), 2u) << audit.lines[0].toUtf8();

@@ -2,12 +2,14 @@
 #define KA_TABLES_FIXTURE_H
 
 #include "KaCoreFixture.h"
+#include "KaDbRegAppTable.h"
+#include "KaDbRegAppTableRecord.h"
+#include "KaResultOf.h"
 #include "KaRoundTripHost.h"
 #include "KaStaticRxObject.h"
+#include "KaTablesTestHost.h"
 
-#include <cstdarg>
 #include <functional>
-#include <unordered_map>
 
 // System services that give the catalogue's texts, so that reports read as the program prints them.
 class KaCatalogueServices : public KaRxSystemServices
@@ -15,24 +17,7 @@ class KaCatalogueServices : public KaRxSystemServices
 public:
   KaString formatMessage(unsigned int code, va_list* pArgs) override
   {
-    static const std::unordered_map<unsigned, const wchar_t*> texts = {
-#define KA_MESSAGE(number, name, text) {number, text},
-#define KA_MESSAGE_TEXT(number, text) {number, text},
-#include "KaMessageTable.inc"
-#undef KA_MESSAGE
-#undef KA_MESSAGE_TEXT
-    };
-    const auto it = texts.find(code);
-    if (it == texts.end())
-      return KaString().format(L"Message %u", code);
-    KaString text;
-    if (!pArgs)
-      return KaString(it->second);
-    va_list copy;
-    va_copy(copy, *pArgs);
-    text.formatV(it->second, copy);
-    va_end(copy);
-    return text;
+    return kaCatalogueText(code, pArgs, L"Message %u");
   }
 };
 
@@ -53,22 +38,36 @@ protected:
     m_pDb.release();
     kaUninitializeViVeza();
   }
-  static KaResult codeOf(const std::function<void()>& f)
-  {
-    try
-    {
-      f();
-    }
-    catch (const KaError& e)
-    {
-      return e.code();
-    }
-    return eOk;
-  }
+  static KaResult codeOf(const std::function<void()>& f) { return kaResultOf(f); }
 
   KaCatalogueServices m_services;
   KaStaticRxObject<KaRoundTripHost> m_host;
   KaDbDatabasePtr m_pDb;
+};
+
+// A registered-application table of the database, to add records by name to.
+class KaRegAppTablesTest : public KaTablesTest
+{
+protected:
+  void SetUp() override
+  {
+    KaTablesTest::SetUp();
+    m_pTable = KaDbRegAppTable::createObject();
+    m_pDb->addKaDbObject(m_pTable.get());
+  }
+  void TearDown() override
+  {
+    m_pTable.release();
+    KaTablesTest::TearDown();
+  }
+  KaDbObjectId add(const wchar_t* name)
+  {
+    KaDbRegAppTableRecordPtr p = KaDbRegAppTableRecord::createObject();
+    p->setName(name);
+    return m_pTable->add(p.get());
+  }
+
+  KaDbRegAppTablePtr m_pTable;
 };
 
 #endif

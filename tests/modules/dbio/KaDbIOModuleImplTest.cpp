@@ -1,6 +1,7 @@
 // The file module driven through the core, as the converter drives it: drawings of our own read
 // with KaDbDatabase::readFile and written with writeFile in every DXF version and both encodings.
 #include "KaDxfTestCore.h"
+#include "KaDxfItems.h"
 #include "KaDbDatabaseImpl.h"
 #include "KaDbDictionary.h"
 #include "KaDbDxfFiler.h"
@@ -32,10 +33,6 @@ KaString classNameAt(KaDbDatabase* pDb, KaUInt64 handle)
   return p.isNull() || !p->isA() ? KaString(L"(not open)") : p->isA()->name();
 }
 
-bool contains(const std::string& text, const std::string& part)
-{
-  return text.find(part) != std::string::npos;
-}
 } // namespace
 
 class DxfModule : public KaDxfTestCore
@@ -81,8 +78,8 @@ TEST_F(DxfModule, HeaderGoesToTheDatabaseAccessors)
   // A value changed in the database is what the next file holds.
   pImpl->setLTSCALE(4.0);
   const std::string out = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2018);
-  EXPECT_TRUE(contains(out, "$LTSCALE\n 40\n4.0\n")) << out.substr(0, 400);
-  EXPECT_TRUE(contains(out, "$ACADVER\n  1\nAC1032\n"));
+  EXPECT_TRUE(kaContains(out, "$LTSCALE\n 40\n4.0\n")) << out.substr(0, 400);
+  EXPECT_TRUE(kaContains(out, "$ACADVER\n  1\nAC1032\n"));
 }
 
 TEST_F(DxfModule, ADrawingNotReadFromAFileGetsTheFileFormOfItsVariables)
@@ -90,12 +87,12 @@ TEST_F(DxfModule, ADrawingNotReadFromAFileGetsTheFileFormOfItsVariables)
   KaDbDatabasePtr pDb = newDatabase();
   KaDbDatabaseImpl::getImpl(pDb.get())->setANGBASE(0.5);
   const std::string out = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2018);
-  EXPECT_TRUE(contains(out, "$ANGBASE\n 50\n0.5\n")) << out.substr(0, 600);
-  EXPECT_TRUE(contains(out, "$INSBASE\n 10\n0.0\n 20\n0.0\n 30\n0.0\n"));
-  EXPECT_TRUE(contains(out, "$MENU\n  1\n.\n"));
-  EXPECT_FALSE(contains(out, "$HPCACHEAREA")); // kept by the database, not a DXF variable
+  EXPECT_TRUE(kaContains(out, "$ANGBASE\n 50\n0.5\n")) << out.substr(0, 600);
+  EXPECT_TRUE(kaContains(out, "$INSBASE\n 10\n0.0\n 20\n0.0\n 30\n0.0\n"));
+  EXPECT_TRUE(kaContains(out, "$MENU\n  1\n.\n"));
+  EXPECT_FALSE(kaContains(out, "$HPCACHEAREA")); // kept by the database, not a DXF variable
   EXPECT_EQ(KaDbDatabaseImpl::getImpl(readBytes(out).get())->getANGBASE(), 0.5);
-  EXPECT_FALSE(contains(writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_R12), "$CELWEIGHT"));
+  EXPECT_FALSE(kaContains(writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_R12), "$CELWEIGHT"));
 }
 
 TEST_F(DxfModule, BuiltClassesFileThemselvesAndTheRestIsCarried)
@@ -107,7 +104,7 @@ TEST_F(DxfModule, BuiltClassesFileThemselvesAndTheRestIsCarried)
   EXPECT_EQ(classNameAt(pDb.get(), 0x34), KaString(L"AcDbDictionaryVar"));
   EXPECT_EQ(classNameAt(pDb.get(), 0x30), KaString(L"KaDbDxfRawObject"));
   EXPECT_EQ(classNameAt(pDb.get(), 0x32), KaString(L"AcDbXrecord"));
-  EXPECT_TRUE(contains(writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2018),
+  EXPECT_TRUE(kaContains(writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2018),
                        "100\nAcDbXrecord\n280\n     1\n  1\nsome text\n 40\n3.25\n 70\n     7\n"));
   // The root dictionary's entries resolve to the objects of the file, and owners are known.
   KaSmartPtr<KaDbDictionary> pRoot = KaDbDictionary::cast(pDb->getKaDbObjectId(KaDbHandle(0xC)).openObject().get());
@@ -137,9 +134,9 @@ TEST_F(DxfModule, EveryOfferedVersionRoundTripsInBothEncodings)
 TEST_F(DxfModule, HeaderVariablesNewerThanTheVersionAreLeftOut)
 {
   KaDbDatabasePtr pDb = readBytes(dataFile("small_2000.dxf"));
-  EXPECT_FALSE(contains(writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_R14), "$PROJECTNAME")); // from 2004 on
-  EXPECT_TRUE(contains(writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2004), "$PROJECTNAME"));
-  EXPECT_FALSE(contains(writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_R12), "$ACADMAINTVER"));
+  EXPECT_FALSE(kaContains(writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_R14), "$PROJECTNAME")); // from 2004 on
+  EXPECT_TRUE(kaContains(writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2004), "$PROJECTNAME"));
+  EXPECT_FALSE(kaContains(writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_R12), "$ACADMAINTVER"));
 }
 
 TEST_F(DxfModule, TextFollowsTheEncodingOfTheVersion)
@@ -147,11 +144,11 @@ TEST_F(DxfModule, TextFollowsTheEncodingOfTheVersion)
   KaDbDatabasePtr pDb = readBytes(dataFile("small_2000.dxf"));
   // 2007 and later hold UTF-8; the escape of a character the code page lacks is read as that character.
   const std::string utf8 = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2018);
-  EXPECT_TRUE(contains(utf8, "\xc3\xa9t\xc3\xa9 \xe4\xb8\xad\n"));
+  EXPECT_TRUE(kaContains(utf8, "\xc3\xa9t\xc3\xa9 \xe4\xb8\xad\n"));
   // Before 2007: the drawing's code page, and an escape for what it cannot hold.
   const std::string cp = writeBytes(readBytes(utf8).get(), KaDb::kDxf, KaDb::kDHL_2004);
-  EXPECT_TRUE(contains(cp, "\xe9t\xe9 \\U+4E2D\n"));
-  EXPECT_TRUE(contains(cp, "$DWGCODEPAGE\n  3\nANSI_1252\n"));
+  EXPECT_TRUE(kaContains(cp, "\xe9t\xe9 \\U+4E2D\n"));
+  EXPECT_TRUE(kaContains(cp, "$DWGCODEPAGE\n  3\nANSI_1252\n"));
 }
 
 TEST_F(DxfModule, OlderFilesKeepTheirFormAndGainTheNewOneInNewerVersions)
@@ -160,22 +157,22 @@ TEST_F(DxfModule, OlderFilesKeepTheirFormAndGainTheNewOneInNewerVersions)
   EXPECT_EQ(KaDbDatabaseImpl::getImpl(pDb.get())->getLTSCALE(), 0.5);
   EXPECT_EQ(pDb->originalFileVersion(), KaDb::kDHL_R12);
   const std::string r12 = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_R12);
-  EXPECT_TRUE(contains(r12, "  0\nCIRCLE\n  8\n0\n 10\n5.0\n"));
-  EXPECT_FALSE(contains(r12, "CLASSES"));
+  EXPECT_TRUE(kaContains(r12, "  0\nCIRCLE\n  8\n0\n 10\n5.0\n"));
+  EXPECT_FALSE(kaContains(r12, "CLASSES"));
   EXPECT_EQ(writeBytes(readBytes(r12).get(), KaDb::kDxf, KaDb::kDHL_R12), r12);
   // R9 and R10 take the R12 form; binary R12 files have one-byte codes.
-  EXPECT_TRUE(contains(writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_R9), "AC1004"));
+  EXPECT_TRUE(kaContains(writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_R9), "AC1004"));
   EXPECT_EQ(writeBytes(readBytes(writeBytes(pDb.get(), KaDb::kDxb, KaDb::kDHL_R10)).get(), KaDb::kDxf, KaDb::kDHL_R10),
             writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_R10));
 
   // In 2018 files: handles, owners and subclasses, block records, model and paper space, the
   // named-objects dictionary; written again unchanged.
   const std::string newer = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2018);
-  EXPECT_TRUE(contains(newer, "100\nAcDbEntity\n  8\n0\n100\nAcDbCircle\n 10\n5.0\n")) << newer;
-  EXPECT_TRUE(contains(newer, "100\nAcDbSymbolTableRecord\n100\nAcDbLayerTableRecord\n  2\n0\n"));
-  EXPECT_TRUE(contains(newer, "  2\nBLOCK_RECORD\n"));
-  EXPECT_TRUE(contains(newer, "  2\n*Model_Space\n"));
-  EXPECT_TRUE(contains(newer, "  3\nACAD_GROUP\n"));
+  EXPECT_TRUE(kaContains(newer, "100\nAcDbEntity\n  8\n0\n100\nAcDbCircle\n 10\n5.0\n")) << newer;
+  EXPECT_TRUE(kaContains(newer, "100\nAcDbSymbolTableRecord\n100\nAcDbLayerTableRecord\n  2\n0\n"));
+  EXPECT_TRUE(kaContains(newer, "  2\nBLOCK_RECORD\n"));
+  EXPECT_TRUE(kaContains(newer, "  2\n*Model_Space\n"));
+  EXPECT_TRUE(kaContains(newer, "  3\nACAD_GROUP\n"));
   EXPECT_EQ(writeBytes(readBytes(newer).get(), KaDb::kDxf, KaDb::kDHL_2018), newer);
 }
 
@@ -184,13 +181,13 @@ TEST_F(DxfModule, NewerObjectsAreLeftOutOfOlderVersionsWithAWarning)
   KaDbDatabasePtr pDb = readBytes(dataFile("small_2000.dxf"));
   m_host.warnings.clear();
   const std::string r12 = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_R12);
-  EXPECT_FALSE(contains(r12, "OBJECTS"));
-  EXPECT_FALSE(contains(r12, "AcDbLine"));
-  EXPECT_FALSE(contains(r12, "BLOCK_RECORD"));
-  EXPECT_FALSE(contains(r12, "*Model_Space"));
+  EXPECT_FALSE(kaContains(r12, "OBJECTS"));
+  EXPECT_FALSE(kaContains(r12, "AcDbLine"));
+  EXPECT_FALSE(kaContains(r12, "BLOCK_RECORD"));
+  EXPECT_FALSE(kaContains(r12, "*Model_Space"));
   // The R12 form of what R12 has: no handles, owners or subclass markers.
-  EXPECT_TRUE(contains(r12, "  0\nLINE\n  8\n0\n 10\n0.0\n")) << r12;
-  EXPECT_TRUE(contains(r12, "  0\nTABLE\n  2\nLAYER\n 70\n     1\n  0\nLAYER\n  2\n0\n"));
+  EXPECT_TRUE(kaContains(r12, "  0\nLINE\n  8\n0\n 10\n0.0\n")) << r12;
+  EXPECT_TRUE(kaContains(r12, "  0\nTABLE\n  2\nLAYER\n 70\n     1\n  0\nLAYER\n  2\n0\n"));
   EXPECT_FALSE(m_host.warnings.empty());
   EXPECT_NO_THROW(readBytes(r12));
 }
@@ -347,5 +344,5 @@ TEST_F(DxfModule, XrecordDataMayUseTheCodesOfTheCommonGroups)
   EXPECT_EQ(classNameAt(pDb.get(), 0x32), KaString(L"AcDbXrecord"));
   EXPECT_EQ(pDb->getKaDbObjectId(KaDbHandle(0x32)).openObject()->ownerId(), pDb->getKaDbObjectId(KaDbHandle(0xC)));
   const std::string out = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2018);
-  EXPECT_TRUE(contains(out, "100\nAcDbXrecord\n280\n     1\n102\n{DATA\n330\nC\n  5\nABC\n102\n}\n")) << out;
+  EXPECT_TRUE(kaContains(out, "100\nAcDbXrecord\n280\n     1\n102\n{DATA\n330\nC\n  5\nABC\n102\n}\n")) << out;
 }

@@ -1,6 +1,7 @@
 // What the writer does with what a version cannot hold: each object, group, variable and section it
 // leaves out or changes is named in one warning, and the forms it converts to are exact.
 #include "KaDxfTestCore.h"
+#include "KaDxfItems.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -12,34 +13,9 @@ namespace fs = std::filesystem;
 
 namespace
 {
-// A file from groups given as "code|value" items separated by ';'.
-std::string dxf(const std::string& items)
-{
-  std::string out;
-  std::size_t at = 0;
-  while (at < items.size())
-  {
-    std::size_t end = items.find(';', at);
-    if (end == std::string::npos)
-      end = items.size();
-    const std::string item = items.substr(at, end - at);
-    const std::size_t bar = item.find('|');
-    char code[8];
-    std::snprintf(code, sizeof code, "%3d", std::stoi(item.substr(0, bar)));
-    out += std::string(code) + "\n" + item.substr(bar + 1) + "\n";
-    at = end + 1;
-  }
-  return out;
-}
-
-bool contains(const std::string& text, const std::string& part)
-{
-  return text.find(part) != std::string::npos;
-}
-
 // A 2000 drawing with what R12 cannot hold: a light polyline, multiline text, a lineweight, the
 // block record table and the block of a second paper-space layout.
-const std::string k2000 = dxf(
+const std::string k2000 = kaDxfItems(
     "0|SECTION;2|HEADER;9|$ACADVER;1|AC1015;0|ENDSEC;"
     "0|SECTION;2|TABLES;0|TABLE;2|BLOCK_RECORD;5|1;330|0;100|AcDbSymbolTable;70|1;"
     "0|BLOCK_RECORD;5|1F;330|1;100|AcDbSymbolTableRecord;100|AcDbBlockTableRecord;2|*Paper_Space0;0|ENDTAB;0|ENDSEC;"
@@ -95,20 +71,20 @@ TEST_F(DxfWriter, R12NamesEachObjectAndGroupItCannotHold)
   };
   EXPECT_EQ(warnings, expected);
   // The light polyline in its R12 form: the same vertices, bulge, width, elevation and flags.
-  EXPECT_TRUE(contains(r12, dxf("0|POLYLINE;8|L;62|     3;66|     1;10|0.0;20|0.0;30|2.0;70|     1;40|0.5;41|0.5;"
+  EXPECT_TRUE(kaContains(r12, kaDxfItems("0|POLYLINE;8|L;62|     3;66|     1;10|0.0;20|0.0;30|2.0;70|     1;40|0.5;41|0.5;"
                                 "0|VERTEX;8|L;10|1.0;20|2.0;30|2.0;42|0.5;70|     0;"
                                 "0|VERTEX;8|L;10|3.0;20|4.0;30|2.0;70|     0;0|SEQEND;8|L;")))
       << r12;
-  EXPECT_FALSE(contains(r12, "LWPOLYLINE"));
-  EXPECT_TRUE(contains(r12, dxf("0|BLOCK;67|     1;8|0;2|Paper_Space0;70|     0;")));
-  EXPECT_FALSE(contains(r12, "*Paper_Space0"));
+  EXPECT_FALSE(kaContains(r12, "LWPOLYLINE"));
+  EXPECT_TRUE(kaContains(r12, kaDxfItems("0|BLOCK;67|     1;8|0;2|Paper_Space0;70|     0;")));
+  EXPECT_FALSE(kaContains(r12, "*Paper_Space0"));
   EXPECT_NO_THROW(readBytes(r12));
 }
 
 TEST_F(DxfWriter, PointsOfTheOldestVersionsAreWrittenInOrder)
 {
   // All x first, a missing y, a type that no longer exists.
-  const std::string old = dxf("0|SECTION;2|HEADER;9|$ACADVER;1|AC1009;0|ENDSEC;0|SECTION;2|ENTITIES;"
+  const std::string old = kaDxfItems("0|SECTION;2|HEADER;9|$ACADVER;1|AC1009;0|ENDSEC;0|SECTION;2|ENTITIES;"
                               "0|LINE;8|0;10|1.0;11|2.0;20|3.0;21|4.0;30|0.0;31|0.0;"
                               "0|LINE;8|0;10|1.0;20|2.0;11|5.0;"
                               "0|3DLINE;8|0;10|1.0;20|2.0;30|3.0;11|4.0;21|5.0;31|6.0;0|ENDSEC;0|EOF");
@@ -132,8 +108,8 @@ TEST_F(DxfWriter, PointsOfTheOldestVersionsAreWrittenInOrder)
     SCOPED_TRACE(c.version);
     std::string out;
     const std::vector<std::string> warnings = warningsOf(old, c.version, out);
-    EXPECT_TRUE(contains(out, dxf(c.firstLine))) << out;
-    EXPECT_TRUE(contains(out, dxf("10|1.0;20|2.0;11|5.0;21|0.0;"))) << out;
+    EXPECT_TRUE(kaContains(out, kaDxfItems(c.firstLine))) << out;
+    EXPECT_TRUE(kaContains(out, kaDxfItems("10|1.0;20|2.0;11|5.0;21|0.0;"))) << out;
     ASSERT_EQ(warnings.size(), c.warnings.size());
     for (std::size_t i = 0; i < warnings.size(); ++i)
     {
@@ -145,7 +121,7 @@ TEST_F(DxfWriter, PointsOfTheOldestVersionsAreWrittenInOrder)
 
 TEST_F(DxfWriter, AnR12DrawingsExtraPaperSpaceBecomesABlockInNewerVersions)
 {
-  const std::string r12 = dxf("0|SECTION;2|HEADER;9|$ACADVER;1|AC1009;0|ENDSEC;0|SECTION;2|TABLES;"
+  const std::string r12 = kaDxfItems("0|SECTION;2|HEADER;9|$ACADVER;1|AC1009;0|ENDSEC;0|SECTION;2|TABLES;"
                               "0|TABLE;2|BLOCK_RECORD;70|1;0|BLOCK_RECORD;2|*Paper_Space0;0|ENDTAB;0|ENDSEC;"
                               "0|SECTION;2|BLOCKS;0|BLOCK;8|0;2|*Paper_Space0;70|0;10|0.0;20|0.0;30|0.0;3|*Paper_Space0;"
                               "0|ENDBLK;8|0;0|ENDSEC;0|SECTION;2|ENTITIES;0|ENDSEC;0|EOF");
@@ -156,15 +132,15 @@ TEST_F(DxfWriter, AnR12DrawingsExtraPaperSpaceBecomesABlockInNewerVersions)
                          "DXF AC1032 gives each block one");
   // Each record the file gave is named: the judge counts records per table.
   EXPECT_EQ(warnings[2].rfind("BLOCK_RECORD handle ", 0), 0u) << warnings[2];
-  EXPECT_TRUE(contains(warnings[2], ": left out, DXF AC1032 gives each block a record of its own, made from the block"));
-  EXPECT_TRUE(contains(warnings[0], ": block \"*Paper_Space0\" written as the block \"Paper_Space0\", DXF AC1032 "
+  EXPECT_TRUE(kaContains(warnings[2], ": left out, DXF AC1032 gives each block a record of its own, made from the block"));
+  EXPECT_TRUE(kaContains(warnings[0], ": block \"*Paper_Space0\" written as the block \"Paper_Space0\", DXF AC1032 "
                                     "holds a paper-space layout only with its LAYOUT object"))
       << warnings[0];
-  EXPECT_FALSE(contains(out, "*Paper_Space0"));
-  EXPECT_TRUE(contains(out, dxf("100|AcDbBlockTableRecord;2|Paper_Space0;")));
+  EXPECT_FALSE(kaContains(out, "*Paper_Space0"));
+  EXPECT_TRUE(kaContains(out, kaDxfItems("100|AcDbBlockTableRecord;2|Paper_Space0;")));
   // Written back as R12 the block stays an ordinary one too.
   EXPECT_EQ(warningsOf(r12, KaDb::kDHL_R12, out).size(), 2u);
-  EXPECT_TRUE(contains(out, dxf("0|BLOCK;8|0;2|Paper_Space0;70|     0;")));
+  EXPECT_TRUE(kaContains(out, kaDxfItems("0|BLOCK;8|0;2|Paper_Space0;70|     0;")));
 }
 
 TEST_F(DxfWriter, TypesNewerThanAnR13OrLaterVersionBecomeProxies)
@@ -174,22 +150,22 @@ TEST_F(DxfWriter, TypesNewerThanAnR13OrLaterVersionBecomeProxies)
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_EQ(warnings[0], "LWPOLYLINE handle 2A: written as ACAD_PROXY_ENTITY, DXF AC1012 cannot hold it");
   // A class record for the proxy to name; the entity's own groups stay visible.
-  EXPECT_TRUE(contains(r13, dxf("0|CLASS;1|LWPOLYLINE;2|AcDbPolyline;3|ObjectDBX Classes;90|     0;280|     1;"
+  EXPECT_TRUE(kaContains(r13, kaDxfItems("0|CLASS;1|LWPOLYLINE;2|AcDbPolyline;3|ObjectDBX Classes;90|     0;280|     1;"
                                 "281|     1;0|ENDSEC;")))
       << r13;
-  EXPECT_TRUE(contains(r13, dxf("0|ACAD_PROXY_ENTITY;5|2A;100|AcDbEntity;8|L;62|     3;100|AcDbProxyEntity;"
+  EXPECT_TRUE(kaContains(r13, kaDxfItems("0|ACAD_PROXY_ENTITY;5|2A;100|AcDbEntity;8|L;62|     3;100|AcDbProxyEntity;"
                                 "90|   498;91|   500;92|     0;93|   760;") + "310\n"))
       << r13;
-  EXPECT_TRUE(contains(r13, dxf("94|     0;95|3604513;70|     1;0|MTEXT;")));
+  EXPECT_TRUE(kaContains(r13, kaDxfItems("94|     0;95|3604513;70|     1;0|MTEXT;")));
   // An R14 file holds the type itself.
   std::string r14;
   EXPECT_TRUE(warningsOf(k2000, KaDb::kDHL_R14, r14).empty());
-  EXPECT_TRUE(contains(r14, "LWPOLYLINE"));
+  EXPECT_TRUE(kaContains(r14, "LWPOLYLINE"));
 }
 
 TEST_F(DxfWriter, HeaderVariablesAndSectionsLeftOutAreNamed)
 {
-  const std::string bytes = dxf("0|SECTION;2|HEADER;9|$ACADVER;1|AC1018;9|$PROJECTNAME;1|P;9|$LTSCALE;40|2.0;0|ENDSEC;"
+  const std::string bytes = kaDxfItems("0|SECTION;2|HEADER;9|$ACADVER;1|AC1018;9|$PROJECTNAME;1|P;9|$LTSCALE;40|2.0;0|ENDSEC;"
                                 "0|SECTION;2|ENTITIES;0|ENDSEC;0|SECTION;2|ACDSDATA;70|2;71|0;0|ENDSEC;0|EOF");
   std::string out;
   const std::vector<std::string> warnings = warningsOf(bytes, KaDb::kDHL_R14, out);
@@ -219,7 +195,7 @@ TEST_F(DxfWriter, MTextColumnsKeptInTheFormOfAnotherVersionAreNamed)
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.version);
-    const std::string bytes = dxf(std::string("0|SECTION;2|HEADER;9|$ACADVER;1|") + c.version +
+    const std::string bytes = kaDxfItems(std::string("0|SECTION;2|HEADER;9|$ACADVER;1|") + c.version +
                                   ";0|ENDSEC;0|SECTION;2|ENTITIES;0|MTEXT;5|2A;100|AcDbEntity;8|0;100|AcDbMText;"
                                   "10|0.0;20|0.0;30|0.0;40|1.0;1|text;" +
                                   c.columns + "0|ENDSEC;0|EOF");
@@ -331,9 +307,9 @@ TEST_F(DxfWriterEzdxf, OlderVersionsOpenWithoutFixesAndNameWhatTheyLack)
       for (const std::string& w : warnings)
       {
         const std::size_t handle = w.find(" handle ");
-        if (handle != std::string::npos && (contains(w, ": left out") || contains(w, ": written as ACAD_PROXY")))
+        if (handle != std::string::npos && (kaContains(w, ": left out") || kaContains(w, ": written as ACAD_PROXY")))
           ++named[e.path().filename().string()][w.substr(0, handle)];
-        EXPECT_FALSE(contains(w, "object(s)")) << w;
+        EXPECT_FALSE(kaContains(w, "object(s)")) << w;
       }
     }
     FILE* p = popen(("/usr/bin/python3 " + (work / "compare.py").string() + " " + corpus.string() + " " +

@@ -1,6 +1,7 @@
 // The TABLES section through the tables of the core: heads and records become objects where their
 // classes are built, in the R13 form and the R12 form, and are written back from them.
 #include "KaDxfTestCore.h"
+#include "KaDxfItems.h"
 #include "KaDbRegAppTable.h"
 #include "KaDbRegAppTableRecord.h"
 #include "KaDbSymbolTableImpl.h"
@@ -8,30 +9,6 @@
 
 namespace
 {
-std::string dxf(const std::string& items)
-{
-  std::string out;
-  std::size_t at = 0;
-  while (at < items.size())
-  {
-    std::size_t end = items.find(';', at);
-    if (end == std::string::npos)
-      end = items.size();
-    const std::string item = items.substr(at, end - at);
-    const std::size_t bar = item.find('|');
-    char code[8];
-    std::snprintf(code, sizeof code, "%3d", std::stoi(item.substr(0, bar)));
-    out += std::string(code) + "\n" + item.substr(bar + 1) + "\n";
-    at = end + 1;
-  }
-  return out;
-}
-
-bool contains(const std::string& text, const std::string& part)
-{
-  return text.find(part) != std::string::npos;
-}
-
 std::string asciiOf(const KaString& s)
 {
   std::string out;
@@ -44,7 +21,7 @@ const std::string kTail = "0|SECTION;2|ENTITIES;0|ENDSEC;0|EOF";
 
 std::string file2000(const std::string& records)
 {
-  return dxf("0|SECTION;2|HEADER;9|$ACADVER;1|AC1015;9|$HANDSEED;5|100;0|ENDSEC;0|SECTION;2|TABLES;"
+  return kaDxfItems("0|SECTION;2|HEADER;9|$ACADVER;1|AC1015;9|$HANDSEED;5|100;0|ENDSEC;0|SECTION;2|TABLES;"
              "0|TABLE;2|APPID;5|9;330|0;100|AcDbSymbolTable;70|3;" + records + "0|ENDTAB;0|ENDSEC;" + kTail);
 }
 
@@ -82,15 +59,15 @@ TEST_F(DxfTables, RecordsOfABuiltTableBecomeObjectsAndAreWrittenBack)
   EXPECT_TRUE(m_host.warnings.empty()) << asciiOf(m_host.warnings.front());
   pTable.release();
   const std::string out = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2018);
-  EXPECT_TRUE(contains(out, dxf("0|TABLE;2|APPID;5|9;330|0;100|AcDbSymbolTable;70|     2;0|APPID;5|12;330|9;"
+  EXPECT_TRUE(kaContains(out, kaDxfItems("0|TABLE;2|APPID;5|9;330|0;100|AcDbSymbolTable;70|     2;0|APPID;5|12;330|9;"
                                 "100|AcDbSymbolTableRecord;100|AcDbRegAppTableRecord;2|ACAD;70|     0;0|APPID;5|13;")))
       << out;
-  EXPECT_TRUE(contains(out, dxf("2|Other App;70|     1;0|ENDTAB;"))) << out;
+  EXPECT_TRUE(kaContains(out, kaDxfItems("2|Other App;70|     1;0|ENDTAB;"))) << out;
   // The same to R12: no markers, no handles on the records; names as read, since the extended data of the
   // objects the module carries names the applications so.
   m_host.warnings.clear();
   const std::string r12 = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_R12);
-  EXPECT_TRUE(contains(r12, dxf("0|TABLE;2|APPID;70|     2;0|APPID;2|ACAD;70|     0;0|APPID;2|Other App;70|     1;0|ENDTAB;")))
+  EXPECT_TRUE(kaContains(r12, kaDxfItems("0|TABLE;2|APPID;70|     2;0|APPID;2|ACAD;70|     0;0|APPID;2|Other App;70|     1;0|ENDTAB;")))
       << r12;
   EXPECT_TRUE(warnings().empty());
 }
@@ -106,11 +83,11 @@ TEST_F(DxfTables, DuplicateAndEmptyNamesAreNamedAndLeftOut)
   ASSERT_EQ(found.size(), 2u);
   EXPECT_EQ(found[0].rfind("APPID handle 13: ", 0), 0u) << found[0];
   EXPECT_EQ(found[1].rfind("APPID handle 14: ", 0), 0u) << found[1];
-  EXPECT_TRUE(contains(found[0], " - Ignored")) << found[0];
+  EXPECT_TRUE(kaContains(found[0], " - Ignored")) << found[0];
   pTable.release();
   const std::string out = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2018);
-  EXPECT_FALSE(contains(out, dxf("5|13;"))) << out;
-  EXPECT_FALSE(contains(out, dxf("5|14;"))) << out;
+  EXPECT_FALSE(kaContains(out, kaDxfItems("5|13;"))) << out;
+  EXPECT_FALSE(kaContains(out, kaDxfItems("5|14;"))) << out;
 }
 
 TEST_F(DxfTables, AnUnreadableRecordIsNamedAndLeftOut)
@@ -125,7 +102,7 @@ TEST_F(DxfTables, AnUnreadableRecordIsNamedAndLeftOut)
 
 TEST_F(DxfTables, R12RecordsGetHandlesAndALaterDefinitionReplacesAnEarlierOne)
 {
-  const std::string r12 = dxf("0|SECTION;2|HEADER;9|$ACADVER;1|AC1009;0|ENDSEC;0|SECTION;2|TABLES;"
+  const std::string r12 = kaDxfItems("0|SECTION;2|HEADER;9|$ACADVER;1|AC1009;0|ENDSEC;0|SECTION;2|TABLES;"
                               "0|TABLE;2|APPID;70|2;0|APPID;2|ACAD;70|0;0|APPID;2|MINE;70|0;0|APPID;2|mine;70|1;"
                               "0|ENDTAB;0|ENDSEC;" + kTail);
   KaDbDatabasePtr pDb = readBytes(r12);
@@ -139,20 +116,20 @@ TEST_F(DxfTables, R12RecordsGetHandlesAndALaterDefinitionReplacesAnEarlierOne)
   ASSERT_FALSE(pMine.isNull());
   EXPECT_EQ(pMine->getName(), L"mine");
   ASSERT_EQ(m_host.warnings.size(), 1u);
-  EXPECT_TRUE(contains(asciiOf(m_host.warnings[0]), ": merged into the earlier record \"mine\"")) << asciiOf(m_host.warnings[0]);
+  EXPECT_TRUE(kaContains(asciiOf(m_host.warnings[0]), ": merged into the earlier record \"mine\"")) << asciiOf(m_host.warnings[0]);
   pMine.release();
   pTable.release();
   // Written in a newer version the table and its records take their places with handles and owners.
   const std::string out = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2000);
-  EXPECT_TRUE(contains(out, dxf("0|TABLE;2|APPID;5|1;330|0;100|AcDbSymbolTable;70|     2;0|APPID;5|2;330|1;"))) << out;
-  EXPECT_TRUE(contains(out, dxf("100|AcDbRegAppTableRecord;2|ACAD;70|     0;"))) << out;
+  EXPECT_TRUE(kaContains(out, kaDxfItems("0|TABLE;2|APPID;5|1;330|0;100|AcDbSymbolTable;70|     2;0|APPID;5|2;330|1;"))) << out;
+  EXPECT_TRUE(kaContains(out, kaDxfItems("100|AcDbRegAppTableRecord;2|ACAD;70|     0;"))) << out;
 }
 
 TEST_F(DxfTables, RecordsOutsideATableGetABuiltHead)
 {
-  const std::string bytes = dxf("0|SECTION;2|HEADER;9|$ACADVER;1|AC1015;0|ENDSEC;0|SECTION;2|TABLES;") +
-                            dxf(appid2000("12", "ACAD").substr(0, appid2000("12", "ACAD").size() - 1)) +
-                            dxf("0|ENDSEC;" + kTail);
+  const std::string bytes = kaDxfItems("0|SECTION;2|HEADER;9|$ACADVER;1|AC1015;0|ENDSEC;0|SECTION;2|TABLES;") +
+                            kaDxfItems(appid2000("12", "ACAD").substr(0, appid2000("12", "ACAD").size() - 1)) +
+                            kaDxfItems("0|ENDSEC;" + kTail);
   KaDbDatabasePtr pDb = readBytes(bytes);
   KaDbRegAppTablePtr pTable = regApps(pDb.get());
   ASSERT_FALSE(pTable.isNull());
@@ -160,12 +137,12 @@ TEST_F(DxfTables, RecordsOutsideATableGetABuiltHead)
   // The record's owner is the table the file lost: the head takes its handle.
   EXPECT_EQ(pTable->objectId().getHandle().ascii(), L"9");
   ASSERT_EQ(m_host.warnings.size(), 2u); // and the table's missing ENDTAB
-  EXPECT_TRUE(contains(asciiOf(m_host.warnings[0]), "TABLE handle 9: added for the APPID records")) << asciiOf(m_host.warnings[0]);
+  EXPECT_TRUE(kaContains(asciiOf(m_host.warnings[0]), "TABLE handle 9: added for the APPID records")) << asciiOf(m_host.warnings[0]);
 }
 
 TEST_F(DxfTables, TablesWhoseClassesAreNotBuiltAreCarried)
 {
-  KaDbDatabasePtr pDb = readBytes(dxf("0|SECTION;2|HEADER;9|$ACADVER;1|AC1015;0|ENDSEC;0|SECTION;2|TABLES;"
+  KaDbDatabasePtr pDb = readBytes(kaDxfItems("0|SECTION;2|HEADER;9|$ACADVER;1|AC1015;0|ENDSEC;0|SECTION;2|TABLES;"
                                       "0|TABLE;2|VIEW;5|6;330|0;100|AcDbSymbolTable;70|0;0|ENDTAB;0|ENDSEC;" + kTail));
   EXPECT_TRUE(pDb->getViewTableId().isNull());
   KaDbObjectPtr pHead = pDb->getKaDbObjectId(KaDbHandle(6), false).openObject();
