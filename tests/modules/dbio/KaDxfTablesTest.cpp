@@ -166,15 +166,15 @@ TEST_F(DxfTables, R12RecordsOfEveryBuiltTableKeepTheirNames)
   for (const Case& c : cases)
   {
     m_host.warnings.clear();
-    const std::string r12 = dxf(std::string("0|SECTION;2|HEADER;9|$ACADVER;1|AC1009;0|ENDSEC;0|SECTION;2|TABLES;0|TABLE;2|") +
+    const std::string r12 = kaDxfItems(std::string("0|SECTION;2|HEADER;9|$ACADVER;1|AC1009;0|ENDSEC;0|SECTION;2|TABLES;0|TABLE;2|") +
                                 c.table + ";70|1;" + c.record + "0|ENDTAB;0|ENDSEC;" + kTail);
     KaDbDatabasePtr pDb = readBytes(r12);
     const std::string record = c.record;
     const std::size_t at = record.find(";2|") + 3;
     const std::string name = record.substr(at, record.find(';', at) - at);
     for (const std::string& w : warnings())
-      EXPECT_FALSE(contains(w, c.table)) << c.table << ": " << w;
+      EXPECT_FALSE(kaContains(w, c.table)) << c.table << ": " << w;
     const std::string out = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2000);
-    EXPECT_TRUE(contains(out, dxf("2|" + name + ";"))) << c.table << "\n" << out;
+    EXPECT_TRUE(kaContains(out, kaDxfItems("2|" + name + ";"))) << c.table << "\n" << out;
   }
 }
