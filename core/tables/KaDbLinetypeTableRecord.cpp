@@ -627,15 +627,25 @@ KaResult KaDbLinetypeTableRecord::dxfInFields(KaDbDxfFiler* pFiler)
 {
   assertWriteEnabled();
   KaDbLinetypeTableRecordImpl* pImpl = impl();
-  pImpl->m_pattern.dashes().resize(0);
-  pImpl->m_pendingDash.reset();
-  pImpl->m_hasPendingDash = false;
-  pImpl->m_dxfWarned = false;
+  pImpl->beginDxfPattern();
   const KaResult res = kadbDescribedDxfIn(this, pFiler);
-  if (pImpl->m_hasPendingDash)
-    pImpl->m_pattern.dashes().append(pImpl->m_pendingDash);
-  pImpl->m_hasPendingDash = false;
+  pImpl->endDxfPattern();
   return res;
+}
+
+void KaDbLinetypeTableRecordImpl::beginDxfPattern()
+{
+  m_pattern.dashes().resize(0);
+  m_pendingDash.reset();
+  m_hasPendingDash = false;
+  m_dxfWarned = false;
+}
+
+void KaDbLinetypeTableRecordImpl::endDxfPattern()
+{
+  if (m_hasPendingDash)
+    m_pattern.dashes().append(m_pendingDash);
+  m_hasPendingDash = false;
 }
 
 int KaDbLinetypeTableRecordImpl::dxfReadData(void* pFilerData, int code, void* pData)
@@ -728,15 +738,10 @@ KaResult KaDbLinetypeTableRecord::dxfInFields_R12(KaDbDxfFiler* pFiler)
 {
   assertWriteEnabled();
   KaDbLinetypeTableRecordImpl* pImpl = impl();
-  pImpl->m_pattern.dashes().resize(0);
-  pImpl->m_pendingDash.reset();
-  pImpl->m_hasPendingDash = false;
-  pImpl->m_dxfWarned = false;
+  pImpl->beginDxfPattern();
   // R12 holds lengths only: each 49 is a dash, read as the later form reads it.
   const KaResult res = KaDbSymbolTableRecord::dxfInFields_R12(pFiler);
-  if (pImpl->m_hasPendingDash)
-    pImpl->m_pattern.dashes().append(pImpl->m_pendingDash);
-  pImpl->m_hasPendingDash = false;
+  pImpl->endDxfPattern();
   return res;
 }
 

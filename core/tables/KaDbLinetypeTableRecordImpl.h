@@ -29,6 +29,10 @@ public:
   KaGiLinetypeDash m_pendingDash;
   bool m_hasPendingDash = false;
   bool m_dxfWarned = false;
+
+  // Around one DXF read of the pattern (either form): an empty pattern first, the pending dash last.
+  void beginDxfPattern();
+  void endDxfPattern();
 };
 
 #endif
