@@ -22,6 +22,8 @@
 #include "KaError_DuplicateRecordName.h"
 #include "KaRxObjectImpl.h"
 
+#include <vector>
+
 namespace
 {
 const wchar_t* const kRoundTripKey = L"ACAD_XREC_ROUNDTRIP";
@@ -469,6 +471,32 @@ bool KaDbLayerTableRecordImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveTy
     if (pHost && pHost->getSAVEROUNDTRIP())
       if (KaResBufPtr pChain = roundTripChain(this, pLayer, version); !pChain.isNull())
         pObject->createXrecord(KaString(kRoundTripKey), KaDb::kDrcIgnore)->appendRbChain(pChain.get());
+  }
+  if (saveType != KaDb::kDwg && version <= KaDb::kDHL_R12)
+  {
+    // R12 keeps a layer's colour, linetype and flags: the rest it holds is named, by the groups of the
+    // newer form, where it says more than the default.
+    std::vector<int> codes;
+    if (!isPlottable())
+      codes.push_back(290);
+    if (const KaDbObjectId material = materialId();
+        !material.isNull() && material != kadbStandardIdOrNull(m_pDatabase, &KaDbDatabase::globalMaterialId))
+      codes.push_back(347);
+    if (!m_visualStyleId.isNull())
+      codes.push_back(348);
+    if (m_lineWeightIndex != kDefaultLineWeightIndex)
+      codes.push_back(370);
+    if (!plotStyleId().isNull())
+      codes.push_back(390);
+    if (!codes.empty())
+    {
+      KaString list;
+      for (int code : codes)
+        list += (list.isEmpty() ? KaString() : KaString(L", ")) + KaString().format(L"%d", code);
+      const bool one = codes.size() == 1;
+      warn(m_pDatabase, warningName(pObject, m_name) + (one ? L": group " : L": groups ") + list + L" left out, DXF " +
+                            KaDb::DwgVersionToStr(version) + (one ? L" cannot hold it" : L" cannot hold them"));
+    }
   }
   const bool deeper = KaDbSymbolTableRecordImpl::decomposeObject(pObject, saveType, version);
   if (saveType != KaDb::kDwg && version <= KaDb::kDHL_R14 && pObject->hasXData(L"ACAD_EXEMPT_FROM_CAD_STANDARDS"))

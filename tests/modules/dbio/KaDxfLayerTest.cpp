@@ -102,3 +102,24 @@ TEST_F(DxfLayers, HiddenLayersThroughAnOlderVersionAndBack)
   EXPECT_FALSE(openLayer(pBack.get(), L"*ZUZO_SYSTEM_LIGHTS").isNull());
   EXPECT_FALSE(openLayer(pBack.get(), L"Hidden").isNull());
 }
+
+// What R12 cannot hold of a layer is named by the groups of the newer form, and only where it says more
+// than the default.
+TEST_F(DxfLayers, WhatR12CannotHoldIsNamed)
+{
+  std::string records = layer("10", "0", 7, "Continuous");
+  // Not plotted, lineweight 0.25 mm.
+  records += "  0\nLAYER\n  5\n11\n330\n2\n100\nAcDbSymbolTableRecord\n100\nAcDbLayerTableRecord\n  2\nNotes\n 70\n0\n"
+             " 62\n3\n  6\nContinuous\n290\n0\n370\n25\n";
+  KaDbDatabasePtr pDb = readBytes(drawing(layerTable(records)));
+  if (openLayer(pDb.get(), L"Notes").isNull())
+    GTEST_SKIP() << "layer records are carried, not read through their class";
+  m_host.warnings.clear();
+  writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_R12);
+  std::vector<std::string> layerLines;
+  for (const KaString& w : m_host.warnings)
+    if (w.find(L"LAYER") == 0)
+      layerLines.push_back(w.toUtf8());
+  const std::vector<std::string> expected = {"LAYER handle 11: groups 290, 370 left out, DXF AC1009 cannot hold them"};
+  EXPECT_EQ(layerLines, expected);
+}
