@@ -7,6 +7,7 @@
 #include "KaDbHeaderValueProtocol.h"
 #include "KaSysVarValidator.h"
 #include "KaDbSysVarDict.h"
+#include "KaDbSymbolTableAccess.h"
 #include "KaDbDictionary.h"
 #include "KaDbHostAppServices.h"
 #include "KaDbUnitsFormatter.h"
@@ -213,13 +214,57 @@ void mapDictionaryItem(KaDbDatabase* pDb, KaResBuf* pValue, int direction)
   pValue->setString(name);
 }
 
-// The converters between a record and its name need the symbol tables.
+// Records of the layer, linetype and text style tables by their name. Written, the name is looked up as the
+// table looks names up (case ignored) among its live records; a name it does not hold is refused. Read, the
+// null id gives the empty name.
+template <KaSysVarConverter converter>
+void mapTableRecord(KaDbDatabase* pDb, KaResBuf* pValue, int direction)
+{
+  using C = KaSysVarConverter;
+  if (!pDb)
+    throw KaError(eNoDatabase);
+  const KaDbSymbolTableAccess* pAccess = kadbSymbolTableAccess();
+  if (!pAccess)
+    waitsFor(L"the system-variable name converter", L"the symbol tables (not installed)");
+  if (direction == 1)
+  {
+    KaDbObjectId tableId;
+    if constexpr (converter == C::kTextStyle)
+      tableId = pDb->getTextStyleTableId();
+    else if constexpr (converter == C::kLayer)
+      tableId = pDb->getLayerTableId();
+    else
+      tableId = pDb->getLinetypeTableId();
+    KaDbObjectPtr pTable = tableId.safeOpenObject(KaDb::kForRead);
+    const KaDbSymbolTable* pSymbols = pAccess->asTable(pTable.get());
+    // A table the file module still carries has no records to look names up in.
+    if (!pSymbols)
+      waitsFor(L"the system-variable name converter", L"the symbol table class of the table it names");
+    const KaString name = pValue->getString();
+    const KaDbObjectId id = pAccess->recordAt(pSymbols, name);
+    if (id.isNull())
+      throw KaError(eInvalidInput, name);
+    pValue->setRestype(330);
+    pValue->setObjectId(id);
+    return;
+  }
+  const KaDbObjectId id = pValue->getObjectId(pDb);
+  const KaString name = id.isNull() ? KaString() : pAccess->recordName(id);
+  pValue->setRestype(5005);
+  pValue->setString(name);
+}
+
+// The dimension style and UCS records, the arrow blocks and the code page names are not reachable yet.
 template <KaSysVarConverter converter>
 void mapWaiting(KaDbDatabase*, KaResBuf*, int)
 {
-  waitsFor(L"the system-variable name converter", converter == KaSysVarConverter::kCodePage
-                                                      ? L"the code page names of the run-time library"
-                                                      : L"the symbol tables and style records it names");
+  using C = KaSysVarConverter;
+  waitsFor(L"the system-variable name converter",
+           converter == C::kCodePage     ? L"the code page names of the run-time library"
+           : converter == C::kDimStyle   ? L"KaDbDimStyleTable"
+           : converter == C::kUcs        ? L"KaDbUCSTable"
+           : converter == C::kArrowBlock ? L"the arrow blocks of the block table"
+                                         : L"the records it names");
 }
 
 constexpr KaSysVarInfo::MapType mapTypeOf(KaSysVarConverter converter)
@@ -253,8 +298,20 @@ constexpr KaSysVarInfo::MapType mapTypeOf(KaSysVarConverter converter)
     return &mapDictionaryItem<C::kDetailViewStyle>;
   case C::kSectionViewStyle:
     return &mapDictionaryItem<C::kSectionViewStyle>;
+  case C::kTextStyle:
+    return &mapTableRecord<C::kTextStyle>;
+  case C::kLayer:
+    return &mapTableRecord<C::kLayer>;
+  case C::kLinetype:
+    return &mapTableRecord<C::kLinetype>;
+  case C::kDimStyle:
+    return &mapWaiting<C::kDimStyle>;
+  case C::kUcs:
+    return &mapWaiting<C::kUcs>;
+  case C::kArrowBlock:
+    return &mapWaiting<C::kArrowBlock>;
   default:
-    return &mapWaiting<C::kLayer>;
+    return &mapWaiting<C::kNone>;
   }
 }
 

@@ -3,6 +3,11 @@
 
 #include "KaSysVarFixture.h"
 #include "KaDbDictionary.h"
+#include "KaDbLayerTableRecord.h"
+#include "KaDbLinetypeTableRecord.h"
+#include "KaDbSymUtil.h"
+#include "KaDbSymbolTable.h"
+#include "KaDbTextStyleTableRecord.h"
 #include "KaDbHostAppServices.h"
 #include "KaRxEventImpl.h"
 #include "DaRodudoReactor.h"
@@ -313,11 +318,80 @@ TEST_F(SysVarDictTest, ConvertersTurnBetweenTheStoredAndTheWrittenForm)
   KaResBufPtr pTooBig = KaResBuf::newRb(5003, KaInt16(300));
   EXPECT_EQ(kaResultOf([&] { pDimzin->mapType(m_pDb.get(), pTooBig.get(), 1); }), eInvalidInput);
 
-  // The record converters wait for the symbol tables.
-  KaResBufPtr pName = KaResBuf::newRb(5005, KaString(L"0"));
-  EXPECT_EQ(kaResultOf([&] { kadbSysVarInfo(KaString(L"CLAYER"))->mapType(m_pDb.get(), pName.get(), 1); }),
-            eNotImplementedYet);
   EXPECT_EQ(kadbSysVarInfo(KaString(L"LUNITS"))->mapType, nullptr);
+}
+
+namespace
+{
+template <class Record>
+KaDbObjectId addRecord(const KaDbObjectId& tableId, const wchar_t* name)
+{
+  KaSmartPtr<Record> p = Record::createObject();
+  p->setName(name);
+  return KaDbSymbolTable::cast(tableId.safeOpenObject(KaDb::kForWrite).get())->add(p.get());
+}
+} // namespace
+
+TEST_F(SysVarDictTest, RecordVariablesTurnBetweenTheirIdAndTheRecordName)
+{
+  kadbCreateStandardTables(m_pDb.get());
+  addRecord<KaDbLayerTableRecord>(m_pDb->getLayerTableId(), L"0");
+  const KaDbObjectId walls = addRecord<KaDbLayerTableRecord>(m_pDb->getLayerTableId(), L"Walls");
+  const KaDbObjectId dashed =
+      addRecord<KaDbLinetypeTableRecord>(m_pDb->getLinetypeTableId(), L"Dashed");
+  const KaDbObjectId notes =
+      addRecord<KaDbTextStyleTableRecord>(m_pDb->getTextStyleTableId(), L"Notes");
+  const struct
+  {
+    const wchar_t* variable;
+    KaDbObjectId record;
+    const wchar_t* written;
+    bool settable; // TEXTSTYLE's own setter still waits for its table
+  } kCases[] = {
+      {L"CLAYER", walls, L"WALLS", true},
+      {L"CELTYPE", dashed, L"dASHED", true},
+      {L"TEXTSTYLE", notes, L"notes", false},
+  };
+  for (const auto& c : kCases)
+  {
+    SCOPED_TRACE(KaString(c.variable).toUtf8());
+    const KaSysVarInfo::MapType map = kadbSysVarInfo(KaString(c.variable))->mapType;
+    KaResBufPtr pValue = KaResBuf::newRb(5005, KaString(c.written));
+    map(m_pDb.get(), pValue.get(), 1);
+    ASSERT_EQ(pValue->restype(), 330);
+    EXPECT_EQ(pValue->getObjectId(m_pDb.get()), c.record);
+    if (c.settable)
+    {
+      ASSERT_EQ(set(c.variable, pValue), eOk);
+      pValue = m_pDb->getSysVar(KaString(c.variable));
+    }
+    map(m_pDb.get(), pValue.get(), 0);
+    EXPECT_EQ(pValue->restype(), 5005);
+    EXPECT_EQ(pValue->getString(), KaDbSymUtil::getSymbolName(c.record));
+
+    KaResBufPtr pUnknown = KaResBuf::newRb(5005, KaString(L"Nowhere"));
+    EXPECT_EQ(kaResultOf([&] { map(m_pDb.get(), pUnknown.get(), 1); }), eInvalidInput);
+    EXPECT_EQ(pUnknown->restype(), 5005);
+    KaResBufPtr pNull = KaResBuf::newRb(330);
+    pNull->setObjectId(KaDbObjectId());
+    map(m_pDb.get(), pNull.get(), 0);
+    EXPECT_EQ(pNull->getString(), KaString());
+  }
+  // An erased record is no longer found by its name.
+  const KaDbObjectId doors = addRecord<KaDbLayerTableRecord>(m_pDb->getLayerTableId(), L"Doors");
+  ASSERT_EQ(doors.safeOpenObject(KaDb::kForWrite)->erase(), eOk);
+  KaResBufPtr pErased = KaResBuf::newRb(5005, KaString(L"Doors"));
+  EXPECT_EQ(kaResultOf([&] { kadbSysVarInfo(KaString(L"CLAYER"))->mapType(m_pDb.get(), pErased.get(), 1); }),
+            eInvalidInput);
+
+  // The tables and names these convert through are not reachable yet.
+  for (const wchar_t* variable : {L"DIMSTYLE", L"UCSBASE", L"DIMBLK", L"DWGCODEPAGE"})
+  {
+    KaResBufPtr pName = KaResBuf::newRb(5005, KaString(L"Standard"));
+    EXPECT_EQ(kaResultOf([&] { kadbSysVarInfo(KaString(variable))->mapType(m_pDb.get(), pName.get(), 1); }),
+              eNotImplementedYet)
+        << KaString(variable).toUtf8();
+  }
 }
 
 namespace
