@@ -1,6 +1,5 @@
 #include "KaDbSymbolTableAccess.h"
 #include "KaDbDatabase.h"
-#include "KaDbBlockTableServices.h"
 #include "KaDbDatabaseImpl.h"
 #include "KaDbDictionaryVar.h"
 #include "KaDbDictionaryWithDefault.h"
@@ -166,7 +165,7 @@ KaDbObjectId KaDbDatabase::getModelSpaceId()
   if (isLive(cached))
     return cached;
   KaDbObjectPtr pTable = getBlockTableId().safeOpenObject(KaDb::kForRead);
-  const KaDbObjectId id = KaDbBlockTableServices::modelSpaceId(pTable.get());
+  const KaDbObjectId id = kadbSymbolTableAccessFor(L"the model-space block").modelSpaceOf(pTable.get());
   if (!id.isNull())
     cached = id;
   return id;
@@ -175,7 +174,7 @@ KaDbObjectId KaDbDatabase::getModelSpaceId()
 KaDbObjectId KaDbDatabase::getPaperSpaceId()
 {
   KaDbObjectPtr pTable = getBlockTableId().safeOpenObject(KaDb::kForRead);
-  return KaDbBlockTableServices::paperSpaceId(pTable.get());
+  return kadbSymbolTableAccessFor(L"the paper-space block").paperSpaceOf(pTable.get());
 }
 
 KaDbObjectId KaDbDatabase::getLayerZeroId()

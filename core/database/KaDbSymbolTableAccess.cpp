@@ -1,4 +1,5 @@
 #include "KaDbSymbolTableAccess.h"
+#include "KaError.h"
 
 #include <atomic>
 
@@ -15,4 +16,12 @@ void kadbSetSymbolTableAccess(const KaDbSymbolTableAccess* pAccess)
 const KaDbSymbolTableAccess* kadbSymbolTableAccess()
 {
   return g_pAccess;
+}
+
+const KaDbSymbolTableAccess& kadbSymbolTableAccessFor(const wchar_t* what)
+{
+  const KaDbSymbolTableAccess* pAccess = g_pAccess;
+  if (!pAccess)
+    throw KaError(eNotImplementedYet, KaString(what) + L" waits for the symbol tables");
+  return *pAccess;
 }

@@ -29,10 +29,18 @@ struct KaDbSymbolTableAccess
   KaString (*recordName)(const KaDbObjectId& id);
   // A new drawing's standard tables, each whose class is built, and their standard records.
   void (*createStandardTables)(KaDbDatabase* pDb);
+  // The block table's model-space (paper-space) block; 3 when the object is no block table.
+  KaDbObjectId (*modelSpaceOf)(const KaDbObject* pTable);
+  KaDbObjectId (*paperSpaceOf)(const KaDbObject* pTable);
+  // The end of a load: with update, holes and erased records out of the block table, indexed names, and
+  // with eraseUnreferenced the anonymous blocks nothing referenced erased; then the blocks' own steps.
+  void (*endOfLoad)(KaDbObject* pTable, bool update, bool eraseUnreferenced);
 };
 
 KA_EXPORT void kadbSetSymbolTableAccess(const KaDbSymbolTableAccess* pAccess);
 // Null until the tables are installed.
 KA_EXPORT const KaDbSymbolTableAccess* kadbSymbolTableAccess();
+// The installed access; 3 naming what waits when the tables are not installed.
+KA_EXPORT const KaDbSymbolTableAccess& kadbSymbolTableAccessFor(const wchar_t* what);
 
 #endif

@@ -1,5 +1,4 @@
 #include "KaDbFilerController.h"
-#include "KaDbBlockTableServices.h"
 #include "KaDbSymbolTableAccess.h"
 #include "KaDbClassSection.h"
 #include "KaDbDatabase.h"
@@ -490,7 +489,7 @@ void KaDbFilerController::closeInput()
   {
     KaDbObjectPtr pTable = tableId.safeOpenObject(KaDb::kForWrite);
     const bool eraseUnreferenced = pDb->originalFileType() == KaDb::kDwg && pDb->originalFileVersion() > KaDb::kDHL_R12;
-    KaDbBlockTableServices::endOfLoad(pTable.get(), !useMT, eraseUnreferenced);
+    kadbSymbolTableAccessFor(L"the end of a load").endOfLoad(pTable.get(), !useMT, eraseUnreferenced);
   }
 
   filing.dropFilerController();
@@ -670,7 +669,7 @@ void KaDbFilerController::loadDrawingMT(KaDbObjectIterator* pIterator, KaMTLoadR
     if (!(pHost && pHost->getPartialViewingMode()) && !pDb->getBlockTableId().isNull())
     {
       KaDbObjectPtr pTable = pDb->getBlockTableId().safeOpenObject(KaDb::kForWrite);
-      KaDbBlockTableServices::endOfLoad(pTable.get(), false, false);
+      kadbSymbolTableAccessFor(L"the end of a load").endOfLoad(pTable.get(), false, false);
     }
   }
 

@@ -3,7 +3,6 @@
 #include "KaDbBlockTableImpl.h"
 #include "KaDbBlockTableIterator.h"
 #include "KaDbBlockTableIteratorImpl.h"
-#include "KaDbBlockTableServices.h"
 #include "KaDbDatabase.h"
 #include "KaDbDwgFiler.h"
 #include "KaDbHostAppServices.h"
@@ -63,17 +62,19 @@ const KaDbBlockTable* blockTableOf(const KaDbObject* pTable)
   return pBlocks;
 }
 
-KaDbObjectId modelSpaceOf(const KaDbObject* pTable)
+} // namespace
+
+KaDbObjectId KaDbBlockTableImpl::modelSpaceOf(const KaDbObject* pTable)
 {
   return blockTableOf(pTable)->getModelSpaceId();
 }
 
-KaDbObjectId paperSpaceOf(const KaDbObject* pTable)
+KaDbObjectId KaDbBlockTableImpl::paperSpaceOf(const KaDbObject* pTable)
 {
   return blockTableOf(pTable)->getPaperSpaceId();
 }
 
-void endOfLoad(KaDbObject* pTable, bool update, bool eraseUnreferenced)
+void KaDbBlockTableImpl::endOfLoad(KaDbObject* pTable, bool update, bool eraseUnreferenced)
 {
   const KaDbBlockTable* pBlocks = blockTableOf(pTable);
   Impl* pImpl = Impl::getImpl(pBlocks);
@@ -84,9 +85,6 @@ void endOfLoad(KaDbObject* pTable, bool update, bool eraseUnreferenced)
   if (update)
     pImpl->updateAnonymousBlocks(eraseUnreferenced);
 }
-
-[[maybe_unused]] const bool g_servicesInstalled = (KaDbBlockTableServices::install(&modelSpaceOf, &paperSpaceOf, &endOfLoad), true);
-} // namespace
 
 // ---- Implementation ----
 

@@ -25,6 +25,11 @@ public:
 
   // A record's name; empty for what is no symbol table record.
   static KaString recordName(const KaDbObject* pObject);
+  // What the database and the loaders below ask of a block table (through KaDbSymbolTableAccess); 3 when
+  // the object is no block table.
+  static KaDbObjectId modelSpaceOf(const KaDbObject* pTable);
+  static KaDbObjectId paperSpaceOf(const KaDbObject* pTable);
+  static void endOfLoad(KaDbObject* pTable, bool update, bool eraseUnreferenced);
 
   KaDbHardOwnershipId m_modelSpaceId;
   KaDbHardOwnershipId m_paperSpaceId;

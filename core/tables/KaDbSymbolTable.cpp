@@ -1,4 +1,5 @@
 #include "KaDbSymbolTable.h"
+#include "KaDbBlockTableImpl.h"
 #include "KaDbSymbolTableImpl.h"
 #include "KaDbSymbolTableIterator.h"
 #include "KaDbSymbolTableIteratorImpl.h"
@@ -291,6 +292,9 @@ const KaDbSymbolTableAccess g_access = {
     [](const KaDbSymbolTable* pTable, const KaString& name) { return Impl::getImpl(pTable)->getIndexByName(name); },
     &KaDbSymUtil::getSymbolName,
     &kadbCreateStandardTables,
+    &KaDbBlockTableImpl::modelSpaceOf,
+    &KaDbBlockTableImpl::paperSpaceOf,
+    &KaDbBlockTableImpl::endOfLoad,
 };
 
 // Extended data names its applications by the records of a registered-application table; while a file
