@@ -223,9 +223,7 @@ void mapTableRecord(KaDbDatabase* pDb, KaResBuf* pValue, int direction)
   using C = KaSysVarConverter;
   if (!pDb)
     throw KaError(eNoDatabase);
-  const KaDbSymbolTableAccess* pAccess = kadbSymbolTableAccess();
-  if (!pAccess)
-    waitsFor(L"the system-variable name converter", L"the symbol tables (not installed)");
+  const KaDbSymbolTableAccess* pAccess = &kadbSymbolTableAccessFor(L"the system-variable name converter");
   if (direction == 1)
   {
     KaDbObjectId tableId;

@@ -34,10 +34,7 @@ void checkDatabase(const KaDbDatabase* pDb)
 // The tables as the core installed them; a table the file module carries is not one yet.
 const KaDbSymbolTableAccess& access()
 {
-  const KaDbSymbolTableAccess* pAccess = kadbSymbolTableAccess();
-  if (!pAccess)
-    throw KaError(eNotImplementedYet, KaString(L"the symbol tables are not installed"));
-  return *pAccess;
+  return kadbSymbolTableAccessFor(L"KaDbUtils");
 }
 
 const KaDbSymbolTable* symbolTableOf(const KaDbObject* pObject)
