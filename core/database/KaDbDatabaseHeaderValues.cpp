@@ -7,6 +7,9 @@
 #include "KaDbHeaderValueProtocol.h"
 #include "KaSysVarValidator.h"
 #include "KaDbDictionary.h"
+#include "KaDbSymbolTableAccess.h"
+
+#include <cmath>
 
 using KaDbDatabaseInternal::waitsFor;
 
@@ -284,11 +287,89 @@ KA_DB_HEADER_VARIABLES(KA_DB_DEFINE_HEADER_SETTER)
 #undef KA_DB_DEFINE_HEADER_SETTER
 #undef KA_DB_HEADER_PROTOCOL_VARIABLE
 
+// ---- TEXTSTYLE and TEXTSIZE: kept in step through the current style's prior size ----
+
+namespace
+{
+// Their undo records, outside the run of the other setters.
+constexpr KaInt16 kTextStyleOpcode = 9;
+constexpr KaInt16 kTextSizeOpcode = 10;
+
+void recordHeaderUndo(KaDbDatabase* pDb, KaInt16 opcode, auto oldValue)
+{
+  pDb->assertWriteEnabled(false, true);
+  if (KaDbUndoFiler* pFiler = pDb->undoFiler())
+  {
+    pFiler->wrClass(KaDbDatabase::desc());
+    pFiler->wrInt16(opcode);
+    KaDbHeaderValueProtocol::write(pFiler, oldValue);
+  }
+}
+
+const KaDbSymbolTableAccess& textStyles()
+{
+  return kadbSymbolTableAccessFor(L"TEXTSTYLE and TEXTSIZE (the current text style's prior size)");
+}
+} // namespace
+
+void KaDbDatabase::setTEXTSTYLE(KaDbObjectId id)
+{
+  if (!isUndoing())
+    KaSysVarValidator<KaDbObjectId>(this, L"TEXTSTYLE", id).ValidateTextStyle(false);
+  KaDbDatabaseImpl* pImpl = m_pDbImpl;
+  const KaDbObjectId old = pImpl->getTEXTSTYLE();
+  if (old == id)
+    return;
+  const KaString name(L"TEXTSTYLE");
+  pImpl->fire_headerSysVarWillChange(this, name);
+  pImpl->fire_headerSysVar_TEXTSTYLE_WillChange(this);
+  KaDbHeaderValueProtocol::fireSysVarWillChange(this, name);
+  recordHeaderUndo(this, kTextStyleOpcode, old);
+  pImpl->setTEXTSTYLE(id);
+  pImpl->fire_headerSysVarChanged(this, name);
+  pImpl->fire_headerSysVar_TEXTSTYLE_Changed(this);
+  KaDbHeaderValueProtocol::fireSysVarChanged(this, name);
+  // The size follows the new style quietly. An undo back to a drawing that had no current style has no
+  // style to follow: the size stays.
+  const KaDbObjectId current = getTEXTSTYLE();
+  if (!current.isNull())
+    pImpl->setTEXTSIZE(textStyles().textStylePriorSize(current));
+}
+
+void KaDbDatabase::setTEXTSIZE(double size)
+{
+  KaDbDatabaseImpl* pImpl = m_pDbImpl;
+  const double old = pImpl->getTEXTSIZE();
+  if (std::fabs(old - size) <= 1e-10)
+    return;
+  if (!isUndoing())
+    KaSysVarValidator<double>(this, L"TEXTSIZE", size).ValidateGr(0);
+  const KaString name(L"TEXTSIZE");
+  pImpl->fire_headerSysVarWillChange(this, name);
+  pImpl->fire_headerSysVar_TEXTSIZE_WillChange(this);
+  KaDbHeaderValueProtocol::fireSysVarWillChange(this, name);
+  recordHeaderUndo(this, kTextSizeOpcode, old);
+  pImpl->setTEXTSIZE(size);
+  pImpl->fire_headerSysVarChanged(this, name);
+  pImpl->fire_headerSysVar_TEXTSIZE_Changed(this);
+  KaDbHeaderValueProtocol::fireSysVarChanged(this, name);
+  // Without a current style (a drawing that has named none) there is no style to keep in step.
+  const KaDbObjectId current = getTEXTSTYLE();
+  if (!current.isNull())
+    textStyles().setTextStylePriorSize(current, size);
+}
+
 bool KaDbDatabaseInternal::replayHeaderUndo(KaDbDatabase* pDb, KaDbDwgFiler* pFiler, int opcode)
 {
   using KaDbHeaderValueProtocol::read;
   switch (opcode)
   {
+  case kTextStyleOpcode:
+    pDb->setTEXTSTYLE(read<KaDbObjectId>(pFiler));
+    return true;
+  case kTextSizeOpcode:
+    pDb->setTEXTSIZE(read<double>(pFiler));
+    return true;
 #define KA_DB_HEADER_REPLAY(Name, Type, Imperial, Metric, Setter, ...)                                         \
   KA_HV_IF_PROTOCOL(Setter)(case KaDbHeaderVariables::opcode(KaDbHeaderVariables::Id::k##Name)                 \
                             : pDb->set##Name(read<Type>(pFiler));                                              \

@@ -13,6 +13,7 @@
 #include "KaDbUnitsFormatter.h"
 #include "KaError_InvalidSysvarValue.h"
 #include "KaResBuf.h"
+#include "KaCodePages.h"
 #include "KaVarValRef.h"
 
 #include <cmath>
@@ -252,14 +253,38 @@ void mapTableRecord(KaDbDatabase* pDb, KaResBuf* pValue, int direction)
   pValue->setString(name);
 }
 
-// The dimension style and UCS records, the arrow blocks and the code page names are not reachable yet.
+// A code page by its name in the run-time library's list. Written, the name is looked up without case; a name
+// the list does not hold is refused. Read, the name in upper case; a number the list does not hold is refused
+// rather than given a name it does not have.
+void mapCodePage(KaDbDatabase*, KaResBuf* pValue, int direction)
+{
+  if (direction == 1)
+  {
+    const KaString name = pValue->getString();
+    const int number = KaCodePages::numberOf(name.toUtf8());
+    if (number < 0)
+      throw KaError(eInvalidInput, name);
+    pValue->setRestype(5003);
+    pValue->setInt16(static_cast<KaInt16>(number));
+    return;
+  }
+  const KaInt16 number = pValue->getInt16();
+  const char* name = KaCodePages::nameOf(number);
+  if (!name)
+    throw KaError(eInvalidInput, KaString().format(L"code page %d", static_cast<int>(number)));
+  KaString text(name);
+  text.makeUpper();
+  pValue->setRestype(5005);
+  pValue->setString(text);
+}
+
+// The dimension style and UCS records and the arrow blocks are not reachable yet.
 template <KaSysVarConverter converter>
 void mapWaiting(KaDbDatabase*, KaResBuf*, int)
 {
   using C = KaSysVarConverter;
   waitsFor(L"the system-variable name converter",
-           converter == C::kCodePage     ? L"the code page names of the run-time library"
-           : converter == C::kDimStyle   ? L"KaDbDimStyleTable"
+           converter == C::kDimStyle     ? L"KaDbDimStyleTable"
            : converter == C::kUcs        ? L"KaDbUCSTable"
            : converter == C::kArrowBlock ? L"the arrow blocks of the block table"
                                          : L"the records it names");
@@ -281,7 +306,7 @@ constexpr KaSysVarInfo::MapType mapTypeOf(KaSysVarConverter converter)
   case C::kDecSep:
     return &mapDecSep;
   case C::kCodePage:
-    return &mapWaiting<C::kCodePage>;
+    return &mapCodePage;
   case C::kVisualStyle:
     return &mapDictionaryItem<C::kVisualStyle>;
   case C::kMaterial:

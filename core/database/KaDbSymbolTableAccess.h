@@ -35,6 +35,11 @@ struct KaDbSymbolTableAccess
   // The end of a load: with update, holes and erased records out of the block table, indexed names, and
   // with eraseUnreferenced the anonymous blocks nothing referenced erased; then the blocks' own steps.
   void (*endOfLoad)(KaDbObject* pTable, bool update, bool eraseUnreferenced);
+  // A text style record's prior size (last height used), opened for read, and its change, opened for
+  // write: TEXTSTYLE and TEXTSIZE follow it. Open errors pass through; an object that is no text style
+  // record fails with eNotThatKindOfClass.
+  double (*textStylePriorSize)(const KaDbObjectId& id);
+  void (*setTextStylePriorSize)(const KaDbObjectId& id, double size);
 };
 
 KA_EXPORT void kadbSetSymbolTableAccess(const KaDbSymbolTableAccess* pAccess);

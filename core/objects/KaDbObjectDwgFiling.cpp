@@ -3,6 +3,66 @@
 #include "KaXData.h"
 #include "KaResBufFiling.h"
 #include "KaDbStubExt.h"
+#include "KaDbDatabase.h"
+#include "KaDbXDataLayer.h"
+#include "KaDbXDataRegApp.h"
+#include "KaDxfCode.h"
+#include "KaRxClass.h"
+
+namespace
+{
+bool isViewport(const KaDbObject* pObject)
+{
+  for (const KaRxClass* pClass = pObject->isA(); pClass; pClass = pClass->myParent())
+    if (pClass->name() == KaString(L"KaDbViewport"))
+      return true;
+  return false;
+}
+
+// The records extended data refers to, as references of the filer: for purge every object a 1003 or 1005
+// handle names (a viewport's own ACAD data left out); for a write-block copy every application's record and
+// every layer named.
+void addXDataReferences(const KaDbObject* pObject, KaXData& xdata, KaDbDwgFiler* pFiler, bool purge)
+{
+  KaDbDatabase* pDb = pObject->database();
+  if (!pDb)
+    pDb = pFiler->database();
+  if (!pDb)
+    return;
+  const bool viewport = purge && isViewport(pObject);
+  KaUInt32 pos = xdata.firstItemPos();
+  KaXData::Item item;
+  while (xdata.nextItem(pos, item))
+  {
+    const KaString app = item.getAppName();
+    if (viewport && app.iCompare(L"ACAD") == 0)
+      continue;
+    if (!purge)
+    {
+      const KaDbObjectId appId = KaDbXDataRegApp::getRegAppId(app, pDb);
+      if (!appId.isNull())
+        pFiler->addReference(appId, KaDb::kHardPointerRef);
+    }
+    auto pIter = item.getReadIterator(true);
+    while (!pIter->atEndOfApp())
+    {
+      const int code = pIter->curRestype();
+      if (KaDxfCode::_getType(code) == KaDxfCode::kNone)
+        break;
+      if (code == 1003 || (purge && code == 1005))
+      {
+        const KaDbHandle handle = pIter->getHandle();
+        // A layer counts by its name: an erased one is named no more.
+        const bool named = purge || code != 1003 || !KaDbXDataLayer::layerName(pDb, handle).isEmpty();
+        const KaDbObjectId id = handle.isNull() || !named ? KaDbObjectId() : pDb->getKaDbObjectId(handle, false);
+        if (!id.isNull())
+          pFiler->addReference(id, KaDb::kHardPointerRef);
+      }
+      pIter->next();
+    }
+  }
+}
+} // namespace
 
 void KaDbObject::dwgOut(KaDbDwgFiler* pFiler) const
 {
@@ -21,10 +81,13 @@ void KaDbObject::dwgOut(KaDbDwgFiler* pFiler) const
     writeResBuf(pFiler, KaResBuf::newRb(-1, KaDbObjectId()).get());
     break;
   case KaDb::kPurgeFiler:
+    pImpl->dwgOutXData(pFiler);
+    if (pImpl->m_pXData && !pImpl->m_pXData->empty())
+      addXDataReferences(this, *pImpl->m_pXData, pFiler, true);
+    break;
   case KaDb::kWblockCloneFiler:
-    // Both add references to application records or layers of the extended data.
-    if (pImpl->m_pXData && !pImpl->m_pXData->empty() && (type == KaDb::kPurgeFiler || pFiler->usesReferences()))
-      throw KaError(eNotImplementedYet, L"references of extended data need the symbol tables");
+    if (pImpl->m_pXData && !pImpl->m_pXData->empty() && pFiler->usesReferences())
+      addXDataReferences(this, *pImpl->m_pXData, pFiler, false);
     pImpl->dwgOutXData(pFiler);
     break;
   default:

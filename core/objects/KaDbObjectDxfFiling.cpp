@@ -6,6 +6,9 @@
 #include "KaDbStubExt.h"
 #include "KaDbDatabase.h"
 #include "KaDbObjectNames.h"
+#include "KaDbXDataLayer.h"
+
+#include <vector>
 
 using KaDbObjectInternal::classNameOf;
 
@@ -47,12 +50,16 @@ KaResult KaDbObject::dxfIn(KaDbDxfFiler* pFiler)
 {
   assertWriteEnabled();
   const bool type3 = pFiler->filerType() == 3;
+  std::vector<KaString> changes;
   if (type3)
-    m_pImpl->dxfInXData(pFiler, true);
+    changes = m_pImpl->dxfInXData(pFiler, true);
   const KaResult res = pFiler->dwgVersion() > 16 ? dxfInFields(pFiler) : dxfInFields_R12(pFiler);
   if (res != eOk)
     return res;
-  m_pImpl->dxfInXData(pFiler, !type3);
+  for (const KaString& what : m_pImpl->dxfInXData(pFiler, !type3))
+    changes.push_back(what);
+  for (const KaString& what : changes)
+    KaDbXDataLayer::warnDxfIn(this, pFiler, what);
   return eOk;
 }
 

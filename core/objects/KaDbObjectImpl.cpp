@@ -609,7 +609,12 @@ void KaDbObjectImpl::dxfOutXData(KaDbDxfFiler* pFiler)
     auto pIter = item.getReadIterator(false);
     while (!pIter->atEndOfApp())
     {
-      if (!pIter->dxfOutItem(pFiler))
+      const bool written = pIter->dxfOutItem(pFiler);
+      if (KaString handle; KaXDataIteratorImpl::getImpl(pIter.get())->takeUnresolvedLayer(handle))
+        if (KaDbHostAppServices* pHost = pDb ? pDb->appServices() : nullptr)
+          pHost->warning(kaDbGetWarningName(m_id) + L": extended data of \"" + item.getAppName() +
+                         L"\": a layer reference (handle " + handle + L") that names no layer left out");
+      if (!written)
       {
         hostWarning(pDb, eInvalidGroupCode, m_id);
         break;
@@ -634,8 +639,9 @@ bool KaDbObjectImpl::verifyXDataSize(KaUInt32 size, KaDbDwgFiler* pDwgFiler, KaD
   return false;
 }
 
-void KaDbObjectImpl::dxfInXData(KaDbDxfFiler* pFiler, bool clearFirst)
+std::vector<KaString> KaDbObjectImpl::dxfInXData(KaDbDxfFiler* pFiler, bool clearFirst)
 {
+  std::vector<KaString> changes;
   if (clearFirst && m_pXData)
   {
     *m_pXData = KaXData();
@@ -643,7 +649,7 @@ void KaDbObjectImpl::dxfInXData(KaDbDxfFiler* pFiler, bool clearFirst)
     setModified(true);
   }
   if (pFiler->atEndOfObject())
-    return;
+    return changes;
   KaDbDatabase* pDb = KaDbXDataRegApp::regAppDatabase(dbOf(this, pFiler));
   KaDbDatabase* pWarnDb = dbOf(this, pFiler);
   const bool type3 = pFiler->filerType() == 3;
@@ -675,6 +681,9 @@ void KaDbObjectImpl::dxfInXData(KaDbDxfFiler* pFiler, bool clearFirst)
         if (e.code() != eInvalidInput && e.code() != eInvalidGroupCode)
           throw;
       }
+      if (KaString layer; KaXDataIteratorImpl::getImpl(pWrite.get())->takeUnresolvedLayer(layer))
+        changes.push_back(KaString(L"extended data of \"") + name + L"\": layer \"" + layer +
+                          L"\" is not in the layer table, kept as no layer");
       if (!ok)
       {
         KaXDataIteratorImpl::getImpl(pWrite.get())->clearCache();
@@ -700,6 +709,7 @@ void KaDbObjectImpl::dxfInXData(KaDbDxfFiler* pFiler, bool clearFirst)
   }
   setFlag(kObjModifiedXData, true);
   setModified(true);
+  return changes;
 }
 
 void KaDbObjectImpl::wrXDataUndo(KaDbDwgFiler* pFiler, KaDbObjectImpl* pImpl)

@@ -3,6 +3,7 @@
 #include "KaDxfValueKind.h"
 #include "KaError.h"
 #include "KaXDataIteratorImpl.h"
+#include "KaDbXDataLayer.h"
 
 #include <cstring>
 #include <type_traits>
@@ -20,13 +21,6 @@ double validDouble(const KaUInt8* p)
   double d;
   std::memcpy(&d, &bits, 8);
   return d;
-}
-
-// Layer names need the layer table of a database; without a database a layer is handle 0.
-void requireNoLayerTable(KaDbDatabase* pDb)
-{
-  if (pDb)
-    throw KaError(eNotImplementedYet, L"layer names in extended data need the layer table");
 }
 
 // The current item as a value of the kind's type: text, flags, integers, reals, points and chunks.
@@ -307,10 +301,7 @@ KaResBufPtr KaXDataIterator::readItem(KaDbDatabase* pDb)
     if constexpr (K::kType == KaDxfCode::kLayerName)
     {
       const KaDbHandle h = getHandle();
-      if (m_pImpl->isTreatLayerNameAsHandle())
-        pRb->setString(h.ascii());
-      else if (!h.isNull())
-        requireNoLayerTable(pDb);
+      pRb->setString(m_pImpl->isTreatLayerNameAsHandle() ? h.ascii() : KaDbXDataLayer::layerName(pDb, h));
     }
     else if constexpr (K::kType == KaDxfCode::kHandle)
       pRb->setString(getHandle().ascii());
@@ -346,10 +337,7 @@ void KaXDataIterator::writeItem(const KaResBuf* pRb, KaDbDatabase* pDb)
       if (m_pImpl->isTreatLayerNameAsHandle())
         setHandle(code, KaDbHandle(pRb->getString()));
       else
-      {
-        requireNoLayerTable(pDb);
-        setHandle(code, KaDbHandle());
-      }
+        setHandle(code, KaDbXDataLayer::layerHandle(pDb, pRb->getString()));
     }
     else if constexpr (K::kType == KaDxfCode::kHandle)
       setHandle(code, KaDbHandle(pRb->getString()));
@@ -373,8 +361,10 @@ bool KaXDataIterator::dxfInItem(KaDbDxfFiler* pFiler)
     else if constexpr (K::kType == KaDxfCode::kLayerName)
     {
       const KaString name = pFiler->rdString();
-      requireNoLayerTable(pFiler->database());
-      setHandle(code, KaDbHandle());
+      const KaDbHandle h = KaDbXDataLayer::layerHandle(pFiler->database(), name);
+      if (h.isNull() && !name.isEmpty())
+        m_pImpl->noteUnresolvedLayer(name);
+      setHandle(code, h);
     }
     else if constexpr (K::kIsId || !K::kHasValue)
       return false;
@@ -398,9 +388,13 @@ bool KaXDataIterator::dxfOutItem(KaDbDxfFiler* pFiler)
       pFiler->wrHandle(code, getHandle());
     else if constexpr (K::kType == KaDxfCode::kLayerName)
     {
-      // A handle naming no layer writes nothing; a real one needs the layer table.
-      if (!getHandle().isNull())
-        requireNoLayerTable(pFiler->database());
+      // A handle naming no layer writes nothing.
+      const KaDbHandle h = getHandle();
+      const KaString name = KaDbXDataLayer::layerName(pFiler->database(), h);
+      if (name.isEmpty())
+        m_pImpl->noteUnresolvedLayer(h.ascii());
+      else
+        pFiler->wrString(code, name);
     }
     else if constexpr (K::kIsId || !K::kHasValue)
       return false;

@@ -30,6 +30,21 @@ public:
   void setTreatLayerNameAsHandle(bool on) { m_layerNamesAsHandles = on; }
   bool isTreatLayerNameAsHandle() const { return m_layerNamesAsHandles; }
   void clearCache() { m_dataSize = 0; m_type = -1; }
+  // The layer reference the last DXF read or write could not resolve (the name read, or the handle
+  // written), taken once; false when it resolved.
+  bool takeUnresolvedLayer(KaString& what)
+  {
+    if (!m_layerUnresolved)
+      return false;
+    m_layerUnresolved = false;
+    what = m_unresolvedLayer;
+    return true;
+  }
+  void noteUnresolvedLayer(const KaString& what)
+  {
+    m_layerUnresolved = true;
+    m_unresolvedLayer = what;
+  }
 
   virtual KaUInt32 restypeSize() const { return 1; }
   // Size of the current value's bytes; 67 for a code without value type or bytes past the buffer.
@@ -58,6 +73,8 @@ public:
   KaUInt32 m_dataSize = 0;
   int m_type = -1; // -1: not yet known
   bool m_layerNamesAsHandles = false;
+  bool m_layerUnresolved = false;
+  KaString m_unresolvedLayer;
   KaUInt32 m_first = 0;
 };
 

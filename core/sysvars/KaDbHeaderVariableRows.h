@@ -10,7 +10,8 @@ enum class KaHvSetterKind
   kNone,        // read only: raw stores alone
   kProtocol,    // the generated setter: validate, compare, announce, record undo, store
   kWaitsInRun,  // a setter of its own, not built yet, owning an opcode of the run
-  kWaitsOwn     // a setter of its own, not built yet, outside the run
+  kWaitsOwn,    // a setter of its own, not built yet, outside the run
+  kOwn          // a setter of its own, written by hand, outside the run (its rule named for the reader)
 };
 
 constexpr bool kaHvInOpcodeRun(KaHvSetterKind kind)
@@ -92,28 +93,33 @@ constexpr bool kaSysVarConverterSuits(KaSysVarForm form, KaSysVarConverter conve
 #define KA_HV_SETTER_KIND_Set(Rule) KaHvSetterKind::kProtocol
 #define KA_HV_SETTER_KIND_Waits(Run, What) KaHvSetterKind::kWaits##Run
 #define KA_HV_SETTER_KIND_None() KaHvSetterKind::kNone
+#define KA_HV_SETTER_KIND_Own(Rule) KaHvSetterKind::kOwn
 
 // KA_HV_IF_SETTER(Setter)(tokens): the tokens for a variable with a typed setter of any kind.
 #define KA_HV_IF_SETTER(Setter) KA_HV_IF_SETTER_##Setter
 #define KA_HV_IF_SETTER_Set(Rule) KA_HV_EMIT
 #define KA_HV_IF_SETTER_Waits(Run, What) KA_HV_EMIT
 #define KA_HV_IF_SETTER_None() KA_HV_DROP
+#define KA_HV_IF_SETTER_Own(Rule) KA_HV_EMIT
 
 // KA_HV_UNLESS_SETTER(Setter)(tokens): the tokens for a variable the database only reads.
 #define KA_HV_UNLESS_SETTER(Setter) KA_HV_UNLESS_SETTER_##Setter
 #define KA_HV_UNLESS_SETTER_Set(Rule) KA_HV_DROP
 #define KA_HV_UNLESS_SETTER_Waits(Run, What) KA_HV_DROP
 #define KA_HV_UNLESS_SETTER_None() KA_HV_EMIT
+#define KA_HV_UNLESS_SETTER_Own(Rule) KA_HV_DROP
 
 // KA_HV_IF_PROTOCOL(Setter)(tokens) and KA_HV_IF_WAITS(Setter)(tokens): by the kind of the setter.
 #define KA_HV_IF_PROTOCOL(Setter) KA_HV_IF_PROTOCOL_##Setter
 #define KA_HV_IF_PROTOCOL_Set(Rule) KA_HV_EMIT
 #define KA_HV_IF_PROTOCOL_Waits(Run, What) KA_HV_DROP
 #define KA_HV_IF_PROTOCOL_None() KA_HV_DROP
+#define KA_HV_IF_PROTOCOL_Own(Rule) KA_HV_DROP
 #define KA_HV_IF_WAITS(Setter) KA_HV_IF_WAITS_##Setter
 #define KA_HV_IF_WAITS_Set(Rule) KA_HV_DROP
 #define KA_HV_IF_WAITS_Waits(Run, What) KA_HV_EMIT
 #define KA_HV_IF_WAITS_None() KA_HV_DROP
+#define KA_HV_IF_WAITS_Own(Rule) KA_HV_DROP
 
 // The validator call of a protocol setter (ValidateRange(0, 2)); what a waiting setter waits for.
 #define KA_HV_RULE(Setter) KA_HV_RULE_##Setter

@@ -13,6 +13,10 @@
 #include "KaError_DuplicateRecordName.h"
 #include "KaRxObjectImpl.h"
 #include "KaDbSymbolTableAccess.h"
+#include "KaDbTextStyleTableRecord.h"
+#include "KaDbLayerTableRecord.h"
+#include "KaDbDxfDeferredWarning.h"
+#include "KaDbXDataLayer.h"
 #include "KaDbSymUtil.h"
 #include "KaDbXDataRegApp.h"
 #include "KaDbRegAppTableRecord.h"
@@ -282,6 +286,15 @@ const KaDbSymbolTable* asTable(const KaDbObject* pObject)
   return pObject && pObject->isKindOf(KaDbSymbolTable::desc()) ? static_cast<const KaDbSymbolTable*>(pObject) : nullptr;
 }
 
+KaDbTextStyleTableRecordPtr textStyleOf(const KaDbObjectId& id, KaDb::OpenMode mode)
+{
+  KaDbObjectPtr pObject = id.safeOpenObject(mode);
+  KaDbTextStyleTableRecordPtr pStyle = KaDbTextStyleTableRecord::cast(pObject.get());
+  if (pStyle.isNull())
+    throw KaError(eNotThatKindOfClass);
+  return pStyle;
+}
+
 const KaDbSymbolTableAccess g_access = {
     &asTable,
     // Through the table, whose class may keep some records outside the index (linetypes ByLayer, ByBlock).
@@ -295,6 +308,8 @@ const KaDbSymbolTableAccess g_access = {
     &KaDbBlockTableImpl::modelSpaceOf,
     &KaDbBlockTableImpl::paperSpaceOf,
     &KaDbBlockTableImpl::endOfLoad,
+    [](const KaDbObjectId& id) { return textStyleOf(id, KaDb::kForRead)->priorSize(); },
+    [](const KaDbObjectId& id, double size) { textStyleOf(id, KaDb::kForWrite)->setPriorSize(size); },
 };
 
 // Extended data names its applications by the records of a registered-application table; while a file
@@ -315,17 +330,39 @@ const KaDbXDataRegApp::Resolver g_regApps = {
     &KaDbSymUtil::getSymbolName,
 };
 
+// Extended data names layers by their records' handles and gives them out by name.
+const KaDbXDataLayer::Resolver g_layers = {
+    [](KaDbDatabase* pDb, const KaString& name) {
+      KaDbObjectPtr pObject;
+      if (pDb->getLayerTableId().openObject(pObject, KaDb::kForRead) != eOk || !asTable(pObject.get()))
+        return KaDbHandle();
+      const KaDbObjectId id = Impl::getImpl(static_cast<const KaDbSymbolTable*>(pObject.get()))->getRecordAt(name, false);
+      return id.isNull() ? KaDbHandle() : id.getHandle();
+    },
+    [](KaDbDatabase* pDb, const KaDbHandle& handle) {
+      KaDbObjectPtr pObject;
+      const KaDbObjectId id = pDb->getKaDbObjectId(handle, false);
+      if (id.isNull() || id.openObject(pObject, KaDb::kForRead) != eOk)
+        return KaString();
+      const KaDbLayerTableRecordPtr pLayer = KaDbLayerTableRecord::cast(pObject.get());
+      return pLayer.isNull() ? KaString() : pLayer->getName();
+    },
+    &KaDbDxfDeferredWarning::warn,
+};
+
 struct Installer
 {
   Installer()
   {
     kadbSetSymbolTableAccess(&g_access);
     KaDbXDataRegApp::setResolver(&g_regApps);
+    KaDbXDataLayer::setResolver(&g_layers);
   }
   ~Installer()
   {
     kadbSetSymbolTableAccess(nullptr);
     KaDbXDataRegApp::setResolver(nullptr);
+    KaDbXDataLayer::setResolver(nullptr);
   }
 } const g_installer;
 } // namespace

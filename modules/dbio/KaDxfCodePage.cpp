@@ -1,6 +1,6 @@
 #include "KaDxfCodePage.h"
 #include "KaDxfGroupReader.h"
-#include "KaDxfCodePages.inc"
+#include "KaCodePages.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -10,27 +10,6 @@
 
 namespace
 {
-struct CodePage
-{
-  int number;
-  const char* dxfName;
-  const char* iconvName;
-};
-
-constexpr CodePage kCodePages[] = {
-#define KA_CP_ROW(Number, DxfName, IconvName) {Number, DxfName, IconvName},
-    KA_DXF_CODE_PAGES(KA_CP_ROW)
-#undef KA_CP_ROW
-};
-
-const CodePage* findNumber(int number)
-{
-  for (const CodePage& cp : kCodePages)
-    if (cp.number == number)
-      return &cp;
-  return nullptr;
-}
-
 const iconv_t kNoIconv = reinterpret_cast<iconv_t>(-1);
 
 int hexValue(char c)
@@ -102,20 +81,13 @@ void KaDxfCodePage::close()
 
 int KaDxfCodePage::numberOf(std::string_view dxfName)
 {
-  while (!dxfName.empty() && (dxfName.back() == ' ' || dxfName.back() == '\t'))
-    dxfName.remove_suffix(1);
-  while (!dxfName.empty() && (dxfName.front() == ' ' || dxfName.front() == '\t'))
-    dxfName.remove_prefix(1);
-  for (const CodePage& cp : kCodePages)
-    if (std::strlen(cp.dxfName) == dxfName.size() && strncasecmp(cp.dxfName, dxfName.data(), dxfName.size()) == 0)
-      return cp.number;
-  return -1;
+  return KaCodePages::numberOf(dxfName);
 }
 
 const char* KaDxfCodePage::dxfNameOf(int number)
 {
-  const CodePage* cp = findNumber(number);
-  return cp && number != 0 ? cp->dxfName : "ANSI_1252";
+  const char* name = number != 0 ? KaCodePages::nameOf(number) : nullptr;
+  return name ? name : "ANSI_1252";
 }
 
 void KaDxfCodePage::setUtf8()
@@ -127,13 +99,16 @@ void KaDxfCodePage::setUtf8()
 void KaDxfCodePage::setCodePage(int number)
 {
   close();
-  const CodePage* cp = findNumber(number);
-  if (!cp || !*cp->iconvName)
-    cp = findNumber(30);
-  m_number = cp->number;
+  const char* iconvName = KaCodePages::iconvNameOf(number);
+  if (!iconvName || !*iconvName)
+  {
+    number = 30;
+    iconvName = KaCodePages::iconvNameOf(number);
+  }
+  m_number = number;
   m_utf8 = false;
-  iconv_t to = iconv_open("UTF-8", cp->iconvName);
-  iconv_t from = iconv_open(cp->iconvName, "UTF-8");
+  iconv_t to = iconv_open("UTF-8", iconvName);
+  iconv_t from = iconv_open(iconvName, "UTF-8");
   if (to == kNoIconv || from == kNoIconv)
   {
     if (to != kNoIconv)

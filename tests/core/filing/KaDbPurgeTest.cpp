@@ -419,18 +419,19 @@ TEST_F(Purge, IdGraphNodeIsARegisteredCountedClass)
   EXPECT_TRUE(pNode->id().isNull());
 }
 
-TEST_F(Purge, ExtendedDataWaitsForTheSymbolTables)
+TEST_F(Purge, AHandleInExtendedDataKeepsItsObject)
 {
-  const KaDbObjectId a = candidate();
+  const KaDbObjectId a = candidate(), b = candidate();
   {
     KaDbObjectPtr p(a.safeOpenObject(KaDb::kForWrite));
     KaResBufPtr pChain = KaResBuf::newRb(1001, KaString(L"ACAD"));
-    pChain->setNext(KaResBuf::newRb(1070, KaInt16(1)).get());
+    pChain->setNext(KaResBuf::newRb(1005, b.getHandle().ascii()).get());
     p->setXData(pChain.get());
   }
   KaDbObjectIdArray ids;
   ids.append(a);
-  EXPECT_EQ(kaResultOf([&] { m_pDb->purge(ids); }), eNotImplementedYet);
+  ids.append(b);
+  EXPECT_EQ(kaResultOf([&] { m_pDb->purge(ids); }), eOk);
   EXPECT_EQ(toVector(ids), std::vector<KaDbObjectId>{a});
   EXPECT_FALSE(anyMarkLeft());
 }

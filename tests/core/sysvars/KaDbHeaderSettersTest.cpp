@@ -5,12 +5,18 @@
 #include "KaSysVarFixture.h"
 #include "KaDbDatabaseImpl.h"
 #include "KaDbDatabaseReactor.h"
+#include "KaDbLayerTableRecord.h"
+#include "KaDbSymbolTable.h"
+#include "KaDbTextStyleTableRecord.h"
 #include "KaError_InvalidSysvarValue.h"
 #include "KaResultOf.h"
+#include "KaDbSysVarDict.h"
+#include "KaResBuf.h"
 #include "KaRxEventImpl.h"
 #include "KaStaticRxObject.h"
 
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -336,7 +342,6 @@ TEST_F(HeaderSettersTest, AnUndoReplayIsNotCheckedAgain)
 
 TEST_F(HeaderSettersTest, SettersOfSubsystemsNotBuiltFailNamingThem)
 {
-  EXPECT_EQ(kaResultOf([&] { m_pDb->setTEXTSIZE(1.0); }), eNotImplementedYet);
   EXPECT_EQ(kaResultOf([&] { m_pDb->setTILEMODE(false); }), eNotImplementedYet);
   EXPECT_EQ(kaResultOf([&] { m_pDb->setCMLEADERSTYLE(KaDbObjectId()); }), eNotImplementedYet);
   EXPECT_TRUE(m_journal.empty());
@@ -391,4 +396,116 @@ TEST_F(HeaderSettersTest, ReactorsAreCalledFromASnapshotWhileStillRegistered)
   kadbSetDbNotificationSuppression(m_pDb.get(), false);
   EXPECT_EQ(m_journal, (Journal{"event will ANGBASE", "event changed ANGBASE"}));
   EXPECT_EQ(m_pDb->getANGBASE(), 1.0);
+}
+
+namespace
+{
+template <class Record>
+KaSmartPtr<Record> addRecord(const KaDbObjectId& tableId, const wchar_t* name)
+{
+  KaSmartPtr<Record> p = Record::createObject();
+  p->setName(name);
+  KaDbSymbolTable::cast(tableId.safeOpenObject(KaDb::kForWrite).get())->add(p.get());
+  return p;
+}
+
+double priorSizeOf(const KaDbObjectId& id)
+{
+  return KaDbTextStyleTableRecord::cast(id.safeOpenObject(KaDb::kForRead).get())->priorSize();
+}
+
+Journal announced(const std::string& name)
+{
+  return {"db will " + name, "own will " + name, "event will " + name,
+          "db changed " + name, "own changed " + name, "event changed " + name};
+}
+} // namespace
+
+TEST_F(HeaderSettersTest, TextStyleAndTextSizeKeepEachOtherInStep)
+{
+  kadbCreateStandardTables(m_pDb.get());
+  KaSmartPtr<KaDbTextStyleTableRecord> pNotes = addRecord<KaDbTextStyleTableRecord>(m_pDb->getTextStyleTableId(), L"Notes");
+  KaSmartPtr<KaDbTextStyleTableRecord> pTitles = addRecord<KaDbTextStyleTableRecord>(m_pDb->getTextStyleTableId(), L"Titles");
+  const KaDbObjectId notes = pNotes->objectId();
+  const KaDbObjectId titles = pTitles->objectId();
+  pNotes.release();
+  pTitles.release();
+  // A new style takes the drawing's TEXTSIZE when it is first closed: the sizes are given after that.
+  KaDbTextStyleTableRecord::cast(notes.safeOpenObject(KaDb::kForWrite).get())->setPriorSize(1.5);
+  KaDbTextStyleTableRecord::cast(titles.safeOpenObject(KaDb::kForWrite).get())->setPriorSize(3.0);
+  const KaDbObjectId walls = addRecord<KaDbLayerTableRecord>(m_pDb->getLayerTableId(), L"Walls")->objectId();
+
+  // Without a current style the size has no style to follow.
+  m_pDb->setTEXTSIZE(0.4);
+  EXPECT_EQ(m_pDb->getTEXTSIZE(), 0.4);
+
+  // What each setter refuses, before anything changes or is announced.
+  struct Refusal
+  {
+    const char* what;
+    std::function<void()> set;
+    const char* text;
+  };
+  const Refusal refusals[] = {
+      {"no style", [&] { m_pDb->setTEXTSTYLE(KaDbObjectId()); }, "Cannot set TEXTSTYLE to that value."},
+      {"a layer", [&] { m_pDb->setTEXTSTYLE(walls); }, "Cannot set TEXTSTYLE to that value."},
+      {"size 0", [&] { m_pDb->setTEXTSIZE(0.0); }, "Cannot set TEXTSIZE to that value."},
+      {"size -1", [&] { m_pDb->setTEXTSIZE(-1.0); }, "Cannot set TEXTSIZE to that value."},
+  };
+  for (const Refusal& r : refusals)
+  {
+    m_journal.clear();
+    try
+    {
+      r.set();
+      ADD_FAILURE() << r.what;
+    }
+    catch (const KaError_InvalidSysvarValue& e)
+    {
+      EXPECT_EQ(e.description().toUtf8(), r.text) << r.what;
+    }
+    EXPECT_TRUE(m_journal.empty()) << r.what;
+    EXPECT_TRUE(m_pDb->getTEXTSTYLE().isNull()) << r.what;
+    EXPECT_EQ(m_pDb->getTEXTSIZE(), 0.4) << r.what;
+  }
+
+  // A new style: announced once, the size taken from it without a word of its own; the same style again
+  // does nothing, not even reload the size.
+  m_pDb->disableUndoRecording(false);
+  m_pDb->setTEXTSTYLE(notes);
+  m_pDb->startUndoRecord();
+  m_journal.clear();
+  m_pDb->setTEXTSTYLE(titles);
+  EXPECT_EQ(m_journal, announced("TEXTSTYLE"));
+  EXPECT_EQ(m_pDb->getTEXTSIZE(), 3.0);
+  KaDbDatabaseImpl::getImpl(m_pDb.get())->setTEXTSIZE(7.0);
+  m_journal.clear();
+  m_pDb->setTEXTSTYLE(titles);
+  EXPECT_TRUE(m_journal.empty());
+  EXPECT_EQ(m_pDb->getTEXTSIZE(), 7.0);
+  m_pDb->undo();
+  EXPECT_EQ(m_pDb->getTEXTSTYLE(), notes);
+  EXPECT_EQ(m_pDb->getTEXTSIZE(), 1.5);
+
+  // A new size: announced once and written into the current style; within 1e-10 nothing, not even the check.
+  m_pDb->startUndoRecord();
+  m_journal.clear();
+  m_pDb->setTEXTSIZE(2.5);
+  EXPECT_EQ(m_journal, announced("TEXTSIZE"));
+  EXPECT_EQ(priorSizeOf(notes), 2.5);
+  EXPECT_EQ(priorSizeOf(titles), 3.0);
+  m_journal.clear();
+  m_pDb->setTEXTSIZE(2.5 + 1e-11);
+  EXPECT_TRUE(m_journal.empty());
+  m_pDb->undo();
+  EXPECT_EQ(m_pDb->getTEXTSIZE(), 1.5);
+  EXPECT_EQ(priorSizeOf(notes), 1.5);
+
+  // By name, through the dictionary: the same setters.
+  KaResBufPtr pName = KaResBuf::newRb(5005, KaString(L"titles"));
+  kadbSysVarInfo(KaString(L"TEXTSTYLE"))->mapType(m_pDb.get(), pName.get(), 1);
+  m_pDb->setSysVar(KaString(L"TEXTSTYLE"), pName.get());
+  EXPECT_EQ(m_pDb->getTEXTSTYLE(), titles);
+  m_pDb->setSysVar(KaString(L"TEXTSIZE"), KaResBuf::newRb(5001, 4.0).get());
+  EXPECT_EQ(priorSizeOf(titles), 4.0);
 }

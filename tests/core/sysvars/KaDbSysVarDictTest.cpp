@@ -71,7 +71,8 @@ struct Expected
 bool refusesNull(const char* rule)
 {
   const std::string r(rule);
-  return r.rfind("Layer(false", 0) == 0 || r.rfind("Linetype(false", 0) == 0 || r == "DimStyle()" ||
+  return r.rfind("Layer(false", 0) == 0 || r.rfind("Linetype(false", 0) == 0 || r == "TextStyle(false)" ||
+         r == "DimStyle()" ||
          r == "MLStyle()" || r == "TableStyle()" || r == "ViewDetailStyle()" || r == "ViewSectionStyle()";
 }
 
@@ -80,6 +81,7 @@ bool refusesNull(const char* rule)
 #define KA_TEST_RULE_TEXT_Set(Rule) KA_TEST_STRINGIFY(Rule)
 #define KA_TEST_RULE_TEXT_Waits(Run, What) ""
 #define KA_TEST_RULE_TEXT_None() ""
+#define KA_TEST_RULE_TEXT_Own(Rule) KA_TEST_STRINGIFY(Rule)
 
 std::map<std::string, Expected> expectations()
 {
@@ -91,7 +93,9 @@ std::map<std::string, Expected> expectations()
 #define KA_TEST_HEADER_ROW(Name, Type, Imperial, Metric, Setter, Entry, ...)                                  \
   KA_HV_IF_ENTRY(Entry)(keys[#Name] = {restypeOf(KA_HV_ENTRY_FORM(Entry)),                                      \
                                        KA_HV_SETTER_KIND(Setter) == KaHvSetterKind::kNone        ? eNotApplicable \
-                                       : KA_HV_SETTER_KIND(Setter) != KaHvSetterKind::kProtocol ? eNotImplementedYet \
+                                       : KA_HV_SETTER_KIND(Setter) == KaHvSetterKind::kWaitsInRun ||          \
+                                               KA_HV_SETTER_KIND(Setter) == KaHvSetterKind::kWaitsOwn     \
+                                           ? eNotImplementedYet                                         \
                                        : refusesNull(KA_TEST_RULE_TEXT(Setter))                  ? eInvalidInput  \
                                                                                                  : eOk};)
   KA_DB_HEADER_VARIABLES(KA_TEST_HEADER_ROW)
@@ -332,6 +336,49 @@ KaDbObjectId addRecord(const KaDbObjectId& tableId, const wchar_t* name)
 }
 } // namespace
 
+TEST_F(SysVarDictTest, CodePagesTurnBetweenTheirNumberAndName)
+{
+  const KaSysVarInfo::MapType map = kadbSysVarInfo(KaString(L"DWGCODEPAGE"))->mapType;
+  const struct
+  {
+    const wchar_t* written;
+    int number; // -1: refused
+    const wchar_t* read;
+  } kCases[] = {
+      {L"ANSI_1252", 30, L"ANSI_1252"},
+      {L" ansi_1251 ", 29, L"ANSI_1251"},
+      {L"dos850", 12, L"DOS850"},
+      {L"undefined", 0, L"UNDEFINED"},
+      {L"KLINGON", -1, nullptr},
+      {L"", -1, nullptr},
+  };
+  for (const auto& c : kCases)
+  {
+    SCOPED_TRACE(KaString(c.written).toUtf8());
+    KaResBufPtr pValue = KaResBuf::newRb(5005, KaString(c.written));
+    if (c.number < 0)
+    {
+      EXPECT_EQ(kaResultOf([&] { map(m_pDb.get(), pValue.get(), 1); }), eInvalidInput);
+      EXPECT_EQ(pValue->restype(), 5005);
+      continue;
+    }
+    map(m_pDb.get(), pValue.get(), 1);
+    ASSERT_EQ(pValue->restype(), 5003);
+    EXPECT_EQ(pValue->getInt16(), c.number);
+    map(m_pDb.get(), pValue.get(), 0);
+    EXPECT_EQ(pValue->restype(), 5005);
+    EXPECT_EQ(pValue->getString(), KaString(c.read));
+  }
+  // The drawing's own value reads back by name; a number no code page has is refused, never named.
+  kaDbSetDWGCODEPAGE(m_pDb.get(), KaCodePageId(30));
+  KaResBufPtr pStored = m_pDb->getSysVar(KaString(L"DWGCODEPAGE"));
+  map(m_pDb.get(), pStored.get(), 0);
+  EXPECT_EQ(pStored->getString(), KaString(L"ANSI_1252"));
+  KaResBufPtr pUnknown = KaResBuf::newRb(5003, KaInt16(999));
+  EXPECT_EQ(kaResultOf([&] { map(m_pDb.get(), pUnknown.get(), 0); }), eInvalidInput);
+  EXPECT_EQ(pUnknown->restype(), 5003);
+}
+
 TEST_F(SysVarDictTest, RecordVariablesTurnBetweenTheirIdAndTheRecordName)
 {
   kadbCreateStandardTables(m_pDb.get());
@@ -346,11 +393,10 @@ TEST_F(SysVarDictTest, RecordVariablesTurnBetweenTheirIdAndTheRecordName)
     const wchar_t* variable;
     KaDbObjectId record;
     const wchar_t* written;
-    bool settable; // TEXTSTYLE's own setter still waits for its table
   } kCases[] = {
-      {L"CLAYER", walls, L"WALLS", true},
-      {L"CELTYPE", dashed, L"dASHED", true},
-      {L"TEXTSTYLE", notes, L"notes", false},
+      {L"CLAYER", walls, L"WALLS"},
+      {L"CELTYPE", dashed, L"dASHED"},
+      {L"TEXTSTYLE", notes, L"notes"},
   };
   for (const auto& c : kCases)
   {
@@ -360,11 +406,8 @@ TEST_F(SysVarDictTest, RecordVariablesTurnBetweenTheirIdAndTheRecordName)
     map(m_pDb.get(), pValue.get(), 1);
     ASSERT_EQ(pValue->restype(), 330);
     EXPECT_EQ(pValue->getObjectId(m_pDb.get()), c.record);
-    if (c.settable)
-    {
-      ASSERT_EQ(set(c.variable, pValue), eOk);
-      pValue = m_pDb->getSysVar(KaString(c.variable));
-    }
+    ASSERT_EQ(set(c.variable, pValue), eOk);
+    pValue = m_pDb->getSysVar(KaString(c.variable));
     map(m_pDb.get(), pValue.get(), 0);
     EXPECT_EQ(pValue->restype(), 5005);
     EXPECT_EQ(pValue->getString(), KaDbSymUtil::getSymbolName(c.record));
@@ -385,7 +428,7 @@ TEST_F(SysVarDictTest, RecordVariablesTurnBetweenTheirIdAndTheRecordName)
             eInvalidInput);
 
   // The tables and names these convert through are not reachable yet.
-  for (const wchar_t* variable : {L"DIMSTYLE", L"UCSBASE", L"DIMBLK", L"DWGCODEPAGE"})
+  for (const wchar_t* variable : {L"DIMSTYLE", L"UCSBASE", L"DIMBLK"})
   {
     KaResBufPtr pName = KaResBuf::newRb(5005, KaString(L"Standard"));
     EXPECT_EQ(kaResultOf([&] { kadbSysVarInfo(KaString(variable))->mapType(m_pDb.get(), pName.get(), 1); }),
