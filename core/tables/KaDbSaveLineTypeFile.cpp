@@ -3,6 +3,8 @@
 #include "KaDbLinetypeTable.h"
 #include "KaDbLinetypeTableRecord.h"
 #include "KaDbSymbolTableIterator.h"
+#include "KaDbTextStyleTableRecord.h"
+#include "KaDbTextStyleTableRecordImpl.h"
 #include "KaError.h"
 #include "KaStreamBuf.h"
 #include "KaTextFileCodec.h"
@@ -21,28 +23,43 @@ void put(KaStreamBuf* pStream, const KaString& text, KaTextFileCodec::Format for
     pStream->putBytes(bytes.data(), static_cast<KaUInt32>(bytes.size()));
 }
 
+// A style by its name; a shape file's style, which has none, by its file name.
 KaString styleLabel(const KaDbObjectId& styleId)
 {
   KaDbSymbolTableRecordPtr pStyle = KaDbSymbolTableRecord::cast(styleId.openObject(KaDb::kForRead).get());
   if (pStyle.isNull())
     return KaString();
   const KaString name = pStyle->getName();
-  if (name.isEmpty())
-    // An unnamed style is a shape file's, labelled by its file name.
-    throw KaError(eNotImplementedYet, KaString(L"linetype file: shape-file labels wait for the text style records"));
-  return name;
+  if (!name.isEmpty())
+    return name;
+  KaDbTextStyleTableRecordPtr pText = KaDbTextStyleTableRecord::cast(pStyle.get());
+  return pText.isNull() ? KaString() : pText->fileName();
 }
 
 KaString dashElement(const KaDbLinetypeTableRecord* pRecord, int i)
 {
   KaString out(L",[");
   const KaString text = pRecord->textAt(i);
-  if (text.isEmpty() && pRecord->shapeNumberAt(i) != 0)
-    throw KaError(eNotImplementedYet, KaString(L"linetype file: shape names wait for the text style records"));
-  out += L"\"";
-  out += text;
-  out += L"\",";
-  out += styleLabel(pRecord->shapeStyleAt(i));
+  const KaUInt16 shape = pRecord->shapeNumberAt(i);
+  if (text.isEmpty() && shape != 0)
+  {
+    // A shape is written by its name, which only its shape file knows: without it the shape cannot be
+    // written at all, and the file is refused rather than written without it.
+    const KaString shapeName = KaDbTextStyleTableRecordImpl::shapeNameByIndex(pRecord->shapeStyleAt(i), shape);
+    if (shapeName.isEmpty())
+      throw KaError(eInvalidInput, KaString().format(L"linetype %ls: shape %u is not in the shape file of its style",
+                                                     pRecord->getName().c_str(), static_cast<unsigned>(shape)));
+    out += shapeName;
+    out += L",";
+    out += styleLabel(pRecord->shapeStyleAt(i));
+  }
+  else
+  {
+    out += L"\"";
+    out += text;
+    out += L"\",";
+    out += styleLabel(pRecord->shapeStyleAt(i));
+  }
   const double angle = pRecord->shapeRotationAt(i) * 180.0 / kPi;
   const bool upright = pRecord->shapeIsUprightAt(i);
   const bool ucs = pRecord->shapeIsUcsOrientedAt(i);
@@ -103,9 +120,9 @@ void kaDbSaveLineTypeFile(KaDbDatabase* pDb, KaStreamBuf* pStream, int encoding)
   const KaDbObjectId byBlock = pTable->getLinetypeByBlockId();
   const KaDbObjectId continuous = pDb->getLinetypeContinuousId();
   const KaTextFileCodec::Format format = KaTextFileCodec::formatOf(encoding);
-  const std::string bom = KaTextFileCodec::byteOrderMark(format);
-  if (!bom.empty())
-    pStream->putBytes(bom.data(), static_cast<KaUInt32>(bom.size()));
+  // Every line is made before the first byte is written, so a linetype that cannot be written leaves the
+  // stream untouched.
+  KaString text;
 
   for (KaDbSymbolTableIteratorPtr pIt = pTable->newIterator(true, true); !pIt->done(); pIt->step(true, true))
   {
@@ -129,6 +146,10 @@ void kaDbSaveLineTypeFile(KaDbDatabase* pDb, KaStreamBuf* pStream, int encoding)
         line += dashElement(pRecord.get(), i);
     }
     line += L"\r\n";
-    put(pStream, line, format);
+    text += line;
   }
+  const std::string bom = KaTextFileCodec::byteOrderMark(format);
+  if (!bom.empty())
+    pStream->putBytes(bom.data(), static_cast<KaUInt32>(bom.size()));
+  put(pStream, text, format);
 }

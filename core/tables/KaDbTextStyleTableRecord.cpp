@@ -1,4 +1,5 @@
 #include "KaDbTextStyleTableRecord.h"
+#include "KaShxShapeNames.h"
 #include "KaDbAuditInfo.h"
 #include "KaDbDatabase.h"
 #include "KaDbDatabaseFiling.h"
@@ -349,9 +350,8 @@ int KaDbTextStyleTableRecordImpl::shapeIndexByName(const KaDbObjectId& styleId, 
   KaDbTextStyleTableRecordPtr pRecord = KaDbTextStyleTableRecord::cast(styleId.openObject(KaDb::kForRead).get());
   if (pRecord.isNull() || !pRecord->isShapeFile())
     return 0;
-  // A shape font's table of shapes is read by the graphics library, which has no font reader yet.
-  throw KaError(eNotImplementedYet, L"shape \"" + shapeName + L"\" of " + pRecord->fileName() +
-                                        L": reading shape fonts waits for the graphics library's font reader");
+  KaShxShapeNames shapes;
+  return shapes.load(pRecord->fileName(), pRecord->database()) ? shapes.numberOf(shapeName) : 0;
 }
 
 KaString KaDbTextStyleTableRecordImpl::shapeNameByIndex(const KaDbObjectId& styleId, KaUInt16 shapeNumber)
@@ -359,9 +359,8 @@ KaString KaDbTextStyleTableRecordImpl::shapeNameByIndex(const KaDbObjectId& styl
   KaDbTextStyleTableRecordPtr pRecord = KaDbTextStyleTableRecord::cast(styleId.openObject(KaDb::kForRead).get());
   if (pRecord.isNull() || !pRecord->isShapeFile())
     return KaString();
-  throw KaError(eNotImplementedYet, KaString().format(L"shape %u of %ls: reading shape fonts waits for the graphics "
-                                                      L"library's font reader",
-                                                      static_cast<unsigned>(shapeNumber), pRecord->fileName().c_str()));
+  KaShxShapeNames shapes;
+  return shapes.load(pRecord->fileName(), pRecord->database()) ? shapes.nameOf(shapeNumber) : KaString();
 }
 
 void KaDbTextStyleTableRecordImpl::dxfInStyle(KaDbTextStyleTableRecord* pRecord, KaDbDxfFiler* pFiler)

@@ -5,12 +5,36 @@
 #include "KaError.h"
 #include "KaError_DuplicateRecordName.h"
 #include "KaStringCutter.h"
+#include "KaDbSymbolTableIterator.h"
+#include "KaDbTextStyleTableRecord.h"
+#include "KaDbTextStyleTableRecordImpl.h"
 
 #include <cwchar>
 #include <cwctype>
 
 namespace
 {
+// The first live text style (in table order) whose file is the shape file, case ignored.
+KaDbObjectId styleOfShapeFile(KaDbSymbolTable* pStyles, const KaString& shapeFile)
+{
+  for (KaDbSymbolTableIteratorPtr pIt = pStyles->newIterator(true, true); !pIt->done(); pIt->step(true, true))
+  {
+    KaDbTextStyleTableRecordPtr pStyle = KaDbTextStyleTableRecord::cast(pIt->getRecordId().openObject(KaDb::kForRead).get());
+    if (!pStyle.isNull() && pStyle->fileName().iCompare(shapeFile.c_str()) == 0)
+      return pStyle->objectId();
+  }
+  return KaDbObjectId();
+}
+
+KaDbObjectId addShapeFileStyle(KaDbSymbolTable* pStyles, const KaString& shapeFile)
+{
+  KaDbTextStyleTableRecordPtr pStyle = KaDbTextStyleTableRecord::createObject();
+  pStyle->setIsShapeFile(true);
+  pStyle->setFileName(shapeFile);
+  pStyle->setTextSize(0.0);
+  return pStyles->add(pStyle.get());
+}
+
 constexpr double kPi = 3.141592653589793;
 constexpr wchar_t kProtectedComma = 1;
 
@@ -247,6 +271,7 @@ bool KaLineTypeBuilder::tryMeAsInfoAndAdd2Table(const KaString& line, KaDbSymbol
       closed = cutClosing(second);
       m_shapeFile = second;
       m_isShape = true;
+      m_styleId = pStyles ? styleOfShapeFile(pStyles, m_shapeFile) : KaDbObjectId();
     }
     while (!closed)
     {
@@ -288,11 +313,22 @@ bool KaLineTypeBuilder::tryMeAsInfoAndAdd2Table(const KaString& line, KaDbSymbol
       }
     }
     if (m_isShape)
-      // A shape is found by name in its shape file through the text style that loads it.
-      throw KaError(eNotImplementedYet, KaString(L"shape elements of linetype files: the text style records"));
-    if (m_styleId.isNull())
+    {
+      // A shape file no style uses yet gets an unnamed shape-file style of its own; it stays even when
+      // the line then fails.
+      if (m_styleId.isNull())
+        m_styleId = pStyles ? addShapeFileStyle(pStyles, m_shapeFile) : KaDbObjectId();
+      if (m_styleId.isNull())
+        return false;
+      const int number = KaDbTextStyleTableRecordImpl::shapeIndexByName(m_styleId, m_text);
+      if (number <= 0 || number > 0xFFFF)
+        return false;
+      pRecord->setShapeNumberAt(index, static_cast<KaUInt16>(number));
+    }
+    else if (m_styleId.isNull())
       return false;
-    pRecord->setTextAt(index, m_text);
+    else
+      pRecord->setTextAt(index, m_text);
     pRecord->setShapeStyleAt(index, m_styleId);
     pRecord->setShapeOffsetAt(index, m_offset);
     pRecord->setShapeIsUcsOrientedAt(index, m_ucsOriented);

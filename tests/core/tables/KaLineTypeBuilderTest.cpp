@@ -4,9 +4,13 @@
 #include "KaDbRegAppTableRecord.h"
 #include "KaDbLinetypeTable.h"
 #include "KaDbLinetypeTableRecord.h"
+#include "KaDbSymbolTableIterator.h"
+#include "KaDbTextStyleTable.h"
+#include "KaDbTextStyleTableRecord.h"
 #include "KaDbSaveLineTypeFile.h"
 #include "KaError_DuplicateRecordName.h"
 #include "KaLineTypeBuilder.h"
+#include "KaResultOf.h"
 #include "KaMemoryStreamImpl.h"
 #include "KaRxInit.h"
 #include "KaRxObjectImpl.h"
@@ -18,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -155,10 +160,13 @@ protected:
   {
     kaInitializeViVeza(&m_files);
     fresh();
-    std::ifstream in(KA_TABLES_FIXTURES "/ka-linetypes.lin", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    m_files.files[L"/lin/ka.lin"] = text.str();
+    for (const auto& [fixture, path] : {std::pair{"/ka-linetypes.lin", L"/lin/ka.lin"}, {"/ka-shapes.shx", L"ka-shapes.shx"}})
+    {
+      std::ifstream in(std::string(KA_TABLES_FIXTURES) + fixture, std::ios::binary);
+      std::stringstream bytes;
+      bytes << in.rdbuf();
+      m_files.files[path] = bytes.str();
+    }
   }
   void TearDown() override
   {
@@ -166,19 +174,33 @@ protected:
     kaUninitializeViVeza();
   }
 
-  // A drawing with a linetype table, and a stand-in for the text style table until that class is
-  // built: a table of named records holding "Standard", which is all the parser asks of it.
+  // A drawing with a linetype table and a text style table holding "Standard".
   void fresh()
   {
     m_pDb = KaDbDatabasePtr(KaDbDatabase::desc()->create());
     const KaDbDatabaseFiling filing(m_pDb.get());
     KaDbLinetypeTablePtr pLinetypes = KaDbLinetypeTable::createObject();
     filing.tableId(KaDbDatabaseFiling::kLinetypeTable) = m_pDb->addKaDbObject(pLinetypes.get());
-    KaDbRegAppTablePtr pStyles = KaDbRegAppTable::createObject();
+    KaDbTextStyleTablePtr pStyles = KaDbTextStyleTable::createObject();
     filing.tableId(KaDbDatabaseFiling::kTextStyleTable) = m_pDb->addKaDbObject(pStyles.get());
-    KaDbRegAppTableRecordPtr pStandard = KaDbRegAppTableRecord::createObject();
+    KaDbTextStyleTableRecordPtr pStandard = KaDbTextStyleTableRecord::createObject();
     pStandard->setName(L"Standard");
+    pStandard->setFileName(L"txt");
     pStyles->add(pStandard.get());
+  }
+  // The unnamed shape-file styles of the drawing, by their file names.
+  std::vector<KaString> shapeFileStyles()
+  {
+    std::vector<KaString> files;
+    KaDbSymbolTablePtr pStyles = KaDbSymbolTable::cast(m_pDb->getTextStyleTableId().openObject(KaDb::kForRead).get());
+    for (KaDbSymbolTableIteratorPtr pIt = pStyles->newIterator(); !pIt->done(); pIt->step())
+    {
+      KaDbTextStyleTableRecordPtr p = KaDbTextStyleTableRecord::cast(pIt->getRecordId().openObject(KaDb::kForRead).get());
+      if (p->isShapeFile())
+        files.push_back(p->fileName());
+    }
+    std::sort(files.begin(), files.end(), [](const KaString& a, const KaString& b) { return a.str() < b.str(); });
+    return files;
   }
   KaResult load(const std::string& text, const wchar_t* pattern = L"*", int mode = 0)
   {
@@ -269,7 +291,10 @@ TEST_F(LineTypeFile, PatternLinesThatFail)
       {"*X,x\n", eUndefinedLineType},
       {"", eUndefinedLineType},
       {"*X,x\nS,.5,-.2,[\"A,B\",Standard]\n", eUndefinedLineType}, // quoted commas kept after "A" only
-      {"*X,x\nA,.5,[BOX,ka.shx]\n", eNotImplementedYet}, // shapes wait for the text style records
+      {"*X,x\nA,.5,[KA_BOX,missing.shx]\n", eUndefinedLineType},      // no such shape file
+      {"*X,x\nA,.5,[NO_SUCH,ka-shapes.shx]\n", eUndefinedLineType},   // no such shape in it
+      {"*X,x\nA,.5,[KA_BOX,/lin/case.lin]\n", eUndefinedLineType},    // no shape file at all
+      {"*X,x\nA,.5,[KA_BOX,txt]\n", eUndefinedLineType},              // a text style's font, no shape file
       {"*X,x\nA,.5, \n", eOk}, // a blank last field: a dot, not continued
   };
   for (const Case& c : cases)
@@ -330,4 +355,40 @@ TEST_F(LineTypeFile, TextElementsFindTheirStyleAndWriteBack)
             std::string::npos)
       << out;
   EXPECT_NE(out.find("[\"A,B\",Standard,s=.1]"), std::string::npos) << out;
+}
+
+TEST_F(LineTypeFile, ShapeElementsFindTheirShapeFileAndWriteBack)
+{
+  ASSERT_EQ(loadPath(L"/lin/ka.lin", L"KA_TRACK"), eOk);
+  KaDbLinetypeTableRecordPtr track = record(L"KA_TRACK");
+  ASSERT_FALSE(track.isNull());
+  ASSERT_EQ(track->numDashes(), 4);
+  EXPECT_EQ(track->shapeNumberAt(1), 1);
+  EXPECT_TRUE(track->textAt(1).isEmpty());
+  EXPECT_EQ(track->shapeScaleAt(1), 0.1);
+  EXPECT_NEAR(track->shapeRotationAt(1), 3.141592653589793 / 2, 1e-12);
+  EXPECT_FALSE(track->shapeIsUcsOrientedAt(1));
+  // The shape file no style used gets an unnamed shape-file style; a second use, in any case, finds it.
+  EXPECT_EQ(shapeFileStyles(), (std::vector<KaString>{L"ka-shapes.shx"}));
+  ASSERT_EQ(load("*T2,x\nA,.5,[ka_track,KA-SHAPES.SHX]\n"), eOk);
+  EXPECT_EQ(record(L"T2")->shapeNumberAt(0), 2);
+  EXPECT_EQ(record(L"T2")->shapeStyleAt(0), track->shapeStyleAt(1));
+  EXPECT_EQ(shapeFileStyles().size(), 1u);
+  // A failing line keeps the style it made.
+  ASSERT_EQ(load("*T3,x\nA,.5,[KA_BOX,other.shx]\n"), eUndefinedLineType);
+  EXPECT_EQ(shapeFileStyles(), (std::vector<KaString>{L"ka-shapes.shx", L"other.shx"}));
+
+  const std::string out = saved();
+  EXPECT_NE(out.find("*KA_TRACK,Track with boxes\r\nA,.25,-.1,[KA_BOX,ka-shapes.shx,r=90,s=.1],-.1,.25\r\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("[KA_TRACK,ka-shapes.shx,s=1.]"), std::string::npos) << out;
+
+  // A shape its file does not hold cannot be written by name: the file is refused, nothing written.
+  KaDbLinetypeTableRecordPtr pWrite = KaDbLinetypeTableRecord::cast(record(L"T2")->objectId().openObject(KaDb::kForWrite).get());
+  pWrite->setShapeNumberAt(0, 7);
+  pWrite.release();
+  KaSmartPtr<KaStreamBuf> pOut = streamOf("");
+  EXPECT_EQ(kaResultOf([&] { kaDbSaveLineTypeFile(m_pDb.get(), pOut.get(), 0); }), eInvalidInput);
+  EXPECT_EQ(pOut->length(), 0u);
 }
