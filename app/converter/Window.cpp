@@ -22,7 +22,6 @@
 #include <QScreen>
 #include <QSettings>
 #include <QTextBrowser>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #ifndef ZEV_NOTICE
@@ -38,7 +37,6 @@ static void initResources()
 namespace
 {
 const QString kTitle = QStringLiteral("ZevFileConverter");
-const QString kErrorTitle = QStringLiteral("ZevFileConverter error");
 const QString kGroup = QStringLiteral("26.10");
 
 QString s_storedInput;
@@ -61,33 +59,7 @@ QString storedOutputFolder()
   return storedFolder(s_storedOutput, QStringLiteral("26.10/OutputPath"));
 }
 
-// Blanks around the separators are dropped and every separator is written " ; ".
-QString normalisedFilter(QString filter)
-{
-  filter.replace(QStringLiteral("; "), QStringLiteral(";"));
-  filter.replace(QStringLiteral(" ;"), QStringLiteral(";"));
-  filter.replace(QStringLiteral(";"), QStringLiteral(" ; "));
-  return filter;
-}
-
-// Empty, "0" and "OFF" are off; anything else is on.
-bool switchedOn(const QString& argument)
-{
-  const QString word = argument.toUpper();
-  return !(word.isEmpty() || word == QStringLiteral("0") || word == QStringLiteral("OFF"));
-}
 } // namespace
-
-const QString& Window::usageText()
-{
-  static const QString text = QStringLiteral(
-      "Command Line Format is:\n  Quoted Input Folder\n  Quoted Output Folder\n  Output_version\n"
-      "    {\"ACAD9\",\"ACAD10\",\"ACAD12\",\n     \"ACAD13\",\"ACAD14\",\n     \"ACAD2000\",\"ACAD2004\",\n"
-      "     \"ACAD2007\",\"ACAD2010\",\n     \"ACAD2013\",\"ACAD2018\"}\n  Output File type\n"
-      "    {\"DWG\",\"DXF\",\"DXB\"}\n  Recurse Input Folder\n    {\"0\",\"1\"}\n  Audit each file\n"
-      "    {\"0\",\"1\"}\n  [optional] Input files filter\n    (default: \"*.DWG;*.DXF\")\n");
-  return text;
-}
 
 QString Window::settingsApplicationName()
 {
@@ -111,24 +83,10 @@ QRect Window::placement(const QSettings& settings, const QRect& screen, const QR
   return QRect(x, y, w, h);
 }
 
-Window::Window(const QStringList& arguments)
+Window::Window()
 {
-  const auto count = arguments.size();
-  ZevPrompt::setUnattended(count >= 2);
-  if (count < 2)
-    m_mode = kWindow;
-  else if (count == 7 || count == 8)
-    m_mode = kCommandLine;
-  else
-  {
-    ZevPrompt::information(kTitle, usageText());
-    m_exitCode = 2;
-    return;
-  }
   QSettings settings(QStringLiteral("Zev"), settingsApplicationName());
   build(settings);
-  if (m_mode == kCommandLine)
-    applyArguments(arguments);
 }
 
 void Window::build(QSettings& settings)
@@ -237,79 +195,8 @@ void Window::build(QSettings& settings)
     setGeometry(placement(settings, pScreen->geometry(), pScreen->virtualGeometry()));
 }
 
-void Window::invalid(const QString& text)
-{
-  ZevPrompt::critical(kErrorTitle, text);
-  m_mode = kInvalid;
-  m_exitCode = 2;
-}
-
-void Window::applyArguments(const QStringList& arguments)
-{
-  const QString input = arguments.value(1);
-  if (input.isEmpty())
-    return invalid(QStringLiteral("Input Folder is empty."));
-  m_pInput->setText(input);
-  if (!changedInputDirectory())
-    return invalid(QStringLiteral("Input Folder \"%1\" does not exist.").arg(input));
-
-  const QString output = arguments.value(2);
-  if (output.isEmpty())
-    return invalid(QStringLiteral("Output Folder is empty."));
-  m_pOutput->setText(output);
-  if (!changedOutputDirectory())
-    return invalid(QStringLiteral("Output Folder \"%1\" is invalid.").arg(output));
-
-  const QString versionArgument = arguments.value(3).toUpper();
-  QString versionName;
-  if (!versionArgument.startsWith(QStringLiteral("ACAD")))
-    return invalid(QStringLiteral("Output version \"%1\" is invalid.").arg(versionArgument));
-  QString rest = versionArgument;
-  rest.remove(QStringLiteral("ACAD"));
-  if (rest.size() == 1 || rest.size() == 2)
-    versionName = QStringLiteral("R") + rest;
-  else if (rest.size() == 4)
-    versionName = rest;
-  else
-    return invalid(QStringLiteral("Output version \"%1\" is invalid.").arg(rest));
-
-  const QString type = arguments.value(4).toUpper();
-  QString choice = versionName;
-  if (type == QStringLiteral("DWG"))
-    choice += QStringLiteral(" DWG");
-  else if (type == QStringLiteral("DXF"))
-    choice += QStringLiteral(" ASCII DXF");
-  else if (type == QStringLiteral("DXB"))
-    choice += QStringLiteral(" Binary DXF");
-  else
-    return invalid(QStringLiteral("Output File type \"%1\" is invalid.").arg(type));
-  const int index = m_pOutputChoice->findText(choice, Qt::MatchExactly | Qt::MatchCaseSensitive);
-  if (index < 0)
-    return invalid(QStringLiteral("Output version \"%1\" for file type \"%2\" is unsupported.").arg(versionArgument, type));
-  m_pOutputChoice->setCurrentIndex(index);
-
-  m_pRecurse->setChecked(switchedOn(arguments.value(5)));
-  m_pAudit->setChecked(switchedOn(arguments.value(6)));
-
-  QString filter = arguments.value(7).toUpper();
-  if (filter.isEmpty())
-    filter = QStringLiteral("*.DWG;*.DXF");
-  filter = normalisedFilter(filter);
-  int filterIndex = m_pFilter->findText(filter, Qt::MatchExactly | Qt::MatchCaseSensitive);
-  if (filterIndex < 0)
-  {
-    m_pFilter->addItem(filter);
-    filterIndex = m_pFilter->count() - 1;
-  }
-  m_pFilter->setCurrentIndex(filterIndex);
-
-  QTimer::singleShot(200, this, &Window::pressedStartStopButton);
-}
-
 Window::~Window()
 {
-  if (m_mode != kWindow)
-    return;
   QSettings settings(QStringLiteral("Zev"), settingsApplicationName());
   settings.beginGroup(kGroup);
   settings.setValue(QStringLiteral("InputPath"), m_pInput->text());
@@ -362,8 +249,7 @@ bool Window::changedOutputDirectory()
     m_pOutput->setText(info.absoluteFilePath());
     return true;
   }
-  if (m_mode != kCommandLine &&
-      ZevPrompt::question(kTitle, QStringLiteral("Directory %1 does not exist.\nDo you want to create it.").arg(text),
+  if (ZevPrompt::question(kTitle, QStringLiteral("Directory %1 does not exist.\nDo you want to create it.").arg(text),
                           QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) != QMessageBox::Yes)
   {
     m_pOutput->setText(storedOutputFolder());
@@ -391,18 +277,10 @@ void Window::pressedStartStopButton()
   const QString choice = m_pOutputChoice->currentText();
   const auto version = static_cast<KaDb::DwgVersion>(m_pOutputChoice->currentData().toUInt());
   m_pStartStop->setText(tr("Stop"));
-  const bool ran = m_pConvertor->startConvertion(
+  m_pConvertor->startConvertion(
       m_pInput->text(), m_pFilter->currentText(), m_pRecurse->isChecked(), m_pAudit->isChecked(), m_pOutput->text(),
-      version, KaqXvSaveAsFilters::saveTypeOf(choice), m_pStatus, m_pProgress, nullptr, m_mode == kCommandLine);
+      version, KaqXvSaveAsFilters::saveTypeOf(choice), m_pStatus, m_pProgress, nullptr, false);
   m_pStartStop->setText(tr("Start"));
-  if (m_mode == kCommandLine)
-  {
-    if (!ran || m_pConvertor->failedFiles() > 0 || m_pConvertor->terminated())
-      m_exitCode = 1;
-    else
-      m_exitCode = m_pConvertor->warnedFiles() > 0 ? 3 : 0;
-    close();
-  }
 }
 
 void Window::closeEvent(QCloseEvent* pEvent)

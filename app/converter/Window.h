@@ -2,7 +2,6 @@
 #define WINDOW_H
 
 #include <QRect>
-#include <QStringList>
 #include <QUrl>
 #include <QWidget>
 
@@ -16,33 +15,19 @@ class QSettings;
 class QTextBrowser;
 
 // The program's window: folders, options, filter and output choice, Start/Stop, progress and the
-// about page. Started with a full command line it fills itself from the arguments, converts
-// unattended and closes.
+// about page. A command line runs without it (ZevCommandLine).
 class Window : public QWidget
 {
   Q_OBJECT
 
 public:
-  enum Mode
-  {
-    kInvalid = 0,
-    kWindow = 1,
-    kCommandLine = 2
-  };
-
-  explicit Window(const QStringList& arguments);
+  Window();
   ~Window() override;
 
   void setConvertor(CConvertor* pConvertor) { m_pConvertor = pConvertor; }
-  bool isValid() const { return m_pConvertor && m_mode != kInvalid; }
-  int mode() const { return m_mode; }
-  // What the program ends with: 0 window mode or every file converted without a warning; 1 a batch
-  // that did not run, was stopped or had a file that failed; 2 an invalid command line; 3 every file
-  // converted, some with warnings.
-  int exitCode() const { return m_exitCode; }
+  bool isValid() const { return m_pConvertor != nullptr; }
 
   static QString getInitialDocPath() { return QStringLiteral("/sdcard"); }
-  static const QString& usageText();
   // Number of predefined filters.
   static constexpr int kPredefinedFilters = 3;
   // The stored geometry, or the centred 700 x 580 one when it is too small or leaves the desktop.
@@ -66,8 +51,6 @@ protected:
 
 private:
   void build(QSettings& settings);
-  void applyArguments(const QStringList& arguments);
-  void invalid(const QString& text);
 
   QLineEdit* m_pInput = nullptr;
   QLineEdit* m_pOutput = nullptr;
@@ -79,9 +62,7 @@ private:
   QPushButton* m_pStartStop = nullptr;
   QProgressBar* m_pProgress = nullptr;
   QTextBrowser* m_pBanner = nullptr;
-  int m_mode = kInvalid;
   CConvertor* m_pConvertor = nullptr;
-  int m_exitCode = 0;
 };
 
 #endif

@@ -1,12 +1,12 @@
-// The converter program: a window, or with a full command line an unattended batch.
+// The converter program: a window, or with arguments an unattended batch.
 #include "CConvertor.h"
 #include "KaAssert.h"
 #include "KaStaticRxObject.h"
 #include "Window.h"
+#include "ZevCommandLine.h"
 
 #include <QApplication>
-
-#include <cstdlib>
+#include <QCoreApplication>
 
 namespace
 {
@@ -22,21 +22,24 @@ int main(int argc, char* argv[])
 {
   kaExSetPrintConsoleInsideFunc(&writeConsoleFunc);
   CConvertor::installSignalHandlers();
-  // A command line runs unattended, also on a machine without a display.
-  if (argc >= 2 && !std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  // A command line runs unattended at once: no window, no display and no event loop to wait on.
+  if (argc >= 2)
+  {
+    QCoreApplication application(argc, argv);
+    const ZevCommandLine commandLine(QCoreApplication::arguments());
+    KaStaticRxObject<CConvertor> convertor;
+    convertor.init();
+    const int exitCode = commandLine.run(convertor);
+    convertor.uninit();
+    return exitCode;
+  }
   QApplication application(argc, argv);
-  Window window(QApplication::arguments());
+  Window window;
   KaStaticRxObject<CConvertor> convertor;
   convertor.init();
   window.setConvertor(&convertor);
-  int exitCode = window.exitCode();
-  if (window.isValid())
-  {
-    window.show();
-    const int loopResult = QApplication::exec();
-    exitCode = window.mode() == Window::kCommandLine ? window.exitCode() : loopResult;
-  }
+  window.show();
+  const int exitCode = QApplication::exec();
   convertor.uninit();
   return exitCode;
 }

@@ -2,7 +2,9 @@
 #include "KaAppTestFiles.h"
 #include "KaRxDynamicLinker.h"
 #include "KaStaticRxObject.h"
+#include "KaqXvSaveAsFilters.h"
 #include "Window.h"
+#include "ZevCommandLine.h"
 #include "ZevPrompt.h"
 
 #include <QCheckBox>
@@ -63,8 +65,7 @@ protected:
 
 TEST_F(WindowTest, FirstStartShowsTheDefaults)
 {
-  Window window(QStringList{QStringLiteral("ZevFileConverter")});
-  EXPECT_EQ(window.mode(), Window::kWindow);
+  Window window;
   EXPECT_FALSE(window.isValid()); // no converter yet
   EXPECT_EQ(child<QLineEdit>(window, "input")->text(), QStringLiteral("/sdcard"));
   EXPECT_EQ(child<QLineEdit>(window, "output")->text(), QString());
@@ -108,14 +109,14 @@ TEST_F(WindowTest, GeometryFallsBackToACentredWindowWhenItDoesNotFit)
 TEST_F(WindowTest, WindowModeStoresItsChoicesButNotATypedFilter)
 {
   {
-    Window window(QStringList{QStringLiteral("ZevFileConverter")});
+    Window window;
     child<QLineEdit>(window, "output")->setText(files.path(QString()));
     child<QCheckBox>(window, "recurse")->setChecked(true);
     child<QComboBox>(window, "outputVersion")->setCurrentIndex(17);
     child<QComboBox>(window, "filter")->setCurrentIndex(0);
   }
   {
-    Window window(QStringList{QStringLiteral("ZevFileConverter")});
+    Window window;
     EXPECT_EQ(child<QLineEdit>(window, "output")->text(), files.path(QString()));
     EXPECT_TRUE(child<QCheckBox>(window, "recurse")->isChecked());
     EXPECT_EQ(child<QComboBox>(window, "outputVersion")->currentText(), QStringLiteral("R12 ASCII DXF"));
@@ -125,12 +126,9 @@ TEST_F(WindowTest, WindowModeStoresItsChoicesButNotATypedFilter)
     pFilter->setCurrentIndex(3);
   }
   EXPECT_EQ(settings().value(QStringLiteral("26.10/FilterIndex")).toInt(), 0);
-  // A command-line run stores nothing.
+  // A command line stores nothing.
   settings().clear();
-  {
-    Window window(commandLine(QStringLiteral("ACAD14"), QStringLiteral("DXB")));
-    EXPECT_EQ(window.mode(), Window::kCommandLine);
-  }
+  EXPECT_TRUE(ZevCommandLine(commandLine(QStringLiteral("ACAD14"), QStringLiteral("DXB"))).isValid());
   EXPECT_TRUE(settings().allKeys().isEmpty());
 }
 
@@ -142,15 +140,16 @@ TEST_F(WindowTest, WrongArgumentCountShowsTheUsage)
     QStringList arguments;
     for (int i = 0; i < count; ++i)
       arguments << QStringLiteral("x");
-    Window window(arguments);
-    EXPECT_EQ(window.mode(), Window::kInvalid);
-    EXPECT_EQ(window.exitCode(), 2);
+    const ZevCommandLine commandLine(arguments);
+    EXPECT_FALSE(commandLine.isValid());
+    KaStaticRxObject<CConvertor> convertor;
+    EXPECT_EQ(commandLine.run(convertor), 2);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].title, QStringLiteral("ZevFileConverter"));
-    EXPECT_EQ(shown[0].text, Window::usageText());
+    EXPECT_EQ(shown[0].text, ZevCommandLine::usageText());
   }
-  EXPECT_TRUE(Window::usageText().startsWith(QStringLiteral("Command Line Format is:\n  Quoted Input Folder\n")));
-  EXPECT_TRUE(Window::usageText().endsWith(QStringLiteral("    (default: \"*.DWG;*.DXF\")\n")));
+  EXPECT_TRUE(ZevCommandLine::usageText().startsWith(QStringLiteral("Command Line Format is:\n  Quoted Input Folder\n")));
+  EXPECT_TRUE(ZevCommandLine::usageText().endsWith(QStringLiteral("    (default: \"*.DWG;*.DXF\")\n")));
 }
 
 TEST_F(WindowTest, CommandLineVersionsAndTypes)
@@ -179,17 +178,18 @@ TEST_F(WindowTest, CommandLineVersionsAndTypes)
   for (const auto& c : cases)
   {
     shown.clear();
-    Window window(commandLine(QString::fromLatin1(c.version), QString::fromLatin1(c.type)));
+    const ZevCommandLine line(commandLine(QString::fromLatin1(c.version), QString::fromLatin1(c.type)));
     if (c.choice)
     {
-      EXPECT_EQ(window.mode(), Window::kCommandLine) << c.version;
-      EXPECT_EQ(child<QComboBox>(window, "outputVersion")->currentText(), QString::fromLatin1(c.choice));
+      EXPECT_TRUE(line.isValid()) << c.version;
+      EXPECT_EQ(line.choice(), QString::fromLatin1(c.choice));
+      EXPECT_EQ(line.version(), KaqXvSaveAsFilters::instance().version(line.choice()));
+      EXPECT_EQ(line.saveType(), KaqXvSaveAsFilters::saveTypeOf(line.choice()));
       EXPECT_TRUE(shown.empty());
     }
     else
     {
-      EXPECT_EQ(window.mode(), Window::kInvalid) << c.version;
-      EXPECT_EQ(window.exitCode(), 2);
+      EXPECT_FALSE(line.isValid()) << c.version;
       ASSERT_EQ(shown.size(), 1u) << c.version;
       EXPECT_EQ(shown[0].kind, ZevPrompt::kCritical);
       EXPECT_EQ(shown[0].title, QStringLiteral("ZevFileConverter error"));
@@ -201,11 +201,11 @@ TEST_F(WindowTest, CommandLineVersionsAndTypes)
 TEST_F(WindowTest, CommandLineFoldersSwitchesAndFilter)
 {
   {
-    Window window(commandLine(QStringLiteral("ACAD2018"), QStringLiteral("DWG")));
+    const ZevCommandLine line(commandLine(QStringLiteral("ACAD2018"), QStringLiteral("DWG")));
     EXPECT_TRUE(QFileInfo(files.path(QStringLiteral("out"))).isDir()); // made without a question
-    EXPECT_EQ(child<QLineEdit>(window, "output")->text(), files.path(QStringLiteral("out")));
-    EXPECT_EQ(child<QComboBox>(window, "filter")->currentText(), QStringLiteral("*.DWG ; *.DXF"));
-    EXPECT_EQ(child<QComboBox>(window, "filter")->count(), 3);
+    EXPECT_EQ(line.output(), files.path(QStringLiteral("out")));
+    EXPECT_EQ(line.input(), QFileInfo(files.path(QString())).absoluteFilePath());
+    EXPECT_EQ(line.filter(), QStringLiteral("*.DWG ; *.DXF"));
   }
   const struct
   {
@@ -217,31 +217,25 @@ TEST_F(WindowTest, CommandLineFoldersSwitchesAndFilter)
     QStringList arguments = commandLine(QStringLiteral("ACAD2018"), QStringLiteral("DWG"));
     arguments[5] = QString::fromLatin1(w.word);
     arguments[6] = QString::fromLatin1(w.word);
-    Window window(arguments);
-    EXPECT_EQ(child<QCheckBox>(window, "recurse")->isChecked(), w.on) << w.word;
-    EXPECT_EQ(child<QCheckBox>(window, "audit")->isChecked(), w.on) << w.word;
+    const ZevCommandLine line(arguments);
+    EXPECT_EQ(line.recurse(), w.on) << w.word;
+    EXPECT_EQ(line.audit(), w.on) << w.word;
   }
   const struct
   {
     const char* filter;
     const char* current;
-    int index;
-  } filters[] = {{"*.dwg", "*.DWG", 0},
-                 {"*.dwf;*.dxf", "*.DWF ; *.DXF", 3},
-                 {"*.dwg ;*.dxf", "*.DWG ; *.DXF", 2},
-                 {"", "*.DWG ; *.DXF", 2}};
+  } filters[] = {{"*.dwg", "*.DWG"}, {"*.dwf;*.dxf", "*.DWF ; *.DXF"}, {"*.dwg ;*.dxf", "*.DWG ; *.DXF"}, {"", "*.DWG ; *.DXF"}};
   for (const auto& f : filters)
   {
-    Window window(commandLine(QStringLiteral("ACAD2018"), QStringLiteral("DWG"), {QString::fromLatin1(f.filter)}));
-    EXPECT_EQ(child<QComboBox>(window, "filter")->currentText(), QString::fromLatin1(f.current)) << f.filter;
-    EXPECT_EQ(child<QComboBox>(window, "filter")->currentIndex(), f.index) << f.filter;
+    const ZevCommandLine line(commandLine(QStringLiteral("ACAD2018"), QStringLiteral("DWG"), {QString::fromLatin1(f.filter)}));
+    EXPECT_EQ(line.filter(), QString::fromLatin1(f.current)) << f.filter;
   }
   {
     QStringList arguments = commandLine(QStringLiteral("ACAD2018"), QStringLiteral("DWG"));
     arguments[1] = files.path(QStringLiteral("missing"));
     shown.clear();
-    Window window(arguments);
-    EXPECT_EQ(window.mode(), Window::kInvalid);
+    EXPECT_FALSE(ZevCommandLine(arguments).isValid());
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text, QStringLiteral("Input Folder \"%1\" does not exist.").arg(arguments[1]));
   }
@@ -249,7 +243,7 @@ TEST_F(WindowTest, CommandLineFoldersSwitchesAndFilter)
     QStringList arguments = commandLine(QStringLiteral("ACAD2018"), QStringLiteral("DWG"));
     arguments[1].clear();
     shown.clear();
-    Window window(arguments);
+    EXPECT_FALSE(ZevCommandLine(arguments).isValid());
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text, QStringLiteral("Input Folder is empty."));
   }
@@ -259,8 +253,7 @@ TEST_F(WindowTest, CommandLineFoldersSwitchesAndFilter)
     QStringList arguments = commandLine(QStringLiteral("ACAD2018"), QStringLiteral("DWG"));
     arguments[2] = files.path(QStringLiteral("plain/sub"));
     shown.clear();
-    Window window(arguments);
-    EXPECT_EQ(window.mode(), Window::kInvalid);
+    EXPECT_FALSE(ZevCommandLine(arguments).isValid());
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].text, QStringLiteral("Unable to create output folder [%1]").arg(arguments[2]));
     EXPECT_EQ(shown[0].title, QStringLiteral("Error"));
@@ -277,7 +270,7 @@ TEST_F(WindowTest, ClosingDuringABatchStopsItAndKeepsTheWindowOpen)
   files.write(QStringLiteral("in/b.dxf"), "drawing");
   QDir().mkpath(files.path(QStringLiteral("out")));
   {
-    Window window(QStringList{QStringLiteral("ZevFileConverter")});
+    Window window;
     window.setConvertor(&convertor);
     window.show();
     ZevPrompt::setUnattended(true); // the stop question takes its default answer, Yes
