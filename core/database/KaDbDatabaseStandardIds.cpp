@@ -256,10 +256,19 @@ KaDbObjectId KaDbDatabase::globalMaterialId()
   return cachedMaterial(m_pDbImpl, Slots::kMaterialGlobal, L"globalMaterialId");
 }
 
+// The first live record in table order, not looked up by name and not cached.
 KaDbObjectId KaDbDatabase::getTextStyleStandardId() const
 {
   KaDbObjectPtr pTable = getTextStyleTableId().safeOpenObject(KaDb::kForRead);
-  waitsFor(L"getTextStyleStandardId", L"KaDbTextStyleTable");
+  const KaDbSymbolTableAccess* pAccess = kadbSymbolTableAccess();
+  const KaDbSymbolTable* pSymbols = pAccess ? pAccess->asTable(pTable.get()) : nullptr;
+  if (!pSymbols)
+    waitsFor(L"getTextStyleStandardId", L"KaDbTextStyleTable");
+  const int count = pAccess->itemCount(pSymbols);
+  for (int i = 0; i < count; ++i)
+    if (const KaDbObjectId id = pAccess->recordAtIndex(pSymbols, i); !id.isNull() && !id.isErased())
+      return id;
+  return KaDbObjectId();
 }
 
 KaDbObjectId KaDbDatabase::getDimStyleStandardId() const

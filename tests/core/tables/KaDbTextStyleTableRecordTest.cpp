@@ -376,3 +376,11 @@ TEST_F(TextStyle, OlderDxfKeepsTheNameTheEntitiesUse)
   pImpl->decomposeObject(p.get(), KaDb::kDwg, KaDb::kDHL_R14);
   EXPECT_EQ(p->getName(), KaString(L"ARIAL_BLACK"));
 }
+
+TEST_F(TextStyle, TheStandardIdIsTheFirstStyleInTableOrder)
+{
+  KaDbDatabaseFiling(m_pDb.get()).tableId(KaDbDatabaseFiling::kTextStyleTable) = m_pTable->objectId();
+  EXPECT_TRUE(m_pDb->getTextStyleStandardId().isNull());
+  const KaDbObjectId notes = addStyle(L"Notes")->objectId();
+  EXPECT_EQ(m_pDb->getTextStyleStandardId(), notes);
+}
