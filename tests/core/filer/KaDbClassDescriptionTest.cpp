@@ -11,6 +11,9 @@
 #include "KaDbTextStyleTableRecord.h"
 #include "KaDbVXTableRecord.h"
 #include "KaDbXrecord.h"
+#include "KaDbScale.h"
+#include "KaDbVisualStyle.h"
+#include "KaCmColor.h"
 #include "KaMemoryDwgFiler.h"
 #include "KaMemoryDxfFiler.h"
 
@@ -388,6 +391,62 @@ TEST_F(DescribedClasses, RoundTripInEveryVersionAndBothForms)
        },
        // Lineweight and plot flag from 2000; the colour's DWG form of 2000 comes back from file filers only.
        KaDb::kDHL_2004},
+      {"KaDbScale",
+       [](KaDbDatabase*) {
+         KaDbScalePtr p = KaDbScale::createObject();
+         p->setScaleName(KaString(L"1:50"));
+         p->setPaperUnits(2.0);
+         p->setDrawingUnits(100.0);
+         p->setIsUnitScale(true);
+         return KaDbObjectPtr(p);
+       },
+       [] { return KaDbObjectPtr(KaDbScale::createObject()); },
+       [](const KaDbObject* a, const KaDbObject* b) {
+         const KaDbScale* x = as<KaDbScale>(a);
+         const KaDbScale* y = as<KaDbScale>(b);
+         return x->scaleName() == y->scaleName() && x->paperUnits() == y->paperUnits() &&
+                x->drawingUnits() == y->drawingUnits() && x->isUnitScale() == y->isUnitScale();
+       }},
+      {"KaDbVisualStyle",
+       [](KaDbDatabase*) {
+         KaDbVisualStylePtr p = KaDbVisualStyle::createObject();
+         p->setDescription(KaString(L"Mine"));
+         p->setType(9);
+         p->setInternalUseOnly(true);
+         p->setTrait(5, 12.5, 2);
+         p->setTrait(17, KaInt32(3), 0);
+         p->setTrait(24, true, 3);
+         p->setTrait(29, false, 2);
+         p->setTrait(37, KaInt32(77), 0);
+         p->setTrait(54, KaString(L"pencil.tif"), 1);
+         KaCmColor red;
+         red.setRGB(200, 10, 30);
+         p->setTrait(44, &red, 2);
+         p->setTrait(6, &red, 4);
+         return KaDbObjectPtr(p);
+       },
+       [] { return KaDbObjectPtr(KaDbVisualStyle::createObject()); },
+       [](const KaDbObject* a, const KaDbObject* b) {
+         const KaDbVisualStyle* x = as<KaDbVisualStyle>(a);
+         const KaDbVisualStyle* y = as<KaDbVisualStyle>(b);
+         if (x->description() != y->description() || x->type() != y->type() ||
+             x->isInternalUseOnly() != y->isInternalUseOnly())
+           return false;
+         for (int id = 0; id < 58; ++id)
+         {
+           int opX = 0, opY = 0;
+           const KaGiVariant vx = x->trait(id, &opX);
+           const KaGiVariant vy = y->trait(id, &opY);
+           // DXF gives a colour of another method than a true colour as its index.
+           const bool same = vx.type() == KaGiVariant::kColor && !vx.asColor().isByColor()
+                                 ? vx.asColor().colorIndex() == vy.asColor().colorIndex()
+                                 : vx == vy;
+           if (!same || opX != opY)
+             return false;
+         }
+         return true;
+       },
+       KaDb::kDHL_2013},
   };
   const KaDb::DwgVersion versions[] = {KaDb::kDHL_R12,  KaDb::kDHL_R13,  KaDb::kDHL_R14,  KaDb::kDHL_2000,
                                        KaDb::kDHL_2004, KaDb::kDHL_2007, KaDb::kDHL_2010, KaDb::kDHL_2013,
