@@ -207,9 +207,15 @@ bool KaDbVisualStyleImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveType sa
     pMark->setNext(KaResBuf::newRb(1070, KaInt16(0)).get());
     KaDbUtils::appendAcadXData(pObject, pMark);
   }
+  KaDbHostAppServices* pHost = m_pDatabase ? m_pDatabase->appServices() : nullptr;
+  // Values only the layout up to 2007 has room for (the edge-style-apply value, the legacy real).
+  if (pHost && version > KaDb::kDHL_2007 && (props().edgeStyleApply() != 0 || m_legacyReal != 0.0))
+    pHost->warning(kaDbGetWarningName(m_id) + KaString().format(L": edge style apply %d and legacy real %g left out, ",
+                                                                props().edgeStyleApply(), m_legacyReal) +
+                   (saveType == KaDb::kDwg ? L"DWG " : L"DXF ") + KaDb::DwgVersionToStr(version) +
+                   L" cannot hold them");
   if (version >= KaDb::kDHL_2013)
     return true;
-  KaDbHostAppServices* pHost = m_pDatabase ? m_pDatabase->appServices() : nullptr;
   if (!pHost || !pHost->getSAVEROUNDTRIP())
   {
     if (pHost)
