@@ -436,7 +436,8 @@ struct MaterialSteps
       optDouble(pFiler, 149, pImpl->m_selfIllumination, 0.0);
       optDouble(pFiler, 468, pImpl->m_reflectivity, 0.0);
       optInt32(pFiler, 93, pImpl->m_illuminationModel, 0);
-      optInt32(pFiler, 94, static_cast<KaInt32>(pImpl->m_channelFlags), 0);
+      // Always: a new material's flags are 127, so leaving out 0 would read back as 127.
+      pFiler->wrInt32(94, static_cast<KaInt32>(pImpl->m_channelFlags));
       if (pImpl->m_mode != 0 || pFiler->includesDefaultValues())
         pFiler->wrInt8(282, static_cast<KaInt8>(pImpl->m_mode));
     }
@@ -572,6 +573,13 @@ bool KaDbMaterialImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveType saveT
        m_channelFlags != fresh.m_channelFlags || m_mode != fresh.m_mode))
     pHost->warning(kaDbGetWarningName(m_id) + L": translucence, self-illumination, reflectivity, illumination model, "
                                               L"channel flags and mode left out, " + form + L" cannot hold them");
+  // A file holds one tiling per map, the U tiling.
+  for (const KaGiMaterialMap& map : m_maps)
+    if (map.mapper().vTiling() != map.mapper().uTiling())
+    {
+      pHost->warning(kaDbGetWarningName(m_id) + L": V tiling of a map left out, files keep the U tiling only");
+      break;
+    }
   // Files keep the advanced properties only in a round-trip record, which is not built.
   if (m_advanced)
     pHost->warning(kaDbGetWarningName(m_id) + L": advanced rendering properties left out, " + form +

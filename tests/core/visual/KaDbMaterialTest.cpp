@@ -265,3 +265,45 @@ TEST_F(Materials, OlderVersionsNameWhatTheyCannotHold)
   EXPECT_EQ(m_host.texts.size(), 2u);
 }
 } // namespace
+
+namespace
+{
+// A map of a texture source without a texture keeps the stream whole: the reader finds what the writer put.
+TEST_F(Materials, TextureSourceWithoutTextureKeepsTheDwgStreamWhole)
+{
+  KaDbMaterialPtr p = KaDbMaterial::createObject();
+  KaGiMaterialMap map;
+  map.setSource(KaGiMaterialMap::kProcedural);
+  p->setBump(map);
+  p->setRefraction(1.25, KaGiMaterialMap());
+  KaMemoryDwgFiler dwg;
+  dwg.setVersion(KaDb::kDHL_2018);
+  p->dwgOutFields(&dwg);
+  dwg.rewind();
+  KaDbMaterialPtr pBack = KaDbMaterial::createObject();
+  ASSERT_EQ(pBack->dwgInFields(&dwg), eOk);
+  EXPECT_EQ(dwg.tell(), dwg.bytes().size());
+  double index = 0;
+  KaGiMaterialMap back;
+  pBack->refraction(index, back);
+  EXPECT_EQ(index, 1.25);
+  pBack->bump(back);
+  EXPECT_EQ(back.source(), KaGiMaterialMap::kProcedural);
+}
+} // namespace
+
+namespace
+{
+TEST_F(Materials, ChannelFlagsOfZeroSurviveAFile)
+{
+  KaDbMaterialPtr p = KaDbMaterial::createObject();
+  p->setChannelFlags(0);
+  KaMemoryDxfFiler dxf;
+  dxf.setVersion(KaDb::kDHL_2018);
+  dxf.setFilerType(KaDb::kFileFiler);
+  p->dxfOutFields(&dxf);
+  KaDbMaterialPtr pBack = KaDbMaterial::createObject();
+  ASSERT_EQ(pBack->dxfInFields(&dxf), eOk);
+  EXPECT_EQ(pBack->channelFlags(), 0u);
+}
+} // namespace
