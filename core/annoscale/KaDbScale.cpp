@@ -7,10 +7,15 @@
 #include "KaDbDwgFiler.h"
 #include "KaDbProxySave.h"
 #include "KaDbScaleImpl.h"
+#include "KaDbIdMapping.h"
+#include "KaDbIdPair.h"
 #include "KaDbUndoFiler.h"
+#include "KaError_InvalidOwnerObject.h"
 #include "KaDbUndoRecording.h"
 
 #include <cmath>
+#include <map>
+#include <string>
 
 namespace
 {
@@ -239,6 +244,129 @@ void KaDbScale::applyPartialUndo(KaDbDwgFiler* pFiler, KaRxClass* pClass)
   }
   if (pFiler->rdInt16() == kUndoRenamed)
     setScaleName(pFiler->rdString());
+}
+
+namespace
+{
+// The name a cloned scale is known by apart from the marks of earlier clones: "(n)" at the end, then
+// "_XREF" (any case). A name ending in ")" without the "(digits)" form stays whole.
+KaString cloneBaseName(const KaString& name)
+{
+  const std::wstring text = name.c_str();
+  std::wstring base = text;
+  if (!text.empty() && text.back() == L')')
+  {
+    std::size_t at = text.size() - 1;
+    std::size_t digits = 0;
+    while (at > 0 && text[at - 1] >= L'0' && text[at - 1] <= L'9')
+      --at, ++digits;
+    if (digits == 0 || at < 2 || text[at - 1] != L'(')
+      return name;
+    base = text.substr(0, at - 1);
+  }
+  if (base.size() >= 5)
+  {
+    std::wstring tail = base.substr(base.size() - 5);
+    for (wchar_t& c : tail)
+      c = c >= L'a' && c <= L'z' ? c - 32 : c;
+    if (tail == L"_XREF")
+      base.resize(base.size() - 5);
+  }
+  return KaString(base.c_str());
+}
+
+struct ListedScale
+{
+  KaDbObjectId id;
+  double paper;
+  double drawing;
+};
+
+// The scales of a list by name (its other entries are no scales and are passed over).
+std::map<KaString, ListedScale> scalesOf(const KaDbDictionary* pList, const KaDbObjectId& except)
+{
+  std::map<KaString, ListedScale> scales;
+  for (KaDbDictionaryIteratorPtr it = pList->newIterator(KaRx::kDictCollated); !it->done(); it->next())
+  {
+    if (it->objectId() == except)
+      continue;
+    KaDbScalePtr p = KaDbScale::cast(it->objectId().openObject(KaDb::kForRead).get());
+    if (!p.isNull())
+      scales.emplace(p->scaleName(), ListedScale{it->objectId(), p->paperUnits(), p->drawingUnits()});
+  }
+  return scales;
+}
+} // namespace
+
+void KaDbScale::appendToOwner(KaDbIdPair& pair, KaDbObject* pOwner, KaDbIdMapping& mapping)
+{
+  KaDbDictionaryPtr pList = KaDbDictionary::cast(pOwner);
+  if (pList.isNull())
+    throw KaError_InvalidOwnerObject();
+  removePersistentReactor(ownerId());
+  const bool xref = !mapping.insertingXrefBlockId().isNull() && mapping.deepCloneContext() == KaDb::kDcXrefBind;
+  KaDbScaleImpl* pImpl = KaDbScaleImpl::getImpl(this);
+  const KaString base = cloneBaseName(pImpl->m_name);
+  // The scales of the destination stand in for its scale contexts, which follow them by name.
+  const std::map<KaString, ListedScale> scales = scalesOf(pList.get(), objectId());
+  const auto matches = [&](const ListedScale& s) {
+    return std::fabs(s.drawing - pImpl->m_drawingUnits) <= 1e-10 && std::fabs(s.paper - pImpl->m_paperUnits) <= 1e-10;
+  };
+  KaDbObjectId match;
+  KaString destName;
+  int counter = 1;
+  KaString candidate = xref ? base + L"_XREF" : base;
+  if (xref)
+  {
+    const auto it = scales.find(base);
+    if (it != scales.end() && matches(it->second))
+      match = it->second.id;
+    counter = 2;
+  }
+  while (match.isNull())
+  {
+    const auto it = scales.find(candidate);
+    if (it == scales.end())
+    {
+      destName = candidate;
+      break;
+    }
+    if (matches(it->second))
+    {
+      match = it->second.id;
+      break;
+    }
+    candidate.format(xref ? L"%ls_XREF(%d)" : L"%ls_%d", base.c_str(), counter++);
+  }
+  if (!match.isNull())
+  {
+    // References to the source scale now lead to the one already there.
+    pair.setValue(match);
+    pair.setIsCloned(false);
+    KaDbDatabase* pDest = mapping.destDb() ? mapping.destDb() : pList->database();
+    if (!pDest)
+      throw KaError(eNoDatabase);
+    setOwnerId(pDest->objectId());
+    mapping.assign(pair);
+    return;
+  }
+  if (pImpl->m_name != destName)
+    kadbSetScaleNameOnly(this, destName);
+  KaString key(L"*A");
+  if (!xref)
+  {
+    // The key the source has in its own drawing's list, when the destination does not use it.
+    KaDbDatabase* pSourceDb = pair.key().database();
+    KaDbDictionaryPtr pRoot = pSourceDb ? KaDbDictionary::cast(
+                                              pSourceDb->getNamedObjectsDictionaryId().openObject(KaDb::kForRead).get())
+                                        : KaDbDictionaryPtr();
+    KaDbDictionaryPtr pSourceList =
+        pRoot.isNull() ? KaDbDictionaryPtr() : KaDbDictionary::cast(pRoot->getAt(L"ACAD_SCALELIST", KaDb::kForRead).get());
+    const KaString sourceKey = pSourceList.isNull() ? KaString() : pSourceList->nameAt(pair.key());
+    if (!sourceKey.isEmpty() && !pList->has(sourceKey))
+      key = sourceKey;
+  }
+  pList->setAt(key, this);
 }
 
 void kadbSetScaleNameOnly(KaDbScale* pScale, const KaString& name)

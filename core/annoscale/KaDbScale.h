@@ -39,6 +39,9 @@ public:
   KaResult dxfInFields(KaDbDxfFiler* pFiler) override;
   void dxfOutFields(KaDbDxfFiler* pFiler) const override;
   void applyPartialUndo(KaDbDwgFiler* pFiler, KaRxClass* pClass) override;
+  // A cloned scale joins the destination's scale list, or maps onto a scale there of its name (or of
+  // the name a clone of it would get) with the same units; KaError 187 for an owner that is no dictionary.
+  void appendToOwner(KaDbIdPair& pair, KaDbObject* pOwner, KaDbIdMapping& mapping) override;
 };
 
 using KaDbScalePtr = KaSmartPtr<KaDbScale>;

@@ -246,3 +246,84 @@ TEST_F(Scales, DefaultListRefusesAnEntryThatIsNoDictionary)
   }
 }
 } // namespace
+
+#include "KaDbIdMappingImpl.h"
+#include "KaDbIdPair.h"
+
+namespace
+{
+// A scale cloned into a drawing maps onto a scale of its name and units there, or joins under a free name.
+TEST_F(Scales, ClonedScaleMapsOntoAnEqualOneOrTakesAFreeName)
+{
+  struct Case
+  {
+    const wchar_t* cloneName;
+    double drawing; // paper 1
+    bool xref;
+    std::vector<std::pair<const wchar_t*, double>> destination; // name, drawing units (paper 1)
+    const wchar_t* mappedOnto;                                  // null: joins under the name below
+    const wchar_t* joinedAs;
+  } cases[] = {
+      {L"1:2_XREF(3)", 2.0, true, {{L"1:2", 2.0}}, L"1:2", nullptr},
+      {L"1:2_XREF(3)", 2.0, true, {{L"1:2", 5.0}}, nullptr, L"1:2_XREF"},
+      {L"1:2_XREF(3)", 2.0, true, {{L"1:2", 5.0}, {L"1:2_XREF", 7.0}}, nullptr, L"1:2_XREF(2)"},
+      {L"1:4", 4.0, false, {{L"1:4", 5.0}}, nullptr, L"1:4_1"},
+      {L"1:4", 4.0, false, {{L"1:4", 5.0}, {L"1:4_1", 4.0}}, L"1:4_1", nullptr},
+      // No "(digits)" at the end: the whole name is the base, "_XREF" inside it included.
+      {L"1:2_XREF(x)", 1.0, false, {{L"1:2", 1.0}}, nullptr, L"1:2_XREF(x)"},
+  };
+  KaDbDatabasePtr pSourceDb = withNamedObjects(m_host.createDatabase(false, KaDb::kMetric));
+  for (const Case& c : cases)
+  {
+    KaDbDatabasePtr pDest = withNamedObjects(m_host.createDatabase(false, KaDb::kMetric));
+    KaDbDictionaryPtr pRoot =
+        KaDbDictionary::cast(pDest->getNamedObjectsDictionaryId().safeOpenObject(KaDb::kForWrite).get());
+    KaDbDictionaryPtr pList = KaDbDictionary::createObject();
+    pRoot->setAt(KaString(L"ACAD_SCALELIST"), pList.get());
+    std::map<std::wstring, KaDbObjectId> ids;
+    for (const auto& [name, drawing] : c.destination)
+      ids[name] = addScale(pList.get(), L"*A", name, 1.0, drawing)->objectId();
+    const double drawing = c.drawing;
+    KaDbScalePtr pSource = KaDbScale::createObject();
+    pSource->setScaleName(KaString(c.cloneName));
+    pSource->setDrawingUnits(drawing);
+    const KaDbObjectId sourceId = pSourceDb->addKaDbObject(pSource);
+    KaDbScalePtr pClone = KaDbScale::createObject();
+    pClone->setScaleName(KaString(c.cloneName));
+    pClone->setDrawingUnits(drawing);
+    pDest->addKaDbObject(pClone); // a clone is in its drawing before it finds its owner
+    KaSmartPtr<KaDbIdMappingImpl> pMapping = KaDbIdMappingImpl::createObject();
+    pMapping->setDestDb(pDest.get());
+    if (c.xref)
+    {
+      pMapping->setInsertingXrefBlockId(sourceId); // any id: an xref is being bound
+      pMapping->setDeepCloneContext(KaDb::kDcXrefBind);
+    }
+    KaDbIdPair pair(sourceId, KaDbObjectId(), true);
+    pClone->appendToOwner(pair, pList.get(), *pMapping);
+    if (c.mappedOnto)
+    {
+      EXPECT_EQ(pair.value(), ids[c.mappedOnto]) << c.cloneName;
+      EXPECT_EQ(pList->numEntries(), c.destination.size());
+    }
+    else
+    {
+      EXPECT_EQ(pClone->scaleName(), KaString(c.joinedAs)) << c.cloneName;
+      EXPECT_TRUE(pList->has(pClone->objectId()));
+    }
+  }
+  KaDbScalePtr pOrphan = KaDbScale::createObject();
+  m_pDb->addKaDbObject(pOrphan);
+  KaSmartPtr<KaDbIdMappingImpl> pMapping = KaDbIdMappingImpl::createObject();
+  KaDbIdPair pair;
+  try
+  {
+    pOrphan->appendToOwner(pair, KaDbScale::createObject().get(), *pMapping);
+    FAIL() << "no error";
+  }
+  catch (const KaError& e)
+  {
+    EXPECT_EQ(e.code(), eInvalidOwnerObject);
+  }
+}
+} // namespace
