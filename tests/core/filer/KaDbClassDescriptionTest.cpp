@@ -11,6 +11,10 @@
 #include "KaDbTextStyleTableRecord.h"
 #include "KaDbVXTableRecord.h"
 #include "KaDbXrecord.h"
+#include "KaDbScale.h"
+#include "KaDbVisualStyle.h"
+#include "KaDbMaterial.h"
+#include "KaCmColor.h"
 #include "KaMemoryDwgFiler.h"
 #include "KaMemoryDxfFiler.h"
 
@@ -388,6 +392,117 @@ TEST_F(DescribedClasses, RoundTripInEveryVersionAndBothForms)
        },
        // Lineweight and plot flag from 2000; the colour's DWG form of 2000 comes back from file filers only.
        KaDb::kDHL_2004},
+      {"KaDbScale",
+       [](KaDbDatabase*) {
+         KaDbScalePtr p = KaDbScale::createObject();
+         p->setScaleName(KaString(L"1:50"));
+         p->setPaperUnits(2.0);
+         p->setDrawingUnits(100.0);
+         p->setIsUnitScale(true);
+         return KaDbObjectPtr(p);
+       },
+       [] { return KaDbObjectPtr(KaDbScale::createObject()); },
+       [](const KaDbObject* a, const KaDbObject* b) {
+         const KaDbScale* x = as<KaDbScale>(a);
+         const KaDbScale* y = as<KaDbScale>(b);
+         return x->scaleName() == y->scaleName() && x->paperUnits() == y->paperUnits() &&
+                x->drawingUnits() == y->drawingUnits() && x->isUnitScale() == y->isUnitScale();
+       }},
+      {"KaDbVisualStyle",
+       [](KaDbDatabase*) {
+         KaDbVisualStylePtr p = KaDbVisualStyle::createObject();
+         p->setDescription(KaString(L"Mine"));
+         p->setType(9);
+         p->setInternalUseOnly(true);
+         p->setTrait(5, 12.5, 2);
+         p->setTrait(17, KaInt32(3), 0);
+         p->setTrait(24, true, 3);
+         p->setTrait(29, false, 2);
+         p->setTrait(37, KaInt32(77), 0);
+         p->setTrait(54, KaString(L"pencil.tif"), 1);
+         KaCmColor red;
+         red.setRGB(200, 10, 30);
+         p->setTrait(44, &red, 2);
+         p->setTrait(6, &red, 4);
+         return KaDbObjectPtr(p);
+       },
+       [] { return KaDbObjectPtr(KaDbVisualStyle::createObject()); },
+       [](const KaDbObject* a, const KaDbObject* b) {
+         const KaDbVisualStyle* x = as<KaDbVisualStyle>(a);
+         const KaDbVisualStyle* y = as<KaDbVisualStyle>(b);
+         if (x->description() != y->description() || x->type() != y->type() ||
+             x->isInternalUseOnly() != y->isInternalUseOnly())
+           return false;
+         for (int id = 0; id < 58; ++id)
+         {
+           int opX = 0, opY = 0;
+           const KaGiVariant vx = x->trait(id, &opX);
+           const KaGiVariant vy = y->trait(id, &opY);
+           // DXF gives a colour of another method than a true colour as its index.
+           const bool same = vx.type() == KaGiVariant::kColor && !vx.asColor().isByColor()
+                                 ? vx.asColor().colorIndex() == vy.asColor().colorIndex()
+                                 : vx == vy;
+           if (!same || opX != opY)
+             return false;
+         }
+         return true;
+       },
+       KaDb::kDHL_2013},
+      {"KaDbMaterial",
+       [](KaDbDatabase*) {
+         KaDbMaterialPtr p = KaDbMaterial::createObject();
+         p->setName(KaString(L"Brick"));
+         p->setDescription(KaString(L"red brick"));
+         KaGiMaterialColor color;
+         color.setMethod(KaGiMaterialColor::kOverride);
+         color.setFactor(0.5);
+         color.setColor(KaCmEntityColor(200, 60, 40));
+         KaGiMaterialMap map;
+         map.setSourceFileName(KaString(L"brick.png"));
+         map.setBlendFactor(0.25);
+         map.mapper().setUTiling(2);
+         map.mapper().setVTiling(2);
+         map.mapper().setProjection(3);
+         KaGeMatrix3d m;
+         m(0, 3) = 5.0;
+         map.mapper().setTransform(m);
+         p->setDiffuse(color, map);
+         p->setAmbient(color);
+         KaGiMaterialMap none;
+         none.setSource(KaGiMaterialMap::kScene);
+         p->setSpecular(color, none, 0.75);
+         p->setReflection(map);
+         p->setOpacity(0.5, map);
+         p->setBump(map);
+         p->setRefraction(1.5, map);
+         p->setTranslucence(0.1);
+         p->setSelfIllumination(0.2);
+         p->setReflectivity(0.3);
+         p->setMode(1);
+         p->setChannelFlags(31);
+         p->setIlluminationModel(1);
+         return KaDbObjectPtr(p);
+       },
+       [] { return KaDbObjectPtr(KaDbMaterial::createObject()); },
+       [](const KaDbObject* a, const KaDbObject* b) {
+         const KaDbMaterial* x = as<KaDbMaterial>(a);
+         const KaDbMaterial* y = as<KaDbMaterial>(b);
+         KaGiMaterialColor cx, cy;
+         KaGiMaterialMap mx, my;
+         double dx = 0, dy = 0;
+         bool same = x->name() == y->name() && x->description() == y->description();
+         x->ambient(cx), y->ambient(cy), same = same && cx == cy;
+         x->diffuse(cx, mx), y->diffuse(cy, my), same = same && cx == cy && mx == my;
+         x->specular(cx, mx, dx), y->specular(cy, my, dy), same = same && cx == cy && mx == my && dx == dy;
+         x->reflection(mx), y->reflection(my), same = same && mx == my;
+         x->opacity(dx, mx), y->opacity(dy, my), same = same && mx == my && dx == dy;
+         x->bump(mx), y->bump(my), same = same && mx == my;
+         x->refraction(dx, mx), y->refraction(dy, my), same = same && mx == my && dx == dy;
+         return same && x->translucence() == y->translucence() && x->selfIllumination() == y->selfIllumination() &&
+                x->reflectivity() == y->reflectivity() && x->mode() == y->mode() &&
+                x->channelFlags() == y->channelFlags() && x->illuminationModel() == y->illuminationModel();
+       },
+       KaDb::kDHL_2007},
   };
   const KaDb::DwgVersion versions[] = {KaDb::kDHL_R12,  KaDb::kDHL_R13,  KaDb::kDHL_R14,  KaDb::kDHL_2000,
                                        KaDb::kDHL_2004, KaDb::kDHL_2007, KaDb::kDHL_2010, KaDb::kDHL_2013,

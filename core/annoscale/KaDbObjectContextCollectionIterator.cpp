@@ -1,0 +1,3 @@
+#include "KaDbObjectContextCollectionIterator.h"
+
+KA_RX_DEFINE_TABLE_MEMBERS(KaDbObjectContextCollectionIterator, KaRxObject, KA_RX_NO_CONSTRUCTOR);
