@@ -10,6 +10,7 @@
 #include "KaDbHostAppServices.h"
 #include "KaDbObject.h"
 #include "KaDbObjectImpl.h"
+#include "KaXData.h"
 #include "KaDbStub.h"
 #include "KaDwgCrc.h"
 #include "KaDwgFileFiler.h"
@@ -24,6 +25,7 @@
 #include "KaStreamBuf.h"
 
 #include <cstring>
+#include <memory>
 
 namespace
 {
@@ -137,6 +139,7 @@ void KaDwgFileReader::read()
   readHeaderSection();
   readClasses();
   readObjects();
+  attachXData();
   for (const auto& [handle, ownerHandle] : m_owners)
   {
     const KaDbObjectId owner = m_pDb->getKaDbObjectId(KaDbHandle(ownerHandle), false);
@@ -259,6 +262,66 @@ void KaDwgFileReader::readObjects()
   }
 }
 
+void KaDwgFileReader::attachXData()
+{
+  for (PendingXData& p : m_xdata)
+  {
+    KaDbStub* pStub = m_pDb->getKaDbObjectId(KaDbHandle(p.handle), false);
+    auto* pObject = pStub ? dynamic_cast<KaDbObject*>(pStub->getObject().get()) : nullptr;
+    if (!pObject)
+      continue;
+    KaString failure;
+    try
+    {
+      auto pData = std::make_unique<KaXData>();
+      pData->setXDataFormatIsR15(true);
+      KaUInt32 pos = pData->endPos();
+      for (const XDataBlock& b : p.blocks)
+      {
+        const KaDbObjectId app = m_pDb->getKaDbObjectId(KaDbHandle(b.appHandle), false);
+        KaDbObjectPtr pApp = app.isNull() ? KaDbObjectPtr() : app.openObject(KaDb::kForRead);
+        if (pApp.isNull() || pApp->isA()->name() != L"AcDbRegAppTableRecord")
+          throw KaError(eInvalidRegApp, L"application handle " + KaDbHandle(b.appHandle).ascii() +
+                                            L" names no registered application read through its class");
+        KaXData::Item item;
+        item.setAppId(app);
+        item.m_dataLength = static_cast<KaUInt16>(b.bytes.size());
+        item.m_pData = reinterpret_cast<const KaUInt8*>(b.bytes.data());
+        pData->setNextItem(pos, item, m_pDb);
+      }
+      // Every item must read back before the object takes the data.
+      KaUInt32 at = pData->firstItemPos();
+      KaXData::Item item;
+      while (pData->nextItem(at, item))
+      {
+        auto pIter = item.getReadIterator(false);
+        while (!pIter->atEndOfApp())
+          pIter->readItem(m_pDb);
+      }
+      KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(pObject);
+      delete pImpl->m_pXData;
+      pImpl->m_pXData = pData.release();
+    }
+    catch (const KaError& e)
+    {
+      failure = e.description();
+    }
+    if (failure.isEmpty())
+      continue;
+    // The data the object was read from keeps the extended data that did not attach.
+    KaSmartPtr<KaDbObject> pBuilt(pObject);
+    KaDbObjectImpl::getImpl(pObject)->m_id = KaDbObjectId();
+    pStub->setObject(nullptr);
+    KaDbHandle h(p.handle);
+    kaDbMakeDBR(m_pDb, p.pCarried.get(), h);
+    ++m_carried;
+    --m_built;
+    warn(objectName(static_cast<KaDbDwgRawObject*>(p.pCarried.get())->dxfName(), p.handle) +
+         L": carried as read, its extended data does not attach (" + failure + L")");
+  }
+  m_xdata.clear();
+}
+
 void KaDwgFileReader::readObject(KaUInt64 mapHandle, KaInt64 offset)
 {
   const KaString where = KaString().format(L" (object at offset %lld)", static_cast<long long>(offset));
@@ -296,6 +359,7 @@ void KaDwgFileReader::readObject(KaUInt64 mapHandle, KaInt64 offset)
   KaUInt64 body = 0;
   bool entity = false;
   bool hasXData = false;
+  std::vector<XDataBlock> xdata;
   KaUInt64 ownerHandle = 0;
   std::string dxfName;
   KaString className;
@@ -317,8 +381,10 @@ void KaDwgFileReader::readObject(KaUInt64 mapHandle, KaInt64 offset)
       if (eedSize == 0)
         break;
       hasXData = true;
-      pre.rdHandleParts(header);
-      pre.seek(KaInt64(eedSize) * 8, KaDb::kSeekFromCurrent);
+      const KaUInt64 app = KaDwgFileFiler::resolve(header, static_cast<KaUInt64>(pre.rdHandleParts(header)), mapHandle);
+      std::string bytes(eedSize, '\0');
+      pre.rdBytes(bytes.data(), eedSize);
+      xdata.push_back({app, std::move(bytes)});
     }
     if (type >= KaDwgObjectTypes::kFirstClassNumber)
     {
@@ -376,9 +442,6 @@ void KaDwgFileReader::readObject(KaUInt64 mapHandle, KaInt64 offset)
   KaString carriedWhy;
   if (KaRxClass* pClass = builtObjectClass(pBuilt); pClass && !entity)
   {
-    if (hasXData)
-      carriedWhy = L"carried as read, extended data of DWG objects waits for its conversion";
-    else
     {
       KaSmartPtr<KaDbObject> pObject;
       KaString failure;
@@ -430,6 +493,11 @@ void KaDwgFileReader::readObject(KaUInt64 mapHandle, KaInt64 offset)
             warn(objectName(dxfName, mapHandle) + L": text with bytes that are no " +
                  KaDxfCodePage::toKaString(m_codePage.name()) + L" text, read with U+FFFD");
           ++m_built;
+          if (hasXData)
+            m_xdata.push_back({mapHandle, std::move(xdata),
+                               KaDbDwgRawObject::create(m_version, type, dxfName, className, entity,
+                                                        bitsFrom(all, m_version >= KaDb::kDHL_2000 ? typeEnd + 32 : typeEnd),
+                                                        bitSize)});
           return;
         }
         // The stub takes the carried form instead; the object that failed lets go of it.

@@ -4,6 +4,7 @@
 #include "KaDb.h"
 #include "KaDwgFileHeader.h"
 #include "KaDxfCodePage.h"
+#include "KaSmartPtr.h"
 #include "KaString.h"
 
 #include <string>
@@ -51,6 +52,8 @@ private:
   void readClasses();
   void readObjects();
   void readObject(KaUInt64 mapHandle, KaInt64 offset);
+  // The extended data of built objects, attached once every registered application is read.
+  void attachXData();
   void fail(const KaString& text);
   void damage(const KaString& text); // fails unless recovering
   void warn(const KaString& text);
@@ -70,6 +73,18 @@ private:
   std::size_t m_carried = 0;
   std::size_t m_leftOut = 0;
   std::vector<std::pair<KaUInt64, KaUInt64>> m_owners; // object and owner handles
+  struct XDataBlock
+  {
+    KaUInt64 appHandle;
+    std::string bytes;
+  };
+  struct PendingXData
+  {
+    KaUInt64 handle;
+    std::vector<XDataBlock> blocks;
+    KaSmartPtr<KaDbObject> pCarried; // what the handle holds instead when the data cannot be attached
+  };
+  std::vector<PendingXData> m_xdata;
 };
 
 #endif

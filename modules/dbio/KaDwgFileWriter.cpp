@@ -11,6 +11,8 @@
 #include "KaDbFilerController.h"
 #include "KaDbHostAppServices.h"
 #include "KaDbObject.h"
+#include "KaDbObjectImpl.h"
+#include "KaXData.h"
 #include "KaDbStub.h"
 #include "KaDwgCrc.h"
 #include "KaDwgFileFiler.h"
@@ -174,6 +176,34 @@ int KaDwgFileWriter::typeOf(KaDbObject* pObject, const std::string& name, KaUInt
   return number;
 }
 
+void KaDwgFileWriter::writeXData(KaDbObject* pObject, const std::string& name, KaUInt64 handle, KaDwgStream& head)
+{
+  KaXData* pData = KaDbObjectImpl::getImpl(pObject)->m_pXData;
+  if (pData && !pData->empty())
+  {
+    // The file holds the data in the form before 2007, each block under its application's handle.
+    KaXData copy = *pData;
+    copy.convertToFormat(true, m_pDb);
+    KaUInt32 pos = copy.firstItemPos();
+    KaXData::Item item;
+    while (copy.nextItem(pos, item))
+    {
+      const KaDbObjectId app = copy.getAppAsIdFlag() ? item.getAppId(m_pDb)
+                                                     : KaDbXDataRegApp::getRegAppId(item.getAppName(), m_pDb);
+      if (app.isNull() || item.m_dataLength == 0)
+      {
+        warn(KaDxfCodePage::toKaString(name) + L" handle " + KaDbHandle(handle).ascii() + L": extended data of \"" +
+             item.getAppName() + L"\" left out, the drawing registers no such application");
+        continue;
+      }
+      head.wrInt16(static_cast<KaInt16>(item.m_dataLength));
+      head.wrHandleParts(5, app.getHandle());
+      head.wrBytes(item.m_pStored, item.m_dataLength);
+    }
+  }
+  head.wrInt16(0);
+}
+
 bool KaDwgFileWriter::encodeBuilt(KaDbObject* pObject, KaUInt64 handle, std::string& record)
 {
   const std::string name = utf8Of(pObject->isA()->dxfName().isEmpty() ? pObject->isA()->name() : pObject->isA()->dxfName());
@@ -199,10 +229,7 @@ bool KaDwgFileWriter::encodeBuilt(KaDbObject* pObject, KaUInt64 handle, std::str
   try
   {
     head.wrHandleParts(0, KaDbHandle(handle));
-    if (!pObject->xData().isNull())
-      warn(KaDxfCodePage::toKaString(name) + L" handle " + KaDbHandle(handle).ascii() +
-           L": extended data left out, its DWG form waits for its conversion");
-    head.wrInt16(0);
+    writeXData(pObject, name, handle, head);
     pObject->dwgOutFields(&fields);
   }
   catch (const KaError& e)

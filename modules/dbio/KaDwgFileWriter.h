@@ -12,6 +12,7 @@
 class KaDbDatabase;
 class KaDbFilerController;
 class KaDbObject;
+class KaDwgStream;
 class KaStreamBuf;
 
 // Writes a database as a DWG file of R13, R14 or 2000: file header and locators, the header
@@ -39,6 +40,7 @@ private:
   std::string framed(int startMark, int endMark, const KaBinaryData& data) const;
   std::string headerSection();
   std::string classesSection();
+  void writeXData(KaDbObject* pObject, const std::string& name, KaUInt64 handle, KaDwgStream& head);
   bool encodeBuilt(KaDbObject* pObject, KaUInt64 handle, std::string& record);
   bool encodeCarried(KaDbObject* pObject, KaUInt64 handle, std::string& record);
   int typeOf(KaDbObject* pObject, const std::string& name, KaUInt64 handle);

@@ -94,3 +94,59 @@ TEST_F(KaDwgCorpusTest, EveryR13R14And2000FileReads)
       std::printf("    %s\n", m_host.warnings[i].toUtf8().c_str());
   }
 }
+
+namespace
+{
+// Handles of the objects a database holds, with their class names (carried ones by DXF name).
+std::vector<std::pair<KaUInt64, std::string>> objectsOf(KaDbDatabase* pDb)
+{
+  std::vector<std::pair<KaUInt64, std::string>> out;
+  for (KaHandleTreeIterator it(KaDbDatabaseFiling(pDb).handleTree()); !it.done(); it.step())
+  {
+    KaDbStub* pStub = it.getCurrentObjectId();
+    KaRxObject* pObject = pStub->getObject().get();
+    if (!pObject || pObject == pDb)
+      continue;
+    const auto* pRaw = dynamic_cast<KaDbDwgRawObject*>(pObject);
+    out.emplace_back(KaUInt64(KaDbObjectId(pStub).getHandle()), pRaw ? pRaw->dxfName() : pObject->isA()->name().toUtf8());
+  }
+  return out;
+}
+} // namespace
+
+// Read and written in its own version: read again, the same objects at the same handles (those a
+// save to an older version adds included). From 2000 a file of our own writing comes back byte for
+// byte; a save to R13 or R14 adds the records it decomposes newer data into each time.
+TEST_F(KaDwgCorpusTest, FilesWrittenBackInTheirVersionReadTheSame)
+{
+  const std::vector<fs::path> files = dwgFiles();
+  if (files.empty())
+    GTEST_SKIP() << "no DWG corpus at " << KA_CORPUS << "/dwg";
+  for (const fs::path& path : files)
+  {
+    SCOPED_TRACE(path.filename().string());
+    KaDbDatabasePtr pDb = readBytes(readAll(path));
+    const KaDb::DwgVersion version = pDb->originalFileVersion();
+    m_host.warnings.clear();
+    std::string first;
+    try
+    {
+      first = writeBytes(pDb.get(), KaDb::kDwg, version);
+    }
+    catch (const KaError& e)
+    {
+      ADD_FAILURE() << e.description().toUtf8();
+      continue;
+    }
+    EXPECT_EQ(m_host.warnings.size(), 0u) << warningsText();
+    KaDbDatabasePtr pBack = readBytes(first);
+    EXPECT_EQ(objectsOf(pBack.get()), objectsOf(pDb.get()));
+    if (version < KaDb::kDHL_2000)
+      continue;
+    const std::string second = writeBytes(pBack.get(), KaDb::kDwg, version);
+    const std::string third = writeBytes(readBytes(second).get(), KaDb::kDwg, version);
+    const auto at = std::mismatch(second.begin(), second.end(), third.begin(), third.end());
+    EXPECT_TRUE(second == third) << "sizes " << second.size() << " and " << third.size() << ", first difference at byte "
+                                 << (at.first - second.begin());
+  }
+}
