@@ -246,6 +246,21 @@ void KaDwgFileReader::readObjects()
       KaDwgObjectMap::read(m_file.data() + pLoc->offset, pLoc->size, m_recover, &notes);
   for (const KaString& note : notes)
     warn(note);
+  // Every object of the map holds its handle from the start, so that references to objects later in
+  // the file find an object there while the earlier ones read (a stub without one counts as erased).
+  for (const KaDwgObjectMap::Entry& e : entries)
+  {
+    if (e.handle == 0)
+      continue;
+    KaDbHandle h(e.handle);
+    KaDbStub* pStub = m_pDb->getKaDbObjectId(h, true);
+    if (pStub && pStub->getObject().isNull())
+    {
+      KaSmartPtr<KaDbDwgRawObject> pPlace = KaDbDwgRawObject::create(m_version, 0, "UNKNOWN", KaString(), false,
+                                                                    KaBitBinaryData(), 0);
+      kaDbMakeDBR(m_pDb, pPlace.get(), h);
+    }
+  }
   for (const KaDwgObjectMap::Entry& e : entries)
   {
     try
@@ -256,10 +271,21 @@ void KaDwgFileReader::readObjects()
     {
       if (!m_recover)
         throw;
+      release(e.handle);
       ++m_leftOut;
       warn(objectName("object", e.handle) + L": left out, " + error.description());
     }
   }
+}
+
+void KaDwgFileReader::release(KaUInt64 handle)
+{
+  KaDbStub* pStub = m_pDb->getKaDbObjectId(KaDbHandle(handle), false);
+  if (!pStub || pStub->getObject().isNull())
+    return;
+  if (auto* pObject = dynamic_cast<KaDbObject*>(pStub->getObject().get()))
+    KaDbObjectImpl::getImpl(pObject)->m_id = KaDbObjectId();
+  pStub->setObject(nullptr);
 }
 
 void KaDwgFileReader::attachXData()
@@ -342,8 +368,9 @@ void KaDwgFileReader::readObject(KaUInt64 mapHandle, KaInt64 offset)
   const KaUInt16 computed = KaDwgCrc::compute(KaDwgCrc::kSeed, pStart, sizeBytes + size);
   if (stored != computed)
     damage(name + KaString().format(L": CRC does not match (stored %04X, computed %04X)", stored, computed) + where);
-  if (KaDbStub* pTaken = m_pDb->getKaDbObjectId(KaDbHandle(mapHandle), false); pTaken && pTaken->getObject().get())
+  if (!m_read.insert(mapHandle).second)
     fail(name + L": the object map gives this handle twice" + where);
+  release(mapHandle);
 
   KaBitBinaryData all;
   all.setBitSize(KaUInt64(size) * 8);

@@ -8,6 +8,7 @@
 #include "KaString.h"
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 class KaDbAuditInfo;
@@ -54,6 +55,8 @@ private:
   void readObject(KaUInt64 mapHandle, KaInt64 offset);
   // The extended data of built objects, attached once every registered application is read.
   void attachXData();
+  // The stub lets go of what it holds (the object that stood for it until it is read).
+  void release(KaUInt64 handle);
   void fail(const KaString& text);
   void damage(const KaString& text); // fails unless recovering
   void warn(const KaString& text);
@@ -85,6 +88,7 @@ private:
     KaSmartPtr<KaDbObject> pCarried; // what the handle holds instead when the data cannot be attached
   };
   std::vector<PendingXData> m_xdata;
+  std::unordered_set<KaUInt64> m_read;
 };
 
 #endif

@@ -1,0 +1,156 @@
+// Drawings written as DWG R13, R14 and 2000 and read back: the objects of built classes come back
+// with their fields.
+#include "KaDwgTestCore.h"
+#include "KaDbBlockTable.h"
+#include "KaDbDatabaseFiling.h"
+#include "KaDbDictionary.h"
+#include "KaDbRegAppTable.h"
+#include "KaDbRegAppTableRecord.h"
+#include "KaDbXrecord.h"
+#include "KaDbDictionaryVar.h"
+#include "KaDbPlaceHolder.h"
+#include "KaDbLayerTable.h"
+#include "KaDbLayerTableRecord.h"
+#include "KaDbLinetypeTable.h"
+#include "KaDbLinetypeTableRecord.h"
+#include "KaDbTextStyleTable.h"
+#include "KaDbTextStyleTableRecord.h"
+
+class KaDwgRoundTripTest : public KaDwgTestCore
+{
+protected:
+  template <class Table, class Record>
+  static void addTable(KaDbDatabase* pDb, KaDbDatabaseFiling::TableSlot slot, std::initializer_list<const wchar_t*> names)
+  {
+    KaSmartPtr<Table> pTable = Table::createObject();
+    KaDbDatabaseFiling(pDb).tableId(slot) = pDb->addKaDbObject(pTable.get());
+    for (const wchar_t* name : names)
+    {
+      KaSmartPtr<Record> p = Record::createObject();
+      p->setName(name);
+      pTable->add(p.get());
+    }
+  }
+  KaDbDatabasePtr sourceDrawing()
+  {
+    KaDbDatabasePtr pDb = newDatabase(false);
+    const KaDbDatabaseFiling filing(pDb.get());
+    KaSmartPtr<KaDbBlockTable> pBlocks = KaDbBlockTable::createObject();
+    filing.tableId(KaDbDatabaseFiling::kBlockTable) = pDb->addKaDbObject(pBlocks.get());
+    KaDbRegAppTablePtr pApps = KaDbRegAppTable::createObject();
+    filing.tableId(KaDbDatabaseFiling::kRegAppTable) = pDb->addKaDbObject(pApps.get());
+    for (const wchar_t* name : {L"ACAD", L"MYAPP"})
+    {
+      KaDbRegAppTableRecordPtr p = KaDbRegAppTableRecord::createObject();
+      p->setName(name);
+      pApps->add(p.get());
+    }
+    addTable<KaDbLinetypeTable, KaDbLinetypeTableRecord>(pDb.get(), KaDbDatabaseFiling::kLinetypeTable,
+                                                          {L"ByBlock", L"ByLayer", L"Continuous"});
+    addTable<KaDbLayerTable, KaDbLayerTableRecord>(pDb.get(), KaDbDatabaseFiling::kLayerTable, {L"0", L"Walls"});
+    addTable<KaDbTextStyleTable, KaDbTextStyleTableRecord>(pDb.get(), KaDbDatabaseFiling::kTextStyleTable, {L"Standard"});
+    KaDbLayerTableRecordPtr pWalls = layer(pDb.get(), L"Walls");
+    pWalls->setColorIndex(3);
+    pWalls->setIsOff(true);
+    KaDbDictionaryPtr pNod = KaDbDictionary::createObject();
+    filing.namedObjectsDictionaryId() = pDb->addKaDbObject(pNod.get());
+    KaDbDictionaryPtr pMine = KaDbDictionary::createObject();
+    pNod->setAt(L"MINE", pMine.get());
+    KaDbXrecordPtr pRecord = KaDbXrecord::createObject();
+    pMine->setAt(L"DATA", pRecord.get());
+    pRecord->setFromRbChain(chain());
+    pRecord->setXData(xdata().get());
+    KaDbDictionaryVarPtr pVar = KaDbDictionaryVar::createObject();
+    pVar->setValue(L"42");
+    pMine->setAt(L"VAR", pVar.get());
+    pMine->setAt(L"HOLDER", KaDbPlaceHolder::createObject().get());
+    return pDb;
+  }
+  static KaResBufPtr chain()
+  {
+    KaResBufPtr p = KaResBuf::newRb(1, L"text");
+    p->setNext(KaResBuf::newRb(40, 1.5).get());
+    p->next()->setNext(KaResBuf::newRb(70, KaInt16(7)).get());
+    return p;
+  }
+  static KaResBufPtr xdata()
+  {
+    KaResBufPtr p = KaResBuf::newRb(1001, L"MYAPP");
+    p->setNext(KaResBuf::newRb(1000, L"hello").get());
+    p->next()->setNext(KaResBuf::newRb(1070, KaInt16(5)).get());
+    return p;
+  }
+  static KaDbLayerTableRecordPtr layer(KaDbDatabase* pDb, const wchar_t* name)
+  {
+    KaDbObjectPtr pTable = pDb->getLayerTableId().openObject(KaDb::kForRead);
+    return KaDbLayerTableRecord::cast(KaDbLayerTable::cast(pTable.get())->getAt(name, KaDb::kForWrite).get());
+  }
+  static std::string chainText(const KaResBuf* p)
+  {
+    std::string s;
+    for (; p; p = p->next().get())
+    {
+      s += std::to_string(p->restype()) + ":";
+      switch (p->restype())
+      {
+      case 40:
+        s += std::to_string(p->getDouble());
+        break;
+      case 70:
+      case 1070:
+        s += std::to_string(p->getInt16());
+        break;
+      default:
+        s += p->getString().toUtf8();
+      }
+      s += " ";
+    }
+    return s;
+  }
+};
+
+class KaDwgRoundTripVersionTest : public KaDwgRoundTripTest, public ::testing::WithParamInterface<KaDb::DwgVersion>
+{
+};
+
+// Tables and records, dictionaries, an xrecord with its data and extended data, a dictionary variable and
+// a placeholder: written, read back with every field, and written again the same byte for byte.
+TEST_P(KaDwgRoundTripVersionTest, BuiltClassesComeBack)
+{
+  const KaDb::DwgVersion version = GetParam();
+  KaDbDatabasePtr pDb = sourceDrawing();
+  const std::string first = writeBytes(pDb.get(), KaDb::kDwg, version);
+  EXPECT_TRUE(m_host.warnings.empty()) << warningsText();
+  ASSERT_GE(first.size(), 6u);
+  EXPECT_EQ(first.substr(0, 6), version == KaDb::kDHL_R13 ? "AC1012" : version == KaDb::kDHL_R14 ? "AC1014" : "AC1015");
+
+  KaDbDatabasePtr pBack = readBytes(first);
+  EXPECT_TRUE(m_host.warnings.empty()) << warningsText();
+  EXPECT_EQ(pBack->originalFileVersion(), version);
+  KaDbLayerTableRecordPtr pWalls = layer(pBack.get(), L"Walls");
+  ASSERT_FALSE(pWalls.isNull());
+  EXPECT_EQ(pWalls->colorIndex(), 3);
+  EXPECT_TRUE(pWalls->isOff());
+  EXPECT_FALSE(layer(pBack.get(), L"0").isNull());
+  KaDbObjectPtr pNodObject = pBack->getNamedObjectsDictionaryId().openObject(KaDb::kForRead);
+  KaDbDictionaryPtr pNod = KaDbDictionary::cast(pNodObject.get());
+  ASSERT_FALSE(pNod.isNull());
+  KaDbDictionaryPtr pMine = KaDbDictionary::cast(pNod->getAt(L"MINE", KaDb::kForRead).get());
+  ASSERT_FALSE(pMine.isNull());
+  EXPECT_EQ(pMine->numEntries(), 3u);
+  KaDbXrecordPtr pRecord = KaDbXrecord::cast(pMine->getAt(L"DATA", KaDb::kForRead).get());
+  ASSERT_FALSE(pRecord.isNull());
+  EXPECT_EQ(chainText(pRecord->rbChain().get()), chainText(chain().get()));
+  EXPECT_EQ(chainText(pRecord->xData(L"MYAPP").get()), chainText(xdata().get()));
+  KaDbDictionaryVarPtr pVar = KaDbDictionaryVar::cast(pMine->getAt(L"VAR", KaDb::kForRead).get());
+  ASSERT_FALSE(pVar.isNull());
+  EXPECT_EQ(pVar->value(), KaString(L"42"));
+  EXPECT_FALSE(KaDbPlaceHolder::cast(pMine->getAt(L"HOLDER", KaDb::kForRead).get()).isNull());
+  EXPECT_EQ(pRecord->ownerId(), pMine->objectId());
+
+  const std::string second = writeBytes(pBack.get(), KaDb::kDwg, version);
+  EXPECT_TRUE(second == first) << "sizes " << first.size() << " and " << second.size();
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, KaDwgRoundTripVersionTest,
+                         ::testing::Values(KaDb::kDHL_R13, KaDb::kDHL_R14, KaDb::kDHL_2000));
