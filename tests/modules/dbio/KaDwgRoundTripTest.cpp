@@ -114,7 +114,8 @@ class KaDwgRoundTripVersionTest : public KaDwgRoundTripTest, public ::testing::W
 };
 
 // Tables and records, dictionaries, an xrecord with its data and extended data, a dictionary variable and
-// a placeholder: written, read back with every field, and written again the same byte for byte.
+// a placeholder: written, read back with every field, and (from 2000, where a save decomposes nothing
+// into new records) written again the same byte for byte.
 TEST_P(KaDwgRoundTripVersionTest, BuiltClassesComeBack)
 {
   const KaDb::DwgVersion version = GetParam();
@@ -149,6 +150,8 @@ TEST_P(KaDwgRoundTripVersionTest, BuiltClassesComeBack)
   EXPECT_EQ(pRecord->ownerId(), pMine->objectId());
 
   const std::string second = writeBytes(pBack.get(), KaDb::kDwg, version);
+  if (version < KaDb::kDHL_2000)
+    return;
   EXPECT_TRUE(second == first) << "sizes " << first.size() << " and " << second.size();
 }
 
