@@ -18,7 +18,7 @@ void putRl(std::string& out, KaUInt32 v)
 }
 [[noreturn]] void damaged(const KaString& what)
 {
-  throw KaError(eDwgNeedsRecovery, L"file header: " + what);
+  throw KaError(eDwgNeedsRecovery, L"File header: " + what);
 }
 } // namespace
 
@@ -54,7 +54,7 @@ void KaDwgFileHeader::read(const KaUInt8* p, std::size_t n, bool recover, std::v
     damaged(KaString().format(L"the file has %u bytes, fewer than its head", static_cast<unsigned>(n)));
   m_version = versionOf(reinterpret_cast<const char*>(p));
   if (m_version == KaDb::kDHL_Unknown)
-    throw KaError(eInvalidFileVersion, KaString(L"file header: not a DWG file of R13, R14 or 2000"));
+    throw KaError(eInvalidFileVersion, KaString(L"File header: not a DWG file of R13, R14 or 2000"));
   m_maintRelease = p[0x0B];
   m_imageSeeker = rl(p + 0x0D);
   m_codePage = static_cast<KaUInt16>(p[0x13] | (p[0x14] << 8));

@@ -120,7 +120,7 @@ void KaDwgFileReader::read()
   const KaUInt64 length = m_pStream->length();
   // Every offset and size of these versions is 32 bits wide.
   if (length > 0xFFFFFFFFull)
-    fail(L"file header: the file is larger than a DWG file of R13 to 2000 can be");
+    fail(L"File header: the file is larger than a DWG file of R13 to 2000 can be");
   m_file.resize(static_cast<std::size_t>(length));
   m_pStream->seek(0, KaDb::kSeekFromStart);
   if (!m_file.empty())
@@ -136,6 +136,7 @@ void KaDwgFileReader::read()
   m_codePage.setCodePage(m_header.m_codePage);
   const KaDbDatabaseFiling filing(m_pDb);
   filing.setCodePage(static_cast<KaCodePageId>(m_header.m_codePage));
+  checkOtherParts();
   readHeaderSection();
   readClasses();
   readObjects();
@@ -178,6 +179,29 @@ KaDwgFileReader::Span KaDwgFileReader::framedSection(int number, const wchar_t* 
   if (!KaDwgSentinel::matches(end, pData + size + 2))
     damage(section + L"end sentinel does not match");
   return {pData, size};
+}
+
+void KaDwgFileReader::checkOtherParts()
+{
+  // Parts the drawing takes nothing from must still lie in the file: a file cut short fails.
+  const std::size_t n = m_file.size();
+  for (const KaDwgFileHeader::Locator& l : m_header.m_locators)
+    if (l.offset > n || l.size > n - l.offset)
+      damage(KaString().format(L"Section %d: its locator (offset %u, size %u) lies outside the file of %u bytes",
+                               static_cast<int>(l.number), l.offset, l.size, static_cast<unsigned>(n)));
+  const std::size_t at = m_header.m_imageSeeker;
+  if (at == 0)
+    return;
+  constexpr std::size_t kMark = KaDwgSentinel::kSize;
+  if (at > n || n - at < kMark + 4 || !KaDwgSentinel::matches(KaDwgSentinel::kImageStart, m_file.data() + at))
+  {
+    damage(L"Preview: no preview where the file header places it");
+    return;
+  }
+  const KaUInt32 size = rl(m_file.data() + at + kMark);
+  if (size > n - at - kMark - 4 || n - at - kMark - 4 - size < kMark ||
+      !KaDwgSentinel::matches(KaDwgSentinel::kImageEnd, m_file.data() + at + kMark + 4 + size))
+    damage(KaString().format(L"Preview: its size %u runs past its end sentinel or the file", size));
 }
 
 void KaDwgFileReader::readHeaderSection()

@@ -49,6 +49,7 @@ private:
   };
   // The data of a framed section (start mark, size, data, check sum, end mark) at its locator.
   Span framedSection(int number, const wchar_t* name);
+  void checkOtherParts();
   void readHeaderSection();
   void readClasses();
   void readObjects();

@@ -18,7 +18,7 @@ void closePart(std::string& out, std::size_t start)
 void fail(bool recover, std::vector<KaString>* pWarnings, const KaString& text)
 {
   if (!recover)
-    throw KaError(eDwgNeedsRecovery, L"object map: " + text);
+    throw KaError(eDwgNeedsRecovery, L"Section object map: " + text);
   if (pWarnings)
     pWarnings->push_back(L"Section object map: " + text + L", read on in recover mode");
 }

@@ -7,6 +7,8 @@
 #include "KaDbRegAppTable.h"
 #include "KaDbRegAppTableRecord.h"
 #include "KaDbXrecord.h"
+#include "KaDbAuditInfo.h"
+#include "KaResultOf.h"
 #include "KaDbDictionaryVar.h"
 #include "KaDbPlaceHolder.h"
 #include "KaDbLayerTable.h"
@@ -157,3 +159,98 @@ TEST_P(KaDwgRoundTripVersionTest, BuiltClassesComeBack)
 
 INSTANTIATE_TEST_SUITE_P(Versions, KaDwgRoundTripVersionTest,
                          ::testing::Values(KaDb::kDHL_R13, KaDb::kDHL_R14, KaDb::kDHL_2000));
+
+namespace
+{
+KaUInt32 rl(const std::string& s, std::size_t at)
+{
+  return KaUInt8(s[at]) | (KaUInt32(KaUInt8(s[at + 1])) << 8) | (KaUInt32(KaUInt8(s[at + 2])) << 16) |
+         (KaUInt32(KaUInt8(s[at + 3])) << 24);
+}
+// The file offset of a locator's section (locators from 0x19, nine bytes each).
+KaUInt32 sectionAt(const std::string& file, int number)
+{
+  return rl(file, 0x19 + 9 * static_cast<std::size_t>(number) + 1);
+}
+} // namespace
+
+// Damage is named by the part it is in; recovering, a check sum that does not match is named and
+// reading goes on. No damage makes the reader crash or read past the data.
+TEST_F(KaDwgRoundTripTest, DamageIsNamedAndRecoverReadsOn)
+{
+  const std::string good = writeBytes(sourceDrawing().get(), KaDb::kDwg, KaDb::kDHL_2000);
+  const KaUInt32 header = sectionAt(good, 0);
+  const KaUInt32 headerCrc = header + 20 + rl(good, header + 16);
+  const KaUInt32 classes = sectionAt(good, 1);
+  const KaUInt32 firstObject = classes + 20 + rl(good, classes + 16) + 2 + 16;
+  const KaUInt32 firstObjectCrc = firstObject + 2 + (KaUInt8(good[firstObject]) | (KaUInt8(good[firstObject + 1]) << 8));
+  const KaUInt32 map = sectionAt(good, 2);
+  const KaUInt32 mapCrc = map + ((KaUInt8(good[map]) << 8) | KaUInt8(good[map + 1]));
+  struct Case
+  {
+    const char* what;
+    std::size_t at;
+    const char* named;
+    bool recovers;
+  };
+  const Case cases[] = {
+      {"file header check sum", 0x4F, "ile header: CRC", true},
+      {"header check sum", headerCrc, "Section HEADER: CRC", true},
+      {"header end mark", headerCrc + 2, "Section HEADER: end sentinel", true},
+      {"classes start mark", classes, "Section CLASSES: start sentinel", true},
+      {"object check sum", firstObjectCrc, "handle 1: CRC", true},
+      {"object map check sum", mapCrc, "Section object map: CRC of part 1", true},
+      {"object map locator", 0x19 + 9 * 2 + 4, "ile header: CRC", false},
+      {"preview", good.size() - 3, "Preview", true},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    std::string bad = good;
+    bad[c.at] = static_cast<char>(bad[c.at] ^ 0x5A);
+    try
+    {
+      readBytes(bad);
+      ADD_FAILURE() << "read";
+    }
+    catch (const KaError& e)
+    {
+      EXPECT_NE(e.description().toUtf8().find(c.named), std::string::npos) << e.description().toUtf8();
+    }
+    m_host.warnings.clear();
+    KaDbAuditInfo audit;
+    try
+    {
+      readBytes(bad, &audit);
+      EXPECT_TRUE(c.recovers);
+      EXPECT_NE(warningsText().find(c.named), std::string::npos) << warningsText();
+      EXPECT_NE(warningsText().find("read on in recover mode"), std::string::npos) << warningsText();
+    }
+    catch (const KaError& e)
+    {
+      EXPECT_FALSE(c.recovers) << e.description().toUtf8();
+    }
+  }
+  // Cut anywhere: an error, never a crash.
+  for (std::size_t n = 0; n < good.size(); n += 7)
+    EXPECT_THROW(readBytes(good.substr(0, n)), KaError) << n;
+}
+
+TEST_F(KaDwgRoundTripTest, OtherDwgVersionsAreNotSupportedYet)
+{
+  for (const char* version : {"AC1018", "AC1021", "AC1009", "AC1032"})
+  {
+    std::string file = std::string(version) + std::string(200, '\0');
+    try
+    {
+      readBytes(file);
+      ADD_FAILURE() << version;
+    }
+    catch (const KaError& e)
+    {
+      EXPECT_EQ(e.code(), eNotImplementedYet) << version;
+      EXPECT_NE(e.description().toUtf8().find("not supported yet"), std::string::npos) << e.description().toUtf8();
+    }
+    EXPECT_EQ(kaResultOf([&] { writeBytes(sourceDrawing().get(), KaDb::kDwg, KaDb::kDHL_2004); }), eNotImplementedYet);
+  }
+}
