@@ -430,6 +430,10 @@ void KaDxfFileWriter::collectObjects()
     }
     else if (auto* pDwg = dynamic_cast<KaDbDwgRawObject*>(pObject))
       warnObject(pDwg->dxfName(), handle, "left out, carried as DWG data, which DXF cannot hold until its class is built");
+    else if (auto* pBuilt = dynamic_cast<KaDbObject*>(pObject);
+             pBuilt && (pBuilt->isA()->name() == L"AcDbVXTable" || pBuilt->isA()->name() == L"AcDbVXTableRecord"))
+      warnObject(pBuilt->isA()->name() == L"AcDbVXTable" ? "TABLE" : "VX_TABLE_RECORD", handle,
+                 "left out, DXF has no VX table (a DWG table of the viewport entities)");
     else if (auto* pBuilt = dynamic_cast<KaDbObject*>(pObject))
     {
       // Records are written by their tables; one outside any table has nowhere to go.

@@ -9,6 +9,10 @@
 #include "KaDbXrecord.h"
 #include "KaDbAuditInfo.h"
 #include "KaResultOf.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include "KaDbDictionaryVar.h"
 #include "KaDbPlaceHolder.h"
 #include "KaDbLayerTable.h"
@@ -252,5 +256,43 @@ TEST_F(KaDwgRoundTripTest, OtherDwgVersionsAreNotSupportedYet)
       EXPECT_NE(e.description().toUtf8().find("not supported yet"), std::string::npos) << e.description().toUtf8();
     }
     EXPECT_EQ(kaResultOf([&] { writeBytes(sourceDrawing().get(), KaDb::kDwg, KaDb::kDHL_2004); }), eNotImplementedYet);
+  }
+}
+
+// The fuzz seeds of the DWG reader are small drawings of our own writer; they read without a word.
+// KA_DWG_WRITE_SEEDS=1 writes them afresh.
+TEST_F(KaDwgRoundTripTest, FuzzSeedsAreSmallDrawingsOfOurWriter)
+{
+  const std::pair<const char*, KaDb::DwgVersion> seeds[] = {
+      {"small_r13.dwg", KaDb::kDHL_R13}, {"small_r14.dwg", KaDb::kDHL_R14}, {"small_2000.dwg", KaDb::kDHL_2000}};
+  for (const auto& [name, version] : seeds)
+  {
+    const std::string path = std::string(KA_DWG_SEEDS) + "/" + name;
+    if (std::getenv("KA_DWG_WRITE_SEEDS"))
+    {
+      KaDbDatabasePtr pDb = newDatabase(false);
+      const KaDbDatabaseFiling filing(pDb.get());
+      KaSmartPtr<KaDbBlockTable> pBlocks = KaDbBlockTable::createObject();
+      filing.tableId(KaDbDatabaseFiling::kBlockTable) = pDb->addKaDbObject(pBlocks.get());
+      addTable<KaDbLinetypeTable, KaDbLinetypeTableRecord>(pDb.get(), KaDbDatabaseFiling::kLinetypeTable,
+                                                            {L"ByBlock", L"ByLayer", L"Continuous"});
+      addTable<KaDbLayerTable, KaDbLayerTableRecord>(pDb.get(), KaDbDatabaseFiling::kLayerTable, {L"0"});
+      addTable<KaDbTextStyleTable, KaDbTextStyleTableRecord>(pDb.get(), KaDbDatabaseFiling::kTextStyleTable,
+                                                              {L"Standard"});
+      KaDbDictionaryPtr pNod = KaDbDictionary::createObject();
+      filing.namedObjectsDictionaryId() = pDb->addKaDbObject(pNod.get());
+      KaDbXrecordPtr pRecord = KaDbXrecord::createObject();
+      pNod->setAt(L"SEED", pRecord.get());
+      pRecord->setFromRbChain(chain());
+      const std::string bytes = writeBytes(pDb.get(), KaDb::kDwg, version);
+      std::ofstream(path, std::ios::binary) << bytes;
+    }
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in.good()) << path;
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    m_host.warnings.clear();
+    KaDbDatabasePtr pDb = readBytes(bytes);
+    EXPECT_EQ(pDb->originalFileVersion(), version) << name;
+    EXPECT_TRUE(m_host.warnings.empty()) << name << ": " << warningsText();
   }
 }
