@@ -472,7 +472,17 @@ void KaDwgFileReader::readObject(KaUInt64 mapHandle, KaInt64 offset)
       fail(objectName(dxfName, mapHandle) +
            KaString().format(L": its data size of %llu bits lies outside its %llu bits", static_cast<unsigned long long>(bitSize),
                              static_cast<unsigned long long>(nBits)) + where);
-    const bool ownerFirst = !entity || pre.rdBB() == 0;
+    // An entity of model or paper space names its block by its mode; the header gave both.
+    const int entityMode = entity ? pre.rdBB() : 0;
+    if (entityMode == 1 || entityMode == 2)
+    {
+      const KaDbDatabaseFiling filing(m_pDb);
+      const KaDbObjectId space = entityMode == 2 ? KaDbObjectId(filing.cachedId(KaDbDatabaseFiling::kModelSpace))
+                                                 : filing.lastSavedPaperSpaceId();
+      if (!space.isNull())
+        ownerHandle = static_cast<KaUInt64>(space.getHandle());
+    }
+    const bool ownerFirst = entityMode == 0;
     if (ownerFirst && bitSize + 8 <= nBits)
     {
       KaStaticRxObject<KaDwgStream> handles;
