@@ -7,6 +7,8 @@
 #include "KaDbDwgVersionNames.h"
 #include "KaDbDxfProxy.h"
 #include "KaDbDxfRawObject.h"
+#include "KaDbDwgRawObject.h"
+#include "KaDwgFileIO.h"
 #include "KaDbObjectImpl.h"
 #include "KaDbHostAppServices.h"
 #include "KaDxfFileReader.h"
@@ -86,10 +88,13 @@ void KaDbIOModuleImpl::initApp()
     KaDbDxfRawObject::rxInit();
   if (!KaDbDxfProxy::desc())
     KaDbDxfProxy::rxInit();
+  if (!KaDbDwgRawObject::desc())
+    KaDbDwgRawObject::rxInit();
 }
 
 void KaDbIOModuleImpl::uninitApp()
 {
+  KaDbDwgRawObject::rxUninit();
   KaDbDxfProxy::rxUninit();
   KaDbDxfRawObject::rxUninit();
   if (m_registeredDxfFiler && KaDbDxfFiler::desc())
@@ -115,7 +120,7 @@ KaSmartPtr<KaDbFilerController> KaDbIOModuleImpl::createFilerController(KaStream
   if (!pStream)
     throw KaError(eNullObjectPointer, KaString(L"stream"));
   if (looksLikeDwg(pStream))
-    throw KaError(eNotImplementedYet, KaString(L"XV_DbIO: reading DWG files"));
+    return KaDwgFileIO::createController(pStream);
   KaSmartPtr<KaDxfFilerController> pController = KaDxfFilerController::create();
   pController->openR(pStream);
   const KaUInt64 at = pStream->tell();
@@ -165,7 +170,10 @@ void KaDbIOModuleImpl::readFile(KaDbDatabase* pDb, KaStreamBuf* pStream, bool pa
   if (!pDb || !pStream)
     throw KaError(eNullObjectPointer);
   if (looksLikeDwg(pStream))
-    throw KaError(eNotImplementedYet, KaString(L"XV_DbIO: reading DWG files"));
+  {
+    KaDwgFileIO::read(pDb, pStream, partialLoad, pAuditInfo, password, allowCPConversion);
+    return;
+  }
   const KaDbDatabaseFiling filing(pDb);
   KaSmartPtr<KaDxfFilerController> pController = KaDxfFilerController::create();
   pController->openR(pStream);
@@ -206,7 +214,9 @@ void KaDbIOModuleImpl::writeFile(KaDbDatabase* pDb, KaStreamBuf* pStream, KaDb::
   switch (saveType)
   {
   case KaDb::kDwg:
-    throw KaError(eNotImplementedYet, KaString(L"XV_DbIO: writing DWG files"));
+    decomposeForSave(pDb, saveType, version);
+    KaDwgFileIO::write(pDb, pStream, version);
+    return;
   case KaDb::kDxf:
   case KaDb::kDxb:
   {
@@ -231,7 +241,7 @@ KaTimeStamp KaDbIOModuleImpl::lastModTime(KaStreamBuf* pStream)
   if (!pStream)
     throw KaError(eNullObjectPointer, KaString(L"stream"));
   if (looksLikeDwg(pStream))
-    throw KaError(eNotImplementedYet, KaString(L"XV_DbIO: reading DWG files"));
+    throw KaError(eNotImplementedYet, KaString(L"XV_DbIO: the last update of DWG files"));
   const KaUInt64 at = pStream->tell();
   pStream->seek(0, KaDb::kSeekFromStart);
   double julian = -1.0;

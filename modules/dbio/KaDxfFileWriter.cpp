@@ -4,6 +4,7 @@
 #include "KaDbDwgVersionNames.h"
 #include "KaDbDxfProxy.h"
 #include "KaDbDxfRawObject.h"
+#include "KaDbDwgRawObject.h"
 #include "KaDbSymbolTable.h"
 #include "KaDbSymbolTableImpl.h"
 #include "KaDbDatabaseFiling.h"
@@ -427,6 +428,12 @@ void KaDxfFileWriter::collectObjects()
       m_entries.push_back({pRaw->section(), pRaw->ordinal(), handle, pStub, pRaw});
       m_hasR12Form = m_hasR12Form || pRaw->isR12Form();
     }
+    else if (auto* pDwg = dynamic_cast<KaDbDwgRawObject*>(pObject))
+      warnObject(pDwg->dxfName(), handle, "left out, carried as DWG data, which DXF cannot hold until its class is built");
+    else if (auto* pBuilt = dynamic_cast<KaDbObject*>(pObject);
+             pBuilt && (pBuilt->isA()->name() == L"AcDbVXTable" || pBuilt->isA()->name() == L"AcDbVXTableRecord"))
+      warnObject(pBuilt->isA()->name() == L"AcDbVXTable" ? "TABLE" : "VX_TABLE_RECORD", handle,
+                 "left out, DXF has no VX table (a DWG table of the viewport entities)");
     else if (auto* pBuilt = dynamic_cast<KaDbObject*>(pObject))
     {
       // Records are written by their tables; one outside any table has nowhere to go.

@@ -1,0 +1,50 @@
+#ifndef KA_DB_DWG_RAW_OBJECT_H
+#define KA_DB_DWG_RAW_OBJECT_H
+
+#include "KaBitBinaryData.h"
+#include "KaDbObject.h"
+
+#include <string>
+
+// An object of a DWG file whose class this system has not built (entities among them): it keeps
+// its data exactly as read, from its type on, and sits at its handle, so that handles stay taken
+// and the object is written back unchanged to a DWG file of the version it came from.
+class KaDbDwgRawObject : public KaDbObject
+{
+public:
+  static KaRxClass* desc();
+  KaRxClass* isA() const override;
+  KaRxObject* queryX(const KaRxClass* pClass) const override;
+  static void rxInit();
+  static void rxUninit();
+  static KaRxObjectPtr pseudoConstructor();
+
+  KaDbDwgRawObject();
+  ~KaDbDwgRawObject() override;
+
+  // bits: the object's data after its type number (and, from 2000, after its data size in bits);
+  // handleStart: where its handle stream starts, counted in bits from its type number.
+  static KaSmartPtr<KaDbDwgRawObject> create(KaDb::DwgVersion version, int type, std::string dxfName,
+                                             KaString className, bool entity, KaBitBinaryData bits,
+                                             KaUInt64 handleStart);
+  KaDb::DwgVersion version() const { return m_version; }
+  int type() const { return m_type; }
+  // Its DXF name (for messages) and, for types of the class section, its class's name.
+  const std::string& dxfName() const { return m_dxfName; }
+  const KaString& className() const { return m_className; }
+  bool isEntity() const { return m_entity; }
+  const KaBitBinaryData& bits() const { return m_bits; }
+  KaUInt64 handleStart() const { return m_handleStart; }
+
+private:
+  static KaRxClass* g_pDesc;
+  KaDb::DwgVersion m_version = KaDb::kDHL_2000;
+  int m_type = 0;
+  std::string m_dxfName;
+  KaString m_className;
+  bool m_entity = false;
+  KaBitBinaryData m_bits;
+  KaUInt64 m_handleStart = 0;
+};
+
+#endif

@@ -1,0 +1,47 @@
+#include "KaDwgCrc.h"
+
+#include <array>
+
+namespace
+{
+constexpr std::array<KaUInt16, 256> makeTable()
+{
+  std::array<KaUInt16, 256> table{};
+  for (unsigned i = 0; i < 256; ++i)
+  {
+    unsigned c = i;
+    for (int bit = 0; bit < 8; ++bit)
+      c = (c & 1) ? (c >> 1) ^ 0xA001u : c >> 1;
+    table[i] = static_cast<KaUInt16>(c);
+  }
+  return table;
+}
+constexpr std::array<KaUInt16, 256> kTable = makeTable();
+static_assert(kTable[1] == 0xC0C1 && kTable[255] == 0x4040);
+} // namespace
+
+KaUInt16 KaDwgCrc::compute(KaUInt16 seed, const void* pData, std::size_t nBytes)
+{
+  const auto* p = static_cast<const KaUInt8*>(pData);
+  unsigned crc = seed;
+  for (std::size_t i = 0; i < nBytes; ++i)
+    crc = (crc >> 8) ^ kTable[(crc ^ p[i]) & 0xFFu];
+  return static_cast<KaUInt16>(crc);
+}
+
+KaUInt16 KaDwgCrc::fileHeaderMask(int nLocators)
+{
+  switch (nLocators)
+  {
+  case 3:
+    return 0xA598;
+  case 4:
+    return 0x8101;
+  case 5:
+    return 0x3CC4;
+  case 6:
+    return 0x8461;
+  default:
+    return 0;
+  }
+}

@@ -1,0 +1,137 @@
+#include "KaDwgFileFiler.h"
+#include "KaDbDatabase.h"
+#include "KaDxfCodePage.h"
+
+#include <string>
+
+KaDb::FilerType KaDwgFileFiler::filerType() const
+{
+  return KaDb::kFileFiler;
+}
+
+KaDb::DwgVersion KaDwgFileFiler::dwgVersion(KaDb::MaintReleaseVer* pMaintReleaseVer) const
+{
+  if (pMaintReleaseVer)
+    *pMaintReleaseVer = m_maint;
+  return m_version;
+}
+
+KaDbDatabase* KaDwgFileFiler::database() const
+{
+  return m_pDb ? m_pDb : KaDwgStream::database();
+}
+
+KaString KaDwgFileFiler::rdString()
+{
+  const KaUInt64 start = tell();
+  const KaUInt16 count = static_cast<KaUInt16>(rdInt16());
+  if (count == 0)
+    return KaString();
+  std::string bytes(count, '\0');
+  try
+  {
+    rdBytes(bytes.data(), count);
+  }
+  catch (...)
+  {
+    seek(static_cast<KaInt64>(start), KaDb::kSeekFromStart);
+    throw;
+  }
+  while (!bytes.empty() && bytes.back() == 0)
+    bytes.pop_back();
+  if (!m_pCodePage || KaDxfCodePage::isPlain(bytes))
+    return KaDxfCodePage::toKaString(bytes);
+  std::string utf8;
+  m_badText += m_pCodePage->toUtf8(bytes, utf8);
+  return KaDxfCodePage::toKaString(utf8);
+}
+
+void KaDwgFileFiler::wrString(const KaString& value)
+{
+  std::string utf8;
+  KaDxfCodePage::fromKaString(value, utf8);
+  std::string bytes;
+  if (!m_pCodePage || KaDxfCodePage::isPlain(utf8))
+    bytes = std::move(utf8);
+  else
+    m_pCodePage->fromUtf8(utf8, bytes);
+  wrTextCount(bytes.size());
+  wrBytes(bytes.data(), static_cast<KaUInt32>(bytes.size()));
+}
+
+KaUInt64 KaDwgFileFiler::resolve(KaUInt8 header, KaUInt64 value, KaUInt64 ownHandle)
+{
+  switch (header >> 4)
+  {
+  case 6:
+    return ownHandle + 1;
+  case 8:
+    return ownHandle - 1;
+  case 0xA:
+    return ownHandle + value;
+  case 0xC:
+    return ownHandle - value;
+  default:
+    return value;
+  }
+}
+
+KaDbObjectId KaDwgFileFiler::readId(KaDb::ReferenceType type)
+{
+  KaDwgStream& stream = m_pHandles ? *m_pHandles : *this;
+  KaUInt8 header = 0;
+  const KaUInt64 raw = static_cast<KaUInt64>(stream.rdHandleParts(header));
+  const KaUInt64 handle = resolve(header, raw, m_ownHandle);
+  KaDbDatabase* pDb = database();
+  if (handle == 0 || !pDb)
+    return KaDbObjectId();
+  const KaDbObjectId id = pDb->getKaDbObjectId(KaDbHandle(handle), true);
+  addReference(id, type);
+  return id;
+}
+
+void KaDwgFileFiler::writeId(KaUInt8 code, const KaDbObjectId& id)
+{
+  KaDwgStream& stream = m_pHandles ? *m_pHandles : *this;
+  stream.wrHandleParts(code, id.isNull() ? KaDbHandle() : id.getHandle());
+}
+
+KaDbObjectId KaDwgFileFiler::rdSoftOwnershipId()
+{
+  return readId(KaDb::kSoftOwnershipRef);
+}
+
+KaDbObjectId KaDwgFileFiler::rdHardOwnershipId()
+{
+  return readId(KaDb::kHardOwnershipRef);
+}
+
+KaDbObjectId KaDwgFileFiler::rdHardPointerId()
+{
+  return readId(KaDb::kHardPointerRef);
+}
+
+KaDbObjectId KaDwgFileFiler::rdSoftPointerId()
+{
+  return readId(KaDb::kSoftPointerRef);
+}
+
+void KaDwgFileFiler::wrSoftOwnershipId(const KaDbObjectId& id)
+{
+  writeId(2, id);
+}
+
+void KaDwgFileFiler::wrHardOwnershipId(const KaDbObjectId& id)
+{
+  writeId(3, id);
+}
+
+void KaDwgFileFiler::wrSoftPointerId(const KaDbObjectId& id)
+{
+  writeId(4, id);
+}
+
+void KaDwgFileFiler::wrHardPointerId(const KaDbObjectId& id)
+{
+  writeId(5, id);
+}

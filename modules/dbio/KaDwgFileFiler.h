@@ -1,0 +1,67 @@
+#ifndef KA_DWG_FILE_FILER_H
+#define KA_DWG_FILE_FILER_H
+
+#include "KaDwgStream.h"
+
+class KaDxfCodePage;
+
+// The bit stream of a DWG file of R13 to 2000: values as the base stream files them, references as
+// handles. An object's references go to a stream of their own (its handle stream, which follows
+// its data in the file); the header section keeps them in line. Relative handle codes count from
+// the object's own handle. Text is a 16-bit count and bytes in the drawing's code page.
+class KaDwgFileFiler : public KaDwgStream
+{
+public:
+  // The handle stream of an object; null: references in line.
+  void setHandleStream(KaDwgStream* pHandles) { m_pHandles = pHandles; }
+  void setVersion(KaDb::DwgVersion version, KaDb::MaintReleaseVer maint)
+  {
+    m_version = version;
+    m_maint = maint;
+  }
+  void setOwnHandle(KaUInt64 handle) { m_ownHandle = handle; }
+  void setCodePage(KaDxfCodePage* pCodePage) { m_pCodePage = pCodePage; }
+  // Text that did not decode in the code page; counted since the last call.
+  std::size_t takeBadText()
+  {
+    const std::size_t n = m_badText;
+    m_badText = 0;
+    return n;
+  }
+
+  KaDb::FilerType filerType() const override;
+  KaDb::DwgVersion dwgVersion(KaDb::MaintReleaseVer* pMaintReleaseVer = nullptr) const override;
+  KaDbDatabase* database() const override;
+  void setController(KaDbFilerController* pController) override { m_pController = pController; }
+  KaDbFilerController* controller() const override { return m_pController; }
+  void setDatabase(KaDbDatabase* pDb) { m_pDb = pDb; }
+
+  KaString rdString() override;
+  void wrString(const KaString& value) override;
+  KaDbObjectId rdSoftOwnershipId() override;
+  KaDbObjectId rdHardOwnershipId() override;
+  KaDbObjectId rdHardPointerId() override;
+  KaDbObjectId rdSoftPointerId() override;
+  void wrSoftOwnershipId(const KaDbObjectId& id) override;
+  void wrHardOwnershipId(const KaDbObjectId& id) override;
+  void wrSoftPointerId(const KaDbObjectId& id) override;
+  void wrHardPointerId(const KaDbObjectId& id) override;
+
+  // The handle value a reference names, relative codes resolved; 0 for none.
+  static KaUInt64 resolve(KaUInt8 header, KaUInt64 value, KaUInt64 ownHandle);
+
+private:
+  KaDbObjectId readId(KaDb::ReferenceType type);
+  void writeId(KaUInt8 code, const KaDbObjectId& id);
+
+  KaDwgStream* m_pHandles = nullptr;
+  KaDb::DwgVersion m_version = KaDb::kDHL_2000;
+  KaDb::MaintReleaseVer m_maint = KaDb::kMRelease0;
+  KaUInt64 m_ownHandle = 0;
+  KaDxfCodePage* m_pCodePage = nullptr;
+  KaDbDatabase* m_pDb = nullptr;
+  KaDbFilerController* m_pController = nullptr;
+  std::size_t m_badText = 0;
+};
+
+#endif

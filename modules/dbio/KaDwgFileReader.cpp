@@ -1,0 +1,608 @@
+#include "KaDwgFileReader.h"
+#include "KaDbAuditInfo.h"
+#include "KaDbClassSection.h"
+#include "KaDbDatabase.h"
+#include "KaDbDatabaseFiling.h"
+#include "KaDbDwgClassMap.h"
+#include "KaDbDwgRawObject.h"
+#include "KaViVezaClassTable.h"
+#include "KaDbFilerController.h"
+#include "KaDbHostAppServices.h"
+#include "KaDbObject.h"
+#include "KaDbObjectImpl.h"
+#include "KaXData.h"
+#include "KaDbStub.h"
+#include "KaDwgCrc.h"
+#include "KaDwgFileFiler.h"
+#include "KaDwgFilerController.h"
+#include "KaDwgModular.h"
+#include "KaDwgObjectMap.h"
+#include "KaDwgObjectTypes.h"
+#include "KaDwgSentinel.h"
+#include "KaProxyClass.h"
+#include "KaRxInit.h"
+#include "KaStaticRxObject.h"
+#include "KaStreamBuf.h"
+
+#include <cstring>
+#include <memory>
+
+namespace
+{
+KaUInt32 rl(const KaUInt8* p)
+{
+  return p[0] | (KaUInt32(p[1]) << 8) | (KaUInt32(p[2]) << 16) | (KaUInt32(p[3]) << 24);
+}
+
+// The bits of a stream from a position to its end.
+KaBitBinaryData bitsFrom(const KaBitBinaryData& all, KaUInt64 from)
+{
+  KaStaticRxObject<KaDwgStream> s;
+  s.openR(const_cast<KaBitBinaryData*>(&all));
+  s.seek(static_cast<KaInt64>(from), KaDb::kSeekFromStart);
+  KaBitBinaryData bits;
+  s.rdEndBits(bits);
+  return bits;
+}
+
+// A registered class that makes objects of the core (not entities: those wait for their classes).
+KaRxClass* builtObjectClass(KaRxClass* pClass)
+{
+  if (!pClass || dynamic_cast<KaProxyClass*>(pClass))
+    return nullptr;
+  if (!KaDbObject::desc() || !pClass->isDerivedFrom(KaDbObject::desc()))
+    return nullptr;
+  if (KaViVezaClassTable::desc(L"KaDbEntity") && pClass->isDerivedFrom(KaViVezaClassTable::desc(L"KaDbEntity")))
+    return nullptr;
+  return pClass;
+}
+} // namespace
+
+KaDwgFileReader::KaDwgFileReader(KaDbDatabase* pDb, KaStreamBuf* pStream, KaDbAuditInfo* pAuditInfo,
+                                 KaDbFilerController* pController)
+    : m_pDb(pDb), m_pStream(pStream), m_pAuditInfo(pAuditInfo), m_pController(pController)
+{
+  // A read with an audit context is a recover: damage is named and reading goes on where it can.
+  m_recover = pAuditInfo != nullptr;
+}
+
+KaDwgFileReader::~KaDwgFileReader() = default;
+
+KaDb::DwgVersion KaDwgFileReader::peekVersion(KaStreamBuf* pStream, std::string* pText)
+{
+  const KaUInt64 at = pStream->tell();
+  char head[6] = {};
+  if (pStream->length() >= at + 6)
+    pStream->getBytes(head, 6);
+  pStream->seek(static_cast<KaInt64>(at), KaDb::kSeekFromStart);
+  if (pText)
+    pText->assign(head, 6);
+  return KaDwgFileHeader::versionOf(head);
+}
+
+void KaDwgFileReader::checkSupported(KaStreamBuf* pStream)
+{
+  std::string text;
+  if (peekVersion(pStream, &text) != KaDb::kDHL_Unknown)
+    return;
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E)
+      c = '?';
+  throw KaError(eNotImplementedYet, KaString(L"XV_DbIO: DWG files of version ") + KaDxfCodePage::toKaString(text) +
+                                        L" are not supported yet (R13, R14 and 2000 are)");
+}
+
+void KaDwgFileReader::fail(const KaString& text)
+{
+  throw KaError(eDwgNeedsRecovery, text);
+}
+
+void KaDwgFileReader::damage(const KaString& text)
+{
+  if (!m_recover)
+    fail(text);
+  warn(text + L", read on in recover mode");
+}
+
+void KaDwgFileReader::warn(const KaString& text)
+{
+  if (KaDbHostAppServices* pHost = m_pDb->appServices())
+    pHost->warning(text);
+}
+
+KaString KaDwgFileReader::objectName(const std::string& dxfName, KaUInt64 handle)
+{
+  return KaDxfCodePage::toKaString(dxfName) + L" handle " + KaDbHandle(handle).ascii();
+}
+
+void KaDwgFileReader::read()
+{
+  const KaUInt64 length = m_pStream->length();
+  // Every offset and size of these versions is 32 bits wide.
+  if (length > 0xFFFFFFFFull)
+    fail(L"File header: the file is larger than a DWG file of R13 to 2000 can be");
+  m_file.resize(static_cast<std::size_t>(length));
+  m_pStream->seek(0, KaDb::kSeekFromStart);
+  if (!m_file.empty())
+    m_pStream->getBytes(m_file.data(), static_cast<KaUInt32>(m_file.size()));
+  std::vector<KaString> notes;
+  m_header.read(m_file.data(), m_file.size(), m_recover, &notes);
+  for (const KaString& note : notes)
+    warn(note);
+  m_version = m_header.m_version;
+  m_maint = static_cast<KaDb::MaintReleaseVer>(m_header.m_maintRelease);
+  if (auto* pDwg = dynamic_cast<KaDwgFilerController*>(m_pController))
+    pDwg->setVersion(m_version, m_maint);
+  m_codePage.setCodePage(m_header.m_codePage);
+  const KaDbDatabaseFiling filing(m_pDb);
+  filing.setCodePage(static_cast<KaCodePageId>(m_header.m_codePage));
+  checkOtherParts();
+  readHeaderSection();
+  readClasses();
+  readObjects();
+  attachXData();
+  for (const auto& [handle, ownerHandle] : m_owners)
+  {
+    const KaDbObjectId owner = m_pDb->getKaDbObjectId(KaDbHandle(ownerHandle), false);
+    KaDbStub* pStub = m_pDb->getKaDbObjectId(KaDbHandle(handle), false);
+    if (pStub && !owner.isNull() && owner != KaDbObjectId(pStub))
+      pStub->setOwner(owner);
+  }
+  filing.setOriginalFileType(KaDb::kDwg);
+  filing.setOriginalFileVersion(m_version, m_maint);
+}
+
+KaDwgFileReader::Span KaDwgFileReader::framedSection(int number, const wchar_t* name)
+{
+  const KaString section = KaString(L"Section ") + name + L": ";
+  const KaDwgFileHeader::Locator* pLoc = m_header.locator(number);
+  if (!pLoc)
+    fail(section + L"the file header has no locator for it");
+  const std::size_t n = m_file.size();
+  constexpr std::size_t kFrame = KaDwgSentinel::kSize + 4 + 2 + KaDwgSentinel::kSize;
+  if (pLoc->offset > n || pLoc->size > n - pLoc->offset || pLoc->size < kFrame)
+    fail(section + KaString().format(L"its locator (offset %u, size %u) lies outside the file of %u bytes", pLoc->offset,
+                                     pLoc->size, static_cast<unsigned>(n)));
+  const KaUInt8* p = m_file.data() + pLoc->offset;
+  const KaDwgSentinel::Kind start = number == 0 ? KaDwgSentinel::kHeaderStart : KaDwgSentinel::kClassesStart;
+  const KaDwgSentinel::Kind end = number == 0 ? KaDwgSentinel::kHeaderEnd : KaDwgSentinel::kClassesEnd;
+  if (!KaDwgSentinel::matches(start, p))
+    damage(section + L"start sentinel does not match");
+  const KaUInt32 size = rl(p + KaDwgSentinel::kSize);
+  if (size > pLoc->size - kFrame)
+    fail(section + KaString().format(L"gives size %u, beyond the %u bytes of its locator", size, pLoc->size));
+  const KaUInt8* pData = p + KaDwgSentinel::kSize + 4;
+  const KaUInt16 stored = static_cast<KaUInt16>(pData[size] | (pData[size + 1] << 8));
+  const KaUInt16 computed = KaDwgCrc::compute(KaDwgCrc::kSeed, p + KaDwgSentinel::kSize, 4 + size);
+  if (stored != computed)
+    damage(section + KaString().format(L"CRC does not match (stored %04X, computed %04X)", stored, computed));
+  if (!KaDwgSentinel::matches(end, pData + size + 2))
+    damage(section + L"end sentinel does not match");
+  return {pData, size};
+}
+
+void KaDwgFileReader::checkOtherParts()
+{
+  // Parts the drawing takes nothing from must still lie in the file: a file cut short fails.
+  const std::size_t n = m_file.size();
+  for (const KaDwgFileHeader::Locator& l : m_header.m_locators)
+    if (l.offset > n || l.size > n - l.offset)
+      damage(KaString().format(L"Section %d: its locator (offset %u, size %u) lies outside the file of %u bytes",
+                               static_cast<int>(l.number), l.offset, l.size, static_cast<unsigned>(n)));
+  const std::size_t at = m_header.m_imageSeeker;
+  if (at == 0)
+    return;
+  constexpr std::size_t kMark = KaDwgSentinel::kSize;
+  if (at > n || n - at < kMark + 4 || !KaDwgSentinel::matches(KaDwgSentinel::kImageStart, m_file.data() + at))
+  {
+    damage(L"Preview: no preview where the file header places it");
+    return;
+  }
+  const KaUInt32 size = rl(m_file.data() + at + kMark);
+  if (size > n - at - kMark - 4 || n - at - kMark - 4 - size < kMark ||
+      !KaDwgSentinel::matches(KaDwgSentinel::kImageEnd, m_file.data() + at + kMark + 4 + size))
+    damage(KaString().format(L"Preview: its size %u runs past its end sentinel or the file", size));
+}
+
+void KaDwgFileReader::readHeaderSection()
+{
+  const Span span = framedSection(KaDwgFileHeader::kHeader, L"HEADER");
+  KaBinaryData data;
+  data.resize(static_cast<KaBinaryData::size_type>(span.n));
+  if (span.n)
+    std::memcpy(data.asArrayPtr(), span.p, span.n);
+  KaStaticRxObject<KaDwgFileFiler> filer;
+  filer.openR(&data);
+  filer.setVersion(m_version, m_maint);
+  filer.setController(m_pController);
+  filer.setDatabase(m_pDb);
+  filer.setCodePage(&m_codePage);
+  try
+  {
+    const KaResult res = m_pDb->dwgInFields(&filer);
+    if (res != eOk)
+      throw KaError(res);
+  }
+  catch (const KaError& e)
+  {
+    throw KaError(e.code(), L"Section HEADER: " + e.description());
+  }
+  if (filer.takeBadText())
+    warn(KaString(L"Section HEADER: text with bytes that are no ") + KaDxfCodePage::toKaString(m_codePage.name()) +
+         L" text, read with U+FFFD");
+}
+
+void KaDwgFileReader::readClasses()
+{
+  const Span span = framedSection(KaDwgFileHeader::kClasses, L"CLASSES");
+  KaBinaryData data;
+  data.resize(static_cast<KaBinaryData::size_type>(span.n));
+  if (span.n)
+    std::memcpy(data.asArrayPtr(), span.p, span.n);
+  KaStaticRxObject<KaDwgFileFiler> filer;
+  filer.openR(&data);
+  filer.setVersion(m_version, m_maint);
+  filer.setController(m_pController);
+  filer.setDatabase(m_pDb);
+  filer.setCodePage(&m_codePage);
+  // Fewer than 8 bits left are the padding of the last byte.
+  const KaUInt64 end = span.n * 8 >= 8 ? span.n * 8 - 7 : 0;
+  try
+  {
+    KaDbClassSection::dwgInClassesData(m_pController, &filer, end);
+  }
+  catch (const KaError& e)
+  {
+    throw KaError(e.code(), L"Section CLASSES: " + e.description());
+  }
+}
+
+void KaDwgFileReader::readObjects()
+{
+  const KaDwgFileHeader::Locator* pLoc = m_header.locator(KaDwgFileHeader::kObjectMap);
+  if (!pLoc)
+    fail(L"Section object map: the file header has no locator for it");
+  if (pLoc->offset > m_file.size() || pLoc->size > m_file.size() - pLoc->offset)
+    fail(KaString().format(L"Section object map: its locator (offset %u, size %u) lies outside the file of %u bytes",
+                           pLoc->offset, pLoc->size, static_cast<unsigned>(m_file.size())));
+  std::vector<KaString> notes;
+  const std::vector<KaDwgObjectMap::Entry> entries =
+      KaDwgObjectMap::read(m_file.data() + pLoc->offset, pLoc->size, m_recover, &notes);
+  for (const KaString& note : notes)
+    warn(note);
+  // Every object of the map holds its handle from the start, so that references to objects later in
+  // the file find an object there while the earlier ones read (a stub without one counts as erased).
+  for (const KaDwgObjectMap::Entry& e : entries)
+  {
+    if (e.handle == 0)
+      continue;
+    KaDbHandle h(e.handle);
+    KaDbStub* pStub = m_pDb->getKaDbObjectId(h, true);
+    if (pStub && pStub->getObject().isNull())
+    {
+      KaSmartPtr<KaDbDwgRawObject> pPlace = KaDbDwgRawObject::create(m_version, 0, "UNKNOWN", KaString(), false,
+                                                                    KaBitBinaryData(), 0);
+      kaDbMakeDBR(m_pDb, pPlace.get(), h);
+    }
+  }
+  for (const KaDwgObjectMap::Entry& e : entries)
+  {
+    try
+    {
+      readObject(e.handle, e.offset);
+    }
+    catch (const KaError& error)
+    {
+      if (!m_recover)
+        throw;
+      release(e.handle);
+      ++m_leftOut;
+      warn(objectName("object", e.handle) + L": left out, " + error.description());
+    }
+  }
+}
+
+void KaDwgFileReader::release(KaUInt64 handle)
+{
+  KaDbStub* pStub = m_pDb->getKaDbObjectId(KaDbHandle(handle), false);
+  if (!pStub || pStub->getObject().isNull())
+    return;
+  if (auto* pObject = dynamic_cast<KaDbObject*>(pStub->getObject().get()))
+    KaDbObjectImpl::getImpl(pObject)->m_id = KaDbObjectId();
+  pStub->setObject(nullptr);
+}
+
+void KaDwgFileReader::attachXData()
+{
+  for (PendingXData& p : m_xdata)
+  {
+    KaDbStub* pStub = m_pDb->getKaDbObjectId(KaDbHandle(p.handle), false);
+    auto* pObject = pStub ? dynamic_cast<KaDbObject*>(pStub->getObject().get()) : nullptr;
+    if (!pObject)
+      continue;
+    KaString failure;
+    try
+    {
+      auto pData = std::make_unique<KaXData>();
+      pData->setXDataFormatIsR15(true);
+      KaUInt32 pos = pData->endPos();
+      for (const XDataBlock& b : p.blocks)
+      {
+        const KaDbObjectId app = m_pDb->getKaDbObjectId(KaDbHandle(b.appHandle), false);
+        KaDbObjectPtr pApp = app.isNull() ? KaDbObjectPtr() : app.openObject(KaDb::kForRead);
+        if (pApp.isNull() || pApp->isA()->name() != L"AcDbRegAppTableRecord")
+          throw KaError(eInvalidRegApp, L"application handle " + KaDbHandle(b.appHandle).ascii() +
+                                            L" names no registered application read through its class");
+        KaXData::Item item;
+        item.setAppId(app);
+        item.m_dataLength = static_cast<KaUInt16>(b.bytes.size());
+        item.m_pData = reinterpret_cast<const KaUInt8*>(b.bytes.data());
+        pData->setNextItem(pos, item, m_pDb);
+      }
+      // Every item must read back before the object takes the data.
+      KaUInt32 at = pData->firstItemPos();
+      KaXData::Item item;
+      while (pData->nextItem(at, item))
+      {
+        auto pIter = item.getReadIterator(false);
+        while (!pIter->atEndOfApp())
+          pIter->readItem(m_pDb);
+      }
+      KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(pObject);
+      delete pImpl->m_pXData;
+      pImpl->m_pXData = pData.release();
+    }
+    catch (const KaError& e)
+    {
+      failure = e.description();
+    }
+    if (failure.isEmpty())
+      continue;
+    // The data the object was read from keeps the extended data that did not attach.
+    KaSmartPtr<KaDbObject> pBuilt(pObject);
+    KaDbObjectImpl::getImpl(pObject)->m_id = KaDbObjectId();
+    pStub->setObject(nullptr);
+    KaDbHandle h(p.handle);
+    kaDbMakeDBR(m_pDb, p.pCarried.get(), h);
+    ++m_carried;
+    --m_built;
+    warn(objectName(static_cast<KaDbDwgRawObject*>(p.pCarried.get())->dxfName(), p.handle) +
+         L": carried as read, its extended data does not attach (" + failure + L")");
+  }
+  m_xdata.clear();
+}
+
+void KaDwgFileReader::readObject(KaUInt64 mapHandle, KaInt64 offset)
+{
+  const KaString where = KaString().format(L" (object at offset %lld)", static_cast<long long>(offset));
+  const KaString name = objectName("object", mapHandle);
+  if (mapHandle == 0)
+    fail(L"Section object map: an entry gives handle 0" + where);
+  if (offset < 0 || static_cast<KaUInt64>(offset) >= m_file.size())
+    fail(name + L": its offset lies outside the file" + where);
+  const KaUInt8* pStart = m_file.data() + offset;
+  const KaUInt8* pEnd = m_file.data() + m_file.size();
+  const KaUInt8* q = pStart;
+  KaUInt32 size = 0;
+  if (!KaDwgModular::readShort(q, pEnd, size) || size == 0 || size > static_cast<std::size_t>(pEnd - q) ||
+      pEnd - q - size < 2)
+    fail(name + L": its size runs past the end of the file" + where);
+  const std::size_t sizeBytes = static_cast<std::size_t>(q - pStart);
+  const KaUInt16 stored = static_cast<KaUInt16>(q[size] | (q[size + 1] << 8));
+  const KaUInt16 computed = KaDwgCrc::compute(KaDwgCrc::kSeed, pStart, sizeBytes + size);
+  if (stored != computed)
+    damage(name + KaString().format(L": CRC does not match (stored %04X, computed %04X)", stored, computed) + where);
+  if (!m_read.insert(mapHandle).second)
+    fail(name + L": the object map gives this handle twice" + where);
+  release(mapHandle);
+
+  KaBitBinaryData all;
+  all.setBitSize(KaUInt64(size) * 8);
+  std::memcpy(all.asArrayPtr(), q, size);
+  const KaUInt64 nBits = KaUInt64(size) * 8;
+
+  KaStaticRxObject<KaDwgFileFiler> pre;
+  pre.openR(&all);
+  pre.setVersion(m_version, m_maint);
+  int type = 0;
+  KaUInt64 typeEnd = 0;
+  KaUInt64 bitSize = 0;
+  KaUInt64 body = 0;
+  bool entity = false;
+  bool hasXData = false;
+  std::vector<XDataBlock> xdata;
+  KaUInt64 ownerHandle = 0;
+  std::string dxfName;
+  KaString className;
+  KaRxClass* pBuilt = nullptr;
+  try
+  {
+    type = static_cast<KaUInt16>(pre.rdInt16());
+    typeEnd = pre.tell();
+    if (m_version >= KaDb::kDHL_2000)
+      bitSize = pre.rdRawUInt32();
+    KaUInt8 header = 0;
+    const KaUInt64 own = static_cast<KaUInt64>(pre.rdHandleParts(header));
+    if (own != mapHandle)
+      warn(name + L": the object map gives handle " + KaDbHandle(mapHandle).ascii() + L" to the object of handle " +
+           KaDbHandle(own).ascii() + L", kept at " + KaDbHandle(mapHandle).ascii() + where);
+    for (;;)
+    {
+      const KaUInt16 eedSize = static_cast<KaUInt16>(pre.rdInt16());
+      if (eedSize == 0)
+        break;
+      hasXData = true;
+      const KaUInt64 app = KaDwgFileFiler::resolve(header, static_cast<KaUInt64>(pre.rdHandleParts(header)), mapHandle);
+      std::string bytes(eedSize, '\0');
+      pre.rdBytes(bytes.data(), eedSize);
+      xdata.push_back({app, std::move(bytes)});
+    }
+    if (type >= KaDwgObjectTypes::kFirstClassNumber)
+    {
+      KaRxClass* pEntry = KaDbDatabaseFiling(m_pDb).classOfNumber(type);
+      if (pEntry)
+      {
+        dxfName = pEntry->dxfName().toUtf8();
+        className = pEntry->name();
+        entity = KaProxyClass::itemClassIdOf(pEntry) == 498;
+        KaRxDictionary* pClasses = karxClassDictionary();
+        pBuilt = pClasses ? dynamic_cast<KaRxClass*>(pClasses->getAt(className).get()) : nullptr;
+      }
+      else
+        dxfName = "UNKNOWN";
+    }
+    else
+    {
+      dxfName = KaDwgObjectTypes::dxfName(type);
+      entity = KaDwgObjectTypes::isEntity(type);
+      if (type <= KaDbDwgClassMap::kLastFileType)
+        pBuilt = KaDbDwgClassMap::getClass(type);
+    }
+    if (dxfName.empty())
+      dxfName = "UNKNOWN";
+    if (entity && pre.rdBool())
+    {
+      const KaUInt32 graphicsSize = pre.rdRawUInt32();
+      pre.seek(KaInt64(graphicsSize) * 8, KaDb::kSeekFromCurrent);
+    }
+    if (m_version < KaDb::kDHL_2000)
+      bitSize = pre.rdRawUInt32();
+    body = pre.tell();
+    if (bitSize < body || bitSize > nBits)
+      fail(objectName(dxfName, mapHandle) +
+           KaString().format(L": its data size of %llu bits lies outside its %llu bits", static_cast<unsigned long long>(bitSize),
+                             static_cast<unsigned long long>(nBits)) + where);
+    // An entity of model or paper space names its block by its mode; the header gave both.
+    const int entityMode = entity ? pre.rdBB() : 0;
+    if (entityMode == 1 || entityMode == 2)
+    {
+      const KaDbDatabaseFiling filing(m_pDb);
+      const KaDbObjectId space = entityMode == 2 ? KaDbObjectId(filing.cachedId(KaDbDatabaseFiling::kModelSpace))
+                                                 : filing.lastSavedPaperSpaceId();
+      if (!space.isNull())
+        ownerHandle = static_cast<KaUInt64>(space.getHandle());
+    }
+    const bool ownerFirst = entityMode == 0;
+    if (ownerFirst && bitSize + 8 <= nBits)
+    {
+      KaStaticRxObject<KaDwgStream> handles;
+      handles.openR(&all);
+      handles.seek(static_cast<KaInt64>(bitSize), KaDb::kSeekFromStart);
+      const KaUInt64 raw = static_cast<KaUInt64>(handles.rdHandleParts(header));
+      ownerHandle = KaDwgFileFiler::resolve(header, raw, mapHandle);
+    }
+  }
+  catch (const KaError& e)
+  {
+    if (e.code() == eDwgNeedsRecovery)
+      throw;
+    fail(objectName(dxfName.empty() ? std::string("object") : dxfName, mapHandle) + L": its head does not read (" +
+         e.description() + L")" + where);
+  }
+
+  KaString carriedWhy;
+  if (KaRxClass* pClass = builtObjectClass(pBuilt); pClass && !entity)
+  {
+    {
+      KaSmartPtr<KaDbObject> pObject;
+      KaString failure;
+      try
+      {
+        pObject = KaDbObject::cast(pClass->create().get());
+      }
+      catch (const KaError& e)
+      {
+        if (e.code() != eNotImplementedYet)
+          failure = e.description();
+      }
+      if (!pObject.isNull())
+      {
+        KaDbHandle h(mapHandle);
+        kaDbMakeDBR(m_pDb, pObject.get(), h);
+        KaBitBinaryData mainBits = all;
+        mainBits.setBitSize(bitSize);
+        KaStaticRxObject<KaDwgFileFiler> filer;
+        filer.openR(&mainBits);
+        filer.setVersion(m_version, m_maint);
+        filer.setController(m_pController);
+        filer.setDatabase(m_pDb);
+        filer.setCodePage(&m_codePage);
+        filer.setOwnHandle(mapHandle);
+        KaStaticRxObject<KaDwgStream> handles;
+        handles.openR(&all);
+        try
+        {
+          filer.seek(static_cast<KaInt64>(body), KaDb::kSeekFromStart);
+          handles.seek(static_cast<KaInt64>(bitSize), KaDb::kSeekFromStart);
+          filer.setHandleStream(&handles);
+          const KaResult res = pObject->dwgInFields(&filer);
+          if (res != eOk)
+            failure = kaErrorText(res);
+          else if (bitSize - filer.tell() >= 8 || nBits - handles.tell() >= 8)
+            failure = KaString().format(L"its class read %llu of %llu data bits and %llu of %llu handle bits",
+                                        static_cast<unsigned long long>(filer.tell()), static_cast<unsigned long long>(bitSize),
+                                        static_cast<unsigned long long>(handles.tell() - bitSize),
+                                        static_cast<unsigned long long>(nBits - bitSize));
+        }
+        catch (const KaError& e)
+        {
+          failure = e.description();
+        }
+        if (failure.isEmpty())
+        {
+          if (filer.takeBadText())
+            warn(objectName(dxfName, mapHandle) + L": text with bytes that are no " +
+                 KaDxfCodePage::toKaString(m_codePage.name()) + L" text, read with U+FFFD");
+          ++m_built;
+          if (hasXData)
+            m_xdata.push_back({mapHandle, std::move(xdata),
+                               KaDbDwgRawObject::create(m_version, type, dxfName, className, entity,
+                                                        bitsFrom(all, m_version >= KaDb::kDHL_2000 ? typeEnd + 32 : typeEnd),
+                                                        bitSize)});
+          return;
+        }
+        // The stub takes the carried form instead; the object that failed lets go of it.
+        KaDbObjectImpl::getImpl(pObject.get())->m_id = KaDbObjectId();
+        static_cast<KaDbStub*>(m_pDb->getKaDbObjectId(h, false))->setObject(nullptr);
+      }
+      carriedWhy = failure.isEmpty() ? KaString()
+                                     : L"could not be read through its class (" + failure + L"), carried as read" + where;
+    }
+  }
+  KaSmartPtr<KaDbDwgRawObject> pRaw =
+      KaDbDwgRawObject::create(m_version, type, dxfName, className, entity,
+                               bitsFrom(all, m_version >= KaDb::kDHL_2000 ? typeEnd + 32 : typeEnd), bitSize);
+  KaDbHandle h(mapHandle);
+  kaDbMakeDBR(m_pDb, pRaw.get(), h);
+  ++m_carried;
+  if (ownerHandle != 0)
+    m_owners.emplace_back(mapHandle, ownerHandle);
+  if (!carriedWhy.isEmpty())
+    warn(objectName(dxfName, mapHandle) + L": " + carriedWhy);
+  // The references it makes mark their objects as the end of the load expects.
+  if (m_pController)
+  {
+    KaStaticRxObject<KaDwgStream> handles;
+    handles.openR(&all);
+    handles.seek(static_cast<KaInt64>(bitSize), KaDb::kSeekFromStart);
+    try
+    {
+      while (nBits - handles.tell() >= 8)
+      {
+        KaUInt8 header = 0;
+        const KaUInt64 raw = static_cast<KaUInt64>(handles.rdHandleParts(header));
+        const int code = header >> 4;
+        const KaUInt64 target = KaDwgFileFiler::resolve(header, raw, mapHandle);
+        if (target == 0 || code < 2 || code > 5)
+          continue;
+        static constexpr KaDb::ReferenceType kTypes[] = {KaDb::kSoftOwnershipRef, KaDb::kHardOwnershipRef,
+                                                         KaDb::kSoftPointerRef, KaDb::kHardPointerRef};
+        m_pController->addReference(m_pDb->getKaDbObjectId(KaDbHandle(target), true), kTypes[code - 2]);
+      }
+    }
+    catch (const KaError&)
+    {
+      // The rest is padding or data the object's class would know; the object keeps it as read.
+    }
+  }
+}

@@ -1,0 +1,95 @@
+#ifndef KA_DWG_FILE_READER_H
+#define KA_DWG_FILE_READER_H
+
+#include "KaDb.h"
+#include "KaDwgFileHeader.h"
+#include "KaDxfCodePage.h"
+#include "KaSmartPtr.h"
+#include "KaString.h"
+
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+class KaDbAuditInfo;
+class KaDbDatabase;
+class KaDbFilerController;
+class KaDbObject;
+class KaRxClass;
+class KaStreamBuf;
+
+// Reads a DWG file of R13, R14 or 2000 into a database: its header section through the program's
+// drawing-header filer, its classes into the drawing's class list, and every object of its object
+// map through its own class where that is built (and the object has no extended data), else
+// carried with its data as a KaDbDwgRawObject. Damaged input fails naming the part it found
+// damaged; with recover on (an audit), check sums that do not match are named and reading goes on,
+// and objects that do not read are left out, each named.
+class KaDwgFileReader
+{
+public:
+  KaDwgFileReader(KaDbDatabase* pDb, KaStreamBuf* pStream, KaDbAuditInfo* pAuditInfo, KaDbFilerController* pController);
+  ~KaDwgFileReader();
+
+  void read();
+  // The version of a DWG stream from its first six bytes (position restored): R13, R14, 2000, or
+  // kDHL_Unknown with the six bytes in pText for any other.
+  static KaDb::DwgVersion peekVersion(KaStreamBuf* pStream, std::string* pText = nullptr);
+  // Fails with result 3 for a DWG version this reader does not take yet.
+  static void checkSupported(KaStreamBuf* pStream);
+
+  std::size_t builtCount() const { return m_built; }
+  std::size_t carriedCount() const { return m_carried; }
+  std::size_t leftOutCount() const { return m_leftOut; }
+
+private:
+  struct Span
+  {
+    const KaUInt8* p;
+    std::size_t n;
+  };
+  // The data of a framed section (start mark, size, data, check sum, end mark) at its locator.
+  Span framedSection(int number, const wchar_t* name);
+  void checkOtherParts();
+  void readHeaderSection();
+  void readClasses();
+  void readObjects();
+  void readObject(KaUInt64 mapHandle, KaInt64 offset);
+  // The extended data of built objects, attached once every registered application is read.
+  void attachXData();
+  // The stub lets go of what it holds (the object that stood for it until it is read).
+  void release(KaUInt64 handle);
+  void fail(const KaString& text);
+  void damage(const KaString& text); // fails unless recovering
+  void warn(const KaString& text);
+  static KaString objectName(const std::string& dxfName, KaUInt64 handle);
+
+  KaDbDatabase* m_pDb;
+  KaStreamBuf* m_pStream;
+  KaDbAuditInfo* m_pAuditInfo;
+  KaDbFilerController* m_pController;
+  bool m_recover = false;
+  std::vector<KaUInt8> m_file;
+  KaDwgFileHeader m_header;
+  KaDxfCodePage m_codePage;
+  KaDb::DwgVersion m_version = KaDb::kDHL_2000;
+  KaDb::MaintReleaseVer m_maint = KaDb::kMRelease0;
+  std::size_t m_built = 0;
+  std::size_t m_carried = 0;
+  std::size_t m_leftOut = 0;
+  std::vector<std::pair<KaUInt64, KaUInt64>> m_owners; // object and owner handles
+  struct XDataBlock
+  {
+    KaUInt64 appHandle;
+    std::string bytes;
+  };
+  struct PendingXData
+  {
+    KaUInt64 handle;
+    std::vector<XDataBlock> blocks;
+    KaSmartPtr<KaDbObject> pCarried; // what the handle holds instead when the data cannot be attached
+  };
+  std::vector<PendingXData> m_xdata;
+  std::unordered_set<KaUInt64> m_read;
+};
+
+#endif

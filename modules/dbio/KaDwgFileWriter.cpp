@@ -1,0 +1,466 @@
+#include "KaDwgFileWriter.h"
+#include "KaDbClassSection.h"
+#include "KaDbDatabase.h"
+#include "KaDbDatabaseFiling.h"
+#include "KaDbDwgClassMap.h"
+#include "KaDbDwgVersionNames.h"
+#include "KaDbDwgRawObject.h"
+#include "KaDbDxfProxy.h"
+#include "KaDbDxfRawObject.h"
+#include "KaViVezaClassTable.h"
+#include "KaDbFilerController.h"
+#include "KaDbHostAppServices.h"
+#include "KaDbObject.h"
+#include "KaDbObjectImpl.h"
+#include "KaXData.h"
+#include "KaDbStub.h"
+#include "KaDwgCrc.h"
+#include "KaDwgFileFiler.h"
+#include "KaDwgFileHeader.h"
+#include "KaDwgModular.h"
+#include "KaDwgObjectMap.h"
+#include "KaDwgObjectTypes.h"
+#include "KaDwgSentinel.h"
+#include "KaProxyClass.h"
+#include "KaRxInit.h"
+#include "KaStaticRxObject.h"
+#include "KaStreamBuf.h"
+
+#include <cstring>
+
+namespace
+{
+void putRl(std::string& out, KaUInt32 v)
+{
+  for (int i = 0; i < 4; ++i)
+    out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+void putRs(std::string& out, KaUInt16 v)
+{
+  out.push_back(static_cast<char>(v & 0xFF));
+  out.push_back(static_cast<char>(v >> 8));
+}
+void putMark(std::string& out, KaDwgSentinel::Kind kind)
+{
+  out.append(reinterpret_cast<const char*>(KaDwgSentinel::bytes(kind)), KaDwgSentinel::kSize);
+}
+
+// The bits a stream wrote; the stream is closed.
+KaBitBinaryData takeBits(KaDwgStream& stream, KaBinaryData& data)
+{
+  const KaUInt64 n = stream.tell();
+  stream.close();
+  KaBitBinaryData bits;
+  bits.setBitSize(n);
+  if (n)
+    std::memcpy(bits.asArrayPtr(), data.getPtr(), static_cast<std::size_t>((n + 7) / 8));
+  return bits;
+}
+
+// The bits of a bit short holding the value.
+unsigned bitShortBits(int value)
+{
+  return value == 0 || value == 256 ? 2 : value > 0 && value < 256 ? 10 : 18;
+}
+
+std::string utf8Of(const KaString& s)
+{
+  std::string out;
+  KaDxfCodePage::fromKaString(s, out);
+  return out;
+}
+} // namespace
+
+KaDwgFileWriter::KaDwgFileWriter(KaDbDatabase* pDb, KaStreamBuf* pStream, KaDb::DwgVersion version,
+                                 KaDbFilerController* pController)
+    : m_pDb(pDb), m_pStream(pStream), m_version(version), m_pController(pController)
+{
+}
+
+KaDwgFileWriter::~KaDwgFileWriter() = default;
+
+void KaDwgFileWriter::warn(const KaString& text)
+{
+  if (KaDbHostAppServices* pHost = m_pDb->appServices())
+    pHost->warning(text);
+}
+
+void KaDwgFileWriter::leaveOut(const std::string& dxfName, KaUInt64 handle, const KaString& why)
+{
+  ++m_leftOut;
+  warn(KaDxfCodePage::toKaString(dxfName) + L" handle " + KaDbHandle(handle).ascii() + L": left out, " + why);
+}
+
+std::string KaDwgFileWriter::framed(int startMark, int endMark, const KaBinaryData& data) const
+{
+  std::string out;
+  putMark(out, static_cast<KaDwgSentinel::Kind>(startMark));
+  const std::size_t from = out.size();
+  putRl(out, data.length());
+  if (data.length())
+    out.append(reinterpret_cast<const char*>(data.getPtr()), data.length());
+  putRs(out, KaDwgCrc::compute(KaDwgCrc::kSeed, out.data() + from, out.size() - from));
+  putMark(out, static_cast<KaDwgSentinel::Kind>(endMark));
+  return out;
+}
+
+std::string KaDwgFileWriter::headerSection()
+{
+  KaBinaryData data;
+  KaStaticRxObject<KaDwgFileFiler> filer;
+  filer.openW(&data);
+  filer.setVersion(m_version, KaDb::kMRelease0);
+  filer.setController(m_pController);
+  filer.setDatabase(m_pDb);
+  filer.setCodePage(&m_codePage);
+  try
+  {
+    m_pDb->dwgOutFields(&filer);
+  }
+  catch (const KaError& e)
+  {
+    throw KaError(e.code(), L"Section HEADER: " + e.description());
+  }
+  filer.close();
+  return framed(KaDwgSentinel::kHeaderStart, KaDwgSentinel::kHeaderEnd, data);
+}
+
+std::string KaDwgFileWriter::classesSection()
+{
+  KaBinaryData data;
+  KaStaticRxObject<KaDwgFileFiler> filer;
+  filer.openW(&data);
+  filer.setVersion(m_version, KaDb::kMRelease0);
+  filer.setController(m_pController);
+  filer.setDatabase(m_pDb);
+  filer.setCodePage(&m_codePage);
+  KaDbClassSection::dwgOutClassesData(&filer);
+  filer.close();
+  return framed(KaDwgSentinel::kClassesStart, KaDwgSentinel::kClassesEnd, data);
+}
+
+std::string KaDwgFileWriter::objectRecord(const KaBitBinaryData& bits)
+{
+  const std::size_t n = static_cast<std::size_t>((bits.bitSize() + 7) / 8);
+  std::string out;
+  KaDwgModular::appendShort(out, static_cast<KaUInt32>(n));
+  if (n)
+    out.append(reinterpret_cast<const char*>(bits.getPtr()), n);
+  putRs(out, KaDwgCrc::compute(KaDwgCrc::kSeed, out.data(), out.size()));
+  return out;
+}
+
+int KaDwgFileWriter::typeOf(KaDbObject* pObject, const std::string& name, KaUInt64 handle)
+{
+  KaRxClass* pClass = pObject->isA();
+  if (const int fixed = KaDbDwgClassMap::dwgType(pClass); fixed != 0)
+    return fixed;
+  const KaDbDatabaseFiling filing(m_pDb);
+  int number = filing.classNumberOf(pClass->name());
+  if (number < 0)
+  {
+    // A class the drawing's list does not name yet joins it, as the class section must name it.
+    KaSmartPtr<KaProxyClass> pRecord(static_cast<KaProxyClass*>(new KaProxyClass), kKaRxObjAttach);
+    int maint = 0;
+    const int classVersion = pClass->getClassVersion(&maint);
+    pRecord->set(pClass->name(), pClass->dxfName(), pClass->appName(), pClass->proxyFlags(), classVersion, maint,
+                 KaProxyClass::itemClassIdOf(pClass));
+    m_pController->addClass(pRecord.get(), -1);
+    number = filing.classNumberOf(pClass->name());
+  }
+  if (number < KaDwgObjectTypes::kFirstClassNumber || number > 0x7FFF)
+  {
+    leaveOut(name, handle, L"its class " + pClass->name() + L" has no number in the drawing's class list");
+    return -1;
+  }
+  return number;
+}
+
+void KaDwgFileWriter::writeXData(KaDbObject* pObject, const std::string& name, KaUInt64 handle, KaDwgStream& head)
+{
+  KaXData* pData = KaDbObjectImpl::getImpl(pObject)->m_pXData;
+  if (pData && !pData->empty())
+  {
+    // The file holds the data in the form before 2007, each block under its application's handle.
+    KaXData copy = *pData;
+    copy.convertToFormat(true, m_pDb);
+    KaUInt32 pos = copy.firstItemPos();
+    KaXData::Item item;
+    while (copy.nextItem(pos, item))
+    {
+      const KaDbObjectId app = copy.getAppAsIdFlag() ? item.getAppId(m_pDb)
+                                                     : KaDbXDataRegApp::getRegAppId(item.getAppName(), m_pDb);
+      if (app.isNull() || item.m_dataLength == 0)
+      {
+        warn(KaDxfCodePage::toKaString(name) + L" handle " + KaDbHandle(handle).ascii() + L": extended data of \"" +
+             item.getAppName() + L"\" left out, the drawing registers no such application");
+        continue;
+      }
+      head.wrInt16(static_cast<KaInt16>(item.m_dataLength));
+      head.wrHandleParts(5, app.getHandle());
+      head.wrBytes(item.m_pStored, item.m_dataLength);
+    }
+  }
+  head.wrInt16(0);
+}
+
+bool KaDwgFileWriter::encodeBuilt(KaDbObject* pObject, KaUInt64 handle, std::string& record)
+{
+  const std::string name = utf8Of(pObject->isA()->dxfName().isEmpty() ? pObject->isA()->name() : pObject->isA()->dxfName());
+  const int type = typeOf(pObject, name, handle);
+  if (type < 0)
+    return false;
+  KaBinaryData headData, fieldData, handleData, allData;
+  KaStaticRxObject<KaDwgFileFiler> head;
+  KaStaticRxObject<KaDwgFileFiler> fields;
+  KaStaticRxObject<KaDwgStream> handles;
+  for (KaDwgFileFiler* p : {&head, &fields})
+  {
+    p->setVersion(m_version, KaDb::kMRelease0);
+    p->setController(m_pController);
+    p->setDatabase(m_pDb);
+    p->setCodePage(&m_codePage);
+    p->setOwnHandle(handle);
+  }
+  head.openW(&headData);
+  fields.openW(&fieldData);
+  handles.openW(&handleData);
+  fields.setHandleStream(&handles);
+  try
+  {
+    head.wrHandleParts(0, KaDbHandle(handle));
+    writeXData(pObject, name, handle, head);
+    pObject->dwgOutFields(&fields);
+  }
+  catch (const KaError& e)
+  {
+    leaveOut(name, handle, L"its DWG filing failed (" + e.description() + L")");
+    return false;
+  }
+  const KaBitBinaryData headBits = takeBits(head, headData);
+  const KaBitBinaryData fieldBits = takeBits(fields, fieldData);
+  const KaBitBinaryData handleBits = takeBits(handles, handleData);
+  const KaUInt64 bitSize = bitShortBits(type) + 32 + headBits.bitSize() + fieldBits.bitSize();
+  if (bitSize > 0xFFFFFFFFull)
+  {
+    leaveOut(name, handle, L"its data is larger than a DWG object can be");
+    return false;
+  }
+  KaStaticRxObject<KaDwgStream> all;
+  all.openW(&allData);
+  all.wrInt16(static_cast<KaInt16>(type));
+  if (m_version >= KaDb::kDHL_2000)
+    all.wrRawUInt32(static_cast<KaUInt32>(bitSize));
+  all.wrEndBits(headBits);
+  if (m_version < KaDb::kDHL_2000)
+    all.wrRawUInt32(static_cast<KaUInt32>(bitSize));
+  all.wrEndBits(fieldBits);
+  all.wrEndBits(handleBits);
+  record = objectRecord(takeBits(all, allData));
+  return true;
+}
+
+bool KaDwgFileWriter::encodeCarried(KaDbObject* pObject, KaUInt64 handle, std::string& record)
+{
+  auto* pRaw = static_cast<KaDbDwgRawObject*>(pObject);
+  if (pRaw->version() != m_version)
+  {
+    leaveOut(pRaw->dxfName(), handle,
+             KaString(L"carried as the data of a DWG ") + KaDxfCodePage::toKaString(KaDwgFileHeader::versionText(pRaw->version())) +
+                 L" file, which only a file of that version holds");
+    return false;
+  }
+  int type = pRaw->type();
+  if (type >= KaDwgObjectTypes::kFirstClassNumber)
+  {
+    type = pRaw->className().isEmpty() ? -1 : KaDbDatabaseFiling(m_pDb).classNumberOf(pRaw->className());
+    if (type < KaDwgObjectTypes::kFirstClassNumber)
+    {
+      leaveOut(pRaw->dxfName(), handle, L"its class is not in the drawing's class list");
+      return false;
+    }
+  }
+  const KaInt64 shift = KaInt64(bitShortBits(type)) - KaInt64(bitShortBits(pRaw->type()));
+  if (shift != 0 && m_version < KaDb::kDHL_2000)
+  {
+    leaveOut(pRaw->dxfName(), handle, L"its class number changed to one of another length, which its data cannot follow");
+    return false;
+  }
+  KaBinaryData allData;
+  KaStaticRxObject<KaDwgStream> all;
+  all.openW(&allData);
+  all.wrInt16(static_cast<KaInt16>(type));
+  if (m_version >= KaDb::kDHL_2000)
+    all.wrRawUInt32(static_cast<KaUInt32>(static_cast<KaInt64>(pRaw->handleStart()) + shift));
+  all.wrEndBits(pRaw->bits());
+  record = objectRecord(takeBits(all, allData));
+  return true;
+}
+
+void KaDwgFileWriter::write()
+{
+  if (!KaDwgFileHeader::versionText(m_version))
+    throw KaError(eNotImplementedYet, KaString(L"XV_DbIO: DWG files of version ") + KaDb::DwgVersionToStr(m_version) +
+                                          L" are not supported yet (R13, R14 and 2000 are)");
+  const KaDbDatabaseFiling filing(m_pDb);
+  m_codePage.setCodePage(static_cast<int>(filing.codePage()));
+
+  // Objects first: a built object may add its class to the list the class section writes.
+  std::vector<KaDbStub*> stubs;
+  filing.forEachLiveStub([&](KaDbStub* pStub) {
+    KaRxObject* pObject = pStub->getObject().get();
+    if (pObject && pObject != m_pDb)
+      stubs.push_back(pStub);
+  });
+  m_records.clear();
+  for (KaDbStub* pStub : stubs)
+  {
+    const KaUInt64 handle = static_cast<KaUInt64>(KaDbObjectId(pStub).getHandle());
+    KaRxObject* pAny = pStub->getObject().get();
+    std::string record;
+    if (auto* pDxf = dynamic_cast<KaDbDxfRawObject*>(pAny))
+    {
+      leaveOut(std::string(pDxf->dxfName()), handle, L"carried as DXF groups, and its DWG form waits for its class");
+      continue;
+    }
+    if (dynamic_cast<KaDbDxfProxy*>(pAny))
+    {
+      leaveOut(pAny->isA()->dxfName().isEmpty() ? "ACAD_PROXY_OBJECT" : utf8Of(pAny->isA()->dxfName()), handle,
+               L"proxies are not written to DWG yet");
+      continue;
+    }
+    KaDbObjectPtr pObject = KaDbObjectId(pStub).openObject(KaDb::kForRead);
+    if (pObject.isNull())
+      continue;
+    bool ok = false;
+    if (dynamic_cast<KaDbDwgRawObject*>(pObject.get()))
+      ok = encodeCarried(pObject.get(), handle, record);
+    else if (KaViVezaClassTable::desc(L"KaDbEntity") && pObject->isKindOf(KaViVezaClassTable::desc(L"KaDbEntity")))
+      leaveOut(utf8Of(pObject->isA()->dxfName()), handle, L"the DWG form of entities waits for their classes");
+    else
+      ok = encodeBuilt(pObject.get(), handle, record);
+    if (ok)
+    {
+      m_records.push_back({handle, std::move(record)});
+      ++m_written;
+    }
+  }
+
+  const std::string header = headerSection();
+  const std::string classes = classesSection();
+  const int nLocators = m_version >= KaDb::kDHL_2000 ? 6 : 5;
+  KaDwgFileHeader fileHeader;
+  fileHeader.m_version = m_version;
+  fileHeader.m_codePage = static_cast<KaUInt16>(filing.codePage());
+  fileHeader.m_locators.resize(static_cast<std::size_t>(nLocators));
+  const std::size_t headSize = fileHeader.size();
+
+  std::size_t at = headSize;
+  const std::size_t headerAt = at;
+  at += header.size();
+  const std::size_t classesAt = at;
+  at += classes.size();
+  const std::size_t objectsAt = at;
+  std::vector<KaDwgObjectMap::Entry> entries;
+  entries.reserve(m_records.size());
+  for (const Record& r : m_records)
+  {
+    entries.push_back({r.handle, static_cast<KaInt64>(at)});
+    at += r.bytes.size();
+  }
+  const std::string map = KaDwgObjectMap::write(entries);
+  const std::size_t mapAt = at;
+  at += map.size();
+
+  std::string freeSpace;
+  putRl(freeSpace, 0);
+  putRl(freeSpace, static_cast<KaUInt32>(m_records.size()));
+  putRl(freeSpace, 0);
+  putRl(freeSpace, 0);
+  putRl(freeSpace, static_cast<KaUInt32>(objectsAt));
+  freeSpace.push_back('\4');
+  for (KaUInt32 v : {0x32u, 0u, 0x64u, 0u, 0x200u, 0u, 0xFFFFFFFFu, 0u})
+    putRl(freeSpace, v);
+  const std::size_t freeAt = at;
+  at += freeSpace.size();
+
+  std::string templ;
+  putRs(templ, 0);
+  putRs(templ, static_cast<KaUInt16>(m_pDb->getMEASUREMENT()));
+  const std::size_t templAt = at;
+  at += templ.size();
+
+  std::string aux;
+  if (m_version >= KaDb::kDHL_2000)
+  {
+    aux.push_back(static_cast<char>(0xFF));
+    aux.push_back(0x77);
+    aux.push_back(0x01);
+    putRs(aux, static_cast<KaUInt16>(m_version));
+    putRs(aux, 0);
+    putRl(aux, 1);
+    putRl(aux, 0xFFFFFFFFu);
+    aux.resize(0x7B, '\0');
+  }
+  const std::size_t auxAt = at;
+  at += aux.size();
+
+  fileHeader.m_locators[0] = {0, static_cast<KaUInt32>(headerAt), static_cast<KaUInt32>(header.size())};
+  fileHeader.m_locators[1] = {1, static_cast<KaUInt32>(classesAt), static_cast<KaUInt32>(classes.size())};
+  fileHeader.m_locators[2] = {2, static_cast<KaUInt32>(mapAt), static_cast<KaUInt32>(map.size())};
+  fileHeader.m_locators[3] = {3, static_cast<KaUInt32>(freeAt), static_cast<KaUInt32>(freeSpace.size())};
+  fileHeader.m_locators[4] = {4, static_cast<KaUInt32>(templAt), static_cast<KaUInt32>(templ.size())};
+  if (nLocators > 5)
+    fileHeader.m_locators[5] = {5, static_cast<KaUInt32>(auxAt), static_cast<KaUInt32>(aux.size())};
+
+  // The second header repeats the locators where a reader that lost the first can find them.
+  std::string second;
+  putMark(second, KaDwgSentinel::kSecondHeaderStart);
+  const std::size_t secondAt = at;
+  {
+    std::string body;
+    putRl(body, static_cast<KaUInt32>(secondAt));
+    body.append(KaDwgFileHeader::versionText(m_version), 6);
+    body.push_back(static_cast<char>(nLocators));
+    for (const KaDwgFileHeader::Locator& l : fileHeader.m_locators)
+    {
+      body.push_back(static_cast<char>(l.number));
+      putRl(body, l.offset);
+      putRl(body, l.size);
+    }
+    const std::size_t from = second.size();
+    putRl(second, static_cast<KaUInt32>(body.size()));
+    second += body;
+    putRs(second, KaDwgCrc::compute(KaDwgCrc::kSeed, second.data() + from, second.size() - from));
+  }
+  putMark(second, KaDwgSentinel::kSecondHeaderEnd);
+  at += second.size();
+
+  // An empty preview: no pictures.
+  std::string image;
+  putMark(image, KaDwgSentinel::kImageStart);
+  putRl(image, 1);
+  image.push_back('\0');
+  putMark(image, KaDwgSentinel::kImageEnd);
+  fileHeader.m_imageSeeker = static_cast<KaUInt32>(at);
+  at += image.size();
+  if (at > 0xFFFFFFFFull)
+    throw KaError(eInvalidInput, KaString(L"the drawing is larger than a DWG file of R13 to 2000 can hold"));
+
+  const std::string head = fileHeader.write();
+  auto put = [&](const std::string& s) {
+    if (!s.empty())
+      m_pStream->putBytes(s.data(), static_cast<KaUInt32>(s.size()));
+  };
+  put(head);
+  put(header);
+  put(classes);
+  for (const Record& r : m_records)
+    put(r.bytes);
+  put(map);
+  put(freeSpace);
+  put(templ);
+  put(aux);
+  put(second);
+  put(image);
+}

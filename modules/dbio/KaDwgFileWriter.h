@@ -1,0 +1,61 @@
+#ifndef KA_DWG_FILE_WRITER_H
+#define KA_DWG_FILE_WRITER_H
+
+#include "KaBitBinaryData.h"
+#include "KaDb.h"
+#include "KaDxfCodePage.h"
+#include "KaString.h"
+
+#include <string>
+#include <vector>
+
+class KaDbDatabase;
+class KaDbFilerController;
+class KaDbObject;
+class KaDwgStream;
+class KaStreamBuf;
+
+// Writes a database as a DWG file of R13, R14 or 2000: file header and locators, the header
+// section through the program's drawing-header filer, the class section, every object the version
+// can hold (built objects through their own DWG filing, objects carried from a DWG file of the same
+// version as they were read), the object map, the free-space and template records, the second
+// header, the auxiliary header (2000) and an empty preview. What it cannot hold is left out and
+// named in the drawing's log, one line each.
+class KaDwgFileWriter
+{
+public:
+  KaDwgFileWriter(KaDbDatabase* pDb, KaStreamBuf* pStream, KaDb::DwgVersion version, KaDbFilerController* pController);
+  ~KaDwgFileWriter();
+
+  void write();
+  std::size_t writtenCount() const { return m_written; }
+  std::size_t leftOutCount() const { return m_leftOut; }
+
+private:
+  struct Record
+  {
+    KaUInt64 handle;
+    std::string bytes; // size, data, check sum
+  };
+  std::string framed(int startMark, int endMark, const KaBinaryData& data) const;
+  std::string headerSection();
+  std::string classesSection();
+  void writeXData(KaDbObject* pObject, const std::string& name, KaUInt64 handle, KaDwgStream& head);
+  bool encodeBuilt(KaDbObject* pObject, KaUInt64 handle, std::string& record);
+  bool encodeCarried(KaDbObject* pObject, KaUInt64 handle, std::string& record);
+  int typeOf(KaDbObject* pObject, const std::string& name, KaUInt64 handle);
+  static std::string objectRecord(const KaBitBinaryData& bits);
+  void leaveOut(const std::string& dxfName, KaUInt64 handle, const KaString& why);
+  void warn(const KaString& text);
+
+  KaDbDatabase* m_pDb;
+  KaStreamBuf* m_pStream;
+  KaDb::DwgVersion m_version;
+  KaDbFilerController* m_pController;
+  KaDxfCodePage m_codePage;
+  std::vector<Record> m_records;
+  std::size_t m_written = 0;
+  std::size_t m_leftOut = 0;
+};
+
+#endif

@@ -1,0 +1,32 @@
+#ifndef KA_DWG_OBJECT_MAP_H
+#define KA_DWG_OBJECT_MAP_H
+
+#include "KaRootExport.h"
+#include "KaString.h"
+
+#include <string>
+#include <vector>
+
+// The object map of a DWG file before 2004: handle and file offset of every object, in rising
+// handle order, as pairs of deltas (modular chars: handle, then signed offset) in parts of about
+// 2032 bytes (written: at most 2032). Each part opens with its size (big-endian, counting those two bytes), starts its
+// deltas from zero again and closes with its check sum (big-endian, over the size and the pairs);
+// a part of size 2 ends the map.
+class KaDwgObjectMap
+{
+public:
+  struct Entry
+  {
+    KaUInt64 handle = 0;
+    KaInt64 offset = 0;
+  };
+  static constexpr std::size_t kMaxPart = 2032;
+
+  // Entries must rise by handle.
+  static std::string write(const std::vector<Entry>& entries);
+  // Reads the map from its bytes. A damaged part fails naming the object map, unless recover is on:
+  // then its entries are still taken where they decode, it is named in pWarnings, and reading goes on.
+  static std::vector<Entry> read(const KaUInt8* p, std::size_t n, bool recover, std::vector<KaString>* pWarnings);
+};
+
+#endif

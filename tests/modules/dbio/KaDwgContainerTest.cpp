@@ -1,0 +1,285 @@
+// The pieces of the DWG container of R13 to 2000, against bytes worked out by hand: check sums,
+// modular numbers, the object map, the file header and its end mark.
+#include "KaDwgCrc.h"
+#include "KaDwgFileHeader.h"
+#include "KaDwgModular.h"
+#include "KaDwgObjectMap.h"
+#include "KaDwgSentinel.h"
+#include "KaError.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::string bytes(std::initializer_list<int> list)
+{
+  std::string s;
+  for (int b : list)
+    s.push_back(static_cast<char>(b));
+  return s;
+}
+const KaUInt8* ptr(const std::string& s)
+{
+  return reinterpret_cast<const KaUInt8*>(s.data());
+}
+} // namespace
+
+TEST(DwgCrc, TableCrcFromItsSeed)
+{
+  struct Case
+  {
+    KaUInt16 seed;
+    std::string input;
+    KaUInt16 expected;
+  };
+  const Case cases[] = {
+      {0, "123456789", 0xBB3D},
+      {KaDwgCrc::kSeed, "123456789", 0x7E6C},
+      {KaDwgCrc::kSeed, bytes({0x00, 0x0A, 0x01, 0x80, 0x02, 0x01, 0xD0, 0x00, 0x03, 0x50}), 0x763E},
+      {KaDwgCrc::kSeed, bytes({0x00, 0x02}), 0x01D0},
+      {KaDwgCrc::kSeed, "", KaDwgCrc::kSeed},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(KaDwgCrc::compute(c.seed, c.input.data(), c.input.size()), c.expected) << c.input;
+  EXPECT_EQ(KaDwgCrc::fileHeaderMask(3), 0xA598);
+  EXPECT_EQ(KaDwgCrc::fileHeaderMask(4), 0x8101);
+  EXPECT_EQ(KaDwgCrc::fileHeaderMask(5), 0x3CC4);
+  EXPECT_EQ(KaDwgCrc::fileHeaderMask(6), 0x8461);
+  EXPECT_EQ(KaDwgCrc::fileHeaderMask(7), 0);
+}
+
+TEST(DwgModular, CharsBothWays)
+{
+  struct Case
+  {
+    KaInt64 value;
+    std::string form;
+  };
+  const Case cases[] = {
+      {0, bytes({0x00})},          {4, bytes({0x04})},          {-4, bytes({0x44})},
+      {0x3F, bytes({0x3F})},       {0x40, bytes({0xC0, 0x00})}, {300, bytes({0xAC, 0x02})},
+      {-300, bytes({0xAC, 0x42})}, {0x2000, bytes({0x80, 0xC0, 0x00})},
+  };
+  for (const Case& c : cases)
+  {
+    std::string out;
+    KaDwgModular::appendChar(out, c.value);
+    EXPECT_EQ(out, c.form) << c.value;
+    const KaUInt8* p = ptr(c.form);
+    KaInt64 back = 0;
+    ASSERT_TRUE(KaDwgModular::readChar(p, ptr(c.form) + c.form.size(), back));
+    EXPECT_EQ(back, c.value);
+    EXPECT_EQ(p, ptr(c.form) + c.form.size());
+  }
+  // Unsigned, the last byte's 0x40 counts; a run that never ends fails and leaves the cursor.
+  const std::string twoBytes = bytes({0x82, 0x41});
+  const KaUInt8* p = ptr(twoBytes);
+  KaUInt64 u = 0;
+  ASSERT_TRUE(KaDwgModular::readUnsignedChar(p, p + 2, u));
+  EXPECT_EQ(u, 2u + (0x41u << 7));
+  const std::string open = bytes({0x80, 0x80});
+  p = ptr(open);
+  KaInt64 v = 0;
+  EXPECT_FALSE(KaDwgModular::readChar(p, p + 2, v));
+  EXPECT_EQ(p, ptr(open));
+}
+
+TEST(DwgModular, ShortsBothWays)
+{
+  struct Case
+  {
+    KaUInt32 value;
+    std::string form;
+  };
+  const Case cases[] = {
+      {0, bytes({0x00, 0x00})},
+      {0x1234, bytes({0x34, 0x12})},
+      {0x8000, bytes({0x00, 0x80, 0x01, 0x00})},
+      {0x12345, bytes({0x45, 0xA3, 0x02, 0x00})},
+  };
+  for (const Case& c : cases)
+  {
+    std::string out;
+    KaDwgModular::appendShort(out, c.value);
+    EXPECT_EQ(out, c.form) << c.value;
+    const KaUInt8* p = ptr(c.form);
+    KaUInt32 back = 0;
+    ASSERT_TRUE(KaDwgModular::readShort(p, ptr(c.form) + c.form.size(), back));
+    EXPECT_EQ(back, c.value);
+  }
+  const std::string cut = bytes({0x00, 0x80, 0x01});
+  const KaUInt8* p = ptr(cut);
+  KaUInt32 back = 0;
+  EXPECT_FALSE(KaDwgModular::readShort(p, p + cut.size(), back));
+}
+
+TEST(DwgObjectMap, DeltaPairsInPartsWithTheirCheckSums)
+{
+  const std::vector<KaDwgObjectMap::Entry> entries = {{1, 0x100}, {2, 0x150}, {5, 0x140}};
+  const std::string map = KaDwgObjectMap::write(entries);
+  // Size 10 (big-endian, the two size bytes counted), pairs from zero, check sum big-endian; then the
+  // closing part of size 2.
+  EXPECT_EQ(map, bytes({0x00, 0x0A, 0x01, 0x80, 0x02, 0x01, 0xD0, 0x00, 0x03, 0x50, 0x76, 0x3E, 0x00, 0x02, 0x01, 0xD0}));
+  const std::vector<KaDwgObjectMap::Entry> back = KaDwgObjectMap::read(ptr(map), map.size(), false, nullptr);
+  ASSERT_EQ(back.size(), entries.size());
+  for (std::size_t i = 0; i < back.size(); ++i)
+  {
+    EXPECT_EQ(back[i].handle, entries[i].handle);
+    EXPECT_EQ(back[i].offset, entries[i].offset);
+  }
+}
+
+TEST(DwgObjectMap, LongMapsSplitIntoPartsOfAtMost2032Bytes)
+{
+  std::vector<KaDwgObjectMap::Entry> entries;
+  for (KaUInt64 h = 1; h <= 3000; ++h)
+    entries.push_back({h * 3, static_cast<KaInt64>(h * 1000)});
+  const std::string map = KaDwgObjectMap::write(entries);
+  std::size_t at = 0;
+  int parts = 0;
+  for (;;)
+  {
+    const std::size_t size = (std::size_t(KaUInt8(map[at])) << 8) | KaUInt8(map[at + 1]);
+    EXPECT_LE(size, KaDwgObjectMap::kMaxPart);
+    ++parts;
+    at += size + 2;
+    if (size == 2)
+      break;
+  }
+  EXPECT_EQ(at, map.size());
+  EXPECT_GT(parts, 3);
+  const std::vector<KaDwgObjectMap::Entry> back = KaDwgObjectMap::read(ptr(map), map.size(), false, nullptr);
+  ASSERT_EQ(back.size(), entries.size());
+  EXPECT_EQ(back.back().handle, 9000u);
+  EXPECT_EQ(back.back().offset, 3000000);
+}
+
+TEST(DwgObjectMap, DamageIsNamedAndRecoverReadsOn)
+{
+  const std::string good = KaDwgObjectMap::write({{1, 0x100}, {2, 0x150}});
+  struct Case
+  {
+    const char* what;
+    std::string map;
+    std::size_t recovered;
+  };
+  std::string badCrc = good;
+  badCrc[2] ^= 0x01; // the first handle delta
+  const Case cases[] = {
+      {"check sum", badCrc, 2},
+      {"cut inside the first part", good.substr(0, 5), 0},
+      {"no closing part", good.substr(0, good.size() - 4), 2},
+      {"empty", std::string(), 0},
+  };
+  for (const Case& c : cases)
+  {
+    try
+    {
+      KaDwgObjectMap::read(ptr(c.map), c.map.size(), false, nullptr);
+      ADD_FAILURE() << c.what << " read";
+    }
+    catch (const KaError& e)
+    {
+      EXPECT_EQ(e.code(), eDwgNeedsRecovery) << c.what;
+      EXPECT_NE(e.description().toUtf8().find("object map"), std::string::npos) << c.what;
+    }
+    std::vector<KaString> notes;
+    EXPECT_EQ(KaDwgObjectMap::read(ptr(c.map), c.map.size(), true, &notes).size(), c.recovered) << c.what;
+    ASSERT_EQ(notes.size(), 1u) << c.what;
+    EXPECT_EQ(notes[0].left(20), KaString(L"Section object map: ")) << c.what;
+  }
+}
+
+TEST(DwgSentinel, EndMarksAreTheStartMarksTurned)
+{
+  const std::pair<KaDwgSentinel::Kind, KaDwgSentinel::Kind> pairs[] = {
+      {KaDwgSentinel::kHeaderStart, KaDwgSentinel::kHeaderEnd},
+      {KaDwgSentinel::kClassesStart, KaDwgSentinel::kClassesEnd},
+      {KaDwgSentinel::kSecondHeaderStart, KaDwgSentinel::kSecondHeaderEnd},
+      {KaDwgSentinel::kImageStart, KaDwgSentinel::kImageEnd},
+  };
+  for (const auto& [start, end] : pairs)
+    for (std::size_t i = 0; i < KaDwgSentinel::kSize; ++i)
+      EXPECT_EQ(KaDwgSentinel::bytes(end)[i], KaUInt8(~KaDwgSentinel::bytes(start)[i]));
+  EXPECT_EQ(KaDwgSentinel::bytes(KaDwgSentinel::kHeaderStart)[0], 0xCF);
+  EXPECT_EQ(KaDwgSentinel::bytes(KaDwgSentinel::kFileHeaderEnd)[15], 0x00);
+}
+
+TEST(DwgFileHeader, LocatorsAndTheirCheckSum)
+{
+  KaDwgFileHeader head;
+  head.m_version = KaDb::kDHL_R14;
+  head.m_maintRelease = 0;
+  head.m_imageSeeker = 0x1299;
+  head.m_codePage = 30;
+  head.m_locators = {{0, 0x58, 0x22D}, {1, 0x285, 0x56}, {2, 0x1149, 0x8C}, {3, 0x11D5, 0x35}, {4, 0x2DB, 4}};
+  const std::string out = head.write();
+  // The head of a real R14 file, byte for byte: locators, check sum 0xB358, end mark.
+  const std::string expected =
+      bytes({0x41, 0x43, 0x31, 0x30, 0x31, 0x34, 0, 0, 0, 0, 0, 0, 1, 0x99, 0x12, 0, 0, 0, 0, 0x1E, 0, 5, 0, 0, 0,
+             0, 0x58, 0, 0, 0, 0x2D, 2, 0, 0, 1, 0x85, 2, 0, 0, 0x56, 0, 0, 0, 2, 0x49, 0x11, 0, 0, 0x8C, 0, 0, 0,
+             3, 0xD5, 0x11, 0, 0, 0x35, 0, 0, 0, 4, 0xDB, 2, 0, 0, 4, 0, 0, 0, 0x58, 0xB3}) +
+      std::string(reinterpret_cast<const char*>(KaDwgSentinel::bytes(KaDwgSentinel::kFileHeaderEnd)), 16);
+  EXPECT_EQ(out, expected);
+  EXPECT_EQ(out.size(), head.size());
+
+  KaDwgFileHeader back;
+  back.read(ptr(out), out.size(), false, nullptr);
+  EXPECT_EQ(back.m_version, KaDb::kDHL_R14);
+  EXPECT_EQ(back.m_imageSeeker, 0x1299u);
+  ASSERT_NE(back.locator(2), nullptr);
+  EXPECT_EQ(back.locator(2)->offset, 0x1149u);
+  EXPECT_EQ(back.locator(5), nullptr);
+
+  std::string damaged = out;
+  damaged[0x1A] ^= 0x01; // the header section's offset
+  EXPECT_THROW(back.read(ptr(damaged), damaged.size(), false, nullptr), KaError);
+  std::vector<KaString> notes;
+  back.read(ptr(damaged), damaged.size(), true, &notes);
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0].left(12), KaString(L"File header:"));
+
+  struct Bad
+  {
+    const char* what;
+    std::string file;
+    KaResult code;
+  };
+  std::string tooMany = out;
+  tooMany[0x15] = 9;
+  const Bad bad[] = {
+      {"cut", out.substr(0, 0x20), eDwgNeedsRecovery},
+      {"no locators' room", out.substr(0, 0x19), eDwgNeedsRecovery},
+      {"locator count", tooMany, eDwgNeedsRecovery},
+      {"other version", "AC1018" + out.substr(6), eInvalidFileVersion},
+  };
+  for (const Bad& b : bad)
+  {
+    try
+    {
+      KaDwgFileHeader h;
+      h.read(ptr(b.file), b.file.size(), false, nullptr);
+      ADD_FAILURE() << b.what;
+    }
+    catch (const KaError& e)
+    {
+      EXPECT_EQ(e.code(), b.code) << b.what;
+    }
+  }
+}
+
+TEST(DwgFileHeader, VersionsOfTheContainer)
+{
+  EXPECT_EQ(KaDwgFileHeader::versionOf("AC1012"), KaDb::kDHL_R13);
+  EXPECT_EQ(KaDwgFileHeader::versionOf("AC1014"), KaDb::kDHL_R14);
+  EXPECT_EQ(KaDwgFileHeader::versionOf("AC1015"), KaDb::kDHL_2000);
+  EXPECT_EQ(KaDwgFileHeader::versionOf("AC1018"), KaDb::kDHL_Unknown);
+  EXPECT_STREQ(KaDwgFileHeader::versionText(KaDb::kDHL_2000), "AC1015");
+  EXPECT_EQ(KaDwgFileHeader::versionText(KaDb::kDHL_2004), nullptr);
+}

@@ -1,0 +1,152 @@
+// The DWG files of R13, R14 and 2000 of the shared corpus: each is read without a crash; what is
+// read through its class, carried or left out is counted and shown.
+#include "KaDwgTestCore.h"
+#include "KaDbDatabaseFiling.h"
+#include "KaDbDwgRawObject.h"
+#include "KaDbStub.h"
+#include "KaHandleTree.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+std::string readAll(const fs::path& p)
+{
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<fs::path> dwgFiles()
+{
+  std::vector<fs::path> files;
+  const fs::path dir = fs::path(KA_CORPUS) / "dwg";
+  std::error_code ec;
+  if (!fs::is_directory(dir, ec))
+    return files;
+  for (const auto& e : fs::directory_iterator(dir))
+  {
+    if (!e.is_regular_file())
+      continue;
+    const std::string head = readAll(e.path()).substr(0, 6);
+    if (head == "AC1012" || head == "AC1014" || head == "AC1015")
+      files.push_back(e.path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+} // namespace
+
+class KaDwgCorpusTest : public KaDwgTestCore
+{
+};
+
+TEST_F(KaDwgCorpusTest, EveryR13R14And2000FileReads)
+{
+  const std::vector<fs::path> files = dwgFiles();
+  if (files.empty())
+    GTEST_SKIP() << "no DWG corpus at " << KA_CORPUS << "/dwg";
+  for (const fs::path& path : files)
+  {
+    SCOPED_TRACE(path.filename().string());
+    m_host.warnings.clear();
+    KaDbDatabasePtr pDb = newDatabase();
+    KaSmartPtr<KaStreamBuf> p = KaDxfTestCore::memoryStream(readAll(path));
+    KaResult res = eOk;
+    KaString text;
+    try
+    {
+      pDb->readFile(p.get());
+    }
+    catch (const KaError& e)
+    {
+      res = e.code();
+      text = e.description();
+    }
+    std::size_t built = 0, carried = 0;
+    std::map<std::string, int> carriedTypes;
+    for (KaHandleTreeIterator it(KaDbDatabaseFiling(pDb.get()).handleTree()); !it.done(); it.step())
+    {
+      KaRxObject* pObject = it.getCurrentObjectId()->getObject().get();
+      if (!pObject || pObject == pDb.get())
+        continue;
+      if (auto* pRaw = dynamic_cast<KaDbDwgRawObject*>(pObject))
+      {
+        ++carried;
+        ++carriedTypes[pRaw->dxfName()];
+      }
+      else
+        ++built;
+    }
+    std::string types;
+    for (const auto& [name, n] : carriedTypes)
+      types += name + ":" + std::to_string(n) + " ";
+    std::printf("%-28s %s built %zu carried %zu [%s] warnings %zu\n", path.filename().string().c_str(),
+                res == eOk ? "read" : ("failed: " + text.toUtf8()).c_str(), built, carried, types.c_str(),
+                m_host.warnings.size());
+    for (std::size_t i = 0; i < m_host.warnings.size() && i < 6; ++i)
+      std::printf("    %s\n", m_host.warnings[i].toUtf8().c_str());
+  }
+}
+
+namespace
+{
+// Handles of the objects a database holds, with their class names (carried ones by DXF name).
+std::vector<std::pair<KaUInt64, std::string>> objectsOf(KaDbDatabase* pDb)
+{
+  std::vector<std::pair<KaUInt64, std::string>> out;
+  for (KaHandleTreeIterator it(KaDbDatabaseFiling(pDb).handleTree()); !it.done(); it.step())
+  {
+    KaDbStub* pStub = it.getCurrentObjectId();
+    KaRxObject* pObject = pStub->getObject().get();
+    if (!pObject || pObject == pDb)
+      continue;
+    const auto* pRaw = dynamic_cast<KaDbDwgRawObject*>(pObject);
+    out.emplace_back(KaUInt64(KaDbObjectId(pStub).getHandle()), pRaw ? pRaw->dxfName() : pObject->isA()->name().toUtf8());
+  }
+  return out;
+}
+} // namespace
+
+// Read and written in its own version: read again, the same objects at the same handles (those a
+// save to an older version adds included). From 2000 a file of our own writing comes back byte for
+// byte; a save to R13 or R14 adds the records it decomposes newer data into each time.
+TEST_F(KaDwgCorpusTest, FilesWrittenBackInTheirVersionReadTheSame)
+{
+  const std::vector<fs::path> files = dwgFiles();
+  if (files.empty())
+    GTEST_SKIP() << "no DWG corpus at " << KA_CORPUS << "/dwg";
+  for (const fs::path& path : files)
+  {
+    SCOPED_TRACE(path.filename().string());
+    KaDbDatabasePtr pDb = readBytes(readAll(path));
+    const KaDb::DwgVersion version = pDb->originalFileVersion();
+    m_host.warnings.clear();
+    std::string first;
+    try
+    {
+      first = writeBytes(pDb.get(), KaDb::kDwg, version);
+    }
+    catch (const KaError& e)
+    {
+      ADD_FAILURE() << e.description().toUtf8();
+      continue;
+    }
+    EXPECT_EQ(m_host.warnings.size(), 0u) << warningsText();
+    KaDbDatabasePtr pBack = readBytes(first);
+    EXPECT_EQ(objectsOf(pBack.get()), objectsOf(pDb.get()));
+    if (version < KaDb::kDHL_2000)
+      continue;
+    const std::string second = writeBytes(pBack.get(), KaDb::kDwg, version);
+    const std::string third = writeBytes(readBytes(second).get(), KaDb::kDwg, version);
+    const auto at = std::mismatch(second.begin(), second.end(), third.begin(), third.end());
+    EXPECT_TRUE(second == third) << "sizes " << second.size() << " and " << third.size() << ", first difference at byte "
+                                 << (at.first - second.begin());
+  }
+}

@@ -1,0 +1,298 @@
+// Drawings written as DWG R13, R14 and 2000 and read back: the objects of built classes come back
+// with their fields.
+#include "KaDwgTestCore.h"
+#include "KaDbBlockTable.h"
+#include "KaDbDatabaseFiling.h"
+#include "KaDbDictionary.h"
+#include "KaDbRegAppTable.h"
+#include "KaDbRegAppTableRecord.h"
+#include "KaDbXrecord.h"
+#include "KaDbAuditInfo.h"
+#include "KaResultOf.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include "KaDbDictionaryVar.h"
+#include "KaDbPlaceHolder.h"
+#include "KaDbLayerTable.h"
+#include "KaDbLayerTableRecord.h"
+#include "KaDbLinetypeTable.h"
+#include "KaDbLinetypeTableRecord.h"
+#include "KaDbTextStyleTable.h"
+#include "KaDbTextStyleTableRecord.h"
+
+class KaDwgRoundTripTest : public KaDwgTestCore
+{
+protected:
+  template <class Table, class Record>
+  static void addTable(KaDbDatabase* pDb, KaDbDatabaseFiling::TableSlot slot, std::initializer_list<const wchar_t*> names)
+  {
+    KaSmartPtr<Table> pTable = Table::createObject();
+    KaDbDatabaseFiling(pDb).tableId(slot) = pDb->addKaDbObject(pTable.get());
+    for (const wchar_t* name : names)
+    {
+      KaSmartPtr<Record> p = Record::createObject();
+      p->setName(name);
+      pTable->add(p.get());
+    }
+  }
+  KaDbDatabasePtr sourceDrawing()
+  {
+    KaDbDatabasePtr pDb = newDatabase(false);
+    const KaDbDatabaseFiling filing(pDb.get());
+    KaSmartPtr<KaDbBlockTable> pBlocks = KaDbBlockTable::createObject();
+    filing.tableId(KaDbDatabaseFiling::kBlockTable) = pDb->addKaDbObject(pBlocks.get());
+    KaDbRegAppTablePtr pApps = KaDbRegAppTable::createObject();
+    filing.tableId(KaDbDatabaseFiling::kRegAppTable) = pDb->addKaDbObject(pApps.get());
+    for (const wchar_t* name : {L"ACAD", L"MYAPP"})
+    {
+      KaDbRegAppTableRecordPtr p = KaDbRegAppTableRecord::createObject();
+      p->setName(name);
+      pApps->add(p.get());
+    }
+    addTable<KaDbLinetypeTable, KaDbLinetypeTableRecord>(pDb.get(), KaDbDatabaseFiling::kLinetypeTable,
+                                                          {L"ByBlock", L"ByLayer", L"Continuous"});
+    addTable<KaDbLayerTable, KaDbLayerTableRecord>(pDb.get(), KaDbDatabaseFiling::kLayerTable, {L"0", L"Walls"});
+    addTable<KaDbTextStyleTable, KaDbTextStyleTableRecord>(pDb.get(), KaDbDatabaseFiling::kTextStyleTable, {L"Standard"});
+    KaDbLayerTableRecordPtr pWalls = layer(pDb.get(), L"Walls");
+    pWalls->setColorIndex(3);
+    pWalls->setIsOff(true);
+    KaDbDictionaryPtr pNod = KaDbDictionary::createObject();
+    filing.namedObjectsDictionaryId() = pDb->addKaDbObject(pNod.get());
+    KaDbDictionaryPtr pMine = KaDbDictionary::createObject();
+    pNod->setAt(L"MINE", pMine.get());
+    KaDbXrecordPtr pRecord = KaDbXrecord::createObject();
+    pMine->setAt(L"DATA", pRecord.get());
+    pRecord->setFromRbChain(chain());
+    pRecord->setXData(xdata().get());
+    KaDbDictionaryVarPtr pVar = KaDbDictionaryVar::createObject();
+    pVar->setValue(L"42");
+    pMine->setAt(L"VAR", pVar.get());
+    pMine->setAt(L"HOLDER", KaDbPlaceHolder::createObject().get());
+    return pDb;
+  }
+  static KaResBufPtr chain()
+  {
+    KaResBufPtr p = KaResBuf::newRb(1, L"text");
+    p->setNext(KaResBuf::newRb(40, 1.5).get());
+    p->next()->setNext(KaResBuf::newRb(70, KaInt16(7)).get());
+    return p;
+  }
+  static KaResBufPtr xdata()
+  {
+    KaResBufPtr p = KaResBuf::newRb(1001, L"MYAPP");
+    p->setNext(KaResBuf::newRb(1000, L"hello").get());
+    p->next()->setNext(KaResBuf::newRb(1070, KaInt16(5)).get());
+    return p;
+  }
+  static KaDbLayerTableRecordPtr layer(KaDbDatabase* pDb, const wchar_t* name)
+  {
+    KaDbObjectPtr pTable = pDb->getLayerTableId().openObject(KaDb::kForRead);
+    return KaDbLayerTableRecord::cast(KaDbLayerTable::cast(pTable.get())->getAt(name, KaDb::kForWrite).get());
+  }
+  static std::string chainText(const KaResBuf* p)
+  {
+    std::string s;
+    for (; p; p = p->next().get())
+    {
+      s += std::to_string(p->restype()) + ":";
+      switch (p->restype())
+      {
+      case 40:
+        s += std::to_string(p->getDouble());
+        break;
+      case 70:
+      case 1070:
+        s += std::to_string(p->getInt16());
+        break;
+      default:
+        s += p->getString().toUtf8();
+      }
+      s += " ";
+    }
+    return s;
+  }
+};
+
+class KaDwgRoundTripVersionTest : public KaDwgRoundTripTest, public ::testing::WithParamInterface<KaDb::DwgVersion>
+{
+};
+
+// Tables and records, dictionaries, an xrecord with its data and extended data, a dictionary variable and
+// a placeholder: written, read back with every field, and (from 2000, where a save decomposes nothing
+// into new records) written again the same byte for byte.
+TEST_P(KaDwgRoundTripVersionTest, BuiltClassesComeBack)
+{
+  const KaDb::DwgVersion version = GetParam();
+  KaDbDatabasePtr pDb = sourceDrawing();
+  const std::string first = writeBytes(pDb.get(), KaDb::kDwg, version);
+  EXPECT_TRUE(m_host.warnings.empty()) << warningsText();
+  ASSERT_GE(first.size(), 6u);
+  EXPECT_EQ(first.substr(0, 6), version == KaDb::kDHL_R13 ? "AC1012" : version == KaDb::kDHL_R14 ? "AC1014" : "AC1015");
+
+  KaDbDatabasePtr pBack = readBytes(first);
+  EXPECT_TRUE(m_host.warnings.empty()) << warningsText();
+  EXPECT_EQ(pBack->originalFileVersion(), version);
+  KaDbLayerTableRecordPtr pWalls = layer(pBack.get(), L"Walls");
+  ASSERT_FALSE(pWalls.isNull());
+  EXPECT_EQ(pWalls->colorIndex(), 3);
+  EXPECT_TRUE(pWalls->isOff());
+  EXPECT_FALSE(layer(pBack.get(), L"0").isNull());
+  KaDbObjectPtr pNodObject = pBack->getNamedObjectsDictionaryId().openObject(KaDb::kForRead);
+  KaDbDictionaryPtr pNod = KaDbDictionary::cast(pNodObject.get());
+  ASSERT_FALSE(pNod.isNull());
+  KaDbDictionaryPtr pMine = KaDbDictionary::cast(pNod->getAt(L"MINE", KaDb::kForRead).get());
+  ASSERT_FALSE(pMine.isNull());
+  EXPECT_EQ(pMine->numEntries(), 3u);
+  KaDbXrecordPtr pRecord = KaDbXrecord::cast(pMine->getAt(L"DATA", KaDb::kForRead).get());
+  ASSERT_FALSE(pRecord.isNull());
+  EXPECT_EQ(chainText(pRecord->rbChain().get()), chainText(chain().get()));
+  EXPECT_EQ(chainText(pRecord->xData(L"MYAPP").get()), chainText(xdata().get()));
+  KaDbDictionaryVarPtr pVar = KaDbDictionaryVar::cast(pMine->getAt(L"VAR", KaDb::kForRead).get());
+  ASSERT_FALSE(pVar.isNull());
+  EXPECT_EQ(pVar->value(), KaString(L"42"));
+  EXPECT_FALSE(KaDbPlaceHolder::cast(pMine->getAt(L"HOLDER", KaDb::kForRead).get()).isNull());
+  EXPECT_EQ(pRecord->ownerId(), pMine->objectId());
+
+  const std::string second = writeBytes(pBack.get(), KaDb::kDwg, version);
+  if (version < KaDb::kDHL_2000)
+    return;
+  EXPECT_TRUE(second == first) << "sizes " << first.size() << " and " << second.size();
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, KaDwgRoundTripVersionTest,
+                         ::testing::Values(KaDb::kDHL_R13, KaDb::kDHL_R14, KaDb::kDHL_2000));
+
+namespace
+{
+KaUInt32 rl(const std::string& s, std::size_t at)
+{
+  return KaUInt8(s[at]) | (KaUInt32(KaUInt8(s[at + 1])) << 8) | (KaUInt32(KaUInt8(s[at + 2])) << 16) |
+         (KaUInt32(KaUInt8(s[at + 3])) << 24);
+}
+// The file offset of a locator's section (locators from 0x19, nine bytes each).
+KaUInt32 sectionAt(const std::string& file, int number)
+{
+  return rl(file, 0x19 + 9 * static_cast<std::size_t>(number) + 1);
+}
+} // namespace
+
+// Damage is named by the part it is in; recovering, a check sum that does not match is named and
+// reading goes on. No damage makes the reader crash or read past the data.
+TEST_F(KaDwgRoundTripTest, DamageIsNamedAndRecoverReadsOn)
+{
+  const std::string good = writeBytes(sourceDrawing().get(), KaDb::kDwg, KaDb::kDHL_2000);
+  const KaUInt32 header = sectionAt(good, 0);
+  const KaUInt32 headerCrc = header + 20 + rl(good, header + 16);
+  const KaUInt32 classes = sectionAt(good, 1);
+  const KaUInt32 firstObject = classes + 20 + rl(good, classes + 16) + 2 + 16;
+  const KaUInt32 firstObjectCrc = firstObject + 2 + (KaUInt8(good[firstObject]) | (KaUInt8(good[firstObject + 1]) << 8));
+  const KaUInt32 map = sectionAt(good, 2);
+  const KaUInt32 mapCrc = map + ((KaUInt8(good[map]) << 8) | KaUInt8(good[map + 1]));
+  struct Case
+  {
+    const char* what;
+    std::size_t at;
+    const char* named;
+    bool recovers;
+  };
+  const Case cases[] = {
+      {"file header check sum", 0x4F, "ile header: CRC", true},
+      {"header check sum", headerCrc, "Section HEADER: CRC", true},
+      {"header end mark", headerCrc + 2, "Section HEADER: end sentinel", true},
+      {"classes start mark", classes, "Section CLASSES: start sentinel", true},
+      {"object check sum", firstObjectCrc, "handle 1: CRC", true},
+      {"object map check sum", mapCrc, "Section object map: CRC of part 1", true},
+      {"object map locator", 0x19 + 9 * 2 + 4, "ile header: CRC", false},
+      {"preview", good.size() - 3, "Preview", true},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    std::string bad = good;
+    bad[c.at] = static_cast<char>(bad[c.at] ^ 0x5A);
+    try
+    {
+      readBytes(bad);
+      ADD_FAILURE() << "read";
+    }
+    catch (const KaError& e)
+    {
+      EXPECT_NE(e.description().toUtf8().find(c.named), std::string::npos) << e.description().toUtf8();
+    }
+    m_host.warnings.clear();
+    KaDbAuditInfo audit;
+    try
+    {
+      readBytes(bad, &audit);
+      EXPECT_TRUE(c.recovers);
+      EXPECT_NE(warningsText().find(c.named), std::string::npos) << warningsText();
+      EXPECT_NE(warningsText().find("read on in recover mode"), std::string::npos) << warningsText();
+    }
+    catch (const KaError& e)
+    {
+      EXPECT_FALSE(c.recovers) << e.description().toUtf8();
+    }
+  }
+  // Cut anywhere: an error, never a crash.
+  for (std::size_t n = 0; n < good.size(); n += 7)
+    EXPECT_THROW(readBytes(good.substr(0, n)), KaError) << n;
+}
+
+TEST_F(KaDwgRoundTripTest, OtherDwgVersionsAreNotSupportedYet)
+{
+  for (const char* version : {"AC1018", "AC1021", "AC1009", "AC1032"})
+  {
+    std::string file = std::string(version) + std::string(200, '\0');
+    try
+    {
+      readBytes(file);
+      ADD_FAILURE() << version;
+    }
+    catch (const KaError& e)
+    {
+      EXPECT_EQ(e.code(), eNotImplementedYet) << version;
+      EXPECT_NE(e.description().toUtf8().find("not supported yet"), std::string::npos) << e.description().toUtf8();
+    }
+    EXPECT_EQ(kaResultOf([&] { writeBytes(sourceDrawing().get(), KaDb::kDwg, KaDb::kDHL_2004); }), eNotImplementedYet);
+  }
+}
+
+// The fuzz seeds of the DWG reader are small drawings of our own writer; they read without a word.
+// KA_DWG_WRITE_SEEDS=1 writes them afresh.
+TEST_F(KaDwgRoundTripTest, FuzzSeedsAreSmallDrawingsOfOurWriter)
+{
+  const std::pair<const char*, KaDb::DwgVersion> seeds[] = {
+      {"small_r13.dwg", KaDb::kDHL_R13}, {"small_r14.dwg", KaDb::kDHL_R14}, {"small_2000.dwg", KaDb::kDHL_2000}};
+  for (const auto& [name, version] : seeds)
+  {
+    const std::string path = std::string(KA_DWG_SEEDS) + "/" + name;
+    if (std::getenv("KA_DWG_WRITE_SEEDS"))
+    {
+      KaDbDatabasePtr pDb = newDatabase(false);
+      const KaDbDatabaseFiling filing(pDb.get());
+      KaSmartPtr<KaDbBlockTable> pBlocks = KaDbBlockTable::createObject();
+      filing.tableId(KaDbDatabaseFiling::kBlockTable) = pDb->addKaDbObject(pBlocks.get());
+      addTable<KaDbLinetypeTable, KaDbLinetypeTableRecord>(pDb.get(), KaDbDatabaseFiling::kLinetypeTable,
+                                                            {L"ByBlock", L"ByLayer", L"Continuous"});
+      addTable<KaDbLayerTable, KaDbLayerTableRecord>(pDb.get(), KaDbDatabaseFiling::kLayerTable, {L"0"});
+      addTable<KaDbTextStyleTable, KaDbTextStyleTableRecord>(pDb.get(), KaDbDatabaseFiling::kTextStyleTable,
+                                                              {L"Standard"});
+      KaDbDictionaryPtr pNod = KaDbDictionary::createObject();
+      filing.namedObjectsDictionaryId() = pDb->addKaDbObject(pNod.get());
+      KaDbXrecordPtr pRecord = KaDbXrecord::createObject();
+      pNod->setAt(L"SEED", pRecord.get());
+      pRecord->setFromRbChain(chain());
+      const std::string bytes = writeBytes(pDb.get(), KaDb::kDwg, version);
+      std::ofstream(path, std::ios::binary) << bytes;
+    }
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in.good()) << path;
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    m_host.warnings.clear();
+    KaDbDatabasePtr pDb = readBytes(bytes);
+    EXPECT_EQ(pDb->originalFileVersion(), version) << name;
+    EXPECT_TRUE(m_host.warnings.empty()) << name << ": " << warningsText();
+  }
+}

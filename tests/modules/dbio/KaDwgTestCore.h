@@ -1,0 +1,58 @@
+#ifndef KA_DWG_TEST_CORE_H
+#define KA_DWG_TEST_CORE_H
+
+#include "ExDbHeaderFiler.h"
+#include "KaDxfTestCore.h"
+
+// The core as the program runs it, with the program's drawing-header filer, which the DWG header
+// section is read and written through.
+class KaDwgTestCore : public ::testing::Test
+{
+protected:
+  class Host : public KaDbHostAppServices
+  {
+  public:
+    KaHatchPatternManager* patternManager() override { return nullptr; }
+    KaDbKey* key() override { return ExDbHeaderFiler::instance(); }
+    void warning(const char*, const KaString& text) override { warnings.push_back(text); }
+    std::vector<KaString> warnings;
+  };
+
+  void SetUp() override
+  {
+    kaInitializeViVeza(&m_system);
+    karxSetModuleFolder(KaString(KA_PROGRAM_FOLDER));
+  }
+  void TearDown() override
+  {
+    karxUnloadApp(KaDbIOModule::kModuleName);
+    kaUninitializeViVeza();
+  }
+
+  KaDbDatabasePtr newDatabase(bool withDefaults = false) { return m_host.createDatabase(withDefaults); }
+  KaDbDatabasePtr readBytes(const std::string& bytes, KaDbAuditInfo* pAudit = nullptr)
+  {
+    KaDbDatabasePtr pDb = newDatabase();
+    KaSmartPtr<KaStreamBuf> p = KaDxfTestCore::memoryStream(bytes);
+    pDb->readFile(p.get(), false, pAudit);
+    return pDb;
+  }
+  std::string writeBytes(KaDbDatabase* pDb, KaDb::SaveType type, KaDb::DwgVersion version)
+  {
+    KaSmartPtr<KaStreamBuf> p = KaDxfTestCore::memoryStream();
+    pDb->writeFile(p.get(), type, version, false, 16);
+    return KaDxfTestCore::bytesOf(p.get());
+  }
+  std::string warningsText() const
+  {
+    std::string s;
+    for (const KaString& w : m_host.warnings)
+      s += w.toUtf8() + "\n";
+    return s;
+  }
+
+  KaRxSystemServices m_system;
+  KaStaticRxObject<Host> m_host;
+};
+
+#endif
