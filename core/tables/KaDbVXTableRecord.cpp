@@ -56,8 +56,13 @@ int KaDbVXTableRecordImpl::dxfReadData(void* pFiler, int groupCode, void* pData)
   return kadbDescribedDxfReadData<KaDbVXTableRecord>(this, pFiler, groupCode, pData);
 }
 
-bool KaDbVXTableRecordImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveType, KaDb::DwgVersion)
+// A save drops the records; the table is made again from the viewport entities where the version holds
+// it. Until viewport entities are a class of their own nothing can make them again, so a DWG that holds
+// the table keeps them as they are.
+bool KaDbVXTableRecordImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version)
 {
+  if (saveType == KaDb::kDwg && version <= KaDb::kDHL_2000)
+    return KaDbSymbolTableRecordImpl::decomposeObject(pObject, saveType, version);
   pObject->erase(true);
   return false;
 }
@@ -67,11 +72,8 @@ void KaDbVXTableRecordImpl::composeForLoad(KaDbObject* pObject, KaDb::SaveType s
   KaDbSymbolTableRecordImpl::composeForLoad(pObject, saveType, version);
   if (m_id.isNull() || saveType != KaDb::kDwg || m_viewportId.isNull())
     return;
-  KaDbObjectPtr pViewport = m_viewportId.openObject(KaDb::kForWrite);
-  if (pViewport.isNull())
-    return;
-  // Switching the viewport entity needs its class.
-  throw KaError(eNotImplementedYet, L"the on state of a VX_TABLE_RECORD's viewport waits for KaDbViewport");
+  // Until viewport entities are a class of their own they are carried with their data as read, on state
+  // included: there is nothing to switch, and nothing is lost.
 }
 
 KaDbVXTableRecord::KaDbVXTableRecord() : KaDbSymbolTableRecord(new KaDbVXTableRecordImpl)

@@ -133,14 +133,14 @@ KaSmartPtr<KaDbFilerController> KaDbIOModuleImpl::createFilerController(KaStream
 }
 
 // Objects read from an older version take back what that version could not hold.
-void KaDbIOModuleImpl::composeForLoad(KaDbDatabase* pDb, KaStreamBuf*, KaDbAuditInfo* pAuditInfo)
+void KaDbIOModuleImpl::composeForLoad(KaDbDatabase* pDb, KaDb::SaveType saveType, KaDbAuditInfo* pAuditInfo)
 {
   const KaDb::DwgVersion version = pDb->originalFileVersion();
   for (const KaDbObjectId& id : KaDbUtils::liveObjectIds(pDb))
   {
     KaDbObjectPtr pObject = id.openObject(KaDb::kForWrite);
     if (!pObject.isNull())
-      pObject->composeForLoad(KaDb::kDxf, version, pAuditInfo);
+      pObject->composeForLoad(saveType, version, pAuditInfo);
   }
 }
 
@@ -172,6 +172,9 @@ void KaDbIOModuleImpl::readFile(KaDbDatabase* pDb, KaStreamBuf* pStream, bool pa
   if (looksLikeDwg(pStream))
   {
     KaDwgFileIO::read(pDb, pStream, partialLoad, pAuditInfo, password, allowCPConversion);
+    // What a save to an older DWG version decomposed comes back together, so it is not added again
+    // on the next save.
+    composeForLoad(pDb, KaDb::kDwg, pAuditInfo);
     return;
   }
   const KaDbDatabaseFiling filing(pDb);
@@ -202,7 +205,7 @@ void KaDbIOModuleImpl::readFile(KaDbDatabase* pDb, KaStreamBuf* pStream, bool pa
   }
   if (!partialLoad)
     pDb->closeInput();
-  composeForLoad(pDb, pStream, pAuditInfo);
+  composeForLoad(pDb, KaDb::kDxf, pAuditInfo);
   filing.updateEntLastCache();
 }
 

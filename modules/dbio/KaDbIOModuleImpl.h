@@ -38,7 +38,7 @@ public:
   static bool looksLikeDwg(KaStreamBuf* pStream);
 
 private:
-  static void composeForLoad(KaDbDatabase* pDb, KaStreamBuf* pStream, KaDbAuditInfo* pAuditInfo);
+  static void composeForLoad(KaDbDatabase* pDb, KaDb::SaveType saveType, KaDbAuditInfo* pAuditInfo);
   static void decomposeForSave(KaDbDatabase* pDb, KaDb::SaveType saveType, KaDb::DwgVersion version);
 
   KaString m_name;

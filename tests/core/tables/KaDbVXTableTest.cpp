@@ -71,9 +71,15 @@ TEST_F(VXTable, RecordKeepsItsViewportAndAnyName)
   EXPECT_EQ(q->viewportEntityId(), vp);
   EXPECT_EQ(q->prevActiveRecordId(), pPrevious->objectId());
 
-  // Every save conversion erases a record: the table is rebuilt from the viewports when needed.
+  // A save conversion erases a record: the table is rebuilt from the viewports when needed. A DWG that
+  // holds the table keeps it while viewports cannot rebuild it (they are carried).
   KaDbVXTableRecordImpl* pImpl = KaDbVXTableRecordImpl::getImpl(pPrevious.get());
   const KaDbObjectId previous = pPrevious->objectId();
+  for (const KaDb::DwgVersion version : {KaDb::kDHL_R13, KaDb::kDHL_R14, KaDb::kDHL_2000})
+  {
+    pImpl->decomposeObject(pPrevious.get(), KaDb::kDwg, version);
+    EXPECT_FALSE(previous.isErased()) << KaDb::DwgVersionToStr(version).toUtf8();
+  }
   EXPECT_FALSE(pImpl->decomposeObject(pPrevious.get(), KaDb::kDxf, KaDb::kDHL_2000));
   EXPECT_TRUE(previous.isErased());
 }

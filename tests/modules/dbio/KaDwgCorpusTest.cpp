@@ -112,11 +112,26 @@ std::vector<std::pair<KaUInt64, std::string>> objectsOf(KaDbDatabase* pDb)
   }
   return out;
 }
+// The objects only one of two lists holds, one a line, "+" for the first list and "-" for the second.
+std::string differences(const std::vector<std::pair<KaUInt64, std::string>>& a,
+                        const std::vector<std::pair<KaUInt64, std::string>>& b)
+{
+  std::vector<std::pair<KaUInt64, std::string>> onlyA, onlyB;
+  std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(onlyA));
+  std::set_difference(b.begin(), b.end(), a.begin(), a.end(), std::back_inserter(onlyB));
+  std::string out;
+  for (const auto& [handle, name] : onlyA)
+    out += "+ " + std::to_string(handle) + " " + name + "\n";
+  for (const auto& [handle, name] : onlyB)
+    out += "- " + std::to_string(handle) + " " + name + "\n";
+  return out;
+}
 } // namespace
 
-// Read and written in its own version: read again, the same objects at the same handles (those a
-// save to an older version adds included). From 2000 a file of our own writing comes back byte for
-// byte; a save to R13 or R14 adds the records it decomposes newer data into each time.
+// Read and written in its own version: read again, the same objects at the same handles (what a save
+// decomposes into records of the older version comes back together on load). From 2000 a file of our
+// own writing comes back byte for byte, unless the save made new records for what the version cannot
+// hold (the handle seed moves on each time).
 TEST_F(KaDwgCorpusTest, FilesWrittenBackInTheirVersionReadTheSame)
 {
   const std::vector<fs::path> files = dwgFiles();
@@ -128,6 +143,7 @@ TEST_F(KaDwgCorpusTest, FilesWrittenBackInTheirVersionReadTheSame)
     KaDbDatabasePtr pDb = readBytes(readAll(path));
     const KaDb::DwgVersion version = pDb->originalFileVersion();
     m_host.warnings.clear();
+    const auto objectsRead = objectsOf(pDb.get());
     std::string first;
     try
     {
@@ -140,8 +156,8 @@ TEST_F(KaDwgCorpusTest, FilesWrittenBackInTheirVersionReadTheSame)
     }
     EXPECT_EQ(m_host.warnings.size(), 0u) << warningsText();
     KaDbDatabasePtr pBack = readBytes(first);
-    EXPECT_EQ(objectsOf(pBack.get()), objectsOf(pDb.get()));
-    if (version < KaDb::kDHL_2000)
+    EXPECT_EQ(differences(objectsOf(pBack.get()), objectsRead), "");
+    if (version < KaDb::kDHL_2000 || objectsOf(pDb.get()) != objectsRead)
       continue;
     const std::string second = writeBytes(pBack.get(), KaDb::kDwg, version);
     const std::string third = writeBytes(readBytes(second).get(), KaDb::kDwg, version);
