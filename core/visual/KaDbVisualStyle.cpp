@@ -368,8 +368,7 @@ struct StyleSteps
       case 70:
         count = pFiler->rdInt16();
         if (count < 1 || count > KaGiVisualStyle::kPropertyCount)
-          throw KaError(eDwgObjectImproperlyRead,
-                        KaString().format(L"KaDbVisualStyle %ls: %d properties", pStyle->objectId().getHandle().ascii().c_str(), count));
+          throw KaError(eDwgObjectImproperlyRead, KaString().format(L"KaDbVisualStyle: %d properties", count));
         continue;
       case 291:
         pImpl->m_internalUseOnly = pFiler->rdBool();

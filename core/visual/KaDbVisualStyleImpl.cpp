@@ -88,6 +88,11 @@ KaResBufPtr roundTripChain(const KaGiVisualStyleDataContainer& props, KaDb::DwgV
     addValue(chain, props, id);
     chain.entry(label(L"RTVSPost2010PropOp%d", id), KaResBuf::newRb(70, static_cast<KaInt16>(props.operation(id))));
   }
+  // R2000 files hold colours as indexes: the true colours of the older layout's properties go here too.
+  if (version <= KaDb::kDHL_2000)
+    for (int id = 0; id < 28; ++id)
+      if (KaGiVisualStyle::propertyType(id) == KaGiVariant::kColor && props.trait(id).asColor().isByColor())
+        addValue(chain, props, id);
   return chain.pFirst;
 }
 
@@ -152,31 +157,33 @@ bool readRoundTrip(KaGiVisualStyleDataContainer& props, const KaResBufPtr& pChai
     if (!known || pValue.isNull())
       return false;
     const int n = static_cast<int>(id);
+    // The older layout's properties (true colours of R2000) keep the operation their own entry gave.
+    const int op = n < 28 ? props.operation(n) : 1;
     switch (pValue->restype())
     {
     case 1:
-      props.setTrait(n, pValue->getString(), 1);
+      props.setTrait(n, pValue->getString(), op);
       break;
     case 280:
-      props.setTrait(n, pValue->getInt8() != 0, 1);
+      props.setTrait(n, pValue->getInt8() != 0, op);
       break;
     case 140:
-      props.setTrait(n, pValue->getDouble(), 1);
+      props.setTrait(n, pValue->getDouble(), op);
       break;
     case 90:
       if (KaGiVisualStyle::propertyType(n) == KaGiVariant::kInt)
-        props.setTrait(n, pValue->getInt32(), 1);
+        props.setTrait(n, pValue->getInt32(), op);
       else if (ending == L"ColorIndex")
       {
         KaCmEntityColor color;
         color.setColorIndex(static_cast<KaInt16>(pValue->getInt32()));
-        props.setTrait(n, color, 1);
+        props.setTrait(n, color, op);
       }
       else if (ending == L"ColorRGB")
       {
         const KaUInt32 rgb = static_cast<KaUInt32>(pValue->getInt32());
         if ((rgb >> 24) == 0)
-          props.setTrait(n, KaCmEntityColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF), 1);
+          props.setTrait(n, KaCmEntityColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF), op);
       }
       else
         return false;
@@ -220,7 +227,9 @@ bool KaDbVisualStyleImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveType sa
   {
     if (pHost)
       pHost->warning(kaDbGetWarningName(m_id) + L": " +
-                     (version <= KaDb::kDHL_2007 ? L"operations and properties 28 to 57" : L"properties 28 to 57") +
+                     (version <= KaDb::kDHL_2000   ? L"operations, true colours and properties 28 to 57"
+                      : version <= KaDb::kDHL_2007 ? L"operations and properties 28 to 57"
+                                                   : L"properties 28 to 57") +
                      L" left out, " + (saveType == KaDb::kDwg ? L"DWG " : L"DXF ") + KaDb::DwgVersionToStr(version) +
                      L" cannot hold them and SAVEROUNDTRIP is off");
     return true;

@@ -376,3 +376,28 @@ TEST_F(VisualStyles, ValuesOnlyTheOldLayoutHoldsAreNamedWhenLeftOut)
   EXPECT_EQ(m_host.texts[0].find((KaString(L"VISUALSTYLE handle ") + id.getHandle().ascii() + L": edge style apply 102").c_str()), 0);
 }
 } // namespace
+
+namespace
+{
+// R2000 keeps colours as indexes: the record carries the true colours of the older layout's properties.
+TEST_F(VisualStyles, TrueColoursComeBackFromAnR2000File)
+{
+  m_host.roundTrip = true;
+  KaDbVisualStylePtr p = KaDbVisualStyle::createObject();
+  m_pDb->addKaDbObject(p);
+  KaCmColor rgb;
+  rgb.setRGB(10, 20, 30);
+  p->setTrait(6, &rgb, 1);
+  KaDbObjectImpl::getImpl(p.get())->decomposeForSave(p.get(), KaDb::kDxf, KaDb::kDHL_2000);
+  KaMemoryDxfFiler dxf;
+  dxf.setVersion(KaDb::kDHL_2000);
+  p->dxfOutFields(&dxf);
+  KaDbVisualStylePtr pRead = KaDbVisualStyle::createObject();
+  ASSERT_EQ(pRead->dxfInFields(&dxf), eOk);
+  EXPECT_FALSE(pRead->trait(6).asColor().isByColor()); // the file gave an index
+  const KaGiVariant indexed = pRead->trait(6);
+  p->setTrait(6, &indexed, 1); // as the file read back gives it
+  KaDbObjectImpl::getImpl(p.get())->composeForLoad(p.get(), KaDb::kDxf, KaDb::kDHL_2000);
+  EXPECT_EQ(p->trait(6).asColor(), rgb.entityColor());
+}
+} // namespace
