@@ -214,9 +214,9 @@ void mapDictionaryItem(KaDbDatabase* pDb, KaResBuf* pValue, int direction)
   pValue->setString(name);
 }
 
-// Records of the layer, linetype and text style tables by their name. Written, the name is looked up as the
-// table looks names up (case ignored) among its live records; a name it does not hold is refused. Read, the
-// null id gives the empty name.
+// Records of the layer, linetype, text style and UCS tables by their name. Written, the name is looked up as
+// the table looks names up (case ignored) among its live records; a name it does not hold is refused (the
+// empty name of a UCS is the world UCS, the null id). Read, the null id gives the empty name.
 template <KaSysVarConverter converter>
 void mapTableRecord(KaDbDatabase* pDb, KaResBuf* pValue, int direction)
 {
@@ -231,6 +231,16 @@ void mapTableRecord(KaDbDatabase* pDb, KaResBuf* pValue, int direction)
       tableId = pDb->getTextStyleTableId();
     else if constexpr (converter == C::kLayer)
       tableId = pDb->getLayerTableId();
+    else if constexpr (converter == C::kUcs)
+    {
+      tableId = pDb->getUCSTableId();
+      if (pValue->getString().isEmpty())
+      {
+        pValue->setRestype(330);
+        pValue->setObjectId(KaDbObjectId());
+        return;
+      }
+    }
     else
       tableId = pDb->getLinetypeTableId();
     KaDbObjectPtr pTable = tableId.safeOpenObject(KaDb::kForRead);
@@ -252,7 +262,7 @@ void mapTableRecord(KaDbDatabase* pDb, KaResBuf* pValue, int direction)
   pValue->setString(name);
 }
 
-// The dimension style and UCS records, the arrow blocks and the code page names are not reachable yet.
+// The dimension style records, the arrow blocks and the code page names are not reachable yet.
 template <KaSysVarConverter converter>
 void mapWaiting(KaDbDatabase*, KaResBuf*, int)
 {
@@ -260,7 +270,6 @@ void mapWaiting(KaDbDatabase*, KaResBuf*, int)
   waitsFor(L"the system-variable name converter",
            converter == C::kCodePage     ? L"the code page names of the run-time library"
            : converter == C::kDimStyle   ? L"KaDbDimStyleTable"
-           : converter == C::kUcs        ? L"KaDbUCSTable"
            : converter == C::kArrowBlock ? L"the arrow blocks of the block table"
                                          : L"the records it names");
 }
@@ -305,7 +314,7 @@ constexpr KaSysVarInfo::MapType mapTypeOf(KaSysVarConverter converter)
   case C::kDimStyle:
     return &mapWaiting<C::kDimStyle>;
   case C::kUcs:
-    return &mapWaiting<C::kUcs>;
+    return &mapTableRecord<C::kUcs>;
   case C::kArrowBlock:
     return &mapWaiting<C::kArrowBlock>;
   default:

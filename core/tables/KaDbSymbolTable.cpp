@@ -1,4 +1,7 @@
 #include "KaDbSymbolTable.h"
+#include "KaDbViewportTable.h"
+#include "KaDbViewportTableRecord.h"
+#include "KaDbViewportTableRecordImpl.h"
 #include "KaDbBlockTableImpl.h"
 #include "KaDbSymbolTableImpl.h"
 #include "KaDbSymbolTableIterator.h"
@@ -136,6 +139,16 @@ void kadbCreateStandardTables(KaDbDatabase* pDb)
     }
     if (!pTable.isNull()) // a table whose class waits for its code stays out
       slot = pDb->addKaDbObject(pTable.get());
+  }
+  // The current configuration of model space: one viewport over the whole area.
+  KaDbViewportTablePtr pViewports =
+      KaDbViewportTable::cast(pDb->getViewportTableId().openObject(KaDb::kForWrite).get());
+  if (!pViewports.isNull() && pViewports->getActiveViewportId().isNull())
+  {
+    KaDbViewportTableRecordPtr pActive = KaDbViewportTableRecord::createObject();
+    pActive->setName(KaDbSymUtil::viewportActiveName());
+    KaDbViewportTableRecordImpl::setDefaultVar(pActive.get(), static_cast<int>(pDb->getMEASUREMENT()));
+    pViewports->add(pActive.get());
   }
   // The drawing's own application.
   KaDbSymbolTablePtr pRegApps = KaDbSymbolTable::cast(pDb->getRegAppTableId().openObject(KaDb::kForWrite).get());

@@ -143,8 +143,8 @@ TEST_F(DxfTables, RecordsOutsideATableGetABuiltHead)
 TEST_F(DxfTables, TablesWhoseClassesAreNotBuiltAreCarried)
 {
   KaDbDatabasePtr pDb = readBytes(kaDxfItems("0|SECTION;2|HEADER;9|$ACADVER;1|AC1015;0|ENDSEC;0|SECTION;2|TABLES;"
-                                      "0|TABLE;2|VIEW;5|6;330|0;100|AcDbSymbolTable;70|0;0|ENDTAB;0|ENDSEC;" + kTail));
-  EXPECT_TRUE(pDb->getViewTableId().isNull());
+                                      "0|TABLE;2|DIMSTYLE;5|6;330|0;100|AcDbSymbolTable;70|0;0|ENDTAB;0|ENDSEC;" + kTail));
+  EXPECT_TRUE(pDb->getDimStyleTableId().isNull());
   KaDbObjectPtr pHead = pDb->getKaDbObjectId(KaDbHandle(6), false).openObject();
   EXPECT_FALSE(dynamic_cast<KaDbDxfRawObject*>(pHead.get()) == nullptr);
 }
@@ -162,6 +162,9 @@ TEST_F(DxfTables, R12RecordsOfEveryBuiltTableKeepTheirNames)
       {"LTYPE", "0|LTYPE;2|DASHED;70|0;3|__ __;72|65;73|2;40|0.75;49|0.5;49|-0.25;"},
       {"LAYER", "0|LAYER;2|WALLS;70|0;62|1;6|CONTINUOUS;"},
       {"APPID", "0|APPID;2|MINE;70|0;"},
+      {"VIEW", "0|VIEW;2|FRONT;70|0;40|10.0;10|1.0;20|2.0;41|12.0;11|0.0;21|0.0;31|1.0;"},
+      {"UCS", "0|UCS;2|TILTED;70|0;10|1.0;20|2.0;30|0.0;11|1.0;21|0.0;31|0.0;12|0.0;22|1.0;32|0.0;"},
+      {"VPORT", "0|VPORT;2|*ACTIVE;70|0;10|0.0;20|0.0;11|1.0;21|1.0;40|9.0;41|1.5;"},
   };
   for (const Case& c : cases)
   {
