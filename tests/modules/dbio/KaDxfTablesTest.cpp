@@ -6,6 +6,10 @@
 #include "KaDbRegAppTableRecord.h"
 #include "KaDbSymbolTableImpl.h"
 #include "KaDbDxfRawObject.h"
+#include "KaDbViewportTable.h"
+#include "KaDbViewportTableRecord.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -180,4 +184,36 @@ TEST_F(DxfTables, R12RecordsOfEveryBuiltTableKeepTheirNames)
     const std::string out = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2000);
     EXPECT_TRUE(kaContains(out, kaDxfItems("2|" + name + ";"))) << c.table << "\n" << out;
   }
+}
+
+// What a 2000 file cannot hold of a viewport configuration comes back when its output is read again.
+TEST_F(DxfTables, ViewportConfigurationsSurviveA2000FileAndDoNotSurviveR12Unnamed)
+{
+  const std::string vport2018 = kaDxfItems(
+      "0|SECTION;2|HEADER;9|$ACADVER;1|AC1032;9|$HANDSEED;5|100;0|ENDSEC;0|SECTION;2|TABLES;"
+      "0|TABLE;2|VPORT;5|8;330|0;100|AcDbSymbolTable;70|1;"
+      "0|VPORT;5|29;330|8;100|AcDbSymbolTableRecord;100|AcDbViewportTableRecord;2|*Active;70|0;"
+      "10|0.0;20|0.0;11|1.0;21|1.0;40|9.0;41|2.0;60|5;61|7;292|0;141|0.25;"
+      "0|ENDTAB;0|ENDSEC;" + kTail);
+  const auto active = [](KaDbDatabase* pDb) {
+    KaDbViewportTablePtr pTable = KaDbViewportTable::cast(pDb->getViewportTableId().openObject().get());
+    return KaDbViewportTableRecord::cast(pTable->getActiveViewportId().openObject().get());
+  };
+  KaDbDatabasePtr pDb = readBytes(vport2018);
+  ASSERT_FALSE(active(pDb.get()).isNull());
+  EXPECT_EQ(active(pDb.get())->gridMajor(), 7);
+  KaDbDatabasePtr p2000 = readBytes(writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2000));
+  KaDbViewportTableRecordPtr pBack = active(p2000.get());
+  ASSERT_FALSE(pBack.isNull());
+  EXPECT_EQ(pBack->gridMajor(), 7);
+  EXPECT_EQ(pBack->isGridAdaptive(), false); // 5: beyond limits and subdivision
+  EXPECT_EQ(pBack->brightness(), 0.25);
+  EXPECT_FALSE(pBack->isDefaultLightingOn());
+  EXPECT_TRUE(KaDbViewportTable::cast(p2000->getViewportTableId().openObject().get())->extensionDictionary().isNull());
+
+  m_host.warnings.clear();
+  writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_R12);
+  const std::vector<std::string> lines = warnings();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "VPORT handle 29: groups 60, 61, 141, 292 left out, DXF AC1009 cannot hold them"),
+            lines.end());
 }
