@@ -21,6 +21,8 @@
 #include "KaDbRegAppTableRecord.h"
 #include "KaRxInit.h"
 
+#include <algorithm>
+
 KA_RX_DEFINE_TABLE_MEMBERS(KaDbSymbolTable, KaDbObject, KA_RX_NO_CONSTRUCTOR);
 
 namespace
@@ -169,8 +171,10 @@ KaResult KaDbSymbolTable::dwgInFields(KaDbDwgFiler* pFiler)
   Impl* pImpl = Impl::getImpl(this);
   const KaInt32 count = pFiler->rdInt32();
   pImpl->clear();
+  // A count of the file: room is made for what a table plausibly holds, the rest as the ids are read,
+  // so a count past the data ends at the end of the data instead of reserving what is not there.
   if (count > 0)
-    pImpl->reserve(static_cast<std::size_t>(count));
+    pImpl->reserve(static_cast<std::size_t>(std::min<KaInt32>(count, 4096)));
   for (KaInt32 i = 0; i < count; ++i)
     pImpl->pushBack(pFiler->rdSoftOwnershipId());
   if (pFiler->filerType() == KaDb::kFileFiler)

@@ -148,3 +148,23 @@ TEST_F(UcsRecord, TablesTakeTheirOwnRecordsOnly)
   EXPECT_FALSE(pUcs->add(pRecord.get()).isNull());
   EXPECT_TRUE(KaDbSymbolTableImpl::getImpl(pUcs.get())->getEntryDxfName() == L"UCS");
 }
+
+// The record count of a table's DWG form is the file's word: a count past the data ends at its end.
+TEST_F(UcsRecord, ATableCountPastTheDataEndsAtTheData)
+{
+  KaDbUCSTablePtr pTable = KaDbUCSTable::createObject();
+  m_pDb->addKaDbObject(pTable.get());
+  KaDbUCSTableRecordPtr pRecord = KaDbUCSTableRecord::createObject();
+  pRecord->setName(L"U");
+  pTable->add(pRecord.get());
+  KaMemoryDwgFiler dwg;
+  dwg.setVersion(KaDb::kDHL_2018);
+  pTable->dwgOutFields(&dwg);
+  // The count is the Int32 before the one id.
+  auto& bytes = const_cast<std::vector<KaUInt8>&>(dwg.bytes());
+  const KaInt32 count = 0x7FFFFFFF;
+  std::memcpy(&bytes[bytes.size() - sizeof(void*) - sizeof count], &count, sizeof count);
+  dwg.rewind();
+  KaDbUCSTablePtr pBack = KaDbUCSTable::createObject();
+  EXPECT_EQ(codeOf([&] { pBack->dwgInFields(&dwg); }), eEndOfFile);
+}

@@ -1,4 +1,5 @@
 #include "KaDbObjectNames.h"
+#include "KaDbPlaceHolder.h"
 #include "KaDbStub.h"
 #include "KaDbSymbolTableImpl.h"
 #include "KaDbUCSTable.h"
@@ -240,4 +241,23 @@ TEST_F(Views, TheViewTableTakesViewsOnly)
   EXPECT_EQ(KaDbSymbolTableImpl::getImpl(m_pTable.get())->getEntryDxfName(), KaString(L"VIEW"));
   EXPECT_FALSE(KaDbSymbolTable::cast(m_pTable.get()).isNull());
   EXPECT_TRUE(KaDbAbstractViewTable::cast(m_pTable.get()).isNull());
+}
+
+TEST_F(Views, SunsAndOrthographicTypesOutsideTheSix)
+{
+  KaDbViewTableRecordPtr p = add(L"Sunny");
+  KaDbPlaceHolderPtr pFirst = KaDbPlaceHolder::createObject();
+  const KaDbObjectId first = p->setSun(pFirst.get());
+  const KaDbObjectId second = p->setSun(KaDbPlaceHolder::createObject().get());
+  EXPECT_EQ(p->sunId(), second);
+  EXPECT_EQ(pFirst->ownerId(), p->objectId()); // still owned, no longer the sun
+  EXPECT_FALSE(first.isErased());
+  KaDbViewTableRecordPtr pLoose = KaDbViewTableRecord::createObject();
+  EXPECT_EQ(codeOf([&] { pLoose->setSun(KaDbPlaceHolder::createObject().get()); }), eNoDatabase);
+
+  p->setUcsToWorld();
+  KaDbViewTableRecordImpl::getImpl(p.get())->m_orthoView = static_cast<KaDb::OrthographicView>(7);
+  KaDb::OrthographicView view = KaDb::kNonOrthoView;
+  EXPECT_FALSE(p->isUcsOrthographic(view));
+  EXPECT_EQ(view, 7);
 }
