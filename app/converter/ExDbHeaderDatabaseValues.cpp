@@ -9,6 +9,9 @@
 #include "KaDimensionInfo.h"
 #include "KaError.h"
 #include "KaGeVector3d.h"
+#include "KaDbSymUtil.h"
+#include "KaDbSymbolTableIterator.h"
+#include "KaDbViewportTable.h"
 
 #include <limits>
 #include <string>
@@ -530,10 +533,21 @@ const wchar_t* const kKeptVisualStyles[] = {
     L"Thicken",      L"Linepattern",   L"Facepattern",  L"ColorChange",      L"JitterOff",   L"OverhangOff",
     L"EdgeColorOff", L"Shades of Gray", L"Sketchy",     L"X-Ray",            L"Shaded with edges", L"Shaded"};
 
-// The viewport-table records named "*Active": their lookup by name needs the viewport table.
-std::vector<KaDbObjectId> activeViewports(KaDbDatabase*)
+// The viewport-table records named "*Active", live ones, in table order.
+std::vector<KaDbObjectId> activeViewports(KaDbDatabase* pDb)
 {
-  throw KaError(eNotImplementedYet, KaString(L"purge references of the \"*Active\" viewports wait for KaDbViewportTable"));
+  std::vector<KaDbObjectId> ids;
+  KaDbViewportTablePtr pTable = KaDbViewportTable::cast(pDb->getViewportTableId().openObject(KaDb::kForRead).get());
+  if (pTable.isNull())
+    return ids;
+  for (KaSmartPtr<KaDbSymbolTableIterator> pIt = pTable->newIterator(); !pIt->done(); pIt->step())
+  {
+    const KaDbObjectId id = pIt->getRecordId();
+    KaDbSymbolTableRecordPtr pRecord = KaDbSymbolTableRecord::cast(id.openObject(KaDb::kForRead).get());
+    if (!pRecord.isNull() && KaDbSymUtil::isViewportActiveName(pRecord->getName()))
+      ids.push_back(id);
+  }
+  return ids;
 }
 } // namespace
 

@@ -215,9 +215,9 @@ void mapDictionaryItem(KaDbDatabase* pDb, KaResBuf* pValue, int direction)
   pValue->setString(name);
 }
 
-// Records of the layer, linetype and text style tables by their name. Written, the name is looked up as the
-// table looks names up (case ignored) among its live records; a name it does not hold is refused. Read, the
-// null id gives the empty name.
+// Records of the layer, linetype, text style and UCS tables by their name. Written, the name is looked up as
+// the table looks names up (case ignored) among its live records; a name it does not hold is refused (the
+// empty name of a UCS is the world UCS, the null id). Read, the null id gives the empty name.
 template <KaSysVarConverter converter>
 void mapTableRecord(KaDbDatabase* pDb, KaResBuf* pValue, int direction)
 {
@@ -232,6 +232,16 @@ void mapTableRecord(KaDbDatabase* pDb, KaResBuf* pValue, int direction)
       tableId = pDb->getTextStyleTableId();
     else if constexpr (converter == C::kLayer)
       tableId = pDb->getLayerTableId();
+    else if constexpr (converter == C::kUcs)
+    {
+      tableId = pDb->getUCSTableId();
+      if (pValue->getString().isEmpty())
+      {
+        pValue->setRestype(330);
+        pValue->setObjectId(KaDbObjectId());
+        return;
+      }
+    }
     else
       tableId = pDb->getLinetypeTableId();
     KaDbObjectPtr pTable = tableId.safeOpenObject(KaDb::kForRead);
@@ -278,14 +288,13 @@ void mapCodePage(KaDbDatabase*, KaResBuf* pValue, int direction)
   pValue->setString(text);
 }
 
-// The dimension style and UCS records and the arrow blocks are not reachable yet.
+// The dimension style records and the arrow blocks are not reachable yet.
 template <KaSysVarConverter converter>
 void mapWaiting(KaDbDatabase*, KaResBuf*, int)
 {
   using C = KaSysVarConverter;
   waitsFor(L"the system-variable name converter",
            converter == C::kDimStyle     ? L"KaDbDimStyleTable"
-           : converter == C::kUcs        ? L"KaDbUCSTable"
            : converter == C::kArrowBlock ? L"the arrow blocks of the block table"
                                          : L"the records it names");
 }
@@ -330,7 +339,7 @@ constexpr KaSysVarInfo::MapType mapTypeOf(KaSysVarConverter converter)
   case C::kDimStyle:
     return &mapWaiting<C::kDimStyle>;
   case C::kUcs:
-    return &mapWaiting<C::kUcs>;
+    return &mapTableRecord<C::kUcs>;
   case C::kArrowBlock:
     return &mapWaiting<C::kArrowBlock>;
   default:

@@ -1,4 +1,7 @@
 #include "KaDbSymbolTable.h"
+#include "KaDbViewportTable.h"
+#include "KaDbViewportTableRecord.h"
+#include "KaDbViewportTableRecordImpl.h"
 #include "KaDbBlockTableImpl.h"
 #include "KaDbSymbolTableImpl.h"
 #include "KaDbSymbolTableIterator.h"
@@ -21,6 +24,8 @@
 #include "KaDbXDataRegApp.h"
 #include "KaDbRegAppTableRecord.h"
 #include "KaRxInit.h"
+
+#include <algorithm>
 
 KA_RX_DEFINE_TABLE_MEMBERS(KaDbSymbolTable, KaDbObject, KA_RX_NO_CONSTRUCTOR);
 
@@ -141,6 +146,16 @@ void kadbCreateStandardTables(KaDbDatabase* pDb)
     if (!pTable.isNull()) // a table whose class waits for its code stays out
       slot = pDb->addKaDbObject(pTable.get());
   }
+  // The current configuration of model space: one viewport over the whole area.
+  KaDbViewportTablePtr pViewports =
+      KaDbViewportTable::cast(pDb->getViewportTableId().openObject(KaDb::kForWrite).get());
+  if (!pViewports.isNull() && pViewports->getActiveViewportId().isNull())
+  {
+    KaDbViewportTableRecordPtr pActive = KaDbViewportTableRecord::createObject();
+    pActive->setName(KaDbSymUtil::viewportActiveName());
+    KaDbViewportTableRecordImpl::setDefaultVar(pActive.get(), static_cast<int>(pDb->getMEASUREMENT()));
+    pViewports->add(pActive.get());
+  }
   // The drawing's own application.
   KaDbSymbolTablePtr pRegApps = KaDbSymbolTable::cast(pDb->getRegAppTableId().openObject(KaDb::kForWrite).get());
   if (!pRegApps.isNull() && !pRegApps->has(KaDbSymUtil::regAppAcadName()))
@@ -160,8 +175,10 @@ KaResult KaDbSymbolTable::dwgInFields(KaDbDwgFiler* pFiler)
   Impl* pImpl = Impl::getImpl(this);
   const KaInt32 count = pFiler->rdInt32();
   pImpl->clear();
+  // A count of the file: room is made for what a table plausibly holds, the rest as the ids are read,
+  // so a count past the data ends at the end of the data instead of reserving what is not there.
   if (count > 0)
-    pImpl->reserve(static_cast<std::size_t>(count));
+    pImpl->reserve(static_cast<std::size_t>(std::min<KaInt32>(count, 4096)));
   for (KaInt32 i = 0; i < count; ++i)
     pImpl->pushBack(pFiler->rdSoftOwnershipId());
   if (pFiler->filerType() == KaDb::kFileFiler)

@@ -58,7 +58,8 @@ using KaDbSymbolTablePtr = KaSmartPtr<KaDbSymbolTable>;
 // Empties the table (write open asserted); its index counts as sorted.
 KA_EXPORT void kaClearTable(KaDbSymbolTable* pTable);
 // The standard tables of a new drawing in their places, each whose class is built and whose place is
-// empty, and the standard records of those tables (the registered application "ACAD").
+// empty, and the standard records of those tables (the registered application "ACAD", the "*Active"
+// viewport with the defaults of the drawing's measurement system).
 KA_EXPORT void kadbCreateStandardTables(KaDbDatabase* pDb);
 
 #endif

@@ -8,6 +8,8 @@ class KA_EXPORT KaGeContext
 {
 public:
   static KaGeTol gTol;
+  // The tolerance below which a length counts as zero (normalising, points at the origin).
+  static KaGeTol gZeroTol;
   // Told of every error the geometry detects before it is thrown; a host may log or ignore it.
   static void (*gErrorFunc)(const char* description);
 };

@@ -61,6 +61,31 @@ KaGeVector3d& KaGeVector3d::normalize(const KaGeTol& tol)
   return *this;
 }
 
+bool KaGeVector3d::isPerpendicularTo(const KaGeVector3d& v, const KaGeTol& tol) const
+{
+  const double a = length();
+  const double b = v.length();
+  if (a <= tol.equalVector() || b <= tol.equalVector())
+    return false;
+  return std::fabs(dotProduct(v) / (a * b)) <= tol.equalVector();
+}
+
+KaGeVector3d KaGeVector3d::perpVector() const
+{
+  // The arbitrary-axis rule: near the world Z axis the world Y axis is crossed, elsewhere world Z.
+  const KaGeVector3d n = normal();
+  const KaGeVector3d& axis = (std::fabs(n.x) < 1.0 / 64 && std::fabs(n.y) < 1.0 / 64) ? kYAxis : kZAxis;
+  return axis.crossProduct(n).normal();
+}
+
+double KaGeVector3d::angleTo(const KaGeVector3d& v, const KaGeVector3d& reference) const
+{
+  const double angle = std::atan2(crossProduct(v).length(), dotProduct(v));
+  if (crossProduct(v).dotProduct(reference) < 0.0)
+    return 2.0 * 3.14159265358979323846 - angle;
+  return angle;
+}
+
 KaGeVector3d& KaGeVector3d::transformBy(const KaGeMatrix3d& m)
 {
   *this = m * *this;

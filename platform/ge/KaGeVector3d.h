@@ -35,6 +35,13 @@ public:
   // The unit vector of the same direction; a zero-length vector stays as it is.
   KaGeVector3d normal(const KaGeTol& tol = KaGeContext::gTol) const;
   KaGeVector3d& normalize(const KaGeTol& tol = KaGeContext::gTol);
+  // Perpendicular when the cosine of the angle between the unit vectors is within the vector tolerance
+  // of 0; a zero-length vector is perpendicular to none.
+  bool isPerpendicularTo(const KaGeVector3d& v, const KaGeTol& tol = KaGeContext::gTol) const;
+  // A unit vector perpendicular to this one: the arbitrary-axis choice (world Y or Z crossed with it).
+  KaGeVector3d perpVector() const;
+  // The angle from this vector to v, 0..2pi, turning counter-clockwise about reference.
+  double angleTo(const KaGeVector3d& v, const KaGeVector3d& reference) const;
 
   KaGeVector3d& transformBy(const KaGeMatrix3d& m);
 

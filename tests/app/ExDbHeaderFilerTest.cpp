@@ -7,6 +7,8 @@
 #include "KaDbHeaderLoadInfo.h"
 #include "KaDbHeaderVariables.h"
 #include "KaDimensionInfo.h"
+#include "KaDbViewportTable.h"
+#include "KaDbViewportTableRecord.h"
 #include "KaDbXrecord.h"
 #include "KaMemoryDwgFiler.h"
 #include "KaResultOf.h"
@@ -485,12 +487,23 @@ TEST(HeaderFiler, PurgeAndWblockKeepWhatTheDrawingNeedsUpToTheMissingTables)
     pImpl->setCMLSTYLE(current);
     expected.push_back(current);
     expected.push_back(standard);
+    // The viewports of the current configuration, whatever the case of their name, and no other.
+    KaDbViewportTablePtr pViewports = KaDbViewportTable::createObject();
+    pImpl->m_tableIds[KaDbDatabaseFiling::kViewportTable] = pDb->addKaDbObject(pViewports.get());
+    for (const wchar_t* name : {L"*Active", L"Saved", L"*ACTIVE"})
+    {
+      KaDbViewportTableRecordPtr pRecord = KaDbViewportTableRecord::createObject();
+      pRecord->setName(KaString(name));
+      const KaDbObjectId id = pViewports->add(pRecord.get());
+      if (name[0] == L'*')
+        expected.push_back(id);
+    }
+    pViewports.release();
 
     ReferenceFiler purge;
     purge.setVersion(KaDb::kDHL_2018);
     purge.setFilerType(KaDb::kPurgeFiler);
-    EXPECT_EQ(kaResultOf([&] { ExDbHeaderFiler::instance()->KaDbDatabase_dwgOutFields(pDb.get(), &purge); }),
-              eNotImplementedYet); // the "*Active" viewports
+    EXPECT_EQ(kaResultOf([&] { ExDbHeaderFiler::instance()->KaDbDatabase_dwgOutFields(pDb.get(), &purge); }), eOk);
     EXPECT_EQ(purge.references, expected);
 
     ReferenceFiler wblock;

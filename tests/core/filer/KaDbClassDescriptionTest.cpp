@@ -10,6 +10,9 @@
 #include "KaDbPlaceHolder.h"
 #include "KaDbTextStyleTableRecord.h"
 #include "KaDbVXTableRecord.h"
+#include "KaDbUCSTableRecord.h"
+#include "KaDbViewTableRecord.h"
+#include "KaDbViewportTableRecord.h"
 #include "KaDbXrecord.h"
 #include "KaDbScale.h"
 #include "KaDbVisualStyle.h"
@@ -18,6 +21,7 @@
 #include "KaMemoryDwgFiler.h"
 #include "KaMemoryDxfFiler.h"
 
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -503,6 +507,99 @@ TEST_F(DescribedClasses, RoundTripInEveryVersionAndBothForms)
                 x->channelFlags() == y->channelFlags() && x->illuminationModel() == y->illuminationModel();
        },
        KaDb::kDHL_2007},
+      {"KaDbViewTableRecord",
+       [](KaDbDatabase* pDb) {
+         KaDbViewTableRecordPtr p = KaDbViewTableRecord::createObject();
+         p->setName(L"Plan");
+         p->setIsPaperspaceView(true);
+         p->setHeight(20.0);
+         p->setWidth(30.0);
+         p->setCenterPoint(KaGePoint2d(1, 2));
+         p->setTarget(KaGePoint3d(3, 4, 5));
+         p->setViewDirection(KaGeVector3d(0, 1, 1));
+         p->setViewTwist(0.5);
+         p->setRenderMode(2);
+         p->setUcs(KaGePoint3d(1, 1, 1), KaGeVector3d::kYAxis, KaGeVector3d::kZAxis);
+         p->setIsCameraPlottable(true);
+         p->setVisualStyle(pDb->addKaDbObject(KaDbPlaceHolder::createObject()));
+         return KaDbObjectPtr(p);
+       },
+       [] { return KaDbObjectPtr(KaDbViewTableRecord::createObject()); },
+       [](const KaDbObject* a, const KaDbObject* b) {
+         const auto* x = as<KaDbViewTableRecord>(a);
+         const auto* y = as<KaDbViewTableRecord>(b);
+         KaGePoint3d xo, yo;
+         KaGeVector3d xx, xy, yx, yy;
+         if (!y->isUcsAssociatedToView())
+           return false;
+         x->getUcs(xo, xx, xy);
+         y->getUcs(yo, yx, yy);
+         return x->getName() == y->getName() && x->isPaperspaceView() == y->isPaperspaceView() &&
+                x->height() == y->height() && x->width() == y->width() && x->centerPoint() == y->centerPoint() &&
+                x->target() == y->target() && x->viewDirection() == y->viewDirection() &&
+                x->viewTwist() == y->viewTwist() && x->renderMode() == y->renderMode() && xo == yo && xx == yx &&
+                xy == yy && x->isCameraPlottable() == y->isCameraPlottable() && x->visualStyle() == y->visualStyle();
+       },
+       KaDb::kDHL_2007}, // the render mode and UCS from 2000, the camera plot flag and visual style from 2007
+      {"KaDbUCSTableRecord",
+       [](KaDbDatabase*) {
+         KaDbUCSTableRecordPtr p = KaDbUCSTableRecord::createObject();
+         p->setName(L"Tilted");
+         p->setOrigin(KaGePoint3d(1, 2, 3));
+         p->setXAxis(KaGeVector3d::kYAxis);
+         p->setYAxis(KaGeVector3d::kZAxis);
+         p->setUcsBaseOrigin(KaGePoint3d(4, 5, 6), KaDb::kBackView);
+         return KaDbObjectPtr(p);
+       },
+       [] { return KaDbObjectPtr(KaDbUCSTableRecord::createObject()); },
+       [](const KaDbObject* a, const KaDbObject* b) {
+         const auto* x = as<KaDbUCSTableRecord>(a);
+         const auto* y = as<KaDbUCSTableRecord>(b);
+         return x->getName() == y->getName() && x->origin() == y->origin() && x->xAxis() == y->xAxis() &&
+                x->yAxis() == y->yAxis() && x->ucsBaseOrigin(KaDb::kBackView) == y->ucsBaseOrigin(KaDb::kBackView);
+       },
+       KaDb::kDHL_2000}, // the views' origins from 2000
+      {"KaDbViewportTableRecord",
+       [](KaDbDatabase*) {
+         KaDbViewportTableRecordPtr p = KaDbViewportTableRecord::createObject();
+         p->setName(L"*Active");
+         p->setLowerLeftCorner(KaGePoint2d(0.25, 0.5));
+         p->setUpperRightCorner(KaGePoint2d(0.75, 1.0));
+         p->setSnapIncrements(KaGePoint2d(2, 3));
+         p->setGridIncrements(KaGePoint2d(4, 5));
+         p->setSnapAngle(0.25);
+         p->setCircleSides(2000);
+         p->setGridEnabled(true);
+         p->setFastZoomsEnabled(false);
+         p->setHeight(12.0);
+         p->setWidth(24.0);
+         p->setLensLength(35.0);
+         p->setUcsFollowMode(true);
+         p->setUcs(KaGePoint3d(1, 1, 1), KaGeVector3d::kYAxis, KaGeVector3d::kZAxis);
+         p->setGridMajor(7);
+         p->setGridAdaptive(false);
+         p->setBrightness(0.5);
+         return KaDbObjectPtr(p);
+       },
+       [] { return KaDbObjectPtr(KaDbViewportTableRecord::createObject()); },
+       [](const KaDbObject* a, const KaDbObject* b) {
+         const auto* x = as<KaDbViewportTableRecord>(a);
+         const auto* y = as<KaDbViewportTableRecord>(b);
+         KaGePoint3d xo, yo;
+         KaGeVector3d xx, xy, yx, yy;
+         x->getUcs(xo, xx, xy);
+         y->getUcs(yo, yx, yy);
+         return x->getName() == y->getName() && x->lowerLeftCorner() == y->lowerLeftCorner() &&
+                x->upperRightCorner() == y->upperRightCorner() && x->snapIncrements() == y->snapIncrements() &&
+                x->gridIncrements() == y->gridIncrements() && x->snapAngle() == y->snapAngle() &&
+                x->circleSides() == y->circleSides() && x->gridEnabled() == y->gridEnabled() &&
+                x->fastZoomsEnabled() == y->fastZoomsEnabled() && x->height() == y->height() &&
+                std::fabs(x->width() - y->width()) < 1e-9 && x->lensLength() == y->lensLength() &&
+                x->ucsFollowMode() == y->ucsFollowMode() && xo == yo && xx == yx && xy == yy &&
+                x->gridMajor() == y->gridMajor() && x->isGridAdaptive() == y->isGridAdaptive() &&
+                x->brightness() == y->brightness();
+       },
+       KaDb::kDHL_2007}, // the UCS from 2000, the grid and lighting from 2007
   };
   const KaDb::DwgVersion versions[] = {KaDb::kDHL_R12,  KaDb::kDHL_R13,  KaDb::kDHL_R14,  KaDb::kDHL_2000,
                                        KaDb::kDHL_2004, KaDb::kDHL_2007, KaDb::kDHL_2010, KaDb::kDHL_2013,

@@ -8,6 +8,7 @@
 #include "KaDbSymUtil.h"
 #include "KaDbSymbolTable.h"
 #include "KaDbTextStyleTableRecord.h"
+#include "KaDbUCSTableRecord.h"
 #include "KaDbHostAppServices.h"
 #include "KaRxEventImpl.h"
 #include "DaRodudoReactor.h"
@@ -388,6 +389,7 @@ TEST_F(SysVarDictTest, RecordVariablesTurnBetweenTheirIdAndTheRecordName)
       addRecord<KaDbLinetypeTableRecord>(m_pDb->getLinetypeTableId(), L"Dashed");
   const KaDbObjectId notes =
       addRecord<KaDbTextStyleTableRecord>(m_pDb->getTextStyleTableId(), L"Notes");
+  const KaDbObjectId front = addRecord<KaDbUCSTableRecord>(m_pDb->getUCSTableId(), L"Front");
   const struct
   {
     const wchar_t* variable;
@@ -397,6 +399,8 @@ TEST_F(SysVarDictTest, RecordVariablesTurnBetweenTheirIdAndTheRecordName)
       {L"CLAYER", walls, L"WALLS"},
       {L"CELTYPE", dashed, L"dASHED"},
       {L"TEXTSTYLE", notes, L"notes"},
+      {L"UCSBASE", front, L"FRONT"},
+      {L"PUCSBASE", front, L"front"},
   };
   for (const auto& c : kCases)
   {
@@ -427,8 +431,14 @@ TEST_F(SysVarDictTest, RecordVariablesTurnBetweenTheirIdAndTheRecordName)
   EXPECT_EQ(kaResultOf([&] { kadbSysVarInfo(KaString(L"CLAYER"))->mapType(m_pDb.get(), pErased.get(), 1); }),
             eInvalidInput);
 
+  // The empty name of a UCS is the world UCS.
+  KaResBufPtr pWorld = KaResBuf::newRb(5005, KaString());
+  kadbSysVarInfo(KaString(L"UCSBASE"))->mapType(m_pDb.get(), pWorld.get(), 1);
+  EXPECT_EQ(pWorld->restype(), 330);
+  EXPECT_TRUE(pWorld->getObjectId(m_pDb.get()).isNull());
+
   // The tables and names these convert through are not reachable yet.
-  for (const wchar_t* variable : {L"DIMSTYLE", L"UCSBASE", L"DIMBLK"})
+  for (const wchar_t* variable : {L"DIMSTYLE", L"DIMBLK"})
   {
     KaResBufPtr pName = KaResBuf::newRb(5005, KaString(L"Standard"));
     EXPECT_EQ(kaResultOf([&] { kadbSysVarInfo(KaString(variable))->mapType(m_pDb.get(), pName.get(), 1); }),

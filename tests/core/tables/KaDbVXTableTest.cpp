@@ -78,7 +78,7 @@ TEST_F(VXTable, RecordKeepsItsViewportAndAnyName)
   for (const KaDb::DwgVersion version : {KaDb::kDHL_R13, KaDb::kDHL_R14, KaDb::kDHL_2000})
   {
     pImpl->decomposeObject(pPrevious.get(), KaDb::kDwg, version);
-    EXPECT_FALSE(previous.isErased()) << KaDb::DwgVersionToStr(version).toUtf8();
+    EXPECT_FALSE(previous.isErased()) << int(version);
   }
   EXPECT_FALSE(pImpl->decomposeObject(pPrevious.get(), KaDb::kDxf, KaDb::kDHL_2000));
   EXPECT_TRUE(previous.isErased());

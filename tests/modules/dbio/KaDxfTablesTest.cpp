@@ -6,6 +6,10 @@
 #include "KaDbRegAppTableRecord.h"
 #include "KaDbSymbolTableImpl.h"
 #include "KaDbDxfRawObject.h"
+#include "KaDbViewportTable.h"
+#include "KaDbViewportTableRecord.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -143,8 +147,8 @@ TEST_F(DxfTables, RecordsOutsideATableGetABuiltHead)
 TEST_F(DxfTables, TablesWhoseClassesAreNotBuiltAreCarried)
 {
   KaDbDatabasePtr pDb = readBytes(kaDxfItems("0|SECTION;2|HEADER;9|$ACADVER;1|AC1015;0|ENDSEC;0|SECTION;2|TABLES;"
-                                      "0|TABLE;2|VIEW;5|6;330|0;100|AcDbSymbolTable;70|0;0|ENDTAB;0|ENDSEC;" + kTail));
-  EXPECT_TRUE(pDb->getViewTableId().isNull());
+                                      "0|TABLE;2|DIMSTYLE;5|6;330|0;100|AcDbSymbolTable;70|0;0|ENDTAB;0|ENDSEC;" + kTail));
+  EXPECT_TRUE(pDb->getDimStyleTableId().isNull());
   KaDbObjectPtr pHead = pDb->getKaDbObjectId(KaDbHandle(6), false).openObject();
   EXPECT_FALSE(dynamic_cast<KaDbDxfRawObject*>(pHead.get()) == nullptr);
 }
@@ -162,6 +166,9 @@ TEST_F(DxfTables, R12RecordsOfEveryBuiltTableKeepTheirNames)
       {"LTYPE", "0|LTYPE;2|DASHED;70|0;3|__ __;72|65;73|2;40|0.75;49|0.5;49|-0.25;"},
       {"LAYER", "0|LAYER;2|WALLS;70|0;62|1;6|CONTINUOUS;"},
       {"APPID", "0|APPID;2|MINE;70|0;"},
+      {"VIEW", "0|VIEW;2|FRONT;70|0;40|10.0;10|1.0;20|2.0;41|12.0;11|0.0;21|0.0;31|1.0;"},
+      {"UCS", "0|UCS;2|TILTED;70|0;10|1.0;20|2.0;30|0.0;11|1.0;21|0.0;31|0.0;12|0.0;22|1.0;32|0.0;"},
+      {"VPORT", "0|VPORT;2|*ACTIVE;70|0;10|0.0;20|0.0;11|1.0;21|1.0;40|9.0;41|1.5;"},
   };
   for (const Case& c : cases)
   {
@@ -177,4 +184,36 @@ TEST_F(DxfTables, R12RecordsOfEveryBuiltTableKeepTheirNames)
     const std::string out = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2000);
     EXPECT_TRUE(kaContains(out, kaDxfItems("2|" + name + ";"))) << c.table << "\n" << out;
   }
+}
+
+// What a 2000 file cannot hold of a viewport configuration comes back when its output is read again.
+TEST_F(DxfTables, ViewportConfigurationsSurviveA2000FileAndDoNotSurviveR12Unnamed)
+{
+  const std::string vport2018 = kaDxfItems(
+      "0|SECTION;2|HEADER;9|$ACADVER;1|AC1032;9|$HANDSEED;5|100;0|ENDSEC;0|SECTION;2|TABLES;"
+      "0|TABLE;2|VPORT;5|8;330|0;100|AcDbSymbolTable;70|1;"
+      "0|VPORT;5|29;330|8;100|AcDbSymbolTableRecord;100|AcDbViewportTableRecord;2|*Active;70|0;"
+      "10|0.0;20|0.0;11|1.0;21|1.0;40|9.0;41|2.0;60|5;61|7;292|0;141|0.25;"
+      "0|ENDTAB;0|ENDSEC;" + kTail);
+  const auto active = [](KaDbDatabase* pDb) {
+    KaDbViewportTablePtr pTable = KaDbViewportTable::cast(pDb->getViewportTableId().openObject().get());
+    return KaDbViewportTableRecord::cast(pTable->getActiveViewportId().openObject().get());
+  };
+  KaDbDatabasePtr pDb = readBytes(vport2018);
+  ASSERT_FALSE(active(pDb.get()).isNull());
+  EXPECT_EQ(active(pDb.get())->gridMajor(), 7);
+  KaDbDatabasePtr p2000 = readBytes(writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2000));
+  KaDbViewportTableRecordPtr pBack = active(p2000.get());
+  ASSERT_FALSE(pBack.isNull());
+  EXPECT_EQ(pBack->gridMajor(), 7);
+  EXPECT_EQ(pBack->isGridAdaptive(), false); // 5: beyond limits and subdivision
+  EXPECT_EQ(pBack->brightness(), 0.25);
+  EXPECT_FALSE(pBack->isDefaultLightingOn());
+  EXPECT_TRUE(KaDbViewportTable::cast(p2000->getViewportTableId().openObject().get())->extensionDictionary().isNull());
+
+  m_host.warnings.clear();
+  writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_R12);
+  const std::vector<std::string> lines = warnings();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "VPORT handle 29: groups 60, 61, 141, 292 left out, DXF AC1009 cannot hold them"),
+            lines.end());
 }

@@ -104,4 +104,18 @@ TEST(KaGeVector3d, ProductsLengthAndNormal)
   EXPECT_DOUBLE_EQ((KaGePoint3d(1, 1, 1) - KaGePoint3d(1, 4, 5)).length(), 5.0);
   EXPECT_DOUBLE_EQ(KaGePoint3d(1, 1, 1).distanceTo({1, 4, 5}), 5.0);
 }
+
+TEST(KaGeVector3d, PerpendicularTestsPerpVectorAndAngle)
+{
+  const KaGeVector3d x = KaGeVector3d::kXAxis, y = KaGeVector3d::kYAxis, z = KaGeVector3d::kZAxis;
+  EXPECT_TRUE(x.isPerpendicularTo(KaGeVector3d(0, 3, 0)));
+  EXPECT_FALSE(x.isPerpendicularTo(KaGeVector3d(1, 1, 0)));
+  EXPECT_FALSE(x.isPerpendicularTo(KaGeVector3d()));
+  // The arbitrary-axis choice: world Y crossed near the Z axis, world Z elsewhere.
+  EXPECT_TRUE(z.perpVector().isEqualTo(x));
+  EXPECT_TRUE(x.perpVector().isEqualTo(y));
+  EXPECT_TRUE(KaGeVector3d(2, 3, 4).perpVector().isPerpendicularTo(KaGeVector3d(2, 3, 4)));
+  EXPECT_NEAR(x.angleTo(y, z), 3.14159265358979323846 / 2, 1e-12);
+  EXPECT_NEAR(x.angleTo(y, -z), 3 * 3.14159265358979323846 / 2, 1e-12);
+}
 } // namespace
