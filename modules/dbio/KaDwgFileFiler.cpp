@@ -85,6 +85,9 @@ KaDbObjectId KaDwgFileFiler::readId(KaDb::ReferenceType type)
   KaDbDatabase* pDb = database();
   if (handle == 0 || !pDb)
     return KaDbObjectId();
+  if (handle > kMaxHandle)
+    throw KaError(eDwgObjectImproperlyRead, L"a reference to handle " + KaDbHandle(handle).ascii() +
+                                                L", beyond the handles a drawing can give");
   const KaDbObjectId id = pDb->getKaDbObjectId(KaDbHandle(handle), true);
   addReference(id, type);
   return id;

@@ -49,6 +49,8 @@ public:
 
   // The handle value a reference names, relative codes resolved; 0 for none.
   static KaUInt64 resolve(KaUInt8 header, KaUInt64 value, KaUInt64 ownHandle);
+  // Handles above this leave the drawing too few to give new objects: a file naming one is damaged.
+  static constexpr KaUInt64 kMaxHandle = KaUInt64(1) << 62;
 
 private:
   KaDbObjectId readId(KaDb::ReferenceType type);

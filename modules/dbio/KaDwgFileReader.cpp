@@ -227,6 +227,13 @@ void KaDwgFileReader::readHeaderSection()
   {
     throw KaError(e.code(), L"Section HEADER: " + e.description());
   }
+  const KaDbDatabaseFiling filing(m_pDb);
+  if (static_cast<KaUInt64>(filing.storedHandseed()) > KaDwgFileFiler::kMaxHandle)
+  {
+    warn(L"$HANDSEED: value " + filing.storedHandseed().ascii() +
+         L" beyond the handles a drawing can give, taken from the handles in use instead");
+    filing.setStoredHandseed(KaDbHandle());
+  }
   if (filer.takeBadText())
     warn(KaString(L"Section HEADER: text with bytes that are no ") + KaDxfCodePage::toKaString(m_codePage.name()) +
          L" text, read with U+FFFD");
@@ -274,7 +281,7 @@ void KaDwgFileReader::readObjects()
   // the file find an object there while the earlier ones read (a stub without one counts as erased).
   for (const KaDwgObjectMap::Entry& e : entries)
   {
-    if (e.handle == 0)
+    if (e.handle == 0 || e.handle > KaDwgFileFiler::kMaxHandle)
       continue;
     KaDbHandle h(e.handle);
     KaDbStub* pStub = m_pDb->getKaDbObjectId(h, true);
@@ -295,7 +302,8 @@ void KaDwgFileReader::readObjects()
     {
       if (!m_recover)
         throw;
-      release(e.handle);
+      if (!m_placed.count(e.handle))
+        release(e.handle);
       ++m_leftOut;
       warn(objectName("object", e.handle) + L": left out, " + error.description());
     }
@@ -376,8 +384,9 @@ void KaDwgFileReader::readObject(KaUInt64 mapHandle, KaInt64 offset)
 {
   const KaString where = KaString().format(L" (object at offset %lld)", static_cast<long long>(offset));
   const KaString name = objectName("object", mapHandle);
-  if (mapHandle == 0)
-    fail(L"Section object map: an entry gives handle 0" + where);
+  if (mapHandle == 0 || mapHandle > KaDwgFileFiler::kMaxHandle)
+    fail(L"Section object map: an entry gives handle " + KaDbHandle(mapHandle).ascii() +
+         L", no handle an object can have" + where);
   if (offset < 0 || static_cast<KaUInt64>(offset) >= m_file.size())
     fail(name + L": its offset lies outside the file" + where);
   const KaUInt8* pStart = m_file.data() + offset;
@@ -554,6 +563,7 @@ void KaDwgFileReader::readObject(KaUInt64 mapHandle, KaInt64 offset)
             warn(objectName(dxfName, mapHandle) + L": text with bytes that are no " +
                  KaDxfCodePage::toKaString(m_codePage.name()) + L" text, read with U+FFFD");
           ++m_built;
+          m_placed.insert(mapHandle);
           if (hasXData)
             m_xdata.push_back({mapHandle, std::move(xdata),
                                KaDbDwgRawObject::create(m_version, type, dxfName, className, entity,
@@ -574,6 +584,7 @@ void KaDwgFileReader::readObject(KaUInt64 mapHandle, KaInt64 offset)
                                bitsFrom(all, m_version >= KaDb::kDHL_2000 ? typeEnd + 32 : typeEnd), bitSize);
   KaDbHandle h(mapHandle);
   kaDbMakeDBR(m_pDb, pRaw.get(), h);
+  m_placed.insert(mapHandle);
   ++m_carried;
   if (ownerHandle != 0)
     m_owners.emplace_back(mapHandle, ownerHandle);
@@ -593,7 +604,7 @@ void KaDwgFileReader::readObject(KaUInt64 mapHandle, KaInt64 offset)
         const KaUInt64 raw = static_cast<KaUInt64>(handles.rdHandleParts(header));
         const int code = header >> 4;
         const KaUInt64 target = KaDwgFileFiler::resolve(header, raw, mapHandle);
-        if (target == 0 || code < 2 || code > 5)
+        if (target == 0 || target > KaDwgFileFiler::kMaxHandle || code < 2 || code > 5)
           continue;
         static constexpr KaDb::ReferenceType kTypes[] = {KaDb::kSoftOwnershipRef, KaDb::kHardOwnershipRef,
                                                          KaDb::kSoftPointerRef, KaDb::kHardPointerRef};

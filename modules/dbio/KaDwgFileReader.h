@@ -89,7 +89,8 @@ private:
     KaSmartPtr<KaDbObject> pCarried; // what the handle holds instead when the data cannot be attached
   };
   std::vector<PendingXData> m_xdata;
-  std::unordered_set<KaUInt64> m_read;
+  std::unordered_set<KaUInt64> m_read;   // handles of the map met so far
+  std::unordered_set<KaUInt64> m_placed; // ... and read
 };
 
 #endif

@@ -305,7 +305,9 @@ void KaDwgFileWriter::write()
   const KaDbDatabaseFiling filing(m_pDb);
   m_codePage.setCodePage(static_cast<int>(filing.codePage()));
 
-  // Objects first: a built object may add its class to the list the class section writes.
+  // The header first: what it waits for fails the save before any object is named as left out.
+  const std::string header = headerSection();
+  // Objects before the classes: a built object may add its class to the list the class section writes.
   std::vector<KaDbStub*> stubs;
   filing.forEachLiveStub([&](KaDbStub* pStub) {
     KaRxObject* pObject = pStub->getObject().get();
@@ -346,7 +348,6 @@ void KaDwgFileWriter::write()
     }
   }
 
-  const std::string header = headerSection();
   const std::string classes = classesSection();
   const int nLocators = m_version >= KaDb::kDHL_2000 ? 6 : 5;
   KaDwgFileHeader fileHeader;

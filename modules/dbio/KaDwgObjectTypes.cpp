@@ -25,6 +25,10 @@ static_assert(kCount == 83);
 
 const char* KaDwgObjectTypes::dxfName(int type)
 {
+  if (type == kProxyEntity)
+    return "ACAD_PROXY_ENTITY";
+  if (type == kProxyObject)
+    return "ACAD_PROXY_OBJECT";
   if (type < 0 || type >= kCount || !*kNames[type])
     return "UNKNOWN";
   return kNames[type];
@@ -32,5 +36,5 @@ const char* KaDwgObjectTypes::dxfName(int type)
 
 bool KaDwgObjectTypes::isEntity(int type)
 {
-  return (type >= 1 && type <= 41) || (type >= 43 && type <= 47) || type == 74 || type == 77 || type == 78;
+  return type == kProxyEntity || (type >= 1 && type <= 41) || (type >= 43 && type <= 47) || type == 74 || type == 77 || type == 78;
 }
