@@ -50,16 +50,16 @@ KaResult KaDbObject::dxfIn(KaDbDxfFiler* pFiler)
 {
   assertWriteEnabled();
   const bool type3 = pFiler->filerType() == 3;
-  std::vector<KaString> changes;
+  std::vector<KaDbXDataLayer::Unresolved> unresolved;
   if (type3)
-    changes = m_pImpl->dxfInXData(pFiler, true);
+    unresolved = m_pImpl->dxfInXData(pFiler, true);
   const KaResult res = pFiler->dwgVersion() > 16 ? dxfInFields(pFiler) : dxfInFields_R12(pFiler);
   if (res != eOk)
     return res;
-  for (const KaString& what : m_pImpl->dxfInXData(pFiler, !type3))
-    changes.push_back(what);
-  for (const KaString& what : changes)
-    KaDbXDataLayer::warnDxfIn(this, pFiler, what);
+  for (const KaDbXDataLayer::Unresolved& u : m_pImpl->dxfInXData(pFiler, !type3))
+    unresolved.push_back(u);
+  for (const KaDbXDataLayer::Unresolved& u : unresolved)
+    KaDbXDataLayer::unresolvedDxfIn(this, pFiler, u.app, u.item, u.layer);
   return eOk;
 }
 

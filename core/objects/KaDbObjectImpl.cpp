@@ -639,9 +639,9 @@ bool KaDbObjectImpl::verifyXDataSize(KaUInt32 size, KaDbDwgFiler* pDwgFiler, KaD
   return false;
 }
 
-std::vector<KaString> KaDbObjectImpl::dxfInXData(KaDbDxfFiler* pFiler, bool clearFirst)
+std::vector<KaDbXDataLayer::Unresolved> KaDbObjectImpl::dxfInXData(KaDbDxfFiler* pFiler, bool clearFirst)
 {
-  std::vector<KaString> changes;
+  std::vector<KaDbXDataLayer::Unresolved> changes;
   if (clearFirst && m_pXData)
   {
     *m_pXData = KaXData();
@@ -663,6 +663,7 @@ std::vector<KaString> KaDbObjectImpl::dxfInXData(KaDbDxfFiler* pFiler, bool clea
     auto pWrite = KaXData::Item::getWriteIterator(scratch, false, false);
     pFiler->nextItem();
     const KaString name = pFiler->rdString();
+    int items = 0;
     while (!pFiler->atEndOfObject() && !pFiler->atExtendedData())
     {
       // The code is looked at first, so that a dropped group can be named in the report.
@@ -682,8 +683,9 @@ std::vector<KaString> KaDbObjectImpl::dxfInXData(KaDbDxfFiler* pFiler, bool clea
           throw;
       }
       if (KaString layer; KaXDataIteratorImpl::getImpl(pWrite.get())->takeUnresolvedLayer(layer))
-        changes.push_back(KaString(L"extended data of \"") + name + L"\": layer \"" + layer +
-                          L"\" is not in the layer table, kept as no layer");
+        changes.push_back({name, items, layer});
+      if (ok)
+        ++items;
       if (!ok)
       {
         KaXDataIteratorImpl::getImpl(pWrite.get())->clearCache();

@@ -1,6 +1,8 @@
 #ifndef KA_DB_OBJECT_IMPL_H
 #define KA_DB_OBJECT_IMPL_H
 
+#include "KaDbXDataLayer.h"
+
 #include <vector>
 
 #include "KaArray.h"
@@ -150,8 +152,8 @@ public:
   void dwgOutXData(KaDbDwgFiler* pFiler);
   void dwgInXData(KaDbDwgFiler* pFiler);
   virtual void dxfOutXData(KaDbDxfFiler* pFiler);
-  // Gives what it changed that the file's log must tell (layers named in it that the drawing lacks).
-  std::vector<KaString> dxfInXData(KaDbDxfFiler* pFiler, bool clearFirst);
+  // Gives the layers named in it that the layer table does not hold (yet).
+  std::vector<KaDbXDataLayer::Unresolved> dxfInXData(KaDbDxfFiler* pFiler, bool clearFirst);
   virtual bool hasXData(int version, int filerType) const;
   // Checks every application block's values; reports, counts and (when fixing) repairs what it finds.
   virtual void auditXData(KaDbAuditInfo* pAudit);

@@ -35,8 +35,9 @@ KaString KaDbXDataLayer::layerName(KaDbDatabase* pDb, const KaDbHandle& handle)
   return resolver().layerName(pDb, handle);
 }
 
-void KaDbXDataLayer::warnDxfIn(KaDbObject* pObject, KaDbDxfFiler* pFiler, const KaString& what)
+void KaDbXDataLayer::unresolvedDxfIn(KaDbObject* pObject, KaDbDxfFiler* pFiler, const KaString& app, int item,
+                                     const KaString& layer)
 {
   if (const Resolver* p = g_pResolver)
-    p->warnDxfIn(pObject, pFiler, what);
+    p->unresolvedDxfIn(pObject, pFiler, app, item, layer);
 }

@@ -20,8 +20,11 @@ public:
     KaDbHandle (*layerHandle)(KaDbDatabase* pDb, const KaString& name);
     // The name of the layer the handle names; empty when it names no layer.
     KaString (*layerName)(KaDbDatabase* pDb, const KaDbHandle& handle);
-    // A change made to an object's extended data while it is read from DXF, told in the file's log.
-    void (*warnDxfIn)(KaDbObject* pObject, KaDbDxfFiler* pFiler, const KaString& what);
+    // A layer an object's extended data names that the layer table does not hold while the object is read
+    // from DXF (item: the position among the application's values): looked up again once the file is
+    // read, and named in the file's log when still unknown.
+    void (*unresolvedDxfIn)(KaDbObject* pObject, KaDbDxfFiler* pFiler, const KaString& app, int item,
+                            const KaString& layer);
   };
   static void setResolver(const Resolver* pResolver);
 
@@ -29,7 +32,17 @@ public:
   static KaDbHandle layerHandle(KaDbDatabase* pDb, const KaString& name);
   static KaString layerName(KaDbDatabase* pDb, const KaDbHandle& handle);
   // Nothing without the layer table (nothing could have been resolved then).
-  static void warnDxfIn(KaDbObject* pObject, KaDbDxfFiler* pFiler, const KaString& what);
+  static void unresolvedDxfIn(KaDbObject* pObject, KaDbDxfFiler* pFiler, const KaString& app, int item,
+                              const KaString& layer);
+
+  // A layer name read that the table did not hold: the application, the position of the item among its
+  // values and the name.
+  struct Unresolved
+  {
+    KaString app;
+    int item;
+    KaString layer;
+  };
 };
 
 #endif

@@ -18,7 +18,7 @@
 #include "KaDbSymbolTableAccess.h"
 #include "KaDbTextStyleTableRecord.h"
 #include "KaDbLayerTableRecord.h"
-#include "KaDbDxfDeferredWarning.h"
+#include "KaDbDxfXDataLayerResolver.h"
 #include "KaDbXDataLayer.h"
 #include "KaDbSymUtil.h"
 #include "KaDbXDataRegApp.h"
@@ -364,7 +364,7 @@ const KaDbXDataLayer::Resolver g_layers = {
       const KaDbLayerTableRecordPtr pLayer = KaDbLayerTableRecord::cast(pObject.get());
       return pLayer.isNull() ? KaString() : pLayer->getName();
     },
-    &KaDbDxfDeferredWarning::warn,
+    &KaDbDxfXDataLayerResolver::defer,
 };
 
 struct Installer

@@ -3,6 +3,9 @@
 #include "KaDbSymUtil.h"
 #include "KaDbSymbolTable.h"
 #include "KaDxfTestCore.h"
+#include "KaResBuf.h"
+
+#include <vector>
 
 namespace
 {
@@ -122,4 +125,31 @@ TEST_F(DxfLayers, WhatR12CannotHoldIsNamed)
       layerLines.push_back(w.toUtf8());
   const std::vector<std::string> expected = {"LAYER handle 11: groups 290, 370 left out, DXF AC1009 cannot hold them"};
   EXPECT_EQ(layerLines, expected);
+}
+
+// A layer named in extended data before its record is read gets its record once the file is read; a name
+// the file never gives is kept as no layer and named in the log, and left out when written.
+TEST_F(DxfLayers, LayersNamedInExtendedDataAreResolvedAfterTheFile)
+{
+  const std::string xdata = "1001\nACAD\n1003\nwalls\n1003\nGHOST\n1000\ntail\n";
+  const std::string appTable = "  0\nTABLE\n  2\nAPPID\n  5\n9\n330\n0\n100\nAcDbSymbolTable\n 70\n1\n"
+                               "  0\nAPPID\n  5\n12\n330\n9\n100\nAcDbSymbolTableRecord\n100\nAcDbRegAppTableRecord\n"
+                               "  2\nACAD\n 70\n0\n  0\nENDTAB\n";
+  m_host.warnings.clear();
+  KaDbDatabasePtr pDb = readBytes(drawing(appTable + layerTable(layer("10", "0", 7, "Continuous") + xdata +
+                                                                layer("11", "Walls", 3, "Continuous"))));
+  KaDbLayerTableRecordPtr pZero = openLayer(pDb.get(), L"0");
+  if (pZero.isNull())
+    GTEST_SKIP() << "layer records are carried, not read through their class";
+  KaResBufPtr pChain = pZero->xData(L"ACAD");
+  ASSERT_FALSE(pChain.isNull());
+  std::vector<KaString> values;
+  for (KaResBufPtr p = pChain->next(); !p.isNull(); p = p->next())
+    values.push_back(p->getString());
+  EXPECT_EQ(values, (std::vector<KaString>{L"Walls", L"", L"tail"}));
+  EXPECT_EQ(m_host.warnings, (std::vector<KaString>{L"LAYER handle 10: extended data of \"ACAD\": layer \"GHOST\" is "
+                                                    L"not in the layer table, kept as no layer"}));
+  pZero.release();
+  const std::string out = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2018);
+  EXPECT_NE(out.find("1001\nACAD\n1003\nWalls\n1000\ntail\n"), std::string::npos) << out;
 }
