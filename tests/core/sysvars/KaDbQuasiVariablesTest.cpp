@@ -3,6 +3,8 @@
 // (dimension-data undo, goodbye, the state word, transparency by name).
 
 #include "DaRodudoReactor.h"
+#include "KaDbAnnotationScaleReactor.h"
+#include "KaDbAnnotationScaleReactorMgr.h"
 #include "KaSysVarFixture.h"
 #include "KaDbAuditInfo.h"
 #include "KaDbDatabaseFiling.h"
@@ -13,7 +15,9 @@
 #include "KaDbDimDataUndo.h"
 #include "KaDbQuasiVariables.h"
 #include "KaDbSymbolTable.h"
+#include "KaDbTablesAudit.h"
 #include "KaDbXrecord.h"
+#include "KaDbDictionaryWithDefault.h"
 #include "KaDimensionInfo.h"
 #include "KaError_InvalidSysvarValue.h"
 #include "KaResBuf.h"
@@ -331,4 +335,97 @@ TEST_F(QuasiVariablesTest, ALayoutEntryThatIsNoDictionaryIsReportedAndRemoved)
   LineAudit again(true);
   m_pDb->KaDbObject::audit(&again);
   EXPECT_TRUE(again.lines.empty());
+}
+
+namespace
+{
+class ScaleListener : public KaStaticRxObject<KaDbAnnotationScaleReactor>
+{
+public:
+  ScaleListener(Journal& journal, const char* name) : m_journal(journal), m_name(name) {}
+  void annotationScaleChanged(const KaDbDatabase*, const KaDbViewport*, const KaDbAnnotationScale*, bool) override
+  {
+    m_journal.push_back(m_name);
+    if (pRemove)
+      pManager->removeReactor(pRemove);
+    if (throws)
+      throw KaError(eInvalidInput);
+  }
+  bool throws = false;
+  KaDbAnnotationScaleReactor* pRemove = nullptr;
+  KaDbAnnotationScaleReactorMgr* pManager = nullptr;
+
+private:
+  Journal& m_journal;
+  const char* m_name;
+};
+} // namespace
+
+TEST_F(QuasiVariablesTest, AThrowingScaleReactorDoesNotEndThePassForTheOthers)
+{
+  KaStaticRxObject<KaDbAnnotationScaleReactorMgr> manager;
+  Journal heard;
+  ScaleListener first(heard, "first"), second(heard, "second"), third(heard, "third");
+  first.throws = true;
+  // The second takes the third out: a reactor removed during the pass is not told.
+  second.pRemove = &third;
+  second.pManager = &manager;
+  for (ScaleListener* p : {&first, &second, &third})
+    manager.addReactor(p);
+  manager.fire_AnnotationScaleChanged(m_pDb.get(), nullptr, nullptr, true);
+  EXPECT_EQ(heard, (Journal{"first", "second"}));
+}
+
+namespace
+{
+// A viewport-entity table that is missing, and a rebuild that can or cannot be made.
+bool g_rebuildWorks = false;
+int g_rebuilds = 0;
+const KaDbTablesAudit g_missingVX = {
+    [](KaDbDatabase*, KaDbAuditInfo*, bool) {},
+    [](const KaDbObject*) { return false; },
+    [](KaDbDatabase*, KaDbAuditInfo*) { return static_cast<int>(kaAuditVXMissing); },
+    [](KaDbDatabase*) {
+      if (!g_rebuildWorks)
+        throw KaError(eNotImplementedYet);
+      ++g_rebuilds;
+    },
+    [](KaDbDatabase*) { return KaDbObjectId(); },
+};
+} // namespace
+
+TEST_F(QuasiVariablesTest, TheFinalAuditCountsAFixOnlyWhenTheTableWasRebuilt)
+{
+  const KaDbTablesAudit* pInstalled = kadbTablesAudit();
+  kadbSetTablesAudit(&g_missingVX);
+  for (bool works : {false, true})
+  {
+    g_rebuildWorks = works;
+    LineAudit audit(true);
+    KaDbDatabaseFiling(m_pDb.get()).auditFinal(&audit);
+    EXPECT_EQ(audit.lines, (std::vector<std::string>{"Database | VX Table | Invalid | Updated"}));
+    EXPECT_EQ(audit.numErrors(), 1);
+    EXPECT_EQ(audit.numFixes(), works ? 1 : 0);
+  }
+  EXPECT_EQ(g_rebuilds, 1);
+  // A check rebuilds nothing.
+  LineAudit check(false);
+  KaDbDatabaseFiling(m_pDb.get()).auditFinal(&check);
+  EXPECT_EQ(g_rebuilds, 1);
+  EXPECT_EQ(check.numFixes(), 0);
+  kadbSetTablesAudit(pInstalled);
+}
+
+TEST_F(QuasiVariablesTest, APlotStyleNameIsTheDefaultOnlyWhenTheDictionaryHasOne)
+{
+  header().setPSTYLEMODE(false);
+  {
+    KaSmartPtr<KaDbDictionaryWithDefault> pNames = KaDbDictionaryWithDefault::cast(
+        m_pDb->getPlotStyleNameDictionaryId(true).openObject(KaDb::kForWrite).get());
+    ASSERT_FALSE(pNames.isNull());
+    pNames->setDefaultId(KaDbObjectId());
+  }
+  EXPECT_EQ(set(L"CPLOTSTYLE", KaResBuf::newRb(5005, L"Wide")), eOk);
+  EXPECT_EQ(m_pDb->getCEPSNTYPE(), KaDb::kPlotStyleNameById);
+  EXPECT_FALSE(KaDbObjectId(m_pDb->getCEPSNID()).isNull());
 }
