@@ -311,6 +311,14 @@ void applyQ_ANNOALLVISIBLE(KaDbDatabase* pDb, const KaResBuf* pValue)
   pDb->setANNOALLVISIBLE(KaVarValRef(pValue, pDb, L"ANNOALLVISIBLE").as<bool>());
 }
 
+// 1 without a current scale; a scale's own value waits for the scale objects.
+KaResBufPtr getQ_CANNOSCALEVALUE(const KaDbDatabase* pDb)
+{
+  if (!pDb->getCANNOSCALE().isNull())
+    waits(L"CANNOSCALEVALUE", L"the annotation scales (the value of a scale)");
+  return KaResBuf::newRb(5001, 1.0);
+}
+
 KaResBufPtr getQ_CGEOCS(const KaDbDatabase*)
 {
   // No geographic data object yet: no coordinate system.
@@ -606,6 +614,7 @@ void setQ_CTAB(KaDbDatabase* pDb, const KaResBuf* pValue)
 #define KA_DB_QUASI_APPLY_DATE KA_DB_QUASI_NO_APPLY
 #define KA_DB_QUASI_APPLY_CDATE KA_DB_QUASI_NO_APPLY
 #define KA_DB_QUASI_APPLY_CGEOCS KA_DB_QUASI_NO_APPLY
+#define KA_DB_QUASI_APPLY_CANNOSCALEVALUE KA_DB_QUASI_NO_APPLY
 #define KA_DB_QUASI_APPLY_STUDENTDRAWING KA_DB_QUASI_NO_APPLY
 
 KA_DB_QUASI_VARIABLES(KA_DB_QUASI_ROW)

@@ -2,6 +2,7 @@
 
 #include "KaDbAuditInfo.h"
 #include "KaDbDatabase.h"
+#include "KaDbDatabaseFiling.h"
 #include "KaDbDictionary.h"
 #include "KaDbHostAppServices.h"
 #include "KaDbObjectNames.h"
@@ -196,6 +197,33 @@ KaDbObjectId kaDbAuditStandardMLStyle(KaDbDatabase* pDb)
       return KaDbObjectId();
     throw;
   }
+}
+
+namespace
+{
+// The standard record the default tables' audit found or made (cached), else the record of that name.
+KaDbObjectId standardRecord(KaDbDatabase* pDb, KaDbDatabaseFiling::CachedSlot slot, const KaDbObjectId& tableId,
+                            const wchar_t* name)
+{
+  const KaDbObjectId cached = KaDbDatabaseFiling(pDb).cachedId(slot);
+  if (!cached.isNull() && !cached.isErased())
+    return cached;
+  const KaDbSymbolTableAccess* pAccess = kadbSymbolTableAccess();
+  KaDbObjectPtr pTable = openLive(pDb, tableId);
+  const KaDbSymbolTable* pSymbols = pAccess && !pTable.isNull() ? pAccess->asTable(pTable.get()) : nullptr;
+  return pSymbols ? pAccess->recordAt(pSymbols, KaString(name)) : KaDbObjectId();
+}
+} // namespace
+
+KaDbObjectId kaDbAuditStandardTextStyle(KaDbDatabase* pDb)
+{
+  return standardRecord(pDb, KaDbDatabaseFiling::kTextStyleStandard, pDb->getTextStyleTableId(), L"Standard");
+}
+
+KaDbObjectId kaDbAuditStandardDimStyle(KaDbDatabase* pDb)
+{
+  return standardRecord(pDb, KaDbDatabaseFiling::kDimStyleStandard, pDb->getDimStyleTableId(),
+                        pDb->getMEASUREMENT() == KaDb::kEnglish ? L"Standard" : L"ISO-25");
 }
 
 bool kaDbAuditRepairs(const KaDbAuditInfo* pAudit)

@@ -37,6 +37,8 @@ KA_EXPORT bool kaDbIsShapeFileStyle(const KaDbObjectId& id);
 // where the drawing cannot give one.
 KA_EXPORT KaDbObjectId kaDbAuditLayerZero(KaDbDatabase* pDb);
 KA_EXPORT KaDbObjectId kaDbAuditStandardMLStyle(KaDbDatabase* pDb);
+KA_EXPORT KaDbObjectId kaDbAuditStandardTextStyle(KaDbDatabase* pDb);
+KA_EXPORT KaDbObjectId kaDbAuditStandardDimStyle(KaDbDatabase* pDb);
 // The four-text report line of one finding: counted found, printed, counted fixed when the audit repairs and
 // the repair was made.
 KA_EXPORT void kaDbAuditReport(KaDbAuditInfo* pAudit, const KaString& owner, const KaString& subject,
@@ -164,13 +166,13 @@ public:
       error = message(547);
     if (error.isEmpty())
       return;
-    repairWith(error, [&] { return this->m_pDb->getTextStyleStandardId(); }, KaString(L"Standard"));
+    repairWith(error, [&] { return kaDbAuditStandardTextStyle(this->m_pDb); }, KaString(L"Standard"));
   }
   void ValidateDimStyle()
   {
     referenceRule(kaDbCheckRecordReference(this->m_pDb, kKaSysVarDimStyleTable, this->m_value, false,
                                            L"AcDbDimStyleTableRecord"),
-                  [&] { return this->m_pDb->getDimStyleStandardId(); }, KaString());
+                  [&] { return kaDbAuditStandardDimStyle(this->m_pDb); }, KaString());
   }
   void ValidateUcsRec() { nullingRule(kaDbCheckRecordReference(this->m_pDb, kKaSysVarUcsTable, this->m_value, true, L"AcDbUCSTableRecord"), 579); }
   void ValidateMLStyle()

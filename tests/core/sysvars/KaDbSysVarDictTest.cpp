@@ -78,6 +78,7 @@ int quasiRestype(const char* kind, const std::string& name)
       {"DWGNAME", 5005}, {"DWGPREFIX", 5005}, {"DWGTITLED", 5003}, {"EXTMAX", 5009}, {"EXTMIN", 5009},
       {"SYSCODEPAGE", 5003}, {"UCSNAME", 330}, {"UCSORG", 5009}, {"UCSXDIR", 5009}, {"UCSYDIR", 5009},
       {"WORLDUCS", 5003}, {"LOGINNAME", 5005}, {"DATE", 5001}, {"CDATE", 5001}, {"CGEOCS", 5005},
+      {"CANNOSCALEVALUE", 5001},
       {"STUDENTDRAWING", 5003}};
   static const std::map<std::string, int> kKinds = {{"Short", 5003}, {"Int8", 280},    {"Bool", 5003},
                                                     {"Real", 5001},  {"Text", 5005},   {"Point2d", 5002},

@@ -10,6 +10,7 @@
 #include "KaDbLinetypeTable.h"
 #include "KaDbSymbolTable.h"
 #include "KaDbSymbolTableRecord.h"
+#include "KaDbTextStyleTableRecord.h"
 #include "KaDimensionInfo.h"
 #include "KaSysVarAuditor.h"
 
@@ -195,6 +196,44 @@ TEST_F(SysVarAuditorTest, AuditorsReportWhatTheyWriteAndRepairOnlyWhenAsked)
          EXPECT_FALSE(stored.isInvalid());
        },
        "Database header | System Variable \"CETRANSPARENCY\" | Invalid | Set to ByLayer"},
+      {"text style not in its table",
+       true,
+       [&](KaDbAuditInfo* a) {
+         KaDbObjectId stored = m_pDb->getLayerZeroId();
+         KaSysVarAuditor<KaDbObjectId>(m_pDb.get(), L"TEXTSTYLE", stored, KaDbObjectId(), a).ValidateTextStyle(false);
+         EXPECT_EQ(stored, kaDbAuditStandardTextStyle(m_pDb.get()));
+       },
+       "Database header | System Variable \"TEXTSTYLE\" | Is not in Table | Standard"},
+      {"shape file",
+       false,
+       [&](KaDbAuditInfo* a) {
+         KaDbObjectId stored = kaDbAuditStandardTextStyle(m_pDb.get());
+         KaSmartPtr<KaDbTextStyleTableRecord>(KaDbTextStyleTableRecord::cast(stored.openObject(KaDb::kForWrite).get()))
+             ->setIsShapeFile(true);
+         KaSysVarAuditor<KaDbObjectId>(m_pDb.get(), L"TEXTSTYLE", stored, KaDbObjectId(), a).ValidateTextStyle(false);
+         KaSmartPtr<KaDbTextStyleTableRecord>(KaDbTextStyleTableRecord::cast(stored.openObject(KaDb::kForWrite).get()))
+             ->setIsShapeFile(false);
+       },
+       "Database header | System Variable \"TEXTSTYLE\" | Is Shape file | Standard"},
+      {"lineweight",
+       true,
+       [&](KaDbAuditInfo* a) {
+         KaDb::LineWeight stored = static_cast<KaDb::LineWeight>(7);
+         KaSysVarAuditor<KaDb::LineWeight>(m_pDb.get(), L"CELWEIGHT", stored, KaDb::kLnWtByLayer, a)
+             .ValidateLineWeight(false);
+         EXPECT_EQ(stored, KaDb::kLnWtByLayer);
+       },
+       "Database header | System Variable \"CELWEIGHT\" | Invalid | Set to -1"},
+      {"colour none",
+       true,
+       [&](KaDbAuditInfo* a) {
+         KaCmColor stored;
+         stored.setColorMethod(KaCmEntityColor::kNone);
+         KaSysVarAuditor<KaCmColor>(m_pDb.get(), L"CECOLOR", stored, KaCmColor(KaCmEntityColor::kByLayer), a)
+             .ValidateCmColor();
+         EXPECT_EQ(stored.colorMethod(), KaCmEntityColor::kByLayer);
+       },
+       "Database header | System Variable \"CECOLOR\" | Invalid | Set to BYLAYER"},
       {"erased layer",
        true,
        [&](KaDbAuditInfo* a) {
