@@ -683,3 +683,10 @@ void KaDbQuasiVariables::replayUndo(KaDbDatabase* pDb, KaDbDwgFiler* pFiler, sho
   else
     KaDbHeaderValueProtocol::fireSysVarChanged(pDb, name);
 }
+
+void kadbSetQVarDIMDSEP(KaDbDatabase* pDb, const KaResBuf* pValue)
+{
+  if (!pDb || !pValue)
+    throw KaError(eNullObjectPointer);
+  pDb->setDimdsep(pValue->getInt16());
+}

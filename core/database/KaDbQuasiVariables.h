@@ -5,6 +5,7 @@
 
 class KaDbDatabase;
 class KaDbDwgFiler;
+class KaResBuf;
 
 // The quasi system variables (KaDbQuasiVariables.inc): their entries in the system-variable dictionary, the
 // change protocol their setters share and the two undo records that bracket a change.
@@ -24,5 +25,9 @@ public:
   // Replays one of the two records (the opcode read): only the event source hears of it.
   static void replayUndo(KaDbDatabase* pDb, KaDbDwgFiler* pFiler, short opcode);
 };
+
+// DIMDSEP from a value buffer's 16-bit integer through the database's own setter (its check, undo and
+// notifications), for callers outside the dictionary; nothing of the quasi protocol.
+KA_EXPORT void kadbSetQVarDIMDSEP(KaDbDatabase* pDb, const KaResBuf* pValue);
 
 #endif

@@ -429,3 +429,10 @@ TEST_F(QuasiVariablesTest, APlotStyleNameIsTheDefaultOnlyWhenTheDictionaryHasOne
   EXPECT_EQ(m_pDb->getCEPSNTYPE(), KaDb::kPlotStyleNameById);
   EXPECT_FALSE(KaDbObjectId(m_pDb->getCEPSNID()).isNull());
 }
+
+TEST_F(QuasiVariablesTest, DimdsepByValueGoesThroughItsSetter)
+{
+  kadbSetQVarDIMDSEP(m_pDb.get(), KaResBuf::newRb(5003, KaInt16(44)).get());
+  EXPECT_EQ(m_pDb->dimdsep(), 44);
+  EXPECT_EQ(kaResultOf([&] { kadbSetQVarDIMDSEP(m_pDb.get(), KaResBuf::newRb(5005, L"x").get()); }), eInvalidResBuf);
+}
