@@ -213,8 +213,10 @@ void KaDbDatabaseImpl::audit(KaDbAuditInfo* pAuditInfo)
   TailReport tail{pDb, pAuditInfo};
   const KaString header = tail.text(517);
 
-  // The current plot style, when it is named by id.
-  if (getCEPSNTYPE() == KaDb::kPlotStyleNameById)
+  // The current plot style, when it is named by id (a file's reference the file module keeps as read leaves
+  // the database's null: nothing to judge then).
+  const bool carriedReference = getCEPSNID().isNull() && pDb->originalFileType() != -1;
+  if (getCEPSNTYPE() == KaDb::kPlotStyleNameById && !carriedReference)
   {
     bool good = false;
     KaDbObjectPtr pStyle = openOrNull(getCEPSNID(), KaDb::kForRead);
