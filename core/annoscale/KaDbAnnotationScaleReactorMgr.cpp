@@ -1,5 +1,6 @@
 #include "KaDbAnnotationScaleReactorMgr.h"
 #include "KaDbAnnotationScaleReactor.h"
+#include "KaError.h"
 #include "KaRxInit.h"
 
 #include <algorithm>
@@ -27,8 +28,18 @@ void KaDbAnnotationScaleReactorMgr::fire_AnnotationScaleChanged(const KaDbDataba
   // A snapshot: a reactor may remove itself while it hears.
   const std::vector<KaDbAnnotationScaleReactor*> reactors = m_reactors;
   for (KaDbAnnotationScaleReactor* pReactor : reactors)
-    if (std::find(m_reactors.begin(), m_reactors.end(), pReactor) != m_reactors.end())
+  {
+    if (std::find(m_reactors.begin(), m_reactors.end(), pReactor) == m_reactors.end())
+      continue;
+    try
+    {
       pReactor->annotationScaleChanged(pDb, pViewport, pScale, initial);
+    }
+    catch (const KaError&)
+    {
+      // One reactor's failure is its own; the change has happened for the others as well.
+    }
+  }
 }
 
 KaDbAnnotationScaleReactorMgr* kadbGetAnnotationScaleReactorMgr()

@@ -138,6 +138,11 @@ void KaDbDatabaseFiling::auditDefaultObjects(KaDbAuditInfo* pAuditInfo, bool fix
   m_pImpl->auditDefaultObjects(pAuditInfo, fix);
 }
 
+void KaDbDatabaseFiling::auditFinal(KaDbAuditInfo* pAuditInfo) const
+{
+  m_pImpl->auditFinal(pAuditInfo);
+}
+
 bool KaDbDatabaseFiling::isDestroying() const
 {
   return m_pImpl->isDatabaseDestroying();

@@ -62,6 +62,8 @@ public:
   KaDbRecomposeSet& recomposeSet() const;
   // The check of the default symbol tables and dictionaries that ends a load.
   void auditDefaultObjects(KaDbAuditInfo* pAuditInfo, bool fix) const;
+  // The last step of a database audit (the viewport-entity table), for the audit driver of the entity module.
+  void auditFinal(KaDbAuditInfo* pAuditInfo) const;
   // A database on its way out has already let go of its stubs.
   bool isDestroying() const;
   // A save's conversion of the objects to an older format: the type of the save, and one step of its

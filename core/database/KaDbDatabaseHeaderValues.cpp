@@ -411,6 +411,9 @@ bool kaDbIsEntryOf(KaDbDatabase* pDb, KaSysVarDictionary dictionary, const KaDbO
   case kKaSysVarMaterialDictionary:
     dictionaryId = pDb->getMaterialDictionaryId(true);
     break;
+  case kKaSysVarLayoutDictionary:
+    dictionaryId = pDb->getLayoutDictionaryId(true);
+    break;
   }
   KaSmartPtr<KaDbDictionary> pDictionary = KaDbDictionary::cast(dictionaryId.safeOpenObject(KaDb::kForRead).get());
   if (pDictionary.isNull())

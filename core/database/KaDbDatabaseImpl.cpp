@@ -27,7 +27,7 @@ std::atomic<KaUInt64> s_lastSerialNumber{0};
 
 KaDbDatabaseImpl::KaDbDatabaseImpl() : m_serialNumber(++s_lastSerialNumber)
 {
-  m_stateFlags = kDbUndoFilerEnabled;
+  m_stateFlags.store(kDbUndoFilerEnabled);
   m_pHandleTree = new KaHandleTree(kadbNewStubFactory().get());
   // Undo recording of the database itself starts when a new drawing's contents are in place.
   ++m_nUndoDisabled;
@@ -243,9 +243,9 @@ bool KaDbDatabaseImpl::hasReactor(KaDbDatabaseReactor* pReactor) const
 }
 
 template <class Notify>
-void KaDbDatabaseImpl::fireDbReactors(const Notify& notify)
+void KaDbDatabaseImpl::fireDbReactors(const Notify& notify, bool evenSuppressed)
 {
-  if (m_bSuppressNotifications)
+  if (m_bSuppressNotifications && !evenSuppressed)
     return;
   // In multi-threaded mode the list is read under the lock that guards adding and removing; the
   // reactors are called without it, so that they may add or remove reactors themselves.
@@ -301,19 +301,22 @@ void KaDbDatabaseImpl::fire_objectErased(KaDbDatabase* pDb, const KaDbObject* pO
 
 void KaDbDatabaseImpl::fire_goodbye(KaDbDatabase* pDb)
 {
-  // Every reactor hears the end of its database even when another one throws; the first error is kept.
+  // Every reactor hears the end of its database, also while notifications are suppressed (a reactor left
+  // unaware would keep a dangling database) and when another one throws; the first error is kept.
   std::exception_ptr firstFailure;
-  fireDbReactors([&](KaDbDatabaseReactor* r) {
-    try
-    {
-      r->goodbye(pDb);
-    }
-    catch (...)
-    {
-      if (!firstFailure)
-        firstFailure = std::current_exception();
-    }
-  });
+  fireDbReactors(
+      [&](KaDbDatabaseReactor* r) {
+        try
+        {
+          r->goodbye(pDb);
+        }
+        catch (...)
+        {
+          if (!firstFailure)
+            firstFailure = std::current_exception();
+        }
+      },
+      true);
   if (firstFailure)
     std::rethrow_exception(firstFailure);
 }
@@ -613,14 +616,6 @@ void KaDbDatabaseImpl::entLastCacheAppendUndone(const KaDbObjectId& entityId)
 {
   if (m_entLastCache.last == entityId)
     m_entLastCache.last.setNull();
-}
-
-void KaDbDatabaseImpl::auditDefaultObjects(KaDbAuditInfo*, bool)
-{
-  if (m_tableIds[kBlockTable].isNull())
-    throw KaError(eMissingSymbolTable, KaString(L"block table"));
-  throw KaError(eNotImplementedYet,
-                KaString(L"KaDbDatabaseImpl::auditDefaultSymbolTables: waits for the symbol tables"));
 }
 
 bool KaDbDatabaseImpl::checkAnnotativeObjects(KaDbDatabase* pDb)

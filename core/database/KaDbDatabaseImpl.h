@@ -23,6 +23,7 @@
 #include "KaStaticRxObject.h"
 #include "KaDbUnitsFormatterImpl.h"
 
+#include <atomic>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -65,8 +66,15 @@ public:
   static KaDbDatabaseImpl* getImpl(const KaDbDatabase* pDb);
 
   // State word.
-  bool isStateSet(KaUInt32 bit) const { return (m_stateFlags & bit) != 0; }
-  void setState(KaUInt32 bit, bool on) { m_stateFlags = on ? (m_stateFlags | bit) : (m_stateFlags & ~bit); }
+  // One atomic read-modify-write per change: a bit set from one thread never undoes another's.
+  bool isStateSet(KaUInt32 bit) const { return (m_stateFlags.load(std::memory_order_acquire) & bit) != 0; }
+  void setState(KaUInt32 bit, bool on)
+  {
+    if (on)
+      m_stateFlags.fetch_or(bit, std::memory_order_acq_rel);
+    else
+      m_stateFlags.fetch_and(~bit, std::memory_order_acq_rel);
+  }
   bool isUndoFilerEnabled() const { return isStateSet(kDbUndoFilerEnabled); }
   void setUndoFilerEnabled(bool on) { setState(kDbUndoFilerEnabled, on); }
   bool isPerformingDbUndo() const { return isStateSet(kDbPerformingUndo); }
@@ -159,8 +167,15 @@ public:
   void attachUnloadingData(const KaDbObjectId& id, KaUInt32 loadPosition);
 
   // The default symbol tables and dictionaries: 109 ("Missing Symbol Table") without a block table,
-  // before anything is reported. The checks themselves come with the symbol tables (3 until then).
+  // before anything is reported. The tables' checks are installed by the tables (KaDbTablesAudit).
   void auditDefaultObjects(KaDbAuditInfo* pAuditInfo, bool fix);
+  void auditDefaultSymbolTables(KaDbDatabase* pDb, KaDbAuditInfo* pAuditInfo, bool fix);
+  void auditDefaultDictionaries(KaDbDatabase* pDb, KaDbAuditInfo* pAuditInfo, bool fix);
+  // The database object's own audit: default objects, every header variable by its row's rule, the
+  // current plot style, the coordinate-system references, DIMLFAC, the layout and variable dictionaries.
+  void audit(KaDbAuditInfo* pAuditInfo) override;
+  // The last check of a database audit: the viewport-entity table and its links to the viewports.
+  void auditFinal(KaDbAuditInfo* pAuditInfo);
 
   // The header section through the host services' header filer (20 without host services or filer).
   KaResult dwgInFields(KaDbDwgFiler* pFiler, KaDbHeaderLoadInfo* pLoadInfo);
@@ -192,6 +207,8 @@ public:
   // Whether model space holds a live annotative entity; when it does, ANNOTATIVEDWG is stored as 0 first
   // (raw: no check, undo record or notification).
   bool checkAnnotativeObjects(KaDbDatabase* pDb);
+  // The database an audit runs on: the record's own, else its block table's.
+  KaDbDatabase* auditedDatabase() const;
   // The values by name that no file holds: the user strings USERS1 to USERS5 and BINDTYPE (0 or 1).
   KaString m_userStrings[5];
   KaInt16 m_bindType = 0;
@@ -312,7 +329,7 @@ private:
   const KaUInt64 m_serialNumber;
 
   KaStaticRxObject<KaRxClassesDictionaryImpl> m_classes;
-  KaUInt32 m_stateFlags = 0;
+  std::atomic<KaUInt32> m_stateFlags{0};
   KaRxObjectPtr m_pUndoFiler;
   KaArray<KaDbDatabaseReactor*, KaMemoryAllocator<KaDbDatabaseReactor*>> m_reactors;
   KaArray<KaDbTransactionReactor*, KaMemoryAllocator<KaDbTransactionReactor*>> m_transactionReactors;
@@ -333,7 +350,7 @@ private:
   KaDimensionInfo m_dimensionInfo;
 
   template <class Notify>
-  void fireDbReactors(const Notify& notify);
+  void fireDbReactors(const Notify& notify, bool evenSuppressed = false);
   template <class Notify>
   void fireTransactionReactors(const Notify& notify);
 };

@@ -5,6 +5,7 @@
 #include "KaDbDatabaseImpl.h"
 #include "KaDbDatabaseInternal.h"
 #include "KaDbHeaderValueProtocol.h"
+#include "KaDbQuasiVariables.h"
 #include "KaSysVarValidator.h"
 #include "KaDbSysVarDict.h"
 #include "KaDbSymbolTableAccess.h"
@@ -584,6 +585,7 @@ void kadbInitSysVarDict()
   registerHostEntries();
   registerTransientEntries();
   replaceSetter(L"ANNOTATIVEDWG", &setAnnotativeDwgByName);
+  KaDbQuasiVariables::registerAll();
 }
 
 KaDbDate KaDbDatabase::getTDCREATE() const

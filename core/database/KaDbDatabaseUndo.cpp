@@ -2,6 +2,8 @@
 #include "KaDbDatabaseImpl.h"
 #include "KaDbUndoFiler.h"
 #include "KaDbDatabaseInternal.h"
+#include "KaDbDimDataUndo.h"
+#include "KaDbQuasiVariables.h"
 
 using KaDbDatabaseInternal::filerImpl;
 using KaDbDatabaseInternal::isDimensionOpcode;
@@ -67,6 +69,7 @@ enum DatabaseUndoOpcode : KaInt16
   kMark = -3,
   kRedoMark = -4,
   kRedoGroupStart = -5,
+  kDimensionData = 6,
   kSummaryInfo = 14
 };
 
@@ -128,6 +131,13 @@ void KaDbDatabase::applyPartialUndo(KaDbDwgFiler* pFiler, KaRxClass* pClass)
     return;
   case kSummaryInfo:
     restoreSumminfo(this, pFiler);
+    return;
+  case kDimensionData:
+    kadbApplyDimDataUndo(pFiler, this);
+    return;
+  case KaDbQuasiVariables::kBeforeOpcode:
+  case KaDbQuasiVariables::kAfterOpcode:
+    KaDbQuasiVariables::replayUndo(this, pFiler, opcode);
     return;
   default:
     if (isDimensionOpcode(opcode))

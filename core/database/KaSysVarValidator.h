@@ -31,7 +31,8 @@ enum KaSysVarDictionary
   kKaSysVarMLeaderStyleDictionary,
   kKaSysVarPlotStyleNameDictionary,
   kKaSysVarVisualStyleDictionary,
-  kKaSysVarMaterialDictionary
+  kKaSysVarMaterialDictionary,
+  kKaSysVarLayoutDictionary
 };
 
 // Whether an id names a live record owned by that table of the database (the tables' own classes
@@ -70,17 +71,17 @@ public:
     if (!(low <= m_value && m_value <= high))
       throwRange(lo, hi);
   }
-  // Exact comparisons, so a NaN passes them.
+  // A NaN is refused by every rule on reals: it compares false both ways.
   template <class B>
   void ValidateGr(B bound) const
   {
-    if (static_cast<T>(bound) >= m_value)
+    if (isNan() || static_cast<T>(bound) >= m_value)
       throw KaError_InvalidSysvarValue(m_name);
   }
   template <class B>
   void ValidateEqGr(B bound) const
   {
-    if (m_value < static_cast<T>(bound))
+    if (isNan() || m_value < static_cast<T>(bound))
       throw KaError_InvalidSysvarValue(m_name);
   }
   void ValidateNonZero() const
@@ -116,7 +117,7 @@ public:
   // Not below 0, and 0 while the current multileader style is annotative.
   void ValidateMLeaderScale() const
   {
-    if (m_value < 0)
+    if (!(m_value >= 0))
       throw KaError_InvalidSysvarValue(m_name);
     if (m_value != 0 && m_pDb && kaDbIsCurrentMLeaderStyleAnnotative(m_pDb))
       throw KaError_InvalidSysvarValue(m_name);
@@ -159,8 +160,15 @@ public:
   void ValidatePSName() const { validateEntry(true, kKaSysVarPlotStyleNameDictionary); }
   void ValidateVisualStyle() const { validateEntry(true, kKaSysVarVisualStyleDictionary); }
   void ValidateMaterial() const { validateEntry(true, kKaSysVarMaterialDictionary); }
+  void ValidateLayout() const { validateEntry(false, kKaSysVarLayoutDictionary); }
 
-private:
+protected:
+  bool isNan() const
+  {
+    if constexpr (std::is_floating_point_v<T>)
+      return m_value != m_value;
+    return false;
+  }
   template <class L, class H>
   [[noreturn]] void throwRange(L lo, H hi) const
   {

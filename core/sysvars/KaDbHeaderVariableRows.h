@@ -91,41 +91,47 @@ constexpr bool kaSysVarConverterSuits(KaSysVarForm form, KaSysVarConverter conve
 
 #define KA_HV_SETTER_KIND(Setter) KA_HV_SETTER_KIND_##Setter
 #define KA_HV_SETTER_KIND_Set(Rule) KaHvSetterKind::kProtocol
-#define KA_HV_SETTER_KIND_Waits(Run, What) KaHvSetterKind::kWaits##Run
-#define KA_HV_SETTER_KIND_None() KaHvSetterKind::kNone
+#define KA_HV_SETTER_KIND_Waits(Run, What, Rule) KaHvSetterKind::kWaits##Run
+#define KA_HV_SETTER_KIND_None(Rule) KaHvSetterKind::kNone
 #define KA_HV_SETTER_KIND_Own(Rule) KaHvSetterKind::kOwn
 
 // KA_HV_IF_SETTER(Setter)(tokens): the tokens for a variable with a typed setter of any kind.
 #define KA_HV_IF_SETTER(Setter) KA_HV_IF_SETTER_##Setter
 #define KA_HV_IF_SETTER_Set(Rule) KA_HV_EMIT
-#define KA_HV_IF_SETTER_Waits(Run, What) KA_HV_EMIT
-#define KA_HV_IF_SETTER_None() KA_HV_DROP
+#define KA_HV_IF_SETTER_Waits(Run, What, Rule) KA_HV_EMIT
+#define KA_HV_IF_SETTER_None(Rule) KA_HV_DROP
 #define KA_HV_IF_SETTER_Own(Rule) KA_HV_EMIT
 
 // KA_HV_UNLESS_SETTER(Setter)(tokens): the tokens for a variable the database only reads.
 #define KA_HV_UNLESS_SETTER(Setter) KA_HV_UNLESS_SETTER_##Setter
 #define KA_HV_UNLESS_SETTER_Set(Rule) KA_HV_DROP
-#define KA_HV_UNLESS_SETTER_Waits(Run, What) KA_HV_DROP
-#define KA_HV_UNLESS_SETTER_None() KA_HV_EMIT
+#define KA_HV_UNLESS_SETTER_Waits(Run, What, Rule) KA_HV_DROP
+#define KA_HV_UNLESS_SETTER_None(Rule) KA_HV_EMIT
 #define KA_HV_UNLESS_SETTER_Own(Rule) KA_HV_DROP
 
 // KA_HV_IF_PROTOCOL(Setter)(tokens) and KA_HV_IF_WAITS(Setter)(tokens): by the kind of the setter.
 #define KA_HV_IF_PROTOCOL(Setter) KA_HV_IF_PROTOCOL_##Setter
 #define KA_HV_IF_PROTOCOL_Set(Rule) KA_HV_EMIT
-#define KA_HV_IF_PROTOCOL_Waits(Run, What) KA_HV_DROP
-#define KA_HV_IF_PROTOCOL_None() KA_HV_DROP
-#define KA_HV_IF_PROTOCOL_Own(Rule) KA_HV_DROP
+#define KA_HV_IF_PROTOCOL_Waits(Run, What, Rule) KA_HV_DROP
+#define KA_HV_IF_PROTOCOL_None(Rule) KA_HV_DROP
 #define KA_HV_IF_WAITS(Setter) KA_HV_IF_WAITS_##Setter
 #define KA_HV_IF_WAITS_Set(Rule) KA_HV_DROP
-#define KA_HV_IF_WAITS_Waits(Run, What) KA_HV_EMIT
-#define KA_HV_IF_WAITS_None() KA_HV_DROP
+#define KA_HV_IF_WAITS_Waits(Run, What, Rule) KA_HV_EMIT
+#define KA_HV_IF_WAITS_None(Rule) KA_HV_DROP
+#define KA_HV_IF_PROTOCOL_Own(Rule) KA_HV_DROP
 #define KA_HV_IF_WAITS_Own(Rule) KA_HV_DROP
 
 // The validator call of a protocol setter (ValidateRange(0, 2)); what a waiting setter waits for.
 #define KA_HV_RULE(Setter) KA_HV_RULE_##Setter
 #define KA_HV_RULE_Set(Rule) Validate##Rule
+// The header audit's check of the stored value, in every form of the column (ValidateRange(0, 2)).
+#define KA_HV_AUDIT_RULE(Setter) KA_HV_AUDIT_RULE_##Setter
+#define KA_HV_AUDIT_RULE_Set(Rule) Validate##Rule
+#define KA_HV_AUDIT_RULE_Waits(Run, What, Rule) Validate##Rule
+#define KA_HV_AUDIT_RULE_None(Rule) Validate##Rule
+#define KA_HV_AUDIT_RULE_Own(Rule) Validate##Rule
 #define KA_HV_WAITS_FOR(Setter) KA_HV_WAITS_FOR_##Setter
-#define KA_HV_WAITS_FOR_Waits(Run, What) What
+#define KA_HV_WAITS_FOR_Waits(Run, What, Rule) What
 
 #define KA_HV_ENTRY_FORM(Entry) KA_HV_ENTRY_FORM_##Entry
 #define KA_HV_ENTRY_FORM_Entry(Form, Converter) KaSysVarForm::k##Form

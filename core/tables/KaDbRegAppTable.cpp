@@ -1,4 +1,5 @@
 #include "KaDbRegAppTable.h"
+#include "KaDbObjectNames.h"
 #include "KaDbRegAppTableImpl.h"
 #include "KaDbRegAppTableRecord.h"
 #include "KaDbSymUtil.h"
@@ -37,15 +38,20 @@ void KaDbRegAppTableImpl::auditDefaultObjects(KaDbAuditInfo* pAudit)
   if (getRecordAt(acad, false).isNull())
   {
     ++errors;
-    if (pAudit)
-      pAudit->printError(pTable.get(), text(527, L"RegApp ACAD missing"), text(563, L"Invalid"), text(581, L"Created"));
+    KaDbObjectId made;
     if (repair)
     {
       KaDbRegAppTableRecordPtr pRecord = KaDbRegAppTableRecord::createObject();
       pRecord->setName(acad);
       pTable->upgradeOpen();
-      pTable->add(pRecord.get());
+      made = pTable->add(pRecord.get());
     }
+    // A record made is named as warnings name objects, so that a conversion's log says what it added.
+    if (pAudit && made.isNull())
+      pAudit->printError(pTable.get(), text(527, L"RegApp ACAD missing"), text(563, L"Invalid"), text(581, L"Created"));
+    else if (pAudit)
+      pAudit->printError(kaDbGetWarningName(made), text(527, L"RegApp ACAD missing"), text(563, L"Invalid"),
+                         text(581, L"Created"));
   }
   const KaDbObjectId id = getRecordAt(acad, false);
   if (!id.isNull() && !items().empty() && items().front() != id)

@@ -2,6 +2,7 @@
 
 #include "KaDbAuditInfo.h"
 #include "KaDbDatabase.h"
+#include "KaDbDatabaseFiling.h"
 #include "KaDbObject.h"
 #include "KaDbObjectNames.h"
 #include "KaDbUtils.h"
@@ -13,6 +14,8 @@ void KaDbEntitiesModuleImpl::auditDatabase(KaDbDatabase* pDb, KaDbAuditInfo* pAu
   if (!pDb || !pAuditInfo)
     throw KaError(eNullObjectPointer);
   const KaDb::OpenMode mode = pAuditInfo->fixErrors() ? KaDb::kForWrite : KaDb::kForRead;
+  // The database object first: its default tables and dictionaries are what the other objects lean on.
+  pDb->KaDbObject::audit(pAuditInfo); // the object base runs the record's own audit
   for (const KaDbObjectId& id : KaDbUtils::liveObjectIds(pDb))
   {
     if (id.isErased()) // erased by the audit of an object before it
@@ -29,6 +32,7 @@ void KaDbEntitiesModuleImpl::auditDatabase(KaDbDatabase* pDb, KaDbAuditInfo* pAu
       pAuditInfo->errorsFound(1);
     }
   }
+  KaDbDatabaseFiling(pDb).auditFinal(pAuditInfo);
 }
 
 KaDbAuditInfo* KaDbEntitiesModuleImpl::newAuditInfo()

@@ -169,9 +169,9 @@ TEST_F(LoadDrawingMT, WithoutTheEngineOnlyTheReferenceListIsDrainedAndTheDefault
     EXPECT_TRUE(m_pController->events.empty()); // no workers
     EXPECT_EQ(karxGetLoadedModule(KaRxWorkerPoolService::kModuleName), nullptr);
   }
-  // With tables, the audit itself waits for the symbol tables.
+  // With a block table, the audit of the default objects runs and repairs what it can.
   impl()->m_tableIds[KaDbDatabaseImpl::kBlockTable] = addDictionary();
-  EXPECT_EQ(run(), eNotImplementedYet);
+  EXPECT_EQ(run(), eOk);
 }
 
 TEST_F(LoadDrawingMT, WorkersRunTheUnitOncePerThreadThenObjectsAreTurnedBack)

@@ -19,6 +19,8 @@
 #include "KaError_InvalidSysvarValue.h"
 #include "KaError_ModelSpaceSysvar.h"
 #include "KaError_UnknownSysvar.h"
+#include "KaDbQuasiVariables.h"
+#include "KaDbQuasiVariables.inc"
 #include "KaResBuf.h"
 #include "KaResultOf.h"
 #include "KaRxDictionaryIterator.h"
@@ -61,12 +63,30 @@ int restypeOf(KaSysVarForm form)
   }
 }
 
-// What a key is expected to do when its own value is written back.
+// What a key is expected to do when its own value is written back; a quasi variable that waits for its
+// subsystem (restype 0) fails reading with result 3.
 struct Expected
 {
   int restype;
   KaResult writeBack;
 };
+
+// The value of each quasi variable of its own, in a new drawing without tables: read only, or the form of
+// its value kind; written back unchanged it changes nothing.
+int quasiRestype(const char* kind, const std::string& name)
+{
+  static const std::map<std::string, int> kReadOnly = {
+      {"DWGNAME", 5005}, {"DWGPREFIX", 5005}, {"DWGTITLED", 5003}, {"EXTMAX", 5009}, {"EXTMIN", 5009},
+      {"SYSCODEPAGE", 5003}, {"UCSNAME", 330}, {"UCSORG", 5009}, {"UCSXDIR", 5009}, {"UCSYDIR", 5009},
+      {"WORLDUCS", 5003}, {"LOGINNAME", 5005}, {"DATE", 5001}, {"CDATE", 5001}, {"CGEOCS", 5005},
+      {"CANNOSCALEVALUE", 5001},
+      {"STUDENTDRAWING", 5003}};
+  static const std::map<std::string, int> kKinds = {{"Short", 5003}, {"Int8", 280},    {"Bool", 5003},
+                                                    {"Real", 5001},  {"Text", 5005},   {"Point2d", 5002},
+                                                    {"Point3d", 5009}, {"Id", 330}};
+  const auto it = kReadOnly.find(name);
+  return it != kReadOnly.end() ? it->second : kKinds.at(kind);
+}
 
 // The record rules that refuse the null id a new drawing holds.
 bool refusesNull(const char* rule)
@@ -80,8 +100,8 @@ bool refusesNull(const char* rule)
 #define KA_TEST_STRINGIFY(...) #__VA_ARGS__
 #define KA_TEST_RULE_TEXT(Setter) KA_TEST_RULE_TEXT_##Setter
 #define KA_TEST_RULE_TEXT_Set(Rule) KA_TEST_STRINGIFY(Rule)
-#define KA_TEST_RULE_TEXT_Waits(Run, What) ""
-#define KA_TEST_RULE_TEXT_None() ""
+#define KA_TEST_RULE_TEXT_Waits(Run, What, Rule) ""
+#define KA_TEST_RULE_TEXT_None(Rule) ""
 #define KA_TEST_RULE_TEXT_Own(Rule) KA_TEST_STRINGIFY(Rule)
 
 std::map<std::string, Expected> expectations()
@@ -109,6 +129,14 @@ std::map<std::string, Expected> expectations()
   keys["UNDOMARKS"] = {5010, eNotApplicable};
   keys["USERS1"] = keys["USERS2"] = keys["USERS3"] = keys["USERS4"] = keys["USERS5"] = {5005, eOk};
   keys["BINDTYPE"] = {5003, eOk};
+#define KA_TEST_QUASI_ROW(Name, Kind, Rule, ...) KA_TEST_QUASI_ROW_I(Name, Kind, __VA_ARGS__)
+#define KA_TEST_QUASI_ROW_I(Name, Kind, Source, What)                                                         \
+  keys[#Name] = std::string(#Source) == "Waits" || std::string(#Name) == "IMAGEFRAME" || std::string(#Name) == "CTAB" \
+                    ? Expected{0, eNotImplementedYet}                                                          \
+                    : Expected{quasiRestype(#Kind, #Name), std::string(#Kind) == "ReadOnly" ? eNotApplicable : eOk};
+  KA_DB_QUASI_VARIABLES(KA_TEST_QUASI_ROW)
+#undef KA_TEST_QUASI_ROW_I
+#undef KA_TEST_QUASI_ROW
   return keys;
 }
 
@@ -141,9 +169,11 @@ protected:
 TEST_F(SysVarDictTest, EveryKeyReadsAndWritesItsOwnValueBack)
 {
   const std::map<std::string, Expected> keys = expectations();
-  // 78 dimension, 201 header, 121 host and 9 transient entries (the computed ones are not entered yet).
-  EXPECT_EQ(keys.size(), 409u);
-  EXPECT_EQ(g_SysVarDict->numEntries(), 409u);
+  // 78 dimension, 201 header, 121 host and 9 transient entries, and the 92 quasi variables, five of which
+  // took the places of header entries.
+  EXPECT_EQ(KaDbQuasiVariables::count(), 92);
+  EXPECT_EQ(keys.size(), 496u);
+  EXPECT_EQ(g_SysVarDict->numEntries(), 496u);
   for (KaRxDictionaryIteratorPtr it = g_SysVarDict->newIterator(); !it->done(); it->next())
   {
     const KaString key = it->getKey();
@@ -153,6 +183,11 @@ TEST_F(SysVarDictTest, EveryKeyReadsAndWritesItsOwnValueBack)
     EXPECT_EQ(KaString(key).makeUpper(), key);
     KaString lower(key);
     lower.makeLower();
+    if (found->second.restype == 0)
+    {
+      EXPECT_EQ(kaResultOf([&] { m_pDb->getSysVar(lower); }), eNotImplementedYet) << key.toUtf8();
+      continue;
+    }
     const KaResBufPtr pValue = m_pDb->getSysVar(lower);
     ASSERT_FALSE(pValue.isNull()) << key.toUtf8();
     EXPECT_EQ(pValue->restype(), found->second.restype) << key.toUtf8();

@@ -158,11 +158,13 @@ TEST_F(SymbolTable, MakeRecordFirstAndTheAuditOfACADsPlace)
 TEST_F(SymbolTable, AuditOfATableWithoutACADAddsItFirst)
 {
   add(L"Other");
-  KaJoinedAudit audit;
+  // The record made is named as warnings name objects (a line of four texts).
+  KaRecordingAudit audit;
   audit.setFixErrors(true);
   KaDbRegAppTableImpl::getImpl(m_pTable.get())->auditDefaultObjects(&audit);
   ASSERT_EQ(audit.lines.size(), 2u);
-  EXPECT_EQ(audit.lines[0].toUtf8(), "RegApp ACAD missing / Invalid / Created");
+  EXPECT_EQ((audit.lines[0].value + L" / " + audit.lines[0].validation + L" / " + audit.lines[0].fix).toUtf8(),
+            "RegApp ACAD missing / Invalid / Created");
   EXPECT_EQ(audit.numErrors(), 2);
   EXPECT_EQ(m_pTable->getAt(L"ACAD"), KaDbRegAppTableImpl::getImpl(m_pTable.get())->items().front());
   // A first record named "acad" is found regardless of case: nothing to report.

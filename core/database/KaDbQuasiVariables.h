@@ -1,0 +1,33 @@
+#ifndef KA_DB_QUASI_VARIABLES_H
+#define KA_DB_QUASI_VARIABLES_H
+
+#include "KaString.h"
+
+class KaDbDatabase;
+class KaDbDwgFiler;
+class KaResBuf;
+
+// The quasi system variables (KaDbQuasiVariables.inc): their entries in the system-variable dictionary, the
+// change protocol their setters share and the two undo records that bracket a change.
+class KA_EXPORT KaDbQuasiVariables
+{
+public:
+  // The undo records of a change: before (454) and after (453), each with the variable's name.
+  static constexpr short kBeforeOpcode = 454;
+  static constexpr short kAfterOpcode = 453;
+
+  // Enters every quasi variable into the dictionary, after the stored ones.
+  static void registerAll();
+  // How many there are.
+  static int count();
+  // Writes the record before (true) or after (false) a change; nothing without an undo filer.
+  static void writeUndo(KaDbDatabase* pDb, const KaString& name, bool before);
+  // Replays one of the two records (the opcode read): only the event source hears of it.
+  static void replayUndo(KaDbDatabase* pDb, KaDbDwgFiler* pFiler, short opcode);
+};
+
+// DIMDSEP from a value buffer's 16-bit integer through the database's own setter (its check, undo and
+// notifications), for callers outside the dictionary; nothing of the quasi protocol.
+KA_EXPORT void kadbSetQVarDIMDSEP(KaDbDatabase* pDb, const KaResBuf* pValue);
+
+#endif

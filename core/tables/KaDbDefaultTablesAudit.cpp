@@ -1,0 +1,358 @@
+#include "KaDbDefaultTablesAudit.h"
+
+#include "KaDbAuditInfo.h"
+#include "KaDbDatabase.h"
+#include "KaDbDatabaseFiling.h"
+#include "KaDbHeaderVariables.h"
+#include "KaDbHostAppServices.h"
+#include "KaDbLayerTable.h"
+#include "KaDbLayerTableRecord.h"
+#include "KaDbLinetypeTable.h"
+#include "KaDbLinetypeTableRecord.h"
+#include "KaDbObjectNames.h"
+#include "KaDbRegAppTable.h"
+#include "KaDbRegAppTableImpl.h"
+#include "KaDbSymUtil.h"
+#include "KaDbSymbolTableImpl.h"
+#include "KaDbSymbolTableIterator.h"
+#include "KaDbTablesAudit.h"
+#include "KaDbTextStyleTable.h"
+#include "KaDbTextStyleTableRecord.h"
+#include "KaDbTextStyleTableRecordImpl.h"
+#include "KaDbUtils.h"
+#include "KaDbVXTable.h"
+#include "KaDbVXTableImpl.h"
+#include "KaDimensionInfo.h"
+#include "KaRxInit.h"
+#include "KaSysVarAuditor.h"
+
+namespace
+{
+using Slot = KaDbDatabaseFiling::TableSlot;
+using Cached = KaDbDatabaseFiling::CachedSlot;
+
+bool isLive(const KaDbObjectId& id)
+{
+  return !id.isNull() && !id.isErased();
+}
+
+// One finding about a table or the drawing: counted, printed, counted fixed when repaired.
+struct Reporter
+{
+  KaDbDatabase* pDb;
+  KaDbAuditInfo* pAudit;
+  bool fix;
+
+  template <class... Args>
+  KaString text(unsigned int code, Args... args) const
+  {
+    return kaDbAuditMessage(pDb, pAudit, code, args...);
+  }
+  void onTable(const KaDbObject* pTable, const KaString& value, const KaString& error, const KaString& fixText) const
+  {
+    if (!pAudit)
+      return;
+    pAudit->errorsFound(1);
+    pAudit->printError(pTable, value, error, fixText);
+    if (fix)
+      pAudit->errorsFixed(1);
+  }
+  // A standard object made by the repair: the line names it as warnings name objects ("LTYPE handle 1A"),
+  // so that the log of a conversion says what was added. Not repairing, the line names the owner.
+  void made(const KaDbObject* pOwner, const KaDbObjectId& made, const KaString& value) const
+  {
+    if (!pAudit)
+      return;
+    pAudit->errorsFound(1);
+    if (made.isNull())
+      pAudit->printError(pOwner, value, KaString(), text(581));
+    else
+      pAudit->printError(kaDbGetWarningName(made), value, KaString(), text(581));
+    if (!made.isNull())
+      pAudit->errorsFixed(1);
+  }
+  void onDatabase(const KaString& value, const KaString& fixText) const
+  {
+    if (!pAudit)
+      return;
+    pAudit->errorsFound(1);
+    pAudit->printError(text(516), value, KaString(), fixText);
+    if (fix)
+      pAudit->errorsFixed(1);
+  }
+};
+
+// A record of the table that is neither missing nor erased.
+KaDbObjectId liveRecord(const KaDbSymbolTable* pTable, const KaString& name)
+{
+  const KaDbObjectId id = pTable->getAt(name.c_str(), false);
+  return isLive(id) ? id : KaDbObjectId();
+}
+
+void openForWrite(KaDbSymbolTable* pTable)
+{
+  if (!pTable->isWriteEnabled())
+    pTable->upgradeOpen();
+}
+
+// A standard linetype the table lacks: reported on the table; made when repairing.
+KaDbObjectId missingLinetype(const Reporter& r, KaDbSymbolTable* pTable, const KaString& name, const KaString& comments)
+{
+  KaDbObjectId id;
+  if (r.fix)
+  {
+    KaDbLinetypeTableRecordPtr pRecord = KaDbLinetypeTableRecord::createObject();
+    pRecord->setName(name);
+    pRecord->setComments(comments);
+    openForWrite(pTable);
+    id = pTable->add(pRecord.get());
+  }
+  r.made(pTable, id, r.text(524, name.c_str()));
+  return id;
+}
+
+void auditLinetypes(const Reporter& r, const KaDbDatabaseFiling& filing)
+{
+  KaDbObjectId& tableId = filing.tableId(Slot::kLinetypeTable);
+  KaDbSymbolTablePtr pTable = KaDbDefaultTablesAudit::verifySymbolTable(r.pDb, r.pAudit, r.fix, tableId,
+                                                                        KaDbLinetypeTable::desc());
+  KaDbLinetypeTablePtr pLinetypes = KaDbLinetypeTable::cast(pTable.get());
+  if (pLinetypes.isNull())
+    return;
+  // ByBlock and ByLayer as the table itself holds them: a cached id may be stale.
+  const struct
+  {
+    const KaString& name;
+    KaDbObjectId (KaDbLinetypeTable::*get)() const;
+    Cached slot;
+  } kByRecords[] = {{KaDbSymUtil::linetypeByBlockName(), &KaDbLinetypeTable::getLinetypeByBlockId, Cached::kLinetypeByBlock},
+                    {KaDbSymUtil::linetypeByLayerName(), &KaDbLinetypeTable::getLinetypeByLayerId, Cached::kLinetypeByLayer}};
+  for (const auto& by : kByRecords)
+  {
+    if (!isLive((pLinetypes.get()->*by.get)()))
+      missingLinetype(r, pLinetypes.get(), by.name, KaString());
+    const KaDbObjectId id = (pLinetypes.get()->*by.get)();
+    if (isLive(id))
+      filing.cachedId(by.slot) = id;
+  }
+  // Continuous comes first among the ordinary records.
+  KaDbObjectId continuous;
+  KaSmartPtr<KaDbSymbolTableIterator> pIter = pLinetypes->newIterator(true, true);
+  // ByBlock and ByLayer stand before it in files and in the table's order, apart from the others.
+  while (!pIter->done() && (KaDbSymUtil::isLinetypeByBlockName(KaDbSymUtil::getSymbolName(pIter->getRecordId())) ||
+                            KaDbSymUtil::isLinetypeByLayerName(KaDbSymUtil::getSymbolName(pIter->getRecordId()))))
+    pIter->step();
+  if (!pIter->done())
+  {
+    const KaDbObjectId first = pIter->getRecordId();
+    if (KaDbSymUtil::isLinetypeContinuousName(KaDbSymUtil::getSymbolName(first)))
+      continuous = first;
+    else if (const KaDbObjectId found = liveRecord(pLinetypes.get(), KaDbSymUtil::linetypeContinuousName());
+             !found.isNull())
+    {
+      const int index = KaDbUtils::symbolTableRecordIndex(pLinetypes.get(), found);
+      r.onTable(pLinetypes.get(), r.text(525, index), r.text(552, 0), r.text(569, 0));
+      if (r.fix)
+      {
+        openForWrite(pLinetypes.get());
+        KaDbSymbolTableImpl::getImpl(pLinetypes.get())->makeRecordFirst(found);
+      }
+      continuous = found;
+    }
+  }
+  if (continuous.isNull())
+    continuous = missingLinetype(r, pLinetypes.get(), KaDbSymUtil::linetypeContinuousName(), r.text(851));
+  if (r.fix && !continuous.isNull())
+    filing.cachedId(Cached::kLinetypeContinuous) = continuous;
+}
+
+void auditTextStyles(const Reporter& r, const KaDbDatabaseFiling& filing)
+{
+  KaDbObjectId& tableId = filing.tableId(Slot::kTextStyleTable);
+  KaDbSymbolTablePtr pTable = KaDbDefaultTablesAudit::verifySymbolTable(r.pDb, r.pAudit, r.fix, tableId,
+                                                                        KaDbTextStyleTable::desc());
+  if (pTable.isNull())
+    return;
+  KaDbObjectId standard = liveRecord(pTable.get(), KaDbSymUtil::textStyleStandardName());
+  if (standard.isNull())
+  {
+    if (r.fix)
+    {
+      KaDbTextStyleTableRecordPtr pStyle = KaDbTextStyleTableRecord::createObject();
+      pStyle->setName(KaDbSymUtil::textStyleStandardName());
+      KaDbTextStyleTableRecordImpl::setDefaultVar(pStyle.get(), static_cast<int>(filing.header().getMEASUREMENT()));
+      pStyle->setFileName(KaString(L"txt"));
+      openForWrite(pTable.get());
+      standard = pTable->add(pStyle.get());
+    }
+    r.made(pTable.get(), standard, r.text(529));
+    if (!r.fix)
+      return;
+  }
+  if (!r.fix)
+    return;
+  filing.cachedId(Cached::kTextStyleStandard) = standard;
+  KaDbHeaderVariables& header = filing.header();
+  if (!isLive(header.getTEXTSTYLE()))
+    header.setTEXTSTYLE(standard);
+  KaDimensionInfo& dimensions = filing.dimensionInfo();
+  if (!isLive(dimensions.dimtxsty()))
+    dimensions.setDimtxsty(standard);
+}
+
+// Layer "0" must be there: a drawing without it has nothing to fall back to (CLAYER, entities on bad
+// layers), so a repairing audit makes it.
+void auditLayers(const Reporter& r, const KaDbDatabaseFiling& filing)
+{
+  KaDbObjectId& tableId = filing.tableId(Slot::kLayerTable);
+  KaDbSymbolTablePtr pTable = KaDbDefaultTablesAudit::verifySymbolTable(r.pDb, r.pAudit, r.fix, tableId,
+                                                                        KaDbLayerTable::desc());
+  if (pTable.isNull())
+    return;
+  KaDbObjectId zero = liveRecord(pTable.get(), KaDbSymUtil::layerZeroName());
+  if (zero.isNull())
+  {
+    if (r.fix)
+    {
+      KaDbLayerTableRecordPtr pLayer = KaDbLayerTableRecord::createObject();
+      pLayer->setName(KaDbSymUtil::layerZeroName());
+      openForWrite(pTable.get());
+      zero = pTable->add(pLayer.get());
+    }
+    r.made(pTable.get(), zero, r.text(522));
+    if (!r.fix)
+      return;
+  }
+  if (r.fix)
+    filing.cachedId(Cached::kLayerZero) = zero;
+}
+
+void auditRegApps(const Reporter& r, const KaDbDatabaseFiling& filing)
+{
+  KaDbObjectId& tableId = filing.tableId(Slot::kRegAppTable);
+  KaDbSymbolTablePtr pTable = KaDbDefaultTablesAudit::verifySymbolTable(r.pDb, r.pAudit, r.fix, tableId,
+                                                                        KaDbRegAppTable::desc());
+  KaDbRegAppTablePtr pRegApps = KaDbRegAppTable::cast(pTable.get());
+  if (pRegApps.isNull())
+    return;
+  KaDbRegAppTableImpl* pImpl = static_cast<KaDbRegAppTableImpl*>(KaDbSymbolTableImpl::getImpl(pRegApps.get()));
+  // Its own rule opens the table again.
+  pRegApps = KaDbRegAppTablePtr();
+  pTable = KaDbSymbolTablePtr();
+  // Its own rule repairs without a context; with one, as the context says.
+  if (r.pAudit)
+    pImpl->auditDefaultObjects(r.pAudit);
+  else if (r.fix)
+    pImpl->auditDefaultObjects(nullptr);
+}
+
+KaRxClass* classNamed(const wchar_t* name)
+{
+  KaRxDictionary* pClasses = karxClassDictionary();
+  return pClasses ? dynamic_cast<KaRxClass*>(pClasses->getAt(KaString(name)).get()) : nullptr;
+}
+
+const KaDbTablesAudit g_tablesAudit = {
+    &KaDbDefaultTablesAudit::auditDefaultSymbolTables,
+    &KaDbDefaultTablesAudit::isShapeFileStyle,
+    &KaDbDefaultTablesAudit::auditVX,
+    &KaDbDefaultTablesAudit::rebuildVX,
+    &KaDbDefaultTablesAudit::firstUnlinkedViewport,
+};
+
+struct Installer
+{
+  Installer() { kadbSetTablesAudit(&g_tablesAudit); }
+  ~Installer() { kadbSetTablesAudit(nullptr); }
+} const g_installer;
+} // namespace
+
+KaDbSymbolTablePtr KaDbDefaultTablesAudit::verifySymbolTable(KaDbDatabase* pDb, KaDbAuditInfo* pAudit, bool fix,
+                                                             KaDbObjectId& tableId, const KaRxClass* pClass)
+{
+  KaDbObjectPtr pObject = tableId.isNull() ? KaDbObjectPtr() : tableId.openObject(KaDb::kForWrite);
+  KaDbSymbolTablePtr pTable = KaDbSymbolTable::cast(pObject.get());
+  if (!pClass)
+    return pTable;
+  if (!pTable.isNull() && pTable->isKindOf(pClass))
+    return pTable;
+  // Something stands there that the core does not model (a table the file module carries): its records
+  // cannot be looked at, and it is no finding.
+  if (!pObject.isNull() && !pObject->isKindOf(KaDbSymbolTable::desc()))
+    return KaDbSymbolTablePtr();
+  const Reporter r{pDb, pAudit, fix};
+  const KaString value = r.text(526, pClass->name().c_str());
+  if (!fix)
+  {
+    if (pAudit)
+    {
+      pAudit->errorsFound(1);
+      pAudit->printError(r.text(516), value, KaString(), r.text(581));
+    }
+    throw KaError(eMissingSymbolTable, pClass->name());
+  }
+  pTable = KaDbSymbolTable::cast(pClass->create().get());
+  if (pTable.isNull())
+    throw KaError(eNotThatKindOfClass, pClass->name());
+  tableId = pDb->addKaDbObject(pTable.get());
+  r.made(nullptr, tableId, value);
+  return pTable;
+}
+
+void KaDbDefaultTablesAudit::auditDefaultSymbolTables(KaDbDatabase* pDb, KaDbAuditInfo* pAudit, bool fix)
+{
+  if (!pDb)
+    throw KaError(eNoDatabase);
+  const Reporter r{pDb, pAudit, pAudit ? pAudit->fixErrors() : fix};
+  const KaDbDatabaseFiling filing(pDb);
+  auditLinetypes(r, filing);
+  auditTextStyles(r, filing);
+  // The dimension-style, viewport, view and UCS tables wait for their record classes: their standard
+  // records (the standard dimension style, "*Active") are not looked at until then.
+  auditLayers(r, filing);
+  auditRegApps(r, filing);
+}
+
+bool KaDbDefaultTablesAudit::isShapeFileStyle(const KaDbObject* pObject)
+{
+  KaDbTextStyleTableRecordPtr pStyle = KaDbTextStyleTableRecord::cast(pObject);
+  return !pStyle.isNull() && pStyle->isShapeFile();
+}
+
+int KaDbDefaultTablesAudit::auditVX(KaDbDatabase* pDb, KaDbAuditInfo* pAudit)
+{
+  const KaDbDatabaseFiling filing(pDb);
+  KaDbVXTablePtr pTable = KaDbVXTable::cast(filing.tableId(Slot::kVXTable).openObject(KaDb::kForWrite).get());
+  if (pTable.isNull())
+  {
+    // Without a modelled paper-space block there is nothing the table could be made of.
+    if (pDb->getBlockTableId().isNull())
+      return kaAuditVXNotModelled;
+    KaDbObjectId paperSpace;
+    try
+    {
+      paperSpace = pDb->getPaperSpaceId();
+    }
+    catch (const KaError&)
+    {
+      return kaAuditVXNotModelled;
+    }
+    KaRxClass* pBlockClass = classNamed(L"AcDbBlockTableRecord");
+    KaDbObjectPtr pBlock = paperSpace.isNull() ? KaDbObjectPtr() : paperSpace.openObject(KaDb::kForRead);
+    if (pBlock.isNull() || !pBlockClass || !pBlock->isKindOf(pBlockClass))
+      return kaAuditVXNotModelled;
+    return kaAuditVXMissing;
+  }
+  return KaDbVXTableImpl::getImpl(pTable.get())->auditVX(pAudit) ? kaAuditVXClean : kaAuditVXFound;
+}
+
+void KaDbDefaultTablesAudit::rebuildVX(KaDbDatabase* pDb)
+{
+  KaDbVXTable::updateVxTable(pDb);
+}
+
+KaDbObjectId KaDbDefaultTablesAudit::firstUnlinkedViewport(KaDbDatabase*)
+{
+  // The walk of the paper-space block's viewports waits for the block records' entity lists.
+  return KaDbObjectId();
+}

@@ -1,0 +1,341 @@
+// The validator's rules at their boundaries, the auditor's report lines and repairs, and the audit of a
+// drawing's header, default tables and dictionaries.
+
+#include "KaSysVarFixture.h"
+#include "KaDbAuditInfo.h"
+#include "KaDbDatabaseFiling.h"
+#include "KaDbDatabaseImpl.h"
+#include "KaDbHeaderVariables.h"
+#include "KaDbLayerTable.h"
+#include "KaDbLinetypeTable.h"
+#include "KaDbSymbolTable.h"
+#include "KaDbSymbolTableRecord.h"
+#include "KaDbTextStyleTableRecord.h"
+#include "KaDimensionInfo.h"
+#include "KaSysVarAuditor.h"
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// The message of a refusal, empty when the value passed.
+std::string refusal(const std::function<void()>& rule)
+{
+  try
+  {
+    rule();
+  }
+  catch (const KaError_InvalidSysvarValue& e)
+  {
+    return e.description().toUtf8();
+  }
+  return std::string();
+}
+
+// Every line an audit prints, its four texts joined by " | ".
+class LineAudit : public KaDbAuditInfo
+{
+public:
+  explicit LineAudit(bool fix) { setFixErrors(fix); }
+  void printError(const KaString& owner, const KaString& value, const KaString& validation,
+                  const KaString& fix) override
+  {
+    lines.push_back((owner + L" | " + value + L" | " + validation + L" | " + fix).toUtf8());
+  }
+  void printError(const KaRxObject* pObject, const KaString& value, const KaString& validation,
+                  const KaString& fix) override
+  {
+    printError(KaDbAuditInfo::objectName(pObject), value, validation, fix);
+  }
+  std::vector<std::string> lines;
+};
+
+using Validator = KaSysVarValidator<double>;
+}
+
+class SysVarAuditorTest : public KaSysVarTest
+{
+protected:
+  // A drawing with the standard tables of a new one, completed by a repairing audit (the standard records
+  // of a new drawing are not made by its set-up yet).
+  void SetUp() override
+  {
+    KaSysVarTest::SetUp();
+    kadbCreateStandardTables(m_pDb.get());
+    m_completion = auditDrawing(true);
+  }
+  // The database object's own audit and the final one, as the audit driver runs them.
+  std::vector<std::string> auditDrawing(bool fix)
+  {
+    LineAudit audit(fix);
+    m_pDb->KaDbObject::audit(&audit);
+    KaDbDatabaseFiling(m_pDb.get()).auditFinal(&audit);
+    m_found = audit.numErrors();
+    m_fixed = audit.numFixes();
+    return audit.lines;
+  }
+  KaDbHeaderVariables& header() { return KaDbDatabaseFiling(m_pDb.get()).header(); }
+  int m_found = 0;
+  int m_fixed = 0;
+  std::vector<std::string> m_completion;
+};
+
+TEST_F(SysVarAuditorTest, RulesRefuseOutsideTheirBoundsWithTheirMessage)
+{
+  const std::string none;
+  struct Case
+  {
+    const char* what;
+    std::function<void()> rule;
+    std::string message;
+  } cases[] = {
+      {"two values, above", [] { KaSysVarValidator<short>(nullptr, L"X", 2).ValidateRange(0, 1); }, "Requires 0 or 1 only."},
+      {"two values, ends", [] { KaSysVarValidator<short>(nullptr, L"X", 1).ValidateRange(0, 1); }, none},
+      {"range, above", [] { KaSysVarValidator<short>(nullptr, L"X", 5).ValidateRange(0, 4); }, "Requires an integer between 0 and 4."},
+      {"range, below", [] { KaSysVarValidator<short>(nullptr, L"X", -1).ValidateRange(0, 4); }, "Requires an integer between 0 and 4."},
+      {"range, low end", [] { KaSysVarValidator<short>(nullptr, L"X", 0).ValidateRange(0, 4); }, none},
+      {"unsigned short", [] { KaSysVarValidator<unsigned short>(nullptr, L"X", 40000).ValidateRange(1, 65535); }, none},
+      {"unsigned char", [] { KaSysVarValidator<unsigned char>(nullptr, L"X", 200).ValidateRange(0, 255); }, none},
+      {"real range, just above", [] { Validator(nullptr, L"X", 1 + 5e-11).ValidateRange(0.0, 1.0); }, "Requires a real between 0 and 1."},
+      {"tolerant range, within", [] { Validator(nullptr, L"X", 1 + 5e-11).ValidateDouble(0, 1); }, none},
+      {"tolerant range, beyond", [] { Validator(nullptr, L"X", 1 + 2e-10).ValidateDouble(0, 1); }, "Requires a real between 0 and 1."},
+      {"positive, 0", [] { Validator(nullptr, L"X", 0.0).ValidatePositive(); }, none},
+      {"positive, -0", [] { Validator(nullptr, L"X", -0.0).ValidatePositive(); }, none},
+      {"positive non-zero, 0", [] { Validator(nullptr, L"X", 0.0).ValidatePositiveNonZero(); }, "Cannot set X to that value."},
+      {"positive non-zero, -0", [] { Validator(nullptr, L"X", -0.0).ValidatePositiveNonZero(); }, "Cannot set X to that value."},
+      {"greater, 0", [] { Validator(nullptr, L"X", 0.0).ValidateGr(0); }, "Cannot set X to that value."},
+      {"greater or equal, 0", [] { Validator(nullptr, L"X", 0.0).ValidateEqGr(0); }, none},
+      {"PDMODE 100", [] { KaSysVarValidator<short>(nullptr, L"X", 100).ValidatePDMODE(); }, none},
+      {"PDMODE 5", [] { KaSysVarValidator<short>(nullptr, L"X", 5).ValidatePDMODE(); }, "Cannot set X to that value."},
+      {"PDMODE -1", [] { KaSysVarValidator<short>(nullptr, L"X", -1).ValidatePDMODE(); }, "Cannot set X to that value."},
+      {"lineweight by layer", [] { KaSysVarValidator<KaDb::LineWeight>(nullptr, L"X", KaDb::kLnWtByLayer).ValidateLineWeight(false); }, none},
+      {"lineweight standard only", [] { KaSysVarValidator<KaDb::LineWeight>(nullptr, L"X", KaDb::kLnWtByLayer).ValidateLineWeight(true); }, "Cannot set X to that value."},
+      {"lineweight 212", [] { KaSysVarValidator<KaDb::LineWeight>(nullptr, L"X", static_cast<KaDb::LineWeight>(212)).ValidateLineWeight(false); }, "Cannot set X to that value."},
+      // A NaN is refused by every rule on reals.
+      {"NaN, range", [] { Validator(nullptr, L"X", kNaN).ValidateRange(0.0, 1.0); }, "Requires a real between 0 and 1."},
+      {"NaN, tolerant range", [] { Validator(nullptr, L"X", kNaN).ValidateDouble(0, 1); }, "Requires a real between 0 and 1."},
+      {"NaN, greater", [] { Validator(nullptr, L"X", kNaN).ValidateGr(0); }, "Cannot set X to that value."},
+      {"NaN, greater or equal", [] { Validator(nullptr, L"X", kNaN).ValidateEqGr(0); }, "Cannot set X to that value."},
+      {"NaN, positive", [] { Validator(nullptr, L"X", kNaN).ValidatePositive(); }, "Cannot set X to that value."},
+      {"NaN, positive non-zero", [] { Validator(nullptr, L"X", kNaN).ValidatePositiveNonZero(); }, "Cannot set X to that value."},
+      {"NaN, multileader scale", [] { Validator(nullptr, L"X", kNaN).ValidateMLeaderScale(); }, "Cannot set X to that value."},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(refusal(c.rule), c.message) << c.what;
+}
+
+TEST_F(SysVarAuditorTest, AuditorsReportWhatTheyWriteAndRepairOnlyWhenAsked)
+{
+  struct Case
+  {
+    const char* what;
+    bool fix;
+    std::function<void(KaDbAuditInfo*)> rule;
+    std::string line;
+  } cases[] = {
+      {"PDMODE checked",
+       false,
+       [&](KaDbAuditInfo* a) {
+         short stored = 5;
+         KaSysVarAuditor<short>(m_pDb.get(), L"PDMODE", stored, 0, a).ValidatePDMODE();
+         EXPECT_EQ(stored, 5);
+       },
+       "Database header | System Variable \"PDMODE\" | Invalid | Set to 0"},
+      {"PDMODE repaired",
+       true,
+       [&](KaDbAuditInfo* a) {
+         short stored = 5;
+         KaSysVarAuditor<short>(m_pDb.get(), L"PDMODE", stored, 0, a).ValidatePDMODE();
+         EXPECT_EQ(stored, 0);
+       },
+       "Database header | System Variable \"PDMODE\" | Invalid | Set to 0"},
+      {"range",
+       true,
+       [&](KaDbAuditInfo* a) {
+         short stored = 7;
+         KaSysVarAuditor<short>(m_pDb.get(), L"AUNITS", stored, 2, a).ValidateRange(0, 4);
+         EXPECT_EQ(stored, 2);
+       },
+       "Database header | System Variable \"AUNITS\" | Not 0..4 | Set to 2"},
+      {"NaN",
+       true,
+       [&](KaDbAuditInfo* a) {
+         double stored = kNaN;
+         KaSysVarAuditor<double>(m_pDb.get(), L"LTSCALE", stored, 1.0, a).ValidatePositiveNonZero();
+         EXPECT_EQ(stored, 1.0);
+       },
+       "Database header | System Variable \"LTSCALE\" | Not >0 | Set to 1"},
+      {"NaN in a range",
+       true,
+       [&](KaDbAuditInfo* a) {
+         double stored = kNaN;
+         KaSysVarAuditor<double>(m_pDb.get(), L"FACETRES", stored, 0.5, a).ValidateRange(0.01, 10.0);
+         EXPECT_EQ(stored, 0.5);
+       },
+       "Database header | System Variable \"FACETRES\" | Not 0.01..10 | Set to 0.5"},
+      {"two values",
+       false,
+       [&](KaDbAuditInfo* a) {
+         signed char stored = 2;
+         KaSysVarAuditor<signed char>(m_pDb.get(), L"ANNOTATIVEDWG", stored, 0, a).ValidateANNOTATIVEDWG();
+       },
+       "Database header | System Variable \"ANNOTATIVEDWG\" | Not 0..1 | Set to 0"},
+      {"transparency",
+       true,
+       [&](KaDbAuditInfo* a) {
+         KaCmTransparency stored;
+         stored.setMethod(KaCmTransparency::kErrorValue);
+         KaSysVarAuditor<KaCmTransparency>(m_pDb.get(), L"CETRANSPARENCY", stored, KaCmTransparency(), a)
+             .ValidateTransparency();
+         EXPECT_FALSE(stored.isInvalid());
+       },
+       "Database header | System Variable \"CETRANSPARENCY\" | Invalid | Set to ByLayer"},
+      {"text style not in its table",
+       true,
+       [&](KaDbAuditInfo* a) {
+         KaDbObjectId stored = m_pDb->getLayerZeroId();
+         KaSysVarAuditor<KaDbObjectId>(m_pDb.get(), L"TEXTSTYLE", stored, KaDbObjectId(), a).ValidateTextStyle(false);
+         EXPECT_EQ(stored, kaDbAuditStandardTextStyle(m_pDb.get()));
+       },
+       "Database header | System Variable \"TEXTSTYLE\" | Is not in Table | Standard"},
+      {"shape file",
+       false,
+       [&](KaDbAuditInfo* a) {
+         KaDbObjectId stored = kaDbAuditStandardTextStyle(m_pDb.get());
+         KaSmartPtr<KaDbTextStyleTableRecord>(KaDbTextStyleTableRecord::cast(stored.openObject(KaDb::kForWrite).get()))
+             ->setIsShapeFile(true);
+         KaSysVarAuditor<KaDbObjectId>(m_pDb.get(), L"TEXTSTYLE", stored, KaDbObjectId(), a).ValidateTextStyle(false);
+         KaSmartPtr<KaDbTextStyleTableRecord>(KaDbTextStyleTableRecord::cast(stored.openObject(KaDb::kForWrite).get()))
+             ->setIsShapeFile(false);
+       },
+       "Database header | System Variable \"TEXTSTYLE\" | Is Shape file | Standard"},
+      {"lineweight",
+       true,
+       [&](KaDbAuditInfo* a) {
+         KaDb::LineWeight stored = static_cast<KaDb::LineWeight>(7);
+         KaSysVarAuditor<KaDb::LineWeight>(m_pDb.get(), L"CELWEIGHT", stored, KaDb::kLnWtByLayer, a)
+             .ValidateLineWeight(false);
+         EXPECT_EQ(stored, KaDb::kLnWtByLayer);
+       },
+       "Database header | System Variable \"CELWEIGHT\" | Invalid | Set to -1"},
+      {"colour none",
+       true,
+       [&](KaDbAuditInfo* a) {
+         KaCmColor stored;
+         stored.setColorMethod(KaCmEntityColor::kNone);
+         KaSysVarAuditor<KaCmColor>(m_pDb.get(), L"CECOLOR", stored, KaCmColor(KaCmEntityColor::kByLayer), a)
+             .ValidateCmColor();
+         EXPECT_EQ(stored.colorMethod(), KaCmEntityColor::kByLayer);
+       },
+       "Database header | System Variable \"CECOLOR\" | Invalid | Set to BYLAYER"},
+      {"erased layer",
+       true,
+       [&](KaDbAuditInfo* a) {
+         KaDbObjectId stored = KaDbObjectId();
+         KaSysVarAuditor<KaDbObjectId>(m_pDb.get(), L"CLAYER", stored, KaDbObjectId(), a).ValidateLayer(false);
+         EXPECT_EQ(stored, m_pDb->getLayerZeroId());
+       },
+       "Database header | System Variable \"CLAYER\" | Invalid | 0"},
+  };
+  for (const Case& c : cases)
+  {
+    LineAudit audit(c.fix);
+    c.rule(&audit);
+    ASSERT_EQ(audit.lines.size(), 1u) << c.what;
+    EXPECT_EQ(audit.lines[0], c.line) << c.what;
+    EXPECT_EQ(audit.numErrors(), 1) << c.what;
+    EXPECT_EQ(audit.numFixes(), c.fix ? 1 : 0) << c.what;
+  }
+  // Rules without a test, and values within their rule, print nothing.
+  LineAudit quiet(true);
+  short inRange = 3;
+  bool flag = true;
+  KaSysVarAuditor<short>(m_pDb.get(), L"AUNITS", inRange, 0, &quiet).ValidateRange(0, 4);
+  KaSysVarAuditor<bool>(m_pDb.get(), L"ORTHOMODE", flag, false, &quiet).ValidateBOOL();
+  EXPECT_TRUE(quiet.lines.empty());
+}
+
+TEST_F(SysVarAuditorTest, ANewDrawingIsCompletedOnceAndThenAuditsClean)
+{
+  // The standard records and dictionaries the set-up left out, each named as made, and the current layer
+  // and linetype set to them.
+  const std::vector<std::string> made = {"LineType ByBlock missing",
+                                         "LineType ByLayer missing",
+                                         "LineType Continuous missing",
+                                         "TextStyle Standard missing",
+                                         "Layer 0 missing",
+                                         "Named objects Dictionary missing",
+                                         "System Variable \"CLAYER\" | Invalid | 0",
+                                         "System Variable \"CELTYPE\" | Invalid | ByLayer"};
+  ASSERT_EQ(m_completion.size(), made.size());
+  for (std::size_t i = 0; i < made.size(); ++i)
+    EXPECT_NE(m_completion[i].find(made[i]), std::string::npos) << m_completion[i];
+  EXPECT_EQ(m_completion[0].rfind("LTYPE handle ", 0), 0u) << m_completion[0];
+  EXPECT_EQ(m_completion[4].rfind("LAYER handle ", 0), 0u) << m_completion[4];
+  EXPECT_EQ(m_completion[5].rfind("DICTIONARY handle ", 0), 0u) << m_completion[5];
+  for (bool fix : {false, true})
+  {
+    EXPECT_EQ(auditDrawing(fix), std::vector<std::string>()) << fix;
+    EXPECT_EQ(m_found, 0);
+  }
+}
+
+TEST_F(SysVarAuditorTest, HeaderValuesAreRepairedToTheDefaultsOfTheDrawingsMeasurement)
+{
+  header().setMEASUREMENT(static_cast<KaDb::MeasurementValue>(2));
+  header().setTEXTSIZE(0.0);
+  header().setLTSCALE(kNaN);
+  header().setPDMODE(5);
+  KaDbDatabaseFiling(m_pDb.get()).dimensionInfo().setDimlfac(1e-8);
+  const std::vector<std::string> checked = auditDrawing(false);
+  EXPECT_EQ(checked, (std::vector<std::string>{
+                         "Database header | System Variable \"LTSCALE\" | Not >0 | Set to 1",
+                         "Database header | System Variable \"TEXTSIZE\" | Not >0 | Set to 2.5",
+                         "Database header | System Variable \"PDMODE\" | Invalid | Set to 0",
+                         "Database header | System Variable \"MEASUREMENT\" | Not 0..1 | Set to 1",
+                         "Database header | System Variable \"Dimlfac\" | Not >0 | Set to 1",
+                     }));
+  // The tail's finding is counted with the others; nothing is fixed in a check.
+  EXPECT_EQ(m_found, 5);
+  EXPECT_EQ(m_fixed, 0);
+  EXPECT_EQ(header().getPDMODE(), 5);
+
+  EXPECT_EQ(auditDrawing(true).size(), 5u);
+  EXPECT_EQ(m_fixed, 5);
+  EXPECT_EQ(header().getTEXTSIZE(), 2.5);
+  EXPECT_EQ(header().getLTSCALE(), 1.0);
+  EXPECT_EQ(header().getMEASUREMENT(), KaDb::kMetric);
+  EXPECT_EQ(KaDbDatabaseFiling(m_pDb.get()).dimensionInfo().dimlfac(), 1.0);
+  // A repaired drawing audits clean.
+  EXPECT_TRUE(auditDrawing(true).empty());
+}
+
+TEST_F(SysVarAuditorTest, AMissingByLayerLinetypeIsFoundThroughItsTableNotAStaleCache)
+{
+  // A drawing whose linetype table has no records, while the database's cached ByLayer id names something.
+  m_pDb = m_pHost->createDatabase(false);
+  kadbCreateStandardTables(m_pDb.get());
+  const KaDbDatabaseFiling filing(m_pDb.get());
+  filing.cachedId(KaDbDatabaseFiling::kLinetypeByLayer) = m_pDb->getLayerTableId();
+  const std::vector<std::string> checked = auditDrawing(false);
+  ASSERT_GE(checked.size(), 2u);
+  EXPECT_NE(checked[1].find("| LineType ByLayer missing |  | Created"), std::string::npos) << checked[1];
+  EXPECT_EQ(m_fixed, 0);
+
+  auditDrawing(true);
+  KaSmartPtr<KaDbLinetypeTable> pLinetypes =
+      KaDbLinetypeTable::cast(m_pDb->getLinetypeTableId().openObject(KaDb::kForRead).get());
+  ASSERT_FALSE(pLinetypes.isNull());
+  EXPECT_FALSE(pLinetypes->getLinetypeByLayerId().isNull());
+  EXPECT_EQ(filing.cachedId(KaDbDatabaseFiling::kLinetypeByLayer), pLinetypes->getLinetypeByLayerId());
+  // CLAYER and CELTYPE were null: never left null, set to what was made.
+  EXPECT_EQ(header().getCLAYER(), m_pDb->getLayerZeroId());
+  EXPECT_EQ(header().getCELTYPE(), pLinetypes->getLinetypeByLayerId());
+  EXPECT_TRUE(auditDrawing(true).empty());
+}
