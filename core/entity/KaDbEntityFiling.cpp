@@ -511,7 +511,7 @@ void dxfOutCommon(const KaDbEntity* pEntity, KaDbDxfFiler* pFiler)
   if (inPaperSpace(pEntity))
     pFiler->wrInt16(67, 1);
   const KaDbObjectId layer = p->layerId();
-  if (layer.isNull() && !p->m_carriedLayerName.isEmpty())
+  if (p->m_layerId.isNull() && !p->m_carriedLayerName.isEmpty())
     pFiler->wrName(8, p->m_carriedLayerName);
   else if (!layer.isNull() && !layer.isErased())
     pFiler->wrName(8, p->layerName());
@@ -628,10 +628,9 @@ void KaDbEntity::dxfOutFields_R12(KaDbDxfFiler* pFiler) const
     pFiler->wrHandle(5, getDbHandle());
   if (inPaperSpace(this))
     pFiler->wrInt16(67, 1);
-  const KaString layerName = p->layerName();
-  pFiler->wrName(8, !layerName.isEmpty()                ? layerName
-                    : !p->m_carriedLayerName.isEmpty() ? p->m_carriedLayerName
-                                                       : KaDbSymUtil::layerZeroName());
+  const KaString layerName = p->m_layerId.isNull() && !p->m_carriedLayerName.isEmpty() ? p->m_carriedLayerName
+                                                                                       : p->layerName();
+  pFiler->wrName(8, !layerName.isEmpty() ? layerName : KaDbSymUtil::layerZeroName());
   if (p->storedLinetypeId().isNull() && !p->m_carriedLinetypeName.isEmpty())
     pFiler->wrName(6, p->m_carriedLinetypeName);
   else if (!p->hasLinetypeByLayer())
@@ -782,9 +781,14 @@ void KaDbEntityImpl::readLayerName(KaDbDxfFiler* pFiler, const KaString& name)
   KaSmartPtr<KaDbSymbolTable> pTable = KaDbSymbolTable::cast(pDb->getLayerTableId().openObject(KaDb::kForRead).get());
   if (pTable.isNull())
   {
-    // A drawing without a layer table: the name goes back to the file as it came.
+    // No layer table yet (or none at all): the name goes back to the file as it came, unless the
+    // load finds the layer once the file is read.
     m_layerId = KaDbObjectId();
     m_carriedLayerName = name;
+    if (KaDbDxfLoader::of(pFiler) && m_dxfRead.pObject)
+      KaDbDxfLoader::addResolver(
+          KaDbMissingLayerDxfLoadResolver::createObject(static_cast<KaDbObject*>(m_dxfRead.pObject), m_id, name).get(),
+          pFiler);
     return;
   }
   m_carriedLayerName = KaString();

@@ -78,7 +78,7 @@ void KaDbMissingLayerDxfLoadResolver::resolve()
   KaSmartPtr<KaDbSymbolTable> pTable =
       pDb ? KaDbSymbolTable::cast(pDb->getLayerTableId().openObject(KaDb::kForRead).get()) : KaSmartPtr<KaDbSymbolTable>();
   if (pTable.isNull())
-    return;
+    return; // the name stays carried
   KaDbObjectId id = pTable->getAt(m_name);
   if (id.isNull())
   {
@@ -95,5 +95,7 @@ void KaDbMissingLayerDxfLoadResolver::resolve()
       warn(pDb, pEntity.get(), L"layer \"" + m_name + L"\" is not in the drawing, added as \"" + taken + L"\"");
   }
   // A file's entity keeps the layer it names, hidden or not.
-  KaDbEntityImpl::getImpl(pEntity.get())->setLayer(id);
+  KaDbEntityImpl* pImpl = KaDbEntityImpl::getImpl(pEntity.get());
+  pImpl->setLayer(id);
+  pImpl->m_carriedLayerName = KaString();
 }
