@@ -112,10 +112,10 @@ void dwgInMap(KaDbDwgFiler* pFiler, KaGiMaterialMap& map)
 {
   map.setBlendFactor(pFiler->rdDouble());
   KaGiMapper& mapper = map.mapper();
-  mapper.setProjection(pFiler->rdUInt8());
-  mapper.setUTiling(pFiler->rdUInt8());
-  mapper.setVTiling(isFileFiler(pFiler) ? mapper.uTiling() : pFiler->rdUInt8());
-  mapper.setAutoTransform(pFiler->rdUInt8());
+  mapper.setProjection(static_cast<KaGiMapper::Projection>(pFiler->rdUInt8()));
+  mapper.setUTiling(static_cast<KaGiMapper::Tiling>(pFiler->rdUInt8()));
+  mapper.setVTiling(static_cast<KaGiMapper::Tiling>(isFileFiler(pFiler) ? mapper.uTiling() : pFiler->rdUInt8()));
+  mapper.setAutoTransform(static_cast<KaGiMapper::AutoTransform>(pFiler->rdUInt8()));
   KaGeMatrix3d transform;
   for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 4; ++c)
@@ -279,21 +279,21 @@ bool dxfInMapGroup(KaDbDxfFiler* pFiler, Impl* pImpl, int code)
     else if (code == codes.file)
       map.setSourceFileName(pFiler->rdString());
     else if (code == codes.projection)
-      mapper.setProjection(pFiler->rdInt16());
+      mapper.setProjection(static_cast<KaGiMapper::Projection>(pFiler->rdInt16()));
     else if (code == codes.tiling)
     {
-      mapper.setUTiling(pFiler->rdInt16());
-      mapper.setVTiling(mapper.uTiling());
+      mapper.setUTiling(static_cast<KaGiMapper::Tiling>(pFiler->rdInt16()));
+      mapper.setVTiling(static_cast<KaGiMapper::Tiling>(mapper.uTiling()));
       if (!isFileFiler(pFiler) && !atEnd(pFiler))
       {
         if (pFiler->nextItem() == code)
-          mapper.setVTiling(pFiler->rdInt16());
+          mapper.setVTiling(static_cast<KaGiMapper::Tiling>(pFiler->rdInt16()));
         else
           pFiler->pushBackItem();
       }
     }
     else if (code == codes.autoTransform)
-      mapper.setAutoTransform(pFiler->rdInt16());
+      mapper.setAutoTransform(static_cast<KaGiMapper::AutoTransform>(pFiler->rdInt16()));
     else if (code == codes.matrix)
       mapper.setTransform(dxfInMatrix(pFiler, code));
     else

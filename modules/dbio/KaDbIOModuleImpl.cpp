@@ -6,6 +6,7 @@
 #include "KaDbDatabaseFiling.h"
 #include "KaDbDwgVersionNames.h"
 #include "KaDbDxfProxy.h"
+#include "KaDbDxfRawEntity.h"
 #include "KaDbDxfRawObject.h"
 #include "KaDbDwgRawObject.h"
 #include "KaDwgFileIO.h"
@@ -86,6 +87,8 @@ void KaDbIOModuleImpl::initApp()
   }
   if (!KaDbDxfRawObject::desc())
     KaDbDxfRawObject::rxInit();
+  if (!KaDbDxfRawEntity::desc())
+    KaDbDxfRawEntity::rxInit();
   if (!KaDbDxfProxy::desc())
     KaDbDxfProxy::rxInit();
   if (!KaDbDwgRawObject::desc())
@@ -96,6 +99,7 @@ void KaDbIOModuleImpl::uninitApp()
 {
   KaDbDwgRawObject::rxUninit();
   KaDbDxfProxy::rxUninit();
+  KaDbDxfRawEntity::rxUninit();
   KaDbDxfRawObject::rxUninit();
   if (m_registeredDxfFiler && KaDbDxfFiler::desc())
     KaDbDxfFiler::rxUninit();

@@ -464,9 +464,9 @@ TEST_F(DescribedClasses, RoundTripInEveryVersionAndBothForms)
          KaGiMaterialMap map;
          map.setSourceFileName(KaString(L"brick.png"));
          map.setBlendFactor(0.25);
-         map.mapper().setUTiling(2);
-         map.mapper().setVTiling(2);
-         map.mapper().setProjection(3);
+         map.mapper().setUTiling(static_cast<KaGiMapper::Tiling>(2));
+         map.mapper().setVTiling(static_cast<KaGiMapper::Tiling>(2));
+         map.mapper().setProjection(static_cast<KaGiMapper::Projection>(3));
          KaGeMatrix3d m;
          m(0, 3) = 5.0;
          map.mapper().setTransform(m);

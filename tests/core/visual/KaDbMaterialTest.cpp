@@ -128,8 +128,8 @@ TEST_F(Materials, DxfGroupsOfEachVersionAndFiler)
   EXPECT_EQ(ownCodes(dxf2007), (std::vector<int>{100, 1, 72, 94}));
 
   KaGiMaterialMap map;
-  map.mapper().setUTiling(2);
-  map.mapper().setVTiling(3);
+  map.mapper().setUTiling(static_cast<KaGiMapper::Tiling>(2));
+  map.mapper().setVTiling(static_cast<KaGiMapper::Tiling>(3));
   p->setBump(map);
   for (KaDb::FilerType type : {KaDb::kCopyFiler, KaDb::kFileFiler})
   {
