@@ -488,6 +488,15 @@ void KaDxfFileWriter::planUpgrade()
                                         m_versionName + " holds a paper-space layout only with its LAYOUT object");
       name = plain;
     }
+    if (name.empty())
+    {
+      // Every block of the newer form has a record, and a record a name.
+      char text[24];
+      std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(e.handle));
+      name = uniqueBlockName(std::string("BLOCK_") + text);
+      warnObject("BLOCK", e.handle, "block without a name written as the block \"" + name + "\", DXF " +
+                                        m_versionName + " gives every block a named record");
+    }
     if (name == "*Model_Space" && m_modelSpace.record)
       name = "*Model_Space_" + std::to_string(e.handle); // a second one stays a block of its own
     BlockPlan plan{name, next++, 0, 0};
@@ -583,6 +592,14 @@ void KaDxfFileWriter::writeUpgradedEnd(KaUInt8 section)
       b.addText(100, "AcDbSymbolTableRecord");
       b.addText(100, "AcDbBlockTableRecord");
       b.addText(2, p.name);
+      // As the block records of the core write themselves.
+      b.addText(340, "0");
+      if (m_version > KaDb::kDHL_2004)
+      {
+        b.addInteger(70, 0);
+        b.addInteger(280, 1);
+        b.addInteger(281, 0);
+      }
     }
     b.addText(0, "ENDTAB");
     emitBuilder(b);
@@ -974,6 +991,13 @@ void KaDxfFileWriter::writeTable(KaDbObject* pObject, KaDbDxfFiler* pFiler)
   const KaDbSymbolTableImpl* pImpl = KaDbSymbolTableImpl::getImpl(pTable.get());
   const bool visRetain = KaDbDatabaseFiling(m_pDb).header().getVISRETAIN();
   const bool r12 = m_version <= KaDb::kDHL_R12;
+  if (r12 && pImpl->getEntryDxfName() == L"BLOCK_RECORD")
+  {
+    // R12 keeps its blocks in the BLOCKS section alone.
+    warn(KaDxfCodePage::toKaString("Section TABLES: table BLOCK_RECORD left out, DXF " + m_versionName +
+                                   " keeps blocks without records"));
+    return;
+  }
   for (const KaDbObjectId& id : pImpl->items())
   {
     if (id.isNull() || id.isErased())

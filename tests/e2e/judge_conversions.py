@@ -8,7 +8,7 @@
 
 Per output, against its input:
   opens    an output whose input ezdxf opens (readfile, or recover.readfile) opens with ezdxf.readfile
-  counts   entities per layout and per block of the input's own BLOCKS section, by DXF type, and the
+  counts   the blocks of the input's own BLOCKS section, their entities and those of each layout, by DXF type, and the
            records per table of its TABLES section, are kept, or the log names each difference: a line
            "<DXFTYPE> handle <HEX>: ..." per lost entity or record of a type, and a line that mentions a
            type whose count grew (block records count only where both forms have them: R12 has none)
@@ -262,6 +262,8 @@ def counts(doc, own_blocks):
     for block in doc.blocks:
         key = norm_name(block.name)
         if key in own_blocks:
+            # The block itself: only those of the input's own BLOCKS section, as ezdxf makes some on loading.
+            c[("blocks", "BLOCK")] += 1
             for e in block:
                 c[("block " + key, e.dxftype())] += 1
     return c
