@@ -1,0 +1,147 @@
+#ifndef KA_DB_ENTITY_H
+#define KA_DB_ENTITY_H
+
+#include "KaCmColor.h"
+#include "KaCmTransparency.h"
+#include "KaDbHeaderTypes.h"
+#include "KaDbObject.h"
+
+#include <functional>
+
+class KaDbEntityImpl;
+class KaGePlane;
+class KaGeMatrix3d;
+
+namespace KaDb
+{
+enum Visibility : int
+{
+  kVisible = 0,
+  kInvisible = 1
+};
+} // namespace KaDb
+
+// The base of every drawable object a block owns: its layer, linetype and linetype scale, colour,
+// transparency, lineweight, plot style, material, visual styles and visibility, and the filing of that
+// common part. An entity class describes its own fields on top of the entity's (see KaDbEntity.cpp):
+// its description names Base = KaDbEntity and ImplBase = KaDbEntityImpl, so that its filing runs the
+// common part first and its DXF reading hands the common groups back to the entity record.
+//
+// Setters take withSubentities last: when true, the entities the entity owns (the attributes of a
+// block reference, the vertices of a polyline) get the same value.
+class KA_EXPORT KaDbEntity : public KaDbObject
+{
+public:
+  KA_DECLARE_MEMBERS(KaDbEntity);
+
+  enum VisualStyleType
+  {
+    kFullVisualStyle = 0,
+    kFaceVisualStyle = 1,
+    kEdgeVisualStyle = 2
+  };
+
+  KaDbEntity();
+  ~KaDbEntity() override;
+
+  // ---- Colour ----
+  // With its names when the entity refers to a colour object.
+  KaCmColor color() const;
+  virtual KaCmEntityColor entityColor() const;
+  KaUInt16 colorIndex() const;
+  KaDbObjectId colorId() const;
+  // A named colour of an entity in a drawing takes the drawing's colour object of that name.
+  virtual KaResult setColor(const KaCmColor& color, bool withSubentities = true);
+  virtual KaResult setColorIndex(KaUInt16 index, bool withSubentities = true);
+  // The colour object is opened and checked first; nothing is stored when that fails (thrown).
+  virtual KaResult setColorId(const KaDbObjectId& colorId, bool withSubentities = true);
+
+  // ---- Transparency ----
+  KaCmTransparency transparency() const;
+  virtual KaResult setTransparency(const KaCmTransparency& transparency, bool withSubentities = true);
+
+  // ---- Layer ----
+  KaString layer() const;
+  KaDbObjectId layerId() const;
+  // 122 without a database, 26 for a name the layer table lacks, 451 for a hidden layer unless accepted.
+  virtual KaResult setLayer(const KaString& layerName, bool withSubentities = true, bool acceptHiddenLayer = false);
+  virtual KaResult setLayer(const KaDbObjectId& layerId, bool withSubentities = true, bool acceptHiddenLayer = false);
+
+  // ---- Linetype ----
+  KaString linetype() const;
+  KaDbObjectId linetypeId() const;
+  // Throws 122 without a database, 37 for a name the linetype table lacks.
+  virtual KaResult setLinetype(const KaString& linetypeName, bool withSubentities = true);
+  virtual KaResult setLinetype(const KaDbObjectId& linetypeId, bool withSubentities = true);
+  double linetypeScale() const;
+  virtual KaResult setLinetypeScale(double scale, bool withSubentities = true);
+
+  // ---- Material and visual styles ----
+  KaString material() const;
+  KaDbObjectId materialId() const;
+  virtual KaResult setMaterial(const KaString& materialName, bool withSubentities = true);
+  virtual KaResult setMaterial(const KaDbObjectId& materialId, bool withSubentities = true);
+  // Throws the invalid-index error for a type above 2.
+  KaDbObjectId visualStyleId(VisualStyleType type = kFullVisualStyle) const;
+  // 28 for a type above 2.
+  virtual KaResult setVisualStyle(const KaDbObjectId& visualStyleId, VisualStyleType type = kFullVisualStyle,
+                                  bool withSubentities = true);
+
+  // ---- Lineweight and plot style ----
+  KaDb::LineWeight lineWeight() const;
+  virtual KaResult setLineWeight(KaDb::LineWeight lineWeight, bool withSubentities = true);
+  KaString plotStyleName() const;
+  KaDb::PlotStyleNameType getPlotStyleNameId(KaDbObjectId& id) const;
+  // 288 in colour-dependent plot style mode; throws 122 without a database.
+  virtual KaResult setPlotStyleName(const KaString& name, bool withSubentities = true);
+  virtual KaResult setPlotStyleName(KaDb::PlotStyleNameType type, const KaDbObjectId& id = KaDbObjectId::kNull,
+                                    bool withSubentities = true);
+
+  // ---- Visibility and shadows ----
+  KaDb::Visibility visibility() const;
+  virtual KaResult setVisibility(KaDb::Visibility visibility, bool withSubentities = true);
+  KaDb::Visibility tempVisibility() const;
+  void setTempVisibility(KaDb::Visibility visibility);
+  virtual bool castShadows() const;
+  virtual void setCastShadows(bool on);
+  virtual bool receiveShadows() const;
+  virtual void setReceiveShadows(bool on);
+
+  // ---- Defaults and copies of the common part ----
+  // The properties, not the visual styles, graphics or links, of another entity.
+  void setPropertiesFrom(const KaDbEntity* pSource, bool withSubentities = true);
+  // The drawing's current values for what was not set explicitly; 122 without any database, 40 for a
+  // database other than the entity's.
+  void setDatabaseDefaults(KaDbDatabase* pDb = nullptr, bool withSubentities = false);
+  virtual void subSetDatabaseDefaults(KaDbDatabase* pDb, bool withSubentities);
+
+  // The block table record that owns the entity, directly or through other owners; no object is opened.
+  KaDbObjectId blockId() const;
+
+  virtual bool isPlanar() const { return false; }
+
+  // ---- Object overrides ----
+  KaResult subOpen(KaDb::OpenMode mode) override;
+  KaResult subErase(bool erasing) override;
+  KaGiDrawable* drawable() override { return this; }
+  void applyPartialUndo(KaDbDwgFiler* pFiler, KaRxClass* pClass) override;
+
+  KaResult dwgInFields(KaDbDwgFiler* pFiler) override;
+  void dwgOutFields(KaDbDwgFiler* pFiler) const override;
+  KaResult dxfInFields(KaDbDxfFiler* pFiler) override;
+  void dxfOutFields(KaDbDxfFiler* pFiler) const override;
+  KaResult dxfInFields_R12(KaDbDxfFiler* pFiler) override;
+  void dxfOutFields_R12(KaDbDxfFiler* pFiler) const override;
+
+protected:
+  explicit KaDbEntity(KaDbObjectImpl* pImpl);
+  // Visibility as the entity keeps it; overrules reach these through visibility and setVisibility.
+  virtual KaDb::Visibility subVisibility() const;
+  virtual KaResult subSetVisibility(KaDb::Visibility visibility, bool withSubentities);
+  // The same setter on every entity the entity owns.
+  void forEachSubentity(const std::function<void(KaDbEntity*)>& f);
+};
+
+using KaDbEntityPtr = KaSmartPtr<KaDbEntity>;
+
+#endif

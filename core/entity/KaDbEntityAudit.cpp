@@ -1,0 +1,6 @@
+#include "KaDbEntityImpl.h"
+
+void KaDbEntityImpl::audit(KaDbAuditInfo* pAudit)
+{
+  KaDbObjectImpl::audit(pAudit);
+}

@@ -1,0 +1,817 @@
+// The filed form of the common part of every entity: DWG (file and flat forms) and DXF (R13 on and R12).
+#include "KaDbEntity.h"
+
+#include "KaDbAuditInfo.h"
+#include "KaDbClassDescription.h"
+#include "KaDbColorNameDxfLoadResolver.h"
+#include "KaDbDatabase.h"
+#include "KaDbDatabaseFiling.h"
+#include "KaDbDescribedFiling.h"
+#include "KaDbDxfDeferredWarning.h"
+#include "KaDbDxfLoader.h"
+#include "KaDbEntityImpl.h"
+#include "KaDbHostAppServices.h"
+#include "KaDbLayerTableRecordImpl.h"
+#include "KaDbMissingLayerDxfLoadResolver.h"
+#include "KaDbObjectNames.h"
+#include "KaDbStub.h"
+#include "KaDbSymUtil.h"
+#include "KaDbSymbolTable.h"
+#include "KaDbUtils.h"
+
+#include <algorithm>
+
+namespace
+{
+using Impl = KaDbEntityImpl;
+
+Impl* impl(const KaDbEntity* p)
+{
+  return KaDbEntityImpl::getImpl(p);
+}
+
+KaDbObjectId standardId(KaDbDatabase* pDb, KaDbObjectId (KaDbDatabase::*get)())
+{
+  return kadbStandardIdOrNull(pDb, get);
+}
+
+KaDbObjectId ownerOf(const KaDbEntity* pEntity)
+{
+  KaDbStub* pStub = pEntity->objectId();
+  return pStub ? KaDbObjectId(pStub->owner()) : KaDbObjectId();
+}
+
+void setOwner(KaDbEntity* pEntity, const KaDbObjectId& owner)
+{
+  if (KaDbStub* pStub = pEntity->objectId())
+    pStub->setOwner(owner);
+}
+
+// ---- DWG, file form ----
+
+// The object part after the owner: reactors, extension dictionary, and from 2013 the data-store flag.
+void dwgOutRefs(const KaDbEntity* pEntity, KaDbDwgFiler* pFiler)
+{
+  const KaDbObjectIdArray reactors = pEntity->getPersistentReactors();
+  KaInt32 n = 0;
+  for (const KaDbObjectId& id : reactors)
+    if (!id.isErased())
+    {
+      pFiler->wrSoftPointerId(id);
+      ++n;
+    }
+  pFiler->wrInt32(n);
+  const KaDbObjectId xdict = pEntity->extensionDictionary();
+  const int ver = pFiler->dwgVersion();
+  if (ver <= KaDb::kDHL_2000)
+    pFiler->wrHardOwnershipId(xdict);
+  else
+  {
+    pFiler->wrBool(xdict.isNull());
+    if (!xdict.isNull())
+      pFiler->wrHardOwnershipId(xdict);
+  }
+  if (ver > 29)
+    pFiler->wrBool(KaDbObjectImpl::getImpl(pEntity)->isFlagSet(kObjHasDsData));
+}
+
+void dwgInRefs(KaDbEntity* pEntity, KaDbDwgFiler* pFiler)
+{
+  KaDbObjectImpl* p = KaDbObjectImpl::getImpl(pEntity);
+  const KaInt32 count = pFiler->rdInt32();
+  if (count < 0)
+    throw KaError(eInvalidInput);
+  p->m_persistentReactors.clear();
+  for (KaInt32 i = 0; i < count; ++i)
+  {
+    const KaDbObjectId id = pFiler->rdSoftPointerId();
+    if (!id.isNull() && !p->m_persistentReactors.contains(id))
+      p->m_persistentReactors.append(id);
+  }
+  bool readId = true;
+  if (pFiler->dwgVersion() > KaDb::kDHL_2000)
+    readId = !pFiler->rdBool();
+  if (readId)
+  {
+    const KaDbObjectId xdict = pFiler->rdHardOwnershipId();
+    p->m_pXDictionary = p->m_id.isNull() ? nullptr : static_cast<KaDbStub*>(xdict);
+  }
+  if (pFiler->dwgVersion() > 29)
+    p->setFlag(kObjHasDsData, pFiler->rdBool());
+}
+
+// Two booleans: (false, false) 0, (false, true) 1, (true, false) 2, (true, true) 3 with an id.
+void wrSelector(KaDbDwgFiler* pFiler, int selector, const KaDbObjectId& id)
+{
+  pFiler->wrBool((selector & 2) != 0);
+  pFiler->wrBool((selector & 1) != 0);
+  if (selector == 3)
+    pFiler->wrHardPointerId(id);
+}
+
+int rdSelector(KaDbDwgFiler* pFiler)
+{
+  int selector = pFiler->rdBool() ? 2 : 0;
+  selector |= pFiler->rdBool() ? 1 : 0;
+  return selector;
+}
+
+void reportBadReference(KaDbEntity* pEntity, KaDbDwgFiler* pFiler, const KaDbObjectId& id, unsigned valueMessage,
+                        unsigned fixMessage, const wchar_t* fixName, KaResult code)
+{
+  KaDbDatabase* pDb = pEntity->database();
+  KaDbHostAppServices* pHost = pDb ? pDb->appServices() : nullptr;
+  if (KaDbAuditInfo* pAudit = pFiler->getAuditInfo())
+  {
+    pAudit->printError(pEntity, pHost ? pHost->formatMessage(valueMessage, kaDbGetObjectIdName(id).c_str()) : KaString(),
+                       pHost ? pHost->formatMessage(563) : KaString(),
+                       pHost ? pHost->formatMessage(fixMessage, fixName) : KaString());
+    pAudit->errorsFound(1);
+    pAudit->errorsFixed(1);
+  }
+  else if (pHost)
+    pHost->warning(code, pEntity->objectId());
+}
+
+void dwgOutFileForm(const KaDbEntity* pEntity, KaDbDwgFiler* pFiler)
+{
+  Impl* p = impl(pEntity);
+  KaDbDatabase* pDb = pEntity->database();
+  const int ver = pFiler->dwgVersion();
+  const KaDbObjectId owner = ownerOf(pEntity);
+  const KaDbObjectId model = pDb ? standardId(pDb, &KaDbDatabase::getModelSpaceId) : KaDbObjectId();
+  const KaDbObjectId paper = pDb ? KaDbDatabaseFiling(pDb).lastSavedPaperSpaceId() : KaDbObjectId();
+  if (!owner.isNull() && owner == model)
+  {
+    pFiler->wrBool(true);
+    pFiler->wrBool(false);
+    dwgOutRefs(pEntity, pFiler);
+  }
+  else if (!owner.isNull() && owner == paper && !KaDbDatabaseFiling(pDb).isIncrementalSave())
+  {
+    pFiler->wrBool(false);
+    pFiler->wrBool(true);
+    dwgOutRefs(pEntity, pFiler);
+  }
+  else
+  {
+    pFiler->wrBool(false);
+    pFiler->wrBool(false);
+    pEntity->KaDbObject::dwgOutFields(pFiler);
+  }
+  if (ver <= KaDb::kDHL_R14)
+  {
+    pFiler->wrHardPointerId(p->layerId());
+    const bool byLayer = p->hasLinetypeByLayer();
+    pFiler->wrBool(byLayer);
+    if (!byLayer)
+      pFiler->wrHardPointerId(p->linetypeId());
+  }
+  if (ver <= KaDb::kDHL_2000)
+  {
+    if (!pEntity->objectId().isNull())
+    {
+      const KaSharedPtr<KaEntityStub> pLinks = p->detachEntityStub();
+      const KaDbObjectId previous = pLinks.isNull() ? KaDbObjectId() : pLinks->m_previous;
+      const KaDbObjectId next = pLinks.isNull() ? KaDbObjectId() : pLinks->m_next;
+      const KaUInt64 own = static_cast<KaUInt64>(pEntity->getDbHandle());
+      const bool adjacent = !previous.isNull() && !next.isNull() &&
+                            static_cast<KaUInt64>(previous.getHandle()) + 1 == own &&
+                            static_cast<KaUInt64>(next.getHandle()) == own + 1;
+      pFiler->wrBool(adjacent);
+      if (!adjacent)
+      {
+        pFiler->wrSoftPointerId(previous);
+        pFiler->wrSoftPointerId(next);
+      }
+    }
+    else
+    {
+      pFiler->wrInt32(0);
+      pFiler->wrInt32(0);
+    }
+  }
+  const KaInt16 index = p->m_color.colorIndex();
+  if (ver < 24)
+    pFiler->wrInt16(index);
+  else
+  {
+    KaUInt16 word = static_cast<KaUInt16>(index) & 0x1FF;
+    if (p->m_transparency.method() != KaCmTransparency::kByLayer)
+      word |= 0x2000;
+    const bool liveColorObject = !p->m_colorId.isNull() && !p->m_colorId.isErased();
+    const KaUInt8 method = p->m_color.colorMethod();
+    if (liveColorObject)
+      word |= 0xC000;
+    else if (method == KaCmEntityColor::kByColor || method == KaCmEntityColor::kByPen)
+      word |= 0x8000;
+    pFiler->wrInt16(static_cast<KaInt16>(word));
+    if (word & 0x8000)
+    {
+      if (word & 0x4000)
+        pFiler->wrHardPointerId(p->m_colorId);
+      else
+        pFiler->wrInt32(static_cast<KaInt32>(p->m_color.color()));
+    }
+    if (word & 0x2000)
+      pFiler->wrInt32(static_cast<KaInt32>(p->m_transparency.serializeOut()));
+  }
+  pFiler->wrDouble(p->m_linetypeScale);
+  if (ver <= KaDb::kDHL_R14)
+  {
+    pFiler->wrInt16(p->isInvisible() ? 1 : 0);
+    return;
+  }
+  pFiler->wrHardPointerId(p->layerId());
+  const int linetype = p->hasLinetypeByLayer() ? 0 : p->hasLinetypeByBlock() ? 1 : p->hasLinetypeContinuous() ? 2 : 3;
+  wrSelector(pFiler, linetype, p->linetypeId());
+  if (ver > KaDb::kDHL_2004)
+  {
+    const int material = p->hasByLayerMaterial() ? 0 : p->hasByBlockMaterial() ? 1 : p->hasGlobalMaterial() ? 2 : 3;
+    wrSelector(pFiler, material, p->storedMaterialId());
+    pFiler->wrUInt8(p->shadowsFlags());
+  }
+  // Plot style: the bits the other way round.
+  const int type = p->plotStyleNameType();
+  pFiler->wrBool((type & 1) != 0);
+  pFiler->wrBool((type & 2) != 0);
+  if (type == 3)
+    pFiler->wrHardPointerId(p->storedPlotStyleId());
+  if (ver > KaDb::kDHL_2007)
+    for (const KaDbObjectId& id : p->m_visualStyleIds)
+    {
+      pFiler->wrBool(!id.isNull());
+      if (!id.isNull())
+        pFiler->wrHardPointerId(id);
+    }
+  pFiler->wrInt16(p->isInvisible() ? 1 : 0);
+  pFiler->wrInt8(p->m_lineWeightIndex);
+}
+
+KaResult dwgInFileForm(KaDbEntity* pEntity, KaDbDwgFiler* pFiler)
+{
+  Impl* p = impl(pEntity);
+  KaDbDatabase* pDb = pFiler->database() ? pFiler->database() : pEntity->database();
+  const bool resident = !pEntity->objectId().isNull();
+  const int ver = pFiler->dwgVersion();
+  p->m_propertiesSet = Impl::kAllSetFromFile;
+  int mode = pFiler->rdBool() ? 1 : 0;
+  mode |= pFiler->rdBool() ? 2 : 0;
+  if (mode == 1)
+  {
+    if (resident && pDb)
+      setOwner(pEntity, standardId(pDb, &KaDbDatabase::getModelSpaceId));
+    dwgInRefs(pEntity, pFiler);
+  }
+  else if (mode != 0)
+  {
+    if (resident && pDb)
+      setOwner(pEntity, KaDbDatabaseFiling(pDb).lastSavedPaperSpaceId());
+    dwgInRefs(pEntity, pFiler);
+  }
+  else
+  {
+    const KaResult res = pEntity->KaDbObject::dwgInFields(pFiler);
+    if (res != eOk)
+      return res;
+  }
+  KaDbObjectId layer;
+  KaDbObjectId linetype;
+  if (ver <= KaDb::kDHL_R14)
+  {
+    layer = pFiler->rdHardPointerId();
+    linetype = pFiler->rdBool() ? standardId(pDb, &KaDbDatabase::getLinetypeByLayerId) : pFiler->rdHardPointerId();
+  }
+  if (ver <= KaDb::kDHL_2000)
+  {
+    if (resident)
+    {
+      KaDbObjectId previous;
+      KaDbObjectId next;
+      if (pFiler->rdBool())
+      {
+        const KaUInt64 own = static_cast<KaUInt64>(pEntity->getDbHandle());
+        if (pDb)
+        {
+          previous = pDb->getKaDbObjectId(KaDbHandle(own - 1), false, 0);
+          next = pDb->getKaDbObjectId(KaDbHandle(own + 1), false, 0);
+        }
+      }
+      else
+      {
+        previous = pFiler->rdSoftPointerId();
+        next = pFiler->rdSoftPointerId();
+      }
+      p->attachEntityStub(previous, next);
+      if (!next.isNull())
+        pFiler->addReference(next, KaDb::kSoftOwnershipRef);
+    }
+    else
+    {
+      pFiler->rdInt32();
+      pFiler->rdInt32();
+    }
+  }
+  const KaInt16 word = pFiler->rdInt16();
+  KaInt16 index = ver < 24 ? word : static_cast<KaInt16>(word & 0x1FF);
+  fixColorIndex(index, pFiler, pEntity);
+  p->m_color.setColorIndex(index);
+  p->m_colorId = KaDbObjectId();
+  if (ver >= 24)
+  {
+    const KaUInt16 bits = static_cast<KaUInt16>(word);
+    if (bits & 0x8000)
+    {
+      if (bits & 0x4000)
+        p->m_colorId = pFiler->rdHardPointerId();
+      else
+        p->m_color.setColor(static_cast<KaUInt32>(pFiler->rdInt32()));
+    }
+    if (bits & 0x2000)
+      p->m_transparency.serializeIn(static_cast<KaUInt32>(pFiler->rdInt32()));
+  }
+  p->m_linetypeScale = pFiler->rdDouble();
+  if (ver <= KaDb::kDHL_R14)
+    p->setInvisible((pFiler->rdInt16() & 1) != 0);
+  else
+  {
+    layer = pFiler->rdHardPointerId();
+    switch (rdSelector(pFiler))
+    {
+    case 0:
+      linetype = standardId(pDb, &KaDbDatabase::getLinetypeByLayerId);
+      break;
+    case 1:
+      linetype = standardId(pDb, &KaDbDatabase::getLinetypeByBlockId);
+      break;
+    case 2:
+      linetype = standardId(pDb, &KaDbDatabase::getLinetypeContinuousId);
+      break;
+    default:
+      linetype = pFiler->rdHardPointerId();
+    }
+    if (ver > KaDb::kDHL_2004)
+    {
+      const int material = rdSelector(pFiler);
+      p->setMaterialId(material == 3 ? pFiler->rdHardPointerId() : KaDbObjectId());
+      p->setMaterialFlags(static_cast<KaUInt8>(material));
+      p->setShadowsFlags(static_cast<KaUInt8>(pFiler->rdInt8()));
+    }
+    int type = pFiler->rdBool() ? 1 : 0;
+    type |= pFiler->rdBool() ? 2 : 0;
+    p->setPlotStyleId(type == 3 ? pFiler->rdHardPointerId() : KaDbObjectId());
+    p->m_plotStyleNameType = static_cast<KaInt8>(type);
+    if (ver > KaDb::kDHL_2007)
+      for (KaDbObjectId& id : p->m_visualStyleIds)
+        id = pFiler->rdBool() ? pFiler->rdHardPointerId() : KaDbObjectId();
+    p->setInvisible((pFiler->rdInt16() & 1) != 0);
+    p->m_lineWeightIndex = pFiler->rdInt8();
+  }
+  if (layer.isValid())
+    p->setLayer(layer);
+  else if (resident)
+    reportBadReference(pEntity, pFiler, layer, 598, 573, L"0", KaResult(167));
+  if (linetype.isValid() && !linetype.isErased())
+    p->setLinetype(linetype);
+  else
+  {
+    if (resident)
+      reportBadReference(pEntity, pFiler, linetype, 599, 574, L"ByLayer", KaResult(156));
+    p->setLinetype(standardId(pDb, &KaDbDatabase::getLinetypeByLayerId));
+  }
+  return eOk;
+}
+
+// ---- DWG, flat form of every other filer ----
+
+void dwgOutFlatForm(const KaDbEntity* pEntity, KaDbDwgFiler* pFiler)
+{
+  Impl* p = impl(pEntity);
+  pEntity->KaDbObject::dwgOutFields(pFiler);
+  pFiler->wrHardPointerId(p->m_colorId);
+  pFiler->wrInt32(static_cast<KaInt32>(p->m_color.color()));
+  pFiler->wrInt32(static_cast<KaInt32>(p->m_transparency.serializeOut()));
+  pFiler->wrDouble(p->m_linetypeScale);
+  pFiler->wrHardPointerId(p->m_layerId);
+  pFiler->wrHardPointerId(p->storedLinetypeId());
+  pFiler->wrUInt8(static_cast<KaUInt8>(p->m_plotStyleNameType));
+  pFiler->wrHardPointerId(p->storedPlotStyleId());
+  for (const KaDbObjectId& id : p->m_visualStyleIds)
+    pFiler->wrHardPointerId(id);
+  pFiler->wrHardPointerId(p->storedMaterialId());
+  pFiler->wrInt16(static_cast<KaInt16>(p->m_entityFlags & Impl::kPersistentFlags));
+  pFiler->wrUInt8(static_cast<KaUInt8>(p->m_lineWeightIndex));
+  pFiler->wrUInt8(p->m_propertiesSet);
+  const KaDb::FilerType type = pFiler->filerType();
+  if (type == KaDb::kPageFiler)
+  {
+    const KaSharedPtr<KaEntityStub>& pLinks = p->entityStub();
+    pFiler->wrSoftPointerId(pLinks.isNull() ? KaDbObjectId() : pLinks->m_previous);
+    pFiler->wrSoftPointerId(pLinks.isNull() ? KaDbObjectId() : pLinks->m_next);
+  }
+  if (type != KaDb::kIdXlateFiler && type != KaDb::kIdFiler && type != KaDb::kPurgeFiler)
+  {
+    pFiler->wrInt32(static_cast<KaInt32>(p->m_grData.size()));
+    if (!p->m_grData.empty())
+      pFiler->wrBytes(p->m_grData.getPtr(), static_cast<KaUInt32>(p->m_grData.size()));
+  }
+  // No context-data manager yet: the flag says so.
+  pFiler->wrBool(false);
+}
+
+KaResult dwgInFlatForm(KaDbEntity* pEntity, KaDbDwgFiler* pFiler)
+{
+  Impl* p = impl(pEntity);
+  const KaResult res = pEntity->KaDbObject::dwgInFields(pFiler);
+  if (res != eOk)
+    return res;
+  p->m_colorId = pFiler->rdHardPointerId();
+  p->m_color.setColor(static_cast<KaUInt32>(pFiler->rdInt32()));
+  p->m_transparency.serializeIn(static_cast<KaUInt32>(pFiler->rdInt32()));
+  p->m_linetypeScale = pFiler->rdDouble();
+  p->m_layerId = pFiler->rdHardPointerId();
+  p->setLinetype(pFiler->rdHardPointerId());
+  p->m_plotStyleNameType = static_cast<KaInt8>(pFiler->rdUInt8());
+  p->setPlotStyleId(pFiler->rdHardPointerId());
+  for (int i = 0; i < 3; ++i)
+    p->setVisualStyle(pFiler->rdHardPointerId(), i);
+  p->setMaterialId(pFiler->rdHardPointerId());
+  p->m_entityFlags = static_cast<KaUInt8>(pFiler->rdInt16() & 0xFF) & Impl::kPersistentFlags;
+  p->m_lineWeightIndex = static_cast<KaInt8>(pFiler->rdUInt8());
+  p->m_propertiesSet = pFiler->rdUInt8();
+  const KaDb::FilerType type = pFiler->filerType();
+  if (type == KaDb::kPageFiler)
+  {
+    const KaDbObjectId previous = pFiler->rdSoftPointerId();
+    const KaDbObjectId next = pFiler->rdSoftPointerId();
+    if (!previous.isNull() || !next.isNull())
+      p->attachEntityStub(previous, next);
+  }
+  if (type != KaDb::kIdXlateFiler && type != KaDb::kIdFiler && type != KaDb::kPurgeFiler)
+  {
+    const KaInt32 size = pFiler->rdInt32();
+    if (size < 0)
+      throw KaError(eInvalidInput);
+    if (size > 0)
+    {
+      if (KaUInt8* pBuffer = p->getGrDataBuffer(static_cast<KaUInt32>(size)))
+        pFiler->rdBytes(pBuffer, static_cast<KaUInt32>(size));
+      else
+      {
+        KaBinaryData dropped;
+        dropped.resize(static_cast<unsigned>(size));
+        pFiler->rdBytes(dropped.asArrayPtr(), static_cast<KaUInt32>(size));
+      }
+    }
+  }
+  if (pFiler->rdBool())
+    throw KaError(eNotImplementedYet, KaString(L"annotation context data of entities"));
+  return eOk;
+}
+
+KaResult dwgInCommon(KaDbEntity* pEntity, KaDbDwgFiler* pFiler)
+{
+  return pFiler->filerType() == KaDb::kFileFiler ? dwgInFileForm(pEntity, pFiler) : dwgInFlatForm(pEntity, pFiler);
+}
+
+void dwgOutCommon(const KaDbEntity* pEntity, KaDbDwgFiler* pFiler)
+{
+  if (pFiler->filerType() == KaDb::kFileFiler)
+    dwgOutFileForm(pEntity, pFiler);
+  else
+    dwgOutFlatForm(pEntity, pFiler);
+}
+
+// ---- DXF ----
+
+// The standard names as the version spells them: capitals up to R14.
+KaString linetypeNameFor(Impl* p, int version)
+{
+  if (version <= KaDb::kDHL_R14 && (p->hasLinetypeContinuous() || p->hasLinetypeByBlock()))
+    return p->hasLinetypeContinuous() ? KaString(L"CONTINUOUS") : KaString(L"BYBLOCK");
+  return p->linetypeName();
+}
+
+bool inPaperSpace(const KaDbEntity* pEntity)
+{
+  KaDbDatabase* pDb = pEntity->database();
+  if (!pDb)
+    return false;
+  const KaDbObjectId paper = standardId(pDb, &KaDbDatabase::getPaperSpaceId);
+  return !paper.isNull() && pEntity->blockId() == paper;
+}
+
+void dxfOutCommon(const KaDbEntity* pEntity, KaDbDxfFiler* pFiler)
+{
+  Impl* p = impl(pEntity);
+  const int ver = pFiler->dwgVersion();
+  const bool all = pFiler->includesDefaultValues();
+  if (inPaperSpace(pEntity))
+    pFiler->wrInt16(67, 1);
+  const KaDbObjectId layer = p->layerId();
+  if (!layer.isNull() && !layer.isErased())
+    pFiler->wrName(8, p->layerName());
+  if (!p->hasLinetypeByLayer())
+    pFiler->wrName(6, linetypeNameFor(p, ver));
+  if (ver > KaDb::kDHL_2004 && (all || !p->hasByLayerMaterial()))
+    pFiler->wrObjectId(347, p->materialId());
+  KaCmColor color = pEntity->color();
+  if (color.colorMethod() > KaCmEntityColor::kByColor && color.colorIndex() == KaCmEntityColor::kACInone)
+    color.setColorIndex(KaCmEntityColor::kACIbyLayer);
+  if (all || color.colorMethod() != KaCmEntityColor::kByLayer)
+    color.dxfOut(pFiler, 0);
+  if (ver > KaDb::kDHL_2000 && !p->m_transparency.isByLayer())
+    pFiler->wrInt32(440, static_cast<KaInt32>(p->m_transparency.serializeOut()));
+  if (p->isInvisible())
+    pFiler->wrInt16(60, 1);
+  pFiler->wrDoubleOpt(48, p->m_linetypeScale, 1.0);
+  if (ver > KaDb::kDHL_R14)
+  {
+    if (all || p->m_lineWeightIndex != Impl::kByLayerLineWeightIndex)
+      pFiler->wrInt16(370, static_cast<KaInt16>(KaDbUtils::lineWeightByIndex(p->m_lineWeightIndex)));
+    const int type = p->plotStyleNameType();
+    if (type == KaDb::kPlotStyleNameById)
+      pFiler->wrObjectId(390, p->storedPlotStyleId());
+    else if (type != KaDb::kPlotStyleNameByLayer)
+      pFiler->wrInt16(380, static_cast<KaInt16>(type));
+    if (ver > KaDb::kDHL_2004 && (all || p->shadowsFlags() != 0))
+      pFiler->wrUInt8(284, p->shadowsFlags());
+  }
+}
+} // namespace
+
+// The common part every entity files first. An entity class's description names Base = KaDbEntity and
+// ImplBase = KaDbEntityImpl; the DWG form has its own order of owner, links and selectors, so it is
+// one custom step, and the DXF groups are read by KaDbEntityImpl::dxfReadData.
+template <>
+struct KaDbClassDescription<KaDbEntity>
+{
+  using Base = KaDbObject;
+  using Impl = KaDbEntityImpl;
+  using ImplBase = KaDbObjectImpl;
+  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_dxfRead;
+  static constexpr auto kSteps =
+      std::tuple(kaMarker(L"AcDbEntity"), kaCustom<KaDbEntity>("common part", dwgInCommon, dwgOutCommon, nullptr, dxfOutCommon));
+  static_assert(kadbDescriptionIsSound(kSteps));
+};
+
+KaResult KaDbEntity::dwgInFields(KaDbDwgFiler* pFiler)
+{
+  assertWriteEnabled(true, true);
+  return dwgInCommon(this, pFiler);
+}
+
+void KaDbEntity::dwgOutFields(KaDbDwgFiler* pFiler) const
+{
+  assertReadEnabled();
+  dwgOutCommon(this, pFiler);
+}
+
+KaResult KaDbEntity::dxfInFields(KaDbDxfFiler* pFiler)
+{
+  assertWriteEnabled();
+  KaDbEntityImpl* p = impl(this);
+  if (pFiler->filerType() == KaDb::kFileFiler)
+    p->m_propertiesSet = KaDbEntityImpl::kAllSetFromFile;
+  const KaResult res = kadbDescribedDxfIn(this, pFiler);
+  if (!p->m_dxfGraphics.empty())
+  {
+    const KaUInt32 size = static_cast<KaUInt32>(p->m_dxfGraphics.size());
+    if (KaUInt8* pBuffer = p->getGrDataBuffer(size))
+      std::copy(p->m_dxfGraphics.getPtr(), p->m_dxfGraphics.getPtr() + size, pBuffer);
+    p->m_dxfGraphics.clear();
+  }
+  return res;
+}
+
+void KaDbEntity::dxfOutFields(KaDbDxfFiler* pFiler) const
+{
+  assertReadEnabled();
+  kadbDescribedDxfOut(this, pFiler);
+}
+
+KaResult KaDbEntity::dxfInFields_R12(KaDbDxfFiler* pFiler)
+{
+  assertWriteEnabled();
+  KaDbEntityImpl* p = impl(this);
+  p->m_dxfRead = KaDbDxfReadState{0, this};
+  struct Done
+  {
+    KaDbEntityImpl* p;
+    ~Done() { p->m_dxfRead = KaDbDxfReadState(); }
+  } done{p};
+  while (!pFiler->atEOF() && !pFiler->atEndOfObject() && !pFiler->atExtendedData())
+  {
+    const int code = pFiler->nextItem();
+    if (code == 1001)
+    {
+      pFiler->pushBackItem();
+      break;
+    }
+    p->dxfReadCommon(pFiler, code, nullptr);
+  }
+  return eOk;
+}
+
+void KaDbEntity::dxfOutFields_R12(KaDbDxfFiler* pFiler) const
+{
+  assertReadEnabled();
+  KaDbEntityImpl* p = impl(this);
+  const int ver = pFiler->dwgVersion();
+  if (ver > KaDb::kDHL_R10 && !objectId().isNull())
+    pFiler->wrHandle(5, getDbHandle());
+  if (inPaperSpace(this))
+    pFiler->wrInt16(67, 1);
+  pFiler->wrName(8, p->layerName());
+  if (!p->hasLinetypeByLayer())
+    pFiler->wrName(6, linetypeNameFor(p, KaDb::kDHL_R12));
+  if (p->m_color.colorMethod() != KaCmEntityColor::kByLayer)
+    pFiler->wrInt16(62, p->m_color.colorIndex());
+}
+
+// ---- Reading the groups ----
+
+int KaDbEntityImpl::dxfReadData(void* pFilerData, int code, void* pData)
+{
+  KaDbDxfReadState& state = m_dxfRead;
+  if (code == 100 || state.section < 0)
+    return kadbDescribedDxfReadData<KaDbEntity>(this, pFilerData, code, pData);
+  dxfReadCommon(static_cast<KaDbDxfFiler*>(pFilerData), code, &m_dxfGraphics);
+  return 0;
+}
+
+bool KaDbEntityImpl::dxfReadCommon(KaDbDxfFiler* pFiler, int code, KaBinaryData* pGraphics)
+{
+  KaDbDatabase* pDb = m_pDatabase ? m_pDatabase : pFiler->database();
+  switch (code)
+  {
+  case 8:
+  {
+    const KaString name = pFiler->rdString();
+    readLayerName(pFiler, name);
+    return true;
+  }
+  case 6:
+  {
+    const KaString name = pFiler->rdString();
+    setLinetypeWithCheck(pFiler, name);
+    return true;
+  }
+  case 39:
+    setThickness(pFiler->rdDouble());
+    return true;
+  case 48:
+    m_linetypeScale = pFiler->rdDouble();
+    return true;
+  case 60:
+    setInvisible(pFiler->rdInt16() != 0);
+    return true;
+  case 62:
+  case 420:
+  case 430:
+  {
+    pFiler->pushBackItem();
+    KaCmColor color;
+    color.dxfIn(pFiler, 0);
+    KaCmEntityColor value = color.entityColor();
+    if (value.colorMethod() > KaCmEntityColor::kByColor && value.colorIndex() == KaCmEntityColor::kACInone)
+      value.setColorIndex(KaCmEntityColor::kACIbyLayer);
+    m_color = value;
+    m_colorId = KaDbObjectId();
+    if (!color.colorName().isEmpty())
+      readColorName(pFiler, color.getDictionaryKey());
+    return true;
+  }
+  case 67:
+  {
+    // Paper space by group 67, where the drawing's block records are known.
+    const bool paper = pFiler->rdInt16() != 0;
+    if (!m_id.isNull() && pDb)
+    {
+      KaDbStub* pStub = m_id;
+      const KaDbObjectId model = standardId(pDb, &KaDbDatabase::getModelSpaceId);
+      const KaDbObjectId paperId = standardId(pDb, &KaDbDatabase::getPaperSpaceId);
+      const KaDbObjectId owner(pStub->owner());
+      if (paper && !model.isNull() && owner == model && !paperId.isNull())
+        pStub->setOwner(paperId);
+      else if (!paper && !paperId.isNull() && owner == paperId && !model.isNull())
+        pStub->setOwner(model);
+    }
+    return true;
+  }
+  case 284:
+    setShadowsFlags(pFiler->rdUInt8());
+    return true;
+  case 310:
+  {
+    KaBinaryData chunk;
+    pFiler->rdBinaryChunk(chunk);
+    if (pGraphics)
+      for (KaUInt8 byte : chunk)
+        pGraphics->push_back(byte);
+    return true;
+  }
+  case 347:
+    setMaterial(pFiler->rdObjectId());
+    return true;
+  case 348:
+    m_visualStyleIds[0] = pFiler->rdObjectId();
+    return true;
+  case 370:
+    m_lineWeightIndex = static_cast<KaInt8>(KaDbUtils::lineWeightIndex(static_cast<KaDb::LineWeight>(pFiler->rdInt16())));
+    return true;
+  case 380:
+    m_plotStyleNameType = static_cast<KaInt8>(pFiler->rdInt16());
+    return true;
+  case 390:
+    m_plotStyleNameType = KaDb::kPlotStyleNameById;
+    m_plotStyleId = pFiler->rdObjectId();
+    return true;
+  case 440:
+    m_transparency.serializeIn(static_cast<KaUInt32>(pFiler->rdInt32()));
+    return true;
+  case 480:
+  case 481:
+    pFiler->rdString();
+    return true;
+  default:
+    return false;
+  }
+}
+
+namespace
+{
+KaString trimmed(const KaString& s)
+{
+  int first = 0;
+  int last = s.getLength();
+  while (first < last && (s[first] == L' ' || s[first] == L'\t'))
+    ++first;
+  while (last > first && (s[last - 1] == L' ' || s[last - 1] == L'\t'))
+    --last;
+  return s.mid(first, last - first);
+}
+} // namespace
+
+void KaDbEntityImpl::readLayerName(KaDbDxfFiler* pFiler, const KaString& name)
+{
+  KaDbDatabase* pDb = m_pDatabase ? m_pDatabase : pFiler->database();
+  if (!pDb)
+    return;
+  if (name.isEmpty())
+  {
+    setLayer(standardId(pDb, &KaDbDatabase::getLayerZeroId));
+    return;
+  }
+  KaSmartPtr<KaDbSymbolTable> pTable = KaDbSymbolTable::cast(pDb->getLayerTableId().openObject(KaDb::kForRead).get());
+  KaString key = name;
+  if (!pTable.isNull())
+  {
+    KaDbObjectId id = pTable->getAt(name);
+    if (id.isNull())
+    {
+      key = trimmed(name);
+      id = pTable->getAt(key);
+    }
+    if (!id.isNull())
+    {
+      setLayer(id);
+      return;
+    }
+  }
+  auto* pEntity = static_cast<KaDbObject*>(m_dxfRead.pObject);
+  KaDbDxfLoader::addResolver(KaDbMissingLayerDxfLoadResolver::createObject(pEntity, m_id, key).get(), pFiler);
+}
+
+void KaDbEntityImpl::setLinetypeWithCheck(KaDbFiler* pFiler, const KaString& name)
+{
+  KaDbDatabase* pDb = m_pDatabase ? m_pDatabase : pFiler->database();
+  if (!pDb)
+    throw KaError(eNoDatabase);
+  KaSmartPtr<KaDbSymbolTable> pTable = KaDbSymbolTable::cast(pDb->getLinetypeTableId().openObject(KaDb::kForRead).get());
+  KaDbObjectId id = pTable.isNull() ? KaDbObjectId() : pTable->getAt(name);
+  if (id.isNull())
+  {
+    id = standardId(pDb, &KaDbDatabase::getLinetypeByLayerId);
+    KaDbHostAppServices* pHost = pDb->appServices();
+    if (KaDbAuditInfo* pAudit = pFiler->getAuditInfo())
+    {
+      pAudit->printError(kaDbGetObjectIdName(m_id), pHost ? pHost->formatMessage(599, name.c_str()) : name,
+                         pHost ? pHost->formatMessage(563) : KaString(),
+                         pHost ? pHost->formatMessage(574, L"ByLayer") : KaString());
+      pAudit->errorsFound(1);
+      pAudit->errorsFixed(1);
+    }
+    else if (!pTable.isNull())
+      if (auto* pEntity = static_cast<KaDbObject*>(m_dxfRead.pObject))
+        KaDbDxfDeferredWarning::warn(pEntity, static_cast<KaDbDxfFiler*>(pFiler),
+                                     L"linetype \"" + name + L"\" is not in the drawing, ByLayer taken");
+  }
+  setLinetype(id);
+}
+
+void KaDbEntityImpl::readColorName(KaDbDxfFiler* pFiler, const KaString& key)
+{
+  auto* pEntity = static_cast<KaDbObject*>(m_dxfRead.pObject);
+  KaDbDxfLoader::addResolver(KaDbColorNameDxfLoadResolver::createObject(pEntity, m_id, key).get(), pFiler);
+}

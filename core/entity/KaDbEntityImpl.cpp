@@ -1,0 +1,267 @@
+#include "KaDbEntityImpl.h"
+
+#include "KaDbColor.h"
+#include "KaDbDatabase.h"
+#include "KaDbDictionary.h"
+#include "KaDbEntity.h"
+#include "KaDbLayerTableRecordImpl.h"
+#include "KaDbSymUtil.h"
+#include "KaDbUtils.h"
+
+namespace
+{
+// The default a null field stands for: kept in the field when it is of our drawing.
+KaDbObjectId resolve(KaDbObjectId& field, KaDbDatabase* pDb, KaDbObjectId (KaDbDatabase::*get)())
+{
+  if (!field.isNull() || !pDb)
+    return field;
+  const KaDbObjectId def = kadbStandardIdOrNull(pDb, get);
+  if (!def.isNull() && def.database() == pDb)
+    field = def;
+  return def;
+}
+} // namespace
+
+KaDbEntityImpl::KaDbEntityImpl()
+{
+  setFlag(kObjModifiedGraphics, true);
+}
+
+KaDbEntityImpl::~KaDbEntityImpl() = default;
+
+KaDbEntityImpl* KaDbEntityImpl::getImpl(const KaDbEntity* pEntity)
+{
+  return static_cast<KaDbEntityImpl*>(KaDbObjectImpl::getImpl(pEntity));
+}
+
+KaDbObjectId KaDbEntityImpl::layerId()
+{
+  return resolve(m_layerId, m_pDatabase, &KaDbDatabase::getLayerZeroId);
+}
+
+KaDbObjectId KaDbEntityImpl::linetypeId()
+{
+  return resolve(m_linetypeId, m_pDatabase, &KaDbDatabase::getLinetypeByLayerId);
+}
+
+KaDbObjectId KaDbEntityImpl::materialId()
+{
+  switch (materialFlags())
+  {
+  case 0:
+    return resolve(m_materialId, m_pDatabase, &KaDbDatabase::byLayerMaterialId);
+  case 1:
+    return resolve(m_materialId, m_pDatabase, &KaDbDatabase::byBlockMaterialId);
+  case 2:
+    return resolve(m_materialId, m_pDatabase, &KaDbDatabase::globalMaterialId);
+  default:
+    return m_materialId;
+  }
+}
+
+KaString KaDbEntityImpl::layerName()
+{
+  const KaDbObjectId id = layerId();
+  return id.isNull() ? KaString() : KaDbSymUtil::getSymbolName(id);
+}
+
+KaString KaDbEntityImpl::linetypeName()
+{
+  const KaDbObjectId id = linetypeId();
+  return id.isNull() ? KaString() : KaDbSymUtil::getSymbolName(id);
+}
+
+KaString KaDbEntityImpl::materialName()
+{
+  // Materials have no class of their own yet: the name is the material dictionary's key of the id.
+  const KaDbObjectId id = materialId();
+  if (id.isNull() || !m_pDatabase)
+    return KaString();
+  KaDbObjectId dictId;
+  try
+  {
+    dictId = m_pDatabase->getMaterialDictionaryId(false);
+  }
+  catch (const KaError&)
+  {
+    return KaString();
+  }
+  KaDbDictionaryPtr pDict = KaDbDictionary::cast(dictId.openObject(KaDb::kForRead).get());
+  return pDict.isNull() ? KaString() : pDict->nameAt(id);
+}
+
+void KaDbEntityImpl::setColorIndex(KaUInt16 index)
+{
+  m_color.setColorIndex(static_cast<KaInt16>(index));
+  m_colorId = KaDbObjectId();
+  if (index != KaCmEntityColor::kACInone)
+    m_propertiesSet |= kColorSet;
+}
+
+void KaDbEntityImpl::setColor(const KaCmColor& color)
+{
+  m_color = color.entityColor();
+  m_colorId = KaDbObjectId();
+  m_propertiesSet |= kColorSet;
+}
+
+void KaDbEntityImpl::setColorId(const KaDbObjectId& id)
+{
+  m_colorId = id;
+  m_propertiesSet |= kColorSet;
+}
+
+void KaDbEntityImpl::setLayer(const KaDbObjectId& id)
+{
+  if (!m_pDatabase && !id.isNull())
+    m_pDatabase = id.originalDatabase();
+  m_layerId = id;
+}
+
+void KaDbEntityImpl::setPropertiesFrom(KaDbEntityImpl* pSource)
+{
+  if (pSource->m_pDatabase)
+    m_pDatabase = pSource->m_pDatabase;
+  m_propertiesSet = pSource->m_propertiesSet;
+  m_layerId = pSource->m_layerId;
+  m_color = pSource->m_color;
+  m_colorId = pSource->m_colorId;
+  m_transparency = pSource->m_transparency;
+  m_linetypeScale = pSource->m_linetypeScale;
+  m_lineWeightIndex = pSource->m_lineWeightIndex;
+  setLinetype(pSource->linetypeId(), false);
+  m_plotStyleId = pSource->m_plotStyleId;
+  setPlotStyleNameType(pSource->plotStyleNameType());
+  m_entityFlags = pSource->m_entityFlags & kPersistentFlags;
+  m_materialId = pSource->m_materialId;
+  setThickness(pSource->thickness());
+}
+
+void KaDbEntityImpl::setPlotStyleName(KaDb::PlotStyleNameType type, const KaDbObjectId& id)
+{
+  if (type == KaDb::kPlotStyleNameById)
+    m_plotStyleId = id;
+  setPlotStyleNameType(type);
+}
+
+void KaDbEntityImpl::setLinetypeScale(double scale)
+{
+  m_linetypeScale = scale;
+  m_propertiesSet |= kLinetypeScaleSet;
+}
+
+void KaDbEntityImpl::setVisibility(bool visible)
+{
+  setInvisible(!visible);
+}
+
+void KaDbEntityImpl::setLineWeight(KaDb::LineWeight weight)
+{
+  m_lineWeightIndex = static_cast<KaInt8>(KaDbUtils::lineWeightIndex(weight));
+  m_propertiesSet |= kLineWeightSet;
+}
+
+void KaDbEntityImpl::setMaterial(const KaDbObjectId& id)
+{
+  if (!m_pDatabase && !id.isNull())
+    m_pDatabase = id.originalDatabase();
+  m_materialId = id;
+  bool current = id.isNull();
+  if (!current && m_pDatabase)
+    current = id == m_pDatabase->getCMATERIAL();
+  setMaterialFlags(current ? 0 : 3);
+}
+
+void KaDbEntityImpl::setVisualStyle(const KaDbObjectId& id, int type)
+{
+  m_visualStyleIds[type] = id;
+}
+
+void KaDbEntityImpl::setTransparency(const KaCmTransparency& transparency)
+{
+  m_transparency = transparency;
+  m_propertiesSet |= kTransparencySet;
+}
+
+KaUInt8* KaDbEntityImpl::getGrDataBuffer(KaUInt32 size)
+{
+  m_grData.resize(size);
+  return size ? m_grData.asArrayPtr() : nullptr;
+}
+
+const KaUInt8* KaDbEntityImpl::getGrData(KaUInt32& length) const
+{
+  length = static_cast<KaUInt32>(m_grData.size());
+  return length ? m_grData.getPtr() : nullptr;
+}
+
+bool KaDbEntityImpl::hasByLayerMaterial()
+{
+  if (m_materialId.isNull())
+    return materialFlags() == 0;
+  return m_pDatabase && m_materialId == kadbStandardIdOrNull(m_pDatabase, &KaDbDatabase::byLayerMaterialId);
+}
+
+bool KaDbEntityImpl::hasByBlockMaterial()
+{
+  if (m_materialId.isNull())
+    return materialFlags() == 1;
+  return m_pDatabase && m_materialId == kadbStandardIdOrNull(m_pDatabase, &KaDbDatabase::byBlockMaterialId);
+}
+
+bool KaDbEntityImpl::hasGlobalMaterial()
+{
+  if (m_materialId.isNull())
+    return materialFlags() == 2;
+  return m_pDatabase && m_materialId == kadbStandardIdOrNull(m_pDatabase, &KaDbDatabase::globalMaterialId);
+}
+
+bool KaDbEntityImpl::hasLinetypeByLayer()
+{
+  if (m_linetypeId.isNull())
+    return true;
+  KaDbDatabase* pDb = m_linetypeId.database();
+  return pDb && m_linetypeId == kadbStandardIdOrNull(pDb, &KaDbDatabase::getLinetypeByLayerId);
+}
+
+bool KaDbEntityImpl::hasLinetypeByBlock()
+{
+  KaDbDatabase* pDb = m_linetypeId.isNull() ? nullptr : m_linetypeId.database();
+  return pDb && m_linetypeId == kadbStandardIdOrNull(pDb, &KaDbDatabase::getLinetypeByBlockId);
+}
+
+bool KaDbEntityImpl::hasLinetypeContinuous()
+{
+  KaDbDatabase* pDb = m_linetypeId.isNull() ? nullptr : m_linetypeId.database();
+  return pDb && m_linetypeId == kadbStandardIdOrNull(pDb, &KaDbDatabase::getLinetypeContinuousId);
+}
+
+void KaDbEntityImpl::attachEntityStub(const KaDbObjectId& previous, const KaDbObjectId& next)
+{
+  if (previous.isNull() && next.isNull())
+  {
+    m_pStub = KaSharedPtr<KaEntityStub>();
+    return;
+  }
+  if (m_pStub.isNull())
+    m_pStub = KaSharedPtr<KaEntityStub>(new KaEntityStub);
+  m_pStub->m_previous = previous;
+  m_pStub->m_next = next;
+}
+
+KaSharedPtr<KaEntityStub> KaDbEntityImpl::detachEntityStub()
+{
+  KaSharedPtr<KaEntityStub> p = m_pStub;
+  m_pStub = KaSharedPtr<KaEntityStub>();
+  return p;
+}
+
+void KaDbEntityImpl::setModified(bool modified)
+{
+  KaDbObjectImpl::setModified(modified);
+  setFlag(kObjModifiedGraphics, modified);
+  if (modified)
+    m_entityFlags &= kPersistentFlags;
+  else
+    setFlag(kObjModifiedXData, false);
+}

@@ -1,0 +1,164 @@
+#ifndef KA_DB_ENTITY_IMPL_H
+#define KA_DB_ENTITY_IMPL_H
+
+#include "KaBinaryData.h"
+#include "KaCmColor.h"
+#include "KaCmTransparency.h"
+#include "KaDbDxfReadState.h"
+#include "KaDbHeaderTypes.h"
+#include "KaDbObjectImpl.h"
+#include "KaDbPlotStyleRef.h"
+#include "KaEntityStub.h"
+#include "KaSharedPtr.h"
+
+class KaDbEntity;
+class KaDbDxfFiler;
+class KaDbFiler;
+
+// The state every entity shares. Records of entity classes derive from it.
+class KA_EXPORT KaDbEntityImpl : public KaDbPlotStyleRef<KaDbObjectImpl>
+{
+public:
+  // Entity flag bits: 0-4 persistent, 5-7 caches.
+  enum EntityFlags : KaUInt8
+  {
+    kNoReceiveShadows = 0x01,
+    kNoCastShadows = 0x02,
+    kInvisible = 0x04,
+    kMaterialMask = 0x18,
+    kMapperCacheValid = 0x20,
+    kDgnLsLookedUp = 0x40,
+    kHasDgnLs = 0x80,
+    kPersistentFlags = 0x1F,
+  };
+  // Which common properties were set explicitly (setDatabaseDefaults leaves them alone); bit 0 is the
+  // temporary invisibility.
+  enum PropertiesSet : KaUInt8
+  {
+    kTempInvisible = 0x01,
+    kLinetypeScaleSet = 0x02,
+    kColorSet = 0x04,
+    kTransparencySet = 0x08,
+    kLineWeightSet = 0x10,
+    kPlotStyleSet = 0x20,
+    kThicknessSet = 0x40,
+    kAllSetFromFile = 0x7E,
+  };
+  static constexpr KaInt8 kByLayerLineWeightIndex = 29;
+
+  KaDbEntityImpl();
+  ~KaDbEntityImpl() override;
+
+  static KaDbEntityImpl* getImpl(const KaDbEntity* pEntity);
+
+  // ---- Resolving getters: a null field reads as the drawing's default, kept when it is of our drawing ----
+  KaDbObjectId layerId();
+  KaDbObjectId linetypeId() override;
+  KaDbObjectId materialId() override;
+  KaString layerName();
+  KaString linetypeName();
+  KaString materialName();
+
+  // ---- Record setters: no check, no undo (KaDbEntity's setters do those) ----
+  virtual void setColorIndex(KaUInt16 index);
+  virtual void setColor(const KaCmColor& color);
+  virtual void setColorId(const KaDbObjectId& id);
+  virtual void setLayer(const KaDbObjectId& id);
+  void setLayerId(const KaDbObjectId& id) { m_layerId = id; }
+  virtual double thickness() const { return 0.0; }
+  virtual void setThickness(double) {}
+  virtual void setPropertiesFrom(KaDbEntityImpl* pSource);
+  virtual void setPlotStyleName(KaDb::PlotStyleNameType type, const KaDbObjectId& id);
+  virtual void setLinetypeScale(double scale);
+  virtual void setVisibility(bool visible);
+  virtual void setLineWeight(KaDb::LineWeight weight);
+  virtual void setMaterial(const KaDbObjectId& id);
+  virtual void setVisualStyle(const KaDbObjectId& id, int type);
+  virtual void setTransparency(const KaCmTransparency& transparency);
+  virtual void correctTextCoding() {}
+  virtual bool preferAnnotationDefaultContext() const { return false; }
+
+  // Stored graphics.
+  virtual KaUInt8* getGrDataBuffer(KaUInt32 size);
+  virtual const KaUInt8* getGrData(KaUInt32& length) const;
+
+  // ---- Flags ----
+  void setInvisible(bool on) { setEntityFlag(kInvisible, on); }
+  bool isInvisible() const { return (m_entityFlags & kInvisible) != 0; }
+  void setTempInvisible(bool on) { m_propertiesSet = on ? (m_propertiesSet | kTempInvisible) : (m_propertiesSet & ~kTempInvisible); }
+  bool isTempInvisible() const { return (m_propertiesSet & kTempInvisible) != 0; }
+  bool castShadows() const { return (m_entityFlags & kNoCastShadows) == 0; }
+  void setCastShadows(bool on) { setEntityFlag(kNoCastShadows, !on); }
+  bool receiveShadows() const { return (m_entityFlags & kNoReceiveShadows) == 0; }
+  void setReceiveShadows(bool on) { setEntityFlag(kNoReceiveShadows, !on); }
+  KaUInt8 shadowsFlags() const { return m_entityFlags & 0x03; }
+  void setShadowsFlags(KaUInt8 flags) { m_entityFlags = static_cast<KaUInt8>((m_entityFlags & ~0x03) | (flags & 0x03)); }
+  // 0 ByLayer, 1 ByBlock, 2 Global, 3 by id.
+  KaUInt8 materialFlags() const { return (m_entityFlags & kMaterialMask) >> 3; }
+  void setMaterialFlags(KaUInt8 flags) { m_entityFlags = static_cast<KaUInt8>((m_entityFlags & ~kMaterialMask) | ((flags & 3) << 3)); }
+  KaDb::PlotStyleNameType plotStyleNameType() const
+  {
+    return m_plotStyleNameType < 0 ? KaDb::kPlotStyleNameByLayer : static_cast<KaDb::PlotStyleNameType>(m_plotStyleNameType);
+  }
+  void setPlotStyleNameType(KaDb::PlotStyleNameType type)
+  {
+    m_plotStyleNameType = static_cast<KaInt8>(type);
+    m_propertiesSet |= kPlotStyleSet;
+  }
+  bool hasByLayerMaterial();
+  bool hasByBlockMaterial();
+  bool hasGlobalMaterial();
+  bool hasLinetypeByLayer();
+  bool hasLinetypeByBlock();
+  bool hasLinetypeContinuous();
+  const KaDbObjectId& visualStyleId(int type) const { return m_visualStyleIds[type]; }
+
+  // ---- Links of R2000 and older files ----
+  void attachEntityStub(const KaDbObjectId& previous, const KaDbObjectId& next);
+  void attachEntityStub(const KaSharedPtr<KaEntityStub>& pStub) { m_pStub = pStub; }
+  KaSharedPtr<KaEntityStub> detachEntityStub();
+  const KaSharedPtr<KaEntityStub>& entityStub() const { return m_pStub; }
+
+  // ---- Overrides of the object record ----
+  void setModified(bool modified) override;
+  bool subErasePermanently() override { return m_pStub.get() == nullptr; }
+  bool isEntity() const override { return true; }
+  void audit(KaDbAuditInfo* pAudit) override;
+  int dxfReadData(void* pFiler, int groupCode, void* pData) override;
+
+  // One common group of DXF; false for a group that is not one of them (R12 readers of entity classes
+  // hand their groups here first).
+  bool dxfReadCommon(KaDbDxfFiler* pFiler, int groupCode, KaBinaryData* pGraphics);
+  // Group 8: the layer of the name, or (when the drawing does not have it yet) a resolver that finds
+  // or makes it once the file is read.
+  void readLayerName(KaDbDxfFiler* pFiler, const KaString& name);
+  // Group 6: the linetype of the name; a name the drawing lacks gives ByLayer, reported.
+  void setLinetypeWithCheck(KaDbFiler* pFiler, const KaString& name);
+  // Groups 430: the colour object of the key, once the file is read.
+  void readColorName(KaDbDxfFiler* pFiler, const KaString& key);
+
+  // Fields after the plot style, linetype and material ids of KaDbPlotStyleRef.
+  double m_linetypeScale = 1.0;
+  KaCmEntityColor m_color{KaCmEntityColor::kByLayer};
+  KaDbObjectId m_colorId;
+  KaCmTransparency m_transparency;
+  KaInt8 m_lineWeightIndex = kByLayerLineWeightIndex;
+  KaInt8 m_plotStyleNameType = 0;
+  KaUInt8 m_entityFlags = 0;
+  KaUInt8 m_propertiesSet = 0;
+  KaDbObjectId m_layerId;
+  KaBinaryData m_grData;
+  KaDbObjectId m_visualStyleIds[3];
+  KaSharedPtr<KaEntityStub> m_pStub;
+  KaDbDxfReadState m_dxfRead;
+  // Groups 310 collected while the DXF groups are read.
+  KaBinaryData m_dxfGraphics;
+
+private:
+  void setEntityFlag(KaUInt8 bit, bool on)
+  {
+    m_entityFlags = static_cast<KaUInt8>(on ? (m_entityFlags | bit) : (m_entityFlags & ~bit));
+  }
+};
+
+#endif

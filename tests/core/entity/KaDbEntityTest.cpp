@@ -1,0 +1,182 @@
+#include "KaDbColor.h"
+#include "KaDbDictionary.h"
+#include "KaEntityFixture.h"
+#include "KaMemoryDwgFiler.h"
+#include "KaMemoryDxfFiler.h"
+
+#include <functional>
+
+TEST_F(KaEntityTest, ANewEntityHoldsTheDefaultsOfTheRecord)
+{
+  KaDbEntityPtr p = newEntity();
+  EXPECT_TRUE(p->layerId().isNull());
+  EXPECT_TRUE(p->linetypeId().isNull());
+  EXPECT_EQ(p->colorIndex(), KaCmEntityColor::kACIbyLayer);
+  EXPECT_TRUE(p->colorId().isNull());
+  EXPECT_TRUE(p->transparency().isByLayer());
+  EXPECT_EQ(p->lineWeight(), KaDb::kLnWtByLayer);
+  EXPECT_EQ(p->linetypeScale(), 1.0);
+  EXPECT_EQ(p->visibility(), KaDb::kVisible);
+  EXPECT_TRUE(p->castShadows());
+  EXPECT_EQ(impl(p.get())->m_propertiesSet, 0);
+  EXPECT_TRUE(p->isModifiedGraphics());
+  EXPECT_EQ(p->drawable(), p.get());
+}
+
+TEST_F(KaEntityTest, DatabaseDefaultsFillWhatWasNotSet)
+{
+  KaDbEntityPtr p = newEntity();
+  EXPECT_EQ(codeOf([&] { p->setDatabaseDefaults(nullptr); }), eNoDatabase);
+  p->setColorIndex(3);
+  p->setLinetypeScale(2.5);
+  p->setDatabaseDefaults(m_pDb.get());
+  EXPECT_EQ(p->layerId(), m_pDb->getCLAYER());
+  EXPECT_EQ(p->layer(), KaString(L"0"));
+  EXPECT_EQ(p->colorIndex(), 3);     // set before: kept
+  EXPECT_EQ(p->linetypeScale(), 2.5);
+  EXPECT_EQ(p->lineWeight(), m_pDb->getCELWEIGHT());
+  KaDbDatabasePtr pOther = m_host.createDatabase(false, KaDb::kEnglish);
+  EXPECT_EQ(codeOf([&] { p->setDatabaseDefaults(pOther.get()); }), eWrongDatabase);
+  // Colour "none" is no explicit colour: the current colour replaces it.
+  KaDbEntityPtr pNone = newEntity();
+  pNone->setColorIndex(KaCmEntityColor::kACInone);
+  pNone->setDatabaseDefaults(m_pDb.get());
+  EXPECT_EQ(pNone->colorIndex(), m_pDb->getCECOLOR().colorIndex());
+}
+
+// Each setter: its result, what it stores, the marker it sets.
+TEST_F(KaEntityTest, SettersStoreAndMarkWhatWasSet)
+{
+  struct Case
+  {
+    const char* name;
+    std::function<KaResult(KaDbEntity*)> set;
+    std::function<bool(KaDbEntity*)> stored;
+    KaUInt8 marker;
+  };
+  const Case cases[] = {
+      {"colour index", [](KaDbEntity* p) { return p->setColorIndex(5); }, [](KaDbEntity* p) { return p->colorIndex() == 5; },
+       KaDbEntityImpl::kColorSet},
+      {"true colour",
+       [](KaDbEntity* p) {
+         KaCmColor c;
+         c.setRGB(1, 2, 3);
+         return p->setColor(c);
+       },
+       [](KaDbEntity* p) { return p->entityColor().isByColor() && p->color().red() == 1; }, KaDbEntityImpl::kColorSet},
+      {"transparency", [](KaDbEntity* p) { return p->setTransparency(KaCmTransparency(KaUInt8(100))); },
+       [](KaDbEntity* p) { return p->transparency().alpha() == 100; }, KaDbEntityImpl::kTransparencySet},
+      {"linetype scale", [](KaDbEntity* p) { return p->setLinetypeScale(-2.0); },
+       [](KaDbEntity* p) { return p->linetypeScale() == -2.0; }, KaDbEntityImpl::kLinetypeScaleSet},
+      {"lineweight", [](KaDbEntity* p) { return p->setLineWeight(KaDb::LineWeight(50)); },
+       [](KaDbEntity* p) { return p->lineWeight() == 50; }, KaDbEntityImpl::kLineWeightSet},
+      {"layer by name", [](KaDbEntity* p) { return p->setLayer(KaString(L"A")); },
+       [](KaDbEntity* p) { return p->layer() == L"A"; }, 0},
+      {"layer name missing", [](KaDbEntity* p) { return p->setLayer(KaString(L"Nope")); },
+       [](KaDbEntity* p) { return p->layer() == L"0"; }, 0},
+      {"visual style type 3", [](KaDbEntity* p) { return p->setVisualStyle(KaDbObjectId(), KaDbEntity::VisualStyleType(3)); },
+       [](KaDbEntity*) { return true; }, 0},
+      {"visibility", [](KaDbEntity* p) { return p->setVisibility(KaDb::kInvisible); },
+       [](KaDbEntity* p) { return p->visibility() == KaDb::kInvisible; }, 0},
+  };
+  const KaResult expected[] = {eOk, eOk, eOk, eOk, eOk, eOk, eKeyNotFound, eInvalidIndex, eOk};
+  int i = 0;
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    KaDbEntityPtr p = residentEntity();
+    EXPECT_EQ(c.set(p.get()), expected[i++]);
+    EXPECT_TRUE(c.stored(p.get()));
+    EXPECT_EQ(impl(p.get())->m_propertiesSet, c.marker);
+  }
+}
+
+TEST_F(KaEntityTest, NameSettersRefuseWhatTheDrawingLacks)
+{
+  KaDbEntityPtr pLoose = newEntity();
+  EXPECT_EQ(pLoose->setLayer(KaString(L"A")), eNoDatabase);
+  EXPECT_EQ(codeOf([&] { pLoose->setLinetype(KaString(L"X")); }), eNoDatabase);
+  KaDbEntityPtr p = residentEntity();
+  EXPECT_EQ(codeOf([&] { p->setLinetype(KaString(L"NoSuchLinetype")); }), KaResult(37));
+}
+
+TEST_F(KaEntityTest, HiddenLayersAreRefusedUnlessAccepted)
+{
+  const KaDbObjectId hidden = addLayer(L"*Hidden")->objectId();
+  KaDbEntityPtr p = residentEntity();
+  EXPECT_EQ(p->setLayer(hidden), KaResult(451));
+  EXPECT_EQ(p->layer(), KaString(L"0"));
+  EXPECT_EQ(p->setLayer(hidden, true, true), eOk);
+  // Sitting on a hidden layer, even a visible one is refused.
+  EXPECT_EQ(p->setLayer(m_pLayer->objectId()), KaResult(451));
+}
+
+// The colour object is opened and checked before anything is stored.
+TEST_F(KaEntityTest, SetColorIdChecksTheColourObjectFirst)
+{
+  KaDbEntityPtr p = residentEntity();
+  p->setColorIndex(2);
+  const KaDbObjectId notAColor = m_pLayer->objectId();
+  EXPECT_EQ(codeOf([&] { p->setColorId(notAColor); }), eNotThatKindOfClass);
+  EXPECT_TRUE(p->colorId().isNull());
+  EXPECT_EQ(p->colorIndex(), 2);
+
+  KaDbColorPtr pColor = KaDbColor::createObject();
+  KaCmColor named;
+  named.setRGB(10, 20, 30);
+  named.setNames(L"Sky", L"Book");
+  pColor->setColor(named);
+  const KaDbObjectId colorId = m_pDb->addKaDbObject(pColor.get());
+  pColor.release();
+  EXPECT_EQ(p->setColorId(colorId), eOk);
+  EXPECT_EQ(p->colorId(), colorId);
+  EXPECT_EQ(p->color().colorName(), KaString(L"Sky"));
+  p->setColorIndex(256);
+  EXPECT_TRUE(p->colorId().isNull());
+}
+
+TEST_F(KaEntityTest, ANamedColourBindsToOneColourObject)
+{
+  KaCmColor named;
+  named.setRGB(10, 20, 30);
+  named.setNames(L"Sky", L"Book");
+  KaDbEntityPtr a = residentEntity();
+  KaDbEntityPtr b = residentEntity();
+  a->setColor(named);
+  b->setColor(named);
+  EXPECT_FALSE(a->colorId().isNull());
+  EXPECT_EQ(a->colorId(), b->colorId());
+  EXPECT_EQ(b->color().getDictionaryKey(), KaString(L"Book$Sky"));
+  // Not in a drawing: no colour object.
+  KaDbEntityPtr pLoose = newEntity();
+  pLoose->setColor(named);
+  EXPECT_TRUE(pLoose->colorId().isNull());
+}
+
+TEST_F(KaEntityTest, PropertiesFromAnotherEntityLeaveCachesAndVisualStyles)
+{
+  KaDbEntityPtr pSource = residentEntity();
+  pSource->setLayer(KaString(L"A"));
+  pSource->setColorIndex(4);
+  pSource->setLineWeight(KaDb::LineWeight(35));
+  pSource->setVisualStyle(m_pLayer->objectId());
+  KaDbEntityPtr p = newEntity();
+  p->setPropertiesFrom(pSource.get());
+  EXPECT_EQ(p->database(), m_pDb.get());
+  EXPECT_EQ(p->layer(), KaString(L"A"));
+  EXPECT_EQ(p->colorIndex(), 4);
+  EXPECT_EQ(p->lineWeight(), 35);
+  EXPECT_TRUE(p->visualStyleId().isNull());
+  EXPECT_EQ(impl(p.get())->m_entityFlags & 0xE0, 0);
+}
+
+TEST_F(KaEntityTest, VisibilityIsUndoneByItsOwnRecord)
+{
+  KaDbEntityPtr p = residentEntity();
+  const KaDbObjectId id = p->objectId();
+  p.release();
+  m_pDb->startUndoRecord();
+  KaDbEntityPtr(KaDbEntity::cast(id.safeOpenObject(KaDb::kForWrite).get()))->setVisibility(KaDb::kInvisible, false);
+  m_pDb->undo();
+  EXPECT_EQ(KaDbEntityPtr(KaDbEntity::cast(id.safeOpenObject().get()))->visibility(), KaDb::kVisible);
+}
