@@ -5,6 +5,10 @@
 #include "KaDbBlockTableRecordImpl.h"
 #include "KaDbDatabase.h"
 #include "KaDbDatabaseFiling.h"
+#include "KaDbDictionary.h"
+#include "KaDbSortedEntitiesIterator.h"
+#include "KaDbSortentsTable.h"
+#include "KaDbSortentsTableImpl.h"
 #include "KaDbDwgFiler.h"
 #include "KaDbDxfFiler.h"
 #include "KaDbFilerController.h"
@@ -574,11 +578,43 @@ KaDbObjectId KaDbBlockTableRecord::appendKaDbEntity(KaDbObject* pEntity)
   return id;
 }
 
-KaDbObjectIteratorPtr KaDbBlockTableRecord::newIterator(bool atBeginning, bool skipErased, bool) const
+KaDbObjectIteratorPtr KaDbBlockTableRecord::newIterator(bool atBeginning, bool skipErased, bool sorted) const
 {
   assertReadEnabled();
-  // The draw order reorders a sorted walk once the draw-order tables are linked to their blocks.
+  if (sorted)
+  {
+    KaSmartPtr<KaDbSortentsTable> pTable = const_cast<KaDbBlockTableRecord*>(this)->getSortentsTable();
+    if (!pTable.isNull())
+      return KaDbSortedEntitiesIterator::createObject(pTable.get(), objectId(), atBeginning, skipErased);
+  }
   return Impl::getImpl(this)->KaObjectContainer::newIterator(this, atBeginning, skipErased);
+}
+
+KaSmartPtr<KaDbSortentsTable> KaDbBlockTableRecord::getSortentsTable(KaDb::OpenMode mode, bool createIfNotFound)
+{
+  const KaDbObjectId xdict = extensionDictionary();
+  if (!xdict.isNull() && !xdict.isErased())
+  {
+    KaDbDictionaryPtr pDictionary = KaDbDictionary::cast(xdict.openObject(KaDb::kForRead).get());
+    if (!pDictionary.isNull())
+    {
+      KaSmartPtr<KaDbSortentsTable> pTable = KaDbSortentsTable::cast(pDictionary->getAt(L"ACAD_SORTENTS", mode).get());
+      if (!pTable.isNull() || !createIfNotFound)
+        return pTable;
+    }
+  }
+  if (!createIfNotFound || objectId().isNull())
+    return KaSmartPtr<KaDbSortentsTable>();
+  if (!isWriteEnabled())
+    upgradeOpen();
+  if (extensionDictionary().isNull())
+    createExtensionDictionary();
+  KaDbDictionaryPtr pDictionary = KaDbDictionary::cast(extensionDictionary().safeOpenObject(KaDb::kForWrite).get());
+  KaSmartPtr<KaDbSortentsTable> pTable = KaDbSortentsTable::createObject();
+  KaDbSortentsTableImpl::getImpl(pTable.get())->setOwnerBlockId(objectId());
+  const KaDbObjectId id = pDictionary->setAt(KaString(L"ACAD_SORTENTS"), pTable.get());
+  pTable.release();
+  return KaDbSortentsTable::cast(id.openObject(mode).get());
 }
 
 KaDbObjectPtr KaDbBlockTableRecord::openBlockBegin(KaDb::OpenMode mode)

@@ -8,6 +8,7 @@
 #include "KaGePoint3d.h"
 
 class KaDbBlockTableRecordImpl;
+class KaDbSortentsTable;
 
 // A block: the model space, a layout's paper space, a named or anonymous block or an external reference.
 // It owns its entities (in list order), its BLOCK and ENDBLK markers and the block's own data; the block
@@ -56,6 +57,9 @@ public:
   KaDbObjectId appendKaDbEntity(KaDbObject* pEntity);
   // A started walk over the entities; sorted walks follow the block's draw order when it has one.
   KaDbObjectIteratorPtr newIterator(bool atBeginning = true, bool skipErased = true, bool sorted = false) const;
+  // The block's draw-order table, kept in its extension dictionary under "ACAD_SORTENTS"; made there when
+  // asked to (null otherwise).
+  KaSmartPtr<KaDbSortentsTable> getSortentsTable(KaDb::OpenMode mode = KaDb::kForRead, bool createIfNotFound = false);
   // The block's markers, created when missing (null for a block in no database).
   KaDbObjectPtr openBlockBegin(KaDb::OpenMode mode = KaDb::kForRead);
   KaDbObjectPtr openBlockEnd(KaDb::OpenMode mode = KaDb::kForRead);

@@ -69,10 +69,13 @@ void KaDxfBlockLists::link(KaDbDatabase* pDb, const KaDxfDrawingData* pData)
     auto* pRecord = static_cast<KaDbBlockTableRecord*>(e.pStub->owner()->getObject().get());
     KaDbBlockTableRecordImpl* pImpl = KaDbBlockTableRecordImpl::getImpl(pRecord);
     const KaDbObjectId id(e.pStub);
-    if (e.begin)
+    // A damaged file may give a block two markers: the first is the block's, the other stays where it was.
+    if (e.begin && pImpl->m_blockBeginId.isNull())
       pImpl->m_blockBeginId = id;
-    else if (e.end)
+    else if (e.end && pImpl->m_blockEndId.isNull())
       pImpl->m_blockEndId = id;
+    else if (e.begin || e.end)
+      continue;
     else
       pImpl->appendLoadedId(id);
   }
