@@ -560,8 +560,10 @@ KaRxClass* KaDxfFileReader::builtClassOf(std::string_view dxfName)
         // Tables and their records are read in the TABLES section, as a whole.
         if (pClass->isDerivedFrom(KaDbSymbolTable::desc()) || pClass->isDerivedFrom(KaDbSymbolTableRecord::desc()))
           continue;
-        // The markers of blocks and sequences stay carried: the sections write the carried forms, R12 included.
-        if (pClass->dxfName() == L"BLOCK" || pClass->dxfName() == L"ENDBLK" || pClass->dxfName() == L"SEQEND")
+        // The markers of blocks and sequences and the inserts stay carried: the sections write the carried forms,
+        // R12 included, and an insert's attributes travel with it.
+        if (pClass->dxfName() == L"BLOCK" || pClass->dxfName() == L"ENDBLK" || pClass->dxfName() == L"SEQEND" ||
+            pClass->dxfName() == L"INSERT")
           continue;
         m_classNames.push_back(utf8Of(pClass->dxfName()));
         m_classByDxfName.emplace(m_classNames.back(), pClass);

@@ -96,3 +96,40 @@ TEST_F(Markers, ASequenceEndRefusesToBeErasedAlone)
   EXPECT_FALSE(id.isErased());
 }
 } // namespace
+
+#include "KaDbBlockReference.h"
+
+namespace
+{
+TEST_F(Markers, ABlockReferenceFindsItsBlockByNameAndListsItself)
+{
+  KaDbObjectId marker;
+  ASSERT_EQ(readR12Block(L"Door", marker), eOk);
+  KaDbBlockReferencePtr pInsert = KaDbBlockReference::createObject();
+  const KaDbObjectId insert = m_pDb->addKaDbObject(pInsert.get());
+  KaMemoryDxfFiler in;
+  in.setVersion(KaDb::kDHL_R12);
+  in.setFilerType(KaDb::kFileFiler);
+  in.groups.push_back({2, "", 0, KaString(L"Door")});
+  KaMemoryDxfFilerBase::Group angle;
+  angle.code = 50;
+  angle.real = 90.0;
+  in.groups.push_back(angle);
+  ASSERT_EQ(pInsert->dxfInFields_R12(&in), eOk);
+  EXPECT_NEAR(pInsert->rotation(), 3.14159265358979323846 / 2, 1e-12);
+  const KaDbObjectId door = table()->getAt(L"Door");
+  EXPECT_EQ(pInsert->blockTableRecord(), door);
+  KaDbObjectIdArray refs;
+  KaDbBlockTableRecord::cast(door.safeOpenObject().get())->getBlockReferenceIds(refs);
+  ASSERT_EQ(refs.length(), 1);
+  EXPECT_EQ(refs[0], insert);
+  EXPECT_EQ(codeOf([&] { pInsert->setScaleFactors(KaGeScale3d(1.0, 0.0, 1.0)); }), eInvalidInput);
+  KaMemoryDxfFiler out;
+  out.setVersion(KaDb::kDHL_R12);
+  pInsert->dxfOutFields_R12(&out);
+  bool sawAngle = false;
+  for (const auto& g : out.groups)
+    sawAngle = sawAngle || (g.code == 50 && std::abs(g.real - 90.0) < 1e-9);
+  EXPECT_TRUE(sawAngle);
+}
+} // namespace
