@@ -847,23 +847,7 @@ void KaDbBlockTableRecord::dwgOutFields(KaDbDwgFiler* pFiler) const
     if (type == KaDb::kFileFiler && version <= KaDb::kDHL_2000)
     {
       // The linked form: the first and last live entity; each entity carries its own links.
-      auto* pList = const_cast<Impl*>(pImpl);
-      pList->verifyContent(nullptr);
-      KaDbObjectId first, last;
-      std::size_t live = 0;
-      for (std::size_t i = 0; i < pList->slotCount(); ++i)
-        if (isLiveStub(pList->slotAt(i).id))
-        {
-          if (first.isNull())
-            first = pList->slotAt(i).id;
-          last = pList->slotAt(i).id;
-          ++live;
-        }
-      if (live > 1)
-        throw KaError(eNotImplementedYet, KaString(L"the linked entity list of R2000 and older DWG files waits for "
-                                                   L"the entity base's link records"));
-      pFiler->wrSoftPointerId(first);
-      pFiler->wrSoftPointerId(last);
+      pImpl->saveAc15List(pFiler);
     }
     else
       pImpl->dwgOutList(pFiler);

@@ -3,6 +3,8 @@
 #include "KaDbAuditInfo.h"
 #include "KaDbDatabase.h"
 #include "KaDbDwgFiler.h"
+#include "KaDbEntity.h"
+#include "KaDbEntityImpl.h"
 #include "KaDbHostAppServices.h"
 #include "KaDbNonDBROObjectIteratorImpl.h"
 #include "KaDbObjectImpl.h"
@@ -20,7 +22,22 @@ constexpr KaResult eIllegalEntityType = static_cast<KaResult>(25);
 constexpr KaResult eAlreadyInDb = static_cast<KaResult>(31);
 constexpr KaResult eOwnerNotInDatabase = static_cast<KaResult>(132);
 
-KaObjectContainer::LinkQuery g_linkQuery = nullptr;
+// The links of the linked form live in the entities' own link records.
+bool entityLinks(const KaDbObjectId& id, KaDbObjectId& previous, KaDbObjectId& next)
+{
+  KaDbObjectPtr pObject = id.openObject(KaDb::kForRead, true);
+  KaDbEntityPtr pEntity = KaDbEntity::cast(pObject.get());
+  if (pEntity.isNull())
+    return false;
+  const KaSharedPtr<KaEntityStub>& pStub = KaDbEntityImpl::getImpl(pEntity.get())->entityStub();
+  if (pStub.isNull())
+    return false;
+  previous = pStub->m_previous;
+  next = pStub->m_next;
+  return true;
+}
+
+KaObjectContainer::LinkQuery g_linkQuery = &entityLinks;
 
 bool isLiveStub(const KaDbObjectId& id)
 {
@@ -448,6 +465,30 @@ KaResult KaObjectContainer::dwgInList(KaDbDwgFiler* pFiler)
   for (KaInt32 i = 0; i < n; ++i)
     m_slots.push_back(Slot{pFiler->rdHardOwnershipId(), KaDbObjectPtr()});
   return eOk;
+}
+
+void KaObjectContainer::saveAc15List(KaDbDwgFiler* pFiler) const
+{
+  const_cast<KaObjectContainer*>(this)->verifyContent(nullptr);
+  std::vector<KaDbObjectId> live;
+  std::unordered_set<const KaDbStub*> seen;
+  for (const Slot& slot : m_slots)
+    if (isLiveStub(slot.id) && seen.insert(slot.id).second)
+      live.push_back(slot.id);
+  pFiler->wrSoftPointerId(live.empty() ? KaDbObjectId() : live.front());
+  pFiler->wrSoftPointerId(live.empty() ? KaDbObjectId() : live.back());
+  // Each entity carries its neighbours in its own record.
+  for (std::size_t i = 0; i < live.size(); ++i)
+  {
+    KaDbObjectPtr pObject = live[i].openObject(KaDb::kForRead);
+    KaDbEntityPtr pEntity = KaDbEntity::cast(pObject.get());
+    if (pEntity.isNull())
+      throw KaError(eNotImplementedYet, kaDbGetObjectIdName(live[i]) +
+                                            L": the linked list of R2000 and older files links entities only");
+    KaDbEntityImpl::getImpl(pEntity.get())->attachEntityStub(i > 0 ? live[i - 1] : KaDbObjectId(),
+                                                              i + 1 < live.size() ? live[i + 1] : KaDbObjectId());
+    pFiler->addReference(live[i], KaDb::kHardOwnershipRef);
+  }
 }
 
 void KaObjectContainer::dwgOutList(KaDbDwgFiler* pFiler) const

@@ -84,6 +84,9 @@ public:
   // DWG: the count and ids of the live entities (file filers above R2004 and non-file filers).
   KaResult dwgInList(KaDbDwgFiler* pFiler);
   void dwgOutList(KaDbDwgFiler* pFiler) const;
+  // The linked form of R2000 and older files: the first and last ids, and each entity's neighbours in its
+  // link record (an entity listed twice is linked once).
+  void saveAc15List(KaDbDwgFiler* pFiler) const;
 
   std::size_t slotCount() const { return m_slots.size(); }
   const Slot& slotAt(std::size_t i) const { return m_slots[i]; }

@@ -194,6 +194,7 @@ TEST_F(BlockRecord, LinkedListsStopAtAnEntityMetAgain)
     ids.push_back(m_pDb->addKaDbObject(KaDbXrecord::createObject().get(), block));
   // a -> b -> c -> b: damaged links that loop.
   g_links = {{ids[0], {KaDbObjectId(), ids[1]}}, {ids[1], {ids[0], ids[2]}}, {ids[2], {ids[1], ids[1]}}};
+  const KaObjectContainer::LinkQuery pEntityLinks = KaObjectContainer::linkQuery();
   KaObjectContainer::setLinkQuery(&testLinks);
   KaDbObjectIteratorPtr it = KaDbAc15ListObjectIteratorImpl::createObject(ids[0], ids[2]);
   it->start(true, true);
@@ -208,7 +209,7 @@ TEST_F(BlockRecord, LinkedListsStopAtAnEntityMetAgain)
     ASSERT_EQ(pImpl->slotCount(), 3u);
     EXPECT_EQ(pImpl->slotAt(2).id, ids[2]);
   }
-  KaObjectContainer::setLinkQuery(nullptr);
+  KaObjectContainer::setLinkQuery(pEntityLinks);
   g_links.clear();
 }
 
@@ -311,5 +312,44 @@ TEST_F(BlockRecord, TheAuditKeepsTheFirstOfTwiceListedEntities)
   pImpl->dwgOutList(&filer);
   filer.rewind();
   EXPECT_EQ(filer.rdInt32(), 2); // the twice-listed entity once
+}
+} // namespace
+
+#include "../entity/KaEntityFixture.h"
+#include "KaDbAc15ListObjectIteratorImpl.h"
+
+namespace
+{
+class LinkedList : public KaEntityTest
+{
+};
+
+TEST_F(LinkedList, TheR2000FormLinksEachEntityToItsNeighboursAndReadsBack)
+{
+  KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::createObject();
+  pBlock->setName(L"Door");
+  const KaDbObjectId block = m_pDb->addKaDbObject(pBlock.get());
+  std::vector<KaDbObjectId> ids;
+  for (int i = 0; i < 3; ++i)
+    ids.push_back(pBlock->appendKaDbEntity(newEntity().get()));
+  KaMemoryDwgFiler filer;
+  filer.setFilerType(KaDb::kFileFiler);
+  filer.setVersion(KaDb::kDHL_2000);
+  KaDbBlockTableRecordImpl::getImpl(pBlock.get())->saveAc15List(&filer);
+  const auto& middle = KaDbEntityImpl::getImpl(KaDbEntity::cast(ids[1].safeOpenObject().get()).get())->entityStub();
+  ASSERT_FALSE(middle.isNull());
+  EXPECT_EQ(middle->m_previous, ids[0]);
+  EXPECT_EQ(middle->m_next, ids[2]);
+  filer.rewind();
+  const KaDbObjectId first = filer.rdSoftPointerId(), last = filer.rdSoftPointerId();
+  EXPECT_EQ(first, ids[0]);
+  EXPECT_EQ(last, ids[2]);
+  KaDbObjectIteratorPtr it = KaDbAc15ListObjectIteratorImpl::createObject(first, last);
+  it->start(true, true);
+  std::vector<KaDbObjectId> walked;
+  for (; !it->done(); it->step())
+    walked.push_back(it->objectId());
+  EXPECT_EQ(walked, ids);
+  (void)block;
 }
 } // namespace
