@@ -6,6 +6,7 @@
 #include "KaDbDatabaseFiling.h"
 #include "KaDbDwgVersionNames.h"
 #include "KaDbDxfProxy.h"
+#include "KaDbDxfRawEntity.h"
 #include "KaDbDxfRawObject.h"
 #include "KaDbObjectImpl.h"
 #include "KaDbHostAppServices.h"
@@ -84,6 +85,8 @@ void KaDbIOModuleImpl::initApp()
   }
   if (!KaDbDxfRawObject::desc())
     KaDbDxfRawObject::rxInit();
+  if (!KaDbDxfRawEntity::desc())
+    KaDbDxfRawEntity::rxInit();
   if (!KaDbDxfProxy::desc())
     KaDbDxfProxy::rxInit();
 }
@@ -91,6 +94,7 @@ void KaDbIOModuleImpl::initApp()
 void KaDbIOModuleImpl::uninitApp()
 {
   KaDbDxfProxy::rxUninit();
+  KaDbDxfRawEntity::rxUninit();
   KaDbDxfRawObject::rxUninit();
   if (m_registeredDxfFiler && KaDbDxfFiler::desc())
     KaDbDxfFiler::rxUninit();

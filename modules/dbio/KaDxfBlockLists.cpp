@@ -3,6 +3,7 @@
 #include "KaDbBlockTableRecordImpl.h"
 #include "KaDbDatabase.h"
 #include "KaDbDatabaseFiling.h"
+#include "KaDbDxfRawEntity.h"
 #include "KaDbDxfRawObject.h"
 #include "KaDbStub.h"
 #include "KaDxfCodePage.h"
@@ -49,6 +50,13 @@ void KaDxfBlockLists::link(KaDbDatabase* pDb, const KaDxfDrawingData* pData)
     KaDbStub* pOwner = pStub->owner();
     if (!pObject || !pOwner || !dynamic_cast<KaDbBlockTableRecord*>(pOwner->getObject().get()))
       return;
+    if (auto* pEntity = dynamic_cast<KaDbDxfRawEntity*>(pObject))
+    {
+      if (pEntity->section() != KaDbDxfRawObject::kBlocks && pEntity->section() != KaDbDxfRawObject::kEntities)
+        return;
+      entries.push_back({pEntity->ordinal(), pStub, pEntity->dxfName() == "BLOCK", pEntity->dxfName() == "ENDBLK"});
+      return;
+    }
     if (auto* pRaw = dynamic_cast<KaDbDxfRawObject*>(pObject))
     {
       if (pRaw->section() != KaDbDxfRawObject::kBlocks && pRaw->section() != KaDbDxfRawObject::kEntities)
