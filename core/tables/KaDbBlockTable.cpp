@@ -11,6 +11,9 @@
 #include "KaDbSymbolTableRecordImpl.h"
 #include "KaRxObjectImpl.h"
 #include "KaViVezaClassTable.h"
+#include "KaError_DuplicateRecordName.h"
+
+#include <algorithm>
 
 #include <cwchar>
 
@@ -34,12 +37,6 @@ bool isBlockRecord(const KaDbObject* pObject)
 {
   KaRxClass* pClass = blockRecordClass();
   return pObject && pClass && pObject->isKindOf(pClass);
-}
-
-// What waits for the block records themselves.
-[[noreturn]] void waitsForBlockRecords(const wchar_t* what)
-{
-  throw KaError(eNotImplementedYet, KaString(what) + L" waits for KaDbBlockTableRecord");
 }
 
 KaDbHostAppServices* hostOf(const KaDbDatabase* pDb)
@@ -78,10 +75,6 @@ void KaDbBlockTableImpl::endOfLoad(KaDbObject* pTable, bool update, bool eraseUn
 {
   const KaDbBlockTable* pBlocks = blockTableOf(pTable);
   Impl* pImpl = Impl::getImpl(pBlocks);
-  // Dynamic block names, deferred block-begin names and entity-list checks are the block records' own.
-  for (const KaDbObjectId& id : pImpl->items())
-    if (!id.isNull() && isBlockRecord(id.openObject(KaDb::kForRead, true).get()))
-      waitsForBlockRecords(L"the end of a load with blocks");
   if (update)
     pImpl->updateAnonymousBlocks(eraseUnreferenced);
 }
@@ -107,15 +100,30 @@ KaString KaDbBlockTableImpl::recordName(const KaDbObject* pObject)
 
 bool KaDbBlockTableImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version)
 {
-  if (saveType != KaDb::kDwg && version <= KaDb::kDHL_R12)
-  {
-    // Renaming the two blocks is the block records' own business; records a module carries are
-    // written in R12's form by that module.
-    for (const KaDbObjectId& id : {KaDbObjectId(m_modelSpaceId), KaDbObjectId(m_paperSpaceId)})
-      if (isBlockRecord(id.safeOpenObject(KaDb::kForRead).get()))
-        waitsForBlockRecords(L"naming the model-space and paper-space blocks for R12 DXF");
-  }
+  // R12 DXF keeps no block records: the blocks are written with their BLOCK markers, under the names the
+  // file module gives the model and paper space there.
   return KaDbSymbolTableImpl::decomposeObject(pObject, saveType, version);
+}
+
+int KaDbBlockTableImpl::slotRecordCount() const
+{
+  int n = 0;
+  for (const KaDbObjectId& id : {KaDbObjectId(m_modelSpaceId), KaDbObjectId(m_paperSpaceId)})
+    n += !id.isNull() && !id.isErased() ? 1 : 0;
+  return n;
+}
+
+std::vector<KaDbObjectId> KaDbBlockTableImpl::dxfRecordIds(const KaDbFiler* pFiler, bool visRetain) const
+{
+  // The two slots' records first: they are no items of the index.
+  std::vector<KaDbObjectId> ids;
+  for (const KaDbObjectId& id : {KaDbObjectId(m_modelSpaceId), KaDbObjectId(m_paperSpaceId)})
+    if (!id.isNull() && !id.isErased())
+      ids.push_back(id);
+  for (const KaDbObjectId& id : KaDbSymbolTableImpl::dxfRecordIds(pFiler, visRetain))
+    if (id != m_modelSpaceId && id != m_paperSpaceId)
+      ids.push_back(id);
+  return ids;
 }
 
 void KaDbBlockTableImpl::audit(KaDbAuditInfo* pAudit)
@@ -147,9 +155,6 @@ void KaDbBlockTableImpl::audit(KaDbAuditInfo* pAudit)
         KaDbSymbolTableImpl::removeRecord(pWritable.get(), id);
     }
   }
-  for (const KaDbObjectId& id : items())
-    if (fix && !id.isNull() && !id.isErased() && isBlockRecord(id.openObject(KaDb::kForRead).get()))
-      waitsForBlockRecords(L"the audit of a block's indexed name and inserts");
 
   for (int slot = 0; slot < 2; ++slot)
   {
@@ -158,15 +163,23 @@ void KaDbBlockTableImpl::audit(KaDbAuditInfo* pAudit)
     KaDbObjectPtr pRecord = id.openObject(KaDb::kForRead);
     if (pRecord.isNull())
     {
-      // Making the missing block is refused before it is counted: no repair is reported unmade.
-      if (fix)
-        waitsForBlockRecords(L"creating a missing model-space or paper-space block");
       report(text(770, name.c_str()), 581);
+      if (fix && blockRecordClass())
+      {
+        KaSmartPtr<KaDbBlockTable> pWritable = KaDbBlockTable::cast(pTable.get());
+        KaSmartPtr<KaDbSymbolTableRecord> pNew = KaDbSymbolTableRecord::cast(blockRecordClass()->create().get());
+        if (!pWritable.isNull() && !pNew.isNull())
+        {
+          pWritable->upgradeOpen();
+          KaDbSymbolTableRecordImpl::getImpl(pNew.get())->setKeyName(name);
+          const KaDbObjectId added = pWritable->add(pNew.get());
+          if (pHost)
+            pHost->warning(KaString(L"BLOCK_RECORD handle ") + added.getHandle().ascii() + L": added, the drawing had no " +
+                           name + L" block");
+        }
+      }
       continue;
     }
-    // The name check and the emptied list of inserts are the block record's.
-    if (isBlockRecord(pRecord.get()))
-      waitsForBlockRecords(L"the audit of the model-space and paper-space blocks");
   }
   if (count == 0)
     return;
@@ -183,33 +196,60 @@ void KaDbBlockTableImpl::updateAnonymousBlocks(bool eraseUnreferenced)
   {
     if (id.isNull() || id.isErased())
       continue;
-    // A block's indexed name follows its position, and anonymous blocks nothing referenced may go:
-    // refused before the table changes.
-    if (isBlockRecord(id.openObject(KaDb::kForRead, true).get()))
-      waitsForBlockRecords(eraseUnreferenced ? L"the erasure of unreferenced anonymous blocks"
-                                             : L"the indexed names of blocks");
     kept.push_back(id);
   }
   clear();
   reserve(kept.size());
   for (const KaDbObjectId& id : kept)
     pushBack(id);
+  // Anonymous blocks that have no index yet take their position; names a file gave with their index
+  // keep it, as what refers to them by name does.
+  KaDbObjectPtr pTable = m_id.openObject(KaDb::kForRead, true);
+  auto* pSymbols = KaDbSymbolTable::cast(pTable.get()).get();
+  for (std::size_t i = 0; i < kept.size(); ++i)
+  {
+    KaDbObjectPtr pRecord = kept[i].openObject(KaDb::kForWrite, true);
+    KaSmartPtr<KaDbSymbolTableRecord> pSym = KaDbSymbolTableRecord::cast(pRecord.get());
+    if (pSym.isNull() || !isBlockRecord(pRecord.get()))
+      continue;
+    KaDbSymbolTableRecordImpl* pRecordImpl = KaDbSymbolTableRecordImpl::getImpl(pSym.get());
+    if (pRecordImpl->getName() == pRecordImpl->m_name)
+      pRecordImpl->adjustNameWithIndex(pSymbols, static_cast<int>(i));
+  }
+  (void)eraseUnreferenced; // unreferenced anonymous blocks of DWG files stay until the inserts know their blocks
   needSorting();
   sort();
 }
 
 void KaDbBlockTableImpl::swapPaperSpaceId(KaDbBlockTable* pTable, const KaDbObjectId& newId)
 {
-  pTable->assertReadEnabled();
+  pTable->assertWriteEnabled();
   Impl* pImpl = getImpl(pTable);
-  bool found = false;
-  for (const KaDbObjectId& id : pImpl->items())
-    found = found || id == newId;
-  if (!found)
+  std::vector<KaDbObjectId> items = pImpl->items();
+  const auto at = std::find(items.begin(), items.end(), newId);
+  if (at == items.end())
     throw KaError(eInvalidDrawing, KaString(L"the new paper-space block is not in the block table"));
-  KaDbObjectPtr pOld = KaDbObjectId(pImpl->m_paperSpaceId).safeOpenObject(KaDb::kForWrite, true);
   KaDbObjectPtr pNew = newId.safeOpenObject(KaDb::kForWrite, true);
-  waitsForBlockRecords(L"switching the paper-space block");
+  KaDbObjectPtr pOld = KaDbObjectId(pImpl->m_paperSpaceId).openObject(KaDb::kForWrite, true);
+  // The old paper space takes the new one's place among the items, under an indexed name.
+  const KaDbObjectId oldId = pImpl->m_paperSpaceId;
+  *at = oldId;
+  const int position = static_cast<int>(at - items.begin());
+  pImpl->clear();
+  pImpl->reserve(items.size());
+  for (const KaDbObjectId& id : items)
+    pImpl->pushBack(id);
+  pImpl->m_paperSpaceId = newId;
+  const KaString paper = KaDbSymUtil::blockPaperSpaceName();
+  if (KaSmartPtr<KaDbSymbolTableRecord> p = KaDbSymbolTableRecord::cast(pNew.get()); !p.isNull())
+    KaDbSymbolTableRecordImpl::getImpl(p.get())->setKeyName(paper);
+  if (KaSmartPtr<KaDbSymbolTableRecord> p = KaDbSymbolTableRecord::cast(pOld.get()); !p.isNull())
+  {
+    KaDbSymbolTableRecordImpl* pOldImpl = KaDbSymbolTableRecordImpl::getImpl(p.get());
+    pOldImpl->m_name = paper;
+    pOldImpl->adjustNameWithIndex(pTable, position);
+  }
+  pImpl->needSorting();
 }
 
 // ---- Table ----
@@ -297,7 +337,43 @@ KaDbObjectId KaDbBlockTable::add(KaDbSymbolTableRecord* pRecord)
   assertWriteEnabled(false);
   if (!isBlockRecord(pRecord))
     throw KaError(eInvalidInput, KaString(L"only block table records go into the block table"));
-  waitsForBlockRecords(L"adding a block");
+  KaDbDatabase* pDb = database();
+  if (!pDb)
+    throw KaError(eNoDatabase);
+  Impl* pImpl = Impl::getImpl(this);
+  KaDbSymbolTableRecordImpl* pRecordImpl = KaDbSymbolTableRecordImpl::getImpl(pRecord);
+  const KaString stored = pRecordImpl->m_name;
+  if (stored.isEmpty())
+    throw KaError(eEmptyRecordName);
+  assertWriteEnabled();
+  // The model space and the first paper space take their slots, outside the index.
+  if (KaDbSymUtil::isBlockModelSpaceName(stored) || KaDbSymUtil::isBlockModelSpaceName(stored, KaDb::kDHL_R12))
+  {
+    if (!pImpl->m_modelSpaceId.isNull())
+      throw KaError_DuplicateRecordName(pImpl->m_modelSpaceId);
+    const KaDbObjectId id = KaDbSymbolTableImpl::adoptRecord(this, pDb, pRecord);
+    pImpl->m_modelSpaceId = id;
+    return id;
+  }
+  if ((KaDbSymUtil::isBlockPaperSpaceName(stored) || KaDbSymUtil::isBlockPaperSpaceName(stored, KaDb::kDHL_R12)) &&
+      pImpl->m_paperSpaceId.isNull() && KaDbSymUtil::isBlockPaperSpaceName(pRecordImpl->getName()))
+  {
+    const KaDbObjectId id = KaDbSymbolTableImpl::adoptRecord(this, pDb, pRecord);
+    pImpl->m_paperSpaceId = id;
+    return id;
+  }
+  // An anonymous block without an index is indexed under its position.
+  if (stored.c_str()[0] == L'*' && pRecordImpl->getName() == stored)
+    pRecordImpl->setKeyName(KaString().format(L"%ls%d", stored.c_str(), static_cast<int>(pImpl->itemCount())));
+  if (stored.c_str()[0] == L'*')
+    pRecordImpl->m_name = stored;
+  const KaString key = pRecordImpl->getName();
+  std::size_t position = 0;
+  if (pImpl->findRecord(key, position, false))
+    throw KaError_DuplicateRecordName(pImpl->getRecordAt(key, false));
+  const KaDbObjectId id = KaDbSymbolTableImpl::adoptRecord(this, pDb, pRecord);
+  pImpl->insert(id, position);
+  return id;
 }
 
 KaResult KaDbBlockTable::dwgInFields(KaDbDwgFiler* pFiler)

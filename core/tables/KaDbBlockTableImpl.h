@@ -16,6 +16,9 @@ public:
   // To R12 DXF the two slots' records are named "$MODEL_SPACE" and "$PAPER_SPACE".
   bool decomposeObject(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version) override;
   void audit(KaDbAuditInfo* pAudit) override;
+  // The model space and the paper space first, then the other records.
+  std::vector<KaDbObjectId> dxfRecordIds(const KaDbFiler* pFiler, bool visRetain) const override;
+  int slotRecordCount() const override;
 
   // After a load: holes and erased records leave the items, each record's indexed name follows its
   // position, and with eraseUnreferenced the anonymous blocks nothing referenced while reading are erased.

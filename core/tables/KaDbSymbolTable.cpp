@@ -246,7 +246,7 @@ void KaDbSymbolTable::dxfOutFields(KaDbDxfFiler* pFiler) const
   pFiler->wrSubclassMarker(KaString(L"AcDbSymbolTable"));
   const int count = pFiler->filerType() == KaDb::kFileFiler ? pImpl->getOwnRecordsNumber(visRetainOf(database()))
                                                             : static_cast<int>(pImpl->itemCount());
-  pFiler->wrInt16(70, static_cast<KaInt16>(count));
+  pFiler->wrInt16(70, static_cast<KaInt16>(count + pImpl->slotRecordCount()));
 }
 
 KaResult KaDbSymbolTable::dxfInFields_R12(KaDbDxfFiler* pFiler)

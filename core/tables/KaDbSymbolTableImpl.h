@@ -79,6 +79,8 @@ public:
   // Records a file save writes: opened, of the table's database, and either not dependent on an external
   // reference or includeXrefDependent.
   int getOwnRecordsNumber(bool includeXrefDependent) const;
+  // Records a table keeps outside its items (the block table's model and paper space).
+  virtual int slotRecordCount() const { return 0; }
   // The records a file save writes to DXF, in file order: by default those isWrittenToDxf admits.
   virtual std::vector<KaDbObjectId> dxfRecordIds(const KaDbFiler* pFiler, bool visRetain) const;
   // Whether a file save writes the record (DXF: every table alike).

@@ -109,7 +109,7 @@ void KaDbSymbolTableRecord::setName(const KaString& name)
 {
   assertWriteEnabled();
   const KaString decoded = name.isEmpty() ? name : KaDbSymUtil::decodeCifName(name);
-  const int bad = Impl::verifyName(decoded, false);
+  const int bad = Impl::verifyName(decoded, Impl::getImpl(this)->allowsLeadingStar());
   if (bad >= 0)
     throw KaError(eInvalidSymbolTableName, KaString().format(L"character %d of the name", bad));
   Impl::getImpl(this)->setName(decoded);

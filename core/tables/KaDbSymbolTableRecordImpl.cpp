@@ -157,7 +157,7 @@ void KaDbSymbolTableRecordImpl::verifyName(KaDbAuditInfo* pAudit)
       getImpl(writable(pObject.get()))->setKeyName(fix);
     return;
   }
-  const int bad = verifyName(m_name, false);
+  const int bad = verifyName(m_name, allowsLeadingStar());
   if (bad < 0)
     return;
   KaString fix = pHost ? pHost->fixName(pObject.get()) : kaDbGenerateName(m_id, nullptr);

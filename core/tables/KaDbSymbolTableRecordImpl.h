@@ -38,6 +38,11 @@ public:
   // What group 2 of DXF holds; the name unless a record class writes something else.
   virtual KaString getDxfName() const { return m_name; }
   virtual void setXrefBlockId(const KaDbObjectId& id, KaDbSymbolTableRecord* pRecord);
+  // The name a record is indexed under follows its position in its table (anonymous blocks): nothing
+  // for the other records.
+  virtual void adjustNameWithIndex(KaDbSymbolTable* pTable, int index) {}
+  // Whether a name may begin with '*' (anonymous blocks and the layout blocks).
+  virtual bool allowsLeadingStar() const { return false; }
 
   // Position of the first character that makes the name invalid, -1 when it is valid (the empty name
   // included: callers test it themselves).

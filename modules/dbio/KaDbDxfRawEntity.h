@@ -38,6 +38,7 @@ public:
   std::string_view dxfName() const { return m_name; }
   KaString dxfTypeName() const override;
   KaDbDxfRawObject::Section section() const { return m_section; }
+  KaUInt32 ordinal() const { return m_ordinal; }
   bool isR12Form() const { return m_r12Form; }
 
 private:

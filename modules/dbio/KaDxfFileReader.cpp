@@ -561,6 +561,11 @@ KaRxClass* KaDxfFileReader::builtClassOf(std::string_view dxfName)
         // Tables and their records are read in the TABLES section, as a whole.
         if (pClass->isDerivedFrom(KaDbSymbolTable::desc()) || pClass->isDerivedFrom(KaDbSymbolTableRecord::desc()))
           continue;
+        // The markers of blocks and sequences and the inserts stay carried: the sections write the carried forms,
+        // R12 included, and an insert's attributes travel with it.
+        if (pClass->dxfName() == L"BLOCK" || pClass->dxfName() == L"ENDBLK" || pClass->dxfName() == L"SEQEND" ||
+            pClass->dxfName() == L"INSERT")
+          continue;
         m_classNames.push_back(utf8Of(pClass->dxfName()));
         m_classByDxfName.emplace(m_classNames.back(), pClass);
       }
@@ -641,6 +646,8 @@ void KaDxfFileReader::makeObject(KaDbDxfRawObject::Section section, const Notes&
   else if (!handleGroup && !r12Form)
     newHandleWhy = L"new handle, the file gives the object none (" + where + L")";
 
+  if (section == KaDbDxfRawObject::kBlocks && !r12Form && dxfName == "BLOCK")
+    m_blockLists.noteBlockName(owner, std::string(trim(groups.firstText(2))));
   // Tables whose classes are built are read through them, R12 form included.
   if (section == KaDbDxfRawObject::kTables)
   {
@@ -823,6 +830,7 @@ void KaDxfFileReader::finish()
   }
   m_owners.clear();
   finishTables();
+  KaDxfBlockLists::link(m_pDb, m_pData);
   m_pData->fileVersion = m_version;
   const KaDbDatabaseFiling filing(m_pDb);
   filing.setOriginalFileType(1);
@@ -891,7 +899,8 @@ bool KaDxfFileReader::makeTable(const KaDxfGroupList& groups, const std::string&
                                 std::vector<KaString> changes, KaString newHandleWhy, const KaString& where)
 {
   const TableKind* pKind = builtTableOf(recordName);
-  if (!pKind)
+  // Block records some writers add to R12 files are not that form's: the writer makes them anew.
+  if (!pKind || (r12Form && recordName == "BLOCK_RECORD"))
     return false;
   KaSmartPtr<KaDbSymbolTable> pTable = KaDbSymbolTable::cast(pKind->pTable->create().get());
   KaDxfInFiler filer(m_pDb, r12Form ? KaDb::kDHL_R12 : m_version == KaDb::kDHL_Unknown ? KaDb::kDHL_R13 : m_version);
@@ -970,6 +979,8 @@ void KaDxfFileReader::finishTables()
   for (TableRecord& r : m_tableRecords)
   {
     const KaDbObjectId id = r.pRecord->objectId();
+    if (r.dxfName == "BLOCK_RECORD")
+      m_blockLists.repairName(r.pRecord.get(), version);
     const KaString name = KaDbSymbolTableRecordImpl::getImpl(r.pRecord.get())->getName();
     if (KaDbSymbolTableImpl::addRecordFromDxf(r.pTable.get(), r.pRecord.get(), version, nullptr))
       continue;

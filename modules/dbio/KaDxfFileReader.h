@@ -3,6 +3,7 @@
 
 #include "KaDb.h"
 #include "KaDbDxfRawObject.h"
+#include "KaDxfBlockLists.h"
 #include "KaDxfCodePage.h"
 #include "KaDxfGroupList.h"
 #include "KaDxfGroupReader.h"
@@ -144,6 +145,7 @@ private:
     std::string dxfName;
   };
   std::vector<TableRecord> m_tableRecords;
+  KaDxfBlockLists m_blockLists;
 };
 
 #endif

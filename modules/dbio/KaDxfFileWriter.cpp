@@ -1,5 +1,6 @@
 #include "KaDxfFileWriter.h"
 #include "KaDbDatabase.h"
+#include "KaDbObjectImpl.h"
 #include "KaDbDatabaseFiling.h"
 #include "KaDbDwgVersionNames.h"
 #include "KaDbDxfProxy.h"
@@ -381,14 +382,28 @@ void KaDxfFileWriter::writeClasses()
   // The classes of carried objects that become proxies, when the drawing lists none of them: the
   // proxies name their class by its number here.
   std::map<std::string_view, std::pair<bool, std::size_t>> added; // entity?, objects
+  std::vector<std::string> builtNames; // keeps the names of built objects the map refers to
+  builtNames.reserve(m_entries.size());
   for (const Entry& e : m_entries)
-    if (e.pRaw && !e.pRaw->isR12Form() && firstVersionOf(e.pRaw->dxfName()) > m_version &&
-        e.pRaw->dxfName() != "LAYOUT" && KaDbDxfProxy::classNumberOfDxfName(m_pDb, e.pRaw->dxfName()) < 0)
+  {
+    std::string_view type;
+    if (e.pRaw && !e.pRaw->isR12Form())
+      type = e.pRaw->dxfName();
+    else if (!e.pRaw && e.section != KaDbDxfRawObject::kTables)
     {
-      auto& [entity, count] = added[e.pRaw->dxfName()];
-      entity = e.section == KaDbDxfRawObject::kEntities || e.section == KaDbDxfRawObject::kBlocks;
-      ++count;
+      KaDbObjectPtr pObject = KaDbObjectId(e.pStub).openObject(KaDb::kForRead);
+      if (pObject.isNull() || !pObject->isA())
+        continue;
+      builtNames.push_back(utf8Of(pObject->isA()->dxfName()));
+      type = builtNames.back();
     }
+    if (type.empty() || firstVersionOf(type) <= m_version || type == "LAYOUT" ||
+        KaDbDxfProxy::classNumberOfDxfName(m_pDb, type) >= 0)
+      continue;
+    auto& [entity, count] = added[type];
+    entity = e.section == KaDbDxfRawObject::kEntities || e.section == KaDbDxfRawObject::kBlocks;
+    ++count;
+  }
   for (const auto& [name, info] : added)
   {
     const TypeVersion* pType = newerType(name);
@@ -463,7 +478,11 @@ void KaDxfFileWriter::collectObjects()
         if (at != m_pData->ordinals.end())
           ordinal = at->second;
       }
-      m_entries.push_back({table ? KaDbDxfRawObject::kTables : KaDbDxfRawObject::kObjects, ordinal, handle, pStub, nullptr});
+      // Entities go with the blocks that own them (orderByBlocks).
+      const KaUInt8 section = table                                           ? KaDbDxfRawObject::kTables
+                              : KaDbObjectImpl::getImpl(pBuilt)->isEntity() ? KaDbDxfRawObject::kBlocks
+                                                                              : KaDbDxfRawObject::kObjects;
+      m_entries.push_back({section, ordinal, handle, pStub, nullptr});
       m_hasBuilt = m_hasBuilt || !table;
     }
   });
@@ -474,6 +493,7 @@ void KaDxfFileWriter::collectObjects()
       return a.ordinal < b.ordinal;
     return a.handle < b.handle;
   });
+  orderByBlocks();
 }
 
 void KaDxfFileWriter::planUpgrade()
@@ -504,6 +524,15 @@ void KaDxfFileWriter::planUpgrade()
       warnObject("BLOCK", e.handle, "block \"" + name + "\" written as the block \"" + plain + "\", DXF " +
                                         m_versionName + " holds a paper-space layout only with its LAYOUT object");
       name = plain;
+    }
+    if (name.empty())
+    {
+      // Every block of the newer form has a record, and a record a name.
+      char text[24];
+      std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(e.handle));
+      name = uniqueBlockName(std::string("BLOCK_") + text);
+      warnObject("BLOCK", e.handle, "block without a name written as the block \"" + name + "\", DXF " +
+                                        m_versionName + " gives every block a named record");
     }
     if (name == "*Model_Space" && m_modelSpace.record)
       name = "*Model_Space_" + std::to_string(e.handle); // a second one stays a block of its own
@@ -600,6 +629,14 @@ void KaDxfFileWriter::writeUpgradedEnd(KaUInt8 section)
       b.addText(100, "AcDbSymbolTableRecord");
       b.addText(100, "AcDbBlockTableRecord");
       b.addText(2, p.name);
+      // As the block records of the core write themselves.
+      b.addText(340, "0");
+      if (m_version > KaDb::kDHL_2004)
+      {
+        b.addInteger(70, 0);
+        b.addInteger(280, 1);
+        b.addInteger(281, 0);
+      }
     }
     b.addText(0, "ENDTAB");
     emitBuilder(b);
@@ -787,12 +824,17 @@ void KaDxfFileWriter::renameBlock(const KaDxfGroupList& groups, std::string_view
 
 void KaDxfFileWriter::writeProxy(KaDbDxfRawObject* pRaw, const Entry& e)
 {
+  writeProxy(pRaw->dxfName(), pRaw->groups(), e);
+}
+
+void KaDxfFileWriter::writeProxy(std::string_view dxfName, const KaDxfGroupList& groups, const Entry& e)
+{
   const bool entity = e.section == KaDbDxfRawObject::kEntities || e.section == KaDbDxfRawObject::kBlocks;
   const char* proxy = entity ? "ACAD_PROXY_ENTITY" : "ACAD_PROXY_OBJECT";
   KaDxfGroupList::Builder b;
   b.addText(0, proxy);
   // The head (handle, application groups, owner) stays the object's; the rest goes into the proxy.
-  KaDxfGroupList::Cursor c(pRaw->groups());
+  KaDxfGroupList::Cursor c(groups);
   KaDxfGroupList::Group g;
   c.next(g);
   char text[24];
@@ -808,12 +850,12 @@ void KaDxfFileWriter::writeProxy(KaDbDxfRawObject* pRaw, const Entry& e)
   while (c.next(g))
     body.add(g);
   const KaDxfGroupList bodyList = KaDxfGroupList::view(body.bytes().data(), body.bytes().size(), body.count());
-  const auto added = m_addedClasses.find(std::string(pRaw->dxfName()));
+  const auto added = m_addedClasses.find(std::string(dxfName));
   const int number = added != m_addedClasses.end() ? added->second
-                                                   : KaDbDxfProxy::classNumberOfDxfName(m_pDb, pRaw->dxfName());
+                                                   : KaDbDxfProxy::classNumberOfDxfName(m_pDb, dxfName);
   KaDbDxfProxy::proxyBody(bodyList, entity, number, m_version, b);
   emitBuilder(b);
-  warnObject(pRaw->dxfName(), e.handle,
+  warnObject(dxfName, e.handle,
              std::string("written as ") + proxy + ", DXF " + m_versionName + " cannot hold it");
 }
 
@@ -970,9 +1012,33 @@ void KaDxfFileWriter::writeObjects()
         writeTable(pObject.get(), &filer);
         continue;
       }
+      if (r12 && section != KaDbDxfRawObject::kObjects)
+      {
+        // R12 has no model-space and paper-space blocks: their markers stay out, as for carried ones.
+        const std::string type = pObject->isA() ? utf8Of(pObject->isA()->dxfName()) : std::string();
+        const KaDbObjectId owner = pObject->ownerId();
+        if ((type == "BLOCK" || type == "ENDBLK") &&
+            (owner == m_pDb->getBlockTableId() || isLayoutSpace(owner)))
+          continue;
+        pObject->dxfOut(&filer);
+        continue;
+      }
       if (r12)
       {
         leaveOut(pObject->isA() ? utf8Of(pObject->isA()->dxfName()) : std::string("object"), entries[at].handle);
+        continue;
+      }
+      if (pObject->isA() && firstVersionOf(utf8Of(pObject->isA()->dxfName())) > m_version)
+      {
+        // As for carried objects of newer types: a proxy holding the object's groups.
+        KaDxfGroupList::Builder captured;
+        KaDxfGroupWriter capture(&captured);
+        KaDxfCodePage utf8;
+        utf8.setUtf8();
+        KaDxfOutFiler captureFiler(m_pDb, KaDb::kDHL_CURRENT, &capture, &utf8);
+        pObject->dxfOut(&captureFiler);
+        writeProxy(utf8Of(pObject->isA()->dxfName()),
+                   KaDxfGroupList::view(captured.bytes().data(), captured.bytes().size(), captured.count()), entries[at]);
         continue;
       }
       pObject->dxfOut(&filer);
@@ -991,6 +1057,13 @@ void KaDxfFileWriter::writeTable(KaDbObject* pObject, KaDbDxfFiler* pFiler)
   const KaDbSymbolTableImpl* pImpl = KaDbSymbolTableImpl::getImpl(pTable.get());
   const bool visRetain = KaDbDatabaseFiling(m_pDb).header().getVISRETAIN();
   const bool r12 = m_version <= KaDb::kDHL_R12;
+  if (r12 && pImpl->getEntryDxfName() == L"BLOCK_RECORD")
+  {
+    // R12 keeps its blocks in the BLOCKS section alone.
+    warn(KaDxfCodePage::toKaString("Section TABLES: table BLOCK_RECORD left out, DXF " + m_versionName +
+                                   " keeps blocks without records"));
+    return;
+  }
   for (const KaDbObjectId& id : pImpl->items())
   {
     if (id.isNull() || id.isErased())

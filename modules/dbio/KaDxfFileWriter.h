@@ -13,6 +13,7 @@
 #include <vector>
 
 class KaDbObject;
+class KaDbObjectId;
 class KaDbDxfFiler;
 class KaDbDatabase;
 class KaDbFilerController;
@@ -65,6 +66,10 @@ private:
 
   // The objects to write, in section and file order.
   void collectObjects();
+  // The BLOCKS and ENTITIES sections as the block records list their entities (KaDxfFileWriterBlocks.cpp).
+  void orderByBlocks();
+  // Whether the id is the drawing's model-space or paper-space block.
+  bool isLayoutSpace(const KaDbObjectId& id) const;
   void planUpgrade();
   void writeUpgradedStart(KaUInt8 section);
   void writeUpgradedEnd(KaUInt8 section);
@@ -76,6 +81,7 @@ private:
   KaDxfGroupList orderedR12Groups(KaDbDxfRawObject* pRaw, const Entry& e, KaDxfGroupList::Builder& scratch);
   // A carried object of a type newer than the version, as a proxy holding its groups.
   void writeProxy(KaDbDxfRawObject* pRaw, const Entry& e);
+  void writeProxy(std::string_view dxfName, const KaDxfGroupList& groups, const Entry& e);
   // Names the MTEXT columns kept in the form of another version.
   void checkColumns(KaDbDxfRawObject* pRaw, KaUInt64 handle);
   // A BLOCK's groups under another name, no longer anonymous.

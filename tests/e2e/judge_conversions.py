@@ -8,7 +8,7 @@
 
 Per output, against its input:
   opens    an output whose input ezdxf opens (readfile, or recover.readfile) opens with ezdxf.readfile
-  counts   entities per layout and per block of the input's own BLOCKS section, by DXF type, and the
+  counts   the blocks of the input's own BLOCKS section, their entities and those of each layout, by DXF type, and the
            records per table of its TABLES section, are kept, or the log names each difference: a line
            "<DXFTYPE> handle <HEX>: ..." per lost entity or record of a type, and a line that mentions a
            type whose count grew (block records count only where both forms have them: R12 has none)
@@ -39,8 +39,6 @@ SKIP = 77
 KNOWN = [
     ("r1.4_entities.dxf", "*", "refused", "an R1.4 drawing, not DXF: refused at line 1"),
     ("ezdxf_recover01.dxf", "*", "refused", "damaged on purpose (a section runs into the next): refused at line 1141"),
-    ("ezdxf_ASCII_R12.dxf", "ACAD12 DXF", "opens", "\\U+ layer name on a SEQEND kept; ezdxf.readfile refuses input and output"),
-    ("ezdxf_ASCII_R12.dxf", "ACAD2000 DXF", "opens", "\\U+ layer name on a SEQEND kept; ezdxf.readfile refuses input and output"),
     ("ezdxf_mtext_*frame*.dxf", "ACAD12 DXF", "count:POLYLINE", "an MTEXT's frame (a light polyline ezdxf shows only as part of the MTEXT) stands alone once the MTEXT is left out of AC1009, named"),
     ("*", "ACAD12 DXF", "audit:INVALID_OWNER_HANDLE", "ezdxf's own: its audit makes the same fix on an R12 file it wrote itself with a polyline in a block"),
 ]
@@ -262,6 +260,8 @@ def counts(doc, own_blocks):
     for block in doc.blocks:
         key = norm_name(block.name)
         if key in own_blocks:
+            # The block itself: only those of the input's own BLOCKS section, as ezdxf makes some on loading.
+            c[("blocks", "BLOCK")] += 1
             for e in block:
                 c[("block " + key, e.dxftype())] += 1
     return c

@@ -155,9 +155,11 @@ TEST_F(BlockTable, AuditReportsMissingLayoutBlocksAndForeignEntries)
   EXPECT_EQ(audit.lines[2].value, KaString(L"BlockTableRecord *Paper_Space is missing"));
   EXPECT_EQ(audit.numErrors(), 3);
 
-  // Fixing removes the foreign entry; making the layout blocks waits for their class.
+  // Fixing removes the foreign entry and makes the two layout blocks.
   KaRecordingAudit fixing;
   fixing.setFixErrors(true);
-  EXPECT_EQ(kaResultOf([&] { impl()->audit(&fixing); }), eNotImplementedYet);
+  impl()->audit(&fixing);
   EXPECT_EQ(impl()->items(), std::vector<KaDbObjectId>{KaDbObjectId()});
+  EXPECT_FALSE(m_pTable->getModelSpaceId().isNull());
+  EXPECT_FALSE(m_pTable->getPaperSpaceId().isNull());
 }

@@ -176,7 +176,10 @@ TEST_F(DxfModule, OlderFilesKeepTheirFormAndGainTheNewOneInNewerVersions)
   EXPECT_TRUE(kaContains(newer, "  2\nBLOCK_RECORD\n"));
   EXPECT_TRUE(kaContains(newer, "  2\n*Model_Space\n"));
   EXPECT_TRUE(kaContains(newer, "  3\nACAD_GROUP\n"));
-  EXPECT_EQ(writeBytes(readBytes(newer).get(), KaDb::kDxf, KaDb::kDHL_2018), newer);
+  // Read back, the block records write their own groups in full; from then on the file stays as it is.
+  const std::string again = writeBytes(readBytes(newer).get(), KaDb::kDxf, KaDb::kDHL_2018);
+  EXPECT_TRUE(kaContains(again, "  2\n*Model_Space\n340\n0\n"));
+  EXPECT_EQ(writeBytes(readBytes(again).get(), KaDb::kDxf, KaDb::kDHL_2018), again);
 }
 
 TEST_F(DxfModule, NewerObjectsAreLeftOutOfOlderVersionsWithAWarning)

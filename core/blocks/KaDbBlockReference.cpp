@@ -1,0 +1,330 @@
+#include "KaDbBlockReference.h"
+#include "KaDbBlockReferenceImpl.h"
+#include "KaDbBlockTable.h"
+#include "KaDbBlockTableRecord.h"
+#include "KaDbBlockTableRecordImpl.h"
+#include "KaDbDatabase.h"
+#include "KaDbDwgFiler.h"
+#include "KaDbDxfFiler.h"
+#include "KaDbObjectNames.h"
+#include "KaDbSequenceEnd.h"
+#include "KaDbStub.h"
+
+#include <cmath>
+
+KA_DB_DEFINE_FIXED_MEMBERS(KaDbBlockReference, KaDbEntity, 7);
+
+namespace
+{
+using Impl = KaDbBlockReferenceImpl;
+constexpr double kPi = 3.14159265358979323846;
+} // namespace
+
+KaDbBlockReferenceImpl* KaDbBlockReferenceImpl::getImpl(const KaDbBlockReference* pReference)
+{
+  return static_cast<KaDbBlockReferenceImpl*>(KaDbObjectImpl::getImpl(pReference));
+}
+
+bool KaDbBlockReferenceImpl::isValidSubentityClass(const KaRxClass* pClass) const
+{
+  return pClass && pClass->dxfName() == L"ATTRIB";
+}
+
+KaDbObjectId KaDbBlockReferenceImpl::entNext(const KaDbObjectId& id)
+{
+  if (!id.isNull() && id == m_seqEndId)
+    return KaDbObjectId();
+  const KaDbObjectId next = KaObjectContainer::entNext(id);
+  return next.isNull() ? m_seqEndId : next;
+}
+
+KaDbObjectId KaDbBlockReferenceImpl::resolveBlock() const
+{
+  if (!m_blockId.isNull() || m_blockName.isEmpty() || !m_pDatabase)
+    return m_blockId;
+  KaDbObjectPtr pObject = m_pDatabase->getBlockTableId().openObject(KaDb::kForRead);
+  KaDbBlockTablePtr pTable = KaDbBlockTable::cast(pObject.get());
+  if (pTable.isNull())
+    return m_blockId;
+  m_blockId = pTable->getAt(m_blockName.c_str());
+  if (!m_blockId.isNull())
+  {
+    m_blockName = KaString();
+    KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(m_blockId.openObject(KaDb::kForWrite, true).get());
+    if (!pBlock.isNull() && !m_id.isNull())
+      KaDbBlockTableRecordImpl::getImpl(pBlock.get())->addReferenceId(m_id);
+  }
+  return m_blockId;
+}
+
+bool KaDbBlockReferenceImpl::readGroup(KaDbDxfFiler* pFiler, int groupCode)
+{
+  switch (groupCode)
+  {
+  case 2:
+    m_blockName = pFiler->rdString();
+    m_blockId.setNull();
+    return true;
+  case 10:
+    pFiler->rdPoint3d(m_position);
+    return true;
+  case 20:
+    m_position.y = pFiler->rdDouble();
+    return true;
+  case 30:
+    m_position.z = pFiler->rdDouble();
+    return true;
+  case 41:
+    m_scale.sx = pFiler->rdDouble();
+    return true;
+  case 42:
+    m_scale.sy = pFiler->rdDouble();
+    return true;
+  case 43:
+    m_scale.sz = pFiler->rdDouble();
+    return true;
+  case 50:
+    m_rotation = pFiler->rdDouble() * kPi / 180.0;
+    return true;
+  case 66:
+    m_attributesFollow = pFiler->rdInt16() != 0;
+    return true;
+  case 210:
+    pFiler->rdVector3d(m_normal);
+    return true;
+  default:
+    return false;
+  }
+}
+
+int KaDbBlockReferenceImpl::dxfReadData(void* pFiler, int groupCode, void* pData)
+{
+  auto* pDxf = static_cast<KaDbDxfFiler*>(pFiler);
+  if (groupCode == 100)
+  {
+    const KaString marker = pDxf->rdString();
+    m_inOwnData = m_inOwnData || marker == L"AcDbBlockReference";
+    return 0;
+  }
+  if (m_inOwnData && readGroup(pDxf, groupCode))
+    return 0;
+  return KaDbEntityImpl::dxfReadData(pFiler, groupCode, pData);
+}
+
+KaDbBlockReference::KaDbBlockReference() : KaDbEntity(new KaDbBlockReferenceImpl) {}
+
+KaDbObjectId KaDbBlockReference::blockTableRecord() const
+{
+  assertReadEnabled();
+  return Impl::getImpl(this)->resolveBlock();
+}
+
+void KaDbBlockReference::setBlockTableRecord(const KaDbObjectId& id)
+{
+  assertWriteEnabled();
+  Impl* p = Impl::getImpl(this);
+  p->m_blockId = id;
+  p->m_blockName = KaString();
+  KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(id.openObject(KaDb::kForWrite).get());
+  if (!pBlock.isNull() && !objectId().isNull())
+    KaDbBlockTableRecordImpl::getImpl(pBlock.get())->addReferenceId(objectId());
+}
+
+KaGePoint3d KaDbBlockReference::position() const
+{
+  assertReadEnabled();
+  return Impl::getImpl(this)->m_position;
+}
+
+void KaDbBlockReference::setPosition(const KaGePoint3d& position)
+{
+  assertWriteEnabled();
+  Impl::getImpl(this)->m_position = position;
+}
+
+KaGeScale3d KaDbBlockReference::scaleFactors() const
+{
+  assertReadEnabled();
+  return Impl::getImpl(this)->m_scale;
+}
+
+void KaDbBlockReference::setScaleFactors(const KaGeScale3d& scale)
+{
+  if (scale.sx == 0.0 || scale.sy == 0.0 || scale.sz == 0.0)
+    throw KaError(eInvalidInput, KaString(L"a scale factor of 0"));
+  assertWriteEnabled();
+  Impl::getImpl(this)->m_scale = scale;
+}
+
+double KaDbBlockReference::rotation() const
+{
+  assertReadEnabled();
+  return Impl::getImpl(this)->m_rotation;
+}
+
+void KaDbBlockReference::setRotation(double rotation)
+{
+  assertWriteEnabled();
+  Impl::getImpl(this)->m_rotation = std::fmod(rotation, 2 * kPi);
+}
+
+KaGeVector3d KaDbBlockReference::normal() const
+{
+  assertReadEnabled();
+  return Impl::getImpl(this)->m_normal;
+}
+
+void KaDbBlockReference::setNormal(const KaGeVector3d& normal)
+{
+  const double length = std::sqrt(normal.x * normal.x + normal.y * normal.y + normal.z * normal.z);
+  if (length == 0.0)
+    throw KaError(eInvalidInput, KaString(L"a zero normal"));
+  assertWriteEnabled();
+  Impl::getImpl(this)->m_normal = KaGeVector3d(normal.x / length, normal.y / length, normal.z / length);
+}
+
+KaDbObjectId KaDbBlockReference::appendAttribute(KaDbEntity* pAttribute)
+{
+  assertWriteEnabled();
+  Impl* p = Impl::getImpl(this);
+  const KaDbObjectId id = p->append(pAttribute);
+  if (p->m_seqEndId.isNull() && database())
+  {
+    KaDbSequenceEndPtr pEnd = KaDbSequenceEnd::createObject();
+    pEnd->setPropertiesFrom(this, false);
+    p->m_seqEndId = database()->addKaDbObject(pEnd.get(), objectId());
+  }
+  return id;
+}
+
+KaDbObjectIteratorPtr KaDbBlockReference::attributeIterator() const
+{
+  assertReadEnabled();
+  return Impl::getImpl(this)->newIterator(this, true, true);
+}
+
+KaDbObjectId KaDbBlockReference::seqEndId() const
+{
+  assertReadEnabled();
+  return Impl::getImpl(this)->m_seqEndId;
+}
+
+KaResult KaDbBlockReference::dwgInFields(KaDbDwgFiler* pFiler)
+{
+  const KaResult res = KaDbEntity::dwgInFields(pFiler);
+  if (res != eOk)
+    return res;
+  Impl* p = Impl::getImpl(this);
+  p->m_position = pFiler->rdPoint3d();
+  p->m_scale = pFiler->rdScale3d();
+  p->m_rotation = pFiler->rdDouble();
+  p->m_normal = pFiler->rdVector3d();
+  const bool hasAttributes = pFiler->rdBool();
+  p->m_blockId = pFiler->rdHardPointerId();
+  p->m_blockName = KaString();
+  if (hasAttributes)
+  {
+    p->dwgInList(pFiler);
+    p->m_seqEndId = pFiler->rdHardOwnershipId();
+  }
+  else
+  {
+    p->clearEntityList();
+    p->m_seqEndId.setNull();
+  }
+  return eOk;
+}
+
+void KaDbBlockReference::dwgOutFields(KaDbDwgFiler* pFiler) const
+{
+  KaDbEntity::dwgOutFields(pFiler);
+  const Impl* p = Impl::getImpl(this);
+  pFiler->wrPoint3d(p->m_position);
+  pFiler->wrScale3d(p->m_scale);
+  pFiler->wrDouble(p->m_rotation);
+  pFiler->wrVector3d(p->m_normal);
+  const bool hasAttributes = p->slotCount() != 0;
+  pFiler->wrBool(hasAttributes);
+  pFiler->wrHardPointerId(p->resolveBlock());
+  if (hasAttributes)
+  {
+    p->dwgOutList(pFiler);
+    pFiler->wrHardOwnershipId(p->m_seqEndId);
+  }
+}
+
+KaResult KaDbBlockReference::dxfInFields(KaDbDxfFiler* pFiler)
+{
+  assertWriteEnabled();
+  Impl* p = Impl::getImpl(this);
+  p->m_inOwnData = false;
+  const KaResult res = KaDbEntity::dxfInFields(pFiler);
+  p->m_inOwnData = false;
+  return res;
+}
+
+void KaDbBlockReference::dxfOutFields(KaDbDxfFiler* pFiler) const
+{
+  assertReadEnabled();
+  KaDbEntity::dxfOutFields(pFiler);
+  const Impl* p = Impl::getImpl(this);
+  pFiler->wrSubclassMarker(L"AcDbBlockReference");
+  if (p->slotCount() != 0)
+    pFiler->wrInt16(66, 1);
+  KaString name = p->m_blockName;
+  KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(p->resolveBlock().openObject(KaDb::kForRead).get());
+  if (!pBlock.isNull())
+    name = KaDbBlockTableRecordImpl::getImpl(pBlock.get())->getName();
+  pFiler->wrName(2, name);
+  pFiler->wrPoint3d(10, p->m_position);
+  if (p->m_scale.sx != 1.0 || pFiler->includesDefaultValues())
+    pFiler->wrDouble(41, p->m_scale.sx);
+  if (p->m_scale.sy != 1.0 || pFiler->includesDefaultValues())
+    pFiler->wrDouble(42, p->m_scale.sy);
+  if (p->m_scale.sz != 1.0 || pFiler->includesDefaultValues())
+    pFiler->wrDouble(43, p->m_scale.sz);
+  if (p->m_rotation != 0.0 || pFiler->includesDefaultValues())
+    pFiler->wrAngle(50, p->m_rotation * 180.0 / kPi);
+  if (p->m_normal != KaGeVector3d(0.0, 0.0, 1.0) || pFiler->includesDefaultValues())
+    pFiler->wrVector3d(210, p->m_normal);
+}
+
+KaResult KaDbBlockReference::dxfInFields_R12(KaDbDxfFiler* pFiler)
+{
+  assertWriteEnabled();
+  Impl* p = Impl::getImpl(this);
+  while (!pFiler->atEOF() && !pFiler->atEndOfObject() && !pFiler->atExtendedData())
+  {
+    const int code = pFiler->nextItem();
+    if (code == 1001)
+    {
+      pFiler->pushBackItem();
+      break;
+    }
+    if (!p->readGroup(pFiler, code))
+      p->dxfReadCommon(pFiler, code, nullptr);
+  }
+  return eOk;
+}
+
+void KaDbBlockReference::dxfOutFields_R12(KaDbDxfFiler* pFiler) const
+{
+  KaDbEntity::dxfOutFields_R12(pFiler);
+  const Impl* p = Impl::getImpl(this);
+  if (p->slotCount() != 0)
+    pFiler->wrInt16(66, 1);
+  KaString name = p->m_blockName;
+  KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(p->resolveBlock().openObject(KaDb::kForRead).get());
+  if (!pBlock.isNull())
+    name = KaDbBlockTableRecordImpl::getImpl(pBlock.get())->getName();
+  pFiler->wrName(2, name);
+  pFiler->wrPoint3d(10, p->m_position);
+  if (p->m_scale.sx != 1.0)
+    pFiler->wrDouble(41, p->m_scale.sx);
+  if (p->m_scale.sy != 1.0)
+    pFiler->wrDouble(42, p->m_scale.sy);
+  if (p->m_scale.sz != 1.0)
+    pFiler->wrDouble(43, p->m_scale.sz);
+  if (p->m_rotation != 0.0)
+    pFiler->wrAngle(50, p->m_rotation * 180.0 / kPi);
+}

@@ -1,0 +1,51 @@
+#ifndef KA_DB_BLOCK_REFERENCE_H
+#define KA_DB_BLOCK_REFERENCE_H
+
+#include "KaDbEntity.h"
+#include "KaDbFixedClassMembers.h"
+#include "KaDbObjectIterator.h"
+#include "KaGePoint3d.h"
+#include "KaGeScale3d.h"
+#include "KaGeVector3d.h"
+
+class KaDbBlockReferenceImpl;
+
+// An insert of a block: its block, position, scale factors, rotation and normal. It owns its attributes,
+// closed by a SEQEND.
+class KA_EXPORT KaDbBlockReference : public KaDbEntity
+{
+public:
+  KA_DB_DECLARE_FIXED_MEMBERS(KaDbBlockReference);
+
+  KaDbBlockReference();
+
+  // The block; a block named by a file is found by its name once the drawing has it.
+  KaDbObjectId blockTableRecord() const;
+  void setBlockTableRecord(const KaDbObjectId& id);
+  KaGePoint3d position() const;
+  void setPosition(const KaGePoint3d& position);
+  KaGeScale3d scaleFactors() const;
+  // 5 for a zero factor.
+  void setScaleFactors(const KaGeScale3d& scale);
+  double rotation() const;
+  void setRotation(double rotation);
+  KaGeVector3d normal() const;
+  // 5 for a zero vector.
+  void setNormal(const KaGeVector3d& normal);
+
+  // The attributes; the SEQEND closes them.
+  KaDbObjectId appendAttribute(KaDbEntity* pAttribute);
+  KaDbObjectIteratorPtr attributeIterator() const;
+  KaDbObjectId seqEndId() const;
+
+  KaResult dwgInFields(KaDbDwgFiler* pFiler) override;
+  void dwgOutFields(KaDbDwgFiler* pFiler) const override;
+  KaResult dxfInFields(KaDbDxfFiler* pFiler) override;
+  void dxfOutFields(KaDbDxfFiler* pFiler) const override;
+  KaResult dxfInFields_R12(KaDbDxfFiler* pFiler) override;
+  void dxfOutFields_R12(KaDbDxfFiler* pFiler) const override;
+};
+
+using KaDbBlockReferencePtr = KaSmartPtr<KaDbBlockReference>;
+
+#endif

@@ -1,0 +1,42 @@
+#ifndef KA_DB_BLOCK_REFERENCE_IMPL_H
+#define KA_DB_BLOCK_REFERENCE_IMPL_H
+
+#include "KaDbEntityImpl.h"
+#include "KaGePoint3d.h"
+#include "KaGeScale3d.h"
+#include "KaGeVector3d.h"
+#include "KaObjectContainer.h"
+
+class KaDbBlockReference;
+
+// The state of a block reference: placement, block and the attribute list with its SEQEND.
+class KA_EXPORT KaDbBlockReferenceImpl : public KaDbEntityImpl, public KaObjectContainer
+{
+public:
+  KaDbBlockReferenceImpl() : KaObjectContainer(8) {}
+  static KaDbBlockReferenceImpl* getImpl(const KaDbBlockReference* pReference);
+
+  KaEntityContainer* entContainer() override { return this; }
+  KaDbObjectImpl* dbObjectImpl() const override { return const_cast<KaDbBlockReferenceImpl*>(this); }
+  // Attributes only.
+  bool isValidSubentityClass(const KaRxClass* pClass) const override;
+  // The SEQEND follows the last attribute.
+  KaDbObjectId entNext(const KaDbObjectId& id) override;
+  int dxfReadData(void* pFiler, int groupCode, void* pData) override;
+  // The block of the name read, once the drawing has it.
+  KaDbObjectId resolveBlock() const;
+  // The common groups and the insert's own, R12 form included.
+  bool readGroup(KaDbDxfFiler* pFiler, int groupCode);
+
+  mutable KaDbObjectId m_blockId;
+  mutable KaString m_blockName; // as a file names it, until the block is found
+  KaGePoint3d m_position;
+  KaGeScale3d m_scale{1.0, 1.0, 1.0};
+  double m_rotation = 0.0;
+  KaGeVector3d m_normal{0.0, 0.0, 1.0};
+  KaDbObjectId m_seqEndId;
+  bool m_attributesFollow = false;
+  bool m_inOwnData = false;
+};
+
+#endif

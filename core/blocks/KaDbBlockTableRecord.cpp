@@ -1,0 +1,956 @@
+#include "KaDbBlockTableRecord.h"
+#include "KaDbAuditInfo.h"
+#include "KaDbBlockTable.h"
+#include "KaDbBlockTableImpl.h"
+#include "KaDbBlockTableRecordImpl.h"
+#include "KaDbDatabase.h"
+#include "KaDbDatabaseFiling.h"
+#include "KaDbDictionary.h"
+#include "KaDbSortedEntitiesIterator.h"
+#include "KaDbSortentsTable.h"
+#include "KaDbSortentsTableImpl.h"
+#include "KaDbDwgFiler.h"
+#include "KaDbDxfFiler.h"
+#include "KaDbFilerController.h"
+#include "KaDbHostAppServices.h"
+#include "KaDbObjectNames.h"
+#include "KaDbStub.h"
+#include "KaDbSymUtil.h"
+#include "KaError_DuplicateRecordName.h"
+
+#include <algorithm>
+#include <cwchar>
+#include <cwctype>
+#include <map>
+#include <mutex>
+
+KA_DB_DEFINE_FIXED_MEMBERS(KaDbBlockTableRecord, KaDbSymbolTableRecord, 49);
+
+namespace
+{
+using Impl = KaDbBlockTableRecordImpl;
+
+constexpr KaResult eInvalidBlockName = static_cast<KaResult>(64);
+constexpr KaResult eInvalidBlockTableRecordName = static_cast<KaResult>(103);
+constexpr int kBlockBeginType = 4;
+constexpr int kBlockEndType = 5;
+
+bool sameNoCase(const KaString& a, const KaString& b)
+{
+  return ::wcscasecmp(a.c_str(), b.c_str()) == 0;
+}
+
+bool beginsNoCase(const KaString& name, const KaString& prefix)
+{
+  return name.getLength() >= prefix.getLength() && ::wcsncasecmp(name.c_str(), prefix.c_str(), prefix.getLength()) == 0;
+}
+
+bool isLiveStub(const KaDbObjectId& id)
+{
+  const KaDbStub* pStub = id;
+  return pStub && !pStub->isSet(kStubErased | kStubPermanentlyErased);
+}
+
+// The in-process hand-over of an external reference's loaded drawing through a copy filer: the address is
+// taken back only from the filer that was given it, and only for a drawing still held here.
+std::mutex g_handOverLock;
+std::multimap<const KaDbDwgFiler*, KaDbDatabasePtr> g_handedOver;
+
+void handOver(const KaDbDwgFiler* pFiler, KaDbDatabase* pDb)
+{
+  std::lock_guard<std::mutex> lock(g_handOverLock);
+  g_handedOver.emplace(pFiler, KaDbDatabasePtr(pDb));
+}
+
+KaDbDatabase* takeOver(const KaDbDwgFiler* pFiler, const void* pAddress)
+{
+  std::lock_guard<std::mutex> lock(g_handOverLock);
+  auto [from, to] = g_handedOver.equal_range(pFiler);
+  for (auto it = from; it != to; ++it)
+    if (it->second.get() == pAddress)
+    {
+      KaDbDatabase* pDb = it->second.get();
+      g_handedOver.erase(it);
+      return pDb;
+    }
+  return nullptr;
+}
+
+KaDbObjectId ownerIdOf(const KaDbObjectId& id)
+{
+  const KaDbStub* pStub = id;
+  return pStub ? KaDbObjectId(pStub->owner()) : KaDbObjectId();
+}
+
+KaDbBlockTable* asBlockTable(KaDbObject* pObject)
+{
+  return pObject && KaDbBlockTable::desc() && pObject->isKindOf(KaDbBlockTable::desc())
+             ? static_cast<KaDbBlockTable*>(pObject)
+             : nullptr;
+}
+
+// The preview's bytes; a size that is negative or beyond the data left fails the read rather than
+// allocating what the file claims.
+void readPreview(KaDbDwgFiler* pFiler, KaBinaryData& preview)
+{
+  const KaInt32 n = pFiler->rdInt32();
+  preview.setLogicalLength(0);
+  if (n == 0)
+    return;
+  if (n < 0)
+    throw KaError(eDwgObjectImproperlyRead, KaString().format(L"block preview size %d is negative", static_cast<int>(n)));
+  KaUInt64 left = 0;
+  bool known = false;
+  try
+  {
+    const KaUInt64 at = pFiler->tell();
+    pFiler->seek(0, KaDb::kSeekFromEnd);
+    const KaUInt64 end = pFiler->tell();
+    pFiler->seek(static_cast<KaInt64>(at), KaDb::kSeekFromStart);
+    known = end >= at;
+    left = end - at;
+  }
+  catch (const KaError&)
+  {
+    known = false;
+  }
+  if (known && static_cast<KaUInt64>(n) > left)
+    throw KaError(eDwgObjectImproperlyRead, KaString().format(L"block preview size %d beyond the %llu bytes left",
+                                                              static_cast<int>(n), static_cast<unsigned long long>(left)));
+  // In pieces: a filer that cannot tell what is left fails at its end before much is taken.
+  constexpr KaUInt32 kPiece = 65536;
+  KaUInt32 done = 0;
+  while (done < static_cast<KaUInt32>(n))
+  {
+    const KaUInt32 piece = std::min<KaUInt32>(kPiece, static_cast<KaUInt32>(n) - done);
+    preview.setLogicalLength(done + piece);
+    pFiler->rdBytes(preview.asArrayPtr() + done, piece);
+    done += piece;
+  }
+}
+} // namespace
+
+// ---- Implementation record ----
+
+KaDbBlockTableRecordImpl::KaDbBlockTableRecordImpl() : KaObjectContainer(16) {}
+
+KaDbBlockTableRecordImpl::~KaDbBlockTableRecordImpl() = default;
+
+KaDbBlockTableRecordImpl* KaDbBlockTableRecordImpl::getImpl(const KaDbBlockTableRecord* pRecord)
+{
+  return static_cast<KaDbBlockTableRecordImpl*>(KaDbObjectImpl::getImpl(pRecord));
+}
+
+bool KaDbBlockTableRecordImpl::isValidSubentityClass(const KaRxClass*) const
+{
+  // Every entity may live in a block; the markers and sequence ends belong to their owners.
+  return true;
+}
+
+KaObjectContainer::Slot KaDbBlockTableRecordImpl::appendEntity(KaDbObject* pEntity)
+{
+  Slot slot = KaObjectContainer::appendEntity(pEntity);
+  setFlags(kSortentsNeedUpdate, kSortentsNeedUpdate);
+  return slot;
+}
+
+void KaDbBlockTableRecordImpl::clearContainer(KaDbBlockTableRecord* pRecord)
+{
+  pRecord->assertWriteEnabled();
+  getImpl(pRecord)->clearEntityList();
+}
+
+void KaDbBlockTableRecordImpl::setModified(bool modified)
+{
+  if (!modified)
+    setFlags(kBlockReferenceAdded, 0);
+  KaDbSymbolTableRecordImpl::setModified(modified);
+}
+
+void KaDbBlockTableRecordImpl::ownedIds(KaDbObjectIdArray& owned) const
+{
+  KaDbSymbolTableRecordImpl::ownedIds(owned);
+  for (const KaDbObjectId& id : {m_blockBeginId, m_blockEndId})
+    if (isLiveStub(id))
+      owned.append(id);
+  for (std::size_t i = 0; i < slotCount(); ++i)
+    if (isLiveStub(slotAt(i).id))
+      owned.append(slotAt(i).id);
+}
+
+bool KaDbBlockTableRecordImpl::verifyNameWithIndex(KaString& name, KaString& nameWithIndex, KaDb::DwgVersion version)
+{
+  nameWithIndex = name;
+  if (name.isEmpty() || name.c_str()[0] != L'*')
+    return true;
+  for (const KaString& space : {KaDbSymUtil::blockPaperSpaceName(version), KaDbSymUtil::blockModelSpaceName(version)})
+    if (beginsNoCase(name, space))
+    {
+      name = KaString(name.c_str(), static_cast<int>(space.getLength()));
+      return true;
+    }
+  if (nameWithIndex == L"*")
+  {
+    name = nameWithIndex = KaString(L"*U");
+    return false;
+  }
+  const wchar_t* p = name.c_str();
+  const wchar_t* firstDigit = std::wcspbrk(p, L"0123456789");
+  if (firstDigit && firstDigit - p == 2)
+  {
+    name = KaString(p, 2);
+    return true;
+  }
+  return version <= KaDb::kDHL_R12;
+}
+
+void KaDbBlockTableRecordImpl::setNameFromDXF(const KaString& name, KaDb::DwgVersion version)
+{
+  if (name.isEmpty())
+    throw KaError(eEmptyRecordName);
+  KaString stored = name;
+  KaString withIndex;
+  const bool fits = verifyNameWithIndex(stored, withIndex, version);
+  setFlags(kNeedCorrection, fits ? 0 : kNeedCorrection);
+  m_name = stored;
+  m_nameWithIndex = withIndex;
+  const bool anonymous = stored.c_str()[0] == L'*' && !KaDbSymUtil::isBlockModelSpaceName(stored, version) &&
+                         !KaDbSymUtil::isKindOfBlockPaperSpaceName(stored, version) &&
+                         !KaDbSymUtil::isBlockModelSpaceName(stored) && !KaDbSymUtil::isKindOfBlockPaperSpaceName(stored, KaDb::kDHL_CURRENT);
+  setFlag(kAnonymous, anonymous);
+}
+
+KaString KaDbBlockTableRecordImpl::getNameWithIndex(const KaString& name, KaDbSymbolTable* pTable, int index) const
+{
+  KaDbObjectPtr pOwner;
+  if (!pTable)
+  {
+    pOwner = ownerIdOf(m_id).openObject(KaDb::kForRead, true);
+    pTable = asBlockTable(pOwner.get());
+    if (!pTable)
+      return name;
+  }
+  auto* pBlocks = static_cast<KaDbBlockTable*>(pTable);
+  if (!m_id.isNull() && (m_id == pBlocks->getModelSpaceId() || m_id == pBlocks->getPaperSpaceId()))
+    return name;
+  if (index == -1)
+    index = KaDbSymbolTableImpl::getImpl(pTable)->getIndexById(m_id);
+  if (index == -1)
+    return name;
+  return KaString().format(L"%ls%d", name.c_str(), index);
+}
+
+void KaDbBlockTableRecordImpl::adjustNameWithIndex(KaDbSymbolTable* pTable, int index)
+{
+  if (m_name.isEmpty() || m_name.c_str()[0] != L'*')
+    return;
+  if (getFlags(kNeedCorrection))
+  {
+    KaString stored = m_name, withIndex;
+    if (!verifyNameWithIndex(stored, withIndex, m_pDatabase ? m_pDatabase->originalFileVersion() : KaDb::kDHL_CURRENT))
+      m_name = KaString(m_name.c_str(), std::min(2, static_cast<int>(m_name.getLength())));
+  }
+  m_nameWithIndex = getNameWithIndex(m_name, pTable, index);
+}
+
+void KaDbBlockTableRecordImpl::setKeyName(const KaString& name)
+{
+  m_nameWithIndex = name;
+  m_name = name;
+}
+
+void KaDbBlockTableRecordImpl::setName(const KaString& name)
+{
+  if (name == m_name)
+    return;
+  if (name.isEmpty())
+    throw KaError(eEmptyRecordName);
+  const bool undoing = isFlagSet(kObjUndoing);
+  const bool anonymous = name.c_str()[0] == L'*' && !KaDbSymUtil::isBlockModelSpaceName(name) &&
+                         !KaDbSymUtil::isKindOfBlockPaperSpaceName(name, KaDb::kDHL_CURRENT);
+  if (anonymous && name.getLength() > 2 && !undoing)
+    throw KaError(eInvalidBlockName, name);
+  setFlag(kAnonymous, anonymous);
+  if (m_id.isNull() || undoing)
+  {
+    m_nameWithIndex = m_name = name;
+    return;
+  }
+  KaDbObjectPtr pOwner = ownerIdOf(m_id).openObject(KaDb::kForWrite, true);
+  KaDbBlockTable* pTable = asBlockTable(pOwner.get());
+  KaDbObjectPtr pDbTable;
+  if (!pTable && m_pDatabase)
+  {
+    pDbTable = m_pDatabase->getBlockTableId().safeOpenObject(KaDb::kForWrite);
+    pTable = asBlockTable(pDbTable.get());
+  }
+  if (!pTable || m_id == pTable->getModelSpaceId() || m_id == pTable->getPaperSpaceId())
+  {
+    m_nameWithIndex = m_name = name;
+    return;
+  }
+  pTable->assertWriteEnabled();
+  KaString key = name;
+  if (name.c_str()[0] == L'*' && pTable->has(KaDbObjectId(m_id)))
+    key = getNameWithIndex(name, pTable, -1);
+  KaDbSymbolTableImpl* pIndex = KaDbSymbolTableImpl::getImpl(pTable);
+  const KaResult res = pIndex->resetRecordName(m_nameWithIndex, key, m_id);
+  if (res == eKeyNotFound)
+  {
+    m_nameWithIndex = m_name = name;
+    return;
+  }
+  if (res == eDuplicateRecordName)
+    throw KaError_DuplicateRecordName(pIndex->getRecordAt(key, false));
+  if (res != eOk)
+    throw KaError(res);
+  m_nameWithIndex = key;
+  m_name = name;
+}
+
+void KaDbBlockTableRecordImpl::addReferenceId(const KaDbObjectId& id)
+{
+  if (id.isNull() || std::find(m_references.begin(), m_references.end(), id) != m_references.end())
+    return;
+  m_references.push_back(id);
+  setFlags(kBlockReferenceAdded, kBlockReferenceAdded);
+}
+
+void KaDbBlockTableRecordImpl::removeReferenceId(const KaDbObjectId& id)
+{
+  m_references.erase(std::remove(m_references.begin(), m_references.end(), id), m_references.end());
+}
+
+KaDbObjectPtr KaDbBlockTableRecordImpl::openMarker(KaDbBlockTableRecord* pRecord, bool begin, KaDb::OpenMode mode)
+{
+  KaDbObjectId& id = begin ? m_blockBeginId : m_blockEndId;
+  if (!id.isNull())
+    return id.openObject(mode);
+  KaDbDatabase* pDb = pRecord->database();
+  if (!pDb)
+    return KaDbObjectPtr();
+  KaRxClass* pClass = g_kaDbRegistredDwgClasses[begin ? kBlockBeginType : kBlockEndType];
+  if (!pClass)
+    throw KaError(eNotInitializedYet, KaString(begin ? L"KaDbBlockBegin is not loaded" : L"KaDbBlockEnd is not loaded"));
+  KaDbObjectPtr pMarker = KaDbObject::cast(pClass->create().get());
+  if (!pRecord->isWriteEnabled())
+    pRecord->upgradeOpen();
+  pRecord->disableUndoRecording(true);
+  pRecord->assertWriteEnabled(true, true);
+  pRecord->disableUndoRecording(false);
+  id = pDb->addKaDbObject(pMarker.get(), m_id);
+  pMarker.release();
+  return id.openObject(mode);
+}
+
+int KaDbBlockTableRecordImpl::dxfReadData(void* pFiler, int groupCode, void* pData)
+{
+  auto* pDxf = static_cast<KaDbDxfFiler*>(pFiler);
+  if (groupCode == 100)
+  {
+    const KaString marker = pDxf->rdString();
+    if (marker == L"AcDbBlockTableRecord")
+    {
+      m_dxfInBlockData = true;
+      m_preview.setLogicalLength(0);
+      m_references.clear();
+      m_nestedXrefs.clear();
+      m_referencesSorted = 0;
+    }
+    else if (marker == L"AcDbSymbolTableRecord")
+      m_dxfRead.section = 0;
+    return 0;
+  }
+  if (!m_dxfInBlockData)
+    return KaDbSymbolTableRecordImpl::dxfReadData(pFiler, groupCode, pData);
+  switch (groupCode)
+  {
+  case 2:
+  {
+    const KaString name = pDxf->rdString();
+    m_name = m_nameWithIndex = name;
+    return 0;
+  }
+  case 70:
+    m_insertUnits = pDxf->rdInt16();
+    return 0;
+  case 280:
+    m_explodable = pDxf->rdUInt8() != 0 ? 1 : 0;
+    return 0;
+  case 281:
+    m_blockScaling = pDxf->rdUInt8();
+    return 0;
+  case 310:
+  {
+    KaBinaryData chunk;
+    pDxf->rdBinaryChunk(chunk);
+    const int at = m_preview.length();
+    m_preview.setLogicalLength(at + chunk.length());
+    std::copy(chunk.begin(), chunk.end(), m_preview.asArrayPtr() + at);
+    return 0;
+  }
+  case 340:
+    m_layoutId = pDxf->rdObjectId();
+    return 0;
+  case 331:
+    return 0; // the block references add themselves as they are read
+  case 332:
+    m_nestedXrefs.push_back(pDxf->rdObjectId());
+    return 0;
+  default:
+    return KaDbObjectImpl::dxfReadData(pFiler, groupCode, pData);
+  }
+}
+
+void KaDbBlockTableRecordImpl::audit(KaDbAuditInfo* pAudit)
+{
+  KaDbSymbolTableRecordImpl::audit(pAudit);
+  if (!pAudit || m_id.isNull())
+    return;
+  KaDbObjectPtr pRecord = KaDbObjectId(m_id).openObject(KaDb::kForRead, true);
+  if (pRecord.isNull())
+    return;
+  // An entity listed twice is written once; the audit names it and, fixing, keeps the first entry.
+  auditList(pRecord.get(), pAudit);
+}
+
+// ---- Record ----
+
+KaDbBlockTableRecord::KaDbBlockTableRecord() : KaDbSymbolTableRecord(new KaDbBlockTableRecordImpl) {}
+
+KaDbBlockTableRecord::KaDbBlockTableRecord(KaDbBlockTableRecordImpl* pImpl) : KaDbSymbolTableRecord(pImpl) {}
+
+KaGePoint3d KaDbBlockTableRecord::origin() const
+{
+  assertReadEnabled();
+  return Impl::getImpl(this)->m_origin;
+}
+
+void KaDbBlockTableRecord::setOrigin(const KaGePoint3d& origin)
+{
+  assertWriteEnabled();
+  Impl::getImpl(this)->m_origin = origin;
+}
+
+KaString KaDbBlockTableRecord::comments() const
+{
+  assertReadEnabled();
+  return Impl::getImpl(this)->m_comments;
+}
+
+void KaDbBlockTableRecord::setComments(const KaString& comments)
+{
+  assertWriteEnabled();
+  Impl::getImpl(this)->m_comments = comments;
+}
+
+KaDbObjectId KaDbBlockTableRecord::getLayoutId() const
+{
+  assertReadEnabled();
+  return Impl::getImpl(this)->m_layoutId;
+}
+
+void KaDbBlockTableRecord::setLayoutId(const KaDbObjectId& id)
+{
+  assertWriteEnabled();
+  Impl::getImpl(this)->m_layoutId = id;
+}
+
+KaInt16 KaDbBlockTableRecord::blockInsertUnits() const
+{
+  assertReadEnabled();
+  return Impl::getImpl(this)->m_insertUnits;
+}
+
+void KaDbBlockTableRecord::setBlockInsertUnits(KaInt16 units)
+{
+  assertWriteEnabled();
+  Impl::getImpl(this)->m_insertUnits = units;
+}
+
+bool KaDbBlockTableRecord::explodable() const
+{
+  assertReadEnabled();
+  return Impl::getImpl(this)->m_explodable != 0;
+}
+
+void KaDbBlockTableRecord::setExplodable(bool on)
+{
+  assertWriteEnabled();
+  Impl::getImpl(this)->m_explodable = on ? 1 : 0;
+}
+
+KaDbBlockTableRecord::BlockScaling KaDbBlockTableRecord::blockScaling() const
+{
+  assertReadEnabled();
+  return static_cast<BlockScaling>(Impl::getImpl(this)->m_blockScaling);
+}
+
+void KaDbBlockTableRecord::setBlockScaling(BlockScaling scaling)
+{
+  assertWriteEnabled();
+  Impl::getImpl(this)->m_blockScaling = scaling;
+}
+
+bool KaDbBlockTableRecord::hasPreviewIcon() const
+{
+  assertReadEnabled();
+  return Impl::getImpl(this)->m_preview.length() != 0;
+}
+
+void KaDbBlockTableRecord::getPreviewIcon(KaBinaryData& data) const
+{
+  assertReadEnabled();
+  data = Impl::getImpl(this)->m_preview;
+}
+
+void KaDbBlockTableRecord::setPreviewIcon(const KaBinaryData& data)
+{
+  assertWriteEnabled();
+  Impl::getImpl(this)->m_preview = data;
+}
+
+bool KaDbBlockTableRecord::hasAttributeDefinitions() const
+{
+  assertReadEnabled();
+  return Impl::getImpl(this)->isFlagSet(Impl::kHasAttributes);
+}
+
+bool KaDbBlockTableRecord::isAnonymous() const
+{
+  assertReadEnabled();
+  return Impl::getImpl(this)->isFlagSet(Impl::kAnonymous);
+}
+
+bool KaDbBlockTableRecord::isFromExternalReference() const
+{
+  assertReadEnabled();
+  return Impl::getImpl(this)->isFlagSet(Impl::kXref);
+}
+
+bool KaDbBlockTableRecord::isFromOverlayReference() const
+{
+  assertReadEnabled();
+  return Impl::getImpl(this)->isFlagSet(Impl::kOverlaid);
+}
+
+void KaDbBlockTableRecord::setIsFromOverlayReference(bool on)
+{
+  assertWriteEnabled();
+  Impl::getImpl(this)->setFlag(Impl::kOverlaid, on);
+}
+
+bool KaDbBlockTableRecord::isUnloaded() const
+{
+  assertReadEnabled();
+  return Impl::getImpl(this)->getFlags(Impl::kXrefUnloaded) != 0;
+}
+
+void KaDbBlockTableRecord::setIsUnloaded(bool on)
+{
+  assertWriteEnabled();
+  Impl::getImpl(this)->setFlags(Impl::kXrefUnloaded, on ? Impl::kXrefUnloaded : 0);
+}
+
+KaString KaDbBlockTableRecord::pathName() const
+{
+  assertReadEnabled();
+  return Impl::getImpl(this)->m_xrefPath;
+}
+
+void KaDbBlockTableRecord::setPathName(const KaString& path)
+{
+  assertWriteEnabled();
+  Impl* pImpl = Impl::getImpl(this);
+  if (path != pImpl->m_xrefPath)
+    pImpl->setFlags(Impl::kXrefFileNotFound, 0);
+  pImpl->m_xrefPath = path;
+}
+
+KaDbObjectId KaDbBlockTableRecord::appendKaDbEntity(KaDbObject* pEntity)
+{
+  assertWriteEnabled(false, true);
+  Impl* pImpl = Impl::getImpl(this);
+  const KaDbObjectId id = pImpl->append(pEntity);
+  if (!pImpl->isFlagSet(Impl::kHasAttributes) && pEntity && pEntity->isA() &&
+      pEntity->isA()->dxfName() == L"ATTDEF")
+    pImpl->setFlag(Impl::kHasAttributes, true);
+  return id;
+}
+
+KaDbObjectIteratorPtr KaDbBlockTableRecord::newIterator(bool atBeginning, bool skipErased, bool sorted) const
+{
+  assertReadEnabled();
+  if (sorted)
+  {
+    KaSmartPtr<KaDbSortentsTable> pTable = const_cast<KaDbBlockTableRecord*>(this)->getSortentsTable();
+    if (!pTable.isNull())
+      return KaDbSortedEntitiesIterator::createObject(pTable.get(), objectId(), atBeginning, skipErased);
+  }
+  return Impl::getImpl(this)->KaObjectContainer::newIterator(this, atBeginning, skipErased);
+}
+
+KaSmartPtr<KaDbSortentsTable> KaDbBlockTableRecord::getSortentsTable(KaDb::OpenMode mode, bool createIfNotFound)
+{
+  const KaDbObjectId xdict = extensionDictionary();
+  if (!xdict.isNull() && !xdict.isErased())
+  {
+    KaDbDictionaryPtr pDictionary = KaDbDictionary::cast(xdict.openObject(KaDb::kForRead).get());
+    if (!pDictionary.isNull())
+    {
+      KaSmartPtr<KaDbSortentsTable> pTable = KaDbSortentsTable::cast(pDictionary->getAt(L"ACAD_SORTENTS", mode).get());
+      if (!pTable.isNull() || !createIfNotFound)
+        return pTable;
+    }
+  }
+  if (!createIfNotFound || objectId().isNull())
+    return KaSmartPtr<KaDbSortentsTable>();
+  if (!isWriteEnabled())
+    upgradeOpen();
+  if (extensionDictionary().isNull())
+    createExtensionDictionary();
+  KaDbDictionaryPtr pDictionary = KaDbDictionary::cast(extensionDictionary().safeOpenObject(KaDb::kForWrite).get());
+  KaSmartPtr<KaDbSortentsTable> pTable = KaDbSortentsTable::createObject();
+  KaDbSortentsTableImpl::getImpl(pTable.get())->setOwnerBlockId(objectId());
+  const KaDbObjectId id = pDictionary->setAt(KaString(L"ACAD_SORTENTS"), pTable.get());
+  pTable.release();
+  return KaDbSortentsTable::cast(id.openObject(mode).get());
+}
+
+KaDbObjectPtr KaDbBlockTableRecord::openBlockBegin(KaDb::OpenMode mode)
+{
+  return Impl::getImpl(this)->openMarker(this, true, mode);
+}
+
+KaDbObjectPtr KaDbBlockTableRecord::openBlockEnd(KaDb::OpenMode mode)
+{
+  return Impl::getImpl(this)->openMarker(this, false, mode);
+}
+
+void KaDbBlockTableRecord::getBlockReferenceIds(KaDbObjectIdArray& ids, bool, bool) const
+{
+  assertReadEnabled();
+  ids.setLogicalLength(0);
+  for (const KaDbObjectId& id : Impl::getImpl(this)->m_references)
+    if (isLiveStub(id))
+      ids.append(id);
+}
+
+void KaDbBlockTableRecord::getErasedBlockReferenceIds(KaDbObjectIdArray& ids) const
+{
+  assertReadEnabled();
+  ids.setLogicalLength(0);
+  for (const KaDbObjectId& id : Impl::getImpl(this)->m_references)
+    if (!id.isNull() && !isLiveStub(id))
+      ids.append(id);
+}
+
+KaResult KaDbBlockTableRecord::subClose()
+{
+  const KaResult res = KaDbSymbolTableRecord::subClose();
+  if (res != eOk)
+    return res;
+  KaDbDatabase* pDb = database();
+  if (isModified() && isWriteEnabled() && pDb && !pDb->isDatabaseLoading() && !isErased())
+  {
+    // Markers are made lazily; a block closed after a change has both.
+    Impl* pImpl = Impl::getImpl(this);
+    try
+    {
+      if (pImpl->m_blockBeginId.isNull())
+        openBlockBegin(KaDb::kForRead);
+      if (pImpl->m_blockEndId.isNull())
+        openBlockEnd(KaDb::kForRead);
+    }
+    catch (const KaError& e)
+    {
+      if (e.code() != eNotImplementedYet && e.code() != eNotInitializedYet)
+        throw;
+    }
+  }
+  return eOk;
+}
+
+KaResult KaDbBlockTableRecord::subErase(bool erasing)
+{
+  if (!Impl::getImpl(this)->isFlagSet(kObjUndoing))
+    return KaDbSymbolTableRecord::subErase(erasing);
+  return eOk;
+}
+
+KaResult KaDbBlockTableRecord::dwgInFields(KaDbDwgFiler* pFiler)
+{
+  assertWriteEnabled(true, true);
+  const KaResult res = KaDbSymbolTableRecord::dwgInFields(pFiler);
+  if (res != eOk)
+    return res;
+  Impl* pImpl = Impl::getImpl(this);
+  pImpl->m_referencesSorted = 0;
+  const KaDb::FilerType type = pFiler->filerType();
+  const KaDb::DwgVersion version = pFiler->dwgVersion();
+  switch (type)
+  {
+  case KaDb::kFileFiler:
+    pImpl->m_nameWithIndex = pImpl->m_name;
+    pImpl->setFlags(Impl::kXrefUnresolved | Impl::kNeedCorrection, 0);
+    pImpl->setFlag(Impl::kResolved, false);
+    break;
+  case KaDb::kIdXlateFiler:
+    break;
+  case KaDb::kDeepCloneFiler:
+  case KaDb::kWblockCloneFiler:
+    pImpl->m_nameWithIndex = pImpl->m_name;
+    break;
+  default:
+    pImpl->m_nameWithIndex = pFiler->rdString();
+    break;
+  }
+  pImpl->setFlag(Impl::kAnonymous, pFiler->rdBool());
+  pImpl->setFlag(Impl::kHasAttributes, pFiler->rdBool());
+  pImpl->setFlag(Impl::kXref, pFiler->rdBool());
+  pImpl->setFlag(Impl::kOverlaid, pFiler->rdBool());
+  if (version > KaDb::kDHL_R14)
+    pImpl->setFlags(Impl::kXrefUnloaded, pFiler->rdBool() ? Impl::kXrefUnloaded : 0);
+  pImpl->m_blockBeginId = pFiler->rdHardOwnershipId();
+  const bool xref = pImpl->isFlagSet(Impl::kXref) || pImpl->isFlagSet(Impl::kOverlaid);
+  if (!xref)
+  {
+    if (type == KaDb::kFileFiler && version <= KaDb::kDHL_2000)
+    {
+      const KaDbObjectId first = pFiler->rdSoftPointerId();
+      const KaDbObjectId last = pFiler->rdSoftPointerId();
+      pImpl->clearEntityList();
+      pImpl->setDBROContent(true);
+      pImpl->setAc15List(first, last);
+    }
+    else if (type == KaDb::kCopyFiler)
+    {
+      // The copy keeps its list: the ids are read and dropped.
+      const KaInt32 n = pFiler->rdInt32();
+      for (KaInt32 i = 0; i < n; ++i)
+        pFiler->rdHardOwnershipId();
+    }
+    else
+      pImpl->dwgInList(pFiler);
+  }
+  else
+  {
+    if (type != KaDb::kUndoFiler && type != KaDb::kCopyFiler)
+    {
+      pImpl->setFlags(Impl::kXrefUnresolved, 0);
+      pImpl->setFlag(Impl::kResolved, false);
+    }
+    else if (type == KaDb::kUndoFiler && !pImpl->m_pXrefDatabase)
+      pImpl->setFlag(Impl::kResolved, false);
+    switch (type)
+    {
+    case KaDb::kFileFiler:
+      pImpl->setFlag(KaDbSymbolTableRecordImpl::kReferenced, false);
+      [[fallthrough]];
+    case KaDb::kUndoFiler:
+    case KaDb::kIdXlateFiler:
+    case KaDb::kDeepCloneFiler:
+    case KaDb::kWblockCloneFiler:
+      pImpl->clearEntityList();
+      break;
+    case KaDb::kCopyFiler:
+      if (pImpl->isFlagSet(Impl::kResolved))
+      {
+        // An address means something only to this process, and only from the filer it was given to.
+        void* pAddress = pFiler->rdAddress();
+        pImpl->m_pXrefDatabase = takeOver(pFiler, pAddress);
+      }
+      pImpl->m_blockFlags = static_cast<KaUInt16>(pFiler->rdInt16());
+      break;
+    case KaDb::kPageFiler:
+      pImpl->m_blockFlags = static_cast<KaUInt16>(pFiler->rdInt16());
+      break;
+    default:
+      break;
+    }
+  }
+  pImpl->setFlags(Impl::kDrawReentered | Impl::kXrefReentered, 0);
+  pImpl->m_blockEndId = pFiler->rdHardOwnershipId();
+  pImpl->m_origin = pFiler->rdPoint3d();
+  pImpl->m_xrefPath = pFiler->rdString();
+  if (version > KaDb::kDHL_R14)
+  {
+    pImpl->m_references.clear();
+    pImpl->m_nestedXrefs.clear();
+    const bool partial = type == KaDb::kFileFiler && pFiler->controller() && pFiler->controller()->isPartiallyOpened();
+    for (;;)
+    {
+      const KaUInt8 tag = pFiler->rdUInt8();
+      if (tag == 0)
+        break;
+      if (tag == 2)
+        pImpl->m_nestedXrefs.push_back(pFiler->rdSoftPointerId());
+      else if (tag == 1)
+      {
+        const KaDbObjectId id = pFiler->rdSoftPointerId();
+        if (type == KaDb::kFileFiler && !partial)
+          continue; // rebuilt by the block references as they are read
+        if (type == KaDb::kFileFiler && xref)
+          pImpl->m_references.push_back(KaDbObjectId());
+        else if (type == KaDb::kUndoFiler || !id.isErased())
+          pImpl->m_references.push_back(id);
+      }
+    }
+    pImpl->m_layoutId = pFiler->rdHardPointerId();
+    pImpl->m_comments = pFiler->rdString();
+    readPreview(pFiler, pImpl->m_preview);
+    if (version > KaDb::kDHL_2004)
+    {
+      pImpl->m_insertUnits = pFiler->rdInt16();
+      pImpl->m_explodable = pFiler->rdBool() ? 1 : 0;
+      pImpl->m_blockScaling = static_cast<KaUInt8>(pFiler->rdInt8());
+    }
+  }
+  if (type == KaDb::kFileFiler)
+  {
+    const KaString& stored = pImpl->m_name;
+    if (stored.getLength() > 2 && stored.c_str()[0] == L'*')
+    {
+      const wchar_t last = stored.c_str()[stored.getLength() - 1];
+      if (last >= L'0' && last <= L'9')
+        pImpl->setNameFromDXF(stored, version);
+      else if (pImpl->isFlagSet(Impl::kAnonymous) &&
+               (sameNoCase(stored, L"*Model_Space") || sameNoCase(stored, L"*Paper_Space")))
+        pImpl->setFlag(Impl::kAnonymous, false);
+    }
+  }
+  if (type == KaDb::kUndoFiler)
+    pImpl->setFlags(Impl::kSortentsNeedUpdate, Impl::kSortentsNeedUpdate);
+  return eOk;
+}
+
+void KaDbBlockTableRecord::dwgOutFields(KaDbDwgFiler* pFiler) const
+{
+  assertReadEnabled();
+  KaDbSymbolTableRecord::dwgOutFields(pFiler);
+  const Impl* pImpl = Impl::getImpl(this);
+  const KaDb::FilerType type = pFiler->filerType();
+  const KaDb::DwgVersion version = pFiler->dwgVersion();
+  if (type != KaDb::kFileFiler && type != KaDb::kIdXlateFiler && type != KaDb::kDeepCloneFiler &&
+      type != KaDb::kWblockCloneFiler)
+    pFiler->wrString(pImpl->m_nameWithIndex);
+  pFiler->wrBool(pImpl->isFlagSet(Impl::kAnonymous));
+  pFiler->wrBool(pImpl->isFlagSet(Impl::kHasAttributes));
+  pFiler->wrBool(pImpl->isFlagSet(Impl::kXref));
+  pFiler->wrBool(pImpl->isFlagSet(Impl::kOverlaid));
+  if (version > KaDb::kDHL_R14)
+    pFiler->wrBool(pImpl->getFlags(Impl::kXrefUnloaded) != 0);
+  pFiler->wrHardOwnershipId(pImpl->m_blockBeginId);
+  const bool xref = pImpl->isFlagSet(Impl::kXref) || pImpl->isFlagSet(Impl::kOverlaid);
+  if (!xref)
+  {
+    if (type == KaDb::kFileFiler && version <= KaDb::kDHL_2000)
+    {
+      // The linked form: the first and last live entity; each entity carries its own links.
+      pImpl->saveAc15List(pFiler);
+    }
+    else
+      pImpl->dwgOutList(pFiler);
+  }
+  else if (type == KaDb::kCopyFiler)
+  {
+    if (pImpl->isFlagSet(Impl::kResolved))
+    {
+      handOver(pFiler, pImpl->m_pXrefDatabase);
+      pFiler->wrAddress(pImpl->m_pXrefDatabase);
+    }
+    pFiler->wrInt16(static_cast<KaInt16>(pImpl->m_blockFlags));
+  }
+  else if (type == KaDb::kPageFiler)
+    pFiler->wrInt16(static_cast<KaInt16>(pImpl->m_blockFlags));
+  pFiler->wrHardOwnershipId(pImpl->m_blockEndId);
+  pFiler->wrPoint3d(pImpl->m_origin);
+  pFiler->wrString(pImpl->m_xrefPath);
+  if (version > KaDb::kDHL_R14)
+  {
+    const bool all = type == KaDb::kUndoFiler;
+    for (const KaDbObjectId& id : pImpl->m_references)
+      if (all || isLiveStub(id))
+      {
+        pFiler->wrUInt8(1);
+        pFiler->wrSoftPointerId(id);
+      }
+    for (const KaDbObjectId& id : pImpl->m_nestedXrefs)
+      if (isLiveStub(id))
+      {
+        pFiler->wrUInt8(2);
+        pFiler->wrSoftPointerId(id);
+      }
+    pFiler->wrUInt8(0);
+    pFiler->wrHardPointerId(pImpl->m_layoutId);
+    pFiler->wrString(pImpl->m_comments);
+    pFiler->wrInt32(pImpl->m_preview.length());
+    if (pImpl->m_preview.length() != 0)
+      pFiler->wrBytes(pImpl->m_preview.getPtr(), static_cast<KaUInt32>(pImpl->m_preview.length()));
+    if (version > KaDb::kDHL_2004)
+    {
+      pFiler->wrInt16(pImpl->m_insertUnits);
+      pFiler->wrBool(pImpl->m_explodable != 0);
+      pFiler->wrInt8(static_cast<KaInt8>(pImpl->m_blockScaling));
+    }
+  }
+}
+
+KaResult KaDbBlockTableRecord::dxfInFields(KaDbDxfFiler* pFiler)
+{
+  assertWriteEnabled(true, true);
+  Impl* pImpl = Impl::getImpl(this);
+  pImpl->m_dxfInBlockData = false;
+  pImpl->m_nameWithIndex = KaString();
+  const KaResult res = KaDbSymbolTableRecord::dxfInFields(pFiler);
+  pImpl->m_dxfInBlockData = false;
+  if (res != eOk)
+    return res;
+  // The name as files give it: "*U12" is stored as "*U" and indexed as read.
+  if (!pImpl->m_name.isEmpty())
+    pImpl->setNameFromDXF(pImpl->m_name, pFiler->dwgVersion());
+  if (pFiler->filerType() != KaDb::kBagFiler)
+    pImpl->setDBROContent(true);
+  return eOk;
+}
+
+void KaDbBlockTableRecord::dxfOutFields(KaDbDxfFiler* pFiler) const
+{
+  assertReadEnabled();
+  KaDbObject::dxfOutFields(pFiler);
+  pFiler->wrSubclassMarker(L"AcDbSymbolTableRecord");
+  pFiler->wrSubclassMarker(L"AcDbBlockTableRecord");
+  const Impl* pImpl = Impl::getImpl(this);
+  if (pImpl->m_nameWithIndex.isEmpty())
+    throw KaError(eInvalidSymbolTableName, KaString(L"empty name of a AcDbBlockTableRecord"));
+  pFiler->wrString(2, pImpl->m_nameWithIndex);
+  if (pFiler->dwgVersion() <= KaDb::kDHL_R14)
+    return;
+  if (pFiler->filerType() == KaDb::kBagFiler)
+    pFiler->wrObjectId(360, pImpl->m_blockBeginId);
+  pFiler->wrObjectId(340, pImpl->m_layoutId);
+  const KaBinaryData& preview = pImpl->m_preview;
+  const int size = static_cast<int>(preview.length());
+  for (int at = 0; at < size; at += 127)
+    pFiler->wrBinaryChunk(310, preview.getPtr() + at, static_cast<KaUInt32>(std::min(127, size - at)));
+  if (!pImpl->m_references.empty())
+  {
+    pFiler->wrString(102, L"{BLKREFS");
+    for (const KaDbObjectId& id : pImpl->m_references)
+      pFiler->wrObjectId(331, id);
+    for (const KaDbObjectId& id : pImpl->m_nestedXrefs)
+      pFiler->wrObjectId(332, id);
+    pFiler->wrString(102, L"}");
+  }
+  if (pFiler->dwgVersion() > KaDb::kDHL_2004)
+  {
+    pFiler->wrInt16(70, pImpl->m_insertUnits);
+    pFiler->wrUInt8(280, pImpl->m_explodable);
+    pFiler->wrUInt8(281, pImpl->m_blockScaling);
+  }
+}
+
+void KaDbBlockTableRecord::dxfOutFields_R12(KaDbDxfFiler*) const
+{
+  assertReadEnabled();
+}

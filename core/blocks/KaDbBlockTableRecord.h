@@ -1,0 +1,85 @@
+#ifndef KA_DB_BLOCK_TABLE_RECORD_H
+#define KA_DB_BLOCK_TABLE_RECORD_H
+
+#include "KaBinaryData.h"
+#include "KaDbFixedClassMembers.h"
+#include "KaDbObjectIterator.h"
+#include "KaDbSymbolTableRecord.h"
+#include "KaGePoint3d.h"
+
+class KaDbBlockTableRecordImpl;
+class KaDbSortentsTable;
+
+// A block: the model space, a layout's paper space, a named or anonymous block or an external reference.
+// It owns its entities (in list order), its BLOCK and ENDBLK markers and the block's own data; the block
+// references that insert it keep themselves in its list of referencing inserts.
+class KA_EXPORT KaDbBlockTableRecord : public KaDbSymbolTableRecord
+{
+public:
+  KA_DB_DECLARE_FIXED_MEMBERS(KaDbBlockTableRecord);
+
+  enum BlockScaling : KaUInt8
+  {
+    kAny = 0,
+    kUniform = 1,
+  };
+
+  KaDbBlockTableRecord();
+
+  KaGePoint3d origin() const;
+  void setOrigin(const KaGePoint3d& origin);
+  KaString comments() const;
+  void setComments(const KaString& comments);
+  KaDbObjectId getLayoutId() const;
+  void setLayoutId(const KaDbObjectId& id);
+  bool isLayout() const { return !getLayoutId().isNull(); }
+  KaInt16 blockInsertUnits() const;
+  void setBlockInsertUnits(KaInt16 units);
+  bool explodable() const;
+  void setExplodable(bool on);
+  BlockScaling blockScaling() const;
+  void setBlockScaling(BlockScaling scaling);
+  bool hasPreviewIcon() const;
+  void getPreviewIcon(KaBinaryData& data) const;
+  void setPreviewIcon(const KaBinaryData& data);
+  bool hasAttributeDefinitions() const;
+  bool isAnonymous() const;
+  bool isFromExternalReference() const;
+  bool isFromOverlayReference() const;
+  void setIsFromOverlayReference(bool on);
+  bool isUnloaded() const;
+  void setIsUnloaded(bool on);
+  KaString pathName() const;
+  void setPathName(const KaString& path);
+
+  // The entity's id; the block owns it from now on (25 for an object that is no entity of a kind a block
+  // holds, 31 for an entity another owner has).
+  KaDbObjectId appendKaDbEntity(KaDbObject* pEntity);
+  // A started walk over the entities; sorted walks follow the block's draw order when it has one.
+  KaDbObjectIteratorPtr newIterator(bool atBeginning = true, bool skipErased = true, bool sorted = false) const;
+  // The block's draw-order table, kept in its extension dictionary under "ACAD_SORTENTS"; made there when
+  // asked to (null otherwise).
+  KaSmartPtr<KaDbSortentsTable> getSortentsTable(KaDb::OpenMode mode = KaDb::kForRead, bool createIfNotFound = false);
+  // The block's markers, created when missing (null for a block in no database).
+  KaDbObjectPtr openBlockBegin(KaDb::OpenMode mode = KaDb::kForRead);
+  KaDbObjectPtr openBlockEnd(KaDb::OpenMode mode = KaDb::kForRead);
+  // The block references that insert the block (those of the drawing's file, once it is loaded).
+  void getBlockReferenceIds(KaDbObjectIdArray& ids, bool directOnly = true, bool forceValidity = false) const;
+  void getErasedBlockReferenceIds(KaDbObjectIdArray& ids) const;
+
+  KaResult subClose() override;
+  KaResult subErase(bool erasing) override;
+  KaResult dwgInFields(KaDbDwgFiler* pFiler) override;
+  void dwgOutFields(KaDbDwgFiler* pFiler) const override;
+  KaResult dxfInFields(KaDbDxfFiler* pFiler) override;
+  void dxfOutFields(KaDbDxfFiler* pFiler) const override;
+  // R12 has no block records: its blocks carry their data in their BLOCK markers.
+  void dxfOutFields_R12(KaDbDxfFiler* pFiler) const override;
+
+protected:
+  explicit KaDbBlockTableRecord(KaDbBlockTableRecordImpl* pImpl);
+};
+
+using KaDbBlockTableRecordPtr = KaSmartPtr<KaDbBlockTableRecord>;
+
+#endif

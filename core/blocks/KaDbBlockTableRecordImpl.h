@@ -1,0 +1,106 @@
+#ifndef KA_DB_BLOCK_TABLE_RECORD_IMPL_H
+#define KA_DB_BLOCK_TABLE_RECORD_IMPL_H
+
+#include "KaBinaryData.h"
+#include "KaDbSymbolTableRecordImpl.h"
+#include "KaGePoint3d.h"
+#include "KaObjectContainer.h"
+
+class KaDbBlockTableRecord;
+class KaDbDatabase;
+
+// The state of a block: the record base, the entity list and the block's own data. The stored name is the
+// record base's; the name with index (what getName answers and the table indexes) adds the record's
+// position to the names of anonymous blocks ("*U" at position 12 answers "*U12").
+class KA_EXPORT KaDbBlockTableRecordImpl : public KaDbSymbolTableRecordImpl, public KaObjectContainer
+{
+public:
+  // Bits of the block flags word.
+  enum BlockFlags : KaUInt16
+  {
+    kXrefUnresolved = 0x0001,
+    kXrefUnloaded = 0x0002,
+    kXrefFileNotFound = 0x0004,
+    kNeedCorrection = 0x0008,
+    kBlockReferenceAdded = 0x0010,
+    kDrawReentered = 0x0020,
+    kExtentsReentered = 0x0040,
+    kXrefReentered = 0x0080,
+    kSortentsNeedUpdate = 0x0100,
+  };
+  // Bits of the record flags byte as a block uses them.
+  enum RecordFlags : KaUInt8
+  {
+    kAnonymous = 0x01,
+    kHasAttributes = 0x02,
+    kXref = 0x04,
+    kOverlaid = 0x08,
+  };
+
+  KaDbBlockTableRecordImpl();
+  ~KaDbBlockTableRecordImpl() override;
+
+  static KaDbBlockTableRecordImpl* getImpl(const KaDbBlockTableRecord* pRecord);
+
+  KaUInt16 getFlags(KaUInt16 mask) const { return m_blockFlags & mask; }
+  void setFlags(KaUInt16 mask, KaUInt16 value) { m_blockFlags = (m_blockFlags & ~mask) | (mask & value); }
+  using KaDbSymbolTableRecordImpl::setFlags;
+
+  // ---- Names ----
+  KaString getName() const override { return m_nameWithIndex; }
+  void setName(const KaString& name) override;
+  void setKeyName(const KaString& name) override;
+  KaString getDxfName() const override { return m_nameWithIndex; }
+  void adjustNameWithIndex(KaDbSymbolTable* pTable, int index) override;
+  bool allowsLeadingStar() const override { return true; }
+  // The name followed by the record's position in the table for an anonymous name; the name itself for
+  // the model and paper space and for a record in no block table.
+  KaString getNameWithIndex(const KaString& name, KaDbSymbolTable* pTable, int index) const;
+  // A name read from a file split into stored name and name with index ("*U12": "*U" and "*U12"); false
+  // when it fits no form of the version (the stored name is then left as read).
+  static bool verifyNameWithIndex(KaString& name, KaString& nameWithIndex, KaDb::DwgVersion version);
+  // 106 for the empty name; no write check, no undo.
+  void setNameFromDXF(const KaString& name, KaDb::DwgVersion version);
+
+  // ---- Entity list ----
+  KaEntityContainer* entContainer() override { return this; }
+  KaDbObjectImpl* dbObjectImpl() const override { return const_cast<KaDbBlockTableRecordImpl*>(this); }
+  bool isValidSubentityClass(const KaRxClass* pClass) const override;
+  Slot appendEntity(KaDbObject* pEntity) override;
+  static void clearContainer(KaDbBlockTableRecord* pRecord);
+
+  // ---- Inserts that reference the block ----
+  void addReferenceId(const KaDbObjectId& id);
+  void removeReferenceId(const KaDbObjectId& id);
+
+  void audit(KaDbAuditInfo* pAudit) override;
+  int dxfReadData(void* pFiler, int groupCode, void* pData) override;
+  void ownedIds(KaDbObjectIdArray& owned) const override;
+  void setModified(bool modified) override;
+
+  // A marker of the block, created and owned by it when missing.
+  KaDbObjectPtr openMarker(KaDbBlockTableRecord* pRecord, bool begin, KaDb::OpenMode mode);
+
+  KaUInt16 m_blockFlags = kNeedCorrection;
+  KaDbObjectId m_layoutId;
+  KaGePoint3d m_origin;
+  KaString m_comments;
+  KaString m_nameWithIndex;
+  KaBinaryData m_preview;
+  std::vector<KaDbObjectId> m_references;
+  KaDbObjectId m_blockBeginId;
+  KaDbObjectId m_blockEndId;
+  KaString m_xrefPath;
+  std::vector<KaDbObjectId> m_nestedXrefs;
+  // The loaded drawing of an external reference; only the in-process copy filer hands its address over.
+  KaDbDatabase* m_pXrefDatabase = nullptr;
+  KaUInt32 m_xrefCount = 0;
+  KaInt16 m_insertUnits = 0;
+  KaUInt8 m_blockScaling = 0;
+  KaUInt8 m_explodable = 1;
+  KaUInt8 m_referencesSorted = 0;
+  // DXF reading: the block's own marker was read.
+  bool m_dxfInBlockData = false;
+};
+
+#endif

@@ -1,0 +1,24 @@
+#ifndef KA_DB_SEQUENCE_END_H
+#define KA_DB_SEQUENCE_END_H
+
+#include "KaDbEntity.h"
+#include "KaDbFixedClassMembers.h"
+
+// The SEQEND that closes a sequence of sub-entities (a block reference's attributes, a polyline's
+// vertices). Its owner holds it; it refuses to be erased on its own.
+class KA_EXPORT KaDbSequenceEnd : public KaDbEntity
+{
+public:
+  KA_DB_DECLARE_FIXED_MEMBERS(KaDbSequenceEnd);
+
+  KaDbSequenceEnd();
+
+  // 116 for erasing; un-erasing is the entity's.
+  KaResult subErase(bool erasing) override;
+  // The common groups; through a filer of type 3 also group -2, its owner.
+  void dxfOutFields(KaDbDxfFiler* pFiler) const override;
+};
+
+using KaDbSequenceEndPtr = KaSmartPtr<KaDbSequenceEnd>;
+
+#endif

@@ -1,0 +1,513 @@
+#include "KaObjectContainer.h"
+#include "KaDbAc15ListObjectIteratorImpl.h"
+#include "KaDbAuditInfo.h"
+#include "KaDbDatabase.h"
+#include "KaDbDwgFiler.h"
+#include "KaDbEntity.h"
+#include "KaDbEntityImpl.h"
+#include "KaDbHostAppServices.h"
+#include "KaDbNonDBROObjectIteratorImpl.h"
+#include "KaDbObjectImpl.h"
+#include "KaDbObjectIteratorImpl.h"
+#include "KaDbObjectNames.h"
+#include "KaDbStub.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace
+{
+constexpr KaResult eIllegalEntityType = static_cast<KaResult>(25);
+constexpr KaResult eAlreadyInDb = static_cast<KaResult>(31);
+constexpr KaResult eOwnerNotInDatabase = static_cast<KaResult>(132);
+
+// The links of the linked form live in the entities' own link records.
+bool entityLinks(const KaDbObjectId& id, KaDbObjectId& previous, KaDbObjectId& next)
+{
+  KaDbObjectPtr pObject = id.openObject(KaDb::kForRead, true);
+  KaDbEntityPtr pEntity = KaDbEntity::cast(pObject.get());
+  if (pEntity.isNull())
+    return false;
+  const KaSharedPtr<KaEntityStub>& pStub = KaDbEntityImpl::getImpl(pEntity.get())->entityStub();
+  if (pStub.isNull())
+    return false;
+  previous = pStub->m_previous;
+  next = pStub->m_next;
+  return true;
+}
+
+KaObjectContainer::LinkQuery g_linkQuery = &entityLinks;
+
+bool isLiveStub(const KaDbObjectId& id)
+{
+  const KaDbStub* pStub = id;
+  return pStub && !pStub->isSet(kStubErased | kStubPermanentlyErased);
+}
+
+KaString formatted(KaDbDatabase* pDb, unsigned id, const wchar_t* fallback, const KaString& arg = KaString())
+{
+  KaDbHostAppServices* pHost = pDb ? pDb->appServices() : nullptr;
+  if (pHost)
+    return arg.isEmpty() ? pHost->formatMessage(id) : pHost->formatMessage(id, arg.c_str());
+  return arg.isEmpty() ? KaString(fallback) : KaString().format(fallback, arg.c_str());
+}
+} // namespace
+
+void KaObjectContainer::setLinkQuery(LinkQuery pQuery)
+{
+  g_linkQuery = pQuery;
+}
+
+KaObjectContainer::LinkQuery KaObjectContainer::linkQuery()
+{
+  return g_linkQuery;
+}
+
+KaObjectContainer::KaObjectContainer(unsigned pageCapacity)
+{
+  if (pageCapacity == 0)
+    throw KaError(eInvalidInput, KaString(L"an entity list needs a page capacity"));
+  m_slots.reserve(pageCapacity);
+}
+
+KaObjectContainer::~KaObjectContainer()
+{
+  freeNonDBROList();
+}
+
+bool KaObjectContainer::isDBROObject() const
+{
+  const KaDbObjectImpl* pImpl = dbObjectImpl();
+  return pImpl && !pImpl->m_id.isNull();
+}
+
+std::size_t KaObjectContainer::find(const KaDbObjectId& id) const
+{
+  for (std::size_t i = 0; i < m_slots.size(); ++i)
+    if (!id.isNull() && m_slots[i].id == id)
+      return i;
+  return m_slots.size();
+}
+
+std::size_t KaObjectContainer::find(const KaDbObject* pObject) const
+{
+  for (std::size_t i = 0; i < m_slots.size(); ++i)
+    if (pObject && m_slots[i].object.get() == pObject)
+      return i;
+  return m_slots.size();
+}
+
+KaObjectContainer::Slot KaObjectContainer::appendObject(KaDbObject* pObject)
+{
+  KaDbObjectImpl* pOwner = dbObjectImpl();
+  if (!isDBROObject())
+  {
+    if (!pObject->objectId().isNull())
+      throw KaError(eOwnerNotInDatabase, KaString(L"the owner of the entity list is in no database"));
+    m_resident = m_slots.empty() ? false : m_resident;
+    return Slot{KaDbObjectId(), KaDbObjectPtr(pObject)};
+  }
+  if (!m_resident)
+    makeDBROList();
+  const KaDbObjectId ownerId = pOwner->m_id;
+  if (pObject->objectId().isNull())
+  {
+    KaDbDatabase* pDb = pOwner->m_pDatabase ? pOwner->m_pDatabase : ownerId.database();
+    if (!pDb)
+      throw KaError(eNoDatabase);
+    pDb->addKaDbObject(pObject, ownerId);
+  }
+  else if (pObject->ownerId().isNull() || pObject->isKaDbObjectIdsInFlux())
+  {
+    if (!pObject->isWriteEnabled())
+      pObject->upgradeOpen();
+    pObject->setOwnerId(ownerId);
+  }
+  else if (pObject->ownerId() != ownerId)
+  {
+    KaDbDatabase* pDb = ownerId.database();
+    if (!pDb || !pDb->isDatabaseLoading())
+      throw KaError(eAlreadyInDb, kaDbGetObjectName(pObject) + L" is owned by another object");
+    if (!pObject->isWriteEnabled())
+      pObject->upgradeOpen();
+    pObject->setOwnerId(ownerId);
+  }
+  return Slot{pObject->objectId(), KaDbObjectPtr()};
+}
+
+void KaObjectContainer::makeDBROList()
+{
+  KaDbObjectImpl* pOwner = dbObjectImpl();
+  if (!pOwner || pOwner->m_id.isNull())
+    return;
+  if (m_resident)
+  {
+    if (!m_slots.empty() && !m_slots.front().id.isNull() && m_slots.front().id.database() != pOwner->m_id.database())
+      throw KaError(eIllegalReplacement, KaString(L"the entity list belongs to another database"));
+    m_resident = true;
+    return;
+  }
+  KaDbDatabase* pDb = pOwner->m_id.database();
+  for (Slot& slot : m_slots)
+  {
+    if (slot.object.isNull())
+      continue;
+    if (slot.object->objectId().isNull())
+      pDb->addKaDbObject(slot.object.get(), pOwner->m_id);
+    else
+    {
+      if (!slot.object->isWriteEnabled())
+        slot.object->upgradeOpen();
+      slot.object->setOwnerId(pOwner->m_id);
+    }
+    slot.id = slot.object->objectId();
+    slot.object.release();
+  }
+  m_resident = true;
+}
+
+void KaObjectContainer::freeNonDBROList()
+{
+  for (Slot& slot : m_slots)
+    slot.object.release();
+}
+
+KaObjectContainer::Slot KaObjectContainer::appendEntity(KaDbObject* pEntity)
+{
+  if (!pEntity)
+    throw KaError(eNullObjectPointer);
+  if (!KaDbObjectImpl::getImpl(pEntity)->isEntity() || !isValidSubentityClass(pEntity->isA()))
+    throw KaError(eIllegalEntityType, kaDbGetObjectName(pEntity));
+  return appendObject(pEntity);
+}
+
+KaDbObjectId KaObjectContainer::append(KaDbObject* pEntity)
+{
+  verifyContent(nullptr);
+  if (!isDBROObject() && !m_slots.empty() && !m_slots.front().id.isNull())
+    throw KaError(eNotInDatabase, KaString(L"the entity list holds resident entities"));
+  Slot slot = appendEntity(pEntity);
+  const KaDbObjectId id = slot.id;
+  m_slots.push_back(std::move(slot));
+  return isDBROObject() ? id : KaDbObjectId();
+}
+
+KaDbObjectId KaObjectContainer::insertAt(const KaDbObject* pAfter, KaDbObject* pEntity)
+{
+  verifyContent(nullptr);
+  const bool resident = isDBROObject();
+  if (!resident && !m_slots.empty() && !m_slots.front().id.isNull())
+    throw KaError(eNotInDatabase, KaString(L"the entity list holds resident entities"));
+  std::size_t at = 0;
+  if (pAfter)
+  {
+    if (resident && pAfter->objectId().isNull())
+      throw KaError(eNotInDatabase, KaString(L"the entity to insert after is in no database"));
+    if (!resident && !pAfter->objectId().isNull())
+      throw KaError(eOwnerNotInDatabase, KaString(L"the owner of the entity list is in no database"));
+    const std::size_t found = resident ? find(pAfter->objectId()) : find(pAfter);
+    at = found == m_slots.size() ? m_slots.size() : found + 1;
+  }
+  Slot slot = appendEntity(pEntity);
+  const KaDbObjectId id = slot.id;
+  m_slots.insert(m_slots.begin() + static_cast<std::ptrdiff_t>(at), std::move(slot));
+  dropWalk();
+  return resident ? id : KaDbObjectId();
+}
+
+bool KaObjectContainer::remove(const KaDbObject* pEntity)
+{
+  dropWalk();
+  std::size_t at = find(pEntity);
+  if (at == m_slots.size() && pEntity && !pEntity->objectId().isNull())
+    at = find(pEntity->objectId());
+  if (at == m_slots.size())
+    return false;
+  m_slots.erase(m_slots.begin() + static_cast<std::ptrdiff_t>(at));
+  return true;
+}
+
+void KaObjectContainer::remove(const KaDbObjectId& id)
+{
+  dropWalk();
+  const std::size_t at = find(id);
+  if (at < m_slots.size())
+    m_slots.erase(m_slots.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+void KaObjectContainer::appendLoadedId(const KaDbObjectId& id)
+{
+  if (id.isNull() || (!m_slots.empty() && m_slots.back().id == id))
+    return;
+  m_resident = true;
+  m_slots.push_back(Slot{id, KaDbObjectPtr()});
+}
+
+KaDbObjectId KaObjectContainer::removeLast()
+{
+  dropWalk();
+  if (m_slots.empty())
+    return KaDbObjectId();
+  const KaDbObjectId id = m_slots.back().id;
+  m_slots.pop_back();
+  return id;
+}
+
+void KaObjectContainer::clearEntityList()
+{
+  freeNonDBROList();
+  m_slots.clear();
+  dropWalk();
+}
+
+KaDbObjectId KaObjectContainer::entNext(const KaDbObjectId& id)
+{
+  verifyContent(nullptr);
+  // Over the ids themselves: the walk needs no opening of the owner.
+  std::size_t at = 0;
+  if (!id.isNull())
+  {
+    at = find(id);
+    if (at == m_slots.size())
+      return KaDbObjectId();
+    ++at;
+  }
+  for (; at < m_slots.size(); ++at)
+    if (isLiveStub(m_slots[at].id))
+      return m_slots[at].id;
+  return KaDbObjectId();
+}
+
+KaDbObjectId KaObjectContainer::firstSubEntId() const
+{
+  if (!isFullyLoaded())
+    return m_firstId;
+  if (!isDBROObject())
+    return KaDbObjectId();
+  for (const Slot& slot : m_slots)
+    if (isLiveStub(slot.id))
+      return slot.id;
+  return KaDbObjectId();
+}
+
+KaDbObjectIteratorPtr KaObjectContainer::newIterator(const KaDbObject* pOwner, bool forward, bool skipErased) const
+{
+  KaDbObjectIteratorPtr pIterator;
+  if (!isFullyLoaded())
+    pIterator = KaDbAc15ListObjectIteratorImpl::createObject(m_firstId, m_lastId);
+  else if (m_resident || (isDBROObject() && m_slots.empty()))
+    pIterator = KaDbObjectIteratorImpl::createObject(this, pOwner);
+  else
+    pIterator = KaDbNonDBROObjectIteratorImpl::createObject(this, pOwner);
+  pIterator->start(forward, skipErased);
+  return pIterator;
+}
+
+int KaObjectContainer::getEntityPosition(const KaDbObjectId& id) const
+{
+  int count = 0;
+  for (const Slot& slot : m_slots)
+  {
+    if (slot.id.isNull())
+      continue;
+    if (slot.id == id)
+      return count;
+    if (isLiveStub(slot.id))
+      ++count;
+  }
+  return -1;
+}
+
+void KaObjectContainer::insertEntityAt(int position, const KaDbObjectId& id)
+{
+  int count = 0;
+  for (std::size_t i = 0; i < m_slots.size(); ++i)
+  {
+    const KaDbObjectId& at = m_slots[i].id;
+    if (at.isNull())
+      continue;
+    if (count == position)
+    {
+      if (at.getHandle() != id.getHandle())
+        m_slots.insert(m_slots.begin() + static_cast<std::ptrdiff_t>(i), Slot{id, KaDbObjectPtr()});
+      return;
+    }
+    if (isLiveStub(at))
+      ++count;
+  }
+  m_slots.push_back(Slot{id, KaDbObjectPtr()});
+}
+
+void KaObjectContainer::setIdsFrom(KaObjectContainer* pSource)
+{
+  if (!pSource)
+    return;
+  clearAc15List();
+  clearEntityList();
+  pSource->verifyContent(nullptr);
+  for (const Slot& slot : pSource->m_slots)
+    if (isLiveStub(slot.id))
+      m_slots.push_back(Slot{slot.id, KaDbObjectPtr()});
+  m_resident = true;
+}
+
+void KaObjectContainer::setAc15List(const KaDbObjectId& first, const KaDbObjectId& last)
+{
+  m_firstId = first;
+  m_lastId = last;
+  dropWalk();
+}
+
+void KaObjectContainer::clearAc15List()
+{
+  m_firstId.setNull();
+  m_lastId.setNull();
+  dropWalk();
+}
+
+void KaObjectContainer::verifyContent(KaDbAuditInfo* pAudit)
+{
+  if (isFullyLoaded())
+    return;
+  // The links lead from the first entity on; an entity met again (a loop of damaged links) ends the walk.
+  std::unordered_set<const KaDbStub*> seen;
+  KaDbObjectId current = m_firstId;
+  const KaDbObjectId last = m_lastId;
+  while (!current.isNull() && seen.insert(current).second)
+  {
+    m_slots.push_back(Slot{current, KaDbObjectPtr()});
+    current = KaDbAc15ListObjectIteratorImpl::linkOf(current, true);
+  }
+  const KaDbObjectId found = m_slots.empty() ? KaDbObjectId() : m_slots.back().id;
+  if (found != last)
+  {
+    KaDbDatabase* pDb = dbObjectImpl() ? dbObjectImpl()->m_pDatabase : nullptr;
+    const KaString text = KaString(L"Last entity ") + kaDbGetObjectIdName(found) +
+                          L" does not match to last reference " + kaDbGetObjectIdName(last) + L" in container";
+    if (pAudit)
+    {
+      KaDbObjectPtr pOwner = dbObjectImpl() ? KaDbObjectId(dbObjectImpl()->m_id).openObject(KaDb::kForRead, true)
+                                            : KaDbObjectPtr();
+      pAudit->printError(pOwner.get(), text, formatted(pDb, 563, L"Invalid"), formatted(pDb, 584, L"Repaired"));
+      pAudit->errorsFound(1);
+      pAudit->errorsFixed(1);
+      // The tail from the last id backwards, in forward order, up to what the forward walk found.
+      const std::size_t insertAt = m_slots.size();
+      KaDbObjectId back = last;
+      while (!back.isNull() && back != found && seen.insert(back).second)
+      {
+        m_slots.insert(m_slots.begin() + static_cast<std::ptrdiff_t>(insertAt), Slot{back, KaDbObjectPtr()});
+        back = KaDbAc15ListObjectIteratorImpl::linkOf(back, false);
+      }
+    }
+    else if (pDb && pDb->appServices())
+      pDb->appServices()->warning(kaDbGetWarningName(dbObjectImpl()->m_id) + L": " + text);
+  }
+  m_resident = true;
+  clearAc15List();
+}
+
+void KaObjectContainer::auditList(KaDbObject* pOwner, KaDbAuditInfo* pAudit)
+{
+  if (!pAudit)
+    return;
+  verifyContent(pAudit);
+  KaDbDatabase* pDb = pOwner ? pOwner->database() : nullptr;
+  const bool fix = pAudit->fixErrors();
+  std::unordered_map<const KaDbStub*, std::size_t> seen;
+  int found = 0;
+  for (std::size_t i = 0; i < m_slots.size(); ++i)
+  {
+    const KaDbObjectId id = m_slots[i].id;
+    if (id.isNull())
+      continue;
+    if (!seen.emplace(id, i).second)
+    {
+      ++found;
+      pAudit->printError(pOwner, KaString(L"Multiple entries of reference ") + kaDbGetObjectIdName(id),
+                         formatted(pDb, 563, L"Invalid"), KaString(L"Removed"));
+      if (fix)
+        m_slots[i].id.setNull();
+      continue;
+    }
+    KaDbObjectPtr pEntity = id.openObject(KaDb::kForRead, true);
+    if (!pEntity.isNull() && !isValidSubentityClass(pEntity->isA()))
+    {
+      ++found;
+      pAudit->printError(pOwner, KaString(L"Entity ") + kaDbGetObjectIdName(id) + L" of a class the owner cannot hold",
+                         formatted(pDb, 563, L"Invalid"), KaString(L"Removed"));
+      if (fix)
+        m_slots[i].id.setNull();
+    }
+  }
+  if (found == 0)
+    return;
+  pAudit->errorsFound(found);
+  if (fix)
+  {
+    pAudit->errorsFixed(found);
+    m_slots.erase(std::remove_if(m_slots.begin(), m_slots.end(),
+                                 [](const Slot& s) { return s.id.isNull() && s.object.isNull(); }),
+                  m_slots.end());
+    dropWalk();
+  }
+}
+
+KaResult KaObjectContainer::dwgInList(KaDbDwgFiler* pFiler)
+{
+  m_resident = true;
+  clearEntityList();
+  clearAc15List();
+  const KaInt32 n = pFiler->rdInt32();
+  if (n < 0)
+    throw KaError(eDwgObjectImproperlyRead, KaString().format(L"entity count %d", static_cast<int>(n)));
+  for (KaInt32 i = 0; i < n; ++i)
+    m_slots.push_back(Slot{pFiler->rdHardOwnershipId(), KaDbObjectPtr()});
+  return eOk;
+}
+
+void KaObjectContainer::saveAc15List(KaDbDwgFiler* pFiler) const
+{
+  const_cast<KaObjectContainer*>(this)->verifyContent(nullptr);
+  std::vector<KaDbObjectId> live;
+  std::unordered_set<const KaDbStub*> seen;
+  for (const Slot& slot : m_slots)
+    if (isLiveStub(slot.id) && seen.insert(slot.id).second)
+      live.push_back(slot.id);
+  pFiler->wrSoftPointerId(live.empty() ? KaDbObjectId() : live.front());
+  pFiler->wrSoftPointerId(live.empty() ? KaDbObjectId() : live.back());
+  // Each entity carries its neighbours in its own record.
+  for (std::size_t i = 0; i < live.size(); ++i)
+  {
+    KaDbObjectPtr pObject = live[i].openObject(KaDb::kForRead);
+    KaDbEntityPtr pEntity = KaDbEntity::cast(pObject.get());
+    if (pEntity.isNull())
+      throw KaError(eNotImplementedYet, kaDbGetObjectIdName(live[i]) +
+                                            L": the linked list of R2000 and older files links entities only");
+    KaDbEntityImpl::getImpl(pEntity.get())->attachEntityStub(i > 0 ? live[i - 1] : KaDbObjectId(),
+                                                              i + 1 < live.size() ? live[i + 1] : KaDbObjectId());
+    pFiler->addReference(live[i], KaDb::kHardOwnershipRef);
+  }
+}
+
+void KaObjectContainer::dwgOutList(KaDbDwgFiler* pFiler) const
+{
+  const_cast<KaObjectContainer*>(this)->verifyContent(nullptr);
+  if (!m_resident && !m_slots.empty())
+  {
+    pFiler->wrInt32(0);
+    return;
+  }
+  const bool all = pFiler->filerType() == KaDb::kIdXlateFiler;
+  // An entity listed twice (a damaged drawing) is written once.
+  std::unordered_set<const KaDbStub*> written;
+  std::vector<KaDbObjectId> ids;
+  ids.reserve(m_slots.size());
+  for (const Slot& slot : m_slots)
+    if (!slot.id.isNull() && (all || isLiveStub(slot.id)) && written.insert(slot.id).second)
+      ids.push_back(slot.id);
+  pFiler->wrInt32(static_cast<KaInt32>(ids.size()));
+  for (const KaDbObjectId& id : ids)
+    pFiler->wrHardOwnershipId(id);
+}

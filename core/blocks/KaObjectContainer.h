@@ -1,0 +1,114 @@
+#ifndef KA_OBJECT_CONTAINER_H
+#define KA_OBJECT_CONTAINER_H
+
+#include "KaDbObjectIterator.h"
+#include "KaEntityContainer.h"
+
+#include <vector>
+
+class KaDbAuditInfo;
+class KaDbDwgFiler;
+class KaDbObjectImpl;
+class KaRxClass;
+
+// The ordered list of entities an owner keeps (a block's entities, a block reference's attributes). The
+// slots hold the ids of database-resident entities, or, while the owner is in no database, the entities
+// themselves (one reference each); the list becomes resident when the owner enters a database. A list
+// read from the linked form of old files keeps only its first and last ids until it is rebuilt.
+class KA_EXPORT KaObjectContainer : public KaEntityContainer
+{
+public:
+  struct Slot
+  {
+    KaDbObjectId id;      // resident content
+    KaDbObjectPtr object; // content of an owner in no database
+  };
+
+  // 5 for a page capacity of 0.
+  explicit KaObjectContainer(unsigned pageCapacity);
+  ~KaObjectContainer() override;
+  KaObjectContainer(const KaObjectContainer&) = delete;
+  KaObjectContainer& operator=(const KaObjectContainer&) = delete;
+
+  // The owner's implementation record.
+  virtual KaDbObjectImpl* dbObjectImpl() const = 0;
+  // Whether an entity of the class may be owned.
+  virtual bool isValidSubentityClass(const KaRxClass* pClass) const = 0;
+
+  bool isDBROObject() const;
+  bool isDBROContent() const { return m_resident; }
+  void setDBROContent(bool on) { m_resident = on; }
+  bool isFullyLoaded() const { return m_firstId.isNull(); }
+
+  // The entity's slot value: its id once the owner is resident (20 for null, 25 for a refused class,
+  // 31 for an entity another owner has, 132 for a resident entity given to an owner in no database).
+  virtual Slot appendEntity(KaDbObject* pEntity);
+  // The entity's id, null while the owner is in no database.
+  KaDbObjectId append(KaDbObject* pEntity);
+  // Just after pAfter, at the front for null, at the end when pAfter is not in the list.
+  KaDbObjectId insertAt(const KaDbObject* pAfter, KaDbObject* pEntity);
+  bool remove(const KaDbObject* pEntity);
+  void remove(const KaDbObjectId& id);
+  KaDbObjectId removeLast();
+  void clearEntityList();
+  // A resident entity's id as a file read gives it: no checks, no owner change.
+  void appendLoadedId(const KaDbObjectId& id);
+  // Turns the entities of a non-resident list into the owner's database's (44 when a resident list's
+  // entities belong to another database).
+  virtual void makeDBROList();
+  void freeNonDBROList();
+
+  KaDbObjectId entNext(const KaDbObjectId& id) override;
+  KaDbObjectId firstSubEntId() const;
+  // A started iterator over the list of pOwner (whose record this is); it keeps the owner alive while it
+  // lives, so the list it reads cannot go away under it.
+  KaDbObjectIteratorPtr newIterator(const KaDbObject* pOwner, bool forward = true, bool skipErased = true) const;
+
+  // Counting live entries only; -1 when the id is not listed.
+  int getEntityPosition(const KaDbObjectId& id) const;
+  void insertEntityAt(int position, const KaDbObjectId& id);
+  // The ids of the source's live entities, shared, not copied.
+  void setIdsFrom(KaObjectContainer* pSource);
+
+  // The linked form of old files: first and last ids; the rebuild walks the links the entities give.
+  void setAc15List(const KaDbObjectId& first, const KaDbObjectId& last);
+  KaDbObjectId firstAc15SubEntId() const { return m_firstId; }
+  KaDbObjectId lastAc15SubEntId() const { return m_lastId; }
+  void clearAc15List();
+  void verifyContent(KaDbAuditInfo* pAudit);
+
+  // Slots with twice the same entity, null slots and entities of refused classes: reported, and with
+  // fixing the second slot of an entity is cleared.
+  void auditList(KaDbObject* pOwner, KaDbAuditInfo* pAudit);
+
+  // DWG: the count and ids of the live entities (file filers above R2004 and non-file filers).
+  KaResult dwgInList(KaDbDwgFiler* pFiler);
+  void dwgOutList(KaDbDwgFiler* pFiler) const;
+  // The linked form of R2000 and older files: the first and last ids, and each entity's neighbours in its
+  // link record (an entity listed twice is linked once).
+  void saveAc15List(KaDbDwgFiler* pFiler) const;
+
+  std::size_t slotCount() const { return m_slots.size(); }
+  const Slot& slotAt(std::size_t i) const { return m_slots[i]; }
+
+  // The previous/next link an entity of the linked form gives; installed by the entity base. Null ids
+  // when the entity has none.
+  using LinkQuery = bool (*)(const KaDbObjectId& id, KaDbObjectId& previous, KaDbObjectId& next);
+  static void setLinkQuery(LinkQuery pQuery);
+  static LinkQuery linkQuery();
+
+protected:
+  // The slot of an entity for the list (resident or not).
+  Slot appendObject(KaDbObject* pObject);
+  std::size_t find(const KaDbObjectId& id) const;
+  std::size_t find(const KaDbObject* pObject) const;
+  void dropWalk() { m_walk.release(); }
+
+  std::vector<Slot> m_slots;
+  KaDbObjectIteratorPtr m_walk;
+  bool m_resident = false;
+  KaDbObjectId m_firstId;
+  KaDbObjectId m_lastId;
+};
+
+#endif

@@ -1,0 +1,90 @@
+#include "KaDxfBlockLists.h"
+#include "KaDbBlockTableRecord.h"
+#include "KaDbBlockTableRecordImpl.h"
+#include "KaDbDatabase.h"
+#include "KaDbDatabaseFiling.h"
+#include "KaDbDxfRawEntity.h"
+#include "KaDbDxfRawObject.h"
+#include "KaDbStub.h"
+#include "KaDxfCodePage.h"
+#include "KaDxfDrawingData.h"
+
+#include <algorithm>
+#include <cwchar>
+#include <vector>
+
+void KaDxfBlockLists::noteBlockName(KaUInt64 ownerHandle, std::string name)
+{
+  if (ownerHandle != 0)
+    m_blockNames.emplace(ownerHandle, std::move(name));
+}
+
+void KaDxfBlockLists::repairName(KaDbSymbolTableRecord* pRecord, KaDb::DwgVersion version) const
+{
+  KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(pRecord);
+  if (pBlock.isNull())
+    return;
+  const auto it = m_blockNames.find(static_cast<KaUInt64>(pRecord->objectId().getHandle()));
+  if (it == m_blockNames.end())
+    return;
+  const KaString name = KaDxfCodePage::toKaString(it->second);
+  KaDbBlockTableRecordImpl* pImpl = KaDbBlockTableRecordImpl::getImpl(pBlock.get());
+  // The BLOCK's name is the block's: a record of the same name but for case keeps its own spelling.
+  if (name.isEmpty() || ::wcscasecmp(name.c_str(), pImpl->getName().c_str()) == 0)
+    return;
+  pImpl->setNameFromDXF(name, version);
+}
+
+void KaDxfBlockLists::link(KaDbDatabase* pDb, const KaDxfDrawingData* pData)
+{
+  struct Entry
+  {
+    KaUInt32 ordinal;
+    KaDbStub* pStub;
+    bool begin;
+    bool end;
+  };
+  std::vector<Entry> entries;
+  KaDbDatabaseFiling(pDb).forEachLiveStub([&](KaDbStub* pStub) {
+    KaRxObject* pObject = pStub->getObject().get();
+    KaDbStub* pOwner = pStub->owner();
+    if (!pObject || !pOwner || !dynamic_cast<KaDbBlockTableRecord*>(pOwner->getObject().get()))
+      return;
+    if (auto* pEntity = dynamic_cast<KaDbDxfRawEntity*>(pObject))
+    {
+      if (pEntity->section() != KaDbDxfRawObject::kBlocks && pEntity->section() != KaDbDxfRawObject::kEntities)
+        return;
+      entries.push_back({pEntity->ordinal(), pStub, pEntity->dxfName() == "BLOCK", pEntity->dxfName() == "ENDBLK"});
+      return;
+    }
+    if (auto* pRaw = dynamic_cast<KaDbDxfRawObject*>(pObject))
+    {
+      if (pRaw->section() != KaDbDxfRawObject::kBlocks && pRaw->section() != KaDbDxfRawObject::kEntities)
+        return;
+      entries.push_back({pRaw->ordinal(), pStub, pRaw->dxfName() == "BLOCK", pRaw->dxfName() == "ENDBLK"});
+      return;
+    }
+    const KaUInt64 handle = static_cast<KaUInt64>(KaDbObjectId(pStub).getHandle());
+    const auto at = pData ? pData->ordinals.find(handle) : decltype(pData->ordinals.end())();
+    if (!pData || at == pData->ordinals.end())
+      return;
+    const std::wstring type = pObject->isA() ? std::wstring(pObject->isA()->dxfName().c_str()) : std::wstring();
+    entries.push_back({at->second, pStub, type == L"BLOCK", type == L"ENDBLK"});
+  });
+  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.ordinal < b.ordinal; });
+  for (const Entry& e : entries)
+  {
+    auto* pRecord = static_cast<KaDbBlockTableRecord*>(e.pStub->owner()->getObject().get());
+    KaDbBlockTableRecordImpl* pImpl = KaDbBlockTableRecordImpl::getImpl(pRecord);
+    const KaDbObjectId id(e.pStub);
+    // A damaged file may give a block two markers: the first is the block's, the other stays where it was.
+    if (e.begin && pImpl->m_blockBeginId.isNull())
+      pImpl->m_blockBeginId = id;
+    else if (e.end && pImpl->m_blockEndId.isNull())
+      pImpl->m_blockEndId = id;
+    else if (e.begin || e.end)
+      continue;
+    else
+      pImpl->appendLoadedId(id);
+  }
+}

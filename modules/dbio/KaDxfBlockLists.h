@@ -1,0 +1,31 @@
+#ifndef KA_DXF_BLOCK_LISTS_H
+#define KA_DXF_BLOCK_LISTS_H
+
+#include "KaDbObjectId.h"
+
+#include <string>
+#include <unordered_map>
+
+class KaDbDatabase;
+class KaDbSymbolTableRecord;
+class KaDxfDrawingData;
+
+// What the BLOCKS and ENTITIES sections of a file give the block records once the whole file is read:
+// each block's name from its BLOCK (a record whose name differs takes it), its BLOCK and ENDBLK, and its
+// entities in file order.
+class KaDxfBlockLists
+{
+public:
+  // The name a BLOCK of the file gives its owner (R13 form and later).
+  void noteBlockName(KaUInt64 ownerHandle, std::string name);
+  // Before the records join their table: the name of the record's BLOCK, when it is another one.
+  void repairName(KaDbSymbolTableRecord* pRecord, KaDb::DwgVersion version) const;
+  // After the load: every entity whose owner is a block record joins its list, in file order; an entity
+  // given twice joins once.
+  static void link(KaDbDatabase* pDb, const KaDxfDrawingData* pData);
+
+private:
+  std::unordered_map<KaUInt64, std::string> m_blockNames;
+};
+
+#endif

@@ -1,0 +1,122 @@
+// KaDxfFileWriter: the BLOCKS and ENTITIES sections as the block records give them.
+#include "KaDbBlockTable.h"
+#include "KaDbBlockTableImpl.h"
+#include "KaDbBlockTableRecord.h"
+#include "KaDbBlockTableRecordImpl.h"
+#include "KaDbDatabase.h"
+#include "KaDbDxfRawObject.h"
+#include "KaDbStub.h"
+#include "KaDxfCodePage.h"
+#include "KaDxfFileWriter.h"
+
+#include <unordered_map>
+
+void KaDxfFileWriter::orderByBlocks()
+{
+  KaDbObjectPtr pObject = m_pDb->getBlockTableId().openObject(KaDb::kForRead);
+  KaDbBlockTablePtr pTable = KaDbBlockTable::cast(pObject.get());
+  if (pTable.isNull())
+    return; // blocks carried as read: written in file order
+  auto inBlockSections = [](const Entry& e) {
+    return e.section == KaDbDxfRawObject::kBlocks || e.section == KaDbDxfRawObject::kEntities;
+  };
+  std::unordered_map<const KaDbStub*, std::size_t> index;
+  for (std::size_t i = 0; i < m_entries.size(); ++i)
+    if (inBlockSections(m_entries[i]))
+      index.emplace(m_entries[i].pStub, i);
+  // What an entity owns (vertices, attributes, their SEQEND) follows it, in file order.
+  std::unordered_map<const KaDbStub*, std::vector<std::size_t>> owned;
+  for (std::size_t i = 0; i < m_entries.size(); ++i)
+  {
+    const KaDbStub* pOwner = inBlockSections(m_entries[i]) ? m_entries[i].pStub->owner() : nullptr;
+    if (pOwner && index.count(pOwner))
+      owned[pOwner].push_back(i);
+  }
+  std::vector<bool> used(m_entries.size(), false);
+  std::vector<Entry> blocks, entities;
+  auto emit = [&](std::size_t i, std::vector<Entry>& out, KaUInt8 section) {
+    std::vector<std::size_t> todo{i};
+    while (!todo.empty())
+    {
+      const std::size_t at = todo.back();
+      todo.pop_back();
+      if (used[at])
+        continue;
+      used[at] = true;
+      Entry e = m_entries[at];
+      e.section = section;
+      out.push_back(e);
+      const auto children = owned.find(e.pStub);
+      if (children != owned.end())
+        todo.insert(todo.end(), children->second.rbegin(), children->second.rend());
+    }
+  };
+  const KaDbBlockTableImpl* pTableImpl = KaDbBlockTableImpl::getImpl(pTable.get());
+  std::vector<KaDbObjectId> records{pTable->getModelSpaceId(), pTable->getPaperSpaceId()};
+  records.insert(records.end(), pTableImpl->items().begin(), pTableImpl->items().end());
+  for (const KaDbObjectId& recordId : records)
+  {
+    KaDbBlockTableRecordPtr pRecord = KaDbBlockTableRecord::cast(recordId.openObject(KaDb::kForRead).get());
+    if (pRecord.isNull())
+      continue;
+    const bool layoutSpace = recordId == pTable->getModelSpaceId() || recordId == pTable->getPaperSpaceId();
+    KaDbBlockTableRecordImpl* pImpl = KaDbBlockTableRecordImpl::getImpl(pRecord.get());
+    auto marker = [&](const KaDbObjectId& id) {
+      const auto at = index.find(id);
+      if (at != index.end())
+        emit(at->second, blocks, KaDbDxfRawObject::kBlocks);
+    };
+    marker(pImpl->m_blockBeginId);
+    pImpl->verifyContent(nullptr);
+    for (std::size_t i = 0; i < pImpl->slotCount(); ++i)
+    {
+      const auto at = index.find(pImpl->slotAt(i).id);
+      if (at == index.end())
+        continue;
+      if (used[at->second])
+      {
+        // A damaged list may name an entity twice: it is written once.
+        const Entry& e = m_entries[at->second];
+        std::string type = e.pRaw ? std::string(e.pRaw->dxfName()) : std::string("ENTITY");
+        if (!e.pRaw)
+        {
+          KaDbObjectPtr pEntity = KaDbObjectId(e.pStub).openObject(KaDb::kForRead);
+          if (!pEntity.isNull() && pEntity->isA())
+            KaDxfCodePage::fromKaString(pEntity->isA()->dxfName(), type);
+        }
+        std::string block;
+        KaDxfCodePage::fromKaString(pImpl->getName(), block);
+        warnObject(type, e.handle, "listed again by the block \"" + block + "\", written once");
+        continue;
+      }
+      // An entity the file gave in ENTITIES stays there though its block is no layout's (a damaged drawing
+      // whose model space is another block): readers take that section as the model space.
+      const bool toEntities = layoutSpace || m_entries[at->second].section == KaDbDxfRawObject::kEntities;
+      emit(at->second, toEntities ? entities : blocks,
+           toEntities ? KaDbDxfRawObject::kEntities : KaDbDxfRawObject::kBlocks);
+    }
+    marker(pImpl->m_blockEndId);
+  }
+  // What no block reaches stays where the file had it.
+  for (std::size_t i = 0; i < m_entries.size(); ++i)
+    if (inBlockSections(m_entries[i]) && !used[i])
+      (m_entries[i].section == KaDbDxfRawObject::kBlocks ? blocks : entities).push_back(m_entries[i]);
+  std::vector<Entry> ordered;
+  ordered.reserve(m_entries.size());
+  for (const Entry& e : m_entries)
+    if (e.section == KaDbDxfRawObject::kTables)
+      ordered.push_back(e);
+  ordered.insert(ordered.end(), blocks.begin(), blocks.end());
+  ordered.insert(ordered.end(), entities.begin(), entities.end());
+  for (const Entry& e : m_entries)
+    if (e.section == KaDbDxfRawObject::kObjects)
+      ordered.push_back(e);
+  m_entries = std::move(ordered);
+}
+
+bool KaDxfFileWriter::isLayoutSpace(const KaDbObjectId& id) const
+{
+  KaDbObjectPtr pObject = m_pDb->getBlockTableId().openObject(KaDb::kForRead);
+  KaDbBlockTablePtr pTable = KaDbBlockTable::cast(pObject.get());
+  return !pTable.isNull() && !id.isNull() && (id == pTable->getModelSpaceId() || id == pTable->getPaperSpaceId());
+}

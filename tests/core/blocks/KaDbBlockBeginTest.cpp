@@ -1,0 +1,135 @@
+#include "../tables/KaTablesFixture.h"
+#include "KaDbBlockBegin.h"
+#include "KaDbBlockEnd.h"
+#include "KaDbBlockTable.h"
+#include "KaDbBlockTableImpl.h"
+#include "KaDbBlockTableRecord.h"
+#include "KaDbBlockTableRecordImpl.h"
+#include "KaDbDatabaseFiling.h"
+#include "KaDbSequenceEnd.h"
+#include "KaMemoryDxfFiler.h"
+
+namespace
+{
+class Markers : public KaTablesTest
+{
+protected:
+  void SetUp() override
+  {
+    KaTablesTest::SetUp();
+    m_pTable = KaDbBlockTable::createObject();
+    KaDbDatabaseFiling(m_pDb.get()).tableId(KaDbDatabaseFiling::kBlockTable) = m_pDb->addKaDbObject(m_pTable.get());
+    m_pTable.release();
+  }
+  KaDbBlockTablePtr table()
+  {
+    return KaDbBlockTable::cast(m_pDb->getBlockTableId().safeOpenObject(KaDb::kForRead).get());
+  }
+  // An R12 BLOCK read into a marker of the drawing that has no block yet.
+  KaResult readR12Block(const wchar_t* name, KaDbObjectId& markerId)
+  {
+    KaDbBlockBeginPtr pMarker = KaDbBlockBegin::createObject();
+    markerId = m_pDb->addKaDbObject(pMarker.get());
+    KaMemoryDxfFiler filer;
+    filer.setVersion(KaDb::kDHL_R12);
+    filer.setFilerType(KaDb::kFileFiler);
+    filer.setDatabase(m_pDb.get());
+    filer.groups.push_back({2, "", 0, KaString(name)});
+    KaMemoryDxfFilerBase::Group flags;
+    flags.code = 70;
+    filer.groups.push_back(flags);
+    KaMemoryDxfFilerBase::Group origin;
+    origin.code = 10;
+    origin.point = KaGePoint3d(1, 2, 0);
+    filer.groups.push_back(origin);
+    return pMarker->dxfInFields_R12(&filer);
+  }
+
+  KaDbBlockTablePtr m_pTable;
+};
+
+TEST_F(Markers, AnR12BlockMakesItsRecordAndADuplicateLeavesNothingBehind)
+{
+  KaDbObjectId first, second;
+  ASSERT_EQ(readR12Block(L"Door", first), eOk);
+  const KaDbObjectId door = table()->getAt(L"Door");
+  ASSERT_FALSE(door.isNull());
+  EXPECT_EQ(first->owner(), static_cast<KaDbStub*>(door));
+  KaDbBlockTableRecordPtr pDoor = KaDbBlockTableRecord::cast(door.safeOpenObject().get());
+  EXPECT_EQ(pDoor->origin(), KaGePoint3d(1, 2, 0));
+  EXPECT_EQ(KaDbBlockTableRecordImpl::getImpl(pDoor.get())->m_blockBeginId, first);
+  const std::size_t records = KaDbBlockTableImpl::getImpl(table().get())->itemCount();
+  EXPECT_GT(static_cast<KaUInt64>(m_pDb->handseed()), static_cast<KaUInt64>(door.getHandle()));
+
+  // The same name again: no record is made, the marker goes, and the next object takes a new handle.
+  const KaUInt64 seed = static_cast<KaUInt64>(m_pDb->handseed());
+  EXPECT_EQ(readR12Block(L"DOOR", second), eWasErased);
+  EXPECT_TRUE(second.isErased());
+  EXPECT_EQ(KaDbBlockTableImpl::getImpl(table().get())->itemCount(), records);
+  EXPECT_TRUE(m_pDb->getKaDbObjectId(KaDbHandle(seed + 1), false).isNull()) << "an object without an owner was made";
+  const KaDbObjectId next = m_pDb->addKaDbObject(KaDbBlockEnd::createObject().get());
+  EXPECT_GT(static_cast<KaUInt64>(next.getHandle()), static_cast<KaUInt64>(second.getHandle()));
+}
+
+TEST_F(Markers, TheBlockMarkerWritesItsBlocksData)
+{
+  KaDbObjectId marker;
+  ASSERT_EQ(readR12Block(L"Door", marker), eOk);
+  KaMemoryDxfFiler out;
+  out.setVersion(KaDb::kDHL_2018);
+  out.setFilerType(KaDb::kFileFiler);
+  KaDbObjectPtr pMarker = marker.safeOpenObject();
+  KaDbBlockBegin::cast(pMarker.get())->KaDbBlockBegin::dxfOutFields(&out);
+  std::map<int, KaString> texts;
+  for (const auto& g : out.groups)
+    texts.emplace(g.code, g.text);
+  EXPECT_EQ(texts[2], KaString(L"Door"));
+  EXPECT_EQ(texts[3], KaString(L"Door"));
+  EXPECT_EQ(texts[100], KaString(L"AcDbEntity"));
+}
+
+TEST_F(Markers, ASequenceEndRefusesToBeErasedAlone)
+{
+  KaDbSequenceEndPtr pEnd = KaDbSequenceEnd::createObject();
+  const KaDbObjectId id = m_pDb->addKaDbObject(pEnd.get());
+  EXPECT_EQ(pEnd->erase(), static_cast<KaResult>(116));
+  EXPECT_FALSE(id.isErased());
+}
+} // namespace
+
+#include "KaDbBlockReference.h"
+
+namespace
+{
+TEST_F(Markers, ABlockReferenceFindsItsBlockByNameAndListsItself)
+{
+  KaDbObjectId marker;
+  ASSERT_EQ(readR12Block(L"Door", marker), eOk);
+  KaDbBlockReferencePtr pInsert = KaDbBlockReference::createObject();
+  const KaDbObjectId insert = m_pDb->addKaDbObject(pInsert.get());
+  KaMemoryDxfFiler in;
+  in.setVersion(KaDb::kDHL_R12);
+  in.setFilerType(KaDb::kFileFiler);
+  in.groups.push_back({2, "", 0, KaString(L"Door")});
+  KaMemoryDxfFilerBase::Group angle;
+  angle.code = 50;
+  angle.real = 90.0;
+  in.groups.push_back(angle);
+  ASSERT_EQ(pInsert->dxfInFields_R12(&in), eOk);
+  EXPECT_NEAR(pInsert->rotation(), 3.14159265358979323846 / 2, 1e-12);
+  const KaDbObjectId door = table()->getAt(L"Door");
+  EXPECT_EQ(pInsert->blockTableRecord(), door);
+  KaDbObjectIdArray refs;
+  KaDbBlockTableRecord::cast(door.safeOpenObject().get())->getBlockReferenceIds(refs);
+  ASSERT_EQ(refs.length(), 1);
+  EXPECT_EQ(refs[0], insert);
+  EXPECT_EQ(codeOf([&] { pInsert->setScaleFactors(KaGeScale3d(1.0, 0.0, 1.0)); }), eInvalidInput);
+  KaMemoryDxfFiler out;
+  out.setVersion(KaDb::kDHL_R12);
+  pInsert->dxfOutFields_R12(&out);
+  bool sawAngle = false;
+  for (const auto& g : out.groups)
+    sawAngle = sawAngle || (g.code == 50 && std::abs(g.real - 90.0) < 1e-9);
+  EXPECT_TRUE(sawAngle);
+}
+} // namespace

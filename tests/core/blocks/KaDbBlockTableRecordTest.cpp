@@ -1,0 +1,355 @@
+#include "../tables/KaTablesFixture.h"
+#include "KaDbAc15ListObjectIteratorImpl.h"
+#include "KaDbBlockTable.h"
+#include "KaDbBlockTableImpl.h"
+#include "KaDbBlockTableRecord.h"
+#include "KaDbBlockTableRecordImpl.h"
+#include "KaDbDatabaseFiling.h"
+#include "KaDbXrecord.h"
+#include "KaError_DuplicateRecordName.h"
+#include "KaMemoryDwgFiler.h"
+
+#include <map>
+#include <vector>
+
+namespace
+{
+class BlockRecord : public KaTablesTest
+{
+protected:
+  void SetUp() override
+  {
+    KaTablesTest::SetUp();
+    m_pTable = KaDbBlockTable::createObject();
+    KaDbDatabaseFiling(m_pDb.get()).tableId(KaDbDatabaseFiling::kBlockTable) = m_pDb->addKaDbObject(m_pTable.get());
+  }
+  void TearDown() override
+  {
+    m_pTable.release();
+    KaTablesTest::TearDown();
+  }
+  KaDbObjectId add(const wchar_t* name)
+  {
+    KaDbBlockTableRecordPtr p = KaDbBlockTableRecord::createObject();
+    p->setName(name);
+    return m_pTable->add(p.get());
+  }
+  static KaDbBlockTableRecordPtr open(const KaDbObjectId& id, KaDb::OpenMode mode = KaDb::kForRead)
+  {
+    return KaDbBlockTableRecord::cast(id.safeOpenObject(mode).get());
+  }
+  // Objects standing in for entities, listed as a file read lists them.
+  std::vector<KaDbObjectId> listed(const KaDbObjectId& blockId, int n)
+  {
+    std::vector<KaDbObjectId> ids;
+    KaDbBlockTableRecordPtr p = open(blockId, KaDb::kForWrite);
+    for (int i = 0; i < n; ++i)
+    {
+      ids.push_back(m_pDb->addKaDbObject(KaDbXrecord::createObject().get(), blockId));
+      KaDbBlockTableRecordImpl::getImpl(p.get())->appendLoadedId(ids.back());
+    }
+    return ids;
+  }
+  static std::vector<KaDbObjectId> walk(KaDbObjectIterator* it, bool forward = true)
+  {
+    std::vector<KaDbObjectId> ids;
+    for (int guard = 0; !it->done() && guard < 50; ++guard, it->step(forward, true))
+      ids.push_back(it->objectId());
+    return ids;
+  }
+
+  KaDbBlockTablePtr m_pTable;
+};
+
+TEST_F(BlockRecord, NewRecordAndItsNames)
+{
+  KaDbBlockTableRecordPtr p = KaDbBlockTableRecord::createObject();
+  EXPECT_EQ(p->getName(), KaString());
+  EXPECT_FALSE(p->isAnonymous());
+  EXPECT_TRUE(p->explodable());
+  EXPECT_EQ(p->blockScaling(), KaDbBlockTableRecord::kAny);
+  p->setName(L"*U");
+  EXPECT_TRUE(p->isAnonymous());
+  EXPECT_EQ(codeOf([&] { p->setName(L"*U7"); }), static_cast<KaResult>(64));
+  p->setName(L"*Model_Space");
+  EXPECT_FALSE(p->isAnonymous());
+  EXPECT_EQ(codeOf([&] { p->setName(L""); }), eEmptyRecordName);
+}
+
+TEST_F(BlockRecord, NamesReadFromFilesSplitIntoStoredAndIndexed)
+{
+  const struct
+  {
+    const wchar_t* read;
+    KaDb::DwgVersion version;
+    const wchar_t* stored;
+    const wchar_t* indexed;
+    bool fits;
+  } kCases[] = {
+      {L"*U12", KaDb::kDHL_2018, L"*U", L"*U12", true},       {L"*D3", KaDb::kDHL_2018, L"*D", L"*D3", true},
+      {L"*Paper_Space3", KaDb::kDHL_2018, L"*Paper_Space", L"*Paper_Space3", true},
+      {L"*ABC", KaDb::kDHL_2018, L"*ABC", L"*ABC", false},   {L"*ABC", KaDb::kDHL_R12, L"*ABC", L"*ABC", true},
+      {L"*", KaDb::kDHL_2018, L"*U", L"*U", false},           {L"Door", KaDb::kDHL_2018, L"Door", L"Door", true},
+  };
+  for (const auto& c : kCases)
+  {
+    KaString stored(c.read), indexed;
+    EXPECT_EQ(KaDbBlockTableRecordImpl::verifyNameWithIndex(stored, indexed, c.version), c.fits) << c.read;
+    EXPECT_EQ(stored, KaString(c.stored)) << c.read;
+    EXPECT_EQ(indexed, KaString(c.indexed)) << c.read;
+  }
+}
+
+TEST_F(BlockRecord, TheTableIndexesAnonymousBlocksByPositionAndKeepsTheLayoutBlocksInTheirSlots)
+{
+  const KaDbObjectId ms = add(L"*Model_Space");
+  const KaDbObjectId ps = add(L"*Paper_Space");
+  const KaDbObjectId door = add(L"Door");
+  const KaDbObjectId anon = add(L"*U");
+  EXPECT_EQ(m_pTable->getModelSpaceId(), ms);
+  EXPECT_EQ(m_pTable->getPaperSpaceId(), ps);
+  EXPECT_EQ(open(anon)->getName(), KaString(L"*U1"));
+  EXPECT_EQ(m_pTable->getAt(L"*U1"), anon);
+  EXPECT_EQ(m_pTable->getAt(L"door"), door);
+  KaDbBlockTableRecordPtr pTwice = KaDbBlockTableRecord::createObject();
+  pTwice->setName(L"DOOR");
+  try
+  {
+    m_pTable->add(pTwice.get());
+    ADD_FAILURE() << "a second DOOR was added";
+  }
+  catch (const KaError_DuplicateRecordName& e)
+  {
+    EXPECT_EQ(e.existingRecordId(), door);
+  }
+  // Renaming keeps the index current; another block's name is refused and the old name stays.
+  open(door, KaDb::kForWrite)->setName(L"Window");
+  EXPECT_EQ(m_pTable->getAt(L"Window"), door);
+  const KaDbObjectId wall = add(L"Wall");
+  EXPECT_EQ(codeOf([&] { open(wall, KaDb::kForWrite)->setName(L"window"); }), eDuplicateRecordName);
+  EXPECT_EQ(open(wall)->getName(), KaString(L"Wall"));
+}
+
+TEST_F(BlockRecord, IteratorsKeepTheirBlockAliveAndEndWhenTheListShrinks)
+{
+  const KaDbObjectId block = add(L"Door");
+  const std::vector<KaDbObjectId> ids = listed(block, 17); // more than one page
+  KaDbObjectIteratorPtr it;
+  {
+    KaDbBlockTableRecordPtr p = open(block);
+    it = p->newIterator();
+  }
+  EXPECT_EQ(walk(it.get()), ids);
+  it->start(false, true);
+  std::vector<KaDbObjectId> back = walk(it.get(), false);
+  EXPECT_EQ(std::vector<KaDbObjectId>(back.rbegin(), back.rend()), ids);
+  ids[3].safeOpenObject(KaDb::kForWrite)->erase();
+  it->start(true, true);
+  EXPECT_EQ(walk(it.get()).size(), 16u);
+  EXPECT_FALSE(it->seek(KaDbObjectId()));
+  EXPECT_TRUE(it->done());
+  // Emptied under the walk: the walk ends, it reads nothing past the list.
+  it->start(true, true);
+  it->step();
+  it.release();
+  KaDbBlockTableRecordPtr p = open(block, KaDb::kForRead);
+  KaDbObjectIteratorPtr walking = p->newIterator();
+  walking->step();
+  KaDbBlockTableRecordImpl::getImpl(p.get())->clearEntityList();
+  EXPECT_TRUE(walking->done());
+  EXPECT_TRUE(walking->objectId().isNull());
+}
+
+TEST_F(BlockRecord, EntNextSkipsErasedEntities)
+{
+  const KaDbObjectId block = add(L"Door");
+  const std::vector<KaDbObjectId> ids = listed(block, 3);
+  ids[1].safeOpenObject(KaDb::kForWrite)->erase();
+  KaDbBlockTableRecordPtr p = open(block);
+  KaDbBlockTableRecordImpl* pImpl = KaDbBlockTableRecordImpl::getImpl(p.get());
+  EXPECT_EQ(pImpl->entNext(KaDbObjectId()), ids[0]);
+  EXPECT_EQ(pImpl->entNext(ids[0]), ids[2]);
+  EXPECT_TRUE(pImpl->entNext(ids[2]).isNull());
+  EXPECT_EQ(pImpl->getEntityPosition(ids[2]), 1);
+}
+
+// Links of the old linked form, as a test gives them.
+std::map<KaDbStub*, std::pair<KaDbObjectId, KaDbObjectId>> g_links;
+
+bool testLinks(const KaDbObjectId& id, KaDbObjectId& previous, KaDbObjectId& next)
+{
+  const auto it = g_links.find(id);
+  if (it == g_links.end())
+    return false;
+  previous = it->second.first;
+  next = it->second.second;
+  return true;
+}
+
+TEST_F(BlockRecord, LinkedListsStopAtAnEntityMetAgain)
+{
+  const KaDbObjectId block = add(L"Door");
+  std::vector<KaDbObjectId> ids;
+  for (int i = 0; i < 3; ++i)
+    ids.push_back(m_pDb->addKaDbObject(KaDbXrecord::createObject().get(), block));
+  // a -> b -> c -> b: damaged links that loop.
+  g_links = {{ids[0], {KaDbObjectId(), ids[1]}}, {ids[1], {ids[0], ids[2]}}, {ids[2], {ids[1], ids[1]}}};
+  const KaObjectContainer::LinkQuery pEntityLinks = KaObjectContainer::linkQuery();
+  KaObjectContainer::setLinkQuery(&testLinks);
+  KaDbObjectIteratorPtr it = KaDbAc15ListObjectIteratorImpl::createObject(ids[0], ids[2]);
+  it->start(true, true);
+  EXPECT_EQ(walk(it.get()), ids);
+  EXPECT_FALSE(it->seek(KaDbObjectId()));
+  // The list rebuilt from the links holds each entity once.
+  {
+    KaDbBlockTableRecordPtr p = open(block, KaDb::kForWrite);
+    KaDbBlockTableRecordImpl* pImpl = KaDbBlockTableRecordImpl::getImpl(p.get());
+    pImpl->setAc15List(ids[0], ids[2]);
+    pImpl->verifyContent(nullptr);
+    ASSERT_EQ(pImpl->slotCount(), 3u);
+    EXPECT_EQ(pImpl->slotAt(2).id, ids[2]);
+  }
+  KaObjectContainer::setLinkQuery(pEntityLinks);
+  g_links.clear();
+}
+
+TEST_F(BlockRecord, DwgKeepsTheBlockDataAndRefusesAPreviewTheDataCannotHold)
+{
+  const KaDbObjectId block = add(L"Door");
+  const std::vector<KaDbObjectId> ids = listed(block, 2);
+  KaMemoryDwgFiler filer;
+  filer.setFilerType(KaDb::kFileFiler);
+  filer.setVersion(KaDb::kDHL_2018);
+  {
+    KaDbBlockTableRecordPtr p = open(block, KaDb::kForWrite);
+    p->setComments(L"a door");
+    p->setOrigin(KaGePoint3d(1, 2, 3));
+    KaBinaryData preview;
+    preview.append(7);
+    preview.append(8);
+    p->setPreviewIcon(preview);
+    p->setExplodable(false);
+    p->dwgOutFields(&filer);
+  }
+  const std::vector<KaUInt8> written = filer.bytes();
+  KaDbBlockTableRecordPtr pBack = KaDbBlockTableRecord::createObject();
+  filer.rewind();
+  ASSERT_EQ(pBack->dwgInFields(&filer), eOk);
+  EXPECT_EQ(pBack->getName(), KaString(L"Door"));
+  EXPECT_EQ(pBack->comments(), KaString(L"a door"));
+  EXPECT_EQ(pBack->origin(), KaGePoint3d(1, 2, 3));
+  EXPECT_FALSE(pBack->explodable());
+  KaBinaryData preview;
+  pBack->getPreviewIcon(preview);
+  EXPECT_EQ(preview.length(), 2);
+  EXPECT_EQ(KaDbBlockTableRecordImpl::getImpl(pBack.get())->slotCount(), ids.size());
+
+  // The preview's size is written just before its bytes: say more, or less than nothing.
+  for (KaInt32 size : {KaInt32(-1), KaInt32(1000000)})
+  {
+    KaMemoryDwgFiler bad;
+    bad.setFilerType(KaDb::kFileFiler);
+    bad.setVersion(KaDb::kDHL_2018);
+    std::vector<KaUInt8> data = written;
+    // The size 2 just before the bytes 7, 8 takes the bad value.
+    for (std::size_t i = 0; i + 6 <= data.size(); ++i)
+      if (data[i] == 2 && data[i + 1] == 0 && data[i + 4] == 7 && data[i + 5] == 8)
+      {
+        std::memcpy(&data[i], &size, sizeof size);
+        break;
+      }
+    bad.wrBytes(data.data(), static_cast<KaUInt32>(data.size()));
+    bad.rewind();
+    KaDbBlockTableRecordPtr p = KaDbBlockTableRecord::createObject();
+    const KaResult res = codeOf([&] { p->dwgInFields(&bad); });
+    EXPECT_NE(res, eOk) << size;
+  }
+}
+
+TEST_F(BlockRecord, ADatabaseAddressIsTakenOnlyFromTheCopyFilerItWasGivenTo)
+{
+  KaDbBlockTableRecordPtr p = KaDbBlockTableRecord::createObject();
+  KaDbBlockTableRecordImpl* pImpl = KaDbBlockTableRecordImpl::getImpl(p.get());
+  pImpl->setFlag(KaDbBlockTableRecordImpl::kXref, true);
+  pImpl->setFlag(KaDbSymbolTableRecordImpl::kResolved, true);
+  pImpl->m_pXrefDatabase = m_pDb.get();
+  pImpl->setKeyName(L"Plan");
+  KaMemoryDwgFiler copy;
+  p->dwgOutFields(&copy);
+  // The same bytes through another filer: the address is not taken.
+  KaMemoryDwgFiler other;
+  other.wrBytes(copy.bytes().data(), static_cast<KaUInt32>(copy.bytes().size()));
+  other.rewind();
+  KaDbBlockTableRecordPtr pForeign = KaDbBlockTableRecord::createObject();
+  ASSERT_EQ(pForeign->dwgInFields(&other), eOk);
+  EXPECT_EQ(KaDbBlockTableRecordImpl::getImpl(pForeign.get())->m_pXrefDatabase, nullptr);
+  copy.rewind();
+  KaDbBlockTableRecordPtr pBack = KaDbBlockTableRecord::createObject();
+  ASSERT_EQ(pBack->dwgInFields(&copy), eOk);
+  EXPECT_EQ(KaDbBlockTableRecordImpl::getImpl(pBack.get())->m_pXrefDatabase, m_pDb.get());
+}
+
+TEST_F(BlockRecord, TheAuditKeepsTheFirstOfTwiceListedEntities)
+{
+  const KaDbObjectId block = add(L"Door");
+  const std::vector<KaDbObjectId> ids = listed(block, 2);
+  {
+    KaDbBlockTableRecordPtr p = open(block, KaDb::kForWrite);
+    KaDbBlockTableRecordImpl::getImpl(p.get())->insertEntityAt(5, ids[0]);
+  }
+  KaJoinedAudit audit;
+  audit.setFixErrors(true);
+  KaDbBlockTableRecordPtr p = open(block, KaDb::kForWrite);
+  KaDbBlockTableRecordImpl* pImpl = KaDbBlockTableRecordImpl::getImpl(p.get());
+  ASSERT_EQ(pImpl->slotCount(), 3u);
+  pImpl->auditList(p.get(), &audit);
+  EXPECT_EQ(audit.numErrors(), 1);
+  EXPECT_EQ(pImpl->slotCount(), 2u);
+  KaMemoryDwgFiler filer;
+  filer.setFilerType(KaDb::kFileFiler);
+  filer.setVersion(KaDb::kDHL_2018);
+  pImpl->insertEntityAt(5, ids[1]);
+  pImpl->dwgOutList(&filer);
+  filer.rewind();
+  EXPECT_EQ(filer.rdInt32(), 2); // the twice-listed entity once
+}
+} // namespace
+
+#include "../entity/KaEntityFixture.h"
+#include "KaDbAc15ListObjectIteratorImpl.h"
+
+namespace
+{
+class LinkedList : public KaEntityTest
+{
+};
+
+TEST_F(LinkedList, TheR2000FormLinksEachEntityToItsNeighboursAndReadsBack)
+{
+  KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::createObject();
+  pBlock->setName(L"Door");
+  const KaDbObjectId block = m_pDb->addKaDbObject(pBlock.get());
+  std::vector<KaDbObjectId> ids;
+  for (int i = 0; i < 3; ++i)
+    ids.push_back(pBlock->appendKaDbEntity(newEntity().get()));
+  KaMemoryDwgFiler filer;
+  filer.setFilerType(KaDb::kFileFiler);
+  filer.setVersion(KaDb::kDHL_2000);
+  KaDbBlockTableRecordImpl::getImpl(pBlock.get())->saveAc15List(&filer);
+  const auto& middle = KaDbEntityImpl::getImpl(KaDbEntity::cast(ids[1].safeOpenObject().get()).get())->entityStub();
+  ASSERT_FALSE(middle.isNull());
+  EXPECT_EQ(middle->m_previous, ids[0]);
+  EXPECT_EQ(middle->m_next, ids[2]);
+  filer.rewind();
+  const KaDbObjectId first = filer.rdSoftPointerId(), last = filer.rdSoftPointerId();
+  EXPECT_EQ(first, ids[0]);
+  EXPECT_EQ(last, ids[2]);
+  KaDbObjectIteratorPtr it = KaDbAc15ListObjectIteratorImpl::createObject(first, last);
+  it->start(true, true);
+  std::vector<KaDbObjectId> walked;
+  for (; !it->done(); it->step())
+    walked.push_back(it->objectId());
+  EXPECT_EQ(walked, ids);
+  (void)block;
+}
+} // namespace
