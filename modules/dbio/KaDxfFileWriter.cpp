@@ -1,4 +1,5 @@
 #include "KaDxfFileWriter.h"
+#include "KaDbEntity.h"
 #include "KaDbDatabase.h"
 #include "KaDbDatabaseFiling.h"
 #include "KaDbDwgVersionNames.h"
@@ -446,7 +447,16 @@ void KaDxfFileWriter::collectObjects()
         if (at != m_pData->ordinals.end())
           ordinal = at->second;
       }
-      m_entries.push_back({table ? KaDbDxfRawObject::kTables : KaDbDxfRawObject::kObjects, ordinal, handle, pStub, nullptr});
+      // Entities stay in the section they were read from; made ones go to ENTITIES.
+      KaUInt8 section = table ? KaDbDxfRawObject::kTables : KaDbDxfRawObject::kObjects;
+      if (!table && pBuilt->isKindOf(KaDbEntity::desc()))
+      {
+        section = KaDbDxfRawObject::kEntities;
+        if (m_pData)
+          if (const auto at = m_pData->entitySections.find(ordinal); at != m_pData->entitySections.end())
+            section = at->second;
+      }
+      m_entries.push_back({section, ordinal, handle, pStub, nullptr});
       m_hasBuilt = m_hasBuilt || !table;
     }
   });
@@ -953,10 +963,17 @@ void KaDxfFileWriter::writeObjects()
         writeTable(pObject.get(), &filer);
         continue;
       }
+      // Entities of built classes of R12 types write their own R12 form; what is left of newer types
+      // after the save conversion is left out.
       if (r12)
       {
-        leaveOut(pObject->isA() ? utf8Of(pObject->isA()->dxfName()) : std::string("object"), entries[at].handle);
-        continue;
+        KaRxClass* pSaveAs = pObject->saveAsClass(pObject->isA());
+        const std::string type = pSaveAs ? utf8Of(pSaveAs->dxfName()) : std::string("object");
+        if (KaDbEntity::cast(pObject.get()).isNull() || !KaDxfR12Form::isR12Type(type))
+        {
+          leaveOut(type, entries[at].handle);
+          continue;
+        }
       }
       pObject->dxfOut(&filer);
     }
