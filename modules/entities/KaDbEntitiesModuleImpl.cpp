@@ -11,6 +11,7 @@
 #include "KaDbEllipse.h"
 #include "KaDbFace.h"
 #include "KaDbSolid.h"
+#include "KaDbText.h"
 #include "KaDbTrace.h"
 #include "KaDbLine.h"
 #include "KaDbPoint.h"
@@ -60,10 +61,12 @@ void KaDbEntitiesModuleImpl::rxInitEntities()
   KaDbXline::rxInit();
   KaDbEllipse::rxInit();
   KaDbEllipse::rxInitR12Form();
+  KaDbText::rxInit();
 }
 
 void KaDbEntitiesModuleImpl::rxUninitEntities()
 {
+  KaDbText::rxUninit();
   KaDbEllipse::rxUninitR12Form();
   KaDbEllipse::rxUninit();
   KaDbXline::rxUninit();

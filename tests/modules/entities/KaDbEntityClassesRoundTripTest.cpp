@@ -4,6 +4,7 @@
 #include "KaDbFace.h"
 #include "KaDbRay.h"
 #include "KaDbSolid.h"
+#include "KaDbText.h"
 #include "KaDbTrace.h"
 #include "KaDbXline.h"
 #include "KaDbLine.h"
@@ -179,6 +180,32 @@ const Row kMoreRows[] = {
        }
        return same;
      }},
+    {"TEXT",
+     [] {
+       KaDbTextPtr p = KaDbText::createObject();
+       p->setNormal(kTilted);
+       p->setPosition({1, 2, 3});
+       p->setTextString(L"Hello \u00e9");
+       p->setHeight(2.5);
+       p->setWidthFactor(0.8);
+       p->setRotation(0.3);
+       p->setOblique(0.2);
+       p->setThickness(0.1);
+       p->mirrorInX(true);
+       p->setHorizontalMode(KaDb::kTextCenter);
+       p->setVerticalMode(KaDb::kTextTop);
+       p->setAlignmentPoint(p->position() + KaGeVector3d(0, 0, 1).crossProduct(kTilted).normal() * 0.5); // in its plane
+       return KaDbEntityPtr(p);
+     },
+     [](const KaDbEntity* a, const KaDbEntity* b) {
+       const auto *x = as<KaDbText>(a), *y = as<KaDbText>(b);
+       return kaNear(x->position(), y->position()) && kaNear(x->alignmentPoint(), y->alignmentPoint()) &&
+              x->textString() == y->textString() && kaNear(x->height(), y->height()) &&
+              kaNear(x->widthFactor(), y->widthFactor()) && kaNear(x->rotation(), y->rotation()) &&
+              kaNear(x->oblique(), y->oblique()) && kaNear(x->thickness(), y->thickness()) &&
+              kaNear(x->normal(), y->normal()) && x->isMirroredInX() == y->isMirroredInX() &&
+              x->horizontalMode() == y->horizontalMode() && x->verticalMode() == y->verticalMode();
+     }},
     infiniteRow<KaDbRay>("RAY"),
     infiniteRow<KaDbXline>("XLINE"),
     {"ELLIPSE",
@@ -263,5 +290,36 @@ TEST_F(EntityClasses, CommonGroupsBeforeTheMarkerAreTheEntitys)
   EXPECT_EQ(p->colorIndex(), 0);
   EXPECT_EQ(p->thickness(), 2.0);
   EXPECT_TRUE(kaNear(p->endPoint(), KaGePoint3d(4, 5, 6)));
+}
+} // namespace
+
+namespace
+{
+// Left on the baseline has no alignment point; justified text read without one takes its position.
+TEST_F(EntityClasses, TextAlignmentRules)
+{
+  KaDbTextPtr p = KaDbText::createObject();
+  p->setPosition({1, 2, 0});
+  p->setTextString(L"x");
+  KaMemoryDxfFiler dxf;
+  dxf.setVersion(KaDb::kDHL_2018);
+  p->dxfOutFields(&dxf);
+  for (const auto& g : dxf.groups)
+    EXPECT_NE(g.code, 11);
+
+  KaMemoryDxfFiler justified;
+  justified.setVersion(KaDb::kDHL_R12);
+  justified.wrPoint3d(10, KaGePoint3d(4, 5, 0), -1);
+  justified.wrString(1, KaString(L"y"));
+  justified.wrInt16(72, 2);
+  KaDbTextPtr q = KaDbText::createObject();
+  ASSERT_EQ(q->dxfInFields_R12(&justified), eOk);
+  EXPECT_EQ(q->horizontalMode(), KaDb::kTextRight);
+  EXPECT_TRUE(kaNear(q->alignmentPoint(), {4, 5, 0}));
+
+  // Aligned, middle and fit stand on the baseline.
+  q->setVerticalMode(KaDb::kTextTop);
+  q->setHorizontalMode(KaDb::kTextFit);
+  EXPECT_EQ(q->verticalMode(), KaDb::kTextBase);
 }
 } // namespace
