@@ -301,6 +301,26 @@ KaResult KaDbEntity::setVisualStyle(const KaDbObjectId& id, VisualStyleType type
   return eOk;
 }
 
+const KaGiMapper* KaDbEntity::materialMapper() const
+{
+  assertReadEnabled();
+  return impl(this)->materialMapper().get();
+}
+
+KaDbEntityImpl::MapperRef KaDbEntity::materialMapperRef() const
+{
+  assertReadEnabled();
+  return impl(this)->materialMapper();
+}
+
+void KaDbEntity::setMaterialMapper(const KaGiMapper* pMapper, bool withSubentities)
+{
+  assertWriteEnabled(true, true);
+  impl(this)->setMaterialMapper(pMapper);
+  if (withSubentities)
+    forEachSubentity([&](KaDbEntity* pSub) { pSub->setMaterialMapper(pMapper, false); });
+}
+
 // ---- Lineweight and plot style ----
 
 KaDb::LineWeight KaDbEntity::lineWeight() const
@@ -572,4 +592,17 @@ KaResult KaDbEntity::transformBy(const KaGeMatrix3d&)
 KaResult KaDbEntity::getGeomExtents(KaGeExtents3d&) const
 {
   return eNotApplicable;
+}
+
+KaString KaDbEntity::dxfTypeName() const
+{
+  const KaRxClass* pClass = isA();
+  if (!pClass)
+    return KaString(L"?");
+  return pClass->dxfName().isEmpty() ? pClass->name() : pClass->dxfName();
+}
+
+KaString KaDbEntity::warningName() const
+{
+  return dxfTypeName() + L" handle " + objectId().getHandle().ascii();
 }

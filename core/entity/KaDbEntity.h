@@ -4,6 +4,7 @@
 #include "KaCmColor.h"
 #include "KaCmTransparency.h"
 #include "KaDbHeaderTypes.h"
+#include "KaDbEntityImpl.h"
 #include "KaDbObject.h"
 
 #include <functional>
@@ -88,6 +89,12 @@ public:
   virtual KaResult setVisualStyle(const KaDbObjectId& visualStyleId, VisualStyleType type = kFullVisualStyle,
                                   bool withSubentities = true);
 
+  // The material mapper kept in the extended data; null for none. The pointer stays valid while the
+  // entity is not changed; materialMapperRef gives a counted holder that outlives a change.
+  const KaGiMapper* materialMapper() const;
+  KaDbEntityImpl::MapperRef materialMapperRef() const;
+  virtual void setMaterialMapper(const KaGiMapper* pMapper, bool withSubentities = true);
+
   // ---- Lineweight and plot style ----
   KaDb::LineWeight lineWeight() const;
   virtual KaResult setLineWeight(KaDb::LineWeight lineWeight, bool withSubentities = true);
@@ -127,6 +134,12 @@ public:
   virtual KaResult transformBy(const KaGeMatrix3d& xform);
   // The world box of the entity's geometry; not applicable for a class without geometry of its own.
   virtual KaResult getGeomExtents(KaGeExtents3d& extents) const;
+
+  // The DXF type warnings name the entity by: its class's DXF name (class name without one); an
+  // entity carried for a class not built answers the type it was read as.
+  virtual KaString dxfTypeName() const;
+  // "<DXFTYPE> handle <HEX>", the head of a warning about the entity.
+  KaString warningName() const;
 
   // ---- Object overrides ----
   KaResult subOpen(KaDb::OpenMode mode) override;

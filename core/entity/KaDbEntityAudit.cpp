@@ -1,6 +1,184 @@
+// The audit of the common part of every entity, and the colour audit other audits use.
 #include "KaDbEntityImpl.h"
+
+#include "KaDbAuditInfo.h"
+#include "KaDbDatabase.h"
+#include "KaDbDictionary.h"
+#include "KaDbEntity.h"
+#include "KaDbEntityAudit.h"
+#include "KaDbHostAppServices.h"
+#include "KaDbLayerTableRecord.h"
+#include "KaDbLayerTableRecordImpl.h"
+#include "KaDbLinetypeTableRecord.h"
+#include "KaDbObjectNames.h"
+#include "KaDbSymUtil.h"
+
+bool kaDbAuditColorIndex(KaInt16& index, KaDbAuditInfo* pAudit, KaDbHostAppServices* pHost, const KaDbObject* pObject,
+                         unsigned messageId, const KaString& messageArgument)
+{
+  if (index >= 0 && index <= 256)
+    return true;
+  pAudit->errorsFound(1);
+  if (pHost)
+  {
+    KaString name = pObject ? kaDbGetObjectName(pObject) : KaString();
+    if (messageId != 0)
+      name += L": " + pHost->formatMessage(messageId, messageArgument.c_str());
+    pAudit->printError(name, pHost->formatMessage(587, static_cast<int>(static_cast<KaUInt16>(index))),
+                       pHost->formatMessage(589), pHost->formatMessage(615));
+  }
+  if (pAudit->fixErrors())
+  {
+    index = KaCmEntityColor::kACIbyLayer;
+    pAudit->errorsFixed(1);
+  }
+  return false;
+}
+
+bool kaDbAuditColor(KaCmColor& color, KaDbAuditInfo* pAudit, KaDbHostAppServices* pHost, const KaDbObject* pObject,
+                    unsigned messageId, const KaString& messageArgument)
+{
+  if (color.colorMethod() != KaCmEntityColor::kByACI)
+    return true;
+  KaInt16 index = color.colorIndex();
+  const bool valid = kaDbAuditColorIndex(index, pAudit, pHost, pObject, messageId, messageArgument);
+  if (!valid && pAudit->fixErrors())
+    color.setColorMethod(KaCmEntityColor::kByLayer);
+  return valid;
+}
+
+namespace
+{
+// Whether the id opens as an object of the class.
+template <class T>
+bool opensAs(const KaDbObjectId& id)
+{
+  if (id.isNull())
+    return false;
+  try
+  {
+    return !T::cast(id.openObject(KaDb::kForRead).get()).isNull();
+  }
+  catch (const KaError&)
+  {
+    return false;
+  }
+}
+} // namespace
 
 void KaDbEntityImpl::audit(KaDbAuditInfo* pAudit)
 {
   KaDbObjectImpl::audit(pAudit);
+  if (!pAudit || m_id.isNull() || !m_pDatabase)
+    return;
+  KaDbObjectPtr pSelf = m_id.openObject(KaDb::kForRead);
+  KaDbHostAppServices* pHost = m_pDatabase->appServices();
+  auto text = [&](unsigned id, auto... args) { return pHost ? pHost->formatMessage(id, args...) : KaString(); };
+  const bool fix = pAudit->fixErrors();
+  int problems = 0;
+
+  if (plotStyleNameType() == KaDb::kPlotStyleNameById)
+  {
+    const KaDbObjectId id = plotStyleId();
+    bool valid = !id.isNull() && !id.openObject(KaDb::kForRead).isNull();
+    if (valid)
+    {
+      KaDbDictionaryPtr pDict;
+      try
+      {
+        pDict = KaDbDictionary::cast(m_pDatabase->getPlotStyleNameDictionaryId(true).openObject(KaDb::kForRead).get());
+      }
+      catch (const KaError&)
+      {
+      }
+      valid = pDict.isNull() || pDict->has(id);
+    }
+    if (!valid)
+    {
+      ++problems;
+      pAudit->printError(pSelf.get(), text(601, kaDbGetObjectIdName(id).c_str()), text(563), text(616));
+      if (fix)
+      {
+        m_plotStyleNameType = KaDb::kPlotStyleNameByLayer;
+        m_plotStyleId = KaDbObjectId();
+      }
+    }
+  }
+
+  if (m_color.colorMethod() > KaCmEntityColor::kByColor)
+  {
+    KaInt16 index = m_color.colorIndex();
+    if (!kaDbAuditColorIndex(index, pAudit, pHost, nullptr, 0, KaString()))
+    {
+      pAudit->printError(pSelf.get(), text(597), KaString(), KaString());
+      // Written back only when repaired: unrepaired, the colour stays exactly as it was.
+      if (fix)
+        m_color.setColorIndex(index);
+    }
+  }
+
+  if (!(m_linetypeScale > 0.0))
+  {
+    ++problems;
+    pAudit->printError(pSelf.get(), text(595, L"LinetypeScale", m_linetypeScale), text(553), text(568, 1.0));
+    if (fix)
+      m_linetypeScale = 1.0;
+  }
+
+  // Ids are checked only where the drawing has the table they belong to (a carried table has none).
+  const KaDbObjectId linetype = linetypeId();
+  if (!m_linetypeId.isNull() && !opensAs<KaDbLinetypeTableRecord>(linetype))
+  {
+    ++problems;
+    pAudit->printError(pSelf.get(), text(599, kaDbGetObjectIdName(linetype).c_str()), text(563),
+                       text(574, KaDbSymUtil::linetypeByLayerName().c_str()));
+    if (fix)
+      setLinetype(kadbStandardIdOrNull(m_pDatabase, &KaDbDatabase::getLinetypeByLayerId), true);
+  }
+
+  const KaDbObjectId layer = layerId();
+  if (!m_layerId.isNull() && !opensAs<KaDbLayerTableRecord>(layer))
+  {
+    ++problems;
+    pAudit->printError(pSelf.get(), text(598, kaDbGetObjectIdName(layer).c_str()), text(563),
+                       text(573, KaDbSymUtil::layerZeroName().c_str()));
+    if (fix)
+      setLayer(kadbStandardIdOrNull(m_pDatabase, &KaDbDatabase::getLayerZeroId));
+  }
+
+  const KaDbObjectId material = m_materialId;
+  if (!material.isNull())
+  {
+    bool valid = !material.openObject(KaDb::kForRead).isNull();
+    if (valid)
+    {
+      KaDbDictionaryPtr pDict;
+      try
+      {
+        pDict = KaDbDictionary::cast(m_pDatabase->getMaterialDictionaryId(false).openObject(KaDb::kForRead).get());
+      }
+      catch (const KaError&)
+      {
+      }
+      // Without a material dictionary the core knows, membership is not judged.
+      valid = pDict.isNull() || pDict->has(material);
+    }
+    if (!valid)
+    {
+      ++problems;
+      pAudit->printError(pSelf.get(), text(617, kaDbGetObjectIdName(material).c_str()), text(563), text(618));
+      if (fix)
+      {
+        m_materialId = kadbStandardIdOrNull(m_pDatabase, &KaDbDatabase::byLayerMaterialId);
+        setMaterialFlags(0);
+      }
+    }
+  }
+
+  if (problems != 0)
+  {
+    pAudit->errorsFound(problems);
+    if (fix)
+      pAudit->errorsFixed(problems);
+  }
 }

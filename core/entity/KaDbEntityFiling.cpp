@@ -7,13 +7,14 @@
 #include "KaDbDatabase.h"
 #include "KaDbDatabaseFiling.h"
 #include "KaDbDescribedFiling.h"
-#include "KaDbDxfDeferredWarning.h"
+#include "KaDbEntityDxfWarning.h"
+#include "KaDbEntityLinetypeDxfLoadResolver.h"
 #include "KaDbDxfLoader.h"
 #include "KaDbEntityImpl.h"
 #include "KaDbHostAppServices.h"
 #include "KaDbLayerTableRecordImpl.h"
+#include "KaDbLinetypeTableRecord.h"
 #include "KaDbMissingLayerDxfLoadResolver.h"
-#include "KaDbMissingLinetypeDxfLoadResolver.h"
 #include "KaDbObjectNames.h"
 #include "KaDbStub.h"
 #include "KaDbSymUtil.h"
@@ -513,9 +514,13 @@ void dxfOutCommon(const KaDbEntity* pEntity, KaDbDxfFiler* pFiler)
   if (inPaperSpace(pEntity))
     pFiler->wrInt16(67, 1);
   const KaDbObjectId layer = p->layerId();
-  if (!layer.isNull() && !layer.isErased())
+  if (layer.isNull() && !p->m_carriedLayerName.isEmpty())
+    pFiler->wrName(8, p->m_carriedLayerName);
+  else if (!layer.isNull() && !layer.isErased())
     pFiler->wrName(8, p->layerName());
-  if (!p->hasLinetypeByLayer())
+  if (p->storedLinetypeId().isNull() && !p->m_carriedLinetypeName.isEmpty())
+    pFiler->wrName(6, p->m_carriedLinetypeName);
+  else if (!p->hasLinetypeByLayer())
     pFiler->wrName(6, linetypeNameFor(p, ver));
   if (ver > KaDb::kDHL_2004 && (all || !p->hasByLayerMaterial()))
     pFiler->wrObjectId(347, p->materialId());
@@ -626,8 +631,13 @@ void KaDbEntity::dxfOutFields_R12(KaDbDxfFiler* pFiler) const
     pFiler->wrHandle(5, getDbHandle());
   if (inPaperSpace(this))
     pFiler->wrInt16(67, 1);
-  pFiler->wrName(8, p->layerName());
-  if (!p->hasLinetypeByLayer())
+  const KaString layerName = p->layerName();
+  pFiler->wrName(8, !layerName.isEmpty()                ? layerName
+                    : !p->m_carriedLayerName.isEmpty() ? p->m_carriedLayerName
+                                                       : KaDbSymUtil::layerZeroName());
+  if (p->storedLinetypeId().isNull() && !p->m_carriedLinetypeName.isEmpty())
+    pFiler->wrName(6, p->m_carriedLinetypeName);
+  else if (!p->hasLinetypeByLayer())
     pFiler->wrName(6, linetypeNameFor(p, KaDb::kDHL_R12));
   if (p->m_color.colorMethod() != KaCmEntityColor::kByLayer)
     pFiler->wrInt16(62, p->m_color.colorIndex());
@@ -658,7 +668,12 @@ bool KaDbEntityImpl::dxfReadCommon(KaDbDxfFiler* pFiler, int code, KaBinaryData*
   case 6:
   {
     const KaString name = pFiler->rdString();
-    setLinetypeWithCheck(pFiler, name);
+    // A load looks the name up once the file is read: the linetype table may take its records only then.
+    if (KaDbDxfLoader::of(pFiler) && m_dxfRead.pObject)
+      KaDbDxfLoader::addResolver(
+          KaDbEntityLinetypeDxfLoadResolver::createObject(static_cast<KaDbObject*>(m_dxfRead.pObject), name).get(), pFiler);
+    else
+      setLinetypeWithCheck(pFiler, name);
     return true;
   }
   case 39:
@@ -738,7 +753,7 @@ bool KaDbEntityImpl::dxfReadCommon(KaDbDxfFiler* pFiler, int code, KaBinaryData*
               std::abs(KaDbUtils::lineWeightByIndex(static_cast<signed char>(index)) - weight) || index == kByLayerLineWeightIndex)
             index = i;
       if (auto* pEntity = static_cast<KaDbObject*>(m_dxfRead.pObject))
-        KaDbDxfDeferredWarning::warn(pEntity, pFiler,
+        KaDbEntityDxfWarning::warn(pEntity, pFiler,
                                      KaString().format(L"group 370 value %d is no lineweight, read as %d", weight,
                                                        static_cast<int>(KaDbUtils::lineWeightByIndex(static_cast<signed char>(index)))));
     }
@@ -789,6 +804,14 @@ void KaDbEntityImpl::readLayerName(KaDbDxfFiler* pFiler, const KaString& name)
     return;
   }
   KaSmartPtr<KaDbSymbolTable> pTable = KaDbSymbolTable::cast(pDb->getLayerTableId().openObject(KaDb::kForRead).get());
+  if (pTable.isNull())
+  {
+    // A drawing without a layer table: the name goes back to the file as it came.
+    m_layerId = KaDbObjectId();
+    m_carriedLayerName = name;
+    return;
+  }
+  m_carriedLayerName = KaString();
   KaString key = name;
   if (!pTable.isNull())
   {
@@ -810,24 +833,41 @@ void KaDbEntityImpl::readLayerName(KaDbDxfFiler* pFiler, const KaString& name)
 
 void KaDbEntityImpl::setLinetypeWithCheck(KaDbFiler* pFiler, const KaString& name)
 {
-  KaDbDatabase* pDb = m_pDatabase ? m_pDatabase : pFiler->database();
+  KaDbDatabase* pDb = m_pDatabase ? m_pDatabase : pFiler ? pFiler->database() : nullptr;
   if (!pDb)
     throw KaError(eNoDatabase);
   KaSmartPtr<KaDbSymbolTable> pTable = KaDbSymbolTable::cast(pDb->getLinetypeTableId().openObject(KaDb::kForRead).get());
-  // Read before the drawing's linetype table is in place: the name is looked up once the file is read.
-  auto* pReading = static_cast<KaDbObject*>(m_dxfRead.pObject);
-  if (pTable.isNull() && pReading && KaDbDxfLoader::of(static_cast<KaDbDxfFiler*>(pFiler)))
+  if (pTable.isNull())
   {
-    KaDbDxfLoader::addResolver(KaDbMissingLinetypeDxfLoadResolver::createObject(pReading, m_id, name).get(),
-                               static_cast<KaDbDxfFiler*>(pFiler));
+    // A drawing without a linetype table: the name goes back to the file as it came.
+    setLinetype(KaDbObjectId());
+    m_carriedLinetypeName = name;
     return;
   }
-  KaDbObjectId id = pTable.isNull() ? KaDbObjectId() : pTable->getAt(name);
+  m_carriedLinetypeName = KaString();
+  KaDbObjectId id = pTable->getAt(name);
+  if (id.isNull() && !pTable.isNull())
+  {
+    // Older files name ByBlock, ByLayer and Continuous without records of them: the standard record.
+    const KaString* pStandard = KaDbSymUtil::isLinetypeByBlockName(name)      ? &KaDbSymUtil::linetypeByBlockName()
+                                : KaDbSymUtil::isLinetypeByLayerName(name)    ? &KaDbSymUtil::linetypeByLayerName()
+                                : KaDbSymUtil::isLinetypeContinuousName(name) ? &KaDbSymUtil::linetypeContinuousName()
+                                                                              : nullptr;
+    if (pStandard)
+    {
+      KaDbLinetypeTableRecordPtr pRecord = KaDbLinetypeTableRecord::createObject();
+      pRecord->setName(*pStandard);
+      pTable->upgradeOpen();
+      id = pTable->add(pRecord.get());
+      if (KaDbHostAppServices* pHost = pDb->appServices())
+        pHost->warning(kaDbGetWarningName(id) + L": added, the drawing had no " + *pStandard + L" linetype");
+    }
+  }
   if (id.isNull())
   {
     id = standardId(pDb, &KaDbDatabase::getLinetypeByLayerId);
     KaDbHostAppServices* pHost = pDb->appServices();
-    if (KaDbAuditInfo* pAudit = pFiler->getAuditInfo())
+    if (KaDbAuditInfo* pAudit = pFiler ? pFiler->getAuditInfo() : nullptr)
     {
       pAudit->printError(kaDbGetObjectIdName(m_id), pHost ? pHost->formatMessage(599, name.c_str()) : name,
                          pHost ? pHost->formatMessage(563) : KaString(),
@@ -835,9 +875,8 @@ void KaDbEntityImpl::setLinetypeWithCheck(KaDbFiler* pFiler, const KaString& nam
       pAudit->errorsFound(1);
       pAudit->errorsFixed(1);
     }
-    else if (!pTable.isNull())
-      if (auto* pEntity = static_cast<KaDbObject*>(m_dxfRead.pObject))
-        KaDbDxfDeferredWarning::warn(pEntity, static_cast<KaDbDxfFiler*>(pFiler),
+    else if (auto* pEntity = static_cast<KaDbObject*>(m_dxfRead.pObject))
+        KaDbEntityDxfWarning::warn(pEntity, static_cast<KaDbDxfFiler*>(pFiler),
                                      L"linetype \"" + name + L"\" is not in the drawing, ByLayer taken");
   }
   setLinetype(id);

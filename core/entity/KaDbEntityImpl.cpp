@@ -27,7 +27,11 @@ KaDbEntityImpl::KaDbEntityImpl()
   setFlag(kObjModifiedGraphics, true);
 }
 
-KaDbEntityImpl::~KaDbEntityImpl() = default;
+KaDbEntityImpl::~KaDbEntityImpl()
+{
+  if (m_pMapper)
+    m_pMapper->release();
+}
 
 KaDbEntityImpl* KaDbEntityImpl::getImpl(const KaDbEntity* pEntity)
 {

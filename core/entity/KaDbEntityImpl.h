@@ -9,7 +9,11 @@
 #include "KaDbObjectImpl.h"
 #include "KaDbPlotStyleRef.h"
 #include "KaEntityStub.h"
+#include "KaGiMapper.h"
+#include "KaRefCounter.h"
 #include "KaSharedPtr.h"
+
+#include <utility>
 
 class KaDbEntity;
 class KaDbDxfFiler;
@@ -46,6 +50,51 @@ public:
   };
   static constexpr KaInt8 kByLayerLineWeightIndex = 29;
 
+  // A mapper shared by count between the entity's cache and its readers; freed with its last reference.
+  class GiMapperTObj
+  {
+  public:
+    void addRef() { ++m_refs; }
+    void release()
+    {
+      if (--m_refs == 0)
+        delete this;
+    }
+    KaGiMapper* giMapperPtr() { return &m_mapper; }
+
+  private:
+    KaGiMapper m_mapper;
+    KaRefCounter m_refs{0};
+  };
+  // A counted reference to a mapper holder.
+  class MapperRef
+  {
+  public:
+    MapperRef() = default;
+    explicit MapperRef(GiMapperTObj* p) : m_p(p)
+    {
+      if (m_p)
+        m_p->addRef();
+    }
+    MapperRef(const MapperRef& other) : MapperRef(other.m_p) {}
+    MapperRef& operator=(const MapperRef& other)
+    {
+      MapperRef copy(other);
+      std::swap(m_p, copy.m_p);
+      return *this;
+    }
+    ~MapperRef()
+    {
+      if (m_p)
+        m_p->release();
+    }
+    const KaGiMapper* get() const { return m_p ? m_p->giMapperPtr() : nullptr; }
+    bool isNull() const { return m_p == nullptr; }
+
+  private:
+    GiMapperTObj* m_p = nullptr;
+  };
+
   KaDbEntityImpl();
   ~KaDbEntityImpl() override;
 
@@ -76,6 +125,11 @@ public:
   virtual void setVisualStyle(const KaDbObjectId& id, int type);
   virtual void setTransparency(const KaCmTransparency& transparency);
   virtual void correctTextCoding() {}
+  // The material mapper of the extended data, decoded once until the entity changes; null for none.
+  // With more than one thread running, the holder is stored before the cached bit is set.
+  MapperRef materialMapper();
+  // The mapper (null: none) into the extended data and the cache together.
+  virtual void setMaterialMapper(const KaGiMapper* pMapper);
   virtual bool preferAnnotationDefaultContext() const { return false; }
 
   // Stored graphics.
@@ -124,6 +178,10 @@ public:
   bool subErasePermanently() override { return m_pStub.get() == nullptr; }
   bool isEntity() const override { return true; }
   void audit(KaDbAuditInfo* pAudit) override;
+  // Round-trip sections of the "ACAD" extended data for DWG versions that cannot hold a property.
+  bool decomposeObject(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version) override;
+  using KaDbObjectImpl::composeForLoad;
+  void composeForLoad(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version) override;
   int dxfReadData(void* pFiler, int groupCode, void* pData) override;
 
   // One common group of DXF; false for a group that is not one of them (R12 readers of entity classes
@@ -150,7 +208,13 @@ public:
   KaBinaryData m_grData;
   KaDbObjectId m_visualStyleIds[3];
   KaSharedPtr<KaEntityStub> m_pStub;
+  // The decoded material mapper, valid while kMapperCacheValid is set; holds one reference.
+  GiMapperTObj* m_pMapper = nullptr;
   KaDbDxfReadState m_dxfRead;
+  // The layer name read while the drawing has no layer table: written back as read.
+  KaString m_carriedLayerName;
+  // The linetype name read while the drawing has no linetype table: written back as read.
+  KaString m_carriedLinetypeName;
   // Groups 310 collected while the DXF groups are read.
   KaBinaryData m_dxfGraphics;
   // Group 67 as read: where paper space is not known by its block record yet, it says where the

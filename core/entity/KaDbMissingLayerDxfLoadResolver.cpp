@@ -24,10 +24,10 @@ KaSmartPtr<KaDbMissingLayerDxfLoadResolver> KaDbMissingLayerDxfLoadResolver::cre
 
 namespace
 {
-void warn(KaDbDatabase* pDb, const KaDbObjectId& id, const KaString& what)
+void warn(KaDbDatabase* pDb, const KaDbEntity* pEntity, const KaString& what)
 {
   if (KaDbHostAppServices* pHost = pDb ? pDb->appServices() : nullptr)
-    pHost->warning(kaDbGetWarningName(id) + L": " + what);
+    pHost->warning(pEntity->warningName() + L": " + what);
 }
 
 // A new layer of the name, or of its repaired form; null when neither can be a layer name.
@@ -87,12 +87,12 @@ void KaDbMissingLayerDxfLoadResolver::resolve()
     if (id.isNull())
     {
       id = pDb->getLayerZeroId();
-      warn(pDb, m_entityId, L"layer \"" + m_name + L"\" is not in the drawing and cannot be made, layer \"0\" taken");
+      warn(pDb, pEntity.get(), L"layer \"" + m_name + L"\" is not in the drawing and cannot be made, layer \"0\" taken");
     }
     else if (taken == m_name)
-      warn(pDb, m_entityId, L"layer \"" + m_name + L"\" is not in the drawing, added");
+      warn(pDb, pEntity.get(), L"layer \"" + m_name + L"\" is not in the drawing, added");
     else
-      warn(pDb, m_entityId, L"layer \"" + m_name + L"\" is not in the drawing, added as \"" + taken + L"\"");
+      warn(pDb, pEntity.get(), L"layer \"" + m_name + L"\" is not in the drawing, added as \"" + taken + L"\"");
   }
   // A file's entity keeps the layer it names, hidden or not.
   KaDbEntityImpl::getImpl(pEntity.get())->setLayer(id);

@@ -7,6 +7,7 @@
 #include "KaDbDatabaseFiling.h"
 #include "KaDbDwgVersionNames.h"
 #include "KaDbDxfProxy.h"
+#include "KaDbDxfRawEntity.h"
 #include "KaDbDxfRawObject.h"
 #include "KaDbObjectImpl.h"
 #include "KaDbHostAppServices.h"
@@ -85,6 +86,8 @@ void KaDbIOModuleImpl::initApp()
   }
   if (!KaDbDxfRawObject::desc())
     KaDbDxfRawObject::rxInit();
+  if (!KaDbDxfRawEntity::desc())
+    KaDbDxfRawEntity::rxInit();
   if (!KaDbDxfProxy::desc())
     KaDbDxfProxy::rxInit();
 }
@@ -92,6 +95,7 @@ void KaDbIOModuleImpl::initApp()
 void KaDbIOModuleImpl::uninitApp()
 {
   KaDbDxfProxy::rxUninit();
+  KaDbDxfRawEntity::rxUninit();
   KaDbDxfRawObject::rxUninit();
   if (m_registeredDxfFiler && KaDbDxfFiler::desc())
     KaDbDxfFiler::rxUninit();

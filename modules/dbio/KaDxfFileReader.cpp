@@ -9,6 +9,7 @@
 #include "KaDbSymbolTable.h"
 #include "KaDbSymbolTableImpl.h"
 #include "KaDbSymbolTableRecordImpl.h"
+#include "KaDbDxfRawEntity.h"
 #include "KaDxfDrawingData.h"
 #include "KaDxfGroupReader.h"
 #include "KaDxfHeader.h"
@@ -705,6 +706,31 @@ void KaDxfFileReader::makeObject(KaDbDxfRawObject::Section section, const Notes&
         else
           changes.push_back(L"could not be read through its class (" + failure + L"), carried as read (" + where + L")");
       }
+    }
+  }
+  // Entities of classes not built: their common part through the entity base, the rest carried.
+  if ((section == KaDbDxfRawObject::kEntities || section == KaDbDxfRawObject::kBlocks) && dxfName != "BLOCK" &&
+      dxfName != "ENDBLK")
+  {
+    KaDxfInFiler filer(m_pDb, r12Form ? KaDb::kDHL_R12 : m_version == KaDb::kDHL_Unknown ? KaDb::kDHL_R13 : m_version);
+    filer.setController(m_pController);
+    KaSmartPtr<KaDbDxfRawEntity> pEntity;
+    try
+    {
+      pEntity = KaDbDxfRawEntity::create(groups, section, ordinal, r12Form, handleGroup, &filer);
+    }
+    catch (const KaError& e)
+    {
+      changes.push_back(L"common part could not be read (" + e.description() + L"), carried as read (" + where + L")");
+    }
+    if (!pEntity.isNull())
+    {
+      for (KaString& change : filer.takeChanges())
+        changes.push_back(std::move(change));
+      if (m_pController && !r12Form)
+        addReferences(groups);
+      place(pEntity.get(), dxfName, handle, owner, ordinal, false, std::move(changes), newHandleWhy, where);
+      return;
     }
   }
   if (m_pController && !r12Form)

@@ -4,6 +4,7 @@
 #include "KaDbDatabaseFiling.h"
 #include "KaDbDwgVersionNames.h"
 #include "KaDbDxfProxy.h"
+#include "KaDbDxfRawEntity.h"
 #include "KaDbDxfRawObject.h"
 #include "KaDbSymbolTable.h"
 #include "KaDbSymbolTableImpl.h"
@@ -408,6 +409,7 @@ void KaDxfFileWriter::writeClasses()
 void KaDxfFileWriter::collectObjects()
 {
   m_entries.clear();
+  m_carriedEntities.clear();
   m_entries.reserve(static_cast<std::size_t>(m_pDb->approxNumObjects()));
   KaDbDatabaseFiling(m_pDb).forEachLiveStub([&](KaDbStub* pStub) {
     KaRxObject* pObject = pStub->getObject().get();
@@ -416,7 +418,15 @@ void KaDxfFileWriter::collectObjects()
     // A save gathers its ownership marks afresh.
     pStub->setFlags(kStubOwnershipChecked | kStubHardReferenced, false);
     const KaUInt64 handle = static_cast<KaUInt64>(KaDbObjectId(pStub).getHandle());
-    if (auto* pRaw = dynamic_cast<KaDbDxfRawObject*>(pObject))
+    KaDbDxfRawObject* pCarried = dynamic_cast<KaDbDxfRawObject*>(pObject);
+    if (dynamic_cast<KaDbDxfRawEntity*>(pObject))
+    {
+      // Written as carried groups, its common part as the entity base has it now.
+      const KaDbObjectPtr pOpen = KaDbObjectId(pStub).openObject(KaDb::kForRead);
+      m_carriedEntities.push_back(static_cast<KaDbDxfRawEntity*>(pOpen.get())->carried(m_version));
+      pCarried = m_carriedEntities.back().get();
+    }
+    if (auto* pRaw = pCarried)
     {
       if (pRaw->section() == KaDbDxfRawObject::kBlocks && pRaw->dxfName() == "BLOCK")
       {

@@ -4,6 +4,7 @@
 #include "KaDb.h"
 #include "KaDxfCodePage.h"
 #include "KaDxfGroupList.h"
+#include "KaSmartPtr.h"
 
 #include <map>
 #include <memory>
@@ -116,6 +117,8 @@ private:
   std::map<std::string, int> m_addedClasses; // class numbers of the types written as proxies
   std::map<std::string, std::size_t> m_leftOut;
   std::vector<Entry> m_entries;
+  // The groups of carried entities as their common part stands now, kept for the write.
+  std::vector<KaSmartPtr<KaDbDxfRawObject>> m_carriedEntities;
   bool m_hasR12Form = false;
   bool m_hasBuilt = false;
   bool m_upgrade = false;

@@ -1,7 +1,7 @@
 #include "KaDbText.h"
 #include "KaDbTextImpl.h"
 
-#include "KaDbDxfDeferredWarning.h"
+#include "KaDbEntityDxfWarning.h"
 #include "KaDbDxfLoader.h"
 #include "KaDbEntityFilingSteps.h"
 #include "KaDbEntityMembers.h"
@@ -261,7 +261,7 @@ void KaDbTextImpl::finishDxfRead(KaDbText* pText, KaDbDxfFiler* pFiler)
   {
     m_alignment = m_position;
     if (pFiler->filerType() == KaDb::kFileFiler)
-      KaDbDxfDeferredWarning::warn(pText, pFiler, L"justified text without an alignment point, its position taken");
+      KaDbEntityDxfWarning::warn(pText, pFiler, L"justified text without an alignment point, its position taken");
   }
   m_alignmentRead = false;
   // No group 7: the standard style, looked up once the file is read.

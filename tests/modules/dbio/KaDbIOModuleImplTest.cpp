@@ -3,6 +3,7 @@
 #include "KaDxfTestCore.h"
 #include "KaDxfItems.h"
 #include "KaDbDatabaseImpl.h"
+#include "KaDbEntity.h"
 #include "KaDbDictionary.h"
 #include "KaDbDxfFiler.h"
 #include "KaDbFilerController.h"
@@ -103,6 +104,8 @@ TEST_F(DxfModule, BuiltClassesFileThemselvesAndTheRestIsCarried)
   EXPECT_EQ(classNameAt(pDb.get(), 0xF), KaString(L"AcDbDictionaryWithDefault"));
   EXPECT_EQ(classNameAt(pDb.get(), 0x34), KaString(L"AcDbDictionaryVar"));
   EXPECT_EQ(classNameAt(pDb.get(), 0x30), KaString(L"AcDbLine")); // the entity module's class
+  // Its common part is the entity base's.
+  EXPECT_FALSE(KaDbEntity::cast(pDb->getKaDbObjectId(KaDbHandle(0x30)).openObject().get())->layerId().isNull());
   EXPECT_EQ(classNameAt(pDb.get(), 0x32), KaString(L"AcDbXrecord"));
   EXPECT_TRUE(kaContains(writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2018),
                        "100\nAcDbXrecord\n280\n     1\n  1\nsome text\n 40\n3.25\n 70\n     7\n"));

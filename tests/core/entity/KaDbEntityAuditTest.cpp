@@ -1,0 +1,67 @@
+#include "KaEntityFixture.h"
+
+#include <functional>
+
+// Each problem: the report's texts, and the repair only when fixing.
+TEST_F(KaEntityTest, AuditReportsAndRepairsTheCommonPart)
+{
+  struct Case
+  {
+    const char* name;
+    std::function<void(KaDbEntityImpl*)> spoil;
+    const wchar_t* value;
+    const wchar_t* fix;
+    std::function<bool(KaDbEntityImpl*)> repaired;
+  };
+  const Case cases[] = {
+      {"colour index 300", [](KaDbEntityImpl* p) { p->m_color.setColor(0xC3000000u | 300); }, L"Color index 300",
+       L"Set to ByLayer", [](KaDbEntityImpl* p) { return p->m_color.colorIndex() == 256; }},
+      {"linetype scale 0", [](KaDbEntityImpl* p) { p->m_linetypeScale = 0.0; }, L"LinetypeScale - 0", L"Set to 1",
+       [](KaDbEntityImpl* p) { return p->m_linetypeScale == 1.0; }},
+      {"linetype scale -1", [](KaDbEntityImpl* p) { p->m_linetypeScale = -1.0; }, L"LinetypeScale - -1", L"Set to 1",
+       [](KaDbEntityImpl* p) { return p->m_linetypeScale == 1.0; }},
+  };
+  for (const Case& c : cases)
+    for (bool fix : {false, true})
+    {
+      SCOPED_TRACE(testing::Message() << c.name << (fix ? " fixed" : " reported"));
+      KaDbEntityPtr p = residentEntity();
+      c.spoil(impl(p.get()));
+      const KaUInt32 before = impl(p.get())->m_color.color();
+      KaRecordingAudit audit;
+      audit.setFixErrors(fix);
+      p->audit(&audit);
+      ASSERT_FALSE(audit.lines.empty());
+      EXPECT_EQ(audit.lines[0].value, KaString(c.value));
+      EXPECT_EQ(audit.lines[0].fix, KaString(c.fix));
+      EXPECT_EQ(audit.numErrors(), 1);
+      EXPECT_EQ(audit.numFixes(), fix ? 1 : 0);
+      EXPECT_EQ(c.repaired(impl(p.get())), fix);
+      if (!fix) // reported only: the colour is left exactly as it was
+        EXPECT_EQ(impl(p.get())->m_color.color(), before);
+    }
+}
+
+TEST_F(KaEntityTest, AuditLeavesAValidEntityAlone)
+{
+  KaDbEntityPtr p = residentEntity();
+  p->setLayer(KaString(L"A"));
+  p->setColorIndex(0);
+  KaRecordingAudit audit;
+  audit.setFixErrors(true);
+  p->audit(&audit);
+  EXPECT_TRUE(audit.lines.empty());
+  EXPECT_EQ(audit.numErrors(), 0);
+}
+
+TEST_F(KaEntityTest, AuditGivesLayerZeroForALayerIdThatIsNoLayer)
+{
+  KaDbEntityPtr p = residentEntity();
+  impl(p.get())->m_layerId = addLayer(L"Gone")->objectId();
+  impl(p.get())->setLayerId(m_pDb->getNamedObjectsDictionaryId());
+  KaRecordingAudit audit;
+  audit.setFixErrors(true);
+  p->audit(&audit);
+  EXPECT_EQ(p->layer(), KaString(L"0"));
+  EXPECT_EQ(audit.numFixes(), 1);
+}
