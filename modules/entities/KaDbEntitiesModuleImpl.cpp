@@ -10,6 +10,7 @@
 #include "KaDbCircle.h"
 #include "KaDbEllipse.h"
 #include "KaDbFace.h"
+#include "KaDbShape.h"
 #include "KaDbSolid.h"
 #include "KaDbText.h"
 #include "KaDbTrace.h"
@@ -62,10 +63,12 @@ void KaDbEntitiesModuleImpl::rxInitEntities()
   KaDbEllipse::rxInit();
   KaDbEllipse::rxInitR12Form();
   KaDbText::rxInit();
+  KaDbShape::rxInit();
 }
 
 void KaDbEntitiesModuleImpl::rxUninitEntities()
 {
+  KaDbShape::rxUninit();
   KaDbText::rxUninit();
   KaDbEllipse::rxUninitR12Form();
   KaDbEllipse::rxUninit();

@@ -3,6 +3,7 @@
 #include "KaDbEllipse.h"
 #include "KaDbFace.h"
 #include "KaDbRay.h"
+#include "KaDbShape.h"
 #include "KaDbSolid.h"
 #include "KaDbText.h"
 #include "KaDbTrace.h"
@@ -205,6 +206,31 @@ const Row kMoreRows[] = {
               kaNear(x->oblique(), y->oblique()) && kaNear(x->thickness(), y->thickness()) &&
               kaNear(x->normal(), y->normal()) && x->isMirroredInX() == y->isMirroredInX() &&
               x->horizontalMode() == y->horizontalMode() && x->verticalMode() == y->verticalMode();
+     }},
+    {"SHAPE",
+     [] {
+       KaDbShapePtr p = KaDbShape::createObject();
+       p->setPosition({3, 4, 5});
+       p->setSize(2.0);
+       p->setName(L"BOX");
+       p->setShapeNumber(7);
+       p->setRotation(0.5);
+       p->setWidthFactor(1.5);
+       p->setOblique(0.1);
+       p->setThickness(0.3);
+       p->setNormal(kTilted);
+       return KaDbEntityPtr(p);
+     },
+     [](const KaDbEntity* a, const KaDbEntity* b) {
+       const auto *x = as<KaDbShape>(a), *y = as<KaDbShape>(b);
+       // DXF names the shape, DWG files number it: each form keeps its own.
+       const bool name = x->name() == y->name() || y->name().isEmpty();
+       const bool number = x->shapeNumber() == y->shapeNumber() || y->shapeNumber() == 0;
+       return name && number && (y->shapeNumber() != 0 || !y->name().isEmpty()) &&
+              kaNear(x->position(), y->position()) && kaNear(x->size(), y->size()) &&
+              kaNear(x->rotation(), y->rotation()) && kaNear(x->widthFactor(), y->widthFactor()) &&
+              kaNear(x->oblique(), y->oblique()) && kaNear(x->thickness(), y->thickness()) &&
+              kaNear(x->normal(), y->normal());
      }},
     infiniteRow<KaDbRay>("RAY"),
     infiniteRow<KaDbXline>("XLINE"),
