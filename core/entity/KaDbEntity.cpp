@@ -12,6 +12,7 @@
 #include "KaDbUndoFiler.h"
 #include "KaDbUtils.h"
 #include "KaEntityContainer.h"
+#include "KaDbVisibilityOverrule.h"
 #include "KaViVezaClassTable.h"
 
 KA_RX_DEFINE_TABLE_MEMBERS(KaDbEntity, KaDbObject, KA_RX_NO_CONSTRUCTOR);
@@ -407,6 +408,8 @@ KaResult KaDbEntity::setPlotStyleName(KaDb::PlotStyleNameType type, const KaDbOb
 KaDb::Visibility KaDbEntity::visibility() const
 {
   assertReadEnabled();
+  if (KaDbVisibilityOverrule* pOverrule = KaDbVisibilityOverrule::first(this))
+    return pOverrule->visibility(this);
   return subVisibility();
 }
 
@@ -418,6 +421,8 @@ KaDb::Visibility KaDbEntity::subVisibility() const
 
 KaResult KaDbEntity::setVisibility(KaDb::Visibility visibility, bool withSubentities)
 {
+  if (KaDbVisibilityOverrule* pOverrule = KaDbVisibilityOverrule::first(this))
+    return pOverrule->setVisibility(this, visibility, withSubentities);
   return subSetVisibility(visibility, withSubentities);
 }
 

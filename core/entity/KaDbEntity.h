@@ -155,6 +155,7 @@ public:
   void dxfOutFields_R12(KaDbDxfFiler* pFiler) const override;
 
 protected:
+  friend class KaDbVisibilityOverrule;
   explicit KaDbEntity(KaDbObjectImpl* pImpl);
   // Visibility as the entity keeps it; overrules reach these through visibility and setVisibility.
   virtual KaDb::Visibility subVisibility() const;

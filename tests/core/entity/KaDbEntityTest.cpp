@@ -180,3 +180,29 @@ TEST_F(KaEntityTest, VisibilityIsUndoneByItsOwnRecord)
   m_pDb->undo();
   EXPECT_EQ(KaDbEntityPtr(KaDbEntity::cast(id.safeOpenObject().get()))->visibility(), KaDb::kVisible);
 }
+
+// Transparency by text: a percentage 0..90; refused with 145 as soon as the digits pass 90, however many.
+TEST_F(KaEntityTest, TransparencyByTextReachesNewEntities)
+{
+  struct Case
+  {
+    const wchar_t* text;
+    KaResult result;
+  };
+  const Case cases[] = {{L"50", eOk},
+                        {L"90", eOk},
+                        {L"91", eOutOfRange},
+                        {L"99999999999999999999999999", eOutOfRange},
+                        {L"ByBlock", eOk}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << KaString(c.text).toUtf8());
+    EXPECT_EQ(codeOf([&] { m_pDb->setSysVar(L"CETRANSPARENCY", KaResBuf::newRb(5005, KaString(c.text)).get()); }),
+              c.result);
+  }
+  m_pDb->setSysVar(L"CETRANSPARENCY", KaResBuf::newRb(5005, KaString(L"50")).get());
+  KaDbEntityPtr p = newEntity();
+  p->setDatabaseDefaults(m_pDb.get());
+  EXPECT_TRUE(p->transparency().isByAlpha());
+  EXPECT_EQ(p->transparency().alpha(), 127);
+}

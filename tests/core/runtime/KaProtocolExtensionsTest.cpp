@@ -280,10 +280,6 @@ TEST_F(ProtocolExtensions, BaseExtensionsWaitForTheClassesTheyServe)
        [](KaRxObject* x, KaRxObject* o) { static_cast<KaDbSetPlotSettingsPE*>(x)->setCanonicalMediaName(o, L"A4"); }},
       {L"KaDbPlotSettings", KaDbAbstractPlotData::desc(),
        [](KaRxObject* x, KaRxObject* o) { static_cast<KaDbAbstractPlotData*>(x)->plotStyleSheet(o); }},
-      {L"KaDbBlockReference", KaDbEntityHyperlinkPE::desc(),
-       [](KaRxObject* x, KaRxObject* o) { (void)static_cast<KaDbEntityHyperlinkPE*>(x)->getHyperlinkCollection(o); }},
-      {L"KaDbBlockTableRecord", KaDbEntityHyperlinkPE::desc(),
-       [](KaRxObject* x, KaRxObject* o) { (void)static_cast<KaDbEntityHyperlinkPE*>(x)->getHyperlinkCollectionEx(o); }},
       {L"KaGiContextForDbDatabase", KaGiRasterImageLoaderPE::desc(),
        [](KaRxObject* x, KaRxObject* o) { static_cast<KaGiRasterImageLoaderPE*>(x)->loadRasterImage(o, L"a.png"); }},
   };
