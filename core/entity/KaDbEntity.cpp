@@ -589,6 +589,16 @@ KaResult KaDbEntity::subErase(bool erasing)
   return KaDbObject::subErase(erasing);
 }
 
+KaResult KaDbEntity::transformBy(const KaGeMatrix3d&)
+{
+  return eNotApplicable;
+}
+
+KaResult KaDbEntity::getGeomExtents(KaGeExtents3d&) const
+{
+  return eNotApplicable;
+}
+
 KaString KaDbEntity::dxfTypeName() const
 {
   const KaRxClass* pClass = isA();

@@ -11,6 +11,7 @@
 
 class KaDbEntityImpl;
 class KaGePlane;
+class KaGeExtents3d;
 class KaGeMatrix3d;
 
 namespace KaDb
@@ -126,6 +127,13 @@ public:
   KaDbObjectId blockId() const;
 
   virtual bool isPlanar() const { return false; }
+
+  // ---- Geometry ----
+  // Not applicable for a class without geometry of its own; classes that cannot take the matrix
+  // (a circle scaled non-uniformly) say so and stay as they were.
+  virtual KaResult transformBy(const KaGeMatrix3d& xform);
+  // The world box of the entity's geometry; not applicable for a class without geometry of its own.
+  virtual KaResult getGeomExtents(KaGeExtents3d& extents) const;
 
   // The DXF type warnings name the entity by: its class's DXF name (class name without one); an
   // entity carried for a class not built answers the type it was read as.

@@ -22,6 +22,7 @@
 #include "KaDbUtils.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace
 {
@@ -497,10 +498,12 @@ KaString linetypeNameFor(Impl* p, int version)
 bool inPaperSpace(const KaDbEntity* pEntity)
 {
   KaDbDatabase* pDb = pEntity->database();
-  if (!pDb)
-    return false;
-  const KaDbObjectId paper = standardId(pDb, &KaDbDatabase::getPaperSpaceId);
-  return !paper.isNull() && pEntity->blockId() == paper;
+  const KaDbObjectId paper = pDb ? standardId(pDb, &KaDbDatabase::getPaperSpaceId) : KaDbObjectId();
+  const KaDbObjectId block = paper.isNull() ? KaDbObjectId() : pEntity->blockId();
+  // Until the drawing's block records are built, group 67 as read says it.
+  if (block.isNull())
+    return impl(pEntity)->m_paperSpaceAsRead;
+  return block == paper;
 }
 
 void dxfOutCommon(const KaDbEntity* pEntity, KaDbDxfFiler* pFiler)
@@ -701,6 +704,7 @@ bool KaDbEntityImpl::dxfReadCommon(KaDbDxfFiler* pFiler, int code, KaBinaryData*
   {
     // Paper space by group 67, where the drawing's block records are known.
     const bool paper = pFiler->rdInt16() != 0;
+    m_paperSpaceAsRead = paper;
     if (!m_id.isNull() && pDb)
     {
       KaDbStub* pStub = m_id;
@@ -733,8 +737,28 @@ bool KaDbEntityImpl::dxfReadCommon(KaDbDxfFiler* pFiler, int code, KaBinaryData*
     m_visualStyleIds[0] = pFiler->rdObjectId();
     return true;
   case 370:
-    m_lineWeightIndex = static_cast<KaInt8>(KaDbUtils::lineWeightIndex(static_cast<KaDb::LineWeight>(pFiler->rdInt16())));
+  {
+    // ByLayer has its own index (the table lists -1 twice).
+    const KaInt16 weight = pFiler->rdInt16();
+    int index = weight == KaDb::kLnWtByLayer ? kByLayerLineWeightIndex
+                                             : KaDbUtils::lineWeightIndex(static_cast<KaDb::LineWeight>(weight));
+    if (index < 0)
+    {
+      // No lineweight of the list: the nearest one (ByLayer for other negative values), named.
+      index = kByLayerLineWeightIndex;
+      if (weight > 0)
+        for (int i = 0; i < 24; ++i)
+          if (std::abs(KaDbUtils::lineWeightByIndex(static_cast<signed char>(i)) - weight) <
+              std::abs(KaDbUtils::lineWeightByIndex(static_cast<signed char>(index)) - weight) || index == kByLayerLineWeightIndex)
+            index = i;
+      if (auto* pEntity = static_cast<KaDbObject*>(m_dxfRead.pObject))
+        KaDbEntityDxfWarning::warn(pEntity, pFiler,
+                                     KaString().format(L"group 370 value %d is no lineweight, read as %d", weight,
+                                                       static_cast<int>(KaDbUtils::lineWeightByIndex(static_cast<signed char>(index)))));
+    }
+    m_lineWeightIndex = static_cast<KaInt8>(index);
     return true;
+  }
   case 380:
     m_plotStyleNameType = static_cast<KaInt8>(pFiler->rdInt16());
     return true;

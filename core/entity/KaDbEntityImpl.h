@@ -217,6 +217,9 @@ public:
   KaString m_carriedLinetypeName;
   // Groups 310 collected while the DXF groups are read.
   KaBinaryData m_dxfGraphics;
+  // Group 67 as read: where paper space is not known by its block record yet, it says where the
+  // entity is.
+  bool m_paperSpaceAsRead = false;
 
 private:
   void setEntityFlag(KaUInt8 bit, bool on)

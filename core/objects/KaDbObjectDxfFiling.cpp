@@ -72,7 +72,11 @@ void KaDbObject::dxfOutFields(KaDbDxfFiler* pFiler) const
   const KaString name = isA() ? isA()->name() : KaString();
   pFiler->wrHandle(name == L"AcDbDimStyleTableRecord" ? 105 : 5, pImpl->m_id.getHandle());
   const bool fileFiler = pFiler->filerType() == KaDb::kFileFiler;
-  if (!pImpl->m_persistentReactors.empty())
+  // A file gets the braces only around reactors it keeps (erased ones are not written).
+  bool anyReactor = false;
+  for (const KaDbObjectId& id : pImpl->m_persistentReactors)
+    anyReactor = anyReactor || !fileFiler || !id.isErased();
+  if (anyReactor)
   {
     pFiler->wrString(102, L"{ACAD_REACTORS");
     for (const KaDbObjectId& id : pImpl->m_persistentReactors)

@@ -1,4 +1,5 @@
 #include "KaDbIOModuleImpl.h"
+#include "KaDbEntitiesModule.h"
 #include "KaDbDatabase.h"
 #include "KaDbObject.h"
 #include "KaDbStub.h"
@@ -182,6 +183,15 @@ void KaDbIOModuleImpl::readFile(KaDbDatabase* pDb, KaStreamBuf* pStream, bool pa
     return;
   }
   const KaDbDatabaseFiling filing(pDb);
+  // Entities of the classes the entity module builds are read through them; without the module they
+  // are carried as read, as every other type.
+  try
+  {
+    KaDbEntitiesModule::load();
+  }
+  catch (const KaError&)
+  {
+  }
   KaSmartPtr<KaDxfFilerController> pController = KaDxfFilerController::create();
   pController->openR(pStream);
   pController->setAuditInfo(pAuditInfo);

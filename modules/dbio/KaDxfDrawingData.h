@@ -47,6 +47,8 @@ public:
   std::vector<Section> sections; // THUMBNAILIMAGE, ACDSDATA and sections not known here
   // Place in the OBJECTS section of objects read through their own class, by handle.
   std::unordered_map<KaUInt64, KaUInt32> ordinals;
+  // The section (BLOCKS, ENTITIES) of entities read through their own class, by ordinal.
+  std::unordered_map<KaUInt32, KaUInt8> entitySections;
 
 private:
   long m_refs = 1;

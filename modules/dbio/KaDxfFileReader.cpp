@@ -703,6 +703,8 @@ void KaDxfFileReader::makeObject(KaDbDxfRawObject::Section section, const Notes&
           for (KaString& change : filer.takeChanges())
             changes.push_back(std::move(change));
           ++m_built;
+          if (section != KaDbDxfRawObject::kObjects)
+            m_pData->entitySections.emplace(ordinal, static_cast<KaUInt8>(section));
           place(pObject.get(), dxfName, handle, owner, ordinal, true, std::move(changes), newHandleWhy, where);
           return;
         }

@@ -1,4 +1,5 @@
 #include "KaDxfFileWriter.h"
+#include "KaDbEntity.h"
 #include "KaDbDatabase.h"
 #include "KaDbObjectImpl.h"
 #include "KaDbDatabaseFiling.h"
@@ -1017,16 +1018,30 @@ void KaDxfFileWriter::writeObjects()
         // R12 has no model-space and paper-space blocks: their markers stay out, as for carried ones.
         const std::string type = pObject->isA() ? utf8Of(pObject->isA()->dxfName()) : std::string();
         const KaDbObjectId owner = pObject->ownerId();
-        if ((type == "BLOCK" || type == "ENDBLK") &&
-            (owner == m_pDb->getBlockTableId() || isLayoutSpace(owner)))
+        const bool marker = type == "BLOCK" || type == "ENDBLK";
+        if (marker && (owner == m_pDb->getBlockTableId() || isLayoutSpace(owner)))
           continue;
+        // Entities of built classes of R12 types write their own R12 form; what is left of newer types
+        // after the save conversion is left out.
+        KaRxClass* pSaveAs = pObject->saveAsClass(pObject->isA());
+        const std::string saveAs = pSaveAs ? utf8Of(pSaveAs->dxfName()) : type;
+        if (!marker && !KaDxfR12Form::isR12Type(saveAs))
+        {
+          leaveOut(saveAs.empty() ? std::string("object") : saveAs, entries[at].handle);
+          continue;
+        }
         pObject->dxfOut(&filer);
         continue;
       }
       if (r12)
       {
-        leaveOut(pObject->isA() ? utf8Of(pObject->isA()->dxfName()) : std::string("object"), entries[at].handle);
-        continue;
+        KaRxClass* pSaveAs = pObject->saveAsClass(pObject->isA());
+        const std::string type = pSaveAs ? utf8Of(pSaveAs->dxfName()) : std::string("object");
+        if (KaDbEntity::cast(pObject.get()).isNull() || !KaDxfR12Form::isR12Type(type))
+        {
+          leaveOut(type, entries[at].handle);
+          continue;
+        }
       }
       if (pObject->isA() && firstVersionOf(utf8Of(pObject->isA()->dxfName())) > m_version)
       {

@@ -7,6 +7,18 @@
 #include "KaDbObjectNames.h"
 #include "KaDbUtils.h"
 #include "KaError.h"
+#include "KaDbArc.h"
+#include "KaDbCircle.h"
+#include "KaDbEllipse.h"
+#include "KaDbFace.h"
+#include "KaDbShape.h"
+#include "KaDbSolid.h"
+#include "KaDbText.h"
+#include "KaDbTrace.h"
+#include "KaDbLine.h"
+#include "KaDbPoint.h"
+#include "KaDbRay.h"
+#include "KaDbXline.h"
 
 
 void KaDbEntitiesModuleImpl::auditDatabase(KaDbDatabase* pDb, KaDbAuditInfo* pAuditInfo)
@@ -40,7 +52,47 @@ KaDbAuditInfo* KaDbEntitiesModuleImpl::newAuditInfo()
   return new KaDbAuditInfo;
 }
 
-extern "C" __attribute__((visibility("default"))) KaRxModule* karxCreateModuleObject(void*, const KaString& name)
+// Parents before children; removed in the opposite order.
+void KaDbEntitiesModuleImpl::rxInitEntities()
 {
-  return new KaDbEntitiesModuleImpl(name);
+  KaDbLine::rxInit();
+  KaDbPoint::rxInit();
+  KaDbCircle::rxInit();
+  KaDbArc::rxInit();
+  KaDbSolid::rxInit();
+  KaDbTrace::rxInit();
+  KaDbFace::rxInit();
+  KaDbRay::rxInit();
+  KaDbXline::rxInit();
+  KaDbEllipse::rxInit();
+  KaDbEllipse::rxInitR12Form();
+  KaDbText::rxInit();
+  KaDbShape::rxInit();
+}
+
+void KaDbEntitiesModuleImpl::rxUninitEntities()
+{
+  KaDbShape::rxUninit();
+  KaDbText::rxUninit();
+  KaDbEllipse::rxUninitR12Form();
+  KaDbEllipse::rxUninit();
+  KaDbXline::rxUninit();
+  KaDbRay::rxUninit();
+  KaDbFace::rxUninit();
+  KaDbTrace::rxUninit();
+  KaDbSolid::rxUninit();
+  KaDbArc::rxUninit();
+  KaDbCircle::rxUninit();
+  KaDbPoint::rxUninit();
+  KaDbLine::rxUninit();
+}
+
+void KaDbEntitiesModuleImpl::initApp()
+{
+  rxInitEntities();
+}
+
+void KaDbEntitiesModuleImpl::uninitApp()
+{
+  rxUninitEntities();
 }

@@ -4,8 +4,9 @@
 #include "KaDbEntitiesModule.h"
 #include "KaRxNamedModule.h"
 
-// The entity module: the audit of a whole drawing and the audit context of a recovering read. The
-// concrete entity classes arrive here with their subsystems.
+// The entity module: the drafting entity classes (registered at load, under their DXF names, so that
+// the file module reads them through their classes), the audit of a whole drawing and the audit
+// context of a recovering read.
 class KaDbEntitiesModuleImpl : public KaRxNamedModule<KaDbEntitiesModule>
 {
 public:
@@ -15,6 +16,12 @@ public:
   // reported and the walk goes on, so one bad object cannot hide the findings on the others.
   void auditDatabase(KaDbDatabase* pDb, KaDbAuditInfo* pAuditInfo) override;
   KaDbAuditInfo* newAuditInfo() override;
+  void initApp() override;
+  void uninitApp() override;
+
+  // The module's entity classes, registered and removed (also for tests that link them).
+  static void rxInitEntities();
+  static void rxUninitEntities();
 };
 
 #endif

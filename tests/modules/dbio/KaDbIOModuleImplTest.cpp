@@ -103,8 +103,8 @@ TEST_F(DxfModule, BuiltClassesFileThemselvesAndTheRestIsCarried)
   EXPECT_EQ(classNameAt(pDb.get(), 0xE), KaString(L"AcDbPlaceHolder"));
   EXPECT_EQ(classNameAt(pDb.get(), 0xF), KaString(L"AcDbDictionaryWithDefault"));
   EXPECT_EQ(classNameAt(pDb.get(), 0x34), KaString(L"AcDbDictionaryVar"));
-  EXPECT_EQ(classNameAt(pDb.get(), 0x30), KaString(L"KaDbDxfRawEntity"));
-  // A carried entity: its common part is the entity base's.
+  EXPECT_EQ(classNameAt(pDb.get(), 0x30), KaString(L"AcDbLine")); // the entity module's class
+  // Its common part is the entity base's.
   EXPECT_FALSE(KaDbEntity::cast(pDb->getKaDbObjectId(KaDbHandle(0x30)).openObject().get())->layerId().isNull());
   EXPECT_EQ(classNameAt(pDb.get(), 0x32), KaString(L"AcDbXrecord"));
   EXPECT_TRUE(kaContains(writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2018),
@@ -191,8 +191,9 @@ TEST_F(DxfModule, NewerObjectsAreLeftOutOfOlderVersionsWithAWarning)
   EXPECT_FALSE(kaContains(r12, "AcDbLine"));
   EXPECT_FALSE(kaContains(r12, "BLOCK_RECORD"));
   EXPECT_FALSE(kaContains(r12, "*Model_Space"));
-  // The R12 form of what R12 has: no handles, owners or subclass markers.
-  EXPECT_TRUE(kaContains(r12, "  0\nLINE\n  8\n0\n 10\n0.0\n")) << r12;
+  // The R12 form of what R12 has: no owners or subclass markers (the line, of the entity module's
+  // class, keeps its handle).
+  EXPECT_TRUE(kaContains(r12, "  0\nLINE\n  5\n30\n  8\n0\n 10\n0.0\n")) << r12;
   EXPECT_TRUE(kaContains(r12, "  0\nTABLE\n  2\nLAYER\n 70\n     1\n  0\nLAYER\n  2\n0\n"));
   EXPECT_FALSE(m_host.warnings.empty());
   EXPECT_NO_THROW(readBytes(r12));

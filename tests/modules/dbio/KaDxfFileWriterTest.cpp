@@ -307,7 +307,7 @@ TEST_F(DxfWriterEzdxf, OlderVersionsOpenWithoutFixesAndNameWhatTheyLack)
       for (const std::string& w : warnings)
       {
         const std::size_t handle = w.find(" handle ");
-        if (handle != std::string::npos && (kaContains(w, ": left out") || kaContains(w, ": written as ACAD_PROXY")))
+        if (handle != std::string::npos && (kaContains(w, ": left out") || kaContains(w, ": written as ")))
           ++named[e.path().filename().string()][w.substr(0, handle)];
         EXPECT_FALSE(kaContains(w, "object(s)")) << w;
       }

@@ -1,0 +1,161 @@
+#include "KaDbArc.h"
+#include "KaDbArcImpl.h"
+
+#include "KaDbEntityFilingSteps.h"
+#include "KaDbEntityMembers.h"
+
+// DXF: thickness, centre, radius, normal, then the angles after their own marker; DWG: centre, radius,
+// thickness, extrusion, angles.
+template <>
+struct KaDbClassDescription<KaDbArc>
+{
+  using Base = KaDbEntity;
+  using Impl = KaDbArcImpl;
+  using ImplBase = KaDbEntityImpl;
+  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_read;
+  static constexpr auto kSteps =
+      std::tuple(kaMarker(L"AcDbCircle"),
+                 kaField<&Impl::m_thickness, 39, KaDbDwgOp::kNone>("thickness", 0.0, {}, kKaDbFieldSkipDefault),
+                 kaField<&Impl::m_center, 10, KaDbDwgOp::kPoint3d>("center"),
+                 kaField<&Impl::m_radius, 40, KaDbDwgOp::kDouble>("radius"), kaThicknessDwgStep<KaDbArc>(),
+                 kaNormalStep<KaDbArc>(), kaMarker(L"AcDbArc"),
+                 kaField<&Impl::m_startAngle, 0, KaDbDwgOp::kDouble>("start angle"),
+                 kaField<&Impl::m_endAngle, 0, KaDbDwgOp::kDouble>("end angle"),
+                 kaAngleDxfStep<KaDbArc, &Impl::m_startAngle, 50>("start angle"),
+                 kaAngleDxfStep<KaDbArc, &Impl::m_endAngle, 51>("end angle"));
+  static_assert(kadbDescriptionIsSound(kSteps));
+};
+
+KA_ENTITY_DEFINE_MEMBERS(KaDbArc, 17, L"AcDbArc", L"ARC")
+KA_ENTITY_DEFINE_FILING(KaDbArc)
+
+bool KaDbArcImpl::dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode)
+{
+  return kaEntityReadNormalGroup(this, pFiler, groupCode) || kaEntityReadAngleGroup(pFiler, groupCode, 50, m_startAngle) ||
+         kaEntityReadAngleGroup(pFiler, groupCode, 51, m_endAngle);
+}
+
+void KaDbArcImpl::audit(KaDbAuditInfo* pAudit)
+{
+  KaDbEntityImpl::audit(pAudit);
+  kaEntityAuditPoint(pAudit, m_id, L"ARC", L"center", m_center, KaGePoint3d::kOrigin);
+  kaEntityAuditPlanar(this, pAudit, L"ARC");
+  // A radius of nothing draws nothing; the smallest positive one keeps the object and its handle.
+  kaEntityAuditReal(pAudit, m_id, L"ARC", L"radius", m_radius, 1e-10, 1e300, std::isfinite(m_radius) && m_radius < 0.0 ? -m_radius : 1e-10);
+  kaEntityAuditReal(pAudit, m_id, L"ARC", L"start angle", m_startAngle, -1e9, 1e9, 0.0);
+  kaEntityAuditReal(pAudit, m_id, L"ARC", L"end angle", m_endAngle, -1e9, 1e9, 0.0);
+}
+
+KaDbArc::KaDbArc() : KaDbEntity(new KaDbArcImpl)
+{
+  kadbDescribedDefaults<KaDbArc>(*KaDbArcImpl::getImpl(this));
+}
+
+KaGePoint3d KaDbArc::center() const
+{
+  assertReadEnabled();
+  const KaDbArcImpl* p = KaDbArcImpl::getImpl(this);
+  KaGePoint3d world = p->m_center;
+  return world.transformBy(kaEntityOcsToWorld(p->m_normal));
+}
+
+void KaDbArc::setCenter(const KaGePoint3d& center)
+{
+  assertWriteEnabled();
+  KaDbArcImpl* p = KaDbArcImpl::getImpl(this);
+  KaGePoint3d plane = center;
+  p->m_center = plane.transformBy(kaEntityOcsToWorld(p->m_normal).transpose());
+}
+
+double KaDbArc::radius() const
+{
+  assertReadEnabled();
+  return KaDbArcImpl::getImpl(this)->m_radius;
+}
+
+KaResult KaDbArc::setRadius(double radius)
+{
+  if (!(radius > 0.0) || !std::isfinite(radius))
+    return eInvalidInput;
+  assertWriteEnabled();
+  KaDbArcImpl::getImpl(this)->m_radius = radius;
+  return eOk;
+}
+
+double KaDbArc::thickness() const
+{
+  assertReadEnabled();
+  return KaDbArcImpl::getImpl(this)->m_thickness;
+}
+
+void KaDbArc::setThickness(double thickness)
+{
+  assertWriteEnabled();
+  KaDbArcImpl::getImpl(this)->m_thickness = thickness;
+}
+
+KaGeVector3d KaDbArc::normal() const
+{
+  assertReadEnabled();
+  return KaDbArcImpl::getImpl(this)->m_normal;
+}
+
+KaResult KaDbArc::setNormal(const KaGeVector3d& normal)
+{
+  if (normal.isZeroLength() || !kaEntityFinite(normal))
+    return eInvalidInput;
+  const KaGePoint3d world = center();
+  assertWriteEnabled();
+  KaDbArcImpl::getImpl(this)->m_normal = normal.normal();
+  setCenter(world);
+  return eOk;
+}
+
+double KaDbArc::startAngle() const
+{
+  assertReadEnabled();
+  return KaDbArcImpl::getImpl(this)->m_startAngle;
+}
+
+void KaDbArc::setStartAngle(double angle)
+{
+  assertWriteEnabled();
+  KaDbArcImpl::getImpl(this)->m_startAngle = kaEntityNormalAngle(angle);
+}
+
+double KaDbArc::endAngle() const
+{
+  assertReadEnabled();
+  return KaDbArcImpl::getImpl(this)->m_endAngle;
+}
+
+void KaDbArc::setEndAngle(double angle)
+{
+  assertWriteEnabled();
+  KaDbArcImpl::getImpl(this)->m_endAngle = kaEntityNormalAngle(angle);
+}
+
+KaResult KaDbArc::transformBy(const KaGeMatrix3d& xform)
+{
+  double scale = 0.0;
+  if (!kaEntityUniformScale(xform, scale))
+    return eInvalidInput;
+  assertWriteEnabled();
+  KaDbArcImpl* p = KaDbArcImpl::getImpl(this);
+  kaEntityTransformCircle(p, xform, &p->m_startAngle, &p->m_endAngle);
+  return eOk;
+}
+
+KaResult KaDbArc::getGeomExtents(KaGeExtents3d& extents) const
+{
+  assertReadEnabled();
+  const KaDbArcImpl* p = KaDbArcImpl::getImpl(this);
+  const KaGeMatrix3d toWorld = kaEntityOcsToWorld(p->m_normal);
+  KaGePoint3d world = p->m_center;
+  world.transformBy(toWorld);
+  const KaGeVector3d x(toWorld(0, 0), toWorld(1, 0), toWorld(2, 0));
+  const KaGeVector3d y(toWorld(0, 1), toWorld(1, 1), toWorld(2, 1));
+  extents = kaEntityArcExtents(world, x, y, p->m_radius, p->m_startAngle, p->m_endAngle,
+                               p->m_normal * p->m_thickness);
+  return eOk;
+}

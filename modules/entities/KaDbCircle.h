@@ -1,0 +1,38 @@
+#ifndef KA_DB_CIRCLE_H
+#define KA_DB_CIRCLE_H
+
+#include "KaDbEntity.h"
+#include "KaDbEntityFilingDecl.h"
+#include "KaGePoint3d.h"
+#include "KaGeVector3d.h"
+
+// A circle in the plane of its normal, with a thickness along the normal. The centre is kept as
+// files keep it, in the plane's coordinates; center() answers the world point.
+class KaDbCircle : public KaDbEntity
+{
+public:
+  KA_DECLARE_MEMBERS(KaDbCircle);
+
+  KaDbCircle();
+
+  KaGePoint3d center() const;
+  void setCenter(const KaGePoint3d& center);
+  double radius() const;
+  // Refused (invalid input) unless positive and finite.
+  KaResult setRadius(double radius);
+  double thickness() const;
+  void setThickness(double thickness);
+  KaGeVector3d normal() const;
+  // The world centre stays where it is.
+  KaResult setNormal(const KaGeVector3d& normal);
+
+  bool isPlanar() const override { return true; }
+  KaResult transformBy(const KaGeMatrix3d& xform) override;
+  KaResult getGeomExtents(KaGeExtents3d& extents) const override;
+
+  KA_ENTITY_DECLARE_FILING;
+};
+
+using KaDbCirclePtr = KaSmartPtr<KaDbCircle>;
+
+#endif

@@ -1,0 +1,30 @@
+#ifndef KA_DB_CIRCLE_IMPL_H
+#define KA_DB_CIRCLE_IMPL_H
+
+#include "KaDbEntityImpl.h"
+#include "KaGePoint3d.h"
+#include "KaGeVector3d.h"
+
+class KaDbCircle;
+
+// The record of a circle, filed as KaDbClassDescription<KaDbCircle> says (KaDbCircle.cpp).
+class KaDbCircleImpl : public KaDbEntityImpl
+{
+public:
+  static KaDbCircleImpl* getImpl(const KaDbCircle* pObject);
+
+  double thickness() const override { return m_thickness; }
+  void setThickness(double thickness) override { m_thickness = thickness; }
+  void audit(KaDbAuditInfo* pAudit) override;
+  int dxfReadData(void* pFiler, int groupCode, void* pData) override;
+  bool dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode);
+
+  // In the plane's coordinates.
+  KaGePoint3d m_center;
+  double m_radius = 0.0;
+  double m_thickness = 0.0;
+  KaGeVector3d m_normal{0.0, 0.0, 1.0};
+  KaDbDxfReadState m_read;
+};
+
+#endif

@@ -1,0 +1,533 @@
+#ifndef KA_DB_ENTITY_FILING_STEPS_H
+#define KA_DB_ENTITY_FILING_STEPS_H
+
+// What the entity classes of this module share on top of their descriptions: the R12 DXF form walked
+// from the same description (no markers; fields gated to R13 and later stay out), the custom steps of
+// thickness and extrusion, the compressed doubles of DWG files, the object coordinate system, and the
+// warning lines of the shared contract. Included only by the sources of described entity classes,
+// after their description.
+
+#include "KaDbAuditInfo.h"
+#include "KaDbDatabase.h"
+#include "KaDbDescribedFiling.h"
+#include "KaDbEntity.h"
+#include "KaDbEntityImpl.h"
+#include "KaDbEntityGeometry.h"
+#include "KaDbHostAppServices.h"
+#include "KaDwgStream.h"
+#include "KaGeMatrix3d.h"
+#include "KaGeVector3d.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <numbers>
+
+// ---- Warnings in the form of the shared contract ----
+
+// "<DXFTYPE> handle <HEX>" without opening the object (it may be open for write).
+inline KaString kaEntityWarningName(const KaDbObject* pObject, const wchar_t* dxfName)
+{
+  return KaString(dxfName) + L" handle " + pObject->getDbHandle().ascii();
+}
+
+inline void kaEntityWarn(const KaDbObject* pObject, const wchar_t* dxfName, const KaString& what)
+{
+  if (KaDbDatabase* pDb = pObject->database())
+    if (KaDbHostAppServices* pHost = pDb->appServices())
+      pHost->warning(kaEntityWarningName(pObject, dxfName) + L": " + what);
+}
+
+// One finding of an entity's audit on its own fields, named as the warnings name objects: counted,
+// printed, repaired when fixing (the caller repairs when pAudit->fixErrors()).
+inline void kaEntityAuditFinding(KaDbAuditInfo* pAudit, const KaDbObjectId& id, const wchar_t* dxfName,
+                                 const KaString& value, const KaString& validation, const KaString& fix)
+{
+  pAudit->printError(KaString(dxfName) + L" handle " + id.getHandle().ascii(), value, validation, fix);
+  pAudit->errorsFound(1);
+  if (pAudit->fixErrors())
+    pAudit->errorsFixed(1);
+}
+
+inline KaString kaEntityText(const KaGePoint3d& p)
+{
+  KaString s;
+  s.format(L"(%g, %g, %g)", p.x, p.y, p.z);
+  return s;
+}
+
+inline KaString kaEntityText(const KaGeVector3d& v)
+{
+  return kaEntityText(KaGePoint3d(v.x, v.y, v.z));
+}
+
+inline KaString kaEntityText(double v)
+{
+  KaString s;
+  s.format(L"%g", v);
+  return s;
+}
+
+inline bool kaEntityFinite(double v)
+{
+  return std::isfinite(v);
+}
+
+inline bool kaEntityFinite(const KaGePoint3d& p)
+{
+  return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+inline bool kaEntityFinite(const KaGeVector3d& v)
+{
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// A point that is not finite: reported, and set to the replacement when fixing.
+inline void kaEntityAuditPoint(KaDbAuditInfo* pAudit, const KaDbObjectId& id, const wchar_t* dxfName,
+                               const wchar_t* what, KaGePoint3d& point, const KaGePoint3d& replacement)
+{
+  if (kaEntityFinite(point))
+    return;
+  kaEntityAuditFinding(pAudit, id, dxfName, KaString(what) + L" " + kaEntityText(point), KaString(L"not finite"),
+                       L"set to " + kaEntityText(replacement));
+  if (pAudit->fixErrors())
+    point = replacement;
+}
+
+// A real that must be finite and within [low, high]: reported, set to the replacement when fixing.
+inline void kaEntityAuditReal(KaDbAuditInfo* pAudit, const KaDbObjectId& id, const wchar_t* dxfName,
+                              const wchar_t* what, double& value, double low, double high, double replacement)
+{
+  if (kaEntityFinite(value) && value >= low && value <= high)
+    return;
+  kaEntityAuditFinding(pAudit, id, dxfName, KaString(what) + L" " + kaEntityText(value),
+                       kaEntityFinite(value) ? L"not in [" + kaEntityText(low) + L", " + kaEntityText(high) + L"]"
+                                             : KaString(L"not finite"),
+                       L"set to " + kaEntityText(replacement));
+  if (pAudit->fixErrors())
+    value = replacement;
+}
+
+// Thickness and normal of a planar entity: a finite thickness, a finite unit normal.
+template <class Impl>
+void kaEntityAuditPlanar(Impl* p, KaDbAuditInfo* pAudit, const wchar_t* dxfName)
+{
+  kaEntityAuditReal(pAudit, p->m_id, dxfName, L"thickness", p->m_thickness, -1e300, 1e300, 0.0);
+  KaGeVector3d& normal = p->m_normal;
+  if (kaEntityFinite(normal) && !normal.isZeroLength() && std::fabs(normal.length() - 1.0) <= 1e-9)
+    return;
+  const bool usable = kaEntityFinite(normal) && !normal.isZeroLength();
+  const KaGeVector3d fixed = usable ? normal.normal() : KaGeVector3d(0.0, 0.0, 1.0);
+  kaEntityAuditFinding(pAudit, p->m_id, dxfName, L"normal " + kaEntityText(normal),
+                       KaString(usable ? L"not unit length" : L"not a direction"), L"set to " + kaEntityText(fixed));
+  if (pAudit->fixErrors())
+    normal = fixed;
+}
+
+// ---- DWG: the compressed doubles of file streams ----
+
+// Raw double (RD) in a DWG stream; a plain double in other filers.
+inline void kaEntityWrRawDouble(KaDbDwgFiler* pFiler, double value)
+{
+  if (auto* pStream = dynamic_cast<KaDwgStream*>(pFiler))
+    pStream->wrRawDouble(value);
+  else
+    pFiler->wrDouble(value);
+}
+
+inline double kaEntityRdRawDouble(KaDbDwgFiler* pFiler)
+{
+  if (auto* pStream = dynamic_cast<KaDwgStream*>(pFiler))
+    return pStream->rdRawDouble();
+  return pFiler->rdDouble();
+}
+
+// A double with a default (DD) in a DWG stream; a plain double in other filers.
+inline void kaEntityWrDefaulted(KaDbDwgFiler* pFiler, double value, double defaultValue)
+{
+  if (auto* pStream = dynamic_cast<KaDwgStream*>(pFiler))
+    pStream->wrDoubleWithDefault(value, defaultValue);
+  else
+    pFiler->wrDouble(value);
+}
+
+inline double kaEntityRdDefaulted(KaDbDwgFiler* pFiler, double defaultValue)
+{
+  if (auto* pStream = dynamic_cast<KaDwgStream*>(pFiler))
+    return pStream->rdDoubleWithDefault(defaultValue);
+  return pFiler->rdDouble();
+}
+
+// ---- Custom steps shared by the entity descriptions ----
+// Impl is the class's record with m_thickness (double) and m_normal (KaGeVector3d).
+
+template <class Object>
+KaResult kaEntityDwgInThickness(Object* pObject, KaDbDwgFiler* pFiler)
+{
+  KaDbClassDescription<Object>::Impl::getImpl(pObject)->m_thickness = pFiler->rdThickness();
+  return eOk;
+}
+
+template <class Object>
+void kaEntityDwgOutThickness(const Object* pObject, KaDbDwgFiler* pFiler)
+{
+  pFiler->wrThickness(KaDbClassDescription<Object>::Impl::getImpl(pObject)->m_thickness);
+}
+
+template <class Object>
+KaResult kaEntityDwgInNormal(Object* pObject, KaDbDwgFiler* pFiler)
+{
+  KaDbClassDescription<Object>::Impl::getImpl(pObject)->m_normal = kaEntityReadNormal(pFiler->rdExtrusion());
+  return eOk;
+}
+
+template <class Object>
+void kaEntityDwgOutNormal(const Object* pObject, KaDbDwgFiler* pFiler)
+{
+  pFiler->wrExtrusion(KaDbClassDescription<Object>::Impl::getImpl(pObject)->m_normal);
+}
+
+// Group 210 where it says more than the world Z axis (R10 on: R9 has no extrusion).
+template <class Object>
+void kaEntityDxfOutNormal(const Object* pObject, KaDbDxfFiler* pFiler)
+{
+  const KaGeVector3d& normal = KaDbClassDescription<Object>::Impl::getImpl(pObject)->m_normal;
+  if (pFiler->dwgVersion() < KaDb::kDHL_R10)
+  {
+    if (!kaEntityIsZAxis(normal) && pFiler->filerType() == KaDb::kFileFiler)
+      kaEntityWarn(pObject, pObject->isA()->dxfName().c_str(), L"group 210 left out, DXF AC1004 cannot hold it");
+    return;
+  }
+  if (!kaEntityIsZAxis(normal) || pFiler->includesDefaultValues())
+    pFiler->wrVector3d(210, normal);
+}
+
+// Group 210 always (classes whose writers give it every time).
+template <class Object>
+void kaEntityDxfOutNormalAlways(const Object* pObject, KaDbDxfFiler* pFiler)
+{
+  pFiler->wrVector3d(210, KaDbClassDescription<Object>::Impl::getImpl(pObject)->m_normal);
+}
+
+template <class Object>
+constexpr auto kaThicknessDwgStep()
+{
+  return kaCustom<Object>("thickness", kaEntityDwgInThickness<Object>, kaEntityDwgOutThickness<Object>, nullptr, nullptr);
+}
+
+template <class Object>
+constexpr auto kaNormalStep()
+{
+  return kaCustom<Object>("normal", kaEntityDwgInNormal<Object>, kaEntityDwgOutNormal<Object>, nullptr,
+                          kaEntityDxfOutNormal<Object>);
+}
+
+// ---- DXF reading: the record's own groups beside the described fields ----
+
+// Reads one group of the described fields of any section (R12 has no markers); false when no field
+// has the code.
+template <class Object>
+bool kaEntityReadDescribedField(typename KaDbClassDescription<Object>::Impl* pImpl, KaDbDxfFiler* pFiler, int code)
+{
+  bool taken = false;
+  kadbForEachStep<Object>([&](const auto& step) {
+    using S = std::remove_cvref_t<decltype(step)>;
+    if constexpr (KaDbIsFieldStep<S>::value)
+    {
+      if constexpr (S::kCode != 0)
+      {
+        if (taken || code != S::kCode)
+          return;
+        taken = true;
+        using Kind = KaDxfValueKind<S::kDxfType>;
+        if constexpr (S::kOp == KaDbDwgOp::kUInt8 && S::kDxfType == KaDxfCode::kInt8)
+          kadbFromFiled(pImpl->*S::kMember, pFiler->rdUInt8());
+        else
+          kadbFromFiled(pImpl->*S::kMember, Kind::read(pFiler));
+      }
+    }
+  });
+  return taken;
+}
+
+// The dxfReadData of an entity record: group 210 and the record's own groups (dxfReadOwn) after our
+// marker, the rest as the description says.
+template <class Object>
+int kaEntityDxfReadData(typename KaDbClassDescription<Object>::Impl* pImpl, void* pFilerData, int code, void* pData)
+{
+  using D = KaDbClassDescription<Object>;
+  auto* pFiler = static_cast<KaDbDxfFiler*>(pFilerData);
+  if (code != 100 && (pImpl->*D::kDxfRead).section >= 0 && pImpl->dxfReadOwn(pFiler, code))
+    return 0;
+  return kadbDescribedDxfReadData<Object>(pImpl, pFilerData, code, pData);
+}
+
+// R12 and older: the common groups first, then the described fields and the record's own groups.
+template <class Object>
+KaResult kaEntityDxfInR12(Object* pObject, KaDbDxfFiler* pFiler)
+{
+  using D = KaDbClassDescription<Object>;
+  auto* pImpl = D::Impl::getImpl(pObject);
+  KaDbEntityImpl* pEntity = pImpl;
+  pEntity->m_dxfRead = KaDbDxfReadState{0, pObject};
+  pImpl->*D::kDxfRead = KaDbDxfReadState{0, pObject};
+  struct Done
+  {
+    typename D::Impl* p;
+    ~Done()
+    {
+      static_cast<KaDbEntityImpl*>(p)->m_dxfRead = KaDbDxfReadState();
+      p->*D::kDxfRead = KaDbDxfReadState();
+    }
+  } done{pImpl};
+  if (pFiler->filerType() == KaDb::kFileFiler)
+    pEntity->m_propertiesSet = KaDbEntityImpl::kAllSetFromFile;
+  while (!pFiler->atEOF() && !pFiler->atEndOfObject() && !pFiler->atExtendedData())
+  {
+    const int code = pFiler->nextItem();
+    if (code == 1001)
+    {
+      pFiler->pushBackItem();
+      break;
+    }
+    if (code == 0 || code == 5)
+      continue;
+    if (pEntity->dxfReadCommon(pFiler, code, nullptr) && code != 39)
+      continue;
+    if (code == 39 || pImpl->dxfReadOwn(pFiler, code))
+      continue;
+    kaEntityReadDescribedField<Object>(pImpl, pFiler, code);
+  }
+  return eOk;
+}
+
+// The DXF file version name of an R12 or older version.
+inline const wchar_t* kaEntityDxfVersionName(int version)
+{
+  return version <= KaDb::kDHL_R9 ? L"AC1004" : version <= KaDb::kDHL_R10 ? L"AC1006" : L"AC1009";
+}
+
+// The common properties R12 cannot hold, named where they say more than their default.
+inline void kaEntityWarnCommonR12(const KaDbEntity* pEntity, const KaDbEntityImpl* p, int version)
+{
+  KaString codes;
+  int n = 0;
+  const auto add = [&](const wchar_t* code) {
+    codes += (n++ ? L", " : L"") + KaString(code);
+  };
+  if (p->m_linetypeScale != 1.0)
+    add(L"48");
+  if (p->isInvisible())
+    add(L"60");
+  if (p->m_lineWeightIndex != KaDbEntityImpl::kByLayerLineWeightIndex)
+    add(L"370");
+  if (p->m_plotStyleNameType != 0 && p->m_plotStyleNameType != KaDb::kPlotStyleNameByLayer)
+    add(L"380");
+  if (p->m_color.colorMethod() == KaCmEntityColor::kByColor)
+    add(L"420");
+  if (!p->m_colorId.isNull())
+    add(L"430");
+  if (!p->m_transparency.isByLayer())
+    add(L"440");
+  if (n)
+    kaEntityWarn(pEntity, pEntity->isA() ? pEntity->isA()->dxfName().c_str() : L"?",
+                 KaString(n == 1 ? L"group " : L"groups ") + codes + L" left out, DXF " + kaEntityDxfVersionName(version) +
+                     (n == 1 ? L" cannot hold it" : L" cannot hold them"));
+}
+
+// R12 and older: the common groups, then the description's fields and custom steps without markers
+// (the gates leave out what R12 cannot hold).
+template <class Object>
+void kaEntityDxfOutR12(const Object* pObject, KaDbDxfFiler* pFiler)
+{
+  using D = KaDbClassDescription<Object>;
+  pObject->KaDbEntity::dxfOutFields_R12(pFiler);
+  const auto* pImpl = D::Impl::getImpl(pObject);
+  if (pFiler->filerType() == KaDb::kFileFiler)
+    kaEntityWarnCommonR12(pObject, pImpl, pFiler->dwgVersion());
+  const KaDbFilingPoint at(pFiler);
+  kadbForEachStep<Object>([&](const auto& step) {
+    using S = std::remove_cvref_t<decltype(step)>;
+    if (kIsKaDbMarkerStep<S> || !at.admits(step.gate))
+      return;
+    if constexpr (KaDbIsFieldStep<S>::value)
+    {
+      if constexpr (S::kCode != 0)
+      {
+        const auto& value = pImpl->*S::kMember;
+        if ((step.flags & kKaDbFieldSkipDefault) && !pFiler->includesDefaultValues() && kadbIsDefault(step, value))
+          return;
+        using Kind = KaDxfValueKind<S::kDxfType>;
+        Kind::write(pFiler, S::kCode, kadbToFiled<typename Kind::Value>(value));
+      }
+    }
+    else if constexpr (kIsKaDbCustomStep<S>)
+    {
+      if (step.dxfOut)
+        step.dxfOut(pObject, pFiler);
+    }
+  });
+}
+
+#endif
+
+// The filing functions of a described entity class, declared in its header by
+// KA_ENTITY_DECLARE_FILING and made here from its description.
+#define KA_ENTITY_DEFINE_FILING_WITHOUT_R12_OUT(Class)                                  \
+  KaResult Class::dwgInFields(KaDbDwgFiler* pFiler)                     \
+  {                                                                     \
+    assertWriteEnabled(true, true);                                     \
+    return kadbDescribedDwgIn(this, pFiler);                            \
+  }                                                                     \
+  void Class::dwgOutFields(KaDbDwgFiler* pFiler) const                  \
+  {                                                                     \
+    assertReadEnabled();                                                \
+    kadbDescribedDwgOut(this, pFiler);                                  \
+  }                                                                     \
+  KaResult Class::dxfInFields(KaDbDxfFiler* pFiler)                     \
+  {                                                                     \
+    assertWriteEnabled();                                               \
+    return kadbDescribedDxfIn(this, pFiler);                            \
+  }                                                                     \
+  void Class::dxfOutFields(KaDbDxfFiler* pFiler) const                  \
+  {                                                                     \
+    assertReadEnabled();                                                \
+    kadbDescribedDxfOut(this, pFiler);                                  \
+  }                                                                     \
+  KaResult Class::dxfInFields_R12(KaDbDxfFiler* pFiler)                 \
+  {                                                                     \
+    assertWriteEnabled();                                               \
+    return kaEntityDxfInR12(this, pFiler);                              \
+  }                                                                     \
+  Class##Impl* Class##Impl::getImpl(const Class* pObject)               \
+  {                                                                     \
+    return static_cast<Class##Impl*>(KaDbObjectImpl::getImpl(pObject)); \
+  }                                                                     \
+  int Class##Impl::dxfReadData(void* pFiler, int groupCode, void* pData) \
+  {                                                                     \
+    return kaEntityDxfReadData<Class>(this, pFiler, groupCode, pData);  \
+  }
+
+#define KA_ENTITY_DEFINE_FILING(Class)                                  \
+  KA_ENTITY_DEFINE_FILING_WITHOUT_R12_OUT(Class)                        \
+  void Class::dxfOutFields_R12(KaDbDxfFiler* pFiler) const              \
+  {                                                                     \
+    assertReadEnabled();                                                \
+    kaEntityDxfOutR12(this, pFiler);                                    \
+  }
+
+// Group 210 of a record with m_normal, for its dxfReadOwn.
+template <class Impl>
+bool kaEntityReadNormalGroup(Impl* p, KaDbDxfFiler* pFiler, int groupCode)
+{
+  if (groupCode != 210)
+    return false;
+  KaGeVector3d v;
+  pFiler->rdVector3d(v);
+  p->m_normal = kaEntityReadNormal(v);
+  return true;
+}
+
+// ---- Angles: radians in the record and in DWG, degrees in DXF ----
+
+inline double kaEntityRadians(double degrees)
+{
+  return degrees * (std::numbers::pi / 180.0);
+}
+
+// The degrees that read back as the same radians, of the shortest text among the few doubles next to
+// the plain product: an angle read from a file is written again as the file gave it.
+inline double kaEntityDegrees(double radians)
+{
+  const double plain = radians * (180.0 / std::numbers::pi);
+  if (!std::isfinite(plain))
+    return plain;
+  double best = plain;
+  int bestLength = 1000;
+  double below = plain, above = plain;
+  for (int step = 0; step < 4; ++step)
+  {
+    for (double candidate : {below, above})
+    {
+      if (kaEntityRadians(candidate) != radians)
+        continue;
+      char text[32];
+      const auto result = std::to_chars(text, text + sizeof text, candidate);
+      const int length = static_cast<int>(result.ptr - text);
+      if (length < bestLength)
+      {
+        best = candidate;
+        bestLength = length;
+      }
+    }
+    below = std::nextafter(below, -HUGE_VAL);
+    above = std::nextafter(above, HUGE_VAL);
+  }
+  return best;
+}
+
+template <class Object, auto Member, int Code, bool SkipZero>
+void kaEntityDxfOutAngle(const Object* pObject, KaDbDxfFiler* pFiler)
+{
+  const double value = KaDbClassDescription<Object>::Impl::getImpl(pObject)->*Member;
+  if (!SkipZero || value != 0.0 || pFiler->includesDefaultValues())
+    pFiler->wrAngle(Code, kaEntityDegrees(value));
+}
+
+// The DXF group of an angle field (the field itself files DWG only, with DXF code 0); its reading is
+// kaEntityReadAngleGroup in the record's dxfReadOwn.
+template <class Object, auto Member, int Code, bool SkipZero = false>
+constexpr auto kaAngleDxfStep(const char* name)
+{
+  return kaCustom<Object>(name, nullptr, nullptr, nullptr, &kaEntityDxfOutAngle<Object, Member, Code, SkipZero>);
+}
+
+inline bool kaEntityReadAngleGroup(KaDbDxfFiler* pFiler, int groupCode, int code, double& angle)
+{
+  if (groupCode != code)
+    return false;
+  angle = kaEntityRadians(pFiler->rdAngle());
+  return true;
+}
+
+// ---- Save conversion of the infinite lines ----
+
+// The segment of the line (a ray from the base point when halfLine) inside the drawing's extents
+// ($EXTMIN, $EXTMAX) grown by a tenth of their size on each side; false when the drawing has no
+// extents or the line misses them.
+inline bool kaEntityClipToExtents(KaDbDatabase* pDb, const KaGePoint3d& base, const KaGeVector3d& direction,
+                                  bool halfLine, KaGePoint3d& start, KaGePoint3d& end)
+{
+  KaGePoint3d low = pDb->getEXTMIN();
+  KaGePoint3d high = pDb->getEXTMAX();
+  if (!kaEntityFinite(low) || !kaEntityFinite(high) || low.x > high.x || low.y > high.y || low.z > high.z ||
+      std::fabs(low.x) >= 1e19 || std::fabs(high.x) >= 1e19 || direction.isZeroLength())
+    return false;
+  const KaGeVector3d size = high - low;
+  const double margin = 0.1 * std::max({size.x, size.y, size.z, 1e-6});
+  double t0 = halfLine ? 0.0 : -1e300;
+  double t1 = 1e300;
+  for (int i = 0; i < 3; ++i)
+  {
+    const double lo = low[i] - margin;
+    const double hi = high[i] + margin;
+    if (std::fabs(direction[i]) < 1e-12)
+    {
+      if (base[i] < lo || base[i] > hi)
+        return false;
+      continue;
+    }
+    double a = (lo - base[i]) / direction[i];
+    double b = (hi - base[i]) / direction[i];
+    if (a > b)
+      std::swap(a, b);
+    t0 = std::max(t0, a);
+    t1 = std::min(t1, b);
+  }
+  if (!(t0 < t1))
+    return false;
+  start = base + direction * t0;
+  end = base + direction * t1;
+  return true;
+}

@@ -1,0 +1,46 @@
+#ifndef KA_DB_ENTITY_MEMBERS_H
+#define KA_DB_ENTITY_MEMBERS_H
+
+// The class-level members of an entity class of this module with a fixed DWG type number: rxInit
+// registers it in the core's map of fixed types (and so in the class dictionary under its DXF name).
+
+#include "KaDbDwgClassMap.h"
+#include "KaDbEntity.h"
+#include "KaRxMembers.h"
+
+#define KA_ENTITY_DEFINE_MEMBERS(Class, DwgType, RegisteredName, DxfName)                                  \
+  KaRxClass* Class::g_pDesc = nullptr;                                                                      \
+  KaRxClass* Class::desc() { return g_pDesc; }                                                              \
+  KaRxClass* Class::isA() const { return g_pDesc; }                                                         \
+  KaRxObject* Class::queryX(const KaRxClass* pClass) const { return kaQueryXImpl<Class, KaDbEntity>(this, pClass); } \
+  void Class::rxInit()                                                                                      \
+  {                                                                                                         \
+    if (g_pDesc)                                                                                            \
+      throw KaError(eDuplicateKey, KaString(L## #Class));                                                   \
+    KaDbDwgClassMap::initEntry(DwgType, KaDbEntity::desc(), &Class::pseudoConstructor, KaString(RegisteredName), \
+                               KaString(DxfName), KaDb::kDHL_R13, 0, 0, 387);                               \
+    g_pDesc = KaDbDwgClassMap::getDesc(DwgType);                                                            \
+  }                                                                                                         \
+  void Class::rxInit(AppNameChangeFuncPtr) { rxInit(); }                                                    \
+  void Class::rxUninit()                                                                                    \
+  {                                                                                                         \
+    if (!g_pDesc)                                                                                           \
+      return;                                                                                               \
+    KaDbDwgClassMap::uninitEntry(DwgType);                                                                  \
+    g_pDesc = nullptr;                                                                                      \
+  }                                                                                                         \
+  KaRxObjectPtr Class::pseudoConstructor() { return KaRxObjectPtr(static_cast<KaRxObject*>(new Class), kKaRxObjAttach); } \
+  KaSmartPtr<Class> Class::cast(const KaRxObject* pObject)                                                  \
+  {                                                                                                         \
+    if (!pObject)                                                                                           \
+      return KaSmartPtr<Class>();                                                                           \
+    return KaSmartPtr<Class>(static_cast<Class*>(pObject->queryX(g_pDesc)), kKaRxObjAttach);                \
+  }                                                                                                         \
+  KaSmartPtr<Class> Class::createObject()                                                                   \
+  {                                                                                                         \
+    if (!g_pDesc)                                                                                           \
+      throw KaError(eNotInitializedYet, KaString(L## #Class));                                              \
+    return KaSmartPtr<Class>(g_pDesc->create());                                                            \
+  }
+
+#endif

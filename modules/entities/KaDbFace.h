@@ -1,0 +1,33 @@
+#ifndef KA_DB_FACE_H
+#define KA_DB_FACE_H
+
+#include "KaDbEntity.h"
+#include "KaDbEntityFilingDecl.h"
+#include "KaGePoint3d.h"
+
+// A three- or four-sided face of world corners (a triangle repeats its third), each edge visible
+// or not.
+class KaDbFace : public KaDbEntity
+{
+public:
+  KA_DECLARE_MEMBERS(KaDbFace);
+
+  KaDbFace();
+
+  // Index 0 to 3; invalid index beyond.
+  KaResult getVertexAt(KaUInt16 index, KaGePoint3d& point) const;
+  KaResult setVertexAt(KaUInt16 index, const KaGePoint3d& point);
+  // Edge i runs from corner i to the next; invalid index beyond 3.
+  KaResult isEdgeVisibleAt(KaUInt16 index, bool& visible) const;
+  KaResult makeEdgeVisibleAt(KaUInt16 index);
+  KaResult makeEdgeInvisibleAt(KaUInt16 index);
+
+  KaResult transformBy(const KaGeMatrix3d& xform) override;
+  KaResult getGeomExtents(KaGeExtents3d& extents) const override;
+
+  KA_ENTITY_DECLARE_FILING;
+};
+
+using KaDbFacePtr = KaSmartPtr<KaDbFace>;
+
+#endif

@@ -1,0 +1,36 @@
+#ifndef KA_DB_LINE_H
+#define KA_DB_LINE_H
+
+#include "KaDbEntity.h"
+#include "KaDbEntityFilingDecl.h"
+#include "KaGePoint3d.h"
+#include "KaGeVector3d.h"
+
+// A straight segment between two world points, with a thickness along its normal.
+class KaDbLine : public KaDbEntity
+{
+public:
+  KA_DECLARE_MEMBERS(KaDbLine);
+
+  KaDbLine();
+  KaDbLine(const KaGePoint3d& start, const KaGePoint3d& end);
+
+  KaGePoint3d startPoint() const;
+  void setStartPoint(const KaGePoint3d& point);
+  KaGePoint3d endPoint() const;
+  void setEndPoint(const KaGePoint3d& point);
+  double thickness() const;
+  void setThickness(double thickness);
+  KaGeVector3d normal() const;
+  // A zero vector is refused (invalid input); others are made unit length.
+  KaResult setNormal(const KaGeVector3d& normal);
+
+  KaResult transformBy(const KaGeMatrix3d& xform) override;
+  KaResult getGeomExtents(KaGeExtents3d& extents) const override;
+
+  KA_ENTITY_DECLARE_FILING;
+};
+
+using KaDbLinePtr = KaSmartPtr<KaDbLine>;
+
+#endif

@@ -1,0 +1,36 @@
+#ifndef KA_DB_POINT_H
+#define KA_DB_POINT_H
+
+#include "KaDbEntity.h"
+#include "KaDbEntityFilingDecl.h"
+#include "KaGePoint3d.h"
+#include "KaGeVector3d.h"
+
+// A world point; its thickness and the angle of its x axis (in the plane of its normal) shape the
+// point's display.
+class KaDbPoint : public KaDbEntity
+{
+public:
+  KA_DECLARE_MEMBERS(KaDbPoint);
+
+  KaDbPoint();
+  explicit KaDbPoint(const KaGePoint3d& position);
+
+  KaGePoint3d position() const;
+  void setPosition(const KaGePoint3d& position);
+  double thickness() const;
+  void setThickness(double thickness);
+  KaGeVector3d normal() const;
+  KaResult setNormal(const KaGeVector3d& normal);
+  double ecsRotation() const;
+  void setEcsRotation(double angle);
+
+  KaResult transformBy(const KaGeMatrix3d& xform) override;
+  KaResult getGeomExtents(KaGeExtents3d& extents) const override;
+
+  KA_ENTITY_DECLARE_FILING;
+};
+
+using KaDbPointPtr = KaSmartPtr<KaDbPoint>;
+
+#endif

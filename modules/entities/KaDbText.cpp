@@ -1,0 +1,631 @@
+#include "KaDbText.h"
+#include "KaDbTextImpl.h"
+
+#include "KaDbEntityDxfWarning.h"
+#include "KaDbDxfLoader.h"
+#include "KaDbEntityFilingSteps.h"
+#include "KaDbEntityMembers.h"
+#include "KaDbSymbolTable.h"
+#include "KaDbSymbolTableRecord.h"
+#include "KaDbTextStyleDxfLoadResolver.h"
+#include "KaGeExtents3d.h"
+
+namespace
+{
+KaResult dwgInBody(KaDbText* pText, KaDbDwgFiler* pFiler);
+void dwgOutBody(const KaDbText* pText, KaDbDwgFiler* pFiler);
+void dxfOutStyle(const KaDbText* pText, KaDbDxfFiler* pFiler);
+void dxfOutAlignment(const KaDbText* pText, KaDbDxfFiler* pFiler);
+void dxfOutVertical(const KaDbText* pText, KaDbDxfFiler* pFiler);
+} // namespace
+
+// DXF: thickness, position, height, text, rotation, width factor, oblique, style, generation,
+// horizontal mode, the alignment point of justified text, normal; then a second AcDbText marker with
+// the vertical mode (R12: the same groups without markers). DWG: the body of its version as one step
+// (from 2000 packed: a flag byte says which values are their defaults and left out).
+template <>
+struct KaDbClassDescription<KaDbText>
+{
+  using Base = KaDbEntity;
+  using Impl = KaDbTextImpl;
+  using ImplBase = KaDbEntityImpl;
+  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_read;
+  static constexpr auto kSteps = std::tuple(
+      kaMarker(L"AcDbText"),
+      kaField<&Impl::m_thickness, 39, KaDbDwgOp::kNone>("thickness", 0.0, {}, kKaDbFieldSkipDefault),
+      kaField<&Impl::m_position, 10, KaDbDwgOp::kNone>("position"),
+      kaField<&Impl::m_height, 40, KaDbDwgOp::kNone>("height", 0.2),
+      kaField<&Impl::m_text, 1, KaDbDwgOp::kNone>("text"),
+      kaAngleDxfStep<KaDbText, &Impl::m_rotation, 50, true>("rotation"),
+      kaField<&Impl::m_widthFactor, 41, KaDbDwgOp::kNone>("width factor", 1.0, {}, kKaDbFieldSkipDefault),
+      kaAngleDxfStep<KaDbText, &Impl::m_oblique, 51, true>("oblique angle"),
+      kaCustom<KaDbText>("style", nullptr, nullptr, nullptr, dxfOutStyle),
+      kaField<&Impl::m_generation, 71, KaDbDwgOp::kNone>("generation", 0, {}, kKaDbFieldSkipDefault),
+      kaField<&Impl::m_hAlign, 72, KaDbDwgOp::kNone>("horizontal mode", 0, {}, kKaDbFieldSkipDefault),
+      kaCustom<KaDbText>("alignment point", nullptr, nullptr, nullptr, dxfOutAlignment),
+      kaCustom<KaDbText>("normal", nullptr, nullptr, nullptr, kaEntityDxfOutNormal<KaDbText>),
+      kaCustom<KaDbText>("body", dwgInBody, dwgOutBody, nullptr, nullptr),
+      kaCustom<KaDbText>("vertical mode", nullptr, nullptr, nullptr, dxfOutVertical));
+  static_assert(kadbDescriptionIsSound(kSteps));
+};
+
+KA_ENTITY_DEFINE_MEMBERS(KaDbText, 1, L"AcDbText", L"TEXT")
+
+namespace
+{
+void dxfOutStyle(const KaDbText* pText, KaDbDxfFiler* pFiler)
+{
+  const KaDbTextImpl* p = KaDbTextImpl::getImpl(pText);
+  KaString name = p->m_styleName;
+  if (!p->m_styleId.isNull() && !p->m_styleId.isErased())
+  {
+    KaDbObjectPtr pStyle = p->m_styleId.openObject(KaDb::kForRead);
+    if (KaDbSymbolTableRecordPtr pRecord = KaDbSymbolTableRecord::cast(pStyle.get()); !pRecord.isNull())
+      name = pRecord->getName();
+  }
+  if (!name.isEmpty() && (name.iCompare(L"STANDARD") != 0 || pFiler->includesDefaultValues()))
+    pFiler->wrName(7, name);
+}
+
+void dxfOutAlignment(const KaDbText* pText, KaDbDxfFiler* pFiler)
+{
+  const KaDbTextImpl* p = KaDbTextImpl::getImpl(pText);
+  if (p->isJustified() || pFiler->includesDefaultValues())
+    pFiler->wrPoint3d(11, p->m_alignment);
+}
+
+// R13 on under its own marker, R12 as one more group.
+void dxfOutVertical(const KaDbText* pText, KaDbDxfFiler* pFiler)
+{
+  const KaDbTextImpl* p = KaDbTextImpl::getImpl(pText);
+  if (pFiler->dwgVersion() > KaDb::kDHL_R12)
+    pFiler->wrSubclassMarker(KaString(L"AcDbText"));
+  if (p->m_vAlign != 0 || pFiler->includesDefaultValues())
+    pFiler->wrInt16(73, p->m_vAlign);
+}
+
+enum BodyFlags : KaUInt8
+{
+  kNoElevation = 0x01,
+  kNoAlignment = 0x02,
+  kNoOblique = 0x04,
+  kNoRotation = 0x08,
+  kNoWidth = 0x10,
+  kNoGeneration = 0x20,
+  kNoHorizontal = 0x40,
+  kNoVertical = 0x80,
+};
+
+KaResult dwgInBody(KaDbText* pText, KaDbDwgFiler* pFiler)
+{
+  KaDbTextImpl* p = KaDbTextImpl::getImpl(pText);
+  if (pFiler->dwgVersion() <= KaDb::kDHL_R14)
+  {
+    const double elevation = pFiler->rdDouble();
+    p->m_position.x = kaEntityRdRawDouble(pFiler);
+    p->m_position.y = kaEntityRdRawDouble(pFiler);
+    p->m_alignment.x = kaEntityRdRawDouble(pFiler);
+    p->m_alignment.y = kaEntityRdRawDouble(pFiler);
+    p->m_position.z = p->m_alignment.z = elevation;
+    p->m_normal = kaEntityReadNormal(pFiler->rdVector3d());
+    p->m_thickness = pFiler->rdDouble();
+    p->m_oblique = pFiler->rdDouble();
+    p->m_rotation = pFiler->rdDouble();
+    p->m_height = pFiler->rdDouble();
+    p->m_widthFactor = pFiler->rdDouble();
+    p->m_text = pFiler->rdString();
+    p->m_generation = pFiler->rdInt16();
+    p->m_hAlign = pFiler->rdInt16();
+    p->m_vAlign = pFiler->rdInt16();
+  }
+  else
+  {
+    const KaUInt8 flags = pFiler->rdUInt8();
+    const double elevation = (flags & kNoElevation) ? 0.0 : kaEntityRdRawDouble(pFiler);
+    p->m_position.x = kaEntityRdRawDouble(pFiler);
+    p->m_position.y = kaEntityRdRawDouble(pFiler);
+    p->m_alignment = KaGePoint3d();
+    if (!(flags & kNoAlignment))
+    {
+      p->m_alignment.x = kaEntityRdDefaulted(pFiler, p->m_position.x);
+      p->m_alignment.y = kaEntityRdDefaulted(pFiler, p->m_position.y);
+    }
+    p->m_position.z = p->m_alignment.z = elevation;
+    p->m_normal = kaEntityReadNormal(pFiler->rdExtrusion());
+    p->m_thickness = pFiler->rdThickness();
+    p->m_oblique = (flags & kNoOblique) ? 0.0 : kaEntityRdRawDouble(pFiler);
+    p->m_rotation = (flags & kNoRotation) ? 0.0 : kaEntityRdRawDouble(pFiler);
+    p->m_height = kaEntityRdRawDouble(pFiler);
+    p->m_widthFactor = (flags & kNoWidth) ? 1.0 : kaEntityRdRawDouble(pFiler);
+    p->m_text = pFiler->rdString();
+    p->m_generation = (flags & kNoGeneration) ? 0 : pFiler->rdInt16();
+    p->m_hAlign = (flags & kNoHorizontal) ? 0 : pFiler->rdInt16();
+    p->m_vAlign = (flags & kNoVertical) ? 0 : pFiler->rdInt16();
+  }
+  p->m_styleId = pFiler->rdHardPointerId();
+  p->m_alignmentRead = true;
+  return eOk;
+}
+
+void dwgOutBody(const KaDbText* pText, KaDbDwgFiler* pFiler)
+{
+  const KaDbTextImpl* p = KaDbTextImpl::getImpl(pText);
+  const double elevation = p->m_position.z;
+  if (pFiler->dwgVersion() <= KaDb::kDHL_R14)
+  {
+    pFiler->wrDouble(elevation);
+    kaEntityWrRawDouble(pFiler, p->m_position.x);
+    kaEntityWrRawDouble(pFiler, p->m_position.y);
+    kaEntityWrRawDouble(pFiler, p->m_alignment.x);
+    kaEntityWrRawDouble(pFiler, p->m_alignment.y);
+    pFiler->wrVector3d(p->m_normal);
+    pFiler->wrDouble(p->m_thickness);
+    pFiler->wrDouble(p->m_oblique);
+    pFiler->wrDouble(p->m_rotation);
+    pFiler->wrDouble(p->m_height);
+    pFiler->wrDouble(p->m_widthFactor);
+    pFiler->wrString(p->m_text);
+    pFiler->wrInt16(p->m_generation);
+    pFiler->wrInt16(p->m_hAlign);
+    pFiler->wrInt16(p->m_vAlign);
+  }
+  else
+  {
+    // Left on the baseline has no alignment point; the others keep theirs.
+    KaUInt8 flags = 0;
+    flags |= elevation == 0.0 ? kNoElevation : 0;
+    flags |= !p->isJustified() ? kNoAlignment : 0;
+    flags |= p->m_oblique == 0.0 ? kNoOblique : 0;
+    flags |= p->m_rotation == 0.0 ? kNoRotation : 0;
+    flags |= p->m_widthFactor == 1.0 ? kNoWidth : 0;
+    flags |= p->m_generation == 0 ? kNoGeneration : 0;
+    flags |= p->m_hAlign == 0 ? kNoHorizontal : 0;
+    flags |= p->m_vAlign == 0 ? kNoVertical : 0;
+    pFiler->wrUInt8(flags);
+    if (!(flags & kNoElevation))
+      kaEntityWrRawDouble(pFiler, elevation);
+    kaEntityWrRawDouble(pFiler, p->m_position.x);
+    kaEntityWrRawDouble(pFiler, p->m_position.y);
+    if (!(flags & kNoAlignment))
+    {
+      kaEntityWrDefaulted(pFiler, p->m_alignment.x, p->m_position.x);
+      kaEntityWrDefaulted(pFiler, p->m_alignment.y, p->m_position.y);
+    }
+    pFiler->wrExtrusion(p->m_normal);
+    pFiler->wrThickness(p->m_thickness);
+    if (!(flags & kNoOblique))
+      kaEntityWrRawDouble(pFiler, p->m_oblique);
+    if (!(flags & kNoRotation))
+      kaEntityWrRawDouble(pFiler, p->m_rotation);
+    kaEntityWrRawDouble(pFiler, p->m_height);
+    if (!(flags & kNoWidth))
+      kaEntityWrRawDouble(pFiler, p->m_widthFactor);
+    pFiler->wrString(p->m_text);
+    if (!(flags & kNoGeneration))
+      pFiler->wrInt16(p->m_generation);
+    if (!(flags & kNoHorizontal))
+      pFiler->wrInt16(p->m_hAlign);
+    if (!(flags & kNoVertical))
+      pFiler->wrInt16(p->m_vAlign);
+  }
+  pFiler->wrHardPointerId(p->m_styleId);
+}
+} // namespace
+
+KaDbTextImpl* KaDbTextImpl::getImpl(const KaDbText* pObject)
+{
+  return static_cast<KaDbTextImpl*>(KaDbObjectImpl::getImpl(pObject));
+}
+
+int KaDbTextImpl::dxfReadData(void* pFiler, int groupCode, void* pData)
+{
+  return kaEntityDxfReadData<KaDbText>(this, pFiler, groupCode, pData);
+}
+
+bool KaDbTextImpl::dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode)
+{
+  switch (groupCode)
+  {
+  case 11:
+    pFiler->rdPoint3d(m_alignment);
+    m_alignmentRead = true;
+    return true;
+  case 73:
+    m_vAlign = pFiler->rdInt16();
+    return true;
+  case 7:
+  {
+    KaString name;
+    pFiler->rdString(name);
+    m_styleName = name;
+    m_styleId = KaDbObjectId();
+    KaDbDatabase* pDb = m_pDatabase ? m_pDatabase : pFiler->database();
+    KaSmartPtr<KaDbSymbolTable> pTable =
+        pDb ? KaDbSymbolTable::cast(pDb->getTextStyleTableId().openObject(KaDb::kForRead).get()) : KaSmartPtr<KaDbSymbolTable>();
+    if (!pTable.isNull())
+      m_styleId = pTable->getAt(name);
+    else if (auto* pText = static_cast<KaDbObject*>(m_read.pObject); pText && KaDbDxfLoader::of(pFiler))
+      KaDbDxfLoader::addResolver(KaDbTextStyleDxfLoadResolver::createObject(pText, name).get(), pFiler);
+    return true;
+  }
+  default:
+    return kaEntityReadNormalGroup(this, pFiler, groupCode) ||
+           kaEntityReadAngleGroup(pFiler, groupCode, 50, m_rotation) ||
+           kaEntityReadAngleGroup(pFiler, groupCode, 51, m_oblique);
+  }
+}
+
+void KaDbTextImpl::finishDxfRead(KaDbText* pText, KaDbDxfFiler* pFiler)
+{
+  if (isJustified() && !m_alignmentRead)
+  {
+    m_alignment = m_position;
+    if (pFiler->filerType() == KaDb::kFileFiler)
+      KaDbEntityDxfWarning::warn(pText, pFiler, L"justified text without an alignment point, its position taken");
+  }
+  m_alignmentRead = false;
+  // No group 7: the standard style, looked up once the file is read.
+  if (m_styleId.isNull() && m_styleName.isEmpty())
+  {
+    m_styleName = KaString(L"Standard");
+    if (KaDbDxfLoader::of(pFiler))
+      KaDbDxfLoader::addResolver(KaDbTextStyleDxfLoadResolver::createObject(pText, m_styleName).get(), pFiler);
+  }
+}
+
+KaResult KaDbText::dwgInFields(KaDbDwgFiler* pFiler)
+{
+  assertWriteEnabled(true, true);
+  return kadbDescribedDwgIn(this, pFiler);
+}
+
+void KaDbText::dwgOutFields(KaDbDwgFiler* pFiler) const
+{
+  assertReadEnabled();
+  kadbDescribedDwgOut(this, pFiler);
+}
+
+KaResult KaDbText::dxfInFields(KaDbDxfFiler* pFiler)
+{
+  assertWriteEnabled();
+  const KaResult res = kadbDescribedDxfIn(this, pFiler);
+  KaDbTextImpl::getImpl(this)->finishDxfRead(this, pFiler);
+  return res;
+}
+
+void KaDbText::dxfOutFields(KaDbDxfFiler* pFiler) const
+{
+  assertReadEnabled();
+  kadbDescribedDxfOut(this, pFiler);
+}
+
+KaResult KaDbText::dxfInFields_R12(KaDbDxfFiler* pFiler)
+{
+  assertWriteEnabled();
+  const KaResult res = kaEntityDxfInR12(this, pFiler);
+  KaDbTextImpl::getImpl(this)->finishDxfRead(this, pFiler);
+  return res;
+}
+
+void KaDbText::dxfOutFields_R12(KaDbDxfFiler* pFiler) const
+{
+  assertReadEnabled();
+  kaEntityDxfOutR12(this, pFiler);
+}
+
+void KaDbTextImpl::audit(KaDbAuditInfo* pAudit)
+{
+  KaDbEntityImpl::audit(pAudit);
+  kaEntityAuditPoint(pAudit, m_id, L"TEXT", L"position", m_position, KaGePoint3d::kOrigin);
+  kaEntityAuditPoint(pAudit, m_id, L"TEXT", L"alignment point", m_alignment, m_position);
+  kaEntityAuditPlanar(this, pAudit, L"TEXT");
+  kaEntityAuditReal(pAudit, m_id, L"TEXT", L"height", m_height, 1e-10, 1e300,
+                    std::isfinite(m_height) && m_height < 0.0 ? -m_height : 0.2);
+  kaEntityAuditReal(pAudit, m_id, L"TEXT", L"width factor", m_widthFactor, 0.01, 100.0, 1.0);
+  const double limit = kaEntityRadians(85.0);
+  kaEntityAuditReal(pAudit, m_id, L"TEXT", L"oblique angle", m_oblique, -limit, limit, 0.0);
+  kaEntityAuditReal(pAudit, m_id, L"TEXT", L"rotation", m_rotation, -1e9, 1e9, 0.0);
+  const auto mode = [&](const wchar_t* what, KaInt16& value, int high, const KaString& why) {
+    kaEntityAuditFinding(pAudit, m_id, L"TEXT", KaString().format(L"%ls %d", what, value), why, KaString(L"set to 0"));
+    if (pAudit->fixErrors())
+      value = 0;
+    (void)high;
+  };
+  if (m_hAlign < 0 || m_hAlign > 5)
+    mode(L"horizontal mode", m_hAlign, 5, KaString(L"not in [0, 5]"));
+  if (m_vAlign < 0 || m_vAlign > 3)
+    mode(L"vertical mode", m_vAlign, 3, KaString(L"not in [0, 3]"));
+  else if (m_vAlign != 0 && m_hAlign >= 3 && m_hAlign <= 5)
+    mode(L"vertical mode", m_vAlign, 3, KaString(L"aligned, middle and fit text stand on the baseline"));
+  if (m_generation & ~0x06)
+  {
+    kaEntityAuditFinding(pAudit, m_id, L"TEXT", KaString().format(L"generation %d", m_generation),
+                         KaString(L"bits other than backward (2) and upside down (4)"),
+                         KaString().format(L"set to %d", m_generation & 0x06));
+    if (pAudit->fixErrors())
+      m_generation &= 0x06;
+  }
+}
+
+KaDbText::KaDbText() : KaDbEntity(new KaDbTextImpl)
+{
+  kadbDescribedDefaults<KaDbText>(*KaDbTextImpl::getImpl(this));
+}
+
+namespace
+{
+KaGePoint3d toWorld(const KaDbTextImpl* p, const KaGePoint3d& point)
+{
+  KaGePoint3d world = point;
+  return world.transformBy(kaEntityOcsToWorld(p->m_normal));
+}
+
+KaGePoint3d toPlane(const KaDbTextImpl* p, const KaGePoint3d& point)
+{
+  KaGePoint3d plane = point;
+  return plane.transformBy(kaEntityOcsToWorld(p->m_normal).transpose());
+}
+} // namespace
+
+KaGePoint3d KaDbText::position() const
+{
+  assertReadEnabled();
+  return toWorld(KaDbTextImpl::getImpl(this), KaDbTextImpl::getImpl(this)->m_position);
+}
+
+void KaDbText::setPosition(const KaGePoint3d& position)
+{
+  assertWriteEnabled();
+  KaDbTextImpl* p = KaDbTextImpl::getImpl(this);
+  p->m_position = toPlane(p, position);
+}
+
+KaGePoint3d KaDbText::alignmentPoint() const
+{
+  assertReadEnabled();
+  return toWorld(KaDbTextImpl::getImpl(this), KaDbTextImpl::getImpl(this)->m_alignment);
+}
+
+void KaDbText::setAlignmentPoint(const KaGePoint3d& point)
+{
+  assertWriteEnabled();
+  KaDbTextImpl* p = KaDbTextImpl::getImpl(this);
+  p->m_alignment = toPlane(p, point);
+}
+
+bool KaDbText::isDefaultAlignment() const
+{
+  assertReadEnabled();
+  return !KaDbTextImpl::getImpl(this)->isJustified();
+}
+
+KaString KaDbText::textString() const
+{
+  assertReadEnabled();
+  return KaDbTextImpl::getImpl(this)->m_text;
+}
+
+void KaDbText::setTextString(const KaString& text)
+{
+  assertWriteEnabled();
+  KaDbTextImpl::getImpl(this)->m_text = text;
+}
+
+double KaDbText::height() const
+{
+  assertReadEnabled();
+  return KaDbTextImpl::getImpl(this)->m_height;
+}
+
+KaResult KaDbText::setHeight(double height)
+{
+  if (!(height > 0.0) || !std::isfinite(height))
+    return eInvalidInput;
+  assertWriteEnabled();
+  KaDbTextImpl::getImpl(this)->m_height = height;
+  return eOk;
+}
+
+double KaDbText::widthFactor() const
+{
+  assertReadEnabled();
+  return KaDbTextImpl::getImpl(this)->m_widthFactor;
+}
+
+KaResult KaDbText::setWidthFactor(double factor)
+{
+  if (!(factor >= 0.01 && factor <= 100.0))
+    return eInvalidInput;
+  assertWriteEnabled();
+  KaDbTextImpl::getImpl(this)->m_widthFactor = factor;
+  return eOk;
+}
+
+double KaDbText::rotation() const
+{
+  assertReadEnabled();
+  return KaDbTextImpl::getImpl(this)->m_rotation;
+}
+
+void KaDbText::setRotation(double angle)
+{
+  assertWriteEnabled();
+  KaDbTextImpl::getImpl(this)->m_rotation = kaEntityNormalAngle(angle);
+}
+
+double KaDbText::oblique() const
+{
+  assertReadEnabled();
+  return KaDbTextImpl::getImpl(this)->m_oblique;
+}
+
+KaResult KaDbText::setOblique(double angle)
+{
+  if (!(std::fabs(angle) <= kaEntityRadians(85.0)))
+    return eInvalidInput;
+  assertWriteEnabled();
+  KaDbTextImpl::getImpl(this)->m_oblique = angle;
+  return eOk;
+}
+
+KaDbObjectId KaDbText::textStyle() const
+{
+  assertReadEnabled();
+  return KaDbTextImpl::getImpl(this)->m_styleId;
+}
+
+void KaDbText::setTextStyle(const KaDbObjectId& styleId)
+{
+  assertWriteEnabled();
+  KaDbTextImpl* p = KaDbTextImpl::getImpl(this);
+  p->m_styleId = styleId;
+  p->m_styleName = KaString();
+}
+
+double KaDbText::thickness() const
+{
+  assertReadEnabled();
+  return KaDbTextImpl::getImpl(this)->m_thickness;
+}
+
+void KaDbText::setThickness(double thickness)
+{
+  assertWriteEnabled();
+  KaDbTextImpl::getImpl(this)->m_thickness = thickness;
+}
+
+KaGeVector3d KaDbText::normal() const
+{
+  assertReadEnabled();
+  return KaDbTextImpl::getImpl(this)->m_normal;
+}
+
+KaResult KaDbText::setNormal(const KaGeVector3d& normal)
+{
+  if (normal.isZeroLength() || !kaEntityFinite(normal))
+    return eInvalidInput;
+  const KaGePoint3d position = this->position();
+  const KaGePoint3d alignment = alignmentPoint();
+  assertWriteEnabled();
+  KaDbTextImpl::getImpl(this)->m_normal = normal.normal();
+  setPosition(position);
+  setAlignmentPoint(alignment);
+  return eOk;
+}
+
+bool KaDbText::isMirroredInX() const
+{
+  assertReadEnabled();
+  return (KaDbTextImpl::getImpl(this)->m_generation & 2) != 0;
+}
+
+void KaDbText::mirrorInX(bool on)
+{
+  assertWriteEnabled();
+  KaInt16& g = KaDbTextImpl::getImpl(this)->m_generation;
+  g = static_cast<KaInt16>(on ? (g | 2) : (g & ~2));
+}
+
+bool KaDbText::isMirroredInY() const
+{
+  assertReadEnabled();
+  return (KaDbTextImpl::getImpl(this)->m_generation & 4) != 0;
+}
+
+void KaDbText::mirrorInY(bool on)
+{
+  assertWriteEnabled();
+  KaInt16& g = KaDbTextImpl::getImpl(this)->m_generation;
+  g = static_cast<KaInt16>(on ? (g | 4) : (g & ~4));
+}
+
+KaDb::TextHorzMode KaDbText::horizontalMode() const
+{
+  assertReadEnabled();
+  return static_cast<KaDb::TextHorzMode>(KaDbTextImpl::getImpl(this)->m_hAlign);
+}
+
+void KaDbText::setHorizontalMode(KaDb::TextHorzMode mode)
+{
+  assertWriteEnabled();
+  KaDbTextImpl* p = KaDbTextImpl::getImpl(this);
+  const bool was = p->isJustified();
+  p->m_hAlign = static_cast<KaInt16>(mode);
+  // Aligned, middle and fit stand on the baseline.
+  if (mode >= KaDb::kTextAlign)
+    p->m_vAlign = 0;
+  if (!was && p->isJustified())
+    p->m_alignment = p->m_position;
+}
+
+KaDb::TextVertMode KaDbText::verticalMode() const
+{
+  assertReadEnabled();
+  return static_cast<KaDb::TextVertMode>(KaDbTextImpl::getImpl(this)->m_vAlign);
+}
+
+void KaDbText::setVerticalMode(KaDb::TextVertMode mode)
+{
+  assertWriteEnabled();
+  KaDbTextImpl* p = KaDbTextImpl::getImpl(this);
+  const bool was = p->isJustified();
+  p->m_vAlign = static_cast<KaInt16>(p->m_hAlign >= KaDb::kTextAlign ? 0 : mode);
+  if (!was && p->isJustified())
+    p->m_alignment = p->m_position;
+}
+
+KaResult KaDbText::transformBy(const KaGeMatrix3d& xform)
+{
+  KaDbTextImpl* p = KaDbTextImpl::getImpl(this);
+  const KaGeMatrix3d planeToWorld = kaEntityOcsToWorld(p->m_normal);
+  KaGeVector3d x(std::cos(p->m_rotation), std::sin(p->m_rotation), 0.0);
+  KaGeVector3d y(-std::sin(p->m_rotation), std::cos(p->m_rotation), 0.0);
+  x.transformBy(planeToWorld).transformBy(xform);
+  y.transformBy(planeToWorld).transformBy(xform);
+  KaGeVector3d normal = x.crossProduct(y);
+  if (x.isZeroLength() || y.isZeroLength() || normal.isZeroLength())
+    return eInvalidInput;
+  assertWriteEnabled();
+  const bool mirrored = xform.det() < 0.0;
+  // A mirror keeps the text readable from the side it is seen from: it turns backwards instead.
+  if (mirrored)
+    normal = -normal;
+  normal.normalize();
+  KaGePoint3d position = toWorld(p, p->m_position);
+  KaGePoint3d alignment = toWorld(p, p->m_alignment);
+  position.transformBy(xform);
+  alignment.transformBy(xform);
+  const double xLength = x.length();
+  const double yLength = y.length();
+  p->m_normal = normal;
+  p->m_position = toPlane(p, position);
+  p->m_alignment = toPlane(p, alignment);
+  KaGeVector3d along = x;
+  along.transformBy(kaEntityOcsToWorld(normal).transpose());
+  p->m_rotation = kaEntityNormalAngle(std::atan2(along.y, along.x));
+  p->m_height *= yLength;
+  p->m_widthFactor *= xLength / yLength;
+  p->m_thickness *= yLength;
+  if (mirrored)
+    p->m_generation ^= 2;
+  return eOk;
+}
+
+KaResult KaDbText::getGeomExtents(KaGeExtents3d& extents) const
+{
+  assertReadEnabled();
+  const KaDbTextImpl* p = KaDbTextImpl::getImpl(this);
+  const double width = p->m_height * p->m_widthFactor * std::max(1, p->m_text.getLength());
+  const double c = std::cos(p->m_rotation), s = std::sin(p->m_rotation);
+  const KaGeMatrix3d planeToWorld = kaEntityOcsToWorld(p->m_normal);
+  KaGeExtents3d box;
+  for (double u : {0.0, width})
+    for (double v : {0.0, p->m_height})
+    {
+      KaGePoint3d corner(p->m_position.x + u * c - v * s, p->m_position.y + u * s + v * c, p->m_position.z);
+      corner.transformBy(planeToWorld);
+      box.addPoint(corner).addPoint(corner + p->m_normal * p->m_thickness);
+    }
+  extents = box;
+  return eOk;
+}

@@ -1,0 +1,43 @@
+#include "KaDbTextStyleDxfLoadResolver.h"
+
+#include "KaDbDatabase.h"
+#include "KaDbHostAppServices.h"
+#include "KaDbSymbolTable.h"
+#include "KaDbText.h"
+#include "KaDbTextImpl.h"
+#include "KaRxObjectImpl.h"
+
+KaSmartPtr<KaDbTextStyleDxfLoadResolver> KaDbTextStyleDxfLoadResolver::createObject(KaDbObject* pText,
+                                                                                    const KaString& styleName)
+{
+  KaSmartPtr<KaDbTextStyleDxfLoadResolver> p = KaRxObjectImpl<KaDbTextStyleDxfLoadResolver>::createObject();
+  p->m_pPending = pText;
+  p->m_name = styleName;
+  return p;
+}
+
+void KaDbTextStyleDxfLoadResolver::resolve()
+{
+  const KaDbObjectId id = m_pPending.isNull() ? KaDbObjectId() : m_pPending->objectId();
+  m_pPending.release();
+  if (id.isNull() || id.isErased())
+    return;
+  KaDbTextPtr pText = KaDbText::cast(id.safeOpenObject(KaDb::kForWrite).get());
+  if (pText.isNull())
+    return;
+  KaDbDatabase* pDb = pText->database();
+  KaSmartPtr<KaDbSymbolTable> pTable =
+      pDb ? KaDbSymbolTable::cast(pDb->getTextStyleTableId().openObject(KaDb::kForRead).get()) : KaSmartPtr<KaDbSymbolTable>();
+  // Styles carried as read: the name as read stays.
+  if (pTable.isNull())
+    return;
+  KaDbObjectId style = pTable->getAt(m_name);
+  if (style.isNull())
+  {
+    style = pDb->getTextStyleStandardId();
+    if (KaDbHostAppServices* pHost = pDb->appServices())
+      pHost->warning(L"TEXT handle " + id.getHandle().ascii() + L": text style \"" + m_name +
+                     L"\" is not in the drawing, STANDARD taken");
+  }
+  KaDbTextImpl::getImpl(pText.get())->m_styleId = style;
+}
