@@ -370,6 +370,10 @@ void KaObjectContainer::verifyContent(KaDbAuditInfo* pAudit)
 {
   if (isFullyLoaded())
     return;
+  // Entities carried with the data of their file hold their links in that data: the list stays in the
+  // file's form, written back as read.
+  if (holdsCarriedEntities())
+    return;
   // The links lead from the first entity on; an entity met again (a loop of damaged links) ends the walk.
   std::unordered_set<const KaDbStub*> seen;
   KaDbObjectId current = m_firstId;
@@ -467,9 +471,30 @@ KaResult KaObjectContainer::dwgInList(KaDbDwgFiler* pFiler)
   return eOk;
 }
 
+bool KaObjectContainer::holdsCarriedEntities() const
+{
+  for (const KaDbObjectId& id : {m_firstId, m_lastId})
+  {
+    if (id.isNull())
+      continue;
+    KaDbObjectPtr pObject = id.openObject(KaDb::kForRead, true);
+    KaDbObjectId previous, next;
+    if (!pObject.isNull() && KaDbEntity::cast(pObject.get()).isNull() && !(g_linkQuery && g_linkQuery(id, previous, next)))
+      return true;
+  }
+  return false;
+}
+
 void KaObjectContainer::saveAc15List(KaDbDwgFiler* pFiler) const
 {
   const_cast<KaObjectContainer*>(this)->verifyContent(nullptr);
+  if (!isFullyLoaded())
+  {
+    // The file's list of carried entities: they keep their own links.
+    pFiler->wrSoftPointerId(m_firstId);
+    pFiler->wrSoftPointerId(m_lastId);
+    return;
+  }
   std::vector<KaDbObjectId> live;
   std::unordered_set<const KaDbStub*> seen;
   for (const Slot& slot : m_slots)
@@ -481,12 +506,12 @@ void KaObjectContainer::saveAc15List(KaDbDwgFiler* pFiler) const
   for (std::size_t i = 0; i < live.size(); ++i)
   {
     KaDbObjectPtr pObject = live[i].openObject(KaDb::kForRead);
+    // An entity carried with the data of the file it came from keeps the links it was read with: the list
+    // is the file's.
     KaDbEntityPtr pEntity = KaDbEntity::cast(pObject.get());
-    if (pEntity.isNull())
-      throw KaError(eNotImplementedYet, kaDbGetObjectIdName(live[i]) +
-                                            L": the linked list of R2000 and older files links entities only");
-    KaDbEntityImpl::getImpl(pEntity.get())->attachEntityStub(i > 0 ? live[i - 1] : KaDbObjectId(),
-                                                              i + 1 < live.size() ? live[i + 1] : KaDbObjectId());
+    if (!pEntity.isNull())
+      KaDbEntityImpl::getImpl(pEntity.get())->attachEntityStub(i > 0 ? live[i - 1] : KaDbObjectId(),
+                                                                i + 1 < live.size() ? live[i + 1] : KaDbObjectId());
     pFiler->addReference(live[i], KaDb::kHardOwnershipRef);
   }
 }

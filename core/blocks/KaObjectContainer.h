@@ -39,6 +39,8 @@ public:
   bool isDBROContent() const { return m_resident; }
   void setDBROContent(bool on) { m_resident = on; }
   bool isFullyLoaded() const { return m_firstId.isNull(); }
+  // The linked form of a file whose entities are carried as read (no class built for them).
+  bool holdsCarriedEntities() const;
 
   // The entity's slot value: its id once the owner is resident (20 for null, 25 for a refused class,
   // 31 for an entity another owner has, 132 for a resident entity given to an owner in no database).

@@ -1,10 +1,12 @@
 #include "KaDxfBlockLists.h"
+#include "KaDbBlockTable.h"
 #include "KaDbBlockTableRecord.h"
 #include "KaDbBlockTableRecordImpl.h"
 #include "KaDbDatabase.h"
 #include "KaDbDatabaseFiling.h"
 #include "KaDbDxfRawEntity.h"
 #include "KaDbDxfRawObject.h"
+#include "KaDbEntityImpl.h"
 #include "KaDbStub.h"
 #include "KaDxfCodePage.h"
 #include "KaDxfDrawingData.h"
@@ -35,8 +37,46 @@ void KaDxfBlockLists::repairName(KaDbSymbolTableRecord* pRecord, KaDb::DwgVersio
   pImpl->setNameFromDXF(name, version);
 }
 
+// Files before 2000 need not name the owner of an entity in ENTITIES: it is the model space, or the paper
+// space when its group 67 says so.
+void KaDxfBlockLists::adoptUnowned(KaDbDatabase* pDb, const KaDxfDrawingData* pData)
+{
+  KaDbObjectPtr pObject = pDb->getBlockTableId().openObject(KaDb::kForRead);
+  KaDbBlockTablePtr pTable = KaDbBlockTable::cast(pObject.get());
+  if (pTable.isNull())
+    return;
+  const KaDbObjectId modelSpace = pTable->getModelSpaceId();
+  const KaDbObjectId paperSpace = pTable->getPaperSpaceId();
+  std::vector<std::pair<KaDbStub*, KaDbObjectId>> adopted;
+  KaDbDatabaseFiling(pDb).forEachLiveStub([&](KaDbStub* pStub) {
+    if (pStub->owner())
+      return;
+    auto* pEntity = dynamic_cast<KaDbEntity*>(pStub->getObject().get());
+    if (!pEntity)
+      return;
+    KaUInt8 section = KaDbDxfRawObject::kObjects;
+    if (auto* pRaw = dynamic_cast<KaDbDxfRawEntity*>(pEntity))
+      section = pRaw->section();
+    else if (pData)
+    {
+      const auto ordinal = pData->ordinals.find(static_cast<KaUInt64>(KaDbObjectId(pStub).getHandle()));
+      if (ordinal != pData->ordinals.end())
+        if (const auto at = pData->entitySections.find(ordinal->second); at != pData->entitySections.end())
+          section = at->second;
+    }
+    if (section != KaDbDxfRawObject::kEntities)
+      return;
+    const KaDbObjectId owner = KaDbEntityImpl::getImpl(pEntity)->m_paperSpaceAsRead ? paperSpace : modelSpace;
+    if (!owner.isNull())
+      adopted.emplace_back(pStub, owner);
+  });
+  for (const auto& [pStub, owner] : adopted)
+    pStub->setOwner(owner);
+}
+
 void KaDxfBlockLists::link(KaDbDatabase* pDb, const KaDxfDrawingData* pData)
 {
+  adoptUnowned(pDb, pData);
   struct Entry
   {
     KaUInt32 ordinal;

@@ -25,6 +25,8 @@ public:
   static void link(KaDbDatabase* pDb, const KaDxfDrawingData* pData);
 
 private:
+  static void adoptUnowned(KaDbDatabase* pDb, const KaDxfDrawingData* pData);
+
   std::unordered_map<KaUInt64, std::string> m_blockNames;
 };
 

@@ -479,10 +479,16 @@ void KaDxfFileWriter::collectObjects()
         if (at != m_pData->ordinals.end())
           ordinal = at->second;
       }
-      // Entities go with the blocks that own them (orderByBlocks).
-      const KaUInt8 section = table                                           ? KaDbDxfRawObject::kTables
-                              : KaDbObjectImpl::getImpl(pBuilt)->isEntity() ? KaDbDxfRawObject::kBlocks
-                                                                              : KaDbDxfRawObject::kObjects;
+      // Entities go with the blocks that own them (orderByBlocks); one that no block reaches stays in the
+      // section it was read from, a made one goes to ENTITIES.
+      KaUInt8 section = table ? KaDbDxfRawObject::kTables : KaDbDxfRawObject::kObjects;
+      if (!table && KaDbObjectImpl::getImpl(pBuilt)->isEntity())
+      {
+        section = KaDbDxfRawObject::kEntities;
+        if (m_pData)
+          if (const auto at = m_pData->entitySections.find(ordinal); at != m_pData->entitySections.end())
+            section = at->second;
+      }
       m_entries.push_back({section, ordinal, handle, pStub, nullptr});
       m_hasBuilt = m_hasBuilt || !table;
     }
