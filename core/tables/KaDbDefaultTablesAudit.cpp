@@ -319,6 +319,25 @@ bool KaDbDefaultTablesAudit::isShapeFileStyle(const KaDbObject* pObject)
   return !pStyle.isNull() && pStyle->isShapeFile();
 }
 
+namespace
+{
+// Whether viewport entities are a class that makes objects, not only a name the drawing's classes give.
+bool canMakeViewports()
+{
+  KaRxClass* pClass = classNamed(L"AcDbViewport");
+  if (!pClass)
+    return false;
+  try
+  {
+    return !pClass->create().isNull();
+  }
+  catch (const KaError&)
+  {
+    return false;
+  }
+}
+} // namespace
+
 int KaDbDefaultTablesAudit::auditVX(KaDbDatabase* pDb, KaDbAuditInfo* pAudit)
 {
   const KaDbDatabaseFiling filing(pDb);
@@ -340,6 +359,10 @@ int KaDbDefaultTablesAudit::auditVX(KaDbDatabase* pDb, KaDbAuditInfo* pAudit)
     KaRxClass* pBlockClass = classNamed(L"AcDbBlockTableRecord");
     KaDbObjectPtr pBlock = paperSpace.isNull() ? KaDbObjectPtr() : paperSpace.openObject(KaDb::kForRead);
     if (pBlock.isNull() || !pBlockClass || !pBlock->isKindOf(pBlockClass))
+      return kaAuditVXNotModelled;
+    // The table is made of the viewport entities: while they are carried (DXF files have no table) there is
+    // nothing to make it of, and no fault of the drawing to report.
+    if (!canMakeViewports())
       return kaAuditVXNotModelled;
     return kaAuditVXMissing;
   }

@@ -3,6 +3,8 @@
 
 #include "KaSysVarFixture.h"
 #include "KaDbAuditInfo.h"
+#include "KaDbBlockTable.h"
+#include "KaDbBlockTableRecord.h"
 #include "KaDbDatabaseFiling.h"
 #include "KaDbDatabaseImpl.h"
 #include "KaDbHeaderVariables.h"
@@ -279,6 +281,28 @@ TEST_F(SysVarAuditorTest, ANewDrawingIsCompletedOnceAndThenAuditsClean)
   EXPECT_EQ(m_completion[0].rfind("LTYPE handle ", 0), 0u) << m_completion[0];
   EXPECT_EQ(m_completion[4].rfind("LAYER handle ", 0), 0u) << m_completion[4];
   EXPECT_EQ(m_completion[5].rfind("DICTIONARY handle ", 0), 0u) << m_completion[5];
+  for (bool fix : {false, true})
+  {
+    EXPECT_EQ(auditDrawing(fix), std::vector<std::string>()) << fix;
+    EXPECT_EQ(m_found, 0);
+  }
+}
+
+// A drawing read from DXF has block records but no viewport-entity table: while viewports are carried
+// nothing could make one, so the final audit reports nothing (a second audit of the output would find the
+// same again).
+TEST_F(SysVarAuditorTest, NoViewportEntityTableIsNoFindingWhileViewportsAreCarried)
+{
+  KaDbBlockTablePtr pTable = KaDbBlockTable::cast(m_pDb->getBlockTableId().safeOpenObject(KaDb::kForWrite).get());
+  ASSERT_FALSE(pTable.isNull());
+  for (const wchar_t* name : {L"*Model_Space", L"*Paper_Space"})
+  {
+    KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::createObject();
+    pBlock->setName(name);
+    pTable->add(pBlock.get());
+  }
+  pTable.release();
+  ASSERT_FALSE(m_pDb->getPaperSpaceId().isNull());
   for (bool fix : {false, true})
   {
     EXPECT_EQ(auditDrawing(fix), std::vector<std::string>()) << fix;
