@@ -7,6 +7,7 @@
 #include <vector>
 
 class KaDbAbstractViewTableRecord;
+class KaDbDwgFiler;
 
 // The view of a VIEW or VPORT record, its width and whether a UCS is saved with it.
 class KA_EXPORT KaDbAbstractViewTableRecordImpl : public KaDbSymbolTableRecordImpl, public KaViInfo
@@ -39,6 +40,9 @@ public:
   // The groups of the view's render mode and UCS (2000 on) and of its 2007 properties (background,
   // visual style, sun, lighting, ambient colour) that say more than a record of an older file reads back.
   void ucsGroupsInUse(std::vector<int>& codes) const;
+  // The saved UCS in DWG after R14, as VIEW and VPORT records file it.
+  void dwgInUcs(KaDbDwgFiler* pFiler);
+  void dwgOutUcs(KaDbDwgFiler* pFiler) const;
   void viewPropertyGroupsInUse(std::vector<int>& codes, bool withAmbientColor) const;
 
   bool m_ucsSaved = false;
