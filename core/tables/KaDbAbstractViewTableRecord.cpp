@@ -2,11 +2,13 @@
 #include "KaDbAbstractViewTableRecordImpl.h"
 #include "KaDbAuditInfo.h"
 #include "KaDbDatabase.h"
+#include "KaDbDictionary.h"
 #include "KaDbHostAppServices.h"
 #include "KaDbDwgFiler.h"
 #include "KaDbDwgVersionNames.h"
 #include "KaDbObjectNames.h"
 #include "KaDbUCSTableRecord.h"
+#include "KaDbXrecord.h"
 
 KA_RX_DEFINE_TABLE_MEMBERS(KaDbAbstractViewTableRecord, KaDbSymbolTableRecord, KA_RX_NO_CONSTRUCTOR);
 
@@ -141,6 +143,22 @@ void KaDbAbstractViewTableRecordImpl::dwgOutUcs(KaDbDwgFiler* pFiler) const
   pFiler->wrInt16(static_cast<KaInt16>(m_orthoView));
   pFiler->wrHardPointerId(m_namedUcsId);
   pFiler->wrHardPointerId(m_baseUcsId);
+}
+
+void KaDbAbstractViewTableRecordImpl::keepRoundTripRest(KaDbObject* pObject, KaSmartPtr<KaDbDictionary>& pDict,
+                                                        KaSmartPtr<KaDbXrecord>& pRecord, const KaResBuf* pRest,
+                                                        KaDbDatabase* pDb)
+{
+  if (!pRest)
+  {
+    pRecord->erase(true);
+    pDict->remove(KaString(L"ACAD_XREC_ROUNDTRIP"));
+  }
+  else
+    pRecord->setFromRbChain(pRest, pDb);
+  pRecord.release();
+  pDict.release();
+  pObject->releaseExtensionDictionary();
 }
 
 void KaDbAbstractViewTableRecordImpl::viewPropertyGroupsInUse(std::vector<int>& codes, bool withAmbientColor) const

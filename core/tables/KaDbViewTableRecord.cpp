@@ -480,16 +480,7 @@ void KaDbViewTableRecordImpl::composeForLoad(KaDbObject* pObject, KaDb::SaveType
             items[i]->setNext(nullptr);
             append(pHead, pTail, items[i]);
           }
-        if (pHead.isNull())
-        {
-          pRec->erase(true);
-          pDict->remove(KaString(kRoundTripKey));
-        }
-        else
-          pRec->setFromRbChain(pHead.get(), m_pDatabase);
-        pRec.release();
-        pDict.release();
-        pObject->releaseExtensionDictionary();
+        KaDbAbstractViewTableRecordImpl::keepRoundTripRest(pObject, pDict, pRec, pHead.get(), m_pDatabase);
       }
     }
   composeForLoadRenderMode(pObject, saveType, version);
