@@ -2,6 +2,7 @@
 #include "KaDbDatabase.h"
 #include "KaDbDictionary.h"
 #include "KaDbScale.h"
+#include "KaDbUtils.h"
 #include "KaError.h"
 
 namespace
@@ -47,28 +48,9 @@ static_assert(std::size(kMetric) == 17 && std::size(kImperial) == 17);
 
 void kadbInitializeAnnotationScales(KaDbDatabase* pDb)
 {
-  if (!pDb)
-    throw KaError(eNoDatabase);
-  KaDbDictionaryPtr pRoot =
-      KaDbDictionary::cast(pDb->getNamedObjectsDictionaryId().safeOpenObject(KaDb::kForWrite).get());
-  if (pRoot.isNull())
-    throw KaError(eNotThatKindOfClass, KaString(L"named objects dictionary"));
-  const KaString key(L"ACAD_SCALELIST");
-  const KaDbObjectId listId = pRoot->getAt(key);
-  KaDbDictionaryPtr pList;
-  if (listId.isNull() || listId.isErased())
-  {
-    pList = KaDbDictionary::createObject();
-    pRoot->setAt(key, pList.get());
-  }
-  else
-  {
-    pList = KaDbDictionary::cast(listId.safeOpenObject(KaDb::kForWrite).get());
-    if (pList.isNull())
-      throw KaError(eNotThatKindOfClass, key + L" is no dictionary");
-    if (pList->numEntries() > 0)
-      return;
-  }
+  KaDbDictionaryPtr pList = KaDbUtils::namedDictionaryForWrite(pDb, KaString(L"ACAD_SCALELIST"));
+  if (pList->numEntries() > 0)
+    return;
   const bool metric = pDb->getMEASUREMENT() != KaDb::kEnglish;
   bool first = true;
   for (const ScaleRow& row : metric ? kMetric : kImperial)

@@ -3,6 +3,7 @@
 #include "KaDbStub.h"
 #include "KaDbSymbolTableAccess.h"
 #include "KaDbDatabase.h"
+#include "KaDbDictionary.h"
 #include "KaDbDictionaryWithDefault.h"
 #include "KaDbHostAppServices.h"
 #include "KaDbObjectImpl.h"
@@ -260,4 +261,28 @@ KaDbObjectIdArray KaDbUtils::liveObjectIds(const KaDbDatabase* pDb)
         ids.append(KaDbObjectId(pStub));
     }
   return ids;
+}
+
+KaSmartPtr<KaDbDictionary> KaDbUtils::namedDictionaryForWrite(KaDbDatabase* pDb, const KaString& key)
+{
+  if (!pDb)
+    throw KaError(eNoDatabase);
+  KaDbDictionaryPtr pRoot =
+      KaDbDictionary::cast(pDb->getNamedObjectsDictionaryId().safeOpenObject(KaDb::kForWrite).get());
+  if (pRoot.isNull())
+    throw KaError(eNotThatKindOfClass, KaString(L"named objects dictionary"));
+  const KaDbObjectId id = pRoot->getAt(key);
+  KaDbDictionaryPtr pDict;
+  if (id.isNull() || id.isErased())
+  {
+    pDict = KaDbDictionary::createObject();
+    pRoot->setAt(key, pDict.get());
+  }
+  else
+  {
+    pDict = KaDbDictionary::cast(id.safeOpenObject(KaDb::kForWrite).get());
+    if (pDict.isNull())
+      throw KaError(eNotThatKindOfClass, key + L" is no dictionary");
+  }
+  return pDict;
 }

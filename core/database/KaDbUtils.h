@@ -11,6 +11,7 @@
 
 class KaDbBlockReference;
 class KaDbDatabase;
+class KaDbDictionary;
 class KaDbMlineStyle;
 class KaDbObject;
 class KaDbStub;
@@ -62,6 +63,11 @@ KA_EXPORT void stubPtrArrayToObjectIdsArray(const KaDbStubPtrArray& stubs, KaDbO
 KA_EXPORT KaDbObjectIdArray stubPtrArrayToObjectIdsArray(const KaDbStubPtrArray& stubs);
 KA_EXPORT void objectIdsArrayToStubPtrArray(const KaDbObjectIdArray& ids, KaDbStubPtrArray& stubs);
 KA_EXPORT KaDbStubPtrArray objectIdsArrayToStubPtrArray(const KaDbObjectIdArray& ids);
+
+// The dictionary under key in the named objects dictionary, open for write; a new empty one is added
+// where the entry is missing or erased. KaError eNoDatabase without a database, eNotThatKindOfClass
+// where the root or the entry is no dictionary.
+KA_EXPORT KaSmartPtr<KaDbDictionary> namedDictionaryForWrite(KaDbDatabase* pDb, const KaString& key);
 
 // Every object of the drawing that is not erased, in handle order, without the database itself. Walks
 // over the drawing take the ids first, since what they do to an object may add objects.

@@ -2,10 +2,13 @@
 #include "KaDbAbstractViewTableRecordImpl.h"
 #include "KaDbAuditInfo.h"
 #include "KaDbDatabase.h"
+#include "KaDbDictionary.h"
 #include "KaDbHostAppServices.h"
+#include "KaDbDwgFiler.h"
 #include "KaDbDwgVersionNames.h"
 #include "KaDbObjectNames.h"
 #include "KaDbUCSTableRecord.h"
+#include "KaDbXrecord.h"
 
 KA_RX_DEFINE_TABLE_MEMBERS(KaDbAbstractViewTableRecord, KaDbSymbolTableRecord, KA_RX_NO_CONSTRUCTOR);
 
@@ -118,6 +121,44 @@ void KaDbAbstractViewTableRecordImpl::ucsGroupsInUse(std::vector<int>& codes) co
     codes.push_back(345);
   if (KaDbObjectId(m_baseUcsId) != none)
     codes.push_back(346);
+}
+
+void KaDbAbstractViewTableRecordImpl::dwgInUcs(KaDbDwgFiler* pFiler)
+{
+  m_origin = pFiler->rdPoint3d();
+  m_xAxis = pFiler->rdVector3d();
+  m_yAxis = pFiler->rdVector3d();
+  m_elevation = pFiler->rdDouble();
+  m_orthoView = static_cast<KaDb::OrthographicView>(pFiler->rdInt16());
+  m_namedUcsId = pFiler->rdHardPointerId();
+  m_baseUcsId = pFiler->rdHardPointerId();
+}
+
+void KaDbAbstractViewTableRecordImpl::dwgOutUcs(KaDbDwgFiler* pFiler) const
+{
+  pFiler->wrPoint3d(m_origin);
+  pFiler->wrVector3d(m_xAxis);
+  pFiler->wrVector3d(m_yAxis);
+  pFiler->wrDouble(m_elevation);
+  pFiler->wrInt16(static_cast<KaInt16>(m_orthoView));
+  pFiler->wrHardPointerId(m_namedUcsId);
+  pFiler->wrHardPointerId(m_baseUcsId);
+}
+
+void KaDbAbstractViewTableRecordImpl::keepRoundTripRest(KaDbObject* pObject, KaSmartPtr<KaDbDictionary>& pDict,
+                                                        KaSmartPtr<KaDbXrecord>& pRecord, const KaResBuf* pRest,
+                                                        KaDbDatabase* pDb)
+{
+  if (!pRest)
+  {
+    pRecord->erase(true);
+    pDict->remove(KaString(L"ACAD_XREC_ROUNDTRIP"));
+  }
+  else
+    pRecord->setFromRbChain(pRest, pDb);
+  pRecord.release();
+  pDict.release();
+  pObject->releaseExtensionDictionary();
 }
 
 void KaDbAbstractViewTableRecordImpl::viewPropertyGroupsInUse(std::vector<int>& codes, bool withAmbientColor) const

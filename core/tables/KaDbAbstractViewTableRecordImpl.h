@@ -7,6 +7,10 @@
 #include <vector>
 
 class KaDbAbstractViewTableRecord;
+class KaDbDictionary;
+class KaDbDwgFiler;
+class KaDbXrecord;
+class KaResBuf;
 
 // The view of a VIEW or VPORT record, its width and whether a UCS is saved with it.
 class KA_EXPORT KaDbAbstractViewTableRecordImpl : public KaDbSymbolTableRecordImpl, public KaViInfo
@@ -39,6 +43,14 @@ public:
   // The groups of the view's render mode and UCS (2000 on) and of its 2007 properties (background,
   // visual style, sun, lighting, ambient colour) that say more than a record of an older file reads back.
   void ucsGroupsInUse(std::vector<int>& codes) const;
+  // The saved UCS in DWG after R14, as VIEW and VPORT records file it.
+  void dwgInUcs(KaDbDwgFiler* pFiler);
+  void dwgOutUcs(KaDbDwgFiler* pFiler) const;
+  // The end of a composeForLoad from the round-trip xrecord (pRecord, in pDict): what is left of its
+  // chain stays in it, or the xrecord goes when nothing is left; then both are closed and the object
+  // lets go of its extension dictionary.
+  static void keepRoundTripRest(KaDbObject* pObject, KaSmartPtr<KaDbDictionary>& pDict,
+                                KaSmartPtr<KaDbXrecord>& pRecord, const KaResBuf* pRest, KaDbDatabase* pDb);
   void viewPropertyGroupsInUse(std::vector<int>& codes, bool withAmbientColor) const;
 
   bool m_ucsSaved = false;

@@ -50,13 +50,7 @@ KaResult dwgInOwn(Record* pRecord, KaDbDwgFiler* pFiler)
     p->m_ucsSaved = pFiler->rdBool();
     if (p->m_ucsSaved)
     {
-      p->m_origin = pFiler->rdPoint3d();
-      p->m_xAxis = pFiler->rdVector3d();
-      p->m_yAxis = pFiler->rdVector3d();
-      p->m_elevation = pFiler->rdDouble();
-      p->m_orthoView = static_cast<KaDb::OrthographicView>(pFiler->rdInt16());
-      p->m_namedUcsId = pFiler->rdHardPointerId();
-      p->m_baseUcsId = pFiler->rdHardPointerId();
+      p->dwgInUcs(pFiler);
     }
   }
   if (version > KaDb::kDHL_2004)
@@ -77,13 +71,7 @@ void dwgOutOwn(const Record* pRecord, KaDbDwgFiler* pFiler)
     pFiler->wrBool(p->m_ucsSaved);
     if (p->m_ucsSaved)
     {
-      pFiler->wrPoint3d(p->m_origin);
-      pFiler->wrVector3d(p->m_xAxis);
-      pFiler->wrVector3d(p->m_yAxis);
-      pFiler->wrDouble(p->m_elevation);
-      pFiler->wrInt16(static_cast<KaInt16>(p->m_orthoView));
-      pFiler->wrHardPointerId(p->m_namedUcsId);
-      pFiler->wrHardPointerId(p->m_baseUcsId);
+      p->dwgOutUcs(pFiler);
     }
   }
   if (version > KaDb::kDHL_2004)
@@ -492,16 +480,7 @@ void KaDbViewTableRecordImpl::composeForLoad(KaDbObject* pObject, KaDb::SaveType
             items[i]->setNext(nullptr);
             append(pHead, pTail, items[i]);
           }
-        if (pHead.isNull())
-        {
-          pRec->erase(true);
-          pDict->remove(KaString(kRoundTripKey));
-        }
-        else
-          pRec->setFromRbChain(pHead.get(), m_pDatabase);
-        pRec.release();
-        pDict.release();
-        pObject->releaseExtensionDictionary();
+        KaDbAbstractViewTableRecordImpl::keepRoundTripRest(pObject, pDict, pRec, pHead.get(), m_pDatabase);
       }
     }
   composeForLoadRenderMode(pObject, saveType, version);

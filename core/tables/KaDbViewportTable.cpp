@@ -257,16 +257,7 @@ void KaDbViewportTableImpl::composeForLoad(KaDbObject* pObject, KaDb::SaveType s
         pBefore->setNext(pAfter.get());
     }
   }
-  if (pChain.isNull())
-  {
-    pRec->erase(true);
-    pDict->remove(KaString(kRoundTripKey));
-  }
-  else
-    pRec->setFromRbChain(pChain.get(), m_pDatabase);
-  pRec.release();
-  pDict.release();
-  pObject->releaseExtensionDictionary();
+  KaDbAbstractViewTableRecordImpl::keepRoundTripRest(pObject, pDict, pRec, pChain.get(), m_pDatabase);
 }
 
 KaDbViewportTable::KaDbViewportTable() : KaDbAbstractViewTable(new KaDbViewportTableImpl) {}

@@ -44,13 +44,7 @@ KaResult dwgInOwn(Record* pRecord, KaDbDwgFiler* pFiler)
   {
     p->m_extraIconFlag = pFiler->rdBool();
     p->m_ucsSaved = pFiler->rdBool();
-    p->m_origin = pFiler->rdPoint3d();
-    p->m_xAxis = pFiler->rdVector3d();
-    p->m_yAxis = pFiler->rdVector3d();
-    p->m_elevation = pFiler->rdDouble();
-    p->m_orthoView = static_cast<KaDb::OrthographicView>(pFiler->rdInt16());
-    p->m_namedUcsId = pFiler->rdHardPointerId();
-    p->m_baseUcsId = pFiler->rdHardPointerId();
+    p->dwgInUcs(pFiler);
   }
   Impl::checkTileModeCorners(pRecord, pFiler);
   if (version > KaDb::kDHL_2004)
@@ -89,13 +83,7 @@ void dwgOutOwn(const Record* pRecord, KaDbDwgFiler* pFiler)
   {
     pFiler->wrBool(p->m_extraIconFlag);
     pFiler->wrBool(p->m_ucsSaved);
-    pFiler->wrPoint3d(p->m_origin);
-    pFiler->wrVector3d(p->m_xAxis);
-    pFiler->wrVector3d(p->m_yAxis);
-    pFiler->wrDouble(p->m_elevation);
-    pFiler->wrInt16(static_cast<KaInt16>(p->m_orthoView));
-    pFiler->wrHardPointerId(p->m_namedUcsId);
-    pFiler->wrHardPointerId(p->m_baseUcsId);
+    p->dwgOutUcs(pFiler);
   }
   if (version > KaDb::kDHL_2004)
   {

@@ -256,16 +256,7 @@ void KaDbViewportTableRecordImpl::composeForLoad(KaDbObject* pObject, KaDb::Save
         pChain = pAfter;
       else
         pBefore->setNext(pAfter.get());
-      if (pChain.isNull())
-      {
-        pRec->erase(true);
-        pDict->remove(KaString(kRoundTripKey));
-      }
-      else
-        pRec->setFromRbChain(pChain.get(), m_pDatabase);
-      pRec.release();
-      pDict.release();
-      pObject->releaseExtensionDictionary();
+      KaDbAbstractViewTableRecordImpl::keepRoundTripRest(pObject, pDict, pRec, pChain.get(), m_pDatabase);
     }
   }
   composeForLoadRenderMode(pObject, saveType, version);

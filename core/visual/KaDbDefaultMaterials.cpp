@@ -3,6 +3,7 @@
 #include "KaDbDatabaseFiling.h"
 #include "KaDbDictionary.h"
 #include "KaDbMaterial.h"
+#include "KaDbUtils.h"
 #include "KaError.h"
 
 namespace
@@ -24,14 +25,6 @@ KaDbDictionaryPtr openRoot(KaDbDatabase* pDb)
   if (pRoot.isNull())
     throw KaError(eNotThatKindOfClass, KaString(L"named objects dictionary"));
   return pRoot;
-}
-
-KaDbDictionaryPtr openMaterials(const KaDbObjectId& id)
-{
-  KaDbDictionaryPtr p = KaDbDictionary::cast(id.safeOpenObject(KaDb::kForWrite).get());
-  if (p.isNull())
-    throw KaError(eNotThatKindOfClass, KaString(kDictionaryKey) + L" is no dictionary");
-  return p;
 }
 
 KaDbObjectId addMaterial(KaDbDictionary* pDict, const wchar_t* name, bool grey)
@@ -71,17 +64,7 @@ void kadbCreateDefMaterials(KaDbDatabase* pDb)
 
 void kadbVerifyDefMaterials(KaDbDatabase* pDb)
 {
-  KaDbDictionaryPtr pRoot = openRoot(pDb);
-  KaDbObjectId dictId = pRoot->getAt(KaString(kDictionaryKey));
-  KaDbDictionaryPtr pDict;
-  if (!isLive(dictId))
-  {
-    pDict = KaDbDictionary::createObject();
-    pRoot->setAt(KaString(kDictionaryKey), pDict.get());
-  }
-  else
-    pDict = openMaterials(dictId);
-  pRoot.release();
+  KaDbDictionaryPtr pDict = KaDbUtils::namedDictionaryForWrite(pDb, KaString(kDictionaryKey));
   KaDbObjectId byLayer;
   for (const wchar_t* name : kNames)
   {

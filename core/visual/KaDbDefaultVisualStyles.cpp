@@ -2,6 +2,7 @@
 #include "KaDbDatabase.h"
 #include "KaDbDictionary.h"
 #include "KaDbDictionaryIterator.h"
+#include "KaDbUtils.h"
 #include "KaDbVisualStyle.h"
 #include "KaDbVisualStyleDefVSChk.h"
 #include "KaError.h"
@@ -20,27 +21,7 @@ void addStyle(KaDbDictionary* pDict, const KaDbVisualStyleDefVSChk::BuiltIn& sty
 
 void kadbVerifyDefVisualStyles(KaDbDatabase* pDb)
 {
-  if (!pDb)
-    throw KaError(eNoDatabase);
-  KaDbDictionaryPtr pRoot =
-      KaDbDictionary::cast(pDb->getNamedObjectsDictionaryId().safeOpenObject(KaDb::kForWrite).get());
-  if (pRoot.isNull())
-    throw KaError(eNotThatKindOfClass, KaString(L"named objects dictionary"));
-  const KaString key(L"ACAD_VISUALSTYLE");
-  KaDbObjectId dictId = pRoot->getAt(key);
-  KaDbDictionaryPtr pDict;
-  if (dictId.isNull() || dictId.isErased())
-  {
-    pDict = KaDbDictionary::createObject();
-    pRoot->setAt(key, pDict.get());
-  }
-  else
-  {
-    pDict = KaDbDictionary::cast(dictId.safeOpenObject(KaDb::kForWrite).get());
-    if (pDict.isNull())
-      throw KaError(eNotThatKindOfClass, key + L" is no dictionary");
-  }
-  pRoot.release();
+  KaDbDictionaryPtr pDict = KaDbUtils::namedDictionaryForWrite(pDb, KaString(L"ACAD_VISUALSTYLE"));
   unsigned present = 0;
   for (KaDbDictionaryIteratorPtr it = pDict->newIterator(KaRx::kDictCollated); !it->done(); it->next())
   {

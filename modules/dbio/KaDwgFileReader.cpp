@@ -56,6 +56,16 @@ KaRxClass* builtObjectClass(KaRxClass* pClass)
     return nullptr;
   return pClass;
 }
+
+// A copy of a section's bytes, for a filer to read.
+KaBinaryData sectionData(const KaUInt8* p, std::size_t n)
+{
+  KaBinaryData data;
+  data.resize(static_cast<KaBinaryData::size_type>(n));
+  if (n)
+    std::memcpy(data.asArrayPtr(), p, n);
+  return data;
+}
 } // namespace
 
 KaDwgFileReader::KaDwgFileReader(KaDbDatabase* pDb, KaStreamBuf* pStream, KaDbAuditInfo* pAuditInfo,
@@ -204,19 +214,22 @@ void KaDwgFileReader::checkOtherParts()
     damage(KaString().format(L"Preview: its size %u runs past its end sentinel or the file", size));
 }
 
-void KaDwgFileReader::readHeaderSection()
+template <class Data>
+void KaDwgFileReader::openFiler(KaDwgFileFiler& filer, Data* pData)
 {
-  const Span span = framedSection(KaDwgFileHeader::kHeader, L"HEADER");
-  KaBinaryData data;
-  data.resize(static_cast<KaBinaryData::size_type>(span.n));
-  if (span.n)
-    std::memcpy(data.asArrayPtr(), span.p, span.n);
-  KaStaticRxObject<KaDwgFileFiler> filer;
-  filer.openR(&data);
+  filer.openR(pData);
   filer.setVersion(m_version, m_maint);
   filer.setController(m_pController);
   filer.setDatabase(m_pDb);
   filer.setCodePage(&m_codePage);
+}
+
+void KaDwgFileReader::readHeaderSection()
+{
+  const Span span = framedSection(KaDwgFileHeader::kHeader, L"HEADER");
+  KaBinaryData data = sectionData(span.p, span.n);
+  KaStaticRxObject<KaDwgFileFiler> filer;
+  openFiler(filer, &data);
   try
   {
     const KaResult res = m_pDb->dwgInFields(&filer);
@@ -242,16 +255,9 @@ void KaDwgFileReader::readHeaderSection()
 void KaDwgFileReader::readClasses()
 {
   const Span span = framedSection(KaDwgFileHeader::kClasses, L"CLASSES");
-  KaBinaryData data;
-  data.resize(static_cast<KaBinaryData::size_type>(span.n));
-  if (span.n)
-    std::memcpy(data.asArrayPtr(), span.p, span.n);
+  KaBinaryData data = sectionData(span.p, span.n);
   KaStaticRxObject<KaDwgFileFiler> filer;
-  filer.openR(&data);
-  filer.setVersion(m_version, m_maint);
-  filer.setController(m_pController);
-  filer.setDatabase(m_pDb);
-  filer.setCodePage(&m_codePage);
+  openFiler(filer, &data);
   // Fewer than 8 bits left are the padding of the last byte.
   const KaUInt64 end = span.n * 8 >= 8 ? span.n * 8 - 7 : 0;
   try
@@ -531,11 +537,7 @@ void KaDwgFileReader::readObject(KaUInt64 mapHandle, KaInt64 offset)
         KaBitBinaryData mainBits = all;
         mainBits.setBitSize(bitSize);
         KaStaticRxObject<KaDwgFileFiler> filer;
-        filer.openR(&mainBits);
-        filer.setVersion(m_version, m_maint);
-        filer.setController(m_pController);
-        filer.setDatabase(m_pDb);
-        filer.setCodePage(&m_codePage);
+        openFiler(filer, &mainBits);
         filer.setOwnHandle(mapHandle);
         KaStaticRxObject<KaDwgStream> handles;
         handles.openR(&all);

@@ -14,6 +14,7 @@
 class KaDbAuditInfo;
 class KaDbDatabase;
 class KaDbFilerController;
+class KaDwgFileFiler;
 class KaDbObject;
 class KaRxClass;
 class KaStreamBuf;
@@ -49,6 +50,9 @@ private:
   };
   // The data of a framed section (start mark, size, data, check sum, end mark) at its locator.
   Span framedSection(int number, const wchar_t* name);
+  // A filer of this drawing's version, controller, database and code page, reading pData.
+  template <class Data>
+  void openFiler(KaDwgFileFiler& filer, Data* pData);
   void checkOtherParts();
   void readHeaderSection();
   void readClasses();

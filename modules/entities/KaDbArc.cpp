@@ -37,11 +37,7 @@ bool KaDbArcImpl::dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode)
 
 void KaDbArcImpl::audit(KaDbAuditInfo* pAudit)
 {
-  KaDbEntityImpl::audit(pAudit);
-  kaEntityAuditPoint(pAudit, m_id, L"ARC", L"center", m_center, KaGePoint3d::kOrigin);
-  kaEntityAuditPlanar(this, pAudit, L"ARC");
-  // A radius of nothing draws nothing; the smallest positive one keeps the object and its handle.
-  kaEntityAuditReal(pAudit, m_id, L"ARC", L"radius", m_radius, 1e-10, 1e300, std::isfinite(m_radius) && m_radius < 0.0 ? -m_radius : 1e-10);
+  auditCircle(pAudit, L"ARC");
   kaEntityAuditReal(pAudit, m_id, L"ARC", L"start angle", m_startAngle, -1e9, 1e9, 0.0);
   kaEntityAuditReal(pAudit, m_id, L"ARC", L"end angle", m_endAngle, -1e9, 1e9, 0.0);
 }
@@ -53,18 +49,12 @@ KaDbArc::KaDbArc() : KaDbEntity(new KaDbArcImpl)
 
 KaGePoint3d KaDbArc::center() const
 {
-  assertReadEnabled();
-  const KaDbArcImpl* p = KaDbArcImpl::getImpl(this);
-  KaGePoint3d world = p->m_center;
-  return world.transformBy(kaEntityOcsToWorld(p->m_normal));
+  return KaDbArcImpl::getImpl(this)->center(this);
 }
 
 void KaDbArc::setCenter(const KaGePoint3d& center)
 {
-  assertWriteEnabled();
-  KaDbArcImpl* p = KaDbArcImpl::getImpl(this);
-  KaGePoint3d plane = center;
-  p->m_center = plane.transformBy(kaEntityOcsToWorld(p->m_normal).transpose());
+  KaDbArcImpl::getImpl(this)->setCenter(this, center);
 }
 
 double KaDbArc::radius() const
@@ -75,11 +65,7 @@ double KaDbArc::radius() const
 
 KaResult KaDbArc::setRadius(double radius)
 {
-  if (!(radius > 0.0) || !std::isfinite(radius))
-    return eInvalidInput;
-  assertWriteEnabled();
-  KaDbArcImpl::getImpl(this)->m_radius = radius;
-  return eOk;
+  return KaDbArcImpl::getImpl(this)->setRadius(this, radius);
 }
 
 double KaDbArc::thickness() const
@@ -102,13 +88,7 @@ KaGeVector3d KaDbArc::normal() const
 
 KaResult KaDbArc::setNormal(const KaGeVector3d& normal)
 {
-  if (normal.isZeroLength() || !kaEntityFinite(normal))
-    return eInvalidInput;
-  const KaGePoint3d world = center();
-  assertWriteEnabled();
-  KaDbArcImpl::getImpl(this)->m_normal = normal.normal();
-  setCenter(world);
-  return eOk;
+  return KaDbArcImpl::getImpl(this)->setNormal(this, normal);
 }
 
 double KaDbArc::startAngle() const
@@ -148,14 +128,7 @@ KaResult KaDbArc::transformBy(const KaGeMatrix3d& xform)
 
 KaResult KaDbArc::getGeomExtents(KaGeExtents3d& extents) const
 {
-  assertReadEnabled();
   const KaDbArcImpl* p = KaDbArcImpl::getImpl(this);
-  const KaGeMatrix3d toWorld = kaEntityOcsToWorld(p->m_normal);
-  KaGePoint3d world = p->m_center;
-  world.transformBy(toWorld);
-  const KaGeVector3d x(toWorld(0, 0), toWorld(1, 0), toWorld(2, 0));
-  const KaGeVector3d y(toWorld(0, 1), toWorld(1, 1), toWorld(2, 1));
-  extents = kaEntityArcExtents(world, x, y, p->m_radius, p->m_startAngle, p->m_endAngle,
-                               p->m_normal * p->m_thickness);
+  extents = p->extents(this, p->m_startAngle, p->m_endAngle);
   return eOk;
 }

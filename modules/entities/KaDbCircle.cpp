@@ -32,11 +32,61 @@ bool KaDbCircleImpl::dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode)
 
 void KaDbCircleImpl::audit(KaDbAuditInfo* pAudit)
 {
+  auditCircle(pAudit, L"CIRCLE");
+}
+
+void KaDbCircleImpl::auditCircle(KaDbAuditInfo* pAudit, const wchar_t* dxfName)
+{
   KaDbEntityImpl::audit(pAudit);
-  kaEntityAuditPoint(pAudit, m_id, L"CIRCLE", L"center", m_center, KaGePoint3d::kOrigin);
-  kaEntityAuditPlanar(this, pAudit, L"CIRCLE");
+  kaEntityAuditPoint(pAudit, m_id, dxfName, L"center", m_center, KaGePoint3d::kOrigin);
+  kaEntityAuditPlanar(this, pAudit, dxfName);
   // A radius of nothing draws nothing; the smallest positive one keeps the object and its handle.
-  kaEntityAuditReal(pAudit, m_id, L"CIRCLE", L"radius", m_radius, 1e-10, 1e300, std::isfinite(m_radius) && m_radius < 0.0 ? -m_radius : 1e-10);
+  kaEntityAuditReal(pAudit, m_id, dxfName, L"radius", m_radius, 1e-10, 1e300, std::isfinite(m_radius) && m_radius < 0.0 ? -m_radius : 1e-10);
+}
+
+KaGePoint3d KaDbCircleImpl::center(const KaDbEntity* pEntity) const
+{
+  pEntity->assertReadEnabled();
+  KaGePoint3d world = m_center;
+  return world.transformBy(kaEntityOcsToWorld(m_normal));
+}
+
+void KaDbCircleImpl::setCenter(KaDbEntity* pEntity, const KaGePoint3d& center)
+{
+  pEntity->assertWriteEnabled();
+  KaGePoint3d plane = center;
+  m_center = plane.transformBy(kaEntityOcsToWorld(m_normal).transpose());
+}
+
+KaResult KaDbCircleImpl::setRadius(KaDbEntity* pEntity, double radius)
+{
+  if (!(radius > 0.0) || !std::isfinite(radius))
+    return eInvalidInput;
+  pEntity->assertWriteEnabled();
+  m_radius = radius;
+  return eOk;
+}
+
+KaResult KaDbCircleImpl::setNormal(KaDbEntity* pEntity, const KaGeVector3d& normal)
+{
+  if (normal.isZeroLength() || !kaEntityFinite(normal))
+    return eInvalidInput;
+  const KaGePoint3d world = center(pEntity);
+  pEntity->assertWriteEnabled();
+  m_normal = normal.normal();
+  setCenter(pEntity, world);
+  return eOk;
+}
+
+KaGeExtents3d KaDbCircleImpl::extents(const KaDbEntity* pEntity, double startAngle, double endAngle) const
+{
+  pEntity->assertReadEnabled();
+  const KaGeMatrix3d toWorld = kaEntityOcsToWorld(m_normal);
+  KaGePoint3d world = m_center;
+  world.transformBy(toWorld);
+  const KaGeVector3d x(toWorld(0, 0), toWorld(1, 0), toWorld(2, 0));
+  const KaGeVector3d y(toWorld(0, 1), toWorld(1, 1), toWorld(2, 1));
+  return kaEntityArcExtents(world, x, y, m_radius, startAngle, endAngle, m_normal * m_thickness);
 }
 
 KaDbCircle::KaDbCircle() : KaDbEntity(new KaDbCircleImpl)
@@ -46,18 +96,12 @@ KaDbCircle::KaDbCircle() : KaDbEntity(new KaDbCircleImpl)
 
 KaGePoint3d KaDbCircle::center() const
 {
-  assertReadEnabled();
-  const KaDbCircleImpl* p = KaDbCircleImpl::getImpl(this);
-  KaGePoint3d world = p->m_center;
-  return world.transformBy(kaEntityOcsToWorld(p->m_normal));
+  return KaDbCircleImpl::getImpl(this)->center(this);
 }
 
 void KaDbCircle::setCenter(const KaGePoint3d& center)
 {
-  assertWriteEnabled();
-  KaDbCircleImpl* p = KaDbCircleImpl::getImpl(this);
-  KaGePoint3d plane = center;
-  p->m_center = plane.transformBy(kaEntityOcsToWorld(p->m_normal).transpose());
+  KaDbCircleImpl::getImpl(this)->setCenter(this, center);
 }
 
 double KaDbCircle::radius() const
@@ -68,11 +112,7 @@ double KaDbCircle::radius() const
 
 KaResult KaDbCircle::setRadius(double radius)
 {
-  if (!(radius > 0.0) || !std::isfinite(radius))
-    return eInvalidInput;
-  assertWriteEnabled();
-  KaDbCircleImpl::getImpl(this)->m_radius = radius;
-  return eOk;
+  return KaDbCircleImpl::getImpl(this)->setRadius(this, radius);
 }
 
 double KaDbCircle::thickness() const
@@ -95,13 +135,7 @@ KaGeVector3d KaDbCircle::normal() const
 
 KaResult KaDbCircle::setNormal(const KaGeVector3d& normal)
 {
-  if (normal.isZeroLength() || !kaEntityFinite(normal))
-    return eInvalidInput;
-  const KaGePoint3d world = center();
-  assertWriteEnabled();
-  KaDbCircleImpl::getImpl(this)->m_normal = normal.normal();
-  setCenter(world);
-  return eOk;
+  return KaDbCircleImpl::getImpl(this)->setNormal(this, normal);
 }
 
 KaResult KaDbCircle::transformBy(const KaGeMatrix3d& xform)
@@ -117,14 +151,6 @@ KaResult KaDbCircle::transformBy(const KaGeMatrix3d& xform)
 
 KaResult KaDbCircle::getGeomExtents(KaGeExtents3d& extents) const
 {
-  assertReadEnabled();
-  const KaDbCircleImpl* p = KaDbCircleImpl::getImpl(this);
-  const KaGeMatrix3d toWorld = kaEntityOcsToWorld(p->m_normal);
-  KaGePoint3d world = p->m_center;
-  world.transformBy(toWorld);
-  const KaGeVector3d x(toWorld(0, 0), toWorld(1, 0), toWorld(2, 0));
-  const KaGeVector3d y(toWorld(0, 1), toWorld(1, 1), toWorld(2, 1));
-  extents = kaEntityArcExtents(world, x, y, p->m_radius, 0.0, 0.0,
-                               p->m_normal * p->m_thickness);
+  extents = KaDbCircleImpl::getImpl(this)->extents(this, 0.0, 0.0);
   return eOk;
 }

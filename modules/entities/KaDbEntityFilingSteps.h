@@ -83,6 +83,17 @@ inline bool kaEntityFinite(const KaGeVector3d& v)
   return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
+// setNormal of an entity whose points stay as they are in its plane: a zero or unfinite vector is
+// refused, others are made unit length.
+inline KaResult kaEntitySetNormal(KaDbEntity* pEntity, KaGeVector3d& recordNormal, const KaGeVector3d& normal)
+{
+  if (normal.isZeroLength() || !kaEntityFinite(normal))
+    return eInvalidInput;
+  pEntity->assertWriteEnabled();
+  recordNormal = normal.normal();
+  return eOk;
+}
+
 // A point that is not finite: reported, and set to the replacement when fixing.
 inline void kaEntityAuditPoint(KaDbAuditInfo* pAudit, const KaDbObjectId& id, const wchar_t* dxfName,
                                const wchar_t* what, KaGePoint3d& point, const KaGePoint3d& replacement)

@@ -150,11 +150,7 @@ KaGeVector3d KaDbLine::normal() const
 
 KaResult KaDbLine::setNormal(const KaGeVector3d& normal)
 {
-  if (normal.isZeroLength() || !kaEntityFinite(normal))
-    return eInvalidInput;
-  assertWriteEnabled();
-  KaDbLineImpl::getImpl(this)->m_normal = normal.normal();
-  return eOk;
+  return kaEntitySetNormal(this, KaDbLineImpl::getImpl(this)->m_normal, normal);
 }
 
 KaResult KaDbLine::transformBy(const KaGeMatrix3d& xform)

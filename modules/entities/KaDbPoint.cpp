@@ -80,11 +80,7 @@ KaGeVector3d KaDbPoint::normal() const
 
 KaResult KaDbPoint::setNormal(const KaGeVector3d& normal)
 {
-  if (normal.isZeroLength() || !kaEntityFinite(normal))
-    return eInvalidInput;
-  assertWriteEnabled();
-  KaDbPointImpl::getImpl(this)->m_normal = normal.normal();
-  return eOk;
+  return kaEntitySetNormal(this, KaDbPointImpl::getImpl(this)->m_normal, normal);
 }
 
 double KaDbPoint::ecsRotation() const

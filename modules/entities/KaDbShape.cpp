@@ -188,11 +188,7 @@ KaGeVector3d KaDbShape::normal() const
 
 KaResult KaDbShape::setNormal(const KaGeVector3d& normal)
 {
-  if (normal.isZeroLength() || !kaEntityFinite(normal))
-    return eInvalidInput;
-  assertWriteEnabled();
-  KaDbShapeImpl::getImpl(this)->m_normal = normal.normal();
-  return eOk;
+  return kaEntitySetNormal(this, KaDbShapeImpl::getImpl(this)->m_normal, normal);
 }
 
 KaResult KaDbShape::transformBy(const KaGeMatrix3d& xform)

@@ -1,91 +1,16 @@
 #include "KaDbTrace.h"
 #include "KaDbTraceImpl.h"
 
-#include "KaDbEntityFilingSteps.h"
 #include "KaDbEntityMembers.h"
+#include "KaDbSolidLikeDescription.h"
 
-namespace
-{
-KaResult dwgInCorners(KaDbTrace* pObject, KaDbDwgFiler* pFiler);
-void dwgOutCorners(const KaDbTrace* pObject, KaDbDwgFiler* pFiler);
-} // namespace
-
-// DXF (marker AcDbTrace, as files name it for both kinds): thickness, the four corners, the normal.
-// DWG: thickness, elevation, the corners as raw 2D points, extrusion.
 template <>
-struct KaDbClassDescription<KaDbTrace>
+struct KaDbClassDescription<KaDbTrace> : KaDbSolidLikeDescription<KaDbTrace, KaDbTraceImpl>
 {
-  using Base = KaDbEntity;
-  using Impl = KaDbTraceImpl;
-  using ImplBase = KaDbEntityImpl;
-  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_read;
-  static constexpr auto kSteps =
-      std::tuple(kaMarker(L"AcDbTrace"),
-                 kaField<&Impl::m_thickness, 39, KaDbDwgOp::kNone>("thickness", 0.0, {}, kKaDbFieldSkipDefault),
-                 kaField<&Impl::m_p0, 10, KaDbDwgOp::kNone>("first corner"),
-                 kaField<&Impl::m_p1, 11, KaDbDwgOp::kNone>("second corner"),
-                 kaField<&Impl::m_p2, 12, KaDbDwgOp::kNone>("third corner"),
-                 kaField<&Impl::m_p3, 13, KaDbDwgOp::kNone>("fourth corner"), kaThicknessDwgStep<KaDbTrace>(),
-                 kaCustom<KaDbTrace>("elevation and corners", dwgInCorners, dwgOutCorners, nullptr, nullptr),
-                 kaNormalStep<KaDbTrace>());
-  static_assert(kadbDescriptionIsSound(kSteps));
 };
 
 KA_ENTITY_DEFINE_MEMBERS(KaDbTrace, 32, L"AcDbTrace", L"TRACE")
 KA_ENTITY_DEFINE_FILING(KaDbTrace)
-
-namespace
-{
-KaResult dwgInCorners(KaDbTrace* pObject, KaDbDwgFiler* pFiler)
-{
-  KaDbTraceImpl* p = KaDbTraceImpl::getImpl(pObject);
-  const double elevation = pFiler->rdDouble();
-  for (int i = 0; i < 4; ++i)
-  {
-    KaGePoint3d& corner = p->corners()[i];
-    corner.x = kaEntityRdRawDouble(pFiler);
-    corner.y = kaEntityRdRawDouble(pFiler);
-    corner.z = elevation;
-  }
-  return eOk;
-}
-
-void dwgOutCorners(const KaDbTrace* pObject, KaDbDwgFiler* pFiler)
-{
-  KaDbTraceImpl* p = KaDbTraceImpl::getImpl(pObject);
-  // One elevation holds for all four corners: the first one's.
-  pFiler->wrDouble(p->m_p0.z);
-  for (int i = 0; i < 4; ++i)
-  {
-    kaEntityWrRawDouble(pFiler, p->corners()[i].x);
-    kaEntityWrRawDouble(pFiler, p->corners()[i].y);
-  }
-}
-} // namespace
-
-bool KaDbTraceImpl::dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode)
-{
-  return kaEntityReadNormalGroup(this, pFiler, groupCode);
-}
-
-void KaDbTraceImpl::audit(KaDbAuditInfo* pAudit)
-{
-  KaDbEntityImpl::audit(pAudit);
-  static const wchar_t* const kNames[] = {L"first corner", L"second corner", L"third corner", L"fourth corner"};
-  for (int i = 0; i < 4; ++i)
-    kaEntityAuditPoint(pAudit, m_id, L"TRACE", kNames[i], corners()[i],
-                       i > 0 && kaEntityFinite(corners()[i - 1]) ? corners()[i - 1] : KaGePoint3d::kOrigin);
-  // The corners share one elevation (DWG keeps one).
-  for (int i = 1; i < 4; ++i)
-    if (kaEntityFinite(m_p0.z) && kaEntityFinite(corners()[i].z) && corners()[i].z != m_p0.z)
-    {
-      kaEntityAuditFinding(pAudit, m_id, L"TRACE", KaString(kNames[i]) + L" elevation " + kaEntityText(corners()[i].z),
-                           L"not the first corner's " + kaEntityText(m_p0.z), L"set to " + kaEntityText(m_p0.z));
-      if (pAudit->fixErrors())
-        corners()[i].z = m_p0.z;
-    }
-  kaEntityAuditPlanar(this, pAudit, L"TRACE");
-}
 
 KaDbTrace::KaDbTrace() : KaDbEntity(new KaDbTraceImpl)
 {
@@ -94,24 +19,12 @@ KaDbTrace::KaDbTrace() : KaDbEntity(new KaDbTraceImpl)
 
 KaResult KaDbTrace::getPointAt(KaUInt16 index, KaGePoint3d& point) const
 {
-  assertReadEnabled();
-  if (index > 3)
-    return eInvalidIndex;
-  const KaDbTraceImpl* p = KaDbTraceImpl::getImpl(this);
-  point = const_cast<KaDbTraceImpl*>(p)->corners()[index];
-  point.transformBy(kaEntityOcsToWorld(p->m_normal));
-  return eOk;
+  return KaDbTraceImpl::getImpl(this)->getPointAt(this, index, point);
 }
 
 KaResult KaDbTrace::setPointAt(KaUInt16 index, const KaGePoint3d& point)
 {
-  if (index > 3)
-    return eInvalidIndex;
-  assertWriteEnabled();
-  KaDbTraceImpl* p = KaDbTraceImpl::getImpl(this);
-  KaGePoint3d plane = point;
-  p->corners()[index] = plane.transformBy(kaEntityOcsToWorld(p->m_normal).transpose());
-  return eOk;
+  return KaDbTraceImpl::getImpl(this)->setPointAt(this, index, point);
 }
 
 double KaDbTrace::thickness() const
@@ -134,54 +47,15 @@ KaGeVector3d KaDbTrace::normal() const
 
 KaResult KaDbTrace::setNormal(const KaGeVector3d& normal)
 {
-  if (normal.isZeroLength() || !kaEntityFinite(normal))
-    return eInvalidInput;
-  KaGePoint3d world[4];
-  for (KaUInt16 i = 0; i < 4; ++i)
-    getPointAt(i, world[i]);
-  assertWriteEnabled();
-  KaDbTraceImpl::getImpl(this)->m_normal = normal.normal();
-  for (KaUInt16 i = 0; i < 4; ++i)
-    setPointAt(i, world[i]);
-  return eOk;
+  return KaDbTraceImpl::getImpl(this)->setNormal(this, normal);
 }
 
 KaResult KaDbTrace::transformBy(const KaGeMatrix3d& xform)
 {
-  KaDbTraceImpl* p = KaDbTraceImpl::getImpl(this);
-  const KaGeMatrix3d toWorld = kaEntityOcsToWorld(p->m_normal);
-  // The plane's normal after the matrix: the cross product of its moved axes.
-  KaGeVector3d x(toWorld(0, 0), toWorld(1, 0), toWorld(2, 0));
-  KaGeVector3d y(toWorld(0, 1), toWorld(1, 1), toWorld(2, 1));
-  KaGeVector3d up = p->m_normal;
-  x.transformBy(xform);
-  y.transformBy(xform);
-  up.transformBy(xform);
-  KaGeVector3d normal = x.crossProduct(y);
-  if (normal.isZeroLength() || xform.isSingular())
-    return eInvalidInput;
-  normal.normalize();
-  assertWriteEnabled();
-  const KaGeMatrix3d toPlane = kaEntityOcsToWorld(normal).transpose();
-  for (int i = 0; i < 4; ++i)
-    p->corners()[i].transformBy(toWorld).transformBy(xform).transformBy(toPlane);
-  p->m_thickness *= up.dotProduct(normal);
-  p->m_normal = normal;
-  return eOk;
+  return KaDbTraceImpl::getImpl(this)->transformBy(this, xform);
 }
 
 KaResult KaDbTrace::getGeomExtents(KaGeExtents3d& extents) const
 {
-  assertReadEnabled();
-  const KaDbTraceImpl* p = KaDbTraceImpl::getImpl(this);
-  KaGeExtents3d box;
-  const KaGeVector3d up = p->m_normal * p->m_thickness;
-  for (KaUInt16 i = 0; i < 4; ++i)
-  {
-    KaGePoint3d corner;
-    getPointAt(i, corner);
-    box.addPoint(corner).addPoint(corner + up);
-  }
-  extents = box;
-  return eOk;
+  return KaDbTraceImpl::getImpl(this)->getGeomExtents(this, extents);
 }
