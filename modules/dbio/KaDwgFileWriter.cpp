@@ -1,4 +1,5 @@
 #include "KaDwgFileWriter.h"
+#include "KaDbBlockTable.h"
 #include "KaDbClassSection.h"
 #include "KaDbDatabase.h"
 #include "KaDbDatabaseFiling.h"
@@ -302,6 +303,10 @@ void KaDwgFileWriter::write()
   if (!KaDwgFileHeader::versionText(m_version))
     throw KaError(eNotImplementedYet, KaString(L"XV_DbIO: DWG files of version ") + KaDb::DwgVersionToStr(m_version) +
                                           L" are not supported yet (R13, R14 and 2000 are)");
+  // R12 DXF files give no block records: the DWG header has no model space to name.
+  if (KaDbBlockTable::cast(m_pDb->getBlockTableId().openObject(KaDb::kForRead).get()).isNull())
+    throw KaError(eNotImplementedYet, KaString(L"XV_DbIO: DWG from a drawing without block records (read from DXF of "
+                                               L"R12 or older) is not supported yet"));
   const KaDbDatabaseFiling filing(m_pDb);
   m_codePage.setCodePage(static_cast<int>(filing.codePage()));
 
