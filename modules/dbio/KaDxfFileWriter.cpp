@@ -1,5 +1,4 @@
 #include "KaDxfFileWriter.h"
-#include "KaDbEntity.h"
 #include "KaDbDatabase.h"
 #include "KaDbObjectImpl.h"
 #include "KaDbDatabaseFiling.h"
@@ -1041,13 +1040,10 @@ void KaDxfFileWriter::writeObjects()
       }
       if (r12)
       {
+        // R12 has no OBJECTS section (entities were written above).
         KaRxClass* pSaveAs = pObject->saveAsClass(pObject->isA());
-        const std::string type = pSaveAs ? utf8Of(pSaveAs->dxfName()) : std::string("object");
-        if (KaDbEntity::cast(pObject.get()).isNull() || !KaDxfR12Form::isR12Type(type))
-        {
-          leaveOut(type, entries[at].handle);
-          continue;
-        }
+        leaveOut(pSaveAs ? utf8Of(pSaveAs->dxfName()) : std::string("object"), entries[at].handle);
+        continue;
       }
       if (pObject->isA() && firstVersionOf(utf8Of(pObject->isA()->dxfName())) > m_version)
       {
