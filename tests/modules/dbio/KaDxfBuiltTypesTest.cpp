@@ -1,0 +1,111 @@
+// Types whose classes the entity module builds are never carried as groups: every DXF drawing of the
+// shared corpus is read with both modules loaded, as the program reads it, and each carried object's
+// DXF type is checked against the table of built types. The carried types left are printed.
+#include "KaDxfTestCore.h"
+#include "KaDbDatabaseFiling.h"
+#include "KaDbDxfRawEntity.h"
+#include "KaDbDxfRawObject.h"
+#include "KaDbEntitiesModule.h"
+#include "KaHandleTree.h"
+#include "KaDbStub.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+struct BuiltType
+{
+  const char* name;
+  bool fromR12; // also from files of R12 and before
+};
+
+// One row per DXF type a class of the modules reads; add yours when its class lands.
+const BuiltType kBuiltTypes[] = {
+    {"LINE", false},  {"POINT", false}, {"CIRCLE", false}, {"ARC", false},     {"SOLID", false}, {"TRACE", false},
+    {"3DFACE", false}, {"RAY", false},  {"XLINE", false},  {"ELLIPSE", false}, {"TEXT", false},  {"SHAPE", false},
+};
+
+const BuiltType* builtType(std::string_view name)
+{
+  for (const BuiltType& t : kBuiltTypes)
+    if (name == t.name)
+      return &t;
+  return nullptr;
+}
+
+std::string readAll(const fs::path& p)
+{
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+} // namespace
+
+class DxfBuiltTypes : public KaDxfTestCore
+{
+protected:
+  void SetUp() override
+  {
+    KaDxfTestCore::SetUp();
+    ASSERT_NE(KaDbEntitiesModule::load(), nullptr);
+  }
+  void TearDown() override
+  {
+    karxUnloadApp(KaDbEntitiesModule::kModuleName);
+    KaDxfTestCore::TearDown();
+  }
+};
+
+TEST_F(DxfBuiltTypes, NoBuiltTypeIsCarriedInAnyCorpusDrawing)
+{
+  const fs::path dir = fs::path(KA_CORPUS) / "dxf";
+  std::error_code ec;
+  if (!fs::is_directory(dir, ec))
+    GTEST_SKIP() << "no corpus at " << dir;
+  std::vector<fs::path> files;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.is_regular_file())
+      files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  std::map<std::string, int> carried;
+  for (const fs::path& file : files)
+  {
+    KaDbDatabasePtr pDb;
+    try
+    {
+      pDb = readBytes(readAll(file));
+    }
+    catch (const KaError&)
+    {
+      continue; // refused files are the reader's tests' business
+    }
+    const bool older = pDb->originalFileVersion() <= KaDb::kDHL_R12;
+    for (KaHandleTreeIterator it(KaDbDatabaseFiling(pDb.get()).handleTree()); !it.done(); it.step())
+    {
+      KaRxObject* pObject = it.getCurrentObjectId()->getObject().get();
+      std::string name;
+      if (auto* pEntity = dynamic_cast<KaDbDxfRawEntity*>(pObject))
+        name = std::string(pEntity->dxfName());
+      else if (auto* pRaw = dynamic_cast<KaDbDxfRawObject*>(pObject))
+        name = std::string(pRaw->dxfName());
+      else
+        continue;
+      ++carried[name];
+      const BuiltType* pBuilt = builtType(name);
+      if (pBuilt && (!older || pBuilt->fromR12))
+        ADD_FAILURE() << file.filename().string() << ": " << name << " handle " << std::hex
+                      << KaUInt64(it.getCurrentObjectId()->getHandle()) << " is carried";
+    }
+  }
+  std::string list;
+  for (const auto& [name, n] : carried)
+    list += name + ":" + std::to_string(n) + " ";
+  std::printf("carried over the corpus: %s\n", list.c_str());
+}
