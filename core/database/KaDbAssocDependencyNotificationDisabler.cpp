@@ -13,11 +13,9 @@ void KaDbAssocDependencyNotificationDisabler::disable(KaDbDatabase* pDb, bool di
 {
   if (isDisabled(pDb) == disable)
     return;
-  KaDbDatabaseImpl* pImpl = KaDbDatabaseImpl::getImpl(pDb);
-  // Changes pending in transactions are flushed first; transactions arrive with their own subsystem.
-  if (pImpl->numActiveTransactions() > 0)
-    throw KaError(eNotImplementedYet, L"flushing transacted changes");
-  pImpl->setAssocDependencyNotificationDisabled(disable);
+  // Changes pending in transactions are told under the state they were made in.
+  pDb->flushAllTransactedChanges();
+  KaDbDatabaseImpl::getImpl(pDb)->setAssocDependencyNotificationDisabled(disable);
 }
 
 KaDbAssocDependencyNotificationDisabler::KaDbAssocDependencyNotificationDisabler(KaDbDatabase* pDb, bool disableIt)

@@ -198,9 +198,11 @@ void KaDbPager::pageOut(KaDbStub* pStub)
   for (const auto& p : pImpl->m_transientReactors)
     reactors.push_back(p.get());
 
-  pFiler->wrAddress(pObject->isA());
+  KaRxClass* pClass = pObject->isA();
+  KaGsCache* pNode = pImpl->m_pGsNode;
+  pFiler->wrAddress(pClass);
   pFiler->wrAddress(pStub);
-  pFiler->wrAddress(pImpl->m_pGsNode);
+  pFiler->wrAddress(pNode);
   pObject->dwgOut(pFiler.get());
   pFiler->wrInt32(static_cast<KaInt32>(reactors.size()));
   for (KaDbObjectReactor* p : reactors)
@@ -217,6 +219,7 @@ void KaDbPager::pageOut(KaDbStub* pStub)
   KaInt64 key = 0;
   if (!m_pController->write(key, pFiler->stream()))
     return;
+  m_pages[key] = PageRecord{pClass, pStub, pNode, reactors};
   KaRxObjectPtr pResolver;
   if (reactors.empty())
     pResolver = KaRxObjectImpl<KaObjPageResolver>::createObject(this, key).get();
@@ -245,10 +248,14 @@ KaDbObjectPtr KaDbPager::unpage(KaInt64 pageKey, KaObjPageResolver* pResolver)
   OnExit undoBack{[pDbImpl] { --pDbImpl->m_nUndoDisabled; }};
 
   KaSmartPtr<KaDbPageFiler> pFiler = KaDbPageFiler::createObject(pDb, pStream.get());
+  const auto recorded = m_pages.find(pageKey);
+  if (recorded == m_pages.end())
+    throw KaError(eInvalidInput, KaString().format(L"page %lld was not written here", static_cast<long long>(pageKey)));
+  const PageRecord& record = recorded->second;
   auto* pClass = static_cast<KaRxClass*>(pFiler->rdAddress());
   auto* pStub = static_cast<KaDbStub*>(pFiler->rdAddress());
   auto* pNode = static_cast<KaGsCache*>(pFiler->rdAddress());
-  if (!pClass || !pStub)
+  if (!pClass || !pStub || pClass != record.pClass || pStub != record.pStub || pNode != record.pNode)
     throw KaError(eInvalidInput, KaString(L"page record"));
   KaDbObjectPtr pObject = KaDbObject::cast(pClass->create().get());
   if (pObject.isNull())
@@ -264,11 +271,13 @@ KaDbObjectPtr KaDbPager::unpage(KaInt64 pageKey, KaObjPageResolver* pResolver)
   {
     pObject->dwgIn(pFiler.get());
     const KaInt32 n = pFiler->rdInt32();
-    if (n < 0)
+    if (n < 0 || static_cast<std::size_t>(n) != record.reactors.size())
       throw KaError(eInvalidInput, KaString(L"page reactor count"));
     for (KaInt32 i = 0; i < n; ++i)
     {
       auto* pReactor = static_cast<KaDbObjectReactor*>(pFiler->rdAddress());
+      if (pReactor != record.reactors[static_cast<std::size_t>(i)])
+        throw KaError(eInvalidInput, KaString(L"page reactor"));
       pImpl->m_transientReactors.append(KaSmartPtr<KaDbObjectReactor>(pReactor, kKaRxObjAttach));
       ++nTaken;
     }
@@ -286,6 +295,7 @@ KaDbObjectPtr KaDbPager::unpage(KaInt64 pageKey, KaObjPageResolver* pResolver)
     pStub->setObject(pResolver);
     throw;
   }
+  m_pages.erase(recorded);
   pImpl->m_pGsNode = pNode;
   pImpl->setFlag(kObjNew, false);
   pImpl->setModified(false);

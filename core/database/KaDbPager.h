@@ -6,6 +6,7 @@
 #include "KaDbPageController.h"
 #include "KaMutex.h"
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -68,6 +69,16 @@ private:
   Queue m_queue;
   // The object being paged: its own close must not queue it again in the middle of the run.
   KaDbStub* m_pClosing = nullptr;
+  // The addresses each page was written with: a page read back from the host's store must give the
+  // same ones before any is used.
+  struct PageRecord
+  {
+    KaRxClass* pClass = nullptr;
+    KaDbStub* pStub = nullptr;
+    KaGsCache* pNode = nullptr;
+    std::vector<KaDbObjectReactor*> reactors;
+  };
+  std::map<KaInt64, PageRecord> m_pages;
 };
 
 #endif

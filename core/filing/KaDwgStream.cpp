@@ -1,6 +1,8 @@
 #include "KaDwgStream.h"
 #include "KaAnsiString.h"
 #include "KaBitBinaryData.h"
+#include "KaDbAuditInfo.h"
+#include "KaDbFilerController.h"
 #include "KaError_DwgObjectImproperlyRead.h"
 
 #include <algorithm>
@@ -457,16 +459,13 @@ KaInt64 KaDwgStream::rdInt64()
   const KaUInt64 start = bitPosition();
   const KaUInt8 count = rd3B();
   unsigned nBytes = count;
+  bool oldForm = false;
   if (count == 7)
   {
     // Data of the old form holds 7 bytes here; only the filer controller of a load knows which form
-    // it reads, and that controller is not built yet.
-    if (controller())
-    {
-      setPosition(start);
-      throw KaError(eNotImplementedYet, KaString(L"KaDbFilerController::oldInt64"));
-    }
-    nBytes = 8;
+    // it reads. The value is repaired by reading it whole, which the audit counts.
+    oldForm = controller() && controller()->oldInt64();
+    nBytes = oldForm ? 7 : 8;
   }
   if (!(nBytes * 8u <= m_nBitLength && bitPosition() <= m_nBitLength - nBytes * 8u))
   {
@@ -476,6 +475,12 @@ KaInt64 KaDwgStream::rdInt64()
   KaUInt64 value = 0;
   for (unsigned i = 0; i < nBytes; ++i)
     value |= KaUInt64(rdByte()) << (8 * i);
+  if (oldForm)
+    if (KaDbAuditInfo* pAuditInfo = controller()->getAuditInfo())
+    {
+      pAuditInfo->errorsFound(1);
+      pAuditInfo->errorsFixed(1);
+    }
   return static_cast<KaInt64>(value);
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 
 // Keyed container: slots in insertion order (removed ones stay as blanks, so slot numbers never move)
 // and an index of slot numbers kept in key order, sorted again only when a lookup finds it stale.
@@ -22,6 +23,10 @@ public:
 
   virtual void sort()
   {
+    if (m_sorted.load())
+      return;
+    // Readers of a drawing loaded by several threads may find the index stale together.
+    std::lock_guard<std::mutex> lock(m_sortMutex);
     if (m_sorted.load())
       return;
     const Item* pItems = m_items.begin();
@@ -119,6 +124,7 @@ public:
 
 protected:
   std::atomic<bool> m_sorted{true};
+  std::mutex m_sortMutex;
   ItemArray m_items;
   IndexArray m_index;
 };

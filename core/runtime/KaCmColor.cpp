@@ -1,4 +1,5 @@
 #include "KaCmColor.h"
+#include "KaDbAuditInfo.h"
 #include "KaDbBaseHostAppServices.h"
 #include "KaDbDwgFiler.h"
 #include "KaDbDxfFiler.h"
@@ -16,6 +17,8 @@ const wchar_t* const kIndexNames[] = {L"red", L"yellow", L"green", L"cyan", L"bl
 
 // "Color index %d": what a repaired index is reported as.
 constexpr unsigned int kColorIndexMessage = 587;
+constexpr unsigned int kColorIndexValidationMessage = 589;
+constexpr unsigned int kSetToByLayerMessage = 615;
 } // namespace
 
 KaCmColor::KaCmColor() : m_color(KaCmEntityColor::kByLayer) {}
@@ -395,14 +398,20 @@ void fixColorIndex(KaInt16& index, KaDbFiler* pFiler, KaDbObject* pObject)
     return;
   KaDbAuditInfo* pAuditInfo = pFiler ? pFiler->getAuditInfo() : nullptr;
   KaDbDatabase* pDb = pFiler ? pFiler->database() : nullptr;
+  KaDbBaseHostAppServices* pHost = pDb ? KaDbValueServices::get().appServices(pDb) : nullptr;
   if (pAuditInfo)
   {
-    // An audit context comes only with a filer controller, and reporting through it needs the audit
-    // classes; neither is built yet.
-    throw KaError(eNotImplementedYet, KaString(L"KaDbAuditInfo"));
+    if (!pHost)
+      pHost = pAuditInfo->hostAppServices();
+    const KaString name = pObject ? KaDbValueServices::get().objectName(pObject) : KaString();
+    if (pHost)
+      pAuditInfo->printError(name, pHost->formatMessage(kColorIndexMessage, int(index)),
+                             pHost->formatMessage(kColorIndexValidationMessage),
+                             pHost->formatMessage(kSetToByLayerMessage));
+    pAuditInfo->errorsFound(1);
+    pAuditInfo->errorsFixed(1);
   }
-  KaDbBaseHostAppServices* pHost = pDb ? KaDbValueServices::get().appServices(pDb) : nullptr;
-  if (pHost)
+  else if (pHost)
   {
     KaString text;
     if (pObject)

@@ -94,4 +94,12 @@ TEST_F(ClassList, DatabaseStateOfANewDatabase)
   EXPECT_FALSE(KaDbAssocDependencyNotificationDisabler::isDisabled(pDb));
   EXPECT_TRUE(pImpl->isUndoOutputForced());
   EXPECT_EQ(kaResultOf([] { KaDbAssocDependencyNotificationDisabler::isDisabled(nullptr); }), eNoDatabase);
+  // Inside a transaction its pending changes are flushed first, then the state changes.
+  pDb->startTransaction();
+  {
+    KaDbAssocDependencyNotificationDisabler guard(pDb);
+    EXPECT_TRUE(KaDbAssocDependencyNotificationDisabler::isDisabled(pDb));
+  }
+  EXPECT_FALSE(KaDbAssocDependencyNotificationDisabler::isDisabled(pDb));
+  pDb->endTransaction();
 }

@@ -12,6 +12,8 @@
 
 #include <cstring>
 #include <map>
+#include "KaResultOf.h"
+
 #include <optional>
 #include <vector>
 
@@ -350,6 +352,26 @@ TEST_F(KaDbPagerTest, UnknownPageKeyFailsTheOpen)
   // The store finds the page again: the object is still reachable.
   host().pController->pages = saved;
   EXPECT_EQ(valueOf(id), 1);
+}
+
+// A page whose addresses differ from the ones it was written with is refused before any is used.
+TEST_F(KaDbPagerTest, TamperedPageIsRefusedBeforeItsAddressesAreUsed)
+{
+  KaDbDatabasePtr pDb = newPagedDatabase(KaDbPageController::kPagingPage);
+  const KaDbObjectId id = addObject(pDb, 5);
+  ASSERT_TRUE(pDb->pageObjects());
+  std::vector<KaUInt8>& page = host().pController->pages.begin()->second;
+  const std::vector<KaUInt8> saved = page;
+  for (const std::size_t at : {std::size_t(0), sizeof(void*), 2 * sizeof(void*)}) // class, stub, graphics node
+  {
+    page = saved;
+    page[at] ^= 0x40;
+    KaDbObjectPtr pObject;
+    EXPECT_EQ(kaResultOf([&] { id.openObject(pObject, KaDb::kForRead); }), eInvalidInput) << at;
+    EXPECT_TRUE(isPagedOut(id));
+  }
+  page = saved;
+  EXPECT_EQ(valueOf(id), 5);
 }
 
 TEST_F(KaDbPagerTest, ReactorsTravelWithThePage)

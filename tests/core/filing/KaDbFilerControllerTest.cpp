@@ -2,6 +2,9 @@
 #include "KaDbBlockTable.h"
 #include "KaDbBlockTableImpl.h"
 #include "KaDbAuditInfo.h"
+#include "KaCmColor.h"
+#include "KaDwgStream.h"
+#include "KaStaticRxObject.h"
 #include "KaDbDatabaseImpl.h"
 #include "KaDbDictionary.h"
 #include "KaDbDwgClassMap.h"
@@ -108,6 +111,72 @@ TEST_F(FilerController, FilersAnswerThroughTheirController)
   EXPECT_TRUE(m_pController->supportsPartialLoading());
   EXPECT_TRUE(m_pController->beginMTLoading(2, nullptr, nullptr).isNull());
   EXPECT_EQ(m_pController->castToDxfLoader(), nullptr);
+}
+
+// A bad colour index met while recovering is an audit finding, fixed to ByLayer, not a failure.
+TEST_F(FilerController, BadColourIndexWithAnAuditContextIsReportedAndFixed)
+{
+  KaDbAuditInfo audit;
+  audit.setHostAppServices(m_pDb->appServices());
+  m_pController->setAuditInfo(&audit);
+  m_pController->setDatabase(m_pDb);
+  KaInt16 index = 300;
+  fixColorIndex(index, &m_filer, nullptr);
+  EXPECT_EQ(index, KaInt16(KaCmEntityColor::kACIbyLayer));
+  EXPECT_EQ(audit.numErrors(), 1);
+  EXPECT_EQ(audit.numFixes(), 1);
+  KaDbBaseHostAppServices* pHost = m_pDb->appServices();
+  EXPECT_EQ(audit.getLastInfo().strValue, pHost->formatMessage(587, 300));
+  EXPECT_EQ(audit.getLastInfo().strValidation, pHost->formatMessage(589)); // "Not 1..255, ByBlock, or ByLayer"
+  EXPECT_EQ(audit.getLastInfo().strDefaultValue, pHost->formatMessage(615)); // "Set to ByLayer"
+}
+
+namespace
+{
+// A bit stream of a load, answering through its controller as the file module's streams do.
+class ControlledStreamBase : public KaDwgStream
+{
+public:
+  KaDbFilerController* controller() const override { return m_pController; }
+  void setController(KaDbFilerController* pController) override { m_pController = pController; }
+
+private:
+  KaDbFilerController* m_pController = nullptr;
+};
+using ControlledStream = KaStaticRxObject<ControlledStreamBase>;
+} // namespace
+
+// Files written with 64-bit integers of 7 bytes read through the controller's setting; the repair is counted.
+TEST_F(FilerController, SevenByteIntegersOfTheOldFormReadWhenTheControllerSaysSo)
+{
+  KaDbAuditInfo audit;
+  m_pController->setAuditInfo(&audit);
+  const KaUInt8 seven[7] = {1, 2, 3, 4, 5, 6, 7};
+  KaBinaryData data;
+  {
+    ControlledStream out;
+    out.openW(&data);
+    out.wr3B(7);
+    out.wrBytes(seven, 7);
+    out.close();
+  }
+  for (const bool oldForm : {true, false})
+  {
+    SCOPED_TRACE(oldForm);
+    m_pController->setOldInt64(oldForm);
+    ControlledStream in;
+    in.openR(&data);
+    in.setController(m_pController.get());
+    const int before = audit.numErrors();
+    if (oldForm)
+    {
+      EXPECT_EQ(in.rdInt64(), KaInt64(0x07060504030201));
+      EXPECT_EQ(audit.numErrors(), before + 1);
+      EXPECT_EQ(audit.numFixes(), 1);
+    }
+    else // the new form wants 8 bytes, which are not there
+      EXPECT_NE(kaResultOf([&] { in.rdInt64(); }), eOk);
+  }
 }
 
 TEST_F(FilerController, ReferencesMarkStubsAndQueueOwnedObjectsOnce)

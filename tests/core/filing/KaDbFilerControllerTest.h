@@ -20,6 +20,7 @@ public:
     m_maintReleaseVer = maint;
   }
   void setPartiallyOpened(bool on) { m_partiallyOpened = on; }
+  void setOldInt64(bool on) { m_oldInt64 = on; }
 
   static KaSmartPtr<KaTestFilerController> create()
   {

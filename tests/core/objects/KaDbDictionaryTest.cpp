@@ -7,7 +7,9 @@
 #include "KaDbUndoFilerImpl.h"
 #include "KaResultOf.h"
 
+#include <atomic>
 #include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -303,4 +305,27 @@ TEST_F(Dictionary, CleaningErasedItems)
   static_cast<KaDbStub*>(b)->setFlags(kStubErased, false);
   KaDbDictionaryImpl::clearItems(p);
   EXPECT_EQ(pImpl->items().size(), 0u);
+}
+
+// The first lookups after many additions sort the key index; readers on several threads do it once.
+TEST_F(Dictionary, ConcurrentLookupsSortTheIndexOnce)
+{
+  KaDbDictionaryPtr p = open();
+  std::vector<std::pair<std::wstring, KaDbObjectId>> entries;
+  for (int i = 300; i > 0; --i)
+  {
+    const std::wstring key = L"k" + std::to_wstring(i);
+    entries.emplace_back(key, add(p, key.c_str()));
+  }
+  std::vector<std::thread> readers;
+  std::atomic<int> misses{0};
+  for (int t = 0; t < 4; ++t)
+    readers.emplace_back([&] {
+      for (const auto& [key, id] : entries)
+        if (p->getAt(KaString(key.c_str())) != id)
+          ++misses;
+    });
+  for (std::thread& t : readers)
+    t.join();
+  EXPECT_EQ(misses.load(), 0);
 }
