@@ -18,6 +18,7 @@ class KaDbXrecord;
 class KaDbField;
 class KaDbIdMapping;
 class KaDbIdPair;
+class KaGeMatrix3d;
 
 // Base of every object that lives in a drawing database. All state is in the implementation record.
 class KA_EXPORT KaDbObject : public KaGiDrawable
@@ -129,6 +130,11 @@ public:
   virtual KaResBufPtr xData(const KaString& appName) const;
   virtual void setXData(const KaResBuf* pChain);
   bool hasXData(const wchar_t* appName) const;
+  // Bytes kept in an xrecord of the extension dictionary under the key, in chunks of 127 (group 310).
+  KaResult setBinaryData(const KaString& key, const KaBinaryData& data);
+  KaResult getBinaryData(const KaString& key, KaBinaryData& data) const;
+  // Moves the geometric values of the extended data (1011 to 1013, 1041, 1042) with the object.
+  void xDataTransformBy(const KaGeMatrix3d& xform);
 
   // Replay of a partial undo record of this class.
   virtual void applyPartialUndo(KaDbDwgFiler* pFiler, KaRxClass* pClass);
@@ -218,6 +224,8 @@ using KaDbObjectPtr = KaSmartPtr<KaDbObject>;
 
 // Translates the object references in an object's extended data after a clone; 420 for a null object.
 KA_EXPORT void kadbTranslateXData(KaDbObject* pObject, KaDbIdMapping& mapping);
+// The object's extended data alone, written into a DXF filer.
+KA_EXPORT void kadbDxfOutXData(KaDbDxfFiler* pFiler, const KaDbObject* pObject);
 
 // ---- Proxies and transactions ----
 // Opens the object for write and, when it is a proxy, lets the file module turn it back into an

@@ -267,3 +267,50 @@ TEST_F(Xrecord, OpenCreatesNestedPath)
   EXPECT_EQ(id, KaDbXrecord::open(pObj.get(), std::vector<KaString>{L"A", L"B"})->objectId());
 }
 } // namespace
+
+// Binary data of an object lives in 127-byte chunks of an xrecord of its extension dictionary.
+TEST_F(Xrecord, BinaryDataOfAnObjectInChunks)
+{
+  KaDbXrecordPtr pOwner = addRecord();
+  KaBinaryData out;
+  EXPECT_EQ(pOwner->getBinaryData(L"K", out), eOk); // no dictionary yet: nothing, no error
+  EXPECT_EQ(out.size(), 0u);
+  EXPECT_EQ(pOwner->setBinaryData(KaString(), out), eInvalidInput);
+  EXPECT_EQ(KaDbXrecord::createObject()->setBinaryData(L"K", out), eNoDatabase);
+
+  for (const KaUInt32 n : {0u, 1u, 127u, 254u, 300u})
+  {
+    SCOPED_TRACE(n);
+    KaBinaryData data;
+    for (KaUInt32 i = 0; i < n; ++i)
+      data.append(static_cast<KaUInt8>(i * 7));
+    ASSERT_EQ(pOwner->setBinaryData(L"K", data), eOk);
+    KaDbDictionaryPtr pDict = KaDbDictionary::cast(pOwner->extensionDictionary().openObject(KaDb::kForRead).get());
+    ASSERT_FALSE(pDict.isNull());
+    KaDbXrecordPtr pRec = KaDbXrecord::cast(pDict->getAt(L"K", KaDb::kForRead).get());
+    ASSERT_FALSE(pRec.isNull());
+    std::vector<KaUInt32> chunks;
+    KaResBufPtr pChain = pRec->rbChain();
+    for (const KaResBuf* p = pChain.get(); p; p = p->next().get())
+    {
+      EXPECT_EQ(p->restype(), 310);
+      chunks.push_back(static_cast<KaUInt32>(p->getBinaryChunk().size()));
+    }
+    const std::vector<KaUInt32> expected = n == 0 ? std::vector<KaUInt32>{}
+                                           : n == 300 ? std::vector<KaUInt32>{127, 127, 46}
+                                           : n == 254 ? std::vector<KaUInt32>{127, 127}
+                                                      : std::vector<KaUInt32>{n};
+    EXPECT_EQ(chunks, expected);
+    ASSERT_EQ(pOwner->getBinaryData(L"k", out), eOk);
+    EXPECT_EQ(Bytes(out.begin(), out.end()), Bytes(data.begin(), data.end()));
+  }
+  // An entry that is not an xrecord is the wrong kind; a chain with other items is not binary data.
+  KaDbDictionaryPtr pDict = KaDbDictionary::cast(pOwner->extensionDictionary().openObject(KaDb::kForWrite).get());
+  pDict->setAt(L"D", KaDbDictionary::createObject());
+  EXPECT_EQ(pOwner->getBinaryData(L"D", out), eNotThatKindOfClass);
+  KaDbXrecordPtr pText = KaDbXrecord::createObject();
+  pDict->setAt(L"T", pText);
+  pText->setFromRbChain(KaResBuf::newRb(1, KaString(L"x")).get());
+  EXPECT_EQ(pOwner->getBinaryData(L"T", out), eInvalidResBuf);
+  EXPECT_EQ(out.size(), 0u);
+}

@@ -7,6 +7,7 @@
 #include "KaDbDatabaseImpl.h"
 #include "KaDbUndoFilerImpl.h"
 #include "KaDbAuditInfo.h"
+#include "KaGeMatrix3d.h"
 #include "KaXData.h"
 #include "KaXDataIterator.h"
 #include "KaXDataR21IteratorImpl.h"
@@ -513,4 +514,73 @@ TEST_F(XDataTest, HandOverAndSwapCarryExtendedData)
   p->handOverTo(fresh.get(), true, true);
   EXPECT_TRUE(fresh->hasXData(L"MINE"));
   EXPECT_EQ(KaDbObjectImpl::getImpl(p.get())->m_pXData, nullptr);
+}
+
+// Geometric values of extended data follow the object: a scale by 2 doubles distances and scale
+// factors, leaves directions (1013) alone; a mirror makes the scale factors negative.
+TEST_F(XDataTest, TransformMovesGeometricValues)
+{
+  struct Case
+  {
+    const char* name;
+    KaGeMatrix3d xform;
+    KaGePoint3d p1011, p1012, p1013;
+    double d1041, d1042;
+  };
+  KaGeMatrix3d mirror;
+  mirror(0, 0) = -1;
+  const KaGeMatrix3d move = KaGeMatrix3d::translation(KaGeVector3d(10, 0, 0));
+  const Case cases[] = {
+      {"scale 2", KaGeMatrix3d::scaling(2), {2, 4, 6}, {2, 0, 0}, {0, 1, 0}, 6, 8},
+      {"move", move, {11, 2, 3}, {1, 0, 0}, {0, 1, 0}, 3, 4},
+      {"mirror x", mirror, {-1, 2, 3}, {-1, 0, 0}, {0, 1, 0}, -3, -4},
+      {"quarter turn", KaGeMatrix3d::rotation(std::acos(0.0), KaGeVector3d::kZAxis), {-2, 1, 3}, {0, 1, 0},
+       {-1, 0, 0}, 3, 4},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    auto p = newObject();
+    Chain ch;
+    ch.add(KaResBuf::newRb(1001, KaString(L"APP")))
+        .add(KaResBuf::newRb(1010, KaGePoint3d(1, 2, 3)))
+        .add(KaResBuf::newRb(1011, KaGePoint3d(1, 2, 3)))
+        .add(KaResBuf::newRb(1012, KaGePoint3d(1, 0, 0)))
+        .add(KaResBuf::newRb(1013, KaGePoint3d(0, 1, 0)))
+        .add(KaResBuf::newRb(1041, 3.0))
+        .add(KaResBuf::newRb(1042, 4.0));
+    p->setXData(ch.head.get());
+    p->xDataTransformBy(c.xform);
+    KaResBufPtr r = p->xData(L"APP");
+    ASSERT_FALSE(r.isNull());
+    const KaResBuf* q = r->next().get();
+    EXPECT_TRUE(q->getPoint3d().isEqualTo(KaGePoint3d(1, 2, 3))); // 1010 stays
+    q = q->next().get();
+    EXPECT_TRUE(q->getPoint3d().isEqualTo(c.p1011));
+    q = q->next().get();
+    EXPECT_TRUE(q->getPoint3d().isEqualTo(c.p1012));
+    q = q->next().get();
+    EXPECT_TRUE(q->getPoint3d().isEqualTo(c.p1013));
+    q = q->next().get();
+    EXPECT_NEAR(q->getDouble(), c.d1041, 1e-12);
+    EXPECT_NEAR(q->next()->getDouble(), c.d1042, 1e-12);
+  }
+  auto pEmpty = newObject();
+  pEmpty->xDataTransformBy(KaGeMatrix3d::scaling(2)); // nothing to move
+  EXPECT_FALSE(pEmpty->hasXData(nullptr));
+}
+
+// The extended data of an object alone, as DXF groups.
+TEST_F(XDataTest, DxfOutOfTheExtendedDataAlone)
+{
+  auto p = newObject();
+  Chain ch;
+  ch.add(KaResBuf::newRb(1001, KaString(L"APP"))).add(KaResBuf::newRb(1070, KaInt16(5)));
+  p->setXData(ch.head.get());
+  KaMemoryDxfFiler filer;
+  kadbDxfOutXData(&filer, p.get());
+  ASSERT_EQ(filer.groups.size(), 2u);
+  EXPECT_EQ(filer.groups[0].code, 1001);
+  EXPECT_EQ(filer.groups[1].code, 1070);
+  EXPECT_EQ(errorOf([&] { kadbDxfOutXData(&filer, nullptr); }), 420);
 }
