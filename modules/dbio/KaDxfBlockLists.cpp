@@ -8,6 +8,7 @@
 #include "KaDbDxfRawObject.h"
 #include "KaDbEntityImpl.h"
 #include "KaDbStub.h"
+#include "KaObjectContainer.h"
 #include "KaDxfCodePage.h"
 #include "KaDxfDrawingData.h"
 
@@ -85,11 +86,26 @@ void KaDxfBlockLists::link(KaDbDatabase* pDb, const KaDxfDrawingData* pData)
     bool end;
   };
   std::vector<Entry> entries;
+  // What a complex entity owns (a polyline's vertices and their SEQEND) joins its list in file order.
+  std::vector<std::pair<KaUInt32, KaDbStub*>> subEntities;
   KaDbDatabaseFiling(pDb).forEachLiveStub([&](KaDbStub* pStub) {
     KaRxObject* pObject = pStub->getObject().get();
     KaDbStub* pOwner = pStub->owner();
-    if (!pObject || !pOwner || !dynamic_cast<KaDbBlockTableRecord*>(pOwner->getObject().get()))
+    if (!pObject || !pOwner)
       return;
+    if (!dynamic_cast<KaDbBlockTableRecord*>(pOwner->getObject().get()))
+    {
+      auto* pOwnerEntity = dynamic_cast<KaDbEntity*>(pOwner->getObject().get());
+      if (!pOwnerEntity || !dynamic_cast<KaObjectContainer*>(KaDbObjectImpl::getImpl(pOwnerEntity)->entContainer()))
+        return;
+      if (auto* pRaw = dynamic_cast<KaDbDxfRawEntity*>(pObject))
+        subEntities.emplace_back(pRaw->ordinal(), pStub);
+      else if (pData)
+        if (const auto at = pData->ordinals.find(static_cast<KaUInt64>(KaDbObjectId(pStub).getHandle()));
+            at != pData->ordinals.end())
+          subEntities.emplace_back(at->second, pStub);
+      return;
+    }
     if (auto* pEntity = dynamic_cast<KaDbDxfRawEntity*>(pObject))
     {
       if (pEntity->section() != KaDbDxfRawObject::kBlocks && pEntity->section() != KaDbDxfRawObject::kEntities)
@@ -112,6 +128,12 @@ void KaDxfBlockLists::link(KaDbDatabase* pDb, const KaDxfDrawingData* pData)
     entries.push_back({at->second, pStub, type == L"BLOCK", type == L"ENDBLK"});
   });
   std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.ordinal < b.ordinal; });
+  std::sort(subEntities.begin(), subEntities.end());
+  for (const auto& [ordinal, pStub] : subEntities)
+  {
+    auto* pOwner = static_cast<KaDbEntity*>(pStub->owner()->getObject().get());
+    static_cast<KaObjectContainer*>(KaDbObjectImpl::getImpl(pOwner)->entContainer())->appendLoadedId(KaDbObjectId(pStub));
+  }
   for (const Entry& e : entries)
   {
     auto* pRecord = static_cast<KaDbBlockTableRecord*>(e.pStub->owner()->getObject().get());

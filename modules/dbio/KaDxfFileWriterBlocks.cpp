@@ -9,6 +9,9 @@
 #include "KaDxfCodePage.h"
 #include "KaDxfFileWriter.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <unordered_map>
 
 void KaDxfFileWriter::orderByBlocks()
@@ -32,6 +35,16 @@ void KaDxfFileWriter::orderByBlocks()
     if (pOwner && index.count(pOwner))
       owned[pOwner].push_back(i);
   }
+  // A SEQEND made before the last of the vertices it ends (a polyline built in memory) still ends them;
+  // what a file gave keeps the file's order.
+  for (auto& [pOwner, children] : owned)
+    std::stable_partition(children.begin(), children.end(), [&](std::size_t i) {
+      const Entry& e = m_entries[i];
+      if (e.pRaw || e.ordinal != UINT32_MAX)
+        return true;
+      KaDbObjectPtr pChild = KaDbObjectId(e.pStub).openObject(KaDb::kForRead, true);
+      return pChild.isNull() || !pChild->isA() || pChild->isA()->dxfName() != L"SEQEND";
+    });
   std::vector<bool> used(m_entries.size(), false);
   std::vector<Entry> blocks, entities;
   auto emit = [&](std::size_t i, std::vector<Entry>& out, KaUInt8 section) {
