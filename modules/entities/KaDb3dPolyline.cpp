@@ -136,3 +136,15 @@ KaResult KaDb3dPolyline::getGeomExtents(KaGeExtents3d& extents) const
   assertReadEnabled();
   return Impl::getImpl(this)->worldVertexExtents(extents);
 }
+
+KaSmartPtr<KaDbObject> KaDb3dPolyline::decomposeForSave(KaDb::DwgVersion version, KaDbObjectId& replacementId,
+                                        bool& exchangeXData)
+{
+  Impl::getImpl(this)->convertForVersion(this, version, KaDb::kDHL_R10);
+  return KaDbEntity::decomposeForSave(version, replacementId, exchangeXData);
+}
+
+KaRxClass* KaDb3dPolyline::saveAsClass(KaRxClass* pClass) const
+{
+  return Impl::getImpl(this)->m_noFormInVersion ? nullptr : pClass;
+}

@@ -193,3 +193,13 @@ KaResult KaDbComplexPolylineImpl::worldVertexExtents(KaGeExtents3d& extents) con
   extents = box;
   return eOk;
 }
+
+void KaDbComplexPolylineImpl::convertForVersion(KaDbEntity* pOwner, KaDb::DwgVersion version, KaDb::DwgVersion first)
+{
+  const bool none = version < first;
+  if (none != m_noFormInVersion)
+  {
+    pOwner->assertWriteEnabled(false, false);
+    m_noFormInVersion = none;
+  }
+}

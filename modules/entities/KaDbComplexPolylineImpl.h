@@ -54,6 +54,8 @@ public:
   // Each vertex of the list in order (resident ones opened in the mode).
   void forEachVertex(KaDb::OpenMode mode, const std::function<void(KaDbEntity*)>& fn) const;
   unsigned vertexCount() const;
+  // The save conversion of a kind that came with version first.
+  void convertForVersion(KaDbEntity* pOwner, KaDb::DwgVersion version, KaDb::DwgVersion first);
 
   // The polyline's own fields, flags of its kind (classBits under classMask), and its list.
   void auditPolyline(KaDbAuditInfo* pAudit, KaInt16 classBits, KaInt16 classMask);
@@ -74,6 +76,9 @@ public:
   KaInt16 m_nDensity = 0;
   KaDbObjectId m_seqEndId;
   std::size_t m_settledSlots = 0;
+  // Set by the save conversion to a version without this kind (a 3D polyline or mesh before R10, a
+  // polyface mesh before R11): left out of it, with its vertices.
+  bool m_noFormInVersion = false;
   KaDbDxfReadState m_read;
 };
 

@@ -126,3 +126,15 @@ KaResult KaDbPolyFaceMesh::getGeomExtents(KaGeExtents3d& extents) const
   assertReadEnabled();
   return Impl::getImpl(this)->worldVertexExtents(extents);
 }
+
+KaSmartPtr<KaDbObject> KaDbPolyFaceMesh::decomposeForSave(KaDb::DwgVersion version, KaDbObjectId& replacementId,
+                                          bool& exchangeXData)
+{
+  Impl::getImpl(this)->convertForVersion(this, version, KaDb::kDHL_R12);
+  return KaDbEntity::decomposeForSave(version, replacementId, exchangeXData);
+}
+
+KaRxClass* KaDbPolyFaceMesh::saveAsClass(KaRxClass* pClass) const
+{
+  return Impl::getImpl(this)->m_noFormInVersion ? nullptr : pClass;
+}

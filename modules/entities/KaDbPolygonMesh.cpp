@@ -188,3 +188,15 @@ KaResult KaDbPolygonMesh::getGeomExtents(KaGeExtents3d& extents) const
   assertReadEnabled();
   return Impl::getImpl(this)->worldVertexExtents(extents);
 }
+
+KaSmartPtr<KaDbObject> KaDbPolygonMesh::decomposeForSave(KaDb::DwgVersion version, KaDbObjectId& replacementId,
+                                         bool& exchangeXData)
+{
+  Impl::getImpl(this)->convertForVersion(this, version, KaDb::kDHL_R10);
+  return KaDbEntity::decomposeForSave(version, replacementId, exchangeXData);
+}
+
+KaRxClass* KaDbPolygonMesh::saveAsClass(KaRxClass* pClass) const
+{
+  return Impl::getImpl(this)->m_noFormInVersion ? nullptr : pClass;
+}

@@ -42,6 +42,11 @@ public:
 
   KaResult transformBy(const KaGeMatrix3d& xform) override;
   KaResult getGeomExtents(KaGeExtents3d& extents) const override;
+  // Versions before the kind came have no form for it: null (left out, with its vertices).
+  KaSmartPtr<KaDbObject> decomposeForSave(KaDb::DwgVersion version, KaDbObjectId& replacementId,
+                                          bool& exchangeXData) override;
+  using KaDbEntity::decomposeForSave;
+  KaRxClass* saveAsClass(KaRxClass* pClass) const override;
 
   KA_ENTITY_DECLARE_FILING;
 };

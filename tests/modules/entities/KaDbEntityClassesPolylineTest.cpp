@@ -501,3 +501,30 @@ TEST_F(PolylineClasses, OwnedVerticesAndSeqend)
   EXPECT_EQ(KaDb2dVertex::cast(second.openObject(KaDb::kForWrite).get())->transformBy(KaGeMatrix3d()), eNotApplicable);
 }
 } // namespace
+
+namespace
+{
+// Kinds an older version does not have are left out of it: 3D polylines and polygon meshes before R10,
+// polyface meshes before R11 (AC1009).
+TEST_F(PolylineClasses, KindsOlderVersionsLackHaveNoSaveClass)
+{
+  struct Case
+  {
+    KaDbEntityPtr pEntity;
+    KaDb::DwgVersion first;
+  };
+  const Case cases[] = {{KaDbEntityPtr(KaDb3dPolyline::createObject()), KaDb::kDHL_R10},
+                        {KaDbEntityPtr(KaDbPolygonMesh::createObject()), KaDb::kDHL_R10},
+                        {KaDbEntityPtr(KaDbPolyFaceMesh::createObject()), KaDb::kDHL_R12},
+                        {KaDbEntityPtr(KaDb2dPolyline::createObject()), KaDb::kDHL_R9}};
+  for (const Case& c : cases)
+    for (KaDb::DwgVersion version : {KaDb::kDHL_R9, KaDb::kDHL_R10, KaDb::kDHL_R12, KaDb::kDHL_2018})
+    {
+      KaDbObjectId replacement;
+      bool exchange = false;
+      c.pEntity->decomposeForSave(version, replacement, exchange);
+      EXPECT_EQ(c.pEntity->saveAsClass(c.pEntity->isA()) != nullptr, version >= c.first)
+          << c.pEntity->isA()->name().c_str() << " " << version;
+    }
+}
+} // namespace
