@@ -40,8 +40,71 @@ void KaDxfBlockLists::repairName(KaDbSymbolTableRecord* pRecord, KaDb::DwgVersio
 
 // Files before 2000 need not name the owner of an entity in ENTITIES: it is the model space, or the paper
 // space when its group 67 says so.
+void KaDxfBlockLists::adoptSequences(KaDbDatabase* pDb, const KaDxfDrawingData* pData)
+{
+  struct Item
+  {
+    KaUInt32 ordinal;
+    KaDbStub* pStub;
+    bool owner; // a complex entity that keeps a list
+    bool sub;   // a VERTEX, ATTRIB or SEQEND without an owner
+  };
+  std::vector<Item> items;
+  bool anySub = false;
+  KaDbDatabaseFiling(pDb).forEachLiveStub([&](KaDbStub* pStub) {
+    auto* pEntity = dynamic_cast<KaDbEntity*>(pStub->getObject().get());
+    if (!pEntity)
+      return;
+    KaUInt32 ordinal = 0;
+    KaUInt8 section = KaDbDxfRawObject::kObjects;
+    if (auto* pRaw = dynamic_cast<KaDbDxfRawEntity*>(pEntity))
+    {
+      ordinal = pRaw->ordinal();
+      section = pRaw->section();
+    }
+    else if (pData)
+    {
+      const auto at = pData->ordinals.find(static_cast<KaUInt64>(KaDbObjectId(pStub).getHandle()));
+      if (at == pData->ordinals.end())
+        return;
+      ordinal = at->second;
+      if (const auto s = pData->entitySections.find(ordinal); s != pData->entitySections.end())
+        section = s->second;
+    }
+    if (section != KaDbDxfRawObject::kEntities && section != KaDbDxfRawObject::kBlocks)
+      return;
+    const bool owner = dynamic_cast<KaObjectContainer*>(KaDbObjectImpl::getImpl(pEntity)->entContainer()) != nullptr;
+    bool sub = false;
+    if (!pStub->owner())
+    {
+      const KaString type = pEntity->dxfTypeName();
+      sub = type == L"VERTEX" || type == L"ATTRIB" || type == L"SEQEND";
+    }
+    anySub = anySub || sub;
+    items.push_back({ordinal, pStub, owner, sub});
+  });
+  if (!anySub)
+    return;
+  std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.ordinal < b.ordinal; });
+  KaDbStub* pCurrent = nullptr;
+  for (const Item& item : items)
+  {
+    if (item.owner)
+      pCurrent = item.pStub;
+    else if (item.sub && pCurrent)
+    {
+      item.pStub->setOwner(KaDbObjectId(pCurrent));
+      if (static_cast<KaDbEntity*>(item.pStub->getObject().get())->dxfTypeName() == L"SEQEND")
+        pCurrent = nullptr;
+    }
+    else
+      pCurrent = nullptr;
+  }
+}
+
 void KaDxfBlockLists::adoptUnowned(KaDbDatabase* pDb, const KaDxfDrawingData* pData)
 {
+  adoptSequences(pDb, pData);
   KaDbObjectPtr pObject = pDb->getBlockTableId().openObject(KaDb::kForRead);
   KaDbBlockTablePtr pTable = KaDbBlockTable::cast(pObject.get());
   if (pTable.isNull())

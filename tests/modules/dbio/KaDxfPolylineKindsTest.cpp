@@ -74,6 +74,25 @@ TEST_F(DxfPolylineKinds, EachKindIsReadThroughItsClassAndOwnsItsVertices)
       << out;
 }
 
+// Writers of R13 files may leave out the owner of vertices and SEQEND: they are the POLYLINE's before them.
+TEST_F(DxfPolylineKinds, VerticesWithoutOwnerGroupsAreThePolylinesBeforeThem)
+{
+  const std::string bytes = kaDxfItems(
+      "0|SECTION;2|HEADER;9|$ACADVER;1|AC1012;0|ENDSEC;"
+      "0|SECTION;2|ENTITIES;"
+      "0|POLYLINE;5|30;100|AcDbEntity;8|0;100|AcDb2dPolyline;66|1;10|0.0;20|0.0;30|0.0;70|0;"
+      "0|VERTEX;5|31;100|AcDbEntity;8|0;100|AcDbVertex;100|AcDb2dVertex;10|1.0;20|2.0;30|0.0;"
+      "0|VERTEX;5|32;100|AcDbEntity;8|0;100|AcDbVertex;100|AcDb2dVertex;10|4.0;20|5.0;30|0.0;"
+      "0|SEQEND;5|33;100|AcDbEntity;8|0;"
+      "0|LINE;5|34;100|AcDbEntity;8|0;100|AcDbLine;10|0.0;20|0.0;30|0.0;11|1.0;21|1.0;31|0.0;"
+      "0|ENDSEC;0|EOF");
+  KaDbDatabasePtr pDb = readBytes(bytes);
+  const KaDbObjectId polyline = pDb->getKaDbObjectId(KaDbHandle(0x30));
+  for (KaUInt64 handle : {0x31, 0x32, 0x33})
+    EXPECT_EQ(pDb->getKaDbObjectId(KaDbHandle(handle)).openObject(KaDb::kForRead)->ownerId(), polyline) << handle;
+  EXPECT_NE(pDb->getKaDbObjectId(KaDbHandle(0x34)).openObject(KaDb::kForRead)->ownerId(), polyline);
+}
+
 // Files without markers: group 70 chooses the kind.
 TEST(DxfPolylineKindsR12, FlagsGiveTheKind)
 {
