@@ -95,6 +95,11 @@ void KaDbEllipse::rxInitR12Form() {}
 
 void KaDbEllipse::rxUninitR12Form() {}
 
+bool KaDbEllipseImpl::hasXData(int version, int filerType) const
+{
+  return !(m_r12Polyline && version <= KaDb::kDHL_R12) && KaDbEntityImpl::hasXData(version, filerType);
+}
+
 bool KaDbEllipseImpl::dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode)
 {
   return kaEntityReadNormalGroup(this, pFiler, groupCode);
@@ -315,6 +320,12 @@ void KaDbEllipse::writeR12Polyline(KaDbDxfFiler* pFiler) const
   pFiler->wrInt16(70, closed ? 1 : 0);
   if (!kaEntityIsZAxis(p->m_normal))
     pFiler->wrVector3d(210, p->m_normal);
+  // Extended data is the POLYLINE's, not the SEQEND's the object's own writing would end with.
+  if (p->KaDbEntityImpl::hasXData(pFiler->dwgVersion(), pFiler->filerType()))
+  {
+    pFiler->writeXDataStart();
+    const_cast<KaDbEllipseImpl*>(p)->dxfOutXData(pFiler);
+  }
   const KaString layer = kaEntityDxfLayerName(this);
   const int count = closed ? segments : segments + 1;
   for (int i = 0; i < count; ++i)

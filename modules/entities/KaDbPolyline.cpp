@@ -118,6 +118,12 @@ void KaDbPolyline::dxfOutFields_R12(KaDbDxfFiler* pFiler) const
     pFiler->wrDouble(41, width);
   }
   kaEntityDxfOutNormal(this, pFiler);
+  // Extended data is the POLYLINE's, not the SEQEND's the object's own writing would end with.
+  if (p->m_r12Polyline && p->KaDbEntityImpl::hasXData(pFiler->dwgVersion(), pFiler->filerType()))
+  {
+    pFiler->writeXDataStart();
+    const_cast<KaDbPolylineImpl*>(p)->dxfOutXData(pFiler);
+  }
   const KaString layer = kaEntityDxfLayerName(this);
   for (const KaDbPolylineImpl::Vertex& v : p->m_vertices)
   {
@@ -350,6 +356,11 @@ void KaDbPolylineImpl::finishDxfRead()
   }
   m_widthsGiven.clear();
   m_widthsGiven.shrink_to_fit();
+}
+
+bool KaDbPolylineImpl::hasXData(int version, int filerType) const
+{
+  return !(m_r12Polyline && version <= KaDb::kDHL_R12) && KaDbEntityImpl::hasXData(version, filerType);
 }
 
 bool KaDbPolylineImpl::constantWidth(double& width) const

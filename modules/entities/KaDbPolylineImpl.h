@@ -32,6 +32,8 @@ public:
   double thickness() const override { return m_thickness; }
   void setThickness(double thickness) override { m_thickness = thickness; }
   void audit(KaDbAuditInfo* pAudit) override;
+  // The R12 form gives the extended data to its POLYLINE itself, before the vertices.
+  bool hasXData(int version, int filerType) const override;
   int dxfReadData(void* pFiler, int groupCode, void* pData) override;
   bool dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode);
   // After a DXF read: widths the file left to the constant width take it.

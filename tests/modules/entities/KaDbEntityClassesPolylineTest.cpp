@@ -11,6 +11,7 @@
 #include "KaDbPolyline.h"
 #include "KaEntityClassFixture.h"
 #include "KaGeExtents3d.h"
+#include "KaResBuf.h"
 #include "KaGeMatrix3d.h"
 #include "KaMemoryDwgFiler.h"
 #include "KaMemoryDxfFiler.h"
@@ -306,13 +307,31 @@ TEST_F(PolylineClasses, LightPolylineR12FormIsPolylineVertexSeqend)
 {
   KaDbPolylinePtr p = lightPolyline();
   m_pDb->addKaDbObject(p);
+  KaResBufPtr pXData = KaResBuf::newRb(1001, KaString(L"ACAD"));
+  KaResBufPtr pText = KaResBuf::newRb(1000, KaString(L"kept"));
+  pXData->setNext(pText.get());
+  p->setXData(pXData.get());
   KaDbObjectId replacement;
   bool exchange = false;
   p->decomposeForSave(KaDb::kDHL_R12, replacement, exchange);
   EXPECT_EQ(p->saveAsClass(p->isA()), KaDb2dPolyline::desc());
   KaMemoryDxfFiler dxf;
   dxf.setVersion(KaDb::kDHL_R12);
-  p->dxfOutFields_R12(&dxf);
+  p->dxfOut(&dxf);
+  // The extended data is the POLYLINE's: before its first VERTEX, not after the SEQEND.
+  std::size_t xdataAt = 0, vertexAt = 0;
+  for (std::size_t i = 0; i < dxf.groups.size(); ++i)
+  {
+    if (dxf.groups[i].code == 1001 && !xdataAt)
+      xdataAt = i;
+    if (dxf.groups[i].code == 0 && i > 0 && !vertexAt)
+      vertexAt = i;
+  }
+  EXPECT_TRUE(xdataAt > 0 && xdataAt < vertexAt) << xdataAt << " " << vertexAt;
+  int xdataGroups = 0;
+  for (const auto& g : dxf.groups)
+    xdataGroups += g.code == 1001;
+  EXPECT_EQ(xdataGroups, 1);
   std::vector<KaString> types;
   std::vector<double> bulges;
   int flags = -1;
@@ -322,10 +341,10 @@ TEST_F(PolylineClasses, LightPolylineR12FormIsPolylineVertexSeqend)
       types.push_back(g.text);
     if (g.code == 42)
       bulges.push_back(g.real);
-    if (g.code == 70 && types.empty())
+    if (g.code == 70 && types.size() == 1)
       flags = static_cast<int>(g.integer);
   }
-  const std::vector<KaString> expected = {L"VERTEX", L"VERTEX", L"VERTEX", L"SEQEND"};
+  const std::vector<KaString> expected = {L"POLYLINE", L"VERTEX", L"VERTEX", L"VERTEX", L"SEQEND"};
   EXPECT_EQ(types, expected);
   EXPECT_EQ(bulges, (std::vector<double>{0.5, -1.0}));
   EXPECT_EQ(flags, 129);
