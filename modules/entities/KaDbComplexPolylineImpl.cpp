@@ -161,9 +161,19 @@ void KaDbComplexPolylineImpl::auditPolyline(KaDbAuditInfo* pAudit, KaInt16 class
   KaDbStub* pStub = m_id;
   if (auto* pOwner = pStub ? dynamic_cast<KaDbObject*>(pStub->getObject().get()) : nullptr)
     auditList(pOwner, pAudit);
-  if (m_seqEndId.isNull() && !m_id.isNull() && slotCount() != 0)
+  if (m_seqEndId.isNull() && pStub && slotCount() != 0)
+  {
+    // Readers of files take the vertices to run to a SEQEND: one is made after them.
     kaEntityAuditFinding(pAudit, m_id, kName, KaString(L"vertices without a SEQEND"), KaString(L"not closed"),
-                         KaString(L"left as it is, a SEQEND is written after the vertices"));
+                         KaString(L"SEQEND added"));
+    auto* pOwner = dynamic_cast<KaDbEntity*>(pStub->getObject().get());
+    if (pAudit->fixErrors() && pOwner && m_pDatabase)
+    {
+      KaDbSequenceEndPtr pEnd = KaDbSequenceEnd::createObject();
+      pEnd->setPropertiesFrom(pOwner, false);
+      m_seqEndId = m_pDatabase->addKaDbObject(pEnd.get(), m_id);
+    }
+  }
 }
 
 KaResult KaDbComplexPolylineImpl::transformWorldVertices(const KaGeMatrix3d& xform)

@@ -4,6 +4,7 @@
 #include "KaDxfTestCore.h"
 #include "KaDxfItems.h"
 #include "KaDxfR12Form.h"
+#include "KaDbAuditInfo.h"
 #include "KaDbEntitiesModule.h"
 #include "KaDbObjectImpl.h"
 #include "KaEntityContainer.h"
@@ -91,6 +92,34 @@ TEST_F(DxfPolylineKinds, VerticesWithoutOwnerGroupsAreThePolylinesBeforeThem)
   for (KaUInt64 handle : {0x31, 0x32, 0x33})
     EXPECT_EQ(pDb->getKaDbObjectId(KaDbHandle(handle)).openObject(KaDb::kForRead)->ownerId(), polyline) << handle;
   EXPECT_NE(pDb->getKaDbObjectId(KaDbHandle(0x34)).openObject(KaDb::kForRead)->ownerId(), polyline);
+}
+
+// A file whose vertices run to no SEQEND: the audit makes one, written after them.
+TEST_F(DxfPolylineKinds, AuditEndsVerticesWithoutSeqend)
+{
+  const std::string bytes = kaDxfItems(
+      "0|SECTION;2|HEADER;9|$ACADVER;1|AC1015;0|ENDSEC;"
+      "0|SECTION;2|ENTITIES;"
+      "0|POLYLINE;5|30;100|AcDbEntity;8|0;100|AcDb2dPolyline;66|1;10|0.0;20|0.0;30|0.0;70|0;"
+      "0|VERTEX;5|31;330|30;100|AcDbEntity;8|0;100|AcDbVertex;100|AcDb2dVertex;10|1.0;20|2.0;30|0.0;70|0;"
+      "0|VERTEX;5|32;330|30;100|AcDbEntity;8|0;100|AcDbVertex;100|AcDb2dVertex;10|4.0;20|5.0;30|0.0;70|0;"
+      "0|LINE;5|34;100|AcDbEntity;8|0;100|AcDbLine;10|0.0;20|0.0;30|0.0;11|1.0;21|1.0;31|0.0;"
+      "0|ENDSEC;0|EOF");
+  KaDbDatabasePtr pDb = readBytes(bytes);
+  {
+    KaDbObjectPtr pPolyline = pDb->getKaDbObjectId(KaDbHandle(0x30)).openObject(KaDb::kForWrite);
+    KaDbAuditInfo audit;
+    audit.setFixErrors(true);
+    pPolyline->audit(&audit);
+    EXPECT_EQ(audit.numErrors(), 1);
+    KaEntityContainer* pList = KaDbObjectImpl::getImpl(pPolyline.get())->entContainer();
+    const KaDbObjectId end = pList->entNext(pList->entNext(pList->entNext(KaDbObjectId())));
+    ASSERT_FALSE(end.isNull());
+    EXPECT_EQ(end.openObject(KaDb::kForRead)->isA()->dxfName(), KaString(L"SEQEND"));
+  }
+  const std::string out = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2018);
+  const std::size_t vertex = out.find(kaDxfItems("10|4.0;20|5.0;30|0.0;70|     0;0|SEQEND;"));
+  EXPECT_NE(vertex, std::string::npos) << out;
 }
 
 // Files without markers: group 70 chooses the kind.
