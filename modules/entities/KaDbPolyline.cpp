@@ -160,15 +160,16 @@ KaResult dwgInBody(KaDbPolyline* pObject, KaDbDwgFiler* pFiler)
   const bool idsFiled = (flags & kDwgIds) && pFiler->dwgVersion() >= KaDb::kDHL_2010;
   const KaInt32 ids = idsFiled ? pFiler->rdInt32() : 0;
   const KaInt32 widths = (flags & kDwgWidths) ? pFiler->rdInt32() : 0;
-  // Each count is bounded by what a file can hold; a damaged one fails the object, not the load.
-  constexpr KaInt32 kLimit = 1 << 24;
-  if (count < 0 || count > kLimit || bulges < 0 || bulges > count || ids < 0 || ids > count || widths < 0 ||
-      widths > count)
+  // A damaged count fails the object, not the load; the vertices grow as they are read, so a count
+  // beyond the data ends at the data's end rather than in one huge allocation.
+  if (count < 0 || bulges < 0 || bulges > count || ids < 0 || ids > count || widths < 0 || widths > count)
     return eDwgObjectImproperlyRead;
-  p->m_vertices.assign(static_cast<std::size_t>(count), KaDbPolylineImpl::Vertex());
+  p->m_vertices.clear();
+  p->m_vertices.reserve(static_cast<std::size_t>(std::min<KaInt32>(count, 4096)));
   for (KaInt32 i = 0; i < count; ++i)
   {
-    KaGePoint2d& point = p->m_vertices[static_cast<std::size_t>(i)].point;
+    p->m_vertices.emplace_back();
+    KaGePoint2d& point = p->m_vertices.back().point;
     if (pFiler->dwgVersion() <= KaDb::kDHL_R14 || i == 0)
     {
       point.x = kaEntityRdRawDouble(pFiler);
