@@ -8,6 +8,7 @@
 #include "KaDbDxfRawObject.h"
 #include "KaDbEntityImpl.h"
 #include "KaDbStub.h"
+#include "KaObjectContainer.h"
 #include "KaDxfCodePage.h"
 #include "KaDxfDrawingData.h"
 
@@ -39,8 +40,71 @@ void KaDxfBlockLists::repairName(KaDbSymbolTableRecord* pRecord, KaDb::DwgVersio
 
 // Files before 2000 need not name the owner of an entity in ENTITIES: it is the model space, or the paper
 // space when its group 67 says so.
+void KaDxfBlockLists::adoptSequences(KaDbDatabase* pDb, const KaDxfDrawingData* pData)
+{
+  struct Item
+  {
+    KaUInt32 ordinal;
+    KaDbStub* pStub;
+    bool owner; // a complex entity that keeps a list
+    bool sub;   // a VERTEX, ATTRIB or SEQEND without an owner
+  };
+  std::vector<Item> items;
+  bool anySub = false;
+  KaDbDatabaseFiling(pDb).forEachLiveStub([&](KaDbStub* pStub) {
+    auto* pEntity = dynamic_cast<KaDbEntity*>(pStub->getObject().get());
+    if (!pEntity)
+      return;
+    KaUInt32 ordinal = 0;
+    KaUInt8 section = KaDbDxfRawObject::kObjects;
+    if (auto* pRaw = dynamic_cast<KaDbDxfRawEntity*>(pEntity))
+    {
+      ordinal = pRaw->ordinal();
+      section = pRaw->section();
+    }
+    else if (pData)
+    {
+      const auto at = pData->ordinals.find(static_cast<KaUInt64>(KaDbObjectId(pStub).getHandle()));
+      if (at == pData->ordinals.end())
+        return;
+      ordinal = at->second;
+      if (const auto s = pData->entitySections.find(ordinal); s != pData->entitySections.end())
+        section = s->second;
+    }
+    if (section != KaDbDxfRawObject::kEntities && section != KaDbDxfRawObject::kBlocks)
+      return;
+    const bool owner = dynamic_cast<KaObjectContainer*>(KaDbObjectImpl::getImpl(pEntity)->entContainer()) != nullptr;
+    bool sub = false;
+    if (!pStub->owner())
+    {
+      const KaString type = pEntity->dxfTypeName();
+      sub = type == L"VERTEX" || type == L"ATTRIB" || type == L"SEQEND";
+    }
+    anySub = anySub || sub;
+    items.push_back({ordinal, pStub, owner, sub});
+  });
+  if (!anySub)
+    return;
+  std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.ordinal < b.ordinal; });
+  KaDbStub* pCurrent = nullptr;
+  for (const Item& item : items)
+  {
+    if (item.owner)
+      pCurrent = item.pStub;
+    else if (item.sub && pCurrent)
+    {
+      item.pStub->setOwner(KaDbObjectId(pCurrent));
+      if (static_cast<KaDbEntity*>(item.pStub->getObject().get())->dxfTypeName() == L"SEQEND")
+        pCurrent = nullptr;
+    }
+    else
+      pCurrent = nullptr;
+  }
+}
+
 void KaDxfBlockLists::adoptUnowned(KaDbDatabase* pDb, const KaDxfDrawingData* pData)
 {
+  adoptSequences(pDb, pData);
   KaDbObjectPtr pObject = pDb->getBlockTableId().openObject(KaDb::kForRead);
   KaDbBlockTablePtr pTable = KaDbBlockTable::cast(pObject.get());
   if (pTable.isNull())
@@ -85,11 +149,26 @@ void KaDxfBlockLists::link(KaDbDatabase* pDb, const KaDxfDrawingData* pData)
     bool end;
   };
   std::vector<Entry> entries;
+  // What a complex entity owns (a polyline's vertices and their SEQEND) joins its list in file order.
+  std::vector<std::pair<KaUInt32, KaDbStub*>> subEntities;
   KaDbDatabaseFiling(pDb).forEachLiveStub([&](KaDbStub* pStub) {
     KaRxObject* pObject = pStub->getObject().get();
     KaDbStub* pOwner = pStub->owner();
-    if (!pObject || !pOwner || !dynamic_cast<KaDbBlockTableRecord*>(pOwner->getObject().get()))
+    if (!pObject || !pOwner)
       return;
+    if (!dynamic_cast<KaDbBlockTableRecord*>(pOwner->getObject().get()))
+    {
+      auto* pOwnerEntity = dynamic_cast<KaDbEntity*>(pOwner->getObject().get());
+      if (!pOwnerEntity || !dynamic_cast<KaObjectContainer*>(KaDbObjectImpl::getImpl(pOwnerEntity)->entContainer()))
+        return;
+      if (auto* pRaw = dynamic_cast<KaDbDxfRawEntity*>(pObject))
+        subEntities.emplace_back(pRaw->ordinal(), pStub);
+      else if (pData)
+        if (const auto at = pData->ordinals.find(static_cast<KaUInt64>(KaDbObjectId(pStub).getHandle()));
+            at != pData->ordinals.end())
+          subEntities.emplace_back(at->second, pStub);
+      return;
+    }
     if (auto* pEntity = dynamic_cast<KaDbDxfRawEntity*>(pObject))
     {
       if (pEntity->section() != KaDbDxfRawObject::kBlocks && pEntity->section() != KaDbDxfRawObject::kEntities)
@@ -112,6 +191,12 @@ void KaDxfBlockLists::link(KaDbDatabase* pDb, const KaDxfDrawingData* pData)
     entries.push_back({at->second, pStub, type == L"BLOCK", type == L"ENDBLK"});
   });
   std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.ordinal < b.ordinal; });
+  std::sort(subEntities.begin(), subEntities.end());
+  for (const auto& [ordinal, pStub] : subEntities)
+  {
+    auto* pOwner = static_cast<KaDbEntity*>(pStub->owner()->getObject().get());
+    static_cast<KaObjectContainer*>(KaDbObjectImpl::getImpl(pOwner)->entContainer())->appendLoadedId(KaDbObjectId(pStub));
+  }
   for (const Entry& e : entries)
   {
     auto* pRecord = static_cast<KaDbBlockTableRecord*>(e.pStub->owner()->getObject().get());

@@ -26,6 +26,8 @@ public:
 
 private:
   static void adoptUnowned(KaDbDatabase* pDb, const KaDxfDrawingData* pData);
+  // A VERTEX, ATTRIB or SEQEND without an owner group belongs to the complex entity before it in the file.
+  static void adoptSequences(KaDbDatabase* pDb, const KaDxfDrawingData* pData);
 
   std::unordered_map<KaUInt64, std::string> m_blockNames;
 };

@@ -14,6 +14,7 @@
 #include "KaDxfGroupReader.h"
 #include "KaDxfHeader.h"
 #include "KaDxfInFiler.h"
+#include "KaDxfR12Form.h"
 #include "KaProxyClass.h"
 #include "KaRxDictionaryIterator.h"
 #include "KaRxInit.h"
@@ -568,11 +569,39 @@ KaRxClass* KaDxfFileReader::builtClassOf(std::string_view dxfName)
           continue;
         m_classNames.push_back(utf8Of(pClass->dxfName()));
         m_classByDxfName.emplace(m_classNames.back(), pClass);
+        m_kindsByDxfName[m_classNames.back()].push_back(pClass);
       }
+      std::erase_if(m_kindsByDxfName, [](const auto& kinds) { return kinds.second.size() < 2; });
     }
   }
   const auto it = m_classByDxfName.find(dxfName);
   return it == m_classByDxfName.end() ? nullptr : it->second;
+}
+
+KaRxClass* KaDxfFileReader::kindOf(KaRxClass* pClass, const KaDxfGroupList& groups) const
+{
+  const auto kinds = m_kindsByDxfName.find(utf8Of(pClass->dxfName()));
+  if (kinds == m_kindsByDxfName.end())
+    return pClass;
+  KaRxClass* pKind = pClass;
+  auto take = [&](std::string_view marker) {
+    for (KaRxClass* pCandidate : kinds->second)
+      if (utf8Of(pCandidate->name()) == marker)
+        pKind = pCandidate;
+  };
+  KaDxfGroupList::Cursor c(groups);
+  KaDxfGroupList::Group g;
+  bool markers = false;
+  while (c.next(g))
+    if (g.code == 100)
+    {
+      markers = true;
+      take(trim(g.text));
+    }
+  // Files of R12 and before have no markers: the flags give the kind.
+  if (!markers)
+    take(KaDxfR12Form::lastSubclassOf(trim(groups.firstText(0)), groups));
+  return pKind;
 }
 
 void KaDxfFileReader::makeObject(KaDbDxfRawObject::Section section, const Notes& notes, const KaString& where)
@@ -669,6 +698,7 @@ void KaDxfFileReader::makeObject(KaDbDxfRawObject::Section section, const Notes&
   {
     if (KaRxClass* pClass = builtClassOf(dxfName))
     {
+      pClass = kindOf(pClass, groups);
       KaSmartPtr<KaDbObject> pObject;
       try
       {

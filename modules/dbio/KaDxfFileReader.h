@@ -78,6 +78,9 @@ private:
   void addTableHead(const std::string& recordName, const KaString& where);
   void makeObject(KaDbDxfRawObject::Section section, const Notes& notes, const KaString& where);
   KaRxClass* builtClassOf(std::string_view dxfName);
+  // Of the classes sharing a DXF name (the kinds of POLYLINE and VERTEX), the one the object's last
+  // subclass marker names; pClass when none does.
+  KaRxClass* kindOf(KaRxClass* pClass, const KaDxfGroupList& groups) const;
   // A table head and the records of a table whose classes are built: read through those classes.
   struct TableKind
   {
@@ -123,6 +126,8 @@ private:
   std::unordered_map<std::string_view, KaRxClass*> m_classByDxfName;
   std::deque<std::string> m_classNames;
   bool m_classesIndexed = false;
+  // DXF names of more than one class, with those classes by class name.
+  std::unordered_map<std::string, std::vector<KaRxClass*>> m_kindsByDxfName;
   std::vector<Pending> m_pending;                          // objects that need a new handle
   std::vector<std::pair<KaDbStub*, KaUInt64>> m_owners;    // stub and its owner's handle
   KaUInt64 m_nextFree = 1;                                 // where the search for an unused handle goes on

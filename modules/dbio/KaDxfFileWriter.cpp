@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <unordered_set>
 #include <vector>
 
 namespace
@@ -895,6 +896,7 @@ void KaDxfFileWriter::writeObjects()
   filer.setController(m_pController);
   static const char* const kNames[] = {"TABLES", "BLOCKS", "ENTITIES", "OBJECTS"};
   std::vector<Entry>& entries = m_entries;
+  std::unordered_set<const KaDbStub*> leftOutOwners;
   std::size_t at = 0;
   KaDxfGroupList::Builder scratch;
   for (KaUInt8 section = 0; section < 4; ++section)
@@ -928,6 +930,13 @@ void KaDxfFileWriter::writeObjects()
     {
       if (m_pController)
         m_pController->pmMeterProgress();
+      // What a left-out entity owns (its vertices, its SEQEND) goes with it.
+      if (section != KaDbDxfRawObject::kObjects && entries[at].pStub->owner() &&
+          leftOutOwners.count(entries[at].pStub->owner()))
+      {
+        leftOutOwners.insert(entries[at].pStub);
+        continue;
+      }
       if (KaDbDxfRawObject* pRaw = entries[at].pRaw)
       {
         const std::string_view name = pRaw->dxfName();
@@ -1029,6 +1038,13 @@ void KaDxfFileWriter::writeObjects()
         // Entities of built classes of R12 types write their own R12 form; what is left of newer types
         // after the save conversion is left out.
         KaRxClass* pSaveAs = pObject->saveAsClass(pObject->isA());
+        if (!pSaveAs && !marker)
+        {
+          // A kind the version does not have (a 3D polyline before R10, ...): left out with what it owns.
+          leaveOut(type.empty() ? std::string("object") : type, entries[at].handle);
+          leftOutOwners.insert(entries[at].pStub);
+          continue;
+        }
         const std::string saveAs = pSaveAs ? utf8Of(pSaveAs->dxfName()) : type;
         if (!marker && !KaDxfR12Form::isR12Type(saveAs))
         {

@@ -9,14 +9,15 @@
 #include "KaDxfCodePage.h"
 #include "KaDxfFileWriter.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <unordered_map>
 
 void KaDxfFileWriter::orderByBlocks()
 {
   KaDbObjectPtr pObject = m_pDb->getBlockTableId().openObject(KaDb::kForRead);
   KaDbBlockTablePtr pTable = KaDbBlockTable::cast(pObject.get());
-  if (pTable.isNull())
-    return; // blocks carried as read: written in file order
   auto inBlockSections = [](const Entry& e) {
     return e.section == KaDbDxfRawObject::kBlocks || e.section == KaDbDxfRawObject::kEntities;
   };
@@ -32,6 +33,16 @@ void KaDxfFileWriter::orderByBlocks()
     if (pOwner && index.count(pOwner))
       owned[pOwner].push_back(i);
   }
+  // A SEQEND made before the last of the vertices it ends (a polyline built in memory) still ends them;
+  // what a file gave keeps the file's order.
+  for (auto& [pOwner, children] : owned)
+    std::stable_partition(children.begin(), children.end(), [&](std::size_t i) {
+      const Entry& e = m_entries[i];
+      if (e.pRaw || e.ordinal != UINT32_MAX)
+        return true;
+      KaDbObjectPtr pChild = KaDbObjectId(e.pStub).openObject(KaDb::kForRead, true);
+      return pChild.isNull() || !pChild->isA() || pChild->isA()->dxfName() != L"SEQEND";
+    });
   std::vector<bool> used(m_entries.size(), false);
   std::vector<Entry> blocks, entities;
   auto emit = [&](std::size_t i, std::vector<Entry>& out, KaUInt8 section) {
@@ -51,9 +62,14 @@ void KaDxfFileWriter::orderByBlocks()
         todo.insert(todo.end(), children->second.rbegin(), children->second.rend());
     }
   };
-  const KaDbBlockTableImpl* pTableImpl = KaDbBlockTableImpl::getImpl(pTable.get());
-  std::vector<KaDbObjectId> records{pTable->getModelSpaceId(), pTable->getPaperSpaceId()};
-  records.insert(records.end(), pTableImpl->items().begin(), pTableImpl->items().end());
+  // Blocks carried as read (no block table): the file's order, what an entity owns after it.
+  std::vector<KaDbObjectId> records;
+  if (!pTable.isNull())
+  {
+    const KaDbBlockTableImpl* pTableImpl = KaDbBlockTableImpl::getImpl(pTable.get());
+    records = {pTable->getModelSpaceId(), pTable->getPaperSpaceId()};
+    records.insert(records.end(), pTableImpl->items().begin(), pTableImpl->items().end());
+  }
   for (const KaDbObjectId& recordId : records)
   {
     KaDbBlockTableRecordPtr pRecord = KaDbBlockTableRecord::cast(recordId.openObject(KaDb::kForRead).get());
@@ -97,7 +113,10 @@ void KaDxfFileWriter::orderByBlocks()
     }
     marker(pImpl->m_blockEndId);
   }
-  // What no block reaches stays where the file had it.
+  // What no block reaches stays where the file had it, what it owns after it.
+  for (std::size_t i = 0; i < m_entries.size(); ++i)
+    if (inBlockSections(m_entries[i]) && !used[i] && !index.count(m_entries[i].pStub->owner()))
+      emit(i, m_entries[i].section == KaDbDxfRawObject::kBlocks ? blocks : entities, m_entries[i].section);
   for (std::size_t i = 0; i < m_entries.size(); ++i)
     if (inBlockSections(m_entries[i]) && !used[i])
       (m_entries[i].section == KaDbDxfRawObject::kBlocks ? blocks : entities).push_back(m_entries[i]);

@@ -572,6 +572,14 @@ bool KaDxfR12Form::orderPoints(const KaDxfGroupList& groups, KaDxfGroupList::Bui
   return true;
 }
 
+std::string_view KaDxfR12Form::lastSubclassOf(std::string_view name, const KaDxfGroupList& groups)
+{
+  const SubclassForm* f = formOf(name, groups);
+  if (!f)
+    return {};
+  return f->third ? f->third : f->second ? f->second : f->first;
+}
+
 bool KaDxfR12Form::isMoreLayoutBlock(std::string_view name)
 {
   constexpr std::string_view kPaper = "*PAPER_SPACE";

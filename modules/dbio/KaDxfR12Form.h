@@ -32,6 +32,9 @@ public:
   // before may give all x first, or leave out a y or z). A missing y is written as the 0.0 those
   // versions implied; its code goes to supplied. False (out untouched) when the points are in order.
   static bool orderPoints(const KaDxfGroupList& groups, KaDxfGroupList::Builder& out, std::vector<int>& supplied);
+  // The last subclass marker the newer form gives an object of the R12 form (its kind by its flags:
+  // "AcDb3dPolyline", "AcDbFaceRecord", ...); empty for a type without markers of its own.
+  static std::string_view lastSubclassOf(std::string_view name, const KaDxfGroupList& groups);
   // Whether a block is a paper-space layout's other than the one R12 holds ("*Paper_Space0", ...).
   static bool isMoreLayoutBlock(std::string_view name);
   // The types of table, table record and entity that have an R12 form of the same groups (R12

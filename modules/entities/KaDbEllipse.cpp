@@ -1,6 +1,8 @@
 #include "KaDbEllipse.h"
 #include "KaDbEllipseImpl.h"
 
+#include "KaDb2dPolyline.h"
+
 #include "KaDbEntityFilingSteps.h"
 #include "KaDbEntityMembers.h"
 
@@ -58,13 +60,6 @@ void KaDbEllipse::dxfOutFields_R12(KaDbDxfFiler* pFiler) const
 
 namespace
 {
-KaRxClass* g_pR12Form = nullptr;
-
-KaRxObjectPtr refuseToMake()
-{
-  throw KaError(eNotImplementedYet, KaString(L"POLYLINE entities (the ellipse's R12 form only writes them)"));
-}
-
 // A point of the ellipse at a parameter, world coordinates.
 KaGePoint3d pointAt(const KaDbEllipseImpl* p, double t)
 {
@@ -92,20 +87,17 @@ int segmentsOf(const KaDbEllipseImpl* p)
 
 KaRxClass* KaDbEllipse::r12FormDesc()
 {
-  return g_pR12Form;
+  return KaDb2dPolyline::desc();
 }
 
-void KaDbEllipse::rxInitR12Form()
-{
-  if (!g_pR12Form)
-    g_pR12Form = newKaRxClass(L"KaDbEllipseR12Form", KaDbEntity::desc(), &refuseToMake, 0, 0, 0, L"POLYLINE");
-}
+// The R12 form is the 2D polyline's class, registered by itself.
+void KaDbEllipse::rxInitR12Form() {}
 
-void KaDbEllipse::rxUninitR12Form()
+void KaDbEllipse::rxUninitR12Form() {}
+
+bool KaDbEllipseImpl::hasXData(int version, int filerType) const
 {
-  if (g_pR12Form)
-    deleteKaRxClass(g_pR12Form);
-  g_pR12Form = nullptr;
+  return !(m_r12Polyline && version <= KaDb::kDHL_R12) && KaDbEntityImpl::hasXData(version, filerType);
 }
 
 bool KaDbEllipseImpl::dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode)
@@ -294,7 +286,7 @@ KaSmartPtr<KaDbObject> KaDbEllipse::decomposeForSave(KaDb::DwgVersion version, K
                                                      bool& exchangeXData)
 {
   KaDbEllipseImpl* p = KaDbEllipseImpl::getImpl(this);
-  const bool polyline = version <= KaDb::kDHL_R12 && g_pR12Form;
+  const bool polyline = version <= KaDb::kDHL_R12 && r12FormDesc();
   if (polyline != p->m_r12Polyline)
   {
     assertWriteEnabled(false, false);
@@ -310,7 +302,7 @@ KaSmartPtr<KaDbObject> KaDbEllipse::decomposeForSave(KaDb::DwgVersion version, K
 
 KaRxClass* KaDbEllipse::saveAsClass(KaRxClass* pClass) const
 {
-  return KaDbEllipseImpl::getImpl(this)->m_r12Polyline && g_pR12Form ? g_pR12Form : pClass;
+  return KaDbEllipseImpl::getImpl(this)->m_r12Polyline && r12FormDesc() ? r12FormDesc() : pClass;
 }
 
 // R12 form: a 2D polyline in the ellipse's plane (or, for a file filer of a polyline form, vertices
@@ -328,7 +320,13 @@ void KaDbEllipse::writeR12Polyline(KaDbDxfFiler* pFiler) const
   pFiler->wrInt16(70, closed ? 1 : 0);
   if (!kaEntityIsZAxis(p->m_normal))
     pFiler->wrVector3d(210, p->m_normal);
-  const KaString layer = KaDbEntityImpl::getImpl(this)->layerName();
+  // Extended data is the POLYLINE's, not the SEQEND's the object's own writing would end with.
+  if (p->KaDbEntityImpl::hasXData(pFiler->dwgVersion(), pFiler->filerType()))
+  {
+    pFiler->writeXDataStart();
+    const_cast<KaDbEllipseImpl*>(p)->dxfOutXData(pFiler);
+  }
+  const KaString layer = kaEntityDxfLayerName(this);
   const int count = closed ? segments : segments + 1;
   for (int i = 0; i < count; ++i)
   {

@@ -45,10 +45,10 @@ public:
 
   KA_ENTITY_DECLARE_FILING;
 
-  // The class whose DXF name the R12 form is written under (a POLYLINE; it reads nothing).
+  // The class whose DXF name the R12 form is written under: the 2D polyline's (null while it is not
+  // registered: the ellipse is then left out of R12).
   static KaRxClass* r12FormDesc();
-  // Registered with the class (a class named KaDbEllipseR12Form, DXF name POLYLINE, that makes no
-  // objects: reading a POLYLINE through it fails as not implemented and the reader carries it).
+  // Kept for callers of old: the 2D polyline registers the class itself.
   static void rxInitR12Form();
   static void rxUninitR12Form();
 

@@ -14,6 +14,8 @@ public:
   static KaDbEllipseImpl* getImpl(const KaDbEllipse* pObject);
 
   void audit(KaDbAuditInfo* pAudit) override;
+  // The R12 form gives the extended data to its POLYLINE itself, before the vertices.
+  bool hasXData(int version, int filerType) const override;
   int dxfReadData(void* pFiler, int groupCode, void* pData) override;
   bool dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode);
   KaGeVector3d major() const { return m_majorAxis.asVector(); }

@@ -19,6 +19,16 @@
 #include "KaDbPoint.h"
 #include "KaDbRay.h"
 #include "KaDbXline.h"
+#include "KaDb2dPolyline.h"
+#include "KaDb2dVertex.h"
+#include "KaDb3dPolyline.h"
+#include "KaDb3dPolylineVertex.h"
+#include "KaDbFaceRecord.h"
+#include "KaDbPolyFaceMesh.h"
+#include "KaDbPolyFaceMeshVertex.h"
+#include "KaDbPolygonMesh.h"
+#include "KaDbPolygonMeshVertex.h"
+#include "KaDbPolyline.h"
 
 
 void KaDbEntitiesModuleImpl::auditDatabase(KaDbDatabase* pDb, KaDbAuditInfo* pAuditInfo)
@@ -64,6 +74,17 @@ void KaDbEntitiesModuleImpl::rxInitEntities()
   KaDbFace::rxInit();
   KaDbRay::rxInit();
   KaDbXline::rxInit();
+  // polylines (before the ellipse, whose R12 form is a 2D polyline)
+  KaDbPolyline::rxInit();
+  KaDb2dPolyline::rxInit();
+  KaDb3dPolyline::rxInit();
+  KaDbPolyFaceMesh::rxInit();
+  KaDbPolygonMesh::rxInit();
+  KaDb2dVertex::rxInit();
+  KaDb3dPolylineVertex::rxInit();
+  KaDbPolyFaceMeshVertex::rxInit();
+  KaDbFaceRecord::rxInit();
+  KaDbPolygonMeshVertex::rxInit();
   KaDbEllipse::rxInit();
   KaDbEllipse::rxInitR12Form();
   KaDbText::rxInit();
@@ -76,6 +97,17 @@ void KaDbEntitiesModuleImpl::rxUninitEntities()
   KaDbText::rxUninit();
   KaDbEllipse::rxUninitR12Form();
   KaDbEllipse::rxUninit();
+  // polylines
+  KaDbPolygonMeshVertex::rxUninit();
+  KaDbFaceRecord::rxUninit();
+  KaDbPolyFaceMeshVertex::rxUninit();
+  KaDb3dPolylineVertex::rxUninit();
+  KaDb2dVertex::rxUninit();
+  KaDbPolygonMesh::rxUninit();
+  KaDbPolyFaceMesh::rxUninit();
+  KaDb3dPolyline::rxUninit();
+  KaDb2dPolyline::rxUninit();
+  KaDbPolyline::rxUninit();
   KaDbXline::rxUninit();
   KaDbRay::rxUninit();
   KaDbFace::rxUninit();

@@ -313,6 +313,17 @@ KaResult kaEntityDxfInR12(Object* pObject, KaDbDxfFiler* pFiler)
   return eOk;
 }
 
+// The layer name group 8 gives the entity (a name read before its layer existed stays as read): for
+// the entities an R12 form writes after it (vertices, SEQEND).
+inline KaString kaEntityDxfLayerName(const KaDbEntity* pEntity)
+{
+  KaDbEntityImpl* p = KaDbEntityImpl::getImpl(pEntity);
+  if (p->m_layerId.isNull() && !p->m_carriedLayerName.isEmpty())
+    return p->m_carriedLayerName;
+  const KaDbObjectId layer = p->layerId();
+  return !layer.isNull() && !layer.isErased() ? p->layerName() : KaString(L"0");
+}
+
 // The DXF file version name of an R12 or older version.
 inline const wchar_t* kaEntityDxfVersionName(int version)
 {
@@ -331,6 +342,8 @@ inline void kaEntityWarnCommonR12(const KaDbEntity* pEntity, const KaDbEntityImp
     add(L"48");
   if (p->isInvisible())
     add(L"60");
+  if (!const_cast<KaDbEntityImpl*>(p)->hasByLayerMaterial())
+    add(L"347");
   if (p->m_lineWeightIndex != KaDbEntityImpl::kByLayerLineWeightIndex)
     add(L"370");
   if (p->m_plotStyleNameType != 0 && p->m_plotStyleNameType != KaDb::kPlotStyleNameByLayer)

@@ -70,8 +70,9 @@ TEST_F(DxfWriter, R12NamesEachObjectAndGroupItCannotHold)
       "Section OBJECTS: left out, DXF AC1009 cannot hold it",
   };
   EXPECT_EQ(warnings, expected);
-  // The light polyline in its R12 form: the same vertices, bulge, width, elevation and flags.
-  EXPECT_TRUE(kaContains(r12, kaDxfItems("0|POLYLINE;8|L;62|     3;66|     1;10|0.0;20|0.0;30|2.0;70|     1;40|0.5;41|0.5;"
+  // The light polyline in its R12 form: the same vertices, bulge, width, elevation and flags (its class
+  // writes it, with its handle as every entity of a built class).
+  EXPECT_TRUE(kaContains(r12, kaDxfItems("0|POLYLINE;5|2A;8|L;62|     3;66|     1;10|0.0;20|0.0;30|2.0;70|     1;40|0.5;41|0.5;"
                                 "0|VERTEX;8|L;10|1.0;20|2.0;30|2.0;42|0.5;70|     0;"
                                 "0|VERTEX;8|L;10|3.0;20|4.0;30|2.0;70|     0;0|SEQEND;8|L;")))
       << r12;
@@ -153,7 +154,7 @@ TEST_F(DxfWriter, TypesNewerThanAnR13OrLaterVersionBecomeProxies)
   EXPECT_TRUE(kaContains(r13, kaDxfItems("0|CLASS;1|LWPOLYLINE;2|AcDbPolyline;3|ObjectDBX Classes;90|     0;280|     1;"
                                 "281|     1;0|ENDSEC;")))
       << r13;
-  EXPECT_TRUE(kaContains(r13, kaDxfItems("0|ACAD_PROXY_ENTITY;5|2A;100|AcDbEntity;8|L;62|     3;100|AcDbProxyEntity;"
+  EXPECT_TRUE(kaContains(r13, kaDxfItems("0|ACAD_PROXY_ENTITY;5|2A;330|0;100|AcDbEntity;8|L;62|     3;100|AcDbProxyEntity;"
                                 "90|   498;91|   500;92|     0;93|   760;") + "310\n"))
       << r13;
   EXPECT_TRUE(kaContains(r13, kaDxfItems("94|     0;95|3604513;70|     1;0|MTEXT;")));

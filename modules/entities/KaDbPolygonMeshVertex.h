@@ -1,0 +1,32 @@
+#ifndef KA_DB_POLYGON_MESH_VERTEX_H
+#define KA_DB_POLYGON_MESH_VERTEX_H
+
+#include "KaDbEntity.h"
+#include "KaDbEntityFilingDecl.h"
+#include "KaGePoint3d.h"
+
+// A vertex of a polygon mesh (VERTEX, flags 64), in row order. Its owner is its polyline.
+class KaDbPolygonMeshVertex : public KaDbEntity
+{
+public:
+  KA_DECLARE_MEMBERS(KaDbPolygonMeshVertex);
+
+  KaDbPolygonMeshVertex();
+  explicit KaDbPolygonMeshVertex(const KaGePoint3d& position);
+
+  // World coordinates.
+  KaGePoint3d position() const;
+  void setPosition(const KaGePoint3d& position);
+  // The flags of group 70 (64 marks the kind; 8 a spline-fit vertex, 16 a spline control point).
+  KaInt16 flags() const;
+  void setFlags(KaInt16 flags);
+
+  KaResult transformBy(const KaGeMatrix3d& xform) override;
+  KaResult getGeomExtents(KaGeExtents3d& extents) const override;
+
+  KA_ENTITY_DECLARE_FILING;
+};
+
+using KaDbPolygonMeshVertexPtr = KaSmartPtr<KaDbPolygonMeshVertex>;
+
+#endif

@@ -1,0 +1,59 @@
+#ifndef KA_DB_POLYLINE_IMPL_H
+#define KA_DB_POLYLINE_IMPL_H
+
+#include "KaDbEntityImpl.h"
+#include "KaGePoint2d.h"
+#include "KaGeVector3d.h"
+
+#include <vector>
+
+class KaDbPolyline;
+
+// The record of a light polyline, filed as KaDbClassDescription<KaDbPolyline> says (KaDbPolyline.cpp).
+class KaDbPolylineImpl : public KaDbEntityImpl
+{
+public:
+  struct Vertex
+  {
+    KaGePoint2d point;
+    double startWidth = 0.0;
+    double endWidth = 0.0;
+    double bulge = 0.0;
+    KaInt32 id = 0;
+  };
+  enum Flags : KaInt16
+  {
+    kClosed = 1,
+    kPlinegen = 128,
+  };
+
+  static KaDbPolylineImpl* getImpl(const KaDbPolyline* pObject);
+
+  double thickness() const override { return m_thickness; }
+  void setThickness(double thickness) override { m_thickness = thickness; }
+  void audit(KaDbAuditInfo* pAudit) override;
+  // The R12 form gives the extended data to its POLYLINE itself, before the vertices.
+  bool hasXData(int version, int filerType) const override;
+  int dxfReadData(void* pFiler, int groupCode, void* pData) override;
+  bool dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode);
+  // After a DXF read: widths the file left to the constant width take it.
+  void finishDxfRead();
+
+  bool constantWidth(double& width) const;
+  bool hasBulges() const;
+  bool hasIds() const;
+
+  std::vector<Vertex> m_vertices;
+  KaInt16 m_flags = 0;
+  double m_constWidth = 0.0; // as read (group 43); the vertices hold their widths
+  double m_elevation = 0.0;
+  double m_thickness = 0.0;
+  KaGeVector3d m_normal{0.0, 0.0, 1.0};
+  // Set by the save conversion to R12: written as POLYLINE, VERTEX and SEQEND.
+  bool m_r12Polyline = false;
+  // While reading DXF: which widths the file gave.
+  std::vector<unsigned char> m_widthsGiven;
+  KaDbDxfReadState m_read;
+};
+
+#endif

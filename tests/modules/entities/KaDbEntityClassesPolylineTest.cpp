@@ -1,0 +1,549 @@
+#include "KaDb2dPolyline.h"
+#include "KaDb2dVertex.h"
+#include "KaDb3dPolyline.h"
+#include "KaDb3dPolylineVertex.h"
+#include "KaDbAuditInfo.h"
+#include "KaDbFaceRecord.h"
+#include "KaDbPolyFaceMesh.h"
+#include "KaDbPolyFaceMeshVertex.h"
+#include "KaDbPolygonMesh.h"
+#include "KaDbPolygonMeshVertex.h"
+#include "KaDbPolyline.h"
+#include "KaEntityClassFixture.h"
+#include "KaGeExtents3d.h"
+#include "KaResBuf.h"
+#include "KaGeMatrix3d.h"
+#include "KaMemoryDwgFiler.h"
+#include "KaMemoryDxfFiler.h"
+
+#include <functional>
+#include <numbers>
+#include <vector>
+
+// The polyline classes: fields through every version and form, the R12 form of the light polyline,
+// audit findings and repairs, the move and the box of a few cases worked out by hand, and the owned
+// list of vertices with its SEQEND.
+namespace
+{
+constexpr double kPi = std::numbers::pi;
+const KaGeVector3d kTilted = KaGeVector3d(0.3, -0.4, 0.866).normal();
+
+struct Row
+{
+  const char* name;
+  std::function<KaDbEntityPtr()> make; // fields off their defaults
+  std::function<bool(const KaDbEntity*, const KaDbEntity*)> same;
+  bool r12 = true; // has an R12 form of its own groups
+};
+
+template <class T>
+const T* as(const KaDbEntity* p)
+{
+  return static_cast<const T*>(p);
+}
+
+KaDbPolylinePtr lightPolyline()
+{
+  KaDbPolylinePtr p = KaDbPolyline::createObject();
+  p->addVertexAt(0, {0, 0}, 0.5, 0.1, 0.2, 7);
+  p->addVertexAt(1, {4, 0}, 0.0, 0.3, 0.3, 8);
+  p->addVertexAt(2, {4, 3}, -1.0, 0.0, 0.4, 9);
+  p->setClosed(true);
+  p->setPlinegen(true);
+  p->setElevation(2.5);
+  p->setThickness(-1.5);
+  p->setNormal(kTilted);
+  return p;
+}
+
+bool sameLight(const KaDbEntity* a, const KaDbEntity* b, bool ids)
+{
+  const auto *x = as<KaDbPolyline>(a), *y = as<KaDbPolyline>(b);
+  bool same = x->numVerts() == y->numVerts() && x->isClosed() == y->isClosed() && x->hasPlinegen() == y->hasPlinegen() &&
+              kaNear(x->elevation(), y->elevation()) && kaNear(x->thickness(), y->thickness()) &&
+              kaNear(x->normal(), y->normal());
+  for (unsigned i = 0; same && i < x->numVerts(); ++i)
+  {
+    KaGePoint2d p, q;
+    double b1, b2, s1, s2, e1, e2;
+    KaInt32 i1, i2;
+    x->getPointAt(i, p);
+    y->getPointAt(i, q);
+    x->getBulgeAt(i, b1);
+    y->getBulgeAt(i, b2);
+    x->getWidthsAt(i, s1, e1);
+    y->getWidthsAt(i, s2, e2);
+    x->getVertexIdentifierAt(i, i1);
+    y->getVertexIdentifierAt(i, i2);
+    same = p.distanceTo(q) < 1e-12 && kaNear(b1, b2) && kaNear(s1, s2) && kaNear(e1, e2) && (!ids || i1 == i2);
+  }
+  return same;
+}
+
+const Row kRows[] = {
+    {"LWPOLYLINE", [] { return KaDbEntityPtr(lightPolyline()); },
+     [](const KaDbEntity* a, const KaDbEntity* b) { return sameLight(a, b, false); }, false},
+    {"LWPOLYLINE constant width",
+     [] {
+       KaDbPolylinePtr p = KaDbPolyline::createObject();
+       p->addVertexAt(0, {1, 2});
+       p->addVertexAt(1, {3, 4});
+       p->setConstantWidth(0.25);
+       return KaDbEntityPtr(p);
+     },
+     [](const KaDbEntity* a, const KaDbEntity* b) {
+       double w = 0.0;
+       return sameLight(a, b, false) && as<KaDbPolyline>(b)->getConstantWidth(w) == eOk && kaNear(w, 0.25);
+     },
+     false},
+    {"POLYLINE 2D",
+     [] {
+       KaDb2dPolylinePtr p = KaDb2dPolyline::createObject();
+       p->setPolyType(KaDb2dPolyline::k2dCubicSplinePoly);
+       p->setClosed(true);
+       p->setLinetypeGeneration(true);
+       p->setDefaultStartWidth(0.5);
+       p->setDefaultEndWidth(0.75);
+       p->setElevation(3.0);
+       p->setThickness(1.25);
+       p->setNormal(kTilted);
+       return KaDbEntityPtr(p);
+     },
+     [](const KaDbEntity* a, const KaDbEntity* b) {
+       const auto *x = as<KaDb2dPolyline>(a), *y = as<KaDb2dPolyline>(b);
+       return x->polyType() == y->polyType() && x->isClosed() == y->isClosed() &&
+              x->isLinetypeGenerationOn() == y->isLinetypeGenerationOn() &&
+              kaNear(x->defaultStartWidth(), y->defaultStartWidth()) &&
+              kaNear(x->defaultEndWidth(), y->defaultEndWidth()) && kaNear(x->elevation(), y->elevation()) &&
+              kaNear(x->thickness(), y->thickness()) && kaNear(x->normal(), y->normal());
+     }},
+    {"POLYLINE 3D",
+     [] {
+       KaDb3dPolylinePtr p = KaDb3dPolyline::createObject();
+       p->setPolyType(KaDb3dPolyline::k3dQuadSplinePoly);
+       p->setClosed(true);
+       return KaDbEntityPtr(p);
+     },
+     [](const KaDbEntity* a, const KaDbEntity* b) {
+       return as<KaDb3dPolyline>(a)->polyType() == as<KaDb3dPolyline>(b)->polyType() &&
+              as<KaDb3dPolyline>(a)->isClosed() == as<KaDb3dPolyline>(b)->isClosed();
+     }},
+    {"POLYLINE polygon mesh",
+     [] {
+       KaDbPolygonMeshPtr p = KaDbPolygonMesh::createObject();
+       p->setMSize(3);
+       p->setNSize(4);
+       p->setMClosed(true);
+       p->setNClosed(true);
+       p->setMSurfaceDensity(6);
+       p->setNSurfaceDensity(7);
+       p->setSurfaceType(8);
+       return KaDbEntityPtr(p);
+     },
+     [](const KaDbEntity* a, const KaDbEntity* b) {
+       const auto *x = as<KaDbPolygonMesh>(a), *y = as<KaDbPolygonMesh>(b);
+       return x->mSize() == y->mSize() && x->nSize() == y->nSize() && x->isMClosed() == y->isMClosed() &&
+              x->isNClosed() == y->isNClosed() && x->mSurfaceDensity() == y->mSurfaceDensity() &&
+              x->nSurfaceDensity() == y->nSurfaceDensity() && x->surfaceType() == y->surfaceType();
+     }},
+    {"VERTEX 2D",
+     [] {
+       KaDb2dVertexPtr p = KaDb2dVertex::createObject();
+       p->setPosition({1.5, -2.5, 3.0});
+       p->setStartWidth(0.25);
+       p->setEndWidth(0.5);
+       p->setBulge(-0.4);
+       p->setTangent(1.25);
+       p->setFlags(static_cast<KaInt16>(p->flags() | 1));
+       p->setVertexIdentifier(42);
+       return KaDbEntityPtr(p);
+     },
+     [](const KaDbEntity* a, const KaDbEntity* b) {
+       const auto *x = as<KaDb2dVertex>(a), *y = as<KaDb2dVertex>(b);
+       return kaNear(x->position(), y->position()) && kaNear(x->startWidth(), y->startWidth()) &&
+              kaNear(x->endWidth(), y->endWidth()) && kaNear(x->bulge(), y->bulge()) &&
+              kaNear(x->tangent(), y->tangent()) && x->flags() == y->flags();
+     }},
+    {"VERTEX 3D polyline",
+     [] { return KaDbEntityPtr(new KaDb3dPolylineVertex({1, 2, 3}), kKaRxObjAttach); },
+     [](const KaDbEntity* a, const KaDbEntity* b) {
+       return kaNear(as<KaDb3dPolylineVertex>(a)->position(), as<KaDb3dPolylineVertex>(b)->position()) &&
+              as<KaDb3dPolylineVertex>(b)->flags() == 32;
+     }},
+    {"VERTEX polygon mesh",
+     [] { return KaDbEntityPtr(new KaDbPolygonMeshVertex({4, 5, 6}), kKaRxObjAttach); },
+     [](const KaDbEntity* a, const KaDbEntity* b) {
+       return kaNear(as<KaDbPolygonMeshVertex>(a)->position(), as<KaDbPolygonMeshVertex>(b)->position()) &&
+              as<KaDbPolygonMeshVertex>(b)->flags() == 64;
+     }},
+    {"VERTEX polyface mesh",
+     [] { return KaDbEntityPtr(new KaDbPolyFaceMeshVertex({-1, 0, 2}), kKaRxObjAttach); },
+     [](const KaDbEntity* a, const KaDbEntity* b) {
+       return kaNear(as<KaDbPolyFaceMeshVertex>(a)->position(), as<KaDbPolyFaceMeshVertex>(b)->position()) &&
+              as<KaDbPolyFaceMeshVertex>(b)->flags() == 192;
+     }},
+    {"VERTEX face record",
+     [] {
+       KaDbFaceRecordPtr p(new KaDbFaceRecord(1, 2, 3, 4), kKaRxObjAttach);
+       p->makeEdgeInvisibleAt(2);
+       return KaDbEntityPtr(p);
+     },
+     [](const KaDbEntity* a, const KaDbEntity* b) {
+       bool same = true;
+       for (KaUInt16 i = 0; same && i < 4; ++i)
+       {
+         KaInt16 v, w;
+         bool e, f;
+         as<KaDbFaceRecord>(a)->getVertexAt(i, v);
+         as<KaDbFaceRecord>(b)->getVertexAt(i, w);
+         as<KaDbFaceRecord>(a)->isEdgeVisibleAt(i, e);
+         as<KaDbFaceRecord>(b)->isEdgeVisibleAt(i, f);
+         same = v == w && e == f;
+       }
+       return same;
+     }},
+};
+
+class PolylineClasses : public KaEntityClassTest
+{
+};
+
+TEST_F(PolylineClasses, RoundTripInEveryVersionAndBothForms)
+{
+  const KaDb::DwgVersion versions[] = {KaDb::kDHL_R10,  KaDb::kDHL_R12,  KaDb::kDHL_R13,  KaDb::kDHL_R14,
+                                       KaDb::kDHL_2000, KaDb::kDHL_2004, KaDb::kDHL_2007, KaDb::kDHL_2010,
+                                       KaDb::kDHL_2013, KaDb::kDHL_2018};
+  for (const Row& row : kRows)
+  {
+    KaDbEntityPtr pSource = row.make();
+    EXPECT_FALSE(row.same(pSource.get(), KaDbEntityPtr(pSource->isA()->create()).get()))
+        << row.name << ": a field left at its default";
+    for (KaDb::DwgVersion version : versions)
+    {
+      if (version >= KaDb::kDHL_R13)
+        for (KaDb::FilerType type : {KaDb::kFileFiler, KaDb::kCopyFiler})
+        {
+          KaMemoryDwgFiler dwg;
+          dwg.setVersion(version);
+          dwg.setFilerType(type);
+          pSource->dwgOutFields(&dwg);
+          KaDbEntityPtr pDwg(pSource->isA()->create());
+          dwg.rewind();
+          EXPECT_EQ(pDwg->dwgInFields(&dwg), eOk) << row.name << " " << version;
+          EXPECT_EQ(dwg.tell(), dwg.bytes().size()) << row.name << " " << version << ": DWG left unread";
+          EXPECT_TRUE(row.same(pSource.get(), pDwg.get())) << row.name << " DWG " << version << " filer " << type;
+        }
+      const bool r12 = version <= KaDb::kDHL_R12;
+      if (r12 && !row.r12)
+        continue;
+      KaMemoryDxfFiler dxf;
+      dxf.setVersion(version);
+      r12 ? pSource->dxfOutFields_R12(&dxf) : pSource->dxfOutFields(&dxf);
+      KaDbEntityPtr pDxf(pSource->isA()->create());
+      EXPECT_EQ(r12 ? pDxf->dxfInFields_R12(&dxf) : pDxf->dxfInFields(&dxf), eOk) << row.name << " " << version;
+      EXPECT_TRUE(dxf.atEOF()) << row.name << " " << version << ": DXF left unread";
+      EXPECT_TRUE(row.same(pSource.get(), pDxf.get())) << row.name << " DXF " << version;
+    }
+  }
+}
+
+// Identifiers of light polyline vertices and 2D vertices are filed from 2010 on only.
+TEST_F(PolylineClasses, VertexIdentifiersFrom2010)
+{
+  KaDbPolylinePtr p = lightPolyline();
+  for (KaDb::DwgVersion version : {KaDb::kDHL_2007, KaDb::kDHL_2010})
+  {
+    KaMemoryDxfFiler dxf;
+    dxf.setVersion(version);
+    p->dxfOutFields(&dxf);
+    int ids = 0;
+    for (const auto& g : dxf.groups)
+      ids += g.code == 91;
+    EXPECT_EQ(ids, version >= KaDb::kDHL_2010 ? 3 : 0) << version;
+    KaMemoryDwgFiler dwg;
+    dwg.setVersion(version);
+    p->dwgOutFields(&dwg);
+    KaDbPolylinePtr q = KaDbPolyline::createObject();
+    dwg.rewind();
+    ASSERT_EQ(q->dwgInFields(&dwg), eOk);
+    KaInt32 id = -1;
+    q->getVertexIdentifierAt(2, id);
+    EXPECT_EQ(id, version >= KaDb::kDHL_2010 ? 9 : 0) << version;
+  }
+}
+
+// A file's light polyline: group 43 gives the widths the vertices leave out; 40 and 41 their own.
+TEST_F(PolylineClasses, ConstantWidthGivesTheWidthsLeftOut)
+{
+  KaMemoryDxfFiler dxf;
+  dxf.setVersion(KaDb::kDHL_2018);
+  dxf.wrSubclassMarker(KaString(L"AcDbPolyline"));
+  dxf.wrInt32(90, 2);
+  dxf.wrInt16(70, 1);
+  dxf.wrDouble(43, 0.5, -1);
+  dxf.wrPoint2d(10, KaGePoint2d(1, 2), -1);
+  dxf.wrDouble(41, 0.75, -1);
+  dxf.wrPoint2d(10, KaGePoint2d(3, 4), -1);
+  dxf.wrDouble(42, 1.0, -1);
+  KaDbPolylinePtr p = KaDbPolyline::createObject();
+  ASSERT_EQ(p->dxfInFields(&dxf), eOk);
+  ASSERT_EQ(p->numVerts(), 2u);
+  double s = 0, e = 0, b = 0;
+  p->getWidthsAt(0, s, e);
+  EXPECT_EQ(s, 0.5);
+  EXPECT_EQ(e, 0.75);
+  p->getWidthsAt(1, s, e);
+  EXPECT_EQ(s, 0.5);
+  EXPECT_EQ(e, 0.5);
+  p->getBulgeAt(1, b);
+  EXPECT_EQ(b, 1.0);
+  EXPECT_TRUE(p->isClosed());
+  double w = 0;
+  EXPECT_EQ(p->getConstantWidth(w), eNotApplicable);
+}
+
+// Saved to R12 a light polyline is written as a POLYLINE with a VERTEX per vertex and a SEQEND.
+TEST_F(PolylineClasses, LightPolylineR12FormIsPolylineVertexSeqend)
+{
+  KaDbPolylinePtr p = lightPolyline();
+  m_pDb->addKaDbObject(p);
+  KaResBufPtr pXData = KaResBuf::newRb(1001, KaString(L"ACAD"));
+  KaResBufPtr pText = KaResBuf::newRb(1000, KaString(L"kept"));
+  pXData->setNext(pText.get());
+  p->setXData(pXData.get());
+  KaDbObjectId replacement;
+  bool exchange = false;
+  p->decomposeForSave(KaDb::kDHL_R12, replacement, exchange);
+  EXPECT_EQ(p->saveAsClass(p->isA()), KaDb2dPolyline::desc());
+  KaMemoryDxfFiler dxf;
+  dxf.setVersion(KaDb::kDHL_R12);
+  p->dxfOut(&dxf);
+  // The extended data is the POLYLINE's: before its first VERTEX, not after the SEQEND.
+  std::size_t xdataAt = 0, vertexAt = 0;
+  for (std::size_t i = 0; i < dxf.groups.size(); ++i)
+  {
+    if (dxf.groups[i].code == 1001 && !xdataAt)
+      xdataAt = i;
+    if (dxf.groups[i].code == 0 && i > 0 && !vertexAt)
+      vertexAt = i;
+  }
+  EXPECT_TRUE(xdataAt > 0 && xdataAt < vertexAt) << xdataAt << " " << vertexAt;
+  int xdataGroups = 0;
+  for (const auto& g : dxf.groups)
+    xdataGroups += g.code == 1001;
+  EXPECT_EQ(xdataGroups, 1);
+  std::vector<KaString> types;
+  std::vector<double> bulges;
+  int flags = -1;
+  for (const auto& g : dxf.groups)
+  {
+    if (g.code == 0)
+      types.push_back(g.text);
+    if (g.code == 42)
+      bulges.push_back(g.real);
+    if (g.code == 70 && types.size() == 1)
+      flags = static_cast<int>(g.integer);
+  }
+  const std::vector<KaString> expected = {L"POLYLINE", L"VERTEX", L"VERTEX", L"VERTEX", L"SEQEND"};
+  EXPECT_EQ(types, expected);
+  EXPECT_EQ(bulges, (std::vector<double>{0.5, -1.0}));
+  EXPECT_EQ(flags, 129);
+  // Back to a newer version: its own form again.
+  p->decomposeForSave(KaDb::kDHL_2018, replacement, exchange);
+  EXPECT_EQ(p->saveAsClass(p->isA()), KaDbPolyline::desc());
+}
+
+// The audit of each class's own fields: what is wrong is found, and repaired when fixing.
+TEST_F(PolylineClasses, AuditFindsAndRepairsOwnFields)
+{
+  KaMemoryDxfFiler dxf;
+  dxf.setVersion(KaDb::kDHL_2018);
+  dxf.wrSubclassMarker(KaString(L"AcDbPolyline"));
+  dxf.wrPoint2d(10, KaGePoint2d(1, 2), -1);
+  dxf.wrDouble(40, -0.5, -1);
+  dxf.wrPoint2d(10, KaGePoint2d(3, 4), -1);
+  dxf.wrDouble(42, std::nan(""), -1);
+  KaDbPolylinePtr pLight = KaDbPolyline::createObject();
+  ASSERT_EQ(pLight->dxfInFields(&dxf), eOk);
+  m_pDb->addKaDbObject(pLight);
+
+  KaDb2dPolylinePtr pWrongKind = KaDb2dPolyline::createObject();
+  KaMemoryDxfFiler flags;
+  flags.setVersion(KaDb::kDHL_2018);
+  flags.wrSubclassMarker(KaString(L"AcDb2dPolyline"));
+  flags.wrInt16(70, 8 | 1);
+  flags.wrInt16(75, 3);
+  ASSERT_EQ(pWrongKind->dxfInFields(&flags), eOk);
+  m_pDb->addKaDbObject(pWrongKind);
+
+  KaDbPolyFaceMeshPtr pMesh = KaDbPolyFaceMesh::createObject();
+  m_pDb->addKaDbObject(pMesh);
+  pMesh->appendVertex(KaDbPolyFaceMeshVertexPtr(new KaDbPolyFaceMeshVertex({0, 0, 0}), kKaRxObjAttach).get());
+  pMesh->appendVertex(KaDbPolyFaceMeshVertexPtr(new KaDbPolyFaceMeshVertex({1, 0, 0}), kKaRxObjAttach).get());
+  KaDbFaceRecordPtr pFace(new KaDbFaceRecord(1, 2, 5), kKaRxObjAttach);
+  pMesh->appendVertex(pFace.get());
+
+  struct Case
+  {
+    const char* name;
+    KaDbEntity* pEntity;
+    int findings;
+  };
+  const Case cases[] = {{"LWPOLYLINE", pLight.get(), 2}, {"POLYLINE 2D", pWrongKind.get(), 2}, {"face record", pFace.get(), 1}};
+  for (const Case& c : cases)
+  {
+    KaDbAuditInfo audit;
+    audit.setFixErrors(true);
+    c.pEntity->audit(&audit);
+    EXPECT_EQ(audit.numErrors(), c.findings) << c.name;
+    EXPECT_EQ(audit.numFixes(), c.findings) << c.name;
+    KaDbAuditInfo again;
+    again.setFixErrors(true);
+    c.pEntity->audit(&again);
+    EXPECT_EQ(again.numErrors(), 0) << c.name;
+  }
+  double s = -1, e = -1, b = -1;
+  pLight->getWidthsAt(0, s, e);
+  pLight->getBulgeAt(1, b);
+  EXPECT_EQ(s, 0.5);
+  EXPECT_EQ(b, 0.0);
+  EXPECT_EQ(pWrongKind->polyType(), KaDb2dPolyline::k2dSimplePoly);
+  EXPECT_TRUE(pWrongKind->isClosed());
+  KaInt16 third = -1;
+  pFace->getVertexAt(2, third);
+  EXPECT_EQ(third, 0);
+  EXPECT_EQ(pMesh->numVertices(), 2);
+  EXPECT_EQ(pMesh->numFaces(), 1);
+}
+
+// The box of a light polyline with a half circle, worked out by hand; moved, mirrored, scaled.
+TEST_F(PolylineClasses, LightPolylineExtentsAndMove)
+{
+  KaDbPolylinePtr p = KaDbPolyline::createObject();
+  p->addVertexAt(0, {0, 0}, 1.0); // half circle below the chord to (2, 0), counter-clockwise
+  p->addVertexAt(1, {2, 0});
+  p->setThickness(1.0);
+  KaGeExtents3d box;
+  ASSERT_EQ(p->getGeomExtents(box), eOk);
+  EXPECT_TRUE(kaNear(box.minPoint(), {0, -1, 0}));
+  EXPECT_TRUE(kaNear(box.maxPoint(), {2, 0, 1}));
+
+  // A quarter turn about Z and a shift: the chord stands upright.
+  const KaGeMatrix3d move = KaGeMatrix3d::translation({5, 5, 0}) * KaGeMatrix3d::rotation(kPi / 2, {0, 0, 1}, {0, 0, 0});
+  ASSERT_EQ(p->transformBy(move), eOk);
+  KaGePoint3d end;
+  p->getPointAt(1, end);
+  EXPECT_TRUE(kaNear(end, {5, 7, 0}));
+  ASSERT_EQ(p->getGeomExtents(box), eOk);
+  EXPECT_TRUE(kaNear(box.minPoint(), {5, 5, 0}));
+  EXPECT_TRUE(kaNear(box.maxPoint(), {6, 7, 1}));
+
+  // A mirror keeps the arc on its side of the chord in the world.
+  KaDbPolylinePtr q = KaDbPolyline::createObject();
+  q->addVertexAt(0, {0, 0}, 1.0);
+  q->addVertexAt(1, {2, 0});
+  KaGeMatrix3d mirror;
+  mirror(0, 0) = -1.0;
+  ASSERT_EQ(q->transformBy(mirror), eOk);
+  ASSERT_EQ(q->getGeomExtents(box), eOk);
+  EXPECT_TRUE(kaNear(box.minPoint(), {-2, -1, 0}));
+  EXPECT_TRUE(kaNear(box.maxPoint(), {0, 0, 0}));
+
+  // Arcs keep their shape under uniform scales only.
+  KaGeMatrix3d stretch;
+  stretch(0, 0) = 2.0;
+  EXPECT_EQ(q->transformBy(stretch), eInvalidInput);
+  KaDbPolylinePtr straight = KaDbPolyline::createObject();
+  straight->addVertexAt(0, {1, 1});
+  straight->addVertexAt(1, {2, 3});
+  ASSERT_EQ(straight->transformBy(stretch), eOk);
+  KaGePoint2d second;
+  straight->getPointAt(1, second);
+  EXPECT_TRUE(kaNear(KaGePoint3d(second.x, second.y, 0), {4, 3, 0}));
+}
+
+// A polyline in a drawing owns its vertices and the SEQEND that ends them: appending, walking,
+// moving, the box, and the DWG list of each version.
+TEST_F(PolylineClasses, OwnedVerticesAndSeqend)
+{
+  KaDb3dPolylinePtr p = KaDb3dPolyline::createObject();
+  const KaDbObjectId id = m_pDb->addKaDbObject(p);
+  const KaGePoint3d points[] = {{0, 0, 0}, {1, 2, 3}, {-1, 4, 2}};
+  std::vector<KaDbObjectId> ids;
+  for (const KaGePoint3d& point : points)
+    ids.push_back(p->appendVertex(KaDb3dPolylineVertexPtr(new KaDb3dPolylineVertex(point), kKaRxObjAttach).get()));
+  EXPECT_EQ(p->numVerts(), 3u);
+  ASSERT_FALSE(p->seqEndId().isNull());
+  EXPECT_EQ(p->seqEndId().openObject(KaDb::kForRead)->ownerId(), id);
+  std::vector<KaDbObjectId> walked;
+  for (KaDbObjectIteratorPtr it = p->vertexIterator(); !it->done(); it->step())
+    walked.push_back(it->objectId());
+  EXPECT_EQ(walked, ids);
+
+  KaGeExtents3d box;
+  ASSERT_EQ(p->getGeomExtents(box), eOk);
+  EXPECT_TRUE(kaNear(box.minPoint(), {-1, 0, 0}));
+  EXPECT_TRUE(kaNear(box.maxPoint(), {1, 4, 3}));
+  ASSERT_EQ(p->transformBy(KaGeMatrix3d::translation({10, 0, 0})), eOk);
+  EXPECT_TRUE(kaNear(KaDb3dPolylineVertex::cast(ids[1].openObject(KaDb::kForRead).get())->position(), {11, 2, 3}));
+
+  // Each version's list: R13 to 2000 files name the first and last vertex, the others each one.
+  for (KaDb::DwgVersion version : {KaDb::kDHL_R14, KaDb::kDHL_2000, KaDb::kDHL_2004, KaDb::kDHL_2018})
+    for (KaDb::FilerType type : {KaDb::kFileFiler, KaDb::kCopyFiler})
+    {
+      KaMemoryDwgFiler dwg;
+      dwg.setVersion(version);
+      dwg.setFilerType(type);
+      p->dwgOutFields(&dwg);
+      KaDb3dPolylinePtr q = KaDb3dPolyline::createObject();
+      m_pDb->addKaDbObject(q); // files of R13 to 2000 give a resident entity its links
+      dwg.rewind();
+      ASSERT_EQ(q->dwgInFields(&dwg), eOk);
+      EXPECT_EQ(dwg.tell(), dwg.bytes().size()) << version << " " << type;
+      EXPECT_EQ(q->seqEndId(), p->seqEndId()) << version << " " << type;
+      if (type == KaDb::kCopyFiler || version > KaDb::kDHL_2000)
+        EXPECT_EQ(q->numVerts(), 3u) << version;
+    }
+
+  // A 2D polyline moves its vertices in its plane; its box follows the bulges.
+  KaDb2dPolylinePtr flat = KaDb2dPolyline::createObject();
+  m_pDb->addKaDbObject(flat);
+  flat->setElevation(1.0);
+  flat->appendVertex(KaDb2dVertexPtr(new KaDb2dVertex({0, 0, 1}, 1.0), kKaRxObjAttach).get());
+  const KaDbObjectId second = flat->appendVertex(KaDb2dVertexPtr(new KaDb2dVertex({2, 0, 1}), kKaRxObjAttach).get());
+  ASSERT_EQ(flat->getGeomExtents(box), eOk);
+  EXPECT_TRUE(kaNear(box.minPoint(), {0, -1, 1}));
+  EXPECT_TRUE(kaNear(box.maxPoint(), {2, 0, 1}));
+  ASSERT_EQ(flat->transformBy(KaGeMatrix3d::translation({0, 0, 2})), eOk);
+  EXPECT_TRUE(kaNear(flat->elevation(), 3.0));
+  EXPECT_TRUE(kaNear(KaDb2dVertex::cast(second.openObject(KaDb::kForRead).get())->position(), {2, 0, 3}));
+  EXPECT_EQ(KaDb2dVertex::cast(second.openObject(KaDb::kForWrite).get())->transformBy(KaGeMatrix3d()), eNotApplicable);
+}
+} // namespace
+
+namespace
+{
+// Kinds an older version does not have are left out of it: 3D polylines and polygon meshes before R10,
+// polyface meshes before R11 (AC1009).
+TEST_F(PolylineClasses, KindsOlderVersionsLackHaveNoSaveClass)
+{
+  struct Case
+  {
+    KaDbEntityPtr pEntity;
+    KaDb::DwgVersion first;
+  };
+  const Case cases[] = {{KaDbEntityPtr(KaDb3dPolyline::createObject()), KaDb::kDHL_R10},
+                        {KaDbEntityPtr(KaDbPolygonMesh::createObject()), KaDb::kDHL_R10},
+                        {KaDbEntityPtr(KaDbPolyFaceMesh::createObject()), KaDb::kDHL_R12},
+                        {KaDbEntityPtr(KaDb2dPolyline::createObject()), KaDb::kDHL_R9}};
+  for (const Case& c : cases)
+    for (KaDb::DwgVersion version : {KaDb::kDHL_R9, KaDb::kDHL_R10, KaDb::kDHL_R12, KaDb::kDHL_2018})
+    {
+      KaDbObjectId replacement;
+      bool exchange = false;
+      c.pEntity->decomposeForSave(version, replacement, exchange);
+      EXPECT_EQ(c.pEntity->saveAsClass(c.pEntity->isA()) != nullptr, version >= c.first)
+          << c.pEntity->isA()->name().c_str() << " " << version;
+    }
+}
+} // namespace
