@@ -16,6 +16,7 @@
 #include "KaDbText.h"
 #include "KaDbTrace.h"
 #include "KaDbLine.h"
+#include "KaDbMText.h"
 #include "KaDbPoint.h"
 #include "KaDbRay.h"
 #include "KaDbXline.h"
@@ -68,10 +69,16 @@ void KaDbEntitiesModuleImpl::rxInitEntities()
   KaDbEllipse::rxInitR12Form();
   KaDbText::rxInit();
   KaDbShape::rxInit();
+  // text: MTEXT (with its R12 form)
+  KaDbMText::rxInit();
+  KaDbMText::rxInitR12Form();
 }
 
 void KaDbEntitiesModuleImpl::rxUninitEntities()
 {
+  // text
+  KaDbMText::rxUninitR12Form();
+  KaDbMText::rxUninit();
   KaDbShape::rxUninit();
   KaDbText::rxUninit();
   KaDbEllipse::rxUninitR12Form();
