@@ -16,7 +16,9 @@
 #include "KaDbText.h"
 #include "KaDbTrace.h"
 #include "KaDbLine.h"
+#include "KaDbGroup.h"
 #include "KaDbMText.h"
+#include "KaDbMlineStyle.h"
 #include "KaDbPoint.h"
 #include "KaDbRay.h"
 #include "KaDbXline.h"
@@ -72,11 +74,15 @@ void KaDbEntitiesModuleImpl::rxInitEntities()
   // text: MTEXT (with its R12 form)
   KaDbMText::rxInit();
   KaDbMText::rxInitR12Form();
+  KaDbMlineStyle::rxInit();
+  KaDbGroup::rxInit();
 }
 
 void KaDbEntitiesModuleImpl::rxUninitEntities()
 {
   // text
+  KaDbGroup::rxUninit();
+  KaDbMlineStyle::rxUninit();
   KaDbMText::rxUninitR12Form();
   KaDbMText::rxUninit();
   KaDbShape::rxUninit();
