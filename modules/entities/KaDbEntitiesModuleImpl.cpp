@@ -17,7 +17,10 @@
 #include "KaDbTrace.h"
 #include "KaDbLine.h"
 #include "KaDbGroup.h"
+#include "KaDbFcf.h"
+#include "KaDbLeader.h"
 #include "KaDbMText.h"
+#include "KaDbMline.h"
 #include "KaDbMlineStyle.h"
 #include "KaDbPoint.h"
 #include "KaDbRay.h"
@@ -71,16 +74,24 @@ void KaDbEntitiesModuleImpl::rxInitEntities()
   KaDbEllipse::rxInitR12Form();
   KaDbText::rxInit();
   KaDbShape::rxInit();
-  // text: MTEXT (with its R12 form)
+  // text: MTEXT (with its R12 form), multiline styles, groups, tolerances, leaders, multilines
   KaDbMText::rxInit();
   KaDbMText::rxInitR12Form();
   KaDbMlineStyle::rxInit();
   KaDbGroup::rxInit();
+  KaDbFcf::rxInit();
+  KaDbLeader::rxInit();
+  KaDbLeader::rxInitR12Form();
+  KaDbMline::rxInit();
 }
 
 void KaDbEntitiesModuleImpl::rxUninitEntities()
 {
   // text
+  KaDbMline::rxUninit();
+  KaDbLeader::rxUninitR12Form();
+  KaDbLeader::rxUninit();
+  KaDbFcf::rxUninit();
   KaDbGroup::rxUninit();
   KaDbMlineStyle::rxUninit();
   KaDbMText::rxUninitR12Form();

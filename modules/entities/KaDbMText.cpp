@@ -1212,7 +1212,8 @@ KaRxClass* KaDbMText::r12FormDesc()
 void KaDbMText::rxInitR12Form()
 {
   if (!g_pR12Form)
-    g_pR12Form = newKaRxClass(L"KaDbMTextR12Form", KaDbEntity::desc(), &refuseToMake, 0, 0, 0, L"TEXT");
+    // Not an object class: the readers never take it for the TEXT class.
+    g_pR12Form = newKaRxClass(L"KaDbMTextR12Form", KaRxObject::desc(), &refuseToMake, 0, 0, 0, L"TEXT");
 }
 
 void KaDbMText::rxUninitR12Form()

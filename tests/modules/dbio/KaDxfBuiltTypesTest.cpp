@@ -30,7 +30,7 @@ const BuiltType kBuiltTypes[] = {
     {"LINE", false},  {"POINT", false}, {"CIRCLE", false}, {"ARC", false},     {"SOLID", false}, {"TRACE", false},
     {"3DFACE", false}, {"RAY", false},  {"XLINE", false},  {"ELLIPSE", false}, {"TEXT", false},  {"SHAPE", false},
     // text
-    {"MTEXT", false}, {"MLINESTYLE", false}, {"GROUP", false},
+    {"MTEXT", false}, {"MLINESTYLE", false}, {"GROUP", false}, {"TOLERANCE", false}, {"LEADER", false}, {"MLINE", false},
 };
 
 const BuiltType* builtType(std::string_view name)
