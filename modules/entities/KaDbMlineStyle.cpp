@@ -62,6 +62,15 @@ KaString linetypeNameOf(const KaDbMlineStyleImpl::Element& e)
   return e.linetypeName.isEmpty() ? KaString(L"BYLAYER") : e.linetypeName;
 }
 
+// Colour numbers up to 2000 (kept by every filer kind), true colours after.
+void dwgInColor(KaCmColor& color, KaDbDwgFiler* pFiler)
+{
+  if (pFiler->dwgVersion() > KaDb::kDHL_2000)
+    color.dwgIn(pFiler);
+  else
+    color.setColorIndex(static_cast<KaUInt16>(pFiler->rdInt16()));
+}
+
 void dxfOutBody(const KaDbMlineStyle* pStyle, KaDbDxfFiler* pFiler)
 {
   const KaDbMlineStyleImpl* p = KaDbMlineStyleImpl::getImpl(pStyle);
@@ -86,7 +95,7 @@ KaResult dwgInBody(KaDbMlineStyle* pStyle, KaDbDwgFiler* pFiler)
   p->m_name = pFiler->rdString();
   p->m_description = pFiler->rdString();
   p->m_flags = pFiler->rdInt16();
-  p->m_fillColor.dwgIn(pFiler);
+  dwgInColor(p->m_fillColor, pFiler);
   p->m_startAngle = pFiler->rdDouble();
   p->m_endAngle = pFiler->rdDouble();
   const int count = pFiler->rdUInt8();
@@ -95,7 +104,7 @@ KaResult dwgInBody(KaDbMlineStyle* pStyle, KaDbDwgFiler* pFiler)
   for (auto& e : p->m_elements)
   {
     e.offset = pFiler->rdDouble();
-    e.color.dwgIn(pFiler);
+    dwgInColor(e.color, pFiler);
     if (pFiler->dwgVersion() >= KaDb::kDHL_2007)
     {
       e.linetypeId = pFiler->rdHardPointerId();
