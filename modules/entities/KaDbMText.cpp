@@ -384,7 +384,8 @@ bool KaDbMTextImpl::dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode)
     {
       KaGeVector3d v;
       pFiler->rdVector3d(v);
-      if (!m_directionRead && !v.isZeroLength())
+      // The plane's X axis is what no direction says.
+      if (!m_directionRead && !v.isZeroLength() && (v - ocsX(m_normal)).length() > 1e-12)
         m_direction = v;
       return true;
     }
@@ -1291,6 +1292,12 @@ void mergeColumns(KaDbMText* pText, KaDbMTextImpl* p, KaDb::DwgVersion version)
       if (item->restype() == 1005 && pDb)
         p->m_linkedColumns.push_back(item->getObjectId(pDb));
   }
+  // A list of columns without their data: static columns, one a part.
+  if (!info.found && columns.found && p->m_columnType == KaDbMText::kNoColumns)
+  {
+    p->m_columnType = KaDbMText::kStaticColumns;
+    p->m_columnCount = static_cast<KaInt32>(p->m_linkedColumns.size()) + 1;
+  }
   if (info.found || columns.found || height.found)
     pText->setXData(chainOf(rest).get());
   p->m_merged = false;
@@ -1394,8 +1401,13 @@ KaSmartPtr<KaDbObject> KaDbMText::decomposeForSave(KaDb::DwgVersion version, KaD
   {
     linkColumns(this, p, version);
     if (version < KaDb::kDHL_2004 && p->m_backgroundFlags != 0)
+    {
+      const bool fill = (p->m_backgroundFlags & ~KaDbMTextImpl::kTextFrame) != 0;
+      const bool frame = (p->m_backgroundFlags & KaDbMTextImpl::kTextFrame) != 0;
       kaEntityWarn(this, L"MTEXT",
-                   L"background fill and frame left out, " + savedAs(this, version) + L" cannot hold them");
+                   KaString(fill && frame ? L"background fill and text frame" : fill ? L"background fill" : L"text frame") +
+                       L" left out, " + savedAs(this, version) + (fill && frame ? L" cannot hold them" : L" cannot hold it"));
+    }
   }
   return KaDbEntity::decomposeForSave(version, replacementId, exchangeXData);
 }

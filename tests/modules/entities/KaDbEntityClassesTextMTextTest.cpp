@@ -144,6 +144,40 @@ TEST_F(MText, RoundTripInEveryVersionAndBothForms)
   }
 }
 
+// The groups each version has: line spacing from 2000, background from 2004, defined height from 2007,
+// the column object from 2018.
+TEST_F(MText, VersionGatesOfTheGroups)
+{
+  struct Case
+  {
+    KaDb::DwgVersion version;
+    bool spacing, background, height, columns;
+  } cases[] = {{KaDb::kDHL_R13, false, false, false, false},
+               {KaDb::kDHL_2000, true, false, false, false},
+               {KaDb::kDHL_2004, true, true, false, false},
+               {KaDb::kDHL_2007, true, true, true, false},
+               {KaDb::kDHL_2018, true, true, true, true}};
+  KaDbMTextPtr p = fullMText(true);
+  for (const Case& c : cases)
+  {
+    KaMemoryDxfFiler dxf;
+    dxf.setVersion(c.version);
+    p->dxfOutFields(&dxf);
+    bool spacing = false, background = false, height = false, columns = false;
+    for (const auto& g : dxf.groups)
+    {
+      spacing = spacing || g.code == 73;
+      background = background || g.code == 90;
+      height = height || g.code == 46;
+      columns = columns || g.code == 101;
+    }
+    EXPECT_EQ(spacing, c.spacing) << c.version;
+    EXPECT_EQ(background, c.background) << c.version;
+    EXPECT_EQ(height, c.height) << c.version;
+    EXPECT_EQ(columns, c.columns) << c.version;
+  }
+}
+
 // Text longer than a group holds: groups 3 of 250 characters each, the rest in group 1.
 TEST_F(MText, LongTextRunsOverGroupsThreeAndOne)
 {
