@@ -216,9 +216,12 @@ KaResult KaDbFcf::transformBy(const KaGeMatrix3d& xform)
   if (x.isZeroLength() || normal.isZeroLength())
     return eInvalidInput;
   assertWriteEnabled();
-  // A mirror keeps the frame readable.
+  // A mirror keeps the frame readable: upright, read from left to right.
   if (xform.det() < 0.0)
+  {
     normal = -normal;
+    x = -x;
+  }
   p->m_location.transformBy(xform);
   p->m_direction = x.normal();
   p->m_normal = normal.normal();

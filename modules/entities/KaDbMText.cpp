@@ -1060,9 +1060,17 @@ KaResult KaDbMText::transformBy(const KaGeMatrix3d& xform)
   if (x.isZeroLength() || y.isZeroLength() || normal.isZeroLength())
     return eInvalidInput;
   assertWriteEnabled();
-  // A mirror keeps the text readable: it reads along the mirrored direction, seen from the same side.
-  if (xform.det() < 0.0)
+  // A mirror keeps the text readable: upright, read from left to right, its box mirrored about its
+  // location (left and right attachments trade places).
+  const bool mirrored = xform.det() < 0.0;
+  if (mirrored)
+  {
     normal = -normal;
+    x = -x;
+    const int column = (p->m_attachment - 1) % 3;
+    if (p->m_attachment >= 1 && p->m_attachment <= 9 && column != 1)
+      p->m_attachment = static_cast<KaInt16>(p->m_attachment + (column == 0 ? 2 : -2));
+  }
   const double xs = x.length(), ys = y.length();
   p->m_location.transformBy(xform);
   p->m_normal = normal.normal();

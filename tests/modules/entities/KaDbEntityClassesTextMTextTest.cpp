@@ -485,6 +485,18 @@ TEST_F(MText, TransformByAndExtents)
   EXPECT_TRUE(kaNear(p->height(), 8.0));
   EXPECT_TRUE(kaNear(p->normal(), {0, 0, 1}));
 
+  // A mirror about the plane x = 0 keeps the text upright and read from left to right; its box is mirrored.
+  KaDbMTextPtr q = KaDbMText::createObject();
+  q->setLocation({2, 1, 0});
+  ASSERT_EQ(q->setAttachment(KaDbMText::kTopLeft), eOk);
+  KaGeMatrix3d mirror;
+  mirror(0, 0) = -1.0;
+  ASSERT_EQ(q->transformBy(mirror), eOk);
+  EXPECT_TRUE(kaNear(q->location(), {-2, 1, 0}));
+  EXPECT_TRUE(kaNear(q->direction(), {1, 0, 0}));
+  EXPECT_TRUE(kaNear(q->normal(), {0, 0, 1}));
+  EXPECT_EQ(q->attachment(), KaDbMText::kTopRight);
+
   // Refused: a matrix that flattens the text.
   EXPECT_EQ(p->transformBy(KaGeMatrix3d::scaling(0.0)), eInvalidInput);
 }

@@ -411,6 +411,13 @@ TEST_F(TextOthers, TransformByAndExtents)
   ASSERT_EQ(pFcf->transformBy(turn), eOk);
   EXPECT_TRUE(kaNear(pFcf->location(), {0, 2, 0}));
   EXPECT_TRUE(kaNear(pFcf->direction(), {0, 1, 0}));
+  // A mirror keeps the frame upright and read from left to right.
+  KaGeMatrix3d mirror;
+  mirror(1, 1) = -1.0;
+  ASSERT_EQ(pFcf->transformBy(mirror), eOk);
+  EXPECT_TRUE(kaNear(pFcf->location(), {0, -2, 0}));
+  EXPECT_TRUE(kaNear(pFcf->direction(), {0, 1, 0}));
+  EXPECT_TRUE(kaNear(pFcf->normal(), {0, 0, 1}));
 
   KaDbMlinePtr pMline = KaDbMline::createObject();
   pMline->setNumLines(2);
