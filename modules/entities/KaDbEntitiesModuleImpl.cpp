@@ -83,11 +83,13 @@ void KaDbEntitiesModuleImpl::rxInitEntities()
   KaDbLeader::rxInit();
   KaDbLeader::rxInitR12Form();
   KaDbMline::rxInit();
+  KaDbMline::rxInitR12Form();
 }
 
 void KaDbEntitiesModuleImpl::rxUninitEntities()
 {
   // text
+  KaDbMline::rxUninitR12Form();
   KaDbMline::rxUninit();
   KaDbLeader::rxUninitR12Form();
   KaDbLeader::rxUninit();

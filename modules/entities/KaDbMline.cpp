@@ -29,7 +29,7 @@ struct KaDbClassDescription<KaDbMline>
 };
 
 KA_ENTITY_DEFINE_MEMBERS(KaDbMline, 47, L"AcDbMline", L"MLINE")
-KA_ENTITY_DEFINE_FILING(KaDbMline)
+KA_ENTITY_DEFINE_FILING_WITHOUT_R12_OUT(KaDbMline)
 
 namespace
 {
@@ -425,4 +425,98 @@ KaResult KaDbMline::getGeomExtents(KaGeExtents3d& extents) const
   }
   extents = box;
   return eOk;
+}
+
+namespace
+{
+KaRxClass* g_pR12Form = nullptr;
+
+KaRxObjectPtr refuseToMake()
+{
+  throw KaError(eNotImplementedYet, KaString(L"POLYLINE entities through the multiline's R12 form (it only writes them)"));
+}
+
+// The point of a line of the style at a vertex: along the miter by the line's first parameter.
+KaGePoint3d pointOf(const KaDbMline::Vertex& v, int line)
+{
+  const double along = line < static_cast<int>(v.params.size()) && !v.params[line].empty() ? v.params[line].front() : 0.0;
+  return v.position + v.miter * along;
+}
+} // namespace
+
+void KaDbMline::rxInitR12Form()
+{
+  // Not an object class: the readers never take it for the POLYLINE class.
+  if (!g_pR12Form)
+    g_pR12Form = newKaRxClass(L"KaDbMlineR12Form", KaRxObject::desc(), &refuseToMake, 0, 0, 0, L"POLYLINE");
+}
+
+void KaDbMline::rxUninitR12Form()
+{
+  if (g_pR12Form)
+    deleteKaRxClass(g_pR12Form);
+  g_pR12Form = nullptr;
+}
+
+KaSmartPtr<KaDbObject> KaDbMline::decomposeForSave(KaDb::DwgVersion version, KaDbObjectId& replacementId,
+                                                   bool& exchangeXData)
+{
+  KaDbMlineImpl* p = KaDbMlineImpl::getImpl(this);
+  const bool polylines = version <= KaDb::kDHL_R12 && g_pR12Form && p->m_vertices.size() >= 2 && p->m_lines > 0;
+  if (polylines != p->m_r12Polylines)
+  {
+    assertWriteEnabled(false, false);
+    p->m_r12Polylines = polylines;
+  }
+  if (polylines)
+    kaEntityWarn(this, L"MLINE",
+                 KaString().format(L"written as %d POLYLINE entities, one a line of its style, its fill and caps left "
+                                   L"out, DXF ",
+                                   static_cast<int>(p->m_lines)) +
+                     kaEntityDxfVersionName(version) + L" cannot hold it");
+  return KaDbEntity::decomposeForSave(version, replacementId, exchangeXData);
+}
+
+KaRxClass* KaDbMline::saveAsClass(KaRxClass* pClass) const
+{
+  return KaDbMlineImpl::getImpl(this)->m_r12Polylines && g_pR12Form ? g_pR12Form : pClass;
+}
+
+// One 3D polyline a line of the style; the first carries the multiline's handle, the others none.
+void KaDbMline::dxfOutFields_R12(KaDbDxfFiler* pFiler) const
+{
+  assertReadEnabled();
+  const KaDbMlineImpl* p = KaDbMlineImpl::getImpl(this);
+  if (!p->m_r12Polylines)
+  {
+    kaEntityDxfOutR12(this, pFiler);
+    return;
+  }
+  auto* pEntity = const_cast<KaDbMlineImpl*>(p);
+  const KaString layer = pEntity->layerName();
+  const bool closed = (p->m_flags & kClosed) != 0;
+  for (int line = 0; line < p->m_lines; ++line)
+  {
+    if (line == 0)
+      KaDbEntity::dxfOutFields_R12(pFiler);
+    else
+    {
+      pFiler->wrString(0, KaString(L"POLYLINE"));
+      pFiler->wrName(8, layer);
+      if (p->m_color.colorMethod() != KaCmEntityColor::kByLayer)
+        pFiler->wrInt16(62, static_cast<KaInt16>(colorIndex()));
+    }
+    pFiler->wrInt16(66, 1);
+    pFiler->wrPoint3d(10, KaGePoint3d());
+    pFiler->wrInt16(70, static_cast<KaInt16>(closed ? 9 : 8));
+    for (const Vertex& v : p->m_vertices)
+    {
+      pFiler->wrString(0, KaString(L"VERTEX"));
+      pFiler->wrName(8, layer);
+      pFiler->wrPoint3d(10, pointOf(v, line));
+      pFiler->wrInt16(70, 32);
+    }
+    pFiler->wrString(0, KaString(L"SEQEND"));
+    pFiler->wrName(8, layer);
+  }
 }

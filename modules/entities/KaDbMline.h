@@ -10,7 +10,8 @@
 
 // A multiline: parallel lines drawn by its multiline style through world vertices, each vertex with
 // its segment's direction and miter direction and, per line of the style, the parameters of the line's
-// pieces and fill. R12 has no multiline: a save to R12 leaves it out (named).
+// pieces and fill. R12 has no multiline: a save to R12 writes one 3D POLYLINE a line of its style
+// through the line's points at the vertices (pieces, fill and caps left out, named).
 class KaDbMline : public KaDbEntity
 {
 public:
@@ -66,8 +67,15 @@ public:
   bool isPlanar() const override { return true; }
   KaResult transformBy(const KaGeMatrix3d& xform) override;
   KaResult getGeomExtents(KaGeExtents3d& extents) const override;
+  KaSmartPtr<KaDbObject> decomposeForSave(KaDb::DwgVersion version, KaDbObjectId& replacementId,
+                                          bool& exchangeXData) override;
+  using KaDbEntity::decomposeForSave;
+  KaRxClass* saveAsClass(KaRxClass* pClass) const override;
 
   KA_ENTITY_DECLARE_FILING;
+
+  static void rxInitR12Form();
+  static void rxUninitR12Form();
 };
 
 using KaDbMlinePtr = KaSmartPtr<KaDbMline>;

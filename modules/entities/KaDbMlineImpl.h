@@ -26,6 +26,7 @@ public:
   KaGeVector3d m_normal{0.0, 0.0, 1.0};
   std::vector<KaDbMline::Vertex> m_vertices;
   double m_thickness = 0.0; // planar audit
+  bool m_r12Polylines = false;
   // Reading: the vertex and line whose groups come.
   int m_readLine = -1;
   bool m_readFill = false;

@@ -324,6 +324,37 @@ TEST_F(TextOthers, LeaderR12FormIsAPolyline)
   EXPECT_EQ(KaDbFcf::createObject()->saveAsClass(KaDbFcf::desc()), KaDbFcf::desc());
 }
 
+// R12: a multiline becomes one 3D polyline a line of its style, through the line's points at the vertices.
+TEST_F(TextOthers, MlineR12FormIsAPolylineALine)
+{
+  KaDbMlinePtr p = KaDbMline::createObject();
+  p->setNumLines(2);
+  p->appendVertex(vertex({0, 0, 0}, 0.5));
+  p->appendVertex(vertex({4, 0, 0}, 0.5));
+  m_pDb->addKaDbObject(p);
+  KaDbObjectId replacement;
+  bool exchange = true;
+  p->decomposeForSave(KaDb::kDHL_R12, replacement, exchange);
+  EXPECT_EQ(p->saveAsClass(p->isA())->dxfName(), KaString(L"POLYLINE"));
+  EXPECT_TRUE(logged(L"written as 2 POLYLINE entities, one a line of its style"));
+  KaMemoryDxfFiler dxf;
+  dxf.setVersion(KaDb::kDHL_R12);
+  p->dxfOutFields_R12(&dxf);
+  std::vector<KaString> heads;
+  std::vector<KaGePoint3d> points;
+  for (const auto& g : dxf.groups)
+  {
+    if (g.code == 0)
+      heads.push_back(g.text);
+    if (g.code == 10 && !heads.empty() && heads.back() == KaString(L"VERTEX"))
+      points.push_back(g.point);
+  }
+  EXPECT_EQ(heads, (std::vector<KaString>{L"VERTEX", L"VERTEX", L"SEQEND", L"POLYLINE", L"VERTEX", L"VERTEX", L"SEQEND"}));
+  ASSERT_EQ(points.size(), 4u);
+  EXPECT_TRUE(kaNear(points[0], {0, 0.5, 0}));
+  EXPECT_TRUE(kaNear(points[3], {4, -0.5, 0}));
+}
+
 TEST_F(TextOthers, AuditFindsAndRepairsOwnFields)
 {
   struct Case
