@@ -179,9 +179,10 @@ KaResult dwgInBody(KaDbMText* pText, KaDbDwgFiler* pFiler)
   p->m_columnType = 0;
   p->m_columnCount = 0;
   p->m_columnHeights.clear();
-  if (version >= KaDb::kDHL_2018 && !pFiler->rdBool())
+  // From 2018 a set flag ("not annotative") says the column data follows, after fields that repeat the
+  // body's.
+  if (version >= KaDb::kDHL_2018 && pFiler->rdBool())
   {
-    // The column data, after fields that repeat the body's.
     pFiler->rdInt16();        // version
     pFiler->rdBool();         // default flag
     pFiler->rdHardPointerId(); // registered application
@@ -247,7 +248,7 @@ void dwgOutBody(const KaDbMText* pText, KaDbDwgFiler* pFiler)
   if (version >= KaDb::kDHL_2018)
   {
     const bool columns = hasColumns(p);
-    pFiler->wrBool(!columns); // "not annotative": no column data follows
+    pFiler->wrBool(columns);
     if (columns)
     {
       pFiler->wrInt16(4);
