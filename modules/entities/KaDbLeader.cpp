@@ -87,6 +87,8 @@ KaResult dwgInBody(KaDbLeader* pLeader, KaDbDwgFiler* pFiler)
   p->m_normal = kaEntityReadNormal(pFiler->rdVector3d());
   p->m_horizontal = pFiler->rdVector3d();
   p->m_blockOffset = pFiler->rdVector3d();
+  if (version >= KaDb::kDHL_R14)
+    p->m_endProjected = pFiler->rdPoint3d();
   if (version <= KaDb::kDHL_R14)
     p->m_dimGap = pFiler->rdDouble();
   p->m_annoHeight = pFiler->rdDouble();
@@ -129,6 +131,8 @@ void dwgOutBody(const KaDbLeader* pLeader, KaDbDwgFiler* pFiler)
   pFiler->wrVector3d(p->m_normal);
   pFiler->wrVector3d(p->m_horizontal);
   pFiler->wrVector3d(p->m_blockOffset);
+  if (version >= KaDb::kDHL_R14)
+    pFiler->wrPoint3d(p->m_endProjected);
   if (version <= KaDb::kDHL_R14)
     pFiler->wrDouble(p->m_dimGap);
   pFiler->wrDouble(p->m_annoHeight);
@@ -498,6 +502,7 @@ KaResult KaDbLeader::transformBy(const KaGeMatrix3d& xform)
   p->m_horizontal = horizontal.normal();
   p->m_annoOffset.transformBy(xform);
   p->m_blockOffset.transformBy(xform);
+  p->m_endProjected.transformBy(xform);
   return eOk;
 }
 

@@ -36,6 +36,8 @@ public:
   KaGeVector3d m_horizontal{1.0, 0.0, 0.0};
   KaGeVector3d m_blockOffset;
   KaGeVector3d m_annoOffset;
+  // The end of the path projected (DWG only, from R14).
+  KaGePoint3d m_endProjected;
   // R13 and R14 DWG files keep the style's gap and arrow size in the entity.
   double m_dimGap = 0.09;
   double m_arrowSize = 0.18;
