@@ -937,6 +937,19 @@ void KaDxfFileWriter::writeObjects()
         leftOutOwners.insert(entries[at].pStub);
         continue;
       }
+      if (const KaDbStub* pOwner = m_writtenElsewhere.empty() ? nullptr : writtenElsewhereOwner(entries[at].pStub))
+      {
+        std::string type = entries[at].pRaw ? std::string(entries[at].pRaw->dxfName()) : std::string("object");
+        if (!entries[at].pRaw)
+          if (KaDbObjectPtr p = KaDbObjectId(entries[at].pStub).openObject(KaDb::kForRead); !p.isNull() && p->isA())
+            type = utf8Of(p->isA()->dxfName());
+        char owner[24];
+        std::snprintf(owner, sizeof owner, "%llX", static_cast<unsigned long long>(KaUInt64(pOwner->getHandle())));
+        warnObject(type, entries[at].handle,
+                   std::string("left out with the object that owns it (handle ") + owner + "), which another object writes");
+        m_writtenElsewhere.insert(entries[at].pStub);
+        continue;
+      }
       if (KaDbDxfRawObject* pRaw = entries[at].pRaw)
       {
         const std::string_view name = pRaw->dxfName();
@@ -1061,6 +1074,12 @@ void KaDxfFileWriter::writeObjects()
         leaveOut(pSaveAs ? utf8Of(pSaveAs->dxfName()) : std::string("object"), entries[at].handle);
         continue;
       }
+      // Written by another object of the save (as the linked columns of an MTEXT are), which named it.
+      if (!pObject->saveAsClass(pObject->isA()))
+      {
+        m_writtenElsewhere.insert(entries[at].pStub);
+        continue;
+      }
       if (pObject->isA() && firstVersionOf(utf8Of(pObject->isA()->dxfName())) > m_version)
       {
         // As for carried objects of newer types: a proxy holding the object's groups.
@@ -1082,6 +1101,18 @@ void KaDxfFileWriter::writeObjects()
       writeUpgradedEnd(section);
     endSection();
   }
+}
+
+const KaDbStub* KaDxfFileWriter::writtenElsewhereOwner(const KaDbStub* pStub) const
+{
+  // Owner chains are short; a cycle is cut by the bound.
+  for (int depth = 0; pStub && depth < 64; ++depth)
+  {
+    pStub = pStub->owner();
+    if (pStub && m_writtenElsewhere.count(pStub))
+      return pStub;
+  }
+  return nullptr;
 }
 
 void KaDxfFileWriter::writeTable(KaDbObject* pObject, KaDbDxfFiler* pFiler)

@@ -122,6 +122,10 @@ private:
   std::set<std::string> m_blockNames; // upper case, for renamed blocks
   std::map<std::string, int> m_addedClasses; // class numbers of the types written as proxies
   std::map<std::string, std::size_t> m_leftOut;
+  // Objects another object of the save writes (the linked columns of an MTEXT), and what they own.
+  std::set<const KaDbStub*> m_writtenElsewhere;
+  // The first of those that owns the stub's object (directly or further up), else null.
+  const KaDbStub* writtenElsewhereOwner(const KaDbStub* pStub) const;
   std::vector<Entry> m_entries;
   // The groups of carried entities as their common part stands now, kept for the write.
   std::vector<KaSmartPtr<KaDbDxfRawObject>> m_carriedEntities;

@@ -16,6 +16,12 @@
 #include "KaDbText.h"
 #include "KaDbTrace.h"
 #include "KaDbLine.h"
+#include "KaDbGroup.h"
+#include "KaDbFcf.h"
+#include "KaDbLeader.h"
+#include "KaDbMText.h"
+#include "KaDbMline.h"
+#include "KaDbMlineStyle.h"
 #include "KaDbPoint.h"
 #include "KaDbRay.h"
 #include "KaDbXline.h"
@@ -89,10 +95,30 @@ void KaDbEntitiesModuleImpl::rxInitEntities()
   KaDbEllipse::rxInitR12Form();
   KaDbText::rxInit();
   KaDbShape::rxInit();
+  // text: MTEXT (with its R12 form), multiline styles, groups, tolerances, leaders, multilines
+  KaDbMText::rxInit();
+  KaDbMText::rxInitR12Form();
+  KaDbMlineStyle::rxInit();
+  KaDbGroup::rxInit();
+  KaDbFcf::rxInit();
+  KaDbLeader::rxInit();
+  KaDbLeader::rxInitR12Form();
+  KaDbMline::rxInit();
+  KaDbMline::rxInitR12Form();
 }
 
 void KaDbEntitiesModuleImpl::rxUninitEntities()
 {
+  // text
+  KaDbMline::rxUninitR12Form();
+  KaDbMline::rxUninit();
+  KaDbLeader::rxUninitR12Form();
+  KaDbLeader::rxUninit();
+  KaDbFcf::rxUninit();
+  KaDbGroup::rxUninit();
+  KaDbMlineStyle::rxUninit();
+  KaDbMText::rxUninitR12Form();
+  KaDbMText::rxUninit();
   KaDbShape::rxUninit();
   KaDbText::rxUninit();
   KaDbEllipse::rxUninitR12Form();

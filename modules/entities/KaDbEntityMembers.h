@@ -8,16 +8,20 @@
 #include "KaDbEntity.h"
 #include "KaRxMembers.h"
 
-#define KA_ENTITY_DEFINE_MEMBERS(Class, DwgType, RegisteredName, DxfName)                                  \
+#define KA_ENTITY_DEFINE_MEMBERS(Class, DwgType, RegisteredName, DxfName) \
+  KA_FIXED_TYPE_DEFINE_MEMBERS(Class, KaDbEntity, DwgType, RegisteredName, DxfName)
+
+// The same for a class of any parent (the objects of this module: multiline styles, groups).
+#define KA_FIXED_TYPE_DEFINE_MEMBERS(Class, Parent, DwgType, RegisteredName, DxfName)                                  \
   KaRxClass* Class::g_pDesc = nullptr;                                                                      \
   KaRxClass* Class::desc() { return g_pDesc; }                                                              \
   KaRxClass* Class::isA() const { return g_pDesc; }                                                         \
-  KaRxObject* Class::queryX(const KaRxClass* pClass) const { return kaQueryXImpl<Class, KaDbEntity>(this, pClass); } \
+  KaRxObject* Class::queryX(const KaRxClass* pClass) const { return kaQueryXImpl<Class, Parent>(this, pClass); } \
   void Class::rxInit()                                                                                      \
   {                                                                                                         \
     if (g_pDesc)                                                                                            \
       throw KaError(eDuplicateKey, KaString(L## #Class));                                                   \
-    KaDbDwgClassMap::initEntry(DwgType, KaDbEntity::desc(), &Class::pseudoConstructor, KaString(RegisteredName), \
+    KaDbDwgClassMap::initEntry(DwgType, Parent::desc(), &Class::pseudoConstructor, KaString(RegisteredName), \
                                KaString(DxfName), KaDb::kDHL_R13, 0, 0, 387);                               \
     g_pDesc = KaDbDwgClassMap::getDesc(DwgType);                                                            \
   }                                                                                                         \

@@ -16,14 +16,24 @@ KaSmartPtr<KaDbTextStyleDxfLoadResolver> KaDbTextStyleDxfLoadResolver::createObj
   return p;
 }
 
+KaSmartPtr<KaDbTextStyleDxfLoadResolver> KaDbTextStyleDxfLoadResolver::createObject(KaDbObject* pObject,
+                                                                                    const KaString& styleName,
+                                                                                    const wchar_t* dxfName, Assign assign)
+{
+  KaSmartPtr<KaDbTextStyleDxfLoadResolver> p = createObject(pObject, styleName);
+  p->m_dxfName = dxfName;
+  p->m_assign = assign;
+  return p;
+}
+
 void KaDbTextStyleDxfLoadResolver::resolve()
 {
   const KaDbObjectId id = m_pPending.isNull() ? KaDbObjectId() : m_pPending->objectId();
   m_pPending.release();
   if (id.isNull() || id.isErased())
     return;
-  KaDbTextPtr pText = KaDbText::cast(id.safeOpenObject(KaDb::kForWrite).get());
-  if (pText.isNull())
+  KaDbObjectPtr pText = id.safeOpenObject(KaDb::kForWrite);
+  if (pText.isNull() || (!m_assign && KaDbText::cast(pText.get()).isNull()))
     return;
   KaDbDatabase* pDb = pText->database();
   KaSmartPtr<KaDbSymbolTable> pTable =
@@ -36,8 +46,11 @@ void KaDbTextStyleDxfLoadResolver::resolve()
   {
     style = pDb->getTextStyleStandardId();
     if (KaDbHostAppServices* pHost = pDb->appServices())
-      pHost->warning(L"TEXT handle " + id.getHandle().ascii() + L": text style \"" + m_name +
+      pHost->warning(KaString(m_dxfName) + L" handle " + id.getHandle().ascii() + L": text style \"" + m_name +
                      L"\" is not in the drawing, STANDARD taken");
   }
-  KaDbTextImpl::getImpl(pText.get())->m_styleId = style;
+  if (m_assign)
+    m_assign(pText.get(), style);
+  else
+    KaDbTextImpl::getImpl(static_cast<KaDbText*>(pText.get()))->m_styleId = style;
 }

@@ -11,11 +11,18 @@
 class KaDbTextStyleDxfLoadResolver : public KaDbDxfLoadResolver
 {
 public:
+  using Assign = void (*)(KaDbObject* pObject, const KaDbObjectId& styleId);
+
   static KaSmartPtr<KaDbTextStyleDxfLoadResolver> createObject(KaDbObject* pText, const KaString& styleName);
+  // For other classes naming a text style: their DXF name (for the warning) and how the style is set.
+  static KaSmartPtr<KaDbTextStyleDxfLoadResolver> createObject(KaDbObject* pObject, const KaString& styleName,
+                                                               const wchar_t* dxfName, Assign assign);
   void resolve() override;
 
   KaSmartPtr<KaDbObject> m_pPending;
   KaString m_name;
+  const wchar_t* m_dxfName = L"TEXT";
+  Assign m_assign = nullptr;
 };
 
 #endif

@@ -31,6 +31,8 @@ const BuiltType kBuiltTypes[] = {
     {"3DFACE", false}, {"RAY", false},  {"XLINE", false},  {"ELLIPSE", false}, {"TEXT", false},  {"SHAPE", false},
     // polylines
     {"LWPOLYLINE", false}, {"POLYLINE", false}, {"VERTEX", false},
+    // text
+    {"MTEXT", false}, {"MLINESTYLE", false}, {"GROUP", false}, {"TOLERANCE", false}, {"LEADER", false}, {"MLINE", false},
 };
 
 const BuiltType* builtType(std::string_view name)

@@ -39,6 +39,17 @@ std::string readAll(const fs::path& p)
   return s.str();
 }
 
+// Whether the last save had another object write this one (the linked columns of an MTEXT in 2018),
+// or one that owns it.
+bool writtenByAnother(KaDbStub* pStub)
+{
+  for (int depth = 0; pStub && depth < 64; ++depth, pStub = pStub->owner())
+    if (auto* pObject = dynamic_cast<KaDbObject*>(pStub->getObject().get()))
+      if (!pObject->saveAsClass(pObject->isA()))
+        return true;
+  return false;
+}
+
 // Handles of the objects a database holds, with their class names.
 std::vector<std::pair<KaUInt64, std::wstring>> objectsOf(KaDbDatabase* pDb)
 {
@@ -47,7 +58,7 @@ std::vector<std::pair<KaUInt64, std::wstring>> objectsOf(KaDbDatabase* pDb)
   {
     KaDbStub* pStub = it.getCurrentObjectId();
     KaRxObject* pObject = pStub->getObject().get();
-    if (!pObject || pObject == pDb)
+    if (!pObject || pObject == pDb || writtenByAnother(pStub))
       continue;
     out.emplace_back(KaUInt64(KaDbObjectId(pStub).getHandle()), pObject->isA() ? pObject->isA()->name().str() : L"");
   }

@@ -62,10 +62,10 @@ TEST_F(DxfWriter, R12NamesEachObjectAndGroupItCannotHold)
   std::string r12;
   const std::vector<std::string> warnings = warningsOf(k2000, KaDb::kDHL_R12, r12);
   const std::vector<std::string> expected = {
+      "MTEXT handle 2B: written as 1 TEXT line, DXF AC1009 cannot hold it",
       "Section TABLES: table BLOCK_RECORD left out, DXF AC1009 keeps blocks without records",
       "BLOCK handle 20: block \"*Paper_Space0\" written as the block \"Paper_Space0\", DXF AC1009 holds one "
       "paper-space layout",
-      "MTEXT handle 2B: left out, DXF AC1009 cannot hold it",
       "LINE handle 2C: group 370 left out, DXF AC1009 cannot hold it",
       "Section OBJECTS: left out, DXF AC1009 cannot hold it",
   };
@@ -175,7 +175,7 @@ TEST_F(DxfWriter, HeaderVariablesAndSectionsLeftOutAreNamed)
   EXPECT_EQ(warnings, expected);
 }
 
-TEST_F(DxfWriter, MTextColumnsKeptInTheFormOfAnotherVersionAreNamed)
+TEST_F(DxfWriter, MTextColumnsConvertToTheFormOfTheVersion)
 {
   struct Case
   {
@@ -183,15 +183,18 @@ TEST_F(DxfWriter, MTextColumnsKeptInTheFormOfAnotherVersionAreNamed)
     const char* columns;
     KaDb::DwgVersion target;
     const char* warning;
+    const char* written;
   };
   const Case cases[] = {
       {"AC1021", "1001|ACAD;1000|ACAD_MTEXT_COLUMNS_BEGIN;1070|47;1070|2;1005|2B;1000|ACAD_MTEXT_COLUMNS_END;",
        KaDb::kDHL_2018,
-       "MTEXT handle 2A: columns kept as linked MTEXT entities with extended data, DXF AC1032 holds them in one "
-       "MTEXT with an embedded object"},
-      {"AC1032", "101|Embedded Object;70|1;10|1.0;20|0.0;30|0.0;", KaDb::kDHL_2007,
-       "MTEXT handle 2A: columns kept as an embedded object, DXF AC1021 holds them as linked MTEXT entities with "
-       "extended data"},
+       "MTEXT handle 2B: column of MTEXT handle 2A, written in it, DXF AC1032 holds columns in one MTEXT",
+       "1|textmore;"},
+      {"AC1032", "101|Embedded Object;70|1;10|1.0;20|0.0;30|0.0;71|1;72|2;44|5.0;45|1.0;73|0;74|0;",
+       KaDb::kDHL_2007,
+       "MTEXT handle 2A: its 2 columns written as one MTEXT with their data, DXF AC1021 holds each further column "
+       "as an MTEXT of its own",
+       "1000|ACAD_MTEXT_COLUMN_INFO_BEGIN;"},
   };
   for (const Case& c : cases)
   {
@@ -199,9 +202,12 @@ TEST_F(DxfWriter, MTextColumnsKeptInTheFormOfAnotherVersionAreNamed)
     const std::string bytes = kaDxfItems(std::string("0|SECTION;2|HEADER;9|$ACADVER;1|") + c.version +
                                   ";0|ENDSEC;0|SECTION;2|ENTITIES;0|MTEXT;5|2A;100|AcDbEntity;8|0;100|AcDbMText;"
                                   "10|0.0;20|0.0;30|0.0;40|1.0;1|text;" +
-                                  c.columns + "0|ENDSEC;0|EOF");
+                                  c.columns +
+                                  "0|MTEXT;5|2B;100|AcDbEntity;8|0;100|AcDbMText;10|6.0;20|0.0;30|0.0;40|1.0;1|more;"
+                                  "0|ENDSEC;0|EOF");
     std::string out;
     EXPECT_EQ(warningsOf(bytes, c.target, out), std::vector<std::string>{c.warning});
+    EXPECT_TRUE(kaContains(out, kaDxfItems(c.written))) << out;
     // Same version family, same form.
     EXPECT_TRUE(warningsOf(bytes, c.target == KaDb::kDHL_2018 ? KaDb::kDHL_2013 : KaDb::kDHL_2018, out).empty());
   }

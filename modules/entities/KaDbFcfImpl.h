@@ -1,0 +1,34 @@
+#ifndef KA_DB_FCF_IMPL_H
+#define KA_DB_FCF_IMPL_H
+
+#include "KaDbEntityImpl.h"
+#include "KaGePoint3d.h"
+#include "KaGeVector3d.h"
+
+class KaDbFcf;
+
+// The record of a feature control frame, filed as KaDbClassDescription<KaDbFcf> says (KaDbFcf.cpp).
+class KaDbFcfImpl : public KaDbEntityImpl
+{
+public:
+  static KaDbFcfImpl* getImpl(const KaDbFcf* pObject);
+
+  void audit(KaDbAuditInfo* pAudit) override;
+  int dxfReadData(void* pFiler, int groupCode, void* pData) override;
+  bool dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode);
+
+  // World coordinates.
+  KaGePoint3d m_location;
+  KaGeVector3d m_normal{0.0, 0.0, 1.0};
+  KaGeVector3d m_direction{1.0, 0.0, 0.0};
+  KaString m_text;
+  KaDbObjectId m_styleId;
+  KaString m_styleName;
+  // R13 and R14 DWG files keep the text height and gap of the style in the entity.
+  double m_height = 0.18;
+  double m_gap = 0.09;
+  double m_thickness = 0.0; // planar audit
+  KaDbDxfReadState m_read;
+};
+
+#endif

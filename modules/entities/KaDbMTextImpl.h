@@ -1,0 +1,84 @@
+#ifndef KA_DB_MTEXT_IMPL_H
+#define KA_DB_MTEXT_IMPL_H
+
+#include "KaCmColor.h"
+#include "KaCmTransparency.h"
+#include "KaDbEntityImpl.h"
+#include "KaGePoint3d.h"
+#include "KaGeVector3d.h"
+
+#include <vector>
+
+class KaDbMText;
+
+// The record of an MTEXT, filed as KaDbClassDescription<KaDbMText> says (KaDbMText.cpp).
+class KaDbMTextImpl : public KaDbEntityImpl
+{
+public:
+  static KaDbMTextImpl* getImpl(const KaDbMText* pObject);
+
+  void audit(KaDbAuditInfo* pAudit) override;
+  int dxfReadData(void* pFiler, int groupCode, void* pData) override;
+  bool dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode);
+  void finishDxfRead(KaDbMText* pText, KaDbDxfFiler* pFiler);
+  // The direction's X axis of the plane when none was given.
+  KaGeVector3d directionOrDefault() const;
+
+  enum BackgroundFlags : KaInt32
+  {
+    kFillOn = 0x01,
+    kFillWindowColor = 0x02,
+    kFillDrawingColor = 0x04,
+    kTextFrame = 0x10
+  };
+
+  // World coordinates.
+  KaGePoint3d m_location;
+  KaGeVector3d m_normal{0.0, 0.0, 1.0};
+  // World direction; zero until given (the plane's X axis).
+  KaGeVector3d m_direction;
+  double m_textHeight = 0.2;
+  double m_width = 0.0;
+  double m_definedHeight = 0.0;
+  KaInt16 m_attachment = 1;
+  KaInt16 m_flow = 1;
+  KaString m_text;
+  KaDbObjectId m_styleId;
+  KaString m_styleName;
+  KaInt16 m_lineSpacingStyle = 1;
+  double m_lineSpacingFactor = 1.0;
+  double m_extentsWidth = 0.0;
+  double m_extentsHeight = 0.0;
+  KaInt32 m_backgroundFlags = 0;
+  KaCmColor m_backgroundColor;
+  double m_backgroundScale = 1.5;
+  KaCmTransparency m_backgroundTransparency{KaCmTransparency::kByLayer};
+  // Columns (2018 form; linked columns of older files stay in the extended data until a save to 2018).
+  KaInt16 m_columnType = 0;
+  KaInt32 m_columnCount = 0;
+  double m_columnWidth = 0.0;
+  double m_columnGutter = 0.0;
+  bool m_columnAutoHeight = false;
+  bool m_columnFlowReversed = false;
+  std::vector<double> m_columnHeights;
+  // The further columns of the linked form, as the extended data listed them.
+  std::vector<KaDbObjectId> m_linkedColumns;
+
+  // Save state: the text of the linked columns of a save to 2018; written by another MTEXT (a linked
+  // column of a save to 2018, left out); written as TEXT lines (R12).
+  KaString m_mergedText;
+  bool m_merged = false;
+  bool m_writtenByOther = false;
+  bool m_r12Lines = false;
+
+  // Reading: inside the embedded object; the text chunks of groups 3 and 1; which colour groups came.
+  bool m_inEmbedded = false;
+  bool m_textStarted = false;
+  bool m_directionRead = false;
+  bool m_rotationRead = false;
+  double m_readRotation = 0.0;
+  bool m_trueBackground = false;
+  KaDbDxfReadState m_read;
+};
+
+#endif
