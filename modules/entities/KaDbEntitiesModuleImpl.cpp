@@ -12,6 +12,9 @@
 #include "KaDbEllipse.h"
 #include "KaDbFace.h"
 #include "KaDbShape.h"
+#include "KaDbSpline.h"
+#include "KaDbHatch.h"
+#include "KaHatchPatternManager.h"
 #include "KaDbSolid.h"
 #include "KaDbText.h"
 #include "KaDbTrace.h"
@@ -68,10 +71,18 @@ void KaDbEntitiesModuleImpl::rxInitEntities()
   KaDbEllipse::rxInitR12Form();
   KaDbText::rxInit();
   KaDbShape::rxInit();
+  // splines and hatches
+  KaDbSpline::rxInit();
+  KaDbHatch::rxInit();
+  KaHatchPatternManager::rxInit();
 }
 
 void KaDbEntitiesModuleImpl::rxUninitEntities()
 {
+  // splines and hatches
+  KaHatchPatternManager::rxUninit();
+  KaDbHatch::rxUninit();
+  KaDbSpline::rxUninit();
   KaDbShape::rxUninit();
   KaDbText::rxUninit();
   KaDbEllipse::rxUninitR12Form();
