@@ -1107,23 +1107,41 @@ Pattern placed(const Pattern& pattern, double angle, double scale, bool isDouble
   return out;
 }
 
-// Polygons that bound the fill: all of them (even-odd nesting), or with the ignore style only the
-// outermost ones.
+bool inside(const Polygon& poly, const KaGePoint2d& q)
+{
+  bool in = false;
+  for (std::size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++)
+    if ((poly[i].y > q.y) != (poly[j].y > q.y) &&
+        q.x < (poly[j].x - poly[i].x) * (q.y - poly[i].y) / (poly[j].y - poly[i].y) + poly[i].x)
+      in = !in;
+  return in;
+}
+
+// Polygons that bound the fill, filled even-odd: every loop for the normal style, the outermost two
+// levels of nesting for the outer style (islands inside holes stay empty), the outermost level alone for
+// the ignore style.
 std::vector<Polygon> fillPolygons(const KaDbHatchImpl* p, double tol)
 {
-  std::vector<Polygon> polygons;
-  bool anyOuter = false;
-  for (const KaDbHatch::Loop& loop : p->m_loops)
-    anyOuter = anyOuter || (loop.type & (KaDbHatch::kExternal | KaDbHatch::kOutermost)) != 0;
+  std::vector<Polygon> all;
   for (const KaDbHatch::Loop& loop : p->m_loops)
   {
-    if (p->m_style == KaDbHatch::kIgnore && anyOuter && !(loop.type & (KaDbHatch::kExternal | KaDbHatch::kOutermost)))
-      continue;
     Polygon poly = loopPolygon(loop, tol);
     if (poly.size() >= 3)
-      polygons.push_back(std::move(poly));
+      all.push_back(std::move(poly));
   }
-  return polygons;
+  if (p->m_style == KaDbHatch::kNormal)
+    return all;
+  const int deepest = p->m_style == KaDbHatch::kOuter ? 1 : 0;
+  std::vector<Polygon> kept;
+  for (std::size_t i = 0; i < all.size(); ++i)
+  {
+    int depth = 0;
+    for (std::size_t k = 0; k < all.size(); ++k)
+      depth += k != i && inside(all[k], all[i].front());
+    if (depth <= deepest)
+      kept.push_back(all[i]);
+  }
+  return kept;
 }
 
 struct Segment

@@ -22,14 +22,14 @@ KaResult dwgInData(KaDbSpline* pObject, KaDbDwgFiler* pFiler)
 {
   KaDbSplineImpl* p = KaDbSplineImpl::getImpl(pObject);
   const bool fileFiler = pFiler->filerType() == KaDb::kFileFiler;
+  const KaInt32 scenario = pFiler->rdInt32();
+  if (scenario != 1 && scenario != 2 && scenario != 3)
+    return eInvalidInput;
   if (pFiler->dwgVersion() >= KaDb::kDHL_2013)
   {
     p->m_splineFlags1 = pFiler->rdInt32();
     p->m_knotParam = pFiler->rdInt32();
   }
-  const KaInt32 scenario = pFiler->rdInt32();
-  if (scenario != 1 && scenario != 2 && scenario != 3)
-    return eMakeMeProxy;
   p->m_degree = pFiler->rdInt32();
   const auto count = [&](KaInt32 n, std::size_t limit) -> bool { return n >= 0 && static_cast<std::size_t>(n) <= limit; };
   p->m_knots.clear();
@@ -86,6 +86,7 @@ void dwgOutData(const KaDbSpline* pObject, KaDbDwgFiler* pFiler)
   const bool fit = !p->m_fitPoints.empty();
   // Files hold one form: the control points where there are any (the exact curve), else the fit data.
   const KaInt32 scenario = !fileFiler && control && fit ? 3 : control || !fit ? 1 : 2;
+  pFiler->wrInt32(scenario);
   if (pFiler->dwgVersion() >= KaDb::kDHL_2013)
   {
     KaInt32 flags1 = p->m_splineFlags1;
@@ -94,7 +95,6 @@ void dwgOutData(const KaDbSpline* pObject, KaDbDwgFiler* pFiler)
     pFiler->wrInt32(flags1);
     pFiler->wrInt32(p->m_knotParam);
   }
-  pFiler->wrInt32(scenario);
   pFiler->wrInt32(p->m_degree);
   if (scenario != 2)
   {

@@ -470,6 +470,43 @@ TEST_F(HatchClass, R12FormIsAnInsertOfItsFill)
   }
 }
 
+// A square of 10 with a hole of 6 holding an island of 2: the style chooses the levels of nesting filled.
+TEST_F(HatchClass, StylesChooseTheLevelsTheR12FillCovers)
+{
+  const std::pair<int, double> rows[] = {{KaDbHatch::kNormal, 100 - 36 + 4}, {KaDbHatch::kOuter, 100 - 36},
+                                         {KaDbHatch::kIgnore, 100}};
+  const KaDbObjectId spaceId = modelSpace();
+  for (const auto& [style, expected] : rows)
+  {
+    SCOPED_TRACE(style);
+    KaDbHatchPtr p = KaDbHatch::createObject();
+    ASSERT_EQ(p->appendLoop(square(0, 0, 10, KaDbHatch::kExternal)), eOk);
+    ASSERT_EQ(p->appendLoop(square(2, 2, 6, 0)), eOk);
+    ASSERT_EQ(p->appendLoop(square(4, 4, 2, 0)), eOk);
+    p->setHatchStyle(style);
+    KaDbObjectPtr pSpace = spaceId.openObject(KaDb::kForWrite);
+    KaDbBlockTableRecord::cast(pSpace.get())->appendKaDbEntity(p.get());
+    KaDbObjectId replacementId;
+    bool exchange = true;
+    KaDbBlockReferencePtr pInsert =
+        KaDbBlockReference::cast(p->decomposeForSave(KaDb::kDHL_R12, replacementId, exchange).get());
+    ASSERT_FALSE(pInsert.isNull());
+    KaDbBlockTableRecordPtr pBlock =
+        KaDbBlockTableRecord::cast(pInsert->blockTableRecord().openObject(KaDb::kForRead).get());
+    double area = 0.0;
+    for (KaDbObjectIteratorPtr it = pBlock->newIterator(); !it->done(); it->step())
+    {
+      KaDbSolidPtr pSolid = KaDbSolid::cast(it->objectId().openObject(KaDb::kForRead).get());
+      ASSERT_FALSE(pSolid.isNull());
+      KaGePoint3d q[4];
+      for (KaUInt16 i = 0; i < 4; ++i)
+        pSolid->getPointAt(i, q[i]);
+      area += ((q[1].x - q[0].x) + (q[3].x - q[2].x)) * (q[2].y - q[0].y) / 2.0;
+    }
+    EXPECT_NEAR(area, expected, 1e-9);
+  }
+}
+
 TEST_F(HatchClass, PatternManagerKnowsTheStandardPatternsByName)
 {
   KaRxObjectPtr pObject = KaHatchPatternManager::desc()->create();
