@@ -52,26 +52,29 @@ bool finite(const KaGePoint3d& p)
   return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
 
-// Solves a x = b in place by Gaussian elimination with partial pivoting; false when singular.
-bool solve(std::vector<std::vector<double>>& a, std::vector<KaGePoint3d>& b)
+// Solves a x = b in place by Gaussian elimination with partial pivoting; false when singular. The matrix
+// is banded (no entry further than band from the diagonal), so pivots and fill stay within twice that.
+bool solve(std::vector<std::vector<double>>& a, std::vector<KaGePoint3d>& b, int band)
 {
   const int n = static_cast<int>(b.size());
   for (int c = 0; c < n; ++c)
   {
+    const int last = std::min(n - 1, c + band);
     int pivot = c;
-    for (int r = c + 1; r < n; ++r)
+    for (int r = c + 1; r <= last; ++r)
       if (std::fabs(a[r][c]) > std::fabs(a[pivot][c]))
         pivot = r;
     if (std::fabs(a[pivot][c]) < 1e-14)
       return false;
     std::swap(a[pivot], a[c]);
     std::swap(b[pivot], b[c]);
-    for (int r = c + 1; r < n; ++r)
+    const int width = std::min(n - 1, c + 2 * band);
+    for (int r = c + 1; r <= last; ++r)
     {
       const double f = a[r][c] / a[c][c];
       if (f == 0.0)
         continue;
-      for (int k = c; k < n; ++k)
+      for (int k = c; k <= width; ++k)
         a[r][k] -= f * a[c][k];
       b[r] = b[r] - b[c].asVector() * f;
     }
@@ -79,7 +82,7 @@ bool solve(std::vector<std::vector<double>>& a, std::vector<KaGePoint3d>& b)
   for (int r = n - 1; r >= 0; --r)
   {
     KaGeVector3d sum = b[r].asVector();
-    for (int k = r + 1; k < n; ++k)
+    for (int k = r + 1; k <= std::min(n - 1, r + 2 * band); ++k)
       sum = sum - b[k].asVector() * a[r][k];
     sum = sum / a[r][r];
     b[r] = KaGePoint3d(sum.x, sum.y, sum.z);
@@ -281,8 +284,18 @@ KaGeNurbCurve3d KaGeNurbCurve3d::interpolate(const std::vector<KaGePoint3d>& fit
     if (finite(p) && (q.empty() || p.distanceTo(q.back()) > 1e-12))
       q.push_back(p);
   const int n = static_cast<int>(q.size());
-  if (n < 2)
-    return KaGeNurbCurve3d();
+  // The system is dense in memory: beyond a few thousand points the straight chain through them is
+  // all that is affordable (its points are the fit points).
+  if (n < 2 || n > 1500)
+  {
+    if (n < 2)
+      return KaGeNurbCurve3d();
+    std::vector<double> knots{0.0};
+    for (int i = 0; i < n; ++i)
+      knots.push_back(i);
+    knots.push_back(n - 1);
+    return KaGeNurbCurve3d(1, std::move(knots), std::move(q));
+  }
   const bool tangents = !startTangent.isZeroLength() && !endTangent.isZeroLength();
   const int count = tangents ? n + 2 : n;
   degree = std::clamp(degree, 1, count - 1);
@@ -343,7 +356,7 @@ KaGeNurbCurve3d KaGeNurbCurve3d::interpolate(const std::vector<KaGePoint3d>& fit
     b[row++] = KaGePoint3d(d.x, d.y, d.z);
   }
   addPointRow(1.0, q[n - 1]);
-  if (row != count || !solve(a, b))
+  if (row != count || !solve(a, b, degree + 2))
     return KaGeNurbCurve3d();
   return KaGeNurbCurve3d(degree, std::move(knots), std::move(b));
 }

@@ -21,7 +21,7 @@ public:
 
   // The cubic (or lower, for fewer points) curve through the fit points with chord-length parameters
   // and averaged knots; the tangents, when not zero, fix the directions at the ends. Invalid for fewer
-  // than two distinct points.
+  // than two distinct points; beyond 1500 points the chain of straight pieces through them.
   static KaGeNurbCurve3d interpolate(const std::vector<KaGePoint3d>& fitPoints,
                                      const KaGeVector3d& startTangent = KaGeVector3d(),
                                      const KaGeVector3d& endTangent = KaGeVector3d(), int degree = 3);

@@ -95,6 +95,13 @@ TEST(GeNurbCurve, InterpolatesFitPointsAndTangents)
       EXPECT_GT(step.y, 0.0);
     }
   }
+  // Very many points: the chain through them (each a point of the curve).
+  std::vector<KaGePoint3d> many;
+  for (int i = 0; i < 2000; ++i)
+    many.emplace_back(i, std::sin(i * 0.01), 0.0);
+  const KaGeNurbCurve3d chain = KaGeNurbCurve3d::interpolate(many);
+  ASSERT_TRUE(chain.isValid());
+  EXPECT_TRUE(near(chain.evalPoint(1234.0), many[1234]));
   // Two points make a straight line.
   const KaGeNurbCurve3d line = KaGeNurbCurve3d::interpolate({{0, 0, 0}, {2, 2, 0}});
   EXPECT_TRUE(near(line.evalPoint(0.5), {1, 1, 0}));
