@@ -533,9 +533,13 @@ KaSmartPtr<KaDbObject> KaDbSpline::decomposeForSave(KaDb::DwgVersion version, Ka
   if (polyline)
   {
     const double tol = r12Tolerance(c);
+    KaGeVector3d normal;
+    const bool flattened = version < KaDb::kDHL_R10 && (!c.isPlanar(normal, 1e-9) || std::fabs(normal.z) != 1.0 ||
+                                                        c.evalPoint(c.startParam()).z != 0.0);
     kaEntityWarn(this, L"SPLINE",
-                 KaString().format(L"written as a POLYLINE of %d vertices within %ls of the curve, DXF ",
+                 KaString().format(L"written as a POLYLINE of %d vertices within %ls of the curve",
                                    static_cast<int>(c.sample(tol).size()), tolText(tol).c_str()) +
+                     (flattened ? L" laid flat on the world XY plane" : L"") + L", DXF " +
                      kaEntityDxfVersionName(version) + L" cannot hold it");
   }
   return KaDbEntity::decomposeForSave(version, replacementId, exchangeXData);
@@ -554,15 +558,22 @@ void KaDbSpline::writeR12Polyline(KaDbDxfFiler* pFiler) const
   const KaGeNurbCurve3d c = p->curve();
   std::vector<KaGePoint3d> points = c.sample(r12Tolerance(c));
   KaGeVector3d normal;
-  const bool planar = c.isPlanar(normal, 1e-9);
+  bool planar = c.isPlanar(normal, 1e-9);
   if (planar && normal.dotProduct(p->m_normal) < 0.0)
     normal = -normal;
+  // R9 has neither 3D polylines nor extrusions: its form lies in the world XY plane (named on saving).
+  const bool flat = pFiler->dwgVersion() < KaDb::kDHL_R10;
+  if (flat)
+  {
+    planar = true;
+    normal = KaGeVector3d(0.0, 0.0, 1.0);
+  }
   const bool closed = points.size() > 2 && points.front().distanceTo(points.back()) <= 1e-12 * (1.0 + points.front().asVector().length());
   if (closed)
     points.pop_back();
   const KaGeMatrix3d toPlane = kaEntityOcsToWorld(normal).transpose();
   double elevation = 0.0;
-  if (planar && !points.empty())
+  if (planar && !points.empty() && !flat)
   {
     KaGePoint3d first = points.front();
     first.transformBy(toPlane);

@@ -228,6 +228,18 @@ TEST_F(SplineClass, R12FormIsAPolylineOnTheCurve)
       if (g.code == 0)
         last = g.text;
     EXPECT_TRUE(last == KaString(L"SEQEND"));
+    // R9 has no 3D polylines: the form lies on the world XY plane.
+    KaMemoryDxfFiler r9;
+    r9.setVersion(KaDb::kDHL_R9);
+    pSpline->dxfOutFields_R12(&r9);
+    inHead = true;
+    for (const auto& g : r9.groups)
+    {
+      inHead = inHead && g.code != 0;
+      EXPECT_FALSE(g.code == 70 && inHead && (g.integer & 8));
+      EXPECT_FALSE(g.code == 210);
+      EXPECT_FALSE(g.code == 10 && !inHead && g.point.z != 0.0);
+    }
   }
 }
 } // namespace
