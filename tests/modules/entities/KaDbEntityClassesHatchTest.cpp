@@ -12,6 +12,8 @@
 #include "KaHatchPatternManager.h"
 #include "KaMemoryDwgFiler.h"
 #include "KaMemoryDxfFiler.h"
+#include "KaRoundTripHost.h"
+#include "KaStaticRxObject.h"
 
 #include <numbers>
 
@@ -505,6 +507,44 @@ TEST_F(HatchClass, StylesChooseTheLevelsTheR12FillCovers)
     }
     EXPECT_NEAR(area, expected, 1e-9);
   }
+}
+
+// A host that hands out the module's pattern manager, as the program's does.
+class PatternHost : public KaRoundTripHost
+{
+public:
+  KaHatchPatternManager* patternManager() override
+  {
+    if (m_pManager.isNull())
+      m_pManager = KaHatchPatternManager::desc()->create();
+    return static_cast<KaHatchPatternManager*>(m_pManager.get());
+  }
+
+private:
+  KaRxObjectPtr m_pManager;
+};
+
+// A predefined pattern named without lines takes them from the host's manager, at the hatch's angle and
+// scale; its R12 fill draws them.
+TEST_F(HatchClass, PredefinedPatternsComeFromTheHostsManager)
+{
+  KaStaticRxObject<PatternHost> host;
+  KaDbDatabasePtr pDb = host.createDatabase(false, KaDb::kEnglish);
+  kadbCreateStandardTables(pDb.get());
+  KaDbHatchPtr p = KaDbHatch::createObject();
+  pDb->addKaDbObject(p.get());
+  ASSERT_EQ(p->appendLoop(square(0, 0, 4, KaDbHatch::kExternal)), eOk);
+  ASSERT_EQ(p->setPatternScale(2.0), eOk);
+  ASSERT_EQ(p->setPatternAngle(kPi / 4), eOk);
+  ASSERT_EQ(p->setPattern(KaHatchPatternManager::kPreDefined, L"NET"), eOk);
+  ASSERT_EQ(p->patternLines().size(), 2u);
+  // NET's lines at 0 and 90 degrees, turned by 45 and 0.125 apart times 2.
+  EXPECT_NEAR(p->patternLines()[0].angle, kPi / 4, 1e-12);
+  EXPECT_NEAR(p->patternLines()[1].angle, 3 * kPi / 4, 1e-12);
+  EXPECT_NEAR(std::hypot(p->patternLines()[0].offset.x, p->patternLines()[0].offset.y), 0.25, 1e-12);
+  // A name the manager does not know keeps them.
+  ASSERT_EQ(p->setPattern(KaHatchPatternManager::kCustomDefined, L"MINE"), eOk);
+  EXPECT_EQ(p->patternLines().size(), 2u);
 }
 
 TEST_F(HatchClass, PatternManagerKnowsTheStandardPatternsByName)
