@@ -947,7 +947,8 @@ int arcSegments(double radius, double sweep, double tol)
   if (!(radius > 0.0) || !std::isfinite(radius) || !std::isfinite(sweep))
     return 1;
   const double ratio = std::clamp(1.0 - tol / radius, -1.0, 1.0);
-  const double step = std::max(2.0 * std::acos(ratio), 1e-3);
+  // A piece a quarter turn at most, so that even a rough chain spans the arc's box.
+  const double step = std::clamp(2.0 * std::acos(ratio), 1e-3, std::numbers::pi / 2.0);
   return std::clamp(static_cast<int>(std::ceil(std::fabs(sweep) / step)), 1, 4096);
 }
 
@@ -1036,12 +1037,12 @@ void flattenBulge(const KaGePoint2d& a, const KaGePoint2d& b, double bulge, doub
     return;
   const double sweep = 4.0 * std::atan(bulge);
   const double radius = chord / (2.0 * std::sin(std::fabs(sweep) / 2.0));
-  // The centre lies off the chord's middle by the sagitta's complement, to the left for a positive bulge.
+  // The centre lies off the chord's middle, to its left for a positive bulge of less than a half turn.
   const double mx = 0.5 * (a.x + b.x), my = 0.5 * (a.y + b.y);
   const double d = radius * std::cos(sweep / 2.0) * (sweep > 0 ? 1.0 : -1.0);
   const double nx = -(b.y - a.y) / chord, ny = (b.x - a.x) / chord;
-  const double cx = mx + nx * d * (sweep > 0 ? 1.0 : -1.0) * (sweep > 0 ? 1.0 : -1.0);
-  const double cy = my + ny * d * (sweep > 0 ? 1.0 : -1.0) * (sweep > 0 ? 1.0 : -1.0);
+  const double cx = mx + nx * d;
+  const double cy = my + ny * d;
   const double start = std::atan2(a.y - cy, a.x - cx);
   const int n = arcSegments(radius, sweep, tol);
   for (int i = 1; i < n; ++i)
@@ -1838,7 +1839,7 @@ KaResult KaDbHatch::getGeomExtents(KaGeExtents3d& extents) const
   const KaDbHatchImpl* p = KaDbHatchImpl::getImpl(this);
   std::vector<Polygon> polygons;
   for (const Loop& loop : p->m_loops)
-    polygons.push_back(loopPolygon(loop, 0.0));
+    polygons.push_back(loopPolygon(loop, 1e300)); // rough: its size only
   const KaGeExtents3d plane = planeBox(polygons);
   if (!plane.isValid())
     return eInvalidExtents;
