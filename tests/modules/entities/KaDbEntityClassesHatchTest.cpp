@@ -475,17 +475,32 @@ TEST_F(HatchClass, R12FormIsAnInsertOfItsFill)
 // A square of 10 with a hole of 6 holding an island of 2: the style chooses the levels of nesting filled.
 TEST_F(HatchClass, StylesChooseTheLevelsTheR12FillCovers)
 {
-  const std::pair<int, double> rows[] = {{KaDbHatch::kNormal, 100 - 36 + 4}, {KaDbHatch::kOuter, 100 - 36},
-                                         {KaDbHatch::kIgnore, 100}};
   const KaDbObjectId spaceId = modelSpace();
-  for (const auto& [style, expected] : rows)
+  // And bulges both ways: a square of 2 whose right side is a half circle out (or in).
+  KaDbHatch::Loop out = square(0, 0, 2, KaDbHatch::kExternal), in = out;
+  out.hasBulges = in.hasBulges = true;
+  out.bulges = {0.0, 1.0, 0.0, 0.0};
+  in.bulges = {0.0, -1.0, 0.0, 0.0};
+  const struct
   {
-    SCOPED_TRACE(style);
+    std::vector<KaDbHatch::Loop> loops;
+    int style;
+    double area, tol;
+  } rows[] = {
+      {{square(0, 0, 10, KaDbHatch::kExternal), square(2, 2, 6, 0), square(4, 4, 2, 0)}, KaDbHatch::kNormal, 100 - 36 + 4, 1e-9},
+      {{square(0, 0, 10, KaDbHatch::kExternal), square(2, 2, 6, 0), square(4, 4, 2, 0)}, KaDbHatch::kOuter, 100 - 36, 1e-9},
+      {{square(0, 0, 10, KaDbHatch::kExternal), square(2, 2, 6, 0), square(4, 4, 2, 0)}, KaDbHatch::kIgnore, 100, 1e-9},
+      {{out}, KaDbHatch::kNormal, 4 + kPi / 2, 0.01},
+      {{in}, KaDbHatch::kNormal, 4 - kPi / 2, 0.01},
+  };
+  for (const auto& row : rows)
+  {
+    const double expected = row.area;
+    SCOPED_TRACE(expected);
     KaDbHatchPtr p = KaDbHatch::createObject();
-    ASSERT_EQ(p->appendLoop(square(0, 0, 10, KaDbHatch::kExternal)), eOk);
-    ASSERT_EQ(p->appendLoop(square(2, 2, 6, 0)), eOk);
-    ASSERT_EQ(p->appendLoop(square(4, 4, 2, 0)), eOk);
-    p->setHatchStyle(style);
+    for (const KaDbHatch::Loop& loop : row.loops)
+      ASSERT_EQ(p->appendLoop(loop), eOk);
+    p->setHatchStyle(row.style);
     KaDbObjectPtr pSpace = spaceId.openObject(KaDb::kForWrite);
     KaDbBlockTableRecord::cast(pSpace.get())->appendKaDbEntity(p.get());
     KaDbObjectId replacementId;
@@ -505,7 +520,7 @@ TEST_F(HatchClass, StylesChooseTheLevelsTheR12FillCovers)
         pSolid->getPointAt(i, q[i]);
       area += ((q[1].x - q[0].x) + (q[3].x - q[2].x)) * (q[2].y - q[0].y) / 2.0;
     }
-    EXPECT_NEAR(area, expected, 1e-9);
+    EXPECT_NEAR(area, expected, row.tol);
   }
 }
 
