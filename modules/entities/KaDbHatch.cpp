@@ -979,18 +979,24 @@ void flattenEdge(const KaDbHatch::Edge& e, double tol, Polygon& out)
   case KaDbHatch::kCirArc:
   case KaDbHatch::kEllArc:
   {
-    // A clockwise arc gives the angles of its mirror image: its points are at the negated angles.
-    const double sweep = edgeSweep(e.startAngle, e.endAngle);
+    // A clockwise arc gives the angles of its mirror image: its points are at the negated angles. An
+    // elliptic arc's angles are angles from its major axis, not parameters.
     const bool ellipse = e.type == KaDbHatch::kEllArc;
     const KaGeVector2d major = ellipse ? e.majorAxis : KaGeVector2d(e.radius, 0.0);
     const double ratio = ellipse ? e.radius : 1.0;
     const KaGeVector2d minor(-major.y * ratio, major.x * ratio);
-    // The tightest bend of an ellipse has the radius ratio^2 times its major radius.
-    const double bend = std::min(std::fabs(ratio), 1.0);
-    const int n = arcSegments(major.length() * std::max(bend * bend, 1e-6), sweep, tol);
+    const auto param = [&](double angle) {
+      return ellipse && ratio > 0.0 ? std::atan2(std::sin(angle) / ratio, std::cos(angle)) : angle;
+    };
+    const double start = param(e.startAngle);
+    const double sweep = edgeSweep(e.startAngle, e.endAngle) >= kTwoPi ? kTwoPi : edgeSweep(start, param(e.endAngle));
+    // The tightest bend of an ellipse has the radius ratio^2 times its major radius, and there a step of
+    // the parameter turns the curve by 1 / ratio times as much.
+    const double bend = std::clamp(std::fabs(ratio), 1e-3, 1.0);
+    const int n = arcSegments(major.length() * bend * bend, sweep / bend, tol);
     for (int i = 0; i <= n; ++i)
     {
-      double a = e.startAngle + sweep * i / n;
+      double a = start + sweep * i / n;
       if (!e.ccw)
         a = -a;
       addPoint(out, KaGePoint2d(e.center.x + major.x * std::cos(a) + minor.x * std::sin(a),

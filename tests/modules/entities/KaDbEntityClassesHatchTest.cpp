@@ -384,6 +384,25 @@ TEST_F(HatchClass, ExtentsAndTransform)
   const KaDbHatch::Edge& moved = pArc->loops()[0].edges[0];
   EXPECT_TRUE(kaNear(moved.center.x, 0.0) && kaNear(moved.center.y, 2.0));
   EXPECT_TRUE(kaNear(moved.radius, 2.0) && kaNear(moved.startAngle, kPi / 2) && kaNear(moved.endAngle, 1.5 * kPi));
+  // An elliptic edge's angles are angles from its major axis, not parameters: the sector from 0 to 45
+  // degrees of the ellipse 2 by 1 ends where y = x = 2 / sqrt(5).
+  KaDbHatchPtr pSector = KaDbHatch::createObject();
+  KaDbHatch::Loop sector;
+  KaDbHatch::Edge ray0, ell, ray1;
+  ray0.start = {0, 0};
+  ray0.end = {2, 0};
+  ell.type = KaDbHatch::kEllArc;
+  ell.majorAxis = {2, 0};
+  ell.radius = 0.5;
+  ell.startAngle = 0.0;
+  ell.endAngle = kPi / 4;
+  const double corner = 2.0 / std::sqrt(5.0);
+  ray1.start = {corner, corner};
+  ray1.end = {0, 0};
+  sector.edges = {ray0, ell, ray1};
+  ASSERT_EQ(pSector->appendLoop(sector), eOk);
+  ASSERT_EQ(pSector->getGeomExtents(box), eOk);
+  EXPECT_TRUE(kaNear(box.maxPoint(), {2, corner, 0}, 1e-6));
   // A mirror keeps the area: the extents of the mirrored hatch are the mirror of the extents.
   KaDbHatchPtr pMirror = everything();
   KaGeExtents3d before, after;
