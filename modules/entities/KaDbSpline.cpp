@@ -147,11 +147,13 @@ void dxfOutData(const KaDbSpline* pObject, KaDbDxfFiler* pFiler)
   const KaDbSplineImpl* p = KaDbSplineImpl::getImpl(pObject);
   if ((p->m_flags & KaDbSpline::kPlanar) || !kaEntityIsZAxis(p->m_normal))
     pFiler->wrVector3d(210, p->m_normal);
+  // Counts are 16-bit groups; readers of ours take the lists as long as their groups.
+  const auto count = [](std::size_t n) { return static_cast<KaInt16>(std::min<std::size_t>(n, 32767)); };
   pFiler->wrInt16(70, p->m_flags);
-  pFiler->wrInt32(71, p->m_degree);
-  pFiler->wrInt32(72, static_cast<KaInt32>(p->m_knots.size()));
-  pFiler->wrInt32(73, static_cast<KaInt32>(p->m_controlPoints.size()));
-  pFiler->wrInt32(74, static_cast<KaInt32>(p->m_fitPoints.size()));
+  pFiler->wrInt16(71, static_cast<KaInt16>(p->m_degree));
+  pFiler->wrInt16(72, count(p->m_knots.size()));
+  pFiler->wrInt16(73, count(p->m_controlPoints.size()));
+  pFiler->wrInt16(74, count(p->m_fitPoints.size()));
   pFiler->wrDouble(42, p->m_knotTol);
   pFiler->wrDouble(43, p->m_controlTol);
   if (!p->m_fitPoints.empty())
@@ -246,12 +248,12 @@ bool KaDbSplineImpl::dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode)
     m_flags = pFiler->rdInt16();
     return true;
   case 71:
-    m_degree = pFiler->rdInt32();
+    m_degree = pFiler->rdInt16();
     return true;
   case 72: // counts: the lists are as long as the groups that follow
   case 73:
   case 74:
-    pFiler->rdInt32();
+    pFiler->rdInt16();
     return true;
   case 42:
     m_knotTol = pFiler->rdDouble();
