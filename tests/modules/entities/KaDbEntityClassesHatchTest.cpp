@@ -294,6 +294,69 @@ TEST_F(HatchClass, ReadsTheGroupsOfAFile)
     EXPECT_FALSE(g.code >= 450 && g.code <= 470) << g.code;
 }
 
+// Counts that promise more than the groups give, an unknown edge, a DWG stream cut short: read as far as
+// they go, without running past them; the audit names what is left.
+TEST_F(HatchClass, DamagedInputIsReadAsFarAsItGoes)
+{
+  KaMemoryDxfFiler dxf;
+  dxf.setVersion(KaDb::kDHL_2018);
+  dxf.wrSubclassMarker(KaString(L"AcDbHatch"));
+  dxf.wrString(2, KaString(L"ANSI31"));
+  dxf.wrInt16(70, 0);
+  dxf.wrInt32(91, 1000000);
+  dxf.wrInt32(92, 0);
+  dxf.wrInt32(93, 1000000);
+  dxf.wrInt16(72, 9); // no such edge
+  dxf.wrPoint2d(10, KaGePoint2d(1, 1), -1);
+  dxf.wrInt32(97, -3);
+  dxf.wrInt16(75, 0);
+  dxf.wrInt16(78, 3);
+  dxf.wrAngle(53, 45.0, -1);
+  dxf.wrDouble(45, -0.1, -1);
+  dxf.wrDouble(46, 0.1, -1);
+  dxf.wrInt16(79, 100);
+  dxf.wrDouble(49, 0.5, -1);
+  dxf.wrInt32(98, 5);
+  dxf.wrPoint2d(10, KaGePoint2d(2, 2), -1);
+  KaDbHatchPtr p = KaDbHatch::createObject();
+  ASSERT_EQ(p->dxfInFields(&dxf), eOk);
+  EXPECT_TRUE(dxf.atEOF());
+  ASSERT_EQ(p->loops().size(), 1u);
+  EXPECT_EQ(p->loops()[0].edges.size(), 1u);
+  EXPECT_EQ(p->patternLines().size(), 1u);
+  EXPECT_EQ(p->patternLines()[0].dashes.size(), 1u);
+  EXPECT_EQ(p->seedPoints().size(), 1u);
+  m_pDb->addKaDbObject(p.get());
+  KaDbAuditInfo audit;
+  audit.setFixErrors(true);
+  p->audit(&audit);
+  EXPECT_EQ(audit.numErrors(), 1); // the loop of the unknown edge
+  EXPECT_TRUE(p->loops().empty());
+
+  KaMemoryDwgFiler dwg;
+  dwg.setVersion(KaDb::kDHL_2018);
+  everything()->dwgOutFields(&dwg);
+  const std::size_t whole = dwg.bytes().size();
+  for (std::size_t cut : {whole / 4, whole / 2, whole - 3})
+  {
+    KaMemoryDwgFiler part;
+    part.setVersion(KaDb::kDHL_2018);
+    part.wrBytes(dwg.bytes().data(), static_cast<KaUInt32>(cut));
+    part.rewind();
+    KaDbHatchPtr pPart = KaDbHatch::createObject();
+    KaResult res = eOk;
+    try
+    {
+      res = pPart->dwgInFields(&part);
+    }
+    catch (const KaError& e)
+    {
+      res = e.code();
+    }
+    EXPECT_NE(res, eOk) << cut;
+  }
+}
+
 TEST_F(HatchClass, AuditFindsAndRepairs)
 {
   KaDbHatchPtr p = everything();
