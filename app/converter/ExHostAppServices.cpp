@@ -3,6 +3,8 @@
 #include "KaRxClass.h"
 #include "KaRxDynamicLinker.h"
 #include "KaRxInit.h"
+// The manager's interface only: its operations are virtual, the entity module that made it runs them.
+#include "../../modules/entities/KaHatchPatternManager.h"
 
 #include <cstdio>
 
@@ -40,10 +42,15 @@ KaHatchPatternManager* ExHostAppServices::patternManager()
 {
   std::lock_guard<std::recursive_mutex> lock(m_patternMutex);
   if (m_pPatternManager.isNull())
-    m_pPatternManager = safeCreateObject(L"KaHatchPatternManager", L"XV_DbEntities");
-  // The manager's own interface (its host-services setter) belongs to the entity module, which
-  // this program does not have yet.
-  throw KaError(eNotImplementedYet, KaString(L"KaHatchPatternManager interface"));
+  {
+    KaRxObjectPtr pObject = safeCreateObject(L"KaHatchPatternManager", L"XV_DbEntities");
+    // Only an object of that class has the interface the cast below promises.
+    if (!pObject->isA() || pObject->isA()->name() != L"KaHatchPatternManager")
+      throw KaError(eNotThatKindOfClass, KaString(L"KaHatchPatternManager"));
+    static_cast<KaHatchPatternManager*>(pObject.get())->setApplicationService(this);
+    m_pPatternManager = pObject;
+  }
+  return static_cast<KaHatchPatternManager*>(m_pPatternManager.get());
 }
 
 void ExHostAppServices::printConsole(const KaString& text)

@@ -362,9 +362,16 @@ KaDbObjectId KaDbBlockTable::add(KaDbSymbolTableRecord* pRecord)
     pImpl->m_paperSpaceId = id;
     return id;
   }
-  // An anonymous block without an index is indexed under its position.
+  // An anonymous block without an index is indexed under its position, or the next index that a name
+  // read from a file has not taken.
   if (stored.c_str()[0] == L'*' && pRecordImpl->getName() == stored)
-    pRecordImpl->setKeyName(KaString().format(L"%ls%d", stored.c_str(), static_cast<int>(pImpl->itemCount())));
+  {
+    int index = static_cast<int>(pImpl->itemCount());
+    std::size_t taken = 0;
+    while (pImpl->findRecord(KaString().format(L"%ls%d", stored.c_str(), index), taken, false))
+      ++index;
+    pRecordImpl->setKeyName(KaString().format(L"%ls%d", stored.c_str(), index));
+  }
   if (stored.c_str()[0] == L'*')
     pRecordImpl->m_name = stored;
   const KaString key = pRecordImpl->getName();

@@ -107,7 +107,9 @@ void KaDxfFileWriter::orderByBlocks()
       }
       // An entity the file gave in ENTITIES stays there though its block is no layout's (a damaged drawing
       // whose model space is another block): readers take that section as the model space.
-      const bool toEntities = layoutSpace || m_entries[at->second].section == KaDbDxfRawObject::kEntities;
+      // One made since the load (no ordinal of the file) goes where its block is.
+      const bool toEntities = layoutSpace || (m_entries[at->second].section == KaDbDxfRawObject::kEntities &&
+                                              m_entries[at->second].ordinal != UINT32_MAX);
       emit(at->second, toEntities ? entities : blocks,
            toEntities ? KaDbDxfRawObject::kEntities : KaDbDxfRawObject::kBlocks);
     }

@@ -12,6 +12,9 @@
 #include "KaDbEllipse.h"
 #include "KaDbFace.h"
 #include "KaDbShape.h"
+#include "KaDbSpline.h"
+#include "KaDbHatch.h"
+#include "KaHatchPatternManager.h"
 #include "KaDbSolid.h"
 #include "KaDbText.h"
 #include "KaDbTrace.h"
@@ -105,10 +108,18 @@ void KaDbEntitiesModuleImpl::rxInitEntities()
   KaDbLeader::rxInitR12Form();
   KaDbMline::rxInit();
   KaDbMline::rxInitR12Form();
+  // splines and hatches
+  KaDbSpline::rxInit();
+  KaDbHatch::rxInit();
+  KaHatchPatternManager::rxInit();
 }
 
 void KaDbEntitiesModuleImpl::rxUninitEntities()
 {
+  // splines and hatches
+  KaHatchPatternManager::rxUninit();
+  KaDbHatch::rxUninit();
+  KaDbSpline::rxUninit();
   // text
   KaDbMline::rxUninitR12Form();
   KaDbMline::rxUninit();

@@ -2,6 +2,7 @@
 #include "ExHostAppServices.h"
 #include "KaResultOf.h"
 #include "KaStaticRxObject.h"
+#include "../../modules/entities/KaHatchPatternManager.h"
 
 #include <gtest/gtest.h>
 
@@ -38,13 +39,20 @@ TEST(HostServices, ConsoleMeterPrintsAStepOfMoreThanSevenTenthsOfAPerCent)
   EXPECT_EQ(host.lines.size(), 1u);
 }
 
-TEST(HostServices, HeaderFilerAndMissingPatternManager)
+TEST(HostServices, HeaderFilerAndPatternManager)
 {
   KaStaticRxObject<CConvertor> convertor;
   convertor.init();
   EXPECT_NE(convertor.key(), nullptr);
   EXPECT_EQ(convertor.key(), convertor.key());
-  // The entity module that provides the class is not there.
-  EXPECT_EQ(kaResultOf([&] { convertor.patternManager(); }), eKeyNotFound);
+  // Made once by class name from the entity module, with the host as its services.
+  KaHatchPatternManager* pManager = convertor.patternManager();
+  ASSERT_NE(pManager, nullptr);
+  EXPECT_EQ(pManager, convertor.patternManager());
+  EXPECT_EQ(pManager->applicationService(), &convertor);
+  KaHatchPatternManager::Pattern lines;
+  EXPECT_EQ(pManager->retrievePattern(KaHatchPatternManager::kPreDefined, L"ansi31", false, lines), eOk);
+  EXPECT_EQ(lines.size(), 1u);
+  EXPECT_EQ(pManager->retrievePattern(KaHatchPatternManager::kPreDefined, L"NO_SUCH", false, lines), eKeyNotFound);
   convertor.uninit();
 }

@@ -34,6 +34,7 @@ SKIP = 77
 #       "count:T,..."   the counts of these DXF types change and the log does not name it
 #       "audit:K,..."   ezdxf's audit of the output finds a kind of fault (K: a part of the kind as a
 #                       failing run prints it, e.g. its ezdxf code) that its audit of the input does not
+#       "fill:B"        the block B of a fill the log names (a HATCH's R12 form) lacks entities it names
 # A new exception fails the run; an entry that no longer happens is reported at the end of the run, and
 # `tools/ka.sh test` lists it after the tests: remove it.
 KNOWN = [
@@ -129,7 +130,21 @@ class Judge:
             cin, cout = same_form(cin, R12_FORMS), same_form(cout, R12_FORMS)
         self._compare_counts(name, cin, cout, log_lines)
         self._compare_audits(name, doc_in, audit_in, doc_out)
+        self._check_fill_blocks(name, doc_out, log_lines)
         return True
+
+    def _check_fill_blocks(self, name, doc_out, log_lines):
+        """A fill the log says an older version holds as a block is in the output with every entity named."""
+        for line in log_lines:
+            m = re.search(r'written as an INSERT of the anonymous block "([^"]+)" of (\d+) \w+(?: and (\d+) POINTs)?', line)
+            if not m:
+                continue
+            want = int(m.group(2)) + int(m.group(3) or 0)
+            block = doc_out.blocks.get(m.group(1))
+            have = len(block) if block is not None else None
+            if have != want:
+                self.problem(name, "fill", m.group(1), "the log names %d entities of the block, the output has %s"
+                             % (want, "no such block" if have is None else have))
 
     def _compare_counts(self, name, cin, cout, log_lines):
         named = collections.Counter()  # lines "<TYPE> handle <HEX>" per type

@@ -33,6 +33,8 @@ const BuiltType kBuiltTypes[] = {
     {"LWPOLYLINE", false}, {"POLYLINE", false}, {"VERTEX", false},
     // text
     {"MTEXT", false}, {"MLINESTYLE", false}, {"GROUP", false}, {"TOLERANCE", false}, {"LEADER", false}, {"MLINE", false},
+    // splines and hatches
+    {"SPLINE", false}, {"HATCH", false},
 };
 
 const BuiltType* builtType(std::string_view name)

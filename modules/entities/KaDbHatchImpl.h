@@ -1,0 +1,49 @@
+#ifndef KA_DB_HATCH_IMPL_H
+#define KA_DB_HATCH_IMPL_H
+
+#include "KaDbEntityImpl.h"
+#include "KaDbHatch.h"
+
+#include <vector>
+
+// The record of a hatch, filed as KaDbClassDescription<KaDbHatch> says (KaDbHatch.cpp).
+class KaDbHatchImpl : public KaDbEntityImpl
+{
+public:
+  static KaDbHatchImpl* getImpl(const KaDbHatch* pObject);
+
+  void audit(KaDbAuditInfo* pAudit) override;
+  int dxfReadData(void* pFiler, int groupCode, void* pData) override;
+  bool dxfReadOwn(KaDbDxfFiler*, int) { return false; }
+
+  double m_elevation = 0.0;
+  KaGeVector3d m_normal{0.0, 0.0, 1.0};
+  KaString m_patternName{L"SOLID"};
+  bool m_solidFill = true;
+  bool m_associative = false;
+  std::vector<KaDbHatch::Loop> m_loops;
+  KaInt16 m_style = KaDbHatch::kNormal;
+  KaInt16 m_patternType = KaHatchPatternManager::kPreDefined;
+  double m_patternAngle = 0.0;
+  double m_patternScale = 1.0;
+  bool m_patternDouble = false;
+  KaHatchPatternManager::Pattern m_lines;
+  // A solid fill read with pattern groups keeps them.
+  bool m_hasPatternData = false;
+  double m_pixelSize = 0.0;
+  bool m_hasPixelSize = false;
+  std::vector<KaGePoint2d> m_seeds;
+  // Gradient (files of 2004 on).
+  KaInt32 m_gradientFlag = 0;
+  KaInt32 m_gradientReserved = 0;
+  double m_gradientAngle = 0.0;
+  double m_gradientShift = 0.0;
+  KaInt32 m_gradientOneColor = 0;
+  double m_gradientTint = 0.0;
+  std::vector<KaDbHatch::GradientColor> m_gradientColors;
+  KaString m_gradientName;
+  bool m_hasGradientData = false;
+  KaDbDxfReadState m_read;
+};
+
+#endif
