@@ -93,7 +93,7 @@ bool KaDbBlockReferenceImpl::readGroup(KaDbDxfFiler* pFiler, int groupCode)
     pFiler->rdVector3d(m_normal);
     return true;
   default:
-    return false;
+    return readOwnGroup(pFiler, groupCode);
   }
 }
 
@@ -103,7 +103,7 @@ int KaDbBlockReferenceImpl::dxfReadData(void* pFiler, int groupCode, void* pData
   if (groupCode == 100)
   {
     const KaString marker = pDxf->rdString();
-    m_inOwnData = m_inOwnData || marker == L"AcDbBlockReference";
+    m_inOwnData = m_inOwnData || marker == L"AcDbBlockReference" || marker == dxfMarker();
     return 0;
   }
   if (m_inOwnData && readGroup(pDxf, groupCode))
@@ -112,6 +112,8 @@ int KaDbBlockReferenceImpl::dxfReadData(void* pFiler, int groupCode, void* pData
 }
 
 KaDbBlockReference::KaDbBlockReference() : KaDbEntity(new KaDbBlockReferenceImpl) {}
+
+KaDbBlockReference::KaDbBlockReference(KaDbBlockReferenceImpl* pImpl) : KaDbEntity(pImpl) {}
 
 KaDbObjectId KaDbBlockReference::blockTableRecord() const
 {
@@ -220,6 +222,7 @@ KaResult KaDbBlockReference::dwgInFields(KaDbDwgFiler* pFiler)
   p->m_rotation = pFiler->rdDouble();
   p->m_normal = pFiler->rdVector3d();
   const bool hasAttributes = pFiler->rdBool();
+  p->dwgInOwn(pFiler);
   p->m_blockId = pFiler->rdHardPointerId();
   p->m_blockName = KaString();
   if (hasAttributes)
@@ -245,6 +248,7 @@ void KaDbBlockReference::dwgOutFields(KaDbDwgFiler* pFiler) const
   pFiler->wrVector3d(p->m_normal);
   const bool hasAttributes = p->slotCount() != 0;
   pFiler->wrBool(hasAttributes);
+  p->dwgOutOwn(pFiler);
   pFiler->wrHardPointerId(p->resolveBlock());
   if (hasAttributes)
   {
@@ -268,7 +272,7 @@ void KaDbBlockReference::dxfOutFields(KaDbDxfFiler* pFiler) const
   assertReadEnabled();
   KaDbEntity::dxfOutFields(pFiler);
   const Impl* p = Impl::getImpl(this);
-  pFiler->wrSubclassMarker(L"AcDbBlockReference");
+  pFiler->wrSubclassMarker(p->dxfMarker());
   if (p->slotCount() != 0)
     pFiler->wrInt16(66, 1);
   KaString name = p->m_blockName;
@@ -285,6 +289,7 @@ void KaDbBlockReference::dxfOutFields(KaDbDxfFiler* pFiler) const
     pFiler->wrDouble(43, p->m_scale.sz);
   if (p->m_rotation != 0.0 || pFiler->includesDefaultValues())
     pFiler->wrAngle(50, p->m_rotation * 180.0 / kPi);
+  p->writeOwnGroups(pFiler, false);
   if (p->m_normal != KaGeVector3d(0.0, 0.0, 1.0) || pFiler->includesDefaultValues())
     pFiler->wrVector3d(210, p->m_normal);
 }
@@ -293,6 +298,16 @@ KaResult KaDbBlockReference::dxfInFields_R12(KaDbDxfFiler* pFiler)
 {
   assertWriteEnabled();
   Impl* p = Impl::getImpl(this);
+  // The common groups resolve their layer and linetype through the object being read.
+  KaDbEntityImpl* pEntity = p;
+  pEntity->m_dxfRead = KaDbDxfReadState{0, this};
+  struct Done
+  {
+    KaDbEntityImpl* p;
+    ~Done() { p->m_dxfRead = KaDbDxfReadState(); }
+  } done{pEntity};
+  if (pFiler->filerType() == KaDb::kFileFiler)
+    pEntity->m_propertiesSet = KaDbEntityImpl::kAllSetFromFile;
   while (!pFiler->atEOF() && !pFiler->atEndOfObject() && !pFiler->atExtendedData())
   {
     const int code = pFiler->nextItem();
@@ -327,4 +342,7 @@ void KaDbBlockReference::dxfOutFields_R12(KaDbDxfFiler* pFiler) const
     pFiler->wrDouble(43, p->m_scale.sz);
   if (p->m_rotation != 0.0)
     pFiler->wrAngle(50, p->m_rotation * 180.0 / kPi);
+  p->writeOwnGroups(pFiler, true);
+  if (p->m_normal != KaGeVector3d(0.0, 0.0, 1.0))
+    pFiler->wrVector3d(210, p->m_normal);
 }

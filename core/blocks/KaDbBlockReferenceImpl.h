@@ -28,6 +28,13 @@ public:
   // The common groups and the insert's own, R12 form included.
   bool readGroup(KaDbDxfFiler* pFiler, int groupCode);
 
+  // What a kind of insert adds: its subclass marker, groups and DWG fields.
+  virtual const wchar_t* dxfMarker() const { return L"AcDbBlockReference"; }
+  virtual bool readOwnGroup(KaDbDxfFiler*, int) { return false; }
+  virtual void writeOwnGroups(KaDbDxfFiler*, bool) const {}
+  virtual void dwgInOwn(KaDbDwgFiler*) {}
+  virtual void dwgOutOwn(KaDbDwgFiler*) const {}
+
   mutable KaDbObjectId m_blockId;
   mutable KaString m_blockName; // as a file names it, until the block is found
   KaGePoint3d m_position;

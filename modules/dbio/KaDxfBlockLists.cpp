@@ -1,8 +1,15 @@
 #include "KaDxfBlockLists.h"
+#include "KaDbBlockBegin.h"
+#include "KaDbBlockBeginImpl.h"
+#include "KaDbBlockEnd.h"
+#include "KaDbBlockReference.h"
+#include "KaDbBlockReferenceImpl.h"
 #include "KaDbBlockTable.h"
+#include "KaDbSequenceEnd.h"
 #include "KaDbBlockTableRecord.h"
 #include "KaDbBlockTableRecordImpl.h"
 #include "KaDbDatabase.h"
+#include "KaDbHostAppServices.h"
 #include "KaDbDatabaseFiling.h"
 #include "KaDbDxfRawEntity.h"
 #include "KaDbDxfRawObject.h"
@@ -74,7 +81,7 @@ void KaDxfBlockLists::adoptUnowned(KaDbDatabase* pDb, const KaDxfDrawingData* pD
     pStub->setOwner(owner);
 }
 
-void KaDxfBlockLists::link(KaDbDatabase* pDb, const KaDxfDrawingData* pData)
+void KaDxfBlockLists::link(KaDbDatabase* pDb, const KaDxfDrawingData* pData, KaDb::DwgVersion version)
 {
   adoptUnowned(pDb, pData);
   struct Entry
@@ -83,43 +90,81 @@ void KaDxfBlockLists::link(KaDbDatabase* pDb, const KaDxfDrawingData* pData)
     KaDbStub* pStub;
     bool begin;
     bool end;
+    bool sequenceEnd;
   };
   std::vector<Entry> entries;
   KaDbDatabaseFiling(pDb).forEachLiveStub([&](KaDbStub* pStub) {
     KaRxObject* pObject = pStub->getObject().get();
     KaDbStub* pOwner = pStub->owner();
-    if (!pObject || !pOwner || !dynamic_cast<KaDbBlockTableRecord*>(pOwner->getObject().get()))
+    KaRxObject* pOwnerObject = pOwner ? pOwner->getObject().get() : nullptr;
+    if (!pObject || !pOwnerObject ||
+        (!dynamic_cast<KaDbBlockTableRecord*>(pOwnerObject) && !dynamic_cast<KaDbBlockReference*>(pOwnerObject)))
       return;
     if (auto* pEntity = dynamic_cast<KaDbDxfRawEntity*>(pObject))
     {
       if (pEntity->section() != KaDbDxfRawObject::kBlocks && pEntity->section() != KaDbDxfRawObject::kEntities)
         return;
-      entries.push_back({pEntity->ordinal(), pStub, pEntity->dxfName() == "BLOCK", pEntity->dxfName() == "ENDBLK"});
+      entries.push_back({pEntity->ordinal(), pStub, pEntity->dxfName() == "BLOCK", pEntity->dxfName() == "ENDBLK",
+                         pEntity->dxfName() == "SEQEND"});
       return;
     }
     if (auto* pRaw = dynamic_cast<KaDbDxfRawObject*>(pObject))
     {
       if (pRaw->section() != KaDbDxfRawObject::kBlocks && pRaw->section() != KaDbDxfRawObject::kEntities)
         return;
-      entries.push_back({pRaw->ordinal(), pStub, pRaw->dxfName() == "BLOCK", pRaw->dxfName() == "ENDBLK"});
+      entries.push_back({pRaw->ordinal(), pStub, pRaw->dxfName() == "BLOCK", pRaw->dxfName() == "ENDBLK",
+                         pRaw->dxfName() == "SEQEND"});
       return;
     }
+    // Only entities join a list (a block's or an insert's extension dictionary is owned, not listed).
     const KaUInt64 handle = static_cast<KaUInt64>(KaDbObjectId(pStub).getHandle());
     const auto at = pData ? pData->ordinals.find(handle) : decltype(pData->ordinals.end())();
-    if (!pData || at == pData->ordinals.end())
+    if (!pData || at == pData->ordinals.end() || !dynamic_cast<KaDbEntity*>(pObject))
       return;
-    const std::wstring type = pObject->isA() ? std::wstring(pObject->isA()->dxfName().c_str()) : std::wstring();
-    entries.push_back({at->second, pStub, type == L"BLOCK", type == L"ENDBLK"});
+    entries.push_back({at->second, pStub, dynamic_cast<KaDbBlockBegin*>(pObject) != nullptr,
+                       dynamic_cast<KaDbBlockEnd*>(pObject) != nullptr, dynamic_cast<KaDbSequenceEnd*>(pObject) != nullptr});
   });
   std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.ordinal < b.ordinal; });
   for (const Entry& e : entries)
   {
-    auto* pRecord = static_cast<KaDbBlockTableRecord*>(e.pStub->owner()->getObject().get());
-    KaDbBlockTableRecordImpl* pImpl = KaDbBlockTableRecordImpl::getImpl(pRecord);
+    KaRxObject* pOwnerObject = e.pStub->owner()->getObject().get();
     const KaDbObjectId id(e.pStub);
+    if (auto* pInsert = dynamic_cast<KaDbBlockReference*>(pOwnerObject))
+    {
+      // An insert owns its attributes and the SEQEND after them; a second SEQEND stays where it was.
+      KaDbBlockReferenceImpl* pImpl = KaDbBlockReferenceImpl::getImpl(pInsert);
+      if (e.sequenceEnd)
+      {
+        if (pImpl->m_seqEndId.isNull())
+          pImpl->m_seqEndId = id;
+      }
+      else if (pImpl->isValidSubentityClass(e.pStub->getObject()->isA()) ||
+               (dynamic_cast<KaDbDxfRawEntity*>(e.pStub->getObject().get()) &&
+                static_cast<KaDbDxfRawEntity*>(e.pStub->getObject().get())->dxfName() == "ATTRIB"))
+        pImpl->appendLoadedId(id);
+      continue;
+    }
+    auto* pRecord = static_cast<KaDbBlockTableRecord*>(pOwnerObject);
+    KaDbBlockTableRecordImpl* pImpl = KaDbBlockTableRecordImpl::getImpl(pRecord);
     // A damaged file may give a block two markers: the first is the block's, the other stays where it was.
     if (e.begin && pImpl->m_blockBeginId.isNull())
+    {
       pImpl->m_blockBeginId = id;
+      if (auto* pBegin = dynamic_cast<KaDbBlockBegin*>(e.pStub->getObject().get()))
+      {
+        // The block takes the BLOCK's data; its name stays the record's (repaired above when they differ).
+        KaDbBlockBeginImpl* pBeginImpl = KaDbBlockBeginImpl::getImpl(pBegin);
+        const KaString given = pBeginImpl->m_pendingName;
+        pBeginImpl->m_pendingName = KaString();
+        pBeginImpl->applyTo(pRecord, version);
+        // An anonymous name without its index takes one: the block is written under it.
+        const KaString name = pImpl->getName();
+        KaDbHostAppServices* pHost = pDb->appServices();
+        if (pHost && version > KaDb::kDHL_R12 && !given.isEmpty() && ::wcscasecmp(given.c_str(), name.c_str()) != 0)
+          pHost->warning(L"BLOCK handle " + id.getHandle().ascii() + L": block \"" + given + L"\" named \"" + name +
+                         L"\", the name its record gives it");
+      }
+    }
     else if (e.end && pImpl->m_blockEndId.isNull())
       pImpl->m_blockEndId = id;
     else if (e.begin || e.end)

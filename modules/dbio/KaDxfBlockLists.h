@@ -22,7 +22,7 @@ public:
   void repairName(KaDbSymbolTableRecord* pRecord, KaDb::DwgVersion version) const;
   // After the load: every entity whose owner is a block record joins its list, in file order; an entity
   // given twice joins once.
-  static void link(KaDbDatabase* pDb, const KaDxfDrawingData* pData);
+  static void link(KaDbDatabase* pDb, const KaDxfDrawingData* pData, KaDb::DwgVersion version);
 
 private:
   static void adoptUnowned(KaDbDatabase* pDb, const KaDxfDrawingData* pData);

@@ -27,8 +27,10 @@ struct BuiltType
 
 // One row per DXF type a class of the modules reads; add yours when its class lands.
 const BuiltType kBuiltTypes[] = {
-    {"LINE", false},  {"POINT", false}, {"CIRCLE", false}, {"ARC", false},     {"SOLID", false}, {"TRACE", false},
-    {"3DFACE", false}, {"RAY", false},  {"XLINE", false},  {"ELLIPSE", false}, {"TEXT", false},  {"SHAPE", false},
+    {"LINE", true},  {"POINT", true}, {"CIRCLE", true}, {"ARC", true},     {"SOLID", true}, {"TRACE", true},
+    {"3DFACE", true}, {"RAY", false}, {"XLINE", false}, {"ELLIPSE", false}, {"TEXT", true},  {"SHAPE", true},
+    // blocks
+    {"BLOCK", true}, {"ENDBLK", true}, {"SEQEND", true}, {"INSERT", true},
 };
 
 const BuiltType* builtType(std::string_view name)

@@ -1,0 +1,28 @@
+#ifndef KA_DB_M_INSERT_BLOCK_H
+#define KA_DB_M_INSERT_BLOCK_H
+
+#include "KaDbBlockReference.h"
+
+// An insert repeated in rows and columns (MINSERT): the insert's data, counts and spacings.
+class KA_EXPORT KaDbMInsertBlock : public KaDbBlockReference
+{
+public:
+  KA_DB_DECLARE_FIXED_MEMBERS(KaDbMInsertBlock);
+
+  KaDbMInsertBlock();
+
+  KaUInt16 columns() const;
+  // 5 for 0.
+  void setColumns(KaUInt16 columns);
+  KaUInt16 rows() const;
+  // 5 for 0.
+  void setRows(KaUInt16 rows);
+  double columnSpacing() const;
+  void setColumnSpacing(double spacing);
+  double rowSpacing() const;
+  void setRowSpacing(double spacing);
+};
+
+using KaDbMInsertBlockPtr = KaSmartPtr<KaDbMInsertBlock>;
+
+#endif
