@@ -1095,9 +1095,13 @@ void KaDxfFileReader::ownSequences()
       if (pStub->owner() && pStub->owner() != pHeadOwner)
         continue;
       if (pStub->owner())
-        warn(objectName(p->isA() ? utf8Of(p->isA()->dxfName()) : std::string("ENTITY"),
-                        static_cast<KaUInt64>(KaDbObjectId(pStub).getHandle())) +
+      {
+        std::string type = p->isA() ? utf8Of(p->isA()->dxfName()) : std::string();
+        if (auto* pRaw = dynamic_cast<KaDbDxfRawEntity*>(p.get()))
+          type = std::string(pRaw->dxfName());
+        warn(objectName(type.empty() ? std::string("ENTITY") : type, static_cast<KaUInt64>(KaDbObjectId(pStub).getHandle())) +
              L": owned by the block of the entity it follows, given to that entity " + head.getHandle().ascii());
+      }
       pStub->setOwner(head);
     }
   }
@@ -1177,6 +1181,13 @@ void KaDxfFileReader::ownBlocks()
         name = L"BLOCK_" + KaDbHandle(handle).ascii();
         why = L"the block has no name";
       }
+      // An anonymous name keeps its index where it has one of today's form; any other becomes "*U".
+      KaString stored = name, withIndex;
+      if (name.c_str()[0] == L'*' && !KaDbBlockTableRecordImpl::verifyNameWithIndex(stored, withIndex, KaDb::kDHL_CURRENT))
+      {
+        why = L"anonymous block \"" + name + L"\"";
+        name = KaString(L"*U");
+      }
       KaDbBlockTableRecordPtr pRecord = KaDbBlockTableRecord::createObject();
       KaDbBlockTableRecordImpl* pImpl = KaDbBlockTableRecordImpl::getImpl(pRecord.get());
       pImpl->setNameFromDXF(name, version);
@@ -1194,8 +1205,6 @@ void KaDxfFileReader::ownBlocks()
             why = L"the block \"" + wanted + L"\" is defined again";
         }
       }
-      else if (name.getLength() > 1 && (name.getLength() < 3 || name.c_str()[1] != L'U' || !std::iswdigit(name.c_str()[2])))
-        why = L"anonymous block \"" + name + L"\"";
       recordId = pTable->add(pRecord.get());
       if (!why.isEmpty())
         warn(marker + L": " + why + L", named \"" + pImpl->getName() + L"\"");
