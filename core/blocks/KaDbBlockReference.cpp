@@ -1,4 +1,6 @@
 #include "KaDbBlockReference.h"
+#include "KaDbHostAppServices.h"
+#include "KaDbAuditInfo.h"
 #include "KaDbBlockReferenceImpl.h"
 #include "KaDbBlockTable.h"
 #include "KaDbBlockTableRecord.h"
@@ -109,6 +111,60 @@ int KaDbBlockReferenceImpl::dxfReadData(void* pFiler, int groupCode, void* pData
   if (m_inOwnData && readGroup(pDxf, groupCode))
     return 0;
   return KaDbEntityImpl::dxfReadData(pFiler, groupCode, pData);
+}
+
+void KaDbBlockReferenceImpl::fixScale(KaDbAuditInfo* pAudit)
+{
+  if (m_scale.sx != 0.0 && m_scale.sy != 0.0 && m_scale.sz != 0.0)
+    return;
+  KaDbObjectPtr pReference = KaDbObjectId(m_id).openObject(KaDb::kForRead, true);
+  KaDbHostAppServices* pHost = m_pDatabase ? m_pDatabase->appServices() : nullptr;
+  const KaString value = pHost ? pHost->formatMessage(771, m_scale.sx, m_scale.sy, m_scale.sz)
+                               : KaString().format(L"Scale has zero component (%g %g %g)", m_scale.sx, m_scale.sy, m_scale.sz);
+  if (pAudit)
+  {
+    pAudit->errorsFound(1);
+    pAudit->errorsFixed(1);
+    pAudit->printError(pReference.get(), value, pHost ? pHost->formatMessage(772) : KaString(L"Scale must have no zero components"),
+                       KaString(L"1.0"));
+  }
+  else if (pHost)
+    pHost->warning(kaDbGetObjectName(pReference.get()) + L":\n" + value);
+  for (double* pFactor : {&m_scale.sx, &m_scale.sy, &m_scale.sz})
+    if (*pFactor == 0.0)
+      *pFactor = 1.0;
+}
+
+void KaDbBlockReferenceImpl::audit(KaDbAuditInfo* pAudit)
+{
+  KaDbEntityImpl::audit(pAudit);
+  if (!pAudit || m_id.isNull())
+    return;
+  const bool fix = pAudit->fixErrors();
+  if (fix)
+    fixScale(pAudit);
+  else if (m_scale.sx == 0.0 || m_scale.sy == 0.0 || m_scale.sz == 0.0)
+    pAudit->errorsFound(1);
+  // An erased block comes back: the reference still shows it.
+  const KaDbObjectId block = resolveBlock();
+  if (block.isNull() || !block.isErased())
+    return;
+  KaDbObjectPtr pRecord = block.openObject(KaDb::kForRead, true);
+  if (KaDbBlockTableRecord::cast(pRecord.get()).isNull())
+    return;
+  KaDbHostAppServices* pHost = m_pDatabase ? m_pDatabase->appServices() : nullptr;
+  KaDbObjectPtr pReference = KaDbObjectId(m_id).openObject(KaDb::kForRead, true);
+  pAudit->errorsFound(1);
+  pAudit->printError(pReference.get(),
+                     pHost ? pHost->formatMessage(768, kaDbGetObjectName(pRecord.get()).c_str())
+                           : L"BlockTableRecord " + kaDbGetObjectName(pRecord.get()) + L" is erased",
+                     pHost ? pHost->formatMessage(563) : KaString(L"Invalid"),
+                     pHost ? pHost->formatMessage(585) : KaString(L"UnErased"));
+  if (!fix)
+    return;
+  pRecord->upgradeOpen();
+  pRecord->erase(false);
+  pAudit->errorsFixed(1);
 }
 
 KaDbBlockReference::KaDbBlockReference() : KaDbEntity(new KaDbBlockReferenceImpl) {}

@@ -23,6 +23,10 @@ public:
   // The SEQEND follows the last attribute.
   KaDbObjectId entNext(const KaDbObjectId& id) override;
   int dxfReadData(void* pFiler, int groupCode, void* pData) override;
+  // The entity's audit, then a scale with a zero factor and an erased block.
+  void audit(KaDbAuditInfo* pAudit) override;
+  // A zero factor becomes 1.0, told to the audit or, without one, to the host.
+  void fixScale(KaDbAuditInfo* pAudit);
   // The block of the name read, once the drawing has it.
   KaDbObjectId resolveBlock() const;
   // The common groups and the insert's own, R12 form included.
