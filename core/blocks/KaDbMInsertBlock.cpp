@@ -9,11 +9,6 @@ namespace
 {
 using Impl = KaDbMInsertBlockImpl;
 
-// Files may hold a count of 0 or below: one row or column is what such an insert shows.
-KaUInt16 countOf(KaInt16 value)
-{
-  return value < 1 ? 1 : static_cast<KaUInt16>(value);
-}
 } // namespace
 
 KaDbMInsertBlockImpl* KaDbMInsertBlockImpl::getImpl(const KaDbMInsertBlock* pInsert)
@@ -26,10 +21,10 @@ bool KaDbMInsertBlockImpl::readOwnGroup(KaDbDxfFiler* pFiler, int groupCode)
   switch (groupCode)
   {
   case 70:
-    m_columns = countOf(pFiler->rdInt16());
+    m_columns = pFiler->rdInt16();
     return true;
   case 71:
-    m_rows = countOf(pFiler->rdInt16());
+    m_rows = pFiler->rdInt16();
     return true;
   case 44:
     m_columnSpacing = pFiler->rdDouble();
@@ -46,9 +41,9 @@ void KaDbMInsertBlockImpl::writeOwnGroups(KaDbDxfFiler* pFiler, bool r12) const
 {
   const bool all = !r12 && pFiler->includesDefaultValues();
   if (m_columns != 1 || all)
-    pFiler->wrInt16(70, static_cast<KaInt16>(m_columns));
+    pFiler->wrInt16(70, m_columns);
   if (m_rows != 1 || all)
-    pFiler->wrInt16(71, static_cast<KaInt16>(m_rows));
+    pFiler->wrInt16(71, m_rows);
   if (m_columnSpacing != 0.0 || all)
     pFiler->wrDouble(44, m_columnSpacing);
   if (m_rowSpacing != 0.0 || all)
@@ -57,45 +52,45 @@ void KaDbMInsertBlockImpl::writeOwnGroups(KaDbDxfFiler* pFiler, bool r12) const
 
 void KaDbMInsertBlockImpl::dwgInOwn(KaDbDwgFiler* pFiler)
 {
-  m_columns = countOf(pFiler->rdInt16());
-  m_rows = countOf(pFiler->rdInt16());
+  m_columns = pFiler->rdInt16();
+  m_rows = pFiler->rdInt16();
   m_columnSpacing = pFiler->rdDouble();
   m_rowSpacing = pFiler->rdDouble();
 }
 
 void KaDbMInsertBlockImpl::dwgOutOwn(KaDbDwgFiler* pFiler) const
 {
-  pFiler->wrInt16(static_cast<KaInt16>(m_columns));
-  pFiler->wrInt16(static_cast<KaInt16>(m_rows));
+  pFiler->wrInt16(m_columns);
+  pFiler->wrInt16(m_rows);
   pFiler->wrDouble(m_columnSpacing);
   pFiler->wrDouble(m_rowSpacing);
 }
 
 KaDbMInsertBlock::KaDbMInsertBlock() : KaDbBlockReference(new KaDbMInsertBlockImpl) {}
 
-KaUInt16 KaDbMInsertBlock::columns() const
+KaInt16 KaDbMInsertBlock::columns() const
 {
   assertReadEnabled();
   return Impl::getImpl(this)->m_columns;
 }
 
-void KaDbMInsertBlock::setColumns(KaUInt16 columns)
+void KaDbMInsertBlock::setColumns(KaInt16 columns)
 {
-  if (columns == 0)
+  if (columns < 1)
     throw KaError(eInvalidInput, KaString(L"no column"));
   assertWriteEnabled();
   Impl::getImpl(this)->m_columns = columns;
 }
 
-KaUInt16 KaDbMInsertBlock::rows() const
+KaInt16 KaDbMInsertBlock::rows() const
 {
   assertReadEnabled();
   return Impl::getImpl(this)->m_rows;
 }
 
-void KaDbMInsertBlock::setRows(KaUInt16 rows)
+void KaDbMInsertBlock::setRows(KaInt16 rows)
 {
-  if (rows == 0)
+  if (rows < 1)
     throw KaError(eInvalidInput, KaString(L"no row"));
   assertWriteEnabled();
   Impl::getImpl(this)->m_rows = rows;

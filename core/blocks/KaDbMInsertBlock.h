@@ -11,12 +11,13 @@ public:
 
   KaDbMInsertBlock();
 
-  KaUInt16 columns() const;
-  // 5 for 0.
-  void setColumns(KaUInt16 columns);
-  KaUInt16 rows() const;
-  // 5 for 0.
-  void setRows(KaUInt16 rows);
+  // As read: a file may give a count below 1.
+  KaInt16 columns() const;
+  // 5 for a count below 1.
+  void setColumns(KaInt16 columns);
+  KaInt16 rows() const;
+  // 5 for a count below 1.
+  void setRows(KaInt16 rows);
   double columnSpacing() const;
   void setColumnSpacing(double spacing);
   double rowSpacing() const;

@@ -17,8 +17,9 @@ public:
   void dwgInOwn(KaDbDwgFiler* pFiler) override;
   void dwgOutOwn(KaDbDwgFiler* pFiler) const override;
 
-  KaUInt16 m_columns = 1;
-  KaUInt16 m_rows = 1;
+  // As files give them (a count below 1 is kept, not made up).
+  KaInt16 m_columns = 1;
+  KaInt16 m_rows = 1;
   double m_columnSpacing = 0.0;
   double m_rowSpacing = 0.0;
 };

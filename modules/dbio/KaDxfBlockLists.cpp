@@ -5,6 +5,7 @@
 #include "KaDbBlockReference.h"
 #include "KaDbBlockReferenceImpl.h"
 #include "KaDbBlockTable.h"
+#include "KaDbBlockTableImpl.h"
 #include "KaDbSequenceEnd.h"
 #include "KaDbBlockTableRecord.h"
 #include "KaDbBlockTableRecordImpl.h"
@@ -171,5 +172,69 @@ void KaDxfBlockLists::link(KaDbDatabase* pDb, const KaDxfDrawingData* pData, KaD
       continue;
     else
       pImpl->appendLoadedId(id);
+  }
+  completeMarkers(pDb, version);
+}
+
+// Every block has its BLOCK and ENDBLK, and every insert with attributes its SEQEND: the newer form needs
+// them and readers take a block's entities only between its markers. The layouts' markers of R12 files
+// are made silently (that form has none); any other is a repair, named.
+void KaDxfBlockLists::completeMarkers(KaDbDatabase* pDb, KaDb::DwgVersion version)
+{
+  KaDbBlockTablePtr pTable = KaDbBlockTable::cast(pDb->getBlockTableId().openObject(KaDb::kForRead).get());
+  if (pTable.isNull())
+    return;
+  KaDbHostAppServices* pHost = pDb->appServices();
+  auto add = [&](KaDbEntity* pMarker, const KaDbObjectId& owner) {
+    try
+    {
+      pMarker->setDatabaseDefaults(pDb);
+    }
+    catch (const KaError&)
+    {
+      // a drawing without its standard records: the audit makes them
+    }
+    return pDb->addKaDbObject(pMarker, owner);
+  };
+  const KaDbBlockTableImpl* pTableImpl = KaDbBlockTableImpl::getImpl(pTable.get());
+  std::vector<KaDbObjectId> records{pTable->getModelSpaceId(), pTable->getPaperSpaceId()};
+  records.insert(records.end(), pTableImpl->items().begin(), pTableImpl->items().end());
+  for (const KaDbObjectId& id : records)
+  {
+    KaDbBlockTableRecordPtr pRecord = KaDbBlockTableRecord::cast(id.openObject(KaDb::kForWrite).get());
+    if (pRecord.isNull())
+      continue;
+    KaDbBlockTableRecordImpl* pImpl = KaDbBlockTableRecordImpl::getImpl(pRecord.get());
+    const bool layout = id == pTable->getModelSpaceId() || id == pTable->getPaperSpaceId();
+    const bool quiet = layout && version <= KaDb::kDHL_R12;
+    for (const bool begin : {true, false})
+    {
+      KaDbObjectId& marker = begin ? pImpl->m_blockBeginId : pImpl->m_blockEndId;
+      if (!marker.isNull())
+        continue;
+      KaDbEntityPtr pMarker = begin ? KaDbEntityPtr(KaDbBlockBegin::createObject().get())
+                                    : KaDbEntityPtr(KaDbBlockEnd::createObject().get());
+      marker = add(pMarker.get(), id);
+      if (pHost && !quiet)
+        pHost->warning(L"BLOCK_RECORD handle " + id.getHandle().ascii() + L": block \"" + pImpl->getName() +
+                       L"\" had no " + (begin ? L"BLOCK" : L"ENDBLK") + L", one added");
+    }
+  }
+  std::vector<KaDbObjectId> inserts;
+  KaDbDatabaseFiling(pDb).forEachLiveStub([&](KaDbStub* pStub) {
+    if (auto* pInsert = dynamic_cast<KaDbBlockReference*>(pStub->getObject().get()))
+      if (KaDbBlockReferenceImpl::getImpl(pInsert)->slotCount() != 0 && KaDbBlockReferenceImpl::getImpl(pInsert)->m_seqEndId.isNull())
+        inserts.push_back(KaDbObjectId(pStub));
+  });
+  for (const KaDbObjectId& id : inserts)
+  {
+    KaDbBlockReferencePtr pInsert = KaDbBlockReference::cast(id.openObject(KaDb::kForWrite).get());
+    if (pInsert.isNull())
+      continue;
+    KaDbSequenceEndPtr pEnd = KaDbSequenceEnd::createObject();
+    pEnd->setPropertiesFrom(pInsert.get(), false);
+    KaDbBlockReferenceImpl::getImpl(pInsert.get())->m_seqEndId = pDb->addKaDbObject(pEnd.get(), id);
+    if (pHost)
+      pHost->warning(L"INSERT handle " + id.getHandle().ascii() + L": no SEQEND after its attributes, one added");
   }
 }

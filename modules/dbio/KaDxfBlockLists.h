@@ -26,6 +26,7 @@ public:
 
 private:
   static void adoptUnowned(KaDbDatabase* pDb, const KaDxfDrawingData* pData);
+  static void completeMarkers(KaDbDatabase* pDb, KaDb::DwgVersion version);
 
   std::unordered_map<KaUInt64, std::string> m_blockNames;
 };

@@ -1,5 +1,7 @@
 #include "KaDxfFileWriter.h"
 #include "KaDxfInFiler.h"
+#include "KaDbBlockBegin.h"
+#include "KaDbBlockEnd.h"
 #include "KaDbBlockTable.h"
 #include "KaDbBlockTableRecord.h"
 #include "KaDbBlockTableRecordImpl.h"
@@ -301,9 +303,18 @@ void KaDxfFileWriter::writeHeader()
       // table a drawing of R12 gets when read does not move it on each round.
       KaUInt64 used = 0;
       for (const Entry& e : m_entries)
-        if ((e.section == KaDbDxfRawObject::kBlocks || e.section == KaDbDxfRawObject::kEntities) &&
-            (!e.pRaw || e.pRaw->hasHandle()))
-          used = std::max(used, e.handle);
+      {
+        if ((e.section != KaDbDxfRawObject::kBlocks && e.section != KaDbDxfRawObject::kEntities) ||
+            (e.pRaw && !e.pRaw->hasHandle()))
+          continue;
+        // The layouts' markers are not written to R12.
+        KaRxObject* pObject = e.pStub->getObject().get();
+        const KaDbStub* pOwner = e.pStub->owner();
+        if ((dynamic_cast<KaDbBlockBegin*>(pObject) || dynamic_cast<KaDbBlockEnd*>(pObject)) && pOwner &&
+            isLayoutSpace(KaDbObjectId(const_cast<KaDbStub*>(pOwner))))
+          continue;
+        used = std::max(used, e.handle);
+      }
       KaUInt64 given = 0;
       if (m_pData)
         for (const KaDxfDrawingData::HeaderItem& item : m_pData->header)

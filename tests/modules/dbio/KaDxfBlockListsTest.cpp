@@ -188,8 +188,8 @@ TEST_F(DxfOlderBlocks, AttributesFollowTheirInsertAndMultipleInsertsKeepTheirGri
   KaDbMInsertBlockPtr pGrid =
       KaDbMInsertBlock::cast(pDb->getKaDbObjectId(KaDbHandle(0x50), false).openObject(KaDb::kForRead).get());
   ASSERT_FALSE(pGrid.isNull());
-  EXPECT_EQ(pGrid->columns(), 3u);
-  EXPECT_EQ(pGrid->rows(), 2u);
+  EXPECT_EQ(pGrid->columns(), 3);
+  EXPECT_EQ(pGrid->rows(), 2);
   EXPECT_EQ(pGrid->rowSpacing(), 6.0);
   for (KaDb::DwgVersion version : {KaDb::kDHL_2018, KaDb::kDHL_R12})
   {
@@ -199,5 +199,31 @@ TEST_F(DxfOlderBlocks, AttributesFollowTheirInsertAndMultipleInsertsKeepTheirGri
                                                          : kaDxfItems("0|INSERT;5|40;8|0;66|     1;2|Flag;")))
         << out;
   }
+}
+} // namespace
+
+namespace
+{
+// Damaged R12 files: a block without its ENDBLK and attributes without their SEQEND get them, named;
+// counts of a multiple insert below 1 are kept as read.
+TEST_F(DxfOlderBlocks, MissingMarkersAreAddedAndNamed)
+{
+  const std::string r12 = kaDxfItems(
+      "0|SECTION;2|HEADER;9|$ACADVER;1|AC1009;0|ENDSEC;0|SECTION;2|BLOCKS;"
+      "0|BLOCK;5|10;8|0;2|A;70|0;10|0;20|0;30|0;0|LINE;5|11;8|0;10|0;20|0;30|0;11|1;21|1;31|0;"
+      "0|ENDSEC;0|SECTION;2|ENTITIES;"
+      "0|INSERT;5|20;8|0;66|1;2|A;10|0;20|0;30|0;0|ATTRIB;5|21;8|0;10|0;20|0;30|0;40|1;1|x;2|T;70|0;"
+      "0|INSERT;5|22;8|0;2|A;10|0;20|0;30|0;70|0;71|-3;"
+      "0|ENDSEC;0|EOF");
+  KaDbDatabasePtr pDb = readBytes(r12);
+  const std::string warnings = warningsText();
+  EXPECT_TRUE(kaContains(warnings, "block \"A\" had no ENDBLK, one added")) << warnings;
+  EXPECT_TRUE(kaContains(warnings, "INSERT handle 20: no SEQEND after its attributes, one added")) << warnings;
+  EXPECT_FALSE(kaContains(warnings, "Model_Space")) << warnings; // R12 has no layout markers to miss
+  EXPECT_EQ(KaDbBlockTableRecordImpl::getImpl(block(pDb.get(), L"A").get())->slotCount(), 1u);
+  const std::string out = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_R12);
+  EXPECT_TRUE(kaContains(out, kaDxfItems("0|LINE;5|11;8|0;10|0.0;20|0.0;30|0.0;11|1.0;21|1.0;31|0.0;0|ENDBLK;"))) << out;
+  EXPECT_TRUE(kaContains(out, kaDxfItems("2|T;70|     0;0|SEQEND;"))) << out;
+  EXPECT_TRUE(kaContains(out, kaDxfItems("70|     0; 71|    -3;"))) << out;
 }
 } // namespace
