@@ -217,6 +217,16 @@ KaResult KaDbBlockBegin::dxfInFields_R12(KaDbDxfFiler* pFiler)
 {
   assertWriteEnabled();
   Impl* p = Impl::getImpl(this);
+  // The common groups resolve their layer and linetype through the object being read.
+  KaDbEntityImpl* pEntity = p;
+  pEntity->m_dxfRead = KaDbDxfReadState{0, this};
+  struct Done
+  {
+    KaDbEntityImpl* p;
+    ~Done() { p->m_dxfRead = KaDbDxfReadState(); }
+  } done{pEntity};
+  if (pFiler->filerType() == KaDb::kFileFiler)
+    pEntity->m_propertiesSet = KaDbEntityImpl::kAllSetFromFile;
   p->m_pendingName = p->m_path = KaString();
   p->m_flags = 0;
   p->m_origin = KaGePoint3d();
@@ -256,7 +266,8 @@ KaResult KaDbBlockBegin::dxfInFields_R12(KaDbDxfFiler* pFiler)
     break;
   }
   p->m_read = true;
-  KaDbDatabase* pDb = database() ? database() : pFiler->database();
+  // A marker read outside a database (a file module's load) leaves its block to the loader.
+  KaDbDatabase* pDb = database();
   if (ownerId().isNull() && pDb)
   {
     KaDbObjectPtr pObject = pDb->getBlockTableId().safeOpenObject(KaDb::kForWrite);
@@ -300,7 +311,8 @@ void KaDbBlockBegin::dxfOutFields_R12(KaDbDxfFiler* pFiler) const
   KaDbBlockTablePtr pTable = KaDbBlockTable::cast(pObject.get());
   if (!pTable.isNull() && pRecord->objectId() == pTable->getPaperSpaceId())
     pFiler->wrInt16(67, 1);
-  pFiler->wrName(8, KaDbEntityImpl::getImpl(this)->layerName());
+  const KaString layer = KaDbEntityImpl::getImpl(this)->layerName();
+  pFiler->wrName(8, layer.isEmpty() ? KaString(L"0") : layer);
   const KaDbBlockTableRecordImpl* p = KaDbBlockTableRecordImpl::getImpl(pRecord.get());
   pFiler->wrName(2, p->getName());
   pFiler->wrInt16(70, flagsOf(pRecord.get(), false, pFiler->dwgVersion() > 13));

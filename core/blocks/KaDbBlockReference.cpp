@@ -1,4 +1,6 @@
 #include "KaDbBlockReference.h"
+#include "KaDbHostAppServices.h"
+#include "KaDbAuditInfo.h"
 #include "KaDbBlockReferenceImpl.h"
 #include "KaDbBlockTable.h"
 #include "KaDbBlockTableRecord.h"
@@ -93,7 +95,7 @@ bool KaDbBlockReferenceImpl::readGroup(KaDbDxfFiler* pFiler, int groupCode)
     pFiler->rdVector3d(m_normal);
     return true;
   default:
-    return false;
+    return readOwnGroup(pFiler, groupCode);
   }
 }
 
@@ -103,7 +105,7 @@ int KaDbBlockReferenceImpl::dxfReadData(void* pFiler, int groupCode, void* pData
   if (groupCode == 100)
   {
     const KaString marker = pDxf->rdString();
-    m_inOwnData = m_inOwnData || marker == L"AcDbBlockReference";
+    m_inOwnData = m_inOwnData || marker == L"AcDbBlockReference" || marker == dxfMarker();
     return 0;
   }
   if (m_inOwnData && readGroup(pDxf, groupCode))
@@ -111,7 +113,63 @@ int KaDbBlockReferenceImpl::dxfReadData(void* pFiler, int groupCode, void* pData
   return KaDbEntityImpl::dxfReadData(pFiler, groupCode, pData);
 }
 
+void KaDbBlockReferenceImpl::fixScale(KaDbAuditInfo* pAudit)
+{
+  if (m_scale.sx != 0.0 && m_scale.sy != 0.0 && m_scale.sz != 0.0)
+    return;
+  KaDbObjectPtr pReference = KaDbObjectId(m_id).openObject(KaDb::kForRead, true);
+  KaDbHostAppServices* pHost = m_pDatabase ? m_pDatabase->appServices() : nullptr;
+  const KaString value = pHost ? pHost->formatMessage(771, m_scale.sx, m_scale.sy, m_scale.sz)
+                               : KaString().format(L"Scale has zero component (%g %g %g)", m_scale.sx, m_scale.sy, m_scale.sz);
+  if (pAudit)
+  {
+    pAudit->errorsFound(1);
+    pAudit->errorsFixed(1);
+    pAudit->printError(pReference.get(), value, pHost ? pHost->formatMessage(772) : KaString(L"Scale must have no zero components"),
+                       KaString(L"1.0"));
+  }
+  else if (pHost)
+    pHost->warning(kaDbGetObjectName(pReference.get()) + L":\n" + value);
+  for (double* pFactor : {&m_scale.sx, &m_scale.sy, &m_scale.sz})
+    if (*pFactor == 0.0)
+      *pFactor = 1.0;
+}
+
+void KaDbBlockReferenceImpl::audit(KaDbAuditInfo* pAudit)
+{
+  KaDbEntityImpl::audit(pAudit);
+  if (!pAudit || m_id.isNull())
+    return;
+  const bool fix = pAudit->fixErrors();
+  if (fix)
+    fixScale(pAudit);
+  else if (m_scale.sx == 0.0 || m_scale.sy == 0.0 || m_scale.sz == 0.0)
+    pAudit->errorsFound(1);
+  // An erased block comes back: the reference still shows it.
+  const KaDbObjectId block = resolveBlock();
+  if (block.isNull() || !block.isErased())
+    return;
+  KaDbObjectPtr pRecord = block.openObject(KaDb::kForRead, true);
+  if (KaDbBlockTableRecord::cast(pRecord.get()).isNull())
+    return;
+  KaDbHostAppServices* pHost = m_pDatabase ? m_pDatabase->appServices() : nullptr;
+  KaDbObjectPtr pReference = KaDbObjectId(m_id).openObject(KaDb::kForRead, true);
+  pAudit->errorsFound(1);
+  pAudit->printError(pReference.get(),
+                     pHost ? pHost->formatMessage(768, kaDbGetObjectName(pRecord.get()).c_str())
+                           : L"BlockTableRecord " + kaDbGetObjectName(pRecord.get()) + L" is erased",
+                     pHost ? pHost->formatMessage(563) : KaString(L"Invalid"),
+                     pHost ? pHost->formatMessage(585) : KaString(L"UnErased"));
+  if (!fix)
+    return;
+  pRecord->upgradeOpen();
+  pRecord->erase(false);
+  pAudit->errorsFixed(1);
+}
+
 KaDbBlockReference::KaDbBlockReference() : KaDbEntity(new KaDbBlockReferenceImpl) {}
+
+KaDbBlockReference::KaDbBlockReference(KaDbBlockReferenceImpl* pImpl) : KaDbEntity(pImpl) {}
 
 KaDbObjectId KaDbBlockReference::blockTableRecord() const
 {
@@ -220,6 +278,7 @@ KaResult KaDbBlockReference::dwgInFields(KaDbDwgFiler* pFiler)
   p->m_rotation = pFiler->rdDouble();
   p->m_normal = pFiler->rdVector3d();
   const bool hasAttributes = pFiler->rdBool();
+  p->dwgInOwn(pFiler);
   p->m_blockId = pFiler->rdHardPointerId();
   p->m_blockName = KaString();
   if (hasAttributes)
@@ -245,6 +304,7 @@ void KaDbBlockReference::dwgOutFields(KaDbDwgFiler* pFiler) const
   pFiler->wrVector3d(p->m_normal);
   const bool hasAttributes = p->slotCount() != 0;
   pFiler->wrBool(hasAttributes);
+  p->dwgOutOwn(pFiler);
   pFiler->wrHardPointerId(p->resolveBlock());
   if (hasAttributes)
   {
@@ -268,7 +328,7 @@ void KaDbBlockReference::dxfOutFields(KaDbDxfFiler* pFiler) const
   assertReadEnabled();
   KaDbEntity::dxfOutFields(pFiler);
   const Impl* p = Impl::getImpl(this);
-  pFiler->wrSubclassMarker(L"AcDbBlockReference");
+  pFiler->wrSubclassMarker(p->dxfMarker());
   if (p->slotCount() != 0)
     pFiler->wrInt16(66, 1);
   KaString name = p->m_blockName;
@@ -285,6 +345,7 @@ void KaDbBlockReference::dxfOutFields(KaDbDxfFiler* pFiler) const
     pFiler->wrDouble(43, p->m_scale.sz);
   if (p->m_rotation != 0.0 || pFiler->includesDefaultValues())
     pFiler->wrAngle(50, p->m_rotation * 180.0 / kPi);
+  p->writeOwnGroups(pFiler, false);
   if (p->m_normal != KaGeVector3d(0.0, 0.0, 1.0) || pFiler->includesDefaultValues())
     pFiler->wrVector3d(210, p->m_normal);
 }
@@ -293,6 +354,16 @@ KaResult KaDbBlockReference::dxfInFields_R12(KaDbDxfFiler* pFiler)
 {
   assertWriteEnabled();
   Impl* p = Impl::getImpl(this);
+  // The common groups resolve their layer and linetype through the object being read.
+  KaDbEntityImpl* pEntity = p;
+  pEntity->m_dxfRead = KaDbDxfReadState{0, this};
+  struct Done
+  {
+    KaDbEntityImpl* p;
+    ~Done() { p->m_dxfRead = KaDbDxfReadState(); }
+  } done{pEntity};
+  if (pFiler->filerType() == KaDb::kFileFiler)
+    pEntity->m_propertiesSet = KaDbEntityImpl::kAllSetFromFile;
   while (!pFiler->atEOF() && !pFiler->atEndOfObject() && !pFiler->atExtendedData())
   {
     const int code = pFiler->nextItem();
@@ -327,4 +398,7 @@ void KaDbBlockReference::dxfOutFields_R12(KaDbDxfFiler* pFiler) const
     pFiler->wrDouble(43, p->m_scale.sz);
   if (p->m_rotation != 0.0)
     pFiler->wrAngle(50, p->m_rotation * 180.0 / kPi);
+  p->writeOwnGroups(pFiler, true);
+  if (p->m_normal != KaGeVector3d(0.0, 0.0, 1.0))
+    pFiler->wrVector3d(210, p->m_normal);
 }

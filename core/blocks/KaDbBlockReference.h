@@ -44,6 +44,9 @@ public:
   void dxfOutFields(KaDbDxfFiler* pFiler) const override;
   KaResult dxfInFields_R12(KaDbDxfFiler* pFiler) override;
   void dxfOutFields_R12(KaDbDxfFiler* pFiler) const override;
+
+protected:
+  explicit KaDbBlockReference(KaDbBlockReferenceImpl* pImpl);
 };
 
 using KaDbBlockReferencePtr = KaSmartPtr<KaDbBlockReference>;

@@ -23,10 +23,21 @@ public:
   // The SEQEND follows the last attribute.
   KaDbObjectId entNext(const KaDbObjectId& id) override;
   int dxfReadData(void* pFiler, int groupCode, void* pData) override;
+  // The entity's audit, then a scale with a zero factor and an erased block.
+  void audit(KaDbAuditInfo* pAudit) override;
+  // A zero factor becomes 1.0, told to the audit or, without one, to the host.
+  void fixScale(KaDbAuditInfo* pAudit);
   // The block of the name read, once the drawing has it.
   KaDbObjectId resolveBlock() const;
   // The common groups and the insert's own, R12 form included.
   bool readGroup(KaDbDxfFiler* pFiler, int groupCode);
+
+  // What a kind of insert adds: its subclass marker, groups and DWG fields.
+  virtual const wchar_t* dxfMarker() const { return L"AcDbBlockReference"; }
+  virtual bool readOwnGroup(KaDbDxfFiler*, int) { return false; }
+  virtual void writeOwnGroups(KaDbDxfFiler*, bool) const {}
+  virtual void dwgInOwn(KaDbDwgFiler*) {}
+  virtual void dwgOutOwn(KaDbDwgFiler*) const {}
 
   mutable KaDbObjectId m_blockId;
   mutable KaString m_blockName; // as a file names it, until the block is found

@@ -1,8 +1,16 @@
 #include "KaDxfBlockLists.h"
+#include "KaDbBlockBegin.h"
+#include "KaDbBlockBeginImpl.h"
+#include "KaDbBlockEnd.h"
+#include "KaDbBlockReference.h"
+#include "KaDbBlockReferenceImpl.h"
 #include "KaDbBlockTable.h"
+#include "KaDbBlockTableImpl.h"
+#include "KaDbSequenceEnd.h"
 #include "KaDbBlockTableRecord.h"
 #include "KaDbBlockTableRecordImpl.h"
 #include "KaDbDatabase.h"
+#include "KaDbHostAppServices.h"
 #include "KaDbDatabaseFiling.h"
 #include "KaDbDxfRawEntity.h"
 #include "KaDbDxfRawObject.h"
@@ -138,7 +146,7 @@ void KaDxfBlockLists::adoptUnowned(KaDbDatabase* pDb, const KaDxfDrawingData* pD
     pStub->setOwner(owner);
 }
 
-void KaDxfBlockLists::link(KaDbDatabase* pDb, const KaDxfDrawingData* pData)
+void KaDxfBlockLists::link(KaDbDatabase* pDb, const KaDxfDrawingData* pData, KaDb::DwgVersion version)
 {
   adoptUnowned(pDb, pData);
   struct Entry
@@ -147,6 +155,7 @@ void KaDxfBlockLists::link(KaDbDatabase* pDb, const KaDxfDrawingData* pData)
     KaDbStub* pStub;
     bool begin;
     bool end;
+    bool sequenceEnd;
   };
   std::vector<Entry> entries;
   // What a complex entity owns (a polyline's vertices and their SEQEND) joins its list in file order.
@@ -154,11 +163,12 @@ void KaDxfBlockLists::link(KaDbDatabase* pDb, const KaDxfDrawingData* pData)
   KaDbDatabaseFiling(pDb).forEachLiveStub([&](KaDbStub* pStub) {
     KaRxObject* pObject = pStub->getObject().get();
     KaDbStub* pOwner = pStub->owner();
-    if (!pObject || !pOwner)
+    KaRxObject* pOwnerObject = pOwner ? pOwner->getObject().get() : nullptr;
+    if (!pObject || !pOwnerObject)
       return;
-    if (!dynamic_cast<KaDbBlockTableRecord*>(pOwner->getObject().get()))
+    if (!dynamic_cast<KaDbBlockTableRecord*>(pOwnerObject) && !dynamic_cast<KaDbBlockReference*>(pOwnerObject))
     {
-      auto* pOwnerEntity = dynamic_cast<KaDbEntity*>(pOwner->getObject().get());
+      auto* pOwnerEntity = dynamic_cast<KaDbEntity*>(pOwnerObject);
       if (!pOwnerEntity || !dynamic_cast<KaObjectContainer*>(KaDbObjectImpl::getImpl(pOwnerEntity)->entContainer()))
         return;
       if (auto* pRaw = dynamic_cast<KaDbDxfRawEntity*>(pObject))
@@ -173,22 +183,25 @@ void KaDxfBlockLists::link(KaDbDatabase* pDb, const KaDxfDrawingData* pData)
     {
       if (pEntity->section() != KaDbDxfRawObject::kBlocks && pEntity->section() != KaDbDxfRawObject::kEntities)
         return;
-      entries.push_back({pEntity->ordinal(), pStub, pEntity->dxfName() == "BLOCK", pEntity->dxfName() == "ENDBLK"});
+      entries.push_back({pEntity->ordinal(), pStub, pEntity->dxfName() == "BLOCK", pEntity->dxfName() == "ENDBLK",
+                         pEntity->dxfName() == "SEQEND"});
       return;
     }
     if (auto* pRaw = dynamic_cast<KaDbDxfRawObject*>(pObject))
     {
       if (pRaw->section() != KaDbDxfRawObject::kBlocks && pRaw->section() != KaDbDxfRawObject::kEntities)
         return;
-      entries.push_back({pRaw->ordinal(), pStub, pRaw->dxfName() == "BLOCK", pRaw->dxfName() == "ENDBLK"});
+      entries.push_back({pRaw->ordinal(), pStub, pRaw->dxfName() == "BLOCK", pRaw->dxfName() == "ENDBLK",
+                         pRaw->dxfName() == "SEQEND"});
       return;
     }
+    // Only entities join a list (a block's or an insert's extension dictionary is owned, not listed).
     const KaUInt64 handle = static_cast<KaUInt64>(KaDbObjectId(pStub).getHandle());
     const auto at = pData ? pData->ordinals.find(handle) : decltype(pData->ordinals.end())();
-    if (!pData || at == pData->ordinals.end())
+    if (!pData || at == pData->ordinals.end() || !dynamic_cast<KaDbEntity*>(pObject))
       return;
-    const std::wstring type = pObject->isA() ? std::wstring(pObject->isA()->dxfName().c_str()) : std::wstring();
-    entries.push_back({at->second, pStub, type == L"BLOCK", type == L"ENDBLK"});
+    entries.push_back({at->second, pStub, dynamic_cast<KaDbBlockBegin*>(pObject) != nullptr,
+                       dynamic_cast<KaDbBlockEnd*>(pObject) != nullptr, dynamic_cast<KaDbSequenceEnd*>(pObject) != nullptr});
   });
   std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.ordinal < b.ordinal; });
   std::sort(subEntities.begin(), subEntities.end());
@@ -199,17 +212,113 @@ void KaDxfBlockLists::link(KaDbDatabase* pDb, const KaDxfDrawingData* pData)
   }
   for (const Entry& e : entries)
   {
-    auto* pRecord = static_cast<KaDbBlockTableRecord*>(e.pStub->owner()->getObject().get());
-    KaDbBlockTableRecordImpl* pImpl = KaDbBlockTableRecordImpl::getImpl(pRecord);
+    KaRxObject* pOwnerObject = e.pStub->owner()->getObject().get();
     const KaDbObjectId id(e.pStub);
+    if (auto* pInsert = dynamic_cast<KaDbBlockReference*>(pOwnerObject))
+    {
+      // An insert owns its attributes and the SEQEND after them; a second SEQEND stays where it was.
+      KaDbBlockReferenceImpl* pImpl = KaDbBlockReferenceImpl::getImpl(pInsert);
+      if (e.sequenceEnd)
+      {
+        if (pImpl->m_seqEndId.isNull())
+          pImpl->m_seqEndId = id;
+      }
+      else if (pImpl->isValidSubentityClass(e.pStub->getObject()->isA()) ||
+               (dynamic_cast<KaDbDxfRawEntity*>(e.pStub->getObject().get()) &&
+                static_cast<KaDbDxfRawEntity*>(e.pStub->getObject().get())->dxfName() == "ATTRIB"))
+        pImpl->appendLoadedId(id);
+      continue;
+    }
+    auto* pRecord = static_cast<KaDbBlockTableRecord*>(pOwnerObject);
+    KaDbBlockTableRecordImpl* pImpl = KaDbBlockTableRecordImpl::getImpl(pRecord);
     // A damaged file may give a block two markers: the first is the block's, the other stays where it was.
     if (e.begin && pImpl->m_blockBeginId.isNull())
+    {
       pImpl->m_blockBeginId = id;
+      if (auto* pBegin = dynamic_cast<KaDbBlockBegin*>(e.pStub->getObject().get()))
+      {
+        // The block takes the BLOCK's data; its name stays the record's (repaired above when they differ).
+        KaDbBlockBeginImpl* pBeginImpl = KaDbBlockBeginImpl::getImpl(pBegin);
+        const KaString given = pBeginImpl->m_pendingName;
+        pBeginImpl->m_pendingName = KaString();
+        pBeginImpl->applyTo(pRecord, version);
+        // An anonymous name without its index takes one: the block is written under it.
+        const KaString name = pImpl->getName();
+        KaDbHostAppServices* pHost = pDb->appServices();
+        if (pHost && version > KaDb::kDHL_R12 && !given.isEmpty() && ::wcscasecmp(given.c_str(), name.c_str()) != 0)
+          pHost->warning(L"BLOCK handle " + id.getHandle().ascii() + L": block \"" + given + L"\" named \"" + name +
+                         L"\", the name its record gives it");
+      }
+    }
     else if (e.end && pImpl->m_blockEndId.isNull())
       pImpl->m_blockEndId = id;
     else if (e.begin || e.end)
       continue;
     else
       pImpl->appendLoadedId(id);
+  }
+  completeMarkers(pDb, version);
+}
+
+// Every block has its BLOCK and ENDBLK, and every insert with attributes its SEQEND: the newer form needs
+// them and readers take a block's entities only between its markers. The layouts' markers of R12 files
+// are made silently (that form has none); any other is a repair, named.
+void KaDxfBlockLists::completeMarkers(KaDbDatabase* pDb, KaDb::DwgVersion version)
+{
+  KaDbBlockTablePtr pTable = KaDbBlockTable::cast(pDb->getBlockTableId().openObject(KaDb::kForRead).get());
+  if (pTable.isNull())
+    return;
+  KaDbHostAppServices* pHost = pDb->appServices();
+  auto add = [&](KaDbEntity* pMarker, const KaDbObjectId& owner) {
+    try
+    {
+      pMarker->setDatabaseDefaults(pDb);
+    }
+    catch (const KaError&)
+    {
+      // a drawing without its standard records: the audit makes them
+    }
+    return pDb->addKaDbObject(pMarker, owner);
+  };
+  const KaDbBlockTableImpl* pTableImpl = KaDbBlockTableImpl::getImpl(pTable.get());
+  std::vector<KaDbObjectId> records{pTable->getModelSpaceId(), pTable->getPaperSpaceId()};
+  records.insert(records.end(), pTableImpl->items().begin(), pTableImpl->items().end());
+  for (const KaDbObjectId& id : records)
+  {
+    KaDbBlockTableRecordPtr pRecord = KaDbBlockTableRecord::cast(id.openObject(KaDb::kForWrite).get());
+    if (pRecord.isNull())
+      continue;
+    KaDbBlockTableRecordImpl* pImpl = KaDbBlockTableRecordImpl::getImpl(pRecord.get());
+    const bool layout = id == pTable->getModelSpaceId() || id == pTable->getPaperSpaceId();
+    const bool quiet = layout && version <= KaDb::kDHL_R12;
+    for (const bool begin : {true, false})
+    {
+      KaDbObjectId& marker = begin ? pImpl->m_blockBeginId : pImpl->m_blockEndId;
+      if (!marker.isNull())
+        continue;
+      KaDbEntityPtr pMarker = begin ? KaDbEntityPtr(KaDbBlockBegin::createObject().get())
+                                    : KaDbEntityPtr(KaDbBlockEnd::createObject().get());
+      marker = add(pMarker.get(), id);
+      if (pHost && !quiet)
+        pHost->warning(L"BLOCK_RECORD handle " + id.getHandle().ascii() + L": block \"" + pImpl->getName() +
+                       L"\" had no " + (begin ? L"BLOCK" : L"ENDBLK") + L", one added");
+    }
+  }
+  std::vector<KaDbObjectId> inserts;
+  KaDbDatabaseFiling(pDb).forEachLiveStub([&](KaDbStub* pStub) {
+    if (auto* pInsert = dynamic_cast<KaDbBlockReference*>(pStub->getObject().get()))
+      if (KaDbBlockReferenceImpl::getImpl(pInsert)->slotCount() != 0 && KaDbBlockReferenceImpl::getImpl(pInsert)->m_seqEndId.isNull())
+        inserts.push_back(KaDbObjectId(pStub));
+  });
+  for (const KaDbObjectId& id : inserts)
+  {
+    KaDbBlockReferencePtr pInsert = KaDbBlockReference::cast(id.openObject(KaDb::kForWrite).get());
+    if (pInsert.isNull())
+      continue;
+    KaDbSequenceEndPtr pEnd = KaDbSequenceEnd::createObject();
+    pEnd->setPropertiesFrom(pInsert.get(), false);
+    KaDbBlockReferenceImpl::getImpl(pInsert.get())->m_seqEndId = pDb->addKaDbObject(pEnd.get(), id);
+    if (pHost)
+      pHost->warning(L"INSERT handle " + id.getHandle().ascii() + L": no SEQEND after its attributes, one added");
   }
 }

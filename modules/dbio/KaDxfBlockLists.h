@@ -22,12 +22,13 @@ public:
   void repairName(KaDbSymbolTableRecord* pRecord, KaDb::DwgVersion version) const;
   // After the load: every entity whose owner is a block record joins its list, in file order; an entity
   // given twice joins once.
-  static void link(KaDbDatabase* pDb, const KaDxfDrawingData* pData);
+  static void link(KaDbDatabase* pDb, const KaDxfDrawingData* pData, KaDb::DwgVersion version);
 
 private:
   static void adoptUnowned(KaDbDatabase* pDb, const KaDxfDrawingData* pData);
   // A VERTEX, ATTRIB or SEQEND without an owner group belongs to the complex entity before it in the file.
   static void adoptSequences(KaDbDatabase* pDb, const KaDxfDrawingData* pData);
+  static void completeMarkers(KaDbDatabase* pDb, KaDb::DwgVersion version);
 
   std::unordered_map<KaUInt64, std::string> m_blockNames;
 };

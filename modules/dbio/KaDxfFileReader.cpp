@@ -1,5 +1,13 @@
 #include "KaDxfFileReader.h"
+#include "KaDbBlockBegin.h"
+#include "KaDbBlockBeginImpl.h"
+#include "KaDbBlockTable.h"
+#include "KaDbBlockTableRecord.h"
+#include "KaDbBlockTableRecordImpl.h"
 #include "KaDbDatabase.h"
+#include "KaDbEntityImpl.h"
+#include "KaDbMInsertBlock.h"
+#include "KaDxfR12Form.h"
 #include "KaDbDatabaseFiling.h"
 #include "KaDbDwgVersionNames.h"
 #include "KaDbFilerController.h"
@@ -21,6 +29,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cwchar>
+#include <cwctype>
 #include <cstdio>
 
 namespace
@@ -559,13 +569,11 @@ KaRxClass* KaDxfFileReader::builtClassOf(std::string_view dxfName)
         auto* pClass = dynamic_cast<KaRxClass*>(it->object().get());
         if (!pClass || pClass->dxfName().isEmpty() || !pClass->isDerivedFrom(KaDbObject::desc()))
           continue;
+        // A multiple insert shares the INSERT name: chosen by its groups.
+        if (pClass == KaDbMInsertBlock::desc())
+          continue;
         // Tables and their records are read in the TABLES section, as a whole.
         if (pClass->isDerivedFrom(KaDbSymbolTable::desc()) || pClass->isDerivedFrom(KaDbSymbolTableRecord::desc()))
-          continue;
-        // The markers of blocks and sequences and the inserts stay carried: the sections write the carried forms,
-        // R12 included, and an insert's attributes travel with it.
-        if (pClass->dxfName() == L"BLOCK" || pClass->dxfName() == L"ENDBLK" || pClass->dxfName() == L"SEQEND" ||
-            pClass->dxfName() == L"INSERT")
           continue;
         m_classNames.push_back(utf8Of(pClass->dxfName()));
         m_classByDxfName.emplace(m_classNames.back(), pClass);
@@ -665,6 +673,15 @@ void KaDxfFileReader::makeObject(KaDbDxfRawObject::Section section, const Notes&
     }
   }
   const bool r12Form = m_version != KaDb::kDHL_Unknown ? m_version <= KaDb::kDHL_R12 : !hasSubclass;
+  m_section = section;
+  m_sequenceHead = dxfName == "POLYLINE";
+  if (dxfName == "INSERT")
+  {
+    KaDxfGroupList::Cursor flags(groups);
+    while (flags.next(g))
+      if (g.code == 66 && g.kind != KaDxfGroupKind::kString)
+        m_sequenceHead = g.integer != 0;
+  }
   std::vector<KaString> changes;
   for (const KaDxfGroupReader::Note& n : notes)
     changes.push_back(n.text());
@@ -693,10 +710,18 @@ void KaDxfFileReader::makeObject(KaDbDxfRawObject::Section section, const Notes&
       return;
     }
   }
-  // Through its own class when that class is built and reads DXF; else carried as it is.
-  if (!r12Form)
+  // Through its own class when that class is built and reads DXF; else carried as it is (an INSERT of
+  // rows and columns is a multiple insert).
+  bool multiple = false;
+  if (dxfName == "INSERT")
   {
-    if (KaRxClass* pClass = builtClassOf(dxfName))
+    KaDxfGroupList::Cursor rows(groups);
+    while (rows.next(g))
+      multiple = multiple || (g.code == 100 && g.text == "AcDbMInsertBlock") || g.code == 70 || g.code == 71 ||
+                 g.code == 44 || g.code == 45;
+  }
+  {
+    if (KaRxClass* pClass = multiple ? KaDbMInsertBlock::desc() : builtClassOf(dxfName))
     {
       pClass = kindOf(pClass, groups);
       KaSmartPtr<KaDbObject> pObject;
@@ -712,13 +737,25 @@ void KaDxfFileReader::makeObject(KaDbDxfRawObject::Section section, const Notes&
       }
       if (!pObject.isNull())
       {
-        KaDxfInFiler filer(m_pDb, m_version == KaDb::kDHL_Unknown ? KaDb::kDHL_R13 : m_version);
+        KaDxfInFiler filer(m_pDb, r12Form                           ? (m_version == KaDb::kDHL_Unknown ? KaDb::kDHL_R12 : m_version)
+                                  : m_version == KaDb::kDHL_Unknown ? KaDb::kDHL_R13
+                                                                    : m_version);
         filer.setController(m_pController);
-        filer.setList(&groups);
+        // Old files may give all x before the y: the points are put in order for the class's reading.
+        KaDxfGroupList::Builder ordered;
+        std::vector<int> supplied;
+        KaDxfGroupList orderedList;
+        if (r12Form && section != KaDbDxfRawObject::kObjects && KaDxfR12Form::orderPoints(groups, ordered, supplied))
+          orderedList = KaDxfGroupList::view(ordered.bytes().data(), ordered.bytes().size(), ordered.count());
+        filer.setList(orderedList.count() ? &orderedList : &groups);
+        for (int code : supplied)
+          changes.push_back(KaString().format(L"group %d missing, read as 0.0 as the drawing's version implied", code));
         KaResult res = eOk;
         KaString failure;
         try
         {
+          if (r12Form)
+            filer.nextItem(); // the R12 readers start after the type's group
           res = pObject->dxfIn(&filer);
           if (res != eOk)
             failure = kaErrorText(res);
@@ -762,6 +799,14 @@ void KaDxfFileReader::makeObject(KaDbDxfRawObject::Section section, const Notes&
     }
     if (!pEntity.isNull())
     {
+      // The R12 form keeps group 67 with the carried groups: the space the entity goes to is read here.
+      if (r12Form)
+      {
+        KaDxfGroupList::Cursor space(groups);
+        while (space.next(g))
+          if (g.code == 67 && g.kind != KaDxfGroupKind::kString)
+            KaDbEntityImpl::getImpl(pEntity.get())->m_paperSpaceAsRead = g.integer != 0;
+      }
       for (KaString& change : filer.takeChanges())
         changes.push_back(std::move(change));
       if (m_pController && !r12Form)
@@ -780,6 +825,8 @@ void KaDxfFileReader::place(KaDbObject* pObject, const std::string& dxfName, KaU
                             KaUInt32 ordinal, bool built, std::vector<KaString> changes, KaString newHandleWhy,
                             const KaString& where)
 {
+  if (m_section == KaDbDxfRawObject::kBlocks || m_section == KaDbDxfRawObject::kEntities)
+    noteStructure(pObject, dxfName);
   if (handle != 0)
   {
     KaDbObjectId id = m_pDb->getKaDbObjectId(KaDbHandle(handle), true);
@@ -861,8 +908,11 @@ void KaDxfFileReader::finish()
       pStub->setOwner(owner);
   }
   m_owners.clear();
+  ownSequences();
   finishTables();
-  KaDxfBlockLists::link(m_pDb, m_pData);
+  makeBlockTable();
+  ownBlocks();
+  KaDxfBlockLists::link(m_pDb, m_pData, m_version == KaDb::kDHL_Unknown ? KaDb::kDHL_R12 : m_version);
   m_pData->fileVersion = m_version;
   const KaDbDatabaseFiling filing(m_pDb);
   filing.setOriginalFileType(1);
@@ -1026,4 +1076,176 @@ void KaDxfFileReader::finishTables()
   m_tableRecords.clear();
   m_builtTables.clear();
   m_pTable.release();
+}
+
+void KaDxfFileReader::noteStructure(KaDbObject* pObject, const std::string& dxfName)
+{
+  const bool member = dxfName == "VERTEX" || dxfName == "ATTRIB" || dxfName == "SEQEND";
+  if (m_sequenceOpen && member)
+    m_sequences.back().members.emplace_back(pObject);
+  if (dxfName == "SEQEND" || !member)
+    m_sequenceOpen = false; // a sequence without its SEQEND ends at the next entity
+  if (m_sequenceHead && !member)
+  {
+    m_sequences.push_back({KaSmartPtr<KaDbObject>(pObject), {}, {}});
+    m_sequenceOpen = true;
+  }
+  if (m_section != KaDbDxfRawObject::kBlocks)
+    return;
+  if (dxfName == "BLOCK")
+  {
+    std::string name;
+    if (auto* pBegin = dynamic_cast<KaDbBlockBegin*>(pObject))
+      KaDxfCodePage::fromKaString(KaDbBlockBeginImpl::getImpl(pBegin)->m_pendingName, name);
+    else if (auto* pRaw = dynamic_cast<KaDbDxfRawObject*>(pObject))
+      name = std::string(trim(pRaw->groups().firstText(2)));
+    m_blockGroups.push_back({KaSmartPtr<KaDbObject>(pObject), {}, std::move(name)});
+    m_blockOpen = true;
+    return;
+  }
+  if (!m_blockOpen)
+    return;
+  m_blockGroups.back().members.emplace_back(pObject);
+  if (dxfName == "ENDBLK")
+    m_blockOpen = false;
+}
+
+void KaDxfFileReader::ownSequences()
+{
+  for (const Group& g : m_sequences)
+  {
+    const KaDbObjectId head = g.pHead->objectId();
+    KaDbStub* pHeadOwner = head.isNull() ? nullptr : static_cast<KaDbStub*>(head)->owner();
+    for (const KaSmartPtr<KaDbObject>& p : g.members)
+    {
+      KaDbStub* pStub = p->objectId();
+      if (!pStub || head.isNull() || pStub->owner() == static_cast<KaDbStub*>(head))
+        continue;
+      // A member the file gives to the block of its head belongs to the head, as its place says.
+      if (pStub->owner() && pStub->owner() != pHeadOwner)
+        continue;
+      if (pStub->owner())
+      {
+        std::string type = p->isA() ? utf8Of(p->isA()->dxfName()) : std::string();
+        if (auto* pRaw = dynamic_cast<KaDbDxfRawEntity*>(p.get()))
+          type = std::string(pRaw->dxfName());
+        warn(objectName(type.empty() ? std::string("ENTITY") : type, static_cast<KaUInt64>(KaDbObjectId(pStub).getHandle())) +
+             L": owned by the block of the entity it follows, given to that entity " + head.getHandle().ascii());
+      }
+      pStub->setOwner(head);
+    }
+  }
+  m_sequences.clear();
+}
+
+void KaDxfFileReader::makeBlockTable()
+{
+  const bool older = m_version == KaDb::kDHL_Unknown || m_version <= KaDb::kDHL_R12;
+  if (!older || !m_pDb->getBlockTableId().isNull())
+    return;
+  KaRxDictionary* pClasses = karxClassDictionary();
+  auto* pRecordClass = pClasses ? dynamic_cast<KaRxClass*>(pClasses->getAt(KaString(L"AcDbBlockTableRecord")).get()) : nullptr;
+  if (!pRecordClass)
+    return;
+  KaDbBlockTablePtr pTable = KaDbBlockTable::createObject();
+  KaDbHandle tableHandle = freeHandle();
+  kaDbMakeDBR(m_pDb, pTable.get(), tableHandle);
+  KaDbDatabaseFiling(m_pDb).tableId(KaDbDatabaseFiling::kBlockTable) = pTable->objectId();
+  for (const wchar_t* name : {L"*Model_Space", L"*Paper_Space"})
+  {
+    KaDbBlockTableRecordPtr pRecord = KaDbBlockTableRecord::createObject();
+    KaDbBlockTableRecordImpl::getImpl(pRecord.get())->setNameFromDXF(KaString(name), KaDb::kDHL_CURRENT);
+    pTable->add(pRecord.get());
+  }
+}
+
+void KaDxfFileReader::ownBlocks()
+{
+  KaDbBlockTablePtr pTable = KaDbBlockTable::cast(m_pDb->getBlockTableId().openObject(KaDb::kForWrite).get());
+  if (pTable.isNull())
+  {
+    m_blockGroups.clear();
+    return;
+  }
+  const KaDb::DwgVersion version = m_version == KaDb::kDHL_Unknown ? KaDb::kDHL_R12 : m_version;
+  std::unordered_set<KaDbStub*> taken; // records whose BLOCK is met
+  for (const Group& g : m_blockGroups)
+  {
+    KaDbStub* pBegin = g.pHead->objectId();
+    if (KaDbStub* pOwner = pBegin ? pBegin->owner() : nullptr)
+      if (dynamic_cast<KaDbBlockTableRecord*>(pOwner->getObject().get()))
+        taken.insert(pOwner);
+  }
+  for (Group& g : m_blockGroups)
+  {
+    KaDbStub* pBegin = g.pHead->objectId();
+    if (!pBegin || g.pHead->isErased())
+      continue;
+    KaDbStub* pOldOwner = pBegin->owner();
+    if (pOldOwner && dynamic_cast<KaDbBlockTableRecord*>(pOldOwner->getObject().get()))
+      continue;
+    const KaUInt64 handle = static_cast<KaUInt64>(KaDbObjectId(pBegin).getHandle());
+    const KaString marker = objectName("BLOCK", handle);
+    KaDbObjectId recordId;
+    const std::string_view layout = KaDxfR12Form::layoutBlockName(g.name);
+    if (!layout.empty())
+      recordId = layout == "*Model_Space" ? pTable->getModelSpaceId() : pTable->getPaperSpaceId();
+    KaString name = textOf(g.name);
+    KaString why;
+    if (!recordId.isNull() && taken.count(recordId))
+    {
+      recordId.setNull();
+      name = textOf(std::string(layout).substr(1));
+      why = L"a second " + textOf(layout) + L" block, kept as a block of its own";
+    }
+    else if (version <= KaDb::kDHL_R12 && KaDxfR12Form::isMoreLayoutBlock(g.name))
+    {
+      // A layout needs its LAYOUT object, which files of R12 and before do not have.
+      name = textOf(g.name.substr(1));
+      why = L"a paper-space layout's block without the layout R12 cannot hold, kept as a block";
+    }
+    if (recordId.isNull())
+    {
+      if (name.isEmpty())
+      {
+        name = L"BLOCK_" + KaDbHandle(handle).ascii();
+        why = L"the block has no name";
+      }
+      // An anonymous name keeps its index where it has one of today's form; any other becomes "*U".
+      KaString stored = name, withIndex;
+      if (name.c_str()[0] == L'*' && !KaDbBlockTableRecordImpl::verifyNameWithIndex(stored, withIndex, KaDb::kDHL_CURRENT))
+      {
+        why = L"anonymous block \"" + name + L"\"";
+        name = KaString(L"*U");
+      }
+      KaDbBlockTableRecordPtr pRecord = KaDbBlockTableRecord::createObject();
+      KaDbBlockTableRecordImpl* pImpl = KaDbBlockTableRecordImpl::getImpl(pRecord.get());
+      pImpl->setNameFromDXF(name, version);
+      // Anonymous names take their index from the table; other names must be free.
+      if (!pImpl->isFlagSet(KaDbBlockTableRecordImpl::kAnonymous))
+      {
+        const KaString wanted = pImpl->getName();
+        KaString free = wanted;
+        for (int n = 1; !pTable->getAt(free.c_str()).isNull(); ++n)
+          free = KaString().format(L"%ls_%d", wanted.c_str(), n);
+        if (free != wanted)
+        {
+          pImpl->setNameFromDXF(free, version);
+          if (why.isEmpty())
+            why = L"the block \"" + wanted + L"\" is defined again";
+        }
+      }
+      recordId = pTable->add(pRecord.get());
+      if (!why.isEmpty())
+        warn(marker + L": " + why + L", named \"" + pImpl->getName() + L"\"");
+      else if (version > KaDb::kDHL_R12)
+        warn(marker + L": the file gives the block no record, one made for it");
+    }
+    taken.insert(recordId);
+    pBegin->setOwner(recordId);
+    for (const KaSmartPtr<KaDbObject>& p : g.members)
+      if (KaDbStub* pStub = p->objectId(); pStub && (!pStub->owner() || pStub->owner() == pOldOwner))
+        pStub->setOwner(recordId);
+  }
+  m_blockGroups.clear();
 }

@@ -102,6 +102,14 @@ private:
              const KaString& where);
   KaDbHandle freeHandle();
   void finish();
+  // Sequences (an insert's attributes, a polyline's vertices, up to their SEQEND) and the entities of each
+  // BLOCK up to its ENDBLK, noted in file order for the objects the file gives no owner.
+  void noteStructure(KaDbObject* pObject, const std::string& dxfName);
+  void ownSequences();
+  // Files without block records (R12 and before): the block table, model and paper space made here.
+  void makeBlockTable();
+  // Each BLOCK whose owner is no block record gets one, named as the BLOCK names it, with its entities.
+  void ownBlocks();
   // Tells the controller of the references among a carried object's groups that mark their objects.
   void addReferences(const KaDxfGroupList& groups);
   void warn(const KaString& text);
@@ -151,6 +159,19 @@ private:
   };
   std::vector<TableRecord> m_tableRecords;
   KaDxfBlockLists m_blockLists;
+
+  KaDbDxfRawObject::Section m_section = KaDbDxfRawObject::kTables;
+  bool m_sequenceHead = false; // the object being placed opens a sequence
+  struct Group
+  {
+    KaSmartPtr<KaDbObject> pHead;
+    std::vector<KaSmartPtr<KaDbObject>> members;
+    std::string name; // a BLOCK's name as the file gives it
+  };
+  std::vector<Group> m_sequences;
+  bool m_sequenceOpen = false;
+  std::vector<Group> m_blockGroups;
+  bool m_blockOpen = false;
 };
 
 #endif

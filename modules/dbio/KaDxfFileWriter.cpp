@@ -1,4 +1,10 @@
 #include "KaDxfFileWriter.h"
+#include "KaDxfInFiler.h"
+#include "KaDbBlockBegin.h"
+#include "KaDbBlockEnd.h"
+#include "KaDbBlockTable.h"
+#include "KaDbBlockTableRecord.h"
+#include "KaDbBlockTableRecordImpl.h"
 #include "KaDbDatabase.h"
 #include "KaDbObjectImpl.h"
 #include "KaDbDatabaseFiling.h"
@@ -291,11 +297,39 @@ void KaDxfFileWriter::writeHeader()
   };
   auto writeHandseed = [&] {
     m_pWriter->writeString(9, "$HANDSEED");
-    m_pWriter->writeHandle(5, std::max<KaUInt64>(static_cast<KaUInt64>(m_pDb->handseed()), m_handseed));
+    KaUInt64 seed = std::max<KaUInt64>(static_cast<KaUInt64>(m_pDb->handseed()), m_handseed);
+    if (m_version <= KaDb::kDHL_R12)
+    {
+      // R12 files give handles to entities only: the seed follows them (and the file's), so the block
+      // table a drawing of R12 gets when read does not move it on each round.
+      KaUInt64 used = 0;
+      for (const Entry& e : m_entries)
+      {
+        if ((e.section != KaDbDxfRawObject::kBlocks && e.section != KaDbDxfRawObject::kEntities) ||
+            (e.pRaw && !e.pRaw->hasHandle()))
+          continue;
+        // The layouts' markers are not written to R12.
+        KaRxObject* pObject = e.pStub->getObject().get();
+        const KaDbStub* pOwner = e.pStub->owner();
+        if ((dynamic_cast<KaDbBlockBegin*>(pObject) || dynamic_cast<KaDbBlockEnd*>(pObject)) && pOwner &&
+            isLayoutSpace(KaDbObjectId(const_cast<KaDbStub*>(pOwner))))
+          continue;
+        used = std::max(used, e.handle);
+      }
+      KaUInt64 given = 0;
+      if (m_pData)
+        for (const KaDxfDrawingData::HeaderItem& item : m_pData->header)
+          if (item.name == "HANDSEED")
+            given = static_cast<KaUInt64>(KaDxfInFiler::parseHandle(item.groups.firstText(5)));
+      if (m_pDb->originalFileVersion() <= KaDb::kDHL_R12)
+        seed = std::max(used + 1, given);
+    }
+    m_pWriter->writeHandle(5, seed);
   };
   if (m_pData && !m_pData->header.empty())
   {
     bool codePageDone = false;
+    bool handseedDone = false;
     for (const KaDxfDrawingData::HeaderItem& item : m_pData->header)
     {
       if (item.name == "ACADVER")
@@ -315,6 +349,7 @@ void KaDxfFileWriter::writeHeader()
       if (item.name == "HANDSEED")
       {
         writeHandseed();
+        handseedDone = true;
         continue;
       }
       m_pWriter->writeString(9, "$" + item.name);
@@ -326,6 +361,10 @@ void KaDxfFileWriter::writeHeader()
     }
     if (!codePageDone)
       writeCodePage();
+    // Objects written through their classes carry handles from R11 on: readers that give handles to the
+    // others need to know where the free ones begin.
+    if (!handseedDone && m_version > KaDb::kDHL_R10 && m_hasBuilt)
+      writeHandseed();
   }
   else
   {
@@ -465,6 +504,13 @@ void KaDxfFileWriter::collectObjects()
       // Records are written by their tables; one outside any table has nowhere to go.
       if (pBuilt->isKindOf(KaDbSymbolTableRecord::desc()))
       {
+        if (auto* pBlock = dynamic_cast<KaDbBlockTableRecord*>(pBuilt))
+        {
+          std::string name = utf8Of(KaDbBlockTableRecordImpl::getImpl(pBlock)->getName());
+          for (char& ch : name)
+            ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+          m_blockNames.insert(name);
+        }
         KaDbStub* pOwner = pStub->owner();
         KaRxObject* pTable = pOwner ? pOwner->getObject().get() : nullptr;
         if (!pTable || !pTable->isKindOf(KaDbSymbolTable::desc()))
@@ -508,9 +554,24 @@ void KaDxfFileWriter::planUpgrade()
   // A drawing of R12 or before written in a newer version gains what those versions hold besides
   // its objects: the block records, model and paper space blocks, the named-objects dictionary.
   m_upgrade = m_version > KaDb::kDHL_R12 && m_hasR12Form;
-  if (!m_upgrade)
+  // A drawing read from R12 has its block table already: carried objects take their owners from it.
+  m_realBlocks = !KaDbBlockTable::cast(m_pDb->getBlockTableId().openObject(KaDb::kForRead).get()).isNull();
+  // Files of R12 and before have no dictionaries: the newer form's root one is made for them.
+  const bool noDictionary = m_version > KaDb::kDHL_R12 && m_pDb->originalFileVersion() <= KaDb::kDHL_R12 &&
+                            m_pDb->getNamedObjectsDictionaryId().isNull();
+  if (!m_upgrade && !noDictionary)
     return;
   KaUInt64 next = static_cast<KaUInt64>(m_pDb->handseed());
+  if (!m_upgrade || m_realBlocks)
+  {
+    if (noDictionary)
+    {
+      m_rootDictionary = next++;
+      m_groupDictionary = next++;
+    }
+    m_handseed = next;
+    return;
+  }
   m_blockRecordTable = next++;
   for (const Entry& e : m_entries)
   {
@@ -581,7 +642,7 @@ void KaDxfFileWriter::writeUpgradedStart(KaUInt8 section)
     std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(h));
     return std::string_view(text);
   };
-  if (section == KaDbDxfRawObject::kBlocks)
+  if (section == KaDbDxfRawObject::kBlocks && !m_realBlocks)
   {
     // Model and paper space blocks the older file did not have.
     for (const BlockPlan& p : m_blocks)
@@ -625,7 +686,7 @@ void KaDxfFileWriter::writeUpgradedEnd(KaUInt8 section)
     std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(h));
     return std::string(text);
   };
-  if (section == KaDbDxfRawObject::kTables)
+  if (section == KaDbDxfRawObject::kTables && !m_realBlocks)
   {
     KaDxfR12Form::table("BLOCK_RECORD", m_blockRecordTable, static_cast<KaInt64>(m_blocks.size()), b);
     for (const BlockPlan& p : m_blocks)
@@ -648,7 +709,16 @@ void KaDxfFileWriter::writeUpgradedEnd(KaUInt8 section)
     b.addText(0, "ENDTAB");
     emitBuilder(b);
   }
-  else if (section == KaDbDxfRawObject::kObjects && m_rootDictionary)
+}
+
+void KaDxfFileWriter::writeRootDictionary()
+{
+  KaDxfGroupList::Builder b;
+  char text[24];
+  auto hex = [&](KaUInt64 h) {
+    std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(h));
+    return std::string(text);
+  };
   {
     b.addText(0, "DICTIONARY");
     b.addText(5, hex(m_rootDictionary));
@@ -715,7 +785,12 @@ void KaDxfFileWriter::writeUpgraded(KaDbDxfRawObject* pRaw, const Entry& e, bool
   {
     std::string_view rename;
     KaUInt64 owner = m_currentOwner;
-    if (e.section == KaDbDxfRawObject::kEntities)
+    if (m_realBlocks)
+    {
+      const KaDbStub* pOwner = e.pStub->owner();
+      owner = pOwner ? static_cast<KaUInt64>(KaDbObjectId(const_cast<KaDbStub*>(pOwner)).getHandle()) : 0;
+    }
+    else if (e.section == KaDbDxfRawObject::kEntities)
     {
       bool paper = false;
       KaDxfGroupList::Cursor c(groups);
@@ -925,6 +1000,9 @@ void KaDxfFileWriter::writeObjects()
     m_skipping = false;
     if (m_upgrade)
       writeUpgradedStart(section);
+    // Readers take the first dictionary of the section for the root.
+    if (section == KaDbDxfRawObject::kObjects && m_rootDictionary)
+      writeRootDictionary();
     bool tableOpen = false;
     for (; at < entries.size() && entries[at].section == section; ++at)
     {
@@ -1064,6 +1142,8 @@ void KaDxfFileWriter::writeObjects()
           leaveOut(saveAs.empty() ? std::string("object") : saveAs, entries[at].handle);
           continue;
         }
+        if (type == "BLOCK" && writeRenamedLayoutBlock(pObject.get(), entries[at]))
+          continue;
         pObject->dxfOut(&filer);
         continue;
       }
@@ -1123,8 +1203,9 @@ void KaDxfFileWriter::writeTable(KaDbObject* pObject, KaDbDxfFiler* pFiler)
   const bool r12 = m_version <= KaDb::kDHL_R12;
   if (r12 && pImpl->getEntryDxfName() == L"BLOCK_RECORD")
   {
-    // R12 keeps its blocks in the BLOCKS section alone.
-    warn(KaDxfCodePage::toKaString("Section TABLES: table BLOCK_RECORD left out, DXF " + m_versionName +
+    // R12 keeps its blocks in the BLOCKS section alone (a drawing read from R12 had no records to lose).
+    if (m_pDb->originalFileVersion() > KaDb::kDHL_R12)
+      warn(KaDxfCodePage::toKaString("Section TABLES: table BLOCK_RECORD left out, DXF " + m_versionName +
                                    " keeps blocks without records"));
     return;
   }
@@ -1146,4 +1227,26 @@ void KaDxfFileWriter::writeTable(KaDbObject* pObject, KaDbDxfFiler* pFiler)
       warnObject(type, handle, "extended data left out, DXF " + m_versionName + " keeps none on table records");
   }
   pTable->dxfOut(pFiler);
+}
+
+bool KaDxfFileWriter::writeRenamedLayoutBlock(KaDbObject* pMarker, const Entry& e)
+{
+  KaDbBlockTableRecordPtr pRecord = KaDbBlockTableRecord::cast(pMarker->ownerId().openObject(KaDb::kForRead).get());
+  if (pRecord.isNull())
+    return false;
+  const std::string block = utf8Of(KaDbBlockTableRecordImpl::getImpl(pRecord.get())->getName());
+  if (!KaDxfR12Form::isMoreLayoutBlock(block))
+    return false;
+  // As for carried blocks: R12 holds one paper space, the other layouts' blocks stay as blocks.
+  KaDxfGroupList::Builder captured;
+  KaDxfGroupWriter capture(&captured);
+  KaDxfOutFiler captureFiler(m_pDb, m_version, &capture, &m_codePage);
+  pMarker->dxfOut(&captureFiler);
+  const std::string rename = uniqueBlockName(block.substr(1));
+  warnObject("BLOCK", e.handle, "block \"" + block + "\" written as the block \"" + rename + "\", DXF " + m_versionName +
+                                    " holds one paper-space layout");
+  KaDxfGroupList::Builder renamed;
+  renameBlock(KaDxfGroupList::view(captured.bytes().data(), captured.bytes().size(), captured.count()), rename, renamed);
+  emitBuilder(renamed);
+  return true;
 }

@@ -69,6 +69,9 @@ private:
   // The BLOCKS and ENTITIES sections as the block records list their entities (KaDxfFileWriterBlocks.cpp).
   void orderByBlocks();
   // Whether the id is the drawing's model-space or paper-space block.
+  // R12: a marker of a layout block past the first paper space, written as an ordinary block's.
+  void writeRootDictionary();
+  bool writeRenamedLayoutBlock(KaDbObject* pMarker, const Entry& e);
   bool isLayoutSpace(const KaDbObjectId& id) const;
   void planUpgrade();
   void writeUpgradedStart(KaUInt8 section);
@@ -132,6 +135,7 @@ private:
   bool m_hasR12Form = false;
   bool m_hasBuilt = false;
   bool m_upgrade = false;
+  bool m_realBlocks = false; // the drawing has its block table
   KaUInt64 m_handseed = 0;
   KaUInt64 m_blockRecordTable = 0;
   KaUInt64 m_rootDictionary = 0;

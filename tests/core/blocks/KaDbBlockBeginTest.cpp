@@ -133,3 +133,39 @@ TEST_F(Markers, ABlockReferenceFindsItsBlockByNameAndListsItself)
   EXPECT_TRUE(sawAngle);
 }
 } // namespace
+
+#include "KaDbAuditInfo.h"
+#include "KaDbBlockReferenceImpl.h"
+
+namespace
+{
+// A zero scale factor read from a file becomes 1.0; an erased block comes back.
+TEST_F(Markers, TheAuditOfAReferenceRepairsItsScaleAndBringsBackItsBlock)
+{
+  KaDbObjectId marker;
+  ASSERT_EQ(readR12Block(L"Door", marker), eOk);
+  const KaDbObjectId door = table()->getAt(L"Door");
+  KaDbBlockReferencePtr pInsert = KaDbBlockReference::createObject();
+  m_pDb->addKaDbObject(pInsert.get());
+  pInsert->setBlockTableRecord(door);
+  KaDbBlockReferenceImpl::getImpl(pInsert.get())->m_scale = KaGeScale3d(0.0, 2.0, 0.0);
+  door.safeOpenObject(KaDb::kForWrite)->erase();
+  struct Cases
+  {
+    bool fix;
+    KaGeScale3d scale;
+    bool erased;
+  } const cases[] = {{false, KaGeScale3d(0.0, 2.0, 0.0), true}, {true, KaGeScale3d(1.0, 2.0, 1.0), false}};
+  for (const Cases& c : cases)
+  {
+    KaDbAuditInfo audit;
+    audit.setFixErrors(c.fix);
+    KaDbBlockReferenceImpl::getImpl(pInsert.get())->audit(&audit);
+    EXPECT_EQ(audit.numErrors(), 2) << c.fix;
+    EXPECT_EQ(audit.numFixes(), c.fix ? 2 : 0);
+    EXPECT_EQ(pInsert->scaleFactors().sy, c.scale.sy);
+    EXPECT_EQ(pInsert->scaleFactors().sx, c.scale.sx);
+    EXPECT_EQ(door.isErased(), c.erased);
+  }
+}
+} // namespace

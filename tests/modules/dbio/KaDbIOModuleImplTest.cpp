@@ -160,7 +160,8 @@ TEST_F(DxfModule, OlderFilesKeepTheirFormAndGainTheNewOneInNewerVersions)
   EXPECT_EQ(KaDbDatabaseImpl::getImpl(pDb.get())->getLTSCALE(), 0.5);
   EXPECT_EQ(pDb->originalFileVersion(), KaDb::kDHL_R12);
   const std::string r12 = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_R12);
-  EXPECT_TRUE(kaContains(r12, "  0\nCIRCLE\n  8\n0\n 10\n5.0\n"));
+  // Read through its class, the circle keeps the handle it was given.
+  EXPECT_TRUE(kaContains(r12, "  0\nCIRCLE\n  5\n4\n  8\n0\n 10\n5.0\n")) << r12;
   EXPECT_FALSE(kaContains(r12, "CLASSES"));
   EXPECT_EQ(writeBytes(readBytes(r12).get(), KaDb::kDxf, KaDb::kDHL_R12), r12);
   // R9 and R10 take the R12 form; binary R12 files have one-byte codes.

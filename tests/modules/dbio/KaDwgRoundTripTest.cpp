@@ -259,23 +259,25 @@ TEST_F(KaDwgRoundTripTest, OtherDwgVersionsAreNotSupportedYet)
   }
 }
 
-// An R12 DXF drawing has no block records yet: DWG output says so instead of failing on a null record.
-TEST_F(KaDwgRoundTripTest, AnR12DxfDrawingIsRefusedForDwgWithItsReason)
+// An R12 DXF drawing gets its block table when read: audited as the program does, it is written to DWG
+// and read back with its model space.
+TEST_F(KaDwgRoundTripTest, AnR12DxfDrawingIsWrittenToDwgThroughItsBlockTable)
 {
   const std::string r12 = "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1009\n  0\nENDSEC\n  0\nSECTION\n"
                           "  2\nENTITIES\n  0\nLINE\n  8\n0\n 10\n0.0\n 20\n0.0\n 11\n1.0\n 21\n1.0\n  0\nENDSEC\n"
                           "  0\nEOF\n";
   KaDbDatabasePtr pDb = readBytes(r12);
-  try
-  {
-    writeBytes(pDb.get(), KaDb::kDwg, KaDb::kDHL_2000);
-    ADD_FAILURE() << "written";
-  }
-  catch (const KaError& e)
-  {
-    EXPECT_EQ(e.code(), eNotImplementedYet);
-    EXPECT_NE(e.description().toUtf8().find("without block records"), std::string::npos) << e.description().toUtf8();
-  }
+  ASSERT_FALSE(KaDbBlockTable::cast(pDb->getBlockTableId().openObject(KaDb::kForRead).get()).isNull());
+  KaDbAuditInfo audit;
+  audit.setFixErrors(true);
+  pDb->auditDatabase(&audit);
+  const std::string dwg = writeBytes(pDb.get(), KaDb::kDwg, KaDb::kDHL_2000);
+  KaDbDatabasePtr pBack = newDatabase();
+  KaSmartPtr<KaStreamBuf> p = KaDxfTestCore::memoryStream(dwg);
+  pBack->readFile(p.get(), false, nullptr);
+  KaDbBlockTablePtr pTable = KaDbBlockTable::cast(pBack->getBlockTableId().openObject(KaDb::kForRead).get());
+  ASSERT_FALSE(pTable.isNull());
+  EXPECT_FALSE(pTable->getModelSpaceId().isNull());
 }
 
 // The fuzz seeds of the DWG reader are small drawings of our own writer; they read without a word.

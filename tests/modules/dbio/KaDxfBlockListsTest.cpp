@@ -5,6 +5,9 @@
 #include "KaDbBlockTable.h"
 #include "KaDbBlockTableRecord.h"
 #include "KaDbBlockTableRecordImpl.h"
+#include "KaDbBlockReference.h"
+#include "KaDbBlockReferenceImpl.h"
+#include "KaDbMInsertBlock.h"
 
 namespace
 {
@@ -83,5 +86,144 @@ TEST_F(DxfBlockLists, AnEntityAListNamesTwiceIsWrittenOnce)
   const std::string r12 = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_R12);
   EXPECT_EQ(count(r12, "  0\nBLOCK\n"), 1u);
   EXPECT_EQ(count(r12, "  0\nCIRCLE\n"), 1u);
+}
+} // namespace
+
+namespace
+{
+class DxfOlderBlocks : public DxfBlockLists
+{
+protected:
+  std::string warningsText() const
+  {
+    std::string s;
+    for (const KaString& w : m_host.warnings)
+      s += w.toUtf8() + "\n";
+    return s;
+  }
+  static KaDbObjectId ownerOf(KaDbDatabase* pDb, KaUInt64 handle)
+  {
+    return pDb->getKaDbObjectId(KaDbHandle(handle), false).openObject(KaDb::kForRead)->ownerId();
+  }
+};
+
+// R12 has no block records: the reader makes them, one per BLOCK, and gives each entity its owner.
+TEST_F(DxfOlderBlocks, AnR12DrawingGetsABlockTableAndEveryEntityItsOwner)
+{
+  const std::string r12 = kaDxfItems(
+      "0|SECTION;2|HEADER;9|$ACADVER;1|AC1009;9|$HANDSEED;5|100;0|ENDSEC;0|SECTION;2|BLOCKS;"
+      "0|BLOCK;5|10;8|0;2|$MODEL_SPACE;70|0;10|0;20|0;30|0;0|ENDBLK;5|11;8|0;"
+      "0|BLOCK;5|12;8|0;2|Door;70|2;10|1;20|2;30|0;0|CIRCLE;5|13;8|0;10|0;20|0;30|0;40|1;0|ENDBLK;5|14;8|0;"
+      "0|BLOCK;5|15;8|0;2|DOOR;70|0;10|0;20|0;30|0;0|LINE;5|16;8|0;10|0;20|0;30|0;11|1;21|1;31|0;0|ENDBLK;5|17;8|0;"
+      "0|BLOCK;5|18;8|0;2|;70|0;10|0;20|0;30|0;0|ENDBLK;5|19;8|0;"
+      "0|BLOCK;5|1A;8|0;2|*ABC;70|1;10|0;20|0;30|0;0|ENDBLK;5|1B;8|0;"
+      "0|BLOCK;5|1C;8|0;2|*U12;70|1;10|0;20|0;30|0;0|ENDBLK;5|1D;8|0;"
+      "0|ENDSEC;0|SECTION;2|ENTITIES;"
+      "0|INSERT;5|20;8|0;66|1;2|Door;10|5;20|5;30|0;"
+      "0|ATTRIB;5|21;8|0;10|5;20|5;30|0;40|1;1|A1;2|TAG;70|0;0|SEQEND;5|22;8|0;"
+      "0|LINE;5|23;8|0;67|1;10|0;20|0;30|0;11|1;21|1;31|0;"
+      "0|ENDSEC;0|EOF");
+  KaDbDatabasePtr pDb = readBytes(r12);
+  KaDbBlockTablePtr pTable = KaDbBlockTable::cast(pDb->getBlockTableId().openObject(KaDb::kForRead).get());
+  ASSERT_FALSE(pTable.isNull());
+  // $MODEL_SPACE is the model space; a name given again, none and an anonymous one get names, each named.
+  EXPECT_EQ(ownerOf(pDb.get(), 0x10), pTable->getModelSpaceId());
+  KaDbBlockTableRecordPtr pDoor = block(pDb.get(), L"Door");
+  const KaDbBlockTableRecordImpl* pImpl = KaDbBlockTableRecordImpl::getImpl(pDoor.get());
+  EXPECT_EQ(pImpl->slotCount(), 1u);
+  EXPECT_EQ(pImpl->m_blockBeginId.getHandle(), KaDbHandle(0x12));
+  EXPECT_EQ(pImpl->m_blockEndId.getHandle(), KaDbHandle(0x14));
+  EXPECT_EQ(pImpl->m_origin, KaGePoint3d(1, 2, 0));
+  EXPECT_FALSE(pTable->getAt(L"DOOR_1").isNull());
+  EXPECT_FALSE(pTable->getAt(L"BLOCK_18").isNull());
+  const std::string warnings = warningsText();
+  EXPECT_TRUE(kaContains(warnings, "BLOCK handle 15: the block \"DOOR\" is defined again, named \"DOOR_1\"")) << warnings;
+  EXPECT_TRUE(kaContains(warnings, "BLOCK handle 18: the block has no name, named \"BLOCK_18\"")) << warnings;
+  EXPECT_TRUE(kaContains(warnings, "BLOCK handle 1A: anonymous block \"*ABC\", named \"*U")) << warnings;
+  EXPECT_FALSE(kaContains(warnings, "*U12")) << warnings; // of today's form: kept as it is
+  // The insert owns its attribute and SEQEND; group 67 puts the line in paper space.
+  KaDbBlockReferencePtr pInsert =
+      KaDbBlockReference::cast(pDb->getKaDbObjectId(KaDbHandle(0x20), false).openObject(KaDb::kForRead).get());
+  ASSERT_FALSE(pInsert.isNull());
+  EXPECT_EQ(pInsert->blockTableRecord(), pDoor->objectId());
+  EXPECT_EQ(pInsert->seqEndId().getHandle(), KaDbHandle(0x22));
+  EXPECT_EQ(KaDbBlockReferenceImpl::getImpl(pInsert.get())->slotCount(), 1u);
+  EXPECT_EQ(ownerOf(pDb.get(), 0x21), pInsert->objectId());
+  EXPECT_EQ(ownerOf(pDb.get(), 0x23), pTable->getPaperSpaceId());
+  // Written to 2018 the blocks have their records; back to R12 they have none, and the insert its attribute.
+  const std::string newer = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2018);
+  EXPECT_TRUE(kaContains(newer, kaDxfItems("100|AcDbBlockTableRecord;2|DOOR_1;")));
+  const std::string older = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_R12);
+  EXPECT_FALSE(kaContains(older, "BLOCK_RECORD"));
+  EXPECT_TRUE(kaContains(older, kaDxfItems("0|INSERT;5|20;8|0;66|     1;2|Door;")));
+  EXPECT_TRUE(kaContains(older, kaDxfItems("0|SEQEND;5|22;8|0;")));
+}
+
+// R13 and later: attributes a file gives to the insert's block follow their insert; a BLOCK without a
+// record gets one; an insert of rows and columns keeps them.
+TEST_F(DxfOlderBlocks, AttributesFollowTheirInsertAndMultipleInsertsKeepTheirGrid)
+{
+  const std::string r2000 = kaDxfItems(
+      "0|SECTION;2|HEADER;9|$ACADVER;1|AC1015;9|$HANDSEED;5|100;0|ENDSEC;0|SECTION;2|TABLES;"
+      "0|TABLE;2|BLOCK_RECORD;5|1;330|0;100|AcDbSymbolTable;70|2;"
+      "0|BLOCK_RECORD;5|1F;330|1;100|AcDbSymbolTableRecord;100|AcDbBlockTableRecord;2|*Model_Space;"
+      "0|BLOCK_RECORD;5|1E;330|1;100|AcDbSymbolTableRecord;100|AcDbBlockTableRecord;2|*Paper_Space;"
+      "0|ENDTAB;0|ENDSEC;0|SECTION;2|BLOCKS;"
+      "0|BLOCK;5|31;330|77;100|AcDbEntity;8|0;100|AcDbBlockBegin;2|Flag;70|0;10|0;20|0;30|0;3|Flag;1|;"
+      "0|ENDBLK;5|32;330|77;100|AcDbEntity;8|0;100|AcDbBlockEnd;"
+      "0|ENDSEC;0|SECTION;2|ENTITIES;"
+      "0|INSERT;5|40;330|1F;100|AcDbEntity;8|0;100|AcDbBlockReference;66|1;2|Flag;10|0;20|0;30|0;"
+      "0|ATTRIB;5|41;330|1F;100|AcDbEntity;8|0;100|AcDbText;10|0;20|0;30|0;40|1;1|A;100|AcDbAttribute;2|T;70|0;"
+      "0|SEQEND;5|42;330|40;100|AcDbEntity;8|0;"
+      "0|INSERT;5|50;330|1F;100|AcDbEntity;8|0;100|AcDbMInsertBlock;2|Flag;10|0;20|0;30|0;70|3;71|2;44|5;45|6;"
+      "0|ENDSEC;0|EOF");
+  KaDbDatabasePtr pDb = readBytes(r2000);
+  const std::string warnings = warningsText();
+  EXPECT_TRUE(kaContains(warnings, "BLOCK handle 31: the file gives the block no record, one made for it")) << warnings;
+  EXPECT_TRUE(kaContains(warnings, "ATTRIB handle 41: owned by the block of the entity it follows, given to that entity 40"))
+      << warnings;
+  KaDbBlockTableRecordPtr pFlag = block(pDb.get(), L"Flag");
+  EXPECT_EQ(KaDbBlockTableRecordImpl::getImpl(pFlag.get())->m_blockBeginId.getHandle(), KaDbHandle(0x31));
+  EXPECT_EQ(ownerOf(pDb.get(), 0x41).getHandle(), KaDbHandle(0x40));
+  KaDbMInsertBlockPtr pGrid =
+      KaDbMInsertBlock::cast(pDb->getKaDbObjectId(KaDbHandle(0x50), false).openObject(KaDb::kForRead).get());
+  ASSERT_FALSE(pGrid.isNull());
+  EXPECT_EQ(pGrid->columns(), 3);
+  EXPECT_EQ(pGrid->rows(), 2);
+  EXPECT_EQ(pGrid->rowSpacing(), 6.0);
+  for (KaDb::DwgVersion version : {KaDb::kDHL_2018, KaDb::kDHL_R12})
+  {
+    const std::string out = writeBytes(pDb.get(), KaDb::kDxf, version);
+    EXPECT_TRUE(kaContains(out, kaDxfItems("70|     3; 71|     2; 44|5.0; 45|6.0;"))) << version;
+    EXPECT_TRUE(kaContains(out, version > KaDb::kDHL_R12 ? kaDxfItems("100|AcDbMInsertBlock;2|Flag;")
+                                                         : kaDxfItems("0|INSERT;5|40;8|0;66|     1;2|Flag;")))
+        << out;
+  }
+}
+} // namespace
+
+namespace
+{
+// Damaged R12 files: a block without its ENDBLK and attributes without their SEQEND get them, named;
+// counts of a multiple insert below 1 are kept as read.
+TEST_F(DxfOlderBlocks, MissingMarkersAreAddedAndNamed)
+{
+  const std::string r12 = kaDxfItems(
+      "0|SECTION;2|HEADER;9|$ACADVER;1|AC1009;0|ENDSEC;0|SECTION;2|BLOCKS;"
+      "0|BLOCK;5|10;8|0;2|A;70|0;10|0;20|0;30|0;0|LINE;5|11;8|0;10|0;20|0;30|0;11|1;21|1;31|0;"
+      "0|ENDSEC;0|SECTION;2|ENTITIES;"
+      "0|INSERT;5|20;8|0;66|1;2|A;10|0;20|0;30|0;0|ATTRIB;5|21;8|0;10|0;20|0;30|0;40|1;1|x;2|T;70|0;"
+      "0|INSERT;5|22;8|0;2|A;10|0;20|0;30|0;70|0;71|-3;"
+      "0|ENDSEC;0|EOF");
+  KaDbDatabasePtr pDb = readBytes(r12);
+  const std::string warnings = warningsText();
+  EXPECT_TRUE(kaContains(warnings, "block \"A\" had no ENDBLK, one added")) << warnings;
+  EXPECT_TRUE(kaContains(warnings, "INSERT handle 20: no SEQEND after its attributes, one added")) << warnings;
+  EXPECT_FALSE(kaContains(warnings, "Model_Space")) << warnings; // R12 has no layout markers to miss
+  EXPECT_EQ(KaDbBlockTableRecordImpl::getImpl(block(pDb.get(), L"A").get())->slotCount(), 1u);
+  const std::string out = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_R12);
+  EXPECT_TRUE(kaContains(out, kaDxfItems("0|LINE;5|11;8|0;10|0.0;20|0.0;30|0.0;11|1.0;21|1.0;31|0.0;0|ENDBLK;"))) << out;
+  EXPECT_TRUE(kaContains(out, kaDxfItems("2|T;70|     0;0|SEQEND;"))) << out;
+  EXPECT_TRUE(kaContains(out, kaDxfItems("70|     0; 71|    -3;"))) << out;
 }
 } // namespace

@@ -27,10 +27,12 @@ struct BuiltType
 
 // One row per DXF type a class of the modules reads; add yours when its class lands.
 const BuiltType kBuiltTypes[] = {
-    {"LINE", false},  {"POINT", false}, {"CIRCLE", false}, {"ARC", false},     {"SOLID", false}, {"TRACE", false},
-    {"3DFACE", false}, {"RAY", false},  {"XLINE", false},  {"ELLIPSE", false}, {"TEXT", false},  {"SHAPE", false},
+    {"LINE", true},  {"POINT", true}, {"CIRCLE", true}, {"ARC", true},     {"SOLID", true}, {"TRACE", true},
+    {"3DFACE", true}, {"RAY", false}, {"XLINE", false}, {"ELLIPSE", false}, {"TEXT", true},  {"SHAPE", true},
+    // blocks
+    {"BLOCK", true}, {"ENDBLK", true}, {"SEQEND", true}, {"INSERT", true},
     // polylines
-    {"LWPOLYLINE", false}, {"POLYLINE", false}, {"VERTEX", false},
+    {"LWPOLYLINE", false}, {"POLYLINE", true}, {"VERTEX", true},
     // text
     {"MTEXT", false}, {"MLINESTYLE", false}, {"GROUP", false}, {"TOLERANCE", false}, {"LEADER", false}, {"MLINE", false},
     // splines and hatches

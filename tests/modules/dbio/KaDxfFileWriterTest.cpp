@@ -77,7 +77,7 @@ TEST_F(DxfWriter, R12NamesEachObjectAndGroupItCannotHold)
                                 "0|VERTEX;8|L;10|3.0;20|4.0;30|2.0;70|     0;0|SEQEND;8|L;")))
       << r12;
   EXPECT_FALSE(kaContains(r12, "LWPOLYLINE"));
-  EXPECT_TRUE(kaContains(r12, kaDxfItems("0|BLOCK;67|     1;8|0;2|Paper_Space0;70|     0;")));
+  EXPECT_TRUE(kaContains(r12, kaDxfItems("0|BLOCK;8|0;2|Paper_Space0;70|     0;"))) << r12;
   EXPECT_FALSE(kaContains(r12, "*Paper_Space0"));
   EXPECT_NO_THROW(readBytes(r12));
 }
@@ -97,12 +97,11 @@ TEST_F(DxfWriter, PointsOfTheOldestVersionsAreWrittenInOrder)
   };
   const Case cases[] = {
       {KaDb::kDHL_R12,
-       "0|LINE;8|0;10|1.0;20|3.0;30|0.0;11|2.0;21|4.0;31|0.0;",
-       {"group 21 missing, written as 0.0 as the drawing's version implied"}},
+       "0|LINE;5|1;8|0;10|1.0;20|3.0;30|0.0;11|2.0;21|4.0;31|0.0;",
+       {}},
       {KaDb::kDHL_2018,
        "100|AcDbLine;10|1.0;20|3.0;30|0.0;11|2.0;21|4.0;31|0.0;",
-       {"group 21 missing, written as 0.0 as the drawing's version implied",
-        "written as LINE, DXF AC1032 has no 3DLINE type"}},
+       {"written as LINE, DXF AC1032 has no 3DLINE type"}},
   };
   for (const Case& c : cases)
   {
@@ -110,12 +109,12 @@ TEST_F(DxfWriter, PointsOfTheOldestVersionsAreWrittenInOrder)
     std::string out;
     const std::vector<std::string> warnings = warningsOf(old, c.version, out);
     EXPECT_TRUE(kaContains(out, kaDxfItems(c.firstLine))) << out;
-    EXPECT_TRUE(kaContains(out, kaDxfItems("10|1.0;20|2.0;11|5.0;21|0.0;"))) << out;
+    EXPECT_TRUE(kaContains(out, kaDxfItems("10|1.0;20|2.0;30|0.0;11|5.0;21|0.0;"))) << out;
     ASSERT_EQ(warnings.size(), c.warnings.size());
     for (std::size_t i = 0; i < warnings.size(); ++i)
     {
       EXPECT_EQ(warnings[i].substr(warnings[i].find(": ") + 2), c.warnings[i]);
-      EXPECT_EQ(warnings[i].rfind(i == 0 ? "LINE handle " : "3DLINE handle ", 0), 0u) << warnings[i];
+      EXPECT_EQ(warnings[i].rfind("3DLINE handle ", 0), 0u) << warnings[i];
     }
   }
 }
@@ -126,21 +125,23 @@ TEST_F(DxfWriter, AnR12DrawingsExtraPaperSpaceBecomesABlockInNewerVersions)
                               "0|TABLE;2|BLOCK_RECORD;70|1;0|BLOCK_RECORD;2|*Paper_Space0;0|ENDTAB;0|ENDSEC;"
                               "0|SECTION;2|BLOCKS;0|BLOCK;8|0;2|*Paper_Space0;70|0;10|0.0;20|0.0;30|0.0;3|*Paper_Space0;"
                               "0|ENDBLK;8|0;0|ENDSEC;0|SECTION;2|ENTITIES;0|ENDSEC;0|EOF");
+  // Read, the block is renamed and named; the file's R12 block records are not that form's.
+  readBytes(r12);
+  const std::vector<std::string> read = utf8Of(m_host.warnings);
+  ASSERT_EQ(read.size(), 1u);
+  EXPECT_TRUE(kaContains(read[0], "named \"Paper_Space0\"")) << read[0];
   std::string out;
   const std::vector<std::string> warnings = warningsOf(r12, KaDb::kDHL_2018, out);
-  ASSERT_EQ(warnings.size(), 3u);
-  EXPECT_EQ(warnings[1], "Section TABLES: table BLOCK_RECORD of the file replaced by the records of its blocks, "
+  ASSERT_EQ(warnings.size(), 2u);
+  EXPECT_EQ(warnings[0], "Section TABLES: table BLOCK_RECORD of the file replaced by the records of its blocks, "
                          "DXF AC1032 gives each block one");
   // Each record the file gave is named: the judge counts records per table.
-  EXPECT_EQ(warnings[2].rfind("BLOCK_RECORD handle ", 0), 0u) << warnings[2];
-  EXPECT_TRUE(kaContains(warnings[2], ": left out, DXF AC1032 gives each block a record of its own, made from the block"));
-  EXPECT_TRUE(kaContains(warnings[0], ": block \"*Paper_Space0\" written as the block \"Paper_Space0\", DXF AC1032 "
-                                    "holds a paper-space layout only with its LAYOUT object"))
-      << warnings[0];
+  EXPECT_EQ(warnings[1].rfind("BLOCK_RECORD handle ", 0), 0u) << warnings[1];
+  EXPECT_TRUE(kaContains(warnings[1], ": left out, DXF AC1032 gives each block a record of its own, made from the block"));
   EXPECT_FALSE(kaContains(out, "*Paper_Space0"));
   EXPECT_TRUE(kaContains(out, kaDxfItems("100|AcDbBlockTableRecord;2|Paper_Space0;")));
   // Written back as R12 the block stays an ordinary one too.
-  EXPECT_EQ(warningsOf(r12, KaDb::kDHL_R12, out).size(), 2u);
+  EXPECT_EQ(warningsOf(r12, KaDb::kDHL_R12, out).size(), 1u); // the file's block records
   EXPECT_TRUE(kaContains(out, kaDxfItems("0|BLOCK;8|0;2|Paper_Space0;70|     0;")));
 }
 

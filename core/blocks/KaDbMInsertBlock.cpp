@@ -1,0 +1,121 @@
+#include "KaDbMInsertBlock.h"
+#include "KaDbDwgFiler.h"
+#include "KaDbDxfFiler.h"
+#include "KaDbMInsertBlockImpl.h"
+
+KA_DB_DEFINE_FIXED_MEMBERS(KaDbMInsertBlock, KaDbBlockReference, 8);
+
+namespace
+{
+using Impl = KaDbMInsertBlockImpl;
+
+} // namespace
+
+KaDbMInsertBlockImpl* KaDbMInsertBlockImpl::getImpl(const KaDbMInsertBlock* pInsert)
+{
+  return static_cast<KaDbMInsertBlockImpl*>(KaDbObjectImpl::getImpl(pInsert));
+}
+
+bool KaDbMInsertBlockImpl::readOwnGroup(KaDbDxfFiler* pFiler, int groupCode)
+{
+  switch (groupCode)
+  {
+  case 70:
+    m_columns = pFiler->rdInt16();
+    return true;
+  case 71:
+    m_rows = pFiler->rdInt16();
+    return true;
+  case 44:
+    m_columnSpacing = pFiler->rdDouble();
+    return true;
+  case 45:
+    m_rowSpacing = pFiler->rdDouble();
+    return true;
+  default:
+    return false;
+  }
+}
+
+void KaDbMInsertBlockImpl::writeOwnGroups(KaDbDxfFiler* pFiler, bool r12) const
+{
+  const bool all = !r12 && pFiler->includesDefaultValues();
+  if (m_columns != 1 || all)
+    pFiler->wrInt16(70, m_columns);
+  if (m_rows != 1 || all)
+    pFiler->wrInt16(71, m_rows);
+  if (m_columnSpacing != 0.0 || all)
+    pFiler->wrDouble(44, m_columnSpacing);
+  if (m_rowSpacing != 0.0 || all)
+    pFiler->wrDouble(45, m_rowSpacing);
+}
+
+void KaDbMInsertBlockImpl::dwgInOwn(KaDbDwgFiler* pFiler)
+{
+  m_columns = pFiler->rdInt16();
+  m_rows = pFiler->rdInt16();
+  m_columnSpacing = pFiler->rdDouble();
+  m_rowSpacing = pFiler->rdDouble();
+}
+
+void KaDbMInsertBlockImpl::dwgOutOwn(KaDbDwgFiler* pFiler) const
+{
+  pFiler->wrInt16(m_columns);
+  pFiler->wrInt16(m_rows);
+  pFiler->wrDouble(m_columnSpacing);
+  pFiler->wrDouble(m_rowSpacing);
+}
+
+KaDbMInsertBlock::KaDbMInsertBlock() : KaDbBlockReference(new KaDbMInsertBlockImpl) {}
+
+KaInt16 KaDbMInsertBlock::columns() const
+{
+  assertReadEnabled();
+  return Impl::getImpl(this)->m_columns;
+}
+
+void KaDbMInsertBlock::setColumns(KaInt16 columns)
+{
+  if (columns < 1)
+    throw KaError(eInvalidInput, KaString(L"no column"));
+  assertWriteEnabled();
+  Impl::getImpl(this)->m_columns = columns;
+}
+
+KaInt16 KaDbMInsertBlock::rows() const
+{
+  assertReadEnabled();
+  return Impl::getImpl(this)->m_rows;
+}
+
+void KaDbMInsertBlock::setRows(KaInt16 rows)
+{
+  if (rows < 1)
+    throw KaError(eInvalidInput, KaString(L"no row"));
+  assertWriteEnabled();
+  Impl::getImpl(this)->m_rows = rows;
+}
+
+double KaDbMInsertBlock::columnSpacing() const
+{
+  assertReadEnabled();
+  return Impl::getImpl(this)->m_columnSpacing;
+}
+
+void KaDbMInsertBlock::setColumnSpacing(double spacing)
+{
+  assertWriteEnabled();
+  Impl::getImpl(this)->m_columnSpacing = spacing;
+}
+
+double KaDbMInsertBlock::rowSpacing() const
+{
+  assertReadEnabled();
+  return Impl::getImpl(this)->m_rowSpacing;
+}
+
+void KaDbMInsertBlock::setRowSpacing(double spacing)
+{
+  assertWriteEnabled();
+  Impl::getImpl(this)->m_rowSpacing = spacing;
+}
