@@ -5,6 +5,13 @@
 #include "KaDbDatabaseFiling.h"
 #include "KaDbDwgClassMap.h"
 #include "KaDbDwgRawObject.h"
+#include "KaDbBlockTable.h"
+#include "KaDbDxfRawObject.h"
+#include "KaDbEntity.h"
+#include "KaDxfDrawingData.h"
+#include "KaDbEntityImpl.h"
+#include "KaEntityStub.h"
+#include "KaObjectContainer.h"
 #include "KaViVezaClassTable.h"
 #include "KaDbFilerController.h"
 #include "KaDbHostAppServices.h"
@@ -45,16 +52,20 @@ KaBitBinaryData bitsFrom(const KaBitBinaryData& all, KaUInt64 from)
   return bits;
 }
 
-// A registered class that makes objects of the core (not entities: those wait for their classes).
+// A registered class that makes objects or entities (a class not built yet fails to create them).
 KaRxClass* builtObjectClass(KaRxClass* pClass)
 {
   if (!pClass || dynamic_cast<KaProxyClass*>(pClass))
     return nullptr;
   if (!KaDbObject::desc() || !pClass->isDerivedFrom(KaDbObject::desc()))
     return nullptr;
-  if (KaViVezaClassTable::desc(L"KaDbEntity") && pClass->isDerivedFrom(KaViVezaClassTable::desc(L"KaDbEntity")))
-    return nullptr;
   return pClass;
+}
+
+bool isEntityClass(KaRxClass* pClass)
+{
+  KaRxClass* pEntity = KaViVezaClassTable::desc(L"KaDbEntity");
+  return pEntity && pClass->isDerivedFrom(pEntity);
 }
 
 // A copy of a section's bytes, for a filer to read.
@@ -151,6 +162,7 @@ void KaDwgFileReader::read()
   readClasses();
   readObjects();
   attachXData();
+  linkLists();
   for (const auto& [handle, ownerHandle] : m_owners)
   {
     const KaDbObjectId owner = m_pDb->getKaDbObjectId(KaDbHandle(ownerHandle), false);
@@ -158,6 +170,7 @@ void KaDwgFileReader::read()
     if (pStub && !owner.isNull() && owner != KaDbObjectId(pStub))
       pStub->setOwner(owner);
   }
+  placeEntities();
   filing.setOriginalFileType(KaDb::kDwg);
   filing.setOriginalFileVersion(m_version, m_maint);
 }
@@ -326,6 +339,64 @@ void KaDwgFileReader::release(KaUInt64 handle)
   pStub->setObject(nullptr);
 }
 
+void KaDwgFileReader::placeEntities()
+{
+  // A DXF written from this drawing puts the entities of blocks other than the layout spaces into their
+  // blocks; the file's data tells it where each entity was read.
+  KaDbBlockTablePtr pTable = KaDbBlockTable::cast(m_pDb->getBlockTableId().openObject(KaDb::kForRead).get());
+  if (pTable.isNull())
+    return;
+  const KaDbObjectId model = pTable->getModelSpaceId();
+  const KaDbObjectId paper = pTable->getPaperSpaceId();
+  KaDxfDrawingData* pData = KaDxfDrawingData::attachNew(m_pDb);
+  KaUInt32 ordinal = 0;
+  KaDbDatabaseFiling(m_pDb).forEachLiveStub([&](KaDbStub* pStub) {
+    auto* pEntity = dynamic_cast<KaDbEntity*>(pStub->getObject().get());
+    if (!pEntity)
+      return;
+    const KaDbObjectId owner(pStub->owner());
+    const bool layoutSpace = owner.isNull() || owner == model || owner == paper;
+    pData->ordinals[static_cast<KaUInt64>(KaDbObjectId(pStub).getHandle())] = ordinal;
+    pData->entitySections[ordinal++] = layoutSpace ? KaDbDxfRawObject::kEntities : KaDbDxfRawObject::kBlocks;
+  });
+}
+
+void KaDwgFileReader::linkLists()
+{
+  // Each list runs from its first entity through the entities' links to its last; entities carried
+  // as read hold their links in their data, so the walk is done here while those are known.
+  for (KaUInt64 handle : m_lists)
+  {
+    KaDbStub* pStub = m_pDb->getKaDbObjectId(KaDbHandle(handle), false);
+    auto* pObject = pStub ? dynamic_cast<KaDbObject*>(pStub->getObject().get()) : nullptr;
+    auto* pList = pObject ? dynamic_cast<KaObjectContainer*>(KaDbObjectImpl::getImpl(pObject)) : nullptr;
+    if (!pList || pList->isFullyLoaded())
+      continue;
+    const KaUInt64 first = static_cast<KaUInt64>(pList->firstAc15SubEntId().getHandle());
+    const KaUInt64 last =
+        pList->lastAc15SubEntId().isNull() ? 0 : static_cast<KaUInt64>(pList->lastAc15SubEntId().getHandle());
+    std::vector<KaUInt64> walk;
+    std::unordered_set<KaUInt64> seen;
+    for (KaUInt64 at = first; at != 0 && seen.insert(at).second;)
+    {
+      walk.push_back(at);
+      const auto link = m_links.find(at);
+      if (at == last || link == m_links.end())
+        break;
+      at = link->second.second;
+    }
+    // A list whose links do not lead to its last entity is left to the audit, which names it.
+    if (walk.empty() || walk.back() != last)
+      continue;
+    pList->clearAc15List();
+    pList->clearEntityList();
+    for (KaUInt64 at : walk)
+      pList->appendLoadedId(m_pDb->getKaDbObjectId(KaDbHandle(at), false));
+  }
+  m_lists.clear();
+  m_links.clear();
+}
+
 void KaDwgFileReader::attachXData()
 {
   for (PendingXData& p : m_xdata)
@@ -426,6 +497,9 @@ void KaDwgFileReader::readObject(KaUInt64 mapHandle, KaInt64 offset)
   bool entity = false;
   bool hasXData = false;
   std::vector<XDataBlock> xdata;
+  std::vector<KaUInt8> graphics;
+  std::pair<KaUInt64, KaUInt64> rawLinks{0, 0};
+  bool hasRawLinks = false;
   KaUInt64 ownerHandle = 0;
   std::string dxfName;
   KaString className;
@@ -478,7 +552,11 @@ void KaDwgFileReader::readObject(KaUInt64 mapHandle, KaInt64 offset)
     if (entity && pre.rdBool())
     {
       const KaUInt32 graphicsSize = pre.rdRawUInt32();
-      pre.seek(KaInt64(graphicsSize) * 8, KaDb::kSeekFromCurrent);
+      if (KaUInt64(graphicsSize) * 8 > nBits - pre.tell())
+        fail(objectName(dxfName, mapHandle) + KaString().format(L": its graphics of %u bytes run past its data", graphicsSize) + where);
+      graphics.resize(graphicsSize);
+      if (graphicsSize)
+        pre.rdBytes(graphics.data(), graphicsSize);
     }
     if (m_version < KaDb::kDHL_2000)
       bitSize = pre.rdRawUInt32();
@@ -489,6 +567,20 @@ void KaDwgFileReader::readObject(KaUInt64 mapHandle, KaInt64 offset)
                              static_cast<unsigned long long>(nBits)) + where);
     // An entity of model or paper space names its block by its mode; the header gave both.
     const int entityMode = entity ? pre.rdBB() : 0;
+    KaUInt32 nReactors = 0;
+    bool xdictMissing = false, byLayerLinetype = true, noLinks = true;
+    if (entity)
+    {
+      nReactors = static_cast<KaUInt32>(pre.rdInt32());
+      if (m_version >= KaDb::kDHL_2004)
+        xdictMissing = pre.rdBool();
+      if (m_version > KaDb::kDHL_2010)
+        pre.rdBool();
+      if (m_version <= KaDb::kDHL_R14)
+        byLayerLinetype = pre.rdBool();
+      if (m_version <= KaDb::kDHL_2000)
+        noLinks = pre.rdBool();
+    }
     if (entityMode == 1 || entityMode == 2)
     {
       const KaDbDatabaseFiling filing(m_pDb);
@@ -498,13 +590,47 @@ void KaDwgFileReader::readObject(KaUInt64 mapHandle, KaInt64 offset)
         ownerHandle = static_cast<KaUInt64>(space.getHandle());
     }
     const bool ownerFirst = entityMode == 0;
-    if (ownerFirst && bitSize + 8 <= nBits)
+    if (bitSize + 8 <= nBits && (ownerFirst || (entity && m_version <= KaDb::kDHL_2000)))
     {
       KaStaticRxObject<KaDwgStream> handles;
       handles.openR(&all);
       handles.seek(static_cast<KaInt64>(bitSize), KaDb::kSeekFromStart);
-      const KaUInt64 raw = static_cast<KaUInt64>(handles.rdHandleParts(header));
-      ownerHandle = KaDwgFileFiler::resolve(header, raw, mapHandle);
+      auto next = [&] {
+        const KaUInt64 raw = static_cast<KaUInt64>(handles.rdHandleParts(header));
+        return KaDwgFileFiler::resolve(header, raw, mapHandle);
+      };
+      if (ownerFirst)
+        ownerHandle = next();
+      // The neighbours of an entity in its owner's list: after its reactors, dictionary (and up to R14
+      // layer and linetype), unless they are the handles on either side.
+      if (entity && m_version <= KaDb::kDHL_2000)
+      {
+        try
+        {
+          for (KaUInt32 i = 0; i < nReactors && nBits - handles.tell() >= 8; ++i)
+            next();
+          if (!xdictMissing)
+            next();
+          if (m_version <= KaDb::kDHL_R14)
+          {
+            next();
+            if (!byLayerLinetype)
+              next();
+          }
+          if (noLinks)
+            rawLinks = {mapHandle - 1, mapHandle + 1};
+          else
+          {
+            const KaUInt64 previous = next();
+            rawLinks = {previous, next()};
+          }
+          hasRawLinks = true;
+        }
+        catch (const KaError&)
+        {
+          // No links: the owner's list ends here and says so when it is walked.
+        }
+      }
     }
   }
   catch (const KaError& e)
@@ -516,7 +642,7 @@ void KaDwgFileReader::readObject(KaUInt64 mapHandle, KaInt64 offset)
   }
 
   KaString carriedWhy;
-  if (KaRxClass* pClass = builtObjectClass(pBuilt); pClass && !entity)
+  if (KaRxClass* pClass = builtObjectClass(pBuilt); pClass && entity == isEntityClass(pClass))
   {
     {
       KaSmartPtr<KaDbObject> pObject;
@@ -559,8 +685,22 @@ void KaDwgFileReader::readObject(KaUInt64 mapHandle, KaInt64 offset)
         {
           failure = e.description();
         }
+        if (failure.isEmpty() && !graphics.empty())
+          if (auto* pEntity = dynamic_cast<KaDbEntity*>(pObject.get()))
+            if (KaUInt8* pBuffer = KaDbEntityImpl::getImpl(pEntity)->getGrDataBuffer(static_cast<KaUInt32>(graphics.size())))
+              std::memcpy(pBuffer, graphics.data(), graphics.size());
         if (failure.isEmpty())
         {
+          if (auto* pEntity = dynamic_cast<KaDbEntity*>(pObject.get()))
+          {
+            const KaSharedPtr<KaEntityStub>& pLinks = KaDbEntityImpl::getImpl(pEntity)->entityStub();
+            if (!pLinks.isNull())
+              m_links[mapHandle] = {pLinks->m_previous.isNull() ? 0 : static_cast<KaUInt64>(pLinks->m_previous.getHandle()),
+                                    pLinks->m_next.isNull() ? 0 : static_cast<KaUInt64>(pLinks->m_next.getHandle())};
+          }
+          if (auto* pList = dynamic_cast<KaObjectContainer*>(KaDbObjectImpl::getImpl(pObject.get()));
+              pList && !pList->isFullyLoaded())
+            m_lists.push_back(mapHandle);
           if (filer.takeBadText())
             warn(objectName(dxfName, mapHandle) + L": text with bytes that are no " +
                  KaDxfCodePage::toKaString(m_codePage.name()) + L" text, read with U+FFFD");
@@ -588,6 +728,8 @@ void KaDwgFileReader::readObject(KaUInt64 mapHandle, KaInt64 offset)
   kaDbMakeDBR(m_pDb, pRaw.get(), h);
   m_placed.insert(mapHandle);
   ++m_carried;
+  if (hasRawLinks)
+    m_links[mapHandle] = rawLinks;
   if (ownerHandle != 0)
     m_owners.emplace_back(mapHandle, ownerHandle);
   if (!carriedWhy.isEmpty())

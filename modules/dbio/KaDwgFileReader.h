@@ -8,6 +8,7 @@
 #include "KaString.h"
 
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -60,6 +61,10 @@ private:
   void readObject(KaUInt64 mapHandle, KaInt64 offset);
   // The extended data of built objects, attached once every registered application is read.
   void attachXData();
+  // The entity lists of blocks and inserts (up to 2000 linked from first to last) filled in file order.
+  void linkLists();
+  // Where a DXF written from the drawing puts each entity read through its class.
+  void placeEntities();
   // The stub lets go of what it holds (the object that stood for it until it is read).
   void release(KaUInt64 handle);
   void fail(const KaString& text);
@@ -93,6 +98,8 @@ private:
     KaSmartPtr<KaDbObject> pCarried; // what the handle holds instead when the data cannot be attached
   };
   std::vector<PendingXData> m_xdata;
+  std::unordered_map<KaUInt64, std::pair<KaUInt64, KaUInt64>> m_links; // entity: previous and next
+  std::vector<KaUInt64> m_lists;         // objects whose entity lists wait for linkLists
   std::unordered_set<KaUInt64> m_read;   // handles of the map met so far
   std::unordered_set<KaUInt64> m_placed; // ... and read
 };

@@ -6,6 +6,9 @@
 #include "KaDbDwgClassMap.h"
 #include "KaDbDwgVersionNames.h"
 #include "KaDbDwgRawObject.h"
+#include "KaDbEntity.h"
+#include "KaDbEntityImpl.h"
+#include "KaObjectContainer.h"
 #include "KaDbDxfProxy.h"
 #include "KaDbDxfRawObject.h"
 #include "KaViVezaClassTable.h"
@@ -27,6 +30,7 @@
 #include "KaStaticRxObject.h"
 #include "KaStreamBuf.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -231,6 +235,17 @@ bool KaDwgFileWriter::encodeBuilt(KaDbObject* pObject, KaUInt64 handle, std::str
   {
     head.wrHandleParts(0, KaDbHandle(handle));
     writeXData(pObject, name, handle, head);
+    if (auto* pEntity = dynamic_cast<KaDbEntity*>(pObject))
+    {
+      // The graphics the entity came with (a proxy's picture); none for the others.
+      const KaBinaryData& graphics = KaDbEntityImpl::getImpl(pEntity)->m_grData;
+      head.wrBool(!graphics.empty());
+      if (!graphics.empty())
+      {
+        head.wrRawUInt32(static_cast<KaUInt32>(graphics.size()));
+        head.wrBytes(graphics.getPtr(), static_cast<KaUInt32>(graphics.size()));
+      }
+    }
     pObject->dwgOutFields(&fields);
   }
   catch (const KaError& e)
@@ -319,6 +334,15 @@ void KaDwgFileWriter::write()
     if (pObject && pObject != m_pDb)
       stubs.push_back(pStub);
   });
+  // Owners before what they own: a block or insert hands each of its entities its neighbours as it is
+  // written, which the entity's record then holds (up to 2000).
+  auto rank = [](KaDbStub* pStub) {
+    auto* pObject = dynamic_cast<KaDbObject*>(pStub->getObject().get());
+    if (!pObject || !KaDbObjectImpl::getImpl(pObject)->isEntity())
+      return 0;
+    return dynamic_cast<KaObjectContainer*>(KaDbObjectImpl::getImpl(pObject)) ? 1 : 2;
+  };
+  std::stable_sort(stubs.begin(), stubs.end(), [&](KaDbStub* a, KaDbStub* b) { return rank(a) < rank(b); });
   m_records.clear();
   for (KaDbStub* pStub : stubs)
   {
@@ -342,8 +366,6 @@ void KaDwgFileWriter::write()
     bool ok = false;
     if (dynamic_cast<KaDbDwgRawObject*>(pObject.get()))
       ok = encodeCarried(pObject.get(), handle, record);
-    else if (KaViVezaClassTable::desc(L"KaDbEntity") && pObject->isKindOf(KaViVezaClassTable::desc(L"KaDbEntity")))
-      leaveOut(utf8Of(pObject->isA()->dxfName()), handle, L"the DWG form of entities waits for their classes");
     else
       ok = encodeBuilt(pObject.get(), handle, record);
     if (ok)
@@ -353,6 +375,7 @@ void KaDwgFileWriter::write()
     }
   }
 
+  std::stable_sort(m_records.begin(), m_records.end(), [](const Record& a, const Record& b) { return a.handle < b.handle; });
   const std::string classes = classesSection();
   const int nLocators = m_version >= KaDb::kDHL_2000 ? 6 : 5;
   KaDwgFileHeader fileHeader;

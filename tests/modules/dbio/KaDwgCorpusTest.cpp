@@ -3,6 +3,7 @@
 #include "KaDwgTestCore.h"
 #include "KaDbDatabaseFiling.h"
 #include "KaDbDwgRawObject.h"
+#include "KaDbObjectImpl.h"
 #include "KaDbStub.h"
 #include "KaHandleTree.h"
 
@@ -70,7 +71,7 @@ TEST_F(KaDwgCorpusTest, EveryR13R14And2000FileReads)
       text = e.description();
     }
     std::size_t built = 0, carried = 0;
-    std::map<std::string, int> carriedTypes;
+    std::map<std::string, int> carriedTypes, builtEntities;
     for (KaHandleTreeIterator it(KaDbDatabaseFiling(pDb.get()).handleTree()); !it.done(); it.step())
     {
       KaRxObject* pObject = it.getCurrentObjectId()->getObject().get();
@@ -82,14 +83,20 @@ TEST_F(KaDwgCorpusTest, EveryR13R14And2000FileReads)
         ++carriedTypes[pRaw->dxfName()];
       }
       else
+      {
         ++built;
+        if (auto* pBuilt = dynamic_cast<KaDbObject*>(pObject); pBuilt && KaDbObjectImpl::getImpl(pBuilt)->isEntity())
+          ++builtEntities[pBuilt->isA()->dxfName().toUtf8()];
+      }
     }
-    std::string types;
+    std::string types, entities;
     for (const auto& [name, n] : carriedTypes)
       types += name + ":" + std::to_string(n) + " ";
-    std::printf("%-28s %s built %zu carried %zu [%s] warnings %zu\n", path.filename().string().c_str(),
-                res == eOk ? "read" : ("failed: " + text.toUtf8()).c_str(), built, carried, types.c_str(),
-                m_host.warnings.size());
+    for (const auto& [name, n] : builtEntities)
+      entities += name + ":" + std::to_string(n) + " ";
+    std::printf("%-28s %s built %zu carried %zu [%s] warnings %zu\n    entities built: [%s]\n",
+                path.filename().string().c_str(), res == eOk ? "read" : ("failed: " + text.toUtf8()).c_str(), built,
+                carried, types.c_str(), m_host.warnings.size(), entities.c_str());
     for (std::size_t i = 0; i < m_host.warnings.size() && i < 6; ++i)
       std::printf("    %s\n", m_host.warnings[i].toUtf8().c_str());
   }
