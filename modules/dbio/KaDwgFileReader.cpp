@@ -25,12 +25,14 @@
 #include "KaDwgModular.h"
 #include "KaDwgObjectMap.h"
 #include "KaDwgObjectTypes.h"
+#include "KaDwgR18Container.h"
 #include "KaDwgSentinel.h"
 #include "KaProxyClass.h"
 #include "KaRxInit.h"
 #include "KaStaticRxObject.h"
 #include "KaStreamBuf.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -98,6 +100,8 @@ KaDb::DwgVersion KaDwgFileReader::peekVersion(KaStreamBuf* pStream, std::string*
   pStream->seek(static_cast<KaInt64>(at), KaDb::kSeekFromStart);
   if (pText)
     pText->assign(head, 6);
+  if (std::memcmp(head, "AC1018", 6) == 0)
+    return KaDb::kDHL_2004;
   return KaDwgFileHeader::versionOf(head);
 }
 
@@ -110,7 +114,7 @@ void KaDwgFileReader::checkSupported(KaStreamBuf* pStream)
     if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E)
       c = '?';
   throw KaError(eNotImplementedYet, KaString(L"XV_DbIO: DWG files of version ") + KaDxfCodePage::toKaString(text) +
-                                        L" are not supported yet (R13, R14 and 2000 are)");
+                                        L" are not supported yet (R13, R14, 2000 and 2004 are)");
 }
 
 void KaDwgFileReader::fail(const KaString& text)
@@ -147,17 +151,46 @@ void KaDwgFileReader::read()
   if (!m_file.empty())
     m_pStream->getBytes(m_file.data(), static_cast<KaUInt32>(m_file.size()));
   std::vector<KaString> notes;
-  m_header.read(m_file.data(), m_file.size(), m_recover, &notes);
+  m_paged = m_file.size() >= 6 && std::memcmp(m_file.data(), "AC1018", 6) == 0;
+  if (m_paged)
+  {
+    try
+    {
+      m_container.read(m_file.data(), m_file.size(), m_recover, &notes);
+    }
+    catch (const KaError&)
+    {
+      for (const KaString& note : notes)
+        warn(note);
+      throw;
+    }
+    m_version = KaDb::kDHL_2004;
+    m_maint = static_cast<KaDb::MaintReleaseVer>(m_container.m_maintRelease);
+    m_header.m_codePage = m_container.m_codePage;
+    m_sectionData[KaDwgFileHeader::kHeader] = pagedSection("AcDb:Header", notes);
+    m_sectionData[KaDwgFileHeader::kClasses] = pagedSection("AcDb:Classes", notes);
+    m_sectionData[KaDwgFileHeader::kObjectMap] = pagedSection("AcDb:Handles", notes);
+    m_objects = pagedSection("AcDb:AcDbObjects", notes);
+    m_pObjects = m_objects.data();
+    m_nObjects = m_objects.size();
+  }
+  else
+  {
+    m_header.read(m_file.data(), m_file.size(), m_recover, &notes);
+    m_version = m_header.m_version;
+    m_maint = static_cast<KaDb::MaintReleaseVer>(m_header.m_maintRelease);
+    m_pObjects = m_file.data();
+    m_nObjects = m_file.size();
+  }
   for (const KaString& note : notes)
     warn(note);
-  m_version = m_header.m_version;
-  m_maint = static_cast<KaDb::MaintReleaseVer>(m_header.m_maintRelease);
   if (auto* pDwg = dynamic_cast<KaDwgFilerController*>(m_pController))
     pDwg->setVersion(m_version, m_maint);
   m_codePage.setCodePage(m_header.m_codePage);
   const KaDbDatabaseFiling filing(m_pDb);
   filing.setCodePage(static_cast<KaCodePageId>(m_header.m_codePage));
-  checkOtherParts();
+  if (!m_paged)
+    checkOtherParts();
   readHeaderSection();
   readClasses();
   readObjects();
@@ -178,15 +211,30 @@ void KaDwgFileReader::read()
 KaDwgFileReader::Span KaDwgFileReader::framedSection(int number, const wchar_t* name)
 {
   const KaString section = KaString(L"Section ") + name + L": ";
-  const KaDwgFileHeader::Locator* pLoc = m_header.locator(number);
-  if (!pLoc)
-    fail(section + L"the file header has no locator for it");
-  const std::size_t n = m_file.size();
   constexpr std::size_t kFrame = KaDwgSentinel::kSize + 4 + 2 + KaDwgSentinel::kSize;
-  if (pLoc->offset > n || pLoc->size > n - pLoc->offset || pLoc->size < kFrame)
-    fail(section + KaString().format(L"its locator (offset %u, size %u) lies outside the file of %u bytes", pLoc->offset,
-                                     pLoc->size, static_cast<unsigned>(n)));
-  const KaUInt8* p = m_file.data() + pLoc->offset;
+  KaDwgFileHeader::Locator area;
+  const KaUInt8* pBase = m_file.data();
+  if (m_paged)
+  {
+    const std::vector<KaUInt8>& data = m_sectionData[number];
+    if (data.size() < kFrame)
+      fail(section + KaString().format(L"%u bytes, fewer than its frame", static_cast<unsigned>(data.size())));
+    pBase = data.data();
+    area.size = static_cast<KaUInt32>(std::min<std::size_t>(data.size(), 0xFFFFFFFFu));
+  }
+  else
+  {
+    const KaDwgFileHeader::Locator* pLoc = m_header.locator(number);
+    if (!pLoc)
+      fail(section + L"the file header has no locator for it");
+    const std::size_t n = m_file.size();
+    if (pLoc->offset > n || pLoc->size > n - pLoc->offset || pLoc->size < kFrame)
+      fail(section + KaString().format(L"its locator (offset %u, size %u) lies outside the file of %u bytes",
+                                       pLoc->offset, pLoc->size, static_cast<unsigned>(n)));
+    area = *pLoc;
+  }
+  const KaDwgFileHeader::Locator* pLoc = &area;
+  const KaUInt8* p = pBase + pLoc->offset;
   const KaDwgSentinel::Kind start = number == 0 ? KaDwgSentinel::kHeaderStart : KaDwgSentinel::kClassesStart;
   const KaDwgSentinel::Kind end = number == 0 ? KaDwgSentinel::kHeaderEnd : KaDwgSentinel::kClassesEnd;
   if (!KaDwgSentinel::matches(start, p))
@@ -285,15 +333,26 @@ void KaDwgFileReader::readClasses()
 
 void KaDwgFileReader::readObjects()
 {
-  const KaDwgFileHeader::Locator* pLoc = m_header.locator(KaDwgFileHeader::kObjectMap);
-  if (!pLoc)
-    fail(L"Section object map: the file header has no locator for it");
-  if (pLoc->offset > m_file.size() || pLoc->size > m_file.size() - pLoc->offset)
-    fail(KaString().format(L"Section object map: its locator (offset %u, size %u) lies outside the file of %u bytes",
-                           pLoc->offset, pLoc->size, static_cast<unsigned>(m_file.size())));
+  const KaUInt8* pMap = nullptr;
+  std::size_t nMap = 0;
+  if (m_paged)
+  {
+    pMap = m_sectionData[KaDwgFileHeader::kObjectMap].data();
+    nMap = m_sectionData[KaDwgFileHeader::kObjectMap].size();
+  }
+  else
+  {
+    const KaDwgFileHeader::Locator* pLoc = m_header.locator(KaDwgFileHeader::kObjectMap);
+    if (!pLoc)
+      fail(L"Section object map: the file header has no locator for it");
+    if (pLoc->offset > m_file.size() || pLoc->size > m_file.size() - pLoc->offset)
+      fail(KaString().format(L"Section object map: its locator (offset %u, size %u) lies outside the file of %u bytes",
+                             pLoc->offset, pLoc->size, static_cast<unsigned>(m_file.size())));
+    pMap = m_file.data() + pLoc->offset;
+    nMap = pLoc->size;
+  }
   std::vector<KaString> notes;
-  const std::vector<KaDwgObjectMap::Entry> entries =
-      KaDwgObjectMap::read(m_file.data() + pLoc->offset, pLoc->size, m_recover, &notes);
+  const std::vector<KaDwgObjectMap::Entry> entries = KaDwgObjectMap::read(pMap, nMap, m_recover, &notes);
   for (const KaString& note : notes)
     warn(note);
   // Every object of the map holds its handle from the start, so that references to objects later in
@@ -359,6 +418,17 @@ void KaDwgFileReader::placeEntities()
     pData->ordinals[static_cast<KaUInt64>(KaDbObjectId(pStub).getHandle())] = ordinal;
     pData->entitySections[ordinal++] = layoutSpace ? KaDbDxfRawObject::kEntities : KaDbDxfRawObject::kBlocks;
   });
+}
+
+std::vector<KaUInt8> KaDwgFileReader::pagedSection(const char* name, std::vector<KaString>& notes)
+{
+  // Notes so far go out first: the section's own damage may end the read.
+  for (const KaString& note : notes)
+    warn(note);
+  notes.clear();
+  if (!m_container.info(name))
+    fail(KaString(L"Section ") + KaString(name) + L": the section map has no such section");
+  return m_container.section(name);
 }
 
 void KaDwgFileReader::linkLists()
@@ -464,10 +534,10 @@ void KaDwgFileReader::readObject(KaUInt64 mapHandle, KaInt64 offset)
   if (mapHandle == 0 || mapHandle > KaDwgFileFiler::kMaxHandle)
     fail(L"Section object map: an entry gives handle " + KaDbHandle(mapHandle).ascii() +
          L", no handle an object can have" + where);
-  if (offset < 0 || static_cast<KaUInt64>(offset) >= m_file.size())
-    fail(name + L": its offset lies outside the file" + where);
-  const KaUInt8* pStart = m_file.data() + offset;
-  const KaUInt8* pEnd = m_file.data() + m_file.size();
+  if (offset < 0 || static_cast<KaUInt64>(offset) >= m_nObjects)
+    fail(name + (m_paged ? L": its offset lies outside the objects section" : L": its offset lies outside the file") + where);
+  const KaUInt8* pStart = m_pObjects + offset;
+  const KaUInt8* pEnd = m_pObjects + m_nObjects;
   const KaUInt8* q = pStart;
   KaUInt32 size = 0;
   if (!KaDwgModular::readShort(q, pEnd, size) || size == 0 || size > static_cast<std::size_t>(pEnd - q) ||
