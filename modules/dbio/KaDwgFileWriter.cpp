@@ -24,6 +24,7 @@
 #include "KaDwgModular.h"
 #include "KaDwgObjectMap.h"
 #include "KaDwgObjectTypes.h"
+#include "KaDwgR18Container.h"
 #include "KaDwgSentinel.h"
 #include "KaProxyClass.h"
 #include "KaRxInit.h"
@@ -313,11 +314,61 @@ bool KaDwgFileWriter::encodeCarried(KaDbObject* pObject, KaUInt64 handle, std::s
   return true;
 }
 
+void KaDwgFileWriter::writePaged(const std::string& header, const std::string& classes)
+{
+  auto bytes = [](const std::string& s) { return std::vector<KaUInt8>(s.begin(), s.end()); };
+  // Object offsets count from the start of the objects section, which opens with its mark.
+  std::string objects;
+  putRl(objects, 0x0DCA);
+  std::vector<KaDwgObjectMap::Entry> entries;
+  entries.reserve(m_records.size());
+  for (const Record& r : m_records)
+  {
+    entries.push_back({r.handle, static_cast<KaInt64>(objects.size())});
+    objects += r.bytes;
+  }
+  std::string freeSpace;
+  putRl(freeSpace, 0);
+  putRl(freeSpace, static_cast<KaUInt32>(m_records.size()));
+  putRl(freeSpace, 0);
+  putRl(freeSpace, 0);
+  putRl(freeSpace, 0);
+  freeSpace.push_back('\4');
+  for (KaUInt32 v : {0x32u, 0u, 0x64u, 0u, 0x200u, 0u, 0xFFFFFFFFu, 0u})
+    putRl(freeSpace, v);
+  std::string templ;
+  putRs(templ, 0);
+  putRs(templ, static_cast<KaUInt16>(m_pDb->getMEASUREMENT()));
+  std::string aux;
+  aux.push_back(static_cast<char>(0xFF));
+  aux.push_back(0x77);
+  aux.push_back(0x01);
+  putRs(aux, static_cast<KaUInt16>(m_version));
+  putRs(aux, 0);
+  putRl(aux, 1);
+  putRl(aux, 0xFFFFFFFFu);
+  aux.resize(0x7B, '\0');
+  const std::vector<KaDwgR18Container::SectionData> sections = {
+      {"AcDb:Header", bytes(header)},
+      {"AcDb:AuxHeader", bytes(aux)},
+      {"AcDb:Classes", bytes(classes)},
+      {"AcDb:Handles", bytes(KaDwgObjectMap::write(entries))},
+      {"AcDb:Template", bytes(templ)},
+      {"AcDb:ObjFreeSpace", bytes(freeSpace)},
+      {"AcDb:AcDbObjects", bytes(objects)},
+  };
+  const std::string file = KaDwgR18Container::build("AC1018", 0, 0, static_cast<KaUInt16>(KaDbDatabaseFiling(m_pDb).codePage()),
+                                                    sections);
+  if (file.size() > 0xFFFFFFFFull)
+    throw KaError(eInvalidInput, KaString(L"the drawing is larger than a DWG file of 2004 can hold"));
+  m_pStream->putBytes(file.data(), static_cast<KaUInt32>(file.size()));
+}
+
 void KaDwgFileWriter::write()
 {
-  if (!KaDwgFileHeader::versionText(m_version))
+  if (!KaDwgFileHeader::versionText(m_version) && m_version != KaDb::kDHL_2004)
     throw KaError(eNotImplementedYet, KaString(L"XV_DbIO: DWG files of version ") + KaDb::DwgVersionToStr(m_version) +
-                                          L" are not supported yet (R13, R14 and 2000 are)");
+                                          L" are not supported yet (R13, R14, 2000 and 2004 are)");
   // R12 DXF files give no block records: the DWG header has no model space to name.
   if (KaDbBlockTable::cast(m_pDb->getBlockTableId().openObject(KaDb::kForRead).get()).isNull())
     throw KaError(eNotImplementedYet, KaString(L"XV_DbIO: DWG from a drawing without block records (read from DXF of "
@@ -377,6 +428,11 @@ void KaDwgFileWriter::write()
 
   std::stable_sort(m_records.begin(), m_records.end(), [](const Record& a, const Record& b) { return a.handle < b.handle; });
   const std::string classes = classesSection();
+  if (m_version == KaDb::kDHL_2004)
+  {
+    writePaged(header, classes);
+    return;
+  }
   const int nLocators = m_version >= KaDb::kDHL_2000 ? 6 : 5;
   KaDwgFileHeader fileHeader;
   fileHeader.m_version = m_version;

@@ -29,6 +29,195 @@ KaString hex(KaUInt32 v)
 constexpr KaUInt64 kMaxExpansion = 256;
 } // namespace
 
+namespace
+{
+void putRl(std::string& out, KaUInt32 v)
+{
+  for (int i = 0; i < 4; ++i)
+    out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+void putRll(std::string& out, KaUInt64 v)
+{
+  putRl(out, static_cast<KaUInt32>(v));
+  putRl(out, static_cast<KaUInt32>(v >> 32));
+}
+void setRl(std::string& out, std::size_t at, KaUInt32 v)
+{
+  for (int i = 0; i < 4; ++i)
+    out[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+std::size_t padded(std::size_t n)
+{
+  return (n + 0x1F) & ~std::size_t(0x1F);
+}
+// Compressed where the data has a compressed form (4 bytes or more, or none), else as it is.
+std::string compressed(const std::string& data, KaUInt32& compression)
+{
+  if (!data.empty() && data.size() < 4)
+  {
+    compression = 1;
+    return data;
+  }
+  compression = 2;
+  return KaDwgR18Compression::compress(reinterpret_cast<const KaUInt8*>(data.data()), data.size());
+}
+// A system page: type, decompressed size, compressed size, compression, check sum, data; padded.
+std::string systemPageBytes(KaUInt32 type, const std::string& data)
+{
+  KaUInt32 compression = 2;
+  const std::string packed = compressed(data, compression);
+  std::string out;
+  putRl(out, type);
+  putRl(out, static_cast<KaUInt32>(data.size()));
+  putRl(out, static_cast<KaUInt32>(packed.size()));
+  putRl(out, compression);
+  putRl(out, 0);
+  const KaUInt32 sum = KaDwgR18Checksum::page(KaDwgR18Checksum::page(0, out.data(), out.size()), packed.data(), packed.size());
+  setRl(out, 16, sum);
+  out += packed;
+  out.resize(padded(out.size()), '\0');
+  return out;
+}
+} // namespace
+
+std::string KaDwgR18Container::build(const char* pVersion, KaUInt8 maintRelease, KaUInt32 imageSeeker,
+                                     KaUInt16 codePage, const std::vector<SectionData>& sections)
+{
+  std::string body; // everything after the 0x100 bytes of the head
+  struct Entry
+  {
+    KaUInt32 number;
+    KaUInt32 size;
+  };
+  std::vector<Entry> pageMap;
+  std::string sectionMap;
+  KaUInt32 nextPage = 1;
+  putRl(sectionMap, static_cast<KaUInt32>(sections.size()));
+  putRl(sectionMap, 2);
+  putRl(sectionMap, kPageSize);
+  putRl(sectionMap, 0);
+  putRl(sectionMap, static_cast<KaUInt32>(sections.size()));
+  KaUInt32 sectionId = 1;
+  for (const SectionData& section : sections)
+  {
+    std::string pages;
+    KaUInt32 nPages = 0;
+    for (std::size_t start = 0; start < section.data.size(); start += kPageSize)
+    {
+      const std::size_t n = std::min<std::size_t>(kPageSize, section.data.size() - start);
+      // A page holds its whole size: the last one is filled up with zeros.
+      std::string plain(reinterpret_cast<const char*>(section.data.data() + start), n);
+      plain.resize(kPageSize, '\0');
+      KaUInt32 compression = 2;
+      const std::string packed = compressed(plain, compression);
+      const KaUInt64 address = 0x100 + body.size();
+      const KaUInt32 dataSum = KaDwgR18Checksum::page(0, packed.data(), packed.size());
+      const KaUInt32 pageSize = static_cast<KaUInt32>(padded(32 + packed.size()));
+      KaUInt32 head[8] = {kDataPageType, sectionId, static_cast<KaUInt32>(packed.size()), pageSize,
+                          static_cast<KaUInt32>(start), 0, 0, dataSum};
+      std::string headBytes;
+      for (KaUInt32 v : head)
+        putRl(headBytes, v);
+      head[6] = KaDwgR18Checksum::page(dataSum, headBytes.data(), headBytes.size());
+      const KaUInt32 mask = 0x4164536B ^ static_cast<KaUInt32>(address);
+      for (KaUInt32 v : head)
+        putRl(body, v ^ mask);
+      body += packed;
+      body.resize(static_cast<std::size_t>(address - 0x100 + pageSize), '\0');
+      pageMap.push_back({nextPage, pageSize});
+      putRl(pages, nextPage);
+      putRl(pages, static_cast<KaUInt32>(packed.size()));
+      putRll(pages, start);
+      ++nextPage;
+      ++nPages;
+    }
+    putRll(sectionMap, section.data.size());
+    putRl(sectionMap, nPages);
+    putRl(sectionMap, kPageSize);
+    putRl(sectionMap, 1);
+    putRl(sectionMap, 2);
+    putRl(sectionMap, sectionId++);
+    putRl(sectionMap, 0);
+    std::string name = section.name;
+    name.resize(64, '\0');
+    sectionMap += name;
+    sectionMap += pages;
+  }
+  const KaUInt32 sectionMapId = nextPage++;
+  const std::string sectionMapPage = systemPageBytes(kSectionMapType, sectionMap);
+  const KaUInt64 sectionMapAddress = 0x100 + body.size();
+  body += sectionMapPage;
+  pageMap.push_back({sectionMapId, static_cast<KaUInt32>(sectionMapPage.size())});
+  // The page map names its own page too, whose size depends on the map: settle it in a few rounds.
+  const KaUInt32 pageMapId = nextPage++;
+  const KaUInt64 pageMapAddress = 0x100 + body.size();
+  std::string pageMapPage;
+  KaUInt32 ownSize = 0;
+  for (int round = 0; round < 8; ++round)
+  {
+    std::string map;
+    for (const Entry& e : pageMap)
+    {
+      putRl(map, e.number);
+      putRl(map, e.size);
+    }
+    putRl(map, pageMapId);
+    putRl(map, ownSize);
+    pageMapPage = systemPageBytes(kPageMapType, map);
+    if (pageMapPage.size() == ownSize)
+      break;
+    ownSize = static_cast<KaUInt32>(pageMapPage.size());
+  }
+  body += pageMapPage;
+
+  std::string secret;
+  secret.append("AcFssFcAJMB", 12);
+  putRl(secret, 0);
+  putRl(secret, 0x6C);
+  putRl(secret, 4);
+  putRl(secret, 0); // root, left and right of the free-page tree: no gaps
+  putRl(secret, 0);
+  putRl(secret, 0);
+  putRl(secret, 1);
+  putRl(secret, pageMapId);
+  putRll(secret, body.size());
+  putRll(secret, 0x100 + body.size()); // no second copy of the head
+  putRl(secret, 0);
+  putRl(secret, nextPage - 1);
+  putRl(secret, 0x20);
+  putRl(secret, 0x80);
+  putRl(secret, 0x40);
+  putRl(secret, pageMapId);
+  putRll(secret, pageMapAddress - 0x100);
+  putRl(secret, sectionMapId);
+  putRl(secret, nextPage - 1);
+  putRl(secret, 0);
+  putRl(secret, 0);
+  setRl(secret, 0x68, KaDwgR18Checksum::crc32(secret.data(), secret.size()));
+  (void)sectionMapAddress;
+
+  std::string head(pVersion, 6);
+  head.append(5, '\0');
+  head.push_back(static_cast<char>(maintRelease));
+  head.push_back('\3');
+  putRl(head, imageSeeker);
+  head.push_back(0x19); // the version that wrote it, and its release
+  head.push_back(0);
+  head.push_back(static_cast<char>(codePage & 0xFF));
+  head.push_back(static_cast<char>(codePage >> 8));
+  head.append(3, '\0');
+  putRl(head, 0); // no security
+  putRl(head, 0);
+  putRl(head, 0); // summary information, VBA project: none
+  putRl(head, 0);
+  putRl(head, 0x80);
+  head.resize(kEncryptedAt, '\0');
+  crypt(reinterpret_cast<KaUInt8*>(secret.data()), secret.size());
+  head += secret;
+  head.resize(0x100, '\0');
+  return head + body;
+}
+
 void KaDwgR18Container::crypt(KaUInt8* p, std::size_t n)
 {
   KaUInt32 seed = 1;

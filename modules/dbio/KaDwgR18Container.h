@@ -52,6 +52,18 @@ public:
   static std::map<KaUInt32, PageLocation> parsePageMap(const std::vector<KaUInt8>& data);
   static std::vector<SectionInfo> parseSectionMap(const std::vector<KaUInt8>& data);
 
+  // A section to write: its data is cut into pages of kPageSize, each compressed.
+  struct SectionData
+  {
+    std::string name;
+    std::vector<KaUInt8> data;
+  };
+  static constexpr KaUInt32 kPageSize = 0x7400;
+  // The whole file: head (version text, maintenance release, preview seeker, code page, the
+  // encrypted part with its CRC), the sections' data pages, the section map and the page map.
+  static std::string build(const char* pVersion, KaUInt8 maintRelease, KaUInt32 imageSeeker, KaUInt16 codePage,
+                           const std::vector<SectionData>& sections);
+
   void read(const KaUInt8* p, std::size_t n, bool recover, std::vector<KaString>* pNotes);
   const SectionInfo* info(const char* name) const;
   // A section's data, put together from its pages; empty for a section the file does not have.
