@@ -10,6 +10,7 @@
 #include "KaDbEntityImpl.h"
 #include "KaObjectContainer.h"
 #include "KaDbDxfProxy.h"
+#include "KaDbDxfRawEntity.h"
 #include "KaDbDxfRawObject.h"
 #include "KaViVezaClassTable.h"
 #include "KaDbFilerController.h"
@@ -403,6 +404,11 @@ void KaDwgFileWriter::write()
     if (auto* pDxf = dynamic_cast<KaDbDxfRawObject*>(pAny))
     {
       leaveOut(std::string(pDxf->dxfName()), handle, L"carried as DXF groups, and its DWG form waits for its class");
+      continue;
+    }
+    if (auto* pDxfEntity = dynamic_cast<KaDbDxfRawEntity*>(pAny))
+    {
+      leaveOut(std::string(pDxfEntity->dxfName()), handle, L"carried as DXF groups, and its DWG form waits for its class");
       continue;
     }
     if (dynamic_cast<KaDbDxfProxy*>(pAny))
