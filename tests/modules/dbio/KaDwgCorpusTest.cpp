@@ -1,4 +1,4 @@
-// The DWG files of R13, R14 and 2000 of the shared corpus: each is read without a crash; what is
+// The DWG files of R13, R14, 2000 and 2004 of the shared corpus: each is read without a crash; what is
 // read through its class, carried or left out is counted and shown.
 #include "KaDwgTestCore.h"
 #include "KaDbDatabaseFiling.h"
@@ -36,7 +36,7 @@ std::vector<fs::path> dwgFiles()
     if (!e.is_regular_file())
       continue;
     const std::string head = readAll(e.path()).substr(0, 6);
-    if (head == "AC1012" || head == "AC1014" || head == "AC1015")
+    if (head == "AC1012" || head == "AC1014" || head == "AC1015" || head == "AC1018")
       files.push_back(e.path());
   }
   std::sort(files.begin(), files.end());
@@ -48,7 +48,7 @@ class KaDwgCorpusTest : public KaDwgTestCore
 {
 };
 
-TEST_F(KaDwgCorpusTest, EveryR13R14And2000FileReads)
+TEST_F(KaDwgCorpusTest, EveryR13To2004FileReads)
 {
   const std::vector<fs::path> files = dwgFiles();
   if (files.empty())

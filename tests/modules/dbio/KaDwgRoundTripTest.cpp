@@ -343,7 +343,10 @@ TEST_F(KaDwgRoundTripTest, AnR12DxfDrawingIsRefusedForDwgWithItsReason)
 TEST_F(KaDwgRoundTripTest, FuzzSeedsAreSmallDrawingsOfOurWriter)
 {
   const std::pair<const char*, KaDb::DwgVersion> seeds[] = {
-      {"small_r13.dwg", KaDb::kDHL_R13}, {"small_r14.dwg", KaDb::kDHL_R14}, {"small_2000.dwg", KaDb::kDHL_2000}};
+      {"small_r13.dwg", KaDb::kDHL_R13},
+      {"small_r14.dwg", KaDb::kDHL_R14},
+      {"small_2000.dwg", KaDb::kDHL_2000},
+      {"small_2004.dwg", KaDb::kDHL_2004}};
   for (const auto& [name, version] : seeds)
   {
     const std::string path = std::string(KA_DWG_SEEDS) + "/" + name;
