@@ -330,7 +330,7 @@ std::vector<KaUInt8> KaDwgR18Container::systemPage(KaUInt64 address, KaUInt32 ty
   }
   catch (const KaError& e)
   {
-    fail(name + L": " + e.description());
+    fail(name + L": " + e.detail());
   }
 }
 
@@ -448,7 +448,7 @@ std::vector<KaUInt8> KaDwgR18Container::section(const char* name) const
     }
     catch (const KaError& e)
     {
-      fail(pageName + e.description());
+      fail(pageName + e.detail());
     }
     std::memcpy(out.data() + page.start, plain.data(), std::min(room, plain.size()));
   }
