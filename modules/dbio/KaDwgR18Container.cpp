@@ -410,13 +410,30 @@ std::vector<KaUInt8> KaDwgR18Container::section(const char* name) const
     for (int i = 0; i < 8; ++i)
       head[i] = rl(m_p + address + 4 * i) ^ mask;
     const KaString pageName = where + KaString().format(L"page %u: ", page.number);
+    // A page that cannot be read: recover mode leaves its part of the section empty (the objects there
+    // are then left out, each named) and reads on.
+    auto skip = [&](const KaString& why) {
+      if (!m_recover)
+        fail(pageName + why);
+      if (m_pNotes)
+        m_pNotes->push_back(pageName + why + L", its data left out in recover mode");
+    };
     if (head[0] != kDataPageType)
-      fail(pageName + L"page type " + hex(head[0]) + L" where " + hex(kDataPageType) + L" belongs");
+    {
+      skip(L"page type " + hex(head[0]) + L" where " + hex(kDataPageType) + L" belongs");
+      continue;
+    }
     if (head[1] != pInfo->id)
-      fail(pageName + KaString().format(L"it belongs to section %u, not %u", head[1], pInfo->id));
+    {
+      skip(KaString().format(L"it belongs to section %u, not %u", head[1], pInfo->id));
+      continue;
+    }
     const KaUInt32 dataSize = head[2];
     if (dataSize > m_n - address - 32)
-      fail(pageName + KaString().format(L"its %u bytes of data run past the end of the file", dataSize));
+    {
+      skip(KaString().format(L"its %u bytes of data run past the end of the file", dataSize));
+      continue;
+    }
     const KaUInt8* pData = m_p + address + 32;
     const KaUInt32 dataSum = KaDwgR18Checksum::page(0, pData, dataSize);
     if (dataSum != head[7])
@@ -448,7 +465,8 @@ std::vector<KaUInt8> KaDwgR18Container::section(const char* name) const
     }
     catch (const KaError& e)
     {
-      fail(pageName + e.detail());
+      skip(e.detail());
+      continue;
     }
     std::memcpy(out.data() + page.start, plain.data(), std::min(room, plain.size()));
   }

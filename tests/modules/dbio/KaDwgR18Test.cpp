@@ -239,7 +239,8 @@ TEST(DwgR18Container, ItsOwnFileReadsBack)
   EXPECT_EQ(c.info("AcDb:AcDbObjects")->pages.size(), 2u);
 }
 
-// Each damage names its part; a check sum that does not match is a note in recover mode.
+// Each damage names its part; a check sum that does not match or a page that does not read is a note in
+// recover mode (the page's data left out).
 TEST(DwgR18Container, DamageIsNamed)
 {
   const std::string good = smallFile();
@@ -255,7 +256,7 @@ TEST(DwgR18Container, DamageIsNamed)
       {"mark", 0x80, "does not decrypt to the file's mark", false},
       {"head CRC", 0x80 + 0x68, "File header: CRC does not match", true},
       {"data page check sum", 0x100 + 28, "Section AcDb:Header: page 1: data check sum does not match", true},
-      {"data page type", 0x100, "Section AcDb:Header: page 1: page type", false},
+      {"data page type", 0x100, "Section AcDb:Header: page 1: page type", true},
       {"cut", npos, "Page map: its page at", false},
   };
   for (const Case& c : cases)
