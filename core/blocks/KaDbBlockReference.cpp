@@ -302,7 +302,10 @@ void dwgOutFileForm(const KaDbBlockReferenceImpl* p, KaDwgStream* pFiler)
     pFiler->wrScale3d(s);
   pFiler->wrDouble(p->m_rotation);
   pFiler->wrVector3d(p->m_normal);
-  const bool hasAttributes = p->slotCount() != 0 || !p->isFullyLoaded();
+  // Attributes the save leaves out stand as erased: an insert with none left writes none.
+  bool hasAttributes = !p->isFullyLoaded();
+  for (std::size_t i = 0; i < p->slotCount() && !hasAttributes; ++i)
+    hasAttributes = !p->slotAt(i).id.isNull() && !p->slotAt(i).id.isErased();
   pFiler->wrBool(hasAttributes);
   pFiler->wrHardPointerId(p->resolveBlock());
   if (!hasAttributes)

@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 namespace
 {
@@ -396,25 +397,72 @@ void KaDwgFileWriter::write()
   };
   std::stable_sort(stubs.begin(), stubs.end(), [&](KaDbStub* a, KaDbStub* b) { return rank(a) < rank(b); });
   m_records.clear();
+  // What the file cannot hold is known first and stands as erased while the file is written, so that
+  // the lists of blocks and inserts that held it close over it instead of naming what is not there.
+  struct Left
+  {
+    std::string name;
+    KaString why;
+  };
+  std::unordered_map<KaDbStub*, Left> left;
+  for (KaDbStub* pStub : stubs)
+  {
+    KaRxObject* pAny = pStub->getObject().get();
+    if (auto* pDxf = dynamic_cast<KaDbDxfRawObject*>(pAny))
+      left[pStub] = {std::string(pDxf->dxfName()), L"carried as DXF groups, and its DWG form waits for its class"};
+    else if (auto* pDxfEntity = dynamic_cast<KaDbDxfRawEntity*>(pAny))
+      left[pStub] = {std::string(pDxfEntity->dxfName()), L"carried as DXF groups, and its DWG form waits for its class"};
+    else if (dynamic_cast<KaDbDxfProxy*>(pAny))
+      left[pStub] = {pAny->isA()->dxfName().isEmpty() ? "ACAD_PROXY_OBJECT" : utf8Of(pAny->isA()->dxfName()),
+                     L"proxies are not written to DWG yet"};
+    else if (auto* pRaw = dynamic_cast<KaDbDwgRawObject*>(pAny); pRaw && pRaw->version() != m_version)
+      left[pStub] = {pRaw->dxfName(), KaString(L"carried as the data of a DWG ") +
+                                          KaDxfCodePage::toKaString(KaDwgFileHeader::versionText(pRaw->version())
+                                                                        ? KaDwgFileHeader::versionText(pRaw->version())
+                                                                        : "AC1018") +
+                                          L" file, which only a file of that version holds"};
+  }
+  struct Erased
+  {
+    std::vector<KaDbStub*> stubs;
+    ~Erased()
+    {
+      for (KaDbStub* p : stubs)
+        p->setFlags(kStubErased, false);
+    }
+  } erased;
+  for (const auto& entry : left)
+    if (!entry.first->isSet(kStubErased))
+    {
+      entry.first->setFlags(kStubErased, true);
+      erased.stubs.push_back(entry.first);
+    }
+  // An insert or polyline none of whose entities is written keeps no end mark either.
+  for (KaDbStub* pStub : stubs)
+  {
+    auto* pEnd = dynamic_cast<KaDbObject*>(pStub->getObject().get());
+    if (!pEnd || left.count(pStub) || pEnd->isA()->name() != L"AcDbSequenceEnd" || !pStub->owner())
+      continue;
+    auto* pOwner = dynamic_cast<KaDbObject*>(pStub->owner()->getObject().get());
+    auto* pList = pOwner ? dynamic_cast<KaObjectContainer*>(KaDbObjectImpl::getImpl(pOwner)) : nullptr;
+    if (!pList || !pList->isFullyLoaded() || pList->slotCount() == 0)
+      continue;
+    bool any = false;
+    for (std::size_t i = 0; i < pList->slotCount() && !any; ++i)
+      any = !pList->slotAt(i).id.isNull() && !pList->slotAt(i).id.isErased();
+    if (any)
+      continue;
+    left[pStub] = {"SEQEND", L"none of the entities it closes is written"};
+    pStub->setFlags(kStubErased, true);
+    erased.stubs.push_back(pStub);
+  }
   for (KaDbStub* pStub : stubs)
   {
     const KaUInt64 handle = static_cast<KaUInt64>(KaDbObjectId(pStub).getHandle());
-    KaRxObject* pAny = pStub->getObject().get();
     std::string record;
-    if (auto* pDxf = dynamic_cast<KaDbDxfRawObject*>(pAny))
+    if (const auto at = left.find(pStub); at != left.end())
     {
-      leaveOut(std::string(pDxf->dxfName()), handle, L"carried as DXF groups, and its DWG form waits for its class");
-      continue;
-    }
-    if (auto* pDxfEntity = dynamic_cast<KaDbDxfRawEntity*>(pAny))
-    {
-      leaveOut(std::string(pDxfEntity->dxfName()), handle, L"carried as DXF groups, and its DWG form waits for its class");
-      continue;
-    }
-    if (dynamic_cast<KaDbDxfProxy*>(pAny))
-    {
-      leaveOut(pAny->isA()->dxfName().isEmpty() ? "ACAD_PROXY_OBJECT" : utf8Of(pAny->isA()->dxfName()), handle,
-               L"proxies are not written to DWG yet");
+      leaveOut(at->second.name, handle, at->second.why);
       continue;
     }
     KaDbObjectPtr pObject = KaDbObjectId(pStub).openObject(KaDb::kForRead);

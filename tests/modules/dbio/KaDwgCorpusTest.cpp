@@ -2,7 +2,10 @@
 // read through its class, carried or left out is counted and shown.
 #include "KaDwgTestCore.h"
 #include "KaDbDatabaseFiling.h"
+#include "KaDbBlockTable.h"
+#include "KaDbBlockTableRecord.h"
 #include "KaDbDwgRawObject.h"
+#include "KaDbObjectIterator.h"
 #include "KaDbObjectImpl.h"
 #include "KaDbStub.h"
 #include "KaHandleTree.h"
@@ -171,5 +174,54 @@ TEST_F(KaDwgCorpusTest, FilesWrittenBackInTheirVersionReadTheSame)
     const auto at = std::mismatch(second.begin(), second.end(), third.begin(), third.end());
     EXPECT_TRUE(second == third) << "sizes " << second.size() << " and " << third.size() << ", first difference at byte "
                                  << (at.first - second.begin());
+  }
+}
+
+namespace
+{
+// The model space's entities read through their classes, by handle and class.
+std::vector<std::pair<KaUInt64, std::string>> modelSpaceOf(KaDbDatabase* pDb)
+{
+  std::vector<std::pair<KaUInt64, std::string>> out;
+  KaDbObjectPtr pTableObject = pDb->getBlockTableId().openObject(KaDb::kForRead);
+  KaDbBlockTablePtr pTable = KaDbBlockTable::cast(pTableObject.get());
+  if (pTable.isNull())
+    return out;
+  KaDbObjectPtr pSpaceObject = pTable->getModelSpaceId().openObject(KaDb::kForRead);
+  KaDbBlockTableRecordPtr pSpace = KaDbBlockTableRecord::cast(pSpaceObject.get());
+  if (pSpace.isNull())
+    return out;
+  for (KaDbObjectIteratorPtr it = pSpace->newIterator(); !it->done(); it->step())
+  {
+    KaDbObjectPtr pEntity = it->entity();
+    if (!pEntity.isNull() && !dynamic_cast<KaDbDwgRawObject*>(pEntity.get()))
+      out.emplace_back(KaUInt64(pEntity->objectId().getHandle()), pEntity->isA()->name().toUtf8());
+  }
+  return out;
+}
+} // namespace
+
+// Written to another DWG version, a drawing keeps every entity read through its class in its model
+// space, in order: what the other version cannot hold is left out, named, and the lists close over it.
+TEST_F(KaDwgCorpusTest, FilesWrittenToAnotherVersionKeepTheirEntities)
+{
+  const std::vector<fs::path> files = dwgFiles();
+  if (files.empty())
+    GTEST_SKIP() << "no DWG corpus at " << KA_CORPUS << "/dwg";
+  for (const fs::path& path : files)
+  {
+    KaDbDatabasePtr pDb = readBytes(readAll(path));
+    const auto expected = modelSpaceOf(pDb.get());
+    for (KaDb::DwgVersion version : {KaDb::kDHL_R14, KaDb::kDHL_2000, KaDb::kDHL_2004})
+    {
+      if (version == pDb->originalFileVersion())
+        continue;
+      SCOPED_TRACE(path.filename().string() + " to " + std::to_string(version));
+      m_host.warnings.clear();
+      KaDbDatabasePtr pBack = readBytes(writeBytes(pDb.get(), KaDb::kDwg, version));
+      EXPECT_EQ(modelSpaceOf(pBack.get()), expected);
+      for (const KaString& w : m_host.warnings)
+        EXPECT_EQ(w.toUtf8().find("does not match"), std::string::npos) << w.toUtf8();
+    }
   }
 }
