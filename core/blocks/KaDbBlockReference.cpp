@@ -8,6 +8,7 @@
 #include "KaDbDatabase.h"
 #include "KaDbDwgFiler.h"
 #include "KaDbDxfFiler.h"
+#include "KaDwgStream.h"
 #include "KaDbObjectNames.h"
 #include "KaDbSequenceEnd.h"
 #include "KaDbStub.h"
@@ -267,12 +268,122 @@ KaDbObjectId KaDbBlockReference::seqEndId() const
   return Impl::getImpl(this)->m_seqEndId;
 }
 
+namespace
+{
+// The file's form: the scale by its flags from 2000, and up to 2000 the attributes linked from the
+// first to the last (each attribute holds its neighbours), later listed.
+KaResult dwgInFileForm(KaDbBlockReferenceImpl* p, KaDwgStream* pFiler)
+{
+  const int ver = pFiler->dwgVersion();
+  p->m_position = pFiler->rdPoint3d();
+  if (ver >= KaDb::kDHL_2000)
+  {
+    switch (pFiler->rdBB())
+    {
+    case 3:
+      p->m_scale = KaGeScale3d(1.0, 1.0, 1.0);
+      break;
+    case 1:
+    {
+      const double y = pFiler->rdDoubleWithDefault(1.0);
+      p->m_scale = KaGeScale3d(1.0, y, pFiler->rdDoubleWithDefault(1.0));
+      break;
+    }
+    case 2:
+    {
+      const double x = pFiler->rdRawDouble();
+      p->m_scale = KaGeScale3d(x, x, x);
+      break;
+    }
+    default:
+    {
+      const double x = pFiler->rdRawDouble();
+      const double y = pFiler->rdDoubleWithDefault(x);
+      p->m_scale = KaGeScale3d(x, y, pFiler->rdDoubleWithDefault(x));
+    }
+    }
+  }
+  else
+    p->m_scale = pFiler->rdScale3d();
+  p->m_rotation = pFiler->rdDouble();
+  p->m_normal = pFiler->rdVector3d();
+  const bool hasAttributes = pFiler->rdBool();
+  p->m_blockId = pFiler->rdHardPointerId();
+  p->m_blockName = KaString();
+  p->clearEntityList();
+  p->clearAc15List();
+  p->m_seqEndId.setNull();
+  if (!hasAttributes)
+    return eOk;
+  if (ver <= KaDb::kDHL_2000)
+  {
+    const KaDbObjectId first = pFiler->rdSoftPointerId();
+    const KaDbObjectId last = pFiler->rdSoftPointerId();
+    p->setDBROContent(true);
+    p->setAc15List(first, last);
+  }
+  else
+    p->dwgInList(pFiler);
+  p->m_seqEndId = pFiler->rdHardOwnershipId();
+  return eOk;
+}
+
+void dwgOutFileForm(const KaDbBlockReferenceImpl* p, KaDwgStream* pFiler)
+{
+  const int ver = pFiler->dwgVersion();
+  pFiler->wrPoint3d(p->m_position);
+  const KaGeScale3d& s = p->m_scale;
+  if (ver >= KaDb::kDHL_2000)
+  {
+    if (s.sx == 1.0 && s.sy == 1.0 && s.sz == 1.0)
+      pFiler->wrBB(3);
+    else if (s.sx == 1.0)
+    {
+      pFiler->wrBB(1);
+      pFiler->wrDoubleWithDefault(s.sy, 1.0);
+      pFiler->wrDoubleWithDefault(s.sz, 1.0);
+    }
+    else if (s.sy == s.sx && s.sz == s.sx)
+    {
+      pFiler->wrBB(2);
+      pFiler->wrRawDouble(s.sx);
+    }
+    else
+    {
+      pFiler->wrBB(0);
+      pFiler->wrRawDouble(s.sx);
+      pFiler->wrDoubleWithDefault(s.sy, s.sx);
+      pFiler->wrDoubleWithDefault(s.sz, s.sx);
+    }
+  }
+  else
+    pFiler->wrScale3d(s);
+  pFiler->wrDouble(p->m_rotation);
+  pFiler->wrVector3d(p->m_normal);
+  // Attributes the save leaves out stand as erased: an insert with none left writes none.
+  bool hasAttributes = !p->isFullyLoaded();
+  for (std::size_t i = 0; i < p->slotCount() && !hasAttributes; ++i)
+    hasAttributes = !p->slotAt(i).id.isNull() && !p->slotAt(i).id.isErased();
+  pFiler->wrBool(hasAttributes);
+  pFiler->wrHardPointerId(p->resolveBlock());
+  if (!hasAttributes)
+    return;
+  if (ver <= KaDb::kDHL_2000)
+    p->saveAc15List(pFiler);
+  else
+    p->dwgOutList(pFiler);
+  pFiler->wrHardOwnershipId(p->m_seqEndId);
+}
+} // namespace
+
 KaResult KaDbBlockReference::dwgInFields(KaDbDwgFiler* pFiler)
 {
   const KaResult res = KaDbEntity::dwgInFields(pFiler);
   if (res != eOk)
     return res;
   Impl* p = Impl::getImpl(this);
+  if (auto* pFile = dynamic_cast<KaDwgStream*>(pFiler); pFile && pFiler->filerType() == KaDb::kFileFiler)
+    return dwgInFileForm(p, pFile);
   p->m_position = pFiler->rdPoint3d();
   p->m_scale = pFiler->rdScale3d();
   p->m_rotation = pFiler->rdDouble();
@@ -298,6 +409,11 @@ void KaDbBlockReference::dwgOutFields(KaDbDwgFiler* pFiler) const
 {
   KaDbEntity::dwgOutFields(pFiler);
   const Impl* p = Impl::getImpl(this);
+  if (auto* pFile = dynamic_cast<KaDwgStream*>(pFiler); pFile && pFiler->filerType() == KaDb::kFileFiler)
+  {
+    dwgOutFileForm(p, pFile);
+    return;
+  }
   pFiler->wrPoint3d(p->m_position);
   pFiler->wrScale3d(p->m_scale);
   pFiler->wrDouble(p->m_rotation);

@@ -228,16 +228,17 @@ void dwgOutFileForm(const KaDbEntity* pEntity, KaDbDwgFiler* pFiler)
   pFiler->wrHardPointerId(p->layerId());
   const int linetype = p->hasLinetypeByLayer() ? 0 : p->hasLinetypeByBlock() ? 1 : p->hasLinetypeContinuous() ? 2 : 3;
   wrSelector(pFiler, linetype, p->linetypeId());
+  // The files give the plot style's flags before the material's, and the material's id before the
+  // plot style's.
+  const int type = p->plotStyleNameType();
+  pFiler->wrBool((type & 1) != 0);
+  pFiler->wrBool((type & 2) != 0);
   if (ver > KaDb::kDHL_2004)
   {
     const int material = p->hasByLayerMaterial() ? 0 : p->hasByBlockMaterial() ? 1 : p->hasGlobalMaterial() ? 2 : 3;
     wrSelector(pFiler, material, p->storedMaterialId());
     pFiler->wrUInt8(p->shadowsFlags());
   }
-  // Plot style: the bits the other way round.
-  const int type = p->plotStyleNameType();
-  pFiler->wrBool((type & 1) != 0);
-  pFiler->wrBool((type & 2) != 0);
   if (type == 3)
     pFiler->wrHardPointerId(p->storedPlotStyleId());
   if (ver > KaDb::kDHL_2007)
@@ -353,6 +354,8 @@ KaResult dwgInFileForm(KaDbEntity* pEntity, KaDbDwgFiler* pFiler)
     default:
       linetype = pFiler->rdHardPointerId();
     }
+    int type = pFiler->rdBool() ? 1 : 0;
+    type |= pFiler->rdBool() ? 2 : 0;
     if (ver > KaDb::kDHL_2004)
     {
       const int material = rdSelector(pFiler);
@@ -360,8 +363,6 @@ KaResult dwgInFileForm(KaDbEntity* pEntity, KaDbDwgFiler* pFiler)
       p->setMaterialFlags(static_cast<KaUInt8>(material));
       p->setShadowsFlags(static_cast<KaUInt8>(pFiler->rdInt8()));
     }
-    int type = pFiler->rdBool() ? 1 : 0;
-    type |= pFiler->rdBool() ? 2 : 0;
     p->setPlotStyleId(type == 3 ? pFiler->rdHardPointerId() : KaDbObjectId());
     p->m_plotStyleNameType = static_cast<KaInt8>(type);
     if (ver > KaDb::kDHL_2007)

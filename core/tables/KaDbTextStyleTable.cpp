@@ -64,7 +64,8 @@ KaResult KaDbTextStyleTable::dwgInFields(KaDbDwgFiler* pFiler)
 {
   assertWriteEnabled();
   const KaResult res = KaDbSymbolTable::dwgInFields(pFiler);
-  if (res != eOk || pFiler->dwgVersion() <= KaDb::kDHL_R14)
+  // A file's text style table lists its records only.
+  if (res != eOk || pFiler->dwgVersion() <= KaDb::kDHL_R14 || pFiler->filerType() == KaDb::kFileFiler)
     return res;
   std::vector<KaDbObjectId>& ids = KaDbTextStyleTableImpl::getImpl(this)->m_hardPointers;
   ids.resize(pFiler->rdUInt8());
@@ -77,7 +78,7 @@ void KaDbTextStyleTable::dwgOutFields(KaDbDwgFiler* pFiler) const
 {
   assertReadEnabled();
   KaDbSymbolTable::dwgOutFields(pFiler);
-  if (pFiler->dwgVersion() <= KaDb::kDHL_R14)
+  if (pFiler->dwgVersion() <= KaDb::kDHL_R14 || pFiler->filerType() == KaDb::kFileFiler)
     return;
   const std::vector<KaDbObjectId>& ids = KaDbTextStyleTableImpl::getImpl(this)->m_hardPointers;
   // An 8-bit count: more ids than it holds cannot be filed.

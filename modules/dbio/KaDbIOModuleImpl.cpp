@@ -174,15 +174,6 @@ void KaDbIOModuleImpl::readFile(KaDbDatabase* pDb, KaStreamBuf* pStream, bool pa
 {
   if (!pDb || !pStream)
     throw KaError(eNullObjectPointer);
-  if (looksLikeDwg(pStream))
-  {
-    KaDwgFileIO::read(pDb, pStream, partialLoad, pAuditInfo, password, allowCPConversion);
-    // What a save to an older DWG version decomposed comes back together, so it is not added again
-    // on the next save.
-    composeForLoad(pDb, KaDb::kDwg, pAuditInfo);
-    return;
-  }
-  const KaDbDatabaseFiling filing(pDb);
   // Entities of the classes the entity module builds are read through them; without the module they
   // are carried as read, as every other type.
   try
@@ -192,6 +183,15 @@ void KaDbIOModuleImpl::readFile(KaDbDatabase* pDb, KaStreamBuf* pStream, bool pa
   catch (const KaError&)
   {
   }
+  if (looksLikeDwg(pStream))
+  {
+    KaDwgFileIO::read(pDb, pStream, partialLoad, pAuditInfo, password, allowCPConversion);
+    // What a save to an older DWG version decomposed comes back together, so it is not added again
+    // on the next save.
+    composeForLoad(pDb, KaDb::kDwg, pAuditInfo);
+    return;
+  }
+  const KaDbDatabaseFiling filing(pDb);
   KaSmartPtr<KaDxfFilerController> pController = KaDxfFilerController::create();
   pController->openR(pStream);
   pController->setAuditInfo(pAuditInfo);

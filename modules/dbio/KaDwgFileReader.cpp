@@ -5,6 +5,13 @@
 #include "KaDbDatabaseFiling.h"
 #include "KaDbDwgClassMap.h"
 #include "KaDbDwgRawObject.h"
+#include "KaDbBlockTable.h"
+#include "KaDbDxfRawObject.h"
+#include "KaDbEntity.h"
+#include "KaDxfDrawingData.h"
+#include "KaDbEntityImpl.h"
+#include "KaEntityStub.h"
+#include "KaObjectContainer.h"
 #include "KaViVezaClassTable.h"
 #include "KaDbFilerController.h"
 #include "KaDbHostAppServices.h"
@@ -18,12 +25,14 @@
 #include "KaDwgModular.h"
 #include "KaDwgObjectMap.h"
 #include "KaDwgObjectTypes.h"
+#include "KaDwgR18Container.h"
 #include "KaDwgSentinel.h"
 #include "KaProxyClass.h"
 #include "KaRxInit.h"
 #include "KaStaticRxObject.h"
 #include "KaStreamBuf.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -45,16 +54,20 @@ KaBitBinaryData bitsFrom(const KaBitBinaryData& all, KaUInt64 from)
   return bits;
 }
 
-// A registered class that makes objects of the core (not entities: those wait for their classes).
+// A registered class that makes objects or entities (a class not built yet fails to create them).
 KaRxClass* builtObjectClass(KaRxClass* pClass)
 {
   if (!pClass || dynamic_cast<KaProxyClass*>(pClass))
     return nullptr;
   if (!KaDbObject::desc() || !pClass->isDerivedFrom(KaDbObject::desc()))
     return nullptr;
-  if (KaViVezaClassTable::desc(L"KaDbEntity") && pClass->isDerivedFrom(KaViVezaClassTable::desc(L"KaDbEntity")))
-    return nullptr;
   return pClass;
+}
+
+bool isEntityClass(KaRxClass* pClass)
+{
+  KaRxClass* pEntity = KaViVezaClassTable::desc(L"KaDbEntity");
+  return pEntity && pClass->isDerivedFrom(pEntity);
 }
 
 // A copy of a section's bytes, for a filer to read.
@@ -87,6 +100,8 @@ KaDb::DwgVersion KaDwgFileReader::peekVersion(KaStreamBuf* pStream, std::string*
   pStream->seek(static_cast<KaInt64>(at), KaDb::kSeekFromStart);
   if (pText)
     pText->assign(head, 6);
+  if (std::memcmp(head, "AC1018", 6) == 0)
+    return KaDb::kDHL_2004;
   return KaDwgFileHeader::versionOf(head);
 }
 
@@ -99,7 +114,7 @@ void KaDwgFileReader::checkSupported(KaStreamBuf* pStream)
     if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E)
       c = '?';
   throw KaError(eNotImplementedYet, KaString(L"XV_DbIO: DWG files of version ") + KaDxfCodePage::toKaString(text) +
-                                        L" are not supported yet (R13, R14 and 2000 are)");
+                                        L" are not supported yet (R13, R14, 2000 and 2004 are)");
 }
 
 void KaDwgFileReader::fail(const KaString& text)
@@ -136,21 +151,51 @@ void KaDwgFileReader::read()
   if (!m_file.empty())
     m_pStream->getBytes(m_file.data(), static_cast<KaUInt32>(m_file.size()));
   std::vector<KaString> notes;
-  m_header.read(m_file.data(), m_file.size(), m_recover, &notes);
+  m_paged = m_file.size() >= 6 && std::memcmp(m_file.data(), "AC1018", 6) == 0;
+  if (m_paged)
+  {
+    try
+    {
+      m_container.read(m_file.data(), m_file.size(), m_recover, &notes);
+    }
+    catch (const KaError&)
+    {
+      for (const KaString& note : notes)
+        warn(note);
+      throw;
+    }
+    m_version = KaDb::kDHL_2004;
+    m_maint = static_cast<KaDb::MaintReleaseVer>(m_container.m_maintRelease);
+    m_header.m_codePage = m_container.m_codePage;
+    m_sectionData[KaDwgFileHeader::kHeader] = pagedSection("AcDb:Header", notes);
+    m_sectionData[KaDwgFileHeader::kClasses] = pagedSection("AcDb:Classes", notes);
+    m_sectionData[KaDwgFileHeader::kObjectMap] = pagedSection("AcDb:Handles", notes);
+    m_objects = pagedSection("AcDb:AcDbObjects", notes);
+    m_pObjects = m_objects.data();
+    m_nObjects = m_objects.size();
+  }
+  else
+  {
+    m_header.read(m_file.data(), m_file.size(), m_recover, &notes);
+    m_version = m_header.m_version;
+    m_maint = static_cast<KaDb::MaintReleaseVer>(m_header.m_maintRelease);
+    m_pObjects = m_file.data();
+    m_nObjects = m_file.size();
+  }
   for (const KaString& note : notes)
     warn(note);
-  m_version = m_header.m_version;
-  m_maint = static_cast<KaDb::MaintReleaseVer>(m_header.m_maintRelease);
   if (auto* pDwg = dynamic_cast<KaDwgFilerController*>(m_pController))
     pDwg->setVersion(m_version, m_maint);
   m_codePage.setCodePage(m_header.m_codePage);
   const KaDbDatabaseFiling filing(m_pDb);
   filing.setCodePage(static_cast<KaCodePageId>(m_header.m_codePage));
-  checkOtherParts();
+  if (!m_paged)
+    checkOtherParts();
   readHeaderSection();
   readClasses();
   readObjects();
   attachXData();
+  linkLists();
   for (const auto& [handle, ownerHandle] : m_owners)
   {
     const KaDbObjectId owner = m_pDb->getKaDbObjectId(KaDbHandle(ownerHandle), false);
@@ -158,6 +203,7 @@ void KaDwgFileReader::read()
     if (pStub && !owner.isNull() && owner != KaDbObjectId(pStub))
       pStub->setOwner(owner);
   }
+  placeEntities();
   filing.setOriginalFileType(KaDb::kDwg);
   filing.setOriginalFileVersion(m_version, m_maint);
 }
@@ -165,15 +211,30 @@ void KaDwgFileReader::read()
 KaDwgFileReader::Span KaDwgFileReader::framedSection(int number, const wchar_t* name)
 {
   const KaString section = KaString(L"Section ") + name + L": ";
-  const KaDwgFileHeader::Locator* pLoc = m_header.locator(number);
-  if (!pLoc)
-    fail(section + L"the file header has no locator for it");
-  const std::size_t n = m_file.size();
   constexpr std::size_t kFrame = KaDwgSentinel::kSize + 4 + 2 + KaDwgSentinel::kSize;
-  if (pLoc->offset > n || pLoc->size > n - pLoc->offset || pLoc->size < kFrame)
-    fail(section + KaString().format(L"its locator (offset %u, size %u) lies outside the file of %u bytes", pLoc->offset,
-                                     pLoc->size, static_cast<unsigned>(n)));
-  const KaUInt8* p = m_file.data() + pLoc->offset;
+  KaDwgFileHeader::Locator area;
+  const KaUInt8* pBase = m_file.data();
+  if (m_paged)
+  {
+    const std::vector<KaUInt8>& data = m_sectionData[number];
+    if (data.size() < kFrame)
+      fail(section + KaString().format(L"%u bytes, fewer than its frame", static_cast<unsigned>(data.size())));
+    pBase = data.data();
+    area.size = static_cast<KaUInt32>(std::min<std::size_t>(data.size(), 0xFFFFFFFFu));
+  }
+  else
+  {
+    const KaDwgFileHeader::Locator* pLoc = m_header.locator(number);
+    if (!pLoc)
+      fail(section + L"the file header has no locator for it");
+    const std::size_t n = m_file.size();
+    if (pLoc->offset > n || pLoc->size > n - pLoc->offset || pLoc->size < kFrame)
+      fail(section + KaString().format(L"its locator (offset %u, size %u) lies outside the file of %u bytes",
+                                       pLoc->offset, pLoc->size, static_cast<unsigned>(n)));
+    area = *pLoc;
+  }
+  const KaDwgFileHeader::Locator* pLoc = &area;
+  const KaUInt8* p = pBase + pLoc->offset;
   const KaDwgSentinel::Kind start = number == 0 ? KaDwgSentinel::kHeaderStart : KaDwgSentinel::kClassesStart;
   const KaDwgSentinel::Kind end = number == 0 ? KaDwgSentinel::kHeaderEnd : KaDwgSentinel::kClassesEnd;
   if (!KaDwgSentinel::matches(start, p))
@@ -272,15 +333,26 @@ void KaDwgFileReader::readClasses()
 
 void KaDwgFileReader::readObjects()
 {
-  const KaDwgFileHeader::Locator* pLoc = m_header.locator(KaDwgFileHeader::kObjectMap);
-  if (!pLoc)
-    fail(L"Section object map: the file header has no locator for it");
-  if (pLoc->offset > m_file.size() || pLoc->size > m_file.size() - pLoc->offset)
-    fail(KaString().format(L"Section object map: its locator (offset %u, size %u) lies outside the file of %u bytes",
-                           pLoc->offset, pLoc->size, static_cast<unsigned>(m_file.size())));
+  const KaUInt8* pMap = nullptr;
+  std::size_t nMap = 0;
+  if (m_paged)
+  {
+    pMap = m_sectionData[KaDwgFileHeader::kObjectMap].data();
+    nMap = m_sectionData[KaDwgFileHeader::kObjectMap].size();
+  }
+  else
+  {
+    const KaDwgFileHeader::Locator* pLoc = m_header.locator(KaDwgFileHeader::kObjectMap);
+    if (!pLoc)
+      fail(L"Section object map: the file header has no locator for it");
+    if (pLoc->offset > m_file.size() || pLoc->size > m_file.size() - pLoc->offset)
+      fail(KaString().format(L"Section object map: its locator (offset %u, size %u) lies outside the file of %u bytes",
+                             pLoc->offset, pLoc->size, static_cast<unsigned>(m_file.size())));
+    pMap = m_file.data() + pLoc->offset;
+    nMap = pLoc->size;
+  }
   std::vector<KaString> notes;
-  const std::vector<KaDwgObjectMap::Entry> entries =
-      KaDwgObjectMap::read(m_file.data() + pLoc->offset, pLoc->size, m_recover, &notes);
+  const std::vector<KaDwgObjectMap::Entry> entries = KaDwgObjectMap::read(pMap, nMap, m_recover, &notes);
   for (const KaString& note : notes)
     warn(note);
   // Every object of the map holds its handle from the start, so that references to objects later in
@@ -324,6 +396,75 @@ void KaDwgFileReader::release(KaUInt64 handle)
   if (auto* pObject = dynamic_cast<KaDbObject*>(pStub->getObject().get()))
     KaDbObjectImpl::getImpl(pObject)->m_id = KaDbObjectId();
   pStub->setObject(nullptr);
+}
+
+void KaDwgFileReader::placeEntities()
+{
+  // A DXF written from this drawing puts the entities of blocks other than the layout spaces into their
+  // blocks; the file's data tells it where each entity was read.
+  KaDbBlockTablePtr pTable = KaDbBlockTable::cast(m_pDb->getBlockTableId().openObject(KaDb::kForRead).get());
+  if (pTable.isNull())
+    return;
+  const KaDbObjectId model = pTable->getModelSpaceId();
+  const KaDbObjectId paper = pTable->getPaperSpaceId();
+  KaDxfDrawingData* pData = KaDxfDrawingData::attachNew(m_pDb);
+  KaUInt32 ordinal = 0;
+  KaDbDatabaseFiling(m_pDb).forEachLiveStub([&](KaDbStub* pStub) {
+    auto* pEntity = dynamic_cast<KaDbEntity*>(pStub->getObject().get());
+    if (!pEntity)
+      return;
+    const KaDbObjectId owner(pStub->owner());
+    const bool layoutSpace = owner.isNull() || owner == model || owner == paper;
+    pData->ordinals[static_cast<KaUInt64>(KaDbObjectId(pStub).getHandle())] = ordinal;
+    pData->entitySections[ordinal++] = layoutSpace ? KaDbDxfRawObject::kEntities : KaDbDxfRawObject::kBlocks;
+  });
+}
+
+std::vector<KaUInt8> KaDwgFileReader::pagedSection(const char* name, std::vector<KaString>& notes)
+{
+  // Notes so far go out first: the section's own damage may end the read.
+  for (const KaString& note : notes)
+    warn(note);
+  notes.clear();
+  if (!m_container.info(name))
+    fail(KaString(L"Section ") + KaString(name) + L": the section map has no such section");
+  return m_container.section(name);
+}
+
+void KaDwgFileReader::linkLists()
+{
+  // Each list runs from its first entity through the entities' links to its last; entities carried
+  // as read hold their links in their data, so the walk is done here while those are known.
+  for (KaUInt64 handle : m_lists)
+  {
+    KaDbStub* pStub = m_pDb->getKaDbObjectId(KaDbHandle(handle), false);
+    auto* pObject = pStub ? dynamic_cast<KaDbObject*>(pStub->getObject().get()) : nullptr;
+    auto* pList = pObject ? dynamic_cast<KaObjectContainer*>(KaDbObjectImpl::getImpl(pObject)) : nullptr;
+    if (!pList || pList->isFullyLoaded())
+      continue;
+    const KaUInt64 first = static_cast<KaUInt64>(pList->firstAc15SubEntId().getHandle());
+    const KaUInt64 last =
+        pList->lastAc15SubEntId().isNull() ? 0 : static_cast<KaUInt64>(pList->lastAc15SubEntId().getHandle());
+    std::vector<KaUInt64> walk;
+    std::unordered_set<KaUInt64> seen;
+    for (KaUInt64 at = first; at != 0 && seen.insert(at).second;)
+    {
+      walk.push_back(at);
+      const auto link = m_links.find(at);
+      if (at == last || link == m_links.end())
+        break;
+      at = link->second.second;
+    }
+    // A list whose links do not lead to its last entity is left to the audit, which names it.
+    if (walk.empty() || walk.back() != last)
+      continue;
+    pList->clearAc15List();
+    pList->clearEntityList();
+    for (KaUInt64 at : walk)
+      pList->appendLoadedId(m_pDb->getKaDbObjectId(KaDbHandle(at), false));
+  }
+  m_lists.clear();
+  m_links.clear();
 }
 
 void KaDwgFileReader::attachXData()
@@ -393,10 +534,10 @@ void KaDwgFileReader::readObject(KaUInt64 mapHandle, KaInt64 offset)
   if (mapHandle == 0 || mapHandle > KaDwgFileFiler::kMaxHandle)
     fail(L"Section object map: an entry gives handle " + KaDbHandle(mapHandle).ascii() +
          L", no handle an object can have" + where);
-  if (offset < 0 || static_cast<KaUInt64>(offset) >= m_file.size())
-    fail(name + L": its offset lies outside the file" + where);
-  const KaUInt8* pStart = m_file.data() + offset;
-  const KaUInt8* pEnd = m_file.data() + m_file.size();
+  if (offset < 0 || static_cast<KaUInt64>(offset) >= m_nObjects)
+    fail(name + (m_paged ? L": its offset lies outside the objects section" : L": its offset lies outside the file") + where);
+  const KaUInt8* pStart = m_pObjects + offset;
+  const KaUInt8* pEnd = m_pObjects + m_nObjects;
   const KaUInt8* q = pStart;
   KaUInt32 size = 0;
   if (!KaDwgModular::readShort(q, pEnd, size) || size == 0 || size > static_cast<std::size_t>(pEnd - q) ||
@@ -426,6 +567,9 @@ void KaDwgFileReader::readObject(KaUInt64 mapHandle, KaInt64 offset)
   bool entity = false;
   bool hasXData = false;
   std::vector<XDataBlock> xdata;
+  std::vector<KaUInt8> graphics;
+  std::pair<KaUInt64, KaUInt64> rawLinks{0, 0};
+  bool hasRawLinks = false;
   KaUInt64 ownerHandle = 0;
   std::string dxfName;
   KaString className;
@@ -478,7 +622,11 @@ void KaDwgFileReader::readObject(KaUInt64 mapHandle, KaInt64 offset)
     if (entity && pre.rdBool())
     {
       const KaUInt32 graphicsSize = pre.rdRawUInt32();
-      pre.seek(KaInt64(graphicsSize) * 8, KaDb::kSeekFromCurrent);
+      if (KaUInt64(graphicsSize) * 8 > nBits - pre.tell())
+        fail(objectName(dxfName, mapHandle) + KaString().format(L": its graphics of %u bytes run past its data", graphicsSize) + where);
+      graphics.resize(graphicsSize);
+      if (graphicsSize)
+        pre.rdBytes(graphics.data(), graphicsSize);
     }
     if (m_version < KaDb::kDHL_2000)
       bitSize = pre.rdRawUInt32();
@@ -489,6 +637,20 @@ void KaDwgFileReader::readObject(KaUInt64 mapHandle, KaInt64 offset)
                              static_cast<unsigned long long>(nBits)) + where);
     // An entity of model or paper space names its block by its mode; the header gave both.
     const int entityMode = entity ? pre.rdBB() : 0;
+    KaUInt32 nReactors = 0;
+    bool xdictMissing = false, byLayerLinetype = true, noLinks = true;
+    if (entity)
+    {
+      nReactors = static_cast<KaUInt32>(pre.rdInt32());
+      if (m_version >= KaDb::kDHL_2004)
+        xdictMissing = pre.rdBool();
+      if (m_version > KaDb::kDHL_2010)
+        pre.rdBool();
+      if (m_version <= KaDb::kDHL_R14)
+        byLayerLinetype = pre.rdBool();
+      if (m_version <= KaDb::kDHL_2000)
+        noLinks = pre.rdBool();
+    }
     if (entityMode == 1 || entityMode == 2)
     {
       const KaDbDatabaseFiling filing(m_pDb);
@@ -498,13 +660,47 @@ void KaDwgFileReader::readObject(KaUInt64 mapHandle, KaInt64 offset)
         ownerHandle = static_cast<KaUInt64>(space.getHandle());
     }
     const bool ownerFirst = entityMode == 0;
-    if (ownerFirst && bitSize + 8 <= nBits)
+    if (bitSize + 8 <= nBits && (ownerFirst || (entity && m_version <= KaDb::kDHL_2000)))
     {
       KaStaticRxObject<KaDwgStream> handles;
       handles.openR(&all);
       handles.seek(static_cast<KaInt64>(bitSize), KaDb::kSeekFromStart);
-      const KaUInt64 raw = static_cast<KaUInt64>(handles.rdHandleParts(header));
-      ownerHandle = KaDwgFileFiler::resolve(header, raw, mapHandle);
+      auto next = [&] {
+        const KaUInt64 raw = static_cast<KaUInt64>(handles.rdHandleParts(header));
+        return KaDwgFileFiler::resolve(header, raw, mapHandle);
+      };
+      if (ownerFirst)
+        ownerHandle = next();
+      // The neighbours of an entity in its owner's list: after its reactors, dictionary (and up to R14
+      // layer and linetype), unless they are the handles on either side.
+      if (entity && m_version <= KaDb::kDHL_2000)
+      {
+        try
+        {
+          for (KaUInt32 i = 0; i < nReactors && nBits - handles.tell() >= 8; ++i)
+            next();
+          if (!xdictMissing)
+            next();
+          if (m_version <= KaDb::kDHL_R14)
+          {
+            next();
+            if (!byLayerLinetype)
+              next();
+          }
+          if (noLinks)
+            rawLinks = {mapHandle - 1, mapHandle + 1};
+          else
+          {
+            const KaUInt64 previous = next();
+            rawLinks = {previous, next()};
+          }
+          hasRawLinks = true;
+        }
+        catch (const KaError&)
+        {
+          // No links: the owner's list ends here and says so when it is walked.
+        }
+      }
     }
   }
   catch (const KaError& e)
@@ -516,7 +712,7 @@ void KaDwgFileReader::readObject(KaUInt64 mapHandle, KaInt64 offset)
   }
 
   KaString carriedWhy;
-  if (KaRxClass* pClass = builtObjectClass(pBuilt); pClass && !entity)
+  if (KaRxClass* pClass = builtObjectClass(pBuilt); pClass && entity == isEntityClass(pClass))
   {
     {
       KaSmartPtr<KaDbObject> pObject;
@@ -559,8 +755,22 @@ void KaDwgFileReader::readObject(KaUInt64 mapHandle, KaInt64 offset)
         {
           failure = e.description();
         }
+        if (failure.isEmpty() && !graphics.empty())
+          if (auto* pEntity = dynamic_cast<KaDbEntity*>(pObject.get()))
+            if (KaUInt8* pBuffer = KaDbEntityImpl::getImpl(pEntity)->getGrDataBuffer(static_cast<KaUInt32>(graphics.size())))
+              std::memcpy(pBuffer, graphics.data(), graphics.size());
         if (failure.isEmpty())
         {
+          if (auto* pEntity = dynamic_cast<KaDbEntity*>(pObject.get()))
+          {
+            const KaSharedPtr<KaEntityStub>& pLinks = KaDbEntityImpl::getImpl(pEntity)->entityStub();
+            if (!pLinks.isNull())
+              m_links[mapHandle] = {pLinks->m_previous.isNull() ? 0 : static_cast<KaUInt64>(pLinks->m_previous.getHandle()),
+                                    pLinks->m_next.isNull() ? 0 : static_cast<KaUInt64>(pLinks->m_next.getHandle())};
+          }
+          if (auto* pList = dynamic_cast<KaObjectContainer*>(KaDbObjectImpl::getImpl(pObject.get()));
+              pList && !pList->isFullyLoaded())
+            m_lists.push_back(mapHandle);
           if (filer.takeBadText())
             warn(objectName(dxfName, mapHandle) + L": text with bytes that are no " +
                  KaDxfCodePage::toKaString(m_codePage.name()) + L" text, read with U+FFFD");
@@ -588,6 +798,8 @@ void KaDwgFileReader::readObject(KaUInt64 mapHandle, KaInt64 offset)
   kaDbMakeDBR(m_pDb, pRaw.get(), h);
   m_placed.insert(mapHandle);
   ++m_carried;
+  if (hasRawLinks)
+    m_links[mapHandle] = rawLinks;
   if (ownerHandle != 0)
     m_owners.emplace_back(mapHandle, ownerHandle);
   if (!carriedWhy.isEmpty())

@@ -3,11 +3,13 @@
 
 #include "KaDb.h"
 #include "KaDwgFileHeader.h"
+#include "KaDwgR18Container.h"
 #include "KaDxfCodePage.h"
 #include "KaSmartPtr.h"
 #include "KaString.h"
 
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -19,7 +21,7 @@ class KaDbObject;
 class KaRxClass;
 class KaStreamBuf;
 
-// Reads a DWG file of R13, R14 or 2000 into a database: its header section through the program's
+// Reads a DWG file of R13, R14, 2000 or 2004 into a database: its header section through the program's
 // drawing-header filer, its classes into the drawing's class list, and every object of its object
 // map through its own class where that is built (and the object has no extended data), else
 // carried with its data as a KaDbDwgRawObject. Damaged input fails naming the part it found
@@ -60,6 +62,12 @@ private:
   void readObject(KaUInt64 mapHandle, KaInt64 offset);
   // The extended data of built objects, attached once every registered application is read.
   void attachXData();
+  // The entity lists of blocks and inserts (up to 2000 linked from first to last) filled in file order.
+  void linkLists();
+  // A section of a paged file (2004), put together from its pages.
+  std::vector<KaUInt8> pagedSection(const char* name, std::vector<KaString>& notes);
+  // Where a DXF written from the drawing puts each entity read through its class.
+  void placeEntities();
   // The stub lets go of what it holds (the object that stood for it until it is read).
   void release(KaUInt64 handle);
   void fail(const KaString& text);
@@ -74,6 +82,12 @@ private:
   bool m_recover = false;
   std::vector<KaUInt8> m_file;
   KaDwgFileHeader m_header;
+  bool m_paged = false; // 2004: the sections come from the pages of m_container
+  KaDwgR18Container m_container;
+  std::vector<KaUInt8> m_sectionData[3]; // header, classes, object map of a paged file
+  std::vector<KaUInt8> m_objects;
+  const KaUInt8* m_pObjects = nullptr; // where object offsets count from
+  std::size_t m_nObjects = 0;
   KaDxfCodePage m_codePage;
   KaDb::DwgVersion m_version = KaDb::kDHL_2000;
   KaDb::MaintReleaseVer m_maint = KaDb::kMRelease0;
@@ -93,6 +107,8 @@ private:
     KaSmartPtr<KaDbObject> pCarried; // what the handle holds instead when the data cannot be attached
   };
   std::vector<PendingXData> m_xdata;
+  std::unordered_map<KaUInt64, std::pair<KaUInt64, KaUInt64>> m_links; // entity: previous and next
+  std::vector<KaUInt64> m_lists;         // objects whose entity lists wait for linkLists
   std::unordered_set<KaUInt64> m_read;   // handles of the map met so far
   std::unordered_set<KaUInt64> m_placed; // ... and read
 };

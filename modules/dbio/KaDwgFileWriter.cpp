@@ -6,7 +6,11 @@
 #include "KaDbDwgClassMap.h"
 #include "KaDbDwgVersionNames.h"
 #include "KaDbDwgRawObject.h"
+#include "KaDbEntity.h"
+#include "KaDbEntityImpl.h"
+#include "KaObjectContainer.h"
 #include "KaDbDxfProxy.h"
+#include "KaDbDxfRawEntity.h"
 #include "KaDbDxfRawObject.h"
 #include "KaViVezaClassTable.h"
 #include "KaDbFilerController.h"
@@ -21,13 +25,16 @@
 #include "KaDwgModular.h"
 #include "KaDwgObjectMap.h"
 #include "KaDwgObjectTypes.h"
+#include "KaDwgR18Container.h"
 #include "KaDwgSentinel.h"
 #include "KaProxyClass.h"
 #include "KaRxInit.h"
 #include "KaStaticRxObject.h"
 #include "KaStreamBuf.h"
 
+#include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 namespace
 {
@@ -231,6 +238,17 @@ bool KaDwgFileWriter::encodeBuilt(KaDbObject* pObject, KaUInt64 handle, std::str
   {
     head.wrHandleParts(0, KaDbHandle(handle));
     writeXData(pObject, name, handle, head);
+    if (auto* pEntity = dynamic_cast<KaDbEntity*>(pObject))
+    {
+      // The graphics the entity came with (a proxy's picture); none for the others.
+      const KaBinaryData& graphics = KaDbEntityImpl::getImpl(pEntity)->m_grData;
+      head.wrBool(!graphics.empty());
+      if (!graphics.empty())
+      {
+        head.wrRawUInt32(static_cast<KaUInt32>(graphics.size()));
+        head.wrBytes(graphics.getPtr(), static_cast<KaUInt32>(graphics.size()));
+      }
+    }
     pObject->dwgOutFields(&fields);
   }
   catch (const KaError& e)
@@ -298,11 +316,61 @@ bool KaDwgFileWriter::encodeCarried(KaDbObject* pObject, KaUInt64 handle, std::s
   return true;
 }
 
+void KaDwgFileWriter::writePaged(const std::string& header, const std::string& classes)
+{
+  auto bytes = [](const std::string& s) { return std::vector<KaUInt8>(s.begin(), s.end()); };
+  // Object offsets count from the start of the objects section, which opens with its mark.
+  std::string objects;
+  putRl(objects, 0x0DCA);
+  std::vector<KaDwgObjectMap::Entry> entries;
+  entries.reserve(m_records.size());
+  for (const Record& r : m_records)
+  {
+    entries.push_back({r.handle, static_cast<KaInt64>(objects.size())});
+    objects += r.bytes;
+  }
+  std::string freeSpace;
+  putRl(freeSpace, 0);
+  putRl(freeSpace, static_cast<KaUInt32>(m_records.size()));
+  putRl(freeSpace, 0);
+  putRl(freeSpace, 0);
+  putRl(freeSpace, 0);
+  freeSpace.push_back('\4');
+  for (KaUInt32 v : {0x32u, 0u, 0x64u, 0u, 0x200u, 0u, 0xFFFFFFFFu, 0u})
+    putRl(freeSpace, v);
+  std::string templ;
+  putRs(templ, 0);
+  putRs(templ, static_cast<KaUInt16>(m_pDb->getMEASUREMENT()));
+  std::string aux;
+  aux.push_back(static_cast<char>(0xFF));
+  aux.push_back(0x77);
+  aux.push_back(0x01);
+  putRs(aux, static_cast<KaUInt16>(m_version));
+  putRs(aux, 0);
+  putRl(aux, 1);
+  putRl(aux, 0xFFFFFFFFu);
+  aux.resize(0x7B, '\0');
+  const std::vector<KaDwgR18Container::SectionData> sections = {
+      {"AcDb:Header", bytes(header)},
+      {"AcDb:AuxHeader", bytes(aux)},
+      {"AcDb:Classes", bytes(classes)},
+      {"AcDb:Handles", bytes(KaDwgObjectMap::write(entries))},
+      {"AcDb:Template", bytes(templ)},
+      {"AcDb:ObjFreeSpace", bytes(freeSpace)},
+      {"AcDb:AcDbObjects", bytes(objects)},
+  };
+  const std::string file = KaDwgR18Container::build("AC1018", 0, 0, static_cast<KaUInt16>(KaDbDatabaseFiling(m_pDb).codePage()),
+                                                    sections);
+  if (file.size() > 0xFFFFFFFFull)
+    throw KaError(eInvalidInput, KaString(L"the drawing is larger than a DWG file of 2004 can hold"));
+  m_pStream->putBytes(file.data(), static_cast<KaUInt32>(file.size()));
+}
+
 void KaDwgFileWriter::write()
 {
-  if (!KaDwgFileHeader::versionText(m_version))
+  if (!KaDwgFileHeader::versionText(m_version) && m_version != KaDb::kDHL_2004)
     throw KaError(eNotImplementedYet, KaString(L"XV_DbIO: DWG files of version ") + KaDb::DwgVersionToStr(m_version) +
-                                          L" are not supported yet (R13, R14 and 2000 are)");
+                                          L" are not supported yet (R13, R14, 2000 and 2004 are)");
   // R12 DXF files give no block records: the DWG header has no model space to name.
   if (KaDbBlockTable::cast(m_pDb->getBlockTableId().openObject(KaDb::kForRead).get()).isNull())
     throw KaError(eNotImplementedYet, KaString(L"XV_DbIO: DWG from a drawing without block records (read from DXF of "
@@ -319,21 +387,82 @@ void KaDwgFileWriter::write()
     if (pObject && pObject != m_pDb)
       stubs.push_back(pStub);
   });
+  // Owners before what they own: a block or insert hands each of its entities its neighbours as it is
+  // written, which the entity's record then holds (up to 2000).
+  auto rank = [](KaDbStub* pStub) {
+    auto* pObject = dynamic_cast<KaDbObject*>(pStub->getObject().get());
+    if (!pObject || !KaDbObjectImpl::getImpl(pObject)->isEntity())
+      return 0;
+    return dynamic_cast<KaObjectContainer*>(KaDbObjectImpl::getImpl(pObject)) ? 1 : 2;
+  };
+  std::stable_sort(stubs.begin(), stubs.end(), [&](KaDbStub* a, KaDbStub* b) { return rank(a) < rank(b); });
   m_records.clear();
+  // What the file cannot hold is known first and stands as erased while the file is written, so that
+  // the lists of blocks and inserts that held it close over it instead of naming what is not there.
+  struct Left
+  {
+    std::string name;
+    KaString why;
+  };
+  std::unordered_map<KaDbStub*, Left> left;
+  for (KaDbStub* pStub : stubs)
+  {
+    KaRxObject* pAny = pStub->getObject().get();
+    if (auto* pDxf = dynamic_cast<KaDbDxfRawObject*>(pAny))
+      left[pStub] = {std::string(pDxf->dxfName()), L"carried as DXF groups, and its DWG form waits for its class"};
+    else if (auto* pDxfEntity = dynamic_cast<KaDbDxfRawEntity*>(pAny))
+      left[pStub] = {std::string(pDxfEntity->dxfName()), L"carried as DXF groups, and its DWG form waits for its class"};
+    else if (dynamic_cast<KaDbDxfProxy*>(pAny))
+      left[pStub] = {pAny->isA()->dxfName().isEmpty() ? "ACAD_PROXY_OBJECT" : utf8Of(pAny->isA()->dxfName()),
+                     L"proxies are not written to DWG yet"};
+    else if (auto* pRaw = dynamic_cast<KaDbDwgRawObject*>(pAny); pRaw && pRaw->version() != m_version)
+      left[pStub] = {pRaw->dxfName(), KaString(L"carried as the data of a DWG ") +
+                                          KaDxfCodePage::toKaString(KaDwgFileHeader::versionText(pRaw->version())
+                                                                        ? KaDwgFileHeader::versionText(pRaw->version())
+                                                                        : "AC1018") +
+                                          L" file, which only a file of that version holds"};
+  }
+  struct Erased
+  {
+    std::vector<KaDbStub*> stubs;
+    ~Erased()
+    {
+      for (KaDbStub* p : stubs)
+        p->setFlags(kStubErased, false);
+    }
+  } erased;
+  for (const auto& entry : left)
+    if (!entry.first->isSet(kStubErased))
+    {
+      entry.first->setFlags(kStubErased, true);
+      erased.stubs.push_back(entry.first);
+    }
+  // An insert or polyline none of whose entities is written keeps no end mark either.
+  for (KaDbStub* pStub : stubs)
+  {
+    auto* pEnd = dynamic_cast<KaDbObject*>(pStub->getObject().get());
+    if (!pEnd || left.count(pStub) || pEnd->isA()->name() != L"AcDbSequenceEnd" || !pStub->owner())
+      continue;
+    auto* pOwner = dynamic_cast<KaDbObject*>(pStub->owner()->getObject().get());
+    auto* pList = pOwner ? dynamic_cast<KaObjectContainer*>(KaDbObjectImpl::getImpl(pOwner)) : nullptr;
+    if (!pList || !pList->isFullyLoaded() || pList->slotCount() == 0)
+      continue;
+    bool any = false;
+    for (std::size_t i = 0; i < pList->slotCount() && !any; ++i)
+      any = !pList->slotAt(i).id.isNull() && !pList->slotAt(i).id.isErased();
+    if (any)
+      continue;
+    left[pStub] = {"SEQEND", L"none of the entities it closes is written"};
+    pStub->setFlags(kStubErased, true);
+    erased.stubs.push_back(pStub);
+  }
   for (KaDbStub* pStub : stubs)
   {
     const KaUInt64 handle = static_cast<KaUInt64>(KaDbObjectId(pStub).getHandle());
-    KaRxObject* pAny = pStub->getObject().get();
     std::string record;
-    if (auto* pDxf = dynamic_cast<KaDbDxfRawObject*>(pAny))
+    if (const auto at = left.find(pStub); at != left.end())
     {
-      leaveOut(std::string(pDxf->dxfName()), handle, L"carried as DXF groups, and its DWG form waits for its class");
-      continue;
-    }
-    if (dynamic_cast<KaDbDxfProxy*>(pAny))
-    {
-      leaveOut(pAny->isA()->dxfName().isEmpty() ? "ACAD_PROXY_OBJECT" : utf8Of(pAny->isA()->dxfName()), handle,
-               L"proxies are not written to DWG yet");
+      leaveOut(at->second.name, handle, at->second.why);
       continue;
     }
     KaDbObjectPtr pObject = KaDbObjectId(pStub).openObject(KaDb::kForRead);
@@ -342,8 +471,6 @@ void KaDwgFileWriter::write()
     bool ok = false;
     if (dynamic_cast<KaDbDwgRawObject*>(pObject.get()))
       ok = encodeCarried(pObject.get(), handle, record);
-    else if (KaViVezaClassTable::desc(L"KaDbEntity") && pObject->isKindOf(KaViVezaClassTable::desc(L"KaDbEntity")))
-      leaveOut(utf8Of(pObject->isA()->dxfName()), handle, L"the DWG form of entities waits for their classes");
     else
       ok = encodeBuilt(pObject.get(), handle, record);
     if (ok)
@@ -353,7 +480,13 @@ void KaDwgFileWriter::write()
     }
   }
 
+  std::stable_sort(m_records.begin(), m_records.end(), [](const Record& a, const Record& b) { return a.handle < b.handle; });
   const std::string classes = classesSection();
+  if (m_version == KaDb::kDHL_2004)
+  {
+    writePaged(header, classes);
+    return;
+  }
   const int nLocators = m_version >= KaDb::kDHL_2000 ? 6 : 5;
   KaDwgFileHeader fileHeader;
   fileHeader.m_version = m_version;

@@ -15,7 +15,8 @@ class KaDbObject;
 class KaDwgStream;
 class KaStreamBuf;
 
-// Writes a database as a DWG file of R13, R14 or 2000: file header and locators, the header
+// Writes a database as a DWG file of R13, R14 or 2000 (2004: the same sections in pages, see
+// KaDwgR18Container): file header and locators, the header
 // section through the program's drawing-header filer, the class section, every object the version
 // can hold (built objects through their own DWG filing, objects carried from a DWG file of the same
 // version as they were read), the object map, the free-space and template records, the second
@@ -37,6 +38,8 @@ private:
     KaUInt64 handle;
     std::string bytes; // size, data, check sum
   };
+  // The paged file of 2004: the same sections, each cut into compressed pages.
+  void writePaged(const std::string& header, const std::string& classes);
   std::string framed(int startMark, int endMark, const KaBinaryData& data) const;
   std::string headerSection();
   std::string classesSection();

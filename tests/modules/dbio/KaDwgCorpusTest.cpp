@@ -1,8 +1,12 @@
-// The DWG files of R13, R14 and 2000 of the shared corpus: each is read without a crash; what is
+// The DWG files of R13, R14, 2000 and 2004 of the shared corpus: each is read without a crash; what is
 // read through its class, carried or left out is counted and shown.
 #include "KaDwgTestCore.h"
 #include "KaDbDatabaseFiling.h"
+#include "KaDbBlockTable.h"
+#include "KaDbBlockTableRecord.h"
 #include "KaDbDwgRawObject.h"
+#include "KaDbObjectIterator.h"
+#include "KaDbObjectImpl.h"
 #include "KaDbStub.h"
 #include "KaHandleTree.h"
 
@@ -35,7 +39,7 @@ std::vector<fs::path> dwgFiles()
     if (!e.is_regular_file())
       continue;
     const std::string head = readAll(e.path()).substr(0, 6);
-    if (head == "AC1012" || head == "AC1014" || head == "AC1015")
+    if (head == "AC1012" || head == "AC1014" || head == "AC1015" || head == "AC1018")
       files.push_back(e.path());
   }
   std::sort(files.begin(), files.end());
@@ -47,7 +51,7 @@ class KaDwgCorpusTest : public KaDwgTestCore
 {
 };
 
-TEST_F(KaDwgCorpusTest, EveryR13R14And2000FileReads)
+TEST_F(KaDwgCorpusTest, EveryR13To2004FileReads)
 {
   const std::vector<fs::path> files = dwgFiles();
   if (files.empty())
@@ -70,7 +74,7 @@ TEST_F(KaDwgCorpusTest, EveryR13R14And2000FileReads)
       text = e.description();
     }
     std::size_t built = 0, carried = 0;
-    std::map<std::string, int> carriedTypes;
+    std::map<std::string, int> carriedTypes, builtEntities;
     for (KaHandleTreeIterator it(KaDbDatabaseFiling(pDb.get()).handleTree()); !it.done(); it.step())
     {
       KaRxObject* pObject = it.getCurrentObjectId()->getObject().get();
@@ -82,14 +86,20 @@ TEST_F(KaDwgCorpusTest, EveryR13R14And2000FileReads)
         ++carriedTypes[pRaw->dxfName()];
       }
       else
+      {
         ++built;
+        if (auto* pBuilt = dynamic_cast<KaDbObject*>(pObject); pBuilt && KaDbObjectImpl::getImpl(pBuilt)->isEntity())
+          ++builtEntities[pBuilt->isA()->dxfName().toUtf8()];
+      }
     }
-    std::string types;
+    std::string types, entities;
     for (const auto& [name, n] : carriedTypes)
       types += name + ":" + std::to_string(n) + " ";
-    std::printf("%-28s %s built %zu carried %zu [%s] warnings %zu\n", path.filename().string().c_str(),
-                res == eOk ? "read" : ("failed: " + text.toUtf8()).c_str(), built, carried, types.c_str(),
-                m_host.warnings.size());
+    for (const auto& [name, n] : builtEntities)
+      entities += name + ":" + std::to_string(n) + " ";
+    std::printf("%-28s %s built %zu carried %zu [%s] warnings %zu\n    entities built: [%s]\n",
+                path.filename().string().c_str(), res == eOk ? "read" : ("failed: " + text.toUtf8()).c_str(), built,
+                carried, types.c_str(), m_host.warnings.size(), entities.c_str());
     for (std::size_t i = 0; i < m_host.warnings.size() && i < 6; ++i)
       std::printf("    %s\n", m_host.warnings[i].toUtf8().c_str());
   }
@@ -164,5 +174,54 @@ TEST_F(KaDwgCorpusTest, FilesWrittenBackInTheirVersionReadTheSame)
     const auto at = std::mismatch(second.begin(), second.end(), third.begin(), third.end());
     EXPECT_TRUE(second == third) << "sizes " << second.size() << " and " << third.size() << ", first difference at byte "
                                  << (at.first - second.begin());
+  }
+}
+
+namespace
+{
+// The model space's entities read through their classes, by handle and class.
+std::vector<std::pair<KaUInt64, std::string>> modelSpaceOf(KaDbDatabase* pDb)
+{
+  std::vector<std::pair<KaUInt64, std::string>> out;
+  KaDbObjectPtr pTableObject = pDb->getBlockTableId().openObject(KaDb::kForRead);
+  KaDbBlockTablePtr pTable = KaDbBlockTable::cast(pTableObject.get());
+  if (pTable.isNull())
+    return out;
+  KaDbObjectPtr pSpaceObject = pTable->getModelSpaceId().openObject(KaDb::kForRead);
+  KaDbBlockTableRecordPtr pSpace = KaDbBlockTableRecord::cast(pSpaceObject.get());
+  if (pSpace.isNull())
+    return out;
+  for (KaDbObjectIteratorPtr it = pSpace->newIterator(); !it->done(); it->step())
+  {
+    KaDbObjectPtr pEntity = it->entity();
+    if (!pEntity.isNull() && !dynamic_cast<KaDbDwgRawObject*>(pEntity.get()))
+      out.emplace_back(KaUInt64(pEntity->objectId().getHandle()), pEntity->isA()->name().toUtf8());
+  }
+  return out;
+}
+} // namespace
+
+// Written to another DWG version, a drawing keeps every entity read through its class in its model
+// space, in order: what the other version cannot hold is left out, named, and the lists close over it.
+TEST_F(KaDwgCorpusTest, FilesWrittenToAnotherVersionKeepTheirEntities)
+{
+  const std::vector<fs::path> files = dwgFiles();
+  if (files.empty())
+    GTEST_SKIP() << "no DWG corpus at " << KA_CORPUS << "/dwg";
+  for (const fs::path& path : files)
+  {
+    KaDbDatabasePtr pDb = readBytes(readAll(path));
+    const auto expected = modelSpaceOf(pDb.get());
+    for (KaDb::DwgVersion version : {KaDb::kDHL_R14, KaDb::kDHL_2000, KaDb::kDHL_2004})
+    {
+      if (version == pDb->originalFileVersion())
+        continue;
+      SCOPED_TRACE(path.filename().string() + " to " + std::to_string(version));
+      m_host.warnings.clear();
+      KaDbDatabasePtr pBack = readBytes(writeBytes(pDb.get(), KaDb::kDwg, version));
+      EXPECT_EQ(modelSpaceOf(pBack.get()), expected);
+      for (const KaString& w : m_host.warnings)
+        EXPECT_EQ(w.toUtf8().find("does not match"), std::string::npos) << w.toUtf8();
+    }
   }
 }

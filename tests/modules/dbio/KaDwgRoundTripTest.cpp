@@ -10,7 +10,9 @@
 #include "KaDbAuditInfo.h"
 #include "KaResultOf.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <set>
 #include <fstream>
 #include <iterator>
 #include "KaDbDictionaryVar.h"
@@ -129,7 +131,10 @@ TEST_P(KaDwgRoundTripVersionTest, BuiltClassesComeBack)
   const std::string first = writeBytes(pDb.get(), KaDb::kDwg, version);
   EXPECT_TRUE(m_host.warnings.empty()) << warningsText();
   ASSERT_GE(first.size(), 6u);
-  EXPECT_EQ(first.substr(0, 6), version == KaDb::kDHL_R13 ? "AC1012" : version == KaDb::kDHL_R14 ? "AC1014" : "AC1015");
+  EXPECT_EQ(first.substr(0, 6), version == KaDb::kDHL_R13   ? "AC1012"
+                                : version == KaDb::kDHL_R14 ? "AC1014"
+                                : version == KaDb::kDHL_2000 ? "AC1015"
+                                                              : "AC1018");
 
   KaDbDatabasePtr pBack = readBytes(first);
   EXPECT_TRUE(m_host.warnings.empty()) << warningsText();
@@ -161,8 +166,63 @@ TEST_P(KaDwgRoundTripVersionTest, BuiltClassesComeBack)
   EXPECT_TRUE(second == first) << "sizes " << first.size() << " and " << second.size();
 }
 
+namespace
+{
+// The entities of the ENTITIES section of a DXF text whose classes are built, each with its groups.
+std::string entitiesOf(const std::string& dxf)
+{
+  static const std::set<std::string> kBuilt = {"LINE", "CIRCLE", "ARC", "POINT", "TEXT", "SOLID", "TRACE",
+                                               "3DFACE", "RAY", "XLINE", "ELLIPSE"};
+  const std::size_t from = dxf.find("ENTITIES");
+  const std::size_t to = from == std::string::npos ? from : dxf.find("ENDSEC", from);
+  if (from == std::string::npos || to == std::string::npos)
+    return std::string();
+  std::string out;
+  std::size_t at = dxf.find("  0\n", from);
+  while (at != std::string::npos && at < to)
+  {
+    const std::size_t next = std::min(dxf.find("  0\n", at + 4), to);
+    const std::size_t nameEnd = dxf.find('\n', at + 4);
+    if (kBuilt.count(dxf.substr(at + 4, nameEnd - at - 4)))
+    {
+      // Reactors name objects DWG may leave out (named in the log): the entity's own data is compared.
+      std::string record = dxf.substr(at, next - at);
+      const std::size_t reactors = record.find("102\n{ACAD_REACTORS\n");
+      if (reactors != std::string::npos)
+        record.erase(reactors, record.find("102\n}\n", reactors) + 6 - reactors);
+      out += record;
+    }
+    at = next == to ? std::string::npos : next;
+  }
+  return out;
+}
+} // namespace
+
+// The real entities of DXF drawings of the corpus written to DWG and read back: the DXF written from
+// either drawing lists the same entities with the same data and handles.
+TEST_P(KaDwgRoundTripVersionTest, EntitiesOfDxfDrawingsComeBack)
+{
+  const KaDb::DwgVersion version = GetParam();
+  for (const char* name : {"ezdxf_uncommon.dxf", "example_2000.dxf", "2000_entities-3d.dxf"})
+  {
+    SCOPED_TRACE(name);
+    std::ifstream in(std::string(KA_CORPUS) + "/dxf/" + name, std::ios::binary);
+    if (!in.good())
+      GTEST_SKIP() << "no corpus drawing " << name << " at " << KA_CORPUS;
+    const std::string dxf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    KaDbDatabasePtr pDb = readBytes(dxf);
+    const std::string expected = entitiesOf(writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2000));
+    ASSERT_NE(expected.find("\nLINE\n"), std::string::npos);
+    m_host.warnings.clear();
+    KaDbDatabasePtr pBack = readBytes(writeBytes(pDb.get(), KaDb::kDwg, version));
+    for (const KaString& w : m_host.warnings)
+      EXPECT_NE(w.toUtf8().rfind("LINE handle", 0), 0u) << w.toUtf8();
+    EXPECT_EQ(entitiesOf(writeBytes(pBack.get(), KaDb::kDxf, KaDb::kDHL_2000)), expected);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Versions, KaDwgRoundTripVersionTest,
-                         ::testing::Values(KaDb::kDHL_R13, KaDb::kDHL_R14, KaDb::kDHL_2000));
+                         ::testing::Values(KaDb::kDHL_R13, KaDb::kDHL_R14, KaDb::kDHL_2000, KaDb::kDHL_2004));
 
 namespace
 {
@@ -242,7 +302,7 @@ TEST_F(KaDwgRoundTripTest, DamageIsNamedAndRecoverReadsOn)
 
 TEST_F(KaDwgRoundTripTest, OtherDwgVersionsAreNotSupportedYet)
 {
-  for (const char* version : {"AC1018", "AC1021", "AC1009", "AC1032"})
+  for (const char* version : {"AC1021", "AC1024", "AC1009", "AC1032"})
   {
     std::string file = std::string(version) + std::string(200, '\0');
     try
@@ -255,7 +315,7 @@ TEST_F(KaDwgRoundTripTest, OtherDwgVersionsAreNotSupportedYet)
       EXPECT_EQ(e.code(), eNotImplementedYet) << version;
       EXPECT_NE(e.description().toUtf8().find("not supported yet"), std::string::npos) << e.description().toUtf8();
     }
-    EXPECT_EQ(kaResultOf([&] { writeBytes(sourceDrawing().get(), KaDb::kDwg, KaDb::kDHL_2004); }), eNotImplementedYet);
+    EXPECT_EQ(kaResultOf([&] { writeBytes(sourceDrawing().get(), KaDb::kDwg, KaDb::kDHL_2007); }), eNotImplementedYet);
   }
 }
 
@@ -285,7 +345,10 @@ TEST_F(KaDwgRoundTripTest, AnR12DxfDrawingIsWrittenToDwgThroughItsBlockTable)
 TEST_F(KaDwgRoundTripTest, FuzzSeedsAreSmallDrawingsOfOurWriter)
 {
   const std::pair<const char*, KaDb::DwgVersion> seeds[] = {
-      {"small_r13.dwg", KaDb::kDHL_R13}, {"small_r14.dwg", KaDb::kDHL_R14}, {"small_2000.dwg", KaDb::kDHL_2000}};
+      {"small_r13.dwg", KaDb::kDHL_R13},
+      {"small_r14.dwg", KaDb::kDHL_R14},
+      {"small_2000.dwg", KaDb::kDHL_2000},
+      {"small_2004.dwg", KaDb::kDHL_2004}};
   for (const auto& [name, version] : seeds)
   {
     const std::string path = std::string(KA_DWG_SEEDS) + "/" + name;

@@ -1,0 +1,273 @@
+#include "KaDwgR18Compression.h"
+#include "KaError.h"
+
+#include <algorithm>
+
+namespace
+{
+class Source
+{
+public:
+  Source(const KaUInt8* p, std::size_t n) : m_p(p), m_n(n) {}
+  KaUInt8 byte()
+  {
+    if (m_at >= m_n)
+      throw KaError(eDwgNeedsRecovery, KaString(L"the compressed data ends inside an opcode"));
+    return m_p[m_at++];
+  }
+  const KaUInt8* take(std::size_t count)
+  {
+    if (count > m_n - m_at)
+      throw KaError(eDwgNeedsRecovery, KaString(L"a literal run goes past the end of the compressed data"));
+    const KaUInt8* p = m_p + m_at;
+    m_at += count;
+    return p;
+  }
+
+private:
+  const KaUInt8* m_p;
+  std::size_t m_n;
+  std::size_t m_at = 0;
+};
+
+// A literal run's length, or 0 with the opcode the byte turned out to be.
+std::size_t literalLength(Source& in, KaUInt8& opcode)
+{
+  const KaUInt8 first = in.byte();
+  opcode = 0;
+  if (first >= 0x01 && first <= 0x0F)
+    return first + 3u;
+  if (first != 0)
+  {
+    opcode = first;
+    return 0;
+  }
+  std::size_t total = 0x0F;
+  KaUInt8 b;
+  while ((b = in.byte()) == 0)
+    total += 0xFF;
+  return total + b + 3;
+}
+
+std::size_t longLength(Source& in)
+{
+  std::size_t total = 0;
+  KaUInt8 b = in.byte();
+  if (b == 0)
+  {
+    total = 0xFF;
+    while ((b = in.byte()) == 0)
+      total += 0xFF;
+  }
+  return total + b;
+}
+
+std::size_t twoByteOffset(Source& in, std::size_t& literals)
+{
+  const KaUInt8 a = in.byte();
+  const KaUInt8 b = in.byte();
+  literals = a & 3;
+  return (a >> 2) | (std::size_t(b) << 6);
+}
+
+void putLong(std::string& out, std::size_t v)
+{
+  if (v <= 0xFF)
+  {
+    out.push_back(static_cast<char>(v));
+    return;
+  }
+  const std::size_t zeros = (v - 1) / 0xFF;
+  out.append(zeros, '\0');
+  out.push_back(static_cast<char>(v - 0xFF * zeros));
+}
+
+// A literal run of 4 or more bytes after its length.
+void putLiterals(std::string& out, const KaUInt8* p, std::size_t n)
+{
+  if (n <= 18)
+    out.push_back(static_cast<char>(n - 3));
+  else
+  {
+    out.push_back('\0');
+    const std::size_t v = n - 0x12;
+    const std::size_t zeros = (v - 1) / 0xFF;
+    out.append(zeros, '\0');
+    out.push_back(static_cast<char>(v - 0xFF * zeros));
+  }
+  out.append(reinterpret_cast<const char*>(p), n);
+}
+
+// Whether a back reference of this distance (bytes back less one) and length has a form.
+bool encodable(std::size_t offset, std::size_t length)
+{
+  if (offset <= 0x3FFF)
+    return length >= 3;
+  return offset <= 0x7FFE && length >= 4;
+}
+
+void putMatch(std::string& out, std::size_t offset, std::size_t length, std::size_t literals)
+{
+  if (offset <= 0x3FF && length <= 14)
+  {
+    out.push_back(static_cast<char>(((length + 1) << 4) | ((offset & 3) << 2) | literals));
+    out.push_back(static_cast<char>(offset >> 2));
+    return;
+  }
+  std::size_t o = offset;
+  if (offset <= 0x3FFF)
+  {
+    if (length <= 33)
+      out.push_back(static_cast<char>(0x1E + length));
+    else
+    {
+      out.push_back(0x20);
+      putLong(out, length - 0x21);
+    }
+  }
+  else
+  {
+    o = offset - 0x3FFF;
+    if (length <= 17)
+      out.push_back(static_cast<char>(0x10 | (length - 2)));
+    else
+    {
+      out.push_back(0x10);
+      putLong(out, length - 9);
+    }
+  }
+  out.push_back(static_cast<char>(((o & 0x3F) << 2) | literals));
+  out.push_back(static_cast<char>(o >> 6));
+}
+} // namespace
+
+std::vector<KaUInt8> KaDwgR18Compression::decompress(const KaUInt8* p, std::size_t n, std::size_t expected)
+{
+  std::vector<KaUInt8> out;
+  out.reserve(expected);
+  Source in(p, n);
+  auto literal = [&](std::size_t count) {
+    if (count > expected - out.size())
+      throw KaError(eDwgNeedsRecovery, KaString().format(L"its data decompresses to more than the %u bytes of its page",
+                                                         static_cast<unsigned>(expected)));
+    const KaUInt8* q = in.take(count);
+    out.insert(out.end(), q, q + count);
+  };
+  KaUInt8 opcode = 0;
+  literal(literalLength(in, opcode));
+  if (opcode == 0)
+    opcode = in.byte();
+  while (opcode != 0x11)
+  {
+    std::size_t length = 0;
+    std::size_t offset = 0;
+    std::size_t literals = 0;
+    if (opcode == 0x10)
+    {
+      length = longLength(in) + 9;
+      offset = twoByteOffset(in, literals) + 0x3FFF;
+    }
+    else if (opcode >= 0x12 && opcode <= 0x1F)
+    {
+      length = (opcode & 0x0F) + 2u;
+      offset = twoByteOffset(in, literals) + 0x3FFF;
+    }
+    else if (opcode == 0x20)
+    {
+      length = longLength(in) + 0x21;
+      offset = twoByteOffset(in, literals);
+    }
+    else if (opcode >= 0x21 && opcode <= 0x3F)
+    {
+      length = opcode - 0x1Eu;
+      offset = twoByteOffset(in, literals);
+    }
+    else if (opcode >= 0x40)
+    {
+      length = ((opcode & 0xF0) >> 4) - 1u;
+      const KaUInt8 second = in.byte();
+      offset = (std::size_t(second) << 2) | ((opcode & 0x0C) >> 2);
+      literals = opcode & 3;
+    }
+    else
+      throw KaError(eDwgNeedsRecovery, KaString().format(L"opcode %02X where a back reference belongs", opcode));
+    if (offset >= out.size())
+      throw KaError(eDwgNeedsRecovery, KaString().format(L"a back reference of %u bytes before the %u bytes decompressed",
+                                                         static_cast<unsigned>(offset + 1), static_cast<unsigned>(out.size())));
+    if (length > expected - out.size())
+      throw KaError(eDwgNeedsRecovery, KaString().format(L"its data decompresses to more than the %u bytes of its page",
+                                                         static_cast<unsigned>(expected)));
+    const std::size_t from = out.size() - offset - 1;
+    for (std::size_t i = 0; i < length; ++i)
+      out.push_back(out[from + i]);
+    opcode = 0;
+    if (literals == 0)
+      literals = literalLength(in, opcode);
+    literal(literals);
+    if (opcode == 0)
+      opcode = in.byte();
+  }
+  return out;
+}
+
+std::string KaDwgR18Compression::compress(const KaUInt8* p, std::size_t n)
+{
+  if (n > 0 && n < 4)
+    throw KaError(eInvalidInput, KaString(L"1 to 3 bytes have no compressed form"));
+  std::string out;
+  std::vector<int> last(1 << 16, -1);
+  auto hash = [&](std::size_t i) { return ((p[i] << 8) ^ (p[i + 1] << 4) ^ p[i + 2] ^ (p[i] >> 3) * 0x9E) & 0xFFFF; };
+  bool started = false;          // the first literal run is written
+  std::size_t literalStart = 0;  // literals not written yet begin here
+  bool pending = false;          // a back reference waits for the count of the literals after it
+  std::size_t pendingOffset = 0, pendingLength = 0;
+  auto flush = [&](std::size_t literalEnd) {
+    const std::size_t count = literalEnd - literalStart;
+    if (!started)
+    {
+      if (count)
+        putLiterals(out, p + literalStart, count);
+      started = true;
+    }
+    else if (pending)
+    {
+      putMatch(out, pendingOffset, pendingLength, count <= 3 ? count : 0);
+      if (count > 3)
+        putLiterals(out, p + literalStart, count);
+      else
+        out.append(reinterpret_cast<const char*>(p + literalStart), count);
+    }
+    pending = false;
+  };
+  std::size_t i = 0;
+  while (i + 3 <= n)
+  {
+    const std::size_t h = hash(i);
+    const int candidate = last[h];
+    last[h] = static_cast<int>(i);
+    std::size_t length = 0;
+    if (candidate >= 0)
+    {
+      const std::size_t c = static_cast<std::size_t>(candidate);
+      while (i + length < n && length < 0xFFFF && p[c + length] == p[i + length])
+        ++length;
+    }
+    const std::size_t offset = candidate >= 0 ? i - static_cast<std::size_t>(candidate) - 1 : 0;
+    // The first literal run cannot be 1 to 3 bytes long.
+    const bool firstRunOk = started || i == 0 || i >= 4;
+    if (candidate < 0 || !encodable(offset, length) || !firstRunOk)
+    {
+      ++i;
+      continue;
+    }
+    flush(i);
+    pending = true;
+    pendingOffset = offset;
+    pendingLength = length;
+    i += length;
+    literalStart = i;
+  }
+  flush(n);
+  out.push_back(0x11);
+  return out;
+}

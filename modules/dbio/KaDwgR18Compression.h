@@ -1,0 +1,23 @@
+#ifndef KA_DWG_R18_COMPRESSION_H
+#define KA_DWG_R18_COMPRESSION_H
+
+#include "KaRootExport.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// The compression of the pages of DWG files of 2004 on: literal runs and back references (length
+// and distance in one to four opcode forms), ended by opcode 0x11. Decoding never writes past the
+// size the page declares: a stream that asks for more, refers before its start or ends early fails
+// with KaError(eDwgNeedsRecovery) saying what was wrong, for the caller to name its page.
+class KaDwgR18Compression
+{
+public:
+  static std::vector<KaUInt8> decompress(const KaUInt8* p, std::size_t n, std::size_t expected);
+  // Data of 1 to 3 bytes has no compressed form (a first literal run holds 4 or more): it fails
+  // with eInvalidInput, and such a page is stored uncompressed.
+  static std::string compress(const KaUInt8* p, std::size_t n);
+};
+
+#endif

@@ -1,0 +1,474 @@
+#include "KaDwgR18Container.h"
+#include "KaDwgR18Checksum.h"
+#include "KaDwgR18Compression.h"
+#include "KaError.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+KaUInt32 rl(const KaUInt8* p)
+{
+  return p[0] | (KaUInt32(p[1]) << 8) | (KaUInt32(p[2]) << 16) | (KaUInt32(p[3]) << 24);
+}
+KaUInt64 rll(const KaUInt8* p)
+{
+  return rl(p) | (KaUInt64(rl(p + 4)) << 32);
+}
+[[noreturn]] void fail(const KaString& text)
+{
+  throw KaError(eDwgNeedsRecovery, text);
+}
+KaString hex(KaUInt32 v)
+{
+  return KaString().format(L"%08X", v);
+}
+// A decompressed page is at most this many times its compressed data (the longest run an opcode
+// can ask for per byte), so a size no data can reach is refused before anything is allocated.
+constexpr KaUInt64 kMaxExpansion = 256;
+} // namespace
+
+namespace
+{
+void putRl(std::string& out, KaUInt32 v)
+{
+  for (int i = 0; i < 4; ++i)
+    out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+void putRll(std::string& out, KaUInt64 v)
+{
+  putRl(out, static_cast<KaUInt32>(v));
+  putRl(out, static_cast<KaUInt32>(v >> 32));
+}
+void setRl(std::string& out, std::size_t at, KaUInt32 v)
+{
+  for (int i = 0; i < 4; ++i)
+    out[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+std::size_t padded(std::size_t n)
+{
+  return (n + 0x1F) & ~std::size_t(0x1F);
+}
+// Compressed where the data has a compressed form (4 bytes or more, or none), else as it is.
+std::string compressed(const std::string& data, KaUInt32& compression)
+{
+  if (!data.empty() && data.size() < 4)
+  {
+    compression = 1;
+    return data;
+  }
+  compression = 2;
+  return KaDwgR18Compression::compress(reinterpret_cast<const KaUInt8*>(data.data()), data.size());
+}
+// A system page: type, decompressed size, compressed size, compression, check sum, data; padded.
+std::string systemPageBytes(KaUInt32 type, const std::string& data)
+{
+  KaUInt32 compression = 2;
+  const std::string packed = compressed(data, compression);
+  std::string out;
+  putRl(out, type);
+  putRl(out, static_cast<KaUInt32>(data.size()));
+  putRl(out, static_cast<KaUInt32>(packed.size()));
+  putRl(out, compression);
+  putRl(out, 0);
+  const KaUInt32 sum = KaDwgR18Checksum::page(KaDwgR18Checksum::page(0, out.data(), out.size()), packed.data(), packed.size());
+  setRl(out, 16, sum);
+  out += packed;
+  out.resize(padded(out.size()), '\0');
+  return out;
+}
+} // namespace
+
+std::string KaDwgR18Container::build(const char* pVersion, KaUInt8 maintRelease, KaUInt32 imageSeeker,
+                                     KaUInt16 codePage, const std::vector<SectionData>& sections)
+{
+  std::string body; // everything after the 0x100 bytes of the head
+  struct Entry
+  {
+    KaUInt32 number;
+    KaUInt32 size;
+  };
+  std::vector<Entry> pageMap;
+  std::string sectionMap;
+  KaUInt32 nextPage = 1;
+  putRl(sectionMap, static_cast<KaUInt32>(sections.size()));
+  putRl(sectionMap, 2);
+  putRl(sectionMap, kPageSize);
+  putRl(sectionMap, 0);
+  putRl(sectionMap, static_cast<KaUInt32>(sections.size()));
+  KaUInt32 sectionId = 1;
+  for (const SectionData& section : sections)
+  {
+    std::string pages;
+    KaUInt32 nPages = 0;
+    for (std::size_t start = 0; start < section.data.size(); start += kPageSize)
+    {
+      const std::size_t n = std::min<std::size_t>(kPageSize, section.data.size() - start);
+      // A page holds its whole size: the last one is filled up with zeros.
+      std::string plain(reinterpret_cast<const char*>(section.data.data() + start), n);
+      plain.resize(kPageSize, '\0');
+      KaUInt32 compression = 2;
+      const std::string packed = compressed(plain, compression);
+      const KaUInt64 address = 0x100 + body.size();
+      const KaUInt32 dataSum = KaDwgR18Checksum::page(0, packed.data(), packed.size());
+      const KaUInt32 pageSize = static_cast<KaUInt32>(padded(32 + packed.size()));
+      KaUInt32 head[8] = {kDataPageType, sectionId, static_cast<KaUInt32>(packed.size()), pageSize,
+                          static_cast<KaUInt32>(start), 0, 0, dataSum};
+      std::string headBytes;
+      for (KaUInt32 v : head)
+        putRl(headBytes, v);
+      head[6] = KaDwgR18Checksum::page(dataSum, headBytes.data(), headBytes.size());
+      const KaUInt32 mask = 0x4164536B ^ static_cast<KaUInt32>(address);
+      for (KaUInt32 v : head)
+        putRl(body, v ^ mask);
+      body += packed;
+      body.resize(static_cast<std::size_t>(address - 0x100 + pageSize), '\0');
+      pageMap.push_back({nextPage, pageSize});
+      putRl(pages, nextPage);
+      putRl(pages, static_cast<KaUInt32>(packed.size()));
+      putRll(pages, start);
+      ++nextPage;
+      ++nPages;
+    }
+    putRll(sectionMap, section.data.size());
+    putRl(sectionMap, nPages);
+    putRl(sectionMap, kPageSize);
+    putRl(sectionMap, 1);
+    putRl(sectionMap, 2);
+    putRl(sectionMap, sectionId++);
+    putRl(sectionMap, 0);
+    std::string name = section.name;
+    name.resize(64, '\0');
+    sectionMap += name;
+    sectionMap += pages;
+  }
+  const KaUInt32 sectionMapId = nextPage++;
+  const std::string sectionMapPage = systemPageBytes(kSectionMapType, sectionMap);
+  const KaUInt64 sectionMapAddress = 0x100 + body.size();
+  body += sectionMapPage;
+  pageMap.push_back({sectionMapId, static_cast<KaUInt32>(sectionMapPage.size())});
+  // The page map names its own page too, whose size depends on the map: settle it in a few rounds.
+  const KaUInt32 pageMapId = nextPage++;
+  const KaUInt64 pageMapAddress = 0x100 + body.size();
+  std::string pageMapPage;
+  KaUInt32 ownSize = 0;
+  for (int round = 0; round < 8; ++round)
+  {
+    std::string map;
+    for (const Entry& e : pageMap)
+    {
+      putRl(map, e.number);
+      putRl(map, e.size);
+    }
+    putRl(map, pageMapId);
+    putRl(map, ownSize);
+    pageMapPage = systemPageBytes(kPageMapType, map);
+    if (pageMapPage.size() == ownSize)
+      break;
+    ownSize = static_cast<KaUInt32>(pageMapPage.size());
+  }
+  body += pageMapPage;
+
+  std::string secret;
+  secret.append("AcFssFcAJMB", 12);
+  putRl(secret, 0);
+  putRl(secret, 0x6C);
+  putRl(secret, 4);
+  putRl(secret, 0); // root, left and right of the free-page tree: no gaps
+  putRl(secret, 0);
+  putRl(secret, 0);
+  putRl(secret, 1);
+  putRl(secret, pageMapId);
+  putRll(secret, body.size());
+  putRll(secret, 0x100 + body.size()); // no second copy of the head
+  putRl(secret, 0);
+  putRl(secret, nextPage - 1);
+  putRl(secret, 0x20);
+  putRl(secret, 0x80);
+  putRl(secret, 0x40);
+  putRl(secret, pageMapId);
+  putRll(secret, pageMapAddress - 0x100);
+  putRl(secret, sectionMapId);
+  putRl(secret, nextPage - 1);
+  putRl(secret, 0);
+  putRl(secret, 0);
+  setRl(secret, 0x68, KaDwgR18Checksum::crc32(secret.data(), secret.size()));
+  (void)sectionMapAddress;
+
+  std::string head(pVersion, 6);
+  head.append(5, '\0');
+  head.push_back(static_cast<char>(maintRelease));
+  head.push_back('\3');
+  putRl(head, imageSeeker);
+  head.push_back(0x19); // the version that wrote it, and its release
+  head.push_back(0);
+  head.push_back(static_cast<char>(codePage & 0xFF));
+  head.push_back(static_cast<char>(codePage >> 8));
+  head.append(3, '\0');
+  putRl(head, 0); // no security
+  putRl(head, 0);
+  putRl(head, 0); // summary information, VBA project: none
+  putRl(head, 0);
+  putRl(head, 0x80);
+  head.resize(kEncryptedAt, '\0');
+  crypt(reinterpret_cast<KaUInt8*>(secret.data()), secret.size());
+  head += secret;
+  head.resize(0x100, '\0');
+  return head + body;
+}
+
+void KaDwgR18Container::crypt(KaUInt8* p, std::size_t n)
+{
+  KaUInt32 seed = 1;
+  for (std::size_t i = 0; i < n; ++i)
+  {
+    seed = seed * 0x343FD + 0x269EC3;
+    p[i] ^= static_cast<KaUInt8>(seed >> 16);
+  }
+}
+
+std::map<KaUInt32, KaDwgR18Container::PageLocation> KaDwgR18Container::parsePageMap(const std::vector<KaUInt8>& data)
+{
+  std::map<KaUInt32, PageLocation> pages;
+  KaUInt64 address = 0x100;
+  std::size_t at = 0;
+  while (data.size() - at >= 8)
+  {
+    const auto number = static_cast<KaInt32>(rl(data.data() + at));
+    const KaUInt32 size = rl(data.data() + at + 4);
+    at += 8;
+    if (number < 0)
+    {
+      // A gap: its place in the free-page tree follows.
+      if (data.size() - at < 16)
+        fail(L"Page map: a gap entry ends early");
+      at += 16;
+    }
+    else if (!pages.emplace(static_cast<KaUInt32>(number), PageLocation{address, size}).second)
+      fail(KaString().format(L"Page map: page %d is given twice", number));
+    address += size;
+  }
+  return pages;
+}
+
+std::vector<KaDwgR18Container::SectionInfo> KaDwgR18Container::parseSectionMap(const std::vector<KaUInt8>& data)
+{
+  if (data.size() < 20)
+    fail(KaString().format(L"Section map: %u bytes, fewer than its head", static_cast<unsigned>(data.size())));
+  const KaUInt32 count = rl(data.data());
+  constexpr std::size_t kDescription = 8 + 6 * 4 + 64;
+  if (count > (data.size() - 20) / kDescription)
+    fail(KaString().format(L"Section map: %u sections, more than its %u bytes hold", count,
+                           static_cast<unsigned>(data.size())));
+  std::vector<SectionInfo> sections;
+  std::size_t at = 20;
+  for (KaUInt32 i = 0; i < count; ++i)
+  {
+    if (data.size() - at < kDescription)
+      fail(L"Section map: a section description ends early");
+    const KaUInt8* q = data.data() + at;
+    SectionInfo s;
+    s.size = rll(q);
+    const KaUInt32 nPages = rl(q + 8);
+    s.maxPageSize = rl(q + 12);
+    s.compressed = rl(q + 20);
+    s.id = rl(q + 24);
+    s.encrypted = rl(q + 28);
+    const char* pName = reinterpret_cast<const char*>(q + 32);
+    s.name.assign(pName, strnlen(pName, 64));
+    at += kDescription;
+    if (nPages > (data.size() - at) / 16)
+      fail(KaString().format(L"Section map: section %u gives %u pages, more than the map holds", s.id, nPages));
+    for (KaUInt32 k = 0; k < nPages; ++k)
+    {
+      const KaUInt8* r = data.data() + at;
+      s.pages.push_back({rl(r), rl(r + 4), rll(r + 8)});
+      at += 16;
+    }
+    sections.push_back(std::move(s));
+  }
+  return sections;
+}
+
+void KaDwgR18Container::damage(const KaString& text) const
+{
+  if (!m_recover)
+    fail(text);
+  if (m_pNotes)
+    m_pNotes->push_back(text + L", read on in recover mode");
+}
+
+std::vector<KaUInt8> KaDwgR18Container::systemPage(KaUInt64 address, KaUInt32 type, const wchar_t* what) const
+{
+  const KaString name(what);
+  if (address > m_n || m_n - address < 20)
+    fail(name + KaString().format(L": its page at %llu lies outside the file of %u bytes",
+                                  static_cast<unsigned long long>(address), static_cast<unsigned>(m_n)));
+  const KaUInt8* p = m_p + address;
+  if (rl(p) != type)
+    fail(name + L": page type " + hex(rl(p)) + L" where " + hex(type) + L" belongs");
+  const KaUInt32 size = rl(p + 4);
+  const KaUInt32 compressedSize = rl(p + 8);
+  const KaUInt32 compression = rl(p + 12);
+  const KaUInt32 stored = rl(p + 16);
+  if (compressedSize > m_n - address - 20)
+    fail(name + KaString().format(L": its %u bytes of data run past the end of the file", compressedSize));
+  KaUInt8 head[20];
+  std::memcpy(head, p, 20);
+  std::memset(head + 16, 0, 4);
+  const KaUInt32 computed = KaDwgR18Checksum::page(KaDwgR18Checksum::page(0, head, 20), p + 20, compressedSize);
+  if (stored != computed)
+    damage(name + L": check sum does not match (stored " + hex(stored) + L", computed " + hex(computed) + L")");
+  if (compression != 2)
+    return std::vector<KaUInt8>(p + 20, p + 20 + std::min(size, compressedSize));
+  if (size > KaUInt64(compressedSize) * kMaxExpansion + 64)
+    fail(name + KaString().format(L": %u bytes declared, more than its %u bytes of data can hold", size, compressedSize));
+  try
+  {
+    return KaDwgR18Compression::decompress(p + 20, compressedSize, size);
+  }
+  catch (const KaError& e)
+  {
+    fail(name + L": " + e.detail());
+  }
+}
+
+void KaDwgR18Container::read(const KaUInt8* p, std::size_t n, bool recover, std::vector<KaString>* pNotes)
+{
+  m_p = p;
+  m_n = n;
+  m_recover = recover;
+  m_pNotes = pNotes;
+  if (n < 0x100)
+    fail(KaString().format(L"File header: the file has %u bytes, fewer than its head", static_cast<unsigned>(n)));
+  m_maintRelease = p[0x0B];
+  m_imageSeeker = rl(p + 0x0D);
+  m_codePage = static_cast<KaUInt16>(p[0x13] | (p[0x14] << 8));
+  KaUInt8 head[kEncryptedSize];
+  std::memcpy(head, p + kEncryptedAt, kEncryptedSize);
+  crypt(head, kEncryptedSize);
+  if (std::memcmp(head, "AcFssFcAJMB", 12) != 0)
+    fail(KaString(L"File header: its encrypted part does not decrypt to the file's mark"));
+  const KaUInt32 stored = rl(head + 0x68);
+  std::memset(head + 0x68, 0, 4);
+  const KaUInt32 computed = KaDwgR18Checksum::crc32(head, kEncryptedSize);
+  if (stored != computed)
+    damage(L"File header: CRC does not match (stored " + hex(stored) + L", computed " + hex(computed) + L")");
+  const KaUInt64 pageMapAddress = rll(head + 0x54) + 0x100;
+  const KaUInt32 sectionMapId = rl(head + 0x5C);
+  m_pages = parsePageMap(systemPage(pageMapAddress, kPageMapType, L"Page map"));
+  const auto at = m_pages.find(sectionMapId);
+  if (at == m_pages.end())
+    fail(KaString().format(L"Section map: page %u is not in the page map", sectionMapId));
+  m_sections = parseSectionMap(systemPage(at->second.address, kSectionMapType, L"Section map"));
+}
+
+const KaDwgR18Container::SectionInfo* KaDwgR18Container::info(const char* name) const
+{
+  for (const SectionInfo& s : m_sections)
+    if (s.name == name)
+      return &s;
+  return nullptr;
+}
+
+std::vector<KaUInt8> KaDwgR18Container::section(const char* name) const
+{
+  const SectionInfo* pInfo = info(name);
+  if (!pInfo)
+    return {};
+  const KaString where = KaString(L"Section ") + KaString(name) + L": ";
+  if (pInfo->encrypted == 1)
+    throw KaError(eNotImplementedYet, where + L"encrypted sections (a password's) are not read yet");
+  if (pInfo->compressed != 1 && pInfo->compressed != 2)
+    fail(where + KaString().format(L"compression %u, which is no kind a file has", pInfo->compressed));
+  // Every page is checked against the file before the section's room is made.
+  KaUInt64 reachable = 0;
+  for (const PageRef& page : pInfo->pages)
+  {
+    const auto at = m_pages.find(page.number);
+    if (at == m_pages.end())
+      fail(where + KaString().format(L"page %u is not in the page map", page.number));
+    const KaUInt64 address = at->second.address;
+    if (address > m_n || m_n - address < 32 || page.dataSize > m_n - address - 32)
+      fail(where + KaString().format(L"page %u lies outside the file", page.number));
+    if (page.start > pInfo->size)
+      fail(where + KaString().format(L"page %u starts at %llu, past the section's %llu bytes", page.number,
+                                     static_cast<unsigned long long>(page.start), static_cast<unsigned long long>(pInfo->size)));
+    reachable += std::min<KaUInt64>(pInfo->maxPageSize,
+                                    pInfo->compressed == 2 ? KaUInt64(page.dataSize) * kMaxExpansion + 64 : page.dataSize);
+  }
+  if (pInfo->size > reachable)
+    fail(where + KaString().format(L"%llu bytes declared, more than its pages can hold",
+                                   static_cast<unsigned long long>(pInfo->size)));
+  std::vector<KaUInt8> out(static_cast<std::size_t>(pInfo->size), 0);
+  for (const PageRef& page : pInfo->pages)
+  {
+    const KaUInt64 address = m_pages.find(page.number)->second.address;
+    const KaUInt32 mask = 0x4164536B ^ static_cast<KaUInt32>(address);
+    KaUInt32 head[8];
+    for (int i = 0; i < 8; ++i)
+      head[i] = rl(m_p + address + 4 * i) ^ mask;
+    const KaString pageName = where + KaString().format(L"page %u: ", page.number);
+    // A page that cannot be read: recover mode leaves its part of the section empty (the objects there
+    // are then left out, each named) and reads on.
+    auto skip = [&](const KaString& why) {
+      if (!m_recover)
+        fail(pageName + why);
+      if (m_pNotes)
+        m_pNotes->push_back(pageName + why + L", its data left out in recover mode");
+    };
+    if (head[0] != kDataPageType)
+    {
+      skip(L"page type " + hex(head[0]) + L" where " + hex(kDataPageType) + L" belongs");
+      continue;
+    }
+    if (head[1] != pInfo->id)
+    {
+      skip(KaString().format(L"it belongs to section %u, not %u", head[1], pInfo->id));
+      continue;
+    }
+    const KaUInt32 dataSize = head[2];
+    if (dataSize > m_n - address - 32)
+    {
+      skip(KaString().format(L"its %u bytes of data run past the end of the file", dataSize));
+      continue;
+    }
+    const KaUInt8* pData = m_p + address + 32;
+    const KaUInt32 dataSum = KaDwgR18Checksum::page(0, pData, dataSize);
+    if (dataSum != head[7])
+      damage(pageName + L"data check sum does not match (stored " + hex(head[7]) + L", computed " + hex(dataSum) + L")");
+    KaUInt8 bytes[32];
+    for (int i = 0; i < 8; ++i)
+    {
+      const KaUInt32 v = i == 6 ? 0 : head[i];
+      for (int k = 0; k < 4; ++k)
+        bytes[4 * i + k] = static_cast<KaUInt8>(v >> (8 * k));
+    }
+    const KaUInt32 headSum = KaDwgR18Checksum::page(dataSum, bytes, 32);
+    if (headSum != head[6])
+      damage(pageName + L"head check sum does not match (stored " + hex(head[6]) + L", computed " + hex(headSum) + L")");
+    const std::size_t room = static_cast<std::size_t>(std::min<KaUInt64>(pInfo->maxPageSize, pInfo->size - page.start));
+    if (pInfo->compressed == 1)
+    {
+      std::memcpy(out.data() + page.start, pData, std::min<std::size_t>(room, dataSize));
+      continue;
+    }
+    // A page decompresses to its whole size, the section's last one too: what lies past the section's
+    // end is padding.
+    std::vector<KaUInt8> plain;
+    try
+    {
+      plain = KaDwgR18Compression::decompress(
+          pData, dataSize,
+          static_cast<std::size_t>(std::min<KaUInt64>(pInfo->maxPageSize, KaUInt64(dataSize) * kMaxExpansion + 64)));
+    }
+    catch (const KaError& e)
+    {
+      skip(e.detail());
+      continue;
+    }
+    std::memcpy(out.data() + page.start, plain.data(), std::min(room, plain.size()));
+  }
+  return out;
+}

@@ -1,0 +1,88 @@
+#ifndef KA_DWG_R18_CONTAINER_H
+#define KA_DWG_R18_CONTAINER_H
+
+#include "KaRootExport.h"
+#include "KaString.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+// The paged container of DWG files of 2004 (AC1018): a file header whose second part is encrypted
+// and checked by a CRC-32; system pages (the page map, the section map) and data pages (each with an
+// encrypted head and check sums), compressed; the sections by name ("AcDb:Header", "AcDb:Classes",
+// "AcDb:Handles", "AcDb:AcDbObjects", ...) put together from their pages. Every count, offset and
+// size is checked against the file before it is used. Damage fails with eDwgNeedsRecovery naming
+// the part; with recover on, a check sum that does not match is added to the notes instead.
+class KaDwgR18Container
+{
+public:
+  struct PageRef
+  {
+    KaUInt32 number = 0;
+    KaUInt32 dataSize = 0;
+    KaUInt64 start = 0;
+  };
+  struct SectionInfo
+  {
+    std::string name;
+    KaUInt64 size = 0;
+    KaUInt32 maxPageSize = 0;
+    KaUInt32 compressed = 0; // 1 no, 2 yes
+    KaUInt32 id = 0;
+    KaUInt32 encrypted = 0;
+    std::vector<PageRef> pages;
+  };
+  struct PageLocation
+  {
+    KaUInt64 address = 0;
+    KaUInt32 size = 0;
+  };
+
+  static constexpr KaUInt32 kPageMapType = 0x41630E3B;
+  static constexpr KaUInt32 kSectionMapType = 0x4163003B;
+  static constexpr KaUInt32 kDataPageType = 0x4163043B;
+  static constexpr std::size_t kEncryptedAt = 0x80;
+  static constexpr std::size_t kEncryptedSize = 0x6C;
+
+  // The encrypted part of the file header is XORed with a generated sequence: the same call
+  // encrypts and decrypts.
+  static void crypt(KaUInt8* p, std::size_t n);
+  // The page map's entries: page number to file address (from 0x100 on) and size; gaps skipped.
+  static std::map<KaUInt32, PageLocation> parsePageMap(const std::vector<KaUInt8>& data);
+  static std::vector<SectionInfo> parseSectionMap(const std::vector<KaUInt8>& data);
+
+  // A section to write: its data is cut into pages of kPageSize, each compressed.
+  struct SectionData
+  {
+    std::string name;
+    std::vector<KaUInt8> data;
+  };
+  static constexpr KaUInt32 kPageSize = 0x7400;
+  // The whole file: head (version text, maintenance release, preview seeker, code page, the
+  // encrypted part with its CRC), the sections' data pages, the section map and the page map.
+  static std::string build(const char* pVersion, KaUInt8 maintRelease, KaUInt32 imageSeeker, KaUInt16 codePage,
+                           const std::vector<SectionData>& sections);
+
+  void read(const KaUInt8* p, std::size_t n, bool recover, std::vector<KaString>* pNotes);
+  const SectionInfo* info(const char* name) const;
+  // A section's data, put together from its pages; empty for a section the file does not have.
+  std::vector<KaUInt8> section(const char* name) const;
+
+  KaUInt8 m_maintRelease = 0;
+  KaUInt32 m_imageSeeker = 0;
+  KaUInt16 m_codePage = 30;
+
+private:
+  std::vector<KaUInt8> systemPage(KaUInt64 address, KaUInt32 type, const wchar_t* what) const;
+  void damage(const KaString& text) const;
+
+  const KaUInt8* m_p = nullptr;
+  std::size_t m_n = 0;
+  bool m_recover = false;
+  std::vector<KaString>* m_pNotes = nullptr;
+  std::map<KaUInt32, PageLocation> m_pages;
+  std::vector<SectionInfo> m_sections;
+};
+
+#endif

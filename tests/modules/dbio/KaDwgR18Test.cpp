@@ -1,0 +1,287 @@
+// The pieces of the paged DWG container of 2004 against bytes worked out by hand: the page check sum,
+// the CRC-32 and the encryption of the file head, the compression both ways, the page and section
+// maps; then a file of the container's own making, read back and damaged part by part.
+#include "KaDwgR18Checksum.h"
+#include "KaDwgR18Compression.h"
+#include "KaDwgR18Container.h"
+#include "KaError.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::vector<KaUInt8> bytes(std::initializer_list<int> list)
+{
+  std::vector<KaUInt8> v;
+  for (int b : list)
+    v.push_back(static_cast<KaUInt8>(b));
+  return v;
+}
+std::vector<KaUInt8> text(const std::string& s)
+{
+  return std::vector<KaUInt8>(s.begin(), s.end());
+}
+void putRl(std::vector<KaUInt8>& v, KaUInt32 x)
+{
+  for (int i = 0; i < 4; ++i)
+    v.push_back(static_cast<KaUInt8>(x >> (8 * i)));
+}
+std::string errorOf(const std::function<void()>& body)
+{
+  try
+  {
+    body();
+  }
+  catch (const KaError& e)
+  {
+    return e.description().toUtf8();
+  }
+  return "no error";
+}
+} // namespace
+
+TEST(DwgR18Checksum, PageSumsAndCrc)
+{
+  struct Case
+  {
+    KaUInt32 seed;
+    std::vector<KaUInt8> data;
+    KaUInt32 expected;
+  };
+  const Case cases[] = {
+      {0, {}, 0},
+      {0, bytes({1, 2, 3}), 0x000A0006},          // sums 6 and 1+3+6
+      {0x00020001, bytes({1}), 0x00040002},       // the seed's halves start the sums
+      {0, std::vector<KaUInt8>(0x15B1, 0xFF), 0x78789C8A}, // past one block, reduced modulo 0xFFF1
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(KaDwgR18Checksum::page(c.seed, c.data.data(), c.data.size()), c.expected) << c.data.size();
+  const std::string check = "123456789";
+  EXPECT_EQ(KaDwgR18Checksum::crc32(check.data(), check.size()), 0xCBF43926u);
+}
+
+TEST(DwgR18Container, HeadEncryptionIsItsOwnInverse)
+{
+  std::vector<KaUInt8> zeros(4, 0);
+  KaDwgR18Container::crypt(zeros.data(), zeros.size());
+  EXPECT_EQ(zeros, bytes({0x29, 0x23, 0xBE, 0x84}));
+  KaDwgR18Container::crypt(zeros.data(), zeros.size());
+  EXPECT_EQ(zeros, bytes({0, 0, 0, 0}));
+}
+
+TEST(DwgR18Compression, HandWorkedStreams)
+{
+  struct Case
+  {
+    const char* what;
+    std::vector<KaUInt8> in;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"nothing", bytes({0x11}), ""},
+      {"a literal run", bytes({0x01, 'a', 'b', 'c', 'd', 0x11}), "abcd"},
+      {"a short reference 4 back", bytes({0x01, 'a', 'b', 'c', 'd', 0x5C, 0x00, 0x11}), "abcdabcd"},
+      {"a reference into itself", bytes({0x01, 'a', 'a', 'a', 'a', 0xB0, 0x00, 0x11}), std::string(14, 'a')},
+      {"a two-byte offset and two literals after", bytes({0x01, 'a', 'b', 'c', 'd', 0x22, 0x0E, 0x00, 'x', 'y', 0x11}),
+       "abcdabcdxy"},
+      {"a long literal run", [] {
+         std::vector<KaUInt8> v = bytes({0x00, 0x01});
+         for (int i = 0; i < 19; ++i)
+           v.push_back('z');
+         v.push_back(0x11);
+         return v;
+       }(),
+       std::string(19, 'z')},
+      // 0x20: length 0x21 + 1 after it, 4 back.
+      {"a long reference", bytes({0x01, 'a', 'b', 'c', 'd', 0x20, 0x01, 0x0C, 0x00, 0x11}),
+       "abcdabcdabcdabcdabcdabcdabcdabcdabcdab"},
+  };
+  for (const Case& c : cases)
+  {
+    const std::vector<KaUInt8> out = KaDwgR18Compression::decompress(c.in.data(), c.in.size(), 100);
+    EXPECT_EQ(std::string(out.begin(), out.end()), c.out) << c.what;
+  }
+}
+
+TEST(DwgR18Compression, DamagedStreamsFailSayingWhy)
+{
+  struct Case
+  {
+    std::vector<KaUInt8> in;
+    std::size_t expected;
+    const char* says;
+  };
+  const Case cases[] = {
+      {bytes({0x22, 0x00, 0x00, 0x11}), 100, "back reference"},
+      {bytes({0x01, 'a', 'b'}), 100, "past the end"},
+      {bytes({0x01, 'a', 'b', 'c', 'd'}), 100, "ends inside"},
+      {bytes({0x01, 'a', 'b', 'c', 'd', 0x11}), 3, "more than the 3 bytes"},
+      {bytes({0x01, 'a', 'b', 'c', 'd', 0xB0, 0x00, 0x11}), 8, "more than the 8 bytes"},
+      {bytes({0x01, 'a', 'b', 'c', 'd', 0x05, 0x11}), 100, "opcode 05"},
+  };
+  for (const Case& c : cases)
+  {
+    const std::string error = errorOf([&] { KaDwgR18Compression::decompress(c.in.data(), c.in.size(), c.expected); });
+    EXPECT_NE(error.find(c.says), std::string::npos) << error;
+  }
+}
+
+TEST(DwgR18Compression, WhatItCompressesComesBack)
+{
+  std::vector<std::vector<KaUInt8>> inputs = {{}, text("abcd"), text("abcdefgh"), text("aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa")};
+  std::vector<KaUInt8> pattern;
+  for (int i = 0; i < 4000; ++i)
+    pattern.push_back(static_cast<KaUInt8>((i * 7) % 13 + (i / 100)));
+  inputs.push_back(pattern);
+  // Far references: a block repeated after more than 0x4000 bytes of other data.
+  std::vector<KaUInt8> far;
+  KaUInt32 x = 12345;
+  std::vector<KaUInt8> block;
+  for (int i = 0; i < 300; ++i)
+    block.push_back(static_cast<KaUInt8>((x = x * 1103515245 + 12345) >> 16));
+  far = block;
+  for (int i = 0; i < 0x5000; ++i)
+    far.push_back(static_cast<KaUInt8>((x = x * 1103515245 + 12345) >> 16));
+  far.insert(far.end(), block.begin(), block.end());
+  far.insert(far.end(), block.begin(), block.begin() + 12);
+  inputs.push_back(far);
+  for (const std::vector<KaUInt8>& in : inputs)
+  {
+    const std::string packed = KaDwgR18Compression::compress(in.data(), in.size());
+    const std::vector<KaUInt8> out =
+        KaDwgR18Compression::decompress(reinterpret_cast<const KaUInt8*>(packed.data()), packed.size(), in.size());
+    EXPECT_EQ(out, in) << in.size();
+  }
+  EXPECT_LT(KaDwgR18Compression::compress(pattern.data(), pattern.size()).size(), pattern.size() / 2);
+  EXPECT_NE(errorOf([] { KaDwgR18Compression::compress(reinterpret_cast<const KaUInt8*>("ab"), 2); })
+                .find("1 to 3 bytes have no compressed form"),
+            std::string::npos);
+}
+
+TEST(DwgR18Container, PageAndSectionMaps)
+{
+  std::vector<KaUInt8> pageMap;
+  for (KaUInt32 v : {1u, 0x100u, 2u, 0x200u, 0xFFFFFFFDu, 0x80u, 0u, 0u, 0u, 0u, 4u, 0x40u})
+    putRl(pageMap, v);
+  const auto pages = KaDwgR18Container::parsePageMap(pageMap);
+  ASSERT_EQ(pages.size(), 3u);
+  EXPECT_EQ(pages.at(1).address, 0x100u);
+  EXPECT_EQ(pages.at(2).address, 0x200u);
+  EXPECT_EQ(pages.at(4).address, 0x480u); // after the gap of 0x80
+  EXPECT_EQ(pages.at(4).size, 0x40u);
+  std::vector<KaUInt8> twice;
+  for (KaUInt32 v : {1u, 0x100u, 1u, 0x100u})
+    putRl(twice, v);
+  EXPECT_NE(errorOf([&] { KaDwgR18Container::parsePageMap(twice); }).find("Page map: page 1 is given twice"),
+            std::string::npos);
+  std::vector<KaUInt8> gap;
+  for (KaUInt32 v : {0xFFFFFFFFu, 0x100u, 0u})
+    putRl(gap, v);
+  EXPECT_NE(errorOf([&] { KaDwgR18Container::parsePageMap(gap); }).find("Page map: a gap entry ends early"),
+            std::string::npos);
+
+  std::vector<KaUInt8> sectionMap;
+  for (KaUInt32 v : {1u, 2u, 0x7400u, 0u, 1u})
+    putRl(sectionMap, v);
+  for (KaUInt32 v : {0x9000u, 0u, 2u, 0x7400u, 1u, 2u, 7u, 0u})
+    putRl(sectionMap, v);
+  const std::string name = "AcDb:AcDbObjects";
+  sectionMap.insert(sectionMap.end(), name.begin(), name.end());
+  sectionMap.resize(sectionMap.size() + 64 - name.size(), 0);
+  for (KaUInt32 v : {5u, 0x300u, 0u, 0u, 6u, 0x80u, 0x7400u, 0u})
+    putRl(sectionMap, v);
+  const auto sections = KaDwgR18Container::parseSectionMap(sectionMap);
+  ASSERT_EQ(sections.size(), 1u);
+  EXPECT_EQ(sections[0].name, name);
+  EXPECT_EQ(sections[0].size, 0x9000u);
+  EXPECT_EQ(sections[0].id, 7u);
+  ASSERT_EQ(sections[0].pages.size(), 2u);
+  EXPECT_EQ(sections[0].pages[1].number, 6u);
+  EXPECT_EQ(sections[0].pages[1].start, 0x7400u);
+  std::vector<KaUInt8> tooMany = sectionMap;
+  tooMany[0] = 9;
+  EXPECT_NE(errorOf([&] { KaDwgR18Container::parseSectionMap(tooMany); }).find("more than its"), std::string::npos);
+  std::vector<KaUInt8> pagesPast(sectionMap.begin(), sectionMap.end() - 16);
+  EXPECT_NE(errorOf([&] { KaDwgR18Container::parseSectionMap(pagesPast); }).find("gives 2 pages"), std::string::npos);
+}
+
+namespace
+{
+// A small file of two sections, the second over two pages.
+std::string smallFile()
+{
+  std::vector<KaUInt8> big;
+  for (int i = 0; i < 0x9000; ++i)
+    big.push_back(static_cast<KaUInt8>(i % 251));
+  return KaDwgR18Container::build("AC1018", 3, 0, 30, {{"AcDb:Header", text("header data")}, {"AcDb:AcDbObjects", big}});
+}
+} // namespace
+
+TEST(DwgR18Container, ItsOwnFileReadsBack)
+{
+  const std::string file = smallFile();
+  KaDwgR18Container c;
+  std::vector<KaString> notes;
+  c.read(reinterpret_cast<const KaUInt8*>(file.data()), file.size(), false, &notes);
+  EXPECT_TRUE(notes.empty());
+  EXPECT_EQ(c.m_maintRelease, 3);
+  EXPECT_EQ(c.m_codePage, 30);
+  EXPECT_EQ(c.section("AcDb:Header"), text("header data"));
+  const std::vector<KaUInt8> big = c.section("AcDb:AcDbObjects");
+  ASSERT_EQ(big.size(), 0x9000u);
+  EXPECT_EQ(big[0x8FFF], 0x8FFF % 251);
+  EXPECT_TRUE(c.section("AcDb:Preview").empty());
+  ASSERT_NE(c.info("AcDb:AcDbObjects"), nullptr);
+  EXPECT_EQ(c.info("AcDb:AcDbObjects")->pages.size(), 2u);
+}
+
+// Each damage names its part; a check sum that does not match or a page that does not read is a note in
+// recover mode (the page's data left out).
+TEST(DwgR18Container, DamageIsNamed)
+{
+  const std::string good = smallFile();
+  struct Case
+  {
+    const char* what;
+    std::size_t at; // byte flipped; npos: the file cut to 0x180 bytes
+    const char* says;
+    bool recoverable;
+  };
+  const std::size_t npos = std::string::npos;
+  const Case cases[] = {
+      {"mark", 0x80, "does not decrypt to the file's mark", false},
+      {"head CRC", 0x80 + 0x68, "File header: CRC does not match", true},
+      {"data page check sum", 0x100 + 28, "Section AcDb:Header: page 1: data check sum does not match", true},
+      {"data page type", 0x100, "Section AcDb:Header: page 1: page type", true},
+      {"cut", npos, "Page map: its page at", false},
+  };
+  for (const Case& c : cases)
+  {
+    std::string file = good;
+    if (c.at == npos)
+      file.resize(0x180);
+    else
+      file[c.at] = static_cast<char>(file[c.at] ^ 0x10);
+    for (bool recover : {false, true})
+    {
+      KaDwgR18Container r;
+      std::vector<KaString> notes;
+      const std::string error = errorOf([&] {
+        r.read(reinterpret_cast<const KaUInt8*>(file.data()), file.size(), recover, &notes);
+        r.section("AcDb:Header");
+      });
+      if (recover && c.recoverable)
+      {
+        EXPECT_EQ(error, "no error") << c.what;
+        ASSERT_GE(notes.size(), 1u) << c.what;
+        EXPECT_NE(notes[0].toUtf8().find(c.says), std::string::npos) << notes[0].toUtf8();
+      }
+      else
+        EXPECT_NE(error.find(c.says), std::string::npos) << c.what << ": " << error;
+    }
+  }
+}
