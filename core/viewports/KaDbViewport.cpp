@@ -196,6 +196,21 @@ KaInt16 KaDbViewportImpl::statusField(const KaDbViewport* pViewport)
   return number(pViewport, false);
 }
 
+KaDbObjectId KaDbViewportImpl::wireframeStyle(KaDbDatabase* pDb)
+{
+  try
+  {
+    KaDbDictionaryPtr pDict =
+        KaDbDictionary::cast(pDb->getVisualStyleDictionaryId(true).openObject(KaDb::kForRead).get());
+    return pDict.isNull() ? KaDbObjectId() : pDict->getAt(KaString(L"2dWireframe"));
+  }
+  catch (const KaError&)
+  {
+    // A drawing without its named-objects dictionary has no styles to name.
+    return KaDbObjectId();
+  }
+}
+
 void KaDbViewportImpl::setUcsFollow(KaDbViewport* pViewport, bool on)
 {
   getImpl(pViewport)->setStatusBit(KaDbViewport::kUcsFollow, on);
@@ -705,12 +720,7 @@ void KaDbViewport::subSetDatabaseDefaults(KaDbDatabase* pDb, bool withSubentitie
   p->m_snapIncrement = KaGeVector2d(increment, increment);
   p->m_gridIncrement = KaGeVector2d(increment, increment);
   if (p->m_visualStyleId.isNull())
-  {
-    KaDbDictionaryPtr pDict =
-        KaDbDictionary::cast(pDb->getVisualStyleDictionaryId(true).openObject(KaDb::kForRead).get());
-    if (!pDict.isNull())
-      p->m_visualStyleId = pDict->getAt(L"2dWireframe");
-  }
+    p->m_visualStyleId = Impl::wireframeStyle(pDb);
 }
 
 KaResult KaDbViewport::subClose()
@@ -726,6 +736,8 @@ KaResult KaDbViewport::subClose()
     Impl::layoutLists().onViewportAdded(this);
     p->m_pendingRegistration = false;
   }
+  if (isNewObject() && p->m_visualStyleId.isNull())
+    p->m_visualStyleId = Impl::wireframeStyle(pDb);
   if (isModified() && !isUndoing() && isEraseStatusToggled() && !p->m_clipEntityId.isNull())
   {
     KaDbObjectPtr pClip = p->m_clipEntityId.openObject(KaDb::kForWrite, true);

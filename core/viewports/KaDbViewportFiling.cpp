@@ -54,7 +54,7 @@ KaResult KaDbViewport::dwgInFields(KaDbDwgFiler* pFiler)
   if (ver <= KaDb::kDHL_R14)
   {
     p->m_vxId = pFiler->rdHardPointerId();
-    return pFiler->filerStatus();
+    return eOk;
   }
   p->m_target = pFiler->rdPoint3d();
   p->m_direction = pFiler->rdVector3d();
@@ -78,8 +78,8 @@ KaResult KaDbViewport::dwgInFields(KaDbDwgFiler* pFiler)
     return eInvalidInput;
   const bool fromFile = pFiler->filerType() == KaDb::kFileFiler;
   p->m_frozenLayers.clear();
-  // A damaged count ends with the stream: the filer reports running past its end.
-  for (KaInt32 i = 0; i < count && pFiler->filerStatus() == eOk; ++i)
+  // A damaged count ends with the stream: reading past its end throws.
+  for (KaInt32 i = 0; i < count; ++i)
   {
     const KaDbObjectId id = ver <= KaDb::kDHL_2000 ? pFiler->rdHardPointerId() : pFiler->rdSoftPointerId();
     if (!fromFile || !id.isNull())
@@ -116,7 +116,7 @@ KaResult KaDbViewport::dwgInFields(KaDbDwgFiler* pFiler)
   }
   if (pFiler->filerType() == KaDb::kPageFiler)
     p->m_pGsView = static_cast<KaGsView*>(pFiler->rdAddress());
-  return pFiler->filerStatus();
+  return eOk;
 }
 
 void KaDbViewport::dwgOutFields(KaDbDwgFiler* pFiler) const
@@ -762,23 +762,14 @@ bool KaDbViewportImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveType saveT
 {
   auto* pViewport = static_cast<KaDbViewport*>(pObject);
   KaDbDatabase* pDb = pViewport->database();
-  if (version <= KaDb::kDHL_R12 && pDb)
+  // Those versions have one paper space and hold viewports there only: the blocks of other layouts
+  // become ordinary blocks, where a viewport means nothing.
+  if (version <= KaDb::kDHL_R12 && pDb && pViewport->ownerId() != pDb->getPaperSpaceId())
   {
-    // Those versions hold viewports in paper space only.
-    bool keep = pViewport->ownerId() != pDb->getModelSpaceId();
-    if (keep)
-    {
-      KaDbBlockTableRecordPtr pBlock =
-          KaDbBlockTableRecord::cast(pViewport->ownerId().openObject(KaDb::kForRead).get());
-      keep = pBlock.isNull() || pBlock->isLayout() || pViewport->ownerId() == pDb->getPaperSpaceId();
-    }
-    if (!keep)
-    {
-      warn(pViewport, KaString(L"left out, ") + (saveType == KaDb::kDwg ? L"DWG" : L"DXF") +
-                          L" of this version holds viewports in paper space only");
-      pViewport->erase(true);
-      return false;
-    }
+    warn(pViewport, KaString(L"left out, ") + (saveType == KaDb::kDwg ? L"DWG" : L"DXF") +
+                        L" of this version holds viewports of the one paper-space layout only");
+    pViewport->erase(true);
+    return false;
   }
   const bool result = KaDbEntityImpl::decomposeObject(pObject, saveType, version);
   if (version <= KaDb::kDHL_R14)

@@ -42,6 +42,8 @@ public:
   static KaInt16 statusField(const KaDbViewport* pViewport);
   static KaInt16 number(const KaDbViewport* pViewport, bool countErased);
   static void setUcsFollow(KaDbViewport* pViewport, bool on);
+  // The "2dWireframe" visual style, its dictionary made when missing; null when there is none.
+  static KaDbObjectId wireframeStyle(KaDbDatabase* pDb);
 
   // The MVIEW block of "ACAD" extended data (1001 "ACAD" first) from the viewport's values; frozen
   // layers by name, or by handle when layerHandles.
