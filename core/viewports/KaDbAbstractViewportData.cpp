@@ -135,3 +135,10 @@ KaGePoint3d KaDbAbstractViewportData::offsetTarget(const KaGePoint3d& target, co
   const KaGeVector3d x = up.crossProduct(directionOr(direction)).normal();
   return target + x * offset.x + up * offset.y;
 }
+
+double KaDbAbstractViewportData::twistOf(const KaGeVector3d& screenX, const KaGeVector3d& direction)
+{
+  const KaGeVector3d n = directionOr(direction);
+  const double twist = screenX.angleTo(n.perpVector(), n);
+  return std::abs(twist - 2.0 * 3.14159265358979323846) <= 1e-10 ? 0.0 : twist;
+}

@@ -31,6 +31,9 @@ public:
   // Every viewport-like object keeps a view offset.
   virtual bool hasViewOffset(const KaRxObject* pViewport) const;
   virtual double viewTwist(const KaRxObject* pViewport) const = 0;
+  virtual void setView(KaRxObject* pViewport, const KaGePoint3d& target, const KaGeVector3d& direction,
+                       const KaGeVector3d& upVector, double fieldWidth, double fieldHeight, bool isPerspective,
+                       const KaGeVector2d& viewOffset) const = 0;
   virtual void setLensLength(KaRxObject* pViewport, double length) const = 0;
   virtual double lensLength(const KaRxObject* pViewport) const = 0;
 
@@ -133,6 +136,8 @@ protected:
   // The target moved by the view offset along the screen X axis (up x direction) and the up vector.
   static KaGePoint3d offsetTarget(const KaGePoint3d& target, const KaGeVector3d& direction,
                                   const KaGeVector3d& up, const KaGePoint2d& offset);
+  // The angle from the screen X axis to the direction's perpendicular, about the direction; 2 pi as 0.
+  static double twistOf(const KaGeVector3d& screenX, const KaGeVector3d& direction);
   // The direction, or the Z axis when it has no length.
   static KaGeVector3d directionOr(const KaGeVector3d& direction);
 };

@@ -93,3 +93,37 @@ KA_VTR_SETTER(double, setContrast, p->setContrast(value))
 KA_VTR_GETTER(KaCmColor, ambientLightColor, p->ambientLightColor())
 KA_VTR_SETTER(const KaCmColor&, setAmbientLightColor, p->setAmbientLightColor(value))
 KA_VTR_GETTER(KaDbObjectId, sunId, p->sunId())
+
+void Data::setView(KaRxObject* pViewport, const KaGePoint3d& target, const KaGeVector3d& direction,
+                   const KaGeVector3d& up, double fieldWidth, double fieldHeight, bool isPerspective,
+                   const KaGeVector2d& offset) const
+{
+  KaDbAbstractViewTableRecord* p = rec(pViewport);
+  SavePeWriteEnabler write(p);
+  p->setViewDirection(direction);
+  const KaGeVector3d x = up.crossProduct(direction);
+  if (offset.x != 0.0 || offset.y != 0.0)
+  {
+    const KaGeVector3d unit = x.normal();
+    p->setTarget(target - unit * offset.x - up * offset.y);
+    p->setCenterPoint(KaGePoint2d(offset.x, offset.y));
+  }
+  else
+  {
+    p->setTarget(target);
+    p->setCenterPoint(KaGePoint2d(0, 0));
+  }
+  // One size asked for and a stored proportion: the proportion stays.
+  const double w = p->width();
+  const double h = p->height();
+  double height = fieldHeight;
+  double width = fieldWidth;
+  if (w != 0.0 && h != 0.0 && fieldWidth != 0.0 && fieldHeight == 0.0)
+    height = fieldWidth * (h / w);
+  else if (w != 0.0 && h != 0.0 && fieldHeight != 0.0 && fieldWidth == 0.0)
+    width = fieldHeight * (w / h);
+  p->setHeight(height);
+  p->setWidth(width);
+  p->setPerspectiveEnabled(isPerspective);
+  p->setViewTwist(twistOf(x.normal(), direction));
+}

@@ -166,3 +166,54 @@ void Data::setGsView(KaRxObject* pViewport, KaGsView* pView) const
 {
   vp(pViewport)->setGsView(pView);
 }
+
+void Data::setView(KaRxObject* pViewport, const KaGePoint3d& target, const KaGeVector3d& direction,
+                   const KaGeVector3d& up, double fieldWidth, double fieldHeight, bool isPerspective,
+                   const KaGeVector2d& offset) const
+{
+  KaDbViewport* p = vp(pViewport);
+  SavePeWriteEnabler write(p);
+  p->setViewDirection(direction);
+  const KaGeVector3d x = up.crossProduct(direction).normal();
+  const bool overall = p->number() == 1;
+  const KaGeVector3d t(target.x, target.y, target.z);
+  if (overall)
+  {
+    // The sheet's view looks at paper space from above: all of it is in the centre.
+    p->setViewTarget(KaGePoint3d::kOrigin);
+    p->setViewCenter(KaGePoint2d(t.dotProduct(x), t.dotProduct(up)));
+  }
+  else if (std::abs(offset.x) > 1e-10 || std::abs(offset.y) > 1e-10)
+  {
+    p->setViewTarget(target - x * offset.x - up * offset.y);
+    p->setViewCenter(KaGePoint2d(offset.x, offset.y));
+  }
+  else
+  {
+    p->setViewTarget(target);
+    p->setViewCenter(KaGePoint2d(0, 0));
+  }
+  double height = fieldHeight;
+  const double w = p->width();
+  const double h = p->height();
+  if (!overall && std::abs(w) > 1e-10 && std::abs(h) > 1e-10)
+  {
+    if (std::abs(height) > 1e-10 && fieldWidth / height > w / h)
+      height = fieldWidth / (w / h);
+    else if (std::abs(height) <= 1e-10 && std::abs(fieldWidth) > 1e-10)
+      height = h / w * fieldWidth;
+  }
+  // A view of no height is no view: the height stays.
+  if (height >= 1e-50)
+    p->setViewHeight(height);
+  isPerspective ? p->setPerspectiveOn() : p->setPerspectiveOff();
+  if (overall)
+  {
+    if (fieldWidth >= 1e-50)
+      p->setWidth(fieldWidth);
+    if (fieldHeight >= 1e-50)
+      p->setHeight(fieldHeight);
+  }
+  else
+    p->setTwistAngle(twistOf(x, direction));
+}

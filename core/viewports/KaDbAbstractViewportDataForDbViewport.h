@@ -19,6 +19,9 @@ public:
               KaGeVector3d& yAxis) const override;
   void setUcs(KaRxObject* pViewport, const KaGePoint3d& origin, const KaGeVector3d& xAxis,
               const KaGeVector3d& yAxis) const override;
+  void setView(KaRxObject* pViewport, const KaGePoint3d& target, const KaGeVector3d& direction,
+               const KaGeVector3d& upVector, double fieldWidth, double fieldHeight, bool isPerspective,
+               const KaGeVector2d& viewOffset) const override;
 };
 
 #endif

@@ -111,15 +111,11 @@ void checkRange(const wchar_t* name, int value, int lo, int hi)
 
 void applyPerspective(KaDbDatabase* pDb, KaDbObject* pViewport, const KaDbAbstractViewportData* pData, bool on)
 {
-  if (auto* p = dynamic_cast<KaDbViewport*>(pViewport))
-  {
-    // The sheet itself gets no perspective.
-    if (!pDb->getTILEMODE() && KaDbViewportImpl::isOverallVport(p))
-      return;
-    on ? p->setPerspectiveOn() : p->setPerspectiveOff();
-  }
-  else if (auto* p = dynamic_cast<KaDbAbstractViewTableRecord*>(pViewport))
-    p->setPerspectiveEnabled(on);
+  // The sheet itself gets no perspective.
+  if (auto* p = dynamic_cast<KaDbViewport*>(pViewport); p && !pDb->getTILEMODE() && KaDbViewportImpl::isOverallVport(p))
+    return;
+  pData->setView(pViewport, pData->target(pViewport), pData->direction(pViewport), pData->upVector(pViewport),
+                 pData->fieldWidth(pViewport), pData->fieldHeight(pViewport), on, pData->viewOffset(pViewport));
   if (!on)
     return;
   if (pData->renderMode(pViewport) == 0)

@@ -17,6 +17,7 @@
 #include "KaMemoryDxfFiler.h"
 #include "KaResBuf.h"
 
+#include <cmath>
 #include <set>
 
 namespace
@@ -620,4 +621,33 @@ TEST_F(ActiveViewportTest, TheViewDataProtocolAnswersForViewportsAndRecords)
   pViewport->setPlotStyleSheet(L"a.ctb");
   EXPECT_EQ(pPlot->plotStyleSheet(pViewport.get()), KaString(L"a.ctb"));
   EXPECT_EQ(codeOf([&] { pData->fieldHeight(pRecord.get()); }), eNotThatKindOfClass);
+}
+
+TEST_F(ActiveViewportTest, SetViewKeepsWhatTheOffsetAndTheProportionSay)
+{
+  KaDbViewportTableRecordPtr pRecord = activeRecord();
+  KaSmartPtr<KaDbAbstractViewportData> pData(pRecord->queryX(KaDbAbstractViewportData::desc()), kKaRxObjAttach);
+  pRecord->setWidth(20);
+  pRecord->setHeight(10);
+  pData->setView(pRecord.get(), KaGePoint3d(5, 5, 0), KaGeVector3d::kZAxis, KaGeVector3d::kYAxis, 10, 0, false,
+                 KaGeVector2d(2, 3));
+  EXPECT_EQ(pRecord->target(), KaGePoint3d(3, 2, 0));
+  EXPECT_EQ(pRecord->centerPoint(), KaGePoint2d(2, 3));
+  EXPECT_TRUE(pData->target(pRecord.get()).isEqualTo(KaGePoint3d(5, 5, 0)));
+  EXPECT_EQ(pRecord->width(), 10.0);
+  EXPECT_EQ(pRecord->height(), 5.0);
+  EXPECT_EQ(pRecord->viewTwist(), 0.0);
+
+  // A viewport's view: what is read back is what was set, the twist included.
+  addViewport(); // the first is the sheet's
+  KaDbViewportPtr pOther = addViewport();
+  pOther->setWidth(4);
+  pOther->setHeight(2);
+  pData = KaSmartPtr<KaDbAbstractViewportData>(pOther->queryX(KaDbAbstractViewportData::desc()), kKaRxObjAttach);
+  const KaGeVector3d up(std::sin(0.3), std::cos(0.3), 0); // turned by minus the twist
+  pData->setView(pOther.get(), KaGePoint3d(1, 1, 0), KaGeVector3d::kZAxis, up, 20, 10, true, KaGeVector2d(0, 0));
+  EXPECT_NEAR(pOther->twistAngle(), 0.3, 1e-12);
+  EXPECT_TRUE(pData->upVector(pOther.get()).isEqualTo(up));
+  EXPECT_EQ(pOther->viewHeight(), 10.0);
+  EXPECT_TRUE(pOther->isPerspectiveOn());
 }
