@@ -154,7 +154,7 @@ KaInt16 KaDbViewportImpl::number(const KaDbViewport* pViewport, bool countErased
   KaInt16 n = -1;
   if (lists().vpNumber)
     n = lists().vpNumber(pViewport, countErased);
-  else if (p->m_numberAsRead > 0)
+  else if (p->m_numberAsRead >= 0)
     n = p->m_numberAsRead;
   else
   {
@@ -191,7 +191,8 @@ KaInt16 KaDbViewportImpl::statusField(const KaDbViewport* pViewport)
     return lists().vpStatusField(pViewport);
   if (p->statusBit(KaDbViewport::kOff))
     return 0;
-  if (p->m_statusAsRead > 0)
+  // A viewport of a layout that is not current keeps its status 0 while it is on.
+  if (p->m_statusAsRead >= 0)
     return p->m_statusAsRead;
   return number(pViewport, false);
 }
@@ -364,6 +365,7 @@ void KaDbViewport::setOn()
   assertWriteEnabled();
   Impl* p = impl(this);
   p->setStatusBit(kOff, false);
+  p->m_statusAsRead = -1;
   if (Impl::number(this, true) == -1)
     p->m_pendingRegistration = true;
 }

@@ -390,6 +390,9 @@ KaResult KaDbViewport::dxfInFields(KaDbDxfFiler* pFiler)
   if (res != eOk || !own)
     return res;
   applyOffRule(this, pFiler);
+  // Files from 2000 on leave out a status of 0 (the off rule wants it given).
+  if (p->m_statusAsRead == -1 && pFiler->dwgVersion() > KaDb::kDHL_R14)
+    p->m_statusAsRead = 0;
   return eOk;
 }
 

@@ -429,6 +429,18 @@ TEST_F(ViewportTest, StatusZeroReadFromAFileSwitchesAPaperSpaceViewportOff)
     EXPECT_EQ(q->isOn(), type != KaDb::kFileFiler) << type;
     EXPECT_EQ(q->centerPoint(), KaGePoint3d(1, 1, 0));
   }
+  // A 2018 file leaves a status of 0 out: read as 0, but only a status given switches off.
+  KaMemoryDxfFiler dxf;
+  dxf.setVersion(KaDb::kDHL_2018);
+  dxf.setFilerType(KaDb::kFileFiler);
+  dxf.setDatabase(m_pDb.get());
+  dxf.wrSubclassMarker(L"AcDbEntity");
+  dxf.wrSubclassMarker(L"AcDbViewport");
+  dxf.wrInt16(69, 2);
+  KaDbViewportPtr q = addViewport();
+  EXPECT_EQ(q->dxfInFields(&dxf), eOk);
+  EXPECT_TRUE(q->isOn());
+  EXPECT_EQ(Impl::statusField(q.get()), 0);
 }
 
 TEST_F(ViewportTest, MviewExtendedDataCarriesTheViewOfOlderVersions)
