@@ -552,6 +552,21 @@ void setQ_CTAB(KaDbDatabase* pDb, const KaResBuf* pValue)
     waits(L## #Name, What);                                                                                    \
   }                                                                                                            \
   [[maybe_unused]] void applyEntry_##Name(KaDbDatabase*, const KaResBuf*) { waits(L## #Name, What); }
+#define KA_DB_QUASI_SOURCE_Viewport(Name, What)                                                                \
+  KaResBufPtr getEntry_##Name(const KaDbDatabase* pDb)                                                         \
+  {                                                                                                            \
+    if (!pDb)                                                                                                  \
+      return KaResBufPtr();                                                                                    \
+    if (!KaDbQuasiVariables::viewportSource().get)                                                             \
+      waits(L## #Name, What);                                                                                  \
+    return KaDbQuasiVariables::viewportSource().get(pDb, L## #Name);                                           \
+  }                                                                                                            \
+  [[maybe_unused]] void applyEntry_##Name(KaDbDatabase* pDb, const KaResBuf* pValue)                           \
+  {                                                                                                            \
+    if (!KaDbQuasiVariables::viewportSource().apply)                                                           \
+      waits(L## #Name, What);                                                                                  \
+    KaDbQuasiVariables::viewportSource().apply(pDb, L## #Name, pValue);                                        \
+  }
 #define KA_DB_QUASI_SETTER_ReadOnly(Name, Kind, Rule)
 #define KA_DB_QUASI_SETTER_WRITABLE(Name, Kind, Rule)                                                          \
   void setEntry_##Name(KaDbDatabase* pDb, const KaResBuf* pValue)                                              \
@@ -633,6 +648,25 @@ KaSysVarInfo::MapType converterOf(const wchar_t* name)
   return pHeader.isNull() ? nullptr : pHeader->mapType;
 }
 } // namespace
+
+namespace
+{
+KaDbQuasiVariables::ViewportSource& viewportSourceSlot()
+{
+  static KaDbQuasiVariables::ViewportSource s;
+  return s;
+}
+} // namespace
+
+void KaDbQuasiVariables::setViewportSource(const ViewportSource& source)
+{
+  viewportSourceSlot() = source;
+}
+
+const KaDbQuasiVariables::ViewportSource& KaDbQuasiVariables::viewportSource()
+{
+  return viewportSourceSlot();
+}
 
 void KaDbQuasiVariables::registerAll()
 {

@@ -1,6 +1,7 @@
 #ifndef KA_DB_QUASI_VARIABLES_H
 #define KA_DB_QUASI_VARIABLES_H
 
+#include "KaResBuf.h"
 #include "KaString.h"
 
 class KaDbDatabase;
@@ -24,6 +25,16 @@ public:
   static void writeUndo(KaDbDatabase* pDb, const KaString& name, bool before);
   // Replays one of the two records (the opcode read): only the event source hears of it.
   static void replayUndo(KaDbDatabase* pDb, KaDbDwgFiler* pFiler, short opcode);
+
+  // The variables of the active viewport are answered by the viewports, which sit above the database
+  // and install their answers at start; until then those variables fail naming what they wait for.
+  struct ViewportSource
+  {
+    KaResBufPtr (*get)(const KaDbDatabase* pDb, const wchar_t* name) = nullptr;
+    void (*apply)(KaDbDatabase* pDb, const wchar_t* name, const KaResBuf* pValue) = nullptr;
+  };
+  static void setViewportSource(const ViewportSource& source);
+  static const ViewportSource& viewportSource();
 };
 
 // DIMDSEP from a value buffer's 16-bit integer through the database's own setter (its check, undo and

@@ -1,4 +1,5 @@
 #include "KaViVezaModule.h"
+#include "KaDbActiveViewport.h"
 #include "KaAbstractViewPE.h"
 #include "KaDbAbstractPlotDataForDbPlotSettings.h"
 #include "KaDbAbstractPlotDataForDbViewport.h"
@@ -172,6 +173,7 @@ void KaViVezaModule::initApp()
   attach(L"KaDbViewportTableRecord", KaAbstractViewPE::desc(), &s_viewportRecordData);
   attach(L"KaDbViewportTableRecord", KaDbAbstractViewportData::desc(), &s_viewportRecordData);
   attach(L"KaDbViewTableRecord", KaAbstractViewPE::desc(), &s_viewRecordData);
+  KaDbActiveViewport::install();
   attach(L"KaDbViewTableRecord", KaDbAbstractViewportData::desc(), &s_viewRecordData);
   attach(L"KaDbPlotSettings", KaDbAbstractPlotData::desc(), &s_plotSettingsPlotData);
   attach(L"KaDbPlotSettings", KaDbSetPlotSettingsPE::desc(), &s_setPlotSettings);
@@ -249,6 +251,7 @@ void KaViVezaModule::uninitApp()
   detach(L"KaDbViewport", KaDbAbstractPlotData::desc());
   detach(L"KaDbViewport", KaDbAbstractViewportData::desc());
   detach(L"KaDbViewport", KaAbstractViewPE::desc());
+  KaDbActiveViewport::uninstall();
   detach(L"KaDbViewTableRecord", KaDbAbstractViewportData::desc());
   detach(L"KaDbViewTableRecord", KaAbstractViewPE::desc());
   detach(L"KaDbViewportTableRecord", KaDbAbstractViewportData::desc());

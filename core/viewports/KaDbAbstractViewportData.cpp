@@ -1,3 +1,144 @@
 #include "KaDbAbstractViewportData.h"
+#include "KaDbDatabase.h"
+#include "KaDbObject.h"
+#include "KaDbRegAppTable.h"
+#include "KaDbRegAppTableRecord.h"
+#include "KaError.h"
+#include "KaGeMatrix3d.h"
+#include "KaResBuf.h"
+
+#include <cmath>
 
 KA_RX_DEFINE_TABLE_MEMBERS(KaDbAbstractViewportData, KaAbstractViewPE, KA_RX_NO_CONSTRUCTOR);
+
+namespace
+{
+constexpr const wchar_t* kNavApp = L"ACAD_NAV_VCDISPLAY";
+
+KaDbObject* dbObjectOf(const KaRxObject* pObject)
+{
+  auto* p = dynamic_cast<KaDbObject*>(const_cast<KaRxObject*>(pObject));
+  if (!p)
+    throw KaError(eNotThatKindOfClass);
+  return p;
+}
+
+const KaDbAbstractViewportData* dataOf(const KaRxObject* pObject)
+{
+  KaRxObject* pX = pObject ? pObject->queryX(KaDbAbstractViewportData::desc()) : nullptr;
+  auto* p = dynamic_cast<const KaDbAbstractViewportData*>(pX);
+  if (!p)
+  {
+    if (pX)
+      pX->release();
+    throw KaError(eNotThatKindOfClass);
+  }
+  // The extensions are static instances: their counts do not keep them.
+  pX->release();
+  return p;
+}
+} // namespace
+
+bool KaDbAbstractViewportData::hasViewOffset(const KaRxObject*) const
+{
+  return true;
+}
+
+void KaDbAbstractViewportData::setProps(KaRxObject* pDst, const KaRxObject* pSrc) const
+{
+  const KaDbAbstractViewportData* s = dataOf(pSrc);
+  setUcsPerViewport(pDst, s->isUcsSavedWithViewport(pSrc));
+  setUcsFollowModeOn(pDst, s->isUcsFollowModeOn(pSrc));
+  setUcsIconVisible(pDst, s->isUcsIconVisible(pSrc));
+  setUcsIconAtOrigin(pDst, s->isUcsIconAtOrigin(pSrc));
+  setCircleSides(pDst, s->circleSides(pSrc));
+  setSnapOn(pDst, s->isSnapOn(pSrc));
+  setSnapIsometric(pDst, s->isSnapIsometric(pSrc));
+  setSnapAngle(pDst, s->snapAngle(pSrc));
+  setSnapBase(pDst, s->snapBase(pSrc));
+  setSnapIncrement(pDst, s->snapIncrement(pSrc));
+  setSnapIsoPair(pDst, s->snapIsoPair(pSrc));
+  setGridOn(pDst, s->isGridOn(pSrc));
+  setGridIncrement(pDst, s->gridIncrement(pSrc));
+  setGridBoundToLimits(pDst, s->isGridBoundToLimits(pSrc));
+  setGridAdaptive(pDst, s->isGridAdaptive(pSrc));
+  setGridSubdivisionRestricted(pDst, s->isGridSubdivisionRestricted(pSrc));
+  setGridFollow(pDst, s->isGridFollow(pSrc));
+  setGridMajor(pDst, s->gridMajor(pSrc));
+  setBrightness(pDst, s->brightness(pSrc));
+  setContrast(pDst, s->contrast(pSrc));
+  setAmbientLightColor(pDst, s->ambientLightColor(pSrc));
+}
+
+int KaDbAbstractViewportData::navvcubedisplay(const KaRxObject* pViewport) const
+{
+  KaDbObject* p = dbObjectOf(pViewport);
+  KaResBufPtr pData = p->xData(kNavApp);
+  if (!pData.isNull() && !pData->next().isNull() && pData->next()->restype() == 1070)
+    return pData->next()->getInt16();
+  return 3;
+}
+
+KaResult KaDbAbstractViewportData::setNavvcubedisplay(KaRxObject* pViewport, int value) const
+{
+  KaDbObject* p = dbObjectOf(pViewport);
+  if (value < 0 || value > 3)
+    return static_cast<KaResult>(145);
+  KaResBufPtr pData = p->xData(kNavApp);
+  if (pData.isNull())
+  {
+    if (KaDbDatabase* pDb = p->database())
+    {
+      KaDbRegAppTablePtr pApps = KaDbRegAppTable::cast(pDb->getRegAppTableId().openObject(KaDb::kForWrite).get());
+      if (!pApps.isNull() && !pApps->has(kNavApp))
+      {
+        KaDbRegAppTableRecordPtr pApp = KaDbRegAppTableRecord::createObject();
+        pApp->setName(kNavApp);
+        pApps->add(pApp.get());
+      }
+    }
+    pData = KaResBuf::newRb(1001, kNavApp);
+  }
+  KaResBufPtr pValue = pData->next();
+  if (pValue.isNull() || pValue->restype() != 1070)
+  {
+    pValue = KaResBuf::newRb(1070, KaInt16(0));
+    pData->setNext(pValue.get());
+  }
+  pValue->setInt16(static_cast<KaInt16>(value));
+  p->setXData(pData.get());
+  return eOk;
+}
+
+KaGeVector3d KaDbAbstractViewportData::directionOr(const KaGeVector3d& direction)
+{
+  return direction.isZeroLength() ? KaGeVector3d::kZAxis : direction;
+}
+
+KaGeVector3d KaDbAbstractViewportData::upVectorOf(const KaGeVector3d& direction, double twist)
+{
+  const KaGeVector3d n = directionOr(direction).normal();
+  const KaGeVector3d x = (std::abs(n.x) < 1.0 / 64 && std::abs(n.y) < 1.0 / 64 ? KaGeVector3d::kYAxis.crossProduct(n)
+                                                                                : KaGeVector3d::kZAxis.crossProduct(n))
+                             .normal();
+  KaGeVector3d up = n.crossProduct(x).normal();
+  if (twist != 0.0)
+    up.transformBy(KaGeMatrix3d::rotation(-twist, n));
+  return up;
+}
+
+KaGePoint3d KaDbAbstractViewportData::offsetTarget(const KaGePoint3d& target, const KaGeVector3d& direction,
+                                                   const KaGeVector3d& up, const KaGePoint2d& offset)
+{
+  if (std::abs(offset.x) <= 1e-10 && std::abs(offset.y) <= 1e-10)
+    return target;
+  const KaGeVector3d x = up.crossProduct(directionOr(direction)).normal();
+  return target + x * offset.x + up * offset.y;
+}
+
+double KaDbAbstractViewportData::twistOf(const KaGeVector3d& screenX, const KaGeVector3d& direction)
+{
+  const KaGeVector3d n = directionOr(direction);
+  const double twist = screenX.angleTo(n.perpVector(), n);
+  return std::abs(twist - 2.0 * 3.14159265358979323846) <= 1e-10 ? 0.0 : twist;
+}

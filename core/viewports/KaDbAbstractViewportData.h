@@ -2,18 +2,144 @@
 #define KA_DB_ABSTRACT_VIEWPORT_DATA_H
 
 #include "KaAbstractViewPE.h"
+#include "KaCmColor.h"
+#include "KaDbObjectId.h"
+#include "KaGePoint2d.h"
+#include "KaGePoint3d.h"
+#include "KaGeVector2d.h"
+#include "KaGeVector3d.h"
 #include "KaRxMembers.h"
 
 class KaGsView;
 
-// View data of viewports and view records as the graphics system needs it.
+// View data of viewports and view records as the graphics system needs it: one set of operations for
+// the viewport entity, viewport records and view records alike. Stateless; every operation takes the
+// object first, and an object of another class fails with 63.
 class KA_EXPORT KaDbAbstractViewportData : public KaAbstractViewPE
 {
 public:
   KA_DECLARE_MEMBERS(KaDbAbstractViewportData);
 
+  // View.
+  virtual KaGePoint3d target(const KaRxObject* pViewport) const = 0;
+  virtual KaGeVector3d direction(const KaRxObject* pViewport) const = 0;
+  virtual KaGeVector3d upVector(const KaRxObject* pViewport) const = 0;
+  virtual double fieldWidth(const KaRxObject* pViewport) const = 0;
+  virtual double fieldHeight(const KaRxObject* pViewport) const = 0;
+  virtual bool isPerspective(const KaRxObject* pViewport) const = 0;
+  virtual KaGeVector2d viewOffset(const KaRxObject* pViewport) const = 0;
+  // Every viewport-like object keeps a view offset.
+  virtual bool hasViewOffset(const KaRxObject* pViewport) const;
+  virtual double viewTwist(const KaRxObject* pViewport) const = 0;
+  virtual void setView(KaRxObject* pViewport, const KaGePoint3d& target, const KaGeVector3d& direction,
+                       const KaGeVector3d& upVector, double fieldWidth, double fieldHeight, bool isPerspective,
+                       const KaGeVector2d& viewOffset) const = 0;
+  virtual void setLensLength(KaRxObject* pViewport, double length) const = 0;
+  virtual double lensLength(const KaRxObject* pViewport) const = 0;
+
+  // Clipping.
+  virtual bool isFrontClipOn(const KaRxObject* pViewport) const = 0;
+  virtual void setFrontClipOn(KaRxObject* pViewport, bool on) const = 0;
+  virtual bool isBackClipOn(const KaRxObject* pViewport) const = 0;
+  virtual void setBackClipOn(KaRxObject* pViewport, bool on) const = 0;
+  virtual bool isFrontClipAtEyeOn(const KaRxObject* pViewport) const = 0;
+  virtual void setFrontClipAtEyeOn(KaRxObject* pViewport, bool on) const = 0;
+  virtual double frontClipDistance(const KaRxObject* pViewport) const = 0;
+  virtual void setFrontClipDistance(KaRxObject* pViewport, double distance) const = 0;
+  virtual double backClipDistance(const KaRxObject* pViewport) const = 0;
+  virtual void setBackClipDistance(KaRxObject* pViewport, double distance) const = 0;
+
+  // Shading.
+  virtual void setRenderMode(KaRxObject* pViewport, int mode) const = 0;
+  virtual int renderMode(const KaRxObject* pViewport) const = 0;
+  virtual void setVisualStyle(KaRxObject* pViewport, const KaDbObjectId& id) const = 0;
+  virtual KaDbObjectId visualStyle(const KaRxObject* pViewport) const = 0;
+  virtual void setBackground(KaRxObject* pViewport, const KaDbObjectId& id) const = 0;
+  virtual KaDbObjectId background(const KaRxObject* pViewport) const = 0;
+  virtual bool isDefaultLightingOn(const KaRxObject* pViewport) const = 0;
+  virtual void setDefaultLightingOn(KaRxObject* pViewport, bool on) const = 0;
+  virtual int defaultLightingType(const KaRxObject* pViewport) const = 0;
+  virtual void setDefaultLightingType(KaRxObject* pViewport, int type) const = 0;
+
+  // UCS.
+  virtual bool hasUcs(const KaRxObject* pViewport) const = 0;
+  virtual KaDbObjectId ucsName(const KaRxObject* pViewport) const = 0;
+  virtual void getUcs(const KaRxObject* pViewport, KaGePoint3d& origin, KaGeVector3d& xAxis,
+                      KaGeVector3d& yAxis) const = 0;
+  virtual void setUcs(KaRxObject* pViewport, const KaGePoint3d& origin, const KaGeVector3d& xAxis,
+                      const KaGeVector3d& yAxis) const = 0;
+  virtual double elevation(const KaRxObject* pViewport) const = 0;
+  virtual void setElevation(KaRxObject* pViewport, double elevation) const = 0;
+
+  // Per-viewport settings.
+  virtual bool isUcsSavedWithViewport(const KaRxObject* pViewport) const = 0;
+  virtual void setUcsPerViewport(KaRxObject* pViewport, bool saved) const = 0;
+  virtual bool isUcsFollowModeOn(const KaRxObject* pViewport) const = 0;
+  virtual void setUcsFollowModeOn(KaRxObject* pViewport, bool on) const = 0;
+  virtual KaUInt16 circleSides(const KaRxObject* pViewport) const = 0;
+  virtual void setCircleSides(KaRxObject* pViewport, KaUInt16 sides) const = 0;
+  virtual bool isGridOn(const KaRxObject* pViewport) const = 0;
+  virtual void setGridOn(KaRxObject* pViewport, bool on) const = 0;
+  virtual KaGeVector2d gridIncrement(const KaRxObject* pViewport) const = 0;
+  virtual void setGridIncrement(KaRxObject* pViewport, const KaGeVector2d& increment) const = 0;
+  virtual bool isGridBoundToLimits(const KaRxObject* pViewport) const = 0;
+  virtual void setGridBoundToLimits(KaRxObject* pViewport, bool on) const = 0;
+  virtual bool isGridAdaptive(const KaRxObject* pViewport) const = 0;
+  virtual void setGridAdaptive(KaRxObject* pViewport, bool on) const = 0;
+  virtual bool isGridSubdivisionRestricted(const KaRxObject* pViewport) const = 0;
+  virtual void setGridSubdivisionRestricted(KaRxObject* pViewport, bool on) const = 0;
+  virtual bool isGridFollow(const KaRxObject* pViewport) const = 0;
+  virtual void setGridFollow(KaRxObject* pViewport, bool on) const = 0;
+  virtual KaInt16 gridMajor(const KaRxObject* pViewport) const = 0;
+  virtual void setGridMajor(KaRxObject* pViewport, KaInt16 count) const = 0;
+  virtual bool isUcsIconVisible(const KaRxObject* pViewport) const = 0;
+  virtual void setUcsIconVisible(KaRxObject* pViewport, bool on) const = 0;
+  virtual bool isUcsIconAtOrigin(const KaRxObject* pViewport) const = 0;
+  virtual void setUcsIconAtOrigin(KaRxObject* pViewport, bool on) const = 0;
+  virtual bool isSnapOn(const KaRxObject* pViewport) const = 0;
+  virtual void setSnapOn(KaRxObject* pViewport, bool on) const = 0;
+  virtual bool isSnapIsometric(const KaRxObject* pViewport) const = 0;
+  virtual void setSnapIsometric(KaRxObject* pViewport, bool on) const = 0;
+  virtual double snapAngle(const KaRxObject* pViewport) const = 0;
+  virtual void setSnapAngle(KaRxObject* pViewport, double angle) const = 0;
+  virtual KaGePoint2d snapBase(const KaRxObject* pViewport) const = 0;
+  virtual void setSnapBase(KaRxObject* pViewport, const KaGePoint2d& base) const = 0;
+  virtual KaGeVector2d snapIncrement(const KaRxObject* pViewport) const = 0;
+  virtual void setSnapIncrement(KaRxObject* pViewport, const KaGeVector2d& increment) const = 0;
+  virtual KaUInt16 snapIsoPair(const KaRxObject* pViewport) const = 0;
+  virtual void setSnapIsoPair(KaRxObject* pViewport, KaUInt16 pair) const = 0;
+
+  // Lighting.
+  virtual double brightness(const KaRxObject* pViewport) const = 0;
+  virtual void setBrightness(KaRxObject* pViewport, double brightness) const = 0;
+  virtual double contrast(const KaRxObject* pViewport) const = 0;
+  virtual void setContrast(KaRxObject* pViewport, double contrast) const = 0;
+  virtual KaCmColor ambientLightColor(const KaRxObject* pViewport) const = 0;
+  virtual void setAmbientLightColor(KaRxObject* pViewport, const KaCmColor& color) const = 0;
+  virtual KaDbObjectId sunId(const KaRxObject* pViewport) const = 0;
+
   // The graphics view showing the object, or null.
   virtual KaGsView* gsView(const KaRxObject* pViewport) const = 0;
+  virtual void setGsView(KaRxObject* pViewport, KaGsView* pView) const = 0;
+
+  // Copies the 21 per-viewport settings (UCS per viewport to ambient colour) from pSource; view, UCS,
+  // shading and lighting switch stay.
+  virtual void setProps(KaRxObject* pDestination, const KaRxObject* pSource) const;
+  // The navigation cube display in "ACAD_NAV_VCDISPLAY" extended data: 3 when none; 145 for a value
+  // outside 0 to 3.
+  virtual int navvcubedisplay(const KaRxObject* pViewport) const;
+  virtual KaResult setNavvcubedisplay(KaRxObject* pViewport, int value) const;
+
+protected:
+  // The Y axis of the plane of the direction (arbitrary-axis rule) turned by minus the twist about it.
+  static KaGeVector3d upVectorOf(const KaGeVector3d& direction, double twist);
+  // The target moved by the view offset along the screen X axis (up x direction) and the up vector.
+  static KaGePoint3d offsetTarget(const KaGePoint3d& target, const KaGeVector3d& direction,
+                                  const KaGeVector3d& up, const KaGePoint2d& offset);
+  // The angle from the screen X axis to the direction's perpendicular, about the direction; 2 pi as 0.
+  static double twistOf(const KaGeVector3d& screenX, const KaGeVector3d& direction);
+  // The direction, or the Z axis when it has no length.
+  static KaGeVector3d directionOr(const KaGeVector3d& direction);
 };
 
 #endif

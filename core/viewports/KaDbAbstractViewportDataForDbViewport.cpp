@@ -1,11 +1,219 @@
 #include "KaDbAbstractViewportDataForDbViewport.h"
+#include "KaDbDatabase.h"
+#include "KaDbViewport.h"
+#include "KaDbViewportImpl.h"
 #include "KaError.h"
-#include "KaExtensionTarget.h"
+#include "SavePeWriteEnabler.h"
+
+#include <cmath>
 
 KA_RX_DEFINE_TABLE_MEMBERS(KaDbAbstractViewportDataForDbViewport, KaDbAbstractViewportData, KA_RX_NO_CONSTRUCTOR);
 
-KaGsView* KaDbAbstractViewportDataForDbViewport::gsView(const KaRxObject* pViewport) const
+namespace
 {
-  kaCheckExtensionTarget(pViewport, L"KaDbViewport");
-  throw KaError(eNotImplementedYet, KaString(L"gsView waits for KaDbViewport and its graphics view"));
+using Data = KaDbAbstractViewportDataForDbViewport;
+
+KaDbViewport* vp(const KaRxObject* pObject)
+{
+  auto* p = dynamic_cast<KaDbViewport*>(const_cast<KaRxObject*>(pObject));
+  if (!p)
+    throw KaError(eNotThatKindOfClass, KaString(L"not a viewport"));
+  return p;
+}
+
+// The UCS of a viewport that does not keep its own is the drawing's: of paper space for the overall
+// viewport, of model space for the others.
+bool ownUcs(const KaDbViewport* p)
+{
+  return p->isUcsSavedWithViewport() || !p->database();
+}
+} // namespace
+
+#define KA_VPD_GETTER(Type, name, expr)                 \
+  Type Data::name(const KaRxObject* pViewport) const    \
+  {                                                     \
+    const KaDbViewport* p = vp(pViewport);              \
+    return expr;                                        \
+  }
+#define KA_VPD_SETTER(Type, name, stmt)                    \
+  void Data::name(KaRxObject* pViewport, Type value) const \
+  {                                                        \
+    KaDbViewport* p = vp(pViewport);                       \
+    SavePeWriteEnabler write(p);                           \
+    stmt;                                                  \
+  }
+#define KA_VPD_FLAG(isName, setName, get, on, off) \
+  KA_VPD_GETTER(bool, isName, p->get())            \
+  KA_VPD_SETTER(bool, setName, value ? p->on() : p->off())
+
+KaGePoint3d Data::target(const KaRxObject* pViewport) const
+{
+  const KaDbViewport* p = vp(pViewport);
+  return offsetTarget(p->viewTarget(), p->viewDirection(), upVector(pViewport), p->viewCenter());
+}
+
+KA_VPD_GETTER(KaGeVector3d, direction, directionOr(p->viewDirection()))
+KA_VPD_GETTER(KaGeVector3d, upVector, upVectorOf(p->viewDirection(), p->twistAngle()))
+
+double Data::fieldWidth(const KaRxObject* pViewport) const
+{
+  const KaDbViewport* p = vp(pViewport);
+  return std::abs(p->height()) > 1e-10 ? p->width() * p->viewHeight() / p->height() : 0.0;
+}
+
+KA_VPD_GETTER(double, fieldHeight, p->viewHeight())
+KA_VPD_GETTER(bool, isPerspective, p->isPerspectiveOn())
+KA_VPD_GETTER(KaGeVector2d, viewOffset, KaGeVector2d(p->viewCenter().x, p->viewCenter().y))
+KA_VPD_GETTER(double, viewTwist, p->twistAngle())
+KA_VPD_SETTER(double, setLensLength, p->setLensLength(value))
+KA_VPD_GETTER(double, lensLength, p->lensLength())
+KA_VPD_FLAG(isFrontClipOn, setFrontClipOn, isFrontClipOn, setFrontClipOn, setFrontClipOff)
+KA_VPD_FLAG(isBackClipOn, setBackClipOn, isBackClipOn, setBackClipOn, setBackClipOff)
+KA_VPD_FLAG(isFrontClipAtEyeOn, setFrontClipAtEyeOn, isFrontClipAtEyeOn, setFrontClipAtEyeOn, setFrontClipAtEyeOff)
+KA_VPD_GETTER(double, frontClipDistance, p->frontClipDistance())
+KA_VPD_SETTER(double, setFrontClipDistance, p->setFrontClipDistance(value))
+KA_VPD_GETTER(double, backClipDistance, p->backClipDistance())
+KA_VPD_SETTER(double, setBackClipDistance, p->setBackClipDistance(value))
+KA_VPD_SETTER(int, setRenderMode, p->setRenderMode(value))
+KA_VPD_GETTER(int, renderMode, p->renderMode())
+KA_VPD_SETTER(const KaDbObjectId&, setVisualStyle, p->setVisualStyle(value))
+KA_VPD_GETTER(KaDbObjectId, visualStyle, p->visualStyle())
+KA_VPD_SETTER(const KaDbObjectId&, setBackground, p->setBackground(value))
+KA_VPD_GETTER(KaDbObjectId, background, p->background())
+KA_VPD_GETTER(bool, isDefaultLightingOn, p->isDefaultLightingOn())
+KA_VPD_SETTER(bool, setDefaultLightingOn, p->setDefaultLightingOn(value))
+KA_VPD_GETTER(int, defaultLightingType, p->defaultLightingType())
+KA_VPD_SETTER(int, setDefaultLightingType, p->setDefaultLightingType(static_cast<KaUInt8>(value)))
+KA_VPD_GETTER(bool, hasUcs, (static_cast<void>(p), true))
+
+KaDbObjectId Data::ucsName(const KaRxObject* pViewport) const
+{
+  const KaDbViewport* p = vp(pViewport);
+  if (ownUcs(p))
+    return p->ucsName();
+  return KaDbViewportImpl::isOverallVport(p) ? p->database()->getPUCSNAME() : p->database()->getUCSNAME();
+}
+
+void Data::getUcs(const KaRxObject* pViewport, KaGePoint3d& origin, KaGeVector3d& xAxis, KaGeVector3d& yAxis) const
+{
+  const KaDbViewport* p = vp(pViewport);
+  if (ownUcs(p))
+    return p->getUcs(origin, xAxis, yAxis);
+  const KaDbDatabase* pDb = p->database();
+  const bool paper = KaDbViewportImpl::isOverallVport(p);
+  origin = paper ? pDb->getPUCSORG() : pDb->getUCSORG();
+  xAxis = paper ? pDb->getPUCSXDIR() : pDb->getUCSXDIR();
+  yAxis = paper ? pDb->getPUCSYDIR() : pDb->getUCSYDIR();
+}
+
+void Data::setUcs(KaRxObject* pViewport, const KaGePoint3d& origin, const KaGeVector3d& xAxis,
+                  const KaGeVector3d& yAxis) const
+{
+  KaDbViewport* p = vp(pViewport);
+  SavePeWriteEnabler write(p);
+  p->setUcs(origin, xAxis, yAxis);
+}
+
+double Data::elevation(const KaRxObject* pViewport) const
+{
+  const KaDbViewport* p = vp(pViewport);
+  if (ownUcs(p))
+    return p->elevation();
+  return KaDbViewportImpl::isOverallVport(p) ? p->database()->getPELEVATION() : p->database()->getELEVATION();
+}
+
+KA_VPD_SETTER(double, setElevation, p->setElevation(value))
+KA_VPD_GETTER(bool, isUcsSavedWithViewport, p->isUcsSavedWithViewport())
+KA_VPD_SETTER(bool, setUcsPerViewport, p->setUcsPerViewport(value))
+KA_VPD_FLAG(isUcsFollowModeOn, setUcsFollowModeOn, isUcsFollowModeOn, setUcsFollowModeOn, setUcsFollowModeOff)
+KA_VPD_GETTER(KaUInt16, circleSides, p->circleSides())
+KA_VPD_SETTER(KaUInt16, setCircleSides, p->setCircleSides(value))
+KA_VPD_FLAG(isGridOn, setGridOn, isGridOn, setGridOn, setGridOff)
+KA_VPD_GETTER(KaGeVector2d, gridIncrement, p->gridIncrement())
+KA_VPD_SETTER(const KaGeVector2d&, setGridIncrement, p->setGridIncrement(value))
+KA_VPD_GETTER(bool, isGridBoundToLimits, p->isGridBoundToLimits())
+KA_VPD_SETTER(bool, setGridBoundToLimits, p->setGridBoundToLimits(value))
+KA_VPD_GETTER(bool, isGridAdaptive, p->isGridAdaptive())
+KA_VPD_SETTER(bool, setGridAdaptive, p->setGridAdaptive(value))
+KA_VPD_GETTER(bool, isGridSubdivisionRestricted, p->isGridSubdivisionRestricted())
+KA_VPD_SETTER(bool, setGridSubdivisionRestricted, p->setGridSubdivisionRestricted(value))
+KA_VPD_GETTER(bool, isGridFollow, p->isGridFollow())
+KA_VPD_SETTER(bool, setGridFollow, p->setGridFollow(value))
+KA_VPD_GETTER(KaInt16, gridMajor, static_cast<KaInt16>(p->gridMajor()))
+KA_VPD_SETTER(KaInt16, setGridMajor, p->setGridMajor(static_cast<KaUInt16>(value)))
+KA_VPD_FLAG(isUcsIconVisible, setUcsIconVisible, isUcsIconVisible, setUcsIconVisible, setUcsIconInvisible)
+KA_VPD_FLAG(isUcsIconAtOrigin, setUcsIconAtOrigin, isUcsIconAtOrigin, setUcsIconAtOrigin, setUcsIconAtCorner)
+KA_VPD_FLAG(isSnapOn, setSnapOn, isSnapOn, setSnapOn, setSnapOff)
+KA_VPD_FLAG(isSnapIsometric, setSnapIsometric, isSnapIsometric, setSnapIsometric, setSnapStandard)
+KA_VPD_GETTER(double, snapAngle, p->snapAngle())
+KA_VPD_SETTER(double, setSnapAngle, p->setSnapAngle(value))
+KA_VPD_GETTER(KaGePoint2d, snapBase, p->snapBasePoint())
+KA_VPD_SETTER(const KaGePoint2d&, setSnapBase, p->setSnapBasePoint(value))
+KA_VPD_GETTER(KaGeVector2d, snapIncrement, p->snapIncrement())
+KA_VPD_SETTER(const KaGeVector2d&, setSnapIncrement, p->setSnapIncrement(value))
+KA_VPD_GETTER(KaUInt16, snapIsoPair, static_cast<KaUInt16>(p->snapIsoPair()))
+KA_VPD_SETTER(KaUInt16, setSnapIsoPair, p->setSnapIsoPair(static_cast<KaInt16>(value)))
+KA_VPD_GETTER(double, brightness, p->brightness())
+KA_VPD_SETTER(double, setBrightness, p->setBrightness(value))
+KA_VPD_GETTER(double, contrast, p->contrast())
+KA_VPD_SETTER(double, setContrast, p->setContrast(value))
+KA_VPD_GETTER(KaCmColor, ambientLightColor, p->ambientLightColor())
+KA_VPD_SETTER(const KaCmColor&, setAmbientLightColor, p->setAmbientLightColor(value))
+KA_VPD_GETTER(KaDbObjectId, sunId, p->sunId())
+KA_VPD_GETTER(KaGsView*, gsView, p->gsView())
+
+void Data::setGsView(KaRxObject* pViewport, KaGsView* pView) const
+{
+  vp(pViewport)->setGsView(pView);
+}
+
+void Data::setView(KaRxObject* pViewport, const KaGePoint3d& target, const KaGeVector3d& direction,
+                   const KaGeVector3d& up, double fieldWidth, double fieldHeight, bool isPerspective,
+                   const KaGeVector2d& offset) const
+{
+  KaDbViewport* p = vp(pViewport);
+  SavePeWriteEnabler write(p);
+  p->setViewDirection(direction);
+  const KaGeVector3d x = up.crossProduct(direction).normal();
+  const bool overall = p->number() == 1;
+  const KaGeVector3d t(target.x, target.y, target.z);
+  if (overall)
+  {
+    // The sheet's view looks at paper space from above: all of it is in the centre.
+    p->setViewTarget(KaGePoint3d::kOrigin);
+    p->setViewCenter(KaGePoint2d(t.dotProduct(x), t.dotProduct(up)));
+  }
+  else if (std::abs(offset.x) > 1e-10 || std::abs(offset.y) > 1e-10)
+  {
+    p->setViewTarget(target - x * offset.x - up * offset.y);
+    p->setViewCenter(KaGePoint2d(offset.x, offset.y));
+  }
+  else
+  {
+    p->setViewTarget(target);
+    p->setViewCenter(KaGePoint2d(0, 0));
+  }
+  double height = fieldHeight;
+  const double w = p->width();
+  const double h = p->height();
+  if (!overall && std::abs(w) > 1e-10 && std::abs(h) > 1e-10)
+  {
+    if (std::abs(height) > 1e-10 && fieldWidth / height > w / h)
+      height = fieldWidth / (w / h);
+    else if (std::abs(height) <= 1e-10 && std::abs(fieldWidth) > 1e-10)
+      height = h / w * fieldWidth;
+  }
+  // A view of no height is no view: the height stays.
+  if (height >= 1e-50)
+    p->setViewHeight(height);
+  isPerspective ? p->setPerspectiveOn() : p->setPerspectiveOff();
+  if (overall)
+  {
+    if (fieldWidth >= 1e-50)
+      p->setWidth(fieldWidth);
+    if (fieldHeight >= 1e-50)
+      p->setHeight(fieldHeight);
+  }
+  else
+    p->setTwistAngle(twistOf(x, direction));
 }

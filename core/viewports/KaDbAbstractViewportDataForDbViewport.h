@@ -4,13 +4,24 @@
 #include "KaDbAbstractViewportData.h"
 #include "KaRxMembers.h"
 
-// View data of viewport entities.
+// View data of viewport entities. Setters make a viewport open for read writable for the call.
 class KA_EXPORT KaDbAbstractViewportDataForDbViewport : public KaDbAbstractViewportData
 {
 public:
   KA_DECLARE_MEMBERS(KaDbAbstractViewportDataForDbViewport);
 
-  KaGsView* gsView(const KaRxObject* pViewport) const override;
+#define KA_VPD_GET(Type, name) Type name(const KaRxObject* pViewport) const override;
+#define KA_VPD_SET(Type, name) void name(KaRxObject* pViewport, Type value) const override;
+#include "KaDbAbstractViewportDataOps.inc"
+#undef KA_VPD_GET
+#undef KA_VPD_SET
+  void getUcs(const KaRxObject* pViewport, KaGePoint3d& origin, KaGeVector3d& xAxis,
+              KaGeVector3d& yAxis) const override;
+  void setUcs(KaRxObject* pViewport, const KaGePoint3d& origin, const KaGeVector3d& xAxis,
+              const KaGeVector3d& yAxis) const override;
+  void setView(KaRxObject* pViewport, const KaGePoint3d& target, const KaGeVector3d& direction,
+               const KaGeVector3d& upVector, double fieldWidth, double fieldHeight, bool isPerspective,
+               const KaGeVector2d& viewOffset) const override;
 };
 
 #endif

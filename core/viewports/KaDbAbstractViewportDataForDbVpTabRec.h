@@ -4,13 +4,23 @@
 #include "KaDbAbstractViewportDataForAbstractViewTabRec.h"
 #include "KaRxMembers.h"
 
-// View data of viewport table records.
+// View data of viewport table records (tiled model-space viewports).
 class KA_EXPORT KaDbAbstractViewportDataForDbVpTabRec : public KaDbAbstractViewportDataForAbstractViewTabRec
 {
 public:
   KA_DECLARE_MEMBERS(KaDbAbstractViewportDataForDbVpTabRec);
 
-  KaGsView* gsView(const KaRxObject* pViewport) const override;
+#define KA_VPD_GET(Type, name) Type name(const KaRxObject* pViewport) const override;
+#define KA_VPD_SET(Type, name) void name(KaRxObject* pViewport, Type value) const override;
+#include "KaDbAbstractViewportDataSettings.inc"
+#undef KA_VPD_GET
+#undef KA_VPD_SET
+
+  // The drawing's model-space UCS when the record does not keep its own.
+  KaDbObjectId ucsName(const KaRxObject* pViewport) const override;
+  void getUcs(const KaRxObject* pViewport, KaGePoint3d& origin, KaGeVector3d& xAxis,
+              KaGeVector3d& yAxis) const override;
+  double elevation(const KaRxObject* pViewport) const override;
 };
 
 #endif

@@ -318,7 +318,7 @@ bool KaDxfR12Form::isR12Type(std::string_view name)
   static const char* const kTypes[] = {"TABLE",  "VPORT",  "LTYPE",    "LAYER",    "STYLE",  "VIEW",   "UCS",
                                        "APPID",  "DIMSTYLE", "LINE",   "POINT",    "CIRCLE", "ARC",    "TRACE",
                                        "SOLID",  "TEXT",   "SHAPE",    "BLOCK",    "ENDBLK", "INSERT", "ATTDEF",
-                                       "ATTRIB", "SEQEND", "POLYLINE", "VERTEX",   "3DFACE", "DIMENSION"};
+                                       "ATTRIB", "SEQEND", "POLYLINE", "VERTEX",   "3DFACE", "DIMENSION", "VIEWPORT"};
   for (const char* t : kTypes)
     if (name == t)
       return true;

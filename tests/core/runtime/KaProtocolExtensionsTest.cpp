@@ -22,6 +22,7 @@
 #include "KaDbObjectContextDefaultPE.h"
 #include "KaDbSetBasePlotSettingsPE.h"
 #include "KaDbSetPlotSettingsPE.h"
+#include "KaDbViewport.h"
 #include "KaGiRasterImageLoaderPE.h"
 #include "KaGiTextStyle.h"
 #include "KaPdfKeyPE.h"
@@ -125,10 +126,13 @@ TEST_F(ProtocolExtensions, ViewRecordsAndViewportsAnswerBothViewClassesWithOneOb
       EXPECT_NE(pView.get(), extensionOf(L"KaDbViewport", KaAbstractViewPE::desc()).get());
     }
   }
-  // Their operations wait for the classes they serve, and refuse other objects.
+  // Their operations answer for objects of the classes they serve and refuse others, a stand-in that
+  // only claims the class included.
   ProbeObject viewport(Table::desc(L"KaDbViewport"));
   KaSmartPtr<KaDbAbstractViewportData> pData(query(&viewport, KaDbAbstractViewportData::desc()));
-  EXPECT_EQ(kaResultOf([&] { pData->gsView(&viewport); }), eNotImplementedYet);
+  EXPECT_EQ(kaResultOf([&] { pData->gsView(&viewport); }), eNotThatKindOfClass);
+  KaDbViewportPtr pViewport = KaDbViewport::createObject();
+  EXPECT_EQ(pData->gsView(pViewport.get()), nullptr);
   ProbeObject record(Table::desc(L"KaDbViewTableRecord"));
   EXPECT_EQ(kaResultOf([&] { pData->gsView(&record); }), eNotThatKindOfClass);
 }

@@ -141,10 +141,10 @@ TEST_F(QuasiVariablesTest, NamesReadOnlyUnknownAndCase)
       {L"DATE", eOk, eNotApplicable},       {L"cdate", eOk, eNotApplicable},
       {L"DwgName", eOk, eNotApplicable},    {L"WORLDUCS", eOk, eNotApplicable},
       {L"NOSUCHQUASI", eInvalidInput, eInvalidInput},
-      // Waiting for the active viewport, the layouts and the visual styles: result 3, nothing changed.
-      {L"VIEWCTR", eNotImplementedYet, eNotApplicable}, {L"gridmode", eNotImplementedYet, eNotImplementedYet},
+      // The active viewport's read-only ones; waiting for the layouts and the visual styles: result 3,
+      // nothing changed.
+      {L"viewctr", eOk, eNotApplicable},
       {L"CTAB", eNotImplementedYet, eNotImplementedYet}, {L"VSEDGES", eNotImplementedYet, eNotImplementedYet},
-      {L"PERSPECTIVE", eNotImplementedYet, eNotImplementedYet},
   };
   for (const auto& c : cases)
   {

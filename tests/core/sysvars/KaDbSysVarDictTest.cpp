@@ -64,7 +64,8 @@ int restypeOf(KaSysVarForm form)
 }
 
 // What a key is expected to do when its own value is written back; a quasi variable that waits for its
-// subsystem (restype 0) fails reading with result 3.
+// subsystem (restype 0) fails reading with result 3, one of the active viewport (restype -1) with the
+// open error of the viewport a drawing without tables lacks.
 struct Expected
 {
   int restype;
@@ -80,7 +81,10 @@ int quasiRestype(const char* kind, const std::string& name)
       {"SYSCODEPAGE", 5003}, {"UCSNAME", 330}, {"UCSORG", 5009}, {"UCSXDIR", 5009}, {"UCSYDIR", 5009},
       {"WORLDUCS", 5003}, {"LOGINNAME", 5005}, {"DATE", 5001}, {"CDATE", 5001}, {"CGEOCS", 5005},
       {"CANNOSCALEVALUE", 5001},
-      {"STUDENTDRAWING", 5003}};
+      {"STUDENTDRAWING", 5003},
+      // Of the active viewport.
+      {"BACKZ", 5001}, {"FRONTZ", 5001}, {"TARGET", 5009}, {"VIEWCTR", 5009}, {"VIEWDIR", 5009},
+      {"VIEWMODE", 5010}, {"VIEWSIZE", 5001}, {"VIEWTWIST", 5008}, {"SNAPANG", 5004}};
   static const std::map<std::string, int> kKinds = {{"Short", 5003}, {"Int8", 280},    {"Bool", 5003},
                                                     {"Real", 5001},  {"Text", 5005},   {"Point2d", 5002},
                                                     {"Point3d", 5009}, {"Id", 330}};
@@ -131,7 +135,8 @@ std::map<std::string, Expected> expectations()
   keys["BINDTYPE"] = {5003, eOk};
 #define KA_TEST_QUASI_ROW(Name, Kind, Rule, ...) KA_TEST_QUASI_ROW_I(Name, Kind, __VA_ARGS__)
 #define KA_TEST_QUASI_ROW_I(Name, Kind, Source, What)                                                         \
-  keys[#Name] = std::string(#Source) == "Waits" || std::string(#Name) == "IMAGEFRAME" || std::string(#Name) == "CTAB" \
+  keys[#Name] = std::string(#Source) == "Viewport" ? Expected{-1, eNullObjectId}                               \
+                : std::string(#Source) == "Waits" || std::string(#Name) == "IMAGEFRAME" || std::string(#Name) == "CTAB" \
                     ? Expected{0, eNotImplementedYet}                                                          \
                     : Expected{quasiRestype(#Kind, #Name), std::string(#Kind) == "ReadOnly" ? eNotApplicable : eOk};
   KA_DB_QUASI_VARIABLES(KA_TEST_QUASI_ROW)
@@ -183,6 +188,12 @@ TEST_F(SysVarDictTest, EveryKeyReadsAndWritesItsOwnValueBack)
     EXPECT_EQ(KaString(key).makeUpper(), key);
     KaString lower(key);
     lower.makeLower();
+    // A drawing without tables has no active viewport to read.
+    if (found->second.restype == -1)
+    {
+      EXPECT_EQ(kaResultOf([&] { m_pDb->getSysVar(lower); }), eNullObjectId) << key.toUtf8();
+      continue;
+    }
     if (found->second.restype == 0)
     {
       EXPECT_EQ(kaResultOf([&] { m_pDb->getSysVar(lower); }), eNotImplementedYet) << key.toUtf8();

@@ -37,6 +37,8 @@ const BuiltType kBuiltTypes[] = {
     {"MTEXT", false}, {"MLINESTYLE", false}, {"GROUP", false}, {"TOLERANCE", false}, {"LEADER", false}, {"MLINE", false},
     // splines and hatches
     {"SPLINE", false}, {"HATCH", false},
+    // viewports
+    {"VIEWPORT", true},
 };
 
 const BuiltType* builtType(std::string_view name)

@@ -1,0 +1,665 @@
+#include "../tables/KaTablesFixture.h"
+#include "KaDbAbstractPlotData.h"
+#include "KaDbAbstractViewportData.h"
+#include "KaDbBlockTable.h"
+#include "KaDbBlockTableRecord.h"
+#include "KaDbDatabaseFiling.h"
+#include "KaDbLayerTable.h"
+#include "KaDbLayerTableRecord.h"
+#include "KaDbRegAppTable.h"
+#include "KaDbViewport.h"
+#include "KaDbViewportImpl.h"
+#include "KaDbViewportTable.h"
+#include "KaDbViewportTableRecord.h"
+#include "KaGeExtents3d.h"
+#include "KaGeMatrix3d.h"
+#include "KaMemoryDwgFiler.h"
+#include "KaMemoryDxfFiler.h"
+#include "KaResBuf.h"
+
+#include <cmath>
+#include <set>
+
+namespace
+{
+using Impl = KaDbViewportImpl;
+
+class ViewportTest : public KaTablesTest
+{
+protected:
+  void SetUp() override
+  {
+    KaTablesTest::SetUp();
+    kadbCreateStandardTables(m_pDb.get());
+    KaDbBlockTablePtr pTable = KaDbBlockTable::createObject();
+    KaDbDatabaseFiling(m_pDb.get()).tableId(KaDbDatabaseFiling::kBlockTable) = m_pDb->addKaDbObject(pTable.get());
+    for (const wchar_t* name : {L"*Model_Space", L"*Paper_Space"})
+    {
+      KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::createObject();
+      pBlock->setName(name);
+      pTable->add(pBlock.get());
+    }
+  }
+
+  // A viewport of paper space.
+  KaDbViewportPtr addViewport()
+  {
+    KaDbViewportPtr p = KaDbViewport::createObject();
+    KaDbBlockTableRecordPtr pPaper =
+        KaDbBlockTableRecord::cast(m_pDb->getPaperSpaceId().safeOpenObject(KaDb::kForWrite).get());
+    pPaper->appendKaDbEntity(p.get());
+    return p;
+  }
+
+  KaDbObjectId addLayer(const wchar_t* name)
+  {
+    KaDbLayerTablePtr pLayers = KaDbLayerTable::cast(m_pDb->getLayerTableId().safeOpenObject(KaDb::kForWrite).get());
+    KaDbLayerTableRecordPtr pLayer = KaDbLayerTableRecord::createObject();
+    pLayer->setName(name);
+    return pLayers->add(pLayer.get());
+  }
+
+  // Values away from every default.
+  void fill(KaDbViewport* p, const KaDbObjectId& layer)
+  {
+    p->setCenterPoint(KaGePoint3d(5, 6, 0));
+    p->setWidth(8);
+    p->setHeight(4);
+    p->setViewTarget(KaGePoint3d(1, 2, 3));
+    p->setViewDirection(KaGeVector3d(1, 1, 1));
+    p->setViewHeight(20);
+    p->setViewCenter(KaGePoint2d(7, 9));
+    p->setTwistAngle(0.25);
+    p->setLensLength(35);
+    p->setFrontClipDistance(2);
+    p->setBackClipDistance(-3);
+    p->setRenderMode(3);
+    p->setSnapAngle(0.5);
+    p->setSnapBasePoint(KaGePoint2d(1, 1));
+    p->setSnapIncrement(KaGeVector2d(2, 3));
+    p->setGridIncrement(KaGeVector2d(4, 5));
+    p->setCircleSides(500);
+    p->setGridOn();
+    p->setLocked();
+    p->setGridMajor(7);
+    p->setPlotStyleSheet(L"mono.ctb");
+    p->setUcs(KaGePoint3d(1, 0, 0), KaGeVector3d::kYAxis, -KaGeVector3d::kXAxis);
+    p->setElevation(2.5);
+    p->setShadePlot(KaDbViewport::kHidden);
+    p->setBrightness(0.5);
+    p->setContrast(0.25);
+    p->setDefaultLightingOn(false);
+    KaDbObjectIdArray frozen;
+    frozen.append(layer);
+    p->freezeLayersInViewport(frozen);
+  }
+
+  static void expectView(const KaDbViewport* q, bool view, const std::string& what)
+  {
+    EXPECT_EQ(q->centerPoint(), KaGePoint3d(5, 6, 0)) << what;
+    EXPECT_EQ(q->width(), 8.0) << what;
+    EXPECT_EQ(q->height(), 4.0) << what;
+    EXPECT_EQ(q->viewTarget() == KaGePoint3d(1, 2, 3), view) << what;
+    EXPECT_EQ(q->viewHeight() == 20.0, view) << what;
+    EXPECT_EQ(q->viewCenter() == KaGePoint2d(7, 9), view) << what;
+    EXPECT_EQ(std::abs(q->twistAngle() - 0.25) < 1e-12, view) << what;
+    EXPECT_EQ(q->lensLength() == 35.0, view) << what;
+    EXPECT_EQ(q->circleSides() == 500, view) << what;
+    EXPECT_EQ(q->snapIncrement().isEqualTo(KaGeVector2d(2, 3)), view) << what;
+    EXPECT_EQ(q->isGridOn(), view) << what;
+  }
+};
+} // namespace
+
+TEST_F(ViewportTest, ANewViewportAndItsDefaults)
+{
+  KaDbViewportPtr p = KaDbViewport::createObject();
+  EXPECT_TRUE(p->isOn());
+  EXPECT_TRUE(p->isUcsIconVisible());
+  EXPECT_TRUE(p->isUcsIconAtOrigin());
+  EXPECT_TRUE(p->isGridAdaptive());
+  EXPECT_TRUE(p->isGridBoundToLimits());
+  EXPECT_TRUE(p->isGridSubdivisionRestricted());
+  EXPECT_TRUE(p->isTransparent());
+  EXPECT_FALSE(p->isLocked());
+  EXPECT_EQ(p->viewHeight(), -1.0);
+  EXPECT_EQ(p->circleSides(), 100);
+  EXPECT_TRUE(p->snapIncrement().isEqualTo(KaGeVector2d(0.5, 0.5)));
+  EXPECT_TRUE(p->isUcsSavedWithViewport());
+  EXPECT_EQ(p->statusFlags(), 0x88060u);
+  EXPECT_EQ(Impl::getImpl(p.get())->m_statusAsRead, -1);
+  EXPECT_EQ(Impl::getImpl(p.get())->m_numberAsRead, -1);
+  EXPECT_EQ(p->gridMajor(), 5);
+  EXPECT_STREQ(p->isA()->dxfName().c_str(), L"VIEWPORT");
+}
+
+TEST_F(ViewportTest, SettersRefuseOrIgnoreWhatTheyCannotHold)
+{
+  KaDbViewportPtr p = KaDbViewport::createObject();
+  p->setWidth(3);
+  EXPECT_EQ(codeOf([&] { p->setWidth(0); }), eInvalidInput);
+  EXPECT_EQ(p->width(), 3.0);
+  p->setWidth(1e-40);
+  EXPECT_EQ(p->width(), 1e-40);
+  EXPECT_EQ(codeOf([&] { p->setViewHeight(-2); }), eInvalidInput);
+  p->setSnapIncrement(KaGeVector2d(0, 1));
+  EXPECT_TRUE(p->snapIncrement().isEqualTo(KaGeVector2d(0.5, 0.5)));
+  p->setRenderMode(7);
+  EXPECT_EQ(p->renderMode(), 0);
+  p->setFrontClipAtEyeOff();
+  EXPECT_FALSE(p->isFrontClipAtEyeOn());
+  EXPECT_TRUE(p->statusFlags() & 0x10);
+  p->setShadePlot(KaDbViewport::kHidden);
+  EXPECT_TRUE(p->hiddenLinesRemoved());
+  p->setShadePlot(KaDbViewport::kRendered);
+  EXPECT_FALSE(p->hiddenLinesRemoved());
+  p->setGridBoundToLimits(false);
+  EXPECT_TRUE(p->statusFlags() & 0x40000);
+  EXPECT_EQ(codeOf([&] { p->updateDisplay(); }), eNotImplementedYet);
+}
+
+TEST_F(ViewportTest, FrozenLayersKeepTheirOrderOnce)
+{
+  KaDbViewportPtr p = addViewport();
+  const KaDbObjectId a = addLayer(L"A"), b = addLayer(L"B"), c = addLayer(L"C"), d = addLayer(L"D");
+  KaDbObjectIdArray ids;
+  ids.append(a);
+  ids.append(a);
+  ids.append(b);
+  p->freezeLayersInViewport(ids);
+  ids.clear();
+  ids.append(b);
+  ids.append(c);
+  p->freezeLayersInViewport(ids);
+  KaDbObjectIdArray got;
+  p->getFrozenLayerList(got);
+  ASSERT_EQ(got.length(), 3u);
+  EXPECT_TRUE(got[0] == a && got[1] == b && got[2] == c);
+  ids.clear();
+  ids.append(c);
+  ids.append(d);
+  p->thawLayersInViewport(ids);
+  got.clear();
+  got.append(d);
+  p->getFrozenLayerList(got);
+  ASSERT_EQ(got.length(), 3u) << "appends to what the array held";
+  EXPECT_TRUE(got[0] == d && got[1] == a && got[2] == b);
+  EXPECT_TRUE(p->isLayerFrozenInViewport(a));
+  EXPECT_FALSE(p->isLayerFrozenInViewport(c));
+  p->thawAllLayersInViewport();
+  EXPECT_FALSE(p->isLayerFrozenInViewport(a));
+}
+
+TEST_F(ViewportTest, UcsAxesAreCheckedAndNormalised)
+{
+  KaDbViewportPtr p = KaDbViewport::createObject();
+  EXPECT_EQ(codeOf([&] { p->setUcs(KaGePoint3d(), KaGeVector3d(1, 0, 0), KaGeVector3d(1, 1, 0)); }),
+            static_cast<KaResult>(148));
+  p->setUcs(KaGePoint3d(1, 2, 3), KaGeVector3d(2, 0, 0), KaGeVector3d(0, 3, 0));
+  KaGePoint3d origin;
+  KaGeVector3d x, y;
+  p->getUcs(origin, x, y);
+  EXPECT_EQ(origin, KaGePoint3d(1, 2, 3));
+  EXPECT_EQ(x, KaGeVector3d::kXAxis);
+  EXPECT_EQ(y, KaGeVector3d::kYAxis);
+  KaDb::OrthographicView view;
+  EXPECT_FALSE(p->isUcsOrthographic(view));
+  EXPECT_EQ(view, KaDb::kNonOrthoView);
+}
+
+TEST_F(ViewportTest, ScalesOfPaperHeightToViewHeight)
+{
+  KaDbViewportPtr p = KaDbViewport::createObject();
+  struct Case
+  {
+    double paper, view;
+    KaDbViewport::StandardScaleType standard;
+  };
+  const Case cases[] = {{2, 60, KaDbViewport::k1_30}, {2, 32, KaDbViewport::k1_16}, {2, 2, KaDbViewport::k1_1},
+                        {2, 7, KaDbViewport::kCustomScale}};
+  for (const Case& c : cases)
+  {
+    p->setHeight(c.paper);
+    p->setViewHeight(c.view);
+    EXPECT_EQ(p->standardScale(), c.standard) << c.view;
+  }
+  p->setHeight(1);
+  Impl::getImpl(p.get())->m_height = 0.0;
+  EXPECT_EQ(p->customScale(), 1e300);
+  EXPECT_EQ(p->standardScale(), KaDbViewport::kCustomScale);
+  p->setHeight(2);
+  p->setStandardScale(KaDbViewport::k1_10);
+  EXPECT_DOUBLE_EQ(p->viewHeight(), 20.0);
+  p->setCustomScale(0.5);
+  EXPECT_DOUBLE_EQ(p->viewHeight(), 4.0);
+  EXPECT_DOUBLE_EQ(p->customScale(), 0.5);
+  EXPECT_EQ(codeOf([&] { p->setCustomScale(0); }), eInvalidInput);
+  EXPECT_EQ(codeOf([&] { p->setStandardScale(static_cast<KaDbViewport::StandardScaleType>(35)); }), eInvalidInput);
+  p->setStandardScale(KaDbViewport::kCustomScale);
+  EXPECT_DOUBLE_EQ(p->viewHeight(), 4.0);
+}
+
+TEST_F(ViewportTest, NumbersOnOffAndTheOverallViewport)
+{
+  KaDbViewportPtr first = addViewport();
+  KaDbViewportPtr second = addViewport();
+  EXPECT_EQ(first->number(), 1);
+  EXPECT_EQ(second->number(), 2);
+  EXPECT_TRUE(Impl::isOverallVport(first.get()));
+  EXPECT_FALSE(Impl::isOverallVport(second.get()));
+  second->setOff();
+  EXPECT_EQ(second->number(), -1);
+  EXPECT_EQ(Impl::statusField(second.get()), 0);
+  second->setOn();
+  EXPECT_EQ(second->number(), 2);
+  EXPECT_FALSE(Impl::getImpl(second.get())->m_pendingRegistration) << "listed already";
+
+  first->setViewDirection(KaGeVector3d(0, 0, -1));
+  first->setRenderMode(3);
+  EXPECT_EQ(Impl::isOverallInvalid(first.get()), 3);
+  Impl::fixOverallParams(first.get(), 3);
+  EXPECT_EQ(Impl::isOverallInvalid(first.get()), 0);
+  EXPECT_EQ(Impl::isOverallInvalid(second.get()), 0);
+
+  // A viewport in model space is nobody's overall viewport.
+  KaDbViewportPtr model = KaDbViewport::createObject();
+  KaDbBlockTableRecordPtr pModel =
+      KaDbBlockTableRecord::cast(m_pDb->getModelSpaceId().safeOpenObject(KaDb::kForWrite).get());
+  pModel->appendKaDbEntity(model.get());
+  EXPECT_FALSE(Impl::isOverallVport(model.get()));
+}
+
+TEST_F(ViewportTest, ClippingEntityFollowsItsBit)
+{
+  KaDbViewportPtr p = addViewport();
+  KaDbViewportPtr clip = addViewport();
+  clip->setCenterPoint(KaGePoint3d(10, 10, 0));
+  clip->setWidth(4);
+  clip->setHeight(2);
+  p->setNonRectClipEntityId(clip->objectId());
+  EXPECT_TRUE(p->isNonRectClipOn());
+  EXPECT_EQ(p->centerPoint(), KaGePoint3d(10, 10, 0));
+  EXPECT_EQ(p->width(), 4.0);
+  p->setNonRectClipEntityId(KaDbObjectId());
+  EXPECT_FALSE(p->isNonRectClipOn());
+}
+
+TEST_F(ViewportTest, DatabaseDefaultsFollowTheMeasurement)
+{
+  KaDbViewportPtr p = KaDbViewport::createObject();
+  m_pDb->setMEASUREMENT(KaDb::kMetric);
+  p->setDatabaseDefaults(m_pDb.get());
+  EXPECT_TRUE(p->snapIncrement().isEqualTo(KaGeVector2d(10, 10)));
+  EXPECT_TRUE(p->gridIncrement().isEqualTo(KaGeVector2d(10, 10)));
+}
+
+TEST_F(ViewportTest, TransformAndExtents)
+{
+  KaDbViewportPtr p = KaDbViewport::createObject();
+  p->setCenterPoint(KaGePoint3d(1, 1, 0));
+  p->setWidth(2);
+  p->setHeight(4);
+  p->setViewHeight(8);
+  EXPECT_EQ(p->transformBy(KaGeMatrix3d::scaling(2.0)), eOk);
+  EXPECT_EQ(p->centerPoint(), KaGePoint3d(2, 2, 0));
+  EXPECT_EQ(p->width(), 4.0);
+  EXPECT_DOUBLE_EQ(p->customScale(), 0.5) << "the scale stays";
+  EXPECT_EQ(p->transformBy(KaGeMatrix3d::rotation(0.5, KaGeVector3d::kZAxis)), eNotApplicable);
+  KaGeExtents3d ext;
+  EXPECT_EQ(p->getGeomExtents(ext), eOk);
+  EXPECT_EQ(ext.minPoint(), KaGePoint3d(0, -2, 0));
+  EXPECT_EQ(ext.maxPoint(), KaGePoint3d(4, 6, 0));
+}
+
+TEST_F(ViewportTest, DwgFormOfEveryVersionAndFiler)
+{
+  KaDbViewportPtr p = addViewport();
+  const KaDbObjectId layer = addLayer(L"Walls");
+  fill(p.get(), layer);
+  struct Case
+  {
+    int version;
+    KaDb::FilerType type;
+    bool view, snapBase, shade;
+  };
+  const Case cases[] = {
+      {KaDb::kDHL_R13, KaDb::kFileFiler, false, false, false},
+      {KaDb::kDHL_R14, KaDb::kFileFiler, false, false, false},
+      {KaDb::kDHL_2000, KaDb::kFileFiler, true, true, false},
+      {KaDb::kDHL_2004, KaDb::kFileFiler, true, true, true},
+      {26, KaDb::kFileFiler, true, false, true},
+      {KaDb::kDHL_2007, KaDb::kFileFiler, true, true, true},
+      {KaDb::kDHL_2010, KaDb::kFileFiler, true, true, true},
+      {KaDb::kDHL_2013, KaDb::kFileFiler, true, true, true},
+      {KaDb::kDHL_2018, KaDb::kFileFiler, true, true, true},
+      {KaDb::kDHL_2018, KaDb::kCopyFiler, true, true, true},
+  };
+  for (const Case& c : cases)
+  {
+    const std::string what = std::to_string(c.version) + "/" + std::to_string(c.type);
+    KaMemoryDwgFiler dwg;
+    dwg.setVersion(static_cast<KaDb::DwgVersion>(c.version));
+    dwg.setFilerType(c.type);
+    dwg.setDatabase(m_pDb.get());
+    p->dwgOutFields(&dwg);
+    dwg.rewind();
+    KaDbViewportPtr q = addViewport();
+    EXPECT_EQ(q->dwgInFields(&dwg), eOk) << what;
+    EXPECT_EQ(dwg.tell(), dwg.bytes().size()) << what;
+    expectView(q.get(), c.view, what);
+    EXPECT_EQ(q->snapBasePoint() == KaGePoint2d(1, 1), c.snapBase) << what;
+    EXPECT_EQ(q->shadePlot() == KaDbViewport::kHidden, c.shade) << what;
+    EXPECT_EQ(q->isLayerFrozenInViewport(layer), c.view) << what;
+    EXPECT_EQ(q->plotStyleSheet() == L"mono.ctb", c.view) << what;
+    EXPECT_EQ(q->gridMajor() == 7, c.version > KaDb::kDHL_2004) << what;
+    EXPECT_EQ(q->brightness() == 0.5, c.version > KaDb::kDHL_2004) << what;
+    if (c.view)
+      EXPECT_EQ(q->statusFlags(), p->statusFlags()) << what;
+    q->erase();
+  }
+}
+
+TEST_F(ViewportTest, DxfFormOfEveryVersion)
+{
+  KaDbViewportPtr p = addViewport();
+  const KaDbObjectId layer = addLayer(L"Walls");
+  fill(p.get(), layer);
+  struct Case
+  {
+    KaDb::DwgVersion version;
+    bool r12, view;
+    std::set<int> present, absent;
+  };
+  const Case cases[] = {
+      {KaDb::kDHL_R12, true, false, {10, 40, 41, 68, 69}, {100, 90, 12}},
+      {KaDb::kDHL_R13, false, false, {10, 40, 41, 68, 69}, {90, 12, 341}},
+      {KaDb::kDHL_R14, false, false, {10, 40, 41, 68, 69}, {90, 12, 341}},
+      {KaDb::kDHL_2000, false, true, {12, 17, 45, 341, 90, 1, 281, 110, 146}, {331, 170, 61, 292}},
+      {KaDb::kDHL_2004, false, true, {331, 170}, {341, 61, 292}},
+      {KaDb::kDHL_2018, false, true, {331, 170, 61, 292, 282, 141, 142, 63}, {341}},
+  };
+  for (const Case& c : cases)
+  {
+    const std::string what = std::to_string(c.version);
+    KaMemoryDxfFiler dxf;
+    dxf.setVersion(c.version);
+    dxf.setFilerType(KaDb::kFileFiler);
+    dxf.setDatabase(m_pDb.get());
+    if (c.r12)
+      p->dxfOutFields_R12(&dxf);
+    else
+      p->dxfOutFields(&dxf);
+    std::set<int> codes;
+    int status68 = 0;
+    for (const auto& g : dxf.groups)
+    {
+      codes.insert(g.code);
+      status68 += g.code == 68;
+    }
+    for (int code : c.present)
+      EXPECT_TRUE(codes.count(code)) << what << " " << code;
+    for (int code : c.absent)
+      EXPECT_FALSE(codes.count(code)) << what << " " << code;
+    EXPECT_EQ(status68, c.version == KaDb::kDHL_R13 ? 2 : 1) << what;
+    KaDbViewportPtr q = addViewport();
+    EXPECT_EQ(c.r12 ? q->dxfInFields_R12(&dxf) : q->dxfInFields(&dxf), eOk) << what;
+    expectView(q.get(), c.view, what);
+    EXPECT_EQ(Impl::getImpl(q.get())->m_numberAsRead, 1) << what;
+    EXPECT_EQ(q->isUcsSavedWithViewport(), !c.r12) << what;
+    q->erase();
+  }
+}
+
+TEST_F(ViewportTest, StatusZeroReadFromAFileSwitchesAPaperSpaceViewportOff)
+{
+  for (KaDb::FilerType type : {KaDb::kFileFiler, KaDb::kCopyFiler})
+  {
+    KaMemoryDxfFiler dxf;
+    dxf.setVersion(KaDb::kDHL_2018);
+    dxf.setFilerType(type);
+    dxf.setDatabase(m_pDb.get());
+    dxf.wrSubclassMarker(L"AcDbEntity");
+    dxf.wrSubclassMarker(L"AcDbViewport");
+    dxf.wrPoint3d(10, KaGePoint3d(1, 1, 0), -1);
+    dxf.wrInt16(68, 0);
+    dxf.wrInt16(69, 2);
+    dxf.wrInt32(90, 0x88060);
+    KaDbViewportPtr q = addViewport();
+    EXPECT_EQ(q->dxfInFields(&dxf), eOk);
+    EXPECT_EQ(q->isOn(), type != KaDb::kFileFiler) << type;
+    EXPECT_EQ(q->centerPoint(), KaGePoint3d(1, 1, 0));
+  }
+  // A 2018 file leaves a status of 0 out: read as 0, but only a status given switches off.
+  KaMemoryDxfFiler dxf;
+  dxf.setVersion(KaDb::kDHL_2018);
+  dxf.setFilerType(KaDb::kFileFiler);
+  dxf.setDatabase(m_pDb.get());
+  dxf.wrSubclassMarker(L"AcDbEntity");
+  dxf.wrSubclassMarker(L"AcDbViewport");
+  dxf.wrInt16(69, 2);
+  KaDbViewportPtr q = addViewport();
+  EXPECT_EQ(q->dxfInFields(&dxf), eOk);
+  EXPECT_TRUE(q->isOn());
+  EXPECT_EQ(Impl::statusField(q.get()), 0);
+}
+
+TEST_F(ViewportTest, MviewExtendedDataCarriesTheViewOfOlderVersions)
+{
+  KaDbViewportPtr p = addViewport();
+  const KaDbObjectId layer = addLayer(L"Walls");
+  fill(p.get(), layer);
+  KaResBufPtr pOther = KaResBuf::newRb(1001, L"ACAD");
+  pOther->setNext(KaResBuf::newRb(1000, L"kept").get());
+  p->setXData(pOther.get());
+  Impl* pImpl = Impl::getImpl(p.get());
+  // Twice: an earlier block is replaced, not repeated.
+  for (int i = 0; i < 2; ++i)
+    pImpl->decomposeObject(p.get(), KaDb::kDxf, KaDb::kDHL_R14);
+  KaResBufPtr pData = p->xData(L"ACAD");
+  int mviews = 0;
+  for (KaResBufPtr r = pData; !r.isNull(); r = r->next())
+    mviews += r->restype() == 1000 && r->getString() == L"MVIEW";
+  EXPECT_EQ(mviews, 1);
+
+  KaDbViewportPtr q = addViewport();
+  q->setCenterPoint(KaGePoint3d(5, 6, 0));
+  q->setWidth(8);
+  q->setHeight(4);
+  q->setXData(pData.get());
+  EXPECT_TRUE(Impl::getImpl(q.get())->applyMviewXdata(q.get()));
+  expectView(q.get(), true, "MVIEW");
+  EXPECT_TRUE(q->isLayerFrozenInViewport(layer));
+  EXPECT_TRUE(q->isLocked() == false) << "the block holds no lock";
+  KaResBufPtr pLeft = q->xData(L"ACAD");
+  ASSERT_FALSE(pLeft.isNull());
+  ASSERT_FALSE(pLeft->next().isNull());
+  EXPECT_EQ(pLeft->next()->getString(), L"kept");
+  EXPECT_TRUE(pLeft->next()->next().isNull());
+
+  // A cut block: what it gave stays applied, the rest is dropped and named.
+  KaResBufPtr pCut = KaResBuf::newRb(1001, L"ACAD");
+  KaResBufPtr t = pCut;
+  for (KaResBufPtr n : {KaResBuf::newRb(1000, L"MVIEW"), KaResBuf::newRb(1002, L"{"), KaResBuf::newRb(1070, KaInt16(16)),
+                        KaResBuf::newRb(1010, KaGePoint3d(9, 9, 9))})
+  {
+    t->setNext(n.get());
+    t = n;
+  }
+  KaDbViewportPtr r = addViewport();
+  r->setXData(pCut.get());
+  m_host.texts.clear();
+  EXPECT_TRUE(Impl::getImpl(r.get())->applyMviewXdata(r.get()));
+  EXPECT_EQ(r->viewTarget(), KaGePoint3d(9, 9, 9));
+  EXPECT_TRUE(r->xData(L"ACAD").isNull());
+  ASSERT_EQ(m_host.texts.size(), 1u);
+  EXPECT_NE(std::wstring(m_host.texts[0].c_str()).find(L"MVIEW extended data damaged"), std::wstring::npos);
+}
+
+TEST_F(ViewportTest, SavedToR12AModelSpaceViewportIsLeftOutAndNamed)
+{
+  KaDbViewportPtr model = KaDbViewport::createObject();
+  KaDbBlockTableRecordPtr pModel =
+      KaDbBlockTableRecord::cast(m_pDb->getModelSpaceId().safeOpenObject(KaDb::kForWrite).get());
+  pModel->appendKaDbEntity(model.get());
+  m_host.texts.clear();
+  Impl::getImpl(model.get())->decomposeObject(model.get(), KaDb::kDxf, KaDb::kDHL_R12);
+  EXPECT_TRUE(model->isErased());
+  ASSERT_EQ(m_host.texts.size(), 1u);
+  EXPECT_EQ(std::wstring(m_host.texts[0].c_str()).find(L"VIEWPORT handle "), 0u);
+}
+
+namespace
+{
+// A drawing with its "*Active" viewport record and, in paper space, viewports of its own.
+class ActiveViewportTest : public ViewportTest
+{
+protected:
+  KaDbViewportTableRecordPtr activeRecord()
+  {
+    KaDbViewportTablePtr pTable =
+        KaDbViewportTable::cast(m_pDb->getViewportTableId().safeOpenObject(KaDb::kForRead).get());
+    return KaDbViewportTableRecord::cast(pTable->getActiveViewportId().safeOpenObject(KaDb::kForWrite).get());
+  }
+  KaResBufPtr get(const wchar_t* name) { return m_pDb->getSysVar(KaString(name)); }
+  KaResult set(const wchar_t* name, const KaResBufPtr& pValue)
+  {
+    return codeOf([&] { m_pDb->setSysVar(KaString(name), pValue.get()); });
+  }
+};
+} // namespace
+
+TEST_F(ActiveViewportTest, ModelSpaceVariablesReadAndWriteTheActiveRecord)
+{
+  {
+    KaDbViewportTableRecordPtr p = activeRecord();
+    p->setTarget(KaGePoint3d(1, 2, 3));
+    p->setCenterPoint(KaGePoint2d(0, 0));
+    p->setViewDirection(KaGeVector3d(0, 0, 2));
+    p->setHeight(40);
+    p->setGridEnabled(true);
+    p->setPerspectiveEnabled(true);
+    p->setFrontClipEnabled(true);
+    p->setFrontClipAtEye(true);
+  }
+  EXPECT_EQ(get(L"TARGET")->getPoint3d(), KaGePoint3d(1, 2, 3));
+  EXPECT_EQ(get(L"VIEWSIZE")->getDouble(), 40.0);
+  EXPECT_EQ(get(L"GRIDMODE")->getInt16(), 1);
+  EXPECT_EQ(get(L"PERSPECTIVE")->getInt16(), 1);
+  EXPECT_EQ(get(L"VIEWMODE")->getInt32(), 3);
+  // In the world UCS: the direction as stored, the centre where the view line meets the XY plane.
+  EXPECT_EQ(get(L"VIEWDIR")->getPoint3d(), KaGePoint3d(0, 0, 2));
+  const KaResBufPtr centre = get(L"VIEWCTR");
+  EXPECT_EQ(centre->restype(), 5009);
+  EXPECT_EQ(centre->getPoint3d(), KaGePoint3d(1, 2, 0));
+  // A view offset moves the centre along the screen axes.
+  activeRecord()->setCenterPoint(KaGePoint2d(1, 1));
+  EXPECT_TRUE(get(L"VIEWCTR")->getPoint3d().isEqualTo(KaGePoint3d(2, 3, 0)));
+  // A view along the UCS X axis meets the UCS ZX plane.
+  activeRecord()->setViewDirection(KaGeVector3d(1, 0, 0));
+  EXPECT_EQ(get(L"VIEWDIR")->getPoint3d(), KaGePoint3d(1, 0, 0));
+
+  EXPECT_EQ(set(L"GRIDMODE", KaResBuf::newRb(5003, KaInt16(0))), eOk);
+  EXPECT_FALSE(activeRecord()->gridEnabled());
+  EXPECT_EQ(set(L"SNAPUNIT", KaResBuf::newRb(5002, KaGePoint2d(2, 3))), eOk);
+  EXPECT_EQ(activeRecord()->snapIncrements(), KaGePoint2d(2, 3));
+  EXPECT_EQ(set(L"SNAPUNIT", KaResBuf::newRb(5002, KaGePoint2d(0, 3))), eInvalidInput);
+  EXPECT_EQ(set(L"UCSICON", KaResBuf::newRb(5003, KaInt16(4))), eInvalidInput);
+  EXPECT_EQ(set(L"GRIDDISPLAY", KaResBuf::newRb(5003, KaInt16(16))), eInvalidInput);
+  EXPECT_EQ(set(L"GRIDDISPLAY", KaResBuf::newRb(5003, KaInt16(0))), eOk);
+  EXPECT_EQ(get(L"GRIDDISPLAY")->getInt16(), 0);
+  EXPECT_EQ(set(L"GRIDMAJOR", KaResBuf::newRb(5003, KaInt16(0))), eInvalidInput);
+  EXPECT_EQ(set(L"VIEWCTR", KaResBuf::newRb(5009, KaGePoint3d())), eNotApplicable);
+}
+
+TEST_F(ActiveViewportTest, PaperSpaceVariablesReadTheActiveViewport)
+{
+  KaDbBlockTableRecordPtr pPaper =
+      KaDbBlockTableRecord::cast(m_pDb->getPaperSpaceId().safeOpenObject(KaDb::kForWrite).get());
+  KaDbViewportPtr overall = KaDbViewport::createObject();
+  KaDbViewportPtr second = KaDbViewport::createObject();
+  pPaper->appendKaDbEntity(overall.get());
+  pPaper->appendKaDbEntity(second.get());
+  overall->setViewHeight(100);
+  second->setHeight(5);
+  second->setViewHeight(50);
+  second->setSnapOn();
+  // The second is first in activity order, as a file lists it with status 1.
+  Impl::getImpl(second.get())->m_statusAsRead = 1;
+  Impl::getImpl(overall.get())->m_statusAsRead = 2;
+  overall.release();
+  second.release();
+  pPaper.release();
+  KaDbDatabaseFiling(m_pDb.get()).header().setTILEMODE(false);
+  EXPECT_EQ(get(L"VIEWSIZE")->getDouble(), 50.0);
+  EXPECT_EQ(get(L"SNAPMODE")->getInt16(), 1);
+  EXPECT_EQ(set(L"SNAPMODE", KaResBuf::newRb(5003, KaInt16(0))), eOk);
+  EXPECT_EQ(get(L"SNAPMODE")->getInt16(), 0);
+  EXPECT_EQ(set(L"NAVVCUBEDISPLAY", KaResBuf::newRb(5003, KaInt16(1))), eOk);
+  EXPECT_EQ(get(L"NAVVCUBEDISPLAY")->getInt16(), 1);
+}
+
+TEST_F(ActiveViewportTest, TheViewDataProtocolAnswersForViewportsAndRecords)
+{
+  KaDbViewportPtr pViewport = KaDbViewport::createObject();
+  pViewport->setWidth(4);
+  pViewport->setHeight(2);
+  pViewport->setViewHeight(10);
+  pViewport->setViewCenter(KaGePoint2d(2, 3));
+  pViewport->setViewTarget(KaGePoint3d(1, 1, 0));
+  KaSmartPtr<KaDbAbstractViewportData> pData(pViewport->queryX(KaDbAbstractViewportData::desc()), kKaRxObjAttach);
+  ASSERT_FALSE(pData.isNull());
+  EXPECT_DOUBLE_EQ(pData->fieldWidth(pViewport.get()), 20.0);
+  EXPECT_EQ(pData->fieldHeight(pViewport.get()), 10.0);
+  // The offset moves the target along the screen axes of a plan view.
+  EXPECT_TRUE(pData->target(pViewport.get()).isEqualTo(KaGePoint3d(3, 4, 0)));
+  EXPECT_TRUE(pData->upVector(pViewport.get()).isEqualTo(KaGeVector3d::kYAxis));
+  EXPECT_EQ(pData->direction(pViewport.get()), KaGeVector3d::kZAxis);
+
+  // Settings copy from the active record to the viewport; the view stays.
+  KaDbViewportTableRecordPtr pRecord = activeRecord();
+  pRecord->setCircleSides(250);
+  pRecord->setSnapEnabled(true);
+  pRecord->setGridIncrements(KaGePoint2d(3, 3));
+  pData->setProps(pViewport.get(), pRecord.get());
+  EXPECT_EQ(pViewport->circleSides(), 250);
+  EXPECT_TRUE(pViewport->isSnapOn());
+  EXPECT_TRUE(pViewport->gridIncrement().isEqualTo(KaGeVector2d(3, 3)));
+  EXPECT_EQ(pViewport->viewHeight(), 10.0);
+
+  // The navigation cube: 3 without data, the range kept.
+  EXPECT_EQ(pData->navvcubedisplay(pViewport.get()), 3);
+  EXPECT_EQ(pData->setNavvcubedisplay(pViewport.get(), 4), static_cast<KaResult>(145));
+  KaSmartPtr<KaDbAbstractPlotData> pPlot(pViewport->queryX(KaDbAbstractPlotData::desc()), kKaRxObjAttach);
+  pViewport->setPlotStyleSheet(L"a.ctb");
+  EXPECT_EQ(pPlot->plotStyleSheet(pViewport.get()), KaString(L"a.ctb"));
+  EXPECT_EQ(codeOf([&] { pData->fieldHeight(pRecord.get()); }), eNotThatKindOfClass);
+}
+
+TEST_F(ActiveViewportTest, SetViewKeepsWhatTheOffsetAndTheProportionSay)
+{
+  KaDbViewportTableRecordPtr pRecord = activeRecord();
+  KaSmartPtr<KaDbAbstractViewportData> pData(pRecord->queryX(KaDbAbstractViewportData::desc()), kKaRxObjAttach);
+  pRecord->setWidth(20);
+  pRecord->setHeight(10);
+  pData->setView(pRecord.get(), KaGePoint3d(5, 5, 0), KaGeVector3d::kZAxis, KaGeVector3d::kYAxis, 10, 0, false,
+                 KaGeVector2d(2, 3));
+  EXPECT_EQ(pRecord->target(), KaGePoint3d(3, 2, 0));
+  EXPECT_EQ(pRecord->centerPoint(), KaGePoint2d(2, 3));
+  EXPECT_TRUE(pData->target(pRecord.get()).isEqualTo(KaGePoint3d(5, 5, 0)));
+  EXPECT_EQ(pRecord->width(), 10.0);
+  EXPECT_EQ(pRecord->height(), 5.0);
+  EXPECT_EQ(pRecord->viewTwist(), 0.0);
+
+  // A viewport's view: what is read back is what was set, the twist included.
+  addViewport(); // the first is the sheet's
+  KaDbViewportPtr pOther = addViewport();
+  pOther->setWidth(4);
+  pOther->setHeight(2);
+  pData = KaSmartPtr<KaDbAbstractViewportData>(pOther->queryX(KaDbAbstractViewportData::desc()), kKaRxObjAttach);
+  const KaGeVector3d up(std::sin(0.3), std::cos(0.3), 0); // turned by minus the twist
+  pData->setView(pOther.get(), KaGePoint3d(1, 1, 0), KaGeVector3d::kZAxis, up, 20, 10, true, KaGeVector2d(0, 0));
+  EXPECT_NEAR(pOther->twistAngle(), 0.3, 1e-12);
+  EXPECT_TRUE(pData->upVector(pOther.get()).isEqualTo(up));
+  EXPECT_EQ(pOther->viewHeight(), 10.0);
+  EXPECT_TRUE(pOther->isPerspectiveOn());
+}
