@@ -11,6 +11,7 @@
 #include "KaError.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <numbers>
 
@@ -28,7 +29,6 @@ constexpr int kR14 = KaDb::kDHL_R14;
 constexpr int k2000 = KaDb::kDHL_2000;
 constexpr int k2007 = KaDb::kDHL_2007;
 constexpr int k2010 = KaDb::kDHL_2010;
-constexpr int k2018 = KaDb::kDHL_2018;
 
 // The first DXF version whose DIMSTYLE holds the variable of a group code; DIMSTYLE of R12 and older
 // holds the codes of R12.
@@ -67,7 +67,8 @@ int dxfFrom(int code)
   case 296:
   case 297:
   case 298:
-    return k2018;
+    // Their codes are of the boolean kind in files: no DXF version holds these reals and texts.
+    return INT_MAX;
   default:
     return code >= 270 ? kR13 : 0;
   }
@@ -184,7 +185,11 @@ void writeValue(KaDbDxfFiler* pFiler, int code, const T& value)
 template <class T>
 bool isDefault(const T& value, const T& imperial, const T& metric)
 {
-  return value == imperial || value == metric;
+  // Reals within what a file's digits give (DIMJOGANG is 44.999999999974 degrees in many files).
+  if constexpr (std::is_same_v<T, double>)
+    return std::fabs(value - imperial) <= 1e-9 * std::fabs(imperial) || std::fabs(value - metric) <= 1e-9 * std::fabs(metric);
+  else
+    return value == imperial || value == metric;
 }
 
 const int kArrowIdCodes[3] = {342, 343, 344};
@@ -572,6 +577,11 @@ void KaDbDimStyleTableRecordImpl::readGroup(KaDbDxfFiler* pFiler, int groupCode)
   case 287:
     m_info.setDimfit(readInteger(pFiler, groupCode));
     return;
+  case 295:
+  case 296:
+  case 297:
+  case 298:
+    return; // no DXF form: a file's group of these codes is no value of ours
   default:
     break;
   }

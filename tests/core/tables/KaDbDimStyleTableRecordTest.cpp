@@ -106,11 +106,13 @@ TEST_F(DimStyleRecord, DxfOfEveryVersionKeepsWhatItHolds)
     EXPECT_EQ(codes.count(289) != 0, h.has2000) << h.version;
     EXPECT_EQ(codes.count(371) != 0, h.has2000) << h.version;
     EXPECT_EQ(codes.count(342), 0u) << h.version; // null references are left out
-    EXPECT_EQ(codes.count(298) != 0, h.has2018) << h.version;
+    EXPECT_EQ(codes.count(298), 0u) << h.version; // a boolean code in files: kept by DWG only
     KaDbDimStyleTableRecordPtr q = KaDbDimStyleTableRecord::createObject();
     EXPECT_EQ(h.version <= KaDb::kDHL_R12 ? q->dxfInFields_R12(&dxf) : q->dxfInFields(&dxf), eOk);
     EXPECT_EQ(q->getName(), KaString(L"Sample"));
-    expectHeld(q.get(), h, "DXF");
+    Held dxfHeld = h;
+    dxfHeld.has2018 = false;
+    expectHeld(q.get(), dxfHeld, "DXF");
   }
 }
 
