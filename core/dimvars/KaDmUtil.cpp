@@ -1,5 +1,4 @@
 #include "KaDmUtil.h"
-#include "KaDbSymUtil.h"
 #include "KaError.h"
 #include "KaError_InvalidResBuf.h"
 #include "KaResBuf.h"
@@ -21,6 +20,15 @@ const wchar_t* const kBuiltInArrows[] = {L"_None",     L"_Closed",      L"_Dot",
                                          L"_ArchTick", L"_Open",        L"_Origin",      L"_Origin2",     L"_Open90",
                                          L"_Open30",   L"_DotBlank",    L"_DotSmall",    L"_BoxFilled",   L"_BoxBlank",
                                          L"_DatumFilled", L"_DatumBlank", L"_Integral",  L"_Small"};
+KaDmUtil::ArrowLookup s_lookup{nullptr, nullptr};
+
+const KaDmUtil::ArrowLookup& lookup()
+{
+  if (!s_lookup.blockId || !s_lookup.recordName)
+    throw KaError(eNotImplementedYet, KaString(L"arrow blocks by name wait for the symbol tables"));
+  return s_lookup;
+}
+
 const wchar_t* const kZeroLengthArrows[] = {L"None", L"Oblique", L"ArchTick", L"DotSmall", L"Integral", L"Small"};
 } // namespace
 
@@ -64,9 +72,9 @@ KaDbObjectId KaDmUtil::findArrowId(const KaString& name, const KaDbDatabase* pDb
     throw KaError(eNoDatabase);
   if (name.isEmpty() || name == L".")
     return KaDbObjectId();
-  KaDbObjectId id = KaDbSymUtil::getBlockId(name, pDb);
+  KaDbObjectId id = lookup().blockId(name, pDb);
   if (id.isNull() && name[0] != L'_')
-    id = KaDbSymUtil::getBlockId(KaString(L"_") + name, pDb);
+    id = lookup().blockId(KaString(L"_") + name, pDb);
   return id;
 }
 
@@ -106,7 +114,7 @@ KaString KaDmUtil::arrowName(const KaDbObjectId& id)
 {
   if (id.isNull())
     return KaString();
-  KaString name = KaDbSymUtil::getSymbolName(id);
+  KaString name = lookup().recordName(id);
   if (!name.isEmpty() && name[0] == L'_')
     name = name.mid(1);
   return name;
@@ -120,4 +128,9 @@ KaDbHardPointerId _getArrowIdFromResBuf(const KaResBuf* pValue, KaDbDatabase* pD
   if (!pDb)
     throw KaError(eNoDatabase);
   return KaDmUtil::getArrowId(name, pDb);
+}
+
+void KaDmUtil::setArrowLookup(const ArrowLookup& lookup)
+{
+  s_lookup = lookup;
 }

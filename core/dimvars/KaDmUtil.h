@@ -37,6 +37,14 @@ public:
   static bool isZeroLengthArrow(const KaString& name);
   // The block's name without one leading underscore; empty for a null id.
   static KaString arrowName(const KaDbObjectId& id);
+
+  // How names find blocks: the symbol tables install it when the core library loads.
+  struct ArrowLookup
+  {
+    KaDbObjectId (*blockId)(const KaString& name, const KaDbDatabase* pDb);
+    KaString (*recordName)(const KaDbObjectId& id);
+  };
+  static void setArrowLookup(const ArrowLookup& lookup);
 };
 
 // The arrow block named by the text of a buffer (68 for a buffer without text).

@@ -220,6 +220,13 @@ void auditDimStyles(const Reporter& r, const KaDbDatabaseFiling& filing)
     standard = liveRecord(pTable.get(), KaString(L"Standard")); // a metric drawing's may be named so too
   if (standard.isNull())
   {
+    // A drawing whose measurement was not kept still has its current style: nothing to make.
+    const KaDbObjectId current = filing.header().getDIMSTYLE();
+    if (isLive(current) && pTable->has(current))
+      standard = current;
+  }
+  if (standard.isNull())
+  {
     if (r.fix)
     {
       KaDbDimStyleTableRecordPtr pStyle = KaDbDimStyleTableRecord::createObject();

@@ -4,8 +4,19 @@
 #include "KaDbDwgFiler.h"
 #include "KaDbDxfFiler.h"
 #include "KaError.h"
+#include "KaDbSymUtil.h"
+#include "KaDmUtil.h"
 
 KA_DB_DEFINE_FIXED_MEMBERS(KaDbDimStyleTable, KaDbSymbolTable, 68);
+
+namespace
+{
+// Arrow names find their blocks through the block table.
+const bool s_arrowLookup = [] {
+  KaDmUtil::setArrowLookup({&KaDbSymUtil::getBlockId, &KaDbSymUtil::getSymbolName});
+  return true;
+}();
+} // namespace
 
 KaDbDimStyleTableImpl* KaDbDimStyleTableImpl::getImpl(const KaDbDimStyleTable* pTable)
 {

@@ -222,3 +222,15 @@ TEST(DmUtil, BuiltInAndZeroLengthArrowNames)
   for (const wchar_t* name : {L"Closed", L"_Dot", L""})
     EXPECT_FALSE(KaDmUtil::isZeroLengthArrow(name)) << KaString(name).toUtf8();
 }
+
+TEST_F(DimensionInfoAudit, TheStandardStyleIsMadeOnlyWhenTheDrawingHasNoneToUse)
+{
+  // The set-up's audit made "Standard"; a metric drawing takes it as its standard style too.
+  m_pDb->setMEASUREMENT(KaDb::kMetric);
+  DimLineAudit again(true);
+  m_pDb->KaDbObject::audit(&again);
+  for (const std::string& line : again.lines)
+    EXPECT_EQ(line.find("DimensionStyle"), std::string::npos) << line;
+  EXPECT_FALSE(m_pDb->getDimStyleStandardId().isNull());
+  EXPECT_EQ(KaDbObjectId(m_pDb->getDIMSTYLE()), m_pDb->getDimStyleStandardId());
+}
