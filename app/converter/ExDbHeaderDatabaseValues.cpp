@@ -1,4 +1,5 @@
 #include "ExDbHeaderDatabaseValues.h"
+#include "KaDbSymbolTableRecord.h"
 #include "KaDbDatabase.h"
 #include "KaDbDatabaseFiling.h"
 #include "KaDbDictionary.h"
@@ -259,7 +260,10 @@ KaString blockName(const KaDbObjectId& id)
   KaDbObjectPtr pObject = id.openObject(KaDb::kForRead, true);
   if (pObject.isNull())
     return KaString();
-  throw KaError(eNotImplementedYet, KaString(L"header item DIMBLK names wait for KaDbSymbolTableRecord"));
+  KaSmartPtr<KaDbSymbolTableRecord> pRecord = KaDbSymbolTableRecord::cast(pObject.get());
+  if (pRecord.isNull())
+    throw KaError(eNotThatKindOfClass, KaString(L"header item DIMBLK names no block"));
+  return pRecord->getName();
 }
 
 const int kLineWeights[] = {0, 5, 9, 13, 15, 18, 20, 25, 30, 35, 40, 50, 53, 60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211};

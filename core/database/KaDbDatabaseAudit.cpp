@@ -243,6 +243,8 @@ void KaDbDatabaseImpl::audit(KaDbAuditInfo* pAuditInfo)
     m_cachedIds[slot] = stored;
   }
 
+  m_dimensionInfo.auditDimInfo(pAuditInfo, pDb, nullptr);
+
   // DIMLFAC must not be zero (negative values are kept: they scale the measurement only in paper space).
   if (std::fabs(m_dimensionInfo.dimlfac()) <= 1e-7 || std::isnan(m_dimensionInfo.dimlfac()))
   {

@@ -276,7 +276,16 @@ KaDbObjectId KaDbDatabase::getDimStyleStandardId() const
   KaDbObjectPtr pTable = getDimStyleTableId().openObject(KaDb::kForRead);
   if (pTable.isNull())
     return KaDbObjectId();
-  waitsFor(L"getDimStyleStandardId", L"KaDbDimStyleTable");
+  const KaDbSymbolTableAccess* pAccess = kadbSymbolTableAccess();
+  const KaDbSymbolTable* pSymbols = pAccess ? pAccess->asTable(pTable.get()) : nullptr;
+  if (!pSymbols)
+    waitsFor(L"getDimStyleStandardId", L"KaDbDimStyleTable");
+  // "Standard", else the standard style the audit found or made (a metric drawing's "ISO-25").
+  const KaDbObjectId standard = pAccess->recordAt(pSymbols, KaString(L"Standard"));
+  if (!standard.isNull())
+    return standard;
+  const KaDbObjectId cached = m_pDbImpl->m_cachedIds[Slots::kDimStyleStandard];
+  return cached.isNull() || cached.isErased() ? KaDbObjectId() : cached;
 }
 
 KaDbObjectId KaDbDatabase::getGroupDictionaryId(bool createIfNotFound)

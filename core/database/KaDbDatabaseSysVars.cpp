@@ -2,6 +2,7 @@
 // tables), their build, and the database's access by name.
 
 #include "KaDbDatabase.h"
+#include "KaDmUtil.h"
 #include "KaDbDatabaseImpl.h"
 #include "KaDbDatabaseInternal.h"
 #include "KaDbHeaderValueProtocol.h"
@@ -233,6 +234,8 @@ void mapTableRecord(KaDbDatabase* pDb, KaResBuf* pValue, int direction)
       tableId = pDb->getTextStyleTableId();
     else if constexpr (converter == C::kLayer)
       tableId = pDb->getLayerTableId();
+    else if constexpr (converter == C::kDimStyle)
+      tableId = pDb->getDimStyleTableId();
     else if constexpr (converter == C::kUcs)
     {
       tableId = pDb->getUCSTableId();
@@ -289,15 +292,30 @@ void mapCodePage(KaDbDatabase*, KaResBuf* pValue, int direction)
   pValue->setString(text);
 }
 
-// The dimension style records and the arrow blocks are not reachable yet.
+// An arrow block by its arrow name: written, "." and the empty name are no block (the null id) and any
+// other name is the arrow block of that name (KaDmUtil::getArrowId); read, the block's name without its
+// underscore.
+void mapArrowBlock(KaDbDatabase* pDb, KaResBuf* pValue, int direction)
+{
+  if (!pDb)
+    throw KaError(eNoDatabase);
+  if (direction == 1)
+  {
+    const KaString name = pValue->getString();
+    const KaDbObjectId id = name.isEmpty() || name == L"." ? KaDbObjectId() : KaDmUtil::getArrowId(name, pDb);
+    pValue->setRestype(330);
+    pValue->setObjectId(id);
+    return;
+  }
+  const KaDbObjectId id = pValue->getObjectId(pDb);
+  pValue->setRestype(5005);
+  pValue->setString(KaDmUtil::arrowName(id));
+}
+
 template <KaSysVarConverter converter>
 void mapWaiting(KaDbDatabase*, KaResBuf*, int)
 {
-  using C = KaSysVarConverter;
-  waitsFor(L"the system-variable name converter",
-           converter == C::kDimStyle     ? L"KaDbDimStyleTable"
-           : converter == C::kArrowBlock ? L"the arrow blocks of the block table"
-                                         : L"the records it names");
+  waitsFor(L"the system-variable name converter", L"the records it names");
 }
 
 constexpr KaSysVarInfo::MapType mapTypeOf(KaSysVarConverter converter)
@@ -338,11 +356,11 @@ constexpr KaSysVarInfo::MapType mapTypeOf(KaSysVarConverter converter)
   case C::kLinetype:
     return &mapTableRecord<C::kLinetype>;
   case C::kDimStyle:
-    return &mapWaiting<C::kDimStyle>;
+    return &mapTableRecord<C::kDimStyle>;
   case C::kUcs:
     return &mapTableRecord<C::kUcs>;
   case C::kArrowBlock:
-    return &mapWaiting<C::kArrowBlock>;
+    return &mapArrowBlock;
   default:
     return &mapWaiting<C::kNone>;
   }

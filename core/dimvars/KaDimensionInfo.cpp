@@ -63,6 +63,8 @@ T fromResBuf(const KaResBuf* pRb, KaDbDatabase* pDb)
   else
     return static_cast<T>(pRb->getInt16()); // short, unsigned short and lineweight from 16 bits
 }
+// The auditor with the rules only the dimension variables use: arrow blocks may be null and are
+// nulled when bad; a colour index outside 0..256 is told twice (the colour, then the variable).
 } // namespace
 
 KaDimensionInfo::KaDimensionInfo()
@@ -134,10 +136,14 @@ void KaDimensionInfo::setByDxfCode(int code, const KaResBuf* pValue, KaDbDatabas
     KA_DIMENSION_VARIABLES(KA_DIM_SET_CASE)
 #undef KA_DIM_SET_CASE
   case 5:
+    m_dimblk = _getArrowIdFromResBuf(pValue, pDb);
+    return;
   case 6:
+    m_dimblk1 = _getArrowIdFromResBuf(pValue, pDb);
+    return;
   case 7:
-    pValue->getString();
-    throw KaError(eNotImplementedYet, KaString(L"arrow blocks by name wait for KaDmUtil::getArrowId"));
+    m_dimblk2 = _getArrowIdFromResBuf(pValue, pDb);
+    return;
   default:
     return;
   }

@@ -11,7 +11,9 @@
 
 #include <utility>
 
+class KaDbAuditInfo;
 class KaDbDatabase;
+class KaDbObject;
 
 // Bounds and defaults the dimension-variable table names.
 constexpr double kDimMax = 1.7976931348623157e308;  // the largest finite double
@@ -53,8 +55,13 @@ public:
   KaResBufPtr getByDxfCode(int code) const;
   // Stores the value of the buffer into the variable of the code: 68 for a null buffer or a value
   // of another kind, 122 for a handle without a database; unknown codes change nothing. The arrow
-  // names of codes 5 to 7 need the arrow blocks of the block table, which do not exist yet (3).
+  // names of codes 5 to 7 are looked up as arrow blocks (KaDmUtil::getArrowId).
   void setByDxfCode(int code, const KaResBuf* pValue, KaDbDatabase* pDb);
+
+  // Every variable in table order through its audit rule: a bad value is reported (naming the owner,
+  // else the database header) and, when the audit fixes, set to the default of the drawing's
+  // measurement or to the repair its rule names.
+  void auditDimInfo(KaDbAuditInfo* pAudit, KaDbDatabase* pDb, const KaDbObject* pOwner);
 
   // The table position of a DXF group code, or -1.
   static int indexOfDxfCode(int code);

@@ -1,7 +1,12 @@
 #ifndef KA_DM_UTIL_H
 #define KA_DM_UTIL_H
 
+#include "KaDbObjectId.h"
 #include "KaRootExport.h"
+#include "KaString.h"
+
+class KaDbDatabase;
+class KaResBuf;
 
 // Conversions between the legacy dimension variables DIMFIT and DIMUNIT, which older drawings
 // store, and the pairs that replaced them (DIMATFIT/DIMTMOVE, DIMLUNIT/DIMFRAC). Values outside
@@ -18,6 +23,31 @@ public:
   static int dimunit(int dimlunit, int dimfrac);
   static int dimlunit(int dimunit);
   static int dimfrac(int dimunit);
+
+  // Arrow blocks by name. A name is looked up as it is and, without a leading underscore, with one
+  // added; "." and the empty name name no block. 122 without a database.
+  static KaDbObjectId findArrowId(const KaString& name, const KaDbDatabase* pDb);
+  // The block found, else the built-in arrow block made for the name; making one waits for the
+  // arrow shapes of the entity module (3).
+  static KaDbObjectId getArrowId(const KaString& name, KaDbDatabase* pDb);
+  // One of the 19 built-in arrow names, with or without its underscore, in any case.
+  static bool isBuiltInArrow(const KaString& name);
+  // An arrow of no length (None, Oblique, ArchTick, DotSmall, Integral, Small), also behind an
+  // external-reference prefix.
+  static bool isZeroLengthArrow(const KaString& name);
+  // The block's name without one leading underscore; empty for a null id.
+  static KaString arrowName(const KaDbObjectId& id);
+
+  // How names find blocks: the symbol tables install it when the core library loads.
+  struct ArrowLookup
+  {
+    KaDbObjectId (*blockId)(const KaString& name, const KaDbDatabase* pDb);
+    KaString (*recordName)(const KaDbObjectId& id);
+  };
+  static void setArrowLookup(const ArrowLookup& lookup);
 };
+
+// The arrow block named by the text of a buffer (68 for a buffer without text).
+KA_EXPORT KaDbHardPointerId _getArrowIdFromResBuf(const KaResBuf* pValue, KaDbDatabase* pDb);
 
 #endif

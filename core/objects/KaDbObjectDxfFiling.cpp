@@ -159,8 +159,15 @@ KaResult KaDbObject::dxfInFields(KaDbDxfFiler* pFiler)
       }
       break;
     }
-    case 0:
     case 5:
+      // A dimension style's group 5 is its arrow block by name; its handle is group 105.
+      if (isA() && isA()->name() == L"AcDbDimStyleTableRecord")
+      {
+        pImpl->dxfReadData(pFiler, code, nullptr);
+        break;
+      }
+      [[fallthrough]];
+    case 0:
     case 105:
       break;
     case 330:

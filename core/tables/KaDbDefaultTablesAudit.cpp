@@ -17,6 +17,9 @@
 #include "KaDbSymbolTableIterator.h"
 #include "KaDbTablesAudit.h"
 #include "KaDbTextStyleTable.h"
+#include "KaDbDimStyleTable.h"
+#include "KaDbDimStyleTableRecord.h"
+#include "KaDbDimStyleTableRecordImpl.h"
 #include "KaDbTextStyleTableRecord.h"
 #include "KaDbTextStyleTableRecordImpl.h"
 #include "KaDbUtils.h"
@@ -200,6 +203,50 @@ void auditTextStyles(const Reporter& r, const KaDbDatabaseFiling& filing)
     dimensions.setDimtxsty(standard);
 }
 
+// The standard dimension style ("ISO-25" in a metric drawing, as the header's audit names it), made with
+// the defaults of the drawing's measurement; the header's DIMSTYLE points at a live style.
+void auditDimStyles(const Reporter& r, const KaDbDatabaseFiling& filing)
+{
+  KaDbObjectId& tableId = filing.tableId(Slot::kDimStyleTable);
+  KaDbSymbolTablePtr pTable = KaDbDefaultTablesAudit::verifySymbolTable(r.pDb, r.pAudit, r.fix, tableId,
+                                                                        KaDbDimStyleTable::desc());
+  if (pTable.isNull())
+    return;
+  const KaDb::MeasurementValue measurement =
+      filing.header().getMEASUREMENT() == KaDb::kEnglish ? KaDb::kEnglish : KaDb::kMetric;
+  const KaString name(measurement == KaDb::kEnglish ? L"Standard" : L"ISO-25");
+  KaDbObjectId standard = liveRecord(pTable.get(), name);
+  if (standard.isNull())
+    standard = liveRecord(pTable.get(), KaString(L"Standard")); // a metric drawing's may be named so too
+  if (standard.isNull())
+  {
+    // A drawing whose measurement was not kept still has its current style: nothing to make.
+    const KaDbObjectId current = filing.header().getDIMSTYLE();
+    if (isLive(current) && pTable->has(current))
+      standard = current;
+  }
+  if (standard.isNull())
+  {
+    if (r.fix)
+    {
+      KaDbDimStyleTableRecordPtr pStyle = KaDbDimStyleTableRecord::createObject();
+      pStyle->setName(name);
+      KaDbDimStyleTableRecordImpl::getImpl(pStyle.get())->setDefVar(measurement);
+      openForWrite(pTable.get());
+      standard = pTable->add(pStyle.get());
+    }
+    r.made(pTable.get(), standard, r.text(530));
+    if (!r.fix)
+      return;
+  }
+  if (!r.fix)
+    return;
+  filing.cachedId(Cached::kDimStyleStandard) = standard;
+  KaDbHeaderVariables& header = filing.header();
+  if (!isLive(header.getDIMSTYLE()))
+    header.setDIMSTYLE(standard);
+}
+
 // Layer "0" must be there: a drawing without it has nothing to fall back to (CLAYER, entities on bad
 // layers), so a repairing audit makes it.
 void auditLayers(const Reporter& r, const KaDbDatabaseFiling& filing)
@@ -307,8 +354,8 @@ void KaDbDefaultTablesAudit::auditDefaultSymbolTables(KaDbDatabase* pDb, KaDbAud
   const KaDbDatabaseFiling filing(pDb);
   auditLinetypes(r, filing);
   auditTextStyles(r, filing);
-  // The dimension-style, viewport, view and UCS tables wait for their record classes: their standard
-  // records (the standard dimension style, "*Active") are not looked at until then.
+  auditDimStyles(r, filing);
+  // The viewport, view and UCS tables' standard records ("*Active") are not looked at yet.
   auditLayers(r, filing);
   auditRegApps(r, filing);
 }

@@ -290,10 +290,10 @@ TEST(HeaderFiler, DatabaseValuesOfANewDrawing)
     EXPECT_EQ(pDb->dimatfit(), 3);
     EXPECT_EQ(pDb->dimtmove(), 2);
     EXPECT_EQ(std::get<KaInt64>(valueOf(values, L"DIMUNIT", ExDbHeaderValues::Int16)), 2);
-    // A null DIMBLK is filed as the empty name; the name of a block needs the symbol-table records.
+    // A null DIMBLK is filed as the empty name; an id of something that is no block is refused.
     EXPECT_TRUE(std::get<KaString>(valueOf(values, L"$DIMBLKNAME", ExDbHeaderValues::String)).isEmpty());
     KaDbDatabaseImpl::getImpl(pDb.get())->dimensionInfo().setDimblk1(pDb->addKaDbObject(KaDbXrecord::createObject().get()));
-    EXPECT_EQ(kaResultOf([&] { valueOf(values, L"$DIMBLK1NAME", ExDbHeaderValues::String); }), eNotImplementedYet);
+    EXPECT_EQ(kaResultOf([&] { valueOf(values, L"$DIMBLK1NAME", ExDbHeaderValues::String); }), eNotThatKindOfClass);
     // The current paper-space block is asked of the block table, which a drawing without contents lacks.
     EXPECT_EQ(kaResultOf([&] { ExDbHeaderFiler::instance()->KaDbDatabase_dwgOutFields(pDb.get(), &filer); }),
               eNullObjectId);

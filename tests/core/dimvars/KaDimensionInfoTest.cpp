@@ -177,7 +177,7 @@ TEST_F(DimensionInfoCore, DxfCodes)
   EXPECT_EQ(info.dimzin(), 44); // cut to 8 bits
   info.setByDxfCode(371, KaResBuf::newRb(1070, KaInt16(-1)).get(), nullptr);
   EXPECT_EQ(info.dimlwd(), KaDb::kLnWtByLayer);
-  // Arrow blocks by name need the block table's arrow blocks.
+  // Arrow blocks by name need a database to look them up in.
   EXPECT_EQ(kaResultOf([&] { info.setByDxfCode(6, KaResBuf::newRb(1000, KaString(L"Dot")).get(), nullptr); }),
-            eNotImplementedYet);
+            eNoDatabase);
 }

@@ -5,6 +5,7 @@
 #include "KaDbDictionaryVar.h"
 #include "KaDbLayerTableRecord.h"
 #include "KaDbRegAppTableRecord.h"
+#include "KaDbDimStyleTableRecord.h"
 #include "KaDbLinetypeTableRecord.h"
 #include "KaDbDictionaryWithDefault.h"
 #include "KaDbPlaceHolder.h"
@@ -298,6 +299,22 @@ TEST_F(DescribedClasses, RoundTripInEveryVersionAndBothForms)
        [] { return KaDbObjectPtr(KaDbRegAppTableRecord::createObject()); },
        [](const KaDbObject* a, const KaDbObject* b) {
          return as<KaDbRegAppTableRecord>(a)->getName() == as<KaDbRegAppTableRecord>(b)->getName();
+       }},
+      {"KaDbDimStyleTableRecord",
+       [](KaDbDatabase*) {
+         KaDbDimStyleTableRecordPtr p = KaDbDimStyleTableRecord::createObject();
+         p->setName(L"Mine");
+         p->setDimasz(0.25);
+         p->setDimtad(1);
+         p->setDimpost(L"<> mm");
+         return KaDbObjectPtr(p);
+       },
+       [] { return KaDbObjectPtr(KaDbDimStyleTableRecord::createObject()); },
+       [](const KaDbObject* a, const KaDbObject* b) {
+         const auto* x = as<KaDbDimStyleTableRecord>(a);
+         const auto* y = as<KaDbDimStyleTableRecord>(b);
+         return x->getName() == y->getName() && x->dimasz() == y->dimasz() && x->dimtad() == y->dimtad() &&
+                x->dimpost() == y->dimpost();
        }},
       {"KaDbTextStyleTableRecord",
        [](KaDbDatabase*) {

@@ -51,7 +51,7 @@ TEST(CoreClassTable, HoldsEveryClassOnceWithParentsFirst)
       EXPECT_LT(row.fixedType, kKaDbDwgFixedTypeCount);
     }
   }
-  EXPECT_EQ(fixed, 29u);
+  EXPECT_EQ(fixed, 31u);
   EXPECT_EQ(Table::allRows().size() - fixed, 155u);
 }
 

@@ -483,14 +483,21 @@ TEST_F(SysVarDictTest, RecordVariablesTurnBetweenTheirIdAndTheRecordName)
   EXPECT_EQ(pWorld->restype(), 330);
   EXPECT_TRUE(pWorld->getObjectId(m_pDb.get()).isNull());
 
-  // The tables and names these convert through are not reachable yet.
-  for (const wchar_t* variable : {L"DIMSTYLE", L"DIMBLK"})
+  // Dimension styles by name as the other records; arrow blocks: "." and the empty name are none, a
+  // missing arrow block is not made until the entity module draws arrows.
+  KaResBufPtr pStyle = KaResBuf::newRb(5005, KaString(L"No such style"));
+  EXPECT_EQ(kaResultOf([&] { kadbSysVarInfo(KaString(L"DIMSTYLE"))->mapType(m_pDb.get(), pStyle.get(), 1); }),
+            eInvalidInput);
+  for (const wchar_t* name : {L".", L""})
   {
-    KaResBufPtr pName = KaResBuf::newRb(5005, KaString(L"Standard"));
-    EXPECT_EQ(kaResultOf([&] { kadbSysVarInfo(KaString(variable))->mapType(m_pDb.get(), pName.get(), 1); }),
-              eNotImplementedYet)
-        << KaString(variable).toUtf8();
+    KaResBufPtr pName = KaResBuf::newRb(5005, KaString(name));
+    kadbSysVarInfo(KaString(L"DIMBLK"))->mapType(m_pDb.get(), pName.get(), 1);
+    EXPECT_EQ(pName->restype(), 330);
+    EXPECT_TRUE(pName->getObjectId(m_pDb.get()).isNull());
   }
+  KaResBufPtr pDot = KaResBuf::newRb(5005, KaString(L"Dot"));
+  EXPECT_EQ(kaResultOf([&] { kadbSysVarInfo(KaString(L"DIMBLK"))->mapType(m_pDb.get(), pDot.get(), 1); }),
+            eNotImplementedYet);
 }
 
 namespace

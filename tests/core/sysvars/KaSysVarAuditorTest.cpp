@@ -271,6 +271,7 @@ TEST_F(SysVarAuditorTest, ANewDrawingIsCompletedOnceAndThenAuditsClean)
                                          "LineType ByLayer missing",
                                          "LineType Continuous missing",
                                          "TextStyle Standard missing",
+                                         "DimensionStyle Standard missing",
                                          "Layer 0 missing",
                                          "Named objects Dictionary missing",
                                          "System Variable \"CLAYER\" | Invalid | 0",
@@ -279,8 +280,9 @@ TEST_F(SysVarAuditorTest, ANewDrawingIsCompletedOnceAndThenAuditsClean)
   for (std::size_t i = 0; i < made.size(); ++i)
     EXPECT_NE(m_completion[i].find(made[i]), std::string::npos) << m_completion[i];
   EXPECT_EQ(m_completion[0].rfind("LTYPE handle ", 0), 0u) << m_completion[0];
-  EXPECT_EQ(m_completion[4].rfind("LAYER handle ", 0), 0u) << m_completion[4];
-  EXPECT_EQ(m_completion[5].rfind("DICTIONARY handle ", 0), 0u) << m_completion[5];
+  EXPECT_EQ(m_completion[4].rfind("DIMSTYLE handle ", 0), 0u) << m_completion[4];
+  EXPECT_EQ(m_completion[5].rfind("LAYER handle ", 0), 0u) << m_completion[5];
+  EXPECT_EQ(m_completion[6].rfind("DICTIONARY handle ", 0), 0u) << m_completion[6];
   for (bool fix : {false, true})
   {
     EXPECT_EQ(auditDrawing(fix), std::vector<std::string>()) << fix;

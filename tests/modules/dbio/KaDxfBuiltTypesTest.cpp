@@ -39,6 +39,8 @@ const BuiltType kBuiltTypes[] = {
     {"SPLINE", false}, {"HATCH", false},
     // viewports
     {"VIEWPORT", true},
+    // dimension styles
+    {"DIMSTYLE", true},
 };
 
 const BuiltType* builtType(std::string_view name)

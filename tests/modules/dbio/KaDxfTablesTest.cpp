@@ -6,6 +6,8 @@
 #include "KaDbRegAppTableRecord.h"
 #include "KaDbSymbolTableImpl.h"
 #include "KaDbDxfRawObject.h"
+#include "KaDbDimStyleTable.h"
+#include "KaDbDimStyleTableRecord.h"
 #include "KaDbViewportTable.h"
 #include "KaDbViewportTableRecord.h"
 
@@ -144,13 +146,13 @@ TEST_F(DxfTables, RecordsOutsideATableGetABuiltHead)
   EXPECT_TRUE(kaContains(asciiOf(m_host.warnings[0]), "TABLE handle 9: added for the APPID records")) << asciiOf(m_host.warnings[0]);
 }
 
-TEST_F(DxfTables, TablesWhoseClassesAreNotBuiltAreCarried)
+TEST_F(DxfTables, DimensionStylesAreATableOfTheirOwn)
 {
   KaDbDatabasePtr pDb = readBytes(kaDxfItems("0|SECTION;2|HEADER;9|$ACADVER;1|AC1015;0|ENDSEC;0|SECTION;2|TABLES;"
                                       "0|TABLE;2|DIMSTYLE;5|6;330|0;100|AcDbSymbolTable;70|0;0|ENDTAB;0|ENDSEC;" + kTail));
-  EXPECT_TRUE(pDb->getDimStyleTableId().isNull());
+  EXPECT_EQ(pDb->getDimStyleTableId().getHandle().ascii(), L"6");
   KaDbObjectPtr pHead = pDb->getKaDbObjectId(KaDbHandle(6), false).openObject();
-  EXPECT_FALSE(dynamic_cast<KaDbDxfRawObject*>(pHead.get()) == nullptr);
+  EXPECT_FALSE(KaDbDimStyleTable::cast(pHead.get()).isNull());
 }
 
 TEST_F(DxfTables, R12RecordsOfEveryBuiltTableKeepTheirNames)
@@ -169,6 +171,7 @@ TEST_F(DxfTables, R12RecordsOfEveryBuiltTableKeepTheirNames)
       {"VIEW", "0|VIEW;2|FRONT;70|0;40|10.0;10|1.0;20|2.0;41|12.0;11|0.0;21|0.0;31|1.0;"},
       {"UCS", "0|UCS;2|TILTED;70|0;10|1.0;20|2.0;30|0.0;11|1.0;21|0.0;31|0.0;12|0.0;22|1.0;32|0.0;"},
       {"VPORT", "0|VPORT;2|*ACTIVE;70|0;10|0.0;20|0.0;11|1.0;21|1.0;40|9.0;41|1.5;"},
+      {"DIMSTYLE", "0|DIMSTYLE;2|STANDARD;70|0;3|;4|;5|;6|;7|;40|1.0;41|0.18;"},
   };
   for (const Case& c : cases)
   {
@@ -216,4 +219,45 @@ TEST_F(DxfTables, ViewportConfigurationsSurviveA2000FileAndDoNotSurviveR12Unname
   const std::vector<std::string> lines = warnings();
   EXPECT_NE(std::find(lines.begin(), lines.end(), "VPORT handle 29: groups 60, 61, 141, 292 left out, DXF AC1009 cannot hold them"),
             lines.end());
+}
+
+// A dimension style through every DXF version in both encodings: its values come back where the
+// version holds them; an arrow name the drawing has no block for is named where it cannot go.
+TEST_F(DxfTables, DimensionStylesTravelThroughEveryVersionAndEncoding)
+{
+  const std::string r14 = kaDxfItems(
+      "0|SECTION;2|HEADER;9|$ACADVER;1|AC1014;9|$HANDSEED;5|100;0|ENDSEC;0|SECTION;2|TABLES;"
+      "0|TABLE;2|DIMSTYLE;5|A;330|0;100|AcDbSymbolTable;70|1;"
+      "0|DIMSTYLE;105|1D;330|A;100|AcDbSymbolTableRecord;100|AcDbDimStyleTableRecord;2|MINE;70|0;"
+      "3|<> mm;5|MYARROW;41|0.25;77|1;271|3;287|4;"
+      "0|ENDTAB;0|ENDSEC;" + kTail);
+  KaDbDatabasePtr pDb = readBytes(r14);
+  for (KaDb::DwgVersion version : {KaDb::kDHL_R12, KaDb::kDHL_R13, KaDb::kDHL_R14, KaDb::kDHL_2000, KaDb::kDHL_2004,
+                                   KaDb::kDHL_2007, KaDb::kDHL_2010, KaDb::kDHL_2013, KaDb::kDHL_2018})
+    for (KaDb::SaveType type : {KaDb::kDxf, KaDb::kDxb})
+    {
+      m_host.warnings.clear();
+      KaDbDatabasePtr pBack = readBytes(writeBytes(pDb.get(), type, version));
+      KaSmartPtr<KaDbSymbolTable> pTable =
+          KaDbSymbolTable::cast(pBack->getDimStyleTableId().openObject(KaDb::kForRead).get());
+      ASSERT_FALSE(pTable.isNull()) << version;
+      KaDbDimStyleTableRecordPtr pStyle = KaDbDimStyleTableRecord::cast(pTable->getAt(L"MINE").openObject().get());
+      ASSERT_FALSE(pStyle.isNull()) << version << " " << type;
+      EXPECT_EQ(pStyle->dimasz(), 0.25);
+      EXPECT_EQ(pStyle->dimtad(), 1);
+      EXPECT_EQ(pStyle->dimpost(), KaString(L"<> mm"));
+      if (version >= KaDb::kDHL_R13)
+      {
+        EXPECT_EQ(pStyle->dimdec(), 3) << version;
+        EXPECT_EQ(pStyle->dimtmove(), 1) << version;
+      }
+      // The arrow's name stays in the versions that name arrows, and is named where it cannot go.
+      EXPECT_EQ(pStyle->arrowBlockName(0) == L"MYARROW", version <= KaDb::kDHL_R14) << version;
+    }
+  m_host.warnings.clear();
+  writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2000);
+  bool named = false;
+  for (const std::string& w : warnings())
+    named = named || kaContains(w, "DIMSTYLE handle 1D: group 342 left out");
+  EXPECT_TRUE(named);
 }
