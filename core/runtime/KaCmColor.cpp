@@ -241,8 +241,7 @@ void KaCmColor::dwgIn(KaDbDwgFiler* pFiler)
     return;
   }
   KaInt16 index = pFiler->rdInt16();
-  if (pFiler->filerType() != KaDb::kFileFiler)
-    return;
+  // Copies and undo of the older form carry the index as well: dropping it would lose the colour.
   fixColorIndex(index, pFiler, nullptr);
   setColorIndex(static_cast<KaUInt16>(index));
 }

@@ -283,7 +283,7 @@ TEST(KaCmColor, DwgRoundTrips)
       EXPECT_EQ(filer.tell(), filer.bytes().size());
     }
   }
-  // Version 2000: the index comes back for a file filer; other filers read and drop it.
+  // Version 2000: the index comes back for a file filer and for copies alike.
   for (KaDb::FilerType type : {KaDb::kFileFiler, KaDb::kCopyFiler})
   {
     KaMemoryDwgFiler filer;
@@ -292,7 +292,7 @@ TEST(KaCmColor, DwgRoundTrips)
     indexColor(5).dwgOut(&filer);
     KaCmColor back;
     back.dwgIn(&filer);
-    EXPECT_EQ(back, type == KaDb::kFileFiler ? indexColor(5) : KaCmColor());
+    EXPECT_EQ(back, indexColor(5));
     EXPECT_EQ(filer.tell(), 2u);
   }
 }
