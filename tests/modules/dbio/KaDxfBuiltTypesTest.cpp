@@ -29,6 +29,8 @@ struct BuiltType
 const BuiltType kBuiltTypes[] = {
     {"LINE", false},  {"POINT", false}, {"CIRCLE", false}, {"ARC", false},     {"SOLID", false}, {"TRACE", false},
     {"3DFACE", false}, {"RAY", false},  {"XLINE", false},  {"ELLIPSE", false}, {"TEXT", false},  {"SHAPE", false},
+    // layouts
+    {"LAYOUT", false}, {"PLOTSETTINGS", false},
 };
 
 const BuiltType* builtType(std::string_view name)
