@@ -360,9 +360,9 @@ int KaDbDefaultTablesAudit::auditVX(KaDbDatabase* pDb, KaDbAuditInfo* pAudit)
     KaDbObjectPtr pBlock = paperSpace.isNull() ? KaDbObjectPtr() : paperSpace.openObject(KaDb::kForRead);
     if (pBlock.isNull() || !pBlockClass || !pBlock->isKindOf(pBlockClass))
       return kaAuditVXNotModelled;
-    // The table is made of the viewport entities: while they are carried (DXF files have no table) there is
-    // nothing to make it of, and no fault of the drawing to report.
-    if (!canMakeViewports())
+    // The table is made of the viewport entities: while they are carried there is nothing to make it of.
+    // Only DWG files of 2000 and older keep the table; a drawing from anything else lacks it by right.
+    if (!canMakeViewports() || pDb->originalFileType() != KaDb::kDwg || pDb->originalFileVersion() > KaDb::kDHL_2000)
       return kaAuditVXNotModelled;
     return kaAuditVXMissing;
   }
