@@ -123,7 +123,7 @@ struct LayoutSteps
     const auto readList = [&](std::vector<KaDbObjectId>& list) -> KaResult {
       const KaInt32 count = pFiler->rdInt32();
       // Each id takes at least a bit: a count beyond the data left is damage, not a list.
-      if (count < 0 || (pFiler->filerType() == KaDb::kFileFiler && count > 0x00FFFFFF))
+      if (count < 0 || count > 0x00FFFFFF)
         return eDwgObjectImproperlyRead;
       for (KaInt32 i = 0; i < count; ++i)
       {
