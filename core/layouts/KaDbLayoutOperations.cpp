@@ -8,6 +8,7 @@
 #include "KaDbDictionaryIterator.h"
 #include "KaDbHostAppServices.h"
 #include "KaDbLayoutImpl.h"
+#include "KaDbLayoutSwitch.h"
 #include "KaDbPlotSettingsValidatorImpl.h"
 #include "KaError.h"
 
@@ -256,3 +257,28 @@ KaDbLayoutPtr createPaperLayout(KaDbDatabase* pDb, const KaDbObjectId& blockId, 
   }
   return pLayout;
 }
+
+namespace
+{
+KaDbObjectId layoutFor(KaDbDatabase* pDb, bool on)
+{
+  const KaDbObjectId layout = layoutOfBlock(on ? pDb->getModelSpaceId() : pDb->getPaperSpaceId());
+  if (layout.isNull())
+    throw KaError(kSetActiveLayoutFailed,
+                  KaString(on ? L"the model space has no layout" : L"the paper space has no layout"));
+  return layout;
+}
+
+void switchTo(KaDbDatabase* pDb, const KaDbObjectId& layoutId)
+{
+  kaSetCurrentLayout(pDb, layoutId, kadbCurrentLayoutId(pDb));
+}
+
+const KaDbLayoutSwitch g_switch{&layoutFor, &switchTo};
+
+struct Installer
+{
+  Installer() { kadbSetLayoutSwitch(&g_switch); }
+  ~Installer() { kadbSetLayoutSwitch(nullptr); }
+} const g_installer;
+} // namespace

@@ -150,3 +150,17 @@ TEST_F(LayoutOperations, Renaming)
         << KaString(c.to).c_str();
   EXPECT_EQ(kadbCountLayouts(m_pDb.get()), 3u);
 }
+
+TEST_F(LayoutOperations, TileModeSwitchesBetweenTheModelAndThePaperSpaceLayout)
+{
+  m_pDb->setTILEMODE(false);
+  EXPECT_FALSE(m_pDb->getTILEMODE());
+  EXPECT_EQ(kadbFindActiveLayout(m_pDb.get(), true), KaString(L"Layout1"));
+  m_pDb->setTILEMODE(true);
+  EXPECT_TRUE(m_pDb->getTILEMODE());
+  EXPECT_EQ(kadbFindActiveLayout(m_pDb.get(), true), KaString(L"Model"));
+  // A paper space without a layout is refused, TILEMODE unchanged.
+  KaDbBlockTableRecord::cast(m_paper1.safeOpenObject(KaDb::kForWrite).get())->setLayoutId(KaDbObjectId());
+  EXPECT_EQ(kaResultOf([&] { m_pDb->setTILEMODE(false); }), static_cast<KaResult>(228));
+  EXPECT_TRUE(m_pDb->getTILEMODE());
+}
