@@ -5,6 +5,7 @@
 #include "KaDbHostAppServices.h"
 #include "KaDbDatabaseInternal.h"
 #include "KaDbHeaderValueProtocol.h"
+#include "KaDbLayoutSwitch.h"
 #include "KaSysVarValidator.h"
 #include "KaDbDictionary.h"
 #include "KaDbSymbolTableAccess.h"
@@ -286,6 +287,28 @@ KA_DB_HEADER_VARIABLES(KA_DB_DEFINE_HEADER_GETTER)
 KA_DB_HEADER_VARIABLES(KA_DB_DEFINE_HEADER_SETTER)
 #undef KA_DB_DEFINE_HEADER_SETTER
 #undef KA_DB_HEADER_PROTOCOL_VARIABLE
+
+// ---- TILEMODE: the switch between the model layout and the paper-space block's layout ----
+
+void KaDbDatabase::setTILEMODE(bool value)
+{
+  KaDbDatabaseImpl* pImpl = KaDbDatabaseImpl::getImpl(this);
+  if (pImpl->getTILEMODE() == value)
+    return;
+  const KaDbLayoutSwitch* pSwitch = kadbLayoutSwitch();
+  if (!pSwitch)
+    waitsFor(L"setTILEMODE", L"the layouts (switching the current layout)");
+  // A switch that cannot be made is refused before anyone hears of it.
+  const KaDbObjectId layout = pSwitch->layoutFor(this, value);
+  const KaString name(L"TILEMODE");
+  pImpl->fire_headerSysVarWillChange(this, name);
+  pImpl->fire_headerSysVar_TILEMODE_WillChange(this);
+  KaDbHeaderValueProtocol::fireSysVarWillChange(this, name);
+  pSwitch->switchTo(this, layout);
+  pImpl->fire_headerSysVarChanged(this, name);
+  pImpl->fire_headerSysVar_TILEMODE_Changed(this);
+  KaDbHeaderValueProtocol::fireSysVarChanged(this, name);
+}
 
 // ---- TEXTSTYLE and TEXTSIZE: kept in step through the current style's prior size ----
 

@@ -153,7 +153,16 @@ KaRxObjectPtr KaDbHostAppServices::plotSettingsValidator()
 {
   KaMutexAutoLock lock(m_validatorMutex);
   if (m_pValidator.isNull())
-    throw KaError(eNotImplementedYet, KaString(L"KaDbPlotSettingsValidatorImpl"));
+  {
+    // Made by name: the layouts sit above the host services.
+    KaRxClass* pClass = KaViVezaClassTable::desc(L"KaDbPlotSettingsValidatorImpl");
+    if (!pClass)
+      throw KaError(eNotInitializedYet, KaString(L"KaDbPlotSettingsValidatorImpl"));
+    KaRxObjectPtr pValidator = pClass->create();
+    if (pValidator.isNull())
+      throw KaError(eNotThatKindOfClass, pClass->name());
+    m_pValidator = pValidator;
+  }
   return m_pValidator;
 }
 

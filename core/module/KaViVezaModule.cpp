@@ -288,7 +288,7 @@ void KaViVezaModule::uninitApp()
                   L"KaDbGeoCoordinateSystemCategory", L"KaDbGeoData"});
   KaDbDwgClassMap::rxUninitViVezaObjects();
   unregisterList({L"KaDbIdBuffer", L"KaDbAbstractViewTableRecord", L"KaDbAbstractViewTable", L"KaDbPlotSettings",
-                  L"KaDbPlotSettingsValidatorPE", L"KaDbPlotSettingsValidator", L"KaDbSetPlotSettingsPE",
+                  L"KaDbPlotSettingsValidatorImpl", L"KaDbPlotSettingsValidatorPE", L"KaDbPlotSettingsValidator", L"KaDbSetPlotSettingsPE",
                   L"KaDbSymbolTableRecord", L"KaDbSymbolTable", L"KaDbEntity", L"KaDbObject"});
   releaseFrom(karxSysRegistry(), L"DaRodudo");
   releaseFrom(karxSysRegistry(), L"KaRxEvent");

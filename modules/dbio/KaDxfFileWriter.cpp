@@ -1160,7 +1160,10 @@ void KaDxfFileWriter::writeObjects()
         m_writtenElsewhere.insert(entries[at].pStub);
         continue;
       }
-      if (pObject->isA() && firstVersionOf(utf8Of(pObject->isA()->dxfName())) > m_version)
+      if (pObject->isA() && pObject->isA()->dxfName() == L"LAYOUT" && m_version < KaDb::kDHL_2000)
+        // Block records point at their layouts: a proxy would break the drawing's paper spaces.
+        warnObject("LAYOUT", entries[at].handle, "written in its AC1015 form, DXF " + m_versionName + " does not know the type");
+      else if (pObject->isA() && firstVersionOf(utf8Of(pObject->isA()->dxfName())) > m_version)
       {
         // As for carried objects of newer types: a proxy holding the object's groups.
         KaDxfGroupList::Builder captured;

@@ -226,7 +226,10 @@ TEST_F(HostServices, LazyServicesAreMadeOnceEvenWhenAskedTogether)
   EXPECT_EQ(caches[0].get(), caches[1].get());
   EXPECT_EQ(m_host.getPasswordCache().get(), caches[0].get());
 
-  EXPECT_EQ(kaResultOf([&] { m_host.plotSettingsValidator(); }), eNotImplementedYet);
+  // One validator per host services, made on first use.
+  const KaRxObjectPtr pValidator = m_host.plotSettingsValidator();
+  ASSERT_FALSE(pValidator.isNull());
+  EXPECT_EQ(m_host.plotSettingsValidator().get(), pValidator.get());
 }
 
 TEST(HostServicesWithoutCore, LayoutManagerNeedsItsClass)

@@ -342,8 +342,9 @@ TEST_F(HeaderSettersTest, AnUndoReplayIsNotCheckedAgain)
 
 TEST_F(HeaderSettersTest, SettersOfSubsystemsNotBuiltFailNamingThem)
 {
-  EXPECT_EQ(kaResultOf([&] { m_pDb->setTILEMODE(false); }), eNotImplementedYet);
   EXPECT_EQ(kaResultOf([&] { m_pDb->setCMLEADERSTYLE(KaDbObjectId()); }), eNotImplementedYet);
+  // TILEMODE switches layouts: a drawing without its paper space refuses before anyone hears of it.
+  EXPECT_EQ(kaResultOf([&] { m_pDb->setTILEMODE(false); }), eNullObjectId);
   EXPECT_TRUE(m_journal.empty());
 }
 

@@ -41,6 +41,8 @@ const BuiltType kBuiltTypes[] = {
     {"VIEWPORT", true},
     // dimension styles
     {"DIMSTYLE", true},
+    // layouts
+    {"LAYOUT", false}, {"PLOTSETTINGS", false},
 };
 
 const BuiltType* builtType(std::string_view name)

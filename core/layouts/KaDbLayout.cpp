@@ -1,0 +1,758 @@
+#include "KaDbLayout.h"
+#include "KaDbAuditInfo.h"
+#include "KaDbBlockTableRecord.h"
+#include "KaDbClassDescription.h"
+#include "KaDbDatabase.h"
+#include "KaDbDictionary.h"
+#include "KaDbDwgFiler.h"
+#include "KaDbDxfFiler.h"
+#include "KaDbHostAppServices.h"
+#include "KaDbLayoutImpl.h"
+#include "KaDbObjectIterator.h"
+#include "KaDbObjectNames.h"
+#include "KaDbRegAppTableRecord.h"
+#include "KaDbSymbolTable.h"
+#include "KaDbXrecord.h"
+#include "KaError.h"
+#include "KaResBuf.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr KaResult kModelNotRenamed = static_cast<KaResult>(235);
+constexpr KaResult kInvalidLayoutName = static_cast<KaResult>(236);
+constexpr KaResult kLayoutExists = static_cast<KaResult>(237);
+constexpr KaUInt16 kPsltscaleBit = 1;
+constexpr KaUInt16 kLimcheckBit = 2;
+constexpr KaUInt16 kTabSelectedBit = 1;
+constexpr int kViewportType = 34;
+const wchar_t* const kAnnoApp = L"AcadAnnoAV";
+const wchar_t* const kSelfRefKey = L"ACAD_LAYOUTSELFREF";
+
+KaDbLayoutImpl* implOf(const KaDbLayout* p)
+{
+  return KaDbLayoutImpl::getImpl(p);
+}
+
+int versionOf(const KaDbFiler* pFiler)
+{
+  KaDb::MaintReleaseVer maint = KaDb::kMRelease0;
+  return pFiler->dwgVersion(&maint);
+}
+
+// A viewport entity, or an entity of the type carried as read while its class is not built.
+bool isViewport(const KaDbObject* pObject)
+{
+  if (!pObject || !pObject->isA())
+    return false;
+  if (KaRxClass* pClass = g_kaDbRegistredDwgClasses[kViewportType]; pClass && pObject->isKindOf(pClass))
+    return true;
+  return pObject->isA()->name().find(L"KaDbDxfRaw") == 0 || pObject->isA()->name().find(L"KaDbDwgRaw") == 0;
+}
+
+bool isLiveViewport(const KaDbObjectId& id)
+{
+  if (id.isNull() || id.isErased())
+    return false;
+  return isViewport(id.openObject(KaDb::kForRead).get());
+}
+
+KaDbObjectId modelSpaceOf(KaDbDatabase* pDb)
+{
+  if (!pDb)
+    return KaDbObjectId();
+  try
+  {
+    return pDb->getModelSpaceId();
+  }
+  catch (const KaError&)
+  {
+    return KaDbObjectId();
+  }
+}
+
+KaDbObjectId paperSpaceOf(KaDbDatabase* pDb)
+{
+  if (!pDb)
+    return KaDbObjectId();
+  try
+  {
+    return pDb->getPaperSpaceId();
+  }
+  catch (const KaError&)
+  {
+    return KaDbObjectId();
+  }
+}
+
+struct LayoutSteps
+{
+  static KaResult dwgIn(KaDbLayout* p, KaDbDwgFiler* pFiler)
+  {
+    KaDbLayoutImpl* pImpl = implOf(p);
+    const int version = versionOf(pFiler);
+    const bool file = pFiler->filerType() == KaDb::kFileFiler;
+    pImpl->m_layoutName = pFiler->rdString();
+    pImpl->m_blockId =
+        pFiler->filerType() == KaDb::kPurgeFiler ? pFiler->rdHardPointerId() : pFiler->rdSoftPointerId();
+    pImpl->m_tabOrder = pFiler->rdInt32();
+    pImpl->m_layoutFlags = static_cast<KaUInt16>(pFiler->rdInt16());
+    pImpl->m_activity.clear();
+    KaDbObjectId active;
+    if (file)
+      active = pFiler->rdSoftPointerId();
+    pImpl->m_insBase = pFiler->rdPoint3d();
+    pImpl->m_limMin = pFiler->rdPoint2d();
+    pImpl->m_limMax = pFiler->rdPoint2d();
+    pImpl->m_origin = pFiler->rdPoint3d();
+    pImpl->m_xAxis = pFiler->rdVector3d();
+    pImpl->m_yAxis = pFiler->rdVector3d();
+    pImpl->m_elevation = pFiler->rdDouble();
+    pImpl->m_orthoView = static_cast<KaDb::OrthographicView>(pFiler->rdInt16());
+    pImpl->m_extMin = pFiler->rdPoint3d();
+    pImpl->m_extMax = pFiler->rdPoint3d();
+    pImpl->m_baseUcsId = pFiler->rdHardPointerId();
+    pImpl->m_namedUcsId = pFiler->rdHardPointerId();
+    pImpl->m_viewports.clear();
+    if (version <= KaDb::kDHL_2000)
+    {
+      pImpl->m_activity.push_back(active);
+      return eOk;
+    }
+    const auto readList = [&](std::vector<KaDbObjectId>& list) -> KaResult {
+      const KaInt32 count = pFiler->rdInt32();
+      // Each id takes at least a bit: a count beyond the data left is damage, not a list.
+      if (count < 0 || count > 0x00FFFFFF)
+        return eDwgObjectImproperlyRead;
+      for (KaInt32 i = 0; i < count; ++i)
+      {
+        const KaDbObjectId id = pFiler->rdSoftPointerId();
+        if (pFiler->filerType() == KaDb::kUndoFiler || !id.isErased())
+          list.push_back(id);
+      }
+      return eOk;
+    };
+    if (const KaResult res = readList(pImpl->m_viewports); res != eOk)
+      return res;
+    if (!file)
+      return readList(pImpl->m_activity);
+    pImpl->m_activity = pImpl->m_viewports;
+    if (!pImpl->m_activity.empty())
+    {
+      if (!active.isNull() && !active.isErased() && active != pImpl->m_activity.front())
+      {
+        const auto at = std::find(pImpl->m_activity.begin(), pImpl->m_activity.end(), active);
+        if (at != pImpl->m_activity.end())
+        {
+          pImpl->m_activity.erase(at);
+          pImpl->m_activity.insert(pImpl->m_activity.begin(), active);
+        }
+      }
+    }
+    else if (!active.isNull() && !active.isErased())
+      pImpl->m_activity.push_back(active);
+    return eOk;
+  }
+
+  static void dwgOut(const KaDbLayout* p, KaDbDwgFiler* pFiler)
+  {
+    const KaDbLayoutImpl* pImpl = implOf(p);
+    const int version = versionOf(pFiler);
+    const bool file = pFiler->filerType() == KaDb::kFileFiler;
+    pFiler->wrString(pImpl->m_layoutName);
+    if (pFiler->filerType() == KaDb::kPurgeFiler)
+      pFiler->wrHardPointerId(pImpl->m_blockId);
+    else
+      pFiler->wrSoftPointerId(pImpl->m_blockId);
+    pFiler->wrInt32(pImpl->m_tabOrder);
+    pFiler->wrInt16(static_cast<KaInt16>(pImpl->m_layoutFlags));
+    if (file)
+      pFiler->wrSoftPointerId(pImpl->isModelLayout() ? KaDbObjectId() : pImpl->activeViewport());
+    pFiler->wrPoint3d(pImpl->m_insBase);
+    pFiler->wrPoint2d(pImpl->m_limMin);
+    pFiler->wrPoint2d(pImpl->m_limMax);
+    pFiler->wrPoint3d(pImpl->m_origin);
+    pFiler->wrVector3d(pImpl->m_xAxis);
+    pFiler->wrVector3d(pImpl->m_yAxis);
+    pFiler->wrDouble(pImpl->m_elevation);
+    pFiler->wrInt16(static_cast<KaInt16>(pImpl->m_orthoView));
+    pFiler->wrPoint3d(pImpl->m_extMin);
+    pFiler->wrPoint3d(pImpl->m_extMax);
+    pFiler->wrHardPointerId(pImpl->m_baseUcsId);
+    pFiler->wrHardPointerId(pImpl->m_namedUcsId);
+    if (version <= KaDb::kDHL_2000)
+      return;
+    if (file)
+    {
+      const std::vector<KaDbObjectId> live = pImpl->liveViewports();
+      pFiler->wrInt32(static_cast<KaInt32>(live.size()));
+      for (const KaDbObjectId& id : live)
+        pFiler->wrSoftPointerId(id);
+      return;
+    }
+    for (const std::vector<KaDbObjectId>* pList : {&pImpl->m_viewports, &pImpl->m_activity})
+    {
+      pFiler->wrInt32(static_cast<KaInt32>(pList->size()));
+      for (const KaDbObjectId& id : *pList)
+        pFiler->wrSoftPointerId(id);
+    }
+  }
+
+  // The layout's groups after its marker, read here: group 330 would otherwise be taken for the owner.
+  static KaResult dxfIn(KaDbLayout* p, KaDbDxfFiler* pFiler)
+  {
+    KaDbLayoutImpl* pImpl = implOf(p);
+    pImpl->m_viewports.clear();
+    pImpl->m_activity.assign(1, KaDbObjectId());
+    while (!pFiler->atEOF())
+    {
+      const int code = pFiler->nextItem();
+      switch (code)
+      {
+      case 1001:
+      case 100:
+        pFiler->pushBackItem();
+        return eOk;
+      case 1: pImpl->m_layoutName = pFiler->rdString(); break;
+      case 10: pFiler->rdPoint2d(pImpl->m_limMin); break;
+      case 11: pFiler->rdPoint2d(pImpl->m_limMax); break;
+      case 12: pFiler->rdPoint3d(pImpl->m_insBase); break;
+      case 14: pFiler->rdPoint3d(pImpl->m_extMin); break;
+      case 15: pFiler->rdPoint3d(pImpl->m_extMax); break;
+      case 13: pFiler->rdPoint3d(pImpl->m_origin); break;
+      case 16: pFiler->rdVector3d(pImpl->m_xAxis); break;
+      case 17: pFiler->rdVector3d(pImpl->m_yAxis); break;
+      case 70: pImpl->m_layoutFlags = static_cast<KaUInt16>(pFiler->rdInt16()); break;
+      case 71: pImpl->m_tabOrder = pFiler->rdInt16(); break;
+      case 72: pImpl->m_paperUnits = pFiler->rdInt16(); break;
+      case 76: pImpl->m_orthoView = static_cast<KaDb::OrthographicView>(pFiler->rdInt16()); break;
+      case 146: pImpl->m_elevation = pFiler->rdDouble(); break;
+      case 330: pImpl->m_blockId = pFiler->rdObjectId(); break;
+      case 331: pImpl->m_activity.assign(1, pFiler->rdObjectId()); break;
+      case 345: pImpl->m_namedUcsId = pFiler->rdObjectId(); break;
+      case 346: pImpl->m_baseUcsId = pFiler->rdObjectId(); break;
+      default: break;
+      }
+    }
+    return eOk;
+  }
+
+  static void dxfOut(const KaDbLayout* p, KaDbDxfFiler* pFiler)
+  {
+    const KaDbLayoutImpl* pImpl = implOf(p);
+    pFiler->wrString(1, pImpl->m_layoutName);
+    pFiler->wrInt16(70, static_cast<KaInt16>(pImpl->m_layoutFlags));
+    pFiler->wrInt16(71, static_cast<KaInt16>(pImpl->m_tabOrder));
+    pFiler->wrPoint2d(10, pImpl->m_limMin);
+    pFiler->wrPoint2d(11, pImpl->m_limMax);
+    pFiler->wrPoint3d(12, pImpl->m_insBase);
+    pFiler->wrPoint3d(14, pImpl->m_extMin);
+    pFiler->wrPoint3d(15, pImpl->m_extMax);
+    pFiler->wrDouble(146, pImpl->m_elevation);
+    pFiler->wrPoint3d(13, pImpl->m_origin);
+    pFiler->wrVector3d(16, pImpl->m_xAxis);
+    pFiler->wrVector3d(17, pImpl->m_yAxis);
+    pFiler->wrInt16(76, static_cast<KaInt16>(pImpl->m_orthoView));
+    pFiler->wrObjectId(330, pImpl->m_blockId);
+    if (const KaDbObjectId active = p->activeViewportId(); !active.isNull())
+      pFiler->wrObjectId(331, active);
+    if (!pImpl->m_namedUcsId.isNull())
+      pFiler->wrObjectId(345, pImpl->m_namedUcsId);
+    if (!pImpl->m_baseUcsId.isNull())
+      pFiler->wrObjectId(346, pImpl->m_baseUcsId);
+  }
+};
+} // namespace
+
+template <>
+struct KaDbClassDescription<KaDbLayout>
+{
+  using Base = KaDbPlotSettings;
+  using Impl = KaDbLayoutImpl;
+  using ImplBase = KaDbPlotSettingsImpl;
+  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_layoutDxfRead;
+  static constexpr auto kSteps =
+      std::tuple(kaMarker(L"AcDbLayout"), kaCustom<KaDbLayout>("layout", &LayoutSteps::dwgIn, &LayoutSteps::dwgOut,
+                                                                &LayoutSteps::dxfIn, &LayoutSteps::dxfOut));
+  static_assert(kadbDescriptionIsSound(kSteps));
+};
+
+#include "KaDbDescribedFiling.h"
+
+KA_DB_DEFINE_FIXED_MEMBERS(KaDbLayout, KaDbPlotSettings, 82);
+
+KaDbLayoutImpl* KaDbLayoutImpl::getImpl(const KaDbLayout* pLayout)
+{
+  return static_cast<KaDbLayoutImpl*>(KaDbObjectImpl::getImpl(pLayout));
+}
+
+int KaDbLayoutImpl::dxfReadData(void* pFiler, int groupCode, void* pData)
+{
+  return kadbDescribedDxfReadData<KaDbLayout>(this, pFiler, groupCode, pData);
+}
+
+bool KaDbLayoutImpl::isModelLayout() const
+{
+  if (m_pDatabase && !m_blockId.isNull())
+  {
+    KaDbDatabase* pBlockDb = m_blockId.database();
+    const KaDbObjectId model = modelSpaceOf(pBlockDb ? pBlockDb : m_pDatabase);
+    // A link to no block decides nothing: the flag stands until the link is mended.
+    if (!model.isNull() && !m_blockId.isErased() && !m_blockId.openObject(KaDb::kForRead, true).isNull())
+      return m_blockId == model;
+  }
+  return KaDbPlotSettingsImpl::isModelLayout();
+}
+
+bool KaDbLayoutImpl::isValidLayoutName(const KaString& name, KaDbDatabase*)
+{
+  static const wchar_t kForbidden[] = L"<>/\\\":;?*|,=`";
+  for (const wchar_t* p = name.c_str(); *p; ++p)
+    if (std::wcschr(kForbidden, *p))
+      return false;
+  return true;
+}
+
+void KaDbLayoutImpl::insertIntoLayoutDictionary(KaDbLayout* pLayout, KaDbDictionary* pDict)
+{
+  int n = static_cast<int>(pDict->numEntries());
+  while (pDict->has(pLayout->getLayoutName()))
+    pLayout->setLayoutName(KaString().format(L"Layout%d", n++));
+  pDict->setAt(pLayout->getLayoutName(), pLayout);
+  pLayout->setTabOrder(static_cast<int>(pDict->numEntries()) - 1);
+}
+
+std::vector<KaDbObjectId> KaDbLayoutImpl::liveViewports() const
+{
+  std::vector<KaDbObjectId> live;
+  for (const KaDbObjectId& id : m_viewports)
+    if (!id.isNull() && !id.isErased())
+      live.push_back(id);
+  return live;
+}
+
+KaDbObjectId KaDbLayoutImpl::activeViewport() const
+{
+  for (const KaDbObjectId& id : m_activity)
+    if (!id.isNull() && !id.isErased())
+      return id;
+  return KaDbObjectId();
+}
+
+void KaDbLayoutImpl::audit(KaDbAuditInfo* pAudit)
+{
+  KaDbPlotSettingsImpl::audit(pAudit);
+  if (!pAudit)
+    return;
+  const bool fix = pAudit->fixErrors();
+  KaDbHostAppServices* pHost = m_pDatabase ? m_pDatabase->appServices() : nullptr;
+  auto text = [&](unsigned id, auto... args) { return pHost ? pHost->formatMessage(id, args...) : KaString(); };
+  KaDbObjectPtr pSelf = m_id.openObject(KaDb::kForRead, true);
+  int count = 0;
+  const auto report = [&](const KaString& value, unsigned fixText) {
+    ++count;
+    if (!pSelf.isNull())
+      pAudit->printError(pSelf.get(), value, text(563), text(fixText));
+    else
+      pAudit->printError(kaDbGetObjectIdName(m_id), value, text(563), text(fixText));
+  };
+  for (std::size_t i = m_viewports.size(); i-- > 0;)
+  {
+    const KaDbObjectId id = m_viewports[i];
+    if (isViewport(id.openObject(KaDb::kForRead, true).get()))
+      continue;
+    report(text(710, kaDbGetObjectIdName(id).c_str()), 582);
+    if (fix)
+      m_viewports.erase(m_viewports.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+  if (!m_viewports.empty() && !m_viewports.front().isNull())
+  {
+    const KaDbObjectId first = m_viewports.front();
+    bool inBlock = false;
+    if (isViewport(first.openObject(KaDb::kForRead, true).get()))
+    {
+      KaSmartPtr<KaDbBlockTableRecord> pBlock =
+          KaDbBlockTableRecord::cast(m_blockId.openObject(KaDb::kForRead, true).get());
+      if (!pBlock.isNull())
+        for (KaDbObjectIteratorPtr it = pBlock->newIterator(true, false); !it->done() && !inBlock; it->step(true, false))
+          inBlock = it->objectId() == first;
+    }
+    if (!inBlock)
+    {
+      report(text(543, kaDbGetObjectIdName(first).c_str()), 583);
+      if (fix)
+      {
+        m_viewports.clear();
+        m_activity.assign(1, KaDbObjectId());
+      }
+    }
+  }
+  const bool model = isModelLayout();
+  if (model != KaDbPlotSettingsImpl::isModelLayout())
+  {
+    report(text(905), model ? 578 : 577);
+    if (fix)
+      m_flags = model ? KaInt16(m_flags | 1024) : KaInt16(m_flags & ~1024);
+  }
+  if (count > 0)
+  {
+    pAudit->errorsFound(count);
+    if (fix)
+      pAudit->errorsFixed(count);
+  }
+}
+
+KaDbLayout::KaDbLayout() : KaDbPlotSettings(new KaDbLayoutImpl)
+{
+}
+
+KaResult KaDbLayout::dwgInFields(KaDbDwgFiler* pFiler)
+{
+  return kadbDescribedDwgIn(this, pFiler);
+}
+
+void KaDbLayout::dwgOutFields(KaDbDwgFiler* pFiler) const
+{
+  kadbDescribedDwgOut(this, pFiler);
+}
+
+KaResult KaDbLayout::dxfInFields(KaDbDxfFiler* pFiler)
+{
+  return kadbDescribedDxfIn(this, pFiler);
+}
+
+void KaDbLayout::dxfOutFields(KaDbDxfFiler* pFiler) const
+{
+  kadbDescribedDxfOut(this, pFiler);
+}
+
+KaString KaDbLayout::getLayoutName() const
+{
+  assertReadEnabled();
+  return implOf(this)->m_layoutName;
+}
+
+void KaDbLayout::setLayoutName(const KaString& name)
+{
+  assertReadEnabled();
+  KaDbLayoutImpl* pImpl = implOf(this);
+  if (pImpl->isModelLayout())
+    throw KaError(kModelNotRenamed);
+  if (KaDbDatabase* pDb = database(); pDb && !objectId().isNull())
+  {
+    if (!KaDbLayoutImpl::isValidLayoutName(name, pDb))
+      throw KaError(kInvalidLayoutName, name);
+    const KaDbObjectId dictId = pDb->getLayoutDictionaryId(false);
+    if (!pImpl->m_layoutName.isEmpty() && !dictId.isNull() && dictId == ownerId() && name != pImpl->m_layoutName)
+    {
+      KaDbDictionaryPtr pDict = KaDbDictionary::cast(dictId.openObject(KaDb::kForWrite).get());
+      if (!pDict.isNull() && pDict->has(objectId()) && !pDict->setName(pImpl->m_layoutName, name))
+        throw KaError(kLayoutExists, name);
+    }
+  }
+  assertWriteEnabled();
+  pImpl->m_layoutName = name;
+}
+
+int KaDbLayout::getTabOrder() const
+{
+  assertReadEnabled();
+  return implOf(this)->m_tabOrder;
+}
+
+void KaDbLayout::setTabOrder(int order)
+{
+  assertWriteEnabled();
+  implOf(this)->m_tabOrder = static_cast<KaInt16>(static_cast<KaUInt16>(order & 0xFFFF));
+}
+
+bool KaDbLayout::getTabSelected() const
+{
+  assertReadEnabled();
+  return (implOf(this)->m_stateFlags & kTabSelectedBit) != 0;
+}
+
+void KaDbLayout::setTabSelected(bool selected)
+{
+  assertWriteEnabled();
+  KaUInt16& flags = implOf(this)->m_stateFlags;
+  flags = selected ? KaUInt16(flags | kTabSelectedBit) : KaUInt16(flags & ~kTabSelectedBit);
+}
+
+KaDbObjectId KaDbLayout::getBlockTableRecordId() const
+{
+  assertReadEnabled();
+  return implOf(this)->m_blockId;
+}
+
+void KaDbLayout::setBlockTableRecordId(const KaDbObjectId& blockId)
+{
+  assertWriteEnabled();
+  KaDbLayoutImpl* pImpl = implOf(this);
+  pImpl->m_blockId = blockId;
+  pImpl->m_viewports.clear();
+  if (pImpl->m_activity.empty())
+    pImpl->m_viewports.push_back(KaDbObjectId());
+}
+
+void KaDbLayout::addToLayoutDict(KaDbDatabase* pDb, const KaDbObjectId& blockId)
+{
+  assertWriteEnabled();
+  if (!pDb)
+    throw KaError(eNoDatabase);
+  KaDbDictionaryPtr pDict = KaDbDictionary::cast(pDb->getLayoutDictionaryId(true).safeOpenObject(KaDb::kForWrite).get());
+  if (pDict.isNull())
+    throw KaError(eNotThatKindOfClass, KaString(L"ACAD_LAYOUT"));
+  KaDbLayoutImpl::insertIntoLayoutDictionary(this, pDict.get());
+  implOf(this)->m_blockId = blockId;
+  KaSmartPtr<KaDbBlockTableRecord> pBlock = KaDbBlockTableRecord::cast(blockId.safeOpenObject(KaDb::kForWrite).get());
+  if (pBlock.isNull())
+    throw KaError(eNotThatKindOfClass, kaDbGetObjectIdName(blockId));
+  pBlock->setLayoutId(objectId());
+}
+
+KaGePoint2d KaDbLayout::getLIMMIN() const
+{
+  assertReadEnabled();
+  return implOf(this)->m_limMin;
+}
+
+KaGePoint2d KaDbLayout::getLIMMAX() const
+{
+  assertReadEnabled();
+  return implOf(this)->m_limMax;
+}
+
+KaGePoint3d KaDbLayout::getINSBASE() const
+{
+  assertReadEnabled();
+  return implOf(this)->m_insBase;
+}
+
+KaGePoint3d KaDbLayout::getEXTMIN() const
+{
+  assertReadEnabled();
+  return implOf(this)->m_extMin;
+}
+
+KaGePoint3d KaDbLayout::getEXTMAX() const
+{
+  assertReadEnabled();
+  return implOf(this)->m_extMax;
+}
+
+bool KaDbLayout::getLIMCHECK() const
+{
+  assertReadEnabled();
+  return (implOf(this)->m_layoutFlags & kLimcheckBit) != 0;
+}
+
+bool KaDbLayout::getPSLTSCALE() const
+{
+  assertReadEnabled();
+  return (implOf(this)->m_layoutFlags & kPsltscaleBit) != 0;
+}
+
+namespace
+{
+enum class Sheet
+{
+  kModel,
+  kCurrentPaper,
+  kOther
+};
+
+Sheet sheetOf(const KaDbLayout* p)
+{
+  KaDbDatabase* pDb = p->database();
+  const KaDbObjectId block = implOf(p)->m_blockId;
+  if (!pDb || block.isNull())
+    return Sheet::kOther;
+  if (block == modelSpaceOf(pDb))
+    return Sheet::kModel;
+  if (block == paperSpaceOf(pDb))
+    return Sheet::kCurrentPaper;
+  return Sheet::kOther;
+}
+
+template <class Value, class ModelSet, class PaperSet>
+void setSheetValue(KaDbLayout* p, const Value& value, Value KaDbLayoutImpl::*member, ModelSet model, PaperSet paper)
+{
+  switch (sheetOf(p))
+  {
+  case Sheet::kModel:
+    (p->database()->*model)(value);
+    return;
+  case Sheet::kCurrentPaper:
+    (p->database()->*paper)(value);
+    return;
+  default:
+    p->assertWriteEnabled();
+    implOf(p)->*member = value;
+  }
+}
+
+void setLayoutFlag(KaDbLayout* p, KaUInt16 bit, bool on)
+{
+  p->assertWriteEnabled();
+  KaUInt16& flags = implOf(p)->m_layoutFlags;
+  flags = on ? KaUInt16(flags | bit) : KaUInt16(flags & ~bit);
+}
+} // namespace
+
+void KaDbLayout::setLIMMIN(const KaGePoint2d& value)
+{
+  setSheetValue(this, value, &KaDbLayoutImpl::m_limMin, &KaDbDatabase::setLIMMIN, &KaDbDatabase::setPLIMMIN);
+}
+
+void KaDbLayout::setLIMMAX(const KaGePoint2d& value)
+{
+  setSheetValue(this, value, &KaDbLayoutImpl::m_limMax, &KaDbDatabase::setLIMMAX, &KaDbDatabase::setPLIMMAX);
+}
+
+void KaDbLayout::setINSBASE(const KaGePoint3d& value)
+{
+  setSheetValue(this, value, &KaDbLayoutImpl::m_insBase, &KaDbDatabase::setINSBASE, &KaDbDatabase::setPINSBASE);
+}
+
+void KaDbLayout::setEXTMIN(const KaGePoint3d& value)
+{
+  setSheetValue(this, value, &KaDbLayoutImpl::m_extMin, &KaDbDatabase::setEXTMIN, &KaDbDatabase::setPEXTMIN);
+}
+
+void KaDbLayout::setEXTMAX(const KaGePoint3d& value)
+{
+  setSheetValue(this, value, &KaDbLayoutImpl::m_extMax, &KaDbDatabase::setEXTMAX, &KaDbDatabase::setPEXTMAX);
+}
+
+void KaDbLayout::setLIMCHECK(bool value)
+{
+  switch (sheetOf(this))
+  {
+  case Sheet::kModel:
+    database()->setLIMCHECK(value);
+    return;
+  case Sheet::kCurrentPaper:
+    database()->setPLIMCHECK(value);
+    return;
+  default:
+    setLayoutFlag(this, kLimcheckBit, value);
+  }
+}
+
+void KaDbLayout::setPSLTSCALE(bool value)
+{
+  switch (sheetOf(this))
+  {
+  case Sheet::kModel:
+    return;
+  case Sheet::kCurrentPaper:
+    database()->setPSLTSCALE(value);
+    return;
+  default:
+    setLayoutFlag(this, kPsltscaleBit, value);
+  }
+}
+
+bool KaDbLayout::annoAllVisible() const
+{
+  KaResBufPtr pData = xData(kAnnoApp);
+  return !pData.isNull() && !pData->next().isNull() && pData->next()->getInt16() == 1;
+}
+
+void KaDbLayout::setAnnoAllVisible(bool visible)
+{
+  KaDbDatabase* pDb = database();
+  if (visible)
+  {
+    if (!pDb)
+      return;
+    KaSmartPtr<KaDbSymbolTable> pTable = KaDbSymbolTable::cast(pDb->getRegAppTableId().openObject(KaDb::kForRead).get());
+    if (!pTable.isNull() && !pTable->has(kAnnoApp))
+    {
+      KaDbRegAppTableRecordPtr pRecord = KaDbRegAppTableRecord::createObject();
+      pRecord->setName(KaString(kAnnoApp));
+      pTable->upgradeOpen();
+      pTable->add(pRecord.get());
+    }
+  }
+  KaResBufPtr pChain = KaResBuf::newRb(1001, KaString(kAnnoApp));
+  if (visible)
+    pChain->setNext(KaResBuf::newRb(1070, KaInt16(1)).get());
+  setXData(pChain.get());
+}
+
+namespace
+{
+// The first entity of the block that is not erased after skipping `skip` of them; null when none.
+KaDbObjectId liveEntity(const KaDbObjectId& blockId, int skip)
+{
+  KaSmartPtr<KaDbBlockTableRecord> pBlock = KaDbBlockTableRecord::cast(blockId.openObject(KaDb::kForRead).get());
+  if (pBlock.isNull())
+    return KaDbObjectId();
+  for (KaDbObjectIteratorPtr it = pBlock->newIterator(true, true); !it->done(); it->step(true, true))
+    if (skip-- <= 0)
+      return it->objectId();
+  return KaDbObjectId();
+}
+} // namespace
+
+bool KaDbLayout::isInitialized() const
+{
+  assertReadEnabled();
+  const KaDbObjectId block = implOf(this)->m_blockId;
+  if (block.isNull())
+    return false;
+  if (implOf(this)->isModelLayout())
+    return true;
+  return !liveEntity(block, 0).isNull();
+}
+
+bool KaDbLayout::isEmpty() const
+{
+  assertReadEnabled();
+  const KaDbObjectId block = implOf(this)->m_blockId;
+  if (block.isNull())
+    return true;
+  return liveEntity(block, implOf(this)->isModelLayout() ? 0 : 1).isNull();
+}
+
+KaDbObjectId KaDbLayout::activeViewportId() const
+{
+  assertReadEnabled();
+  const KaDbLayoutImpl* pImpl = implOf(this);
+  if (pImpl->isModelLayout())
+  {
+    KaDbDatabase* pDb = database();
+    if (!pDb)
+      return KaDbObjectId();
+    KaSmartPtr<KaDbSymbolTable> pTable =
+        KaDbSymbolTable::cast(pDb->getViewportTableId().openObject(KaDb::kForRead).get());
+    return pTable.isNull() ? KaDbObjectId() : pTable->getAt(L"*Active");
+  }
+  return pImpl->activeViewport();
+}
+
+void KaDbLayout::setActiveViewportId(const KaDbObjectId& id)
+{
+  assertWriteEnabled();
+  std::vector<KaDbObjectId>& activity = implOf(this)->m_activity;
+  activity.erase(std::remove(activity.begin(), activity.end(), id), activity.end());
+  activity.insert(activity.begin(), id);
+}
+
+KaDbObjectId KaDbLayout::overallVportId() const
+{
+  assertReadEnabled();
+  for (const KaDbObjectId& id : implOf(this)->m_viewports)
+    if (isLiveViewport(id))
+      return id;
+  return KaDbObjectId();
+}
+
+std::vector<KaDbObjectId> KaDbLayout::getViewportArray() const
+{
+  assertReadEnabled();
+  return implOf(this)->liveViewports();
+}

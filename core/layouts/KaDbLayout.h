@@ -1,0 +1,74 @@
+#ifndef KA_DB_LAYOUT_H
+#define KA_DB_LAYOUT_H
+
+#include "KaDbFixedClassMembers.h"
+#include "KaDbPlotSettings.h"
+#include "KaGePoint3d.h"
+
+#include <vector>
+
+class KaDbLayoutImpl;
+
+// One sheet of a drawing: the model sheet or a paper sheet. Its block holds the sheet's entities; its
+// name is its key in "ACAD_LAYOUT"; it keeps its own copy of the sheet's limits, extents, insertion base
+// and UCS, and the viewports of its block in creation and activity order.
+class KA_EXPORT KaDbLayout : public KaDbPlotSettings
+{
+public:
+  KA_DB_DECLARE_FIXED_MEMBERS(KaDbLayout);
+
+  KaDbLayout();
+
+  KaString getLayoutName() const;
+  // 235 for the model layout; resident: 236 for a name with a forbidden character, 237 when the
+  // layout dictionary holds the name already.
+  virtual void setLayoutName(const KaString& name);
+  int getTabOrder() const;
+  // Kept to 16 bits, sign-extended.
+  virtual void setTabOrder(int order);
+  bool getTabSelected() const;
+  virtual void setTabSelected(bool selected);
+  KaDbObjectId getBlockTableRecordId() const;
+  // The viewport lists go stale: they are rebuilt at their next use.
+  virtual void setBlockTableRecordId(const KaDbObjectId& blockId);
+  // Enters the layout into the drawing's layout dictionary and links it with the block.
+  virtual void addToLayoutDict(KaDbDatabase* pDb, const KaDbObjectId& blockId);
+
+  KaGePoint2d getLIMMIN() const;
+  KaGePoint2d getLIMMAX() const;
+  KaGePoint3d getINSBASE() const;
+  KaGePoint3d getEXTMIN() const;
+  KaGePoint3d getEXTMAX() const;
+  bool getLIMCHECK() const;
+  bool getPSLTSCALE() const;
+  // The model layout and the current paper layout set the header variable instead (the layout
+  // updater copies it back); other layouts keep the value.
+  void setLIMMIN(const KaGePoint2d& value);
+  void setLIMMAX(const KaGePoint2d& value);
+  void setINSBASE(const KaGePoint3d& value);
+  void setEXTMIN(const KaGePoint3d& value);
+  void setEXTMAX(const KaGePoint3d& value);
+  void setLIMCHECK(bool value);
+  void setPSLTSCALE(bool value);
+
+  bool annoAllVisible() const;
+  void setAnnoAllVisible(bool visible);
+  bool isInitialized() const;
+  bool isEmpty() const;
+
+  // The model layout: the "*Active" record of the viewport table; a paper layout: its active viewport.
+  KaDbObjectId activeViewportId() const;
+  void setActiveViewportId(const KaDbObjectId& id);
+  // The first viewport of the block: the sheet itself.
+  KaDbObjectId overallVportId() const;
+  std::vector<KaDbObjectId> getViewportArray() const;
+
+  KaResult dwgInFields(KaDbDwgFiler* pFiler) override;
+  void dwgOutFields(KaDbDwgFiler* pFiler) const override;
+  KaResult dxfInFields(KaDbDxfFiler* pFiler) override;
+  void dxfOutFields(KaDbDxfFiler* pFiler) const override;
+};
+
+using KaDbLayoutPtr = KaSmartPtr<KaDbLayout>;
+
+#endif

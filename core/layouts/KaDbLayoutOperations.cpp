@@ -1,0 +1,284 @@
+#include "KaDbLayoutOperations.h"
+#include "KaDbBlockTable.h"
+#include "KaDbBlockTableImpl.h"
+#include "KaDbBlockTableRecord.h"
+#include "KaDbDatabase.h"
+#include "KaDbDatabaseFiling.h"
+#include "KaDbDictionary.h"
+#include "KaDbDictionaryIterator.h"
+#include "KaDbHostAppServices.h"
+#include "KaDbLayoutImpl.h"
+#include "KaDbLayoutSwitch.h"
+#include "KaDbPlotSettingsValidatorImpl.h"
+#include "KaError.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace
+{
+constexpr KaResult kSetActiveLayoutFailed = static_cast<KaResult>(228);
+constexpr KaResult kModelNotDeleted = static_cast<KaResult>(230);
+constexpr KaResult kLastPaperNotDeleted = static_cast<KaResult>(231);
+constexpr KaResult kInvalidLayoutName = static_cast<KaResult>(236);
+
+KaDbDictionaryPtr layoutDictionary(KaDbDatabase* pDb, KaDb::OpenMode mode)
+{
+  if (!pDb)
+    throw KaError(eNoDatabase);
+  KaDbDictionaryPtr pDict = KaDbDictionary::cast(pDb->getLayoutDictionaryId(true).safeOpenObject(mode).get());
+  if (pDict.isNull())
+    throw KaError(eNotThatKindOfClass, KaString(L"ACAD_LAYOUT"));
+  return pDict;
+}
+
+KaDbObjectId layoutOfBlock(const KaDbObjectId& blockId)
+{
+  KaSmartPtr<KaDbBlockTableRecord> pBlock = KaDbBlockTableRecord::cast(blockId.safeOpenObject(KaDb::kForRead).get());
+  return pBlock.isNull() ? KaDbObjectId() : pBlock->getLayoutId();
+}
+
+KaDbLayoutPtr openLayout(const KaDbObjectId& id, KaDb::OpenMode mode)
+{
+  KaDbLayoutPtr pLayout = KaDbLayout::cast(id.safeOpenObject(mode).get());
+  if (pLayout.isNull())
+    throw KaError(eNotThatKindOfClass, KaString(L"KaDbLayout"));
+  return pLayout;
+}
+
+void makePaperSpace(KaDbDatabase* pDb, const KaDbObjectId& blockId)
+{
+  KaSmartPtr<KaDbBlockTable> pTable = KaDbBlockTable::cast(pDb->getBlockTableId().safeOpenObject(KaDb::kForWrite).get());
+  if (pTable.isNull())
+    throw KaError(eNotThatKindOfClass, KaString(L"KaDbBlockTable"));
+  KaDbBlockTableImpl::swapPaperSpaceId(pTable.get(), blockId);
+}
+
+KaSmartPtr<KaDbPlotSettingsValidatorImpl> validatorOf(KaDbDatabase* pDb)
+{
+  KaDbHostAppServices* pHost = pDb->appServices();
+  if (!pHost)
+    return KaSmartPtr<KaDbPlotSettingsValidatorImpl>();
+  KaRxObjectPtr pObject = pHost->plotSettingsValidator();
+  return KaSmartPtr<KaDbPlotSettingsValidatorImpl>(dynamic_cast<KaDbPlotSettingsValidatorImpl*>(pObject.get()));
+}
+} // namespace
+
+KaDbObjectId kadbFindLayoutNamed(KaDbDatabase* pDb, const KaString& name)
+{
+  return layoutDictionary(pDb, KaDb::kForRead)->getAt(name);
+}
+
+unsigned kadbCountLayouts(KaDbDatabase* pDb)
+{
+  return layoutDictionary(pDb, KaDb::kForRead)->numEntries();
+}
+
+KaDbObjectId kadbActiveLayoutBlockId(KaDbDatabase* pDb)
+{
+  if (!pDb)
+    throw KaError(eNoDatabase);
+  return pDb->getTILEMODE() ? pDb->getModelSpaceId() : pDb->getPaperSpaceId();
+}
+
+KaDbObjectId kadbCurrentLayoutId(KaDbDatabase* pDb)
+{
+  return layoutOfBlock(kadbActiveLayoutBlockId(pDb));
+}
+
+KaString kadbFindActiveLayout(KaDbDatabase* pDb, bool active)
+{
+  if (!pDb)
+    throw KaError(eNoDatabase);
+  const KaDbObjectId layout = layoutOfBlock(active ? kadbActiveLayoutBlockId(pDb) : pDb->getPaperSpaceId());
+  KaDbDictionaryPtr pDict = layoutDictionary(pDb, KaDb::kForRead);
+  for (KaDbDictionaryIteratorPtr it = pDict->newIterator(KaRx::kDictCollated); !it->done(); it->next())
+    if (it->objectId() == layout)
+      return it->name();
+  return KaString();
+}
+
+void kadbSetCurrentLayout(KaDbDatabase* pDb, const KaString& name)
+{
+  const KaDbObjectId id = kadbFindLayoutNamed(pDb, name);
+  if (id.isNull())
+    throw KaError(kSetActiveLayoutFailed, name);
+  kadbSetCurrentLayout(pDb, id);
+}
+
+void kadbSetCurrentLayout(KaDbDatabase* pDb, const KaDbObjectId& layoutId)
+{
+  if (!pDb)
+    throw KaError(eNoDatabase);
+  if (pDb->getTRACEMODE() == 2)
+    return;
+  const KaDbObjectId current = kadbCurrentLayoutId(pDb);
+  if (current == layoutId)
+    return;
+  kaSetCurrentLayout(pDb, layoutId, current);
+}
+
+void kaSetCurrentLayout(KaDbDatabase* pDb, const KaDbObjectId& newId, const KaDbObjectId& oldId)
+{
+  KaDbLayoutPtr pNew = openLayout(newId, KaDb::kForRead);
+  const KaDbObjectId paper = pDb->getPaperSpaceId();
+  const KaDbObjectId block = pNew->getBlockTableRecordId();
+  const bool model = block == pDb->getModelSpaceId();
+  if (!model && block != paper)
+    makePaperSpace(pDb, block);
+  if (pDb->getTILEMODE() != model)
+  {
+    // Stored as the switch's own result: the setter of TILEMODE is what calls for a switch.
+    KaDbDatabaseFiling(pDb).header().setTILEMODE(model);
+    KaDbLayoutImpl::getImpl(pNew.get())->m_stateFlags |= 4;
+  }
+  // The layout left keeps the PSLTSCALE that was in force while it was current.
+  if (!oldId.isNull())
+  {
+    KaDbLayoutPtr pOld = KaDbLayout::cast(oldId.openObject(KaDb::kForRead).get());
+    if (!pOld.isNull() && pOld->getPSLTSCALE() != pDb->getPSLTSCALE() && pOld->getBlockTableRecordId() != block)
+    {
+      pOld->upgradeOpen();
+      KaDbLayoutImpl* pOldImpl = KaDbLayoutImpl::getImpl(pOld.get());
+      pOldImpl->m_layoutFlags = pDb->getPSLTSCALE() ? KaUInt16(pOldImpl->m_layoutFlags | 1)
+                                                    : KaUInt16(pOldImpl->m_layoutFlags & ~1);
+    }
+  }
+}
+
+void kadbDeleteLayout(KaDbDatabase* pDb, const KaString& name)
+{
+  const KaDbObjectId id = kadbFindLayoutNamed(pDb, name);
+  if (id.isNull() || id.isErased())
+    throw KaError(eInvalidKey, name);
+  const KaDbObjectId block = openLayout(id, KaDb::kForRead)->getBlockTableRecordId();
+  if (block == pDb->getModelSpaceId())
+    throw KaError(kModelNotDeleted, name);
+  const KaDbObjectId modelLayout = layoutOfBlock(pDb->getModelSpaceId());
+  if (block == pDb->getPaperSpaceId())
+  {
+    KaDbObjectId replacement;
+    {
+      KaDbDictionaryPtr pDict = layoutDictionary(pDb, KaDb::kForRead);
+      for (KaDbDictionaryIteratorPtr it = pDict->newIterator(KaRx::kDictCollated); !it->done(); it->next())
+        if (it->objectId() != modelLayout && it->objectId() != id && !it->objectId().isErased())
+          replacement = it->objectId();
+    }
+    if (replacement.isNull())
+      throw KaError(kLastPaperNotDeleted, name);
+    if (!pDb->getTILEMODE())
+      kaSetCurrentLayout(pDb, replacement, id);
+    else
+    {
+      const KaDbObjectId replacementBlock = openLayout(replacement, KaDb::kForRead)->getBlockTableRecordId();
+      if (replacementBlock != pDb->getPaperSpaceId())
+        makePaperSpace(pDb, replacementBlock);
+    }
+  }
+  int tab = 0;
+  {
+    KaDbLayoutPtr pLayout = openLayout(id, KaDb::kForWrite);
+    tab = pLayout->getTabOrder();
+    pLayout->erase();
+  }
+  if (KaDbObjectPtr pBlock = block.openObject(KaDb::kForWrite); !pBlock.isNull())
+    pBlock->erase();
+  KaDbDictionaryPtr pDict = layoutDictionary(pDb, KaDb::kForRead);
+  for (KaDbDictionaryIteratorPtr it = pDict->newIterator(KaRx::kDictCollated); !it->done(); it->next())
+  {
+    KaDbLayoutPtr pOther = KaDbLayout::cast(it->objectId().openObject(KaDb::kForRead).get());
+    if (!pOther.isNull() && pOther->getTabOrder() > tab)
+    {
+      pOther->upgradeOpen();
+      pOther->setTabOrder(pOther->getTabOrder() - 1);
+    }
+  }
+}
+
+void kadbRenameLayout(KaDbDatabase* pDb, const KaString& oldName, const KaString& newName)
+{
+  const KaDbObjectId id = kadbFindLayoutNamed(pDb, oldName);
+  openLayout(id, KaDb::kForWrite)->setLayoutName(newName);
+}
+
+KaDbLayoutPtr createLayout(KaDbDatabase* pDb, const KaString& name, const KaDbObjectId& blockId)
+{
+  if (!pDb)
+    throw KaError(eNoDatabase);
+  KaDbLayoutPtr pLayout = KaDbLayout::createObject();
+  if (!KaDbLayoutImpl::isValidLayoutName(name, pDb))
+    throw KaError(kInvalidLayoutName, name);
+  pLayout->setLayoutName(name);
+  if (pDb->getMEASUREMENT() == KaDb::kMetric)
+    if (KaSmartPtr<KaDbPlotSettingsValidatorImpl> pValidator = validatorOf(pDb); !pValidator.isNull())
+      pValidator->setPlotPaperUnits(pLayout.get(), KaDbPlotSettings::kMillimeters);
+  pLayout->addToLayoutDict(pDb, blockId);
+  return pLayout;
+}
+
+KaDbLayoutPtr createModelLayout(KaDbDatabase* pDb, const KaDbObjectId& modelSpaceId)
+{
+  KaDbLayoutPtr pLayout = createLayout(pDb, KaString(L"Model"), modelSpaceId);
+  pLayout->setTabOrder(0);
+  pLayout->setModelType(true);
+  if (KaSmartPtr<KaDbPlotSettingsValidatorImpl> pValidator = validatorOf(pDb); !pValidator.isNull())
+  {
+    // Their results are the recalculation's, which a drawing without its view records cannot give.
+    pValidator->setStdScaleType(pLayout.get(), 0);
+    pValidator->setPlotType(pLayout.get(), KaDbPlotSettings::kDisplay);
+    pValidator->setPlotCfgName(pLayout.get(), KaString(L"None"), KaString());
+  }
+  KaDbLayoutImpl* pImpl = KaDbLayoutImpl::getImpl(pLayout.get());
+  pImpl->m_limMax = pDb->getLIMMAX();
+  pImpl->m_extMin = pDb->getEXTMIN();
+  pImpl->m_extMax = pDb->getEXTMAX();
+  pImpl->m_insBase = pDb->getINSBASE();
+  pImpl->m_layoutFlags = pDb->getLIMCHECK() ? KaUInt16(pImpl->m_layoutFlags | 2) : KaUInt16(pImpl->m_layoutFlags & ~2);
+  return pLayout;
+}
+
+KaDbLayoutPtr createPaperLayout(KaDbDatabase* pDb, const KaDbObjectId& blockId, int n)
+{
+  KaDbHostAppServices* pHost = pDb ? pDb->appServices() : nullptr;
+  const KaString name = pHost ? pHost->formatMessage(514, n) : KaString().format(L"Layout%d", n);
+  KaDbLayoutPtr pLayout = createLayout(pDb, name, blockId);
+  pLayout->setTabOrder(n);
+  if (n == 1)
+  {
+    KaDbLayoutImpl* pImpl = KaDbLayoutImpl::getImpl(pLayout.get());
+    pImpl->m_limMax = pDb->getPLIMMAX();
+    pImpl->m_extMin = pDb->getPEXTMIN();
+    pImpl->m_extMax = pDb->getPEXTMAX();
+    pImpl->m_insBase = pDb->getPINSBASE();
+    KaUInt16 flags = pImpl->m_layoutFlags;
+    flags = pDb->getPSLTSCALE() ? KaUInt16(flags | 1) : KaUInt16(flags & ~1);
+    flags = pDb->getPLIMCHECK() ? KaUInt16(flags | 2) : KaUInt16(flags & ~2);
+    pImpl->m_layoutFlags = flags;
+  }
+  return pLayout;
+}
+
+namespace
+{
+KaDbObjectId layoutFor(KaDbDatabase* pDb, bool on)
+{
+  const KaDbObjectId layout = layoutOfBlock(on ? pDb->getModelSpaceId() : pDb->getPaperSpaceId());
+  if (layout.isNull())
+    throw KaError(kSetActiveLayoutFailed,
+                  KaString(on ? L"the model space has no layout" : L"the paper space has no layout"));
+  return layout;
+}
+
+void switchTo(KaDbDatabase* pDb, const KaDbObjectId& layoutId)
+{
+  kaSetCurrentLayout(pDb, layoutId, kadbCurrentLayoutId(pDb));
+}
+
+const KaDbLayoutSwitch g_switch{&layoutFor, &switchTo};
+
+struct Installer
+{
+  Installer() { kadbSetLayoutSwitch(&g_switch); }
+  ~Installer() { kadbSetLayoutSwitch(nullptr); }
+} const g_installer;
+} // namespace

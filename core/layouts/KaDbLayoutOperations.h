@@ -1,0 +1,27 @@
+#ifndef KA_DB_LAYOUT_OPERATIONS_H
+#define KA_DB_LAYOUT_OPERATIONS_H
+
+#include "KaDbLayout.h"
+
+// The layouts of a drawing as a whole: look-ups, the switch of the current layout, creation, renaming
+// and deletion. Refusals: 228 no such layout to make current, 230 the model layout, 231 the last paper
+// layout, 235-237 names (KaDbLayout::setLayoutName), 38 a name to delete that no layout has.
+KA_EXPORT KaDbObjectId kadbFindLayoutNamed(KaDbDatabase* pDb, const KaString& name);
+KA_EXPORT unsigned kadbCountLayouts(KaDbDatabase* pDb);
+// The model-space block when TILEMODE is on, else the paper-space block.
+KA_EXPORT KaDbObjectId kadbActiveLayoutBlockId(KaDbDatabase* pDb);
+KA_EXPORT KaDbObjectId kadbCurrentLayoutId(KaDbDatabase* pDb);
+// The name of the active layout, or with active false of the paper-space block's layout; empty when none.
+KA_EXPORT KaString kadbFindActiveLayout(KaDbDatabase* pDb, bool active);
+KA_EXPORT void kadbSetCurrentLayout(KaDbDatabase* pDb, const KaString& name);
+KA_EXPORT void kadbSetCurrentLayout(KaDbDatabase* pDb, const KaDbObjectId& layoutId);
+// The switch itself: the paper-space block and TILEMODE follow the new layout.
+KA_EXPORT void kaSetCurrentLayout(KaDbDatabase* pDb, const KaDbObjectId& newId, const KaDbObjectId& oldId);
+KA_EXPORT void kadbDeleteLayout(KaDbDatabase* pDb, const KaString& name);
+KA_EXPORT void kadbRenameLayout(KaDbDatabase* pDb, const KaString& oldName, const KaString& newName);
+// A layout for a block: 236 for a name with a forbidden character.
+KA_EXPORT KaDbLayoutPtr createLayout(KaDbDatabase* pDb, const KaString& name, const KaDbObjectId& blockId);
+KA_EXPORT KaDbLayoutPtr createModelLayout(KaDbDatabase* pDb, const KaDbObjectId& modelSpaceId);
+KA_EXPORT KaDbLayoutPtr createPaperLayout(KaDbDatabase* pDb, const KaDbObjectId& blockId, int n);
+
+#endif

@@ -1,0 +1,166 @@
+#include "KaCoreFixture.h"
+#include "KaDbBlockTable.h"
+#include "KaDbBlockTableImpl.h"
+#include "KaDbBlockTableRecord.h"
+#include "KaDbDatabaseFiling.h"
+#include "KaDbDatabaseImpl.h"
+#include "KaDbDictionary.h"
+#include "KaDbLayoutOperations.h"
+#include "KaResultOf.h"
+#include "KaStaticRxObject.h"
+#include "../tables/KaTablesTestHost.h"
+
+namespace
+{
+// A drawing with a block table, its model-space and paper-space blocks and a second paper block, and the
+// layouts of a new drawing made for them: "Layout1", "Model", "Layout2".
+class LayoutOperations : public KaCoreTest
+{
+protected:
+  void SetUp() override
+  {
+    KaCoreTest::SetUp();
+    m_pDb = m_host.createDatabase(false, KaDb::kEnglish);
+    KaDbDatabaseFiling(m_pDb.get()).namedObjectsDictionaryId() = m_pDb->addKaDbObject(KaDbDictionary::createObject());
+    KaDbBlockTablePtr pTable = KaDbBlockTable::createObject();
+    KaDbDatabaseImpl::getImpl(m_pDb.get())->m_tableIds[KaDbDatabaseImpl::kBlockTable] = m_pDb->addKaDbObject(pTable);
+    KaDbBlockTableImpl* pImpl = KaDbBlockTableImpl::getImpl(pTable.get());
+    const auto block = [&](const wchar_t* name) {
+      KaSmartPtr<KaDbBlockTableRecord> pBlock = KaDbBlockTableRecord::createObject();
+      pBlock->setName(KaString(name));
+      return m_pDb->addKaDbObject(pBlock, pTable->objectId());
+    };
+    m_model = block(L"*Model_Space");
+    m_paper1 = block(L"*Paper_Space");
+    m_paper2 = block(L"*Paper_Space0");
+    pImpl->m_modelSpaceId = m_model;
+    pImpl->m_paperSpaceId = m_paper1;
+    pImpl->pushBack(m_paper2);
+    pTable.release();
+    createPaperLayout(m_pDb.get(), m_paper1, 1);
+    createModelLayout(m_pDb.get(), m_model);
+    createPaperLayout(m_pDb.get(), m_paper2, 2);
+  }
+  void TearDown() override
+  {
+    m_pDb.release();
+    KaCoreTest::TearDown();
+  }
+  int tabOf(const wchar_t* name)
+  {
+    return KaDbLayout::cast(kadbFindLayoutNamed(m_pDb.get(), KaString(name)).safeOpenObject(KaDb::kForRead).get())
+        ->getTabOrder();
+  }
+
+  KaStaticRxObject<KaTablesTestHost> m_host;
+  KaDbDatabasePtr m_pDb;
+  KaDbObjectId m_model, m_paper1, m_paper2;
+};
+} // namespace
+
+TEST_F(LayoutOperations, ANewDrawingHasThreeLayoutsLinkedWithTheirBlocks)
+{
+  EXPECT_EQ(kadbCountLayouts(m_pDb.get()), 3u);
+  const struct
+  {
+    const wchar_t* name;
+    int tab;
+    KaDbObjectId* pBlock;
+    bool model;
+  } cases[] = {{L"Model", 0, &m_model, true}, {L"Layout1", 1, &m_paper1, false}, {L"Layout2", 2, &m_paper2, false}};
+  for (const auto& c : cases)
+  {
+    const KaDbObjectId id = kadbFindLayoutNamed(m_pDb.get(), KaString(c.name));
+    ASSERT_FALSE(id.isNull()) << KaString(c.name).c_str();
+    KaDbLayoutPtr pLayout = KaDbLayout::cast(id.safeOpenObject(KaDb::kForRead).get());
+    EXPECT_EQ(pLayout->getTabOrder(), c.tab);
+    EXPECT_EQ(pLayout->getBlockTableRecordId(), *c.pBlock);
+    EXPECT_EQ(pLayout->modelType(), c.model);
+    EXPECT_EQ(KaDbBlockTableRecord::cast(c.pBlock->safeOpenObject(KaDb::kForRead).get())->getLayoutId(), id);
+  }
+  EXPECT_EQ(kaResultOf([&] { createLayout(m_pDb.get(), KaString(L"a<b"), m_paper2); }), static_cast<KaResult>(236));
+  EXPECT_EQ(kadbCountLayouts(m_pDb.get()), 3u);
+}
+
+TEST_F(LayoutOperations, ActivationSwitchesTheBlocksAndTileMode)
+{
+  EXPECT_TRUE(m_pDb->getTILEMODE());
+  EXPECT_EQ(kadbFindActiveLayout(m_pDb.get(), true), KaString(L"Model"));
+  EXPECT_EQ(kadbFindActiveLayout(m_pDb.get(), false), KaString(L"Layout1"));
+  EXPECT_EQ(kaResultOf([&] { kadbSetCurrentLayout(m_pDb.get(), KaString(L"Nope")); }), static_cast<KaResult>(228));
+
+  kadbSetCurrentLayout(m_pDb.get(), KaString(L"Layout2"));
+  EXPECT_FALSE(m_pDb->getTILEMODE());
+  EXPECT_EQ(m_pDb->getPaperSpaceId(), m_paper2);
+  EXPECT_EQ(kadbActiveLayoutBlockId(m_pDb.get()), m_paper2);
+  EXPECT_EQ(kadbFindActiveLayout(m_pDb.get(), true), KaString(L"Layout2"));
+
+  // Between paper layouts only the paper-space block changes hands.
+  kadbSetCurrentLayout(m_pDb.get(), KaString(L"Layout1"));
+  EXPECT_FALSE(m_pDb->getTILEMODE());
+  EXPECT_EQ(m_pDb->getPaperSpaceId(), m_paper1);
+
+  kadbSetCurrentLayout(m_pDb.get(), KaString(L"Model"));
+  EXPECT_TRUE(m_pDb->getTILEMODE());
+  EXPECT_EQ(m_pDb->getPaperSpaceId(), m_paper1);
+  EXPECT_EQ(kadbCurrentLayoutId(m_pDb.get()), kadbFindLayoutNamed(m_pDb.get(), KaString(L"Model")));
+}
+
+TEST_F(LayoutOperations, DeletionRefusalsAndTabs)
+{
+  const struct
+  {
+    const wchar_t* name;
+    KaResult result;
+  } refusals[] = {{L"Model", static_cast<KaResult>(230)}, {L"Nope", eInvalidKey}};
+  for (const auto& c : refusals)
+    EXPECT_EQ(kaResultOf([&] { kadbDeleteLayout(m_pDb.get(), KaString(c.name)); }), c.result) << KaString(c.name).c_str();
+  EXPECT_EQ(kadbCountLayouts(m_pDb.get()), 3u);
+
+  // The current paper layout goes: the other one takes the paper-space block and the tabs close up.
+  kadbSetCurrentLayout(m_pDb.get(), KaString(L"Layout1"));
+  kadbDeleteLayout(m_pDb.get(), KaString(L"Layout1"));
+  EXPECT_EQ(kadbCountLayouts(m_pDb.get()), 2u);
+  EXPECT_EQ(m_pDb->getPaperSpaceId(), m_paper2);
+  EXPECT_FALSE(m_pDb->getTILEMODE());
+  EXPECT_EQ(kadbFindActiveLayout(m_pDb.get(), true), KaString(L"Layout2"));
+  EXPECT_EQ(tabOf(L"Layout2"), 1);
+  EXPECT_TRUE(m_paper1.isErased());
+  // The last paper layout stays.
+  EXPECT_EQ(kaResultOf([&] { kadbDeleteLayout(m_pDb.get(), KaString(L"Layout2")); }), static_cast<KaResult>(231));
+  EXPECT_EQ(kadbCountLayouts(m_pDb.get()), 2u);
+}
+
+TEST_F(LayoutOperations, Renaming)
+{
+  kadbRenameLayout(m_pDb.get(), KaString(L"Layout2"), KaString(L"Sheet"));
+  EXPECT_FALSE(kadbFindLayoutNamed(m_pDb.get(), KaString(L"Sheet")).isNull());
+  EXPECT_TRUE(kadbFindLayoutNamed(m_pDb.get(), KaString(L"Layout2")).isNull());
+  const struct
+  {
+    const wchar_t* from;
+    const wchar_t* to;
+    KaResult result;
+  } cases[] = {{L"Model", L"Other", static_cast<KaResult>(235)},
+               {L"Sheet", L"Layout1", static_cast<KaResult>(237)},
+               {L"Sheet", L"Bad|Name", static_cast<KaResult>(236)},
+               {L"Nope", L"Any", eNullObjectId}};
+  for (const auto& c : cases)
+    EXPECT_EQ(kaResultOf([&] { kadbRenameLayout(m_pDb.get(), KaString(c.from), KaString(c.to)); }), c.result)
+        << KaString(c.to).c_str();
+  EXPECT_EQ(kadbCountLayouts(m_pDb.get()), 3u);
+}
+
+TEST_F(LayoutOperations, TileModeSwitchesBetweenTheModelAndThePaperSpaceLayout)
+{
+  m_pDb->setTILEMODE(false);
+  EXPECT_FALSE(m_pDb->getTILEMODE());
+  EXPECT_EQ(kadbFindActiveLayout(m_pDb.get(), true), KaString(L"Layout1"));
+  m_pDb->setTILEMODE(true);
+  EXPECT_TRUE(m_pDb->getTILEMODE());
+  EXPECT_EQ(kadbFindActiveLayout(m_pDb.get(), true), KaString(L"Model"));
+  // A paper space without a layout is refused, TILEMODE unchanged.
+  KaDbBlockTableRecord::cast(m_paper1.safeOpenObject(KaDb::kForWrite).get())->setLayoutId(KaDbObjectId());
+  EXPECT_EQ(kaResultOf([&] { m_pDb->setTILEMODE(false); }), static_cast<KaResult>(228));
+  EXPECT_TRUE(m_pDb->getTILEMODE());
+}

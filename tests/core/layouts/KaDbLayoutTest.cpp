@@ -1,0 +1,188 @@
+#include "KaCoreFixture.h"
+#include "KaDbDatabaseFiling.h"
+#include "KaDbDictionary.h"
+#include "KaDbLayout.h"
+#include "KaDbLayoutImpl.h"
+#include "KaMemoryDwgFiler.h"
+#include "KaMemoryDxfFiler.h"
+#include "KaResultOf.h"
+
+#include <cstring>
+#include <vector>
+
+namespace
+{
+KaDbLayoutPtr newLayout(const wchar_t* name = L"")
+{
+  KaDbLayoutPtr p = KaDbLayout::createObject();
+  p->setLayoutName(name);
+  return p;
+}
+
+class Layouts : public KaCoreTest
+{
+};
+} // namespace
+
+TEST_F(Layouts, TabOrderKeepsSixteenBits)
+{
+  const struct
+  {
+    int set;
+    int stored;
+  } cases[] = {{3, 3}, {-2, -2}, {32767, 32767}, {32768, -32768}, {65535, -1}, {65536 + 5, 5}};
+  KaDbLayoutPtr p = newLayout();
+  for (const auto& c : cases)
+  {
+    p->setTabOrder(c.set);
+    EXPECT_EQ(p->getTabOrder(), c.stored) << c.set;
+  }
+}
+
+TEST_F(Layouts, NameRule)
+{
+  const struct
+  {
+    const wchar_t* name;
+    bool valid;
+  } cases[] = {{L"Layout1", true}, {L"", true},      {L"A-B (2)", true}, {L"a<b", false}, {L"a>b", false},
+               {L"a/b", false},   {L"a\\b", false}, {L"a\"b", false},   {L"a:b", false}, {L"a;b", false},
+               {L"a?b", false},   {L"a*b", false},  {L"a|b", false},    {L"a,b", false}, {L"a=b", false},
+               {L"a`b", false}};
+  for (const auto& c : cases)
+    EXPECT_EQ(KaDbLayoutImpl::isValidLayoutName(KaString(c.name), nullptr), c.valid) << KaString(c.name).c_str();
+  // Not in a database: any name is taken.
+  KaDbLayoutPtr p = newLayout();
+  p->setLayoutName(L"a<b");
+  EXPECT_EQ(p->getLayoutName(), KaString(L"a<b"));
+}
+
+TEST_F(Layouts, TheModelLayoutIsNotRenamed)
+{
+  KaDbLayoutPtr p = newLayout(L"Model");
+  p->setModelType(true);
+  EXPECT_EQ(kaResultOf([&] { p->setLayoutName(L"Other"); }), static_cast<KaResult>(235));
+  EXPECT_EQ(p->getLayoutName(), KaString(L"Model"));
+}
+
+TEST_F(Layouts, NamesInTheLayoutDictionary)
+{
+  KaDbDatabasePtr pDb = newDatabase();
+  KaDbDatabaseFiling(pDb.get()).namedObjectsDictionaryId() = pDb->addKaDbObject(KaDbDictionary::createObject());
+  KaDbDictionaryPtr pDict =
+      KaDbDictionary::cast(pDb->getLayoutDictionaryId(true).safeOpenObject(KaDb::kForWrite).get());
+  for (const wchar_t* name : {L"Model", L"Layout1", L"Layout3"})
+    pDict->setAt(KaString(name), newLayout(name).get());
+  // A taken name becomes "LayoutN", N counting on from the number of entries, and takes the last tab.
+  KaDbLayoutPtr p = newLayout(L"Layout1");
+  KaDbLayoutImpl::insertIntoLayoutDictionary(p.get(), pDict.get());
+  EXPECT_EQ(p->getLayoutName(), KaString(L"Layout4"));
+  EXPECT_EQ(p->getTabOrder(), 3);
+  EXPECT_EQ(pDict->getAt(KaString(L"Layout4")), p->objectId());
+  pDict.release();
+  // Renaming a resident layout renames its entry, or is refused with the name unchanged.
+  const struct
+  {
+    const wchar_t* name;
+    KaResult result;
+    const wchar_t* after;
+  } cases[] = {{L"Layout1", static_cast<KaResult>(237), L"Layout4"},
+               {L"Bad<Name", static_cast<KaResult>(236), L"Layout4"},
+               {L"Sheet", eOk, L"Sheet"}};
+  for (const auto& c : cases)
+  {
+    EXPECT_EQ(kaResultOf([&] { p->setLayoutName(KaString(c.name)); }), c.result) << KaString(c.name).c_str();
+    EXPECT_EQ(p->getLayoutName(), KaString(c.after));
+  }
+  pDict = KaDbDictionary::cast(pDb->getLayoutDictionaryId(false).safeOpenObject(KaDb::kForRead).get());
+  EXPECT_EQ(pDict->getAt(KaString(L"Sheet")), p->objectId());
+  EXPECT_FALSE(pDict->has(KaString(L"Layout4")));
+}
+
+TEST_F(Layouts, DxfGroupsAndValuesReadBack)
+{
+  KaDbLayoutPtr p = newLayout(L"Sheet A");
+  p->setTabOrder(2);
+  p->setLIMMAX(KaGePoint2d(420, 297));
+  p->setEXTMIN(KaGePoint3d(1, 2, 0));
+  p->setLIMCHECK(true);
+  p->setPSLTSCALE(false);
+  KaMemoryDxfFiler dxf;
+  dxf.setVersion(KaDb::kDHL_2018);
+  p->dxfOutFields(&dxf);
+  std::vector<int> codes;
+  bool ours = false;
+  for (const auto& g : dxf.groups)
+  {
+    ours = ours || (g.code == 100 && g.text == L"AcDbLayout");
+    if (ours)
+      codes.push_back(g.code);
+  }
+  EXPECT_EQ(codes, (std::vector<int>{100, 1, 70, 71, 10, 11, 12, 14, 15, 146, 13, 16, 17, 76, 330}));
+  KaDbLayoutPtr pBack = KaDbLayout::createObject();
+  ASSERT_EQ(pBack->dxfInFields(&dxf), eOk);
+  EXPECT_EQ(pBack->getLayoutName(), KaString(L"Sheet A"));
+  EXPECT_EQ(pBack->getTabOrder(), 2);
+  EXPECT_EQ(pBack->getLIMMAX(), KaGePoint2d(420, 297));
+  EXPECT_EQ(pBack->getEXTMIN(), KaGePoint3d(1, 2, 0));
+  EXPECT_TRUE(pBack->getLIMCHECK());
+  EXPECT_FALSE(pBack->getPSLTSCALE());
+  // The plot settings before the layout's marker read back too.
+  EXPECT_EQ(pBack->plotType(), KaDbPlotSettings::kLayout);
+}
+
+TEST_F(Layouts, DwgFormOfEachVersionAndFiler)
+{
+  struct Case
+  {
+    KaDb::DwgVersion version;
+    KaDb::FilerType filer;
+  } cases[] = {{KaDb::kDHL_R14, KaDb::kFileFiler},
+               {KaDb::kDHL_2000, KaDb::kFileFiler},
+               {KaDb::kDHL_2004, KaDb::kFileFiler},
+               {KaDb::kDHL_2018, KaDb::kFileFiler},
+               {KaDb::kDHL_2018, KaDb::kCopyFiler},
+               {KaDb::kDHL_2018, KaDb::kUndoFiler}};
+  for (const Case& c : cases)
+  {
+    KaDbLayoutPtr p = newLayout(L"Paper");
+    p->setTabOrder(1);
+    p->setINSBASE(KaGePoint3d(5, 6, 7));
+    p->setShadePlotResLevel(KaDbPlotSettings::kMaximum);
+    KaMemoryDwgFiler dwg;
+    dwg.setVersion(c.version);
+    dwg.setFilerType(c.filer);
+    p->dwgOutFields(&dwg);
+    dwg.rewind();
+    KaDbLayoutPtr pBack = KaDbLayout::createObject();
+    ASSERT_EQ(pBack->dwgInFields(&dwg), eOk) << c.version << " " << c.filer;
+    EXPECT_EQ(dwg.tell(), dwg.bytes().size()) << c.version << " " << c.filer;
+    EXPECT_EQ(pBack->getLayoutName(), KaString(L"Paper"));
+    EXPECT_EQ(pBack->getTabOrder(), 1);
+    EXPECT_EQ(pBack->getINSBASE(), KaGePoint3d(5, 6, 7));
+    EXPECT_EQ(pBack->shadePlotResLevel(),
+              c.version >= KaDb::kDHL_2004 ? KaDbPlotSettings::kMaximum : KaDbPlotSettings::kNormal);
+    EXPECT_TRUE(pBack->getViewportArray().empty());
+  }
+}
+
+TEST_F(Layouts, AHugeViewportCountIsDamageNotAList)
+{
+  // A layout without viewports, its viewport count then made one no file can hold.
+  KaDbLayoutPtr pFull = newLayout(L"Paper");
+  KaMemoryDwgFiler whole;
+  whole.setVersion(KaDb::kDHL_2018);
+  whole.setFilerType(KaDb::kFileFiler);
+  pFull->dwgOutFields(&whole);
+  std::vector<KaUInt8> bytes = whole.bytes();
+  // The count is the last Int32 written for a layout with no viewports.
+  const KaInt32 huge = 0x7FFFFFFF;
+  std::memcpy(bytes.data() + bytes.size() - sizeof(KaInt32), &huge, sizeof huge);
+  KaMemoryDwgFiler damaged;
+  damaged.setVersion(KaDb::kDHL_2018);
+  damaged.setFilerType(KaDb::kFileFiler);
+  damaged.wrBytes(bytes.data(), static_cast<KaUInt32>(bytes.size()));
+  damaged.rewind();
+  KaDbLayoutPtr pBack = KaDbLayout::createObject();
+  EXPECT_EQ(pBack->dwgInFields(&damaged), eDwgObjectImproperlyRead);
+}

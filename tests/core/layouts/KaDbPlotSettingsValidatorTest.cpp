@@ -1,0 +1,183 @@
+#include "KaCoreFixture.h"
+#include "KaDbPlotSettingsImpl.h"
+#include "KaDbPlotSettingsValidatorImpl.h"
+#include "KaResultOf.h"
+#include "KaRxObjectImpl.h"
+
+#include <vector>
+
+namespace
+{
+class Validator : public KaCoreTest
+{
+protected:
+  void SetUp() override
+  {
+    KaCoreTest::SetUp();
+    m_pValidator = KaRxObjectImpl<KaDbPlotSettingsValidatorImpl>::createObject();
+    m_pValidator->refreshLists(nullptr);
+  }
+  void TearDown() override
+  {
+    m_pValidator.release();
+    KaCoreTest::TearDown();
+  }
+  static KaDbPlotSettingsPtr newSettings(bool model = false)
+  {
+    KaDbPlotSettingsPtr p(KaDbPlotSettings::desc()->create());
+    p->setModelType(model);
+    return p;
+  }
+  KaSmartPtr<KaDbPlotSettingsValidatorImpl> m_pValidator;
+};
+} // namespace
+
+TEST_F(Validator, ANewValidatorKnowsTheDeviceNoneOnly)
+{
+  std::vector<const wchar_t*> devices;
+  m_pValidator->plotDeviceList(devices);
+  ASSERT_EQ(devices.size(), 1u);
+  EXPECT_EQ(KaString(devices[0]), KaString(L"None"));
+  std::vector<const wchar_t*> sheets;
+  EXPECT_EQ(m_pValidator->plotStyleSheetList(sheets), eOk);
+  EXPECT_TRUE(sheets.empty());
+  KaDbPlotSettingsPtr p = newSettings();
+  std::vector<const wchar_t*> media;
+  ASSERT_EQ(m_pValidator->canonicalMediaNameList(p.get(), media), eOk);
+  ASSERT_EQ(media.size(), 46u);
+  EXPECT_EQ(KaString(media[0]), KaString(L"Letter_(8.50_x_11.00_Inches)"));
+  EXPECT_EQ(KaString(media[45]), KaString(L"Sun_Standard_(900.00_x_1152.00_Pixels)"));
+  EXPECT_EQ(m_pValidator->getLocaleMediaName(p.get(), KaString(L"iso_a4_(210.00_x_297.00_mm)")),
+            KaString(L"ISO A4 (210.00 x 297.00 MM)"));
+  EXPECT_EQ(m_pValidator->getLocaleMediaName(p.get(), 46), KaString());
+}
+
+TEST_F(Validator, DeviceNoneChoosesLetterInMillimetres)
+{
+  KaDbPlotSettingsPtr p = newSettings();
+  ASSERT_EQ(m_pValidator->setPlotCfgName(p.get(), KaString(L"None"), KaString()), eOk);
+  const KaDbPlotSettingsImpl* pImpl = KaDbPlotSettingsImpl::getImpl(p.get());
+  EXPECT_EQ(pImpl->m_deviceName, KaString(L"none_device"));
+  EXPECT_EQ(p->getCanonicalMediaName(), KaString(L"Letter_(8.50_x_11.00_Inches)"));
+  EXPECT_NEAR(pImpl->m_paperWidth, 215.9, 1e-9);
+  EXPECT_NEAR(pImpl->m_paperHeight, 279.4, 1e-9);
+  EXPECT_NEAR(pImpl->m_leftMargin, 6.35, 1e-9);
+  EXPECT_NEAR(pImpl->m_bottomMargin, 6.35, 1e-9);
+  EXPECT_NEAR(pImpl->m_rightMargin, 6.35000508, 1e-9);
+  EXPECT_NEAR(pImpl->m_topMargin, 6.35000508, 1e-9);
+  EXPECT_EQ(p->plotPaperUnits(), KaDbPlotSettings::kInches);
+  EXPECT_TRUE(pImpl->m_preferredMedia.isEmpty());
+  // A device the list does not have changes nothing.
+  EXPECT_EQ(m_pValidator->setPlotCfgName(p.get(), KaString(L"Plotter.pc3"), KaString()), eInvalidInput);
+  EXPECT_EQ(pImpl->m_deviceName, KaString(L"none_device"));
+  EXPECT_EQ(m_pValidator->setPlotCfgName(p.get(), KaString(), KaString()), eInvalidInput);
+}
+
+TEST_F(Validator, MediaByCanonicalOrLocaleName)
+{
+  const struct
+  {
+    const wchar_t* name;
+    KaResult result;
+    double width, height, left, bottom;
+    int units;
+  } cases[] = {
+      {L"ISO_A4_(210.00_x_297.00_MM)", eOk, 210, 297, 7.5, 20, 1},
+      {L"ISO A3 (420.00 x 297.00 MM)", eOk, 420, 297, 7.5, 20, 1},
+      {L"ANSI_B_(11.00_x_17.00_Inches)", eOk, 279.4, 431.8, 6.35, 19.05, 0},
+      {L"VGA_(480.00_x_640.00_Pixels)", eOk, 480, 640, 0, 0, 2},
+      {L"A4", eInvalidInput, 0, 0, 0, 0, 0},
+      {L"", eInvalidInput, 0, 0, 0, 0, 0},
+  };
+  for (const auto& c : cases)
+  {
+    KaDbPlotSettingsPtr p = newSettings();
+    EXPECT_EQ(m_pValidator->setCanonicalMediaName(p.get(), KaString(c.name)), c.result) << KaString(c.name).c_str();
+    if (c.result != eOk)
+    {
+      EXPECT_TRUE(p->getCanonicalMediaName().isEmpty());
+      continue;
+    }
+    const KaDbPlotSettingsImpl* pImpl = KaDbPlotSettingsImpl::getImpl(p.get());
+    EXPECT_EQ(p->getCanonicalMediaName(), KaString(c.name));
+    EXPECT_EQ(pImpl->m_preferredMedia, KaString(c.name));
+    EXPECT_NEAR(pImpl->m_paperWidth, c.width, 1e-9);
+    EXPECT_NEAR(pImpl->m_paperHeight, c.height, 1e-9);
+    EXPECT_NEAR(pImpl->m_leftMargin, c.left, 1e-9);
+    EXPECT_NEAR(pImpl->m_bottomMargin, c.bottom, 1e-9);
+    EXPECT_EQ(pImpl->m_paperUnits, c.units);
+  }
+}
+
+TEST_F(Validator, ClosestPaper)
+{
+  const struct
+  {
+    double width, height;
+    int units;
+    const wchar_t* paper;
+    bool rotated;
+  } cases[] = {
+      {297, 210, 1, L"ISO_A4_(297.00_x_210.00_MM)", false},
+      {210, 297, 1, L"ISO_A4_(210.00_x_297.00_MM)", false},
+      {640, 480, 2, L"VGA_(480.00_x_640.00_Pixels)", true},
+      {8.5, 11, 0, L"ANSI_A_(8.50_x_11.00_Inches)", false},
+  };
+  const auto& papers = KaDbPlotSettingsValidatorImpl::builtInPapers();
+  for (const auto& c : cases)
+  {
+    bool rotated = false;
+    const int index = KaDbPlotSettingsValidatorImpl::findClosestPaper(c.width, c.height, c.units, papers, false, rotated);
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(papers[index].canonicalName, KaString(c.paper)) << c.width << "x" << c.height;
+    EXPECT_EQ(rotated, c.rotated) << c.width << "x" << c.height;
+  }
+  KaDbPlotSettingsPtr p = newSettings();
+  ASSERT_EQ(m_pValidator->setClosestMediaName(p.get(), 640, 480, KaDbPlotSettings::kPixels, false), eOk);
+  EXPECT_EQ(p->getCanonicalMediaName(), KaString(L"VGA_(480.00_x_640.00_Pixels)"));
+  EXPECT_EQ(p->plotRotation(), KaDbPlotSettings::k90degrees);
+}
+
+TEST_F(Validator, StandardScales)
+{
+  const struct
+  {
+    double factor;
+    int type;
+  } cases[] = {{1.0, 16}, {0.5, 17}, {0.25, 18}, {0.125, 34}, {0.0625, 22}, {1000, 33}, {0.3, -1}};
+  for (const auto& c : cases)
+    EXPECT_EQ(KaDbPlotSettingsValidatorImpl::findScaleType(c.factor), c.type) << c.factor;
+  KaDbPlotSettingsPtr p = newSettings();
+  // Without a database the values are stored and the recalculation answers that it has none.
+  EXPECT_EQ(m_pValidator->setStdScale(p.get(), 0.125), eNoDatabase);
+  EXPECT_EQ(p->stdScaleType(), 34);
+  double numerator = 0, denominator = 0;
+  p->getCustomPrintScale(numerator, denominator);
+  EXPECT_EQ(numerator, 1.0);
+  EXPECT_EQ(denominator, 8.0);
+  EXPECT_EQ(m_pValidator->setStdScale(p.get(), 0.3), eInvalidInput);
+  EXPECT_EQ(m_pValidator->setStdScaleType(p.get(), 35), eInvalidInput);
+  EXPECT_EQ(m_pValidator->setStdScaleType(p.get(), -1), eInvalidInput);
+  EXPECT_EQ(p->stdScaleType(), 34);
+  EXPECT_EQ(m_pValidator->setCustomPrintScale(p.get(), 1, 0), eInvalidInput);
+  EXPECT_EQ(m_pValidator->setCustomPrintScale(p.get(), 1, 50), eNoDatabase);
+  p->getCustomPrintScale(numerator, denominator);
+  EXPECT_EQ(denominator, 50.0);
+  EXPECT_FALSE(p->useStandardScale());
+}
+
+TEST_F(Validator, RefusedPlotTypesAndStyleSheets)
+{
+  KaDbPlotSettingsPtr pModel = newSettings(true);
+  KaDbPlotSettingsPtr pPaper = newSettings(false);
+  EXPECT_EQ(m_pValidator->setPlotType(pModel.get(), KaDbPlotSettings::kLayout), eInvalidInput);
+  EXPECT_EQ(m_pValidator->setPlotType(pPaper.get(), KaDbPlotSettings::kLimits), eInvalidInput);
+  EXPECT_EQ(m_pValidator->setPlotType(pPaper.get(), KaDbPlotSettings::kWindow), eInvalidInput);
+  EXPECT_EQ(m_pValidator->setPlotType(pPaper.get(), static_cast<KaDbPlotSettings::PlotType>(6)), eInvalidInput);
+  EXPECT_EQ(pPaper->plotType(), KaDbPlotSettings::kLayout);
+  EXPECT_EQ(m_pValidator->setPlotRotation(pPaper.get(), static_cast<KaDbPlotSettings::PlotRotation>(4)), eInvalidInput);
+  EXPECT_EQ(m_pValidator->setCurrentStyleSheet(pPaper.get(), KaString()), eOk);
+  EXPECT_EQ(m_pValidator->setCurrentStyleSheet(pPaper.get(), KaString(L"monochrome.ctb")), eInvalidInput);
+  EXPECT_TRUE(pPaper->getCurrentStyleSheet().isEmpty());
+  EXPECT_EQ(m_pValidator->setPlotCfgName(nullptr, KaString(L"None"), KaString()), eInvalidInput);
+}
