@@ -67,6 +67,17 @@ std::string hexOf(KaUInt64 handle)
   std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(handle));
   return text;
 }
+
+// The first integer of a code among an object's groups; 0 when it has none.
+int flagsOf(const KaDxfGroupList& groups, int code)
+{
+  KaDxfGroupList::Cursor c(groups);
+  KaDxfGroupList::Group g;
+  while (c.next(g))
+    if (g.code == code && g.kind != KaDxfGroupKind::kString)
+      return static_cast<int>(g.integer);
+  return 0;
+}
 } // namespace
 
 KaDxfFileReader::KaDxfFileReader(KaDbDatabase* pDb, KaStreamBuf* pStream, KaDbAuditInfo* pAuditInfo,
@@ -606,9 +617,19 @@ KaRxClass* KaDxfFileReader::kindOf(KaRxClass* pClass, const KaDxfGroupList& grou
       markers = true;
       take(trim(g.text));
     }
-  // Files of R12 and before have no markers: the flags give the kind.
+  // Files of R12 and before have no markers: the flags give the kind, for a vertex those of its polyline
+  // when its own do not say.
   if (!markers)
-    take(KaDxfR12Form::lastSubclassOf(trim(groups.firstText(0)), groups));
+  {
+    const std::string_view name = trim(groups.firstText(0));
+    const int flags = flagsOf(groups, 70);
+    if (name == "VERTEX" && (m_polylineFlags & 8) && !(flags & 32))
+      take("AcDb3dPolylineVertex");
+    else if (name == "VERTEX" && (m_polylineFlags & 16) && !(flags & 64))
+      take("AcDbPolygonMeshVertex");
+    else
+      take(KaDxfR12Form::lastSubclassOf(name, groups));
+  }
   return pKind;
 }
 
@@ -675,6 +696,12 @@ void KaDxfFileReader::makeObject(KaDbDxfRawObject::Section section, const Notes&
   const bool r12Form = m_version != KaDb::kDHL_Unknown ? m_version <= KaDb::kDHL_R12 : !hasSubclass;
   m_section = section;
   m_sequenceHead = dxfName == "POLYLINE";
+  // Vertices of older files may leave out the flag that says their polyline's kind: they take it from
+  // the POLYLINE they follow.
+  if (dxfName == "POLYLINE")
+    m_polylineFlags = flagsOf(groups, 70);
+  else if (dxfName != "VERTEX")
+    m_polylineFlags = 0;
   if (dxfName == "INSERT")
   {
     KaDxfGroupList::Cursor flags(groups);

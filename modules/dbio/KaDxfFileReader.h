@@ -136,6 +136,7 @@ private:
   bool m_classesIndexed = false;
   // DXF names of more than one class, with those classes by class name.
   std::unordered_map<std::string, std::vector<KaRxClass*>> m_kindsByDxfName;
+  int m_polylineFlags = 0; // group 70 of the POLYLINE the vertices being read follow
   std::vector<Pending> m_pending;                          // objects that need a new handle
   std::vector<std::pair<KaDbStub*, KaUInt64>> m_owners;    // stub and its owner's handle
   KaUInt64 m_nextFree = 1;                                 // where the search for an unused handle goes on

@@ -8,6 +8,9 @@
 #include "KaDbEntitiesModule.h"
 #include "KaDbObjectImpl.h"
 #include "KaEntityContainer.h"
+#include "KaDbDatabaseFiling.h"
+#include "KaHandleTree.h"
+#include "KaDbStub.h"
 
 namespace
 {
@@ -145,4 +148,36 @@ TEST(DxfPolylineKindsR12, FlagsGiveTheKind)
     const KaDxfGroupList groups = KaDxfGroupList::view(b.bytes().data(), b.bytes().size(), b.count());
     EXPECT_EQ(KaDxfR12Form::lastSubclassOf(c.type, groups), c.kind) << c.type << " " << c.flags;
   }
+}
+
+// Files of R12 may leave the vertex flag of their polyline's kind out: the POLYLINE before them gives it,
+// so the vertices of a 3D polyline or a mesh stay its own (written as 2D vertices they were lost).
+TEST_F(DxfPolylineKinds, VerticesWithoutTheirKindFlagTakeTheirPolylines)
+{
+  const std::string r12 = kaDxfItems(
+      "0|SECTION;2|HEADER;9|$ACADVER;1|AC1009;0|ENDSEC;"
+      "0|SECTION;2|ENTITIES;"
+      "0|POLYLINE;8|0;66|1;10|0.0;20|0.0;30|0.0;70|8;"
+      "0|VERTEX;8|0;10|1.0;20|2.0;30|3.0;"
+      "0|VERTEX;8|0;10|4.0;20|5.0;30|6.0;"
+      "0|SEQEND;8|0;"
+      "0|POLYLINE;8|0;66|1;10|0.0;20|0.0;30|0.0;70|16;71|2;72|1;"
+      "0|VERTEX;8|0;10|1.0;20|2.0;30|3.0;"
+      "0|VERTEX;8|0;10|4.0;20|5.0;30|6.0;"
+      "0|SEQEND;8|0;"
+      "0|POLYLINE;8|0;66|1;10|0.0;20|0.0;30|0.0;"
+      "0|VERTEX;8|0;10|1.0;20|2.0;30|0.0;"
+      "0|SEQEND;8|0;"
+      "0|ENDSEC;0|EOF");
+  KaDbDatabasePtr pDb = readBytes(r12);
+  std::vector<std::wstring> vertices;
+  for (KaHandleTreeIterator it(KaDbDatabaseFiling(pDb.get()).handleTree()); !it.done(); it.step())
+  {
+    KaRxObject* pObject = it.getCurrentObjectId()->getObject().get();
+    if (pObject && pObject->isA() && pObject->isA()->dxfName() == KaString(L"VERTEX"))
+      vertices.push_back(pObject->isA()->name().str());
+  }
+  EXPECT_EQ(vertices, (std::vector<std::wstring>{L"AcDb3dPolylineVertex", L"AcDb3dPolylineVertex",
+                                                 L"AcDbPolygonMeshVertex", L"AcDbPolygonMeshVertex",
+                                                 L"AcDb2dVertex"}));
 }
