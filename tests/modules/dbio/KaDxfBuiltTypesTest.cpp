@@ -41,6 +41,8 @@ const BuiltType kBuiltTypes[] = {
     {"VIEWPORT", true},
     // dimension styles
     {"DIMSTYLE", true},
+    // dimensions
+    {"DIMENSION", true},
 };
 
 const BuiltType* builtType(std::string_view name)
