@@ -215,6 +215,22 @@ public:
   {
     if (preR21 == m_isR15)
       return;
+    try
+    {
+      convertTo(preR21, pDb, pDb);
+    }
+    catch (const KaError& e)
+    {
+      // An application named by a name the table no longer has: the block keeps names.
+      if (e.code() != eInvalidRegApp || m_appAsId)
+        throw;
+      convertTo(preR21, pDb, nullptr);
+    }
+  }
+
+  // pAppDb: the database whose table the applications are named by id from (null: by name).
+  void convertTo(bool preR21, KaDbDatabase* pDb, KaDbDatabase* pAppDb)
+  {
     KaXDataBase fresh;
     fresh.m_isR15 = preR21;
     KaUInt32 pos = 0, outPos = 0;
@@ -240,7 +256,7 @@ public:
         out.setAppName(item.getAppName());
       out.m_dataLength = static_cast<KaUInt16>(scratch.size());
       out.m_pData = scratch.data();
-      fresh.setNextItem(outPos, out, pDb);
+      fresh.setNextItem(outPos, out, pAppDb);
     }
     *this = fresh;
   }

@@ -38,6 +38,14 @@
 #include "KaDbPolygonMesh.h"
 #include "KaDbPolygonMeshVertex.h"
 #include "KaDbPolyline.h"
+#include "KaDbDimension.h"
+#include "KaDbRotatedDimension.h"
+#include "KaDbAlignedDimension.h"
+#include "KaDb2LineAngularDimension.h"
+#include "KaDb3PointAngularDimension.h"
+#include "KaDbDiametricDimension.h"
+#include "KaDbRadialDimension.h"
+#include "KaDbOrdinateDimension.h"
 
 
 void KaDbEntitiesModuleImpl::auditDatabase(KaDbDatabase* pDb, KaDbAuditInfo* pAuditInfo)
@@ -112,10 +120,28 @@ void KaDbEntitiesModuleImpl::rxInitEntities()
   KaDbSpline::rxInit();
   KaDbHatch::rxInit();
   KaHatchPatternManager::rxInit();
+  // dimensions
+  KaDbDimension::rxInit();
+  KaDbRotatedDimension::rxInit();
+  KaDbAlignedDimension::rxInit();
+  KaDb2LineAngularDimension::rxInit();
+  KaDb3PointAngularDimension::rxInit();
+  KaDbDiametricDimension::rxInit();
+  KaDbRadialDimension::rxInit();
+  KaDbOrdinateDimension::rxInit();
 }
 
 void KaDbEntitiesModuleImpl::rxUninitEntities()
 {
+  // dimensions
+  KaDbOrdinateDimension::rxUninit();
+  KaDbRadialDimension::rxUninit();
+  KaDbDiametricDimension::rxUninit();
+  KaDb3PointAngularDimension::rxUninit();
+  KaDb2LineAngularDimension::rxUninit();
+  KaDbAlignedDimension::rxUninit();
+  KaDbRotatedDimension::rxUninit();
+  KaDbDimension::rxUninit();
   // splines and hatches
   KaHatchPatternManager::rxUninit();
   KaDbHatch::rxUninit();

@@ -3,6 +3,7 @@
 #include "KaDbDictionary.h"
 #include "KaRoundTripHost.h"
 #include "KaDbStub.h"
+#include "KaDbSymbolTable.h"
 #include "KaDbXrecord.h"
 #include "KaStaticRxObject.h"
 #include "KaXData.h"
@@ -117,6 +118,25 @@ TEST_F(ObjectConversion, ExtendedDataTakesTheOldFormOnlyUpToR14)
     EXPECT_EQ(pXData->isInR15Format(), version == KaDb::kDHL_R14) << version;
     EXPECT_EQ(p->xData(L"APP")->next()->getString(), KaString(L"text")) << version;
   }
+}
+
+// Extended data read before its object joined the drawing names its application; a name the drawing's
+// table does not have (renamed for the older file) keeps the data by name instead of failing the save.
+TEST_F(ObjectConversion, ExtendedDataNamingNoApplicationOfTheTableKeepsItsName)
+{
+  kadbCreateStandardTables(m_pDb.get());
+  KaSmartPtr<ConvertedObject> p(new ConvertedObject, kKaRxObjAttach);
+  KaResBufPtr pChain = KaResBuf::newRb(1001, KaString(L"NO_SUCH_APP"));
+  pChain->setNext(KaResBuf::newRb(1000, KaString(L"kept")).get());
+  p->setXData(pChain.get());
+  m_pDb->addKaDbObject(p);
+  EXPECT_NO_THROW(p->convertForSave(KaDb::kDHL_R14));
+  const KaXData* pXData = KaDbObjectImpl::getImpl(p.get())->m_pXData;
+  ASSERT_NE(pXData, nullptr);
+  EXPECT_TRUE(pXData->isInR15Format());
+  KaResBufPtr pBack = p->xData(L"NO_SUCH_APP");
+  ASSERT_FALSE(pBack.isNull());
+  EXPECT_EQ(pBack->next()->getString(), KaString(L"kept"));
 }
 
 TEST_F(ObjectConversion, LoadClearsAnExtensionDictionaryThatIsNoDictionary)

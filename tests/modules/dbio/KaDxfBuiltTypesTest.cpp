@@ -43,6 +43,8 @@ const BuiltType kBuiltTypes[] = {
     {"DIMSTYLE", true},
     // layouts
     {"LAYOUT", false}, {"PLOTSETTINGS", false},
+    // dimensions
+    {"DIMENSION", true},
 };
 
 const BuiltType* builtType(std::string_view name)

@@ -1,0 +1,69 @@
+#ifndef KA_DB_DIMENSION_IMPL_H
+#define KA_DB_DIMENSION_IMPL_H
+
+#include "KaDbEntityImpl.h"
+#include "KaGePoint3d.h"
+#include "KaGeVector3d.h"
+
+#include <vector>
+
+class KaDbDimension;
+class KaGeMatrix3d;
+
+// The record every dimension kind's record derives from, filed as KaDbClassDescription<KaDbDimension>
+// says (KaDbDimension.cpp); the kinds add their points and say what they do with them.
+class KaDbDimensionImpl : public KaDbEntityImpl
+{
+public:
+  static KaDbDimensionImpl* getImpl(const KaDbDimension* pObject);
+
+  void audit(KaDbAuditInfo* pAudit) override;
+  int dxfReadData(void* pFiler, int groupCode, void* pData) override;
+  bool dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode);
+
+  // The kind's part.
+  virtual int kind() const = 0;
+  virtual const wchar_t* dxfName() const { return L"DIMENSION"; }
+  // An R12 group of the kind's fields (files of R12 have no markers).
+  virtual bool dxfReadKindR12(KaDbDxfFiler* pFiler, int groupCode) = 0;
+  // World points of the kind.
+  virtual void kindPoints(std::vector<KaGePoint3d>& points) const = 0;
+  // The kind's points moved; ocs and newOcs take the plane's points to the world before and after.
+  virtual void transformKind(const KaGeMatrix3d& xform, const KaGeMatrix3d& ocs, const KaGeMatrix3d& newOcs) = 0;
+  virtual void auditKind(KaDbAuditInfo* pAudit) = 0;
+
+  KaDbObjectId resolveBlock() const;
+  // The style named before the drawing's styles were read is looked up when asked for.
+  KaDbObjectId resolveStyle() const;
+  KaString blockName() const;
+  KaString styleName() const;
+  // The plane's angle of a direction after the transform, from the angle before.
+  static double transformAngle(double angle, const KaGeMatrix3d& xform, const KaGeMatrix3d& ocs,
+                               const KaGeMatrix3d& newOcs);
+
+  KaInt16 m_version = 0;
+  mutable KaDbObjectId m_blockId;
+  mutable KaString m_blockName;
+  mutable KaDbObjectId m_styleId;
+  KaString m_styleName;
+  KaGePoint3d m_defPoint;
+  KaGePoint3d m_textMid;
+  KaGePoint3d m_clonePoint;
+  KaInt16 m_flags = 0;
+  KaInt16 m_attachment = 5;
+  KaInt16 m_lineSpacingStyle = 1;
+  double m_lineSpacingFactor = 1.0;
+  double m_measurement = 0.0;
+  KaInt16 m_flag73 = 0;
+  KaInt16 m_flipArrow1 = 0;
+  KaInt16 m_flipArrow2 = 0;
+  KaString m_text;
+  double m_textRotation = 0.0;
+  double m_horizontalRotation = 0.0;
+  KaGeVector3d m_normal{0.0, 0.0, 1.0};
+  KaGePoint3d m_insScale{1.0, 1.0, 1.0};
+  double m_insRotation = 0.0;
+  KaDbDxfReadState m_dimRead;
+};
+
+#endif
