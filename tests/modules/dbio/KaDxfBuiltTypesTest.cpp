@@ -41,6 +41,8 @@ const BuiltType kBuiltTypes[] = {
     {"VIEWPORT", true},
     // dimension styles
     {"DIMSTYLE", true},
+    // attributes
+    {"ATTRIB", true}, {"ATTDEF", true},
 };
 
 const BuiltType* builtType(std::string_view name)
