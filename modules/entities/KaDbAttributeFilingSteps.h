@@ -30,6 +30,9 @@ void kaAttributeDwgOut(const Object* pObject, KaDbDwgFiler* pFiler)
 inline void kaAttributeStartDxfRead(KaDbAttributeTextImpl* p)
 {
   p->m_tagRead = false;
+  p->m_r12Read = false;
+  p->m_kindGroup = 0;
+  p->m_kindGroup72 = -1;
   p->m_embedded.clear();
 }
 
@@ -40,8 +43,10 @@ KaResult kaAttributeDxfInR12(Object* pObject, KaDbDxfFiler* pFiler)
   auto* p = KaDbClassDescription<Object>::Impl::getImpl(pObject);
   kaAttributeStartDxfRead(p);
   p->m_read = KaDbDxfReadState{0, pObject};
+  p->m_r12Read = true;
   const KaResult res = kaEntityDxfInR12(pObject, pFiler);
   p->m_read = KaDbDxfReadState();
+  p->m_r12Read = false;
   p->finishDxfRead(pObject, pFiler);
   return res;
 }

@@ -42,6 +42,13 @@ bool KaDbAttributeTextImpl::dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode)
     else
       m_version = static_cast<KaUInt8>(pFiler->rdInt8());
     return true;
+  case 71:
+  case 72:
+    if (m_r12Read)
+      break;
+    // Newer writers give the kind here, not the text's generation or alignment.
+    (groupCode == 71 ? m_kindGroup : m_kindGroup72) = pFiler->rdInt16();
+    return true;
   case 101:
   {
     // The multiline part: every group up to the object's end (or its extended data) is its own.
@@ -52,9 +59,10 @@ bool KaDbAttributeTextImpl::dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode)
     return true;
   }
   default:
-    // Writers that keep the text's groups after our marker (and the R12 form) give them here.
-    return KaDbTextImpl::dxfReadOwn(pFiler, groupCode) || dxfReadDescribed(pFiler, groupCode);
+    break;
   }
+  // Writers that keep the text's groups after our marker (and the R12 form) give them here.
+  return KaDbTextImpl::dxfReadOwn(pFiler, groupCode) || dxfReadDescribed(pFiler, groupCode);
 }
 
 void KaDbAttributeTextImpl::dxfOutVersion(const KaDbEntity* pEntity, KaDbDxfFiler* pFiler)
@@ -83,6 +91,10 @@ void KaDbAttributeTextImpl::dxfOutTail(const KaDbEntity* pEntity, KaDbDxfFiler* 
     pFiler->wrInt8(280, p->m_lockPosition ? 1 : 0);
   else if (p->m_lockPosition && isFileFiler(pFiler))
     kaEntityWarn(pEntity, p->auditName(), KaString(L"position lock left out, this version cannot hold it"));
+  if (version >= KaDb::kDHL_2018 && p->m_kindGroup != 0)
+    pFiler->wrInt16(71, p->m_kindGroup);
+  if (version >= KaDb::kDHL_2018 && p->m_kindGroup72 >= 0)
+    pFiler->wrInt16(72, p->m_kindGroup72);
   if (!p->isMultiline())
     return;
   if (version >= KaDb::kDHL_2007)

@@ -48,7 +48,11 @@ public:
   bool m_lockPosition = false;
   KaUInt8 m_version = 0;
   std::vector<KaResBufPtr> m_embedded;
+  // 71 and 72 under our marker in 2018 files (the kind: 1 single line); kept to be written back.
+  KaInt16 m_kindGroup = 0;
+  KaInt16 m_kindGroup72 = -1;
   bool m_tagRead = false;
+  bool m_r12Read = false;
   KaDbDxfReadState m_attributeRead;
 };
 

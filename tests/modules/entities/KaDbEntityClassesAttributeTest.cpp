@@ -175,6 +175,9 @@ TEST_F(Attributes, GroupsAsDrawingsGiveThem)
   dxf.wrInt16(73, 5);
   dxf.wrInt16(74, 2);
   dxf.wrInt8(280, 1);
+  // The kind of 2018 writers, not the text's generation and alignment.
+  dxf.wrInt16(71, 1);
+  dxf.wrInt16(72, 0);
   KaDbAttributeDefinitionPtr p = KaDbAttributeDefinition::createObject();
   ASSERT_EQ(p->dxfInFields(&dxf), eOk);
   EXPECT_EQ(p->tag(), KaString(L"TAG"));
@@ -184,6 +187,8 @@ TEST_F(Attributes, GroupsAsDrawingsGiveThem)
   EXPECT_EQ(p->verticalMode(), KaDb::kTextVertMid);
   EXPECT_TRUE(p->lockPositionInBlock());
   EXPECT_TRUE(kaNear(p->alignmentPoint(), {3, 2, 0}));
+  EXPECT_EQ(p->horizontalMode(), KaDb::kTextCenter);
+  EXPECT_FALSE(p->isMirroredInX());
   KaMemoryDxfFiler out;
   out.setVersion(KaDb::kDHL_2018);
   p->dxfOutFields(&out);
