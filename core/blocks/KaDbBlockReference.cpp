@@ -313,18 +313,21 @@ KaResult dwgInFileForm(KaDbBlockReferenceImpl* p, KaDwgStream* pFiler)
   p->clearEntityList();
   p->clearAc15List();
   p->m_seqEndId.setNull();
-  if (!hasAttributes)
-    return eOk;
-  if (ver <= KaDb::kDHL_2000)
+  if (hasAttributes)
   {
-    const KaDbObjectId first = pFiler->rdSoftPointerId();
-    const KaDbObjectId last = pFiler->rdSoftPointerId();
-    p->setDBROContent(true);
-    p->setAc15List(first, last);
+    if (ver <= KaDb::kDHL_2000)
+    {
+      const KaDbObjectId first = pFiler->rdSoftPointerId();
+      const KaDbObjectId last = pFiler->rdSoftPointerId();
+      p->setDBROContent(true);
+      p->setAc15List(first, last);
+    }
+    else
+      p->dwgInList(pFiler);
+    p->m_seqEndId = pFiler->rdHardOwnershipId();
   }
-  else
-    p->dwgInList(pFiler);
-  p->m_seqEndId = pFiler->rdHardOwnershipId();
+  // A multiple insert's rows and columns follow the attributes' count.
+  p->dwgInOwn(pFiler);
   return eOk;
 }
 
@@ -366,13 +369,15 @@ void dwgOutFileForm(const KaDbBlockReferenceImpl* p, KaDwgStream* pFiler)
     hasAttributes = !p->slotAt(i).id.isNull() && !p->slotAt(i).id.isErased();
   pFiler->wrBool(hasAttributes);
   pFiler->wrHardPointerId(p->resolveBlock());
-  if (!hasAttributes)
-    return;
-  if (ver <= KaDb::kDHL_2000)
-    p->saveAc15List(pFiler);
-  else
-    p->dwgOutList(pFiler);
-  pFiler->wrHardOwnershipId(p->m_seqEndId);
+  if (hasAttributes)
+  {
+    if (ver <= KaDb::kDHL_2000)
+      p->saveAc15List(pFiler);
+    else
+      p->dwgOutList(pFiler);
+    pFiler->wrHardOwnershipId(p->m_seqEndId);
+  }
+  p->dwgOutOwn(pFiler);
 }
 } // namespace
 

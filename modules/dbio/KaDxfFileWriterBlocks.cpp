@@ -33,12 +33,12 @@ void KaDxfFileWriter::orderByBlocks()
     if (pOwner && index.count(pOwner))
       owned[pOwner].push_back(i);
   }
-  // A SEQEND made before the last of the vertices it ends (a polyline built in memory) still ends them;
-  // what a file gave keeps the file's order.
+  // A SEQEND made before the last of the vertices or attributes it ends (built in memory, or read from
+  // a DWG file whose handles run in another order) still ends them; what is carried keeps its order.
   for (auto& [pOwner, children] : owned)
     std::stable_partition(children.begin(), children.end(), [&](std::size_t i) {
       const Entry& e = m_entries[i];
-      if (e.pRaw || e.ordinal != UINT32_MAX)
+      if (e.pRaw)
         return true;
       KaDbObjectPtr pChild = KaDbObjectId(e.pStub).openObject(KaDb::kForRead, true);
       return pChild.isNull() || !pChild->isA() || pChild->isA()->dxfName() != L"SEQEND";

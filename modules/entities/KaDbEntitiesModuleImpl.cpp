@@ -17,6 +17,8 @@
 #include "KaHatchPatternManager.h"
 #include "KaDbSolid.h"
 #include "KaDbText.h"
+#include "KaDbAttribute.h"
+#include "KaDbAttributeDefinition.h"
 #include "KaDbTrace.h"
 #include "KaDbLine.h"
 #include "KaDbGroup.h"
@@ -116,6 +118,9 @@ void KaDbEntitiesModuleImpl::rxInitEntities()
   KaDbLeader::rxInitR12Form();
   KaDbMline::rxInit();
   KaDbMline::rxInitR12Form();
+  // attributes
+  KaDbAttribute::rxInit();
+  KaDbAttributeDefinition::rxInit();
   // splines and hatches
   KaDbSpline::rxInit();
   KaDbHatch::rxInit();
@@ -146,6 +151,9 @@ void KaDbEntitiesModuleImpl::rxUninitEntities()
   KaHatchPatternManager::rxUninit();
   KaDbHatch::rxUninit();
   KaDbSpline::rxUninit();
+  // attributes
+  KaDbAttributeDefinition::rxUninit();
+  KaDbAttribute::rxUninit();
   // text
   KaDbMline::rxUninitR12Form();
   KaDbMline::rxUninit();

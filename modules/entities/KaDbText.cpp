@@ -77,6 +77,9 @@ void dxfOutAlignment(const KaDbText* pText, KaDbDxfFiler* pFiler)
 // R13 on under its own marker, R12 as one more group.
 void dxfOutVertical(const KaDbText* pText, KaDbDxfFiler* pFiler)
 {
+  // Attributes give the vertical mode in their own section.
+  if (pText->isA() != KaDbText::desc())
+    return;
   const KaDbTextImpl* p = KaDbTextImpl::getImpl(pText);
   if (pFiler->dwgVersion() > KaDb::kDHL_R12)
     pFiler->wrSubclassMarker(KaString(L"AcDbText"));
@@ -222,6 +225,11 @@ int KaDbTextImpl::dxfReadData(void* pFiler, int groupCode, void* pData)
   return kaEntityDxfReadData<KaDbText>(this, pFiler, groupCode, pData);
 }
 
+bool KaDbTextImpl::dxfReadDescribed(KaDbDxfFiler* pFiler, int groupCode)
+{
+  return kaEntityReadDescribedField<KaDbText>(this, pFiler, groupCode);
+}
+
 bool KaDbTextImpl::dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode)
 {
   switch (groupCode)
@@ -316,17 +324,18 @@ void KaDbText::dxfOutFields_R12(KaDbDxfFiler* pFiler) const
 void KaDbTextImpl::audit(KaDbAuditInfo* pAudit)
 {
   KaDbEntityImpl::audit(pAudit);
-  kaEntityAuditPoint(pAudit, m_id, L"TEXT", L"position", m_position, KaGePoint3d::kOrigin);
-  kaEntityAuditPoint(pAudit, m_id, L"TEXT", L"alignment point", m_alignment, m_position);
-  kaEntityAuditPlanar(this, pAudit, L"TEXT");
-  kaEntityAuditReal(pAudit, m_id, L"TEXT", L"height", m_height, 1e-10, 1e300,
+  const wchar_t* name = auditName();
+  kaEntityAuditPoint(pAudit, m_id, name, L"position", m_position, KaGePoint3d::kOrigin);
+  kaEntityAuditPoint(pAudit, m_id, name, L"alignment point", m_alignment, m_position);
+  kaEntityAuditPlanar(this, pAudit, name);
+  kaEntityAuditReal(pAudit, m_id, name, L"height", m_height, 1e-10, 1e300,
                     std::isfinite(m_height) && m_height < 0.0 ? -m_height : 0.2);
-  kaEntityAuditReal(pAudit, m_id, L"TEXT", L"width factor", m_widthFactor, 0.01, 100.0, 1.0);
+  kaEntityAuditReal(pAudit, m_id, name, L"width factor", m_widthFactor, 0.01, 100.0, 1.0);
   const double limit = kaEntityRadians(85.0);
-  kaEntityAuditReal(pAudit, m_id, L"TEXT", L"oblique angle", m_oblique, -limit, limit, 0.0);
-  kaEntityAuditReal(pAudit, m_id, L"TEXT", L"rotation", m_rotation, -1e9, 1e9, 0.0);
+  kaEntityAuditReal(pAudit, m_id, name, L"oblique angle", m_oblique, -limit, limit, 0.0);
+  kaEntityAuditReal(pAudit, m_id, name, L"rotation", m_rotation, -1e9, 1e9, 0.0);
   const auto mode = [&](const wchar_t* what, KaInt16& value, int high, const KaString& why) {
-    kaEntityAuditFinding(pAudit, m_id, L"TEXT", KaString().format(L"%ls %d", what, value), why, KaString(L"set to 0"));
+    kaEntityAuditFinding(pAudit, m_id, name, KaString().format(L"%ls %d", what, value), why, KaString(L"set to 0"));
     if (pAudit->fixErrors())
       value = 0;
     (void)high;
@@ -339,7 +348,7 @@ void KaDbTextImpl::audit(KaDbAuditInfo* pAudit)
     mode(L"vertical mode", m_vAlign, 3, KaString(L"aligned, middle and fit text stand on the baseline"));
   if (m_generation & ~0x06)
   {
-    kaEntityAuditFinding(pAudit, m_id, L"TEXT", KaString().format(L"generation %d", m_generation),
+    kaEntityAuditFinding(pAudit, m_id, name, KaString().format(L"generation %d", m_generation),
                          KaString(L"bits other than backward (2) and upside down (4)"),
                          KaString().format(L"set to %d", m_generation & 0x06));
     if (pAudit->fixErrors())
@@ -347,7 +356,9 @@ void KaDbTextImpl::audit(KaDbAuditInfo* pAudit)
   }
 }
 
-KaDbText::KaDbText() : KaDbEntity(new KaDbTextImpl)
+KaDbText::KaDbText() : KaDbText(new KaDbTextImpl) {}
+
+KaDbText::KaDbText(KaDbTextImpl* pImpl) : KaDbEntity(pImpl)
 {
   kadbDescribedDefaults<KaDbText>(*KaDbTextImpl::getImpl(this));
 }

@@ -6,6 +6,8 @@
 #include "KaGePoint3d.h"
 #include "KaGeVector3d.h"
 
+class KaDbTextImpl;
+
 namespace KaDb
 {
 enum TextHorzMode : int
@@ -79,6 +81,10 @@ public:
   KaResult getGeomExtents(KaGeExtents3d& extents) const override;
 
   KA_ENTITY_DECLARE_FILING;
+
+protected:
+  // For the attribute classes, whose records hold the text's.
+  explicit KaDbText(KaDbTextImpl* pImpl);
 };
 
 using KaDbTextPtr = KaSmartPtr<KaDbText>;

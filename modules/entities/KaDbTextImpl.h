@@ -16,8 +16,12 @@ public:
   double thickness() const override { return m_thickness; }
   void setThickness(double thickness) override { m_thickness = thickness; }
   void audit(KaDbAuditInfo* pAudit) override;
+  // The DXF type its findings name.
+  virtual const wchar_t* auditName() const { return L"TEXT"; }
   int dxfReadData(void* pFiler, int groupCode, void* pData) override;
   bool dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode);
+  // One group of the described fields, in any section (false: not one of them).
+  bool dxfReadDescribed(KaDbDxfFiler* pFiler, int groupCode);
   bool isJustified() const { return m_hAlign != 0 || m_vAlign != 0; }
   // After the groups are read: justified text without an alignment point takes its position (named).
   void finishDxfRead(KaDbText* pText, KaDbDxfFiler* pFiler);

@@ -169,10 +169,12 @@ TEST_P(KaDwgRoundTripVersionTest, BuiltClassesComeBack)
 namespace
 {
 // The entities of the ENTITIES section of a DXF text whose classes are built, each with its groups.
-std::string entitiesOf(const std::string& dxf)
+// Inserts with their attributes from 2000 on (R13 and R14 hold block names in capitals).
+std::string entitiesOf(const std::string& dxf, bool inserts)
 {
   static const std::set<std::string> kBuilt = {"LINE", "CIRCLE", "ARC", "POINT", "TEXT", "SOLID", "TRACE",
                                                "3DFACE", "RAY", "XLINE", "ELLIPSE"};
+  static const std::set<std::string> kInserts = {"INSERT", "ATTRIB", "SEQEND"};
   const std::size_t from = dxf.find("ENTITIES");
   const std::size_t to = from == std::string::npos ? from : dxf.find("ENDSEC", from);
   if (from == std::string::npos || to == std::string::npos)
@@ -183,7 +185,8 @@ std::string entitiesOf(const std::string& dxf)
   {
     const std::size_t next = std::min(dxf.find("  0\n", at + 4), to);
     const std::size_t nameEnd = dxf.find('\n', at + 4);
-    if (kBuilt.count(dxf.substr(at + 4, nameEnd - at - 4)))
+    const std::string type = dxf.substr(at + 4, nameEnd - at - 4);
+    if (kBuilt.count(type) || (inserts && kInserts.count(type)))
     {
       // Reactors name objects DWG may leave out (named in the log): the entity's own data is compared.
       std::string record = dxf.substr(at, next - at);
@@ -203,7 +206,8 @@ std::string entitiesOf(const std::string& dxf)
 TEST_P(KaDwgRoundTripVersionTest, EntitiesOfDxfDrawingsComeBack)
 {
   const KaDb::DwgVersion version = GetParam();
-  for (const char* name : {"ezdxf_uncommon.dxf", "example_2000.dxf", "2000_entities-3d.dxf"})
+  for (const char* name : {"ezdxf_uncommon.dxf", "example_2000.dxf", "2000_entities-3d.dxf", "ezdxf_text.dxf",
+                           "ezdxf_multi_insert_with_attribs.dxf"})
   {
     SCOPED_TRACE(name);
     std::ifstream in(std::string(KA_CORPUS) + "/dxf/" + name, std::ios::binary);
@@ -211,13 +215,16 @@ TEST_P(KaDwgRoundTripVersionTest, EntitiesOfDxfDrawingsComeBack)
       GTEST_SKIP() << "no corpus drawing " << name << " at " << KA_CORPUS;
     const std::string dxf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     KaDbDatabasePtr pDb = readBytes(dxf);
-    const std::string expected = entitiesOf(writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2000));
-    ASSERT_NE(expected.find("\nLINE\n"), std::string::npos);
+    const bool inserts = version >= KaDb::kDHL_2000;
+    const std::string expected = entitiesOf(writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2000), inserts);
+    if (expected.empty() && !inserts)
+      continue; // a drawing of inserts only
+    ASSERT_FALSE(expected.empty());
     m_host.warnings.clear();
     KaDbDatabasePtr pBack = readBytes(writeBytes(pDb.get(), KaDb::kDwg, version));
     for (const KaString& w : m_host.warnings)
       EXPECT_NE(w.toUtf8().rfind("LINE handle", 0), 0u) << w.toUtf8();
-    EXPECT_EQ(entitiesOf(writeBytes(pBack.get(), KaDb::kDxf, KaDb::kDHL_2000)), expected);
+    EXPECT_EQ(entitiesOf(writeBytes(pBack.get(), KaDb::kDxf, KaDb::kDHL_2000), inserts), expected);
   }
 }
 

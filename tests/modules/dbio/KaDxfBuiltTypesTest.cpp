@@ -45,6 +45,8 @@ const BuiltType kBuiltTypes[] = {
     {"LAYOUT", false}, {"PLOTSETTINGS", false},
     // dimensions
     {"DIMENSION", true},
+    // attributes
+    {"ATTRIB", true}, {"ATTDEF", true},
 };
 
 const BuiltType* builtType(std::string_view name)

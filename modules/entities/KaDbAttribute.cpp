@@ -1,0 +1,194 @@
+#include "KaDbAttribute.h"
+#include "KaDbAttributeImpl.h"
+
+#include "KaDbAttributeFilingSteps.h"
+#include "KaDbDescribedFiling.h"
+
+namespace
+{
+using Impl = KaDbAttributeImpl;
+} // namespace
+
+// DXF: the text's groups (its vertical mode given here as 74), then under our marker the version
+// (2010 on), the tag, flags and field length, the vertical mode, the position lock (2007 on)
+// and the multiline part (2007 on). DWG: after the text's body the version (2010 on), the kind (2018
+// on), tag, field length, flags and the position lock (2007 on).
+template <>
+struct KaDbClassDescription<KaDbAttribute>
+{
+  using Base = KaDbText;
+  using Impl = KaDbAttributeImpl;
+  using ImplBase = KaDbTextImpl;
+  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_attributeRead;
+  static constexpr auto kSteps = std::tuple(
+      kaMarker(L"AcDbAttribute"),
+      kaCustom<KaDbAttribute>("version", nullptr, nullptr, nullptr,
+                       kaAttributeDxfOut<KaDbAttribute, &KaDbAttributeTextImpl::dxfOutVersion>, kaFrom(KaDb::kDHL_2010)),
+      kaField<&Impl::m_tag, 2, KaDbDwgOp::kNone>("tag"),
+      kaField<&Impl::m_flags, 70, KaDbDwgOp::kNone>("flags"),
+      kaField<&Impl::m_fieldLength, 73, KaDbDwgOp::kNone>("field length", 0, {}, kKaDbFieldSkipDefault),
+      kaCustom<KaDbAttribute>("vertical mode, position lock, multiline part", nullptr, nullptr, nullptr,
+                       kaAttributeDxfOut<KaDbAttribute, &KaDbAttributeTextImpl::dxfOutTail>),
+      kaCustom<KaDbAttribute>("attribute", kaAttributeDwgIn<KaDbAttribute>, kaAttributeDwgOut<KaDbAttribute>, nullptr, nullptr));
+  static_assert(kadbDescriptionIsSound(kSteps));
+};
+
+#include "KaDbEntityMembers.h"
+
+KA_FIXED_TYPE_DEFINE_MEMBERS(KaDbAttribute, KaDbText, 2, L"AcDbAttribute", L"ATTRIB")
+
+KaDbAttributeImpl* KaDbAttributeImpl::getImpl(const KaDbAttribute* pObject)
+{
+  return static_cast<KaDbAttributeImpl*>(KaDbObjectImpl::getImpl(pObject));
+}
+
+int KaDbAttributeImpl::dxfReadData(void* pFiler, int groupCode, void* pData)
+{
+  return kaEntityDxfReadData<KaDbAttribute>(this, pFiler, groupCode, pData);
+}
+
+KaResult KaDbAttribute::dwgInFields(KaDbDwgFiler* pFiler)
+{
+  assertWriteEnabled(true, true);
+  return kadbDescribedDwgIn(this, pFiler);
+}
+
+void KaDbAttribute::dwgOutFields(KaDbDwgFiler* pFiler) const
+{
+  assertReadEnabled();
+  kadbDescribedDwgOut(this, pFiler);
+}
+
+KaResult KaDbAttribute::dxfInFields(KaDbDxfFiler* pFiler)
+{
+  assertWriteEnabled();
+  kaAttributeStartDxfRead(Impl::getImpl(this));
+  return kadbDescribedDxfIn(this, pFiler);
+}
+
+void KaDbAttribute::dxfOutFields(KaDbDxfFiler* pFiler) const
+{
+  assertReadEnabled();
+  kadbDescribedDxfOut(this, pFiler);
+}
+
+KaResult KaDbAttribute::dxfInFields_R12(KaDbDxfFiler* pFiler)
+{
+  assertWriteEnabled();
+  return kaAttributeDxfInR12(this, pFiler);
+}
+
+void KaDbAttribute::dxfOutFields_R12(KaDbDxfFiler* pFiler) const
+{
+  assertReadEnabled();
+  kaAttributeDxfOutR12(this, pFiler);
+}
+
+KaDbAttribute::KaDbAttribute() : KaDbText(new Impl)
+{
+  kadbDescribedDefaults<KaDbAttribute>(*Impl::getImpl(this));
+}
+
+KaString KaDbAttribute::tag() const
+{
+  assertReadEnabled();
+  return Impl::getImpl(this)->m_tag;
+}
+
+KaResult KaDbAttribute::setTag(const KaString& tag)
+{
+  if (tag.isEmpty() || tag.find(L' ') >= 0)
+    return eInvalidInput;
+  assertWriteEnabled();
+  Impl::getImpl(this)->m_tag = tag;
+  return eOk;
+}
+
+bool KaDbAttribute::isInvisible() const
+{
+  assertReadEnabled();
+  return Impl::getImpl(this)->flag(Impl::kInvisible);
+}
+
+void KaDbAttribute::setInvisible(bool on)
+{
+  assertWriteEnabled();
+  Impl::getImpl(this)->setFlag(Impl::kInvisible, on);
+}
+
+bool KaDbAttribute::isConstant() const
+{
+  assertReadEnabled();
+  return Impl::getImpl(this)->flag(Impl::kConstant);
+}
+
+void KaDbAttribute::setConstant(bool on)
+{
+  assertWriteEnabled();
+  Impl::getImpl(this)->setFlag(Impl::kConstant, on);
+}
+
+bool KaDbAttribute::isVerifiable() const
+{
+  assertReadEnabled();
+  return Impl::getImpl(this)->flag(Impl::kVerifiable);
+}
+
+void KaDbAttribute::setVerifiable(bool on)
+{
+  assertWriteEnabled();
+  Impl::getImpl(this)->setFlag(Impl::kVerifiable, on);
+}
+
+bool KaDbAttribute::isPreset() const
+{
+  assertReadEnabled();
+  return Impl::getImpl(this)->flag(Impl::kPreset);
+}
+
+void KaDbAttribute::setPreset(bool on)
+{
+  assertWriteEnabled();
+  Impl::getImpl(this)->setFlag(Impl::kPreset, on);
+}
+
+KaInt16 KaDbAttribute::fieldLength() const
+{
+  assertReadEnabled();
+  return Impl::getImpl(this)->m_fieldLength;
+}
+
+KaResult KaDbAttribute::setFieldLength(KaInt16 length)
+{
+  if (length < 0)
+    return eInvalidInput;
+  assertWriteEnabled();
+  Impl::getImpl(this)->m_fieldLength = length;
+  return eOk;
+}
+
+bool KaDbAttribute::lockPositionInBlock() const
+{
+  assertReadEnabled();
+  return Impl::getImpl(this)->m_lockPosition;
+}
+
+void KaDbAttribute::setLockPositionInBlock(bool on)
+{
+  assertWriteEnabled();
+  Impl::getImpl(this)->m_lockPosition = on;
+}
+
+bool KaDbAttribute::isMTextAttribute() const
+{
+  assertReadEnabled();
+  return Impl::getImpl(this)->isMultiline();
+}
+
+KaResult KaDbAttribute::transformBy(const KaGeMatrix3d& xform)
+{
+  const KaResult res = KaDbText::transformBy(xform);
+  if (res == eOk)
+    Impl::getImpl(this)->transformEmbedded(xform);
+  return res;
+}
