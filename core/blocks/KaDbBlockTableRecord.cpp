@@ -310,7 +310,34 @@ void KaDbBlockTableRecordImpl::setName(const KaString& name)
 
 void KaDbBlockTableRecordImpl::addReferenceId(const KaDbObjectId& id)
 {
-  if (id.isNull() || std::find(m_references.begin(), m_references.end(), id) != m_references.end())
+  if (id.isNull())
+    return;
+  constexpr std::size_t kIndexFrom = 32;
+  if (m_references.size() < kIndexFrom || m_referencesIndexed > m_references.size())
+  {
+    m_referenceIndex.clear();
+    m_referencesIndexed = 0;
+    m_referencesForeign = false;
+  }
+  if (m_references.size() >= kIndexFrom)
+  {
+    for (; m_referencesIndexed < m_references.size(); ++m_referencesIndexed)
+    {
+      const KaDbObjectId& known = m_references[m_referencesIndexed];
+      if (known.isNull())
+        continue;
+      if (known.database() != m_pDatabase)
+        m_referencesForeign = true;
+      m_referenceIndex.insert(known);
+    }
+  }
+  // Ids of another database compare through their redirection: those take the search.
+  if (m_references.size() >= kIndexFrom && !m_referencesForeign && id.database() == m_pDatabase)
+  {
+    if (m_referenceIndex.count(id) != 0)
+      return;
+  }
+  else if (std::find(m_references.begin(), m_references.end(), id) != m_references.end())
     return;
   m_references.push_back(id);
   setFlags(kBlockReferenceAdded, kBlockReferenceAdded);
@@ -319,6 +346,9 @@ void KaDbBlockTableRecordImpl::addReferenceId(const KaDbObjectId& id)
 void KaDbBlockTableRecordImpl::removeReferenceId(const KaDbObjectId& id)
 {
   m_references.erase(std::remove(m_references.begin(), m_references.end(), id), m_references.end());
+  m_referenceIndex.clear();
+  m_referencesIndexed = 0;
+  m_referencesForeign = false;
 }
 
 KaDbObjectPtr KaDbBlockTableRecordImpl::openMarker(KaDbBlockTableRecord* pRecord, bool begin, KaDb::OpenMode mode)
@@ -353,7 +383,7 @@ int KaDbBlockTableRecordImpl::dxfReadData(void* pFiler, int groupCode, void* pDa
     {
       m_dxfInBlockData = true;
       m_preview.setLogicalLength(0);
-      m_references.clear();
+      clearReferences();
       m_nestedXrefs.clear();
       m_referencesSorted = 0;
     }
@@ -775,7 +805,7 @@ KaResult KaDbBlockTableRecord::dwgInFields(KaDbDwgFiler* pFiler)
   pImpl->m_xrefPath = pFiler->rdString();
   if (version > KaDb::kDHL_R14)
   {
-    pImpl->m_references.clear();
+    pImpl->clearReferences();
     pImpl->m_nestedXrefs.clear();
     const bool partial = type == KaDb::kFileFiler && pFiler->controller() && pFiler->controller()->isPartiallyOpened();
     for (;;)

@@ -6,6 +6,8 @@
 #include "KaGePoint3d.h"
 #include "KaObjectContainer.h"
 
+#include <unordered_set>
+
 class KaDbBlockTableRecord;
 class KaDbDatabase;
 
@@ -72,6 +74,13 @@ public:
   // ---- Inserts that reference the block ----
   void addReferenceId(const KaDbObjectId& id);
   void removeReferenceId(const KaDbObjectId& id);
+  void clearReferences()
+  {
+    m_references.clear();
+    m_referenceIndex.clear();
+    m_referencesIndexed = 0;
+    m_referencesForeign = false;
+  }
 
   void audit(KaDbAuditInfo* pAudit) override;
   int dxfReadData(void* pFiler, int groupCode, void* pData) override;
@@ -88,6 +97,11 @@ public:
   KaString m_nameWithIndex;
   KaBinaryData m_preview;
   std::vector<KaDbObjectId> m_references;
+  // Stubs of m_references[0, m_referencesIndexed) of this block's database, so that a drawing of many
+  // references to one block is not searched once per reference; dropped whenever the list shrinks.
+  std::unordered_set<const KaDbStub*> m_referenceIndex;
+  std::size_t m_referencesIndexed = 0;
+  bool m_referencesForeign = false;
   KaDbObjectId m_blockBeginId;
   KaDbObjectId m_blockEndId;
   KaString m_xrefPath;

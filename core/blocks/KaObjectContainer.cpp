@@ -268,14 +268,17 @@ KaDbObjectId KaObjectContainer::entNext(const KaDbObjectId& id)
   std::size_t at = 0;
   if (!id.isNull())
   {
-    at = find(id);
+    at = m_nextHint < m_slots.size() && m_slots[m_nextHint].id == id ? m_nextHint : find(id);
     if (at == m_slots.size())
       return KaDbObjectId();
     ++at;
   }
   for (; at < m_slots.size(); ++at)
     if (isLiveStub(m_slots[at].id))
+    {
+      m_nextHint = at;
       return m_slots[at].id;
+    }
   return KaDbObjectId();
 }
 

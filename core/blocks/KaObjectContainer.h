@@ -108,6 +108,8 @@ protected:
 
   std::vector<Slot> m_slots;
   KaDbObjectIteratorPtr m_walk;
+  // Where entNext last stopped: a walk by entNext goes on from there instead of searching the list.
+  std::size_t m_nextHint = 0;
   bool m_resident = false;
   KaDbObjectId m_firstId;
   KaDbObjectId m_lastId;

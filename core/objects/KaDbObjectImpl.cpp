@@ -915,14 +915,15 @@ void KaDbObjectImpl::audit(KaDbAuditInfo* pAudit)
   KaDbHostAppServices* pHost = pDb ? pDb->appServices() : nullptr;
   auto text = [&](unsigned id, auto... args) { return pHost ? pHost->formatMessage(id, args...) : KaString(); };
   KaDbObjectPtr pSelf = m_id.openObject(KaDb::kForRead, true);
-  const KaString selfName = pSelf.isNull() ? kaDbGetObjectIdName(m_id) : kaDbGetObjectName(pSelf.get());
+  // Named only when a line is printed: nearly every object reports nothing.
+  auto selfName = [&] { return pSelf.isNull() ? kaDbGetObjectIdName(m_id) : kaDbGetObjectName(pSelf.get()); };
   int count = 0;
   auto report = [&](const KaString& value, unsigned fixText) {
     ++count;
     if (!pSelf.isNull())
       pAudit->printError(pSelf.get(), value, text(563), text(fixText));
     else
-      pAudit->printError(selfName, value, text(563), text(fixText));
+      pAudit->printError(selfName(), value, text(563), text(fixText));
   };
 
   const KaDbObjectId xdict(m_pXDictionary);
@@ -933,7 +934,7 @@ void KaDbObjectImpl::audit(KaDbAuditInfo* pAudit)
                        !(pDb && xdict == pDb->getNamedObjectsDictionaryId());
     if (!valid)
     {
-      report(text(603, selfName.c_str()), 579);
+      report(text(603, selfName().c_str()), 579);
       if (fix)
         m_pXDictionary = nullptr;
     }

@@ -169,3 +169,39 @@ TEST_F(Markers, TheAuditOfAReferenceRepairsItsScaleAndBringsBackItsBlock)
   }
 }
 } // namespace
+
+namespace
+{
+// A long list of references stays free of doubles, also after a removal and after it was emptied.
+TEST_F(Markers, ManyReferencesToOneBlockAreListedOnceEach)
+{
+  KaDbObjectId marker;
+  ASSERT_EQ(readR12Block(L"Door", marker), eOk);
+  const KaDbObjectId door = table()->getAt(L"Door");
+  KaDbBlockTableRecordPtr pDoor = KaDbBlockTableRecord::cast(door.safeOpenObject(KaDb::kForWrite).get());
+  KaDbBlockTableRecordImpl* pImpl = KaDbBlockTableRecordImpl::getImpl(pDoor.get());
+  std::vector<KaDbObjectId> inserts;
+  for (int i = 0; i < 80; ++i)
+    inserts.push_back(m_pDb->addKaDbObject(KaDbBlockReference::createObject().get()));
+  auto listed = [&] {
+    KaDbObjectIdArray refs;
+    pDoor->getBlockReferenceIds(refs);
+    return refs.length();
+  };
+  for (int pass = 0; pass < 2; ++pass)
+    for (const KaDbObjectId& id : inserts)
+      pImpl->addReferenceId(id);
+  EXPECT_EQ(listed(), 80);
+  pImpl->removeReferenceId(inserts[50]);
+  EXPECT_EQ(listed(), 79);
+  for (const KaDbObjectId& id : inserts)
+    pImpl->addReferenceId(id);
+  EXPECT_EQ(listed(), 80);
+  pImpl->clearReferences();
+  for (int i = 0; i < 40; ++i)
+    pImpl->addReferenceId(inserts[i]);
+  pImpl->addReferenceId(inserts[60]);
+  pImpl->addReferenceId(inserts[60]);
+  EXPECT_EQ(listed(), 41);
+}
+} // namespace
