@@ -5,10 +5,11 @@
 
 class KaDxfCodePage;
 
-// The bit stream of a DWG file of R13 to 2000: values as the base stream files them, references as
-// handles. An object's references go to a stream of their own (its handle stream, which follows
-// its data in the file); the header section keeps them in line. Relative handle codes count from
-// the object's own handle. Text is a 16-bit count and bytes in the drawing's code page.
+// The bit stream of a DWG file: values as the base stream files them, references as handles. An
+// object's references go to a stream of their own (its handle stream, which follows its data in the
+// file); the header section keeps them in line before 2007. Relative handle codes count from the
+// object's own handle. Text is a 16-bit count and bytes in the drawing's code page; from 2007 it
+// comes from the text stream.
 class KaDwgFileFiler : public KaDwgStream
 {
 public:
