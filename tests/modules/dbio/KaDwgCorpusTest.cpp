@@ -1,6 +1,7 @@
 // The DWG files of R13 to 2018 of the shared corpus: each is read without a crash (2010 to 2018 without a
 // failure); what is read through its class, carried or left out is counted and shown.
 #include "KaDwgTestCore.h"
+#include "KaDbAuditInfo.h"
 #include "KaDbDatabaseFiling.h"
 #include "KaDbBlockTable.h"
 #include "KaDbBlockTableRecord.h"
@@ -230,5 +231,51 @@ TEST_F(KaDwgCorpusTest, FilesWrittenToAnotherVersionKeepTheirEntities)
       for (const KaString& w : m_host.warnings)
         EXPECT_EQ(w.toUtf8().find("does not match"), std::string::npos) << w.toUtf8();
     }
+  }
+}
+
+// A file of 2010, 2013 and 2018 damaged byte by byte or cut short: an error, or read on in recover
+// mode with the damage named; never a crash.
+TEST_F(KaDwgCorpusTest, Damaged2010To2018FilesFailClearly)
+{
+  const std::vector<fs::path> files = dwgFiles(false);
+  if (files.empty())
+    GTEST_SKIP() << "no DWG corpus at " << KA_CORPUS << "/dwg";
+  std::map<std::string, fs::path> smallest;
+  for (const fs::path& path : files)
+  {
+    const std::string version = readAll(path).substr(0, 6);
+    if (!smallest.count(version) || fs::file_size(path) < fs::file_size(smallest[version]))
+      smallest[version] = path;
+  }
+  for (const auto& [version, path] : smallest)
+  {
+    SCOPED_TRACE(path.filename().string());
+    const std::string good = readAll(path);
+    for (std::size_t i = 1; i <= 24; ++i)
+    {
+      std::string bad = good;
+      const std::size_t at = good.size() * i / 25;
+      bad[at] = static_cast<char>(bad[at] ^ 0x5A);
+      try
+      {
+        readBytes(bad);
+      }
+      catch (const KaError& e)
+      {
+        EXPECT_FALSE(e.description().isEmpty()) << at;
+      }
+      KaDbAuditInfo audit;
+      try
+      {
+        readBytes(bad, &audit);
+      }
+      catch (const KaError& e)
+      {
+        EXPECT_FALSE(e.description().isEmpty()) << at;
+      }
+    }
+    for (std::size_t i = 0; i < 12; ++i)
+      EXPECT_THROW(readBytes(good.substr(0, good.size() * i / 12)), KaError) << i;
   }
 }
