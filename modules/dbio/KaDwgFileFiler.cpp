@@ -21,8 +21,49 @@ KaDbDatabase* KaDwgFileFiler::database() const
   return m_pDb ? m_pDb : KaDwgStream::database();
 }
 
+KaUInt64 KaDwgFileFiler::stringStreamStart(KaDwgStream& bits, KaUInt64 dataStart, KaUInt64 dataEnd)
+{
+  if (dataEnd <= dataStart || dataEnd > bits.length())
+    throw KaError(eDwgObjectImproperlyRead, L"its data ends outside its bits");
+  bits.seek(static_cast<KaInt64>(dataEnd - 1), KaDb::kSeekFromStart);
+  if (!bits.rdBool())
+    return dataEnd;
+  KaUInt64 at = dataEnd - 1;
+  auto rdSizeBefore = [&]() -> KaUInt64 {
+    if (at - dataStart < 16)
+      throw KaError(eDwgObjectImproperlyRead, L"its text size lies before its data");
+    at -= 16;
+    bits.seek(static_cast<KaInt64>(at), KaDb::kSeekFromStart);
+    return bits.rdRawUInt16();
+  };
+  KaUInt64 size = rdSizeBefore();
+  if (size & 0x8000)
+    size = (size & 0x7FFF) | (rdSizeBefore() << 15);
+  if (size > at - dataStart)
+    throw KaError(eDwgObjectImproperlyRead, KaString().format(L"its text of %llu bits runs before its data",
+                                                              static_cast<unsigned long long>(size)));
+  return at - size;
+}
+
+int KaDwgFileFiler::rdObjectType(KaDwgStream& bits, KaDb::DwgVersion version)
+{
+  if (version < KaDb::kDHL_2010)
+    return static_cast<KaUInt16>(bits.rdInt16());
+  switch (bits.rdBB())
+  {
+  case 0:
+    return bits.rdUInt8();
+  case 1:
+    return 0x1F0 + bits.rdUInt8();
+  default:
+    return bits.rdRawUInt16();
+  }
+}
+
 KaString KaDwgFileFiler::rdString()
 {
+  if (m_version >= KaDb::kDHL_2007)
+    return m_pStrings ? m_pStrings->rdString() : KaString();
   const KaUInt64 start = tell();
   const KaUInt16 count = static_cast<KaUInt16>(rdInt16());
   if (count == 0)

@@ -5,10 +5,11 @@
 
 class KaDxfCodePage;
 
-// The bit stream of a DWG file of R13 to 2000: values as the base stream files them, references as
-// handles. An object's references go to a stream of their own (its handle stream, which follows
-// its data in the file); the header section keeps them in line. Relative handle codes count from
-// the object's own handle. Text is a 16-bit count and bytes in the drawing's code page.
+// The bit stream of a DWG file: values as the base stream files them, references as handles. An
+// object's references go to a stream of their own (its handle stream, which follows its data in the
+// file); the header section keeps them in line before 2007. Relative handle codes count from the
+// object's own handle. Text is a 16-bit count and bytes in the drawing's code page; from 2007 it
+// comes from the text stream.
 class KaDwgFileFiler : public KaDwgStream
 {
 public:
@@ -20,6 +21,15 @@ public:
     m_maint = maint;
   }
   void setOwnHandle(KaUInt64 handle) { m_ownHandle = handle; }
+  // From 2007 text lives in a stream of its own at the end of the data (16-bit units); null: none,
+  // every text of the data is empty.
+  void setStringStream(KaDwgStream* pStrings) { m_pStrings = pStrings; }
+  // Where the text of data ending at bit dataEnd begins (dataEnd when it has none): its last bit
+  // says whether there is text, the 16 (or 32) bits before give the text's size in bits. Fails
+  // naming the size when it reaches before dataStart.
+  static KaUInt64 stringStreamStart(KaDwgStream& bits, KaUInt64 dataStart, KaUInt64 dataEnd);
+  // The type of an object: 2010 on a 2-bit prefix (a byte, a byte above 0x1F0, or 16 bits), before a short.
+  static int rdObjectType(KaDwgStream& bits, KaDb::DwgVersion version);
   void setCodePage(KaDxfCodePage* pCodePage) { m_pCodePage = pCodePage; }
   // Text that did not decode in the code page; counted since the last call.
   std::size_t takeBadText()
@@ -57,6 +67,7 @@ private:
   void writeId(KaUInt8 code, const KaDbObjectId& id);
 
   KaDwgStream* m_pHandles = nullptr;
+  KaDwgStream* m_pStrings = nullptr;
   KaDb::DwgVersion m_version = KaDb::kDHL_2000;
   KaDb::MaintReleaseVer m_maint = KaDb::kMRelease0;
   KaUInt64 m_ownHandle = 0;

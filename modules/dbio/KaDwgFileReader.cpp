@@ -26,6 +26,7 @@
 #include "KaDwgObjectMap.h"
 #include "KaDwgObjectTypes.h"
 #include "KaDwgR18Container.h"
+#include "KaDwgR21Stream.h"
 #include "KaDwgSentinel.h"
 #include "KaProxyClass.h"
 #include "KaRxInit.h"
@@ -100,9 +101,7 @@ KaDb::DwgVersion KaDwgFileReader::peekVersion(KaStreamBuf* pStream, std::string*
   pStream->seek(static_cast<KaInt64>(at), KaDb::kSeekFromStart);
   if (pText)
     pText->assign(head, 6);
-  if (std::memcmp(head, "AC1018", 6) == 0)
-    return KaDb::kDHL_2004;
-  return KaDwgFileHeader::versionOf(head);
+  return pagedVersion(head) != KaDb::kDHL_Unknown ? pagedVersion(head) : KaDwgFileHeader::versionOf(head);
 }
 
 void KaDwgFileReader::checkSupported(KaStreamBuf* pStream)
@@ -114,7 +113,17 @@ void KaDwgFileReader::checkSupported(KaStreamBuf* pStream)
     if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E)
       c = '?';
   throw KaError(eNotImplementedYet, KaString(L"XV_DbIO: DWG files of version ") + KaDxfCodePage::toKaString(text) +
-                                        L" are not supported yet (R13, R14, 2000 and 2004 are)");
+                                        L" are not supported yet (R13, R14, 2000, 2004, 2010, 2013 and 2018 are read)");
+}
+
+KaDb::DwgVersion KaDwgFileReader::pagedVersion(const char* pSix)
+{
+  static const std::pair<const char*, KaDb::DwgVersion> kPaged[] = {
+      {"AC1018", KaDb::kDHL_2004}, {"AC1024", KaDb::kDHL_2010}, {"AC1027", KaDb::kDHL_2013}, {"AC1032", KaDb::kDHL_2018}};
+  for (const auto& [text, version] : kPaged)
+    if (std::memcmp(pSix, text, 6) == 0)
+      return version;
+  return KaDb::kDHL_Unknown;
 }
 
 void KaDwgFileReader::fail(const KaString& text)
@@ -151,7 +160,9 @@ void KaDwgFileReader::read()
   if (!m_file.empty())
     m_pStream->getBytes(m_file.data(), static_cast<KaUInt32>(m_file.size()));
   std::vector<KaString> notes;
-  m_paged = m_file.size() >= 6 && std::memcmp(m_file.data(), "AC1018", 6) == 0;
+  const KaDb::DwgVersion paged =
+      m_file.size() >= 6 ? pagedVersion(reinterpret_cast<const char*>(m_file.data())) : KaDb::kDHL_Unknown;
+  m_paged = paged != KaDb::kDHL_Unknown;
   if (m_paged)
   {
     try
@@ -164,7 +175,7 @@ void KaDwgFileReader::read()
         warn(note);
       throw;
     }
-    m_version = KaDb::kDHL_2004;
+    m_version = paged;
     m_maint = static_cast<KaDb::MaintReleaseVer>(m_container.m_maintRelease);
     m_header.m_codePage = m_container.m_codePage;
     m_sectionData[KaDwgFileHeader::kHeader] = pagedSection("AcDb:Header", notes);
@@ -208,6 +219,11 @@ void KaDwgFileReader::read()
   filing.setOriginalFileVersion(m_version, m_maint);
 }
 
+bool KaDwgFileReader::hasHighSize() const
+{
+  return (m_version >= KaDb::kDHL_2010 && m_maint > 3) || m_version >= KaDb::kDHL_2018;
+}
+
 KaDwgFileReader::Span KaDwgFileReader::framedSection(int number, const wchar_t* name)
 {
   const KaString section = KaString(L"Section ") + name + L": ";
@@ -242,9 +258,13 @@ KaDwgFileReader::Span KaDwgFileReader::framedSection(int number, const wchar_t* 
   const KaUInt32 size = rl(p + KaDwgSentinel::kSize);
   if (size > pLoc->size - kFrame)
     fail(section + KaString().format(L"gives size %u, beyond the %u bytes of its locator", size, pLoc->size));
-  const KaUInt8* pData = p + KaDwgSentinel::kSize + 4;
+  // 2010 from its fourth release and 2018 on give a second size word.
+  const std::size_t sizeBytes = hasHighSize() ? 8 : 4;
+  if (size > pLoc->size - kFrame - (sizeBytes - 4))
+    fail(section + KaString().format(L"gives size %u, beyond the %u bytes of its locator", size, pLoc->size));
+  const KaUInt8* pData = p + KaDwgSentinel::kSize + sizeBytes;
   const KaUInt16 stored = static_cast<KaUInt16>(pData[size] | (pData[size + 1] << 8));
-  const KaUInt16 computed = KaDwgCrc::compute(KaDwgCrc::kSeed, p + KaDwgSentinel::kSize, 4 + size);
+  const KaUInt16 computed = KaDwgCrc::compute(KaDwgCrc::kSeed, p + KaDwgSentinel::kSize, sizeBytes + size);
   if (stored != computed)
     damage(section + KaString().format(L"CRC does not match (stored %04X, computed %04X)", stored, computed));
   if (!KaDwgSentinel::matches(end, pData + size + 2))
@@ -285,12 +305,57 @@ void KaDwgFileReader::openFiler(KaDwgFileFiler& filer, Data* pData)
   filer.setCodePage(&m_codePage);
 }
 
+void KaDwgFileReader::openSplit(KaDwgFileFiler& filer, const Span& span, const wchar_t* name, Split& split,
+                                bool withHandles)
+{
+  const KaString section = KaString(L"Section ") + name + L": ";
+  split.all.setBitSize(KaUInt64(span.n) * 8);
+  if (span.n)
+    std::memcpy(split.all.asArrayPtr(), span.p, span.n);
+  if (span.n < 4)
+    fail(section + L"no size in bits");
+  const KaUInt64 end = rl(span.p);
+  if (end < 32 || end > split.all.bitSize())
+    fail(section + KaString().format(L"its data size of %llu bits lies outside its %llu bits",
+                                     static_cast<unsigned long long>(end),
+                                     static_cast<unsigned long long>(split.all.bitSize())));
+  KaStaticRxObject<KaDwgStream> probe;
+  probe.openR(&split.all);
+  KaUInt64 stringsAt = end;
+  try
+  {
+    stringsAt = KaDwgFileFiler::stringStreamStart(probe, 32, end);
+  }
+  catch (const KaError& e)
+  {
+    fail(section + e.description());
+  }
+  split.main = split.all;
+  split.main.setBitSize(stringsAt);
+  split.text = split.all;
+  split.text.setBitSize(end);
+  filer.openR(&split.main);
+  filer.seek(32, KaDb::kSeekFromStart);
+  split.strings.openR(&split.text);
+  split.strings.seek(static_cast<KaInt64>(stringsAt), KaDb::kSeekFromStart);
+  filer.setStringStream(&split.strings);
+  if (withHandles)
+  {
+    split.handles.openR(&split.all);
+    split.handles.seek(static_cast<KaInt64>(end), KaDb::kSeekFromStart);
+    filer.setHandleStream(&split.handles);
+  }
+}
+
 void KaDwgFileReader::readHeaderSection()
 {
   const Span span = framedSection(KaDwgFileHeader::kHeader, L"HEADER");
   KaBinaryData data = sectionData(span.p, span.n);
   KaStaticRxObject<KaDwgFileFiler> filer;
   openFiler(filer, &data);
+  Split split;
+  if (m_version >= KaDb::kDHL_2007)
+    openSplit(filer, span, L"HEADER", split, true);
   try
   {
     const KaResult res = m_pDb->dwgInFields(&filer);
@@ -320,7 +385,13 @@ void KaDwgFileReader::readClasses()
   KaStaticRxObject<KaDwgFileFiler> filer;
   openFiler(filer, &data);
   // Fewer than 8 bits left are the padding of the last byte.
-  const KaUInt64 end = span.n * 8 >= 8 ? span.n * 8 - 7 : 0;
+  KaUInt64 end = span.n * 8 >= 8 ? span.n * 8 - 7 : 0;
+  Split split;
+  if (m_version >= KaDb::kDHL_2007)
+  {
+    openSplit(filer, span, L"CLASSES", split, false);
+    end = split.main.bitSize();
+  }
   try
   {
     KaDbClassSection::dwgInClassesData(m_pController, &filer, end);
@@ -479,7 +550,7 @@ void KaDwgFileReader::attachXData()
     try
     {
       auto pData = std::make_unique<KaXData>();
-      pData->setXDataFormatIsR15(true);
+      pData->setXDataFormatIsR15(m_version < KaDb::kDHL_2007);
       KaUInt32 pos = pData->endPos();
       for (const XDataBlock& b : p.blocks)
       {
@@ -543,6 +614,15 @@ void KaDwgFileReader::readObject(KaUInt64 mapHandle, KaInt64 offset)
   if (!KaDwgModular::readShort(q, pEnd, size) || size == 0 || size > static_cast<std::size_t>(pEnd - q) ||
       pEnd - q - size < 2)
     fail(name + L": its size runs past the end of the file" + where);
+  // From 2010 the size in bits of the handle stream follows, outside the object's bytes.
+  KaUInt64 handleBits = 0;
+  if (m_version >= KaDb::kDHL_2010 &&
+      (!KaDwgModular::readUnsignedChar(q, pEnd, handleBits) || size > static_cast<std::size_t>(pEnd - q) ||
+       pEnd - q - size < 2))
+    fail(name + L": its handle stream size runs past the end of the file" + where);
+  if (handleBits > KaUInt64(size) * 8)
+    fail(name + KaString().format(L": its handle stream of %llu bits is larger than its %u bytes",
+                                  static_cast<unsigned long long>(handleBits), size) + where);
   const std::size_t sizeBytes = static_cast<std::size_t>(q - pStart);
   const KaUInt16 stored = static_cast<KaUInt16>(q[size] | (q[size + 1] << 8));
   const KaUInt16 computed = KaDwgCrc::compute(KaDwgCrc::kSeed, pStart, sizeBytes + size);
@@ -576,9 +656,11 @@ void KaDwgFileReader::readObject(KaUInt64 mapHandle, KaInt64 offset)
   KaRxClass* pBuilt = nullptr;
   try
   {
-    type = static_cast<KaUInt16>(pre.rdInt16());
+    type = KaDwgFileFiler::rdObjectType(pre, m_version);
     typeEnd = pre.tell();
-    if (m_version >= KaDb::kDHL_2000)
+    if (m_version >= KaDb::kDHL_2010)
+      bitSize = nBits - handleBits;
+    else if (m_version >= KaDb::kDHL_2000)
       bitSize = pre.rdRawUInt32();
     KaUInt8 header = 0;
     const KaUInt64 own = static_cast<KaUInt64>(pre.rdHandleParts(header));
@@ -621,9 +703,12 @@ void KaDwgFileReader::readObject(KaUInt64 mapHandle, KaInt64 offset)
       dxfName = "UNKNOWN";
     if (entity && pre.rdBool())
     {
-      const KaUInt32 graphicsSize = pre.rdRawUInt32();
-      if (KaUInt64(graphicsSize) * 8 > nBits - pre.tell())
-        fail(objectName(dxfName, mapHandle) + KaString().format(L": its graphics of %u bytes run past its data", graphicsSize) + where);
+      const KaUInt64 graphicsSize =
+          m_version >= KaDb::kDHL_2010 ? static_cast<KaUInt64>(pre.rdInt64()) : pre.rdRawUInt32();
+      if (graphicsSize > (nBits - pre.tell()) / 8)
+        fail(objectName(dxfName, mapHandle) +
+             KaString().format(L": its graphics of %llu bytes run past its data", static_cast<unsigned long long>(graphicsSize)) +
+             where);
       graphics.resize(graphicsSize);
       if (graphicsSize)
         pre.rdBytes(graphics.data(), graphicsSize);
@@ -731,23 +816,37 @@ void KaDwgFileReader::readObject(KaUInt64 mapHandle, KaInt64 offset)
         KaDbHandle h(mapHandle);
         kaDbMakeDBR(m_pDb, pObject.get(), h);
         KaBitBinaryData mainBits = all;
-        mainBits.setBitSize(bitSize);
+        KaBitBinaryData textBits = all;
+        KaStaticRxObject<KaDwgR21Stream> strings;
         KaStaticRxObject<KaDwgFileFiler> filer;
-        openFiler(filer, &mainBits);
-        filer.setOwnHandle(mapHandle);
         KaStaticRxObject<KaDwgStream> handles;
         handles.openR(&all);
+        KaUInt64 dataEnd = bitSize;
         try
         {
+          if (m_version >= KaDb::kDHL_2007)
+          {
+            KaStaticRxObject<KaDwgStream> probe;
+            probe.openR(&all);
+            dataEnd = KaDwgFileFiler::stringStreamStart(probe, body, bitSize);
+            textBits.setBitSize(bitSize);
+            strings.openR(&textBits);
+            strings.seek(static_cast<KaInt64>(dataEnd), KaDb::kSeekFromStart);
+          }
+          mainBits.setBitSize(dataEnd);
+          openFiler(filer, &mainBits);
+          filer.setOwnHandle(mapHandle);
+          if (m_version >= KaDb::kDHL_2007)
+            filer.setStringStream(&strings);
           filer.seek(static_cast<KaInt64>(body), KaDb::kSeekFromStart);
           handles.seek(static_cast<KaInt64>(bitSize), KaDb::kSeekFromStart);
           filer.setHandleStream(&handles);
           const KaResult res = pObject->dwgInFields(&filer);
           if (res != eOk)
             failure = kaErrorText(res);
-          else if (bitSize - filer.tell() >= 8 || nBits - handles.tell() >= 8)
+          else if (dataEnd - filer.tell() >= 8 || nBits - handles.tell() >= 8)
             failure = KaString().format(L"its class read %llu of %llu data bits and %llu of %llu handle bits",
-                                        static_cast<unsigned long long>(filer.tell()), static_cast<unsigned long long>(bitSize),
+                                        static_cast<unsigned long long>(filer.tell()), static_cast<unsigned long long>(dataEnd),
                                         static_cast<unsigned long long>(handles.tell() - bitSize),
                                         static_cast<unsigned long long>(nBits - bitSize));
         }
@@ -779,7 +878,7 @@ void KaDwgFileReader::readObject(KaUInt64 mapHandle, KaInt64 offset)
           if (hasXData)
             m_xdata.push_back({mapHandle, std::move(xdata),
                                KaDbDwgRawObject::create(m_version, type, dxfName, className, entity,
-                                                        bitsFrom(all, m_version >= KaDb::kDHL_2000 ? typeEnd + 32 : typeEnd),
+                                                        bitsFrom(all, m_version >= KaDb::kDHL_2000 && m_version < KaDb::kDHL_2010 ? typeEnd + 32 : typeEnd),
                                                         bitSize)});
           return;
         }
@@ -793,7 +892,7 @@ void KaDwgFileReader::readObject(KaUInt64 mapHandle, KaInt64 offset)
   }
   KaSmartPtr<KaDbDwgRawObject> pRaw =
       KaDbDwgRawObject::create(m_version, type, dxfName, className, entity,
-                               bitsFrom(all, m_version >= KaDb::kDHL_2000 ? typeEnd + 32 : typeEnd), bitSize);
+                               bitsFrom(all, m_version >= KaDb::kDHL_2000 && m_version < KaDb::kDHL_2010 ? typeEnd + 32 : typeEnd), bitSize);
   KaDbHandle h(mapHandle);
   kaDbMakeDBR(m_pDb, pRaw.get(), h);
   m_placed.insert(mapHandle);

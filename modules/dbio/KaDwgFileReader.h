@@ -3,7 +3,10 @@
 
 #include "KaDb.h"
 #include "KaDwgFileHeader.h"
+#include "KaBitBinaryData.h"
 #include "KaDwgR18Container.h"
+#include "KaDwgR21Stream.h"
+#include "KaStaticRxObject.h"
 #include "KaDxfCodePage.h"
 #include "KaSmartPtr.h"
 #include "KaString.h"
@@ -39,6 +42,8 @@ public:
   static KaDb::DwgVersion peekVersion(KaStreamBuf* pStream, std::string* pText = nullptr);
   // Fails with result 3 for a DWG version this reader does not take yet.
   static void checkSupported(KaStreamBuf* pStream);
+  // The version of a paged file (2004, 2010, 2013, 2018) by its first six bytes; unknown for others.
+  static KaDb::DwgVersion pagedVersion(const char* pSix);
 
   std::size_t builtCount() const { return m_built; }
   std::size_t carriedCount() const { return m_carried; }
@@ -56,6 +61,17 @@ private:
   template <class Data>
   void openFiler(KaDwgFileFiler& filer, Data* pData);
   void checkOtherParts();
+  // From 2007 a framed section's data starts with its size in bits; its text, and the header's
+  // references, follow in streams of their own. The filer reads the three.
+  struct Split
+  {
+    KaBitBinaryData all, main, text;
+    KaStaticRxObject<KaDwgR21Stream> strings;
+    KaStaticRxObject<KaDwgStream> handles;
+  };
+  void openSplit(KaDwgFileFiler& filer, const Span& span, const wchar_t* name, Split& split, bool withHandles);
+  // Whether the framed sections give a second size word after the first.
+  bool hasHighSize() const;
   void readHeaderSection();
   void readClasses();
   void readObjects();

@@ -369,8 +369,9 @@ void KaDwgFileWriter::writePaged(const std::string& header, const std::string& c
 void KaDwgFileWriter::write()
 {
   if (!KaDwgFileHeader::versionText(m_version) && m_version != KaDb::kDHL_2004)
-    throw KaError(eNotImplementedYet, KaString(L"XV_DbIO: DWG files of version ") + KaDb::DwgVersionToStr(m_version) +
-                                          L" are not supported yet (R13, R14, 2000 and 2004 are)");
+    throw KaError(eNotImplementedYet, KaString(L"XV_DbIO: writing DWG files of version ") + KaDb::DwgVersionToStr(m_version) +
+                                          L" is not supported yet (R13, R14, 2000 and 2004 are written; 2010, 2013 "
+                                          L"and 2018 are only read)");
   // R12 DXF files give no block records: the DWG header has no model space to name.
   if (KaDbBlockTable::cast(m_pDb->getBlockTableId().openObject(KaDb::kForRead).get()).isNull())
     throw KaError(eNotImplementedYet, KaString(L"XV_DbIO: DWG from a drawing without block records (read from DXF of "

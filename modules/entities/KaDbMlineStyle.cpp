@@ -13,13 +13,13 @@ void dwgOutBody(const KaDbMlineStyle* pStyle, KaDbDwgFiler* pFiler);
 void dxfOutBody(const KaDbMlineStyle* pStyle, KaDbDxfFiler* pFiler);
 
 constexpr int kMaxElements = 16;
-// Linetype numbers of DWG files before 2007.
+// Linetype numbers of DWG files before 2018.
 constexpr KaInt16 kByLayerIndex = 32767;
 constexpr KaInt16 kByBlockIndex = 32766;
 } // namespace
 
 // DXF: name, flags, description, fill colour, cap angles (degrees), then the lines (count, each offset,
-// colour, linetype name); DWG: the same values in its own order, linetypes as numbers (before 2007) or
+// colour, linetype name); DWG: the same values in its own order, linetypes as numbers (before 2018) or
 // references.
 template <>
 struct KaDbClassDescription<KaDbMlineStyle>
@@ -105,7 +105,7 @@ KaResult dwgInBody(KaDbMlineStyle* pStyle, KaDbDwgFiler* pFiler)
   {
     e.offset = pFiler->rdDouble();
     dwgInColor(e.color, pFiler);
-    if (pFiler->dwgVersion() >= KaDb::kDHL_2007)
+    if (pFiler->dwgVersion() >= KaDb::kDHL_2018)
     {
       e.linetypeId = pFiler->rdHardPointerId();
       e.linetypeName = KaString();
@@ -135,7 +135,7 @@ void dwgOutBody(const KaDbMlineStyle* pStyle, KaDbDwgFiler* pFiler)
   {
     pFiler->wrDouble(e.offset);
     e.color.dwgOut(pFiler);
-    if (pFiler->dwgVersion() >= KaDb::kDHL_2007)
+    if (pFiler->dwgVersion() >= KaDb::kDHL_2018)
       pFiler->wrHardPointerId(e.linetypeId);
     else
       pFiler->wrInt16(linetypeNameOf(e).iCompare(L"BYBLOCK") == 0 ? kByBlockIndex : kByLayerIndex);

@@ -22,13 +22,19 @@ KaResult dwgInData(KaDbSpline* pObject, KaDbDwgFiler* pFiler)
 {
   KaDbSplineImpl* p = KaDbSplineImpl::getImpl(pObject);
   const bool fileFiler = pFiler->filerType() == KaDb::kFileFiler;
-  const KaInt32 scenario = pFiler->rdInt32();
+  KaInt32 scenario = pFiler->rdInt32();
   if (scenario != 1 && scenario != 2 && scenario != 3)
     return eInvalidInput;
   if (pFiler->dwgVersion() >= KaDb::kDHL_2013)
   {
     p->m_splineFlags1 = pFiler->rdInt32();
     p->m_knotParam = pFiler->rdInt32();
+    // From 2013 files say the form by these two (fit data, or control data when the knot
+    // parametrization is the custom one).
+    if (fileFiler && (p->m_splineFlags1 & 1))
+      scenario = 2;
+    if (fileFiler && p->m_knotParam == 15)
+      scenario = 1;
   }
   p->m_degree = pFiler->rdInt32();
   const auto count = [&](KaInt32 n, std::size_t limit) -> bool { return n >= 0 && static_cast<std::size_t>(n) <= limit; };

@@ -230,12 +230,12 @@ TEST_F(DxfModule, FailuresAreClear)
   }
   try
   {
-    readBytes(std::string("AC1032\0\0\0\0\0", 11));
+    readBytes(std::string("AC1021\0\0\0\0\0", 11));
     ADD_FAILURE() << "read a DWG file";
   }
   catch (const KaError& e)
   {
-    EXPECT_EQ(e.code(), eNotImplementedYet);
+    EXPECT_EQ(e.code(), eNotImplementedYet) << e.description().toUtf8();
   }
 }
 

@@ -1,6 +1,7 @@
-// The DWG files of R13, R14, 2000 and 2004 of the shared corpus: each is read without a crash; what is
-// read through its class, carried or left out is counted and shown.
+// The DWG files of R13 to 2018 of the shared corpus: each is read without a crash (2010 to 2018 without a
+// failure); what is read through its class, carried or left out is counted and shown.
 #include "KaDwgTestCore.h"
+#include "KaDbAuditInfo.h"
 #include "KaDbDatabaseFiling.h"
 #include "KaDbBlockTable.h"
 #include "KaDbBlockTableRecord.h"
@@ -27,7 +28,8 @@ std::string readAll(const fs::path& p)
   return s.str();
 }
 
-std::vector<fs::path> dwgFiles()
+// The files of the versions we write (R13 to 2004), or else of 2010, 2013 and 2018 (read only).
+std::vector<fs::path> dwgFiles(bool written = true)
 {
   std::vector<fs::path> files;
   const fs::path dir = fs::path(KA_CORPUS) / "dwg";
@@ -39,7 +41,8 @@ std::vector<fs::path> dwgFiles()
     if (!e.is_regular_file())
       continue;
     const std::string head = readAll(e.path()).substr(0, 6);
-    if (head == "AC1012" || head == "AC1014" || head == "AC1015" || head == "AC1018")
+    const bool old = head == "AC1012" || head == "AC1014" || head == "AC1015" || head == "AC1018";
+    if (written ? old : head == "AC1024" || head == "AC1027" || head == "AC1032")
       files.push_back(e.path());
   }
   std::sort(files.begin(), files.end());
@@ -51,9 +54,11 @@ class KaDwgCorpusTest : public KaDwgTestCore
 {
 };
 
-TEST_F(KaDwgCorpusTest, EveryR13To2004FileReads)
+TEST_F(KaDwgCorpusTest, EveryFileReads)
 {
-  const std::vector<fs::path> files = dwgFiles();
+  for (const bool written : {true, false})
+  {
+  const std::vector<fs::path> files = dwgFiles(written);
   if (files.empty())
     GTEST_SKIP() << "no DWG corpus at " << KA_CORPUS << "/dwg";
   for (const fs::path& path : files)
@@ -102,6 +107,9 @@ TEST_F(KaDwgCorpusTest, EveryR13To2004FileReads)
                 carried, types.c_str(), m_host.warnings.size(), entities.c_str());
     for (std::size_t i = 0; i < m_host.warnings.size() && i < 6; ++i)
       std::printf("    %s\n", m_host.warnings[i].toUtf8().c_str());
+    if (!written)
+      EXPECT_EQ(res, eOk) << text.toUtf8();
+  }
   }
 }
 
@@ -223,5 +231,51 @@ TEST_F(KaDwgCorpusTest, FilesWrittenToAnotherVersionKeepTheirEntities)
       for (const KaString& w : m_host.warnings)
         EXPECT_EQ(w.toUtf8().find("does not match"), std::string::npos) << w.toUtf8();
     }
+  }
+}
+
+// A file of 2010, 2013 and 2018 damaged byte by byte or cut short: an error, or read on in recover
+// mode with the damage named; never a crash.
+TEST_F(KaDwgCorpusTest, Damaged2010To2018FilesFailClearly)
+{
+  const std::vector<fs::path> files = dwgFiles(false);
+  if (files.empty())
+    GTEST_SKIP() << "no DWG corpus at " << KA_CORPUS << "/dwg";
+  std::map<std::string, fs::path> smallest;
+  for (const fs::path& path : files)
+  {
+    const std::string version = readAll(path).substr(0, 6);
+    if (!smallest.count(version) || fs::file_size(path) < fs::file_size(smallest[version]))
+      smallest[version] = path;
+  }
+  for (const auto& [version, path] : smallest)
+  {
+    SCOPED_TRACE(path.filename().string());
+    const std::string good = readAll(path);
+    for (std::size_t i = 1; i <= 24; ++i)
+    {
+      std::string bad = good;
+      const std::size_t at = good.size() * i / 25;
+      bad[at] = static_cast<char>(bad[at] ^ 0x5A);
+      try
+      {
+        readBytes(bad);
+      }
+      catch (const KaError& e)
+      {
+        EXPECT_FALSE(e.description().isEmpty()) << at;
+      }
+      KaDbAuditInfo audit;
+      try
+      {
+        readBytes(bad, &audit);
+      }
+      catch (const KaError& e)
+      {
+        EXPECT_FALSE(e.description().isEmpty()) << at;
+      }
+    }
+    for (std::size_t i = 0; i < 12; ++i)
+      EXPECT_THROW(readBytes(good.substr(0, good.size() * i / 12)), KaError) << i;
   }
 }

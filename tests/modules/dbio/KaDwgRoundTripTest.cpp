@@ -309,7 +309,7 @@ TEST_F(KaDwgRoundTripTest, DamageIsNamedAndRecoverReadsOn)
 
 TEST_F(KaDwgRoundTripTest, OtherDwgVersionsAreNotSupportedYet)
 {
-  for (const char* version : {"AC1021", "AC1024", "AC1009", "AC1032"})
+  for (const char* version : {"AC1021", "AC1009"})
   {
     std::string file = std::string(version) + std::string(200, '\0');
     try
@@ -322,7 +322,22 @@ TEST_F(KaDwgRoundTripTest, OtherDwgVersionsAreNotSupportedYet)
       EXPECT_EQ(e.code(), eNotImplementedYet) << version;
       EXPECT_NE(e.description().toUtf8().find("not supported yet"), std::string::npos) << e.description().toUtf8();
     }
-    EXPECT_EQ(kaResultOf([&] { writeBytes(sourceDrawing().get(), KaDb::kDwg, KaDb::kDHL_2007); }), eNotImplementedYet);
+  }
+  for (const KaDb::DwgVersion version : {KaDb::kDHL_2007, KaDb::kDHL_2010, KaDb::kDHL_2013, KaDb::kDHL_2018})
+    EXPECT_EQ(kaResultOf([&] { writeBytes(sourceDrawing().get(), KaDb::kDwg, version); }), eNotImplementedYet) << version;
+  // 2010 to 2018 are read: a file of nothing but the version fails on its head.
+  for (const char* version : {"AC1024", "AC1027", "AC1032"})
+  {
+    std::string file = std::string(version) + std::string(200, '\0');
+    try
+    {
+      readBytes(file);
+      ADD_FAILURE() << version;
+    }
+    catch (const KaError& e)
+    {
+      EXPECT_NE(e.description().toUtf8().find("File header"), std::string::npos) << e.description().toUtf8();
+    }
   }
 }
 
