@@ -8,6 +8,7 @@
 #include "KaDbDwgVersionNames.h"
 #include "KaDbObjectNames.h"
 #include "KaDbUCSTableRecord.h"
+#include "KaDbViewFields.h"
 #include "KaDbXrecord.h"
 
 KA_RX_DEFINE_TABLE_MEMBERS(KaDbAbstractViewTableRecord, KaDbSymbolTableRecord, KA_RX_NO_CONSTRUCTOR);
@@ -245,6 +246,7 @@ KaDbAbstractViewTableRecord::KaDbAbstractViewTableRecord(KaDbAbstractViewTableRe
     stmt; \
   }
 
+KA_VIEW_SHARED_ACCESSORS(KA_VIEW_GETTER, KA_VIEW_SETTER)
 KA_VIEW_GETTER(KaGePoint2d, centerPoint, p->m_center)
 KA_VIEW_SETTER(const KaGePoint2d&, setCenterPoint, p->m_center = value)
 KA_VIEW_GETTER(double, height, p->m_height)
@@ -271,24 +273,6 @@ KA_VIEW_GETTER(bool, frontClipAtEye, p->isFrontClipAtEyeOn())
 KA_VIEW_SETTER(bool, setFrontClipAtEye, p->setFrontClipAtEyeOn(value))
 KA_VIEW_GETTER(KaUInt8, renderMode, p->m_renderMode)
 KA_VIEW_SETTER(int, setRenderMode, p->setRenderMode(value))
-KA_VIEW_GETTER(double, elevation, p->m_elevation)
-KA_VIEW_SETTER(double, setElevation, p->m_elevation = value)
-KA_VIEW_GETTER(KaDbObjectId, background, p->m_backgroundId)
-KA_VIEW_SETTER(const KaDbObjectId&, setBackground, p->m_backgroundId = value)
-KA_VIEW_GETTER(KaDbObjectId, visualStyle, p->m_visualStyleId)
-KA_VIEW_SETTER(const KaDbObjectId&, setVisualStyle, p->m_visualStyleId = value)
-KA_VIEW_GETTER(bool, isDefaultLightingOn, p->m_defaultLightingOn)
-KA_VIEW_SETTER(bool, setDefaultLightingOn, p->m_defaultLightingOn = value)
-KA_VIEW_GETTER(KaUInt8, defaultLightingType, p->m_defaultLightingType)
-KA_VIEW_SETTER(KaUInt8, setDefaultLightingType, p->m_defaultLightingType = value)
-KA_VIEW_GETTER(double, brightness, p->m_brightness)
-KA_VIEW_SETTER(double, setBrightness, p->m_brightness = value)
-KA_VIEW_GETTER(double, contrast, p->m_contrast)
-KA_VIEW_SETTER(double, setContrast, p->m_contrast = value)
-KA_VIEW_GETTER(KaCmColor, ambientLightColor, p->m_ambientColor)
-KA_VIEW_SETTER(const KaCmColor&, setAmbientLightColor, p->m_ambientColor = value)
-KA_VIEW_GETTER(KaDbObjectId, sunId, p->m_sunId)
-KA_VIEW_GETTER(KaDbObjectId, ucsName, p->m_namedUcsId)
 
 #undef KA_VIEW_GETTER
 #undef KA_VIEW_SETTER
@@ -328,9 +312,7 @@ void KaDbAbstractViewTableRecord::getUcs(KaGePoint3d& origin, KaGeVector3d& xAxi
   const Impl* p = Impl::getImpl(this);
   if (p->isViewTableRecord() && !p->m_ucsSaved)
     throw KaError(eBadUcs);
-  origin = p->m_origin;
-  xAxis = p->m_xAxis;
-  yAxis = p->m_yAxis;
+  kadbViewGetUcs(p, origin, xAxis, yAxis);
 }
 
 bool KaDbAbstractViewTableRecord::isUcsOrthographic(KaDb::OrthographicView& view, const KaDbDatabase* pDb) const
@@ -355,12 +337,7 @@ void KaDbAbstractViewTableRecord::setUcs(const KaGePoint3d& origin, const KaGeVe
     throw KaError(eInvalidAxis);
   assertWriteEnabled();
   Impl* p = Impl::getImpl(this);
-  p->m_origin = origin;
-  p->m_xAxis = x;
-  p->m_yAxis = y;
-  p->m_namedUcsId = KaDbObjectId();
-  p->m_baseUcsId = KaDbObjectId();
-  p->m_orthoView = KaDb::kNonOrthoView;
+  kadbViewSetUcs(p, origin, x, y);
   p->enableUcsSavedWithViewportForDbViewTableRecord();
 }
 

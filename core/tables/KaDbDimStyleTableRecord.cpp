@@ -240,6 +240,51 @@ void dxfOutVariables(const Record* pRecord, KaDbDxfFiler* pFiler)
   }
 }
 
+// Runs of variables both DWG forms file alike, in their order.
+template <class T>
+struct DwgVariable
+{
+  T (KaDimensionInfo::*get)() const;
+  void (KaDimensionInfo::*set)(T);
+};
+
+#define KA_DWG_VARIABLE(name, Name) {&KaDimensionInfo::name, &KaDimensionInfo::set##Name}
+constexpr DwgVariable<double> kSizes[] = {
+    KA_DWG_VARIABLE(dimscale, Dimscale), KA_DWG_VARIABLE(dimasz, Dimasz), KA_DWG_VARIABLE(dimexo, Dimexo),
+    KA_DWG_VARIABLE(dimdli, Dimdli), KA_DWG_VARIABLE(dimexe, Dimexe), KA_DWG_VARIABLE(dimrnd, Dimrnd),
+    KA_DWG_VARIABLE(dimdle, Dimdle), KA_DWG_VARIABLE(dimtp, Dimtp), KA_DWG_VARIABLE(dimtm, Dimtm)};
+constexpr DwgVariable<double> kTextSizes[] = {
+    KA_DWG_VARIABLE(dimtxt, Dimtxt), KA_DWG_VARIABLE(dimcen, Dimcen), KA_DWG_VARIABLE(dimtsz, Dimtsz),
+    KA_DWG_VARIABLE(dimaltf, Dimaltf), KA_DWG_VARIABLE(dimlfac, Dimlfac), KA_DWG_VARIABLE(dimtvp, Dimtvp),
+    KA_DWG_VARIABLE(dimtfac, Dimtfac), KA_DWG_VARIABLE(dimgap, Dimgap)};
+constexpr DwgVariable<bool> kLimitFlags[] = {
+    KA_DWG_VARIABLE(dimtol, Dimtol), KA_DWG_VARIABLE(dimlim, Dimlim), KA_DWG_VARIABLE(dimtih, Dimtih),
+    KA_DWG_VARIABLE(dimtoh, Dimtoh), KA_DWG_VARIABLE(dimse1, Dimse1), KA_DWG_VARIABLE(dimse2, Dimse2)};
+constexpr DwgVariable<bool> kFitFlags[] = {
+    KA_DWG_VARIABLE(dimtofl, Dimtofl), KA_DWG_VARIABLE(dimsah, Dimsah), KA_DWG_VARIABLE(dimtix, Dimtix),
+    KA_DWG_VARIABLE(dimsoxd, Dimsoxd)};
+#undef KA_DWG_VARIABLE
+
+template <class T, std::size_t N>
+void readVariables(KaDimensionInfo& d, KaDbDwgFiler* pFiler, const DwgVariable<T> (&run)[N])
+{
+  for (const DwgVariable<T>& v : run)
+    if constexpr (std::is_same_v<T, bool>)
+      (d.*v.set)(pFiler->rdBool());
+    else
+      (d.*v.set)(pFiler->rdDouble());
+}
+
+template <class T, std::size_t N>
+void writeVariables(const KaDimensionInfo& d, KaDbDwgFiler* pFiler, const DwgVariable<T> (&run)[N])
+{
+  for (const DwgVariable<T>& v : run)
+    if constexpr (std::is_same_v<T, bool>)
+      pFiler->wrBool((d.*v.get)());
+    else
+      pFiler->wrDouble((d.*v.get)());
+}
+
 KaResult dwgInVariables(Record* pRecord, KaDbDwgFiler* pFiler)
 {
   KaDimensionInfo& d = Impl::getImpl(pRecord)->m_info;
@@ -258,17 +303,9 @@ KaResult dwgInVariables(Record* pRecord, KaDbDwgFiler* pFiler)
   };
   if (version <= kR14)
   {
-    d.setDimtol(pFiler->rdBool());
-    d.setDimlim(pFiler->rdBool());
-    d.setDimtih(pFiler->rdBool());
-    d.setDimtoh(pFiler->rdBool());
-    d.setDimse1(pFiler->rdBool());
-    d.setDimse2(pFiler->rdBool());
+    readVariables(d, pFiler, kLimitFlags);
     d.setDimalt(pFiler->rdBool());
-    d.setDimtofl(pFiler->rdBool());
-    d.setDimsah(pFiler->rdBool());
-    d.setDimtix(pFiler->rdBool());
-    d.setDimsoxd(pFiler->rdBool());
+    readVariables(d, pFiler, kFitFlags);
     d.setDimaltd(pFiler->rdUInt8());
     d.setDimzin(pFiler->rdUInt8());
     d.setDimsd1(pFiler->rdBool());
@@ -287,23 +324,8 @@ KaResult dwgInVariables(Record* pRecord, KaDbDwgFiler* pFiler)
     d.setDimtdec(pFiler->rdInt16());
     d.setDimaltu(pFiler->rdInt16());
     d.setDimalttd(pFiler->rdInt16());
-    d.setDimscale(pFiler->rdDouble());
-    d.setDimasz(pFiler->rdDouble());
-    d.setDimexo(pFiler->rdDouble());
-    d.setDimdli(pFiler->rdDouble());
-    d.setDimexe(pFiler->rdDouble());
-    d.setDimrnd(pFiler->rdDouble());
-    d.setDimdle(pFiler->rdDouble());
-    d.setDimtp(pFiler->rdDouble());
-    d.setDimtm(pFiler->rdDouble());
-    d.setDimtxt(pFiler->rdDouble());
-    d.setDimcen(pFiler->rdDouble());
-    d.setDimtsz(pFiler->rdDouble());
-    d.setDimaltf(pFiler->rdDouble());
-    d.setDimlfac(pFiler->rdDouble());
-    d.setDimtvp(pFiler->rdDouble());
-    d.setDimtfac(pFiler->rdDouble());
-    d.setDimgap(pFiler->rdDouble());
+    readVariables(d, pFiler, kSizes);
+    readVariables(d, pFiler, kTextSizes);
     d.setDimpost(pFiler->rdString());
     d.setDimapost(pFiler->rdString());
     KaString* names = Impl::getImpl(pRecord)->m_arrowNames;
@@ -317,15 +339,7 @@ KaResult dwgInVariables(Record* pRecord, KaDbDwgFiler* pFiler)
   }
   d.setDimpost(pFiler->rdString());
   d.setDimapost(pFiler->rdString());
-  d.setDimscale(pFiler->rdDouble());
-  d.setDimasz(pFiler->rdDouble());
-  d.setDimexo(pFiler->rdDouble());
-  d.setDimdli(pFiler->rdDouble());
-  d.setDimexe(pFiler->rdDouble());
-  d.setDimrnd(pFiler->rdDouble());
-  d.setDimdle(pFiler->rdDouble());
-  d.setDimtp(pFiler->rdDouble());
-  d.setDimtm(pFiler->rdDouble());
+  readVariables(d, pFiler, kSizes);
   if (version >= k2007)
   {
     d.setDimfxl(pFiler->rdDouble());
@@ -333,32 +347,17 @@ KaResult dwgInVariables(Record* pRecord, KaDbDwgFiler* pFiler)
     d.setDimtfill(pFiler->rdInt16());
     d.setDimtfillclr(color());
   }
-  d.setDimtol(pFiler->rdBool());
-  d.setDimlim(pFiler->rdBool());
-  d.setDimtih(pFiler->rdBool());
-  d.setDimtoh(pFiler->rdBool());
-  d.setDimse1(pFiler->rdBool());
-  d.setDimse2(pFiler->rdBool());
+  readVariables(d, pFiler, kLimitFlags);
   d.setDimtad(pFiler->rdInt16());
   d.setDimzin(static_cast<KaUInt8>(pFiler->rdInt16()));
   d.setDimazin(pFiler->rdInt16());
   if (version >= k2007)
     d.setDimarcsym(pFiler->rdInt16());
-  d.setDimtxt(pFiler->rdDouble());
-  d.setDimcen(pFiler->rdDouble());
-  d.setDimtsz(pFiler->rdDouble());
-  d.setDimaltf(pFiler->rdDouble());
-  d.setDimlfac(pFiler->rdDouble());
-  d.setDimtvp(pFiler->rdDouble());
-  d.setDimtfac(pFiler->rdDouble());
-  d.setDimgap(pFiler->rdDouble());
+  readVariables(d, pFiler, kTextSizes);
   d.setDimaltrnd(pFiler->rdDouble());
   d.setDimalt(pFiler->rdBool());
   d.setDimaltd(static_cast<KaUInt16>(pFiler->rdInt16()));
-  d.setDimtofl(pFiler->rdBool());
-  d.setDimsah(pFiler->rdBool());
-  d.setDimtix(pFiler->rdBool());
-  d.setDimsoxd(pFiler->rdBool());
+  readVariables(d, pFiler, kFitFlags);
   d.setDimclrd(color());
   d.setDimclre(color());
   d.setDimclrt(color());
@@ -414,17 +413,9 @@ void dwgOutVariables(const Record* pRecord, KaDbDwgFiler* pFiler)
   const int version = pFiler->dwgVersion();
   if (version <= kR14)
   {
-    pFiler->wrBool(d.dimtol());
-    pFiler->wrBool(d.dimlim());
-    pFiler->wrBool(d.dimtih());
-    pFiler->wrBool(d.dimtoh());
-    pFiler->wrBool(d.dimse1());
-    pFiler->wrBool(d.dimse2());
+    writeVariables(d, pFiler, kLimitFlags);
     pFiler->wrBool(d.dimalt());
-    pFiler->wrBool(d.dimtofl());
-    pFiler->wrBool(d.dimsah());
-    pFiler->wrBool(d.dimtix());
-    pFiler->wrBool(d.dimsoxd());
+    writeVariables(d, pFiler, kFitFlags);
     pFiler->wrUInt8(static_cast<KaUInt8>(d.dimaltd()));
     pFiler->wrUInt8(d.dimzin());
     pFiler->wrBool(d.dimsd1());
@@ -443,10 +434,8 @@ void dwgOutVariables(const Record* pRecord, KaDbDwgFiler* pFiler)
     pFiler->wrInt16(d.dimtdec());
     pFiler->wrInt16(d.dimaltu());
     pFiler->wrInt16(d.dimalttd());
-    for (double v : {d.dimscale(), d.dimasz(), d.dimexo(), d.dimdli(), d.dimexe(), d.dimrnd(), d.dimdle(), d.dimtp(),
-                     d.dimtm(), d.dimtxt(), d.dimcen(), d.dimtsz(), d.dimaltf(), d.dimlfac(), d.dimtvp(), d.dimtfac(),
-                     d.dimgap()})
-      pFiler->wrDouble(v);
+    writeVariables(d, pFiler, kSizes);
+    writeVariables(d, pFiler, kTextSizes);
     pFiler->wrString(d.dimpost());
     pFiler->wrString(d.dimapost());
     const KaDbHardPointerId ids[3] = {d.dimblk(), d.dimblk1(), d.dimblk2()};
@@ -460,9 +449,7 @@ void dwgOutVariables(const Record* pRecord, KaDbDwgFiler* pFiler)
   }
   pFiler->wrString(d.dimpost());
   pFiler->wrString(d.dimapost());
-  for (double v : {d.dimscale(), d.dimasz(), d.dimexo(), d.dimdli(), d.dimexe(), d.dimrnd(), d.dimdle(), d.dimtp(),
-                   d.dimtm()})
-    pFiler->wrDouble(v);
+  writeVariables(d, pFiler, kSizes);
   if (version >= k2007)
   {
     pFiler->wrDouble(d.dimfxl());
@@ -470,20 +457,17 @@ void dwgOutVariables(const Record* pRecord, KaDbDwgFiler* pFiler)
     pFiler->wrInt16(d.dimtfill());
     d.dimtfillclr().dwgOut(pFiler);
   }
-  for (bool b : {d.dimtol(), d.dimlim(), d.dimtih(), d.dimtoh(), d.dimse1(), d.dimse2()})
-    pFiler->wrBool(b);
+  writeVariables(d, pFiler, kLimitFlags);
   pFiler->wrInt16(d.dimtad());
   pFiler->wrInt16(d.dimzin());
   pFiler->wrInt16(d.dimazin());
   if (version >= k2007)
     pFiler->wrInt16(d.dimarcsym());
-  for (double v : {d.dimtxt(), d.dimcen(), d.dimtsz(), d.dimaltf(), d.dimlfac(), d.dimtvp(), d.dimtfac(), d.dimgap(),
-                   d.dimaltrnd()})
-    pFiler->wrDouble(v);
+  writeVariables(d, pFiler, kTextSizes);
+  pFiler->wrDouble(d.dimaltrnd());
   pFiler->wrBool(d.dimalt());
   pFiler->wrInt16(static_cast<KaInt16>(d.dimaltd()));
-  for (bool b : {d.dimtofl(), d.dimsah(), d.dimtix(), d.dimsoxd()})
-    pFiler->wrBool(b);
+  writeVariables(d, pFiler, kFitFlags);
   d.dimclrd().dwgOut(pFiler);
   d.dimclre().dwgOut(pFiler);
   d.dimclrt().dwgOut(pFiler);

@@ -11,6 +11,7 @@
 #include "KaDbObjectIterator.h"
 #include "KaDbSymbolTableIterator.h"
 #include "KaDbUCSTableRecord.h"
+#include "KaDbViewFields.h"
 #include "KaError.h"
 #include "KaGeExtents3d.h"
 #include "KaGeMatrix3d.h"
@@ -261,6 +262,7 @@ KaDbViewport::KaDbViewport(KaDbViewportImpl* pImpl) : KaDbEntity(pImpl) {}
     impl(this)->setStatusBit(bit, !onSets);             \
   }
 
+KA_VIEW_SHARED_ACCESSORS(KA_VP_GET, KA_VP_SET)
 KA_VP_GET(KaGePoint3d, centerPoint, p->m_centerPoint)
 KA_VP_SET(const KaGePoint3d&, setCenterPoint, p->m_centerPoint = value)
 KA_VP_GET(double, width, p->m_paperWidth)
@@ -452,15 +454,9 @@ KA_VP_SET(const KaString&, setPlotStyleSheet, p->m_plotStyleSheet = value)
 void KaDbViewport::getUcs(KaGePoint3d& origin, KaGeVector3d& xAxis, KaGeVector3d& yAxis) const
 {
   assertReadEnabled();
-  const Impl* p = impl(this);
-  origin = p->m_origin;
-  xAxis = p->m_xAxis;
-  yAxis = p->m_yAxis;
+  kadbViewGetUcs(impl(this), origin, xAxis, yAxis);
 }
 
-KA_VP_GET(KaDbObjectId, ucsName, p->m_namedUcsId)
-KA_VP_GET(double, elevation, p->m_elevation)
-KA_VP_SET(double, setElevation, p->m_elevation = value)
 KA_VP_GET(bool, isUcsSavedWithViewport, p->m_ucsPerViewport)
 KA_VP_SET(bool, setUcsPerViewport, p->m_ucsPerViewport = value)
 KA_VP_GET(KaDb::OrthographicView, ucsOrthographicType, p->m_orthoView)
@@ -497,13 +493,7 @@ void KaDbViewport::setUcs(const KaGePoint3d& origin, const KaGeVector3d& xAxis, 
   if (x.isZeroLength() || y.isZeroLength() || !x.isPerpendicularTo(y))
     throw KaError(eInvalidAxis);
   assertWriteEnabled();
-  Impl* p = impl(this);
-  p->m_origin = origin;
-  p->m_xAxis = x;
-  p->m_yAxis = y;
-  p->m_namedUcsId = KaDbObjectId();
-  p->m_baseUcsId = KaDbObjectId();
-  p->m_orthoView = KaDb::kNonOrthoView;
+  kadbViewSetUcs(impl(this), origin, x, y);
 }
 
 void KaDbViewport::setUcs(KaDb::OrthographicView view, const KaDbDatabase* pDb)
@@ -624,22 +614,6 @@ KaInt16 KaDbViewport::number() const
   assertReadEnabled();
   return Impl::number(this, false);
 }
-
-KA_VP_GET(KaDbObjectId, visualStyle, p->m_visualStyleId)
-KA_VP_SET(const KaDbObjectId&, setVisualStyle, p->m_visualStyleId = value)
-KA_VP_GET(KaDbObjectId, background, p->m_backgroundId)
-KA_VP_SET(const KaDbObjectId&, setBackground, p->m_backgroundId = value)
-KA_VP_GET(bool, isDefaultLightingOn, p->m_defaultLightingOn)
-KA_VP_SET(bool, setDefaultLightingOn, p->m_defaultLightingOn = value)
-KA_VP_GET(KaUInt8, defaultLightingType, p->m_defaultLightingType)
-KA_VP_SET(KaUInt8, setDefaultLightingType, p->m_defaultLightingType = value)
-KA_VP_GET(double, brightness, p->m_brightness)
-KA_VP_SET(double, setBrightness, p->m_brightness = value)
-KA_VP_GET(double, contrast, p->m_contrast)
-KA_VP_SET(double, setContrast, p->m_contrast = value)
-KA_VP_GET(KaCmColor, ambientLightColor, p->m_ambientColor)
-KA_VP_SET(const KaCmColor&, setAmbientLightColor, p->m_ambientColor = value)
-KA_VP_GET(KaDbObjectId, sunId, p->m_sunId)
 
 KaDbObjectId KaDbViewport::setSun(KaDbObject* pSun)
 {

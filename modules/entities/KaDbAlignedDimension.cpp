@@ -53,41 +53,6 @@ void dwgOut(const KaDbAlignedDimension* pObject, KaDbDwgFiler* pFiler)
 }
 } // namespace
 
-bool KaDbAlignedDimensionImpl::dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode)
-{
-  return kaEntityReadAngleGroup(pFiler, groupCode, 50, m_rotation) ||
-         kaEntityReadAngleGroup(pFiler, groupCode, 52, m_oblique);
-}
-
-void KaDbAlignedDimensionImpl::kindPoints(std::vector<KaGePoint3d>& points) const
-{
-  points.push_back(m_xLine1);
-  points.push_back(m_xLine2);
-}
-
-void KaDbAlignedDimensionImpl::transformKind(const KaGeMatrix3d& xform, const KaGeMatrix3d& ocs, const KaGeMatrix3d& newOcs)
-{
-  // Lengths in the plane scale as its first axis does.
-  KaGeVector3d axis(ocs(0, 0), ocs(1, 0), ocs(2, 0));
-  axis.transformBy(xform);
-  const double length = axis.length();
-  m_xLine1.transformBy(xform);
-  m_xLine2.transformBy(xform);
-  m_rotation = transformAngle(m_rotation, xform, ocs, newOcs);
-  m_oblique = transformAngle(m_oblique, xform, ocs, newOcs);
-  m_measurement *= length;
-  (void)ocs;
-  (void)newOcs;
-}
-
-void KaDbAlignedDimensionImpl::auditKind(KaDbAuditInfo* pAudit)
-{
-  kaEntityAuditPoint(pAudit, m_id, L"DIMENSION", L"xLine1Point", m_xLine1, m_defPoint);
-  kaEntityAuditPoint(pAudit, m_id, L"DIMENSION", L"xLine2Point", m_xLine2, m_defPoint);
-  kaEntityAuditReal(pAudit, m_id, L"DIMENSION", L"rotation", m_rotation, -1e300, 1e300, 0.0);
-  kaEntityAuditReal(pAudit, m_id, L"DIMENSION", L"oblique", m_oblique, -1e300, 1e300, 0.0);
-}
-
 KaDbAlignedDimension::KaDbAlignedDimension() : KaDbDimension(new KaDbAlignedDimensionImpl)
 {
   kadbDescribedDefaults<KaDbAlignedDimension>(*KaDbAlignedDimensionImpl::getImpl(this));

@@ -1,27 +1,13 @@
 #ifndef KA_DB_DIAMETRIC_DIMENSION_IMPL_H
 #define KA_DB_DIAMETRIC_DIMENSION_IMPL_H
 
-#include "KaDbDimensionImpl.h"
+#include "KaDbChordDimensionImpl.h"
 
 class KaDbDiametricDimension;
 
 // The record of the kind, filed as KaDbClassDescription<KaDbDiametricDimension> says (KaDbDiametricDimension.cpp).
-class KaDbDiametricDimensionImpl : public KaDbDimensionImpl
+class KaDbDiametricDimensionImpl : public KaDbChordDimensionImpl<KaDbDiametricDimension, KaDbDiametricDimensionImpl, 3>
 {
-public:
-  static KaDbDiametricDimensionImpl* getImpl(const KaDbDiametricDimension* pObject);
-
-  int kind() const override { return 3; }
-  int dxfReadData(void* pFiler, int groupCode, void* pData) override;
-  bool dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode);
-  bool dxfReadKindR12(KaDbDxfFiler* pFiler, int groupCode) override;
-  void kindPoints(std::vector<KaGePoint3d>& points) const override;
-  void transformKind(const KaGeMatrix3d& xform, const KaGeMatrix3d& ocs, const KaGeMatrix3d& newOcs) override;
-  void auditKind(KaDbAuditInfo* pAudit) override;
-
-  KaGePoint3d m_chordPoint{};
-  double m_leaderLength{};
-  KaDbDxfReadState m_kindRead;
 };
 
 #endif

@@ -300,7 +300,7 @@ void kaDimensionDxfOutR12(const KaDbDimension* pObject, KaDbDxfFiler* pFiler)
   if (pFiler->filerType() == KaDb::kFileFiler)
     kaEntityWarnCommonR12(pObject, p, pFiler->dwgVersion());
   pObject->KaDbEntity::dxfOutFields_R12(pFiler);
-  kaDimensionKindDxfOutR12<KaDbDimension>(pObject, pFiler);
+  kaEntityDxfOutStepsR12<KaDbDimension>(pObject, pFiler);
 }
 
 // ---- The record ----

@@ -360,16 +360,12 @@ inline void kaEntityWarnCommonR12(const KaDbEntity* pEntity, const KaDbEntityImp
                      (n == 1 ? L" cannot hold it" : L" cannot hold them"));
 }
 
-// R12 and older: the common groups, then the description's fields and custom steps without markers
-// (the gates leave out what R12 cannot hold).
+// The description's fields and custom steps without markers, as R12 and older want them (the gates
+// leave out what R12 cannot hold).
 template <class Object>
-void kaEntityDxfOutR12(const Object* pObject, KaDbDxfFiler* pFiler)
+void kaEntityDxfOutStepsR12(const Object* pObject, KaDbDxfFiler* pFiler)
 {
-  using D = KaDbClassDescription<Object>;
-  pObject->KaDbEntity::dxfOutFields_R12(pFiler);
-  const auto* pImpl = D::Impl::getImpl(pObject);
-  if (pFiler->filerType() == KaDb::kFileFiler)
-    kaEntityWarnCommonR12(pObject, pImpl, pFiler->dwgVersion());
+  const auto* pImpl = KaDbClassDescription<Object>::Impl::getImpl(pObject);
   const KaDbFilingPoint at(pFiler);
   kadbForEachStep<Object>([&](const auto& step) {
     using S = std::remove_cvref_t<decltype(step)>;
@@ -394,11 +390,20 @@ void kaEntityDxfOutR12(const Object* pObject, KaDbDxfFiler* pFiler)
   });
 }
 
-#endif
+// R12 and older: the common groups, then the described ones.
+template <class Object>
+void kaEntityDxfOutR12(const Object* pObject, KaDbDxfFiler* pFiler)
+{
+  pObject->KaDbEntity::dxfOutFields_R12(pFiler);
+  if (pFiler->filerType() == KaDb::kFileFiler)
+    kaEntityWarnCommonR12(pObject, KaDbClassDescription<Object>::Impl::getImpl(pObject), pFiler->dwgVersion());
+  kaEntityDxfOutStepsR12(pObject, pFiler);
+}
+
 
 // The filing functions of a described entity class, declared in its header by
-// KA_ENTITY_DECLARE_FILING and made here from its description.
-#define KA_ENTITY_DEFINE_FILING_WITHOUT_R12_OUT(Class)                                  \
+// KA_ENTITY_DECLARE_FILING and made here from its description; R12 is the class's own.
+#define KA_ENTITY_DEFINE_DESCRIBED_FILING(Class)                        \
   KaResult Class::dwgInFields(KaDbDwgFiler* pFiler)                     \
   {                                                                     \
     assertWriteEnabled(true, true);                                     \
@@ -418,7 +423,10 @@ void kaEntityDxfOutR12(const Object* pObject, KaDbDxfFiler* pFiler)
   {                                                                     \
     assertReadEnabled();                                                \
     kadbDescribedDxfOut(this, pFiler);                                  \
-  }                                                                     \
+  }
+
+#define KA_ENTITY_DEFINE_FILING_WITHOUT_R12_OUT(Class)                  \
+  KA_ENTITY_DEFINE_DESCRIBED_FILING(Class)                              \
   KaResult Class::dxfInFields_R12(KaDbDxfFiler* pFiler)                 \
   {                                                                     \
     assertWriteEnabled();                                               \
@@ -555,3 +563,5 @@ inline bool kaEntityClipToExtents(KaDbDatabase* pDb, const KaGePoint3d& base, co
   end = base + direction * t1;
   return true;
 }
+
+#endif
