@@ -21,6 +21,16 @@ void dxfOutBody(const KaDbMText* pText, KaDbDxfFiler* pFiler);
 // Groups 3 and 1 hold at most this many characters each.
 constexpr int kChunk = 250;
 constexpr double kLineSpacing = 5.0 / 3.0; // of the text height, at a factor of 1
+
+// A length the text keeps: finite, and above zero or not below it.
+KaResult setLength(KaDbMText* pText, double KaDbMTextImpl::*field, double value, bool zeroAllowed)
+{
+  if (!std::isfinite(value) || value < 0.0 || (!zeroAllowed && value == 0.0))
+    return eInvalidInput;
+  pText->assertWriteEnabled();
+  KaDbMTextImpl::getImpl(pText)->*field = value;
+  return eOk;
+}
 } // namespace
 
 // DXF: one body step, for the text runs over groups 3 and 1 and the 2018 column data follows as an
@@ -727,11 +737,7 @@ double KaDbMText::textHeight() const
 
 KaResult KaDbMText::setTextHeight(double height)
 {
-  if (!(height > 0.0) || !std::isfinite(height))
-    return eInvalidInput;
-  assertWriteEnabled();
-  KaDbMTextImpl::getImpl(this)->m_textHeight = height;
-  return eOk;
+  return setLength(this, &KaDbMTextImpl::m_textHeight, height, false);
 }
 
 double KaDbMText::width() const
@@ -742,11 +748,7 @@ double KaDbMText::width() const
 
 KaResult KaDbMText::setWidth(double width)
 {
-  if (!(width >= 0.0) || !std::isfinite(width))
-    return eInvalidInput;
-  assertWriteEnabled();
-  KaDbMTextImpl::getImpl(this)->m_width = width;
-  return eOk;
+  return setLength(this, &KaDbMTextImpl::m_width, width, true);
 }
 
 double KaDbMText::height() const
@@ -757,11 +759,7 @@ double KaDbMText::height() const
 
 KaResult KaDbMText::setHeight(double height)
 {
-  if (!(height >= 0.0) || !std::isfinite(height))
-    return eInvalidInput;
-  assertWriteEnabled();
-  KaDbMTextImpl::getImpl(this)->m_definedHeight = height;
-  return eOk;
+  return setLength(this, &KaDbMTextImpl::m_definedHeight, height, true);
 }
 
 KaDbMText::AttachmentPoint KaDbMText::attachment() const
@@ -990,11 +988,7 @@ double KaDbMText::columnWidth() const
 
 KaResult KaDbMText::setColumnWidth(double width)
 {
-  if (!(width >= 0.0) || !std::isfinite(width))
-    return eInvalidInput;
-  assertWriteEnabled();
-  KaDbMTextImpl::getImpl(this)->m_columnWidth = width;
-  return eOk;
+  return setLength(this, &KaDbMTextImpl::m_columnWidth, width, true);
 }
 
 double KaDbMText::columnGutterWidth() const
@@ -1005,11 +999,7 @@ double KaDbMText::columnGutterWidth() const
 
 KaResult KaDbMText::setColumnGutterWidth(double width)
 {
-  if (!(width >= 0.0) || !std::isfinite(width))
-    return eInvalidInput;
-  assertWriteEnabled();
-  KaDbMTextImpl::getImpl(this)->m_columnGutter = width;
-  return eOk;
+  return setLength(this, &KaDbMTextImpl::m_columnGutter, width, true);
 }
 
 bool KaDbMText::columnAutoHeight() const
