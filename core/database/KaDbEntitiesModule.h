@@ -1,6 +1,7 @@
 #ifndef KA_DB_ENTITIES_MODULE_H
 #define KA_DB_ENTITIES_MODULE_H
 
+#include "KaDbObjectId.h"
 #include "KaRxModule.h"
 
 class KaDbAuditInfo;
@@ -23,6 +24,16 @@ public:
   virtual void auditDatabase(KaDbDatabase* pDb, KaDbAuditInfo* pAuditInfo) = 0;
   // A new audit context owned by the caller.
   virtual KaDbAuditInfo* newAuditInfo() = 0;
+  // Makes sure the drawing's multileader style "Standard" exists in ACAD_MLEADERSTYLE (made for its
+  // MEASUREMENT when missing; with an audit context the finding is reported, and made only when fixing)
+  // and answers its id (null when it is missing and not made). A module without it throws result 3.
+  virtual KaDbObjectId verifyDefMLeaderStyle(KaDbDatabase* pDb, KaDbAuditInfo* pAuditInfo);
+  // The same for the table style "Standard" in ACAD_TABLESTYLE.
+  virtual KaDbObjectId verifyDefTableStyle(KaDbDatabase* pDb);
 };
+
+// Unless the drawing runs with the core only (then: null), the entity module's answer above.
+KA_EXPORT KaDbObjectId kadbVerifyDefMLeaderStyle(KaDbDatabase* pDb, KaDbAuditInfo* pAuditInfo = nullptr);
+KA_EXPORT KaDbObjectId kadbVerifyDefTableStyle(KaDbDatabase* pDb);
 
 #endif

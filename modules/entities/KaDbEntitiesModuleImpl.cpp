@@ -6,6 +6,7 @@
 #include "KaDbObject.h"
 #include "KaDbObjectNames.h"
 #include "KaDbUtils.h"
+#include "KaDbDictionary.h"
 #include "KaError.h"
 #include "KaDbArc.h"
 #include "KaDbCircle.h"
@@ -48,6 +49,8 @@
 #include "KaDbDiametricDimension.h"
 #include "KaDbRadialDimension.h"
 #include "KaDbOrdinateDimension.h"
+#include "KaDbMLeaderStyle.h"
+#include "KaDbFieldIdSet.h"
 
 
 void KaDbEntitiesModuleImpl::auditDatabase(KaDbDatabase* pDb, KaDbAuditInfo* pAuditInfo)
@@ -74,6 +77,41 @@ void KaDbEntitiesModuleImpl::auditDatabase(KaDbDatabase* pDb, KaDbAuditInfo* pAu
     }
   }
   KaDbDatabaseFiling(pDb).auditFinal(pAuditInfo);
+}
+
+KaDbObjectId KaDbEntitiesModuleImpl::verifyDefMLeaderStyle(KaDbDatabase* pDb, KaDbAuditInfo* pAuditInfo)
+{
+  if (!pDb)
+    throw KaError(eNullObjectPointer);
+  const KaString name(L"Standard");
+  KaDbDictionaryPtr pStyles = KaDbDictionary::cast(pDb->getMLeaderStyleDictionaryId(true).safeOpenObject(KaDb::kForRead).get());
+  if (pStyles.isNull())
+    throw KaError(eNotThatKindOfClass, KaString(L"ACAD_MLEADERSTYLE"));
+  const KaDbObjectId found = pStyles->getAt(name);
+  if (!found.isNull() && !found.isErased())
+  {
+    KaDbObjectPtr pFound = found.openObject(KaDb::kForRead);
+    if (!KaDbMLeaderStyle::cast(pFound.get()).isNull())
+      return found;
+  }
+  // A "Standard" entry of another class is not overwritten: the drawing keeps what it holds.
+  if (!found.isNull() && !found.isErased())
+    throw KaError(eNotThatKindOfClass, KaString(L"ACAD_MLEADERSTYLE entry \"Standard\""));
+  if (pAuditInfo)
+  {
+    pAuditInfo->printError(kaDbGetObjectIdName(pStyles->objectId()), KaString(L"MLeaderStyle Standard missing"),
+                           KaString(), pAuditInfo->fixErrors() ? KaString(L"Created") : KaString());
+    pAuditInfo->errorsFound(1);
+    if (!pAuditInfo->fixErrors())
+      return KaDbObjectId();
+    pAuditInfo->errorsFixed(1);
+  }
+  pStyles.release();
+  KaDbDictionaryPtr pWrite = KaDbDictionary::cast(pDb->getMLeaderStyleDictionaryId(true).safeOpenObject(KaDb::kForWrite).get());
+  KaDbMLeaderStylePtr pStyle = KaDbMLeaderStyle::createObject();
+  const KaDbObjectId id = pWrite->setAt(name, pStyle.get());
+  pStyle->initMLeaderStyle(pDb->getMEASUREMENT() == KaDb::kMetric ? 1 : 0);
+  return id;
 }
 
 KaDbAuditInfo* KaDbEntitiesModuleImpl::newAuditInfo()
@@ -134,10 +172,16 @@ void KaDbEntitiesModuleImpl::rxInitEntities()
   KaDbDiametricDimension::rxInit();
   KaDbRadialDimension::rxInit();
   KaDbOrdinateDimension::rxInit();
+  // multileaders, tables and fields
+  KaDbMLeaderStyle::rxInit();
+  KaDbFieldIdSet::rxInit();
 }
 
 void KaDbEntitiesModuleImpl::rxUninitEntities()
 {
+  // multileaders, tables and fields
+  KaDbFieldIdSet::rxUninit();
+  KaDbMLeaderStyle::rxUninit();
   // dimensions
   KaDbOrdinateDimension::rxUninit();
   KaDbRadialDimension::rxUninit();

@@ -16,6 +16,7 @@ public:
   // reported and the walk goes on, so one bad object cannot hide the findings on the others.
   void auditDatabase(KaDbDatabase* pDb, KaDbAuditInfo* pAuditInfo) override;
   KaDbAuditInfo* newAuditInfo() override;
+  KaDbObjectId verifyDefMLeaderStyle(KaDbDatabase* pDb, KaDbAuditInfo* pAuditInfo) override;
   void initApp() override;
   void uninitApp() override;
 

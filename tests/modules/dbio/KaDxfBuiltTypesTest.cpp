@@ -47,6 +47,8 @@ const BuiltType kBuiltTypes[] = {
     {"DIMENSION", true},
     // attributes
     {"ATTRIB", true}, {"ATTDEF", true},
+    // multileaders, tables and fields
+    {"MLEADERSTYLE", false}, {"FIELDLIST", false},
 };
 
 const BuiltType* builtType(std::string_view name)

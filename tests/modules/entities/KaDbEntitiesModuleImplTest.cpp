@@ -55,4 +55,64 @@ TEST_F(EntitiesModule, EveryObjectAuditsItselfThroughTheModuleLoadedByName)
   pDb->auditDatabase(pAgain.get());
   EXPECT_EQ(pAgain->numErrors(), 0);
 }
+// The default multileader style through the module loaded by name: made once in ACAD_MLEADERSTYLE for
+// the drawing's measurement, reported and made only when fixing with an audit context, a "Standard" of
+// another class refused; the table style waits for its class.
+TEST_F(EntitiesModule, DefaultStylesOfANewDrawing)
+{
+  KaStaticRxObject<KaRoundTripHost> host;
+  KaDbEntitiesModule* pModule = KaDbEntitiesModule::load();
+  // Made without its contents: the audit gives it its standard tables and dictionaries.
+  auto withContents = [&](KaDb::MeasurementValue measurement) {
+    KaDbDatabasePtr pDb = host.createDatabase(false, measurement);
+    std::unique_ptr<KaDbAuditInfo> pAudit(pModule->newAuditInfo());
+    pAudit->setFixErrors(true);
+    pDb->auditDatabase(pAudit.get());
+    return pDb;
+  };
+  {
+    KaDbDatabasePtr pDb = withContents(KaDb::kMetric);
+    std::unique_ptr<KaDbAuditInfo> pCheck(pModule->newAuditInfo());
+    pCheck->setFixErrors(false);
+    EXPECT_TRUE(kadbVerifyDefMLeaderStyle(pDb.get(), pCheck.get()).isNull());
+    EXPECT_EQ(pCheck->numErrors(), 1);
+    const KaDbObjectId id = kadbVerifyDefMLeaderStyle(pDb.get());
+    ASSERT_FALSE(id.isNull());
+    EXPECT_EQ(kadbVerifyDefMLeaderStyle(pDb.get()), id);
+    KaDbDictionaryPtr pStyles =
+        KaDbDictionary::cast(pDb->getMLeaderStyleDictionaryId(false).openObject(KaDb::kForRead).get());
+    ASSERT_FALSE(pStyles.isNull());
+    EXPECT_EQ(pStyles->getAt(L"Standard"), id);
+    KaDbObjectPtr pStyle = id.openObject(KaDb::kForRead);
+    EXPECT_EQ(pStyle->isA()->dxfName(), KaString(L"MLEADERSTYLE"));
+    std::unique_ptr<KaDbAuditInfo> pAgain(pModule->newAuditInfo());
+    pAgain->setFixErrors(false);
+    EXPECT_EQ(kadbVerifyDefMLeaderStyle(pDb.get(), pAgain.get()), id);
+    EXPECT_EQ(pAgain->numErrors(), 0);
+    try
+    {
+      kadbVerifyDefTableStyle(pDb.get());
+      ADD_FAILURE() << "the table style is not built";
+    }
+    catch (const KaError& e)
+    {
+      EXPECT_EQ(e.code(), eNotImplementedYet);
+    }
+  }
+  KaDbDatabasePtr pDb = withContents(KaDb::kEnglish);
+  {
+    KaDbDictionaryPtr pStyles =
+        KaDbDictionary::cast(pDb->getMLeaderStyleDictionaryId(true).openObject(KaDb::kForWrite).get());
+    pStyles->setAt(L"Standard", KaDbDictionary::createObject().get());
+  }
+  try
+  {
+    kadbVerifyDefMLeaderStyle(pDb.get());
+    ADD_FAILURE() << "a Standard of another class is kept";
+  }
+  catch (const KaError& e)
+  {
+    EXPECT_EQ(e.code(), eNotThatKindOfClass);
+  }
+}
 } // namespace
