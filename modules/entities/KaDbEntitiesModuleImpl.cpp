@@ -51,6 +51,7 @@
 #include "KaDbOrdinateDimension.h"
 #include "KaDbMLeaderStyle.h"
 #include "KaDbFieldIdSet.h"
+#include "KaDbTableStyle.h"
 
 
 void KaDbEntitiesModuleImpl::auditDatabase(KaDbDatabase* pDb, KaDbAuditInfo* pAuditInfo)
@@ -79,39 +80,59 @@ void KaDbEntitiesModuleImpl::auditDatabase(KaDbDatabase* pDb, KaDbAuditInfo* pAu
   KaDbDatabaseFiling(pDb).auditFinal(pAuditInfo);
 }
 
-KaDbObjectId KaDbEntitiesModuleImpl::verifyDefMLeaderStyle(KaDbDatabase* pDb, KaDbAuditInfo* pAuditInfo)
+namespace
+{
+// The style "Standard" of a style dictionary: found, or made when missing (reported first when an audit
+// context is given; made only when it fixes). A "Standard" of another class is kept and refused.
+template <class Style, class Init>
+KaDbObjectId verifyStandardStyle(KaDbDatabase* pDb, KaDbObjectId (KaDbDatabase::*dictionaryOf)(bool),
+                                 const wchar_t* dictionaryName, const wchar_t* finding, KaDbAuditInfo* pAuditInfo,
+                                 const Init& init)
 {
   if (!pDb)
     throw KaError(eNullObjectPointer);
   const KaString name(L"Standard");
-  KaDbDictionaryPtr pStyles = KaDbDictionary::cast(pDb->getMLeaderStyleDictionaryId(true).safeOpenObject(KaDb::kForRead).get());
+  KaDbDictionaryPtr pStyles = KaDbDictionary::cast((pDb->*dictionaryOf)(true).safeOpenObject(KaDb::kForRead).get());
   if (pStyles.isNull())
-    throw KaError(eNotThatKindOfClass, KaString(L"ACAD_MLEADERSTYLE"));
+    throw KaError(eNotThatKindOfClass, KaString(dictionaryName));
   const KaDbObjectId found = pStyles->getAt(name);
   if (!found.isNull() && !found.isErased())
   {
     KaDbObjectPtr pFound = found.openObject(KaDb::kForRead);
-    if (!KaDbMLeaderStyle::cast(pFound.get()).isNull())
-      return found;
+    if (Style::cast(pFound.get()).isNull())
+      throw KaError(eNotThatKindOfClass, KaString(dictionaryName) + L" entry \"Standard\"");
+    return found;
   }
-  // A "Standard" entry of another class is not overwritten: the drawing keeps what it holds.
-  if (!found.isNull() && !found.isErased())
-    throw KaError(eNotThatKindOfClass, KaString(L"ACAD_MLEADERSTYLE entry \"Standard\""));
   if (pAuditInfo)
   {
-    pAuditInfo->printError(kaDbGetObjectIdName(pStyles->objectId()), KaString(L"MLeaderStyle Standard missing"),
-                           KaString(), pAuditInfo->fixErrors() ? KaString(L"Created") : KaString());
+    pAuditInfo->printError(kaDbGetObjectIdName(pStyles->objectId()), KaString(finding), KaString(),
+                           pAuditInfo->fixErrors() ? KaString(L"Created") : KaString());
     pAuditInfo->errorsFound(1);
     if (!pAuditInfo->fixErrors())
       return KaDbObjectId();
     pAuditInfo->errorsFixed(1);
   }
   pStyles.release();
-  KaDbDictionaryPtr pWrite = KaDbDictionary::cast(pDb->getMLeaderStyleDictionaryId(true).safeOpenObject(KaDb::kForWrite).get());
-  KaDbMLeaderStylePtr pStyle = KaDbMLeaderStyle::createObject();
+  KaDbDictionaryPtr pWrite = KaDbDictionary::cast((pDb->*dictionaryOf)(true).safeOpenObject(KaDb::kForWrite).get());
+  KaSmartPtr<Style> pStyle = Style::createObject();
   const KaDbObjectId id = pWrite->setAt(name, pStyle.get());
-  pStyle->initMLeaderStyle(pDb->getMEASUREMENT() == KaDb::kMetric ? 1 : 0);
+  init(pStyle.get(), pDb->getMEASUREMENT() == KaDb::kMetric ? 1 : 0);
   return id;
+}
+} // namespace
+
+KaDbObjectId KaDbEntitiesModuleImpl::verifyDefMLeaderStyle(KaDbDatabase* pDb, KaDbAuditInfo* pAuditInfo)
+{
+  return verifyStandardStyle<KaDbMLeaderStyle>(pDb, &KaDbDatabase::getMLeaderStyleDictionaryId, L"ACAD_MLEADERSTYLE",
+                                               L"MLeaderStyle Standard missing", pAuditInfo,
+                                               [](KaDbMLeaderStyle* p, int measurement) { p->initMLeaderStyle(measurement); });
+}
+
+KaDbObjectId KaDbEntitiesModuleImpl::verifyDefTableStyle(KaDbDatabase* pDb)
+{
+  return verifyStandardStyle<KaDbTableStyle>(pDb, &KaDbDatabase::getTableStyleDictionaryId, L"ACAD_TABLESTYLE",
+                                             L"TableStyle Standard missing", nullptr,
+                                             [](KaDbTableStyle* p, int measurement) { p->initTableStyle(measurement); });
 }
 
 KaDbAuditInfo* KaDbEntitiesModuleImpl::newAuditInfo()
@@ -175,11 +196,13 @@ void KaDbEntitiesModuleImpl::rxInitEntities()
   // multileaders, tables and fields
   KaDbMLeaderStyle::rxInit();
   KaDbFieldIdSet::rxInit();
+  KaDbTableStyle::rxInit();
 }
 
 void KaDbEntitiesModuleImpl::rxUninitEntities()
 {
   // multileaders, tables and fields
+  KaDbTableStyle::rxUninit();
   KaDbFieldIdSet::rxUninit();
   KaDbMLeaderStyle::rxUninit();
   // dimensions

@@ -17,6 +17,7 @@ public:
   void auditDatabase(KaDbDatabase* pDb, KaDbAuditInfo* pAuditInfo) override;
   KaDbAuditInfo* newAuditInfo() override;
   KaDbObjectId verifyDefMLeaderStyle(KaDbDatabase* pDb, KaDbAuditInfo* pAuditInfo) override;
+  KaDbObjectId verifyDefTableStyle(KaDbDatabase* pDb) override;
   void initApp() override;
   void uninitApp() override;
 

@@ -5,7 +5,6 @@
 #include "KaDbDictionary.h"
 #include "KaDbEntityFilingSteps.h"
 #include "KaDbEntityMembers.h"
-#include "KaDbProxySave.h"
 #include "KaDbSymbolTable.h"
 
 #include <cmath>
@@ -14,19 +13,19 @@ namespace
 {
 using Impl = KaDbMLeaderStyleImpl;
 
-// Colours: the packed colour value in DXF (method in the top byte), the full colour in DWG, whose
-// every version that holds the class has true colours.
+// Colours: the packed colour value in DXF (method in the top byte); in DWG files the colour of the
+// file's version (numbers up to 2000, where newer programs save the class too), in full elsewhere.
 template <KaCmColor Impl::*Member>
 KaResult dwgInColor(KaDbMLeaderStyle* pStyle, KaDbDwgFiler* pFiler)
 {
-  (Impl::getImpl(pStyle)->*Member).dwgInAsTrueColor(pFiler);
+  kaEntityDwgInStyleColor(Impl::getImpl(pStyle)->*Member, pFiler);
   return eOk;
 }
 
 template <KaCmColor Impl::*Member>
 void dwgOutColor(const KaDbMLeaderStyle* pStyle, KaDbDwgFiler* pFiler)
 {
-  (Impl::getImpl(pStyle)->*Member).dwgOutAsTrueColor(pFiler);
+  kaEntityDwgOutStyleColor(Impl::getImpl(pStyle)->*Member, pFiler);
 }
 
 template <KaCmColor Impl::*Member, int Code>
@@ -128,18 +127,6 @@ bool KaDbMLeaderStyleImpl::dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode)
     return false;
   pColor->setColor(static_cast<KaUInt32>(pFiler->rdInt32()));
   return true;
-}
-
-// Older versions have no such class: a proxy keeps it for R13 to 2004 (DXF; DWG leaves that to the file
-// module), R12 has no place for it.
-bool KaDbMLeaderStyleImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version)
-{
-  if (version <= KaDb::kDHL_R12)
-  {
-    kadbLeaveOutForSave(pObject, saveType, version, L" cannot hold it");
-    return false;
-  }
-  return KaDbObjectImpl::decomposeObject(pObject, saveType, version);
 }
 
 namespace

@@ -17,7 +17,6 @@ public:
   void audit(KaDbAuditInfo* pAudit) override;
   int dxfReadData(void* pFiler, int groupCode, void* pData) override;
   bool dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode);
-  bool decomposeObject(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version) override;
 
   KaInt16 m_version = 2;
   KaInt16 m_contentType = 2;

@@ -48,7 +48,7 @@ const BuiltType kBuiltTypes[] = {
     // attributes
     {"ATTRIB", true}, {"ATTDEF", true},
     // multileaders, tables and fields
-    {"MLEADERSTYLE", false}, {"FIELDLIST", false},
+    {"MLEADERSTYLE", false}, {"FIELDLIST", false}, {"TABLESTYLE", false},
 };
 
 const BuiltType* builtType(std::string_view name)

@@ -57,7 +57,7 @@ TEST_F(EntitiesModule, EveryObjectAuditsItselfThroughTheModuleLoadedByName)
 }
 // The default multileader style through the module loaded by name: made once in ACAD_MLEADERSTYLE for
 // the drawing's measurement, reported and made only when fixing with an audit context, a "Standard" of
-// another class refused; the table style waits for its class.
+// another class refused; the table style likewise.
 TEST_F(EntitiesModule, DefaultStylesOfANewDrawing)
 {
   KaStaticRxObject<KaRoundTripHost> host;
@@ -89,15 +89,11 @@ TEST_F(EntitiesModule, DefaultStylesOfANewDrawing)
     pAgain->setFixErrors(false);
     EXPECT_EQ(kadbVerifyDefMLeaderStyle(pDb.get(), pAgain.get()), id);
     EXPECT_EQ(pAgain->numErrors(), 0);
-    try
-    {
-      kadbVerifyDefTableStyle(pDb.get());
-      ADD_FAILURE() << "the table style is not built";
-    }
-    catch (const KaError& e)
-    {
-      EXPECT_EQ(e.code(), eNotImplementedYet);
-    }
+    const KaDbObjectId table = kadbVerifyDefTableStyle(pDb.get());
+    ASSERT_FALSE(table.isNull());
+    EXPECT_EQ(kadbVerifyDefTableStyle(pDb.get()), table);
+    KaDbObjectPtr pTable = table.openObject(KaDb::kForRead);
+    EXPECT_EQ(pTable->isA()->dxfName(), KaString(L"TABLESTYLE"));
   }
   KaDbDatabasePtr pDb = withContents(KaDb::kEnglish);
   {

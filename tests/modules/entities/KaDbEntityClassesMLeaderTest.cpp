@@ -2,6 +2,7 @@
 #include "KaDbDictionary.h"
 #include "KaDbFieldIdSet.h"
 #include "KaDbMLeaderStyle.h"
+#include "KaDbTableStyle.h"
 #include "KaDxfCode.h"
 #include "KaEntityClassFixture.h"
 #include "KaMemoryDwgFiler.h"
@@ -11,7 +12,7 @@
 #include <limits>
 #include <vector>
 
-// MLEADERSTYLE and FIELDLIST: every field through every version's DXF and DWG form (both filer kinds), the version
+// MLEADERSTYLE, TABLESTYLE and FIELDLIST: every field through every version's DXF and DWG form (both filer kinds), the version
 // gates, a drawing's fragment written back group for group, audit findings and repairs, setters.
 namespace
 {
@@ -74,7 +75,9 @@ KaDbMLeaderStylePtr styleOffDefaults()
 }
 
 // What a version holds of the style: the vertical attachments from 2010, the last flag from 2013.
-void expectSame(const KaDbMLeaderStyle* x, const KaDbMLeaderStyle* y, KaDb::DwgVersion version, const char* what)
+// DWG files up to 2000 hold colour numbers only (trueColors false).
+void expectSame(const KaDbMLeaderStyle* x, const KaDbMLeaderStyle* y, KaDb::DwgVersion version, const char* what,
+                bool trueColors = true)
 {
   SCOPED_TRACE(::testing::Message() << what << " " << version);
   EXPECT_EQ(x->description(), y->description());
@@ -97,7 +100,10 @@ void expectSame(const KaDbMLeaderStyle* x, const KaDbMLeaderStyle* y, KaDb::DwgV
   EXPECT_EQ(x->textAttachmentType(true), y->textAttachmentType(true));
   EXPECT_EQ(x->textAngleType(), y->textAngleType());
   EXPECT_EQ(x->textAlignmentType(), y->textAlignmentType());
-  EXPECT_EQ(x->textColor().color(), y->textColor().color());
+  if (trueColors)
+    EXPECT_EQ(x->textColor().color(), y->textColor().color());
+  else
+    EXPECT_EQ(x->textColor().colorIndex(), y->textColor().colorIndex());
   EXPECT_EQ(x->textHeight(), y->textHeight());
   EXPECT_EQ(x->enableFrameText(), y->enableFrameText());
   EXPECT_EQ(x->textAlignAlwaysLeft(), y->textAlignAlwaysLeft());
@@ -135,7 +141,7 @@ TEST_F(MLeaderClasses, StyleRoundTripInEveryVersionAndBothForms)
       dwg.rewind();
       EXPECT_EQ(pDwg->dwgInFields(&dwg), eOk) << version;
       EXPECT_EQ(dwg.tell(), dwg.bytes().size()) << version << ": DWG left unread";
-      expectSame(pSource.get(), pDwg.get(), version, "DWG");
+      expectSame(pSource.get(), pDwg.get(), version, "DWG", type != KaDb::kFileFiler || version > KaDb::kDHL_2000);
     }
     KaMemoryDxfFiler dxf;
     dxf.setVersion(version);
@@ -364,4 +370,212 @@ TEST_F(MLeaderClasses, FieldListKeepsItsIdsThroughEveryForm)
   pRead->audit(&audit);
   EXPECT_EQ(audit.numErrors(), 2);
   EXPECT_EQ(pRead->fieldIds(), std::vector<KaDbObjectId>{ids[1]});
+}
+
+namespace
+{
+KaDbTableStylePtr tableStyleOffDefaults()
+{
+  KaDbTableStylePtr p = KaDbTableStyle::createObject();
+  p->setDescription(L"schedule");
+  EXPECT_EQ(p->setFlowDirection(KaDbTableStyle::kBottomToTop), eOk);
+  p->setBitFlags(3);
+  EXPECT_EQ(p->setHorzCellMargin(0.5), eOk);
+  EXPECT_EQ(p->setVertCellMargin(0.25), eOk);
+  p->suppressTitleRow(true);
+  p->suppressHeaderRow(true);
+  int n = 0;
+  for (auto row : {KaDbTableStyle::kDataRow, KaDbTableStyle::kTitleRow, KaDbTableStyle::kHeaderRow})
+  {
+    ++n;
+    EXPECT_EQ(p->setTextHeight(1.0 + n, row), eOk);
+    EXPECT_EQ(p->setAlignment(static_cast<KaDbTableStyle::CellAlignment>(3 + n), row), eOk);
+    KaCmColor c;
+    c.setColorIndex(static_cast<KaUInt16>(n));
+    EXPECT_EQ(p->setColor(c, row), eOk);
+    c.setColorIndex(static_cast<KaUInt16>(10 + n));
+    EXPECT_EQ(p->setBackgroundColor(c, row), eOk);
+    EXPECT_EQ(p->setBackgroundColorNone(false, row), eOk);
+    EXPECT_EQ(p->setDataType(4, n, row), eOk);
+    EXPECT_EQ(p->setFormat(L"%lu2", row), eOk);
+    EXPECT_EQ(p->setGridLineWeight(50, KaDbTableStyle::kVertInside, row), eOk);
+    EXPECT_EQ(p->setGridVisibility(false, KaDbTableStyle::kHorzBottom, row), eOk);
+    c.setColorIndex(static_cast<KaUInt16>(20 + n));
+    EXPECT_EQ(p->setGridColor(c, KaDbTableStyle::kVertRight, row), eOk);
+  }
+  return p;
+}
+
+// What a version holds: the value formats from 2007.
+void expectSameTableStyle(const KaDbTableStyle* x, const KaDbTableStyle* y, KaDb::DwgVersion version, const char* what)
+{
+  SCOPED_TRACE(::testing::Message() << what << " " << version);
+  EXPECT_EQ(x->description(), y->description());
+  EXPECT_EQ(x->flowDirection(), y->flowDirection());
+  EXPECT_EQ(x->bitFlags(), y->bitFlags());
+  EXPECT_EQ(x->horzCellMargin(), y->horzCellMargin());
+  EXPECT_EQ(x->vertCellMargin(), y->vertCellMargin());
+  EXPECT_EQ(x->isTitleSuppressed(), y->isTitleSuppressed());
+  EXPECT_EQ(x->isHeaderSuppressed(), y->isHeaderSuppressed());
+  for (auto row : {KaDbTableStyle::kDataRow, KaDbTableStyle::kTitleRow, KaDbTableStyle::kHeaderRow})
+  {
+    EXPECT_EQ(x->textHeight(row), y->textHeight(row));
+    EXPECT_EQ(x->alignment(row), y->alignment(row));
+    EXPECT_EQ(x->color(row).colorIndex(), y->color(row).colorIndex());
+    EXPECT_EQ(x->backgroundColor(row).colorIndex(), y->backgroundColor(row).colorIndex());
+    EXPECT_EQ(x->isBackgroundColorNone(row), y->isBackgroundColorNone(row));
+    int d1 = 0, u1 = 0, d2 = 0, u2 = 0;
+    x->getDataType(d1, u1, row);
+    y->getDataType(d2, u2, row);
+    EXPECT_EQ(d1 == d2 && u1 == u2 && x->format(row) == y->format(row), version >= KaDb::kDHL_2007);
+    for (int line = KaDbTableStyle::kHorzTop; line <= KaDbTableStyle::kVertRight; ++line)
+    {
+      const auto l = static_cast<KaDbTableStyle::GridLineType>(line);
+      EXPECT_EQ(x->gridLineWeight(l, row), y->gridLineWeight(l, row));
+      EXPECT_EQ(x->gridVisibility(l, row), y->gridVisibility(l, row));
+      EXPECT_EQ(x->gridColor(l, row).colorIndex(), y->gridColor(l, row).colorIndex());
+    }
+  }
+}
+} // namespace
+
+TEST_F(MLeaderClasses, TableStyleRoundTripInEveryVersionAndBothForms)
+{
+  KaDbTableStylePtr pSource = tableStyleOffDefaults();
+  for (KaDb::DwgVersion version : kVersions)
+  {
+    for (KaDb::FilerType type : {KaDb::kFileFiler, KaDb::kCopyFiler})
+    {
+      // DWG files are read in the forms of 2004 and 2007 only.
+      if (type == KaDb::kFileFiler && (version >= KaDb::kDHL_2010 || version < KaDb::kDHL_2004))
+      {
+        KaMemoryDwgFiler dwg;
+        dwg.setVersion(version);
+        dwg.setFilerType(type);
+        EXPECT_THROW(pSource->dwgOutFields(&dwg), KaError);
+        dwg.rewind();
+        EXPECT_EQ(KaDbTableStyle::createObject()->dwgInFields(&dwg), eMakeMeProxy);
+        continue;
+      }
+      KaMemoryDwgFiler dwg;
+      dwg.setVersion(version);
+      dwg.setFilerType(type);
+      pSource->dwgOutFields(&dwg);
+      KaDbTableStylePtr pDwg = KaDbTableStyle::createObject();
+      dwg.rewind();
+      EXPECT_EQ(pDwg->dwgInFields(&dwg), eOk) << version;
+      EXPECT_EQ(dwg.tell(), dwg.bytes().size()) << version;
+      expectSameTableStyle(pSource.get(), pDwg.get(), version, "DWG");
+    }
+    KaMemoryDxfFiler dxf;
+    dxf.setVersion(version);
+    pSource->dxfOutFields(&dxf);
+    KaDbTableStylePtr pDxf = KaDbTableStyle::createObject();
+    EXPECT_EQ(pDxf->dxfInFields(&dxf), eOk) << version;
+    EXPECT_TRUE(dxf.atEOF()) << version;
+    expectSameTableStyle(pSource.get(), pDxf.get(), version, "DXF");
+  }
+}
+
+// Group 280 twice: before the style's values its version, after them the title's flag; written back
+// group for group, in either form drawings give.
+TEST_F(MLeaderClasses, TableStyleFragmentsReadByPlace)
+{
+  for (bool withVersion : {false, true})
+  {
+    KaMemoryDxfFiler dxf;
+    dxf.setVersion(withVersion ? KaDb::kDHL_2018 : KaDb::kDHL_2007);
+    dxf.wrSubclassMarker(KaString(L"AcDbTableStyle"));
+    if (withVersion)
+      dxf.wrInt8(280, 0);
+    dxf.wrString(3, KaString(L"Standard"));
+    dxf.wrInt16(70, 0);
+    dxf.wrInt16(71, 0);
+    dxf.wrDouble(40, 1.5, -1);
+    dxf.wrDouble(41, 1.5, -1);
+    dxf.wrInt8(280, 1);
+    dxf.wrInt8(281, 0);
+    for (double height : {4.5, 6.0, 4.5})
+    {
+      dxf.wrName(7, KaString(L"Standard"));
+      dxf.wrDouble(140, height, -1);
+      dxf.wrInt16(170, height == 6.0 ? 5 : 2);
+      dxf.wrInt16(62, 0);
+      dxf.wrInt16(63, 7);
+      dxf.wrInt8(283, 0);
+      dxf.wrInt32(90, 512);
+      dxf.wrInt32(91, 0);
+      dxf.wrString(1, KaString());
+      for (int b = 0; b < 6; ++b)
+      {
+        dxf.wrInt16(274 + b, -2);
+        dxf.wrInt8(284 + b, 1);
+        dxf.wrInt16(64 + b, 0);
+      }
+    }
+    KaDbTableStylePtr p = KaDbTableStyle::createObject();
+    ASSERT_EQ(p->dxfInFields(&dxf), eOk);
+    EXPECT_TRUE(p->isTitleSuppressed()) << withVersion;
+    EXPECT_EQ(p->textHeight(KaDbTableStyle::kTitleRow), 6.0);
+    EXPECT_EQ(p->alignment(KaDbTableStyle::kTitleRow), KaDbTableStyle::kMiddleCenter);
+    EXPECT_TRUE(p->color(KaDbTableStyle::kHeaderRow).isByBlock());
+    EXPECT_EQ(p->textStyleName(KaDbTableStyle::kHeaderRow), KaString(L"Standard"));
+    KaMemoryDxfFiler out;
+    out.setVersion(dxf.dwgVersion());
+    p->dxfOutFields(&out);
+    ASSERT_EQ(out.groups.size(), dxf.groups.size()) << withVersion;
+    for (std::size_t i = 0; i < out.groups.size(); ++i)
+      EXPECT_EQ(out.groups[i].code, dxf.groups[i].code) << i;
+  }
+}
+
+TEST_F(MLeaderClasses, TableStyleSettersAndAudit)
+{
+  KaDbTableStylePtr p = KaDbTableStyle::createObject();
+  const auto bad = static_cast<KaDbTableStyle::RowType>(3);
+  EXPECT_EQ(p->setTextHeight(0.0, KaDbTableStyle::kDataRow), eInvalidInput);
+  EXPECT_EQ(p->setTextHeight(1.0, bad), eInvalidInput);
+  EXPECT_EQ(p->setAlignment(static_cast<KaDbTableStyle::CellAlignment>(10), KaDbTableStyle::kDataRow), eInvalidInput);
+  EXPECT_EQ(p->setGridLineWeight(300, KaDbTableStyle::kHorzTop, KaDbTableStyle::kDataRow), eInvalidInput);
+  EXPECT_EQ(p->setHorzCellMargin(-1.0), eInvalidInput);
+  EXPECT_EQ(p->setFlowDirection(static_cast<KaDbTableStyle::FlowDirection>(2)), eInvalidInput);
+
+  struct Case
+  {
+    const char* name;
+    int code;
+    double value;
+  };
+  const Case cases[] = {{"flow direction", 70, 5}, {"margin", 40, -1}, {"text height", 140, 0},
+                        {"alignment", 170, 12},   {"lineweight", 276, 999}};
+  for (const Case& c : cases)
+  {
+    KaMemoryDxfFiler dxf;
+    dxf.setVersion(KaDb::kDHL_2018);
+    dxf.wrSubclassMarker(KaString(L"AcDbTableStyle"));
+    if (c.code == 40 || c.code == 140)
+      dxf.wrDouble(c.code, c.value, -1);
+    else
+      dxf.wrInt16(c.code, static_cast<KaInt16>(c.value));
+    KaDbTableStylePtr pRead = KaDbTableStyle::createObject();
+    ASSERT_EQ(pRead->dxfInFields(&dxf), eOk) << c.name;
+    m_pDb->addKaDbObject(pRead);
+    KaDbAuditInfo audit;
+    audit.setFixErrors(true);
+    pRead->audit(&audit);
+    EXPECT_EQ(audit.numErrors(), 1) << c.name;
+    KaDbAuditInfo again;
+    again.setFixErrors(true);
+    pRead->audit(&again);
+    EXPECT_EQ(again.numErrors(), 0) << c.name;
+  }
+
+  for (int measurement : {0, 1})
+  {
+    KaDbTableStylePtr pStandard = KaDbTableStyle::createObject();
+    pStandard->initTableStyle(measurement);
+    EXPECT_EQ(pStandard->textHeight(KaDbTableStyle::kTitleRow), measurement ? 6.0 : 0.25);
+    EXPECT_EQ(pStandard->horzCellMargin(), measurement ? 1.5 : 0.06);
+    EXPECT_EQ(pStandard->description(), KaString(L"Standard"));
+  }
 }
