@@ -45,6 +45,12 @@ public:
   void release() override;
 
   KaDbHostAppServices* appServices() const;
+  // Gives an empty database the objects every drawing has, in the order that decides their handles: all
+  // of them for a new drawing (0 imperial, else metric), while a file loads only the containers and what
+  // such a file does not bring. KaError eNotApplicable once it has a block table.
+  void initialize(KaDb::MeasurementValue measurement = KaDb::kEnglish);
+  // Adds the registered application; false when a record of that name is there already.
+  bool newRegApp(const KaString& name);
   // The undo filer while the database records undo; null otherwise.
   KaDbUndoFiler* undoFiler();
 

@@ -5,6 +5,7 @@
 #include "KaDbDictionaryWithDefault.h"
 #include "KaDbPlaceHolder.h"
 #include "KaDbUtils.h"
+#include "KaDbDefaultContents.h"
 #include "KaDbDatabaseInternal.h"
 
 #include <functional>
@@ -14,6 +15,16 @@ using KaDbDatabaseInternal::waitsFor;
 namespace
 {
 using Slots = KaDbDatabaseImpl;
+
+const KaDbDefaultContents* g_pDefaultContents = nullptr;
+
+// The maker of a subsystem's default objects, or the clear wait for it.
+const KaDbDefaultContents& defaultContents(const wchar_t* operation, const wchar_t* what)
+{
+  if (!g_pDefaultContents)
+    waitsFor(operation, what);
+  return *g_pDefaultContents;
+}
 
 bool isLive(const KaDbObjectId& id)
 {
@@ -159,6 +170,16 @@ KaDbObjectId KaDbDatabase::xrefBlockId() const
   return m_pDbImpl->m_xrefBlockId;
 }
 
+void kadbSetDefaultContents(const KaDbDefaultContents* pContents)
+{
+  g_pDefaultContents = pContents;
+}
+
+const KaDbDefaultContents* kadbDefaultContents()
+{
+  return g_pDefaultContents;
+}
+
 KaDbObjectId KaDbDatabase::getModelSpaceId()
 {
   KaDbHardPointerId& cached = m_pDbImpl->m_cachedIds[Slots::kModelSpace];
@@ -232,28 +253,39 @@ KaDbObjectId KaDbDatabase::getLinetypeByBlockId()
 
 namespace
 {
-KaDbObjectId cachedMaterial(KaDbDatabaseImpl* pImpl, Slots::CachedSlot slot, const wchar_t* operation)
+// A standard material of "ACAD_MATERIAL"; a missing one (or the dictionary) is made by the verification.
+KaDbObjectId cachedMaterial(KaDbDatabase* pDb, Slots::CachedSlot slot, const wchar_t* name)
 {
-  const KaDbObjectId cached = pImpl->m_cachedIds[slot];
+  KaDbHardPointerId& cached = KaDbDatabaseImpl::getImpl(pDb)->m_cachedIds[slot];
   if (isLive(cached))
     return cached;
-  waitsFor(operation, L"kadbVerifyDefMaterials and KaDbMaterial");
+  KaDbDictionaryPtr pDict = KaDbDictionary::cast(pDb->getMaterialDictionaryId(true).openObject(KaDb::kForRead).get());
+  KaDbObjectId id = pDict.isNull() ? KaDbObjectId() : pDict->getAt(KaString(name));
+  if (!isLive(id))
+  {
+    pDict.release();
+    defaultContents(L"the standard materials", L"KaDbMaterial").verifyMaterials(pDb);
+    pDict = KaDbDictionary::cast(pDb->getMaterialDictionaryId(false).safeOpenObject(KaDb::kForRead).get());
+    id = pDict.isNull() ? KaDbObjectId() : pDict->getAt(KaString(name));
+  }
+  cached = id;
+  return id;
 }
 } // namespace
 
 KaDbObjectId KaDbDatabase::byLayerMaterialId()
 {
-  return cachedMaterial(m_pDbImpl, Slots::kMaterialByLayer, L"byLayerMaterialId");
+  return cachedMaterial(this, Slots::kMaterialByLayer, L"ByLayer");
 }
 
 KaDbObjectId KaDbDatabase::byBlockMaterialId()
 {
-  return cachedMaterial(m_pDbImpl, Slots::kMaterialByBlock, L"byBlockMaterialId");
+  return cachedMaterial(this, Slots::kMaterialByBlock, L"ByBlock");
 }
 
 KaDbObjectId KaDbDatabase::globalMaterialId()
 {
-  return cachedMaterial(m_pDbImpl, Slots::kMaterialGlobal, L"globalMaterialId");
+  return cachedMaterial(this, Slots::kMaterialGlobal, L"Global");
 }
 
 // The first live record in table order, not looked up by name and not cached.
@@ -352,19 +384,29 @@ KaDbObjectId KaDbDatabase::getSectionViewStyleDictionaryId(bool createIfNotFound
 
 KaDbObjectId KaDbDatabase::getMaterialDictionaryId(bool createIfNotFound)
 {
-  EntryMaker maker;
-  // Refused before anything is made: the dictionary alone, without its default materials, is no repair.
-  maker.make = []() -> KaDbObjectPtr { waitsFor(L"getMaterialDictionaryId", L"kadbCreateDefMaterials and KaDbMaterial"); };
-  return namedEntry(this, Slots::kMaterialDict, L"ACAD_MATERIAL", createIfNotFound, maker);
+  const KaDbObjectId id = namedEntry(this, Slots::kMaterialDict, L"ACAD_MATERIAL", false);
+  if (isLive(id) || !createIfNotFound)
+    return id;
+  // Never the dictionary alone: it comes with its default materials.
+  {
+    const KaDbDefaultContents& contents = defaultContents(L"getMaterialDictionaryId", L"KaDbMaterial");
+    UndoOff undoOff(this, true);
+    contents.verifyMaterials(this);
+  }
+  return namedEntry(this, Slots::kMaterialDict, L"ACAD_MATERIAL", false);
 }
 
 KaDbObjectId KaDbDatabase::getVisualStyleDictionaryId(bool createIfNotFound)
 {
-  EntryMaker maker;
-  maker.make = []() -> KaDbObjectPtr {
-    waitsFor(L"getVisualStyleDictionaryId", L"kadbVerifyDefVisualStyles and KaDbVisualStyle");
-  };
-  return namedEntry(this, Slots::kVisualStyleDict, L"ACAD_VISUALSTYLE", createIfNotFound, maker);
+  const KaDbObjectId id = namedEntry(this, Slots::kVisualStyleDict, L"ACAD_VISUALSTYLE", false);
+  if (isLive(id) || !createIfNotFound)
+    return id;
+  {
+    const KaDbDefaultContents& contents = defaultContents(L"getVisualStyleDictionaryId", L"KaDbVisualStyle");
+    UndoOff undoOff(this, true);
+    contents.verifyVisualStyles(this);
+  }
+  return namedEntry(this, Slots::kVisualStyleDict, L"ACAD_VISUALSTYLE", false);
 }
 
 KaDbObjectId KaDbDatabase::getScaleListDictionaryId(bool createIfNotFound)
@@ -382,8 +424,16 @@ KaDbObjectId KaDbDatabase::getScaleListDictionaryId(bool createIfNotFound)
     if (!pList.isNull() && pList->numEntries() > 0)
       return cache;
   }
-  // An empty or foreign entry is replaced by a list of the default scales, which needs the scale classes.
-  waitsFor(L"getScaleListDictionaryId", L"kadbInitializeAnnotationScales and KaDbScale");
+  // A missing or empty list gets the default scales; an entry of another class is refused.
+  if (isLive(cache) && KaDbDictionary::cast(cache.openObject(KaDb::kForRead).get()).isNull())
+    throw KaError(eNotThatKindOfClass, KaString(L"ACAD_SCALELIST"));
+  {
+    const KaDbDefaultContents& contents = defaultContents(L"getScaleListDictionaryId", L"KaDbScale");
+    UndoOff undoOff(this, true);
+    contents.initializeScales(this);
+  }
+  cache = openNamedObjects(m_pDbImpl, false)->getAt(KaString(L"ACAD_SCALELIST"));
+  return cache;
 }
 
 KaDbObjectId KaDbDatabase::getPlotStyleNameDictionaryId(bool createIfNotFound)

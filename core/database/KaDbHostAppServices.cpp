@@ -53,9 +53,6 @@ KaRxClass* KaDbHostAppServices::databaseClass() const
 
 KaSmartPtr<KaDbDatabase> KaDbHostAppServices::createDatabase(bool createDefault, KaDb::MeasurementValue measurement)
 {
-  if (createDefault)
-    throw KaError(eNotImplementedYet, KaString(L"contents of a new drawing"));
-
   KaRxClass* pClass = databaseClass();
   if (!pClass)
     throw KaError(eNotInitializedYet, KaString(L"KaDbDatabase"));
@@ -70,6 +67,9 @@ KaSmartPtr<KaDbDatabase> KaDbHostAppServices::createDatabase(bool createDefault,
   pImpl->m_educational = educationalPlotStamp() ? 1 : 0;
   KaRxSystemServices* pSystem = karxSystemServices();
   pImpl->setDWGCODEPAGE(static_cast<KaCodePageId>(pSystem ? pSystem->systemCodePage() : 0));
+  // A failure of the contents releases the database on the way out.
+  if (createDefault)
+    pDb->initialize(measurement);
 
   if (KaSmartPtr<KaRxEventImpl> pEvents = kaEventSource(); !pEvents.isNull())
     pEvents->fire_databaseConstructed(pDb.get());

@@ -1,4 +1,5 @@
 #include "KaDxfFileWriter.h"
+#include "KaDbDwgClassMap.h"
 #include "KaDxfInFiler.h"
 #include "KaDbBlockBegin.h"
 #include "KaDbBlockEnd.h"
@@ -14,6 +15,7 @@
 #include "KaDbDxfRawObject.h"
 #include "KaDbDwgRawObject.h"
 #include "KaDbSymbolTable.h"
+#include "KaDbSymbolTableIterator.h"
 #include "KaDbSymbolTableImpl.h"
 #include "KaDbDatabaseFiling.h"
 #include "KaDbHeaderVariables.h"
@@ -399,6 +401,7 @@ void KaDxfFileWriter::writeClasses()
   beginSection("CLASSES");
   const KaUInt32 n = classes.classCount();
   int number = 500;
+  std::set<const KaRxClass*> listed;
   for (KaUInt32 i = 0; i < n; ++i)
   {
     auto* pClass = dynamic_cast<KaRxClass*>(classes.classAt(i).get());
@@ -417,6 +420,33 @@ void KaDxfFileWriter::writeClasses()
       m_pWriter->writeInteger(91, pProxy ? static_cast<KaInt64>(pProxy->numObjects()) : 0);
     m_pWriter->writeInteger(280, pProxy && pProxy->wasAProxy() ? 1 : 0);
     m_pWriter->writeInteger(281, item == 498 ? 1 : 0);
+    listed.insert(pClass);
+    ++number;
+  }
+  // Built objects of classes the drawing's list lacks (a drawing made in code lists none) still need
+  // their records; the fixed DWG types have none.
+  for (const Entry& e : m_entries)
+  {
+    if (e.pRaw || e.section == KaDbDxfRawObject::kTables)
+      continue;
+    KaDbObjectPtr pObject = KaDbObjectId(e.pStub).openObject(KaDb::kForRead);
+    KaRxClass* pClass = pObject.isNull() ? nullptr : pObject->isA();
+    if (!pClass || listed.count(pClass) || KaDbDwgClassMap::has(pClass) || KaDbDxfProxy::isProxyClass(pClass))
+      continue;
+    const std::string type = utf8Of(pClass->dxfName());
+    if (type.empty() || firstVersionOf(type) > m_version || KaDbDxfProxy::classNumberOfDxfName(m_pDb, type) >= 0)
+      continue;
+    listed.insert(pClass);
+    m_pWriter->writeString(0, "CLASS");
+    m_pWriter->writeString(1, type);
+    m_pWriter->writeString(2, utf8Of(pClass->name()));
+    m_codePage.fromUtf8(utf8Of(pClass->appName()), m_text);
+    m_pWriter->writeString(3, m_text);
+    m_pWriter->writeInteger(90, pClass->proxyFlags());
+    if (m_version >= KaDb::kDHL_2004)
+      m_pWriter->writeInteger(91, 0);
+    m_pWriter->writeInteger(280, 0);
+    m_pWriter->writeInteger(281, KaProxyClass::itemClassIdOf(pClass) == 498 ? 1 : 0);
     ++number;
   }
   // The classes of carried objects that become proxies, when the drawing lists none of them: the
@@ -497,8 +527,15 @@ void KaDxfFileWriter::collectObjects()
       warnObject(pDwg->dxfName(), handle, "left out, carried as DWG data, which DXF cannot hold until its class is built");
     else if (auto* pBuilt = dynamic_cast<KaDbObject*>(pObject);
              pBuilt && (pBuilt->isA()->name() == L"AcDbVXTable" || pBuilt->isA()->name() == L"AcDbVXTableRecord"))
+    {
+      // An empty table loses nothing: a load makes it again.
+      const KaDbObjectPtr pOpen = KaDbObjectId(pStub).openObject(KaDb::kForRead);
+      const auto* pTable = dynamic_cast<const KaDbSymbolTable*>(pOpen.get());
+      if (pTable && pTable->newIterator()->done())
+        return;
       warnObject(pBuilt->isA()->name() == L"AcDbVXTable" ? "TABLE" : "VX_TABLE_RECORD", handle,
                  "left out, DXF has no VX table (a DWG table of the viewport entities)");
+    }
     else if (auto* pBuilt = dynamic_cast<KaDbObject*>(pObject))
     {
       // Records are written by their tables; one outside any table has nowhere to go.

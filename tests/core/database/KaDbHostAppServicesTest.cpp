@@ -189,9 +189,6 @@ TEST_F(HostServices, CreateDatabaseRecordsTheHostAndTellsTheEventSource)
   EXPECT_FALSE(pDb->isEMR());
   EXPECT_EQ(reactor.constructed, std::vector<KaDbDatabase*>{pDb.get()});
   EXPECT_EQ(m_host.databaseClass(), KaDbDatabase::desc());
-
-  // The contents of a new drawing are not built yet.
-  EXPECT_EQ(kaResultOf([&] { m_host.createDatabase(true); }), eNotImplementedYet);
 }
 
 TEST_F(HostServices, LazyServicesAreMadeOnceEvenWhenAskedTogether)

@@ -176,30 +176,47 @@ TEST_F(StandardIds, PointCloudDictionaryIsAlwaysMade)
   EXPECT_EQ(m_pDb->getPointCloudDictionaryId(), id);
 }
 
-TEST_F(StandardIds, DictionariesWhoseContentsAreNotBuiltLeaveTheRootAlone)
+TEST_F(StandardIds, DictionariesAreMadeWithTheirContents)
 {
   const struct
   {
     const char* name;
+    const wchar_t* key;
     KaDbObjectId (KaDbDatabase::*get)(bool);
-    KaResult result;
-  } cases[] = {{"material", &KaDbDatabase::getMaterialDictionaryId, eNotImplementedYet},
-               {"visual style", &KaDbDatabase::getVisualStyleDictionaryId, eNotImplementedYet},
-               {"scale list", &KaDbDatabase::getScaleListDictionaryId, eNotImplementedYet},
-               // The multiline style class comes from the entity module, not loaded here.
-               {"multiline style", &KaDbDatabase::getMLStyleDictionaryId, eExtendedError}};
-  // A live "ByLayer" linetype for the multiline style.
-  impl()->m_cachedIds[Impl::kLinetypeByLayer] = m_pDb->addKaDbObject(newObject());
+    unsigned entries; // at least
+  } cases[] = {{"material", L"ACAD_MATERIAL", &KaDbDatabase::getMaterialDictionaryId, 3},
+               {"visual style", L"ACAD_VISUALSTYLE", &KaDbDatabase::getVisualStyleDictionaryId, 10},
+               {"scale list", L"ACAD_SCALELIST", &KaDbDatabase::getScaleListDictionaryId, 17}};
   m_pDb->disableUndoRecording(false);
   for (const auto& c : cases)
   {
     KaDbDatabase* pDb = m_pDb.get();
     EXPECT_TRUE((pDb->*c.get)(false).isNull()) << c.name;
-    EXPECT_EQ(kaResultOf([&] { (pDb->*c.get)(true); }), c.result) << c.name;
-    EXPECT_EQ(rootEntries(), 0u) << c.name;
-    // A creation that fails turns undo recording back on.
+    const KaDbObjectId id = (pDb->*c.get)(true);
+    EXPECT_EQ(rootEntry(c.key), id) << c.name;
+    KaDbDictionaryPtr pDict = KaDbDictionary::cast(id.openObject(KaDb::kForRead).get());
+    ASSERT_FALSE(pDict.isNull()) << c.name;
+    EXPECT_GE(pDict->numEntries(), c.entries) << c.name;
+    EXPECT_EQ((pDb->*c.get)(true), id) << c.name;
     EXPECT_FALSE(impl()->isUndoRecordingDisabled()) << c.name;
   }
+  // The materials come back by name, also once the cache is stale.
+  const KaDbObjectId byLayer = m_pDb->byLayerMaterialId();
+  EXPECT_FALSE(byLayer.isNull());
+  impl()->m_cachedIds[Impl::kMaterialByLayer].setNull();
+  EXPECT_EQ(m_pDb->byLayerMaterialId(), byLayer);
+  EXPECT_NE(m_pDb->globalMaterialId(), m_pDb->byBlockMaterialId());
+}
+
+TEST_F(StandardIds, MultilineStyleWithoutItsClassLeavesTheRootAlone)
+{
+  // A live "ByLayer" linetype for the multiline style, whose class comes from the entity module, not loaded here.
+  impl()->m_cachedIds[Impl::kLinetypeByLayer] = m_pDb->addKaDbObject(newObject());
+  m_pDb->disableUndoRecording(false);
+  EXPECT_TRUE(m_pDb->getMLStyleDictionaryId(false).isNull());
+  EXPECT_EQ(kaResultOf([&] { m_pDb->getMLStyleDictionaryId(true); }), eExtendedError);
+  EXPECT_EQ(rootEntries(), 0u);
+  EXPECT_FALSE(impl()->isUndoRecordingDisabled());
 }
 
 TEST_F(StandardIds, MultilineStyleDictionaryLooksUpAStaleByLayerLinetype)
@@ -212,21 +229,27 @@ TEST_F(StandardIds, MultilineStyleDictionaryLooksUpAStaleByLayerLinetype)
   EXPECT_EQ(rootEntries(), 0u);
 }
 
-TEST_F(StandardIds, ScaleListIsKeptWhenItHoldsScalesAndRefusedForRepairWhenEmpty)
+TEST_F(StandardIds, ScaleListIsKeptWhenItHoldsScalesAndFilledWhenEmpty)
 {
-  KaDbDictionaryPtr pEmpty = KaDbDictionary::createObject();
-  const KaDbObjectId empty = putInRoot(L"ACAD_SCALELIST", pEmpty.get());
-  pEmpty.release();
-  EXPECT_EQ(m_pDb->getScaleListDictionaryId(false), empty);
-  impl()->m_dictionaryIds[Impl::kScaleListDict].setNull();
-  EXPECT_EQ(kaResultOf([&] { m_pDb->getScaleListDictionaryId(true); }), eNotImplementedYet);
-  EXPECT_EQ(rootEntry(L"ACAD_SCALELIST"), empty);
+  KaDbDictionaryPtr pKept = KaDbDictionary::createObject();
+  const KaDbObjectId kept = putInRoot(L"ACAD_SCALELIST", pKept.get());
+  pKept->setAt(KaString(L"A0"), newObject().get());
+  pKept.release();
+  EXPECT_EQ(m_pDb->getScaleListDictionaryId(true), kept);
+  EXPECT_EQ(KaDbDictionaryPtr(kept.safeOpenObject(KaDb::kForRead))->numEntries(), 1u);
 
-  KaDbDictionaryPtr pList(empty.safeOpenObject(KaDb::kForWrite));
-  pList->setAt(KaString(L"A0"), newObject().get());
-  pList.release();
+  KaDbDictionaryPtr pEmpty = KaDbDictionary::createObject();
+  putInRoot(L"ACAD_SCALELIST", pEmpty.get());
+  const KaDbObjectId empty = pEmpty->objectId();
+  pEmpty.release();
   impl()->m_dictionaryIds[Impl::kScaleListDict].setNull();
   EXPECT_EQ(m_pDb->getScaleListDictionaryId(true), empty);
+  EXPECT_EQ(KaDbDictionaryPtr(empty.safeOpenObject(KaDb::kForRead))->numEntries(), 17u);
+
+  // Another class under the key is refused and kept.
+  putInRoot(L"ACAD_SCALELIST", newObject().get());
+  impl()->m_dictionaryIds[Impl::kScaleListDict].setNull();
+  EXPECT_EQ(kaResultOf([&] { m_pDb->getScaleListDictionaryId(true); }), eNotThatKindOfClass);
 }
 
 TEST_F(StandardIds, DataLinkDictionaryIsMadeOnlyForWrite)
@@ -306,9 +329,6 @@ TEST_F(StandardIds, CachedRecordsAnswerFromTheCacheUntilErased)
       {"Continuous", Impl::kLinetypeContinuous, &KaDbDatabase::getLinetypeContinuousId, eNullObjectId},
       {"ByLayer", Impl::kLinetypeByLayer, &KaDbDatabase::getLinetypeByLayerId, eNullObjectId},
       {"ByBlock", Impl::kLinetypeByBlock, &KaDbDatabase::getLinetypeByBlockId, eNullObjectId},
-      {"material ByLayer", Impl::kMaterialByLayer, &KaDbDatabase::byLayerMaterialId, eNotImplementedYet},
-      {"material ByBlock", Impl::kMaterialByBlock, &KaDbDatabase::byBlockMaterialId, eNotImplementedYet},
-      {"material Global", Impl::kMaterialGlobal, &KaDbDatabase::globalMaterialId, eNotImplementedYet},
   };
   for (const auto& c : cases)
   {

@@ -1,0 +1,260 @@
+#include "KaDbDatabase.h"
+#include "KaDbBlockTable.h"
+#include "KaDbBlockTableRecord.h"
+#include "KaDbDatabaseFiling.h"
+#include "KaDbDefaultContents.h"
+#include "KaDbDefaultMaterials.h"
+#include "KaDbDefaultScales.h"
+#include "KaDbDefaultVisualStyles.h"
+#include "KaDbDictionary.h"
+#include "KaDbDimStyleTable.h"
+#include "KaDbDimStyleTableRecord.h"
+#include "KaDbDimStyleTableRecordImpl.h"
+#include "KaDbEntitiesModule.h"
+#include "KaDbHostAppServices.h"
+#include "KaDbLayerTable.h"
+#include "KaDbLayerTableRecord.h"
+#include "KaDbLayoutOperations.h"
+#include "KaDbLinetypeTable.h"
+#include "KaDbLinetypeTableRecord.h"
+#include "KaDbRegAppTable.h"
+#include "KaDbRegAppTableRecord.h"
+#include "KaDbSymUtil.h"
+#include "KaDbTextStyleTable.h"
+#include "KaDbTextStyleTableRecord.h"
+#include "KaDbTextStyleTableRecordImpl.h"
+#include "KaDbUCSTable.h"
+#include "KaDbVXTable.h"
+#include "KaDbViewTable.h"
+#include "KaDbViewportTable.h"
+#include "KaDbViewportTableRecord.h"
+#include "KaDbViewportTableRecordImpl.h"
+#include "KaError.h"
+#include "KaRxInit.h"
+#include "KaRxSystemServices.h"
+
+namespace
+{
+using Slot = KaDbDatabaseFiling::TableSlot;
+
+template <class Table>
+void addTable(KaDbDatabase* pDb, Slot slot)
+{
+  KaSmartPtr<Table> pTable = Table::createObject();
+  KaDbDatabaseFiling(pDb).tableId(slot) = pDb->addKaDbObject(pTable.get());
+}
+
+// The next handle the drawing gives out; a handle the creation order skips is skipped by raising HANDSEED.
+KaUInt64 nextHandle(const KaDbDatabase* pDb)
+{
+  return static_cast<KaUInt64>(pDb->handseed());
+}
+
+void skipHandle(KaDbDatabase* pDb, KaUInt64 when)
+{
+  if (nextHandle(pDb) == when)
+    KaDbDatabaseFiling(pDb).setStoredHandseed(KaDbHandle(when + 1));
+}
+
+template <class Table>
+KaSmartPtr<Table> openTable(const KaDbObjectId& id)
+{
+  return KaSmartPtr<Table>(Table::cast(id.safeOpenObject(KaDb::kForWrite).get()));
+}
+
+KaDbObjectId addSpaceBlock(KaDbDatabase* pDb, int fileVersion)
+{
+  KaDbBlockTableRecordPtr pRecord = KaDbBlockTableRecord::createObject();
+  pRecord->setName(KaDbSymUtil::blockPaperSpaceName(KaDb::kDHL_CURRENT));
+  const KaDbObjectId id = openTable<KaDbBlockTable>(pDb->getBlockTableId())->add(pRecord.get());
+  if (fileVersion <= KaDb::kDHL_R12)
+    pRecord->setName(KaDbSymUtil::blockPaperSpaceName(static_cast<KaDb::DwgVersion>(fileVersion)));
+  return id;
+}
+const KaDbDefaultContents g_contents = {&kadbVerifyDefMaterials, &kadbVerifyDefVisualStyles,
+                                        &kadbInitializeAnnotationScales};
+
+struct Installer
+{
+  Installer() { kadbSetDefaultContents(&g_contents); }
+  ~Installer() { kadbSetDefaultContents(nullptr); }
+} const g_installer;
+} // namespace
+
+bool KaDbDatabase::newRegApp(const KaString& name)
+{
+  KaDbRegAppTablePtr pTable = openTable<KaDbRegAppTable>(getRegAppTableId());
+  if (pTable->has(name))
+    return false;
+  KaDbRegAppTableRecordPtr pRecord = KaDbRegAppTableRecord::createObject();
+  pRecord->setName(name);
+  pTable->add(pRecord.get());
+  return true;
+}
+
+void KaDbDatabase::initialize(KaDb::MeasurementValue measurement)
+{
+  const KaDbDatabaseFiling filing(this);
+  if (!filing.tableId(Slot::kBlockTable).isNull())
+    throw KaError(eNotApplicable, KaString(L"initialize: the drawing has its tables already"));
+  const bool loading = isDatabaseLoading();
+  const int fileVersion = loading ? static_cast<int>(version()) : KaDb::kDHL_CURRENT;
+  // A DWG file brings its own standard records.
+  const bool standardRecords = !loading || originalFileType() != 0;
+  const bool coreOnly = usingCoreOnly();
+  KaDbHeaderVariables& header = filing.header();
+  KaRxSystemServices* pSystem = karxSystemServices();
+  const auto codePage = static_cast<KaCodePageId>(pSystem ? pSystem->systemCodePage() : 0);
+
+  // The styles and dimension classes of a drawing come from the entity module.
+  if (!coreOnly)
+    KaDbEntitiesModule::load();
+  pageObjects();
+  if (!loading)
+  {
+    header.setHeaderDefaults(measurement);
+  }
+  else
+    setINSUNITS(static_cast<KaDb::UnitsValue>(0));
+  filing.setCodePage(codePage);
+
+  addTable<KaDbBlockTable>(this, Slot::kBlockTable);
+  addTable<KaDbLayerTable>(this, Slot::kLayerTable);
+  addTable<KaDbTextStyleTable>(this, Slot::kTextStyleTable);
+  skipHandle(this, 4);
+  addTable<KaDbLinetypeTable>(this, Slot::kLinetypeTable);
+  addTable<KaDbViewTable>(this, Slot::kViewTable);
+  addTable<KaDbUCSTable>(this, Slot::kUCSTable);
+  addTable<KaDbViewportTable>(this, Slot::kViewportTable);
+  addTable<KaDbRegAppTable>(this, Slot::kRegAppTable);
+  if (!coreOnly)
+    addTable<KaDbDimStyleTable>(this, Slot::kDimStyleTable);
+  addTable<KaDbVXTable>(this, Slot::kVXTable);
+
+  KaDbDictionaryPtr pRoot = KaDbDictionary::createObject();
+  filing.namedObjectsDictionaryId() = addKaDbObject(pRoot.get());
+  pRoot.release();
+  getGroupDictionaryId(true);
+  const KaDbObjectId plotStyles = getPlotStyleNameDictionaryId(true);
+
+  KaDbObjectId layerZero, textStandard;
+  if (standardRecords)
+  {
+    KaDbLayerTableRecordPtr pLayer = KaDbLayerTableRecord::createObject();
+    pLayer->setName(KaDbSymUtil::layerZeroName());
+    layerZero = openTable<KaDbLayerTable>(getLayerTableId())->add(pLayer.get());
+    KaDbDictionaryPtr pStyles = KaDbDictionary::cast(plotStyles.safeOpenObject(KaDb::kForRead).get());
+    pLayer->setPlotStyleName(pStyles->getAt(KaString(L"Normal")));
+    pLayer.release();
+
+    KaDbTextStyleTableRecordPtr pStyle = KaDbTextStyleTableRecord::createObject();
+    pStyle->setName(KaDbSymUtil::textStyleStandardName());
+    KaDbTextStyleTableRecordImpl::setDefaultVar(pStyle.get(), static_cast<int>(measurement));
+    pStyle->setFileName(KaString(L"txt"));
+    textStandard = openTable<KaDbTextStyleTable>(getTextStyleTableId())->add(pStyle.get());
+    pStyle.release();
+
+    newRegApp(KaDbSymUtil::regAppAcadName());
+    skipHandle(this, 0x13);
+  }
+
+  {
+    KaDbLinetypeTablePtr pLinetypes = openTable<KaDbLinetypeTable>(getLinetypeTableId());
+    for (const KaString& name : {KaDbSymUtil::linetypeByBlockName(), KaDbSymUtil::linetypeByLayerName()})
+    {
+      KaDbLinetypeTableRecordPtr pLinetype = KaDbLinetypeTableRecord::createObject();
+      pLinetype->setName(name);
+      pLinetypes->add(pLinetype.get());
+    }
+    if (standardRecords)
+    {
+      KaDbLinetypeTableRecordPtr pLinetype = KaDbLinetypeTableRecord::createObject();
+      pLinetype->setName(KaDbSymUtil::linetypeContinuousName());
+      KaDbHostAppServices* pHost = appServices();
+      pLinetype->setComments(pHost ? pHost->formatMessage(851) : KaString(L"Solid line"));
+      filing.cachedId(KaDbDatabaseFiling::kLinetypeContinuous) = pLinetypes->add(pLinetype.get());
+    }
+  }
+  const KaDbObjectId byLayer = getLinetypeByLayerId();
+
+  if (!coreOnly)
+  {
+    // The style is made before its dictionary, so a style the entity module cannot make yet leaves nothing.
+    KaDbObjectId styles;
+    try
+    {
+      styles = getMLStyleDictionaryId(true);
+    }
+    catch (const KaError& e)
+    {
+      if (e.code() != eNotImplementedYet)
+        throw;
+    }
+    if (!styles.isNull())
+    {
+      KaDbDictionaryPtr pStyles = KaDbDictionary::cast(styles.safeOpenObject(KaDb::kForRead).get());
+      setCMLSTYLE(pStyles->getAt(KaString(L"Standard")));
+    }
+  }
+
+  getPlotSettingsDictionaryId(true);
+  getLayoutDictionaryId(true);
+
+  addSpaceBlock(this, fileVersion);
+  createPaperLayout(this, getPaperSpaceId(), 1);
+  {
+    KaDbBlockTableRecordPtr pRecord = KaDbBlockTableRecord::createObject();
+    pRecord->setName(KaDbSymUtil::blockModelSpaceName(KaDb::kDHL_CURRENT));
+    openTable<KaDbBlockTable>(getBlockTableId())->add(pRecord.get());
+    if (fileVersion <= KaDb::kDHL_R12)
+      pRecord->setName(KaDbSymUtil::blockModelSpaceName(static_cast<KaDb::DwgVersion>(fileVersion)));
+  }
+  createModelLayout(this, getModelSpaceId());
+
+  KaDbObjectId dimStandard;
+  if (!loading)
+  {
+    const KaDbObjectId second = addSpaceBlock(this, KaDb::kDHL_CURRENT);
+    createPaperLayout(this, second, 2);
+    if (!coreOnly)
+    {
+      KaDbDimStyleTableRecordPtr pDimStyle = KaDbDimStyleTableRecord::createObject();
+      pDimStyle->setName(KaDbSymUtil::dimStyleStandardName(measurement));
+      KaDbDimStyleTableRecordImpl::getImpl(pDimStyle.get())->setDefVar(measurement);
+      pDimStyle->setDimtxsty(textStandard);
+      dimStandard = openTable<KaDbDimStyleTable>(getDimStyleTableId())->add(pDimStyle.get());
+    }
+  }
+  // One handle is always left free here.
+  filing.setStoredHandseed(KaDbHandle(nextHandle(this) + 1));
+
+  if (!loading)
+  {
+    KaDbViewportTableRecordPtr pActive = KaDbViewportTableRecord::createObject();
+    pActive->setName(KaDbSymUtil::viewportActiveName());
+    KaDbViewportTableRecordImpl::setDefaultVar(pActive.get(), static_cast<int>(measurement));
+    openTable<KaDbViewportTable>(getViewportTableId())->add(pActive.get());
+    pActive.release();
+    kadbVerifyDefVisualStyles(this);
+    kadbCreateDefMaterials(this);
+    getScaleListDictionaryId(true);
+    kadbVerifyDefTableStyle(this);
+    kadbVerifyDefMLeaderStyle(this);
+  }
+
+  if (standardRecords)
+  {
+    setCLAYER(layerZero);
+    setTEXTSTYLE(textStandard);
+    setDimtxsty(textStandard);
+  }
+  setCELTYPE(byLayer);
+  header.setDIMSTYLE(dimStandard);
+  const KaDbDate now(KaTimeStamp::kInitUniversalTime);
+  header.setTDUCREATE(now);
+  header.setTDUUPDATE(now);
+  header.setTDINDWG(KaDbDate(KaTimeStamp::kInitZero));
+  header.setTDUSRTIMER(KaDbDate(KaTimeStamp::kInitZero));
+  disableUndoRecording(false);
+  filing.updateEntLastCache();
+}
