@@ -424,7 +424,8 @@ void KaDxfFileWriter::writeClasses()
     ++number;
   }
   // Built objects of classes the drawing's list lacks (a drawing made in code lists none) still need
-  // their records; the fixed DWG types have none.
+  // their records, with the count of their objects; the fixed DWG types have none.
+  std::vector<std::pair<KaRxClass*, std::size_t>> unlisted;
   for (const Entry& e : m_entries)
   {
     if (e.pRaw || e.section == KaDbDxfRawObject::kTables)
@@ -433,18 +434,30 @@ void KaDxfFileWriter::writeClasses()
     KaRxClass* pClass = pObject.isNull() ? nullptr : pObject->isA();
     if (!pClass || listed.count(pClass) || KaDbDwgClassMap::has(pClass) || KaDbDxfProxy::isProxyClass(pClass))
       continue;
+    auto it = std::find_if(unlisted.begin(), unlisted.end(), [&](const auto& u) { return u.first == pClass; });
+    if (it != unlisted.end())
+    {
+      ++it->second;
+      continue;
+    }
     const std::string type = utf8Of(pClass->dxfName());
     if (type.empty() || firstVersionOf(type) > m_version || KaDbDxfProxy::classNumberOfDxfName(m_pDb, type) >= 0)
+    {
+      listed.insert(pClass);
       continue;
-    listed.insert(pClass);
+    }
+    unlisted.emplace_back(pClass, 1);
+  }
+  for (const auto& [pClass, count] : unlisted)
+  {
     m_pWriter->writeString(0, "CLASS");
-    m_pWriter->writeString(1, type);
+    m_pWriter->writeString(1, utf8Of(pClass->dxfName()));
     m_pWriter->writeString(2, utf8Of(pClass->name()));
     m_codePage.fromUtf8(utf8Of(pClass->appName()), m_text);
     m_pWriter->writeString(3, m_text);
     m_pWriter->writeInteger(90, pClass->proxyFlags());
     if (m_version >= KaDb::kDHL_2004)
-      m_pWriter->writeInteger(91, 0);
+      m_pWriter->writeInteger(91, static_cast<KaInt64>(count));
     m_pWriter->writeInteger(280, 0);
     m_pWriter->writeInteger(281, KaProxyClass::itemClassIdOf(pClass) == 498 ? 1 : 0);
     ++number;

@@ -142,12 +142,14 @@ TEST_F(DxfCorpus, EveryFileConvertsTo2018AndReadsBackEqual)
     // Files of R13 and later come back with every object at its handle, of the same class; older
     // files have no form in 2018 files until their classes are built (their objects are left out).
     const bool sameObjects = pDb->originalFileVersion() <= KaDb::kDHL_R12 || objectsOf(pDb.get()) == objectsOf(pBack.get());
+    // The written file lists the classes of its built objects that the original did not: from the first
+    // written file on, the class list stays the same.
     // Entities of older files are carried in their upgraded form and read back through their classes,
     // which write them in their own spelling: from there on the file stays the same.
     const bool olderFile = pDb->originalFileVersion() <= KaDb::kDHL_R12;
     const std::string& settled = olderFile ? b : a;
     const bool same = (olderFile ? writeBytes(readBytes(b).get(), KaDb::kDxf, KaDb::kDHL_2018) == b : a == b) &&
-                      sameObjects && classesOf(pDb.get()) == classesOf(pBack.get());
+                      sameObjects && classesOf(pBack.get()) == classesOf(readBytes(b).get());
     EXPECT_TRUE(sameObjects);
     EXPECT_TRUE(same) << firstDifference(a, b);
     older += pDb->originalFileVersion() <= KaDb::kDHL_R12;
