@@ -48,6 +48,12 @@
 #include "KaDbDiametricDimension.h"
 #include "KaDbRadialDimension.h"
 #include "KaDbOrdinateDimension.h"
+#include "KaDbRasterImage.h"
+#include "KaDbRasterImageDef.h"
+#include "KaDbRasterImageDefReactor.h"
+#include "KaDbRasterVariables.h"
+#include "KaDbWipeout.h"
+#include "KaDbWipeoutVariables.h"
 
 
 void KaDbEntitiesModuleImpl::auditDatabase(KaDbDatabase* pDb, KaDbAuditInfo* pAuditInfo)
@@ -134,10 +140,26 @@ void KaDbEntitiesModuleImpl::rxInitEntities()
   KaDbDiametricDimension::rxInit();
   KaDbRadialDimension::rxInit();
   KaDbOrdinateDimension::rxInit();
+  // raster images, wipeouts and their settings (the core's frame variables reach the settings)
+  KaDbRasterImageDef::rxInit();
+  KaDbRasterImageDefReactor::rxInit();
+  KaDbRasterVariables::rxInit();
+  KaDbWipeoutVariables::rxInit();
+  KaDbRasterVariables::rxInitFrameSettings();
+  KaDbRasterImage::rxInit();
+  KaDbWipeout::rxInit();
 }
 
 void KaDbEntitiesModuleImpl::rxUninitEntities()
 {
+  // raster images, wipeouts and their settings
+  KaDbWipeout::rxUninit();
+  KaDbRasterImage::rxUninit();
+  KaDbRasterVariables::rxUninitFrameSettings();
+  KaDbWipeoutVariables::rxUninit();
+  KaDbRasterVariables::rxUninit();
+  KaDbRasterImageDefReactor::rxUninit();
+  KaDbRasterImageDef::rxUninit();
   // dimensions
   KaDbOrdinateDimension::rxUninit();
   KaDbRadialDimension::rxUninit();

@@ -47,6 +47,9 @@ const BuiltType kBuiltTypes[] = {
     {"DIMENSION", true},
     // attributes
     {"ATTRIB", true}, {"ATTDEF", true},
+    // raster images and wipeouts
+    {"IMAGE", false}, {"IMAGEDEF", false}, {"IMAGEDEF_REACTOR", false}, {"RASTERVARIABLES", false},
+    {"WIPEOUT", false}, {"WIPEOUTVARIABLES", false},
 };
 
 const BuiltType* builtType(std::string_view name)
