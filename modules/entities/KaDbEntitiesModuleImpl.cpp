@@ -54,6 +54,14 @@
 #include "KaDbRasterVariables.h"
 #include "KaDbWipeout.h"
 #include "KaDbWipeoutVariables.h"
+#include "KaDbUnderlayDefinition.h"
+#include "KaDbPdfDefinition.h"
+#include "KaDbDwfDefinition.h"
+#include "KaDbDgnDefinition.h"
+#include "KaDbUnderlayReference.h"
+#include "KaDbPdfReference.h"
+#include "KaDbDwfReference.h"
+#include "KaDbDgnReference.h"
 
 
 void KaDbEntitiesModuleImpl::auditDatabase(KaDbDatabase* pDb, KaDbAuditInfo* pAuditInfo)
@@ -148,10 +156,28 @@ void KaDbEntitiesModuleImpl::rxInitEntities()
   KaDbRasterVariables::rxInitFrameSettings();
   KaDbRasterImage::rxInit();
   KaDbWipeout::rxInit();
+  // underlays and their definitions
+  KaDbUnderlayDefinition::rxInit();
+  KaDbPdfDefinition::rxInit();
+  KaDbDwfDefinition::rxInit();
+  KaDbDgnDefinition::rxInit();
+  KaDbUnderlayReference::rxInit();
+  KaDbPdfReference::rxInit();
+  KaDbDwfReference::rxInit();
+  KaDbDgnReference::rxInit();
 }
 
 void KaDbEntitiesModuleImpl::rxUninitEntities()
 {
+  // underlays and their definitions
+  KaDbDgnReference::rxUninit();
+  KaDbDwfReference::rxUninit();
+  KaDbPdfReference::rxUninit();
+  KaDbUnderlayReference::rxUninit();
+  KaDbDgnDefinition::rxUninit();
+  KaDbDwfDefinition::rxUninit();
+  KaDbPdfDefinition::rxUninit();
+  KaDbUnderlayDefinition::rxUninit();
   // raster images, wipeouts and their settings
   KaDbWipeout::rxUninit();
   KaDbRasterImage::rxUninit();

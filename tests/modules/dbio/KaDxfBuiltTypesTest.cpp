@@ -50,6 +50,9 @@ const BuiltType kBuiltTypes[] = {
     // raster images and wipeouts
     {"IMAGE", false}, {"IMAGEDEF", false}, {"IMAGEDEF_REACTOR", false}, {"RASTERVARIABLES", false},
     {"WIPEOUT", false}, {"WIPEOUTVARIABLES", false},
+    // underlays
+    {"PDFUNDERLAY", false}, {"DWFUNDERLAY", false}, {"DGNUNDERLAY", false},
+    {"PDFDEFINITION", false}, {"DWFDEFINITION", false}, {"DGNDEFINITION", false},
 };
 
 const BuiltType* builtType(std::string_view name)
