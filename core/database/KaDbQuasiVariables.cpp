@@ -459,11 +459,12 @@ void applyQ_WIPEOUTFRAME(KaDbDatabase* pDb, const KaResBuf* pValue)
   frameRange(L"WIPEOUTFRAME", value);
   // The wipeout variables object shows the frames too: without its class nothing is stored.
   const KaDbFrameSettingsAccess& access = needSettingsClass(L"WIPEOUTFRAME", L"AcDbWipeoutVariables");
-  pDb->setWIPEOUTFRAME(value);
-  pDb->setFRAME(3);
+  // The object first (made when missing): a drawing that cannot hold one keeps its header as it was.
   KaDbObjectPtr pVariables = access.openWipeoutVariables(pDb, KaDb::kForWrite);
   if (pVariables.isNull())
     throw KaError(eInvalidInput, KaString(L"WIPEOUTFRAME: no wipeout variables object could be made"));
+  pDb->setWIPEOUTFRAME(value);
+  pDb->setFRAME(3);
   access.setFrameVisible(pVariables.get(), value > 0);
 }
 

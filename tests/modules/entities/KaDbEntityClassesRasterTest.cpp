@@ -455,3 +455,28 @@ TEST_F(Raster, ImageFrameWithAnotherObjectUnderItsKey)
   EXPECT_FALSE(images.isNull());
   EXPECT_EQ(KaDbRasterImageDef::imageDictionary(m_pDb.get()), images);
 }
+
+// A drawing without a named-objects dictionary can hold no settings object: IMAGEFRAME reads 1, and
+// setting it or WIPEOUTFRAME fails before anything is stored.
+TEST_F(Raster, FramesOfADrawingWithoutNamedObjects)
+{
+  KaDbDatabasePtr pBare = m_host.createDatabase(false);
+  ASSERT_TRUE(pBare->getNamedObjectsDictionaryId().isNull());
+  EXPECT_EQ(pBare->getSysVar(KaString(L"IMAGEFRAME"))->getInt16(), 1);
+  const int frame = pBare->getFRAME();
+  for (const wchar_t* name : {L"IMAGEFRAME", L"WIPEOUTFRAME", L"FRAME"})
+  {
+    KaResult res = eOk;
+    try
+    {
+      pBare->setSysVar(KaString(name), KaResBuf::newRb(5003, KaInt16(0)).get());
+    }
+    catch (const KaError& e)
+    {
+      res = e.code();
+    }
+    EXPECT_EQ(res, eInvalidInput) << KaString(name).toUtf8();
+  }
+  EXPECT_EQ(pBare->getWIPEOUTFRAME(), 1);
+  EXPECT_EQ(pBare->getFRAME(), frame);
+}
