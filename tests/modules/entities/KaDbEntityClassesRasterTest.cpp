@@ -480,3 +480,11 @@ TEST_F(Raster, FramesOfADrawingWithoutNamedObjects)
   EXPECT_EQ(pBare->getWIPEOUTFRAME(), 1);
   EXPECT_EQ(pBare->getFRAME(), frame);
 }
+
+TEST_F(Raster, UnitsOfANewSettingsObjectFollowInsunits)
+{
+  const std::pair<int, int> cases[] = {{0, 0}, {1, 5}, {2, 6}, {3, 8}, {4, 1}, {5, 2},   {6, 3},  {7, 4},
+                                       {8, 9}, {9, 10}, {10, 7}, {11, 11}, {20, 20}, {21, 0}, {24, 0}};
+  for (const auto& [insunits, units] : cases)
+    EXPECT_EQ(KaDbRasterVariables::unitsOfInsunits(insunits), units) << insunits;
+}
