@@ -14,6 +14,30 @@ inline bool kaImageSamePixel(const KaGePoint2d& a, const KaGePoint2d& b)
   return a.x == b.x && a.y == b.y;
 }
 
+// The file version name of a version from R13 on, for the warnings.
+inline const wchar_t* kaImageVersionName(int version)
+{
+  return version <= KaDb::kDHL_R13    ? L"AC1012"
+         : version <= KaDb::kDHL_R14  ? L"AC1014"
+         : version <= KaDb::kDHL_2000 ? L"AC1015"
+         : version <= KaDb::kDHL_2004 ? L"AC1018"
+         : version <= KaDb::kDHL_2007 ? L"AC1021"
+         : version <= KaDb::kDHL_2010 ? L"AC1024"
+         : version <= KaDb::kDHL_2013 ? L"AC1027"
+                                      : L"AC1032";
+}
+
+// The inverted clip is held from 2010 on: a file of an older version is told it is left out.
+template <class Object>
+void kaImageWarnInvertedClip(const Object* pObject, const KaDbRasterImageImpl* p, int version, int filerType,
+                             const wchar_t* form)
+{
+  if (p->m_clipInverted && version < KaDb::kDHL_2010 && filerType == KaDb::kFileFiler)
+    kaEntityWarn(pObject, p->dxfTypeName(),
+                 KaString(L"group 290 (clipped to the outside of its boundary) left out, ") + form + L" " +
+                     kaImageVersionName(version) + L" cannot hold it");
+}
+
 template <class Object>
 KaDbRasterImageImpl* kaImageRecord(const Object* pObject)
 {
@@ -77,6 +101,7 @@ void kaImageDwgOut(const Object* pObject, KaDbDwgFiler* pFiler)
   pFiler->wrUInt8(static_cast<KaUInt8>(p->m_fade));
   if (pFiler->dwgVersion() >= KaDb::kDHL_2010)
     pFiler->wrBool(p->m_clipInverted);
+  kaImageWarnInvertedClip(pObject, p, pFiler->dwgVersion(), pFiler->filerType(), L"DWG");
   std::vector<KaGePoint2d> clip = p->m_clip.empty() ? p->wholeImage() : p->m_clip;
   if (p->m_clipType == KaDbRasterImage::kPoly && clip.size() >= 4 && kaImageSamePixel(clip.front(), clip.back()))
     clip.pop_back();
@@ -118,9 +143,7 @@ void kaImageDxfOutClip(const Object* pObject, KaDbDxfFiler* pFiler)
     pFiler->wrPoint2d(14, point);
   if (pFiler->dwgVersion() >= KaDb::kDHL_2010)
     pFiler->wrBool(290, p->m_clipInverted);
-  else if (p->m_clipInverted && pFiler->filerType() == KaDb::kFileFiler)
-    kaEntityWarn(pObject, p->dxfTypeName(),
-                 L"group 290 (clipped to the outside of its boundary) left out, DXF before AC1024 cannot hold it");
+  kaImageWarnInvertedClip(pObject, p, pFiler->dwgVersion(), pFiler->filerType(), L"DXF");
 }
 
 template <class Object>

@@ -287,10 +287,15 @@ TEST_F(Raster, InvertedClipBefore2010IsNamedAsLeftOut)
     for (const auto& g : dxf.groups)
       written = written || g.code == 290;
     EXPECT_EQ(written, version == KaDb::kDHL_2010);
-    EXPECT_EQ(logged(L"group 290 (clipped to the outside of its boundary) left out"), version == KaDb::kDHL_2007);
+    EXPECT_EQ(logged(L"group 290 (clipped to the outside of its boundary) left out, DXF AC1021 cannot hold it"),
+              version == KaDb::kDHL_2007);
     KaMemoryDwgFiler dwg;
     dwg.setVersion(version);
+    dwg.setDatabase(m_pDb);
+    dwg.setFilerType(KaDb::kFileFiler);
+    m_host.lines.clear();
     p->dwgOutFields(&dwg);
+    EXPECT_EQ(logged(L"left out, DWG AC1021 cannot hold it"), version == KaDb::kDHL_2007);
     KaDbRasterImagePtr pBack = KaDbRasterImage::createObject();
     dwg.rewind();
     ASSERT_EQ(pBack->dwgInFields(&dwg), eOk);
