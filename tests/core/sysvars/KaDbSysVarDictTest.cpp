@@ -80,7 +80,7 @@ int quasiRestype(const char* kind, const std::string& name)
       {"DWGNAME", 5005}, {"DWGPREFIX", 5005}, {"DWGTITLED", 5003}, {"EXTMAX", 5009}, {"EXTMIN", 5009},
       {"SYSCODEPAGE", 5003}, {"UCSNAME", 330}, {"UCSORG", 5009}, {"UCSXDIR", 5009}, {"UCSYDIR", 5009},
       {"WORLDUCS", 5003}, {"LOGINNAME", 5005}, {"DATE", 5001}, {"CDATE", 5001}, {"CGEOCS", 5005},
-      {"CANNOSCALEVALUE", 5001},
+      {"CANNOSCALEVALUE", 5001}, {"DIMANNO", 5003},
       {"STUDENTDRAWING", 5003},
       // Of the active viewport.
       {"BACKZ", 5001}, {"FRONTZ", 5001}, {"TARGET", 5009}, {"VIEWCTR", 5009}, {"VIEWDIR", 5009},
@@ -135,8 +135,9 @@ std::map<std::string, Expected> expectations()
   keys["BINDTYPE"] = {5003, eOk};
 #define KA_TEST_QUASI_ROW(Name, Kind, Rule, ...) KA_TEST_QUASI_ROW_I(Name, Kind, __VA_ARGS__)
 #define KA_TEST_QUASI_ROW_I(Name, Kind, Source, What)                                                         \
-  keys[#Name] = std::string(#Source) == "Viewport" ? Expected{-1, eNullObjectId}                               \
-                : std::string(#Source) == "Waits" || std::string(#Name) == "IMAGEFRAME" || std::string(#Name) == "CTAB" \
+  keys[#Name] = std::string(#Source) == "Viewport" || std::string(#Source) == "Space" || std::string(#Name) == "CTAB" \
+                    ? Expected{-1, eNullObjectId}                                                              \
+                : std::string(#Source) == "Waits" || std::string(#Name) == "IMAGEFRAME"                        \
                     ? Expected{0, eNotImplementedYet}                                                          \
                     : Expected{quasiRestype(#Kind, #Name), std::string(#Kind) == "ReadOnly" ? eNotApplicable : eOk};
   KA_DB_QUASI_VARIABLES(KA_TEST_QUASI_ROW)
