@@ -11,12 +11,17 @@ bool KaDbAnnotativeObjectPE::forceAnnoAllVisible(const KaDbObject*) const
 
 KaResult KaDbAnnotativeObjectPE::setForceAnnoAllVisible(KaDbObject*, bool) const
 {
-  return eNotApplicable;
+  return eNotImplementedYet;
 }
 
 KaResult KaDbAnnotativeObjectPE::resetScaleDependentProperties(KaDbObject*)
 {
-  return eOk;
+  return eNotImplementedYet;
+}
+
+bool KaDbAnnotativeObjectPE::decompose(KaDbObject*, int, int)
+{
+  return false;
 }
 
 KaDbAnnotativeObjectPE* KaDbAnnotativeObjectPE::of(const KaRxObject* pObject)

@@ -13,11 +13,14 @@ public:
   // Asked also for a null object (a style that did not open): answer for the class then.
   virtual bool annotative(const KaDbObject* pObject) const = 0;
   virtual KaResult setAnnotative(KaDbObject* pObject, bool annotative) = 0;
-  // Shown at every scale even without data of the current one; no object forces it unless it says so.
+  // Shown at every scale even without data of the current one; no object forces it unless it says so,
+  // and the base cannot store it (3).
   virtual bool forceAnnoAllVisible(const KaDbObject* pObject) const;
   virtual KaResult setForceAnnoAllVisible(KaDbObject* pObject, bool force) const;
-  // A new object of the class takes the state of its style (text style, dimension style, ...).
+  // The scale-dependent values taken anew from the style; 3 in the base.
   virtual KaResult resetScaleDependentProperties(KaDbObject* pObject);
+  // Replaces the object by its older-version form (one per scale) for a save; false: nothing done.
+  virtual bool decompose(KaDbObject* pObject, int saveType, int version);
 
   // The class's extension of an object (its own class or an ancestor's); null when it has none.
   static KaDbAnnotativeObjectPE* of(const KaRxObject* pObject);

@@ -1,6 +1,7 @@
 #include "KaViVezaModule.h"
 #include "KaDbActiveViewport.h"
 #include "KaDbCurrentSpaceVariables.h"
+#include "KaDbCurrentAnnotationScale.h"
 #include "KaAbstractViewPE.h"
 #include "KaDbAbstractPlotDataForDbPlotSettings.h"
 #include "KaDbAbstractPlotDataForDbViewport.h"
@@ -176,6 +177,7 @@ void KaViVezaModule::initApp()
   attach(L"KaDbViewTableRecord", KaAbstractViewPE::desc(), &s_viewRecordData);
   KaDbActiveViewport::install();
   KaDbCurrentSpaceVariables::install();
+  KaDbCurrentAnnotationScale::install();
   attach(L"KaDbViewTableRecord", KaDbAbstractViewportData::desc(), &s_viewRecordData);
   attach(L"KaDbPlotSettings", KaDbAbstractPlotData::desc(), &s_plotSettingsPlotData);
   attach(L"KaDbPlotSettings", KaDbSetPlotSettingsPE::desc(), &s_setPlotSettings);
@@ -255,6 +257,7 @@ void KaViVezaModule::uninitApp()
   detach(L"KaDbViewport", KaAbstractViewPE::desc());
   KaDbActiveViewport::uninstall();
   KaDbCurrentSpaceVariables::uninstall();
+  KaDbCurrentAnnotationScale::uninstall();
   detach(L"KaDbViewTableRecord", KaDbAbstractViewportData::desc());
   detach(L"KaDbViewTableRecord", KaAbstractViewPE::desc());
   detach(L"KaDbViewportTableRecord", KaDbAbstractViewportData::desc());

@@ -1,0 +1,244 @@
+// The object context manager of a database and the current annotation scale (CANNOSCALE): its model-space
+// resolution, its change with notifications and undo, by name, and in a layout.
+
+#include "../tables/KaTablesFixture.h"
+#include "KaDbAnnotationScale.h"
+#include "KaDbAnnotationScaleAccess.h"
+#include "KaDbAnnotationScaleCollection.h"
+#include "KaDbAnnotationScaleReactor.h"
+#include "KaDbAnnotationScaleReactorMgr.h"
+#include "KaDbAnnotativeObjectPE.h"
+#include "KaRxClass.h"
+#include "KaDbBlockTable.h"
+#include "KaDbBlockTableRecord.h"
+#include "KaDbDatabaseFiling.h"
+#include "KaDbDatabaseReactor.h"
+#include "KaDbDictionary.h"
+#include "KaDbDictionaryVar.h"
+#include "KaDbLayoutOperations.h"
+#include "KaDbObjectContextManager.h"
+#include "KaDbViewport.h"
+#include "KaResBuf.h"
+#include "KaStaticRxObject.h"
+
+#include <string>
+#include <vector>
+
+namespace
+{
+class Journal : public KaDbDatabaseReactor
+{
+public:
+  void headerSysVarWillChange(const KaDbDatabase*, const KaString& name) override
+  {
+    lines.push_back("will " + name.toUtf8());
+  }
+  void headerSysVarChanged(const KaDbDatabase*, const KaString& name) override
+  {
+    lines.push_back("changed " + name.toUtf8());
+  }
+  std::vector<std::string> lines;
+};
+
+// Calls every object of its class annotative.
+struct AlwaysAnnotative : KaDbAnnotativeObjectPE
+{
+  bool annotative(const KaDbObject*) const override { return true; }
+  KaResult setAnnotative(KaDbObject*, bool) override { return eOk; }
+};
+
+struct ScaleListener : KaDbAnnotationScaleReactor
+{
+  void annotationScaleChanged(const KaDbDatabase*, const KaDbViewport*, const KaDbAnnotationScale* pScale,
+                              bool initial) override
+  {
+    heard.push_back(pScale ? pScale->getName().toUtf8() : std::string("none"));
+    initials += initial ? 1 : 0;
+  }
+  std::vector<std::string> heard;
+  int initials = 0;
+};
+
+// A metric drawing with its named objects, standard tables, model and paper space with their layouts
+// and two viewports in paper space (the sheet first).
+class CurrentScaleTest : public KaTablesTest
+{
+protected:
+  void SetUp() override
+  {
+    KaTablesTest::SetUp();
+    m_pDb->setMEASUREMENT(KaDb::kMetric);
+    KaDbDatabaseFiling(m_pDb.get()).namedObjectsDictionaryId() = m_pDb->addKaDbObject(KaDbDictionary::createObject());
+    kadbCreateStandardTables(m_pDb.get());
+    KaDbBlockTablePtr pTable = KaDbBlockTable::createObject();
+    KaDbDatabaseFiling(m_pDb.get()).tableId(KaDbDatabaseFiling::kBlockTable) = m_pDb->addKaDbObject(pTable.get());
+    for (const wchar_t* name : {L"*Model_Space", L"*Paper_Space"})
+    {
+      KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::createObject();
+      pBlock->setName(name);
+      pTable->add(pBlock.get());
+    }
+    pTable.release();
+    createModelLayout(m_pDb.get(), m_pDb->getModelSpaceId());
+    createPaperLayout(m_pDb.get(), m_pDb->getPaperSpaceId(), 1);
+    KaDbBlockTableRecordPtr pPaper =
+        KaDbBlockTableRecord::cast(m_pDb->getPaperSpaceId().safeOpenObject(KaDb::kForWrite).get());
+    for (KaDbObjectId* pId : {&m_sheet, &m_floating})
+    {
+      KaDbViewportPtr p = KaDbViewport::createObject();
+      *pId = pPaper->appendKaDbEntity(p.get());
+    }
+  }
+  void TearDown() override
+  {
+    m_pDb.release();
+    KaTablesTest::TearDown();
+  }
+  std::string current() { return nameOf(m_pDb->getCANNOSCALE()); }
+  static std::string nameOf(const KaRxObjectPtr& p)
+  {
+    KaSmartPtr<KaDbAnnotationScale> pScale = KaDbAnnotationScale::cast(p.get());
+    return pScale.isNull() ? std::string("none") : pScale->getName().toUtf8();
+  }
+  KaRxObjectPtr scale(const wchar_t* name)
+  {
+    kadbAnnotationScaleAccess()->initializeRuntime(m_pDb.get());
+    return KaRxObjectPtr(kadbObjectContextManager(m_pDb.get())
+                             ->contextCollection(KaString(KADB_ANNOTATIONSCALES_COLLECTION))
+                             ->getContext(KaString(name))
+                             .get());
+  }
+
+  KaDbObjectId m_sheet, m_floating;
+};
+} // namespace
+
+TEST_F(CurrentScaleTest, EveryDatabaseHasOneManagerWithTheTwoCollections)
+{
+  KaDbObjectContextManager* pManager = kadbObjectContextManager(m_pDb.get());
+  ASSERT_NE(pManager, nullptr);
+  EXPECT_EQ(pManager, kadbObjectContextManager(m_pDb.get()));
+  KaDbObjectContextCollection* pScales = pManager->contextCollection(KaString(L"ACDB_ANNOTATIONSCALES"));
+  ASSERT_NE(pScales, nullptr);
+  EXPECT_NE(pManager->contextCollection(KaString(L"ACDB_ANNOTATIONSCALE_VIEW_COLLECTION")), nullptr);
+  // Names count case; a second registration leaves the first.
+  EXPECT_EQ(pManager->contextCollection(KaString(L"acdb_annotationscales")), nullptr);
+  KaSmartPtr<KaDbAnnotationScaleCollection> pOther = KaDbAnnotationScaleCollection::createObject(m_pDb.get());
+  EXPECT_EQ(pManager->registerContextCollection(KaString(L"ACDB_ANNOTATIONSCALES"), pOther.get()), eOk);
+  EXPECT_EQ(pManager->contextCollection(KaString(L"ACDB_ANNOTATIONSCALES")), pScales);
+  EXPECT_EQ(pManager->registerContextCollection(KaString(), pOther.get()), eInvalidInput);
+  EXPECT_EQ(pManager->registerContextCollection(KaString(L"MINE"), nullptr), eInvalidInput);
+  EXPECT_EQ(pManager->registerContextCollection(KaString(L"MINE"), pOther.get()), eOk);
+  EXPECT_EQ(pManager->unregisterContextCollection(KaString(L"MINE")), eOk);
+  EXPECT_EQ(pManager->unregisterContextCollection(KaString(L"MINE")), eKeyNotFound);
+  EXPECT_EQ(pManager->contextCollection(KaString(L"MINE")), nullptr);
+  EXPECT_EQ(codeOf([] { kadbObjectContextManager(nullptr); }), eNoDatabase);
+}
+
+TEST_F(CurrentScaleTest, TheModelSpaceScaleIsResolvedOnceFromTheVariableOrOneToOne)
+{
+  // No variable dictionary: "1:1" of the default list, which the first use made.
+  EXPECT_EQ(current(), "1:1");
+  EXPECT_EQ(kadbCannoscale(m_pDb.get()).get(), m_pDb->getCANNOSCALE().get());
+  EXPECT_EQ(m_pDb->getSysVar(KaString(L"CANNOSCALE"))->getString(), KaString(L"1:1"));
+  EXPECT_EQ(m_pDb->getSysVar(KaString(L"CANNOSCALEVALUE"))->getDouble(), 1.0);
+}
+
+TEST_F(CurrentScaleTest, TheDrawingsVariableNamesTheScaleFirstUsed)
+{
+  KaDbDictionaryPtr pVariables = KaDbDictionary::createObject();
+  KaSmartPtr<KaDbDictionaryVar> pVar = KaDbDictionaryVar::createObject();
+  pVar->setValue(L"1:2");
+  KaDbDictionary::cast(m_pDb->getNamedObjectsDictionaryId().safeOpenObject(KaDb::kForWrite).get())
+      ->setAt(KaString(L"AcDbVariableDictionary"), pVariables.get());
+  pVariables->setAt(KaString(L"CANNOSCALE"), pVar.get());
+  pVariables.release();
+  pVar.release();
+  EXPECT_EQ(current(), "1:2");
+  EXPECT_DOUBLE_EQ(m_pDb->getSysVar(KaString(L"CANNOSCALEVALUE"))->getDouble(), 0.5);
+}
+
+TEST_F(CurrentScaleTest, AChangeIsAnnouncedRecordedAndToldToTheScaleReactors)
+{
+  EXPECT_EQ(current(), "1:1");
+  KaStaticRxObject<Journal> journal;
+  KaStaticRxObject<ScaleListener> listener;
+  m_pDb->addReactor(&journal);
+  kadbAddAnnotationScaleReactor(&listener);
+  // Another object of the same name: stored quietly.
+  KaSmartPtr<KaDbAnnotationScale> pSame = KaDbAnnotationScale::createObject();
+  pSame->setName(KaString(L"1:1"));
+  m_pDb->setCANNOSCALE(KaRxObjectPtr(pSame.get()));
+  EXPECT_TRUE(journal.lines.empty());
+  EXPECT_EQ(m_pDb->getCANNOSCALE().get(), pSame.get());
+
+  m_pDb->startUndoRecord();
+  m_pDb->setCANNOSCALE(scale(L"1:2"));
+  EXPECT_EQ(current(), "1:2");
+  EXPECT_EQ(journal.lines, (std::vector<std::string>{"will CANNOSCALE", "changed CANNOSCALE"}));
+  EXPECT_EQ(listener.heard, (std::vector<std::string>{"1:2"}));
+  // Undo gives the scale of the old name back.
+  m_pDb->undo();
+  EXPECT_EQ(current(), "1:1");
+  EXPECT_EQ(scale(L"1:1").get(), m_pDb->getCANNOSCALE().get());
+
+  // No scale at all is a change too, and nothing is checked.
+  m_pDb->startUndoRecord();
+  kadbSetCannoscale(m_pDb.get(), nullptr);
+  EXPECT_EQ(nameOf(KaDbDatabaseFiling(m_pDb.get()).header().getCANNOSCALE()), "none");
+  EXPECT_EQ(listener.heard.back(), "none");
+  kadbSetCannoscale(m_pDb.get(), scale(L"1:4").get());
+  EXPECT_EQ(listener.initials, 1);
+  kadbRemoveAnnotationScaleReactor(&listener);
+  m_pDb->removeReactor(&journal);
+}
+
+TEST_F(CurrentScaleTest, ByNameThroughTheDictionary)
+{
+  EXPECT_EQ(codeOf([&] { m_pDb->setSysVar(KaString(L"cannoscale"), KaResBuf::newRb(5005, L"1:4").get()); }), eOk);
+  EXPECT_EQ(current(), "1:4");
+  EXPECT_EQ(m_pDb->getSysVar(KaString(L"CANNOSCALE"))->getString(), KaString(L"1:4"));
+  EXPECT_EQ(codeOf([&] { m_pDb->setSysVar(KaString(L"CANNOSCALE"), KaResBuf::newRb(5005, L"3:7").get()); }),
+            eInvalidInput);
+  EXPECT_EQ(current(), "1:4");
+}
+
+TEST_F(CurrentScaleTest, InALayoutTheSheetHasNoScaleToSet)
+{
+  m_pDb->setCANNOSCALE(scale(L"1:5"));
+  kadbSetCurrentLayout(m_pDb.get(), KaString(L"Layout1"));
+  ASSERT_FALSE(m_pDb->getTILEMODE());
+  // No active viewport open: the model-space scale answers; the sheet refuses a change.
+  EXPECT_EQ(current(), "1:5");
+  EXPECT_EQ(codeOf([&] { m_pDb->setCANNOSCALE(scale(L"1:2")); }), eInvalidInput);
+  EXPECT_EQ(current(), "1:5");
+  // A floating viewport active: it keeps no scale of its own yet, so the first of the scale list answers.
+  KaDbLayout::cast(kadbFindLayoutNamed(m_pDb.get(), KaString(L"Layout1")).safeOpenObject(KaDb::kForWrite).get())
+      ->setActiveViewportId(m_floating);
+  EXPECT_EQ(current(), "1:1");
+  EXPECT_EQ(codeOf([&] { m_pDb->setCANNOSCALE(scale(L"1:2")); }), eNotImplementedYet);
+  EXPECT_EQ(nameOf(kadbCannoscale(m_pDb.get())), "1:5");
+}
+
+TEST_F(CurrentScaleTest, AnnotativeDwgIsRefusedWhileModelSpaceHoldsAnAnnotativeEntity)
+{
+  // Without annotative classes anything 0 or 1 goes.
+  m_pDb->setANNOTATIVEDWG(1);
+  EXPECT_EQ(m_pDb->getANNOTATIVEDWG(), 1);
+  KaDbViewportPtr pEntity = KaDbViewport::createObject();
+  KaDbBlockTableRecord::cast(m_pDb->getModelSpaceId().safeOpenObject(KaDb::kForWrite).get())
+      ->appendKaDbEntity(pEntity.get());
+  pEntity.release();
+  m_pDb->setANNOTATIVEDWG(0);
+  EXPECT_EQ(m_pDb->getANNOTATIVEDWG(), 0);
+  m_pDb->setANNOTATIVEDWG(1);
+  // Its class calls it annotative: every value is refused and 0 is stored.
+  KaStaticRxObject<AlwaysAnnotative> pe;
+  KaDbViewport::desc()->addX(KaDbAnnotativeObjectPE::desc(), &pe);
+  EXPECT_EQ(codeOf([&] { m_pDb->setANNOTATIVEDWG(1); }), eInvalidInput);
+  EXPECT_EQ(m_pDb->getANNOTATIVEDWG(), 0);
+  EXPECT_EQ(codeOf([&] { m_pDb->setSysVar(KaString(L"ANNOTATIVEDWG"), KaResBuf::newRb(280, KaInt8(0)).get()); }),
+            eInvalidInput);
+  KaDbViewport::desc()->delX(KaDbAnnotativeObjectPE::desc());
+  EXPECT_EQ(codeOf([&] { m_pDb->setANNOTATIVEDWG(1); }), eOk);
+}
