@@ -219,3 +219,32 @@ TEST_F(CurrentSpaceTest, VisualStyleVariablesEditAnAnonymousCopy)
   EXPECT_EQ(set(L"VSINTERSECTIONCOLOR", KaResBuf::newRb(5005, L"no colour")), eInvalidInput);
   EXPECT_EQ(anonymousStyles(), 1);
 }
+
+TEST_F(CurrentSpaceTest, ASwitchOfTheCurrentLayoutIsUndoneWithTileMode)
+{
+  KaDbObjectId paper2;
+  {
+    KaDbBlockTablePtr pTable = KaDbBlockTable::cast(m_pDb->getBlockTableId().safeOpenObject(KaDb::kForWrite).get());
+    KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::createObject();
+    pBlock->setName(L"*Paper_Space0");
+    paper2 = pTable->add(pBlock.get());
+  }
+  createPaperLayout(m_pDb.get(), paper2, 2);
+  const KaDbObjectId paper1 = m_pDb->getPaperSpaceId();
+
+  m_pDb->startUndoRecord();
+  m_pDb->setTILEMODE(false);
+  EXPECT_EQ(get(L"CTAB")->getObjectId(m_pDb.get()), layout(L"Layout1"));
+  m_pDb->undo();
+  EXPECT_TRUE(m_pDb->getTILEMODE());
+  EXPECT_EQ(get(L"CTAB")->getObjectId(m_pDb.get()), layout(L"Model"));
+
+  // To the other paper layout: its block becomes paper space, and the undo gives the first one back.
+  m_pDb->startUndoRecord();
+  EXPECT_EQ(set(L"CTAB", KaResBuf::newRb(5005, L"Layout2")), eOk);
+  EXPECT_FALSE(m_pDb->getTILEMODE());
+  EXPECT_EQ(m_pDb->getPaperSpaceId(), paper2);
+  m_pDb->undo();
+  EXPECT_TRUE(m_pDb->getTILEMODE());
+  EXPECT_EQ(m_pDb->getPaperSpaceId(), paper1);
+}
