@@ -9,6 +9,7 @@
 #include "KaDbAnnotationScaleReactorMgr.h"
 #include "KaDbAnnotativeObjectPE.h"
 #include "KaRxClass.h"
+#include "KaRxObjectImpl.h"
 #include "KaDbBlockTable.h"
 #include "KaDbBlockTableRecord.h"
 #include "KaDbDatabaseFiling.h"
@@ -16,6 +17,8 @@
 #include "KaDbDictionary.h"
 #include "KaDbDictionaryVar.h"
 #include "KaDbLayoutOperations.h"
+#include "KaDbObjectContextDataImpl.h"
+#include "KaDbObjectContextDataManager.h"
 #include "KaDbObjectContextManager.h"
 #include "KaDbViewport.h"
 #include "KaResBuf.h"
@@ -45,6 +48,21 @@ struct AlwaysAnnotative : KaDbAnnotativeObjectPE
 {
   bool annotative(const KaDbObject*) const override { return true; }
   KaResult setAnnotative(KaDbObject*, bool) override { return eOk; }
+};
+
+// Context data of no kind of its own: the base's values alone.
+class PlainData : public KaDbObjectContextData
+{
+public:
+  PlainData() : KaDbObjectContextData(new KaDbObjectContextDataImpl) {}
+  KaRxClass* isA() const override { return KaDbObjectContextData::desc(); }
+  static KaDbObjectContextDataPtr make(const KaRxObjectPtr& pContext, bool isDefault = false)
+  {
+    KaDbObjectContextDataPtr p(new KaRxObjectImpl<PlainData>(), kKaRxObjAttach);
+    p->setContext(KaDbObjectContext::cast(pContext.get()).get());
+    p->setIsDefault(isDefault);
+    return p;
+  }
 };
 
 struct ScaleListener : KaDbAnnotationScaleReactor
@@ -241,4 +259,53 @@ TEST_F(CurrentScaleTest, AnnotativeDwgIsRefusedWhileModelSpaceHoldsAnAnnotativeE
             eInvalidInput);
   KaDbViewport::desc()->delX(KaDbAnnotativeObjectPE::desc());
   EXPECT_EQ(codeOf([&] { m_pDb->setANNOTATIVEDWG(1); }), eOk);
+}
+
+TEST_F(CurrentScaleTest, ASubManagerKeepsOneDataPerContextAndOneDefault)
+{
+  const KaRxObjectPtr one = scale(L"1:1"), two = scale(L"1:2"), four = scale(L"1:4");
+  const auto ctx = [](const KaRxObjectPtr& p) { return KaDbObjectContext::cast(p.get()).get(); };
+  KaDbContextDataSubManager sub(KaString(KADB_ANNOTATIONSCALES_COLLECTION));
+  sub.addContextData(nullptr);
+  sub.addContextData(PlainData::make(one, true).get());
+  sub.addContextData(PlainData::make(two).get());
+  sub.addContextData(PlainData::make(four).get());
+  EXPECT_EQ(sub.getDataCount(), 3);
+  EXPECT_TRUE(sub.hasContext(ctx(two)));
+  EXPECT_EQ(sub.findContextData(ctx(four)->uniqueIdentifier()), 2);
+  EXPECT_TRUE(sub.getContextData(ctx(two))->matchesContext(ctx(two)));
+  EXPECT_FALSE(sub.getContextData(ctx(two))->matchesContext(ctx(one)));
+  EXPECT_EQ(sub.getDefaultContextData().get(), sub.getContextData(ctx(one)).get());
+  EXPECT_EQ(sub.setDefaultContext(ctx(four)), eOk);
+  EXPECT_EQ(sub.getDefaultContextData().get(), sub.getContextData(ctx(four)).get());
+  EXPECT_FALSE(sub.getContextData(ctx(one))->isDefaultContextData());
+  // Removing the default makes the first left the default.
+  EXPECT_EQ(sub.removeContextData(ctx(four)), eOk);
+  EXPECT_EQ(sub.removeContextData(ctx(four)), eKeyNotFound);
+  EXPECT_EQ(sub.setDefaultContext(ctx(four)), eKeyNotFound);
+  EXPECT_EQ(sub.getDefaultContextData().get(), sub.getContextData(ctx(one)).get());
+  // All but the default; then all.
+  sub.removeAllContextData(false);
+  EXPECT_EQ(sub.getDataCount(), 1);
+  EXPECT_TRUE(sub.hasContext(ctx(one)));
+  sub.removeAllContextData(true);
+  EXPECT_EQ(sub.getDataCount(), 0);
+
+  KaDbObjectContextDataManager manager;
+  EXPECT_TRUE(manager.isEmpty());
+  EXPECT_EQ(manager.getSubManager(KaString(KADB_ANNOTATIONSCALES_COLLECTION)), nullptr);
+  auto pSub = std::make_unique<KaDbContextDataSubManager>(KaString(KADB_ANNOTATIONSCALES_COLLECTION));
+  pSub->addContextData(PlainData::make(two, true).get());
+  EXPECT_EQ(manager.addSubManager(std::move(pSub)), eOk);
+  EXPECT_EQ(manager.addSubManager(std::make_unique<KaDbContextDataSubManager>(KaString(KADB_ANNOTATIONSCALES_COLLECTION))),
+            eDuplicateKey);
+  KaDbContextDataSubManager* pKept = manager.getSubManager(KaString(KADB_ANNOTATIONSCALES_COLLECTION));
+  ASSERT_NE(pKept, nullptr);
+  int walked = 0;
+  for (KaDbObjectContextDataIterator it(pKept); !it.done(); it.next())
+    walked += it.contextData()->isDefaultContextData() ? 1 : 0;
+  EXPECT_EQ(walked, 1);
+  EXPECT_TRUE(KaDbObjectContextDataIterator(nullptr).done());
+  // What waits for the context data classes of the annotative kinds says so.
+  EXPECT_EQ(codeOf([&] { manager.updateFromExtensionDictionary(nullptr); }), eNotImplementedYet);
 }
