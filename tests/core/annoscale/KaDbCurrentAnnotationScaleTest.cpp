@@ -17,6 +17,7 @@
 #include "KaDbDictionary.h"
 #include "KaDbDictionaryVar.h"
 #include "KaDbLayoutOperations.h"
+#include "KaDbEntityImpl.h"
 #include "KaDbObjectContextDataImpl.h"
 #include "KaDbObjectContextDataManager.h"
 #include "KaDbObjectContextManager.h"
@@ -308,4 +309,73 @@ TEST_F(CurrentScaleTest, ASubManagerKeepsOneDataPerContextAndOneDefault)
   EXPECT_TRUE(KaDbObjectContextDataIterator(nullptr).done());
   // What waits for the context data classes of the annotative kinds says so.
   EXPECT_EQ(codeOf([&] { manager.updateFromExtensionDictionary(nullptr); }), eNotImplementedYet);
+}
+
+TEST_F(CurrentScaleTest, AnEntityFindsTheDataOfTheScaleThatApplies)
+{
+  const KaRxObjectPtr one = scale(L"1:1"), two = scale(L"1:2"), four = scale(L"1:4");
+  KaDbViewportPtr pEntity = KaDbViewport::createObject();
+  KaDbBlockTableRecord::cast(m_pDb->getModelSpaceId().safeOpenObject(KaDb::kForWrite).get())
+      ->appendKaDbEntity(pEntity.get());
+  KaDbEntityImpl* pImpl = KaDbEntityImpl::getImpl(pEntity.get());
+  // No manager: not annotative, no data.
+  EXPECT_FALSE(pImpl->isAnnotativeForRendering());
+  EXPECT_TRUE(pImpl->getCurrentContextData(pEntity.get()).isNull());
+  kadbCreateContextDataManagerForEntity(pEntity.get());
+  EXPECT_FALSE(pImpl->isAnnotativeForRendering());
+  auto pSub = std::make_unique<KaDbContextDataSubManager>(KaString(KADB_ANNOTATIONSCALES_COLLECTION));
+  pSub->addContextData(PlainData::make(one).get());
+  pSub->addContextData(PlainData::make(two).get());
+  ASSERT_EQ(pImpl->contextDataManager()->addSubManager(std::move(pSub)), eOk);
+  EXPECT_TRUE(pImpl->isAnnotativeForRendering());
+  KaDbContextDataSubManager* pKept = pImpl->contextDataManager()->getSubManager(KaString(KADB_ANNOTATIONSCALES_COLLECTION));
+
+  // The current scale's data; without it the default; without a default the first, which becomes it.
+  m_pDb->setCANNOSCALE(four);
+  EXPECT_EQ(pImpl->getCurrentContextData(pEntity.get()).get(), pKept->entries()[0].second.get());
+  EXPECT_TRUE(pKept->entries()[0].second->isDefaultContextData());
+  m_pDb->setCANNOSCALE(two);
+  KaDbObjectContextCollection* pScales =
+      kadbObjectContextManager(m_pDb.get())->contextCollection(KaString(KADB_ANNOTATIONSCALES_COLLECTION));
+  pScales->setCurrentContext(KaDbObjectContext::cast(two.get()).get());
+  EXPECT_EQ(pImpl->getCurrentContextData(pEntity.get()).get(), pKept->entries()[1].second.get());
+
+  // A new manager forgets the data.
+  pImpl->createContextDataManager();
+  EXPECT_FALSE(pImpl->isAnnotativeForRendering());
+}
+
+TEST_F(CurrentScaleTest, AfterALoadOneDefaultDataIsLeft)
+{
+  const KaRxObjectPtr one = scale(L"1:1"), two = scale(L"1:2");
+  const struct
+  {
+    bool severalDefaults;
+    std::vector<std::pair<KaRxObjectPtr, bool>> data; // context, marked default
+    std::vector<bool> expected;
+  } cases[] = {
+      // Three of the default's scale: only the first stays default; another scale is not touched.
+      {false, {{one, true}, {two, true}, {one, true}, {one, false}}, {true, true, false, false}},
+      // Several may be marked: only the last marked stays.
+      {true, {{one, true}, {two, false}, {one, true}}, {false, false, true}},
+      // None marked: the first becomes default.
+      {false, {{two, false}, {one, false}}, {true, false}},
+  };
+  for (const auto& c : cases)
+  {
+    KaDbViewportPtr pEntity = KaDbViewport::createObject();
+    KaDbEntityImpl* pImpl = KaDbEntityImpl::getImpl(pEntity.get());
+    pImpl->createContextDataManager();
+    auto pSub = std::make_unique<KaDbContextDataSubManager>(KaString(KADB_ANNOTATIONSCALES_COLLECTION));
+    for (const auto& [context, marked] : c.data)
+      pSub->addContextData(PlainData::make(context, marked).get());
+    KaDbContextDataSubManager* pKept = pSub.get();
+    pImpl->contextDataManager()->addSubManager(std::move(pSub));
+    pImpl->syncDefaultAnnotationContextData(pEntity.get(), KaDb::kDxf, KaDb::kDHL_CURRENT, c.severalDefaults);
+    std::vector<bool> marks;
+    for (const auto& entry : pKept->entries())
+      marks.push_back(entry.second->isDefaultContextData());
+    EXPECT_EQ(marks, c.expected);
+    pImpl->copyDefaultContext(pEntity.get());
+  }
 }
