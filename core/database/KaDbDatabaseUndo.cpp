@@ -4,6 +4,7 @@
 #include "KaDbDatabaseInternal.h"
 #include "KaDbDimDataUndo.h"
 #include "KaDbQuasiVariables.h"
+#include "KaDbLayoutSwitch.h"
 
 using KaDbDatabaseInternal::filerImpl;
 using KaDbDatabaseInternal::isDimensionOpcode;
@@ -134,6 +135,9 @@ void KaDbDatabase::applyPartialUndo(KaDbDwgFiler* pFiler, KaRxClass* pClass)
     return;
   case kDimensionData:
     kadbApplyDimDataUndo(pFiler, this);
+    return;
+  case kKaDbSwitchLayoutUndoOpcode:
+    kaDbReplaySwitchLayoutUndo(this, pFiler);
     return;
   case KaDbQuasiVariables::kBeforeOpcode:
   case KaDbQuasiVariables::kAfterOpcode:

@@ -124,6 +124,9 @@ void kaSetCurrentLayout(KaDbDatabase* pDb, const KaDbObjectId& newId, const KaDb
   const KaDbObjectId paper = pDb->getPaperSpaceId();
   const KaDbObjectId block = pNew->getBlockTableRecordId();
   const bool model = block == pDb->getModelSpaceId();
+  // The switch's undo record (TILEMODE has none of its own): the layout left, and the paper-space block
+  // unless the new layout's block is it already.
+  kaDbWriteSwitchLayoutUndo(pDb, oldId, block == paper ? KaDbObjectId() : paper);
   if (!model && block != paper)
     makePaperSpace(pDb, block);
   if (pDb->getTILEMODE() != model)
@@ -274,7 +277,15 @@ void switchTo(KaDbDatabase* pDb, const KaDbObjectId& layoutId)
   kaSetCurrentLayout(pDb, layoutId, kadbCurrentLayoutId(pDb));
 }
 
-const KaDbLayoutSwitch g_switch{&layoutFor, &switchTo};
+// Back to the model layout: the block that was paper space before the switch is again.
+void restorePaperSpace(KaDbDatabase* pDb, const KaDbObjectId& layoutId, const KaDbObjectId& paperBlockId)
+{
+  if (openLayout(layoutId, KaDb::kForRead)->getBlockTableRecordId() == pDb->getModelSpaceId() &&
+      pDb->getPaperSpaceId() != paperBlockId)
+    makePaperSpace(pDb, paperBlockId);
+}
+
+const KaDbLayoutSwitch g_switch{&layoutFor, &switchTo, &restorePaperSpace};
 
 struct Installer
 {
