@@ -1,5 +1,6 @@
 #include "KaDbBlockReference.h"
 #include "KaDbHostAppServices.h"
+#include "KaDbEntity.h"
 #include "KaDbAuditInfo.h"
 #include "KaDbBlockReferenceImpl.h"
 #include "KaDbBlockTable.h"
@@ -155,6 +156,10 @@ void KaDbBlockReferenceImpl::audit(KaDbAuditInfo* pAudit)
   const bool fix = pAudit->fixErrors();
   fixScale(pAudit);
   KaDbHostAppServices* pHost = m_pDatabase ? m_pDatabase->appServices() : nullptr;
+  if (pHost && !kadbGetDecompositionXdata(this).isNull())
+    if (KaDbEntityPtr pSelf = KaDbEntity::cast(KaDbObjectId(m_id).openObject(KaDb::kForRead, true).get()); !pSelf.isNull())
+      pHost->warning(pSelf->warningName() +
+                     L": kept as an older version decomposed it, composing it waits for the annotative context data");
   const KaDbObjectId block = resolveBlock();
   KaDbObjectPtr pRecord = block.isNull() ? KaDbObjectPtr() : block.openObject(KaDb::kForRead, true);
   const bool isRecord = !KaDbBlockTableRecord::cast(pRecord.get()).isNull();
@@ -210,6 +215,18 @@ void KaDbBlockReferenceImpl::audit(KaDbAuditInfo* pAudit)
   if (KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(found.openObject(KaDb::kForWrite).get()); !pBlock.isNull())
     KaDbBlockTableRecordImpl::getImpl(pBlock.get())->addReferenceId(m_id);
   pAudit->errorsFixed(1);
+}
+
+void KaDbBlockReferenceImpl::composeForLoad(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version)
+{
+  KaDbEntityImpl::composeForLoad(pObject, saveType, version);
+  if (m_id.isNull() || pObject->isErased())
+    return;
+  // A reference read by its block's id joins the block's list of its inserts here.
+  const KaDbObjectId block = resolveBlock();
+  if (KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(block.isNull() ? nullptr : block.openObject(KaDb::kForWrite).get());
+      !pBlock.isNull())
+    KaDbBlockTableRecordImpl::getImpl(pBlock.get())->addReferenceId(m_id);
 }
 
 KaDbBlockReference::KaDbBlockReference() : KaDbEntity(new KaDbBlockReferenceImpl) {}

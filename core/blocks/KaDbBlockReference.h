@@ -88,4 +88,11 @@ protected:
 
 using KaDbBlockReferencePtr = KaSmartPtr<KaDbBlockReference>;
 
+class KaDbObjectImpl;
+// The extended data an older save left to put an annotative object together again, or null.
+KA_EXPORT KaResBufPtr kadbGetDecompositionXdata(const KaDbObjectImpl* pImpl);
+// The annotation scale a layer of an older save stands for (its "ASDK_XREC_ANNO_SCALE_INFO" record), or
+// null; a layer whose scale is gone is brought back from erased. The second id goes to pSecondId.
+KA_EXPORT KaDbObjectId kadbGetScaleFromLayer(const KaDbObjectId& layerId, KaDbObjectId* pSecondId = nullptr);
+
 #endif

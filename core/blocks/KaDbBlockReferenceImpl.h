@@ -24,6 +24,9 @@ public:
   // The SEQEND follows the last attribute.
   KaDbObjectId entNext(const KaDbObjectId& id) override;
   int dxfReadData(void* pFiler, int groupCode, void* pData) override;
+  // After a load: the reference joins its block's list of inserts.
+  using KaDbEntityImpl::composeForLoad;
+  void composeForLoad(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version) override;
   // The entity's audit, then the scale, a missing or erased block and the block's list of its inserts.
   void audit(KaDbAuditInfo* pAudit) override;
   // Strictly between 1e-15 and 1e99 in size; NaN is not.

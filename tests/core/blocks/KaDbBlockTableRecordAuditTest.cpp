@@ -1,5 +1,6 @@
 #include "../tables/KaTablesFixture.h"
 #include "KaDbAuditInfo.h"
+#include "KaDbBlockReference.h"
 #include "KaDbBlockTable.h"
 #include "KaDbBlockTableRecord.h"
 #include "KaDbBlockTableRecordImpl.h"
@@ -183,5 +184,31 @@ TEST_F(BlockAudit, LoadFromOlderVersionsDropsTheirEntries)
   KaDbBlockTableRecordImpl::getImpl(p.get())->composeForLoad(p.get(), KaDb::kDwg, KaDb::kDHL_R14);
   EXPECT_TRUE(p->extensionDictionary().isNull() || p->extensionDictionary().isErased());
   EXPECT_TRUE(p->getLayoutId().isNull());
+}
+} // namespace
+
+namespace
+{
+TEST_F(BlockAudit, ScaleOfALayerAndDecompositionData)
+{
+  KaDbXrecordPtr pOther = KaDbXrecord::createObject();
+  const KaDbObjectId plain = m_pDb->addKaDbObject(pOther.get());
+  EXPECT_TRUE(kadbGetScaleFromLayer(plain).isNull());
+  // A layer made for a scale that is gone comes back as a layer like any other.
+  {
+    KaDbObjectPtr p = plain.safeOpenObject(KaDb::kForWrite);
+    p->createExtensionDictionary();
+    KaDbDictionaryPtr pDict = KaDbDictionary::cast(p->extensionDictionary().safeOpenObject(KaDb::kForWrite).get());
+    KaDbXrecordPtr pInfo = KaDbXrecord::createObject();
+    pDict->setAt(KaString(L"ASDK_XREC_ANNO_SCALE_INFO"), pInfo.get());
+    KaResBufPtr pChain = KaResBuf::newRb(340, KaDbObjectId());
+    pInfo->setFromRbChain(pChain.get(), m_pDb.get());
+    p->erase();
+  }
+  EXPECT_TRUE(kadbGetScaleFromLayer(plain).isNull());
+  EXPECT_FALSE(plain.isErased());
+  EXPECT_TRUE(kadbGetDecompositionXdata(nullptr).isNull());
+  KaDbBlockReferencePtr pInsert = KaDbBlockReference::createObject();
+  EXPECT_TRUE(kadbGetDecompositionXdata(KaDbObjectImpl::getImpl(pInsert.get())).isNull());
 }
 } // namespace

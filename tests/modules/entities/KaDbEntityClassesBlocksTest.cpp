@@ -349,6 +349,22 @@ TEST_F(Blocks, SingleLineWarningOnlyWhenSomethingIsLost)
   }
 }
 
+// A reference read by its block's id (as DWG gives it) joins the block's list when the load ends.
+TEST_F(Blocks, LoadedReferencesJoinTheirBlocksList)
+{
+  const KaDbObjectId id = block(L"B", {0, 0, 0}, {0, 0, 0}, {1, 0, 0});
+  KaDbBlockReferencePtr p = KaDbBlockReference::createObject();
+  KaDbBlockTableRecord::cast(m_space.safeOpenObject(KaDb::kForWrite).get())->appendKaDbEntity(p.get());
+  KaDbBlockReferenceImpl::getImpl(p.get())->m_blockId = id;
+  KaDbObjectIdArray ids;
+  open(id)->getBlockReferenceIds(ids);
+  EXPECT_EQ(ids.length(), 0);
+  KaDbBlockReferenceImpl::getImpl(p.get())->composeForLoad(p.get(), KaDb::kDwg, KaDb::kDHL_2018);
+  open(id)->getBlockReferenceIds(ids);
+  ASSERT_EQ(ids.length(), 1);
+  EXPECT_EQ(ids[0], p->objectId());
+}
+
 TEST_F(Blocks, AuditMakesAMissingBlockAndMendsTheScale)
 {
   KaDbBlockReferencePtr p = KaDbBlockReference::createObject();
