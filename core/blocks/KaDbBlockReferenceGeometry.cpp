@@ -281,3 +281,27 @@ KaResult KaDbBlockReference::geomExtentsBestFit(KaGeExtents3d& extents, const Ka
   }
   return res;
 }
+
+KaResult KaDbBlockReference::getTransformedCopy(const KaGeMatrix3d& xform, KaDbEntityPtr& pCopy) const
+{
+  if (!isScaledOrtho(xform, false))
+    return eInvalidInput;
+  if (!isScaledOrtho(xform, true))
+    return eCannotScaleNonUniformly;
+  assertReadEnabled();
+  KaDbBlockReferencePtr pNew = KaDbBlockReference::cast(isA()->create().get());
+  if (pNew.isNull())
+    return eWrongObjectType;
+  pNew->copyFrom(this);
+  // A copy takes over neither the attributes nor the sequence end of its source.
+  Impl* p = Impl::getImpl(pNew.get());
+  p->clearEntityList();
+  p->clearAc15List();
+  p->m_seqEndId.setNull();
+  const KaResult res = p->setBlockTransform(xform * Impl::getImpl(this)->blockTransform());
+  if (res != eOk)
+    return res;
+  pNew->xDataTransformBy(xform);
+  pCopy = KaDbEntityPtr(static_cast<KaDbEntity*>(pNew.get()));
+  return eOk;
+}

@@ -156,6 +156,31 @@ TEST_F(Blocks, InsertTransformBy)
   EXPECT_EQ(kaResultOf([&] { p->setScaleFactors(KaGeScale3d(nan, 1, 1)); }), eInvalidInput);
 }
 
+TEST_F(Blocks, TransformedCopyLeavesTheReference)
+{
+  const KaDbObjectId id = block(L"B", {0, 0, 0}, {0, 0, 0}, {1, 0, 0});
+  KaDbBlockReferencePtr p = insert(id, {1, 0, 0});
+  KaDbAttributePtr pAttribute = KaDbAttribute::createObject();
+  EXPECT_EQ(pAttribute->setTag(KaString(L"T")), eOk);
+  p->appendAttribute(pAttribute.get());
+  KaDbEntityPtr pCopy;
+  ASSERT_EQ(p->getTransformedCopy(KaGeMatrix3d::scaling(2.0), pCopy), eOk);
+  KaDbBlockReferencePtr pPlaced = KaDbBlockReference::cast(pCopy.get());
+  ASSERT_FALSE(pPlaced.isNull());
+  EXPECT_TRUE(kaNear(pPlaced->position(), KaGePoint3d(2, 0, 0)));
+  EXPECT_TRUE(kaNear(pPlaced->scaleFactors().sy, 2.0));
+  EXPECT_EQ(pPlaced->blockTableRecord(), id);
+  EXPECT_TRUE(pPlaced->attributeIterator()->done());
+  EXPECT_TRUE(kaNear(p->position(), KaGePoint3d(1, 0, 0)));
+  EXPECT_FALSE(p->attributeIterator()->done());
+  KaGeMatrix3d xOnly;
+  xOnly(0, 0) = 3.0;
+  EXPECT_EQ(p->getTransformedCopy(xOnly, pCopy), static_cast<KaResult>(137));
+  KaGeMatrix3d sheared;
+  sheared(0, 1) = 0.5;
+  EXPECT_EQ(p->getTransformedCopy(sheared, pCopy), eInvalidInput);
+}
+
 TEST_F(Blocks, MultipleInsertGridExtentsAndSpacings)
 {
   const KaDbObjectId id = block(L"B", {0, 0, 0}, {0, 0, 0}, {1, 1, 0});
