@@ -1,4 +1,6 @@
 #include "KaDbAttribute.h"
+#include "KaDbBTROptLayersCheck.h"
+#include "KaDbSortentsTable.h"
 #include "KaDbAttributeDefinition.h"
 #include "KaDbAuditInfo.h"
 #include "KaDbBlockReference.h"
@@ -104,6 +106,50 @@ TEST_F(Blocks, BlockExtentsAreRelativeToTheBasePoint)
   EXPECT_EQ(open(id)->getGeomExtents(untouched), static_cast<KaResult>(35));
   EXPECT_TRUE(kaNear(untouched.minPoint(), KaGePoint3d(1, 1, 1)));
   pImpl->setFlags(KaDbBlockTableRecordImpl::kExtentsReentered, 0);
+}
+
+TEST_F(Blocks, ExtentsLeaveOutFrozenOrOffLayersOnRequest)
+{
+  const KaDbObjectId id = block(L"B", {0, 0, 0}, {0, 0, 0}, {1, 1, 0});
+  KaSmartPtr<KaDbSymbolTable> pLayers = KaDbSymbolTable::cast(m_pDb->getLayerTableId().safeOpenObject(KaDb::kForWrite).get());
+  KaDbLayerTableRecordPtr pLayer = KaDbLayerTableRecord::createObject();
+  pLayer->setName(KaString(L"Cold"));
+  pLayer->setIsFrozen(true);
+  const KaDbObjectId cold = pLayers->add(pLayer.get());
+  {
+    KaDbObjectIteratorPtr it = open(id)->newIterator();
+    KaDbEntityPtr pLine = KaDbEntity::cast(it->objectId().safeOpenObject(KaDb::kForWrite).get());
+    ASSERT_EQ(pLine->setLayer(cold), eOk);
+  }
+  struct Row
+  {
+    unsigned options;
+    KaResult result;
+  } const rows[] = {{0, eOk}, {KaDbBTROptLayersCheck::kSkipOff, eOk}, {KaDbBTROptLayersCheck::kSkipFrozen, static_cast<KaResult>(35)}};
+  for (const Row& r : rows)
+  {
+    KaGeExtents3d extents;
+    EXPECT_EQ(KaDbBlockTableRecordImpl::getGeomExtents(open(id).get(), extents, r.options), r.result) << r.options;
+    EXPECT_EQ(extents.isValid(), r.result == eOk);
+  }
+}
+
+TEST_F(Blocks, DrawOrderTableFoundOnceAndRefreshedAfterAppends)
+{
+  const KaDbObjectId id = block(L"B", {0, 0, 0}, {0, 0, 0}, {1, 1, 0});
+  KaDbBlockTableRecordPtr p = open(id);
+  EXPECT_TRUE(p->getSortentsTable().isNull());
+  EXPECT_TRUE(p->extensionDictionary().isNull());
+  KaSmartPtr<KaDbSortentsTable> pMade = p->getSortentsTable(KaDb::kForRead, true);
+  ASSERT_FALSE(pMade.isNull());
+  const KaDbObjectId made = pMade->objectId();
+  pMade.release();
+  KaDbBlockTableRecordImpl* pImpl = KaDbBlockTableRecordImpl::getImpl(p.get());
+  pImpl->setFlags(KaDbBlockTableRecordImpl::kSortentsNeedUpdate, KaDbBlockTableRecordImpl::kSortentsNeedUpdate);
+  KaSmartPtr<KaDbSortentsTable> pAgain = p->getSortentsTable(KaDb::kForRead, true);
+  ASSERT_FALSE(pAgain.isNull());
+  EXPECT_EQ(pAgain->objectId(), made);
+  EXPECT_EQ(pImpl->getFlags(KaDbBlockTableRecordImpl::kSortentsNeedUpdate), 0);
 }
 
 TEST_F(Blocks, InsertPlacementTransformAndExtents)
