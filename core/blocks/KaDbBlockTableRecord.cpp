@@ -204,22 +204,6 @@ bool KaDbBlockTableRecordImpl::verifyNameWithIndex(KaString& name, KaString& nam
   return version <= KaDb::kDHL_R12;
 }
 
-void KaDbBlockTableRecordImpl::setNameFromDXF(const KaString& name, KaDb::DwgVersion version)
-{
-  if (name.isEmpty())
-    throw KaError(eEmptyRecordName);
-  KaString stored = name;
-  KaString withIndex;
-  const bool fits = verifyNameWithIndex(stored, withIndex, version);
-  setFlags(kNeedCorrection, fits ? 0 : kNeedCorrection);
-  m_name = stored;
-  m_nameWithIndex = withIndex;
-  const bool anonymous = stored.c_str()[0] == L'*' && !KaDbSymUtil::isBlockModelSpaceName(stored, version) &&
-                         !KaDbSymUtil::isKindOfBlockPaperSpaceName(stored, version) &&
-                         !KaDbSymUtil::isBlockModelSpaceName(stored) && !KaDbSymUtil::isKindOfBlockPaperSpaceName(stored, KaDb::kDHL_CURRENT);
-  setFlag(kAnonymous, anonymous);
-}
-
 KaString KaDbBlockTableRecordImpl::getNameWithIndex(const KaString& name, KaDbSymbolTable* pTable, int index) const
 {
   KaDbObjectPtr pOwner;
@@ -432,18 +416,6 @@ int KaDbBlockTableRecordImpl::dxfReadData(void* pFiler, int groupCode, void* pDa
   }
 }
 
-void KaDbBlockTableRecordImpl::audit(KaDbAuditInfo* pAudit)
-{
-  KaDbSymbolTableRecordImpl::audit(pAudit);
-  if (!pAudit || m_id.isNull())
-    return;
-  KaDbObjectPtr pRecord = KaDbObjectId(m_id).openObject(KaDb::kForRead, true);
-  if (pRecord.isNull())
-    return;
-  // An entity listed twice is written once; the audit names it and, fixing, keeps the first entry.
-  auditList(pRecord.get(), pAudit);
-}
-
 // ---- Record ----
 
 KaDbBlockTableRecord::KaDbBlockTableRecord() : KaDbSymbolTableRecord(new KaDbBlockTableRecordImpl) {}
@@ -629,7 +601,20 @@ KaSmartPtr<KaDbSortentsTable> KaDbBlockTableRecord::getSortentsTable(KaDb::OpenM
     if (!pDictionary.isNull())
     {
       KaSmartPtr<KaDbSortentsTable> pTable = KaDbSortentsTable::cast(pDictionary->getAt(L"ACAD_SORTENTS", mode).get());
-      if (!pTable.isNull() || !createIfNotFound)
+      if (!pTable.isNull())
+      {
+        KaDbSortentsTableImpl* pTableImpl = KaDbSortentsTableImpl::getImpl(pTable.get());
+        pTableImpl->setOwnerBlockId(objectId());
+        // Entities appended since the table was last used: its lookup is rebuilt once.
+        Impl* pImpl = Impl::getImpl(this);
+        if (pImpl->getFlags(Impl::kSortentsNeedUpdate))
+        {
+          pTableImpl->updateMapFromHandlePairs();
+          pImpl->setFlags(Impl::kSortentsNeedUpdate, 0);
+        }
+        return pTable;
+      }
+      if (!createIfNotFound)
         return pTable;
     }
   }
