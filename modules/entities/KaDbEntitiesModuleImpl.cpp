@@ -48,6 +48,9 @@
 #include "KaDbDiametricDimension.h"
 #include "KaDbRadialDimension.h"
 #include "KaDbOrdinateDimension.h"
+#include "KaDbArcDimension.h"
+#include "KaDbArrowBlocks.h"
+#include "KaDbRadialDimensionLarge.h"
 
 
 void KaDbEntitiesModuleImpl::auditDatabase(KaDbDatabase* pDb, KaDbAuditInfo* pAuditInfo)
@@ -79,6 +82,25 @@ void KaDbEntitiesModuleImpl::auditDatabase(KaDbDatabase* pDb, KaDbAuditInfo* pAu
 KaDbAuditInfo* KaDbEntitiesModuleImpl::newAuditInfo()
 {
   return new KaDbAuditInfo;
+}
+
+KaDbObjectId KaDbEntitiesModuleImpl::arrowBlock(KaDbDatabase* pDb, const KaString& name)
+{
+  return kadbArrowBlock(pDb, name);
+}
+
+// Two lines by layer at +0.5 and -0.5 with the given linetype.
+KaSmartPtr<KaDbMlineStyle> KaDbEntitiesModuleImpl::newDefaultMlineStyle(const KaDbObjectId& linetypeId)
+{
+  KaDbMlineStylePtr pStyle = KaDbMlineStyle::createObject();
+  pStyle->initMlineStyle();
+  while (pStyle->numElements() > 0)
+    pStyle->removeElementAt(0);
+  KaCmColor byLayer;
+  byLayer.setColorMethod(KaCmEntityColor::kByLayer);
+  pStyle->addElement(0.5, byLayer, linetypeId);
+  pStyle->addElement(-0.5, byLayer, linetypeId);
+  return pStyle;
 }
 
 // Parents before children; removed in the opposite order.
@@ -134,10 +156,16 @@ void KaDbEntitiesModuleImpl::rxInitEntities()
   KaDbDiametricDimension::rxInit();
   KaDbRadialDimension::rxInit();
   KaDbOrdinateDimension::rxInit();
+  // arc-length and large radial dimensions
+  KaDbArcDimension::rxInit();
+  KaDbRadialDimensionLarge::rxInit();
 }
 
 void KaDbEntitiesModuleImpl::rxUninitEntities()
 {
+  // arc-length and large radial dimensions
+  KaDbRadialDimensionLarge::rxUninit();
+  KaDbArcDimension::rxUninit();
   // dimensions
   KaDbOrdinateDimension::rxUninit();
   KaDbRadialDimension::rxUninit();

@@ -47,6 +47,8 @@ const BuiltType kBuiltTypes[] = {
     {"DIMENSION", true},
     // attributes
     {"ATTRIB", true}, {"ATTDEF", true},
+    // arc-length and large radial dimensions
+    {"ARC_DIMENSION", false}, {"LARGE_RADIAL_DIMENSION", false},
 };
 
 const BuiltType* builtType(std::string_view name)
