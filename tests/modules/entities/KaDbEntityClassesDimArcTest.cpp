@@ -177,6 +177,8 @@ TEST_F(DimArcClasses, ReadsTheFilesGroups)
   ASSERT_EQ(p->dxfInFields(&dxf), eOk);
   EXPECT_TRUE(dxf.atEOF());
   EXPECT_EQ(p->flags(), 160);
+  EXPECT_EQ(p->kind(), KaDbDimension::kRadialLarge);
+  EXPECT_EQ(makeArc()->kind(), KaDbDimension::kAngular3Point);
   EXPECT_TRUE(kaNear(p->jogPoint(), {47.9885196452457, 53.36700367245278, 0}));
   EXPECT_TRUE(kaNear(p->measurement(), 3.089400503595107));
   // The stored measurement is what its points measure.
