@@ -62,6 +62,9 @@
 #include "KaDbPdfReference.h"
 #include "KaDbDwfReference.h"
 #include "KaDbDgnReference.h"
+#include "KaDbArcDimension.h"
+#include "KaDbArrowBlocks.h"
+#include "KaDbRadialDimensionLarge.h"
 
 
 void KaDbEntitiesModuleImpl::auditDatabase(KaDbDatabase* pDb, KaDbAuditInfo* pAuditInfo)
@@ -93,6 +96,25 @@ void KaDbEntitiesModuleImpl::auditDatabase(KaDbDatabase* pDb, KaDbAuditInfo* pAu
 KaDbAuditInfo* KaDbEntitiesModuleImpl::newAuditInfo()
 {
   return new KaDbAuditInfo;
+}
+
+KaDbObjectId KaDbEntitiesModuleImpl::arrowBlock(KaDbDatabase* pDb, const KaString& name)
+{
+  return kadbArrowBlock(pDb, name);
+}
+
+// Two lines by layer at +0.5 and -0.5 with the given linetype.
+KaSmartPtr<KaDbMlineStyle> KaDbEntitiesModuleImpl::newDefaultMlineStyle(const KaDbObjectId& linetypeId)
+{
+  KaDbMlineStylePtr pStyle = KaDbMlineStyle::createObject();
+  pStyle->initMlineStyle();
+  while (pStyle->numElements() > 0)
+    pStyle->removeElementAt(0);
+  KaCmColor byLayer;
+  byLayer.setColorMethod(KaCmEntityColor::kByLayer);
+  pStyle->addElement(0.5, byLayer, linetypeId);
+  pStyle->addElement(-0.5, byLayer, linetypeId);
+  return pStyle;
 }
 
 // Parents before children; removed in the opposite order.
@@ -165,6 +187,9 @@ void KaDbEntitiesModuleImpl::rxInitEntities()
   KaDbPdfReference::rxInit();
   KaDbDwfReference::rxInit();
   KaDbDgnReference::rxInit();
+  // arc-length and large radial dimensions
+  KaDbArcDimension::rxInit();
+  KaDbRadialDimensionLarge::rxInit();
 }
 
 void KaDbEntitiesModuleImpl::rxUninitEntities()
@@ -186,6 +211,9 @@ void KaDbEntitiesModuleImpl::rxUninitEntities()
   KaDbRasterVariables::rxUninit();
   KaDbRasterImageDefReactor::rxUninit();
   KaDbRasterImageDef::rxUninit();
+  // arc-length and large radial dimensions
+  KaDbRadialDimensionLarge::rxUninit();
+  KaDbArcDimension::rxUninit();
   // dimensions
   KaDbOrdinateDimension::rxUninit();
   KaDbRadialDimension::rxUninit();

@@ -16,6 +16,8 @@ public:
   // reported and the walk goes on, so one bad object cannot hide the findings on the others.
   void auditDatabase(KaDbDatabase* pDb, KaDbAuditInfo* pAuditInfo) override;
   KaDbAuditInfo* newAuditInfo() override;
+  KaDbObjectId arrowBlock(KaDbDatabase* pDb, const KaString& name) override;
+  KaSmartPtr<KaDbMlineStyle> newDefaultMlineStyle(const KaDbObjectId& linetypeId) override;
   void initApp() override;
   void uninitApp() override;
 

@@ -53,6 +53,8 @@ const BuiltType kBuiltTypes[] = {
     // underlays
     {"PDFUNDERLAY", false}, {"DWFUNDERLAY", false}, {"DGNUNDERLAY", false},
     {"PDFDEFINITION", false}, {"DWFDEFINITION", false}, {"DGNDEFINITION", false},
+    // arc-length and large radial dimensions
+    {"ARC_DIMENSION", false}, {"LARGE_RADIAL_DIMENSION", false},
 };
 
 const BuiltType* builtType(std::string_view name)
