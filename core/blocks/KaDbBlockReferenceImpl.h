@@ -22,6 +22,9 @@ public:
   bool isValidSubentityClass(const KaRxClass* pClass) const override;
   // The SEQEND follows the last attribute.
   KaDbObjectId entNext(const KaDbObjectId& id) override;
+  void dropCopiedSequenceEnd() override { m_seqEndId.setNull(); }
+  // Attributes that join the drawing with their insert get their SEQEND.
+  void makeDBROList() override;
   int dxfReadData(void* pFiler, int groupCode, void* pData) override;
   // The entity's audit, then a scale with a zero factor and an erased block.
   void audit(KaDbAuditInfo* pAudit) override;

@@ -16,6 +16,9 @@ public:
   // reported and the walk goes on, so one bad object cannot hide the findings on the others.
   void auditDatabase(KaDbDatabase* pDb, KaDbAuditInfo* pAuditInfo) override;
   KaDbAuditInfo* newAuditInfo() override;
+  // KaDbEntitiesModuleExplode.cpp
+  KaResult explodeBlockReference(const KaDbEntity* pReference, KaDbEntityPtrArray& pieces) override;
+  KaResult explodeGeometry(const KaDbEntity* pEntity, KaDbEntityPtrArray& pieces) override;
   void initApp() override;
   void uninitApp() override;
 
