@@ -285,3 +285,66 @@ TEST_F(RecordClone, UndoOfAnAppendDropsTheLastEntityAndRestoresTheFlag)
   EXPECT_FALSE(KaDbBlockTableRecord::cast(block.safeOpenObject().get())->hasAttributeDefinitions());
 }
 } // namespace
+
+namespace
+{
+TEST_F(RecordClone, BoundNamesTakeTheReferenceNameAndACounter)
+{
+  const KaDbObjectId xref = addBlock(m_pDest.get(), L"XREF1", {});
+  addLayer(m_pDest.get(), L"XREF1$0$Walls");
+  const KaDbObjectId key = addLayer(m_pDb.get(), L"Walls");
+  const KaDbObjectId star = addLayer(m_pDb.get(), L"Stays");
+  const KaDbObjectId record = addLayer(m_pDest.get(), L"XREF1|Walls");
+  auto map = mapping(KaDb::kDrcXrefMangleName, KaDb::kDcXrefBind);
+  map->setInsertingXrefBlockId(xref);
+  auto xrefMap = mapping(KaDb::kDrcIgnore);
+  {
+    KaDbSymbolTableRecordPtr pRecord = KaDbSymbolTableRecord::cast(record.safeOpenObject(KaDb::kForWrite).get());
+    KaDbIdPair pair(key, record, true);
+    KaDbSymbolTableRecordImpl::getImpl(pRecord.get())->bindXrefRecord(pRecord.get(), pair, *map, *xrefMap);
+    EXPECT_EQ(pRecord->getName(), KaString(L"XREF1$1$Walls"));
+  }
+  KaDbIdPair own(record, KaDbObjectId(), false);
+  EXPECT_TRUE(xrefMap->compute(own));
+  EXPECT_EQ(own.value(), record);
+  // Without the mangle rule the key's name is taken over; one the table has maps onto that record.
+  auto plain = mapping(KaDb::kDrcIgnore, KaDb::kDcXrefBind);
+  plain->setInsertingXrefBlockId(xref);
+  const KaDbObjectId taken = addLayer(m_pDest.get(), L"Stays");
+  const KaDbObjectId other = addLayer(m_pDest.get(), L"XREF1|Stays");
+  KaDbSymbolTableRecordPtr pOther = KaDbSymbolTableRecord::cast(other.safeOpenObject(KaDb::kForWrite).get());
+  KaDbIdPair pair(star, other, true);
+  KaDbSymbolTableRecordImpl::getImpl(pOther.get())->bindXrefRecord(pOther.get(), pair, *plain, *xrefMap);
+  EXPECT_EQ(pair.value(), taken);
+  EXPECT_EQ(pOther->ownerId(), m_pDest->objectId());
+}
+
+TEST_F(RecordClone, BarsGiveWayToTheFirstFreeCounter)
+{
+  addLayer(m_pDest.get(), L"X$0$Walls");
+  const KaDbObjectId id = addLayer(m_pDest.get(), L"X|Walls");
+  KaDbSymbolTableRecordPtr p = KaDbSymbolTableRecord::cast(id.safeOpenObject(KaDb::kForWrite).get());
+  KaDbSymbolTableRecordImpl::getImpl(p.get())->mangleNameBar(m_pDest->getLayerTableId());
+  EXPECT_EQ(p->getName(), KaString(L"X$1$Walls"));
+}
+
+TEST_F(RecordClone, BlockCopiesAndSwapsKeepTheirOwnLists)
+{
+  const KaDbObjectId a = addBlock(m_pDb.get(), L"A", {KaDbLine::desc(), KaDbCircle::desc()});
+  const KaDbObjectId b = addBlock(m_pDb.get(), L"B", {KaDbText::desc()});
+  {
+    KaDbBlockTableRecordPtr pB = KaDbBlockTableRecord::cast(b.safeOpenObject(KaDb::kForWrite).get());
+    KaDbBlockTableRecordImpl::getImpl(pB.get())->addReferenceId(entitiesOf(a)[0]);
+    KaDbBlockTableRecordPtr pA = KaDbBlockTableRecord::cast(a.safeOpenObject(KaDb::kForWrite).get());
+    pA->swapIdWith(b);
+    EXPECT_EQ(KaDbBlockTableRecordImpl::getImpl(pA.get())->m_references.size(), 1u);
+    EXPECT_TRUE(KaDbBlockTableRecordImpl::getImpl(pB.get())->m_references.empty());
+  }
+  KaDbBlockTableRecordPtr pCopy = KaDbBlockTableRecord::cast(KaDbBlockTableRecord::desc()->create().get());
+  pCopy->copyFrom(b.safeOpenObject().get()); // the record that holds the line and the circle now
+  auto* pList = KaDbBlockTableRecordImpl::getImpl(pCopy.get());
+  ASSERT_EQ(pList->slotCount(), 2u);
+  EXPECT_FALSE(pList->slotAt(0).object.isNull());
+  EXPECT_TRUE(pList->slotAt(0).object->objectId().isNull());
+}
+} // namespace
