@@ -6,6 +6,7 @@
 #include "KaDbBlockTable.h"
 #include "KaDbBlockTableRecord.h"
 #include "KaDbDatabase.h"
+#include "KaDbDictionary.h"
 #include "KaDbEntitiesModule.h"
 #include "KaDbIdMapping.h"
 #include "KaDbIdMappingImpl.h"
@@ -109,6 +110,12 @@ KaGeMatrix3d kadbExplodeTransform(const KaDbBlockReference* pReference)
 KaResult kadbTransformViaCopy(KaDbEntity* pEntity, const KaGeMatrix3d& xform, KaDbEntityPtr& pOut)
 {
   pOut.release();
+  // Nothing to move: classes without a transform of their own stay whole.
+  if (xform.isEqualTo(KaGeMatrix3d::kIdentity, KaGeTol(0.0, 0.0)))
+  {
+    pOut = pEntity;
+    return eOk;
+  }
   if (keepsShapes(xform) && (xform.det() > 0.0 || isPlainInsert(pEntity)))
   {
     if (!pEntity->isWriteEnabled() && !pEntity->objectId().isNull())
@@ -396,4 +403,52 @@ void KaDbBlockReferenceImpl::makeDBROList()
   if (pOwner)
     pEnd->setPropertiesFrom(pOwner, false);
   m_seqEndId = m_pDatabase->addKaDbObject(pEnd.get(), m_id);
+}
+
+void KaDbBlockReferenceImpl::putNestedXDictAfterExplode(KaDbBlockReference* pNew, const KaDbBlockReference* pSource)
+{
+  const KaDbObjectId xdict = pSource->extensionDictionary();
+  if (xdict.isNull())
+    return;
+  KaDbDictionaryPtr pDict = KaDbDictionary::cast(xdict.openObject(KaDb::kForRead).get());
+  if (pDict.isNull())
+    return;
+  std::map<KaString, KaDbObjectId>& entries = getImpl(pNew)->m_nestedXDict;
+  for (KaDbDictionaryIteratorPtr pIter = pDict->newIterator(KaRx::kDictSorted); !pIter->done(); pIter->next())
+    entries.emplace(pIter->name(), pIter->objectId());
+}
+
+void KaDbBlockReferenceImpl::applyNestedXDictAfterExplode(KaDbBlockReference* pNew, bool keepFields)
+{
+  KaDbBlockReferenceImpl* p = getImpl(pNew);
+  KaDbDatabase* pDb = pNew->database();
+  if (!pDb || !pNew->objectId().isNull() || p->m_nestedXDict.empty())
+    return;
+  std::vector<KaDbObjectId> ids;
+  for (const auto& [name, id] : p->m_nestedXDict)
+    if (keepFields || name != KaString(L"ACAD_FIELD"))
+      ids.push_back(id);
+  p->m_nestedXDict.clear();
+  if (ids.empty())
+    return;
+  pDb->addKaDbObject(pNew);
+  pNew->createExtensionDictionary();
+  KaDbDictionaryPtr pXDict = KaDbDictionary::cast(pNew->extensionDictionary().safeOpenObject(KaDb::kForWrite).get());
+  KaSmartPtr<KaDbIdMappingImpl> pMapping = KaRxObjectImpl<KaDbIdMappingImpl>::createObject();
+  pMapping->setOrigDb(pDb);
+  pMapping->setDestDb(pDb);
+  pMapping->setDeepCloneContext(KaDb::kDcObjects);
+  for (const KaDbObjectId& id : ids)
+  {
+    KaDbObjectPtr pSource = id.openObject(KaDb::kForRead);
+    if (pSource.isNull())
+      continue;
+    KaDbObjectPtr pClone = pSource->deepClone(*pMapping, pXDict.get(), true);
+    KaDbIdPair pair(id, KaDbObjectId(), false);
+    if (pClone.isNull() || !pMapping->compute(pair))
+      continue;
+    pClone->appendToOwner(pair, pXDict.get(), *pMapping);
+  }
+  KaStaticRxObject<KaDbXlateFilerImpl> translator(pMapping.get());
+  translator.translateIds(pMapping.get());
 }

@@ -7,6 +7,8 @@
 #include "KaGeVector3d.h"
 #include "KaObjectContainer.h"
 
+#include <map>
+
 class KaDbBlockReference;
 
 // The state of a block reference: placement, block and the attribute list with its SEQEND.
@@ -25,6 +27,13 @@ public:
   void dropCopiedSequenceEnd() override { m_seqEndId.setNull(); }
   // Attributes that join the drawing with their insert get their SEQEND.
   void makeDBROList() override;
+
+  // A new insert exploded out of nested ones, in no database yet, keeps the extension-dictionary entries
+  // of its sources by name (the first source to give a name wins) until it joins the drawing, where
+  // copies of them go into its own extension dictionary ("ACAD_FIELD" only when fields are kept).
+  static void putNestedXDictAfterExplode(KaDbBlockReference* pNew, const KaDbBlockReference* pSource);
+  static void applyNestedXDictAfterExplode(KaDbBlockReference* pNew, bool keepFields);
+  std::map<KaString, KaDbObjectId> m_nestedXDict;
   int dxfReadData(void* pFiler, int groupCode, void* pData) override;
   // The entity's audit, then a scale with a zero factor and an erased block.
   void audit(KaDbAuditInfo* pAudit) override;

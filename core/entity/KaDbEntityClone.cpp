@@ -1,6 +1,8 @@
 // What an entity adds to copying, cloning, identity exchange and explode.
 #include "KaDbEntity.h"
 
+#include "KaDbBlockReference.h"
+#include "KaDbBlockReferenceImpl.h"
 #include "KaDbBlockTableRecord.h"
 #include "KaDbEntitiesModule.h"
 #include "KaDbEntityImpl.h"
@@ -64,6 +66,8 @@ KaResult appendPieces(KaDbBlockTableRecord* pBlock, KaDbEntityPtrArray& pieces, 
       pPiece->setXData(pXData);
       clearAnnotativeFlag(pPiece);
     }
+    if (KaDbBlockReference* pReference = KaDbBlockReference::cast(pPiece))
+      KaDbBlockReferenceImpl::applyNestedXDictAfterExplode(pReference, true);
     const KaDbObjectId id = pBlock->appendKaDbEntity(pPiece);
     if (pIds)
       pIds->append(id);

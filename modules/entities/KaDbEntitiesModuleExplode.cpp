@@ -3,6 +3,7 @@
 
 #include "KaDbBlockReference.h"
 #include "KaDbBlockReferenceExplode.h"
+#include "KaDbBlockReferenceImpl.h"
 #include "KaDbBlockTableRecord.h"
 #include "KaDbEntity.h"
 #include "KaDbMInsertBlock.h"
@@ -62,6 +63,8 @@ KaResult KaDbEntitiesModuleImpl::explodeBlockReference(const KaDbEntity* pEntity
     KaDbEntityPtr pCopy = KaDbEntity::cast(pSource->clone().get());
     if (pCopy.isNull())
       return eCannotExplodeEntity;
+    if (KaDbBlockReference* pNested = KaDbBlockReference::cast(pCopy.get()))
+      KaDbBlockReferenceImpl::putNestedXDictAfterExplode(pNested, KaDbBlockReference::cast(pSource.get()));
     KaDbEntityPtr pMoved;
     if (kadbTransformViaCopy(pCopy.get(), xform, pMoved) == eOk && !pMoved.isNull())
     {

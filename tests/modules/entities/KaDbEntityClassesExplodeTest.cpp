@@ -6,6 +6,9 @@
 #include "KaDbAttributeDefinition.h"
 #include "KaDbBlockBegin.h"
 #include "KaDbBlockReference.h"
+#include "KaDbBlockReferenceImpl.h"
+#include "KaDbDictionary.h"
+#include "KaDbXrecord.h"
 #include "KaDbBlockTable.h"
 #include "KaDbBlockTableRecord.h"
 #include "KaDbCircle.h"
@@ -425,5 +428,43 @@ TEST_F(Explode, CloneKeepsTheGraphicsModifiedState)
     const std::vector<KaDbObjectId> ids = entitiesOf(m_model);
     EXPECT_EQ(ids.back(), pClone->objectId());
   }
+}
+} // namespace
+
+namespace
+{
+TEST_F(Explode, NestedInsertsHandTheirExtensionDictionaryEntriesToTheirCopies)
+{
+  const KaDbObjectId inner = lineAndCircleBlock(L"INNER");
+  KaDbBlockTablePtr pTable = KaDbBlockTable::cast(m_pDb->getBlockTableId().openObject(KaDb::kForWrite).get());
+  KaDbBlockTableRecordPtr pOuter = KaDbBlockTableRecord::createObject();
+  pOuter->setName(KaString(L"OUTER"));
+  const KaDbObjectId outer = pTable->add(pOuter.get());
+  KaDbBlockReferencePtr pNested = KaDbBlockReference::createObject();
+  pNested->setBlockTableRecord(inner);
+  pOuter->appendKaDbEntity(pNested.get());
+  pNested->createExtensionDictionary();
+  KaDbDictionaryPtr pXDict = KaDbDictionary::cast(pNested->extensionDictionary().safeOpenObject(KaDb::kForWrite).get());
+  for (const wchar_t* name : {L"X", L"ACAD_FIELD"})
+    pXDict->setAt(KaString(name), KaDbXrecord::createObject().get());
+  pXDict.release();
+  pNested.release();
+  pOuter.release();
+
+  KaDbBlockReferencePtr pRef = KaDbBlockReference::cast(insert(outer, {0, 0, 0}, {1, 1, 1}).safeOpenObject().get());
+  KaDbEntityPtrArray pieces;
+  ASSERT_EQ(pRef->explode(pieces), eOk);
+  ASSERT_EQ(pieces.length(), 1u) << pieces[1]->isA()->name().toUtf8() << " " << pieces[0]->isA()->name().toUtf8();
+  KaDbBlockReferencePtr pCopy = KaDbBlockReference::cast(pieces[0].get());
+  ASSERT_FALSE(pCopy.isNull());
+  EXPECT_TRUE(pCopy->extensionDictionary().isNull());
+  KaDbBlockReferenceImpl::applyNestedXDictAfterExplode(pCopy.get(), false);
+  ASSERT_FALSE(pCopy->objectId().isNull());
+  KaDbDictionaryPtr pCopied = KaDbDictionary::cast(pCopy->extensionDictionary().safeOpenObject().get());
+  ASSERT_FALSE(pCopied.isNull());
+  EXPECT_FALSE(pCopied->getAt(L"X").isNull());
+  EXPECT_TRUE(pCopied->getAt(L"ACAD_FIELD").isNull());
+  open(m_model)->appendKaDbEntity(pCopy.get());
+  EXPECT_EQ(pCopy->ownerId(), m_model);
 }
 } // namespace
