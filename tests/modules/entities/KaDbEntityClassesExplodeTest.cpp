@@ -19,6 +19,10 @@
 #include "KaDbMInsertBlock.h"
 #include "KaDbMText.h"
 #include "KaDbPolyline.h"
+#include "KaDbFace.h"
+#include "KaDbFaceRecord.h"
+#include "KaDbPolyFaceMesh.h"
+#include "KaDbPolyFaceMeshVertex.h"
 #include "KaDbText.h"
 #include "KaObjectContainer.h"
 #include "KaEntityClassFixture.h"
@@ -466,5 +470,39 @@ TEST_F(Explode, NestedInsertsHandTheirExtensionDictionaryEntriesToTheirCopies)
   EXPECT_TRUE(pCopied->getAt(L"ACAD_FIELD").isNull());
   open(m_model)->appendKaDbEntity(pCopy.get());
   EXPECT_EQ(pCopy->ownerId(), m_model);
+}
+} // namespace
+
+namespace
+{
+TEST_F(Explode, PolyfaceMeshGivesAFaceARecord)
+{
+  KaDbPolyFaceMeshPtr pMesh = KaDbPolyFaceMesh::createObject();
+  open(m_model)->appendKaDbEntity(pMesh.get());
+  for (const KaGePoint3d& at : {KaGePoint3d(0, 0, 0), KaGePoint3d(1, 0, 0), KaGePoint3d(1, 1, 0), KaGePoint3d(0, 1, 1)})
+    pMesh->appendVertex(made<KaDbPolyFaceMeshVertex>(at).get());
+  KaSmartPtr<KaDbFaceRecord> pQuad = made<KaDbFaceRecord>(KaInt16(1), KaInt16(2), KaInt16(3), KaInt16(4));
+  pMesh->appendVertex(pQuad.get());
+  KaSmartPtr<KaDbFaceRecord> pTriangle = made<KaDbFaceRecord>(KaInt16(1), KaInt16(3), KaInt16(4));
+  pTriangle->makeEdgeInvisibleAt(1);
+  pTriangle->setColorIndex(5);
+  pMesh->appendVertex(pTriangle.get());
+  KaDbEntityPtrArray pieces;
+  ASSERT_EQ(pMesh->explode(pieces), eOk);
+  ASSERT_EQ(pieces.length(), 2u);
+  KaSmartPtr<KaDbFace> pFace = KaDbFace::cast(pieces[1].get());
+  ASSERT_FALSE(pFace.isNull());
+  KaGePoint3d last;
+  pFace->getVertexAt(3, last);
+  EXPECT_TRUE(kaNear(last, KaGePoint3d(0, 1, 1)));
+  bool visible = true;
+  pFace->isEdgeVisibleAt(1, visible);
+  EXPECT_FALSE(visible);
+  EXPECT_EQ(pFace->colorIndex(), 5);
+
+  pMesh->appendVertex(made<KaDbFaceRecord>(KaInt16(1), KaInt16(2), KaInt16(9)).get());
+  KaDbEntityPtrArray none;
+  EXPECT_EQ(pMesh->explode(none), eInvalidInput);
+  EXPECT_EQ(none.length(), 0u);
 }
 } // namespace
