@@ -270,6 +270,9 @@ void KaDbSymbolTableRecordImpl::bindXrefRecord(KaDbSymbolTableRecord* pRecord, K
       mapping.assign(pair);
       second.setValue(error.existingRecordId());
       second.setIsCloned(false);
+      // The record leaves its table, not only its owner id.
+      if (KaSmartPtr<KaDbSymbolTable> pTable = ownerTable(KaDb::kForWrite); !pTable.isNull())
+        KaDbSymbolTableImpl::removeRecord(pTable.get(), pRecord->objectId());
       dropRecord(pRecord, mapping);
     }
   }

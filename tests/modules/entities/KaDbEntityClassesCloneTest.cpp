@@ -317,6 +317,9 @@ TEST_F(RecordClone, BoundNamesTakeTheReferenceNameAndACounter)
   KaDbSymbolTableRecordImpl::getImpl(pOther.get())->bindXrefRecord(pOther.get(), pair, *plain, *xrefMap);
   EXPECT_EQ(pair.value(), taken);
   EXPECT_EQ(pOther->ownerId(), m_pDest->objectId());
+  KaDbLayerTablePtr pLayers = KaDbLayerTable::cast(m_pDest->getLayerTableId().safeOpenObject().get());
+  EXPECT_FALSE(pLayers->has(other));
+  EXPECT_EQ(pLayers->getAt(L"Stays"), taken);
 }
 
 TEST_F(RecordClone, BarsGiveWayToTheFirstFreeCounter)
