@@ -3,6 +3,7 @@
 #include "KaDbUndoFiler.h"
 #include "KaDbDatabaseInternal.h"
 #include "KaDbDimDataUndo.h"
+#include "KaDbOwnershipUndo.h"
 #include "KaDbQuasiVariables.h"
 #include "KaDbLayoutSwitch.h"
 
@@ -139,6 +140,14 @@ void KaDbDatabase::applyPartialUndo(KaDbDwgFiler* pFiler, KaRxClass* pClass)
   case kKaDbSwitchLayoutUndoOpcode:
     kaDbReplaySwitchLayoutUndo(this, pFiler);
     return;
+  case kKaDbAssumeOwnershipUndo:
+  case kKaDbAssumeOwnershipRedo:
+    if (KaDbOwnershipUndoReplay pReplay = kadbOwnershipUndoReplay())
+    {
+      pReplay(this, pFiler, opcode);
+      return;
+    }
+    break;
   case KaDbQuasiVariables::kBeforeOpcode:
   case KaDbQuasiVariables::kAfterOpcode:
     KaDbQuasiVariables::replayUndo(this, pFiler, opcode);

@@ -23,3 +23,13 @@ KaDbEntitiesModule* KaDbEntitiesModule::load()
     throw KaError(eNotThatKindOfClass, KaString(kModuleName) + L" is not the entity module");
   return pEntities;
 }
+
+KaResult KaDbEntitiesModule::explodeBlockReference(const KaDbEntity*, KaDbEntityPtrArray&)
+{
+  return eNotImplementedYet;
+}
+
+KaResult KaDbEntitiesModule::explodeGeometry(const KaDbEntity*, KaDbEntityPtrArray&)
+{
+  return eNotImplementedYet;
+}

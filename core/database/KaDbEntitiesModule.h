@@ -1,6 +1,7 @@
 #ifndef KA_DB_ENTITIES_MODULE_H
 #define KA_DB_ENTITIES_MODULE_H
 
+#include "KaArray.h"
 #include "KaDbObjectId.h"
 #include "KaRxModule.h"
 #include "KaSmartPtr.h"
@@ -9,6 +10,8 @@
 class KaDbAuditInfo;
 class KaDbDatabase;
 class KaDbMlineStyle;
+class KaDbEntity;
+using KaDbEntityPtrArray = KaArray<KaSmartPtr<KaDbEntity>>;
 
 // The entity module "XV_DbEntities" as the core calls it: the audit of a whole drawing and the
 // audit context of a recovery live there.
@@ -32,6 +35,13 @@ public:
   virtual KaDbObjectId arrowBlock(KaDbDatabase* pDb, const KaString& name);
   // The multiline style "Standard" of a new drawing, with the given linetype; in no database yet.
   virtual KaSmartPtr<KaDbMlineStyle> newDefaultMlineStyle(const KaDbObjectId& linetypeId);
+
+  // Explode: the entities of a block reference's block placed by the reference, new and in no
+  // database, without asking whether the block may be exploded. A module that does not explode
+  // answers 3.
+  virtual KaResult explodeBlockReference(const KaDbEntity* pReference, KaDbEntityPtrArray& pieces);
+  // The geometry an entity is made of (a block reference's as above).
+  virtual KaResult explodeGeometry(const KaDbEntity* pEntity, KaDbEntityPtrArray& pieces);
 };
 
 #endif

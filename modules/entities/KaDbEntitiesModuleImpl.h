@@ -18,6 +18,9 @@ public:
   KaDbAuditInfo* newAuditInfo() override;
   KaDbObjectId arrowBlock(KaDbDatabase* pDb, const KaString& name) override;
   KaSmartPtr<KaDbMlineStyle> newDefaultMlineStyle(const KaDbObjectId& linetypeId) override;
+  // KaDbEntitiesModuleExplode.cpp
+  KaResult explodeBlockReference(const KaDbEntity* pReference, KaDbEntityPtrArray& pieces) override;
+  KaResult explodeGeometry(const KaDbEntity* pEntity, KaDbEntityPtrArray& pieces) override;
   void initApp() override;
   void uninitApp() override;
 
