@@ -48,6 +48,14 @@
 #include "KaDbDiametricDimension.h"
 #include "KaDbRadialDimension.h"
 #include "KaDbOrdinateDimension.h"
+#include "KaDbSun.h"
+#include "KaDbLight.h"
+#include "KaDbDimAssoc.h"
+#include "KaDbProxyObject.h"
+#include "KaDbProxyEntity.h"
+#include "KaDbRegion.h"
+#include "KaDb3dSolid.h"
+#include "KaDbBody.h"
 
 
 void KaDbEntitiesModuleImpl::auditDatabase(KaDbDatabase* pDb, KaDbAuditInfo* pAuditInfo)
@@ -134,10 +142,32 @@ void KaDbEntitiesModuleImpl::rxInitEntities()
   KaDbDiametricDimension::rxInit();
   KaDbRadialDimension::rxInit();
   KaDbOrdinateDimension::rxInit();
+  // 3D data and lighting: modeler entities, sun
+  KaDbRegion::rxInit();
+  KaDb3dSolid::rxInit();
+  KaDbBody::rxInit();
+  KaDbSun::rxInit();
+  KaDbLight::rxInit();
+  // proxies of files
+  KaDbProxyObject::rxInit();
+  KaDbProxyEntity::rxInit();
+  // dimension associations
+  KaDbDimAssoc::rxInit();
 }
 
 void KaDbEntitiesModuleImpl::rxUninitEntities()
 {
+  // dimension associations
+  KaDbDimAssoc::rxUninit();
+  // proxies of files
+  KaDbProxyEntity::rxUninit();
+  KaDbProxyObject::rxUninit();
+  // 3D data and lighting
+  KaDbLight::rxUninit();
+  KaDbSun::rxUninit();
+  KaDbBody::rxUninit();
+  KaDb3dSolid::rxUninit();
+  KaDbRegion::rxUninit();
   // dimensions
   KaDbOrdinateDimension::rxUninit();
   KaDbRadialDimension::rxUninit();

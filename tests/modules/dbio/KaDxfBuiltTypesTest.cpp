@@ -47,6 +47,12 @@ const BuiltType kBuiltTypes[] = {
     {"DIMENSION", true},
     // attributes
     {"ATTRIB", true}, {"ATTDEF", true},
+    // 3D data and lighting
+    {"REGION", false}, {"3DSOLID", false}, {"BODY", false}, {"SUN", false}, {"LIGHT", false},
+    // proxies of files
+    {"ACAD_PROXY_OBJECT", false}, {"ACAD_PROXY_ENTITY", false},
+    // dimension associations
+    {"DIMASSOC", false},
 };
 
 const BuiltType* builtType(std::string_view name)
