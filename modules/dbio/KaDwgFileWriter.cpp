@@ -44,7 +44,8 @@ namespace
 bool keepsFileForm(const KaRxObject* pObject)
 {
   static const wchar_t* const kNames[] = {L"AcDbRegion", L"AcDb3dSolid", L"AcDbBody", L"AcDbProxyEntity",
-                                          L"AcDbProxyObject", L"AcDbDimAssoc", L"AcDbLight"};
+                                          L"AcDbProxyObject", L"AcDbDimAssoc", L"AcDbLight",
+                                          L"AcDbSubDMesh"};
   const KaRxClass* pClass = pObject ? pObject->isA() : nullptr;
   if (!pClass)
     return false;

@@ -50,6 +50,7 @@
 #include "KaDbOrdinateDimension.h"
 #include "KaDbSun.h"
 #include "KaDbLight.h"
+#include "KaDbSubDMesh.h"
 #include "KaDbDimAssoc.h"
 #include "KaDbProxyObject.h"
 #include "KaDbProxyEntity.h"
@@ -142,12 +143,13 @@ void KaDbEntitiesModuleImpl::rxInitEntities()
   KaDbDiametricDimension::rxInit();
   KaDbRadialDimension::rxInit();
   KaDbOrdinateDimension::rxInit();
-  // 3D data and lighting: modeler entities, sun
+  // 3D data and lighting: modeler entities, sun, lights, meshes
   KaDbRegion::rxInit();
   KaDb3dSolid::rxInit();
   KaDbBody::rxInit();
   KaDbSun::rxInit();
   KaDbLight::rxInit();
+  KaDbSubDMesh::rxInit();
   // proxies of files
   KaDbProxyObject::rxInit();
   KaDbProxyEntity::rxInit();
@@ -163,6 +165,7 @@ void KaDbEntitiesModuleImpl::rxUninitEntities()
   KaDbProxyEntity::rxUninit();
   KaDbProxyObject::rxUninit();
   // 3D data and lighting
+  KaDbSubDMesh::rxUninit();
   KaDbLight::rxUninit();
   KaDbSun::rxUninit();
   KaDbBody::rxUninit();

@@ -3,6 +3,7 @@
 #include "KaDbBody.h"
 #include "KaDbDimAssoc.h"
 #include "KaDbLight.h"
+#include "KaDbSubDMesh.h"
 #include "KaDbEntityImpl.h"
 #include "KaDbLine.h"
 #include "KaDbHostAppServices.h"
@@ -21,7 +22,7 @@
 #include <numbers>
 #include <vector>
 
-// SUN, REGION, 3DSOLID, BODY and the proxies of files: every field through every version's DXF and DWG form (both filer
+// SUN, LIGHT, MESH, REGION, 3DSOLID, BODY, DIMASSOC and the proxies of files: every field through every version's DXF and DWG form (both filer
 // kinds), fragments as files give them, version gates, audit findings, and what waits for a modeler.
 namespace
 {
@@ -160,6 +161,19 @@ const Row kRows[] = {
               kaNear(x->position(), y->position()) && kaNear(x->targetLocation(), y->targetLocation()) &&
               kaNear(x->hotspotAngle(), y->hotspotAngle()) && kaNear(x->falloffAngle(), y->falloffAngle()) &&
               x->castShadows() == y->castShadows();
+     }},
+    {"MESH",
+     [] {
+       KaDbSubDMeshPtr p = KaDbSubDMesh::createObject();
+       EXPECT_EQ(p->setMesh({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0.5}}, {3, 0, 1, 2, 3, 0, 2, 3},
+                            {0, 1, 1, 2, 2, 0, 2, 3, 3, 0}, {0, 0, 1.5, 0, 0}, 2),
+                 eOk);
+       return KaDbObjectPtr(p);
+     },
+     [](const KaDbObject* a, const KaDbObject* b) {
+       const auto *x = as<KaDbSubDMesh>(a), *y = as<KaDbSubDMesh>(b);
+       return x->vertices() == y->vertices() && x->faceList() == y->faceList() && x->edgeList() == y->edgeList() &&
+              x->creases() == y->creases() && x->subdivisionLevel() == y->subdivisionLevel();
      }},
     {"ACAD_PROXY_OBJECT",
      [] {
@@ -483,5 +497,76 @@ TEST_F(Solids, DimAssocFragmentReadsAndWritesBackAsGiven)
   dwg.setVersion(KaDb::kDHL_2000);
   dwg.setFilerType(KaDb::kFileFiler);
   EXPECT_THROW(p->dwgOutFields(&dwg), KaError);
+}
+// A mesh as drawings give it: the 90 groups of faces, edges and the count of overridden sub-entities
+// told apart by their place; a mesh with overrides waits for them; setters and the audit refuse faces
+// and edges that name vertices that are not there.
+TEST_F(Solids, MeshListsByPlaceAndTheirChecks)
+{
+  KaMemoryDxfFiler dxf;
+  dxf.setVersion(KaDb::kDHL_2018);
+  dxf.wrSubclassMarker(KaString(L"AcDbSubDMesh"));
+  dxf.wrInt16(71, 2);
+  dxf.wrInt16(72, 0);
+  dxf.wrInt32(91, 0);
+  dxf.wrInt32(92, 3);
+  for (const KaGePoint3d& v : {KaGePoint3d(0, 0, 0), KaGePoint3d(4, 0, 0), KaGePoint3d(0, 3, 2)})
+    dxf.wrPoint3d(10, v, -1);
+  dxf.wrInt32(93, 4);
+  for (KaInt32 i : {3, 0, 1, 2})
+    dxf.wrInt32(90, i);
+  dxf.wrInt32(94, 1);
+  for (KaInt32 i : {0, 1})
+    dxf.wrInt32(90, i);
+  dxf.wrInt32(95, 1);
+  dxf.wrDouble(140, 0.0, -1);
+  dxf.wrInt32(90, 0);
+  KaDbSubDMeshPtr p = KaDbSubDMesh::createObject();
+  ASSERT_EQ(p->dxfInFields(&dxf), eOk);
+  EXPECT_EQ(p->faceList(), (std::vector<KaInt32>{3, 0, 1, 2}));
+  EXPECT_EQ(p->edgeList(), (std::vector<KaInt32>{0, 1}));
+  KaMemoryDxfFiler out;
+  out.setVersion(KaDb::kDHL_2018);
+  p->dxfOutFields(&out);
+  // After the entity's own groups, the mesh's as given.
+  ASSERT_GE(out.groups.size(), dxf.groups.size());
+  const std::size_t first = out.groups.size() - dxf.groups.size();
+  EXPECT_EQ(out.groups[first].text, KaString(L"AcDbSubDMesh"));
+  for (std::size_t i = 0; i < dxf.groups.size(); ++i)
+    EXPECT_EQ(out.groups[first + i].code, dxf.groups[i].code) << i;
+  KaGeExtents3d box;
+  ASSERT_EQ(p->getGeomExtents(box), eOk);
+  EXPECT_TRUE(kaNear(box.maxPoint(), KaGePoint3d(4, 3, 2)));
+  ASSERT_EQ(p->transformBy(KaGeMatrix3d::translation(KaGeVector3d(1, 1, 1))), eOk);
+  EXPECT_TRUE(kaNear(p->vertices()[1], KaGePoint3d(5, 1, 1)));
+
+  EXPECT_EQ(p->setMesh({{0, 0, 0}}, {3, 0, 1, 2}, {}, {}, 0), eInvalidInput);
+  EXPECT_EQ(p->setMesh({{0, 0, 0}, {1, 0, 0}}, {}, {0}, {}, 0), eInvalidInput);
+  EXPECT_EQ(p->setMesh({{0, 0, 0}, {1, 0, 0}}, {}, {0, 1}, {1.0, 2.0}, 0), eInvalidInput);
+
+  KaMemoryDxfFiler overrides;
+  overrides.setVersion(KaDb::kDHL_2018);
+  overrides.wrSubclassMarker(KaString(L"AcDbSubDMesh"));
+  overrides.wrInt32(95, 0);
+  overrides.wrInt32(90, 1);
+  KaDbSubDMeshPtr pWaits = KaDbSubDMesh::createObject();
+  EXPECT_THROW(pWaits->dxfInFields(&overrides), KaError);
+
+  KaMemoryDxfFiler bad;
+  bad.setVersion(KaDb::kDHL_2018);
+  bad.wrSubclassMarker(KaString(L"AcDbSubDMesh"));
+  bad.wrInt32(92, 1);
+  bad.wrPoint3d(10, KaGePoint3d(0, 0, 0), -1);
+  bad.wrInt32(93, 4);
+  for (KaInt32 i : {3, 0, 5, 9})
+    bad.wrInt32(90, i);
+  KaDbSubDMeshPtr pBad = KaDbSubDMesh::createObject();
+  ASSERT_EQ(pBad->dxfInFields(&bad), eOk);
+  m_pDb->addKaDbObject(pBad);
+  KaDbAuditInfo audit;
+  audit.setFixErrors(true);
+  pBad->audit(&audit);
+  EXPECT_EQ(audit.numErrors(), 1);
+  EXPECT_TRUE(pBad->faceList().empty());
 }
 } // namespace
