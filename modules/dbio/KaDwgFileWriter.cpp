@@ -45,7 +45,7 @@ bool keepsFileForm(const KaRxObject* pObject)
 {
   static const wchar_t* const kNames[] = {L"AcDbRegion", L"AcDb3dSolid", L"AcDbBody", L"AcDbProxyEntity",
                                           L"AcDbProxyObject", L"AcDbDimAssoc", L"AcDbLight",
-                                          L"AcDbSubDMesh"};
+                                          L"AcDbSubDMesh", L"AcDbHelix"};
   const KaRxClass* pClass = pObject ? pObject->isA() : nullptr;
   if (!pClass)
     return false;

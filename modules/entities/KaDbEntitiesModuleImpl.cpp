@@ -51,6 +51,7 @@
 #include "KaDbSun.h"
 #include "KaDbLight.h"
 #include "KaDbSubDMesh.h"
+#include "KaDbHelix.h"
 #include "KaDbDimAssoc.h"
 #include "KaDbProxyObject.h"
 #include "KaDbProxyEntity.h"
@@ -143,13 +144,14 @@ void KaDbEntitiesModuleImpl::rxInitEntities()
   KaDbDiametricDimension::rxInit();
   KaDbRadialDimension::rxInit();
   KaDbOrdinateDimension::rxInit();
-  // 3D data and lighting: modeler entities, sun, lights, meshes
+  // 3D data and lighting: modeler entities, sun, lights, meshes, helixes (after the spline)
   KaDbRegion::rxInit();
   KaDb3dSolid::rxInit();
   KaDbBody::rxInit();
   KaDbSun::rxInit();
   KaDbLight::rxInit();
   KaDbSubDMesh::rxInit();
+  KaDbHelix::rxInit();
   // proxies of files
   KaDbProxyObject::rxInit();
   KaDbProxyEntity::rxInit();
@@ -165,6 +167,7 @@ void KaDbEntitiesModuleImpl::rxUninitEntities()
   KaDbProxyEntity::rxUninit();
   KaDbProxyObject::rxUninit();
   // 3D data and lighting
+  KaDbHelix::rxUninit();
   KaDbSubDMesh::rxUninit();
   KaDbLight::rxUninit();
   KaDbSun::rxUninit();

@@ -48,7 +48,7 @@ const BuiltType kBuiltTypes[] = {
     // attributes
     {"ATTRIB", true}, {"ATTDEF", true},
     // 3D data and lighting
-    {"REGION", false}, {"3DSOLID", false}, {"BODY", false}, {"SUN", false}, {"LIGHT", false}, {"MESH", false},
+    {"REGION", false}, {"3DSOLID", false}, {"BODY", false}, {"SUN", false}, {"LIGHT", false}, {"MESH", false}, {"HELIX", false},
     // proxies of files
     {"ACAD_PROXY_OBJECT", false}, {"ACAD_PROXY_ENTITY", false},
     // dimension associations

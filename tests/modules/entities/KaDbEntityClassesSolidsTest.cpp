@@ -4,6 +4,7 @@
 #include "KaDbDimAssoc.h"
 #include "KaDbLight.h"
 #include "KaDbSubDMesh.h"
+#include "KaDbHelix.h"
 #include "KaDbEntityImpl.h"
 #include "KaDbLine.h"
 #include "KaDbHostAppServices.h"
@@ -22,7 +23,7 @@
 #include <numbers>
 #include <vector>
 
-// SUN, LIGHT, MESH, REGION, 3DSOLID, BODY, DIMASSOC and the proxies of files: every field through every version's DXF and DWG form (both filer
+// SUN, LIGHT, MESH, HELIX, REGION, 3DSOLID, BODY, DIMASSOC and the proxies of files: every field through every version's DXF and DWG form (both filer
 // kinds), fragments as files give them, version gates, audit findings, and what waits for a modeler.
 namespace
 {
@@ -174,6 +175,19 @@ const Row kRows[] = {
        const auto *x = as<KaDbSubDMesh>(a), *y = as<KaDbSubDMesh>(b);
        return x->vertices() == y->vertices() && x->faceList() == y->faceList() && x->edgeList() == y->edgeList() &&
               x->creases() == y->creases() && x->subdivisionLevel() == y->subdivisionLevel();
+     }},
+    {"HELIX",
+     [] {
+       KaDbHelixPtr p = KaDbHelix::createObject();
+       EXPECT_EQ(p->setHelix({1, 2, 3}, {0, 0, 2}, {4, 2, 3}, 3.0, 5.5, 0.25, false, KaDbHelix::kTurns), eOk);
+       return KaDbObjectPtr(p);
+     },
+     [](const KaDbObject* a, const KaDbObject* b) {
+       const auto *x = as<KaDbHelix>(a), *y = as<KaDbHelix>(b);
+       return kaNear(x->axisPoint(), y->axisPoint()) && kaNear(x->axisVector(), y->axisVector()) &&
+              kaNear(x->startPoint(), y->startPoint()) && x->baseRadius() == y->baseRadius() &&
+              x->turns() == y->turns() && x->turnHeight() == y->turnHeight() &&
+              x->isRightHanded() == y->isRightHanded() && x->constrain() == y->constrain();
      }},
     {"ACAD_PROXY_OBJECT",
      [] {
@@ -568,5 +582,38 @@ TEST_F(Solids, MeshListsByPlaceAndTheirChecks)
   pBad->audit(&audit);
   EXPECT_EQ(audit.numErrors(), 1);
   EXPECT_TRUE(pBad->faceList().empty());
+}
+// A helix refuses what draws no helix; transformBy keeps the radius the start point's distance from the
+// axis and a mirror changes its hand; the audit repairs a radius of zero.
+TEST_F(Solids, HelixSettersTransformAndAudit)
+{
+  KaDbHelixPtr p = KaDbHelix::createObject();
+  EXPECT_EQ(p->setHelix({0, 0, 0}, {0, 0, 0}, {1, 0, 0}, 1.0, 1.0, 1.0, true, 0), eInvalidInput);
+  EXPECT_EQ(p->setHelix({0, 0, 0}, {0, 0, 1}, {1, 0, 0}, 0.0, 1.0, 1.0, true, 0), eInvalidInput);
+  EXPECT_EQ(p->setHelix({0, 0, 0}, {0, 0, 1}, {1, 0, 0}, 1.0, 1.0, 1.0, true, 3), eInvalidInput);
+  ASSERT_EQ(p->setHelix({0, 0, 0}, {0, 0, 1}, {1, 0, 0}, 1.0, 2.0, 0.5, true, 0), eOk);
+  ASSERT_EQ(p->transformBy(KaGeMatrix3d::scaling(2.0)), eOk);
+  EXPECT_TRUE(kaNear(p->baseRadius(), 2.0));
+  EXPECT_TRUE(kaNear(p->turnHeight(), 1.0));
+  KaGeMatrix3d mirror;
+  mirror(0, 0) = -1.0; // through the YZ plane
+  ASSERT_EQ(p->transformBy(mirror), eOk);
+  EXPECT_FALSE(p->isRightHanded());
+
+  KaMemoryDxfFiler dxf;
+  dxf.setVersion(KaDb::kDHL_2018);
+  dxf.wrSubclassMarker(KaString(L"AcDbSpline"));
+  dxf.wrSubclassMarker(KaString(L"AcDbHelix"));
+  dxf.wrVector3d(12, KaGeVector3d(0, 0, 3), -1);
+  dxf.wrDouble(40, 0.0, -1);
+  KaDbHelixPtr pRead = KaDbHelix::createObject();
+  ASSERT_EQ(pRead->dxfInFields(&dxf), eOk);
+  EXPECT_TRUE(kaNear(pRead->axisVector(), KaGeVector3d(0, 0, 3)));
+  m_pDb->addKaDbObject(pRead);
+  KaDbAuditInfo audit;
+  audit.setFixErrors(true);
+  pRead->audit(&audit);
+  EXPECT_GE(audit.numErrors(), 1);
+  EXPECT_EQ(pRead->baseRadius(), 1.0);
 }
 } // namespace
