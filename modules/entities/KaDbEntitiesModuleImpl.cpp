@@ -53,6 +53,8 @@
 #include "KaDbSubDMesh.h"
 #include "KaDbHelix.h"
 #include "KaDbDimAssoc.h"
+#include "KaDbDetailViewStyle.h"
+#include "KaDbSectionViewStyle.h"
 #include "KaDbProxyObject.h"
 #include "KaDbProxyEntity.h"
 #include "KaDbRegion.h"
@@ -157,10 +159,16 @@ void KaDbEntitiesModuleImpl::rxInitEntities()
   KaDbProxyEntity::rxInit();
   // dimension associations
   KaDbDimAssoc::rxInit();
+  // view styles of model documentation
+  KaDbDetailViewStyle::rxInit();
+  KaDbSectionViewStyle::rxInit();
 }
 
 void KaDbEntitiesModuleImpl::rxUninitEntities()
 {
+  // view styles of model documentation
+  KaDbSectionViewStyle::rxUninit();
+  KaDbDetailViewStyle::rxUninit();
   // dimension associations
   KaDbDimAssoc::rxUninit();
   // proxies of files

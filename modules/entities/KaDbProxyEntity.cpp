@@ -57,6 +57,18 @@ KaDbProxyEntityImpl* KaDbProxyEntityImpl::getImpl(const KaDbProxyEntity* pObject
 
 int KaDbProxyEntityImpl::dxfReadData(void* pFiler, int groupCode, void* pData)
 {
+  // Files of R13 name the proxy's subclass AcDbZombieEntity: read as ours.
+  if (groupCode == 100 && m_read.section < 0)
+  {
+    auto* pDxf = static_cast<KaDbDxfFiler*>(pFiler);
+    if (pDxf->rdString() == L"AcDbZombieEntity")
+    {
+      m_read.section = 0;
+      return 0;
+    }
+    pDxf->pushBackItem();
+    pDxf->nextItem();
+  }
   return kaEntityDxfReadData<KaDbProxyEntity>(this, pFiler, groupCode, pData);
 }
 

@@ -57,6 +57,18 @@ KaDbProxyObjectImpl* KaDbProxyObjectImpl::getImpl(const KaDbProxyObject* pObject
 
 int KaDbProxyObjectImpl::dxfReadData(void* pFiler, int groupCode, void* pData)
 {
+  // Files of R13 name the proxy's subclass AcDbZombieObject: read as ours.
+  if (groupCode == 100 && m_read.section < 0)
+  {
+    auto* pDxf = static_cast<KaDbDxfFiler*>(pFiler);
+    if (pDxf->rdString() == L"AcDbZombieObject")
+    {
+      m_read.section = 0;
+      return 0;
+    }
+    pDxf->pushBackItem();
+    pDxf->nextItem();
+  }
   return kaEntityDxfReadData<KaDbProxyObject>(this, pFiler, groupCode, pData);
 }
 

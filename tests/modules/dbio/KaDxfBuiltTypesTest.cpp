@@ -53,6 +53,8 @@ const BuiltType kBuiltTypes[] = {
     {"ACAD_PROXY_OBJECT", false}, {"ACAD_PROXY_ENTITY", false},
     // dimension associations
     {"DIMASSOC", false},
+    // view styles of model documentation
+    {"ACDBDETAILVIEWSTYLE", false}, {"ACDBSECTIONVIEWSTYLE", false},
 };
 
 const BuiltType* builtType(std::string_view name)

@@ -5,6 +5,8 @@
 #include "KaDbLight.h"
 #include "KaDbSubDMesh.h"
 #include "KaDbHelix.h"
+#include "KaDbDetailViewStyle.h"
+#include "KaDbSectionViewStyle.h"
 #include "KaDbEntityImpl.h"
 #include "KaDbLine.h"
 #include "KaDbHostAppServices.h"
@@ -23,7 +25,7 @@
 #include <numbers>
 #include <vector>
 
-// SUN, LIGHT, MESH, HELIX, REGION, 3DSOLID, BODY, DIMASSOC and the proxies of files: every field through every version's DXF and DWG form (both filer
+// SUN, LIGHT, MESH, HELIX, the view styles, REGION, 3DSOLID, BODY, DIMASSOC and the proxies of files: every field through every version's DXF and DWG form (both filer
 // kinds), fragments as files give them, version gates, audit findings, and what waits for a modeler.
 namespace
 {
@@ -188,6 +190,21 @@ const Row kRows[] = {
               kaNear(x->startPoint(), y->startPoint()) && x->baseRadius() == y->baseRadius() &&
               x->turns() == y->turns() && x->turnHeight() == y->turnHeight() &&
               x->isRightHanded() == y->isRightHanded() && x->constrain() == y->constrain();
+     }},
+    {"ACDBSECTIONVIEWSTYLE",
+     [] {
+       KaDbSectionViewStylePtr p = KaDbSectionViewStyle::createObject();
+       p->setDescription(L"Metric50");
+       KaDbViewStyleLayout::Values v = p->fields();
+       v.values[KaDbSectionViewStyle::layout().find(40)].real = 5.0;
+       v.values[KaDbSectionViewStyle::layout().find(300)].text = L"I, O, Q";
+       v.values.back().reals = {0.0, 1.5};
+       EXPECT_EQ(p->setFields(v), eOk);
+       return KaDbObjectPtr(p);
+     },
+     [](const KaDbObject* a, const KaDbObject* b) {
+       const auto *x = as<KaDbSectionViewStyle>(a), *y = as<KaDbSectionViewStyle>(b);
+       return x->description() == y->description() && x->fields() == y->fields();
      }},
     {"ACAD_PROXY_OBJECT",
      [] {
@@ -396,6 +413,21 @@ TEST_F(Solids, ProxyEntityFragmentReadsAndWritesBackAsGiven)
   KaDbProxyEntityPtr p = KaDbProxyEntity::createObject();
   ASSERT_EQ(p->dxfInFields(&dxf), eOk);
   EXPECT_EQ(p->applicationClassId(), 532);
+  // R13 files name the subclass of a proxy object AcDbZombieObject.
+  KaMemoryDxfFiler zombie;
+  zombie.setVersion(KaDb::kDHL_R13);
+  zombie.wrSubclassMarker(KaString(L"AcDbZombieObject"));
+  zombie.wrInt32(90, 499);
+  zombie.wrInt32(91, 535);
+  zombie.wrInt32(93, 16);
+  zombie.wrBinaryChunk(310, data, 2);
+  zombie.wrObjectId(330, target);
+  KaDbProxyObjectPtr pZombie = KaDbProxyObject::createObject();
+  ASSERT_EQ(pZombie->dxfInFields(&zombie), eOk);
+  EXPECT_EQ(pZombie->applicationClassId(), 535);
+  EXPECT_EQ(pZombie->data().size(), 2u);
+  ASSERT_EQ(pZombie->references().size(), 1u);
+  EXPECT_EQ(pZombie->references()[0].id, target);
   EXPECT_EQ(p->dataBitSize(), 12);
   EXPECT_EQ(p->data().size(), 2u);
   ASSERT_EQ(p->references().size(), 1u);
@@ -478,9 +510,13 @@ TEST_F(Solids, LightOlderColourSettersTransformAndAudit)
 // The association as drawings give it: one reference per tied point, each from its class name on.
 TEST_F(Solids, DimAssocFragmentReadsAndWritesBackAsGiven)
 {
+  // The dimension is the 330 after the marker (the one before it is the owner).
+  KaDbLinePtr pDimension = KaDbLine::createObject();
+  const KaDbObjectId dimension = m_pDb->addKaDbObject(pDimension);
   KaMemoryDxfFiler dxf;
   dxf.setVersion(KaDb::kDHL_2018);
   dxf.wrSubclassMarker(KaString(L"AcDbDimAssoc"));
+  dxf.wrObjectId(330, dimension);
   dxf.wrInt32(90, 3);
   dxf.wrInt16(70, 0);
   dxf.wrInt16(71, 0);
@@ -498,6 +534,7 @@ TEST_F(Solids, DimAssocFragmentReadsAndWritesBackAsGiven)
   ASSERT_EQ(p->dxfInFields(&dxf), eOk);
   ASSERT_EQ(p->pointRefs().size(), 2u);
   EXPECT_EQ(p->pointRefs()[1].osnapType, 1);
+  EXPECT_EQ(p->dimension(), dimension);
   KaMemoryDxfFiler out;
   out.setVersion(KaDb::kDHL_2018);
   p->dxfOutFields(&out);
@@ -615,5 +652,65 @@ TEST_F(Solids, HelixSettersTransformAndAudit)
   pRead->audit(&audit);
   EXPECT_GE(audit.numErrors(), 1);
   EXPECT_EQ(pRead->baseRadius(), 1.0);
+}
+// A detail view style as drawings give it, with the colours of newer files and without them: read in
+// file order and written back group for group; groups in another order leave it to be carried.
+TEST_F(Solids, DetailViewStyleKeepsItsFileOrder)
+{
+  for (bool colours : {true, false})
+  {
+    KaMemoryDxfFiler dxf;
+    dxf.setVersion(KaDb::kDHL_2018);
+    dxf.wrSubclassMarker(KaString(L"AcDbModelDocViewStyle"));
+    dxf.wrInt16(70, 0);
+    dxf.wrString(3, KaString(L"Imperial24"));
+    dxf.wrBool(290, false);
+    dxf.wrSubclassMarker(KaString(L"AcDbDetailViewStyle"));
+    const KaDbViewStyleLayout& layout = KaDbDetailViewStyle::layout();
+    for (std::size_t i = 0; i < layout.count(); ++i)
+    {
+      const int code = layout.field(i).code;
+      if (code == 62 && !colours)
+        continue;
+      switch (code)
+      {
+      case 40: dxf.wrDouble(code, 0.24 * double(i), -1); break;
+      case 90: dxf.wrInt32(code, static_cast<KaInt32>(i)); break;
+      case 280: dxf.wrInt8(code, 3); break;
+      case 300: dxf.wrString(code, KaString(L"%<\\AcVar ViewType>%")); break;
+      case 340: dxf.wrObjectId(code, KaDbObjectId()); break;
+      default: dxf.wrInt16(code, static_cast<KaInt16>(i)); break;
+      }
+    }
+    KaDbDetailViewStylePtr p = KaDbDetailViewStyle::createObject();
+    ASSERT_EQ(p->dxfInFields(&dxf), eOk) << colours;
+    EXPECT_EQ(p->description(), KaString(L"Imperial24"));
+    KaMemoryDxfFiler out;
+    out.setVersion(KaDb::kDHL_2018);
+    p->dxfOutFields(&out);
+    ASSERT_GE(out.groups.size(), dxf.groups.size());
+    const std::size_t first = out.groups.size() - dxf.groups.size();
+    for (std::size_t i = 0; i < dxf.groups.size(); ++i)
+    {
+      EXPECT_EQ(out.groups[first + i].code, dxf.groups[i].code) << i;
+      EXPECT_EQ(out.groups[first + i].real, dxf.groups[i].real) << i;
+      EXPECT_EQ(out.groups[first + i].text, dxf.groups[i].text) << i;
+    }
+  }
+  KaMemoryDxfFiler shuffled;
+  shuffled.setVersion(KaDb::kDHL_2018);
+  shuffled.wrSubclassMarker(KaString(L"AcDbModelDocViewStyle"));
+  shuffled.wrInt16(70, 0);
+  shuffled.wrString(3, KaString(L"x"));
+  shuffled.wrBool(290, false);
+  shuffled.wrSubclassMarker(KaString(L"AcDbDetailViewStyle"));
+  shuffled.wrDouble(40, 1.0, -1);
+  KaDbDetailViewStylePtr p = KaDbDetailViewStyle::createObject();
+  EXPECT_THROW(p->dxfInFields(&shuffled), KaError);
+  KaMemoryDxfFiler cut;
+  cut.setVersion(KaDb::kDHL_2018);
+  cut.wrSubclassMarker(KaString(L"AcDbModelDocViewStyle"));
+  cut.wrInt16(70, 0);
+  EXPECT_EQ(KaDbDetailViewStyle::createObject()->dxfInFields(&cut), eNotImplementedYet);
 }
 } // namespace
