@@ -46,7 +46,8 @@ bool keepsFileForm(const KaRxObject* pObject)
   static const wchar_t* const kNames[] = {L"AcDbRegion", L"AcDb3dSolid", L"AcDbBody", L"AcDbProxyEntity",
                                           L"AcDbProxyObject", L"AcDbDimAssoc", L"AcDbLight",
                                           L"AcDbSubDMesh", L"AcDbHelix", L"AcDbDetailViewStyle",
-                                          L"AcDbSectionViewStyle"};
+                                          L"AcDbSectionViewStyle", L"AcDbMentalRayRenderSettings",
+                                          L"AcDbRapidRTRenderSettings"};
   const KaRxClass* pClass = pObject ? pObject->isA() : nullptr;
   if (!pClass)
     return false;

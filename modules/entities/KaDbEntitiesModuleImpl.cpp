@@ -55,6 +55,8 @@
 #include "KaDbDimAssoc.h"
 #include "KaDbDetailViewStyle.h"
 #include "KaDbSectionViewStyle.h"
+#include "KaDbMentalRayRenderSettings.h"
+#include "KaDbRapidRTRenderSettings.h"
 #include "KaDbProxyObject.h"
 #include "KaDbProxyEntity.h"
 #include "KaDbRegion.h"
@@ -162,10 +164,16 @@ void KaDbEntitiesModuleImpl::rxInitEntities()
   // view styles of model documentation
   KaDbDetailViewStyle::rxInit();
   KaDbSectionViewStyle::rxInit();
+  // render settings
+  KaDbMentalRayRenderSettings::rxInit();
+  KaDbRapidRTRenderSettings::rxInit();
 }
 
 void KaDbEntitiesModuleImpl::rxUninitEntities()
 {
+  // render settings
+  KaDbRapidRTRenderSettings::rxUninit();
+  KaDbMentalRayRenderSettings::rxUninit();
   // view styles of model documentation
   KaDbSectionViewStyle::rxUninit();
   KaDbDetailViewStyle::rxUninit();

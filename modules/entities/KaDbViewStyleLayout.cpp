@@ -30,7 +30,7 @@ Kind kindOf(int code)
     return Kind::kInt8;
   if (code == 290)
     return Kind::kBool;
-  if (code == 3 || code == 300)
+  if (code == 1 || code == 3 || code == 300)
     return Kind::kText;
   if (code == 340)
     return Kind::kId;
@@ -40,7 +40,20 @@ constexpr KaDbViewStyleLayout::Field kModelDoc[] = {
     {L"version", 70, false, false},      {L"description", 3, false, false}, {L"modified", 290, false, false},
     {L"display name", 300, true, false}, {L"flags", 90, true, false},
 };
+constexpr KaDbViewStyleLayout::Field kRenderSettings[] = {
+    {L"version", 90, false, false},           {L"name", 1, false, false},
+    {L"materials", 290, false, false},        {L"texture sampling", 290, false, false},
+    {L"back faces", 290, false, false},       {L"shadows", 290, false, false},
+    {L"preview image", 1, false, false},      {L"description", 1, false, false},
+    {L"display index", 90, false, false},
+};
 } // namespace
+
+const KaDbViewStyleLayout& KaDbViewStyleLayout::renderSettings()
+{
+  static const KaDbViewStyleLayout layout(kRenderSettings, std::size(kRenderSettings));
+  return layout;
+}
 
 const KaDbViewStyleLayout& KaDbViewStyleLayout::modelDoc()
 {

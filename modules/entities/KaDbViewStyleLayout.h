@@ -10,7 +10,7 @@
 class KaDbDwgFiler;
 class KaDbDxfFiler;
 
-// The fields of a section of a view style as its files give them: in a fixed order, the same group
+// The fields of a section of a view style (or of render settings) as its files give them: in a fixed order, the same group
 // code standing for several fields (the colour, text style and height of each part), some fields given
 // only by some versions. A layout is that order; its values are one per field, with whether the file
 // gave it, so that a style is written back as read. The last field may be a count followed by that many
@@ -48,6 +48,9 @@ public:
   // The section every view style begins with (AcDbModelDocViewStyle): version, description, whether it
   // changed, and in newer files its display name and flags.
   static const KaDbViewStyleLayout& modelDoc();
+  // The section render settings begin with (AcDbRenderSettings): version, name, fog and background
+  // switches, environment image, description, display index.
+  static const KaDbViewStyleLayout& renderSettings();
   std::size_t count() const { return m_count; }
   const Field& field(std::size_t i) const { return m_pFields[i]; }
   // Every field present with its default (zero, empty, null).

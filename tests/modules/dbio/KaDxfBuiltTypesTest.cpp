@@ -55,6 +55,8 @@ const BuiltType kBuiltTypes[] = {
     {"DIMASSOC", false},
     // view styles of model documentation
     {"ACDBDETAILVIEWSTYLE", false}, {"ACDBSECTIONVIEWSTYLE", false},
+    // render settings
+    {"MENTALRAYRENDERSETTINGS", false}, {"RAPIDRTRENDERSETTINGS", false},
 };
 
 const BuiltType* builtType(std::string_view name)

@@ -7,6 +7,8 @@
 #include "KaDbHelix.h"
 #include "KaDbDetailViewStyle.h"
 #include "KaDbSectionViewStyle.h"
+#include "KaDbMentalRayRenderSettings.h"
+#include "KaDbRapidRTRenderSettings.h"
 #include "KaDbEntityImpl.h"
 #include "KaDbLine.h"
 #include "KaDbHostAppServices.h"
@@ -25,7 +27,7 @@
 #include <numbers>
 #include <vector>
 
-// SUN, LIGHT, MESH, HELIX, the view styles, REGION, 3DSOLID, BODY, DIMASSOC and the proxies of files: every field through every version's DXF and DWG form (both filer
+// SUN, LIGHT, MESH, HELIX, the view styles, the render settings, REGION, 3DSOLID, BODY, DIMASSOC and the proxies of files: every field through every version's DXF and DWG form (both filer
 // kinds), fragments as files give them, version gates, audit findings, and what waits for a modeler.
 namespace
 {
@@ -205,6 +207,31 @@ const Row kRows[] = {
      [](const KaDbObject* a, const KaDbObject* b) {
        const auto *x = as<KaDbSectionViewStyle>(a), *y = as<KaDbSectionViewStyle>(b);
        return x->description() == y->description() && x->fields() == y->fields();
+     }},
+    {"MENTALRAYRENDERSETTINGS",
+     [] {
+       KaDbMentalRayRenderSettingsPtr p = KaDbMentalRayRenderSettings::createObject();
+       p->setDescription(L"Medium");
+       KaDbViewStyleLayout::Values v = p->fields();
+       v.values[KaDbMentalRayRenderSettings::layout().find(40)].real = 3.0;
+       v.values[KaDbMentalRayRenderSettings::layout().find(1)].text = L"a.mi";
+       EXPECT_EQ(p->setFields(v), eOk);
+       return KaDbObjectPtr(p);
+     },
+     [](const KaDbObject* a, const KaDbObject* b) {
+       const auto *x = as<KaDbMentalRayRenderSettings>(a), *y = as<KaDbMentalRayRenderSettings>(b);
+       return x->description() == y->description() && x->fields() == y->fields();
+     }},
+    {"RAPIDRTRENDERSETTINGS",
+     [] {
+       KaDbRapidRTRenderSettingsPtr p = KaDbRapidRTRenderSettings::createObject();
+       KaDbViewStyleLayout::Values v = p->fields();
+       v.values[KaDbRapidRTRenderSettings::layout().find(90, 1)].integer = 5;
+       EXPECT_EQ(p->setFields(v), eOk);
+       return KaDbObjectPtr(p);
+     },
+     [](const KaDbObject* a, const KaDbObject* b) {
+       return as<KaDbRapidRTRenderSettings>(a)->fields() == as<KaDbRapidRTRenderSettings>(b)->fields();
      }},
     {"ACAD_PROXY_OBJECT",
      [] {
