@@ -65,6 +65,20 @@
 #include "KaDbArcDimension.h"
 #include "KaDbArrowBlocks.h"
 #include "KaDbRadialDimensionLarge.h"
+#include "KaDbSun.h"
+#include "KaDbLight.h"
+#include "KaDbSubDMesh.h"
+#include "KaDbHelix.h"
+#include "KaDbDimAssoc.h"
+#include "KaDbDetailViewStyle.h"
+#include "KaDbSectionViewStyle.h"
+#include "KaDbMentalRayRenderSettings.h"
+#include "KaDbRapidRTRenderSettings.h"
+#include "KaDbProxyObject.h"
+#include "KaDbProxyEntity.h"
+#include "KaDbRegion.h"
+#include "KaDb3dSolid.h"
+#include "KaDbBody.h"
 
 
 void KaDbEntitiesModuleImpl::auditDatabase(KaDbDatabase* pDb, KaDbAuditInfo* pAuditInfo)
@@ -190,6 +204,25 @@ void KaDbEntitiesModuleImpl::rxInitEntities()
   // arc-length and large radial dimensions
   KaDbArcDimension::rxInit();
   KaDbRadialDimensionLarge::rxInit();
+  // 3D data and lighting: modeler entities, sun, lights, meshes, helixes (after the spline)
+  KaDbRegion::rxInit();
+  KaDb3dSolid::rxInit();
+  KaDbBody::rxInit();
+  KaDbSun::rxInit();
+  KaDbLight::rxInit();
+  KaDbSubDMesh::rxInit();
+  KaDbHelix::rxInit();
+  // proxies of files
+  KaDbProxyObject::rxInit();
+  KaDbProxyEntity::rxInit();
+  // dimension associations
+  KaDbDimAssoc::rxInit();
+  // view styles of model documentation
+  KaDbDetailViewStyle::rxInit();
+  KaDbSectionViewStyle::rxInit();
+  // render settings
+  KaDbMentalRayRenderSettings::rxInit();
+  KaDbRapidRTRenderSettings::rxInit();
 }
 
 void KaDbEntitiesModuleImpl::rxUninitEntities()
@@ -214,6 +247,25 @@ void KaDbEntitiesModuleImpl::rxUninitEntities()
   // arc-length and large radial dimensions
   KaDbRadialDimensionLarge::rxUninit();
   KaDbArcDimension::rxUninit();
+  // render settings
+  KaDbRapidRTRenderSettings::rxUninit();
+  KaDbMentalRayRenderSettings::rxUninit();
+  // view styles of model documentation
+  KaDbSectionViewStyle::rxUninit();
+  KaDbDetailViewStyle::rxUninit();
+  // dimension associations
+  KaDbDimAssoc::rxUninit();
+  // proxies of files
+  KaDbProxyEntity::rxUninit();
+  KaDbProxyObject::rxUninit();
+  // 3D data and lighting
+  KaDbHelix::rxUninit();
+  KaDbSubDMesh::rxUninit();
+  KaDbLight::rxUninit();
+  KaDbSun::rxUninit();
+  KaDbBody::rxUninit();
+  KaDb3dSolid::rxUninit();
+  KaDbRegion::rxUninit();
   // dimensions
   KaDbOrdinateDimension::rxUninit();
   KaDbRadialDimension::rxUninit();
