@@ -15,6 +15,8 @@ struct KaDbLayoutSwitch
   KaDbObjectId (*layoutFor)(KaDbDatabase* pDb, bool on);
   // Makes it current; stores TILEMODE.
   void (*switchTo)(KaDbDatabase* pDb, const KaDbObjectId& layoutId);
+  // Given every new drawing: the layouts follow its header from then on.
+  void (*newDatabase)(KaDbDatabase* pDb) = nullptr;
 };
 
 KA_EXPORT void kadbSetLayoutSwitch(const KaDbLayoutSwitch* pSwitch);

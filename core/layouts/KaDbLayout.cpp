@@ -15,6 +15,7 @@
 #include "KaDbXrecord.h"
 #include "KaError.h"
 #include "KaResBuf.h"
+#include "LayoutVpIter.h"
 
 #include <algorithm>
 
@@ -41,21 +42,21 @@ int versionOf(const KaDbFiler* pFiler)
   return pFiler->dwgVersion(&maint);
 }
 
-// A viewport entity, or an entity of the type carried as read while its class is not built.
-bool isViewport(const KaDbObject* pObject)
+bool isViewportClass(const KaRxClass* pClass)
 {
-  if (!pObject || !pObject->isA())
-    return false;
-  if (KaRxClass* pClass = g_kaDbRegistredDwgClasses[kViewportType]; pClass && pObject->isKindOf(pClass))
-    return true;
-  return pObject->isA()->name().find(L"KaDbDxfRaw") == 0 || pObject->isA()->name().find(L"KaDbDwgRaw") == 0;
+  const KaRxClass* pViewport = g_kaDbRegistredDwgClasses[kViewportType];
+  return pClass && pViewport && pClass->isDerivedFrom(pViewport);
 }
 
-bool isLiveViewport(const KaDbObjectId& id)
+bool isViewport(const KaDbObject* pObject)
 {
-  if (id.isNull() || id.isErased())
-    return false;
-  return isViewport(id.openObject(KaDb::kForRead).get());
+  return pObject && isViewportClass(pObject->isA());
+}
+
+// By class, without opening: the viewport being closed is still open for write.
+bool isViewportId(const KaDbObjectId& id)
+{
+  return !id.isNull() && isViewportClass(id.objectClass());
 }
 
 KaDbObjectId modelSpaceOf(KaDbDatabase* pDb)
@@ -157,9 +158,10 @@ struct LayoutSteps
 
   static void dwgOut(const KaDbLayout* p, KaDbDwgFiler* pFiler)
   {
-    const KaDbLayoutImpl* pImpl = implOf(p);
-    const int version = versionOf(pFiler);
     const bool file = pFiler->filerType() == KaDb::kFileFiler;
+    // A file holds the lists as they stand in the block; the copy filers keep the cache as it is.
+    const KaDbLayoutImpl* pImpl = file && p->isReadEnabled() ? KaDbLayoutImpl::validateLists(p) : implOf(p);
+    const int version = versionOf(pFiler);
     pFiler->wrString(pImpl->m_layoutName);
     if (pFiler->filerType() == KaDb::kPurgeFiler)
       pFiler->wrHardPointerId(pImpl->m_blockId);
@@ -731,28 +733,147 @@ KaDbObjectId KaDbLayout::activeViewportId() const
         KaDbSymbolTable::cast(pDb->getViewportTableId().openObject(KaDb::kForRead).get());
     return pTable.isNull() ? KaDbObjectId() : pTable->getAt(L"*Active");
   }
-  return pImpl->activeViewport();
+  return KaDbLayoutImpl::validateLists(this)->activeViewport();
 }
 
 void KaDbLayout::setActiveViewportId(const KaDbObjectId& id)
 {
+  {
+    if (!isViewportId(id))
+      throw KaError(eNotThatKindOfClass, kaDbGetObjectIdName(id));
+  }
+  KaDbLayoutImpl* pImpl = KaDbLayoutImpl::validateLists(this);
+  if (std::find(pImpl->m_viewports.begin(), pImpl->m_viewports.end(), id) == pImpl->m_viewports.end())
+    throw KaError(eInvalidInput, KaString(L"the viewport is not one of the layout's"));
   assertWriteEnabled();
-  std::vector<KaDbObjectId>& activity = implOf(this)->m_activity;
+  std::vector<KaDbObjectId>& activity = pImpl->m_activity;
   activity.erase(std::remove(activity.begin(), activity.end(), id), activity.end());
   activity.insert(activity.begin(), id);
+  KaDbDatabase* pDb = database();
+  if (pDb && KaDbLayoutImpl::viewportHooks().syncActive)
+  {
+    const KaDbObjectId current = pDb->getTILEMODE() ? modelSpaceOf(pDb) : paperSpaceOf(pDb);
+    if (!current.isNull() && current == pImpl->m_blockId)
+      KaDbLayoutImpl::viewportHooks().syncActive(id, id == pImpl->m_viewports.front());
+  }
 }
 
 KaDbObjectId KaDbLayout::overallVportId() const
 {
   assertReadEnabled();
-  for (const KaDbObjectId& id : implOf(this)->m_viewports)
-    if (isLiveViewport(id))
-      return id;
-  return KaDbObjectId();
+  const KaDbLayoutImpl* pImpl = KaDbLayoutImpl::validateLists(this);
+  return pImpl->m_viewports.empty() ? KaDbObjectId() : pImpl->m_viewports.front();
 }
 
 std::vector<KaDbObjectId> KaDbLayout::getViewportArray() const
 {
   assertReadEnabled();
-  return implOf(this)->liveViewports();
+  return KaDbLayoutImpl::validateLists(this)->liveViewports();
+}
+
+namespace
+{
+KaDbLayoutImpl::ViewportHooks& hooks()
+{
+  static KaDbLayoutImpl::ViewportHooks s;
+  return s;
+}
+} // namespace
+
+void KaDbLayoutImpl::setViewportHooks(const ViewportHooks& h)
+{
+  hooks() = h;
+}
+
+const KaDbLayoutImpl::ViewportHooks& KaDbLayoutImpl::viewportHooks()
+{
+  return hooks();
+}
+
+KaDbLayoutImpl* KaDbLayoutImpl::validateLists(const KaDbLayout* pLayout)
+{
+  pLayout->assertReadEnabled();
+  KaDbLayoutImpl* pImpl = implOf(pLayout);
+  if (pImpl->listsValid())
+    return pImpl;
+  KaDbDatabase* pDb = pLayout->database();
+  if (pDb && !pImpl->m_blockId.isNull() && pImpl->m_blockId == modelSpaceOf(pDb))
+  {
+    pImpl->m_viewports.clear();
+    pImpl->m_activity.clear();
+    return pImpl;
+  }
+  // A drawing read from DXF numbered and ranked its viewports itself: those values order the lists.
+  if (hooks().buildFromFile && hooks().buildFromFile(pLayout) && pImpl->listsValid())
+    return pImpl;
+  rebuildFromBlock(pLayout);
+  return pImpl;
+}
+
+void KaDbLayoutImpl::rebuildFromBlock(const KaDbLayout* pLayout)
+{
+  KaDbLayoutImpl* pImpl = implOf(pLayout);
+  KaSmartPtr<KaDbBlockTableRecord> pBlock;
+  try
+  {
+    pBlock = KaDbBlockTableRecord::cast(pImpl->m_blockId.openObject(KaDb::kForRead, true).get());
+  }
+  catch (const KaError&)
+  {
+  }
+  if (pBlock.isNull())
+    return;
+  pImpl->m_viewports.clear();
+  for (KaDbObjectIteratorPtr it = pBlock->newIterator(true, false); !it->done(); it->step(true, false))
+  {
+    const KaDbObjectId id = it->objectId();
+    if (isViewportId(id))
+      pImpl->m_viewports.push_back(id);
+  }
+  const KaDbObjectId active = pImpl->m_activity.empty() ? KaDbObjectId() : pImpl->m_activity.front();
+  pImpl->m_activity = pImpl->m_viewports;
+  if (!active.isNull() && !pImpl->m_activity.empty() && active != pImpl->m_activity.front())
+  {
+    const auto at = std::find(pImpl->m_activity.begin(), pImpl->m_activity.end(), active);
+    if (at != pImpl->m_activity.end())
+    {
+      pImpl->m_activity.erase(at);
+      pImpl->m_activity.insert(pImpl->m_activity.begin(), active);
+    }
+  }
+}
+
+void KaDbLayoutImpl::invalidateLists(const KaDbLayout* pLayout)
+{
+  pLayout->assertReadEnabled();
+  KaDbLayoutImpl* pImpl = implOf(pLayout);
+  pImpl->m_viewports.clear();
+  pImpl->m_activity.assign(1, KaDbObjectId());
+}
+
+KaDbObjectIteratorPtr KaDbLayoutImpl::newViewportsIterator(const KaDbLayout* pLayout, bool skipErased)
+{
+  KaDbLayoutImpl* pImpl = validateLists(pLayout);
+  return LayoutVpIter::newIterator(pLayout, &pImpl->m_viewports, true, skipErased);
+}
+
+KaDbObjectIteratorPtr KaDbLayoutImpl::newViewportsActivityIterator(const KaDbLayout* pLayout)
+{
+  KaDbLayoutImpl* pImpl = validateLists(pLayout);
+  return LayoutVpIter::newIterator(pLayout, &pImpl->m_activity, true, true);
+}
+
+void kadbInvalidateLayoutViewports(const KaDbLayout* pLayout)
+{
+  KaDbLayoutImpl::invalidateLists(pLayout);
+}
+
+KaDbObjectIteratorPtr kadbNewViewportsIterator(const KaDbLayout* pLayout)
+{
+  return KaDbLayoutImpl::newViewportsIterator(pLayout, true);
+}
+
+KaDbObjectIteratorPtr kadbNewViewportsActivityIterator(const KaDbLayout* pLayout)
+{
+  return KaDbLayoutImpl::newViewportsActivityIterator(pLayout);
 }

@@ -71,4 +71,12 @@ public:
 
 using KaDbLayoutPtr = KaSmartPtr<KaDbLayout>;
 
+class KaDbObjectIterator;
+// The viewport lists of a layout go stale: they are rebuilt from its block at their next use.
+KA_EXPORT void kadbInvalidateLayoutViewports(const KaDbLayout* pLayout);
+// Walks over the viewports in creation order, and in activity order (most recent first); erased ones
+// passed over.
+KA_EXPORT KaSmartPtr<KaDbObjectIterator> kadbNewViewportsIterator(const KaDbLayout* pLayout);
+KA_EXPORT KaSmartPtr<KaDbObjectIterator> kadbNewViewportsActivityIterator(const KaDbLayout* pLayout);
+
 #endif

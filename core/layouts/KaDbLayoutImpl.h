@@ -1,6 +1,7 @@
 #ifndef KA_DB_LAYOUT_IMPL_H
 #define KA_DB_LAYOUT_IMPL_H
 
+#include "KaDbObjectIterator.h"
 #include "KaDbPlotSettingsImpl.h"
 #include "KaGePoint2d.h"
 #include "KaGePoint3d.h"
@@ -29,6 +30,31 @@ public:
   std::vector<KaDbObjectId> liveViewports() const;
   // The first viewport of the activity list that is not erased.
   KaDbObjectId activeViewport() const;
+
+  // What the viewports answer about themselves: the layouts sit below them. Without them the lists
+  // are rebuilt from the block alone and a change of the active viewport leaves the header alone.
+  struct ViewportHooks
+  {
+    // Builds both lists from the numbers and statuses a file gave the block's viewports; false when
+    // none of them came with such values.
+    bool (*buildFromFile)(const KaDbLayout* pLayout) = nullptr;
+    // Brings the header in line with the viewport made active: paper space for the overall one.
+    void (*syncActive)(const KaDbObjectId& viewportId, bool overall) = nullptr;
+    // The non-rectangular clipping entity of a viewport; null for another object.
+    KaDbObjectId (*clipEntityOf)(const KaDbObjectId& viewportId) = nullptr;
+  };
+  static void setViewportHooks(const ViewportHooks& hooks);
+  static const ViewportHooks& viewportHooks();
+
+  // The lists are a cache of the block: they count as valid while both have the same size. A stale
+  // pair is rebuilt in block order, the former active viewport kept in front. Needs read access only.
+  bool listsValid() const { return m_viewports.size() == m_activity.size(); }
+  static KaDbLayoutImpl* validateLists(const KaDbLayout* pLayout);
+  static void invalidateLists(const KaDbLayout* pLayout);
+  // The lists in block order, erased viewports included.
+  static void rebuildFromBlock(const KaDbLayout* pLayout);
+  static KaDbObjectIteratorPtr newViewportsIterator(const KaDbLayout* pLayout, bool skipErased);
+  static KaDbObjectIteratorPtr newViewportsActivityIterator(const KaDbLayout* pLayout);
 
   KaGePoint2d m_limMin;
   KaGePoint2d m_limMax;
