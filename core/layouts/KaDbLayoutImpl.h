@@ -3,6 +3,7 @@
 
 #include "KaDbObjectIterator.h"
 #include "KaDbPlotSettingsImpl.h"
+#include "KaGeExtents3d.h"
 #include "KaGePoint2d.h"
 #include "KaGePoint3d.h"
 #include "KaUCSInfo.h"
@@ -42,6 +43,11 @@ public:
     void (*syncActive)(const KaDbObjectId& viewportId, bool overall) = nullptr;
     // The non-rectangular clipping entity of a viewport; null for another object.
     KaDbObjectId (*clipEntityOf)(const KaDbObjectId& viewportId) = nullptr;
+    // Whether a viewport is on; false for another object.
+    bool (*viewportOn)(const KaDbObjectId& viewportId) = nullptr;
+    // The viewport part of a paper layout's activation: its overall viewport made (or brought back),
+    // sized and synchronised, the active one synchronised.
+    void (*activatePaper)(KaDbLayout* pLayout) = nullptr;
   };
   static void setViewportHooks(const ViewportHooks& hooks);
   static const ViewportHooks& viewportHooks();
@@ -55,6 +61,20 @@ public:
   static void rebuildFromBlock(const KaDbLayout* pLayout);
   static KaDbObjectIteratorPtr newViewportsIterator(const KaDbLayout* pLayout, bool skipErased);
   static KaDbObjectIteratorPtr newViewportsActivityIterator(const KaDbLayout* pLayout);
+
+  // The layout became current: the model layout synchronises the header with the "*Active" viewport
+  // record (made when missing); a paper layout gives the header its PSLTSCALE, PLIMCHECK, PINSBASE,
+  // limits and extents, and its viewports their turn (ViewportHooks::activatePaper).
+  static void activated(KaDbLayout* pLayout);
+  // A paper of no size gets A4 (metric) or Letter, rotated, with their margins and paper limits; true
+  // when it did. Stored straight into the record: no write check, no undo.
+  static bool setupPaperSettings(KaDbLayout* pLayout, KaDbDatabase* pDb);
+  // The sheet and its margins in paper-space units, rotated as the layout plots: four corners each.
+  void getBorderMarginRotatedRects(KaGePoint3d paper[4], KaGePoint3d margin[4]) const;
+  // Adds the sheet's corners (z 0) to the extents.
+  static void getLayoutPaperExtents(const KaDbLayout* pLayout, KaGeExtents3d& extents);
+  // Millimetres per paper-space unit.
+  double psUnitToMM() const;
 
   KaGePoint2d m_limMin;
   KaGePoint2d m_limMax;

@@ -169,6 +169,9 @@ void kaSetCurrentLayout(KaDbDatabase* pDb, const KaDbObjectId& newId, const KaDb
                                                     : KaUInt16(pOldImpl->m_layoutFlags & ~1);
     }
   }
+  // A drawing being read sets its header as its file gives it.
+  if (!pDb->isDatabaseLoading())
+    KaDbLayoutImpl::activated(pNew.get());
 }
 
 void kadbDeleteLayout(KaDbDatabase* pDb, const KaString& name)

@@ -29,7 +29,9 @@ template <class Store> void update(const KaDbDatabase* pConstDb, bool model, Sto
   KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(blockId.openObject(KaDb::kForRead, true).get());
   if (pBlock.isNull() || pBlock->getLayoutId().isNull())
     return;
-  KaDbLayoutPtr pLayout = KaDbLayout::cast(pBlock->getLayoutId().safeOpenObject(KaDb::kForWrite, true).get());
+  // The values go straight into the record, like the lists' cache: read access is enough, and a layout
+  // its caller holds open (the switch, the activation) still follows.
+  KaDbLayoutPtr pLayout = KaDbLayout::cast(pBlock->getLayoutId().safeOpenObject(KaDb::kForRead, true).get());
   if (!pLayout.isNull())
     store(pLayout.get(), *KaDbLayoutImpl::getImpl(pLayout.get()));
 }

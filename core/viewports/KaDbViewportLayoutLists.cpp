@@ -13,6 +13,7 @@
 #include "KaError.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -273,8 +274,95 @@ void KaDbViewportLayoutLists::buildListsFromVXTAB(const KaDbLayout* pLayout, KaD
   }
 }
 
+void KaDbViewportLayoutLists::setupOverallViewport(const KaDbLayout* pLayout, KaDbDatabase* pDb,
+                                                   KaDbViewport* pViewport)
+{
+  const KaGePoint2d lo = pDb->getPLIMMIN();
+  const KaGePoint2d hi = pDb->getPLIMMAX();
+  double sx = hi.x - lo.x, sy = hi.y - lo.y;
+  if (std::abs(sx) <= 1e-10 || std::abs(sy) <= 1e-10)
+  {
+    double width = 0.0, height = 0.0;
+    width = KaDbLayoutImpl::getImpl(pLayout)->m_paperWidth;
+    height = KaDbLayoutImpl::getImpl(pLayout)->m_paperHeight;
+    sx = width;
+    sy = height;
+  }
+  const KaGePoint2d centre(lo.x + sx / 2.0, lo.y + sy / 2.0);
+  pViewport->setCenterPoint(KaGePoint3d(centre.x, centre.y, 0.0));
+  pViewport->setViewCenter(centre);
+  pViewport->setWidth(sx * 1.058);
+  pViewport->setHeight(sy * 1.058);
+  pViewport->setViewHeight(sy * 1.058);
+}
+
+void KaDbViewportLayoutLists::activatePaper(KaDbLayout* pLayout)
+{
+  KaDbDatabase* pDb = pLayout->database();
+  KaDbLayoutImpl* pImpl = KaDbLayoutImpl::validateLists(pLayout);
+  KaDbViewportPtr pFirst;
+  bool paperMade = false;
+  if (pImpl->m_viewports.empty())
+  {
+    if (pDb->isUndoing())
+      return;
+    KaDbBlockTableRecordPtr pBlock =
+        KaDbBlockTableRecord::cast(pLayout->getBlockTableRecordId().safeOpenObject(KaDb::kForWrite).get());
+    pFirst = KaDbViewport::createObject();
+    pBlock->appendKaDbEntity(pFirst.get());
+    pFirst->setDatabaseDefaults(pDb);
+    pFirst->setLayer(KaString(L"0"));
+    pFirst->setOn();
+    paperMade = KaDbLayoutImpl::setupPaperSettings(pLayout, pDb);
+    setupOverallViewport(pLayout, pDb, pFirst.get());
+    // Its close may not reach a layout its caller holds open: the block says what the lists are.
+    KaDbLayoutImpl::invalidateLists(pLayout);
+  }
+  else
+  {
+    pFirst = KaDbViewport::cast(pImpl->m_viewports.front().openObject(KaDb::kForRead, true).get());
+    if (!pFirst.isNull() && pFirst->isErased())
+    {
+      pFirst->upgradeOpen();
+      pFirst->erase(false);
+    }
+    paperMade = KaDbLayoutImpl::setupPaperSettings(pLayout, pDb);
+    if (!paperMade)
+    {
+      pDb->setPLIMMIN(pImpl->m_limMin);
+      pDb->setPLIMMAX(pImpl->m_limMax);
+    }
+    else if (!pFirst.isNull())
+    {
+      const double dx = -pImpl->m_originY, dy = -pImpl->m_originX;
+      pDb->setPLIMMIN(KaGePoint2d(pImpl->m_limMin.x + dx, pImpl->m_limMin.y + dy));
+      pDb->setPLIMMAX(KaGePoint2d(pImpl->m_limMax.x + dx, pImpl->m_limMax.y + dy));
+    }
+  }
+  if (pFirst.isNull())
+    return;
+  const KaDbObjectId firstId = pFirst->objectId();
+  KaDbViewportImpl::syncPs(pFirst.get(), true);
+  pFirst.release();
+  pImpl = KaDbLayoutImpl::validateLists(pLayout);
+  if (pImpl->m_viewports.size() < 2)
+    return;
+  const KaDbObjectId active = pImpl->activeViewport();
+  if (active.isNull())
+    return;
+  KaDbViewportPtr pActive = KaDbViewport::cast(active.openObject(KaDb::kForRead).get());
+  if (!pActive.isNull() && active != firstId)
+    KaDbViewportImpl::syncMs(pActive.get(), true);
+}
+
 namespace
 {
+bool viewportOn(const KaDbObjectId& id)
+{
+  KaDbViewportPtr pViewport = KaDbViewport::cast(id.openObject(KaDb::kForRead).get());
+  return !pViewport.isNull() && pViewport->isOn();
+}
+
 void syncActive(const KaDbObjectId& viewportId, bool overall)
 {
   KaDbViewportPtr pViewport = KaDbViewport::cast(viewportId.openObject(KaDb::kForRead).get());
@@ -310,6 +398,8 @@ struct Installer
     hooks.buildFromFile = &KaDbViewportLayoutLists::buildListsFromDXF;
     hooks.syncActive = &syncActive;
     hooks.clipEntityOf = &clipEntityOf;
+    hooks.viewportOn = &viewportOn;
+    hooks.activatePaper = &KaDbViewportLayoutLists::activatePaper;
     KaDbLayoutImpl::setViewportHooks(hooks);
   }
   ~Installer()

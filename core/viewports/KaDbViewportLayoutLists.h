@@ -28,6 +28,11 @@ public:
   // Both lists from the VX table of a DWG 2000 or older: records in table order, activity along the
   // previous-active links from the current record. A broken chain (169) leaves the lists stale.
   static void buildListsFromVXTAB(const KaDbLayout* pLayout, KaDbDatabase* pDb);
+  // The viewport part of a paper layout's activation (see KaDbLayoutImpl::activated).
+  static void activatePaper(KaDbLayout* pLayout);
+  // Centres a new overall viewport on the paper limits (the paper size when they have none) and makes
+  // it 1.058 times their size.
+  static void setupOverallViewport(const KaDbLayout* pLayout, KaDbDatabase* pDb, KaDbViewport* pViewport);
   // DXF number ascending, taken unsigned after subtracting 1: 1 first, 0 last.
   static bool viewportIdLessFn(const KaDbObjectId& a, const KaDbObjectId& b);
   // Unlocked before display-locked, then DXF status ascending taken unsigned: 0 first, -1 last.

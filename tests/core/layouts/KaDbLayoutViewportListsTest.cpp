@@ -16,6 +16,8 @@
 #include "KaDbViewport.h"
 #include "KaDbViewportImpl.h"
 #include "KaDbViewportLayoutLists.h"
+#include "KaDbViewportTable.h"
+#include "KaGeExtents3d.h"
 #include "KaUpgradeOpenNotClose.h"
 #include "LayoutVpIter.h"
 
@@ -59,6 +61,8 @@ protected:
     KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(block.safeOpenObject(KaDb::kForWrite).get());
     return pBlock->appendKaDbEntity(p.get());
   }
+  // The overall viewport the activation of "Layout1" made.
+  KaDbObjectId overall() { return layoutOf(m_paper1)->overallVportId(); }
   KaDbLayoutPtr layoutOf(const KaDbObjectId& block, KaDb::OpenMode mode = KaDb::kForRead)
   {
     KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(block.safeOpenObject(KaDb::kForRead).get());
@@ -92,9 +96,71 @@ TEST_F(LayoutLists, ANewPaperLayoutHasNoViewports)
   EXPECT_TRUE(kadbNewViewportsIterator(pLayout.get())->done());
 }
 
+TEST_F(LayoutLists, ActivationGivesAPaperLayoutItsSheetAndOverallViewport)
+{
+  // "Layout1" was made current by the fixture: Letter paper, rotated, and a viewport a little larger.
+  KaDbViewportPtr p = open(overall());
+  ASSERT_FALSE(p.isNull());
+  EXPECT_EQ(p->number(), 1);
+  EXPECT_EQ(m_pDb->getPLIMMIN(), KaGePoint2d(-0.25, -0.25));
+  EXPECT_EQ(m_pDb->getPLIMMAX(), KaGePoint2d(10.75, 8.25));
+  EXPECT_TRUE(p->centerPoint().isEqualTo(KaGePoint3d(5.25, 4.0, 0)));
+  EXPECT_NEAR(p->width(), 11.0 * 1.058, 1e-9);
+  EXPECT_NEAR(p->height(), 8.5 * 1.058, 1e-9);
+  KaDbLayoutPtr pLayout = layoutOf(m_paper1);
+  EXPECT_EQ(pLayout->getCanonicalMediaName(), KaString(L"Letter_(8.50_x_11.00_Inches)"));
+  EXPECT_EQ(pLayout->plotRotation(), KaDbPlotSettings::k90degrees);
+  KaGeExtents3d extents;
+  EXPECT_EQ(pLayout->getGeomExtents(extents), eOk);
+  EXPECT_EQ(extents.maxPoint(), KaGePoint3d(10.75, 8.25, 0));
+
+  // An erased overall viewport comes back when its layout is made current again.
+  kadbSetCurrentLayout(m_pDb.get(), KaString(L"Layout2"));
+  ASSERT_EQ(open(overall(), KaDb::kForWrite)->erase(), eOk);
+  kadbSetCurrentLayout(m_pDb.get(), KaString(L"Layout1"));
+  EXPECT_FALSE(overall().isErased());
+
+  // The model layout gets the "*Active" record it lacks.
+  KaDbViewportTablePtr pTable = KaDbViewportTable::cast(m_pDb->getViewportTableId().safeOpenObject(KaDb::kForWrite).get());
+  pTable->getActiveViewportId().safeOpenObject(KaDb::kForWrite)->erase();
+  pTable.release();
+  m_pDb->setTILEMODE(true);
+  pTable = KaDbViewportTable::cast(m_pDb->getViewportTableId().safeOpenObject(KaDb::kForRead).get());
+  EXPECT_FALSE(pTable->getActiveViewportId().isNull());
+}
+
+TEST_F(LayoutLists, PaperAndMarginRectangles)
+{
+  struct Row
+  {
+    int rotation;
+    KaGePoint3d paperLow, paperHigh, marginLow;
+  };
+  const Row rows[] = {{0, {-7.5, -20, 0}, {202.5, 277, 0}, {0, 0, 0}},
+                      {1, {-20, -7.5, 0}, {277, 202.5, 0}, {0, 0, 0}}};
+  KaDbLayoutPtr pLayout = layoutOf(m_paper2, KaDb::kForWrite);
+  KaDbLayoutImpl* p = KaDbLayoutImpl::getImpl(pLayout.get());
+  p->m_paperWidth = 210;
+  p->m_paperHeight = 297;
+  p->m_leftMargin = p->m_rightMargin = 7.5;
+  p->m_topMargin = p->m_bottomMargin = 20;
+  p->m_paperUnits = 1;
+  p->m_flags = static_cast<KaInt16>(p->m_flags & ~16);
+  p->m_customNumerator = p->m_customDenominator = 1;
+  for (const Row& row : rows)
+  {
+    p->m_rotation = static_cast<KaInt16>(row.rotation);
+    KaGePoint3d paper[4], margin[4];
+    p->getBorderMarginRotatedRects(paper, margin);
+    EXPECT_TRUE(paper[0].isEqualTo(row.paperLow)) << row.rotation;
+    EXPECT_TRUE(paper[2].isEqualTo(row.paperHigh)) << row.rotation;
+    EXPECT_TRUE(margin[0].isEqualTo(row.marginLow)) << row.rotation;
+  }
+}
+
 TEST_F(LayoutLists, CreationOrderActivityOrderAndStatus)
 {
-  const KaDbObjectId v1 = addViewport(m_paper1), v2 = addViewport(m_paper1), v3 = addViewport(m_paper1);
+  const KaDbObjectId v1 = overall(), v2 = addViewport(m_paper1), v3 = addViewport(m_paper1);
   EXPECT_EQ(open(v1)->number(), 1);
   EXPECT_EQ(open(v2)->number(), 2);
   EXPECT_EQ(open(v3)->number(), 3);
@@ -120,7 +186,7 @@ TEST_F(LayoutLists, CreationOrderActivityOrderAndStatus)
 
 TEST_F(LayoutLists, ErasedViewportsAndStaleLists)
 {
-  const KaDbObjectId v1 = addViewport(m_paper1), v2 = addViewport(m_paper1), v3 = addViewport(m_paper1);
+  const KaDbObjectId v1 = overall(), v2 = addViewport(m_paper1), v3 = addViewport(m_paper1);
   layoutOf(m_paper1, KaDb::kForWrite)->setActiveViewportId(v3);
   ASSERT_EQ(open(v2, KaDb::kForWrite)->erase(), eOk);
   EXPECT_EQ(KaDbViewportImpl::number(open(v3).get(), true), 3);
@@ -174,7 +240,7 @@ TEST_F(LayoutLists, ListsFromTheNumbersAndStatusesOfAFile)
 
 TEST_F(LayoutLists, IteratorWalksBothWaysAndSeeks)
 {
-  const KaDbObjectId v1 = addViewport(m_paper1), v2 = addViewport(m_paper1), v3 = addViewport(m_paper1);
+  const KaDbObjectId v1 = overall(), v2 = addViewport(m_paper1), v3 = addViewport(m_paper1);
   KaDbLayoutPtr pLayout = layoutOf(m_paper1);
   const std::vector<KaDbObjectId>& list = KaDbLayoutImpl::validateLists(pLayout.get())->m_viewports;
   KaDbObjectIteratorPtr it = LayoutVpIter::newIterator(pLayout.get(), &list, false, true);
@@ -304,7 +370,7 @@ TEST_F(LayoutLists, TheManagerTellsItsReactorsEachLayoutEvent)
 
 TEST_F(LayoutLists, TheViewportAClipEntityClips)
 {
-  const KaDbObjectId v1 = addViewport(m_paper1), v2 = addViewport(m_paper1), clip = addViewport(m_paper1);
+  const KaDbObjectId v1 = overall(), v2 = addViewport(m_paper1), clip = addViewport(m_paper1);
   (void)v1;
   open(v2, KaDb::kForWrite)->setNonRectClipEntityId(clip);
   KaDbLayoutManagerPtr pManager = KaDbLayoutManager::cast(m_host.layoutManager().get());
@@ -340,7 +406,7 @@ TEST_F(LayoutLists, RawSettersStoreWhatTheyAreGiven)
 
 TEST_F(LayoutLists, PlotDataOfLayoutsAndViewports)
 {
-  const KaDbObjectId v1 = addViewport(m_paper1), v2 = addViewport(m_paper1);
+  const KaDbObjectId v1 = overall(), v2 = addViewport(m_paper1);
   (void)v1;
   KaDbLayoutPtr pLayout = layoutOf(m_paper1, KaDb::kForWrite);
   KaSmartPtr<KaDbAbstractPlotData> pOfLayout(pLayout->queryX(KaDbAbstractPlotData::desc()), kKaRxObjAttach);
@@ -410,7 +476,7 @@ TEST_F(LayoutLists, UcsOfTheHeaderChangesAsOne)
 
 TEST_F(LayoutLists, TheActiveViewportDrivesTheHeaderWhenClosed)
 {
-  const KaDbObjectId v1 = addViewport(m_paper1), v2 = addViewport(m_paper1), v3 = addViewport(m_paper1);
+  const KaDbObjectId v1 = overall(), v2 = addViewport(m_paper1), v3 = addViewport(m_paper1);
   open(v3, KaDb::kForWrite)->setUcsFollowModeOn();
   {
     KaDbViewportPtr p3 = open(v3, KaDb::kForWrite);
@@ -444,7 +510,7 @@ TEST_F(LayoutLists, TheActiveViewportDrivesTheHeaderWhenClosed)
 
 TEST_F(LayoutLists, ZoomToTheExtentsOfWhatTheViewportShows)
 {
-  const KaDbObjectId v1 = addViewport(m_paper1), v2 = addViewport(m_paper1);
+  const KaDbObjectId v1 = overall(), v2 = addViewport(m_paper1);
   (void)v1;
   // A viewport entity in model space gives it something with extents: 10 x 4 around (5, 2).
   {
