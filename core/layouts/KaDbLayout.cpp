@@ -14,6 +14,7 @@
 #include "KaDbSymbolTable.h"
 #include "KaDbXrecord.h"
 #include "KaDbEntity.h"
+#include "KaDbCameraUpdater.h"
 #include "KaDbSymUtil.h"
 #include "KaDbViewportTable.h"
 #include "KaDbViewportTableRecord.h"
@@ -1090,4 +1091,10 @@ void KaDbLayoutImpl::activated(KaDbLayout* pLayout)
   }
   pDb->setPEXTMIN(implOf(pLayout)->m_extMin);
   pDb->setPEXTMAX(implOf(pLayout)->m_extMax);
+}
+
+void KaDbLayoutImpl::onInitialActivation(KaDbLayout* pLayout)
+{
+  if (KaDbDatabase* pDb = pLayout ? pLayout->database() : nullptr)
+    kadbInitialUpdateViewTableRecordCameras(pDb);
 }

@@ -66,6 +66,9 @@ public:
   // record (made when missing); a paper layout gives the header its PSLTSCALE, PLIMCHECK, PINSBASE,
   // limits and extents, and its viewports their turn (ViewportHooks::activatePaper).
   static void activated(KaDbLayout* pLayout);
+  // The first showing of the layout: the view records' cameras are brought up to date when the
+  // camera module is there. The scene objects of the active viewport (a sun) wait for the sun class.
+  static void onInitialActivation(KaDbLayout* pLayout);
   // A paper of no size gets A4 (metric) or Letter, rotated, with their margins and paper limits; true
   // when it did. Stored straight into the record: no write check, no undo.
   static bool setupPaperSettings(KaDbLayout* pLayout, KaDbDatabase* pDb);
