@@ -6,23 +6,37 @@
 namespace
 {
 const wchar_t* const kCameraModule = L"CameraEnabler";
-}
 
-bool kadbInitialUpdateViewTableRecordCameras(KaDbDatabase* pDb)
+
+KaDbCameraUpdater* cameraModule()
 {
-  if (!pDb)
-    return false;
   KaRxDictionary* pServices = karxServiceDictionary();
   KaRxObjectPtr pService = pServices ? pServices->getAt(KaString(kCameraModule)) : KaRxObjectPtr();
   if (pService.isNull())
   {
     if (!karxLoadApp(KaString(kCameraModule)))
-      return false;
+      return nullptr;
     pService = pServices ? pServices->getAt(KaString(kCameraModule)) : KaRxObjectPtr();
   }
-  auto* pUpdater = dynamic_cast<KaDbCameraUpdater*>(pService.get());
+  // The service dictionary keeps the module's updater for as long as the module is loaded.
+  return dynamic_cast<KaDbCameraUpdater*>(pService.get());
+}
+} // namespace
+
+bool kadbInitialUpdateViewTableRecordCameras(KaDbDatabase* pDb)
+{
+  KaDbCameraUpdater* pUpdater = pDb ? cameraModule() : nullptr;
   if (!pUpdater)
     return false;
   pUpdater->updateViewTableRecordCameras(pDb);
+  return true;
+}
+
+bool kadbUpdateViewTableRecordCamera(KaDbViewTableRecord* pView)
+{
+  KaDbCameraUpdater* pUpdater = pView ? cameraModule() : nullptr;
+  if (!pUpdater)
+    return false;
+  pUpdater->updateViewTableRecordCamera(pView);
   return true;
 }

@@ -357,6 +357,20 @@ void KaDbViewportLayoutLists::activatePaper(KaDbLayout* pLayout)
 
 namespace
 {
+// The orders a file gave: the viewports' DXF values, else the VX table of a DWG 2000 or older for the
+// current sheet.
+bool buildFromFile(const KaDbLayout* pLayout)
+{
+  if (KaDbViewportLayoutLists::buildListsFromDXF(pLayout))
+    return true;
+  KaDbDatabase* pDb = pLayout->database();
+  if (!pDb || pDb->originalFileType() != 0 || pDb->originalFileVersion() > KaDb::kDHL_2000 ||
+      pLayout->getBlockTableRecordId() != paperSpaceOf(pDb))
+    return false;
+  KaDbViewportLayoutLists::buildListsFromVXTAB(pLayout, pDb);
+  return KaDbLayoutImpl::getImpl(pLayout)->listsValid();
+}
+
 bool viewportOn(const KaDbObjectId& id)
 {
   KaDbViewportPtr pViewport = KaDbViewport::cast(id.openObject(KaDb::kForRead).get());
@@ -395,7 +409,7 @@ struct Installer
     lists.onViewportAdded = &KaDbViewportLayoutLists::onViewportAdded;
     KaDbViewportImpl::setLayoutLists(lists);
     KaDbLayoutImpl::ViewportHooks hooks;
-    hooks.buildFromFile = &KaDbViewportLayoutLists::buildListsFromDXF;
+    hooks.buildFromFile = &buildFromFile;
     hooks.syncActive = &syncActive;
     hooks.clipEntityOf = &clipEntityOf;
     hooks.viewportOn = &viewportOn;

@@ -1,6 +1,8 @@
 #include "../tables/KaTablesFixture.h"
 #include "KaDbScale.h"
 #include "KaDbCameraUpdater.h"
+#include "KaRxDictionary.h"
+#include "KaRxInit.h"
 #include "KaDbDatabaseFiling.h"
 #include "KaDbDefaultScales.h"
 #include "KaDbDictionary.h"
@@ -84,6 +86,36 @@ TEST_F(ViewExtras, WithoutTheCameraModuleTheCamerasStayAsTheyAre)
 {
   EXPECT_FALSE(kadbInitialUpdateViewTableRecordCameras(m_pDb.get()));
   EXPECT_FALSE(kadbInitialUpdateViewTableRecordCameras(nullptr));
+}
+
+// A camera module's service that counts what it is asked.
+class FakeCameras : public KaDbCameraUpdater
+{
+public:
+  void addRef() override {}
+  void release() override {}
+  void updateViewTableRecordCameras(KaDbDatabase*) override { ++m_all; }
+  void updateViewTableRecordCamera(KaDbViewTableRecord*) override { ++m_one; }
+  int m_all = 0;
+  int m_one = 0;
+};
+
+TEST_F(ViewExtras, TheCameraModuleUpdatesTheCamerasOfViews)
+{
+  FakeCameras cameras;
+  karxServiceDictionary()->putAt(KaString(L"CameraEnabler"), &cameras);
+  EXPECT_TRUE(kadbInitialUpdateViewTableRecordCameras(m_pDb.get()));
+  EXPECT_EQ(cameras.m_all, 1);
+  {
+    KaDbViewTablePtr pTable = KaDbViewTable::cast(m_pDb->getViewTableId().safeOpenObject(KaDb::kForWrite).get());
+    KaDbViewTableRecordPtr pView = KaDbViewTableRecord::createObject();
+    pView->setName(L"Top");
+    pTable->add(pView.get());
+  }
+  EXPECT_EQ(cameras.m_one, 1) << "a new view";
+  view(KaDb::kForWrite)->setViewTwist(0.5);
+  EXPECT_EQ(cameras.m_one, 1) << "a view without a camera";
+  karxServiceDictionary()->remove(KaString(L"CameraEnabler"));
 }
 
 TEST_F(ViewExtras, AnnotationScaleOfAView)
