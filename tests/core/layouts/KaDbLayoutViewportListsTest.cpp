@@ -17,6 +17,8 @@
 #include "KaDbViewportImpl.h"
 #include "KaDbViewportLayoutLists.h"
 #include "KaDbViewportTable.h"
+#include "KaDbVXTable.h"
+#include "KaDbVXTableRecord.h"
 #include "KaGeExtents3d.h"
 #include "KaUpgradeOpenNotClose.h"
 #include "LayoutVpIter.h"
@@ -236,6 +238,41 @@ TEST_F(LayoutLists, ListsFromTheNumbersAndStatusesOfAFile)
   // A sheet that is not current keeps the statuses its file gave.
   EXPECT_EQ(KaDbViewportImpl::statusField(open(ids[1]).get()), 0);
   EXPECT_EQ(KaDbViewportImpl::statusField(open(ids[3]).get()), 2);
+}
+
+TEST_F(LayoutLists, ListsFromTheVxTableOfOldDrawings)
+{
+  const KaDbObjectId v1 = overall(), v2 = addViewport(m_paper1), v3 = addViewport(m_paper1);
+  KaDbVXTablePtr pTable = KaDbVXTable::createObject();
+  KaDbDatabaseFiling filing(m_pDb.get());
+  filing.tableId(KaDbDatabaseFiling::kVXTable) = m_pDb->addKaDbObject(pTable.get());
+  std::vector<KaDbObjectId> records;
+  for (const KaDbObjectId& vp : {KaDbObjectId(), v1, v2, v3})
+  {
+    KaDbVXTableRecordPtr pRecord = KaDbVXTableRecord::createObject();
+    pRecord->setViewportEntityId(vp);
+    records.push_back(pTable->add(pRecord.get()));
+  }
+  pTable.release();
+  const auto link = [&](int from, int to) {
+    KaDbVXTableRecord::cast(records[from].safeOpenObject(KaDb::kForWrite).get())->setPrevActiveRecordId(records[to]);
+  };
+  // Activity: v3, then v1, v1 the end of the chain.
+  link(3, 1);
+  link(1, 1);
+  filing.cachedId(KaDbDatabaseFiling::kVXHead) = records[3];
+  KaDbLayoutPtr pLayout = layoutOf(m_paper1);
+  KaDbViewportLayoutLists::buildListsFromVXTAB(pLayout.get(), m_pDb.get());
+  KaDbLayoutImpl* pImpl = KaDbLayoutImpl::getImpl(pLayout.get());
+  EXPECT_EQ(pImpl->m_viewports, (std::vector<KaDbObjectId>{v1, v2, v3}));
+  EXPECT_EQ(pImpl->m_activity, (std::vector<KaDbObjectId>{v3, v1, v2}));
+
+  // A chain that comes round again is damage: the lists go stale instead of looping.
+  link(1, 2);
+  link(2, 3);
+  KaDbViewportLayoutLists::buildListsFromVXTAB(pLayout.get(), m_pDb.get());
+  EXPECT_FALSE(pImpl->listsValid());
+  EXPECT_EQ(pLayout->overallVportId(), v1) << "rebuilt from the block at the next use";
 }
 
 TEST_F(LayoutLists, IteratorWalksBothWaysAndSeeks)
