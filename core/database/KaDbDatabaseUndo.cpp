@@ -1,4 +1,5 @@
 #include "KaDbDatabase.h"
+#include "KaDbDatabaseUcs.h"
 #include "KaDbDatabaseImpl.h"
 #include "KaDbUndoFiler.h"
 #include "KaDbDatabaseInternal.h"
@@ -153,6 +154,8 @@ void KaDbDatabase::applyPartialUndo(KaDbDwgFiler* pFiler, KaRxClass* pClass)
     KaDbQuasiVariables::replayUndo(this, pFiler, opcode);
     return;
   default:
+    if (kadbReplayUcsUndo(this, pFiler, opcode))
+      return;
     if (isDimensionOpcode(opcode))
     {
       replayDimensionUndo(this, pFiler, opcode);
