@@ -25,6 +25,11 @@ KaDbObjectId KaDbEntitiesModule::verifyDefTableStyle(KaDbDatabase*)
   throw KaError(eNotImplementedYet, KaString(L"the table style of the entity module"));
 }
 
+bool KaDbEntitiesModule::mleaderStyleScale(const KaDbObject*, bool&, double&)
+{
+  return false;
+}
+
 KaDbObjectId kadbVerifyDefMLeaderStyle(KaDbDatabase* pDb, KaDbAuditInfo* pAuditInfo)
 {
   if (!pDb)

@@ -30,6 +30,9 @@ public:
   virtual KaDbObjectId verifyDefMLeaderStyle(KaDbDatabase* pDb, KaDbAuditInfo* pAuditInfo);
   // The same for the table style "Standard" in ACAD_TABLESTYLE.
   virtual KaDbObjectId verifyDefTableStyle(KaDbDatabase* pDb);
+  // Of a multileader style, what the header needs: whether it is annotative and its scale; false (and
+  // nothing set) for another object.
+  virtual bool mleaderStyleScale(const KaDbObject* pStyle, bool& annotative, double& scale);
 };
 
 // Unless the drawing runs with the core only (then: null), the entity module's answer above.

@@ -135,6 +135,16 @@ KaDbObjectId KaDbEntitiesModuleImpl::verifyDefTableStyle(KaDbDatabase* pDb)
                                              [](KaDbTableStyle* p, int measurement) { p->initTableStyle(measurement); });
 }
 
+bool KaDbEntitiesModuleImpl::mleaderStyleScale(const KaDbObject* pStyle, bool& annotative, double& scale)
+{
+  KaDbMLeaderStylePtr p = KaDbMLeaderStyle::cast(pStyle);
+  if (p.isNull())
+    return false;
+  annotative = p->annotative();
+  scale = p->scale();
+  return true;
+}
+
 KaDbAuditInfo* KaDbEntitiesModuleImpl::newAuditInfo()
 {
   return new KaDbAuditInfo;

@@ -18,6 +18,7 @@ public:
   KaDbAuditInfo* newAuditInfo() override;
   KaDbObjectId verifyDefMLeaderStyle(KaDbDatabase* pDb, KaDbAuditInfo* pAuditInfo) override;
   KaDbObjectId verifyDefTableStyle(KaDbDatabase* pDb) override;
+  bool mleaderStyleScale(const KaDbObject* pStyle, bool& annotative, double& scale) override;
   void initApp() override;
   void uninitApp() override;
 

@@ -2,6 +2,10 @@
 #include "KaDbAuditInfo.h"
 #include "KaDbDictionary.h"
 #include "KaDbEntitiesModule.h"
+#include "KaMemoryDxfFiler.h"
+#include "KaResultOf.h"
+#include "KaRxDictionary.h"
+#include "KaRxInit.h"
 #include "KaDbStub.h"
 #include "KaRoundTripHost.h"
 #include "KaRxDynamicLinker.h"
@@ -110,5 +114,49 @@ TEST_F(EntitiesModule, DefaultStylesOfANewDrawing)
   {
     EXPECT_EQ(e.code(), eNotThatKindOfClass);
   }
+}
+// CMLEADERSTYLE: an entry of the style dictionary, announced and recorded even when equal, with
+// MLEADERSCALE following the style (0 under an annotative one, which then refuses another scale); the
+// undo brings both back; mleaderstyle() makes the default style first.
+TEST_F(EntitiesModule, CurrentMultileaderStyleSetsTheScale)
+{
+  KaStaticRxObject<KaRoundTripHost> host;
+  KaDbEntitiesModule* pModule = KaDbEntitiesModule::load();
+  KaDbDatabasePtr pDb = host.createDatabase(false, KaDb::kEnglish);
+  std::unique_ptr<KaDbAuditInfo> pAudit(pModule->newAuditInfo());
+  pAudit->setFixErrors(true);
+  pDb->auditDatabase(pAudit.get());
+  EXPECT_TRUE(pDb->mleaderstyle().isNull()); // made, not made current
+  kadbVerifyDefMLeaderStyle(pDb.get());
+  // Styles of the module's class, made through the class dictionary and given their values as a file would.
+  auto addStyle = [&](const wchar_t* name, double scale, bool annotative) {
+    auto* pClass = dynamic_cast<KaRxClass*>(karxClassDictionary()->getAt(KaString(L"AcDbMLeaderStyle")).get());
+    KaDbObjectPtr pStyle = KaDbObject::cast(pClass->create().get());
+    KaMemoryDxfFiler dxf;
+    dxf.setVersion(KaDb::kDHL_2018);
+    dxf.wrSubclassMarker(KaString(L"AcDbMLeaderStyle"));
+    dxf.wrDouble(142, scale, -1);
+    dxf.wrBool(296, annotative);
+    EXPECT_EQ(pStyle->dxfInFields(&dxf), eOk);
+    KaDbDictionaryPtr pStyles =
+        KaDbDictionary::cast(pDb->getMLeaderStyleDictionaryId(false).openObject(KaDb::kForWrite).get());
+    return pStyles->setAt(name, pStyle.get());
+  };
+  const KaDbObjectId callout = addStyle(L"Callout", 2.5, false);
+  const KaDbObjectId standard = addStyle(L"Anno", 1.0, true);
+  EXPECT_EQ(kaResultOf([&] { pDb->setCMLEADERSTYLE(pDb->getNamedObjectsDictionaryId()); }), eInvalidInput);
+  pDb->setCMLEADERSTYLE(callout);
+  EXPECT_EQ(pDb->getCMLEADERSTYLE(), callout);
+  EXPECT_EQ(pDb->getMLEADERSCALE(), 2.5);
+  pDb->disableUndoRecording(false);
+  pDb->startUndoRecord();
+  pDb->setCMLEADERSTYLE(standard);
+  EXPECT_EQ(pDb->getMLEADERSCALE(), 0.0);
+  EXPECT_EQ(kaResultOf([&] { pDb->setMLEADERSCALE(1.0); }), eInvalidInput);
+  pDb->undo();
+  EXPECT_EQ(pDb->getCMLEADERSTYLE(), callout);
+  EXPECT_EQ(pDb->getMLEADERSCALE(), 2.5);
+  EXPECT_EQ(pDb->mleaderstyle(), callout);
+  EXPECT_EQ(pDb->tablestyle(), KaDbObjectId());
 }
 } // namespace
