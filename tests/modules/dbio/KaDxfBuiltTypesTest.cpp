@@ -47,6 +47,8 @@ const BuiltType kBuiltTypes[] = {
     {"DIMENSION", true},
     // attributes
     {"ATTRIB", true}, {"ATTDEF", true},
+    // multileaders, tables and fields
+    {"MLEADERSTYLE", false}, {"FIELDLIST", false}, {"TABLESTYLE", false},
     // raster images and wipeouts
     {"IMAGE", false}, {"IMAGEDEF", false}, {"IMAGEDEF_REACTOR", false}, {"RASTERVARIABLES", false},
     {"WIPEOUT", false}, {"WIPEOUTVARIABLES", false},
