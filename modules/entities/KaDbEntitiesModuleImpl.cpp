@@ -48,6 +48,8 @@
 #include "KaDbDiametricDimension.h"
 #include "KaDbRadialDimension.h"
 #include "KaDbOrdinateDimension.h"
+#include "KaDbAnnotScaleObjectContextData.h"
+#include "KaDbBlkRefObjectContextData.h"
 
 
 void KaDbEntitiesModuleImpl::auditDatabase(KaDbDatabase* pDb, KaDbAuditInfo* pAuditInfo)
@@ -134,10 +136,16 @@ void KaDbEntitiesModuleImpl::rxInitEntities()
   KaDbDiametricDimension::rxInit();
   KaDbRadialDimension::rxInit();
   KaDbOrdinateDimension::rxInit();
+  // annotative context data
+  KaDbAnnotScaleObjectContextData::rxInit();
+  KaDbBlkRefObjectContextData::rxInit();
 }
 
 void KaDbEntitiesModuleImpl::rxUninitEntities()
 {
+  // annotative context data
+  KaDbBlkRefObjectContextData::rxUninit();
+  KaDbAnnotScaleObjectContextData::rxUninit();
   // dimensions
   KaDbOrdinateDimension::rxUninit();
   KaDbRadialDimension::rxUninit();

@@ -47,6 +47,8 @@ const BuiltType kBuiltTypes[] = {
     {"DIMENSION", true},
     // attributes
     {"ATTRIB", true}, {"ATTDEF", true},
+    // annotative context data
+    {"ACDB_ANNOTSCALEOBJECTCONTEXTDATA_CLASS", false}, {"ACDB_BLKREFOBJECTCONTEXTDATA_CLASS", false},
 };
 
 const BuiltType* builtType(std::string_view name)
