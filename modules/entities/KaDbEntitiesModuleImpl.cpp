@@ -50,6 +50,7 @@
 #include "KaDbOrdinateDimension.h"
 #include "KaDbAnnotScaleObjectContextData.h"
 #include "KaDbBlkRefObjectContextData.h"
+#include "KaDbEntityAnnotativePE.h"
 
 
 void KaDbEntitiesModuleImpl::auditDatabase(KaDbDatabase* pDb, KaDbAuditInfo* pAuditInfo)
@@ -139,11 +140,13 @@ void KaDbEntitiesModuleImpl::rxInitEntities()
   // annotative context data
   KaDbAnnotScaleObjectContextData::rxInit();
   KaDbBlkRefObjectContextData::rxInit();
+  KaDbEntityAnnotativePE::attach();
 }
 
 void KaDbEntitiesModuleImpl::rxUninitEntities()
 {
   // annotative context data
+  KaDbEntityAnnotativePE::detach();
   KaDbBlkRefObjectContextData::rxUninit();
   KaDbAnnotScaleObjectContextData::rxUninit();
   // dimensions
