@@ -6,6 +6,7 @@
 #include "KaDbDictionary.h"
 #include "KaDbDictionaryVar.h"
 #include "KaDbDictionaryWithDefault.h"
+#include "KaDbFrameSettingsAccess.h"
 #include "KaDbHeaderValueProtocol.h"
 #include "KaDbPlaceHolder.h"
 #include "KaDbQuasiVariables.inc"
@@ -419,12 +420,17 @@ KaRxClass* classNamed(const wchar_t* name)
   return pClasses ? dynamic_cast<KaRxClass*>(pClasses->getAt(KaString(name)).get()) : nullptr;
 }
 
-// The raster and wipeout variables come from an outside module: until one registers their classes, the
-// variables stored in them cannot be read or changed. Checked before anything is stored.
-void needSettingsClass(const wchar_t* name, const wchar_t* className)
+// The raster and wipeout variables come from an outside module: until one registers their classes and
+// installs their access, the variables stored in them cannot be read or changed. Checked before anything
+// is stored.
+const KaDbFrameSettingsAccess& needSettingsClass(const wchar_t* name, const wchar_t* className)
 {
   if (!classNamed(className))
     waits(name, (KaString(L"the class ") + className + L" of the raster module").c_str());
+  const KaDbFrameSettingsAccess* pAccess = kadbFrameSettingsAccess();
+  if (!pAccess)
+    waits(name, L"the raster module's settings objects");
+  return *pAccess;
 }
 
 void frameRange(const wchar_t* name, int value)
@@ -433,16 +439,39 @@ void frameRange(const wchar_t* name, int value)
     throw KaError_InvalidSysvarValue(KaString(name), 0, 2);
 }
 
-KaResBufPtr getQ_IMAGEFRAME(const KaDbDatabase*)
+// Reading may add the settings object (a drawing without "ACAD_IMAGE_VARS" gets one); another class under
+// the key reads 1.
+KaResBufPtr getQ_IMAGEFRAME(const KaDbDatabase* pDb)
 {
-  needSettingsClass(L"IMAGEFRAME", L"AcDbRasterVariables");
-  waits(L"IMAGEFRAME", L"the frame mode of the raster variables object");
+  const KaDbFrameSettingsAccess& access = needSettingsClass(L"IMAGEFRAME", L"AcDbRasterVariables");
+  KaDbObjectPtr pVariables = access.openRasterVariables(const_cast<KaDbDatabase*>(pDb), KaDb::kForRead);
+  if (pVariables.isNull())
+    return shortRb(1);
+  switch (access.frameMode(pVariables.get()))
+  {
+  case -1:
+  case 0:
+    return shortRb(0);
+  case 3:
+    return shortRb(2);
+  default:
+    return shortRb(1);
+  }
 }
-void applyQ_IMAGEFRAME(KaDbDatabase*, const KaResBuf* pValue)
+void applyQ_IMAGEFRAME(KaDbDatabase* pDb, const KaResBuf* pValue)
 {
-  frameRange(L"IMAGEFRAME", pValue->getInt16());
-  needSettingsClass(L"IMAGEFRAME", L"AcDbRasterVariables");
-  waits(L"IMAGEFRAME", L"the frame mode of the raster variables object");
+  const int value = pValue->getInt16();
+  frameRange(L"IMAGEFRAME", value);
+  const KaDbFrameSettingsAccess& access = needSettingsClass(L"IMAGEFRAME", L"AcDbRasterVariables");
+  KaDbObjectPtr pVariables = access.openRasterVariables(pDb, KaDb::kForWrite);
+  // Another class under the key: nothing to change, and nothing is stored.
+  if (pVariables.isNull())
+    throw KaError(eInvalidInput, KaString(L"IMAGEFRAME: \"ACAD_IMAGE_VARS\" holds no raster variables object"));
+  const int current = access.frameMode(pVariables.get());
+  // 2 (shown, not plotted) reads as 1 and stays when 1 is set again.
+  const int mode = value == 0 ? 0 : value == 2 ? 3 : current == 2 ? 2 : 1;
+  access.setFrameMode(pVariables.get(), mode);
+  pDb->setFRAME(3);
 }
 
 #define KA_DB_QUASI_HEADER_FRAME(Name, Type, Form)                                                           \
@@ -473,8 +502,14 @@ void applyQ_WIPEOUTFRAME(KaDbDatabase* pDb, const KaResBuf* pValue)
   const KaInt16 value = pValue->getInt16();
   frameRange(L"WIPEOUTFRAME", value);
   // The wipeout variables object shows the frames too: without its class nothing is stored.
-  needSettingsClass(L"WIPEOUTFRAME", L"AcDbWipeoutVariables");
-  waits(L"WIPEOUTFRAME", L"the wipeout variables object");
+  const KaDbFrameSettingsAccess& access = needSettingsClass(L"WIPEOUTFRAME", L"AcDbWipeoutVariables");
+  // The object first (made when missing): a drawing that cannot hold one keeps its header as it was.
+  KaDbObjectPtr pVariables = access.openWipeoutVariables(pDb, KaDb::kForWrite);
+  if (pVariables.isNull())
+    throw KaError(eInvalidInput, KaString(L"WIPEOUTFRAME: no wipeout variables object could be made"));
+  pDb->setWIPEOUTFRAME(value);
+  pDb->setFRAME(3);
+  access.setFrameVisible(pVariables.get(), value > 0);
 }
 
 KaResBufPtr getQ_FRAME(const KaDbDatabase* pDb)
@@ -483,12 +518,20 @@ KaResBufPtr getQ_FRAME(const KaDbDatabase* pDb)
 }
 // Every setting but OLEFRAME; the raster and wipeout settings objects are needed first, so that a drawing
 // without their classes keeps all of its settings.
-void applyQ_FRAME(KaDbDatabase*, const KaResBuf* pValue)
+void applyQ_FRAME(KaDbDatabase* pDb, const KaResBuf* pValue)
 {
-  frameRange(L"FRAME", pValue->getInt16());
+  const KaInt16 value = pValue->getInt16();
+  frameRange(L"FRAME", value);
   needSettingsClass(L"FRAME", L"AcDbRasterVariables");
   needSettingsClass(L"FRAME", L"AcDbWipeoutVariables");
-  waits(L"FRAME", L"the raster and wipeout variables objects");
+  applyQ_IMAGEFRAME(pDb, pValue);
+  pDb->setDWFFRAME(static_cast<KaInt8>(value));
+  pDb->setDGNFRAME(static_cast<KaInt8>(value));
+  pDb->setPDFFRAME(value);
+  pDb->setXCLIPFRAME(value);
+  applyQ_WIPEOUTFRAME(pDb, pValue);
+  pDb->setPOINTCLOUDCLIPFRAME(value);
+  pDb->setFRAME(value);
 }
 
 int oleFrame(KaDbDatabase* pDb)

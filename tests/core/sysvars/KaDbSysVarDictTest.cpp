@@ -1,6 +1,7 @@
 // The system-variable dictionary: every key read and written back by name, the conversions of the values,
 // the two setters the dictionary replaces, and the refusals of the access by name.
 
+#include "KaDmUtil.h"
 #include "KaSysVarFixture.h"
 #include "KaDbDictionary.h"
 #include "KaDbLayerTableRecord.h"
@@ -488,7 +489,7 @@ TEST_F(SysVarDictTest, RecordVariablesTurnBetweenTheirIdAndTheRecordName)
   EXPECT_TRUE(pWorld->getObjectId(m_pDb.get()).isNull());
 
   // Dimension styles by name as the other records; arrow blocks: "." and the empty name are none, a
-  // missing arrow block is not made until the entity module draws arrows.
+  // missing built-in arrow block is made by the entity module.
   KaResBufPtr pStyle = KaResBuf::newRb(5005, KaString(L"No such style"));
   EXPECT_EQ(kaResultOf([&] { kadbSysVarInfo(KaString(L"DIMSTYLE"))->mapType(m_pDb.get(), pStyle.get(), 1); }),
             eInvalidInput);
@@ -500,8 +501,9 @@ TEST_F(SysVarDictTest, RecordVariablesTurnBetweenTheirIdAndTheRecordName)
     EXPECT_TRUE(pName->getObjectId(m_pDb.get()).isNull());
   }
   KaResBufPtr pDot = KaResBuf::newRb(5005, KaString(L"Dot"));
-  EXPECT_EQ(kaResultOf([&] { kadbSysVarInfo(KaString(L"DIMBLK"))->mapType(m_pDb.get(), pDot.get(), 1); }),
-            eNotImplementedYet);
+  kadbSysVarInfo(KaString(L"DIMBLK"))->mapType(m_pDb.get(), pDot.get(), 1);
+  ASSERT_EQ(pDot->restype(), 330);
+  EXPECT_EQ(KaDmUtil::arrowName(pDot->getObjectId(m_pDb.get())), KaString(L"Dot"));
 }
 
 namespace
