@@ -52,6 +52,9 @@
 #include "KaDbMLeaderStyle.h"
 #include "KaDbFieldIdSet.h"
 #include "KaDbTableStyle.h"
+#include "KaDbAnnotScaleObjectContextData.h"
+#include "KaDbBlkRefObjectContextData.h"
+#include "KaDbEntityAnnotativePE.h"
 #include "KaDbRasterImage.h"
 #include "KaDbRasterImageDef.h"
 #include "KaDbRasterImageDefReactor.h"
@@ -257,6 +260,10 @@ void KaDbEntitiesModuleImpl::rxInitEntities()
   KaDbMLeaderStyle::rxInit();
   KaDbFieldIdSet::rxInit();
   KaDbTableStyle::rxInit();
+  // annotative context data
+  KaDbAnnotScaleObjectContextData::rxInit();
+  KaDbBlkRefObjectContextData::rxInit();
+  KaDbEntityAnnotativePE::attach();
   // raster images, wipeouts and their settings (the core's frame variables reach the settings)
   KaDbRasterImageDef::rxInit();
   KaDbRasterImageDefReactor::rxInit();
@@ -304,6 +311,10 @@ void KaDbEntitiesModuleImpl::rxUninitEntities()
   KaDbTableStyle::rxUninit();
   KaDbFieldIdSet::rxUninit();
   KaDbMLeaderStyle::rxUninit();
+  // annotative context data
+  KaDbEntityAnnotativePE::detach();
+  KaDbBlkRefObjectContextData::rxUninit();
+  KaDbAnnotScaleObjectContextData::rxUninit();
   // underlays and their definitions
   KaDbDgnReference::rxUninit();
   KaDbDwfReference::rxUninit();

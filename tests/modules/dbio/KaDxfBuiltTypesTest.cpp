@@ -49,6 +49,8 @@ const BuiltType kBuiltTypes[] = {
     {"ATTRIB", true}, {"ATTDEF", true},
     // multileaders, tables and fields
     {"MLEADERSTYLE", false}, {"FIELDLIST", false}, {"TABLESTYLE", false},
+    // annotative context data
+    {"ACDB_ANNOTSCALEOBJECTCONTEXTDATA_CLASS", false}, {"ACDB_BLKREFOBJECTCONTEXTDATA_CLASS", false},
     // raster images and wipeouts
     {"IMAGE", false}, {"IMAGEDEF", false}, {"IMAGEDEF_REACTOR", false}, {"RASTERVARIABLES", false},
     {"WIPEOUT", false}, {"WIPEOUTVARIABLES", false},
