@@ -1,5 +1,6 @@
 #include "KaDbBlockReference.h"
 #include "KaDbHostAppServices.h"
+#include "KaDbEntity.h"
 #include "KaDbAuditInfo.h"
 #include "KaDbBlockReferenceImpl.h"
 #include "KaDbBlockTable.h"
@@ -114,9 +115,20 @@ int KaDbBlockReferenceImpl::dxfReadData(void* pFiler, int groupCode, void* pData
   return KaDbEntityImpl::dxfReadData(pFiler, groupCode, pData);
 }
 
+bool KaDbBlockReferenceImpl::isValidScaleComponent(double x)
+{
+  const double a = std::fabs(x);
+  return a > 1e-15 && a < 1e99; // NaN fails both
+}
+
+bool KaDbBlockReferenceImpl::isValidScale(const KaGeScale3d& s)
+{
+  return isValidScaleComponent(s.sx) && isValidScaleComponent(s.sy) && isValidScaleComponent(s.sz);
+}
+
 void KaDbBlockReferenceImpl::fixScale(KaDbAuditInfo* pAudit)
 {
-  if (m_scale.sx != 0.0 && m_scale.sy != 0.0 && m_scale.sz != 0.0)
+  if (isValidScale(m_scale))
     return;
   KaDbObjectPtr pReference = KaDbObjectId(m_id).openObject(KaDb::kForRead, true);
   KaDbHostAppServices* pHost = m_pDatabase ? m_pDatabase->appServices() : nullptr;
@@ -132,7 +144,7 @@ void KaDbBlockReferenceImpl::fixScale(KaDbAuditInfo* pAudit)
   else if (pHost)
     pHost->warning(kaDbGetObjectName(pReference.get()) + L":\n" + value);
   for (double* pFactor : {&m_scale.sx, &m_scale.sy, &m_scale.sz})
-    if (*pFactor == 0.0)
+    if (!isValidScaleComponent(*pFactor))
       *pFactor = 1.0;
 }
 
@@ -142,30 +154,79 @@ void KaDbBlockReferenceImpl::audit(KaDbAuditInfo* pAudit)
   if (!pAudit || m_id.isNull())
     return;
   const bool fix = pAudit->fixErrors();
-  if (fix)
-    fixScale(pAudit);
-  else if (m_scale.sx == 0.0 || m_scale.sy == 0.0 || m_scale.sz == 0.0)
-    pAudit->errorsFound(1);
-  // An erased block comes back: the reference still shows it.
-  const KaDbObjectId block = resolveBlock();
-  if (block.isNull() || !block.isErased())
-    return;
-  KaDbObjectPtr pRecord = block.openObject(KaDb::kForRead, true);
-  if (KaDbBlockTableRecord::cast(pRecord.get()).isNull())
-    return;
+  fixScale(pAudit);
   KaDbHostAppServices* pHost = m_pDatabase ? m_pDatabase->appServices() : nullptr;
+  if (pHost && !kadbGetDecompositionXdata(this).isNull())
+    if (KaDbEntityPtr pSelf = KaDbEntity::cast(KaDbObjectId(m_id).openObject(KaDb::kForRead, true).get()); !pSelf.isNull())
+      pHost->warning(pSelf->warningName() +
+                     L": kept as an older version decomposed it, composing it waits for the annotative context data");
+  const KaDbObjectId block = resolveBlock();
+  KaDbObjectPtr pRecord = block.isNull() ? KaDbObjectPtr() : block.openObject(KaDb::kForRead, true);
+  const bool isRecord = !KaDbBlockTableRecord::cast(pRecord.get()).isNull();
+  if (isRecord && !pRecord->isErased())
+  {
+    if (fix)
+      if (KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(block.openObject(KaDb::kForWrite).get()); !pBlock.isNull())
+        KaDbBlockTableRecordImpl::getImpl(pBlock.get())->addReferenceId(m_id);
+    return;
+  }
   KaDbObjectPtr pReference = KaDbObjectId(m_id).openObject(KaDb::kForRead, true);
   pAudit->errorsFound(1);
-  pAudit->printError(pReference.get(),
-                     pHost ? pHost->formatMessage(768, kaDbGetObjectName(pRecord.get()).c_str())
-                           : L"BlockTableRecord " + kaDbGetObjectName(pRecord.get()) + L" is erased",
-                     pHost ? pHost->formatMessage(563) : KaString(L"Invalid"),
-                     pHost ? pHost->formatMessage(585) : KaString(L"UnErased"));
-  if (!fix)
+  const KaString invalid = pHost ? pHost->formatMessage(563) : KaString(L"Invalid");
+  if (isRecord)
+  {
+    // An erased block comes back: the reference still shows it.
+    pAudit->printError(pReference.get(),
+                       pHost ? pHost->formatMessage(768, kaDbGetObjectName(pRecord.get()).c_str())
+                             : L"BlockTableRecord " + kaDbGetObjectName(pRecord.get()) + L" is erased",
+                       invalid, pHost ? pHost->formatMessage(585) : KaString(L"UnErased"));
+    if (!fix)
+      return;
+    pRecord->upgradeOpen();
+    pRecord->erase(false);
+    pAudit->errorsFixed(1);
     return;
-  pRecord->upgradeOpen();
-  pRecord->erase(false);
+  }
+  pAudit->printError(pReference.get(),
+                     pHost ? pHost->formatMessage(769, kaDbGetObjectIdName(block).c_str())
+                           : L"BlockTableRecord " + kaDbGetObjectIdName(block),
+                     invalid, pHost ? pHost->formatMessage(581) : KaString(L"Created"));
+  if (!fix || !m_pDatabase)
+    return;
+  // The name a file gave keeps the insert's meaning; an insert without one gets a made-up name.
+  const KaString name = !m_blockName.isEmpty() ? m_blockName : kaDbGenerateName(block, pHost);
+  KaDbBlockTablePtr pTable = KaDbBlockTable::cast(m_pDatabase->getBlockTableId().openObject(KaDb::kForWrite).get());
+  if (pTable.isNull())
+    return;
+  KaDbObjectId found = pTable->getAt(name.c_str());
+  if (found.isNull())
+  {
+    KaDbBlockTableRecordPtr pNew = KaDbBlockTableRecord::createObject();
+    pNew->setName(name);
+    found = pTable->add(pNew.get());
+    if (!found.isNull())
+    {
+      pNew->openBlockBegin(KaDb::kForRead);
+      pNew->openBlockEnd(KaDb::kForRead);
+    }
+  }
+  m_blockId = found;
+  m_blockName = KaString();
+  if (KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(found.openObject(KaDb::kForWrite).get()); !pBlock.isNull())
+    KaDbBlockTableRecordImpl::getImpl(pBlock.get())->addReferenceId(m_id);
   pAudit->errorsFixed(1);
+}
+
+void KaDbBlockReferenceImpl::composeForLoad(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version)
+{
+  KaDbEntityImpl::composeForLoad(pObject, saveType, version);
+  if (m_id.isNull() || pObject->isErased())
+    return;
+  // A reference read by its block's id joins the block's list of its inserts here.
+  const KaDbObjectId block = resolveBlock();
+  if (KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(block.isNull() ? nullptr : block.openObject(KaDb::kForWrite).get());
+      !pBlock.isNull())
+    KaDbBlockTableRecordImpl::getImpl(pBlock.get())->addReferenceId(m_id);
 }
 
 KaDbBlockReference::KaDbBlockReference() : KaDbEntity(new KaDbBlockReferenceImpl) {}
@@ -209,8 +270,8 @@ KaGeScale3d KaDbBlockReference::scaleFactors() const
 
 void KaDbBlockReference::setScaleFactors(const KaGeScale3d& scale)
 {
-  if (scale.sx == 0.0 || scale.sy == 0.0 || scale.sz == 0.0)
-    throw KaError(eInvalidInput, KaString(L"a scale factor of 0"));
+  if (!Impl::isValidScale(scale))
+    throw KaError(eInvalidInput, KaString(L"a scale factor of 0, too small, too large or not a number"));
   assertWriteEnabled();
   Impl::getImpl(this)->m_scale = scale;
 }

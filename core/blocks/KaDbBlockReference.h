@@ -5,10 +5,14 @@
 #include "KaDbFixedClassMembers.h"
 #include "KaDbObjectIterator.h"
 #include "KaGePoint3d.h"
+#include "KaGeExtents3d.h"
+#include "KaGeMatrix3d.h"
 #include "KaGeScale3d.h"
 #include "KaGeVector3d.h"
 
 class KaDbBlockReferenceImpl;
+class KaDbBlockTableRecord;
+class KaGeMatrix3d;
 
 // An insert of a block: its block, position, scale factors, rotation and normal. It owns its attributes,
 // closed by a SEQEND.
@@ -33,10 +37,54 @@ public:
   // 5 for a zero vector.
   void setNormal(const KaGeVector3d& normal);
 
+  // Placement: the block's base point to the insert's position, scaled, rotated, in the plane of the normal.
+  KaGeMatrix3d blockTransform() const;
+  // 5 for a matrix whose axes are not at right angles; 137 for non-uniform scaling of a uniformly scaled block.
+  KaResult setBlockTransform(const KaGeMatrix3d& xform);
+  KaResult getCompoundObjectTransform(KaGeMatrix3d& xform) const;
+  bool isPlanar() const override { return true; }
+  // 137 for a matrix that scales non-uniformly; the attributes follow.
+  KaResult transformBy(const KaGeMatrix3d& xform) override;
+  // A copy in no database, placed by the matrix, without the attributes (5 for axes not at right angles,
+  // 137 for non-uniform scaling); this reference does not change.
+  KaResult getTransformedCopy(const KaGeMatrix3d& xform, KaDbEntityPtr& pCopy) const;
+  // The block's entities under the placement, and the attributes.
+  KaResult getGeomExtents(KaGeExtents3d& extents) const override;
+  // The extents of the entities each taken through the placement and the matrix.
+  KaResult geomExtentsBestFit(KaGeExtents3d& extents, const KaGeMatrix3d& xform) const;
+
   // The attributes; the SEQEND closes them.
   KaDbObjectId appendAttribute(KaDbEntity* pAttribute);
   KaDbObjectIteratorPtr attributeIterator() const;
   KaDbObjectId seqEndId() const;
+
+  // Property changes leave the attributes alone; the sequence end follows the layer, linetype, colour
+  // object, material, visual style and plot style.
+  using KaDbEntity::setLayer;
+  using KaDbEntity::setLinetype;
+  using KaDbEntity::setMaterial;
+  using KaDbEntity::setPlotStyleName;
+  KaResult setColor(const KaCmColor& color, bool withSubentities = true) override;
+  KaResult setColorIndex(KaUInt16 index, bool withSubentities = true) override;
+  KaResult setColorId(const KaDbObjectId& colorId, bool withSubentities = true) override;
+  KaResult setTransparency(const KaCmTransparency& transparency, bool withSubentities = true) override;
+  KaResult setLayer(const KaDbObjectId& layerId, bool withSubentities = true, bool acceptHiddenLayer = false) override;
+  KaResult setLinetype(const KaDbObjectId& linetypeId, bool withSubentities = true) override;
+  KaResult setLinetypeScale(double scale, bool withSubentities = true) override;
+  KaResult setMaterial(const KaDbObjectId& materialId, bool withSubentities = true) override;
+  KaResult setVisualStyle(const KaDbObjectId& visualStyleId, VisualStyleType type = kFullVisualStyle,
+                          bool withSubentities = true) override;
+  void setMaterialMapper(const KaGiMapper* pMapper, bool withSubentities = true) override;
+  KaResult setLineWeight(KaDb::LineWeight lineWeight, bool withSubentities = true) override;
+  KaResult setPlotStyleName(KaDb::PlotStyleNameType type, const KaDbObjectId& id = KaDbObjectId::kNull,
+                            bool withSubentities = true) override;
+  KaResult setVisibility(KaDb::Visibility visibility, bool withSubentities = true) override;
+  // ---- Explode (KaDbBlockReferenceExplode.cpp) ----
+  // The block's entities, cloned into the target block and placed by this reference; their ids go after
+  // what pIds held (20 thrown for a null target; 153 for a block that may not be exploded).
+  KaResult explodeToBlock(KaDbBlockTableRecord* pTarget, KaDbObjectIdArray* pIds = nullptr) override;
+  // Into the block that owns the reference (138 outside a database, 4 for scale factors that differ).
+  KaResult explodeToOwnerSpace();
 
   KaResult dwgInFields(KaDbDwgFiler* pFiler) override;
   void dwgOutFields(KaDbDwgFiler* pFiler) const override;
@@ -47,8 +95,17 @@ public:
 
 protected:
   explicit KaDbBlockReference(KaDbBlockReferenceImpl* pImpl);
+  // Through the entity module (3 when it cannot be loaded); 153 for a block that may not be exploded.
+  KaResult subExplode(KaDbEntityPtrArray& pieces) const override;
 };
 
 using KaDbBlockReferencePtr = KaSmartPtr<KaDbBlockReference>;
+
+class KaDbObjectImpl;
+// The extended data an older save left to put an annotative object together again, or null.
+KA_EXPORT KaResBufPtr kadbGetDecompositionXdata(const KaDbObjectImpl* pImpl);
+// The annotation scale a layer of an older save stands for (its "ASDK_XREC_ANNO_SCALE_INFO" record), or
+// null; a layer whose scale is gone is brought back from erased. The second id goes to pSecondId.
+KA_EXPORT KaDbObjectId kadbGetScaleFromLayer(const KaDbObjectId& layerId, KaDbObjectId* pSecondId = nullptr);
 
 #endif

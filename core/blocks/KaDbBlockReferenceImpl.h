@@ -3,9 +3,12 @@
 
 #include "KaDbEntityImpl.h"
 #include "KaGePoint3d.h"
+#include "KaGeMatrix3d.h"
 #include "KaGeScale3d.h"
 #include "KaGeVector3d.h"
 #include "KaObjectContainer.h"
+
+#include <map>
 
 class KaDbBlockReference;
 
@@ -22,13 +25,31 @@ public:
   bool isValidSubentityClass(const KaRxClass* pClass) const override;
   // The SEQEND follows the last attribute.
   KaDbObjectId entNext(const KaDbObjectId& id) override;
+  void dropCopiedSequenceEnd() override { m_seqEndId.setNull(); }
+  // Attributes that join the drawing with their insert get their SEQEND.
+  void makeDBROList() override;
+
+  // A new insert exploded out of nested ones, in no database yet, keeps the extension-dictionary entries
+  // of its sources by name (the first source to give a name wins) until it joins the drawing, where
+  // copies of them go into its own extension dictionary ("ACAD_FIELD" only when fields are kept).
+  static void putNestedXDictAfterExplode(KaDbBlockReference* pNew, const KaDbBlockReference* pSource);
+  static void applyNestedXDictAfterExplode(KaDbBlockReference* pNew, bool keepFields);
+  std::map<KaString, KaDbObjectId> m_nestedXDict;
   int dxfReadData(void* pFiler, int groupCode, void* pData) override;
-  // The entity's audit, then a scale with a zero factor and an erased block.
+  // After a load: the reference joins its block's list of inserts.
+  using KaDbEntityImpl::composeForLoad;
+  void composeForLoad(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version) override;
+  // The entity's audit, then the scale, a missing or erased block and the block's list of its inserts.
   void audit(KaDbAuditInfo* pAudit) override;
-  // A zero factor becomes 1.0, told to the audit or, without one, to the host.
+  // Strictly between 1e-15 and 1e99 in size; NaN is not.
+  static bool isValidScaleComponent(double x);
+  static bool isValidScale(const KaGeScale3d& s);
+  // A factor of 0, too small, too large or NaN becomes 1.0, told to the audit or, without one, to the host.
   void fixScale(KaDbAuditInfo* pAudit);
   // The block of the name read, once the drawing has it.
   KaDbObjectId resolveBlock() const;
+  KaGeMatrix3d blockTransform() const;
+  KaResult setBlockTransform(const KaGeMatrix3d& xform);
   // The common groups and the insert's own, R12 form included.
   bool readGroup(KaDbDxfFiler* pFiler, int groupCode);
 

@@ -1,4 +1,6 @@
 #include "KaDbBlockTableRecord.h"
+#include "KaDbUndoFiler.h"
+#include "KaDbUndoRecording.h"
 #include "KaDbAuditInfo.h"
 #include "KaDbBlockTable.h"
 #include "KaDbBlockTableImpl.h"
@@ -150,6 +152,11 @@ bool KaDbBlockTableRecordImpl::isValidSubentityClass(const KaRxClass*) const
 KaObjectContainer::Slot KaDbBlockTableRecordImpl::appendEntity(KaDbObject* pEntity)
 {
   Slot slot = KaObjectContainer::appendEntity(pEntity);
+  // An entity built outside the drawing brings what it owns in with it.
+  if (!slot.id.isNull())
+    if (auto* pList = dynamic_cast<KaObjectContainer*>(KaDbObjectImpl::getImpl(pEntity)->entContainer());
+        pList && !pList->isDBROContent() && pList->slotCount() != 0)
+      pList->makeDBROList();
   setFlags(kSortentsNeedUpdate, kSortentsNeedUpdate);
   return slot;
 }
@@ -202,22 +209,6 @@ bool KaDbBlockTableRecordImpl::verifyNameWithIndex(KaString& name, KaString& nam
     return true;
   }
   return version <= KaDb::kDHL_R12;
-}
-
-void KaDbBlockTableRecordImpl::setNameFromDXF(const KaString& name, KaDb::DwgVersion version)
-{
-  if (name.isEmpty())
-    throw KaError(eEmptyRecordName);
-  KaString stored = name;
-  KaString withIndex;
-  const bool fits = verifyNameWithIndex(stored, withIndex, version);
-  setFlags(kNeedCorrection, fits ? 0 : kNeedCorrection);
-  m_name = stored;
-  m_nameWithIndex = withIndex;
-  const bool anonymous = stored.c_str()[0] == L'*' && !KaDbSymUtil::isBlockModelSpaceName(stored, version) &&
-                         !KaDbSymUtil::isKindOfBlockPaperSpaceName(stored, version) &&
-                         !KaDbSymUtil::isBlockModelSpaceName(stored) && !KaDbSymUtil::isKindOfBlockPaperSpaceName(stored, KaDb::kDHL_CURRENT);
-  setFlag(kAnonymous, anonymous);
 }
 
 KaString KaDbBlockTableRecordImpl::getNameWithIndex(const KaString& name, KaDbSymbolTable* pTable, int index) const
@@ -432,18 +423,6 @@ int KaDbBlockTableRecordImpl::dxfReadData(void* pFiler, int groupCode, void* pDa
   }
 }
 
-void KaDbBlockTableRecordImpl::audit(KaDbAuditInfo* pAudit)
-{
-  KaDbSymbolTableRecordImpl::audit(pAudit);
-  if (!pAudit || m_id.isNull())
-    return;
-  KaDbObjectPtr pRecord = KaDbObjectId(m_id).openObject(KaDb::kForRead, true);
-  if (pRecord.isNull())
-    return;
-  // An entity listed twice is written once; the audit names it and, fixing, keeps the first entry.
-  auditList(pRecord.get(), pAudit);
-}
-
 // ---- Record ----
 
 KaDbBlockTableRecord::KaDbBlockTableRecord() : KaDbSymbolTableRecord(new KaDbBlockTableRecordImpl) {}
@@ -601,7 +580,21 @@ KaDbObjectId KaDbBlockTableRecord::appendKaDbEntity(KaDbObject* pEntity)
 {
   assertWriteEnabled(false, true);
   Impl* pImpl = Impl::getImpl(this);
+  const bool hadAttributeDefinitions = pImpl->isFlagSet(Impl::kHasAttributes);
   const KaDbObjectId id = pImpl->append(pEntity);
+  // The partial-undo record of an append (replayed by applyPartialUndo): the flag as it was. Its head is
+  // written now, after the record the entity's joining the drawing may have written.
+  if (KaDbDatabase* pDb = id.isNull() ? nullptr : database(); pDb && KaDbUndoRecording(pDb).filer())
+  {
+    KaDbUndoRecording(pDb).forceOutput(true);
+    assertWriteEnabled(false, true);
+  }
+  if (KaDbDwgFiler* pFiler = id.isNull() ? nullptr : undoFiler())
+  {
+    static_cast<KaDbUndoFiler*>(pFiler)->wrClass(KaDbBlockTableRecord::desc());
+    pFiler->wrInt16(1);
+    pFiler->wrBool(hadAttributeDefinitions);
+  }
   if (!pImpl->isFlagSet(Impl::kHasAttributes) && pEntity && pEntity->isA() &&
       pEntity->isA()->dxfName() == L"ATTDEF")
     pImpl->setFlag(Impl::kHasAttributes, true);
@@ -629,7 +622,20 @@ KaSmartPtr<KaDbSortentsTable> KaDbBlockTableRecord::getSortentsTable(KaDb::OpenM
     if (!pDictionary.isNull())
     {
       KaSmartPtr<KaDbSortentsTable> pTable = KaDbSortentsTable::cast(pDictionary->getAt(L"ACAD_SORTENTS", mode).get());
-      if (!pTable.isNull() || !createIfNotFound)
+      if (!pTable.isNull())
+      {
+        KaDbSortentsTableImpl* pTableImpl = KaDbSortentsTableImpl::getImpl(pTable.get());
+        pTableImpl->setOwnerBlockId(objectId());
+        // Entities appended since the table was last used: its lookup is rebuilt once.
+        Impl* pImpl = Impl::getImpl(this);
+        if (pImpl->getFlags(Impl::kSortentsNeedUpdate))
+        {
+          pTableImpl->updateMapFromHandlePairs();
+          pImpl->setFlags(Impl::kSortentsNeedUpdate, 0);
+        }
+        return pTable;
+      }
+      if (!createIfNotFound)
         return pTable;
     }
   }

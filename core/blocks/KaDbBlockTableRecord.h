@@ -9,6 +9,8 @@
 
 class KaDbBlockTableRecordImpl;
 class KaDbSortentsTable;
+class KaGeExtents3d;
+class KaGeMatrix3d;
 
 // A block: the model space, a layout's paper space, a named or anonymous block or an external reference.
 // It owns its entities (in list order), its BLOCK and ENDBLK markers and the block's own data; the block
@@ -17,6 +19,16 @@ class KA_EXPORT KaDbBlockTableRecord : public KaDbSymbolTableRecord
 {
 public:
   KA_DB_DECLARE_FIXED_MEMBERS(KaDbBlockTableRecord);
+
+  enum XrefStatus
+  {
+    kXrfNotAnXref = 0,
+    kXrfResolved = 1,
+    kXrfUnloaded = 2,
+    kXrfUnreferenced = 3,
+    kXrfFileNotFound = 4,
+    kXrfUnresolved = 5,
+  };
 
   enum BlockScaling : KaUInt8
   {
@@ -49,6 +61,9 @@ public:
   void setIsFromOverlayReference(bool on);
   bool isUnloaded() const;
   void setIsUnloaded(bool on);
+  XrefStatus xrefStatus() const;
+  // The loaded drawing of an external reference, or null; nothing is loaded here.
+  KaDbDatabase* xrefDatabase(bool includeUnresolved = false) const;
   KaString pathName() const;
   void setPathName(const KaString& path);
 
@@ -63,9 +78,30 @@ public:
   // The block's markers, created when missing (null for a block in no database).
   KaDbObjectPtr openBlockBegin(KaDb::OpenMode mode = KaDb::kForRead);
   KaDbObjectPtr openBlockEnd(KaDb::OpenMode mode = KaDb::kForRead);
+  // The box of the entities relative to the base point; 35 when none has extents.
+  KaResult getGeomExtents(KaGeExtents3d& extents) const;
+  KaResult geomExtentsBestFit(KaGeExtents3d& extents, const KaGeMatrix3d& xform) const;
+  // The annotative entities and inserts of annotative blocks in the block; only counted today (what would
+  // make them plain waits for explode and the annotative protocol extension).
+  KaResult postProcessAnnotativeBTR(int& count, bool countOnly = false, bool unused = true);
+  // The current annotation scale for every insert of the block (waits for the object context manager).
+  void addAnnoScalestoBlkRefs(bool scale = false);
   // The block references that insert the block (those of the drawing's file, once it is loaded).
   void getBlockReferenceIds(KaDbObjectIdArray& ids, bool directOnly = true, bool forceValidity = false) const;
   void getErasedBlockReferenceIds(KaDbObjectIdArray& ids) const;
+
+  // ---- Ownership, partial undo and cloning (KaDbBlockTableRecordClone.cpp) ----
+  // Moves the entities of other blocks of the drawing here, in order, as one undoable step: 74 for a
+  // block in no database; 101, 62, 122, 40, 25 or 131 for the first id that cannot move, before
+  // anything moved.
+  virtual KaResult assumeOwnershipOf(const KaDbObjectIdArray& entitiesToMove);
+  void applyPartialUndo(KaDbDwgFiler* pFiler, KaRxClass* pClass) override;
+  // A named block the destination already has (or an external reference) maps onto it instead.
+  KaSmartPtr<KaDbObject> subWblockClone(KaDbIdMapping& mapping, KaDbObject* pOwner, bool isPrimary) const override;
+  // The inserts referencing each record stay with its id.
+  void subSwapIdWith(const KaDbObjectId& otherId, bool swapXData, bool swapExtDict) override;
+  // The entity list becomes a copy of the source's.
+  void copyFrom(const KaRxObject* pSource) override;
 
   KaResult subClose() override;
   KaResult subErase(bool erasing) override;
@@ -81,5 +117,10 @@ protected:
 };
 
 using KaDbBlockTableRecordPtr = KaSmartPtr<KaDbBlockTableRecord>;
+
+// A dynamic block definition: "ACAD_ENHANCEDBLOCK" in its extension dictionary and its true name kept.
+KA_EXPORT bool kadbIsBlockDynamic(const KaDbObject* pObject);
+// The anonymous representations of a dynamic block, in table order.
+KA_EXPORT void kadbGetAnonymousBlockIds(const KaDbObjectId& blockId, KaDbObjectIdArray& ids);
 
 #endif

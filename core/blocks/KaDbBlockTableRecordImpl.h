@@ -9,6 +9,9 @@
 #include <unordered_set>
 
 class KaDbBlockTableRecord;
+class KaDbBlockTable;
+class KaGeExtents3d;
+class KaGeMatrix3d;
 class KaDbDatabase;
 
 // The state of a block: the record base, the entity list and the block's own data. The stored name is the
@@ -61,8 +64,16 @@ public:
   // A name read from a file split into stored name and name with index ("*U12": "*U" and "*U12"); false
   // when it fits no form of the version (the stored name is then left as read).
   static bool verifyNameWithIndex(KaString& name, KaString& nameWithIndex, KaDb::DwgVersion version);
-  // 106 for the empty name; no write check, no undo.
+  // 106 for the empty name (outside a recovering read, which names the block ","); no write check, no undo.
   void setNameFromDXF(const KaString& name, KaDb::DwgVersion version);
+  // Whether a name with index is one of an anonymous block (not the model or a paper space).
+  static bool shouldBeAnonymous(const KaString& nameWithIndex);
+  // After a load: a dynamic block's representation written anonymous takes its true name back.
+  void restoreDynamicBlockName(KaDbBlockTableRecord* pRecord, KaDbBlockTable* pTable);
+  // A block is no external-reference dependant of itself: nothing to check.
+  void verifyXrefDependence(KaDbAuditInfo*) override {}
+  // The record base's check, then anonymous prefixes cut to the form files know ("*Uxyz": "*U").
+  void verifyName(KaDbAuditInfo* pAudit) override;
 
   // ---- Entity list ----
   KaEntityContainer* entContainer() override { return this; }
@@ -70,6 +81,29 @@ public:
   bool isValidSubentityClass(const KaRxClass* pClass) const override;
   Slot appendEntity(KaDbObject* pEntity) override;
   static void clearContainer(KaDbBlockTableRecord* pRecord);
+
+  // ---- Save and load conversion ----
+  // Older versions keep explodable, scaling (an xrecord) and insert units (extended data) beside the block.
+  bool decomposeObject(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version) override;
+  using KaDbSymbolTableRecordImpl::composeForLoad;
+  void composeForLoad(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version) override;
+  void saveBlockTableRecordData(KaDbObject* pRecord);
+  void readBlockTableRecordData(KaDbObject* pRecord);
+  void setBlockInsertUnits(KaDbObject* pRecord);
+  static KaInt16 getBlockInsertUnits(const KaDbObject* pRecord);
+
+  // ---- Extents and state ----
+  // 35 when no entity gives extents, or when the block's extents are being computed already (an insert of
+  // the block nested in it); options: KaDbBTROptLayersCheck. Relative to the base point.
+  static KaResult getGeomExtents(const KaDbBlockTableRecord* pRecord, KaGeExtents3d& extents, unsigned options);
+  static KaResult geomExtentsBestFit(const KaDbBlockTableRecord* pRecord, KaGeExtents3d& extents, unsigned options,
+                                     const KaGeMatrix3d& xform);
+  // The same without the base point taken off: what an insert needs under its own placement.
+  static KaResult walkBestFit(const KaDbBlockTableRecord* pRecord, KaGeExtents3d& extents, unsigned options,
+                              const KaGeMatrix3d& xform);
+  // A representation of a dynamic block answers for its definition.
+  bool isAnnotative() const override;
+  static bool hasBlockReferenceIds(const KaDbBlockTableRecord* pRecord);
 
   // ---- Inserts that reference the block ----
   void addReferenceId(const KaDbObjectId& id);
@@ -82,7 +116,28 @@ public:
     m_referencesForeign = false;
   }
 
+  // ---- Cloning and ownership (KaDbBlockTableRecordClone.cpp) ----
+  bool mangleName(KaDb::DeepCloneType context, KaDb::DuplicateRecordCloning drc, const KaString& name, int counter,
+                  const KaString& prefix) override;
+  void mergeXrefTable(KaDbIdPair& pair, KaDbSymbolTable* pTable, KaDbIdMapping& mapping,
+                      KaDbSymbolTableRecord* pRecord) override;
+  // The entities of the source block mapped onto the kept block's when their classes match in order.
+  void mapEntitiesOfKeptRecord(KaDbIdPair& pair, KaDbIdMapping& mapping, KaDbSymbolTableRecord* pRecord) override;
+  // The ids the block's inserts (and their owned objects) hold, translated through the mapping.
+  static void translateReferences(KaDbBlockTableRecord* pRecord, KaDbIdMapping& mapping);
+  // The same with the entities of the two blocks paired by position, up to the first that differ.
+  static void translateReferences(KaDbBlockTableRecord* pRecord, KaDbBlockTableRecord* pOther);
+  // The moving stage of assumeOwnershipOf; also what the redo of a move runs.
+  static void assumeOwnershipOf(KaDbBlockTableRecord* pRecord, const std::vector<KaDbObjectPtr>& entities,
+                                const std::vector<KaDbObjectId>& previousOwners, const std::vector<int>& positions,
+                                bool hasAttributeDefinitions);
+  // Renames a layout's paper-space block (the name with index only), undoably.
+  static void renamePaperSpace(KaDbBlockTableRecord* pRecord, const KaString& name);
+
+  // Markers, entity list, attribute-definition flag, draw-order entry and anonymous flag.
   void audit(KaDbAuditInfo* pAudit) override;
+  // True when the marker was reported.
+  bool auditMarker(KaDbObject* pRecord, KaDbAuditInfo* pAudit, bool begin);
   int dxfReadData(void* pFiler, int groupCode, void* pData) override;
   void ownedIds(KaDbObjectIdArray& owned) const override;
   void setModified(bool modified) override;

@@ -3,6 +3,8 @@
 #include "KaDbDxfFiler.h"
 #include "KaDbMInsertBlockImpl.h"
 
+#include <algorithm>
+
 KA_DB_DEFINE_FIXED_MEMBERS(KaDbMInsertBlock, KaDbBlockReference, 8);
 
 namespace
@@ -118,4 +120,35 @@ void KaDbMInsertBlock::setRowSpacing(double spacing)
 {
   assertWriteEnabled();
   Impl::getImpl(this)->m_rowSpacing = spacing;
+}
+
+KaResult KaDbMInsertBlock::transformBy(const KaGeMatrix3d& xform)
+{
+  const KaResult res = KaDbBlockReference::transformBy(xform);
+  if (res != eOk)
+    return res;
+  // The spacings are lengths in the insert's plane: they take the matrix's one scale.
+  const double scale = KaGeVector3d(xform(0, 0), xform(1, 0), xform(2, 0)).length();
+  Impl* p = Impl::getImpl(this);
+  p->m_columnSpacing *= scale;
+  p->m_rowSpacing *= scale;
+  return eOk;
+}
+
+KaResult KaDbMInsertBlock::getGeomExtents(KaGeExtents3d& extents) const
+{
+  const KaResult res = KaDbBlockReference::getGeomExtents(extents);
+  const Impl* p = Impl::getImpl(this);
+  if (res != eOk || (p->m_columns <= 1 && p->m_rows <= 1))
+    return res;
+  // The copies lie on a grid along the insert's rotated axes: its far corners bound them all.
+  const KaGeMatrix3d placement = p->blockTransform();
+  const KaGeVector3d x = KaGeVector3d(placement(0, 0), placement(1, 0), placement(2, 0)) / p->m_scale.sx;
+  const KaGeVector3d y = KaGeVector3d(placement(0, 1), placement(1, 1), placement(2, 1)) / p->m_scale.sy;
+  const KaGeVector3d across = x * (p->m_columnSpacing * (std::max<int>(p->m_columns, 1) - 1));
+  const KaGeVector3d up = y * (p->m_rowSpacing * (std::max<int>(p->m_rows, 1) - 1));
+  const KaGeExtents3d one = extents;
+  for (const KaGeVector3d& shift : {across, up, across + up})
+    extents.addExt(KaGeExtents3d(one.minPoint() + shift, one.maxPoint() + shift));
+  return eOk;
 }

@@ -22,6 +22,11 @@ public:
   void setColumnSpacing(double spacing);
   double rowSpacing() const;
   void setRowSpacing(double spacing);
+
+  // The spacings scale with the insert.
+  KaResult transformBy(const KaGeMatrix3d& xform) override;
+  // Every copy of the grid.
+  KaResult getGeomExtents(KaGeExtents3d& extents) const override;
 };
 
 using KaDbMInsertBlockPtr = KaSmartPtr<KaDbMInsertBlock>;

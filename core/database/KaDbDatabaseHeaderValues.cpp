@@ -6,8 +6,12 @@
 #include "KaDbDatabaseInternal.h"
 #include "KaDbHeaderValueProtocol.h"
 #include "KaDbLayoutSwitch.h"
+#include "KaDbAnnotationScaleAccess.h"
 #include "KaSysVarValidator.h"
 #include "KaDbDictionary.h"
+#include "KaDbEntitiesModule.h"
+#include "KaRxDictionary.h"
+#include "KaRxInit.h"
 #include "KaDbSymbolTableAccess.h"
 
 #include <cmath>
@@ -110,7 +114,8 @@ void KaDbDatabase::setPUCSBASEORG(KaDb::OrthographicView view, const KaGePoint3d
 
 KaDbObjectId KaDbDatabase::tablestyle()
 {
-  waitsFor(L"tablestyle", L"kadbVerifyDefTableStyle and KaDbTableStyle");
+  kadbVerifyDefTableStyle(this);
+  return m_pDbImpl->getCTABLESTYLE();
 }
 
 void KaDbDatabase::setTablestyle(const KaDbObjectId& id)
@@ -120,9 +125,60 @@ void KaDbDatabase::setTablestyle(const KaDbObjectId& id)
 
 KaDbObjectId KaDbDatabase::mleaderstyle()
 {
-  if (!usingCoreOnly())
-    waitsFor(L"mleaderstyle", L"kadbVerifyDefMLeaderStyle of the entity module");
+  kadbVerifyDefMLeaderStyle(this);
   return m_pDbImpl->getCMLEADERSTYLE();
+}
+
+namespace
+{
+// Whether the object is a multileader style (by the class name "AcDbMLeaderStyle", which the entity
+// module registers), with what the header needs of it. An id that does not open is none.
+bool mleaderStyleOf(KaDbDatabase* pDb, const KaDbObjectId& id, bool& annotative, double& scale)
+{
+  if (id.isNull() || pDb->usingCoreOnly())
+    return false;
+  KaRxDictionary* pClasses = karxClassDictionary();
+  auto* pClass = pClasses ? dynamic_cast<KaRxClass*>(pClasses->getAt(KaString(L"AcDbMLeaderStyle")).get()) : nullptr;
+  if (!pClass)
+    return false;
+  KaDbObjectPtr pStyle;
+  try
+  {
+    pStyle = id.openObject(KaDb::kForRead);
+  }
+  catch (const KaError&)
+  {
+    return false;
+  }
+  if (pStyle.isNull() || !pStyle->isKindOf(pClass))
+    return false;
+  return KaDbEntitiesModule::load()->mleaderStyleScale(pStyle.get(), annotative, scale);
+}
+} // namespace
+
+void KaDbDatabase::setMLeaderstyle(const KaDbObjectId& id)
+{
+  static const KaDbHeaderValueProtocol::Variable<KaDbObjectId> variable{
+      L"CMLEADERSTYLE",
+      KaDbHeaderVariables::opcode(KaDbHeaderVariables::Id::kCMLEADERSTYLE),
+      [](KaDbDatabase* pDb, const KaDbObjectId& value) {
+        KaSysVarValidator<KaDbObjectId>(pDb, L"CMLEADERSTYLE", value).ValidateMLeaderStyle();
+      },
+      [](const KaDbDatabaseImpl* pImpl) { return pImpl->getCMLEADERSTYLE(); },
+      [](KaDbDatabaseImpl* pImpl, KaDbObjectId&& value) { pImpl->setCMLEADERSTYLE(std::move(value)); },
+      &KaDbDatabaseImpl::fire_headerSysVar_CMLEADERSTYLE_WillChange,
+      &KaDbDatabaseImpl::fire_headerSysVar_CMLEADERSTYLE_Changed};
+  KaDbHeaderValueProtocol::change(this, variable, KaDbObjectId(id), false);
+}
+
+// The style is stored and recorded first; a scale the MLEADERSCALE check refuses fails after that.
+void KaDbDatabase::setCMLEADERSTYLE(KaDbObjectId value)
+{
+  setMLeaderstyle(value);
+  bool annotative = false;
+  double scale = 1.0;
+  if (mleaderStyleOf(this, value, annotative, scale))
+    setMLEADERSCALE(annotative ? 0.0 : scale);
 }
 
 KaDbObjectId KaDbDatabase::detailViewStyle() const
@@ -260,10 +316,35 @@ void kaDbSetPUCSYDIR(KaDbDatabase* pDb, const KaGeVector3d& value)
 
 // ---- Typed header accessors ----
 
-#define KA_DB_DEFINE_HEADER_GETTER(Name, Type, ...) \
-  Type KaDbDatabase::get##Name() const              \
-  {                                                 \
-    return m_pDbImpl->get##Name();                  \
+namespace
+{
+KaDbAnnotationScalePtr spaceCannoscale(const KaDbDatabase* pDb);
+void setSpaceCannoscale(KaDbDatabase* pDb, KaDbAnnotationScalePtr value);
+
+// CANNOSCALE depends on the space: its getter and setter are written below; the others are the rows'.
+template <KaDbHeaderVariables::Id id, class Raw>
+auto headerGet(const KaDbDatabase* pDb, Raw raw)
+{
+  if constexpr (id == KaDbHeaderVariables::Id::kCANNOSCALE)
+    return spaceCannoscale(pDb);
+  else
+    return raw();
+}
+
+template <KaDbHeaderVariables::Id id, class T>
+void waitingSet(KaDbDatabase* pDb, T value, const wchar_t* name, const wchar_t* what)
+{
+  if constexpr (id == KaDbHeaderVariables::Id::kCANNOSCALE)
+    setSpaceCannoscale(pDb, std::move(value));
+  else
+    waitsFor(name, what);
+}
+} // namespace
+
+#define KA_DB_DEFINE_HEADER_GETTER(Name, Type, ...)                                                            \
+  Type KaDbDatabase::get##Name() const                                                                         \
+  {                                                                                                            \
+    return headerGet<KaDbHeaderVariables::Id::k##Name>(this, [this] { return m_pDbImpl->get##Name(); });      \
   }
 KA_DB_HEADER_VARIABLES(KA_DB_DEFINE_HEADER_GETTER)
 #undef KA_DB_DEFINE_HEADER_GETTER
@@ -283,7 +364,9 @@ KA_DB_HEADER_VARIABLES(KA_DB_DEFINE_HEADER_GETTER)
     KA_DB_HEADER_PROTOCOL_VARIABLE(Name, Type, Setter)                                                          \
     KaDbHeaderValueProtocol::change(this, variable, std::move(value));                                         \
   })                                                                                                           \
-  KA_HV_IF_WAITS(Setter)(void KaDbDatabase::set##Name(Type) { waitsFor(L"set" L## #Name, KA_HV_WAITS_FOR(Setter)); })
+  KA_HV_IF_WAITS(Setter)(void KaDbDatabase::set##Name(Type value) {                                           \
+    waitingSet<KaDbHeaderVariables::Id::k##Name>(this, std::move(value), L"set" L## #Name, KA_HV_WAITS_FOR(Setter)); \
+  })
 KA_DB_HEADER_VARIABLES(KA_DB_DEFINE_HEADER_SETTER)
 #undef KA_DB_DEFINE_HEADER_SETTER
 #undef KA_DB_HEADER_PROTOCOL_VARIABLE
@@ -308,6 +391,93 @@ void KaDbDatabase::setTILEMODE(bool value)
   pImpl->fire_headerSysVarChanged(this, name);
   pImpl->fire_headerSysVar_TILEMODE_Changed(this);
   KaDbHeaderValueProtocol::fireSysVarChanged(this, name);
+}
+
+// ---- CANNOSCALE: the model-space scale of the database, or the active viewport's in a layout ----
+
+namespace
+{
+constexpr KaInt16 kCannoscaleOpcode = KaDbHeaderVariables::opcode(KaDbHeaderVariables::Id::kCANNOSCALE);
+
+const KaDbAnnotationScaleAccess& scales(const wchar_t* what)
+{
+  const KaDbAnnotationScaleAccess* pAccess = kadbAnnotationScaleAccess();
+  if (!pAccess)
+    waitsFor(what, L"the annotation scales (KaDbAnnotationScale)");
+  return *pAccess;
+}
+
+KaDbAnnotationScalePtr spaceCannoscale(const KaDbDatabase* pDb)
+{
+  // Without the annotation scales the stored scale is all there is.
+  const KaDbAnnotationScaleAccess* pAccess = kadbAnnotationScaleAccess();
+  if (!pAccess)
+    return KaDbDatabaseImpl::getImpl(pDb)->getCANNOSCALE();
+  if (!pDb->getTILEMODE())
+  {
+    KaRxObjectPtr pScale;
+    if (pAccess->layoutScale(pDb, pScale))
+      return pScale;
+  }
+  return kadbCannoscale(pDb);
+}
+
+void setSpaceCannoscale(KaDbDatabase* pDb, KaDbAnnotationScalePtr value)
+{
+  const KaDbAnnotationScaleAccess& access = scales(L"setCANNOSCALE");
+  if (pDb->getTILEMODE() || pDb->isDatabaseLoading() || !access.setLayoutScale(pDb, value.get()))
+    kadbSetCannoscale(pDb, value.get());
+}
+} // namespace
+
+void kadbSetCannoscale(KaDbDatabase* pDb, KaRxObject* pScale)
+{
+  if (!pDb)
+    throw KaError(eNoDatabase);
+  const KaDbAnnotationScaleAccess& access = scales(L"CANNOSCALE");
+  access.initializeRuntime(pDb);
+  KaDbDatabaseImpl* pImpl = KaDbDatabaseImpl::getImpl(pDb);
+  const KaRxObjectPtr pOld = pImpl->getCANNOSCALE();
+  const KaString oldName = pOld.isNull() ? KaString() : access.nameOf(pOld.get());
+  // The same scale by name: stored without a word.
+  if (pScale && !pOld.isNull() && access.nameOf(pScale) == oldName)
+  {
+    pImpl->setCANNOSCALE(KaRxObjectPtr(pScale));
+    return;
+  }
+  const KaString name(L"CANNOSCALE");
+  pImpl->fire_headerSysVarWillChange(pDb, name);
+  pImpl->fire_headerSysVar_CANNOSCALE_WillChange(pDb);
+  KaDbHeaderValueProtocol::fireSysVarWillChange(pDb, name);
+  pDb->assertWriteEnabled(false, true);
+  if (KaDbUndoFiler* pFiler = pDb->undoFiler())
+  {
+    pFiler->wrClass(KaDbDatabase::desc());
+    pFiler->wrInt16(kCannoscaleOpcode);
+    pFiler->wrString(oldName);
+  }
+  pImpl->setCANNOSCALE(KaRxObjectPtr(pScale));
+  access.fireChanged(pDb, pScale, pOld.isNull());
+  pImpl->fire_headerSysVarChanged(pDb, name);
+  pImpl->fire_headerSysVar_CANNOSCALE_Changed(pDb);
+  KaDbHeaderValueProtocol::fireSysVarChanged(pDb, name);
+}
+
+KaRxObjectPtr kadbCannoscale(const KaDbDatabase* pConstDb)
+{
+  if (!pConstDb)
+    throw KaError(eNoDatabase);
+  KaDbDatabase* pDb = const_cast<KaDbDatabase*>(pConstDb);
+  KaDbDatabaseImpl* pImpl = KaDbDatabaseImpl::getImpl(pDb);
+  if (KaRxObjectPtr pStored = pImpl->getCANNOSCALE(); !pStored.isNull())
+    return pStored;
+  const KaDbAnnotationScaleAccess& access = scales(L"CANNOSCALE");
+  access.initializeRuntime(pDb);
+  if (KaRxObjectPtr pStored = pImpl->getCANNOSCALE(); !pStored.isNull())
+    return pStored;
+  KaRxObjectPtr pResolved = access.resolve(pDb);
+  pImpl->setCANNOSCALE(pResolved);
+  return pResolved;
 }
 
 // ---- TEXTSTYLE and TEXTSIZE: kept in step through the current style's prior size ----
@@ -393,6 +563,15 @@ bool KaDbDatabaseInternal::replayHeaderUndo(KaDbDatabase* pDb, KaDbDwgFiler* pFi
   case kTextSizeOpcode:
     pDb->setTEXTSIZE(read<double>(pFiler));
     return true;
+  case KaDbHeaderVariables::opcode(KaDbHeaderVariables::Id::kCMLEADERSTYLE):
+    pDb->setCMLEADERSTYLE(read<KaDbObjectId>(pFiler));
+    return true;
+  case kCannoscaleOpcode:
+  {
+    const KaString name = read<KaString>(pFiler);
+    pDb->setCANNOSCALE(name.isEmpty() ? KaRxObjectPtr() : scales(L"CANNOSCALE").contextNamed(pDb, name));
+    return true;
+  }
 #define KA_DB_HEADER_REPLAY(Name, Type, Imperial, Metric, Setter, ...)                                         \
   KA_HV_IF_PROTOCOL(Setter)(case KaDbHeaderVariables::opcode(KaDbHeaderVariables::Id::k##Name)                 \
                             : pDb->set##Name(read<Type>(pFiler));                                              \
@@ -451,7 +630,7 @@ bool kaDbHasAnnotativeObjects(KaDbDatabase* pDb)
 
 bool kaDbIsCurrentMLeaderStyleAnnotative(KaDbDatabase* pDb)
 {
-  if (pDb->getCMLEADERSTYLE().isNull())
-    return false;
-  throw KaError(eNotImplementedYet, KaString(L"MLEADERSCALE waits for the multileader style of the entity module"));
+  bool annotative = false;
+  double scale = 1.0;
+  return mleaderStyleOf(pDb, pDb->getCMLEADERSTYLE(), annotative, scale) && annotative;
 }

@@ -11,6 +11,8 @@
 #include "KaDbStubExtFactory.h"
 #include "KaDbDiffUndoSwitch.h"
 #include "KaDbEntNextImpl.h"
+#include "KaDbAnnotationScaleAccess.h"
+#include "KaEntityContainer.h"
 #include "KaDbFilingContext.h"
 #include "KaDwgR18IncrementalInfo.h"
 #include "KaDbTransactionReactor.h"
@@ -620,9 +622,25 @@ void KaDbDatabaseImpl::entLastCacheAppendUndone(const KaDbObjectId& entityId)
 
 bool KaDbDatabaseImpl::checkAnnotativeObjects(KaDbDatabase* pDb)
 {
-  // Without a block table there is no model space, so nothing in it can be annotative.
+  // Without a block table there is no model space, so nothing in it can be annotative; without the
+  // annotation scales no class has the annotative extension.
   if (pDb->getBlockTableId().isNull())
     return false;
-  throw KaError(eNotImplementedYet,
-                KaString(L"ANNOTATIVEDWG waits for the entity walk of KaDbBlockTableRecord and KaDbAnnotativeObjectPE"));
+  const KaDbAnnotationScaleAccess* pAccess = kadbAnnotationScaleAccess();
+  if (!pAccess)
+    return false;
+  KaDbObjectPtr pModel = pDb->getModelSpaceId().openObject(KaDb::kForRead);
+  KaEntityContainer* pList = pModel.isNull() ? nullptr : KaDbEntNextImpl::entContainer(pModel.get());
+  if (!pList)
+    return false;
+  for (KaDbObjectId id = pList->entNext(KaDbObjectId()); !id.isNull(); id = pList->entNext(id))
+  {
+    KaDbObjectPtr pEntity = id.openObject(KaDb::kForRead);
+    if (!pEntity.isNull() && pAccess->isAnnotative(pEntity.get()))
+    {
+      setANNOTATIVEDWG(0);
+      return true;
+    }
+  }
+  return false;
 }

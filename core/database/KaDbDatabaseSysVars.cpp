@@ -2,6 +2,7 @@
 // tables), their build, and the database's access by name.
 
 #include "KaDbDatabase.h"
+#include "KaDbAnnotationScaleAccess.h"
 #include "KaDmUtil.h"
 #include "KaDbDatabaseImpl.h"
 #include "KaDbDatabaseInternal.h"
@@ -82,7 +83,10 @@ KaResBufPtr toResBuf(const T& value)
   {
     if (value.isNull())
       return KaResBuf::newRb(5005, KaString());
-    waitsFor(L"CANNOSCALE", L"the annotation scales (the current scale's name)");
+    const KaDbAnnotationScaleAccess* pAccess = kadbAnnotationScaleAccess();
+    if (!pAccess)
+      waitsFor(L"CANNOSCALE", L"the annotation scales (the current scale's name)");
+    return KaResBuf::newRb(5005, pAccess->nameOf(value.get()));
   }
   else
     static_assert(form != form, "no result buffer for this form");
@@ -93,7 +97,18 @@ template <Form form, class T>
 T headerValue(const KaResBuf* pValue, KaDbDatabase* pDb, const wchar_t* name)
 {
   if constexpr (form == Form::kScale)
-    waitsFor(name, L"the annotation scales (the scale of a name)");
+  {
+    // A scale by its name in the drawing's collection; a name it lacks is refused.
+    const KaDbAnnotationScaleAccess* pAccess = kadbAnnotationScaleAccess();
+    if (!pAccess)
+      waitsFor(name, L"the annotation scales (the scale of a name)");
+    const KaString scaleName = KaVarValRef(pValue, pDb, name).as<KaString>();
+    pAccess->initializeRuntime(pDb);
+    T pScale = pAccess->contextNamed(pDb, scaleName);
+    if (pScale.isNull())
+      throw KaError_InvalidSysvarValue(KaString(name));
+    return pScale;
+  }
   else
     return KaVarValRef(pValue, pDb, name).as<T>();
 }

@@ -6,6 +6,16 @@
 // Defined here so that the class's type information has one home, shared with the module.
 KaDbEntitiesModule::~KaDbEntitiesModule() = default;
 
+KaDbObjectId KaDbEntitiesModule::arrowBlock(KaDbDatabase*, const KaString&)
+{
+  throw KaError(eNotImplementedYet, KaString(L"arrow blocks of an entity module that makes none"));
+}
+
+KaSmartPtr<KaDbMlineStyle> KaDbEntitiesModule::newDefaultMlineStyle(const KaDbObjectId&)
+{
+  throw KaError(eNotImplementedYet, KaString(L"multiline styles of an entity module that makes none"));
+}
+
 KaDbEntitiesModule* KaDbEntitiesModule::load()
 {
   KaRxModule* pModule = karxSafeLoadApp(kModuleName);
@@ -25,6 +35,11 @@ KaDbObjectId KaDbEntitiesModule::verifyDefTableStyle(KaDbDatabase*)
   throw KaError(eNotImplementedYet, KaString(L"the table style of the entity module"));
 }
 
+bool KaDbEntitiesModule::mleaderStyleScale(const KaDbObject*, bool&, double&)
+{
+  return false;
+}
+
 KaDbObjectId kadbVerifyDefMLeaderStyle(KaDbDatabase* pDb, KaDbAuditInfo* pAuditInfo)
 {
   if (!pDb)
@@ -41,4 +56,14 @@ KaDbObjectId kadbVerifyDefTableStyle(KaDbDatabase* pDb)
   if (pDb->usingCoreOnly())
     return KaDbObjectId();
   return KaDbEntitiesModule::load()->verifyDefTableStyle(pDb);
+}
+
+KaResult KaDbEntitiesModule::explodeBlockReference(const KaDbEntity*, KaDbEntityPtrArray&)
+{
+  return eNotImplementedYet;
+}
+
+KaResult KaDbEntitiesModule::explodeGeometry(const KaDbEntity*, KaDbEntityPtrArray&)
+{
+  return eNotImplementedYet;
 }

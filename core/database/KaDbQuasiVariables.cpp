@@ -6,6 +6,7 @@
 #include "KaDbDictionary.h"
 #include "KaDbDictionaryVar.h"
 #include "KaDbDictionaryWithDefault.h"
+#include "KaDbFrameSettingsAccess.h"
 #include "KaDbHeaderValueProtocol.h"
 #include "KaDbPlaceHolder.h"
 #include "KaDbQuasiVariables.inc"
@@ -42,13 +43,35 @@ KaDbDatabaseImpl* implOf(const KaDbDatabase* pDb)
   return KaDbDatabaseImpl::getImpl(pDb);
 }
 
+KaDbQuasiVariables::SpaceSource& spaceSourceSlot()
+{
+  static KaDbQuasiVariables::SpaceSource s;
+  return s;
+}
+
+// What the layouts and viewports answer; result 3 naming the variable until they are installed.
+KaResBufPtr fromSpace(const KaDbDatabase* pDb, const wchar_t* name, const wchar_t* what)
+{
+  if (!spaceSourceSlot().get)
+    waits(name, what);
+  return spaceSourceSlot().get(pDb, name);
+}
+void toSpace(KaDbDatabase* pDb, const wchar_t* name, const KaResBuf* pValue, const wchar_t* what)
+{
+  if (!spaceSourceSlot().apply)
+    waits(name, what);
+  spaceSourceSlot().apply(pDb, name, pValue);
+}
+
 // The space-dependent variables work on the model-space header variable while TILEMODE is on; in a layout
-// the choice follows the active viewport of the layout.
+// on it while a floating viewport is active (CVPORT above 1), else on its paper-space twin.
 bool onModelSide(const KaDbDatabase* pDb, const wchar_t* name)
 {
-  if (!pDb->getTILEMODE())
+  if (pDb->getTILEMODE())
+    return true;
+  if (!spaceSourceSlot().cvport)
     waits(name, L"the layouts and the paper-space viewports (the model side in a layout)");
-  return true;
+  return spaceSourceSlot().cvport(pDb) > 1;
 }
 
 KaResBufPtr shortRb(int value)
@@ -82,16 +105,16 @@ std::pair<KaString, KaString> splitFileName(const KaDbDatabase* pDb)
 
 // ---- Current space ----
 
-KaResBufPtr getQ_CTAB(const KaDbDatabase*)
+KaResBufPtr getQ_CTAB(const KaDbDatabase* pDb)
 {
-  waits(L"CTAB", L"the layouts of the block records");
+  return fromSpace(pDb, L"CTAB", L"the layouts of the block records");
 }
 
 // A name is looked up in the layout dictionary first (a layout named like a handle stays a name); only
 // what no layout is called is read as a handle.
-void applyQ_CTAB(KaDbDatabase*, const KaResBuf*)
+void applyQ_CTAB(KaDbDatabase* pDb, const KaResBuf* pValue)
 {
-  waits(L"CTAB", L"the layouts (switching the current layout)");
+  toSpace(pDb, L"CTAB", pValue, L"the layouts (switching the current layout)");
 }
 
 KaDbObjectId layoutByName(KaDbDatabase* pDb, const KaResBuf* pValue)
@@ -182,8 +205,7 @@ void applyQ_CPLOTSTYLE(KaDbDatabase* pDb, const KaResBuf* pValue)
 #define KA_DB_QUASI_SPACE_PAIR(Name, Form)                                                                    \
   KaResBufPtr getQ_##Name(const KaDbDatabase* pDb)                                                             \
   {                                                                                                            \
-    onModelSide(pDb, L## #Name);                                                                               \
-    return Form(pDb->get##Name());                                                                             \
+    return Form(onModelSide(pDb, L## #Name) ? pDb->get##Name() : pDb->getP##Name());                           \
   }
 KaResBufPtr point3dRb(const KaGePoint3d& p)
 {
@@ -214,41 +236,55 @@ KA_DB_QUASI_SPACE_PAIR(UCSYDIR, vectorRb)
 
 void applyQ_INSBASE(KaDbDatabase* pDb, const KaResBuf* pValue)
 {
-  onModelSide(pDb, L"INSBASE");
-  pDb->setINSBASE(KaVarValRef(pValue, pDb, L"INSBASE").as<KaGePoint3d>());
+  const KaGePoint3d value = KaVarValRef(pValue, pDb, L"INSBASE").as<KaGePoint3d>();
+  if (onModelSide(pDb, L"INSBASE"))
+    pDb->setINSBASE(value);
+  else
+    pDb->setPINSBASE(value);
 }
 void applyQ_LIMCHECK(KaDbDatabase* pDb, const KaResBuf* pValue)
 {
-  onModelSide(pDb, L"LIMCHECK");
-  pDb->setLIMCHECK(KaVarValRef(pValue, pDb, L"LIMCHECK").as<bool>());
+  const bool value = KaVarValRef(pValue, pDb, L"LIMCHECK").as<bool>();
+  if (onModelSide(pDb, L"LIMCHECK"))
+    pDb->setLIMCHECK(value);
+  else
+    pDb->setPLIMCHECK(value);
 }
 void applyQ_LIMMIN(KaDbDatabase* pDb, const KaResBuf* pValue)
 {
-  onModelSide(pDb, L"LIMMIN");
-  pDb->setLIMMIN(KaVarValRef(pValue, pDb, L"LIMMIN").as<KaGePoint2d>());
+  const KaGePoint2d value = KaVarValRef(pValue, pDb, L"LIMMIN").as<KaGePoint2d>();
+  if (onModelSide(pDb, L"LIMMIN"))
+    pDb->setLIMMIN(value);
+  else
+    pDb->setPLIMMIN(value);
 }
 void applyQ_LIMMAX(KaDbDatabase* pDb, const KaResBuf* pValue)
 {
-  onModelSide(pDb, L"LIMMAX");
-  pDb->setLIMMAX(KaVarValRef(pValue, pDb, L"LIMMAX").as<KaGePoint2d>());
+  const KaGePoint2d value = KaVarValRef(pValue, pDb, L"LIMMAX").as<KaGePoint2d>();
+  if (onModelSide(pDb, L"LIMMAX"))
+    pDb->setLIMMAX(value);
+  else
+    pDb->setPLIMMAX(value);
 }
 
 // An orthographic UCS by its code 1..6, else the named UCS's id.
 KaResBufPtr getQ_UCSNAME(const KaDbDatabase* pDb)
 {
-  onModelSide(pDb, L"UCSNAME");
-  const KaInt16 view = pDb->getUCSORTHOVIEW();
+  const bool model = onModelSide(pDb, L"UCSNAME");
+  const KaInt16 view = model ? pDb->getUCSORTHOVIEW() : pDb->getPUCSORTHOVIEW();
   if (view >= 1 && view <= 6)
     return shortRb(view);
-  return idRb(pDb->getUCSNAME());
+  return idRb(model ? pDb->getUCSNAME() : pDb->getPUCSNAME());
 }
 
 KaResBufPtr getQ_WORLDUCS(const KaDbDatabase* pDb)
 {
-  onModelSide(pDb, L"WORLDUCS");
-  const bool world = KaGeVector3d(pDb->getUCSYDIR()).isEqualTo(KaGeVector3d(0.0, 1.0, 0.0)) &&
-                     KaGeVector3d(pDb->getUCSXDIR()).isEqualTo(KaGeVector3d(1.0, 0.0, 0.0)) &&
-                     pDb->getUCSORG().isEqualTo(KaGePoint3d(0.0, 0.0, 0.0));
+  const bool model = onModelSide(pDb, L"WORLDUCS");
+  const KaGeVector3d y = model ? KaGeVector3d(pDb->getUCSYDIR()) : KaGeVector3d(pDb->getPUCSYDIR());
+  const KaGeVector3d x = model ? KaGeVector3d(pDb->getUCSXDIR()) : KaGeVector3d(pDb->getPUCSXDIR());
+  const KaGePoint3d origin = model ? pDb->getUCSORG() : pDb->getPUCSORG();
+  const bool world = y.isEqualTo(KaGeVector3d(0.0, 1.0, 0.0)) && x.isEqualTo(KaGeVector3d(1.0, 0.0, 0.0)) &&
+                     origin.isEqualTo(KaGePoint3d(0.0, 0.0, 0.0));
   return flagRb(world);
 }
 
@@ -298,25 +334,34 @@ KaResBufPtr getQ_CDATE(const KaDbDatabase*)
   return KaResBuf::newRb(5001, value);
 }
 
+// The header's flag in model space, the current layout's in a layout.
 KaResBufPtr getQ_ANNOALLVISIBLE(const KaDbDatabase* pDb)
 {
   if (!pDb->getTILEMODE())
-    waits(L"ANNOALLVISIBLE", L"the layouts (the current layout's flag)");
+    return fromSpace(pDb, L"ANNOALLVISIBLE", L"the layouts (the current layout's flag)");
   return flagRb(pDb->getANNOALLVISIBLE());
 }
 void applyQ_ANNOALLVISIBLE(KaDbDatabase* pDb, const KaResBuf* pValue)
 {
   if (!pDb->getTILEMODE())
-    waits(L"ANNOALLVISIBLE", L"the layouts (the current layout's flag)");
+    return toSpace(pDb, L"ANNOALLVISIBLE", pValue, L"the layouts (the current layout's flag)");
   pDb->setANNOALLVISIBLE(KaVarValRef(pValue, pDb, L"ANNOALLVISIBLE").as<bool>());
 }
 
-// 1 without a current scale; a scale's own value waits for the scale objects.
+// 1 without a current scale, else the scale's value (which the annotation scales answer).
 KaResBufPtr getQ_CANNOSCALEVALUE(const KaDbDatabase* pDb)
 {
-  if (!pDb->getCANNOSCALE().isNull())
-    waits(L"CANNOSCALEVALUE", L"the annotation scales (the value of a scale)");
-  return KaResBuf::newRb(5001, 1.0);
+  if (pDb->getCANNOSCALE().isNull())
+    return KaResBuf::newRb(5001, 1.0);
+  return fromSpace(pDb, L"CANNOSCALEVALUE", L"the annotation scales (the value of a scale)");
+}
+
+// Whether the current dimension style is annotative: 0 without the dimension styles' annotative answer.
+KaResBufPtr getQ_DIMANNO(const KaDbDatabase* pDb)
+{
+  if (!spaceSourceSlot().get)
+    return flagRb(false);
+  return spaceSourceSlot().get(pDb, L"DIMANNO");
 }
 
 KaResBufPtr getQ_CGEOCS(const KaDbDatabase*)
@@ -375,12 +420,17 @@ KaRxClass* classNamed(const wchar_t* name)
   return pClasses ? dynamic_cast<KaRxClass*>(pClasses->getAt(KaString(name)).get()) : nullptr;
 }
 
-// The raster and wipeout variables come from an outside module: until one registers their classes, the
-// variables stored in them cannot be read or changed. Checked before anything is stored.
-void needSettingsClass(const wchar_t* name, const wchar_t* className)
+// The raster and wipeout variables come from an outside module: until one registers their classes and
+// installs their access, the variables stored in them cannot be read or changed. Checked before anything
+// is stored.
+const KaDbFrameSettingsAccess& needSettingsClass(const wchar_t* name, const wchar_t* className)
 {
   if (!classNamed(className))
     waits(name, (KaString(L"the class ") + className + L" of the raster module").c_str());
+  const KaDbFrameSettingsAccess* pAccess = kadbFrameSettingsAccess();
+  if (!pAccess)
+    waits(name, L"the raster module's settings objects");
+  return *pAccess;
 }
 
 void frameRange(const wchar_t* name, int value)
@@ -389,16 +439,39 @@ void frameRange(const wchar_t* name, int value)
     throw KaError_InvalidSysvarValue(KaString(name), 0, 2);
 }
 
-KaResBufPtr getQ_IMAGEFRAME(const KaDbDatabase*)
+// Reading may add the settings object (a drawing without "ACAD_IMAGE_VARS" gets one); another class under
+// the key reads 1.
+KaResBufPtr getQ_IMAGEFRAME(const KaDbDatabase* pDb)
 {
-  needSettingsClass(L"IMAGEFRAME", L"AcDbRasterVariables");
-  waits(L"IMAGEFRAME", L"the frame mode of the raster variables object");
+  const KaDbFrameSettingsAccess& access = needSettingsClass(L"IMAGEFRAME", L"AcDbRasterVariables");
+  KaDbObjectPtr pVariables = access.openRasterVariables(const_cast<KaDbDatabase*>(pDb), KaDb::kForRead);
+  if (pVariables.isNull())
+    return shortRb(1);
+  switch (access.frameMode(pVariables.get()))
+  {
+  case -1:
+  case 0:
+    return shortRb(0);
+  case 3:
+    return shortRb(2);
+  default:
+    return shortRb(1);
+  }
 }
-void applyQ_IMAGEFRAME(KaDbDatabase*, const KaResBuf* pValue)
+void applyQ_IMAGEFRAME(KaDbDatabase* pDb, const KaResBuf* pValue)
 {
-  frameRange(L"IMAGEFRAME", pValue->getInt16());
-  needSettingsClass(L"IMAGEFRAME", L"AcDbRasterVariables");
-  waits(L"IMAGEFRAME", L"the frame mode of the raster variables object");
+  const int value = pValue->getInt16();
+  frameRange(L"IMAGEFRAME", value);
+  const KaDbFrameSettingsAccess& access = needSettingsClass(L"IMAGEFRAME", L"AcDbRasterVariables");
+  KaDbObjectPtr pVariables = access.openRasterVariables(pDb, KaDb::kForWrite);
+  // Another class under the key: nothing to change, and nothing is stored.
+  if (pVariables.isNull())
+    throw KaError(eInvalidInput, KaString(L"IMAGEFRAME: \"ACAD_IMAGE_VARS\" holds no raster variables object"));
+  const int current = access.frameMode(pVariables.get());
+  // 2 (shown, not plotted) reads as 1 and stays when 1 is set again.
+  const int mode = value == 0 ? 0 : value == 2 ? 3 : current == 2 ? 2 : 1;
+  access.setFrameMode(pVariables.get(), mode);
+  pDb->setFRAME(3);
 }
 
 #define KA_DB_QUASI_HEADER_FRAME(Name, Type, Form)                                                           \
@@ -429,8 +502,14 @@ void applyQ_WIPEOUTFRAME(KaDbDatabase* pDb, const KaResBuf* pValue)
   const KaInt16 value = pValue->getInt16();
   frameRange(L"WIPEOUTFRAME", value);
   // The wipeout variables object shows the frames too: without its class nothing is stored.
-  needSettingsClass(L"WIPEOUTFRAME", L"AcDbWipeoutVariables");
-  waits(L"WIPEOUTFRAME", L"the wipeout variables object");
+  const KaDbFrameSettingsAccess& access = needSettingsClass(L"WIPEOUTFRAME", L"AcDbWipeoutVariables");
+  // The object first (made when missing): a drawing that cannot hold one keeps its header as it was.
+  KaDbObjectPtr pVariables = access.openWipeoutVariables(pDb, KaDb::kForWrite);
+  if (pVariables.isNull())
+    throw KaError(eInvalidInput, KaString(L"WIPEOUTFRAME: no wipeout variables object could be made"));
+  pDb->setWIPEOUTFRAME(value);
+  pDb->setFRAME(3);
+  access.setFrameVisible(pVariables.get(), value > 0);
 }
 
 KaResBufPtr getQ_FRAME(const KaDbDatabase* pDb)
@@ -439,12 +518,20 @@ KaResBufPtr getQ_FRAME(const KaDbDatabase* pDb)
 }
 // Every setting but OLEFRAME; the raster and wipeout settings objects are needed first, so that a drawing
 // without their classes keeps all of its settings.
-void applyQ_FRAME(KaDbDatabase*, const KaResBuf* pValue)
+void applyQ_FRAME(KaDbDatabase* pDb, const KaResBuf* pValue)
 {
-  frameRange(L"FRAME", pValue->getInt16());
+  const KaInt16 value = pValue->getInt16();
+  frameRange(L"FRAME", value);
   needSettingsClass(L"FRAME", L"AcDbRasterVariables");
   needSettingsClass(L"FRAME", L"AcDbWipeoutVariables");
-  waits(L"FRAME", L"the raster and wipeout variables objects");
+  applyQ_IMAGEFRAME(pDb, pValue);
+  pDb->setDWFFRAME(static_cast<KaInt8>(value));
+  pDb->setDGNFRAME(static_cast<KaInt8>(value));
+  pDb->setPDFFRAME(value);
+  pDb->setXCLIPFRAME(value);
+  applyQ_WIPEOUTFRAME(pDb, pValue);
+  pDb->setPOINTCLOUDCLIPFRAME(value);
+  pDb->setFRAME(value);
 }
 
 int oleFrame(KaDbDatabase* pDb)
@@ -567,6 +654,12 @@ void setQ_CTAB(KaDbDatabase* pDb, const KaResBuf* pValue)
       waits(L## #Name, What);                                                                                  \
     KaDbQuasiVariables::viewportSource().apply(pDb, L## #Name, pValue);                                        \
   }
+#define KA_DB_QUASI_SOURCE_Space(Name, What)                                                                   \
+  KaResBufPtr getEntry_##Name(const KaDbDatabase* pDb) { return pDb ? fromSpace(pDb, L## #Name, What) : KaResBufPtr(); } \
+  [[maybe_unused]] void applyEntry_##Name(KaDbDatabase* pDb, const KaResBuf* pValue)                           \
+  {                                                                                                            \
+    toSpace(pDb, L## #Name, pValue, What);                                                                     \
+  }
 #define KA_DB_QUASI_SETTER_ReadOnly(Name, Kind, Rule)
 #define KA_DB_QUASI_SETTER_WRITABLE(Name, Kind, Rule)                                                          \
   void setEntry_##Name(KaDbDatabase* pDb, const KaResBuf* pValue)                                              \
@@ -630,6 +723,7 @@ void setQ_CTAB(KaDbDatabase* pDb, const KaResBuf* pValue)
 #define KA_DB_QUASI_APPLY_CDATE KA_DB_QUASI_NO_APPLY
 #define KA_DB_QUASI_APPLY_CGEOCS KA_DB_QUASI_NO_APPLY
 #define KA_DB_QUASI_APPLY_CANNOSCALEVALUE KA_DB_QUASI_NO_APPLY
+#define KA_DB_QUASI_APPLY_DIMANNO KA_DB_QUASI_NO_APPLY
 #define KA_DB_QUASI_APPLY_STUDENTDRAWING KA_DB_QUASI_NO_APPLY
 
 KA_DB_QUASI_VARIABLES(KA_DB_QUASI_ROW)
@@ -657,6 +751,16 @@ KaDbQuasiVariables::ViewportSource& viewportSourceSlot()
   return s;
 }
 } // namespace
+
+void KaDbQuasiVariables::setSpaceSource(const SpaceSource& source)
+{
+  spaceSourceSlot() = source;
+}
+
+const KaDbQuasiVariables::SpaceSource& KaDbQuasiVariables::spaceSource()
+{
+  return spaceSourceSlot();
+}
 
 void KaDbQuasiVariables::setViewportSource(const ViewportSource& source)
 {

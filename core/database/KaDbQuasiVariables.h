@@ -35,6 +35,18 @@ public:
   };
   static void setViewportSource(const ViewportSource& source);
   static const ViewportSource& viewportSource();
+
+  // The variables of the current space (CTAB, CVPORT, the layout's ANNOALLVISIBLE, the visual style of the
+  // active viewport, the current annotation scale's value) are answered by the layouts and viewports the
+  // same way; cvport gives the number of the active viewport the space-dependent variables choose by.
+  struct SpaceSource
+  {
+    KaResBufPtr (*get)(const KaDbDatabase* pDb, const wchar_t* name) = nullptr;
+    void (*apply)(KaDbDatabase* pDb, const wchar_t* name, const KaResBuf* pValue) = nullptr;
+    KaInt16 (*cvport)(const KaDbDatabase* pDb) = nullptr;
+  };
+  static void setSpaceSource(const SpaceSource& source);
+  static const SpaceSource& spaceSource();
 };
 
 // DIMDSEP from a value buffer's 16-bit integer through the database's own setter (its check, undo and

@@ -9,6 +9,8 @@
 #include "KaDbObjectImpl.h"
 #include "KaError.h"
 #include "KaRxInit.h"
+#include "KaDbEntitiesModule.h"
+#include "KaRxDynamicLinker.h"
 
 namespace
 {
@@ -206,14 +208,15 @@ void KaDbUtils::appendAcadXData(KaDbObject* pObject, const KaResBufPtr& pChain)
   }
 }
 
-KaSmartPtr<KaDbMlineStyle> KaDbUtils::createDefaultMlineStyle(const KaDbObjectId&)
+KaSmartPtr<KaDbMlineStyle> KaDbUtils::createDefaultMlineStyle(const KaDbObjectId& linetypeId)
 {
-  KaRxClass* pClass = registeredClass(L"AcDbMlineStyle");
-  if (!pClass)
+  if (!registeredClass(L"AcDbMlineStyle"))
     throw KaError(eExtendedError, L"KaDbMlineStyle is not loaded");
-  KaRxObjectPtr pStyle = pClass->create();
-  // Naming the style and adding its elements are the entity module's operations.
-  throw KaError(eNotImplementedYet, L"createDefaultMlineStyle waits for the KaDbMlineStyle interface");
+  // The style's class and its elements are the entity module's.
+  auto* pModule = dynamic_cast<KaDbEntitiesModule*>(karxGetLoadedModule(KaDbEntitiesModule::kModuleName));
+  if (!pModule)
+    throw KaError(eExtendedError, L"KaDbMlineStyle is registered without the entity module");
+  return pModule->newDefaultMlineStyle(linetypeId);
 }
 
 void KaDbUtils::appendAttributeToBlockRef(KaDbBlockReference*, const KaDbObjectId&)

@@ -20,7 +20,7 @@ const wchar_t* const kBuiltInArrows[] = {L"_None",     L"_Closed",      L"_Dot",
                                          L"_ArchTick", L"_Open",        L"_Origin",      L"_Origin2",     L"_Open90",
                                          L"_Open30",   L"_DotBlank",    L"_DotSmall",    L"_BoxFilled",   L"_BoxBlank",
                                          L"_DatumFilled", L"_DatumBlank", L"_Integral",  L"_Small"};
-KaDmUtil::ArrowLookup s_lookup{nullptr, nullptr};
+KaDmUtil::ArrowLookup s_lookup{nullptr, nullptr, nullptr};
 
 const KaDmUtil::ArrowLookup& lookup()
 {
@@ -83,8 +83,9 @@ KaDbObjectId KaDmUtil::getArrowId(const KaString& name, KaDbDatabase* pDb)
   const KaDbObjectId id = findArrowId(name, pDb);
   if (!id.isNull())
     return id;
-  throw KaError(eNotImplementedYet, KaString(L"arrow block \"") + name +
-                                        L"\": making arrow blocks waits for the arrow shapes of the entity module");
+  if (!lookup().makeBlock)
+    throw KaError(eNotImplementedYet, KaString(L"arrow block \"") + name + L"\": no maker of arrow blocks installed");
+  return lookup().makeBlock(name, pDb);
 }
 
 bool KaDmUtil::isBuiltInArrow(const KaString& name)

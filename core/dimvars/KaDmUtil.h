@@ -27,8 +27,8 @@ public:
   // Arrow blocks by name. A name is looked up as it is and, without a leading underscore, with one
   // added; "." and the empty name name no block. 122 without a database.
   static KaDbObjectId findArrowId(const KaString& name, const KaDbDatabase* pDb);
-  // The block found, else the built-in arrow block made for the name; making one waits for the
-  // arrow shapes of the entity module (3).
+  // The block found, else the built-in arrow block the entity module makes for the name (null for
+  // another name the drawing has no block of); the module's load error when it cannot be loaded.
   static KaDbObjectId getArrowId(const KaString& name, KaDbDatabase* pDb);
   // One of the 19 built-in arrow names, with or without its underscore, in any case.
   static bool isBuiltInArrow(const KaString& name);
@@ -38,11 +38,13 @@ public:
   // The block's name without one leading underscore; empty for a null id.
   static KaString arrowName(const KaDbObjectId& id);
 
-  // How names find blocks: the symbol tables install it when the core library loads.
+  // How names find blocks, and who makes a missing one: the symbol tables install it when the core
+  // library loads (the blocks are made by the entity module, loaded by name).
   struct ArrowLookup
   {
     KaDbObjectId (*blockId)(const KaString& name, const KaDbDatabase* pDb);
     KaString (*recordName)(const KaDbObjectId& id);
+    KaDbObjectId (*makeBlock)(const KaString& name, KaDbDatabase* pDb);
   };
   static void setArrowLookup(const ArrowLookup& lookup);
 };

@@ -10,6 +10,7 @@
 #include "KaDbPlotStyleRef.h"
 #include "KaEntityStub.h"
 #include "KaGiMapper.h"
+#include "KaDbObjectContextDataManager.h"
 #include "KaRefCounter.h"
 #include "KaSharedPtr.h"
 
@@ -18,6 +19,16 @@
 class KaDbEntity;
 class KaDbDxfFiler;
 class KaDbFiler;
+
+// The entity's context data manager; a copy of the record starts without one (a copy never shares the
+// working copies of its source).
+struct KaDbEntityContextDataHolder
+{
+  KaDbEntityContextDataHolder() = default;
+  KaDbEntityContextDataHolder(const KaDbEntityContextDataHolder&) {}
+  KaDbEntityContextDataHolder& operator=(const KaDbEntityContextDataHolder&) { return *this; }
+  std::unique_ptr<KaDbObjectContextDataManager> p;
+};
 
 // The state every entity shares. Records of entity classes derive from it.
 class KA_EXPORT KaDbEntityImpl : public KaDbPlotStyleRef<KaDbObjectImpl>
@@ -132,6 +143,24 @@ public:
   virtual void setMaterialMapper(const KaGiMapper* pMapper);
   virtual bool preferAnnotationDefaultContext() const { return false; }
 
+  // ---- Annotative context data ----
+  // A new, empty manager in place of the one the entity has.
+  void createContextDataManager();
+  KaDbObjectContextDataManager* contextDataManager() const { return m_contextData.p.get(); }
+  // A manager whose annotation-scale sub-manager holds data.
+  bool isAnnotativeForRendering() const;
+  // The data of the scale that applies now (model space: the collection's current context; a layout, not
+  // while loading: CANNOSCALE), else the default, else the first, which becomes the default.
+  KaDbObjectContextDataPtr getCurrentContextData(const KaDbObject* pObject) const;
+  // After a load: one default data left (the last marked one when several may be, else the first of the
+  // default's context), and the entity and its default data brought into step.
+  void syncDefaultAnnotationContextData(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version,
+                                        bool severalDefaults);
+  void copyDefaultContext(KaDbObject* pObject);
+  // Takes the values of a context data; the entity base has none to take.
+  virtual void copyFromContextData(KaDbObject* pObject, KaDbObjectContextData* pData,
+                                   KaDbObjectContextData* pDefault);
+
   // Stored graphics.
   virtual KaUInt8* getGrDataBuffer(KaUInt32 size);
   virtual const KaUInt8* getGrData(KaUInt32& length) const;
@@ -211,6 +240,7 @@ public:
   // The decoded material mapper, valid while kMapperCacheValid is set; holds one reference.
   GiMapperTObj* m_pMapper = nullptr;
   KaDbDxfReadState m_dxfRead;
+  KaDbEntityContextDataHolder m_contextData;
   // The layer name read while the drawing has no layer table: written back as read.
   KaString m_carriedLayerName;
   // The linetype name read while the drawing has no linetype table: written back as read.
@@ -227,5 +257,8 @@ private:
     m_entityFlags = static_cast<KaUInt8>(on ? (m_entityFlags | bit) : (m_entityFlags & ~bit));
   }
 };
+
+// A new, empty context data manager for the entity (the entity classes that are annotative call it).
+KA_EXPORT void kadbCreateContextDataManagerForEntity(KaDbEntity* pEntity);
 
 #endif

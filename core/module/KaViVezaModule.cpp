@@ -1,5 +1,7 @@
 #include "KaViVezaModule.h"
 #include "KaDbActiveViewport.h"
+#include "KaDbCurrentSpaceVariables.h"
+#include "KaDbCurrentAnnotationScale.h"
 #include "KaAbstractViewPE.h"
 #include "KaDbAbstractPlotDataForDbPlotSettings.h"
 #include "KaDbAbstractPlotDataForDbViewport.h"
@@ -174,6 +176,8 @@ void KaViVezaModule::initApp()
   attach(L"KaDbViewportTableRecord", KaDbAbstractViewportData::desc(), &s_viewportRecordData);
   attach(L"KaDbViewTableRecord", KaAbstractViewPE::desc(), &s_viewRecordData);
   KaDbActiveViewport::install();
+  KaDbCurrentSpaceVariables::install();
+  KaDbCurrentAnnotationScale::install();
   attach(L"KaDbViewTableRecord", KaDbAbstractViewportData::desc(), &s_viewRecordData);
   attach(L"KaDbPlotSettings", KaDbAbstractPlotData::desc(), &s_plotSettingsPlotData);
   attach(L"KaDbPlotSettings", KaDbSetPlotSettingsPE::desc(), &s_setPlotSettings);
@@ -252,6 +256,8 @@ void KaViVezaModule::uninitApp()
   detach(L"KaDbViewport", KaDbAbstractViewportData::desc());
   detach(L"KaDbViewport", KaAbstractViewPE::desc());
   KaDbActiveViewport::uninstall();
+  KaDbCurrentSpaceVariables::uninstall();
+  KaDbCurrentAnnotationScale::uninstall();
   detach(L"KaDbViewTableRecord", KaDbAbstractViewportData::desc());
   detach(L"KaDbViewTableRecord", KaAbstractViewPE::desc());
   detach(L"KaDbViewportTableRecord", KaDbAbstractViewportData::desc());

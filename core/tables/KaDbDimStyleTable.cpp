@@ -1,6 +1,7 @@
 #include "KaDbDimStyleTable.h"
 #include "KaDbDimStyleTableImpl.h"
 #include "KaDbDimStyleTableRecord.h"
+#include "KaDbEntitiesModule.h"
 #include "KaDbDwgFiler.h"
 #include "KaDbDxfFiler.h"
 #include "KaError.h"
@@ -11,9 +12,14 @@ KA_DB_DEFINE_FIXED_MEMBERS(KaDbDimStyleTable, KaDbSymbolTable, 68);
 
 namespace
 {
-// Arrow names find their blocks through the block table.
+// Arrow names find their blocks through the block table; the entity module draws the built-in ones.
+KaDbObjectId makeArrowBlock(const KaString& name, KaDbDatabase* pDb)
+{
+  return KaDbEntitiesModule::load()->arrowBlock(pDb, name);
+}
+
 const bool s_arrowLookup = [] {
-  KaDmUtil::setArrowLookup({&KaDbSymUtil::getBlockId, &KaDbSymUtil::getSymbolName});
+  KaDmUtil::setArrowLookup({&KaDbSymUtil::getBlockId, &KaDbSymUtil::getSymbolName, &makeArrowBlock});
   return true;
 }();
 } // namespace

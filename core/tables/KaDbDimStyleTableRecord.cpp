@@ -632,6 +632,41 @@ void KaDbDimStyleTableRecordImpl::composeForLoad(KaDbObject* pObject, KaDb::Save
   resolveArrowNames();
 }
 
+void KaDbDimStyleTableRecordImpl::makeBuiltInArrows(KaDbObject* pObject)
+{
+  if (!m_pDatabase)
+    return;
+  KaDbHardPointerId ids[3] = {m_info.dimblk(), m_info.dimblk1(), m_info.dimblk2()};
+  bool made = false;
+  for (int i = 0; i < 3; ++i)
+  {
+    if (m_arrowNames[i].isEmpty() || !ids[i].isNull() || !KaDmUtil::isBuiltInArrow(m_arrowNames[i]))
+      continue;
+    KaDbObjectId id;
+    try
+    {
+      id = KaDmUtil::getArrowId(m_arrowNames[i], m_pDatabase);
+    }
+    catch (const KaError&)
+    {
+      continue; // no entity module or no block table: the name is named as left out below
+    }
+    if (id.isNull())
+      continue;
+    if (KaDbHostAppServices* pHost = m_pDatabase->appServices())
+      pHost->warning(kaDbGetWarningName(pObject->objectId()) + L": arrow block \"" + KaDbSymUtil::getSymbolName(id) +
+                     L"\" made for its arrow \"" + m_arrowNames[i] + L"\", the drawing had no block of it");
+    ids[i] = id;
+    m_arrowNames[i] = KaString();
+    made = true;
+  }
+  if (!made)
+    return;
+  m_info.setDimblk(ids[0]);
+  m_info.setDimblk1(ids[1]);
+  m_info.setDimblk2(ids[2]);
+}
+
 bool KaDbDimStyleTableRecordImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveType saveType,
                                                   KaDb::DwgVersion version)
 {
@@ -643,7 +678,10 @@ bool KaDbDimStyleTableRecordImpl::decomposeObject(KaDbObject* pObject, KaDb::Sav
     codes.push_back(Code);
   KA_DIMENSION_VARIABLES(KA_DIM_STYLE_LOST)
 #undef KA_DIM_STYLE_LOST
-  // Arrow names that found no block have no place in versions that point at block records.
+  // Versions that point at block records get the built-in arrow blocks the names want, made now; other
+  // names that found no block have no place there.
+  if (version > kR14)
+    makeBuiltInArrows(pObject);
   if (version > kR14)
     for (int i = 0; i < 3; ++i)
       if (!m_arrowNames[i].isEmpty() && KaDbObjectId(i == 0   ? m_info.dimblk()

@@ -28,6 +28,9 @@ public:
   void readGroup(KaDbDxfFiler* pFiler, int groupCode);
   // The arrow names of DIMBLK, DIMBLK1 and DIMBLK2 while no block record is known for them.
   void resolveArrowNames();
+  // The built-in arrow blocks its names want and the drawing lacks, made (a save to a version that points
+  // at block records).
+  void makeBuiltInArrows(KaDbObject* pObject);
 
   KaDimensionInfo m_info;
   KaString m_arrowNames[3];

@@ -4,6 +4,10 @@
 #include "KaDbDimensionFiling.h"
 #include "KaDbEntityMembers.h"
 
+#include <cmath>
+#include <limits>
+#include <numbers>
+
 namespace
 {
 KaResult dwgIn(KaDb2LineAngularDimension* pObject, KaDbDwgFiler* pFiler);
@@ -80,6 +84,38 @@ void KaDb2LineAngularDimensionImpl::transformKind(const KaGeMatrix3d& xform, con
   m_arcPoint.transformBy(newOcs.transpose());
   (void)ocs;
   (void)newOcs;
+}
+
+// The lines meet at the vertex; of the four angles between them the one holding the arc point is measured.
+double KaDb2LineAngularDimensionImpl::computeMeasurement() const
+{
+  const KaGeMatrix3d toPlane = kaEntityOcsToWorld(m_normal).transpose();
+  KaGePoint3d a = m_xLine1Start, b = m_xLine1End, c = m_xLine2Start, d = m_defPoint, arc = m_arcPoint;
+  for (KaGePoint3d* q : {&a, &b, &c, &d})
+    q->transformBy(toPlane);
+  const double d1x = b.x - a.x, d1y = b.y - a.y, d2x = d.x - c.x, d2y = d.y - c.y;
+  const double cross = d1x * d2y - d1y * d2x;
+  if (std::fabs(cross) < 1e-12 * (std::hypot(d1x, d1y) * std::hypot(d2x, d2y)) || cross == 0.0)
+    return std::numeric_limits<double>::quiet_NaN();
+  const double t = ((c.x - a.x) * d2y - (c.y - a.y) * d2x) / cross;
+  const KaGePoint3d vertex(a.x + t * d1x, a.y + t * d1y, 0.0);
+  const double pi = std::numbers::pi;
+  const double at = kaEntityNormalAngle(std::atan2(arc.y - vertex.y, arc.x - vertex.x));
+  const double r1 = std::atan2(d1y, d1x), r2 = std::atan2(d2y, d2x);
+  for (double s1 : {0.0, pi})
+    for (double s2 : {0.0, pi})
+    {
+      const double from = kaEntityNormalAngle(r1 + s1), to = kaEntityNormalAngle(r2 + s2);
+      double lo = from, sweep = kaEntityNormalAngle(to - from);
+      if (sweep > pi)
+      {
+        lo = to;
+        sweep = 2.0 * pi - sweep;
+      }
+      if (kaEntityNormalAngle(at - lo) <= sweep)
+        return sweep;
+    }
+  return std::numeric_limits<double>::quiet_NaN();
 }
 
 void KaDb2LineAngularDimensionImpl::auditKind(KaDbAuditInfo* pAudit)

@@ -73,6 +73,11 @@ void KaDb3PointAngularDimensionImpl::transformKind(const KaGeMatrix3d& xform, co
   (void)newOcs;
 }
 
+double KaDb3PointAngularDimensionImpl::computeMeasurement() const
+{
+  return angleThrough(m_center, m_xLine1, m_xLine2, m_defPoint, m_normal);
+}
+
 void KaDb3PointAngularDimensionImpl::auditKind(KaDbAuditInfo* pAudit)
 {
   kaEntityAuditPoint(pAudit, m_id, L"DIMENSION", L"xLine1Point", m_xLine1, m_defPoint);

@@ -1,7 +1,12 @@
 #include "KaDbAttribute.h"
 #include "KaDbAttributeImpl.h"
 
+#include "KaDbAttributeDefinition.h"
+#include "KaDbAttributeDefinitionImpl.h"
 #include "KaDbAttributeFilingSteps.h"
+#include "KaDbBlockReference.h"
+#include "KaDbBlockTableRecord.h"
+#include "KaDbMText.h"
 #include "KaDbDescribedFiling.h"
 
 namespace
@@ -191,4 +196,58 @@ KaResult KaDbAttribute::transformBy(const KaGeMatrix3d& xform)
   if (res == eOk)
     Impl::getImpl(this)->transformEmbedded(xform);
   return res;
+}
+
+KaSmartPtr<KaDbMText> KaDbAttribute::getMTextAttribute() const
+{
+  assertReadEnabled();
+  return Impl::getImpl(this)->multilineAsMText(this);
+}
+
+void KaDbAttribute::setMTextAttribute(const KaDbMText* pMText)
+{
+  assertWriteEnabled();
+  Impl::getImpl(this)->setMultilineFromMText(pMText);
+}
+
+KaResult KaDbAttribute::setAttributeFromBlock(const KaDbAttributeDefinition* pDefinition, const KaGeMatrix3d& blockTransform)
+{
+  if (!pDefinition)
+    return eNullObjectPointer;
+  assertWriteEnabled();
+  if (pDefinition->database() && (!database() || pDefinition->database() == database()))
+    setPropertiesFrom(pDefinition, false);
+  Impl::getImpl(this)->copyAttributeText(*KaDbAttributeDefinitionImpl::getImpl(pDefinition));
+  return transformBy(blockTransform);
+}
+
+KaResult kadbAppendAttributesFromBlock(KaDbBlockReference* pReference, int* pCount)
+{
+  if (pCount)
+    *pCount = 0;
+  if (!pReference || !pReference->database() || pReference->objectId().isNull())
+    return eInvalidInput;
+  if (!pReference->attributeIterator()->done())
+    return eInvalidInput;
+  KaDbBlockTableRecordPtr pBlock =
+      KaDbBlockTableRecord::cast(pReference->blockTableRecord().openObject(KaDb::kForRead).get());
+  if (pBlock.isNull())
+    return eInvalidInput;
+  const KaGeMatrix3d placement = pReference->blockTransform();
+  int made = 0;
+  for (KaDbObjectIteratorPtr it = pBlock->newIterator(); !it->done(); it->step())
+  {
+    KaDbAttributeDefinitionPtr pDefinition = KaDbAttributeDefinition::cast(it->objectId().openObject(KaDb::kForRead).get());
+    if (pDefinition.isNull() || pDefinition->isConstant())
+      continue;
+    KaDbAttributePtr pAttribute = KaDbAttribute::createObject();
+    const KaResult res = pAttribute->setAttributeFromBlock(pDefinition.get(), placement);
+    if (res != eOk)
+      return res;
+    pReference->appendAttribute(pAttribute.get());
+    ++made;
+  }
+  if (pCount)
+    *pCount = made;
+  return eOk;
 }

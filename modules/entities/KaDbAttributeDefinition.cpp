@@ -2,6 +2,7 @@
 #include "KaDbAttributeDefinitionImpl.h"
 
 #include "KaDbAttributeFilingSteps.h"
+#include "KaDbMText.h"
 #include "KaDbDescribedFiling.h"
 
 namespace
@@ -236,3 +237,15 @@ void dwgOutDefinition(const KaDbAttributeDefinition* pObject, KaDbDwgFiler* pFil
   pFiler->wrString(p->m_prompt);
 }
 } // namespace
+
+KaSmartPtr<KaDbMText> KaDbAttributeDefinition::getMTextAttributeDefinition() const
+{
+  assertReadEnabled();
+  return Impl::getImpl(this)->multilineAsMText(this);
+}
+
+void KaDbAttributeDefinition::setMTextAttributeDefinition(const KaDbMText* pMText)
+{
+  assertWriteEnabled();
+  Impl::getImpl(this)->setMultilineFromMText(pMText);
+}

@@ -3,6 +3,8 @@
 
 #include "KaDbText.h"
 
+class KaDbMText;
+
 // An attribute definition of a block: the tag, prompt and default text the inserts' attributes start from.
 // Flags: invisible, constant, verifiable, preset. A multiline attribute of a newer file keeps its
 // multiline part as read and writes it back where the version can hold it; older versions get the
@@ -32,6 +34,9 @@ public:
   bool lockPositionInBlock() const;
   void setLockPositionInBlock(bool on);
   bool isMTextAttribute() const;
+  // The multiline part as an MTEXT (null for a single-line definition); null makes it single-line.
+  KaSmartPtr<KaDbMText> getMTextAttributeDefinition() const;
+  void setMTextAttributeDefinition(const KaDbMText* pMText);
 
   KaResult transformBy(const KaGeMatrix3d& xform) override;
 

@@ -1,6 +1,10 @@
 #include "KaDbAttributeTextImpl.h"
 
 #include "KaDbText.h"
+#include "KaDbMText.h"
+#include "KaDbMTextImpl.h"
+#include "KaDbTextStyleTableRecord.h"
+#include "KaDbDatabase.h"
 #include "KaDbEntityFilingSteps.h"
 
 #include <algorithm>
@@ -103,7 +107,7 @@ void KaDbAttributeTextImpl::dxfOutTail(const KaDbEntity* pEntity, KaDbDxfFiler* 
     for (const KaResBufPtr& pRb : p->m_embedded)
       pFiler->writeRb(pRb.get());
   }
-  else if (isFileFiler(pFiler))
+  else if (isFileFiler(pFiler) && p->singleLineLoses())
     kaEntityWarn(pEntity, p->auditName(),
                  KaString(L"multiline text written as its single line, its formatting and line breaks lost"));
 }
@@ -136,7 +140,7 @@ void KaDbAttributeTextImpl::dwgOutAttribute(const KaDbEntity* pEntity, KaDbDwgFi
     pFiler->wrUInt8(p->m_version);
   if (version >= KaDb::kDHL_2018)
     pFiler->wrUInt8(1); // single line: the multiline part has no DWG form here yet
-  if (p->isMultiline() && pFiler->filerType() == KaDb::kFileFiler)
+  if (p->singleLineLoses() && pFiler->filerType() == KaDb::kFileFiler)
     kaEntityWarn(pEntity, p->auditName(),
                  KaString(L"multiline text written as its single line, its formatting and line breaks lost"));
   pFiler->wrString(p->m_tag);
@@ -203,5 +207,139 @@ void KaDbAttributeTextImpl::audit(KaDbAuditInfo* pAudit)
                          KaString(L"negative"), KaString(L"set to 0"));
     if (pAudit->fixErrors())
       m_fieldLength = 0;
+  }
+}
+
+KaString KaDbAttributeTextImpl::multilineContents() const
+{
+  KaString chunks, last;
+  for (const KaResBufPtr& pRb : m_embedded)
+  {
+    if (pRb->restype() == 3)
+      chunks += pRb->getString();
+    else if (pRb->restype() == 1)
+      last = pRb->getString();
+  }
+  return chunks + last;
+}
+
+KaSmartPtr<KaDbMText> KaDbAttributeTextImpl::multilineAsMText(const KaDbEntity* pOwner) const
+{
+  if (!isMultiline())
+    return KaSmartPtr<KaDbMText>();
+  KaSmartPtr<KaDbMText> pMText = KaDbMText::createObject();
+  if (pOwner && pOwner->database())
+    pMText->setPropertiesFrom(pOwner);
+  KaDbMTextImpl* p = static_cast<KaDbMTextImpl*>(KaDbObjectImpl::getImpl(pMText.get()));
+  p->m_styleId = m_styleId;
+  p->m_normal = m_normal;
+  for (const KaResBufPtr& pRb : m_embedded)
+  {
+    switch (pRb->restype())
+    {
+    case 10:
+      p->m_location = pRb->getPoint3d();
+      break;
+    case 11:
+      p->m_direction = pRb->getVector3d();
+      break;
+    case 210:
+      p->m_normal = pRb->getVector3d();
+      break;
+    case 40:
+      p->m_textHeight = pRb->getDouble();
+      break;
+    case 41:
+      p->m_width = pRb->getDouble();
+      break;
+    case 46:
+      p->m_definedHeight = pRb->getDouble();
+      break;
+    case 44:
+      p->m_lineSpacingFactor = pRb->getDouble();
+      break;
+    case 71:
+      p->m_attachment = pRb->getInt16();
+      break;
+    case 72:
+      p->m_flow = pRb->getInt16();
+      break;
+    case 73:
+      p->m_lineSpacingStyle = pRb->getInt16();
+      break;
+    default:
+      break;
+    }
+  }
+  p->m_text = multilineContents();
+  return pMText;
+}
+
+void KaDbAttributeTextImpl::setMultilineFromMText(const KaDbMText* pMText)
+{
+  m_embedded.clear();
+  if (!pMText)
+    return;
+  const KaDbMTextImpl* p = static_cast<const KaDbMTextImpl*>(KaDbObjectImpl::getImpl(pMText));
+  m_embedded.push_back(KaResBuf::newRb(10, p->m_location));
+  m_embedded.push_back(KaResBuf::newRb(40, p->m_textHeight));
+  m_embedded.push_back(KaResBuf::newRb(41, p->m_width));
+  m_embedded.push_back(KaResBuf::newRb(46, p->m_definedHeight));
+  m_embedded.push_back(KaResBuf::newRb(71, p->m_attachment));
+  m_embedded.push_back(KaResBuf::newRb(72, p->m_flow));
+  // Files take text in chunks of 250: the leading ones as 3, the last as 1.
+  const KaString& text = p->m_text;
+  int at = 0;
+  const int length = static_cast<int>(text.getLength());
+  for (; length - at > 250; at += 250)
+    m_embedded.push_back(KaResBuf::newRb(3, KaString(text.c_str() + at, 250)));
+  m_embedded.push_back(KaResBuf::newRb(1, KaString(text.c_str() + at, length - at)));
+  KaString style = p->m_styleName;
+  if (KaSmartPtr<KaDbTextStyleTableRecord> pStyle =
+          KaDbTextStyleTableRecord::cast(p->m_styleId.isNull() ? nullptr : p->m_styleId.openObject(KaDb::kForRead).get());
+      !pStyle.isNull())
+    style = pStyle->getName();
+  if (!style.isEmpty())
+    m_embedded.push_back(KaResBuf::newRb(7, style));
+  m_embedded.push_back(KaResBuf::newRb(210, p->m_normal));
+  if (!p->m_direction.isZeroLength())
+    m_embedded.push_back(KaResBuf::newRb(11, p->m_direction));
+  m_embedded.push_back(KaResBuf::newRb(73, p->m_lineSpacingStyle));
+  m_embedded.push_back(KaResBuf::newRb(44, p->m_lineSpacingFactor));
+  // The single line is the text without its formatting, paragraphs joined by spaces.
+  KaString plain = pMText->text();
+  std::replace(plain.str().begin(), plain.str().end(), L'\n', L' ');
+  std::replace(plain.str().begin(), plain.str().end(), L'\r', L' ');
+  m_text = plain;
+}
+
+void KaDbAttributeTextImpl::copyAttributeText(const KaDbAttributeTextImpl& o)
+{
+  m_position = o.m_position;
+  m_alignment = o.m_alignment;
+  m_text = o.m_text;
+  m_height = o.m_height;
+  m_widthFactor = o.m_widthFactor;
+  m_rotation = o.m_rotation;
+  m_oblique = o.m_oblique;
+  m_thickness = o.m_thickness;
+  m_normal = o.m_normal;
+  m_styleId = o.m_styleId;
+  m_styleName = o.m_styleName;
+  m_generation = o.m_generation;
+  m_hAlign = o.m_hAlign;
+  m_vAlign = o.m_vAlign;
+  m_tag = o.m_tag;
+  m_flags = o.m_flags;
+  m_fieldLength = o.m_fieldLength;
+  m_lockPosition = o.m_lockPosition;
+  m_kindGroup = o.m_kindGroup;
+  m_kindGroup72 = o.m_kindGroup72;
+  m_embedded.clear();
+  for (const KaResBufPtr& pRb : o.m_embedded)
+  {
+    KaResBufPtr pCopy = KaResBuf::newRb(pRb->restype());
+    pCopy->copyFrom(pRb.get());
+    m_embedded.push_back(pCopy);
   }
 }

@@ -9,6 +9,7 @@
 class KaDbDwgFiler;
 class KaDbEntity;
 class KaGeMatrix3d;
+class KaDbMText;
 
 // What attributes and attribute definitions add to a text: the tag, the flags, the field length, the
 // lock of the position, and the multiline text part of newer files. That part is kept as the groups
@@ -39,6 +40,18 @@ public:
   static void dxfOutTail(const KaDbEntity* pEntity, KaDbDxfFiler* pFiler);
   static KaResult dwgInAttribute(KaDbEntity* pEntity, KaDbDwgFiler* pFiler);
   static void dwgOutAttribute(const KaDbEntity* pEntity, KaDbDwgFiler* pFiler);
+  // The multiline part as an MTEXT of the attribute's database and properties; null for a single line.
+  KaSmartPtr<KaDbMText> multilineAsMText(const KaDbEntity* pOwner) const;
+  // The MTEXT becomes the multiline part, its plain text the single line; null makes a single line.
+  void setMultilineFromMText(const KaDbMText* pMText);
+  // The contents of the multiline part, its chunks joined.
+  KaString multilineContents() const;
+  // A save that keeps only the single line loses something: the multiline contents say more than it.
+  bool singleLineLoses() const { return isMultiline() && multilineContents() != m_text; }
+  // The text, tag, flags and multiline part of another attribute or definition (not the entity's own
+  // properties).
+  void copyAttributeText(const KaDbAttributeTextImpl& other);
+
   // The multiline part follows the text it is part of.
   void transformEmbedded(const KaGeMatrix3d& xform);
 

@@ -27,6 +27,9 @@ public:
     (void)newOcs;
   }
 
+  // A radius from the centre, a diameter from the far side: the distance either way.
+  double computeMeasurement() const override { return this->m_defPoint.distanceTo(m_chordPoint); }
+
   void auditKind(KaDbAuditInfo* pAudit) override
   {
     kaEntityAuditPoint(pAudit, this->m_id, L"DIMENSION", L"chordPoint", m_chordPoint, this->m_defPoint);

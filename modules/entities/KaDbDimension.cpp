@@ -9,6 +9,9 @@
 #include "KaGeExtents3d.h"
 #include "KaRxClass.h"
 
+#include <cmath>
+#include <numbers>
+
 namespace
 {
 KaResult dwgInCommon(KaDbDimension* pObject, KaDbDwgFiler* pFiler);
@@ -122,7 +125,11 @@ void dxfOutBlock(const KaDbDimension* pObject, KaDbDxfFiler* pFiler)
 void dxfOutFlags(const KaDbDimension* pObject, KaDbDxfFiler* pFiler)
 {
   const KaDbDimensionImpl* p = KaDbDimensionImpl::getImpl(pObject);
-  pFiler->wrInt16(70, static_cast<KaInt16>((p->m_flags & ~7) | p->kind()));
+  // R12 has only the older kinds (and no bit for the newer ones).
+  if (pFiler->dwgVersion() <= KaDb::kDHL_R12)
+    pFiler->wrInt16(70, static_cast<KaInt16>((p->m_flags & ~15) | p->r12Kind()));
+  else
+    pFiler->wrInt16(70, static_cast<KaInt16>((p->m_flags & ~7) | p->kind()));
 }
 
 void dxfOutStyle(const KaDbDimension* pObject, KaDbDxfFiler* pFiler)
@@ -133,7 +140,7 @@ void dxfOutStyle(const KaDbDimension* pObject, KaDbDxfFiler* pFiler)
   {
     const KaString name = p->styleName();
     if (name.iCompare(L"STANDARD") != 0 && pFiler->filerType() == KaDb::kFileFiler)
-      kaEntityWarn(pObject, L"DIMENSION", L"group 3 left out, DXF " + KaString(kaEntityDxfVersionName(pFiler->dwgVersion())) +
+      kaEntityWarn(pObject, p->dxfName(), L"group 3 left out, DXF " + KaString(kaEntityDxfVersionName(pFiler->dwgVersion())) +
                                                L" cannot hold it");
     return;
   }
@@ -167,7 +174,7 @@ void dxfOutLosses(const KaDbDimension* pObject, KaDbDxfFiler* pFiler)
                         : version <= KaDb::kDHL_R14 ? L"AC1014"
                         : version <= KaDb::kDHL_2000 ? L"AC1015"
                                                      : L"AC1018";
-  kaEntityWarn(pObject, L"DIMENSION",
+  kaEntityWarn(pObject, p->dxfName(),
                KaString(n == 1 ? L"group " : L"groups ") + codes + L" left out, DXF " + name +
                    (n == 1 ? L" cannot hold it" : L" cannot hold them"));
 }
@@ -248,10 +255,10 @@ void dwgOutCommon(const KaDbDimension* pObject, KaDbDwgFiler* pFiler)
   if (pFiler->filerType() == KaDb::kFileFiler)
   {
     if (styleId.isNull() && !p->m_styleName.isEmpty())
-      kaEntityWarn(pObject, L"DIMENSION", L"dimension style \"" + p->m_styleName +
+      kaEntityWarn(pObject, p->dxfName(), L"dimension style \"" + p->m_styleName +
                                               L"\" left out, the drawing has no such style");
     if (blockId.isNull() && !p->m_blockName.isEmpty())
-      kaEntityWarn(pObject, L"DIMENSION", L"block \"" + p->m_blockName + L"\" left out, the drawing has no such block");
+      kaEntityWarn(pObject, p->dxfName(), L"block \"" + p->m_blockName + L"\" left out, the drawing has no such block");
   }
   pFiler->wrHardPointerId(styleId);
   pFiler->wrHardPointerId(blockId);
@@ -368,14 +375,42 @@ bool KaDbDimensionImpl::dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode)
     m_styleId = kaEntityDimStyleId(m_pDatabase ? m_pDatabase : pFiler->database(), m_styleName);
     return true;
   case 70:
-    // The kind is the class's.
-    m_flags = static_cast<KaInt16>(pFiler->rdInt16() & ~7);
+    // The kind is the class's (the newer kinds take bit 8 too).
+    m_flags = static_cast<KaInt16>(pFiler->rdInt16() & (kind() > 7 ? ~15 : ~7));
     return true;
   default:
     return kaEntityReadAngleGroup(pFiler, groupCode, 53, m_textRotation) ||
            kaEntityReadAngleGroup(pFiler, groupCode, 51, m_horizontalRotation) ||
            kaEntityReadNormalGroup(this, pFiler, groupCode);
   }
+}
+
+double KaDbDimensionImpl::planeAngle(const KaGeVector3d& direction, const KaGeVector3d& normal)
+{
+  KaGeVector3d v = direction;
+  v.transformBy(kaEntityOcsToWorld(normal).transpose());
+  return kaEntityNormalAngle(std::atan2(v.y, v.x));
+}
+
+double KaDbDimensionImpl::angleThrough(const KaGePoint3d& center, const KaGePoint3d& a, const KaGePoint3d& b,
+                                       const KaGePoint3d& through, const KaGeVector3d& normal)
+{
+  constexpr double kTurn = 2.0 * std::numbers::pi;
+  const double from = planeAngle(a - center, normal);
+  const double sweep = kaEntityNormalAngle(planeAngle(b - center, normal) - from);
+  if ((through - center).isZeroLength())
+    return sweep;
+  const double at = kaEntityNormalAngle(planeAngle(through - center, normal) - from);
+  return at <= sweep ? sweep : kTurn - sweep;
+}
+
+void KaDbDimensionImpl::measureAfterRead(int version, int filerType)
+{
+  if (filerType != KaDb::kFileFiler || version >= KaDb::kDHL_2000)
+    return;
+  const double measured = computeMeasurement();
+  if (std::isfinite(measured))
+    m_measurement = measured;
 }
 
 double KaDbDimensionImpl::transformAngle(double angle, const KaGeMatrix3d& xform, const KaGeMatrix3d& ocs,
@@ -631,6 +666,9 @@ KaResult KaDbDimension::transformBy(const KaGeMatrix3d& xform)
   p->m_textRotation = KaDbDimensionImpl::transformAngle(p->m_textRotation, xform, ocs, newOcs);
   p->m_horizontalRotation = KaDbDimensionImpl::transformAngle(p->m_horizontalRotation, xform, ocs, newOcs);
   p->m_normal = normal;
+  // A scale that is not uniform changes lengths and angles alike: measured anew from the moved points.
+  if (const double measured = p->computeMeasurement(); std::isfinite(measured))
+    p->m_measurement = measured;
   return eOk;
 }
 
@@ -674,5 +712,30 @@ KaResult KaDbDimension::getGeomExtents(KaGeExtents3d& extents) const
       box.addPoint(point);
   }
   extents = box;
+  return eOk;
+}
+
+KaResult KaDbDimension::subExplode(KaDbEntityPtrArray& pieces) const
+{
+  // The dimension's block holds its drawing in world coordinates.
+  const KaDbObjectId blockId = dimBlockId();
+  if (blockId.isNull())
+    return eNotApplicable;
+  KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(blockId.safeOpenObject(KaDb::kForRead).get());
+  if (pBlock.isNull())
+    return eNotApplicable;
+  KaDbEntityPtrArray found;
+  for (KaDbObjectIteratorPtr pIter = pBlock->newIterator(); !pIter->done(); pIter->step())
+  {
+    KaDbEntityPtr pEntity = KaDbEntity::cast(pIter->entity().get());
+    if (pEntity.isNull())
+      continue;
+    KaDbEntityPtr pCopy = KaDbEntity::cast(pEntity->clone().get());
+    if (pCopy.isNull())
+      return eNotApplicable;
+    found.append(pCopy);
+  }
+  for (unsigned i = 0; i < found.length(); ++i)
+    pieces.append(found[i]);
   return eOk;
 }

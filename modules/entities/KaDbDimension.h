@@ -24,6 +24,8 @@ public:
     kRadial = 4,
     kAngular3Point = 5,
     kOrdinate = 6,
+    // Group 70's low four bits of a large radial dimension (an arc-length one gives kAngular3Point).
+    kRadialLarge = 9,
   };
   Kind kind() const;
 
@@ -74,6 +76,10 @@ public:
 
 protected:
   explicit KaDbDimension(KaDbObjectImpl* pImpl);
+
+protected:
+  // The simpler entities it is made of.
+  KaResult subExplode(KaDbEntityPtrArray& pieces) const override;
 };
 
 using KaDbDimensionPtr = KaSmartPtr<KaDbDimension>;

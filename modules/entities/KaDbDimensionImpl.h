@@ -31,12 +31,24 @@ public:
   // The kind's points moved; ocs and newOcs take the plane's points to the world before and after.
   virtual void transformKind(const KaGeMatrix3d& xform, const KaGeMatrix3d& ocs, const KaGeMatrix3d& newOcs) = 0;
   virtual void auditKind(KaDbAuditInfo* pAudit) = 0;
+  // The kind R12 files give it (the newer kinds take the nearest older one).
+  virtual int r12Kind() const { return kind(); }
+  // What the kind's points measure: a length, or an angle in radians.
+  virtual double computeMeasurement() const = 0;
+  // Files before 2000 hold no measurement: it is worked out from the points once they are read.
+  void measureAfterRead(int version, int filerType);
 
   KaDbObjectId resolveBlock() const;
   // The style named before the drawing's styles were read is looked up when asked for.
   KaDbObjectId resolveStyle() const;
   KaString blockName() const;
   KaString styleName() const;
+  // The angle at the centre from the direction of a to that of b, turning about the normal the way that
+  // passes through the third point (either way when it lies on neither side).
+  static double angleThrough(const KaGePoint3d& center, const KaGePoint3d& a, const KaGePoint3d& b,
+                             const KaGePoint3d& through, const KaGeVector3d& normal);
+  // The plane's angle of a world direction (radians, [0, 2 pi)).
+  static double planeAngle(const KaGeVector3d& direction, const KaGeVector3d& normal);
   // The plane's angle of a direction after the transform, from the angle before.
   static double transformAngle(double angle, const KaGeMatrix3d& xform, const KaGeMatrix3d& ocs,
                                const KaGeMatrix3d& newOcs);

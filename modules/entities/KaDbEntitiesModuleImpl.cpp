@@ -52,6 +52,40 @@
 #include "KaDbMLeaderStyle.h"
 #include "KaDbFieldIdSet.h"
 #include "KaDbTableStyle.h"
+#include "KaDbAnnotScaleObjectContextData.h"
+#include "KaDbBlkRefObjectContextData.h"
+#include "KaDbEntityAnnotativePE.h"
+#include "KaDbRasterImage.h"
+#include "KaDbRasterImageDef.h"
+#include "KaDbRasterImageDefReactor.h"
+#include "KaDbRasterVariables.h"
+#include "KaDbWipeout.h"
+#include "KaDbWipeoutVariables.h"
+#include "KaDbUnderlayDefinition.h"
+#include "KaDbPdfDefinition.h"
+#include "KaDbDwfDefinition.h"
+#include "KaDbDgnDefinition.h"
+#include "KaDbUnderlayReference.h"
+#include "KaDbPdfReference.h"
+#include "KaDbDwfReference.h"
+#include "KaDbDgnReference.h"
+#include "KaDbArcDimension.h"
+#include "KaDbArrowBlocks.h"
+#include "KaDbRadialDimensionLarge.h"
+#include "KaDbSun.h"
+#include "KaDbLight.h"
+#include "KaDbSubDMesh.h"
+#include "KaDbHelix.h"
+#include "KaDbDimAssoc.h"
+#include "KaDbDetailViewStyle.h"
+#include "KaDbSectionViewStyle.h"
+#include "KaDbMentalRayRenderSettings.h"
+#include "KaDbRapidRTRenderSettings.h"
+#include "KaDbProxyObject.h"
+#include "KaDbProxyEntity.h"
+#include "KaDbRegion.h"
+#include "KaDb3dSolid.h"
+#include "KaDbBody.h"
 
 
 void KaDbEntitiesModuleImpl::auditDatabase(KaDbDatabase* pDb, KaDbAuditInfo* pAuditInfo)
@@ -135,9 +169,38 @@ KaDbObjectId KaDbEntitiesModuleImpl::verifyDefTableStyle(KaDbDatabase* pDb)
                                              [](KaDbTableStyle* p, int measurement) { p->initTableStyle(measurement); });
 }
 
+bool KaDbEntitiesModuleImpl::mleaderStyleScale(const KaDbObject* pStyle, bool& annotative, double& scale)
+{
+  KaDbMLeaderStylePtr p = KaDbMLeaderStyle::cast(pStyle);
+  if (p.isNull())
+    return false;
+  annotative = p->annotative();
+  scale = p->scale();
+  return true;
+}
+
 KaDbAuditInfo* KaDbEntitiesModuleImpl::newAuditInfo()
 {
   return new KaDbAuditInfo;
+}
+
+KaDbObjectId KaDbEntitiesModuleImpl::arrowBlock(KaDbDatabase* pDb, const KaString& name)
+{
+  return kadbArrowBlock(pDb, name);
+}
+
+// Two lines by layer at +0.5 and -0.5 with the given linetype.
+KaSmartPtr<KaDbMlineStyle> KaDbEntitiesModuleImpl::newDefaultMlineStyle(const KaDbObjectId& linetypeId)
+{
+  KaDbMlineStylePtr pStyle = KaDbMlineStyle::createObject();
+  pStyle->initMlineStyle();
+  while (pStyle->numElements() > 0)
+    pStyle->removeElementAt(0);
+  KaCmColor byLayer;
+  byLayer.setColorMethod(KaCmEntityColor::kByLayer);
+  pStyle->addElement(0.5, byLayer, linetypeId);
+  pStyle->addElement(-0.5, byLayer, linetypeId);
+  return pStyle;
 }
 
 // Parents before children; removed in the opposite order.
@@ -197,6 +260,49 @@ void KaDbEntitiesModuleImpl::rxInitEntities()
   KaDbMLeaderStyle::rxInit();
   KaDbFieldIdSet::rxInit();
   KaDbTableStyle::rxInit();
+  // annotative context data
+  KaDbAnnotScaleObjectContextData::rxInit();
+  KaDbBlkRefObjectContextData::rxInit();
+  KaDbEntityAnnotativePE::attach();
+  // raster images, wipeouts and their settings (the core's frame variables reach the settings)
+  KaDbRasterImageDef::rxInit();
+  KaDbRasterImageDefReactor::rxInit();
+  KaDbRasterVariables::rxInit();
+  KaDbWipeoutVariables::rxInit();
+  KaDbRasterVariables::rxInitFrameSettings();
+  KaDbRasterImage::rxInit();
+  KaDbWipeout::rxInit();
+  // underlays and their definitions
+  KaDbUnderlayDefinition::rxInit();
+  KaDbPdfDefinition::rxInit();
+  KaDbDwfDefinition::rxInit();
+  KaDbDgnDefinition::rxInit();
+  KaDbUnderlayReference::rxInit();
+  KaDbPdfReference::rxInit();
+  KaDbDwfReference::rxInit();
+  KaDbDgnReference::rxInit();
+  // arc-length and large radial dimensions
+  KaDbArcDimension::rxInit();
+  KaDbRadialDimensionLarge::rxInit();
+  // 3D data and lighting: modeler entities, sun, lights, meshes, helixes (after the spline)
+  KaDbRegion::rxInit();
+  KaDb3dSolid::rxInit();
+  KaDbBody::rxInit();
+  KaDbSun::rxInit();
+  KaDbLight::rxInit();
+  KaDbSubDMesh::rxInit();
+  KaDbHelix::rxInit();
+  // proxies of files
+  KaDbProxyObject::rxInit();
+  KaDbProxyEntity::rxInit();
+  // dimension associations
+  KaDbDimAssoc::rxInit();
+  // view styles of model documentation
+  KaDbDetailViewStyle::rxInit();
+  KaDbSectionViewStyle::rxInit();
+  // render settings
+  KaDbMentalRayRenderSettings::rxInit();
+  KaDbRapidRTRenderSettings::rxInit();
 }
 
 void KaDbEntitiesModuleImpl::rxUninitEntities()
@@ -205,6 +311,49 @@ void KaDbEntitiesModuleImpl::rxUninitEntities()
   KaDbTableStyle::rxUninit();
   KaDbFieldIdSet::rxUninit();
   KaDbMLeaderStyle::rxUninit();
+  // annotative context data
+  KaDbEntityAnnotativePE::detach();
+  KaDbBlkRefObjectContextData::rxUninit();
+  KaDbAnnotScaleObjectContextData::rxUninit();
+  // underlays and their definitions
+  KaDbDgnReference::rxUninit();
+  KaDbDwfReference::rxUninit();
+  KaDbPdfReference::rxUninit();
+  KaDbUnderlayReference::rxUninit();
+  KaDbDgnDefinition::rxUninit();
+  KaDbDwfDefinition::rxUninit();
+  KaDbPdfDefinition::rxUninit();
+  KaDbUnderlayDefinition::rxUninit();
+  // raster images, wipeouts and their settings
+  KaDbWipeout::rxUninit();
+  KaDbRasterImage::rxUninit();
+  KaDbRasterVariables::rxUninitFrameSettings();
+  KaDbWipeoutVariables::rxUninit();
+  KaDbRasterVariables::rxUninit();
+  KaDbRasterImageDefReactor::rxUninit();
+  KaDbRasterImageDef::rxUninit();
+  // arc-length and large radial dimensions
+  KaDbRadialDimensionLarge::rxUninit();
+  KaDbArcDimension::rxUninit();
+  // render settings
+  KaDbRapidRTRenderSettings::rxUninit();
+  KaDbMentalRayRenderSettings::rxUninit();
+  // view styles of model documentation
+  KaDbSectionViewStyle::rxUninit();
+  KaDbDetailViewStyle::rxUninit();
+  // dimension associations
+  KaDbDimAssoc::rxUninit();
+  // proxies of files
+  KaDbProxyEntity::rxUninit();
+  KaDbProxyObject::rxUninit();
+  // 3D data and lighting
+  KaDbHelix::rxUninit();
+  KaDbSubDMesh::rxUninit();
+  KaDbLight::rxUninit();
+  KaDbSun::rxUninit();
+  KaDbBody::rxUninit();
+  KaDb3dSolid::rxUninit();
+  KaDbRegion::rxUninit();
   // dimensions
   KaDbOrdinateDimension::rxUninit();
   KaDbRadialDimension::rxUninit();

@@ -6,6 +6,8 @@
 
 #include "KaGeMatrix3d.h"
 
+#include <cmath>
+
 // The record of an aligned or a rotated dimension: two extension line origins, a rotation and an
 // oblique angle, alike in both kinds.
 template <class Object, class Self, int Kind>
@@ -35,6 +37,18 @@ public:
     m_rotation = KaDbDimensionImpl::transformAngle(m_rotation, xform, ocs, newOcs);
     m_oblique = KaDbDimensionImpl::transformAngle(m_oblique, xform, ocs, newOcs);
     this->m_measurement *= length;
+  }
+
+  double computeMeasurement() const override
+  {
+    KaGeVector3d span = m_xLine2 - m_xLine1;
+    const KaGeVector3d normal = this->m_normal;
+    span -= normal * span.dotProduct(normal);
+    if (Kind != 0)
+      return span.length();
+    KaGeVector3d along(std::cos(m_rotation), std::sin(m_rotation), 0.0);
+    along.transformBy(kaEntityOcsToWorld(normal));
+    return std::fabs(span.dotProduct(along));
   }
 
   void auditKind(KaDbAuditInfo* pAudit) override

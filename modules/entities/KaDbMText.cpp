@@ -1,6 +1,8 @@
 #include "KaDbMText.h"
+#include "KaDbText.h"
 #include "KaDbMTextImpl.h"
 
+#include "KaDbBlockTableRecord.h"
 #include "KaDbDxfLoader.h"
 #include "KaDbEntityFilingSteps.h"
 #include "KaDbEntityMembers.h"
@@ -11,6 +13,9 @@
 #include "KaDbDatabaseFiling.h"
 #include "KaDbDwgVersionNames.h"
 #include "KaResBuf.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -1320,6 +1325,85 @@ void mergeColumns(KaDbMText* pText, KaDbMTextImpl* p, KaDb::DwgVersion version)
   p->m_merged = true;
 }
 
+// The text cut after each column break ("\\N", kept at the end of its column as the linked form keeps it).
+std::vector<KaString> columnTexts(const KaString& text)
+{
+  std::vector<KaString> parts;
+  const int n = text.getLength();
+  int from = 0;
+  for (int i = 0; i + 1 < n; ++i)
+  {
+    if (text[i] != L'\\')
+      continue;
+    if (text[i + 1] == L'N')
+    {
+      parts.push_back(text.mid(from, i + 2 - from));
+      from = i + 2;
+    }
+    ++i; // an escaped character, a backslash included
+  }
+  parts.push_back(text.mid(from));
+  return parts;
+}
+
+// The further columns of the 2018 form as MTEXTs of their own beside the first, each a column's width and
+// gutter on along the text's direction, cut at its column breaks (more breaks than columns join the last).
+// The columns keep the first one's properties; without a break no cut can be made without font metrics.
+std::vector<KaDbObjectId> makeColumns(KaDbMText* pText, KaDbMTextImpl* p)
+{
+  std::vector<KaString> parts = columnTexts(p->m_text);
+  const std::size_t count = static_cast<std::size_t>(std::max(p->m_columnCount, 1));
+  while (parts.size() > count)
+  {
+    parts[parts.size() - 2] += parts.back();
+    parts.pop_back();
+  }
+  std::vector<KaDbObjectId> ids;
+  if (parts.size() < 2 || pText->database() == nullptr || pText->blockId().isNull())
+    return ids;
+  KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(pText->blockId().openObject(KaDb::kForWrite).get());
+  if (pBlock.isNull())
+    return ids;
+  KaGeVector3d step = p->directionOrDefault().normal() * (p->m_columnWidth + p->m_columnGutter);
+  if (p->m_columnFlowReversed)
+    step = -step;
+  for (std::size_t i = 1; i < parts.size(); ++i)
+  {
+    KaDbMTextPtr pColumn = KaDbMText::createObject();
+    pColumn->setPropertiesFrom(pText);
+    KaDbMTextImpl* c = KaDbMTextImpl::getImpl(pColumn.get());
+    c->m_location = p->m_location + step * static_cast<double>(i);
+    c->m_normal = p->m_normal;
+    c->m_direction = p->m_direction;
+    c->m_textHeight = p->m_textHeight;
+    c->m_width = p->m_width;
+    c->m_definedHeight = p->m_definedHeight;
+    c->m_attachment = p->m_attachment;
+    c->m_flow = p->m_flow;
+    c->m_styleId = p->m_styleId;
+    c->m_styleName = p->m_styleName;
+    c->m_lineSpacingStyle = p->m_lineSpacingStyle;
+    c->m_lineSpacingFactor = p->m_lineSpacingFactor;
+    c->m_backgroundFlags = p->m_backgroundFlags;
+    c->m_backgroundColor = p->m_backgroundColor;
+    c->m_backgroundScale = p->m_backgroundScale;
+    c->m_backgroundTransparency = p->m_backgroundTransparency;
+    c->m_text = parts[i];
+    ids.push_back(pBlock->appendKaDbEntity(pColumn.get()));
+    if (p->m_definedHeight != 0.0)
+    {
+      std::vector<KaResBufPtr> items;
+      append(items, KaResBuf::newRb(1000, KaString(kHeightBegin)));
+      appendKey(items, 46, KaResBuf::newRb(1040, p->m_definedHeight));
+      append(items, KaResBuf::newRb(1000, KaString(kHeightEnd)));
+      pColumn->setXData(chainOf(items).get());
+    }
+  }
+  p->m_text = parts[0];
+  p->m_linkedColumns = ids;
+  return ids;
+}
+
 // Up to 2013: the column fields go back into the extended data (the linked columns listed again).
 void linkColumns(KaDbMText* pText, KaDbMTextImpl* p, KaDb::DwgVersion version)
 {
@@ -1349,6 +1433,9 @@ void linkColumns(KaDbMText* pText, KaDbMTextImpl* p, KaDb::DwgVersion version)
   for (const KaDbObjectId& id : p->m_linkedColumns)
     if (!id.isNull() && !id.isErased())
       live.push_back(id);
+  // Static columns break where the text says; dynamic ones flow by font metrics, which readers have.
+  if (live.empty() && p->m_columnCount > 1 && p->m_columnType == KaDbMText::kStaticColumns)
+    live = makeColumns(pText, p);
   if (!live.empty())
   {
     append(items, KaResBuf::newRb(1000, KaString(kColumnsBegin)));
@@ -1361,7 +1448,7 @@ void linkColumns(KaDbMText* pText, KaDbMTextImpl* p, KaDb::DwgVersion version)
     }
     append(items, KaResBuf::newRb(1000, KaString(kColumnsEnd)));
   }
-  else if (p->m_columnCount > 1 && p->m_columnType == KaDbMText::kStaticColumns)
+  else if (p->m_columnCount > 1 && p->m_columnType == KaDbMText::kStaticColumns) // no column break to cut at
     kaEntityWarn(pText, L"MTEXT",
                  KaString().format(L"its %d columns written as one MTEXT with their data, ", p->m_columnCount) +
                      savedAs(pText, version) + L" holds each further column as an MTEXT of its own");
@@ -1372,6 +1459,88 @@ void linkColumns(KaDbMText* pText, KaDbMTextImpl* p, KaDb::DwgVersion version)
     append(items, KaResBuf::newRb(1000, KaString(kHeightEnd)));
   }
   pText->setXData(chainOf(items).get());
+}
+} // namespace
+
+namespace
+{
+// A paragraph's words in lines of at most maxChars characters; a longer word keeps a line of its own.
+void wrapParagraph(const KaString& paragraph, int maxChars, std::vector<KaString>& lines)
+{
+  KaString line;
+  bool any = false;
+  int at = 0;
+  const int n = paragraph.getLength();
+  while (at <= n)
+  {
+    int end = at;
+    while (end < n && paragraph[end] != L' ')
+      ++end;
+    const KaString word = paragraph.mid(at, end - at);
+    at = end + 1;
+    if (!any)
+    {
+      line = word;
+      any = true;
+    }
+    else if (line.getLength() + 1 + word.getLength() <= maxChars)
+      line += KaString(L" ") + word;
+    else
+    {
+      lines.push_back(line);
+      line = word;
+    }
+  }
+  lines.push_back(line);
+}
+
+std::vector<KaString> wrapAll(const std::vector<KaString>& paragraphs, int maxChars)
+{
+  std::vector<KaString> lines;
+  for (const KaString& paragraph : paragraphs)
+    wrapParagraph(paragraph, std::max(maxChars, 1), lines);
+  return lines;
+}
+
+// R12's TEXT lines of an MTEXT: its paragraphs, wrapped at its width. Without font metrics a character's
+// advance is estimated: from the height of the text as last laid out (its line count) where the file gave
+// it, else as 0.8 of the text height. *pWrapped tells whether wrapping made more lines.
+std::vector<KaString> r12Lines(const KaDbMTextImpl* p, bool* pFormatted, bool* pWrapped)
+{
+  const std::vector<KaString> paragraphs = KaDbMText::plainLines(p->m_text, pFormatted);
+  *pWrapped = false;
+  const double h = p->m_textHeight;
+  if (!(p->m_width > 0.0) || !(h > 0.0) || !std::isfinite(p->m_width / h))
+    return paragraphs;
+  const auto linesAt = [&](double advance) {
+    return wrapAll(paragraphs, static_cast<int>(std::min(p->m_width / advance, 1e6)));
+  };
+  double advance = 0.8 * h;
+  const double spacing = h * kLineSpacing * p->m_lineSpacingFactor;
+  if (p->m_extentsHeight > h && spacing > 0.0)
+  {
+    const std::size_t laid = static_cast<std::size_t>(std::lround((p->m_extentsHeight - h) / spacing)) + 1;
+    // More advance, more lines: the narrowest and widest advances that give the lines laid out.
+    double lo = 0.01 * h, hi = 10.0 * h;
+    for (int i = 0; i < 60; ++i)
+    {
+      const double mid = std::sqrt(lo * hi);
+      (linesAt(mid).size() >= laid ? hi : lo) = mid;
+    }
+    const double least = hi;
+    lo = least;
+    hi = 10.0 * h;
+    for (int i = 0; i < 60; ++i)
+    {
+      const double mid = std::sqrt(lo * hi);
+      (linesAt(mid).size() > laid ? hi : lo) = mid;
+    }
+    if (linesAt(least).size() == laid)
+      advance = std::sqrt(least * lo);
+  }
+  std::vector<KaString> lines = linesAt(advance);
+  *pWrapped = lines.size() > paragraphs.size();
+  return lines;
 }
 } // namespace
 
@@ -1387,10 +1556,12 @@ KaSmartPtr<KaDbObject> KaDbMText::decomposeForSave(KaDb::DwgVersion version, KaD
   if (p->m_r12Lines)
   {
     p->m_merged = false;
-    bool formatted = false;
-    const std::size_t lines = plainLines(p->m_text, &formatted).size();
+    bool formatted = false, wrapped = false;
+    const std::size_t lines = r12Lines(p, &formatted, &wrapped).size();
     kaEntityWarn(this, L"MTEXT",
                  KaString().format(L"written as %d TEXT line%ls", static_cast<int>(lines), lines == 1 ? L"" : L"s") +
+                     (wrapped ? KaString(L" wrapped at its width by an estimated character width (no font metrics)")
+                              : KaString()) +
                      (formatted ? KaString(L", formatting codes left out") : KaString()) + L", DXF " +
                      kaEntityDxfVersionName(version) + L" cannot hold it");
   }
@@ -1417,8 +1588,8 @@ void KaDbMText::writeR12Lines(KaDbDxfFiler* pFiler) const
 {
   const KaDbMTextImpl* p = KaDbMTextImpl::getImpl(this);
   const KaDbEntityImpl* e = p;
-  bool formatted = false;
-  const std::vector<KaString> lines = plainLines(p->m_text, &formatted);
+  bool formatted = false, wrapped = false;
+  const std::vector<KaString> lines = r12Lines(p, &formatted, &wrapped);
   const KaGeMatrix3d toPlane = kaEntityOcsToWorld(p->m_normal).transpose();
   const KaGeVector3d x = p->directionOrDefault().normal();
   const KaGeVector3d y = p->m_normal.normal().crossProduct(x);
@@ -1481,4 +1652,38 @@ void KaDbMText::writeR12Lines(KaDbDxfFiler* pFiler) const
       pFiler->wrVector3d(210, p->m_normal);
     pFiler->wrInt16(73, vMode);
   }
+}
+
+KaResult KaDbMText::subExplode(KaDbEntityPtrArray& pieces) const
+{
+  const KaDbMTextImpl* p = KaDbMTextImpl::getImpl(this);
+  const std::vector<KaString> lines = plainLines(p->m_merged ? p->m_mergedText : p->m_text);
+  const KaGeMatrix3d toPlane = kaEntityOcsToWorld(p->m_normal).transpose();
+  const KaGeVector3d x = p->directionOrDefault().normal();
+  const KaGeVector3d y = p->m_normal.normal().crossProduct(x);
+  KaGeVector3d along = x;
+  along.transformBy(toPlane);
+  const double rotation = kaEntityNormalAngle(std::atan2(along.y, along.x));
+  const double spacing = p->m_textHeight * kLineSpacing * p->m_lineSpacingFactor;
+  const int column = std::clamp((p->m_attachment - 1) % 3, 0, 2);
+  const int row = std::clamp((p->m_attachment - 1) / 3, 0, 2);
+  const double span = spacing * static_cast<double>(lines.empty() ? 0 : lines.size() - 1);
+  const double first = row == 0 ? 0.0 : row == 1 ? span / 2.0 : span;
+  for (std::size_t i = 0; i < lines.size(); ++i)
+  {
+    KaDbTextPtr pText = KaDbText::createObject();
+    pText->setPropertiesFrom(this, false);
+    pText->setNormal(p->m_normal);
+    const KaGePoint3d at = p->m_location + y * (first - spacing * static_cast<double>(i));
+    pText->setTextStyle(p->m_styleId);
+    pText->setHeight(p->m_textHeight);
+    pText->setTextString(lines[i]);
+    pText->setRotation(rotation);
+    pText->setHorizontalMode(static_cast<KaDb::TextHorzMode>(column));
+    pText->setVerticalMode(static_cast<KaDb::TextVertMode>(3 - row));
+    pText->setPosition(at);
+    pText->setAlignmentPoint(at);
+    pieces.append(KaDbEntityPtr(pText.get()));
+  }
+  return eOk;
 }

@@ -4,6 +4,8 @@
 #include "KaDbDimensionFiling.h"
 #include "KaDbEntityMembers.h"
 
+#include <cmath>
+
 namespace
 {
 KaResult dwgIn(KaDbOrdinateDimension* pObject, KaDbDwgFiler* pFiler);
@@ -73,6 +75,15 @@ void KaDbOrdinateDimensionImpl::transformKind(const KaGeMatrix3d& xform, const K
   m_measurement *= length;
   (void)ocs;
   (void)newOcs;
+}
+
+// From the origin (the definition point) along the axis the flag names, in the plane.
+double KaDbOrdinateDimensionImpl::computeMeasurement() const
+{
+  const KaGeMatrix3d ocs = kaEntityOcsToWorld(m_normal);
+  const KaGeVector3d axis = (m_flags & 64) ? KaGeVector3d(ocs(0, 0), ocs(1, 0), ocs(2, 0))
+                                           : KaGeVector3d(ocs(0, 1), ocs(1, 1), ocs(2, 1));
+  return std::fabs((m_definingPoint - m_defPoint).dotProduct(axis));
 }
 
 void KaDbOrdinateDimensionImpl::auditKind(KaDbAuditInfo* pAudit)

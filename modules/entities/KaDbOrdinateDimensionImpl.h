@@ -13,6 +13,7 @@ public:
   void kindPoints(std::vector<KaGePoint3d>& points) const override;
   void transformKind(const KaGeMatrix3d& xform, const KaGeMatrix3d& ocs, const KaGeMatrix3d& newOcs) override;
   void auditKind(KaDbAuditInfo* pAudit) override;
+  double computeMeasurement() const override;
 
   KaGePoint3d m_definingPoint{};
   KaGePoint3d m_leaderEnd{};

@@ -127,7 +127,8 @@ class Judge:
         cin.update(tin)
         cout.update(tout)
         if self.target.split()[0] in ("ACAD9", "ACAD10", "ACAD12"):
-            # A light polyline is a POLYLINE with its VERTEXes in R12 files: one entity in two forms.
+            # A light polyline is a POLYLINE with its VERTEXes in R12 files, the newer dimension kinds are
+            # DIMENSIONs: one entity in two forms.
             cin, cout = same_form(cin, R12_FORMS), same_form(cout, R12_FORMS)
         self._compare_counts(name, cin, cout, log_lines)
         self._compare_audits(name, doc_in, audit_in, doc_out)
@@ -193,7 +194,7 @@ class Judge:
             self.problem(name, "audit", kind, "ezdxf's audit of the output finds it, of the input not")
 
 
-R12_FORMS = {"LWPOLYLINE": "POLYLINE"}
+R12_FORMS = {"LWPOLYLINE": "POLYLINE", "ARC_DIMENSION": "DIMENSION", "LARGE_RADIAL_DIMENSION": "DIMENSION"}
 
 
 def same_form(count, forms):

@@ -150,19 +150,22 @@ TEST_F(Markers, TheAuditOfAReferenceRepairsItsScaleAndBringsBackItsBlock)
   pInsert->setBlockTableRecord(door);
   KaDbBlockReferenceImpl::getImpl(pInsert.get())->m_scale = KaGeScale3d(0.0, 2.0, 0.0);
   door.safeOpenObject(KaDb::kForWrite)->erase();
+  // The scale is mended with or without fixing: an insert cannot stand with a zero factor.
   struct Cases
   {
     bool fix;
     KaGeScale3d scale;
     bool erased;
-  } const cases[] = {{false, KaGeScale3d(0.0, 2.0, 0.0), true}, {true, KaGeScale3d(1.0, 2.0, 1.0), false}};
+    int fixes;
+  } const cases[] = {{false, KaGeScale3d(1.0, 2.0, 1.0), true, 1}, {true, KaGeScale3d(1.0, 2.0, 1.0), false, 2}};
   for (const Cases& c : cases)
   {
+    KaDbBlockReferenceImpl::getImpl(pInsert.get())->m_scale = KaGeScale3d(0.0, 2.0, 0.0);
     KaDbAuditInfo audit;
     audit.setFixErrors(c.fix);
     KaDbBlockReferenceImpl::getImpl(pInsert.get())->audit(&audit);
     EXPECT_EQ(audit.numErrors(), 2) << c.fix;
-    EXPECT_EQ(audit.numFixes(), c.fix ? 2 : 0);
+    EXPECT_EQ(audit.numFixes(), c.fixes);
     EXPECT_EQ(pInsert->scaleFactors().sy, c.scale.sy);
     EXPECT_EQ(pInsert->scaleFactors().sx, c.scale.sx);
     EXPECT_EQ(door.isErased(), c.erased);

@@ -197,16 +197,9 @@ TEST_F(DimensionInfoAudit, ArrowBlocksAreFoundWithOrWithoutTheirUnderscore)
   {
     EXPECT_EQ(e.code(), eNoDatabase);
   }
-  // A missing arrow block is not made until the entity module draws arrows.
-  try
-  {
-    KaDmUtil::getArrowId(L"Dot", m_pDb.get());
-    ADD_FAILURE() << "made";
-  }
-  catch (const KaError& e)
-  {
-    EXPECT_EQ(e.code(), eNotImplementedYet);
-  }
+  // A missing arrow block is the entity module's to make.
+  const KaDbObjectId dot = KaDmUtil::getArrowId(L"Dot", m_pDb.get());
+  EXPECT_EQ(KaDmUtil::arrowName(dot), KaString(L"Dot"));
   KaResBufPtr pName = KaResBuf::newRb(1000, KaString(L"Closed"));
   EXPECT_EQ(KaDbObjectId(_getArrowIdFromResBuf(pName.get(), m_pDb.get())), closed);
 }

@@ -141,10 +141,10 @@ TEST_F(QuasiVariablesTest, NamesReadOnlyUnknownAndCase)
       {L"DATE", eOk, eNotApplicable},       {L"cdate", eOk, eNotApplicable},
       {L"DwgName", eOk, eNotApplicable},    {L"WORLDUCS", eOk, eNotApplicable},
       {L"NOSUCHQUASI", eInvalidInput, eInvalidInput},
-      // The active viewport's read-only ones; waiting for the layouts and the visual styles: result 3,
-      // nothing changed.
+      // The active viewport's read-only ones; CTAB of a drawing without layouts: the open fails, nothing
+      // changed.
       {L"viewctr", eOk, eNotApplicable},
-      {L"CTAB", eNotImplementedYet, eNotImplementedYet}, {L"VSEDGES", eNotImplementedYet, eNotImplementedYet},
+      {L"CTAB", eNullObjectId, eNullObjectId},
   };
   for (const auto& c : cases)
   {
@@ -193,11 +193,12 @@ TEST_F(QuasiVariablesTest, SpaceDependentVariablesInModelAndPaperSpace)
   EXPECT_EQ(m_pDb->getSysVar(KaString(L"UCSNAME"))->restype(), 330);
   header().setUCSORTHOVIEW(3);
   EXPECT_EQ(m_pDb->getSysVar(KaString(L"UCSNAME"))->getInt16(), 3);
-  // In a layout the side follows the layout's active viewport: that waits, and nothing is written.
+  // In a layout the side follows the layout's active viewport: a drawing without layouts has none, and
+  // nothing is written (the layouts' own cases are with the viewports' tests).
   header().setTILEMODE(false);
   for (const wchar_t* name : {L"INSBASE", L"EXTMIN", L"LIMCHECK", L"UCSORG", L"WORLDUCS", L"ANNOALLVISIBLE"})
-    EXPECT_EQ(get(name), eNotImplementedYet) << KaString(name).toUtf8();
-  EXPECT_EQ(set(L"INSBASE", KaResBuf::newRb(5009, KaGePoint3d(0, 0, 0))), eNotImplementedYet);
+    EXPECT_NE(get(name), eOk) << KaString(name).toUtf8();
+  EXPECT_NE(set(L"INSBASE", KaResBuf::newRb(5009, KaGePoint3d(0, 0, 0))), eOk);
   EXPECT_TRUE(m_pDb->getINSBASE().isEqualTo(KaGePoint3d(1, 2, 3)));
   EXPECT_EQ(m_pDb->getPINSBASE(), KaGePoint3d(0, 0, 0));
 }

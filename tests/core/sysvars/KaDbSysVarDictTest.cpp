@@ -1,6 +1,7 @@
 // The system-variable dictionary: every key read and written back by name, the conversions of the values,
 // the two setters the dictionary replaces, and the refusals of the access by name.
 
+#include "KaDmUtil.h"
 #include "KaSysVarFixture.h"
 #include "KaDbDictionary.h"
 #include "KaDbLayerTableRecord.h"
@@ -80,7 +81,7 @@ int quasiRestype(const char* kind, const std::string& name)
       {"DWGNAME", 5005}, {"DWGPREFIX", 5005}, {"DWGTITLED", 5003}, {"EXTMAX", 5009}, {"EXTMIN", 5009},
       {"SYSCODEPAGE", 5003}, {"UCSNAME", 330}, {"UCSORG", 5009}, {"UCSXDIR", 5009}, {"UCSYDIR", 5009},
       {"WORLDUCS", 5003}, {"LOGINNAME", 5005}, {"DATE", 5001}, {"CDATE", 5001}, {"CGEOCS", 5005},
-      {"CANNOSCALEVALUE", 5001},
+      {"CANNOSCALEVALUE", 5001}, {"DIMANNO", 5003},
       {"STUDENTDRAWING", 5003},
       // Of the active viewport.
       {"BACKZ", 5001}, {"FRONTZ", 5001}, {"TARGET", 5009}, {"VIEWCTR", 5009}, {"VIEWDIR", 5009},
@@ -98,7 +99,8 @@ bool refusesNull(const char* rule)
   const std::string r(rule);
   return r.rfind("Layer(false", 0) == 0 || r.rfind("Linetype(false", 0) == 0 || r == "TextStyle(false)" ||
          r == "DimStyle()" ||
-         r == "MLStyle()" || r == "TableStyle()" || r == "ViewDetailStyle()" || r == "ViewSectionStyle()";
+         r == "MLStyle()" || r == "TableStyle()" || r == "MLeaderStyle()" || r == "ViewDetailStyle()" ||
+         r == "ViewSectionStyle()";
 }
 
 #define KA_TEST_STRINGIFY(...) #__VA_ARGS__
@@ -107,6 +109,7 @@ bool refusesNull(const char* rule)
 #define KA_TEST_RULE_TEXT_Waits(Run, What, Rule) ""
 #define KA_TEST_RULE_TEXT_None(Rule) ""
 #define KA_TEST_RULE_TEXT_Own(Rule) KA_TEST_STRINGIFY(Rule)
+#define KA_TEST_RULE_TEXT_OwnInRun(Rule) KA_TEST_STRINGIFY(Rule)
 
 std::map<std::string, Expected> expectations()
 {
@@ -133,15 +136,19 @@ std::map<std::string, Expected> expectations()
   keys["UNDOMARKS"] = {5010, eNotApplicable};
   keys["USERS1"] = keys["USERS2"] = keys["USERS3"] = keys["USERS4"] = keys["USERS5"] = {5005, eOk};
   keys["BINDTYPE"] = {5003, eOk};
+  // The current annotation scale is looked up in the scale list: a drawing without named objects has none.
 #define KA_TEST_QUASI_ROW(Name, Kind, Rule, ...) KA_TEST_QUASI_ROW_I(Name, Kind, __VA_ARGS__)
 #define KA_TEST_QUASI_ROW_I(Name, Kind, Source, What)                                                         \
-  keys[#Name] = std::string(#Source) == "Viewport" ? Expected{-1, eNullObjectId}                               \
-                : std::string(#Source) == "Waits" || std::string(#Name) == "IMAGEFRAME" || std::string(#Name) == "CTAB" \
+  keys[#Name] = std::string(#Source) == "Viewport" || std::string(#Source) == "Space" || std::string(#Name) == "CTAB" \
+                    ? Expected{-1, eNullObjectId}                                                              \
+                : std::string(#Source) == "Waits" || std::string(#Name) == "IMAGEFRAME"                        \
                     ? Expected{0, eNotImplementedYet}                                                          \
                     : Expected{quasiRestype(#Kind, #Name), std::string(#Kind) == "ReadOnly" ? eNotApplicable : eOk};
   KA_DB_QUASI_VARIABLES(KA_TEST_QUASI_ROW)
 #undef KA_TEST_QUASI_ROW_I
 #undef KA_TEST_QUASI_ROW
+  // The current annotation scale is looked up in the scale list: a drawing without named objects has none.
+  keys["CANNOSCALE"] = keys["CANNOSCALEVALUE"] = {-1, eNullObjectId};
   return keys;
 }
 
@@ -319,10 +326,10 @@ TEST_F(SysVarDictTest, AnnotativeDwgIsCheckedAgainstModelSpace)
   EXPECT_EQ(set(L"ANNOTATIVEDWG", KaResBuf::newRb(280, KaInt8(1))), eOk);
   EXPECT_EQ(m_pDb->getANNOTATIVEDWG(), 1);
   EXPECT_EQ(refusal(L"ANNOTATIVEDWG", KaResBuf::newRb(280, KaInt8(2))), "Requires 0 or 1 only.");
-  // With one, the walk of its entities is not built yet: refused, never taken on trust.
+  // With one, its model space is found through the tables, which this fixture does not start: refused
+  // with result 3, nothing stored (the walk of a real model space is with the annotation scales' tests).
   KaDbDatabaseImpl::getImpl(m_pDb.get())->m_tableIds[KaDbDatabaseImpl::kBlockTable] = m_pDb->addKaDbObject(KaSmartPtr<KaDbDictionary>(KaDbDictionary::desc()->create()).get());
   EXPECT_EQ(set(L"ANNOTATIVEDWG", KaResBuf::newRb(280, KaInt8(0))), eNotImplementedYet);
-  EXPECT_EQ(kaResultOf([&] { m_pDb->setANNOTATIVEDWG(0); }), eNotImplementedYet);
   EXPECT_EQ(m_pDb->getANNOTATIVEDWG(), 1);
 }
 
@@ -484,7 +491,7 @@ TEST_F(SysVarDictTest, RecordVariablesTurnBetweenTheirIdAndTheRecordName)
   EXPECT_TRUE(pWorld->getObjectId(m_pDb.get()).isNull());
 
   // Dimension styles by name as the other records; arrow blocks: "." and the empty name are none, a
-  // missing arrow block is not made until the entity module draws arrows.
+  // missing built-in arrow block is made by the entity module.
   KaResBufPtr pStyle = KaResBuf::newRb(5005, KaString(L"No such style"));
   EXPECT_EQ(kaResultOf([&] { kadbSysVarInfo(KaString(L"DIMSTYLE"))->mapType(m_pDb.get(), pStyle.get(), 1); }),
             eInvalidInput);
@@ -496,8 +503,9 @@ TEST_F(SysVarDictTest, RecordVariablesTurnBetweenTheirIdAndTheRecordName)
     EXPECT_TRUE(pName->getObjectId(m_pDb.get()).isNull());
   }
   KaResBufPtr pDot = KaResBuf::newRb(5005, KaString(L"Dot"));
-  EXPECT_EQ(kaResultOf([&] { kadbSysVarInfo(KaString(L"DIMBLK"))->mapType(m_pDb.get(), pDot.get(), 1); }),
-            eNotImplementedYet);
+  kadbSysVarInfo(KaString(L"DIMBLK"))->mapType(m_pDb.get(), pDot.get(), 1);
+  ASSERT_EQ(pDot->restype(), 330);
+  EXPECT_EQ(KaDmUtil::arrowName(pDot->getObjectId(m_pDb.get())), KaString(L"Dot"));
 }
 
 namespace

@@ -1,6 +1,7 @@
 // The TABLES section through the tables of the core: heads and records become objects where their
 // classes are built, in the R13 form and the R12 form, and are written back from them.
 #include "KaDxfTestCore.h"
+#include "KaDbSymUtil.h"
 #include "KaDxfItems.h"
 #include "KaDbRegAppTable.h"
 #include "KaDbRegAppTableRecord.h"
@@ -260,4 +261,27 @@ TEST_F(DxfTables, DimensionStylesTravelThroughEveryVersionAndEncoding)
   for (const std::string& w : warnings())
     named = named || kaContains(w, "DIMSTYLE handle 1D: group 342 left out");
   EXPECT_TRUE(named);
+}
+
+// A built-in arrow an R14 style names without a block of it is made for a version that points at blocks.
+TEST_F(DxfTables, BuiltInArrowsAStyleNamesAreMadeForNewerVersions)
+{
+  const std::string r14 = kaDxfItems(
+      "0|SECTION;2|HEADER;9|$ACADVER;1|AC1014;9|$HANDSEED;5|100;0|ENDSEC;0|SECTION;2|TABLES;"
+      "0|TABLE;2|DIMSTYLE;5|A;330|0;100|AcDbSymbolTable;70|1;"
+      "0|DIMSTYLE;105|1D;330|A;100|AcDbSymbolTableRecord;100|AcDbDimStyleTableRecord;2|MINE;70|0;"
+      "6|_DOT;7|OPEN30;0|ENDTAB;"
+      "0|TABLE;2|BLOCK_RECORD;5|B;330|0;100|AcDbSymbolTable;70|0;0|ENDTAB;0|ENDSEC;" + kTail);
+  KaDbDatabasePtr pDb = readBytes(r14);
+  m_host.warnings.clear();
+  KaDbDatabasePtr pBack = readBytes(writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2018));
+  bool named = false;
+  for (const std::string& w : warnings())
+    named = named || kaContains(w, "DIMSTYLE handle 1D: arrow block \"_Dot\" made for its arrow \"_DOT\"");
+  EXPECT_TRUE(named);
+  KaSmartPtr<KaDbSymbolTable> pTable = KaDbSymbolTable::cast(pBack->getDimStyleTableId().openObject(KaDb::kForRead).get());
+  KaDbDimStyleTableRecordPtr pStyle = KaDbDimStyleTableRecord::cast(pTable->getAt(L"MINE").openObject().get());
+  ASSERT_FALSE(pStyle.isNull());
+  EXPECT_EQ(KaDbSymUtil::getSymbolName(pStyle->dimblk1()), KaString(L"_Dot"));
+  EXPECT_EQ(KaDbSymUtil::getSymbolName(pStyle->dimblk2()), KaString(L"_Open30"));
 }

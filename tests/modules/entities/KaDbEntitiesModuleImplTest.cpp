@@ -1,7 +1,19 @@
 #include "KaCoreFixture.h"
 #include "KaDbAuditInfo.h"
+#include "KaDbBlockTableRecord.h"
+#include "KaDbEntity.h"
+#include "KaDbObjectIterator.h"
+#include "KaDbSymbolTable.h"
+#include "KaDbUtils.h"
+#include "KaDmUtil.h"
+#include "KaGeExtents3d.h"
+#include "KaMemoryDxfFiler.h"
 #include "KaDbDictionary.h"
 #include "KaDbEntitiesModule.h"
+#include "KaMemoryDxfFiler.h"
+#include "KaResultOf.h"
+#include "KaRxDictionary.h"
+#include "KaRxInit.h"
 #include "KaDbStub.h"
 #include "KaRoundTripHost.h"
 #include "KaRxDynamicLinker.h"
@@ -110,5 +122,143 @@ TEST_F(EntitiesModule, DefaultStylesOfANewDrawing)
   {
     EXPECT_EQ(e.code(), eNotThatKindOfClass);
   }
+}
+// CMLEADERSTYLE: an entry of the style dictionary, announced and recorded even when equal, with
+// MLEADERSCALE following the style (0 under an annotative one, which then refuses another scale); the
+// undo brings both back; mleaderstyle() makes the default style first.
+TEST_F(EntitiesModule, CurrentMultileaderStyleSetsTheScale)
+{
+  KaStaticRxObject<KaRoundTripHost> host;
+  KaDbEntitiesModule* pModule = KaDbEntitiesModule::load();
+  KaDbDatabasePtr pDb = host.createDatabase(false, KaDb::kEnglish);
+  std::unique_ptr<KaDbAuditInfo> pAudit(pModule->newAuditInfo());
+  pAudit->setFixErrors(true);
+  pDb->auditDatabase(pAudit.get());
+  EXPECT_TRUE(pDb->mleaderstyle().isNull()); // made, not made current
+  kadbVerifyDefMLeaderStyle(pDb.get());
+  // Styles of the module's class, made through the class dictionary and given their values as a file would.
+  auto addStyle = [&](const wchar_t* name, double scale, bool annotative) {
+    auto* pClass = dynamic_cast<KaRxClass*>(karxClassDictionary()->getAt(KaString(L"AcDbMLeaderStyle")).get());
+    KaDbObjectPtr pStyle = KaDbObject::cast(pClass->create().get());
+    KaMemoryDxfFiler dxf;
+    dxf.setVersion(KaDb::kDHL_2018);
+    dxf.wrSubclassMarker(KaString(L"AcDbMLeaderStyle"));
+    dxf.wrDouble(142, scale, -1);
+    dxf.wrBool(296, annotative);
+    EXPECT_EQ(pStyle->dxfInFields(&dxf), eOk);
+    KaDbDictionaryPtr pStyles =
+        KaDbDictionary::cast(pDb->getMLeaderStyleDictionaryId(false).openObject(KaDb::kForWrite).get());
+    return pStyles->setAt(name, pStyle.get());
+  };
+  const KaDbObjectId callout = addStyle(L"Callout", 2.5, false);
+  const KaDbObjectId standard = addStyle(L"Anno", 1.0, true);
+  EXPECT_EQ(kaResultOf([&] { pDb->setCMLEADERSTYLE(pDb->getNamedObjectsDictionaryId()); }), eInvalidInput);
+  pDb->setCMLEADERSTYLE(callout);
+  EXPECT_EQ(pDb->getCMLEADERSTYLE(), callout);
+  EXPECT_EQ(pDb->getMLEADERSCALE(), 2.5);
+  pDb->disableUndoRecording(false);
+  pDb->startUndoRecord();
+  pDb->setCMLEADERSTYLE(standard);
+  EXPECT_EQ(pDb->getMLEADERSCALE(), 0.0);
+  EXPECT_EQ(kaResultOf([&] { pDb->setMLEADERSCALE(1.0); }), eInvalidInput);
+  pDb->undo();
+  EXPECT_EQ(pDb->getCMLEADERSTYLE(), callout);
+  EXPECT_EQ(pDb->getMLEADERSCALE(), 2.5);
+  EXPECT_EQ(pDb->mleaderstyle(), callout);
+  EXPECT_EQ(pDb->tablestyle(), KaDbObjectId());
+}
+
+
+// The audit makes the standard tables and records (layer 0, the linetypes ByBlock and ByLayer).
+void withStandardRecords(KaDbDatabase* pDb)
+{
+  kadbCreateStandardTables(pDb);
+  std::unique_ptr<KaDbAuditInfo> pAudit(KaDbEntitiesModule::load()->newAuditInfo());
+  pAudit->setFixErrors(true);
+  pDb->auditDatabase(pAudit.get());
+}
+
+// A built-in arrow a drawing lacks is made once, by the module loaded by name: a block "_" and the arrow's
+// name, its lines on layer 0 by block within the unit square round the tip; other names make nothing.
+TEST_F(EntitiesModule, BuiltInArrowBlocksAreMadeOnceWhenFirstNamed)
+{
+  KaStaticRxObject<KaRoundTripHost> host;
+  KaDbDatabasePtr pDb = host.createDatabase(false, KaDb::kEnglish);
+  withStandardRecords(pDb.get());
+  const wchar_t* const names[] = {L"None", L"closed", L"_Dot", L"ClosedBlank", L"Oblique", L"ArchTick", L"Open",
+                                  L"Origin", L"Origin2", L"Open90", L"Open30", L"DotBlank", L"DotSmall",
+                                  L"BoxFilled", L"BoxBlank", L"DatumFilled", L"DatumBlank", L"Integral", L"Small"};
+  for (const wchar_t* name : names)
+  {
+    SCOPED_TRACE(KaString(name).toUtf8());
+    const KaDbObjectId id = KaDmUtil::getArrowId(name, pDb.get());
+    ASSERT_FALSE(id.isNull());
+    EXPECT_EQ(KaDmUtil::getArrowId(name, pDb.get()), id);
+    KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(id.openObject(KaDb::kForRead).get());
+    ASSERT_FALSE(pBlock.isNull());
+    KaString expected = name;
+    if (expected[0] != L'_')
+      expected = KaString(L"_") + expected;
+    EXPECT_EQ(pBlock->getName().iCompare(expected), 0) << pBlock->getName().toUtf8();
+    int count = 0;
+    for (KaDbObjectIteratorPtr it = pBlock->newIterator(); !it->done(); it->step())
+    {
+      KaDbEntityPtr pEntity = KaDbEntity::cast(it->entity().get());
+      ASSERT_FALSE(pEntity.isNull());
+      ++count;
+      EXPECT_EQ(pEntity->colorIndex(), 0);
+      EXPECT_EQ(pEntity->layer(), KaString(L"0"));
+      KaGeExtents3d box;
+      ASSERT_EQ(pEntity->getGeomExtents(box), eOk);
+      EXPECT_GE(box.minPoint().x, -1.0 - 1e-9);
+      EXPECT_LE(box.maxPoint().x, 1.0 + 1e-9);
+      EXPECT_LE(std::fabs(box.maxPoint().y), 1.0 + 1e-9);
+    }
+    EXPECT_EQ(count > 0, KaString(name) != L"None");
+  }
+  for (const wchar_t* other : {L"Open45", L".", L""})
+    EXPECT_TRUE(KaDmUtil::getArrowId(other, pDb.get()).isNull()) << KaString(other).toUtf8();
+}
+
+// The standard multiline style of a new drawing, as the core asks the loaded module for it.
+TEST_F(EntitiesModule, DefaultMlineStyleHasTwoLinesAtAHalfEitherSide)
+{
+  KaDbEntitiesModule::load();
+  KaStaticRxObject<KaRoundTripHost> host;
+  KaDbDatabasePtr pDb = host.createDatabase(false, KaDb::kEnglish);
+  withStandardRecords(pDb.get());
+  KaDbSymbolTablePtr pLinetypes = KaDbSymbolTable::cast(pDb->getLinetypeTableId().openObject(KaDb::kForRead).get());
+  const KaDbObjectId byLayer = pLinetypes->getAt(KaString(L"ByLayer"));
+  pLinetypes.release();
+  KaSmartPtr<KaDbMlineStyle> pStyle = KaDbUtils::createDefaultMlineStyle(byLayer);
+  // The style's class is the module's: reached as an object.
+  KaDbObjectPtr pObject = KaDbObject::cast(static_cast<const KaBaseObjectPtr&>(pStyle).get());
+  ASSERT_FALSE(pObject.isNull());
+  EXPECT_TRUE(pObject->objectId().isNull());
+  pDb->addKaDbObject(pObject.get());
+  KaMemoryDxfFiler dxf;
+  dxf.setVersion(KaDb::kDHL_2018);
+  pObject->dxfOutFields(&dxf);
+  KaString name;
+  std::vector<double> offsets;
+  std::vector<KaInt64> colours;
+  std::vector<KaString> linetypes;
+  for (const auto& g : dxf.groups)
+  {
+    if (g.code == 2)
+      name = g.text;
+    if (g.code == 49)
+      offsets.push_back(g.real);
+    if (g.code == 62)
+      colours.push_back(g.integer);
+    if (g.code == 6)
+      linetypes.push_back(g.text);
+  }
+  EXPECT_EQ(name, KaString(L"Standard"));
+  EXPECT_EQ(offsets, (std::vector<double>{0.5, -0.5}));
+  EXPECT_EQ(colours, (std::vector<KaInt64>{256, 256, 256})); // the fill colour, then the two lines
+  EXPECT_EQ(linetypes.size(), 2u);
+  for (const KaString& linetype : linetypes)
+    EXPECT_EQ(linetype.iCompare(L"BYLAYER"), 0) << linetype.toUtf8();
 }
 } // namespace

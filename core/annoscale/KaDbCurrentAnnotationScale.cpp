@@ -1,0 +1,171 @@
+#include "KaDbCurrentAnnotationScale.h"
+
+#include "KaDbAnnotationScale.h"
+#include "KaDbAnnotationScaleAccess.h"
+#include "KaDbAnnotationScaleCollection.h"
+#include "KaDbAnnotationScaleReactorMgr.h"
+#include "KaDbAnnotationScaleViewCollection.h"
+#include "KaDbAnnotativeObjectPE.h"
+#include "KaDbDatabase.h"
+#include "KaDbDefaultScales.h"
+#include "KaDbDictionary.h"
+#include "KaDbDictionaryIterator.h"
+#include "KaDbDictionaryVar.h"
+#include "KaDbLayout.h"
+#include "KaDbLayoutOperations.h"
+#include "KaDbObjectContextManager.h"
+#include "KaDbScale.h"
+#include "KaError.h"
+#include "KaError_InvalidSysvarValue.h"
+
+namespace
+{
+KaDbObjectContextCollection* scaleCollection(const KaDbDatabase* pDb)
+{
+  KaDbObjectContextCollection* p = kadbObjectContextManager(pDb)->contextCollection(KaString(KADB_ANNOTATIONSCALES_COLLECTION));
+  if (!p)
+    throw KaError(eNullObjectPointer, KaString(KADB_ANNOTATIONSCALES_COLLECTION));
+  return p;
+}
+
+void initializeRuntime(KaDbDatabase* pDb)
+{
+  kadbInitializeAnnotationScales(pDb);
+  kadbInitializeRuntimeAnnotationCollection(pDb, pDb->getScaleListDictionaryId(false));
+}
+
+KaString nameOf(const KaRxObject* pScale)
+{
+  KaSmartPtr<KaDbObjectContext> p = KaDbObjectContext::cast(pScale);
+  return p.isNull() ? KaString() : p->getName();
+}
+
+KaRxObjectPtr contextNamed(KaDbDatabase* pDb, const KaString& name)
+{
+  return KaRxObjectPtr(scaleCollection(pDb)->getContext(name).get());
+}
+
+KaRxObjectPtr firstContext(const KaDbDatabase* pDb)
+{
+  KaSmartPtr<KaDbObjectContextCollectionIterator> it = scaleCollection(pDb)->newIterator();
+  return it.isNull() ? KaRxObjectPtr() : KaRxObjectPtr(it->getContext().get());
+}
+
+KaRxObjectPtr resolve(KaDbDatabase* pDb)
+{
+  KaDbDictionaryPtr pRoot =
+      KaDbDictionary::cast(pDb->getNamedObjectsDictionaryId().safeOpenObject(KaDb::kForRead).get());
+  if (pRoot.isNull())
+    throw KaError(eNotThatKindOfClass, KaString(L"the named-objects dictionary"));
+  KaRxObjectPtr pScale;
+  KaDbDictionaryPtr pVariables = KaDbDictionary::cast(pRoot->getAt(L"AcDbVariableDictionary", KaDb::kForRead).get());
+  if (!pVariables.isNull())
+  {
+    KaSmartPtr<KaDbDictionaryVar> pVar = KaDbDictionaryVar::cast(pVariables->getAt(L"CANNOSCALE", KaDb::kForRead).get());
+    if (!pVar.isNull())
+      pScale = contextNamed(pDb, pVar->value());
+  }
+  if (pScale.isNull())
+    pScale = contextNamed(pDb, KaString(L"1:1"));
+  if (pScale.isNull())
+    pScale = firstContext(pDb);
+  return pScale;
+}
+
+void fireChanged(KaDbDatabase* pDb, KaRxObject* pScale, bool first)
+{
+  if (KaDbAnnotationScaleReactorMgr* pMgr = kadbGetAnnotationScaleReactorMgr())
+    pMgr->fire_AnnotationScaleChanged(pDb, nullptr, KaDbAnnotationScale::cast(pScale).get(), first);
+}
+
+KaDbLayoutPtr currentLayout(const KaDbDatabase* pDb)
+{
+  KaDbLayoutPtr pLayout =
+      KaDbLayout::cast(kadbCurrentLayoutId(const_cast<KaDbDatabase*>(pDb)).safeOpenObject(KaDb::kForRead).get());
+  if (pLayout.isNull())
+    throw KaError(eNotThatKindOfClass, KaString(L"the current layout"));
+  return pLayout;
+}
+
+// A viewport keeps no annotation scale of its own yet: with its active viewport open, a layout answers
+// with the scale the first entry of the scale list names.
+bool layoutScale(const KaDbDatabase* pConstDb, KaRxObjectPtr& scale)
+{
+  KaDbDatabase* pDb = const_cast<KaDbDatabase*>(pConstDb);
+  KaDbObjectPtr pViewport = currentLayout(pDb)->activeViewportId().openObject(KaDb::kForRead);
+  if (pViewport.isNull())
+    return false;
+  initializeRuntime(pDb);
+  KaDbDictionaryPtr pList =
+      KaDbDictionary::cast(pDb->getScaleListDictionaryId(false).safeOpenObject(KaDb::kForRead).get());
+  if (pList.isNull())
+    throw KaError(eNotThatKindOfClass, KaString(L"ACAD_SCALELIST"));
+  KaDbDictionaryIteratorPtr it = pList->newIterator(KaRx::kDictCollated);
+  if (it->done())
+  {
+    scale = firstContext(pDb);
+    return true;
+  }
+  KaDbScalePtr pFirst = KaDbScale::cast(it->objectId().openObject(KaDb::kForRead).get());
+  scale = pFirst.isNull() ? firstContext(pDb) : contextNamed(pDb, pFirst->scaleName());
+  return true;
+}
+
+bool setLayoutScale(KaDbDatabase* pDb, KaRxObject*)
+{
+  KaDbLayoutPtr pLayout = currentLayout(pDb);
+  const KaDbObjectId active = pLayout->activeViewportId();
+  // The sheet itself has no annotation scale to set.
+  if (active == pLayout->overallVportId())
+    throw KaError_InvalidSysvarValue(KaString(L"CANNOSCALE"));
+  if (active.openObject(KaDb::kForWrite).isNull())
+    return false;
+  throw KaError(eNotImplementedYet, KaString(L"CANNOSCALE of a floating viewport waits for the viewports' annotation scale"));
+}
+
+bool isAnnotative(const KaRxObject* pObject)
+{
+  KaDbAnnotativeObjectPE* pX = KaDbAnnotativeObjectPE::of(pObject);
+  return pX && pX->annotative(KaDbObject::cast(pObject).get());
+}
+
+const KaDbAnnotationScaleAccess kAccess = {&initializeRuntime, &nameOf,         &contextNamed, &resolve,
+                                           &fireChanged,       &layoutScale,    &setLayoutScale,
+                                           &isAnnotative};
+} // namespace
+
+void kadbInitializeRuntimeAnnotationCollection(KaDbDatabase* pDb, const KaDbObjectId& scaleListId)
+{
+  KaDbObjectContextManager* pManager = kadbObjectContextManager(pDb);
+  KaSmartPtr<KaDbAnnotationScaleCollection> pScales = KaDbAnnotationScaleCollection::cast(
+      pManager->contextCollection(KaString(KADB_ANNOTATIONSCALES_COLLECTION)));
+  KaSmartPtr<KaDbAnnotationScaleViewCollection> pViews = KaDbAnnotationScaleViewCollection::cast(
+      pManager->contextCollection(KaString(KADB_ANNOTATIONSCALE_VIEW_COLLECTION)));
+  const bool scalesEmpty = !pScales.isNull() && pScales->record().contexts().empty();
+  const bool viewsEmpty = !pViews.isNull() && pViews->record().contexts().empty();
+  if (!scalesEmpty && !viewsEmpty)
+    return;
+  KaDbDictionaryPtr pList = KaDbDictionary::cast(scaleListId.openObject(KaDb::kForRead).get());
+  if (pList.isNull())
+    return;
+  for (KaDbDictionaryIteratorPtr it = pList->newIterator(KaRx::kDictCollated); !it->done(); it->next())
+  {
+    KaDbScalePtr pScale = KaDbScale::cast(it->objectId().openObject(KaDb::kForRead).get());
+    if (pScale.isNull())
+      continue;
+    if (scalesEmpty)
+      pScales->record().addForScale(pScale.get());
+    if (viewsEmpty)
+      pViews->record().addForScale(pScale.get());
+  }
+}
+
+void KaDbCurrentAnnotationScale::install()
+{
+  kadbSetAnnotationScaleAccess(&kAccess);
+}
+
+void KaDbCurrentAnnotationScale::uninstall()
+{
+  kadbSetAnnotationScaleAccess(nullptr);
+}

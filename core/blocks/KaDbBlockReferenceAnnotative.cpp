@@ -1,0 +1,45 @@
+// What annotative objects keep of the older versions they were saved to: the decomposition data and the
+// scale a layer stands for.
+
+#include "KaDbBlockReference.h"
+#include "KaDbDictionary.h"
+#include "KaDbObjectImpl.h"
+#include "KaDbXrecord.h"
+
+KaResBufPtr kadbGetDecompositionXdata(const KaDbObjectImpl* pImpl)
+{
+  if (!pImpl)
+    return KaResBufPtr();
+  for (const wchar_t* app : {L"AcadAnnotativeDecomposition", L"AcadAnnotativeMTextDecomposition", L"AcadNonAnnoHatchDecomposition"})
+    if (KaResBufPtr pData = pImpl->xData(app, false); !pData.isNull())
+      return pData;
+  return KaResBufPtr();
+}
+
+KaDbObjectId kadbGetScaleFromLayer(const KaDbObjectId& layerId, KaDbObjectId* pSecondId)
+{
+  KaDbObjectPtr pLayer = layerId.safeOpenObject(KaDb::kForWrite, true);
+  const KaDbObjectId xdict = pLayer->extensionDictionary();
+  if (xdict.isNull() || !xdict.isValid())
+    return KaDbObjectId();
+  KaDbDictionaryPtr pDictionary = KaDbDictionary::cast(xdict.openObject(KaDb::kForRead).get());
+  KaSmartPtr<KaDbXrecord> pInfo =
+      pDictionary.isNull() ? KaSmartPtr<KaDbXrecord>()
+                           : KaDbXrecord::cast(pDictionary->getAt(L"ASDK_XREC_ANNO_SCALE_INFO", KaDb::kForRead).get());
+  if (pInfo.isNull())
+    return KaDbObjectId();
+  KaResBufPtr pItem = pInfo->rbChain(pLayer->database());
+  const KaDbObjectId scale = pItem.isNull() ? KaDbObjectId() : pItem->getObjectId(pLayer->database());
+  if (scale.isNull())
+  {
+    // The layer was made for a scale that is gone: it is a layer like any other again.
+    pLayer->erase(false);
+    return KaDbObjectId();
+  }
+  if (pSecondId)
+  {
+    KaResBufPtr pSecond = pItem->next();
+    *pSecondId = pSecond.isNull() ? KaDbObjectId() : pSecond->getObjectId(pLayer->database());
+  }
+  return scale;
+}

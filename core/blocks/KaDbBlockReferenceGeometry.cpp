@@ -1,0 +1,307 @@
+// A block reference as geometry: its placement matrix, transformation, extents.
+
+#include "KaDbBlockReference.h"
+#include "KaDbBlockReferenceImpl.h"
+#include "KaDbBlockTableRecord.h"
+#include "KaDbBlockTableRecordImpl.h"
+#include "KaGeExtents3d.h"
+#include "KaGeMatrix3d.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace
+{
+using Impl = KaDbBlockReferenceImpl;
+constexpr KaResult eCannotScaleNonUniformly = static_cast<KaResult>(137);
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
+
+KaGeVector3d column(const KaGeMatrix3d& m, int c)
+{
+  return KaGeVector3d(m(0, c), m(1, c), m(2, c));
+}
+
+// The arbitrary axis rule: the plane of a normal to the world.
+KaGeMatrix3d planeToWorld(const KaGeVector3d& normal)
+{
+  const KaGeVector3d z = normal.normal();
+  const double limit = 1.0 / 64.0;
+  const KaGeVector3d x = (std::fabs(z.x) < limit && std::fabs(z.y) < limit ? KaGeVector3d(0.0, 1.0, 0.0).crossProduct(z)
+                                                                            : KaGeVector3d(0.0, 0.0, 1.0).crossProduct(z))
+                             .normal();
+  const KaGeVector3d y = z.crossProduct(x).normal();
+  KaGeMatrix3d m;
+  for (int r = 0; r < 3; ++r)
+  {
+    m(r, 0) = x[r];
+    m(r, 1) = y[r];
+    m(r, 2) = z[r];
+  }
+  return m;
+}
+
+KaGeMatrix3d worldToPlane(const KaGeVector3d& normal)
+{
+  return planeToWorld(normal).transpose();
+}
+
+// Axes at right angles to each other; with uniform, also of one length.
+bool isScaledOrtho(const KaGeMatrix3d& m, bool uniform)
+{
+  const KaGeVector3d a[3] = {column(m, 0), column(m, 1), column(m, 2)};
+  const double s = a[0].length();
+  if (s == 0.0 || a[1].length() == 0.0 || a[2].length() == 0.0)
+    return false;
+  const double tol = 1e-10;
+  for (int i = 0; i < 3; ++i)
+    for (int j = i + 1; j < 3; ++j)
+      if (std::fabs(a[i].dotProduct(a[j])) > tol * a[i].length() * a[j].length())
+        return false;
+  if (!uniform)
+    return true;
+  return std::fabs(a[1].length() - s) <= tol * s && std::fabs(a[2].length() - s) <= tol * s;
+}
+
+double inRange(double rotation)
+{
+  if (rotation < 0.0)
+    rotation += kTwoPi;
+  else if (rotation >= kTwoPi)
+    rotation -= kTwoPi;
+  return rotation;
+}
+
+KaDbBlockTableRecordPtr blockOf(const Impl* p)
+{
+  return KaDbBlockTableRecord::cast(p->resolveBlock().openObject(KaDb::kForRead).get());
+}
+
+KaGePoint3d originOf(const KaDbBlockTableRecord* pBlock)
+{
+  return pBlock ? KaDbBlockTableRecordImpl::getImpl(pBlock)->m_origin : KaGePoint3d::kOrigin;
+}
+} // namespace
+
+KaGeMatrix3d KaDbBlockReferenceImpl::blockTransform() const
+{
+  KaGeMatrix3d m = planeToWorld(m_normal) * KaGeMatrix3d::translation(m_position.asVector()) *
+                   KaGeMatrix3d::rotation(m_rotation, KaGeVector3d(0.0, 0.0, 1.0));
+  KaGeMatrix3d scale;
+  scale(0, 0) = m_scale.sx;
+  scale(1, 1) = m_scale.sy;
+  scale(2, 2) = m_scale.sz;
+  m = m * scale;
+  KaDbBlockTableRecordPtr pBlock = blockOf(this);
+  const KaGePoint3d origin = originOf(pBlock.get());
+  if (origin != KaGePoint3d::kOrigin)
+    m = m * KaGeMatrix3d::translation(KaGeVector3d(-origin.x, -origin.y, -origin.z));
+  return m;
+}
+
+KaResult KaDbBlockReferenceImpl::setBlockTransform(const KaGeMatrix3d& xform)
+{
+  KaDbBlockTableRecordPtr pBlock = blockOf(this);
+  if (!pBlock.isNull() && pBlock->blockScaling() != KaDbBlockTableRecord::kAny && !isScaledOrtho(xform, true))
+    return eCannotScaleNonUniformly;
+  KaGeMatrix3d m = xform;
+  const KaGePoint3d origin = originOf(pBlock.get());
+  if (origin != KaGePoint3d::kOrigin)
+    m = m * KaGeMatrix3d::translation(origin.asVector());
+  KaGeVector3d x = column(m, 0), y = column(m, 1), z = column(m, 2);
+  double sx = x.length();
+  const double sy = y.length(), sz = z.length();
+  // A mirrored placement keeps its normal and turns its X scale negative.
+  if (m.det() < 0.0)
+    sx = -sx;
+  x = x / sx;
+  const KaGeVector3d normal = z / sz;
+  KaGePoint3d position = KaGePoint3d::kOrigin + m.translation();
+  position.transformBy(worldToPlane(normal));
+  x.transformBy(worldToPlane(normal));
+  m_normal = normal;
+  m_position = position;
+  m_scale = KaGeScale3d(sx, sy, sz);
+  m_rotation = inRange(std::atan2(x.y, x.x));
+  return eOk;
+}
+
+KaGeMatrix3d KaDbBlockReference::blockTransform() const
+{
+  assertReadEnabled();
+  return Impl::getImpl(this)->blockTransform();
+}
+
+KaResult KaDbBlockReference::setBlockTransform(const KaGeMatrix3d& xform)
+{
+  if (!isScaledOrtho(xform, false))
+    return eInvalidInput;
+  assertWriteEnabled();
+  return Impl::getImpl(this)->setBlockTransform(xform);
+}
+
+KaResult KaDbBlockReference::getCompoundObjectTransform(KaGeMatrix3d& xform) const
+{
+  assertReadEnabled();
+  xform = Impl::getImpl(this)->blockTransform();
+  return eOk;
+}
+
+KaResult KaDbBlockReference::transformBy(const KaGeMatrix3d& xform)
+{
+  if (!isScaledOrtho(xform, true))
+    return eCannotScaleNonUniformly;
+  assertWriteEnabled();
+  Impl* p = Impl::getImpl(this);
+  const KaGeScale3d old = p->m_scale;
+  const double r = p->m_rotation;
+  KaGeVector3d vx(old.sx, 0.0, 0.0), vy(0.0, old.sy, 0.0), vz(0.0, 0.0, old.sz);
+  if (std::fabs(r) > 1e-10)
+    vx = KaGeVector3d(std::cos(r) * old.sx, std::sin(r) * old.sx, 0.0);
+  const KaGeMatrix3d t = xform * planeToWorld(p->m_normal);
+  vx.transformBy(t);
+  vy.transformBy(t);
+  vz.transformBy(t);
+  auto snap = [](double v) { return std::fabs(v - 1.0) <= 1e-8 ? 1.0 : v; };
+  double sx = snap(vx.length());
+  double sy = snap(vy.length());
+  double sz = snap(vz.length());
+  if (old.sy <= 0.0)
+    sy = -sy;
+  if (old.sz <= 0.0)
+    sz = -sz;
+  KaGePoint3d position = p->m_position;
+  position.transformBy(planeToWorld(p->m_normal));
+  position.transformBy(xform);
+  KaGeVector3d normal = p->m_normal;
+  normal.transformBy(xform);
+  normal = normal.normal();
+  vx.transformBy(worldToPlane(normal));
+  double rotation = std::atan2(vx.y, vx.x);
+  const double d = xform.det();
+  if ((old.sx > 0.0 && d < 0.0) || (old.sx <= 0.0 && d >= 0.0))
+  {
+    rotation += std::numbers::pi;
+    sx = -sx;
+  }
+  position.transformBy(worldToPlane(normal));
+  p->m_position = position;
+  p->m_normal = normal;
+  p->m_scale = KaGeScale3d(sx, sy, sz);
+  p->m_rotation = inRange(rotation);
+  for (KaDbObjectIteratorPtr it = p->newIterator(this, true, true); !it->done(); it->step())
+  {
+    KaDbEntityPtr pAttribute = KaDbEntity::cast(it->objectId().openObject(KaDb::kForWrite).get());
+    if (!pAttribute.isNull())
+      pAttribute->transformBy(xform);
+  }
+  xDataTransformBy(xform);
+  return eOk;
+}
+
+KaResult KaDbBlockReference::getGeomExtents(KaGeExtents3d& extents) const
+{
+  assertReadEnabled();
+  const Impl* p = Impl::getImpl(this);
+  extents = KaGeExtents3d();
+  KaResult res = eInvalidExtents;
+  KaDbBlockTableRecordPtr pBlock = blockOf(p);
+  if (!pBlock.isNull())
+  {
+    if (pBlock->xrefStatus() > KaDbBlockTableRecord::kXrfUnreferenced)
+      return KaDbEntity::getGeomExtents(extents);
+    KaGeExtents3d inBlock;
+    if (pBlock->getGeomExtents(inBlock) == eOk)
+    {
+      const KaGePoint3d origin = originOf(pBlock.get());
+      inBlock.transformBy(p->blockTransform() * KaGeMatrix3d::translation(origin.asVector()));
+      extents.addExt(inBlock);
+      res = eOk;
+    }
+  }
+  for (KaDbObjectIteratorPtr it = p->newIterator(this, true, true); !it->done(); it->step())
+  {
+    KaDbEntityPtr pAttribute = KaDbEntity::cast(it->objectId().openObject(KaDb::kForRead).get());
+    KaGeExtents3d one;
+    if (!pAttribute.isNull() && pAttribute->getGeomExtents(one) == eOk && one.isValid())
+    {
+      extents.addExt(one);
+      res = eOk;
+    }
+  }
+  return res;
+}
+
+KaResult KaDbBlockReference::geomExtentsBestFit(KaGeExtents3d& extents, const KaGeMatrix3d& xform) const
+{
+  assertReadEnabled();
+  const Impl* p = Impl::getImpl(this);
+  extents = KaGeExtents3d();
+  KaDbBlockTableRecordPtr pBlock = blockOf(p);
+  if (pBlock.isNull())
+    return eInvalidExtents;
+  if (pBlock->xrefStatus() > KaDbBlockTableRecord::kXrfUnreferenced)
+  {
+    if (KaDbEntity::getGeomExtents(extents) != eOk)
+      return eInvalidExtents;
+    return eOk;
+  }
+  KaResult res = eInvalidExtents;
+  KaDbBlockTableRecordImpl* pBlockImpl = KaDbBlockTableRecordImpl::getImpl(pBlock.get());
+  // An insert nested in its own block leads back here: the inner one adds nothing.
+  if (!pBlockImpl->getFlags(KaDbBlockTableRecordImpl::kExtentsReentered))
+  {
+    pBlockImpl->setFlags(KaDbBlockTableRecordImpl::kExtentsReentered, KaDbBlockTableRecordImpl::kExtentsReentered);
+    KaGeExtents3d inBlock;
+    KaResult walked = eInvalidExtents;
+    try
+    {
+      walked = KaDbBlockTableRecordImpl::walkBestFit(pBlock.get(), inBlock, 0, xform * p->blockTransform());
+    }
+    catch (...)
+    {
+      pBlockImpl->setFlags(KaDbBlockTableRecordImpl::kExtentsReentered, 0);
+      throw;
+    }
+    pBlockImpl->setFlags(KaDbBlockTableRecordImpl::kExtentsReentered, 0);
+    if (walked == eOk)
+    {
+      extents.addExt(inBlock);
+      res = eOk;
+    }
+  }
+  for (KaDbObjectIteratorPtr it = p->newIterator(this, true, true); !it->done(); it->step())
+  {
+    KaDbEntityPtr pAttribute = KaDbEntity::cast(it->objectId().openObject(KaDb::kForRead).get());
+    KaGeExtents3d one;
+    if (!pAttribute.isNull() && pAttribute->getGeomExtents(one) == eOk && one.isValid())
+    {
+      extents.addExt(one.transformBy(xform));
+      res = eOk;
+    }
+  }
+  return res;
+}
+
+KaResult KaDbBlockReference::getTransformedCopy(const KaGeMatrix3d& xform, KaDbEntityPtr& pCopy) const
+{
+  if (!isScaledOrtho(xform, false))
+    return eInvalidInput;
+  if (!isScaledOrtho(xform, true))
+    return eCannotScaleNonUniformly;
+  assertReadEnabled();
+  KaDbBlockReferencePtr pNew = KaDbBlockReference::cast(isA()->create().get());
+  if (pNew.isNull())
+    return eWrongObjectType;
+  pNew->copyFrom(this);
+  // A copy takes over neither the attributes nor the sequence end of its source.
+  Impl* p = Impl::getImpl(pNew.get());
+  p->clearEntityList();
+  p->clearAc15List();
+  p->m_seqEndId.setNull();
+  const KaResult res = p->setBlockTransform(xform * Impl::getImpl(this)->blockTransform());
+  if (res != eOk)
+    return res;
+  pNew->xDataTransformBy(xform);
+  pCopy = KaDbEntityPtr(static_cast<KaDbEntity*>(pNew.get()));
+  return eOk;
+}

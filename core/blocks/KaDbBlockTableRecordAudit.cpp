@@ -1,0 +1,294 @@
+// The block record's audit, its name check and the names it takes from files.
+
+#include "KaDbAuditInfo.h"
+#include "KaDbBlockBegin.h"
+#include "KaDbBlockEnd.h"
+#include "KaDbBlockTable.h"
+#include "KaDbBlockTableImpl.h"
+#include "KaDbBlockTableRecord.h"
+#include "KaDbBlockTableRecordImpl.h"
+#include "KaDbDatabase.h"
+#include "KaDbDictionary.h"
+#include "KaDbHostAppServices.h"
+#include "KaDbObjectNames.h"
+#include "KaDbSortentsTable.h"
+#include "KaDbStub.h"
+#include "KaDbSymUtil.h"
+#include "KaError_DuplicateRecordName.h"
+
+#include <cwchar>
+
+namespace
+{
+using Impl = KaDbBlockTableRecordImpl;
+
+bool sameNoCase(const KaString& a, const wchar_t* b)
+{
+  return ::wcscasecmp(a.c_str(), b) == 0;
+}
+
+KaDbHostAppServices* hostOf(const KaDbDatabase* pDb)
+{
+  return pDb ? pDb->appServices() : nullptr;
+}
+
+KaString message(KaDbHostAppServices* pHost, unsigned code, const wchar_t* fallback, const KaString& arg = KaString())
+{
+  if (pHost)
+    return arg.isEmpty() ? pHost->formatMessage(code) : pHost->formatMessage(code, arg.c_str());
+  return KaString().format(fallback, arg.c_str());
+}
+
+KaDbObject* writable(KaDbObject* pObject)
+{
+  if (!pObject->isWriteEnabled())
+    pObject->upgradeOpen();
+  pObject->assertWriteEnabled();
+  return pObject;
+}
+
+// Attribute definitions and classes made from them.
+bool isAttributeDefinition(const KaDbObject* pObject)
+{
+  for (KaRxClass* pClass = pObject ? pObject->isA() : nullptr; pClass; pClass = pClass->myParent())
+    if (pClass->dxfName() == L"ATTDEF")
+      return true;
+  return false;
+}
+
+// The item after the application name of a dynamic block's true-name data, or null.
+KaResBufPtr trueNameData(const KaDbObject* pObject)
+{
+  KaResBufPtr pData = pObject->xData(L"AcDbDynamicBlockTrueName");
+  if (pData.isNull())
+    pData = pObject->xData(L"AcDbDynamicBlockTrueName2");
+  return pData;
+}
+} // namespace
+
+bool KaDbBlockTableRecordImpl::shouldBeAnonymous(const KaString& nameWithIndex)
+{
+  if (nameWithIndex.getLength() < 2 || nameWithIndex.c_str()[0] != L'*')
+    return false;
+  if (sameNoCase(nameWithIndex, L"*Model_Space"))
+    return false;
+  return !(nameWithIndex.getLength() >= 12 && ::wcsncasecmp(nameWithIndex.c_str(), L"*Paper_Space", 12) == 0);
+}
+
+bool KaDbBlockTableRecordImpl::auditMarker(KaDbObject* pRecord, KaDbAuditInfo* pAudit, bool begin)
+{
+  KaDbHostAppServices* pHost = hostOf(m_pDatabase);
+  const bool fix = pAudit->fixErrors();
+  KaRxClass* pClass = begin ? KaDbBlockBegin::desc() : KaDbBlockEnd::desc();
+  KaDbObjectId& id = begin ? m_blockBeginId : m_blockEndId;
+  const KaString invalid = message(pHost, 563, L"Invalid");
+  KaDbObjectPtr pMarker = id.isNull() ? KaDbObjectPtr() : id.openObject(KaDb::kForRead, true);
+  auto makeNew = [&] {
+    if (!fix || !pClass)
+      return;
+    KaDbObjectPtr pNew = KaDbObject::cast(pClass->create().get());
+    writable(pRecord);
+    id = m_pDatabase->addKaDbObject(pNew.get(), m_id);
+  };
+  bool found = false;
+  if (pMarker.isNull() || pMarker->isA() != pClass)
+  {
+    found = true;
+    pAudit->printError(pRecord,
+                       message(pHost, begin ? 676 : 679, begin ? L"BlockBegin Id" : L"BlockEnd Id"), invalid,
+                       message(pHost, 581, L"Created"));
+    makeNew();
+  }
+  else if (pMarker->isErased())
+  {
+    found = true;
+    pAudit->printError(pRecord,
+                       message(pHost, begin ? 677 : 680, begin ? L"BlockBegin Id is erased" : L"BlockEnd Id is erased"),
+                       invalid, message(pHost, 585, L"UnErased"));
+    if (fix)
+    {
+      pMarker->upgradeOpen();
+      pMarker->erase(false);
+    }
+  }
+  if (!pMarker.isNull())
+  {
+    const KaDbObjectId owner = pMarker->ownerId();
+    if (!owner.isNull() && owner != KaDbObjectId(m_id))
+    {
+      pAudit->printError(pRecord,
+                         message(pHost, begin ? 678 : 681,
+                                 begin ? L"BlockBegin owner Id is invalid %ls" : L"BlockEnd owner Id is invalid %ls",
+                                 kaDbGetObjectIdName(owner)),
+                         invalid, message(pHost, 581, L"Created"));
+      // The marker another object owns stays where it is; the block gets its own.
+      if (!found)
+        makeNew();
+      return true;
+    }
+  }
+  return found;
+}
+
+void KaDbBlockTableRecordImpl::audit(KaDbAuditInfo* pAudit)
+{
+  KaDbSymbolTableRecordImpl::audit(pAudit);
+  if (!pAudit || m_id.isNull() || !m_pDatabase)
+    return;
+  KaDbObjectPtr pRecord = KaDbObjectId(m_id).openObject(KaDb::kForRead, true);
+  if (pRecord.isNull())
+    return;
+  KaDbHostAppServices* pHost = hostOf(m_pDatabase);
+  const bool fix = pAudit->fixErrors();
+  int n = 0;
+  n += auditMarker(pRecord.get(), pAudit, true) ? 1 : 0;
+  n += auditMarker(pRecord.get(), pAudit, false) ? 1 : 0;
+  // An entity listed twice is written once; the audit names it and, fixing, keeps the first entry.
+  auditList(pRecord.get(), pAudit);
+  if (m_layoutId.isNull() && fix)
+  {
+    bool hasDefinitions = false;
+    KaDbObjectIteratorPtr it = KaObjectContainer::newIterator(pRecord.get(), true, true);
+    for (; !it->done() && !hasDefinitions; it->step())
+    {
+      KaDbObjectPtr pEntity = it->objectId().openObject(KaDb::kForRead);
+      hasDefinitions = isAttributeDefinition(pEntity.get());
+    }
+    if (hasDefinitions != isFlagSet(kHasAttributes))
+    {
+      writable(pRecord.get());
+      setFlag(kHasAttributes, hasDefinitions);
+    }
+  }
+  const KaDbObjectId xdict = pRecord->extensionDictionary();
+  if (!xdict.isNull())
+  {
+    KaDbDictionaryPtr pDictionary = KaDbDictionary::cast(xdict.openObject(KaDb::kForRead).get());
+    const KaDbObjectId entry = pDictionary.isNull() ? KaDbObjectId() : pDictionary->getAt(KaString(L"ACAD_SORTENTS"));
+    if (!entry.isNull())
+    {
+      KaDbObjectPtr pEntry = entry.openObject(KaDb::kForRead, true);
+      if (KaDbSortentsTable::cast(pEntry.get()).isNull())
+      {
+        ++n;
+        pAudit->printError(pRecord.get(),
+                           message(pHost, 682, L"Object Id %ls is not an KaDbSortentsTable object", kaDbGetObjectIdName(entry)),
+                           message(pHost, 563, L"Invalid"), message(pHost, 582, L"Removed"));
+        if (fix)
+        {
+          pDictionary->upgradeOpen();
+          pDictionary->remove(KaString(L"ACAD_SORTENTS"));
+        }
+      }
+    }
+  }
+  const bool anonymous = shouldBeAnonymous(m_nameWithIndex);
+  if (anonymous != isFlagSet(kAnonymous))
+  {
+    ++n;
+    const KaString value = pHost ? pHost->formatMessage(684, L"<Invalid Anonymous Flag>", m_nameWithIndex.c_str())
+                                 : L"\"<Invalid Anonymous Flag>\" record name \"" + m_nameWithIndex + L"\"";
+    pAudit->printError(pRecord.get(), value, message(pHost, 563, L"Invalid"),
+                       anonymous ? message(pHost, 578, L"Set to True") : message(pHost, 577, L"Set to False"));
+    if (fix)
+    {
+      writable(pRecord.get());
+      setFlag(kAnonymous, anonymous);
+    }
+  }
+  if (n != 0)
+  {
+    pAudit->errorsFound(n);
+    if (fix)
+      pAudit->errorsFixed(n);
+  }
+}
+
+void KaDbBlockTableRecordImpl::verifyName(KaDbAuditInfo* pAudit)
+{
+  KaDbSymbolTableRecordImpl::verifyName(pAudit);
+  if (!pAudit || m_name.getLength() <= 1 || m_name.c_str()[0] != L'*')
+    return;
+  KaString replacement;
+  const wchar_t second = m_name.c_str()[1];
+  if (second == L'M' || second == L'm')
+  {
+    if (!sameNoCase(m_name, L"*Model_Space"))
+      replacement = KaString(L"*N");
+  }
+  else if (second == L'P' || second == L'p')
+  {
+    // A further paper space some files store with its number is a paper space all the same.
+    if (m_name.getLength() < 12 || ::wcsncasecmp(m_name.c_str(), L"*Paper_Space", 12) != 0)
+      replacement = KaString(L"*N");
+  }
+  else if (m_name.getLength() >= 3 && m_name.c_str()[2] != L'|')
+    replacement = KaString(m_name.c_str(), 2);
+  if (replacement.isEmpty())
+    return;
+  KaDbObjectPtr pRecord = KaDbObjectId(m_id).openObject(KaDb::kForRead, true);
+  if (pRecord.isNull())
+    return;
+  KaDbHostAppServices* pHost = hostOf(m_pDatabase);
+  pAudit->errorsFound(1);
+  pAudit->printError(pRecord.get(), message(pHost, 686, L"Character(s) in record name"), message(pHost, 563, L"Invalid"),
+                     replacement);
+  if (!pAudit->fixErrors())
+    return;
+  writable(pRecord.get());
+  setKeyName(replacement);
+  // The short name takes its position again, so that two blocks cut to one prefix keep apart.
+  KaDbObjectPtr pOwner = pRecord->ownerId().openObject(KaDb::kForWrite, true);
+  if (KaDbBlockTablePtr pTable = KaDbBlockTable::cast(pOwner.get()); !pTable.isNull())
+  {
+    adjustNameWithIndex(pTable.get(), -1);
+    KaDbSymbolTableImpl::getImpl(pTable.get())->needSorting();
+  }
+  pAudit->errorsFixed(1);
+}
+
+void KaDbBlockTableRecordImpl::setNameFromDXF(const KaString& name, KaDb::DwgVersion version)
+{
+  KaString stored = name;
+  if (stored.isEmpty())
+  {
+    if (!m_pDatabase || !m_pDatabase->auditInfo())
+      throw KaError(eEmptyRecordName);
+    stored = KaString(L",");
+  }
+  KaString withIndex;
+  const bool fits = verifyNameWithIndex(stored, withIndex, version);
+  setFlags(kNeedCorrection, fits ? 0 : kNeedCorrection);
+  m_name = stored;
+  m_nameWithIndex = withIndex;
+  const bool anonymous = stored.c_str()[0] == L'*' && !KaDbSymUtil::isBlockModelSpaceName(stored, version) &&
+                         !KaDbSymUtil::isKindOfBlockPaperSpaceName(stored, version) &&
+                         !KaDbSymUtil::isBlockModelSpaceName(stored) && !KaDbSymUtil::isKindOfBlockPaperSpaceName(stored, KaDb::kDHL_CURRENT);
+  setFlag(kAnonymous, anonymous);
+}
+
+void KaDbBlockTableRecordImpl::restoreDynamicBlockName(KaDbBlockTableRecord* pRecord, KaDbBlockTable* pTable)
+{
+  KaResBufPtr pData = trueNameData(pRecord);
+  if (pData.isNull() || pData->next().isNull())
+    return;
+  KaResBufPtr pItem = pData->next();
+  KaString trueName = pItem->getString();
+  if (pTable && pTable->has(trueName))
+    trueName = KaString();
+  if (trueName.isEmpty() || trueName.c_str()[0] == L'*')
+    return;
+  if (isFlagSet(kAnonymous))
+  {
+    setName(trueName);
+    setFlag(kAnonymous, false);
+    return;
+  }
+  const KaDbObjectId xdict = pRecord->extensionDictionary();
+  KaDbDictionaryPtr pDictionary =
+      xdict.isNull() ? KaDbDictionaryPtr() : KaDbDictionary::cast(xdict.openObject(KaDb::kForRead).get());
+  if (pDictionary.isNull() || !pDictionary->has(KaString(L"ACAD_ENHANCEDBLOCK")) || m_name == pItem->getString())
+    return;
+  pItem->setString(m_name);
+  pRecord->setXData(pData.get());
+}

@@ -1,0 +1,246 @@
+// What a block converts when saved to an older version and when read from one.
+
+#include "KaDbBlockTable.h"
+#include "KaDbBlockTableRecord.h"
+#include "KaDbBlockTableRecordImpl.h"
+#include "KaDbDatabase.h"
+#include "KaDbDictionary.h"
+#include "KaDbDwgVersionNames.h"
+#include "KaDbHostAppServices.h"
+#include "KaDbObjectNames.h"
+#include "KaDbRegAppTableRecord.h"
+#include "KaDbSymUtil.h"
+#include "KaDbSymbolTable.h"
+#include "KaDbXrecord.h"
+
+namespace
+{
+using Impl = KaDbBlockTableRecordImpl;
+const wchar_t kRecordData[] = L"AcDbBlockTableRecordData";
+const wchar_t kEdit[] = L"Edit";
+const wchar_t kDesignCenter[] = L"DesignCenter Data";
+
+KaDbHostAppServices* hostOf(const KaDbDatabase* pDb)
+{
+  return pDb ? pDb->appServices() : nullptr;
+}
+
+void registerAcad(KaDbDatabase* pDb)
+{
+  const KaString& acad = KaDbSymUtil::regAppAcadName();
+  KaSmartPtr<KaDbSymbolTable> pTable = KaDbSymbolTable::cast(pDb->getRegAppTableId().openObject(KaDb::kForRead).get());
+  if (pTable.isNull() || pTable->has(acad))
+    return;
+  KaDbRegAppTableRecordPtr pRecord = KaDbRegAppTableRecord::createObject();
+  pRecord->setName(acad);
+  pTable->upgradeOpen();
+  pTable->add(pRecord.get());
+}
+
+// The "DesignCenter Data" item of the "ACAD" data, or null.
+KaResBufPtr designCenter(const KaResBuf* pChain)
+{
+  for (KaResBufPtr p = pChain ? pChain->next() : KaResBufPtr(); !p.isNull(); p = p->next())
+    if (p->restype() == 1000 && p->getString() == kDesignCenter)
+      return p;
+  return KaResBufPtr();
+}
+
+KaDbDictionaryPtr openDictionary(const KaDbObjectId& id, KaDb::OpenMode mode)
+{
+  return id.isNull() || id.isErased() ? KaDbDictionaryPtr() : KaDbDictionary::cast(id.openObject(mode).get());
+}
+
+bool isLayoutObject(const KaDbObjectId& id)
+{
+  KaDbObjectPtr p = id.openObject(KaDb::kForRead);
+  for (KaRxClass* pClass = p.isNull() ? nullptr : p->isA(); pClass; pClass = pClass->myParent())
+    if (pClass->dxfName() == L"LAYOUT")
+      return true;
+  return false;
+}
+} // namespace
+
+void KaDbBlockTableRecordImpl::saveBlockTableRecordData(KaDbObject* pRecord)
+{
+  if (m_explodable == 1 && m_blockScaling == 0)
+    return;
+  if (pRecord->extensionDictionary().isNull())
+    pRecord->createExtensionDictionary();
+  KaDbDictionaryPtr pXDict = KaDbDictionary::cast(pRecord->extensionDictionary().safeOpenObject(KaDb::kForWrite).get());
+  KaDbDictionaryPtr pData = KaDbDictionary::cast(pXDict->getAt(kRecordData, KaDb::kForWrite).get());
+  if (pData.isNull())
+  {
+    KaDbDictionaryPtr pNew = KaDbDictionary::createObject();
+    pXDict->setAt(KaString(kRecordData), pNew.get());
+    pData = pNew;
+  }
+  KaSmartPtr<KaDbXrecord> pEdit = KaDbXrecord::cast(pData->getAt(kEdit, KaDb::kForWrite).get());
+  if (pEdit.isNull())
+  {
+    KaSmartPtr<KaDbXrecord> pNew = KaDbXrecord::createObject();
+    pData->setAt(KaString(kEdit), pNew.get());
+    pEdit = pNew;
+  }
+  KaResBufPtr pHead = KaResBuf::newRb(1070, KaInt16(0));
+  KaResBufPtr pScaling = KaResBuf::newRb(1070, KaInt16(m_blockScaling));
+  pHead->setNext(pScaling.get());
+  pScaling->setNext(KaResBuf::newRb(1070, KaInt16(m_explodable)).get());
+  pEdit->setFromRbChain(pHead.get(), m_pDatabase);
+}
+
+void KaDbBlockTableRecordImpl::readBlockTableRecordData(KaDbObject* pRecord)
+{
+  KaDbDictionaryPtr pXDict = openDictionary(pRecord->extensionDictionary(), KaDb::kForRead);
+  if (pXDict.isNull())
+    return;
+  KaDbDictionaryPtr pData = KaDbDictionary::cast(pXDict->getAt(kRecordData, KaDb::kForWrite).get());
+  KaSmartPtr<KaDbXrecord> pEdit =
+      pData.isNull() ? KaSmartPtr<KaDbXrecord>() : KaDbXrecord::cast(pData->getAt(kEdit, KaDb::kForWrite).get());
+  if (pEdit.isNull())
+    return;
+  KaResBufPtr pItem = pEdit->rbChain(m_pDatabase);
+  pItem = pItem.isNull() ? pItem : pItem->next();
+  if (!pItem.isNull())
+  {
+    m_blockScaling = static_cast<KaUInt8>(pItem->getInt16());
+    pItem = pItem->next();
+    if (!pItem.isNull())
+      m_explodable = pItem->getInt16() != 0 ? 1 : 0;
+  }
+  pEdit->erase();
+  pData->remove(KaString(kEdit));
+}
+
+void KaDbBlockTableRecordImpl::setBlockInsertUnits(KaDbObject* pRecord)
+{
+  KaResBufPtr pChain = pRecord->xData(KaDbSymUtil::regAppAcadName().c_str());
+  KaResBufPtr pAt = designCenter(pChain.get());
+  if (pChain.isNull())
+    pChain = KaResBuf::newRb(1001, KaDbSymUtil::regAppAcadName());
+  if (!pAt.isNull() && !pAt->next().isNull() && !pAt->next()->next().isNull() && !pAt->next()->next()->next().isNull())
+    pAt->next()->next()->next()->setInt16(m_insertUnits);
+  else
+  {
+    KaResBufPtr pSection = KaResBuf::newRb(1000, KaString(kDesignCenter));
+    KaResBufPtr pOpen = KaResBuf::newRb(1002, KaString(L"{"));
+    KaResBufPtr pVersion = KaResBuf::newRb(1070, KaInt16(1));
+    KaResBufPtr pUnits = KaResBuf::newRb(1070, m_insertUnits);
+    pSection->setNext(pOpen.get());
+    pOpen->setNext(pVersion.get());
+    pVersion->setNext(pUnits.get());
+    pUnits->setNext(KaResBuf::newRb(1002, KaString(L"}")).get());
+    pUnits->next()->setNext(pChain->next().get());
+    pChain->setNext(pSection.get());
+  }
+  registerAcad(m_pDatabase);
+  pRecord->setXData(pChain.get());
+}
+
+KaInt16 KaDbBlockTableRecordImpl::getBlockInsertUnits(const KaDbObject* pRecord)
+{
+  KaResBufPtr pChain = pRecord->xData(KaDbSymUtil::regAppAcadName().c_str());
+  KaResBufPtr pAt = designCenter(pChain.get());
+  for (int i = 0; i < 3 && !pAt.isNull(); ++i)
+    pAt = pAt->next();
+  return pAt.isNull() || pAt->restype() != 1070 ? 0 : pAt->getInt16();
+}
+
+bool KaDbBlockTableRecordImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version)
+{
+  const bool deeper = KaDbSymbolTableRecordImpl::decomposeObject(pObject, saveType, version);
+  auto* pRecord = static_cast<KaDbBlockTableRecord*>(pObject);
+  if (m_id.isNull() || !m_pDatabase)
+    return deeper;
+  if (m_blockBeginId.isNull())
+    openMarker(pRecord, true, KaDb::kForRead);
+  if (m_blockEndId.isNull())
+    openMarker(pRecord, false, KaDb::kForRead);
+  const bool space = KaDbSymUtil::isBlockModelSpaceName(m_name) || KaDbSymUtil::isKindOfBlockPaperSpaceName(m_name, KaDb::kDHL_CURRENT);
+  const bool nonDefault = m_explodable != 1 || m_blockScaling != 0 || m_insertUnits != 0;
+  KaDbHostAppServices* pHost = hostOf(m_pDatabase);
+  if (version <= KaDb::kDHL_2004 && !isFlagSet(kAnonymous) && !space && nonDefault)
+  {
+    if (version > KaDb::kDHL_R12 && pHost && pHost->getSAVEROUNDTRIP())
+    {
+      saveBlockTableRecordData(pObject);
+      if (m_insertUnits != 0)
+        setBlockInsertUnits(pObject);
+    }
+    else if (pHost)
+      pHost->warning(kaDbGetWarningName(m_id) + L": insert units, explodable and scaling left out, " +
+                     KaDb::DwgVersionToStr(version) + L" cannot hold them");
+  }
+  const bool xref = isFlagSet(kXref) || isFlagSet(kOverlaid);
+  if (xref && getFlags(kXrefUnloaded) && version <= KaDb::kDHL_R14)
+  {
+    if (pObject->extensionDictionary().isNull())
+      pObject->createExtensionDictionary();
+    KaDbDictionaryPtr pXDict = KaDbDictionary::cast(pObject->extensionDictionary().safeOpenObject(KaDb::kForWrite).get());
+    if (!pXDict->has(KaString(L"ACAD_UNLOAD")))
+      pXDict->setAt(KaString(L"ACAD_UNLOAD"), KaDbXrecord::createObject().get());
+  }
+  return xref ? false : deeper;
+}
+
+void KaDbBlockTableRecordImpl::composeForLoad(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version)
+{
+  auto* pRecord = static_cast<KaDbBlockTableRecord*>(pObject);
+  if (!m_id.isNull() && m_pDatabase)
+  {
+    if (m_blockBeginId.isNull())
+      openMarker(pRecord, true, KaDb::kForRead);
+    if (m_blockEndId.isNull())
+      openMarker(pRecord, false, KaDb::kForRead);
+  }
+  if (version <= KaDb::kDHL_R12)
+  {
+    if (m_name == KaDbSymUtil::blockModelSpaceName(version))
+      setName(KaDbSymUtil::blockModelSpaceName());
+    else if (m_name == KaDbSymUtil::blockPaperSpaceName(version))
+      setName(KaDbSymUtil::blockPaperSpaceName());
+  }
+  if (version <= KaDb::kDHL_R14)
+  {
+    KaDbDictionaryPtr pXDict = openDictionary(pObject->extensionDictionary(), KaDb::kForWrite);
+    if (!pXDict.isNull())
+    {
+      bool removed = false;
+      for (const wchar_t* key : {L"ACAD_BLKREFS", L"ACAD_UNLOAD"})
+      {
+        const KaDbObjectId entry = pXDict->getAt(KaString(key));
+        if (entry.isNull())
+          continue;
+        if (key[5] == L'U')
+        {
+          if (!isFlagSet(kXref) && !isFlagSet(kOverlaid))
+            continue;
+          setFlags(kXrefUnloaded, kXrefUnloaded);
+        }
+        if (KaDbObjectPtr pEntry = entry.openObject(KaDb::kForWrite); !pEntry.isNull())
+          pEntry->erase();
+        pXDict->remove(KaString(key));
+        removed = true;
+      }
+      if (removed && pXDict->numEntries() == 0)
+      {
+        pXDict.release();
+        pObject->releaseExtensionDictionary();
+      }
+    }
+  }
+  if (version <= KaDb::kDHL_2004 && !m_id.isNull())
+  {
+    readBlockTableRecordData(pObject);
+    if (const KaInt16 units = getBlockInsertUnits(pObject); units != 0 || m_insertUnits == 0)
+      m_insertUnits = units;
+  }
+  KaDbSymbolTableRecordImpl::composeForLoad(pObject, saveType, version);
+  if (m_id.isNull())
+    return;
+  if (!m_layoutId.isNull() && !isLayoutObject(m_layoutId))
+    m_layoutId.setNull();
+  // A dynamic block written as an anonymous one takes its name back.
+  KaDbBlockTablePtr pTable = KaDbBlockTable::cast(pObject->ownerId().openObject(KaDb::kForRead).get());
+  restoreDynamicBlockName(pRecord, pTable.get());
+}

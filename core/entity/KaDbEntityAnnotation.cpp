@@ -1,0 +1,166 @@
+// The annotative context data of the entity record: its manager, the data of the scale that applies, and
+// the default data kept in step after a load.
+
+#include "KaDbAnnotationScaleAccess.h"
+#include "KaDbAnnotativeObjectPE.h"
+#include "KaDbDatabase.h"
+#include "KaDbEntity.h"
+#include "KaDbEntityImpl.h"
+#include "KaDbObjectContextCollection.h"
+#include "KaDbObjectContextManager.h"
+#include "KaRxClass.h"
+
+namespace
+{
+KaDbContextDataSubManager* scalesOf(const KaDbObjectContextDataManager* pManager)
+{
+  return pManager ? pManager->getSubManager(KaString(KADB_ANNOTATIONSCALES_COLLECTION)) : nullptr;
+}
+
+// MTEXT (a class of the entity module) keeps its values apart from its default data.
+bool isMText(const KaDbObject* pObject)
+{
+  for (const KaRxClass* p = pObject ? pObject->isA() : nullptr; p; p = p->myParent())
+    if (p->name() == KaString(L"AcDbMText"))
+      return true;
+  return false;
+}
+
+bool annotativeByClass(const KaDbObject* pObject)
+{
+  KaDbAnnotativeObjectPE* pX = KaDbAnnotativeObjectPE::of(pObject);
+  return pX && pX->annotative(pObject);
+}
+
+KaDbObjectContextDataPtr firstOf(const KaDbContextDataSubManager* pSub)
+{
+  return pSub->entries().empty() ? KaDbObjectContextDataPtr() : pSub->entries().front().second;
+}
+} // namespace
+
+void KaDbEntityImpl::createContextDataManager()
+{
+  m_contextData.p = std::make_unique<KaDbObjectContextDataManager>();
+}
+
+bool KaDbEntityImpl::isAnnotativeForRendering() const
+{
+  const KaDbObjectContextDataManager* pManager = contextDataManager();
+  const KaDbContextDataSubManager* pSub = pManager && !pManager->isEmpty() ? scalesOf(pManager) : nullptr;
+  return pSub && pSub->getDataCount() > 0;
+}
+
+KaDbObjectContextDataPtr KaDbEntityImpl::getCurrentContextData(const KaDbObject* pObject) const
+{
+  KaDbDatabase* pDb = m_pDatabase;
+  KaDbContextDataSubManager* pSub = scalesOf(contextDataManager());
+  if (!pDb || !pSub || pSub->getDataCount() == 0)
+    return KaDbObjectContextDataPtr();
+  KaDbObjectContextDataPtr pData;
+  if (pDb->getTILEMODE())
+  {
+    KaDbObjectContextCollection* pScales =
+        kadbObjectContextManager(pDb)->contextCollection(KaString(KADB_ANNOTATIONSCALES_COLLECTION));
+    const KaDbObjectContextPtr pContext = pScales ? pScales->currentContext(pObject) : KaDbObjectContextPtr();
+    if (!pContext.isNull())
+      pData = pSub->getContextData(pContext.get());
+  }
+  else if (!pDb->isDatabaseLoading())
+  {
+    const KaDbObjectContextPtr pContext = KaDbObjectContext::cast(pDb->getCANNOSCALE().get());
+    if (!pContext.isNull())
+      pData = pSub->getContextData(pContext.get());
+  }
+  if (pData.isNull())
+    pData = pSub->getDefaultContextData();
+  if (pData.isNull())
+  {
+    pData = firstOf(pSub);
+    if (!pData.isNull() && !pData->context().isNull())
+      pSub->setDefaultContext(pData->context().get());
+  }
+  return pData;
+}
+
+void KaDbEntityImpl::syncDefaultAnnotationContextData(KaDbObject* pObject, KaDb::SaveType saveType,
+                                                       KaDb::DwgVersion version, bool severalDefaults)
+{
+  KaDbContextDataSubManager* pSub = scalesOf(contextDataManager());
+  if (!pSub || pSub->getDataCount() == 0)
+    return;
+  KaDbObjectContextDataPtr pDefault = pSub->getDefaultContextData();
+  int count = 0;
+  if (!pDefault.isNull() && severalDefaults)
+  {
+    // Only the last marked one stays default.
+    KaDbObjectContextDataPtr pPrevious;
+    for (const auto& entry : pSub->entries())
+    {
+      if (entry.second.isNull() || !entry.second->isDefaultContextData())
+        continue;
+      ++count;
+      if (!pPrevious.isNull())
+        pPrevious->setIsDefault(false);
+      pPrevious = entry.second;
+      pDefault = entry.second;
+    }
+  }
+  else if (!pDefault.isNull())
+  {
+    // Of the data of the default's context, only the first stays default.
+    const KaDbObjectContextPtr pContext = pDefault->context();
+    bool first = true;
+    for (const auto& entry : pSub->entries())
+    {
+      if (entry.second.isNull() || entry.second->context().get() != pContext.get())
+        continue;
+      ++count;
+      entry.second->setIsDefault(first);
+      if (first)
+        pDefault = entry.second;
+      first = false;
+    }
+  }
+  else
+  {
+    pDefault = firstOf(pSub);
+    if (pDefault.isNull())
+      return;
+    pDefault->setIsDefault(true);
+  }
+  KaDbObjectContextDataPtr pCurrent;
+  if (KaDbDatabase* pDb = m_pDatabase; pDb && kadbAnnotationScaleAccess())
+  {
+    const KaDbObjectContextPtr pScale = KaDbObjectContext::cast(kadbCannoscale(pDb).get());
+    if (!pScale.isNull())
+      pCurrent = pSub->getContextData(pScale.get());
+  }
+  const bool mtext = isMText(pObject);
+  if (mtext && version > 31 && pCurrent.isNull() && !annotativeByClass(pObject))
+    copyFromContextData(pObject, nullptr, pDefault.get());
+  else if (saveType == KaDb::kDxf || count != 1)
+  {
+    if (!isAnnotativeByXdata() || saveType == KaDb::kDxf || mtext)
+      copyFromContextData(pObject, pDefault.get(), pDefault.get());
+  }
+  else if (!preferAnnotationDefaultContext())
+    pDefault->copyFrom(pObject);
+}
+
+void KaDbEntityImpl::copyDefaultContext(KaDbObject* pObject)
+{
+  KaDbContextDataSubManager* pSub = scalesOf(contextDataManager());
+  const KaDbObjectContextDataPtr pDefault = pSub ? pSub->getDefaultContextData() : KaDbObjectContextDataPtr();
+  if (!pDefault.isNull())
+    copyFromContextData(pObject, pDefault.get(), pDefault.get());
+}
+
+void KaDbEntityImpl::copyFromContextData(KaDbObject*, KaDbObjectContextData*, KaDbObjectContextData*)
+{
+}
+
+void kadbCreateContextDataManagerForEntity(KaDbEntity* pEntity)
+{
+  if (pEntity)
+    KaDbEntityImpl::getImpl(pEntity)->createContextDataManager();
+}

@@ -1,0 +1,460 @@
+#include "KaDbAttribute.h"
+#include "KaDbBTROptLayersCheck.h"
+#include "KaDbSortentsTable.h"
+#include "KaDbAttributeDefinition.h"
+#include "KaDbAuditInfo.h"
+#include "KaDbBlockReference.h"
+#include "KaDbBlockReferenceImpl.h"
+#include "KaDbBlockTable.h"
+#include "KaDbBlockTableRecord.h"
+#include "KaDbBlockTableRecordImpl.h"
+#include "KaDbHostAppServices.h"
+#include "KaDbDictionary.h"
+#include "KaDbLayerTableRecord.h"
+#include "KaDbRegAppTableRecord.h"
+#include "KaDbXrecord.h"
+#include "KaDbLine.h"
+#include "KaDbMInsertBlock.h"
+#include "KaDbMText.h"
+#include "KaDbSymbolTable.h"
+#include "KaResultOf.h"
+#include "KaEntityClassFixture.h"
+#include "KaGeExtents3d.h"
+#include "KaGeMatrix3d.h"
+#include "KaMemoryDxfFiler.h"
+#include "KaStaticRxObject.h"
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <vector>
+
+// Blocks and inserts as geometry: block extents, the insert's placement, transformation and extents,
+// attributes made from the block's definitions, the multiline part of attributes as an MTEXT.
+namespace
+{
+class Blocks : public KaEntityClassTest
+{
+protected:
+  void SetUp() override
+  {
+    KaEntityClassTest::SetUp();
+    kadbCreateStandardTables(m_pDb.get());
+    m_space = m_pDb->getModelSpaceId();
+    if (m_space.isNull())
+    {
+      KaDbBlockTableRecordPtr pSpace = KaDbBlockTableRecord::createObject();
+      pSpace->setName(KaString(L"*Model_Space"));
+      m_space = table()->add(pSpace.get());
+    }
+  }
+  KaDbBlockTablePtr table(KaDb::OpenMode mode = KaDb::kForWrite)
+  {
+    return KaDbBlockTable::cast(m_pDb->getBlockTableId().safeOpenObject(mode).get());
+  }
+  // A block holding a line from a to b, based at origin.
+  KaDbObjectId block(const wchar_t* name, const KaGePoint3d& origin, const KaGePoint3d& a, const KaGePoint3d& b)
+  {
+    KaDbBlockTableRecordPtr p = KaDbBlockTableRecord::createObject();
+    p->setName(KaString(name));
+    p->setOrigin(origin);
+    const KaDbObjectId id = table()->add(p.get());
+    KaDbLinePtr pLine = KaDbLine::createObject();
+    pLine->setStartPoint(a);
+    pLine->setEndPoint(b);
+    p->appendKaDbEntity(pLine.get());
+    return id;
+  }
+  KaDbBlockReferencePtr insert(const KaDbObjectId& blockId, const KaGePoint3d& at)
+  {
+    KaDbBlockReferencePtr p = KaDbBlockReference::createObject();
+    KaDbBlockTableRecordPtr pSpace =
+        KaDbBlockTableRecord::cast(m_space.safeOpenObject(KaDb::kForWrite).get());
+    pSpace->appendKaDbEntity(p.get());
+    p->setBlockTableRecord(blockId);
+    p->setPosition(at);
+    return p;
+  }
+  static KaDbBlockTableRecordPtr open(const KaDbObjectId& id)
+  {
+    return KaDbBlockTableRecord::cast(id.safeOpenObject(KaDb::kForWrite).get());
+  }
+  KaDbObjectId m_space;
+};
+
+TEST_F(Blocks, BlockExtentsAreRelativeToTheBasePoint)
+{
+  const KaDbObjectId id = block(L"B", {10, 0, 0}, {10, 0, 0}, {20, 5, 0});
+  KaGeExtents3d extents;
+  ASSERT_EQ(open(id)->getGeomExtents(extents), eOk);
+  EXPECT_TRUE(kaNear(extents.minPoint(), KaGePoint3d(0, 0, 0)));
+  EXPECT_TRUE(kaNear(extents.maxPoint(), KaGePoint3d(10, 5, 0)));
+  KaGeExtents3d best;
+  ASSERT_EQ(open(id)->geomExtentsBestFit(best, KaGeMatrix3d()), eOk);
+  EXPECT_TRUE(kaNear(best.minPoint(), extents.minPoint()));
+  EXPECT_TRUE(kaNear(best.maxPoint(), extents.maxPoint()));
+
+  KaDbBlockTableRecordPtr pEmpty = KaDbBlockTableRecord::createObject();
+  pEmpty->setName(KaString(L"Empty"));
+  table()->add(pEmpty.get());
+  EXPECT_EQ(pEmpty->getGeomExtents(extents), static_cast<KaResult>(35));
+
+  // Re-entered while running: 35 and the output untouched.
+  KaDbBlockTableRecordImpl* pImpl = KaDbBlockTableRecordImpl::getImpl(open(id).get());
+  pImpl->setFlags(KaDbBlockTableRecordImpl::kExtentsReentered, KaDbBlockTableRecordImpl::kExtentsReentered);
+  KaGeExtents3d untouched(KaGePoint3d(1, 1, 1), KaGePoint3d(2, 2, 2));
+  EXPECT_EQ(open(id)->getGeomExtents(untouched), static_cast<KaResult>(35));
+  EXPECT_TRUE(kaNear(untouched.minPoint(), KaGePoint3d(1, 1, 1)));
+  pImpl->setFlags(KaDbBlockTableRecordImpl::kExtentsReentered, 0);
+}
+
+TEST_F(Blocks, ExtentsLeaveOutFrozenOrOffLayersOnRequest)
+{
+  const KaDbObjectId id = block(L"B", {0, 0, 0}, {0, 0, 0}, {1, 1, 0});
+  KaSmartPtr<KaDbSymbolTable> pLayers = KaDbSymbolTable::cast(m_pDb->getLayerTableId().safeOpenObject(KaDb::kForWrite).get());
+  KaDbLayerTableRecordPtr pLayer = KaDbLayerTableRecord::createObject();
+  pLayer->setName(KaString(L"Cold"));
+  pLayer->setIsFrozen(true);
+  const KaDbObjectId cold = pLayers->add(pLayer.get());
+  {
+    KaDbObjectIteratorPtr it = open(id)->newIterator();
+    KaDbEntityPtr pLine = KaDbEntity::cast(it->objectId().safeOpenObject(KaDb::kForWrite).get());
+    ASSERT_EQ(pLine->setLayer(cold), eOk);
+  }
+  struct Row
+  {
+    unsigned options;
+    KaResult result;
+  } const rows[] = {{0, eOk}, {KaDbBTROptLayersCheck::kSkipOff, eOk}, {KaDbBTROptLayersCheck::kSkipFrozen, static_cast<KaResult>(35)}};
+  for (const Row& r : rows)
+  {
+    KaGeExtents3d extents;
+    EXPECT_EQ(KaDbBlockTableRecordImpl::getGeomExtents(open(id).get(), extents, r.options), r.result) << r.options;
+    EXPECT_EQ(extents.isValid(), r.result == eOk);
+  }
+}
+
+TEST_F(Blocks, DrawOrderTableFoundOnceAndRefreshedAfterAppends)
+{
+  const KaDbObjectId id = block(L"B", {0, 0, 0}, {0, 0, 0}, {1, 1, 0});
+  KaDbBlockTableRecordPtr p = open(id);
+  EXPECT_TRUE(p->getSortentsTable().isNull());
+  EXPECT_TRUE(p->extensionDictionary().isNull());
+  KaSmartPtr<KaDbSortentsTable> pMade = p->getSortentsTable(KaDb::kForRead, true);
+  ASSERT_FALSE(pMade.isNull());
+  const KaDbObjectId made = pMade->objectId();
+  pMade.release();
+  KaDbBlockTableRecordImpl* pImpl = KaDbBlockTableRecordImpl::getImpl(p.get());
+  pImpl->setFlags(KaDbBlockTableRecordImpl::kSortentsNeedUpdate, KaDbBlockTableRecordImpl::kSortentsNeedUpdate);
+  KaSmartPtr<KaDbSortentsTable> pAgain = p->getSortentsTable(KaDb::kForRead, true);
+  ASSERT_FALSE(pAgain.isNull());
+  EXPECT_EQ(pAgain->objectId(), made);
+  EXPECT_EQ(pImpl->getFlags(KaDbBlockTableRecordImpl::kSortentsNeedUpdate), 0);
+}
+
+TEST_F(Blocks, InsertPlacementTransformAndExtents)
+{
+  const KaDbObjectId id = block(L"B", {5, 0, 0}, {5, 0, 0}, {6, 1, 0});
+  KaDbBlockReferencePtr p = insert(id, {0, 0, 0});
+  KaGePoint3d base(5, 0, 0);
+  EXPECT_TRUE(kaNear(base.transformBy(p->blockTransform()), KaGePoint3d(0, 0, 0)));
+  KaGeExtents3d extents;
+  ASSERT_EQ(p->getGeomExtents(extents), eOk);
+  EXPECT_TRUE(kaNear(extents.maxPoint(), KaGePoint3d(1, 1, 0)));
+
+  const KaGeMatrix3d placed = KaGeMatrix3d::translation({3, 4, 0}) * KaGeMatrix3d::rotation(0.5, {0, 0, 1}) *
+                              KaGeMatrix3d::scaling(2.0);
+  ASSERT_EQ(p->setBlockTransform(placed), eOk);
+  EXPECT_TRUE(p->blockTransform().isEqualTo(placed));
+  KaGeMatrix3d sheared;
+  sheared(0, 1) = 0.5;
+  EXPECT_EQ(p->setBlockTransform(sheared), eInvalidInput);
+  EXPECT_TRUE(p->blockTransform().isEqualTo(placed));
+}
+
+TEST_F(Blocks, InsertTransformBy)
+{
+  const KaDbObjectId id = block(L"B", {0, 0, 0}, {0, 0, 0}, {1, 0, 0});
+  KaDbBlockReferencePtr p = insert(id, {0, 0, 0});
+  KaGeMatrix3d mirror;
+  mirror(0, 0) = -1.0;
+  struct Step
+  {
+    KaGeScale3d scale;
+  } const steps[] = {{KaGeScale3d(-1, 1, 1)}, {KaGeScale3d(1, 1, 1)}};
+  for (const Step& s : steps)
+  {
+    ASSERT_EQ(p->transformBy(mirror), eOk);
+    EXPECT_TRUE(kaNear(p->scaleFactors().sx, s.scale.sx));
+    EXPECT_TRUE(kaNear(p->scaleFactors().sy, s.scale.sy));
+    EXPECT_TRUE(kaNear(p->rotation(), 0.0));
+  }
+  p->setPosition({1, 0, 0});
+  ASSERT_EQ(p->transformBy(KaGeMatrix3d::scaling(2.0)), eOk);
+  EXPECT_TRUE(kaNear(p->position(), KaGePoint3d(2, 0, 0)));
+  EXPECT_TRUE(kaNear(p->scaleFactors().sz, 2.0));
+  KaGeMatrix3d xOnly;
+  xOnly(0, 0) = 3.0;
+  EXPECT_EQ(p->transformBy(xOnly), static_cast<KaResult>(137));
+  EXPECT_TRUE(kaNear(p->position(), KaGePoint3d(2, 0, 0)));
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_EQ(kaResultOf([&] { p->setScaleFactors(KaGeScale3d(1e-16, 1, 1)); }), eInvalidInput);
+  EXPECT_EQ(kaResultOf([&] { p->setScaleFactors(KaGeScale3d(nan, 1, 1)); }), eInvalidInput);
+}
+
+TEST_F(Blocks, TransformedCopyLeavesTheReference)
+{
+  const KaDbObjectId id = block(L"B", {0, 0, 0}, {0, 0, 0}, {1, 0, 0});
+  KaDbBlockReferencePtr p = insert(id, {1, 0, 0});
+  KaDbAttributePtr pAttribute = KaDbAttribute::createObject();
+  EXPECT_EQ(pAttribute->setTag(KaString(L"T")), eOk);
+  p->appendAttribute(pAttribute.get());
+  KaDbEntityPtr pCopy;
+  ASSERT_EQ(p->getTransformedCopy(KaGeMatrix3d::scaling(2.0), pCopy), eOk);
+  KaDbBlockReferencePtr pPlaced = KaDbBlockReference::cast(pCopy.get());
+  ASSERT_FALSE(pPlaced.isNull());
+  EXPECT_TRUE(kaNear(pPlaced->position(), KaGePoint3d(2, 0, 0)));
+  EXPECT_TRUE(kaNear(pPlaced->scaleFactors().sy, 2.0));
+  EXPECT_EQ(pPlaced->blockTableRecord(), id);
+  EXPECT_TRUE(pPlaced->attributeIterator()->done());
+  EXPECT_TRUE(kaNear(p->position(), KaGePoint3d(1, 0, 0)));
+  EXPECT_FALSE(p->attributeIterator()->done());
+  KaGeMatrix3d xOnly;
+  xOnly(0, 0) = 3.0;
+  EXPECT_EQ(p->getTransformedCopy(xOnly, pCopy), static_cast<KaResult>(137));
+  KaGeMatrix3d sheared;
+  sheared(0, 1) = 0.5;
+  EXPECT_EQ(p->getTransformedCopy(sheared, pCopy), eInvalidInput);
+}
+
+TEST_F(Blocks, MultipleInsertGridExtentsAndSpacings)
+{
+  const KaDbObjectId id = block(L"B", {0, 0, 0}, {0, 0, 0}, {1, 1, 0});
+  KaDbMInsertBlockPtr p = KaDbMInsertBlock::createObject();
+  KaDbBlockTableRecord::cast(m_space.safeOpenObject(KaDb::kForWrite).get())->appendKaDbEntity(p.get());
+  p->setBlockTableRecord(id);
+  p->setColumns(3);
+  p->setRows(2);
+  p->setColumnSpacing(10.0);
+  p->setRowSpacing(5.0);
+  KaGeExtents3d extents;
+  ASSERT_EQ(p->getGeomExtents(extents), eOk);
+  EXPECT_TRUE(kaNear(extents.minPoint(), KaGePoint3d(0, 0, 0)));
+  EXPECT_TRUE(kaNear(extents.maxPoint(), KaGePoint3d(21, 6, 0)));
+  ASSERT_EQ(p->transformBy(KaGeMatrix3d::scaling(2.0)), eOk);
+  EXPECT_TRUE(kaNear(p->columnSpacing(), 20.0));
+  EXPECT_TRUE(kaNear(p->rowSpacing(), 10.0));
+}
+
+TEST_F(Blocks, AttributesMadeFromTheBlocksDefinitions)
+{
+  const KaDbObjectId id = block(L"Tagged", {0, 0, 0}, {0, 0, 0}, {1, 0, 0});
+  struct Def
+  {
+    const wchar_t* tag;
+    bool constant;
+  } const defs[] = {{L"PART", false}, {L"FIXED", true}, {L"MAKER", false}};
+  for (const Def& d : defs)
+  {
+    KaDbAttributeDefinitionPtr pDef = KaDbAttributeDefinition::createObject();
+    EXPECT_EQ(pDef->setTag(KaString(d.tag)), eOk);
+    pDef->setTextString(KaString(L"default"));
+    pDef->setPosition({1, 0, 0});
+    pDef->setConstant(d.constant);
+    open(id)->appendKaDbEntity(pDef.get());
+  }
+  EXPECT_TRUE(open(id)->hasAttributeDefinitions());
+  KaDbBlockReferencePtr p = insert(id, {10, 0, 0});
+  int made = 0;
+  ASSERT_EQ(kadbAppendAttributesFromBlock(p.get(), &made), eOk);
+  EXPECT_EQ(made, 2);
+  std::vector<KaString> tags;
+  for (KaDbObjectIteratorPtr it = p->attributeIterator(); !it->done(); it->step())
+  {
+    KaDbAttributePtr pAttribute = KaDbAttribute::cast(it->objectId().safeOpenObject().get());
+    ASSERT_FALSE(pAttribute.isNull());
+    tags.push_back(pAttribute->tag());
+    EXPECT_TRUE(kaNear(pAttribute->position(), KaGePoint3d(11, 0, 0)));
+    EXPECT_EQ(pAttribute->textString(), KaString(L"default"));
+  }
+  EXPECT_EQ(tags, (std::vector<KaString>{KaString(L"PART"), KaString(L"MAKER")}));
+  EXPECT_FALSE(p->seqEndId().isNull());
+  EXPECT_EQ(kadbAppendAttributesFromBlock(p.get(), &made), eInvalidInput);
+}
+
+TEST_F(Blocks, OnlyTheSequenceEndFollowsTheInsertsProperties)
+{
+  const KaDbObjectId id = block(L"B", {0, 0, 0}, {0, 0, 0}, {1, 0, 0});
+  KaDbBlockReferencePtr p = insert(id, {0, 0, 0});
+  KaDbAttributePtr pAttribute = KaDbAttribute::createObject();
+  EXPECT_EQ(pAttribute->setTag(KaString(L"T")), eOk);
+  p->appendAttribute(pAttribute.get());
+  KaSmartPtr<KaDbSymbolTable> pLayers = KaDbSymbolTable::cast(m_pDb->getLayerTableId().safeOpenObject(KaDb::kForWrite).get());
+  KaDbLayerTableRecordPtr pLayer = KaDbLayerTableRecord::createObject();
+  pLayer->setName(KaString(L"Other"));
+  const KaDbObjectId other = pLayers->add(pLayer.get());
+  const KaDbObjectId before = pAttribute->layerId();
+  ASSERT_EQ(p->setLayer(other), eOk);
+  ASSERT_EQ(p->setColorIndex(3), eOk);
+  KaDbEntityPtr pEnd = KaDbEntity::cast(p->seqEndId().safeOpenObject().get());
+  EXPECT_EQ(p->layerId(), other);
+  EXPECT_EQ(pEnd->layerId(), other);
+  EXPECT_EQ(pAttribute->layerId(), before);
+  EXPECT_NE(pAttribute->colorIndex(), 3);
+  EXPECT_NE(pEnd->colorIndex(), 3);
+}
+
+TEST_F(Blocks, DynamicBlocksTheirRepresentationsAndTrueNames)
+{
+  KaSmartPtr<KaDbSymbolTable> pApps = KaDbSymbolTable::cast(m_pDb->getRegAppTableId().safeOpenObject(KaDb::kForWrite).get());
+  for (const wchar_t* app : {L"AcDbDynamicBlockTrueName", L"AcDbBlockRepBTag"})
+  {
+    KaDbRegAppTableRecordPtr pApp = KaDbRegAppTableRecord::createObject();
+    pApp->setName(KaString(app));
+    pApps->add(pApp.get());
+  }
+  auto trueName = [](const wchar_t* name) {
+    KaResBufPtr pHead = KaResBuf::newRb(1001, KaString(L"AcDbDynamicBlockTrueName"));
+    pHead->setNext(KaResBuf::newRb(1000, KaString(name)).get());
+    return pHead;
+  };
+  const KaDbObjectId door = block(L"Door", {0, 0, 0}, {0, 0, 0}, {1, 0, 0});
+  {
+    KaDbBlockTableRecordPtr p = open(door);
+    EXPECT_FALSE(kadbIsBlockDynamic(p.get()));
+    p->createExtensionDictionary();
+    KaDbDictionaryPtr pXDict = KaDbDictionary::cast(p->extensionDictionary().safeOpenObject(KaDb::kForWrite).get());
+    pXDict->setAt(KaString(L"ACAD_ENHANCEDBLOCK"), KaDbXrecord::createObject().get());
+    p->setXData(trueName(L"Door").get());
+    EXPECT_TRUE(kadbIsBlockDynamic(p.get()));
+  }
+  struct Rep
+  {
+    const wchar_t* trueName;
+    bool tagged;
+    const wchar_t* after;
+  } const reps[] = {{L"Door", true, nullptr}, {L"Window", false, L"Window"}};
+  std::vector<KaDbObjectId> tagged;
+  for (const Rep& r : reps)
+  {
+    const KaDbObjectId id = block(L"*U", {0, 0, 0}, {0, 0, 0}, {1, 0, 0});
+    KaDbBlockTableRecordPtr p = open(id);
+    KaResBufPtr pData = trueName(r.trueName);
+    p->setXData(pData.get());
+    if (r.tagged)
+    {
+      KaResBufPtr pTag = KaResBuf::newRb(1001, KaString(L"AcDbBlockRepBTag"));
+      KaResBufPtr pVersion = KaResBuf::newRb(1070, KaInt16(1));
+      KaResBufPtr pHandle = KaResBuf::newRb(1005);
+      pHandle->setHandle(door.getHandle());
+      pTag->setNext(pVersion.get());
+      pVersion->setNext(pHandle.get());
+      p->setXData(pTag.get());
+      tagged.push_back(id);
+    }
+    const KaString before = p->getName();
+    KaDbBlockTableRecordImpl::getImpl(p.get())->restoreDynamicBlockName(p.get(), table().get());
+    EXPECT_EQ(p->getName(), r.after ? KaString(r.after) : before);
+    EXPECT_EQ(p->isAnonymous(), r.after == nullptr);
+  }
+  KaDbObjectIdArray ids;
+  kadbGetAnonymousBlockIds(door, ids);
+  ASSERT_EQ(ids.length(), 1);
+  EXPECT_EQ(ids[0], tagged[0]);
+}
+
+TEST_F(Blocks, MultilineAttributeAsMText)
+{
+  KaDbAttributePtr p = KaDbAttribute::createObject();
+  EXPECT_EQ(p->setTag(KaString(L"NOTE")), eOk);
+  EXPECT_TRUE(p->getMTextAttribute().isNull());
+  KaDbMTextPtr pMText = KaDbMText::createObject();
+  pMText->setContents(KaString(L"one\\Ptwo"));
+  pMText->setLocation({1, 2, 0});
+  EXPECT_EQ(pMText->setWidth(5.0), eOk);
+  p->setMTextAttribute(pMText.get());
+  EXPECT_TRUE(p->isMTextAttribute());
+  EXPECT_EQ(p->textString(), KaString(L"one two"));
+  KaDbMTextPtr pBack = p->getMTextAttribute();
+  ASSERT_FALSE(pBack.isNull());
+  EXPECT_EQ(pBack->contents(), KaString(L"one\\Ptwo"));
+  EXPECT_TRUE(kaNear(pBack->location(), KaGePoint3d(1, 2, 0)));
+  EXPECT_TRUE(kaNear(pBack->width(), 5.0));
+  p->setMTextAttribute(nullptr);
+  EXPECT_FALSE(p->isMTextAttribute());
+}
+
+class LoggingHost : public KaDbHostAppServices
+{
+public:
+  KaHatchPatternManager* patternManager() override { return nullptr; }
+  KaDbKey* key() override { return nullptr; }
+  void warning(const char*, const KaString& text) override { lines.push_back(text); }
+  std::vector<KaString> lines;
+};
+
+// A multiline part that says no more than the single line loses nothing in an older version.
+TEST_F(Blocks, SingleLineWarningOnlyWhenSomethingIsLost)
+{
+  KaStaticRxObject<LoggingHost> host;
+  KaDbDatabasePtr pDb = host.createDatabase(false);
+  struct Row
+  {
+    const wchar_t* contents;
+    bool warned;
+  } const rows[] = {{L"plain words", false}, {L"one\\Ptwo", true}};
+  for (const Row& r : rows)
+  {
+    host.lines.clear();
+    KaDbAttributePtr p = KaDbAttribute::createObject();
+    EXPECT_EQ(p->setTag(KaString(L"NOTE")), eOk);
+    KaDbMTextPtr pMText = KaDbMText::createObject();
+    pMText->setContents(KaString(r.contents));
+    p->setMTextAttribute(pMText.get());
+    pDb->addKaDbObject(p.get());
+    KaMemoryDxfFiler older;
+    older.setVersion(KaDb::kDHL_2004);
+    older.setFilerType(KaDb::kFileFiler);
+    p->dxfOutFields(&older);
+    EXPECT_EQ(!host.lines.empty(), r.warned) << KaString(r.contents).c_str();
+  }
+}
+
+// A reference read by its block's id (as DWG gives it) joins the block's list when the load ends.
+TEST_F(Blocks, LoadedReferencesJoinTheirBlocksList)
+{
+  const KaDbObjectId id = block(L"B", {0, 0, 0}, {0, 0, 0}, {1, 0, 0});
+  KaDbBlockReferencePtr p = KaDbBlockReference::createObject();
+  KaDbBlockTableRecord::cast(m_space.safeOpenObject(KaDb::kForWrite).get())->appendKaDbEntity(p.get());
+  KaDbBlockReferenceImpl::getImpl(p.get())->m_blockId = id;
+  KaDbObjectIdArray ids;
+  open(id)->getBlockReferenceIds(ids);
+  EXPECT_EQ(ids.length(), 0);
+  KaDbBlockReferenceImpl::getImpl(p.get())->composeForLoad(p.get(), KaDb::kDwg, KaDb::kDHL_2018);
+  open(id)->getBlockReferenceIds(ids);
+  ASSERT_EQ(ids.length(), 1);
+  EXPECT_EQ(ids[0], p->objectId());
+}
+
+TEST_F(Blocks, AuditMakesAMissingBlockAndMendsTheScale)
+{
+  KaDbBlockReferencePtr p = KaDbBlockReference::createObject();
+  KaDbBlockTableRecord::cast(m_space.safeOpenObject(KaDb::kForWrite).get())->appendKaDbEntity(p.get());
+  KaDbBlockReferenceImpl* pImpl = KaDbBlockReferenceImpl::getImpl(p.get());
+  pImpl->m_blockName = KaString(L"Gone");
+  pImpl->m_scale = KaGeScale3d(0.0, 1.0, 2.0);
+  KaDbAuditInfo audit;
+  audit.setFixErrors(true);
+  pImpl->audit(&audit);
+  EXPECT_EQ(audit.numErrors(), 2);
+  EXPECT_EQ(audit.numFixes(), 2);
+  EXPECT_TRUE(kaNear(p->scaleFactors().sx, 1.0));
+  EXPECT_TRUE(kaNear(p->scaleFactors().sz, 2.0));
+  const KaDbObjectId gone = table(KaDb::kForRead)->getAt(L"Gone");
+  ASSERT_FALSE(gone.isNull());
+  EXPECT_EQ(p->blockTableRecord(), gone);
+  KaDbObjectIdArray ids;
+  open(gone)->getBlockReferenceIds(ids);
+  EXPECT_EQ(ids.length(), 1);
+}
+} // namespace
