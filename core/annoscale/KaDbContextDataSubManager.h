@@ -39,6 +39,9 @@ public:
   void removeAllContextData(bool eraseAll);
 
 private:
+  // Fills the entries from the extension dictionary and the inline form, and writes them back.
+  friend class KaDbObjectContextDataManager;
+
   static void erasePersistent(const KaDbObjectId& id);
 
   std::vector<Entry> m_entries;

@@ -18,6 +18,8 @@ public:
   // than the file filer the extension-dictionary flag.
   virtual KaResult dwgInContextData(KaDbDwgFiler* pFiler);
   virtual void dwgOutContextData(KaDbDwgFiler* pFiler) const;
+  // The common reading stops at the first subclass: the classes read their own part.
+  int dxfReadData(void*, int groupCode, void*) override { return groupCode == 100 ? kDxfStopReading : 0; }
 
   KaInt16 m_version = 3;
   bool m_fileToExtensionDictionary = true;

@@ -6,10 +6,13 @@
 #include <map>
 #include <memory>
 
+// The key of the manager dictionary in an annotative object's extension dictionary.
+#define ACDBCONTEXTDATAMANAGER L"AcDbContextDataManager"
+
 // The context data of one annotative object, one sub-manager per collection name (the manager owns them).
-// The persistent copies in the object's extension dictionary ("AcDbContextDataManager") and the inline
-// form of the copy filers wait for the context data classes of the annotative kinds: those operations
-// fail with result 3 naming it.
+// Persistent copies live in the object's extension dictionary: "AcDbContextDataManager" -> one
+// dictionary per collection -> the data under anonymous keys. Filers other than the file filer carry
+// the working copies inline.
 class KA_EXPORT KaDbObjectContextDataManager
 {
 public:
@@ -25,9 +28,18 @@ public:
   bool isEmpty() const { return m_subManagers.empty(); }
   const KaDbObjectId& dictionaryId() const { return m_dictionaryId; }
 
+  // Rebuilds the working copies of the collections the dictionary names; data whose context does not
+  // resolve any more is taken out of its collection dictionary (not erased). KaError 63 for an entry
+  // of another class where a dictionary belongs.
   void updateFromExtensionDictionary(const KaDbObject* pObject);
+  // Makes the dictionaries the working copies need and forgets ids that no longer lead into them.
+  void validateCachedPointers(const KaDbObject* pObject);
+  // 138 outside a database. Writes the working copies back (no undo record): existing copies of the
+  // same class are overwritten, others added anonymously, and what no working copy has is erased.
   KaResult saveToExtensionDictionary(const KaDbObject* pObject);
   KaResult dwgOutFields(KaDbDwgFiler* pFiler) const;
+  // A copy filer's ids are not taken: a copy never shares its source's persistent copies. KaError 63
+  // for a class name that names no context data.
   KaResult dwgInFields(const KaDbObject* pObject, KaDbDwgFiler* pFiler);
 
 private:

@@ -11,6 +11,8 @@
 #include "KaGeVector3d.h"
 
 class KaDbBlockReferenceImpl;
+class KaDbBlockTableRecord;
+class KaGeMatrix3d;
 
 // An insert of a block: its block, position, scale factors, rotation and normal. It owns its attributes,
 // closed by a SEQEND.
@@ -77,6 +79,12 @@ public:
   KaResult setPlotStyleName(KaDb::PlotStyleNameType type, const KaDbObjectId& id = KaDbObjectId::kNull,
                             bool withSubentities = true) override;
   KaResult setVisibility(KaDb::Visibility visibility, bool withSubentities = true) override;
+  // ---- Explode (KaDbBlockReferenceExplode.cpp) ----
+  // The block's entities, cloned into the target block and placed by this reference; their ids go after
+  // what pIds held (20 thrown for a null target; 153 for a block that may not be exploded).
+  KaResult explodeToBlock(KaDbBlockTableRecord* pTarget, KaDbObjectIdArray* pIds = nullptr) override;
+  // Into the block that owns the reference (138 outside a database, 4 for scale factors that differ).
+  KaResult explodeToOwnerSpace();
 
   KaResult dwgInFields(KaDbDwgFiler* pFiler) override;
   void dwgOutFields(KaDbDwgFiler* pFiler) const override;
@@ -87,6 +95,8 @@ public:
 
 protected:
   explicit KaDbBlockReference(KaDbBlockReferenceImpl* pImpl);
+  // Through the entity module (3 when it cannot be loaded); 153 for a block that may not be exploded.
+  KaResult subExplode(KaDbEntityPtrArray& pieces) const override;
 };
 
 using KaDbBlockReferencePtr = KaSmartPtr<KaDbBlockReference>;

@@ -8,6 +8,8 @@
 #include "KaGeVector3d.h"
 #include "KaObjectContainer.h"
 
+#include <map>
+
 class KaDbBlockReference;
 
 // The state of a block reference: placement, block and the attribute list with its SEQEND.
@@ -23,6 +25,16 @@ public:
   bool isValidSubentityClass(const KaRxClass* pClass) const override;
   // The SEQEND follows the last attribute.
   KaDbObjectId entNext(const KaDbObjectId& id) override;
+  void dropCopiedSequenceEnd() override { m_seqEndId.setNull(); }
+  // Attributes that join the drawing with their insert get their SEQEND.
+  void makeDBROList() override;
+
+  // A new insert exploded out of nested ones, in no database yet, keeps the extension-dictionary entries
+  // of its sources by name (the first source to give a name wins) until it joins the drawing, where
+  // copies of them go into its own extension dictionary ("ACAD_FIELD" only when fields are kept).
+  static void putNestedXDictAfterExplode(KaDbBlockReference* pNew, const KaDbBlockReference* pSource);
+  static void applyNestedXDictAfterExplode(KaDbBlockReference* pNew, bool keepFields);
+  std::map<KaString, KaDbObjectId> m_nestedXDict;
   int dxfReadData(void* pFiler, int groupCode, void* pData) override;
   // After a load: the reference joins its block's list of inserts.
   using KaDbEntityImpl::composeForLoad;

@@ -1,4 +1,6 @@
 #include "KaDbBlockTableRecord.h"
+#include "KaDbUndoFiler.h"
+#include "KaDbUndoRecording.h"
 #include "KaDbAuditInfo.h"
 #include "KaDbBlockTable.h"
 #include "KaDbBlockTableImpl.h"
@@ -150,6 +152,11 @@ bool KaDbBlockTableRecordImpl::isValidSubentityClass(const KaRxClass*) const
 KaObjectContainer::Slot KaDbBlockTableRecordImpl::appendEntity(KaDbObject* pEntity)
 {
   Slot slot = KaObjectContainer::appendEntity(pEntity);
+  // An entity built outside the drawing brings what it owns in with it.
+  if (!slot.id.isNull())
+    if (auto* pList = dynamic_cast<KaObjectContainer*>(KaDbObjectImpl::getImpl(pEntity)->entContainer());
+        pList && !pList->isDBROContent() && pList->slotCount() != 0)
+      pList->makeDBROList();
   setFlags(kSortentsNeedUpdate, kSortentsNeedUpdate);
   return slot;
 }
@@ -573,7 +580,21 @@ KaDbObjectId KaDbBlockTableRecord::appendKaDbEntity(KaDbObject* pEntity)
 {
   assertWriteEnabled(false, true);
   Impl* pImpl = Impl::getImpl(this);
+  const bool hadAttributeDefinitions = pImpl->isFlagSet(Impl::kHasAttributes);
   const KaDbObjectId id = pImpl->append(pEntity);
+  // The partial-undo record of an append (replayed by applyPartialUndo): the flag as it was. Its head is
+  // written now, after the record the entity's joining the drawing may have written.
+  if (KaDbDatabase* pDb = id.isNull() ? nullptr : database(); pDb && KaDbUndoRecording(pDb).filer())
+  {
+    KaDbUndoRecording(pDb).forceOutput(true);
+    assertWriteEnabled(false, true);
+  }
+  if (KaDbDwgFiler* pFiler = id.isNull() ? nullptr : undoFiler())
+  {
+    static_cast<KaDbUndoFiler*>(pFiler)->wrClass(KaDbBlockTableRecord::desc());
+    pFiler->wrInt16(1);
+    pFiler->wrBool(hadAttributeDefinitions);
+  }
   if (!pImpl->isFlagSet(Impl::kHasAttributes) && pEntity && pEntity->isA() &&
       pEntity->isA()->dxfName() == L"ATTDEF")
     pImpl->setFlag(Impl::kHasAttributes, true);

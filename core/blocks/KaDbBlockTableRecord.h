@@ -90,6 +90,19 @@ public:
   void getBlockReferenceIds(KaDbObjectIdArray& ids, bool directOnly = true, bool forceValidity = false) const;
   void getErasedBlockReferenceIds(KaDbObjectIdArray& ids) const;
 
+  // ---- Ownership, partial undo and cloning (KaDbBlockTableRecordClone.cpp) ----
+  // Moves the entities of other blocks of the drawing here, in order, as one undoable step: 74 for a
+  // block in no database; 101, 62, 122, 40, 25 or 131 for the first id that cannot move, before
+  // anything moved.
+  virtual KaResult assumeOwnershipOf(const KaDbObjectIdArray& entitiesToMove);
+  void applyPartialUndo(KaDbDwgFiler* pFiler, KaRxClass* pClass) override;
+  // A named block the destination already has (or an external reference) maps onto it instead.
+  KaSmartPtr<KaDbObject> subWblockClone(KaDbIdMapping& mapping, KaDbObject* pOwner, bool isPrimary) const override;
+  // The inserts referencing each record stay with its id.
+  void subSwapIdWith(const KaDbObjectId& otherId, bool swapXData, bool swapExtDict) override;
+  // The entity list becomes a copy of the source's.
+  void copyFrom(const KaRxObject* pSource) override;
+
   KaResult subClose() override;
   KaResult subErase(bool erasing) override;
   KaResult dwgInFields(KaDbDwgFiler* pFiler) override;

@@ -116,6 +116,24 @@ public:
     m_referencesForeign = false;
   }
 
+  // ---- Cloning and ownership (KaDbBlockTableRecordClone.cpp) ----
+  bool mangleName(KaDb::DeepCloneType context, KaDb::DuplicateRecordCloning drc, const KaString& name, int counter,
+                  const KaString& prefix) override;
+  void mergeXrefTable(KaDbIdPair& pair, KaDbSymbolTable* pTable, KaDbIdMapping& mapping,
+                      KaDbSymbolTableRecord* pRecord) override;
+  // The entities of the source block mapped onto the kept block's when their classes match in order.
+  void mapEntitiesOfKeptRecord(KaDbIdPair& pair, KaDbIdMapping& mapping, KaDbSymbolTableRecord* pRecord) override;
+  // The ids the block's inserts (and their owned objects) hold, translated through the mapping.
+  static void translateReferences(KaDbBlockTableRecord* pRecord, KaDbIdMapping& mapping);
+  // The same with the entities of the two blocks paired by position, up to the first that differ.
+  static void translateReferences(KaDbBlockTableRecord* pRecord, KaDbBlockTableRecord* pOther);
+  // The moving stage of assumeOwnershipOf; also what the redo of a move runs.
+  static void assumeOwnershipOf(KaDbBlockTableRecord* pRecord, const std::vector<KaDbObjectPtr>& entities,
+                                const std::vector<KaDbObjectId>& previousOwners, const std::vector<int>& positions,
+                                bool hasAttributeDefinitions);
+  // Renames a layout's paper-space block (the name with index only), undoably.
+  static void renamePaperSpace(KaDbBlockTableRecord* pRecord, const KaString& name);
+
   // Markers, entity list, attribute-definition flag, draw-order entry and anonymous flag.
   void audit(KaDbAuditInfo* pAudit) override;
   // True when the marker was reported.

@@ -69,6 +69,10 @@ public:
   // Counting live entries only; -1 when the id is not listed.
   int getEntityPosition(const KaDbObjectId& id) const;
   void insertEntityAt(int position, const KaDbObjectId& id);
+  // Cleared and refilled with copies of the source's live entities, in order (KaObjectContainerClone.cpp).
+  void copyContentFrom(const KaObjectContainer& source);
+  // A copy must not keep the sequence end of the list it was copied from: owners that have one drop it.
+  virtual void dropCopiedSequenceEnd() {}
   // The ids of the source's live entities, shared, not copied.
   void setIdsFrom(KaObjectContainer* pSource);
 

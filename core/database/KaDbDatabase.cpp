@@ -1,4 +1,5 @@
 #include "KaDbDatabase.h"
+#include "KaDbLayoutSwitch.h"
 #include "KaDbDatabaseHelper.h"
 #include "KaDbDatabaseImpl.h"
 #include "KaDbHostAppServices.h"
@@ -40,6 +41,8 @@ KaDbDatabase::KaDbDatabase() : KaDbObject(new KaDbDatabaseImpl)
     pStub->setObject(this); // the stub's counted reference
     pStub->setFlags(kStubDatabase, true);
     m_pDbImpl->m_formatter.setDatabase(this);
+    if (const KaDbLayoutSwitch* pSwitch = kadbLayoutSwitch(); pSwitch && pSwitch->newDatabase)
+      pSwitch->newDatabase(this);
   }
   catch (...)
   {

@@ -184,6 +184,9 @@ public:
   KaDbObjectId tablestyle();
   void setTablestyle(const KaDbObjectId& id);
   KaDbObjectId mleaderstyle();
+  // The CMLEADERSTYLE change alone (checked, announced and recorded even when equal), without the
+  // MLEADERSCALE that setCMLEADERSTYLE then takes from the style: 0 for an annotative one, else its scale.
+  void setMLeaderstyle(const KaDbObjectId& id);
   KaDbObjectId detailViewStyle() const;
   void setDetailViewStyle(const KaDbObjectId& id);
   KaDbObjectId sectionViewStyle() const;

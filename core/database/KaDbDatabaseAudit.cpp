@@ -6,10 +6,12 @@
 #include "KaDbDatabase.h"
 #include "KaDbDatabaseImpl.h"
 #include "KaDbDictionary.h"
+#include "KaDbEntitiesModule.h"
 #include "KaDbHostAppServices.h"
 #include "KaDbObjectNames.h"
 #include "KaDbTablesAudit.h"
 #include "KaDbUtils.h"
+#include "KaRxDynamicLinker.h"
 #include "KaRxInit.h"
 #include "KaSysVarAuditor.h"
 
@@ -160,8 +162,9 @@ void KaDbDatabaseImpl::auditDefaultDictionaries(KaDbDatabase* pDb, KaDbAuditInfo
     }
     report(made, kaDbAuditMessage(pDb, pAuditInfo, 538, L"ACAD_GROUP"));
   }
-  // The multiline styles wait for their class: the standard style cannot be checked or made before.
-  if (!pDb->usingCoreOnly() && classNamed(L"AcDbMlineStyle"))
+  // The multiline styles wait for their class and the module that makes them: the standard style cannot be
+  // checked or made before.
+  if (!pDb->usingCoreOnly() && classNamed(L"AcDbMlineStyle") && karxGetLoadedModule(KaDbEntitiesModule::kModuleName))
   {
     KaSmartPtr<KaDbDictionary> pStyles;
     try

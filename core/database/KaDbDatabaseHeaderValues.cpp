@@ -9,6 +9,9 @@
 #include "KaDbAnnotationScaleAccess.h"
 #include "KaSysVarValidator.h"
 #include "KaDbDictionary.h"
+#include "KaDbEntitiesModule.h"
+#include "KaRxDictionary.h"
+#include "KaRxInit.h"
 #include "KaDbSymbolTableAccess.h"
 
 #include <cmath>
@@ -111,7 +114,8 @@ void KaDbDatabase::setPUCSBASEORG(KaDb::OrthographicView view, const KaGePoint3d
 
 KaDbObjectId KaDbDatabase::tablestyle()
 {
-  waitsFor(L"tablestyle", L"kadbVerifyDefTableStyle and KaDbTableStyle");
+  kadbVerifyDefTableStyle(this);
+  return m_pDbImpl->getCTABLESTYLE();
 }
 
 void KaDbDatabase::setTablestyle(const KaDbObjectId& id)
@@ -121,9 +125,60 @@ void KaDbDatabase::setTablestyle(const KaDbObjectId& id)
 
 KaDbObjectId KaDbDatabase::mleaderstyle()
 {
-  if (!usingCoreOnly())
-    waitsFor(L"mleaderstyle", L"kadbVerifyDefMLeaderStyle of the entity module");
+  kadbVerifyDefMLeaderStyle(this);
   return m_pDbImpl->getCMLEADERSTYLE();
+}
+
+namespace
+{
+// Whether the object is a multileader style (by the class name "AcDbMLeaderStyle", which the entity
+// module registers), with what the header needs of it. An id that does not open is none.
+bool mleaderStyleOf(KaDbDatabase* pDb, const KaDbObjectId& id, bool& annotative, double& scale)
+{
+  if (id.isNull() || pDb->usingCoreOnly())
+    return false;
+  KaRxDictionary* pClasses = karxClassDictionary();
+  auto* pClass = pClasses ? dynamic_cast<KaRxClass*>(pClasses->getAt(KaString(L"AcDbMLeaderStyle")).get()) : nullptr;
+  if (!pClass)
+    return false;
+  KaDbObjectPtr pStyle;
+  try
+  {
+    pStyle = id.openObject(KaDb::kForRead);
+  }
+  catch (const KaError&)
+  {
+    return false;
+  }
+  if (pStyle.isNull() || !pStyle->isKindOf(pClass))
+    return false;
+  return KaDbEntitiesModule::load()->mleaderStyleScale(pStyle.get(), annotative, scale);
+}
+} // namespace
+
+void KaDbDatabase::setMLeaderstyle(const KaDbObjectId& id)
+{
+  static const KaDbHeaderValueProtocol::Variable<KaDbObjectId> variable{
+      L"CMLEADERSTYLE",
+      KaDbHeaderVariables::opcode(KaDbHeaderVariables::Id::kCMLEADERSTYLE),
+      [](KaDbDatabase* pDb, const KaDbObjectId& value) {
+        KaSysVarValidator<KaDbObjectId>(pDb, L"CMLEADERSTYLE", value).ValidateMLeaderStyle();
+      },
+      [](const KaDbDatabaseImpl* pImpl) { return pImpl->getCMLEADERSTYLE(); },
+      [](KaDbDatabaseImpl* pImpl, KaDbObjectId&& value) { pImpl->setCMLEADERSTYLE(std::move(value)); },
+      &KaDbDatabaseImpl::fire_headerSysVar_CMLEADERSTYLE_WillChange,
+      &KaDbDatabaseImpl::fire_headerSysVar_CMLEADERSTYLE_Changed};
+  KaDbHeaderValueProtocol::change(this, variable, KaDbObjectId(id), false);
+}
+
+// The style is stored and recorded first; a scale the MLEADERSCALE check refuses fails after that.
+void KaDbDatabase::setCMLEADERSTYLE(KaDbObjectId value)
+{
+  setMLeaderstyle(value);
+  bool annotative = false;
+  double scale = 1.0;
+  if (mleaderStyleOf(this, value, annotative, scale))
+    setMLEADERSCALE(annotative ? 0.0 : scale);
 }
 
 KaDbObjectId KaDbDatabase::detailViewStyle() const
@@ -508,6 +563,9 @@ bool KaDbDatabaseInternal::replayHeaderUndo(KaDbDatabase* pDb, KaDbDwgFiler* pFi
   case kTextSizeOpcode:
     pDb->setTEXTSIZE(read<double>(pFiler));
     return true;
+  case KaDbHeaderVariables::opcode(KaDbHeaderVariables::Id::kCMLEADERSTYLE):
+    pDb->setCMLEADERSTYLE(read<KaDbObjectId>(pFiler));
+    return true;
   case kCannoscaleOpcode:
   {
     const KaString name = read<KaString>(pFiler);
@@ -572,7 +630,7 @@ bool kaDbHasAnnotativeObjects(KaDbDatabase* pDb)
 
 bool kaDbIsCurrentMLeaderStyleAnnotative(KaDbDatabase* pDb)
 {
-  if (pDb->getCMLEADERSTYLE().isNull())
-    return false;
-  throw KaError(eNotImplementedYet, KaString(L"MLEADERSCALE waits for the multileader style of the entity module"));
+  bool annotative = false;
+  double scale = 1.0;
+  return mleaderStyleOf(pDb, pDb->getCMLEADERSTYLE(), annotative, scale) && annotative;
 }

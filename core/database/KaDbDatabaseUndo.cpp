@@ -1,8 +1,10 @@
 #include "KaDbDatabase.h"
+#include "KaDbDatabaseUcs.h"
 #include "KaDbDatabaseImpl.h"
 #include "KaDbUndoFiler.h"
 #include "KaDbDatabaseInternal.h"
 #include "KaDbDimDataUndo.h"
+#include "KaDbOwnershipUndo.h"
 #include "KaDbQuasiVariables.h"
 #include "KaDbLayoutSwitch.h"
 
@@ -139,11 +141,21 @@ void KaDbDatabase::applyPartialUndo(KaDbDwgFiler* pFiler, KaRxClass* pClass)
   case kKaDbSwitchLayoutUndoOpcode:
     kaDbReplaySwitchLayoutUndo(this, pFiler);
     return;
+  case kKaDbAssumeOwnershipUndo:
+  case kKaDbAssumeOwnershipRedo:
+    if (KaDbOwnershipUndoReplay pReplay = kadbOwnershipUndoReplay())
+    {
+      pReplay(this, pFiler, opcode);
+      return;
+    }
+    break;
   case KaDbQuasiVariables::kBeforeOpcode:
   case KaDbQuasiVariables::kAfterOpcode:
     KaDbQuasiVariables::replayUndo(this, pFiler, opcode);
     return;
   default:
+    if (kadbReplayUcsUndo(this, pFiler, opcode))
+      return;
     if (isDimensionOpcode(opcode))
     {
       replayDimensionUndo(this, pFiler, opcode);

@@ -1,4 +1,5 @@
 #include "KaDbEntitiesModule.h"
+#include "KaDbDatabase.h"
 #include "KaError.h"
 #include "KaRxDynamicLinker.h"
 
@@ -22,4 +23,47 @@ KaDbEntitiesModule* KaDbEntitiesModule::load()
   if (!pEntities)
     throw KaError(eNotThatKindOfClass, KaString(kModuleName) + L" is not the entity module");
   return pEntities;
+}
+
+KaDbObjectId KaDbEntitiesModule::verifyDefMLeaderStyle(KaDbDatabase*, KaDbAuditInfo*)
+{
+  throw KaError(eNotImplementedYet, KaString(L"the multileader style of the entity module"));
+}
+
+KaDbObjectId KaDbEntitiesModule::verifyDefTableStyle(KaDbDatabase*)
+{
+  throw KaError(eNotImplementedYet, KaString(L"the table style of the entity module"));
+}
+
+bool KaDbEntitiesModule::mleaderStyleScale(const KaDbObject*, bool&, double&)
+{
+  return false;
+}
+
+KaDbObjectId kadbVerifyDefMLeaderStyle(KaDbDatabase* pDb, KaDbAuditInfo* pAuditInfo)
+{
+  if (!pDb)
+    throw KaError(eNullObjectPointer);
+  if (pDb->usingCoreOnly())
+    return KaDbObjectId();
+  return KaDbEntitiesModule::load()->verifyDefMLeaderStyle(pDb, pAuditInfo);
+}
+
+KaDbObjectId kadbVerifyDefTableStyle(KaDbDatabase* pDb)
+{
+  if (!pDb)
+    throw KaError(eNullObjectPointer);
+  if (pDb->usingCoreOnly())
+    return KaDbObjectId();
+  return KaDbEntitiesModule::load()->verifyDefTableStyle(pDb);
+}
+
+KaResult KaDbEntitiesModule::explodeBlockReference(const KaDbEntity*, KaDbEntityPtrArray&)
+{
+  return eNotImplementedYet;
+}
+
+KaResult KaDbEntitiesModule::explodeGeometry(const KaDbEntity*, KaDbEntityPtrArray&)
+{
+  return eNotImplementedYet;
 }

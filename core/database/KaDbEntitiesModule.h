@@ -1,6 +1,7 @@
 #ifndef KA_DB_ENTITIES_MODULE_H
 #define KA_DB_ENTITIES_MODULE_H
 
+#include "KaArray.h"
 #include "KaDbObjectId.h"
 #include "KaRxModule.h"
 #include "KaSmartPtr.h"
@@ -9,6 +10,8 @@
 class KaDbAuditInfo;
 class KaDbDatabase;
 class KaDbMlineStyle;
+class KaDbEntity;
+using KaDbEntityPtrArray = KaArray<KaSmartPtr<KaDbEntity>>;
 
 // The entity module "XV_DbEntities" as the core calls it: the audit of a whole drawing and the
 // audit context of a recovery live there.
@@ -27,11 +30,31 @@ public:
   virtual void auditDatabase(KaDbDatabase* pDb, KaDbAuditInfo* pAuditInfo) = 0;
   // A new audit context owned by the caller.
   virtual KaDbAuditInfo* newAuditInfo() = 0;
+  // Makes sure the drawing's multileader style "Standard" exists in ACAD_MLEADERSTYLE (made for its
+  // MEASUREMENT when missing; with an audit context the finding is reported, and made only when fixing)
+  // and answers its id (null when it is missing and not made). A module without it throws result 3.
+  virtual KaDbObjectId verifyDefMLeaderStyle(KaDbDatabase* pDb, KaDbAuditInfo* pAuditInfo);
+  // The same for the table style "Standard" in ACAD_TABLESTYLE.
+  virtual KaDbObjectId verifyDefTableStyle(KaDbDatabase* pDb);
+  // Of a multileader style, what the header needs: whether it is annotative and its scale; false (and
+  // nothing set) for another object.
+  virtual bool mleaderStyleScale(const KaDbObject* pStyle, bool& annotative, double& scale);
   // The block of an arrow by name; the block of a built-in arrow the drawing lacks is made. Null for "."
   // and the empty name, and for another name the drawing has no block of.
   virtual KaDbObjectId arrowBlock(KaDbDatabase* pDb, const KaString& name);
   // The multiline style "Standard" of a new drawing, with the given linetype; in no database yet.
   virtual KaSmartPtr<KaDbMlineStyle> newDefaultMlineStyle(const KaDbObjectId& linetypeId);
+
+  // Explode: the entities of a block reference's block placed by the reference, new and in no
+  // database, without asking whether the block may be exploded. A module that does not explode
+  // answers 3.
+  virtual KaResult explodeBlockReference(const KaDbEntity* pReference, KaDbEntityPtrArray& pieces);
+  // The geometry an entity is made of (a block reference's as above).
+  virtual KaResult explodeGeometry(const KaDbEntity* pEntity, KaDbEntityPtrArray& pieces);
 };
+
+// Unless the drawing runs with the core only (then: null), the entity module's answer above.
+KA_EXPORT KaDbObjectId kadbVerifyDefMLeaderStyle(KaDbDatabase* pDb, KaDbAuditInfo* pAuditInfo = nullptr);
+KA_EXPORT KaDbObjectId kadbVerifyDefTableStyle(KaDbDatabase* pDb);
 
 #endif

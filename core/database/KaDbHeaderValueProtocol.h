@@ -137,16 +137,17 @@ struct Variable
   void (KaDbDatabaseImpl::*fireChanged)(const KaDbDatabase*);
 };
 
-// Check (not while an undo is replayed: the value was accepted when it was first stored), compare,
-// announce, write check and undo record of the old value, store, announce done. A reactor's error
-// passes through: in the will-change phase nothing is recorded or stored.
+// Check (not while an undo is replayed: the value was accepted when it was first stored), compare
+// (unless told not to: every call then announces and records), announce, write check and undo record of
+// the old value, store, announce done. A reactor's error passes through: in the will-change phase nothing
+// is recorded or stored.
 template <class T>
-void change(KaDbDatabase* pDb, const Variable<T>& variable, T value)
+void change(KaDbDatabase* pDb, const Variable<T>& variable, T value, bool compare = true)
 {
   if (!pDb->isUndoing())
     variable.validate(pDb, value);
   KaDbDatabaseImpl* pImpl = KaDbDatabaseImpl::getImpl(pDb);
-  if (same(variable.get(pImpl), value))
+  if (compare && same(variable.get(pImpl), value))
     return;
   const KaString name(variable.notifiedName);
   pImpl->fire_headerSysVarWillChange(pDb, name);

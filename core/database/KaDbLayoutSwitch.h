@@ -17,6 +17,8 @@ struct KaDbLayoutSwitch
   void (*switchTo)(KaDbDatabase* pDb, const KaDbObjectId& layoutId);
   // The undo of a switch to the model layout: the block that was paper space before it is again.
   void (*restorePaperSpace)(KaDbDatabase* pDb, const KaDbObjectId& layoutId, const KaDbObjectId& paperBlockId);
+  // Given every new drawing: the layouts follow its header from then on.
+  void (*newDatabase)(KaDbDatabase* pDb) = nullptr;
 };
 
 KA_EXPORT void kadbSetLayoutSwitch(const KaDbLayoutSwitch* pSwitch);

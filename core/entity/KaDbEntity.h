@@ -9,6 +9,8 @@
 
 #include <functional>
 
+class KaDbBlockTableRecord;
+class KaDbEntity;
 class KaDbEntityImpl;
 class KaGePlane;
 class KaGeExtents3d;
@@ -22,6 +24,9 @@ enum Visibility : int
   kInvisible = 1
 };
 } // namespace KaDb
+
+// New entities an explode gives, in no database yet.
+using KaDbEntityPtrArray = KaArray<KaSmartPtr<KaDbEntity>>;
 
 // The base of every drawable object a block owns: its layer, linetype and linetype scale, colour,
 // transparency, lineweight, plot style, material, visual styles and visibility, and the filing of that
@@ -135,6 +140,29 @@ public:
   // The world box of the entity's geometry; not applicable for a class without geometry of its own.
   virtual KaResult getGeomExtents(KaGeExtents3d& extents) const;
 
+  // ---- Copies and explode (KaDbEntityClone.cpp) ----
+  // A transformed copy in no database; a non-zero result leaves pCopy null.
+  KaResult getTransformedCopy(const KaGeMatrix3d& xform, KaSmartPtr<KaDbEntity>& pCopy) const;
+  // The simpler entities the entity is made of, new and in no database (4 for a class that has none).
+  KaResult explode(KaDbEntityPtrArray& pieces) const;
+  // The pieces of explode, each with this entity's extended data, appended to the block; their ids go
+  // after what pIds held. Nothing is appended when explode fails.
+  virtual KaResult explodeToBlock(KaDbBlockTableRecord* pBlock, KaDbObjectIdArray* pIds = nullptr);
+  // Geometry only, through the entity module (3 when it cannot be loaded).
+  virtual KaResult explodeGeometry(KaDbEntityPtrArray& pieces) const;
+  virtual KaResult explodeGeometryToBlock(KaDbBlockTableRecord* pBlock, KaDbObjectIdArray* pIds = nullptr);
+  // A copy's subentities are new copies of the source's, never the source's own.
+  void copyFrom(const KaRxObject* pSource) override;
+  // Into the entity list of an owner that keeps one; else the object base's (dictionaries only).
+  void appendToOwner(KaDbIdPair& pair, KaDbObject* pOwner, KaDbIdMapping& mapping) override;
+  // The clone starts with this entity's graphics-modified state.
+  KaSmartPtr<KaDbObject> subDeepClone(KaDbIdMapping& mapping, KaDbObject* pOwner, bool isPrimary) const override;
+  KaSmartPtr<KaDbObject> subWblockClone(KaDbIdMapping& mapping, KaDbObject* pOwner, bool isPrimary) const override;
+  void subHandOverTo(KaDbObject* pNewObject) override;
+  void subSwapIdWith(const KaDbObjectId& otherId, bool swapXData, bool swapExtDict) override;
+  // The link record of the old entity chain moves to the replacement (63 for a replacement that is no
+  // entity, before anything moves).
+
   // The DXF type warnings name the entity by: its class's DXF name (class name without one); an
   // entity carried for a class not built answers the type it was read as.
   virtual KaString dxfTypeName() const;
@@ -156,6 +184,8 @@ public:
 
 protected:
   friend class KaDbVisibilityOverrule;
+  virtual KaResult subGetTransformedCopy(const KaGeMatrix3d& xform, KaSmartPtr<KaDbEntity>& pCopy) const;
+  virtual KaResult subExplode(KaDbEntityPtrArray& pieces) const;
   explicit KaDbEntity(KaDbObjectImpl* pImpl);
   // Visibility as the entity keeps it; overrules reach these through visibility and setVisibility.
   virtual KaDb::Visibility subVisibility() const;

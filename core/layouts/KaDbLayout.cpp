@@ -13,8 +13,18 @@
 #include "KaDbRegAppTableRecord.h"
 #include "KaDbSymbolTable.h"
 #include "KaDbXrecord.h"
+#include "KaDbEntity.h"
+#include "KaDbCameraUpdater.h"
+#include "KaDbSymUtil.h"
+#include "KaDbViewportTable.h"
+#include "KaDbViewportTableRecord.h"
+#include "KaDbViewportTableRecordImpl.h"
+#include "KaGeExtents3d.h"
+
+#include <cmath>
 #include "KaError.h"
 #include "KaResBuf.h"
+#include "LayoutVpIter.h"
 
 #include <algorithm>
 
@@ -41,21 +51,21 @@ int versionOf(const KaDbFiler* pFiler)
   return pFiler->dwgVersion(&maint);
 }
 
-// A viewport entity, or an entity of the type carried as read while its class is not built.
-bool isViewport(const KaDbObject* pObject)
+bool isViewportClass(const KaRxClass* pClass)
 {
-  if (!pObject || !pObject->isA())
-    return false;
-  if (KaRxClass* pClass = g_kaDbRegistredDwgClasses[kViewportType]; pClass && pObject->isKindOf(pClass))
-    return true;
-  return pObject->isA()->name().find(L"KaDbDxfRaw") == 0 || pObject->isA()->name().find(L"KaDbDwgRaw") == 0;
+  const KaRxClass* pViewport = g_kaDbRegistredDwgClasses[kViewportType];
+  return pClass && pViewport && pClass->isDerivedFrom(pViewport);
 }
 
-bool isLiveViewport(const KaDbObjectId& id)
+bool isViewport(const KaDbObject* pObject)
 {
-  if (id.isNull() || id.isErased())
-    return false;
-  return isViewport(id.openObject(KaDb::kForRead).get());
+  return pObject && isViewportClass(pObject->isA());
+}
+
+// By class, without opening: the viewport being closed is still open for write.
+bool isViewportId(const KaDbObjectId& id)
+{
+  return !id.isNull() && isViewportClass(id.objectClass());
 }
 
 KaDbObjectId modelSpaceOf(KaDbDatabase* pDb)
@@ -157,9 +167,10 @@ struct LayoutSteps
 
   static void dwgOut(const KaDbLayout* p, KaDbDwgFiler* pFiler)
   {
-    const KaDbLayoutImpl* pImpl = implOf(p);
-    const int version = versionOf(pFiler);
     const bool file = pFiler->filerType() == KaDb::kFileFiler;
+    // A file holds the lists as they stand in the block; the copy filers keep the cache as it is.
+    const KaDbLayoutImpl* pImpl = file && p->isReadEnabled() ? KaDbLayoutImpl::validateLists(p) : implOf(p);
+    const int version = versionOf(pFiler);
     pFiler->wrString(pImpl->m_layoutName);
     if (pFiler->filerType() == KaDb::kPurgeFiler)
       pFiler->wrHardPointerId(pImpl->m_blockId);
@@ -731,28 +742,359 @@ KaDbObjectId KaDbLayout::activeViewportId() const
         KaDbSymbolTable::cast(pDb->getViewportTableId().openObject(KaDb::kForRead).get());
     return pTable.isNull() ? KaDbObjectId() : pTable->getAt(L"*Active");
   }
-  return pImpl->activeViewport();
+  return KaDbLayoutImpl::validateLists(this)->activeViewport();
 }
 
 void KaDbLayout::setActiveViewportId(const KaDbObjectId& id)
 {
+  {
+    if (!isViewportId(id))
+      throw KaError(eNotThatKindOfClass, kaDbGetObjectIdName(id));
+  }
+  KaDbLayoutImpl* pImpl = KaDbLayoutImpl::validateLists(this);
+  if (std::find(pImpl->m_viewports.begin(), pImpl->m_viewports.end(), id) == pImpl->m_viewports.end())
+    throw KaError(eInvalidInput, KaString(L"the viewport is not one of the layout's"));
   assertWriteEnabled();
-  std::vector<KaDbObjectId>& activity = implOf(this)->m_activity;
+  std::vector<KaDbObjectId>& activity = pImpl->m_activity;
   activity.erase(std::remove(activity.begin(), activity.end(), id), activity.end());
   activity.insert(activity.begin(), id);
+  KaDbDatabase* pDb = database();
+  if (pDb && KaDbLayoutImpl::viewportHooks().syncActive)
+  {
+    const KaDbObjectId current = pDb->getTILEMODE() ? modelSpaceOf(pDb) : paperSpaceOf(pDb);
+    if (!current.isNull() && current == pImpl->m_blockId)
+      KaDbLayoutImpl::viewportHooks().syncActive(id, id == pImpl->m_viewports.front());
+  }
 }
 
 KaDbObjectId KaDbLayout::overallVportId() const
 {
   assertReadEnabled();
-  for (const KaDbObjectId& id : implOf(this)->m_viewports)
-    if (isLiveViewport(id))
-      return id;
-  return KaDbObjectId();
+  const KaDbLayoutImpl* pImpl = KaDbLayoutImpl::validateLists(this);
+  return pImpl->m_viewports.empty() ? KaDbObjectId() : pImpl->m_viewports.front();
 }
 
 std::vector<KaDbObjectId> KaDbLayout::getViewportArray() const
 {
   assertReadEnabled();
-  return implOf(this)->liveViewports();
+  return KaDbLayoutImpl::validateLists(this)->liveViewports();
+}
+
+namespace
+{
+KaDbLayoutImpl::ViewportHooks& hooks()
+{
+  static KaDbLayoutImpl::ViewportHooks s;
+  return s;
+}
+} // namespace
+
+void KaDbLayoutImpl::setViewportHooks(const ViewportHooks& h)
+{
+  hooks() = h;
+}
+
+const KaDbLayoutImpl::ViewportHooks& KaDbLayoutImpl::viewportHooks()
+{
+  return hooks();
+}
+
+KaDbLayoutImpl* KaDbLayoutImpl::validateLists(const KaDbLayout* pLayout)
+{
+  pLayout->assertReadEnabled();
+  KaDbLayoutImpl* pImpl = implOf(pLayout);
+  if (pImpl->listsValid())
+    return pImpl;
+  KaDbDatabase* pDb = pLayout->database();
+  if (pDb && !pImpl->m_blockId.isNull() && pImpl->m_blockId == modelSpaceOf(pDb))
+  {
+    pImpl->m_viewports.clear();
+    pImpl->m_activity.clear();
+    return pImpl;
+  }
+  // A drawing read from DXF numbered and ranked its viewports itself: those values order the lists.
+  if (hooks().buildFromFile && hooks().buildFromFile(pLayout) && pImpl->listsValid())
+    return pImpl;
+  rebuildFromBlock(pLayout);
+  return pImpl;
+}
+
+void KaDbLayoutImpl::rebuildFromBlock(const KaDbLayout* pLayout)
+{
+  KaDbLayoutImpl* pImpl = implOf(pLayout);
+  KaSmartPtr<KaDbBlockTableRecord> pBlock;
+  try
+  {
+    pBlock = KaDbBlockTableRecord::cast(pImpl->m_blockId.openObject(KaDb::kForRead, true).get());
+  }
+  catch (const KaError&)
+  {
+  }
+  if (pBlock.isNull())
+    return;
+  pImpl->m_viewports.clear();
+  for (KaDbObjectIteratorPtr it = pBlock->newIterator(true, false); !it->done(); it->step(true, false))
+  {
+    const KaDbObjectId id = it->objectId();
+    if (isViewportId(id))
+      pImpl->m_viewports.push_back(id);
+  }
+  const KaDbObjectId active = pImpl->m_activity.empty() ? KaDbObjectId() : pImpl->m_activity.front();
+  pImpl->m_activity = pImpl->m_viewports;
+  if (!active.isNull() && !pImpl->m_activity.empty() && active != pImpl->m_activity.front())
+  {
+    const auto at = std::find(pImpl->m_activity.begin(), pImpl->m_activity.end(), active);
+    if (at != pImpl->m_activity.end())
+    {
+      pImpl->m_activity.erase(at);
+      pImpl->m_activity.insert(pImpl->m_activity.begin(), active);
+    }
+  }
+}
+
+void KaDbLayoutImpl::invalidateLists(const KaDbLayout* pLayout)
+{
+  pLayout->assertReadEnabled();
+  KaDbLayoutImpl* pImpl = implOf(pLayout);
+  pImpl->m_viewports.clear();
+  pImpl->m_activity.assign(1, KaDbObjectId());
+}
+
+KaDbObjectIteratorPtr KaDbLayoutImpl::newViewportsIterator(const KaDbLayout* pLayout, bool skipErased)
+{
+  KaDbLayoutImpl* pImpl = validateLists(pLayout);
+  return LayoutVpIter::newIterator(pLayout, &pImpl->m_viewports, true, skipErased);
+}
+
+KaDbObjectIteratorPtr KaDbLayoutImpl::newViewportsActivityIterator(const KaDbLayout* pLayout)
+{
+  KaDbLayoutImpl* pImpl = validateLists(pLayout);
+  return LayoutVpIter::newIterator(pLayout, &pImpl->m_activity, true, true);
+}
+
+void kadbInvalidateLayoutViewports(const KaDbLayout* pLayout)
+{
+  KaDbLayoutImpl::invalidateLists(pLayout);
+}
+
+KaDbObjectIteratorPtr kadbNewViewportsIterator(const KaDbLayout* pLayout)
+{
+  return KaDbLayoutImpl::newViewportsIterator(pLayout, true);
+}
+
+KaDbObjectIteratorPtr kadbNewViewportsActivityIterator(const KaDbLayout* pLayout)
+{
+  return KaDbLayoutImpl::newViewportsActivityIterator(pLayout);
+}
+
+namespace
+{
+constexpr double kZero = 1e-10;
+}
+
+bool KaDbLayoutImpl::setupPaperSettings(KaDbLayout* pLayout, KaDbDatabase* pDb)
+{
+  KaDbLayoutImpl* p = implOf(pLayout);
+  if (std::abs(p->m_paperWidth) > kZero && std::abs(p->m_paperHeight) > kZero)
+    return false;
+  const bool metric = pDb && pDb->getMEASUREMENT() == KaDb::kMetric;
+  p->m_rotation = 1;
+  p->m_plotType = 5;
+  p->m_deviceName = KaString(L"none_device");
+  if (metric)
+  {
+    p->m_paperUnits = 1;
+    p->m_paperWidth = 210.0;
+    p->m_paperHeight = 297.0;
+    p->m_topMargin = 20.0;
+    p->m_rightMargin = 7.5;
+    p->m_bottomMargin = 20.0;
+    p->m_leftMargin = 7.5;
+    p->m_mediaName = KaString(L"ISO_A4_(210.00_x_297.00_MM)");
+  }
+  else
+  {
+    p->m_paperWidth = 215.9;
+    p->m_paperHeight = 279.4;
+    p->m_topMargin = 6.35001;
+    p->m_rightMargin = 6.35001;
+    p->m_bottomMargin = 6.35;
+    p->m_leftMargin = 6.35;
+    p->m_mediaName = KaString(L"Letter_(8.50_x_11.00_Inches)");
+  }
+  if (pDb)
+  {
+    pDb->setPLIMMIN(metric ? KaGePoint2d(-20.0, -7.5) : KaGePoint2d(-0.25, -0.25));
+    pDb->setPLIMMAX(metric ? KaGePoint2d(277.0, 202.5) : KaGePoint2d(10.75, 8.25));
+  }
+  return true;
+}
+
+namespace
+{
+double scaleOf(const KaDbPlotSettingsImpl* p)
+{
+  if (p->m_flags & 16)
+    return p->m_stdScale;
+  return std::abs(p->m_customDenominator) > kZero ? p->m_customNumerator / p->m_customDenominator : 0.0;
+}
+} // namespace
+
+void KaDbLayoutImpl::getBorderMarginRotatedRects(KaGePoint3d paper[4], KaGePoint3d margin[4]) const
+{
+  const double k = scaleOf(this);
+  double L = 0, R = 0, T = 0, B = 0, H = 0, W = 0, ox = 0, oy = 0;
+  if (std::abs(k) > kZero)
+  {
+    L = m_leftMargin / k;
+    R = m_rightMargin / k;
+    T = m_topMargin / k;
+    B = m_bottomMargin / k;
+    H = m_paperHeight / k;
+    W = m_paperWidth / k;
+    ox = m_originX / k;
+    oy = m_originY / k;
+  }
+  double ix = m_imageOriginX, iy = m_imageOriginY;
+  if (m_paperUnits == 0)
+  {
+    for (double* v : {&L, &R, &T, &B, &H, &W, &ox, &oy, &ix, &iy})
+      *v /= 25.4;
+  }
+  switch (m_rotation)
+  {
+  case 1:
+  {
+    const double l = T, t = R, r = B, b = L;
+    L = l, T = t, R = r, B = b;
+    std::swap(ox, oy);
+    std::swap(H, W);
+    break;
+  }
+  case 2:
+    std::swap(T, B);
+    std::swap(L, R);
+    break;
+  case 3:
+  {
+    const double l = B, t = L, r = T, b = R;
+    L = l, T = t, R = r, B = b;
+    std::swap(ox, oy);
+    std::swap(H, W);
+    break;
+  }
+  default: break;
+  }
+  const double x0 = -(ox + ix) - L;
+  const double y0 = -(oy + iy) - B;
+  paper[0] = KaGePoint3d(x0, y0, 0);
+  paper[1] = KaGePoint3d(x0, y0 + H, 0);
+  paper[2] = KaGePoint3d(x0 + W, y0 + H, 0);
+  paper[3] = KaGePoint3d(x0 + W, y0, 0);
+  margin[0] = KaGePoint3d(x0 + L, y0 + B, 0);
+  margin[1] = KaGePoint3d(x0 + L, y0 + H - T, 0);
+  margin[2] = KaGePoint3d(x0 + W - R, y0 + H - T, 0);
+  margin[3] = KaGePoint3d(x0 + W - R, y0 + B, 0);
+}
+
+void KaDbLayoutImpl::getLayoutPaperExtents(const KaDbLayout* pLayout, KaGeExtents3d& extents)
+{
+  KaGePoint3d paper[4], margin[4];
+  implOf(pLayout)->getBorderMarginRotatedRects(paper, margin);
+  for (const KaGePoint3d& corner : paper)
+    extents.addPoint(KaGePoint3d(corner.x, corner.y, 0.0));
+}
+
+double KaDbLayoutImpl::psUnitToMM() const
+{
+  const double d = m_limMax.y - m_limMin.y;
+  if (std::abs(d) > kZero)
+    return (m_rotation == 1 || m_rotation == 3 ? m_paperWidth : m_paperHeight) / d;
+  return scaleOf(this) * (m_paperUnits == 0 ? 25.4 : 1.0);
+}
+
+KaResult KaDbLayout::getGeomExtents(KaGeExtents3d& extents) const
+{
+  assertReadEnabled();
+  const KaDbLayoutImpl* pImpl = implOf(this);
+  KaDbDatabase* pDb = pImpl->m_blockId.database();
+  if (!pDb)
+  {
+    extents = KaGeExtents3d();
+    return static_cast<KaResult>(35);
+  }
+  KaGeExtents3d result;
+  if (pImpl->isModelLayout())
+    result = KaGeExtents3d(KaGePoint3d(pDb->getLIMMIN().x, pDb->getLIMMIN().y, 0),
+                           KaGePoint3d(pDb->getLIMMAX().x, pDb->getLIMMAX().y, 0));
+  else
+  {
+    const KaDbLayoutImpl* pLists = KaDbLayoutImpl::validateLists(this);
+    if (pLists->m_viewports.size() <= 1)
+      result = KaGeExtents3d(KaGePoint3d(pImpl->m_limMin.x, pImpl->m_limMin.y, 0),
+                             KaGePoint3d(pImpl->m_limMax.x, pImpl->m_limMax.y, 0));
+    else
+      for (std::size_t i = 1; i < pLists->m_viewports.size(); ++i)
+      {
+        const KaDbObjectId id = pLists->m_viewports[i];
+        if (!hooks().viewportOn || !hooks().viewportOn(id))
+          continue;
+        KaSmartPtr<KaDbEntity> pViewport = KaDbEntity::cast(id.openObject(KaDb::kForRead).get());
+        KaGeExtents3d one;
+        if (!pViewport.isNull() && pViewport->getGeomExtents(one) == eOk && one.isValid())
+          result.addExt(one);
+      }
+  }
+  if (!result.isValid())
+    result = pDb->getMEASUREMENT() == KaDb::kMetric ? KaGeExtents3d(KaGePoint3d(0, 0, 0), KaGePoint3d(297.0, 210.0, 0))
+                                                      : KaGeExtents3d(KaGePoint3d(0, 0, 0), KaGePoint3d(11.0, 8.5, 0));
+  extents = result;
+  return eOk;
+}
+
+void KaDbLayoutImpl::activated(KaDbLayout* pLayout)
+{
+  KaDbDatabase* pDb = pLayout->database();
+  if (!pDb)
+    return;
+  if (implOf(pLayout)->isModelLayout())
+  {
+    // A drawing without its viewport table has no view to follow.
+    KaSmartPtr<KaDbViewportTable> pTable =
+        KaDbViewportTable::cast(pDb->getViewportTableId().openObject(KaDb::kForRead).get());
+    if (pTable.isNull())
+      return;
+    KaDbObjectId activeId = pTable->getActiveViewportId();
+    if (activeId.isNull())
+    {
+      KaDbViewportTableRecordPtr pRecord = KaDbViewportTableRecord::createObject();
+      pRecord->setName(KaDbSymUtil::viewportActiveName());
+      pTable->upgradeOpen();
+      activeId = pTable->add(pRecord.get());
+    }
+    pTable.release();
+    KaDbViewportTableRecordPtr pActive =
+        KaDbViewportTableRecord::cast(activeId.safeOpenObject(KaDb::kForWrite).get());
+    KaDbViewportTableRecordImpl::sync(pActive.get(), true);
+    return;
+  }
+  const KaDbLayoutImpl* p = implOf(pLayout);
+  pDb->setPSLTSCALE((p->m_layoutFlags & kPsltscaleBit) != 0);
+  pDb->setPLIMCHECK((p->m_layoutFlags & kLimcheckBit) != 0);
+  pDb->setPINSBASE(p->m_insBase);
+  if (hooks().activatePaper)
+    hooks().activatePaper(pLayout);
+  else
+  {
+    pDb->setPLIMMIN(p->m_limMin);
+    pDb->setPLIMMAX(p->m_limMax);
+  }
+  pDb->setPEXTMIN(implOf(pLayout)->m_extMin);
+  pDb->setPEXTMAX(implOf(pLayout)->m_extMax);
+}
+
+void KaDbLayoutImpl::onInitialActivation(KaDbLayout* pLayout)
+{
+  if (KaDbDatabase* pDb = pLayout ? pLayout->database() : nullptr)
+    kadbInitialUpdateViewTableRecordCameras(pDb);
 }

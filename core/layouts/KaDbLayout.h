@@ -62,6 +62,10 @@ public:
   // The first viewport of the block: the sheet itself.
   KaDbObjectId overallVportId() const;
   std::vector<KaDbObjectId> getViewportArray() const;
+  // The model layout: the header limits; a paper layout: its limits while it has at most its overall
+  // viewport, else the extents of its other viewports that are on; A4 or Letter when that gives
+  // nothing. 35 (empty extents) outside a database.
+  KaResult getGeomExtents(KaGeExtents3d& extents) const;
 
   KaResult dwgInFields(KaDbDwgFiler* pFiler) override;
   void dwgOutFields(KaDbDwgFiler* pFiler) const override;
@@ -70,5 +74,13 @@ public:
 };
 
 using KaDbLayoutPtr = KaSmartPtr<KaDbLayout>;
+
+class KaDbObjectIterator;
+// The viewport lists of a layout go stale: they are rebuilt from its block at their next use.
+KA_EXPORT void kadbInvalidateLayoutViewports(const KaDbLayout* pLayout);
+// Walks over the viewports in creation order, and in activity order (most recent first); erased ones
+// passed over.
+KA_EXPORT KaSmartPtr<KaDbObjectIterator> kadbNewViewportsIterator(const KaDbLayout* pLayout);
+KA_EXPORT KaSmartPtr<KaDbObjectIterator> kadbNewViewportsActivityIterator(const KaDbLayout* pLayout);
 
 #endif

@@ -1,7 +1,9 @@
 #ifndef KA_DB_LAYOUT_IMPL_H
 #define KA_DB_LAYOUT_IMPL_H
 
+#include "KaDbObjectIterator.h"
 #include "KaDbPlotSettingsImpl.h"
+#include "KaGeExtents3d.h"
 #include "KaGePoint2d.h"
 #include "KaGePoint3d.h"
 #include "KaUCSInfo.h"
@@ -29,6 +31,53 @@ public:
   std::vector<KaDbObjectId> liveViewports() const;
   // The first viewport of the activity list that is not erased.
   KaDbObjectId activeViewport() const;
+
+  // What the viewports answer about themselves: the layouts sit below them. Without them the lists
+  // are rebuilt from the block alone and a change of the active viewport leaves the header alone.
+  struct ViewportHooks
+  {
+    // Builds both lists from the numbers and statuses a file gave the block's viewports; false when
+    // none of them came with such values.
+    bool (*buildFromFile)(const KaDbLayout* pLayout) = nullptr;
+    // Brings the header in line with the viewport made active: paper space for the overall one.
+    void (*syncActive)(const KaDbObjectId& viewportId, bool overall) = nullptr;
+    // The non-rectangular clipping entity of a viewport; null for another object.
+    KaDbObjectId (*clipEntityOf)(const KaDbObjectId& viewportId) = nullptr;
+    // Whether a viewport is on; false for another object.
+    bool (*viewportOn)(const KaDbObjectId& viewportId) = nullptr;
+    // The viewport part of a paper layout's activation: its overall viewport made (or brought back),
+    // sized and synchronised, the active one synchronised.
+    void (*activatePaper)(KaDbLayout* pLayout) = nullptr;
+  };
+  static void setViewportHooks(const ViewportHooks& hooks);
+  static const ViewportHooks& viewportHooks();
+
+  // The lists are a cache of the block: they count as valid while both have the same size. A stale
+  // pair is rebuilt in block order, the former active viewport kept in front. Needs read access only.
+  bool listsValid() const { return m_viewports.size() == m_activity.size(); }
+  static KaDbLayoutImpl* validateLists(const KaDbLayout* pLayout);
+  static void invalidateLists(const KaDbLayout* pLayout);
+  // The lists in block order, erased viewports included.
+  static void rebuildFromBlock(const KaDbLayout* pLayout);
+  static KaDbObjectIteratorPtr newViewportsIterator(const KaDbLayout* pLayout, bool skipErased);
+  static KaDbObjectIteratorPtr newViewportsActivityIterator(const KaDbLayout* pLayout);
+
+  // The layout became current: the model layout synchronises the header with the "*Active" viewport
+  // record (made when missing); a paper layout gives the header its PSLTSCALE, PLIMCHECK, PINSBASE,
+  // limits and extents, and its viewports their turn (ViewportHooks::activatePaper).
+  static void activated(KaDbLayout* pLayout);
+  // The first showing of the layout: the view records' cameras are brought up to date when the
+  // camera module is there. The scene objects of the active viewport (a sun) wait for the sun class.
+  static void onInitialActivation(KaDbLayout* pLayout);
+  // A paper of no size gets A4 (metric) or Letter, rotated, with their margins and paper limits; true
+  // when it did. Stored straight into the record: no write check, no undo.
+  static bool setupPaperSettings(KaDbLayout* pLayout, KaDbDatabase* pDb);
+  // The sheet and its margins in paper-space units, rotated as the layout plots: four corners each.
+  void getBorderMarginRotatedRects(KaGePoint3d paper[4], KaGePoint3d margin[4]) const;
+  // Adds the sheet's corners (z 0) to the extents.
+  static void getLayoutPaperExtents(const KaDbLayout* pLayout, KaGeExtents3d& extents);
+  // Millimetres per paper-space unit.
+  double psUnitToMM() const;
 
   KaGePoint2d m_limMin;
   KaGePoint2d m_limMax;

@@ -8,7 +8,10 @@
 #include "KaDbDictionaryIterator.h"
 #include "KaDbHostAppServices.h"
 #include "KaDbLayoutImpl.h"
+#include "KaDbLayoutManagerImpl.h"
+#include "KaDbSymUtil.h"
 #include "KaDbLayoutSwitch.h"
+#include "KaDbLayoutUpdater.h"
 #include "KaDbPlotSettingsValidatorImpl.h"
 #include "KaError.h"
 
@@ -61,6 +64,18 @@ KaSmartPtr<KaDbPlotSettingsValidatorImpl> validatorOf(KaDbDatabase* pDb)
     return KaSmartPtr<KaDbPlotSettingsValidatorImpl>();
   KaRxObjectPtr pObject = pHost->plotSettingsValidator();
   return KaSmartPtr<KaDbPlotSettingsValidatorImpl>(dynamic_cast<KaDbPlotSettingsValidatorImpl*>(pObject.get()));
+}
+KaString nameOf(const KaDbObjectId& layoutId)
+{
+  KaDbLayoutPtr pLayout = KaDbLayout::cast(layoutId.openObject(KaDb::kForRead).get());
+  return pLayout.isNull() ? KaString() : pLayout->getLayoutName();
+}
+
+// Every event goes to the manager of the drawing's host, fetched anew each time.
+template <class Fire> void tell(KaDbDatabase* pDb, Fire&& fire)
+{
+  if (KaDbLayoutManagerImpl* pManager = KaDbLayoutManagerImpl::of(pDb))
+    fire(*pManager);
 }
 } // namespace
 
@@ -116,11 +131,21 @@ void kadbSetCurrentLayout(KaDbDatabase* pDb, const KaDbObjectId& layoutId)
   if (current == layoutId)
     return;
   kaSetCurrentLayout(pDb, layoutId, current);
+  const KaString name = nameOf(layoutId);
+  tell(pDb, [&](KaDbLayoutManagerImpl& m) { m.fire_layoutSwitched(name, layoutId); });
 }
 
 void kaSetCurrentLayout(KaDbDatabase* pDb, const KaDbObjectId& newId, const KaDbObjectId& oldId)
 {
+  if (!oldId.isNull())
+    if (KaDbLayoutPtr pOld = KaDbLayout::cast(oldId.openObject(KaDb::kForRead).get()); !pOld.isNull())
+    {
+      const KaString oldName = pOld->getLayoutName();
+      pOld.release();
+      tell(pDb, [&](KaDbLayoutManagerImpl& m) { m.fire_layoutToBeDeactivated(oldName, oldId); });
+    }
   KaDbLayoutPtr pNew = openLayout(newId, KaDb::kForRead);
+  KaDbLayoutImpl::validateLists(pNew.get());
   const KaDbObjectId paper = pDb->getPaperSpaceId();
   const KaDbObjectId block = pNew->getBlockTableRecordId();
   const bool model = block == pDb->getModelSpaceId();
@@ -147,6 +172,9 @@ void kaSetCurrentLayout(KaDbDatabase* pDb, const KaDbObjectId& newId, const KaDb
                                                     : KaUInt16(pOldImpl->m_layoutFlags & ~1);
     }
   }
+  // A drawing being read sets its header as its file gives it.
+  if (!pDb->isDatabaseLoading())
+    KaDbLayoutImpl::activated(pNew.get());
 }
 
 void kadbDeleteLayout(KaDbDatabase* pDb, const KaString& name)
@@ -154,10 +182,16 @@ void kadbDeleteLayout(KaDbDatabase* pDb, const KaString& name)
   const KaDbObjectId id = kadbFindLayoutNamed(pDb, name);
   if (id.isNull() || id.isErased())
     throw KaError(eInvalidKey, name);
+  tell(pDb, [&](KaDbLayoutManagerImpl& m) { m.fire_layoutToBeRemoved(name, id); });
+  const auto refuse = [&](KaResult code) {
+    tell(pDb, [&](KaDbLayoutManagerImpl& m) { m.fire_abortLayoutRemoved(name, id); });
+    throw KaError(code, name);
+  };
   const KaDbObjectId block = openLayout(id, KaDb::kForRead)->getBlockTableRecordId();
   if (block == pDb->getModelSpaceId())
-    throw KaError(kModelNotDeleted, name);
+    refuse(kModelNotDeleted);
   const KaDbObjectId modelLayout = layoutOfBlock(pDb->getModelSpaceId());
+  bool switched = false;
   if (block == pDb->getPaperSpaceId())
   {
     KaDbObjectId replacement;
@@ -168,9 +202,12 @@ void kadbDeleteLayout(KaDbDatabase* pDb, const KaString& name)
           replacement = it->objectId();
     }
     if (replacement.isNull())
-      throw KaError(kLastPaperNotDeleted, name);
+      refuse(kLastPaperNotDeleted);
     if (!pDb->getTILEMODE())
+    {
       kaSetCurrentLayout(pDb, replacement, id);
+      switched = true;
+    }
     else
     {
       const KaDbObjectId replacementBlock = openLayout(replacement, KaDb::kForRead)->getBlockTableRecordId();
@@ -196,12 +233,49 @@ void kadbDeleteLayout(KaDbDatabase* pDb, const KaString& name)
       pOther->setTabOrder(pOther->getTabOrder() - 1);
     }
   }
+  if (switched)
+  {
+    const KaDbObjectId current = kadbCurrentLayoutId(pDb);
+    const KaString currentName = nameOf(current);
+    tell(pDb, [&](KaDbLayoutManagerImpl& m) { m.fire_layoutSwitched(currentName, current); });
+  }
+  tell(pDb, [&](KaDbLayoutManagerImpl& m) { m.fire_layoutRemoved(name, id); });
 }
 
 void kadbRenameLayout(KaDbDatabase* pDb, const KaString& oldName, const KaString& newName)
 {
   const KaDbObjectId id = kadbFindLayoutNamed(pDb, oldName);
-  openLayout(id, KaDb::kForWrite)->setLayoutName(newName);
+  tell(pDb, [&](KaDbLayoutManagerImpl& m) { m.fire_layoutToBeRenamed(oldName, newName, id); });
+  try
+  {
+    openLayout(id, KaDb::kForWrite)->setLayoutName(newName);
+  }
+  catch (...)
+  {
+    tell(pDb, [&](KaDbLayoutManagerImpl& m) { m.fire_abortLayoutRename(oldName, newName, id); });
+    throw;
+  }
+  tell(pDb, [&](KaDbLayoutManagerImpl& m) { m.fire_layoutRenamed(oldName, newName, id); });
+}
+
+KaDbObjectId kadbCreateLayout(KaDbDatabase* pDb, const KaString& name, KaDbObjectId* pBlockId)
+{
+  if (!pDb)
+    throw KaError(eNoDatabase);
+  KaDbObjectId blockId;
+  {
+    KaSmartPtr<KaDbBlockTable> pTable =
+        KaDbBlockTable::cast(pDb->getBlockTableId().safeOpenObject(KaDb::kForWrite).get());
+    if (pTable.isNull())
+      throw KaError(eNotThatKindOfClass, KaString(L"KaDbBlockTable"));
+    KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::createObject();
+    pBlock->setName(KaDbSymUtil::blockPaperSpaceName());
+    blockId = pTable->add(pBlock.get());
+  }
+  const KaDbObjectId layoutId = createLayout(pDb, name, blockId)->objectId();
+  if (pBlockId)
+    *pBlockId = blockId;
+  return layoutId;
 }
 
 KaDbLayoutPtr createLayout(KaDbDatabase* pDb, const KaString& name, const KaDbObjectId& blockId)
@@ -216,6 +290,9 @@ KaDbLayoutPtr createLayout(KaDbDatabase* pDb, const KaString& name, const KaDbOb
     if (KaSmartPtr<KaDbPlotSettingsValidatorImpl> pValidator = validatorOf(pDb); !pValidator.isNull())
       pValidator->setPlotPaperUnits(pLayout.get(), KaDbPlotSettings::kMillimeters);
   pLayout->addToLayoutDict(pDb, blockId);
+  const KaString stored = pLayout->getLayoutName();
+  const KaDbObjectId id = pLayout->objectId();
+  tell(pDb, [&](KaDbLayoutManagerImpl& m) { m.fire_layoutCreated(stored, id); });
   return pLayout;
 }
 
@@ -285,7 +362,12 @@ void restorePaperSpace(KaDbDatabase* pDb, const KaDbObjectId& layoutId, const Ka
     makePaperSpace(pDb, paperBlockId);
 }
 
-const KaDbLayoutSwitch g_switch{&layoutFor, &switchTo, &restorePaperSpace};
+void followHeader(KaDbDatabase* pDb)
+{
+  pDb->addReactor(KaDbLayoutUpdater::instance());
+}
+
+const KaDbLayoutSwitch g_switch{&layoutFor, &switchTo, &restorePaperSpace, &followHeader};
 
 struct Installer
 {

@@ -18,6 +18,8 @@ KA_EXPORT void kadbSetCurrentLayout(KaDbDatabase* pDb, const KaDbObjectId& layou
 // The switch itself: the paper-space block and TILEMODE follow the new layout.
 KA_EXPORT void kaSetCurrentLayout(KaDbDatabase* pDb, const KaDbObjectId& newId, const KaDbObjectId& oldId);
 KA_EXPORT void kadbDeleteLayout(KaDbDatabase* pDb, const KaString& name);
+// A new paper-space block and its layout; the block's id through pBlockId.
+KA_EXPORT KaDbObjectId kadbCreateLayout(KaDbDatabase* pDb, const KaString& name, KaDbObjectId* pBlockId = nullptr);
 KA_EXPORT void kadbRenameLayout(KaDbDatabase* pDb, const KaString& oldName, const KaString& newName);
 // A layout for a block: 236 for a name with a forbidden character.
 KA_EXPORT KaDbLayoutPtr createLayout(KaDbDatabase* pDb, const KaString& name, const KaDbObjectId& blockId);

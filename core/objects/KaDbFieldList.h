@@ -13,6 +13,11 @@ public:
   static constexpr const wchar_t* kKey = L"ACAD_FIELDLIST";
 
   virtual void addField(const KaDbObjectId& fieldId) = 0;
+
+protected:
+  KaDbFieldList() = default;
+  // The module's list brings its own record.
+  explicit KaDbFieldList(KaDbObjectImpl* pImpl) : KaDbObject(pImpl) {}
 };
 
 // Adds the id to the database's field list, creating the list when missing; a list class that is

@@ -125,6 +125,8 @@ KaResult KaDbObject::dxfInFields(KaDbDxfFiler* pFiler)
   KaDbObjectImpl* pImpl = m_pImpl;
   pImpl->m_persistentReactors.clear();
   const bool fileFiler = pFiler->filerType() == KaDb::kFileFiler;
+  // The owner is the 330 before the first subclass marker; a 330 after one is the class's own reference.
+  bool inSubclass = false;
   while (!pFiler->atEOF())
   {
     const int code = pFiler->nextItem();
@@ -134,7 +136,8 @@ KaResult KaDbObject::dxfInFields(KaDbDxfFiler* pFiler)
       pFiler->pushBackItem();
       break;
     }
-    switch (code)
+    inSubclass = inSubclass || code == 100;
+    switch (code == 330 && inSubclass ? -1 : code)
     {
     case 102:
     {

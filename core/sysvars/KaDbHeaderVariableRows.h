@@ -11,12 +11,13 @@ enum class KaHvSetterKind
   kProtocol,    // the generated setter: validate, compare, announce, record undo, store
   kWaitsInRun,  // a setter of its own, not built yet, owning an opcode of the run
   kWaitsOwn,    // a setter of its own, not built yet, outside the run
-  kOwn          // a setter of its own, written by hand, outside the run (its rule named for the reader)
+  kOwn,         // a setter of its own, written by hand, outside the run (its rule named for the reader)
+  kOwnInRun     // a setter of its own, written by hand, owning an opcode of the run
 };
 
 constexpr bool kaHvInOpcodeRun(KaHvSetterKind kind)
 {
-  return kind == KaHvSetterKind::kProtocol || kind == KaHvSetterKind::kWaitsInRun;
+  return kind == KaHvSetterKind::kProtocol || kind == KaHvSetterKind::kWaitsInRun || kind == KaHvSetterKind::kOwnInRun;
 }
 
 // The result-buffer form of a value in the system-variable dictionary (the getter's result type).
@@ -94,6 +95,7 @@ constexpr bool kaSysVarConverterSuits(KaSysVarForm form, KaSysVarConverter conve
 #define KA_HV_SETTER_KIND_Waits(Run, What, Rule) KaHvSetterKind::kWaits##Run
 #define KA_HV_SETTER_KIND_None(Rule) KaHvSetterKind::kNone
 #define KA_HV_SETTER_KIND_Own(Rule) KaHvSetterKind::kOwn
+#define KA_HV_SETTER_KIND_OwnInRun(Rule) KaHvSetterKind::kOwnInRun
 
 // KA_HV_IF_SETTER(Setter)(tokens): the tokens for a variable with a typed setter of any kind.
 #define KA_HV_IF_SETTER(Setter) KA_HV_IF_SETTER_##Setter
@@ -101,6 +103,7 @@ constexpr bool kaSysVarConverterSuits(KaSysVarForm form, KaSysVarConverter conve
 #define KA_HV_IF_SETTER_Waits(Run, What, Rule) KA_HV_EMIT
 #define KA_HV_IF_SETTER_None(Rule) KA_HV_DROP
 #define KA_HV_IF_SETTER_Own(Rule) KA_HV_EMIT
+#define KA_HV_IF_SETTER_OwnInRun(Rule) KA_HV_EMIT
 
 // KA_HV_UNLESS_SETTER(Setter)(tokens): the tokens for a variable the database only reads.
 #define KA_HV_UNLESS_SETTER(Setter) KA_HV_UNLESS_SETTER_##Setter
@@ -108,6 +111,7 @@ constexpr bool kaSysVarConverterSuits(KaSysVarForm form, KaSysVarConverter conve
 #define KA_HV_UNLESS_SETTER_Waits(Run, What, Rule) KA_HV_DROP
 #define KA_HV_UNLESS_SETTER_None(Rule) KA_HV_EMIT
 #define KA_HV_UNLESS_SETTER_Own(Rule) KA_HV_DROP
+#define KA_HV_UNLESS_SETTER_OwnInRun(Rule) KA_HV_DROP
 
 // KA_HV_IF_PROTOCOL(Setter)(tokens) and KA_HV_IF_WAITS(Setter)(tokens): by the kind of the setter.
 #define KA_HV_IF_PROTOCOL(Setter) KA_HV_IF_PROTOCOL_##Setter
@@ -120,6 +124,8 @@ constexpr bool kaSysVarConverterSuits(KaSysVarForm form, KaSysVarConverter conve
 #define KA_HV_IF_WAITS_None(Rule) KA_HV_DROP
 #define KA_HV_IF_PROTOCOL_Own(Rule) KA_HV_DROP
 #define KA_HV_IF_WAITS_Own(Rule) KA_HV_DROP
+#define KA_HV_IF_PROTOCOL_OwnInRun(Rule) KA_HV_DROP
+#define KA_HV_IF_WAITS_OwnInRun(Rule) KA_HV_DROP
 
 // The validator call of a protocol setter (ValidateRange(0, 2)); what a waiting setter waits for.
 #define KA_HV_RULE(Setter) KA_HV_RULE_##Setter
@@ -130,6 +136,7 @@ constexpr bool kaSysVarConverterSuits(KaSysVarForm form, KaSysVarConverter conve
 #define KA_HV_AUDIT_RULE_Waits(Run, What, Rule) Validate##Rule
 #define KA_HV_AUDIT_RULE_None(Rule) Validate##Rule
 #define KA_HV_AUDIT_RULE_Own(Rule) Validate##Rule
+#define KA_HV_AUDIT_RULE_OwnInRun(Rule) Validate##Rule
 #define KA_HV_WAITS_FOR(Setter) KA_HV_WAITS_FOR_##Setter
 #define KA_HV_WAITS_FOR_Waits(Run, What, Rule) What
 

@@ -1,4 +1,5 @@
 #include "KaDbAbstractViewTableRecord.h"
+#include "KaDbToneOperatorParameters.h"
 #include "KaDbAbstractViewTableRecordImpl.h"
 #include "KaDbAuditInfo.h"
 #include "KaDbDatabase.h"
@@ -373,4 +374,16 @@ void KaDbAbstractViewTableRecord::setUcs(KaDb::OrthographicView view, const KaDb
   Impl* p = Impl::getImpl(this);
   p->m_orthoView = view;
   p->m_baseUcsId = model ? pDb->getUCSBASE() : pDb->getPUCSBASE();
+}
+
+void KaDbAbstractViewTableRecord::toneOperatorParameters(KaGiToneOperatorParameters& params) const
+{
+  assertReadEnabled();
+  kadbGetToneOperatorParameters(this, params);
+}
+
+void KaDbAbstractViewTableRecord::setToneOperatorParameters(const KaGiToneOperatorParameters& params)
+{
+  assertWriteEnabled();
+  kadbSetToneOperatorParameters(this, params);
 }

@@ -1,6 +1,8 @@
 #ifndef KA_DB_ABSTRACT_VIEW_TABLE_RECORD_H
 #define KA_DB_ABSTRACT_VIEW_TABLE_RECORD_H
 
+class KaGiToneOperatorParameters;
+
 #include "KaCmColor.h"
 #include "KaDbSymbolTableRecord.h"
 #include "KaGePoint2d.h"
@@ -46,6 +48,9 @@ public:
   KaUInt8 renderMode() const;
   // Modes past 6 are stored as 0.
   void setRenderMode(int mode);
+  // Exposure settings (kadbGetToneOperatorParameters): the defaults when none are stored.
+  void toneOperatorParameters(KaGiToneOperatorParameters& params) const;
+  void setToneOperatorParameters(const KaGiToneOperatorParameters& params);
   double elevation() const;
   void setElevation(double elevation);
   KaDbObjectId background() const;

@@ -24,6 +24,11 @@ public:
   bool isDependent() const;
   bool isResolved() const;
 
+  // ---- Cloning (KaDbSymbolTableRecordClone.cpp) ----
+  // A clone joins its table under the mapping's duplicate-record rule (names mangled, kept, replaced).
+  void appendToOwner(KaDbIdPair& pair, KaDbObject* pOwner, KaDbIdMapping& mapping) override;
+  KaSmartPtr<KaDbObject> subWblockClone(KaDbIdMapping& mapping, KaDbObject* pOwner, bool isPrimary) const override;
+
   KaResult subErase(bool erasing) override;
   void subSwapIdWith(const KaDbObjectId& otherId, bool swapXData, bool swapExtDict) override;
 

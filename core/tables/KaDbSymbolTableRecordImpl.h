@@ -8,6 +8,8 @@
 #include <vector>
 
 class KaDbAuditInfo;
+class KaDbIdMapping;
+class KaDbIdPair;
 class KaDbSymbolTable;
 class KaDbSymbolTableRecord;
 
@@ -53,6 +55,23 @@ public:
   void verifyXrefDepFlagFromDXF();
   // The xref block id of a name with a '|' after its first character: the table's record of the part before it.
   void adjustXrefDependenceFromDXF(KaDbSymbolTable* pTable);
+
+  // ---- Cloning (KaDbSymbolTableRecordClone.cpp) ----
+  // Gives the record a new name for the duplicate-record rule; false when the record keeps its name.
+  virtual bool mangleName(KaDb::DeepCloneType context, KaDb::DuplicateRecordCloning drc, const KaString& name,
+                          int counter, const KaString& prefix);
+  virtual void mergeXrefTable(KaDbIdPair& pair, KaDbSymbolTable* pTable, KaDbIdMapping& mapping,
+                              KaDbSymbolTableRecord* pRecord);
+  virtual void bindXrefRecord(KaDbSymbolTableRecord* pRecord, KaDbIdPair& pair, KaDbIdMapping& mapping,
+                              KaDbIdMapping& xrefMapping);
+  // Adds the record to the table or applies the rule to a record of its name; true when the record
+  // ended up in the table (or stands for the record without a name it has).
+  static bool appendRecordToTable(KaDbIdPair& pair, KaDbSymbolTable* pTable, KaDbIdMapping& mapping,
+                                  KaDbSymbolTableRecord* pRecord, KaDb::DuplicateRecordCloning drc);
+  // A record the destination kept in place of the clone: blocks map their entities onto its entities.
+  virtual void mapEntitiesOfKeptRecord(KaDbIdPair&, KaDbIdMapping&, KaDbSymbolTableRecord*) {}
+  // Each '|' of the name replaced by the first "$n$" the table does not have yet.
+  void mangleNameBar(const KaDbObjectId& tableId);
 
   // Records carry no extended data in R12 and older files.
   bool hasXData(int version, int filerType) const override;

@@ -1,4 +1,5 @@
 #include "KaDbViewTableRecord.h"
+#include "KaDbCameraUpdater.h"
 #include "KaDbAbstractViewTableRecordDescription.h"
 #include "KaDbAuditInfo.h"
 #include "KaDbDatabase.h"
@@ -741,4 +742,25 @@ void KaDbViewTableRecord::dxfOutFields_R12(KaDbDxfFiler* pFiler) const
   assertReadEnabled();
   KaDbSymbolTableRecord::dxfOutFields_R12(pFiler);
   dxfOutView(this, pFiler, true);
+}
+
+KaResult KaDbViewTableRecord::subClose()
+{
+  const KaResult res = KaDbAbstractViewTableRecord::subClose();
+  KaDbDatabase* pDb = database();
+  if (!pDb || pDb->isDatabaseLoading() || !(isNewObject() || isModified()))
+    return res;
+  const KaDbObjectId cameraId = camera();
+  const bool cameraThere = !cameraId.isNull() && !cameraId.isErased();
+  if (!isErased() || isUndoing())
+  {
+    if (isNewObject() || cameraThere)
+      kadbUpdateViewTableRecordCamera(this);
+  }
+  else if (cameraThere)
+  {
+    if (KaDbObjectPtr pCamera = cameraId.openObject(KaDb::kForWrite); !pCamera.isNull())
+      pCamera->erase();
+  }
+  return res;
 }

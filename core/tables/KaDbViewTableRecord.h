@@ -21,6 +21,9 @@ public:
   void disassociateUcsFromView();
   bool isCameraPlottable() const;
   void setIsCameraPlottable(bool plottable);
+  // A new record, or one whose camera is there, has the camera module update its camera when closed
+  // modified; an erased record erases its camera.
+  KaResult subClose() override;
   KaDbObjectId camera() const;
   void setCamera(const KaDbObjectId& id);
   KaDbObjectId liveSection() const;

@@ -1,4 +1,8 @@
 #include "KaDbViewportTableRecord.h"
+#include "KaAbstractViewPE.h"
+#include "KaDbDatabaseUcs.h"
+#include "KaDbSymbolTableIterator.h"
+#include "KaDbViewportTable.h"
 #include "KaDbAbstractViewTableRecordDescription.h"
 #include "KaDbAuditInfo.h"
 #include "KaDbDatabase.h"
@@ -615,4 +619,71 @@ void KaDbViewportTableRecord::dxfOutFields_R12(KaDbDxfFiler* pFiler) const
   assertReadEnabled();
   KaDbSymbolTableRecord::dxfOutFields_R12(pFiler);
   dxfOutView(this, pFiler, true);
+}
+
+void KaDbViewportTableRecord::zoomExtents()
+{
+  assertWriteEnabled();
+  KaRxObjectPtr pX(queryX(KaAbstractViewPE::desc()), kKaRxObjAttach);
+  auto* pView = dynamic_cast<KaAbstractViewPE*>(pX.get());
+  if (!pView)
+    throw KaError(eNotThatKindOfClass, KaString(L"the viewport record has no view data"));
+  pView->zoomExtents(this, nullptr, 1.02);
+}
+
+KaResult KaDbViewportTableRecord::subClose()
+{
+  const KaResult res = KaDbAbstractViewTableRecord::subClose();
+  KaDbDatabase* pDb = database();
+  if (!pDb || pDb->isDatabaseLoading())
+    return res;
+  if (isModified() && !isUndoing() && pDb->getTILEMODE())
+  {
+    KaSmartPtr<KaDbViewportTable> pTable = KaDbViewportTable::cast(ownerId().openObject(KaDb::kForRead).get());
+    if (!pTable.isNull() && pTable->getActiveViewportId() == objectId())
+      KaDbViewportTableRecordImpl::sync(this, false);
+  }
+  return res;
+}
+
+void KaDbViewportTableRecordImpl::sync(KaDbViewportTableRecord* pRecord, bool keepFollowers)
+{
+  KaDbDatabase* pDb = pRecord ? pRecord->database() : nullptr;
+  if (!pDb)
+    return;
+  const KaDbAbstractViewTableRecordImpl* p = KaDbAbstractViewTableRecordImpl::getImpl(pRecord);
+  pDb->setELEVATION(p->m_elevation);
+  const KaDb::OrthographicView view = p->m_baseUcsId == pDb->getUCSBASE() ? p->m_orthoView : KaDb::kNonOrthoView;
+  const KaGeVector3d xAxis = p->m_xAxis;
+  const KaGeVector3d yAxis = p->m_yAxis;
+  if (!kadbSetUCS(pDb, p->m_origin, xAxis, yAxis, p->m_namedUcsId, view) || keepFollowers)
+    return;
+  const KaGeVector3d z = xAxis.crossProduct(yAxis);
+  if (z.isZeroLength())
+    return;
+  KaSmartPtr<KaDbViewportTable> pTable = KaDbViewportTable::cast(pRecord->ownerId().openObject(KaDb::kForRead).get());
+  if (pTable.isNull())
+    return;
+  for (KaDbSymbolTableIteratorPtr it = pTable->newIterator(); !it->done(); it->step())
+  {
+    const KaDbObjectId id = it->getRecordId();
+    // The record being closed is open for write already.
+    KaDbViewportTableRecordPtr pOther;
+    if (id == pRecord->objectId())
+      pOther = pRecord;
+    else
+      pOther = KaDbViewportTableRecord::cast(id.safeOpenObject(KaDb::kForWrite).get());
+    if (pOther.isNull() || !pOther->ucsFollowMode())
+      continue;
+    const bool upgraded = !pOther->isWriteEnabled();
+    if (upgraded)
+      pOther->upgradeOpen();
+    pOther->setTarget(KaGePoint3d::kOrigin);
+    pOther->setCenterPoint(KaGePoint2d(0.0, 0.0));
+    pOther->setViewDirection(z);
+    pOther->setViewTwist(xAxis.angleTo(z.perpVector(), z));
+    pOther->zoomExtents();
+    if (upgraded)
+      pOther->downgradeOpen();
+  }
 }

@@ -64,6 +64,13 @@ public:
   void setGsView(KaGsView* pView);
 
   // "*Active" in any case is a name of its own; no other name may start with an asterisk.
+  // Fits the record's view round the drawing's extents with a margin of 1.02; an empty drawing keeps
+  // the view.
+  void zoomExtents();
+  // The active record of a drawing in model space pushes its UCS and elevation into the header when
+  // closed modified.
+  KaResult subClose() override;
+
   void setName(const KaString& name) override;
   void copyFrom(const KaRxObject* pSource) override;
 

@@ -24,6 +24,10 @@ public:
   KaDbViewportTableRecordImpl();
 
   static KaDbViewportTableRecordImpl* getImpl(const KaDbViewportTableRecord* pRecord);
+  // ELEVATION and the model-space UCS from the record; when the UCS changed and keepFollowers is
+  // false, every record of the table with UCS follow on turns to the plan view of the new UCS and
+  // zooms to the extents.
+  static void sync(KaDbViewportTableRecord* pRecord, bool keepFollowers);
 
   // The values of a new drawing's viewport for the measurement system (0 imperial, else metric).
   static void setDefaultVar(KaDbViewportTableRecord* pRecord, int measurement);

@@ -1,5 +1,10 @@
 #include "KaDbAbstractViewportData.h"
+#include "KaDbBlockTableRecord.h"
 #include "KaDbDatabase.h"
+#include "KaDbEntity.h"
+#include "KaDbObjectIterator.h"
+#include "KaDbViewTableRecord.h"
+#include "KaDbViewport.h"
 #include "KaDbObject.h"
 #include "KaDbRegAppTable.h"
 #include "KaDbRegAppTableRecord.h"
@@ -141,4 +146,78 @@ double KaDbAbstractViewportData::twistOf(const KaGeVector3d& screenX, const KaGe
   const KaGeVector3d n = directionOr(direction);
   const double twist = screenX.angleTo(n.perpVector(), n);
   return std::abs(twist - 2.0 * 3.14159265358979323846) <= 1e-10 ? 0.0 : twist;
+}
+
+bool KaDbAbstractViewportData::viewExtents(const KaRxObject* pViewport, KaGeExtents3d& extents) const
+{
+  const KaDbObject* pObject = dbObjectOf(pViewport);
+  KaDbDatabase* pDb = pObject->database();
+  if (!pDb)
+    return false;
+  const auto* pView = dynamic_cast<const KaDbViewTableRecord*>(pObject);
+  KaDbObjectId blockId;
+  try
+  {
+    blockId = pView && pView->isPaperspaceView() ? pDb->getPaperSpaceId() : pDb->getModelSpaceId();
+    // The overall viewport shows the sheet: its own block.
+    if (const auto* pEntity = dynamic_cast<const KaDbViewport*>(pObject); pEntity && pEntity->number() == 1)
+      blockId = pEntity->ownerId();
+  }
+  catch (const KaError&)
+  {
+    return false;
+  }
+  KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(blockId.openObject(KaDb::kForRead).get());
+  if (pBlock.isNull())
+    return false;
+  KaGeExtents3d all;
+  for (KaDbObjectIteratorPtr it = pBlock->newIterator(true, true); !it->done(); it->step(true, true))
+  {
+    KaSmartPtr<KaDbEntity> pEntity = KaDbEntity::cast(it->objectId().openObject(KaDb::kForRead).get());
+    KaGeExtents3d one;
+    if (!pEntity.isNull() && pEntity->getGeomExtents(one) == eOk && one.isValid())
+      all.addExt(one);
+  }
+  if (!all.isValid())
+    return false;
+  extents = all;
+  return true;
+}
+
+bool KaDbAbstractViewportData::zoomExtents(KaRxObject* pViewport, const KaGeExtents3d* pExtents, double factor) const
+{
+  KaGeExtents3d box;
+  if (pExtents)
+    box = *pExtents;
+  else if (!viewExtents(pViewport, box))
+    return false;
+  if (!box.isValid())
+    return false;
+  const KaGeVector3d direction = directionOr(this->direction(pViewport)).normal();
+  const KaGeVector3d up = upVector(pViewport).normal();
+  const KaGeVector3d screenX = up.crossProduct(direction).normal();
+  const KaGePoint3d target = this->target(pViewport);
+  // The box's corners on the screen plane through the target.
+  double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+  const KaGePoint3d& lo = box.minPoint();
+  const KaGePoint3d& hi = box.maxPoint();
+  for (int i = 0; i < 8; ++i)
+  {
+    const KaGePoint3d corner((i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z);
+    const KaGeVector3d v = corner - target;
+    const double x = v.dotProduct(screenX);
+    const double y = v.dotProduct(up);
+    minX = std::min(minX, x);
+    maxX = std::max(maxX, x);
+    minY = std::min(minY, y);
+    maxY = std::max(maxY, y);
+  }
+  const KaGePoint3d centre = target + screenX * ((minX + maxX) / 2.0) + up * ((minY + maxY) / 2.0);
+  // A flat or point-like box still gets a field the view can show.
+  double width = (maxX - minX) * factor;
+  double height = (maxY - minY) * factor;
+  if (width <= 1e-10 && height <= 1e-10)
+    width = height = 1.0;
+  setView(pViewport, centre, direction, up, width, height, isPerspective(pViewport), KaGeVector2d(0.0, 0.0));
+  return true;
 }

@@ -7,6 +7,7 @@
 #include "KaGePoint2d.h"
 #include "KaGePoint3d.h"
 #include "KaGeVector2d.h"
+#include "KaGeExtents3d.h"
 #include "KaGeVector3d.h"
 #include "KaRxMembers.h"
 
@@ -125,6 +126,13 @@ public:
   // Copies the 21 per-viewport settings (UCS per viewport to ambient colour) from pSource; view, UCS,
   // shading and lighting switch stay.
   virtual void setProps(KaRxObject* pDestination, const KaRxObject* pSource) const;
+  // The world extents of what the object shows: model space, or paper space for a paper-space view
+  // record; entities that cannot say theirs are passed over. False when nothing has extents.
+  virtual bool viewExtents(const KaRxObject* pViewport, KaGeExtents3d& extents) const;
+  // Centres the view on the extents given (else viewExtents) and sizes its field to them grown by the
+  // factor, the view direction and twist kept; false, the view unchanged, when there is nothing to fit.
+  bool zoomExtents(KaRxObject* pViewport, const KaGeExtents3d* pExtents = nullptr,
+                   double factor = 1.02) const override;
   // The navigation cube display in "ACAD_NAV_VCDISPLAY" extended data: 3 when none; 145 for a value
   // outside 0 to 3.
   virtual int navvcubedisplay(const KaRxObject* pViewport) const;

@@ -1,13 +1,17 @@
 #include "KaDbViewport.h"
 #include "KaDbViewportImpl.h"
+#include "KaDbAbstractViewportData.h"
 #include "KaDbBlockTableRecord.h"
 #include "KaDbDatabase.h"
+#include "KaDbDatabaseUcs.h"
 #include "KaDbDictionary.h"
 #include "KaDbDwgFiler.h"
 #include "KaDbDxfFiler.h"
 #include "KaDbHostAppServices.h"
 #include "KaDbLayerTable.h"
 #include "KaDbLayerTableRecord.h"
+#include "KaDbLayout.h"
+#include "KaDbLayoutImpl.h"
 #include "KaDbObjectIterator.h"
 #include "KaDbSymbolTableIterator.h"
 #include "KaDbUCSTableRecord.h"
@@ -153,7 +157,7 @@ KaInt16 KaDbViewportImpl::number(const KaDbViewport* pViewport, bool countErased
     return -1;
   const Impl* p = getImpl(pViewport);
   KaInt16 n = -1;
-  if (lists().vpNumber)
+  if (lists().vpNumber && !layoutId(pViewport).isNull())
     n = lists().vpNumber(pViewport, countErased);
   else if (p->m_numberAsRead >= 0)
     n = p->m_numberAsRead;
@@ -188,7 +192,7 @@ KaInt16 KaDbViewportImpl::statusField(const KaDbViewport* pViewport)
   if (!pViewport)
     return -1;
   const Impl* p = getImpl(pViewport);
-  if (lists().vpStatusField)
+  if (lists().vpStatusField && !layoutId(pViewport).isNull())
     return lists().vpStatusField(pViewport);
   if (p->statusBit(KaDbViewport::kOff))
     return 0;
@@ -600,7 +604,10 @@ void KaDbViewport::setStandardScale(StandardScaleType type)
 {
   assertWriteEnabled();
   if (type == kScaleToFit)
-    throw KaError(eNotImplementedYet, KaString(L"zooming a viewport to the extents waits for the graphics views"));
+  {
+    zoomExtents();
+    return;
+  }
   if (type == kCustomScale)
     return;
   if (type < k1_1 || type > k1and1_2in_1ft)
@@ -712,6 +719,14 @@ KaResult KaDbViewport::subClose()
     Impl::layoutLists().onViewportAdded(this);
     p->m_pendingRegistration = false;
   }
+  if (isModified() && !isUndoing() && !pDb->getTILEMODE() && ownerId() == pDb->getPaperSpaceId() &&
+      Impl::statusField(this) == 1)
+  {
+    if (Impl::number(this, true) == 1)
+      Impl::syncPs(this, false);
+    else
+      Impl::syncMs(this, false);
+  }
   if (isNewObject() && p->m_visualStyleId.isNull())
     p->m_visualStyleId = Impl::wireframeStyle(pDb);
   if (isModified() && !isUndoing() && isEraseStatusToggled() && !p->m_clipEntityId.isNull())
@@ -771,4 +786,93 @@ KaResult KaDbViewport::getGeomExtents(KaGeExtents3d& extents) const
   extents = KaGeExtents3d(KaGePoint3d(c.x - p->m_paperWidth / 2, c.y - p->m_paperHeight / 2, c.z),
                           KaGePoint3d(c.x + p->m_paperWidth / 2, c.y + p->m_paperHeight / 2, c.z));
   return eOk;
+}
+
+void KaDbViewport::zoomExtents()
+{
+  assertWriteEnabled();
+  KaSmartPtr<KaDbAbstractViewportData> pData(queryX(KaDbAbstractViewportData::desc()), kKaRxObjAttach);
+  if (pData.isNull())
+    throw KaError(eNotThatKindOfClass, KaString(L"the viewport has no view data"));
+  pData->zoomExtents(this, nullptr, 1.02);
+}
+
+void KaDbViewportImpl::syncPs(KaDbViewport* pViewport, bool)
+{
+  if (!pViewport)
+    return;
+  KaDbDatabase* pDb = pViewport->database();
+  if (!pDb)
+    return;
+  if (const int flags = isOverallInvalid(pViewport); flags != 0)
+  {
+    const bool upgraded = !pViewport->isWriteEnabled();
+    if (upgraded)
+      pViewport->upgradeOpen();
+    fixOverallParams(pViewport, flags);
+    if (upgraded)
+      pViewport->downgradeOpen();
+  }
+  const Impl* p = getImpl(pViewport);
+  if (!p->m_ucsPerViewport)
+    return;
+  pDb->setPELEVATION(p->m_elevation);
+  const KaDb::OrthographicView view = p->m_baseUcsId == pDb->getPUCSBASE() ? p->m_orthoView : KaDb::kNonOrthoView;
+  if (!kadbSetPUCS(pDb, p->m_origin, p->m_xAxis, p->m_yAxis, p->m_namedUcsId, view))
+    return;
+  const KaDbObjectId layoutId = Impl::layoutId(pViewport);
+  if (layoutId.isNull())
+    return;
+  KaDbLayoutPtr pLayout = KaDbLayout::cast(layoutId.safeOpenObject(KaDb::kForWrite).get());
+  if (pLayout.isNull())
+    return;
+  KaUCSInfo& ucs = *KaDbLayoutImpl::getImpl(pLayout.get());
+  ucs = static_cast<const KaUCSInfo&>(*p);
+}
+
+void KaDbViewportImpl::syncMs(KaDbViewport* pViewport, bool noFollow)
+{
+  if (!pViewport)
+    return;
+  KaDbDatabase* pDb = pViewport->database();
+  if (!pDb)
+    return;
+  const Impl* p = getImpl(pViewport);
+  pDb->setELEVATION(p->m_elevation);
+  const KaDb::OrthographicView view = p->m_baseUcsId == pDb->getUCSBASE() ? p->m_orthoView : KaDb::kNonOrthoView;
+  const KaGeVector3d xAxis = p->m_xAxis;
+  const KaGeVector3d yAxis = p->m_yAxis;
+  if (!kadbSetUCS(pDb, p->m_origin, xAxis, yAxis, p->m_namedUcsId, view) || noFollow)
+    return;
+  const KaGeVector3d direction = xAxis.crossProduct(yAxis);
+  if (direction.isZeroLength())
+    return;
+  const KaDbObjectId layoutId = Impl::layoutId(pViewport);
+  if (layoutId.isNull())
+    return;
+  KaDbLayoutPtr pLayout = KaDbLayout::cast(layoutId.safeOpenObject(KaDb::kForRead).get());
+  if (pLayout.isNull())
+    return;
+  const std::vector<KaDbObjectId> viewports = pLayout->getViewportArray();
+  for (std::size_t i = 1; i < viewports.size(); ++i)
+  {
+    // The viewport being closed is already open for write.
+    KaDbViewportPtr pOther;
+    if (viewports[i] == pViewport->objectId())
+      pOther = pViewport;
+    else
+      pOther = KaDbViewport::cast(viewports[i].safeOpenObject(KaDb::kForWrite).get());
+    if (pOther.isNull() || !pOther->isUcsFollowModeOn() || pOther->isLocked())
+      continue;
+    const bool upgraded = !pOther->isWriteEnabled();
+    if (upgraded)
+      pOther->upgradeOpen();
+    pOther->setViewTarget(KaGePoint3d::kOrigin);
+    pOther->setViewCenter(KaGePoint2d(0.0, 0.0));
+    pOther->setViewDirection(direction);
+    pOther->setTwistAngle(xAxis.angleTo(direction.perpVector(), direction));
+    pOther->zoomExtents();
+    if (upgraded)
+      pOther->downgradeOpen();
+  }
 }

@@ -281,6 +281,9 @@ public:
 
   // Always result 3: drawing is the graphics system's.
   void updateDisplay() const;
+  // Fits the view round what it shows (model space; the sheet for the overall viewport) with a margin
+  // of 1.02; a viewport showing nothing keeps its view.
+  void zoomExtents();
 
   KaResult subClose() override;
   KaResult subErase(bool erasing) override;

@@ -42,6 +42,13 @@ public:
   static KaInt16 statusField(const KaDbViewport* pViewport);
   static KaInt16 number(const KaDbViewport* pViewport, bool countErased);
   static void setUcsFollow(KaDbViewport* pViewport, bool on);
+  // The header follows the viewport made active. Paper space (the overall viewport): its view is made
+  // plan again when it is not, then PELEVATION and the paper-space UCS (the layout's too when that
+  // changed). Model space: ELEVATION and the model-space UCS; when that changed and follow is true,
+  // every unlocked UCS-follow viewport of the layout but the overall one turns to the plan view of
+  // the new UCS and zooms to the extents.
+  static void syncPs(KaDbViewport* pViewport, bool flag);
+  static void syncMs(KaDbViewport* pViewport, bool noFollow);
   // The "2dWireframe" visual style, its dictionary made when missing; null when there is none.
   static KaDbObjectId wireframeStyle(KaDbDatabase* pDb);
 

@@ -86,8 +86,7 @@ void KaDbDxfProxy::rxInit()
 {
   if (g_pDesc)
     throw KaError(eExtendedError, KaString(L"KaDbDxfProxy"));
-  // The DXF names make the file's ACAD_PROXY_* objects known to the reader, whose make-by-class
-  // fails with 3 and so keeps them carried.
+  // The DXF names are the types the proxies are written as; the reader does not read with these classes.
   g_pDesc = newKaRxClass(L"KaDbDxfProxyObject", KaDbObject::desc(), &pseudoConstructor, 0, 0, 0,
                          L"ACAD_PROXY_OBJECT", L"XV_DbIO");
   KaRxClass* pEntity = KaViVezaClassTable::desc(L"KaDbEntity");
@@ -117,8 +116,10 @@ bool KaDbDxfProxy::isProxyClass(const KaRxClass* pClass)
 {
   if (!pClass)
     return false;
+  // The entity module's proxies, read from files, are no listed class either.
   const KaString& name = pClass->name();
-  return name == L"KaDbDxfProxyObject" || name == L"KaDbDxfProxyEntity";
+  return name == L"KaDbDxfProxyObject" || name == L"KaDbDxfProxyEntity" || name == L"AcDbProxyObject" ||
+         name == L"AcDbProxyEntity";
 }
 
 int KaDbDxfProxy::classNumber(KaDbDatabase* pDb, const KaString& className)

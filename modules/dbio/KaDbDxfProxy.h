@@ -12,7 +12,7 @@ class KaDbDxfFiler;
 // ACAD_PROXY_ENTITY) with the number of the object's class, the object's data and the objects it
 // refers to. The data is the object's own DXF groups after its head, in the binary DXF group form
 // (two-byte code, then the value), and says so through its data format 1 (DXF): DWG data waits for
-// the DWG writer. Proxies read from a file stay carried objects.
+// the DWG writer. Proxies read from a file are the entity module's.
 class KaDbDxfProxy : public KaDbObject
 {
 public:

@@ -802,6 +802,7 @@ void KaDwgFileReader::readObject(KaUInt64 mapHandle, KaInt64 offset)
     {
       KaSmartPtr<KaDbObject> pObject;
       KaString failure;
+      bool waits = false;
       try
       {
         pObject = KaDbObject::cast(pClass->create().get());
@@ -842,6 +843,8 @@ void KaDwgFileReader::readObject(KaUInt64 mapHandle, KaInt64 offset)
           handles.seek(static_cast<KaInt64>(bitSize), KaDb::kSeekFromStart);
           filer.setHandleStream(&handles);
           const KaResult res = pObject->dwgInFields(&filer);
+          // A class whose DWG file form waits leaves the object carried as before, with nothing to name.
+          waits = res == eNotImplementedYet;
           if (res != eOk)
             failure = kaErrorText(res);
           else if (dataEnd - filer.tell() >= 8 || nBits - handles.tell() >= 8)
@@ -886,7 +889,7 @@ void KaDwgFileReader::readObject(KaUInt64 mapHandle, KaInt64 offset)
         KaDbObjectImpl::getImpl(pObject.get())->m_id = KaDbObjectId();
         static_cast<KaDbStub*>(m_pDb->getKaDbObjectId(h, false))->setObject(nullptr);
       }
-      carriedWhy = failure.isEmpty() ? KaString()
+      carriedWhy = failure.isEmpty() || waits ? KaString()
                                      : L"could not be read through its class (" + failure + L"), carried as read" + where;
     }
   }

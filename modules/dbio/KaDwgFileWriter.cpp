@@ -39,6 +39,25 @@
 
 namespace
 {
+// Classes that keep what a file gave them (modeler data, a proxy's data) write a DWG file only from the
+// form a file of the version gave, and some have no DWG file form yet: a trial write tells before the
+// lists are made whether they can.
+bool keepsFileForm(const KaRxObject* pObject)
+{
+  static const wchar_t* const kNames[] = {L"AcDbRegion", L"AcDb3dSolid", L"AcDbBody", L"AcDbProxyEntity",
+                                          L"AcDbProxyObject", L"AcDbDimAssoc", L"AcDbLight",
+                                          L"AcDbSubDMesh", L"AcDbHelix", L"AcDbDetailViewStyle",
+                                          L"AcDbSectionViewStyle", L"AcDbMentalRayRenderSettings",
+                                          L"AcDbRapidRTRenderSettings"};
+  const KaRxClass* pClass = pObject ? pObject->isA() : nullptr;
+  if (!pClass)
+    return false;
+  for (const wchar_t* name : kNames)
+    if (pClass->name() == name)
+      return true;
+  return false;
+}
+
 void putRl(std::string& out, KaUInt32 v)
 {
   for (int i = 0; i < 4; ++i)
@@ -307,6 +326,33 @@ void KaDwgFileWriter::writeXData(KaDbObject* pObject, const std::string& name, K
   head.wrInt16(0);
 }
 
+KaString KaDwgFileWriter::keptFormRefused(KaDbStub* pStub) const
+{
+  if (!keepsFileForm(pStub->getObject().get()))
+    return KaString();
+  KaDbObjectPtr pObject = KaDbObjectId(pStub).openObject(KaDb::kForRead);
+  if (pObject.isNull())
+    return KaString();
+  KaBinaryData fieldData, handleData;
+  KaStaticRxObject<KaDwgFileFiler> fields;
+  KaStaticRxObject<KaDwgStream> handles;
+  fields.setVersion(m_version, KaDb::kMRelease0);
+  fields.setDatabase(m_pDb);
+  fields.setCodePage(const_cast<KaDxfCodePage*>(&m_codePage));
+  fields.openW(&fieldData);
+  handles.openW(&handleData);
+  fields.setHandleStream(&handles);
+  try
+  {
+    pObject->dwgOutFields(&fields);
+  }
+  catch (const KaError& e)
+  {
+    return L"its DWG filing failed (" + e.description() + L")";
+  }
+  return KaString();
+}
+
 bool KaDwgFileWriter::encodeBuilt(KaDbObject* pObject, KaUInt64 handle, std::string& record)
 {
   const std::string name = utf8Of(pObject->isA()->dxfName().isEmpty() ? pObject->isA()->name() : pObject->isA()->dxfName());
@@ -539,6 +585,8 @@ void KaDwgFileWriter::write()
     else if (dynamic_cast<KaDbDxfProxy*>(pAny))
       left[pStub] = {pAny->isA()->dxfName().isEmpty() ? "ACAD_PROXY_OBJECT" : utf8Of(pAny->isA()->dxfName()),
                      L"proxies are not written to DWG yet"};
+    else if (KaString why = keptFormRefused(pStub); !why.isEmpty())
+      left[pStub] = {utf8Of(pAny->isA()->dxfName()), why};
     else if (auto* pRaw = dynamic_cast<KaDbDwgRawObject*>(pAny); pRaw && pRaw->version() != m_version)
       left[pStub] = {pRaw->dxfName(), KaString(L"carried as the data of a DWG ") +
                                           KaDxfCodePage::toKaString(versionName(pRaw->version())) +

@@ -23,6 +23,8 @@ class KaStreamBuf;
 // version as they were read), the object map, the free-space and template records, the second
 // header, the auxiliary header (2000) and an empty preview. What it cannot hold is left out and
 // named in the drawing's log, one line each.
+class KaDbStub;
+
 class KaDwgFileWriter
 {
 public:
@@ -46,6 +48,8 @@ private:
   std::string classesSection();
   void writeXData(KaDbObject* pObject, const std::string& name, KaUInt64 handle, KaDwgStream& head);
   bool encodeBuilt(KaDbObject* pObject, KaUInt64 handle, std::string& record);
+  // Why an object that keeps a file's form cannot be written to this file; empty when it can.
+  KaString keptFormRefused(KaDbStub* pStub) const;
   bool encodeCarried(KaDbObject* pObject, KaUInt64 handle, std::string& record);
   int typeOf(KaDbObject* pObject, const std::string& name, KaUInt64 handle);
   // Size, (from 2010) size of the references, bits, check sum; dataBits: where the references begin.

@@ -1,4 +1,5 @@
 #include "KaDxfFileReader.h"
+#include "KaDbDxfProxy.h"
 #include "KaDbBlockBegin.h"
 #include "KaDbBlockBeginImpl.h"
 #include "KaDbBlockTable.h"
@@ -580,8 +581,9 @@ KaRxClass* KaDxfFileReader::builtClassOf(std::string_view dxfName)
         auto* pClass = dynamic_cast<KaRxClass*>(it->object().get());
         if (!pClass || pClass->dxfName().isEmpty() || !pClass->isDerivedFrom(KaDbObject::desc()))
           continue;
-        // A multiple insert shares the INSERT name: chosen by its groups.
-        if (pClass == KaDbMInsertBlock::desc())
+        // A multiple insert shares the INSERT name: chosen by its groups. The proxies this module makes
+        // for a save are no class to read with (the entity module's proxies read the file's).
+        if (pClass == KaDbMInsertBlock::desc() || pClass == KaDbDxfProxy::desc() || pClass == KaDbDxfProxy::entityDesc())
           continue;
         // Tables and their records are read in the TABLES section, as a whole.
         if (pClass->isDerivedFrom(KaDbSymbolTable::desc()) || pClass->isDerivedFrom(KaDbSymbolTableRecord::desc()))

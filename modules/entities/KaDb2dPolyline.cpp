@@ -1,4 +1,5 @@
 #include "KaDb2dPolyline.h"
+#include "KaDbExplodeGeometry.h"
 #include "KaDb2dPolylineImpl.h"
 
 #include "KaDb2dVertex.h"
@@ -281,5 +282,32 @@ KaResult KaDb2dPolyline::getGeomExtents(KaGeExtents3d& extents) const
     return eInvalidExtents;
   extents = kaPolylinePlanarExtents(points, bulges, (p->m_flags & Impl::kClosed) != 0, p->m_elevation, p->m_normal,
                                     p->m_thickness);
+  return eOk;
+}
+
+KaResult KaDb2dPolyline::subExplode(KaDbEntityPtrArray& pieces) const
+{
+  struct Point
+  {
+    double x, y, bulge;
+  };
+  std::vector<Point> points;
+  for (KaDbObjectIteratorPtr pIter = vertexIterator(); !pIter->done(); pIter->step())
+  {
+    KaSmartPtr<KaDb2dVertex> pVertex = KaDb2dVertex::cast(pIter->entity().get());
+    // The control points of a spline fit frame the curve; the fit vertices are the curve.
+    if (pVertex.isNull() || (pVertex->flags() & 16) != 0)
+      continue;
+    const KaGePoint3d at = pVertex->position();
+    points.push_back({at.x, at.y, pVertex->bulge()});
+  }
+  const std::size_t count = points.size();
+  const std::size_t segments = count < 2 ? 0 : (isClosed() ? count : count - 1);
+  for (std::size_t i = 0; i < segments; ++i)
+  {
+    const Point& a = points[i];
+    const Point& b = points[(i + 1) % count];
+    kaExplodeAddSegment(this, normal(), elevation(), a.x, a.y, b.x, b.y, a.bulge, thickness(), pieces);
+  }
   return eOk;
 }

@@ -58,6 +58,10 @@ public:
   KaResult getGeomExtents(KaGeExtents3d& extents) const override;
 
   KA_ENTITY_DECLARE_FILING;
+
+protected:
+  // The simpler entities it is made of.
+  KaResult subExplode(KaDbEntityPtrArray& pieces) const override;
 };
 
 using KaDb2dPolylinePtr = KaSmartPtr<KaDb2dPolyline>;

@@ -1,4 +1,5 @@
 #include "KaDb3dPolyline.h"
+#include "KaDbExplodeGeometry.h"
 #include "KaDb3dPolylineImpl.h"
 
 #include "KaDb3dPolylineVertex.h"
@@ -147,4 +148,21 @@ KaSmartPtr<KaDbObject> KaDb3dPolyline::decomposeForSave(KaDb::DwgVersion version
 KaRxClass* KaDb3dPolyline::saveAsClass(KaRxClass* pClass) const
 {
   return Impl::getImpl(this)->m_noFormInVersion ? nullptr : pClass;
+}
+
+KaResult KaDb3dPolyline::subExplode(KaDbEntityPtrArray& pieces) const
+{
+  std::vector<KaGePoint3d> points;
+  for (KaDbObjectIteratorPtr pIter = vertexIterator(); !pIter->done(); pIter->step())
+  {
+    KaSmartPtr<KaDb3dPolylineVertex> pVertex = KaDb3dPolylineVertex::cast(pIter->entity().get());
+    if (pVertex.isNull() || (pVertex->flags() & 16) != 0)
+      continue;
+    points.push_back(pVertex->position());
+  }
+  const std::size_t count = points.size();
+  const std::size_t segments = count < 2 ? 0 : (isClosed() ? count : count - 1);
+  for (std::size_t i = 0; i < segments; ++i)
+    kaExplodeAddLine(this, points[i], points[(i + 1) % count], 0.0, KaGeVector3d(0.0, 0.0, 1.0), pieces);
+  return eOk;
 }

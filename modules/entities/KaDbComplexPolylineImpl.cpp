@@ -213,3 +213,17 @@ void KaDbComplexPolylineImpl::convertForVersion(KaDbEntity* pOwner, KaDb::DwgVer
     m_noFormInVersion = none;
   }
 }
+
+void KaDbComplexPolylineImpl::makeDBROList()
+{
+  const bool wasResident = isDBROContent();
+  KaObjectContainer::makeDBROList();
+  if (wasResident || !m_seqEndId.isNull() || slotCount() == 0 || m_id.isNull() || !m_pDatabase)
+    return;
+  KaDbStub* pStub = m_id;
+  auto* pOwner = dynamic_cast<KaDbEntity*>(pStub->getObject().get());
+  KaDbSequenceEndPtr pEnd = KaDbSequenceEnd::createObject();
+  if (pOwner)
+    pEnd->setPropertiesFrom(pOwner, false);
+  m_seqEndId = m_pDatabase->addKaDbObject(pEnd.get(), m_id);
+}

@@ -34,6 +34,9 @@ public:
   KaDbComplexPolylineImpl() : KaObjectContainer(8) {}
 
   KaEntityContainer* entContainer() override { return this; }
+  void dropCopiedSequenceEnd() override { m_seqEndId.setNull(); }
+  // Vertices that join the drawing with their polyline get their SEQEND.
+  void makeDBROList() override;
   KaDbObjectImpl* dbObjectImpl() const override { return const_cast<KaDbComplexPolylineImpl*>(this); }
   // The SEQEND follows the last vertex.
   KaDbObjectId entNext(const KaDbObjectId& id) override;

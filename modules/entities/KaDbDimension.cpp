@@ -714,3 +714,28 @@ KaResult KaDbDimension::getGeomExtents(KaGeExtents3d& extents) const
   extents = box;
   return eOk;
 }
+
+KaResult KaDbDimension::subExplode(KaDbEntityPtrArray& pieces) const
+{
+  // The dimension's block holds its drawing in world coordinates.
+  const KaDbObjectId blockId = dimBlockId();
+  if (blockId.isNull())
+    return eNotApplicable;
+  KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(blockId.safeOpenObject(KaDb::kForRead).get());
+  if (pBlock.isNull())
+    return eNotApplicable;
+  KaDbEntityPtrArray found;
+  for (KaDbObjectIteratorPtr pIter = pBlock->newIterator(); !pIter->done(); pIter->step())
+  {
+    KaDbEntityPtr pEntity = KaDbEntity::cast(pIter->entity().get());
+    if (pEntity.isNull())
+      continue;
+    KaDbEntityPtr pCopy = KaDbEntity::cast(pEntity->clone().get());
+    if (pCopy.isNull())
+      return eNotApplicable;
+    found.append(pCopy);
+  }
+  for (unsigned i = 0; i < found.length(); ++i)
+    pieces.append(found[i]);
+  return eOk;
+}

@@ -76,6 +76,10 @@ public:
 
 protected:
   explicit KaDbDimension(KaDbObjectImpl* pImpl);
+
+protected:
+  // The simpler entities it is made of.
+  KaResult subExplode(KaDbEntityPtrArray& pieces) const override;
 };
 
 using KaDbDimensionPtr = KaSmartPtr<KaDbDimension>;

@@ -6,6 +6,7 @@
 #include "KaDbObject.h"
 #include "KaDbObjectNames.h"
 #include "KaDbUtils.h"
+#include "KaDbDictionary.h"
 #include "KaError.h"
 #include "KaDbArc.h"
 #include "KaDbCircle.h"
@@ -48,6 +49,12 @@
 #include "KaDbDiametricDimension.h"
 #include "KaDbRadialDimension.h"
 #include "KaDbOrdinateDimension.h"
+#include "KaDbMLeaderStyle.h"
+#include "KaDbFieldIdSet.h"
+#include "KaDbTableStyle.h"
+#include "KaDbAnnotScaleObjectContextData.h"
+#include "KaDbBlkRefObjectContextData.h"
+#include "KaDbEntityAnnotativePE.h"
 #include "KaDbRasterImage.h"
 #include "KaDbRasterImageDef.h"
 #include "KaDbRasterImageDefReactor.h"
@@ -65,6 +72,20 @@
 #include "KaDbArcDimension.h"
 #include "KaDbArrowBlocks.h"
 #include "KaDbRadialDimensionLarge.h"
+#include "KaDbSun.h"
+#include "KaDbLight.h"
+#include "KaDbSubDMesh.h"
+#include "KaDbHelix.h"
+#include "KaDbDimAssoc.h"
+#include "KaDbDetailViewStyle.h"
+#include "KaDbSectionViewStyle.h"
+#include "KaDbMentalRayRenderSettings.h"
+#include "KaDbRapidRTRenderSettings.h"
+#include "KaDbProxyObject.h"
+#include "KaDbProxyEntity.h"
+#include "KaDbRegion.h"
+#include "KaDb3dSolid.h"
+#include "KaDbBody.h"
 
 
 void KaDbEntitiesModuleImpl::auditDatabase(KaDbDatabase* pDb, KaDbAuditInfo* pAuditInfo)
@@ -91,6 +112,71 @@ void KaDbEntitiesModuleImpl::auditDatabase(KaDbDatabase* pDb, KaDbAuditInfo* pAu
     }
   }
   KaDbDatabaseFiling(pDb).auditFinal(pAuditInfo);
+}
+
+namespace
+{
+// The style "Standard" of a style dictionary: found, or made when missing (reported first when an audit
+// context is given; made only when it fixes). A "Standard" of another class is kept and refused.
+template <class Style, class Init>
+KaDbObjectId verifyStandardStyle(KaDbDatabase* pDb, KaDbObjectId (KaDbDatabase::*dictionaryOf)(bool),
+                                 const wchar_t* dictionaryName, const wchar_t* finding, KaDbAuditInfo* pAuditInfo,
+                                 const Init& init)
+{
+  if (!pDb)
+    throw KaError(eNullObjectPointer);
+  const KaString name(L"Standard");
+  KaDbDictionaryPtr pStyles = KaDbDictionary::cast((pDb->*dictionaryOf)(true).safeOpenObject(KaDb::kForRead).get());
+  if (pStyles.isNull())
+    throw KaError(eNotThatKindOfClass, KaString(dictionaryName));
+  const KaDbObjectId found = pStyles->getAt(name);
+  if (!found.isNull() && !found.isErased())
+  {
+    KaDbObjectPtr pFound = found.openObject(KaDb::kForRead);
+    if (Style::cast(pFound.get()).isNull())
+      throw KaError(eNotThatKindOfClass, KaString(dictionaryName) + L" entry \"Standard\"");
+    return found;
+  }
+  if (pAuditInfo)
+  {
+    pAuditInfo->printError(kaDbGetObjectIdName(pStyles->objectId()), KaString(finding), KaString(),
+                           pAuditInfo->fixErrors() ? KaString(L"Created") : KaString());
+    pAuditInfo->errorsFound(1);
+    if (!pAuditInfo->fixErrors())
+      return KaDbObjectId();
+    pAuditInfo->errorsFixed(1);
+  }
+  pStyles.release();
+  KaDbDictionaryPtr pWrite = KaDbDictionary::cast((pDb->*dictionaryOf)(true).safeOpenObject(KaDb::kForWrite).get());
+  KaSmartPtr<Style> pStyle = Style::createObject();
+  const KaDbObjectId id = pWrite->setAt(name, pStyle.get());
+  init(pStyle.get(), pDb->getMEASUREMENT() == KaDb::kMetric ? 1 : 0);
+  return id;
+}
+} // namespace
+
+KaDbObjectId KaDbEntitiesModuleImpl::verifyDefMLeaderStyle(KaDbDatabase* pDb, KaDbAuditInfo* pAuditInfo)
+{
+  return verifyStandardStyle<KaDbMLeaderStyle>(pDb, &KaDbDatabase::getMLeaderStyleDictionaryId, L"ACAD_MLEADERSTYLE",
+                                               L"MLeaderStyle Standard missing", pAuditInfo,
+                                               [](KaDbMLeaderStyle* p, int measurement) { p->initMLeaderStyle(measurement); });
+}
+
+KaDbObjectId KaDbEntitiesModuleImpl::verifyDefTableStyle(KaDbDatabase* pDb)
+{
+  return verifyStandardStyle<KaDbTableStyle>(pDb, &KaDbDatabase::getTableStyleDictionaryId, L"ACAD_TABLESTYLE",
+                                             L"TableStyle Standard missing", nullptr,
+                                             [](KaDbTableStyle* p, int measurement) { p->initTableStyle(measurement); });
+}
+
+bool KaDbEntitiesModuleImpl::mleaderStyleScale(const KaDbObject* pStyle, bool& annotative, double& scale)
+{
+  KaDbMLeaderStylePtr p = KaDbMLeaderStyle::cast(pStyle);
+  if (p.isNull())
+    return false;
+  annotative = p->annotative();
+  scale = p->scale();
+  return true;
 }
 
 KaDbAuditInfo* KaDbEntitiesModuleImpl::newAuditInfo()
@@ -170,6 +256,14 @@ void KaDbEntitiesModuleImpl::rxInitEntities()
   KaDbDiametricDimension::rxInit();
   KaDbRadialDimension::rxInit();
   KaDbOrdinateDimension::rxInit();
+  // multileaders, tables and fields
+  KaDbMLeaderStyle::rxInit();
+  KaDbFieldIdSet::rxInit();
+  KaDbTableStyle::rxInit();
+  // annotative context data
+  KaDbAnnotScaleObjectContextData::rxInit();
+  KaDbBlkRefObjectContextData::rxInit();
+  KaDbEntityAnnotativePE::attach();
   // raster images, wipeouts and their settings (the core's frame variables reach the settings)
   KaDbRasterImageDef::rxInit();
   KaDbRasterImageDefReactor::rxInit();
@@ -190,10 +284,37 @@ void KaDbEntitiesModuleImpl::rxInitEntities()
   // arc-length and large radial dimensions
   KaDbArcDimension::rxInit();
   KaDbRadialDimensionLarge::rxInit();
+  // 3D data and lighting: modeler entities, sun, lights, meshes, helixes (after the spline)
+  KaDbRegion::rxInit();
+  KaDb3dSolid::rxInit();
+  KaDbBody::rxInit();
+  KaDbSun::rxInit();
+  KaDbLight::rxInit();
+  KaDbSubDMesh::rxInit();
+  KaDbHelix::rxInit();
+  // proxies of files
+  KaDbProxyObject::rxInit();
+  KaDbProxyEntity::rxInit();
+  // dimension associations
+  KaDbDimAssoc::rxInit();
+  // view styles of model documentation
+  KaDbDetailViewStyle::rxInit();
+  KaDbSectionViewStyle::rxInit();
+  // render settings
+  KaDbMentalRayRenderSettings::rxInit();
+  KaDbRapidRTRenderSettings::rxInit();
 }
 
 void KaDbEntitiesModuleImpl::rxUninitEntities()
 {
+  // multileaders, tables and fields
+  KaDbTableStyle::rxUninit();
+  KaDbFieldIdSet::rxUninit();
+  KaDbMLeaderStyle::rxUninit();
+  // annotative context data
+  KaDbEntityAnnotativePE::detach();
+  KaDbBlkRefObjectContextData::rxUninit();
+  KaDbAnnotScaleObjectContextData::rxUninit();
   // underlays and their definitions
   KaDbDgnReference::rxUninit();
   KaDbDwfReference::rxUninit();
@@ -214,6 +335,25 @@ void KaDbEntitiesModuleImpl::rxUninitEntities()
   // arc-length and large radial dimensions
   KaDbRadialDimensionLarge::rxUninit();
   KaDbArcDimension::rxUninit();
+  // render settings
+  KaDbRapidRTRenderSettings::rxUninit();
+  KaDbMentalRayRenderSettings::rxUninit();
+  // view styles of model documentation
+  KaDbSectionViewStyle::rxUninit();
+  KaDbDetailViewStyle::rxUninit();
+  // dimension associations
+  KaDbDimAssoc::rxUninit();
+  // proxies of files
+  KaDbProxyEntity::rxUninit();
+  KaDbProxyObject::rxUninit();
+  // 3D data and lighting
+  KaDbHelix::rxUninit();
+  KaDbSubDMesh::rxUninit();
+  KaDbLight::rxUninit();
+  KaDbSun::rxUninit();
+  KaDbBody::rxUninit();
+  KaDb3dSolid::rxUninit();
+  KaDbRegion::rxUninit();
   // dimensions
   KaDbOrdinateDimension::rxUninit();
   KaDbRadialDimension::rxUninit();

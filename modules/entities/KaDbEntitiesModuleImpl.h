@@ -16,8 +16,14 @@ public:
   // reported and the walk goes on, so one bad object cannot hide the findings on the others.
   void auditDatabase(KaDbDatabase* pDb, KaDbAuditInfo* pAuditInfo) override;
   KaDbAuditInfo* newAuditInfo() override;
+  KaDbObjectId verifyDefMLeaderStyle(KaDbDatabase* pDb, KaDbAuditInfo* pAuditInfo) override;
+  KaDbObjectId verifyDefTableStyle(KaDbDatabase* pDb) override;
+  bool mleaderStyleScale(const KaDbObject* pStyle, bool& annotative, double& scale) override;
   KaDbObjectId arrowBlock(KaDbDatabase* pDb, const KaString& name) override;
   KaSmartPtr<KaDbMlineStyle> newDefaultMlineStyle(const KaDbObjectId& linetypeId) override;
+  // KaDbEntitiesModuleExplode.cpp
+  KaResult explodeBlockReference(const KaDbEntity* pReference, KaDbEntityPtrArray& pieces) override;
+  KaResult explodeGeometry(const KaDbEntity* pEntity, KaDbEntityPtrArray& pieces) override;
   void initApp() override;
   void uninitApp() override;
 

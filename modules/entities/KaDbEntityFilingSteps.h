@@ -461,6 +461,24 @@ bool kaEntityReadNormalGroup(Impl* p, KaDbDxfFiler* pFiler, int groupCode)
   return true;
 }
 
+// A colour of a style object of the newer classes: DWG files hold the colour of their version (numbers up
+// to 2000), the other filers the full colour, whatever their version.
+inline void kaEntityDwgInStyleColor(KaCmColor& color, KaDbDwgFiler* pFiler)
+{
+  if (pFiler->filerType() == KaDb::kFileFiler)
+    color.dwgIn(pFiler);
+  else
+    color.dwgInAsTrueColor(pFiler);
+}
+
+inline void kaEntityDwgOutStyleColor(const KaCmColor& color, KaDbDwgFiler* pFiler)
+{
+  if (pFiler->filerType() == KaDb::kFileFiler)
+    color.dwgOut(pFiler);
+  else
+    color.dwgOutAsTrueColor(pFiler);
+}
+
 // ---- Angles: radians in the record and in DWG, degrees in DXF ----
 
 inline double kaEntityRadians(double degrees)

@@ -47,4 +47,40 @@
     return KaSmartPtr<Class>(g_pDesc->create());                                                            \
   }
 
+
+// A class of this module without a fixed DWG type: drawings name it in their class list.
+#define KA_CLASS_LIST_DEFINE_MEMBERS(Class, Parent, RegisteredName, DxfName, DwgVer, MaintVer, ProxyFlags, AppName) \
+  KaRxClass* Class::g_pDesc = nullptr;                                                                      \
+  KaRxClass* Class::desc() { return g_pDesc; }                                                              \
+  KaRxClass* Class::isA() const { return g_pDesc; }                                                         \
+  KaRxObject* Class::queryX(const KaRxClass* pClass) const { return kaQueryXImpl<Class, Parent>(this, pClass); } \
+  void Class::rxInit(AppNameChangeFuncPtr pFunc)                                                            \
+  {                                                                                                         \
+    if (g_pDesc)                                                                                            \
+      throw KaError(eDuplicateKey, KaString(L## #Class));                                                   \
+    g_pDesc = newKaRxClass(KaString(RegisteredName), Parent::desc(), &Class::pseudoConstructor, DwgVer,     \
+                           MaintVer, ProxyFlags, KaString(DxfName), KaString(AppName), pFunc, 384);         \
+  }                                                                                                         \
+  void Class::rxInit() { rxInit(nullptr); }                                                                 \
+  void Class::rxUninit()                                                                                    \
+  {                                                                                                         \
+    if (!g_pDesc)                                                                                           \
+      return;                                                                                               \
+    deleteKaRxClass(g_pDesc);                                                                               \
+    g_pDesc = nullptr;                                                                                      \
+  }                                                                                                         \
+  KaRxObjectPtr Class::pseudoConstructor() { return KaRxObjectPtr(static_cast<KaRxObject*>(new Class), kKaRxObjAttach); } \
+  KaSmartPtr<Class> Class::cast(const KaRxObject* pObject)                                                  \
+  {                                                                                                         \
+    if (!pObject)                                                                                           \
+      return KaSmartPtr<Class>();                                                                           \
+    return KaSmartPtr<Class>(static_cast<Class*>(pObject->queryX(g_pDesc)), kKaRxObjAttach);                \
+  }                                                                                                         \
+  KaSmartPtr<Class> Class::createObject()                                                                   \
+  {                                                                                                         \
+    if (!g_pDesc)                                                                                           \
+      throw KaError(eNotInitializedYet, KaString(L## #Class));                                              \
+    return KaSmartPtr<Class>(g_pDesc->create());                                                            \
+  }
+
 #endif

@@ -1,4 +1,5 @@
 #include "KaDbMText.h"
+#include "KaDbText.h"
 #include "KaDbMTextImpl.h"
 
 #include "KaDbBlockTableRecord.h"
@@ -1651,4 +1652,38 @@ void KaDbMText::writeR12Lines(KaDbDxfFiler* pFiler) const
       pFiler->wrVector3d(210, p->m_normal);
     pFiler->wrInt16(73, vMode);
   }
+}
+
+KaResult KaDbMText::subExplode(KaDbEntityPtrArray& pieces) const
+{
+  const KaDbMTextImpl* p = KaDbMTextImpl::getImpl(this);
+  const std::vector<KaString> lines = plainLines(p->m_merged ? p->m_mergedText : p->m_text);
+  const KaGeMatrix3d toPlane = kaEntityOcsToWorld(p->m_normal).transpose();
+  const KaGeVector3d x = p->directionOrDefault().normal();
+  const KaGeVector3d y = p->m_normal.normal().crossProduct(x);
+  KaGeVector3d along = x;
+  along.transformBy(toPlane);
+  const double rotation = kaEntityNormalAngle(std::atan2(along.y, along.x));
+  const double spacing = p->m_textHeight * kLineSpacing * p->m_lineSpacingFactor;
+  const int column = std::clamp((p->m_attachment - 1) % 3, 0, 2);
+  const int row = std::clamp((p->m_attachment - 1) / 3, 0, 2);
+  const double span = spacing * static_cast<double>(lines.empty() ? 0 : lines.size() - 1);
+  const double first = row == 0 ? 0.0 : row == 1 ? span / 2.0 : span;
+  for (std::size_t i = 0; i < lines.size(); ++i)
+  {
+    KaDbTextPtr pText = KaDbText::createObject();
+    pText->setPropertiesFrom(this, false);
+    pText->setNormal(p->m_normal);
+    const KaGePoint3d at = p->m_location + y * (first - spacing * static_cast<double>(i));
+    pText->setTextStyle(p->m_styleId);
+    pText->setHeight(p->m_textHeight);
+    pText->setTextString(lines[i]);
+    pText->setRotation(rotation);
+    pText->setHorizontalMode(static_cast<KaDb::TextHorzMode>(column));
+    pText->setVerticalMode(static_cast<KaDb::TextVertMode>(3 - row));
+    pText->setPosition(at);
+    pText->setAlignmentPoint(at);
+    pieces.append(KaDbEntityPtr(pText.get()));
+  }
+  return eOk;
 }

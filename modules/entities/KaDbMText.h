@@ -142,6 +142,10 @@ public:
   // than a paragraph break was left out.
   static std::vector<KaString> plainLines(const KaString& contents, bool* pFormatted = nullptr);
 
+protected:
+  // One TEXT a paragraph, placed as the lines of the MTEXT stand (formatting codes left out).
+  KaResult subExplode(KaDbEntityPtrArray& pieces) const override;
+
 private:
   void writeR12Lines(KaDbDxfFiler* pFiler) const;
 };

@@ -3,6 +3,7 @@
 
 #include "KaDbEntityFilingSteps.h"
 #include "KaDbEntityMembers.h"
+#include "KaDbFace.h"
 #include "KaDbFaceRecord.h"
 #include "KaDbPolyFaceMeshVertex.h"
 
@@ -137,4 +138,44 @@ KaSmartPtr<KaDbObject> KaDbPolyFaceMesh::decomposeForSave(KaDb::DwgVersion versi
 KaRxClass* KaDbPolyFaceMesh::saveAsClass(KaRxClass* pClass) const
 {
   return Impl::getImpl(this)->m_noFormInVersion ? nullptr : pClass;
+}
+
+KaResult KaDbPolyFaceMesh::subExplode(KaDbEntityPtrArray& pieces) const
+{
+  std::vector<KaGePoint3d> points;
+  std::vector<KaSmartPtr<KaDbFaceRecord>> records;
+  for (KaDbObjectIteratorPtr pIter = vertexIterator(); !pIter->done(); pIter->step())
+  {
+    KaDbObjectPtr pObject = pIter->entity();
+    if (KaSmartPtr<KaDbPolyFaceMeshVertex> pVertex = KaDbPolyFaceMeshVertex::cast(pObject.get()); !pVertex.isNull())
+      points.push_back(pVertex->position());
+    else if (KaSmartPtr<KaDbFaceRecord> pRecord = KaDbFaceRecord::cast(pObject.get()); !pRecord.isNull())
+      records.push_back(pRecord);
+  }
+  KaDbEntityPtrArray faces;
+  for (const KaSmartPtr<KaDbFaceRecord>& pRecord : records)
+  {
+    KaSmartPtr<KaDbFace> pFace = KaDbFace::createObject();
+    pFace->setPropertiesFrom(pRecord.get(), false);
+    KaGePoint3d previous;
+    for (KaUInt16 k = 0; k < 4; ++k)
+    {
+      KaInt16 number = 0;
+      pRecord->getVertexAt(k, number);
+      if (number == 0 && k == 3)
+        pFace->setVertexAt(k, previous);
+      else if (number < 1 || static_cast<std::size_t>(number) > points.size())
+        return eInvalidInput;
+      else
+        pFace->setVertexAt(k, previous = points[static_cast<std::size_t>(number - 1)]);
+      bool visible = true;
+      pRecord->isEdgeVisibleAt(k, visible);
+      if (!visible)
+        pFace->makeEdgeInvisibleAt(k);
+    }
+    faces.append(KaDbEntityPtr(pFace.get()));
+  }
+  for (unsigned i = 0; i < faces.length(); ++i)
+    pieces.append(faces[i]);
+  return eOk;
 }

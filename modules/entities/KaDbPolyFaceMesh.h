@@ -35,6 +35,11 @@ public:
   KaRxClass* saveAsClass(KaRxClass* pClass) const override;
 
   KA_ENTITY_DECLARE_FILING;
+
+protected:
+  // A 3DFACE a face record, with the record's properties and edge visibility (5 for a face that names a
+  // vertex the mesh lacks: nothing is given).
+  KaResult subExplode(KaDbEntityPtrArray& pieces) const override;
 };
 
 using KaDbPolyFaceMeshPtr = KaSmartPtr<KaDbPolyFaceMesh>;

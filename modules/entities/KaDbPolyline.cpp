@@ -1,4 +1,5 @@
 #include "KaDbPolyline.h"
+#include "KaDbExplodeGeometry.h"
 #include "KaDbPolylineImpl.h"
 
 #include "KaDb2dPolyline.h"
@@ -709,4 +710,22 @@ KaSmartPtr<KaDbObject> KaDbPolyline::decomposeForSave(KaDb::DwgVersion version, 
 KaRxClass* KaDbPolyline::saveAsClass(KaRxClass* pClass) const
 {
   return KaDbPolylineImpl::getImpl(this)->m_r12Polyline && KaDb2dPolyline::desc() ? KaDb2dPolyline::desc() : pClass;
+}
+
+KaResult KaDbPolyline::subExplode(KaDbEntityPtrArray& pieces) const
+{
+  const unsigned count = numVerts();
+  const unsigned segments = count < 2 ? 0 : (isClosed() ? count : count - 1);
+  const KaGeVector3d plane = normal();
+  for (unsigned i = 0; i < segments; ++i)
+  {
+    KaGePoint2d a;
+    KaGePoint2d b;
+    double bulge = 0.0;
+    getPointAt(i, a);
+    getPointAt((i + 1) % count, b);
+    getBulgeAt(i, bulge);
+    kaExplodeAddSegment(this, plane, elevation(), a.x, a.y, b.x, b.y, bulge, thickness(), pieces);
+  }
+  return eOk;
 }

@@ -62,6 +62,10 @@ public:
   KaRxClass* saveAsClass(KaRxClass* pClass) const override;
 
   KA_ENTITY_DECLARE_FILING;
+
+protected:
+  // The simpler entities it is made of.
+  KaResult subExplode(KaDbEntityPtrArray& pieces) const override;
 };
 
 using KaDbPolylinePtr = KaSmartPtr<KaDbPolyline>;

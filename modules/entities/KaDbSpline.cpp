@@ -345,6 +345,10 @@ KaDbSpline::KaDbSpline() : KaDbEntity(new KaDbSplineImpl)
 {
 }
 
+KaDbSpline::KaDbSpline(KaDbSplineImpl* pImpl) : KaDbEntity(pImpl)
+{
+}
+
 int KaDbSpline::flags() const
 {
   assertReadEnabled();

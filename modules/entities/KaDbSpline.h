@@ -9,6 +9,8 @@
 
 #include <vector>
 
+class KaDbSplineImpl;
+
 // A NURBS curve: degree, flags, knots, control points and weights, and the fit points and end
 // tangents it was made from, with the tolerances of each. R12 cannot hold it: saved to R12 it is
 // written as a POLYLINE (2D in its plane when planar, else 3D) whose vertices lie on the spline, no
@@ -64,6 +66,10 @@ public:
   KaRxClass* saveAsClass(KaRxClass* pClass) const override;
 
   KA_ENTITY_DECLARE_FILING;
+
+protected:
+  // For the classes built on a spline (a helix), with their record.
+  explicit KaDbSpline(KaDbSplineImpl* pImpl);
 
 private:
   void writeR12Polyline(KaDbDxfFiler* pFiler) const;

@@ -6,6 +6,7 @@
 #include "KaGiEdgeStyle.h"
 #include "KaGiFaceStyle.h"
 #include "KaGiRasterImageLoaderPE.h"
+#include "KaGiToneOperatorParameters.h"
 #include "KaGiVisualStyle.h"
 #include "KaGsDevice.h"
 
@@ -18,6 +19,8 @@ KaRxClass* KaGiDisplayStyle::g_pDesc = nullptr;
 KaRxClass* KaGiVisualStyle::g_pDesc = nullptr;
 KaRxClass* KaGsDevice::g_pDesc = nullptr;
 KaRxClass* KaGiRasterImageLoaderPE::g_pDesc = nullptr;
+KaRxClass* KaGiToneOperatorParameters::g_pDesc = nullptr;
+KaRxClass* KaGiPhotographicExposureParameters::g_pDesc = nullptr;
 
 namespace
 {
@@ -34,6 +37,9 @@ const KaRxClassSpec kClasses[] = {
     {&KaGiVisualStyle::g_pDesc, L"KaGiVisualStyle", L"KaRxObject"},
     {&KaGsDevice::g_pDesc, L"KaGsDevice", L"KaRxObject"},
     {&KaGiRasterImageLoaderPE::g_pDesc, L"KaGiRasterImageLoaderPE", L"KaRxObject"},
+    // Exposure settings of views.
+    {&KaGiToneOperatorParameters::g_pDesc, L"KaGiToneOperatorParameters", L"KaRxObject"},
+    {&KaGiPhotographicExposureParameters::g_pDesc, L"KaGiPhotographicExposureParameters", L"KaGiToneOperatorParameters"},
 };
 } // namespace
 

@@ -307,8 +307,9 @@ TEST_F(CurrentScaleTest, ASubManagerKeepsOneDataPerContextAndOneDefault)
     walked += it.contextData()->isDefaultContextData() ? 1 : 0;
   EXPECT_EQ(walked, 1);
   EXPECT_TRUE(KaDbObjectContextDataIterator(nullptr).done());
-  // What waits for the context data classes of the annotative kinds says so.
-  EXPECT_EQ(codeOf([&] { manager.updateFromExtensionDictionary(nullptr); }), eNotImplementedYet);
+  // Without an object there is no extension dictionary to read: nothing changes.
+  EXPECT_EQ(codeOf([&] { manager.updateFromExtensionDictionary(nullptr); }), eOk);
+  EXPECT_FALSE(manager.isEmpty());
 }
 
 TEST_F(CurrentScaleTest, AnEntityFindsTheDataOfTheScaleThatApplies)

@@ -198,9 +198,6 @@ TEST_F(HostServices, LazyServicesAreMadeOnceEvenWhenAskedTogether)
 {
   KaRxClass* pLayoutClass = KaViVezaClassTable::desc(L"KaDbLayoutManager");
   ASSERT_NE(pLayoutClass, nullptr);
-  // The layout manager class has no C++ class yet.
-  EXPECT_EQ(kaResultOf([&] { m_host.layoutManager(); }), eNotImplementedYet);
-
   const KaPseudoConstructorType saved = pLayoutClass->constructor();
   pLayoutClass->setConstructor(&newProbe);
   KaRxObjectPtr managers[2];

@@ -431,9 +431,7 @@ TEST_F(StandardIds, CurrentStyles)
   {
     const char* name;
     std::function<void()> call;
-  } waiting[] = {{"tablestyle", [&] { m_pDb->tablestyle(); }},
-                 {"mleaderstyle", [&] { m_pDb->mleaderstyle(); }},
-                 {"updateExt", [&] { m_pDb->updateExt(true); }}};
+  } waiting[] = {{"updateExt", [&] { m_pDb->updateExt(true); }}};
   for (const auto& w : waiting)
     EXPECT_EQ(kaResultOf(w.call), eNotImplementedYet) << w.name;
   // The setters go through the validating header setters: a style is an entry of its style dictionary.

@@ -280,10 +280,6 @@ TEST_F(ProtocolExtensions, BaseExtensionsWaitForTheClassesTheyServe)
        [](KaRxObject* x, KaRxObject* o) { static_cast<KaDbBaseLongTransactionPE*>(x)->originBlock(o); }},
       {L"KaDbMaterial", KaDbBaseMaterialPE::desc(),
        [](KaRxObject* x, KaRxObject* o) { static_cast<KaDbBaseMaterialPE*>(x)->name(o); }},
-      {L"KaDbPlotSettings", KaDbSetPlotSettingsPE::desc(),
-       [](KaRxObject* x, KaRxObject* o) { static_cast<KaDbSetPlotSettingsPE*>(x)->setCanonicalMediaName(o, L"A4"); }},
-      {L"KaDbPlotSettings", KaDbAbstractPlotData::desc(),
-       [](KaRxObject* x, KaRxObject* o) { static_cast<KaDbAbstractPlotData*>(x)->plotStyleSheet(o); }},
       {L"KaGiContextForDbDatabase", KaGiRasterImageLoaderPE::desc(),
        [](KaRxObject* x, KaRxObject* o) { static_cast<KaGiRasterImageLoaderPE*>(x)->loadRasterImage(o, L"a.png"); }},
   };

@@ -342,7 +342,8 @@ TEST_F(HeaderSettersTest, AnUndoReplayIsNotCheckedAgain)
 
 TEST_F(HeaderSettersTest, SettersOfSubsystemsNotBuiltFailNamingThem)
 {
-  EXPECT_EQ(kaResultOf([&] { m_pDb->setCMLEADERSTYLE(KaDbObjectId()); }), eNotImplementedYet);
+  // A multileader style is an entry of its dictionary: the null id is refused before anyone hears of it.
+  EXPECT_EQ(kaResultOf([&] { m_pDb->setCMLEADERSTYLE(KaDbObjectId()); }), eInvalidInput);
   // TILEMODE switches layouts: a drawing without its paper space refuses before anyone hears of it.
   EXPECT_EQ(kaResultOf([&] { m_pDb->setTILEMODE(false); }), eNullObjectId);
   EXPECT_TRUE(m_journal.empty());

@@ -99,7 +99,8 @@ bool refusesNull(const char* rule)
   const std::string r(rule);
   return r.rfind("Layer(false", 0) == 0 || r.rfind("Linetype(false", 0) == 0 || r == "TextStyle(false)" ||
          r == "DimStyle()" ||
-         r == "MLStyle()" || r == "TableStyle()" || r == "ViewDetailStyle()" || r == "ViewSectionStyle()";
+         r == "MLStyle()" || r == "TableStyle()" || r == "MLeaderStyle()" || r == "ViewDetailStyle()" ||
+         r == "ViewSectionStyle()";
 }
 
 #define KA_TEST_STRINGIFY(...) #__VA_ARGS__
@@ -108,6 +109,7 @@ bool refusesNull(const char* rule)
 #define KA_TEST_RULE_TEXT_Waits(Run, What, Rule) ""
 #define KA_TEST_RULE_TEXT_None(Rule) ""
 #define KA_TEST_RULE_TEXT_Own(Rule) KA_TEST_STRINGIFY(Rule)
+#define KA_TEST_RULE_TEXT_OwnInRun(Rule) KA_TEST_STRINGIFY(Rule)
 
 std::map<std::string, Expected> expectations()
 {

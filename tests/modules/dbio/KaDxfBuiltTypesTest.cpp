@@ -47,6 +47,10 @@ const BuiltType kBuiltTypes[] = {
     {"DIMENSION", true},
     // attributes
     {"ATTRIB", true}, {"ATTDEF", true},
+    // multileaders, tables and fields
+    {"MLEADERSTYLE", false}, {"FIELDLIST", false}, {"TABLESTYLE", false},
+    // annotative context data
+    {"ACDB_ANNOTSCALEOBJECTCONTEXTDATA_CLASS", false}, {"ACDB_BLKREFOBJECTCONTEXTDATA_CLASS", false},
     // raster images and wipeouts
     {"IMAGE", false}, {"IMAGEDEF", false}, {"IMAGEDEF_REACTOR", false}, {"RASTERVARIABLES", false},
     {"WIPEOUT", false}, {"WIPEOUTVARIABLES", false},
@@ -55,6 +59,16 @@ const BuiltType kBuiltTypes[] = {
     {"PDFDEFINITION", false}, {"DWFDEFINITION", false}, {"DGNDEFINITION", false},
     // arc-length and large radial dimensions
     {"ARC_DIMENSION", false}, {"LARGE_RADIAL_DIMENSION", false},
+    // 3D data and lighting
+    {"REGION", false}, {"3DSOLID", false}, {"BODY", false}, {"SUN", false}, {"LIGHT", false}, {"MESH", false}, {"HELIX", false},
+    // proxies of files
+    {"ACAD_PROXY_OBJECT", false}, {"ACAD_PROXY_ENTITY", false},
+    // dimension associations
+    {"DIMASSOC", false},
+    // view styles of model documentation
+    {"ACDBDETAILVIEWSTYLE", false}, {"ACDBSECTIONVIEWSTYLE", false},
+    // render settings
+    {"MENTALRAYRENDERSETTINGS", false}, {"RAPIDRTRENDERSETTINGS", false},
 };
 
 const BuiltType* builtType(std::string_view name)

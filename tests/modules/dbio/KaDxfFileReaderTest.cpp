@@ -13,10 +13,10 @@ namespace
 {
 const char* const kHead = "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1015\n  0\nENDSEC\n";
 
-// A carried entity (no class reads HELIX) of 22 lines with its handle, more groups after its layer and its first x.
+// A carried entity (no class reads ACME_GADGET) of 22 lines with its handle, more groups after its layer and its first x.
 std::string line(const std::string& handle, const std::string& more = "", const std::string& x = "0")
 {
-  return "  0\nHELIX\n  5\n" + handle + "\n100\nAcDbEntity\n  8\n0\n" + more + "100\nAcDbSpline\n 10\n" + x +
+  return "  0\nACME_GADGET\n  5\n" + handle + "\n100\nAcDbEntity\n  8\n0\n" + more + "100\nAcDbSpline\n 10\n" + x +
          "\n 20\n0\n 30\n0\n 11\n1\n 21\n1\n 31\n0\n";
 }
 
@@ -206,30 +206,30 @@ TEST_F(DxfDamagedFiles, RepairsAreWarnedOfAndTheDrawingIsWhole)
   const Repair cases[] = {
       {"own handles that are none",
        entities(line("ZZ") + line("") + line("0") + line("2A")),
-       {"HELIX handle 2B: new handle, the file gives the invalid handle \"ZZ\" (line 15)",
-        "HELIX handle 2C: new handle, the file gives the invalid handle \"\" (line 37)",
-        "HELIX handle 2D: new handle, the file gives the invalid handle \"0\" (line 59)"},
+       {"ACME_GADGET handle 2B: new handle, the file gives the invalid handle \"ZZ\" (line 15)",
+        "ACME_GADGET handle 2C: new handle, the file gives the invalid handle \"\" (line 37)",
+        "ACME_GADGET handle 2D: new handle, the file gives the invalid handle \"0\" (line 59)"},
        {"  5\n2A\n", "  5\n2B\n", "  5\n2C\n", "  5\n2D\n"}},
       {"three objects at the largest handle",
        entities(line("FFFFFFFFFFFFFFFF") + line("FFFFFFFFFFFFFFFF") + line("FFFFFFFFFFFFFFFF")),
-       {"HELIX handle 1: new handle, the file gives its handle FFFFFFFFFFFFFFFF (line 37) to an earlier object too",
-        "HELIX handle 2: new handle, the file gives its handle FFFFFFFFFFFFFFFF (line 59) to an earlier object too"},
+       {"ACME_GADGET handle 1: new handle, the file gives its handle FFFFFFFFFFFFFFFF (line 37) to an earlier object too",
+        "ACME_GADGET handle 2: new handle, the file gives its handle FFFFFFFFFFFFFFFF (line 59) to an earlier object too"},
        {"  5\nFFFFFFFFFFFFFFFF\n", "  5\n1\n", "  5\n2\n"}},
       {"references that are no handles",
        entities(line("2A", "330\nZZ\n") + line("2B", "347\n\n")),
-       {"HELIX handle 2A: group 330 value \"ZZ\" is no handle, read as 0 (line 24)",
-        "HELIX handle 2B: group 347 value \"\" is no handle, read as 0 (line 48)"},
+       {"ACME_GADGET handle 2A: group 330 value \"ZZ\" is no handle, read as 0 (line 24)",
+        "ACME_GADGET handle 2B: group 347 value \"\" is no handle, read as 0 (line 48)"},
        {"330\n0\n100\nAcDbSpline", "347\n0\n"}},
       {"reals that are no finite numbers", entities(line("2A", "", "nan") + line("2B", "", "1e999")),
-       {"HELIX handle 2A: group 10 value nan is no finite number, read as 0 (line 26)",
-        "HELIX handle 2B: group 10 value 1e999 out of range, read as 0 (line 48)"},
+       {"ACME_GADGET handle 2A: group 10 value nan is no finite number, read as 0 (line 26)",
+        "ACME_GADGET handle 2B: group 10 value 1e999 out of range, read as 0 (line 48)"},
        {" 10\n0.0\n"}},
       {"integers beyond their codes", entities(line("2A", " 62\n70000\n 90\n99999999999999999999999\n")),
-       {"HELIX handle 2A: group 62 value 70000 out of range, read as 32767 (line 24)",
-        "HELIX handle 2A: group 90 value 99999999999999999999999 out of range, read as 2147483647 (line 26)"},
+       {"ACME_GADGET handle 2A: group 62 value 70000 out of range, read as 32767 (line 24)",
+        "ACME_GADGET handle 2A: group 90 value 99999999999999999999999 out of range, read as 2147483647 (line 26)"},
        {" 62\n 32767\n", " 90\n2147483647\n"}},
       {"text in no code page", entities(line("2A").replace(line("2A").find("  8\n0\n") + 4, 1, "\x81")),
-       {"HELIX handle 2A: group 8 has bytes that are no ANSI_1252 text, read as U+FFFD (line 22)"},
+       {"ACME_GADGET handle 2A: group 8 has bytes that are no ANSI_1252 text, read as U+FFFD (line 22)"},
        {"  8\n\xEF\xBF\xBD\n"}},
       {"header values",
        header,
@@ -255,7 +255,7 @@ TEST_F(DxfDamagedFiles, RepairsAreWarnedOfAndTheDrawingIsWhole)
         "BLOCK_RECORD handle 1F: block \"*Model_Space\" had no ENDBLK, one added"},
        {"  0\nTABLE\n  2\nBLOCK_RECORD\n  5\n1\n330\n0\n100\nAcDbSymbolTable\n", "  0\nDICTIONARY\n  5\nC\n"}},
       {"CR line ends", crOnly(entities(line("2A", " 62\n70000\n"))),
-       {"HELIX handle 2A: group 62 value 70000 out of range, read as 32767 (line 24)"},
+       {"ACME_GADGET handle 2A: group 62 value 70000 out of range, read as 32767 (line 24)"},
        {"  5\n2A\n"}},
   };
   std::vector<std::pair<std::string, std::string>> outputs;
@@ -279,7 +279,7 @@ TEST_F(DxfDamagedFiles, RepairsAreWarnedOfAndTheDrawingIsWhole)
     EXPECT_TRUE(m_host.warnings.empty()) << m_host.warnings.front().toUtf8();
     outputs.emplace_back(c.name, out);
   }
-  EXPECT_EQ(countOf(outputs[1].second, "  0\nHELIX\n"), 3u);
+  EXPECT_EQ(countOf(outputs[1].second, "  0\nACME_GADGET\n"), 3u);
 
   // The outside reader opens every repaired drawing.
   if (!haveEzdxf())

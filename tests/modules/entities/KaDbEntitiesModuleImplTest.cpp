@@ -10,6 +10,10 @@
 #include "KaMemoryDxfFiler.h"
 #include "KaDbDictionary.h"
 #include "KaDbEntitiesModule.h"
+#include "KaMemoryDxfFiler.h"
+#include "KaResultOf.h"
+#include "KaRxDictionary.h"
+#include "KaRxInit.h"
 #include "KaDbStub.h"
 #include "KaRoundTripHost.h"
 #include "KaRxDynamicLinker.h"
@@ -63,6 +67,107 @@ TEST_F(EntitiesModule, EveryObjectAuditsItselfThroughTheModuleLoadedByName)
   pDb->auditDatabase(pAgain.get());
   EXPECT_EQ(pAgain->numErrors(), 0);
 }
+// The default multileader style through the module loaded by name: made once in ACAD_MLEADERSTYLE for
+// the drawing's measurement, reported and made only when fixing with an audit context, a "Standard" of
+// another class refused; the table style likewise.
+TEST_F(EntitiesModule, DefaultStylesOfANewDrawing)
+{
+  KaStaticRxObject<KaRoundTripHost> host;
+  KaDbEntitiesModule* pModule = KaDbEntitiesModule::load();
+  // Made without its contents: the audit gives it its standard tables and dictionaries.
+  auto withContents = [&](KaDb::MeasurementValue measurement) {
+    KaDbDatabasePtr pDb = host.createDatabase(false, measurement);
+    std::unique_ptr<KaDbAuditInfo> pAudit(pModule->newAuditInfo());
+    pAudit->setFixErrors(true);
+    pDb->auditDatabase(pAudit.get());
+    return pDb;
+  };
+  {
+    KaDbDatabasePtr pDb = withContents(KaDb::kMetric);
+    std::unique_ptr<KaDbAuditInfo> pCheck(pModule->newAuditInfo());
+    pCheck->setFixErrors(false);
+    EXPECT_TRUE(kadbVerifyDefMLeaderStyle(pDb.get(), pCheck.get()).isNull());
+    EXPECT_EQ(pCheck->numErrors(), 1);
+    const KaDbObjectId id = kadbVerifyDefMLeaderStyle(pDb.get());
+    ASSERT_FALSE(id.isNull());
+    EXPECT_EQ(kadbVerifyDefMLeaderStyle(pDb.get()), id);
+    KaDbDictionaryPtr pStyles =
+        KaDbDictionary::cast(pDb->getMLeaderStyleDictionaryId(false).openObject(KaDb::kForRead).get());
+    ASSERT_FALSE(pStyles.isNull());
+    EXPECT_EQ(pStyles->getAt(L"Standard"), id);
+    KaDbObjectPtr pStyle = id.openObject(KaDb::kForRead);
+    EXPECT_EQ(pStyle->isA()->dxfName(), KaString(L"MLEADERSTYLE"));
+    std::unique_ptr<KaDbAuditInfo> pAgain(pModule->newAuditInfo());
+    pAgain->setFixErrors(false);
+    EXPECT_EQ(kadbVerifyDefMLeaderStyle(pDb.get(), pAgain.get()), id);
+    EXPECT_EQ(pAgain->numErrors(), 0);
+    const KaDbObjectId table = kadbVerifyDefTableStyle(pDb.get());
+    ASSERT_FALSE(table.isNull());
+    EXPECT_EQ(kadbVerifyDefTableStyle(pDb.get()), table);
+    KaDbObjectPtr pTable = table.openObject(KaDb::kForRead);
+    EXPECT_EQ(pTable->isA()->dxfName(), KaString(L"TABLESTYLE"));
+  }
+  KaDbDatabasePtr pDb = withContents(KaDb::kEnglish);
+  {
+    KaDbDictionaryPtr pStyles =
+        KaDbDictionary::cast(pDb->getMLeaderStyleDictionaryId(true).openObject(KaDb::kForWrite).get());
+    pStyles->setAt(L"Standard", KaDbDictionary::createObject().get());
+  }
+  try
+  {
+    kadbVerifyDefMLeaderStyle(pDb.get());
+    ADD_FAILURE() << "a Standard of another class is kept";
+  }
+  catch (const KaError& e)
+  {
+    EXPECT_EQ(e.code(), eNotThatKindOfClass);
+  }
+}
+// CMLEADERSTYLE: an entry of the style dictionary, announced and recorded even when equal, with
+// MLEADERSCALE following the style (0 under an annotative one, which then refuses another scale); the
+// undo brings both back; mleaderstyle() makes the default style first.
+TEST_F(EntitiesModule, CurrentMultileaderStyleSetsTheScale)
+{
+  KaStaticRxObject<KaRoundTripHost> host;
+  KaDbEntitiesModule* pModule = KaDbEntitiesModule::load();
+  KaDbDatabasePtr pDb = host.createDatabase(false, KaDb::kEnglish);
+  std::unique_ptr<KaDbAuditInfo> pAudit(pModule->newAuditInfo());
+  pAudit->setFixErrors(true);
+  pDb->auditDatabase(pAudit.get());
+  EXPECT_TRUE(pDb->mleaderstyle().isNull()); // made, not made current
+  kadbVerifyDefMLeaderStyle(pDb.get());
+  // Styles of the module's class, made through the class dictionary and given their values as a file would.
+  auto addStyle = [&](const wchar_t* name, double scale, bool annotative) {
+    auto* pClass = dynamic_cast<KaRxClass*>(karxClassDictionary()->getAt(KaString(L"AcDbMLeaderStyle")).get());
+    KaDbObjectPtr pStyle = KaDbObject::cast(pClass->create().get());
+    KaMemoryDxfFiler dxf;
+    dxf.setVersion(KaDb::kDHL_2018);
+    dxf.wrSubclassMarker(KaString(L"AcDbMLeaderStyle"));
+    dxf.wrDouble(142, scale, -1);
+    dxf.wrBool(296, annotative);
+    EXPECT_EQ(pStyle->dxfInFields(&dxf), eOk);
+    KaDbDictionaryPtr pStyles =
+        KaDbDictionary::cast(pDb->getMLeaderStyleDictionaryId(false).openObject(KaDb::kForWrite).get());
+    return pStyles->setAt(name, pStyle.get());
+  };
+  const KaDbObjectId callout = addStyle(L"Callout", 2.5, false);
+  const KaDbObjectId standard = addStyle(L"Anno", 1.0, true);
+  EXPECT_EQ(kaResultOf([&] { pDb->setCMLEADERSTYLE(pDb->getNamedObjectsDictionaryId()); }), eInvalidInput);
+  pDb->setCMLEADERSTYLE(callout);
+  EXPECT_EQ(pDb->getCMLEADERSTYLE(), callout);
+  EXPECT_EQ(pDb->getMLEADERSCALE(), 2.5);
+  pDb->disableUndoRecording(false);
+  pDb->startUndoRecord();
+  pDb->setCMLEADERSTYLE(standard);
+  EXPECT_EQ(pDb->getMLEADERSCALE(), 0.0);
+  EXPECT_EQ(kaResultOf([&] { pDb->setMLEADERSCALE(1.0); }), eInvalidInput);
+  pDb->undo();
+  EXPECT_EQ(pDb->getCMLEADERSTYLE(), callout);
+  EXPECT_EQ(pDb->getMLEADERSCALE(), 2.5);
+  EXPECT_EQ(pDb->mleaderstyle(), callout);
+  EXPECT_EQ(pDb->tablestyle(), KaDbObjectId());
+}
+
 
 // The audit makes the standard tables and records (layer 0, the linetypes ByBlock and ByLayer).
 void withStandardRecords(KaDbDatabase* pDb)

@@ -1,0 +1,211 @@
+// What an entity adds to copying, cloning, identity exchange and explode.
+#include "KaDbEntity.h"
+
+#include "KaDbBlockReference.h"
+#include "KaDbBlockReferenceImpl.h"
+#include "KaDbBlockTableRecord.h"
+#include "KaDbEntitiesModule.h"
+#include "KaDbEntityImpl.h"
+#include "KaDbIdMapping.h"
+#include "KaDbObjectImpl.h"
+#include "KaObjectContainer.h"
+#include "KaResBuf.h"
+
+namespace
+{
+KaObjectContainer* containerOf(const KaDbObject* pObject)
+{
+  return dynamic_cast<KaObjectContainer*>(KaDbObjectImpl::getImpl(pObject)->entContainer());
+}
+
+// The module that explodes what the core cannot; null when it is not there.
+KaDbEntitiesModule* entitiesModule()
+{
+  try
+  {
+    return KaDbEntitiesModule::load();
+  }
+  catch (const KaError&)
+  {
+    return nullptr;
+  }
+}
+
+// A content walk of an entity list of the linked form finishes before the list changes hands.
+void finishContent(KaDbObject* pObject)
+{
+  if (KaObjectContainer* pList = pObject ? containerOf(pObject) : nullptr)
+    pList->verifyContent(nullptr);
+}
+
+// Pieces of an exploded annotative entity are not annotative.
+void clearAnnotativeFlag(KaDbEntity* pPiece)
+{
+  KaResBufPtr pChain = pPiece->xData(L"AcadAnnotative");
+  if (pChain.isNull())
+    return;
+  KaResBufPtr pItem = pChain;
+  for (int i = 1; i < 4 && !pItem.isNull(); ++i)
+    pItem = pItem->next();
+  if (pItem.isNull() || pItem->restype() != 1070 || pItem->next().isNull() || pItem->next()->restype() != 1070)
+    return;
+  pItem->next()->setInt16(0);
+  pPiece->setXData(pChain.get());
+}
+
+KaResult appendPieces(KaDbBlockTableRecord* pBlock, KaDbEntityPtrArray& pieces, const KaResBuf* pXData,
+                      KaDbObjectIdArray* pIds)
+{
+  if (!pBlock)
+    throw KaError(eNullObjectPointer);
+  for (unsigned i = 0; i < pieces.length(); ++i)
+  {
+    KaDbEntity* pPiece = pieces[i].get();
+    if (pXData)
+    {
+      pPiece->setXData(pXData);
+      clearAnnotativeFlag(pPiece);
+    }
+    if (KaDbBlockReference* pReference = KaDbBlockReference::cast(pPiece))
+      KaDbBlockReferenceImpl::applyNestedXDictAfterExplode(pReference, true);
+    const KaDbObjectId id = pBlock->appendKaDbEntity(pPiece);
+    if (pIds)
+      pIds->append(id);
+  }
+  pieces.setLogicalLength(0);
+  return eOk;
+}
+} // namespace
+
+KaResult KaDbEntity::getTransformedCopy(const KaGeMatrix3d& xform, KaSmartPtr<KaDbEntity>& pCopy) const
+{
+  assertReadEnabled();
+  return subGetTransformedCopy(xform, pCopy);
+}
+
+KaResult KaDbEntity::subGetTransformedCopy(const KaGeMatrix3d& xform, KaSmartPtr<KaDbEntity>& pCopy) const
+{
+  pCopy = KaDbEntity::cast(clone().get());
+  if (pCopy.isNull())
+    return eNotApplicable;
+  const KaResult result = pCopy->transformBy(xform);
+  if (result != eOk)
+    pCopy.release();
+  return result;
+}
+
+KaResult KaDbEntity::explode(KaDbEntityPtrArray& pieces) const
+{
+  assertReadEnabled();
+  return subExplode(pieces);
+}
+
+KaResult KaDbEntity::subExplode(KaDbEntityPtrArray&) const
+{
+  return eNotApplicable;
+}
+
+KaResult KaDbEntity::explodeToBlock(KaDbBlockTableRecord* pBlock, KaDbObjectIdArray* pIds)
+{
+  KaDbEntityPtrArray pieces;
+  const KaResult result = explode(pieces);
+  if (result != eOk)
+    return result;
+  KaResBufPtr pXData = xData(nullptr);
+  return appendPieces(pBlock, pieces, pXData.get(), pIds);
+}
+
+KaResult KaDbEntity::explodeGeometry(KaDbEntityPtrArray& pieces) const
+{
+  assertReadEnabled();
+  KaDbEntitiesModule* pModule = entitiesModule();
+  return pModule ? pModule->explodeGeometry(this, pieces) : eNotImplementedYet;
+}
+
+KaResult KaDbEntity::explodeGeometryToBlock(KaDbBlockTableRecord* pBlock, KaDbObjectIdArray* pIds)
+{
+  KaDbEntityPtrArray pieces;
+  const KaResult result = explodeGeometry(pieces);
+  if (result != eOk)
+    return result;
+  return appendPieces(pBlock, pieces, nullptr, pIds);
+}
+
+void KaDbEntity::copyFrom(const KaRxObject* pSource)
+{
+  KaDbObject::copyFrom(pSource);
+  // The source's extension dictionary stays the source's: one owner for each object.
+  if (const KaDbEntity* pEntity = KaDbEntity::cast(pSource); pEntity && pEntity != this)
+  {
+    KaDbObjectImpl* pMine = KaDbObjectImpl::getImpl(this);
+    if (pMine->m_pXDictionary && pMine->m_pXDictionary == KaDbObjectImpl::getImpl(pEntity)->m_pXDictionary)
+      pMine->m_pXDictionary = nullptr;
+  }
+  KaObjectContainer* pList = containerOf(this);
+  if (!pList)
+    return;
+  // The object copy brought the source's subentity ids: this copy gets subentities of its own.
+  const KaDbEntity* pEntity = KaDbEntity::cast(pSource);
+  KaObjectContainer* pSourceList = pEntity ? containerOf(pEntity) : nullptr;
+  if (pSourceList)
+    pList->copyContentFrom(*pSourceList);
+}
+
+KaSmartPtr<KaDbObject> KaDbEntity::subDeepClone(KaDbIdMapping& mapping, KaDbObject* pOwner, bool isPrimary) const
+{
+  KaDbObjectPtr pClone = KaDbObject::subDeepClone(mapping, pOwner, isPrimary);
+  if (KaDbEntity* pEntity = KaDbEntity::cast(pClone.get()))
+    KaDbObjectImpl::getImpl(pEntity)->setFlag(kObjModifiedGraphics, isModifiedGraphics());
+  return pClone;
+}
+
+KaSmartPtr<KaDbObject> KaDbEntity::subWblockClone(KaDbIdMapping& mapping, KaDbObject* pOwner, bool isPrimary) const
+{
+  KaDbObjectPtr pClone = KaDbObject::subWblockClone(mapping, pOwner, isPrimary);
+  if (KaDbEntity* pEntity = KaDbEntity::cast(pClone.get()))
+    KaDbObjectImpl::getImpl(pEntity)->setFlag(kObjModifiedGraphics, isModifiedGraphics());
+  return pClone;
+}
+
+void KaDbEntity::appendToOwner(KaDbIdPair& pair, KaDbObject* pOwner, KaDbIdMapping& mapping)
+{
+  KaObjectContainer* pList = pOwner ? containerOf(pOwner) : nullptr;
+  if (!pList)
+  {
+    KaDbObject::appendToOwner(pair, pOwner, mapping);
+    return;
+  }
+  pOwner->assertWriteEnabled(true, true);
+  if (KaDbBlockTableRecord* pBlock = KaDbBlockTableRecord::cast(pOwner))
+    pBlock->appendKaDbEntity(this);
+  else
+    pList->append(this);
+}
+
+void KaDbEntity::subHandOverTo(KaDbObject* pNewObject)
+{
+  KaDbEntity* pNew = KaDbEntity::cast(pNewObject);
+  if (!pNew)
+    throw KaError(eNotThatKindOfClass);
+  KaDbEntityImpl* pImpl = KaDbEntityImpl::getImpl(this);
+  KaDbEntityImpl::getImpl(pNew)->attachEntityStub(pImpl->detachEntityStub());
+  finishContent(this);
+  // A replaced entity is highlighted no longer: its graphics node moves on with the id.
+}
+
+void KaDbEntity::subSwapIdWith(const KaDbObjectId& otherId, bool, bool)
+{
+  assertWriteEnabled(true, true);
+  KaDbObjectPtr pOtherObject = otherId.safeOpenObject(KaDb::kForWrite, true);
+  KaDbEntity* pOther = KaDbEntity::cast(pOtherObject.get());
+  if (!pOther)
+    throw KaError(eNotThatKindOfClass);
+  KaDbEntityImpl* pMine = KaDbEntityImpl::getImpl(this);
+  KaDbEntityImpl* pTheirs = KaDbEntityImpl::getImpl(pOther);
+  KaSharedPtr<KaEntityStub> pMyStub = pMine->detachEntityStub();
+  KaSharedPtr<KaEntityStub> pTheirStub = pTheirs->detachEntityStub();
+  pMine->attachEntityStub(pTheirStub);
+  pTheirs->attachEntityStub(pMyStub);
+  finishContent(this);
+  finishContent(pOther);
+}

@@ -1,0 +1,228 @@
+#include "KaDbModelerGeometryImpl.h"
+
+#include "KaDbEntityFilingSteps.h"
+#include "KaDwgStream.h"
+
+#include "KaStaticRxObject.h"
+
+#include <string>
+
+namespace
+{
+const wchar_t* versionName(int version)
+{
+  switch (version)
+  {
+  case KaDb::kDHL_R13: return L"AC1012";
+  case KaDb::kDHL_R14: return L"AC1014";
+  case KaDb::kDHL_2000: return L"AC1015";
+  case KaDb::kDHL_2004: return L"AC1018";
+  case KaDb::kDHL_2007: return L"AC1021";
+  default: return L"AC1024";
+  }
+}
+} // namespace
+
+bool KaDbModelerGeometryImpl::dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode)
+{
+  switch (groupCode)
+  {
+  case 70:
+    m_modelerVersion = pFiler->rdInt16();
+    return true;
+  case 1:
+  case 3:
+    m_text.emplace_back(static_cast<KaInt16>(groupCode), pFiler->rdString());
+    return true;
+  case 290:
+    m_hasGuid = pFiler->rdBool();
+    if (pFiler->dwgVersion() >= KaDb::kDHL_2013)
+      m_dataInSection = true;
+    return true;
+  case 2:
+    m_guid = pFiler->rdString();
+    return true;
+  case 350:
+    m_history = pFiler->rdObjectId();
+    return true;
+  default:
+    return false;
+  }
+}
+
+void KaDbModelerGeometryImpl::auditModeler(KaDbAuditInfo* pAudit, const wchar_t* dxfName)
+{
+  KaDbEntityImpl::audit(pAudit);
+  if (m_modelerVersion != 1 && m_modelerVersion != 2)
+  {
+    kaEntityAuditFinding(pAudit, m_id, dxfName, KaString().format(L"modeler format %d", int(m_modelerVersion)),
+                         KaString(L"neither 1 nor 2"), KaString(L"set to 1"));
+    if (pAudit->fixErrors())
+      m_modelerVersion = 1;
+  }
+  if (!m_text.empty() && m_text.front().first != 1)
+  {
+    kaEntityAuditFinding(pAudit, m_id, dxfName, KaString(L"modeler data"),
+                         KaString(L"begins with a continued line"), KaString(L"begins a line"));
+    if (pAudit->fixErrors())
+      m_text.front().first = 1;
+  }
+}
+
+void KaDbModelerGeometryImpl::dxfOutData(const KaDbEntity* pEntity, const wchar_t* dxfName, KaDbDxfFiler* pFiler) const
+{
+  const int version = pFiler->dwgVersion();
+  if (version <= KaDb::kDHL_2010 || !m_text.empty())
+  {
+    pFiler->wrInt16(70, m_modelerVersion);
+    for (const auto& [code, text] : m_text)
+      pFiler->wrString(code, text);
+  }
+  if (pFiler->filerType() == KaDb::kFileFiler && m_text.empty())
+  {
+    if (m_dataInSection && version <= KaDb::kDHL_2010)
+      kaEntityWarn(pEntity, dxfName,
+                   KaString(L"modeler data left out, the drawing kept it in section ACDSDATA, which DXF ") +
+                       versionName(version) + L" cannot hold");
+    else if (m_dwgBits.bitSize() != 0)
+      kaEntityWarn(pEntity, dxfName,
+                   KaString(L"modeler data left out, its DWG form is not the text form DXF holds in the entity"));
+  }
+  if (version >= KaDb::kDHL_2007)
+  {
+    pFiler->wrBool(290, m_hasGuid);
+    pFiler->wrString(2, m_guid);
+  }
+}
+
+KaResult KaDbModelerGeometryImpl::dwgInData(KaDbDwgFiler* pFiler, bool history)
+{
+  if (pFiler->filerType() == KaDb::kFileFiler)
+  {
+    // A file's form is kept bit for bit: written back to a file of its version.
+    KaBitBinaryData bits;
+    kaDwgReadEndBits(pFiler, bits);
+    m_dwgBits = bits;
+    m_dwgVersion = pFiler->dwgVersion();
+    m_text.clear();
+    textFromDwgBits();
+    if (history && m_dwgVersion >= KaDb::kDHL_2007)
+      m_history = pFiler->rdHardOwnershipId();
+    return eOk;
+  }
+  m_modelerVersion = pFiler->rdInt16();
+  const KaInt32 count = pFiler->rdInt32();
+  if (count < 0)
+    return eMakeMeProxy;
+  m_text.clear();
+  for (KaInt32 i = 0; i < count; ++i)
+  {
+    const KaInt16 code = pFiler->rdInt16();
+    m_text.emplace_back(code, pFiler->rdString());
+  }
+  m_hasGuid = pFiler->rdBool();
+  m_guid = pFiler->rdString();
+  m_dataInSection = pFiler->rdBool();
+  m_dwgVersion = static_cast<KaDb::DwgVersion>(pFiler->rdInt32());
+  const KaInt64 nBits = pFiler->rdInt64();
+  if (nBits < 0)
+    return eMakeMeProxy;
+  m_dwgBits.setBitSize(static_cast<KaUInt64>(nBits));
+  if (!m_dwgBits.empty())
+    pFiler->rdBytes(m_dwgBits.asArrayPtr(), static_cast<KaUInt32>(m_dwgBits.size()));
+  if (history)
+    m_history = pFiler->rdHardOwnershipId();
+  return eOk;
+}
+
+void KaDbModelerGeometryImpl::dwgOutData(KaDbDwgFiler* pFiler, bool history) const
+{
+  if (pFiler->filerType() == KaDb::kFileFiler)
+  {
+    // R13 to 2004 file the data alike; 2007 changed it.
+    const KaDb::DwgVersion target = pFiler->dwgVersion();
+    const bool sameForm = m_dwgVersion == target || (m_dwgVersion <= KaDb::kDHL_2004 && target <= KaDb::kDHL_2004);
+    if (m_dwgBits.bitSize() == 0 || !sameForm)
+      throw KaError(eNotImplementedYet, KaString(m_dwgBits.bitSize() == 0
+                                                     ? L"the DWG file form of modeler data a DXF file gave"
+                                                     : L"the DWG file form of modeler data of 2007 and later in an older file"));
+    kaDwgWriteEndBits(pFiler, m_dwgBits);
+    if (history && m_dwgVersion >= KaDb::kDHL_2007)
+      pFiler->wrHardOwnershipId(m_history);
+    return;
+  }
+  pFiler->wrInt16(m_modelerVersion);
+  pFiler->wrInt32(static_cast<KaInt32>(m_text.size()));
+  for (const auto& [code, text] : m_text)
+  {
+    pFiler->wrInt16(code);
+    pFiler->wrString(text);
+  }
+  pFiler->wrBool(m_hasGuid);
+  pFiler->wrString(m_guid);
+  pFiler->wrBool(m_dataInSection);
+  pFiler->wrInt32(static_cast<KaInt32>(m_dwgVersion));
+  pFiler->wrInt64(static_cast<KaInt64>(m_dwgBits.bitSize()));
+  if (!m_dwgBits.empty())
+    pFiler->wrBytes(m_dwgBits.getPtr(), static_cast<KaUInt32>(m_dwgBits.size()));
+  if (history)
+    pFiler->wrHardOwnershipId(m_history);
+}
+
+bool KaDbModelerGeometryImpl::textFromDwgBits()
+{
+  if (m_dwgBits.bitSize() == 0 || m_dwgVersion > KaDb::kDHL_2004)
+    return false;
+  // A copy: the kept bits are not touched.
+  KaBitBinaryData copy = m_dwgBits;
+  KaStaticRxObject<KaDwgStream> s;
+  std::string bytes;
+  KaInt16 version = 0;
+  try
+  {
+    s.openR(&copy);
+    if (s.rdBool()) // no data
+      return false;
+    s.rdBool();
+    version = s.rdInt16();
+    if (version != 1)
+      return false;
+    for (;;)
+    {
+      const KaInt32 n = s.rdInt32();
+      if (n == 0)
+        break;
+      if (n < 0 || static_cast<KaUInt64>(n) * 8 > m_dwgBits.bitSize() - s.tell())
+        return false;
+      const std::size_t at = bytes.size();
+      bytes.resize(at + static_cast<std::size_t>(n));
+      s.rdBytes(bytes.data() + at, static_cast<KaUInt32>(n));
+    }
+  }
+  catch (const KaError&)
+  {
+    return false;
+  }
+  std::vector<std::pair<KaInt16, KaString>> text;
+  std::size_t start = 0;
+  while (start < bytes.size())
+  {
+    std::size_t end = bytes.find('\n', start);
+    if (end == std::string::npos)
+      end = bytes.size();
+    std::string line = bytes.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r')
+      line.pop_back();
+    start = end + 1;
+    for (std::size_t at = 0; at == 0 || at < line.size(); at += kGroupLength)
+    {
+      KaString piece;
+      for (char c : line.substr(at, kGroupLength))
+        piece += static_cast<wchar_t>(static_cast<unsigned char>(c));
+      text.emplace_back(static_cast<KaInt16>(at == 0 ? 1 : 3), piece);
+    }
+  }
+  m_text = std::move(text);
+  m_modelerVersion = version;
+  return true;
+}

@@ -1,0 +1,58 @@
+#ifndef KA_DB_PROXY_DATA_H
+#define KA_DB_PROXY_DATA_H
+
+#include "KaBinaryData.h"
+#include "KaDbObjectId.h"
+#include "KaString.h"
+
+#include <vector>
+
+class KaDbDwgFiler;
+class KaDbDxfFiler;
+
+// What a proxy keeps of the object it stands for, as the file gave it: the class numbers, the object's
+// data (its bits and their count), the objects it refers to with the group code of each reference, the
+// format the data was written in; and which of the optional groups the file gave, so that it is written
+// back as read. An entity's graphics are the entity base's.
+class KaDbProxyData
+{
+public:
+  struct Reference
+  {
+    KaInt16 code = 330; // 330 soft pointer, 340 hard pointer, 350 soft owner, 360 hard owner
+    KaDbObjectId id;
+    bool operator==(const Reference&) const = default;
+  };
+
+  // Empty, with none of the optional groups: what reading a file starts from.
+  static KaDbProxyData asRead()
+  {
+    KaDbProxyData data;
+    data.m_hasEndMark = data.m_hasDrawingFormat = data.m_hasOriginalFormat = false;
+    return data;
+  }
+  // The DXF groups after the marker; pGraphics (an entity's) takes the graphics, null for an object.
+  bool dxfRead(KaDbDxfFiler* pFiler, int groupCode, KaBinaryData* pGraphics);
+  void dxfOut(KaDbDxfFiler* pFiler, const KaBinaryData* pGraphics) const;
+  void dwgIn(KaDbDwgFiler* pFiler);
+  void dwgOut(KaDbDwgFiler* pFiler) const;
+  // The bit count cut to the bytes there are; what was found.
+  std::vector<KaString> repair(bool fix);
+
+  KaInt32 m_classId = 499;
+  KaInt32 m_applicationClassId = 500;
+  KaInt64 m_dataBits = 0;
+  KaBinaryData m_data;
+  std::vector<Reference> m_references;
+  KaInt32 m_drawingFormat = 0;
+  KaInt16 m_originalFormat = 0; // 0 DWG, 1 DXF
+  bool m_hasEndMark = true;
+  bool m_hasDrawingFormat = true;
+  bool m_hasOriginalFormat = true;
+
+  // While reading: where the 310 groups go.
+  bool m_inGraphics = false;
+  bool m_graphicsSeen = false;
+};
+
+#endif

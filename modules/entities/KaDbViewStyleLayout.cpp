@@ -1,0 +1,189 @@
+#include "KaDbViewStyleLayout.h"
+
+#include "KaDbDwgFiler.h"
+#include "KaDbDxfFiler.h"
+#include "KaDxfCode.h"
+#include "KaError.h"
+
+#include <iterator>
+
+namespace
+{
+enum class Kind
+{
+  kInt16,
+  kInt8,
+  kInt32,
+  kReal,
+  kText,
+  kId,
+  kBool,
+};
+
+Kind kindOf(int code)
+{
+  if (code == 40)
+    return Kind::kReal;
+  if (code == 90)
+    return Kind::kInt32;
+  if (code == 280)
+    return Kind::kInt8;
+  if (code == 290)
+    return Kind::kBool;
+  if (code == 1 || code == 3 || code == 300)
+    return Kind::kText;
+  if (code == 340)
+    return Kind::kId;
+  return Kind::kInt16;
+}
+constexpr KaDbViewStyleLayout::Field kModelDoc[] = {
+    {L"version", 70, false, false},      {L"description", 3, false, false}, {L"modified", 290, false, false},
+    {L"display name", 300, true, false}, {L"flags", 90, true, false},
+};
+constexpr KaDbViewStyleLayout::Field kRenderSettings[] = {
+    {L"version", 90, false, false},           {L"name", 1, false, false},
+    {L"materials", 290, false, false},        {L"texture sampling", 290, false, false},
+    {L"back faces", 290, false, false},       {L"shadows", 290, false, false},
+    {L"preview image", 1, false, false},      {L"description", 1, false, false},
+    {L"display index", 90, false, false},
+};
+} // namespace
+
+const KaDbViewStyleLayout& KaDbViewStyleLayout::renderSettings()
+{
+  static const KaDbViewStyleLayout layout(kRenderSettings, std::size(kRenderSettings));
+  return layout;
+}
+
+const KaDbViewStyleLayout& KaDbViewStyleLayout::modelDoc()
+{
+  static const KaDbViewStyleLayout layout(kModelDoc, std::size(kModelDoc));
+  return layout;
+}
+
+KaDbViewStyleLayout::Values KaDbViewStyleLayout::defaults() const
+{
+  Values v;
+  v.values.resize(m_count);
+  for (std::size_t i = 0; i < m_count; ++i)
+    v.values[i].present = !m_pFields[i].optional;
+  return v;
+}
+
+bool KaDbViewStyleLayout::dxfRead(Values& v, KaDbDxfFiler* pFiler, int code) const
+{
+  if (v.values.size() != m_count)
+    v.values.resize(m_count);
+  // The reals after a count.
+  if (code == 40 && v.cursor > 0 && m_pFields[v.cursor - 1].countedReals)
+  {
+    Value& list = v.values[v.cursor - 1];
+    if (list.reals.size() < static_cast<std::size_t>(list.integer))
+    {
+      list.reals.push_back(pFiler->rdDouble());
+      return true;
+    }
+  }
+  std::size_t at = v.cursor;
+  while (at < m_count && m_pFields[at].code != code && m_pFields[at].optional)
+    v.values[at++].present = false;
+  if (at >= m_count || m_pFields[at].code != code)
+    return false;
+  Value& value = v.values[at];
+  value = Value();
+  value.present = true;
+  switch (kindOf(code))
+  {
+  case Kind::kReal: value.real = pFiler->rdDouble(); break;
+  case Kind::kInt32: value.integer = pFiler->rdInt32(); break;
+  case Kind::kInt8: value.integer = pFiler->rdInt8(); break;
+  case Kind::kBool: value.integer = pFiler->rdBool() ? 1 : 0; break;
+  case Kind::kText: value.text = pFiler->rdString(); break;
+  case Kind::kId: value.id = pFiler->rdObjectId(); break;
+  default: value.integer = pFiler->rdInt16(); break;
+  }
+  if (m_pFields[at].countedReals && (value.integer < 0 || value.integer > 4096))
+    throw KaError(eInvalidInput, KaString(L"a count of angles beyond what a view style holds"));
+  v.cursor = at + 1;
+  return true;
+}
+
+bool KaDbViewStyleLayout::complete(const Values& v) const
+{
+  for (std::size_t i = v.cursor; i < m_count; ++i)
+    if (!m_pFields[i].optional)
+      return false;
+  if (v.cursor > 0 && m_pFields[v.cursor - 1].countedReals)
+    return v.values[v.cursor - 1].reals.size() == static_cast<std::size_t>(v.values[v.cursor - 1].integer);
+  return true;
+}
+
+void KaDbViewStyleLayout::dxfOut(const Values& v, KaDbDxfFiler* pFiler) const
+{
+  for (std::size_t i = 0; i < m_count && i < v.values.size(); ++i)
+  {
+    const Value& value = v.values[i];
+    if (!value.present)
+      continue;
+    const int code = m_pFields[i].code;
+    switch (kindOf(code))
+    {
+    case Kind::kReal: pFiler->wrDouble(code, value.real); break;
+    case Kind::kInt32:
+      pFiler->wrInt32(code, m_pFields[i].countedReals ? static_cast<KaInt32>(value.reals.size())
+                                                      : static_cast<KaInt32>(value.integer));
+      break;
+    case Kind::kInt8: pFiler->wrInt8(code, static_cast<KaInt8>(value.integer)); break;
+    case Kind::kBool: pFiler->wrBool(code, value.integer != 0); break;
+    case Kind::kText: pFiler->wrString(code, value.text); break;
+    case Kind::kId: pFiler->wrObjectId(code, value.id); break;
+    default: pFiler->wrInt16(code, static_cast<KaInt16>(value.integer)); break;
+    }
+    for (double r : value.reals)
+      pFiler->wrDouble(40, r);
+  }
+}
+
+void KaDbViewStyleLayout::dwgIn(Values& v, KaDbDwgFiler* pFiler) const
+{
+  v.values.assign(m_count, Value());
+  for (std::size_t i = 0; i < m_count; ++i)
+  {
+    Value& value = v.values[i];
+    value.present = pFiler->rdBool();
+    value.integer = pFiler->rdInt64();
+    value.real = pFiler->rdDouble();
+    value.text = pFiler->rdString();
+    value.id = pFiler->rdHardPointerId();
+    const KaInt32 n = pFiler->rdInt32();
+    if (n < 0)
+      throw KaError(eInvalidInput, KaString(L"view style list size"));
+    for (KaInt32 k = 0; k < n; ++k)
+      value.reals.push_back(pFiler->rdDouble());
+  }
+  v.cursor = m_count;
+}
+
+void KaDbViewStyleLayout::dwgOut(const Values& v, KaDbDwgFiler* pFiler) const
+{
+  for (std::size_t i = 0; i < m_count; ++i)
+  {
+    const Value value = i < v.values.size() ? v.values[i] : Value();
+    pFiler->wrBool(value.present);
+    pFiler->wrInt64(value.integer);
+    pFiler->wrDouble(value.real);
+    pFiler->wrString(value.text);
+    pFiler->wrHardPointerId(value.id);
+    pFiler->wrInt32(static_cast<KaInt32>(value.reals.size()));
+    for (double r : value.reals)
+      pFiler->wrDouble(r);
+  }
+}
+
+std::size_t KaDbViewStyleLayout::find(int code, int n) const
+{
+  for (std::size_t i = 0; i < m_count; ++i)
+    if (m_pFields[i].code == code && n-- == 0)
+      return i;
+  return m_count;
+}

@@ -1,0 +1,570 @@
+#include "../tables/KaTablesFixture.h"
+#include "KaDbAbstractPlotData.h"
+#include "KaDbAbstractPlotDataForDbViewport.h"
+#include "KaDbBlockTable.h"
+#include "KaDbBlockTableImpl.h"
+#include "KaDbBlockTableRecord.h"
+#include "KaDbDatabaseFiling.h"
+#include "KaDbDatabaseReactor.h"
+#include "KaDbDatabaseUcs.h"
+#include "KaDbDictionary.h"
+#include "KaDbLayoutImpl.h"
+#include "KaDbLayoutManager.h"
+#include "KaDbLayoutManagerImpl.h"
+#include "KaDbLayoutOperations.h"
+#include "KaDbSetPlotSettingsPE.h"
+#include "KaDbViewport.h"
+#include "KaDbViewportImpl.h"
+#include "KaDbViewportLayoutLists.h"
+#include "KaDbViewportTable.h"
+#include "KaDbVXTable.h"
+#include "KaDbVXTableRecord.h"
+#include "KaGeExtents3d.h"
+#include "KaUpgradeOpenNotClose.h"
+#include "LayoutVpIter.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace
+{
+// A drawing with model space, two paper blocks and their layouts ("Layout1" current, "Model", "Layout2").
+class LayoutLists : public KaTablesTest
+{
+protected:
+  void SetUp() override
+  {
+    KaTablesTest::SetUp();
+    kadbCreateStandardTables(m_pDb.get());
+    KaDbDatabaseFiling(m_pDb.get()).namedObjectsDictionaryId() = m_pDb->addKaDbObject(KaDbDictionary::createObject());
+    KaDbBlockTablePtr pTable = KaDbBlockTable::createObject();
+    KaDbDatabaseFiling(m_pDb.get()).tableId(KaDbDatabaseFiling::kBlockTable) = m_pDb->addKaDbObject(pTable.get());
+    for (const wchar_t* name : {L"*Model_Space", L"*Paper_Space", L"*Paper_Space0"})
+    {
+      KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::createObject();
+      pBlock->setName(name);
+      const KaDbObjectId id = pTable->add(pBlock.get());
+      if (std::wstring(name) == L"*Paper_Space0")
+        m_paper2 = id;
+    }
+    pTable.release();
+    m_model = m_pDb->getModelSpaceId();
+    m_paper1 = m_pDb->getPaperSpaceId();
+    createPaperLayout(m_pDb.get(), m_paper1, 1);
+    createModelLayout(m_pDb.get(), m_model);
+    createPaperLayout(m_pDb.get(), m_paper2, 2);
+    m_pDb->setTILEMODE(false);
+  }
+
+  KaDbObjectId addViewport(const KaDbObjectId& block)
+  {
+    KaDbViewportPtr p = KaDbViewport::createObject();
+    KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(block.safeOpenObject(KaDb::kForWrite).get());
+    return pBlock->appendKaDbEntity(p.get());
+  }
+  // The overall viewport the activation of "Layout1" made.
+  KaDbObjectId overall() { return layoutOf(m_paper1)->overallVportId(); }
+  KaDbLayoutPtr layoutOf(const KaDbObjectId& block, KaDb::OpenMode mode = KaDb::kForRead)
+  {
+    KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(block.safeOpenObject(KaDb::kForRead).get());
+    return KaDbLayout::cast(pBlock->getLayoutId().safeOpenObject(mode).get());
+  }
+  static KaDbViewportPtr open(const KaDbObjectId& id, KaDb::OpenMode mode = KaDb::kForRead)
+  {
+    return KaDbViewport::cast(id.safeOpenObject(mode).get());
+  }
+  static std::vector<KaDbObjectId> walk(KaDbObjectIteratorPtr it)
+  {
+    std::vector<KaDbObjectId> ids;
+    for (; !it->done(); it->step())
+      ids.push_back(it->objectId());
+    return ids;
+  }
+  std::vector<KaDbObjectId> activity(const KaDbObjectId& block)
+  {
+    return walk(kadbNewViewportsActivityIterator(layoutOf(block).get()));
+  }
+
+  KaDbObjectId m_model, m_paper1, m_paper2;
+};
+
+TEST_F(LayoutLists, ANewPaperLayoutHasNoViewports)
+{
+  KaDbLayoutPtr pLayout = layoutOf(m_paper2);
+  EXPECT_TRUE(pLayout->overallVportId().isNull());
+  EXPECT_TRUE(pLayout->activeViewportId().isNull());
+  EXPECT_TRUE(pLayout->getViewportArray().empty());
+  EXPECT_TRUE(kadbNewViewportsIterator(pLayout.get())->done());
+}
+
+TEST_F(LayoutLists, ActivationGivesAPaperLayoutItsSheetAndOverallViewport)
+{
+  // "Layout1" was made current by the fixture: Letter paper, rotated, and a viewport a little larger.
+  KaDbViewportPtr p = open(overall());
+  ASSERT_FALSE(p.isNull());
+  EXPECT_EQ(p->number(), 1);
+  EXPECT_EQ(m_pDb->getPLIMMIN(), KaGePoint2d(-0.25, -0.25));
+  EXPECT_EQ(m_pDb->getPLIMMAX(), KaGePoint2d(10.75, 8.25));
+  EXPECT_TRUE(p->centerPoint().isEqualTo(KaGePoint3d(5.25, 4.0, 0)));
+  EXPECT_NEAR(p->width(), 11.0 * 1.058, 1e-9);
+  EXPECT_NEAR(p->height(), 8.5 * 1.058, 1e-9);
+  KaDbLayoutPtr pLayout = layoutOf(m_paper1);
+  EXPECT_EQ(pLayout->getCanonicalMediaName(), KaString(L"Letter_(8.50_x_11.00_Inches)"));
+  EXPECT_EQ(pLayout->plotRotation(), KaDbPlotSettings::k90degrees);
+  KaGeExtents3d extents;
+  EXPECT_EQ(pLayout->getGeomExtents(extents), eOk);
+  EXPECT_EQ(extents.maxPoint(), KaGePoint3d(10.75, 8.25, 0));
+
+  // An erased overall viewport comes back when its layout is made current again.
+  kadbSetCurrentLayout(m_pDb.get(), KaString(L"Layout2"));
+  ASSERT_EQ(open(overall(), KaDb::kForWrite)->erase(), eOk);
+  kadbSetCurrentLayout(m_pDb.get(), KaString(L"Layout1"));
+  EXPECT_FALSE(overall().isErased());
+
+  // The model layout gets the "*Active" record it lacks.
+  KaDbViewportTablePtr pTable = KaDbViewportTable::cast(m_pDb->getViewportTableId().safeOpenObject(KaDb::kForWrite).get());
+  pTable->getActiveViewportId().safeOpenObject(KaDb::kForWrite)->erase();
+  pTable.release();
+  m_pDb->setTILEMODE(true);
+  pTable = KaDbViewportTable::cast(m_pDb->getViewportTableId().safeOpenObject(KaDb::kForRead).get());
+  EXPECT_FALSE(pTable->getActiveViewportId().isNull());
+}
+
+TEST_F(LayoutLists, PaperAndMarginRectangles)
+{
+  struct Row
+  {
+    int rotation;
+    KaGePoint3d paperLow, paperHigh, marginLow;
+  };
+  const Row rows[] = {{0, {-7.5, -20, 0}, {202.5, 277, 0}, {0, 0, 0}},
+                      {1, {-20, -7.5, 0}, {277, 202.5, 0}, {0, 0, 0}}};
+  KaDbLayoutPtr pLayout = layoutOf(m_paper2, KaDb::kForWrite);
+  KaDbLayoutImpl* p = KaDbLayoutImpl::getImpl(pLayout.get());
+  p->m_paperWidth = 210;
+  p->m_paperHeight = 297;
+  p->m_leftMargin = p->m_rightMargin = 7.5;
+  p->m_topMargin = p->m_bottomMargin = 20;
+  p->m_paperUnits = 1;
+  p->m_flags = static_cast<KaInt16>(p->m_flags & ~16);
+  p->m_customNumerator = p->m_customDenominator = 1;
+  for (const Row& row : rows)
+  {
+    p->m_rotation = static_cast<KaInt16>(row.rotation);
+    KaGePoint3d paper[4], margin[4];
+    p->getBorderMarginRotatedRects(paper, margin);
+    EXPECT_TRUE(paper[0].isEqualTo(row.paperLow)) << row.rotation;
+    EXPECT_TRUE(paper[2].isEqualTo(row.paperHigh)) << row.rotation;
+    EXPECT_TRUE(margin[0].isEqualTo(row.marginLow)) << row.rotation;
+  }
+}
+
+TEST_F(LayoutLists, CreationOrderActivityOrderAndStatus)
+{
+  const KaDbObjectId v1 = overall(), v2 = addViewport(m_paper1), v3 = addViewport(m_paper1);
+  EXPECT_EQ(open(v1)->number(), 1);
+  EXPECT_EQ(open(v2)->number(), 2);
+  EXPECT_EQ(open(v3)->number(), 3);
+  EXPECT_EQ(layoutOf(m_paper1)->overallVportId(), v1);
+  EXPECT_EQ(activity(m_paper1), (std::vector<KaDbObjectId>{v1, v2, v3}));
+
+  layoutOf(m_paper1, KaDb::kForWrite)->setActiveViewportId(v3);
+  EXPECT_EQ(activity(m_paper1), (std::vector<KaDbObjectId>{v3, v1, v2}));
+  const KaDbObjectId v4 = addViewport(m_paper1);
+  EXPECT_EQ(activity(m_paper1), (std::vector<KaDbObjectId>{v3, v1, v2, v4}));
+
+  m_pDb->setMAXACTVP(2);
+  EXPECT_EQ(KaDbViewportImpl::statusField(open(v3).get()), 1);
+  EXPECT_EQ(KaDbViewportImpl::statusField(open(v1).get()), 2);
+  EXPECT_EQ(KaDbViewportImpl::statusField(open(v2).get()), -1);
+  open(v2, KaDb::kForWrite)->setOff();
+  EXPECT_EQ(KaDbViewportImpl::statusField(open(v2).get()), 0);
+
+  // A viewport the layout does not list cannot become its active one.
+  const KaDbObjectId other = addViewport(m_paper2);
+  EXPECT_EQ(codeOf([&] { layoutOf(m_paper1, KaDb::kForWrite)->setActiveViewportId(other); }), eInvalidInput);
+}
+
+TEST_F(LayoutLists, ErasedViewportsAndStaleLists)
+{
+  const KaDbObjectId v1 = overall(), v2 = addViewport(m_paper1), v3 = addViewport(m_paper1);
+  layoutOf(m_paper1, KaDb::kForWrite)->setActiveViewportId(v3);
+  ASSERT_EQ(open(v2, KaDb::kForWrite)->erase(), eOk);
+  EXPECT_EQ(KaDbViewportImpl::number(open(v3).get(), true), 3);
+  EXPECT_EQ(KaDbViewportImpl::number(open(v3).get(), false), 2);
+  {
+    KaDbViewportPtr p2 = KaDbViewport::cast(v2.openObject(KaDb::kForRead, true).get());
+    EXPECT_EQ(KaDbViewportImpl::number(p2.get(), true), -1);
+    EXPECT_EQ(KaDbViewportImpl::number(p2.get(), false), -1);
+  }
+  EXPECT_EQ(layoutOf(m_paper1)->getViewportArray(), (std::vector<KaDbObjectId>{v1, v3}));
+
+  // Stale lists come back in block order; the mark keeps no active viewport.
+  kadbInvalidateLayoutViewports(layoutOf(m_paper1).get());
+  EXPECT_EQ(layoutOf(m_paper1)->overallVportId(), v1);
+  EXPECT_EQ(activity(m_paper1), (std::vector<KaDbObjectId>{v1, v3}));
+
+  // The overall viewport of the current layout cannot be erased.
+  ASSERT_FALSE(m_pDb->getTILEMODE());
+  EXPECT_EQ(open(v1, KaDb::kForWrite)->erase(), static_cast<KaResult>(116));
+}
+
+TEST_F(LayoutLists, ListsFromTheNumbersAndStatusesOfAFile)
+{
+  struct Row
+  {
+    KaInt16 number, status;
+    bool locked;
+  };
+  const Row rows[] = {{2, 1, false}, {1, 0, false}, {0, -1, false}, {3, 2, true}};
+  std::vector<KaDbObjectId> ids;
+  for (const Row& row : rows)
+  {
+    ids.push_back(addViewport(m_paper2));
+    KaDbViewportPtr p = open(ids.back(), KaDb::kForWrite);
+    KaDbViewportImpl::getImpl(p.get())->m_numberAsRead = row.number;
+    KaDbViewportImpl::getImpl(p.get())->m_statusAsRead = row.status;
+    if (row.locked)
+      p->setLocked();
+  }
+  KaDbLayoutPtr pLayout = layoutOf(m_paper2);
+  KaDbLayoutImpl* pImpl = KaDbLayoutImpl::getImpl(pLayout.get());
+  pImpl->m_activity.assign(1, ids[2]); // as a file's group 331 gives it
+  pImpl->m_viewports.clear();
+  ASSERT_TRUE(KaDbViewportLayoutLists::buildListsFromDXF(pLayout.get()));
+  EXPECT_EQ(pImpl->m_viewports, (std::vector<KaDbObjectId>{ids[1], ids[0], ids[3], ids[2]}));
+  EXPECT_EQ(pImpl->m_activity, (std::vector<KaDbObjectId>{ids[2], ids[1], ids[0], ids[3]}));
+  // A sheet that is not current keeps the statuses its file gave.
+  EXPECT_EQ(KaDbViewportImpl::statusField(open(ids[1]).get()), 0);
+  EXPECT_EQ(KaDbViewportImpl::statusField(open(ids[3]).get()), 2);
+}
+
+TEST_F(LayoutLists, ListsFromTheVxTableOfOldDrawings)
+{
+  const KaDbObjectId v1 = overall(), v2 = addViewport(m_paper1), v3 = addViewport(m_paper1);
+  KaDbVXTablePtr pTable = KaDbVXTable::createObject();
+  KaDbDatabaseFiling filing(m_pDb.get());
+  filing.tableId(KaDbDatabaseFiling::kVXTable) = m_pDb->addKaDbObject(pTable.get());
+  std::vector<KaDbObjectId> records;
+  for (const KaDbObjectId& vp : {KaDbObjectId(), v1, v2, v3})
+  {
+    KaDbVXTableRecordPtr pRecord = KaDbVXTableRecord::createObject();
+    pRecord->setViewportEntityId(vp);
+    records.push_back(pTable->add(pRecord.get()));
+  }
+  pTable.release();
+  const auto link = [&](int from, int to) {
+    KaDbVXTableRecord::cast(records[from].safeOpenObject(KaDb::kForWrite).get())->setPrevActiveRecordId(records[to]);
+  };
+  // Activity: v3, then v1, v1 the end of the chain.
+  link(3, 1);
+  link(1, 1);
+  filing.cachedId(KaDbDatabaseFiling::kVXHead) = records[3];
+  KaDbLayoutPtr pLayout = layoutOf(m_paper1);
+  KaDbViewportLayoutLists::buildListsFromVXTAB(pLayout.get(), m_pDb.get());
+  KaDbLayoutImpl* pImpl = KaDbLayoutImpl::getImpl(pLayout.get());
+  EXPECT_EQ(pImpl->m_viewports, (std::vector<KaDbObjectId>{v1, v2, v3}));
+  EXPECT_EQ(pImpl->m_activity, (std::vector<KaDbObjectId>{v3, v1, v2}));
+
+  // A chain that comes round again is damage: the lists go stale instead of looping.
+  link(1, 2);
+  link(2, 3);
+  KaDbViewportLayoutLists::buildListsFromVXTAB(pLayout.get(), m_pDb.get());
+  EXPECT_FALSE(pImpl->listsValid());
+  EXPECT_EQ(pLayout->overallVportId(), v1) << "rebuilt from the block at the next use";
+}
+
+TEST_F(LayoutLists, IteratorWalksBothWaysAndSeeks)
+{
+  const KaDbObjectId v1 = overall(), v2 = addViewport(m_paper1), v3 = addViewport(m_paper1);
+  KaDbLayoutPtr pLayout = layoutOf(m_paper1);
+  const std::vector<KaDbObjectId>& list = KaDbLayoutImpl::validateLists(pLayout.get())->m_viewports;
+  KaDbObjectIteratorPtr it = LayoutVpIter::newIterator(pLayout.get(), &list, false, true);
+  std::vector<KaDbObjectId> back;
+  for (; !it->done(); it->step(false))
+    back.push_back(it->objectId());
+  EXPECT_EQ(back, (std::vector<KaDbObjectId>{v3, v2, v1}));
+  EXPECT_EQ(codeOf([&] { it->objectId(); }), eInvalidIndex);
+  it->start();
+  EXPECT_FALSE(it->seek(m_paper2));
+  EXPECT_EQ(it->objectId(), v1);
+  EXPECT_TRUE(it->seek(v3));
+  EXPECT_EQ(it->entity()->objectId(), v3);
+  const std::vector<KaDbObjectId> none;
+  EXPECT_TRUE(LayoutVpIter::newIterator(pLayout.get(), &none, true, true)->done());
+}
+
+TEST_F(LayoutLists, TheUpdaterKeepsTheLayoutsInStepWithTheHeader)
+{
+  m_pDb->setPLIMMAX(KaGePoint2d(40, 30));
+  EXPECT_EQ(layoutOf(m_paper1)->getLIMMAX(), KaGePoint2d(40, 30));
+  EXPECT_NE(layoutOf(m_paper2)->getLIMMAX(), KaGePoint2d(40, 30));
+  m_pDb->setLIMMIN(KaGePoint2d(-5, -5));
+  EXPECT_EQ(layoutOf(m_model)->getLIMMIN(), KaGePoint2d(-5, -5));
+  kadbSetCurrentLayout(m_pDb.get(), KaString(L"Layout2"));
+  m_pDb->setPLIMMAX(KaGePoint2d(50, 60));
+  EXPECT_EQ(layoutOf(m_paper2)->getLIMMAX(), KaGePoint2d(50, 60));
+  EXPECT_EQ(layoutOf(m_paper1)->getLIMMAX(), KaGePoint2d(40, 30));
+}
+
+TEST_F(LayoutLists, GuardUpgradesOnlyWhatWasOpenForRead)
+{
+  KaDbLayoutPtr pLayout = layoutOf(m_paper1);
+  {
+    KaUpgradeOpenNotClose guard(pLayout.get());
+    EXPECT_TRUE(pLayout->isWriteEnabled());
+  }
+  EXPECT_FALSE(pLayout->isWriteEnabled());
+  pLayout->upgradeOpen();
+  {
+    KaUpgradeOpenNotClose guard(pLayout.get());
+  }
+  EXPECT_TRUE(pLayout->isWriteEnabled());
+}
+
+// Records every event it is told, as one line.
+class Recorder : public KaDbLayoutManagerReactor
+{
+public:
+  void addRef() override {}
+  void release() override {}
+  void layoutCreated(const KaString& name, const KaDbObjectId&) override { log("created " + name.toUtf8()); }
+  void layoutToBeRemoved(const KaString& name, const KaDbObjectId&) override { log("toBeRemoved " + name.toUtf8()); }
+  void layoutRemoved(const KaString& name, const KaDbObjectId&) override { log("removed " + name.toUtf8()); }
+  void abortLayoutRemoved(const KaString& name, const KaDbObjectId&) override { log("abortRemoved " + name.toUtf8()); }
+  void layoutToBeRenamed(const KaString& a, const KaString& b, const KaDbObjectId&) override
+  {
+    log("toBeRenamed " + a.toUtf8() + ">" + b.toUtf8());
+  }
+  void layoutRenamed(const KaString& a, const KaString& b, const KaDbObjectId&) override
+  {
+    log("renamed " + a.toUtf8() + ">" + b.toUtf8());
+  }
+  void abortLayoutRename(const KaString& a, const KaString&, const KaDbObjectId&) override
+  {
+    log("abortRename " + a.toUtf8());
+  }
+  void layoutSwitched(const KaString& name, const KaDbObjectId&) override { log("switched " + name.toUtf8()); }
+  void layoutToBeDeactivated(const KaString& name, const KaDbObjectId&) override
+  {
+    log("deactivated " + name.toUtf8());
+  }
+  void layoutsReordered() override
+  {
+    log("reordered");
+    if (m_pManager && m_pVictim)
+      m_pManager->removeReactor(m_pVictim);
+  }
+  void log(const std::string& line) { m_lines.push_back(line); }
+
+  std::vector<std::string> m_lines;
+  KaDbLayoutManager* m_pManager = nullptr;
+  KaDbLayoutManagerReactor* m_pVictim = nullptr;
+};
+
+TEST_F(LayoutLists, TheManagerTellsItsReactorsEachLayoutEvent)
+{
+  KaDbLayoutManagerPtr pManager = KaDbLayoutManager::cast(m_host.layoutManager().get());
+  ASSERT_FALSE(pManager.isNull());
+  Recorder first, second;
+  pManager->addReactor(&first);
+  pManager->addReactor(&first);
+  pManager->addReactor(&second);
+
+  KaDbObjectId block;
+  const KaDbObjectId made = pManager->createLayout(m_pDb.get(), KaString(L"Sheet"), &block);
+  EXPECT_FALSE(made.isNull());
+  EXPECT_EQ(layoutOf(block)->objectId(), made);
+  pManager->renameLayout(m_pDb.get(), KaString(L"Sheet"), KaString(L"Plan"));
+  EXPECT_EQ(codeOf([&] { pManager->renameLayout(m_pDb.get(), KaString(L"Plan"), KaString(L"a|b")); }),
+            static_cast<KaResult>(236));
+  pManager->setCurrentLayout(m_pDb.get(), made);
+  EXPECT_EQ(codeOf([&] { pManager->deleteLayout(m_pDb.get(), KaString(L"Model")); }), static_cast<KaResult>(230));
+  pManager->deleteLayout(m_pDb.get(), KaString(L"Plan"));
+  EXPECT_EQ(first.m_lines,
+            (std::vector<std::string>{"created Sheet", "toBeRenamed Sheet>Plan", "renamed Sheet>Plan",
+                                      "toBeRenamed Plan>a|b", "abortRename Plan", "deactivated Layout1",
+                                      "switched Plan", "toBeRemoved Model", "abortRemoved Model",
+                                      "toBeRemoved Plan", "deactivated Plan", "switched Layout2", "removed Plan"}));
+  EXPECT_EQ(second.m_lines, first.m_lines);
+
+  // A reactor removed by an earlier one in the same pass is not called.
+  first.m_pManager = pManager.get();
+  first.m_pVictim = &second;
+  second.m_lines.clear();
+  pManager->fireLayoutsReordered();
+  EXPECT_TRUE(second.m_lines.empty());
+  pManager->removeReactor(&first);
+  pManager->removeReactor(&first);
+
+  EXPECT_TRUE(pManager->cloneLayout(m_pDb.get(), nullptr, KaString(L"x")).isNull());
+  EXPECT_EQ(codeOf([&] { pManager->cloneLayout(m_pDb.get(), layoutOf(m_paper1).get(), KaString(L"x")); }),
+            eNotImplementedYet);
+  EXPECT_EQ(codeOf([&] { pManager->isVpnumClipped(m_pDb.get(), 2); }), eNotImplementedYet);
+  EXPECT_EQ(pManager->countLayouts(m_pDb.get()), 3);
+}
+
+TEST_F(LayoutLists, TheViewportAClipEntityClips)
+{
+  const KaDbObjectId v1 = overall(), v2 = addViewport(m_paper1), clip = addViewport(m_paper1);
+  (void)v1;
+  open(v2, KaDb::kForWrite)->setNonRectClipEntityId(clip);
+  KaDbLayoutManagerPtr pManager = KaDbLayoutManager::cast(m_host.layoutManager().get());
+  EXPECT_EQ(pManager->getNonRectVPIdFromClipId(clip), v2);
+  EXPECT_TRUE(pManager->getNonRectVPIdFromClipId(v1).isNull());
+  EXPECT_TRUE(pManager->getNonRectVPIdFromClipId(KaDbObjectId()).isNull());
+}
+
+TEST_F(LayoutLists, RawSettersStoreWhatTheyAreGiven)
+{
+  KaDbLayoutPtr pLayout = layoutOf(m_paper1, KaDb::kForWrite);
+  KaSmartPtr<KaDbSetPlotSettingsPE> pSet(pLayout->queryX(KaDbSetPlotSettingsPE::desc()), kKaRxObjAttach);
+  ASSERT_FALSE(pSet.isNull());
+  EXPECT_EQ(pSet->setPlotCfgName(pLayout.get(), KaString(L"None")), eOk);
+  EXPECT_EQ(KaDbPlotSettingsImpl::getImpl(pLayout.get())->m_deviceName, KaString(L"None"));
+  EXPECT_EQ(pSet->setPlotWindowArea(pLayout.get(), 10, 10, 0, 0), eOk);
+  double x0, y0, x1, y1;
+  pLayout->getPlotWindowArea(x0, y0, x1, y1);
+  EXPECT_EQ(std::vector<double>({x0, y0, x1, y1}), std::vector<double>({10, 10, 0, 0}));
+  double factor = 0;
+  pLayout->getStdScale(factor);
+  EXPECT_EQ(pSet->setScaleType(pLayout.get(), 20), eOk);
+  EXPECT_EQ(pLayout->stdScaleType(), 20);
+  double after = 0;
+  pLayout->getStdScale(after);
+  EXPECT_EQ(after, factor);
+  EXPECT_EQ(pSet->setPlotRotation(pLayout.get(), 7), eOk);
+  EXPECT_EQ(static_cast<int>(pLayout->plotRotation()), 7);
+  EXPECT_EQ(pSet->setMargins(nullptr, 1, 2, 3, 4), static_cast<KaResult>(420));
+  pLayout->downgradeOpen();
+  EXPECT_EQ(codeOf([&] { pSet->setMediaName(pLayout.get(), KaString(L"A4")); }), eNotOpenForWrite);
+}
+
+TEST_F(LayoutLists, PlotDataOfLayoutsAndViewports)
+{
+  const KaDbObjectId v1 = overall(), v2 = addViewport(m_paper1);
+  (void)v1;
+  KaDbLayoutPtr pLayout = layoutOf(m_paper1, KaDb::kForWrite);
+  KaSmartPtr<KaDbAbstractPlotData> pOfLayout(pLayout->queryX(KaDbAbstractPlotData::desc()), kKaRxObjAttach);
+  ASSERT_FALSE(pOfLayout.isNull());
+  pLayout->setPlotHidden(true);
+  EXPECT_TRUE(pOfLayout->plotHiddenLines(pLayout.get()));
+  EXPECT_EQ(pOfLayout->shadePlot(pLayout.get()), 0);
+  EXPECT_EQ(codeOf([&] { pOfLayout->setShadePlot(pLayout.get(), 4); }), eInvalidInput);
+  pOfLayout->setCustomScale(pLayout.get(), 7.0);
+  EXPECT_EQ(pOfLayout->customScale(pLayout.get()), 1.0);
+  EXPECT_EQ(codeOf([&] { pOfLayout->styleSheet(open(v2).get()); }), eNotThatKindOfClass);
+  pOfLayout->setPlotTransparency(pLayout.get(), true);
+  pLayout.release();
+
+  KaDbViewportPtr p = open(v2, KaDb::kForWrite);
+  p->setHeight(2);
+  KaSmartPtr<KaDbAbstractPlotData> pOfViewport(p->queryX(KaDbAbstractPlotData::desc()), kKaRxObjAttach);
+  struct Row
+  {
+    double viewHeight;
+    int plotSettingsType;
+  };
+  for (const Row& row : std::vector<Row>{{60, 24}, {7, 16}, {4, 17}, {24, 12}, {20, 21}, {32, 22}})
+  {
+    p->setViewHeight(row.viewHeight);
+    EXPECT_EQ(pOfViewport->standardScale(p.get()), row.plotSettingsType) << row.viewHeight;
+  }
+  pOfViewport->setStandardScale(p.get(), 34);
+  EXPECT_EQ(p->standardScale(), KaDbViewport::k1_8);
+  pOfViewport->setStandardScale(p.get(), 40);
+  EXPECT_EQ(p->standardScale(), KaDbViewport::k1_1);
+  EXPECT_TRUE(pOfViewport->useStandardScale(p.get()));
+  pOfViewport->setPlotHiddenLines(p.get(), true);
+  EXPECT_TRUE(pOfViewport->plotHiddenLines(p.get()));
+  EXPECT_TRUE(pOfViewport->modelType(p.get()));
+  // Transparency belongs to the layout, seen through every viewport of it.
+  EXPECT_TRUE(pOfViewport->plotTransparency(p.get()));
+  EXPECT_EQ(KaDbAbstractPlotDataForDbViewport::viewportScaleOf(33), KaDbViewport::k1_1);
+  EXPECT_EQ(KaDbAbstractPlotDataForDbViewport::plotSettingsScaleOf(KaDbViewport::kCustomScale), 16);
+}
+
+// Counts the header announcements under one name.
+class HeaderWatch : public KaDbDatabaseReactor
+{
+public:
+  void addRef() override {}
+  void release() override {}
+  void headerSysVarChanged(const KaDbDatabase*, const KaString& name) override { m_names.push_back(name.toUtf8()); }
+  std::vector<std::string> m_names;
+};
+
+TEST_F(LayoutLists, UcsOfTheHeaderChangesAsOne)
+{
+  HeaderWatch watch;
+  m_pDb->addReactor(&watch);
+  EXPECT_FALSE(kadbSetUCS(m_pDb.get(), KaGePoint3d::kOrigin, KaGeVector3d::kXAxis, KaGeVector3d::kYAxis,
+                          KaDbObjectId(), KaDb::kNonOrthoView));
+  EXPECT_TRUE(kadbSetUCS(m_pDb.get(), KaGePoint3d(1, 2, 3), KaGeVector3d::kYAxis, -KaGeVector3d::kXAxis,
+                         KaDbObjectId(), KaDb::kNonOrthoView));
+  EXPECT_TRUE(kadbSetPUCS(m_pDb.get(), KaGePoint3d(4, 0, 0), KaGeVector3d::kXAxis, KaGeVector3d::kYAxis,
+                          KaDbObjectId(), KaDb::kTopView));
+  EXPECT_EQ(watch.m_names, (std::vector<std::string>{"UCS", "PUCS"}));
+  EXPECT_EQ(m_pDb->getUCSORG(), KaGePoint3d(1, 2, 3));
+  EXPECT_EQ(m_pDb->getPUCSORTHOVIEW(), 1);
+  m_pDb->removeReactor(&watch);
+}
+
+TEST_F(LayoutLists, TheActiveViewportDrivesTheHeaderWhenClosed)
+{
+  const KaDbObjectId v1 = overall(), v2 = addViewport(m_paper1), v3 = addViewport(m_paper1);
+  open(v3, KaDb::kForWrite)->setUcsFollowModeOn();
+  {
+    KaDbViewportPtr p3 = open(v3, KaDb::kForWrite);
+    p3->setLocked();
+  }
+  open(v2, KaDb::kForWrite)->setUcsFollowModeOn();
+  layoutOf(m_paper1, KaDb::kForWrite)->setActiveViewportId(v2);
+  {
+    KaDbViewportPtr p = open(v2, KaDb::kForWrite);
+    p->setUcs(KaGePoint3d(1, 0, 0), KaGeVector3d::kXAxis, KaGeVector3d::kZAxis);
+    p->setElevation(2.0);
+  }
+  EXPECT_EQ(m_pDb->getUCSORG(), KaGePoint3d(1, 0, 0));
+  EXPECT_EQ(m_pDb->getUCSYDIR(), KaGeVector3d::kZAxis);
+  EXPECT_EQ(m_pDb->getELEVATION(), 2.0);
+  // The unlocked follower turns to the plan view of the new UCS; the locked one keeps its view.
+  EXPECT_TRUE(open(v2)->viewDirection().isEqualTo(-KaGeVector3d::kYAxis));
+  EXPECT_TRUE(open(v3)->viewDirection().isEqualTo(KaGeVector3d::kZAxis));
+
+  // The overall viewport drives paper space and is made plan again.
+  layoutOf(m_paper1, KaDb::kForWrite)->setActiveViewportId(v1);
+  {
+    KaDbViewportPtr p = open(v1, KaDb::kForWrite);
+    p->setUcs(KaGePoint3d(0, 5, 0), KaGeVector3d::kXAxis, KaGeVector3d::kYAxis);
+    p->setRenderMode(3);
+  }
+  EXPECT_EQ(m_pDb->getPUCSORG(), KaGePoint3d(0, 5, 0));
+  EXPECT_EQ(open(v1)->renderMode(), 0);
+  EXPECT_EQ(KaDbLayoutImpl::getImpl(layoutOf(m_paper1).get())->m_origin, KaGePoint3d(0, 5, 0));
+}
+
+TEST_F(LayoutLists, ZoomToTheExtentsOfWhatTheViewportShows)
+{
+  const KaDbObjectId v1 = overall(), v2 = addViewport(m_paper1);
+  (void)v1;
+  // A viewport entity in model space gives it something with extents: 10 x 4 around (5, 2).
+  {
+    KaDbViewportPtr shape = KaDbViewport::createObject();
+    shape->setCenterPoint(KaGePoint3d(5, 2, 0));
+    shape->setWidth(10);
+    shape->setHeight(4);
+    KaDbBlockTableRecordPtr pModel = KaDbBlockTableRecord::cast(m_model.safeOpenObject(KaDb::kForWrite).get());
+    pModel->appendKaDbEntity(shape.get());
+  }
+  KaDbViewportPtr p = open(v2, KaDb::kForWrite);
+  p->setWidth(20);
+  p->setHeight(10);
+  p->setStandardScale(KaDbViewport::kScaleToFit);
+  EXPECT_TRUE((p->viewTarget() + KaGeVector3d(p->viewCenter().x, p->viewCenter().y, 0))
+                  .isEqualTo(KaGePoint3d(5, 2, 0)));
+  // The wider side decides: 10 x 1.02 across a viewport twice as wide as high.
+  EXPECT_NEAR(p->viewHeight(), 5.1, 1e-9);
+}
+} // namespace
