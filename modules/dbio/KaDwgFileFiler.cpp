@@ -26,8 +26,9 @@ KaUInt64 KaDwgFileFiler::stringStreamStart(KaDwgStream& bits, KaUInt64 dataStart
   if (dataEnd <= dataStart || dataEnd > bits.length())
     throw KaError(eDwgObjectImproperlyRead, L"its data ends outside its bits");
   bits.seek(static_cast<KaInt64>(dataEnd - 1), KaDb::kSeekFromStart);
+  // Without text the flag bit ends the data: a reader of records until the end must stop before it.
   if (!bits.rdBool())
-    return dataEnd;
+    return dataEnd - 1;
   KaUInt64 at = dataEnd - 1;
   auto rdSizeBefore = [&]() -> KaUInt64 {
     if (at - dataStart < 16)
@@ -60,6 +61,34 @@ int KaDwgFileFiler::rdObjectType(KaDwgStream& bits, KaDb::DwgVersion version)
   }
 }
 
+void KaDwgFileFiler::wrObjectType(KaDwgStream& bits, KaDb::DwgVersion version, int type)
+{
+  if (version < KaDb::kDHL_2010)
+    bits.wrInt16(static_cast<KaInt16>(type));
+  else if (type >= 0 && type < 0x100)
+  {
+    bits.wrBB(0);
+    bits.wrUInt8(static_cast<KaUInt8>(type));
+  }
+  else if (type >= 0x1F0 && type < 0x2F0)
+  {
+    bits.wrBB(1);
+    bits.wrUInt8(static_cast<KaUInt8>(type - 0x1F0));
+  }
+  else
+  {
+    bits.wrBB(2);
+    bits.wrRawUInt16(static_cast<KaUInt16>(type));
+  }
+}
+
+unsigned KaDwgFileFiler::objectTypeBits(KaDb::DwgVersion version, int type)
+{
+  if (version < KaDb::kDHL_2010)
+    return type == 0 || type == 256 ? 2 : type > 0 && type < 256 ? 10 : 18;
+  return (type >= 0 && type < 0x100) || (type >= 0x1F0 && type < 0x2F0) ? 10 : 18;
+}
+
 KaString KaDwgFileFiler::rdString()
 {
   if (m_version >= KaDb::kDHL_2007)
@@ -89,6 +118,14 @@ KaString KaDwgFileFiler::rdString()
 
 void KaDwgFileFiler::wrString(const KaString& value)
 {
+  if (m_version >= KaDb::kDHL_2007)
+  {
+    // Text given nowhere to go would be lost without a trace.
+    if (!m_pStrings)
+      throw KaError(eNotApplicable, L"text of a DWG 2007 or later file needs the text stream of its data");
+    m_pStrings->wrString(value);
+    return;
+  }
   std::string utf8;
   KaDxfCodePage::fromKaString(value, utf8);
   std::string bytes;

@@ -24,12 +24,15 @@ public:
   // From 2007 text lives in a stream of its own at the end of the data (16-bit units); null: none,
   // every text of the data is empty.
   void setStringStream(KaDwgStream* pStrings) { m_pStrings = pStrings; }
-  // Where the text of data ending at bit dataEnd begins (dataEnd when it has none): its last bit
+  // Where the text of data ending at bit dataEnd begins (at its last bit when it has none): its last bit
   // says whether there is text, the 16 (or 32) bits before give the text's size in bits. Fails
   // naming the size when it reaches before dataStart.
   static KaUInt64 stringStreamStart(KaDwgStream& bits, KaUInt64 dataStart, KaUInt64 dataEnd);
   // The type of an object: 2010 on a 2-bit prefix (a byte, a byte above 0x1F0, or 16 bits), before a short.
   static int rdObjectType(KaDwgStream& bits, KaDb::DwgVersion version);
+  static void wrObjectType(KaDwgStream& bits, KaDb::DwgVersion version, int type);
+  // The bits wrObjectType takes for the type.
+  static unsigned objectTypeBits(KaDb::DwgVersion version, int type);
   void setCodePage(KaDxfCodePage* pCodePage) { m_pCodePage = pCodePage; }
   // Text that did not decode in the code page; counted since the last call.
   std::size_t takeBadText()

@@ -26,6 +26,7 @@
 #include "KaDwgObjectMap.h"
 #include "KaDwgObjectTypes.h"
 #include "KaDwgR18Container.h"
+#include "KaDwgR21Stream.h"
 #include "KaDwgSentinel.h"
 #include "KaProxyClass.h"
 #include "KaRxInit.h"
@@ -84,10 +85,54 @@ KaBitBinaryData takeBits(KaDwgStream& stream, KaBinaryData& data)
   return bits;
 }
 
-// The bits of a bit short holding the value.
-unsigned bitShortBits(int value)
+// The six characters that open a file of the version.
+const char* versionName(KaDb::DwgVersion version)
 {
-  return value == 0 || value == 256 ? 2 : value > 0 && value < 256 ? 10 : 18;
+  switch (version)
+  {
+  case KaDb::kDHL_2004:
+    return "AC1018";
+  case KaDb::kDHL_2007:
+    return "AC1021";
+  case KaDb::kDHL_2010:
+    return "AC1024";
+  case KaDb::kDHL_2013:
+    return "AC1027";
+  case KaDb::kDHL_2018:
+    return "AC1032";
+  default:
+    return KaDwgFileHeader::versionText(version) ? KaDwgFileHeader::versionText(version) : "AC????";
+  }
+}
+
+// From 2007 the data ends with its text: the text's bits, their count (in two words past 15 bits) and
+// a bit saying whether there is any.
+void putDataWithText(KaDwgStream& out, const KaBitBinaryData& main, const KaBitBinaryData& text)
+{
+  out.wrEndBits(main);
+  const KaUInt64 n = text.bitSize();
+  if (n == 0)
+  {
+    out.wrBool(false);
+    return;
+  }
+  if (n >= (KaUInt64(1) << 30))
+    throw KaError(eInvalidInput, KaString(L"its text is larger than a DWG object can hold"));
+  out.wrEndBits(text);
+  if (n >= 0x8000)
+  {
+    out.wrRawUInt16(static_cast<KaUInt16>(n >> 15));
+    out.wrRawUInt16(static_cast<KaUInt16>((n & 0x7FFF) | 0x8000));
+  }
+  else
+    out.wrRawUInt16(static_cast<KaUInt16>(n));
+  out.wrBool(true);
+}
+
+KaUInt64 textTailBits(const KaBitBinaryData& text)
+{
+  const KaUInt64 n = text.bitSize();
+  return n == 0 ? 1 : n + (n >= 0x8000 ? 32 : 16) + 1;
 }
 
 std::string utf8Of(const KaString& s)
@@ -124,6 +169,9 @@ std::string KaDwgFileWriter::framed(int startMark, int endMark, const KaBinaryDa
   putMark(out, static_cast<KaDwgSentinel::Kind>(startMark));
   const std::size_t from = out.size();
   putRl(out, data.length());
+  // 2018 (and 2010 from its fourth release, never written here) give a second size word.
+  if (m_version >= KaDb::kDHL_2018)
+    putRl(out, 0);
   if (data.length())
     out.append(reinterpret_cast<const char*>(data.getPtr()), data.length());
   putRs(out, KaDwgCrc::compute(KaDwgCrc::kSeed, out.data() + from, out.size() - from));
@@ -133,13 +181,23 @@ std::string KaDwgFileWriter::framed(int startMark, int endMark, const KaBinaryDa
 
 std::string KaDwgFileWriter::headerSection()
 {
-  KaBinaryData data;
+  KaBinaryData data, textData, handleData;
   KaStaticRxObject<KaDwgFileFiler> filer;
+  KaStaticRxObject<KaDwgR21Stream> strings;
+  KaStaticRxObject<KaDwgStream> handles;
   filer.openW(&data);
   filer.setVersion(m_version, KaDb::kMRelease0);
   filer.setController(m_pController);
   filer.setDatabase(m_pDb);
   filer.setCodePage(&m_codePage);
+  const bool split = m_version >= KaDb::kDHL_2007;
+  if (split)
+  {
+    strings.openW(&textData);
+    handles.openW(&handleData);
+    filer.setStringStream(&strings);
+    filer.setHandleStream(&handles);
+  }
   try
   {
     m_pDb->dwgOutFields(&filer);
@@ -148,29 +206,66 @@ std::string KaDwgFileWriter::headerSection()
   {
     throw KaError(e.code(), L"Section HEADER: " + e.description());
   }
-  filer.close();
-  return framed(KaDwgSentinel::kHeaderStart, KaDwgSentinel::kHeaderEnd, data);
+  if (!split)
+  {
+    filer.close();
+    return framed(KaDwgSentinel::kHeaderStart, KaDwgSentinel::kHeaderEnd, data);
+  }
+  return framed(KaDwgSentinel::kHeaderStart, KaDwgSentinel::kHeaderEnd,
+                splitData(takeBits(filer, data), takeBits(strings, textData), takeBits(handles, handleData)));
 }
 
 std::string KaDwgFileWriter::classesSection()
 {
-  KaBinaryData data;
+  KaBinaryData data, textData;
   KaStaticRxObject<KaDwgFileFiler> filer;
+  KaStaticRxObject<KaDwgR21Stream> strings;
   filer.openW(&data);
   filer.setVersion(m_version, KaDb::kMRelease0);
   filer.setController(m_pController);
   filer.setDatabase(m_pDb);
   filer.setCodePage(&m_codePage);
+  const bool split = m_version >= KaDb::kDHL_2007;
+  if (split)
+  {
+    strings.openW(&textData);
+    filer.setStringStream(&strings);
+  }
   KaDbClassSection::dwgOutClassesData(&filer);
-  filer.close();
-  return framed(KaDwgSentinel::kClassesStart, KaDwgSentinel::kClassesEnd, data);
+  if (!split)
+  {
+    filer.close();
+    return framed(KaDwgSentinel::kClassesStart, KaDwgSentinel::kClassesEnd, data);
+  }
+  return framed(KaDwgSentinel::kClassesStart, KaDwgSentinel::kClassesEnd,
+                splitData(takeBits(filer, data), takeBits(strings, textData), KaBitBinaryData()));
 }
 
-std::string KaDwgFileWriter::objectRecord(const KaBitBinaryData& bits)
+KaBinaryData KaDwgFileWriter::splitData(const KaBitBinaryData& main, const KaBitBinaryData& text,
+                                        const KaBitBinaryData& handles)
+{
+  // Its size in bits first: where the references begin.
+  const KaUInt64 end = 32 + main.bitSize() + textTailBits(text);
+  if (end + handles.bitSize() > 0xFFFFFFF0ull)
+    throw KaError(eInvalidInput, KaString(L"a section larger than a DWG file can hold"));
+  KaBinaryData data;
+  KaStaticRxObject<KaDwgStream> out;
+  out.openW(&data);
+  out.wrRawUInt32(static_cast<KaUInt32>(end));
+  putDataWithText(out, main, text);
+  out.wrEndBits(handles);
+  out.close();
+  return data;
+}
+
+std::string KaDwgFileWriter::objectRecord(const KaBitBinaryData& bits, KaUInt64 dataBits) const
 {
   const std::size_t n = static_cast<std::size_t>((bits.bitSize() + 7) / 8);
   std::string out;
   KaDwgModular::appendShort(out, static_cast<KaUInt32>(n));
+  // From 2010 the size of the references follows, padding included.
+  if (m_version >= KaDb::kDHL_2010)
+    KaDwgModular::appendUnsignedChar(out, KaUInt64(n) * 8 - dataBits);
   if (n)
     out.append(reinterpret_cast<const char*>(bits.getPtr()), n);
   putRs(out, KaDwgCrc::compute(KaDwgCrc::kSeed, out.data(), out.size()));
@@ -210,7 +305,7 @@ void KaDwgFileWriter::writeXData(KaDbObject* pObject, const std::string& name, K
   {
     // The file holds the data in the form before 2007, each block under its application's handle.
     KaXData copy = *pData;
-    copy.convertToFormat(true, m_pDb);
+    copy.convertToFormat(m_version < KaDb::kDHL_2007, m_pDb);
     KaUInt32 pos = copy.firstItemPos();
     KaXData::Item item;
     while (copy.nextItem(pos, item))
@@ -264,10 +359,12 @@ bool KaDwgFileWriter::encodeBuilt(KaDbObject* pObject, KaUInt64 handle, std::str
   const int type = typeOf(pObject, name, handle);
   if (type < 0)
     return false;
-  KaBinaryData headData, fieldData, handleData, allData;
+  KaBinaryData headData, fieldData, textData, handleData, allData;
   KaStaticRxObject<KaDwgFileFiler> head;
   KaStaticRxObject<KaDwgFileFiler> fields;
+  KaStaticRxObject<KaDwgR21Stream> strings;
   KaStaticRxObject<KaDwgStream> handles;
+  const bool split = m_version >= KaDb::kDHL_2007;
   for (KaDwgFileFiler* p : {&head, &fields})
   {
     p->setVersion(m_version, KaDb::kMRelease0);
@@ -280,6 +377,11 @@ bool KaDwgFileWriter::encodeBuilt(KaDbObject* pObject, KaUInt64 handle, std::str
   fields.openW(&fieldData);
   handles.openW(&handleData);
   fields.setHandleStream(&handles);
+  if (split)
+  {
+    strings.openW(&textData);
+    fields.setStringStream(&strings);
+  }
   try
   {
     head.wrHandleParts(0, KaDbHandle(handle));
@@ -291,7 +393,10 @@ bool KaDwgFileWriter::encodeBuilt(KaDbObject* pObject, KaUInt64 handle, std::str
       head.wrBool(!graphics.empty());
       if (!graphics.empty())
       {
-        head.wrRawUInt32(static_cast<KaUInt32>(graphics.size()));
+        if (m_version >= KaDb::kDHL_2010)
+          head.wrInt64(static_cast<KaInt64>(graphics.size()));
+        else
+          head.wrRawUInt32(static_cast<KaUInt32>(graphics.size()));
         head.wrBytes(graphics.getPtr(), static_cast<KaUInt32>(graphics.size()));
       }
     }
@@ -304,8 +409,10 @@ bool KaDwgFileWriter::encodeBuilt(KaDbObject* pObject, KaUInt64 handle, std::str
   }
   const KaBitBinaryData headBits = takeBits(head, headData);
   const KaBitBinaryData fieldBits = takeBits(fields, fieldData);
+  const KaBitBinaryData textBits = split ? takeBits(strings, textData) : KaBitBinaryData();
   const KaBitBinaryData handleBits = takeBits(handles, handleData);
-  const KaUInt64 bitSize = bitShortBits(type) + 32 + headBits.bitSize() + fieldBits.bitSize();
+  const KaUInt64 bitSize = KaDwgFileFiler::objectTypeBits(m_version, type) + (m_version < KaDb::kDHL_2010 ? 32 : 0) +
+                           headBits.bitSize() + fieldBits.bitSize() + (split ? textTailBits(textBits) : 0);
   if (bitSize > 0xFFFFFFFFull)
   {
     leaveOut(name, handle, L"its data is larger than a DWG object can be");
@@ -313,15 +420,26 @@ bool KaDwgFileWriter::encodeBuilt(KaDbObject* pObject, KaUInt64 handle, std::str
   }
   KaStaticRxObject<KaDwgStream> all;
   all.openW(&allData);
-  all.wrInt16(static_cast<KaInt16>(type));
-  if (m_version >= KaDb::kDHL_2000)
-    all.wrRawUInt32(static_cast<KaUInt32>(bitSize));
-  all.wrEndBits(headBits);
-  if (m_version < KaDb::kDHL_2000)
-    all.wrRawUInt32(static_cast<KaUInt32>(bitSize));
-  all.wrEndBits(fieldBits);
+  try
+  {
+    KaDwgFileFiler::wrObjectType(all, m_version, type);
+    if (m_version >= KaDb::kDHL_2000 && m_version < KaDb::kDHL_2010)
+      all.wrRawUInt32(static_cast<KaUInt32>(bitSize));
+    all.wrEndBits(headBits);
+    if (m_version < KaDb::kDHL_2000)
+      all.wrRawUInt32(static_cast<KaUInt32>(bitSize));
+    if (split)
+      putDataWithText(all, fieldBits, textBits);
+    else
+      all.wrEndBits(fieldBits);
+  }
+  catch (const KaError& e)
+  {
+    leaveOut(name, handle, e.description());
+    return false;
+  }
   all.wrEndBits(handleBits);
-  record = objectRecord(takeBits(all, allData));
+  record = objectRecord(takeBits(all, allData), bitSize);
   return true;
 }
 
@@ -331,7 +449,7 @@ bool KaDwgFileWriter::encodeCarried(KaDbObject* pObject, KaUInt64 handle, std::s
   if (pRaw->version() != m_version)
   {
     leaveOut(pRaw->dxfName(), handle,
-             KaString(L"carried as the data of a DWG ") + KaDxfCodePage::toKaString(KaDwgFileHeader::versionText(pRaw->version())) +
+             KaString(L"carried as the data of a DWG ") + KaDxfCodePage::toKaString(versionName(pRaw->version())) +
                  L" file, which only a file of that version holds");
     return false;
   }
@@ -345,7 +463,8 @@ bool KaDwgFileWriter::encodeCarried(KaDbObject* pObject, KaUInt64 handle, std::s
       return false;
     }
   }
-  const KaInt64 shift = KaInt64(bitShortBits(type)) - KaInt64(bitShortBits(pRaw->type()));
+  const KaInt64 shift =
+      KaInt64(KaDwgFileFiler::objectTypeBits(m_version, type)) - KaInt64(KaDwgFileFiler::objectTypeBits(m_version, pRaw->type()));
   if (shift != 0 && m_version < KaDb::kDHL_2000)
   {
     leaveOut(pRaw->dxfName(), handle, L"its class number changed to one of another length, which its data cannot follow");
@@ -354,11 +473,12 @@ bool KaDwgFileWriter::encodeCarried(KaDbObject* pObject, KaUInt64 handle, std::s
   KaBinaryData allData;
   KaStaticRxObject<KaDwgStream> all;
   all.openW(&allData);
-  all.wrInt16(static_cast<KaInt16>(type));
-  if (m_version >= KaDb::kDHL_2000)
-    all.wrRawUInt32(static_cast<KaUInt32>(static_cast<KaInt64>(pRaw->handleStart()) + shift));
+  const KaUInt64 handleStart = static_cast<KaUInt64>(static_cast<KaInt64>(pRaw->handleStart()) + shift);
+  KaDwgFileFiler::wrObjectType(all, m_version, type);
+  if (m_version >= KaDb::kDHL_2000 && m_version < KaDb::kDHL_2010)
+    all.wrRawUInt32(static_cast<KaUInt32>(handleStart));
   all.wrEndBits(pRaw->bits());
-  record = objectRecord(takeBits(all, allData));
+  record = objectRecord(takeBits(all, allData), handleStart);
   return true;
 }
 
@@ -405,19 +525,22 @@ void KaDwgFileWriter::writePaged(const std::string& header, const std::string& c
       {"AcDb:ObjFreeSpace", bytes(freeSpace)},
       {"AcDb:AcDbObjects", bytes(objects)},
   };
-  const std::string file = KaDwgR18Container::build("AC1018", 0, 0, static_cast<KaUInt16>(KaDbDatabaseFiling(m_pDb).codePage()),
+  const std::string file = KaDwgR18Container::build(versionName(m_version), 0, 0, static_cast<KaUInt16>(KaDbDatabaseFiling(m_pDb).codePage()),
                                                     sections);
   if (file.size() > 0xFFFFFFFFull)
-    throw KaError(eInvalidInput, KaString(L"the drawing is larger than a DWG file of 2004 can hold"));
+    throw KaError(eInvalidInput, KaString(L"the drawing is larger than a DWG file of ") + KaDb::DwgVersionToStr(m_version) +
+                                     L" can hold");
   m_pStream->putBytes(file.data(), static_cast<KaUInt32>(file.size()));
 }
 
 void KaDwgFileWriter::write()
 {
-  if (!KaDwgFileHeader::versionText(m_version) && m_version != KaDb::kDHL_2004)
+  const bool paged = m_version == KaDb::kDHL_2004 || m_version == KaDb::kDHL_2010 || m_version == KaDb::kDHL_2013 ||
+                     m_version == KaDb::kDHL_2018;
+  if (!KaDwgFileHeader::versionText(m_version) && !paged)
     throw KaError(eNotImplementedYet, KaString(L"XV_DbIO: writing DWG files of version ") + KaDb::DwgVersionToStr(m_version) +
-                                          L" is not supported yet (R13, R14, 2000 and 2004 are written; 2010, 2013 "
-                                          L"and 2018 are only read)");
+                                          L" is not supported yet (it waits for the 2007 container with its "
+                                          L"Reed-Solomon coded pages)");
   // R12 DXF files give no block records: the DWG header has no model space to name.
   if (KaDbBlockTable::cast(m_pDb->getBlockTableId().openObject(KaDb::kForRead).get()).isNull())
     throw KaError(eNotImplementedYet, KaString(L"XV_DbIO: DWG from a drawing without block records (read from DXF of "
@@ -466,9 +589,7 @@ void KaDwgFileWriter::write()
       left[pStub] = {utf8Of(pAny->isA()->dxfName()), why};
     else if (auto* pRaw = dynamic_cast<KaDbDwgRawObject*>(pAny); pRaw && pRaw->version() != m_version)
       left[pStub] = {pRaw->dxfName(), KaString(L"carried as the data of a DWG ") +
-                                          KaDxfCodePage::toKaString(KaDwgFileHeader::versionText(pRaw->version())
-                                                                        ? KaDwgFileHeader::versionText(pRaw->version())
-                                                                        : "AC1018") +
+                                          KaDxfCodePage::toKaString(versionName(pRaw->version())) +
                                           L" file, which only a file of that version holds"};
   }
   struct Erased
@@ -531,7 +652,7 @@ void KaDwgFileWriter::write()
 
   std::stable_sort(m_records.begin(), m_records.end(), [](const Record& a, const Record& b) { return a.handle < b.handle; });
   const std::string classes = classesSection();
-  if (m_version == KaDb::kDHL_2004)
+  if (paged)
   {
     writePaged(header, classes);
     return;

@@ -15,8 +15,9 @@ class KaDbObject;
 class KaDwgStream;
 class KaStreamBuf;
 
-// Writes a database as a DWG file of R13, R14 or 2000 (2004: the same sections in pages, see
-// KaDwgR18Container): file header and locators, the header
+// Writes a database as a DWG file of R13, R14 or 2000 (2004, 2010, 2013 and 2018: the same sections in
+// pages, see KaDwgR18Container; from 2010 objects with their text and references in streams of their
+// own): file header and locators, the header
 // section through the program's drawing-header filer, the class section, every object the version
 // can hold (built objects through their own DWG filing, objects carried from a DWG file of the same
 // version as they were read), the object map, the free-space and template records, the second
@@ -51,7 +52,10 @@ private:
   KaString keptFormRefused(KaDbStub* pStub) const;
   bool encodeCarried(KaDbObject* pObject, KaUInt64 handle, std::string& record);
   int typeOf(KaDbObject* pObject, const std::string& name, KaUInt64 handle);
-  static std::string objectRecord(const KaBitBinaryData& bits);
+  // Size, (from 2010) size of the references, bits, check sum; dataBits: where the references begin.
+  std::string objectRecord(const KaBitBinaryData& bits, KaUInt64 dataBits) const;
+  // A section's data from 2007: its size in bits, data, text, references.
+  static KaBinaryData splitData(const KaBitBinaryData& main, const KaBitBinaryData& text, const KaBitBinaryData& handles);
   void leaveOut(const std::string& dxfName, KaUInt64 handle, const KaString& why);
   void warn(const KaString& text);
 

@@ -33,6 +33,16 @@ bool KaDwgModular::readChar(const KaUInt8*& p, const KaUInt8* pEnd, KaInt64& val
   return false;
 }
 
+void KaDwgModular::appendUnsignedChar(std::string& out, KaUInt64 value)
+{
+  while (value >= 0x80)
+  {
+    out.push_back(static_cast<char>(0x80 | (value & 0x7F)));
+    value >>= 7;
+  }
+  out.push_back(static_cast<char>(value));
+}
+
 bool KaDwgModular::readUnsignedChar(const KaUInt8*& p, const KaUInt8* pEnd, KaUInt64& value)
 {
   const KaUInt8* q = p;

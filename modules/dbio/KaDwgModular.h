@@ -16,6 +16,7 @@ public:
   static void appendChar(std::string& out, KaInt64 value);
   static bool readChar(const KaUInt8*& p, const KaUInt8* pEnd, KaInt64& value);
   // The unsigned form: every 7 bits of the last byte count.
+  static void appendUnsignedChar(std::string& out, KaUInt64 value);
   static bool readUnsignedChar(const KaUInt8*& p, const KaUInt8* pEnd, KaUInt64& value);
   static void appendShort(std::string& out, KaUInt32 value);
   static bool readShort(const KaUInt8*& p, const KaUInt8* pEnd, KaUInt32& value);

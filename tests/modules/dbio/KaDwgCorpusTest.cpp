@@ -28,7 +28,8 @@ std::string readAll(const fs::path& p)
   return s.str();
 }
 
-// The files of the versions we write (R13 to 2004), or else of 2010, 2013 and 2018 (read only).
+// The files of R13 to 2004, or else of 2010, 2013 and 2018 (whose text and references lie in streams of
+// their own).
 std::vector<fs::path> dwgFiles(bool written = true)
 {
   std::vector<fs::path> files;
@@ -46,6 +47,14 @@ std::vector<fs::path> dwgFiles(bool written = true)
       files.push_back(e.path());
   }
   std::sort(files.begin(), files.end());
+  return files;
+}
+
+std::vector<fs::path> allDwgFiles()
+{
+  std::vector<fs::path> files = dwgFiles(true);
+  const std::vector<fs::path> later = dwgFiles(false);
+  files.insert(files.end(), later.begin(), later.end());
   return files;
 }
 } // namespace
@@ -152,7 +161,7 @@ std::string differences(const std::vector<std::pair<KaUInt64, std::string>>& a,
 // hold (the handle seed moves on each time).
 TEST_F(KaDwgCorpusTest, FilesWrittenBackInTheirVersionReadTheSame)
 {
-  const std::vector<fs::path> files = dwgFiles();
+  const std::vector<fs::path> files = allDwgFiles();
   if (files.empty())
     GTEST_SKIP() << "no DWG corpus at " << KA_CORPUS << "/dwg";
   for (const fs::path& path : files)
@@ -213,14 +222,15 @@ std::vector<std::pair<KaUInt64, std::string>> modelSpaceOf(KaDbDatabase* pDb)
 // space, in order: what the other version cannot hold is left out, named, and the lists close over it.
 TEST_F(KaDwgCorpusTest, FilesWrittenToAnotherVersionKeepTheirEntities)
 {
-  const std::vector<fs::path> files = dwgFiles();
+  const std::vector<fs::path> files = allDwgFiles();
   if (files.empty())
     GTEST_SKIP() << "no DWG corpus at " << KA_CORPUS << "/dwg";
   for (const fs::path& path : files)
   {
     KaDbDatabasePtr pDb = readBytes(readAll(path));
     const auto expected = modelSpaceOf(pDb.get());
-    for (KaDb::DwgVersion version : {KaDb::kDHL_R14, KaDb::kDHL_2000, KaDb::kDHL_2004})
+    for (KaDb::DwgVersion version :
+         {KaDb::kDHL_R14, KaDb::kDHL_2000, KaDb::kDHL_2004, KaDb::kDHL_2010, KaDb::kDHL_2013, KaDb::kDHL_2018})
     {
       if (version == pDb->originalFileVersion())
         continue;
@@ -278,4 +288,50 @@ TEST_F(KaDwgCorpusTest, Damaged2010To2018FilesFailClearly)
     for (std::size_t i = 0; i < 12; ++i)
       EXPECT_THROW(readBytes(good.substr(0, good.size() * i / 12)), KaError) << i;
   }
+}
+
+// Every DXF drawing of the corpus that is written to DWG 2004 is written to 2010, 2013 and 2018 as well,
+// and each reads back with the same objects at the same handles as the 2004 file.
+TEST_F(KaDwgCorpusTest, DxfDrawingsWrittenToEveryPagedVersionReadBackAlike)
+{
+  const fs::path dir = fs::path(KA_CORPUS) / "dxf";
+  std::error_code ec;
+  if (!fs::is_directory(dir, ec))
+    GTEST_SKIP() << "no DXF corpus at " << dir;
+  std::vector<fs::path> files;
+  for (const auto& e : fs::recursive_directory_iterator(dir))
+    if (e.is_regular_file() && (e.path().extension() == ".dxf" || e.path().extension() == ".DXF"))
+      files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  std::size_t compared = 0;
+  for (const fs::path& path : files)
+  {
+    SCOPED_TRACE(path.filename().string());
+    KaDbDatabasePtr pDb;
+    std::vector<std::pair<KaUInt64, std::string>> expected;
+    try
+    {
+      pDb = readBytes(readAll(path));
+      expected = objectsOf(readBytes(writeBytes(pDb.get(), KaDb::kDwg, KaDb::kDHL_2004)).get());
+    }
+    catch (const KaError&)
+    {
+      continue; // refused as DXF, or not written to 2004 either
+    }
+    ++compared;
+    for (KaDb::DwgVersion version : {KaDb::kDHL_2010, KaDb::kDHL_2013, KaDb::kDHL_2018})
+    {
+      SCOPED_TRACE(version);
+      try
+      {
+        EXPECT_EQ(differences(objectsOf(readBytes(writeBytes(pDb.get(), KaDb::kDwg, version)).get()), expected), "");
+      }
+      catch (const KaError& e)
+      {
+        ADD_FAILURE() << e.description().toUtf8();
+      }
+    }
+  }
+  std::printf("%zu DXF drawings compared in DWG 2004, 2010, 2013 and 2018\n", compared);
+  EXPECT_GT(compared, 0u);
 }

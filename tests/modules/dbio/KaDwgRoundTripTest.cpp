@@ -134,7 +134,10 @@ TEST_P(KaDwgRoundTripVersionTest, BuiltClassesComeBack)
   EXPECT_EQ(first.substr(0, 6), version == KaDb::kDHL_R13   ? "AC1012"
                                 : version == KaDb::kDHL_R14 ? "AC1014"
                                 : version == KaDb::kDHL_2000 ? "AC1015"
-                                                              : "AC1018");
+                                : version == KaDb::kDHL_2004 ? "AC1018"
+                                : version == KaDb::kDHL_2010 ? "AC1024"
+                                : version == KaDb::kDHL_2013 ? "AC1027"
+                                                              : "AC1032");
 
   KaDbDatabasePtr pBack = readBytes(first);
   EXPECT_TRUE(m_host.warnings.empty()) << warningsText();
@@ -229,7 +232,8 @@ TEST_P(KaDwgRoundTripVersionTest, EntitiesOfDxfDrawingsComeBack)
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, KaDwgRoundTripVersionTest,
-                         ::testing::Values(KaDb::kDHL_R13, KaDb::kDHL_R14, KaDb::kDHL_2000, KaDb::kDHL_2004));
+                         ::testing::Values(KaDb::kDHL_R13, KaDb::kDHL_R14, KaDb::kDHL_2000, KaDb::kDHL_2004,
+                                           KaDb::kDHL_2010, KaDb::kDHL_2013, KaDb::kDHL_2018));
 
 namespace
 {
@@ -323,8 +327,8 @@ TEST_F(KaDwgRoundTripTest, OtherDwgVersionsAreNotSupportedYet)
       EXPECT_NE(e.description().toUtf8().find("not supported yet"), std::string::npos) << e.description().toUtf8();
     }
   }
-  for (const KaDb::DwgVersion version : {KaDb::kDHL_2007, KaDb::kDHL_2010, KaDb::kDHL_2013, KaDb::kDHL_2018})
-    EXPECT_EQ(kaResultOf([&] { writeBytes(sourceDrawing().get(), KaDb::kDwg, version); }), eNotImplementedYet) << version;
+  // 2007 waits for its own container; the others are written.
+  EXPECT_EQ(kaResultOf([&] { writeBytes(sourceDrawing().get(), KaDb::kDwg, KaDb::kDHL_2007); }), eNotImplementedYet);
   // 2010 to 2018 are read: a file of nothing but the version fails on its head.
   for (const char* version : {"AC1024", "AC1027", "AC1032"})
   {

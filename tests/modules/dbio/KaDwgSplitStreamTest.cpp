@@ -25,6 +25,14 @@ KaBitBinaryData bitsOf(const std::string& text)
       p[i / 8] |= static_cast<KaUInt8>(0x80 >> (i % 8));
   return bits;
 }
+
+std::string textOf(const KaBinaryData& data, KaUInt64 nBits)
+{
+  std::string out;
+  for (KaUInt64 i = 0; i < nBits; ++i)
+    out.push_back((data.getPtr()[i / 8] & (0x80 >> (i % 8))) ? '1' : '0');
+  return out;
+}
 } // namespace
 
 TEST(DwgSplitStream, ObjectTypeByVersion)
@@ -51,6 +59,17 @@ TEST(DwgSplitStream, ObjectTypeByVersion)
     s.openR(&data);
     EXPECT_EQ(KaDwgFileFiler::rdObjectType(s, c.version), c.type);
     EXPECT_EQ(s.tell(), c.bits.size());
+    // Written back in its shortest form: the "11" prefix is never written, and 500 takes the byte above 0x1F0.
+    KaBinaryData out;
+    KaStaticRxObject<KaDwgStream> w;
+    w.openW(&out);
+    KaDwgFileFiler::wrObjectType(w, c.version, c.type);
+    const KaUInt64 n = w.tell();
+    EXPECT_EQ(n, KaDwgFileFiler::objectTypeBits(c.version, c.type));
+    if (c.bits.rfind("11", 0) != 0 && n == c.bits.size())
+      EXPECT_EQ(textOf(out, n), c.bits);
+    else if (c.type == 500 && c.version >= KaDb::kDHL_2010)
+      EXPECT_EQ(textOf(out, n), "01" "00000100");
   }
   KaBitBinaryData cut = bitsOf("10" "1111");
   KaStaticRxObject<KaDwgStream> s;
@@ -69,7 +88,7 @@ TEST(DwgSplitStream, TextStreamStart)
   const std::string data = "1111";
   const std::string text = "0000000000000010"; // 16 bits of text
   const Case cases[] = {
-      {"no text: the last bit is clear", data + "0", 5},
+      {"no text: the last bit is clear, and no data", data + "0", 4},
       {"a size in 15 bits", data + text + "00010000" "00000000" + "1", 4},
       {"the size's high bit asks for 16 more bits before it", data + text + "00000000" "00000000" + "00010000" "10000000" + "1", 4},
       {"a size reaching before the data", data + text + "00100000" "00000000" + "1", ~KaUInt64(0)},
