@@ -87,6 +87,9 @@ public:
 
 protected:
   explicit KaDbBlockReference(KaDbBlockReferenceImpl* pImpl);
+  // The block's entities under the block transform (attribute definitions left to the attributes), then
+  // the attributes, which are world objects of their own.
+  bool subWorldDraw(KaGiWorldDraw* pWd) const override;
 };
 
 using KaDbBlockReferencePtr = KaSmartPtr<KaDbBlockReference>;

@@ -13,6 +13,9 @@ class KaDbEntityImpl;
 class KaGePlane;
 class KaGeExtents3d;
 class KaGeMatrix3d;
+class KaGiDrawableTraits;
+class KaGiWorldDraw;
+class KaGiViewportDraw;
 
 namespace KaDb
 {
@@ -132,8 +135,16 @@ public:
   // Not applicable for a class without geometry of its own; classes that cannot take the matrix
   // (a circle scaled non-uniformly) say so and stay as they were.
   virtual KaResult transformBy(const KaGeMatrix3d& xform);
-  // The world box of the entity's geometry; not applicable for a class without geometry of its own.
+  // The world box of the entity's geometry; the base takes the box of what it draws (212 for nothing).
   virtual KaResult getGeomExtents(KaGeExtents3d& extents) const;
+
+  // ---- Drawing ----
+  // Hand the common properties to the traits, then the class's own geometry (see the sub operations).
+  unsigned setAttributes(KaGiDrawableTraits* pTraits) const override;
+  bool worldDraw(KaGiWorldDraw* pWd) const override;
+  void viewportDraw(KaGiViewportDraw* pVd) const override;
+  // Tells the graphics cache, when there is one, and sets the graphics-modified flag.
+  void recordGraphicsModified(bool modified = true);
 
   // The DXF type warnings name the entity by: its class's DXF name (class name without one); an
   // entity carried for a class not built answers the type it was read as.
@@ -156,6 +167,11 @@ public:
 
 protected:
   friend class KaDbVisibilityOverrule;
+  // Layer, colour, linetype and the rest handed to sub-entity traits; answers the drawable flags.
+  virtual unsigned subSetAttributes(KaGiDrawableTraits* pTraits) const;
+  // The base draws only what an attached stored-graphics extension draws.
+  virtual bool subWorldDraw(KaGiWorldDraw* pWd) const;
+  virtual void subViewportDraw(KaGiViewportDraw* pVd) const;
   explicit KaDbEntity(KaDbObjectImpl* pImpl);
   // Visibility as the entity keeps it; overrules reach these through visibility and setVisibility.
   virtual KaDb::Visibility subVisibility() const;
@@ -165,5 +181,8 @@ protected:
 };
 
 using KaDbEntityPtr = KaSmartPtr<KaDbEntity>;
+
+// The box of everything the object draws, through the fast extents calculator; false when it draws nothing.
+KA_EXPORT bool getObjectExtents(const KaDbObject* pObject, KaGeExtents3d& extents);
 
 #endif

@@ -62,6 +62,9 @@ public:
   KaRxClass* saveAsClass(KaRxClass* pClass) const override;
 
   KA_ENTITY_DECLARE_FILING;
+
+protected:
+  bool subWorldDraw(KaGiWorldDraw* pWd) const override;
 };
 
 using KaDbPolylinePtr = KaSmartPtr<KaDbPolyline>;
