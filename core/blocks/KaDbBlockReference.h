@@ -97,6 +97,9 @@ protected:
   explicit KaDbBlockReference(KaDbBlockReferenceImpl* pImpl);
   // Through the entity module (3 when it cannot be loaded); 153 for a block that may not be exploded.
   KaResult subExplode(KaDbEntityPtrArray& pieces) const override;
+  // The block's entities under the block transform (attribute definitions left to the attributes), then
+  // the attributes, which are world objects of their own.
+  bool subWorldDraw(KaGiWorldDraw* pWd) const override;
 };
 
 using KaDbBlockReferencePtr = KaSmartPtr<KaDbBlockReference>;

@@ -594,9 +594,9 @@ KaResult KaDbEntity::transformBy(const KaGeMatrix3d&)
   return eNotApplicable;
 }
 
-KaResult KaDbEntity::getGeomExtents(KaGeExtents3d&) const
+KaResult KaDbEntity::getGeomExtents(KaGeExtents3d& extents) const
 {
-  return eNotApplicable;
+  return getObjectExtents(this, extents) ? eOk : eNullExtents;
 }
 
 KaString KaDbEntity::dxfTypeName() const

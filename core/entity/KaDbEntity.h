@@ -15,6 +15,9 @@ class KaDbEntityImpl;
 class KaGePlane;
 class KaGeExtents3d;
 class KaGeMatrix3d;
+class KaGiDrawableTraits;
+class KaGiWorldDraw;
+class KaGiViewportDraw;
 
 namespace KaDb
 {
@@ -137,9 +140,16 @@ public:
   // Not applicable for a class without geometry of its own; classes that cannot take the matrix
   // (a circle scaled non-uniformly) say so and stay as they were.
   virtual KaResult transformBy(const KaGeMatrix3d& xform);
-  // The world box of the entity's geometry; not applicable for a class without geometry of its own.
+  // The world box of the entity's geometry; the base takes the box of what it draws (212 for nothing).
   virtual KaResult getGeomExtents(KaGeExtents3d& extents) const;
 
+  // ---- Drawing ----
+  // Hand the common properties to the traits, then the class's own geometry (see the sub operations).
+  unsigned setAttributes(KaGiDrawableTraits* pTraits) const override;
+  bool worldDraw(KaGiWorldDraw* pWd) const override;
+  void viewportDraw(KaGiViewportDraw* pVd) const override;
+  // Tells the graphics cache, when there is one, and sets the graphics-modified flag.
+  void recordGraphicsModified(bool modified = true);
   // ---- Copies and explode (KaDbEntityClone.cpp) ----
   // A transformed copy in no database; a non-zero result leaves pCopy null.
   KaResult getTransformedCopy(const KaGeMatrix3d& xform, KaSmartPtr<KaDbEntity>& pCopy) const;
@@ -186,6 +196,11 @@ protected:
   friend class KaDbVisibilityOverrule;
   virtual KaResult subGetTransformedCopy(const KaGeMatrix3d& xform, KaSmartPtr<KaDbEntity>& pCopy) const;
   virtual KaResult subExplode(KaDbEntityPtrArray& pieces) const;
+  // Layer, colour, linetype and the rest handed to sub-entity traits; answers the drawable flags.
+  virtual unsigned subSetAttributes(KaGiDrawableTraits* pTraits) const;
+  // The base draws only what an attached stored-graphics extension draws.
+  virtual bool subWorldDraw(KaGiWorldDraw* pWd) const;
+  virtual void subViewportDraw(KaGiViewportDraw* pVd) const;
   explicit KaDbEntity(KaDbObjectImpl* pImpl);
   // Visibility as the entity keeps it; overrules reach these through visibility and setVisibility.
   virtual KaDb::Visibility subVisibility() const;
@@ -195,5 +210,8 @@ protected:
 };
 
 using KaDbEntityPtr = KaSmartPtr<KaDbEntity>;
+
+// The box of everything the object draws, through the fast extents calculator; false when it draws nothing.
+KA_EXPORT bool getObjectExtents(const KaDbObject* pObject, KaGeExtents3d& extents);
 
 #endif

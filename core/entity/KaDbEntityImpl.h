@@ -201,6 +201,9 @@ public:
   void attachEntityStub(const KaSharedPtr<KaEntityStub>& pStub) { m_pStub = pStub; }
   KaSharedPtr<KaEntityStub> detachEntityStub();
   const KaSharedPtr<KaEntityStub>& entityStub() const { return m_pStub; }
+  // The neighbours in the old-format chain; null for a null entity or one without links.
+  static KaDbObjectId getNextEntId(const KaDbEntity* pEntity);
+  static KaDbObjectId getPrevEntId(const KaDbEntity* pEntity);
 
   // ---- Overrides of the object record ----
   void setModified(bool modified) override;

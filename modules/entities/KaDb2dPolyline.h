@@ -62,6 +62,7 @@ public:
 protected:
   // The simpler entities it is made of.
   KaResult subExplode(KaDbEntityPtrArray& pieces) const override;
+  bool subWorldDraw(KaGiWorldDraw* pWd) const override;
 };
 
 using KaDb2dPolylinePtr = KaSmartPtr<KaDb2dPolyline>;

@@ -49,6 +49,7 @@ public:
 protected:
   // The simpler entities it is made of.
   KaResult subExplode(KaDbEntityPtrArray& pieces) const override;
+  bool subWorldDraw(KaGiWorldDraw* pWd) const override;
 };
 
 using KaDb3dPolylinePtr = KaSmartPtr<KaDb3dPolyline>;

@@ -36,6 +36,9 @@ public:
   KaResult getGeomExtents(KaGeExtents3d& extents) const override;
 
   KA_ENTITY_DECLARE_FILING;
+
+protected:
+  bool subWorldDraw(KaGiWorldDraw* pWd) const override;
 };
 
 using KaDbArcPtr = KaSmartPtr<KaDbArc>;

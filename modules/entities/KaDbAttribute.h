@@ -44,6 +44,9 @@ public:
   KaResult transformBy(const KaGeMatrix3d& xform) override;
 
   KA_ENTITY_DECLARE_FILING;
+
+protected:
+  bool subWorldDraw(KaGiWorldDraw* pWd) const override;
 };
 
 using KaDbAttributePtr = KaSmartPtr<KaDbAttribute>;

@@ -31,6 +31,9 @@ public:
   KaResult getGeomExtents(KaGeExtents3d& extents) const override;
 
   KA_ENTITY_DECLARE_FILING;
+
+protected:
+  bool subWorldDraw(KaGiWorldDraw* pWd) const override;
 };
 
 using KaDbCirclePtr = KaSmartPtr<KaDbCircle>;

@@ -66,6 +66,7 @@ public:
 protected:
   // The simpler entities it is made of.
   KaResult subExplode(KaDbEntityPtrArray& pieces) const override;
+  bool subWorldDraw(KaGiWorldDraw* pWd) const override;
 };
 
 using KaDbPolylinePtr = KaSmartPtr<KaDbPolyline>;

@@ -83,6 +83,8 @@ public:
   KA_ENTITY_DECLARE_FILING;
 
 protected:
+  // Without font metrics: the outline of the box getGeomExtents takes.
+  bool subWorldDraw(KaGiWorldDraw* pWd) const override;
   // For the attribute classes, whose records hold the text's.
   explicit KaDbText(KaDbTextImpl* pImpl);
 };

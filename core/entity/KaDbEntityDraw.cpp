@@ -1,0 +1,105 @@
+#include "KaDbEntity.h"
+#include "KaDbEntityImpl.h"
+#include "KaDbDatabase.h"
+#include "KaGeExtents3d.h"
+#include "KaGiFastExtCalc.h"
+#include "KaGiSubEntityTraits.h"
+#include "KaGiViewportDraw.h"
+#include "KaGiWorldDraw.h"
+
+unsigned KaDbEntity::setAttributes(KaGiDrawableTraits* pTraits) const
+{
+  return subSetAttributes(pTraits);
+}
+
+bool KaDbEntity::worldDraw(KaGiWorldDraw* pWd) const
+{
+  return pWd ? subWorldDraw(pWd) : true;
+}
+
+void KaDbEntity::viewportDraw(KaGiViewportDraw* pVd) const
+{
+  if (pVd)
+    subViewportDraw(pVd);
+}
+
+unsigned KaDbEntity::subSetAttributes(KaGiDrawableTraits* pTraits) const
+{
+  unsigned flags = KaGiDrawable::setAttributes(pTraits) | kDrawableIsAnEntity;
+  if (KaGiSubEntityTraits* pSub = KaGiSubEntityTraits::cast(pTraits))
+  {
+    assertReadEnabled();
+    KaDbEntityImpl* p = KaDbEntityImpl::getImpl(this);
+    const unsigned wanted = pSub->setupForEntity();
+    pSub->setLayer(p->layerId());
+    pSub->setTrueColor(p->m_color);
+    pSub->setLineType(p->linetypeId());
+    pSub->setLineTypeScale(p->m_linetypeScale);
+    if (wanted & KaGiSubEntityTraits::kWantsMaterial)
+    {
+      pSub->setMaterial(p->materialId());
+      pSub->setMapper(materialMapper());
+      // The stored bits say what the entity does not do; the traits' values say the same the other way round.
+      unsigned shadows = 0;
+      if (!p->castShadows())
+        shadows |= KaGiSubEntityTraits::kShadowsDoesNotCast;
+      if (!p->receiveShadows())
+        shadows |= KaGiSubEntityTraits::kShadowsDoesNotReceive;
+      pSub->setShadowFlags(static_cast<KaGiSubEntityTraits::ShadowFlags>(shadows));
+    }
+    pSub->setLineWeight(lineWeight());
+    pSub->setThickness(p->thickness());
+    pSub->setTransparency(p->m_transparency);
+    if (wanted & KaGiSubEntityTraits::kWantsPlotStyle)
+    {
+      const KaDb::PlotStyleNameType type = p->plotStyleNameType();
+      pSub->setPlotStyleName(type, type == KaDb::kPlotStyleNameById ? p->plotStyleId() : KaDbObjectId());
+    }
+    if (!p->visualStyleId(kFullVisualStyle).isNull())
+      pSub->setVisualStyle(p->visualStyleId(kFullVisualStyle));
+  }
+  if (visibility() == KaDb::kInvisible)
+    flags |= kDrawableIsInvisible;
+  return flags;
+}
+
+bool KaDbEntity::subWorldDraw(KaGiWorldDraw*) const
+{
+  // Stored graphics are drawn by an extension of the file module; none is attached yet.
+  return true;
+}
+
+void KaDbEntity::subViewportDraw(KaGiViewportDraw*) const {}
+
+void KaDbEntity::recordGraphicsModified(bool modified)
+{
+  // The graphics cache stand-in keeps no model to tell.
+  KaDbEntityImpl::getImpl(this)->setFlag(kObjModifiedGraphics, modified);
+}
+
+bool getObjectExtents(const KaDbObject* pObject, KaGeExtents3d& extents)
+{
+  if (!pObject)
+    return false;
+  pObject->assertReadEnabled();
+  KaGiFastExtCalc calc(pObject->database());
+  calc.drawEntity(pObject);
+  extents = calc.extents();
+  return extents.isValid();
+}
+
+KaDbObjectId KaDbEntityImpl::getNextEntId(const KaDbEntity* pEntity)
+{
+  if (!pEntity)
+    return KaDbObjectId();
+  const KaSharedPtr<KaEntityStub>& pStub = getImpl(pEntity)->entityStub();
+  return pStub.isNull() ? KaDbObjectId() : pStub->m_next;
+}
+
+KaDbObjectId KaDbEntityImpl::getPrevEntId(const KaDbEntity* pEntity)
+{
+  if (!pEntity)
+    return KaDbObjectId();
+  const KaSharedPtr<KaEntityStub>& pStub = getImpl(pEntity)->entityStub();
+  return pStub.isNull() ? KaDbObjectId() : pStub->m_previous;
+}

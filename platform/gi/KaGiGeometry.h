@@ -1,0 +1,29 @@
+#ifndef KA_GI_GEOMETRY_H
+#define KA_GI_GEOMETRY_H
+
+#include "KaGeMatrix3d.h"
+#include "KaGePoint3d.h"
+#include "KaGeVector3d.h"
+
+class KaGiDrawable;
+
+// Where a drawable's geometry goes. Coordinates are in the current model space, which
+// pushModelTransform composes with what is pushed already.
+class KaGiGeometry
+{
+public:
+  virtual ~KaGiGeometry() = default;
+
+  virtual bool polyline(int count, const KaGePoint3d* points, const KaGeVector3d* pNormal = nullptr) = 0;
+  virtual bool polygon(int count, const KaGePoint3d* points) = 0;
+  virtual bool circle(const KaGePoint3d& center, double radius, const KaGeVector3d& normal) = 0;
+  // From startVector (in the plane of normal) counterclockwise about normal by sweepAngle.
+  virtual bool circularArc(const KaGePoint3d& center, double radius, const KaGeVector3d& normal,
+                           const KaGeVector3d& startVector, double sweepAngle) = 0;
+  virtual bool pushModelTransform(const KaGeMatrix3d& xform) = 0;
+  virtual bool popModelTransform() = 0;
+  // Another drawable (a block's entity) drawn under the current transform.
+  virtual bool draw(const KaGiDrawable* pDrawable) = 0;
+};
+
+#endif

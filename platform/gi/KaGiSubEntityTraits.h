@@ -1,0 +1,52 @@
+#ifndef KA_GI_SUB_ENTITY_TRAITS_H
+#define KA_GI_SUB_ENTITY_TRAITS_H
+
+#include "KaGiDrawableTraits.h"
+
+class KaCmEntityColor;
+class KaCmTransparency;
+class KaDbObjectId;
+class KaGiMapper;
+
+namespace KaDb
+{
+enum LineWeight : int;
+enum PlotStyleNameType : int;
+} // namespace KaDb
+
+// The properties an entity sets before drawing its geometry.
+class KaGiSubEntityTraits : public KaGiDrawableTraits
+{
+public:
+  enum ShadowFlags
+  {
+    kShadowsCastAndReceive = 0,
+    kShadowsDoesNotCast = 1,
+    kShadowsDoesNotReceive = 2,
+    kShadowsIgnore = 3
+  };
+  // What setupForEntity answers: the traits want plot styles, materials.
+  enum SetupFlags : unsigned
+  {
+    kWantsPlotStyle = 0x01,
+    kWantsMaterial = 0x02
+  };
+
+  static KaGiSubEntityTraits* cast(KaGiDrawableTraits* pTraits) { return dynamic_cast<KaGiSubEntityTraits*>(pTraits); }
+
+  virtual unsigned setupForEntity() { return 0; }
+  virtual void setTrueColor(const KaCmEntityColor& color) = 0;
+  virtual void setLayer(const KaDbObjectId& layerId) = 0;
+  virtual void setLineType(const KaDbObjectId& linetypeId) = 0;
+  virtual void setLineTypeScale(double scale) = 0;
+  virtual void setMaterial(const KaDbObjectId& materialId) = 0;
+  virtual void setMapper(const KaGiMapper* pMapper) = 0;
+  virtual void setShadowFlags(ShadowFlags flags) = 0;
+  virtual void setLineWeight(KaDb::LineWeight lineWeight) = 0;
+  virtual void setThickness(double thickness) = 0;
+  virtual void setTransparency(const KaCmTransparency& transparency) = 0;
+  virtual void setPlotStyleName(KaDb::PlotStyleNameType type, const KaDbObjectId& id) = 0;
+  virtual void setVisualStyle(const KaDbObjectId& visualStyleId) = 0;
+};
+
+#endif

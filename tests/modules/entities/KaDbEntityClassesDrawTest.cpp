@@ -1,0 +1,220 @@
+#include "KaDb2dPolyline.h"
+#include "KaDbArc.h"
+#include "KaDbAttribute.h"
+#include "KaDbAttributeDefinition.h"
+#include "KaDbBlockReference.h"
+#include "KaDbBlockTable.h"
+#include "KaDbBlockTableRecord.h"
+#include "KaDbCircle.h"
+#include "KaDbLine.h"
+#include "KaDbPolyline.h"
+#include "KaDbSymbolTable.h"
+#include "KaDbText.h"
+#include "KaEntityClassFixture.h"
+#include "KaGeExtents3d.h"
+#include "KaGeMatrix3d.h"
+#include "KaGiFastExtCalc.h"
+#include "KaGiRecordingDraw.h"
+
+#include <functional>
+#include <numbers>
+
+// What the entity classes draw, and that the box of their drawing is the box their extents give.
+namespace
+{
+class Draw : public KaEntityClassTest
+{
+protected:
+  void SetUp() override
+  {
+    KaEntityClassTest::SetUp();
+    kadbCreateStandardTables(m_pDb.get());
+    m_space = m_pDb->getModelSpaceId();
+    if (m_space.isNull())
+    {
+      KaDbBlockTableRecordPtr pSpace = KaDbBlockTableRecord::createObject();
+      pSpace->setName(KaString(L"*Model_Space"));
+      m_space = table()->add(pSpace.get());
+    }
+  }
+  KaDbBlockTablePtr table()
+  {
+    return KaDbBlockTable::cast(m_pDb->getBlockTableId().safeOpenObject(KaDb::kForWrite).get());
+  }
+  static KaGiRecordingDraw record(const KaDbEntity* p)
+  {
+    KaGiRecordingDraw draw;
+    EXPECT_TRUE(p->worldDraw(&draw));
+    return draw;
+  }
+  KaDbObjectId m_space;
+};
+
+KaDbEntityPtr makeLine()
+{
+  KaDbLinePtr p = KaDbLine::createObject();
+  p->setStartPoint({1, 2, 3});
+  p->setEndPoint({4, -5, 6});
+  return p;
+}
+
+KaDbEntityPtr makeCircle()
+{
+  KaDbCirclePtr p = KaDbCircle::createObject();
+  p->setCenter({1, 1, 0});
+  p->setRadius(2.0);
+  p->setNormal(KaGeVector3d(1, 1, 1).normal());
+  return p;
+}
+
+KaDbEntityPtr makeArc()
+{
+  KaDbArcPtr p = KaDbArc::createObject();
+  p->setCenter({0, 0, 0});
+  p->setRadius(1.0);
+  p->setStartAngle(std::numbers::pi / 4);
+  p->setEndAngle(-std::numbers::pi / 4); // through 90, 180 and 270 degrees
+  return p;
+}
+
+KaDbEntityPtr makeLwPolyline()
+{
+  KaDbPolylinePtr p = KaDbPolyline::createObject();
+  p->addVertexAt(0, {0, 0});
+  p->addVertexAt(1, {2, 0}, 1.0); // a half circle up to (4,0) bulging below
+  p->addVertexAt(2, {4, 0});
+  p->addVertexAt(3, {4, 3});
+  p->setClosed(true);
+  return p;
+}
+
+KaDbEntityPtr makeText()
+{
+  KaDbTextPtr p = KaDbText::createObject();
+  p->setPosition({1, 1, 0});
+  p->setHeight(2.0);
+  p->setTextString(KaString(L"ab"));
+  p->setRotation(std::numbers::pi / 6);
+  return p;
+}
+
+TEST_F(Draw, DrawingBoxIsTheExtents)
+{
+  const struct
+  {
+    const char* name;
+    std::function<KaDbEntityPtr()> make;
+    std::vector<std::string> kinds;
+  } cases[] = {
+      {"line", makeLine, {"polyline"}},
+      {"circle", makeCircle, {"circle"}},
+      {"arc", makeArc, {"arc"}},
+      {"lwpolyline", makeLwPolyline, {"polyline", "arc", "polyline"}},
+      {"text", makeText, {"polyline"}},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    KaDbEntityPtr p = c.make();
+    const KaGiRecordingDraw draw = record(p.get());
+    std::vector<std::string> kinds;
+    for (const auto& prim : draw.primitives)
+      kinds.push_back(prim.kind);
+    EXPECT_EQ(kinds, c.kinds);
+    KaGeExtents3d expected;
+    ASSERT_EQ(p->getGeomExtents(expected), eOk);
+    KaGiFastExtCalc calc;
+    calc.drawEntity(p.get());
+    ASSERT_TRUE(calc.extents().isValid());
+    EXPECT_TRUE(kaNear(calc.extents().minPoint(), expected.minPoint(), 1e-9));
+    EXPECT_TRUE(kaNear(calc.extents().maxPoint(), expected.maxPoint(), 1e-9));
+  }
+}
+
+TEST_F(Draw, BulgeSignGivesTheArcsTurn)
+{
+  KaDbPolylinePtr p = KaDbPolyline::createObject();
+  p->addVertexAt(0, {0, 0}, -1.0);
+  p->addVertexAt(1, {2, 0});
+  const KaGiRecordingDraw draw = record(p.get());
+  ASSERT_EQ(draw.primitives.size(), 1u);
+  const auto& arc = draw.primitives[0];
+  EXPECT_EQ(arc.kind, "arc");
+  EXPECT_TRUE(kaNear(arc.center, KaGePoint3d(1, 0, 0)));
+  EXPECT_TRUE(kaNear(arc.radius, 1.0));
+  EXPECT_TRUE(kaNear(arc.startVector, KaGeVector3d(-1, 0, 0)));
+  EXPECT_TRUE(kaNear(arc.sweep, -std::numbers::pi));
+  KaGiFastExtCalc calc;
+  calc.drawEntity(p.get());
+  EXPECT_TRUE(kaNear(calc.extents().maxPoint(), KaGePoint3d(2, 1, 0)));
+}
+
+TEST_F(Draw, InsertDrawsItsBlockUnderTheTransformThenItsAttributes)
+{
+  KaDbObjectId blockId;
+  {
+    KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::createObject();
+    pBlock->setName(KaString(L"B"));
+    pBlock->setOrigin({1, 0, 0});
+    blockId = table()->add(pBlock.get());
+    KaDbLinePtr pLine = KaDbLine::createObject();
+    pLine->setStartPoint({1, 0, 0});
+    pLine->setEndPoint({2, 0, 0});
+    pBlock->appendKaDbEntity(pLine.get());
+    KaDbAttributeDefinitionPtr pDef = KaDbAttributeDefinition::createObject();
+    EXPECT_EQ(pDef->setTag(KaString(L"D")), eOk);
+    pBlock->appendKaDbEntity(pDef.get());
+  }
+  KaDbObjectId insertId;
+  {
+    KaDbBlockReferencePtr p = KaDbBlockReference::createObject();
+    KaDbBlockTableRecordPtr pSpace = KaDbBlockTableRecord::cast(m_space.safeOpenObject(KaDb::kForWrite).get());
+    insertId = pSpace->appendKaDbEntity(p.get());
+    p->setBlockTableRecord(blockId);
+    p->setPosition({10, 0, 0});
+    p->setScaleFactors(KaGeScale3d(2, 2, 2));
+    for (bool invisible : {false, true})
+    {
+      KaDbAttributePtr pAttribute = KaDbAttribute::createObject();
+      EXPECT_EQ(pAttribute->setTag(KaString(invisible ? L"HIDDEN" : L"SHOWN")), eOk);
+      pAttribute->setTextString(KaString(L"x"));
+      pAttribute->setPosition({0, 5, 0});
+      pAttribute->setInvisible(invisible);
+      p->appendAttribute(pAttribute.get());
+    }
+  }
+  KaDbEntityPtr pInsert = KaDbEntity::cast(insertId.safeOpenObject(KaDb::kForRead).get());
+  const KaGiRecordingDraw draw = record(pInsert.get());
+  ASSERT_EQ(draw.primitives.size(), 2u);
+  EXPECT_EQ(draw.primitives[0].kind, "polyline");
+  EXPECT_EQ(draw.primitives[0].depth, 1);
+  ASSERT_EQ(draw.primitives[0].points.size(), 2u);
+  EXPECT_TRUE(kaNear(draw.primitives[0].points[0], KaGePoint3d(10, 0, 0)));
+  EXPECT_TRUE(kaNear(draw.primitives[0].points[1], KaGePoint3d(12, 0, 0)));
+  // The visible attribute's box, not under the insert's transform.
+  EXPECT_TRUE(kaNear(draw.primitives[1].points[0], KaGePoint3d(0, 5, 0)));
+}
+
+TEST_F(Draw, InsertOfItsOwnBlockStops)
+{
+  KaDbObjectId blockId;
+  {
+    KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::createObject();
+    pBlock->setName(KaString(L"SELF"));
+    blockId = table()->add(pBlock.get());
+    KaDbLinePtr pLine = KaDbLine::createObject();
+    pLine->setEndPoint({1, 0, 0});
+    pBlock->appendKaDbEntity(pLine.get());
+    KaDbBlockReferencePtr pInner = KaDbBlockReference::createObject();
+    pBlock->appendKaDbEntity(pInner.get());
+    pInner->setBlockTableRecord(blockId);
+    pInner->setPosition({1, 0, 0});
+  }
+  KaDbBlockReferencePtr p = KaDbBlockReference::createObject();
+  p->setBlockTableRecord(blockId);
+  KaGiFastExtCalc calc;
+  calc.drawEntity(p.get());
+  EXPECT_TRUE(calc.extents().isValid());
+  EXPECT_GE(calc.extents().maxPoint().x, 60.0);
+}
+} // namespace

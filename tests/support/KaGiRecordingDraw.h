@@ -1,0 +1,131 @@
+#ifndef KA_GI_RECORDING_DRAW_H
+#define KA_GI_RECORDING_DRAW_H
+
+// A world drawing that keeps what it is given: the primitives in world coordinates (under the pushed
+// transforms) and the last traits set, so a test can check what an entity draws.
+
+#include "KaCmEntityColor.h"
+#include "KaCmTransparency.h"
+#include "KaDbHeaderTypes.h"
+#include "KaDbObjectId.h"
+#include "KaGiDrawable.h"
+#include "KaGiViewportDraw.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class KaGiRecordingDraw : public KaGiViewportDraw, public KaGiGeometry, public KaGiSubEntityTraits
+{
+public:
+  struct Primitive
+  {
+    std::string kind; // "polyline", "polygon", "circle", "arc"
+    std::vector<KaGePoint3d> points;
+    KaGePoint3d center;
+    double radius = 0.0;
+    KaGeVector3d normal;
+    KaGeVector3d startVector;
+    double sweep = 0.0;
+    int depth = 0; // 0: the drawable itself, 1: drawn through draw() by it, ...
+  };
+
+  std::vector<Primitive> primitives;
+  unsigned setupAnswer = 0;
+  int setupCalls = 0;
+  std::optional<KaDbObjectId> layer, linetype, material, visualStyle, plotStyleId;
+  std::optional<KaCmEntityColor> color;
+  std::optional<double> linetypeScale, thickness;
+  std::optional<int> shadows, lineWeight, plotStyleType;
+  std::optional<KaCmTransparency> transparency;
+  const KaGiMapper* mapper = nullptr;
+  bool mapperSet = false;
+
+  KaGiGeometry& geometry() const override { return const_cast<KaGiRecordingDraw&>(*this); }
+  KaGiSubEntityTraits& subEntityTraits() const override { return const_cast<KaGiRecordingDraw&>(*this); }
+
+  bool polyline(int count, const KaGePoint3d* points, const KaGeVector3d* = nullptr) override
+  {
+    add("polyline", count, points);
+    return false;
+  }
+  bool polygon(int count, const KaGePoint3d* points) override
+  {
+    add("polygon", count, points);
+    return false;
+  }
+  bool circle(const KaGePoint3d& center, double radius, const KaGeVector3d& normal) override
+  {
+    Primitive p{"circle", {}, xform() * center, radius, normal, {}, 0.0, m_depth};
+    primitives.push_back(p);
+    return false;
+  }
+  bool circularArc(const KaGePoint3d& center, double radius, const KaGeVector3d& normal, const KaGeVector3d& start,
+                   double sweep) override
+  {
+    primitives.push_back({"arc", {}, xform() * center, radius, normal, start, sweep, m_depth});
+    return false;
+  }
+  bool pushModelTransform(const KaGeMatrix3d& m) override
+  {
+    m_xforms.push_back(xform() * m);
+    return false;
+  }
+  bool popModelTransform() override
+  {
+    if (!m_xforms.empty())
+      m_xforms.pop_back();
+    return false;
+  }
+  bool draw(const KaGiDrawable* pDrawable) override
+  {
+    ++m_depth;
+    if (!(pDrawable->setAttributes(this) & KaGiDrawable::kDrawableIsInvisible) && !pDrawable->worldDraw(this))
+      pDrawable->viewportDraw(this);
+    --m_depth;
+    return false;
+  }
+
+  unsigned setupForEntity() override
+  {
+    ++setupCalls;
+    return setupAnswer;
+  }
+  void setTrueColor(const KaCmEntityColor& c) override { color = c; }
+  void setLayer(const KaDbObjectId& id) override { layer = id; }
+  void setLineType(const KaDbObjectId& id) override { linetype = id; }
+  void setLineTypeScale(double s) override { linetypeScale = s; }
+  void setMaterial(const KaDbObjectId& id) override { material = id; }
+  void setMapper(const KaGiMapper* p) override
+  {
+    mapper = p;
+    mapperSet = true;
+  }
+  void setShadowFlags(ShadowFlags f) override { shadows = f; }
+  void setLineWeight(KaDb::LineWeight lw) override { lineWeight = lw; }
+  void setThickness(double t) override { thickness = t; }
+  void setTransparency(const KaCmTransparency& t) override { transparency = t; }
+  void setPlotStyleName(KaDb::PlotStyleNameType type, const KaDbObjectId& id) override
+  {
+    plotStyleType = type;
+    plotStyleId = id;
+  }
+  void setVisualStyle(const KaDbObjectId& id) override { visualStyle = id; }
+
+private:
+  KaGeMatrix3d xform() const { return m_xforms.empty() ? KaGeMatrix3d::kIdentity : m_xforms.back(); }
+  void add(const char* kind, int count, const KaGePoint3d* points)
+  {
+    Primitive p;
+    p.kind = kind;
+    p.depth = m_depth;
+    for (int i = 0; i < count; ++i)
+      p.points.push_back(xform() * points[i]);
+    primitives.push_back(p);
+  }
+
+  std::vector<KaGeMatrix3d> m_xforms;
+  int m_depth = 0;
+};
+
+#endif
