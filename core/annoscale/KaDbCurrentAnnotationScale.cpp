@@ -92,7 +92,13 @@ KaDbLayoutPtr currentLayout(const KaDbDatabase* pDb)
 bool layoutScale(const KaDbDatabase* pConstDb, KaRxObjectPtr& scale)
 {
   KaDbDatabase* pDb = const_cast<KaDbDatabase*>(pConstDb);
-  KaDbObjectPtr pViewport = currentLayout(pDb)->activeViewportId().openObject(KaDb::kForRead);
+  KaDbLayoutPtr pLayout = currentLayout(pDb);
+  const KaDbObjectId active = pLayout->activeViewportId();
+  // The sheet has no scale of its own: the model-space scale answers, as its setter refuses a change.
+  if (active == pLayout->overallVportId())
+    return false;
+  KaDbObjectPtr pViewport = active.openObject(KaDb::kForRead);
+  pLayout.release();
   if (pViewport.isNull())
     return false;
   initializeRuntime(pDb);

@@ -215,7 +215,7 @@ KaSmartPtr<KaDbMlineStyle> KaDbUtils::createDefaultMlineStyle(const KaDbObjectId
   // The style's class and its elements are the entity module's.
   auto* pModule = dynamic_cast<KaDbEntitiesModule*>(karxGetLoadedModule(KaDbEntitiesModule::kModuleName));
   if (!pModule)
-    throw KaError(eExtendedError, L"KaDbMlineStyle is registered without the entity module");
+    throw KaError(eNotImplementedYet, L"the standard multiline style waits for the entity module, which is not loaded");
   return pModule->newDefaultMlineStyle(linetypeId);
 }
 

@@ -50,17 +50,15 @@ KaDbObjectId KaDbEntityImpl::linetypeId()
 
 KaDbObjectId KaDbEntityImpl::materialId()
 {
-  switch (materialFlags())
-  {
-  case 0:
-    return resolve(m_materialId, m_pDatabase, &KaDbDatabase::byLayerMaterialId);
-  case 1:
-    return resolve(m_materialId, m_pDatabase, &KaDbDatabase::byBlockMaterialId);
-  case 2:
-    return resolve(m_materialId, m_pDatabase, &KaDbDatabase::globalMaterialId);
-  default:
+  const wchar_t* const names[] = {L"ByLayer", L"ByBlock", L"Global"};
+  const int flags = materialFlags();
+  if (!m_materialId.isNull() || !m_pDatabase || flags < 0 || flags > 2)
     return m_materialId;
-  }
+  // Looked up, never made: reading an entity's material (a file write among them) leaves the drawing as it is.
+  const KaDbObjectId def = kadbStandardMaterialOrNull(m_pDatabase, names[flags]);
+  if (!def.isNull() && def.database() == m_pDatabase)
+    m_materialId = def;
+  return def;
 }
 
 KaString KaDbEntityImpl::layerName()

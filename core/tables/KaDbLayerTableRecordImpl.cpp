@@ -100,6 +100,24 @@ bool isOfClass(const KaDbObject* pObject, const wchar_t* symbol)
 }
 } // namespace
 
+KaDbObjectId kadbStandardMaterialOrNull(KaDbDatabase* pDb, const wchar_t* name)
+{
+  if (!pDb)
+    return KaDbObjectId();
+  KaDbObjectId dictId;
+  try
+  {
+    dictId = pDb->getMaterialDictionaryId(false);
+  }
+  catch (const KaError&)
+  {
+    return KaDbObjectId();
+  }
+  KaDbDictionaryPtr pDict = KaDbDictionary::cast(dictId.openObject(KaDb::kForRead).get());
+  const KaDbObjectId id = pDict.isNull() ? KaDbObjectId() : pDict->getAt(KaString(name));
+  return id.isNull() || id.isErased() ? KaDbObjectId() : id;
+}
+
 KaDbObjectId kadbStandardIdOrNull(KaDbDatabase* pDb, KaDbObjectId (KaDbDatabase::*get)())
 {
   if (!pDb)
@@ -145,7 +163,7 @@ KaDbObjectId KaDbLayerTableRecordImpl::linetypeId()
 KaDbObjectId KaDbLayerTableRecordImpl::materialId()
 {
   if (m_materialId.isNull() && m_pDatabase)
-    m_materialId = kadbStandardIdOrNull(m_pDatabase, &KaDbDatabase::globalMaterialId);
+    m_materialId = kadbStandardMaterialOrNull(m_pDatabase, L"Global");
   return m_materialId;
 }
 

@@ -83,6 +83,9 @@ public:
 // A standard id of the drawing, null while the drawing's table of it is one this system does not
 // model yet (carried by the file module).
 KA_EXPORT KaDbObjectId kadbStandardIdOrNull(KaDbDatabase* pDb, KaDbObjectId (KaDbDatabase::*get)());
+// A standard material of "ACAD_MATERIAL" by name, or null: never made, as a read of a record's material
+// (a file write among them) must not change the drawing.
+KA_EXPORT KaDbObjectId kadbStandardMaterialOrNull(KaDbDatabase* pDb, const wchar_t* name);
 
 // Throws 5 for a colour a layer cannot take.
 KA_EXPORT void kadbCheckLayerColor(const KaCmColor& color);

@@ -73,7 +73,8 @@ KaResult KaDbRasterImageDefReactor::dxfInFields(KaDbDxfFiler* pFiler)
   p->m_image = KaDbObjectId();
   const KaResult res = kadbDescribedDxfIn(this, pFiler);
   // A file that names the image only after the marker: the image is the owner.
-  if (res == eOk && ownerId().isNull() && !p->m_image.isNull())
+  // (A file read sets owners itself, before the object has its id.)
+  if (res == eOk && !objectId().isNull() && ownerId().isNull() && !p->m_image.isNull())
     setOwnerId(p->m_image);
   return res;
 }

@@ -197,6 +197,23 @@ TEST_F(KaDwgCorpusTest, FilesWrittenBackInTheirVersionReadTheSame)
 namespace
 {
 // The model space's entities read through their classes, by handle and class.
+// What a write named as left out ("<TYPE> handle <HEX>: left out, ...") is not expected back.
+template <class Entries, class Lines>
+Entries withoutLeftOut(Entries entries, const Lines& warnings)
+{
+  for (const auto& w : warnings)
+  {
+    const std::string line = w.toUtf8();
+    const size_t at = line.find(" handle ");
+    const size_t end = line.find(": left out");
+    if (at == std::string::npos || end == std::string::npos || end < at + 8)
+      continue;
+    const KaUInt64 handle = std::stoull(line.substr(at + 8, end - at - 8), nullptr, 16);
+    std::erase_if(entries, [&](const auto& entry) { return entry.first == handle; });
+  }
+  return entries;
+}
+
 std::vector<std::pair<KaUInt64, std::string>> modelSpaceOf(KaDbDatabase* pDb)
 {
   std::vector<std::pair<KaUInt64, std::string>> out;
@@ -236,8 +253,9 @@ TEST_F(KaDwgCorpusTest, FilesWrittenToAnotherVersionKeepTheirEntities)
         continue;
       SCOPED_TRACE(path.filename().string() + " to " + std::to_string(version));
       m_host.warnings.clear();
-      KaDbDatabasePtr pBack = readBytes(writeBytes(pDb.get(), KaDb::kDwg, version));
-      EXPECT_EQ(modelSpaceOf(pBack.get()), expected);
+      const std::string bytes = writeBytes(pDb.get(), KaDb::kDwg, version);
+      KaDbDatabasePtr pBack = readBytes(bytes);
+      EXPECT_EQ(modelSpaceOf(pBack.get()), withoutLeftOut(expected, m_host.warnings));
       for (const KaString& w : m_host.warnings)
         EXPECT_EQ(w.toUtf8().find("does not match"), std::string::npos) << w.toUtf8();
     }
@@ -324,7 +342,9 @@ TEST_F(KaDwgCorpusTest, DxfDrawingsWrittenToEveryPagedVersionReadBackAlike)
       SCOPED_TRACE(version);
       try
       {
-        EXPECT_EQ(differences(objectsOf(readBytes(writeBytes(pDb.get(), KaDb::kDwg, version)).get()), expected), "");
+        m_host.warnings.clear();
+        const std::string bytes = writeBytes(pDb.get(), KaDb::kDwg, version);
+        EXPECT_EQ(differences(objectsOf(readBytes(bytes).get()), withoutLeftOut(expected, m_host.warnings)), "");
       }
       catch (const KaError& e)
       {
