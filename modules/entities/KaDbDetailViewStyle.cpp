@@ -2,7 +2,7 @@
 #include "KaDbDetailViewStyleImpl.h"
 
 #include "KaDbEntityFilingSteps.h"
-#include "KaDbListedClassMembers.h"
+#include "KaDbEntityMembers.h"
 
 #include <iterator>
 
@@ -65,7 +65,7 @@ struct KaDbClassDescription<KaDbDetailViewStyle>
   static_assert(kadbDescriptionIsSound(kSteps));
 };
 
-KA_LISTED_CLASS_DEFINE_MEMBERS(KaDbDetailViewStyle, KaDbObject, L"AcDbDetailViewStyle", L"ACDBDETAILVIEWSTYLE", KaDb::kDHL_2013, 0, 1025, L"ObjectDBX Classes", 0)
+KA_CLASS_LIST_DEFINE_MEMBERS_FLAGS(KaDbDetailViewStyle, KaDbObject, L"AcDbDetailViewStyle", L"ACDBDETAILVIEWSTYLE", KaDb::kDHL_2013, 0, 1025, L"ObjectDBX Classes", 0)
 
 namespace
 {

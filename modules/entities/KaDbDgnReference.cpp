@@ -1,9 +1,8 @@
 #include "KaDbDgnReference.h"
 
-#include "KaDbRasterClassMembers.h"
+#include "KaDbEntityMembers.h"
 
 // Filed as every underlay is.
-KA_LISTED_CLASS_DEFINE_MEMBERS(KaDbDgnReference, KaDbUnderlayReference, L"AcDbDgnReference", L"DGNUNDERLAY",
-                               KaDb::kDHL_2007, 4095, L"ObjectDBX Classes")
+KA_CLASS_LIST_DEFINE_MEMBERS_FLAGS(KaDbDgnReference, KaDbUnderlayReference, L"AcDbDgnReference", L"DGNUNDERLAY", KaDb::kDHL_2007, 0, 4095, L"ObjectDBX Classes", 0)
 
 KaDbDgnReference::KaDbDgnReference() = default;

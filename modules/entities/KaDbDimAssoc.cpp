@@ -2,7 +2,7 @@
 #include "KaDbDimAssocImpl.h"
 
 #include "KaDbEntityFilingSteps.h"
-#include "KaDbListedClassMembers.h"
+#include "KaDbEntityMembers.h"
 
 #include <bit>
 #include <cmath>
@@ -33,10 +33,8 @@ struct KaDbClassDescription<KaDbDimAssoc>
   static_assert(kadbDescriptionIsSound(kSteps));
 };
 
-KA_LISTED_CLASS_DEFINE_MEMBERS(KaDbDimAssoc, KaDbObject, L"AcDbDimAssoc", L"DIMASSOC", KaDb::kDHL_2000, 0, 0,
-                               L"AcDbDimAssoc|Product Desc:     AcDim ARX App For Dimension|Company:          "
-                               L"Autodesk, Inc.|WEB Address:      www.autodesk.com",
-                               0)
+KA_CLASS_LIST_DEFINE_MEMBERS_FLAGS(KaDbDimAssoc, KaDbObject, L"AcDbDimAssoc", L"DIMASSOC", KaDb::kDHL_2000, 0, 0, L"AcDbDimAssoc|Product Desc:     AcDim ARX App For Dimension|Company:          "
+                               L"Autodesk, Inc.|WEB Address:      www.autodesk.com", 0)
 
 namespace
 {

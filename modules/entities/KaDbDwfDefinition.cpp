@@ -1,9 +1,8 @@
 #include "KaDbDwfDefinition.h"
 
-#include "KaDbRasterClassMembers.h"
+#include "KaDbEntityMembers.h"
 
 // Filed as every underlay definition is.
-KA_LISTED_CLASS_DEFINE_MEMBERS(KaDbDwfDefinition, KaDbUnderlayDefinition, L"AcDbDwfDefinition", L"DWFDEFINITION",
-                               KaDb::kDHL_2007, 1153, L"ObjectDBX Classes")
+KA_CLASS_LIST_DEFINE_MEMBERS_FLAGS(KaDbDwfDefinition, KaDbUnderlayDefinition, L"AcDbDwfDefinition", L"DWFDEFINITION", KaDb::kDHL_2007, 0, 1153, L"ObjectDBX Classes", 0)
 
 KaDbDwfDefinition::KaDbDwfDefinition() = default;

@@ -48,8 +48,11 @@
   }
 
 
-// A class of this module without a fixed DWG type: drawings name it in their class list.
-#define KA_CLASS_LIST_DEFINE_MEMBERS(Class, Parent, RegisteredName, DxfName, DwgVer, MaintVer, ProxyFlags, AppName) \
+// A class of this module without a fixed DWG type: drawings name it in their class list. The general form
+// takes the class record's custom flags and the pseudo-constructor's body (KA_RX_NO_CONSTRUCTOR for a base
+// no file names).
+#define KA_CLASS_LIST_DEFINE_MEMBERS_WITH(Class, Parent, RegisteredName, DxfName, DwgVer, MaintVer, ProxyFlags, \
+                                          AppName, CustomFlags, ConstructorBody)                              \
   KaRxClass* Class::g_pDesc = nullptr;                                                                      \
   KaRxClass* Class::desc() { return g_pDesc; }                                                              \
   KaRxClass* Class::isA() const { return g_pDesc; }                                                         \
@@ -58,8 +61,10 @@
   {                                                                                                         \
     if (g_pDesc)                                                                                            \
       throw KaError(eDuplicateKey, KaString(L## #Class));                                                   \
+    if (!Parent::desc())                                                                                    \
+      throw KaError(eNotInitializedYet, KaString(L## #Parent));                                             \
     g_pDesc = newKaRxClass(KaString(RegisteredName), Parent::desc(), &Class::pseudoConstructor, DwgVer,     \
-                           MaintVer, ProxyFlags, KaString(DxfName), KaString(AppName), pFunc, 384);         \
+                           MaintVer, ProxyFlags, KaString(DxfName), KaString(AppName), pFunc, CustomFlags); \
   }                                                                                                         \
   void Class::rxInit() { rxInit(nullptr); }                                                                 \
   void Class::rxUninit()                                                                                    \
@@ -69,10 +74,10 @@
     deleteKaRxClass(g_pDesc);                                                                               \
     g_pDesc = nullptr;                                                                                      \
   }                                                                                                         \
-  KaRxObjectPtr Class::pseudoConstructor() { return KaRxObjectPtr(static_cast<KaRxObject*>(new Class), kKaRxObjAttach); } \
+  KaRxObjectPtr Class::pseudoConstructor() { ConstructorBody }                                             \
   KaSmartPtr<Class> Class::cast(const KaRxObject* pObject)                                                  \
   {                                                                                                         \
-    if (!pObject)                                                                                           \
+    if (!pObject || !g_pDesc)                                                                               \
       return KaSmartPtr<Class>();                                                                           \
     return KaSmartPtr<Class>(static_cast<Class*>(pObject->queryX(g_pDesc)), kKaRxObjAttach);                \
   }                                                                                                         \
@@ -82,5 +87,15 @@
       throw KaError(eNotInitializedYet, KaString(L## #Class));                                              \
     return KaSmartPtr<Class>(g_pDesc->create());                                                            \
   }
+
+// The same with a plain pseudo-constructor.
+#define KA_CLASS_LIST_DEFINE_MEMBERS_FLAGS(Class, Parent, RegisteredName, DxfName, DwgVer, MaintVer, ProxyFlags, \
+                                           AppName, CustomFlags)                                               \
+  KA_CLASS_LIST_DEFINE_MEMBERS_WITH(Class, Parent, RegisteredName, DxfName, DwgVer, MaintVer, ProxyFlags,       \
+                                    AppName, CustomFlags,                                                       \
+                                    return KaRxObjectPtr(static_cast<KaRxObject*>(new Class), kKaRxObjAttach);)
+
+#define KA_CLASS_LIST_DEFINE_MEMBERS(Class, Parent, RegisteredName, DxfName, DwgVer, MaintVer, ProxyFlags, AppName) \
+  KA_CLASS_LIST_DEFINE_MEMBERS_FLAGS(Class, Parent, RegisteredName, DxfName, DwgVer, MaintVer, ProxyFlags, AppName, 384)
 
 #endif

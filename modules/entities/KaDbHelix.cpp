@@ -2,7 +2,7 @@
 #include "KaDbHelixImpl.h"
 
 #include "KaDbEntityFilingSteps.h"
-#include "KaDbListedClassMembers.h"
+#include "KaDbEntityMembers.h"
 #include "KaGeMatrix3d.h"
 
 #include <cmath>
@@ -54,8 +54,7 @@ struct KaDbClassDescription<KaDbHelix>
   static_assert(kadbDescriptionIsSound(kSteps));
 };
 
-KA_LISTED_CLASS_DEFINE_MEMBERS(KaDbHelix, KaDbSpline, L"AcDbHelix", L"HELIX", KaDb::kDHL_2007, 0, 0,
-                               L"ObjectDBX Classes", 0)
+KA_CLASS_LIST_DEFINE_MEMBERS_FLAGS(KaDbHelix, KaDbSpline, L"AcDbHelix", L"HELIX", KaDb::kDHL_2007, 0, 0, L"ObjectDBX Classes", 0)
 KA_ENTITY_DEFINE_FILING_WITHOUT_R12_OUT(KaDbHelix)
 
 namespace

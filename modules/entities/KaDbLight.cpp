@@ -2,7 +2,7 @@
 #include "KaDbLightImpl.h"
 
 #include "KaDbEntityFilingSteps.h"
-#include "KaDbListedClassMembers.h"
+#include "KaDbEntityMembers.h"
 #include "KaGeExtents3d.h"
 #include "KaGeMatrix3d.h"
 
@@ -47,7 +47,7 @@ struct KaDbClassDescription<KaDbLight>
   static_assert(kadbDescriptionIsSound(kSteps));
 };
 
-KA_LISTED_CLASS_DEFINE_MEMBERS(KaDbLight, KaDbEntity, L"AcDbLight", L"LIGHT", KaDb::kDHL_2007, 0, 1025, L"SCENEOE", 0)
+KA_CLASS_LIST_DEFINE_MEMBERS_FLAGS(KaDbLight, KaDbEntity, L"AcDbLight", L"LIGHT", KaDb::kDHL_2007, 0, 1025, L"SCENEOE", 0)
 
 namespace
 {

@@ -2,7 +2,7 @@
 #include "KaDbMentalRayRenderSettingsImpl.h"
 
 #include "KaDbEntityFilingSteps.h"
-#include "KaDbListedClassMembers.h"
+#include "KaDbEntityMembers.h"
 
 #include <iterator>
 
@@ -76,7 +76,7 @@ struct KaDbClassDescription<KaDbMentalRayRenderSettings>
   static_assert(kadbDescriptionIsSound(kSteps));
 };
 
-KA_LISTED_CLASS_DEFINE_MEMBERS(KaDbMentalRayRenderSettings, KaDbObject, L"AcDbMentalRayRenderSettings", L"MENTALRAYRENDERSETTINGS", KaDb::kDHL_2007, 0, 1025, L"ObjectDBX Classes", 0)
+KA_CLASS_LIST_DEFINE_MEMBERS_FLAGS(KaDbMentalRayRenderSettings, KaDbObject, L"AcDbMentalRayRenderSettings", L"MENTALRAYRENDERSETTINGS", KaDb::kDHL_2007, 0, 1025, L"ObjectDBX Classes", 0)
 
 namespace
 {

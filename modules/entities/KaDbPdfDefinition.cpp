@@ -1,9 +1,8 @@
 #include "KaDbPdfDefinition.h"
 
-#include "KaDbRasterClassMembers.h"
+#include "KaDbEntityMembers.h"
 
 // Filed as every underlay definition is.
-KA_LISTED_CLASS_DEFINE_MEMBERS(KaDbPdfDefinition, KaDbUnderlayDefinition, L"AcDbPdfDefinition", L"PDFDEFINITION",
-                               KaDb::kDHL_2010, 1153, L"ObjectDBX Classes")
+KA_CLASS_LIST_DEFINE_MEMBERS_FLAGS(KaDbPdfDefinition, KaDbUnderlayDefinition, L"AcDbPdfDefinition", L"PDFDEFINITION", KaDb::kDHL_2010, 0, 1153, L"ObjectDBX Classes", 0)
 
 KaDbPdfDefinition::KaDbPdfDefinition() = default;

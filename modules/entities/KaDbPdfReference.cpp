@@ -1,9 +1,8 @@
 #include "KaDbPdfReference.h"
 
-#include "KaDbRasterClassMembers.h"
+#include "KaDbEntityMembers.h"
 
 // Filed as every underlay is.
-KA_LISTED_CLASS_DEFINE_MEMBERS(KaDbPdfReference, KaDbUnderlayReference, L"AcDbPdfReference", L"PDFUNDERLAY",
-                               KaDb::kDHL_2010, 4095, L"ObjectDBX Classes")
+KA_CLASS_LIST_DEFINE_MEMBERS_FLAGS(KaDbPdfReference, KaDbUnderlayReference, L"AcDbPdfReference", L"PDFUNDERLAY", KaDb::kDHL_2010, 0, 4095, L"ObjectDBX Classes", 0)
 
 KaDbPdfReference::KaDbPdfReference() = default;

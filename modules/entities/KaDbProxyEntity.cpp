@@ -2,7 +2,7 @@
 #include "KaDbProxyEntityImpl.h"
 
 #include "KaDbEntityFilingSteps.h"
-#include "KaDbListedClassMembers.h"
+#include "KaDbEntityMembers.h"
 
 namespace
 {
@@ -25,7 +25,7 @@ struct KaDbClassDescription<KaDbProxyEntity>
   static_assert(kadbDescriptionIsSound(kSteps));
 };
 
-KA_LISTED_CLASS_DEFINE_MEMBERS(KaDbProxyEntity, KaDbEntity, L"AcDbProxyEntity", L"ACAD_PROXY_ENTITY", KaDb::kDHL_R13, 0, 0, L"ObjectDBX Classes", 0)
+KA_CLASS_LIST_DEFINE_MEMBERS_FLAGS(KaDbProxyEntity, KaDbEntity, L"AcDbProxyEntity", L"ACAD_PROXY_ENTITY", KaDb::kDHL_R13, 0, 0, L"ObjectDBX Classes", 0)
 
 namespace
 {

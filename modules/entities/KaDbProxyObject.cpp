@@ -2,7 +2,7 @@
 #include "KaDbProxyObjectImpl.h"
 
 #include "KaDbEntityFilingSteps.h"
-#include "KaDbListedClassMembers.h"
+#include "KaDbEntityMembers.h"
 
 namespace
 {
@@ -25,7 +25,7 @@ struct KaDbClassDescription<KaDbProxyObject>
   static_assert(kadbDescriptionIsSound(kSteps));
 };
 
-KA_LISTED_CLASS_DEFINE_MEMBERS(KaDbProxyObject, KaDbObject, L"AcDbProxyObject", L"ACAD_PROXY_OBJECT", KaDb::kDHL_R13, 0, 0, L"ObjectDBX Classes", 0)
+KA_CLASS_LIST_DEFINE_MEMBERS_FLAGS(KaDbProxyObject, KaDbObject, L"AcDbProxyObject", L"ACAD_PROXY_OBJECT", KaDb::kDHL_R13, 0, 0, L"ObjectDBX Classes", 0)
 
 namespace
 {

@@ -2,7 +2,7 @@
 #include "KaDbRapidRTRenderSettingsImpl.h"
 
 #include "KaDbEntityFilingSteps.h"
-#include "KaDbListedClassMembers.h"
+#include "KaDbEntityMembers.h"
 
 #include <iterator>
 
@@ -41,7 +41,7 @@ struct KaDbClassDescription<KaDbRapidRTRenderSettings>
   static_assert(kadbDescriptionIsSound(kSteps));
 };
 
-KA_LISTED_CLASS_DEFINE_MEMBERS(KaDbRapidRTRenderSettings, KaDbObject, L"AcDbRapidRTRenderSettings", L"RAPIDRTRENDERSETTINGS", KaDb::kDHL_2013, 0, 1025, L"ObjectDBX Classes", 0)
+KA_CLASS_LIST_DEFINE_MEMBERS_FLAGS(KaDbRapidRTRenderSettings, KaDbObject, L"AcDbRapidRTRenderSettings", L"RAPIDRTRENDERSETTINGS", KaDb::kDHL_2013, 0, 1025, L"ObjectDBX Classes", 0)
 
 namespace
 {

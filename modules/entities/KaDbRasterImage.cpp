@@ -2,7 +2,7 @@
 #include "KaDbRasterImageImpl.h"
 
 #include "KaDbEntityFilingSteps.h"
-#include "KaDbRasterClassMembers.h"
+#include "KaDbEntityMembers.h"
 #include "KaDbRasterImageSteps.h"
 #include "KaGeExtents3d.h"
 
@@ -17,7 +17,7 @@ struct KaDbClassDescription<KaDbRasterImage>
   static_assert(kadbDescriptionIsSound(kSteps));
 };
 
-KA_LISTED_CLASS_DEFINE_MEMBERS(KaDbRasterImage, KaDbEntity, L"AcDbRasterImage", L"IMAGE", KaDb::kDHL_R14, 2175, L"ISM")
+KA_CLASS_LIST_DEFINE_MEMBERS_FLAGS(KaDbRasterImage, KaDbEntity, L"AcDbRasterImage", L"IMAGE", KaDb::kDHL_R14, 0, 2175, L"ISM", 0)
 
 namespace
 {

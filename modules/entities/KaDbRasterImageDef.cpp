@@ -3,7 +3,7 @@
 
 #include "KaDbDictionary.h"
 #include "KaDbEntityFilingSteps.h"
-#include "KaDbRasterClassMembers.h"
+#include "KaDbEntityMembers.h"
 
 #include <cmath>
 
@@ -75,8 +75,7 @@ struct KaDbClassDescription<KaDbRasterImageDef>
   static_assert(kadbDescriptionIsSound(kSteps));
 };
 
-KA_LISTED_CLASS_DEFINE_MEMBERS(KaDbRasterImageDef, KaDbObject, L"AcDbRasterImageDef", L"IMAGEDEF", KaDb::kDHL_R14, 0,
-                               L"ISM")
+KA_CLASS_LIST_DEFINE_MEMBERS_FLAGS(KaDbRasterImageDef, KaDbObject, L"AcDbRasterImageDef", L"IMAGEDEF", KaDb::kDHL_R14, 0, 0, L"ISM", 0)
 
 KaDbRasterImageDefImpl* KaDbRasterImageDefImpl::getImpl(const KaDbRasterImageDef* pObject)
 {

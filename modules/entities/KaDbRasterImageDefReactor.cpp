@@ -2,7 +2,7 @@
 #include "KaDbRasterImageDefReactorImpl.h"
 
 #include "KaDbEntityFilingSteps.h"
-#include "KaDbRasterClassMembers.h"
+#include "KaDbEntityMembers.h"
 
 namespace
 {
@@ -28,8 +28,7 @@ struct KaDbClassDescription<KaDbRasterImageDefReactor>
   static_assert(kadbDescriptionIsSound(kSteps));
 };
 
-KA_LISTED_CLASS_DEFINE_MEMBERS(KaDbRasterImageDefReactor, KaDbObject, L"AcDbRasterImageDefReactor",
-                               L"IMAGEDEF_REACTOR", KaDb::kDHL_R14, 1, L"ISM")
+KA_CLASS_LIST_DEFINE_MEMBERS_FLAGS(KaDbRasterImageDefReactor, KaDbObject, L"AcDbRasterImageDefReactor", L"IMAGEDEF_REACTOR", KaDb::kDHL_R14, 0, 1, L"ISM", 0)
 
 KaDbRasterImageDefReactorImpl* KaDbRasterImageDefReactorImpl::getImpl(const KaDbRasterImageDefReactor* pObject)
 {

@@ -5,7 +5,7 @@
 #include "KaDbEntityFilingSteps.h"
 #include "KaDbFrameSettingsAccess.h"
 #include "KaDbWipeoutVariables.h"
-#include "KaDbRasterClassMembers.h"
+#include "KaDbEntityMembers.h"
 
 // DXF and DWG alike: class version, frame mode, display quality, units.
 template <>
@@ -24,8 +24,7 @@ struct KaDbClassDescription<KaDbRasterVariables>
   static_assert(kadbDescriptionIsSound(kSteps));
 };
 
-KA_LISTED_CLASS_DEFINE_MEMBERS(KaDbRasterVariables, KaDbObject, L"AcDbRasterVariables", L"RASTERVARIABLES",
-                               KaDb::kDHL_R14, 0, L"ISM")
+KA_CLASS_LIST_DEFINE_MEMBERS_FLAGS(KaDbRasterVariables, KaDbObject, L"AcDbRasterVariables", L"RASTERVARIABLES", KaDb::kDHL_R14, 0, 0, L"ISM", 0)
 
 KaDbRasterVariablesImpl* KaDbRasterVariablesImpl::getImpl(const KaDbRasterVariables* pObject)
 {

@@ -2,7 +2,7 @@
 #include "KaDbSectionViewStyleImpl.h"
 
 #include "KaDbEntityFilingSteps.h"
-#include "KaDbListedClassMembers.h"
+#include "KaDbEntityMembers.h"
 
 #include <iterator>
 
@@ -75,7 +75,7 @@ struct KaDbClassDescription<KaDbSectionViewStyle>
   static_assert(kadbDescriptionIsSound(kSteps));
 };
 
-KA_LISTED_CLASS_DEFINE_MEMBERS(KaDbSectionViewStyle, KaDbObject, L"AcDbSectionViewStyle", L"ACDBSECTIONVIEWSTYLE", KaDb::kDHL_2013, 0, 1025, L"ObjectDBX Classes", 0)
+KA_CLASS_LIST_DEFINE_MEMBERS_FLAGS(KaDbSectionViewStyle, KaDbObject, L"AcDbSectionViewStyle", L"ACDBSECTIONVIEWSTYLE", KaDb::kDHL_2013, 0, 1025, L"ObjectDBX Classes", 0)
 
 namespace
 {

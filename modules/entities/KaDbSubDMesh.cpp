@@ -2,7 +2,7 @@
 #include "KaDbSubDMeshImpl.h"
 
 #include "KaDbEntityFilingSteps.h"
-#include "KaDbListedClassMembers.h"
+#include "KaDbEntityMembers.h"
 #include "KaGeExtents3d.h"
 #include "KaGeMatrix3d.h"
 
@@ -28,8 +28,7 @@ struct KaDbClassDescription<KaDbSubDMesh>
   static_assert(kadbDescriptionIsSound(kSteps));
 };
 
-KA_LISTED_CLASS_DEFINE_MEMBERS(KaDbSubDMesh, KaDbEntity, L"AcDbSubDMesh", L"MESH", KaDb::kDHL_2010, 0, 0,
-                               L"ObjectDBX Classes", 0)
+KA_CLASS_LIST_DEFINE_MEMBERS_FLAGS(KaDbSubDMesh, KaDbEntity, L"AcDbSubDMesh", L"MESH", KaDb::kDHL_2010, 0, 0, L"ObjectDBX Classes", 0)
 
 namespace
 {

@@ -2,7 +2,7 @@
 #include "KaDbSunImpl.h"
 
 #include "KaDbEntityFilingSteps.h"
-#include "KaDbListedClassMembers.h"
+#include "KaDbEntityMembers.h"
 
 #include <cmath>
 
@@ -61,7 +61,7 @@ struct KaDbClassDescription<KaDbSun>
   static_assert(kadbDescriptionIsSound(kSteps));
 };
 
-KA_LISTED_CLASS_DEFINE_MEMBERS(KaDbSun, KaDbObject, L"AcDbSun", L"SUN", KaDb::kDHL_2007, 0, 1153, L"SCENEOE", 384)
+KA_CLASS_LIST_DEFINE_MEMBERS_FLAGS(KaDbSun, KaDbObject, L"AcDbSun", L"SUN", KaDb::kDHL_2007, 0, 1153, L"SCENEOE", 384)
 
 KaDbSunImpl* KaDbSunImpl::getImpl(const KaDbSun* pObject)
 {

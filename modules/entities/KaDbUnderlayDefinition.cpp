@@ -6,7 +6,7 @@
 #include "KaDbDwfDefinition.h"
 #include "KaDbEntityFilingSteps.h"
 #include "KaDbPdfDefinition.h"
-#include "KaDbRasterClassMembers.h"
+#include "KaDbEntityMembers.h"
 
 // DXF and DWG alike: the file's path, then the item's name.
 template <>
@@ -23,8 +23,7 @@ struct KaDbClassDescription<KaDbUnderlayDefinition>
 };
 
 // No file names the base: only its kinds are made.
-KA_LISTED_CLASS_DEFINE_MEMBERS_WITH(KaDbUnderlayDefinition, KaDbObject, L"AcDbUnderlayDefinition", L"", 0, 0, L"",
-                                    KA_RX_NO_CONSTRUCTOR)
+KA_CLASS_LIST_DEFINE_MEMBERS_WITH(KaDbUnderlayDefinition, KaDbObject, L"AcDbUnderlayDefinition", L"", 0, 0, 0, L"", 0, KA_RX_NO_CONSTRUCTOR)
 
 KaDbUnderlayDefinitionImpl* KaDbUnderlayDefinitionImpl::getImpl(const KaDbUnderlayDefinition* pObject)
 {

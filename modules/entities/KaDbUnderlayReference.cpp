@@ -2,7 +2,7 @@
 #include "KaDbUnderlayReferenceImpl.h"
 
 #include "KaDbEntityFilingSteps.h"
-#include "KaDbRasterClassMembers.h"
+#include "KaDbEntityMembers.h"
 #include "KaGeExtents3d.h"
 
 namespace
@@ -41,8 +41,7 @@ struct KaDbClassDescription<KaDbUnderlayReference>
 };
 
 // No file names the base: only its kinds are made.
-KA_LISTED_CLASS_DEFINE_MEMBERS_WITH(KaDbUnderlayReference, KaDbEntity, L"AcDbUnderlayReference", L"", 0, 0, L"",
-                                    KA_RX_NO_CONSTRUCTOR)
+KA_CLASS_LIST_DEFINE_MEMBERS_WITH(KaDbUnderlayReference, KaDbEntity, L"AcDbUnderlayReference", L"", 0, 0, 0, L"", 0, KA_RX_NO_CONSTRUCTOR)
 
 namespace
 {

@@ -2,7 +2,7 @@
 #include "KaDbWipeoutImpl.h"
 
 #include "KaDbEntityFilingSteps.h"
-#include "KaDbRasterClassMembers.h"
+#include "KaDbEntityMembers.h"
 #include "KaDbRasterImageSteps.h"
 
 // An image's form under its own marker, straight after the entity's.
@@ -17,8 +17,7 @@ struct KaDbClassDescription<KaDbWipeout>
   static_assert(kadbDescriptionIsSound(kSteps));
 };
 
-KA_LISTED_CLASS_DEFINE_MEMBERS(KaDbWipeout, KaDbRasterImage, L"AcDbWipeout", L"WIPEOUT", KaDb::kDHL_2000, 2175,
-                               L"WipeOut|AutoCAD Express Tool|expresstools@autodesk.com")
+KA_CLASS_LIST_DEFINE_MEMBERS_FLAGS(KaDbWipeout, KaDbRasterImage, L"AcDbWipeout", L"WIPEOUT", KaDb::kDHL_2000, 0, 2175, L"WipeOut|AutoCAD Express Tool|expresstools@autodesk.com", 0)
 
 KaDbWipeoutImpl* KaDbWipeoutImpl::getImpl(const KaDbWipeout* pWipeout)
 {

@@ -3,7 +3,7 @@
 
 #include "KaDbDictionary.h"
 #include "KaDbEntityFilingSteps.h"
-#include "KaDbRasterClassMembers.h"
+#include "KaDbEntityMembers.h"
 
 // DXF and DWG alike: the frame flag alone.
 template <>
@@ -18,8 +18,7 @@ struct KaDbClassDescription<KaDbWipeoutVariables>
   static_assert(kadbDescriptionIsSound(kSteps));
 };
 
-KA_LISTED_CLASS_DEFINE_MEMBERS(KaDbWipeoutVariables, KaDbObject, L"AcDbWipeoutVariables", L"WIPEOUTVARIABLES",
-                               KaDb::kDHL_2000, 0, L"WipeOut|AutoCAD Express Tool|expresstools@autodesk.com")
+KA_CLASS_LIST_DEFINE_MEMBERS_FLAGS(KaDbWipeoutVariables, KaDbObject, L"AcDbWipeoutVariables", L"WIPEOUTVARIABLES", KaDb::kDHL_2000, 0, 0, L"WipeOut|AutoCAD Express Tool|expresstools@autodesk.com", 0)
 
 KaDbWipeoutVariablesImpl* KaDbWipeoutVariablesImpl::getImpl(const KaDbWipeoutVariables* pObject)
 {
