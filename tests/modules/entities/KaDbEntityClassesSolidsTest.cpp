@@ -31,32 +31,7 @@
 // kinds), fragments as files give them, version gates, audit findings, and what waits for a modeler.
 namespace
 {
-class HostWithLog : public KaDbHostAppServices
-{
-public:
-  KaHatchPatternManager* patternManager() override { return nullptr; }
-  KaDbKey* key() override { return nullptr; }
-  void warning(const char*, const KaString& text) override { lines.push_back(text); }
-  std::vector<KaString> lines;
-};
-
-class Solids : public KaEntityClassTest
-{
-protected:
-  void SetUp() override
-  {
-    KaEntityClassTest::SetUp();
-    m_pDb = m_host.createDatabase(false);
-  }
-  bool logged(const KaString& part) const
-  {
-    for (const KaString& line : m_host.lines)
-      if (line.find(part.c_str()) >= 0)
-        return true;
-    return false;
-  }
-  KaStaticRxObject<HostWithLog> m_host;
-};
+using Solids = KaEntityClassDbTest;
 
 using Text = std::vector<std::pair<KaInt16, KaString>>;
 const Text kText = {{1, L"noi mi n o"}, {1, L"=0;& {rn {n {rn {rn |"}, {3, L" {rn {m {o |"}};

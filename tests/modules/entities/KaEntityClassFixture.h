@@ -3,8 +3,15 @@
 
 #include "KaCoreFixture.h"
 #include "KaDbEntitiesModuleImpl.h"
+#include "KaDbHostAppServices.h"
+#include "KaMemoryDwgFiler.h"
+#include "KaMemoryDxfFiler.h"
+#include "KaStaticRxObject.h"
 
 #include <cmath>
+#include <functional>
+#include <initializer_list>
+#include <vector>
 
 // A drawing with the entity module's classes registered (compiled into the test, not loaded).
 class KaEntityClassTest : public KaDatabaseTest
@@ -21,6 +28,86 @@ protected:
     KaDbEntitiesModuleImpl::rxUninitEntities();
   }
 };
+
+// Host services that keep every warning line, so a test can ask what the log names.
+class KaLoggingHost : public KaDbHostAppServices
+{
+public:
+  KaHatchPatternManager* patternManager() override { return nullptr; }
+  KaDbKey* key() override { return nullptr; }
+  void warning(const char*, const KaString& text) override { lines.push_back(text); }
+  bool logged(const KaString& part) const
+  {
+    for (const KaString& line : lines)
+      if (line.find(part.c_str()) >= 0)
+        return true;
+    return false;
+  }
+  std::vector<KaString> lines;
+};
+
+// The entity classes with a drawing of their own whose warnings are kept.
+class KaEntityClassDbTest : public KaEntityClassTest
+{
+protected:
+  void SetUp() override
+  {
+    KaEntityClassTest::SetUp();
+    m_pDb = m_host.createDatabase(false);
+  }
+  bool logged(const KaString& part) const { return m_host.logged(part); }
+  KaStaticRxObject<KaLoggingHost> m_host;
+};
+
+// One class's round trip: made with every field off its default, `same` compares two of them.
+struct KaClassRow
+{
+  const char* name;
+  std::function<KaDbObjectPtr()> make;
+  std::function<bool(const KaDbObject*, const KaDbObject*)> same;
+};
+
+inline const std::vector<KaDb::DwgVersion>& kaFileVersions()
+{
+  static const std::vector<KaDb::DwgVersion> versions = {KaDb::kDHL_R13,  KaDb::kDHL_R14,  KaDb::kDHL_2000,
+                                                         KaDb::kDHL_2004, KaDb::kDHL_2007, KaDb::kDHL_2010,
+                                                         KaDb::kDHL_2013, KaDb::kDHL_2018};
+  return versions;
+}
+
+// Every version's DXF form and DWG form (file and copy filer) gives the object back whole and is read to its end.
+// `dwgFileForm` false: the class has no DWG file form of its own yet, only the copy filer is checked.
+inline void kaExpectRoundTrip(const KaClassRow& row, const std::vector<KaDb::DwgVersion>& versions = kaFileVersions(),
+                              bool dwgFileForm = true)
+{
+  KaDbObjectPtr pSource = row.make();
+  EXPECT_FALSE(row.same(pSource.get(), KaDbObjectPtr(pSource->isA()->create()).get()))
+      << row.name << ": the made object is not off its defaults";
+  for (KaDb::DwgVersion version : versions)
+  {
+    for (KaDb::FilerType type : {KaDb::kFileFiler, KaDb::kCopyFiler})
+    {
+      if (type == KaDb::kFileFiler && !dwgFileForm)
+        continue;
+      KaMemoryDwgFiler dwg;
+      dwg.setVersion(version);
+      dwg.setFilerType(type);
+      pSource->dwgOutFields(&dwg);
+      KaDbObjectPtr pDwg(pSource->isA()->create());
+      dwg.rewind();
+      EXPECT_EQ(pDwg->dwgInFields(&dwg), eOk) << row.name << " " << version;
+      EXPECT_EQ(dwg.tell(), dwg.bytes().size()) << row.name << " " << version << ": DWG left unread";
+      EXPECT_TRUE(row.same(pSource.get(), pDwg.get())) << row.name << " DWG " << version << " filer " << type;
+    }
+    KaMemoryDxfFiler dxf;
+    dxf.setVersion(version);
+    pSource->dxfOutFields(&dxf);
+    KaDbObjectPtr pDxf(pSource->isA()->create());
+    EXPECT_EQ(pDxf->dxfInFields(&dxf), eOk) << row.name << " " << version;
+    EXPECT_TRUE(dxf.atEOF()) << row.name << " " << version;
+    EXPECT_TRUE(row.same(pSource.get(), pDxf.get())) << row.name << " DXF " << version;
+  }
+}
 
 inline bool kaNear(double a, double b, double tol = 1e-9)
 {
