@@ -285,6 +285,7 @@ void KaDbEntitiesModuleImpl::rxInitEntities()
   KaDbArcDimension::rxInit();
   KaDbRadialDimensionLarge::rxInit();
   // 3D data and lighting: modeler entities, sun, lights, meshes, helixes (after the spline)
+  KaDbModelerGeometry::rxInit();
   KaDbRegion::rxInit();
   KaDb3dSolid::rxInit();
   KaDbBody::rxInit();
@@ -354,6 +355,7 @@ void KaDbEntitiesModuleImpl::rxUninitEntities()
   KaDbBody::rxUninit();
   KaDb3dSolid::rxUninit();
   KaDbRegion::rxUninit();
+  KaDbModelerGeometry::rxUninit();
   // dimensions
   KaDbOrdinateDimension::rxUninit();
   KaDbRadialDimension::rxUninit();

@@ -1,0 +1,157 @@
+#include "KaDb3dSolid.h"
+#include "KaDb3dSolidImpl.h"
+#include "KaDbAuditInfo.h"
+#include "KaDbBody.h"
+#include "KaDbModelerGeometryImpl.h"
+#include "KaDbRegion.h"
+#include "KaDwgStream.h"
+#include "KaEntityClassFixture.h"
+
+#include <string>
+#include <vector>
+
+// The modeler entities on their one base: the text form of DWG files of R13 to 2004 made from the lines
+// (blocks, the wireframe part files give, read back to the same lines), what waits for the binary form,
+// and the history of a solid by version.
+namespace
+{
+using Modeler = KaEntityClassDbTest;
+using Text = std::vector<std::pair<KaInt16, KaString>>;
+
+// A DWG file's stream of one version.
+class FileStream : public KaDwgStream
+{
+public:
+  KaDb::FilerType filerType() const override { return KaDb::kFileFiler; }
+  KaDb::DwgVersion dwgVersion(KaDb::MaintReleaseVer* pMaint = nullptr) const override
+  {
+    if (pMaint)
+      *pMaint = KaDb::kMReleaseCurrent;
+    return version;
+  }
+  KaDb::DwgVersion version = KaDb::kDHL_2000;
+};
+
+// Written in the text form of `version` and read back as a file of that version gives it.
+Text throughTextForm(const Text& text, KaDb::DwgVersion version, KaBitBinaryData& bits)
+{
+  KaDbRegionPtr p = KaDbRegion::createObject();
+  EXPECT_EQ(p->setModelerText(1, text), eOk);
+  KaBinaryData data;
+  KaStaticRxObject<FileStream> out;
+  out.version = version;
+  out.openW(&data);
+  KaDbModelerGeometryImpl::getImpl(p.get())->dwgOutData(&out);
+  KaStaticRxObject<FileStream> in;
+  in.version = version;
+  in.openR(&data);
+  KaDbRegionPtr q = KaDbRegion::createObject();
+  KaDbModelerGeometryImpl* pRead = KaDbModelerGeometryImpl::getImpl(q.get());
+  EXPECT_EQ(pRead->dwgInData(&in), eOk);
+  bits = pRead->m_dwgBits;
+  return pRead->m_text;
+}
+
+std::string bitsOf(const KaBitBinaryData& bits, KaUInt64 from, KaUInt64 count)
+{
+  std::string s;
+  for (KaUInt64 i = from; i < from + count && i < bits.bitSize(); ++i)
+    s += (bits.getPtr()[i / 8] & (0x80u >> (i % 8))) ? '1' : '0';
+  return s;
+}
+} // namespace
+
+TEST_F(Modeler, KindsShareTheirBase)
+{
+  for (KaDbEntityPtr p : {KaDbEntityPtr(KaDbRegion::createObject()), KaDbEntityPtr(KaDb3dSolid::createObject()),
+                          KaDbEntityPtr(KaDbBody::createObject())})
+  {
+    EXPECT_TRUE(p->isKindOf(KaDbModelerGeometry::desc())) << p->isA()->name().c_str();
+    EXPECT_TRUE(KaDbModelerGeometry::cast(p.get())->isNull());
+  }
+  EXPECT_EQ(KaDbModelerGeometry::desc()->create(), nullptr);
+}
+
+// Short lines, a line of more than one group, and text of more than one block: the same lines come back.
+TEST_F(Modeler, TextFormOfOlderDwgFilesGivesTheLinesBack)
+{
+  const Text shortText = {{1, L"noi mi n o"}, {1, L"=0;& {rn {n {rn {rn |"}};
+  const Text longLine = {{1, KaString(std::wstring(255, L'a').c_str())}, {3, L"bc |"}};
+  Text manyLinesMade;
+  for (int i = 0; i < 400; ++i)
+    manyLinesMade.emplace_back(1, L"3*2/ {rn {rn {m {o |");
+  const Text& manyLines = manyLinesMade;
+  for (KaDb::DwgVersion version : {KaDb::kDHL_R13, KaDb::kDHL_R14, KaDb::kDHL_2000, KaDb::kDHL_2004})
+    for (const Text* text : {&shortText, &longLine, &manyLines})
+    {
+      KaBitBinaryData bits;
+      EXPECT_EQ(throughTextForm(*text, version, bits), *text) << version;
+      // Not empty, the flag files set, format 1 (a bit short: code 01 and one byte).
+      EXPECT_EQ(bitsOf(bits, 0, 12), "01" "01" "00000001") << version;
+    }
+  // 400 lines of 21 bytes: a block of 4096 bytes, then the rest.
+  KaBitBinaryData bits;
+  throughTextForm(manyLines, KaDb::kDHL_2000, bits);
+  EXPECT_EQ(bitsOf(bits, 12, 34), "00" "00000000" "00010000" "00000000" "00000000");
+}
+
+TEST_F(Modeler, WhatTheTextFormCannotHoldWaitsOrIsRefused)
+{
+  KaDbRegionPtr p = KaDbRegion::createObject();
+  KaBinaryData data;
+  KaStaticRxObject<FileStream> out;
+  out.openW(&data);
+  const KaDbModelerGeometryImpl* pImpl = KaDbModelerGeometryImpl::getImpl(p.get());
+  auto codeOf = [&](KaDb::DwgVersion version) {
+    out.version = version;
+    try
+    {
+      pImpl->dwgOutData(&out);
+    }
+    catch (const KaError& e)
+    {
+      return e.code();
+    }
+    return eOk;
+  };
+  EXPECT_EQ(codeOf(KaDb::kDHL_2000), eNotImplementedYet); // empty
+  ASSERT_EQ(p->setModelerText(1, {{1, L"noi mi n o"}}), eOk);
+  EXPECT_EQ(codeOf(KaDb::kDHL_2010), eNotImplementedYet); // the binary form
+  ASSERT_EQ(p->setModelerText(1, {{1, L"no\x263A"}}), eOk);
+  EXPECT_EQ(codeOf(KaDb::kDHL_2000), eInvalidInput);
+}
+
+// The copy filer carries the history in every version.
+TEST_F(Modeler, SolidHistoryThroughTheCopyFiler)
+{
+  KaDb3dSolidPtr p = KaDb3dSolid::createObject();
+  m_pDb->addKaDbObject(p.get());
+  KaDb3dSolidImpl::getImpl(p.get())->m_history = p->objectId();
+  ASSERT_EQ(p->setModelerText(1, {{1, L"noi mi n o"}}), eOk);
+  for (KaDb::DwgVersion version : {KaDb::kDHL_2000, KaDb::kDHL_2010})
+  {
+    KaMemoryDwgFiler copy;
+    copy.setVersion(version);
+    copy.setFilerType(KaDb::kCopyFiler);
+    p->dwgOutFields(&copy);
+    KaDb3dSolidPtr q = KaDb3dSolid::createObject();
+    copy.rewind();
+    ASSERT_EQ(q->dwgInFields(&copy), eOk);
+    EXPECT_EQ(q->historyId(), p->objectId()) << version;
+    EXPECT_EQ(q->modelerText(), p->modelerText()) << version;
+  }
+}
+
+// The audit names the kind it finds a fault in.
+TEST_F(Modeler, AuditNamesTheKind)
+{
+  KaDbBodyPtr p = KaDbBody::createObject();
+  m_pDb->addKaDbObject(p.get());
+  KaDbModelerGeometryImpl::getImpl(p.get())->m_modelerVersion = 7;
+  KaDbAuditInfo audit;
+  audit.setFixErrors(true);
+  p->audit(&audit);
+  EXPECT_EQ(p->modelerVersion(), 1);
+  EXPECT_EQ(audit.numErrors(), 1);
+}
+
