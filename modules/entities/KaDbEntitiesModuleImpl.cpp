@@ -86,6 +86,13 @@
 #include "KaDbRegion.h"
 #include "KaDb3dSolid.h"
 #include "KaDbBody.h"
+#include "KaDbPlaneSurface.h"
+#include "KaDbExtrudedSurface.h"
+#include "KaDbRevolvedSurface.h"
+#include "KaDbSweptSurface.h"
+#include "KaDbLoftedSurface.h"
+#include "KaDbNurbSurface.h"
+#include "KaDbSurface.h"
 
 
 void KaDbEntitiesModuleImpl::auditDatabase(KaDbDatabase* pDb, KaDbAuditInfo* pAuditInfo)
@@ -293,6 +300,14 @@ void KaDbEntitiesModuleImpl::rxInitEntities()
   KaDbLight::rxInit();
   KaDbSubDMesh::rxInit();
   KaDbHelix::rxInit();
+  // surfaces of the modeler, on its base
+  KaDbSurface::rxInit();
+  KaDbPlaneSurface::rxInit();
+  KaDbExtrudedSurface::rxInit();
+  KaDbRevolvedSurface::rxInit();
+  KaDbSweptSurface::rxInit();
+  KaDbLoftedSurface::rxInit();
+  KaDbNurbSurface::rxInit();
   // proxies of files
   KaDbProxyObject::rxInit();
   KaDbProxyEntity::rxInit();
@@ -347,6 +362,14 @@ void KaDbEntitiesModuleImpl::rxUninitEntities()
   // proxies of files
   KaDbProxyEntity::rxUninit();
   KaDbProxyObject::rxUninit();
+  // surfaces of the modeler
+  KaDbNurbSurface::rxUninit();
+  KaDbLoftedSurface::rxUninit();
+  KaDbSweptSurface::rxUninit();
+  KaDbRevolvedSurface::rxUninit();
+  KaDbExtrudedSurface::rxUninit();
+  KaDbPlaneSurface::rxUninit();
+  KaDbSurface::rxUninit();
   // 3D data and lighting
   KaDbHelix::rxUninit();
   KaDbSubDMesh::rxUninit();

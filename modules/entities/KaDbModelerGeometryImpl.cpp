@@ -146,13 +146,12 @@ void KaDbModelerGeometryImpl::dwgOutData(KaDbDwgFiler* pFiler) const
       kaDwgWriteEndBits(pFiler, m_dwgBits);
     else if (target <= KaDb::kDHL_2004 && !m_text.empty())
       dwgOutTextForm(pFiler);
-    else if (m_text.empty())
-      throw KaError(eNotImplementedYet,
-                    KaString(m_dataInSection || m_dwgBits.bitSize() != 0
-                                 ? L"the text form of modeler data of the binary form (2007 and later)"
-                                 : L"the DWG file form of empty modeler data"));
+    else if (target >= KaDb::kDHL_2007)
+      throw KaError(eNotImplementedYet, KaString(L"the binary form of modeler data of DWG 2007 and later"));
+    else if (m_dataInSection || m_dwgBits.bitSize() != 0)
+      throw KaError(eNotImplementedYet, KaString(L"the text form of modeler data given in the binary form (2007 and later)"));
     else
-      throw KaError(eNotImplementedYet, KaString(L"the binary form of modeler data (DWG 2007 and later) from its text form"));
+      throw KaError(eNotImplementedYet, KaString(L"the DWG file form of empty modeler data"));
     return;
   }
   pFiler->wrInt16(m_modelerVersion);

@@ -69,6 +69,9 @@ const BuiltType kBuiltTypes[] = {
     {"ACDBDETAILVIEWSTYLE", false}, {"ACDBSECTIONVIEWSTYLE", false},
     // render settings
     {"MENTALRAYRENDERSETTINGS", false}, {"RAPIDRTRENDERSETTINGS", false},
+    // surfaces of the modeler
+    {"SURFACE", false}, {"PLANESURFACE", false}, {"EXTRUDEDSURFACE", false}, {"REVOLVEDSURFACE", false},
+    {"SWEPTSURFACE", false}, {"LOFTEDSURFACE", false}, {"NURBSURFACE", false},
 };
 
 const BuiltType* builtType(std::string_view name)

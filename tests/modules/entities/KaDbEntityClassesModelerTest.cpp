@@ -3,11 +3,20 @@
 #include "KaDbAuditInfo.h"
 #include "KaDbBody.h"
 #include "KaDbModelerGeometryImpl.h"
+#include "KaDbExtrudedSurface.h"
+#include "KaDbLoftedSurface.h"
+#include "KaDbNurbSurface.h"
+#include "KaDbPlaneSurface.h"
+#include "KaDbRevolvedSurface.h"
+#include "KaDbSweptSurface.h"
+#include "KaDbSurface.h"
+#include "KaDbSurfaceImpl.h"
 #include "KaDbRegion.h"
 #include "KaDwgStream.h"
 #include "KaEntityClassFixture.h"
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 // The modeler entities on their one base: the text form of DWG files of R13 to 2004 made from the lines
@@ -70,6 +79,7 @@ TEST_F(Modeler, KindsShareTheirBase)
     EXPECT_TRUE(KaDbModelerGeometry::cast(p.get())->isNull());
   }
   EXPECT_EQ(KaDbModelerGeometry::desc()->create(), nullptr);
+  EXPECT_NE(KaDbSurface::desc()->create(), nullptr);
 }
 
 // Short lines, a line of more than one group, and text of more than one block: the same lines come back.
@@ -155,3 +165,101 @@ TEST_F(Modeler, AuditNamesTheKind)
   EXPECT_EQ(audit.numErrors(), 1);
 }
 
+
+namespace
+{
+// The groups of an extruded surface as the reference gives them (sweep vector, a matrix, draft, flags).
+KaResBufPtr kindGroups()
+{
+  KaResBufPtr pFirst = KaResBuf::newRb(90, KaInt32(27));
+  KaResBufPtr pLast = pFirst;
+  auto add = [&](KaResBufPtr p) {
+    pLast->setNext(p.get());
+    pLast = p;
+  };
+  add(KaResBuf::newRb(10, KaGePoint3d(0, 0, 5)));
+  for (int i = 0; i < 16; ++i)
+    add(KaResBuf::newRb(40, i % 5 == 0 ? 1.0 : 0.0));
+  add(KaResBuf::newRb(42, 0.25));
+  add(KaResBuf::newRb(290, true));
+  add(KaResBuf::newRb(70, KaInt16(2)));
+  add(KaResBuf::newRb(11, KaGePoint3d(0, 0, 0)));
+  return pFirst;
+}
+
+template <class T>
+KaClassRow surfaceRow(const char* name)
+{
+  return {name,
+          [] {
+            KaSmartPtr<T> p = T::createObject();
+            EXPECT_EQ(p->setModelerText(1, {{1, L"noi mi n o"}, {3, L"|"}}), eOk);
+            EXPECT_EQ(p->setUIsolineDensity(6), eOk);
+            EXPECT_EQ(p->setVIsolineDensity(8), eOk);
+            if constexpr (!std::is_same_v<T, KaDbSurface>)
+              EXPECT_EQ(p->setKindData(kindGroups().get()), eOk);
+            return KaDbObjectPtr(p);
+          },
+          [](const KaDbObject* a, const KaDbObject* b) {
+            const auto* x = static_cast<const KaDbSurface*>(a);
+            const auto* y = static_cast<const KaDbSurface*>(b);
+            bool same = x->modelerText() == y->modelerText() && x->uIsolineDensity() == y->uIsolineDensity() &&
+                        x->vIsolineDensity() == y->vIsolineDensity();
+            KaResBufPtr p = x->kindData(), q = y->kindData();
+            for (; same && !p.isNull() && !q.isNull(); p = p->next(), q = q->next())
+              same = *p == *q;
+            return same && p.isNull() && q.isNull();
+          }};
+}
+
+const KaClassRow kSurfaceRows[] = {
+    surfaceRow<KaDbSurface>("SURFACE"),
+    surfaceRow<KaDbPlaneSurface>("PLANESURFACE"),     surfaceRow<KaDbExtrudedSurface>("EXTRUDEDSURFACE"),
+    surfaceRow<KaDbRevolvedSurface>("REVOLVEDSURFACE"), surfaceRow<KaDbSweptSurface>("SWEPTSURFACE"),
+    surfaceRow<KaDbLoftedSurface>("LOFTEDSURFACE"),   surfaceRow<KaDbNurbSurface>("NURBSURFACE"),
+};
+} // namespace
+
+// Every kind through every version's DXF form and the copy filer, its markers in file order; the DWG file
+// form waits.
+TEST_F(Modeler, SurfacesRoundTripWithTheirKindGroups)
+{
+  for (const KaClassRow& row : kSurfaceRows)
+  {
+    kaExpectRoundTrip(row, kaFileVersions(), false);
+    KaDbObjectPtr p = row.make();
+    EXPECT_TRUE(p->isKindOf(KaDbSurface::desc())) << row.name;
+    KaMemoryDxfFiler dxf;
+    dxf.setVersion(KaDb::kDHL_2018);
+    p->dxfOutFields(&dxf);
+    std::vector<KaString> markers;
+    for (const auto& g : dxf.groups)
+      if (g.code == 100)
+        markers.push_back(g.text);
+    const bool plain = p->isA() == KaDbSurface::desc();
+    ASSERT_EQ(markers.size(), plain ? 3u : 4u) << row.name;
+    EXPECT_EQ(markers[2], KaString(L"AcDbSurface"));
+    EXPECT_EQ(markers.back(), p->isA()->name()) << row.name;
+    KaMemoryDwgFiler dwg;
+    dwg.setVersion(KaDb::kDHL_2018);
+    dwg.setFilerType(KaDb::kFileFiler);
+    EXPECT_THROW(p->dwgOutFields(&dwg), KaError) << row.name;
+  }
+}
+
+TEST_F(Modeler, SurfaceSettersRefuseAndAuditRepairs)
+{
+  KaDbExtrudedSurfacePtr p = KaDbExtrudedSurface::createObject();
+  EXPECT_EQ(p->setUIsolineDensity(-1), eInvalidInput);
+  EXPECT_EQ(p->setKindData(KaResBuf::newRb(100, KaString(L"AcDbX")).get()), eInvalidInput);
+  EXPECT_EQ(p->setKindData(KaResBuf::newRb(1001, KaString(L"APP")).get()), eInvalidInput);
+  EXPECT_TRUE(p->kindData().isNull());
+  EXPECT_EQ(KaDbSurface::createObject()->setKindData(kindGroups().get()), eNotApplicable);
+  m_pDb->addKaDbObject(p.get());
+  KaDbSurfaceImpl::getImpl(p.get())->m_vIsolines = -3;
+  KaDbAuditInfo audit;
+  audit.setFixErrors(true);
+  p->audit(&audit);
+  EXPECT_EQ(p->vIsolineDensity(), 0);
+  EXPECT_EQ(audit.numErrors(), 1);
+}
