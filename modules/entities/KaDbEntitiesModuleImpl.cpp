@@ -93,6 +93,9 @@
 #include "KaDbLoftedSurface.h"
 #include "KaDbNurbSurface.h"
 #include "KaDbSurface.h"
+#include "KaDbSection.h"
+#include "KaDbSectionManager.h"
+#include "KaDbSectionSettings.h"
 
 
 void KaDbEntitiesModuleImpl::auditDatabase(KaDbDatabase* pDb, KaDbAuditInfo* pAuditInfo)
@@ -308,6 +311,10 @@ void KaDbEntitiesModuleImpl::rxInitEntities()
   KaDbSweptSurface::rxInit();
   KaDbLoftedSurface::rxInit();
   KaDbNurbSurface::rxInit();
+  // section planes, their settings and manager
+  KaDbSectionSettings::rxInit();
+  KaDbSectionManager::rxInit();
+  KaDbSection::rxInit();
   // proxies of files
   KaDbProxyObject::rxInit();
   KaDbProxyEntity::rxInit();
@@ -362,6 +369,10 @@ void KaDbEntitiesModuleImpl::rxUninitEntities()
   // proxies of files
   KaDbProxyEntity::rxUninit();
   KaDbProxyObject::rxUninit();
+  // section planes, their settings and manager
+  KaDbSection::rxUninit();
+  KaDbSectionManager::rxUninit();
+  KaDbSectionSettings::rxUninit();
   // surfaces of the modeler
   KaDbNurbSurface::rxUninit();
   KaDbLoftedSurface::rxUninit();

@@ -72,6 +72,8 @@ const BuiltType kBuiltTypes[] = {
     // surfaces of the modeler
     {"SURFACE", false}, {"PLANESURFACE", false}, {"EXTRUDEDSURFACE", false}, {"REVOLVEDSURFACE", false},
     {"SWEPTSURFACE", false}, {"LOFTEDSURFACE", false}, {"NURBSURFACE", false},
+    // section planes
+    {"SECTIONOBJECT", false}, {"SECTIONMANAGER", false}, {"SECTIONSETTINGS", false},
 };
 
 const BuiltType* builtType(std::string_view name)

@@ -2,19 +2,26 @@
 #include "KaDb3dSolidImpl.h"
 #include "KaDbAuditInfo.h"
 #include "KaDbBody.h"
-#include "KaDbModelerGeometryImpl.h"
 #include "KaDbExtrudedSurface.h"
 #include "KaDbLoftedSurface.h"
+#include "KaDbModelerGeometryImpl.h"
 #include "KaDbNurbSurface.h"
 #include "KaDbPlaneSurface.h"
+#include "KaDbRegion.h"
 #include "KaDbRevolvedSurface.h"
-#include "KaDbSweptSurface.h"
+#include "KaDbSection.h"
+#include "KaDbSectionImpl.h"
+#include "KaDbSectionManager.h"
+#include "KaDbSectionSettings.h"
 #include "KaDbSurface.h"
 #include "KaDbSurfaceImpl.h"
-#include "KaDbRegion.h"
+#include "KaDbSweptSurface.h"
 #include "KaDwgStream.h"
 #include "KaEntityClassFixture.h"
+#include "KaGeExtents3d.h"
+#include "KaGeMatrix3d.h"
 
+#include <cmath>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -262,4 +269,200 @@ TEST_F(Modeler, SurfaceSettersRefuseAndAuditRepairs)
   p->audit(&audit);
   EXPECT_EQ(p->vIsolineDensity(), 0);
   EXPECT_EQ(audit.numErrors(), 1);
+}
+
+namespace
+{
+KaResBufPtr settingsGroups()
+{
+  KaResBufPtr pFirst = KaResBuf::newRb(90, KaInt32(1));
+  KaResBufPtr pLast = pFirst;
+  auto add = [&](KaResBufPtr p) {
+    pLast->setNext(p.get());
+    pLast = p;
+  };
+  add(KaResBuf::newRb(91, KaInt32(1)));
+  add(KaResBuf::newRb(1, KaString(L"SectionTypeSettings")));
+  add(KaResBuf::newRb(90, KaInt32(1)));
+  add(KaResBuf::newRb(2, KaString(L"SectionGeometrySettings")));
+  add(KaResBuf::newRb(63, KaInt16(7)));
+  add(KaResBuf::newRb(8, KaString(L"0")));
+  add(KaResBuf::newRb(40, 1.0));
+  add(KaResBuf::newRb(3, KaString(L"SectionGeometrySettingsEnd")));
+  add(KaResBuf::newRb(3, KaString(L"SectionTypeSettingsEnd")));
+  return pFirst;
+}
+
+bool sameChains(KaResBufPtr p, KaResBufPtr q)
+{
+  for (; !p.isNull() && !q.isNull(); p = p->next(), q = q->next())
+    if (!(*p == *q))
+      return false;
+  return p.isNull() && q.isNull();
+}
+
+const KaClassRow kSectionRows[] = {
+    {"SECTIONOBJECT",
+     [] {
+       KaDbSectionPtr p = KaDbSection::createObject();
+       p->setName(L"A-A");
+       p->setState(2);
+       p->setFlags(1);
+       EXPECT_EQ(p->setVerticalDirection({0, 0, 2}), eOk);
+       EXPECT_EQ(p->setHeights(5.5, 1.25), eOk);
+       EXPECT_EQ(p->setIndicatorTransparency(40), eOk);
+       KaCmColor c;
+       c.setRGB(10, 20, 30);
+       p->setIndicatorFillColor(c);
+       EXPECT_EQ(p->setVertices({{0, 0, 0}, {10, 0, 0}, {10, 5, 0}}), eOk);
+       EXPECT_EQ(p->setBackLineVertices({{0, 8, 0}, {10, 8, 0}}), eOk);
+       return KaDbObjectPtr(p);
+     },
+     [](const KaDbObject* a, const KaDbObject* b) {
+       const auto* x = static_cast<const KaDbSection*>(a);
+       const auto* y = static_cast<const KaDbSection*>(b);
+       return x->name() == y->name() && x->state() == y->state() && x->flags() == y->flags() &&
+              kaNear(x->verticalDirection(), y->verticalDirection()) && x->topHeight() == y->topHeight() &&
+              x->bottomHeight() == y->bottomHeight() && x->indicatorTransparency() == y->indicatorTransparency() &&
+              x->indicatorFillColor().color() == y->indicatorFillColor().color() && x->vertices() == y->vertices() &&
+              x->backLineVertices() == y->backLineVertices();
+     }},
+    {"SECTIONSETTINGS",
+     [] {
+       KaDbSectionSettingsPtr p = KaDbSectionSettings::createObject();
+       EXPECT_EQ(p->setData(settingsGroups().get()), eOk);
+       return KaDbObjectPtr(p);
+     },
+     [](const KaDbObject* a, const KaDbObject* b) {
+       return sameChains(static_cast<const KaDbSectionSettings*>(a)->data(),
+                         static_cast<const KaDbSectionSettings*>(b)->data());
+     }},
+    {"SECTIONMANAGER",
+     [] {
+       KaDbSectionManagerPtr p = KaDbSectionManager::createObject();
+       p->setRequiresFullUpdate(true);
+       return KaDbObjectPtr(p);
+     },
+     [](const KaDbObject* a, const KaDbObject* b) {
+       return static_cast<const KaDbSectionManager*>(a)->requiresFullUpdate() ==
+              static_cast<const KaDbSectionManager*>(b)->requiresFullUpdate();
+     }},
+};
+} // namespace
+
+// Every field through every version's DXF form and the copy filer; the DWG file form waits.
+TEST_F(Modeler, SectionObjectsRoundTrip)
+{
+  for (const KaClassRow& row : kSectionRows)
+  {
+    kaExpectRoundTrip(row, kaFileVersions(), false);
+    KaMemoryDwgFiler dwg;
+    dwg.setVersion(KaDb::kDHL_2018);
+    dwg.setFilerType(KaDb::kFileFiler);
+    EXPECT_THROW(row.make()->dwgOutFields(&dwg), KaError) << row.name;
+  }
+  EXPECT_EQ(KaDbSectionSettings::createObject()->setData(KaResBuf::newRb(100, KaString(L"X")).get()), eInvalidInput);
+  KaDbSectionSettingsPtr p = KaDbSectionSettings::createObject();
+  ASSERT_EQ(p->setData(settingsGroups().get()), eOk);
+  EXPECT_EQ(p->currentSectionType(), 1);
+}
+
+// As the reference gives a section plane: the groups in their order, the vertices after their counts.
+TEST_F(Modeler, SectionReadsTheFilesGroups)
+{
+  KaDbSectionPtr pSettingsOwner = KaDbSection::createObject();
+  KaMemoryDxfFiler dxf;
+  dxf.setVersion(KaDb::kDHL_2018);
+  dxf.wrSubclassMarker(KaString(L"AcDbEntity"));
+  dxf.wrName(8, KaString(L"0"));
+  dxf.wrSubclassMarker(KaString(L"AcDbSection"));
+  dxf.wrInt32(90, 1);
+  dxf.wrInt32(91, 0);
+  dxf.wrString(1, KaString(L"Section Plane(1)"));
+  dxf.wrVector3d(10, KaGeVector3d(0, 0, 1), -1);
+  dxf.wrDouble(40, 3.0, -1);
+  dxf.wrDouble(41, 2.0, -1);
+  dxf.wrInt16(70, 70);
+  dxf.wrInt16(63, 150);
+  dxf.wrInt32(92, 2);
+  dxf.wrPoint3d(11, KaGePoint3d(-1, 0, 0), -1);
+  dxf.wrPoint3d(11, KaGePoint3d(4, 0, 0), -1);
+  dxf.wrInt32(93, 2);
+  dxf.wrPoint3d(12, KaGePoint3d(-1, 9, 0), -1);
+  dxf.wrPoint3d(12, KaGePoint3d(4, 9, 0), -1);
+  KaDbSectionPtr p = KaDbSection::createObject();
+  ASSERT_EQ(p->dxfInFields(&dxf), eOk);
+  EXPECT_EQ(p->name(), KaString(L"Section Plane(1)"));
+  EXPECT_EQ(p->topHeight(), 3.0);
+  EXPECT_EQ(p->bottomHeight(), 2.0);
+  EXPECT_EQ(p->indicatorFillColor().colorIndex(), 150);
+  EXPECT_EQ(p->vertices(), (std::vector<KaGePoint3d>{{-1, 0, 0}, {4, 0, 0}}));
+  EXPECT_EQ(p->backLineVertices(), (std::vector<KaGePoint3d>{{-1, 9, 0}, {4, 9, 0}}));
+  // Written back group for group.
+  KaMemoryDxfFiler out;
+  out.setVersion(KaDb::kDHL_2018);
+  p->dxfOutFields(&out);
+  std::vector<int> codes;
+  bool mine = false;
+  for (const auto& g : out.groups)
+  {
+    mine = mine || (g.code == 100 && g.text == KaString(L"AcDbSection"));
+    if (mine)
+      codes.push_back(g.code);
+  }
+  EXPECT_EQ(codes, (std::vector<int>{100, 90, 91, 1, 10, 40, 41, 70, 63, 92, 11, 11, 93, 12, 12, 360}));
+}
+
+TEST_F(Modeler, SectionSettersTransformExtentsAndAudit)
+{
+  KaDbSectionPtr p = KaDbSection::createObject();
+  KaGeExtents3d box;
+  EXPECT_EQ(p->getGeomExtents(box), eInvalidExtents);
+  EXPECT_EQ(p->setVertices({{0, 0, 0}}), eInvalidInput);
+  EXPECT_EQ(p->setVertices({{0, 0, 0}, {NAN, 0, 0}}), eInvalidInput);
+  EXPECT_EQ(p->setVerticalDirection({0, 0, 0}), eInvalidInput);
+  EXPECT_EQ(p->setHeights(-1, 0), eInvalidInput);
+  EXPECT_EQ(p->setIndicatorTransparency(101), eInvalidInput);
+  ASSERT_EQ(p->setVertices({{0, 0, 0}, {10, 0, 0}}), eOk);
+  ASSERT_EQ(p->setHeights(2, 1), eOk);
+  ASSERT_EQ(p->getGeomExtents(box), eOk);
+  EXPECT_TRUE(kaNear(box.minPoint(), {0, 0, -1}) && kaNear(box.maxPoint(), {10, 0, 2}));
+  ASSERT_EQ(p->transformBy(KaGeMatrix3d::scaling(2.0)), eOk);
+  EXPECT_EQ(p->topHeight(), 4.0);
+  EXPECT_TRUE(kaNear(p->vertices()[1], {20, 0, 0}));
+  KaGeMatrix3d squash;
+  squash.entry[0][0] = 3.0;
+  EXPECT_EQ(p->transformBy(squash), eInvalidInput);
+  m_pDb->addKaDbObject(p.get());
+  KaDbSectionImpl::getImpl(p.get())->m_topHeight = -5;
+  KaDbSectionImpl::getImpl(p.get())->m_transparency = 300;
+  KaDbAuditInfo audit;
+  audit.setFixErrors(true);
+  p->audit(&audit);
+  EXPECT_EQ(audit.numErrors(), 2);
+  EXPECT_EQ(p->topHeight(), 0.0);
+  EXPECT_EQ(p->indicatorTransparency(), 70);
+}
+
+// The manager's sections through the copy filer and DXF, by id.
+TEST_F(Modeler, SectionManagerListsItsSections)
+{
+  KaDbSectionPtr pSection = KaDbSection::createObject();
+  m_pDb->addKaDbObject(pSection.get());
+  KaDbSectionManagerPtr p = KaDbSectionManager::createObject();
+  m_pDb->addKaDbObject(p.get());
+  p->setSectionIds({pSection->objectId()});
+  KaMemoryDwgFiler copy;
+  copy.setFilerType(KaDb::kCopyFiler);
+  p->dwgOutFields(&copy);
+  KaDbSectionManagerPtr q = KaDbSectionManager::createObject();
+  copy.rewind();
+  ASSERT_EQ(q->dwgInFields(&copy), eOk);
+  EXPECT_EQ(q->sectionIds(), p->sectionIds());
+  KaMemoryDxfFiler dxf;
+  dxf.setVersion(KaDb::kDHL_2018);
+  p->dxfOutFields(&dxf);
+  KaDbSectionManagerPtr r = KaDbSectionManager::createObject();
+  ASSERT_EQ(r->dxfInFields(&dxf), eOk);
+  EXPECT_EQ(r->sectionIds(), p->sectionIds());
 }
