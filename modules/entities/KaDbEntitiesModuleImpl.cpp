@@ -49,6 +49,7 @@
 #include "KaDbDiametricDimension.h"
 #include "KaDbRadialDimension.h"
 #include "KaDbOrdinateDimension.h"
+#include "KaDbMLeader.h"
 #include "KaDbMLeaderStyle.h"
 #include "KaDbFieldIdSet.h"
 #include "KaDbTableStyle.h"
@@ -303,10 +304,14 @@ void KaDbEntitiesModuleImpl::rxInitEntities()
   // render settings
   KaDbMentalRayRenderSettings::rxInit();
   KaDbRapidRTRenderSettings::rxInit();
+  // multileader entities
+  KaDbMLeader::rxInit();
 }
 
 void KaDbEntitiesModuleImpl::rxUninitEntities()
 {
+  // multileader entities
+  KaDbMLeader::rxUninit();
   // multileaders, tables and fields
   KaDbTableStyle::rxUninit();
   KaDbFieldIdSet::rxUninit();
