@@ -50,6 +50,7 @@
 #include "KaDbRadialDimension.h"
 #include "KaDbOrdinateDimension.h"
 #include "KaDbMLeader.h"
+#include "KaDbMLeaderObjectContextData.h"
 #include "KaDbMLeaderStyle.h"
 #include "KaDbFieldIdSet.h"
 #include "KaDbTableStyle.h"
@@ -304,13 +305,15 @@ void KaDbEntitiesModuleImpl::rxInitEntities()
   // render settings
   KaDbMentalRayRenderSettings::rxInit();
   KaDbRapidRTRenderSettings::rxInit();
-  // multileader entities
+  // multileader entities and their annotative context data
   KaDbMLeader::rxInit();
+  KaDbMLeaderObjectContextData::rxInit();
 }
 
 void KaDbEntitiesModuleImpl::rxUninitEntities()
 {
-  // multileader entities
+  // multileader entities and their annotative context data
+  KaDbMLeaderObjectContextData::rxUninit();
   KaDbMLeader::rxUninit();
   // multileaders, tables and fields
   KaDbTableStyle::rxUninit();

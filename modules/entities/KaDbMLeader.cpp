@@ -2,6 +2,12 @@
 #include "KaDbMLeaderImpl.h"
 
 #include "KaDbAuditInfo.h"
+#include "KaDbBlockReference.h"
+#include "KaDbBlockTable.h"
+#include "KaDbBlockTableRecord.h"
+#include "KaDbLine.h"
+#include "KaDbMText.h"
+#include "KaDbSolid.h"
 #include "KaDbEntityFilingSteps.h"
 #include "KaDbEntityMembers.h"
 #include "KaGeExtents3d.h"
@@ -184,6 +190,15 @@ void wrLeader(KaDbDwgFiler* pFiler, const Leader& leader)
     wrLine(pFiler, line);
   if (from2010(pFiler))
     pFiler->wrInt16(leader.attachmentDirection);
+}
+
+// A line that looks other than its leader (2010 on).
+bool lineLookSet(const LeaderLine& line)
+{
+  const LeaderLine plain;
+  return line.overrides != 0 || line.type != plain.type || line.color != plain.color ||
+         line.linetype != plain.linetype || line.weight != plain.weight || line.arrowSize != plain.arrowSize ||
+         line.arrow != plain.arrow;
 }
 
 // A line's breaks beyond the first segment's: the DWG file form has no room for them.
@@ -830,7 +845,7 @@ void KaDbMLeaderImpl::dxfOutContext(const Context& c, KaDbDxfFiler* pFiler)
       }
       pFiler->wrInt32(91, line.index);
       // A line's own look only where it has one.
-      if (v2010 && line.overrides != 0)
+      if (v2010 && lineLookSet(line))
       {
         pFiler->wrInt16(170, line.type);
         pFiler->wrInt32(92, static_cast<KaInt32>(line.color.color()));
@@ -857,11 +872,49 @@ void KaDbMLeaderImpl::dxfOutContext(const Context& c, KaDbDxfFiler* pFiler)
 
 namespace
 {
+const wchar_t* versionName(int version)
+{
+  return version <= KaDb::kDHL_R13   ? L"AC1012"
+         : version <= KaDb::kDHL_R14 ? L"AC1014"
+         : version <= KaDb::kDHL_2000 ? L"AC1015"
+         : version <= KaDb::kDHL_2004 ? L"AC1018"
+         : version <= KaDb::kDHL_2007 ? L"AC1021"
+         : version <= KaDb::kDHL_2010 ? L"AC1024"
+         : version <= KaDb::kDHL_2013 ? L"AC1027"
+                                      : L"AC1032";
+}
+
 void warnLost(const KaDbMLeader* pObject, const KaDbFiler* pFiler, const wchar_t* what)
 {
+  const wchar_t* form = dynamic_cast<const KaDbDxfFiler*>(pFiler) ? L"DXF" : L"DWG";
   kaEntityWarn(pObject, kName,
-               KaString(what) + KaString().format(L" left out, version %d of this form cannot hold it",
-                                                   static_cast<int>(pFiler->dwgVersion())));
+               KaString(what) + L" left out, " + form + L" " + versionName(pFiler->dwgVersion()) +
+                   L" cannot hold it");
+}
+
+// What a file of the filer's version cannot hold of the multileader, named (nothing when it holds it all).
+void warnGated(const KaDbMLeader* pObject, const KaDbFiler* pFiler)
+{
+  const Impl* p = Impl::getImpl(pObject);
+  if (!from2010(pFiler))
+  {
+    const Context& c = p->m_context;
+    bool attachments = p->m_attachmentDirection != 0 || p->m_topAttachment != 9 || p->m_bottomAttachment != 9 ||
+                       c.topAttachment != 9 || c.bottomAttachment != 9;
+    bool looks = false;
+    for (const Leader& leader : c.leaders)
+    {
+      attachments = attachments || leader.attachmentDirection != 0;
+      for (const LeaderLine& line : leader.lines)
+        looks = looks || lineLookSet(line);
+    }
+    if (attachments)
+      warnLost(pObject, pFiler, L"vertical text attachment");
+    if (looks)
+      warnLost(pObject, pFiler, L"the leader lines' own looks");
+  }
+  if (!from2013(pFiler) && p->m_extendToText)
+    warnLost(pObject, pFiler, L"leader extended to text");
 }
 
 KaResult dwgInData(KaDbMLeader* pObject, KaDbDwgFiler* pFiler)
@@ -941,6 +994,7 @@ void dwgOutData(const KaDbMLeader* pObject, KaDbDwgFiler* pFiler)
                                      n));
     if (pFiler->dwgVersion() > KaDb::kDHL_2007 && !p->m_arrowHeads.empty())
       warnLost(pObject, pFiler, L"the list of arrowheads");
+    warnGated(pObject, pFiler);
   }
   if (from2010(pFiler))
     pFiler->wrInt16(p->m_version);
@@ -1158,6 +1212,7 @@ KaResult dxfInData(KaDbMLeader* pObject, KaDbDxfFiler* pFiler)
 void dxfOutData(const KaDbMLeader* pObject, KaDbDxfFiler* pFiler)
 {
   const Impl* p = Impl::getImpl(pObject);
+  warnGated(pObject, pFiler);
   if (from2010(pFiler))
     pFiler->wrInt16(270, p->m_version);
   pFiler->wrString(300, KaString(L"CONTEXT_DATA{"));
@@ -1759,4 +1814,162 @@ KaResult KaDbMLeader::getGeomExtents(KaGeExtents3d& extents) const
     return eInvalidExtents;
   extents = box;
   return eOk;
+}
+
+// ---- Pieces and the R12 form ----
+
+namespace
+{
+// A piece's colour: what follows the layer follows the multileader (the pieces are on layer 0 of a block).
+KaCmColor pieceColor(const KaCmColor& color)
+{
+  return color.isByLayer() ? byBlock() : color;
+}
+} // namespace
+
+KaResult KaDbMLeader::subExplode(KaDbEntityPtrArray& pieces) const
+{
+  assertReadEnabled();
+  const Impl* p = Impl::getImpl(this);
+  const Context& c = p->m_context;
+  KaGeVector3d normal = c.planeX.crossProduct(c.planeY);
+  if (normal.isZeroLength())
+    normal = KaGeVector3d(0.0, 0.0, 1.0);
+  normal.normalize();
+  const auto line = [&](const KaGePoint3d& a, const KaGePoint3d& b, const KaCmColor& color) {
+    if (a.distanceTo(b) <= 0.0)
+      return;
+    KaDbLinePtr pLine = KaDbLine::createObject();
+    pLine->setPropertiesFrom(this, false);
+    pLine->setStartPoint(a);
+    pLine->setEndPoint(b);
+    pLine->setColor(color);
+    pieces.append(KaDbEntityPtr(pLine.get()));
+  };
+  const auto arrow = [&](const KaGePoint3d& tip, const KaGePoint3d& toward, double size, const KaCmColor& color) {
+    KaGeVector3d along = toward - tip;
+    if (!(size > 0.0) || along.isZeroLength())
+      return;
+    along.normalize();
+    const KaGeVector3d side = normal.crossProduct(along) * (size / 6.0);
+    const KaGePoint3d back = tip + along * size;
+    KaDbSolidPtr pSolid = KaDbSolid::createObject();
+    pSolid->setPropertiesFrom(this, false);
+    pSolid->setColor(color);
+    pSolid->setPointAt(0, tip);
+    pSolid->setPointAt(1, back + side);
+    pSolid->setPointAt(2, back - side);
+    pSolid->setPointAt(3, back - side);
+    pieces.append(KaDbEntityPtr(pSolid.get()));
+  };
+  if (p->m_leaderType != kInVisibleLeader)
+    for (const Leader& leader : c.leaders)
+    {
+      for (const LeaderLine& l : leader.lines)
+      {
+        const KaCmColor color = pieceColor(l.overrides != 0 ? l.color : p->m_leaderColor);
+        for (std::size_t i = 0; i + 1 < l.points.size(); ++i)
+          line(l.points[i], l.points[i + 1], color);
+        if (!l.points.empty())
+        {
+          line(l.points.back(), leader.connection, color);
+          const KaGePoint3d next = l.points.size() > 1 ? l.points[1] : leader.connection;
+          arrow(l.points.front(), next, l.overrides != 0 && l.arrowSize > 0.0 ? l.arrowSize : c.arrowSize, color);
+        }
+      }
+      if (p->m_dogleg && leader.doglegSet && !leader.lines.empty())
+        line(leader.connection, leader.connection + leader.direction * leader.doglegLength,
+             pieceColor(p->m_leaderColor));
+    }
+  if (c.hasText)
+  {
+    KaDbMTextPtr pText = KaDbMText::createObject();
+    pText->setPropertiesFrom(this, false);
+    pText->setColor(pieceColor(c.text.color));
+    pText->setNormal(c.text.normal.isZeroLength() ? normal : c.text.normal);
+    pText->setLocation(c.text.location);
+    if (!c.text.direction.isZeroLength())
+      pText->setDirection(c.text.direction);
+    if (c.textHeight > 0.0)
+      pText->setTextHeight(c.textHeight);
+    if (c.text.width > 0.0)
+      pText->setWidth(c.text.width);
+    if (c.text.attachment >= 1 && c.text.attachment <= 9)
+      pText->setAttachment(static_cast<KaDbMText::AttachmentPoint>(c.text.attachment));
+    pText->setTextStyle(c.text.style);
+    if (c.text.lineSpacingFactor > 0.0)
+      pText->setLineSpacingFactor(c.text.lineSpacingFactor);
+    pText->setContents(c.text.contents);
+    pieces.append(KaDbEntityPtr(pText.get()));
+  }
+  else if (c.hasBlock && !c.block.block.isNull())
+  {
+    KaDbBlockReferencePtr pInsert = KaDbBlockReference::createObject();
+    pInsert->setPropertiesFrom(this, false);
+    pInsert->setColor(pieceColor(c.block.color));
+    pInsert->setBlockTableRecord(c.block.block);
+    pInsert->setNormal(c.block.normal.isZeroLength() ? normal : c.block.normal);
+    pInsert->setPosition(c.block.location);
+    pInsert->setScaleFactors(KaGeScale3d(c.block.scale.x, c.block.scale.y, c.block.scale.z));
+    pInsert->setRotation(c.block.rotation);
+    pieces.append(KaDbEntityPtr(pInsert.get()));
+  }
+  return eOk;
+}
+
+KaSmartPtr<KaDbObject> KaDbMLeader::decomposeForSave(KaDb::DwgVersion version, KaDbObjectId& replacementId,
+                                                     bool& exchangeXData)
+{
+  KaDbDatabase* pDb = database();
+  if (version > KaDb::kDHL_R12 || !pDb)
+    return KaDbEntity::decomposeForSave(version, replacementId, exchangeXData);
+  const KaString why = KaString(L", DXF ") + kaEntityDxfVersionName(version) + L" cannot hold it";
+  KaDbEntityPtrArray pieces;
+  subExplode(pieces);
+  // R12 has no MTEXT: its lines as TEXT.
+  std::vector<KaDbEntityPtr> flat;
+  bool formatted = false;
+  for (int i = 0; i < static_cast<int>(pieces.length()); ++i)
+  {
+    KaDbMTextPtr pText = KaDbMText::cast(pieces[i].get());
+    if (pText.isNull())
+    {
+      flat.push_back(pieces[i]);
+      continue;
+    }
+    KaDbMText::plainLines(pText->contents(), &formatted);
+    KaDbEntityPtrArray lines;
+    pText->explode(lines);
+    for (int j = 0; j < static_cast<int>(lines.length()); ++j)
+      flat.push_back(lines[j]);
+  }
+  KaDbBlockTablePtr pTable = KaDbBlockTable::cast(pDb->getBlockTableId().openObject(KaDb::kForWrite).get());
+  if (pTable.isNull())
+  {
+    kaEntityWarn(this, kName, L"left out, the drawing has no block table to hold its pieces as a block" + why);
+    return KaSmartPtr<KaDbObject>();
+  }
+  KaDbBlockTableRecordPtr pRecord = KaDbBlockTableRecord::createObject();
+  pRecord->setName(KaString(L"*X"));
+  const KaDbObjectId recordId = pTable->add(pRecord.get());
+  int lines = 0, solids = 0, texts = 0, inserts = 0;
+  for (KaDbEntityPtr& pEntity : flat)
+  {
+    pRecord->appendKaDbEntity(pEntity.get());
+    pEntity->setLayer(pDb->getLayerZeroId());
+    pEntity->setLinetype(pDb->getLinetypeByBlockId());
+    lines += !KaDbLine::cast(pEntity.get()).isNull();
+    solids += !KaDbSolid::cast(pEntity.get()).isNull();
+    inserts += !KaDbBlockReference::cast(pEntity.get()).isNull();
+  }
+  texts = static_cast<int>(flat.size()) - lines - solids - inserts;
+  KaDbBlockReferencePtr pInsert = KaDbBlockReference::createObject();
+  pInsert->setPropertiesFrom(this);
+  pInsert->setBlockTableRecord(recordId);
+  kaEntityWarn(this, kName,
+               L"written as an INSERT of the anonymous block \"" + pRecord->getName() + L"\" of " +
+                   KaString().format(L"%d LINEs, %d SOLIDs (its arrows drawn closed), %d TEXTs and %d INSERTs", lines,
+                                     solids, texts, inserts) +
+                   (formatted ? KaString(L", text formatting codes left out") : KaString()) + why);
+  return KaSmartPtr<KaDbObject>(pInsert);
 }

@@ -278,11 +278,20 @@ public:
 
   KaResult transformBy(const KaGeMatrix3d& xform) override;
   KaResult getGeomExtents(KaGeExtents3d& extents) const override;
+  // R12: an INSERT of an anonymous block of its pieces (as explode gives them, text as TEXT lines), named.
+  KaSmartPtr<KaDbObject> decomposeForSave(KaDb::DwgVersion version, KaDbObjectId& replacementId,
+                                          bool& exchangeXData) override;
+  using KaDbEntity::decomposeForSave;
 
   KaResult dwgInFields(KaDbDwgFiler* pFiler) override;
   void dwgOutFields(KaDbDwgFiler* pFiler) const override;
   KaResult dxfInFields(KaDbDxfFiler* pFiler) override;
   void dxfOutFields(KaDbDxfFiler* pFiler) const override;
+
+protected:
+  // Its leader lines and doglegs as LINEs, the closed arrows as SOLIDs, its text as an MTEXT or its block
+  // as an INSERT (other arrow blocks are drawn closed).
+  KaResult subExplode(KaDbEntityPtrArray& pieces) const override;
 };
 
 using KaDbMLeaderPtr = KaSmartPtr<KaDbMLeader>;

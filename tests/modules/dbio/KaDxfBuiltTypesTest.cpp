@@ -69,8 +69,8 @@ const BuiltType kBuiltTypes[] = {
     {"ACDBDETAILVIEWSTYLE", false}, {"ACDBSECTIONVIEWSTYLE", false},
     // render settings
     {"MENTALRAYRENDERSETTINGS", false}, {"RAPIDRTRENDERSETTINGS", false},
-    // multileader entities
-    {"MULTILEADER", false},
+    // multileader entities and their annotative context data
+    {"MULTILEADER", false}, {"ACDB_MLEADEROBJECTCONTEXTDATA_CLASS", false},
 };
 
 const BuiltType* builtType(std::string_view name)

@@ -1,9 +1,15 @@
 #include "KaDbAuditInfo.h"
+#include "KaDbBlockReference.h"
+#include "KaDbBlockTable.h"
+#include "KaDbBlockTableRecord.h"
 #include "KaDbDictionary.h"
 #include "KaDbFieldIdSet.h"
 #include "KaDbMLeader.h"
+#include "KaDbMLeaderObjectContextData.h"
 #include "KaDbMLeaderStyle.h"
+#include "KaDbSymbolTable.h"
 #include "KaDbTableStyle.h"
+#include "KaDbText.h"
 #include "KaDxfCode.h"
 #include "KaEntityClassFixture.h"
 #include "KaMemoryDwgFiler.h"
@@ -13,6 +19,7 @@
 
 #include <functional>
 #include <limits>
+#include <map>
 #include <vector>
 
 // MLEADERSTYLE, TABLESTYLE and FIELDLIST: every field through every version's DXF and DWG form (both filer kinds), the version
@@ -811,9 +818,18 @@ TEST_F(MLeaderClasses, MLeaderVersionGates)
     bool from2010, from2013;
   };
   KaDbMLeaderPtr p = mleaderOffDefaults(true);
+  m_pDb->addKaDbObject(p);
   for (const Case& c : {Case{KaDb::kDHL_2007, false, false}, Case{KaDb::kDHL_2010, true, false},
                         Case{KaDb::kDHL_2013, true, true}})
   {
+    m_host.lines.clear();
+    KaMemoryDwgFiler dwg;
+    dwg.setVersion(c.version);
+    dwg.setFilerType(KaDb::kFileFiler);
+    p->dwgOutFields(&dwg);
+    EXPECT_EQ(logged(L"vertical text attachment left out, DWG"), !c.from2010) << c.version;
+    EXPECT_EQ(logged(L"the leader lines' own looks left out, DWG"), !c.from2010) << c.version;
+    EXPECT_EQ(logged(L"leader extended to text left out, DWG"), !c.from2013) << c.version;
     KaMemoryDxfFiler dxf;
     dxf.setVersion(c.version);
     p->dxfOutFields(&dxf);
@@ -825,6 +841,7 @@ TEST_F(MLeaderClasses, MLeaderVersionGates)
     ASSERT_EQ(pBack->dxfInFields(&dxf), eOk);
     EXPECT_EQ(pBack->extendLeaderToText(), c.from2013) << c.version;
     EXPECT_EQ(pBack->contextData().leaders[0].lines[0].overrides != 0, c.from2010) << c.version;
+    EXPECT_EQ(logged(L"leader extended to text left out, DXF"), !c.from2013) << c.version;
   }
 }
 
@@ -1013,4 +1030,90 @@ TEST_F(MLeaderClasses, MLeaderTransformAndExtents)
   EXPECT_EQ(p->transformBy(squash), static_cast<KaResult>(137)) << "cannot transform by non-uniform scaling";
   KaGeExtents3d none;
   EXPECT_EQ(KaDbMLeader::createObject()->getGeomExtents(none), eInvalidExtents);
+}
+
+// An annotative scale's copy of the context data: the multileader's form after the scale's, in every version.
+TEST_F(MLeaderClasses, MLeaderContextDataOfAScale)
+{
+  const auto same = [](const KaDbObject* x, const KaDbObject* y) {
+    return KaDbMLeaderObjectContextData::cast(x)->contextData() ==
+           KaDbMLeaderObjectContextData::cast(y)->contextData();
+  };
+  kaExpectRoundTrip({"ACDB_MLEADEROBJECTCONTEXTDATA_CLASS",
+                     [] {
+                       KaDbMLeaderObjectContextDataPtr p = KaDbMLeaderObjectContextData::createObject();
+                       EXPECT_EQ(p->setContextData(contextOffDefaults()), eOk);
+                       return KaDbObjectPtr(p.get());
+                     },
+                     same},
+                    {KaDb::kDHL_2007, KaDb::kDHL_2010, KaDb::kDHL_2013, KaDb::kDHL_2018});
+
+  KaDbMLeaderPtr pLeader = mleaderOffDefaults(false);
+  KaDbMLeaderObjectContextDataPtr pData = KaDbMLeaderObjectContextData::createObject();
+  pData->copyFrom(pLeader.get());
+  EXPECT_TRUE(pData->contextData() == pLeader->contextData());
+  KaDbMLeader::Context bad = contextOffDefaults();
+  bad.scale = -1.0;
+  EXPECT_EQ(pData->setContextData(bad), eInvalidInput);
+
+  // Data a file gives that cannot be drawn: one finding, made sound.
+  KaMemoryDxfFiler spoilt;
+  spoilt.setVersion(KaDb::kDHL_2018);
+  spoilt.wrSubclassMarker(KaString(L"AcDbObjectContextData"));
+  spoilt.wrInt16(70, 4);
+  spoilt.wrBool(290, true);
+  spoilt.wrSubclassMarker(KaString(L"AcDbAnnotScaleObjectContextData"));
+  spoilt.wrObjectId(340, KaDbObjectId());
+  spoilt.wrDouble(40, 0.0, -1);
+  KaDbMLeaderObjectContextDataPtr pRead = KaDbMLeaderObjectContextData::createObject();
+  ASSERT_EQ(pRead->dxfInFields(&spoilt), eOk);
+  EXPECT_EQ(pRead->contextData().scale, 0.0);
+  m_pDb->addKaDbObject(pRead);
+  KaDbAuditInfo audit;
+  audit.setFixErrors(true);
+  pRead->audit(&audit);
+  EXPECT_EQ(audit.numErrors(), 1);
+  EXPECT_EQ(pRead->contextData().scale, 1.0);
+}
+
+// Explode gives lines, closed arrows and the text; saved to R12 they make the block of an INSERT, named.
+TEST_F(MLeaderClasses, MLeaderExplodesAndTakesAnInsertsFormForR12)
+{
+  KaDbMLeaderPtr p = mleaderOffDefaults(false);
+  p->setEnableDogleg(true);
+  KaDbEntityPtrArray pieces;
+  ASSERT_EQ(p->explode(pieces), eOk);
+  std::map<KaString, int> kinds;
+  for (int i = 0; i < static_cast<int>(pieces.length()); ++i)
+    ++kinds[pieces[i]->isA()->dxfName()];
+  // Two leaders of one line of two points each: the line and its run to the connection; the second's dogleg.
+  EXPECT_EQ(kinds[KaString(L"LINE")], 5);
+  EXPECT_EQ(kinds[KaString(L"SOLID")], 2);
+  EXPECT_EQ(kinds[KaString(L"MTEXT")], 1);
+
+  kadbCreateStandardTables(m_pDb.get());
+  KaDbBlockTablePtr pTable = KaDbBlockTable::cast(m_pDb->getBlockTableId().openObject(KaDb::kForWrite).get());
+  ASSERT_FALSE(pTable.isNull());
+  KaDbBlockTableRecordPtr pSpace = KaDbBlockTableRecord::createObject();
+  pSpace->setName(KaString(L"*Model_Space"));
+  pTable->add(pSpace.get());
+  pSpace->appendKaDbEntity(p.get());
+  KaDbObjectId replacementId;
+  bool exchange = true;
+  KaDbBlockReferencePtr pInsert =
+      KaDbBlockReference::cast(p->decomposeForSave(KaDb::kDHL_R12, replacementId, exchange).get());
+  ASSERT_FALSE(pInsert.isNull());
+  KaDbBlockTableRecordPtr pBlock =
+      KaDbBlockTableRecord::cast(pInsert->blockTableRecord().openObject(KaDb::kForRead).get());
+  ASSERT_FALSE(pBlock.isNull());
+  EXPECT_TRUE(pBlock->isAnonymous());
+  int texts = 0, count = 0;
+  for (KaDbObjectIteratorPtr it = pBlock->newIterator(); !it->done(); it->step(), ++count)
+    texts += !KaDbText::cast(it->objectId().openObject(KaDb::kForRead).get()).isNull();
+  EXPECT_EQ(texts, 2) << "a TEXT a paragraph";
+  EXPECT_EQ(count, 9);
+  EXPECT_TRUE(logged(L"written as an INSERT of the anonymous block"));
+  EXPECT_TRUE(logged(L"5 LINEs, 2 SOLIDs (its arrows drawn closed), 2 TEXTs and 0 INSERTs"));
+  // Newer versions keep the entity (a proxy or its own form, as the file module decides).
+  EXPECT_TRUE(p->decomposeForSave(KaDb::kDHL_2000, replacementId, exchange).isNull());
 }
