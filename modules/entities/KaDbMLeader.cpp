@@ -5,7 +5,9 @@
 #include "KaDbBlockReference.h"
 #include "KaDbBlockTable.h"
 #include "KaDbBlockTableRecord.h"
+#include "KaDbDictionary.h"
 #include "KaDbLine.h"
+#include "KaDbMLeaderStyle.h"
 #include "KaDbMText.h"
 #include "KaDbSolid.h"
 #include "KaDbEntityFilingSteps.h"
@@ -1373,10 +1375,56 @@ KaString KaDbMLeaderImpl::contextFault(const Context& c)
   return KaString();
 }
 
+namespace
+{
+bool isStyle(const KaDbObjectId& id)
+{
+  if (id.isNull() || id.isErased())
+    return false;
+  try
+  {
+    return !KaDbMLeaderStyle::cast(id.openObject(KaDb::kForRead).get()).isNull();
+  }
+  catch (const KaError&)
+  {
+    return false;
+  }
+}
+
+// The style a multileader without one takes: the current one, else "Standard" (null when there is neither).
+KaDbObjectId styleToGive(KaDbDatabase* pDb)
+{
+  if (isStyle(pDb->getCMLEADERSTYLE()))
+    return pDb->getCMLEADERSTYLE();
+  try
+  {
+    KaDbDictionaryPtr pDict = KaDbDictionary::cast(pDb->getMLeaderStyleDictionaryId(false).openObject(KaDb::kForRead).get());
+    const KaDbObjectId standard = pDict.isNull() ? KaDbObjectId() : pDict->getAt(KaString(L"Standard"));
+    return isStyle(standard) ? standard : KaDbObjectId();
+  }
+  catch (const KaError&)
+  {
+    return KaDbObjectId();
+  }
+}
+} // namespace
+
 void KaDbMLeaderImpl::audit(KaDbAuditInfo* pAudit)
 {
   KaDbEntityImpl::audit(pAudit);
   const KaDbObjectId id = m_id;
+  if (m_pDatabase && !isStyle(m_style))
+  {
+    const KaDbObjectId given = styleToGive(m_pDatabase);
+    kaEntityAuditFinding(pAudit, id, kName,
+                         m_style.isNull() ? KaString(L"multileader style null")
+                                          : L"multileader style " + m_style.getHandle().ascii(),
+                         KaString(L"not a multileader style of the drawing"),
+                         given.isNull() ? KaString(L"left, the drawing has no style to give")
+                                        : L"set to the style " + given.getHandle().ascii());
+    if (pAudit->fixErrors() && !given.isNull())
+      m_style = given;
+  }
   const auto choice = [&](const wchar_t* what, KaInt16& value, int low, int high, KaInt16 replacement) {
     if (value >= low && value <= high)
       return;

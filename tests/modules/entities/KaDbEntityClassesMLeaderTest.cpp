@@ -950,19 +950,26 @@ TEST_F(MLeaderClasses, MLeaderAuditRepairsWhatAFileGives)
       dxf.wrString(301, KaString(L"}"));
     };
   };
+  const KaDbObjectId style = m_pDb->addKaDbObject(KaDbMLeaderStyle::createObject());
+  const auto styled = [&](std::function<void(KaMemoryDxfFiler&)> rest) {
+    return [=](KaMemoryDxfFiler& dxf) {
+      dxf.wrObjectId(340, style);
+      rest(dxf);
+    };
+  };
   const Case cases[] = {
-      {"content type", [](KaMemoryDxfFiler& d) { d.wrInt16(172, 9); }},
-      {"leader lineweight", [](KaMemoryDxfFiler& d) { d.wrInt32(171, 400); }},
-      {"scale", [](KaMemoryDxfFiler& d) { d.wrDouble(45, -2.0, -1); }},
-      {"block scale", [](KaMemoryDxfFiler& d) { d.wrVector3d(10, KaGeVector3d(1.0, 0.0, 1.0), -1); }},
-      {"top attachment", [](KaMemoryDxfFiler& d) { d.wrInt16(273, 2); }},
-      {"context scale", context([](KaMemoryDxfFiler& d) { d.wrDouble(40, 0.0, -1); })},
-      {"leader line without points", context([](KaMemoryDxfFiler& d) {
+      {"content type", styled([](KaMemoryDxfFiler& d) { d.wrInt16(172, 9); })},
+      {"leader lineweight", styled([](KaMemoryDxfFiler& d) { d.wrInt32(171, 400); })},
+      {"scale", styled([](KaMemoryDxfFiler& d) { d.wrDouble(45, -2.0, -1); })},
+      {"block scale", styled([](KaMemoryDxfFiler& d) { d.wrVector3d(10, KaGeVector3d(1.0, 0.0, 1.0), -1); })},
+      {"top attachment", styled([](KaMemoryDxfFiler& d) { d.wrInt16(273, 2); })},
+      {"context scale", styled(context([](KaMemoryDxfFiler& d) { d.wrDouble(40, 0.0, -1); }))},
+      {"leader line without points", styled(context([](KaMemoryDxfFiler& d) {
          d.wrString(302, KaString(L"LEADER{"));
          d.wrString(304, KaString(L"LEADER_LINE{"));
          d.wrString(305, KaString(L"}"));
          d.wrString(303, KaString(L"}"));
-       })},
+       }))},
   };
   for (const Case& c : cases)
   {
@@ -982,6 +989,28 @@ TEST_F(MLeaderClasses, MLeaderAuditRepairsWhatAFileGives)
     p->audit(&again);
     EXPECT_EQ(again.numErrors(), 0) << c.name;
   }
+  // A style gone: the drawing's current one (or its "Standard") is given.
+  kadbCreateStandardTables(m_pDb.get());
+  KaDbAuditInfo standards;
+  standards.setFixErrors(true);
+  m_pDb->KaDbObject::audit(&standards);
+  KaDbDictionaryPtr pStyles =
+      KaDbDictionary::cast(m_pDb->getMLeaderStyleDictionaryId(true).openObject(KaDb::kForWrite).get());
+  ASSERT_FALSE(pStyles.isNull());
+  KaDbObjectId standard = pStyles->getAt(L"Standard");
+  if (standard.isNull())
+    standard = pStyles->setAt(L"Standard", KaDbMLeaderStyle::createObject().get());
+  pStyles.release();
+  KaDbObjectPtr(style.openObject(KaDb::kForWrite))->erase();
+  KaDbMLeaderPtr pOrphan = KaDbMLeader::createObject();
+  pOrphan->setMLeaderStyle(style);
+  m_pDb->addKaDbObject(pOrphan);
+  KaDbAuditInfo audit;
+  audit.setFixErrors(true);
+  pOrphan->audit(&audit);
+  EXPECT_EQ(audit.numErrors(), 1);
+  EXPECT_FALSE(KaDbMLeaderStyle::cast(pOrphan->mleaderStyle().openObject(KaDb::kForRead).get()).isNull());
+
   // Context data never closed: read as far as it goes, named.
   KaMemoryDxfFiler open;
   open.setVersion(KaDb::kDHL_2018);
