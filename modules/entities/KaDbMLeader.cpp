@@ -443,7 +443,7 @@ public:
     m_pFiler->rdString(s);
     return s;
   }
-  // A group no part of the form knows: its value is not read.
+  // A group the form does not know: its value is not read.
   void skipped() { ++m_skipped; }
   int skippedCount() const { return m_skipped; }
 
