@@ -1857,7 +1857,36 @@ KaResult KaDbMLeader::getGeomExtents(KaGeExtents3d& extents) const
     add(c.text.location + along * width - up * height);
   }
   if (c.hasBlock)
+  {
     add(c.block.location);
+    // The block's own box where it opens, placed as the content places it.
+    KaGeMatrix3d place = c.block.transform;
+    if (place.isIdentity())
+    {
+      KaGeMatrix3d scaling;
+      scaling.entry[0][0] = c.block.scale.x;
+      scaling.entry[1][1] = c.block.scale.y;
+      scaling.entry[2][2] = c.block.scale.z;
+      KaGeVector3d axis = c.block.normal.isZeroLength() ? KaGeVector3d(0.0, 0.0, 1.0) : c.block.normal;
+      place = KaGeMatrix3d::translation(c.block.location - KaGePoint3d::kOrigin) *
+              KaGeMatrix3d::rotation(c.block.rotation, axis) * scaling;
+    }
+    try
+    {
+      KaDbBlockTableRecordPtr pBlock =
+          KaDbBlockTableRecord::cast(c.block.block.isNull() ? nullptr : c.block.block.openObject(KaDb::kForRead).get());
+      KaGeExtents3d blockBox;
+      if (!pBlock.isNull() && pBlock->geomExtentsBestFit(blockBox, place) == eOk)
+      {
+        add(blockBox.minPoint());
+        add(blockBox.maxPoint());
+      }
+    }
+    catch (const KaError&)
+    {
+      // A block that does not open adds its location only.
+    }
+  }
   if (!any)
     return eInvalidExtents;
   extents = box;

@@ -4,6 +4,7 @@
 #include "KaDbBlockTableRecord.h"
 #include "KaDbDictionary.h"
 #include "KaDbFieldIdSet.h"
+#include "KaDbLine.h"
 #include "KaDbMLeader.h"
 #include "KaDbMLeaderObjectContextData.h"
 #include "KaDbMLeaderStyle.h"
@@ -1059,6 +1060,32 @@ TEST_F(MLeaderClasses, MLeaderTransformAndExtents)
   EXPECT_EQ(p->transformBy(squash), static_cast<KaResult>(137)) << "cannot transform by non-uniform scaling";
   KaGeExtents3d none;
   EXPECT_EQ(KaDbMLeader::createObject()->getGeomExtents(none), eInvalidExtents);
+
+  // Block content: the block's box placed by its location and scale.
+  kadbCreateStandardTables(m_pDb.get());
+  KaDbBlockTablePtr pTable = KaDbBlockTable::cast(m_pDb->getBlockTableId().openObject(KaDb::kForWrite).get());
+  ASSERT_FALSE(pTable.isNull());
+  KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::createObject();
+  pBlock->setName(KaString(L"TAG"));
+  const KaDbObjectId blockId = pTable->add(pBlock.get());
+  KaDbLinePtr pLine = KaDbLine::createObject();
+  pLine->setStartPoint(KaGePoint3d(0.0, 0.0, 0.0));
+  pLine->setEndPoint(KaGePoint3d(2.0, 1.0, 0.0));
+  pBlock->appendKaDbEntity(pLine.get());
+  pLine.release();
+  pBlock.release();
+  pTable.release();
+  KaDbMLeaderPtr pWithBlock = KaDbMLeader::createObject();
+  KaDbMLeader::Context c2;
+  c2.hasBlock = true;
+  c2.block.block = blockId;
+  c2.block.location = KaGePoint3d(10.0, 10.0, 0.0);
+  c2.block.scale = KaGeVector3d(2.0, 2.0, 2.0);
+  ASSERT_EQ(pWithBlock->setContextData(c2), eOk);
+  KaGeExtents3d box;
+  ASSERT_EQ(pWithBlock->getGeomExtents(box), eOk);
+  EXPECT_TRUE(kaNear(box.minPoint(), KaGePoint3d(10.0, 10.0, 0.0)));
+  EXPECT_TRUE(kaNear(box.maxPoint(), KaGePoint3d(14.0, 12.0, 0.0)));
 }
 
 // An annotative scale's copy of the context data: the multileader's form after the scale's, in every version.
