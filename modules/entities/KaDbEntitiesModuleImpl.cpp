@@ -49,6 +49,8 @@
 #include "KaDbDiametricDimension.h"
 #include "KaDbRadialDimension.h"
 #include "KaDbOrdinateDimension.h"
+#include "KaDbMLeader.h"
+#include "KaDbMLeaderObjectContextData.h"
 #include "KaDbMLeaderStyle.h"
 #include "KaDbFieldIdSet.h"
 #include "KaDbTableStyle.h"
@@ -326,10 +328,16 @@ void KaDbEntitiesModuleImpl::rxInitEntities()
   // render settings
   KaDbMentalRayRenderSettings::rxInit();
   KaDbRapidRTRenderSettings::rxInit();
+  // multileader entities and their annotative context data
+  KaDbMLeader::rxInit();
+  KaDbMLeaderObjectContextData::rxInit();
 }
 
 void KaDbEntitiesModuleImpl::rxUninitEntities()
 {
+  // multileader entities and their annotative context data
+  KaDbMLeaderObjectContextData::rxUninit();
+  KaDbMLeader::rxUninit();
   // multileaders, tables and fields
   KaDbTableStyle::rxUninit();
   KaDbFieldIdSet::rxUninit();

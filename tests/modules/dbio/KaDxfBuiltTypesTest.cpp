@@ -74,6 +74,8 @@ const BuiltType kBuiltTypes[] = {
     {"SWEPTSURFACE", false}, {"LOFTEDSURFACE", false}, {"NURBSURFACE", false},
     // section planes
     {"SECTIONOBJECT", false}, {"SECTIONMANAGER", false}, {"SECTIONSETTINGS", false},
+    // multileader entities and their annotative context data
+    {"MULTILEADER", false}, {"ACDB_MLEADEROBJECTCONTEXTDATA_CLASS", false},
 };
 
 const BuiltType* builtType(std::string_view name)
