@@ -69,6 +69,8 @@ const BuiltType kBuiltTypes[] = {
     {"ACDBDETAILVIEWSTYLE", false}, {"ACDBSECTIONVIEWSTYLE", false},
     // render settings
     {"MENTALRAYRENDERSETTINGS", false}, {"RAPIDRTRENDERSETTINGS", false},
+    // OLE frames
+    {"OLEFRAME", false}, {"OLE2FRAME", false},
 };
 
 const BuiltType* builtType(std::string_view name)
