@@ -333,15 +333,22 @@ KaString KaDwgFileWriter::keptFormRefused(KaDbStub* pStub) const
   KaDbObjectPtr pObject = KaDbObjectId(pStub).openObject(KaDb::kForRead);
   if (pObject.isNull())
     return KaString();
-  KaBinaryData fieldData, handleData;
+  KaBinaryData fieldData, handleData, textData;
   KaStaticRxObject<KaDwgFileFiler> fields;
   KaStaticRxObject<KaDwgStream> handles;
+  KaStaticRxObject<KaDwgR21Stream> strings;
   fields.setVersion(m_version, KaDb::kMRelease0);
   fields.setDatabase(m_pDb);
   fields.setCodePage(const_cast<KaDxfCodePage*>(&m_codePage));
   fields.openW(&fieldData);
   handles.openW(&handleData);
   fields.setHandleStream(&handles);
+  // From 2007 text goes to a stream of its own: the trial needs one as the write does.
+  if (m_version >= KaDb::kDHL_2007)
+  {
+    strings.openW(&textData);
+    fields.setStringStream(&strings);
+  }
   try
   {
     pObject->dwgOutFields(&fields);

@@ -4,6 +4,7 @@
 #include "KaDbEntityFilingSteps.h"
 #include "KaDbEntityMembers.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 
@@ -20,7 +21,7 @@ int bitCount(KaInt32 associativity)
 } // namespace
 
 // DXF: dimension (330), associativity (90), trans-space (70), rotated type (71), then each point
-// reference from its class name (1) on. DWG: the same values in the copy filers; a file's form waits.
+// reference from its class name (1) on. DWG: the same values; files count the references by the bits.
 template <>
 struct KaDbClassDescription<KaDbDimAssoc>
 {
@@ -49,10 +50,71 @@ void readList(KaDbDwgFiler* pFiler, std::vector<T>& list, Read read)
     list.push_back(read());
 }
 
+// DWG files: a point reference a tied point, counted by the bits; lists with their counts; no intersection.
+KaResult dwgInAssocFile(KaDbDimAssocImpl* p, KaDbDwgFiler* pFiler)
+{
+  p->m_dimension = pFiler->rdSoftPointerId();
+  p->m_associativity = pFiler->rdInt32();
+  if (p->m_associativity < 0 || p->m_associativity > 0xF)
+    throw KaError(eInvalidInput, KaString().format(L"DIMASSOC associativity %d", static_cast<int>(p->m_associativity)));
+  p->m_transSpace = pFiler->rdBool() ? 1 : 0;
+  p->m_rotatedType = pFiler->rdUInt8();
+  p->m_refs.clear();
+  for (int i = 0; i < bitCount(p->m_associativity); ++i)
+  {
+    KaDbDimAssoc::PointRef r;
+    r.className = pFiler->rdString();
+    r.osnapType = pFiler->rdUInt8();
+    readList(pFiler, r.mainIds, [&] { return pFiler->rdSoftPointerId(); });
+    r.mainSubentType = pFiler->rdInt16();
+    r.mainGsMarker = pFiler->rdInt32();
+    readList(pFiler, r.mainXrefHandles, [&] { return pFiler->rdString(); });
+    r.nearParam = pFiler->rdDouble();
+    r.point = pFiler->rdPoint3d();
+    r.hasLastPointRef = pFiler->rdBool() ? 1 : 0;
+    p->m_refs.push_back(std::move(r));
+  }
+  return eOk;
+}
+
+void dwgOutAssocFile(const KaDbDimAssocImpl* p, KaDbDwgFiler* pFiler)
+{
+  bool intersectionsLeftOut = false;
+  pFiler->wrSoftPointerId(p->m_dimension);
+  pFiler->wrInt32(p->m_associativity);
+  pFiler->wrBool(p->m_transSpace != 0);
+  pFiler->wrUInt8(static_cast<KaUInt8>(p->m_rotatedType));
+  const std::size_t n = std::min<std::size_t>(p->m_refs.size(), static_cast<std::size_t>(bitCount(p->m_associativity)));
+  for (std::size_t i = 0; i < n; ++i)
+  {
+    const KaDbDimAssoc::PointRef& r = p->m_refs[i];
+    pFiler->wrString(r.className);
+    pFiler->wrUInt8(static_cast<KaUInt8>(r.osnapType));
+    pFiler->wrInt32(static_cast<KaInt32>(r.mainIds.size()));
+    for (const KaDbObjectId& id : r.mainIds)
+      pFiler->wrSoftPointerId(id);
+    pFiler->wrInt16(r.mainSubentType);
+    pFiler->wrInt32(r.mainGsMarker);
+    pFiler->wrInt32(static_cast<KaInt32>(r.mainXrefHandles.size()));
+    for (const KaString& h : r.mainXrefHandles)
+      pFiler->wrString(h);
+    pFiler->wrDouble(r.nearParam);
+    pFiler->wrPoint3d(r.point);
+    if (r.hasIntersect)
+      intersectionsLeftOut = true;
+    pFiler->wrBool(r.hasLastPointRef != 0);
+  }
+  // A file's point reference holds no intersection: the second object of one is left out, named.
+  if (intersectionsLeftOut && pFiler->database() && pFiler->database()->appServices())
+    pFiler->database()->appServices()->warning(
+        L"DIMASSOC handle " + p->m_id.getHandle().ascii() +
+        L": the intersection objects of its point references left out, DWG files hold none");
+}
+
 KaResult dwgInAssoc(KaDbDimAssoc* pAssoc, KaDbDwgFiler* pFiler)
 {
   if (pFiler->filerType() == KaDb::kFileFiler)
-    return eNotImplementedYet;
+    return dwgInAssocFile(KaDbDimAssocImpl::getImpl(pAssoc), pFiler);
   KaDbDimAssocImpl* p = KaDbDimAssocImpl::getImpl(pAssoc);
   p->m_dimension = pFiler->rdSoftPointerId();
   p->m_associativity = pFiler->rdInt32();
@@ -81,9 +143,9 @@ KaResult dwgInAssoc(KaDbDimAssoc* pAssoc, KaDbDwgFiler* pFiler)
 
 void dwgOutAssoc(const KaDbDimAssoc* pAssoc, KaDbDwgFiler* pFiler)
 {
-  if (pFiler->filerType() == KaDb::kFileFiler)
-    throw KaError(eNotImplementedYet, KaString(L"the DWG file form of dimension associations"));
   const KaDbDimAssocImpl* p = KaDbDimAssocImpl::getImpl(pAssoc);
+  if (pFiler->filerType() == KaDb::kFileFiler)
+    return dwgOutAssocFile(p, pFiler);
   pFiler->wrSoftPointerId(p->m_dimension);
   pFiler->wrInt32(p->m_associativity);
   pFiler->wrInt16(p->m_transSpace);

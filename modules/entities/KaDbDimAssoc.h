@@ -8,8 +8,6 @@
 
 // What ties a dimension to the geometry it measures: the dimension, which of its points are tied, and
 // for each a point reference (object snap type, the objects and sub-entities it snaps to, the point).
-// Its DWG file form waits for its DWG filing: a DWG file's association stays carried, and one of another
-// source is left out of a DWG save, named.
 class KaDbDimAssoc : public KaDbObject
 {
 public:

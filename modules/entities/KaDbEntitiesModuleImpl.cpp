@@ -79,8 +79,12 @@
 #include "KaDbSubDMesh.h"
 #include "KaDbHelix.h"
 #include "KaDbDimAssoc.h"
+#include "KaDbModelDocViewStyle.h"
 #include "KaDbDetailViewStyle.h"
 #include "KaDbSectionViewStyle.h"
+#include "KaDbRenderSettings.h"
+#include "KaDbOleFrame.h"
+#include "KaDbOle2Frame.h"
 #include "KaDbMentalRayRenderSettings.h"
 #include "KaDbRapidRTRenderSettings.h"
 #include "KaDbProxyObject.h"
@@ -323,14 +327,19 @@ void KaDbEntitiesModuleImpl::rxInitEntities()
   // dimension associations
   KaDbDimAssoc::rxInit();
   // view styles of model documentation
+  KaDbModelDocViewStyle::rxInit();
   KaDbDetailViewStyle::rxInit();
   KaDbSectionViewStyle::rxInit();
   // render settings
+  KaDbRenderSettings::rxInit();
   KaDbMentalRayRenderSettings::rxInit();
   KaDbRapidRTRenderSettings::rxInit();
   // multileader entities and their annotative context data
   KaDbMLeader::rxInit();
   KaDbMLeaderObjectContextData::rxInit();
+  // OLE frames
+  KaDbOleFrame::rxInit();
+  KaDbOle2Frame::rxInit();
 }
 
 void KaDbEntitiesModuleImpl::rxUninitEntities()
@@ -366,12 +375,17 @@ void KaDbEntitiesModuleImpl::rxUninitEntities()
   // arc-length and large radial dimensions
   KaDbRadialDimensionLarge::rxUninit();
   KaDbArcDimension::rxUninit();
+  // OLE frames
+  KaDbOle2Frame::rxUninit();
+  KaDbOleFrame::rxUninit();
   // render settings
   KaDbRapidRTRenderSettings::rxUninit();
   KaDbMentalRayRenderSettings::rxUninit();
+  KaDbRenderSettings::rxUninit();
   // view styles of model documentation
   KaDbSectionViewStyle::rxUninit();
   KaDbDetailViewStyle::rxUninit();
+  KaDbModelDocViewStyle::rxUninit();
   // dimension associations
   KaDbDimAssoc::rxUninit();
   // proxies of files

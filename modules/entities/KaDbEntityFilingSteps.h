@@ -479,6 +479,55 @@ inline void kaEntityDwgOutStyleColor(const KaCmColor& color, KaDbDwgFiler* pFile
     color.dwgOutAsTrueColor(pFiler);
 }
 
+// Binary data as DXF holds it: groups of at most 127 bytes, which every form of file can hold.
+inline void kaEntityDxfOutBinary(KaDbDxfFiler* pFiler, int code, const KaBinaryData& data)
+{
+  constexpr KaUInt32 kChunk = 127;
+  for (KaUInt32 at = 0; at < data.size(); at += kChunk)
+    pFiler->wrBinaryChunk(code, data.getPtr() + at, std::min<KaUInt32>(kChunk, static_cast<KaUInt32>(data.size()) - at));
+}
+
+// A binary group read onto the end of data.
+inline void kaEntityDxfAppendBinary(KaDbDxfFiler* pFiler, KaBinaryData& data)
+{
+  KaBinaryData chunk;
+  pFiler->rdBinaryChunk(chunk);
+  const auto at = data.size();
+  data.resize(at + chunk.size());
+  for (KaBinaryData::size_type i = 0; i < chunk.size(); ++i)
+    data[at + i] = chunk[i];
+}
+
+// The colour of a light or of the sun: an index (63), a true colour (421) and its book name (431).
+inline bool kaEntityReadLightColorGroup(KaCmColor& color, KaDbDxfFiler* pFiler, int groupCode)
+{
+  switch (groupCode)
+  {
+  case 63: color.setColorIndex(static_cast<KaUInt16>(pFiler->rdInt16())); return true;
+  case 421:
+    color.setColor((static_cast<KaUInt32>(pFiler->rdInt32()) & 0x00FFFFFF) | (KaUInt32(KaCmEntityColor::kByColor) << 24));
+    return true;
+  case 431: color.setNamesFromDictionaryKey(pFiler->rdString()); return true;
+  default: return false;
+  }
+}
+
+// The intensity of a light or of the sun: finite, 0 or more; the audit sets another to 1.
+inline bool kaEntityIntensityIsValid(double intensity)
+{
+  return std::isfinite(intensity) && intensity >= 0.0;
+}
+
+inline void kaEntityAuditIntensity(KaDbAuditInfo* pAudit, const KaDbObjectId& id, const wchar_t* dxfName, double& intensity)
+{
+  if (kaEntityIntensityIsValid(intensity))
+    return;
+  kaEntityAuditFinding(pAudit, id, dxfName, L"intensity " + kaEntityText(intensity),
+                       KaString(L"not a finite value of 0 or more"), KaString(L"set to 1"));
+  if (pAudit->fixErrors())
+    intensity = 1.0;
+}
+
 // ---- Angles: radians in the record and in DWG, degrees in DXF ----
 
 inline double kaEntityRadians(double degrees)

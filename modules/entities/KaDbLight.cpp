@@ -18,7 +18,7 @@ void dxfOutHead(const KaDbLight* pLight, KaDbDxfFiler* pFiler);
 
 // DXF: version (90), name, type, on, colour (63/421; files of before gave it as a second 90), plot
 // glyph, intensity, position, target, attenuation, its limits, the cone (degrees), shadows. DWG: the
-// same in the copy filers; a file's form waits.
+// same order (the cone in radians).
 template <>
 struct KaDbClassDescription<KaDbLight>
 {
@@ -32,7 +32,7 @@ struct KaDbClassDescription<KaDbLight>
       kaField<&Impl::m_intensity, 40, KaDbDwgOp::kDouble>("intensity", 1.0),
       kaField<&Impl::m_position, 10, KaDbDwgOp::kPoint3d>("position"),
       kaField<&Impl::m_target, 11, KaDbDwgOp::kPoint3d>("target"),
-      kaField<&Impl::m_attenuationType, 72, KaDbDwgOp::kInt16>("attenuation", 0),
+      kaField<&Impl::m_attenuationType, 72, KaDbDwgOp::kInt32>("attenuation", 0),
       kaField<&Impl::m_useLimits, 292, KaDbDwgOp::kBool>("use limits", false),
       kaField<&Impl::m_limitStart, 41, KaDbDwgOp::kDouble>("limit start", 1.0),
       kaField<&Impl::m_limitEnd, 42, KaDbDwgOp::kDouble>("limit end", 10.0),
@@ -41,8 +41,8 @@ struct KaDbClassDescription<KaDbLight>
       kaField<&Impl::m_falloff, 0, KaDbDwgOp::kDouble>("falloff"),
       kaAngleDxfStep<KaDbLight, &Impl::m_falloff, 51>("falloff angle"),
       kaField<&Impl::m_castShadows, 293, KaDbDwgOp::kBool>("cast shadows", true),
-      kaField<&Impl::m_shadowType, 73, KaDbDwgOp::kInt16>("shadow type", 0),
-      kaField<&Impl::m_shadowMapSize, 91, KaDbDwgOp::kInt32>("shadow map size", 256),
+      kaField<&Impl::m_shadowType, 73, KaDbDwgOp::kInt32>("shadow type", 0),
+      kaField<&Impl::m_shadowMapSize, 91, KaDbDwgOp::kInt16>("shadow map size", 256),
       kaField<&Impl::m_shadowSoftness, 280, KaDbDwgOp::kUInt8>("shadow softness", 1));
   static_assert(kadbDescriptionIsSound(kSteps));
 };
@@ -53,12 +53,10 @@ namespace
 {
 KaResult dwgInHead(KaDbLight* pLight, KaDbDwgFiler* pFiler)
 {
-  if (pFiler->filerType() == KaDb::kFileFiler)
-    return eNotImplementedYet;
   KaDbLightImpl* p = KaDbLightImpl::getImpl(pLight);
   p->m_version = pFiler->rdInt32();
   p->m_name = pFiler->rdString();
-  p->m_type = pFiler->rdInt16();
+  p->m_type = static_cast<KaInt16>(pFiler->rdInt32());
   p->m_on = pFiler->rdBool();
   p->m_color.dwgIn(pFiler);
   return eOk;
@@ -66,12 +64,10 @@ KaResult dwgInHead(KaDbLight* pLight, KaDbDwgFiler* pFiler)
 
 void dwgOutHead(const KaDbLight* pLight, KaDbDwgFiler* pFiler)
 {
-  if (pFiler->filerType() == KaDb::kFileFiler)
-    throw KaError(eNotImplementedYet, KaString(L"the DWG file form of lights"));
   const KaDbLightImpl* p = KaDbLightImpl::getImpl(pLight);
   pFiler->wrInt32(p->m_version);
   pFiler->wrString(p->m_name);
-  pFiler->wrInt16(p->m_type);
+  pFiler->wrInt32(p->m_type);
   pFiler->wrBool(p->m_on);
   p->m_color.dwgOut(pFiler);
 }
@@ -107,17 +103,8 @@ bool KaDbLightImpl::dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode)
   case 290:
     m_on = pFiler->rdBool();
     return true;
-  case 63:
-    m_color.setColorIndex(static_cast<KaUInt16>(pFiler->rdInt16()));
-    return true;
-  case 421:
-    m_color.setColor((static_cast<KaUInt32>(pFiler->rdInt32()) & 0x00FFFFFF) | (KaUInt32(KaCmEntityColor::kByColor) << 24));
-    return true;
-  case 431:
-    m_color.setNamesFromDictionaryKey(pFiler->rdString());
-    return true;
   default:
-    return kaEntityReadAngleGroup(pFiler, groupCode, 50, m_hotspot) ||
+    return kaEntityReadLightColorGroup(m_color, pFiler, groupCode) || kaEntityReadAngleGroup(pFiler, groupCode, 50, m_hotspot) ||
            kaEntityReadAngleGroup(pFiler, groupCode, 51, m_falloff);
   }
 }
@@ -132,13 +119,7 @@ void KaDbLightImpl::audit(KaDbAuditInfo* pAudit)
     if (pAudit->fixErrors())
       m_type = KaDbLight::kPoint;
   }
-  if (!(std::isfinite(m_intensity) && m_intensity >= 0.0))
-  {
-    kaEntityAuditFinding(pAudit, m_id, L"LIGHT", L"intensity " + kaEntityText(m_intensity),
-                         KaString(L"not a finite value of 0 or more"), KaString(L"set to 1"));
-    if (pAudit->fixErrors())
-      m_intensity = 1.0;
-  }
+  kaEntityAuditIntensity(pAudit, m_id, L"LIGHT", m_intensity);
   kaEntityAuditPoint(pAudit, m_id, L"LIGHT", L"position", m_position, KaGePoint3d::kOrigin);
   kaEntityAuditPoint(pAudit, m_id, L"LIGHT", L"target", m_target, m_position + KaGeVector3d(0, 0, -1));
 }
@@ -190,7 +171,7 @@ KaResult KaDbLight::setLightType(KaInt16 type)
 
 KaResult KaDbLight::setIntensity(double intensity)
 {
-  if (!(std::isfinite(intensity) && intensity >= 0.0))
+  if (!kaEntityIntensityIsValid(intensity))
     return eInvalidInput;
   assertWriteEnabled();
   KaDbLightImpl::getImpl(this)->m_intensity = intensity;

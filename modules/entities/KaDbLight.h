@@ -8,7 +8,7 @@
 
 // A light of the drawing's scene: distant, point or spot, with its name, colour, intensity, position and
 // target, attenuation, the cone of a spot (angles in radians) and its shadows. Before 2007 it is a
-// proxy; its DWG file form waits for its DWG filing (a DWG file's light stays carried).
+// proxy.
 class KaDbLight : public KaDbEntity
 {
 public:

@@ -54,15 +54,9 @@ constexpr KaDbViewStyleLayout::Field kOwn[] = {
     {L"memory limit", 90, false, false},
     {L"energy multiplier given", 290, false, false},
     {L"energy multiplier", 40, false, false}};
-
-KaResult dwgInSettings(KaDbMentalRayRenderSettings* pSettings, KaDbDwgFiler* pFiler);
-void dwgOutSettings(const KaDbMentalRayRenderSettings* pSettings, KaDbDwgFiler* pFiler);
-void dxfOutBase(const KaDbMentalRayRenderSettings* pSettings, KaDbDxfFiler* pFiler);
-void dxfOutOwn(const KaDbMentalRayRenderSettings* pSettings, KaDbDxfFiler* pFiler);
 } // namespace
 
-// DXF: the render settings' section, then the kind's own fields in file order. DWG: the same in the copy
-// filers; a file's form waits.
+// The render settings's section, then the own fields, each in file order.
 template <>
 struct KaDbClassDescription<KaDbMentalRayRenderSettings>
 {
@@ -71,49 +65,25 @@ struct KaDbClassDescription<KaDbMentalRayRenderSettings>
   using ImplBase = KaDbObjectImpl;
   static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_read;
   static constexpr auto kSteps =
-      std::tuple(kaMarker(L"AcDbRenderSettings"), kaCustom<KaDbMentalRayRenderSettings>("render settings", dwgInSettings, dwgOutSettings, nullptr, dxfOutBase),
-                 kaMarker(L"AcDbMentalRayRenderSettings"), kaCustom<KaDbMentalRayRenderSettings>("own fields", nullptr, nullptr, nullptr, dxfOutOwn));
+      std::tuple(kaMarker(L"AcDbRenderSettings"),
+                 kaCustom<KaDbMentalRayRenderSettings>("render settings", kaLaidOutDwgIn<KaDbMentalRayRenderSettings>, kaLaidOutDwgOut<KaDbMentalRayRenderSettings>, nullptr,
+                                 kaLaidOutDxfOutBase<KaDbMentalRayRenderSettings>),
+                 kaMarker(L"AcDbMentalRayRenderSettings"), kaCustom<KaDbMentalRayRenderSettings>("own fields", nullptr, nullptr, nullptr, kaLaidOutDxfOutOwn<KaDbMentalRayRenderSettings>));
   static_assert(kadbDescriptionIsSound(kSteps));
 };
 
-KA_CLASS_LIST_DEFINE_MEMBERS_FLAGS(KaDbMentalRayRenderSettings, KaDbObject, L"AcDbMentalRayRenderSettings", L"MENTALRAYRENDERSETTINGS", KaDb::kDHL_2007, 0, 1025, L"ObjectDBX Classes", 0)
-
-namespace
-{
-KaResult dwgInSettings(KaDbMentalRayRenderSettings* pSettings, KaDbDwgFiler* pFiler)
-{
-  if (pFiler->filerType() == KaDb::kFileFiler)
-    return eNotImplementedYet;
-  KaDbMentalRayRenderSettingsImpl* p = KaDbMentalRayRenderSettingsImpl::getImpl(pSettings);
-  KaDbViewStyleLayout::renderSettings().dwgIn(p->m_base, pFiler);
-  KaDbMentalRayRenderSettings::layout().dwgIn(p->m_own, pFiler);
-  return eOk;
-}
-
-void dwgOutSettings(const KaDbMentalRayRenderSettings* pSettings, KaDbDwgFiler* pFiler)
-{
-  if (pFiler->filerType() == KaDb::kFileFiler)
-    throw KaError(eNotImplementedYet, KaString(L"the DWG file form of render settings"));
-  const KaDbMentalRayRenderSettingsImpl* p = KaDbMentalRayRenderSettingsImpl::getImpl(pSettings);
-  KaDbViewStyleLayout::renderSettings().dwgOut(p->m_base, pFiler);
-  KaDbMentalRayRenderSettings::layout().dwgOut(p->m_own, pFiler);
-}
-
-void dxfOutBase(const KaDbMentalRayRenderSettings* pSettings, KaDbDxfFiler* pFiler)
-{
-  KaDbViewStyleLayout::renderSettings().dxfOut(KaDbMentalRayRenderSettingsImpl::getImpl(pSettings)->m_base, pFiler);
-}
-
-void dxfOutOwn(const KaDbMentalRayRenderSettings* pSettings, KaDbDxfFiler* pFiler)
-{
-  KaDbMentalRayRenderSettings::layout().dxfOut(KaDbMentalRayRenderSettingsImpl::getImpl(pSettings)->m_own, pFiler);
-}
-} // namespace
+KA_CLASS_LIST_DEFINE_MEMBERS_FLAGS(KaDbMentalRayRenderSettings, KaDbRenderSettings, L"AcDbMentalRayRenderSettings", L"MENTALRAYRENDERSETTINGS", KaDb::kDHL_2007, 0, 1025, L"ObjectDBX Classes", 0)
 
 const KaDbViewStyleLayout& KaDbMentalRayRenderSettings::layout()
 {
   static const KaDbViewStyleLayout own(kOwn, std::size(kOwn));
   return own;
+}
+
+KaDbMentalRayRenderSettingsImpl::KaDbMentalRayRenderSettingsImpl()
+    : KaDbLaidOutObjectImpl(KaDbViewStyleLayout::renderSettings(), KaDbMentalRayRenderSettings::layout(), KaDbViewStyleLayout::renderSettings().find(1, 2),
+                            L"MENTALRAYRENDERSETTINGS")
+{
 }
 
 KaDbMentalRayRenderSettingsImpl* KaDbMentalRayRenderSettingsImpl::getImpl(const KaDbMentalRayRenderSettings* pObject)
@@ -126,38 +96,7 @@ int KaDbMentalRayRenderSettingsImpl::dxfReadData(void* pFiler, int groupCode, vo
   return kaEntityDxfReadData<KaDbMentalRayRenderSettings>(this, pFiler, groupCode, pData);
 }
 
-bool KaDbMentalRayRenderSettingsImpl::dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode)
-{
-  if (m_read.section == 0)
-    return KaDbViewStyleLayout::renderSettings().dxfRead(m_base, pFiler, groupCode);
-  if (!KaDbMentalRayRenderSettings::layout().dxfRead(m_own, pFiler, groupCode))
-    throw KaError(eNotImplementedYet, KaString().format(L"MENTALRAYRENDERSETTINGS groups in another order (group %d)", groupCode));
-  return true;
-}
-
-void KaDbMentalRayRenderSettingsImpl::audit(KaDbAuditInfo* pAudit)
-{
-  KaDbObjectImpl::audit(pAudit);
-  const KaDbViewStyleLayout& own = KaDbMentalRayRenderSettings::layout();
-  for (std::size_t i = 0; i < own.count() && i < m_own.values.size(); ++i)
-  {
-    KaDbViewStyleLayout::Value& v = m_own.values[i];
-    if (own.field(i).code == 40 && v.present && !std::isfinite(v.real))
-    {
-      kaEntityAuditFinding(pAudit, m_id, L"MENTALRAYRENDERSETTINGS", KaString(own.field(i).name) + L" " + kaEntityText(v.real),
-                           KaString(L"not finite"), KaString(L"set to 0"));
-      if (pAudit->fixErrors())
-        v.real = 0.0;
-    }
-  }
-}
-
-KaDbMentalRayRenderSettings::KaDbMentalRayRenderSettings() : KaDbObject(new KaDbMentalRayRenderSettingsImpl)
-{
-  KaDbMentalRayRenderSettingsImpl* p = KaDbMentalRayRenderSettingsImpl::getImpl(this);
-  p->m_base = KaDbViewStyleLayout::renderSettings().defaults();
-  p->m_own = layout().defaults();
-}
+KaDbMentalRayRenderSettings::KaDbMentalRayRenderSettings() : KaDbRenderSettings(new KaDbMentalRayRenderSettingsImpl) {}
 
 KaResult KaDbMentalRayRenderSettings::dwgInFields(KaDbDwgFiler* pFiler)
 {
@@ -175,59 +114,16 @@ KaResult KaDbMentalRayRenderSettings::dxfInFields(KaDbDxfFiler* pFiler)
 {
   assertWriteEnabled();
   KaDbMentalRayRenderSettingsImpl* p = KaDbMentalRayRenderSettingsImpl::getImpl(this);
-  p->m_base = KaDbViewStyleLayout::Values();
-  p->m_own = KaDbViewStyleLayout::Values();
+  p->startDxfRead();
   const KaResult res = kadbDescribedDxfIn(this, pFiler);
   if (res != eOk)
     return res;
-  // Settings whose groups stop short of their fields are not ones this layout knows: they stay carried.
-  if (!KaDbViewStyleLayout::renderSettings().complete(p->m_base) || !layout().complete(p->m_own))
-    return eNotImplementedYet;
-  return eOk;
+  // Groups that stop short of the fields are not a form this layout knows: the object stays carried.
+  return p->dxfReadComplete() ? eOk : eNotImplementedYet;
 }
 
 void KaDbMentalRayRenderSettings::dxfOutFields(KaDbDxfFiler* pFiler) const
 {
   assertReadEnabled();
   kadbDescribedDxfOut(this, pFiler);
-}
-
-KaString KaDbMentalRayRenderSettings::description() const
-{
-  assertReadEnabled();
-  const auto& v = KaDbMentalRayRenderSettingsImpl::getImpl(this)->m_base.values;
-  const std::size_t at = KaDbViewStyleLayout::renderSettings().find(3);
-  return at < v.size() ? v[at].text : KaString();
-}
-
-void KaDbMentalRayRenderSettings::setDescription(const KaString& description)
-{
-  assertWriteEnabled();
-  auto& v = KaDbMentalRayRenderSettingsImpl::getImpl(this)->m_base.values;
-  const std::size_t at = KaDbViewStyleLayout::renderSettings().find(3);
-  if (at < v.size())
-  {
-    v[at].text = description;
-    v[at].present = true;
-  }
-}
-
-KaDbViewStyleLayout::Values KaDbMentalRayRenderSettings::fields() const
-{
-  assertReadEnabled();
-  return KaDbMentalRayRenderSettingsImpl::getImpl(this)->m_own;
-}
-
-KaResult KaDbMentalRayRenderSettings::setFields(const KaDbViewStyleLayout::Values& values)
-{
-  if (values.values.size() != layout().count())
-    return eInvalidInput;
-  assertWriteEnabled();
-  KaDbViewStyleLayout::Values& own = KaDbMentalRayRenderSettingsImpl::getImpl(this)->m_own;
-  own = values;
-  // A count says how many reals follow it.
-  for (std::size_t i = 0; i < layout().count(); ++i)
-    if (layout().field(i).countedReals)
-      own.values[i].integer = static_cast<KaInt64>(own.values[i].reals.size());
-  return eOk;
 }

@@ -2,28 +2,10 @@
 
 #include "KaDbDwgFiler.h"
 #include "KaDbDxfFiler.h"
+#include "KaDbEntityFilingSteps.h"
 
 namespace
 {
-// One binary group holds at most this many bytes in every form of file.
-constexpr KaUInt32 kChunk = 127;
-
-void writeChunks(KaDbDxfFiler* pFiler, const KaBinaryData& data)
-{
-  for (KaUInt32 at = 0; at < data.size(); at += kChunk)
-  {
-    const KaUInt32 n = std::min<KaUInt32>(kChunk, static_cast<KaUInt32>(data.size()) - at);
-    pFiler->wrBinaryChunk(310, data.getPtr() + at, n);
-  }
-}
-
-void append(KaBinaryData& to, const KaBinaryData& chunk)
-{
-  const auto at = to.size();
-  to.resize(at + chunk.size());
-  for (KaBinaryData::size_type i = 0; i < chunk.size(); ++i)
-    to[at + i] = chunk[i];
-}
 
 bool isReferenceCode(int code)
 {
@@ -58,12 +40,8 @@ bool KaDbProxyData::dxfRead(KaDbDxfFiler* pFiler, int groupCode, KaBinaryData* p
     m_inGraphics = false;
     return true;
   case 310:
-  {
-    KaBinaryData chunk;
-    pFiler->rdBinaryChunk(chunk);
-    append(m_inGraphics && pGraphics ? *pGraphics : m_data, chunk);
+    kaEntityDxfAppendBinary(pFiler, m_inGraphics && pGraphics ? *pGraphics : m_data);
     return true;
-  }
   case 94:
     pFiler->rdInt32();
     m_hasEndMark = true;
@@ -94,10 +72,10 @@ void KaDbProxyData::dxfOut(KaDbDxfFiler* pFiler, const KaBinaryData* pGraphics) 
       pFiler->wrInt64(160, static_cast<KaInt64>(pGraphics->size()));
     else
       pFiler->wrInt32(92, static_cast<KaInt32>(pGraphics->size()));
-    writeChunks(pFiler, *pGraphics);
+    kaEntityDxfOutBinary(pFiler, 310, *pGraphics);
   }
   pFiler->wrInt32(93, static_cast<KaInt32>(m_dataBits));
-  writeChunks(pFiler, m_data);
+  kaEntityDxfOutBinary(pFiler, 310, m_data);
   for (const Reference& r : m_references)
     pFiler->wrObjectId(r.code, r.id);
   if (m_hasEndMark)

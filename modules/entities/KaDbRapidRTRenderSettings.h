@@ -1,28 +1,21 @@
 #ifndef KA_DB_RAPID_RT_RENDER_SETTINGS_H
 #define KA_DB_RAPID_RT_RENDER_SETTINGS_H
 
-#include "KaDbObject.h"
-#include "KaDbViewStyleLayout.h"
+#include "KaDbRenderSettings.h"
 
 // Render settings of the RapidRT renderer: its name, description and switches, then its target, level, time,
 // lighting model and filter.
-// Its fields are kept in the order and with the groups its files give (KaDbViewStyleLayout); a file whose
-// groups do not follow that order leaves them carried as read. Its DWG file form waits for its DWG filing
-// (a DWG file's settings stay carried, others are left out of a DWG save, named).
-class KaDbRapidRTRenderSettings : public KaDbObject
+// Its fields are kept as its files give them (KaDbLaidOutObject); its DWG file form waits (a DWG
+// file's object stays carried, one of another source is left out of a DWG save, named).
+class KaDbRapidRTRenderSettings : public KaDbRenderSettings
 {
 public:
   KA_DECLARE_MEMBERS(KaDbRapidRTRenderSettings);
 
   KaDbRapidRTRenderSettings();
 
-  KaString description() const;
-  void setDescription(const KaString& description);
-  // The fields of the style's own section, in file order, and their layout.
+  // The fields of its own section, in file order.
   static const KaDbViewStyleLayout& layout();
-  KaDbViewStyleLayout::Values fields() const;
-  // Refused (invalid input) when the values are not one per field of the layout.
-  KaResult setFields(const KaDbViewStyleLayout::Values& values);
 
   KaResult dwgInFields(KaDbDwgFiler* pFiler) override;
   void dwgOutFields(KaDbDwgFiler* pFiler) const override;

@@ -53,15 +53,11 @@ constexpr KaDbViewStyleLayout::Field kOwn[] = {
     {L"show end and bend lines", 290, false, false},
     {L"show hatching", 290, false, false},
     {L"hatch angles", 90, false, true}};
-
-KaResult dwgInStyle(KaDbSectionViewStyle* pStyle, KaDbDwgFiler* pFiler);
-void dwgOutStyle(const KaDbSectionViewStyle* pStyle, KaDbDwgFiler* pFiler);
-void dxfOutBase(const KaDbSectionViewStyle* pStyle, KaDbDxfFiler* pFiler);
-void dxfOutOwn(const KaDbSectionViewStyle* pStyle, KaDbDxfFiler* pFiler);
+// DWG files: no part numbers; the positions, the identifier offset and the end line overshoot after the hatching.
+constexpr std::size_t kOwnDwg[] = {0, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 17, 18, 19, 20, 21, 22, 23, 25, 27, 28, 29, 30, 31, 32, 33, 35, 36, 37, 38, 39, 40, 41, 13, 14, 15, 24, 42};
 } // namespace
 
-// DXF: the view style's section, then the style's own fields in file order. DWG: the same in the copy
-// filers; a file's form waits.
+// The model documentation view style's section, then the own fields, each in file order.
 template <>
 struct KaDbClassDescription<KaDbSectionViewStyle>
 {
@@ -70,49 +66,25 @@ struct KaDbClassDescription<KaDbSectionViewStyle>
   using ImplBase = KaDbObjectImpl;
   static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_read;
   static constexpr auto kSteps =
-      std::tuple(kaMarker(L"AcDbModelDocViewStyle"), kaCustom<KaDbSectionViewStyle>("view style", dwgInStyle, dwgOutStyle, nullptr, dxfOutBase),
-                 kaMarker(L"AcDbSectionViewStyle"), kaCustom<KaDbSectionViewStyle>("own fields", nullptr, nullptr, nullptr, dxfOutOwn));
+      std::tuple(kaMarker(L"AcDbModelDocViewStyle"),
+                 kaCustom<KaDbSectionViewStyle>("model documentation view style", kaLaidOutDwgIn<KaDbSectionViewStyle>, kaLaidOutDwgOut<KaDbSectionViewStyle>, nullptr,
+                                 kaLaidOutDxfOutBase<KaDbSectionViewStyle>),
+                 kaMarker(L"AcDbSectionViewStyle"), kaCustom<KaDbSectionViewStyle>("own fields", nullptr, nullptr, nullptr, kaLaidOutDxfOutOwn<KaDbSectionViewStyle>));
   static_assert(kadbDescriptionIsSound(kSteps));
 };
 
-KA_CLASS_LIST_DEFINE_MEMBERS_FLAGS(KaDbSectionViewStyle, KaDbObject, L"AcDbSectionViewStyle", L"ACDBSECTIONVIEWSTYLE", KaDb::kDHL_2013, 0, 1025, L"ObjectDBX Classes", 0)
-
-namespace
-{
-KaResult dwgInStyle(KaDbSectionViewStyle* pStyle, KaDbDwgFiler* pFiler)
-{
-  if (pFiler->filerType() == KaDb::kFileFiler)
-    return eNotImplementedYet;
-  KaDbSectionViewStyleImpl* p = KaDbSectionViewStyleImpl::getImpl(pStyle);
-  KaDbViewStyleLayout::modelDoc().dwgIn(p->m_base, pFiler);
-  KaDbSectionViewStyle::layout().dwgIn(p->m_own, pFiler);
-  return eOk;
-}
-
-void dwgOutStyle(const KaDbSectionViewStyle* pStyle, KaDbDwgFiler* pFiler)
-{
-  if (pFiler->filerType() == KaDb::kFileFiler)
-    throw KaError(eNotImplementedYet, KaString(L"the DWG file form of view styles"));
-  const KaDbSectionViewStyleImpl* p = KaDbSectionViewStyleImpl::getImpl(pStyle);
-  KaDbViewStyleLayout::modelDoc().dwgOut(p->m_base, pFiler);
-  KaDbSectionViewStyle::layout().dwgOut(p->m_own, pFiler);
-}
-
-void dxfOutBase(const KaDbSectionViewStyle* pStyle, KaDbDxfFiler* pFiler)
-{
-  KaDbViewStyleLayout::modelDoc().dxfOut(KaDbSectionViewStyleImpl::getImpl(pStyle)->m_base, pFiler);
-}
-
-void dxfOutOwn(const KaDbSectionViewStyle* pStyle, KaDbDxfFiler* pFiler)
-{
-  KaDbSectionViewStyle::layout().dxfOut(KaDbSectionViewStyleImpl::getImpl(pStyle)->m_own, pFiler);
-}
-} // namespace
+KA_CLASS_LIST_DEFINE_MEMBERS_FLAGS(KaDbSectionViewStyle, KaDbModelDocViewStyle, L"AcDbSectionViewStyle", L"ACDBSECTIONVIEWSTYLE", KaDb::kDHL_2013, 0, 1025, L"ObjectDBX Classes", 0)
 
 const KaDbViewStyleLayout& KaDbSectionViewStyle::layout()
 {
-  static const KaDbViewStyleLayout own(kOwn, std::size(kOwn));
+  static const KaDbViewStyleLayout own(kOwn, std::size(kOwn), kOwnDwg, std::size(kOwnDwg));
   return own;
+}
+
+KaDbSectionViewStyleImpl::KaDbSectionViewStyleImpl()
+    : KaDbLaidOutObjectImpl(KaDbViewStyleLayout::modelDoc(), KaDbSectionViewStyle::layout(), KaDbViewStyleLayout::modelDoc().find(3),
+                            L"ACDBSECTIONVIEWSTYLE")
+{
 }
 
 KaDbSectionViewStyleImpl* KaDbSectionViewStyleImpl::getImpl(const KaDbSectionViewStyle* pObject)
@@ -125,38 +97,7 @@ int KaDbSectionViewStyleImpl::dxfReadData(void* pFiler, int groupCode, void* pDa
   return kaEntityDxfReadData<KaDbSectionViewStyle>(this, pFiler, groupCode, pData);
 }
 
-bool KaDbSectionViewStyleImpl::dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode)
-{
-  if (m_read.section == 0)
-    return KaDbViewStyleLayout::modelDoc().dxfRead(m_base, pFiler, groupCode);
-  if (!KaDbSectionViewStyle::layout().dxfRead(m_own, pFiler, groupCode))
-    throw KaError(eNotImplementedYet, KaString().format(L"ACDBSECTIONVIEWSTYLE groups in another order (group %d)", groupCode));
-  return true;
-}
-
-void KaDbSectionViewStyleImpl::audit(KaDbAuditInfo* pAudit)
-{
-  KaDbObjectImpl::audit(pAudit);
-  const KaDbViewStyleLayout& own = KaDbSectionViewStyle::layout();
-  for (std::size_t i = 0; i < own.count() && i < m_own.values.size(); ++i)
-  {
-    KaDbViewStyleLayout::Value& v = m_own.values[i];
-    if (own.field(i).code == 40 && v.present && !std::isfinite(v.real))
-    {
-      kaEntityAuditFinding(pAudit, m_id, L"ACDBSECTIONVIEWSTYLE", KaString(own.field(i).name) + L" " + kaEntityText(v.real),
-                           KaString(L"not finite"), KaString(L"set to 0"));
-      if (pAudit->fixErrors())
-        v.real = 0.0;
-    }
-  }
-}
-
-KaDbSectionViewStyle::KaDbSectionViewStyle() : KaDbObject(new KaDbSectionViewStyleImpl)
-{
-  KaDbSectionViewStyleImpl* p = KaDbSectionViewStyleImpl::getImpl(this);
-  p->m_base = KaDbViewStyleLayout::modelDoc().defaults();
-  p->m_own = layout().defaults();
-}
+KaDbSectionViewStyle::KaDbSectionViewStyle() : KaDbModelDocViewStyle(new KaDbSectionViewStyleImpl) {}
 
 KaResult KaDbSectionViewStyle::dwgInFields(KaDbDwgFiler* pFiler)
 {
@@ -174,59 +115,16 @@ KaResult KaDbSectionViewStyle::dxfInFields(KaDbDxfFiler* pFiler)
 {
   assertWriteEnabled();
   KaDbSectionViewStyleImpl* p = KaDbSectionViewStyleImpl::getImpl(this);
-  p->m_base = KaDbViewStyleLayout::Values();
-  p->m_own = KaDbViewStyleLayout::Values();
+  p->startDxfRead();
   const KaResult res = kadbDescribedDxfIn(this, pFiler);
   if (res != eOk)
     return res;
-  // A style whose groups stop short of its fields is not one this layout knows: it stays carried.
-  if (!KaDbViewStyleLayout::modelDoc().complete(p->m_base) || !layout().complete(p->m_own))
-    return eNotImplementedYet;
-  return eOk;
+  // Groups that stop short of the fields are not a form this layout knows: the object stays carried.
+  return p->dxfReadComplete() ? eOk : eNotImplementedYet;
 }
 
 void KaDbSectionViewStyle::dxfOutFields(KaDbDxfFiler* pFiler) const
 {
   assertReadEnabled();
   kadbDescribedDxfOut(this, pFiler);
-}
-
-KaString KaDbSectionViewStyle::description() const
-{
-  assertReadEnabled();
-  const auto& v = KaDbSectionViewStyleImpl::getImpl(this)->m_base.values;
-  const std::size_t at = KaDbViewStyleLayout::modelDoc().find(3);
-  return at < v.size() ? v[at].text : KaString();
-}
-
-void KaDbSectionViewStyle::setDescription(const KaString& description)
-{
-  assertWriteEnabled();
-  auto& v = KaDbSectionViewStyleImpl::getImpl(this)->m_base.values;
-  const std::size_t at = KaDbViewStyleLayout::modelDoc().find(3);
-  if (at < v.size())
-  {
-    v[at].text = description;
-    v[at].present = true;
-  }
-}
-
-KaDbViewStyleLayout::Values KaDbSectionViewStyle::fields() const
-{
-  assertReadEnabled();
-  return KaDbSectionViewStyleImpl::getImpl(this)->m_own;
-}
-
-KaResult KaDbSectionViewStyle::setFields(const KaDbViewStyleLayout::Values& values)
-{
-  if (values.values.size() != layout().count())
-    return eInvalidInput;
-  assertWriteEnabled();
-  KaDbViewStyleLayout::Values& own = KaDbSectionViewStyleImpl::getImpl(this)->m_own;
-  own = values;
-  // A count says how many reals follow it.
-  for (std::size_t i = 0; i < layout().count(); ++i)
-    if (layout().field(i).countedReals)
-      own.values[i].integer = static_cast<KaInt64>(own.values[i].reals.size());
-  return eOk;
 }

@@ -1,27 +1,19 @@
 #ifndef KA_DB_SECTIONVIEWSTYLE_H
 #define KA_DB_SECTIONVIEWSTYLE_H
 
-#include "KaDbObject.h"
-#include "KaDbViewStyleLayout.h"
+#include "KaDbModelDocViewStyle.h"
 
-// A section view style: how section views of model documentation show their identifier, cutting plane, bends, label and hatching. Its fields are kept in the order and with the groups its files give (KaDbViewStyleLayout);
-// a file whose groups do not follow that order leaves the style carried as read. Before 2013 it is a
-// proxy; its DWG file form waits for its DWG filing (a DWG file's style stays carried, one of another
-// source is left out of a DWG save, named).
-class KaDbSectionViewStyle : public KaDbObject
+// A section view style: how section views of model documentation show their identifier, cutting plane, bends, label and hatching.
+// Its fields are kept as its files give them (KaDbLaidOutObject), in DXF and DWG.
+class KaDbSectionViewStyle : public KaDbModelDocViewStyle
 {
 public:
   KA_DECLARE_MEMBERS(KaDbSectionViewStyle);
 
   KaDbSectionViewStyle();
 
-  KaString description() const;
-  void setDescription(const KaString& description);
-  // The fields of the style's own section, in file order, and their layout.
+  // The fields of its own section, in file order.
   static const KaDbViewStyleLayout& layout();
-  KaDbViewStyleLayout::Values fields() const;
-  // Refused (invalid input) when the values are not one per field of the layout.
-  KaResult setFields(const KaDbViewStyleLayout::Values& values);
 
   KaResult dwgInFields(KaDbDwgFiler* pFiler) override;
   void dwgOutFields(KaDbDwgFiler* pFiler) const override;

@@ -75,32 +75,13 @@ int KaDbSunImpl::dxfReadData(void* pFiler, int groupCode, void* pData)
 
 bool KaDbSunImpl::dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode)
 {
-  switch (groupCode)
-  {
-  case 63:
-    m_color.setColorIndex(static_cast<KaUInt16>(pFiler->rdInt16()));
-    return true;
-  case 421:
-    m_color.setColor((static_cast<KaUInt32>(pFiler->rdInt32()) & 0x00FFFFFF) | (KaUInt32(KaCmEntityColor::kByColor) << 24));
-    return true;
-  case 431:
-    m_color.setNamesFromDictionaryKey(pFiler->rdString());
-    return true;
-  default:
-    return false;
-  }
+  return kaEntityReadLightColorGroup(m_color, pFiler, groupCode);
 }
 
 void KaDbSunImpl::audit(KaDbAuditInfo* pAudit)
 {
   KaDbObjectImpl::audit(pAudit);
-  if (!(std::isfinite(m_intensity) && m_intensity >= 0.0))
-  {
-    kaEntityAuditFinding(pAudit, m_id, L"SUN", L"intensity " + kaEntityText(m_intensity),
-                         KaString(L"not a finite value of 0 or more"), KaString(L"set to 1"));
-    if (pAudit->fixErrors())
-      m_intensity = 1.0;
-  }
+  kaEntityAuditIntensity(pAudit, m_id, L"SUN", m_intensity);
   if (m_time < 0 || m_time >= kDayMs)
   {
     kaEntityAuditFinding(pAudit, m_id, L"SUN", KaString().format(L"time %d ms", static_cast<int>(m_time)),
@@ -181,7 +162,7 @@ KA_SUN_SETTER(KaUInt8, setShadowSoftness, m_shadowSoftness)
 
 KaResult KaDbSun::setIntensity(double intensity)
 {
-  if (!(std::isfinite(intensity) && intensity >= 0.0))
+  if (!kaEntityIntensityIsValid(intensity))
     return eInvalidInput;
   assertWriteEnabled();
   KaDbSunImpl::getImpl(this)->m_intensity = intensity;

@@ -1,12 +1,15 @@
 #ifndef KA_DB_VIEW_STYLE_LAYOUT_H
 #define KA_DB_VIEW_STYLE_LAYOUT_H
 
+#include "KaCmColor.h"
 #include "KaDbObjectId.h"
+#include "KaResult.h"
 #include "KaString.h"
 
 #include <cstddef>
 #include <vector>
 
+class KaDbAuditInfo;
 class KaDbDwgFiler;
 class KaDbDxfFiler;
 
@@ -24,6 +27,7 @@ public:
     int code;
     bool optional;
     bool countedReals; // a 90 count, then that many 40 groups
+    int dwgFrom = 0;   // DWG files: the first version that holds it
   };
 
   struct Value
@@ -34,6 +38,7 @@ public:
     KaString text;
     KaDbObjectId id;
     std::vector<double> reals;
+    KaCmColor color; // a colour (62): DWG keeps the whole colour, DXF its index
     bool operator==(const Value&) const = default;
   };
 
@@ -44,7 +49,14 @@ public:
     bool operator==(const Values& other) const { return values == other.values; }
   };
 
-  KaDbViewStyleLayout(const Field* pFields, std::size_t count) : m_pFields(pFields), m_count(count) {}
+  // pDwgOrder: the fields DWG files hold, by index in their order (the part numbers, 71, they leave out and
+  // are counted from 0 on reading); null: DWG files have a form this system does not know.
+  KaDbViewStyleLayout(const Field* pFields, std::size_t count, const std::size_t* pDwgOrder = nullptr,
+                      std::size_t dwgCount = 0)
+      : m_pFields(pFields), m_count(count), m_pDwgOrder(pDwgOrder), m_dwgCount(dwgCount)
+  {
+  }
+  bool hasDwgFileForm() const { return m_pDwgOrder != nullptr; }
   // The section every view style begins with (AcDbModelDocViewStyle): version, description, whether it
   // changed, and in newer files its display name and flags.
   static const KaDbViewStyleLayout& modelDoc();
@@ -53,21 +65,33 @@ public:
   static const KaDbViewStyleLayout& renderSettings();
   std::size_t count() const { return m_count; }
   const Field& field(std::size_t i) const { return m_pFields[i]; }
-  // Every field present with its default (zero, empty, null).
+  // Every field that is not optional present with its default (zero, empty, null; parts numbered from 0).
   Values defaults() const;
   // The group at the cursor's place, optional fields before it skipped; false when it has none.
   bool dxfRead(Values& v, KaDbDxfFiler* pFiler, int code) const;
   // Whether every field that is not optional was read.
   bool complete(const Values& v) const;
   void dxfOut(const Values& v, KaDbDxfFiler* pFiler) const;
+  // DWG files: the fields of the DWG order, each in its own form (colours whole, references in the handle
+  // stream); the copy filers: every part of every value.
   void dwgIn(Values& v, KaDbDwgFiler* pFiler) const;
   void dwgOut(const Values& v, KaDbDwgFiler* pFiler) const;
+  // The kind's values replaced: refused (invalid input) unless one a field; a count follows its reals and
+  // the part numbers count the parts.
+  KaResult assign(Values& v, const Values& values) const;
+  // Reals that are not finite are named and, when the audit fixes, set to 0.
+  void audit(Values& v, KaDbAuditInfo* pAudit, const KaDbObjectId& id, const wchar_t* dxfName) const;
   // The index of the n-th field of a code (0 first), or count() for none.
   std::size_t find(int code, int n = 0) const;
 
 private:
+  void dwgInFile(Values& v, KaDbDwgFiler* pFiler) const;
+  void dwgOutFile(const Values& v, KaDbDwgFiler* pFiler) const;
+
   const Field* m_pFields;
   std::size_t m_count;
+  const std::size_t* m_pDwgOrder;
+  std::size_t m_dwgCount;
 };
 
 #endif

@@ -76,6 +76,8 @@ const BuiltType kBuiltTypes[] = {
     {"SECTIONOBJECT", false}, {"SECTIONMANAGER", false}, {"SECTIONSETTINGS", false},
     // multileader entities and their annotative context data
     {"MULTILEADER", false}, {"ACDB_MLEADEROBJECTCONTEXTDATA_CLASS", false},
+    // OLE frames
+    {"OLEFRAME", false}, {"OLE2FRAME", false},
 };
 
 const BuiltType* builtType(std::string_view name)

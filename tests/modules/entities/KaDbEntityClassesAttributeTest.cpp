@@ -1,7 +1,6 @@
 #include "KaDbAttribute.h"
 #include "KaDbAttributeDefinition.h"
 #include "KaDbAuditInfo.h"
-#include "KaDbHostAppServices.h"
 #include "KaEntityClassFixture.h"
 #include "KaGeExtents3d.h"
 #include "KaGeMatrix3d.h"
@@ -17,31 +16,13 @@
 // the groups as drawings give them, the multiline part kept or named, audit, transformBy and extents.
 namespace
 {
-class HostWithLog : public KaDbHostAppServices
-{
-public:
-  KaHatchPatternManager* patternManager() override { return nullptr; }
-  KaDbKey* key() override { return nullptr; }
-  void warning(const char*, const KaString& text) override { lines.push_back(text); }
-  std::vector<KaString> lines;
-};
-
-class Attributes : public KaEntityClassTest
+class Attributes : public KaEntityClassDbTest
 {
 protected:
   void SetUp() override
   {
-    KaEntityClassTest::SetUp();
-    m_pDb = m_host.createDatabase(false);
+    KaEntityClassDbTest::SetUp();
   }
-  bool logged(const KaString& part) const
-  {
-    for (const KaString& line : m_host.lines)
-      if (line.find(part.c_str()) >= 0)
-        return true;
-    return false;
-  }
-  KaStaticRxObject<HostWithLog> m_host;
 };
 
 template <class T>

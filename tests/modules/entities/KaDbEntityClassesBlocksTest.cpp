@@ -8,7 +8,6 @@
 #include "KaDbBlockTable.h"
 #include "KaDbBlockTableRecord.h"
 #include "KaDbBlockTableRecordImpl.h"
-#include "KaDbHostAppServices.h"
 #include "KaDbDictionary.h"
 #include "KaDbLayerTableRecord.h"
 #include "KaDbRegAppTableRecord.h"
@@ -384,19 +383,10 @@ TEST_F(Blocks, MultilineAttributeAsMText)
   EXPECT_FALSE(p->isMTextAttribute());
 }
 
-class LoggingHost : public KaDbHostAppServices
-{
-public:
-  KaHatchPatternManager* patternManager() override { return nullptr; }
-  KaDbKey* key() override { return nullptr; }
-  void warning(const char*, const KaString& text) override { lines.push_back(text); }
-  std::vector<KaString> lines;
-};
-
 // A multiline part that says no more than the single line loses nothing in an older version.
 TEST_F(Blocks, SingleLineWarningOnlyWhenSomethingIsLost)
 {
-  KaStaticRxObject<LoggingHost> host;
+  KaStaticRxObject<KaLoggingHost> host;
   KaDbDatabasePtr pDb = host.createDatabase(false);
   struct Row
   {

@@ -4,7 +4,6 @@
 #include "KaDbArcDimension.h"
 #include "KaDbAuditInfo.h"
 #include "KaDbDiametricDimension.h"
-#include "KaDbHostAppServices.h"
 #include "KaDbOrdinateDimension.h"
 #include "KaDbRadialDimension.h"
 #include "KaDbRadialDimensionLarge.h"
@@ -30,32 +29,14 @@ namespace
 {
 constexpr double kPi = std::numbers::pi;
 
-class HostWithLog : public KaDbHostAppServices
-{
-public:
-  KaHatchPatternManager* patternManager() override { return nullptr; }
-  KaDbKey* key() override { return nullptr; }
-  void warning(const char*, const KaString& text) override { lines.push_back(text); }
-  std::vector<KaString> lines;
-};
-
-class DimArcClasses : public KaEntityClassTest
+class DimArcClasses : public KaEntityClassDbTest
 {
 protected:
   void SetUp() override
   {
-    KaEntityClassTest::SetUp();
-    m_pDb = m_host.createDatabase(false);
+    KaEntityClassDbTest::SetUp();
     kadbCreateStandardTables(m_pDb.get());
   }
-  bool logged(const KaString& part) const
-  {
-    for (const KaString& line : m_host.lines)
-      if (line.find(part.c_str()) >= 0)
-        return true;
-    return false;
-  }
-  KaStaticRxObject<HostWithLog> m_host;
 };
 
 KaDbArcDimensionPtr makeArc()

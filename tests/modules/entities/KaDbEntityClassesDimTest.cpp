@@ -6,7 +6,6 @@
 #include "KaDbBlockTableRecord.h"
 #include "KaDbDiametricDimension.h"
 #include "KaDbDimStyleTableRecord.h"
-#include "KaDbHostAppServices.h"
 #include "KaDbLine.h"
 #include "KaDbOrdinateDimension.h"
 #include "KaDbRadialDimension.h"
@@ -31,32 +30,14 @@ namespace
 {
 constexpr double kPi = std::numbers::pi;
 
-class HostWithLog : public KaDbHostAppServices
-{
-public:
-  KaHatchPatternManager* patternManager() override { return nullptr; }
-  KaDbKey* key() override { return nullptr; }
-  void warning(const char*, const KaString& text) override { lines.push_back(text); }
-  std::vector<KaString> lines;
-};
-
-class DimClasses : public KaEntityClassTest
+class DimClasses : public KaEntityClassDbTest
 {
 protected:
   void SetUp() override
   {
-    KaEntityClassTest::SetUp();
-    m_pDb = m_host.createDatabase(false);
+    KaEntityClassDbTest::SetUp();
     kadbCreateStandardTables(m_pDb.get());
   }
-  bool logged(const KaString& part) const
-  {
-    for (const KaString& line : m_host.lines)
-      if (line.find(part.c_str()) >= 0)
-        return true;
-    return false;
-  }
-  KaStaticRxObject<HostWithLog> m_host;
 };
 
 const KaGeVector3d kTilted = KaGeVector3d(0.3, -0.4, 0.866).normal();

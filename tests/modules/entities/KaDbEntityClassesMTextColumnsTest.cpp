@@ -1,6 +1,5 @@
 #include "KaDbBlockTable.h"
 #include "KaDbBlockTableRecord.h"
-#include "KaDbHostAppServices.h"
 #include "KaDbMText.h"
 #include "KaDbObjectIterator.h"
 #include "KaDbSymbolTable.h"
@@ -14,22 +13,12 @@
 // the text, beside the first; saved to 2018 again they make the one MTEXT they came from.
 namespace
 {
-class HostWithLog : public KaDbHostAppServices
-{
-public:
-  KaHatchPatternManager* patternManager() override { return nullptr; }
-  KaDbKey* key() override { return nullptr; }
-  void warning(const char*, const KaString& text) override { lines.push_back(text); }
-  std::vector<KaString> lines;
-};
-
-class MTextColumns : public KaEntityClassTest
+class MTextColumns : public KaEntityClassDbTest
 {
 protected:
   void SetUp() override
   {
-    KaEntityClassTest::SetUp();
-    m_pDb = m_host.createDatabase(false);
+    KaEntityClassDbTest::SetUp();
     kadbCreateStandardTables(m_pDb.get());
     KaDbBlockTablePtr pTable = KaDbBlockTable::cast(m_pDb->getBlockTableId().openObject(KaDb::kForWrite).get());
     KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::createObject();
@@ -72,7 +61,6 @@ protected:
   }
 
   KaDbObjectId m_blockId;
-  KaStaticRxObject<HostWithLog> m_host;
 };
 
 KaString writtenText(const KaDbMText* p, KaDb::DwgVersion version)

@@ -1,6 +1,5 @@
 #include "KaDbAuditInfo.h"
 #include "KaDbDictionary.h"
-#include "KaDbHostAppServices.h"
 #include "KaDbRasterImage.h"
 #include "KaDbRasterImageDef.h"
 #include "KaDbRasterImageDefReactor.h"
@@ -27,34 +26,17 @@
 // reaches through the settings objects.
 namespace
 {
-class HostWithLog : public KaDbHostAppServices
-{
-public:
-  KaHatchPatternManager* patternManager() override { return nullptr; }
-  KaDbKey* key() override { return nullptr; }
-  void warning(const char*, const KaString& text) override { lines.push_back(text); }
-  std::vector<KaString> lines;
-};
-
-class Raster : public KaEntityClassTest
+class Raster : public KaEntityClassDbTest
 {
 protected:
   void SetUp() override
   {
-    KaEntityClassTest::SetUp();
-    m_pDb = m_host.createDatabase(false);
+    KaEntityClassDbTest::SetUp();
     // The standard tables and dictionaries (named-objects dictionary included), as a repairing audit makes them.
     kadbCreateStandardTables(m_pDb.get());
     KaDbAuditInfo audit;
     audit.setFixErrors(true);
     m_pDb->KaDbObject::audit(&audit);
-  }
-  bool logged(const wchar_t* part) const
-  {
-    for (const KaString& line : m_host.lines)
-      if (line.find(part) >= 0)
-        return true;
-    return false;
   }
   KaResult set(const wchar_t* name, int value)
   {
@@ -74,15 +56,9 @@ protected:
     KaDbDictionaryPtr pNamed = KaDbDictionary::cast(m_pDb->getNamedObjectsDictionaryId().openObject().get());
     return pNamed->getAt(KaString(key));
   }
-  KaStaticRxObject<HostWithLog> m_host;
 };
 
-struct Row
-{
-  const char* name;
-  std::function<KaDbObjectPtr()> make; // every field off its default
-  std::function<bool(const KaDbObject*, const KaDbObject*)> same;
-};
+using Row = KaClassRow;
 
 template <class T>
 const T* as(const KaDbObject* p)
@@ -174,39 +150,12 @@ const Row kRows[] = {
      }},
 };
 
-const KaDb::DwgVersion kVersions[] = {KaDb::kDHL_R13,  KaDb::kDHL_R14,  KaDb::kDHL_2000, KaDb::kDHL_2004,
-                                      KaDb::kDHL_2007, KaDb::kDHL_2010, KaDb::kDHL_2013, KaDb::kDHL_2018};
 } // namespace
 
 TEST_F(Raster, RoundTripInEveryVersionAndBothForms)
 {
   for (const Row& row : kRows)
-  {
-    KaDbObjectPtr pSource = row.make();
-    EXPECT_FALSE(row.same(pSource.get(), KaDbObjectPtr(pSource->isA()->create()).get())) << row.name;
-    for (KaDb::DwgVersion version : kVersions)
-    {
-      for (KaDb::FilerType type : {KaDb::kFileFiler, KaDb::kCopyFiler})
-      {
-        KaMemoryDwgFiler dwg;
-        dwg.setVersion(version);
-        dwg.setFilerType(type);
-        pSource->dwgOutFields(&dwg);
-        KaDbObjectPtr pDwg(pSource->isA()->create());
-        dwg.rewind();
-        EXPECT_EQ(pDwg->dwgInFields(&dwg), eOk) << row.name << " " << version;
-        EXPECT_EQ(dwg.tell(), dwg.bytes().size()) << row.name << " " << version << ": DWG left unread";
-        EXPECT_TRUE(row.same(pSource.get(), pDwg.get())) << row.name << " DWG " << version << " filer " << type;
-      }
-      KaMemoryDxfFiler dxf;
-      dxf.setVersion(version);
-      pSource->dxfOutFields(&dxf);
-      KaDbObjectPtr pDxf(pSource->isA()->create());
-      EXPECT_EQ(pDxf->dxfInFields(&dxf), eOk) << row.name << " " << version;
-      EXPECT_TRUE(dxf.atEOF()) << row.name << " " << version;
-      EXPECT_TRUE(row.same(pSource.get(), pDxf.get())) << row.name << " DXF " << version;
-    }
-  }
+    kaExpectRoundTrip(row);
 }
 
 // A wipeout as drawings give it: its own marker straight after the entity's, the polygon closed by its

@@ -8,6 +8,8 @@
 #include "KaDbDetailViewStyle.h"
 #include "KaDbSectionViewStyle.h"
 #include "KaDbMentalRayRenderSettings.h"
+#include "KaDbModelDocViewStyle.h"
+#include "KaDbRenderSettings.h"
 #include "KaDbRapidRTRenderSettings.h"
 #include "KaDbEntityImpl.h"
 #include "KaDbLine.h"
@@ -36,12 +38,7 @@ using Solids = KaEntityClassDbTest;
 using Text = std::vector<std::pair<KaInt16, KaString>>;
 const Text kText = {{1, L"noi mi n o"}, {1, L"=0;& {rn {n {rn {rn |"}, {3, L" {rn {m {o |"}};
 
-struct Row
-{
-  const char* name;
-  std::function<KaDbObjectPtr()> make; // every field off its default
-  std::function<bool(const KaDbObject*, const KaDbObject*)> same;
-};
+using Row = KaClassRow;
 
 template <class T>
 const T* as(const KaDbObject* p)
@@ -176,6 +173,10 @@ const Row kRows[] = {
        v.values[KaDbSectionViewStyle::layout().find(40)].real = 5.0;
        v.values[KaDbSectionViewStyle::layout().find(300)].text = L"I, O, Q";
        v.values.back().reals = {0.0, 1.5};
+       // DWG files hold every colour.
+       for (KaDbViewStyleLayout::Value& value : v.values)
+         value.present = true;
+       v.values[KaDbSectionViewStyle::layout().find(62, 1)].integer = 5;
        EXPECT_EQ(p->setFields(v), eOk);
        return KaDbObjectPtr(p);
      },
@@ -227,38 +228,13 @@ const Row kRows[] = {
 
 TEST_F(Solids, RoundTripInEveryVersionAndBothForms)
 {
-  const KaDb::DwgVersion versions[] = {KaDb::kDHL_R13, KaDb::kDHL_R14, KaDb::kDHL_2000, KaDb::kDHL_2004,
-                                       KaDb::kDHL_2007, KaDb::kDHL_2010, KaDb::kDHL_2013, KaDb::kDHL_2018};
+  // The sun, lights and view styles have their DWG file form here (a point reference of a DWG file holds no
+  // intersection: DIMASSOC's is checked by its fragment); the others wait for it or keep a file's own bits
+  // (modeler data), so only the copy filer carries their every field.
   for (const Row& row : kRows)
   {
-    KaDbObjectPtr pSource = row.make();
-    EXPECT_FALSE(row.same(pSource.get(), KaDbObjectPtr(pSource->isA()->create()).get())) << row.name;
-    for (KaDb::DwgVersion version : versions)
-    {
-      // The file form of modeler data is a file's own bits: the copy filer carries every field.
-      for (KaDb::FilerType type : {KaDb::kFileFiler, KaDb::kCopyFiler})
-      {
-        // Only the sun has its DWG file form: the others wait for it or keep a file's own.
-        if (type == KaDb::kFileFiler && std::string(row.name) != "SUN")
-          continue;
-        KaMemoryDwgFiler dwg;
-        dwg.setVersion(version);
-        dwg.setFilerType(type);
-        pSource->dwgOutFields(&dwg);
-        KaDbObjectPtr pDwg(pSource->isA()->create());
-        dwg.rewind();
-        EXPECT_EQ(pDwg->dwgInFields(&dwg), eOk) << row.name << " " << version;
-        EXPECT_EQ(dwg.tell(), dwg.bytes().size()) << row.name << " " << version << ": DWG left unread";
-        EXPECT_TRUE(row.same(pSource.get(), pDwg.get())) << row.name << " DWG " << version << " filer " << type;
-      }
-      KaMemoryDxfFiler dxf;
-      dxf.setVersion(version);
-      pSource->dxfOutFields(&dxf);
-      KaDbObjectPtr pDxf(pSource->isA()->create());
-      EXPECT_EQ(pDxf->dxfInFields(&dxf), eOk) << row.name << " " << version;
-      EXPECT_TRUE(dxf.atEOF()) << row.name << " " << version;
-      EXPECT_TRUE(row.same(pSource.get(), pDxf.get())) << row.name << " DXF " << version;
-    }
+    const std::string name = row.name;
+    kaExpectRoundTrip(row, kaFileVersions(), name == "SUN" || name == "LIGHT" || name == "ACDBSECTIONVIEWSTYLE");
   }
 }
 
@@ -546,10 +522,31 @@ TEST_F(Solids, DimAssocFragmentReadsAndWritesBackAsGiven)
       codes.push_back(g.code);
   EXPECT_EQ(codes, (std::vector<int>{330, 90, 70, 71, 1, 72, 73, 91, 40, 10, 75, 1, 72, 73, 91, 40, 10, 75}));
   EXPECT_EQ(p->setPointRefs(7, p->pointRefs()), eInvalidInput);
-  KaMemoryDwgFiler dwg;
-  dwg.setVersion(KaDb::kDHL_2000);
-  dwg.setFilerType(KaDb::kFileFiler);
-  EXPECT_THROW(p->dwgOutFields(&dwg), KaError);
+
+  // DWG files count the references by the bits and hold no intersection: one given is left out, named.
+  std::vector<KaDbDimAssoc::PointRef> refs = p->pointRefs();
+  refs[1].hasIntersect = true;
+  refs[1].intersectGsMarker = 4;
+  ASSERT_EQ(p->setPointRefs(3, refs), eOk);
+  m_pDb->addKaDbObject(p);
+  for (KaDb::DwgVersion version : {KaDb::kDHL_R14, KaDb::kDHL_2000, KaDb::kDHL_2018})
+  {
+    m_host.lines.clear();
+    KaMemoryDwgFiler dwg;
+    dwg.setVersion(version);
+    dwg.setFilerType(KaDb::kFileFiler);
+    dwg.setDatabase(m_pDb);
+    p->dwgOutFields(&dwg);
+    EXPECT_TRUE(logged(L"DIMASSOC handle " + p->objectId().getHandle().ascii() + L": the intersection objects"));
+    KaDbDimAssocPtr pBack = KaDbDimAssoc::createObject();
+    dwg.rewind();
+    ASSERT_EQ(pBack->dwgInFields(&dwg), eOk) << version;
+    EXPECT_EQ(dwg.tell(), dwg.bytes().size()) << version;
+    refs[1].hasIntersect = false;
+    refs[1].intersectGsMarker = 0;
+    EXPECT_EQ(pBack->pointRefs(), refs) << version;
+    EXPECT_EQ(pBack->dimension(), dimension) << version;
+  }
 }
 // A mesh as drawings give it: the 90 groups of faces, edges and the count of overridden sub-entities
 // told apart by their place; a mesh with overrides waits for them; setters and the audit refuse faces
@@ -714,5 +711,26 @@ TEST_F(Solids, DetailViewStyleKeepsItsFileOrder)
   cut.wrSubclassMarker(KaString(L"AcDbModelDocViewStyle"));
   cut.wrInt16(70, 0);
   EXPECT_EQ(KaDbDetailViewStyle::createObject()->dxfInFields(&cut), eNotImplementedYet);
+}
+// Render settings are kinds of "AcDbRenderSettings" (the plot settings know them by that name) and keep
+// their description (the second text of their common section, after the name); view styles likewise.
+TEST_F(Solids, RenderSettingsAndViewStylesShareTheirKind)
+{
+  KaDbMentalRayRenderSettingsPtr pSettings = KaDbMentalRayRenderSettings::createObject();
+  ASSERT_NE(KaDbRenderSettings::desc(), nullptr);
+  EXPECT_TRUE(pSettings->isKindOf(KaDbRenderSettings::desc()));
+  EXPECT_EQ(KaDbRenderSettings::desc()->name(), KaString(L"AcDbRenderSettings"));
+  pSettings->setDescription(L"Draft");
+  EXPECT_EQ(pSettings->description(), KaString(L"Draft"));
+  KaMemoryDxfFiler dxf;
+  dxf.setVersion(KaDb::kDHL_2018);
+  pSettings->dxfOutFields(&dxf);
+  int texts = 0;
+  for (const auto& g : dxf.groups)
+    if (g.code == 1 && ++texts == 3)
+      EXPECT_EQ(g.text, KaString(L"Draft"));
+  EXPECT_TRUE(KaDbRapidRTRenderSettings::createObject()->isKindOf(KaDbRenderSettings::desc()));
+  EXPECT_TRUE(KaDbSectionViewStyle::createObject()->isKindOf(KaDbModelDocViewStyle::desc()));
+  EXPECT_EQ(KaDbDetailViewStyle::createObject()->ownLayout().count(), KaDbDetailViewStyle::layout().count());
 }
 } // namespace

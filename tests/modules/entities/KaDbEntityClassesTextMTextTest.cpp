@@ -1,5 +1,4 @@
 #include "KaDbAuditInfo.h"
-#include "KaDbHostAppServices.h"
 #include "KaDbMText.h"
 #include "KaEntityClassFixture.h"
 #include "KaGeExtents3d.h"
@@ -17,31 +16,13 @@
 // lines, formatting codes, audit, transformBy and extents.
 namespace
 {
-class HostWithLog : public KaDbHostAppServices
-{
-public:
-  KaHatchPatternManager* patternManager() override { return nullptr; }
-  KaDbKey* key() override { return nullptr; }
-  void warning(const char*, const KaString& text) override { lines.push_back(text); }
-  std::vector<KaString> lines;
-};
-
-class MText : public KaEntityClassTest
+class MText : public KaEntityClassDbTest
 {
 protected:
   void SetUp() override
   {
-    KaEntityClassTest::SetUp();
-    m_pDb = m_host.createDatabase(false);
+    KaEntityClassDbTest::SetUp();
   }
-  bool logged(const wchar_t* part) const
-  {
-    for (const KaString& line : m_host.lines)
-      if (line.find(part) >= 0)
-        return true;
-    return false;
-  }
-  KaStaticRxObject<HostWithLog> m_host;
 };
 
 KaDbMTextPtr fullMText(bool columns)

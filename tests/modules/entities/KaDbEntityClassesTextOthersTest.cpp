@@ -1,7 +1,6 @@
 #include "KaDbAuditInfo.h"
 #include "KaDbFcf.h"
 #include "KaDbGroup.h"
-#include "KaDbHostAppServices.h"
 #include "KaDbLeader.h"
 #include "KaDbLine.h"
 #include "KaDbMline.h"
@@ -22,41 +21,18 @@
 // and the R12 forms.
 namespace
 {
-class HostWithLog : public KaDbHostAppServices
-{
-public:
-  KaHatchPatternManager* patternManager() override { return nullptr; }
-  KaDbKey* key() override { return nullptr; }
-  void warning(const char*, const KaString& text) override { lines.push_back(text); }
-  std::vector<KaString> lines;
-};
-
-class TextOthers : public KaEntityClassTest
+class TextOthers : public KaEntityClassDbTest
 {
 protected:
   void SetUp() override
   {
-    KaEntityClassTest::SetUp();
-    m_pDb = m_host.createDatabase(false);
+    KaEntityClassDbTest::SetUp();
   }
-  bool logged(const KaString& part) const
-  {
-    for (const KaString& line : m_host.lines)
-      if (line.find(part.c_str()) >= 0)
-        return true;
-    return false;
-  }
-  KaStaticRxObject<HostWithLog> m_host;
 };
 
 const KaGeVector3d kTilted = KaGeVector3d(0.3, -0.4, 0.866).normal();
 
-struct Row
-{
-  const char* name;
-  std::function<KaDbObjectPtr()> make; // every field off its default
-  std::function<bool(const KaDbObject*, const KaDbObject*)> same;
-};
+using Row = KaClassRow;
 
 template <class T>
 const T* as(const KaDbObject* p)
@@ -190,35 +166,8 @@ const Row kRows[] = {
 
 TEST_F(TextOthers, RoundTripInEveryVersionAndBothForms)
 {
-  const KaDb::DwgVersion versions[] = {KaDb::kDHL_R13, KaDb::kDHL_R14, KaDb::kDHL_2000, KaDb::kDHL_2004,
-                                       KaDb::kDHL_2007, KaDb::kDHL_2010, KaDb::kDHL_2013, KaDb::kDHL_2018};
   for (const Row& row : kRows)
-  {
-    KaDbObjectPtr pSource = row.make();
-    EXPECT_FALSE(row.same(pSource.get(), KaDbObjectPtr(pSource->isA()->create()).get())) << row.name;
-    for (KaDb::DwgVersion version : versions)
-    {
-      for (KaDb::FilerType type : {KaDb::kFileFiler, KaDb::kCopyFiler})
-      {
-        KaMemoryDwgFiler dwg;
-        dwg.setVersion(version);
-        dwg.setFilerType(type);
-        pSource->dwgOutFields(&dwg);
-        KaDbObjectPtr pDwg(pSource->isA()->create());
-        dwg.rewind();
-        EXPECT_EQ(pDwg->dwgInFields(&dwg), eOk) << row.name << " " << version;
-        EXPECT_EQ(dwg.tell(), dwg.bytes().size()) << row.name << " " << version << ": DWG left unread";
-        EXPECT_TRUE(row.same(pSource.get(), pDwg.get())) << row.name << " DWG " << version << " filer " << type;
-      }
-      KaMemoryDxfFiler dxf;
-      dxf.setVersion(version);
-      pSource->dxfOutFields(&dxf);
-      KaDbObjectPtr pDxf(pSource->isA()->create());
-      EXPECT_EQ(pDxf->dxfInFields(&dxf), eOk) << row.name << " " << version;
-      EXPECT_TRUE(dxf.atEOF()) << row.name << " " << version;
-      EXPECT_TRUE(row.same(pSource.get(), pDxf.get())) << row.name << " DXF " << version;
-    }
-  }
+    kaExpectRoundTrip(row);
 }
 
 // The multiline style as drawings give it: the fill colour before the lines, each line's colour after

@@ -1,0 +1,90 @@
+#!/usr/bin/env python3
+"""Times the program's DWG conversions (each with audit) and reports MB/s and peak memory against the input:
+  write: 2018 DXF -> 2018 DWG (DXF read, DWG written)
+  read:  2018 DWG -> 2018 DXF (DWG read, DXF written)
+  both:  2018 DWG -> 2018 DWG (DWG read and written)
+and the same for 2000 DWG with --version ACAD2000.
+
+usage: dwg_bench.py [BUILD_DIR] [ENTITY_COUNT] [--version ACAD2018|ACAD2000|...]
+The DXF drawing is generated once into BUILD_DIR/bench/in/ by make_drawing.py (shared with convert_bench.py);
+its DWG form is made once by the program, untimed.
+"""
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+here = os.path.dirname(os.path.abspath(__file__))
+args = [a for a in sys.argv[1:] if not a.startswith("--")]
+version = "ACAD2018"
+if "--version" in sys.argv:
+    at = sys.argv.index("--version")
+    if at + 1 >= len(sys.argv):
+        sys.exit("--version needs a version name (ACAD2018, ACAD2000, ...)")
+    version = sys.argv[at + 1]
+    args = [a for a in args if a != version]
+build = os.path.abspath(args[0] if args else os.path.join(here, "..", "..", "build"))
+count = args[1] if len(args) > 1 else "340000"
+program = os.path.join(build, "bin", "ZevFileConverter")
+work = os.path.join(build, "bench")
+src = os.path.join(work, "in")
+drawing = os.path.join(src, f"mixed_{count}.dxf")
+env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+
+if not os.path.exists(program):
+    sys.exit(f"no program at {program}: build first (tools/ka.sh test)")
+os.makedirs(src, exist_ok=True)
+if not os.path.exists(drawing):
+    for old in os.listdir(src):
+        path = os.path.join(src, old)
+        if os.path.isfile(path):
+            os.remove(path)
+    subprocess.run([sys.executable, os.path.join(here, "make_drawing.py"), drawing, count], check=True)
+
+
+def convert(source_dir, out_dir, target_version, kind):
+    """One run of the program over a folder; its own wall time and peak resident memory."""
+    shutil.rmtree(out_dir, ignore_errors=True)
+    os.makedirs(out_dir)
+    start = time.monotonic()
+    child = subprocess.Popen([program, source_dir, out_dir, target_version, kind, "0", "1"], env=env,
+                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    output = child.stdout.read()
+    _, status, usage = os.wait4(child.pid, 0)
+    elapsed = time.monotonic() - start
+    code = os.waitstatus_to_exitcode(status)
+    if code not in (0, 3):
+        print(output.strip()[-2000:])
+        sys.exit(f"conversion to {target_version} {kind} failed with exit code {code}")
+    return elapsed, usage.ru_maxrss * 1024
+
+
+def only_file(folder, suffix):
+    files = [f for f in os.listdir(folder) if f.lower().endswith(suffix)]
+    if len(files) != 1:
+        sys.exit(f"expected one {suffix} file in {folder}, found {files}")
+    return os.path.join(folder, files[0])
+
+
+def report(name, size, elapsed, peak):
+    mb = size / 1e6
+    print(f"{name}: input {mb:.1f} MB, {elapsed:.2f} s: {mb / elapsed:.1f} MB/s; peak memory {peak / 1e6:.1f} MB "
+          f"= {peak / size:.2f} x input")
+
+
+# The DWG input, made once from the DXF (untimed).
+dwg_in = os.path.join(work, f"dwg-in-{version}")
+if not os.path.isdir(dwg_in) or not any(f.lower().endswith(".dwg") for f in os.listdir(dwg_in)):
+    convert(src, dwg_in, version, "DWG")
+    for f in os.listdir(dwg_in):
+        if not f.lower().endswith(".dwg"):
+            os.remove(os.path.join(dwg_in, f))
+dwg = only_file(dwg_in, ".dwg")
+
+elapsed, peak = convert(src, os.path.join(work, "dwg-write"), version, "DWG")
+report(f"write {version} DWG (from DXF)", os.path.getsize(drawing), elapsed, peak)
+elapsed, peak = convert(dwg_in, os.path.join(work, "dwg-read"), "ACAD2018", "DXF")
+report(f"read {version} DWG (to DXF)", os.path.getsize(dwg), elapsed, peak)
+elapsed, peak = convert(dwg_in, os.path.join(work, "dwg-both"), version, "DWG")
+report(f"read and write {version} DWG", os.path.getsize(dwg), elapsed, peak)
