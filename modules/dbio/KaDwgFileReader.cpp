@@ -113,13 +113,13 @@ void KaDwgFileReader::checkSupported(KaStreamBuf* pStream)
     if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E)
       c = '?';
   throw KaError(eNotImplementedYet, KaString(L"XV_DbIO: DWG files of version ") + KaDxfCodePage::toKaString(text) +
-                                        L" are not supported yet (R13, R14, 2000, 2004, 2010, 2013 and 2018 are read)");
+                                        L" are not supported yet (R13, R14, 2000, 2004, 2007, 2010, 2013 and 2018 are read)");
 }
 
 KaDb::DwgVersion KaDwgFileReader::pagedVersion(const char* pSix)
 {
   static const std::pair<const char*, KaDb::DwgVersion> kPaged[] = {
-      {"AC1018", KaDb::kDHL_2004}, {"AC1024", KaDb::kDHL_2010}, {"AC1027", KaDb::kDHL_2013}, {"AC1032", KaDb::kDHL_2018}};
+      {"AC1018", KaDb::kDHL_2004}, {"AC1021", KaDb::kDHL_2007}, {"AC1024", KaDb::kDHL_2010}, {"AC1027", KaDb::kDHL_2013}, {"AC1032", KaDb::kDHL_2018}};
   for (const auto& [text, version] : kPaged)
     if (std::memcmp(pSix, text, 6) == 0)
       return version;
@@ -167,7 +167,10 @@ void KaDwgFileReader::read()
   {
     try
     {
-      m_container.read(m_file.data(), m_file.size(), m_recover, &notes);
+      if (paged == KaDb::kDHL_2007)
+        m_container21.read(m_file.data(), m_file.size(), m_recover, &notes);
+      else
+        m_container.read(m_file.data(), m_file.size(), m_recover, &notes);
     }
     catch (const KaError&)
     {
@@ -176,8 +179,9 @@ void KaDwgFileReader::read()
       throw;
     }
     m_version = paged;
-    m_maint = static_cast<KaDb::MaintReleaseVer>(m_container.m_maintRelease);
-    m_header.m_codePage = m_container.m_codePage;
+    m_maint = static_cast<KaDb::MaintReleaseVer>(paged == KaDb::kDHL_2007 ? m_container21.m_maintRelease
+                                                                            : m_container.m_maintRelease);
+    m_header.m_codePage = paged == KaDb::kDHL_2007 ? m_container21.m_codePage : m_container.m_codePage;
     m_sectionData[KaDwgFileHeader::kHeader] = pagedSection("AcDb:Header", notes);
     m_sectionData[KaDwgFileHeader::kClasses] = pagedSection("AcDb:Classes", notes);
     m_sectionData[KaDwgFileHeader::kObjectMap] = pagedSection("AcDb:Handles", notes);
@@ -497,9 +501,10 @@ std::vector<KaUInt8> KaDwgFileReader::pagedSection(const char* name, std::vector
   for (const KaString& note : notes)
     warn(note);
   notes.clear();
-  if (!m_container.info(name))
+  const bool r21 = m_version == KaDb::kDHL_2007;
+  if (r21 ? !m_container21.info(name) : !m_container.info(name))
     fail(KaString(L"Section ") + KaString(name) + L": the section map has no such section");
-  return m_container.section(name);
+  return r21 ? m_container21.section(name) : m_container.section(name);
 }
 
 void KaDwgFileReader::linkLists()

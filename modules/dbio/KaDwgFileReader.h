@@ -5,6 +5,7 @@
 #include "KaDwgFileHeader.h"
 #include "KaBitBinaryData.h"
 #include "KaDwgR18Container.h"
+#include "KaDwgR21Container.h"
 #include "KaDwgR21Stream.h"
 #include "KaStaticRxObject.h"
 #include "KaDxfCodePage.h"
@@ -100,6 +101,7 @@ private:
   KaDwgFileHeader m_header;
   bool m_paged = false; // 2004: the sections come from the pages of m_container
   KaDwgR18Container m_container;
+  KaDwgR21Container m_container21; // 2007
   std::vector<KaUInt8> m_sectionData[3]; // header, classes, object map of a paged file
   std::vector<KaUInt8> m_objects;
   const KaUInt8* m_pObjects = nullptr; // where object offsets count from

@@ -28,7 +28,7 @@ std::string readAll(const fs::path& p)
   return s.str();
 }
 
-// The files of R13 to 2004, or else of 2010, 2013 and 2018 (whose text and references lie in streams of
+// The files of R13 to 2004, or else of 2007, 2010, 2013 and 2018 (whose text and references lie in streams of
 // their own).
 std::vector<fs::path> dwgFiles(bool written = true)
 {
@@ -43,7 +43,7 @@ std::vector<fs::path> dwgFiles(bool written = true)
       continue;
     const std::string head = readAll(e.path()).substr(0, 6);
     const bool old = head == "AC1012" || head == "AC1014" || head == "AC1015" || head == "AC1018";
-    if (written ? old : head == "AC1024" || head == "AC1027" || head == "AC1032")
+    if (written ? old : head == "AC1021" || head == "AC1024" || head == "AC1027" || head == "AC1032")
       files.push_back(e.path());
   }
   std::sort(files.begin(), files.end());
@@ -247,7 +247,8 @@ TEST_F(KaDwgCorpusTest, FilesWrittenToAnotherVersionKeepTheirEntities)
     KaDbDatabasePtr pDb = readBytes(readAll(path));
     const auto expected = modelSpaceOf(pDb.get());
     for (KaDb::DwgVersion version :
-         {KaDb::kDHL_R14, KaDb::kDHL_2000, KaDb::kDHL_2004, KaDb::kDHL_2010, KaDb::kDHL_2013, KaDb::kDHL_2018})
+         {KaDb::kDHL_R14, KaDb::kDHL_2000, KaDb::kDHL_2004, KaDb::kDHL_2007, KaDb::kDHL_2010, KaDb::kDHL_2013,
+          KaDb::kDHL_2018})
     {
       if (version == pDb->originalFileVersion())
         continue;
@@ -337,7 +338,7 @@ TEST_F(KaDwgCorpusTest, DxfDrawingsWrittenToEveryPagedVersionReadBackAlike)
       continue; // refused as DXF, or not written to 2004 either
     }
     ++compared;
-    for (KaDb::DwgVersion version : {KaDb::kDHL_2010, KaDb::kDHL_2013, KaDb::kDHL_2018})
+    for (KaDb::DwgVersion version : {KaDb::kDHL_2007, KaDb::kDHL_2010, KaDb::kDHL_2013, KaDb::kDHL_2018})
     {
       SCOPED_TRACE(version);
       try

@@ -135,6 +135,7 @@ TEST_P(KaDwgRoundTripVersionTest, BuiltClassesComeBack)
                                 : version == KaDb::kDHL_R14 ? "AC1014"
                                 : version == KaDb::kDHL_2000 ? "AC1015"
                                 : version == KaDb::kDHL_2004 ? "AC1018"
+                                : version == KaDb::kDHL_2007 ? "AC1021"
                                 : version == KaDb::kDHL_2010 ? "AC1024"
                                 : version == KaDb::kDHL_2013 ? "AC1027"
                                                               : "AC1032");
@@ -233,7 +234,7 @@ TEST_P(KaDwgRoundTripVersionTest, EntitiesOfDxfDrawingsComeBack)
 
 INSTANTIATE_TEST_SUITE_P(Versions, KaDwgRoundTripVersionTest,
                          ::testing::Values(KaDb::kDHL_R13, KaDb::kDHL_R14, KaDb::kDHL_2000, KaDb::kDHL_2004,
-                                           KaDb::kDHL_2010, KaDb::kDHL_2013, KaDb::kDHL_2018));
+                                           KaDb::kDHL_2007, KaDb::kDHL_2010, KaDb::kDHL_2013, KaDb::kDHL_2018));
 
 namespace
 {
@@ -313,7 +314,7 @@ TEST_F(KaDwgRoundTripTest, DamageIsNamedAndRecoverReadsOn)
 
 TEST_F(KaDwgRoundTripTest, OtherDwgVersionsAreNotSupportedYet)
 {
-  for (const char* version : {"AC1021", "AC1009"})
+  for (const char* version : {"AC1009"})
   {
     std::string file = std::string(version) + std::string(200, '\0');
     try
@@ -327,10 +328,8 @@ TEST_F(KaDwgRoundTripTest, OtherDwgVersionsAreNotSupportedYet)
       EXPECT_NE(e.description().toUtf8().find("not supported yet"), std::string::npos) << e.description().toUtf8();
     }
   }
-  // 2007 waits for its own container; the others are written.
-  EXPECT_EQ(kaResultOf([&] { writeBytes(sourceDrawing().get(), KaDb::kDwg, KaDb::kDHL_2007); }), eNotImplementedYet);
-  // 2010 to 2018 are read: a file of nothing but the version fails on its head.
-  for (const char* version : {"AC1024", "AC1027", "AC1032"})
+  // 2007 to 2018 are read: a file of nothing but the version fails on its head.
+  for (const char* version : {"AC1021", "AC1024", "AC1027", "AC1032"})
   {
     std::string file = std::string(version) + std::string(200, '\0');
     try
