@@ -26,6 +26,7 @@
 #include "KaDwgObjectMap.h"
 #include "KaDwgObjectTypes.h"
 #include "KaDwgR18Container.h"
+#include "KaDwgSummaryInfo.h"
 #include "KaDwgR21Stream.h"
 #include "KaDwgSentinel.h"
 #include "KaProxyClass.h"
@@ -186,6 +187,7 @@ void KaDwgFileReader::read()
     m_sectionData[KaDwgFileHeader::kClasses] = pagedSection("AcDb:Classes", notes);
     m_sectionData[KaDwgFileHeader::kObjectMap] = pagedSection("AcDb:Handles", notes);
     m_objects = pagedSection("AcDb:AcDbObjects", notes);
+    m_summary = optionalSection("AcDb:SummaryInfo");
     m_pObjects = m_objects.data();
     m_nObjects = m_objects.size();
   }
@@ -207,6 +209,7 @@ void KaDwgFileReader::read()
   if (!m_paged)
     checkOtherParts();
   readHeaderSection();
+  readSummary();
   readClasses();
   readObjects();
   attachXData();
@@ -936,5 +939,33 @@ void KaDwgFileReader::readObject(KaUInt64 mapHandle, KaInt64 offset)
     {
       // The rest is padding or data the object's class would know; the object keeps it as read.
     }
+  }
+}
+
+std::vector<KaUInt8> KaDwgFileReader::optionalSection(const char* name)
+{
+  // What the drawing can do without: damage there is named and the section left out.
+  try
+  {
+    return m_version == KaDb::kDHL_2007 ? m_container21.section(name) : m_container.section(name);
+  }
+  catch (const KaError& e)
+  {
+    warn(e.detail() + L", left out");
+  }
+  return {};
+}
+
+void KaDwgFileReader::readSummary()
+{
+  if (m_summary.empty())
+    return;
+  try
+  {
+    KaDwgSummaryInfo::read(m_pDb, m_summary, m_version >= KaDb::kDHL_2007, m_codePage);
+  }
+  catch (const KaError& e)
+  {
+    warn(L"Section AcDb:SummaryInfo: " + e.detail() + L", left out");
   }
 }

@@ -27,6 +27,7 @@
 #include "KaDwgObjectTypes.h"
 #include "KaDwgR18Container.h"
 #include "KaDwgR21Container.h"
+#include "KaDwgSummaryInfo.h"
 #include "KaDwgR21Stream.h"
 #include "KaDwgSentinel.h"
 #include "KaProxyClass.h"
@@ -517,7 +518,15 @@ void KaDwgFileWriter::writePaged(const std::string& header, const std::string& c
   putRl(aux, 1);
   putRl(aux, 0xFFFFFFFFu);
   aux.resize(0x7B, '\0');
+  // An empty preview: no pictures.
+  std::string image;
+  putMark(image, KaDwgSentinel::kImageStart);
+  putRl(image, 1);
+  image.push_back('\0');
+  putMark(image, KaDwgSentinel::kImageEnd);
   const std::vector<KaDwgR18Container::SectionData> sections = {
+      {"AcDb:SummaryInfo", KaDwgSummaryInfo::write(m_pDb, m_version >= KaDb::kDHL_2007, m_codePage)},
+      {"AcDb:Preview", bytes(image)},
       {"AcDb:Header", bytes(header)},
       {"AcDb:AuxHeader", bytes(aux)},
       {"AcDb:Classes", bytes(classes)},

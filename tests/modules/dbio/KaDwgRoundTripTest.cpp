@@ -8,6 +8,7 @@
 #include "KaDbRegAppTableRecord.h"
 #include "KaDbXrecord.h"
 #include "KaDbAuditInfo.h"
+#include "KaDbDatabaseSummaryInfo.h"
 #include "KaResultOf.h"
 
 #include <algorithm>
@@ -373,7 +374,8 @@ TEST_F(KaDwgRoundTripTest, FuzzSeedsAreSmallDrawingsOfOurWriter)
       {"small_r13.dwg", KaDb::kDHL_R13},
       {"small_r14.dwg", KaDb::kDHL_R14},
       {"small_2000.dwg", KaDb::kDHL_2000},
-      {"small_2004.dwg", KaDb::kDHL_2004}};
+      {"small_2004.dwg", KaDb::kDHL_2004},
+      {"small_2007.dwg", KaDb::kDHL_2007}};
   for (const auto& [name, version] : seeds)
   {
     const std::string path = std::string(KA_DWG_SEEDS) + "/" + name;
@@ -403,5 +405,41 @@ TEST_F(KaDwgRoundTripTest, FuzzSeedsAreSmallDrawingsOfOurWriter)
     KaDbDatabasePtr pDb = readBytes(bytes);
     EXPECT_EQ(pDb->originalFileVersion(), version) << name;
     EXPECT_TRUE(m_host.warnings.empty()) << name << ": " << warningsText();
+  }
+}
+
+// The paged versions keep the drawing's summary (texts in the code page in 2004, 16-bit from 2007) and
+// write an empty preview; 2004 to 2018 close with the second copy of the file head.
+TEST_F(KaDwgRoundTripTest, PagedFilesKeepTheSummaryAndCloseWithTheSecondHead)
+{
+  for (KaDb::DwgVersion version : {KaDb::kDHL_2004, KaDb::kDHL_2007, KaDb::kDHL_2010, KaDb::kDHL_2018})
+  {
+    SCOPED_TRACE(version);
+    KaDbDatabasePtr pDb = sourceDrawing();
+    KaDbDatabaseSummaryInfoPtr pInfo = kadbGetSummaryInfo(pDb.get());
+    pInfo->setTitle(L"Plan");
+    pInfo->setAuthor(L"Ann \u00C9l");
+    pInfo->setComments(version >= KaDb::kDHL_2007 ? L"\u03A9 and \U0001F600" : L"plain");
+    pInfo->setHyperlinkBase(L"http://example.org/");
+    pInfo->addCustomSummaryInfo(L"Client", L"Acme");
+    kadbPutSummaryInfo(pInfo.get());
+    const std::string file = writeBytes(pDb.get(), KaDb::kDwg, version);
+    EXPECT_TRUE(m_host.warnings.empty()) << warningsText();
+    KaDbDatabasePtr pBack = readBytes(file);
+    EXPECT_TRUE(m_host.warnings.empty()) << warningsText();
+    KaDbDatabaseSummaryInfoPtr pRead = kadbGetSummaryInfo(pBack.get());
+    EXPECT_EQ(pRead->getTitle(), pInfo->getTitle());
+    EXPECT_EQ(pRead->getAuthor(), pInfo->getAuthor());
+    EXPECT_EQ(pRead->getComments(), pInfo->getComments());
+    EXPECT_EQ(pRead->getHyperlinkBase(), pInfo->getHyperlinkBase());
+    EXPECT_TRUE(pRead->getSubject().isEmpty());
+    KaString value;
+    EXPECT_TRUE(pRead->getCustomSummaryInfo(L"Client", value));
+    EXPECT_EQ(value, KaString(L"Acme"));
+    if (version != KaDb::kDHL_2007)
+    {
+      ASSERT_GT(file.size(), 0x100u + 0x6C);
+      EXPECT_EQ(file.substr(file.size() - 0x6C), file.substr(0x80, 0x6C));
+    }
   }
 }
