@@ -27,6 +27,8 @@ unsigned long long ull(KaUInt64 v)
 // No page of these files holds more than this (the writers' pages are 0xF800 and a little beyond):
 // sizes past it are refused before anything is allocated.
 constexpr KaUInt64 kMaxPage = 0x1000000;
+// Nor a section more than this many bytes for each byte of the file.
+constexpr KaUInt64 kMaxSectionPerFileByte = 1024;
 // Nor does a system page repeat its data more often than this.
 constexpr KaUInt64 kMaxCorrection = 64;
 } // namespace
@@ -232,10 +234,19 @@ std::vector<KaUInt8> KaDwgR21Container::section(const char* name) const
                                      ull(pInfo->size)));
   }
   KaUInt64 covered = 0;
+  std::map<KaInt64, int> uses;
   for (const PageRef& page : pInfo->pages)
+  {
     covered += page.dataSize;
+    if (++uses[page.id] > 1)
+      fail(where + KaString().format(L"page %lld is given twice", static_cast<long long>(page.id)));
+  }
   if (pInfo->size > covered)
     fail(where + KaString().format(L"%llu bytes declared, more than its pages hold", ull(pInfo->size)));
+  // Compressed pages may hold far more than they take; no drawing's sections come near this.
+  if (pInfo->size > KaUInt64(m_n) * kMaxSectionPerFileByte + kMaxPage)
+    fail(where + KaString().format(L"%llu bytes declared, more than a file of %llu bytes can hold", ull(pInfo->size),
+                                   ull(m_n)));
   std::vector<KaUInt8> out(static_cast<std::size_t>(pInfo->size), 0);
   for (const PageRef& page : pInfo->pages)
   {

@@ -117,7 +117,9 @@ TEST_F(KaDwgCorpusTest, EveryFileReads)
     for (std::size_t i = 0; i < m_host.warnings.size() && i < 6; ++i)
       std::printf("    %s\n", m_host.warnings[i].toUtf8().c_str());
     if (!written)
+    {
       EXPECT_EQ(res, eOk) << text.toUtf8();
+    }
   }
   }
 }
@@ -355,4 +357,64 @@ TEST_F(KaDwgCorpusTest, DxfDrawingsWrittenToEveryPagedVersionReadBackAlike)
   }
   std::printf("%zu DXF drawings compared in DWG 2004, 2010, 2013 and 2018\n", compared);
   EXPECT_GT(compared, 0u);
+}
+
+namespace
+{
+// The entities of each layout by type, as Debian's python3-ezdxf reads them, one line a file.
+const char* const kLayoutCounts = R"(
+import sys, os, logging, collections
+import ezdxf
+logging.disable(logging.CRITICAL)
+def counts(p):
+    try:
+        doc = ezdxf.readfile(p)
+    except Exception as e:
+        return 'unreadable'
+    out = []
+    for layout in doc.layouts:
+        c = collections.Counter(e.dxftype() for e in layout)
+        out.append(layout.name + '=' + ','.join('%s:%d' % kv for kv in sorted(c.items())))
+    return ';'.join(sorted(out))
+for f in sorted(os.listdir(sys.argv[2])):
+    print(f, counts(os.path.join(sys.argv[1], f)) == counts(os.path.join(sys.argv[2], f)), counts(os.path.join(sys.argv[2], f)))
+)";
+} // namespace
+
+// The 2007 drawings of the corpus, converted to 2018 DXF, hold per layout the entities their DXF twins
+// hold, as an outside reader counts them.
+TEST_F(KaDwgCorpusTest, Dwg2007DrawingsKeepTheEntitiesOfTheirDxfTwins)
+{
+  const fs::path corpus = fs::path(KA_CORPUS);
+  std::error_code ec;
+  if (!fs::is_directory(corpus / "dwg", ec) || !fs::is_directory(corpus / "dxf", ec))
+    GTEST_SKIP() << "no corpus at " << corpus;
+  if (!KaDxfTestCore::haveEzdxf())
+    GTEST_SKIP() << "python3-ezdxf is not installed";
+  const fs::path out = fs::temp_directory_path() / ("ka_dwg_twins_" + std::to_string(::getpid()));
+  fs::create_directories(out / "dxf");
+  std::ofstream(out / "counts.py") << kLayoutCounts;
+  int converted = 0;
+  for (const fs::path& path : dwgFiles(false))
+  {
+    const fs::path twin = corpus / "dxf" / path.filename().replace_extension(".dxf");
+    if (readAll(path).substr(0, 6) != "AC1021" || !fs::exists(twin))
+      continue;
+    KaDbDatabasePtr pDb = readBytes(readAll(path));
+    std::ofstream(out / "dxf" / twin.filename(), std::ios::binary) << writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2018);
+    ++converted;
+  }
+  std::istringstream lines(KaDxfTestCore::runCommand("/usr/bin/python3 " + (out / "counts.py").string() + " " +
+                                                     (corpus / "dxf").string() + " " + (out / "dxf").string() +
+                                                     " 2>/dev/null"));
+  std::string name, same, counts;
+  int checked = 0;
+  while (lines >> name >> same >> counts)
+  {
+    ++checked;
+    EXPECT_EQ(same, "True") << name << ": " << counts;
+  }
+  EXPECT_EQ(checked, converted);
+  EXPECT_GE(converted, 10);
+  fs::remove_all(out, ec);
 }

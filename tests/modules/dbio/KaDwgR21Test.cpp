@@ -296,3 +296,63 @@ TEST(DwgR21Container, DamageIsMendedNamedOrFailsClearly)
   for (std::size_t n = 0; n < good.size(); n += 997)
     EXPECT_THROW(read(good.substr(0, n), false, nullptr), KaError) << n;
 }
+
+namespace
+{
+void putRll(std::vector<KaUInt8>& v, KaUInt64 x)
+{
+  for (int i = 0; i < 8; ++i)
+    v.push_back(static_cast<KaUInt8>(x >> (8 * i)));
+}
+std::vector<KaUInt8> rlls(std::initializer_list<KaUInt64> list)
+{
+  std::vector<KaUInt8> v;
+  for (KaUInt64 x : list)
+    putRll(v, x);
+  return v;
+}
+} // namespace
+
+TEST(DwgR21Container, PageMapGivesAddressesFrom0x480)
+{
+  // size and number of each page in file order; a negative number is a free page
+  const auto pages =
+      KaDwgR21Container::parsePageMap(rlls({0x400, 1, 0x100, static_cast<KaUInt64>(-2), 0x200, 3}), 0x2000);
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_EQ(pages.at(1).address, 0x480u);
+  EXPECT_EQ(pages.at(1).size, 0x400u);
+  EXPECT_EQ(pages.at(3).address, 0x980u);
+  EXPECT_EQ(pages.at(3).size, 0x200u);
+  EXPECT_NE(errorOf([] { KaDwgR21Container::parsePageMap(rlls({0x400, 1, 0x2000, 2}), 0x2000); }).find("page 2 of 8192 bytes at 2176 lies outside the file"),
+            std::string::npos);
+  EXPECT_NE(errorOf([] { KaDwgR21Container::parsePageMap(rlls({0x20, 1, 0x20, 1}), 0x2000); }).find("page 1 is given twice"),
+            std::string::npos);
+}
+
+TEST(DwgR21Container, SectionMapGivesNamesAndPages)
+{
+  auto entry = [](KaUInt64 nameBytes, KaUInt64 nPages) {
+    std::vector<KaUInt8> v = rlls({0x20, 0xF800, 0, 0x1234, nameBytes, 0, 4, nPages});
+    for (char c : std::string("AcDb:Header"))
+    {
+      v.push_back(static_cast<KaUInt8>(c));
+      v.push_back(0);
+    }
+    v.push_back(0);
+    v.push_back(0);
+    return v;
+  };
+  const std::vector<KaUInt8> good = cat(entry(24, 1), rlls({0, 0x20, 5, 0x20, 0x10, 0, 0}));
+  const auto sections = KaDwgR21Container::parseSectionMap(good);
+  ASSERT_EQ(sections.size(), 1u);
+  EXPECT_EQ(sections[0].name, "AcDb:Header");
+  EXPECT_EQ(sections[0].size, 0x20u);
+  EXPECT_EQ(sections[0].encoding, 4u);
+  ASSERT_EQ(sections[0].pages.size(), 1u);
+  EXPECT_EQ(sections[0].pages[0].id, 5);
+  EXPECT_EQ(sections[0].pages[0].dataSize, 0x20u);
+  EXPECT_EQ(sections[0].pages[0].compressedSize, 0x10u);
+  EXPECT_NE(errorOf([&] { KaDwgR21Container::parseSectionMap(entry(25, 1)); }).find("a name of 25 bytes"), std::string::npos);
+  EXPECT_NE(errorOf([&] { KaDwgR21Container::parseSectionMap(entry(24, 2)); }).find("gives 2 pages, more than the map holds"),
+            std::string::npos);
+}
