@@ -1,60 +1,50 @@
 #include "KaDb3dSolid.h"
 #include "KaDb3dSolidImpl.h"
 
+#include "KaDbEntityFilingSteps.h"
 #include "KaDbEntityMembers.h"
-#include "KaDbModelerGeometryDescription.h"
 
 namespace
 {
-constexpr wchar_t k3dSolidName[] = L"3DSOLID";
-} // namespace
-
-template <>
-struct KaDbClassDescription<KaDb3dSolid> : KaDbModelerGeometryDescription<KaDb3dSolid, k3dSolidName, true>
+// A DWG file holds the history from 2007; the other filers always.
+KaResult dwgInHistory(KaDb3dSolid* pSolid, KaDbDwgFiler* pFiler)
 {
-};
-
-KA_ENTITY_DEFINE_MEMBERS(KaDb3dSolid, 38, L"AcDb3dSolid", L"3DSOLID")
-
-KaDb3dSolid::KaDb3dSolid() : KaDbEntity(new KaDb3dSolidImpl)
-{
-}
-
-KaInt16 KaDb3dSolid::modelerVersion() const
-{
-  assertReadEnabled();
-  return KaDb3dSolidImpl::getImpl(this)->m_modelerVersion;
-}
-
-std::vector<std::pair<KaInt16, KaString>> KaDb3dSolid::modelerText() const
-{
-  assertReadEnabled();
-  return KaDb3dSolidImpl::getImpl(this)->m_text;
-}
-
-KaResult KaDb3dSolid::setModelerText(KaInt16 version, const std::vector<std::pair<KaInt16, KaString>>& text)
-{
-  if ((version != 1 && version != 2) || (!text.empty() && text.front().first != 1))
-    return eInvalidInput;
-  for (const auto& group : text)
-    if (group.first != 1 && group.first != 3)
-      return eInvalidInput;
-  assertWriteEnabled();
-  KaDb3dSolidImpl* p = KaDb3dSolidImpl::getImpl(this);
-  p->m_modelerVersion = version;
-  p->m_text = text;
-  // Data of a file's form no longer says the same.
-  p->m_dwgBits = KaBitBinaryData();
-  p->m_dwgVersion = KaDb::kDHL_Unknown;
-  p->m_dataInSection = false;
+  if (pFiler->filerType() != KaDb::kFileFiler || pFiler->dwgVersion() >= KaDb::kDHL_2007)
+    KaDb3dSolidImpl::getImpl(pSolid)->m_history = pFiler->rdHardOwnershipId();
   return eOk;
 }
 
-bool KaDb3dSolid::isNull() const
+void dwgOutHistory(const KaDb3dSolid* pSolid, KaDbDwgFiler* pFiler)
 {
-  assertReadEnabled();
-  const KaDb3dSolidImpl* p = KaDb3dSolidImpl::getImpl(this);
-  return p->m_text.empty() && p->m_dwgBits.bitSize() == 0 && !p->m_dataInSection;
+  if (pFiler->filerType() != KaDb::kFileFiler || pFiler->dwgVersion() >= KaDb::kDHL_2007)
+    pFiler->wrHardOwnershipId(KaDb3dSolidImpl::getImpl(pSolid)->m_history);
+}
+
+void dxfOutHistory(const KaDb3dSolid* pSolid, KaDbDxfFiler* pFiler)
+{
+  if (pFiler->dwgVersion() >= KaDb::kDHL_2007)
+    pFiler->wrObjectId(350, KaDb3dSolidImpl::getImpl(pSolid)->m_history);
+}
+} // namespace
+
+// The modeler entity's form, then from 2007 the history (350).
+template <>
+struct KaDbClassDescription<KaDb3dSolid>
+{
+  using Base = KaDbModelerGeometry;
+  using Impl = KaDb3dSolidImpl;
+  using ImplBase = KaDbModelerGeometryImpl;
+  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_solidRead;
+  static constexpr auto kSteps =
+      std::tuple(kaMarker(L"AcDb3dSolid", kaFrom(KaDb::kDHL_2007)),
+                 kaCustom<KaDb3dSolid>("history", dwgInHistory, dwgOutHistory, nullptr, dxfOutHistory));
+  static_assert(kadbDescriptionIsSound(kSteps));
+};
+
+KA_FIXED_TYPE_DEFINE_MEMBERS(KaDb3dSolid, KaDbModelerGeometry, 38, L"AcDb3dSolid", L"3DSOLID")
+
+KaDb3dSolid::KaDb3dSolid() : KaDbModelerGeometry(new KaDb3dSolidImpl)
+{
 }
 
 KaDbObjectId KaDb3dSolid::historyId() const
@@ -63,14 +53,12 @@ KaDbObjectId KaDb3dSolid::historyId() const
   return KaDb3dSolidImpl::getImpl(this)->m_history;
 }
 
-KaResult KaDb3dSolid::transformBy(const KaGeMatrix3d&)
+bool KaDb3dSolidImpl::dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode)
 {
-  return eNotImplementedYet;
-}
-
-KaResult KaDb3dSolid::getGeomExtents(KaGeExtents3d&) const
-{
-  return eNotImplementedYet;
+  if (groupCode != 350)
+    return false;
+  m_history = pFiler->rdObjectId();
+  return true;
 }
 
 KA_ENTITY_DEFINE_FILING(KaDb3dSolid)

@@ -5,14 +5,18 @@
 
 class KaDb3dSolid;
 
-// The record of a 3DSOLID, filed as KaDbClassDescription<KaDb3dSolid> says (KaDb3dSolid.cpp).
+// The record of a 3DSOLID: the modeler data and the history of its making, filed as
+// KaDbClassDescription<KaDb3dSolid> says (KaDb3dSolid.cpp).
 class KaDb3dSolidImpl : public KaDbModelerGeometryImpl
 {
 public:
   static KaDb3dSolidImpl* getImpl(const KaDb3dSolid* pObject);
 
-  void audit(KaDbAuditInfo* pAudit) override { auditModeler(pAudit, L"3DSOLID"); }
   int dxfReadData(void* pFiler, int groupCode, void* pData) override;
+  bool dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode);
+
+  KaDbObjectId m_history;
+  KaDbDxfReadState m_solidRead;
 };
 
 #endif

@@ -49,6 +49,8 @@
 #include "KaDbDiametricDimension.h"
 #include "KaDbRadialDimension.h"
 #include "KaDbOrdinateDimension.h"
+#include "KaDbMLeader.h"
+#include "KaDbMLeaderObjectContextData.h"
 #include "KaDbMLeaderStyle.h"
 #include "KaDbFieldIdSet.h"
 #include "KaDbTableStyle.h"
@@ -86,6 +88,16 @@
 #include "KaDbRegion.h"
 #include "KaDb3dSolid.h"
 #include "KaDbBody.h"
+#include "KaDbPlaneSurface.h"
+#include "KaDbExtrudedSurface.h"
+#include "KaDbRevolvedSurface.h"
+#include "KaDbSweptSurface.h"
+#include "KaDbLoftedSurface.h"
+#include "KaDbNurbSurface.h"
+#include "KaDbSurface.h"
+#include "KaDbSection.h"
+#include "KaDbSectionManager.h"
+#include "KaDbSectionSettings.h"
 
 
 void KaDbEntitiesModuleImpl::auditDatabase(KaDbDatabase* pDb, KaDbAuditInfo* pAuditInfo)
@@ -285,6 +297,7 @@ void KaDbEntitiesModuleImpl::rxInitEntities()
   KaDbArcDimension::rxInit();
   KaDbRadialDimensionLarge::rxInit();
   // 3D data and lighting: modeler entities, sun, lights, meshes, helixes (after the spline)
+  KaDbModelerGeometry::rxInit();
   KaDbRegion::rxInit();
   KaDb3dSolid::rxInit();
   KaDbBody::rxInit();
@@ -292,6 +305,18 @@ void KaDbEntitiesModuleImpl::rxInitEntities()
   KaDbLight::rxInit();
   KaDbSubDMesh::rxInit();
   KaDbHelix::rxInit();
+  // surfaces of the modeler, on its base
+  KaDbSurface::rxInit();
+  KaDbPlaneSurface::rxInit();
+  KaDbExtrudedSurface::rxInit();
+  KaDbRevolvedSurface::rxInit();
+  KaDbSweptSurface::rxInit();
+  KaDbLoftedSurface::rxInit();
+  KaDbNurbSurface::rxInit();
+  // section planes, their settings and manager
+  KaDbSectionSettings::rxInit();
+  KaDbSectionManager::rxInit();
+  KaDbSection::rxInit();
   // proxies of files
   KaDbProxyObject::rxInit();
   KaDbProxyEntity::rxInit();
@@ -303,10 +328,16 @@ void KaDbEntitiesModuleImpl::rxInitEntities()
   // render settings
   KaDbMentalRayRenderSettings::rxInit();
   KaDbRapidRTRenderSettings::rxInit();
+  // multileader entities and their annotative context data
+  KaDbMLeader::rxInit();
+  KaDbMLeaderObjectContextData::rxInit();
 }
 
 void KaDbEntitiesModuleImpl::rxUninitEntities()
 {
+  // multileader entities and their annotative context data
+  KaDbMLeaderObjectContextData::rxUninit();
+  KaDbMLeader::rxUninit();
   // multileaders, tables and fields
   KaDbTableStyle::rxUninit();
   KaDbFieldIdSet::rxUninit();
@@ -346,6 +377,18 @@ void KaDbEntitiesModuleImpl::rxUninitEntities()
   // proxies of files
   KaDbProxyEntity::rxUninit();
   KaDbProxyObject::rxUninit();
+  // section planes, their settings and manager
+  KaDbSection::rxUninit();
+  KaDbSectionManager::rxUninit();
+  KaDbSectionSettings::rxUninit();
+  // surfaces of the modeler
+  KaDbNurbSurface::rxUninit();
+  KaDbLoftedSurface::rxUninit();
+  KaDbSweptSurface::rxUninit();
+  KaDbRevolvedSurface::rxUninit();
+  KaDbExtrudedSurface::rxUninit();
+  KaDbPlaneSurface::rxUninit();
+  KaDbSurface::rxUninit();
   // 3D data and lighting
   KaDbHelix::rxUninit();
   KaDbSubDMesh::rxUninit();
@@ -354,6 +397,7 @@ void KaDbEntitiesModuleImpl::rxUninitEntities()
   KaDbBody::rxUninit();
   KaDb3dSolid::rxUninit();
   KaDbRegion::rxUninit();
+  KaDbModelerGeometry::rxUninit();
   // dimensions
   KaDbOrdinateDimension::rxUninit();
   KaDbRadialDimension::rxUninit();

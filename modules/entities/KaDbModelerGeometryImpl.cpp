@@ -5,6 +5,7 @@
 
 #include "KaStaticRxObject.h"
 
+#include <algorithm>
 #include <string>
 
 namespace
@@ -42,17 +43,18 @@ bool KaDbModelerGeometryImpl::dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode)
   case 2:
     m_guid = pFiler->rdString();
     return true;
-  case 350:
-    m_history = pFiler->rdObjectId();
-    return true;
   default:
     return false;
   }
 }
 
-void KaDbModelerGeometryImpl::auditModeler(KaDbAuditInfo* pAudit, const wchar_t* dxfName)
+void KaDbModelerGeometryImpl::audit(KaDbAuditInfo* pAudit)
 {
   KaDbEntityImpl::audit(pAudit);
+  // The kind's DXF name (a record outside a drawing names the kinds together).
+  const KaRxClass* pClass = m_id.isNull() ? nullptr : m_id.objectClass();
+  const KaString kind = pClass && !pClass->dxfName().isEmpty() ? pClass->dxfName() : KaString(L"MODELER");
+  const wchar_t* dxfName = kind.c_str();
   if (m_modelerVersion != 1 && m_modelerVersion != 2)
   {
     kaEntityAuditFinding(pAudit, m_id, dxfName, KaString().format(L"modeler format %d", int(m_modelerVersion)),
@@ -69,8 +71,10 @@ void KaDbModelerGeometryImpl::auditModeler(KaDbAuditInfo* pAudit, const wchar_t*
   }
 }
 
-void KaDbModelerGeometryImpl::dxfOutData(const KaDbEntity* pEntity, const wchar_t* dxfName, KaDbDxfFiler* pFiler) const
+void KaDbModelerGeometryImpl::dxfOutData(const KaDbEntity* pEntity, KaDbDxfFiler* pFiler) const
 {
+  const KaString kind = pEntity->isA()->dxfName();
+  const wchar_t* dxfName = kind.c_str();
   const int version = pFiler->dwgVersion();
   if (version <= KaDb::kDHL_2010 || !m_text.empty())
   {
@@ -95,7 +99,7 @@ void KaDbModelerGeometryImpl::dxfOutData(const KaDbEntity* pEntity, const wchar_
   }
 }
 
-KaResult KaDbModelerGeometryImpl::dwgInData(KaDbDwgFiler* pFiler, bool history)
+KaResult KaDbModelerGeometryImpl::dwgInData(KaDbDwgFiler* pFiler)
 {
   if (pFiler->filerType() == KaDb::kFileFiler)
   {
@@ -106,8 +110,6 @@ KaResult KaDbModelerGeometryImpl::dwgInData(KaDbDwgFiler* pFiler, bool history)
     m_dwgVersion = pFiler->dwgVersion();
     m_text.clear();
     textFromDwgBits();
-    if (history && m_dwgVersion >= KaDb::kDHL_2007)
-      m_history = pFiler->rdHardOwnershipId();
     return eOk;
   }
   m_modelerVersion = pFiler->rdInt16();
@@ -130,25 +132,26 @@ KaResult KaDbModelerGeometryImpl::dwgInData(KaDbDwgFiler* pFiler, bool history)
   m_dwgBits.setBitSize(static_cast<KaUInt64>(nBits));
   if (!m_dwgBits.empty())
     pFiler->rdBytes(m_dwgBits.asArrayPtr(), static_cast<KaUInt32>(m_dwgBits.size()));
-  if (history)
-    m_history = pFiler->rdHardOwnershipId();
   return eOk;
 }
 
-void KaDbModelerGeometryImpl::dwgOutData(KaDbDwgFiler* pFiler, bool history) const
+void KaDbModelerGeometryImpl::dwgOutData(KaDbDwgFiler* pFiler) const
 {
   if (pFiler->filerType() == KaDb::kFileFiler)
   {
     // R13 to 2004 file the data alike; 2007 changed it.
     const KaDb::DwgVersion target = pFiler->dwgVersion();
     const bool sameForm = m_dwgVersion == target || (m_dwgVersion <= KaDb::kDHL_2004 && target <= KaDb::kDHL_2004);
-    if (m_dwgBits.bitSize() == 0 || !sameForm)
-      throw KaError(eNotImplementedYet, KaString(m_dwgBits.bitSize() == 0
-                                                     ? L"the DWG file form of modeler data a DXF file gave"
-                                                     : L"the DWG file form of modeler data of 2007 and later in an older file"));
-    kaDwgWriteEndBits(pFiler, m_dwgBits);
-    if (history && m_dwgVersion >= KaDb::kDHL_2007)
-      pFiler->wrHardOwnershipId(m_history);
+    if (m_dwgBits.bitSize() != 0 && sameForm)
+      kaDwgWriteEndBits(pFiler, m_dwgBits);
+    else if (target <= KaDb::kDHL_2004 && !m_text.empty())
+      dwgOutTextForm(pFiler);
+    else if (target >= KaDb::kDHL_2007)
+      throw KaError(eNotImplementedYet, KaString(L"the binary form of modeler data of DWG 2007 and later"));
+    else if (m_dataInSection || m_dwgBits.bitSize() != 0)
+      throw KaError(eNotImplementedYet, KaString(L"the text form of modeler data given in the binary form (2007 and later)"));
+    else
+      throw KaError(eNotImplementedYet, KaString(L"the DWG file form of empty modeler data"));
     return;
   }
   pFiler->wrInt16(m_modelerVersion);
@@ -165,8 +168,43 @@ void KaDbModelerGeometryImpl::dwgOutData(KaDbDwgFiler* pFiler, bool history) con
   pFiler->wrInt64(static_cast<KaInt64>(m_dwgBits.bitSize()));
   if (!m_dwgBits.empty())
     pFiler->wrBytes(m_dwgBits.getPtr(), static_cast<KaUInt32>(m_dwgBits.size()));
-  if (history)
-    pFiler->wrHardOwnershipId(m_history);
+}
+
+void KaDbModelerGeometryImpl::dwgOutTextForm(KaDbDwgFiler* pFiler) const
+{
+  std::string bytes;
+  for (const auto& [code, text] : m_text)
+  {
+    if (code == 1 && !bytes.empty())
+      bytes += '\n';
+    for (int i = 0; i < text.getLength(); ++i)
+    {
+      const auto c = static_cast<KaUInt32>(text[i]);
+      // The enciphered lines are bytes: a wider character has no byte to stand for it.
+      if (c > 0xFF)
+        throw KaError(eInvalidInput, KaString(L"modeler text holds a character of more than one byte"));
+      bytes += static_cast<char>(c);
+    }
+  }
+  bytes += '\n';
+  pFiler->wrBool(false); // not empty
+  pFiler->wrBool(true);  // as files give it
+  pFiler->wrInt16(1);
+  for (std::size_t at = 0; at < bytes.size(); at += kBlockLength)
+  {
+    const std::size_t n = std::min(kBlockLength, bytes.size() - at);
+    pFiler->wrInt32(static_cast<KaInt32>(n));
+    pFiler->wrBytes(bytes.data() + at, static_cast<KaUInt32>(n));
+  }
+  pFiler->wrInt32(0);
+  // The wireframe part as files give it without isolines of their own: readers draw them from the data.
+  pFiler->wrBool(true);
+  pFiler->wrBool(true);
+  pFiler->wrPoint3d(KaGePoint3d::kOrigin);
+  pFiler->wrInt32(4); // isolines
+  pFiler->wrBool(false);
+  pFiler->wrInt32(0);
+  pFiler->wrBool(true);
 }
 
 bool KaDbModelerGeometryImpl::textFromDwgBits()

@@ -9,8 +9,9 @@
 #include <vector>
 
 class KaDbEntity;
+class KaDbModelerGeometry;
 
-// The record REGION, 3DSOLID and BODY share: their modeler data, kept as read and never interpreted.
+// The record REGION, 3DSOLID, BODY and the surfaces share: their modeler data, kept as read and never interpreted.
 // DXF up to 2010 gives it as enciphered text lines (group 1 starts a line, 3 continues it), DXF 2013
 // on in the file's ACDSDATA section (the entity then names only its revision GUID); a DWG file's data
 // is kept bit for bit, with the text lines of it where it holds the text form.
@@ -19,13 +20,20 @@ class KaDbModelerGeometryImpl : public KaDbEntityImpl
 public:
   // A line is at most this long in one group.
   static constexpr std::size_t kGroupLength = 255;
+  static constexpr std::size_t kBlockLength = 4096;
 
+  static KaDbModelerGeometryImpl* getImpl(const KaDbModelerGeometry* pObject);
+
+  void audit(KaDbAuditInfo* pAudit) override;
+  int dxfReadData(void* pFiler, int groupCode, void* pData) override;
   bool dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode);
-  void auditModeler(KaDbAuditInfo* pAudit, const wchar_t* dxfName);
 
-  void dxfOutData(const KaDbEntity* pEntity, const wchar_t* dxfName, KaDbDxfFiler* pFiler) const;
-  KaResult dwgInData(KaDbDwgFiler* pFiler, bool history);
-  void dwgOutData(KaDbDwgFiler* pFiler, bool history) const;
+  void dxfOutData(const KaDbEntity* pEntity, KaDbDxfFiler* pFiler) const;
+  KaResult dwgInData(KaDbDwgFiler* pFiler);
+  void dwgOutData(KaDbDwgFiler* pFiler) const;
+  // The text form of the lines, as DWG files of R13 to 2004 hold it: blocks of at most kBlockLength
+  // bytes, then no wireframe. Throws (invalid input) for a character wider than a byte.
+  void dwgOutTextForm(KaDbDwgFiler* pFiler) const;
   // The text lines of a DWG file's data of the text form; false when it holds none (binary form, empty,
   // or not of the form expected), the lines left as they were.
   bool textFromDwgBits();
@@ -34,7 +42,6 @@ public:
   std::vector<std::pair<KaInt16, KaString>> m_text; // groups 1 and 3 in file order
   bool m_hasGuid = false;
   KaString m_guid = L"{00000000-0000-0000-0000-000000000000}";
-  KaDbObjectId m_history; // 3DSOLID only
   bool m_dataInSection = false; // read from DXF 2013 or later, whose ACDSDATA section holds the data
   KaBitBinaryData m_dwgBits;
   KaDb::DwgVersion m_dwgVersion = KaDb::kDHL_Unknown;

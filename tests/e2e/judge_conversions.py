@@ -138,15 +138,18 @@ class Judge:
     def _check_fill_blocks(self, name, doc_out, log_lines):
         """A fill the log says an older version holds as a block is in the output with every entity named."""
         for line in log_lines:
-            m = re.search(r'written as an INSERT of the anonymous block "([^"]+)" of (\d+) \w+(?: and (\d+) POINTs)?', line)
+            m = re.search(r'written as an INSERT of the anonymous block "([^"]+)" of (.*?)(?:, DXF |$)', line)
             if not m:
                 continue
-            want = int(m.group(2)) + int(m.group(3) or 0)
+            # Every "<N> <TYPE>s" the log lists, by type.
+            want = collections.Counter()
+            for count, kind in re.findall(r'(\d+) ([A-Z][A-Z0-9_]*)s\b', m.group(2)):
+                want[kind] += int(count)
             block = doc_out.blocks.get(m.group(1))
-            have = len(block) if block is not None else None
-            if have != want:
-                self.problem(name, "fill", m.group(1), "the log names %d entities of the block, the output has %s"
-                             % (want, "no such block" if have is None else have))
+            have = collections.Counter(e.dxftype() for e in block) if block is not None else None
+            if have is None or +have != +want:
+                self.problem(name, "fill", m.group(1), "the log names %s of the block, the output has %s"
+                             % (dict(+want), "no such block" if have is None else dict(+have)))
 
     def _compare_counts(self, name, cin, cout, log_lines):
         named = collections.Counter()  # lines "<TYPE> handle <HEX>" per type

@@ -69,6 +69,13 @@ const BuiltType kBuiltTypes[] = {
     {"ACDBDETAILVIEWSTYLE", false}, {"ACDBSECTIONVIEWSTYLE", false},
     // render settings
     {"MENTALRAYRENDERSETTINGS", false}, {"RAPIDRTRENDERSETTINGS", false},
+    // surfaces of the modeler
+    {"SURFACE", false}, {"PLANESURFACE", false}, {"EXTRUDEDSURFACE", false}, {"REVOLVEDSURFACE", false},
+    {"SWEPTSURFACE", false}, {"LOFTEDSURFACE", false}, {"NURBSURFACE", false},
+    // section planes
+    {"SECTIONOBJECT", false}, {"SECTIONMANAGER", false}, {"SECTIONSETTINGS", false},
+    // multileader entities and their annotative context data
+    {"MULTILEADER", false}, {"ACDB_MLEADEROBJECTCONTEXTDATA_CLASS", false},
 };
 
 const BuiltType* builtType(std::string_view name)

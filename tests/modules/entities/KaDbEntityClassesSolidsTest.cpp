@@ -386,10 +386,10 @@ TEST_F(Solids, ModelerEdgesRefusedAndWaiting)
   EXPECT_EQ(p->transformBy(KaGeMatrix3d::translation(KaGeVector3d(1, 0, 0))), eNotImplementedYet);
   KaGeExtents3d box;
   EXPECT_EQ(p->getGeomExtents(box), eNotImplementedYet);
-  // A file filer gets the bits of a file of its version only.
+  // The binary form of a DWG file of 2007 on waits.
   ASSERT_EQ(p->setModelerText(1, kText), eOk);
   KaMemoryDwgFiler dwg;
-  dwg.setVersion(KaDb::kDHL_2000);
+  dwg.setVersion(KaDb::kDHL_2010);
   dwg.setFilerType(KaDb::kFileFiler);
   EXPECT_THROW(p->dwgOutFields(&dwg), KaError);
 }

@@ -1,0 +1,95 @@
+#include "KaDbModelerGeometry.h"
+#include "KaDbModelerGeometryImpl.h"
+
+#include "KaDbEntityFilingSteps.h"
+#include "KaDbEntityMembers.h"
+
+namespace
+{
+KaResult dwgInData(KaDbModelerGeometry* pObject, KaDbDwgFiler* pFiler)
+{
+  return KaDbModelerGeometryImpl::getImpl(pObject)->dwgInData(pFiler);
+}
+
+void dwgOutData(const KaDbModelerGeometry* pObject, KaDbDwgFiler* pFiler)
+{
+  KaDbModelerGeometryImpl::getImpl(pObject)->dwgOutData(pFiler);
+}
+
+void dxfOutData(const KaDbModelerGeometry* pObject, KaDbDxfFiler* pFiler)
+{
+  KaDbModelerGeometryImpl::getImpl(pObject)->dxfOutData(pObject, pFiler);
+}
+} // namespace
+
+// DXF: modeler format (70) and the text lines up to 2010, from 2007 whether it has a revision GUID (290)
+// and the GUID (2). DWG: a file's form, every field in the other filers.
+template <>
+struct KaDbClassDescription<KaDbModelerGeometry>
+{
+  using Base = KaDbEntity;
+  using Impl = KaDbModelerGeometryImpl;
+  using ImplBase = KaDbEntityImpl;
+  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_read;
+  static constexpr auto kSteps =
+      std::tuple(kaMarker(L"AcDbModelerGeometry"),
+                 kaCustom<KaDbModelerGeometry>("modeler data", dwgInData, dwgOutData, nullptr, dxfOutData));
+  static_assert(kadbDescriptionIsSound(kSteps));
+};
+
+// No file names the base: only its kinds are made.
+KA_CLASS_LIST_DEFINE_MEMBERS_WITH(KaDbModelerGeometry, KaDbEntity, L"AcDbModelerGeometry", L"", 0, 0, 0, L"", 0,
+                                  KA_RX_NO_CONSTRUCTOR)
+
+KaDbModelerGeometry::KaDbModelerGeometry(KaDbModelerGeometryImpl* pImpl) : KaDbEntity(pImpl)
+{
+}
+
+KaInt16 KaDbModelerGeometry::modelerVersion() const
+{
+  assertReadEnabled();
+  return KaDbModelerGeometryImpl::getImpl(this)->m_modelerVersion;
+}
+
+std::vector<std::pair<KaInt16, KaString>> KaDbModelerGeometry::modelerText() const
+{
+  assertReadEnabled();
+  return KaDbModelerGeometryImpl::getImpl(this)->m_text;
+}
+
+KaResult KaDbModelerGeometry::setModelerText(KaInt16 version, const std::vector<std::pair<KaInt16, KaString>>& text)
+{
+  if ((version != 1 && version != 2) || (!text.empty() && text.front().first != 1))
+    return eInvalidInput;
+  for (const auto& group : text)
+    if (group.first != 1 && group.first != 3)
+      return eInvalidInput;
+  assertWriteEnabled();
+  KaDbModelerGeometryImpl* p = KaDbModelerGeometryImpl::getImpl(this);
+  p->m_modelerVersion = version;
+  p->m_text = text;
+  // Data of a file's form no longer says the same.
+  p->m_dwgBits = KaBitBinaryData();
+  p->m_dwgVersion = KaDb::kDHL_Unknown;
+  p->m_dataInSection = false;
+  return eOk;
+}
+
+bool KaDbModelerGeometry::isNull() const
+{
+  assertReadEnabled();
+  const KaDbModelerGeometryImpl* p = KaDbModelerGeometryImpl::getImpl(this);
+  return p->m_text.empty() && p->m_dwgBits.bitSize() == 0 && !p->m_dataInSection;
+}
+
+KaResult KaDbModelerGeometry::transformBy(const KaGeMatrix3d&)
+{
+  return eNotImplementedYet;
+}
+
+KaResult KaDbModelerGeometry::getGeomExtents(KaGeExtents3d&) const
+{
+  return eNotImplementedYet;
+}
+
+KA_ENTITY_DEFINE_FILING(KaDbModelerGeometry)
