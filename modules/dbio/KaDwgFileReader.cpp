@@ -26,6 +26,7 @@
 #include "KaDwgObjectMap.h"
 #include "KaDwgObjectTypes.h"
 #include "KaDwgR18Container.h"
+#include "KaDwgSummaryInfo.h"
 #include "KaDwgR21Stream.h"
 #include "KaDwgSentinel.h"
 #include "KaProxyClass.h"
@@ -113,13 +114,13 @@ void KaDwgFileReader::checkSupported(KaStreamBuf* pStream)
     if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E)
       c = '?';
   throw KaError(eNotImplementedYet, KaString(L"XV_DbIO: DWG files of version ") + KaDxfCodePage::toKaString(text) +
-                                        L" are not supported yet (R13, R14, 2000, 2004, 2010, 2013 and 2018 are read)");
+                                        L" are not supported yet (R13, R14, 2000, 2004, 2007, 2010, 2013 and 2018 are read)");
 }
 
 KaDb::DwgVersion KaDwgFileReader::pagedVersion(const char* pSix)
 {
   static const std::pair<const char*, KaDb::DwgVersion> kPaged[] = {
-      {"AC1018", KaDb::kDHL_2004}, {"AC1024", KaDb::kDHL_2010}, {"AC1027", KaDb::kDHL_2013}, {"AC1032", KaDb::kDHL_2018}};
+      {"AC1018", KaDb::kDHL_2004}, {"AC1021", KaDb::kDHL_2007}, {"AC1024", KaDb::kDHL_2010}, {"AC1027", KaDb::kDHL_2013}, {"AC1032", KaDb::kDHL_2018}};
   for (const auto& [text, version] : kPaged)
     if (std::memcmp(pSix, text, 6) == 0)
       return version;
@@ -167,7 +168,10 @@ void KaDwgFileReader::read()
   {
     try
     {
-      m_container.read(m_file.data(), m_file.size(), m_recover, &notes);
+      if (paged == KaDb::kDHL_2007)
+        m_container21.read(m_file.data(), m_file.size(), m_recover, &notes);
+      else
+        m_container.read(m_file.data(), m_file.size(), m_recover, &notes);
     }
     catch (const KaError&)
     {
@@ -176,12 +180,14 @@ void KaDwgFileReader::read()
       throw;
     }
     m_version = paged;
-    m_maint = static_cast<KaDb::MaintReleaseVer>(m_container.m_maintRelease);
-    m_header.m_codePage = m_container.m_codePage;
+    m_maint = static_cast<KaDb::MaintReleaseVer>(paged == KaDb::kDHL_2007 ? m_container21.m_maintRelease
+                                                                            : m_container.m_maintRelease);
+    m_header.m_codePage = paged == KaDb::kDHL_2007 ? m_container21.m_codePage : m_container.m_codePage;
     m_sectionData[KaDwgFileHeader::kHeader] = pagedSection("AcDb:Header", notes);
     m_sectionData[KaDwgFileHeader::kClasses] = pagedSection("AcDb:Classes", notes);
     m_sectionData[KaDwgFileHeader::kObjectMap] = pagedSection("AcDb:Handles", notes);
     m_objects = pagedSection("AcDb:AcDbObjects", notes);
+    m_summary = optionalSection("AcDb:SummaryInfo");
     m_pObjects = m_objects.data();
     m_nObjects = m_objects.size();
   }
@@ -203,6 +209,7 @@ void KaDwgFileReader::read()
   if (!m_paged)
     checkOtherParts();
   readHeaderSection();
+  readSummary();
   readClasses();
   readObjects();
   attachXData();
@@ -497,9 +504,10 @@ std::vector<KaUInt8> KaDwgFileReader::pagedSection(const char* name, std::vector
   for (const KaString& note : notes)
     warn(note);
   notes.clear();
-  if (!m_container.info(name))
+  const bool r21 = m_version == KaDb::kDHL_2007;
+  if (r21 ? !m_container21.info(name) : !m_container.info(name))
     fail(KaString(L"Section ") + KaString(name) + L": the section map has no such section");
-  return m_container.section(name);
+  return r21 ? m_container21.section(name) : m_container.section(name);
 }
 
 void KaDwgFileReader::linkLists()
@@ -931,5 +939,33 @@ void KaDwgFileReader::readObject(KaUInt64 mapHandle, KaInt64 offset)
     {
       // The rest is padding or data the object's class would know; the object keeps it as read.
     }
+  }
+}
+
+std::vector<KaUInt8> KaDwgFileReader::optionalSection(const char* name)
+{
+  // What the drawing can do without: damage there is named and the section left out.
+  try
+  {
+    return m_version == KaDb::kDHL_2007 ? m_container21.section(name) : m_container.section(name);
+  }
+  catch (const KaError& e)
+  {
+    warn(e.detail() + L", left out");
+  }
+  return {};
+}
+
+void KaDwgFileReader::readSummary()
+{
+  if (m_summary.empty())
+    return;
+  try
+  {
+    KaDwgSummaryInfo::read(m_pDb, m_summary, m_version >= KaDb::kDHL_2007, m_codePage);
+  }
+  catch (const KaError& e)
+  {
+    warn(L"Section AcDb:SummaryInfo: " + e.detail() + L", left out");
   }
 }

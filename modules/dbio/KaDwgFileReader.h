@@ -5,6 +5,7 @@
 #include "KaDwgFileHeader.h"
 #include "KaBitBinaryData.h"
 #include "KaDwgR18Container.h"
+#include "KaDwgR21Container.h"
 #include "KaDwgR21Stream.h"
 #include "KaStaticRxObject.h"
 #include "KaDxfCodePage.h"
@@ -82,6 +83,8 @@ private:
   void linkLists();
   // A section of a paged file (2004), put together from its pages.
   std::vector<KaUInt8> pagedSection(const char* name, std::vector<KaString>& notes);
+  std::vector<KaUInt8> optionalSection(const char* name);
+  void readSummary();
   // Where a DXF written from the drawing puts each entity read through its class.
   void placeEntities();
   // The stub lets go of what it holds (the object that stood for it until it is read).
@@ -100,6 +103,8 @@ private:
   KaDwgFileHeader m_header;
   bool m_paged = false; // 2004: the sections come from the pages of m_container
   KaDwgR18Container m_container;
+  KaDwgR21Container m_container21; // 2007
+  std::vector<KaUInt8> m_summary;
   std::vector<KaUInt8> m_sectionData[3]; // header, classes, object map of a paged file
   std::vector<KaUInt8> m_objects;
   const KaUInt8* m_pObjects = nullptr; // where object offsets count from

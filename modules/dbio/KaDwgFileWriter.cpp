@@ -26,6 +26,8 @@
 #include "KaDwgObjectMap.h"
 #include "KaDwgObjectTypes.h"
 #include "KaDwgR18Container.h"
+#include "KaDwgR21Container.h"
+#include "KaDwgSummaryInfo.h"
 #include "KaDwgR21Stream.h"
 #include "KaDwgSentinel.h"
 #include "KaProxyClass.h"
@@ -523,7 +525,15 @@ void KaDwgFileWriter::writePaged(const std::string& header, const std::string& c
   putRl(aux, 1);
   putRl(aux, 0xFFFFFFFFu);
   aux.resize(0x7B, '\0');
+  // An empty preview: no pictures.
+  std::string image;
+  putMark(image, KaDwgSentinel::kImageStart);
+  putRl(image, 1);
+  image.push_back('\0');
+  putMark(image, KaDwgSentinel::kImageEnd);
   const std::vector<KaDwgR18Container::SectionData> sections = {
+      {"AcDb:SummaryInfo", KaDwgSummaryInfo::write(m_pDb, m_version >= KaDb::kDHL_2007, m_codePage)},
+      {"AcDb:Preview", bytes(image)},
       {"AcDb:Header", bytes(header)},
       {"AcDb:AuxHeader", bytes(aux)},
       {"AcDb:Classes", bytes(classes)},
@@ -532,8 +542,17 @@ void KaDwgFileWriter::writePaged(const std::string& header, const std::string& c
       {"AcDb:ObjFreeSpace", bytes(freeSpace)},
       {"AcDb:AcDbObjects", bytes(objects)},
   };
-  const std::string file = KaDwgR18Container::build(versionName(m_version), 0, 0, static_cast<KaUInt16>(KaDbDatabaseFiling(m_pDb).codePage()),
-                                                    sections);
+  const auto codePage = static_cast<KaUInt16>(KaDbDatabaseFiling(m_pDb).codePage());
+  std::string file;
+  if (m_version == KaDb::kDHL_2007)
+  {
+    std::vector<KaDwgR21Container::SectionData> sections21;
+    for (const KaDwgR18Container::SectionData& s : sections)
+      sections21.push_back({s.name, s.data, true});
+    file = KaDwgR21Container::build(0, 0, codePage, sections21);
+  }
+  else
+    file = KaDwgR18Container::build(versionName(m_version), 0, 0, codePage, sections);
   if (file.size() > 0xFFFFFFFFull)
     throw KaError(eInvalidInput, KaString(L"the drawing is larger than a DWG file of ") + KaDb::DwgVersionToStr(m_version) +
                                      L" can hold");
@@ -542,12 +561,11 @@ void KaDwgFileWriter::writePaged(const std::string& header, const std::string& c
 
 void KaDwgFileWriter::write()
 {
-  const bool paged = m_version == KaDb::kDHL_2004 || m_version == KaDb::kDHL_2010 || m_version == KaDb::kDHL_2013 ||
-                     m_version == KaDb::kDHL_2018;
+  const bool paged = m_version == KaDb::kDHL_2004 || m_version == KaDb::kDHL_2007 || m_version == KaDb::kDHL_2010 ||
+                     m_version == KaDb::kDHL_2013 || m_version == KaDb::kDHL_2018;
   if (!KaDwgFileHeader::versionText(m_version) && !paged)
     throw KaError(eNotImplementedYet, KaString(L"XV_DbIO: writing DWG files of version ") + KaDb::DwgVersionToStr(m_version) +
-                                          L" is not supported yet (it waits for the 2007 container with its "
-                                          L"Reed-Solomon coded pages)");
+                                          L" is not supported yet");
   // R12 DXF files give no block records: the DWG header has no model space to name.
   if (KaDbBlockTable::cast(m_pDb->getBlockTableId().openObject(KaDb::kForRead).get()).isNull())
     throw KaError(eNotImplementedYet, KaString(L"XV_DbIO: DWG from a drawing without block records (read from DXF of "

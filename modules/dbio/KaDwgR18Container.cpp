@@ -180,8 +180,15 @@ std::string KaDwgR18Container::build(const char* pVersion, KaUInt8 maintRelease,
   putRl(secret, 0);
   putRl(secret, 1);
   putRl(secret, pageMapId);
+  // The second copy of the head closes the file, after a page head of no data.
+  std::string tail;
+  putRl(tail, kPageMapType);
+  putRl(tail, 0);
+  putRl(tail, 0);
+  putRl(tail, 2);
+  putRl(tail, 0);
   putRll(secret, body.size());
-  putRll(secret, 0x100 + body.size()); // no second copy of the head
+  putRll(secret, 0x100 + body.size() + tail.size());
   putRl(secret, 0);
   putRl(secret, nextPage - 1);
   putRl(secret, 0x20);
@@ -215,7 +222,7 @@ std::string KaDwgR18Container::build(const char* pVersion, KaUInt8 maintRelease,
   crypt(reinterpret_cast<KaUInt8*>(secret.data()), secret.size());
   head += secret;
   head.resize(0x100, '\0');
-  return head + body;
+  return head + body + tail + secret;
 }
 
 void KaDwgR18Container::crypt(KaUInt8* p, std::size_t n)

@@ -211,7 +211,7 @@ TEST_F(DxfModule, FailuresAreClear)
     KaResult expected;
   };
   const Case cases[] = {
-      {KaDb::kDwg, KaDb::kDHL_2007, eNotImplementedYet},
+      {KaDb::kDwg, KaDb::kDHL_R12, eNotImplementedYet},
       {KaDb::SaveType(7), KaDb::kDHL_2018, eInvalidInput},
       {KaDb::kDxf, KaDb::DwgVersion(20), eInvalidFileVersion},
       {KaDb::kDxb, KaDb::DwgVersion(40), eInvalidFileVersion},
@@ -230,7 +230,7 @@ TEST_F(DxfModule, FailuresAreClear)
   }
   try
   {
-    readBytes(std::string("AC1021\0\0\0\0\0", 11));
+    readBytes(std::string("AC1009\0\0\0\0\0", 11));
     ADD_FAILURE() << "read a DWG file";
   }
   catch (const KaError& e)

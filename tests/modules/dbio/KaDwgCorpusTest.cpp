@@ -28,7 +28,7 @@ std::string readAll(const fs::path& p)
   return s.str();
 }
 
-// The files of R13 to 2004, or else of 2010, 2013 and 2018 (whose text and references lie in streams of
+// The files of R13 to 2004, or else of 2007, 2010, 2013 and 2018 (whose text and references lie in streams of
 // their own).
 std::vector<fs::path> dwgFiles(bool written = true)
 {
@@ -43,7 +43,7 @@ std::vector<fs::path> dwgFiles(bool written = true)
       continue;
     const std::string head = readAll(e.path()).substr(0, 6);
     const bool old = head == "AC1012" || head == "AC1014" || head == "AC1015" || head == "AC1018";
-    if (written ? old : head == "AC1024" || head == "AC1027" || head == "AC1032")
+    if (written ? old : head == "AC1021" || head == "AC1024" || head == "AC1027" || head == "AC1032")
       files.push_back(e.path());
   }
   std::sort(files.begin(), files.end());
@@ -117,7 +117,9 @@ TEST_F(KaDwgCorpusTest, EveryFileReads)
     for (std::size_t i = 0; i < m_host.warnings.size() && i < 6; ++i)
       std::printf("    %s\n", m_host.warnings[i].toUtf8().c_str());
     if (!written)
+    {
       EXPECT_EQ(res, eOk) << text.toUtf8();
+    }
   }
   }
 }
@@ -247,7 +249,8 @@ TEST_F(KaDwgCorpusTest, FilesWrittenToAnotherVersionKeepTheirEntities)
     KaDbDatabasePtr pDb = readBytes(readAll(path));
     const auto expected = modelSpaceOf(pDb.get());
     for (KaDb::DwgVersion version :
-         {KaDb::kDHL_R14, KaDb::kDHL_2000, KaDb::kDHL_2004, KaDb::kDHL_2010, KaDb::kDHL_2013, KaDb::kDHL_2018})
+         {KaDb::kDHL_R14, KaDb::kDHL_2000, KaDb::kDHL_2004, KaDb::kDHL_2007, KaDb::kDHL_2010, KaDb::kDHL_2013,
+          KaDb::kDHL_2018})
     {
       if (version == pDb->originalFileVersion())
         continue;
@@ -337,7 +340,7 @@ TEST_F(KaDwgCorpusTest, DxfDrawingsWrittenToEveryPagedVersionReadBackAlike)
       continue; // refused as DXF, or not written to 2004 either
     }
     ++compared;
-    for (KaDb::DwgVersion version : {KaDb::kDHL_2010, KaDb::kDHL_2013, KaDb::kDHL_2018})
+    for (KaDb::DwgVersion version : {KaDb::kDHL_2007, KaDb::kDHL_2010, KaDb::kDHL_2013, KaDb::kDHL_2018})
     {
       SCOPED_TRACE(version);
       try
@@ -354,4 +357,64 @@ TEST_F(KaDwgCorpusTest, DxfDrawingsWrittenToEveryPagedVersionReadBackAlike)
   }
   std::printf("%zu DXF drawings compared in DWG 2004, 2010, 2013 and 2018\n", compared);
   EXPECT_GT(compared, 0u);
+}
+
+namespace
+{
+// The entities of each layout by type, as Debian's python3-ezdxf reads them, one line a file.
+const char* const kLayoutCounts = R"(
+import sys, os, logging, collections
+import ezdxf
+logging.disable(logging.CRITICAL)
+def counts(p):
+    try:
+        doc = ezdxf.readfile(p)
+    except Exception as e:
+        return 'unreadable'
+    out = []
+    for layout in doc.layouts:
+        c = collections.Counter(e.dxftype() for e in layout)
+        out.append(layout.name + '=' + ','.join('%s:%d' % kv for kv in sorted(c.items())))
+    return ';'.join(sorted(out))
+for f in sorted(os.listdir(sys.argv[2])):
+    print(f, counts(os.path.join(sys.argv[1], f)) == counts(os.path.join(sys.argv[2], f)), counts(os.path.join(sys.argv[2], f)))
+)";
+} // namespace
+
+// The 2007 drawings of the corpus, converted to 2018 DXF, hold per layout the entities their DXF twins
+// hold, as an outside reader counts them.
+TEST_F(KaDwgCorpusTest, Dwg2007DrawingsKeepTheEntitiesOfTheirDxfTwins)
+{
+  const fs::path corpus = fs::path(KA_CORPUS);
+  std::error_code ec;
+  if (!fs::is_directory(corpus / "dwg", ec) || !fs::is_directory(corpus / "dxf", ec))
+    GTEST_SKIP() << "no corpus at " << corpus;
+  if (!KaDxfTestCore::haveEzdxf())
+    GTEST_SKIP() << "python3-ezdxf is not installed";
+  const fs::path out = fs::temp_directory_path() / ("ka_dwg_twins_" + std::to_string(::getpid()));
+  fs::create_directories(out / "dxf");
+  std::ofstream(out / "counts.py") << kLayoutCounts;
+  int converted = 0;
+  for (const fs::path& path : dwgFiles(false))
+  {
+    const fs::path twin = corpus / "dxf" / path.filename().replace_extension(".dxf");
+    if (readAll(path).substr(0, 6) != "AC1021" || !fs::exists(twin))
+      continue;
+    KaDbDatabasePtr pDb = readBytes(readAll(path));
+    std::ofstream(out / "dxf" / twin.filename(), std::ios::binary) << writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2018);
+    ++converted;
+  }
+  std::istringstream lines(KaDxfTestCore::runCommand("/usr/bin/python3 " + (out / "counts.py").string() + " " +
+                                                     (corpus / "dxf").string() + " " + (out / "dxf").string() +
+                                                     " 2>/dev/null"));
+  std::string name, same, counts;
+  int checked = 0;
+  while (lines >> name >> same >> counts)
+  {
+    ++checked;
+    EXPECT_EQ(same, "True") << name << ": " << counts;
+  }
+  EXPECT_EQ(checked, converted);
+  EXPECT_GE(converted, 10);
+  fs::remove_all(out, ec);
 }

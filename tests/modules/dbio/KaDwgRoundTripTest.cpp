@@ -8,6 +8,7 @@
 #include "KaDbRegAppTableRecord.h"
 #include "KaDbXrecord.h"
 #include "KaDbAuditInfo.h"
+#include "KaDbDatabaseSummaryInfo.h"
 #include "KaResultOf.h"
 
 #include <algorithm>
@@ -135,6 +136,7 @@ TEST_P(KaDwgRoundTripVersionTest, BuiltClassesComeBack)
                                 : version == KaDb::kDHL_R14 ? "AC1014"
                                 : version == KaDb::kDHL_2000 ? "AC1015"
                                 : version == KaDb::kDHL_2004 ? "AC1018"
+                                : version == KaDb::kDHL_2007 ? "AC1021"
                                 : version == KaDb::kDHL_2010 ? "AC1024"
                                 : version == KaDb::kDHL_2013 ? "AC1027"
                                                               : "AC1032");
@@ -233,7 +235,7 @@ TEST_P(KaDwgRoundTripVersionTest, EntitiesOfDxfDrawingsComeBack)
 
 INSTANTIATE_TEST_SUITE_P(Versions, KaDwgRoundTripVersionTest,
                          ::testing::Values(KaDb::kDHL_R13, KaDb::kDHL_R14, KaDb::kDHL_2000, KaDb::kDHL_2004,
-                                           KaDb::kDHL_2010, KaDb::kDHL_2013, KaDb::kDHL_2018));
+                                           KaDb::kDHL_2007, KaDb::kDHL_2010, KaDb::kDHL_2013, KaDb::kDHL_2018));
 
 namespace
 {
@@ -313,7 +315,7 @@ TEST_F(KaDwgRoundTripTest, DamageIsNamedAndRecoverReadsOn)
 
 TEST_F(KaDwgRoundTripTest, OtherDwgVersionsAreNotSupportedYet)
 {
-  for (const char* version : {"AC1021", "AC1009"})
+  for (const char* version : {"AC1009"})
   {
     std::string file = std::string(version) + std::string(200, '\0');
     try
@@ -327,10 +329,8 @@ TEST_F(KaDwgRoundTripTest, OtherDwgVersionsAreNotSupportedYet)
       EXPECT_NE(e.description().toUtf8().find("not supported yet"), std::string::npos) << e.description().toUtf8();
     }
   }
-  // 2007 waits for its own container; the others are written.
-  EXPECT_EQ(kaResultOf([&] { writeBytes(sourceDrawing().get(), KaDb::kDwg, KaDb::kDHL_2007); }), eNotImplementedYet);
-  // 2010 to 2018 are read: a file of nothing but the version fails on its head.
-  for (const char* version : {"AC1024", "AC1027", "AC1032"})
+  // 2007 to 2018 are read: a file of nothing but the version fails on its head.
+  for (const char* version : {"AC1021", "AC1024", "AC1027", "AC1032"})
   {
     std::string file = std::string(version) + std::string(200, '\0');
     try
@@ -374,7 +374,8 @@ TEST_F(KaDwgRoundTripTest, FuzzSeedsAreSmallDrawingsOfOurWriter)
       {"small_r13.dwg", KaDb::kDHL_R13},
       {"small_r14.dwg", KaDb::kDHL_R14},
       {"small_2000.dwg", KaDb::kDHL_2000},
-      {"small_2004.dwg", KaDb::kDHL_2004}};
+      {"small_2004.dwg", KaDb::kDHL_2004},
+      {"small_2007.dwg", KaDb::kDHL_2007}};
   for (const auto& [name, version] : seeds)
   {
     const std::string path = std::string(KA_DWG_SEEDS) + "/" + name;
@@ -404,5 +405,41 @@ TEST_F(KaDwgRoundTripTest, FuzzSeedsAreSmallDrawingsOfOurWriter)
     KaDbDatabasePtr pDb = readBytes(bytes);
     EXPECT_EQ(pDb->originalFileVersion(), version) << name;
     EXPECT_TRUE(m_host.warnings.empty()) << name << ": " << warningsText();
+  }
+}
+
+// The paged versions keep the drawing's summary (texts in the code page in 2004, 16-bit from 2007) and
+// write an empty preview; 2004 to 2018 close with the second copy of the file head.
+TEST_F(KaDwgRoundTripTest, PagedFilesKeepTheSummaryAndCloseWithTheSecondHead)
+{
+  for (KaDb::DwgVersion version : {KaDb::kDHL_2004, KaDb::kDHL_2007, KaDb::kDHL_2010, KaDb::kDHL_2018})
+  {
+    SCOPED_TRACE(version);
+    KaDbDatabasePtr pDb = sourceDrawing();
+    KaDbDatabaseSummaryInfoPtr pInfo = kadbGetSummaryInfo(pDb.get());
+    pInfo->setTitle(L"Plan");
+    pInfo->setAuthor(L"Ann \u00C9l");
+    pInfo->setComments(version >= KaDb::kDHL_2007 ? L"\u03A9 and \U0001F600" : L"plain");
+    pInfo->setHyperlinkBase(L"http://example.org/");
+    pInfo->addCustomSummaryInfo(L"Client", L"Acme");
+    kadbPutSummaryInfo(pInfo.get());
+    const std::string file = writeBytes(pDb.get(), KaDb::kDwg, version);
+    EXPECT_TRUE(m_host.warnings.empty()) << warningsText();
+    KaDbDatabasePtr pBack = readBytes(file);
+    EXPECT_TRUE(m_host.warnings.empty()) << warningsText();
+    KaDbDatabaseSummaryInfoPtr pRead = kadbGetSummaryInfo(pBack.get());
+    EXPECT_EQ(pRead->getTitle(), pInfo->getTitle());
+    EXPECT_EQ(pRead->getAuthor(), pInfo->getAuthor());
+    EXPECT_EQ(pRead->getComments(), pInfo->getComments());
+    EXPECT_EQ(pRead->getHyperlinkBase(), pInfo->getHyperlinkBase());
+    EXPECT_TRUE(pRead->getSubject().isEmpty());
+    KaString value;
+    EXPECT_TRUE(pRead->getCustomSummaryInfo(L"Client", value));
+    EXPECT_EQ(value, KaString(L"Acme"));
+    if (version != KaDb::kDHL_2007)
+    {
+      ASSERT_GT(file.size(), 0x100u + 0x6C);
+      EXPECT_EQ(file.substr(file.size() - 0x6C), file.substr(0x80, 0x6C));
+    }
   }
 }

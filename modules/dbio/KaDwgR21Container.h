@@ -1,0 +1,106 @@
+#ifndef KA_DWG_R21_CONTAINER_H
+#define KA_DWG_R21_CONTAINER_H
+
+#include "KaRootExport.h"
+#include "KaString.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+// The paged container of DWG files of 2007 (AC1021): after the plain head of 0x80 bytes, a file
+// header coded by the Reed-Solomon code in three interleaved blocks, itself compressed, giving 34
+// 64-bit fields; system pages (the page map, the section map), compressed, repeated as many times as
+// their correction factor says and coded in blocks of 239 + 16 bytes; data pages, compressed and
+// coded in blocks of 251 + 4 bytes, or stored plain. Page addresses count from 0x480. Sections are
+// put together by name from their pages. Every count, offset and size is checked against the file
+// before it is used; damage fails with eDwgNeedsRecovery naming the part. A block the code mends is
+// told in the notes; one it cannot mend is damage, read on in recover mode.
+class KaDwgR21Container
+{
+public:
+  static constexpr std::size_t kPagesAt = 0x480;
+  static constexpr std::size_t kHeaderFields = 34;
+  static constexpr std::size_t kHeaderBytes = kHeaderFields * 8;
+
+  struct PageRef
+  {
+    KaUInt64 offset = 0; // in the section
+    KaUInt64 size = 0;
+    KaInt64 id = 0;
+    KaUInt64 dataSize = 0;       // decompressed
+    KaUInt64 compressedSize = 0; // as stored (before the coding)
+    KaUInt64 checksum = 0;
+    KaUInt64 crc = 0;
+  };
+  struct SectionInfo
+  {
+    std::string name;
+    KaUInt64 size = 0;
+    KaUInt64 maxPageSize = 0;
+    KaUInt64 encrypted = 0;
+    KaUInt64 hash = 0;
+    KaUInt64 encoding = 0; // 1 plain, 4 coded
+    std::vector<PageRef> pages;
+  };
+  struct PageLocation
+  {
+    KaUInt64 address = 0;
+    KaUInt64 size = 0;
+  };
+  // The fields of the file header this reader uses, by their place among the 34.
+  enum Field
+  {
+    kFileSize = 1,
+    kPageMapCorrection = 3,
+    kPageMapOffset = 7,
+    kPageMapId = 8,
+    kPageMapCompressed = 10,
+    kPageMapSize = 11,
+    kSectionCount = 20,
+    kSectionMapCompressed = 22,
+    kSectionMapId = 24,
+    kSectionMapSize = 25,
+    kSectionMapCorrection = 27,
+  };
+
+  static std::map<KaInt64, PageLocation> parsePageMap(const std::vector<KaUInt8>& data, KaUInt64 fileSize);
+  static std::vector<SectionInfo> parseSectionMap(const std::vector<KaUInt8>& data);
+
+  // A section to write: its data is cut into pages of kPageSize, each compressed and coded.
+  struct SectionData
+  {
+    std::string name;
+    std::vector<KaUInt8> data;
+    bool coded = true; // data pages coded by the Reed-Solomon code, else stored plain
+  };
+  static constexpr std::size_t kPageSize = 0xF800;
+  // The whole file: head, file header, data pages, the section map and the page map (each twice).
+  static std::string build(KaUInt8 maintRelease, KaUInt32 imageSeeker, KaUInt16 codePage,
+                           const std::vector<SectionData>& sections);
+
+  void read(const KaUInt8* p, std::size_t n, bool recover, std::vector<KaString>* pNotes);
+  const SectionInfo* info(const char* name) const;
+  // A section's data, put together from its pages; empty for a section the file does not have.
+  std::vector<KaUInt8> section(const char* name) const;
+
+  KaUInt8 m_maintRelease = 0;
+  KaUInt32 m_imageSeeker = 0;
+  KaUInt16 m_codePage = 30;
+  KaUInt64 m_fields[kHeaderFields] = {};
+
+private:
+  std::vector<KaUInt8> systemPage(KaUInt64 address, KaUInt64 compressed, KaUInt64 size, KaUInt64 correction,
+                                  const wchar_t* what) const;
+  std::vector<KaUInt8> uncoded(const KaUInt8* p, std::size_t blocks, bool system, const KaString& what) const;
+  void damage(const KaString& text) const;
+
+  const KaUInt8* m_p = nullptr;
+  std::size_t m_n = 0;
+  bool m_recover = false;
+  std::vector<KaString>* m_pNotes = nullptr;
+  std::map<KaInt64, PageLocation> m_pages;
+  std::vector<SectionInfo> m_sections;
+};
+
+#endif

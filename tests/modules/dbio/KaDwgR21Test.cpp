@@ -1,0 +1,358 @@
+// The pieces of the paged DWG container of 2007 against bytes worked out by hand: the order of the
+// bytes of literal runs, the four forms of back references, the Reed-Solomon code both ways; then a
+// file of the container's own making, read back and damaged part by part.
+#include "KaDwgR21Compression.h"
+#include "KaDwgR21Container.h"
+#include "KaDwgR21ReedSolomon.h"
+#include "KaError.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::vector<KaUInt8> hex(const std::string& s)
+{
+  std::vector<KaUInt8> v;
+  for (std::size_t i = 0; i + 1 < s.size(); i += 2)
+    v.push_back(static_cast<KaUInt8>(std::stoi(s.substr(i, 2), nullptr, 16)));
+  return v;
+}
+std::vector<KaUInt8> text(const std::string& s)
+{
+  return std::vector<KaUInt8>(s.begin(), s.end());
+}
+std::vector<KaUInt8> cat(std::vector<KaUInt8> a, const std::vector<KaUInt8>& b)
+{
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+std::string errorOf(const std::function<void()>& body)
+{
+  try
+  {
+    body();
+  }
+  catch (const KaError& e)
+  {
+    return e.description().toUtf8();
+  }
+  return "no error";
+}
+std::vector<KaUInt8> decompress(const std::vector<KaUInt8>& in, std::size_t size)
+{
+  return KaDwgR21Compression::decompress(in.data(), in.size(), size);
+}
+} // namespace
+
+TEST(DwgR21Compression, LiteralRunsKeepTheirOwnByteOrder)
+{
+  struct Case
+  {
+    const char* stream;
+    const char* expected;
+  };
+  const Case cases[] = {
+      // 9 bytes (opcode 1): the last one first, then the first 8
+      {"01" "101112131415161718", "181011121314151617"},
+      // 17 bytes (opcode 9): the last 8, the middle one, the first 8: a section name of a real file
+      {"09" "00460069006c00653a4100630044006200", "41006300440062003a00460069006c0065"},
+      // 23 bytes (opcode 15, no more length): three single bytes, 4, 8, 8: a section's start mark
+      {"0f00" "5fee020000bf1400a95f7c68b84e6d3323fdde381f7bcf",
+       "cf7b1f23fdde38a95f7c68b84e6d335fee020000bf1400"},
+  };
+  for (const Case& c : cases)
+  {
+    const std::vector<KaUInt8> expected = hex(c.expected);
+    EXPECT_EQ(decompress(hex(c.stream), expected.size()), expected) << c.stream;
+  }
+  // Every run length's order is a permutation of its bytes.
+  for (std::size_t n = 1; n <= 32; ++n)
+  {
+    std::vector<bool> seen(n);
+    for (std::size_t i = 0; i < n; ++i)
+      seen[KaDwgR21Compression::literalSource(n, i)] = true;
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), true), static_cast<long>(n)) << n;
+  }
+}
+
+TEST(DwgR21Compression, BackReferencesInEachForm)
+{
+  const std::vector<KaUInt8> abc = text("ABCDEFGH");
+  const std::vector<KaUInt8> lead = cat(hex("00"), abc); // 8 literal bytes, kept in order
+  struct Case
+  {
+    const char* what;
+    std::vector<KaUInt8> stream;
+    std::string expected;
+  };
+  const Case cases[] = {
+      // opcode 0x37: length 3, distance 7 + 1; its next byte gives no further literal
+      {"short", cat(lead, hex("3700")), "ABCDEFGHABC"},
+      // opcode 0x12: length 5, distance 7 + 1, then 2 literal bytes (stored last first)
+      {"second form", cat(cat(lead, hex("120702")), text("YX")), "ABCDEFGHABCDEXY"},
+      // opcode 0x23: distance 8 in 16 bits, length 3 + 8, overlapping what it writes
+      {"third form", cat(lead, hex("23080008")), "ABCDEFGHABCDEFGHABC"},
+      // after a literal run, opcode 0x00: length 0x13, distance 7 + 1
+      {"long form", cat(lead, hex("000700")), "ABCDEFGHABCDEFGHABCDEFGHABC"},
+      // a back reference, then another (0x3x) and, with no literal bits, opcode 0xF0 for the long form
+      {"chained", cat(lead, hex("37003700f00800")), "ABCDEFGHABCDEFFGHABCDEFFGHABCDEFF"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(decompress(c.stream, c.expected.size()), text(c.expected)) << c.what;
+}
+
+TEST(DwgR21Compression, DamagedStreamsFailClearly)
+{
+  const std::vector<KaUInt8> lead = cat(hex("00"), text("ABCDEFGH"));
+  struct Case
+  {
+    std::vector<KaUInt8> stream;
+    std::size_t size;
+    const char* text;
+  };
+  const Case cases[] = {
+      {{}, 1, "empty"},
+      {hex("0141"), 9, "literal run goes past the end"},
+      {cat(lead, hex("37")), 11, "ends inside an opcode"},
+      {cat(lead, hex("3f00")), 11, "before the start"},
+      {cat(lead, hex("3700")), 10, "past the size"},
+      {cat(lead, hex("3700")), 12, "gives 11 bytes, not the 12"},
+  };
+  for (const Case& c : cases)
+    EXPECT_NE(errorOf([&] { decompress(c.stream, c.size); }).find(c.text), std::string::npos)
+        << errorOf([&] { decompress(c.stream, c.size); });
+}
+
+TEST(DwgR21Compression, CompressedDataComesBack)
+{
+  std::vector<std::vector<KaUInt8>> inputs;
+  for (std::size_t n : {8, 9, 23, 31, 32, 33, 64, 300, 70000})
+  {
+    std::vector<KaUInt8> v(n);
+    KaUInt32 x = 12345;
+    for (std::size_t i = 0; i < n; ++i)
+    {
+      x = x * 1103515245 + 12345;
+      v[i] = static_cast<KaUInt8>(i % 5 == 0 ? x >> 16 : i / 3); // repeats and noise
+    }
+    inputs.push_back(v);
+  }
+  inputs.push_back(std::vector<KaUInt8>(100000, 0));
+  std::vector<KaUInt8> noise(5000);
+  KaUInt32 x = 7;
+  for (KaUInt8& b : noise)
+    b = static_cast<KaUInt8>((x = x * 69069 + 1) >> 24); // one long literal run
+  inputs.push_back(noise);
+  for (const std::vector<KaUInt8>& in : inputs)
+  {
+    const std::string packed = KaDwgR21Compression::compress(in.data(), in.size());
+    const std::vector<KaUInt8> bytes(packed.begin(), packed.end());
+    EXPECT_EQ(decompress(bytes, in.size()), in) << in.size();
+  }
+  EXPECT_LT(KaDwgR21Compression::compress(inputs[9].data(), inputs[9].size()).size(), 2000u);
+  EXPECT_THROW(KaDwgR21Compression::compress(noise.data(), 7), KaError);
+}
+
+TEST(DwgR21ReedSolomon, CheckBytesOfBothCodes)
+{
+  struct Case
+  {
+    KaDwgR21ReedSolomon::Kind kind;
+    std::vector<KaUInt8> data;
+    const char* check;
+  };
+  std::vector<KaUInt8> one239(239), one251(251), count(239), sevens(251);
+  one239[0] = one251[0] = 1;
+  for (int i = 0; i < 239; ++i)
+    count[i] = static_cast<KaUInt8>(i);
+  for (int i = 0; i < 251; ++i)
+    sevens[i] = static_cast<KaUInt8>(i * 7);
+  const Case cases[] = {
+      {KaDwgR21ReedSolomon::kSystem, one239, "6ae3631fa1249e44131e2ffcfdcea9db"},
+      {KaDwgR21ReedSolomon::kData, one251, "74e7d81e"},
+      {KaDwgR21ReedSolomon::kSystem, count, "acd464ed899006a1f7afe8d36a8deae7"},
+      {KaDwgR21ReedSolomon::kData, sevens, "50f29ec8"},
+  };
+  for (const Case& c : cases)
+  {
+    std::vector<KaUInt8> check(16);
+    KaDwgR21ReedSolomon::encodeBlock(c.kind, c.data.data(), check.data());
+    check.resize(c.kind == KaDwgR21ReedSolomon::kSystem ? 16 : 4);
+    EXPECT_EQ(check, hex(c.check)) << c.check;
+  }
+}
+
+TEST(DwgR21ReedSolomon, DamagedBlocksAreMendedUpToHalfTheirCheckBytes)
+{
+  struct Case
+  {
+    KaDwgR21ReedSolomon::Kind kind;
+    std::vector<int> hits;
+    int expected;
+  };
+  const Case cases[] = {
+      {KaDwgR21ReedSolomon::kSystem, {}, 0},
+      {KaDwgR21ReedSolomon::kSystem, {0, 17, 100, 200, 238, 239, 250, 254}, 8},
+      {KaDwgR21ReedSolomon::kData, {3}, 1},
+      {KaDwgR21ReedSolomon::kData, {0, 254}, 2},
+      {KaDwgR21ReedSolomon::kData, {0, 50, 100}, -1},
+  };
+  for (const Case& c : cases)
+  {
+    const std::size_t nData = KaDwgR21ReedSolomon::dataBytes(c.kind);
+    std::vector<KaUInt8> block(255);
+    for (std::size_t i = 0; i < nData; ++i)
+      block[i] = static_cast<KaUInt8>(i * 31 + 5);
+    KaDwgR21ReedSolomon::encodeBlock(c.kind, block.data(), block.data() + nData);
+    std::vector<KaUInt8> damaged = block;
+    for (std::size_t k = 0; k < c.hits.size(); ++k)
+      damaged[c.hits[k]] ^= static_cast<KaUInt8>(1 + k);
+    EXPECT_EQ(KaDwgR21ReedSolomon::correctBlock(c.kind, damaged.data()), c.expected) << c.hits.size();
+    if (c.expected >= 0)
+    {
+      EXPECT_EQ(damaged, block);
+    }
+  }
+}
+
+namespace
+{
+std::vector<KaDwgR21Container::SectionData> sampleSections()
+{
+  std::vector<KaUInt8> big(0x20000);
+  for (std::size_t i = 0; i < big.size(); ++i)
+    big[i] = static_cast<KaUInt8>((i * 13) ^ (i >> 7));
+  return {{"AcDb:Header", text("header data, repeated: header data"), true},
+          {"AcDb:AppInfo", text("plain"), false},
+          {"AcDb:AcDbObjects", big, true}};
+}
+} // namespace
+
+TEST(DwgR21Container, AFileOfItsOwnMakingReadsBack)
+{
+  const std::vector<KaDwgR21Container::SectionData> sections = sampleSections();
+  const std::string file = KaDwgR21Container::build(0, 0, 30, sections);
+  KaDwgR21Container c;
+  std::vector<KaString> notes;
+  c.read(reinterpret_cast<const KaUInt8*>(file.data()), file.size(), false, &notes);
+  EXPECT_TRUE(notes.empty());
+  EXPECT_EQ(c.m_codePage, 30);
+  for (const auto& s : sections)
+  {
+    EXPECT_EQ(c.section(s.name.c_str()), s.data) << s.name;
+    ASSERT_NE(c.info(s.name.c_str()), nullptr);
+    EXPECT_EQ(c.info(s.name.c_str())->encoding, s.coded ? 4u : 1u);
+  }
+  EXPECT_EQ(c.info("AcDb:AcDbObjects")->pages.size(), 3u); // pages of 0xF800
+  EXPECT_TRUE(c.section("AcDb:Preview").empty());
+}
+
+TEST(DwgR21Container, DamageIsMendedNamedOrFailsClearly)
+{
+  const std::string good = KaDwgR21Container::build(0, 0, 30, sampleSections());
+  auto read = [](const std::string& file, bool recover, std::vector<KaString>* pNotes) {
+    KaDwgR21Container c;
+    c.read(reinterpret_cast<const KaUInt8*>(file.data()), file.size(), recover, pNotes);
+    return c.section("AcDb:AcDbObjects");
+  };
+  const std::vector<KaUInt8> objects = sampleSections()[2].data;
+  // The objects' first page follows the header's page (whole blocks, padded to 32) and the plain one.
+  KaDwgR21Container c;
+  c.read(reinterpret_cast<const KaUInt8*>(good.data()), good.size(), false, nullptr);
+  auto padded = [](std::size_t n) { return (n + 31) / 32 * 32; };
+  const std::size_t headerBlocks = (c.info("AcDb:Header")->pages[0].compressedSize + 250) / 251;
+  const std::size_t objectsAt = 0x480 + padded(headerBlocks * 255) + padded(5);
+  const std::size_t blocks = (c.info("AcDb:AcDbObjects")->pages[0].compressedSize + 250) / 251;
+  // A byte hit in the file header and one in a data page: mended, and told.
+  {
+    std::string file = good;
+    file[0x90] ^= 0x11;
+    file[objectsAt + 40] ^= 0x22;
+    std::vector<KaString> notes;
+    EXPECT_EQ(read(file, false, &notes), objects);
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_NE(notes[0].toUtf8().find("File header: 1 damaged bytes mended"), std::string::npos) << notes[0].toUtf8();
+    EXPECT_NE(notes[1].toUtf8().find("Section AcDb:AcDbObjects: page"), std::string::npos) << notes[1].toUtf8();
+  }
+  // Three hits in one block of a data page: more than the code mends (or mended into another code
+  // word, which the decompression then refuses): the page is named.
+  {
+    std::string file = good;
+    for (std::size_t k = 0; k < 3; ++k)
+      file[objectsAt + k * 50 * blocks] ^= static_cast<char>(0x31 + k);
+    EXPECT_NE(errorOf([&] { read(file, false, nullptr); }).find("Section AcDb:AcDbObjects: page"), std::string::npos)
+        << errorOf([&] { read(file, false, nullptr); });
+    std::vector<KaString> notes;
+    EXPECT_EQ(errorOf([&] { read(file, true, &notes); }), "no error");
+    ASSERT_FALSE(notes.empty());
+    EXPECT_NE(notes.back().toUtf8().find("in recover mode"), std::string::npos) << notes[0].toUtf8();
+  }
+  // Cut anywhere: an error, never a crash.
+  for (std::size_t n = 0; n < good.size(); n += 997)
+    EXPECT_THROW(read(good.substr(0, n), false, nullptr), KaError) << n;
+}
+
+namespace
+{
+void putRll(std::vector<KaUInt8>& v, KaUInt64 x)
+{
+  for (int i = 0; i < 8; ++i)
+    v.push_back(static_cast<KaUInt8>(x >> (8 * i)));
+}
+std::vector<KaUInt8> rlls(std::initializer_list<KaUInt64> list)
+{
+  std::vector<KaUInt8> v;
+  for (KaUInt64 x : list)
+    putRll(v, x);
+  return v;
+}
+} // namespace
+
+TEST(DwgR21Container, PageMapGivesAddressesFrom0x480)
+{
+  // size and number of each page in file order; a negative number is a free page
+  const auto pages =
+      KaDwgR21Container::parsePageMap(rlls({0x400, 1, 0x100, static_cast<KaUInt64>(-2), 0x200, 3}), 0x2000);
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_EQ(pages.at(1).address, 0x480u);
+  EXPECT_EQ(pages.at(1).size, 0x400u);
+  EXPECT_EQ(pages.at(3).address, 0x980u);
+  EXPECT_EQ(pages.at(3).size, 0x200u);
+  EXPECT_NE(errorOf([] { KaDwgR21Container::parsePageMap(rlls({0x400, 1, 0x2000, 2}), 0x2000); }).find("page 2 of 8192 bytes at 2176 lies outside the file"),
+            std::string::npos);
+  EXPECT_NE(errorOf([] { KaDwgR21Container::parsePageMap(rlls({0x20, 1, 0x20, 1}), 0x2000); }).find("page 1 is given twice"),
+            std::string::npos);
+}
+
+TEST(DwgR21Container, SectionMapGivesNamesAndPages)
+{
+  auto entry = [](KaUInt64 nameBytes, KaUInt64 nPages) {
+    std::vector<KaUInt8> v = rlls({0x20, 0xF800, 0, 0x1234, nameBytes, 0, 4, nPages});
+    for (char c : std::string("AcDb:Header"))
+    {
+      v.push_back(static_cast<KaUInt8>(c));
+      v.push_back(0);
+    }
+    v.push_back(0);
+    v.push_back(0);
+    return v;
+  };
+  const std::vector<KaUInt8> good = cat(entry(24, 1), rlls({0, 0x20, 5, 0x20, 0x10, 0, 0}));
+  const auto sections = KaDwgR21Container::parseSectionMap(good);
+  ASSERT_EQ(sections.size(), 1u);
+  EXPECT_EQ(sections[0].name, "AcDb:Header");
+  EXPECT_EQ(sections[0].size, 0x20u);
+  EXPECT_EQ(sections[0].encoding, 4u);
+  ASSERT_EQ(sections[0].pages.size(), 1u);
+  EXPECT_EQ(sections[0].pages[0].id, 5);
+  EXPECT_EQ(sections[0].pages[0].dataSize, 0x20u);
+  EXPECT_EQ(sections[0].pages[0].compressedSize, 0x10u);
+  EXPECT_NE(errorOf([&] { KaDwgR21Container::parseSectionMap(entry(25, 1)); }).find("a name of 25 bytes"), std::string::npos);
+  EXPECT_NE(errorOf([&] { KaDwgR21Container::parseSectionMap(entry(24, 2)); }).find("gives 2 pages, more than the map holds"),
+            std::string::npos);
+}
