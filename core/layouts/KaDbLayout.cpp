@@ -1097,8 +1097,19 @@ void KaDbLayoutImpl::activated(KaDbLayout* pLayout)
 
 void KaDbLayoutImpl::onInitialActivation(KaDbLayout* pLayout)
 {
-  if (KaDbDatabase* pDb = pLayout ? pLayout->database() : nullptr)
-    kadbInitialUpdateViewTableRecordCameras(pDb);
+  KaDbDatabase* pDb = pLayout ? pLayout->database() : nullptr;
+  if (!pDb)
+    return;
+  KaDbObjectId active = pLayout->activeViewportId();
+  if (active.isNull() && implOf(pLayout)->isModelLayout())
+    if (KaDbViewportTablePtr pTable =
+            KaDbViewportTable::cast(pDb->getViewportTableId().openObject(KaDb::kForRead).get());
+        !pTable.isNull())
+      active = pTable->getActiveViewportId();
+  if (const auto initialize = viewportHooks().initializeSceneObjects)
+    if (KaDbObjectPtr pView = active.openObject(KaDb::kForRead); !pView.isNull())
+      initialize(pView.get());
+  kadbInitialUpdateViewTableRecordCameras(pDb);
 }
 
 unsigned KaDbLayout::setAttributes(KaGiDrawableTraits* pTraits) const

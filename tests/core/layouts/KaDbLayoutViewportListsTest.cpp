@@ -22,6 +22,9 @@
 #include "KaGeExtents3d.h"
 #include "KaUpgradeOpenNotClose.h"
 #include "LayoutVpIter.h"
+#include "KaRxClass.h"
+#include "KaDbViewportTableRecord.h"
+#include "KaDbXrecord.h"
 #include "KaGiRecordingDraw.h"
 
 #include <cmath>
@@ -438,6 +441,12 @@ public:
     log("abortRename " + a.toUtf8());
   }
   void layoutSwitched(const KaString& name, const KaDbObjectId&) override { log("switched " + name.toUtf8()); }
+  void layoutToBeCopied(const KaString& name, const KaDbObjectId&) override { log("toBeCopied " + name.toUtf8()); }
+  void layoutCopied(const KaString& name, const KaDbObjectId&, const KaString& newName, const KaDbObjectId&) override
+  {
+    log("copied " + name.toUtf8() + ">" + newName.toUtf8());
+  }
+  void abortLayoutCopied(const KaString& name, const KaDbObjectId&) override { log("abortCopied " + name.toUtf8()); }
   void layoutToBeDeactivated(const KaString& name, const KaDbObjectId&) override
   {
     log("deactivated " + name.toUtf8());
@@ -491,8 +500,6 @@ TEST_F(LayoutLists, TheManagerTellsItsReactorsEachLayoutEvent)
   pManager->removeReactor(&first);
 
   EXPECT_TRUE(pManager->cloneLayout(m_pDb.get(), nullptr, KaString(L"x")).isNull());
-  EXPECT_EQ(codeOf([&] { pManager->cloneLayout(m_pDb.get(), layoutOf(m_paper1).get(), KaString(L"x")); }),
-            eNotImplementedYet);
   EXPECT_EQ(codeOf([&] { pManager->isVpnumClipped(m_pDb.get(), 2); }), eNotImplementedYet);
   EXPECT_EQ(pManager->countLayouts(m_pDb.get()), 3);
 }
@@ -549,6 +556,99 @@ TEST_F(LayoutLists, AnUndoneSwitchOrRenamingTellsTheReactorsOnceAfterIt)
   m_pDb->setTILEMODE(true);
   EXPECT_FALSE(m_pDb->getTILEMODE());
   pManager->removeReactor(&recorder);
+}
+
+TEST_F(LayoutLists, ACopiedLayoutHasItsOwnBlockWithClonesOfTheEntities)
+{
+  KaDbLayoutManagerPtr pManager = KaDbLayoutManager::cast(m_host.layoutManager().get());
+  Recorder recorder;
+  pManager->addReactor(&recorder);
+  const KaDbObjectId sheet = overall(), floating = addViewport(m_paper1);
+  open(floating, KaDb::kForWrite)->setCenterPoint(KaGePoint3d(3, 4, 0));
+  layoutOf(m_paper1, KaDb::kForWrite)->setLIMMAX(KaGePoint2d(30, 20));
+
+  const struct
+  {
+    const char* what;
+    const wchar_t* name;
+    int tab;
+    bool made;
+    int tabAfter;
+    std::vector<std::string> heard;
+  } cases[] = {
+      {"tab kept", L"Copy", 0, true, 1, {"toBeCopied Layout1", "copied Layout1>Copy"}},
+      {"tab given", L"Copy2", 7, true, 7, {"toBeCopied Layout1", "copied Layout1>Copy2"}},
+      {"name taken", L"Layout2", 0, false, 0, {"toBeCopied Layout1", "abortCopied Layout1"}},
+      {"bad name", L"a|b", 0, false, 0, {"toBeCopied Layout1", "abortCopied Layout1"}},
+  };
+  for (const auto& c : cases)
+  {
+    const unsigned before = kadbCountLayouts(m_pDb.get());
+    recorder.m_lines.clear();
+    const KaDbObjectId made = pManager->cloneLayout(m_pDb.get(), layoutOf(m_paper1).get(), KaString(c.name), c.tab);
+    EXPECT_EQ(recorder.m_lines, c.heard) << c.what;
+    EXPECT_EQ(!made.isNull(), c.made) << c.what;
+    EXPECT_EQ(kadbCountLayouts(m_pDb.get()), before + (c.made ? 1u : 0u)) << c.what;
+    if (!c.made)
+      continue;
+    KaDbLayoutPtr pCopy = KaDbLayout::cast(made.safeOpenObject(KaDb::kForRead).get());
+    EXPECT_EQ(pCopy->getLayoutName(), KaString(c.name));
+    EXPECT_EQ(pCopy->getTabOrder(), c.tabAfter) << c.what;
+    EXPECT_EQ(pCopy->getLIMMAX(), KaGePoint2d(30, 20));
+    const KaDbObjectId block = pCopy->getBlockTableRecordId();
+    EXPECT_NE(block, m_paper1);
+    EXPECT_EQ(layoutOf(block)->objectId(), made);
+    // Its viewports are clones, listed in its own lists: the sheet first.
+    const std::vector<KaDbObjectId> viewports = pCopy->getViewportArray();
+    ASSERT_EQ(viewports.size(), 2u) << c.what;
+    EXPECT_NE(viewports[0], sheet);
+    EXPECT_EQ(open(viewports[1])->centerPoint(), KaGePoint3d(3, 4, 0));
+    EXPECT_EQ(open(viewports[1])->ownerId(), block);
+  }
+  EXPECT_EQ(layoutOf(m_paper1)->getViewportArray().size(), 2u) << "the source keeps its own";
+  // The model layout is not copied; the refusal is the reactors' to hear, not an error.
+  recorder.m_lines.clear();
+  EXPECT_TRUE(pManager->cloneLayout(m_pDb.get(), layoutOf(m_model).get(), KaString(L"M2")).isNull());
+  EXPECT_EQ(recorder.m_lines, (std::vector<std::string>{"toBeCopied Model", "abortCopied Model"}));
+  pManager->removeReactor(&recorder);
+}
+
+// A stand-in for the entity module's sun: an xrecord made under the sun's class name.
+KaRxObjectPtr makeStandInSun()
+{
+  return KaRxObjectPtr(KaDbXrecord::createObject().get());
+}
+
+TEST_F(LayoutLists, TheFirstShowingGivesTheActiveViewportASun)
+{
+  const KaDbObjectId sheet = overall(), floating = addViewport(m_paper1);
+  const auto showing = [&](const KaDbObjectId& block) {
+    return codeOf([&] { KaDbLayoutImpl::onInitialActivation(layoutOf(block).get()); });
+  };
+  // Without the sun's class the scene objects wait for it.
+  EXPECT_EQ(showing(m_paper1), eNotImplementedYet);
+  EXPECT_TRUE(open(sheet)->sunId().isNull());
+
+  KaRxClass* pSun = newKaRxClass(L"AcDbSun", KaDbXrecord::desc(), &makeStandInSun);
+  EXPECT_EQ(showing(m_paper1), eOk);
+  const KaDbObjectId sun = open(sheet)->sunId();
+  EXPECT_FALSE(sun.isNull());
+  EXPECT_EQ(showing(m_paper1), eOk);
+  EXPECT_EQ(open(sheet)->sunId(), sun) << "a viewport keeps the sun it has";
+  EXPECT_TRUE(open(floating)->sunId().isNull()) << "only the active viewport";
+
+  layoutOf(m_paper1, KaDb::kForWrite)->setActiveViewportId(floating);
+  EXPECT_EQ(showing(m_paper1), eOk);
+  EXPECT_FALSE(open(floating)->sunId().isNull());
+  EXPECT_NE(open(floating)->sunId(), sun);
+
+  // The model layout: the "*Active" record.
+  const KaDbObjectId record =
+      KaDbViewportTable::cast(m_pDb->getViewportTableId().safeOpenObject(KaDb::kForRead).get())->getActiveViewportId();
+  ASSERT_FALSE(record.isNull());
+  EXPECT_EQ(showing(m_model), eOk);
+  EXPECT_FALSE(KaDbViewportTableRecord::cast(record.safeOpenObject(KaDb::kForRead).get())->sunId().isNull());
+  deleteKaRxClass(pSun);
 }
 
 TEST_F(LayoutLists, TheViewportAClipEntityClips)
