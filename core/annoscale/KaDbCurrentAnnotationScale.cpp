@@ -1,4 +1,5 @@
 #include "KaDbCurrentAnnotationScale.h"
+#include "KaDbAnnoScaleXrecord.h"
 
 #include "KaDbAnnotationScale.h"
 #include "KaDbAnnotationScaleAccess.h"
@@ -87,8 +88,8 @@ KaDbLayoutPtr currentLayout(const KaDbDatabase* pDb)
   return pLayout;
 }
 
-// A viewport keeps no annotation scale of its own yet: with its active viewport open, a layout answers
-// with the scale the first entry of the scale list names.
+// A floating viewport answers with its own scale; one without a usable scale with the scale the first
+// entry of the scale list names.
 bool layoutScale(const KaDbDatabase* pConstDb, KaRxObjectPtr& scale)
 {
   KaDbDatabase* pDb = const_cast<KaDbDatabase*>(pConstDb);
@@ -102,6 +103,14 @@ bool layoutScale(const KaDbDatabase* pConstDb, KaRxObjectPtr& scale)
   if (pViewport.isNull())
     return false;
   initializeRuntime(pDb);
+  if (KaDbScalePtr pOwn =
+          KaDbScale::cast(kadbAnnoScaleEntryOf(pViewport.get(), kKaDbViewportAnnoScaleKey).openObject(KaDb::kForRead).get());
+      !pOwn.isNull())
+  {
+    scale = contextNamed(pDb, pOwn->scaleName());
+    if (!scale.isNull())
+      return true;
+  }
   KaDbDictionaryPtr pList =
       KaDbDictionary::cast(pDb->getScaleListDictionaryId(false).safeOpenObject(KaDb::kForRead).get());
   if (pList.isNull())
@@ -117,16 +126,22 @@ bool layoutScale(const KaDbDatabase* pConstDb, KaRxObjectPtr& scale)
   return true;
 }
 
-bool setLayoutScale(KaDbDatabase* pDb, KaRxObject*)
+bool setLayoutScale(KaDbDatabase* pDb, KaRxObject* pScale)
 {
   KaDbLayoutPtr pLayout = currentLayout(pDb);
   const KaDbObjectId active = pLayout->activeViewportId();
   // The sheet itself has no annotation scale to set.
   if (active == pLayout->overallVportId())
     throw KaError_InvalidSysvarValue(KaString(L"CANNOSCALE"));
-  if (active.openObject(KaDb::kForWrite).isNull())
+  pLayout.release();
+  KaDbObjectPtr pViewport = active.openObject(KaDb::kForWrite);
+  if (pViewport.isNull())
     return false;
-  throw KaError(eNotImplementedYet, KaString(L"CANNOSCALE of a floating viewport waits for the viewports' annotation scale"));
+  const KaDbObjectId entry = pScale ? kadbScaleListEntryNamed(pDb, nameOf(pScale)) : KaDbObjectId();
+  if (entry.isNull())
+    throw KaError_InvalidSysvarValue(KaString(L"CANNOSCALE"));
+  kadbSetAnnoScaleEntry(pViewport.get(), kKaDbViewportAnnoScaleKey, entry, true);
+  return true;
 }
 
 bool isAnnotative(const KaRxObject* pObject)

@@ -376,7 +376,7 @@ KA_DB_HEADER_VARIABLES(KA_DB_DEFINE_HEADER_SETTER)
 void KaDbDatabase::setTILEMODE(bool value)
 {
   KaDbDatabaseImpl* pImpl = KaDbDatabaseImpl::getImpl(this);
-  if (pImpl->getTILEMODE() == value)
+  if (pImpl->getTILEMODE() == value || getTRACEMODE() == 2)
     return;
   const KaDbLayoutSwitch* pSwitch = kadbLayoutSwitch();
   if (!pSwitch)
@@ -387,7 +387,10 @@ void KaDbDatabase::setTILEMODE(bool value)
   pImpl->fire_headerSysVarWillChange(this, name);
   pImpl->fire_headerSysVar_TILEMODE_WillChange(this);
   KaDbHeaderValueProtocol::fireSysVarWillChange(this, name);
-  pSwitch->switchTo(this, layout);
+  if (pSwitch->setCurrent)
+    pSwitch->setCurrent(this, layout);
+  else
+    pSwitch->switchTo(this, layout);
   pImpl->fire_headerSysVarChanged(this, name);
   pImpl->fire_headerSysVar_TILEMODE_Changed(this);
   KaDbHeaderValueProtocol::fireSysVarChanged(this, name);

@@ -141,6 +141,13 @@ void KaDbDatabase::applyPartialUndo(KaDbDwgFiler* pFiler, KaRxClass* pClass)
   case kKaDbSwitchLayoutUndoOpcode:
     kaDbReplaySwitchLayoutUndo(this, pFiler);
     return;
+  case kKaDbSwitchLayoutBeforeOpcode:
+  case kKaDbSwitchLayoutAfterOpcode:
+    kaDbReplaySwitchLayoutUndoMark(this, pFiler, opcode);
+    return;
+  case kKaDbRenameLayoutOpcode:
+    kaDbReplayRenameLayoutUndoMark(this, pFiler);
+    return;
   case kKaDbAssumeOwnershipUndo:
   case kKaDbAssumeOwnershipRedo:
     if (KaDbOwnershipUndoReplay pReplay = kadbOwnershipUndoReplay())

@@ -3,6 +3,7 @@
 
 #include "KaDbObjectId.h"
 #include "KaRootExport.h"
+#include "KaString.h"
 
 class KaDbDatabase;
 
@@ -19,6 +20,13 @@ struct KaDbLayoutSwitch
   void (*restorePaperSpace)(KaDbDatabase* pDb, const KaDbObjectId& layoutId, const KaDbObjectId& paperBlockId);
   // Given every new drawing: the layouts follow its header from then on.
   void (*newDatabase)(KaDbDatabase* pDb) = nullptr;
+  // Tells the layout manager's reactors that the layout is current now (after an undone or redone switch).
+  void (*switched)(KaDbDatabase* pDb, const KaDbObjectId& layoutId) = nullptr;
+  // Renames a layout as the layout operations do (their undo record written again).
+  void (*rename)(KaDbDatabase* pDb, const KaString& oldName, const KaString& newName) = nullptr;
+  // Makes the layout current as the user's switch does: the switch between its undo marks, then the
+  // reactors told. Nothing while TRACEMODE is 2.
+  void (*setCurrent)(KaDbDatabase* pDb, const KaDbObjectId& layoutId) = nullptr;
 };
 
 KA_EXPORT void kadbSetLayoutSwitch(const KaDbLayoutSwitch* pSwitch);
@@ -34,5 +42,19 @@ KA_EXPORT void kaDbWriteSwitchLayoutUndo(KaDbDatabase* pDb, const KaDbObjectId& 
 constexpr short kKaDbSwitchLayoutUndoOpcode = 2;
 class KaDbDwgFiler;
 KA_EXPORT void kaDbReplaySwitchLayoutUndo(KaDbDatabase* pDb, KaDbDwgFiler* pFiler);
+
+// The marks round a switch (record 3 before it, 4 after it, both with the layout left and the layout
+// made current): one undo or redo step tells the reactors once, after the switch, which layout is current.
+constexpr short kKaDbSwitchLayoutBeforeOpcode = 3;
+constexpr short kKaDbSwitchLayoutAfterOpcode = 4;
+KA_EXPORT void kaDbWriteSwitchLayoutUndoMark(KaDbDatabase* pDb, bool before, const KaDbObjectId& fromLayout,
+                                             const KaDbObjectId& toLayout);
+// Replays record 3 or 4 (the opcode already read).
+KA_EXPORT void kaDbReplaySwitchLayoutUndoMark(KaDbDatabase* pDb, KaDbDwgFiler* pFiler, short opcode);
+
+// A layout's renaming: the name before and after.
+constexpr short kKaDbRenameLayoutOpcode = 457;
+KA_EXPORT void kaDbWriteRenameLayoutUndoMark(KaDbDatabase* pDb, const KaString& oldName, const KaString& newName);
+KA_EXPORT void kaDbReplayRenameLayoutUndoMark(KaDbDatabase* pDb, KaDbDwgFiler* pFiler);
 
 #endif

@@ -1,4 +1,6 @@
 #include "KaDbLayout.h"
+#include "KaCmEntityColor.h"
+#include "KaGiViewportDraw.h"
 #include "KaDbAuditInfo.h"
 #include "KaDbBlockTableRecord.h"
 #include "KaDbClassDescription.h"
@@ -1095,6 +1097,56 @@ void KaDbLayoutImpl::activated(KaDbLayout* pLayout)
 
 void KaDbLayoutImpl::onInitialActivation(KaDbLayout* pLayout)
 {
-  if (KaDbDatabase* pDb = pLayout ? pLayout->database() : nullptr)
-    kadbInitialUpdateViewTableRecordCameras(pDb);
+  KaDbDatabase* pDb = pLayout ? pLayout->database() : nullptr;
+  if (!pDb)
+    return;
+  KaDbObjectId active = pLayout->activeViewportId();
+  if (active.isNull() && implOf(pLayout)->isModelLayout())
+    if (KaDbViewportTablePtr pTable =
+            KaDbViewportTable::cast(pDb->getViewportTableId().openObject(KaDb::kForRead).get());
+        !pTable.isNull())
+      active = pTable->getActiveViewportId();
+  if (const auto initialize = viewportHooks().initializeSceneObjects)
+    if (KaDbObjectPtr pView = active.openObject(KaDb::kForRead); !pView.isNull())
+      initialize(pView.get());
+  kadbInitialUpdateViewTableRecordCameras(pDb);
 }
+
+unsigned KaDbLayout::setAttributes(KaGiDrawableTraits* pTraits) const
+{
+  return KaDbPlotSettings::setAttributes(pTraits) | kDrawableIsAnEntity;
+}
+
+bool KaDbLayout::worldDraw(KaGiWorldDraw* pWd) const
+{
+  assertReadEnabled();
+  if (!pWd || pWd->regenType() == KaGiWorldDraw::kForExtents || !dynamic_cast<KaDbDatabase*>(pWd->context()) ||
+      pWd->isPlotGeneration() || static_cast<int>(plotType()) > static_cast<int>(KaDbPlotSettings::kLayout))
+    return true;
+  KaGiSubEntityTraits& traits = pWd->subEntityTraits();
+  const unsigned flagsBefore = traits.drawFlags();
+  traits.setDrawFlags(flagsBefore | KaGiSubEntityTraits::kSheetDrawFlags);
+  traits.setSelectionFlags(1);
+  KaGePoint3d paper[4], margin[4];
+  KaDbLayoutImpl::getImpl(this)->getBorderMarginRotatedRects(paper, margin);
+  traits.setLineWeight(static_cast<KaDb::LineWeight>(0));
+  traits.setFillType(KaGiSubEntityTraits::kGiFillAlways);
+  const unsigned background = pWd->paletteBackground();
+  KaCmEntityColor fill;
+  fill.setRGB(static_cast<KaUInt8>(background & 0xFF), static_cast<KaUInt8>((background >> 8) & 0xFF),
+              static_cast<KaUInt8>((background >> 16) & 0xFF));
+  traits.setTrueColor(fill);
+  traits.setLineType(KaDbObjectId());
+  pWd->geometry().polygon(4, paper);
+  traits.setFillType(KaGiSubEntityTraits::kGiFillNever);
+  KaCmEntityColor outline;
+  outline.setColorIndex(7);
+  traits.setTrueColor(outline);
+  pWd->geometry().polygon(4, paper);
+  pWd->geometry().polygon(4, margin);
+  traits.setSelectionFlags(0);
+  traits.setDrawFlags(flagsBefore);
+  return true;
+}
+
+void KaDbLayout::viewportDraw(KaGiViewportDraw*) const {}

@@ -67,6 +67,13 @@ public:
   // nothing. 35 (empty extents) outside a database.
   KaResult getGeomExtents(KaGeExtents3d& extents) const;
 
+  // The sheet: the paper filled in the display's background colour, its outline and the margins'.
+  // Not drawn for extents, for a plot, outside a drawing's context or for plot types past the layout.
+  unsigned setAttributes(KaGiDrawableTraits* pTraits) const override;
+  bool worldDraw(KaGiWorldDraw* pWd) const override;
+  void viewportDraw(KaGiViewportDraw* pVd) const override;
+  KaGiDrawable* drawable() override { return this; }
+
   KaResult dwgInFields(KaDbDwgFiler* pFiler) override;
   void dwgOutFields(KaDbDwgFiler* pFiler) const override;
   KaResult dxfInFields(KaDbDxfFiler* pFiler) override;

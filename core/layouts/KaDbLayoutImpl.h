@@ -48,6 +48,8 @@ public:
     // The viewport part of a paper layout's activation: its overall viewport made (or brought back),
     // sized and synchronised, the active one synchronised.
     void (*activatePaper)(KaDbLayout* pLayout) = nullptr;
+    // Gives a viewport or VPORT record its scene objects (a sun) when it has none.
+    void (*initializeSceneObjects)(KaDbObject* pView) = nullptr;
   };
   static void setViewportHooks(const ViewportHooks& hooks);
   static const ViewportHooks& viewportHooks();
@@ -66,8 +68,8 @@ public:
   // record (made when missing); a paper layout gives the header its PSLTSCALE, PLIMCHECK, PINSBASE,
   // limits and extents, and its viewports their turn (ViewportHooks::activatePaper).
   static void activated(KaDbLayout* pLayout);
-  // The first showing of the layout: the view records' cameras are brought up to date when the
-  // camera module is there. The scene objects of the active viewport (a sun) wait for the sun class.
+  // The first showing of the layout: its active viewport (the model space's "*Active" record) gets its
+  // scene objects, and the view records' cameras are brought up to date when the camera module is there.
   static void onInitialActivation(KaDbLayout* pLayout);
   // A paper of no size gets A4 (metric) or Letter, rotated, with their margins and paper limits; true
   // when it did. Stored straight into the record: no write check, no undo.

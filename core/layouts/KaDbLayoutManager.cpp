@@ -1,4 +1,12 @@
 #include "KaDbLayoutManager.h"
+#include "KaStaticRxObject.h"
+#include "KaDbXlateFilerImpl.h"
+#include "KaDbSymUtil.h"
+#include "KaDbObjectIterator.h"
+#include "KaDbIdPair.h"
+#include "KaDbIdMappingImpl.h"
+#include "KaDbEntity.h"
+#include "KaDbBlockTable.h"
 #include "KaDbBlockTableRecord.h"
 #include "KaDbDatabase.h"
 #include "KaDbHostAppServices.h"
@@ -55,12 +63,125 @@ void KaDbLayoutManager::renameLayout(KaDbDatabase* pDb, const KaString& oldName,
   kadbRenameLayout(pDb, oldName, newName);
 }
 
-KaDbObjectId KaDbLayoutManager::cloneLayout(KaDbDatabase*, const KaDbLayout* pLayout, const KaString&, int)
+namespace
+{
+constexpr KaResult kInvalidLayoutName = static_cast<KaResult>(236);
+constexpr KaResult kDuplicateLayoutName = static_cast<KaResult>(237);
+
+// The copy within the layout's own drawing: a new paper-space block with clones of the source block's
+// entities, and a layout with the source's plot settings and sheet values for it.
+KaDbObjectId copyLayout(KaDbDatabase* pDb, const KaDbLayout* pSource, const KaString& newName, int tabOrder)
+{
+  if (KaDbLayoutImpl::getImpl(pSource)->isModelLayout())
+    throw KaError(eInvalidInput, KaString(L"the model layout is not copied"));
+  if (!KaDbLayoutImpl::isValidLayoutName(newName, pDb) || newName.isEmpty())
+    throw KaError(kInvalidLayoutName, newName);
+  if (!kadbFindLayoutNamed(pDb, newName).isNull())
+    throw KaError(kDuplicateLayoutName, newName);
+  const KaDbObjectId sourceBlockId = pSource->getBlockTableRecordId();
+  KaDbBlockTableRecordPtr pSourceBlock =
+      KaDbBlockTableRecord::cast(sourceBlockId.safeOpenObject(KaDb::kForRead).get());
+  if (pSourceBlock.isNull())
+    throw KaError(eNotThatKindOfClass, KaString(L"the block of the layout"));
+
+  KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::createObject();
+  {
+    KaSmartPtr<KaDbBlockTable> pTable =
+        KaDbBlockTable::cast(pDb->getBlockTableId().safeOpenObject(KaDb::kForWrite).get());
+    if (pTable.isNull())
+      throw KaError(eNotThatKindOfClass, KaString(L"KaDbBlockTable"));
+    pBlock->setName(KaDbSymUtil::blockPaperSpaceName());
+    pTable->add(pBlock.get());
+  }
+
+  KaDbLayoutPtr pLayout = KaDbLayout::createObject();
+  pLayout->copyFrom(pSource);
+  const KaDbLayoutImpl* pFrom = KaDbLayoutImpl::getImpl(pSource);
+  KaDbLayoutImpl* pTo = KaDbLayoutImpl::getImpl(pLayout.get());
+  static_cast<KaUCSInfo&>(*pTo) = static_cast<const KaUCSInfo&>(*pFrom);
+  pTo->m_limMin = pFrom->m_limMin;
+  pTo->m_limMax = pFrom->m_limMax;
+  pTo->m_insBase = pFrom->m_insBase;
+  pTo->m_extMin = pFrom->m_extMin;
+  pTo->m_extMax = pFrom->m_extMax;
+  pTo->m_layoutFlags = pFrom->m_layoutFlags;
+  pLayout->setLayoutName(newName);
+  pLayout->addToLayoutDict(pDb, pBlock->objectId());
+  pLayout->setTabOrder(tabOrder > 0 ? tabOrder : pSource->getTabOrder());
+
+  // The entities, with references among them following the clones.
+  KaSmartPtr<KaDbIdMappingImpl> pMapping = KaRxObjectImpl<KaDbIdMappingImpl>::createObject();
+  pMapping->setOrigDb(pDb);
+  pMapping->setDestDb(pDb);
+  pMapping->setDeepCloneContext(KaDb::kDcObjects);
+  pMapping->setDuplicateRecordCloning(KaDb::kDrcIgnore);
+  KaDbObjectIdArray clones;
+  for (KaDbObjectIteratorPtr it = pSourceBlock->newIterator(); !it->done(); it->step())
+  {
+    KaDbObjectPtr pEntity = it->objectId().safeOpenObject(KaDb::kForRead);
+    KaDbObjectPtr pClone = pEntity->deepClone(*pMapping, pBlock.get(), true);
+    KaDbIdPair pair(it->objectId(), KaDbObjectId(), false);
+    if (pClone.isNull() || !pMapping->compute(pair) || !pair.isCloned())
+      continue;
+    pair.setIsOwnerXlated(false);
+    pMapping->assign(pair);
+    clones.append(pair.value());
+  }
+  pSourceBlock.release();
+  KaDbIdPair blockPair(sourceBlockId, pBlock->objectId(), true, true, true);
+  pMapping->assign(blockPair);
+  {
+    KaStaticRxObject<KaDbXlateFilerImpl> translator(pMapping.get());
+    translator.setTranslateOnlyInFluxObjects(true);
+    translator.translateIds(pMapping.get());
+  }
+  pMapping->del(sourceBlockId);
+  for (unsigned i = 0; i < clones.length(); ++i)
+  {
+    KaDbEntityPtr pClone = KaDbEntity::cast(clones[i].safeOpenObject(KaDb::kForWrite).get());
+    if (pClone.isNull())
+      continue;
+    pClone->setOwnerId(KaDbObjectId());
+    pBlock->appendKaDbEntity(pClone.get());
+  }
+  return pLayout->objectId();
+}
+} // namespace
+
+KaDbObjectId KaDbLayoutManager::cloneLayout(KaDbDatabase* pDb, const KaDbLayout* pLayout, const KaString& newName,
+                                            int tabOrder)
 {
   if (!pLayout)
     return KaDbObjectId();
-  throw KaError(eNotImplementedYet,
-                KaString(L"copying a layout waits for the deep clone and insert of a database's objects"));
+  if (!pDb)
+    throw KaError(eNoDatabase);
+  if (pLayout->database() != pDb)
+    throw KaError(eNotImplementedYet,
+                  KaString(L"copying a layout from another drawing waits for the insert of that drawing's blocks"));
+  KaDbLayoutManagerImpl* pEvents = KaDbLayoutManagerImpl::of(pDb);
+  if (!pEvents)
+    pEvents = m_pImpl;
+  const KaDbObjectId sourceId = pLayout->objectId();
+  const KaString sourceName = pLayout->getLayoutName();
+  pEvents->fire_layoutToBeCopied(sourceName, sourceId);
+  // A copy that fails is taken back whole: the reactors hear that it was abandoned.
+  KaDbObjectId made;
+  pDb->startTransaction();
+  try
+  {
+    made = copyLayout(pDb, pLayout, newName, tabOrder);
+    pDb->endTransaction();
+  }
+  catch (const KaError&)
+  {
+    pDb->abortTransaction();
+    made = KaDbObjectId();
+  }
+  if (made.isNull())
+    pEvents->fire_abortLayoutCopied(sourceName, sourceId);
+  else
+    pEvents->fire_layoutCopied(sourceName, sourceId, newName, made);
+  return made;
 }
 
 KaDbObjectId KaDbLayoutManager::getNonRectVPIdFromClipId(const KaDbObjectId& clipId)

@@ -25,7 +25,10 @@ public:
   // The layout and, through pBlockId, its new paper-space block.
   virtual KaDbObjectId createLayout(KaDbDatabase* pDb, const KaString& name, KaDbObjectId* pBlockId = nullptr);
   virtual void renameLayout(KaDbDatabase* pDb, const KaString& oldName, const KaString& newName);
-  // Null for no layout; else 3: the copy of a layout's block waits for the deep clone of a selection.
+  // A copy of a paper layout of pDb: a new paper-space block with clones of the source's entities, the
+  // source's plot settings and sheet values, the new name, and the tab order (0: the source's). Null for
+  // no layout, and when the copy fails (taken back whole; the reactors hear abortLayoutCopied). A layout
+  // of another drawing: result 3, waits for the insert of that drawing's blocks.
   virtual KaDbObjectId cloneLayout(KaDbDatabase* pDb, const KaDbLayout* pLayout, const KaString& newName,
                                    int tabOrder = 0);
   // The viewport the entity clips, the first in the order of its persistent reactors; null when none.

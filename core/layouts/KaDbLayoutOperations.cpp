@@ -130,7 +130,9 @@ void kadbSetCurrentLayout(KaDbDatabase* pDb, const KaDbObjectId& layoutId)
   const KaDbObjectId current = kadbCurrentLayoutId(pDb);
   if (current == layoutId)
     return;
+  kaDbWriteSwitchLayoutUndoMark(pDb, true, current, layoutId);
   kaSetCurrentLayout(pDb, layoutId, current);
+  kaDbWriteSwitchLayoutUndoMark(pDb, false, current, layoutId);
   const KaString name = nameOf(layoutId);
   tell(pDb, [&](KaDbLayoutManagerImpl& m) { m.fire_layoutSwitched(name, layoutId); });
 }
@@ -192,6 +194,7 @@ void kadbDeleteLayout(KaDbDatabase* pDb, const KaString& name)
     refuse(kModelNotDeleted);
   const KaDbObjectId modelLayout = layoutOfBlock(pDb->getModelSpaceId());
   bool switched = false;
+  bool marked = false;
   if (block == pDb->getPaperSpaceId())
   {
     KaDbObjectId replacement;
@@ -205,14 +208,28 @@ void kadbDeleteLayout(KaDbDatabase* pDb, const KaString& name)
       refuse(kLastPaperNotDeleted);
     if (!pDb->getTILEMODE())
     {
-      kaSetCurrentLayout(pDb, replacement, id);
+      const KaDbObjectId current = kadbCurrentLayoutId(pDb);
+      if (current != replacement)
+      {
+        kaDbWriteSwitchLayoutUndoMark(pDb, true, current, replacement);
+        kaSetCurrentLayout(pDb, replacement, current);
+        marked = true;
+      }
       switched = true;
     }
     else
     {
-      const KaDbObjectId replacementBlock = openLayout(replacement, KaDb::kForRead)->getBlockTableRecordId();
+      // The model layout stays current: the reactors hear of it once the paper space changed hands.
+      KaDbLayoutPtr pReplacement = openLayout(replacement, KaDb::kForRead);
+      KaDbLayoutImpl::validateLists(pReplacement.get());
+      const KaDbObjectId replacementBlock = pReplacement->getBlockTableRecordId();
       if (replacementBlock != pDb->getPaperSpaceId())
+      {
         makePaperSpace(pDb, replacementBlock);
+        if (!pDb->isDatabaseLoading())
+          KaDbLayoutImpl::activated(pReplacement.get());
+      }
+      switched = true;
     }
   }
   int tab = 0;
@@ -236,6 +253,8 @@ void kadbDeleteLayout(KaDbDatabase* pDb, const KaString& name)
   if (switched)
   {
     const KaDbObjectId current = kadbCurrentLayoutId(pDb);
+    if (marked)
+      kaDbWriteSwitchLayoutUndoMark(pDb, false, id, current);
     const KaString currentName = nameOf(current);
     tell(pDb, [&](KaDbLayoutManagerImpl& m) { m.fire_layoutSwitched(currentName, current); });
   }
@@ -255,6 +274,7 @@ void kadbRenameLayout(KaDbDatabase* pDb, const KaString& oldName, const KaString
     tell(pDb, [&](KaDbLayoutManagerImpl& m) { m.fire_abortLayoutRename(oldName, newName, id); });
     throw;
   }
+  kaDbWriteRenameLayoutUndoMark(pDb, oldName, newName);
   tell(pDb, [&](KaDbLayoutManagerImpl& m) { m.fire_layoutRenamed(oldName, newName, id); });
 }
 
@@ -340,6 +360,90 @@ KaDbLayoutPtr createPaperLayout(KaDbDatabase* pDb, const KaDbObjectId& blockId, 
 
 namespace
 {
+void warn(KaDbDatabase* pDb, const KaString& text)
+{
+  if (KaDbHostAppServices* pHost = pDb->appServices())
+    pHost->warning(text);
+}
+
+KaString handleOf(const KaDbObjectId& id)
+{
+  return id.getHandle().ascii();
+}
+} // namespace
+
+void kaAdjustLayouts(KaDbDatabase* pDb)
+{
+  if (!pDb)
+    throw KaError(eNoDatabase);
+  const KaDbObjectId model = pDb->getModelSpaceId();
+  const KaDbObjectId paper = pDb->getPaperSpaceId();
+  bool haveModel = false, havePaper = false;
+  std::vector<KaDbObjectId> kept;
+  {
+    KaDbDictionaryPtr pDict = layoutDictionary(pDb, KaDb::kForWrite);
+    std::vector<std::pair<KaString, KaDbObjectId>> entries;
+    for (KaDbDictionaryIteratorPtr it = pDict->newIterator(KaRx::kDictSorted); !it->done(); it->next())
+      entries.emplace_back(it->name(), it->objectId());
+    for (const auto& [key, id] : entries)
+    {
+      KaDbLayoutPtr pLayout = KaDbLayout::cast(id.openObject(KaDb::kForWrite).get());
+      if (pLayout.isNull())
+      {
+        pDict->remove(id);
+        warn(pDb, KaString(L"DICTIONARY handle ") + handleOf(pDict->objectId()) + L": entry \"" + key +
+                      L"\" removed from ACAD_LAYOUT, it is no layout");
+        continue;
+      }
+      const KaDbObjectId block = pLayout->getBlockTableRecordId();
+      KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(block.openObject(KaDb::kForWrite).get());
+      if (pBlock.isNull())
+      {
+        pLayout->erase();
+        warn(pDb, KaString(L"LAYOUT handle ") + handleOf(id) + L": \"" + key + L"\" erased, its block does not open");
+        continue;
+      }
+      haveModel = haveModel || block == model;
+      havePaper = havePaper || block == paper;
+      if (pBlock->getLayoutId() != id)
+      {
+        pBlock->setLayoutId(id);
+        warn(pDb, KaString(L"BLOCK_RECORD handle ") + handleOf(block) + L": its layout is \"" + key + L"\" again");
+      }
+      KaDbLayoutImpl::invalidateLists(pLayout.get());
+      kept.push_back(id);
+    }
+  }
+  if (!haveModel && !model.isNull())
+  {
+    kept.push_back(createModelLayout(pDb, model)->objectId());
+    warn(pDb, KaString(L"ACAD_LAYOUT: no layout had the model space, layout \"Model\" made"));
+  }
+  if (!havePaper && !paper.isNull())
+  {
+    KaDbLayoutPtr pMade = createPaperLayout(pDb, paper, 1);
+    kept.push_back(pMade->objectId());
+    warn(pDb, KaString(L"ACAD_LAYOUT: no layout had the paper space, layout \"") + pMade->getLayoutName() + L"\" made");
+  }
+  std::vector<std::pair<KaInt32, KaDbObjectId>> tabs;
+  for (const KaDbObjectId& id : kept)
+    if (KaDbLayoutPtr pLayout = KaDbLayout::cast(id.openObject(KaDb::kForRead).get()); !pLayout.isNull())
+      tabs.emplace_back(pLayout->getTabOrder(), id);
+  std::stable_sort(tabs.begin(), tabs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (size_t i = 0; i < tabs.size(); ++i)
+  {
+    if (tabs[i].first == static_cast<KaInt32>(i))
+      continue;
+    KaDbLayoutPtr pLayout = KaDbLayout::cast(tabs[i].second.openObject(KaDb::kForWrite).get());
+    KaDbLayoutImpl::getImpl(pLayout.get())->m_tabOrder = static_cast<KaInt32>(i);
+    warn(pDb, KaString(L"LAYOUT handle ") + handleOf(tabs[i].second) +
+                  KaString().format(L": \"%ls\" tab order %d made %d", pLayout->getLayoutName().c_str(),
+                                    static_cast<int>(tabs[i].first), static_cast<int>(i)));
+  }
+}
+
+namespace
+{
 KaDbObjectId layoutFor(KaDbDatabase* pDb, bool on)
 {
   const KaDbObjectId layout = layoutOfBlock(on ? pDb->getModelSpaceId() : pDb->getPaperSpaceId());
@@ -367,7 +471,19 @@ void followHeader(KaDbDatabase* pDb)
   pDb->addReactor(KaDbLayoutUpdater::instance());
 }
 
-const KaDbLayoutSwitch g_switch{&layoutFor, &switchTo, &restorePaperSpace, &followHeader};
+void setCurrent(KaDbDatabase* pDb, const KaDbObjectId& layoutId)
+{
+  kadbSetCurrentLayout(pDb, layoutId);
+}
+
+void switched(KaDbDatabase* pDb, const KaDbObjectId& layoutId)
+{
+  const KaString name = openLayout(layoutId, KaDb::kForRead)->getLayoutName();
+  tell(pDb, [&](KaDbLayoutManagerImpl& m) { m.fire_layoutSwitched(name, layoutId); });
+}
+
+const KaDbLayoutSwitch g_switch{&layoutFor, &switchTo, &restorePaperSpace, &followHeader, &switched, &kadbRenameLayout,
+                                &setCurrent};
 
 struct Installer
 {

@@ -25,5 +25,10 @@ KA_EXPORT void kadbRenameLayout(KaDbDatabase* pDb, const KaString& oldName, cons
 KA_EXPORT KaDbLayoutPtr createLayout(KaDbDatabase* pDb, const KaString& name, const KaDbObjectId& blockId);
 KA_EXPORT KaDbLayoutPtr createModelLayout(KaDbDatabase* pDb, const KaDbObjectId& modelSpaceId);
 KA_EXPORT KaDbLayoutPtr createPaperLayout(KaDbDatabase* pDb, const KaDbObjectId& blockId, int n);
+// The repair of a drawing's layouts after it was read: dictionary entries that are no layout removed,
+// layouts whose block does not open erased, blocks pointed back at their layout, a model or paper-space
+// layout made when none has that block, and tab orders made 0, 1, 2 ... in their order. Each repair is
+// named through the host's warning; the viewport lists are built anew from what the file gave.
+KA_EXPORT void kaAdjustLayouts(KaDbDatabase* pDb);
 
 #endif

@@ -1,4 +1,6 @@
 #include "KaDbAbstractViewTableRecord.h"
+#include "KaDbViewTraits.h"
+#include "KaGiViewportTraits.h"
 #include "KaDbToneOperatorParameters.h"
 #include "KaDbAbstractViewTableRecordImpl.h"
 #include "KaDbAuditInfo.h"
@@ -386,4 +388,23 @@ void KaDbAbstractViewTableRecord::setToneOperatorParameters(const KaGiToneOperat
 {
   assertWriteEnabled();
   kadbSetToneOperatorParameters(this, params);
+}
+
+unsigned KaDbAbstractViewTableRecord::setAttributes(KaGiDrawableTraits* pTraits) const
+{
+  const unsigned flags = KaDbSymbolTableRecord::setAttributes(pTraits);
+  if (KaGiViewportTraits* pViewTraits = KaGiViewportTraits::cast(pTraits))
+  {
+    KaDbViewTraitsValues values;
+    values.visualStyle = visualStyle();
+    values.sun = sunId();
+    values.background = background();
+    values.defaultLightingOn = isDefaultLightingOn();
+    values.defaultLightingType = defaultLightingType();
+    values.ambientLightColor = ambientLightColor();
+    values.brightness = brightness();
+    values.contrast = contrast();
+    kadbSetViewportTraits(this, values, pViewTraits);
+  }
+  return flags;
 }

@@ -85,6 +85,10 @@ public:
   void setUcs(const KaDbObjectId& ucsId);
   void setUcsToWorld();
 
+  // Viewport traits get the view's scene, lighting and exposure settings.
+  unsigned setAttributes(KaGiDrawableTraits* pTraits) const override;
+  KaGiDrawable* drawable() override { return this; }
+
 protected:
   explicit KaDbAbstractViewTableRecord(KaDbAbstractViewTableRecordImpl* pImpl);
 };

@@ -1,4 +1,5 @@
 #include "KaDbToneOperatorParameters.h"
+#include "KaGiViewportTraits.h"
 #include "KaDbDictionary.h"
 #include "KaDbObject.h"
 #include "KaDbXrecord.h"
@@ -184,4 +185,19 @@ void kadbSetToneOperatorParameters(KaDbObject* pObject, const KaGiToneOperatorPa
                                  KaResBuf::newRb(41, pPhoto->whitePoint()), KaResBuf::newRb(42, 0.0),
                                  KaResBuf::newRb(43, 0.0)})
                               .get());
+}
+
+void kadbTransmitToneOperatorParameters(const KaDbObject* pObject, KaGiViewportTraits* pTraits)
+{
+  if (!pObject)
+    throw KaError(eNullObjectPointer);
+  if (!pTraits)
+    return;
+  const std::unique_ptr<KaGiToneOperatorParameters> pStored = readStored(pObject);
+  if (pStored)
+  {
+    pTraits->setToneOperatorParameters(*pStored);
+    return;
+  }
+  pTraits->setToneOperatorParameters(KaGiToneOperatorParametersStatic());
 }

@@ -4,6 +4,7 @@
 #include "KaGiToneOperatorParameters.h"
 
 class KaDbObject;
+class KaGiViewportTraits;
 
 // The exposure settings a view, viewport record or viewport entity keeps in two xrecords of its
 // extension dictionary ("ZUZO_XREC_TONE_OPERATOR_INFO", and for photographic settings
@@ -15,5 +16,7 @@ KA_EXPORT void kadbGetToneOperatorParameters(const KaDbObject* pObject, KaGiTone
 // Stores the settings (the extension dictionary made when needed); an older photographic record stays
 // when plain settings are stored.
 KA_EXPORT void kadbSetToneOperatorParameters(KaDbObject* pObject, const KaGiToneOperatorParameters& params);
+// Hands the stored settings, or the defaults, to the traits.
+KA_EXPORT void kadbTransmitToneOperatorParameters(const KaDbObject* pObject, KaGiViewportTraits* pTraits);
 
 #endif

@@ -1,5 +1,6 @@
 #include "KaDbViewAnnotationScale.h"
 #include "KaDbAnnotationScaleImpl.h"
+#include "KaDbAnnoScaleXrecord.h"
 #include "KaDbDatabase.h"
 #include "KaDbDictionary.h"
 #include "KaDbScale.h"
@@ -44,23 +45,33 @@ KaSmartPtr<KaDbAnnotationScale> contextNamed(KaDbDatabase* pDb, const KaString& 
 }
 } // namespace
 
+KaSmartPtr<KaDbAnnotationScale> kadbStoredAnnoScale(const KaDbObject* pObject, const wchar_t* key)
+{
+  const KaDbObjectId entry = kadbAnnoScaleEntryOf(pObject, key);
+  KaDbScalePtr pScale = KaDbScale::cast(entry.openObject(KaDb::kForRead).get());
+  return pScale.isNull() ? KaSmartPtr<KaDbAnnotationScale>() : contextNamed(pObject->database(), pScale->scaleName());
+}
+
+KaResult kadbStoreAnnoScale(KaDbObject* pObject, const wchar_t* key, const KaDbAnnotationScale* pScale, bool counted)
+{
+  pObject->assertWriteEnabled();
+  KaDbDatabase* pDb = pObject->database();
+  if (!pScale || pScale->uniqueIdentifier() == 0 || !pDb)
+    return eInvalidInput;
+  const KaDbObjectId entry = kadbScaleListEntryNamed(pDb, pScale->getName());
+  if (entry.isNull())
+    return eInvalidInput;
+  kadbSetAnnoScaleEntry(pObject, key, entry, counted);
+  return eOk;
+}
+
 KaSmartPtr<KaDbAnnotationScale> kadbGetViewportAnnoScale(const KaDbObject* pObject, const wchar_t* key)
 {
   KaDbDatabase* pDb = pObject ? pObject->database() : nullptr;
   if (!pDb)
     return KaSmartPtr<KaDbAnnotationScale>();
-  KaString name;
-  if (KaDbDictionaryPtr pDict = KaDbDictionary::cast(pObject->extensionDictionary().openObject(KaDb::kForRead).get());
-      !pDict.isNull())
-    if (KaSmartPtr<KaDbXrecord> pRecord = KaDbXrecord::cast(pDict->getAt(KaString(key)).openObject(KaDb::kForRead).get());
-        !pRecord.isNull())
-      for (KaResBufPtr p = pRecord->rbChain(); !p.isNull(); p = p->next())
-        if (p->restype() == 340)
-          if (KaDbScalePtr pScale = KaDbScale::cast(p->getObjectId(pDb).openObject(KaDb::kForRead).get());
-              !pScale.isNull())
-            name = pScale->scaleName();
-  if (!name.isEmpty())
-    return contextNamed(pDb, name);
+  if (KaSmartPtr<KaDbAnnotationScale> pStored = kadbStoredAnnoScale(pObject, key); !pStored.isNull())
+    return pStored;
   if (KaDbDictionaryPtr pList = scaleList(pDb, KaDb::kForRead); !pList.isNull())
     for (KaDbDictionaryIteratorPtr it = pList->newIterator(KaRx::kDictCollated); !it->done(); it->next())
       if (KaDbScalePtr pScale = KaDbScale::cast(it->objectId().openObject(KaDb::kForRead).get());
@@ -105,22 +116,5 @@ KaSmartPtr<KaDbAnnotationScale> kadbViewAnnotationScale(const KaDbViewTableRecor
 
 KaResult kadbSetViewAnnotationScale(KaDbViewTableRecord* pView, const KaDbAnnotationScale* pScale)
 {
-  pView->assertWriteEnabled();
-  KaDbDatabase* pDb = pView->database();
-  if (!pScale || pScale->uniqueIdentifier() == 0 || !pDb)
-    return eInvalidInput;
-  const KaString name = pScale->getName();
-  KaDbObjectId entry;
-  if (KaDbDictionaryPtr pList = scaleList(pDb, KaDb::kForRead); !pList.isNull())
-    for (KaDbDictionaryIteratorPtr it = pList->newIterator(KaRx::kDictCollated); !it->done() && entry.isNull(); it->next())
-      if (KaDbScalePtr pEntry = KaDbScale::cast(it->objectId().openObject(KaDb::kForRead).get());
-          !pEntry.isNull() && pEntry->scaleName() == name)
-        entry = it->objectId();
-  if (entry.isNull())
-    return eInvalidInput;
-  KaSmartPtr<KaDbXrecord> pRecord = pView->createXrecord(KaString(kViewKey), KaDb::kDrcIgnore);
-  KaResBufPtr pChain = KaResBuf::newRb(340);
-  pChain->setObjectId(entry);
-  pRecord->setFromRbChain(pChain.get());
-  return eOk;
+  return kadbStoreAnnoScale(pView, kViewKey, pScale, false);
 }

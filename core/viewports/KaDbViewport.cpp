@@ -15,7 +15,12 @@
 #include "KaDbObjectIterator.h"
 #include "KaDbSymbolTableIterator.h"
 #include "KaDbUCSTableRecord.h"
+#include "KaDbAnnoScaleXrecord.h"
+#include "KaDbViewAnnotationScale.h"
 #include "KaDbViewFields.h"
+#include "KaDbViewTraits.h"
+#include "KaGiViewportTraits.h"
+#include "KaGiWorldDraw.h"
 #include "KaError.h"
 #include "KaGeExtents3d.h"
 #include "KaGeMatrix3d.h"
@@ -875,4 +880,62 @@ void KaDbViewportImpl::syncMs(KaDbViewport* pViewport, bool noFollow)
     if (upgraded)
       pOther->downgradeOpen();
   }
+}
+
+KaSmartPtr<KaDbAnnotationScale> KaDbViewport::annotationScale() const
+{
+  assertReadEnabled();
+  return kadbStoredAnnoScale(this, kKaDbViewportAnnoScaleKey);
+}
+
+KaResult KaDbViewport::setAnnotationScale(const KaDbAnnotationScale* pScale)
+{
+  assertWriteEnabled();
+  return kadbStoreAnnoScale(this, kKaDbViewportAnnoScaleKey, pScale, true);
+}
+
+unsigned KaDbViewport::subSetAttributes(KaGiDrawableTraits* pTraits) const
+{
+  const unsigned flags = KaDbEntity::subSetAttributes(pTraits);
+  if (KaGiViewportTraits* pViewTraits = KaGiViewportTraits::cast(pTraits))
+  {
+    KaDbViewTraitsValues values;
+    values.visualStyle = visualStyle();
+    values.sun = sunId();
+    values.background = background();
+    values.defaultLightingOn = isDefaultLightingOn();
+    values.defaultLightingType = defaultLightingType();
+    values.ambientLightColor = ambientLightColor();
+    values.brightness = brightness();
+    values.contrast = contrast();
+    values.shadePlot = shadePlotId();
+    kadbSetViewportTraits(this, values, pViewTraits);
+  }
+  return flags;
+}
+
+bool KaDbViewport::subWorldDraw(KaGiWorldDraw* pWd) const
+{
+  assertReadEnabled();
+  if (!pWd || KaDbViewportImpl::isOverallVport(this) || (isNonRectClipOn() && nonRectClipEntityId().isValid()))
+    return true;
+  KaDbDatabase* pDb = dynamic_cast<KaDbDatabase*>(pWd->context());
+  if (!pDb)
+    pDb = database();
+  KaGiSubEntityTraits& traits = pWd->subEntityTraits();
+  traits.setLineType(pDb ? pDb->getLinetypeContinuousId() : KaDbObjectId());
+  traits.setLineWeight(static_cast<KaDb::LineWeight>(0));
+  traits.setFillType(KaGiSubEntityTraits::kGiFillNever);
+  const KaGePoint3d c = centerPoint();
+  const double w = width() / 2.0, h = height() / 2.0;
+  const KaGePoint3d corners[4] = {KaGePoint3d(c.x - w, c.y - h, 0.0), KaGePoint3d(c.x - w, c.y + h, 0.0),
+                                  KaGePoint3d(c.x + w, c.y + h, 0.0), KaGePoint3d(c.x + w, c.y - h, 0.0)};
+  pWd->geometry().polygon(4, corners);
+  return true;
+}
+
+KaResult KaDbViewport::explodeGeometry(KaDbEntityPtrArray&) const
+{
+  assertReadEnabled();
+  return eNotImplementedYet;
 }

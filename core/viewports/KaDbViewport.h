@@ -9,6 +9,7 @@
 #include "KaGeVector2d.h"
 #include "KaGeVector3d.h"
 
+class KaDbAnnotationScale;
 class KaDbViewportImpl;
 class KaGsView;
 
@@ -267,6 +268,12 @@ public:
   // Adds pSun to the viewport's database, owned by the viewport; result 122 without a database.
   KaDbObjectId setSun(KaDbObject* pSun);
 
+  // The viewport's own annotation scale ("ASDK_XREC_ANNOTATION_SCALE_INFO" of its extension
+  // dictionary): the collection's context of its name, null when it keeps none.
+  KaSmartPtr<KaDbAnnotationScale> annotationScale() const;
+  // 5 for a scale without identity or one the drawing's scale list does not name.
+  KaResult setAnnotationScale(const KaDbAnnotationScale* pScale);
+
   // Shade plot: mode 2 (hidden) sets status bit 11, every other mode clears it.
   ShadePlotType shadePlot() const;
   KaDbObjectId shadePlotId() const;
@@ -287,6 +294,13 @@ public:
 
   KaResult subClose() override;
   KaResult subErase(bool erasing) override;
+  // Viewport traits get the view's scene, lighting and exposure settings.
+  unsigned subSetAttributes(KaGiDrawableTraits* pTraits) const override;
+  // The frame of a floating viewport not clipped by an entity; the overall viewport draws nothing.
+  bool subWorldDraw(KaGiWorldDraw* pWd) const override;
+  // Result 3: the geometry of a viewport is model space clipped to it, which waits for a clipper; its
+  // frame alone would say less than the viewport shows.
+  KaResult explodeGeometry(KaDbEntityPtrArray& pieces) const override;
   void subSetDatabaseDefaults(KaDbDatabase* pDb, bool withSubentities) override;
   KaResult transformBy(const KaGeMatrix3d& xform) override;
   KaResult getGeomExtents(KaGeExtents3d& extents) const override;

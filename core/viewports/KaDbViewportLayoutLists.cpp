@@ -1,4 +1,5 @@
 #include "KaDbViewportLayoutLists.h"
+#include "KaDbViewportSceneObjects.h"
 #include "KaDbBlockTableRecord.h"
 #include "KaDbDatabase.h"
 #include "KaDbDatabaseFiling.h"
@@ -414,6 +415,7 @@ struct Installer
     hooks.clipEntityOf = &clipEntityOf;
     hooks.viewportOn = &viewportOn;
     hooks.activatePaper = &KaDbViewportLayoutLists::activatePaper;
+    hooks.initializeSceneObjects = &kadbInitializeViewportSceneEnablerObjects;
     KaDbLayoutImpl::setViewportHooks(hooks);
   }
   ~Installer()

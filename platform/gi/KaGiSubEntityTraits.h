@@ -32,6 +32,18 @@ public:
     kWantsMaterial = 0x02
   };
 
+  enum FillType
+  {
+    kGiFillAlways = 1,
+    kGiFillNever = 2
+  };
+  // Draw flags of the sheet of a layout: drawn behind everything, not for plotting.
+  enum DrawFlags : unsigned
+  {
+    kNoDrawFlags = 0,
+    kSheetDrawFlags = 0x2000080
+  };
+
   static KaGiSubEntityTraits* cast(KaGiDrawableTraits* pTraits) { return dynamic_cast<KaGiSubEntityTraits*>(pTraits); }
 
   virtual unsigned setupForEntity() { return 0; }
@@ -47,6 +59,11 @@ public:
   virtual void setTransparency(const KaCmTransparency& transparency) = 0;
   virtual void setPlotStyleName(KaDb::PlotStyleNameType type, const KaDbObjectId& id) = 0;
   virtual void setVisualStyle(const KaDbObjectId& visualStyleId) = 0;
+  // Traits a drawer may ignore.
+  virtual void setFillType(FillType /*type*/) {}
+  virtual unsigned drawFlags() const { return kNoDrawFlags; }
+  virtual void setDrawFlags(unsigned /*flags*/) {}
+  virtual void setSelectionFlags(unsigned /*flags*/) {}
 };
 
 #endif

@@ -17,6 +17,17 @@ public:
   virtual KaRxObject* context() const { return nullptr; }
   // Chord deviation for curves the drawer approximates.
   virtual double deviation() const { return 0.0; }
+  // What the drawing is for; kForExtents asks for geometry only, no sheets.
+  enum RegenType
+  {
+    kStandardDisplay = 2,
+    kForExtents = 7
+  };
+  virtual int regenType() const { return kStandardDisplay; }
+  // True while a plot is made: the sheet is not drawn then.
+  virtual bool isPlotGeneration() const { return false; }
+  // The display's background colour, red in bits 0-7, green 8-15, blue 16-23.
+  virtual unsigned paletteBackground() const { return 0; }
 };
 
 #endif

@@ -28,6 +28,10 @@ public:
     KaGeVector3d startVector;
     double sweep = 0.0;
     int depth = 0; // 0: the drawable itself, 1: drawn through draw() by it, ...
+    // The traits in force when it was drawn.
+    int fillType = 0;
+    unsigned drawFlags = 0;
+    std::optional<KaCmEntityColor> color;
   };
 
   std::vector<Primitive> primitives;
@@ -40,6 +44,23 @@ public:
   std::optional<KaCmTransparency> transparency;
   const KaGiMapper* mapper = nullptr;
   bool mapperSet = false;
+  // What the drawing is for, as the drawer says it.
+  int regen = KaGiWorldDraw::kStandardDisplay;
+  bool plotting = false;
+  KaRxObject* pContext = nullptr;
+  unsigned background = 0;
+  int fillType = 0;
+  unsigned flags = 0;
+  std::vector<unsigned> selections;
+
+  KaRxObject* context() const override { return pContext; }
+  int regenType() const override { return regen; }
+  bool isPlotGeneration() const override { return plotting; }
+  unsigned paletteBackground() const override { return background; }
+  void setFillType(FillType type) override { fillType = type; }
+  unsigned drawFlags() const override { return flags; }
+  void setDrawFlags(unsigned f) override { flags = f; }
+  void setSelectionFlags(unsigned f) override { selections.push_back(f); }
 
   KaGiGeometry& geometry() const override { return const_cast<KaGiRecordingDraw&>(*this); }
   KaGiSubEntityTraits& subEntityTraits() const override { return const_cast<KaGiRecordingDraw&>(*this); }
@@ -119,6 +140,9 @@ private:
     Primitive p;
     p.kind = kind;
     p.depth = m_depth;
+    p.fillType = fillType;
+    p.drawFlags = flags;
+    p.color = color;
     for (int i = 0; i < count; ++i)
       p.points.push_back(xform() * points[i]);
     primitives.push_back(p);

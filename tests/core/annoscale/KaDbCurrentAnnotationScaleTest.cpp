@@ -231,12 +231,24 @@ TEST_F(CurrentScaleTest, InALayoutTheSheetHasNoScaleToSet)
   EXPECT_EQ(current(), "1:5");
   EXPECT_EQ(codeOf([&] { m_pDb->setCANNOSCALE(scale(L"1:2")); }), eInvalidInput);
   EXPECT_EQ(current(), "1:5");
-  // A floating viewport active: it keeps no scale of its own yet, so the first of the scale list answers.
+  // A floating viewport active: without a scale of its own the first of the scale list answers; a scale
+  // set is its own, the model-space one stays, and the undo takes it away again.
   KaDbLayout::cast(kadbFindLayoutNamed(m_pDb.get(), KaString(L"Layout1")).safeOpenObject(KaDb::kForWrite).get())
       ->setActiveViewportId(m_floating);
   EXPECT_EQ(current(), "1:1");
-  EXPECT_EQ(codeOf([&] { m_pDb->setCANNOSCALE(scale(L"1:2")); }), eNotImplementedYet);
+  m_pDb->startUndoRecord();
+  EXPECT_EQ(codeOf([&] { m_pDb->setCANNOSCALE(scale(L"1:2")); }), eOk);
+  EXPECT_EQ(current(), "1:2");
+  EXPECT_EQ(KaDbViewport::cast(m_floating.safeOpenObject(KaDb::kForRead).get())->annotationScale()->getName(),
+            KaString(L"1:2"));
   EXPECT_EQ(nameOf(kadbCannoscale(m_pDb.get())), "1:5");
+  m_pDb->undo();
+  EXPECT_EQ(current(), "1:1");
+  EXPECT_TRUE(KaDbViewport::cast(m_floating.safeOpenObject(KaDb::kForRead).get())->annotationScale().isNull());
+  // A scale the list does not name is refused.
+  KaSmartPtr<KaDbAnnotationScale> pStray = KaDbAnnotationScale::cast(KaDbAnnotationScale::desc()->create().get());
+  EXPECT_EQ(KaDbViewport::cast(m_floating.safeOpenObject(KaDb::kForWrite).get())->setAnnotationScale(pStray.get()),
+            eInvalidInput);
 }
 
 TEST_F(CurrentScaleTest, AnnotativeDwgIsRefusedWhileModelSpaceHoldsAnAnnotativeEntity)

@@ -22,8 +22,13 @@
 #include "KaGeExtents3d.h"
 #include "KaUpgradeOpenNotClose.h"
 #include "LayoutVpIter.h"
+#include "KaRxClass.h"
+#include "KaDbViewportTableRecord.h"
+#include "KaDbXrecord.h"
+#include "KaGiRecordingDraw.h"
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -158,6 +163,96 @@ TEST_F(LayoutLists, PaperAndMarginRectangles)
     EXPECT_TRUE(paper[2].isEqualTo(row.paperHigh)) << row.rotation;
     EXPECT_TRUE(margin[0].isEqualTo(row.marginLow)) << row.rotation;
   }
+}
+
+TEST_F(LayoutLists, TheSheetIsDrawnForTheDisplayOnly)
+{
+  KaDbLayoutPtr pLayout = layoutOf(m_paper2, KaDb::kForWrite);
+  KaDbLayoutImpl* p = KaDbLayoutImpl::getImpl(pLayout.get());
+  p->m_paperWidth = 210;
+  p->m_paperHeight = 297;
+  p->m_leftMargin = p->m_rightMargin = 7.5;
+  p->m_topMargin = p->m_bottomMargin = 20;
+  p->m_paperUnits = 1;
+  p->m_rotation = 0;
+  p->m_flags = static_cast<KaInt16>(p->m_flags & ~16);
+  p->m_customNumerator = p->m_customDenominator = 1;
+  p->m_plotType = KaDbPlotSettings::kLayout;
+  const struct
+  {
+    const char* what;
+    int regen;
+    bool plotting, inDrawing;
+    size_t drawn;
+  } cases[] = {{"display", KaGiWorldDraw::kStandardDisplay, false, true, 3},
+               {"extents", KaGiWorldDraw::kForExtents, false, true, 0},
+               {"plot", KaGiWorldDraw::kStandardDisplay, true, true, 0},
+               {"no drawing", KaGiWorldDraw::kStandardDisplay, false, false, 0}};
+  for (const auto& c : cases)
+  {
+    KaGiRecordingDraw draw;
+    draw.regen = c.regen;
+    draw.plotting = c.plotting;
+    draw.pContext = c.inDrawing ? m_pDb.get() : nullptr;
+    draw.background = 0x00302010; // blue 0x30, green 0x20, red 0x10
+    draw.flags = 4;
+    EXPECT_TRUE(pLayout->worldDraw(&draw)) << c.what;
+    ASSERT_EQ(draw.primitives.size(), c.drawn) << c.what;
+    if (!c.drawn)
+      continue;
+    // The paper filled in the background colour, then its outline and the margins' in colour 7.
+    EXPECT_EQ(draw.primitives[0].fillType, KaGiSubEntityTraits::kGiFillAlways);
+    EXPECT_EQ(draw.primitives[0].color->red(), 0x10);
+    EXPECT_EQ(draw.primitives[0].color->blue(), 0x30);
+    EXPECT_EQ(draw.primitives[0].drawFlags, 4u | KaGiSubEntityTraits::kSheetDrawFlags);
+    EXPECT_TRUE(draw.primitives[0].points[0].isEqualTo(KaGePoint3d(-7.5, -20, 0)));
+    for (size_t i : {1, 2})
+    {
+      EXPECT_EQ(draw.primitives[i].fillType, KaGiSubEntityTraits::kGiFillNever);
+      EXPECT_EQ(draw.primitives[i].color->colorIndex(), 7);
+    }
+    EXPECT_TRUE(draw.primitives[2].points[2].isEqualTo(KaGePoint3d(195, 257, 0)));
+    EXPECT_EQ(draw.flags, 4u) << "the draw flags given back";
+    EXPECT_EQ(draw.selections, (std::vector<unsigned>{1, 0}));
+  }
+  EXPECT_EQ(pLayout->setAttributes(nullptr) & KaGiDrawable::kDrawableIsAnEntity, 1u);
+  EXPECT_EQ(pLayout->drawable(), pLayout.get());
+}
+
+TEST_F(LayoutLists, AdjustAfterLoadRepairsAndRenumbers)
+{
+  KaDbDictionaryPtr pDict =
+      KaDbDictionary::cast(m_pDb->getLayoutDictionaryId(true).safeOpenObject(KaDb::kForWrite).get());
+  // A stray entry, a layout without a block, a block pointing elsewhere and tabs 0, 1, 5.
+  KaDbObjectPtr pStray = KaDbDictionary::createObject();
+  pDict->setAt(KaString(L"Stray"), pStray.get());
+  const KaDbObjectId strayId = pStray->objectId();
+  pStray.release();
+  KaDbLayoutPtr pOrphan = KaDbLayout::createObject();
+  pDict->setAt(KaString(L"Orphan"), pOrphan.get());
+  const KaDbObjectId orphanId = pOrphan->objectId();
+  pOrphan.release();
+  pDict.release();
+  layoutOf(m_paper2, KaDb::kForWrite)->setTabOrder(5);
+  const KaDbObjectId layout2 = layoutOf(m_paper2)->objectId();
+  KaDbBlockTableRecord::cast(m_paper2.safeOpenObject(KaDb::kForWrite).get())->setLayoutId(KaDbObjectId());
+
+  m_host.texts.clear();
+  kaAdjustLayouts(m_pDb.get());
+  EXPECT_TRUE(kadbFindLayoutNamed(m_pDb.get(), KaString(L"Stray")).isNull());
+  EXPECT_FALSE(strayId.isErased()) << "only its entry goes";
+  EXPECT_TRUE(orphanId.isErased());
+  EXPECT_EQ(KaDbBlockTableRecord::cast(m_paper2.safeOpenObject(KaDb::kForRead).get())->getLayoutId(), layout2);
+  EXPECT_EQ(layoutOf(m_model)->getTabOrder(), 0);
+  EXPECT_EQ(layoutOf(m_paper1)->getTabOrder(), 1);
+  EXPECT_EQ(layoutOf(m_paper2)->getTabOrder(), 2);
+  EXPECT_EQ(m_host.texts.size(), 4u);
+  EXPECT_EQ(kadbCountLayouts(m_pDb.get()), 3u);
+
+  // A drawing whose layouts are in order is left alone.
+  m_host.texts.clear();
+  kaAdjustLayouts(m_pDb.get());
+  EXPECT_TRUE(m_host.texts.empty());
 }
 
 TEST_F(LayoutLists, CreationOrderActivityOrderAndStatus)
@@ -346,6 +441,12 @@ public:
     log("abortRename " + a.toUtf8());
   }
   void layoutSwitched(const KaString& name, const KaDbObjectId&) override { log("switched " + name.toUtf8()); }
+  void layoutToBeCopied(const KaString& name, const KaDbObjectId&) override { log("toBeCopied " + name.toUtf8()); }
+  void layoutCopied(const KaString& name, const KaDbObjectId&, const KaString& newName, const KaDbObjectId&) override
+  {
+    log("copied " + name.toUtf8() + ">" + newName.toUtf8());
+  }
+  void abortLayoutCopied(const KaString& name, const KaDbObjectId&) override { log("abortCopied " + name.toUtf8()); }
   void layoutToBeDeactivated(const KaString& name, const KaDbObjectId&) override
   {
     log("deactivated " + name.toUtf8());
@@ -399,10 +500,155 @@ TEST_F(LayoutLists, TheManagerTellsItsReactorsEachLayoutEvent)
   pManager->removeReactor(&first);
 
   EXPECT_TRUE(pManager->cloneLayout(m_pDb.get(), nullptr, KaString(L"x")).isNull());
-  EXPECT_EQ(codeOf([&] { pManager->cloneLayout(m_pDb.get(), layoutOf(m_paper1).get(), KaString(L"x")); }),
-            eNotImplementedYet);
   EXPECT_EQ(codeOf([&] { pManager->isVpnumClipped(m_pDb.get(), 2); }), eNotImplementedYet);
   EXPECT_EQ(pManager->countLayouts(m_pDb.get()), 3);
+}
+
+TEST_F(LayoutLists, AnUndoneSwitchOrRenamingTellsTheReactorsOnceAfterIt)
+{
+  KaDbLayoutManagerPtr pManager = KaDbLayoutManager::cast(m_host.layoutManager().get());
+  Recorder recorder;
+  pManager->addReactor(&recorder);
+  // What the reactors hear that says which layout is current or what it is called.
+  const auto heard = [&] {
+    std::vector<std::string> lines;
+    for (const std::string& line : recorder.m_lines)
+      if (line.rfind("switched", 0) == 0 || line.rfind("renamed", 0) == 0)
+        lines.push_back(line);
+    recorder.m_lines.clear();
+    return lines;
+  };
+  using Lines = std::vector<std::string>;
+  const struct
+  {
+    const char* what;
+    std::function<void()> act;
+    Lines done, undone;
+  } cases[] = {
+      {"to Layout2", [&] { kadbSetCurrentLayout(m_pDb.get(), KaString(L"Layout2")); }, {"switched Layout2"},
+       {"switched Layout1"}},
+      {"TILEMODE on", [&] { m_pDb->setTILEMODE(true); }, {"switched Model"}, {"switched Layout1"}},
+      {"renamed", [&] { kadbRenameLayout(m_pDb.get(), KaString(L"Layout2"), KaString(L"Plan")); },
+       {"renamed Layout2>Plan"}, {"renamed Plan>Layout2"}},
+  };
+  for (const auto& c : cases)
+  {
+    m_pDb->startUndoRecord();
+    recorder.m_lines.clear();
+    c.act();
+    EXPECT_EQ(heard(), c.done) << c.what;
+    m_pDb->undo();
+    EXPECT_EQ(heard(), c.undone) << c.what;
+    EXPECT_FALSE(m_pDb->getTILEMODE()) << c.what;
+    EXPECT_EQ(kadbFindActiveLayout(m_pDb.get(), true), KaString(L"Layout1")) << c.what;
+    EXPECT_FALSE(kadbFindLayoutNamed(m_pDb.get(), KaString(L"Layout2")).isNull()) << c.what;
+    // The redo tells them once more, the other way.
+    m_pDb->redo();
+    EXPECT_EQ(heard(), c.done) << c.what;
+    // Back to where the next case starts.
+    if (kadbFindLayoutNamed(m_pDb.get(), KaString(L"Layout2")).isNull())
+      kadbRenameLayout(m_pDb.get(), KaString(L"Plan"), KaString(L"Layout2"));
+    kadbSetCurrentLayout(m_pDb.get(), KaString(L"Layout1"));
+    recorder.m_lines.clear();
+  }
+  // TRACEMODE 2 keeps the current layout, TILEMODE too.
+  KaDbDatabaseFiling(m_pDb.get()).header().setTRACEMODE(2);
+  m_pDb->setTILEMODE(true);
+  EXPECT_FALSE(m_pDb->getTILEMODE());
+  pManager->removeReactor(&recorder);
+}
+
+TEST_F(LayoutLists, ACopiedLayoutHasItsOwnBlockWithClonesOfTheEntities)
+{
+  KaDbLayoutManagerPtr pManager = KaDbLayoutManager::cast(m_host.layoutManager().get());
+  Recorder recorder;
+  pManager->addReactor(&recorder);
+  const KaDbObjectId sheet = overall(), floating = addViewport(m_paper1);
+  open(floating, KaDb::kForWrite)->setCenterPoint(KaGePoint3d(3, 4, 0));
+  layoutOf(m_paper1, KaDb::kForWrite)->setLIMMAX(KaGePoint2d(30, 20));
+
+  const struct
+  {
+    const char* what;
+    const wchar_t* name;
+    int tab;
+    bool made;
+    int tabAfter;
+    std::vector<std::string> heard;
+  } cases[] = {
+      {"tab kept", L"Copy", 0, true, 1, {"toBeCopied Layout1", "copied Layout1>Copy"}},
+      {"tab given", L"Copy2", 7, true, 7, {"toBeCopied Layout1", "copied Layout1>Copy2"}},
+      {"name taken", L"Layout2", 0, false, 0, {"toBeCopied Layout1", "abortCopied Layout1"}},
+      {"bad name", L"a|b", 0, false, 0, {"toBeCopied Layout1", "abortCopied Layout1"}},
+  };
+  for (const auto& c : cases)
+  {
+    const unsigned before = kadbCountLayouts(m_pDb.get());
+    recorder.m_lines.clear();
+    const KaDbObjectId made = pManager->cloneLayout(m_pDb.get(), layoutOf(m_paper1).get(), KaString(c.name), c.tab);
+    EXPECT_EQ(recorder.m_lines, c.heard) << c.what;
+    EXPECT_EQ(!made.isNull(), c.made) << c.what;
+    EXPECT_EQ(kadbCountLayouts(m_pDb.get()), before + (c.made ? 1u : 0u)) << c.what;
+    if (!c.made)
+      continue;
+    KaDbLayoutPtr pCopy = KaDbLayout::cast(made.safeOpenObject(KaDb::kForRead).get());
+    EXPECT_EQ(pCopy->getLayoutName(), KaString(c.name));
+    EXPECT_EQ(pCopy->getTabOrder(), c.tabAfter) << c.what;
+    EXPECT_EQ(pCopy->getLIMMAX(), KaGePoint2d(30, 20));
+    const KaDbObjectId block = pCopy->getBlockTableRecordId();
+    EXPECT_NE(block, m_paper1);
+    EXPECT_EQ(layoutOf(block)->objectId(), made);
+    // Its viewports are clones, listed in its own lists: the sheet first.
+    const std::vector<KaDbObjectId> viewports = pCopy->getViewportArray();
+    ASSERT_EQ(viewports.size(), 2u) << c.what;
+    EXPECT_NE(viewports[0], sheet);
+    EXPECT_EQ(open(viewports[1])->centerPoint(), KaGePoint3d(3, 4, 0));
+    EXPECT_EQ(open(viewports[1])->ownerId(), block);
+  }
+  EXPECT_EQ(layoutOf(m_paper1)->getViewportArray().size(), 2u) << "the source keeps its own";
+  // The model layout is not copied; the refusal is the reactors' to hear, not an error.
+  recorder.m_lines.clear();
+  EXPECT_TRUE(pManager->cloneLayout(m_pDb.get(), layoutOf(m_model).get(), KaString(L"M2")).isNull());
+  EXPECT_EQ(recorder.m_lines, (std::vector<std::string>{"toBeCopied Model", "abortCopied Model"}));
+  pManager->removeReactor(&recorder);
+}
+
+// A stand-in for the entity module's sun: an xrecord made under the sun's class name.
+KaRxObjectPtr makeStandInSun()
+{
+  return KaRxObjectPtr(KaDbXrecord::createObject().get());
+}
+
+TEST_F(LayoutLists, TheFirstShowingGivesTheActiveViewportASun)
+{
+  const KaDbObjectId sheet = overall(), floating = addViewport(m_paper1);
+  const auto showing = [&](const KaDbObjectId& block) {
+    return codeOf([&] { KaDbLayoutImpl::onInitialActivation(layoutOf(block).get()); });
+  };
+  // Without the sun's class the scene objects wait for it.
+  EXPECT_EQ(showing(m_paper1), eNotImplementedYet);
+  EXPECT_TRUE(open(sheet)->sunId().isNull());
+
+  KaRxClass* pSun = newKaRxClass(L"AcDbSun", KaDbXrecord::desc(), &makeStandInSun);
+  EXPECT_EQ(showing(m_paper1), eOk);
+  const KaDbObjectId sun = open(sheet)->sunId();
+  EXPECT_FALSE(sun.isNull());
+  EXPECT_EQ(showing(m_paper1), eOk);
+  EXPECT_EQ(open(sheet)->sunId(), sun) << "a viewport keeps the sun it has";
+  EXPECT_TRUE(open(floating)->sunId().isNull()) << "only the active viewport";
+
+  layoutOf(m_paper1, KaDb::kForWrite)->setActiveViewportId(floating);
+  EXPECT_EQ(showing(m_paper1), eOk);
+  EXPECT_FALSE(open(floating)->sunId().isNull());
+  EXPECT_NE(open(floating)->sunId(), sun);
+
+  // The model layout: the "*Active" record.
+  const KaDbObjectId record =
+      KaDbViewportTable::cast(m_pDb->getViewportTableId().safeOpenObject(KaDb::kForRead).get())->getActiveViewportId();
+  ASSERT_FALSE(record.isNull());
+  EXPECT_EQ(showing(m_model), eOk);
+  EXPECT_FALSE(KaDbViewportTableRecord::cast(record.safeOpenObject(KaDb::kForRead).get())->sunId().isNull());
+  deleteKaRxClass(pSun);
 }
 
 TEST_F(LayoutLists, TheViewportAClipEntityClips)

@@ -12,6 +12,9 @@
 #include "KaDbViewTableRecord.h"
 #include "KaDbXrecord.h"
 #include "KaResBuf.h"
+#include "KaDbViewTraits.h"
+#include "KaGiRecordingViewportTraits.h"
+#include "KaGiRecordingDraw.h"
 
 #include <vector>
 
@@ -80,6 +83,51 @@ TEST_F(ViewExtras, ExposureSettingsRoundTripThroughTheirXrecords)
   KaGiToneOperatorParametersStatic plain;
   view()->toneOperatorParameters(plain);
   EXPECT_EQ(plain.brightness(), 65.0);
+}
+
+TEST_F(ViewExtras, AViewHandsItsSceneLightingAndExposureToViewportTraits)
+{
+  // The drawing's active render settings, found, never made.
+  const KaDbObjectId settings = m_pDb->addKaDbObject(KaDbXrecord::createObject());
+  KaDbDictionary::cast(m_pDb->getNamedObjectsDictionaryId().safeOpenObject(KaDb::kForWrite).get())
+      ->setAt(KaString(L"ACAD_RENDER_ACTIVE_SETTINGS"), KaDbObjectPtr(settings.safeOpenObject(KaDb::kForWrite)).get());
+  EXPECT_EQ(kadbGetActiveRenderSettingsObjectId(m_pDb.get()), settings);
+  EXPECT_TRUE(kadbGetRenderEnvironmentObjectId(m_pDb.get()).isNull());
+  const struct
+  {
+    const char* what;
+    bool lighting;
+    double toneBrightness; // 0: nothing stored
+    std::vector<std::string> calls;
+  } cases[] = {
+      {"defaults", false, 0,
+       {"lighting on", "lighting type 1", "ambient 256", "brightness 0", "contrast 0", "settings", "tone"}},
+      {"lighting off and a style", true, 70,
+       {"visualStyle", "lighting off", "ambient 256", "brightness 0", "contrast 0", "settings", "tone"}},
+  };
+  for (const auto& c : cases)
+  {
+    if (c.lighting)
+    {
+      KaDbViewTableRecordPtr pView = view(KaDb::kForWrite);
+      pView->setDefaultLightingOn(false);
+      pView->setDefaultLightingType(1);
+      pView->setVisualStyle(settings);
+      KaGiPhotographicExposureParametersStatic photo;
+      photo.setBrightness(c.toneBrightness);
+      pView->setToneOperatorParameters(photo);
+    }
+    KaGiRecordingViewportTraits traits;
+    view()->setAttributes(&traits);
+    EXPECT_EQ(traits.calls, c.calls) << c.what;
+    EXPECT_EQ(traits.toneBrightness, c.toneBrightness == 0 ? 50.0 : c.toneBrightness) << c.what;
+    EXPECT_EQ(traits.photographic, c.lighting) << c.what;
+  }
+  // Other traits get nothing of it; a view is drawable.
+  KaGiRecordingDraw draw;
+  EXPECT_EQ(view()->setAttributes(&draw), 0u);
+  EXPECT_EQ(view(KaDb::kForWrite)->drawable(), view().get());
+  EXPECT_EQ(codeOf([&] { kadbTransmitToneOperatorParameters(nullptr, nullptr); }), eNullObjectPointer);
 }
 
 TEST_F(ViewExtras, WithoutTheCameraModuleTheCamerasStayAsTheyAre)

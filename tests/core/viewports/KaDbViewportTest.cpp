@@ -20,6 +20,9 @@
 #include <cmath>
 #include <set>
 
+#include "KaGiRecordingDraw.h"
+#include "KaGiRecordingViewportTraits.h"
+
 namespace
 {
 using Impl = KaDbViewportImpl;
@@ -282,6 +285,56 @@ TEST_F(ViewportTest, ClippingEntityFollowsItsBit)
   EXPECT_EQ(p->width(), 4.0);
   p->setNonRectClipEntityId(KaDbObjectId());
   EXPECT_FALSE(p->isNonRectClipOn());
+}
+
+TEST_F(ViewportTest, AFloatingViewportDrawsItsFrameAndHandsOnItsScene)
+{
+  KaDbViewportPtr first = addViewport();
+  KaDbViewportPtr second = addViewport();
+  KaDbViewportPtr clipped = addViewport();
+  second->setCenterPoint(KaGePoint3d(10, 20, 5));
+  second->setWidth(4);
+  second->setHeight(2);
+  clipped->setNonRectClipEntityId(second->objectId());
+  const struct
+  {
+    const char* what;
+    KaDbViewport* p;
+    std::vector<KaGePoint3d> frame; // empty: nothing drawn
+  } cases[] = {
+      {"overall", first.get(), {}},
+      {"floating", second.get(), {{8, 19, 0}, {8, 21, 0}, {12, 21, 0}, {12, 19, 0}}},
+      {"clipped by an entity", clipped.get(), {}},
+  };
+  for (const auto& c : cases)
+  {
+    KaGiRecordingDraw draw;
+    draw.pContext = m_pDb.get();
+    EXPECT_TRUE(c.p->worldDraw(&draw)) << c.what;
+    if (c.frame.empty())
+    {
+      EXPECT_TRUE(draw.primitives.empty()) << c.what;
+      continue;
+    }
+    ASSERT_EQ(draw.primitives.size(), 1u) << c.what;
+    EXPECT_EQ(draw.primitives[0].kind, "polygon");
+    EXPECT_EQ(draw.primitives[0].points, c.frame) << c.what;
+    EXPECT_EQ(draw.primitives[0].fillType, KaGiSubEntityTraits::kGiFillNever);
+    EXPECT_EQ(draw.linetype, m_pDb->getLinetypeContinuousId());
+    EXPECT_EQ(draw.lineWeight, 0);
+  }
+
+  // Its scene: the shade plot is no render settings, so none are handed on; the exposure comes last.
+  second->setShadePlot(KaDbViewport::kVisualStyle, first->objectId());
+  second->setBrightness(30);
+  KaDbEntityPtrArray pieces;
+  EXPECT_EQ(second->explodeGeometry(pieces), eNotImplementedYet);
+  EXPECT_EQ(second->explode(pieces), eNotApplicable);
+  EXPECT_TRUE(pieces.isEmpty());
+  KaGiRecordingViewportTraits traits;
+  EXPECT_EQ(second->setAttributes(&traits) & KaGiDrawable::kDrawableIsAnEntity, unsigned(KaGiDrawable::kDrawableIsAnEntity));
+  EXPECT_EQ(traits.calls, (std::vector<std::string>{"lighting on", "lighting type 1", "ambient 256",
+                                                    "brightness 30", "contrast 0", "tone"}));
 }
 
 TEST_F(ViewportTest, DatabaseDefaultsFollowTheMeasurement)

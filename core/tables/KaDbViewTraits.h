@@ -1,0 +1,39 @@
+#ifndef KA_DB_VIEW_TRAITS_H
+#define KA_DB_VIEW_TRAITS_H
+
+#include "KaCmColor.h"
+#include "KaDbObjectId.h"
+
+class KaDbDatabase;
+class KaDbObject;
+class KaGiViewportTraits;
+
+// What a view hands the graphics system when a view of it is set up; VIEW and VPORT records and
+// viewport entities give the same things in the same order.
+struct KaDbViewTraitsValues
+{
+  KaDbObjectId visualStyle;
+  KaDbObjectId sun;
+  KaDbObjectId background;
+  bool defaultLightingOn = false;
+  int defaultLightingType = 0;
+  KaCmColor ambientLightColor;
+  double brightness = 0.0;
+  double contrast = 0.0;
+  // A viewport's shade plot: used as render settings when it is some.
+  KaDbObjectId shadePlot;
+};
+
+// Ids left null are not handed on; the render environment and the active render settings of the
+// drawing are looked up, never made; the exposure settings of pView (or the defaults) come last.
+KA_EXPORT void kadbSetViewportTraits(const KaDbObject* pView, const KaDbViewTraitsValues& values,
+                                     KaGiViewportTraits* pTraits);
+
+// The drawing's render environment and active render settings ("ACAD_RENDER_ENVIRONMENT",
+// "ACAD_RENDER_ACTIVE_RAPIDRT_SETTINGS", "ACAD_RENDER_ACTIVE_SETTINGS" of the named-object
+// dictionary); null when the drawing has none.
+KA_EXPORT KaDbObjectId kadbGetRenderEnvironmentObjectId(KaDbDatabase* pDb);
+KA_EXPORT KaDbObjectId kadbGetActiveRenderRapidRTSettingsObjectId(KaDbDatabase* pDb);
+KA_EXPORT KaDbObjectId kadbGetActiveRenderSettingsObjectId(KaDbDatabase* pDb);
+
+#endif
