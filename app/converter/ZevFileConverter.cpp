@@ -8,8 +8,63 @@
 #include <QApplication>
 #include <QCoreApplication>
 
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+#include <unistd.h>
+
 namespace
 {
+// Whether the folder holds at least the given number of bytes in files (its own files only: a guess).
+bool holdsAtLeast(const char* folder, std::uintmax_t bytes)
+{
+  std::error_code error;
+  std::uintmax_t total = 0;
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+  {
+    std::error_code sizeError;
+    if (it->is_regular_file(sizeError))
+      total += it->file_size(sizeError);
+    if (total >= bytes)
+      return true;
+  }
+  return false;
+}
+
+// A large drawing's objects are first touched page by page, most of a conversion's time. Where the
+// system gives huge pages on request, the C library asks for them when told so at its start: a batch
+// with a large input starts the program once more with that setting. Small inputs do not pay the start.
+void preferHugePages(char* argv[])
+{
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 35))
+  const char* given = std::getenv("GLIBC_TUNABLES");
+  if (given && std::strstr(given, "glibc.malloc.hugetlb"))
+    return; // chosen already, here or by the user
+  const std::string tunables = given ? given : "";
+  std::ifstream modeFile("/sys/kernel/mm/transparent_hugepage/enabled");
+  std::string mode;
+  std::getline(modeFile, mode);
+  if (mode.find("[madvise]") == std::string::npos) // "always" gives them anyway, "never" not at all
+    return;
+  if (!holdsAtLeast(argv[1], std::uintmax_t(16) << 20))
+    return;
+  const std::string value = tunables.empty() ? "glibc.malloc.hugetlb=1" : tunables + ":glibc.malloc.hugetlb=1";
+  if (::setenv("GLIBC_TUNABLES", value.c_str(), 1) != 0)
+    return;
+  ::execv("/proc/self/exe", argv);
+  // Not started again: the conversion goes on as it is.
+  if (given)
+    ::setenv("GLIBC_TUNABLES", tunables.c_str(), 1);
+  else
+    ::unsetenv("GLIBC_TUNABLES");
+#else
+  (void)argv;
+#endif
+}
+
 // Console text of the run-time and the core: nothing in this program offers a console for it, so it
 // is dropped (the program's own messages go to the terminal through its prompts).
 int writeConsoleFunc(const wchar_t*, va_list)
@@ -20,6 +75,8 @@ int writeConsoleFunc(const wchar_t*, va_list)
 
 int main(int argc, char* argv[])
 {
+  if (argc >= 2)
+    preferHugePages(argv);
   kaExSetPrintConsoleInsideFunc(&writeConsoleFunc);
   CConvertor::installSignalHandlers();
   // A command line runs unattended at once: no window, no display and no event loop to wait on.

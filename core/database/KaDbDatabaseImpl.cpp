@@ -21,6 +21,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <utility>
 
 namespace
 {
@@ -266,7 +267,8 @@ void KaDbDatabaseImpl::fireDbReactors(const Notify& notify, bool evenSuppressed)
     if (lock)
       m_reactorMutex.unlock();
   }
-  for (KaDbDatabaseReactor* pReactor : snapshot)
+  // Read through a const view: the copy shares its buffer, and a writable walk would copy it.
+  for (KaDbDatabaseReactor* pReactor : std::as_const(snapshot))
     if (stillRegistered(pReactor))
       notify(pReactor);
 }

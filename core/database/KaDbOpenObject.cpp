@@ -1,9 +1,30 @@
 #include "KaDbOpenObject.h"
 #include "KaDbDatabase.h"
+#include "KaDbDatabaseImpl.h"
+#include "KaDbObjectImpl.h"
 #include "KaDbObject.h"
 #include "KaDbObjectOverrule.h"
 #include "KaDbStub.h"
 #include "KaMutexAutoLockId.h"
+
+KaDbObject* kaDbObjectOf(KaRxObject* pObject)
+{
+  // A class-tree walk costs a few loads; a dynamic_cast across our libraries compares type names.
+  if (pObject && pObject->isKindOf(KaDbObject::desc()))
+    return static_cast<KaDbObject*>(pObject);
+  return dynamic_cast<KaDbObject*>(pObject);
+}
+
+KaDbObject* kaResidentObject(KaDbStub* pStub)
+{
+  if (!pStub || pStub->isSet(kStubNotInMemoryMask | kStubRedirected))
+    return nullptr;
+  if (auto* pDb = static_cast<KaDbDatabase*>(pStub->database());
+      pDb && KaDbDatabaseImpl::getImpl(pDb)->multiThreadedMode() != KaDb::kSTMode)
+    return nullptr;
+  KaDbObject* pObject = kaDbObjectOf(pStub->getObject().get());
+  return pObject && !KaDbObjectImpl::objectOverrule(pObject) ? pObject : nullptr;
+}
 
 KaResult kaOpenObject(KaDbStub* pStub, KaSmartPtr<KaDbObject>& pObject, KaDb::OpenMode mode, bool openErasedOne,
                       KaDb::OpenMode* pPreviousMode)
@@ -18,7 +39,7 @@ KaResult kaOpenObject(KaDbStub* pStub, KaSmartPtr<KaDbObject>& pObject, KaDb::Op
   }
   else
   {
-    pObj = dynamic_cast<KaDbObject*>(pStub->getObject().get());
+    pObj = kaDbObjectOf(pStub->getObject().get());
   }
   if (pObj.isNull())
   {

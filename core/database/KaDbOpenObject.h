@@ -8,6 +8,13 @@
 class KaDbDatabase;
 class KaDbObject;
 class KaDbStub;
+class KaRxObject;
+
+// The object as a database object, or null: what a stub holds when its object is in memory.
+KA_EXPORT KaDbObject* kaDbObjectOf(KaRxObject* pObject);
+// The object of a stub that may be read as it is, without an open and its close: in memory, not
+// redirected, of a single-threaded database, not overruled. Null otherwise: the caller opens it.
+KA_EXPORT KaDbObject* kaResidentObject(KaDbStub* pStub);
 
 // The single-threaded open of a stub's object; previousMode (may be null) receives the mode before it.
 KA_EXPORT KaResult kaOpenObject(KaDbStub* pStub, KaSmartPtr<KaDbObject>& pObject, KaDb::OpenMode mode,

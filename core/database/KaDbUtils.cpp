@@ -257,12 +257,15 @@ KaDbObjectIdArray KaDbUtils::liveObjectIds(const KaDbDatabase* pDb)
 {
   KaDbObjectIdArray ids;
   if (KaHandleTree* pTree = kadbGetHandleTree(pDb))
+  {
+    ids.setPhysicalLength(static_cast<KaDbObjectIdArray::size_type>(pTree->approxNumObjects()));
     for (KaHandleTreeIterator it(*pTree); !it.done(); it.step())
     {
       KaDbStub* pStub = it.getCurrentObjectId();
       if (pStub && !pStub->isSet(kStubErasedMask) && pStub->getObject().get() != pDb)
         ids.append(KaDbObjectId(pStub));
     }
+  }
   return ids;
 }
 

@@ -1,6 +1,9 @@
 #include "KaDbSymUtil.h"
 #include "KaDbSymbolTable.h"
 #include "KaDbSymbolTableRecordImpl.h"
+#include "KaDbLayerTableRecord.h"
+#include "KaDbLinetypeTableRecord.h"
+#include "KaDbOpenObject.h"
 #include "KaDbDatabase.h"
 #include "KaDbHostAppServices.h"
 #include "KaError.h"
@@ -257,6 +260,11 @@ KaString KaDbSymUtil::getSymbolName(const KaDbObjectId& id)
 {
   if (id.isNull())
     return KaString();
+  // Names are looked up per entity while reading and writing: a record whose close does nothing is
+  // read in place, without the open and close.
+  if (KaDbObject* pResident = kaResidentObject(id))
+    if (pResident->isKindOf(KaDbLayerTableRecord::desc()) || pResident->isKindOf(KaDbLinetypeTableRecord::desc()))
+      return KaDbSymbolTableRecordImpl::getImpl(static_cast<KaDbSymbolTableRecord*>(pResident))->getName();
   KaDbSymbolTableRecordPtr pRecord = KaDbSymbolTableRecord::cast(id.openObject(KaDb::kForRead, true).get());
   return pRecord.isNull() ? KaString() : KaDbSymbolTableRecordImpl::getImpl(pRecord.get())->getName();
 }

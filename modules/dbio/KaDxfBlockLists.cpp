@@ -1,4 +1,5 @@
 #include "KaDxfBlockLists.h"
+#include "KaDbKindOf.h"
 #include "KaDbBlockBegin.h"
 #include "KaDbBlockBeginImpl.h"
 #include "KaDbBlockEnd.h"
@@ -60,12 +61,12 @@ void KaDxfBlockLists::adoptSequences(KaDbDatabase* pDb, const KaDxfDrawingData* 
   std::vector<Item> items;
   bool anySub = false;
   KaDbDatabaseFiling(pDb).forEachLiveStub([&](KaDbStub* pStub) {
-    auto* pEntity = dynamic_cast<KaDbEntity*>(pStub->getObject().get());
+    auto* pEntity = kaDbKindOf<KaDbEntity>(pStub->getObject().get());
     if (!pEntity)
       return;
     KaUInt32 ordinal = 0;
     KaUInt8 section = KaDbDxfRawObject::kObjects;
-    if (auto* pRaw = dynamic_cast<KaDbDxfRawEntity*>(pEntity))
+    if (auto* pRaw = kaDbKindOf<KaDbDxfRawEntity>(pEntity))
     {
       ordinal = pRaw->ordinal();
       section = pRaw->section();
@@ -123,11 +124,11 @@ void KaDxfBlockLists::adoptUnowned(KaDbDatabase* pDb, const KaDxfDrawingData* pD
   KaDbDatabaseFiling(pDb).forEachLiveStub([&](KaDbStub* pStub) {
     if (pStub->owner())
       return;
-    auto* pEntity = dynamic_cast<KaDbEntity*>(pStub->getObject().get());
+    auto* pEntity = kaDbKindOf<KaDbEntity>(pStub->getObject().get());
     if (!pEntity)
       return;
     KaUInt8 section = KaDbDxfRawObject::kObjects;
-    if (auto* pRaw = dynamic_cast<KaDbDxfRawEntity*>(pEntity))
+    if (auto* pRaw = kaDbKindOf<KaDbDxfRawEntity>(pEntity))
       section = pRaw->section();
     else if (pData)
     {
@@ -166,12 +167,12 @@ void KaDxfBlockLists::link(KaDbDatabase* pDb, const KaDxfDrawingData* pData, KaD
     KaRxObject* pOwnerObject = pOwner ? pOwner->getObject().get() : nullptr;
     if (!pObject || !pOwnerObject)
       return;
-    if (!dynamic_cast<KaDbBlockTableRecord*>(pOwnerObject) && !dynamic_cast<KaDbBlockReference*>(pOwnerObject))
+    if (!kaDbKindOf<KaDbBlockTableRecord>(pOwnerObject) && !kaDbKindOf<KaDbBlockReference>(pOwnerObject))
     {
-      auto* pOwnerEntity = dynamic_cast<KaDbEntity*>(pOwnerObject);
+      auto* pOwnerEntity = kaDbKindOf<KaDbEntity>(pOwnerObject);
       if (!pOwnerEntity || !dynamic_cast<KaObjectContainer*>(KaDbObjectImpl::getImpl(pOwnerEntity)->entContainer()))
         return;
-      if (auto* pRaw = dynamic_cast<KaDbDxfRawEntity*>(pObject))
+      if (auto* pRaw = kaDbKindOf<KaDbDxfRawEntity>(pObject))
         subEntities.emplace_back(pRaw->ordinal(), pStub);
       else if (pData)
         if (const auto at = pData->ordinals.find(static_cast<KaUInt64>(KaDbObjectId(pStub).getHandle()));
@@ -179,7 +180,7 @@ void KaDxfBlockLists::link(KaDbDatabase* pDb, const KaDxfDrawingData* pData, KaD
           subEntities.emplace_back(at->second, pStub);
       return;
     }
-    if (auto* pEntity = dynamic_cast<KaDbDxfRawEntity*>(pObject))
+    if (auto* pEntity = kaDbKindOf<KaDbDxfRawEntity>(pObject))
     {
       if (pEntity->section() != KaDbDxfRawObject::kBlocks && pEntity->section() != KaDbDxfRawObject::kEntities)
         return;
@@ -187,7 +188,7 @@ void KaDxfBlockLists::link(KaDbDatabase* pDb, const KaDxfDrawingData* pData, KaD
                          pEntity->dxfName() == "SEQEND"});
       return;
     }
-    if (auto* pRaw = dynamic_cast<KaDbDxfRawObject*>(pObject))
+    if (auto* pRaw = kaDbKindOf<KaDbDxfRawObject>(pObject))
     {
       if (pRaw->section() != KaDbDxfRawObject::kBlocks && pRaw->section() != KaDbDxfRawObject::kEntities)
         return;
@@ -198,10 +199,10 @@ void KaDxfBlockLists::link(KaDbDatabase* pDb, const KaDxfDrawingData* pData, KaD
     // Only entities join a list (a block's or an insert's extension dictionary is owned, not listed).
     const KaUInt64 handle = static_cast<KaUInt64>(KaDbObjectId(pStub).getHandle());
     const auto at = pData ? pData->ordinals.find(handle) : decltype(pData->ordinals.end())();
-    if (!pData || at == pData->ordinals.end() || !dynamic_cast<KaDbEntity*>(pObject))
+    if (!pData || at == pData->ordinals.end() || !kaDbKindOf<KaDbEntity>(pObject))
       return;
-    entries.push_back({at->second, pStub, dynamic_cast<KaDbBlockBegin*>(pObject) != nullptr,
-                       dynamic_cast<KaDbBlockEnd*>(pObject) != nullptr, dynamic_cast<KaDbSequenceEnd*>(pObject) != nullptr});
+    entries.push_back({at->second, pStub, kaDbKindOf<KaDbBlockBegin>(pObject) != nullptr,
+                       kaDbKindOf<KaDbBlockEnd>(pObject) != nullptr, kaDbKindOf<KaDbSequenceEnd>(pObject) != nullptr});
   });
   std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.ordinal < b.ordinal; });
   std::sort(subEntities.begin(), subEntities.end());
@@ -214,7 +215,7 @@ void KaDxfBlockLists::link(KaDbDatabase* pDb, const KaDxfDrawingData* pData, KaD
   {
     KaRxObject* pOwnerObject = e.pStub->owner()->getObject().get();
     const KaDbObjectId id(e.pStub);
-    if (auto* pInsert = dynamic_cast<KaDbBlockReference*>(pOwnerObject))
+    if (auto* pInsert = kaDbKindOf<KaDbBlockReference>(pOwnerObject))
     {
       // An insert owns its attributes and the SEQEND after them; a second SEQEND stays where it was.
       KaDbBlockReferenceImpl* pImpl = KaDbBlockReferenceImpl::getImpl(pInsert);
@@ -224,7 +225,7 @@ void KaDxfBlockLists::link(KaDbDatabase* pDb, const KaDxfDrawingData* pData, KaD
           pImpl->m_seqEndId = id;
       }
       else if (pImpl->isValidSubentityClass(e.pStub->getObject()->isA()) ||
-               (dynamic_cast<KaDbDxfRawEntity*>(e.pStub->getObject().get()) &&
+               (kaDbKindOf<KaDbDxfRawEntity>(e.pStub->getObject().get()) &&
                 static_cast<KaDbDxfRawEntity*>(e.pStub->getObject().get())->dxfName() == "ATTRIB"))
         pImpl->appendLoadedId(id);
       continue;
@@ -235,7 +236,7 @@ void KaDxfBlockLists::link(KaDbDatabase* pDb, const KaDxfDrawingData* pData, KaD
     if (e.begin && pImpl->m_blockBeginId.isNull())
     {
       pImpl->m_blockBeginId = id;
-      if (auto* pBegin = dynamic_cast<KaDbBlockBegin*>(e.pStub->getObject().get()))
+      if (auto* pBegin = kaDbKindOf<KaDbBlockBegin>(e.pStub->getObject().get()))
       {
         // The block takes the BLOCK's data; its name stays the record's (repaired above when they differ).
         KaDbBlockBeginImpl* pBeginImpl = KaDbBlockBeginImpl::getImpl(pBegin);
@@ -306,7 +307,7 @@ void KaDxfBlockLists::completeMarkers(KaDbDatabase* pDb, KaDb::DwgVersion versio
   }
   std::vector<KaDbObjectId> inserts;
   KaDbDatabaseFiling(pDb).forEachLiveStub([&](KaDbStub* pStub) {
-    if (auto* pInsert = dynamic_cast<KaDbBlockReference*>(pStub->getObject().get()))
+    if (auto* pInsert = kaDbKindOf<KaDbBlockReference>(pStub->getObject().get()))
       if (KaDbBlockReferenceImpl::getImpl(pInsert)->slotCount() != 0 && KaDbBlockReferenceImpl::getImpl(pInsert)->m_seqEndId.isNull())
         inserts.push_back(KaDbObjectId(pStub));
   });

@@ -1,4 +1,5 @@
 #include "KaDxfFileWriter.h"
+#include "KaDbKindOf.h"
 #include "KaDbDwgClassMap.h"
 #include "KaDxfInFiler.h"
 #include "KaDbBlockBegin.h"
@@ -532,8 +533,8 @@ void KaDxfFileWriter::collectObjects()
     // A save gathers its ownership marks afresh.
     pStub->setFlags(kStubOwnershipChecked | kStubHardReferenced, false);
     const KaUInt64 handle = static_cast<KaUInt64>(KaDbObjectId(pStub).getHandle());
-    KaDbDxfRawObject* pCarried = dynamic_cast<KaDbDxfRawObject*>(pObject);
-    if (dynamic_cast<KaDbDxfRawEntity*>(pObject))
+    KaDbDxfRawObject* pCarried = kaDbKindOf<KaDbDxfRawObject>(pObject);
+    if (kaDbKindOf<KaDbDxfRawEntity>(pObject))
     {
       // Written as carried groups, its common part as the entity base has it now.
       const KaDbObjectPtr pOpen = KaDbObjectId(pStub).openObject(KaDb::kForRead);
@@ -552,9 +553,9 @@ void KaDxfFileWriter::collectObjects()
       m_entries.push_back({pRaw->section(), pRaw->ordinal(), handle, pStub, pRaw});
       m_hasR12Form = m_hasR12Form || pRaw->isR12Form();
     }
-    else if (auto* pDwg = dynamic_cast<KaDbDwgRawObject*>(pObject))
+    else if (auto* pDwg = kaDbKindOf<KaDbDwgRawObject>(pObject))
       warnObject(pDwg->dxfName(), handle, "left out, carried as DWG data, which DXF cannot hold until its class is built");
-    else if (auto* pBuilt = dynamic_cast<KaDbObject*>(pObject);
+    else if (auto* pBuilt = kaDbKindOf<KaDbObject>(pObject);
              pBuilt && (pBuilt->isA()->name() == L"AcDbVXTable" || pBuilt->isA()->name() == L"AcDbVXTableRecord"))
     {
       // An empty table loses nothing: a load makes it again.
@@ -565,12 +566,12 @@ void KaDxfFileWriter::collectObjects()
       warnObject(pBuilt->isA()->name() == L"AcDbVXTable" ? "TABLE" : "VX_TABLE_RECORD", handle,
                  "left out, DXF has no VX table (a DWG table of the viewport entities)");
     }
-    else if (auto* pBuilt = dynamic_cast<KaDbObject*>(pObject))
+    else if (auto* pBuilt = kaDbKindOf<KaDbObject>(pObject))
     {
       // Records are written by their tables; one outside any table has nowhere to go.
       if (pBuilt->isKindOf(KaDbSymbolTableRecord::desc()))
       {
-        if (auto* pBlock = dynamic_cast<KaDbBlockTableRecord*>(pBuilt))
+        if (auto* pBlock = kaDbKindOf<KaDbBlockTableRecord>(pBuilt))
         {
           std::string name = utf8Of(KaDbBlockTableRecordImpl::getImpl(pBlock)->getName());
           for (char& ch : name)

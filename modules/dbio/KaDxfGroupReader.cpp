@@ -94,12 +94,17 @@ bool KaDxfGroupReader::fill(std::size_t need)
 
 KaString KaDxfGroupReader::where() const
 {
-  KaString s;
-  if (m_binary)
-    s.format(L"byte offset %llu", static_cast<unsigned long long>(m_groupStart));
-  else
-    s.format(L"line %llu", static_cast<unsigned long long>(m_groupStart));
-  return s;
+  // Asked once per object read: written out by hand, as formatting goes through the C library's locale.
+  wchar_t text[40];
+  wchar_t* p = text + 40;
+  *--p = L'\0';
+  KaUInt64 n = m_groupStart;
+  do
+  {
+    *--p = static_cast<wchar_t>(L'0' + n % 10);
+    n /= 10;
+  } while (n);
+  return KaString(m_binary ? L"byte offset " : L"line ") + p;
 }
 
 KaString KaDxfGroupReader::valueWhere() const

@@ -2,6 +2,8 @@
 #include "KaDbDatabase.h"
 #include "KaDxfGroupWriter.h"
 
+#include <algorithm>
+
 KaDxfOutFiler::KaDxfOutFiler(KaDbDatabase* pDb, KaDb::DwgVersion version, KaDxfGroupWriter* pWriter,
                              KaDxfCodePage* pCodePage)
     : m_pDb(pDb), m_version(version), m_pWriter(pWriter), m_pCodePage(pCodePage)
@@ -50,6 +52,12 @@ KaUInt64 KaDxfOutFiler::tell() const
 
 void KaDxfOutFiler::wrUtf8(int code, std::string_view utf8)
 {
+  // Text the file takes as it is goes out without a copy.
+  if (m_pCodePage->isUtf8() || std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+  {
+    m_pWriter->writeString(code, utf8);
+    return;
+  }
   m_pCodePage->fromUtf8(utf8, m_fileText);
   m_pWriter->writeString(code, m_fileText);
 }

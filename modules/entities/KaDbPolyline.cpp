@@ -394,6 +394,11 @@ void KaDbPolylineImpl::audit(KaDbAuditInfo* pAudit)
   for (std::size_t i = 0; i < m_vertices.size(); ++i)
   {
     Vertex& v = m_vertices[i];
+    // The vertex's name only for a vertex with something to report.
+    const auto inRange = [](double x, double low, double high) { return kaEntityFinite(x) && x >= low && x <= high; };
+    if (std::isfinite(v.point.x) && std::isfinite(v.point.y) && inRange(v.bulge, -1e12, 1e12) &&
+        inRange(v.startWidth, 0.0, 1e300) && inRange(v.endWidth, 0.0, 1e300))
+      continue;
     KaString at;
     at.format(L"vertex %u ", static_cast<unsigned>(i));
     if (!std::isfinite(v.point.x) || !std::isfinite(v.point.y))

@@ -22,6 +22,13 @@ int KaString::iCompare(const wchar_t* s) const
   const wchar_t* b = s ? s : L"";
   for (;; ++a, ++b)
   {
+    // Names are mostly compared with themselves: equal units need no case folding.
+    if (*a == *b)
+    {
+      if (!*a)
+        return 0;
+      continue;
+    }
     const wint_t ca = std::towlower(static_cast<wint_t>(*a));
     const wint_t cb = std::towlower(static_cast<wint_t>(*b));
     if (ca != cb)

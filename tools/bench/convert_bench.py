@@ -37,10 +37,14 @@ start = time.monotonic()
 run = subprocess.run([program, src, dst, "ACAD2018", "DXF", "0", "1"], env=env,
                      stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
 elapsed = time.monotonic() - start
-peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss * 1024
+usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+peak = usage.ru_maxrss * 1024
 print(run.stdout.strip()[-2000:])
 if run.returncode != 0:
     sys.exit(f"conversion failed with exit code {run.returncode}")
 mb = size / 1e6
 print(f"input {mb:.1f} MB, {elapsed:.2f} s: {mb / elapsed:.1f} MB/s; peak memory {peak / 1e6:.1f} MB "
       f"= {peak / size:.2f} x input")
+# On a busy machine the wall time says little: the processor time of the program is steadier.
+cpu = usage.ru_utime + usage.ru_stime
+print(f"processor time {cpu:.2f} s ({usage.ru_utime:.2f} user): {mb / cpu:.1f} MB/s of processor time")

@@ -24,6 +24,13 @@ TEST(KaString, CaseInsensitiveOrderingAndFormatting)
 {
   EXPECT_EQ(KaString(L"Layer").iCompare(L"LAYER"), 0);
   EXPECT_LT(KaString(L"abc").iCompare(L"ABD"), 0);
+  // Equal units are passed without folding, the first unequal pair is folded.
+  EXPECT_EQ(KaString(L"LAYER1").iCompare(L"LAYER1"), 0);
+  EXPECT_EQ(KaString(L"LAyer1").iCompare(L"LAYER1"), 0);
+  EXPECT_GT(KaString(L"LAYER10").iCompare(L"layer1"), 0);
+  EXPECT_LT(KaString(L"LAYER").iCompare(L"layer1"), 0);
+  EXPECT_GT(KaString(L"LAYER2").iCompare(L"layer10"), 0);
+  EXPECT_EQ(KaString().iCompare(nullptr), 0);
   EXPECT_FALSE(KaString::lessnocase()(L"A", L"a"));
   EXPECT_EQ(KaString().format(L"%ls=%d", L"n", 5), KaString(L"n=5"));
   EXPECT_EQ(KaString(L"abcdef").mid(2, 3), KaString(L"cde"));
