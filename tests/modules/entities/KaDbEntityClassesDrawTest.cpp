@@ -7,6 +7,7 @@
 #include "KaDbBlockTableRecord.h"
 #include "KaDbCircle.h"
 #include "KaDbLine.h"
+#include "KaDbMInsertBlock.h"
 #include "KaDbPolyline.h"
 #include "KaDbSymbolTable.h"
 #include "KaDbText.h"
@@ -193,6 +194,46 @@ TEST_F(Draw, InsertDrawsItsBlockUnderTheTransformThenItsAttributes)
   EXPECT_TRUE(kaNear(draw.primitives[0].points[1], KaGePoint3d(12, 0, 0)));
   // The visible attribute's box, not under the insert's transform.
   EXPECT_TRUE(kaNear(draw.primitives[1].points[0], KaGePoint3d(0, 5, 0)));
+}
+
+TEST_F(Draw, MultipleInsertDrawsEveryCellAlongItsRotatedAxes)
+{
+  KaDbObjectId blockId;
+  {
+    KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::createObject();
+    pBlock->setName(KaString(L"CELL"));
+    blockId = table()->add(pBlock.get());
+    KaDbLinePtr pLine = KaDbLine::createObject();
+    pLine->setEndPoint({1, 0, 0});
+    pBlock->appendKaDbEntity(pLine.get());
+  }
+  const struct
+  {
+    const char* what;
+    KaInt16 rows, columns;
+    double rotation;
+    std::vector<KaGePoint3d> starts;
+  } cases[] = {
+      {"one cell", 1, 1, 0.0, {{10, 0, 0}}},
+      {"two by three", 2, 3, 0.0, {{10, 0, 0}, {15, 0, 0}, {20, 0, 0}, {10, 2, 0}, {15, 2, 0}, {20, 2, 0}}},
+      {"turned a quarter", 2, 1, std::numbers::pi / 2, {{10, 0, 0}, {8, 0, 0}}},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    KaDbMInsertBlockPtr p = KaDbMInsertBlock::createObject();
+    p->setBlockTableRecord(blockId);
+    p->setPosition({10, 0, 0});
+    p->setRotation(c.rotation);
+    p->setRows(c.rows);
+    p->setColumns(c.columns);
+    p->setRowSpacing(2);
+    p->setColumnSpacing(5);
+    const KaGiRecordingDraw draw = record(p.get());
+    ASSERT_EQ(draw.primitives.size(), c.starts.size());
+    for (std::size_t i = 0; i < c.starts.size(); ++i)
+      EXPECT_TRUE(kaNear(draw.primitives[i].points[0], c.starts[i], 1e-9)) << i;
+  }
 }
 
 TEST_F(Draw, InsertOfItsOwnBlockStops)

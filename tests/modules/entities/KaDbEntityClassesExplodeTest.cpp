@@ -16,6 +16,9 @@
 #include "KaDbIdMappingImpl.h"
 #include "KaRxObjectImpl.h"
 #include "KaDbLine.h"
+#include "KaDbLayerTable.h"
+#include "KaDbLayerTableRecord.h"
+#include "KaDbSymbolTableIterator.h"
 #include "KaDbMInsertBlock.h"
 #include "KaDbMText.h"
 #include "KaDbPolyline.h"
@@ -331,6 +334,93 @@ TEST_F(Explode, WhatAScaleCannotCarryGoesUntransformedIntoAnEBlockInsertedOnce)
   KaSmartPtr<KaDbCircle> pCircle = KaDbCircle::cast(inE[0].safeOpenObject().get());
   ASSERT_FALSE(pCircle.isNull());
   EXPECT_TRUE(kaNear(pCircle->center(), KaGePoint3d(0, 1, 0)));
+}
+
+TEST_F(Explode, IntoAnotherDrawingTheRecordsComeAlongOnceAndTheStandardOnesMapOntoItsOwn)
+{
+  // Source block "B": a line on layer "Walls", a circle on "0" and an insert of "Inner".
+  auto addLayer = [](KaDbDatabase* pDb, const wchar_t* name, KaInt16 color) {
+    KaDbLayerTablePtr pLayers = KaDbLayerTable::cast(pDb->getLayerTableId().safeOpenObject(KaDb::kForWrite).get());
+    KaDbLayerTableRecordPtr pLayer = KaDbLayerTableRecord::createObject();
+    pLayer->setName(KaString(name));
+    pLayer->setColorIndex(color);
+    return pLayers->add(pLayer.get());
+  };
+  const KaDbObjectId block = lineAndCircleBlock();
+  addLayer(m_pDb.get(), L"0", 7);
+  const KaDbObjectId walls = addLayer(m_pDb.get(), L"Walls", 3);
+  KaDbEntity::cast(entitiesOf(block)[0].safeOpenObject(KaDb::kForWrite).get())->setLayer(walls);
+  KaDbEntity::cast(entitiesOf(block)[1].safeOpenObject(KaDb::kForWrite).get())->setLayer(m_pDb->getLayerZeroId());
+  const KaDbObjectId inner = lineAndCircleBlock(L"Inner");
+  KaDbBlockReferencePtr pNested = KaDbBlockReference::createObject();
+  pNested->setBlockTableRecord(inner);
+  pNested->setLayer(m_pDb->getLayerZeroId());
+  open(block)->appendKaDbEntity(pNested.get());
+  pNested.release();
+
+  KaDbDatabasePtr pOther = newDatabase();
+  kadbCreateStandardTables(pOther.get());
+  addLayer(pOther.get(), L"0", 7);
+  const KaDbObjectId otherModel = modelSpace(pOther.get());
+  struct Case
+  {
+    const char* what;
+    KaGeScale3d scale;
+    std::size_t appended;
+  };
+  const Case cases[] = {{"uniform", {2, 2, 2}, 3}, {"uniform again", {2, 2, 2}, 3}, {"scales differ", {1, 2, 1}, 2}};
+  KaDbObjectId wallsThere;
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    KaDbBlockReferencePtr pRef = KaDbBlockReference::cast(insert(block, {5, 0, 0}, c.scale).safeOpenObject().get());
+    KaDbObjectIdArray ids;
+    ASSERT_EQ(pRef->explodeToBlock(open(otherModel).get(), &ids), eOk);
+    ASSERT_EQ(ids.length(), c.appended);
+    for (unsigned i = 0; i < ids.length(); ++i)
+    {
+      EXPECT_EQ(ids[i].database(), pOther.get());
+      KaDbEntityPtr pEntity = KaDbEntity::cast(ids[i].safeOpenObject().get());
+      EXPECT_EQ(pEntity->ownerId(), otherModel);
+      EXPECT_EQ(pEntity->layerId().database(), pOther.get()) << i;
+    }
+    KaSmartPtr<KaDbLine> pLine = KaDbLine::cast(ids[0].safeOpenObject().get());
+    ASSERT_FALSE(pLine.isNull());
+    KaDbLayerTableRecordPtr pLayer = KaDbLayerTableRecord::cast(pLine->layerId().safeOpenObject().get());
+    EXPECT_EQ(pLayer->getName(), KaString(L"Walls"));
+    EXPECT_EQ(pLayer->colorIndex(), 3);
+    if (wallsThere.isNull())
+      wallsThere = pLayer->objectId();
+    EXPECT_EQ(pLayer->objectId(), wallsThere); // a name the drawing has maps onto its record
+    if (c.appended == 3)
+    {
+      EXPECT_TRUE(kaNear(pLine->endPoint(), KaGePoint3d(7, 0, 0)));
+      EXPECT_EQ(KaDbEntity::cast(ids[1].safeOpenObject().get())->layerId(), pOther->getLayerZeroId());
+      KaDbBlockReferencePtr pInner = KaDbBlockReference::cast(ids[2].safeOpenObject().get());
+      ASSERT_FALSE(pInner.isNull());
+      KaDbBlockTableRecordPtr pInnerThere = open(pInner->blockTableRecord(), KaDb::kForRead);
+      EXPECT_EQ(pInnerThere->database(), pOther.get());
+      EXPECT_EQ(pInnerThere->getName(), KaString(L"Inner"));
+      EXPECT_EQ(entitiesOf(pInnerThere->objectId()).size(), 2u);
+    }
+    else
+    {
+      // What the scale cannot carry goes into a "*E" block of that drawing.
+      KaDbBlockReferencePtr pE = KaDbBlockReference::cast(ids[1].safeOpenObject().get());
+      ASSERT_FALSE(pE.isNull());
+      KaDbBlockTableRecordPtr pEBlock = open(pE->blockTableRecord(), KaDb::kForRead);
+      EXPECT_EQ(pEBlock->database(), pOther.get());
+      EXPECT_EQ(pEBlock->getName().left(2), KaString(L"*E"));
+    }
+  }
+  // One "Walls" and one "Inner" in the other drawing after three explodes.
+  int wallsCount = 0;
+  KaDbLayerTablePtr pThere = KaDbLayerTable::cast(pOther->getLayerTableId().safeOpenObject().get());
+  for (KaSmartPtr<KaDbSymbolTableIterator> it = pThere->newIterator(); !it->done(); it->step())
+    wallsCount += KaDbLayerTableRecord::cast(it->getRecordId().safeOpenObject().get())->getName() == KaString(L"Walls");
+  EXPECT_EQ(wallsCount, 1);
+  // The source is untouched.
+  EXPECT_EQ(entitiesOf(block).size(), 3u);
 }
 
 TEST_F(Explode, MultipleInsertGivesOneInsertPerCell)
