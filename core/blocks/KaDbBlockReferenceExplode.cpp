@@ -6,6 +6,7 @@
 #include "KaDbBlockTable.h"
 #include "KaDbBlockTableRecord.h"
 #include "KaDbClone.h"
+#include "KaDbDeepCloneEvent.h"
 #include "KaDbDatabase.h"
 #include "KaDbDictionary.h"
 #include "KaDbEntitiesModule.h"
@@ -369,6 +370,7 @@ KaResult KaDbBlockReference::explodeToBlock(KaDbBlockTableRecord* pTarget, KaDbO
   pDestDb->startTransaction();
   try
   {
+    KaDbDeepCloneEvent notices(pDestDb, pMapping.get());
     // Another drawing keeps its own tables: the clones name its layer "0", model space and so on, and
     // the records they need come along (a name it has already maps onto its record).
     if (otherDrawing)
@@ -387,6 +389,7 @@ KaResult KaDbBlockReference::explodeToBlock(KaDbBlockTableRecord* pTarget, KaDbO
       pMapping->assign(pair);
       clones.append(pair.value());
     }
+    notices.beginXlation();
     KaArray<KaDbObjectPtr> refused;
     if (otherDrawing)
       KaDbClone::xlateOwners(*pMapping, &refused);
@@ -421,6 +424,7 @@ KaResult KaDbBlockReference::explodeToBlock(KaDbBlockTableRecord* pTarget, KaDbO
       }
     }
     pDestDb->endTransaction();
+    notices.finalize();
   }
   catch (const KaError& error)
   {
