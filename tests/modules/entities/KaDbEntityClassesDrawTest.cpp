@@ -7,6 +7,8 @@
 #include "KaDbBlockTableRecord.h"
 #include "KaDbCircle.h"
 #include "KaDbLine.h"
+#include "KaDbBlockTableRecordImpl.h"
+#include "KaDbXRefMan.h"
 #include "KaDbMInsertBlock.h"
 #include "KaDbPolyline.h"
 #include "KaDbSymbolTable.h"
@@ -234,6 +236,51 @@ TEST_F(Draw, MultipleInsertDrawsEveryCellAlongItsRotatedAxes)
     for (std::size_t i = 0; i < c.starts.size(); ++i)
       EXPECT_TRUE(kaNear(draw.primitives[i].points[0], c.starts[i], 1e-9)) << i;
   }
+}
+
+TEST_F(Draw, ExternalReferenceDrawsTheModelSpaceOfItsDrawingFromItsBase)
+{
+  // The referenced drawing: a line from (1,0,0) to (2,0,0), its base at (1,0,0).
+  KaDbDatabasePtr pXref = newDatabase();
+  kadbCreateStandardTables(pXref.get());
+  {
+    KaDbBlockTablePtr pTable = KaDbBlockTable::cast(pXref->getBlockTableId().safeOpenObject(KaDb::kForWrite).get());
+    KaDbBlockTableRecordPtr pSpace = KaDbBlockTableRecord::createObject();
+    pSpace->setName(KaString(L"*Model_Space"));
+    pTable->add(pSpace.get());
+    KaDbLinePtr pLine = KaDbLine::createObject();
+    pLine->setStartPoint({1, 0, 0});
+    pLine->setEndPoint({2, 0, 0});
+    pSpace->appendKaDbEntity(pLine.get());
+  }
+  pXref->setINSBASE(KaGePoint3d(1, 0, 0));
+  KaDbObjectId blockId;
+  {
+    KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::createObject();
+    pBlock->setName(KaString(L"XR"));
+    KaDbBlockTableRecordImpl::getImpl(pBlock.get())->setFlag(KaDbBlockTableRecordImpl::kXref, true);
+    pBlock->setPathName(KaString(L"xr.dwg"));
+    blockId = table()->add(pBlock.get());
+  }
+  KaDbBlockReferencePtr p = KaDbBlockReference::createObject();
+  p->setBlockTableRecord(blockId);
+  p->setPosition({10, 0, 0});
+  // Unresolved (the file was tried and is not there): nothing of it is drawn.
+  {
+    KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(blockId.safeOpenObject(KaDb::kForWrite).get());
+    KaDbBlockTableRecordImpl::getImpl(pBlock.get())->setFlags(KaDbBlockTableRecordImpl::kXrefFileNotFound,
+                                                              KaDbBlockTableRecordImpl::kXrefFileNotFound);
+  }
+  EXPECT_TRUE(record(p.get()).primitives.empty());
+  {
+    KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(blockId.safeOpenObject(KaDb::kForWrite).get());
+    KaDbXRefMan::setXRefDatabase(pBlock.get(), pXref.get());
+    EXPECT_EQ(pBlock->xrefStatus(), KaDbBlockTableRecord::kXrfResolved);
+  }
+  const KaGiRecordingDraw draw = record(p.get());
+  ASSERT_EQ(draw.primitives.size(), 1u);
+  EXPECT_TRUE(kaNear(draw.primitives[0].points[0], KaGePoint3d(10, 0, 0)));
+  EXPECT_TRUE(kaNear(draw.primitives[0].points[1], KaGePoint3d(11, 0, 0)));
 }
 
 TEST_F(Draw, InsertOfItsOwnBlockStops)
