@@ -110,5 +110,9 @@ KA_EXPORT KaResBufPtr kadbGetDecompositionXdata(const KaDbObjectImpl* pImpl);
 // The annotation scale a layer of an older save stands for (its "ASDK_XREC_ANNO_SCALE_INFO" record), or
 // null; a layer whose scale is gone is brought back from erased. The second id goes to pSecondId.
 KA_EXPORT KaDbObjectId kadbGetScaleFromLayer(const KaDbObjectId& layerId, KaDbObjectId* pSecondId = nullptr);
+class KaDbAnnotationScale;
+// The same scale as an annotation scale of the collection (not temporary), or null.
+KA_EXPORT KaSmartPtr<KaDbAnnotationScale> kadbGetAnnotationScaleFromLayer(const KaDbObjectId& layerId,
+                                                                          KaDbObjectId* pSecondId = nullptr);
 
 #endif

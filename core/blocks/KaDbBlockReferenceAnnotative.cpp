@@ -1,7 +1,9 @@
 // What annotative objects keep of the older versions they were saved to: the decomposition data and the
 // scale a layer stands for.
 
+#include "KaDbAnnotationScale.h"
 #include "KaDbBlockReference.h"
+#include "KaDbBlockReferenceImpl.h"
 #include "KaDbDictionary.h"
 #include "KaDbObjectImpl.h"
 #include "KaDbXrecord.h"
@@ -42,4 +44,26 @@ KaDbObjectId kadbGetScaleFromLayer(const KaDbObjectId& layerId, KaDbObjectId* pS
     *pSecondId = pSecond.isNull() ? KaDbObjectId() : pSecond->getObjectId(pLayer->database());
   }
   return scale;
+}
+
+KaSmartPtr<KaDbAnnotationScale> kadbGetAnnotationScaleFromLayer(const KaDbObjectId& layerId, KaDbObjectId* pSecondId)
+{
+  const KaDbObjectId scale = kadbGetScaleFromLayer(layerId, pSecondId);
+  if (scale.isNull())
+    return KaSmartPtr<KaDbAnnotationScale>();
+  KaSmartPtr<KaDbAnnotationScale> pContext = KaDbAnnotationScale::createObject();
+  pContext->record().m_scaleId = scale;
+  pContext->record().m_temporary = false;
+  return pContext;
+}
+
+void KaDbBlockReferenceImpl::restoreAnnotativeLayer(KaDbObject* pObject, bool addContext)
+{
+  if (!addContext)
+    return;
+  KaDbEntityImpl::restoreAnnotativeLayer(pObject, true);
+  if (m_seqEndId.isNull())
+    return;
+  if (KaDbEntityPtr pEnd = KaDbEntity::cast(m_seqEndId.openObject(KaDb::kForWrite).get()); !pEnd.isNull())
+    pEnd->setLayer(m_layerId, true, false);
 }

@@ -1,6 +1,8 @@
 #include "KaDbBlockReference.h"
 #include "KaDbBlockReferenceImpl.h"
 #include "KaDbBlockTableRecord.h"
+#include "KaDbDatabase.h"
+#include "KaDbXRefMan.h"
 #include "KaGiWorldDraw.h"
 
 namespace
@@ -25,6 +27,21 @@ bool KaDbBlockReference::subWorldDraw(KaGiWorldDraw* pWd) const
   KaGiGeometry& geometry = pWd->geometry();
   KaDbBlockTableRecordPtr pBlock =
       KaDbBlockTableRecord::cast(blockTableRecord().openObject(KaDb::kForRead).get());
+  if (!pBlock.isNull() && pBlock->isFromExternalReference())
+  {
+    // An external reference shows the model space of its drawing, loaded on first sight.
+    try
+    {
+      KaDbXRefMan::verifyBlock(pBlock.get());
+    }
+    catch (const KaError&)
+    {
+      // Open elsewhere: it is drawn as it stands, and loaded another time.
+    }
+    KaDbDatabase* pXrefDb = pBlock->xrefDatabase();
+    pBlock = pXrefDb ? KaDbBlockTableRecord::cast(pXrefDb->getModelSpaceId().openObject(KaDb::kForRead).get())
+                     : KaDbBlockTableRecordPtr();
+  }
   if (!pBlock.isNull())
   {
     geometry.pushModelTransform(blockTransform());

@@ -5,6 +5,8 @@
 #include "KaDbBlockReferenceImpl.h"
 #include "KaDbBlockTable.h"
 #include "KaDbBlockTableRecord.h"
+#include "KaDbClone.h"
+#include "KaDbDeepCloneEvent.h"
 #include "KaDbDatabase.h"
 #include "KaDbDictionary.h"
 #include "KaDbEntitiesModule.h"
@@ -13,6 +15,8 @@
 #include "KaDbMInsertBlock.h"
 #include "KaDbSequenceEnd.h"
 #include "KaDbStub.h"
+#include "KaDbSymbolTable.h"
+#include "KaDbXRefMan.h"
 #include "KaDbXlateFilerImpl.h"
 #include "KaDbObjectNames.h"
 #include "KaStaticRxObject.h"
@@ -62,17 +66,38 @@ bool isPlainInsert(const KaDbEntity* pEntity)
   return pEntity->isA() == KaDbBlockReference::desc() || pEntity->isA() == KaDbMInsertBlock::desc();
 }
 
+KaDbObjectId recordNamed(const KaDbObjectId& tableId, const KaString& name)
+{
+  KaSmartPtr<KaDbSymbolTable> pTable = KaDbSymbolTable::cast(tableId.openObject(KaDb::kForRead).get());
+  return pTable.isNull() || name.isEmpty() ? KaDbObjectId() : pTable->getAt(name);
+}
+
 // An insert placing the "*E" block with the matrix: the "*E" block keeps the source block's origin, so
 // the outer reference's placement is the matrix.
 KaDbBlockReferencePtr newNestedReference(const KaDbBlockReference* pSource, KaDbBlockTableRecord* pTarget)
 {
   KaDbBlockReferencePtr pNested = KaDbBlockReference::createObject();
-  pNested->setPropertiesFrom(pSource, false);
+  KaDbDatabase* pDest = pTarget ? pTarget->database() : nullptr;
+  if (!pDest || pDest == pSource->database())
+    pNested->setPropertiesFrom(pSource, false);
+  else
+  {
+    // Another drawing: its records of the same names, else its defaults; the values as they are.
+    pNested->setDatabaseDefaults(pDest);
+    const KaDbObjectId layer = recordNamed(pDest->getLayerTableId(), pSource->layer());
+    pNested->setLayer(layer.isNull() ? pDest->getLayerZeroId() : layer, false);
+    if (const KaDbObjectId linetype = recordNamed(pDest->getLinetypeTableId(), pSource->linetype()); !linetype.isNull())
+      pNested->setLinetype(linetype, false);
+    pNested->setColor(pSource->color(), false);
+    pNested->setLinetypeScale(pSource->linetypeScale(), false);
+    pNested->setLineWeight(pSource->lineWeight(), false);
+    pNested->setTransparency(pSource->transparency(), false);
+    pNested->setVisibility(pSource->visibility(), false);
+  }
   pNested->setPosition(pSource->position());
   pNested->setScaleFactors(pSource->scaleFactors());
   pNested->setRotation(pSource->rotation());
   pNested->setNormal(pSource->normal());
-  (void)pTarget;
   return pNested;
 }
 
@@ -307,19 +332,28 @@ KaResult KaDbBlockReference::explodeToBlock(KaDbBlockTableRecord* pTarget, KaDbO
     throw KaError(eNotThatKindOfClass, KaString(L"the block of ") + warningName());
   if (!pBlock->explodable())
     return eCannotExplodeEntity;
-  if (pBlock->isFromExternalReference())
-    return eNotImplementedYet; // the entities of an external reference live in its loaded drawing
   KaDbDatabase* pSourceDb = database();
   if (!pSourceDb)
     throw KaError(eNoDatabase);
+  KaDbBlockTableRecordPtr pSourceBlock = pBlock;
+  if (pBlock->isFromExternalReference())
+  {
+    // The entities of an external reference live in the model space of its drawing.
+    KaDbXRefMan::verifyBlock(pBlock.get());
+    pSourceDb = pBlock->xrefDatabase();
+    if (!pSourceDb)
+      return eCannotExplodeEntity;
+    pSourceBlock = KaDbBlockTableRecord::cast(pSourceDb->getModelSpaceId().safeOpenObject(KaDb::kForRead).get());
+    if (pSourceBlock.isNull())
+      return eCannotExplodeEntity;
+  }
   KaDbDatabase* pDestDb = pTarget->database();
   if (!pDestDb)
     throw KaError(eInvalidInput, KaString(L"the target block is in no database"));
-  if (pDestDb != pSourceDb)
-    throw KaError(eNotImplementedYet, KaString(L"exploding into another drawing waits for the wblock of its symbol tables"));
+  const bool otherDrawing = pDestDb != pSourceDb;
 
   KaDbObjectIdArray sources;
-  for (KaDbObjectIteratorPtr pIter = pBlock->newIterator(); !pIter->done(); pIter->step())
+  for (KaDbObjectIteratorPtr pIter = pSourceBlock->newIterator(); !pIter->done(); pIter->step())
     sources.append(pIter->objectId());
   if (sources.isEmpty())
     return eOk;
@@ -336,28 +370,40 @@ KaResult KaDbBlockReference::explodeToBlock(KaDbBlockTableRecord* pTarget, KaDbO
   pDestDb->startTransaction();
   try
   {
+    KaDbDeepCloneEvent notices(pDestDb, pMapping.get());
+    // Another drawing keeps its own tables: the clones name its layer "0", model space and so on, and
+    // the records they need come along (a name it has already maps onto its record).
+    if (otherDrawing)
+      KaDbClone::wblockCloneTables(*pMapping);
     KaDbObjectIdArray clones;
     for (unsigned i = 0; i < sources.length(); ++i)
     {
       KaDbObjectPtr pSource = sources[i].safeOpenObject(KaDb::kForRead);
-      KaDbObjectPtr pClone = pSource->deepClone(*pMapping, pTarget, true);
+      KaDbObjectPtr pClone =
+          otherDrawing ? pSource->wblockClone(*pMapping, pTarget, true) : pSource->deepClone(*pMapping, pTarget, true);
       KaDbIdPair pair(sources[i], KaDbObjectId(), false);
       if (pClone.isNull() || !pMapping->compute(pair) || !pair.isCloned())
         continue;
-      pair.setIsOwnerXlated(!identity);
+      // The clones join the target below, not through their owner.
+      pair.setIsOwnerXlated(otherDrawing || !identity);
       pMapping->assign(pair);
       clones.append(pair.value());
     }
+    notices.beginXlation();
+    KaArray<KaDbObjectPtr> refused;
+    if (otherDrawing)
+      KaDbClone::xlateOwners(*pMapping, &refused);
     // The block maps to the target, so references to the block's own entities follow the clones.
-    KaDbIdPair blockPair(pBlock->objectId(), pTarget->objectId(), true, true, true);
+    KaDbIdPair blockPair(pSourceBlock->objectId(), pTarget->objectId(), true, true, true);
     if (identity)
       pMapping->assign(blockPair);
     KaStaticRxObject<KaDbXlateFilerImpl> translator(pMapping.get());
     translator.setTranslateOnlyInFluxObjects(true);
     translator.translateIds(pMapping.get());
+    KaDbClone::removeRefused(refused);
     if (identity)
     {
-      pMapping->del(pBlock->objectId());
+      pMapping->del(pSourceBlock->objectId());
       for (unsigned i = 0; i < clones.length(); ++i)
       {
         KaDbEntityPtr pClone = KaDbEntity::cast(clones[i].safeOpenObject(KaDb::kForWrite).get());
@@ -378,6 +424,7 @@ KaResult KaDbBlockReference::explodeToBlock(KaDbBlockTableRecord* pTarget, KaDbO
       }
     }
     pDestDb->endTransaction();
+    notices.finalize();
   }
   catch (const KaError& error)
   {

@@ -795,6 +795,7 @@ KaResult KaDbBlockTableRecord::dwgInFields(KaDbDwgFiler* pFiler)
         // An address means something only to this process, and only from the filer it was given to.
         void* pAddress = pFiler->rdAddress();
         pImpl->m_pXrefDatabase = takeOver(pFiler, pAddress);
+        pImpl->m_xrefHold = pImpl->m_pXrefDatabase;
       }
       pImpl->m_blockFlags = static_cast<KaUInt16>(pFiler->rdInt16());
       break;

@@ -81,8 +81,9 @@ public:
   // The box of the entities relative to the base point; 35 when none has extents.
   KaResult getGeomExtents(KaGeExtents3d& extents) const;
   KaResult geomExtentsBestFit(KaGeExtents3d& extents, const KaGeMatrix3d& xform) const;
-  // The annotative entities and inserts of annotative blocks in the block; only counted today (what would
-  // make them plain waits for explode and the annotative protocol extension).
+  // The annotative entities and inserts of annotative blocks in the block, counted; unless only counting,
+  // inserts are exploded into their owner and erased and entities made plain through their annotative
+  // extension. The first refusal is the answer (what refused is left as it was).
   KaResult postProcessAnnotativeBTR(int& count, bool countOnly = false, bool unused = true);
   // The current annotation scale for every insert of the block (waits for the object context manager).
   void addAnnoScalestoBlkRefs(bool scale = false);

@@ -1,6 +1,7 @@
 // What a block answers about its entities as a whole: extents, annotative and dynamic state, external
 // reference state.
 
+#include "KaDbAnnotativeObjectPE.h"
 #include "KaDbBTROptLayersCheck.h"
 #include "KaDbBlockReference.h"
 #include "KaDbBlockTable.h"
@@ -233,25 +234,47 @@ KaResult KaDbBlockTableRecord::postProcessAnnotativeBTR(int& count, bool countOn
 {
   assertReadEnabled();
   count = 0;
+  KaDbObjectIdArray ids;
   for (KaDbObjectIteratorPtr it = newIterator(); !it->done(); it->step())
+    ids.append(it->objectId());
+  // The first refusal is the answer; what refused stays as it was, so nothing is lost.
+  KaResult result = eOk;
+  for (unsigned i = 0; i < ids.length(); ++i)
   {
-    KaDbEntityPtr pEntity = KaDbEntity::cast(it->objectId().openObject(KaDb::kForRead).get());
+    KaDbEntityPtr pEntity = KaDbEntity::cast(ids[i].openObject(KaDb::kForRead).get());
     if (pEntity.isNull())
       continue;
+    KaResult done = eOk;
     if (KaDbBlockReferencePtr pReference = KaDbBlockReference::cast(pEntity.get()); !pReference.isNull())
     {
       KaDbBlockTableRecordPtr pBlock =
           KaDbBlockTableRecord::cast(pReference->blockTableRecord().openObject(KaDb::kForRead).get());
-      if (!pBlock.isNull() && Impl::getImpl(pBlock.get())->isAnnotative())
-        ++count;
+      if (pBlock.isNull() || !Impl::getImpl(pBlock.get())->isAnnotative())
+        continue;
+      ++count;
+      if (countOnly)
+        continue;
+      pBlock.release();
+      done = pReference->explodeToOwnerSpace();
+      if (done == eOk)
+      {
+        pReference->upgradeOpen();
+        pReference->erase(true);
+      }
     }
     else if (KaDbObjectImpl::getImpl(pEntity.get())->isAnnotative())
+    {
       ++count;
+      if (countOnly)
+        continue;
+      KaDbAnnotativeObjectPE* pX = KaDbAnnotativeObjectPE::of(pEntity.get());
+      pEntity->upgradeOpen();
+      done = pX ? pX->setAnnotative(pEntity.get(), false) : eNotApplicable;
+    }
+    if (done != eOk && result == eOk)
+      result = done;
   }
-  if (!countOnly && count != 0)
-    throw KaError(eNotImplementedYet,
-                  KaString(L"explode of block references and the annotative protocol extension of entities"));
-  return eOk;
+  return result;
 }
 
 void KaDbBlockTableRecord::addAnnoScalestoBlkRefs(bool)

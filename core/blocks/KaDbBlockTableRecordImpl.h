@@ -5,6 +5,7 @@
 #include "KaDbSymbolTableRecordImpl.h"
 #include "KaGePoint3d.h"
 #include "KaObjectContainer.h"
+#include "KaRxObjectPtr.h"
 
 #include <unordered_set>
 
@@ -163,6 +164,8 @@ public:
   std::vector<KaDbObjectId> m_nestedXrefs;
   // The loaded drawing of an external reference; only the in-process copy filer hands its address over.
   KaDbDatabase* m_pXrefDatabase = nullptr;
+  // Keeps m_pXrefDatabase alive while the record links it.
+  KaRxObjectPtr m_xrefHold;
   KaUInt32 m_xrefCount = 0;
   KaInt16 m_insertUnits = 0;
   KaUInt8 m_blockScaling = 0;

@@ -2,6 +2,8 @@
 #include "KaDbDwgFiler.h"
 #include "KaDbDxfFiler.h"
 #include "KaDbMInsertBlockImpl.h"
+#include "KaGiGeometry.h"
+#include "KaGiWorldDraw.h"
 
 #include <algorithm>
 
@@ -151,4 +153,33 @@ KaResult KaDbMInsertBlock::getGeomExtents(KaGeExtents3d& extents) const
   for (const KaGeVector3d& shift : {across, up, across + up})
     extents.addExt(KaGeExtents3d(one.minPoint() + shift, one.maxPoint() + shift));
   return eOk;
+}
+
+bool KaDbMInsertBlock::subWorldDraw(KaGiWorldDraw* pWd) const
+{
+  assertReadEnabled();
+  const Impl* p = Impl::getImpl(this);
+  const int columns = std::max<int>(p->m_columns, 1);
+  const int rows = std::max<int>(p->m_rows, 1);
+  if (columns == 1 && rows == 1)
+    return KaDbBlockReference::subWorldDraw(pWd);
+  // A cell is the first one moved along the insert's rotated axes in its plane.
+  const KaGeMatrix3d placement = p->blockTransform();
+  // A zero scale (before the audit mends it) leaves no axis: the cells then lie on one another.
+  const KaGeVector3d x = p->m_scale.sx == 0.0 ? KaGeVector3d()
+                         : KaGeVector3d(placement(0, 0), placement(1, 0), placement(2, 0)) / p->m_scale.sx;
+  const KaGeVector3d y = p->m_scale.sy == 0.0 ? KaGeVector3d()
+                         : KaGeVector3d(placement(0, 1), placement(1, 1), placement(2, 1)) / p->m_scale.sy;
+  KaGiGeometry& geometry = pWd->geometry();
+  for (int row = 0; row < rows; ++row)
+  {
+    for (int column = 0; column < columns; ++column)
+    {
+      const KaGeVector3d shift = x * (p->m_columnSpacing * column) + y * (p->m_rowSpacing * row);
+      geometry.pushModelTransform(KaGeMatrix3d::translation(shift));
+      KaDbBlockReference::subWorldDraw(pWd);
+      geometry.popModelTransform();
+    }
+  }
+  return true;
 }

@@ -27,6 +27,8 @@ public:
   KaResult transformBy(const KaGeMatrix3d& xform) override;
   // Every copy of the grid.
   KaResult getGeomExtents(KaGeExtents3d& extents) const override;
+  // The block and the attributes once in every cell, row by row.
+  bool subWorldDraw(KaGiWorldDraw* pWd) const override;
 };
 
 using KaDbMInsertBlockPtr = KaSmartPtr<KaDbMInsertBlock>;

@@ -1,7 +1,11 @@
 // The annotative context data of the entity record: its manager, the data of the scale that applies, and
 // the default data kept in step after a load.
 
+#include "KaDbAnnotationScale.h"
 #include "KaDbAnnotationScaleAccess.h"
+#include "KaDbBlockReference.h"
+#include "KaDbLayerTableRecord.h"
+#include "KaDbObjectContextInterface.h"
 #include "KaDbAnnotativeObjectPE.h"
 #include "KaDbDatabase.h"
 #include "KaDbEntity.h"
@@ -163,4 +167,47 @@ void kadbCreateContextDataManagerForEntity(KaDbEntity* pEntity)
 {
   if (pEntity)
     KaDbEntityImpl::getImpl(pEntity)->createContextDataManager();
+}
+
+bool KaDbEntityImpl::isAnnotative() const
+{
+  const KaDbObjectContextDataManager* pManager = contextDataManager();
+  return pManager && !pManager->isEmpty() && isAnnotativeByXdata();
+}
+
+void KaDbEntityImpl::restoreAnnotativeLayer(KaDbObject* pObject, bool addContext)
+{
+  if (m_layerId.isNull())
+    return;
+  {
+    KaDbObjectPtr pLayer = m_layerId.safeOpenObject(KaDb::kForWrite, true);
+    if (pLayer->xData(L"AcadAnnotativeDecomposition").isNull())
+      return;
+  }
+  KaDbObjectId cameFrom;
+  KaSmartPtr<KaDbAnnotationScale> pScale = kadbGetAnnotationScaleFromLayer(m_layerId, &cameFrom);
+  if (!pScale.isNull())
+  {
+    KaDbObjectContextInterface* pContexts =
+        dynamic_cast<KaDbObjectContextInterface*>(pObject->isA()->getX(KaDbObjectContextInterface::desc()).get());
+    if (pContexts && pContexts->supportsCollection(pObject, KaString(KADB_ANNOTATIONSCALES_COLLECTION)) &&
+        !pContexts->hasContext(pObject, pScale.get()))
+    {
+      // Without a factory of context data of its own, the extension makes the data in both cases.
+      (void)addContext;
+      pContexts->addContext(pObject, pScale.get());
+      if (KaDbAnnotativeObjectPE* pX = KaDbAnnotativeObjectPE::of(pObject))
+        pX->setAnnotative(pObject, true);
+    }
+    if (!cameFrom.isNull())
+      m_layerId = cameFrom;
+    return;
+  }
+  if (!m_layerId.isErased())
+    return;
+  KaDbObjectPtr pGone = m_layerId.safeOpenObject(KaDb::kForWrite, true);
+  if (KaDbLayerTableRecord::cast(pGone.get()))
+    pGone->erase(false);
+  else if (m_pDatabase)
+    m_layerId = m_pDatabase->getLayerZeroId();
 }

@@ -3,7 +3,11 @@
 
 #include "KaDbBlockReference.h"
 #include "KaDbBlockReferenceImpl.h"
+#include "KaDbAnnotativeObjectPE.h"
+#include "KaDbBlockTable.h"
 #include "KaDbBlockTableRecord.h"
+#include "KaDbDatabase.h"
+#include "KaDbDictionary.h"
 #include "KaDbEntitiesModule.h"
 #include "KaDbEntityImpl.h"
 #include "KaDbIdMapping.h"
@@ -208,4 +212,70 @@ void KaDbEntity::subSwapIdWith(const KaDbObjectId& otherId, bool, bool)
   pTheirs->attachEntityStub(pMyStub);
   finishContent(this);
   finishContent(pOther);
+}
+
+KaDbObjectPtr KaDbEntityImpl::BreakToBlock(KaDbEntity* pEntity, KaDb::DwgVersion version, bool handOver)
+{
+  if (!pEntity)
+    throw KaError(eNullObjectPointer);
+  KaDbDatabase* pDb = pEntity->database();
+  KaDbEntitiesModule* pModule = KaDbEntitiesModule::load();
+  if (version <= KaDb::kDHL_R12)
+  {
+    if (!pDb)
+      throw KaError(eNoDatabase);
+    throw KaError(eNotImplementedYet, KaString(L"pieces within the R12 save deviation wait for the entity module's curve breaking"));
+  }
+  KaDbEntityPtrArray pieces;
+  if (const KaResult result = pModule->explodeGeometry(pEntity, pieces); result != eOk)
+    throw KaError(result, KaString(L"the entity cannot be broken into pieces"));
+  if (pieces.length() > 1)
+  {
+    if (!pDb)
+      throw KaError(eNoDatabase);
+    KaDbBlockTablePtr pTable = KaDbBlockTable::cast(pDb->getBlockTableId().safeOpenObject(KaDb::kForWrite).get());
+    KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::createObject();
+    pBlock->setName(KaString(L"*X"));
+    const KaDbObjectId blockId = pTable->add(pBlock.get());
+    for (unsigned i = 0; i < pieces.length(); ++i)
+      pBlock->appendKaDbEntity(pieces[i].get());
+    pBlock.release();
+    KaDbBlockReferencePtr pReference = KaDbBlockReference::createObject();
+    pReference->setPropertiesFrom(pEntity, true);
+    pReference->setBlockTableRecord(blockId);
+    if (!handOver)
+      return pReference;
+    KaDbObjectPtr pOwner = pEntity->ownerId().safeOpenObject(KaDb::kForWrite);
+    pEntity->handOverTo(pReference.get(), false, false);
+    return KaDbObjectPtr();
+  }
+  if (pieces.length() == 1)
+  {
+    KaDbEntityPtr pPiece = pieces[0];
+    const bool pieceResident = !pPiece->objectId().isNull();
+    if (!handOver && !pieceResident)
+      return pPiece;
+    if (!pDb)
+      throw KaError(eNoDatabase);
+    if (pieceResident)
+    {
+      pEntity->swapIdWith(pPiece->objectId(), false, false);
+      return KaDbObjectPtr();
+    }
+    pEntity->handOverTo(pPiece.get(), true, true);
+    const KaDbObjectId xdict = pPiece->extensionDictionary();
+    if (!xdict.isNull() && xdict.isValid())
+    {
+      // The piece is a plain entity: the annotative state and its data stay behind.
+      if (KaDbAnnotativeObjectPE* pX = KaDbAnnotativeObjectPE::of(pPiece.get()))
+        pX->setAnnotative(pPiece.get(), false);
+      KaDbDictionaryPtr pDict = KaDbDictionary::cast(xdict.openObject(KaDb::kForWrite).get());
+      if (!pDict.isNull() && pDict->has(KaString(L"AcDbContextDataManager")))
+        pDict->remove(KaString(L"AcDbContextDataManager"));
+    }
+    return KaDbObjectPtr();
+  }
+  if (pEntity->isWriteEnabled())
+    pEntity->erase(true);
+  return KaDbObjectPtr();
 }

@@ -157,9 +157,21 @@ public:
   void syncDefaultAnnotationContextData(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version,
                                         bool severalDefaults);
   void copyDefaultContext(KaDbObject* pObject);
+  // An entity an older save put on a layer of one scale goes back to the layer it came from, with that
+  // scale added through its class's context extension (when it has one and lacks the scale); a layer
+  // whose scale is gone is brought back from erased, or the entity goes to layer "0".
+  virtual void restoreAnnotativeLayer(KaDbObject* pObject, bool addContext);
+  // Context data and the marker of extended data together.
+  bool isAnnotative() const override;
   // Takes the values of a context data; the entity base has none to take.
   virtual void copyFromContextData(KaDbObject* pObject, KaDbObjectContextData* pData,
                                    KaDbObjectContextData* pDefault);
+
+  // An entity a file version cannot hold as its pieces (the entity module's): several go into a new "*X"
+  // block and an insert of it takes the entity's place (handed over) or is the answer; one piece takes
+  // the entity's identity (null answer) or is the answer; none erases an entity open for write. A break
+  // the module refuses throws its result and leaves the entity as it was. 122 where a database is needed.
+  static KaDbObjectPtr BreakToBlock(KaDbEntity* pEntity, KaDb::DwgVersion version, bool handOver);
 
   // Stored graphics.
   virtual KaUInt8* getGrDataBuffer(KaUInt32 size);

@@ -1,5 +1,6 @@
 #include "KaDbEntityAnnotativePE.h"
 
+#include "KaDbDictionary.h"
 #include "KaDbDimension.h"
 #include "KaDbEntityImpl.h"
 #include "KaDbFcf.h"
@@ -32,10 +33,29 @@ bool KaDbEntityAnnotativePE::annotative(const KaDbObject* pObject) const
   return !pEntity.isNull() && KaDbEntityImpl::getImpl(pEntity.get())->isAnnotativeForRendering();
 }
 
-KaResult KaDbEntityAnnotativePE::setAnnotative(KaDbObject*, bool)
+KaResult KaDbEntityAnnotativePE::setAnnotative(KaDbObject* pObject, bool annotative)
 {
-  // Waits for the context data classes of text, MTEXT, dimensions, leaders and hatches.
-  return eNotImplementedYet;
+  if (!pObject)
+    return eNullObjectPointer;
+  // Making one annotative needs the data of the current scale, which the context data classes of
+  // text, MTEXT, dimensions, leaders and hatches would make.
+  if (annotative)
+    return eNotImplementedYet;
+  pObject->assertWriteEnabled();
+  // An application name alone takes its data away: the marker goes.
+  if (!pObject->xData(L"AcadAnnotative").isNull())
+    pObject->setXData(KaResBuf::newRb(1001, KaString(L"AcadAnnotative")).get());
+  if (KaDbEntityPtr pEntity = KaDbEntity::cast(pObject); !pEntity.isNull())
+    KaDbEntityImpl::getImpl(pEntity.get())->createContextDataManager();
+  const KaDbObjectId xdict = pObject->extensionDictionary();
+  KaDbDictionaryPtr pDict = xdict.isNull() ? KaDbDictionaryPtr() : KaDbDictionary::cast(xdict.openObject(KaDb::kForWrite).get());
+  if (!pDict.isNull() && pDict->has(KaString(L"AcDbContextDataManager")))
+  {
+    const KaDbObjectId removed = pDict->remove(KaString(L"AcDbContextDataManager"));
+    if (KaDbObjectPtr pGone = removed.isNull() ? KaDbObjectPtr() : removed.openObject(KaDb::kForWrite); !pGone.isNull())
+      pGone->erase(true);
+  }
+  return eOk;
 }
 
 void KaDbEntityAnnotativePE::attach()

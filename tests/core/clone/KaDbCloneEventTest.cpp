@@ -1,4 +1,5 @@
 #include "KaCoreFixture.h"
+#include "KaDbDeepCloneEvent.h"
 #include "KaDbIdMapping.h"
 #include "KaDbInsertEvent.h"
 #include "KaDbWblockCloneEvent.h"
@@ -98,3 +99,18 @@ TEST_F(CloneEvents, InsertNotFinalizedIsAnAbortAndAThrowingEndStaysInside)
   EXPECT_EQ(m_order.log, (std::vector<std::string>{"beginInsert", "endInsert"}));
 }
 } // namespace
+
+TEST_F(CloneEvents, DeepCloneEndsOnceWithEndOrAbort)
+{
+  {
+    KaDbDeepCloneEvent guard(m_pTo.get(), m_pMapping.get());
+    guard.beginXlation();
+    guard.finalize();
+  }
+  EXPECT_EQ(m_order.log, (std::vector<std::string>{"beginDeepClone", "beginDeepCloneXlation", "endDeepClone"}));
+  m_order.log.clear();
+  {
+    KaDbDeepCloneEvent guard(m_pTo.get(), m_pMapping.get());
+  }
+  EXPECT_EQ(m_order.log, (std::vector<std::string>{"beginDeepClone", "abortDeepClone"}));
+}

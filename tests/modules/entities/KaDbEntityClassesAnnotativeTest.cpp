@@ -55,6 +55,10 @@ TEST_F(Annotative, TheMarkerOfExtendedDataMakesTextAnnotative)
   }
   pText->setXData(pChain.get());
   EXPECT_TRUE(pX->annotative(pText.get()));
-  // Switching waits for the context data of text.
-  EXPECT_EQ(pX->setAnnotative(pText.get(), false), eNotImplementedYet);
+  // Switching on waits for the context data of text; off takes the marker away.
+  EXPECT_EQ(pX->setAnnotative(pText.get(), true), eNotImplementedYet);
+  EXPECT_EQ(pX->setAnnotative(pText.get(), false), eOk);
+  EXPECT_FALSE(pX->annotative(pText.get()));
+  EXPECT_TRUE(pText->xData(L"AcadAnnotative").isNull());
+  EXPECT_EQ(pX->setAnnotative(nullptr, false), eNullObjectPointer);
 }

@@ -7,6 +7,9 @@
 #include "KaDbBlockTableRecord.h"
 #include "KaDbCircle.h"
 #include "KaDbLine.h"
+#include "KaDbBlockTableRecordImpl.h"
+#include "KaDbXRefMan.h"
+#include "KaDbMInsertBlock.h"
 #include "KaDbPolyline.h"
 #include "KaDbSymbolTable.h"
 #include "KaDbText.h"
@@ -193,6 +196,91 @@ TEST_F(Draw, InsertDrawsItsBlockUnderTheTransformThenItsAttributes)
   EXPECT_TRUE(kaNear(draw.primitives[0].points[1], KaGePoint3d(12, 0, 0)));
   // The visible attribute's box, not under the insert's transform.
   EXPECT_TRUE(kaNear(draw.primitives[1].points[0], KaGePoint3d(0, 5, 0)));
+}
+
+TEST_F(Draw, MultipleInsertDrawsEveryCellAlongItsRotatedAxes)
+{
+  KaDbObjectId blockId;
+  {
+    KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::createObject();
+    pBlock->setName(KaString(L"CELL"));
+    blockId = table()->add(pBlock.get());
+    KaDbLinePtr pLine = KaDbLine::createObject();
+    pLine->setEndPoint({1, 0, 0});
+    pBlock->appendKaDbEntity(pLine.get());
+  }
+  const struct
+  {
+    const char* what;
+    KaInt16 rows, columns;
+    double rotation;
+    std::vector<KaGePoint3d> starts;
+  } cases[] = {
+      {"one cell", 1, 1, 0.0, {{10, 0, 0}}},
+      {"two by three", 2, 3, 0.0, {{10, 0, 0}, {15, 0, 0}, {20, 0, 0}, {10, 2, 0}, {15, 2, 0}, {20, 2, 0}}},
+      {"turned a quarter", 2, 1, std::numbers::pi / 2, {{10, 0, 0}, {8, 0, 0}}},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    KaDbMInsertBlockPtr p = KaDbMInsertBlock::createObject();
+    p->setBlockTableRecord(blockId);
+    p->setPosition({10, 0, 0});
+    p->setRotation(c.rotation);
+    p->setRows(c.rows);
+    p->setColumns(c.columns);
+    p->setRowSpacing(2);
+    p->setColumnSpacing(5);
+    const KaGiRecordingDraw draw = record(p.get());
+    ASSERT_EQ(draw.primitives.size(), c.starts.size());
+    for (std::size_t i = 0; i < c.starts.size(); ++i)
+      EXPECT_TRUE(kaNear(draw.primitives[i].points[0], c.starts[i], 1e-9)) << i;
+  }
+}
+
+TEST_F(Draw, ExternalReferenceDrawsTheModelSpaceOfItsDrawingFromItsBase)
+{
+  // The referenced drawing: a line from (1,0,0) to (2,0,0), its base at (1,0,0).
+  KaDbDatabasePtr pXref = newDatabase();
+  kadbCreateStandardTables(pXref.get());
+  {
+    KaDbBlockTablePtr pTable = KaDbBlockTable::cast(pXref->getBlockTableId().safeOpenObject(KaDb::kForWrite).get());
+    KaDbBlockTableRecordPtr pSpace = KaDbBlockTableRecord::createObject();
+    pSpace->setName(KaString(L"*Model_Space"));
+    pTable->add(pSpace.get());
+    KaDbLinePtr pLine = KaDbLine::createObject();
+    pLine->setStartPoint({1, 0, 0});
+    pLine->setEndPoint({2, 0, 0});
+    pSpace->appendKaDbEntity(pLine.get());
+  }
+  pXref->setINSBASE(KaGePoint3d(1, 0, 0));
+  KaDbObjectId blockId;
+  {
+    KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::createObject();
+    pBlock->setName(KaString(L"XR"));
+    KaDbBlockTableRecordImpl::getImpl(pBlock.get())->setFlag(KaDbBlockTableRecordImpl::kXref, true);
+    pBlock->setPathName(KaString(L"xr.dwg"));
+    blockId = table()->add(pBlock.get());
+  }
+  KaDbBlockReferencePtr p = KaDbBlockReference::createObject();
+  p->setBlockTableRecord(blockId);
+  p->setPosition({10, 0, 0});
+  // Unresolved (the file was tried and is not there): nothing of it is drawn.
+  {
+    KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(blockId.safeOpenObject(KaDb::kForWrite).get());
+    KaDbBlockTableRecordImpl::getImpl(pBlock.get())->setFlags(KaDbBlockTableRecordImpl::kXrefFileNotFound,
+                                                              KaDbBlockTableRecordImpl::kXrefFileNotFound);
+  }
+  EXPECT_TRUE(record(p.get()).primitives.empty());
+  {
+    KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(blockId.safeOpenObject(KaDb::kForWrite).get());
+    KaDbXRefMan::setXRefDatabase(pBlock.get(), pXref.get());
+    EXPECT_EQ(pBlock->xrefStatus(), KaDbBlockTableRecord::kXrfResolved);
+  }
+  const KaGiRecordingDraw draw = record(p.get());
+  ASSERT_EQ(draw.primitives.size(), 1u);
+  EXPECT_TRUE(kaNear(draw.primitives[0].points[0], KaGePoint3d(10, 0, 0)));
+  EXPECT_TRUE(kaNear(draw.primitives[0].points[1], KaGePoint3d(11, 0, 0)));
 }
 
 TEST_F(Draw, InsertOfItsOwnBlockStops)

@@ -16,6 +16,14 @@
 #include "KaDbIdMappingImpl.h"
 #include "KaRxObjectImpl.h"
 #include "KaDbLine.h"
+#include "KaDbEntityImpl.h"
+#include "KaDbRegAppTable.h"
+#include "KaDbRegAppTableRecord.h"
+#include "KaDbScale.h"
+#include "KaResBuf.h"
+#include "KaDbLayerTable.h"
+#include "KaDbLayerTableRecord.h"
+#include "KaDbSymbolTableIterator.h"
 #include "KaDbMInsertBlock.h"
 #include "KaDbMText.h"
 #include "KaDbPolyline.h"
@@ -206,6 +214,53 @@ TEST_F(Explode, ClassesWithoutPiecesAnswerNotApplicableAndAppendNothing)
   EXPECT_EQ(entitiesOf(m_model).size(), before);
 }
 
+TEST_F(Explode, BreakToBlockGathersSeveralPiecesInAnXBlockAndHandsOverOne)
+{
+  auto polyline = [&](int vertices) {
+    KaDbPolylinePtr p = KaDbPolyline::createObject();
+    for (int i = 0; i < vertices; ++i)
+      p->addVertexAt(i, {double(i), double(i % 2)});
+    p->setColorIndex(3);
+    open(m_model)->appendKaDbEntity(p.get());
+    return p;
+  };
+  // Three pieces, not handed over: an insert in no database of a new "*X" block holding them.
+  KaDbPolylinePtr pThree = polyline(4);
+  KaDbObjectPtr pAnswer = KaDbEntityImpl::BreakToBlock(pThree.get(), KaDb::kDHL_2018, false);
+  KaDbBlockReferencePtr pRef = KaDbBlockReference::cast(pAnswer.get());
+  ASSERT_FALSE(pRef.isNull());
+  EXPECT_TRUE(pRef->objectId().isNull());
+  EXPECT_EQ(pRef->colorIndex(), 3);
+  KaDbBlockTableRecordPtr pX = open(pRef->blockTableRecord(), KaDb::kForRead);
+  EXPECT_EQ(pX->getName().left(2), KaString(L"*X"));
+  EXPECT_EQ(entitiesOf(pX->objectId()).size(), 3u);
+  // Handed over: the insert takes the polyline's place and id.
+  const KaDbObjectId id = pThree->objectId();
+  EXPECT_TRUE(KaDbEntityImpl::BreakToBlock(pThree.get(), KaDb::kDHL_2018, true).isNull());
+  pThree.release();
+  EXPECT_FALSE(KaDbBlockReference::cast(id.safeOpenObject().get()).isNull());
+  // One piece handed over: the line takes the id.
+  KaDbPolylinePtr pOne = polyline(2);
+  const KaDbObjectId oneId = pOne->objectId();
+  EXPECT_TRUE(KaDbEntityImpl::BreakToBlock(pOne.get(), KaDb::kDHL_2018, true).isNull());
+  pOne.release();
+  EXPECT_FALSE(KaDbLine::cast(oneId.safeOpenObject().get()).isNull());
+  // A class the module cannot break is left alone, not erased; R12's deviation form waits.
+  KaSmartPtr<KaDbLine> pLine = KaDbLine::createObject();
+  open(m_model)->appendKaDbEntity(pLine.get());
+  EXPECT_THROW(KaDbEntityImpl::BreakToBlock(pLine.get(), KaDb::kDHL_2018, true), KaError);
+  EXPECT_FALSE(pLine->isErased());
+  try
+  {
+    KaDbEntityImpl::BreakToBlock(polyline(3).get(), KaDb::kDHL_R12, false);
+    ADD_FAILURE() << "R12 broke";
+  }
+  catch (const KaError& e)
+  {
+    EXPECT_EQ(e.code(), eNotImplementedYet);
+  }
+}
+
 TEST_F(Explode, PolylineToBlockAppendsPiecesWithItsExtendedDataAfterTheIdsGiven)
 {
   KaDbPolylinePtr p = KaDbPolyline::createObject();
@@ -331,6 +386,217 @@ TEST_F(Explode, WhatAScaleCannotCarryGoesUntransformedIntoAnEBlockInsertedOnce)
   KaSmartPtr<KaDbCircle> pCircle = KaDbCircle::cast(inE[0].safeOpenObject().get());
   ASSERT_FALSE(pCircle.isNull());
   EXPECT_TRUE(kaNear(pCircle->center(), KaGePoint3d(0, 1, 0)));
+}
+
+TEST_F(Explode, IntoAnotherDrawingTheRecordsComeAlongOnceAndTheStandardOnesMapOntoItsOwn)
+{
+  // Source block "B": a line on layer "Walls", a circle on "0" and an insert of "Inner".
+  auto addLayer = [](KaDbDatabase* pDb, const wchar_t* name, KaInt16 color) {
+    KaDbLayerTablePtr pLayers = KaDbLayerTable::cast(pDb->getLayerTableId().safeOpenObject(KaDb::kForWrite).get());
+    KaDbLayerTableRecordPtr pLayer = KaDbLayerTableRecord::createObject();
+    pLayer->setName(KaString(name));
+    pLayer->setColorIndex(color);
+    return pLayers->add(pLayer.get());
+  };
+  const KaDbObjectId block = lineAndCircleBlock();
+  addLayer(m_pDb.get(), L"0", 7);
+  const KaDbObjectId walls = addLayer(m_pDb.get(), L"Walls", 3);
+  KaDbEntity::cast(entitiesOf(block)[0].safeOpenObject(KaDb::kForWrite).get())->setLayer(walls);
+  KaDbEntity::cast(entitiesOf(block)[1].safeOpenObject(KaDb::kForWrite).get())->setLayer(m_pDb->getLayerZeroId());
+  const KaDbObjectId inner = lineAndCircleBlock(L"Inner");
+  KaDbBlockReferencePtr pNested = KaDbBlockReference::createObject();
+  pNested->setBlockTableRecord(inner);
+  pNested->setLayer(m_pDb->getLayerZeroId());
+  open(block)->appendKaDbEntity(pNested.get());
+  pNested.release();
+
+  KaDbDatabasePtr pOther = newDatabase();
+  kadbCreateStandardTables(pOther.get());
+  addLayer(pOther.get(), L"0", 7);
+  const KaDbObjectId otherModel = modelSpace(pOther.get());
+  struct Case
+  {
+    const char* what;
+    KaGeScale3d scale;
+    std::size_t appended;
+  };
+  const Case cases[] = {{"uniform", {2, 2, 2}, 3}, {"uniform again", {2, 2, 2}, 3}, {"scales differ", {1, 2, 1}, 2}};
+  KaDbObjectId wallsThere;
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    KaDbBlockReferencePtr pRef = KaDbBlockReference::cast(insert(block, {5, 0, 0}, c.scale).safeOpenObject().get());
+    KaDbObjectIdArray ids;
+    ASSERT_EQ(pRef->explodeToBlock(open(otherModel).get(), &ids), eOk);
+    ASSERT_EQ(ids.length(), c.appended);
+    for (unsigned i = 0; i < ids.length(); ++i)
+    {
+      EXPECT_EQ(ids[i].database(), pOther.get());
+      KaDbEntityPtr pEntity = KaDbEntity::cast(ids[i].safeOpenObject().get());
+      EXPECT_EQ(pEntity->ownerId(), otherModel);
+      EXPECT_EQ(pEntity->layerId().database(), pOther.get()) << i;
+    }
+    KaSmartPtr<KaDbLine> pLine = KaDbLine::cast(ids[0].safeOpenObject().get());
+    ASSERT_FALSE(pLine.isNull());
+    KaDbLayerTableRecordPtr pLayer = KaDbLayerTableRecord::cast(pLine->layerId().safeOpenObject().get());
+    EXPECT_EQ(pLayer->getName(), KaString(L"Walls"));
+    EXPECT_EQ(pLayer->colorIndex(), 3);
+    if (wallsThere.isNull())
+      wallsThere = pLayer->objectId();
+    EXPECT_EQ(pLayer->objectId(), wallsThere); // a name the drawing has maps onto its record
+    if (c.appended == 3)
+    {
+      EXPECT_TRUE(kaNear(pLine->endPoint(), KaGePoint3d(7, 0, 0)));
+      EXPECT_EQ(KaDbEntity::cast(ids[1].safeOpenObject().get())->layerId(), pOther->getLayerZeroId());
+      KaDbBlockReferencePtr pInner = KaDbBlockReference::cast(ids[2].safeOpenObject().get());
+      ASSERT_FALSE(pInner.isNull());
+      KaDbBlockTableRecordPtr pInnerThere = open(pInner->blockTableRecord(), KaDb::kForRead);
+      EXPECT_EQ(pInnerThere->database(), pOther.get());
+      EXPECT_EQ(pInnerThere->getName(), KaString(L"Inner"));
+      EXPECT_EQ(entitiesOf(pInnerThere->objectId()).size(), 2u);
+    }
+    else
+    {
+      // What the scale cannot carry goes into a "*E" block of that drawing.
+      KaDbBlockReferencePtr pE = KaDbBlockReference::cast(ids[1].safeOpenObject().get());
+      ASSERT_FALSE(pE.isNull());
+      KaDbBlockTableRecordPtr pEBlock = open(pE->blockTableRecord(), KaDb::kForRead);
+      EXPECT_EQ(pEBlock->database(), pOther.get());
+      EXPECT_EQ(pEBlock->getName().left(2), KaString(L"*E"));
+    }
+  }
+  // One "Walls" and one "Inner" in the other drawing after three explodes.
+  int wallsCount = 0;
+  KaDbLayerTablePtr pThere = KaDbLayerTable::cast(pOther->getLayerTableId().safeOpenObject().get());
+  for (KaSmartPtr<KaDbSymbolTableIterator> it = pThere->newIterator(); !it->done(); it->step())
+    wallsCount += KaDbLayerTableRecord::cast(it->getRecordId().safeOpenObject().get())->getName() == KaString(L"Walls");
+  EXPECT_EQ(wallsCount, 1);
+  // The source is untouched.
+  EXPECT_EQ(entitiesOf(block).size(), 3u);
+}
+
+namespace
+{
+KaResBufPtr chainOf(std::initializer_list<KaResBufPtr> items)
+{
+  KaResBufPtr pFirst;
+  KaResBuf* pLast = nullptr;
+  for (const KaResBufPtr& p : items)
+  {
+    if (pLast)
+      pLast->setNext(p.get());
+    else
+      pFirst = p;
+    pLast = p.get();
+  }
+  return pFirst;
+}
+
+void registerApp(KaDbDatabase* pDb, const wchar_t* name)
+{
+  KaSmartPtr<KaDbRegAppTable> pApps = KaDbRegAppTable::cast(pDb->getRegAppTableId().safeOpenObject(KaDb::kForWrite).get());
+  if (pApps->getAt(KaString(name)).isNull())
+  {
+    KaSmartPtr<KaDbRegAppTableRecord> pApp = KaDbRegAppTableRecord::createObject();
+    pApp->setName(KaString(name));
+    pApps->add(pApp.get());
+  }
+}
+} // namespace
+
+TEST_F(Explode, AnnotativeContentOfABlockIsCountedThenMadePlain)
+{
+  registerApp(m_pDb.get(), L"AcadAnnotative");
+  const KaDbObjectId annotative = lineAndCircleBlock(L"A");
+  open(annotative)->setXData(chainOf({KaResBuf::newRb(1001, KaString(L"AcadAnnotative")),
+                                      KaResBuf::newRb(1000, KaString(L"AnnotativeData")),
+                                      KaResBuf::newRb(1002, KaString(L"{")), KaResBuf::newRb(1070, KaInt16(1)),
+                                      KaResBuf::newRb(1070, KaInt16(1)), KaResBuf::newRb(1002, KaString(L"}"))})
+                                 .get());
+  const KaDbObjectId holder = lineAndCircleBlock(L"H");
+  KaDbBlockReferencePtr pRef = KaDbBlockReference::createObject();
+  pRef->setBlockTableRecord(annotative);
+  pRef->setPosition({10, 0, 0});
+  const KaDbObjectId refId = open(holder)->appendKaDbEntity(pRef.get());
+  pRef.release();
+  int count = -1;
+  ASSERT_EQ(open(holder, KaDb::kForRead)->postProcessAnnotativeBTR(count, true), eOk);
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(entitiesOf(holder).size(), 3u); // counting changes nothing
+  ASSERT_EQ(open(holder, KaDb::kForRead)->postProcessAnnotativeBTR(count), eOk);
+  EXPECT_EQ(count, 1);
+  // The insert gave way to the block's line and circle, placed.
+  const std::vector<KaDbObjectId> after = entitiesOf(holder);
+  ASSERT_EQ(after.size(), 4u);
+  EXPECT_TRUE(refId.isErased());
+  KaSmartPtr<KaDbLine> pLine = KaDbLine::cast(after[2].safeOpenObject().get());
+  ASSERT_FALSE(pLine.isNull());
+  EXPECT_TRUE(kaNear(pLine->endPoint(), KaGePoint3d(11, 0, 0)));
+  ASSERT_EQ(open(holder, KaDb::kForRead)->postProcessAnnotativeBTR(count), eOk);
+  EXPECT_EQ(count, 0);
+}
+
+TEST_F(Explode, AnEntityOnALayerOfOneScaleGoesBackToItsLayer)
+{
+  registerApp(m_pDb.get(), L"AcadAnnotativeDecomposition");
+  // Erased records stay, as in an editing session.
+  m_pDb->disableUndoRecording(false);
+  m_pDb->startUndoRecord();
+  auto addLayer = [&](const wchar_t* name) {
+    KaDbLayerTablePtr pLayers = KaDbLayerTable::cast(m_pDb->getLayerTableId().safeOpenObject(KaDb::kForWrite).get());
+    KaDbLayerTableRecordPtr pLayer = KaDbLayerTableRecord::createObject();
+    pLayer->setName(KaString(name));
+    return pLayers->add(pLayer.get());
+  };
+  addLayer(L"0");
+  const KaDbObjectId home = addLayer(L"Notes");
+  KaSmartPtr<KaDbScale> pScale = KaDbScale::createObject();
+  const KaDbObjectId scale = m_pDb->addKaDbObject(pScale.get());
+  pScale.release();
+  // A per-scale layer: the decomposition marker, and the scale and the home layer in its record.
+  auto scaleLayer = [&](const wchar_t* name, const KaDbObjectId& scaleId) {
+    const KaDbObjectId id = addLayer(name);
+    KaDbObjectPtr pLayer = id.safeOpenObject(KaDb::kForWrite);
+    pLayer->setXData(chainOf({KaResBuf::newRb(1001, KaString(L"AcadAnnotativeDecomposition")),
+                              KaResBuf::newRb(1070, KaInt16(1))})
+                         .get());
+    pLayer->createExtensionDictionary();
+    KaDbDictionaryPtr pDict = KaDbDictionary::cast(pLayer->extensionDictionary().safeOpenObject(KaDb::kForWrite).get());
+    KaSmartPtr<KaDbXrecord> pInfo = KaDbXrecord::createObject();
+    pDict->setAt(KaString(L"ASDK_XREC_ANNO_SCALE_INFO"), pInfo.get());
+    KaResBufPtr pFirst = KaResBuf::newRb(340);
+    pFirst->setObjectId(scaleId);
+    KaResBufPtr pSecond = KaResBuf::newRb(340);
+    pSecond->setObjectId(home);
+    pFirst->setNext(pSecond.get());
+    EXPECT_EQ(pInfo->setFromRbChain(pFirst.get(), m_pDb.get()), eOk);
+    return id;
+  };
+  const KaDbObjectId atScale = scaleLayer(L"Notes_1_2", scale);
+  const KaDbObjectId scaleGone = scaleLayer(L"Notes_gone", KaDbObjectId());
+  const struct
+  {
+    const char* what;
+    KaDbObjectId layer;
+    bool eraseLayer;
+    KaDbObjectId expected;
+  } cases[] = {
+      {"scale found", atScale, false, home},
+      {"scale gone, layer erased", scaleGone, true, scaleGone},
+      {"a plain layer", home, false, home},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    KaSmartPtr<KaDbLine> pLine = KaDbLine::createObject();
+    open(m_model)->appendKaDbEntity(pLine.get());
+    pLine->setLayer(c.layer);
+    if (c.eraseLayer)
+      c.layer.safeOpenObject(KaDb::kForWrite)->erase(true);
+    KaDbEntityImpl::getImpl(pLine.get())->restoreAnnotativeLayer(pLine.get(), true);
+    EXPECT_EQ(pLine->layerId(), c.expected);
+    EXPECT_FALSE(c.expected.isErased());
+  }
 }
 
 TEST_F(Explode, MultipleInsertGivesOneInsertPerCell)
