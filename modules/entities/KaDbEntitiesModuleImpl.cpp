@@ -52,6 +52,8 @@
 #include "KaDbMLeaderStyle.h"
 #include "KaDbFieldIdSet.h"
 #include "KaDbTableStyle.h"
+#include "KaDbCellStyleMap.h"
+#include "KaDbFieldObject.h"
 #include "KaDbAnnotScaleObjectContextData.h"
 #include "KaDbBlkRefObjectContextData.h"
 #include "KaDbEntityAnnotativePE.h"
@@ -303,10 +305,16 @@ void KaDbEntitiesModuleImpl::rxInitEntities()
   // render settings
   KaDbMentalRayRenderSettings::rxInit();
   KaDbRapidRTRenderSettings::rxInit();
+  // table cell style maps, fields and table contents
+  KaDbCellStyleMap::rxInit();
+  KaDbFieldObject::rxInit();
 }
 
 void KaDbEntitiesModuleImpl::rxUninitEntities()
 {
+  // table cell style maps, fields and table contents
+  KaDbFieldObject::rxUninit();
+  KaDbCellStyleMap::rxUninit();
   // multileaders, tables and fields
   KaDbTableStyle::rxUninit();
   KaDbFieldIdSet::rxUninit();
