@@ -54,6 +54,7 @@
 #include "KaDbTableStyle.h"
 #include "KaDbCellStyleMap.h"
 #include "KaDbFieldObject.h"
+#include "KaDbTableGeometry.h"
 #include "KaDbAnnotScaleObjectContextData.h"
 #include "KaDbBlkRefObjectContextData.h"
 #include "KaDbEntityAnnotativePE.h"
@@ -308,11 +309,13 @@ void KaDbEntitiesModuleImpl::rxInitEntities()
   // table cell style maps, fields and table contents
   KaDbCellStyleMap::rxInit();
   KaDbFieldObject::rxInit();
+  KaDbTableGeometry::rxInit();
 }
 
 void KaDbEntitiesModuleImpl::rxUninitEntities()
 {
   // table cell style maps, fields and table contents
+  KaDbTableGeometry::rxUninit();
   KaDbFieldObject::rxUninit();
   KaDbCellStyleMap::rxUninit();
   // multileaders, tables and fields

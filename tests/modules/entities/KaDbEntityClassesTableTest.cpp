@@ -3,6 +3,7 @@
 #include "KaDbDictionary.h"
 #include "KaDbFieldObject.h"
 #include "KaDbSymbolTable.h"
+#include "KaDbTableGeometry.h"
 #include "KaDbTableCellStyle.h"
 #include "KaDbTableStyle.h"
 #include "KaEntityClassFixture.h"
@@ -11,7 +12,7 @@
 
 #include <vector>
 
-// CELLSTYLEMAP, FIELD and the form of DWG files from 2010 of TABLESTYLE: every field through the DXF and
+// CELLSTYLEMAP, FIELD, TABLEGEOMETRY and the form of DWG files from 2010 of TABLESTYLE: every field through the DXF and
 // DWG forms, the sequences drawings give, malformed sequences refused, what older versions cannot hold
 // named, audit repairs.
 namespace
@@ -105,6 +106,31 @@ bool sameField(const KaDbObject* a, const KaDbObject* b)
          x->valueText() == y->valueText() && x->data() == y->data();
 }
 
+KaDbObjectPtr geometryOffDefaults()
+{
+  KaDbTableGeometry::Cell cell;
+  cell.flags = 3;
+  cell.widthWithGap = 25.1;
+  cell.heightWithGap = 9.0;
+  KaDbTableGeometry::Content content;
+  content.topLeft = KaGePoint3d(274.7, -2.5, 0.0);
+  content.center = KaGePoint3d(285.75, -5.5, 0.0);
+  content.width = content.widthWithGap = 22.1;
+  content.height = content.heightWithGap = 6.0;
+  cell.contents = {content};
+  KaDbTableGeometryPtr p = KaDbTableGeometry::createObject();
+  EXPECT_EQ(p->set(1, 2, {cell, KaDbTableGeometry::Cell()}), eOk);
+  EXPECT_EQ(p->set(2, 2, {cell}), eInvalidInput);
+  return KaDbObjectPtr(p);
+}
+
+bool sameGeometry(const KaDbObject* a, const KaDbObject* b)
+{
+  const KaDbTableGeometry* x = static_cast<const KaDbTableGeometry*>(a);
+  const KaDbTableGeometry* y = static_cast<const KaDbTableGeometry*>(b);
+  return x->numRows() == y->numRows() && x->numColumns() == y->numColumns() && x->cells() == y->cells();
+}
+
 bool sameMap(const KaDbObject* a, const KaDbObject* b)
 {
   return static_cast<const KaDbCellStyleMap*>(a)->cellStyles() == static_cast<const KaDbCellStyleMap*>(b)->cellStyles();
@@ -122,6 +148,7 @@ TEST_F(TableClasses, RoundTripInEveryVersionAndBothForms)
                        return KaDbObjectPtr(p);
                      },
                      sameMap});
+  kaExpectRoundTrip({"TABLEGEOMETRY", geometryOffDefaults, sameGeometry});
   kaExpectRoundTrip({"FIELD", [] { return KaDbObjectPtr(fieldOffDefaults()); }, sameField},
                     {KaDb::kDHL_2007, KaDb::kDHL_2010, KaDb::kDHL_2013, KaDb::kDHL_2018});
 }
