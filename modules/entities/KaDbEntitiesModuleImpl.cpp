@@ -55,6 +55,7 @@
 #include "KaDbCellStyleMap.h"
 #include "KaDbFieldObject.h"
 #include "KaDbTableGeometry.h"
+#include "KaDbTableContent.h"
 #include "KaDbAnnotScaleObjectContextData.h"
 #include "KaDbBlkRefObjectContextData.h"
 #include "KaDbEntityAnnotativePE.h"
@@ -310,11 +311,13 @@ void KaDbEntitiesModuleImpl::rxInitEntities()
   KaDbCellStyleMap::rxInit();
   KaDbFieldObject::rxInit();
   KaDbTableGeometry::rxInit();
+  KaDbTableContent::rxInit();
 }
 
 void KaDbEntitiesModuleImpl::rxUninitEntities()
 {
   // table cell style maps, fields and table contents
+  KaDbTableContent::rxUninit();
   KaDbTableGeometry::rxUninit();
   KaDbFieldObject::rxUninit();
   KaDbCellStyleMap::rxUninit();

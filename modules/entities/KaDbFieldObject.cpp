@@ -49,6 +49,18 @@ void writeLongText(KaDbDxfFiler* pFiler, int code, int overflowCode, const KaStr
   pFiler->wrString(code, text.mid(at));
 }
 
+// Files before 2007 hold a value's data type and datum only.
+void warnValuesBefore2007(const KaDbFieldObject* pField, const wchar_t* form)
+{
+  const Impl* p = Impl::getImpl(pField);
+  bool held = p->m_value.heldBefore2007();
+  for (const auto& entry : p->m_data)
+    held = held && entry.second.heldBefore2007();
+  if (!held)
+    kaEntityWarn(pField, kName, KaString(L"the flags, unit types and formats of its values left out, ") + form +
+                                    L" files before 2007 hold the data only");
+}
+
 KaResult dxfInBody(KaDbFieldObject* pField, KaDbDxfFiler* pFiler)
 {
   Impl* p = Impl::getImpl(pField);
@@ -90,6 +102,8 @@ KaResult dxfInBody(KaDbFieldObject* pField, KaDbDxfFiler* pFiler)
 void dxfOutBody(const KaDbFieldObject* pField, KaDbDxfFiler* pFiler)
 {
   const Impl* p = Impl::getImpl(pField);
+  if (pFiler->dwgVersion() < KaDb::kDHL_2007)
+    warnValuesBefore2007(pField, L"DXF");
   pFiler->wrString(1, p->m_evaluatorId);
   writeLongText(pFiler, 2, 3, p->m_code);
   pFiler->wrInt32(90, static_cast<KaInt32>(p->m_children.size()));
@@ -162,15 +176,8 @@ void dwgOutBody(const KaDbFieldObject* pField, KaDbDwgFiler* pFiler)
   if (pFiler->dwgVersion() < KaDb::kDHL_2007)
   {
     pFiler->wrString(p->m_format);
-    const auto lost = [](const KaDbFieldValue& v) {
-      return v.flags != 0 || v.unitType != 0 || !v.format.isEmpty() || !v.formatted.isEmpty();
-    };
-    bool dataLost = false;
-    for (const auto& entry : p->m_data)
-      dataLost = dataLost || lost(entry.second);
-    if (pFiler->filerType() == KaDb::kFileFiler && (lost(p->m_value) || dataLost))
-      kaEntityWarn(pField, kName, L"the flags, unit types and formats of its values left out, DWG files before 2007 "
-                                  L"hold the data only");
+    if (pFiler->filerType() == KaDb::kFileFiler)
+      warnValuesBefore2007(pField, L"DWG");
   }
   pFiler->wrInt32(p->m_evaluationOptions);
   pFiler->wrInt32(p->m_filingOptions);

@@ -34,12 +34,18 @@ bool KaDbFieldValue::operator==(const KaDbFieldValue& other) const
 void KaDbFieldValue::dxfIn(KaDbDxfFiler* pFiler)
 {
   *this = KaDbFieldValue();
-  flags = S::readInt32(pFiler, 93);
+  const bool from2007 = pFiler->dwgVersion() >= KaDb::kDHL_2007;
+  if (from2007)
+    flags = S::readInt32(pFiler, 93);
   dataType = S::readInt32(pFiler, 90);
   switch (dataType)
   {
   case kUnknown:
+    break;
   case kGeneral:
+    // The form before 2007 gives a text with it.
+    if (!from2007)
+      text = S::readText(pFiler, 1);
     break;
   case kLong:
     longValue = S::readInt32(pFiler, 91);
@@ -96,6 +102,8 @@ void KaDbFieldValue::dxfIn(KaDbDxfFiler* pFiler)
   default:
     throw unreadType(dataType);
   }
+  if (!from2007)
+    return;
   unitType = S::readInt32(pFiler, 94);
   format = S::readText(pFiler, 300);
   formatted = S::readText(pFiler, 302);
@@ -104,7 +112,9 @@ void KaDbFieldValue::dxfIn(KaDbDxfFiler* pFiler)
 
 void KaDbFieldValue::dxfOut(KaDbDxfFiler* pFiler) const
 {
-  pFiler->wrInt32(93, flags);
+  const bool from2007 = pFiler->dwgVersion() >= KaDb::kDHL_2007;
+  if (from2007)
+    pFiler->wrInt32(93, flags);
   pFiler->wrInt32(90, dataType);
   switch (dataType)
   {
@@ -135,9 +145,15 @@ void KaDbFieldValue::dxfOut(KaDbDxfFiler* pFiler) const
   case kObjectId:
     pFiler->wrObjectId(330, id);
     break;
+  case kGeneral:
+    if (!from2007)
+      pFiler->wrString(1, text);
+    break;
   default:
     break;
   }
+  if (!from2007)
+    return;
   pFiler->wrInt32(94, unitType);
   pFiler->wrString(300, format);
   pFiler->wrString(302, formatted);
@@ -148,7 +164,7 @@ void KaDbFieldValue::dxfOut(KaDbDxfFiler* pFiler) const
 void KaDbFieldValue::dwgIn(KaDbDwgFiler* pFiler)
 {
   *this = KaDbFieldValue();
-  const bool from2007 = pFiler->dwgVersion() >= KaDb::kDHL_2007;
+  const bool from2007 = pFiler->dwgVersion() >= KaDb::kDHL_2007 || pFiler->filerType() != KaDb::kFileFiler;
   if (from2007)
     flags = pFiler->rdInt32();
   dataType = pFiler->rdInt32();
@@ -202,7 +218,7 @@ void KaDbFieldValue::dwgIn(KaDbDwgFiler* pFiler)
 
 void KaDbFieldValue::dwgOut(KaDbDwgFiler* pFiler) const
 {
-  const bool from2007 = pFiler->dwgVersion() >= KaDb::kDHL_2007;
+  const bool from2007 = pFiler->dwgVersion() >= KaDb::kDHL_2007 || pFiler->filerType() != KaDb::kFileFiler;
   if (from2007)
     pFiler->wrInt32(flags);
   pFiler->wrInt32(dataType);

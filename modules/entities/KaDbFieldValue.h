@@ -44,9 +44,11 @@ public:
   KaString formatted;
 
   bool operator==(const KaDbFieldValue& other) const;
+  // Whether the form before 2007 (data type and datum only) holds the whole value.
+  bool heldBefore2007() const { return flags == 0 && unitType == 0 && format.isEmpty() && formatted.isEmpty(); }
 
-  // From group 93 on (the caller has read the key before it); a data type this system does not read, or
-  // a malformed sequence, throws naming it.
+  // From group 93 on (before 2007 from the data type, 90, to the datum; the caller has read the key before
+  // it); a data type this system does not read, or a malformed sequence, throws naming it.
   void dxfIn(KaDbDxfFiler* pFiler);
   void dxfOut(KaDbDxfFiler* pFiler) const;
   void dwgIn(KaDbDwgFiler* pFiler);

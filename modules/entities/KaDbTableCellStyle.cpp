@@ -12,7 +12,9 @@ KaError sequenceError(int code, const KaString& what)
   return KaError(eInvalidInput, KaString().format(L"group %d where %ls was expected", code, what.c_str()));
 }
 
-void readContent(KaDbDxfFiler* pFiler, KaDbTableCellStyle::ContentFormat& c)
+} // namespace
+
+void KaDbTableCellStyle::dxfInContent(KaDbDxfFiler* pFiler, ContentFormat& c)
 {
   using S = KaDbTableCellStyle;
   S::expectText(pFiler, 300, L"CONTENTFORMAT");
@@ -32,7 +34,7 @@ void readContent(KaDbDxfFiler* pFiler, KaDbTableCellStyle::ContentFormat& c)
   S::expectText(pFiler, 309, L"CONTENTFORMAT_END");
 }
 
-void writeContent(KaDbDxfFiler* pFiler, const KaDbTableCellStyle::ContentFormat& c)
+void KaDbTableCellStyle::dxfOutContent(KaDbDxfFiler* pFiler, const ContentFormat& c)
 {
   pFiler->wrString(300, L"CONTENTFORMAT");
   pFiler->wrString(1, L"CONTENTFORMAT_BEGIN");
@@ -49,7 +51,6 @@ void writeContent(KaDbDxfFiler* pFiler, const KaDbTableCellStyle::ContentFormat&
   pFiler->wrDouble(144, c.textHeight);
   pFiler->wrString(309, L"CONTENTFORMAT_END");
 }
-} // namespace
 
 int KaDbTableCellStyle::expect(KaDbDxfFiler* pFiler, int code)
 {
@@ -140,7 +141,7 @@ void KaDbTableCellStyle::dxfIn(KaDbDxfFiler* pFiler, bool withIdentity)
     mergeFlags = readInt32(pFiler, 92);
     readColor(pFiler, 62, background);
     contentLayout = readInt32(pFiler, 93);
-    readContent(pFiler, content);
+    dxfInContent(pFiler, content);
     marginOverrides = readInt16(pFiler, 171);
     if (marginOverrides != 0)
     {
@@ -195,7 +196,7 @@ void KaDbTableCellStyle::dxfOut(KaDbDxfFiler* pFiler, bool withIdentity) const
     pFiler->wrInt32(92, mergeFlags);
     writeColor(pFiler, 62, background);
     pFiler->wrInt32(93, contentLayout);
-    writeContent(pFiler, content);
+    dxfOutContent(pFiler, content);
     pFiler->wrInt16(171, marginOverrides);
     if (marginOverrides != 0)
     {
@@ -245,17 +246,7 @@ void KaDbTableCellStyle::dwgIn(KaDbDwgFiler* pFiler, bool withIdentity)
     mergeFlags = pFiler->rdInt32();
     background.dwgInAsTrueColor(pFiler);
     contentLayout = pFiler->rdInt32();
-    content.overrides = pFiler->rdInt32();
-    content.flags = pFiler->rdInt32();
-    content.dataType = pFiler->rdInt32();
-    content.unitType = pFiler->rdInt32();
-    content.format = pFiler->rdString();
-    content.rotation = pFiler->rdDouble();
-    content.blockScale = pFiler->rdDouble();
-    content.alignment = pFiler->rdInt32();
-    content.color.dwgInAsTrueColor(pFiler);
-    content.textStyle = pFiler->rdHardPointerId();
-    content.textHeight = pFiler->rdDouble();
+    dwgInContent(pFiler, content);
     marginOverrides = pFiler->rdInt16();
     if (marginOverrides != 0)
       for (double& margin : margins)
@@ -297,17 +288,7 @@ void KaDbTableCellStyle::dwgOut(KaDbDwgFiler* pFiler, bool withIdentity) const
     pFiler->wrInt32(mergeFlags);
     background.dwgOutAsTrueColor(pFiler);
     pFiler->wrInt32(contentLayout);
-    pFiler->wrInt32(content.overrides);
-    pFiler->wrInt32(content.flags);
-    pFiler->wrInt32(content.dataType);
-    pFiler->wrInt32(content.unitType);
-    pFiler->wrString(content.format);
-    pFiler->wrDouble(content.rotation);
-    pFiler->wrDouble(content.blockScale);
-    pFiler->wrInt32(content.alignment);
-    content.color.dwgOutAsTrueColor(pFiler);
-    pFiler->wrHardPointerId(content.textStyle);
-    pFiler->wrDouble(content.textHeight);
+    dwgOutContent(pFiler, content);
     pFiler->wrInt16(marginOverrides);
     if (marginOverrides != 0)
       for (double margin : margins)
@@ -333,4 +314,34 @@ void KaDbTableCellStyle::dwgOut(KaDbDwgFiler* pFiler, bool withIdentity) const
     pFiler->wrInt32(styleClass);
     pFiler->wrString(name);
   }
+}
+
+void KaDbTableCellStyle::dwgInContent(KaDbDwgFiler* pFiler, ContentFormat& c)
+{
+  c.overrides = pFiler->rdInt32();
+  c.flags = pFiler->rdInt32();
+  c.dataType = pFiler->rdInt32();
+  c.unitType = pFiler->rdInt32();
+  c.format = pFiler->rdString();
+  c.rotation = pFiler->rdDouble();
+  c.blockScale = pFiler->rdDouble();
+  c.alignment = pFiler->rdInt32();
+  c.color.dwgInAsTrueColor(pFiler);
+  c.textStyle = pFiler->rdHardPointerId();
+  c.textHeight = pFiler->rdDouble();
+}
+
+void KaDbTableCellStyle::dwgOutContent(KaDbDwgFiler* pFiler, const ContentFormat& c)
+{
+  pFiler->wrInt32(c.overrides);
+  pFiler->wrInt32(c.flags);
+  pFiler->wrInt32(c.dataType);
+  pFiler->wrInt32(c.unitType);
+  pFiler->wrString(c.format);
+  pFiler->wrDouble(c.rotation);
+  pFiler->wrDouble(c.blockScale);
+  pFiler->wrInt32(c.alignment);
+  c.color.dwgOutAsTrueColor(pFiler);
+  pFiler->wrHardPointerId(c.textStyle);
+  pFiler->wrDouble(c.textHeight);
 }

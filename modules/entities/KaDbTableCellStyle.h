@@ -75,6 +75,12 @@ public:
   void dwgIn(KaDbDwgFiler* pFiler, bool withIdentity);
   void dwgOut(KaDbDwgFiler* pFiler, bool withIdentity) const;
 
+  // A content format alone: DXF from its "CONTENTFORMAT" tag to its end, DWG its fields.
+  static void dxfInContent(KaDbDxfFiler* pFiler, ContentFormat& content);
+  static void dxfOutContent(KaDbDxfFiler* pFiler, const ContentFormat& content);
+  static void dwgInContent(KaDbDwgFiler* pFiler, ContentFormat& content);
+  static void dwgOutContent(KaDbDwgFiler* pFiler, const ContentFormat& content);
+
   // Sequence helpers shared by the table objects' DXF forms: the next group must have this code (and
   // this text); else a KaError naming both.
   static int expect(KaDbDxfFiler* pFiler, int code);

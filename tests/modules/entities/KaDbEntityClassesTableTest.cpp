@@ -3,6 +3,7 @@
 #include "KaDbDictionary.h"
 #include "KaDbFieldObject.h"
 #include "KaDbSymbolTable.h"
+#include "KaDbTableContent.h"
 #include "KaDbTableGeometry.h"
 #include "KaDbTableCellStyle.h"
 #include "KaDbTableStyle.h"
@@ -12,7 +13,7 @@
 
 #include <vector>
 
-// CELLSTYLEMAP, FIELD, TABLEGEOMETRY and the form of DWG files from 2010 of TABLESTYLE: every field through the DXF and
+// CELLSTYLEMAP, FIELD, TABLEGEOMETRY, TABLECONTENT and the form of DWG files from 2010 of TABLESTYLE: every field through the DXF and
 // DWG forms, the sequences drawings give, malformed sequences refused, what older versions cannot hold
 // named, audit repairs.
 namespace
@@ -131,13 +132,59 @@ bool sameGeometry(const KaDbObject* a, const KaDbObject* b)
   return x->numRows() == y->numRows() && x->numColumns() == y->numColumns() && x->cells() == y->cells();
 }
 
+KaDbObjectPtr contentOffDefaults()
+{
+  KaDbTableContent::Column column;
+  column.name = L"Qty";
+  column.format.kind = 3;
+  column.format.dataFlags = 0;
+  column.width = 152.0;
+  KaDbTableContent::Content text;
+  text.value = value(KaDbFieldValue::kString);
+  text.hasFormat = true;
+  text.format.textHeight = 0.18;
+  KaDbTableContent::Content block;
+  block.type = KaDbTableContent::kBlock;
+  KaDbTableContent::Cell cell;
+  cell.flags = 1;
+  cell.tooltip = L"tip";
+  cell.custom.data = 2;
+  cell.custom.map = {{L"ACAD_ROUNDTRIP_2008_CELL_CHECKSUM", value(KaDbFieldValue::kDouble)}};
+  cell.contents = {text, block};
+  cell.format = cellStyle(L"", 0, 0.25);
+  cell.format.named = false;
+  cell.format.kind = 1;
+  cell.styleId = 2;
+  KaDbTableContent::Row row;
+  row.cells = {cell, KaDbTableContent::Cell()};
+  row.format.kind = 2;
+  row.styleId = 3;
+  row.height = 9.0;
+  KaDbTableContentPtr p = KaDbTableContent::createObject();
+  p->setName(L"linked");
+  EXPECT_EQ(p->setCells({column, column}, {row, row}), eOk);
+  EXPECT_EQ(p->setCells({column}, {row}), eInvalidInput);
+  EXPECT_EQ(p->setMergedRanges({{0, 0, 1, 1}}), eOk);
+  EXPECT_EQ(p->setMergedRanges({{0, 0, 2, 1}}), eInvalidInput);
+  return KaDbObjectPtr(p);
+}
+
+bool sameContent(const KaDbObject* a, const KaDbObject* b)
+{
+  const KaDbTableContent* x = static_cast<const KaDbTableContent*>(a);
+  const KaDbTableContent* y = static_cast<const KaDbTableContent*>(b);
+  return x->name() == y->name() && x->description() == y->description() && x->columns() == y->columns() &&
+         x->rows() == y->rows() && x->tableFormat() == y->tableFormat() && x->mergedRanges() == y->mergedRanges() &&
+         x->tableStyle() == y->tableStyle();
+}
+
 bool sameMap(const KaDbObject* a, const KaDbObject* b)
 {
   return static_cast<const KaDbCellStyleMap*>(a)->cellStyles() == static_cast<const KaDbCellStyleMap*>(b)->cellStyles();
 }
 } // namespace
 
-// The field's values carry flags, unit types and formats from 2007 on; the map holds its colours in full in
+// Values (of fields and cells) carry flags, unit types and formats from 2007 on; the map holds its colours in full in
 // every version, as newer programs write it into older files too.
 TEST_F(TableClasses, RoundTripInEveryVersionAndBothForms)
 {
@@ -149,6 +196,13 @@ TEST_F(TableClasses, RoundTripInEveryVersionAndBothForms)
                      },
                      sameMap});
   kaExpectRoundTrip({"TABLEGEOMETRY", geometryOffDefaults, sameGeometry});
+  // Its DWG file form waits: the copy filers only, the file filer refuses (named by the writer).
+  kaExpectRoundTrip({"TABLECONTENT", contentOffDefaults, sameContent},
+                    {KaDb::kDHL_2007, KaDb::kDHL_2010, KaDb::kDHL_2013, KaDb::kDHL_2018}, false);
+  KaMemoryDwgFiler dwg;
+  dwg.setVersion(KaDb::kDHL_2018);
+  dwg.setFilerType(KaDb::kFileFiler);
+  EXPECT_THROW(contentOffDefaults()->dwgOutFields(&dwg), KaError);
   kaExpectRoundTrip({"FIELD", [] { return KaDbObjectPtr(fieldOffDefaults()); }, sameField},
                     {KaDb::kDHL_2007, KaDb::kDHL_2010, KaDb::kDHL_2013, KaDb::kDHL_2018});
 }
@@ -354,4 +408,59 @@ TEST_F(TableClasses, TableStyleCellStylesFromItsMap)
     EXPECT_EQ(pRead->textHeight(KaDbTableStyle::kDataRow), withMap ? 5.0 : 4.5);
     EXPECT_EQ(pRead->horzCellMargin(), withMap ? 0.06 : 1.5);
   }
+}
+
+// A count no drawing holds leaves the object carried whole: reading fails naming it.
+TEST_F(TableClasses, TableContentWithUnreadPartsRefused)
+{
+  KaMemoryDxfFiler dxf;
+  dxf.setVersion(KaDb::kDHL_2018);
+  dxf.wrSubclassMarker(KaString(L"AcDbLinkedData"));
+  dxf.wrString(1, KaString());
+  dxf.wrString(300, KaString());
+  dxf.wrSubclassMarker(KaString(L"AcDbLinkedTableData"));
+  dxf.wrInt32(90, 1);
+  dxf.wrString(300, L"COLUMN");
+  dxf.wrString(1, L"LINKEDTABLEDATACOLUMN_BEGIN");
+  dxf.wrString(300, KaString());
+  dxf.wrInt32(91, 0);
+  dxf.wrString(301, L"CUSTOMDATA");
+  dxf.wrString(1, L"DATAMAP_BEGIN");
+  dxf.wrInt32(90, -1);
+  KaDbTableContentPtr p = KaDbTableContent::createObject();
+  try
+  {
+    p->dxfInFields(&dxf);
+    ADD_FAILURE() << "read in part";
+  }
+  catch (const KaError& e)
+  {
+    EXPECT_GE(e.description().find(L"data map count -1"), 0);
+  }
+}
+
+// Files before 2007 give a value as its data type and datum (a general value with a text), and get that
+// form back.
+TEST_F(TableClasses, ValuesInTheFormBefore2007)
+{
+  KaMemoryDxfFiler dxf;
+  dxf.setVersion(KaDb::kDHL_2000);
+  dxf.wrInt32(90, KaDbFieldValue::kGeneral);
+  dxf.wrString(1, L"g");
+  dxf.wrInt32(90, KaDbFieldValue::kDouble);
+  dxf.wrDouble(140, 1127.0, -1);
+  KaDbFieldValue general, number;
+  general.dxfIn(&dxf);
+  number.dxfIn(&dxf);
+  EXPECT_TRUE(dxf.atEOF());
+  EXPECT_EQ(general.text, KaString(L"g"));
+  EXPECT_EQ(number.doubleValue, 1127.0);
+  EXPECT_TRUE(number.heldBefore2007());
+  KaMemoryDxfFiler back;
+  back.setVersion(KaDb::kDHL_2000);
+  general.dxfOut(&back);
+  KaDbFieldValue again;
+  again.dxfIn(&back);
+  EXPECT_TRUE(again == general);
+  EXPECT_TRUE(back.atEOF());
 }
