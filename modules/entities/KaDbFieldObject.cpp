@@ -49,16 +49,20 @@ void writeLongText(KaDbDxfFiler* pFiler, int code, int overflowCode, const KaStr
   pFiler->wrString(code, text.mid(at));
 }
 
-// Files before 2007 hold a value's data type and datum only.
-void warnValuesBefore2007(const KaDbFieldObject* pField, const wchar_t* form)
+// Files before 2007 hold a value's data type and datum only; later ones no text of a general value.
+void warnValuesNotHeld(const KaDbFieldObject* pField, const wchar_t* form, bool before2007)
 {
   const Impl* p = Impl::getImpl(pField);
-  bool held = p->m_value.heldBefore2007();
+  const auto held = [&](const KaDbFieldValue& v) { return before2007 ? v.heldBefore2007() : v.heldFrom2007(); };
+  bool all = held(p->m_value);
   for (const auto& entry : p->m_data)
-    held = held && entry.second.heldBefore2007();
-  if (!held)
-    kaEntityWarn(pField, kName, KaString(L"the flags, unit types and formats of its values left out, ") + form +
-                                    L" files before 2007 hold the data only");
+    all = all && held(entry.second);
+  if (!all)
+    kaEntityWarn(pField, kName,
+                 before2007 ? KaString(L"the flags, unit types and formats of its values left out, ") + form +
+                                  L" files before 2007 hold the data only"
+                            : KaString(L"the text of a general value left out, ") + form +
+                                  L" files from 2007 hold it in no place");
 }
 
 KaResult dxfInBody(KaDbFieldObject* pField, KaDbDxfFiler* pFiler)
@@ -102,8 +106,7 @@ KaResult dxfInBody(KaDbFieldObject* pField, KaDbDxfFiler* pFiler)
 void dxfOutBody(const KaDbFieldObject* pField, KaDbDxfFiler* pFiler)
 {
   const Impl* p = Impl::getImpl(pField);
-  if (pFiler->dwgVersion() < KaDb::kDHL_2007)
-    warnValuesBefore2007(pField, L"DXF");
+  warnValuesNotHeld(pField, L"DXF", pFiler->dwgVersion() < KaDb::kDHL_2007);
   pFiler->wrString(1, p->m_evaluatorId);
   writeLongText(pFiler, 2, 3, p->m_code);
   pFiler->wrInt32(90, static_cast<KaInt32>(p->m_children.size()));
@@ -174,11 +177,9 @@ void dwgOutBody(const KaDbFieldObject* pField, KaDbDwgFiler* pFiler)
   for (const KaDbObjectId& id : p->m_objects)
     pFiler->wrSoftPointerId(id);
   if (pFiler->dwgVersion() < KaDb::kDHL_2007)
-  {
     pFiler->wrString(p->m_format);
-    if (pFiler->filerType() == KaDb::kFileFiler)
-      warnValuesBefore2007(pField, L"DWG");
-  }
+  if (pFiler->filerType() == KaDb::kFileFiler)
+    warnValuesNotHeld(pField, L"DWG", pFiler->dwgVersion() < KaDb::kDHL_2007);
   pFiler->wrInt32(p->m_evaluationOptions);
   pFiler->wrInt32(p->m_filingOptions);
   pFiler->wrInt32(p->m_state);

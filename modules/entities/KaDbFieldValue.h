@@ -46,6 +46,8 @@ public:
   bool operator==(const KaDbFieldValue& other) const;
   // Whether the form before 2007 (data type and datum only) holds the whole value.
   bool heldBefore2007() const { return flags == 0 && unitType == 0 && format.isEmpty() && formatted.isEmpty(); }
+  // Whether the form from 2007 holds it: the text of a general value comes with the older form only.
+  bool heldFrom2007() const { return dataType != kGeneral || text.isEmpty(); }
 
   // From group 93 on (before 2007 from the data type, 90, to the datum; the caller has read the key before
   // it); a data type this system does not read, or a malformed sequence, throws naming it.

@@ -206,14 +206,17 @@ KaResult dxfInCells(KaDbTableContent* pContent, KaDbDxfFiler* pFiler)
   return eOk;
 }
 
-// Files before 2007 hold a value's data type and datum only.
-void warnValuesBefore2007(const KaDbTableContent* pContent, const wchar_t* form)
+// Files before 2007 hold a value's data type and datum only; later ones no text of a general value.
+void warnValuesNotHeld(const KaDbTableContent* pContent, bool before2007)
 {
   const Impl* p = Impl::getImpl(pContent);
-  bool held = true;
+  bool all = true;
+  const auto held = [&](const KaDbFieldValue& v) {
+    all = all && (before2007 ? v.heldBefore2007() : v.heldFrom2007());
+  };
   const auto mapHeld = [&](const KaDbTableContent::CustomData& custom) {
     for (const auto& entry : custom.map)
-      held = held && entry.second.heldBefore2007();
+      held(entry.second);
   };
   for (const Column& column : p->m_columns)
     mapHeld(column.custom);
@@ -224,19 +227,21 @@ void warnValuesBefore2007(const KaDbTableContent* pContent, const wchar_t* form)
     {
       mapHeld(cell.custom);
       for (const Content& content : cell.contents)
-        held = held && (content.type != KaDbTableContent::kValue || content.value.heldBefore2007());
+        if (content.type == KaDbTableContent::kValue)
+          held(content.value);
     }
   }
-  if (!held)
-    kaEntityWarn(pContent, kName, KaString(L"the flags, unit types and formats of its values left out, ") + form +
-                                      L" files before 2007 hold the data only");
+  if (!all)
+    kaEntityWarn(pContent, kName,
+                 before2007 ? KaString(L"the flags, unit types and formats of its values left out, DXF files before "
+                                       L"2007 hold the data only")
+                            : KaString(L"the text of a general value left out, DXF files from 2007 hold it in no place"));
 }
 
 void dxfOutCells(const KaDbTableContent* pContent, KaDbDxfFiler* pFiler)
 {
   const Impl* p = Impl::getImpl(pContent);
-  if (pFiler->dwgVersion() < KaDb::kDHL_2007)
-    warnValuesBefore2007(pContent, L"DXF");
+  warnValuesNotHeld(pContent, pFiler->dwgVersion() < KaDb::kDHL_2007);
   pFiler->wrInt32(90, static_cast<KaInt32>(p->m_columns.size()));
   for (const Column& column : p->m_columns)
   {

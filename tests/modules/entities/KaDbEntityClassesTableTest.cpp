@@ -464,3 +464,21 @@ TEST_F(TableClasses, ValuesInTheFormBefore2007)
   EXPECT_TRUE(again == general);
   EXPECT_TRUE(back.atEOF());
 }
+
+// The text of a general value (older files give one) has no place in the form from 2007: named.
+TEST_F(TableClasses, GeneralValueTextOfNewerFormNamed)
+{
+  KaDbTableContent::Content content;
+  content.value.dataType = KaDbFieldValue::kGeneral;
+  content.value.text = L"g";
+  KaDbTableContent::Row row;
+  row.cells.resize(1);
+  row.cells[0].contents = {content};
+  KaDbTableContentPtr p = KaDbTableContent::createObject();
+  ASSERT_EQ(p->setCells({KaDbTableContent::Column()}, {row}), eOk);
+  m_pDb->addKaDbObject(p);
+  KaMemoryDxfFiler dxf;
+  dxf.setVersion(KaDb::kDHL_2018);
+  p->dxfOutFields(&dxf);
+  EXPECT_TRUE(logged(L"TABLECONTENT handle " + p->objectId().getHandle().ascii() + L": the text of a general value left out"));
+}
