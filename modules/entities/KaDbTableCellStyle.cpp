@@ -122,9 +122,9 @@ void KaDbTableCellStyle::writeColor(KaDbDxfFiler* pFiler, int code, const KaCmCo
   }
 }
 
-KaInt32 KaDbTableCellStyle::checkedCount(KaInt32 count, const wchar_t* what)
+KaInt32 KaDbTableCellStyle::checkedCount(KaInt32 count, const wchar_t* what, KaInt32 limit)
 {
-  if (count < 0 || count > 0xFFFFF)
+  if (count < 0 || count > limit)
     throw KaError(eInvalidInput, KaString().format(L"%ls count %d out of range", what, int(count)));
   return count;
 }

@@ -91,8 +91,9 @@ public:
   static double readDouble(KaDbDxfFiler* pFiler, int code);
   static void readColor(KaDbDxfFiler* pFiler, int code, KaCmColor& color);
   static void writeColor(KaDbDxfFiler* pFiler, int code, const KaCmColor& color);
-  // A count read from a file: beyond what any drawing holds it is an error, not an allocation.
-  static KaInt32 checkedCount(KaInt32 count, const wchar_t* what);
+  // A count read from a file: beyond what any drawing holds it is an error, not an allocation (the lists
+  // are made before their items are read).
+  static KaInt32 checkedCount(KaInt32 count, const wchar_t* what, KaInt32 limit = 0xFFFF);
 };
 
 #endif

@@ -76,7 +76,7 @@ KaResult dxfInCells(KaDbTableGeometry* pGeometry, KaDbDxfFiler* pFiler)
   Impl* p = Impl::getImpl(pGeometry);
   p->m_rows = S::checkedCount(S::readInt32(pFiler, 90), L"row");
   p->m_columns = S::checkedCount(S::readInt32(pFiler, 91), L"column");
-  p->m_cells.assign(static_cast<size_t>(S::checkedCount(S::readInt32(pFiler, 92), L"cell")), Cell());
+  p->m_cells.assign(static_cast<size_t>(S::checkedCount(S::readInt32(pFiler, 92), L"cell", 0xFFFFF)), Cell());
   for (Cell& cell : p->m_cells)
   {
     cell.flags = S::readInt32(pFiler, 93);
