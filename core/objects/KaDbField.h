@@ -10,6 +10,11 @@ class KA_EXPORT KaDbField : public KaDbObject
 public:
   // Called with the database before the field is stored on an object of that database.
   virtual KaResult postInDatabase(KaDbDatabase* pDb) = 0;
+
+protected:
+  KaDbField() = default;
+  // The module's field brings its own record.
+  explicit KaDbField(KaDbObjectImpl* pImpl) : KaDbObject(pImpl) {}
 };
 
 #endif

@@ -54,6 +54,10 @@
 #include "KaDbMLeaderStyle.h"
 #include "KaDbFieldIdSet.h"
 #include "KaDbTableStyle.h"
+#include "KaDbCellStyleMap.h"
+#include "KaDbFieldObject.h"
+#include "KaDbTableGeometry.h"
+#include "KaDbTableContent.h"
 #include "KaDbAnnotScaleObjectContextData.h"
 #include "KaDbBlkRefObjectContextData.h"
 #include "KaDbEntityAnnotativePE.h"
@@ -340,6 +344,11 @@ void KaDbEntitiesModuleImpl::rxInitEntities()
   // OLE frames
   KaDbOleFrame::rxInit();
   KaDbOle2Frame::rxInit();
+  // table cell style maps, fields and table contents
+  KaDbCellStyleMap::rxInit();
+  KaDbFieldObject::rxInit();
+  KaDbTableGeometry::rxInit();
+  KaDbTableContent::rxInit();
 }
 
 void KaDbEntitiesModuleImpl::rxUninitEntities()
@@ -347,6 +356,11 @@ void KaDbEntitiesModuleImpl::rxUninitEntities()
   // multileader entities and their annotative context data
   KaDbMLeaderObjectContextData::rxUninit();
   KaDbMLeader::rxUninit();
+  // table cell style maps, fields and table contents
+  KaDbTableContent::rxUninit();
+  KaDbTableGeometry::rxUninit();
+  KaDbFieldObject::rxUninit();
+  KaDbCellStyleMap::rxUninit();
   // multileaders, tables and fields
   KaDbTableStyle::rxUninit();
   KaDbFieldIdSet::rxUninit();

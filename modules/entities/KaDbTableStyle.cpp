@@ -1,6 +1,9 @@
 #include "KaDbTableStyle.h"
 #include "KaDbTableStyleImpl.h"
 
+#include "KaDbCellStyleMap.h"
+#include "KaDbDictionary.h"
+
 #include "KaDbAuditInfo.h"
 #include "KaDbEntityFilingSteps.h"
 #include "KaDbEntityMembers.h"
@@ -78,9 +81,18 @@ KaInt16 dxfColorIndex(const KaDbTableStyle* pStyle, const KaCmColor& color, int 
   return index;
 }
 
+KaDbCellStyleMapPtr roundTripMap(const KaDbTableStyle* pStyle);
+constexpr const wchar_t* kRowStyleNames[] = {L"_DATA", L"_TITLE", L"_HEADER"};
+
 void dxfOutBody(const KaDbTableStyle* pStyle, KaDbDxfFiler* pFiler)
 {
   const Impl* p = Impl::getImpl(pStyle);
+  if (p->m_hasCellStyles && roundTripMap(pStyle).isNull())
+    for (const auto& [key, style] : p->m_cellStyles)
+      if (std::none_of(std::begin(kRowStyleNames), std::end(kRowStyleNames),
+                       [&](const wchar_t* name) { return style.name.iCompare(name) == 0; }))
+        kaEntityWarn(pStyle, kName,
+                     L"cell style \"" + style.name + L"\" left out, DXF keeps only the data, title and header rows");
   if (pFiler->dwgVersion() >= KaDb::kDHL_2010)
     pFiler->wrInt8(280, static_cast<KaInt8>(p->m_version));
   pFiler->wrString(3, p->m_description);
@@ -114,19 +126,38 @@ void dxfOutBody(const KaDbTableStyle* pStyle, KaDbDxfFiler* pFiler)
   }
 }
 
-// Read from DWG files of 2004 and 2007 only: those of 2010 on give the style as cell styles, and older
-// ones (where newer programs save it) in a form of their own; neither is read, such a style stays carried.
+// DWG files from 2010 give the style as cell styles; the other filers keep the rows and the cell styles.
 bool cellStyleForm(const KaDbDwgFiler* pFiler)
 {
-  const KaDb::DwgVersion version = pFiler->dwgVersion();
-  return pFiler->filerType() == KaDb::kFileFiler && (version >= KaDb::kDHL_2010 || version < KaDb::kDHL_2004);
+  return pFiler->filerType() == KaDb::kFileFiler && pFiler->dwgVersion() >= KaDb::kDHL_2010;
 }
 
-KaResult dwgInBody(KaDbTableStyle* pStyle, KaDbDwgFiler* pFiler)
+// Colours of the rows: the file's own form in 2004 and 2007 files; those older files that newer programs
+// save hold them in full, as every other filer does.
+void dwgInRowColor(KaCmColor& color, KaDbDwgFiler* pFiler)
 {
-  if (cellStyleForm(pFiler))
-    return eMakeMeProxy;
-  Impl* p = Impl::getImpl(pStyle);
+  if (pFiler->filerType() == KaDb::kFileFiler && pFiler->dwgVersion() < KaDb::kDHL_2004)
+    color.dwgInAsTrueColor(pFiler);
+  else
+    kaEntityDwgInStyleColor(color, pFiler);
+}
+
+void dwgOutRowColor(const KaCmColor& color, KaDbDwgFiler* pFiler)
+{
+  if (pFiler->filerType() == KaDb::kFileFiler && pFiler->dwgVersion() < KaDb::kDHL_2004)
+    color.dwgOutAsTrueColor(pFiler);
+  else
+    kaEntityDwgOutStyleColor(color, pFiler);
+}
+
+// The value format of rows: 2007 files on.
+bool rowFormats(const KaDbDwgFiler* pFiler)
+{
+  return pFiler->dwgVersion() >= KaDb::kDHL_2007;
+}
+
+KaResult dwgInRows(Impl* p, KaDbDwgFiler* pFiler)
+{
   p->m_description = pFiler->rdString();
   p->m_flowDirection = pFiler->rdInt16();
   p->m_flags = pFiler->rdInt16();
@@ -140,16 +171,16 @@ KaResult dwgInBody(KaDbTableStyle* pStyle, KaDbDwgFiler* pFiler)
     row.textStyleName = KaString();
     row.textHeight = pFiler->rdDouble();
     row.alignment = pFiler->rdInt16();
-    kaEntityDwgInStyleColor(row.textColor, pFiler);
-    kaEntityDwgInStyleColor(row.fillColor, pFiler);
+    dwgInRowColor(row.textColor, pFiler);
+    dwgInRowColor(row.fillColor, pFiler);
     row.fillOn = pFiler->rdBool();
     for (Impl::Border& border : row.borders)
     {
       border.lineWeight = pFiler->rdInt16();
       border.visible = pFiler->rdBool();
-      kaEntityDwgInStyleColor(border.color, pFiler);
+      dwgInRowColor(border.color, pFiler);
     }
-    if (pFiler->dwgVersion() >= KaDb::kDHL_2007)
+    if (rowFormats(pFiler))
     {
       row.dataType = pFiler->rdInt32();
       row.unitType = pFiler->rdInt32();
@@ -159,11 +190,8 @@ KaResult dwgInBody(KaDbTableStyle* pStyle, KaDbDwgFiler* pFiler)
   return eOk;
 }
 
-void dwgOutBody(const KaDbTableStyle* pStyle, KaDbDwgFiler* pFiler)
+void dwgOutRows(const Impl* p, KaDbDwgFiler* pFiler)
 {
-  if (cellStyleForm(pFiler))
-    throw KaError(eNotImplementedYet, KaString(L"TABLESTYLE: the forms of DWG files before 2004 and from 2010"));
-  const Impl* p = Impl::getImpl(pStyle);
   pFiler->wrString(p->m_description);
   pFiler->wrInt16(p->m_flowDirection);
   pFiler->wrInt16(p->m_flags);
@@ -176,21 +204,248 @@ void dwgOutBody(const KaDbTableStyle* pStyle, KaDbDwgFiler* pFiler)
     pFiler->wrHardPointerId(row.textStyle);
     pFiler->wrDouble(row.textHeight);
     pFiler->wrInt16(row.alignment);
-    kaEntityDwgOutStyleColor(row.textColor, pFiler);
-    kaEntityDwgOutStyleColor(row.fillColor, pFiler);
+    dwgOutRowColor(row.textColor, pFiler);
+    dwgOutRowColor(row.fillColor, pFiler);
     pFiler->wrBool(row.fillOn);
     for (const Impl::Border& border : row.borders)
     {
       pFiler->wrInt16(border.lineWeight);
       pFiler->wrBool(border.visible);
-      kaEntityDwgOutStyleColor(border.color, pFiler);
+      dwgOutRowColor(border.color, pFiler);
     }
-    if (pFiler->dwgVersion() >= KaDb::kDHL_2007)
+    if (rowFormats(pFiler))
     {
       pFiler->wrInt32(row.dataType);
       pFiler->wrInt32(row.unitType);
       pFiler->wrString(row.format);
     }
+  }
+}
+
+KaDbTableCellStyle cellStyleOfRow(const Impl* p, int r)
+{
+  const Impl::Row& row = p->m_rows[r];
+  KaDbTableCellStyle style;
+  style.kind = 5;
+  style.mergeFlags = r == 1 ? 32768 : 0;
+  style.background = row.fillOn ? row.fillColor : KaCmColor(KaCmEntityColor::kNone);
+  style.content.dataType = row.dataType;
+  style.content.unitType = row.unitType;
+  style.content.format = row.format;
+  style.content.alignment = row.alignment;
+  style.content.color = row.textColor;
+  style.content.textStyle = row.textStyle;
+  style.content.textHeight = row.textHeight;
+  style.marginOverrides = 1;
+  style.margins = {p->m_vertMargin, p->m_horzMargin, p->m_vertMargin, p->m_horzMargin, 3.0 * p->m_horzMargin,
+                   3.0 * p->m_vertMargin};
+  for (int b = 0; b < 6; ++b)
+  {
+    KaDbTableCellStyle::Border border;
+    border.edge = 1 << b;
+    border.color = row.borders[b].color;
+    border.lineWeight = row.borders[b].lineWeight;
+    border.invisible = row.borders[b].visible ? 0 : 1;
+    style.borders.push_back(border);
+  }
+  style.named = true;
+  style.id = r == 0 ? 3 : r;
+  style.styleClass = 1;
+  style.name = kRowStyleNames[r];
+  return style;
+}
+
+void rowOfCellStyle(Impl* p, int r, const KaDbTableCellStyle& style)
+{
+  Impl::Row& row = p->m_rows[r];
+  row.fillOn = !style.background.isNone();
+  if (row.fillOn)
+    row.fillColor = style.background;
+  row.dataType = style.content.dataType;
+  row.unitType = style.content.unitType;
+  row.format = style.content.format;
+  row.alignment = static_cast<KaInt16>(style.content.alignment);
+  row.textColor = style.content.color;
+  row.textStyle = style.content.textStyle;
+  row.textStyleName = KaString();
+  row.textHeight = style.content.textHeight;
+  for (const KaDbTableCellStyle::Border& border : style.borders)
+    for (int b = 0; b < 6; ++b)
+      if (border.edge == (1 << b))
+      {
+        row.borders[b].color = border.color;
+        row.borders[b].lineWeight = static_cast<KaInt16>(border.lineWeight);
+        row.borders[b].visible = border.invisible == 0;
+      }
+  if (r == 0 && style.marginOverrides != 0)
+  {
+    p->m_vertMargin = style.margins[0];
+    p->m_horzMargin = style.margins[1];
+  }
+}
+
+// The style's cell style map (what DXF files keep of the form of 2010), when it has one.
+KaDbCellStyleMapPtr roundTripMap(const KaDbTableStyle* pStyle)
+{
+  const KaDbObjectId dictId = pStyle->extensionDictionary();
+  if (dictId.isNull() || dictId.isErased())
+    return KaDbCellStyleMapPtr();
+  try
+  {
+    KaDbDictionaryPtr pDict = KaDbDictionary::cast(dictId.openObject(KaDb::kForRead).get());
+    if (pDict.isNull())
+      return KaDbCellStyleMapPtr();
+    const KaDbObjectId mapId = pDict->getAt(KaDbCellStyleMap::kRoundTripKey);
+    if (mapId.isNull() || mapId.isErased())
+      return KaDbCellStyleMapPtr();
+    return KaDbCellStyleMap::cast(mapId.openObject(KaDb::kForRead).get());
+  }
+  catch (const KaError&)
+  {
+    return KaDbCellStyleMapPtr();
+  }
+}
+
+KaDbTableCellStyle defaultTableCellStyle()
+{
+  KaDbTableCellStyle style;
+  style.background = KaCmColor(KaCmEntityColor::kNone);
+  style.named = true;
+  style.id = 4;
+  style.styleClass = 2;
+  style.name = L"Table";
+  return style;
+}
+
+// The form of 2010: version, description, two flags, the whole table's cell style, then the cell styles
+// by key; each cell style with its id, class and name.
+KaResult dwgInCellStyles(Impl* p, KaDbDwgFiler* pFiler)
+{
+  p->m_version = pFiler->rdUInt8();
+  p->m_description = pFiler->rdString();
+  p->m_cellFlowFlags = pFiler->rdInt32();
+  p->m_cellFlags = pFiler->rdInt32();
+  p->m_tableCellStyle.dwgIn(pFiler, true);
+  const KaInt32 count = pFiler->rdInt32();
+  if (count < 0 || count > 0xFFFF)
+    return eMakeMeProxy;
+  p->m_cellStyles.assign(static_cast<size_t>(count), {});
+  for (auto& [key, style] : p->m_cellStyles)
+  {
+    key = pFiler->rdInt32();
+    style.dwgIn(pFiler, true);
+  }
+  p->m_template = pFiler->rdHardPointerId();
+  p->m_hasCellStyles = true;
+  for (int r = 0; r < 3; ++r)
+    for (const auto& [key, style] : p->m_cellStyles)
+      if (style.name.iCompare(kRowStyleNames[r]) == 0)
+        rowOfCellStyle(p, r, style);
+  return eOk;
+}
+
+void dwgOutCellStyles(const KaDbTableStyle* pStyle, const Impl* p, KaDbDwgFiler* pFiler)
+{
+  KaDbTableCellStyle table = p->m_tableCellStyle;
+  std::vector<std::pair<KaInt32, KaDbTableCellStyle>> styles = p->m_cellStyles;
+  if (!p->m_hasCellStyles)
+  {
+    if (p->m_flowDirection != 0 || p->m_flags != 0 || p->m_titleSuppressed || p->m_headerSuppressed)
+      kaEntityWarn(pStyle, kName,
+                   KaString().format(L"flow direction %d, flags %d and suppressed title and header rows (%d, %d) left "
+                                     L"out, the cell styles of DWG files from 2010 hold none of them",
+                                     int(p->m_flowDirection), int(p->m_flags), int(p->m_titleSuppressed),
+                                     int(p->m_headerSuppressed)));
+    table = defaultTableCellStyle();
+    styles.clear();
+    if (KaDbCellStyleMapPtr pMap = roundTripMap(pStyle); !pMap.isNull())
+    {
+      for (const KaDbTableCellStyle& style : pMap->cellStyles())
+        if (style.name.iCompare(L"Table") == 0)
+          table = style;
+        else
+          styles.emplace_back(style.id, style);
+    }
+    else
+    {
+      const int order[] = {1, 2, 0}; // title, header, data: their keys 1 to 3
+      for (int r : order)
+        styles.emplace_back(static_cast<KaInt32>(styles.size() + 1), cellStyleOfRow(p, r));
+    }
+  }
+  pFiler->wrUInt8(static_cast<KaUInt8>(p->m_version));
+  pFiler->wrString(p->m_description);
+  pFiler->wrInt32(p->m_cellFlowFlags);
+  pFiler->wrInt32(p->m_cellFlags);
+  table.dwgOut(pFiler, true);
+  pFiler->wrInt32(static_cast<KaInt32>(styles.size()));
+  for (const auto& [key, style] : styles)
+  {
+    pFiler->wrInt32(key);
+    style.dwgOut(pFiler, true);
+  }
+  pFiler->wrHardPointerId(p->m_template);
+}
+
+// Copies, undo and clones keep the form of 2010 beside the rows.
+void dwgOutCopyCellStyles(const Impl* p, KaDbDwgFiler* pFiler)
+{
+  pFiler->wrInt16(p->m_version);
+  pFiler->wrBool(p->m_hasCellStyles);
+  if (!p->m_hasCellStyles)
+    return;
+  pFiler->wrInt32(p->m_cellFlowFlags);
+  pFiler->wrInt32(p->m_cellFlags);
+  p->m_tableCellStyle.dwgOut(pFiler, true);
+  pFiler->wrInt32(static_cast<KaInt32>(p->m_cellStyles.size()));
+  for (const auto& [key, style] : p->m_cellStyles)
+  {
+    pFiler->wrInt32(key);
+    style.dwgOut(pFiler, true);
+  }
+  pFiler->wrHardPointerId(p->m_template);
+}
+
+void dwgInCopyCellStyles(Impl* p, KaDbDwgFiler* pFiler)
+{
+  p->m_version = pFiler->rdInt16();
+  p->m_hasCellStyles = pFiler->rdBool();
+  p->m_cellStyles.clear();
+  if (!p->m_hasCellStyles)
+    return;
+  p->m_cellFlowFlags = pFiler->rdInt32();
+  p->m_cellFlags = pFiler->rdInt32();
+  p->m_tableCellStyle.dwgIn(pFiler, true);
+  const KaInt32 count = KaDbTableCellStyle::checkedCount(pFiler->rdInt32(), L"cell style");
+  p->m_cellStyles.assign(static_cast<size_t>(count), {});
+  for (auto& [key, style] : p->m_cellStyles)
+  {
+    key = pFiler->rdInt32();
+    style.dwgIn(pFiler, true);
+  }
+  p->m_template = pFiler->rdHardPointerId();
+}
+
+KaResult dwgInBody(KaDbTableStyle* pStyle, KaDbDwgFiler* pFiler)
+{
+  Impl* p = Impl::getImpl(pStyle);
+  if (cellStyleForm(pFiler))
+    return dwgInCellStyles(p, pFiler);
+  const KaResult res = dwgInRows(p, pFiler);
+  if (res == eOk && pFiler->filerType() != KaDb::kFileFiler)
+    dwgInCopyCellStyles(p, pFiler);
+  return res;
+}
+
+void dwgOutBody(const KaDbTableStyle* pStyle, KaDbDwgFiler* pFiler)
+{
+  if (cellStyleForm(pFiler))
+    dwgOutCellStyles(pStyle, Impl::getImpl(pStyle), pFiler);
+  else
+  {
+    dwgOutRows(Impl::getImpl(pStyle), pFiler);
+    if (pFiler->filerType() != KaDb::kFileFiler)
+      dwgOutCopyCellStyles(Impl::getImpl(pStyle), pFiler);
   }
 }
 } // namespace

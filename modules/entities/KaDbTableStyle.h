@@ -7,9 +7,9 @@
 // The style of tables, kept in the ACAD_TABLESTYLE dictionary under its name: flow direction, cell
 // margins, whether title and header rows are shown, and for each kind of row (data, title, header) its
 // text (style, height, alignment, colour), fill, value format and the six borders of its cells.
-// Drawings before 2004 cannot hold it (a proxy, or left out for R12). DWG files are read and written in
-// the form of 2004 and 2007: those of 2010 on give it as cell styles, and older ones (saved by newer
-// programs) in a form of their own; neither is read, such a style stays carried, named.
+// Drawings before 2004 cannot hold it (a proxy, or left out for R12). DWG files of 2010 on give it as
+// cell styles, which the rows follow; older files saved by newer programs give the form of 2004 with
+// colours in full.
 class KaDbTableStyle : public KaDbObject
 {
 public:

@@ -4,8 +4,11 @@
 #include "KaCmColor.h"
 #include "KaDbDxfReadState.h"
 #include "KaDbObjectImpl.h"
+#include "KaDbTableCellStyle.h"
 
 #include <array>
+#include <utility>
+#include <vector>
 
 class KaDbTableStyle;
 
@@ -51,6 +54,16 @@ public:
   bool m_headerSuppressed = false;
   // Data, title, header: the file order.
   std::array<Row, 3> m_rows;
+  // The form of DWG files from 2010: the flags it gives after the description, the whole table's cell
+  // style and the cell styles by key. Empty while the style came from elsewhere: made from the rows (or
+  // the style's cell style map) when such a file is written.
+  KaInt32 m_cellFlowFlags = 0;
+  KaInt32 m_cellFlags = 101;
+  bool m_hasCellStyles = false;
+  KaDbTableCellStyle m_tableCellStyle;
+  std::vector<std::pair<KaInt32, KaDbTableCellStyle>> m_cellStyles;
+  // The table these files name after the cell styles (a template; none in the drawings seen).
+  KaDbObjectId m_template;
   KaDbDxfReadState m_read;
   // Where a DXF reading is: past the style's own values, in which row.
   bool m_readHeadSeen = false;

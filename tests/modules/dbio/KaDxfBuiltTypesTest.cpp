@@ -49,6 +49,7 @@ const BuiltType kBuiltTypes[] = {
     {"ATTRIB", true}, {"ATTDEF", true},
     // multileaders, tables and fields
     {"MLEADERSTYLE", false}, {"FIELDLIST", false}, {"TABLESTYLE", false},
+    {"CELLSTYLEMAP", false}, {"FIELD", false}, {"TABLEGEOMETRY", false}, {"TABLECONTENT", false},
     // annotative context data
     {"ACDB_ANNOTSCALEOBJECTCONTEXTDATA_CLASS", false}, {"ACDB_BLKREFOBJECTCONTEXTDATA_CLASS", false},
     // raster images and wipeouts

@@ -410,17 +410,18 @@ KaDbTableStylePtr tableStyleOffDefaults()
   return p;
 }
 
-// What a version holds: the value formats from 2007.
-void expectSameTableStyle(const KaDbTableStyle* x, const KaDbTableStyle* y, KaDb::DwgVersion version, const char* what)
+// What a version holds: the value formats from 2007; the cell styles of DWG files from 2010 hold no flow
+// direction, flags or suppressed rows (named when written).
+void expectSameTableStyle(const KaDbTableStyle* x, const KaDbTableStyle* y, KaDb::DwgVersion version, const char* what,
+                          bool head = true)
 {
   SCOPED_TRACE(::testing::Message() << what << " " << version);
   EXPECT_EQ(x->description(), y->description());
-  EXPECT_EQ(x->flowDirection(), y->flowDirection());
-  EXPECT_EQ(x->bitFlags(), y->bitFlags());
+  EXPECT_EQ(x->flowDirection() == y->flowDirection() && x->bitFlags() == y->bitFlags() &&
+                x->isTitleSuppressed() == y->isTitleSuppressed() && x->isHeaderSuppressed() == y->isHeaderSuppressed(),
+            head);
   EXPECT_EQ(x->horzCellMargin(), y->horzCellMargin());
   EXPECT_EQ(x->vertCellMargin(), y->vertCellMargin());
-  EXPECT_EQ(x->isTitleSuppressed(), y->isTitleSuppressed());
-  EXPECT_EQ(x->isHeaderSuppressed(), y->isHeaderSuppressed());
   for (auto row : {KaDbTableStyle::kDataRow, KaDbTableStyle::kTitleRow, KaDbTableStyle::kHeaderRow})
   {
     EXPECT_EQ(x->textHeight(row), y->textHeight(row));
@@ -450,17 +451,7 @@ TEST_F(MLeaderClasses, TableStyleRoundTripInEveryVersionAndBothForms)
   {
     for (KaDb::FilerType type : {KaDb::kFileFiler, KaDb::kCopyFiler})
     {
-      // DWG files are read in the forms of 2004 and 2007 only.
-      if (type == KaDb::kFileFiler && (version >= KaDb::kDHL_2010 || version < KaDb::kDHL_2004))
-      {
-        KaMemoryDwgFiler dwg;
-        dwg.setVersion(version);
-        dwg.setFilerType(type);
-        EXPECT_THROW(pSource->dwgOutFields(&dwg), KaError);
-        dwg.rewind();
-        EXPECT_EQ(KaDbTableStyle::createObject()->dwgInFields(&dwg), eMakeMeProxy);
-        continue;
-      }
+      const bool cellStyles = type == KaDb::kFileFiler && version >= KaDb::kDHL_2010;
       KaMemoryDwgFiler dwg;
       dwg.setVersion(version);
       dwg.setFilerType(type);
@@ -469,7 +460,7 @@ TEST_F(MLeaderClasses, TableStyleRoundTripInEveryVersionAndBothForms)
       dwg.rewind();
       EXPECT_EQ(pDwg->dwgInFields(&dwg), eOk) << version;
       EXPECT_EQ(dwg.tell(), dwg.bytes().size()) << version;
-      expectSameTableStyle(pSource.get(), pDwg.get(), version, "DWG");
+      expectSameTableStyle(pSource.get(), pDwg.get(), version, "DWG", !cellStyles);
     }
     KaMemoryDxfFiler dxf;
     dxf.setVersion(version);

@@ -1,0 +1,484 @@
+#include "KaDbAuditInfo.h"
+#include "KaDbCellStyleMap.h"
+#include "KaDbDictionary.h"
+#include "KaDbFieldObject.h"
+#include "KaDbSymbolTable.h"
+#include "KaDbTableContent.h"
+#include "KaDbTableGeometry.h"
+#include "KaDbTableCellStyle.h"
+#include "KaDbTableStyle.h"
+#include "KaEntityClassFixture.h"
+#include "KaMemoryDwgFiler.h"
+#include "KaMemoryDxfFiler.h"
+
+#include <vector>
+
+// CELLSTYLEMAP, FIELD, TABLEGEOMETRY, TABLECONTENT and the form of DWG files from 2010 of TABLESTYLE: every field through the DXF and
+// DWG forms, the sequences drawings give, malformed sequences refused, what older versions cannot hold
+// named, audit repairs.
+namespace
+{
+class TableClasses : public KaEntityClassDbTest
+{
+};
+
+KaDbTableCellStyle cellStyle(const wchar_t* name, KaInt32 id, double height)
+{
+  KaDbTableCellStyle style;
+  style.kind = 5;
+  style.mergeFlags = 32768;
+  style.background.setColorIndex(3);
+  style.content.alignment = 5;
+  style.content.format = L"%lu2";
+  style.content.color.setRGB(10, 20, 30);
+  style.content.textHeight = height;
+  style.marginOverrides = 1;
+  style.margins = {0.06, 0.06, 0.06, 0.06, 0.18, 0.18};
+  for (int b = 0; b < 6; ++b)
+  {
+    KaDbTableCellStyle::Border border;
+    border.edge = 1 << b;
+    border.lineWeight = b == 2 ? 50 : -2;
+    border.invisible = b == 4 ? 1 : 0;
+    style.borders.push_back(border);
+  }
+  style.named = true;
+  style.id = id;
+  style.name = name;
+  return style;
+}
+
+KaDbFieldValue value(KaInt32 type)
+{
+  KaDbFieldValue v;
+  v.flags = 4;
+  v.dataType = type;
+  v.unitType = 2;
+  v.format = L"dd/MM/yyyy";
+  v.formatted = L"21/04/2020";
+  switch (type)
+  {
+  case KaDbFieldValue::kLong:
+    v.longValue = -7;
+    break;
+  case KaDbFieldValue::kDouble:
+    v.doubleValue = 2687.5;
+    break;
+  case KaDbFieldValue::kString:
+    v.text = KaString(L'x', 600) + L"end"; // beyond one group's 250
+    break;
+  case KaDbFieldValue::kDate:
+  case KaDbFieldValue::kBuffer:
+    v.bytes.assign(300, 0xE4);
+    break;
+  case KaDbFieldValue::kPoint:
+    v.point = KaGePoint3d(1.5, -2.0, 0.0);
+    break;
+  case KaDbFieldValue::k3dPoint:
+    v.point = KaGePoint3d(1.5, -2.0, 3.25);
+    break;
+  default:
+    break;
+  }
+  return v;
+}
+
+KaDbFieldObjectPtr fieldOffDefaults()
+{
+  KaDbFieldObjectPtr p = KaDbFieldObject::createObject();
+  p->setEvaluatorId(L"AcVar");
+  p->setFieldCode(KaString(L"\\AcVar Date \\f \"dd/MM/yyyy\"") + KaString(L'y', 520));
+  p->setEvaluationOptions(32);
+  p->setState(59);
+  p->setEvaluationStatus(2, 3, L"no value");
+  p->setData({{L"Variable", value(KaDbFieldValue::kString)}, {L"ACFD_FIELDTEXT_CHECKSUM", value(KaDbFieldValue::kDouble)}});
+  p->setValue(value(KaDbFieldValue::kDate), L"21/04/2020");
+  return p;
+}
+
+bool sameField(const KaDbObject* a, const KaDbObject* b)
+{
+  const KaDbFieldObject* x = static_cast<const KaDbFieldObject*>(a);
+  const KaDbFieldObject* y = static_cast<const KaDbFieldObject*>(b);
+  return x->evaluatorId() == y->evaluatorId() && x->fieldCode() == y->fieldCode() && x->childIds() == y->childIds() &&
+         x->objectIds() == y->objectIds() && x->evaluationOptions() == y->evaluationOptions() &&
+         x->state() == y->state() && x->evaluationStatus() == y->evaluationStatus() &&
+         x->evaluationErrorMessage() == y->evaluationErrorMessage() && x->value() == y->value() &&
+         x->valueText() == y->valueText() && x->data() == y->data();
+}
+
+KaDbObjectPtr geometryOffDefaults()
+{
+  KaDbTableGeometry::Cell cell;
+  cell.flags = 3;
+  cell.widthWithGap = 25.1;
+  cell.heightWithGap = 9.0;
+  KaDbTableGeometry::Content content;
+  content.topLeft = KaGePoint3d(274.7, -2.5, 0.0);
+  content.center = KaGePoint3d(285.75, -5.5, 0.0);
+  content.width = content.widthWithGap = 22.1;
+  content.height = content.heightWithGap = 6.0;
+  cell.contents = {content};
+  KaDbTableGeometryPtr p = KaDbTableGeometry::createObject();
+  EXPECT_EQ(p->set(1, 2, {cell, KaDbTableGeometry::Cell()}), eOk);
+  EXPECT_EQ(p->set(2, 2, {cell}), eInvalidInput);
+  return KaDbObjectPtr(p);
+}
+
+bool sameGeometry(const KaDbObject* a, const KaDbObject* b)
+{
+  const KaDbTableGeometry* x = static_cast<const KaDbTableGeometry*>(a);
+  const KaDbTableGeometry* y = static_cast<const KaDbTableGeometry*>(b);
+  return x->numRows() == y->numRows() && x->numColumns() == y->numColumns() && x->cells() == y->cells();
+}
+
+KaDbObjectPtr contentOffDefaults()
+{
+  KaDbTableContent::Column column;
+  column.name = L"Qty";
+  column.format.kind = 3;
+  column.format.dataFlags = 0;
+  column.width = 152.0;
+  KaDbTableContent::Content text;
+  text.value = value(KaDbFieldValue::kString);
+  text.hasFormat = true;
+  text.format.textHeight = 0.18;
+  KaDbTableContent::Content block;
+  block.type = KaDbTableContent::kBlock;
+  KaDbTableContent::Cell cell;
+  cell.flags = 1;
+  cell.tooltip = L"tip";
+  cell.custom.data = 2;
+  cell.custom.map = {{L"ACAD_ROUNDTRIP_2008_CELL_CHECKSUM", value(KaDbFieldValue::kDouble)}};
+  cell.contents = {text, block};
+  cell.format = cellStyle(L"", 0, 0.25);
+  cell.format.named = false;
+  cell.format.kind = 1;
+  cell.styleId = 2;
+  KaDbTableContent::Row row;
+  row.cells = {cell, KaDbTableContent::Cell()};
+  row.format.kind = 2;
+  row.styleId = 3;
+  row.height = 9.0;
+  KaDbTableContentPtr p = KaDbTableContent::createObject();
+  p->setName(L"linked");
+  EXPECT_EQ(p->setCells({column, column}, {row, row}), eOk);
+  EXPECT_EQ(p->setCells({column}, {row}), eInvalidInput);
+  EXPECT_EQ(p->setMergedRanges({{0, 0, 1, 1}}), eOk);
+  EXPECT_EQ(p->setMergedRanges({{0, 0, 2, 1}}), eInvalidInput);
+  return KaDbObjectPtr(p);
+}
+
+bool sameContent(const KaDbObject* a, const KaDbObject* b)
+{
+  const KaDbTableContent* x = static_cast<const KaDbTableContent*>(a);
+  const KaDbTableContent* y = static_cast<const KaDbTableContent*>(b);
+  return x->name() == y->name() && x->description() == y->description() && x->columns() == y->columns() &&
+         x->rows() == y->rows() && x->tableFormat() == y->tableFormat() && x->mergedRanges() == y->mergedRanges() &&
+         x->tableStyle() == y->tableStyle();
+}
+
+bool sameMap(const KaDbObject* a, const KaDbObject* b)
+{
+  return static_cast<const KaDbCellStyleMap*>(a)->cellStyles() == static_cast<const KaDbCellStyleMap*>(b)->cellStyles();
+}
+} // namespace
+
+// Values (of fields and cells) carry flags, unit types and formats from 2007 on; the map holds its colours in full in
+// every version, as newer programs write it into older files too.
+TEST_F(TableClasses, RoundTripInEveryVersionAndBothForms)
+{
+  kaExpectRoundTrip({"CELLSTYLEMAP",
+                     [] {
+                       KaDbCellStyleMapPtr p = KaDbCellStyleMap::createObject();
+                       EXPECT_EQ(p->setCellStyles({cellStyle(L"_TITLE", 1, 6.0), cellStyle(L"_DATA", 3, 4.5)}), eOk);
+                       return KaDbObjectPtr(p);
+                     },
+                     sameMap});
+  kaExpectRoundTrip({"TABLEGEOMETRY", geometryOffDefaults, sameGeometry});
+  // Its DWG file form waits: the copy filers only, the file filer refuses (named by the writer).
+  kaExpectRoundTrip({"TABLECONTENT", contentOffDefaults, sameContent},
+                    {KaDb::kDHL_2007, KaDb::kDHL_2010, KaDb::kDHL_2013, KaDb::kDHL_2018}, false);
+  KaMemoryDwgFiler dwg;
+  dwg.setVersion(KaDb::kDHL_2018);
+  dwg.setFilerType(KaDb::kFileFiler);
+  EXPECT_THROW(contentOffDefaults()->dwgOutFields(&dwg), KaError);
+  kaExpectRoundTrip({"FIELD", [] { return KaDbObjectPtr(fieldOffDefaults()); }, sameField},
+                    {KaDb::kDHL_2007, KaDb::kDHL_2010, KaDb::kDHL_2013, KaDb::kDHL_2018});
+}
+
+// Every data type a value reads, through both forms.
+TEST_F(TableClasses, ValuesOfEveryDataType)
+{
+  using V = KaDbFieldValue;
+  for (KaInt32 type : {V::kUnknown, V::kLong, V::kDouble, V::kString, V::kDate, V::kPoint, V::k3dPoint, V::kObjectId,
+                       V::kBuffer, V::kGeneral})
+  {
+    const V source = value(type);
+    KaMemoryDxfFiler dxf;
+    dxf.setVersion(KaDb::kDHL_2018);
+    source.dxfOut(&dxf);
+    V fromDxf;
+    fromDxf.dxfIn(&dxf);
+    EXPECT_TRUE(fromDxf == source) << type;
+    EXPECT_TRUE(dxf.atEOF()) << type;
+    KaMemoryDwgFiler dwg;
+    dwg.setVersion(KaDb::kDHL_2018);
+    dwg.setFilerType(KaDb::kFileFiler);
+    source.dwgOut(&dwg);
+    dwg.rewind();
+    V fromDwg;
+    fromDwg.dwgIn(&dwg);
+    EXPECT_TRUE(fromDwg == source) << type;
+  }
+  // A result buffer is not read: the object stays carried, nothing is taken in part.
+  KaMemoryDxfFiler dxf;
+  dxf.setVersion(KaDb::kDHL_2018);
+  dxf.wrInt32(93, 0);
+  dxf.wrInt32(90, V::kResbuf);
+  V v;
+  EXPECT_THROW(v.dxfIn(&dxf), KaError);
+}
+
+// Before 2007 a DWG value holds its datum only: the rest is named when a file is written.
+TEST_F(TableClasses, FieldValueFormatsOfOlderDwgNamed)
+{
+  KaDbFieldObjectPtr p = fieldOffDefaults();
+  m_pDb->addKaDbObject(p);
+  KaMemoryDwgFiler dwg;
+  dwg.setVersion(KaDb::kDHL_2004);
+  dwg.setFilerType(KaDb::kFileFiler);
+  p->dwgOutFields(&dwg);
+  EXPECT_TRUE(logged(L"FIELD handle " + p->objectId().getHandle().ascii() + L": the flags, unit types and formats"));
+  dwg.rewind();
+  KaDbFieldObjectPtr pRead = KaDbFieldObject::createObject();
+  ASSERT_EQ(pRead->dwgInFields(&dwg), eOk);
+  EXPECT_EQ(pRead->value().bytes, p->value().bytes);
+  EXPECT_TRUE(pRead->value().formatted.isEmpty());
+  EXPECT_EQ(pRead->valueText(), p->valueText());
+}
+
+// The sequence drawings give: the code's parts under 3 before its last part under 2, a date as sized bytes.
+TEST_F(TableClasses, FieldFragmentAsDrawingsGiveIt)
+{
+  KaMemoryDxfFiler dxf;
+  dxf.setVersion(KaDb::kDHL_2018);
+  dxf.wrSubclassMarker(KaString(L"AcDbField"));
+  dxf.wrString(1, L"_text");
+  dxf.wrString(3, L"{first part}");
+  dxf.wrString(2, L"%<\\_FldIdx 0>%");
+  dxf.wrInt32(90, 0);
+  dxf.wrInt32(97, 0);
+  for (int code : {91, 92, 94, 95, 96})
+    dxf.wrInt32(code, code == 91 ? 63 : 0);
+  dxf.wrString(300, KaString());
+  dxf.wrInt32(93, 0);
+  dxf.wrString(7, L"ACFD_FIELD_VALUE");
+  dxf.wrInt32(93, 4);
+  dxf.wrInt32(90, 8);
+  dxf.wrInt32(92, 4);
+  const KaUInt8 date[] = {0xE4, 0x07, 0x04, 0x00};
+  dxf.wrBinaryChunk(310, date, 4);
+  dxf.wrInt32(94, 0);
+  dxf.wrString(300, L"dd/MM/yyyy");
+  dxf.wrString(302, L"21/04/2020");
+  dxf.wrString(304, L"ACVALUE_END");
+  dxf.wrString(301, L"21/04/2020");
+  dxf.wrInt32(98, 10);
+  KaDbFieldObjectPtr p = KaDbFieldObject::createObject();
+  ASSERT_EQ(p->dxfInFields(&dxf), eOk);
+  EXPECT_EQ(p->fieldCode(), KaString(L"{first part}%<\\_FldIdx 0>%"));
+  EXPECT_EQ(p->value().bytes, std::vector<KaUInt8>(date, date + 4));
+  EXPECT_EQ(p->valueText(), KaString(L"21/04/2020"));
+}
+
+// A map's format as drawings give it, and sequences that do not close refused with the group named.
+TEST_F(TableClasses, CellStyleSequencesReadOrRefused)
+{
+  struct Case
+  {
+    const char* name;
+    bool closes;
+  };
+  for (const Case& c : {Case{"whole", true}, Case{"no end of format", false}})
+  {
+    KaMemoryDxfFiler dxf;
+    dxf.setVersion(KaDb::kDHL_2018);
+    dxf.wrSubclassMarker(KaString(L"AcDbCellStyleMap"));
+    dxf.wrInt32(90, 1);
+    dxf.wrString(300, L"CELLSTYLE");
+    dxf.wrString(1, L"TABLEFORMAT_BEGIN");
+    dxf.wrInt32(90, 3);
+    dxf.wrInt16(170, 0); // no data: nothing of the format follows
+    if (c.closes)
+      dxf.wrString(309, L"TABLEFORMAT_END");
+    dxf.wrString(1, L"CELLSTYLE_BEGIN");
+    dxf.wrInt32(90, 7);
+    dxf.wrInt32(91, 2);
+    dxf.wrString(300, L"Label");
+    dxf.wrString(309, L"CELLSTYLE_END");
+    KaDbCellStyleMapPtr p = KaDbCellStyleMap::createObject();
+    if (!c.closes)
+    {
+      EXPECT_THROW(p->dxfInFields(&dxf), KaError) << c.name;
+      continue;
+    }
+    ASSERT_EQ(p->dxfInFields(&dxf), eOk) << c.name;
+    ASSERT_NE(p->cellStyle(L"label"), nullptr);
+    EXPECT_EQ(p->cellStyle(L"LABEL")->kind, 3);
+    EXPECT_EQ(p->cellStyle(L"Label")->styleClass, 2);
+    EXPECT_TRUE(p->cellStyle(L"Label")->borders.empty());
+  }
+  KaDbCellStyleMapPtr p = KaDbCellStyleMap::createObject();
+  EXPECT_EQ(p->setCellStyles({cellStyle(L"A", 1, 1.0), cellStyle(L"a", 2, 1.0)}), eInvalidInput);
+  EXPECT_EQ(p->setCellStyles({cellStyle(L"", 1, 1.0)}), eInvalidInput);
+}
+
+// A name given twice by a file is renamed; a negative text height is mended, once.
+TEST_F(TableClasses, CellStyleMapAudit)
+{
+  KaDbTableCellStyle bad = cellStyle(L"_DATA", 2, -1.0);
+  KaMemoryDxfFiler dxf;
+  dxf.setVersion(KaDb::kDHL_2018);
+  dxf.wrSubclassMarker(KaString(L"AcDbCellStyleMap"));
+  dxf.wrInt32(90, 2);
+  for (const KaDbTableCellStyle& style : {cellStyle(L"_DATA", 1, 4.5), bad})
+  {
+    dxf.wrString(300, L"CELLSTYLE");
+    style.dxfOut(&dxf, true);
+  }
+  KaDbCellStyleMapPtr p = KaDbCellStyleMap::createObject();
+  ASSERT_EQ(p->dxfInFields(&dxf), eOk);
+  m_pDb->addKaDbObject(p);
+  KaDbAuditInfo audit;
+  audit.setFixErrors(true);
+  p->audit(&audit);
+  EXPECT_EQ(audit.numErrors(), 2);
+  EXPECT_NE(p->cellStyle(L"_DATA_1"), nullptr);
+  KaDbAuditInfo again;
+  again.setFixErrors(true);
+  p->audit(&again);
+  EXPECT_EQ(again.numErrors(), 0);
+}
+
+// A field whose child is gone loses it in the audit.
+TEST_F(TableClasses, FieldAuditDropsGoneChild)
+{
+  KaDbFieldObjectPtr pChild = KaDbFieldObject::createObject();
+  const KaDbObjectId childId = m_pDb->addKaDbObject(pChild);
+  KaDbFieldObjectPtr p = fieldOffDefaults();
+  p->setChildIds({childId, KaDbObjectId()});
+  m_pDb->addKaDbObject(p);
+  KaDbAuditInfo audit;
+  audit.setFixErrors(true);
+  p->audit(&audit);
+  EXPECT_EQ(audit.numErrors(), 1);
+  EXPECT_EQ(p->childIds(), std::vector<KaDbObjectId>{childId});
+}
+
+// DWG files from 2010 hold a table style as cell styles: a style read from DXF gives them from its cell
+// style map when it has one (the rows come back from the map's styles), else from its rows.
+TEST_F(TableClasses, TableStyleCellStylesFromItsMap)
+{
+  kadbCreateStandardTables(m_pDb.get());
+  KaDbTableStylePtr pStyle = KaDbTableStyle::createObject();
+  m_pDb->addKaDbObject(pStyle);
+  pStyle->initTableStyle(1);
+  pStyle->createExtensionDictionary();
+  KaDbDictionaryPtr pDict = KaDbDictionary::cast(pStyle->extensionDictionary().openObject(KaDb::kForWrite).get());
+  ASSERT_FALSE(pDict.isNull());
+  KaDbCellStyleMapPtr pMap = KaDbCellStyleMap::createObject();
+  ASSERT_EQ(pMap->setCellStyles({cellStyle(L"_TITLE", 1, 9.0), cellStyle(L"_HEADER", 2, 7.0), cellStyle(L"_DATA", 3, 5.0)}),
+            eOk);
+  pDict->setAt(KaDbCellStyleMap::kRoundTripKey, pMap);
+  pDict = KaDbDictionaryPtr();
+  for (bool withMap : {true, false})
+  {
+    if (!withMap)
+      KaDbObjectPtr(pMap->objectId().openObject(KaDb::kForWrite))->erase();
+    KaMemoryDwgFiler dwg;
+    dwg.setVersion(KaDb::kDHL_2018);
+    dwg.setFilerType(KaDb::kFileFiler);
+    pStyle->dwgOutFields(&dwg);
+    dwg.rewind();
+    KaDbTableStylePtr pRead = KaDbTableStyle::createObject();
+    ASSERT_EQ(pRead->dwgInFields(&dwg), eOk);
+    EXPECT_EQ(dwg.tell(), dwg.bytes().size());
+    EXPECT_EQ(pRead->textHeight(KaDbTableStyle::kTitleRow), withMap ? 9.0 : 6.0);
+    EXPECT_EQ(pRead->textHeight(KaDbTableStyle::kDataRow), withMap ? 5.0 : 4.5);
+    EXPECT_EQ(pRead->horzCellMargin(), withMap ? 0.06 : 1.5);
+  }
+}
+
+// A count no drawing holds leaves the object carried whole: reading fails naming it.
+TEST_F(TableClasses, TableContentWithUnreadPartsRefused)
+{
+  KaMemoryDxfFiler dxf;
+  dxf.setVersion(KaDb::kDHL_2018);
+  dxf.wrSubclassMarker(KaString(L"AcDbLinkedData"));
+  dxf.wrString(1, KaString());
+  dxf.wrString(300, KaString());
+  dxf.wrSubclassMarker(KaString(L"AcDbLinkedTableData"));
+  dxf.wrInt32(90, 1);
+  dxf.wrString(300, L"COLUMN");
+  dxf.wrString(1, L"LINKEDTABLEDATACOLUMN_BEGIN");
+  dxf.wrString(300, KaString());
+  dxf.wrInt32(91, 0);
+  dxf.wrString(301, L"CUSTOMDATA");
+  dxf.wrString(1, L"DATAMAP_BEGIN");
+  dxf.wrInt32(90, -1);
+  KaDbTableContentPtr p = KaDbTableContent::createObject();
+  try
+  {
+    p->dxfInFields(&dxf);
+    ADD_FAILURE() << "read in part";
+  }
+  catch (const KaError& e)
+  {
+    EXPECT_GE(e.description().find(L"data map count -1"), 0);
+  }
+}
+
+// Files before 2007 give a value as its data type and datum (a general value with a text), and get that
+// form back.
+TEST_F(TableClasses, ValuesInTheFormBefore2007)
+{
+  KaMemoryDxfFiler dxf;
+  dxf.setVersion(KaDb::kDHL_2000);
+  dxf.wrInt32(90, KaDbFieldValue::kGeneral);
+  dxf.wrString(1, L"g");
+  dxf.wrInt32(90, KaDbFieldValue::kDouble);
+  dxf.wrDouble(140, 1127.0, -1);
+  KaDbFieldValue general, number;
+  general.dxfIn(&dxf);
+  number.dxfIn(&dxf);
+  EXPECT_TRUE(dxf.atEOF());
+  EXPECT_EQ(general.text, KaString(L"g"));
+  EXPECT_EQ(number.doubleValue, 1127.0);
+  EXPECT_TRUE(number.heldBefore2007());
+  KaMemoryDxfFiler back;
+  back.setVersion(KaDb::kDHL_2000);
+  general.dxfOut(&back);
+  KaDbFieldValue again;
+  again.dxfIn(&back);
+  EXPECT_TRUE(again == general);
+  EXPECT_TRUE(back.atEOF());
+}
+
+// The text of a general value (older files give one) has no place in the form from 2007: named.
+TEST_F(TableClasses, GeneralValueTextOfNewerFormNamed)
+{
+  KaDbTableContent::Content content;
+  content.value.dataType = KaDbFieldValue::kGeneral;
+  content.value.text = L"g";
+  KaDbTableContent::Row row;
+  row.cells.resize(1);
+  row.cells[0].contents = {content};
+  KaDbTableContentPtr p = KaDbTableContent::createObject();
+  ASSERT_EQ(p->setCells({KaDbTableContent::Column()}, {row}), eOk);
+  m_pDb->addKaDbObject(p);
+  KaMemoryDxfFiler dxf;
+  dxf.setVersion(KaDb::kDHL_2018);
+  p->dxfOutFields(&dxf);
+  EXPECT_TRUE(logged(L"TABLECONTENT handle " + p->objectId().getHandle().ascii() + L": the text of a general value left out"));
+}
