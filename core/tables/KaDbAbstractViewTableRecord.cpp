@@ -395,16 +395,7 @@ unsigned KaDbAbstractViewTableRecord::setAttributes(KaGiDrawableTraits* pTraits)
   const unsigned flags = KaDbSymbolTableRecord::setAttributes(pTraits);
   if (KaGiViewportTraits* pViewTraits = KaGiViewportTraits::cast(pTraits))
   {
-    KaDbViewTraitsValues values;
-    values.visualStyle = visualStyle();
-    values.sun = sunId();
-    values.background = background();
-    values.defaultLightingOn = isDefaultLightingOn();
-    values.defaultLightingType = defaultLightingType();
-    values.ambientLightColor = ambientLightColor();
-    values.brightness = brightness();
-    values.contrast = contrast();
-    kadbSetViewportTraits(this, values, pViewTraits);
+    kadbSetViewportTraits(this, kadbViewTraitsValuesOf(this), pViewTraits);
   }
   return flags;
 }

@@ -24,6 +24,22 @@ struct KaDbViewTraitsValues
   KaDbObjectId shadePlot;
 };
 
+// The values of a view record or a viewport entity, which share these getters.
+template <class View>
+KaDbViewTraitsValues kadbViewTraitsValuesOf(const View* pView)
+{
+  KaDbViewTraitsValues values;
+  values.visualStyle = pView->visualStyle();
+  values.sun = pView->sunId();
+  values.background = pView->background();
+  values.defaultLightingOn = pView->isDefaultLightingOn();
+  values.defaultLightingType = pView->defaultLightingType();
+  values.ambientLightColor = pView->ambientLightColor();
+  values.brightness = pView->brightness();
+  values.contrast = pView->contrast();
+  return values;
+}
+
 // Ids left null are not handed on; the render environment and the active render settings of the
 // drawing are looked up, never made; the exposure settings of pView (or the defaults) come last.
 KA_EXPORT void kadbSetViewportTraits(const KaDbObject* pView, const KaDbViewTraitsValues& values,

@@ -899,15 +899,7 @@ unsigned KaDbViewport::subSetAttributes(KaGiDrawableTraits* pTraits) const
   const unsigned flags = KaDbEntity::subSetAttributes(pTraits);
   if (KaGiViewportTraits* pViewTraits = KaGiViewportTraits::cast(pTraits))
   {
-    KaDbViewTraitsValues values;
-    values.visualStyle = visualStyle();
-    values.sun = sunId();
-    values.background = background();
-    values.defaultLightingOn = isDefaultLightingOn();
-    values.defaultLightingType = defaultLightingType();
-    values.ambientLightColor = ambientLightColor();
-    values.brightness = brightness();
-    values.contrast = contrast();
+    KaDbViewTraitsValues values = kadbViewTraitsValuesOf(this);
     values.shadePlot = shadePlotId();
     kadbSetViewportTraits(this, values, pViewTraits);
   }

@@ -17,11 +17,50 @@
 #include "KaDwgStream.h"
 #include "KaGeMatrix3d.h"
 #include "KaGeVector3d.h"
+#include "KaResBuf.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <numbers>
+#include <vector>
+
+// ---- Groups kept as a file gives them (one buffer each, not chained) ----
+
+// A chain of copies, for a caller to walk.
+inline KaResBufPtr kaKeptGroupsChain(const std::vector<KaResBufPtr>& groups)
+{
+  KaResBufPtr pFirst, pLast;
+  for (const KaResBufPtr& rb : groups)
+  {
+    KaResBufPtr pCopy = KaResBuf::newRb(rb->restype());
+    pCopy->copyFrom(rb.get());
+    if (pLast.isNull())
+      pFirst = pCopy;
+    else
+      pLast->setNext(pCopy.get());
+    pLast = pCopy;
+  }
+  return pFirst;
+}
+
+// Copies of a caller's chain; a marker, extended data or no code at all is eInvalidInput and keeps nothing.
+inline KaResult kaKeptGroupsFromChain(const KaResBuf* pChain, std::vector<KaResBufPtr>& groups)
+{
+  std::vector<KaResBufPtr> data;
+  for (const KaResBuf* p = pChain; p; p = p->next().get())
+  {
+    const int code = p->restype();
+    if (code <= 0 || code == 100 || code >= 1000)
+      return eInvalidInput;
+    KaResBufPtr pCopy = KaResBuf::newRb(code);
+    pCopy->copyFrom(p);
+    pCopy->setNext(nullptr);
+    data.push_back(pCopy);
+  }
+  groups = std::move(data);
+  return eOk;
+}
 
 // ---- Warnings in the form of the shared contract ----
 

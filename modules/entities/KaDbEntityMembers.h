@@ -8,6 +8,8 @@
 #include "KaDbEntity.h"
 #include "KaRxMembers.h"
 
+#include <type_traits>
+
 #define KA_ENTITY_DEFINE_MEMBERS(Class, DwgType, RegisteredName, DxfName) \
   KA_FIXED_TYPE_DEFINE_MEMBERS(Class, KaDbEntity, DwgType, RegisteredName, DxfName)
 
@@ -97,5 +99,38 @@
 
 #define KA_CLASS_LIST_DEFINE_MEMBERS(Class, Parent, RegisteredName, DxfName, DwgVer, MaintVer, ProxyFlags, AppName) \
   KA_CLASS_LIST_DEFINE_MEMBERS_FLAGS(Class, Parent, RegisteredName, DxfName, DwgVer, MaintVer, ProxyFlags, AppName, 384)
+
+// Values of class type pass by reference, as the headers declare them.
+template <class T>
+using KaMemberArg = std::conditional_t<std::is_class_v<T>, const T&, T>;
+
+// A plain member: a getter and a setter that stores what it is given.
+#define KA_DEFINE_PLAIN_MEMBER(Class, Type, Get, Set, Member) \
+  Type Class::Get() const                                     \
+  {                                                           \
+    assertReadEnabled();                                      \
+    return static_cast<Type>(Impl::getImpl(this)->Member);    \
+  }                                                           \
+  void Class::Set(KaMemberArg<Type> value)                    \
+  {                                                           \
+    assertWriteEnabled();                                     \
+    Impl::getImpl(this)->Member = value;                      \
+  }
+
+// A checked member: the setter refuses a value outside its condition with eInvalidInput.
+#define KA_DEFINE_CHECKED_MEMBER(Class, Type, Get, Set, Member, Stored, Valid) \
+  Type Class::Get() const                                                      \
+  {                                                                            \
+    assertReadEnabled();                                                       \
+    return static_cast<Type>(Impl::getImpl(this)->Member);                     \
+  }                                                                            \
+  KaResult Class::Set(Type value)                                              \
+  {                                                                            \
+    if (!(Valid))                                                              \
+      return eInvalidInput;                                                    \
+    assertWriteEnabled();                                                      \
+    Impl::getImpl(this)->Member = static_cast<Stored>(value);                  \
+    return eOk;                                                                \
+  }
 
 #endif

@@ -1587,40 +1587,8 @@ void KaDbMLeader::setOverride(PropertyOverrideType property, bool isOverride)
   Impl::getImpl(this)->m_overrides = static_cast<KaInt32>(flags);
 }
 
-namespace
-{
-template <class T>
-using Arg = std::conditional_t<std::is_class_v<T>, const T&, T>;
-} // namespace
-
-// Plain members: a getter and a setter that stores what it is given.
-#define KA_MLD_PLAIN(Type, Get, Set, Member)               \
-  Type KaDbMLeader::Get() const                            \
-  {                                                        \
-    assertReadEnabled();                                   \
-    return static_cast<Type>(Impl::getImpl(this)->Member); \
-  }                                                        \
-  void KaDbMLeader::Set(Arg<Type> value)                   \
-  {                                                        \
-    assertWriteEnabled();                                  \
-    Impl::getImpl(this)->Member = value;                   \
-  }
-
-// Checked members: the setter refuses a value outside its condition with eInvalidInput.
-#define KA_MLD_CHECKED(Type, Get, Set, Member, Stored, Valid) \
-  Type KaDbMLeader::Get() const                               \
-  {                                                           \
-    assertReadEnabled();                                      \
-    return static_cast<Type>(Impl::getImpl(this)->Member);    \
-  }                                                           \
-  KaResult KaDbMLeader::Set(Type value)                       \
-  {                                                           \
-    if (!(Valid))                                             \
-      return eInvalidInput;                                   \
-    assertWriteEnabled();                                     \
-    Impl::getImpl(this)->Member = static_cast<Stored>(value); \
-    return eOk;                                               \
-  }
+#define KA_MLD_PLAIN(...) KA_DEFINE_PLAIN_MEMBER(KaDbMLeader, __VA_ARGS__)
+#define KA_MLD_CHECKED(...) KA_DEFINE_CHECKED_MEMBER(KaDbMLeader, __VA_ARGS__)
 
 KA_MLD_CHECKED(KaDbMLeader::LeaderType, leaderLineType, setLeaderLineType, m_leaderType, KaInt16,
                value >= kInVisibleLeader && value <= kSplineLeader)

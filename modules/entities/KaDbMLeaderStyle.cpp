@@ -276,40 +276,10 @@ bool isReal(double v)
 {
   return std::isfinite(v);
 }
-
-// Values of class type pass by reference, as the header declares them.
-template <class T>
-using Arg = std::conditional_t<std::is_class_v<T>, const T&, T>;
 } // namespace
 
-// Plain members: a getter and a setter that stores what it is given.
-#define KA_MLS_PLAIN(Type, Get, Set, Member)                      \
-  Type KaDbMLeaderStyle::Get() const                              \
-  {                                                               \
-    assertReadEnabled();                                          \
-    return static_cast<Type>(Impl::getImpl(this)->Member);        \
-  }                                                               \
-  void KaDbMLeaderStyle::Set(Arg<Type> value)                     \
-  {                                                               \
-    assertWriteEnabled();                                         \
-    Impl::getImpl(this)->Member = value;                          \
-  }
-
-// Checked members: the setter refuses a value outside its condition with eInvalidInput.
-#define KA_MLS_CHECKED(Type, Get, Set, Member, Stored, Valid)     \
-  Type KaDbMLeaderStyle::Get() const                              \
-  {                                                               \
-    assertReadEnabled();                                          \
-    return static_cast<Type>(Impl::getImpl(this)->Member);        \
-  }                                                               \
-  KaResult KaDbMLeaderStyle::Set(Type value)                      \
-  {                                                               \
-    if (!(Valid))                                                 \
-      return eInvalidInput;                                       \
-    assertWriteEnabled();                                         \
-    Impl::getImpl(this)->Member = static_cast<Stored>(value);     \
-    return eOk;                                                   \
-  }
+#define KA_MLS_PLAIN(...) KA_DEFINE_PLAIN_MEMBER(KaDbMLeaderStyle, __VA_ARGS__)
+#define KA_MLS_CHECKED(...) KA_DEFINE_CHECKED_MEMBER(KaDbMLeaderStyle, __VA_ARGS__)
 
 KA_MLS_PLAIN(KaString, description, setDescription, m_description)
 KA_MLS_CHECKED(KaDbMLeaderStyle::ContentType, contentType, setContentType, m_contentType, KaInt16,

@@ -94,33 +94,14 @@ KaInt32 KaDbSectionSettings::currentSectionType() const
 KaResBufPtr KaDbSectionSettings::data() const
 {
   assertReadEnabled();
-  KaResBufPtr pFirst, pLast;
-  for (const KaResBufPtr& rb : KaDbSectionSettingsImpl::getImpl(this)->m_data)
-  {
-    KaResBufPtr pCopy = KaResBuf::newRb(rb->restype());
-    pCopy->copyFrom(rb.get());
-    if (pLast.isNull())
-      pFirst = pCopy;
-    else
-      pLast->setNext(pCopy.get());
-    pLast = pCopy;
-  }
-  return pFirst;
+  return kaKeptGroupsChain(KaDbSectionSettingsImpl::getImpl(this)->m_data);
 }
 
 KaResult KaDbSectionSettings::setData(const KaResBuf* pChain)
 {
   std::vector<KaResBufPtr> data;
-  for (const KaResBuf* p = pChain; p; p = p->next().get())
-  {
-    const int code = p->restype();
-    if (code <= 0 || code == 100 || code >= 1000)
-      return eInvalidInput;
-    KaResBufPtr pCopy = KaResBuf::newRb(code);
-    pCopy->copyFrom(p);
-    pCopy->setNext(nullptr);
-    data.push_back(pCopy);
-  }
+  if (const KaResult result = kaKeptGroupsFromChain(pChain, data); result != eOk)
+    return result;
   assertWriteEnabled();
   KaDbSectionSettingsImpl::getImpl(this)->m_data = std::move(data);
   return eOk;

@@ -87,18 +87,7 @@ KaResult KaDbSurface::setVIsolineDensity(KaInt16 count)
 KaResBufPtr KaDbSurface::kindData() const
 {
   assertReadEnabled();
-  KaResBufPtr pFirst, pLast;
-  for (const KaResBufPtr& p : KaDbSurfaceImpl::getImpl(this)->m_kindData)
-  {
-    KaResBufPtr pCopy = KaResBuf::newRb(p->restype());
-    pCopy->copyFrom(p.get());
-    if (pLast.isNull())
-      pFirst = pCopy;
-    else
-      pLast->setNext(pCopy.get());
-    pLast = pCopy;
-  }
-  return pFirst;
+  return kaKeptGroupsChain(KaDbSurfaceImpl::getImpl(this)->m_kindData);
 }
 
 KaResult KaDbSurface::setKindData(const KaResBuf* pChain)
@@ -107,16 +96,8 @@ KaResult KaDbSurface::setKindData(const KaResBuf* pChain)
   if (isA() == KaDbSurface::desc())
     return pChain ? eNotApplicable : eOk;
   std::vector<KaResBufPtr> data;
-  for (const KaResBuf* p = pChain; p; p = p->next().get())
-  {
-    const int code = p->restype();
-    if (code <= 0 || code == 100 || code >= 1000)
-      return eInvalidInput;
-    KaResBufPtr pCopy = KaResBuf::newRb(code);
-    pCopy->copyFrom(p);
-    pCopy->setNext(nullptr);
-    data.push_back(pCopy);
-  }
+  if (const KaResult result = kaKeptGroupsFromChain(pChain, data); result != eOk)
+    return result;
   assertWriteEnabled();
   KaDbSurfaceImpl::getImpl(this)->m_kindData = std::move(data);
   return eOk;

@@ -66,14 +66,7 @@ bool sameDefinition(const KaDbObject* a, const KaDbObject* b)
   return x->sourceFileName() == y->sourceFileName() && x->itemName() == y->itemName();
 }
 
-struct Row
-{
-  const char* name;
-  std::function<KaDbObjectPtr()> make;
-  std::function<bool(const KaDbObject*, const KaDbObject*)> same;
-};
-
-const Row kRows[] = {
+const KaClassRow kRows[] = {
     {"PDFUNDERLAY", [] { return reference(KaDbPdfReference::createObject().get()); }, sameReference},
     {"DWFUNDERLAY", [] { return reference(KaDbDwfReference::createObject().get()); }, sameReference},
     {"DGNUNDERLAY", [] { return reference(KaDbDgnReference::createObject().get()); }, sameReference},
@@ -85,35 +78,10 @@ const Row kRows[] = {
 
 TEST_F(Underlay, RoundTripInEveryVersionAndBothForms)
 {
-  const KaDb::DwgVersion versions[] = {KaDb::kDHL_R13,  KaDb::kDHL_R14,  KaDb::kDHL_2000, KaDb::kDHL_2004,
-                                       KaDb::kDHL_2007, KaDb::kDHL_2010, KaDb::kDHL_2013, KaDb::kDHL_2018};
-  for (const Row& row : kRows)
+  for (const KaClassRow& row : kRows)
   {
-    KaDbObjectPtr pSource = row.make();
-    EXPECT_EQ(pSource->isA()->dxfName().toUtf8(), row.name);
-    EXPECT_FALSE(row.same(pSource.get(), KaDbObjectPtr(pSource->isA()->create()).get())) << row.name;
-    for (KaDb::DwgVersion version : versions)
-    {
-      for (KaDb::FilerType type : {KaDb::kFileFiler, KaDb::kCopyFiler})
-      {
-        KaMemoryDwgFiler dwg;
-        dwg.setVersion(version);
-        dwg.setFilerType(type);
-        pSource->dwgOutFields(&dwg);
-        KaDbObjectPtr pDwg(pSource->isA()->create());
-        dwg.rewind();
-        EXPECT_EQ(pDwg->dwgInFields(&dwg), eOk) << row.name << " " << version;
-        EXPECT_EQ(dwg.tell(), dwg.bytes().size()) << row.name << " " << version << ": DWG left unread";
-        EXPECT_TRUE(row.same(pSource.get(), pDwg.get())) << row.name << " DWG " << version << " filer " << type;
-      }
-      KaMemoryDxfFiler dxf;
-      dxf.setVersion(version);
-      pSource->dxfOutFields(&dxf);
-      KaDbObjectPtr pDxf(pSource->isA()->create());
-      EXPECT_EQ(pDxf->dxfInFields(&dxf), eOk) << row.name << " " << version;
-      EXPECT_TRUE(dxf.atEOF()) << row.name << " " << version;
-      EXPECT_TRUE(row.same(pSource.get(), pDxf.get())) << row.name << " DXF " << version;
-    }
+    EXPECT_EQ(row.make()->isA()->dxfName().toUtf8(), row.name);
+    kaExpectRoundTrip(row);
   }
   // The bases are named by no file and made by no one.
   EXPECT_TRUE(KaDbUnderlayReference::desc()->create().isNull());
