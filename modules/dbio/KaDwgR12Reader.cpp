@@ -1,0 +1,648 @@
+#include "KaDwgR12Reader.h"
+#include "KaDxfCodePage.h"
+#include "KaError.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <iterator>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <map>
+
+namespace
+{
+constexpr double kPi = 3.14159265358979323846;
+constexpr std::size_t kTablesEnd = 0x5E; // the first header variable follows the five first tables
+
+std::string hex(std::uint64_t v)
+{
+  char text[20];
+  auto r = std::to_chars(text, text + sizeof(text), v, 16);
+  std::string s(text, r.ptr);
+  for (char& c : s)
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+[[noreturn]] void fail(const std::string& section, const std::string& what)
+{
+  throw KaError(eDwgNeedsRecovery, KaDxfCodePage::toKaString(section + ": " + what));
+}
+
+// A bounded reader over one part of the file; reading past its end fails naming the part.
+struct Cursor
+{
+  const unsigned char* p;
+  std::size_t n;
+  std::size_t at = 0;
+  std::string section;
+
+  void need(std::size_t k) const
+  {
+    if (k > n - at)
+      fail(section, "data ends " + std::to_string(k - (n - at)) + " bytes early at offset 0x" + hex(at));
+  }
+  unsigned rc()
+  {
+    need(1);
+    return p[at++];
+  }
+  unsigned rs()
+  {
+    need(2);
+    unsigned v = p[at] | (p[at + 1] << 8);
+    at += 2;
+    return v;
+  }
+  std::uint32_t rl()
+  {
+    need(4);
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i)
+      v = (v << 8) | p[at + i];
+    at += 4;
+    return v;
+  }
+  double rd()
+  {
+    need(8);
+    double v;
+    std::memcpy(&v, p + at, 8);
+    at += 8;
+    return v;
+  }
+  std::string text()
+  {
+    const unsigned k = rs();
+    need(k);
+    std::string s(reinterpret_cast<const char*>(p + at), k);
+    at += k;
+    return s;
+  }
+  std::string fixed(std::size_t k)
+  {
+    need(k);
+    const char* s = reinterpret_cast<const char*>(p + at);
+    at += k;
+    return std::string(s, strnlen(s, k));
+  }
+};
+
+// The groups of the DXF file being made.
+struct Groups
+{
+  std::string out;
+  bool finite = true;
+  void put(int code, const std::string& value)
+  {
+    char head[8];
+    auto r = std::to_chars(head, head + sizeof(head), code);
+    out.append(head, r.ptr).append("\n").append(value).append("\n");
+  }
+  void put(int code, double v)
+  {
+    if (!std::isfinite(v))
+      finite = false;
+    char text[40];
+    auto r = std::to_chars(text, text + sizeof(text), v);
+    std::string s(text, r.ptr);
+    if (s.find_first_of(".en") == std::string::npos)
+      s += ".0";
+    put(code, s);
+  }
+  void put(int code, int v) { put(code, std::to_string(v)); }
+  void point(int code, double x, double y) { put(code, x), put(code + 10, y); }
+  void point(int code, double x, double y, double z) { point(code, x, y), put(code + 20, z); }
+};
+
+struct Table
+{
+  const char* name;
+  std::size_t at;
+};
+// Where each table's locator (record size, count, flags, address) sits in the file header.
+const Table kTables[] = {{"BLOCK", 0x2C}, {"LAYER", 0x36}, {"STYLE", 0x40}, {"LTYPE", 0x4A}, {"VIEW", 0x54},
+                         {"UCS", 0x3EF},  {"VPORT", 0x500}, {"APPID", 0x512}, {"DIMSTYLE", 0x522}, {"VX", 0x69F}};
+
+struct Reader
+{
+  Reader(const unsigned char* p, std::size_t n, std::vector<KaString>& out) : pData(p), nData(n), notes(out) {}
+  const unsigned char* pData;
+  std::size_t nData;
+  std::vector<KaString>& notes;
+  std::vector<std::string> layers, styles, ltypes;
+  std::vector<std::uint32_t> blockAt; // the block table's entity offsets, by index
+  std::map<std::uint32_t, std::string> blockNames; // BLOCK entity offset -> name
+  std::map<std::uint32_t, int> blockFlags;
+  std::uint64_t maxHandle = 0;
+  bool handles = false;
+
+  void note(const std::string& text) { notes.push_back(KaDxfCodePage::toKaString(text)); }
+
+  Cursor at(std::size_t offset, std::size_t size, const std::string& section) const
+  {
+    if (offset > nData || size > nData - offset)
+      fail(section, "offset 0x" + hex(offset) + " and size " + std::to_string(size) + " lie beyond the end of the file (" +
+                        std::to_string(nData) + " bytes)");
+    return Cursor{pData + offset, size, 0, section};
+  }
+
+  // The records of a table: each a flag byte and a 32-byte name, then the table's own fields.
+  template <class Body>
+  void eachRecord(const Table& t, std::size_t minSize, Body body)
+  {
+    Cursor head = at(t.at, 10, "File header");
+    const unsigned size = head.rs(), count = head.rs();
+    head.rs();
+    const std::uint32_t address = head.rl();
+    const std::string section = std::string("Table ") + t.name;
+    if (count == 0)
+      return;
+    if (size < minSize)
+      fail(section, "record size " + std::to_string(size) + " is less than the " + std::to_string(minSize) + " its fields need");
+    Cursor all = at(address, static_cast<std::size_t>(size) * count, section);
+    for (unsigned i = 0; i < count; ++i)
+    {
+      Cursor r{all.p + static_cast<std::size_t>(i) * size, size, 0, section};
+      const unsigned flags = r.rc();
+      std::string name = r.fixed(32);
+      r.rs(); // how many use it
+      body(i, flags, name, r);
+    }
+  }
+
+  void tables(Groups& g)
+  {
+    g.put(0, "SECTION"), g.put(2, "TABLES");
+    auto open = [&](const char* name, unsigned count) { g.put(0, "TABLE"), g.put(2, name), g.put(70, static_cast<int>(count)); };
+    auto countOf = [&](const Table& t) { return at(t.at + 2, 2, "File header").rs(); };
+    // Linetypes before the layers that name them.
+    open("LTYPE", countOf(kTables[3]));
+    eachRecord(kTables[3], 33 + 2 + 48 + 2 + 8 + 96, [&](unsigned, unsigned flags, const std::string& name, Cursor& r) {
+      ltypes.push_back(name);
+      const std::string text = r.fixed(48);
+      const unsigned align = r.rc(), dashes = r.rc();
+      const double length = r.rd();
+      g.put(0, "LTYPE"), g.put(2, name), g.put(70, static_cast<int>(flags & 0x7F)), g.put(3, text);
+      g.put(72, static_cast<int>(align)), g.put(73, static_cast<int>(std::min(dashes, 12u))), g.put(40, length);
+      for (unsigned i = 0; i < std::min(dashes, 12u); ++i)
+        g.put(49, r.rd());
+      if (dashes > 12)
+        note("LTYPE \"" + name + "\": " + std::to_string(dashes) + " dashes named, the record holds 12, kept 12");
+    });
+    g.put(0, "ENDTAB");
+    open("LAYER", countOf(kTables[1]));
+    eachRecord(kTables[1], 33 + 2 + 4, [&](unsigned, unsigned flags, const std::string& name, Cursor& r) {
+      layers.push_back(name);
+      const int color = static_cast<std::int16_t>(r.rs());
+      const unsigned ltype = r.rs();
+      g.put(0, "LAYER"), g.put(2, name), g.put(70, static_cast<int>(flags & 0x7F)), g.put(62, color);
+      g.put(6, ltypeName(ltype, "LAYER \"" + name + "\"", "CONTINUOUS"));
+    });
+    g.put(0, "ENDTAB");
+    open("STYLE", countOf(kTables[2]));
+    eachRecord(kTables[2], 33 + 2 + 33 + 128, [&](unsigned, unsigned flags, const std::string& name, Cursor& r) {
+      styles.push_back(name);
+      const double height = r.rd(), width = r.rd(), oblique = r.rd();
+      const unsigned gen = r.rc();
+      const double last = r.rd();
+      const std::string font = r.fixed(64), big = r.fixed(64);
+      g.put(0, "STYLE"), g.put(2, name), g.put(70, static_cast<int>(flags & 0x7F)), g.put(40, height), g.put(41, width);
+      g.put(50, oblique * 180.0 / kPi), g.put(71, static_cast<int>(gen)), g.put(42, last), g.put(3, font), g.put(4, big);
+    });
+    g.put(0, "ENDTAB");
+    g.put(0, "ENDSEC");
+    // The block table gives each block's flags and where its BLOCK entity is.
+    eachRecord(kTables[0], 33 + 2 + 4, [&](unsigned i, unsigned flags, const std::string&, Cursor& r) {
+      const std::uint32_t where = r.rl() & 0x3FFFFFFF;
+      blockAt.push_back(where);
+      blockFlags[where] = static_cast<int>(flags & 0x07);
+      // Some writers leave an anonymous block's number out of its name: its place in the table is that number.
+      auto named = blockNames.find(static_cast<std::uint32_t>(blocksStart + where));
+      if ((flags & 0x01) && named != blockNames.end() && named->second.size() == 2 && named->second[0] == '*')
+        named->second += std::to_string(i);
+    });
+    // The other tables are not converted yet: named when they hold records.
+    for (const Table& t : kTables)
+    {
+      const std::string name = t.name;
+      if (name == "BLOCK" || name == "LAYER" || name == "STYLE" || name == "LTYPE")
+        continue;
+      if (unsigned n = countOf(t))
+        note("Table " + name + ": " + std::to_string(n) + " records left out, reading them from DWG R12 is not built yet");
+    }
+  }
+
+  std::string ltypeName(unsigned index, const std::string& who, const char* otherwise)
+  {
+    if (index == 0x7FFF)
+      return "BYLAYER";
+    if (index == 0x7FFE)
+      return "BYBLOCK";
+    if (index < ltypes.size())
+      return ltypes[index];
+    note(who + ": linetype number " + std::to_string(index) + " is not in the table, " + otherwise + " kept");
+    return otherwise;
+  }
+
+  // One entity section: its entities as groups, each in the R12 form.
+  void entities(std::size_t start, std::size_t size, const std::string& section, Groups& g, bool blocks)
+  {
+    Cursor s = at(start, size, section);
+    int sequence = 0; // 0: none; 1: taking an insert's attributes or a polyline's vertices; 2: leaving them out
+    while (s.at < s.n)
+    {
+      const std::size_t here = s.at;
+      s.need(4);
+      const unsigned type = s.p[here], flag = s.p[here + 1];
+      const unsigned length = s.p[here + 2] | (s.p[here + 3] << 8);
+      if (length < 8 || length > s.n - here)
+        fail(section, "entity at offset 0x" + hex(start + here) + " has length " + std::to_string(length) + ", " +
+                          std::to_string(s.n - here) + " bytes are left");
+      s.at += length;
+      if (type & 0x80)
+        continue; // erased
+      // What belongs to a left-out insert or polyline goes with it.
+      if (type == 17 && sequence == 2)
+      {
+        sequence = 0;
+        continue;
+      }
+      if (sequence == 2 && (type == 16 || type == 20))
+        continue;
+      Cursor e{s.p + here + 4, length - 6u, 0, section};
+      Groups one;
+      std::string who;
+      const std::string why = entity(type, flag, e, one, who, start + here, blocks);
+      if (!why.empty() || !one.finite)
+      {
+        note(who + ": left out, " + (why.empty() ? std::string("a number in it is not finite") : why));
+        if ((type == 14 || type == 19) && (flag & 0x80))
+          sequence = 2;
+        continue;
+      }
+      if (type == 17)
+        sequence = 0;
+      else if ((type == 14 || type == 19) && (flag & 0x80))
+        sequence = 1;
+      g.out += one.out;
+    }
+  }
+
+  // The entity's groups in one; an empty answer, or why it is left out.
+  std::string entity(unsigned type, unsigned flag, Cursor& e, Groups& g, std::string& who, std::size_t offset, bool blocks)
+  {
+    static const char* const kNames[] = {nullptr, "LINE", "POINT", "CIRCLE", "SHAPE", nullptr, nullptr, "TEXT", "ARC",
+                                         "TRACE", nullptr, "SOLID", "BLOCK", "ENDBLK", "INSERT", "ATTDEF", "ATTRIB",
+                                         "SEQEND", nullptr, "POLYLINE", "VERTEX", "3DLINE", "3DFACE", "DIMENSION",
+                                         "VIEWPORT"};
+    const char* name = type < std::size(kNames) ? kNames[type] : nullptr;
+    who = (name ? std::string(name) : "entity of type " + std::to_string(type)) + " at offset 0x" + hex(offset);
+    const unsigned layer = e.rs(), opts = e.rs();
+    unsigned extra = 0;
+    if (flag & 0x40)
+      extra = e.rc();
+    std::string eed;
+    if (extra & 0x02)
+    {
+      const unsigned size = e.rs();
+      e.need(size);
+      e.at += size;
+      eed = "extended data left out, reading it from DWG R12 is not built yet";
+    }
+    int color = -1;
+    if (flag & 0x01)
+      color = static_cast<int>(e.rc());
+    std::string ltype;
+    if (flag & 0x02)
+      ltype = ltypeName(e.rs(), who, "BYLAYER");
+    std::string handle;
+    if (flag & 0x20)
+    {
+      const unsigned k = e.rc();
+      if (k > 8)
+        fail(e.section, who + " has a handle of " + std::to_string(k) + " bytes, at most 8 are");
+      e.need(k);
+      std::uint64_t h = 0;
+      for (unsigned i = 0; i < k; ++i)
+        h = (h << 8) | e.p[e.at + i];
+      e.at += k;
+      handle = hex(h);
+      handles = true;
+      maxHandle = std::max(maxHandle, h);
+      who = (name ? std::string(name) : "entity of type " + std::to_string(type)) + " handle " + handle;
+    }
+    bool paper = false;
+    if (extra & 0x04)
+      paper = e.rs() != 0;
+    if (!name || type == 4 || type == 21 || type == 23 || type == 24)
+      return "reading it from DWG R12 is not built yet";
+    // LINE, POINT and 3DFACE: the flag says their points are flat; other entities: it says an elevation follows.
+    const bool pointsOwnZ = type == 1 || type == 2 || type == 22;
+    const bool flat = pointsOwnZ && (flag & 0x04);
+    double elevation = 0.0, thickness = 0.0;
+    if (!pointsOwnZ && (flag & 0x04))
+      elevation = e.rd();
+    if (flag & 0x08)
+      thickness = e.rd();
+    if (!eed.empty())
+      note(who + ": " + eed);
+    g.put(0, name);
+    if (!handle.empty())
+      g.put(5, handle);
+    if (layer < layers.size())
+      g.put(8, layers[layer]);
+    else
+    {
+      note(who + ": layer number " + std::to_string(layer) + " is not in the table, put on layer 0");
+      g.put(8, "0");
+    }
+    if (!ltype.empty())
+      g.put(6, ltype);
+    if (color >= 0)
+      g.put(62, color);
+    if (flag & 0x08)
+      g.put(39, thickness);
+    if (paper && !blocks)
+      g.put(67, 1);
+    auto point2 = [&](int code, bool z) {
+      const double x = e.rd(), y = e.rd();
+      if (z)
+        g.point(code, x, y, elevation);
+      else
+        g.point(code, x, y);
+    };
+    auto pointOwn = [&](int code) {
+      const double x = e.rd(), y = e.rd();
+      g.point(code, x, y, flat ? 0.0 : e.rd());
+    };
+    auto angle = [&](int code) { g.put(code, e.rd() * 180.0 / kPi); };
+    auto style = [&](int code) {
+      const unsigned i = e.rc();
+      if (i < styles.size())
+        g.put(code, styles[i]);
+      else
+        note(who + ": text style number " + std::to_string(i) + " is not in the table, STANDARD kept");
+    };
+    auto unknown = [&](unsigned known) -> std::string {
+      if (opts & ~known)
+        return "its optional fields 0x" + hex(opts & ~known) + " are not read yet";
+      return {};
+    };
+    auto text = [&](int code) {
+      std::string s = e.text();
+      for (char& c : s)
+        if (c == '\r' || c == '\n')
+          c = ' ';
+      g.put(code, s);
+    };
+    switch (type)
+    {
+    case 1:
+      pointOwn(10), pointOwn(11);
+      return unknown(0);
+    case 2:
+      pointOwn(10);
+      return unknown(0);
+    case 22:
+      pointOwn(10), pointOwn(11), pointOwn(12), pointOwn(13);
+      return unknown(0);
+    case 3:
+    case 8:
+      point2(10, flag & 0x04), g.put(40, e.rd());
+      if (type == 8)
+        angle(50), angle(51);
+      return unknown(0);
+    case 9:
+    case 11:
+      for (int code = 10; code <= 13; ++code)
+        point2(code, flag & 0x04);
+      return unknown(0);
+    case 7:
+    {
+      if (std::string u = unknown(0x17F); !u.empty())
+        return u;
+      point2(10, flag & 0x04), g.put(40, e.rd()), text(1);
+      if (opts & 0x01)
+        angle(50);
+      if (opts & 0x02)
+        g.put(41, e.rd());
+      if (opts & 0x04)
+        angle(51);
+      if (opts & 0x08)
+        style(7);
+      if (opts & 0x10)
+        g.put(71, static_cast<int>(e.rc()));
+      if (opts & 0x20)
+        g.put(72, static_cast<int>(e.rc()));
+      if (opts & 0x40)
+        point2(11, flag & 0x04);
+      if (opts & 0x100)
+        g.put(73, static_cast<int>(e.rc()));
+      return {};
+    }
+    case 15:
+    case 16:
+    {
+      if (std::string u = unknown(0xFE); !u.empty())
+        return u;
+      point2(10, flag & 0x04), g.put(40, e.rd()), text(1);
+      if (type == 15)
+        text(3);
+      text(2), g.put(70, static_cast<int>(e.rc()));
+      if (opts & 0x02)
+        angle(50);
+      if (opts & 0x04)
+        g.put(41, e.rd());
+      if (opts & 0x08)
+        angle(51);
+      if (opts & 0x10)
+        style(7);
+      if (opts & 0x20)
+        g.put(71, static_cast<int>(e.rc()));
+      if (opts & 0x40)
+        g.put(72, static_cast<int>(e.rc()));
+      if (opts & 0x80)
+        point2(11, flag & 0x04);
+      return {};
+    }
+    case 14:
+    {
+      if (std::string u = unknown(0xFF); !u.empty())
+        return u;
+      const unsigned index = e.rs();
+      std::string block;
+      if (index < blockAt.size() && blockNames.count(blockAt[index]))
+        block = blockNames[blockAt[index]];
+      else
+        return "its block number " + std::to_string(index) + " names no block of the file";
+      if (flag & 0x80)
+        g.put(66, 1);
+      g.put(2, block), point2(10, flag & 0x04);
+      if (opts & 0x01)
+        g.put(41, e.rd());
+      if (opts & 0x02)
+        g.put(42, e.rd());
+      if (opts & 0x04)
+        angle(50);
+      if (opts & 0x08)
+        g.put(43, e.rd());
+      if (opts & 0x10)
+        g.put(70, static_cast<int>(e.rs()));
+      if (opts & 0x20)
+        g.put(71, static_cast<int>(e.rs()));
+      if (opts & 0x40)
+        g.put(44, e.rd());
+      if (opts & 0x80)
+        g.put(45, e.rd());
+      return {};
+    }
+    case 19:
+    {
+      if (std::string u = unknown(0x07); !u.empty())
+        return u;
+      g.put(66, 1), g.point(10, 0.0, 0.0, elevation);
+      if (opts & 0x01)
+        g.put(70, static_cast<int>(e.rc()));
+      if (opts & 0x02)
+        g.put(40, e.rd());
+      if (opts & 0x04)
+        g.put(41, e.rd());
+      return {};
+    }
+    case 20:
+    {
+      if (std::string u = unknown(0x0F); !u.empty())
+        return u;
+      point2(10, flag & 0x04);
+      if (opts & 0x01)
+        g.put(40, e.rd());
+      if (opts & 0x02)
+        g.put(41, e.rd());
+      if (opts & 0x04)
+        g.put(42, e.rd());
+      if (opts & 0x08)
+        g.put(70, static_cast<int>(e.rc()));
+      return {};
+    }
+    case 17:
+      return {};
+    case 12:
+    {
+      if (std::string u = unknown(0x04); !u.empty())
+        return u;
+      const double x = e.rd(), y = e.rd();
+      const auto found = blockNames.find(static_cast<std::uint32_t>(offset));
+      if (found == blockNames.end())
+        return "its name is not given";
+      g.put(2, found->second), g.put(70, blockFlags[static_cast<std::uint32_t>(offset - blocksStart)]);
+      g.point(10, x, y, elevation);
+      return {};
+    }
+    case 13:
+      return {};
+    }
+    return "reading it from DWG R12 is not built yet";
+  }
+
+  std::size_t blocksStart = 0;
+
+  // Names of the BLOCK entities of the blocks section, by their offset from its start.
+  void nameBlocks(std::size_t start, std::size_t size)
+  {
+    Cursor s = at(start, size, "Blocks section");
+    while (s.at + 4 <= s.n)
+    {
+      const std::size_t here = s.at;
+      const unsigned type = s.p[here], flag = s.p[here + 1], length = s.p[here + 2] | (s.p[here + 3] << 8);
+      if (length < 8 || length > s.n - here)
+        return; // named when the section is read
+      s.at += length;
+      if (type != 12)
+        continue;
+      Cursor e{s.p + here + 4, length - 6u, 0, "Blocks section"};
+      e.rs();
+      const unsigned opts = e.rs();
+      unsigned extra = (flag & 0x40) ? e.rc() : 0;
+      if (extra & 0x02)
+      {
+        const unsigned k = e.rs();
+        e.need(k);
+        e.at += k;
+      }
+      if (flag & 0x01)
+        e.rc();
+      if (flag & 0x02)
+        e.rs();
+      if (flag & 0x20)
+      {
+        const unsigned k = e.rc();
+        e.need(k);
+        e.at += k;
+      }
+      if (extra & 0x04)
+        e.rs();
+      if (flag & 0x04)
+        e.rd();
+      if (flag & 0x08)
+        e.rd();
+      e.rd(), e.rd();
+      if (opts & 0x04)
+        blockNames[static_cast<std::uint32_t>(start + here)] = e.text();
+    }
+  }
+};
+} // namespace
+
+bool KaDwgR12Reader::takes(const char* pSix)
+{
+  return std::memcmp(pSix, "AC1009", 6) == 0;
+}
+
+std::string KaDwgR12Reader::toDxf(const unsigned char* pData, std::size_t nData, std::vector<KaString>& notes)
+{
+  if (nData < 0x6CF || !takes(reinterpret_cast<const char*>(pData)))
+    fail("File header", "the file is shorter than the header of a DWG file of R12 (" + std::to_string(nData) + " bytes)");
+  Reader r(pData, nData, notes);
+  Cursor head = r.at(0x14, 24, "File header");
+  const std::uint32_t entStart = head.rl(), entEnd = head.rl(), blkStart = head.rl(), blkSize = head.rl() & 0x3FFFFFFF;
+  const std::uint32_t extStart = head.rl(), extSize = head.rl() & 0x3FFFFFFF;
+  if (entStart < kTablesEnd || entEnd < entStart)
+    fail("File header", "the entities section from 0x" + hex(entStart) + " to 0x" + hex(entEnd) + " is not after the header");
+  if (blkSize && blkStart < kTablesEnd)
+    fail("File header", "the blocks section at 0x" + hex(blkStart) + " lies in the header");
+  if (extSize && extStart < kTablesEnd)
+    fail("File header", "the extra entities section at 0x" + hex(extStart) + " lies in the header");
+  r.blocksStart = blkStart;
+  if (blkSize)
+    r.nameBlocks(blkStart, blkSize);
+  // Block table offsets are from the blocks section's start.
+  Groups tables;
+  r.tables(tables);
+  for (std::uint32_t& where : r.blockAt)
+    where += blkStart;
+  // BLOCK entities read their flags by their offset from the section start.
+  Groups blocks;
+  blocks.put(0, "SECTION"), blocks.put(2, "BLOCKS");
+  if (blkSize)
+    r.entities(blkStart, blkSize, "Blocks section", blocks, true);
+  blocks.put(0, "ENDSEC");
+  Groups ents;
+  ents.put(0, "SECTION"), ents.put(2, "ENTITIES");
+  r.entities(entStart, entEnd - entStart, "Entities section", ents, false);
+  if (extSize)
+    r.entities(extStart, extSize, "Extra entities section", ents, false);
+  ents.put(0, "ENDSEC");
+  Groups header;
+  header.put(0, "SECTION"), header.put(2, "HEADER"), header.put(9, "$ACADVER"), header.put(1, "AC1009");
+  if (r.handles)
+    header.put(9, "$HANDLING"), header.put(70, 1), header.put(9, "$HANDSEED"), header.put(5, hex(r.maxHandle + 1));
+  header.put(0, "ENDSEC");
+  notes.insert(notes.begin(), KaString(L"Section HEADER: the header variables of a DWG R12 file are not read yet, the "
+                                       L"drawing keeps their defaults"));
+  Groups end;
+  end.put(0, "EOF");
+  return header.out + tables.out + blocks.out + ents.out + end.out;
+}

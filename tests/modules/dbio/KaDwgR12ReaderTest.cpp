@@ -1,0 +1,187 @@
+#include "KaDwgTestCore.h"
+#include "KaDbDatabaseFiling.h"
+#include "KaDbEntity.h"
+#include "KaDbObjectImpl.h"
+#include "KaDwgR12Reader.h"
+#include "KaHandleTree.h"
+#include "KaDbStub.h"
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+void putRs(std::string& s, std::size_t at, unsigned v)
+{
+  s[at] = static_cast<char>(v & 0xFF), s[at + 1] = static_cast<char>(v >> 8);
+}
+void putRl(std::string& s, std::size_t at, std::uint32_t v)
+{
+  for (int i = 0; i < 4; ++i)
+    s[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+void appendRd(std::string& s, double v)
+{
+  char b[8];
+  std::memcpy(b, &v, 8);
+  s.append(b, 8);
+}
+
+// A small R12 drawing: layer "0" and "WALLS", one LINE on "WALLS" with handle 2A.
+std::string smallDrawing()
+{
+  std::string s(0x6CF, '\0');
+  std::memcpy(s.data(), "AC1009", 6);
+  std::string line;
+  line += '\x01', line += '\x24', line.append(2, '\0'); // LINE, flat, with a handle
+  line += '\x01', line += '\0', line += '\0', line += '\0'; // layer 1, no optional fields
+  line += '\x01', line += '\x2A';
+  appendRd(line, 1.0), appendRd(line, 2.0), appendRd(line, 3.0), appendRd(line, 4.0);
+  line.append(2, '\0'); // check sum
+  putRs(line, 2, static_cast<unsigned>(line.size()));
+  const std::size_t entities = s.size();
+  s += line;
+  const std::size_t layers = s.size();
+  for (const char* name : {"0", "WALLS"})
+  {
+    std::string r(41, '\0');
+    std::memcpy(r.data() + 1, name, std::strlen(name));
+    putRs(r, 33, 0xFFFF), putRs(r, 35, 7), putRs(r, 37, 0);
+    s += r;
+  }
+  putRl(s, 0x14, static_cast<std::uint32_t>(entities)), putRl(s, 0x18, static_cast<std::uint32_t>(entities + line.size()));
+  putRs(s, 0x36, 41), putRs(s, 0x38, 2), putRl(s, 0x3C, static_cast<std::uint32_t>(layers));
+  return s;
+}
+
+std::string readAll(const fs::path& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+class KaDwgR12ReaderTest : public KaDwgTestCore
+{
+protected:
+  std::map<std::string, int> entityCounts(KaDbDatabase* pDb)
+  {
+    std::map<std::string, int> counts;
+    for (KaHandleTreeIterator it(KaDbDatabaseFiling(pDb).handleTree()); !it.done(); it.step())
+    {
+      KaDbStub* pStub = it.getCurrentObjectId();
+      KaRxObject* pObject = pStub->getObject().get();
+      auto* pBuilt = dynamic_cast<KaDbObject*>(pObject);
+      if (pBuilt && pObject != pDb && KaDbObjectImpl::getImpl(pBuilt)->isEntity() && !KaDbObjectId(pStub).isErased())
+        ++counts[pBuilt->isA()->dxfName().toUtf8()];
+    }
+    return counts;
+  }
+};
+} // namespace
+
+TEST_F(KaDwgR12ReaderTest, ASmallDrawingReadsItsLineWithLayerAndHandle)
+{
+  KaDbDatabasePtr pDb = readBytes(smallDrawing());
+  EXPECT_EQ(pDb->originalFileVersion(), KaDb::kDHL_R12);
+  const KaDbObjectId id = pDb->getKaDbObjectId(KaDbHandle(0x2A));
+  KaSmartPtr<KaDbEntity> pLine = KaDbEntity::cast(id.openObject(KaDb::kForRead).get());
+  ASSERT_FALSE(pLine.isNull());
+  EXPECT_EQ(pLine->isA()->dxfName().toUtf8(), "LINE");
+  EXPECT_EQ(pLine->layer().toUtf8(), "WALLS");
+  const std::string dxf = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_R12);
+  for (const char* part : {"\n  5\n2A\n", "\n 10\n1.0\n 20\n2.0\n", "\n 11\n3.0\n 21\n4.0\n"})
+    EXPECT_NE(dxf.find(part), std::string::npos) << part << dxf;
+  EXPECT_NE(warningsText().find("Section HEADER"), std::string::npos) << warningsText();
+}
+
+TEST_F(KaDwgR12ReaderTest, DamageIsAClearErrorNamingTheSection)
+{
+  const std::string good = smallDrawing();
+  struct Row
+  {
+    const char* what;
+    std::size_t at;
+    std::uint32_t value;
+    bool rl;
+    const char* named;
+  };
+  const Row rows[] = {
+      {"entity length past its section", 0x6CF + 2, 0x7000, false, "Entities section"},
+      {"entity length below its head", 0x6CF + 2, 3, false, "Entities section"},
+      {"layer table beyond the file", 0x3C, 0x7FFFFFF0, true, "Table LAYER"},
+      {"layer record too small", 0x36, 4, false, "Table LAYER"},
+      {"entities inside the header", 0x14, 0x10, true, "File header"},
+      {"entities end before they start", 0x18, 0x100, true, "File header"},
+  };
+  for (const Row& row : rows)
+  {
+    SCOPED_TRACE(row.what);
+    std::string bad = good;
+    if (row.rl)
+      putRl(bad, row.at, row.value);
+    else
+      putRs(bad, row.at, row.value);
+    try
+    {
+      readBytes(bad);
+      ADD_FAILURE();
+    }
+    catch (const KaError& e)
+    {
+      EXPECT_NE(e.description().toUtf8().find(row.named), std::string::npos) << e.description().toUtf8();
+    }
+  }
+  // Cut anywhere: an error, never a crash or a drawing made of half the file.
+  for (std::size_t n = 6; n < good.size(); n += 13)
+    EXPECT_THROW(readBytes(good.substr(0, n)), KaError) << n;
+}
+
+TEST_F(KaDwgR12ReaderTest, WritingR12DwgNamesWhatItWaitsFor)
+{
+  KaDbDatabasePtr pDb = readBytes(smallDrawing());
+  try
+  {
+    writeBytes(pDb.get(), KaDb::kDwg, KaDb::kDHL_R12);
+    ADD_FAILURE();
+  }
+  catch (const KaError& e)
+  {
+    EXPECT_EQ(e.code(), eNotImplementedYet);
+    EXPECT_NE(e.description().toUtf8().find("R12 DWG"), std::string::npos) << e.description().toUtf8();
+    EXPECT_EQ(e.description().toUtf8().find("2007"), std::string::npos) << e.description().toUtf8();
+  }
+}
+
+// The corpus drawings of R11/R12 against their DXF twins: the same entities, but for the kinds not
+// converted yet, which are left out and named.
+TEST_F(KaDwgR12ReaderTest, CorpusDrawingsHoldWhatTheirDxfTwinsHold)
+{
+  const fs::path corpus(KA_CORPUS);
+  if (!fs::exists(corpus / "dwg"))
+    GTEST_SKIP() << "no DWG corpus at " << KA_CORPUS << "/dwg";
+  for (const char* name : {"r11_entities-2d", "r11_entities-3d"})
+  {
+    SCOPED_TRACE(name);
+    m_host.warnings.clear();
+    KaDbDatabasePtr pDwg, pDxf;
+    std::string warned;
+    ASSERT_NO_THROW(pDwg = readBytes(readAll(corpus / "dwg" / (std::string(name) + ".dwg"))));
+    warned = warningsText();
+    ASSERT_NO_THROW(pDxf = readBytes(readAll(corpus / "dxf" / (std::string(name) + ".dxf"))));
+    std::map<std::string, int> fromDwg = entityCounts(pDwg.get()), fromDxf = entityCounts(pDxf.get());
+    for (const char* notYet : {"DIMENSION", "SHAPE"})
+    {
+      if (fromDxf.count(notYet))
+        EXPECT_NE(warned.find(std::string(notYet) + " at offset"), std::string::npos) << warned;
+      fromDxf.erase(notYet), fromDwg.erase(notYet);
+    }
+    EXPECT_EQ(fromDwg, fromDxf) << warned;
+  }
+}
