@@ -73,7 +73,7 @@ KaSmartPtr<KaStreamBuf> r12DwgAsDxf(KaDbDatabase* pDb, KaStreamBuf* pStream)
 {
   const KaUInt64 length = pStream->length();
   if (length > 0xFFFFFFFFull)
-    throw KaError(eDwgNeedsRecovery, KaString(L"File header: the file is larger than a DWG file of R12 can be"));
+    throw KaError(eDwgNeedsRecovery, KaString(L"File header: the file is larger than a DWG file before R13 can be"));
   std::vector<unsigned char> file(static_cast<std::size_t>(length));
   pStream->seek(0, KaDb::kSeekFromStart);
   if (!file.empty())

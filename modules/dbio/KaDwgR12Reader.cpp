@@ -137,6 +137,9 @@ struct Reader
   std::map<std::uint32_t, std::string> blockNames; // BLOCK entity offset -> name
   std::map<std::uint32_t, int> blockFlags;
   std::uint64_t maxHandle = 0;
+  bool r11 = true;           // AC1009; older files have no check sums, no use counts, flat points
+  unsigned trailer = 2;      // the check sum after each entity
+  std::size_t extStart = 0, extSize = 0;
   bool handles = false;
 
   void note(const std::string& text) { notes.push_back(KaDxfCodePage::toKaString(text)); }
@@ -168,7 +171,8 @@ struct Reader
       Cursor r{all.p + static_cast<std::size_t>(i) * size, size, 0, section};
       const unsigned flags = r.rc();
       std::string name = r.fixed(32);
-      r.rs(); // how many use it
+      if (r11)
+        r.rs(); // how many use it
       body(i, flags, name, r);
     }
   }
@@ -180,7 +184,7 @@ struct Reader
     auto countOf = [&](const Table& t) { return at(t.at + 2, 2, "File header").rs(); };
     // Linetypes before the layers that name them.
     open("LTYPE", countOf(kTables[3]));
-    eachRecord(kTables[3], 33 + 2 + 48 + 2 + 8 + 96, [&](unsigned, unsigned flags, const std::string& name, Cursor& r) {
+    eachRecord(kTables[3], 33 + 48 + 2 + 8 + 96, [&](unsigned, unsigned flags, const std::string& name, Cursor& r) {
       ltypes.push_back(name);
       const std::string text = r.fixed(48);
       const unsigned align = r.rc(), dashes = r.rc();
@@ -194,7 +198,7 @@ struct Reader
     });
     g.put(0, "ENDTAB");
     open("LAYER", countOf(kTables[1]));
-    eachRecord(kTables[1], 33 + 2 + 4, [&](unsigned, unsigned flags, const std::string& name, Cursor& r) {
+    eachRecord(kTables[1], 33 + 4, [&](unsigned, unsigned flags, const std::string& name, Cursor& r) {
       layers.push_back(name);
       const int color = static_cast<std::int16_t>(r.rs());
       const unsigned ltype = r.rs();
@@ -203,24 +207,27 @@ struct Reader
     });
     g.put(0, "ENDTAB");
     open("STYLE", countOf(kTables[2]));
-    eachRecord(kTables[2], 33 + 2 + 33 + 128, [&](unsigned, unsigned flags, const std::string& name, Cursor& r) {
+    eachRecord(kTables[2], 33 + 33 + 64, [&](unsigned, unsigned flags, const std::string& name, Cursor& r) {
       styles.push_back(name);
       const double height = r.rd(), width = r.rd(), oblique = r.rd();
       const unsigned gen = r.rc();
       const double last = r.rd();
-      const std::string font = r.fixed(64), big = r.fixed(64);
+      const std::string font = r.fixed(64), big = r.n - r.at >= 64 ? r.fixed(64) : std::string();
       g.put(0, "STYLE"), g.put(2, name), g.put(70, static_cast<int>(flags & 0x7F)), g.put(40, height), g.put(41, width);
       g.put(50, oblique * 180.0 / kPi), g.put(71, static_cast<int>(gen)), g.put(42, last), g.put(3, font), g.put(4, big);
     });
     g.put(0, "ENDTAB");
     g.put(0, "ENDSEC");
     // The block table gives each block's flags and where its BLOCK entity is.
-    eachRecord(kTables[0], 33 + 2 + 4, [&](unsigned i, unsigned flags, const std::string&, Cursor& r) {
+    eachRecord(kTables[0], 33 + 4, [&](unsigned i, unsigned flags, const std::string& tableName, Cursor& r) {
       const std::uint32_t where = r.rl() & 0x3FFFFFFF;
       blockAt.push_back(where);
       blockFlags[where] = static_cast<int>(flags & 0x07);
       // Some writers leave an anonymous block's number out of its name: its place in the table is that number.
       auto named = blockNames.find(static_cast<std::uint32_t>(blocksStart + where));
+      // Older BLOCK entities do not carry their name: the table gives it.
+      if (named == blockNames.end())
+        named = blockNames.emplace(static_cast<std::uint32_t>(blocksStart + where), tableName).first;
       if ((flags & 0x01) && named != blockNames.end() && named->second.size() == 2 && named->second[0] == '*')
         named->second += std::to_string(i);
     });
@@ -228,10 +235,10 @@ struct Reader
     for (const Table& t : kTables)
     {
       const std::string name = t.name;
-      if (name == "BLOCK" || name == "LAYER" || name == "STYLE" || name == "LTYPE")
+      if (name == "BLOCK" || name == "LAYER" || name == "STYLE" || name == "LTYPE" || (!r11 && t.at >= 0x3EF))
         continue;
       if (unsigned n = countOf(t))
-        note("Table " + name + ": " + std::to_string(n) + " records left out, reading them from DWG R12 is not built yet");
+        note("Table " + name + ": " + std::to_string(n) + " records left out, reading them from DWG files before R13 is not built yet");
     }
   }
 
@@ -248,20 +255,45 @@ struct Reader
   }
 
   // One entity section: its entities as groups, each in the R12 form.
+  // One entity section: its entities as groups, each in the R12 form. A jump record (type 18) moves
+  // reading to where an edit put the entities that follow: the extra section or back.
   void entities(std::size_t start, std::size_t size, const std::string& section, Groups& g, bool blocks)
   {
-    Cursor s = at(start, size, section);
+    Cursor main = at(start, size, section);
+    Cursor extra = at(extStart, extSize, "Extra entities section");
+    Cursor* s = &main;
+    std::size_t records = 0;
+    const std::size_t most = (size + extSize) / 4 + 1;
     int sequence = 0; // 0: none; 1: taking an insert's attributes or a polyline's vertices; 2: leaving them out
-    while (s.at < s.n)
+    while (s->at < s->n)
     {
-      const std::size_t here = s.at;
-      s.need(4);
-      const unsigned type = s.p[here], flag = s.p[here + 1];
-      const unsigned length = s.p[here + 2] | (s.p[here + 3] << 8);
-      if (length < 8 || length > s.n - here)
-        fail(section, "entity at offset 0x" + hex(start + here) + " has length " + std::to_string(length) + ", " +
-                          std::to_string(s.n - here) + " bytes are left");
-      s.at += length;
+      if (++records > most)
+        fail(section, "its jump records make a loop");
+      const std::size_t here = s->at;
+      const std::size_t offset = (s == &main ? start : extStart) + here;
+      s->need(4);
+      const unsigned type = s->p[here], flag = s->p[here + 1];
+      const unsigned length = s->p[here + 2] | (s->p[here + 3] << 8);
+      if (length < 8 || length > s->n - here)
+        fail(s->section, "entity at offset 0x" + hex(offset) + " has length " + std::to_string(length) + ", " +
+                             std::to_string(s->n - here) + " bytes are left");
+      s->at += length;
+      if (type == 18)
+      {
+        Cursor j{s->p + here + 4, 4, 0, s->section};
+        const std::uint32_t target = j.rl();
+        if (target & 0x80000000u)
+          s = &extra, s->at = target & 0x7FFFFFFFu;
+        else if (target >= start && target - start <= size)
+          s = &main, s->at = target - start;
+        else
+          fail(s->section, "the jump at offset 0x" + hex(offset) + " goes to 0x" + hex(target) + ", outside the section");
+        if (s->at > s->n)
+          fail(s->section, "the jump at offset 0x" + hex(offset) + " goes past the end of the section");
+        continue;
+      }
+      if (s == &extra && extra.at >= extra.n)
+        s = &main; // an extra run without its jump back: reading goes on after the jump
       if (type & 0x80)
         continue; // erased
       // What belongs to a left-out insert or polyline goes with it.
@@ -272,10 +304,12 @@ struct Reader
       }
       if (sequence == 2 && (type == 16 || type == 20))
         continue;
-      Cursor e{s.p + here + 4, length - 6u, 0, section};
+      if (length < 4u + trailer + 4u)
+        fail(s->section, "entity at offset 0x" + hex(offset) + " is too short for its layer and fields");
+      Cursor e{s->p + here + 4, length - 4u - trailer, 0, s->section};
       Groups one;
       std::string who;
-      const std::string why = entity(type, flag, e, one, who, start + here, blocks);
+      const std::string why = entity(type, flag, e, one, who, offset, blocks);
       if (!why.empty() || !one.finite)
       {
         note(who + ": left out, " + (why.empty() ? std::string("a number in it is not finite") : why));
@@ -294,7 +328,7 @@ struct Reader
   // The entity's groups in one; an empty answer, or why it is left out.
   std::string entity(unsigned type, unsigned flag, Cursor& e, Groups& g, std::string& who, std::size_t offset, bool blocks)
   {
-    static const char* const kNames[] = {nullptr, "LINE", "POINT", "CIRCLE", "SHAPE", nullptr, nullptr, "TEXT", "ARC",
+    static const char* const kNames[] = {nullptr, "LINE", "POINT", "CIRCLE", "SHAPE", "REPEAT", "ENDREP", "TEXT", "ARC",
                                          "TRACE", nullptr, "SOLID", "BLOCK", "ENDBLK", "INSERT", "ATTDEF", "ATTRIB",
                                          "SEQEND", nullptr, "POLYLINE", "VERTEX", "3DLINE", "3DFACE", "DIMENSION",
                                          "VIEWPORT"};
@@ -310,14 +344,20 @@ struct Reader
       const unsigned size = e.rs();
       e.need(size);
       e.at += size;
-      eed = "extended data left out, reading it from DWG R12 is not built yet";
+      eed = "extended data left out, reading it from DWG files before R13 is not built yet";
     }
     int color = -1;
     if (flag & 0x01)
       color = static_cast<int>(e.rc());
     std::string ltype;
     if (flag & 0x02)
-      ltype = ltypeName(e.rs(), who, "BYLAYER");
+    {
+      // Older files give it in one byte, 255 for BYBLOCK.
+      unsigned index = r11 ? e.rs() : e.rc();
+      if (!r11 && index == 0xFF)
+        index = 0x7FFE;
+      ltype = ltypeName(index, who, "BYLAYER");
+    }
     std::string handle;
     if (flag & 0x20)
     {
@@ -337,11 +377,11 @@ struct Reader
     bool paper = false;
     if (extra & 0x04)
       paper = e.rs() != 0;
-    if (!name || type == 4 || type == 21 || type == 23 || type == 24)
-      return "reading it from DWG R12 is not built yet";
+    if (!name || type == 4 || type == 5 || type == 6 || type == 21 || type == 23 || type == 24 || (!r11 && type == 22))
+      return "reading it from DWG files before R13 is not built yet";
     // LINE, POINT and 3DFACE: the flag says their points are flat; other entities: it says an elevation follows.
     const bool pointsOwnZ = type == 1 || type == 2 || type == 22;
-    const bool flat = pointsOwnZ && (flag & 0x04);
+    const bool flat = pointsOwnZ && ((flag & 0x04) || !r11);
     double elevation = 0.0, thickness = 0.0;
     if (!pointsOwnZ && (flag & 0x04))
       elevation = e.rd();
@@ -544,7 +584,7 @@ struct Reader
     case 13:
       return {};
     }
-    return "reading it from DWG R12 is not built yet";
+    return "reading it from DWG files before R13 is not built yet";
   }
 
   std::size_t blocksStart = 0;
@@ -562,7 +602,7 @@ struct Reader
       s.at += length;
       if (type != 12)
         continue;
-      Cursor e{s.p + here + 4, length - 6u, 0, "Blocks section"};
+      Cursor e{s.p + here + 4, length - 4u - trailer, 0, "Blocks section"};
       e.rs();
       const unsigned opts = e.rs();
       unsigned extra = (flag & 0x40) ? e.rc() : 0;
@@ -575,7 +615,7 @@ struct Reader
       if (flag & 0x01)
         e.rc();
       if (flag & 0x02)
-        e.rs();
+        r11 ? e.rs() : e.rc();
       if (flag & 0x20)
       {
         const unsigned k = e.rc();
@@ -598,14 +638,18 @@ struct Reader
 
 bool KaDwgR12Reader::takes(const char* pSix)
 {
-  return std::memcmp(pSix, "AC1009", 6) == 0;
+  return std::memcmp(pSix, "AC1009", 6) == 0 || std::memcmp(pSix, "AC1004", 6) == 0 || std::memcmp(pSix, "AC2.10", 6) == 0;
 }
 
 std::string KaDwgR12Reader::toDxf(const unsigned char* pData, std::size_t nData, std::vector<KaString>& notes)
 {
-  if (nData < 0x6CF || !takes(reinterpret_cast<const char*>(pData)))
-    fail("File header", "the file is shorter than the header of a DWG file of R12 (" + std::to_string(nData) + " bytes)");
+  const bool r11 = nData >= 6 && std::memcmp(pData, "AC1009", 6) == 0;
+  const std::size_t headerSize = r11 ? 0x6CF : kTablesEnd;
+  if (nData < headerSize || !takes(reinterpret_cast<const char*>(pData)))
+    fail("File header", "the file is shorter than the header of its version (" + std::to_string(nData) + " bytes)");
   Reader r(pData, nData, notes);
+  r.r11 = r11;
+  r.trailer = r11 ? 2 : 0;
   Cursor head = r.at(0x14, 24, "File header");
   const std::uint32_t entStart = head.rl(), entEnd = head.rl(), blkStart = head.rl(), blkSize = head.rl() & 0x3FFFFFFF;
   const std::uint32_t extStart = head.rl(), extSize = head.rl() & 0x3FFFFFFF;
@@ -616,6 +660,10 @@ std::string KaDwgR12Reader::toDxf(const unsigned char* pData, std::size_t nData,
   if (extSize && extStart < kTablesEnd)
     fail("File header", "the extra entities section at 0x" + hex(extStart) + " lies in the header");
   r.blocksStart = blkStart;
+  if (extSize)
+    r.at(extStart, extSize, "Extra entities section");
+  r.extStart = extSize ? extStart : 0;
+  r.extSize = extSize;
   if (blkSize)
     r.nameBlocks(blkStart, blkSize);
   // Block table offsets are from the blocks section's start.
@@ -632,15 +680,13 @@ std::string KaDwgR12Reader::toDxf(const unsigned char* pData, std::size_t nData,
   Groups ents;
   ents.put(0, "SECTION"), ents.put(2, "ENTITIES");
   r.entities(entStart, entEnd - entStart, "Entities section", ents, false);
-  if (extSize)
-    r.entities(extStart, extSize, "Extra entities section", ents, false);
   ents.put(0, "ENDSEC");
   Groups header;
   header.put(0, "SECTION"), header.put(2, "HEADER"), header.put(9, "$ACADVER"), header.put(1, "AC1009");
   if (r.handles)
     header.put(9, "$HANDLING"), header.put(70, 1), header.put(9, "$HANDSEED"), header.put(5, hex(r.maxHandle + 1));
   header.put(0, "ENDSEC");
-  notes.insert(notes.begin(), KaString(L"Section HEADER: the header variables of a DWG R12 file are not read yet, the "
+  notes.insert(notes.begin(), KaString(L"Section HEADER: the header variables of DWG files before R13 are not read yet, the "
                                        L"drawing keeps their defaults"));
   Groups end;
   end.put(0, "EOF");

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-// Reads a DWG file of R11/R12 (AC1009) as the groups of the R12 DXF file holding the same drawing, so
+// Reads a DWG file of R11/R12 (AC1009), R9 (AC1004) or R2.10 as the groups of the R12 DXF file holding the same drawing, so
 // that the R12 DXF reader builds it: same objects, same handles, the same conversions of R12 forms.
 // Every offset, count and size is checked against the data left; a damaged file fails with
 // eDwgNeedsRecovery naming its section. What is not converted yet is left out and named in notes.

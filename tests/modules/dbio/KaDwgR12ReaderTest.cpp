@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -32,20 +33,35 @@ void appendRd(std::string& s, double v)
   s.append(b, 8);
 }
 
-// A small R12 drawing: layer "0" and "WALLS", one LINE on "WALLS" with handle 2A.
-std::string smallDrawing()
+std::string lineRecord(char handle)
 {
-  std::string s(0x6CF, '\0');
-  std::memcpy(s.data(), "AC1009", 6);
   std::string line;
   line += '\x01', line += '\x24', line.append(2, '\0'); // LINE, flat, with a handle
   line += '\x01', line += '\0', line += '\0', line += '\0'; // layer 1, no optional fields
-  line += '\x01', line += '\x2A';
+  line += '\x01', line += handle;
   appendRd(line, 1.0), appendRd(line, 2.0), appendRd(line, 3.0), appendRd(line, 4.0);
   line.append(2, '\0'); // check sum
   putRs(line, 2, static_cast<unsigned>(line.size()));
-  const std::size_t entities = s.size();
-  s += line;
+  return line;
+}
+std::string jumpRecord(std::uint32_t target)
+{
+  std::string jump("\x12\0\x0A\0\0\0\0\0\0\0", 10);
+  putRl(jump, 4, target);
+  return jump;
+}
+
+// A small R12 drawing: layers "0" and "WALLS", one LINE on "WALLS" with handle 2A. With jumpBack, a jump
+// after it leads to a second LINE (2B) in the extra section, whose jump goes back to jumpBack.
+std::string smallDrawing(std::uint32_t jumpBack = 0)
+{
+  std::string s(0x6CF, '\0');
+  std::memcpy(s.data(), "AC1009", 6);
+  std::string entities = lineRecord('\x2A');
+  if (jumpBack)
+    entities += jumpRecord(0x80000000u);
+  const std::size_t start = s.size();
+  s += entities;
   const std::size_t layers = s.size();
   for (const char* name : {"0", "WALLS"})
   {
@@ -54,8 +70,14 @@ std::string smallDrawing()
     putRs(r, 33, 0xFFFF), putRs(r, 35, 7), putRs(r, 37, 0);
     s += r;
   }
-  putRl(s, 0x14, static_cast<std::uint32_t>(entities)), putRl(s, 0x18, static_cast<std::uint32_t>(entities + line.size()));
+  putRl(s, 0x14, static_cast<std::uint32_t>(start)), putRl(s, 0x18, static_cast<std::uint32_t>(start + entities.size()));
   putRs(s, 0x36, 41), putRs(s, 0x38, 2), putRl(s, 0x3C, static_cast<std::uint32_t>(layers));
+  if (jumpBack)
+  {
+    const std::string extra = lineRecord('\x2B') + jumpRecord(jumpBack == 1 ? static_cast<std::uint32_t>(start + entities.size()) : jumpBack);
+    putRl(s, 0x24, static_cast<std::uint32_t>(s.size())), putRl(s, 0x28, static_cast<std::uint32_t>(extra.size()));
+    s += extra;
+  }
   return s;
 }
 
@@ -143,6 +165,32 @@ TEST_F(KaDwgR12ReaderTest, DamageIsAClearErrorNamingTheSection)
     EXPECT_THROW(readBytes(good.substr(0, n)), KaError) << n;
 }
 
+// Edits leave entities in the extra section, reached by a jump record and left by one back.
+TEST_F(KaDwgR12ReaderTest, JumpsTakeTheExtraSectionInPlaceAndALoopIsAnError)
+{
+  KaDbDatabasePtr pDb = readBytes(smallDrawing(1));
+  EXPECT_FALSE(pDb->getKaDbObjectId(KaDbHandle(0x2A)).isNull());
+  EXPECT_FALSE(pDb->getKaDbObjectId(KaDbHandle(0x2B)).isNull());
+  try
+  {
+    readBytes(smallDrawing(0x6CF)); // back to the first entity, for ever
+    ADD_FAILURE();
+  }
+  catch (const KaError& e)
+  {
+    EXPECT_NE(e.description().toUtf8().find("make a loop"), std::string::npos) << e.description().toUtf8();
+  }
+  try
+  {
+    readBytes(smallDrawing(0x10)); // into the header
+    ADD_FAILURE();
+  }
+  catch (const KaError& e)
+  {
+    EXPECT_NE(e.description().toUtf8().find("outside the section"), std::string::npos) << e.description().toUtf8();
+  }
+}
+
 TEST_F(KaDwgR12ReaderTest, WritingR12DwgNamesWhatItWaitsFor)
 {
   KaDbDatabasePtr pDb = readBytes(smallDrawing());
@@ -166,7 +214,18 @@ TEST_F(KaDwgR12ReaderTest, CorpusDrawingsHoldWhatTheirDxfTwinsHold)
   const fs::path corpus(KA_CORPUS);
   if (!fs::exists(corpus / "dwg"))
     GTEST_SKIP() << "no DWG corpus at " << KA_CORPUS << "/dwg";
-  for (const char* name : {"r11_entities-2d", "r11_entities-3d"})
+  struct Row
+  {
+    const char* name;
+    std::vector<std::string> notYet; // kinds left out, each named
+  };
+  const Row rows[] = {{"r11_entities-2d", {"DIMENSION", "SHAPE"}},
+                      {"r11_entities-3d", {"DIMENSION", "SHAPE"}},
+                      // The DXF twins' entities without a class of their own are counted under "".
+                      {"r9_entities", {"DIMENSION", "SHAPE", "3DFACE", "3DLINE", ""}},
+                      {"r2.10_entities", {"SHAPE", "REPEAT", "ENDREP", ""}},
+                      {"r2.10_block", {}}};
+  for (const auto& [name, notYet] : rows)
   {
     SCOPED_TRACE(name);
     m_host.warnings.clear();
@@ -176,11 +235,11 @@ TEST_F(KaDwgR12ReaderTest, CorpusDrawingsHoldWhatTheirDxfTwinsHold)
     warned = warningsText();
     ASSERT_NO_THROW(pDxf = readBytes(readAll(corpus / "dxf" / (std::string(name) + ".dxf"))));
     std::map<std::string, int> fromDwg = entityCounts(pDwg.get()), fromDxf = entityCounts(pDxf.get());
-    for (const char* notYet : {"DIMENSION", "SHAPE"})
+    for (const std::string& kind : notYet)
     {
-      if (fromDxf.count(notYet))
-        EXPECT_NE(warned.find(std::string(notYet) + " at offset"), std::string::npos) << warned;
-      fromDxf.erase(notYet), fromDwg.erase(notYet);
+      if (fromDxf.count(kind))
+        EXPECT_NE(warned.find(kind + " at offset"), std::string::npos) << warned;
+      fromDxf.erase(kind), fromDwg.erase(kind);
     }
     EXPECT_EQ(fromDwg, fromDxf) << warned;
   }

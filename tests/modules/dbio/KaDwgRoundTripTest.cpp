@@ -313,7 +313,7 @@ TEST_F(KaDwgRoundTripTest, DamageIsNamedAndRecoverReadsOn)
 
 TEST_F(KaDwgRoundTripTest, OtherDwgVersionsAreNotSupportedYet)
 {
-  for (const char* version : {"AC1021", "AC1004"})
+  for (const char* version : {"AC1021", "AC1006"})
   {
     std::string file = std::string(version) + std::string(200, '\0');
     try
