@@ -95,8 +95,12 @@ struct Groups
 {
   std::string out;
   bool finite = true;
-  void put(int code, const std::string& value)
+  std::size_t breaks = 0; // line breaks replaced: a DXF group's value is one line
+  void put(int code, std::string value)
   {
+    for (char& c : value)
+      if (c == '\r' || c == '\n')
+        c = ' ', ++breaks;
     char head[8];
     auto r = std::to_chars(head, head + sizeof(head), code);
     out.append(head, r.ptr).append("\n").append(value).append("\n");
@@ -322,6 +326,7 @@ struct Reader
       else if ((type == 14 || type == 19) && (flag & 0x80))
         sequence = 1;
       g.out += one.out;
+      g.breaks += one.breaks;
     }
   }
 
@@ -431,13 +436,7 @@ struct Reader
         return "its optional fields 0x" + hex(opts & ~known) + " are not read yet";
       return {};
     };
-    auto text = [&](int code) {
-      std::string s = e.text();
-      for (char& c : s)
-        if (c == '\r' || c == '\n')
-          c = ' ';
-      g.put(code, s);
-    };
+    auto text = [&](int code) { g.put(code, e.text()); };
     switch (type)
     {
     case 1:
@@ -688,6 +687,9 @@ std::string KaDwgR12Reader::toDxf(const unsigned char* pData, std::size_t nData,
   header.put(0, "ENDSEC");
   notes.insert(notes.begin(), KaString(L"Section HEADER: the header variables of DWG files before R13 are not read yet, the "
                                        L"drawing keeps their defaults"));
+  if (const std::size_t breaks = tables.breaks + blocks.breaks + ents.breaks)
+    notes.push_back(KaDxfCodePage::toKaString("Section ENTITIES: " + std::to_string(breaks) +
+                                              " line breaks in names and texts replaced by spaces, a DXF group holds one line"));
   Groups end;
   end.put(0, "EOF");
   return header.out + tables.out + blocks.out + ents.out + end.out;

@@ -123,6 +123,18 @@ TEST_F(KaDwgR12ReaderTest, ASmallDrawingReadsItsLineWithLayerAndHandle)
   EXPECT_NE(warningsText().find("Section HEADER"), std::string::npos) << warningsText();
 }
 
+// A DXF group holds one line: a line break in a name becomes a space, named.
+TEST_F(KaDwgR12ReaderTest, ALineBreakInANameBecomesASpace)
+{
+  std::string file = smallDrawing();
+  file[file.find("WALLS") + 2] = '\n';
+  KaDbDatabasePtr pDb = readBytes(file);
+  KaSmartPtr<KaDbEntity> pLine = KaDbEntity::cast(pDb->getKaDbObjectId(KaDbHandle(0x2A)).openObject(KaDb::kForRead).get());
+  ASSERT_FALSE(pLine.isNull());
+  EXPECT_EQ(pLine->layer().toUtf8(), "WA LS");
+  EXPECT_NE(warningsText().find("line breaks in names and texts replaced by spaces"), std::string::npos) << warningsText();
+}
+
 TEST_F(KaDwgR12ReaderTest, DamageIsAClearErrorNamingTheSection)
 {
   const std::string good = smallDrawing();
