@@ -136,7 +136,8 @@ struct Reader
   const unsigned char* pData;
   std::size_t nData;
   std::vector<KaString>& notes;
-  std::vector<std::string> layers, styles, ltypes;
+  std::vector<std::string> layers, styles, ltypes, apps;
+  std::string xdata; // the extended data of the entity being read, as its groups
   std::vector<std::uint32_t> blockAt; // the block table's entity offsets, by index
   std::map<std::uint32_t, std::string> blockNames; // BLOCK entity offset -> name
   std::map<std::uint32_t, int> blockFlags;
@@ -221,6 +222,15 @@ struct Reader
       g.put(50, oblique * 180.0 / kPi), g.put(71, static_cast<int>(gen)), g.put(42, last), g.put(3, font), g.put(4, big);
     });
     g.put(0, "ENDTAB");
+    if (r11)
+    {
+      open("APPID", countOf(kTables[7]));
+      eachRecord(kTables[7], 33, [&](unsigned, unsigned flags, const std::string& name, Cursor&) {
+        apps.push_back(name);
+        g.put(0, "APPID"), g.put(2, name), g.put(70, static_cast<int>(flags & 0x7F));
+      });
+      g.put(0, "ENDTAB");
+    }
     g.put(0, "ENDSEC");
     // The block table gives each block's flags and where its BLOCK entity is.
     eachRecord(kTables[0], 33 + 4, [&](unsigned i, unsigned flags, const std::string& tableName, Cursor& r) {
@@ -239,11 +249,76 @@ struct Reader
     for (const Table& t : kTables)
     {
       const std::string name = t.name;
-      if (name == "BLOCK" || name == "LAYER" || name == "STYLE" || name == "LTYPE" || (!r11 && t.at >= 0x3EF))
+      if (name == "BLOCK" || name == "LAYER" || name == "STYLE" || name == "LTYPE" || name == "APPID" || (!r11 && t.at >= 0x3EF))
         continue;
       if (unsigned n = countOf(t))
         note("Table " + name + ": " + std::to_string(n) + " records left out, reading them from DWG files before R13 is not built yet");
     }
+  }
+
+  // Extended data as its groups in xdata (1000 plus each item's code); why it cannot be, else empty.
+  std::string extended(Cursor& x)
+  {
+    Groups g;
+    try
+    {
+      while (x.at < x.n)
+      {
+        const unsigned code = x.rc();
+        switch (code)
+        {
+        case 0:
+        {
+          const unsigned k = x.rc();
+          g.put(1000, x.fixed(k));
+          break;
+        }
+        case 1:
+        {
+          const unsigned i = x.rs();
+          if (i >= apps.size())
+            return "its application number " + std::to_string(i) + " is not in the table";
+          g.put(1001, apps[i]);
+          break;
+        }
+        case 2:
+          g.put(1002, x.rc() ? "}" : "{");
+          break;
+        case 10:
+        case 11:
+        case 12:
+        case 13:
+        {
+          const double a = x.rd(), b = x.rd(), c = x.rd();
+          g.point(1000 + code, a, b, c);
+          break;
+        }
+        case 40:
+        case 41:
+        case 42:
+          g.put(1000 + static_cast<int>(code), x.rd());
+          break;
+        case 70:
+          g.put(1070, static_cast<int>(static_cast<std::int16_t>(x.rs())));
+          break;
+        case 71:
+          g.put(1071, static_cast<int>(static_cast<std::int32_t>(x.rl())));
+          break;
+        default:
+          return "its item code " + std::to_string(code) + " is not read yet";
+        }
+      }
+    }
+    catch (const KaError&)
+    {
+      return "its items run past its size";
+    }
+    if (!g.finite)
+      return "a number in it is not finite";
+    if (g.out.compare(0, 5, "1001\n") != 0)
+      return "it does not start with its application";
+    xdata = g.out;
+    return {};
   }
 
   std::string ltypeName(unsigned index, const std::string& who, const char* otherwise)
@@ -314,6 +389,8 @@ struct Reader
       Groups one;
       std::string who;
       const std::string why = entity(type, flag, e, one, who, offset, blocks);
+      if (why.empty())
+        one.out += xdata; // extended data closes the entity
       if (!why.empty() || !one.finite)
       {
         note(who + ": left out, " + (why.empty() ? std::string("a number in it is not finite") : why));
@@ -344,12 +421,16 @@ struct Reader
     if (flag & 0x40)
       extra = e.rc();
     std::string eed;
+    xdata.clear();
     if (extra & 0x02)
     {
       const unsigned size = e.rs();
       e.need(size);
+      Cursor x{e.p + e.at, size, 0, e.section};
       e.at += size;
-      eed = "extended data left out, reading it from DWG files before R13 is not built yet";
+      eed = extended(x);
+      if (!eed.empty())
+        xdata.clear();
     }
     int color = -1;
     if (flag & 0x01)
@@ -393,7 +474,7 @@ struct Reader
     if (flag & 0x08)
       thickness = e.rd();
     if (!eed.empty())
-      note(who + ": " + eed);
+      note(who + ": extended data left out, " + eed);
     g.put(0, name);
     if (!handle.empty())
       g.put(5, handle);

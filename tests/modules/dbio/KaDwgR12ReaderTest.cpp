@@ -33,11 +33,17 @@ void appendRd(std::string& s, double v)
   s.append(b, 8);
 }
 
-std::string lineRecord(char handle)
+std::string lineRecord(char handle, const std::string& xdata = std::string())
 {
   std::string line;
-  line += '\x01', line += '\x24', line.append(2, '\0'); // LINE, flat, with a handle
+  line += '\x01', line += xdata.empty() ? '\x24' : '\x64', line.append(2, '\0'); // LINE, flat, with a handle
   line += '\x01', line += '\0', line += '\0', line += '\0'; // layer 1, no optional fields
+  if (!xdata.empty())
+  {
+    line += '\x02', line.append(2, '\0'); // extended data follows
+    putRs(line, line.size() - 2, static_cast<unsigned>(xdata.size()));
+    line += xdata;
+  }
   line += '\x01', line += handle;
   appendRd(line, 1.0), appendRd(line, 2.0), appendRd(line, 3.0), appendRd(line, 4.0);
   line.append(2, '\0'); // check sum
@@ -53,11 +59,11 @@ std::string jumpRecord(std::uint32_t target)
 
 // A small R12 drawing: layers "0" and "WALLS", one LINE on "WALLS" with handle 2A. With jumpBack, a jump
 // after it leads to a second LINE (2B) in the extra section, whose jump goes back to jumpBack.
-std::string smallDrawing(std::uint32_t jumpBack = 0)
+std::string smallDrawing(std::uint32_t jumpBack = 0, const std::string& xdata = std::string())
 {
   std::string s(0x6CF, '\0');
   std::memcpy(s.data(), "AC1009", 6);
-  std::string entities = lineRecord('\x2A');
+  std::string entities = lineRecord('\x2A', xdata);
   if (jumpBack)
     entities += jumpRecord(0x80000000u);
   const std::size_t start = s.size();
@@ -72,6 +78,10 @@ std::string smallDrawing(std::uint32_t jumpBack = 0)
   }
   putRl(s, 0x14, static_cast<std::uint32_t>(start)), putRl(s, 0x18, static_cast<std::uint32_t>(start + entities.size()));
   putRs(s, 0x36, 41), putRs(s, 0x38, 2), putRl(s, 0x3C, static_cast<std::uint32_t>(layers));
+  std::string app(37, '\0');
+  std::memcpy(app.data() + 1, "KA_APP", 6);
+  putRs(s, 0x512, 37), putRs(s, 0x514, 1), putRl(s, 0x518, static_cast<std::uint32_t>(s.size()));
+  s += app;
   if (jumpBack)
   {
     const std::string extra = lineRecord('\x2B') + jumpRecord(jumpBack == 1 ? static_cast<std::uint32_t>(start + entities.size()) : jumpBack);
@@ -133,6 +143,19 @@ TEST_F(KaDwgR12ReaderTest, ALineBreakInANameBecomesASpace)
   ASSERT_FALSE(pLine.isNull());
   EXPECT_EQ(pLine->layer().toUtf8(), "WA LS");
   EXPECT_NE(warningsText().find("line breaks in names and texts replaced by spaces"), std::string::npos) << warningsText();
+}
+
+// Extended data: its items become the entity's groups; an item not read yet leaves it out, named.
+TEST_F(KaDwgR12ReaderTest, ExtendedDataIsKeptOrNamed)
+{
+  const std::string items = std::string("\x01\0\0\0\x03" "abc\x46\x07\0", 11);
+  KaDbDatabasePtr pDb = readBytes(smallDrawing(0, items));
+  const std::string dxf = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_R12);
+  EXPECT_NE(dxf.find("1001\nKA_APP\n1000\nabc\n1070\n     7\n"), std::string::npos) << dxf;
+  m_host.warnings.clear();
+  readBytes(smallDrawing(0, std::string("\x01\0\0\x63\0", 5)));
+  EXPECT_NE(warningsText().find("LINE handle 2A: extended data left out, its item code 99 is not read yet"), std::string::npos)
+      << warningsText();
 }
 
 TEST_F(KaDwgR12ReaderTest, DamageIsAClearErrorNamingTheSection)
