@@ -11,6 +11,9 @@
 #include "KaDbDxfRawObject.h"
 #include "KaDbDwgRawObject.h"
 #include "KaDwgFileIO.h"
+#include "KaDwgR12Reader.h"
+#include "KaMemoryStreamImpl.h"
+#include "KaRxObjectImpl.h"
 #include "KaDbObjectImpl.h"
 #include "KaDbHostAppServices.h"
 #include "KaDxfFileReader.h"
@@ -53,6 +56,41 @@ void asKaError(const Body& body)
 }
 
 // Marks the database as loading for the length of a read, also when the read fails.
+// An R12 DWG file as the R12 DXF file of the same drawing, which the DXF reader then builds; what the
+// translation leaves out is told to the drawing's host.
+bool isR12Dwg(KaStreamBuf* pStream)
+{
+  const KaUInt64 at = pStream->tell();
+  char head[6] = {};
+  if (pStream->length() < at + 6)
+    return false;
+  pStream->getBytes(head, 6);
+  pStream->seek(static_cast<KaInt64>(at), KaDb::kSeekFromStart);
+  return KaDwgR12Reader::takes(head);
+}
+
+KaSmartPtr<KaStreamBuf> r12DwgAsDxf(KaDbDatabase* pDb, KaStreamBuf* pStream)
+{
+  const KaUInt64 length = pStream->length();
+  if (length > 0xFFFFFFFFull)
+    throw KaError(eDwgNeedsRecovery, KaString(L"File header: the file is larger than a DWG file before R13 can be"));
+  std::vector<unsigned char> file(static_cast<std::size_t>(length));
+  pStream->seek(0, KaDb::kSeekFromStart);
+  if (!file.empty())
+    pStream->getBytes(file.data(), static_cast<KaUInt32>(file.size()));
+  std::vector<KaString> notes;
+  std::string dxf;
+  asKaError([&] { dxf = KaDwgR12Reader::toDxf(file.data(), file.size(), notes); });
+  if (KaDbHostAppServices* pHost = pDb->appServices())
+    for (const KaString& note : notes)
+      pHost->warning(note);
+  KaSmartPtr<KaStreamBuf> pDxf = KaRxObjectImpl<KaMemoryStreamImpl<KaStreamBuf>, KaStreamBuf>::createObject(65536);
+  if (!dxf.empty())
+    pDxf->putBytes(dxf.data(), static_cast<KaUInt32>(dxf.size()));
+  pDxf->seek(0, KaDb::kSeekFromStart);
+  return pDxf;
+}
+
 class LoadingScope
 {
 public:
@@ -124,8 +162,16 @@ KaSmartPtr<KaDbFilerController> KaDbIOModuleImpl::createFilerController(KaStream
 {
   if (!pStream)
     throw KaError(eNullObjectPointer, KaString(L"stream"));
-  if (looksLikeDwg(pStream))
+  if (looksLikeDwg(pStream) && !isR12Dwg(pStream))
     return KaDwgFileIO::createController(pStream);
+  // An R12 DWG file is read through the R12 DXF reader.
+  if (isR12Dwg(pStream))
+  {
+    KaSmartPtr<KaDxfFilerController> pR12 = KaDxfFilerController::create();
+    pR12->openR(pStream);
+    pR12->setVersion(KaDb::kDHL_R12);
+    return KaSmartPtr<KaDbFilerController>(pR12.get());
+  }
   KaSmartPtr<KaDxfFilerController> pController = KaDxfFilerController::create();
   pController->openR(pStream);
   const KaUInt64 at = pStream->tell();
@@ -183,7 +229,13 @@ void KaDbIOModuleImpl::readFile(KaDbDatabase* pDb, KaStreamBuf* pStream, bool pa
   catch (const KaError&)
   {
   }
-  if (looksLikeDwg(pStream))
+  KaSmartPtr<KaStreamBuf> pR12Dxf;
+  if (looksLikeDwg(pStream) && isR12Dwg(pStream))
+  {
+    pR12Dxf = r12DwgAsDxf(pDb, pStream);
+    pStream = pR12Dxf.get();
+  }
+  else if (looksLikeDwg(pStream))
   {
     KaDwgFileIO::read(pDb, pStream, partialLoad, pAuditInfo, password, allowCPConversion);
     // What a save to an older DWG version decomposed comes back together, so it is not added again

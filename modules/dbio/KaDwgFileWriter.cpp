@@ -565,7 +565,8 @@ void KaDwgFileWriter::write()
                      m_version == KaDb::kDHL_2013 || m_version == KaDb::kDHL_2018;
   if (!KaDwgFileHeader::versionText(m_version) && !paged)
     throw KaError(eNotImplementedYet, KaString(L"XV_DbIO: writing DWG files of version ") + KaDb::DwgVersionToStr(m_version) +
-                                          L" is not supported yet");
+                                          L" is not supported yet (it waits for the writer of the R12 DWG file "
+                                          L"layout: its header, tables and entity sections)");
   // R12 DXF files give no block records: the DWG header has no model space to name.
   if (KaDbBlockTable::cast(m_pDb->getBlockTableId().openObject(KaDb::kForRead).get()).isNull())
     throw KaError(eNotImplementedYet, KaString(L"XV_DbIO: DWG from a drawing without block records (read from DXF of "

@@ -315,7 +315,7 @@ TEST_F(KaDwgRoundTripTest, DamageIsNamedAndRecoverReadsOn)
 
 TEST_F(KaDwgRoundTripTest, OtherDwgVersionsAreNotSupportedYet)
 {
-  for (const char* version : {"AC1009"})
+  for (const char* version : {"AC1006"})
   {
     std::string file = std::string(version) + std::string(200, '\0');
     try

@@ -1,0 +1,777 @@
+#include "KaDwgR12Reader.h"
+#include "KaDxfCodePage.h"
+#include "KaError.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <iterator>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <map>
+
+namespace
+{
+constexpr double kPi = 3.14159265358979323846;
+constexpr std::size_t kTablesEnd = 0x5E; // the first header variable follows the five first tables
+
+std::string hex(std::uint64_t v)
+{
+  char text[20];
+  auto r = std::to_chars(text, text + sizeof(text), v, 16);
+  std::string s(text, r.ptr);
+  for (char& c : s)
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+[[noreturn]] void fail(const std::string& section, const std::string& what)
+{
+  throw KaError(eDwgNeedsRecovery, KaDxfCodePage::toKaString(section + ": " + what));
+}
+
+// A bounded reader over one part of the file; reading past its end fails naming the part.
+struct Cursor
+{
+  const unsigned char* p;
+  std::size_t n;
+  std::size_t at = 0;
+  std::string section;
+
+  void need(std::size_t k) const
+  {
+    if (k > n - at)
+      fail(section, "data ends " + std::to_string(k - (n - at)) + " bytes early at offset 0x" + hex(at));
+  }
+  unsigned rc()
+  {
+    need(1);
+    return p[at++];
+  }
+  unsigned rs()
+  {
+    need(2);
+    unsigned v = p[at] | (p[at + 1] << 8);
+    at += 2;
+    return v;
+  }
+  std::uint32_t rl()
+  {
+    need(4);
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i)
+      v = (v << 8) | p[at + i];
+    at += 4;
+    return v;
+  }
+  double rd()
+  {
+    need(8);
+    double v;
+    std::memcpy(&v, p + at, 8);
+    at += 8;
+    return v;
+  }
+  std::string text()
+  {
+    const unsigned k = rs();
+    need(k);
+    std::string s(reinterpret_cast<const char*>(p + at), k);
+    at += k;
+    return s;
+  }
+  std::string fixed(std::size_t k)
+  {
+    need(k);
+    const char* s = reinterpret_cast<const char*>(p + at);
+    at += k;
+    return std::string(s, strnlen(s, k));
+  }
+};
+
+// The groups of the DXF file being made.
+struct Groups
+{
+  std::string out;
+  bool finite = true;
+  std::size_t breaks = 0; // line breaks replaced: a DXF group's value is one line
+  void put(int code, std::string value)
+  {
+    for (char& c : value)
+      if (c == '\r' || c == '\n')
+        c = ' ', ++breaks;
+    char head[8];
+    auto r = std::to_chars(head, head + sizeof(head), code);
+    out.append(head, r.ptr).append("\n").append(value).append("\n");
+  }
+  void put(int code, double v)
+  {
+    if (!std::isfinite(v))
+      finite = false;
+    char text[40];
+    auto r = std::to_chars(text, text + sizeof(text), v);
+    std::string s(text, r.ptr);
+    if (s.find_first_of(".en") == std::string::npos)
+      s += ".0";
+    put(code, s);
+  }
+  void put(int code, int v) { put(code, std::to_string(v)); }
+  void point(int code, double x, double y) { put(code, x), put(code + 10, y); }
+  void point(int code, double x, double y, double z) { point(code, x, y), put(code + 20, z); }
+};
+
+struct Table
+{
+  const char* name;
+  std::size_t at;
+};
+// Where each table's locator (record size, count, flags, address) sits in the file header.
+const Table kTables[] = {{"BLOCK", 0x2C}, {"LAYER", 0x36}, {"STYLE", 0x40}, {"LTYPE", 0x4A}, {"VIEW", 0x54},
+                         {"UCS", 0x3EF},  {"VPORT", 0x500}, {"APPID", 0x512}, {"DIMSTYLE", 0x522}, {"VX", 0x69F}};
+
+struct Reader
+{
+  Reader(const unsigned char* p, std::size_t n, std::vector<KaString>& out) : pData(p), nData(n), notes(out) {}
+  const unsigned char* pData;
+  std::size_t nData;
+  std::vector<KaString>& notes;
+  std::vector<std::string> layers, styles, ltypes, apps;
+  std::string xdata; // the extended data of the entity being read, as its groups
+  std::vector<std::uint32_t> blockAt; // the block table's entity offsets, by index
+  std::map<std::uint32_t, std::string> blockNames; // BLOCK entity offset -> name
+  std::map<std::uint32_t, int> blockFlags;
+  std::uint64_t maxHandle = 0;
+  bool r11 = true;           // AC1009; older files have no check sums, no use counts, flat points
+  unsigned trailer = 2;      // the check sum after each entity
+  std::size_t extStart = 0, extSize = 0;
+  bool handles = false;
+
+  void note(const std::string& text) { notes.push_back(KaDxfCodePage::toKaString(text)); }
+
+  Cursor at(std::size_t offset, std::size_t size, const std::string& section) const
+  {
+    if (offset > nData || size > nData - offset)
+      fail(section, "offset 0x" + hex(offset) + " and size " + std::to_string(size) + " lie beyond the end of the file (" +
+                        std::to_string(nData) + " bytes)");
+    return Cursor{pData + offset, size, 0, section};
+  }
+
+  // The records of a table: each a flag byte and a 32-byte name, then the table's own fields.
+  template <class Body>
+  void eachRecord(const Table& t, std::size_t minSize, Body body)
+  {
+    Cursor head = at(t.at, 10, "File header");
+    const unsigned size = head.rs(), count = head.rs();
+    head.rs();
+    const std::uint32_t address = head.rl();
+    const std::string section = std::string("Table ") + t.name;
+    if (count == 0)
+      return;
+    if (size < minSize)
+      fail(section, "record size " + std::to_string(size) + " is less than the " + std::to_string(minSize) + " its fields need");
+    Cursor all = at(address, static_cast<std::size_t>(size) * count, section);
+    for (unsigned i = 0; i < count; ++i)
+    {
+      Cursor r{all.p + static_cast<std::size_t>(i) * size, size, 0, section};
+      const unsigned flags = r.rc();
+      std::string name = r.fixed(32);
+      if (r11)
+        r.rs(); // how many use it
+      body(i, flags, name, r);
+    }
+  }
+
+  void tables(Groups& g)
+  {
+    g.put(0, "SECTION"), g.put(2, "TABLES");
+    auto open = [&](const char* name, unsigned count) { g.put(0, "TABLE"), g.put(2, name), g.put(70, static_cast<int>(count)); };
+    auto countOf = [&](const Table& t) { return at(t.at + 2, 2, "File header").rs(); };
+    // Linetypes before the layers that name them.
+    open("LTYPE", countOf(kTables[3]));
+    eachRecord(kTables[3], 33 + 48 + 2 + 8 + 96, [&](unsigned, unsigned flags, const std::string& name, Cursor& r) {
+      ltypes.push_back(name);
+      const std::string text = r.fixed(48);
+      const unsigned align = r.rc(), dashes = r.rc();
+      const double length = r.rd();
+      g.put(0, "LTYPE"), g.put(2, name), g.put(70, static_cast<int>(flags & 0x7F)), g.put(3, text);
+      g.put(72, static_cast<int>(align)), g.put(73, static_cast<int>(std::min(dashes, 12u))), g.put(40, length);
+      for (unsigned i = 0; i < std::min(dashes, 12u); ++i)
+        g.put(49, r.rd());
+      if (dashes > 12)
+        note("LTYPE \"" + name + "\": " + std::to_string(dashes) + " dashes named, the record holds 12, kept 12");
+    });
+    g.put(0, "ENDTAB");
+    open("LAYER", countOf(kTables[1]));
+    eachRecord(kTables[1], 33 + 4, [&](unsigned, unsigned flags, const std::string& name, Cursor& r) {
+      layers.push_back(name);
+      const int color = static_cast<std::int16_t>(r.rs());
+      const unsigned ltype = r.rs();
+      g.put(0, "LAYER"), g.put(2, name), g.put(70, static_cast<int>(flags & 0x7F)), g.put(62, color);
+      g.put(6, ltypeName(ltype, "LAYER \"" + name + "\"", "CONTINUOUS"));
+    });
+    g.put(0, "ENDTAB");
+    open("STYLE", countOf(kTables[2]));
+    eachRecord(kTables[2], 33 + 33 + 64, [&](unsigned, unsigned flags, const std::string& name, Cursor& r) {
+      styles.push_back(name);
+      const double height = r.rd(), width = r.rd(), oblique = r.rd();
+      const unsigned gen = r.rc();
+      const double last = r.rd();
+      const std::string font = r.fixed(64), big = r.n - r.at >= 64 ? r.fixed(64) : std::string();
+      g.put(0, "STYLE"), g.put(2, name), g.put(70, static_cast<int>(flags & 0x7F)), g.put(40, height), g.put(41, width);
+      g.put(50, oblique * 180.0 / kPi), g.put(71, static_cast<int>(gen)), g.put(42, last), g.put(3, font), g.put(4, big);
+    });
+    g.put(0, "ENDTAB");
+    if (r11)
+    {
+      open("APPID", countOf(kTables[7]));
+      eachRecord(kTables[7], 33, [&](unsigned, unsigned flags, const std::string& name, Cursor&) {
+        apps.push_back(name);
+        g.put(0, "APPID"), g.put(2, name), g.put(70, static_cast<int>(flags & 0x7F));
+      });
+      g.put(0, "ENDTAB");
+    }
+    g.put(0, "ENDSEC");
+    // The block table gives each block's flags and where its BLOCK entity is.
+    eachRecord(kTables[0], 33 + 4, [&](unsigned i, unsigned flags, const std::string& tableName, Cursor& r) {
+      const std::uint32_t where = r.rl() & 0x3FFFFFFF;
+      blockAt.push_back(where);
+      blockFlags[where] = static_cast<int>(flags & 0x07);
+      // Some writers leave an anonymous block's number out of its name: its place in the table is that number.
+      auto named = blockNames.find(static_cast<std::uint32_t>(blocksStart + where));
+      // Older BLOCK entities do not carry their name: the table gives it.
+      if (named == blockNames.end())
+        named = blockNames.emplace(static_cast<std::uint32_t>(blocksStart + where), tableName).first;
+      if ((flags & 0x01) && named != blockNames.end() && named->second.size() == 2 && named->second[0] == '*')
+        named->second += std::to_string(i);
+    });
+    // The other tables are not converted yet: named when they hold records.
+    for (const Table& t : kTables)
+    {
+      const std::string name = t.name;
+      if (name == "BLOCK" || name == "LAYER" || name == "STYLE" || name == "LTYPE" || name == "APPID" || (!r11 && t.at >= 0x3EF))
+        continue;
+      if (unsigned n = countOf(t))
+        note("Table " + name + ": " + std::to_string(n) + " records left out, reading them from DWG files before R13 is not built yet");
+    }
+  }
+
+  // Extended data as its groups in xdata (1000 plus each item's code); why it cannot be, else empty.
+  std::string extended(Cursor& x)
+  {
+    Groups g;
+    try
+    {
+      while (x.at < x.n)
+      {
+        const unsigned code = x.rc();
+        switch (code)
+        {
+        case 0:
+        {
+          const unsigned k = x.rc();
+          g.put(1000, x.fixed(k));
+          break;
+        }
+        case 1:
+        {
+          const unsigned i = x.rs();
+          if (i >= apps.size())
+            return "its application number " + std::to_string(i) + " is not in the table";
+          g.put(1001, apps[i]);
+          break;
+        }
+        case 2:
+          g.put(1002, x.rc() ? "}" : "{");
+          break;
+        case 10:
+        case 11:
+        case 12:
+        case 13:
+        {
+          const double a = x.rd(), b = x.rd(), c = x.rd();
+          g.point(1000 + code, a, b, c);
+          break;
+        }
+        case 40:
+        case 41:
+        case 42:
+          g.put(1000 + static_cast<int>(code), x.rd());
+          break;
+        case 70:
+          g.put(1070, static_cast<int>(static_cast<std::int16_t>(x.rs())));
+          break;
+        case 71:
+          g.put(1071, static_cast<int>(static_cast<std::int32_t>(x.rl())));
+          break;
+        default:
+          return "its item code " + std::to_string(code) + " is not read yet";
+        }
+      }
+    }
+    catch (const KaError&)
+    {
+      return "its items run past its size";
+    }
+    if (!g.finite)
+      return "a number in it is not finite";
+    if (g.out.compare(0, 5, "1001\n") != 0)
+      return "it does not start with its application";
+    xdata = g.out;
+    return {};
+  }
+
+  std::string ltypeName(unsigned index, const std::string& who, const char* otherwise)
+  {
+    if (index == 0x7FFF)
+      return "BYLAYER";
+    if (index == 0x7FFE)
+      return "BYBLOCK";
+    if (index < ltypes.size())
+      return ltypes[index];
+    note(who + ": linetype number " + std::to_string(index) + " is not in the table, " + otherwise + " kept");
+    return otherwise;
+  }
+
+  // One entity section: its entities as groups, each in the R12 form.
+  // One entity section: its entities as groups, each in the R12 form. A jump record (type 18) moves
+  // reading to where an edit put the entities that follow: the extra section or back.
+  void entities(std::size_t start, std::size_t size, const std::string& section, Groups& g, bool blocks)
+  {
+    Cursor main = at(start, size, section);
+    Cursor extra = at(extStart, extSize, "Extra entities section");
+    Cursor* s = &main;
+    std::size_t records = 0;
+    const std::size_t most = (size + extSize) / 4 + 1;
+    int sequence = 0; // 0: none; 1: taking an insert's attributes or a polyline's vertices; 2: leaving them out
+    while (s->at < s->n)
+    {
+      if (++records > most)
+        fail(section, "its jump records make a loop");
+      const std::size_t here = s->at;
+      const std::size_t offset = (s == &main ? start : extStart) + here;
+      s->need(4);
+      const unsigned type = s->p[here], flag = s->p[here + 1];
+      const unsigned length = s->p[here + 2] | (s->p[here + 3] << 8);
+      if (length < 8 || length > s->n - here)
+        fail(s->section, "entity at offset 0x" + hex(offset) + " has length " + std::to_string(length) + ", " +
+                             std::to_string(s->n - here) + " bytes are left");
+      s->at += length;
+      if (type == 18)
+      {
+        Cursor j{s->p + here + 4, 4, 0, s->section};
+        const std::uint32_t target = j.rl();
+        if (target & 0x80000000u)
+          s = &extra, s->at = target & 0x7FFFFFFFu;
+        else if (target >= start && target - start <= size)
+          s = &main, s->at = target - start;
+        else
+          fail(s->section, "the jump at offset 0x" + hex(offset) + " goes to 0x" + hex(target) + ", outside the section");
+        if (s->at > s->n)
+          fail(s->section, "the jump at offset 0x" + hex(offset) + " goes past the end of the section");
+        continue;
+      }
+      if (s == &extra && extra.at >= extra.n)
+        s = &main; // an extra run without its jump back: reading goes on after the jump
+      if (type & 0x80)
+        continue; // erased
+      // What belongs to a left-out insert or polyline goes with it.
+      if (type == 17 && sequence == 2)
+      {
+        sequence = 0;
+        continue;
+      }
+      if (sequence == 2 && (type == 16 || type == 20))
+        continue;
+      if (length < 4u + trailer + 4u)
+        fail(s->section, "entity at offset 0x" + hex(offset) + " is too short for its layer and fields");
+      Cursor e{s->p + here + 4, length - 4u - trailer, 0, s->section};
+      Groups one;
+      std::string who;
+      const std::string why = entity(type, flag, e, one, who, offset, blocks);
+      if (why.empty())
+        one.out += xdata; // extended data closes the entity
+      if (!why.empty() || !one.finite)
+      {
+        note(who + ": left out, " + (why.empty() ? std::string("a number in it is not finite") : why));
+        if ((type == 14 || type == 19) && (flag & 0x80))
+          sequence = 2;
+        continue;
+      }
+      if (type == 17)
+        sequence = 0;
+      else if ((type == 14 || type == 19) && (flag & 0x80))
+        sequence = 1;
+      g.out += one.out;
+      g.breaks += one.breaks;
+    }
+  }
+
+  // The entity's groups in one; an empty answer, or why it is left out.
+  std::string entity(unsigned type, unsigned flag, Cursor& e, Groups& g, std::string& who, std::size_t offset, bool blocks)
+  {
+    static const char* const kNames[] = {nullptr, "LINE", "POINT", "CIRCLE", "SHAPE", "REPEAT", "ENDREP", "TEXT", "ARC",
+                                         "TRACE", nullptr, "SOLID", "BLOCK", "ENDBLK", "INSERT", "ATTDEF", "ATTRIB",
+                                         "SEQEND", nullptr, "POLYLINE", "VERTEX", "3DLINE", "3DFACE", "DIMENSION",
+                                         "VIEWPORT"};
+    const char* name = type < std::size(kNames) ? kNames[type] : nullptr;
+    who = (name ? std::string(name) : "entity of type " + std::to_string(type)) + " at offset 0x" + hex(offset);
+    const unsigned layer = e.rs(), opts = e.rs();
+    unsigned extra = 0;
+    if (flag & 0x40)
+      extra = e.rc();
+    std::string eed;
+    xdata.clear();
+    if (extra & 0x02)
+    {
+      const unsigned size = e.rs();
+      e.need(size);
+      Cursor x{e.p + e.at, size, 0, e.section};
+      e.at += size;
+      eed = extended(x);
+      if (!eed.empty())
+        xdata.clear();
+    }
+    int color = -1;
+    if (flag & 0x01)
+      color = static_cast<int>(e.rc());
+    std::string ltype;
+    if (flag & 0x02)
+    {
+      // Older files give it in one byte, 255 for BYBLOCK.
+      unsigned index = r11 ? e.rs() : e.rc();
+      if (!r11 && index == 0xFF)
+        index = 0x7FFE;
+      ltype = ltypeName(index, who, "BYLAYER");
+    }
+    std::string handle;
+    if (flag & 0x20)
+    {
+      const unsigned k = e.rc();
+      if (k > 8)
+        fail(e.section, who + " has a handle of " + std::to_string(k) + " bytes, at most 8 are");
+      e.need(k);
+      std::uint64_t h = 0;
+      for (unsigned i = 0; i < k; ++i)
+        h = (h << 8) | e.p[e.at + i];
+      e.at += k;
+      handle = hex(h);
+      handles = true;
+      maxHandle = std::max(maxHandle, h);
+      who = (name ? std::string(name) : "entity of type " + std::to_string(type)) + " handle " + handle;
+    }
+    bool paper = false;
+    if (extra & 0x04)
+      paper = e.rs() != 0;
+    if (!name || type == 4 || type == 5 || type == 6 || type == 21 || type == 23 || type == 24 || (!r11 && type == 22))
+      return "reading it from DWG files before R13 is not built yet";
+    // LINE, POINT and 3DFACE: the flag says their points are flat; other entities: it says an elevation follows.
+    const bool pointsOwnZ = type == 1 || type == 2 || type == 22;
+    const bool flat = pointsOwnZ && ((flag & 0x04) || !r11);
+    double elevation = 0.0, thickness = 0.0;
+    if (!pointsOwnZ && (flag & 0x04))
+      elevation = e.rd();
+    if (flag & 0x08)
+      thickness = e.rd();
+    if (!eed.empty())
+      note(who + ": extended data left out, " + eed);
+    g.put(0, name);
+    if (!handle.empty())
+      g.put(5, handle);
+    if (layer < layers.size())
+      g.put(8, layers[layer]);
+    else
+    {
+      note(who + ": layer number " + std::to_string(layer) + " is not in the table, put on layer 0");
+      g.put(8, "0");
+    }
+    if (!ltype.empty())
+      g.put(6, ltype);
+    if (color >= 0)
+      g.put(62, color);
+    if (flag & 0x08)
+      g.put(39, thickness);
+    if (paper && !blocks)
+      g.put(67, 1);
+    auto point2 = [&](int code, bool z) {
+      const double x = e.rd(), y = e.rd();
+      if (z)
+        g.point(code, x, y, elevation);
+      else
+        g.point(code, x, y);
+    };
+    auto pointOwn = [&](int code) {
+      const double x = e.rd(), y = e.rd();
+      g.point(code, x, y, flat ? 0.0 : e.rd());
+    };
+    auto angle = [&](int code) { g.put(code, e.rd() * 180.0 / kPi); };
+    auto style = [&](int code) {
+      const unsigned i = e.rc();
+      if (i < styles.size())
+        g.put(code, styles[i]);
+      else
+        note(who + ": text style number " + std::to_string(i) + " is not in the table, STANDARD kept");
+    };
+    auto unknown = [&](unsigned known) -> std::string {
+      if (opts & ~known)
+        return "its optional fields 0x" + hex(opts & ~known) + " are not read yet";
+      return {};
+    };
+    auto text = [&](int code) { g.put(code, e.text()); };
+    switch (type)
+    {
+    case 1:
+      pointOwn(10), pointOwn(11);
+      return unknown(0);
+    case 2:
+      pointOwn(10);
+      return unknown(0);
+    case 22:
+      pointOwn(10), pointOwn(11), pointOwn(12), pointOwn(13);
+      return unknown(0);
+    case 3:
+    case 8:
+      point2(10, flag & 0x04), g.put(40, e.rd());
+      if (type == 8)
+        angle(50), angle(51);
+      return unknown(0);
+    case 9:
+    case 11:
+      for (int code = 10; code <= 13; ++code)
+        point2(code, flag & 0x04);
+      return unknown(0);
+    case 7:
+    {
+      if (std::string u = unknown(0x17F); !u.empty())
+        return u;
+      point2(10, flag & 0x04), g.put(40, e.rd()), text(1);
+      if (opts & 0x01)
+        angle(50);
+      if (opts & 0x02)
+        g.put(41, e.rd());
+      if (opts & 0x04)
+        angle(51);
+      if (opts & 0x08)
+        style(7);
+      if (opts & 0x10)
+        g.put(71, static_cast<int>(e.rc()));
+      if (opts & 0x20)
+        g.put(72, static_cast<int>(e.rc()));
+      if (opts & 0x40)
+        point2(11, flag & 0x04);
+      if (opts & 0x100)
+        g.put(73, static_cast<int>(e.rc()));
+      return {};
+    }
+    case 15:
+    case 16:
+    {
+      if (std::string u = unknown(0xFE); !u.empty())
+        return u;
+      point2(10, flag & 0x04), g.put(40, e.rd()), text(1);
+      if (type == 15)
+        text(3);
+      text(2), g.put(70, static_cast<int>(e.rc()));
+      if (opts & 0x02)
+        angle(50);
+      if (opts & 0x04)
+        g.put(41, e.rd());
+      if (opts & 0x08)
+        angle(51);
+      if (opts & 0x10)
+        style(7);
+      if (opts & 0x20)
+        g.put(71, static_cast<int>(e.rc()));
+      if (opts & 0x40)
+        g.put(72, static_cast<int>(e.rc()));
+      if (opts & 0x80)
+        point2(11, flag & 0x04);
+      return {};
+    }
+    case 14:
+    {
+      if (std::string u = unknown(0xFF); !u.empty())
+        return u;
+      const unsigned index = e.rs();
+      std::string block;
+      if (index < blockAt.size() && blockNames.count(blockAt[index]))
+        block = blockNames[blockAt[index]];
+      else
+        return "its block number " + std::to_string(index) + " names no block of the file";
+      if (flag & 0x80)
+        g.put(66, 1);
+      g.put(2, block), point2(10, flag & 0x04);
+      if (opts & 0x01)
+        g.put(41, e.rd());
+      if (opts & 0x02)
+        g.put(42, e.rd());
+      if (opts & 0x04)
+        angle(50);
+      if (opts & 0x08)
+        g.put(43, e.rd());
+      if (opts & 0x10)
+        g.put(70, static_cast<int>(e.rs()));
+      if (opts & 0x20)
+        g.put(71, static_cast<int>(e.rs()));
+      if (opts & 0x40)
+        g.put(44, e.rd());
+      if (opts & 0x80)
+        g.put(45, e.rd());
+      return {};
+    }
+    case 19:
+    {
+      if (std::string u = unknown(0x07); !u.empty())
+        return u;
+      g.put(66, 1), g.point(10, 0.0, 0.0, elevation);
+      if (opts & 0x01)
+        g.put(70, static_cast<int>(e.rc()));
+      if (opts & 0x02)
+        g.put(40, e.rd());
+      if (opts & 0x04)
+        g.put(41, e.rd());
+      return {};
+    }
+    case 20:
+    {
+      if (std::string u = unknown(0x0F); !u.empty())
+        return u;
+      point2(10, flag & 0x04);
+      if (opts & 0x01)
+        g.put(40, e.rd());
+      if (opts & 0x02)
+        g.put(41, e.rd());
+      if (opts & 0x04)
+        g.put(42, e.rd());
+      if (opts & 0x08)
+        g.put(70, static_cast<int>(e.rc()));
+      return {};
+    }
+    case 17:
+      return {};
+    case 12:
+    {
+      if (std::string u = unknown(0x04); !u.empty())
+        return u;
+      const double x = e.rd(), y = e.rd();
+      const auto found = blockNames.find(static_cast<std::uint32_t>(offset));
+      if (found == blockNames.end())
+        return "its name is not given";
+      g.put(2, found->second), g.put(70, blockFlags[static_cast<std::uint32_t>(offset - blocksStart)]);
+      g.point(10, x, y, elevation);
+      return {};
+    }
+    case 13:
+      return {};
+    }
+    return "reading it from DWG files before R13 is not built yet";
+  }
+
+  std::size_t blocksStart = 0;
+
+  // Names of the BLOCK entities of the blocks section, by their offset from its start.
+  void nameBlocks(std::size_t start, std::size_t size)
+  {
+    Cursor s = at(start, size, "Blocks section");
+    while (s.at + 4 <= s.n)
+    {
+      const std::size_t here = s.at;
+      const unsigned type = s.p[here], flag = s.p[here + 1], length = s.p[here + 2] | (s.p[here + 3] << 8);
+      if (length < 8 || length > s.n - here)
+        return; // named when the section is read
+      s.at += length;
+      if (type != 12)
+        continue;
+      Cursor e{s.p + here + 4, length - 4u - trailer, 0, "Blocks section"};
+      e.rs();
+      const unsigned opts = e.rs();
+      unsigned extra = (flag & 0x40) ? e.rc() : 0;
+      if (extra & 0x02)
+      {
+        const unsigned k = e.rs();
+        e.need(k);
+        e.at += k;
+      }
+      if (flag & 0x01)
+        e.rc();
+      if (flag & 0x02)
+        r11 ? e.rs() : e.rc();
+      if (flag & 0x20)
+      {
+        const unsigned k = e.rc();
+        e.need(k);
+        e.at += k;
+      }
+      if (extra & 0x04)
+        e.rs();
+      if (flag & 0x04)
+        e.rd();
+      if (flag & 0x08)
+        e.rd();
+      e.rd(), e.rd();
+      if (opts & 0x04)
+        blockNames[static_cast<std::uint32_t>(start + here)] = e.text();
+    }
+  }
+};
+} // namespace
+
+bool KaDwgR12Reader::takes(const char* pSix)
+{
+  return std::memcmp(pSix, "AC1009", 6) == 0 || std::memcmp(pSix, "AC1004", 6) == 0 || std::memcmp(pSix, "AC2.10", 6) == 0;
+}
+
+std::string KaDwgR12Reader::toDxf(const unsigned char* pData, std::size_t nData, std::vector<KaString>& notes)
+{
+  const bool r11 = nData >= 6 && std::memcmp(pData, "AC1009", 6) == 0;
+  const std::size_t headerSize = r11 ? 0x6CF : kTablesEnd;
+  if (nData < headerSize || !takes(reinterpret_cast<const char*>(pData)))
+    fail("File header", "the file is shorter than the header of its version (" + std::to_string(nData) + " bytes)");
+  Reader r(pData, nData, notes);
+  r.r11 = r11;
+  r.trailer = r11 ? 2 : 0;
+  Cursor head = r.at(0x14, 24, "File header");
+  const std::uint32_t entStart = head.rl(), entEnd = head.rl(), blkStart = head.rl(), blkSize = head.rl() & 0x3FFFFFFF;
+  const std::uint32_t extStart = head.rl(), extSize = head.rl() & 0x3FFFFFFF;
+  if (entStart < kTablesEnd || entEnd < entStart)
+    fail("File header", "the entities section from 0x" + hex(entStart) + " to 0x" + hex(entEnd) + " is not after the header");
+  if (blkSize && blkStart < kTablesEnd)
+    fail("File header", "the blocks section at 0x" + hex(blkStart) + " lies in the header");
+  if (extSize && extStart < kTablesEnd)
+    fail("File header", "the extra entities section at 0x" + hex(extStart) + " lies in the header");
+  r.blocksStart = blkStart;
+  if (extSize)
+    r.at(extStart, extSize, "Extra entities section");
+  r.extStart = extSize ? extStart : 0;
+  r.extSize = extSize;
+  if (blkSize)
+    r.nameBlocks(blkStart, blkSize);
+  // Block table offsets are from the blocks section's start.
+  Groups tables;
+  r.tables(tables);
+  for (std::uint32_t& where : r.blockAt)
+    where += blkStart;
+  // BLOCK entities read their flags by their offset from the section start.
+  Groups blocks;
+  blocks.put(0, "SECTION"), blocks.put(2, "BLOCKS");
+  if (blkSize)
+    r.entities(blkStart, blkSize, "Blocks section", blocks, true);
+  blocks.put(0, "ENDSEC");
+  Groups ents;
+  ents.put(0, "SECTION"), ents.put(2, "ENTITIES");
+  r.entities(entStart, entEnd - entStart, "Entities section", ents, false);
+  ents.put(0, "ENDSEC");
+  Groups header;
+  header.put(0, "SECTION"), header.put(2, "HEADER"), header.put(9, "$ACADVER"), header.put(1, "AC1009");
+  if (r.handles)
+    header.put(9, "$HANDLING"), header.put(70, 1), header.put(9, "$HANDSEED"), header.put(5, hex(r.maxHandle + 1));
+  header.put(0, "ENDSEC");
+  notes.insert(notes.begin(), KaString(L"Section HEADER: the header variables of DWG files before R13 are not read yet, the "
+                                       L"drawing keeps their defaults"));
+  if (const std::size_t breaks = tables.breaks + blocks.breaks + ents.breaks)
+    notes.push_back(KaDxfCodePage::toKaString("Section ENTITIES: " + std::to_string(breaks) +
+                                              " line breaks in names and texts replaced by spaces, a DXF group holds one line"));
+  Groups end;
+  end.put(0, "EOF");
+  return header.out + tables.out + blocks.out + ents.out + end.out;
+}

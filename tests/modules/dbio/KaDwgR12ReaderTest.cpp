@@ -1,0 +1,281 @@
+#include "KaDwgTestCore.h"
+#include "KaDbDatabaseFiling.h"
+#include "KaDbEntity.h"
+#include "KaDbObjectImpl.h"
+#include "KaDwgR12Reader.h"
+#include "KaHandleTree.h"
+#include "KaDbStub.h"
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+void putRs(std::string& s, std::size_t at, unsigned v)
+{
+  s[at] = static_cast<char>(v & 0xFF), s[at + 1] = static_cast<char>(v >> 8);
+}
+void putRl(std::string& s, std::size_t at, std::uint32_t v)
+{
+  for (int i = 0; i < 4; ++i)
+    s[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+void appendRd(std::string& s, double v)
+{
+  char b[8];
+  std::memcpy(b, &v, 8);
+  s.append(b, 8);
+}
+
+std::string lineRecord(char handle, const std::string& xdata = std::string())
+{
+  std::string line;
+  line += '\x01', line += xdata.empty() ? '\x24' : '\x64', line.append(2, '\0'); // LINE, flat, with a handle
+  line += '\x01', line += '\0', line += '\0', line += '\0'; // layer 1, no optional fields
+  if (!xdata.empty())
+  {
+    line += '\x02', line.append(2, '\0'); // extended data follows
+    putRs(line, line.size() - 2, static_cast<unsigned>(xdata.size()));
+    line += xdata;
+  }
+  line += '\x01', line += handle;
+  appendRd(line, 1.0), appendRd(line, 2.0), appendRd(line, 3.0), appendRd(line, 4.0);
+  line.append(2, '\0'); // check sum
+  putRs(line, 2, static_cast<unsigned>(line.size()));
+  return line;
+}
+std::string jumpRecord(std::uint32_t target)
+{
+  std::string jump("\x12\0\x0A\0\0\0\0\0\0\0", 10);
+  putRl(jump, 4, target);
+  return jump;
+}
+
+// A small R12 drawing: layers "0" and "WALLS", one LINE on "WALLS" with handle 2A. With jumpBack, a jump
+// after it leads to a second LINE (2B) in the extra section, whose jump goes back to jumpBack.
+std::string smallDrawing(std::uint32_t jumpBack = 0, const std::string& xdata = std::string())
+{
+  std::string s(0x6CF, '\0');
+  std::memcpy(s.data(), "AC1009", 6);
+  std::string entities = lineRecord('\x2A', xdata);
+  if (jumpBack)
+    entities += jumpRecord(0x80000000u);
+  const std::size_t start = s.size();
+  s += entities;
+  const std::size_t layers = s.size();
+  for (const char* name : {"0", "WALLS"})
+  {
+    std::string r(41, '\0');
+    std::memcpy(r.data() + 1, name, std::strlen(name));
+    putRs(r, 33, 0xFFFF), putRs(r, 35, 7), putRs(r, 37, 0);
+    s += r;
+  }
+  putRl(s, 0x14, static_cast<std::uint32_t>(start)), putRl(s, 0x18, static_cast<std::uint32_t>(start + entities.size()));
+  putRs(s, 0x36, 41), putRs(s, 0x38, 2), putRl(s, 0x3C, static_cast<std::uint32_t>(layers));
+  std::string app(37, '\0');
+  std::memcpy(app.data() + 1, "KA_APP", 6);
+  putRs(s, 0x512, 37), putRs(s, 0x514, 1), putRl(s, 0x518, static_cast<std::uint32_t>(s.size()));
+  s += app;
+  if (jumpBack)
+  {
+    const std::string extra = lineRecord('\x2B') + jumpRecord(jumpBack == 1 ? static_cast<std::uint32_t>(start + entities.size()) : jumpBack);
+    putRl(s, 0x24, static_cast<std::uint32_t>(s.size())), putRl(s, 0x28, static_cast<std::uint32_t>(extra.size()));
+    s += extra;
+  }
+  return s;
+}
+
+std::string readAll(const fs::path& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+class KaDwgR12ReaderTest : public KaDwgTestCore
+{
+protected:
+  std::map<std::string, int> entityCounts(KaDbDatabase* pDb)
+  {
+    std::map<std::string, int> counts;
+    for (KaHandleTreeIterator it(KaDbDatabaseFiling(pDb).handleTree()); !it.done(); it.step())
+    {
+      KaDbStub* pStub = it.getCurrentObjectId();
+      KaRxObject* pObject = pStub->getObject().get();
+      auto* pBuilt = dynamic_cast<KaDbObject*>(pObject);
+      if (pBuilt && pObject != pDb && KaDbObjectImpl::getImpl(pBuilt)->isEntity() && !KaDbObjectId(pStub).isErased())
+        ++counts[pBuilt->isA()->dxfName().toUtf8()];
+    }
+    return counts;
+  }
+};
+} // namespace
+
+TEST_F(KaDwgR12ReaderTest, ASmallDrawingReadsItsLineWithLayerAndHandle)
+{
+  KaDbDatabasePtr pDb = readBytes(smallDrawing());
+  EXPECT_EQ(pDb->originalFileVersion(), KaDb::kDHL_R12);
+  const KaDbObjectId id = pDb->getKaDbObjectId(KaDbHandle(0x2A));
+  KaSmartPtr<KaDbEntity> pLine = KaDbEntity::cast(id.openObject(KaDb::kForRead).get());
+  ASSERT_FALSE(pLine.isNull());
+  EXPECT_EQ(pLine->isA()->dxfName().toUtf8(), "LINE");
+  EXPECT_EQ(pLine->layer().toUtf8(), "WALLS");
+  const std::string dxf = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_R12);
+  for (const char* part : {"\n  5\n2A\n", "\n 10\n1.0\n 20\n2.0\n", "\n 11\n3.0\n 21\n4.0\n"})
+    EXPECT_NE(dxf.find(part), std::string::npos) << part << dxf;
+  EXPECT_NE(warningsText().find("Section HEADER"), std::string::npos) << warningsText();
+}
+
+// A DXF group holds one line: a line break in a name becomes a space, named.
+TEST_F(KaDwgR12ReaderTest, ALineBreakInANameBecomesASpace)
+{
+  std::string file = smallDrawing();
+  file[file.find("WALLS") + 2] = '\n';
+  KaDbDatabasePtr pDb = readBytes(file);
+  KaSmartPtr<KaDbEntity> pLine = KaDbEntity::cast(pDb->getKaDbObjectId(KaDbHandle(0x2A)).openObject(KaDb::kForRead).get());
+  ASSERT_FALSE(pLine.isNull());
+  EXPECT_EQ(pLine->layer().toUtf8(), "WA LS");
+  EXPECT_NE(warningsText().find("line breaks in names and texts replaced by spaces"), std::string::npos) << warningsText();
+}
+
+// Extended data: its items become the entity's groups; an item not read yet leaves it out, named.
+TEST_F(KaDwgR12ReaderTest, ExtendedDataIsKeptOrNamed)
+{
+  const std::string items = std::string("\x01\0\0\0\x03" "abc\x46\x07\0", 11);
+  KaDbDatabasePtr pDb = readBytes(smallDrawing(0, items));
+  const std::string dxf = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_R12);
+  EXPECT_NE(dxf.find("1001\nKA_APP\n1000\nabc\n1070\n     7\n"), std::string::npos) << dxf;
+  m_host.warnings.clear();
+  readBytes(smallDrawing(0, std::string("\x01\0\0\x63\0", 5)));
+  EXPECT_NE(warningsText().find("LINE handle 2A: extended data left out, its item code 99 is not read yet"), std::string::npos)
+      << warningsText();
+}
+
+TEST_F(KaDwgR12ReaderTest, DamageIsAClearErrorNamingTheSection)
+{
+  const std::string good = smallDrawing();
+  struct Row
+  {
+    const char* what;
+    std::size_t at;
+    std::uint32_t value;
+    bool rl;
+    const char* named;
+  };
+  const Row rows[] = {
+      {"entity length past its section", 0x6CF + 2, 0x7000, false, "Entities section"},
+      {"entity length below its head", 0x6CF + 2, 3, false, "Entities section"},
+      {"layer table beyond the file", 0x3C, 0x7FFFFFF0, true, "Table LAYER"},
+      {"layer record too small", 0x36, 4, false, "Table LAYER"},
+      {"entities inside the header", 0x14, 0x10, true, "File header"},
+      {"entities end before they start", 0x18, 0x100, true, "File header"},
+  };
+  for (const Row& row : rows)
+  {
+    SCOPED_TRACE(row.what);
+    std::string bad = good;
+    if (row.rl)
+      putRl(bad, row.at, row.value);
+    else
+      putRs(bad, row.at, row.value);
+    try
+    {
+      readBytes(bad);
+      ADD_FAILURE();
+    }
+    catch (const KaError& e)
+    {
+      EXPECT_NE(e.description().toUtf8().find(row.named), std::string::npos) << e.description().toUtf8();
+    }
+  }
+  // Cut anywhere: an error, never a crash or a drawing made of half the file.
+  for (std::size_t n = 6; n < good.size(); n += 13)
+    EXPECT_THROW(readBytes(good.substr(0, n)), KaError) << n;
+}
+
+// Edits leave entities in the extra section, reached by a jump record and left by one back.
+TEST_F(KaDwgR12ReaderTest, JumpsTakeTheExtraSectionInPlaceAndALoopIsAnError)
+{
+  KaDbDatabasePtr pDb = readBytes(smallDrawing(1));
+  EXPECT_FALSE(pDb->getKaDbObjectId(KaDbHandle(0x2A)).isNull());
+  EXPECT_FALSE(pDb->getKaDbObjectId(KaDbHandle(0x2B)).isNull());
+  try
+  {
+    readBytes(smallDrawing(0x6CF)); // back to the first entity, for ever
+    ADD_FAILURE();
+  }
+  catch (const KaError& e)
+  {
+    EXPECT_NE(e.description().toUtf8().find("make a loop"), std::string::npos) << e.description().toUtf8();
+  }
+  try
+  {
+    readBytes(smallDrawing(0x10)); // into the header
+    ADD_FAILURE();
+  }
+  catch (const KaError& e)
+  {
+    EXPECT_NE(e.description().toUtf8().find("outside the section"), std::string::npos) << e.description().toUtf8();
+  }
+}
+
+TEST_F(KaDwgR12ReaderTest, WritingR12DwgNamesWhatItWaitsFor)
+{
+  KaDbDatabasePtr pDb = readBytes(smallDrawing());
+  try
+  {
+    writeBytes(pDb.get(), KaDb::kDwg, KaDb::kDHL_R12);
+    ADD_FAILURE();
+  }
+  catch (const KaError& e)
+  {
+    EXPECT_EQ(e.code(), eNotImplementedYet);
+    EXPECT_NE(e.description().toUtf8().find("R12 DWG"), std::string::npos) << e.description().toUtf8();
+    EXPECT_EQ(e.description().toUtf8().find("2007"), std::string::npos) << e.description().toUtf8();
+  }
+}
+
+// The corpus drawings of R11/R12 against their DXF twins: the same entities, but for the kinds not
+// converted yet, which are left out and named.
+TEST_F(KaDwgR12ReaderTest, CorpusDrawingsHoldWhatTheirDxfTwinsHold)
+{
+  const fs::path corpus(KA_CORPUS);
+  if (!fs::exists(corpus / "dwg"))
+    GTEST_SKIP() << "no DWG corpus at " << KA_CORPUS << "/dwg";
+  struct Row
+  {
+    const char* name;
+    std::vector<std::string> notYet; // kinds left out, each named
+  };
+  const Row rows[] = {{"r11_entities-2d", {"DIMENSION", "SHAPE"}},
+                      {"r11_entities-3d", {"DIMENSION", "SHAPE"}},
+                      // The DXF twins' entities without a class of their own are counted under "".
+                      {"r9_entities", {"DIMENSION", "SHAPE", "3DFACE", "3DLINE", ""}},
+                      {"r2.10_entities", {"SHAPE", "REPEAT", "ENDREP", ""}},
+                      {"r2.10_block", {}}};
+  for (const auto& [name, notYet] : rows)
+  {
+    SCOPED_TRACE(name);
+    m_host.warnings.clear();
+    KaDbDatabasePtr pDwg, pDxf;
+    std::string warned;
+    ASSERT_NO_THROW(pDwg = readBytes(readAll(corpus / "dwg" / (std::string(name) + ".dwg"))));
+    warned = warningsText();
+    ASSERT_NO_THROW(pDxf = readBytes(readAll(corpus / "dxf" / (std::string(name) + ".dxf"))));
+    std::map<std::string, int> fromDwg = entityCounts(pDwg.get()), fromDxf = entityCounts(pDxf.get());
+    for (const std::string& kind : notYet)
+    {
+      if (fromDxf.count(kind))
+        EXPECT_NE(warned.find(kind + " at offset"), std::string::npos) << warned;
+      fromDxf.erase(kind), fromDwg.erase(kind);
+    }
+    EXPECT_EQ(fromDwg, fromDxf) << warned;
+  }
+}
