@@ -229,11 +229,11 @@ bool KaDbDatabase::isValidLineWeight(int weight)
 }
 
 KaDbObjectId KaDbDatabase::missingLineType(KaDbAuditInfo* pAuditInfo, bool fix, KaDbHostAppServices* pHostApp,
-                                           KaDbObject* pLinetypeTable, const KaString& name, const KaString&)
+                                           KaDbObject* pLinetypeTable, const KaString& name, const KaString& comment)
 {
-  // Refused before the report, so that no repair is counted that was not made.
-  if (fix)
-    waitsFor(L"missingLineType", L"KaDbLinetypeTableRecord");
+  // Refused before the report, so that no repair is counted that cannot be made.
+  if (fix && !pLinetypeTable)
+    throw KaError(eNullObjectPointer);
   if (pAuditInfo)
   {
     pAuditInfo->errorsFound(1);
@@ -241,7 +241,13 @@ KaDbObjectId KaDbDatabase::missingLineType(KaDbAuditInfo* pAuditInfo, bool fix, 
     const KaString created = pHostApp ? pHostApp->formatMessage(581) : KaString();
     pAuditInfo->printError(pLinetypeTable, value, KaString(), created);
   }
-  return KaDbObjectId();
+  if (!fix)
+    return KaDbObjectId();
+  const KaDbObjectId id = kadbSymbolTableAccessFor(L"missingLineType")
+                              .addStandardRecord(pLinetypeTable, name, comment);
+  if (pAuditInfo)
+    pAuditInfo->errorsFixed(1);
+  return id;
 }
 
 namespace

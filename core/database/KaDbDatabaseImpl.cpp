@@ -175,6 +175,11 @@ void KaDbDatabaseImpl::fire_endCalledOnOutermostTransaction(KaDbDatabase* pDb)
   fireTransactionReactors([&](KaDbTransactionReactor* r) { r->endCalledOnOutermostTransaction(pDb); });
 }
 
+void KaDbDatabaseImpl::fire_objectIdSwapped(const KaDbObject* pObject, const KaDbObject* pOther, KaDbDatabase* pDb)
+{
+  fireTransactionReactors([&](KaDbTransactionReactor* r) { r->objectIdSwapped(pObject, pOther, pDb); });
+}
+
 void KaDbDatabaseImpl::updateTransactionLevels(KaDbObject* pObject, KaInt32 t)
 {
   KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(pObject);

@@ -129,6 +129,7 @@ public:
   void fire_transactionAboutToAbort(KaDbDatabase* pDb);
   void fire_transactionAborted(KaDbDatabase* pDb);
   void fire_endCalledOnOutermostTransaction(KaDbDatabase* pDb);
+  void fire_objectIdSwapped(const KaDbObject* pObject, const KaDbObject* pOther, KaDbDatabase* pDb);
   // Lowers an object's transaction levels to t when a level above t ends.
   static void updateTransactionLevels(KaDbObject* pObject, KaInt32 t);
   // Lets go of a resident object at the end of the outermost transaction.

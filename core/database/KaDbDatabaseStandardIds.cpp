@@ -113,6 +113,14 @@ KaDbObjectId cachedRecord(KaDbDatabase* pDb, Slots::CachedSlot slot, Slots::Tabl
   return cached;
 }
 
+// A standard layer made on request: all its properties at their defaults, outside the undo.
+KaDbObjectId addLayer(KaDbDatabase* pDb, const KaString& name)
+{
+  const KaDbSymbolTableAccess& access = kadbSymbolTableAccessFor(L"creating a standard layer");
+  UndoOff undoOff(pDb, true);
+  KaDbObjectPtr pTable = tableIdOf(pDb, Slots::kLayerTable).safeOpenObject(KaDb::kForWrite);
+  return access.addStandardRecord(pTable.get(), name, KaString());
+}
 } // namespace
 
 KaDbObjectId KaDbDatabase::getBlockTableId() const
@@ -207,9 +215,13 @@ KaDbObjectId KaDbDatabase::getLayerDefpointsId(bool createIfNotFound)
 {
   const KaDbObjectId id = cachedRecord(this, Slots::kLayerDefpoints, Slots::kLayerTable, L"getLayerDefpointsId",
                                        L"KaDbLayerTable", L"Defpoints");
-  if (id.isNull() && createIfNotFound)
-    waitsFor(L"getLayerDefpointsId", L"the creation of standard records in a new drawing");
-  return id;
+  if (!id.isNull() || !createIfNotFound)
+    return id;
+  KaDbHardPointerId& cached = m_pDbImpl->m_cachedIds[Slots::kLayerDefpoints];
+  const KaDbObjectId made = addLayer(this, L"Defpoints");
+  if (cached.isNull())
+    cached = made;
+  return made;
 }
 
 KaDbObjectId KaDbDatabase::getLayerZuzoId(int type, bool createIfNotFound)
@@ -224,7 +236,7 @@ KaDbObjectId KaDbDatabase::getLayerZuzoId(int type, bool createIfNotFound)
     waitsFor(L"getLayerZuzoId", L"KaDbLayerTable");
   const KaDbObjectId id = pAccess->recordAt(pSymbols, KaString(type == 0 ? L"*ZUZO_SYSTEM_LIGHTS" : L"*ZUZO_CONSTRAINTS"));
   if (id.isNull() && createIfNotFound)
-    waitsFor(L"getLayerZuzoId", L"the creation of standard records in a new drawing");
+    return addLayer(this, KaString(type == 0 ? L"*ZUZO_SYSTEM_LIGHTS" : L"*ZUZO_CONSTRAINTS"));
   return id;
 }
 

@@ -40,6 +40,9 @@ struct KaDbSymbolTableAccess
   // record fails with eNotThatKindOfClass.
   double (*textStylePriorSize)(const KaDbObjectId& id);
   void (*setTextStylePriorSize)(const KaDbObjectId& id, double size);
+  // A new record of the table's own class (a layer or a linetype, with the comment) added under the name;
+  // a table open for read is upgraded. eNotThatKindOfClass for another table.
+  KaDbObjectId (*addStandardRecord)(KaDbObject* pTable, const KaString& name, const KaString& comment);
 };
 
 KA_EXPORT void kadbSetSymbolTableAccess(const KaDbSymbolTableAccess* pAccess);

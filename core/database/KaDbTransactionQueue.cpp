@@ -24,6 +24,12 @@ KaDbChangesFlusher* KaDbTransactionQueue::flusher() const
   return m_pImpl->changesFlusher();
 }
 
+void KaDbTransactionQueue::tellIdSwapped(const KaDbObject* pObject, const KaDbObject* pOther, KaDbDatabase* pDb) const
+{
+  if (m_pImpl->numActiveTransactions() > 0)
+    m_pImpl->fire_objectIdSwapped(pObject, pOther, pDb);
+}
+
 void KaDbTransactionQueue::setFlusher(KaDbChangesFlusher* pFlusher) const
 {
   m_pImpl->setChangesFlusher(pFlusher);

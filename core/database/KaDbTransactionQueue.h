@@ -25,6 +25,8 @@ public:
   const std::deque<KaSmartPtr<KaDbObject>>& objects() const;
   KaDbChangesFlusher* flusher() const;
   void setFlusher(KaDbChangesFlusher* pFlusher) const;
+  // Two objects exchanged ids: the transaction reactors hear of it while a transaction is open.
+  void tellIdSwapped(const KaDbObject* pObject, const KaDbObject* pOther, KaDbDatabase* pDb) const;
 
 private:
   KaDbDatabaseImpl* m_pImpl;

@@ -419,6 +419,7 @@ void KaDbObject::swapIdWith(const KaDbObjectId& otherId, bool swapXData, bool sw
   if (!pOtherImpl->isFlagSet(kObjIdsInFlux))
     reownChildren(pTree, pOtherStub, pMyStub, moved);
   std::swap(pImpl->m_pGsNode, pOtherImpl->m_pGsNode);
+  KaDbTransactionQueue(pImpl->m_pDatabase).tellIdSwapped(this, pOther.get(), pImpl->m_pDatabase);
 }
 
 KaResBufPtr KaDbObject::xData(const wchar_t* appName) const

@@ -1164,3 +1164,27 @@ void KaDbObjectImpl::makeDBROFieldDictionary(KaDbObject* pObject)
       pDict->setAt(name, pField.get());
   }
 }
+
+KaDbDictionaryPtr KaDbObjectImpl::safeXDictionary(KaDbAuditInfo* pAudit)
+{
+  const KaDbObjectId xDictId(m_pXDictionary);
+  KaDbObjectPtr pObject;
+  if (xDictId.isNull() || xDictId.openObject(pObject, KaDb::kForWrite, false) != eOk)
+    return KaDbDictionaryPtr();
+  KaDbDictionaryPtr pDict = KaDbDictionary::cast(pObject.get());
+  if (pDict.isNull() || pDict->ownerId() == m_id)
+    return pDict;
+  KaDbHostAppServices* pHost = m_pDatabase ? m_pDatabase->appServices() : nullptr;
+  if (pAudit)
+  {
+    pAudit->errorsFound(1);
+    pAudit->errorsFixed(1);
+    if (pHost)
+      pAudit->printError(pDict.get(), pHost->formatMessage(604, kaDbGetObjectIdName(pDict->ownerId()).c_str()),
+                         pHost->formatMessage(563), pHost->formatMessage(570, kaDbGetObjectIdName(m_id).c_str()));
+  }
+  else if (pHost)
+    pHost->warning(eInvalidOwnerObject, xDictId);
+  pDict->setOwnerId(m_id);
+  return pDict;
+}

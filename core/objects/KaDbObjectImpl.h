@@ -14,6 +14,7 @@
 
 #include <optional>
 
+class KaDbDictionary;
 class KaDbDatabase;
 class KaDbDwgFiler;
 class KaDbObject;
@@ -164,6 +165,9 @@ public:
 
   // The extension-dictionary creation behind the object's operation.
   void createExtensionDictionary(KaDbObject* pObject);
+  // The recorded extension dictionary opened for write, its owner set back to this object when it names
+  // another (reported through the audit, else to the host); null when nothing opens as a dictionary.
+  KaSmartPtr<KaDbDictionary> safeXDictionary(KaDbAuditInfo* pAudit);
 
   // Replaces the old object by a new one under the old one's id.
   static void handOverTo(KaDbObject* pOld, KaDbObject* pNew, bool keepExtendedData, bool keepExtensionDictionary,

@@ -18,6 +18,9 @@
 #include "KaDbSymbolTableAccess.h"
 #include "KaDbTextStyleTableRecord.h"
 #include "KaDbLayerTableRecord.h"
+#include "KaDbLayerTable.h"
+#include "KaDbLinetypeTable.h"
+#include "KaDbLinetypeTableRecord.h"
 #include "KaDbDxfXDataLayerResolver.h"
 #include "KaDbXDataLayer.h"
 #include "KaDbSymUtil.h"
@@ -312,6 +315,27 @@ KaDbTextStyleTableRecordPtr textStyleOf(const KaDbObjectId& id, KaDb::OpenMode m
   return pStyle;
 }
 
+KaDbObjectId addStandardRecord(KaDbObject* pObject, const KaString& name, const KaString& comment)
+{
+  if (!pObject)
+    throw KaError(eNullObjectPointer);
+  KaDbSymbolTableRecordPtr pRecord;
+  if (pObject->isKindOf(KaDbLayerTable::desc()))
+    pRecord = KaDbLayerTableRecord::createObject().get();
+  else if (pObject->isKindOf(KaDbLinetypeTable::desc()))
+  {
+    KaDbLinetypeTableRecordPtr pLinetype = KaDbLinetypeTableRecord::createObject();
+    pLinetype->setComments(comment);
+    pRecord = pLinetype.get();
+  }
+  else
+    throw KaError(eNotThatKindOfClass);
+  pRecord->setName(name);
+  if (!pObject->isWriteEnabled())
+    pObject->upgradeOpen();
+  return static_cast<KaDbSymbolTable*>(pObject)->add(pRecord.get());
+}
+
 const KaDbSymbolTableAccess g_access = {
     &asTable,
     // Through the table, whose class may keep some records outside the index (linetypes ByLayer, ByBlock).
@@ -327,6 +351,7 @@ const KaDbSymbolTableAccess g_access = {
     &KaDbBlockTableImpl::endOfLoad,
     [](const KaDbObjectId& id) { return textStyleOf(id, KaDb::kForRead)->priorSize(); },
     [](const KaDbObjectId& id, double size) { textStyleOf(id, KaDb::kForWrite)->setPriorSize(size); },
+    &addStandardRecord,
 };
 
 // Extended data names its applications by the records of a registered-application table; while a file

@@ -370,3 +370,38 @@ TEST_F(KaDbUnitsFormatterTest, UserIOWritesErrorsAsText)
   EXPECT_EQ(KaDbUserIO::desc()->myParent(), KaEdBaseUserIO::desc());
 }
 } // namespace
+
+#include "KaEdSSetTracker.h"
+
+namespace
+{
+// Refuses one id; the stub form reaches it through the id form.
+class KaTestTracker : public KaEdSSetTracker
+{
+public:
+  bool append(const KaDbObjectId& id) override
+  {
+    m_seen.push_back(id);
+    return id != m_refused;
+  }
+  using KaEdSSetTracker::append;
+  std::vector<KaDbObjectId> m_seen;
+  KaDbObjectId m_refused;
+};
+
+TEST_F(KaDbUnitsFormatterTest, SelectionTrackerAcceptsUnlessTold)
+{
+  ASSERT_NE(KaEdSSetTracker::desc(), nullptr);
+  EXPECT_EQ(KaEdSSetTracker::desc()->myParent(), KaSSetTracker::desc());
+  KaStaticRxObject<KaTestTracker> tracker;
+  EXPECT_EQ(tracker.addDrawables(nullptr), 0);
+  tracker.removeDrawables(nullptr);
+  KaDbStub* pStub = reinterpret_cast<KaDbStub*>(&tracker); // only compared, never opened
+  tracker.m_refused = KaDbObjectId(pStub);
+  EXPECT_FALSE(tracker.append(pStub));
+  EXPECT_TRUE(tracker.append(KaDbObjectId()));
+  EXPECT_EQ(tracker.m_seen, (std::vector<KaDbObjectId>{KaDbObjectId(pStub), KaDbObjectId()}));
+  EXPECT_TRUE(tracker.remove(pStub));
+  EXPECT_TRUE(tracker.remove(KaDbObjectId()));
+}
+} // namespace

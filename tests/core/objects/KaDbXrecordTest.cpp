@@ -1,6 +1,8 @@
 #include "KaCoreFixture.h"
 #include "KaDbDictionary.h"
 #include "KaDbXrecord.h"
+#include "KaDbAuditInfo.h"
+#include "KaDbObjectImpl.h"
 #include "KaMemoryDwgFiler.h"
 #include "KaMemoryDxfFiler.h"
 
@@ -230,6 +232,31 @@ TEST_F(Xrecord, ExtensionDictionaryIsCreatedOnceAndRevived)
   EXPECT_TRUE(pObj->extensionDictionary().isNull());
   pObj->createExtensionDictionary();
   EXPECT_EQ(first, pObj->extensionDictionary());
+}
+
+// A dictionary that names another owner is given back to the object, the finding counted once.
+TEST_F(Xrecord, SafeExtensionDictionaryTakesItsOwnerBack)
+{
+  KaSmartPtr<KaTestObject> pObj = newObject();
+  m_pDb->addKaDbObject(pObj);
+  KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(pObj.get());
+  KaDbAuditInfo audit;
+  EXPECT_TRUE(pImpl->safeXDictionary(&audit).isNull()); // none recorded
+  pObj->createExtensionDictionary();
+  const KaDbObjectId dictId = pObj->extensionDictionary();
+  const KaDbObjectId stranger = m_pDb->addKaDbObject(newObject());
+  for (KaDbAuditInfo* pAudit : {&audit, static_cast<KaDbAuditInfo*>(nullptr)})
+  {
+    dictId.safeOpenObject(KaDb::kForWrite)->setOwnerId(stranger);
+    KaDbDictionaryPtr pDict = pImpl->safeXDictionary(pAudit);
+    ASSERT_FALSE(pDict.isNull());
+    EXPECT_EQ(pDict->objectId(), dictId);
+    EXPECT_EQ(pDict->ownerId(), pObj->objectId());
+  }
+  EXPECT_EQ(audit.numErrors(), 1);
+  EXPECT_EQ(audit.numFixes(), 1);
+  EXPECT_FALSE(pImpl->safeXDictionary(&audit).isNull());
+  EXPECT_EQ(audit.numErrors(), 1); // its own: nothing to report
 }
 
 TEST_F(Xrecord, ReleaseKeepsDictionaryWithEntries)

@@ -190,12 +190,29 @@ TEST_F(LayerRecord, StandardLayersByName)
   EXPECT_EQ(m_pDb->getLayerZeroId(), KaDbLayerTable::cast(m_pDb->getLayerTableId().safeOpenObject(KaDb::kForRead).get())
                                          ->getAt(KaString(L"0")));
   EXPECT_TRUE(m_pDb->getLayerDefpointsId(false).isNull());
-  EXPECT_EQ(codeOf([&] { m_pDb->getLayerDefpointsId(true); }), eNotImplementedYet); // making it waits
   KaDbLayerTableRecordPtr pDefpoints = addLayer(L"DEFPOINTS");
   EXPECT_EQ(m_pDb->getLayerDefpointsId(false), pDefpoints->objectId());
   KaDbLayerTableRecordPtr pLights = addLayer(L"*ZUZO_SYSTEM_LIGHTS");
   EXPECT_EQ(m_pDb->getLayerZuzoId(0, false), pLights->objectId());
   EXPECT_TRUE(m_pDb->getLayerZuzoId(1, false).isNull());
+}
+
+// Made on request once, at their defaults and outside the undo; later calls find the same record.
+TEST_F(LayerRecord, StandardLayersMadeOnRequest)
+{
+  const KaDbObjectId defpoints = m_pDb->getLayerDefpointsId(true);
+  ASSERT_FALSE(defpoints.isNull());
+  EXPECT_EQ(m_pDb->getLayerDefpointsId(true), defpoints);
+  EXPECT_EQ(m_pDb->getLayerDefpointsId(false), defpoints);
+  KaDbLayerTableRecordPtr pMade = KaDbLayerTableRecord::cast(defpoints.safeOpenObject(KaDb::kForRead).get());
+  ASSERT_FALSE(pMade.isNull());
+  EXPECT_EQ(pMade->getName(), KaString(L"Defpoints"));
+  EXPECT_EQ(pMade->colorIndex(), 7);
+  EXPECT_FALSE(pMade->isOff());
+  const KaDbObjectId constraints = m_pDb->getLayerZuzoId(1, true);
+  ASSERT_FALSE(constraints.isNull());
+  EXPECT_EQ(m_pDb->getLayerZuzoId(1, false), constraints);
+  EXPECT_TRUE(m_pDb->getLayerZuzoId(0, false).isNull());
 }
 
 TEST_F(LayerRecord, LayersAsARunTimeIterator)

@@ -350,3 +350,23 @@ TEST_F(LinetypeTable, UprightFlagsTravelInARoundTripRecord)
   }
   EXPECT_EQ(flagsOf(1), 0x0A);
 }
+
+// The database's repair of a missing standard linetype makes the record with its comment and counts the fix.
+TEST_F(LinetypeTable, MissingLinetypeMadeByTheDatabase)
+{
+  KaDbAuditInfo audit;
+  KaDbLinetypeTablePtr pTable = table();
+  const KaDbObjectId id = KaDbDatabase::missingLineType(&audit, true, nullptr, pTable.get(), KaString(L"Continuous"),
+                                                        KaString(L"Solid line"));
+  ASSERT_FALSE(id.isNull());
+  EXPECT_EQ(audit.numErrors(), 1);
+  EXPECT_EQ(audit.numFixes(), 1);
+  EXPECT_EQ(table()->getAt(L"Continuous"), id);
+  KaDbLinetypeTableRecordPtr pMade = KaDbLinetypeTableRecord::cast(id.safeOpenObject(KaDb::kForRead).get());
+  ASSERT_FALSE(pMade.isNull());
+  EXPECT_EQ(pMade->comments(), KaString(L"Solid line"));
+  // No table: refused before anything is counted.
+  EXPECT_EQ(codeOf([&] { KaDbDatabase::missingLineType(&audit, true, nullptr, nullptr, KaString(L"x"), KaString()); }),
+            eNullObjectPointer);
+  EXPECT_EQ(audit.numErrors(), 1);
+}

@@ -8,6 +8,7 @@
 #include "KaStaticRxObject.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -25,6 +26,12 @@ public:
   void transactionAboutToAbort(KaDbDatabase*) override { note("aboutToAbort"); }
   void transactionAborted(KaDbDatabase*) override { note("aborted"); }
   void endCalledOnOutermostTransaction(KaDbDatabase*) override { note("outermost"); }
+  void objectIdSwapped(const KaDbObject* pA, const KaDbObject* pB, KaDbDatabase*) override
+  {
+    note("swapped");
+    m_swapped = {pA, pB};
+  }
+  std::pair<const KaDbObject*, const KaDbObject*> m_swapped;
 
 private:
   void note(const char* what) { m_journal.push_back(m_tag + what); }
@@ -179,6 +186,34 @@ TEST_F(TransactionTest, EmptyTransactionNotificationsAndStepStart)
   auto* pFiler = static_cast<KaDbUndoFilerImpl*>(KaDbDatabaseImpl::getImpl(m_pDb)->getDbUndoFiler(false));
   ASSERT_NE(pFiler, nullptr);
   EXPECT_EQ(pFiler->depthReached(), 1u);
+  m_pDb->removeTransactionReactor(&reactor);
+}
+
+// Only while a transaction is open do its reactors hear of an id swap.
+TEST_F(TransactionTest, IdSwapIsToldInsideATransaction)
+{
+  set(m_b, 2);
+  Journal journal;
+  TransJournal reactor(journal);
+  m_pDb->addTransactionReactor(&reactor);
+  {
+    KaDbObjectPtr pA = m_a.safeOpenObject(KaDb::kForWrite);
+    pA->swapIdWith(m_b);
+  }
+  EXPECT_TRUE(journal.empty());
+  EXPECT_EQ(get(m_a), 2);
+  m_pDb->startTransaction();
+  journal.clear();
+  const KaDbObject* pFirst = nullptr;
+  {
+    KaDbObjectPtr pA = m_a.safeOpenObject(KaDb::kForWrite);
+    pFirst = pA.get();
+    pA->swapIdWith(m_b);
+  }
+  EXPECT_EQ(journal, (Journal{"swapped"}));
+  EXPECT_EQ(reactor.m_swapped.first, pFirst);
+  EXPECT_NE(reactor.m_swapped.second, nullptr);
+  m_pDb->endTransaction();
   m_pDb->removeTransactionReactor(&reactor);
 }
 
