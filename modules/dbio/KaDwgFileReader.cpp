@@ -433,6 +433,8 @@ void KaDwgFileReader::readObjects()
   const std::vector<KaDwgObjectMap::Entry> entries = KaDwgObjectMap::read(pMap, nMap, m_recover, &notes);
   for (const KaString& note : notes)
     warn(note);
+  m_read.reserve(entries.size());
+  m_placed.reserve(entries.size());
   // Every object of the map holds its handle from the start, so that references to objects later in
   // the file find an object there while the earlier ones read (a stub without one counts as erased).
   for (const KaDwgObjectMap::Entry& e : entries)
@@ -806,7 +808,13 @@ void KaDwgFileReader::readObject(KaUInt64 mapHandle, KaInt64 offset)
   }
 
   KaString carriedWhy;
-  if (KaRxClass* pClass = builtObjectClass(pBuilt); pClass && entity == isEntityClass(pClass))
+  auto builder = m_builders.find(pBuilt);
+  if (builder == m_builders.end())
+  {
+    KaRxClass* pBuilder = builtObjectClass(pBuilt);
+    builder = m_builders.emplace(pBuilt, std::make_pair(pBuilder, pBuilder && isEntityClass(pBuilder))).first;
+  }
+  if (KaRxClass* pClass = builder->second.first; pClass && entity == builder->second.second)
   {
     {
       KaSmartPtr<KaDbObject> pObject;

@@ -132,6 +132,8 @@ private:
   std::vector<KaUInt64> m_lists;         // objects whose entity lists wait for linkLists
   std::unordered_set<KaUInt64> m_read;   // handles of the map met so far
   std::unordered_set<KaUInt64> m_placed; // ... and read
+  // Per class met: the class that builds its objects (null: carried) and whether it makes entities.
+  std::unordered_map<KaRxClass*, std::pair<KaRxClass*, bool>> m_builders;
 };
 
 #endif
