@@ -433,8 +433,11 @@ void KaDwgFileReader::readObjects()
   const std::vector<KaDwgObjectMap::Entry> entries = KaDwgObjectMap::read(pMap, nMap, m_recover, &notes);
   for (const KaString& note : notes)
     warn(note);
-  m_read.reserve(entries.size());
-  m_placed.reserve(entries.size());
+  KaUInt64 largest = 0;
+  for (const KaDwgObjectMap::Entry& e : entries)
+    largest = std::max(largest, e.handle);
+  if (largest < KaUInt64(entries.size()) * 8 + 65536)
+    m_states.assign(static_cast<std::size_t>(largest) + 1, 0);
   // Every object of the map holds its handle from the start, so that references to objects later in
   // the file find an object there while the earlier ones read (a stub without one counts as erased).
   for (const KaDwgObjectMap::Entry& e : entries)
@@ -460,7 +463,7 @@ void KaDwgFileReader::readObjects()
     {
       if (!m_recover)
         throw;
-      if (!m_placed.count(e.handle))
+      if (!(handleState(e.handle) & kPlaced))
         release(e.handle);
       ++m_leftOut;
       warn(objectName("object", e.handle) + L": left out, " + error.description());
@@ -639,8 +642,10 @@ void KaDwgFileReader::readObject(KaUInt64 mapHandle, KaInt64 offset)
   const KaUInt16 computed = KaDwgCrc::compute(KaDwgCrc::kSeed, pStart, sizeBytes + size);
   if (stored != computed)
     damage(name() + KaString().format(L": CRC does not match (stored %04X, computed %04X)", stored, computed) + where());
-  if (!m_read.insert(mapHandle).second)
+  KaUInt8& state = handleState(mapHandle);
+  if (state & kMet)
     fail(name() + L": the object map gives this handle twice" + where());
+  state |= kMet;
   release(mapHandle);
 
   KaBitBinaryData all;
@@ -892,7 +897,7 @@ void KaDwgFileReader::readObject(KaUInt64 mapHandle, KaInt64 offset)
             warn(objectName(dxfName, mapHandle) + L": text with bytes that are no " +
                  KaDxfCodePage::toKaString(m_codePage.name()) + L" text, read with U+FFFD");
           ++m_built;
-          m_placed.insert(mapHandle);
+          handleState(mapHandle) |= kPlaced;
           if (hasXData)
             m_xdata.push_back({mapHandle, std::move(xdata),
                                KaDbDwgRawObject::create(m_version, type, dxfName, className, entity,
@@ -913,7 +918,7 @@ void KaDwgFileReader::readObject(KaUInt64 mapHandle, KaInt64 offset)
                                bitsFrom(all, m_version >= KaDb::kDHL_2000 && m_version < KaDb::kDHL_2010 ? typeEnd + 32 : typeEnd), bitSize);
   KaDbHandle h(mapHandle);
   kaDbMakeDBR(m_pDb, pRaw.get(), h);
-  m_placed.insert(mapHandle);
+  handleState(mapHandle) |= kPlaced;
   ++m_carried;
   if (hasRawLinks)
     m_links[mapHandle] = rawLinks;
