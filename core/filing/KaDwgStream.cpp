@@ -47,6 +47,17 @@ double clamped(double value)
   return value;
 }
 
+// Bounds checks inline: an out-of-line call per read cost more than the read.
+inline KaUInt64 at(KaUInt32 byte, KaUInt32 bit)
+{
+  return KaUInt64(byte) * 8 + bit;
+}
+
+inline bool fits(KaUInt64 length, KaUInt32 byte, KaUInt32 bit, KaUInt64 nBits)
+{
+  return nBits <= length && at(byte, bit) <= length - nBits;
+}
+
 // The older extrusion form: a vector along the z axis is stored as a unit vector.
 KaGeVector3d r13Extrusion(const KaGeVector3d& v)
 {
@@ -153,13 +164,13 @@ void KaDwgStream::setPosition(KaUInt64 bitPos)
 
 void KaDwgStream::needBits(KaUInt64 nBits) const
 {
-  if (nBits > m_nBitLength || bitPosition() > m_nBitLength - nBits)
+  if (!fits(m_nBitLength, m_nByte, m_nBit, nBits))
     improperlyRead();
 }
 
 void KaDwgStream::raiseLength()
 {
-  const KaUInt64 pos = bitPosition();
+  const KaUInt64 pos = at(m_nByte, m_nBit);
   if (pos > m_nBitLength)
     m_nBitLength = pos;
 }
@@ -181,7 +192,8 @@ KaUInt8* KaDwgStream::writableUpTo(KaUInt64 nLast)
 
 KaUInt8 KaDwgStream::rdBits(unsigned nBits)
 {
-  needBits(nBits);
+  if (!fits(m_nBitLength, m_nByte, m_nBit, nBits))
+    improperlyRead();
   const KaUInt8* p = static_cast<const KaBinaryData*>(m_pData)->getPtr();
   KaUInt8 value = 0;
   for (unsigned i = 0; i < nBits; ++i)
@@ -222,7 +234,8 @@ void KaDwgStream::wrBits(KaUInt8 value, unsigned nBits)
 
 KaUInt8 KaDwgStream::rdByte()
 {
-  needBits(8);
+  if (!fits(m_nBitLength, m_nByte, m_nBit, 8))
+    improperlyRead();
   const KaUInt8* p = static_cast<const KaBinaryData*>(m_pData)->getPtr() + m_nByte;
   ++m_nByte;
   if (m_nBit == 0)
@@ -280,7 +293,8 @@ void KaDwgStream::rdBytes(void* pBuffer, KaUInt32 nBytes)
 {
   if (nBytes == 0)
     return;
-  needBits(KaUInt64(nBytes) * 8);
+  if (!fits(m_nBitLength, m_nByte, m_nBit, KaUInt64(nBytes) * 8))
+    improperlyRead();
   const KaUInt8* p = static_cast<const KaBinaryData*>(m_pData)->getPtr() + m_nByte;
   KaUInt8* pOut = static_cast<KaUInt8*>(pBuffer);
   if (m_nBit == 0)
@@ -340,7 +354,8 @@ void KaDwgStream::wrUInt8(KaUInt8 value)
 
 KaUInt16 KaDwgStream::rdRawUInt16()
 {
-  needBits(16);
+  if (!fits(m_nBitLength, m_nByte, m_nBit, 16))
+    improperlyRead();
   const KaUInt8 low = rdByte();
   return static_cast<KaUInt16>(low | (rdByte() << 8));
 }
@@ -353,7 +368,8 @@ void KaDwgStream::wrRawUInt16(KaUInt16 value)
 
 KaUInt32 KaDwgStream::rdRawUInt32()
 {
-  needBits(32);
+  if (!fits(m_nBitLength, m_nByte, m_nBit, 32))
+    improperlyRead();
   const KaUInt32 low = rdRawUInt16();
   return low | (KaUInt32(rdRawUInt16()) << 16);
 }
@@ -380,10 +396,10 @@ void KaDwgStream::wrRawDouble(double value)
 
 KaInt16 KaDwgStream::rdInt16()
 {
-  const KaUInt64 start = bitPosition();
+  const KaUInt64 start = at(m_nByte, m_nBit);
   const KaUInt8 code = rdBB();
   const unsigned follows = code == 0 ? 16 : code == 1 ? 8 : 0;
-  if (!(follows <= m_nBitLength && bitPosition() <= m_nBitLength - follows))
+  if (!(follows <= m_nBitLength && at(m_nByte, m_nBit) <= m_nBitLength - follows))
   {
     setPosition(start);
     improperlyRead();
@@ -422,10 +438,10 @@ void KaDwgStream::wrInt16(KaInt16 value)
 
 KaInt32 KaDwgStream::rdInt32()
 {
-  const KaUInt64 start = bitPosition();
+  const KaUInt64 start = at(m_nByte, m_nBit);
   const KaUInt8 code = rdBB();
   const unsigned follows = code == 0 ? 32 : code == 1 ? 8 : 0;
-  if (code == 3 || !(follows <= m_nBitLength && bitPosition() <= m_nBitLength - follows))
+  if (code == 3 || !(follows <= m_nBitLength && at(m_nByte, m_nBit) <= m_nBitLength - follows))
   {
     setPosition(start);
     improperlyRead();
@@ -456,7 +472,7 @@ void KaDwgStream::wrInt32(KaInt32 value)
 
 KaInt64 KaDwgStream::rdInt64()
 {
-  const KaUInt64 start = bitPosition();
+  const KaUInt64 start = at(m_nByte, m_nBit);
   const KaUInt8 count = rd3B();
   unsigned nBytes = count;
   bool oldForm = false;
@@ -467,7 +483,7 @@ KaInt64 KaDwgStream::rdInt64()
     oldForm = controller() && controller()->oldInt64();
     nBytes = oldForm ? 7 : 8;
   }
-  if (!(nBytes * 8u <= m_nBitLength && bitPosition() <= m_nBitLength - nBytes * 8u))
+  if (!(nBytes * 8u <= m_nBitLength && at(m_nByte, m_nBit) <= m_nBitLength - nBytes * 8u))
   {
     setPosition(start);
     improperlyRead();
@@ -501,9 +517,9 @@ void KaDwgStream::wrInt64(KaInt64 value)
 
 double KaDwgStream::rdDouble()
 {
-  const KaUInt64 start = bitPosition();
+  const KaUInt64 start = at(m_nByte, m_nBit);
   const KaUInt8 code = rdBB();
-  if (code == 3 || (code == 0 && !(64 <= m_nBitLength && bitPosition() <= m_nBitLength - 64)))
+  if (code == 3 || (code == 0 && !(64 <= m_nBitLength && at(m_nByte, m_nBit) <= m_nBitLength - 64)))
   {
     setPosition(start);
     improperlyRead();
@@ -515,9 +531,9 @@ double KaDwgStream::rdDouble()
 
 double KaDwgStream::rdDoubleNoCheck()
 {
-  const KaUInt64 start = bitPosition();
+  const KaUInt64 start = at(m_nByte, m_nBit);
   const KaUInt8 code = rdBB();
-  if (code == 3 || (code == 0 && !(64 <= m_nBitLength && bitPosition() <= m_nBitLength - 64)))
+  if (code == 3 || (code == 0 && !(64 <= m_nBitLength && at(m_nByte, m_nBit) <= m_nBitLength - 64)))
   {
     setPosition(start);
     improperlyRead();
@@ -542,10 +558,10 @@ void KaDwgStream::wrDouble(double value)
 
 double KaDwgStream::rdDoubleWithDefault(double defaultValue)
 {
-  const KaUInt64 start = bitPosition();
+  const KaUInt64 start = at(m_nByte, m_nBit);
   const KaUInt8 code = rdBB();
   const unsigned follows = code == 0 ? 0 : code == 1 ? 32 : code == 2 ? 48 : 64;
-  if (!(follows <= m_nBitLength && bitPosition() <= m_nBitLength - follows))
+  if (!(follows <= m_nBitLength && at(m_nByte, m_nBit) <= m_nBitLength - follows))
   {
     setPosition(start);
     improperlyRead();
@@ -641,10 +657,10 @@ void KaDwgStream::wrPoint3PairWDef(const KaGePoint3d& first, const KaGePoint3d& 
 
 KaDbHandle KaDwgStream::rdHandleParts(KaUInt8& header)
 {
-  const KaUInt64 start = bitPosition();
+  const KaUInt64 start = at(m_nByte, m_nBit);
   const KaUInt8 head = rdByte();
   const unsigned count = head & 0x0F;
-  if (count > 8 || !(count * 8u <= m_nBitLength && bitPosition() <= m_nBitLength - count * 8u))
+  if (count > 8 || !(count * 8u <= m_nBitLength && at(m_nByte, m_nBit) <= m_nBitLength - count * 8u))
   {
     setPosition(start);
     improperlyRead();
@@ -696,9 +712,9 @@ void KaDwgStream::wrDbHandle(const KaDbHandle& handle)
 
 KaDbObjectId KaDwgStream::rdId(KaDb::ReferenceType* pRefType)
 {
-  const KaUInt64 start = bitPosition();
+  const KaUInt64 start = at(m_nByte, m_nBit);
   const KaUInt8 code = rdBB();
-  if (!(64 <= m_nBitLength && bitPosition() <= m_nBitLength - 64))
+  if (!(64 <= m_nBitLength && at(m_nByte, m_nBit) <= m_nBitLength - 64))
   {
     setPosition(start);
     improperlyRead();
@@ -774,11 +790,11 @@ void KaDwgStream::wrTextCount(std::size_t count)
 
 KaString KaDwgStream::rdString()
 {
-  const KaUInt64 start = bitPosition();
+  const KaUInt64 start = at(m_nByte, m_nBit);
   const KaUInt16 count = static_cast<KaUInt16>(rdInt16());
   if (count == 0)
     return KaString();
-  if (!(count * 8u <= m_nBitLength && bitPosition() <= m_nBitLength - count * 8u))
+  if (!(count * 8u <= m_nBitLength && at(m_nByte, m_nBit) <= m_nBitLength - count * 8u))
   {
     setPosition(start);
     improperlyRead();
@@ -801,7 +817,8 @@ void KaDwgStream::wrString(const KaString& value)
 
 KaGePoint2d KaDwgStream::rdPoint2d()
 {
-  needBits(128);
+  if (!fits(m_nBitLength, m_nByte, m_nBit, 128))
+    improperlyRead();
   const double x = clamped(rdRawDouble(true));
   return KaGePoint2d(x, clamped(rdRawDouble(true)));
 }
@@ -915,7 +932,7 @@ void KaDwgStream::wrExtrusion(const KaGeVector3d& value)
 
 KaUInt64 KaDwgStream::rdEndBits(KaBitBinaryData& bits)
 {
-  const KaUInt64 pos = bitPosition();
+  const KaUInt64 pos = at(m_nByte, m_nBit);
   const KaUInt64 n = m_nBitLength > pos ? m_nBitLength - pos : 0;
   bits.setBitSize(n);
   if (n == 0)

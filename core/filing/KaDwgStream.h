@@ -92,6 +92,12 @@ public:
 
   // Positions and the array.
   KaUInt64 length() const { return m_nBitLength; }
+  // In read mode, ends what reads at nBits (never past the array), so a part of an array reads without a copy.
+  void limitR(KaUInt64 nBits)
+  {
+    if (!m_bWriteMode && nBits < m_nBitLength)
+      m_nBitLength = nBits;
+  }
   KaBinaryData* buffer() const { return m_pData; }
   bool isEof() const { return bitPosition() >= m_nBitLength; }
   bool isWriting() const { return m_bWriteMode; }

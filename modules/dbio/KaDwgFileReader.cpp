@@ -68,7 +68,7 @@ KaRxClass* builtObjectClass(KaRxClass* pClass)
 
 bool isEntityClass(KaRxClass* pClass)
 {
-  KaRxClass* pEntity = KaViVezaClassTable::desc(L"KaDbEntity");
+  KaRxClass* pEntity = KaDbEntity::desc();
   return pEntity && pClass->isDerivedFrom(pEntity);
 }
 
@@ -433,6 +433,11 @@ void KaDwgFileReader::readObjects()
   const std::vector<KaDwgObjectMap::Entry> entries = KaDwgObjectMap::read(pMap, nMap, m_recover, &notes);
   for (const KaString& note : notes)
     warn(note);
+  KaUInt64 largest = 0;
+  for (const KaDwgObjectMap::Entry& e : entries)
+    largest = std::max(largest, e.handle);
+  if (largest < KaUInt64(entries.size()) * 8 + 65536)
+    m_states.assign(static_cast<std::size_t>(largest) + 1, 0);
   // Every object of the map holds its handle from the start, so that references to objects later in
   // the file find an object there while the earlier ones read (a stub without one counts as erased).
   for (const KaDwgObjectMap::Entry& e : entries)
@@ -458,7 +463,7 @@ void KaDwgFileReader::readObjects()
     {
       if (!m_recover)
         throw;
-      if (!m_placed.count(e.handle))
+      if (!(handleState(e.handle) & kPlaced))
         release(e.handle);
       ++m_leftOut;
       warn(objectName("object", e.handle) + L": left out, " + error.description());
@@ -608,36 +613,39 @@ void KaDwgFileReader::attachXData()
 
 void KaDwgFileReader::readObject(KaUInt64 mapHandle, KaInt64 offset)
 {
-  const KaString where = KaString().format(L" (object at offset %lld)", static_cast<long long>(offset));
-  const KaString name = objectName("object", mapHandle);
+  // Built only for a message: most objects never need them.
+  const auto where = [offset] { return KaString().format(L" (object at offset %lld)", static_cast<long long>(offset)); };
+  const auto name = [mapHandle] { return objectName("object", mapHandle); };
   if (mapHandle == 0 || mapHandle > KaDwgFileFiler::kMaxHandle)
     fail(L"Section object map: an entry gives handle " + KaDbHandle(mapHandle).ascii() +
-         L", no handle an object can have" + where);
+         L", no handle an object can have" + where());
   if (offset < 0 || static_cast<KaUInt64>(offset) >= m_nObjects)
-    fail(name + (m_paged ? L": its offset lies outside the objects section" : L": its offset lies outside the file") + where);
+    fail(name() + (m_paged ? L": its offset lies outside the objects section" : L": its offset lies outside the file") + where());
   const KaUInt8* pStart = m_pObjects + offset;
   const KaUInt8* pEnd = m_pObjects + m_nObjects;
   const KaUInt8* q = pStart;
   KaUInt32 size = 0;
   if (!KaDwgModular::readShort(q, pEnd, size) || size == 0 || size > static_cast<std::size_t>(pEnd - q) ||
       pEnd - q - size < 2)
-    fail(name + L": its size runs past the end of the file" + where);
+    fail(name() + L": its size runs past the end of the file" + where());
   // From 2010 the size in bits of the handle stream follows, outside the object's bytes.
   KaUInt64 handleBits = 0;
   if (m_version >= KaDb::kDHL_2010 &&
       (!KaDwgModular::readUnsignedChar(q, pEnd, handleBits) || size > static_cast<std::size_t>(pEnd - q) ||
        pEnd - q - size < 2))
-    fail(name + L": its handle stream size runs past the end of the file" + where);
+    fail(name() + L": its handle stream size runs past the end of the file" + where());
   if (handleBits > KaUInt64(size) * 8)
-    fail(name + KaString().format(L": its handle stream of %llu bits is larger than its %u bytes",
-                                  static_cast<unsigned long long>(handleBits), size) + where);
+    fail(name() + KaString().format(L": its handle stream of %llu bits is larger than its %u bytes",
+                                  static_cast<unsigned long long>(handleBits), size) + where());
   const std::size_t sizeBytes = static_cast<std::size_t>(q - pStart);
   const KaUInt16 stored = static_cast<KaUInt16>(q[size] | (q[size + 1] << 8));
   const KaUInt16 computed = KaDwgCrc::compute(KaDwgCrc::kSeed, pStart, sizeBytes + size);
   if (stored != computed)
-    damage(name + KaString().format(L": CRC does not match (stored %04X, computed %04X)", stored, computed) + where);
-  if (!m_read.insert(mapHandle).second)
-    fail(name + L": the object map gives this handle twice" + where);
+    damage(name() + KaString().format(L": CRC does not match (stored %04X, computed %04X)", stored, computed) + where());
+  KaUInt8& state = handleState(mapHandle);
+  if (state & kMet)
+    fail(name() + L": the object map gives this handle twice" + where());
+  state |= kMet;
   release(mapHandle);
 
   KaBitBinaryData all;
@@ -673,8 +681,8 @@ void KaDwgFileReader::readObject(KaUInt64 mapHandle, KaInt64 offset)
     KaUInt8 header = 0;
     const KaUInt64 own = static_cast<KaUInt64>(pre.rdHandleParts(header));
     if (own != mapHandle)
-      warn(name + L": the object map gives handle " + KaDbHandle(mapHandle).ascii() + L" to the object of handle " +
-           KaDbHandle(own).ascii() + L", kept at " + KaDbHandle(mapHandle).ascii() + where);
+      warn(name() + L": the object map gives handle " + KaDbHandle(mapHandle).ascii() + L" to the object of handle " +
+           KaDbHandle(own).ascii() + L", kept at " + KaDbHandle(mapHandle).ascii() + where());
     for (;;)
     {
       const KaUInt16 eedSize = static_cast<KaUInt16>(pre.rdInt16());
@@ -716,7 +724,7 @@ void KaDwgFileReader::readObject(KaUInt64 mapHandle, KaInt64 offset)
       if (graphicsSize > (nBits - pre.tell()) / 8)
         fail(objectName(dxfName, mapHandle) +
              KaString().format(L": its graphics of %llu bytes run past its data", static_cast<unsigned long long>(graphicsSize)) +
-             where);
+             where());
       graphics.resize(graphicsSize);
       if (graphicsSize)
         pre.rdBytes(graphics.data(), graphicsSize);
@@ -727,7 +735,7 @@ void KaDwgFileReader::readObject(KaUInt64 mapHandle, KaInt64 offset)
     if (bitSize < body || bitSize > nBits)
       fail(objectName(dxfName, mapHandle) +
            KaString().format(L": its data size of %llu bits lies outside its %llu bits", static_cast<unsigned long long>(bitSize),
-                             static_cast<unsigned long long>(nBits)) + where);
+                             static_cast<unsigned long long>(nBits)) + where());
     // An entity of model or paper space names its block by its mode; the header gave both.
     const int entityMode = entity ? pre.rdBB() : 0;
     KaUInt32 nReactors = 0;
@@ -801,11 +809,17 @@ void KaDwgFileReader::readObject(KaUInt64 mapHandle, KaInt64 offset)
     if (e.code() == eDwgNeedsRecovery)
       throw;
     fail(objectName(dxfName.empty() ? std::string("object") : dxfName, mapHandle) + L": its head does not read (" +
-         e.description() + L")" + where);
+         e.description() + L")" + where());
   }
 
   KaString carriedWhy;
-  if (KaRxClass* pClass = builtObjectClass(pBuilt); pClass && entity == isEntityClass(pClass))
+  auto builder = m_builders.find(pBuilt);
+  if (builder == m_builders.end())
+  {
+    KaRxClass* pBuilder = builtObjectClass(pBuilt);
+    builder = m_builders.emplace(pBuilt, std::make_pair(pBuilder, pBuilder && isEntityClass(pBuilder))).first;
+  }
+  if (KaRxClass* pClass = builder->second.first; pClass && entity == builder->second.second)
   {
     {
       KaSmartPtr<KaDbObject> pObject;
@@ -824,8 +838,6 @@ void KaDwgFileReader::readObject(KaUInt64 mapHandle, KaInt64 offset)
       {
         KaDbHandle h(mapHandle);
         kaDbMakeDBR(m_pDb, pObject.get(), h);
-        KaBitBinaryData mainBits = all;
-        KaBitBinaryData textBits = all;
         KaStaticRxObject<KaDwgR21Stream> strings;
         KaStaticRxObject<KaDwgFileFiler> filer;
         KaStaticRxObject<KaDwgStream> handles;
@@ -838,12 +850,12 @@ void KaDwgFileReader::readObject(KaUInt64 mapHandle, KaInt64 offset)
             KaStaticRxObject<KaDwgStream> probe;
             probe.openR(&all);
             dataEnd = KaDwgFileFiler::stringStreamStart(probe, body, bitSize);
-            textBits.setBitSize(bitSize);
-            strings.openR(&textBits);
+            strings.openR(&all);
+            strings.limitR(bitSize);
             strings.seek(static_cast<KaInt64>(dataEnd), KaDb::kSeekFromStart);
           }
-          mainBits.setBitSize(dataEnd);
-          openFiler(filer, &mainBits);
+          openFiler(filer, &all);
+          filer.limitR(dataEnd);
           filer.setOwnHandle(mapHandle);
           if (m_version >= KaDb::kDHL_2007)
             filer.setStringStream(&strings);
@@ -885,7 +897,7 @@ void KaDwgFileReader::readObject(KaUInt64 mapHandle, KaInt64 offset)
             warn(objectName(dxfName, mapHandle) + L": text with bytes that are no " +
                  KaDxfCodePage::toKaString(m_codePage.name()) + L" text, read with U+FFFD");
           ++m_built;
-          m_placed.insert(mapHandle);
+          handleState(mapHandle) |= kPlaced;
           if (hasXData)
             m_xdata.push_back({mapHandle, std::move(xdata),
                                KaDbDwgRawObject::create(m_version, type, dxfName, className, entity,
@@ -898,7 +910,7 @@ void KaDwgFileReader::readObject(KaUInt64 mapHandle, KaInt64 offset)
         static_cast<KaDbStub*>(m_pDb->getKaDbObjectId(h, false))->setObject(nullptr);
       }
       carriedWhy = failure.isEmpty() || waits ? KaString()
-                                     : L"could not be read through its class (" + failure + L"), carried as read" + where;
+                                     : L"could not be read through its class (" + failure + L"), carried as read" + where();
     }
   }
   KaSmartPtr<KaDbDwgRawObject> pRaw =
@@ -906,7 +918,7 @@ void KaDwgFileReader::readObject(KaUInt64 mapHandle, KaInt64 offset)
                                bitsFrom(all, m_version >= KaDb::kDHL_2000 && m_version < KaDb::kDHL_2010 ? typeEnd + 32 : typeEnd), bitSize);
   KaDbHandle h(mapHandle);
   kaDbMakeDBR(m_pDb, pRaw.get(), h);
-  m_placed.insert(mapHandle);
+  handleState(mapHandle) |= kPlaced;
   ++m_carried;
   if (hasRawLinks)
     m_links[mapHandle] = rawLinks;

@@ -130,8 +130,14 @@ private:
   std::vector<PendingXData> m_xdata;
   std::unordered_map<KaUInt64, std::pair<KaUInt64, KaUInt64>> m_links; // entity: previous and next
   std::vector<KaUInt64> m_lists;         // objects whose entity lists wait for linkLists
-  std::unordered_set<KaUInt64> m_read;   // handles of the map met so far
-  std::unordered_set<KaUInt64> m_placed; // ... and read
+  // Per handle of the map: kMet once met, kPlaced once read. Map handles are mostly small and dense, so
+  // they index an array; the rest go to the map.
+  enum : KaUInt8 { kMet = 1, kPlaced = 2 };
+  KaUInt8& handleState(KaUInt64 handle) { return handle < m_states.size() ? m_states[handle] : m_farStates[handle]; }
+  std::vector<KaUInt8> m_states;
+  std::unordered_map<KaUInt64, KaUInt8> m_farStates;
+  // Per class met: the class that builds its objects (null: carried) and whether it makes entities.
+  std::unordered_map<KaRxClass*, std::pair<KaRxClass*, bool>> m_builders;
 };
 
 #endif
