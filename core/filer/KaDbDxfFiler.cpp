@@ -98,6 +98,11 @@ bool KaDbDxfFiler::includesDefaultValues() const
   return false;
 }
 
+bool KaDbDxfFiler::leavesOut(const KaDbObjectId&) const
+{
+  return false;
+}
+
 bool KaDbDxfFiler::atEOF()
 {
   notApplicable();

@@ -33,6 +33,8 @@ public:
   virtual void writeXDataStart();
   // Whether optional groups are written even when they hold their default.
   virtual bool includesDefaultValues() const;
+  // True for an object this write leaves out: references to it (dictionary entries, reactors) go with it.
+  virtual bool leavesOut(const KaDbObjectId& id) const;
   virtual bool atEOF();
   virtual bool atEndOfObject();
   virtual bool atExtendedData();

@@ -209,7 +209,7 @@ struct KaDbClassDescription<KaDbDictionary>
     for (KaUInt32 slot : pImpl->index())
     {
       const KaDbDictItem& item = pImpl->items()[slot];
-      if (item.isErased())
+      if (item.isErased() || pFiler->leavesOut(item.id))
         continue;
       pFiler->wrName(3, item.key);
       pFiler->wrObjectId(hard || isAlwaysHardKey(item.key) ? 360 : 350, item.id);

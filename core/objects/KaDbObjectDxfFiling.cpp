@@ -73,19 +73,20 @@ void KaDbObject::dxfOutFields(KaDbDxfFiler* pFiler) const
   pFiler->wrHandle(name == L"AcDbDimStyleTableRecord" ? 105 : 5, pImpl->m_id.getHandle());
   const bool fileFiler = pFiler->filerType() == KaDb::kFileFiler;
   // A file gets the braces only around reactors it keeps (erased ones are not written).
+  const auto kept = [&](const KaDbObjectId& id) { return !fileFiler || (!id.isErased() && !pFiler->leavesOut(id)); };
   bool anyReactor = false;
   for (const KaDbObjectId& id : pImpl->m_persistentReactors)
-    anyReactor = anyReactor || !fileFiler || !id.isErased();
+    anyReactor = anyReactor || kept(id);
   if (anyReactor)
   {
     pFiler->wrString(102, L"{ACAD_REACTORS");
     for (const KaDbObjectId& id : pImpl->m_persistentReactors)
-      if (!fileFiler || !id.isErased())
+      if (kept(id))
         pFiler->wrObjectId(330, id);
     pFiler->wrString(102, L"}");
   }
   const KaDbObjectId xdict(pImpl->m_pXDictionary);
-  if (!xdict.isNull() && !xdict.isErased())
+  if (!xdict.isNull() && !xdict.isErased() && !pFiler->leavesOut(xdict))
   {
     pFiler->wrString(102, L"{ACAD_XDICTIONARY");
     pFiler->wrObjectId(360, xdict);

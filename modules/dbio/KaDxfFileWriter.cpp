@@ -525,6 +525,7 @@ void KaDxfFileWriter::collectObjects()
 {
   m_entries.clear();
   m_carriedEntities.clear();
+  m_leftOutStubs.clear();
   m_entries.reserve(static_cast<std::size_t>(m_pDb->approxNumObjects()));
   KaDbDatabaseFiling(m_pDb).forEachLiveStub([&](KaDbStub* pStub) {
     KaRxObject* pObject = pStub->getObject().get();
@@ -554,7 +555,10 @@ void KaDxfFileWriter::collectObjects()
       m_hasR12Form = m_hasR12Form || pRaw->isR12Form();
     }
     else if (auto* pDwg = kaDbKindOf<KaDbDwgRawObject>(pObject))
+    {
       warnObject(pDwg->dxfName(), handle, "left out, carried as DWG data, which DXF cannot hold until its class is built");
+      m_leftOutStubs.insert(pStub);
+    }
     else if (auto* pBuilt = kaDbKindOf<KaDbObject>(pObject);
              pBuilt && (pBuilt->isA()->name() == L"AcDbVXTable" || pBuilt->isA()->name() == L"AcDbVXTableRecord"))
     {
@@ -1036,6 +1040,7 @@ void KaDxfFileWriter::writeObjects()
   const bool r12 = m_version <= KaDb::kDHL_R12;
   KaDxfOutFiler filer(m_pDb, m_version, m_pWriter.get(), &m_codePage);
   filer.setController(m_pController);
+  filer.setLeftOut(&m_leftOutStubs);
   static const char* const kNames[] = {"TABLES", "BLOCKS", "ENTITIES", "OBJECTS"};
   std::vector<Entry>& entries = m_entries;
   std::unordered_set<const KaDbStub*> leftOutOwners;

@@ -6,6 +6,7 @@
 #include "KaDxfGroupList.h"
 #include "KaSmartPtr.h"
 
+#include <unordered_set>
 #include <map>
 #include <memory>
 #include <set>
@@ -132,6 +133,8 @@ private:
   std::vector<Entry> m_entries;
   // The groups of carried entities as their common part stands now, kept for the write.
   std::vector<KaSmartPtr<KaDbDxfRawObject>> m_carriedEntities;
+  // Objects left out of this write: references to them go with them.
+  std::unordered_set<const KaDbStub*> m_leftOutStubs;
   bool m_hasR12Form = false;
   bool m_hasBuilt = false;
   bool m_upgrade = false;

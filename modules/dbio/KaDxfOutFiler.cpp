@@ -45,6 +45,11 @@ void KaDxfOutFiler::setPrecision(int decimalPlaces)
   m_pWriter->setPrecision(decimalPlaces);
 }
 
+bool KaDxfOutFiler::leavesOut(const KaDbObjectId& id) const
+{
+  return m_pLeftOut && !id.isNull() && m_pLeftOut->count(static_cast<KaDbStub*>(id)) > 0;
+}
+
 KaUInt64 KaDxfOutFiler::tell() const
 {
   return m_pWriter->bytesWritten();

@@ -6,6 +6,9 @@
 
 #include <memory>
 #include <string>
+#include <unordered_set>
+
+class KaDbStub;
 
 class KaDxfGroupWriter;
 
@@ -26,6 +29,9 @@ public:
   long numRefs() const override;
 
   KaDb::FilerType filerType() const override { return KaDb::kFileFiler; }
+  bool leavesOut(const KaDbObjectId& id) const override;
+  // Objects this write leaves out; the set stays the caller's.
+  void setLeftOut(const std::unordered_set<const KaDbStub*>* pLeftOut) { m_pLeftOut = pLeftOut; }
   KaDbDatabase* database() const override { return m_pDb; }
   KaDb::DwgVersion dwgVersion(KaDb::MaintReleaseVer* pMaint = nullptr) const override;
   void setController(KaDbFilerController* pController) override { m_pController = pController; }
@@ -67,6 +73,7 @@ private:
   KaDxfGroupWriter* m_pWriter;
   KaDxfCodePage* m_pCodePage;
   KaDbFilerController* m_pController = nullptr;
+  const std::unordered_set<const KaDbStub*>* m_pLeftOut = nullptr;
   long m_refs = 1;
   std::string m_utf8;
   std::string m_fileText;

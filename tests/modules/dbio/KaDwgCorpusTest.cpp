@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -417,4 +418,52 @@ TEST_F(KaDwgCorpusTest, Dwg2007DrawingsKeepTheEntitiesOfTheirDxfTwins)
   EXPECT_EQ(checked, converted);
   EXPECT_GE(converted, 10);
   fs::remove_all(out, ec);
+}
+
+// An object a DXF write leaves out takes the references to it along: no dictionary entry or reactor of the
+// written file names its handle.
+TEST_F(KaDwgCorpusTest, ReferencesToObjectsLeftOutOfADxfWriteGoWithThem)
+{
+  const std::vector<fs::path> files = allDwgFiles();
+  if (files.empty())
+    GTEST_SKIP() << "no DWG corpus at " << KA_CORPUS << "/dwg";
+  int leftOut = 0;
+  for (const fs::path& path : files)
+  {
+    SCOPED_TRACE(path.filename().string());
+    KaDbDatabasePtr pDb = readBytes(readAll(path));
+    m_host.warnings.clear();
+    const std::string dxf = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2018);
+    std::set<std::string> handles;
+    for (const KaString& w : m_host.warnings)
+    {
+      const std::string line = w.toUtf8();
+      const auto at = line.find(" handle ");
+      if (at != std::string::npos && line.find(": left out, carried as DWG data") != std::string::npos)
+        handles.insert(line.substr(at + 8, line.find(':', at) - at - 8));
+    }
+    leftOut += static_cast<int>(handles.size());
+    if (handles.empty())
+      continue;
+    std::istringstream lines(dxf);
+    std::string code, value, type;
+    bool inReactors = false;
+    while (std::getline(lines, code) && std::getline(lines, value))
+    {
+      const auto trim = [](std::string& s) {
+        s.erase(0, s.find_first_not_of(" \r"));
+        s.erase(s.find_last_not_of(" \r") + 1);
+      };
+      trim(code);
+      trim(value);
+      if (code == "0")
+        type = value;
+      else if (code == "102")
+        inReactors = value == "{ACAD_REACTORS";
+      else if (((code == "330" && inReactors) || ((code == "350" || code == "360") && type == "DICTIONARY")) &&
+               handles.count(value))
+        ADD_FAILURE() << type << ": group " << code << " names left-out handle " << value;
+    }
+  }
+  EXPECT_GT(leftOut, 0) << "the corpus no longer has objects a DXF write leaves out: pick another check";
 }
