@@ -210,6 +210,7 @@ void KaDwgFileReader::read()
     checkOtherParts();
   readHeaderSection();
   readSummary();
+  readTemplate();
   readClasses();
   readObjects();
   attachXData();
@@ -966,6 +967,38 @@ std::vector<KaUInt8> KaDwgFileReader::optionalSection(const char* name)
     warn(e.detail() + L", left out");
   }
   return {};
+}
+
+// The template section holds the drawing's MEASUREMENT after a description (RS length, then its bytes);
+// the header section does not. Files of 2004 and later keep it in a paged section not read yet.
+void KaDwgFileReader::readTemplate()
+{
+  const KaUInt8* p = nullptr;
+  std::size_t size = 0;
+  if (m_paged)
+    return;
+  if (const KaDwgFileHeader::Locator* pLoc = m_header.locator(KaDwgFileHeader::kTemplate);
+      pLoc && pLoc->offset <= m_file.size() && pLoc->size <= m_file.size() - pLoc->offset)
+  {
+    p = m_file.data() + pLoc->offset;
+    size = pLoc->size;
+  }
+  if (!p || size < 4)
+    return;
+  const std::size_t at = 2 + (p[0] | (std::size_t(p[1]) << 8));
+  if (at + 2 > size)
+  {
+    warn(L"Section AcDb:Template: its description runs past its end, MEASUREMENT kept as the header gives it");
+    return;
+  }
+  const unsigned measurement = p[at] | (unsigned(p[at + 1]) << 8);
+  if (measurement > 1)
+  {
+    warn(KaString().format(L"$MEASUREMENT: value %u out of range, kept %d", measurement,
+                           static_cast<int>(m_pDb->getMEASUREMENT())));
+    return;
+  }
+  KaDbDatabaseFiling(m_pDb).header().setMEASUREMENT(static_cast<KaDb::MeasurementValue>(measurement));
 }
 
 void KaDwgFileReader::readSummary()

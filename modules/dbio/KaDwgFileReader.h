@@ -85,6 +85,7 @@ private:
   std::vector<KaUInt8> pagedSection(const char* name, std::vector<KaString>& notes);
   std::vector<KaUInt8> optionalSection(const char* name);
   void readSummary();
+  void readTemplate();
   // Where a DXF written from the drawing puts each entity read through its class.
   void placeEntities();
   // The stub lets go of what it holds (the object that stood for it until it is read).

@@ -467,3 +467,23 @@ TEST_F(KaDwgCorpusTest, ReferencesToObjectsLeftOutOfADxfWriteGoWithThem)
   }
   EXPECT_GT(leftOut, 0) << "the corpus no longer has objects a DXF write leaves out: pick another check";
 }
+
+// MEASUREMENT lies in the template section of R13 to 2000 files, not in their header section.
+TEST_F(KaDwgCorpusTest, MeasurementComesFromTheTemplateSection)
+{
+  const struct
+  {
+    const char* file;
+    KaDb::MeasurementValue measurement;
+  } cases[] = {{"example_r13.dwg", KaDb::kMetric},
+               {"example_r14.dwg", KaDb::kMetric},
+               {"example_2000.dwg", KaDb::kMetric},
+               {"2000_Arc.dwg", KaDb::kEnglish}};
+  for (const auto& c : cases)
+  {
+    const fs::path path = fs::path(KA_CORPUS) / "dwg" / c.file;
+    if (!fs::is_regular_file(path))
+      GTEST_SKIP() << "no DWG corpus drawing " << path;
+    EXPECT_EQ(readBytes(readAll(path))->getMEASUREMENT(), c.measurement) << c.file;
+  }
+}
