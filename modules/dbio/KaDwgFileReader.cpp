@@ -973,18 +973,13 @@ std::vector<KaUInt8> KaDwgFileReader::optionalSection(const char* name)
 // the header section does not. Files of 2004 and later keep it in a paged section not read yet.
 void KaDwgFileReader::readTemplate()
 {
-  const KaUInt8* p = nullptr;
-  std::size_t size = 0;
   if (m_paged)
     return;
-  if (const KaDwgFileHeader::Locator* pLoc = m_header.locator(KaDwgFileHeader::kTemplate);
-      pLoc && pLoc->offset <= m_file.size() && pLoc->size <= m_file.size() - pLoc->offset)
-  {
-    p = m_file.data() + pLoc->offset;
-    size = pLoc->size;
-  }
-  if (!p || size < 4)
+  const KaDwgFileHeader::Locator* pLoc = m_header.locator(KaDwgFileHeader::kTemplate);
+  if (!pLoc || pLoc->offset > m_file.size() || pLoc->size > m_file.size() - pLoc->offset || pLoc->size < 4)
     return;
+  const KaUInt8* p = m_file.data() + pLoc->offset;
+  const std::size_t size = pLoc->size;
   const std::size_t at = 2 + (p[0] | (std::size_t(p[1]) << 8));
   if (at + 2 > size)
   {

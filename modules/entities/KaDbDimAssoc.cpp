@@ -50,6 +50,15 @@ void readList(KaDbDwgFiler* pFiler, std::vector<T>& list, Read read)
     list.push_back(read());
 }
 
+// A list with its count ahead, as readList takes it back.
+template <class T, class Write>
+void writeList(KaDbDwgFiler* pFiler, const std::vector<T>& list, Write write)
+{
+  pFiler->wrInt32(static_cast<KaInt32>(list.size()));
+  for (const T& item : list)
+    write(item);
+}
+
 // DWG files: a point reference a tied point, counted by the bits; lists with their counts; no intersection.
 KaResult dwgInAssocFile(KaDbDimAssocImpl* p, KaDbDwgFiler* pFiler)
 {
@@ -90,14 +99,10 @@ void dwgOutAssocFile(const KaDbDimAssocImpl* p, KaDbDwgFiler* pFiler)
     const KaDbDimAssoc::PointRef& r = p->m_refs[i];
     pFiler->wrString(r.className);
     pFiler->wrUInt8(static_cast<KaUInt8>(r.osnapType));
-    pFiler->wrInt32(static_cast<KaInt32>(r.mainIds.size()));
-    for (const KaDbObjectId& id : r.mainIds)
-      pFiler->wrSoftPointerId(id);
+    writeList(pFiler, r.mainIds, [&](const KaDbObjectId& id) { pFiler->wrSoftPointerId(id); });
     pFiler->wrInt16(r.mainSubentType);
     pFiler->wrInt32(r.mainGsMarker);
-    pFiler->wrInt32(static_cast<KaInt32>(r.mainXrefHandles.size()));
-    for (const KaString& h : r.mainXrefHandles)
-      pFiler->wrString(h);
+    writeList(pFiler, r.mainXrefHandles, [&](const KaString& h) { pFiler->wrString(h); });
     pFiler->wrDouble(r.nearParam);
     pFiler->wrPoint3d(r.point);
     if (r.hasIntersect)
@@ -155,25 +160,17 @@ void dwgOutAssoc(const KaDbDimAssoc* pAssoc, KaDbDwgFiler* pFiler)
   {
     pFiler->wrString(r.className);
     pFiler->wrInt16(r.osnapType);
-    pFiler->wrInt32(static_cast<KaInt32>(r.mainIds.size()));
-    for (const KaDbObjectId& id : r.mainIds)
-      pFiler->wrSoftPointerId(id);
+    writeList(pFiler, r.mainIds, [&](const KaDbObjectId& id) { pFiler->wrSoftPointerId(id); });
     pFiler->wrInt16(r.mainSubentType);
     pFiler->wrInt32(r.mainGsMarker);
-    pFiler->wrInt32(static_cast<KaInt32>(r.mainXrefHandles.size()));
-    for (const KaString& h : r.mainXrefHandles)
-      pFiler->wrString(h);
+    writeList(pFiler, r.mainXrefHandles, [&](const KaString& h) { pFiler->wrString(h); });
     pFiler->wrDouble(r.nearParam);
     pFiler->wrPoint3d(r.point);
     pFiler->wrBool(r.hasIntersect);
-    pFiler->wrInt32(static_cast<KaInt32>(r.intersectIds.size()));
-    for (const KaDbObjectId& id : r.intersectIds)
-      pFiler->wrSoftPointerId(id);
+    writeList(pFiler, r.intersectIds, [&](const KaDbObjectId& id) { pFiler->wrSoftPointerId(id); });
     pFiler->wrInt16(r.intersectSubentType);
     pFiler->wrInt32(r.intersectGsMarker);
-    pFiler->wrInt32(static_cast<KaInt32>(r.intersectXrefHandles.size()));
-    for (const KaString& h : r.intersectXrefHandles)
-      pFiler->wrString(h);
+    writeList(pFiler, r.intersectXrefHandles, [&](const KaString& h) { pFiler->wrString(h); });
     pFiler->wrInt16(r.hasLastPointRef);
   }
 }
