@@ -44,9 +44,15 @@ TEST(KaTimeStamp, InitialValues)
   EXPECT_EQ(zero, KaTimeStamp());
   EXPECT_EQ(zero.julianDay(), 0);
   EXPECT_EQ(zero.msecsPastMidnight(), 0);
-  KaInt64 before = std::time(nullptr);
+  // time() reads the coarse clock, which can lag the one the stamp reads across a second boundary.
+  auto realSeconds = [] {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return static_cast<KaInt64>(ts.tv_sec);
+  };
+  KaInt64 before = realSeconds();
   KaTimeStamp now(KaTimeStamp::kInitUniversalTime);
-  KaInt64 after = std::time(nullptr);
+  KaInt64 after = realSeconds();
   KaInt64 seconds = (static_cast<KaInt64>(now.julianDay()) - 2440588) * 86400 + now.msecsPastMidnight() / 1000;
   EXPECT_GE(seconds, before);
   EXPECT_LE(seconds, after);
