@@ -1,6 +1,7 @@
 #include "../tables/KaTablesFixture.h"
 #include "KaDbAbstractPlotData.h"
 #include "KaDbAbstractPlotDataForDbViewport.h"
+#include "KaDbBlockReference.h"
 #include "KaDbBlockTable.h"
 #include "KaDbBlockTableImpl.h"
 #include "KaDbBlockTableRecord.h"
@@ -725,6 +726,17 @@ TEST_F(LayoutLists, ALayoutCopiedFromAnotherDrawingBringsItsEntities)
   pBlock.release();
   pSource->setLIMMAX(KaGePoint2d(30, 20));
   pSource->downgradeOpen();
+  // An insert of a block the drawing copied into lacks: the block comes along.
+  KaDbObjectId sourceDefinition;
+  {
+    KaDbBlockTablePtr pBlocks = KaDbBlockTable::cast(pOther->getBlockTableId().safeOpenObject(KaDb::kForWrite).get());
+    KaDbBlockTableRecordPtr pDefinition = KaDbBlockTableRecord::createObject();
+    pDefinition->setName(L"Door");
+    sourceDefinition = pBlocks->add(pDefinition.get());
+    KaDbBlockReferencePtr pInsert = KaDbBlockReference::createObject();
+    pInsert->setBlockTableRecord(sourceDefinition);
+    KaDbBlockTableRecord::cast(otherPaper1.safeOpenObject(KaDb::kForWrite).get())->appendKaDbEntity(pInsert.get());
+  }
 
   KaDbLayoutManagerPtr pManager = KaDbLayoutManager::cast(m_host.layoutManager().get());
   Recorder recorder;
@@ -748,6 +760,18 @@ TEST_F(LayoutLists, ALayoutCopiedFromAnotherDrawingBringsItsEntities)
   EXPECT_EQ(open(viewports[1])->centerPoint(), KaGePoint3d(3, 4, 0));
   EXPECT_EQ(open(viewports[1])->ownerId(), block);
   EXPECT_EQ(open(viewports[1])->layerId(), m_pDb->getLayerZeroId()) << "records map onto this drawing's";
+  KaDbObjectId insertedBlock;
+  {
+    KaDbBlockTableRecordPtr pNew = KaDbBlockTableRecord::cast(block.safeOpenObject(KaDb::kForRead).get());
+    for (KaDbObjectIteratorPtr it = pNew->newIterator(); !it->done(); it->step())
+      if (KaDbBlockReferencePtr pInsert = KaDbBlockReference::cast(it->objectId().safeOpenObject(KaDb::kForRead).get());
+          !pInsert.isNull())
+        insertedBlock = pInsert->blockTableRecord();
+  }
+  ASSERT_FALSE(insertedBlock.isNull());
+  EXPECT_EQ(insertedBlock.database(), m_pDb.get());
+  EXPECT_NE(insertedBlock, sourceDefinition);
+  EXPECT_EQ(KaDbBlockTableRecord::cast(insertedBlock.safeOpenObject(KaDb::kForRead).get())->getName(), KaString(L"Door"));
   // The source keeps its own.
   EXPECT_EQ(pSource->getViewportArray().size(), 2u);
   pSource.release();
