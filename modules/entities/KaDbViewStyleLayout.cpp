@@ -56,11 +56,13 @@ constexpr KaDbViewStyleLayout::Field kRenderSettings[] = {
     {L"preview image", 1, false, false},      {L"description", 1, false, false},
     {L"display index", 90, false, false},
 };
+constexpr auto kRenderSettingsDwg = kaFieldsInOrder<std::size(kRenderSettings)>();
 } // namespace
 
 const KaDbViewStyleLayout& KaDbViewStyleLayout::renderSettings()
 {
-  static const KaDbViewStyleLayout layout(kRenderSettings, std::size(kRenderSettings));
+  static const KaDbViewStyleLayout layout(kRenderSettings, std::size(kRenderSettings), kRenderSettingsDwg.data(),
+                                          kRenderSettingsDwg.size());
   return layout;
 }
 
@@ -248,7 +250,7 @@ void KaDbViewStyleLayout::dwgIn(Values& v, KaDbDwgFiler* pFiler) const
   if (pFiler->filerType() == KaDb::kFileFiler)
   {
     if (!hasDwgFileForm())
-      throw KaError(eNotImplementedYet, KaString(L"the DWG file form of render settings"));
+      throw KaError(eNotImplementedYet, KaString(L"the DWG file form of this object's fields"));
     dwgInFile(v, pFiler);
     return;
   }
@@ -274,7 +276,7 @@ void KaDbViewStyleLayout::dwgOut(const Values& v, KaDbDwgFiler* pFiler) const
   if (pFiler->filerType() == KaDb::kFileFiler)
   {
     if (!hasDwgFileForm())
-      throw KaError(eNotImplementedYet, KaString(L"the DWG file form of render settings"));
+      throw KaError(eNotImplementedYet, KaString(L"the DWG file form of this object's fields"));
     dwgOutFile(v, pFiler);
     return;
   }

@@ -6,6 +6,7 @@
 #include "KaResult.h"
 #include "KaString.h"
 
+#include <array>
 #include <cstddef>
 #include <vector>
 
@@ -93,5 +94,15 @@ private:
   const std::size_t* m_pDwgOrder;
   std::size_t m_dwgCount;
 };
+
+// A DWG order that is the fields' own order (the DWG form holds what DXF does, in its order).
+template <std::size_t N>
+constexpr std::array<std::size_t, N> kaFieldsInOrder()
+{
+  std::array<std::size_t, N> order{};
+  for (std::size_t i = 0; i < N; ++i)
+    order[i] = i;
+  return order;
+}
 
 #endif

@@ -350,12 +350,15 @@ const KaClassRow kSectionRows[] = {
 };
 } // namespace
 
-// Every field through every version's DXF form and the copy filer; the DWG file form waits.
+// Every field through every version's DXF form and the copy filer; the DWG file form of the settings waits
+// (the others' is checked with the DWG forms).
 TEST_F(Modeler, SectionObjectsRoundTrip)
 {
   for (const KaClassRow& row : kSectionRows)
   {
     kaExpectRoundTrip(row, kaFileVersions(), false);
+    if (std::string(row.name) != "SECTIONSETTINGS")
+      continue;
     KaMemoryDwgFiler dwg;
     dwg.setVersion(KaDb::kDHL_2018);
     dwg.setFilerType(KaDb::kFileFiler);
