@@ -66,6 +66,13 @@ const KaDbViewStyleLayout& KaDbViewStyleLayout::renderSettings()
   return layout;
 }
 
+const KaDbViewStyleLayout& KaDbViewStyleLayout::none()
+{
+  static constexpr std::size_t kNoOrder[1] = {0};
+  static const KaDbViewStyleLayout layout(nullptr, 0, kNoOrder, 0);
+  return layout;
+}
+
 const KaDbViewStyleLayout& KaDbViewStyleLayout::modelDoc()
 {
   static const KaDbViewStyleLayout layout(kModelDoc, std::size(kModelDoc), kModelDocDwg, std::size(kModelDocDwg));

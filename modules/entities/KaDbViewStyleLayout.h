@@ -64,6 +64,8 @@ public:
   // The section render settings begin with (AcDbRenderSettings): version, name, fog and background
   // switches, environment image, description, display index.
   static const KaDbViewStyleLayout& renderSettings();
+  // No fields: the kind's section of an object that has only its own.
+  static const KaDbViewStyleLayout& none();
   std::size_t count() const { return m_count; }
   const Field& field(std::size_t i) const { return m_pFields[i]; }
   // Every field that is not optional present with its default (zero, empty, null; parts numbered from 0).
