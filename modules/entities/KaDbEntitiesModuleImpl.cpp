@@ -91,6 +91,9 @@
 #include "KaDbOle2Frame.h"
 #include "KaDbMentalRayRenderSettings.h"
 #include "KaDbRapidRTRenderSettings.h"
+#include "KaDbRenderEntry.h"
+#include "KaDbRenderEnvironment.h"
+#include "KaDbRenderGlobal.h"
 #include "KaDbProxyObject.h"
 #include "KaDbProxyEntity.h"
 #include "KaDbRegion.h"
@@ -349,10 +352,18 @@ void KaDbEntitiesModuleImpl::rxInitEntities()
   KaDbFieldObject::rxInit();
   KaDbTableGeometry::rxInit();
   KaDbTableContent::rxInit();
+  // render environment, output settings and history entries
+  KaDbRenderEnvironment::rxInit();
+  KaDbRenderGlobal::rxInit();
+  KaDbRenderEntry::rxInit();
 }
 
 void KaDbEntitiesModuleImpl::rxUninitEntities()
 {
+  // render environment, output settings and history entries
+  KaDbRenderEntry::rxUninit();
+  KaDbRenderGlobal::rxUninit();
+  KaDbRenderEnvironment::rxUninit();
   // multileader entities and their annotative context data
   KaDbMLeaderObjectContextData::rxUninit();
   KaDbMLeader::rxUninit();
