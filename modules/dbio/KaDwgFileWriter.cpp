@@ -25,6 +25,7 @@
 #include "KaDwgModular.h"
 #include "KaDwgObjectMap.h"
 #include "KaDwgObjectTypes.h"
+#include "KaDwgInfoSections.h"
 #include "KaDwgR18Container.h"
 #include "KaDwgR21Container.h"
 #include "KaDwgSummaryInfo.h"
@@ -513,7 +514,9 @@ void KaDwgFileWriter::writePaged(const std::string& header, const std::string& c
   freeSpace.push_back('\4');
   for (KaUInt32 v : {0x32u, 0u, 0x64u, 0u, 0x200u, 0u, 0xFFFFFFFFu, 0u})
     putRl(freeSpace, v);
+  // An empty description: its closing zero, one 16-bit unit.
   std::string templ;
+  putRs(templ, 1);
   putRs(templ, 0);
   putRs(templ, static_cast<KaUInt16>(m_pDb->getMEASUREMENT()));
   std::string aux;
@@ -531,7 +534,7 @@ void KaDwgFileWriter::writePaged(const std::string& header, const std::string& c
   putRl(image, 1);
   image.push_back('\0');
   putMark(image, KaDwgSentinel::kImageEnd);
-  const std::vector<KaDwgR18Container::SectionData> sections = {
+  std::vector<KaDwgR18Container::SectionData> sections = {
       {"AcDb:SummaryInfo", KaDwgSummaryInfo::write(m_pDb, m_version >= KaDb::kDHL_2007, m_codePage)},
       {"AcDb:Preview", bytes(image)},
       {"AcDb:Header", bytes(header)},
@@ -542,6 +545,8 @@ void KaDwgFileWriter::writePaged(const std::string& header, const std::string& c
       {"AcDb:ObjFreeSpace", bytes(freeSpace)},
       {"AcDb:AcDbObjects", bytes(objects)},
   };
+  for (KaDwgInfoSections::Section& s : KaDwgInfoSections::write(m_pDb, m_version))
+    sections.push_back({std::move(s.name), std::move(s.data)});
   const auto codePage = static_cast<KaUInt16>(KaDbDatabaseFiling(m_pDb).codePage());
   std::string file;
   if (m_version == KaDb::kDHL_2007)

@@ -49,6 +49,14 @@ public:
   std::unordered_map<KaUInt64, KaUInt32> ordinals;
   // The section (BLOCKS, ENTITIES) of entities read through their own class, by ordinal.
   std::unordered_map<KaUInt32, KaUInt8> entitySections;
+  // Sections of a paged DWG file kept as read (application information, file dependencies, history).
+  struct DwgSection
+  {
+    std::string name;
+    std::vector<KaUInt8> data;
+  };
+  std::vector<DwgSection> dwgSections;
+  KaDb::DwgVersion dwgSectionsVersion = KaDb::kDHL_Unknown;
 
 private:
   long m_refs = 1;

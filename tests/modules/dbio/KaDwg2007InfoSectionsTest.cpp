@@ -1,0 +1,159 @@
+// The sections of paged DWG files besides the drawing: the template (MEASUREMENT), the application
+// information and its history, the file dependency list and the revision history; read, kept and
+// written back. Sections stored without pages read as zeros.
+#include "KaDbAppInfoDataStructure.h"
+#include "KaDbAppInfoHistoryDataStructure.h"
+#include "KaDbAppInfoRecordSet.h"
+#include "KaDbDatabaseImpl.h"
+#include "KaDwgInfoSections.h"
+#include "KaDwgR18Container.h"
+#include "KaDwgR21Container.h"
+#include "KaDwgTestCore.h"
+#include "KaDxfDrawingData.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+std::string corpusFile(const char* name)
+{
+  const fs::path path = fs::path(KA_CORPUS) / "dwg" / name;
+  std::ifstream in(path, std::ios::binary);
+  if (!in)
+    return {};
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+const std::vector<KaUInt8>* kept(KaDbDatabase* pDb, const char* name)
+{
+  const KaDxfDrawingData* pData = KaDxfDrawingData::of(pDb);
+  if (!pData)
+    return nullptr;
+  for (const KaDxfDrawingData::DwgSection& s : pData->dwgSections)
+    if (s.name == name)
+      return &s.data;
+  return nullptr;
+}
+} // namespace
+
+class KaDwg2007InfoSectionsTest : public KaDwgTestCore
+{
+};
+
+// The template of a drawing in imperial units has no pages: its 4 bytes read as zeros.
+TEST_F(KaDwg2007InfoSectionsTest, SectionsWithoutPagesReadAsZeros)
+{
+  for (const char* name : {"2004_Arc.dwg", "2018_Line.dwg"})
+  {
+    const std::string file = corpusFile(name);
+    if (file.empty())
+      GTEST_SKIP() << "no DWG corpus drawing " << name;
+    KaDwgR18Container c;
+    c.read(reinterpret_cast<const KaUInt8*>(file.data()), file.size(), false, nullptr);
+    ASSERT_NE(c.info("AcDb:Template"), nullptr) << name;
+    EXPECT_TRUE(c.info("AcDb:Template")->pages.empty()) << name;
+    EXPECT_EQ(c.section("AcDb:Template"), std::vector<KaUInt8>(4, 0)) << name;
+  }
+}
+
+TEST_F(KaDwg2007InfoSectionsTest, MeasurementComesFromThePagedTemplate)
+{
+  const struct
+  {
+    const char* file;
+    KaDb::MeasurementValue measurement;
+  } cases[] = {{"example_2018.dwg", KaDb::kMetric}, {"sample_2018.dwg", KaDb::kMetric}, {"2018_Line.dwg", KaDb::kEnglish},
+               {"2004_Arc.dwg", KaDb::kEnglish},    {"2007_Line.dwg", KaDb::kEnglish},  {"2013_Arc.dwg", KaDb::kEnglish}};
+  for (const auto& c : cases)
+  {
+    const std::string file = corpusFile(c.file);
+    if (file.empty())
+      GTEST_SKIP() << "no DWG corpus drawing " << c.file;
+    EXPECT_EQ(readBytes(file)->getMEASUREMENT(), c.measurement) << c.file;
+    EXPECT_EQ(warningsText().find("Template"), std::string::npos) << c.file << ": " << warningsText();
+  }
+}
+
+// A drawing read from a paged file keeps its application information, file dependencies and history; a
+// paged file written from it names this system as the one that saved it and carries the rest, the
+// template keeping MEASUREMENT. The file dependency list changes its texts' form at 2007: into a version
+// of the other form it is left out, named.
+TEST_F(KaDwg2007InfoSectionsTest, InfoSectionsAreKeptAndWrittenBack)
+{
+  const std::string file = corpusFile("2007_Line.dwg");
+  if (file.empty())
+    GTEST_SKIP() << "no DWG corpus drawing 2007_Line.dwg";
+  KaDbDatabasePtr pDb = readBytes(file);
+  ASSERT_TRUE(m_host.warnings.empty()) << warningsText();
+  ASSERT_FALSE(pDb->getAppInfo().isNull());
+  ASSERT_FALSE(pDb->getAppInfoHistory().isNull());
+  EXPECT_GT(pDb->getAppInfo()->getNumberOfRecords(), 0u);
+  for (const char* name : KaDwgInfoSections::kNames)
+    EXPECT_NE(kept(pDb.get(), name), nullptr) << name;
+  pDb->setMEASUREMENT(KaDb::kMetric);
+  for (KaDb::DwgVersion version : {KaDb::kDHL_2007, KaDb::kDHL_2018, KaDb::kDHL_2004})
+  {
+    SCOPED_TRACE(version);
+    m_host.warnings.clear();
+    const std::string out = writeBytes(pDb.get(), KaDb::kDwg, version);
+    const bool sameForm = version != KaDb::kDHL_2004;
+    // (Materials lose what 2004 cannot hold, named too.)
+    EXPECT_EQ(warningsText().find("Section AcDb:FileDepList: left out, its texts are in the form of DWG AC1021, "
+                                  "which DWG AC1018 writes otherwise\n") != std::string::npos,
+              !sameForm)
+        << warningsText();
+    m_host.warnings.clear();
+    KaDbDatabasePtr pBack = readBytes(out);
+    EXPECT_EQ(warningsText().find("Section"), std::string::npos) << warningsText();
+    EXPECT_EQ(pBack->getMEASUREMENT(), KaDb::kMetric);
+    const auto& pInfo = KaDbDatabaseImpl::getImpl(pBack.get())->m_pAppInfo;
+    ASSERT_FALSE(pInfo.isNull());
+    EXPECT_EQ(pInfo->name(), KaString(L"AppInfoDataList"));
+    EXPECT_EQ(pInfo->recordGuids().size(), 3u);
+    for (const char* name : {"AcDb:AppInfoHistory", "AcDb:RevHistory", "AcDb:FileDepList"})
+    {
+      const std::vector<KaUInt8>* pBefore = kept(pDb.get(), name);
+      const std::vector<KaUInt8>* pAfter = kept(pBack.get(), name);
+      if (!sameForm && std::string(name) == "AcDb:FileDepList")
+      {
+        EXPECT_EQ(pAfter, nullptr);
+        continue;
+      }
+      ASSERT_NE(pAfter, nullptr) << name;
+      EXPECT_EQ(*pAfter, *pBefore) << name;
+    }
+  }
+}
+
+// Damaged blocks are refused with what is wrong; the reader names the section and leaves it out.
+TEST_F(KaDwg2007InfoSectionsTest, DamagedSectionsAreRefused)
+{
+  KaDbDatabasePtr pDb = newDatabase();
+  auto words = [](std::initializer_list<KaUInt32> list) {
+    std::vector<KaUInt8> out;
+    for (KaUInt32 v : list)
+      for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<KaUInt8>(v >> (8 * i)));
+    return out;
+  };
+  const struct
+  {
+    const char* name;
+    std::vector<KaUInt8> data;
+  } cases[] = {
+      {"AcDb:FileDepList", words({1, 100})},                    // a feature name past the end
+      {"AcDb:FileDepList", words({0, 1, 0, 0, 0, 0, 0, 0, 0})}, // a file naming a feature that is not there
+      {"AcDb:FileDepList", words({0, 2})},                      // two files, none given
+      {"AcDb:AppInfo", words({2, 0xFFFF})},                     // a name past the end
+      {"AcDb:AppInfoHistory", words({1, 2, 3})},                // its leading GUIDs cut
+  };
+  for (const auto& c : cases)
+    EXPECT_THROW(KaDwgInfoSections::read(pDb.get(), KaDb::kDHL_2018, c.name, c.data), KaError) << c.name;
+  EXPECT_EQ(KaDxfDrawingData::of(pDb.get()), nullptr);
+  EXPECT_NO_THROW(KaDwgInfoSections::read(pDb.get(), KaDb::kDHL_2018, "AcDb:FileDepList", words({0, 0})));
+}
