@@ -10,7 +10,7 @@
 class KaDbDatabase;
 
 // The sections of paged DWG files (2004 on) that tell who saved the drawing and what it needs:
-// "AcDb:AppInfo" and "AcDb:AppInfoHistory" (application-information blocks, kept by the database),
+// "AcDb:AppInfo" and "AcDb:AppInfoHistory" (application-information blocks, checked by the core's readers),
 // "AcDb:FileDepList" (fonts, external references and images the drawing uses) and "AcDb:RevHistory".
 // What a file held is also kept as read with the drawing's file data, to go back into paged DWG files.
 class KaDwgInfoSections
@@ -22,8 +22,7 @@ public:
   // says what is wrong (the caller names the section and leaves it out).
   static void read(KaDbDatabase* pDb, KaDb::DwgVersion version, const char* name, const std::vector<KaUInt8>& data);
   // What a file of that version gets, in the order written: this system's application information, then
-  // what the drawing's source kept, each section the version holds it in. What cannot go into that
-  // version is named through the database's host.
+  // what the drawing's source kept (the file dependency list's texts in the version's form).
   struct Section
   {
     std::string name;

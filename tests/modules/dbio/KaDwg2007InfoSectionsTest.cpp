@@ -4,7 +4,6 @@
 #include "KaDbAppInfoDataStructure.h"
 #include "KaDbAppInfoHistoryDataStructure.h"
 #include "KaDbAppInfoRecordSet.h"
-#include "KaDbDatabaseImpl.h"
 #include "KaDwgInfoSections.h"
 #include "KaDwgR18Container.h"
 #include "KaDwgR21Container.h"
@@ -82,7 +81,7 @@ TEST_F(KaDwg2007InfoSectionsTest, MeasurementComesFromThePagedTemplate)
 // A drawing read from a paged file keeps its application information, file dependencies and history; a
 // paged file written from it names this system as the one that saved it and carries the rest, the
 // template keeping MEASUREMENT. The file dependency list changes its texts' form at 2007: into a version
-// of the other form it is left out, named.
+// of the other form its texts are turned, and back.
 TEST_F(KaDwg2007InfoSectionsTest, InfoSectionsAreKeptAndWrittenBack)
 {
   const std::string file = corpusFile("2007_Line.dwg");
@@ -90,9 +89,6 @@ TEST_F(KaDwg2007InfoSectionsTest, InfoSectionsAreKeptAndWrittenBack)
     GTEST_SKIP() << "no DWG corpus drawing 2007_Line.dwg";
   KaDbDatabasePtr pDb = readBytes(file);
   ASSERT_TRUE(m_host.warnings.empty()) << warningsText();
-  ASSERT_FALSE(pDb->getAppInfo().isNull());
-  ASSERT_FALSE(pDb->getAppInfoHistory().isNull());
-  EXPECT_GT(pDb->getAppInfo()->getNumberOfRecords(), 0u);
   for (const char* name : KaDwgInfoSections::kNames)
     EXPECT_NE(kept(pDb.get(), name), nullptr) << name;
   pDb->setMEASUREMENT(KaDb::kMetric);
@@ -102,29 +98,34 @@ TEST_F(KaDwg2007InfoSectionsTest, InfoSectionsAreKeptAndWrittenBack)
     m_host.warnings.clear();
     const std::string out = writeBytes(pDb.get(), KaDb::kDwg, version);
     const bool sameForm = version != KaDb::kDHL_2004;
-    // (Materials lose what 2004 cannot hold, named too.)
-    EXPECT_EQ(warningsText().find("Section AcDb:FileDepList: left out, its texts are in the form of DWG AC1021, "
-                                  "which DWG AC1018 writes otherwise\n") != std::string::npos,
-              !sameForm)
-        << warningsText();
+    EXPECT_EQ(warningsText().find("Section"), std::string::npos) << warningsText();
     m_host.warnings.clear();
     KaDbDatabasePtr pBack = readBytes(out);
     EXPECT_EQ(warningsText().find("Section"), std::string::npos) << warningsText();
     EXPECT_EQ(pBack->getMEASUREMENT(), KaDb::kMetric);
-    const auto& pInfo = KaDbDatabaseImpl::getImpl(pBack.get())->m_pAppInfo;
-    ASSERT_FALSE(pInfo.isNull());
-    EXPECT_EQ(pInfo->name(), KaString(L"AppInfoDataList"));
-    EXPECT_EQ(pInfo->recordGuids().size(), 3u);
+    // This system's record: three records.
+    const std::vector<KaUInt8>* pInfo = kept(pBack.get(), "AcDb:AppInfo");
+    ASSERT_NE(pInfo, nullptr);
+    KaSmartPtr<KaStreamBuf> pStream = KaDxfTestCore::memoryStream(std::string(pInfo->begin(), pInfo->end()));
+    KaDbAppInfoDataStructure info;
+    info.read(pStream.get());
+    EXPECT_EQ(info.name(), KaString(L"AppInfoDataList"));
+    EXPECT_EQ(info.recordGuids().size(), 3u);
+    EXPECT_NE(*pInfo, *kept(pDb.get(), "AcDb:AppInfo"));
     for (const char* name : {"AcDb:AppInfoHistory", "AcDb:RevHistory", "AcDb:FileDepList"})
     {
       const std::vector<KaUInt8>* pBefore = kept(pDb.get(), name);
       const std::vector<KaUInt8>* pAfter = kept(pBack.get(), name);
+      ASSERT_NE(pAfter, nullptr) << name;
       if (!sameForm && std::string(name) == "AcDb:FileDepList")
       {
-        EXPECT_EQ(pAfter, nullptr);
+        // Narrow texts: one byte where there were two; written to 2007 again, the same as read.
+        EXPECT_LT(pAfter->size(), pBefore->size());
+        KaDbDatabasePtr pAgain = readBytes(writeBytes(pBack.get(), KaDb::kDwg, KaDb::kDHL_2007));
+        ASSERT_NE(kept(pAgain.get(), name), nullptr);
+        EXPECT_EQ(*kept(pAgain.get(), name), *pBefore);
         continue;
       }
-      ASSERT_NE(pAfter, nullptr) << name;
       EXPECT_EQ(*pAfter, *pBefore) << name;
     }
   }
