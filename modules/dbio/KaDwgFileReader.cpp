@@ -26,6 +26,7 @@
 #include "KaDwgObjectMap.h"
 #include "KaDwgObjectTypes.h"
 #include "KaDwgInfoSections.h"
+#include "KaDwgPreview.h"
 #include "KaDwgR18Container.h"
 #include "KaDwgSummaryInfo.h"
 #include "KaDwgR21Stream.h"
@@ -222,6 +223,7 @@ void KaDwgFileReader::read()
   }
   placeEntities();
   readInfoSections();
+  readPreview();
   filing.setOriginalFileType(KaDb::kDwg);
   filing.setOriginalFileVersion(m_version, m_maint);
 }
@@ -1013,6 +1015,48 @@ void KaDwgFileReader::readTemplate()
     return;
   }
   KaDbDatabaseFiling(m_pDb).header().setMEASUREMENT(static_cast<KaDb::MeasurementValue>(measurement));
+}
+
+void KaDwgFileReader::readPreview()
+{
+  std::vector<KaUInt8> paged;
+  const KaUInt8* p = nullptr;
+  std::size_t n = 0;
+  KaUInt64 at = 0;
+  if (m_paged)
+  {
+    if (!container().has("AcDb:Preview"))
+      return;
+    paged = optionalSection("AcDb:Preview");
+    p = paged.data();
+    n = paged.size();
+    at = container().m_imageSeeker;
+  }
+  else
+  {
+    at = m_header.m_imageSeeker;
+    if (at == 0 || at > m_file.size())
+      return;
+    p = m_file.data() + at;
+    n = m_file.size() - static_cast<std::size_t>(at);
+  }
+  if (n == 0)
+    return;
+  try
+  {
+    std::vector<KaDwgPreview::Picture> pictures = KaDwgPreview::read(p, n, at);
+    if (pictures.empty())
+      return;
+    KaDxfDrawingData* pData = KaDxfDrawingData::of(m_pDb);
+    if (!pData)
+      pData = KaDxfDrawingData::attachNew(m_pDb);
+    for (KaDwgPreview::Picture& picture : pictures)
+      pData->dwgPreview.emplace_back(picture.kind, std::move(picture.data));
+  }
+  catch (const KaError& e)
+  {
+    warn(L"Section AcDb:Preview: " + e.detail() + L", left out");
+  }
 }
 
 void KaDwgFileReader::readInfoSections()

@@ -89,6 +89,8 @@ private:
   void readSummary();
   void readTemplate();
   void readInfoSections();
+  // The preview's pictures, kept for a DWG written from the drawing.
+  void readPreview();
   // Where a DXF written from the drawing puts each entity read through its class.
   void placeEntities();
   // The stub lets go of what it holds (the object that stood for it until it is read).

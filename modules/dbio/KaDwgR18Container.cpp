@@ -102,14 +102,20 @@ std::string KaDwgR18Container::build(const char* pVersion, KaUInt8 maintRelease,
   {
     std::string pages;
     KaUInt32 nPages = 0;
-    for (std::size_t start = 0; start < section.data.size(); start += kPageSize)
+    const std::size_t pageSize = section.plain ? std::max<std::size_t>(padded(section.data.size()), 0x20) : kPageSize;
+    for (std::size_t start = 0; start < section.data.size(); start += pageSize)
     {
-      const std::size_t n = std::min<std::size_t>(kPageSize, section.data.size() - start);
+      const std::size_t n = std::min<std::size_t>(pageSize, section.data.size() - start);
       // A page holds its whole size: the last one is filled up with zeros.
       std::string plain(reinterpret_cast<const char*>(section.data.data() + start), n);
-      plain.resize(kPageSize, '\0');
-      KaUInt32 compression = 2;
-      const std::string packed = compressed(plain, compression);
+      KaUInt32 compression = 1;
+      std::string packed = plain;
+      if (!section.plain)
+      {
+        plain.resize(kPageSize, '\0');
+        compression = 2;
+        packed = compressed(plain, compression);
+      }
       const KaUInt64 address = 0x100 + body.size();
       const KaUInt32 dataSum = KaDwgR18Checksum::page(0, packed.data(), packed.size());
       const KaUInt32 pageSize = static_cast<KaUInt32>(padded(32 + packed.size()));
@@ -133,9 +139,9 @@ std::string KaDwgR18Container::build(const char* pVersion, KaUInt8 maintRelease,
     }
     putRll(sectionMap, section.data.size());
     putRl(sectionMap, nPages);
-    putRl(sectionMap, kPageSize);
+    putRl(sectionMap, static_cast<KaUInt32>(pageSize));
     putRl(sectionMap, 1);
-    putRl(sectionMap, 2);
+    putRl(sectionMap, section.plain ? 1 : 2);
     putRl(sectionMap, sectionId++);
     putRl(sectionMap, 0);
     std::string name = section.name;

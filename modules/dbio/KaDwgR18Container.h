@@ -56,6 +56,7 @@ public:
   {
     std::string name;
     std::vector<KaUInt8> data;
+    bool plain = false; // one page stored as it is (the preview, whose addresses count in the file)
   };
   static constexpr KaUInt32 kPageSize = 0x7400;
   // The whole file: head (version text, maintenance release, preview seeker, code page, the

@@ -353,11 +353,12 @@ std::string KaDwgR21Container::build(KaUInt8 maintRelease, KaUInt32 imageSeeker,
   {
     std::string pages;
     KaUInt64 nPages = 0;
-    for (std::size_t start = 0; start < section.data.size(); start += kPageSize)
+    const std::size_t pageSize = section.packed ? kPageSize : std::max<std::size_t>(section.data.size(), 1);
+    for (std::size_t start = 0; start < section.data.size(); start += pageSize)
     {
-      const std::size_t n = std::min(kPageSize, section.data.size() - start);
+      const std::size_t n = std::min(pageSize, section.data.size() - start);
       const std::string plain(reinterpret_cast<const char*>(section.data.data() + start), n);
-      const std::string stored = packed(plain);
+      const std::string stored = section.packed ? packed(plain) : plain;
       std::string page;
       if (section.coded)
         page = KaDwgR21ReedSolomon::encode(KaDwgR21ReedSolomon::kData, reinterpret_cast<const KaUInt8*>(stored.data()),
@@ -378,7 +379,7 @@ std::string KaDwgR21Container::build(KaUInt8 maintRelease, KaUInt32 imageSeeker,
       ++nPages;
     }
     putRll(sectionMap, section.data.size());
-    putRll(sectionMap, kPageSize);
+    putRll(sectionMap, pageSize);
     putRll(sectionMap, 0); // not encrypted
     putRll(sectionMap, 0);
     putRll(sectionMap, 2 * (section.name.size() + 1));

@@ -71,7 +71,8 @@ public:
   {
     std::string name;
     std::vector<KaUInt8> data;
-    bool coded = true; // data pages coded by the Reed-Solomon code, else stored plain
+    bool coded = true;  // data pages coded by the Reed-Solomon code, else stored plain
+    bool packed = true; // compressed where shorter; else one page as it is (the preview, whose addresses count in the file)
   };
   static constexpr std::size_t kPageSize = 0xF800;
   // The whole file: head, file header, data pages, the section map and the page map (each twice).

@@ -1,10 +1,11 @@
-// The sections of paged DWG files besides the drawing: the template (MEASUREMENT), the application
-// information and its history, the file dependency list and the revision history; read, kept and
+// The parts of DWG files besides the drawing: the template (MEASUREMENT), the application information
+// and its history, the file dependency list, the revision history and the preview; read, kept and
 // written back. Sections stored without pages read as zeros.
 #include "KaDbAppInfoDataStructure.h"
 #include "KaDbAppInfoHistoryDataStructure.h"
 #include "KaDbAppInfoRecordSet.h"
 #include "KaDwgInfoSections.h"
+#include "KaDwgPreview.h"
 #include "KaDwgR18Container.h"
 #include "KaDwgR21Container.h"
 #include "KaDwgTestCore.h"
@@ -157,4 +158,86 @@ TEST_F(KaDwg2007InfoSectionsTest, DamagedSectionsAreRefused)
     EXPECT_THROW(KaDwgInfoSections::read(pDb.get(), KaDb::kDHL_2018, c.name, c.data), KaError) << c.name;
   EXPECT_EQ(KaDxfDrawingData::of(pDb.get()), nullptr);
   EXPECT_NO_THROW(KaDwgInfoSections::read(pDb.get(), KaDb::kDHL_2018, "AcDb:FileDepList", words({0, 0})));
+}
+
+// The preview's pictures lie at file addresses: read from where it stands, written for where it goes.
+TEST(DwgPreview, PicturesAtTheirFileAddresses)
+{
+  const std::vector<KaDwgPreview::Picture> pictures = {{1, std::vector<KaUInt8>(80, 7)}, {2, {'B', 'M', 1, 2, 3}}};
+  const std::string bytes = KaDwgPreview::write(pictures, 0x120);
+  ASSERT_EQ(bytes.size(), 16u + 4 + 1 + 2 * 9 + 85 + 16);
+  auto rl = [&](std::size_t at) {
+    return KaUInt32(KaUInt8(bytes[at]) | (KaUInt8(bytes[at + 1]) << 8) | (KaUInt8(bytes[at + 2]) << 16) |
+                    (KaUInt8(bytes[at + 3]) << 24));
+  };
+  EXPECT_EQ(rl(16), 1u + 18 + 85);
+  EXPECT_EQ(bytes[21], 1);
+  EXPECT_EQ(rl(22), 0x120u + 39); // after mark, size, count and both entries
+  EXPECT_EQ(rl(26), 80u);
+  EXPECT_EQ(bytes[30], 2);
+  EXPECT_EQ(rl(31), 0x120u + 39 + 80);
+  const auto* p = reinterpret_cast<const KaUInt8*>(bytes.data());
+  const std::vector<KaDwgPreview::Picture> back = KaDwgPreview::read(p, bytes.size(), 0x120);
+  ASSERT_EQ(back.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i)
+  {
+    EXPECT_EQ(back[i].kind, pictures[i].kind);
+    EXPECT_EQ(back[i].data, pictures[i].data);
+  }
+  EXPECT_TRUE(KaDwgPreview::read(reinterpret_cast<const KaUInt8*>(KaDwgPreview::write({}, 0).data()), 38, 0).empty());
+  // Damage: a cut preview, no start mark, a picture placed before the entries or past the end.
+  const struct
+  {
+    std::size_t at;
+    int value; // -1: cut there
+  } damage[] = {{60, -1}, {0, 0}, {25, 0x01}, {24, 0x30}, {16, 0xFF}};
+  for (const auto& d : damage)
+  {
+    std::string bad = bytes;
+    if (d.value < 0)
+      bad.resize(d.at);
+    else
+      bad[d.at] = static_cast<char>(d.value);
+    EXPECT_THROW(KaDwgPreview::read(reinterpret_cast<const KaUInt8*>(bad.data()), bad.size(), 0x120), KaError) << d.at;
+  }
+}
+
+// A DWG's preview goes with the drawing into a DWG of every version; PNG pictures only from 2013 on,
+// left out of older ones, named.
+TEST_F(KaDwg2007InfoSectionsTest, ThePreviewIsCarriedToDwg)
+{
+  for (const char* name : {"2007_Line.dwg", "2000_Arc.dwg", "2013_Line.dwg"})
+  {
+    const std::string file = corpusFile(name);
+    if (file.empty())
+      GTEST_SKIP() << "no DWG corpus drawing " << name;
+    m_host.warnings.clear();
+    KaDbDatabasePtr pDb = readBytes(file);
+    const KaDxfDrawingData* pData = KaDxfDrawingData::of(pDb.get());
+    ASSERT_NE(pData, nullptr) << name;
+    ASSERT_FALSE(pData->dwgPreview.empty()) << name;
+    bool png = false;
+    for (const auto& picture : pData->dwgPreview)
+      png = png || picture.first == 6;
+    EXPECT_EQ(png, std::string(name) == "2013_Line.dwg");
+    for (KaDb::DwgVersion version : {KaDb::kDHL_R14, KaDb::kDHL_2000, KaDb::kDHL_2004, KaDb::kDHL_2007, KaDb::kDHL_2013, KaDb::kDHL_2018})
+    {
+      SCOPED_TRACE(std::string(name) + " " + std::to_string(version));
+      m_host.warnings.clear();
+      const std::string out = writeBytes(pDb.get(), KaDb::kDwg, version);
+      const bool left = png && version < KaDb::kDHL_2013;
+      EXPECT_EQ(warningsText().find("Section AcDb:Preview: its PNG picture left out") != std::string::npos, left)
+          << warningsText();
+      m_host.warnings.clear();
+      KaDbDatabasePtr pBack = readBytes(out);
+      EXPECT_EQ(warningsText().find("Preview"), std::string::npos) << warningsText();
+      const KaDxfDrawingData* pBackData = KaDxfDrawingData::of(pBack.get());
+      ASSERT_NE(pBackData, nullptr);
+      std::vector<std::pair<KaUInt8, std::vector<KaUInt8>>> expected;
+      for (const auto& picture : pData->dwgPreview)
+        if (!(left && picture.first == 6))
+          expected.push_back(picture);
+      EXPECT_EQ(pBackData->dwgPreview, expected);
+    }
+  }
 }
