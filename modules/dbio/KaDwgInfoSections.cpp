@@ -1,6 +1,7 @@
 #include "KaDwgInfoSections.h"
 #include "KaDbAppInfo.h"
 #include "KaDbAppInfoDataStructure.h"
+#include "KaDbAppInfoFiling.h"
 #include "KaDbAppInfoHistoryDataStructure.h"
 #include "KaDbDatabase.h"
 #include "KaDbDwgVersionNames.h"
@@ -118,11 +119,15 @@ void KaDwgInfoSections::read(KaDbDatabase* pDb, KaDb::DwgVersion version, const 
   // The blocks' texts are 16-bit units in every version.
   if (!std::strcmp(name, kNames[0]))
   {
-    KaDbAppInfoDataStructure().read(pStream.get());
+    KaSharedPtr<KaDbAppInfoDataStructure> p(new KaDbAppInfoDataStructure);
+    p->read(pStream.get());
+    kadbSetAppInfo(pDb, p);
   }
   else if (!std::strcmp(name, kNames[1]))
   {
-    KaDbAppInfoHistoryDataStructure().read(pStream.get());
+    KaSharedPtr<KaDbAppInfoHistoryDataStructure> p(new KaDbAppInfoHistoryDataStructure);
+    p->read(pStream.get());
+    kadbSetAppInfoHistory(pDb, p);
   }
   else if (!std::strcmp(name, kNames[2]))
     fileDependencies(data, false, false, nullptr);

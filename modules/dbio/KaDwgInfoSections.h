@@ -10,7 +10,7 @@
 class KaDbDatabase;
 
 // The sections of paged DWG files (2004 on) that tell who saved the drawing and what it needs:
-// "AcDb:AppInfo" and "AcDb:AppInfoHistory" (application-information blocks, checked by the core's readers),
+// "AcDb:AppInfo" and "AcDb:AppInfoHistory" (application-information blocks, handed to the database),
 // "AcDb:FileDepList" (fonts, external references and images the drawing uses) and "AcDb:RevHistory".
 // What a file held is also kept as read with the drawing's file data, to go back into paged DWG files.
 class KaDwgInfoSections

@@ -90,6 +90,9 @@ TEST_F(KaDwg2007InfoSectionsTest, InfoSectionsAreKeptAndWrittenBack)
     GTEST_SKIP() << "no DWG corpus drawing 2007_Line.dwg";
   KaDbDatabasePtr pDb = readBytes(file);
   ASSERT_TRUE(m_host.warnings.empty()) << warningsText();
+  ASSERT_FALSE(pDb->getAppInfo().isNull());
+  ASSERT_FALSE(pDb->getAppInfoHistory().isNull());
+  EXPECT_GT(pDb->getAppInfo()->getNumberOfRecords(), 1u);
   for (const char* name : KaDwgInfoSections::kNames)
     EXPECT_NE(kept(pDb.get(), name), nullptr) << name;
   pDb->setMEASUREMENT(KaDb::kMetric);
@@ -113,6 +116,8 @@ TEST_F(KaDwg2007InfoSectionsTest, InfoSectionsAreKeptAndWrittenBack)
     EXPECT_EQ(info.name(), KaString(L"AppInfoDataList"));
     EXPECT_EQ(info.recordGuids().size(), 3u);
     EXPECT_NE(*pInfo, *kept(pDb.get(), "AcDb:AppInfo"));
+    ASSERT_FALSE(pBack->getAppInfo().isNull());
+    EXPECT_EQ(pBack->getAppInfo()->getNumberOfRecords(), 1u); // its three records share one GUID
     for (const char* name : {"AcDb:AppInfoHistory", "AcDb:RevHistory", "AcDb:FileDepList"})
     {
       const std::vector<KaUInt8>* pBefore = kept(pDb.get(), name);
@@ -157,6 +162,7 @@ TEST_F(KaDwg2007InfoSectionsTest, DamagedSectionsAreRefused)
   for (const auto& c : cases)
     EXPECT_THROW(KaDwgInfoSections::read(pDb.get(), KaDb::kDHL_2018, c.name, c.data), KaError) << c.name;
   EXPECT_EQ(KaDxfDrawingData::of(pDb.get()), nullptr);
+  EXPECT_TRUE(pDb->getAppInfo().isNull());
   EXPECT_NO_THROW(KaDwgInfoSections::read(pDb.get(), KaDb::kDHL_2018, "AcDb:FileDepList", words({0, 0})));
 }
 
