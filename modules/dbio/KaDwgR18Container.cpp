@@ -102,10 +102,10 @@ std::string KaDwgR18Container::build(const char* pVersion, KaUInt8 maintRelease,
   {
     std::string pages;
     KaUInt32 nPages = 0;
-    const std::size_t pageSize = section.plain ? std::max<std::size_t>(padded(section.data.size()), 0x20) : kPageSize;
-    for (std::size_t start = 0; start < section.data.size(); start += pageSize)
+    const std::size_t maxPage = section.plain ? std::max<std::size_t>(padded(section.data.size()), 0x20) : kPageSize;
+    for (std::size_t start = 0; start < section.data.size(); start += maxPage)
     {
-      const std::size_t n = std::min<std::size_t>(pageSize, section.data.size() - start);
+      const std::size_t n = std::min<std::size_t>(maxPage, section.data.size() - start);
       // A page holds its whole size: the last one is filled up with zeros.
       std::string plain(reinterpret_cast<const char*>(section.data.data() + start), n);
       KaUInt32 compression = 1;
@@ -139,7 +139,7 @@ std::string KaDwgR18Container::build(const char* pVersion, KaUInt8 maintRelease,
     }
     putRll(sectionMap, section.data.size());
     putRl(sectionMap, nPages);
-    putRl(sectionMap, static_cast<KaUInt32>(pageSize));
+    putRl(sectionMap, static_cast<KaUInt32>(maxPage));
     putRl(sectionMap, 1);
     putRl(sectionMap, section.plain ? 1 : 2);
     putRl(sectionMap, sectionId++);
