@@ -2,13 +2,14 @@
 #include "CConvertor.h"
 #include "KaAssert.h"
 #include "KaStaticRxObject.h"
-#include "Window.h"
 #include "ZevCommandLine.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 
+#include <dlfcn.h>
+
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -65,6 +66,31 @@ void preferHugePages(char* argv[])
 #endif
 }
 
+// The window lives in a module beside the program, so that a command line starts without loading the
+// widget libraries (most of the start of a small conversion).
+int runWindow(int argc, char* argv[])
+{
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  const std::filesystem::path module = (error ? std::filesystem::path(argv[0]) : self).parent_path() / "ZevFileConverterWindow.so";
+  void* pModule = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!pModule)
+  {
+    const char* reason = ::dlerror();
+    std::fprintf(stderr, "ZevFileConverter: the window cannot start: %s\n", reason ? reason : module.c_str());
+    return 1;
+  }
+  using Entry = int (*)(int, char**);
+  auto entry = reinterpret_cast<Entry>(::dlsym(pModule, "zevWindowMain"));
+  if (!entry)
+  {
+    std::fprintf(stderr, "ZevFileConverter: %s has no window entry\n", module.c_str());
+    return 1;
+  }
+  // Not unloaded: objects of the module may still be registered with the run-time at exit.
+  return entry(argc, argv);
+}
+
 // Console text of the run-time and the core: nothing in this program offers a console for it, so it
 // is dropped (the program's own messages go to the terminal through its prompts).
 int writeConsoleFunc(const wchar_t*, va_list)
@@ -90,13 +116,5 @@ int main(int argc, char* argv[])
     convertor.uninit();
     return exitCode;
   }
-  QApplication application(argc, argv);
-  Window window;
-  KaStaticRxObject<CConvertor> convertor;
-  convertor.init();
-  window.setConvertor(&convertor);
-  window.show();
-  const int exitCode = QApplication::exec();
-  convertor.uninit();
-  return exitCode;
+  return runWindow(argc, argv);
 }
