@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 
 #include <dlfcn.h>
+#include <malloc.h>
 
 #include <cstdlib>
 #include <cstdio>
@@ -66,6 +67,18 @@ void preferHugePages(char* argv[])
 #endif
 }
 
+// A conversion grows large arrays step by step and frees them: kept in the heap, their memory serves the
+// next ones, where fresh mappings of the system would be touched page by page again (the trim and mmap
+// settings also stop the heap from adjusting them on its own).
+void keepLargeBlocksInTheHeap()
+{
+#if defined(__GLIBC__)
+  ::mallopt(M_MMAP_THRESHOLD, 256 << 20);
+  ::mallopt(M_TRIM_THRESHOLD, 512 << 20);
+  ::mallopt(M_TOP_PAD, 16 << 20);
+#endif
+}
+
 // The window lives in a module beside the program, so that a command line starts without loading the
 // widget libraries (most of the start of a small conversion).
 int runWindow(int argc, char* argv[])
@@ -103,6 +116,7 @@ int main(int argc, char* argv[])
 {
   if (argc >= 2)
     preferHugePages(argv);
+  keepLargeBlocksInTheHeap();
   kaExSetPrintConsoleInsideFunc(&writeConsoleFunc);
   CConvertor::installSignalHandlers();
   // A command line runs unattended at once: no window, no display and no event loop to wait on.
