@@ -9,6 +9,7 @@
 #include <dlfcn.h>
 #include <malloc.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
@@ -20,7 +21,8 @@
 
 namespace
 {
-// Whether the folder holds at least the given number of bytes in files (its own files only: a guess).
+// Whether the folder holds at least the given number of bytes in files, a DWG file counted as its DXF
+// form, about four times its size (its own files only: a guess).
 bool holdsAtLeast(const char* folder, std::uintmax_t bytes)
 {
   std::error_code error;
@@ -28,8 +30,15 @@ bool holdsAtLeast(const char* folder, std::uintmax_t bytes)
   for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
   {
     std::error_code sizeError;
-    if (it->is_regular_file(sizeError))
-      total += it->file_size(sizeError);
+    if (!it->is_regular_file(sizeError))
+      continue;
+    const std::uintmax_t size = it->file_size(sizeError);
+    if (sizeError)
+      continue;
+    std::string suffix = it->path().extension().string();
+    for (char& ch : suffix)
+      ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    total += suffix == ".dwg" ? 4 * size : size;
     if (total >= bytes)
       return true;
   }
