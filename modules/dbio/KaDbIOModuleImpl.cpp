@@ -199,6 +199,9 @@ void KaDbIOModuleImpl::composeForLoad(KaDbDatabase* pDb, KaDb::SaveType saveType
   const KaDb::DwgVersion version = pDb->originalFileVersion();
   for (const KaDbObjectId& id : KaDbUtils::liveObjectIds(pDb))
   {
+    // Most objects were converted with their owner (a block record walks its entities): not opened again.
+    if (id->isSet(kStubComposedForLoad))
+      continue;
     KaDbObjectPtr pObject = id.openObject(KaDb::kForWrite);
     if (!pObject.isNull())
       pObject->composeForLoad(saveType, version, pAuditInfo);
