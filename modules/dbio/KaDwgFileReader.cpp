@@ -1,4 +1,5 @@
 #include "KaDwgFileReader.h"
+#include "KaDwgPreview.h"
 #include "KaDbAuditInfo.h"
 #include "KaDbClassSection.h"
 #include "KaDbDatabase.h"
@@ -210,6 +211,7 @@ void KaDwgFileReader::read()
     checkOtherParts();
   readHeaderSection();
   readSummary();
+  readPreview();
   readTemplate();
   readClasses();
   readObjects();
@@ -1008,4 +1010,21 @@ void KaDwgFileReader::readSummary()
   {
     warn(L"Section AcDb:SummaryInfo: " + e.detail() + L", left out");
   }
+}
+
+void KaDwgFileReader::readPreview()
+{
+  std::vector<KaString> notes;
+  if (m_paged)
+  {
+    const std::vector<KaUInt8> preview = optionalSection("AcDb:Preview");
+    if (!preview.empty())
+      KaDwgPreview::read(preview.data(), preview.size(), m_pDb, notes);
+  }
+  else if (const std::size_t at = m_header.m_imageSeeker;
+           at != 0 && m_file.size() >= KaDwgSentinel::kSize && at <= m_file.size() - KaDwgSentinel::kSize &&
+           KaDwgSentinel::matches(KaDwgSentinel::kImageStart, m_file.data() + at)) // else named by checkOtherParts
+    KaDwgPreview::read(m_file.data() + at, m_file.size() - at, m_pDb, notes);
+  for (const KaString& note : notes)
+    warn(note);
 }

@@ -85,6 +85,8 @@ private:
   std::vector<KaUInt8> pagedSection(const char* name, std::vector<KaString>& notes);
   std::vector<KaUInt8> optionalSection(const char* name);
   void readSummary();
+  // The preview goes to the drawing's thumbnail.
+  void readPreview();
   void readTemplate();
   // Where a DXF written from the drawing puts each entity read through its class.
   void placeEntities();
