@@ -11,6 +11,7 @@
 #include "KaDbObjectImpl.h"
 #include "KaDbDatabaseFiling.h"
 #include "KaDbDatabaseThumbnail.h"
+#include "KaPngBitmap.h"
 #include "KaDbDwgVersionNames.h"
 #include "KaDbDxfProxy.h"
 #include "KaDbDxfRawEntity.h"
@@ -780,19 +781,19 @@ void KaDxfFileWriter::writeUpgradedEnd(KaUInt8 section)
 
 void KaDxfFileWriter::writeThumbnail()
 {
-  const std::vector<KaUInt8>& bmp = kadbThumbnailPart(m_pDb, KaDbThumbnailPart::kBmp);
-  const bool png = !kadbThumbnailPart(m_pDb, KaDbThumbnailPart::kPng).empty();
-  if (!m_saveThumbnail || (bmp.empty() && !png))
+  std::vector<KaUInt8> bmp = kadbThumbnailPart(m_pDb, KaDbThumbnailPart::kBmp);
+  const std::vector<KaUInt8>& png = kadbThumbnailPart(m_pDb, KaDbThumbnailPart::kPng);
+  if (!m_saveThumbnail || (bmp.empty() && png.empty()))
     return;
   if (m_version < KaDb::kDHL_2000)
   {
     warn(KaDxfCodePage::toKaString("Section THUMBNAILIMAGE: left out, DXF " + m_versionName + " cannot hold it"));
     return;
   }
-  if (bmp.empty())
+  // DXF holds a bitmap: a PNG preview (DWG 2013 on) is turned into one.
+  if (bmp.empty() && !KaPngBitmap::toBitmap(png, bmp))
   {
-    warn(KaString(L"Section THUMBNAILIMAGE: left out, the drawing's preview is a PNG image, which DXF cannot hold "
-                  L"(no PNG decoder to make its bitmap)"));
+    warn(KaString(L"Section THUMBNAILIMAGE: left out, the drawing's PNG preview does not decode into a bitmap"));
     return;
   }
   constexpr std::size_t kChunk = 127;

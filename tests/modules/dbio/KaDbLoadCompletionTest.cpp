@@ -7,6 +7,7 @@
 #include "KaDbBlockTableRecord.h"
 #include "KaDbDatabaseFiling.h"
 #include "KaDbDictionary.h"
+#include "KaPngBitmap.h"
 #include "KaDbDatabaseThumbnail.h"
 #include "KaDbDatabaseImpl.h"
 #include "KaDbSymbolTableRecord.h"
@@ -217,6 +218,23 @@ TEST_F(LoadCompletion, DxfThumbnailIsKeptAndWrittenBack)
   EXPECT_EQ(size, 300u);
 }
 
+TEST(PngBitmap, WhatIsNoReadablePngIsRefused)
+{
+  const std::vector<KaUInt8> signature = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  std::vector<KaUInt8> header = signature;
+  // An IHDR of 1 x 1, 16-bit RGB (not read), then a chunk that runs past the data.
+  const KaUInt8 ihdr[] = {0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 0, 0, 1, 0, 0, 0, 1, 16, 2, 0, 0, 0, 0, 0, 0, 0};
+  header.insert(header.end(), std::begin(ihdr), std::end(ihdr));
+  std::vector<KaUInt8> cut = signature;
+  cut.insert(cut.end(), {0, 0, 1, 0, 'I', 'D', 'A', 'T', 1, 2, 3, 0, 0, 0, 0});
+  for (const std::vector<KaUInt8>& bad : {std::vector<KaUInt8>(), std::vector<KaUInt8>{'B', 'M'}, signature, header, cut})
+  {
+    std::vector<KaUInt8> bmp = {7};
+    EXPECT_FALSE(KaPngBitmap::toBitmap(bad, bmp));
+    EXPECT_EQ(bmp, std::vector<KaUInt8>{7}); // untouched
+  }
+}
+
 TEST_F(LoadCompletion, DatabaseThumbnailOperations)
 {
   KaDbDatabasePtr pDb = newDatabase(true);
@@ -290,7 +308,23 @@ TEST_F(LoadCompletion, DwgPreviewIsKept)
     if (!bmp.empty())
       EXPECT_EQ(bmp[0], 40) << name; // a bitmap's info header
     if (!png.empty())
+    {
       EXPECT_EQ(png[1], 'P') << name;
+      // DXF holds a bitmap: the PNG becomes one (info header, 24-bit rows of 4-byte multiples).
+      std::vector<KaUInt8> made;
+      ASSERT_TRUE(KaPngBitmap::toBitmap(png, made)) << name;
+      ASSERT_GE(made.size(), 40u);
+      const auto le = [&](std::size_t at) {
+        return static_cast<KaUInt32>(made[at] | made[at + 1] << 8 | made[at + 2] << 16 | made[at + 3] << 24);
+      };
+      EXPECT_EQ(le(0), 40u);
+      EXPECT_EQ(made.size(), 40u + ((le(4) * 3 + 3) & ~3u) * le(8)) << name;
+      KaSmartPtr<KaStreamBuf> p = KaDxfTestCore::memoryStream();
+      m_host.warnings.clear();
+      pDb->writeFile(p.get(), KaDb::kDxf, KaDb::kDHL_2018, true, 16);
+      EXPECT_NE(KaDxfTestCore::bytesOf(p.get()).find("THUMBNAILIMAGE"), std::string::npos) << name;
+      EXPECT_EQ(warningsText().find("THUMBNAILIMAGE"), std::string::npos) << warningsText();
+    }
     EXPECT_EQ(warningsText().find("Preview:"), std::string::npos) << name << "\n" << warningsText();
   }
   if (seen == 0)
