@@ -282,6 +282,23 @@ KaDbObjectId KaObjectContainer::entNext(const KaDbObjectId& id)
   return KaDbObjectId();
 }
 
+KaDbObjectId KaObjectContainer::entNextWithErased(const KaDbObjectId& id)
+{
+  verifyContent(nullptr);
+  std::size_t at = 0;
+  if (!id.isNull())
+  {
+    at = find(id);
+    if (at == m_slots.size())
+      return KaDbObjectId();
+    ++at;
+  }
+  for (; at < m_slots.size(); ++at)
+    if (!m_slots[at].id.isNull())
+      return m_slots[at].id;
+  return KaDbObjectId();
+}
+
 KaDbObjectId KaObjectContainer::firstSubEntId() const
 {
   if (!isFullyLoaded())

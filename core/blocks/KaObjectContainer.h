@@ -61,6 +61,7 @@ public:
   void freeNonDBROList();
 
   KaDbObjectId entNext(const KaDbObjectId& id) override;
+  KaDbObjectId entNextWithErased(const KaDbObjectId& id) override;
   KaDbObjectId firstSubEntId() const;
   // A started iterator over the list of pOwner (whose record this is); it keeps the owner alive while it
   // lives, so the list it reads cannot go away under it.

@@ -128,8 +128,24 @@ KaDbObjectId KaDbDatabase::addKaDbObject(KaDbObject* pObject, const KaDbObjectId
   if (!pImpl->m_id.isNull())
     return KaDbObjectId();
   pImpl->m_pDatabase = this;
-  const KaDbHandle h = handle.isNull() ? m_pDbImpl->getNextAvailableHandle() : handle;
-  KaDbStub* pStub = m_pDbImpl->handleTree()->newObjectId(this, h);
+  KaDbHandle h = handle.isNull() ? m_pDbImpl->getNextAvailableHandle() : handle;
+  KaDbStub* pStub = h.isNull() ? nullptr : m_pDbImpl->handleTree()->newObjectId(this, h);
+  if (handle.isNull() && (!pStub || !pStub->getObject().isNull()))
+  {
+    pStub = nullptr;
+    // The handles reach the largest one there is (a damaged file): the smallest unused one is taken.
+    for (KaUInt64 free = 1; free != 0 && !pStub; ++free)
+      if (getKaDbObjectId(KaDbHandle(free), false).isNull())
+      {
+        h = KaDbHandle(free);
+        pStub = m_pDbImpl->handleTree()->newObjectId(this, h);
+      }
+  }
+  if (!pStub)
+  {
+    pImpl->m_pDatabase = nullptr;
+    throw KaError(eInvalidInput, KaString(L"no handle left for a new object"));
+  }
   if (!pStub->getObject().isNull())
   {
     // The handle belongs to another object already.

@@ -27,11 +27,6 @@ void checkOrthoView(KaDb::OrthographicView view)
 }
 } // namespace
 
-void KaDbDatabase::updateExt(bool)
-{
-  waitsFor(L"updateExt", L"the extents of KaDbBlockTableRecord");
-}
-
 KaGePoint3d KaDbDatabase::getUCSBASEORG(KaDb::OrthographicView view) const
 {
   checkOrthoView(view);

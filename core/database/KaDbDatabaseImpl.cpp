@@ -1,4 +1,5 @@
 #include "KaDbDatabaseImpl.h"
+#include "KaDbDefaultContents.h"
 #include "KaDbConversionMeter.h"
 #include "KaDbDatabase.h"
 #include "KaDbDatabaseReactor.h"
@@ -577,7 +578,11 @@ KaDbObjectId KaDbDatabaseImpl::deadendXrefBlock(KaDbDatabase* pDb)
 {
   if (!m_deadEndXrefBlockId.isNull() && !m_deadEndXrefBlockId.isErased())
     return m_deadEndXrefBlockId;
-  throw KaError(eNotImplementedYet, KaString(L"dead-end block: waits for the block table"));
+  const KaDbDefaultContents* pContents = kadbDefaultContents();
+  if (!pContents || !pContents->addAnonymousBlock)
+    throw KaError(eNotImplementedYet, KaString(L"dead-end block: waits for the block table"));
+  m_deadEndXrefBlockId = pContents->addAnonymousBlock(pDb);
+  return m_deadEndXrefBlockId;
 }
 
 // ---- The entity walk's cache ----

@@ -17,21 +17,25 @@ KaDbObjectPtr openOwner(const KaDbObjectId& ownerId, bool safe)
   return safe ? ownerId.safeOpenObject(KaDb::kForRead, true) : ownerId.openObject(KaDb::kForRead, true);
 }
 
-KaDbObjectId nextIn(const KaDbObjectId& ownerId, const KaDbObjectId& id, bool safe)
+KaDbObjectId nextIn(const KaDbObjectId& ownerId, const KaDbObjectId& id, bool safe, bool skipErased = true)
 {
   KaDbObjectPtr pOwner = openOwner(ownerId, safe);
   KaEntityContainer* pList = KaDbEntNextImpl::entContainer(pOwner.get());
-  return pList ? pList->entNext(id) : KaDbObjectId();
+  if (!pList)
+    return KaDbObjectId();
+  return skipErased ? pList->entNext(id) : pList->entNextWithErased(id);
 }
 
-KaDbObjectId lastIn(const KaDbObjectId& ownerId, bool safe)
+KaDbObjectId lastIn(const KaDbObjectId& ownerId, bool safe, bool skipErased = true)
 {
   KaDbObjectPtr pOwner = openOwner(ownerId, safe);
   KaEntityContainer* pList = KaDbEntNextImpl::entContainer(pOwner.get());
   KaDbObjectId last;
-  if (pList)
-    for (KaDbObjectId id = pList->entNext(KaDbObjectId()); !id.isNull(); id = pList->entNext(id))
-      last = id;
+  if (!pList)
+    return last;
+  for (KaDbObjectId id = skipErased ? pList->entNext(KaDbObjectId()) : pList->entNextWithErased(KaDbObjectId());
+       !id.isNull(); id = skipErased ? pList->entNext(id) : pList->entNextWithErased(id))
+    last = id;
   return last;
 }
 
@@ -54,12 +58,6 @@ KaDbDatabaseImpl::EntLastCache& cacheOf(KaDbDatabase* pDb)
 [[noreturn]] void forwardOnly()
 {
   throw KaError(eNotApplicable, KaString(L"the database-wide entity walk runs forward only"));
-}
-
-void checkSkipsErased(bool skipErased)
-{
-  if (!skipErased)
-    throw KaError(eNotImplementedYet, KaString(L"walking erased entities waits for the block's entity iterator"));
 }
 } // namespace
 
@@ -230,15 +228,14 @@ KaDbObjectIteratorPtr KaDbEntNextImpl::ContainerIterator::create(const KaDbObjec
   return KaRxObjectImpl<ContainerIterator, KaDbObjectIterator>::createObject(blockId);
 }
 
-KaDbObjectId KaDbEntNextImpl::ContainerIterator::next(const KaDbObjectId& id) const
+KaDbObjectId KaDbEntNextImpl::ContainerIterator::next(const KaDbObjectId& id, bool skipErased) const
 {
-  return nextIn(m_blockId, id, true);
+  return nextIn(m_blockId, id, true, skipErased);
 }
 
 void KaDbEntNextImpl::ContainerIterator::start(bool atBeginning, bool skipErased)
 {
-  checkSkipsErased(skipErased);
-  m_current = atBeginning ? next(KaDbObjectId()) : lastIn(m_blockId, true);
+  m_current = atBeginning ? next(KaDbObjectId(), skipErased) : lastIn(m_blockId, true, skipErased);
 }
 
 KaDbObjectPtr KaDbEntNextImpl::ContainerIterator::entity(KaDb::OpenMode mode, bool openErasedEntity)
@@ -248,18 +245,18 @@ KaDbObjectPtr KaDbEntNextImpl::ContainerIterator::entity(KaDb::OpenMode mode, bo
 
 void KaDbEntNextImpl::ContainerIterator::step(bool forward, bool skipErased)
 {
-  checkSkipsErased(skipErased);
   if (m_current.isNull())
     return;
   if (forward)
   {
-    m_current = next(m_current);
+    m_current = next(m_current, skipErased);
     return;
   }
   // The list walks forward only: the entity before is found from the front.
   KaDbObjectId previous;
-  for (KaDbObjectId id = next(KaDbObjectId()); !id.isNull() && id != m_current; id = next(id))
-    previous = id;
+  for (KaDbObjectId id = next(KaDbObjectId(), false); !id.isNull() && id != m_current; id = next(id, false))
+    if (!skipErased || !id.isErased())
+      previous = id;
   m_current = previous;
 }
 
@@ -276,7 +273,7 @@ bool KaDbEntNextImpl::ContainerIterator::seek(const KaDbObjectId& id)
       m_current = id;
     return !m_current.isNull();
   }
-  for (KaDbObjectId at = next(KaDbObjectId()); !at.isNull(); at = next(at))
+  for (KaDbObjectId at = next(KaDbObjectId(), true); !at.isNull(); at = next(at, true))
     if (at == id)
     {
       m_current = id;

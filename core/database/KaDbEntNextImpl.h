@@ -41,9 +41,8 @@ public:
   static KaDbObjectId lastInContainer(const KaDbObjectId& ownerId);
 };
 
-// One block's entities in list order through the list's entNext; it holds only ids and opens the
-// block for each move, so it may outlive any opening of the block. It stands in for the block's own
-// iterator, which alone will see erased entries.
+// One block's entities in list order through the list's walks (erased entries too when asked); it holds
+// only ids and opens the block for each move, so it may outlive any opening of the block.
 class KA_EXPORT KaDbEntNextImpl::ContainerIterator : public KaDbObjectIterator
 {
 public:
@@ -61,7 +60,7 @@ public:
   bool seek(const KaDbObject* pEntity) override;
 
 private:
-  KaDbObjectId next(const KaDbObjectId& id) const;
+  KaDbObjectId next(const KaDbObjectId& id, bool skipErased) const;
 
   KaDbObjectId m_blockId;
   KaDbObjectId m_current;

@@ -12,6 +12,8 @@ public:
   // The first entity that is not erased for a null id, else the next one after id that is not erased;
   // null at the end and for an id that is not in the list.
   virtual KaDbObjectId entNext(const KaDbObjectId& id) = 0;
+  // The same over every listed entity, erased ones included.
+  virtual KaDbObjectId entNextWithErased(const KaDbObjectId& id) = 0;
 };
 
 #endif

@@ -17,6 +17,7 @@
 #include "KaDbLayoutOperations.h"
 #include "KaDbLinetypeTable.h"
 #include "KaDbLinetypeTableRecord.h"
+#include "KaDbObjectNames.h"
 #include "KaDbRegAppTable.h"
 #include "KaDbRegAppTableRecord.h"
 #include "KaDbSymUtil.h"
@@ -32,6 +33,8 @@
 #include "KaError.h"
 #include "KaRxInit.h"
 #include "KaRxSystemServices.h"
+
+#include <functional>
 
 namespace
 {
@@ -71,8 +74,137 @@ KaDbObjectId addSpaceBlock(KaDbDatabase* pDb, int fileVersion)
     pRecord->setName(KaDbSymUtil::blockPaperSpaceName(static_cast<KaDb::DwgVersion>(fileVersion)));
   return id;
 }
+KaDbObjectId addAnonymousBlock(KaDbDatabase* pDb)
+{
+  KaDbBlockTableRecordPtr pRecord = KaDbBlockTableRecord::createObject();
+  pRecord->setName(KaString(L"*U"));
+  return openTable<KaDbBlockTable>(pDb->getBlockTableId())->add(pRecord.get());
+}
+
+// ---- A loaded drawing: what its file did not bring ----
+
+void named(KaDbDatabase* pDb, const KaDbObjectId& id, const KaString& what)
+{
+  if (KaDbHostAppServices* pHost = pDb->appServices())
+    pHost->warning(kaDbGetWarningName(id) + L": added, the file brings no " + what);
+}
+
+template <class Table>
+void completeTable(KaDbDatabase* pDb, Slot slot, const wchar_t* name)
+{
+  const KaDbDatabaseFiling filing(pDb);
+  if (!filing.tableId(slot).isNull())
+    return;
+  addTable<Table>(pDb, slot);
+  named(pDb, filing.tableId(slot), KaString(name) + L" table");
+}
+
+template <class Table, class Record>
+void completeRecord(KaDbDatabase* pDb, const KaDbObjectId& tableId, const KaString& name,
+                    const std::function<void(Record*)>& fill = {})
+{
+  KaSmartPtr<Table> pTable = openTable<Table>(tableId);
+  // Not has(): the block and linetype tables answer it for their reserved names, there or not.
+  if (!pTable->getAt(name.c_str()).isNull())
+    return;
+  KaSmartPtr<Record> pRecord = Record::createObject();
+  pRecord->setName(name);
+  if (fill)
+    fill(pRecord.get());
+  const KaDbObjectId id = pTable->add(pRecord.get());
+  named(pDb, id, L"\"" + name + L"\" record");
+}
+
+void completeEntry(KaDbDatabase* pDb, const wchar_t* key, KaDbObjectId (KaDbDatabase::*get)(bool))
+{
+  if (!(pDb->*get)(false).isNull())
+    return;
+  named(pDb, (pDb->*get)(true), KaString(L"\"") + key + L"\" dictionary");
+}
+
+// What every drawing has and the file did not bring, each named; nothing the file holds is made again.
+// Layouts are the layout repair's (kaAdjustLayouts); the viewport-entity table is not in DXF files.
+// Only files of R13 and later come here: older ones take their block table from the reader.
+void completeLoaded(KaDbDatabase* pDb)
+{
+  const KaDbDatabaseFiling filing(pDb);
+  const bool coreOnly = pDb->usingCoreOnly();
+  const bool fromDxf = pDb->originalFileType() != 0;
+  completeTable<KaDbBlockTable>(pDb, Slot::kBlockTable, L"BLOCK_RECORD");
+  completeTable<KaDbLayerTable>(pDb, Slot::kLayerTable, L"LAYER");
+  completeTable<KaDbTextStyleTable>(pDb, Slot::kTextStyleTable, L"STYLE");
+  completeTable<KaDbLinetypeTable>(pDb, Slot::kLinetypeTable, L"LTYPE");
+  completeTable<KaDbViewTable>(pDb, Slot::kViewTable, L"VIEW");
+  completeTable<KaDbUCSTable>(pDb, Slot::kUCSTable, L"UCS");
+  completeTable<KaDbViewportTable>(pDb, Slot::kViewportTable, L"VPORT");
+  completeTable<KaDbRegAppTable>(pDb, Slot::kRegAppTable, L"APPID");
+  if (!coreOnly)
+    completeTable<KaDbDimStyleTable>(pDb, Slot::kDimStyleTable, L"DIMSTYLE");
+
+  // A DXF file holds its root dictionary as its first object without owner; the database is not told of it.
+  if (filing.namedObjectsDictionaryId().isNull())
+  {
+    KaDbObjectId root;
+    filing.forEachLiveStub([&](KaDbStub* pStub) {
+      const KaDbObjectId id(pStub);
+      if (!root.isNull() || id.objectClass() != KaDbDictionary::desc())
+        return;
+      KaDbObjectPtr pObject = id.openObject(KaDb::kForRead);
+      if (!pObject.isNull() && pObject->ownerId().isNull())
+        root = id;
+    });
+    filing.namedObjectsDictionaryId() = root;
+  }
+  if (filing.namedObjectsDictionaryId().isNull())
+  {
+    KaDbDictionaryPtr pRoot = KaDbDictionary::createObject();
+    filing.namedObjectsDictionaryId() = pDb->addKaDbObject(pRoot.get());
+    pRoot.release();
+    named(pDb, pDb->getNamedObjectsDictionaryId(), L"named-objects dictionary");
+  }
+  // Files of R13 and R14 may lack the last two: made all the same, so that a later version holds them. The
+  // plot-style names (a class of 2000, which R13 and R14 never hold) are left to the audit.
+  completeEntry(pDb, L"ACAD_GROUP", &KaDbDatabase::getGroupDictionaryId);
+  completeEntry(pDb, L"ACAD_PLOTSETTINGS", &KaDbDatabase::getPlotSettingsDictionaryId);
+  completeEntry(pDb, L"ACAD_LAYOUT", &KaDbDatabase::getLayoutDictionaryId);
+
+  if (fromDxf)
+  {
+    completeRecord<KaDbLayerTable, KaDbLayerTableRecord>(pDb, pDb->getLayerTableId(), KaDbSymUtil::layerZeroName());
+    completeRecord<KaDbTextStyleTable, KaDbTextStyleTableRecord>(
+        pDb, pDb->getTextStyleTableId(), KaDbSymUtil::textStyleStandardName(), [&](KaDbTextStyleTableRecord* p) {
+          KaDbTextStyleTableRecordImpl::setDefaultVar(p, static_cast<int>(pDb->getMEASUREMENT()));
+          p->setFileName(KaString(L"txt"));
+        });
+    if (!openTable<KaDbRegAppTable>(pDb->getRegAppTableId())->has(KaDbSymUtil::regAppAcadName()))
+    {
+      pDb->newRegApp(KaDbSymUtil::regAppAcadName());
+      named(pDb, openTable<KaDbRegAppTable>(pDb->getRegAppTableId())->getAt(KaDbSymUtil::regAppAcadName().c_str()),
+            L"\"ACAD\" record");
+    }
+  }
+  for (const KaString& name : {KaDbSymUtil::linetypeByBlockName(), KaDbSymUtil::linetypeByLayerName()})
+    completeRecord<KaDbLinetypeTable, KaDbLinetypeTableRecord>(pDb, pDb->getLinetypeTableId(), name);
+  if (fromDxf)
+    completeRecord<KaDbLinetypeTable, KaDbLinetypeTableRecord>(
+        pDb, pDb->getLinetypeTableId(), KaDbSymUtil::linetypeContinuousName(), [&](KaDbLinetypeTableRecord* p) {
+          KaDbHostAppServices* pHost = pDb->appServices();
+          p->setComments(pHost ? pHost->formatMessage(851) : KaString(L"Solid line"));
+        });
+
+  KaDbBlockTablePtr pBlocks = openTable<KaDbBlockTable>(pDb->getBlockTableId());
+  for (const KaString& name : {KaDbSymUtil::blockModelSpaceName(KaDb::kDHL_CURRENT),
+                               KaDbSymUtil::blockPaperSpaceName(KaDb::kDHL_CURRENT)})
+    if (pBlocks->getAt(name.c_str()).isNull())
+    {
+      KaDbBlockTableRecordPtr pRecord = KaDbBlockTableRecord::createObject();
+      pRecord->setName(name);
+      named(pDb, pBlocks->add(pRecord.get()), name + L" block");
+    }
+}
+
 const KaDbDefaultContents g_contents = {&kadbVerifyDefMaterials, &kadbVerifyDefVisualStyles,
-                                        &kadbInitializeAnnotationScales};
+                                        &kadbInitializeAnnotationScales, &addAnonymousBlock};
 
 struct Installer
 {
@@ -95,6 +227,12 @@ bool KaDbDatabase::newRegApp(const KaString& name)
 void KaDbDatabase::initialize(KaDb::MeasurementValue measurement)
 {
   const KaDbDatabaseFiling filing(this);
+  // The file module calls this once the file's objects are in: only what it did not bring is made.
+  if (isDatabaseLoading())
+  {
+    completeLoaded(this);
+    return;
+  }
   if (!filing.tableId(Slot::kBlockTable).isNull())
     throw KaError(eNotApplicable, KaString(L"initialize: the drawing has its tables already"));
   const bool loading = isDatabaseLoading();

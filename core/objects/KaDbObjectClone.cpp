@@ -1,4 +1,5 @@
 #include "KaDbObject.h"
+#include "KaDbSymbolTableAccess.h"
 #include "KaDbDatabase.h"
 #include "KaDbDeepCloneFiler.h"
 #include "KaDbDictionary.h"
@@ -113,13 +114,11 @@ bool isOwnedByPaperSpace(const KaDbObject* pObject)
 // The name of the symbol-table record with the id (erased records included); empty for anything else.
 KaString symbolNameOf(const KaDbObjectId& id)
 {
-  KaDbObjectPtr pObject = id.isNull() ? KaDbObjectPtr() : id.openObject(KaDb::kForRead, true);
-  if (pObject.isNull())
+  if (id.isNull())
     return KaString();
-  KaRxClass* pRecordClass = KaViVezaClassTable::desc(L"KaDbSymbolTableRecord");
-  if (pRecordClass && pObject->isKindOf(pRecordClass))
-    throw KaError(eNotImplementedYet, L"the name of an external-reference block waits for the block table records");
-  return KaString();
+  // Without the tables installed there are no records to name.
+  const KaDbSymbolTableAccess* pTables = kadbSymbolTableAccess();
+  return pTables ? pTables->recordName(id) : KaString();
 }
 
 // The source object's key in its own owner, when that owner is a dictionary that holds it.

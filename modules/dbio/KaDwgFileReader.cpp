@@ -1,4 +1,5 @@
 #include "KaDwgFileReader.h"
+#include "KaDbDatabaseThumbnail.h"
 #include "KaDbAuditInfo.h"
 #include "KaDbClassSection.h"
 #include "KaDbDatabase.h"
@@ -1047,11 +1048,17 @@ void KaDwgFileReader::readPreview()
     std::vector<KaDwgPreview::Picture> pictures = KaDwgPreview::read(p, n, at);
     if (pictures.empty())
       return;
-    KaDxfDrawingData* pData = KaDxfDrawingData::of(m_pDb);
-    if (!pData)
-      pData = KaDxfDrawingData::attachNew(m_pDb);
     for (KaDwgPreview::Picture& picture : pictures)
-      pData->dwgPreview.emplace_back(picture.kind, std::move(picture.data));
+    {
+      KaDbThumbnailPart part;
+      if (!KaDwgPreview::partOfKind(picture.kind, part))
+      {
+        warn(KaString().format(L"Section AcDb:Preview: picture of unknown kind %d (%u bytes) left out", picture.kind,
+                               static_cast<unsigned>(picture.data.size())));
+        continue;
+      }
+      kadbSetThumbnailPart(m_pDb, part, std::move(picture.data));
+    }
   }
   catch (const KaError& e)
   {

@@ -89,7 +89,7 @@ private:
   void readSummary();
   void readTemplate();
   void readInfoSections();
-  // The preview's pictures, kept for a DWG written from the drawing.
+  // The preview's pictures go to the drawing's thumbnail, for a DXF or DWG written from it.
   void readPreview();
   // Where a DXF written from the drawing puts each entity read through its class.
   void placeEntities();

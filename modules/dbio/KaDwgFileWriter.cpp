@@ -27,6 +27,7 @@
 #include "KaDwgObjectTypes.h"
 #include "KaDwgInfoSections.h"
 #include "KaDwgPreview.h"
+#include "KaPngBitmap.h"
 #include "KaDxfDrawingData.h"
 #include "KaDwgR18Container.h"
 #include "KaDwgR21Container.h"
@@ -496,19 +497,30 @@ bool KaDwgFileWriter::encodeCarried(KaDbObject* pObject, KaUInt64 handle, std::s
 
 std::string KaDwgFileWriter::preview(KaUInt64 at)
 {
-  std::vector<KaDwgPreview::Picture> pictures;
-  if (const KaDxfDrawingData* pData = KaDxfDrawingData::of(m_pDb))
-    for (const auto& [kind, data] : pData->dwgPreview)
+  std::vector<KaDwgPreview::Picture> pictures = KaDwgPreview::ofDrawing(m_pDb);
+  // PNG pictures came with 2013; older versions get the bitmap made of it where there is none.
+  const auto png = std::find_if(pictures.begin(), pictures.end(), [](const auto& p) { return p.kind == 6; });
+  if (png != pictures.end() && m_version < KaDb::kDHL_2013)
+  {
+    const KaString version = KaDxfCodePage::toKaString(versionName(m_version));
+    const bool hasBmp =
+        std::any_of(pictures.begin(), pictures.end(), [](const auto& p) { return p.kind == 2; });
+    std::vector<KaUInt8> bmp;
+    if (hasBmp)
+      warn(L"Section AcDb:Preview: its PNG picture left out, DWG " + version + L" cannot hold it");
+    else if (KaPngBitmap::toBitmap(png->data, bmp))
+      warn(L"Section AcDb:Preview: its PNG picture written as a bitmap, DWG " + version + L" cannot hold PNG");
+    else
+      warn(L"Section AcDb:Preview: its PNG picture left out, DWG " + version +
+           L" cannot hold it and it does not decode into a bitmap");
+    const bool converted = !bmp.empty();
+    pictures.erase(png);
+    if (converted)
     {
-      // PNG pictures came with 2013.
-      if (kind == 6 && m_version < KaDb::kDHL_2013)
-      {
-        warn(KaString(L"Section AcDb:Preview: its PNG picture left out, DWG ") + KaDxfCodePage::toKaString(versionName(m_version)) +
-             L" cannot hold it");
-        continue;
-      }
-      pictures.push_back({kind, data});
+      const auto before = std::find_if(pictures.begin(), pictures.end(), [](const auto& p) { return p.kind > 2; });
+      pictures.insert(before, KaDwgPreview::Picture{2, std::move(bmp)});
     }
+  }
   return KaDwgPreview::write(pictures, at);
 }
 

@@ -69,3 +69,37 @@ std::string KaDwgPreview::write(const std::vector<Picture>& pictures, KaUInt64 a
   out.append(reinterpret_cast<const char*>(KaDwgSentinel::bytes(KaDwgSentinel::kImageEnd)), KaDwgSentinel::kSize);
   return out;
 }
+
+namespace
+{
+constexpr struct
+{
+  KaUInt8 kind;
+  KaDbThumbnailPart part;
+} kKinds[] = {
+    {1, KaDbThumbnailPart::kHeader},
+    {2, KaDbThumbnailPart::kBmp},
+    {3, KaDbThumbnailPart::kWmf},
+    {6, KaDbThumbnailPart::kPng},
+};
+} // namespace
+
+bool KaDwgPreview::partOfKind(KaUInt8 kind, KaDbThumbnailPart& part)
+{
+  for (const auto& k : kKinds)
+    if (k.kind == kind)
+    {
+      part = k.part;
+      return true;
+    }
+  return false;
+}
+
+std::vector<KaDwgPreview::Picture> KaDwgPreview::ofDrawing(const KaDbDatabase* pDb)
+{
+  std::vector<Picture> pictures;
+  for (const auto& k : kKinds)
+    if (const std::vector<KaUInt8>& data = kadbThumbnailPart(pDb, k.part); !data.empty())
+      pictures.push_back({k.kind, data});
+  return pictures;
+}

@@ -1,6 +1,7 @@
 #ifndef KA_DWG_PREVIEW_H
 #define KA_DWG_PREVIEW_H
 
+#include "KaDbDatabaseThumbnail.h"
 #include "KaRootExport.h"
 
 #include <string>
@@ -20,6 +21,10 @@ public:
   // The pictures of the preview at p (n bytes left there), which lies at file address `at`. Damage
   // fails with eDwgNeedsRecovery saying what is wrong.
   static std::vector<Picture> read(const KaUInt8* p, std::size_t n, KaUInt64 at);
+  // The drawing's thumbnail part a picture kind holds; false for a kind not known.
+  static bool partOfKind(KaUInt8 kind, KaDbThumbnailPart& part);
+  // The pictures of the drawing's thumbnail, in file order (leading record, BMP, WMF, PNG).
+  static std::vector<Picture> ofDrawing(const KaDbDatabase* pDb);
   // The preview to place at file address `at`.
   static std::string write(const std::vector<Picture>& pictures, KaUInt64 at);
 };

@@ -57,8 +57,6 @@ public:
   };
   std::vector<DwgSection> dwgSections;
   KaDb::DwgVersion dwgSectionsVersion = KaDb::kDHL_Unknown;
-  // The pictures of a DWG file's preview: kind (1 leading record, 2 BMP, 3 WMF, 6 PNG) and data.
-  std::vector<std::pair<KaUInt8, std::vector<KaUInt8>>> dwgPreview;
 
 private:
   long m_refs = 1;

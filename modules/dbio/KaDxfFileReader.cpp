@@ -10,6 +10,7 @@
 #include "KaDbMInsertBlock.h"
 #include "KaDxfR12Form.h"
 #include "KaDbDatabaseFiling.h"
+#include "KaDbDatabaseThumbnail.h"
 #include "KaDbDwgVersionNames.h"
 #include "KaDbFilerController.h"
 #include "KaDxfFilerController.h"
@@ -435,7 +436,10 @@ void KaDxfFileReader::readOtherSection(const std::string& name)
   {
     if (r.code() == 0 && sectionEnds(name, trim(r.text())))
     {
-      m_pData->sections.push_back({name, m_builder.freeze()});
+      if (name == "THUMBNAILIMAGE")
+        keepThumbnail(m_builder.freeze());
+      else
+        m_pData->sections.push_back({name, m_builder.freeze()});
       return;
     }
     KaDxfInFiler::addGroup(r, m_codePage, m_builder, scratch, &notes);
@@ -444,6 +448,33 @@ void KaDxfFileReader::readOtherSection(const std::string& name)
     notes.clear();
   }
   throw KaError(eEndOfFile, KaString(L"Section ") + KaDxfCodePage::toKaString(name) + L" is not closed");
+}
+
+void KaDxfFileReader::keepThumbnail(const KaDxfGroupList& groups)
+{
+  std::string bytes;
+  KaInt64 declared = -1;
+  KaDxfGroupList::Cursor c(groups);
+  KaDxfGroupList::Group g;
+  while (c.next(g))
+  {
+    if (g.code == 90 && declared < 0)
+      declared = g.integer;
+    else if (g.code == 310)
+      bytes.append(g.text);
+    else
+      warn(KaString().format(L"Section THUMBNAILIMAGE: group %d left out, the section holds a byte count and data", g.code));
+  }
+  if (declared >= 0 && static_cast<KaUInt64>(declared) != bytes.size())
+    warn(KaString().format(L"Section THUMBNAILIMAGE: group 90 gives %lld bytes, its data holds %llu; the data kept",
+                           static_cast<long long>(declared), static_cast<unsigned long long>(bytes.size())));
+  if (bytes.empty())
+  {
+    if (declared > 0)
+      warn(KaString(L"Section THUMBNAILIMAGE: left out, it holds no image data"));
+    return;
+  }
+  kadbSetThumbnailBitmap(m_pDb, bytes.data(), static_cast<KaUInt32>(bytes.size()));
 }
 
 void KaDxfFileReader::readObjects(KaDbDxfRawObject::Section section)

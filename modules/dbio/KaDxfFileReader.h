@@ -68,6 +68,8 @@ private:
   void readClasses();
   void readObjects(KaDbDxfRawObject::Section section);
   void readOtherSection(const std::string& name);
+  // The preview of a THUMBNAILIMAGE section goes to the database, not with the carried sections.
+  void keepThumbnail(const KaDxfGroupList& groups);
   // Whether the header item is kept in the file's header form (false: it is left out).
   bool applyHeaderItem(const std::string& name, const KaDxfGroupList& groups, const Notes& notes,
                        const KaString& where);

@@ -10,6 +10,8 @@
 #include "KaDbDatabase.h"
 #include "KaDbObjectImpl.h"
 #include "KaDbDatabaseFiling.h"
+#include "KaDbDatabaseThumbnail.h"
+#include "KaPngBitmap.h"
 #include "KaDbDwgVersionNames.h"
 #include "KaDbDxfProxy.h"
 #include "KaDbDxfRawEntity.h"
@@ -281,13 +283,7 @@ void KaDxfFileWriter::write()
     for (const KaDxfDrawingData::Section& s : m_pData->sections)
     {
       bool fits = ((m_version <= KaDb::kDHL_R12) == sourceR12);
-      if (s.name == "THUMBNAILIMAGE")
-      {
-        if (!m_saveThumbnail)
-          continue;
-        fits = m_version >= KaDb::kDHL_2000;
-      }
-      else if (s.name == "ACDSDATA")
+      if (s.name == "ACDSDATA")
         fits = m_version >= KaDb::kDHL_2013;
       if (!fits)
       {
@@ -299,6 +295,7 @@ void KaDxfFileWriter::write()
       endSection();
     }
   }
+  writeThumbnail();
   m_pWriter->writeString(0, "EOF");
   m_pWriter->flush();
 }
@@ -781,6 +778,32 @@ void KaDxfFileWriter::writeUpgradedEnd(KaUInt8 section)
     b.addText(0, "ENDTAB");
     emitBuilder(b);
   }
+}
+
+void KaDxfFileWriter::writeThumbnail()
+{
+  std::vector<KaUInt8> bmp = kadbThumbnailPart(m_pDb, KaDbThumbnailPart::kBmp);
+  const std::vector<KaUInt8>& png = kadbThumbnailPart(m_pDb, KaDbThumbnailPart::kPng);
+  if (!m_saveThumbnail || (bmp.empty() && png.empty()))
+    return;
+  if (m_version < KaDb::kDHL_2000)
+  {
+    warn(KaDxfCodePage::toKaString("Section THUMBNAILIMAGE: left out, DXF " + m_versionName + " cannot hold it"));
+    return;
+  }
+  // DXF holds a bitmap: a PNG preview (DWG 2013 on) is turned into one.
+  if (bmp.empty() && !KaPngBitmap::toBitmap(png, bmp))
+  {
+    warn(KaString(L"Section THUMBNAILIMAGE: left out, the drawing's PNG preview does not decode into a bitmap"));
+    return;
+  }
+  constexpr std::size_t kChunk = 127;
+  beginSection("THUMBNAILIMAGE");
+  m_pWriter->writeInteger(90, static_cast<KaInt64>(bmp.size()));
+  const auto* p = reinterpret_cast<const char*>(bmp.data());
+  for (std::size_t at = 0; at < bmp.size(); at += kChunk)
+    m_pWriter->writeBinary(310, std::string_view(p + at, std::min(kChunk, bmp.size() - at)));
+  endSection();
 }
 
 void KaDxfFileWriter::writeRootDictionary()

@@ -72,6 +72,8 @@ private:
   // Whether the id is the drawing's model-space or paper-space block.
   // R12: a marker of a layout block past the first paper space, written as an ordinary block's.
   void writeRootDictionary();
+  // The drawing's preview bitmap, where the version and the save ask for it.
+  void writeThumbnail();
   bool writeRenamedLayoutBlock(KaDbObject* pMarker, const Entry& e);
   bool isLayoutSpace(const KaDbObjectId& id) const;
   void planUpgrade();

@@ -20,7 +20,9 @@ using Ids = std::vector<KaDbObjectId>;
 class TestList : public KaEntityContainer
 {
 public:
-  KaDbObjectId entNext(const KaDbObjectId& id) override
+  KaDbObjectId entNext(const KaDbObjectId& id) override { return walk(id, true); }
+  KaDbObjectId entNextWithErased(const KaDbObjectId& id) override { return walk(id, false); }
+  KaDbObjectId walk(const KaDbObjectId& id, bool skipErased)
   {
     auto it = m_ids.begin();
     if (!id.isNull())
@@ -31,7 +33,7 @@ public:
       ++it;
     }
     for (; it != m_ids.end(); ++it)
-      if (!it->isErased())
+      if (!skipErased || !it->isErased())
         return *it;
     return KaDbObjectId();
   }
@@ -321,7 +323,6 @@ TEST_F(EntityWalk, TheMergedIteratorOverTheNewerEntities)
   } failures[] = {
       {[&] { pIter->start(false, true); }, eNotApplicable},
       {[&] { pIter->step(false, true); }, eNotApplicable},
-      {[&] { pIter->start(true, false); }, eNotImplementedYet}, // erased entries need the block's iterator
   };
   for (const Failure& f : failures)
   {
@@ -335,6 +336,39 @@ TEST_F(EntityWalk, TheMergedIteratorOverTheNewerEntities)
       EXPECT_EQ(e.code(), f.code);
     }
   }
+}
+
+TEST_F(EntityWalk, ErasedEntitiesAreWalkedWhenAsked)
+{
+  const KaDbObjectId m1 = entity(M), m2 = entity(M), m3 = entity(M);
+  erase(m2);
+  KaDbObjectIteratorPtr pBlock = KaDbEntNextImpl::ContainerIterator::create(M);
+  struct Case
+  {
+    bool skipErased;
+    Ids forward;
+    Ids backward;
+  } cases[] = {
+      {true, {m1, m3}, {m3, m1}},
+      {false, {m1, m2, m3}, {m3, m2, m1}},
+  };
+  for (const Case& c : cases)
+  {
+    Ids seen;
+    for (pBlock->start(true, c.skipErased); !pBlock->done(); pBlock->step(true, c.skipErased))
+      seen.push_back(pBlock->objectId());
+    EXPECT_EQ(seen, c.forward) << c.skipErased;
+    seen.clear();
+    for (pBlock->start(false, c.skipErased); !pBlock->done(); pBlock->step(false, c.skipErased))
+      seen.push_back(pBlock->objectId());
+    EXPECT_EQ(seen, c.backward) << c.skipErased;
+  }
+  // The merged walk over the newer entities takes the erased one in its place too.
+  KaDbObjectIteratorPtr pBoth = KaDbEntNextImpl::ObjectIterator::create(M, P, KaDbHandle(1), false);
+  Ids seen;
+  for (pBoth->start(true, false); !pBoth->done(); pBoth->step(true, false))
+    seen.push_back(pBoth->objectId());
+  EXPECT_EQ(seen, (Ids{m1, m2, m3}));
 }
 
 TEST_F(EntityWalk, TheCacheAfterADrawingWasRead)

@@ -447,13 +447,8 @@ TEST_F(StandardIds, CurrentStyles)
   impl()->setCVIEWSECTIONSTYLE(m_rootId);
   EXPECT_EQ(m_pDb->detailViewStyle(), a);
   EXPECT_EQ(m_pDb->sectionViewStyle(), m_rootId);
-  const struct
-  {
-    const char* name;
-    std::function<void()> call;
-  } waiting[] = {{"updateExt", [&] { m_pDb->updateExt(true); }}};
-  for (const auto& w : waiting)
-    EXPECT_EQ(kaResultOf(w.call), eNotImplementedYet) << w.name;
+  // Without a model-space block there are no extents to take.
+  EXPECT_EQ(kaResultOf([&] { m_pDb->updateExt(true); }), eNullObjectId);
   // The setters go through the validating header setters: a style is an entry of its style dictionary.
   EXPECT_EQ(kaResultOf([&] { m_pDb->setDetailViewStyle(a); }), eInvalidInput);
   EXPECT_EQ(kaResultOf([&] { m_pDb->setSectionViewStyle(a); }), eInvalidInput);

@@ -143,7 +143,8 @@ TEST_F(SavedByTest, DrawingClassesInTheOrderTheyWereAdded)
 TEST_F(SavedByTest, DeadEndBlockNeedsTheBlockTable)
 {
   KaDbDatabaseImpl* pImpl = KaDbDatabaseImpl::getImpl(m_pDb);
-  EXPECT_EQ(kaResultOf([&] { pImpl->deadendXrefBlock(m_pDb); }), eNotImplementedYet);
+  // A drawing without block table cannot open one to add the block to.
+  EXPECT_EQ(kaResultOf([&] { pImpl->deadendXrefBlock(m_pDb); }), eNullObjectId);
   // A live cached block is handed back as it is; an erased one would have to be made again.
   KaSmartPtr<KaTestObject> pStandIn = newObject();
   const KaDbObjectId id = m_pDb->addKaDbObject(pStandIn);
@@ -151,7 +152,7 @@ TEST_F(SavedByTest, DeadEndBlockNeedsTheBlockTable)
   pImpl->m_deadEndXrefBlockId = id;
   EXPECT_EQ(pImpl->deadendXrefBlock(m_pDb), id);
   KaSmartPtr<KaDbObject>(id.safeOpenObject(KaDb::kForWrite))->erase();
-  EXPECT_EQ(kaResultOf([&] { pImpl->deadendXrefBlock(m_pDb); }), eNotImplementedYet);
+  EXPECT_EQ(kaResultOf([&] { pImpl->deadendXrefBlock(m_pDb); }), eNullObjectId);
 }
 
 TEST_F(SavedByTest, OpeningErrorsOfTheNamedObjectsDictionaryPropagate)

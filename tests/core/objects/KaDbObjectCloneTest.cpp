@@ -1,5 +1,6 @@
 #include "KaDbBlockTable.h"
 #include "KaDbBlockTableImpl.h"
+#include "KaDbBlockTableRecord.h"
 #include "KaCoreFixture.h"
 #include "KaDbDatabaseImpl.h"
 #include "KaDbDictionary.h"
@@ -55,18 +56,6 @@ public:
   KaDbObjectId softPointer;
   KaDbObjectId owned;
   bool failWriting = false;
-};
-
-// A stand-in for a block record: a class the run-time system counts among the symbol-table records.
-class BlockLike : public KaTestObject
-{
-public:
-  static inline KaRxClass* g_pBlockDesc = nullptr;
-  KaRxClass* isA() const override { return g_pBlockDesc; }
-  static KaRxObjectPtr pseudoConstructor()
-  {
-    return KaRxObjectPtr(static_cast<KaRxObject*>(new BlockLike), kKaRxObjAttach);
-  }
 };
 
 class CopyListener : public KaDbObjectReactor
@@ -577,22 +566,22 @@ TEST_F(AppendToOwner, XrefEntriesMergedIntoAnExistingDictionaryAreRenamed)
   for (const Case& c : cases)
     EXPECT_EQ(kadbMergedEntryKey(L"X", L"STYLE1", c.context, pDest.get()), KaString(c.key)) << c.context;
 
-  // A block that is a symbol-table record: its name waits for the block table records.
-  BlockLike::g_pBlockDesc = newKaRxClass(L"KaTestBlockRecord", KaViVezaClassTable::desc(L"KaDbSymbolTableRecord"),
-                                         &BlockLike::pseudoConstructor);
-  KaDbObjectPtr pBlock = KaDbObject::cast(BlockLike::g_pBlockDesc->create().get());
-  m_pMapping->setInsertingXrefBlockId(m_pDb->addKaDbObject(pBlock));
+  // Inserting an external reference's block: the entry takes the key merged with the block's name.
+  KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::createObject();
+  pBlock->setName(KaString(L"X"));
+  m_pMapping->setInsertingXrefBlockId(m_pDb->addKaDbObject(pBlock.get()));
   pBlock.release();
+  const KaString merged = kadbMergedEntryKey(L"X", L"STYLE1", m_pMapping->deepCloneContext(), pDest.get());
   makeClone(L"STYLE1");
-  EXPECT_EQ(kaResultOf([&] { append(); }), eNotImplementedYet);
+  EXPECT_EQ(kaResultOf([&] { append(); }), eOk);
+  EXPECT_EQ(m_pDestDict->getAt(merged), m_pClone->objectId()) << merged.toUtf8();
+  m_pClone.release();
   // Not asked for when the source dictionary was copied itself: the entry keeps its key.
   m_pMapping->assign(KaDbIdPair(m_pSourceDict->objectId(), m_pDestDict->objectId(), true, false, false));
   makeClone(L"STYLE2");
   append();
   EXPECT_EQ(m_pDestDict->getAt(L"STYLE2"), m_pClone->objectId());
   m_pClone.release();
-  deleteKaRxClass(BlockLike::g_pBlockDesc);
-  BlockLike::g_pBlockDesc = nullptr;
 }
 
 TEST_F(AppendToOwner, IntoADictionaryThatIsACopyTheCloneKeepsItsOwner)

@@ -6,6 +6,7 @@
 #include "KaDbAppInfoRecordSet.h"
 #include "KaDwgInfoSections.h"
 #include "KaDwgPreview.h"
+#include "KaDbDatabaseThumbnail.h"
 #include "KaDwgR18Container.h"
 #include "KaDwgR21Container.h"
 #include "KaDwgTestCore.h"
@@ -208,10 +209,17 @@ TEST(DwgPreview, PicturesAtTheirFileAddresses)
   }
 }
 
-// A DWG's preview goes with the drawing into a DWG of every version; PNG pictures only from 2013 on,
-// left out of older ones, named.
+// A DWG's preview goes with the drawing into a DWG of every version; a PNG picture only from 2013 on,
+// older ones get the bitmap made of it, named.
 TEST_F(KaDwg2007InfoSectionsTest, ThePreviewIsCarriedToDwg)
 {
+  using Pictures = std::vector<KaDwgPreview::Picture>;
+  const auto kinds = [](const Pictures& pictures) {
+    std::string text;
+    for (const auto& picture : pictures)
+      text += std::to_string(picture.kind) + " ";
+    return text;
+  };
   for (const char* name : {"2007_Line.dwg", "2000_Arc.dwg", "2013_Line.dwg"})
   {
     const std::string file = corpusFile(name);
@@ -219,31 +227,31 @@ TEST_F(KaDwg2007InfoSectionsTest, ThePreviewIsCarriedToDwg)
       GTEST_SKIP() << "no DWG corpus drawing " << name;
     m_host.warnings.clear();
     KaDbDatabasePtr pDb = readBytes(file);
-    const KaDxfDrawingData* pData = KaDxfDrawingData::of(pDb.get());
-    ASSERT_NE(pData, nullptr) << name;
-    ASSERT_FALSE(pData->dwgPreview.empty()) << name;
-    bool png = false;
-    for (const auto& picture : pData->dwgPreview)
-      png = png || picture.first == 6;
+    const Pictures pictures = KaDwgPreview::ofDrawing(pDb.get());
+    ASSERT_FALSE(pictures.empty()) << name;
+    const bool png = kinds(pictures).find("6") != std::string::npos;
     EXPECT_EQ(png, std::string(name) == "2013_Line.dwg");
     for (KaDb::DwgVersion version : {KaDb::kDHL_R14, KaDb::kDHL_2000, KaDb::kDHL_2004, KaDb::kDHL_2007, KaDb::kDHL_2013, KaDb::kDHL_2018})
     {
       SCOPED_TRACE(std::string(name) + " " + std::to_string(version));
       m_host.warnings.clear();
       const std::string out = writeBytes(pDb.get(), KaDb::kDwg, version);
-      const bool left = png && version < KaDb::kDHL_2013;
-      EXPECT_EQ(warningsText().find("Section AcDb:Preview: its PNG picture left out") != std::string::npos, left)
+      const bool made = png && version < KaDb::kDHL_2013;
+      EXPECT_EQ(warningsText().find("Section AcDb:Preview: its PNG picture written as a bitmap") != std::string::npos, made)
           << warningsText();
       m_host.warnings.clear();
       KaDbDatabasePtr pBack = readBytes(out);
       EXPECT_EQ(warningsText().find("Preview"), std::string::npos) << warningsText();
-      const KaDxfDrawingData* pBackData = KaDxfDrawingData::of(pBack.get());
-      ASSERT_NE(pBackData, nullptr);
-      std::vector<std::pair<KaUInt8, std::vector<KaUInt8>>> expected;
-      for (const auto& picture : pData->dwgPreview)
-        if (!(left && picture.first == 6))
-          expected.push_back(picture);
-      EXPECT_EQ(pBackData->dwgPreview, expected);
+      const Pictures back = KaDwgPreview::ofDrawing(pBack.get());
+      if (!made)
+      {
+        EXPECT_EQ(kinds(back), kinds(pictures));
+        for (std::size_t i = 0; i < std::min(back.size(), pictures.size()); ++i)
+          EXPECT_EQ(back[i].data, pictures[i].data);
+        continue;
+      }
+      EXPECT_EQ(kinds(back).find("6"), std::string::npos);
+      EXPECT_FALSE(kadbThumbnailPart(pBack.get(), KaDbThumbnailPart::kBmp).empty());
     }
   }
 }

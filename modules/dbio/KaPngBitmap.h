@@ -1,0 +1,17 @@
+#ifndef KA_PNG_BITMAP_H
+#define KA_PNG_BITMAP_H
+
+#include "KaRootExport.h"
+
+#include <vector>
+
+// A PNG image (non-interlaced, 8-bit channels or palette) as the bitmap drawing files keep: a
+// BITMAPINFOHEADER and 24-bit rows bottom up, transparency laid over white.
+class KaPngBitmap
+{
+public:
+  // False, and bmp untouched, for what is no PNG this reads (damaged, interlaced, 16-bit, too large).
+  static bool toBitmap(const std::vector<KaUInt8>& png, std::vector<KaUInt8>& bmp);
+};
+
+#endif
