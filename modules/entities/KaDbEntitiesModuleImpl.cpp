@@ -58,6 +58,7 @@
 #include "KaDbFieldObject.h"
 #include "KaDbTableGeometry.h"
 #include "KaDbTableContent.h"
+#include "KaDbTable.h"
 #include "KaDbAnnotScaleObjectContextData.h"
 #include "KaDbBlkRefObjectContextData.h"
 #include "KaDbEntityAnnotativePE.h"
@@ -349,10 +350,14 @@ void KaDbEntitiesModuleImpl::rxInitEntities()
   KaDbFieldObject::rxInit();
   KaDbTableGeometry::rxInit();
   KaDbTableContent::rxInit();
+  // table entities
+  KaDbTable::rxInit();
 }
 
 void KaDbEntitiesModuleImpl::rxUninitEntities()
 {
+  // table entities
+  KaDbTable::rxUninit();
   // multileader entities and their annotative context data
   KaDbMLeaderObjectContextData::rxUninit();
   KaDbMLeader::rxUninit();
