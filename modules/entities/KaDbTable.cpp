@@ -9,6 +9,7 @@
 #include "KaDbEntityFilingSteps.h"
 #include "KaDbEntityMembers.h"
 #include "KaDbTableCellStyle.h"
+#include "KaDxfCode.h"
 #include "KaResBufFiling.h"
 
 #include <algorithm>
@@ -412,9 +413,255 @@ void KaDbTableImpl::dxfOutTable(const KaDbTable* pTable, KaDbDxfFiler* pFiler) c
                           L"out), DXF files before 2007 hold a cell's text only"));
 }
 
+namespace
+{
+// The override fields of a cell in files up to 2004, by their flag, with the DXF group each is; colours and the
+// text style are not built.
+struct CellOverride
+{
+  KaInt32 bit;
+  int code;
+  enum Kind
+  {
+    kShort,
+    kBool,
+    kReal
+  } kind;
+};
+constexpr CellOverride kCellOverrides[] = {
+    {0x1, 170, CellOverride::kShort},      {0x2, 283, CellOverride::kBool},       {0x20, 140, CellOverride::kReal},
+    {0x400, 279, CellOverride::kShort},    {0x4000, 289, CellOverride::kShort},   {0x800, 275, CellOverride::kShort},
+    {0x8000, 285, CellOverride::kShort},   {0x1000, 276, CellOverride::kShort},   {0x10000, 286, CellOverride::kShort},
+    {0x2000, 278, CellOverride::kShort},   {0x20000, 288, CellOverride::kShort},
+};
+constexpr KaInt32 kUnbuiltCellOverrides = 0x4 | 0x8 | 0x10 | 0x40 | 0x80 | 0x100 | 0x200;
+
+// Integers of override groups in the form their code holds them.
+KaResBufPtr intGroup(int code, KaInt32 value)
+{
+  switch (KaDxfCode::_getType(code))
+  {
+  case KaDxfCode::kBool:
+    return KaResBuf::newRb(code, value != 0);
+  case KaDxfCode::kInt8:
+    return KaResBuf::newRb(code, static_cast<KaInt8>(value));
+  case KaDxfCode::kInt32:
+    return KaResBuf::newRb(code, value);
+  default:
+    return KaResBuf::newRb(code, static_cast<KaInt16>(value));
+  }
+}
+
+KaInt32 intOf(const KaResBuf* pRb)
+{
+  switch (KaDxfCode::_getType(pRb->restype()))
+  {
+  case KaDxfCode::kBool:
+    return pRb->getBool() ? 1 : 0;
+  case KaDxfCode::kInt8:
+    return pRb->getInt8();
+  case KaDxfCode::kInt32:
+    return pRb->getInt32();
+  default:
+    return pRb->getInt16();
+  }
+}
+
+const CellOverride* cellOverrideOfCode(int code)
+{
+  for (const CellOverride& o : kCellOverrides)
+    if (o.code == code)
+      return &o;
+  return nullptr;
+}
+} // namespace
+
+void KaDbTableImpl::dwgInFileForm(KaDbDwgFiler* pFiler)
+{
+  m_fileFormRefused = KaString();
+  if (pFiler->dwgVersion() > KaDb::kDHL_2004)
+  {
+    m_fileFormRefused = L"the form of DWG files from 2007";
+    return;
+  }
+  m_tableStyle = pFiler->rdHardPointerId();
+  m_blockRecord = resolveBlock();
+  m_dataVersion = 0;
+  m_headExtra.clear();
+  m_tail.clear();
+  std::fill(std::begin(m_overrides), std::end(m_overrides), 0);
+  m_flags = pFiler->rdInt16();
+  m_direction = pFiler->rdVector3d();
+  const KaInt32 columns = S::checkedCount(pFiler->rdInt32(), L"column");
+  const KaInt32 rows = S::checkedCount(pFiler->rdInt32(), L"row");
+  m_columnWidths.assign(static_cast<size_t>(columns), 0.0);
+  for (double& w : m_columnWidths)
+    w = pFiler->rdDouble();
+  m_rowHeights.assign(static_cast<size_t>(rows), 0.0);
+  for (double& h : m_rowHeights)
+    h = pFiler->rdDouble();
+  m_cells.assign(static_cast<size_t>(rows) * static_cast<size_t>(columns), Cell());
+  for (Cell& cell : m_cells)
+  {
+    cell.type = pFiler->rdInt16();
+    cell.edgeFlags = pFiler->rdUInt8();
+    cell.merged = pFiler->rdBool() ? 1 : 0;
+    cell.autoFit = pFiler->rdBool() ? 1 : 0;
+    cell.columnSpan = pFiler->rdInt32();
+    cell.rowSpan = pFiler->rdInt32();
+    cell.rotation = pFiler->rdDouble();
+    if (cell.type == KaDbTable::kBlockCell)
+    {
+      cell.block = pFiler->rdHardPointerId();
+      cell.blockScale = pFiler->rdDouble();
+      if (pFiler->rdBool())
+      {
+        m_fileFormRefused = L"attributes of a block cell";
+        return;
+      }
+    }
+    else
+    {
+      cell.field = pFiler->rdHardPointerId();
+      cell.value.text = pFiler->rdString();
+      cell.value.dataType = cell.value.text.isEmpty() ? KaDbFieldValue::kUnknown : KaDbFieldValue::kString;
+    }
+    if (!pFiler->rdBool())
+      continue;
+    cell.overrides = pFiler->rdInt32();
+    cell.virtualEdge = pFiler->rdUInt8();
+    if (cell.overrides & kUnbuiltCellOverrides)
+    {
+      m_fileFormRefused = L"colour or text style overrides of a cell";
+      return;
+    }
+    for (const CellOverride& o : kCellOverrides)
+    {
+      if (!(cell.overrides & o.bit))
+        continue;
+      if (o.kind == CellOverride::kReal)
+        cell.extra.push_back(KaResBuf::newRb(o.code, pFiler->rdDouble()));
+      else if (o.kind == CellOverride::kBool)
+        cell.extra.push_back(intGroup(o.code, pFiler->rdBool() ? 1 : 0));
+      else
+        cell.extra.push_back(intGroup(o.code, pFiler->rdInt16()));
+    }
+  }
+  for (int i = 0; i < 4; ++i)
+  {
+    if (!pFiler->rdBool())
+      continue;
+    m_overrides[i] = pFiler->rdInt32();
+    if (m_overrides[i] != 0)
+    {
+      m_fileFormRefused = L"overrides of the table or its borders";
+      return;
+    }
+  }
+}
+
+// Up to 2004 a file holds a cell's text, the cell overrides above and no table overrides; what it cannot hold is
+// left out, named once per table.
+void KaDbTableImpl::dwgOutFileForm(KaDbDwgFiler* pFiler) const
+{
+  bool tableOverrides = !m_headExtra.empty() || !m_tail.empty();
+  for (KaInt32 o : m_overrides)
+    tableOverrides = tableOverrides || o != 0;
+  bool attributes = false, cellOverrides = false, values = false;
+  pFiler->wrHardPointerId(m_tableStyle);
+  pFiler->wrInt16(static_cast<KaInt16>(m_flags));
+  pFiler->wrVector3d(m_direction);
+  pFiler->wrInt32(static_cast<KaInt32>(m_columnWidths.size()));
+  pFiler->wrInt32(static_cast<KaInt32>(m_rowHeights.size()));
+  for (double w : m_columnWidths)
+    pFiler->wrDouble(w);
+  for (double h : m_rowHeights)
+    pFiler->wrDouble(h);
+  for (const Cell& cell : m_cells)
+  {
+    pFiler->wrInt16(cell.type);
+    pFiler->wrUInt8(static_cast<KaUInt8>(cell.edgeFlags));
+    pFiler->wrBool(cell.merged != 0);
+    pFiler->wrBool(cell.autoFit != 0);
+    pFiler->wrInt32(cell.columnSpan);
+    pFiler->wrInt32(cell.rowSpan);
+    pFiler->wrDouble(cell.rotation);
+    if (cell.type == KaDbTable::kBlockCell)
+    {
+      pFiler->wrHardPointerId(cell.block);
+      pFiler->wrDouble(cell.blockScale);
+      pFiler->wrBool(false);
+      attributes = attributes || !cell.attributes.empty();
+    }
+    else
+    {
+      pFiler->wrHardPointerId(cell.field);
+      pFiler->wrString(cellText(cell.value));
+      values = values || !heldAsText(cell.value) || cell.extendedFlags != 0;
+    }
+    // The first value a cell gives for each override that has a place here.
+    const KaResBuf* given[std::size(kCellOverrides)] = {};
+    KaInt32 flags = cell.overrides & ~kUnbuiltCellOverrides;
+    cellOverrides = cellOverrides || flags != cell.overrides || !cell.extraAfterText.empty();
+    for (const KaResBufPtr& pRb : cell.extra)
+    {
+      const CellOverride* o = cellOverrideOfCode(pRb->restype());
+      const size_t at = o ? static_cast<size_t>(o - kCellOverrides) : 0;
+      if (!o || given[at])
+      {
+        cellOverrides = true;
+        continue;
+      }
+      given[at] = pRb.get();
+      flags |= o->bit;
+    }
+    for (size_t i = 0; i < std::size(kCellOverrides); ++i)
+      if ((flags & kCellOverrides[i].bit) && !given[i])
+      {
+        flags &= ~kCellOverrides[i].bit;
+        cellOverrides = true;
+      }
+    const bool hasOverride = flags != 0 || cell.virtualEdge != 0;
+    pFiler->wrBool(hasOverride);
+    if (!hasOverride)
+      continue;
+    pFiler->wrInt32(flags);
+    pFiler->wrUInt8(static_cast<KaUInt8>(cell.virtualEdge));
+    for (size_t i = 0; i < std::size(kCellOverrides); ++i)
+    {
+      const CellOverride& o = kCellOverrides[i];
+      if (!(flags & o.bit))
+        continue;
+      if (o.kind == CellOverride::kReal)
+        pFiler->wrDouble(given[i]->getDouble());
+      else if (o.kind == CellOverride::kBool)
+        pFiler->wrBool(intOf(given[i]) != 0);
+      else
+        pFiler->wrInt16(static_cast<KaInt16>(intOf(given[i])));
+    }
+  }
+  for (int i = 0; i < 4; ++i)
+    pFiler->wrBool(false);
+  KaString lost;
+  const auto add = [&](bool left, const wchar_t* what) {
+    if (left)
+      lost += (lost.isEmpty() ? KaString() : KaString(L", ")) + what;
+  };
+  add(values, L"the data types, flags and formats of its cells' values (their text kept)");
+  add(attributes, L"the attributes of its block cells");
+  add(cellOverrides, L"colour and text style overrides of its cells");
+  add(tableOverrides, L"overrides of the table and its borders");
+  m_lostInFile = lost;
+}
+
 // The copy filers' form: every field in order, override groups as result buffers.
 void KaDbTableImpl::dwgInOwn(KaDbDwgFiler* pFiler)
 {
+  if (pFiler->filerType() == KaDb::kFileFiler)
+  {
+    dwgInFileForm(pFiler);
+    return;
+  }
   const auto rdGroups = [&](std::vector<KaResBufPtr>& list) {
     list.assign(static_cast<size_t>(S::checkedCount(pFiler->rdInt32(), L"group", 0x7FFFFFF)), KaResBufPtr());
     for (KaResBufPtr& pRb : list)
@@ -465,6 +712,11 @@ void KaDbTableImpl::dwgInOwn(KaDbDwgFiler* pFiler)
 
 void KaDbTableImpl::dwgOutOwn(KaDbDwgFiler* pFiler) const
 {
+  if (pFiler->filerType() == KaDb::kFileFiler)
+  {
+    dwgOutFileForm(pFiler);
+    return;
+  }
   const auto wrGroups = [&](const std::vector<KaResBufPtr>& list) {
     pFiler->wrInt32(static_cast<KaInt32>(list.size()));
     for (const KaResBufPtr& pRb : list)
@@ -640,20 +892,29 @@ void KaDbTable::setOverrideFlags(const std::vector<KaInt32>& flags)
     p->m_overrides[i] = i < flags.size() ? flags[i] : 0;
 }
 
-// DWG files hold a table in a form of their own that is not built yet: read, such a table stays carried; a
-// table of another source is left out of DWG output, named by the writer.
+// DWG files up to 2004 hold the table's own form: read, a table with parts not built here stays carried; newer
+// files' form waits (carried when read, left out when written, named).
 KaResult KaDbTable::dwgInFields(KaDbDwgFiler* pFiler)
 {
-  if (pFiler->filerType() == KaDb::kFileFiler)
+  Impl* p = Impl::getImpl(this);
+  p->m_fileFormRefused = KaString();
+  if (pFiler->filerType() == KaDb::kFileFiler && pFiler->dwgVersion() > KaDb::kDHL_2004)
     return eMakeMeProxy;
-  return KaDbBlockReference::dwgInFields(pFiler);
+  const KaResult res = KaDbBlockReference::dwgInFields(pFiler);
+  if (res == eOk && !p->m_fileFormRefused.isEmpty())
+    return eMakeMeProxy;
+  return res;
 }
 
 void KaDbTable::dwgOutFields(KaDbDwgFiler* pFiler) const
 {
-  if (pFiler->filerType() == KaDb::kFileFiler)
-    throw KaError(eNotImplementedYet, KaString(L"ACAD_TABLE: the form of DWG files"));
+  if (pFiler->filerType() == KaDb::kFileFiler && pFiler->dwgVersion() > KaDb::kDHL_2004)
+    throw KaError(eNotImplementedYet, KaString(L"ACAD_TABLE: the form of DWG files from 2007"));
+  const Impl* p = Impl::getImpl(this);
+  p->m_lostInFile = KaString();
   KaDbBlockReference::dwgOutFields(pFiler);
+  if (!p->m_lostInFile.isEmpty())
+    kaEntityWarn(this, kName, p->m_lostInFile + L" left out, DWG files before 2007 hold none of them");
 }
 
 KaResult KaDbTable::dxfInFields(KaDbDxfFiler* pFiler)

@@ -19,6 +19,9 @@ public:
   void dwgOutOwn(KaDbDwgFiler* pFiler) const override;
   void audit(KaDbAuditInfo* pAudit) override;
 
+  // DWG files up to 2004 (the form before cell values); what it cannot say waits, named.
+  void dwgInFileForm(KaDbDwgFiler* pFiler);
+  void dwgOutFileForm(KaDbDwgFiler* pFiler) const;
   void dxfInTable(KaDbDxfFiler* pFiler);
   void dxfOutTable(const KaDbTable* pTable, KaDbDxfFiler* pFiler) const;
 
@@ -33,6 +36,8 @@ public:
   std::vector<KaDbTable::Cell> m_cells;
   std::vector<KaResBufPtr> m_headExtra; // before the row heights
   std::vector<KaResBufPtr> m_tail;      // after the cells
+  mutable KaString m_lostInFile;        // what the last DWG file write left out
+  KaString m_fileFormRefused;           // why the last DWG file read could not take the table, if it could not
 };
 
 #endif

@@ -203,15 +203,50 @@ TEST_F(TableClasses, RoundTripInEveryVersionAndBothForms)
                      },
                      sameMap});
   kaExpectRoundTrip({"TABLEGEOMETRY", geometryOffDefaults, sameGeometry});
-  // Its DWG file form waits: the copy filers only, the file filer refuses (named by the writer).
   kaExpectRoundTrip({"TABLECONTENT", contentOffDefaults, sameContent},
-                    {KaDb::kDHL_2007, KaDb::kDHL_2010, KaDb::kDHL_2013, KaDb::kDHL_2018}, false);
+                    {KaDb::kDHL_2007, KaDb::kDHL_2010, KaDb::kDHL_2013, KaDb::kDHL_2018});
+  kaExpectRoundTrip({"FIELD", [] { return KaDbObjectPtr(fieldOffDefaults()); }, sameField},
+                    {KaDb::kDHL_2007, KaDb::kDHL_2010, KaDb::kDHL_2013, KaDb::kDHL_2018});
+}
+
+// Files give the text of a string value from 2007, and of a general value always, as counted bytes closed by a
+// zero: 16-bit units from 2007, single bytes before; both come back.
+TEST_F(TableClasses, ValueTextsAsFilesCountThem)
+{
+  for (KaDb::DwgVersion version : {KaDb::kDHL_2000, KaDb::kDHL_2018})
+  {
+    for (KaInt32 type : {KaInt32(KaDbFieldValue::kString), KaInt32(KaDbFieldValue::kGeneral)})
+    {
+      KaDbFieldValue v;
+      v.dataType = type;
+      v.text = L"t\u00e9st";
+      KaMemoryDwgFiler dwg;
+      dwg.setVersion(version);
+      dwg.setFilerType(KaDb::kFileFiler);
+      v.dwgOut(&dwg);
+      dwg.rewind();
+      KaDbFieldValue back;
+      back.dwgIn(&dwg);
+      EXPECT_EQ(back.text, v.text) << version << " " << type;
+      EXPECT_EQ(dwg.tell(), dwg.bytes().size());
+    }
+  }
+  // 2007 on: the count, then "ab" and the closing zero in 16-bit units.
   KaMemoryDwgFiler dwg;
   dwg.setVersion(KaDb::kDHL_2018);
   dwg.setFilerType(KaDb::kFileFiler);
-  EXPECT_THROW(contentOffDefaults()->dwgOutFields(&dwg), KaError);
-  kaExpectRoundTrip({"FIELD", [] { return KaDbObjectPtr(fieldOffDefaults()); }, sameField},
-                    {KaDb::kDHL_2007, KaDb::kDHL_2010, KaDb::kDHL_2013, KaDb::kDHL_2018});
+  dwg.wrInt32(0);
+  dwg.wrInt32(KaDbFieldValue::kString);
+  const KaUInt8 text[] = {'a', 0, 'b', 0, 0, 0};
+  dwg.wrInt32(6);
+  dwg.wrBytes(text, 6);
+  dwg.wrInt32(0);
+  dwg.wrString(KaString());
+  dwg.wrString(KaString());
+  dwg.rewind();
+  KaDbFieldValue v;
+  v.dwgIn(&dwg);
+  EXPECT_EQ(v.text, KaString(L"ab"));
 }
 
 // Every data type a value reads, through both forms.
@@ -533,6 +568,22 @@ KaDbTablePtr tableOffDefaults(bool plain)
   return p;
 }
 
+// What DWG files up to 2004 hold: texts, and the cell overrides that have a place there.
+KaDbTablePtr fileFormTable()
+{
+  KaDbTablePtr p = tableOffDefaults(true);
+  p->setOverrideFlags({0, 0, 0, 0});
+  std::vector<KaDbTable::Cell> cells = p->cells();
+  cells[2].attributes.clear();
+  cells[2].overrides = 0x2;
+  cells[2].extra = {KaResBuf::newRb(283, KaInt8(1))};
+  cells[3].overrides = 0x21;
+  cells[3].virtualEdge = 1;
+  cells[3].extra = {KaResBuf::newRb(170, KaInt16(5)), KaResBuf::newRb(140, 2.5)};
+  EXPECT_EQ(p->setCells(p->rowHeights(), p->columnWidths(), cells), eOk);
+  return p;
+}
+
 bool sameTable(const KaDbObject* a, const KaDbObject* b)
 {
   const auto* x = static_cast<const KaDbTable*>(a);
@@ -585,12 +636,48 @@ TEST_F(TableClasses, TableRoundTripInEveryVersion)
                     {KaDb::kDHL_2007, KaDb::kDHL_2010, KaDb::kDHL_2013, KaDb::kDHL_2018}, false);
   kaExpectRoundTrip({"ACAD_TABLE", [] { return KaDbObjectPtr(tableOffDefaults(true)); }, sameTable},
                     {KaDb::kDHL_R13, KaDb::kDHL_2000, KaDb::kDHL_2004, KaDb::kDHL_2018}, false);
+  kaExpectRoundTrip({"ACAD_TABLE", [] { return KaDbObjectPtr(fileFormTable()); }, sameTable},
+                    {KaDb::kDHL_R13, KaDb::kDHL_R14, KaDb::kDHL_2000, KaDb::kDHL_2004}, true);
   KaMemoryDwgFiler dwg;
-  dwg.setVersion(KaDb::kDHL_2018);
+  dwg.setVersion(KaDb::kDHL_2007);
   dwg.setFilerType(KaDb::kFileFiler);
   EXPECT_THROW(tableOffDefaults(true)->dwgOutFields(&dwg), KaError);
   dwg.rewind();
   EXPECT_EQ(KaDbTable::createObject()->dwgInFields(&dwg), eMakeMeProxy);
+}
+
+// Written to a DWG file up to 2004, what the file cannot hold is left out and named once; the rest comes back.
+TEST_F(TableClasses, TableDwgFileFormLeavesOutWhatItCannotHold)
+{
+  KaDbTablePtr p = tableOffDefaults(false);
+  m_pDb->addKaDbObject(p);
+  KaMemoryDwgFiler dwg;
+  dwg.setVersion(KaDb::kDHL_2000);
+  dwg.setFilerType(KaDb::kFileFiler);
+  p->dwgOutFields(&dwg);
+  const KaString named = L"ACAD_TABLE handle " + p->objectId().getHandle().ascii() +
+                         L": the data types, flags and formats of its cells' values (their text kept), the attributes "
+                         L"of its block cells, colour and text style overrides of its cells, overrides of the table "
+                         L"and its borders left out";
+  EXPECT_TRUE(logged(named));
+  KaMemoryDwgFiler copy;
+  copy.setVersion(KaDb::kDHL_2000);
+  copy.setFilerType(KaDb::kFileFiler);
+  tableOffDefaults(false)->dwgOutFields(&copy);
+  copy.rewind();
+  KaDbTablePtr back = KaDbTable::createObject();
+  ASSERT_EQ(back->dwgInFields(&copy), eOk);
+  const std::vector<KaDbTable::Cell> cells = back->cells();
+  EXPECT_EQ(cells[0].value.text, p->cells()[0].value.text);
+  EXPECT_EQ(cells[3].value.text, KaString(L"2687.50"));
+  EXPECT_TRUE(cells[2].attributes.empty());
+  ASSERT_EQ(cells[2].extra.size(), 1u);
+  EXPECT_EQ(cells[2].extra[0]->restype(), 170);
+  // Its text style has no place; its height does, flagged as given; its flags without values are dropped.
+  ASSERT_EQ(cells[3].extra.size(), 1u);
+  EXPECT_EQ(cells[3].extra[0]->restype(), 140);
+  EXPECT_EQ(cells[3].overrides, 0x20);
+  EXPECT_EQ(back->overrideFlags(), std::vector<KaInt32>(4, 0));
 }
 
 // The two forms drawings give: a text per cell before 2007 (177 its override flags), a value from 2007 (91;
