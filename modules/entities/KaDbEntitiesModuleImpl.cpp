@@ -59,6 +59,7 @@
 #include "KaDbTableGeometry.h"
 #include "KaDbTableContent.h"
 #include "KaDbTable.h"
+#include "KaDbDataTable.h"
 #include "KaDbAnnotScaleObjectContextData.h"
 #include "KaDbBlkRefObjectContextData.h"
 #include "KaDbEntityAnnotativePE.h"
@@ -350,13 +351,15 @@ void KaDbEntitiesModuleImpl::rxInitEntities()
   KaDbFieldObject::rxInit();
   KaDbTableGeometry::rxInit();
   KaDbTableContent::rxInit();
-  // table entities
+  // table entities and tables of data
   KaDbTable::rxInit();
+  KaDbDataTable::rxInit();
 }
 
 void KaDbEntitiesModuleImpl::rxUninitEntities()
 {
-  // table entities
+  // table entities and tables of data
+  KaDbDataTable::rxUninit();
   KaDbTable::rxUninit();
   // multileader entities and their annotative context data
   KaDbMLeaderObjectContextData::rxUninit();

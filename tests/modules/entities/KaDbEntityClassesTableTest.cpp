@@ -7,6 +7,8 @@
 #include "KaDbBlockTableRecord.h"
 #include "KaDbLine.h"
 #include "KaDbTable.h"
+#include "KaDbDataTable.h"
+#include "KaDbDataTableImpl.h"
 #include "KaDbTableImpl.h"
 #include "KaGeExtents3d.h"
 #include "KaGeMatrix3d.h"
@@ -20,7 +22,7 @@
 
 #include <vector>
 
-// ACAD_TABLE, CELLSTYLEMAP, FIELD, TABLEGEOMETRY, TABLECONTENT and the form of DWG files from 2010 of TABLESTYLE: every field through the DXF and
+// ACAD_TABLE, ACDBDATATABLE, CELLSTYLEMAP, FIELD, TABLEGEOMETRY, TABLECONTENT and the form of DWG files from 2010 of TABLESTYLE: every field through the DXF and
 // DWG forms, the sequences drawings give, malformed sequences refused, what older versions cannot hold
 // named, audit repairs.
 namespace
@@ -859,4 +861,73 @@ TEST_F(Tables, TransformByAndExtents)
   KaGeMatrix3d stretch;
   stretch(1, 1) = 2.0;
   EXPECT_EQ(p->transformBy(stretch), static_cast<KaResult>(137)) << "no non-uniform scaling";
+}
+
+// ---- ACDBDATATABLE ----
+
+namespace
+{
+KaDbDataTablePtr dataTableOffDefaults()
+{
+  KaDbDataTablePtr p = KaDbDataTable::createObject();
+  p->setName(L"data");
+  p->setFlags(2);
+  KaDbDataTable::Column reals, integers, objects;
+  reals.name = L"r";
+  reals.reals = {1127.0, -0.5};
+  integers.type = KaDbDataTable::kInteger;
+  integers.integers = {7, -3};
+  objects.type = KaDbDataTable::kOwnedObject;
+  objects.objects = {KaDbObjectId(), KaDbObjectId()};
+  EXPECT_EQ(p->setColumns(2, {reals, integers, objects}), eOk);
+  return p;
+}
+
+bool sameDataTable(const KaDbObject* a, const KaDbObject* b)
+{
+  const auto* x = static_cast<const KaDbDataTable*>(a);
+  const auto* y = static_cast<const KaDbDataTable*>(b);
+  return x->name() == y->name() && x->flags() == y->flags() && x->numRows() == y->numRows() &&
+         x->columns() == y->columns();
+}
+} // namespace
+
+TEST_F(TableClasses, DataTableRoundTripInEveryVersionAndBothForms)
+{
+  kaExpectRoundTrip({"ACDBDATATABLE", [] { return KaDbObjectPtr(dataTableOffDefaults()); }, sameDataTable});
+  KaDbDataTable::Column wrong;
+  wrong.reals = {1.0};
+  EXPECT_EQ(KaDbDataTable::createObject()->setColumns(2, {wrong}), eInvalidInput);
+  wrong.type = 3;
+  EXPECT_EQ(KaDbDataTable::createObject()->setColumns(1, {wrong}), eInvalidInput);
+}
+
+// A column of a data type not read refuses the table, named (DXF) or leaves it carried (DWG).
+TEST_F(TableClasses, DataTableOfUnreadTypeRefused)
+{
+  KaMemoryDxfFiler dxf;
+  dxf.setVersion(KaDb::kDHL_2000);
+  dxf.wrSubclassMarker(KaString(L"ACDBDATATABLE"));
+  dxf.wrInt16(70, 2);
+  dxf.wrInt32(90, 1);
+  dxf.wrInt32(91, 1);
+  dxf.wrString(1, KaString());
+  dxf.wrInt32(92, 3);
+  try
+  {
+    KaDbDataTable::createObject()->dxfInFields(&dxf);
+    ADD_FAILURE() << "read";
+  }
+  catch (const KaError& e)
+  {
+    EXPECT_GE(e.description().find(L"data type 3"), 0);
+  }
+  KaDbDataTablePtr pOdd = dataTableOffDefaults();
+  KaDbDataTableImpl::getImpl(pOdd.get())->m_columns[0].type = 3;
+  KaMemoryDwgFiler dwg;
+  dwg.setVersion(KaDb::kDHL_2000);
+  dwg.setFilerType(KaDb::kFileFiler);
+  pOdd->dwgOutFields(&dwg);
+  dwg.rewind();
+  EXPECT_EQ(KaDbDataTable::createObject()->dwgInFields(&dwg), eMakeMeProxy);
 }
