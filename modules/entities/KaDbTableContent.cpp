@@ -477,7 +477,17 @@ KaResult dwgIn(KaDbTableContent* pContent, KaDbDwgFiler* pFiler)
 void dwgOut(const KaDbTableContent* pContent, KaDbDwgFiler* pFiler)
 {
   if (pFiler->filerType() == KaDb::kFileFiler && pFiler->dwgVersion() < KaDb::kDHL_2007)
+  {
     warnValuesNotHeld(pContent, true, L"DWG");
+    bool bytes = true;
+    for (const Row& row : Impl::getImpl(pContent)->m_rows)
+      for (const Cell& cell : row.cells)
+        for (const Content& content : cell.contents)
+          bytes = bytes && (content.type != KaDbTableContent::kValue || content.value.textHeldInBytes());
+    if (!bytes)
+      kaEntityWarn(pContent, kName, KaString(L"characters of a general value beyond one byte written as '?', DWG "
+                                             L"files before 2007 hold its text one byte a character"));
+  }
   dwgOutAll(pContent, pFiler);
 }
 

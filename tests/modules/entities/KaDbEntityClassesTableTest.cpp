@@ -509,6 +509,30 @@ TEST_F(TableClasses, ValuesInTheFormBefore2007)
   EXPECT_TRUE(back.atEOF());
 }
 
+// DWG files before 2007 hold a general value's text one byte a character: what does not fit is named.
+TEST_F(TableClasses, GeneralValueBeyondBytesOfOlderDwgNamed)
+{
+  KaDbTableContent::Content content;
+  content.value.dataType = KaDbFieldValue::kGeneral;
+  content.value.text = L"a\u2192b";
+  KaDbTableContent::Row row;
+  row.cells.resize(1);
+  row.cells[0].contents = {content};
+  KaDbTableContentPtr p = KaDbTableContent::createObject();
+  ASSERT_EQ(p->setCells({KaDbTableContent::Column()}, {row}), eOk);
+  m_pDb->addKaDbObject(p);
+  for (KaDb::DwgVersion version : {KaDb::kDHL_2018, KaDb::kDHL_2000})
+  {
+    KaMemoryDwgFiler dwg;
+    dwg.setVersion(version);
+    dwg.setFilerType(KaDb::kFileFiler);
+    p->dwgOutFields(&dwg);
+    EXPECT_EQ(logged(L"TABLECONTENT handle " + p->objectId().getHandle().ascii() + L": characters of a general value"),
+              version == KaDb::kDHL_2000)
+        << version;
+  }
+}
+
 // The text of a general value (older files give one) has no place in the form from 2007: named.
 TEST_F(TableClasses, GeneralValueTextOfNewerFormNamed)
 {
