@@ -1,6 +1,18 @@
 #include "KaAlloc.h"
+#include "KaAllocPool.h"
 
 #include <cstdlib>
+#include <cstring>
+
+namespace
+{
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizers see each block on its own: use after free stays visible.
+constexpr bool kPooled = false;
+#else
+constexpr bool kPooled = true;
+#endif
+} // namespace
 
 extern "C" {
 
@@ -8,6 +20,9 @@ void* karxAlloc(size_t nBytes)
 {
   if (nBytes == 0)
     return nullptr;
+  if (kPooled && nBytes <= KaAllocPool::kLargest)
+    if (void* p = KaAllocPool::allocate(nBytes))
+      return p;
   return std::malloc(nBytes);
 }
 
@@ -15,15 +30,28 @@ void* karxRealloc(void* pBlock, size_t newBytes, size_t /*oldBytes*/)
 {
   if (newBytes == 0)
   {
-    std::free(pBlock);
+    karxFree(pBlock);
     return nullptr;
   }
-  return std::realloc(pBlock, newBytes);
+  if (!kPooled || !KaAllocPool::owns(pBlock))
+    return std::realloc(pBlock, newBytes);
+  const size_t size = KaAllocPool::sizeOf(pBlock);
+  if (newBytes <= size)
+    return pBlock;
+  void* pNew = karxAlloc(newBytes);
+  if (!pNew)
+    return nullptr; // the old block stays, as realloc leaves it
+  std::memcpy(pNew, pBlock, size);
+  KaAllocPool::release(pBlock);
+  return pNew;
 }
 
 void karxFree(void* pBlock)
 {
-  std::free(pBlock);
+  if (kPooled && KaAllocPool::owns(pBlock))
+    KaAllocPool::release(pBlock);
+  else
+    std::free(pBlock);
 }
 
 int GetMemoryUsageInternalInfo(void)

@@ -12,8 +12,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QLineEdit>
-#include <QProgressBar>
 #include <QRandomGenerator>
 
 #include <atomic>
@@ -36,6 +34,20 @@ const QString kErrorTitle = QStringLiteral("Error");
 
 // The last answer to the replace question, the default button of the next one.
 QMessageBox::StandardButton s_lastAnswer = QMessageBox::YesToAll;
+
+// A progress bar from 0 to max, at 0 (minimum first: a maximum below the old minimum would move it).
+void setBarRange(QObject* pBar, int max)
+{
+  pBar->setProperty("minimum", 0);
+  pBar->setProperty("maximum", max);
+  pBar->setProperty("value", 0);
+}
+
+void stepBar(QObject* pBar, int steps)
+{
+  const int maximum = pBar->property("maximum").toInt();
+  pBar->setProperty("value", std::min(pBar->property("value").toInt() + steps, maximum));
+}
 
 QString canonical(const QString& path)
 {
@@ -211,7 +223,7 @@ bool CConvertor::isInput(const QString& path) const
 void CConvertor::showStatus(const QString& text, bool append)
 {
   if (m_pStatus)
-    m_pStatus->setText(append ? m_pStatus->text() + text : text);
+    m_pStatus->setProperty("text", append ? m_pStatus->property("text").toString() + text : text);
 }
 
 bool CConvertor::writeLog(const QString& path, const QString& text, QString* pReason)
@@ -329,7 +341,7 @@ void CConvertor::refuseClashes(std::vector<Job>& jobs)
 
 bool CConvertor::startConvertion(const QString& inputPath, const QString& filter, bool recurse, bool audit,
                                  const QString& outputPath, KaDb::DwgVersion version, KaDb::SaveType saveType,
-                                 QLineEdit* pStatus, QProgressBar* pFileBar, QProgressBar* pMeterBar,
+                                 QObject* pStatus, QObject* pFileBar, QObject* pMeterBar,
                                  bool noQuestions)
 {
   if (m_busy)
@@ -381,7 +393,7 @@ bool CConvertor::startConvertion(const QString& inputPath, const QString& filter
   m_pFileBar = pFileBar;
   m_pMeterBar = pMeterBar;
   if (m_pFileBar)
-    m_pFileBar->setValue(0);
+    m_pFileBar->setProperty("value", 0);
 
   const QString suffix = saveType == KaDb::kDwg ? QStringLiteral(".dwg") : QStringLiteral(".dxf");
   QString patterns = filter;
@@ -399,10 +411,7 @@ bool CConvertor::startConvertion(const QString& inputPath, const QString& filter
         m_inputs.insert(*identity);
 
   if (m_pFileBar)
-  {
-    m_pFileBar->setRange(0, static_cast<int>(jobs.size()));
-    m_pFileBar->setValue(0);
-  }
+    setBarRange(m_pFileBar, static_cast<int>(jobs.size()));
   QMessageBox::StandardButton remembered = noQuestions ? QMessageBox::Yes : QMessageBox::NoButton;
   const int count = static_cast<int>(jobs.size());
   for (int i = 0; i < count; ++i)
@@ -728,9 +737,9 @@ void CConvertor::checkProgress(int fileSteps, int meterSteps)
     return;
   m_sinceEvents.start();
   if (fileSteps && m_pFileBar)
-    m_pFileBar->setValue(std::min(m_pFileBar->value() + fileSteps, m_pFileBar->maximum()));
+    stepBar(m_pFileBar, fileSteps);
   if (m_pendingMeterSteps && m_pMeterBar)
-    m_pMeterBar->setValue(std::min(m_pMeterBar->value() + m_pendingMeterSteps, m_pMeterBar->maximum()));
+    stepBar(m_pMeterBar, m_pendingMeterSteps);
   m_pendingMeterSteps = 0;
   QCoreApplication::processEvents();
 }
@@ -773,9 +782,6 @@ void CConvertor::meterProgress()
 void CConvertor::setLimit(int max)
 {
   if (m_pMeterBar)
-  {
-    m_pMeterBar->setRange(0, max);
-    m_pMeterBar->setValue(0);
-  }
+    setBarRange(m_pMeterBar, max);
   checkStop(0, 0);
 }

@@ -17,8 +17,6 @@
 #include <utility>
 #include <vector>
 
-class QLineEdit;
-class QProgressBar;
 
 // The program's one converter: system services of the process, host services of every drawing,
 // progress meter of every load and save, and the batch loop. Lives on main's stack for the run.
@@ -61,7 +59,7 @@ public:
   // the file loop; true when the loop ran (to its end or up to a stop).
   bool startConvertion(const QString& inputPath, const QString& filter, bool recurse, bool audit,
                        const QString& outputPath, KaDb::DwgVersion version, KaDb::SaveType saveType,
-                       QLineEdit* pStatus, QProgressBar* pFileBar, QProgressBar* pMeterBar, bool noQuestions);
+                       QObject* pStatus, QObject* pFileBar, QObject* pMeterBar, bool noQuestions);
   bool isBusy() const { return m_busy; }
 
   // Converts one file; false when it failed (its .err says why). Warnings of a converted file go to
@@ -121,9 +119,11 @@ private:
   bool m_audit = false;
   KaDb::DwgVersion m_version = KaDb::kDHL_CURRENT;
   KaDb::SaveType m_saveType = KaDb::kDwg;
-  QPointer<QLineEdit> m_pStatus;
-  QPointer<QProgressBar> m_pFileBar;
-  QPointer<QProgressBar> m_pMeterBar;
+  // A line edit and two progress bars, reached through their properties: a command line runs without
+  // the widget library.
+  QPointer<QObject> m_pStatus;
+  QPointer<QObject> m_pFileBar;
+  QPointer<QObject> m_pMeterBar;
   QElapsedTimer m_sinceEvents;
   int m_pendingMeterSteps = 0;
   std::mutex m_warningsMutex;

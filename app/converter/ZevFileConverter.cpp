@@ -2,13 +2,16 @@
 #include "CConvertor.h"
 #include "KaAssert.h"
 #include "KaStaticRxObject.h"
-#include "Window.h"
 #include "ZevCommandLine.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 
+#include <dlfcn.h>
+#include <malloc.h>
+
+#include <cctype>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -18,7 +21,8 @@
 
 namespace
 {
-// Whether the folder holds at least the given number of bytes in files (its own files only: a guess).
+// Whether the folder holds at least the given number of bytes in files, a DWG file counted as its DXF
+// form, about four times its size (its own files only: a guess).
 bool holdsAtLeast(const char* folder, std::uintmax_t bytes)
 {
   std::error_code error;
@@ -26,8 +30,15 @@ bool holdsAtLeast(const char* folder, std::uintmax_t bytes)
   for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
   {
     std::error_code sizeError;
-    if (it->is_regular_file(sizeError))
-      total += it->file_size(sizeError);
+    if (!it->is_regular_file(sizeError))
+      continue;
+    const std::uintmax_t size = it->file_size(sizeError);
+    if (sizeError)
+      continue;
+    std::string suffix = it->path().extension().string();
+    for (char& ch : suffix)
+      ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    total += suffix == ".dwg" ? 4 * size : size;
     if (total >= bytes)
       return true;
   }
@@ -65,6 +76,43 @@ void preferHugePages(char* argv[])
 #endif
 }
 
+// A conversion grows large arrays step by step and frees them: kept in the heap, their memory serves the
+// next ones, where fresh mappings of the system would be touched page by page again (the trim and mmap
+// settings also stop the heap from adjusting them on its own).
+void keepLargeBlocksInTheHeap()
+{
+#if defined(__GLIBC__)
+  ::mallopt(M_MMAP_THRESHOLD, 256 << 20);
+  ::mallopt(M_TRIM_THRESHOLD, 512 << 20);
+  ::mallopt(M_TOP_PAD, 16 << 20);
+#endif
+}
+
+// The window lives in a module beside the program, so that a command line starts without loading the
+// widget libraries (most of the start of a small conversion).
+int runWindow(int argc, char* argv[])
+{
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  const std::filesystem::path module = (error ? std::filesystem::path(argv[0]) : self).parent_path() / "ZevFileConverterWindow.so";
+  void* pModule = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!pModule)
+  {
+    const char* reason = ::dlerror();
+    std::fprintf(stderr, "ZevFileConverter: the window cannot start: %s\n", reason ? reason : module.c_str());
+    return 1;
+  }
+  using Entry = int (*)(int, char**);
+  auto entry = reinterpret_cast<Entry>(::dlsym(pModule, "zevWindowMain"));
+  if (!entry)
+  {
+    std::fprintf(stderr, "ZevFileConverter: %s has no window entry\n", module.c_str());
+    return 1;
+  }
+  // Not unloaded: objects of the module may still be registered with the run-time at exit.
+  return entry(argc, argv);
+}
+
 // Console text of the run-time and the core: nothing in this program offers a console for it, so it
 // is dropped (the program's own messages go to the terminal through its prompts).
 int writeConsoleFunc(const wchar_t*, va_list)
@@ -77,6 +125,7 @@ int main(int argc, char* argv[])
 {
   if (argc >= 2)
     preferHugePages(argv);
+  keepLargeBlocksInTheHeap();
   kaExSetPrintConsoleInsideFunc(&writeConsoleFunc);
   CConvertor::installSignalHandlers();
   // A command line runs unattended at once: no window, no display and no event loop to wait on.
@@ -90,13 +139,5 @@ int main(int argc, char* argv[])
     convertor.uninit();
     return exitCode;
   }
-  QApplication application(argc, argv);
-  Window window;
-  KaStaticRxObject<CConvertor> convertor;
-  convertor.init();
-  window.setConvertor(&convertor);
-  window.show();
-  const int exitCode = QApplication::exec();
-  convertor.uninit();
-  return exitCode;
+  return runWindow(argc, argv);
 }

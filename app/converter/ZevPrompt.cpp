@@ -1,13 +1,12 @@
 #include "ZevPrompt.h"
 
-#include <QApplication>
-
 #include <cstdio>
 
 namespace
 {
 bool s_unattended = false;
 ZevPrompt::Sink s_sink;
+ZevPrompt::Dialogs s_dialogs;
 
 void toConsole(ZevPrompt::Kind kind, const QString& title, const QString& text)
 {
@@ -27,6 +26,18 @@ void emitText(ZevPrompt::Kind kind, const QString& title, const QString& text)
   else
     toConsole(kind, title, text);
 }
+
+QMessageBox::StandardButton show(ZevPrompt::Kind kind, const QString& title, const QString& text,
+                                 QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton,
+                                 bool warningIcon = false)
+{
+  if (s_unattended || !s_dialogs)
+  {
+    emitText(kind, title, text);
+    return defaultButton;
+  }
+  return s_dialogs(kind, title, text, buttons, defaultButton, warningIcon);
+}
 } // namespace
 
 void ZevPrompt::setUnattended(bool unattended)
@@ -44,42 +55,31 @@ void ZevPrompt::setSink(Sink sink)
   s_sink = std::move(sink);
 }
 
+void ZevPrompt::setDialogs(Dialogs dialogs)
+{
+  s_dialogs = std::move(dialogs);
+}
+
 void ZevPrompt::information(const QString& title, const QString& text)
 {
-  if (s_unattended)
-    emitText(kInformation, title, text);
-  else
-    QMessageBox::information(QApplication::activeWindow(), title, text, QMessageBox::Ok);
+  show(kInformation, title, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void ZevPrompt::warning(const QString& title, const QString& text)
 {
-  if (s_unattended)
-    emitText(kWarning, title, text);
-  else
-    QMessageBox::warning(QApplication::activeWindow(), title, text, QMessageBox::Ok);
+  show(kWarning, title, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void ZevPrompt::critical(const QString& title, const QString& text)
 {
-  if (s_unattended)
-    emitText(kCritical, title, text);
-  else
-    QMessageBox::critical(QApplication::activeWindow(), title, text, QMessageBox::Ok);
+  show(kCritical, title, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 QMessageBox::StandardButton ZevPrompt::question(const QString& title, const QString& text,
                                                 QMessageBox::StandardButtons buttons,
                                                 QMessageBox::StandardButton defaultButton, bool warningIcon)
 {
-  if (s_unattended)
-  {
-    emitText(kQuestion, title, text);
-    return defaultButton;
-  }
-  if (warningIcon)
-    return QMessageBox::warning(QApplication::activeWindow(), title, text, buttons, defaultButton);
-  return QMessageBox::question(QApplication::activeWindow(), title, text, buttons, defaultButton);
+  return show(kQuestion, title, text, buttons, defaultButton, warningIcon);
 }
 
 void ZevPrompt::progress(const QString& text, bool failure)

@@ -1,4 +1,5 @@
 #include "KaDbLayout.h"
+#include "KaDbLayoutPaperPE.h"
 #include "KaCmEntityColor.h"
 #include "KaGiViewportDraw.h"
 #include "KaDbAuditInfo.h"
@@ -1137,13 +1138,18 @@ bool KaDbLayout::worldDraw(KaGiWorldDraw* pWd) const
               static_cast<KaUInt8>((background >> 16) & 0xFF));
   traits.setTrueColor(fill);
   traits.setLineType(KaDbObjectId());
-  pWd->geometry().polygon(4, paper);
+  // A module may draw any part of the sheet itself.
+  KaSmartPtr<KaDbLayoutPaperPE> pPaper = KaDbLayoutPaperPE::cast(this);
+  if (pPaper.isNull() || !pPaper->drawPaperBackground(this, pWd, paper))
+    pWd->geometry().polygon(4, paper);
   traits.setFillType(KaGiSubEntityTraits::kGiFillNever);
   KaCmEntityColor outline;
   outline.setColorIndex(7);
   traits.setTrueColor(outline);
-  pWd->geometry().polygon(4, paper);
-  pWd->geometry().polygon(4, margin);
+  if (pPaper.isNull() || !pPaper->drawPaperOutline(this, pWd, paper))
+    pWd->geometry().polygon(4, paper);
+  if (pPaper.isNull() || !pPaper->drawMarginOutline(this, pWd, margin))
+    pWd->geometry().polygon(4, margin);
   traits.setSelectionFlags(0);
   traits.setDrawFlags(flagsBefore);
   return true;

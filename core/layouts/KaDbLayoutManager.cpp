@@ -1,4 +1,7 @@
 #include "KaDbLayoutManager.h"
+#include "KaDbClone.h"
+#include "KaDbDeepCloneEvent.h"
+#include "KaDbDictionary.h"
 #include "KaStaticRxObject.h"
 #include "KaDbXlateFilerImpl.h"
 #include "KaDbSymUtil.h"
@@ -146,6 +149,100 @@ KaDbObjectId copyLayout(KaDbDatabase* pDb, const KaDbLayout* pSource, const KaSt
   }
   return pLayout->objectId();
 }
+
+// The copy from another drawing: the source block's entities and the layout come over as write-block
+// clones into a new paper-space block, the records and dictionaries they name mapped onto this drawing's
+// by name (those it lacks come along); the layout's viewport lists follow the copied viewports.
+KaDbObjectId copyLayoutFromOther(KaDbDatabase* pDb, const KaDbLayout* pSource, const KaString& newName, int tabOrder)
+{
+  KaDbDatabase* pSourceDb = pSource->database();
+  if (KaDbLayoutImpl::getImpl(pSource)->isModelLayout())
+    throw KaError(eInvalidInput, KaString(L"the model layout is not copied"));
+  if (!KaDbLayoutImpl::isValidLayoutName(newName, pDb) || newName.isEmpty())
+    throw KaError(kInvalidLayoutName, newName);
+  if (!kadbFindLayoutNamed(pDb, newName).isNull())
+    throw KaError(kDuplicateLayoutName, newName);
+  const KaDbObjectId sourceBlockId = pSource->getBlockTableRecordId();
+  KaDbBlockTableRecordPtr pSourceBlock =
+      KaDbBlockTableRecord::cast(sourceBlockId.safeOpenObject(KaDb::kForRead).get());
+  if (pSourceBlock.isNull())
+    throw KaError(eNotThatKindOfClass, KaString(L"the block of the layout"));
+  KaDbDictionaryPtr pDict =
+      KaDbDictionary::cast(pDb->getLayoutDictionaryId(true).safeOpenObject(KaDb::kForWrite).get());
+  if (pDict.isNull())
+    throw KaError(eNotThatKindOfClass, KaString(L"ACAD_LAYOUT"));
+
+  KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::createObject();
+  {
+    KaSmartPtr<KaDbBlockTable> pTable =
+        KaDbBlockTable::cast(pDb->getBlockTableId().safeOpenObject(KaDb::kForWrite).get());
+    if (pTable.isNull())
+      throw KaError(eNotThatKindOfClass, KaString(L"KaDbBlockTable"));
+    pBlock->setName(KaDbSymUtil::blockPaperSpaceName());
+    pTable->add(pBlock.get());
+  }
+
+  KaSmartPtr<KaDbIdMappingImpl> pMapping = KaRxObjectImpl<KaDbIdMappingImpl>::createObject();
+  pMapping->setOrigDb(pSourceDb);
+  pMapping->setDestDb(pDb);
+  pMapping->setDeepCloneContext(KaDb::kDcObjects);
+  pMapping->setDuplicateRecordCloning(KaDb::kDrcIgnore);
+  KaDbDeepCloneEvent notices(pDb, pMapping.get());
+  KaDbClone::wblockCloneTables(*pMapping);
+  // The source block, current paper space there or not, stands for the new one.
+  pMapping->assign(KaDbIdPair(sourceBlockId, pBlock->objectId(), false, true, true));
+  KaDbObjectIdArray clones;
+  for (KaDbObjectIteratorPtr it = pSourceBlock->newIterator(); !it->done(); it->step())
+  {
+    KaDbObjectPtr pEntity = it->objectId().safeOpenObject(KaDb::kForRead);
+    KaDbObjectPtr pClone = pEntity->wblockClone(*pMapping, pBlock.get(), true);
+    KaDbIdPair pair(it->objectId(), KaDbObjectId(), false);
+    if (pClone.isNull() || !pMapping->compute(pair) || !pair.isCloned())
+      continue;
+    // The clones join the new block below, not through their owner.
+    pair.setIsOwnerXlated(true);
+    pMapping->assign(pair);
+    clones.append(pair.value());
+  }
+  pSourceBlock.release();
+  KaDbObjectPtr pLayoutClone = pSource->wblockClone(*pMapping, pDict.get(), true);
+  KaDbIdPair layoutPair(pSource->objectId(), KaDbObjectId(), false);
+  if (pLayoutClone.isNull() || !pMapping->compute(layoutPair) || !layoutPair.isCloned())
+    throw KaError(eNotThatKindOfClass, KaString(L"the layout was not copied"));
+  // It joins the dictionary under its new name below.
+  layoutPair.setIsOwnerXlated(true);
+  pMapping->assign(layoutPair);
+  pLayoutClone.release();
+  notices.beginXlation();
+  KaArray<KaDbObjectPtr> refused;
+  KaDbClone::xlateOwners(*pMapping, &refused);
+  {
+    KaStaticRxObject<KaDbXlateFilerImpl> translator(pMapping.get());
+    translator.setTranslateOnlyInFluxObjects(true);
+    translator.translateIds(pMapping.get());
+  }
+  KaDbClone::removeRefused(refused);
+  for (unsigned i = 0; i < clones.length(); ++i)
+  {
+    KaDbEntityPtr pClone = KaDbEntity::cast(clones[i].safeOpenObject(KaDb::kForWrite).get());
+    if (pClone.isNull())
+      continue;
+    pClone->setOwnerId(KaDbObjectId());
+    pBlock->appendKaDbEntity(pClone.get());
+  }
+  KaDbLayoutPtr pLayout = KaDbLayout::cast(layoutPair.value().safeOpenObject(KaDb::kForWrite).get());
+  if (pLayout.isNull())
+    throw KaError(eNotThatKindOfClass, KaString(L"the copied layout"));
+  const int sourceTab = pLayout->getTabOrder();
+  pLayout->setOwnerId(KaDbObjectId());
+  KaDbLayoutImpl::getImpl(pLayout.get())->m_layoutName = newName;
+  pDict.release();
+  pLayout->addToLayoutDict(pDb, pBlock->objectId());
+  pLayout->setTabOrder(tabOrder > 0 ? tabOrder : sourceTab);
+  KaDbLayoutImpl::invalidateLists(pLayout.get());
+  notices.finalize();
+  return pLayout->objectId();
+}
 } // namespace
 
 KaDbObjectId KaDbLayoutManager::cloneLayout(KaDbDatabase* pDb, const KaDbLayout* pLayout, const KaString& newName,
@@ -155,9 +252,6 @@ KaDbObjectId KaDbLayoutManager::cloneLayout(KaDbDatabase* pDb, const KaDbLayout*
     return KaDbObjectId();
   if (!pDb)
     throw KaError(eNoDatabase);
-  if (pLayout->database() != pDb)
-    throw KaError(eNotImplementedYet,
-                  KaString(L"copying a layout from another drawing waits for the insert of that drawing's blocks"));
   KaDbLayoutManagerImpl* pEvents = KaDbLayoutManagerImpl::of(pDb);
   if (!pEvents)
     pEvents = m_pImpl;
@@ -169,7 +263,8 @@ KaDbObjectId KaDbLayoutManager::cloneLayout(KaDbDatabase* pDb, const KaDbLayout*
   pDb->startTransaction();
   try
   {
-    made = copyLayout(pDb, pLayout, newName, tabOrder);
+    made = pLayout->database() == pDb ? copyLayout(pDb, pLayout, newName, tabOrder)
+                                      : copyLayoutFromOther(pDb, pLayout, newName, tabOrder);
     pDb->endTransaction();
   }
   catch (const KaError&)

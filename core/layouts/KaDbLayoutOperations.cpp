@@ -10,6 +10,7 @@
 #include "KaDbLayoutImpl.h"
 #include "KaDbLayoutManagerImpl.h"
 #include "KaDbSymUtil.h"
+#include "KaDbSymbolTableIterator.h"
 #include "KaDbLayoutSwitch.h"
 #include "KaDbLayoutUpdater.h"
 #include "KaDbPlotSettingsValidatorImpl.h"
@@ -374,12 +375,36 @@ KaString handleOf(const KaDbObjectId& id)
 
 void kaAdjustLayouts(KaDbDatabase* pDb)
 {
+  kaAdjustLayouts(pDb, false);
+}
+
+void kaAdjustLayouts(KaDbDatabase* pDb, bool olderVersion)
+{
   if (!pDb)
     throw KaError(eNoDatabase);
   const KaDbObjectId model = pDb->getModelSpaceId();
   const KaDbObjectId paper = pDb->getPaperSpaceId();
   bool haveModel = false, havePaper = false;
   std::vector<KaDbObjectId> kept;
+  // Which block names which layout: a layout that lost its block gets back the one that still names it.
+  std::vector<std::pair<KaDbObjectId, KaDbObjectId>> blockOfLayout;
+  if (KaSmartPtr<KaDbBlockTable> pBlocks = KaDbBlockTable::cast(pDb->getBlockTableId().openObject(KaDb::kForRead).get());
+      !pBlocks.isNull())
+    for (KaDbSymbolTableIteratorPtr it = pBlocks->newIterator(); !it->done(); it->step())
+      if (KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(it->getRecordId().openObject(KaDb::kForRead).get());
+          !pBlock.isNull() && !pBlock->getLayoutId().isNull())
+        blockOfLayout.emplace_back(pBlock->getLayoutId(), it->getRecordId());
+  const auto namingBlock = [&](const KaDbObjectId& layout) {
+    KaDbObjectId found;
+    for (const auto& [named, block] : blockOfLayout)
+      if (named == layout)
+      {
+        if (!found.isNull())
+          return KaDbObjectId(); // two claim it: neither is taken
+        found = block;
+      }
+    return found;
+  };
   {
     KaDbDictionaryPtr pDict = layoutDictionary(pDb, KaDb::kForWrite);
     std::vector<std::pair<KaString, KaDbObjectId>> entries;
@@ -395,10 +420,26 @@ void kaAdjustLayouts(KaDbDatabase* pDb)
                       L"\" removed from ACAD_LAYOUT, it is no layout");
         continue;
       }
-      const KaDbObjectId block = pLayout->getBlockTableRecordId();
+      KaDbObjectId block = pLayout->getBlockTableRecordId();
       KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(block.openObject(KaDb::kForWrite).get());
       if (pBlock.isNull())
       {
+        const KaDbObjectId named = namingBlock(id);
+        pBlock = KaDbBlockTableRecord::cast(named.openObject(KaDb::kForWrite).get());
+        if (!pBlock.isNull())
+        {
+          block = named;
+          KaDbLayoutImpl::getImpl(pLayout.get())->m_blockId = block;
+          KaDbLayoutImpl::invalidateLists(pLayout.get());
+          warn(pDb, KaString(L"LAYOUT handle ") + handleOf(id) + L": \"" + key +
+                        L"\" named no block that opens, given BLOCK_RECORD handle " + handleOf(block) +
+                        L" that names it");
+        }
+      }
+      if (pBlock.isNull())
+      {
+        // Its entry goes too, or it would keep the name from a layout made in its place.
+        pDict->remove(id);
         pLayout->erase();
         warn(pDb, KaString(L"LAYOUT handle ") + handleOf(id) + L": \"" + key + L"\" erased, its block does not open");
         continue;
@@ -417,13 +458,17 @@ void kaAdjustLayouts(KaDbDatabase* pDb)
   if (!haveModel && !model.isNull())
   {
     kept.push_back(createModelLayout(pDb, model)->objectId());
-    warn(pDb, KaString(L"ACAD_LAYOUT: no layout had the model space, layout \"Model\" made"));
+    if (!olderVersion)
+      warn(pDb, KaString(L"ACAD_LAYOUT: no layout had the model space, layout \"Model\" made"));
   }
   if (!havePaper && !paper.isNull())
   {
     KaDbLayoutPtr pMade = createPaperLayout(pDb, paper, 1);
+    // Its viewport lists come from what the file gave its viewports, as a read layout's do.
+    KaDbLayoutImpl::invalidateLists(pMade.get());
     kept.push_back(pMade->objectId());
-    warn(pDb, KaString(L"ACAD_LAYOUT: no layout had the paper space, layout \"") + pMade->getLayoutName() + L"\" made");
+    if (!olderVersion)
+      warn(pDb, KaString(L"ACAD_LAYOUT: no layout had the paper space, layout \"") + pMade->getLayoutName() + L"\" made");
   }
   std::vector<std::pair<KaInt32, KaDbObjectId>> tabs;
   for (const KaDbObjectId& id : kept)

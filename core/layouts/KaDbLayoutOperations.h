@@ -26,9 +26,13 @@ KA_EXPORT KaDbLayoutPtr createLayout(KaDbDatabase* pDb, const KaString& name, co
 KA_EXPORT KaDbLayoutPtr createModelLayout(KaDbDatabase* pDb, const KaDbObjectId& modelSpaceId);
 KA_EXPORT KaDbLayoutPtr createPaperLayout(KaDbDatabase* pDb, const KaDbObjectId& blockId, int n);
 // The repair of a drawing's layouts after it was read: dictionary entries that are no layout removed,
-// layouts whose block does not open erased, blocks pointed back at their layout, a model or paper-space
-// layout made when none has that block, and tab orders made 0, 1, 2 ... in their order. Each repair is
-// named through the host's warning; the viewport lists are built anew from what the file gave.
+// a layout whose block does not open given the block that names it (erased, its entry removed, when none
+// does), blocks pointed back at their layout, a model or paper-space layout made when none has that block,
+// and tab orders made 0, 1, 2 ... in their order. Each repair is named through the host's warning; the
+// viewport lists are built anew from what the file gave.
 KA_EXPORT void kaAdjustLayouts(KaDbDatabase* pDb);
+// The same for a drawing of a version that holds no layouts (before 2000): making its model and paper
+// layouts is its conversion to the database's form, not a repair, so those two are not named.
+KA_EXPORT void kaAdjustLayouts(KaDbDatabase* pDb, bool olderVersion);
 
 #endif

@@ -271,6 +271,7 @@ void KaViVezaModule::uninitApp()
                   L"KaDbAbstractViewportDataForAbstractViewTabRec", L"KaDbAbstractViewportData"});
   detach(L"KaDbEntity", KaDbEntityHyperlinkPE::desc());
   detach(L"KaDbBlockTableRecord", KaDbEntityHyperlinkPE::desc());
+  unregisterList({L"KaDbLayoutPaperPE"});
   unregisterList({L"KaDbLayoutManagerReactor", L"KaDbBlockTableIterator", L"KaDbLinetypeTableIterator",
                   L"KaDbSymbolTableIterator", L"KaDbDictionaryIterator", L"KaDbDictionaryWithDefault",
                   L"KaDbObjectReactor", L"KaDbXrecordIterator", L"KaDbDwgFiler", L"KaDbDeepCloneFiler",

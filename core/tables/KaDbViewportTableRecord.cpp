@@ -646,11 +646,32 @@ KaResult KaDbViewportTableRecord::subClose()
   return res;
 }
 
+namespace
+{
+KaDbViewportTableRecordImpl::SceneObjectsHook g_sceneObjects = nullptr;
+
+void syncUcs(KaDbViewportTableRecord* pRecord, bool keepFollowers);
+} // namespace
+
+void KaDbViewportTableRecordImpl::setSceneObjectsHook(SceneObjectsHook hook)
+{
+  g_sceneObjects = hook;
+}
+
 void KaDbViewportTableRecordImpl::sync(KaDbViewportTableRecord* pRecord, bool keepFollowers)
 {
-  KaDbDatabase* pDb = pRecord ? pRecord->database() : nullptr;
-  if (!pDb)
+  if (!pRecord || !pRecord->database())
     return;
+  syncUcs(pRecord, keepFollowers);
+  if (g_sceneObjects)
+    g_sceneObjects(pRecord);
+}
+
+namespace
+{
+void syncUcs(KaDbViewportTableRecord* pRecord, bool keepFollowers)
+{
+  KaDbDatabase* pDb = pRecord->database();
   const KaDbAbstractViewTableRecordImpl* p = KaDbAbstractViewTableRecordImpl::getImpl(pRecord);
   pDb->setELEVATION(p->m_elevation);
   const KaDb::OrthographicView view = p->m_baseUcsId == pDb->getUCSBASE() ? p->m_orthoView : KaDb::kNonOrthoView;
@@ -687,3 +708,4 @@ void KaDbViewportTableRecordImpl::sync(KaDbViewportTableRecord* pRecord, bool ke
       pOther->downgradeOpen();
   }
 }
+} // namespace

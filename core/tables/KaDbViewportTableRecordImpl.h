@@ -27,7 +27,10 @@ public:
   // ELEVATION and the model-space UCS from the record; when the UCS changed and keepFollowers is
   // false, every record of the table with UCS follow on turns to the plan view of the new UCS and
   // zooms to the extents.
+  // Ends by giving the record its scene objects (a sun) through the hook the viewports install.
   static void sync(KaDbViewportTableRecord* pRecord, bool keepFollowers);
+  using SceneObjectsHook = void (*)(KaDbObject* pView);
+  static void setSceneObjectsHook(SceneObjectsHook hook);
 
   // The values of a new drawing's viewport for the measurement system (0 imperial, else metric).
   static void setDefaultVar(KaDbViewportTableRecord* pRecord, int measurement);

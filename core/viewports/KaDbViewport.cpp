@@ -1,4 +1,5 @@
 #include "KaDbViewport.h"
+#include "KaDbViewportSceneObjects.h"
 #include "KaDbViewportImpl.h"
 #include "KaDbAbstractViewportData.h"
 #include "KaDbBlockTableRecord.h"
@@ -724,13 +725,17 @@ KaResult KaDbViewport::subClose()
     Impl::layoutLists().onViewportAdded(this);
     p->m_pendingRegistration = false;
   }
-  if (isModified() && !isUndoing() && !pDb->getTILEMODE() && ownerId() == pDb->getPaperSpaceId() &&
-      Impl::statusField(this) == 1)
+  if (isModified() && !isUndoing() && !pDb->getTILEMODE() && ownerId() == pDb->getPaperSpaceId())
   {
-    if (Impl::number(this, true) == 1)
-      Impl::syncPs(this, false);
-    else
-      Impl::syncMs(this, false);
+    if (Impl::statusField(this) == 1)
+    {
+      if (Impl::number(this, true) == 1)
+        Impl::syncPs(this, false);
+      else
+        Impl::syncMs(this, false);
+    }
+    else if (isNewObject())
+      kadbSyncViewportSceneEnablerObjects(this);
   }
   if (isNewObject() && p->m_visualStyleId.isNull())
     p->m_visualStyleId = Impl::wireframeStyle(pDb);
@@ -804,11 +809,23 @@ void KaDbViewport::zoomExtents()
 
 void KaDbViewportImpl::syncPs(KaDbViewport* pViewport, bool)
 {
-  if (!pViewport)
+  if (!pViewport || !pViewport->database())
     return;
+  syncPsUcs(pViewport);
+  kadbSyncViewportSceneEnablerObjects(pViewport);
+}
+
+void KaDbViewportImpl::syncMs(KaDbViewport* pViewport, bool noFollow)
+{
+  if (!pViewport || !pViewport->database())
+    return;
+  syncMsUcs(pViewport, noFollow);
+  kadbSyncViewportSceneEnablerObjects(pViewport);
+}
+
+void KaDbViewportImpl::syncPsUcs(KaDbViewport* pViewport)
+{
   KaDbDatabase* pDb = pViewport->database();
-  if (!pDb)
-    return;
   if (const int flags = isOverallInvalid(pViewport); flags != 0)
   {
     const bool upgraded = !pViewport->isWriteEnabled();
@@ -835,13 +852,9 @@ void KaDbViewportImpl::syncPs(KaDbViewport* pViewport, bool)
   ucs = static_cast<const KaUCSInfo&>(*p);
 }
 
-void KaDbViewportImpl::syncMs(KaDbViewport* pViewport, bool noFollow)
+void KaDbViewportImpl::syncMsUcs(KaDbViewport* pViewport, bool noFollow)
 {
-  if (!pViewport)
-    return;
   KaDbDatabase* pDb = pViewport->database();
-  if (!pDb)
-    return;
   const Impl* p = getImpl(pViewport);
   pDb->setELEVATION(p->m_elevation);
   const KaDb::OrthographicView view = p->m_baseUcsId == pDb->getUCSBASE() ? p->m_orthoView : KaDb::kNonOrthoView;
@@ -926,8 +939,12 @@ bool KaDbViewport::subWorldDraw(KaGiWorldDraw* pWd) const
   return true;
 }
 
+// The sheet itself, and a viewport of no drawing, show no model space to explode. The others wait for
+// the clipping of model space to the viewport's outline (the entity module's explode drawing).
 KaResult KaDbViewport::explodeGeometry(KaDbEntityPtrArray&) const
 {
   assertReadEnabled();
+  if (objectId().isNull() || KaDbViewportImpl::isOverallVport(this))
+    return static_cast<KaResult>(153); // "Can not explode entity"
   return eNotImplementedYet;
 }

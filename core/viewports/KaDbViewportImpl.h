@@ -46,9 +46,11 @@ public:
   // plan again when it is not, then PELEVATION and the paper-space UCS (the layout's too when that
   // changed). Model space: ELEVATION and the model-space UCS; when that changed and follow is true,
   // every unlocked UCS-follow viewport of the layout but the overall one turns to the plan view of
-  // the new UCS and zooms to the extents.
+  // the new UCS and zooms to the extents. Both end by giving the viewport its scene objects (a sun).
   static void syncPs(KaDbViewport* pViewport, bool flag);
   static void syncMs(KaDbViewport* pViewport, bool noFollow);
+  static void syncPsUcs(KaDbViewport* pViewport);
+  static void syncMsUcs(KaDbViewport* pViewport, bool noFollow);
   // The "2dWireframe" visual style, its dictionary made when missing; null when there is none.
   static KaDbObjectId wireframeStyle(KaDbDatabase* pDb);
 

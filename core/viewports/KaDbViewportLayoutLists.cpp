@@ -1,4 +1,5 @@
 #include "KaDbViewportLayoutLists.h"
+#include "KaDbViewportTableRecordImpl.h"
 #include "KaDbViewportSceneObjects.h"
 #include "KaDbBlockTableRecord.h"
 #include "KaDbDatabase.h"
@@ -417,9 +418,11 @@ struct Installer
     hooks.activatePaper = &KaDbViewportLayoutLists::activatePaper;
     hooks.initializeSceneObjects = &kadbInitializeViewportSceneEnablerObjects;
     KaDbLayoutImpl::setViewportHooks(hooks);
+    KaDbViewportTableRecordImpl::setSceneObjectsHook(&kadbSyncViewportSceneEnablerObjects);
   }
   ~Installer()
   {
+    KaDbViewportTableRecordImpl::setSceneObjectsHook(nullptr);
     KaDbViewportImpl::setLayoutLists(KaDbViewportImpl::LayoutLists());
     KaDbLayoutImpl::setViewportHooks(KaDbLayoutImpl::ViewportHooks());
   }

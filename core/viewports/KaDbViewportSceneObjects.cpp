@@ -1,5 +1,6 @@
 #include "KaDbViewportSceneObjects.h"
 #include "KaDbDatabase.h"
+#include "KaDbHostAppServices.h"
 #include "KaDbUndoRecording.h"
 #include "KaDbViewport.h"
 #include "KaDbViewportImpl.h"
@@ -9,6 +10,10 @@
 #include "KaRxClass.h"
 #include "KaRxInit.h"
 #include "KaUpgradeOpenNotClose.h"
+
+#include <algorithm>
+#include <functional>
+#include <vector>
 
 namespace
 {
@@ -44,6 +49,18 @@ KaDbObjectPtr kadbSunSafeCreateByClassName()
   return KaDbObject::cast(pClass->create().get());
 }
 
+namespace
+{
+void giveSun(KaDbObject* pView, const wchar_t* dxfType, const std::function<KaDbObjectId(KaDbObject*)>& setSun,
+             KaDbObjectPtr pSun)
+{
+  const KaDbObjectId sun = setSun(pSun.get());
+  if (KaDbHostAppServices* pHost = pView->database()->appServices())
+    pHost->warning(KaString(dxfType) + L" handle " + pView->objectId().getHandle().ascii() + L": given a sun (SUN handle " +
+                   sun.getHandle().ascii() + L"), its view had none");
+}
+} // namespace
+
 void kadbInitializeViewportSceneEnablerObjects(KaDbObject* pObject)
 {
   KaDbDatabase* pDb = pObject ? pObject->database() : nullptr;
@@ -55,7 +72,8 @@ void kadbInitializeViewportSceneEnablerObjects(KaDbObject* pObject)
     if (!pRecord->sunId().isNull())
       return;
     KaUpgradeOpenNotClose writable(pRecord);
-    pRecord->setSun(kadbSunSafeCreateByClassName().get());
+    giveSun(pRecord, L"VPORT", [&](KaDbObject* pSun) { return pRecord->setSun(pSun); },
+            kadbSunSafeCreateByClassName());
     return;
   }
   KaDbViewport* pViewport = KaDbViewport::cast(pObject).get();
@@ -68,5 +86,28 @@ void kadbInitializeViewportSceneEnablerObjects(KaDbObject* pObject)
       pSun = KaDbObject::cast(pModel->clone().get());
   if (pSun.isNull())
     pSun = kadbSunSafeCreateByClassName();
-  pViewport->setSun(pSun.get());
+  giveSun(pViewport, L"VIEWPORT", [&](KaDbObject* p) { return pViewport->setSun(p); }, pSun);
+}
+
+namespace
+{
+thread_local std::vector<const KaDbDatabase*> t_held;
+} // namespace
+
+void kadbHoldViewportSceneObjects(KaDbDatabase* pDb, bool hold)
+{
+  if (hold)
+    t_held.push_back(pDb);
+  else if (const auto at = std::find(t_held.begin(), t_held.end(), pDb); at != t_held.end())
+    t_held.erase(at);
+}
+
+void kadbSyncViewportSceneEnablerObjects(KaDbObject* pObject)
+{
+  if (!pObject || !sunClass() || std::find(t_held.begin(), t_held.end(), pObject->database()) != t_held.end())
+    return;
+  // A record closed for the first time is being made (a new drawing's "*Active"), not shown.
+  if (pObject->isNewObject() && KaDbViewportTableRecord::cast(pObject).get())
+    return;
+  kadbInitializeViewportSceneEnablerObjects(pObject);
 }

@@ -11,8 +11,16 @@ KA_EXPORT KaDbObject* kadbSunCastByClassName(KaDbObject* pObject);
 KA_EXPORT KaDbObjectPtr kadbSunSafeCreateByClassName();
 // Gives a VPORT record or a viewport entity without a sun one: a floating viewport a copy of the model
 // space's "*Active" record's sun, the others a new one. Nothing outside a database, while undoing, while
-// loading or while a save converts. Called when a layout is first shown; the closes and synchronisations
-// of views do not make suns, which would add objects to a drawing every audit or conversion touches.
+// loading or while a save converts. Called when a layout is first shown and by the synchronisations and
+// closes of views; those find no error in a missing sun class (the module that gives it is optional) and
+// make no sun then. Each sun made is named through the host's warnings: a drawing never gains an object
+// unnamed.
 KA_EXPORT void kadbInitializeViewportSceneEnablerObjects(KaDbObject* pObject);
+// The same from a synchronisation or close: nothing while no module gives the sun class, nor while the
+// drawing's scene objects are held, nor for a VPORT record closed for the first time (being made).
+KA_EXPORT void kadbSyncViewportSceneEnablerObjects(KaDbObject* pObject);
+// A file module holds them while it finishes a load: closing the views it composes is no showing of them,
+// and a plain conversion must not gain suns. Counted per drawing, on the calling thread.
+KA_EXPORT void kadbHoldViewportSceneObjects(KaDbDatabase* pDb, bool hold);
 
 #endif

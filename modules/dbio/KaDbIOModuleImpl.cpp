@@ -5,6 +5,7 @@
 #include "KaDbStub.h"
 #include "KaDbUtils.h"
 #include "KaDbDatabaseFiling.h"
+#include "KaDbDictionary.h"
 #include "KaDbDwgVersionNames.h"
 #include "KaDbDxfProxy.h"
 #include "KaDbDxfRawEntity.h"
@@ -16,6 +17,8 @@
 #include "KaRxObjectImpl.h"
 #include "KaDbObjectImpl.h"
 #include "KaDbHostAppServices.h"
+#include "KaDbLayoutOperations.h"
+#include "KaDbViewportSceneObjects.h"
 #include "KaDxfFileReader.h"
 #include "KaDxfFilerController.h"
 #include "KaDxfFileWriter.h"
@@ -186,9 +189,19 @@ KaSmartPtr<KaDbFilerController> KaDbIOModuleImpl::createFilerController(KaStream
 // Objects read from an older version take back what that version could not hold.
 void KaDbIOModuleImpl::composeForLoad(KaDbDatabase* pDb, KaDb::SaveType saveType, KaDbAuditInfo* pAuditInfo)
 {
+  // The views closed here are not shown: no sun is made for them.
+  struct Hold
+  {
+    explicit Hold(KaDbDatabase* p) : m_pDb(p) { kadbHoldViewportSceneObjects(m_pDb, true); }
+    ~Hold() { kadbHoldViewportSceneObjects(m_pDb, false); }
+    KaDbDatabase* m_pDb;
+  } const hold(pDb);
   const KaDb::DwgVersion version = pDb->originalFileVersion();
   for (const KaDbObjectId& id : KaDbUtils::liveObjectIds(pDb))
   {
+    // Most objects were converted with their owner (a block record walks its entities): not opened again.
+    if (id->isSet(kStubComposedForLoad))
+      continue;
     KaDbObjectPtr pObject = id.openObject(KaDb::kForWrite);
     if (!pObject.isNull())
       pObject->composeForLoad(saveType, version, pAuditInfo);
@@ -213,6 +226,34 @@ void KaDbIOModuleImpl::decomposeForSave(KaDbDatabase* pDb, KaDb::SaveType saveTy
   filing.endConversion();
   for (const KaDbObjectId& id : KaDbUtils::liveObjectIds(pDb))
     static_cast<KaDbStub*>(id)->setFlags(kStubOwnershipChecked, false);
+}
+
+// The layouts a file gave are checked against its blocks and tabs; each repair is named.
+void KaDbIOModuleImpl::adjustLayouts(KaDbDatabase* pDb)
+{
+  if (pDb->getBlockTableId().isNull())
+    return;
+  const KaDbDatabaseFiling filing(pDb);
+  if (!filing.namedObjectsDictionaryId().isValid())
+  {
+    // A DXF file names no root dictionary: it is the one no object owns, as the audit takes it. A file
+    // without one (R12 and older) gets it, and its layouts, from the audit or the save as before.
+    KaDbObjectId root;
+    for (const KaDbObjectId& id : KaDbUtils::liveObjectIds(pDb))
+      if (id.objectClass() == KaDbDictionary::desc() && !id.isErased())
+        if (KaDbObjectPtr pObject = id.openObject(KaDb::kForRead); !pObject.isNull() && pObject->ownerId().isNull())
+        {
+          root = id;
+          break;
+        }
+    if (root.isNull())
+      return;
+    filing.namedObjectsDictionaryId() = root;
+  }
+  // Versions before 2000 hold no layouts to check: theirs are made when a version that holds them is saved.
+  // A drawing without a layout dictionary gets one, and its layouts, as before.
+  if (pDb->originalFileVersion() >= KaDb::kDHL_2000 && !pDb->getLayoutDictionaryId(false).isNull())
+    kaAdjustLayouts(pDb);
 }
 
 void KaDbIOModuleImpl::readFile(KaDbDatabase* pDb, KaStreamBuf* pStream, bool partialLoad, KaDbAuditInfo* pAuditInfo,
@@ -241,6 +282,7 @@ void KaDbIOModuleImpl::readFile(KaDbDatabase* pDb, KaStreamBuf* pStream, bool pa
     // What a save to an older DWG version decomposed comes back together, so it is not added again
     // on the next save.
     composeForLoad(pDb, KaDb::kDwg, pAuditInfo);
+    adjustLayouts(pDb);
     return;
   }
   const KaDbDatabaseFiling filing(pDb);
@@ -272,6 +314,7 @@ void KaDbIOModuleImpl::readFile(KaDbDatabase* pDb, KaStreamBuf* pStream, bool pa
   if (!partialLoad)
     pDb->closeInput();
   composeForLoad(pDb, KaDb::kDxf, pAuditInfo);
+  adjustLayouts(pDb);
   filing.updateEntLastCache();
 }
 
@@ -280,6 +323,11 @@ void KaDbIOModuleImpl::writeFile(KaDbDatabase* pDb, KaStreamBuf* pStream, KaDb::
 {
   if (!pDb || !pStream)
     throw KaError(eNullObjectPointer);
+  // A drawing of a version without layouts gets its model and paper layouts, which 2000 and later hold
+  // (made, not repaired: no line names them).
+  if (version >= KaDb::kDHL_2000 && pDb->originalFileVersion() < KaDb::kDHL_2000 &&
+      !pDb->getBlockTableId().isNull() && KaDbDatabaseFiling(pDb).namedObjectsDictionaryId().isValid())
+    kaAdjustLayouts(pDb, true);
   switch (saveType)
   {
   case KaDb::kDwg:

@@ -40,6 +40,7 @@ public:
 private:
   static void composeForLoad(KaDbDatabase* pDb, KaDb::SaveType saveType, KaDbAuditInfo* pAuditInfo);
   static void decomposeForSave(KaDbDatabase* pDb, KaDb::SaveType saveType, KaDb::DwgVersion version);
+  static void adjustLayouts(KaDbDatabase* pDb);
 
   KaString m_name;
   bool m_registeredDxfFiler = false;

@@ -25,6 +25,8 @@
 #include "KaDwgModular.h"
 #include "KaDwgObjectMap.h"
 #include "KaDwgObjectTypes.h"
+#include "KaDwgInfoSections.h"
+#include "KaDwgPreview.h"
 #include "KaDwgR18Container.h"
 #include "KaDwgSummaryInfo.h"
 #include "KaDwgR21Stream.h"
@@ -166,12 +168,11 @@ void KaDwgFileReader::read()
   m_paged = paged != KaDb::kDHL_Unknown;
   if (m_paged)
   {
+    m_version = paged;
+    KaDwgPagedContainer& pages = paged == KaDb::kDHL_2007 ? static_cast<KaDwgPagedContainer&>(m_container21) : m_container;
     try
     {
-      if (paged == KaDb::kDHL_2007)
-        m_container21.read(m_file.data(), m_file.size(), m_recover, &notes);
-      else
-        m_container.read(m_file.data(), m_file.size(), m_recover, &notes);
+      pages.read(m_file.data(), m_file.size(), m_recover, &notes);
     }
     catch (const KaError&)
     {
@@ -179,10 +180,8 @@ void KaDwgFileReader::read()
         warn(note);
       throw;
     }
-    m_version = paged;
-    m_maint = static_cast<KaDb::MaintReleaseVer>(paged == KaDb::kDHL_2007 ? m_container21.m_maintRelease
-                                                                            : m_container.m_maintRelease);
-    m_header.m_codePage = paged == KaDb::kDHL_2007 ? m_container21.m_codePage : m_container.m_codePage;
+    m_maint = static_cast<KaDb::MaintReleaseVer>(pages.m_maintRelease);
+    m_header.m_codePage = pages.m_codePage;
     m_sectionData[KaDwgFileHeader::kHeader] = pagedSection("AcDb:Header", notes);
     m_sectionData[KaDwgFileHeader::kClasses] = pagedSection("AcDb:Classes", notes);
     m_sectionData[KaDwgFileHeader::kObjectMap] = pagedSection("AcDb:Handles", notes);
@@ -223,6 +222,8 @@ void KaDwgFileReader::read()
       pStub->setOwner(owner);
   }
   placeEntities();
+  readInfoSections();
+  readPreview();
   filing.setOriginalFileType(KaDb::kDwg);
   filing.setOriginalFileVersion(m_version, m_maint);
 }
@@ -510,10 +511,16 @@ std::vector<KaUInt8> KaDwgFileReader::pagedSection(const char* name, std::vector
   for (const KaString& note : notes)
     warn(note);
   notes.clear();
-  const bool r21 = m_version == KaDb::kDHL_2007;
-  if (r21 ? !m_container21.info(name) : !m_container.info(name))
+  if (!container().has(name))
     fail(KaString(L"Section ") + KaString(name) + L": the section map has no such section");
-  return r21 ? m_container21.section(name) : m_container.section(name);
+  return container().section(name);
+}
+
+const KaDwgPagedContainer& KaDwgFileReader::container() const
+{
+  if (m_version == KaDb::kDHL_2007)
+    return m_container21;
+  return m_container;
 }
 
 void KaDwgFileReader::linkLists()
@@ -960,7 +967,7 @@ std::vector<KaUInt8> KaDwgFileReader::optionalSection(const char* name)
   // What the drawing can do without: damage there is named and the section left out.
   try
   {
-    return m_version == KaDb::kDHL_2007 ? m_container21.section(name) : m_container.section(name);
+    return container().section(name);
   }
   catch (const KaError& e)
   {
@@ -969,18 +976,32 @@ std::vector<KaUInt8> KaDwgFileReader::optionalSection(const char* name)
   return {};
 }
 
-// The template section holds the drawing's MEASUREMENT after a description (RS length, then its bytes);
-// the header section does not. Files of 2004 and later keep it in a paged section not read yet.
+// The template section holds the drawing's MEASUREMENT after a description (RS length, then its
+// characters: bytes up to 2000, 16-bit units in paged files); the header section does not.
 void KaDwgFileReader::readTemplate()
 {
+  std::vector<KaUInt8> paged;
+  const KaUInt8* p = nullptr;
+  std::size_t size = 0;
   if (m_paged)
+  {
+    if (!container().has("AcDb:Template"))
+      return;
+    paged = optionalSection("AcDb:Template");
+    p = paged.data();
+    size = paged.size();
+  }
+  else
+  {
+    const KaDwgFileHeader::Locator* pLoc = m_header.locator(KaDwgFileHeader::kTemplate);
+    if (!pLoc || pLoc->offset > m_file.size() || pLoc->size > m_file.size() - pLoc->offset)
+      return;
+    p = m_file.data() + pLoc->offset;
+    size = pLoc->size;
+  }
+  if (size < 4)
     return;
-  const KaDwgFileHeader::Locator* pLoc = m_header.locator(KaDwgFileHeader::kTemplate);
-  if (!pLoc || pLoc->offset > m_file.size() || pLoc->size > m_file.size() - pLoc->offset || pLoc->size < 4)
-    return;
-  const KaUInt8* p = m_file.data() + pLoc->offset;
-  const std::size_t size = pLoc->size;
-  const std::size_t at = 2 + (p[0] | (std::size_t(p[1]) << 8));
+  const std::size_t at = 2 + (m_paged ? 2 : 1) * (p[0] | (std::size_t(p[1]) << 8));
   if (at + 2 > size)
   {
     warn(L"Section AcDb:Template: its description runs past its end, MEASUREMENT kept as the header gives it");
@@ -994,6 +1015,71 @@ void KaDwgFileReader::readTemplate()
     return;
   }
   KaDbDatabaseFiling(m_pDb).header().setMEASUREMENT(static_cast<KaDb::MeasurementValue>(measurement));
+}
+
+void KaDwgFileReader::readPreview()
+{
+  std::vector<KaUInt8> paged;
+  const KaUInt8* p = nullptr;
+  std::size_t n = 0;
+  KaUInt64 at = 0;
+  if (m_paged)
+  {
+    if (!container().has("AcDb:Preview"))
+      return;
+    paged = optionalSection("AcDb:Preview");
+    p = paged.data();
+    n = paged.size();
+    at = container().m_imageSeeker;
+  }
+  else
+  {
+    at = m_header.m_imageSeeker;
+    if (at == 0 || at > m_file.size())
+      return;
+    p = m_file.data() + at;
+    n = m_file.size() - static_cast<std::size_t>(at);
+  }
+  if (n == 0)
+    return;
+  try
+  {
+    std::vector<KaDwgPreview::Picture> pictures = KaDwgPreview::read(p, n, at);
+    if (pictures.empty())
+      return;
+    KaDxfDrawingData* pData = KaDxfDrawingData::of(m_pDb);
+    if (!pData)
+      pData = KaDxfDrawingData::attachNew(m_pDb);
+    for (KaDwgPreview::Picture& picture : pictures)
+      pData->dwgPreview.emplace_back(picture.kind, std::move(picture.data));
+  }
+  catch (const KaError& e)
+  {
+    warn(L"Section AcDb:Preview: " + e.detail() + L", left out");
+  }
+}
+
+void KaDwgFileReader::readInfoSections()
+{
+  if (!m_paged)
+    return;
+  for (const char* name : KaDwgInfoSections::kNames)
+  {
+    if (!container().has(name))
+      continue;
+    const std::vector<KaUInt8> data = optionalSection(name);
+    if (data.empty())
+      continue;
+    try
+    {
+      KaDwgInfoSections::read(m_pDb, m_version, name, data);
+    }
+    catch (const KaError& e)
+    {
+      warn(KaString(L"Section ") + KaString(name) + L": " + (e.detail().isEmpty() ? e.description() : e.detail()) +
+           L", left out");
+    }
+  }
 }
 
 void KaDwgFileReader::readSummary()

@@ -81,11 +81,16 @@ private:
   void attachXData();
   // The entity lists of blocks and inserts (up to 2000 linked from first to last) filled in file order.
   void linkLists();
+  // The container of a paged file (2004 on).
+  const KaDwgPagedContainer& container() const;
   // A section of a paged file (2004), put together from its pages.
   std::vector<KaUInt8> pagedSection(const char* name, std::vector<KaString>& notes);
   std::vector<KaUInt8> optionalSection(const char* name);
   void readSummary();
   void readTemplate();
+  void readInfoSections();
+  // The preview's pictures, kept for a DWG written from the drawing.
+  void readPreview();
   // Where a DXF written from the drawing puts each entity read through its class.
   void placeEntities();
   // The stub lets go of what it holds (the object that stood for it until it is read).

@@ -25,6 +25,9 @@
 #include "KaDwgModular.h"
 #include "KaDwgObjectMap.h"
 #include "KaDwgObjectTypes.h"
+#include "KaDwgInfoSections.h"
+#include "KaDwgPreview.h"
+#include "KaDxfDrawingData.h"
 #include "KaDwgR18Container.h"
 #include "KaDwgR21Container.h"
 #include "KaDwgSummaryInfo.h"
@@ -491,6 +494,24 @@ bool KaDwgFileWriter::encodeCarried(KaDbObject* pObject, KaUInt64 handle, std::s
   return true;
 }
 
+std::string KaDwgFileWriter::preview(KaUInt64 at)
+{
+  std::vector<KaDwgPreview::Picture> pictures;
+  if (const KaDxfDrawingData* pData = KaDxfDrawingData::of(m_pDb))
+    for (const auto& [kind, data] : pData->dwgPreview)
+    {
+      // PNG pictures came with 2013.
+      if (kind == 6 && m_version < KaDb::kDHL_2013)
+      {
+        warn(KaString(L"Section AcDb:Preview: its PNG picture left out, DWG ") + KaDxfCodePage::toKaString(versionName(m_version)) +
+             L" cannot hold it");
+        continue;
+      }
+      pictures.push_back({kind, data});
+    }
+  return KaDwgPreview::write(pictures, at);
+}
+
 void KaDwgFileWriter::writePaged(const std::string& header, const std::string& classes)
 {
   auto bytes = [](const std::string& s) { return std::vector<KaUInt8>(s.begin(), s.end()); };
@@ -513,7 +534,9 @@ void KaDwgFileWriter::writePaged(const std::string& header, const std::string& c
   freeSpace.push_back('\4');
   for (KaUInt32 v : {0x32u, 0u, 0x64u, 0u, 0x200u, 0u, 0xFFFFFFFFu, 0u})
     putRl(freeSpace, v);
+  // An empty description: its closing zero, one 16-bit unit.
   std::string templ;
+  putRs(templ, 1);
   putRs(templ, 0);
   putRs(templ, static_cast<KaUInt16>(m_pDb->getMEASUREMENT()));
   std::string aux;
@@ -525,15 +548,12 @@ void KaDwgFileWriter::writePaged(const std::string& header, const std::string& c
   putRl(aux, 1);
   putRl(aux, 0xFFFFFFFFu);
   aux.resize(0x7B, '\0');
-  // An empty preview: no pictures.
-  std::string image;
-  putMark(image, KaDwgSentinel::kImageStart);
-  putRl(image, 1);
-  image.push_back('\0');
-  putMark(image, KaDwgSentinel::kImageEnd);
-  const std::vector<KaDwgR18Container::SectionData> sections = {
+  // The preview comes first, stored as it is: its pictures' addresses count in the file, from its
+  // first page's data (after the page head of 2004's pages).
+  const KaUInt32 imageAt = m_version == KaDb::kDHL_2007 ? KaDwgR21Container::kPagesAt : 0x100 + 32;
+  std::vector<KaDwgR18Container::SectionData> sections = {
+      {"AcDb:Preview", bytes(preview(imageAt)), true},
       {"AcDb:SummaryInfo", KaDwgSummaryInfo::write(m_pDb, m_version >= KaDb::kDHL_2007, m_codePage)},
-      {"AcDb:Preview", bytes(image)},
       {"AcDb:Header", bytes(header)},
       {"AcDb:AuxHeader", bytes(aux)},
       {"AcDb:Classes", bytes(classes)},
@@ -542,17 +562,19 @@ void KaDwgFileWriter::writePaged(const std::string& header, const std::string& c
       {"AcDb:ObjFreeSpace", bytes(freeSpace)},
       {"AcDb:AcDbObjects", bytes(objects)},
   };
+  for (KaDwgInfoSections::Section& s : KaDwgInfoSections::write(m_pDb, m_version))
+    sections.push_back({std::move(s.name), std::move(s.data)});
   const auto codePage = static_cast<KaUInt16>(KaDbDatabaseFiling(m_pDb).codePage());
   std::string file;
   if (m_version == KaDb::kDHL_2007)
   {
     std::vector<KaDwgR21Container::SectionData> sections21;
     for (const KaDwgR18Container::SectionData& s : sections)
-      sections21.push_back({s.name, s.data, true});
-    file = KaDwgR21Container::build(0, 0, codePage, sections21);
+      sections21.push_back({s.name, s.data, !s.plain, !s.plain});
+    file = KaDwgR21Container::build(0, imageAt, codePage, sections21);
   }
   else
-    file = KaDwgR18Container::build(versionName(m_version), 0, 0, codePage, sections);
+    file = KaDwgR18Container::build(versionName(m_version), 0, imageAt, codePage, sections);
   if (file.size() > 0xFFFFFFFFull)
     throw KaError(eInvalidInput, KaString(L"the drawing is larger than a DWG file of ") + KaDb::DwgVersionToStr(m_version) +
                                      L" can hold");
@@ -771,12 +793,7 @@ void KaDwgFileWriter::write()
   putMark(second, KaDwgSentinel::kSecondHeaderEnd);
   at += second.size();
 
-  // An empty preview: no pictures.
-  std::string image;
-  putMark(image, KaDwgSentinel::kImageStart);
-  putRl(image, 1);
-  image.push_back('\0');
-  putMark(image, KaDwgSentinel::kImageEnd);
+  const std::string image = preview(at);
   fileHeader.m_imageSeeker = static_cast<KaUInt32>(at);
   at += image.size();
   if (at > 0xFFFFFFFFull)

@@ -42,6 +42,8 @@ private:
     std::string bytes; // size, data, check sum
   };
   // The paged file of 2004: the same sections, each cut into compressed pages.
+  // The preview of a drawing read from DWG, placed at file address `at` (else one of no pictures).
+  std::string preview(KaUInt64 at);
   void writePaged(const std::string& header, const std::string& classes);
   std::string framed(int startMark, int endMark, const KaBinaryData& data) const;
   std::string headerSection();

@@ -102,14 +102,20 @@ std::string KaDwgR18Container::build(const char* pVersion, KaUInt8 maintRelease,
   {
     std::string pages;
     KaUInt32 nPages = 0;
-    for (std::size_t start = 0; start < section.data.size(); start += kPageSize)
+    const std::size_t maxPage = section.plain ? std::max<std::size_t>(padded(section.data.size()), 0x20) : kPageSize;
+    for (std::size_t start = 0; start < section.data.size(); start += maxPage)
     {
-      const std::size_t n = std::min<std::size_t>(kPageSize, section.data.size() - start);
+      const std::size_t n = std::min<std::size_t>(maxPage, section.data.size() - start);
       // A page holds its whole size: the last one is filled up with zeros.
       std::string plain(reinterpret_cast<const char*>(section.data.data() + start), n);
-      plain.resize(kPageSize, '\0');
-      KaUInt32 compression = 2;
-      const std::string packed = compressed(plain, compression);
+      KaUInt32 compression = 1;
+      std::string packed = plain;
+      if (!section.plain)
+      {
+        plain.resize(kPageSize, '\0');
+        compression = 2;
+        packed = compressed(plain, compression);
+      }
       const KaUInt64 address = 0x100 + body.size();
       const KaUInt32 dataSum = KaDwgR18Checksum::page(0, packed.data(), packed.size());
       const KaUInt32 pageSize = static_cast<KaUInt32>(padded(32 + packed.size()));
@@ -133,9 +139,9 @@ std::string KaDwgR18Container::build(const char* pVersion, KaUInt8 maintRelease,
     }
     putRll(sectionMap, section.data.size());
     putRl(sectionMap, nPages);
-    putRl(sectionMap, kPageSize);
+    putRl(sectionMap, static_cast<KaUInt32>(maxPage));
     putRl(sectionMap, 1);
-    putRl(sectionMap, 2);
+    putRl(sectionMap, section.plain ? 1 : 2);
     putRl(sectionMap, sectionId++);
     putRl(sectionMap, 0);
     std::string name = section.name;
@@ -298,14 +304,6 @@ std::vector<KaDwgR18Container::SectionInfo> KaDwgR18Container::parseSectionMap(c
   return sections;
 }
 
-void KaDwgR18Container::damage(const KaString& text) const
-{
-  if (!m_recover)
-    fail(text);
-  if (m_pNotes)
-    m_pNotes->push_back(text + L", read on in recover mode");
-}
-
 std::vector<KaUInt8> KaDwgR18Container::systemPage(KaUInt64 address, KaUInt32 type, const wchar_t* what) const
 {
   const KaString name(what);
@@ -343,10 +341,7 @@ std::vector<KaUInt8> KaDwgR18Container::systemPage(KaUInt64 address, KaUInt32 ty
 
 void KaDwgR18Container::read(const KaUInt8* p, std::size_t n, bool recover, std::vector<KaString>* pNotes)
 {
-  m_p = p;
-  m_n = n;
-  m_recover = recover;
-  m_pNotes = pNotes;
+  begin(p, n, recover, pNotes);
   if (n < 0x100)
     fail(KaString().format(L"File header: the file has %u bytes, fewer than its head", static_cast<unsigned>(n)));
   m_maintRelease = p[0x0B];
@@ -371,14 +366,6 @@ void KaDwgR18Container::read(const KaUInt8* p, std::size_t n, bool recover, std:
   m_sections = parseSectionMap(systemPage(at->second.address, kSectionMapType, L"Section map"));
 }
 
-const KaDwgR18Container::SectionInfo* KaDwgR18Container::info(const char* name) const
-{
-  for (const SectionInfo& s : m_sections)
-    if (s.name == name)
-      return &s;
-  return nullptr;
-}
-
 std::vector<KaUInt8> KaDwgR18Container::section(const char* name) const
 {
   const SectionInfo* pInfo = info(name);
@@ -387,6 +374,13 @@ std::vector<KaUInt8> KaDwgR18Container::section(const char* name) const
   const KaString where = KaString(L"Section ") + KaString(name) + L": ";
   if (pInfo->encrypted == 1)
     throw KaError(eNotImplementedYet, where + L"encrypted sections (a password's) are not read yet");
+  // A section whose data is all zeros is stored without pages (the template of an imperial drawing).
+  if (pInfo->pages.empty())
+  {
+    if (pInfo->size > pInfo->maxPageSize)
+      fail(where + KaString().format(L"%llu bytes declared, and no pages", static_cast<unsigned long long>(pInfo->size)));
+    return std::vector<KaUInt8>(static_cast<std::size_t>(pInfo->size), 0);
+  }
   if (pInfo->compressed != 1 && pInfo->compressed != 2)
     fail(where + KaString().format(L"compression %u, which is no kind a file has", pInfo->compressed));
   // Every page is checked against the file before the section's room is made.
@@ -419,12 +413,7 @@ std::vector<KaUInt8> KaDwgR18Container::section(const char* name) const
     const KaString pageName = where + KaString().format(L"page %u: ", page.number);
     // A page that cannot be read: recover mode leaves its part of the section empty (the objects there
     // are then left out, each named) and reads on.
-    auto skip = [&](const KaString& why) {
-      if (!m_recover)
-        fail(pageName + why);
-      if (m_pNotes)
-        m_pNotes->push_back(pageName + why + L", its data left out in recover mode");
-    };
+    auto skip = [&](const KaString& why) { skipPage(pageName, why); };
     if (head[0] != kDataPageType)
     {
       skip(L"page type " + hex(head[0]) + L" where " + hex(kDataPageType) + L" belongs");

@@ -1,8 +1,7 @@
 #ifndef KA_DWG_R18_CONTAINER_H
 #define KA_DWG_R18_CONTAINER_H
 
-#include "KaRootExport.h"
-#include "KaString.h"
+#include "KaDwgPagedContainer.h"
 
 #include <map>
 #include <string>
@@ -14,7 +13,7 @@
 // "AcDb:Handles", "AcDb:AcDbObjects", ...) put together from their pages. Every count, offset and
 // size is checked against the file before it is used. Damage fails with eDwgNeedsRecovery naming
 // the part; with recover on, a check sum that does not match is added to the notes instead.
-class KaDwgR18Container
+class KaDwgR18Container : public KaDwgPagedContainer
 {
 public:
   struct PageRef
@@ -57,6 +56,7 @@ public:
   {
     std::string name;
     std::vector<KaUInt8> data;
+    bool plain = false; // one page stored as it is (the preview, whose addresses count in the file)
   };
   static constexpr KaUInt32 kPageSize = 0x7400;
   // The whole file: head (version text, maintenance release, preview seeker, code page, the
@@ -64,23 +64,14 @@ public:
   static std::string build(const char* pVersion, KaUInt8 maintRelease, KaUInt32 imageSeeker, KaUInt16 codePage,
                            const std::vector<SectionData>& sections);
 
-  void read(const KaUInt8* p, std::size_t n, bool recover, std::vector<KaString>* pNotes);
-  const SectionInfo* info(const char* name) const;
-  // A section's data, put together from its pages; empty for a section the file does not have.
-  std::vector<KaUInt8> section(const char* name) const;
-
-  KaUInt8 m_maintRelease = 0;
-  KaUInt32 m_imageSeeker = 0;
-  KaUInt16 m_codePage = 30;
+  void read(const KaUInt8* p, std::size_t n, bool recover, std::vector<KaString>* pNotes) override;
+  bool has(const char* name) const override { return info(name) != nullptr; }
+  std::vector<KaUInt8> section(const char* name) const override;
+  const SectionInfo* info(const char* name) const { return find(m_sections, name); }
 
 private:
   std::vector<KaUInt8> systemPage(KaUInt64 address, KaUInt32 type, const wchar_t* what) const;
-  void damage(const KaString& text) const;
 
-  const KaUInt8* m_p = nullptr;
-  std::size_t m_n = 0;
-  bool m_recover = false;
-  std::vector<KaString>* m_pNotes = nullptr;
   std::map<KaUInt32, PageLocation> m_pages;
   std::vector<SectionInfo> m_sections;
 };

@@ -33,14 +33,6 @@ constexpr KaUInt64 kMaxSectionPerFileByte = 1024;
 constexpr KaUInt64 kMaxCorrection = 64;
 } // namespace
 
-void KaDwgR21Container::damage(const KaString& text) const
-{
-  if (!m_recover)
-    fail(text);
-  if (m_pNotes)
-    m_pNotes->push_back(text + L", read on in recover mode");
-}
-
 std::vector<KaUInt8> KaDwgR21Container::uncoded(const KaUInt8* p, std::size_t blocks, bool system,
                                                 const KaString& what) const
 {
@@ -50,9 +42,8 @@ std::vector<KaUInt8> KaDwgR21Container::uncoded(const KaUInt8* p, std::size_t bl
   if (bad)
     damage(what + KaString().format(L": %u of its %u Reed-Solomon blocks have more errors than the code mends",
                                     static_cast<unsigned>(bad), static_cast<unsigned>(blocks)));
-  else if (mended && m_pNotes)
-    m_pNotes->push_back(what + KaString().format(L": %u damaged bytes mended by its Reed-Solomon code",
-                                                 static_cast<unsigned>(mended)));
+  else if (mended)
+    note(what + KaString().format(L": %u damaged bytes mended by its Reed-Solomon code", static_cast<unsigned>(mended)));
   return data;
 }
 
@@ -149,10 +140,7 @@ std::vector<KaDwgR21Container::SectionInfo> KaDwgR21Container::parseSectionMap(c
 
 void KaDwgR21Container::read(const KaUInt8* p, std::size_t n, bool recover, std::vector<KaString>* pNotes)
 {
-  m_p = p;
-  m_n = n;
-  m_recover = recover;
-  m_pNotes = pNotes;
+  begin(p, n, recover, pNotes);
   if (n < kPagesAt)
     fail(KaString().format(L"File header: the file has %u bytes, fewer than its head", static_cast<unsigned>(n)));
   m_maintRelease = p[0x0B];
@@ -201,14 +189,6 @@ void KaDwgR21Container::read(const KaUInt8* p, std::size_t n, bool recover, std:
                                           m_fields[kSectionMapCorrection], L"Section map"));
 }
 
-const KaDwgR21Container::SectionInfo* KaDwgR21Container::info(const char* name) const
-{
-  for (const SectionInfo& s : m_sections)
-    if (s.name == name)
-      return &s;
-  return nullptr;
-}
-
 std::vector<KaUInt8> KaDwgR21Container::section(const char* name) const
 {
   const SectionInfo* pInfo = info(name);
@@ -217,6 +197,13 @@ std::vector<KaUInt8> KaDwgR21Container::section(const char* name) const
   const KaString where = KaString(L"Section ") + KaString(name) + L": ";
   if (pInfo->encrypted == 1)
     throw KaError(eNotImplementedYet, where + L"encrypted sections (a password's) are not read yet");
+  // A section whose data is all zeros is stored without pages (the template of an imperial drawing).
+  if (pInfo->pages.empty())
+  {
+    if (pInfo->size > pInfo->maxPageSize)
+      fail(where + KaString().format(L"%llu bytes declared, and no pages", static_cast<unsigned long long>(pInfo->size)));
+    return std::vector<KaUInt8>(static_cast<std::size_t>(pInfo->size), 0);
+  }
   if (pInfo->encoding != 1 && pInfo->encoding != 4)
     fail(where + KaString().format(L"encoding %llu, which is no kind a file has", ull(pInfo->encoding)));
   // Every page is checked against the file and the section before the section's room is made.
@@ -251,15 +238,11 @@ std::vector<KaUInt8> KaDwgR21Container::section(const char* name) const
   for (const PageRef& page : pInfo->pages)
   {
     const PageLocation& loc = m_pages.find(page.id)->second;
-    const KaString pageName = where + KaString().format(L"page %lld", static_cast<long long>(page.id));
+    const KaString pageLabel = where + KaString().format(L"page %lld", static_cast<long long>(page.id));
+    const KaString pageName = pageLabel + L": ";
     // A page that cannot be read: recover mode leaves its part of the section empty (the objects there
     // are then left out, each named) and reads on.
-    auto skip = [&](const KaString& why) {
-      if (!m_recover)
-        fail(pageName + L": " + why);
-      if (m_pNotes)
-        m_pNotes->push_back(pageName + L": " + why + L", its data left out in recover mode");
-    };
+    auto skip = [&](const KaString& why) { skipPage(pageName, why); };
     std::vector<KaUInt8> stored;
     if (pInfo->encoding == 4)
     {
@@ -269,7 +252,7 @@ std::vector<KaUInt8> KaDwgR21Container::section(const char* name) const
         skip(KaString().format(L"%llu coded blocks, more than its %llu bytes hold", ull(blocks), ull(loc.size)));
         continue;
       }
-      stored = uncoded(m_p + loc.address, static_cast<std::size_t>(blocks), false, pageName);
+      stored = uncoded(m_p + loc.address, static_cast<std::size_t>(blocks), false, pageLabel);
       stored.resize(static_cast<std::size_t>(page.compressedSize));
     }
     else
@@ -370,11 +353,12 @@ std::string KaDwgR21Container::build(KaUInt8 maintRelease, KaUInt32 imageSeeker,
   {
     std::string pages;
     KaUInt64 nPages = 0;
-    for (std::size_t start = 0; start < section.data.size(); start += kPageSize)
+    const std::size_t pageSize = section.packed ? kPageSize : std::max<std::size_t>(section.data.size(), 1);
+    for (std::size_t start = 0; start < section.data.size(); start += pageSize)
     {
-      const std::size_t n = std::min(kPageSize, section.data.size() - start);
+      const std::size_t n = std::min(pageSize, section.data.size() - start);
       const std::string plain(reinterpret_cast<const char*>(section.data.data() + start), n);
-      const std::string stored = packed(plain);
+      const std::string stored = section.packed ? packed(plain) : plain;
       std::string page;
       if (section.coded)
         page = KaDwgR21ReedSolomon::encode(KaDwgR21ReedSolomon::kData, reinterpret_cast<const KaUInt8*>(stored.data()),
@@ -395,7 +379,7 @@ std::string KaDwgR21Container::build(KaUInt8 maintRelease, KaUInt32 imageSeeker,
       ++nPages;
     }
     putRll(sectionMap, section.data.size());
-    putRll(sectionMap, kPageSize);
+    putRll(sectionMap, pageSize);
     putRll(sectionMap, 0); // not encrypted
     putRll(sectionMap, 0);
     putRll(sectionMap, 2 * (section.name.size() + 1));

@@ -1,8 +1,7 @@
 #ifndef KA_DWG_R21_CONTAINER_H
 #define KA_DWG_R21_CONTAINER_H
 
-#include "KaRootExport.h"
-#include "KaString.h"
+#include "KaDwgPagedContainer.h"
 
 #include <map>
 #include <string>
@@ -16,7 +15,7 @@
 // put together by name from their pages. Every count, offset and size is checked against the file
 // before it is used; damage fails with eDwgNeedsRecovery naming the part. A block the code mends is
 // told in the notes; one it cannot mend is damage, read on in recover mode.
-class KaDwgR21Container
+class KaDwgR21Container : public KaDwgPagedContainer
 {
 public:
   static constexpr std::size_t kPagesAt = 0x480;
@@ -72,33 +71,26 @@ public:
   {
     std::string name;
     std::vector<KaUInt8> data;
-    bool coded = true; // data pages coded by the Reed-Solomon code, else stored plain
+    bool coded = true;  // data pages coded by the Reed-Solomon code, else stored plain
+    bool packed = true; // compressed where shorter; else one page as it is (the preview, whose addresses count in the file)
   };
   static constexpr std::size_t kPageSize = 0xF800;
   // The whole file: head, file header, data pages, the section map and the page map (each twice).
   static std::string build(KaUInt8 maintRelease, KaUInt32 imageSeeker, KaUInt16 codePage,
                            const std::vector<SectionData>& sections);
 
-  void read(const KaUInt8* p, std::size_t n, bool recover, std::vector<KaString>* pNotes);
-  const SectionInfo* info(const char* name) const;
-  // A section's data, put together from its pages; empty for a section the file does not have.
-  std::vector<KaUInt8> section(const char* name) const;
+  void read(const KaUInt8* p, std::size_t n, bool recover, std::vector<KaString>* pNotes) override;
+  bool has(const char* name) const override { return info(name) != nullptr; }
+  std::vector<KaUInt8> section(const char* name) const override;
+  const SectionInfo* info(const char* name) const { return find(m_sections, name); }
 
-  KaUInt8 m_maintRelease = 0;
-  KaUInt32 m_imageSeeker = 0;
-  KaUInt16 m_codePage = 30;
   KaUInt64 m_fields[kHeaderFields] = {};
 
 private:
   std::vector<KaUInt8> systemPage(KaUInt64 address, KaUInt64 compressed, KaUInt64 size, KaUInt64 correction,
                                   const wchar_t* what) const;
   std::vector<KaUInt8> uncoded(const KaUInt8* p, std::size_t blocks, bool system, const KaString& what) const;
-  void damage(const KaString& text) const;
 
-  const KaUInt8* m_p = nullptr;
-  std::size_t m_n = 0;
-  bool m_recover = false;
-  std::vector<KaString>* m_pNotes = nullptr;
   std::map<KaInt64, PageLocation> m_pages;
   std::vector<SectionInfo> m_sections;
 };

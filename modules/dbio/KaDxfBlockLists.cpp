@@ -59,6 +59,7 @@ void KaDxfBlockLists::adoptSequences(KaDbDatabase* pDb, const KaDxfDrawingData* 
     bool sub;   // a VERTEX, ATTRIB or SEQEND without an owner
   };
   std::vector<Item> items;
+  items.reserve(static_cast<std::size_t>(pDb->approxNumObjects()));
   bool anySub = false;
   KaDbDatabaseFiling(pDb).forEachLiveStub([&](KaDbStub* pStub) {
     auto* pEntity = kaDbKindOf<KaDbEntity>(pStub->getObject().get());

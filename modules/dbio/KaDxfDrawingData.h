@@ -49,6 +49,16 @@ public:
   std::unordered_map<KaUInt64, KaUInt32> ordinals;
   // The section (BLOCKS, ENTITIES) of entities read through their own class, by ordinal.
   std::unordered_map<KaUInt32, KaUInt8> entitySections;
+  // Sections of a paged DWG file kept as read (application information, file dependencies, history).
+  struct DwgSection
+  {
+    std::string name;
+    std::vector<KaUInt8> data;
+  };
+  std::vector<DwgSection> dwgSections;
+  KaDb::DwgVersion dwgSectionsVersion = KaDb::kDHL_Unknown;
+  // The pictures of a DWG file's preview: kind (1 leading record, 2 BMP, 3 WMF, 6 PNG) and data.
+  std::vector<std::pair<KaUInt8, std::vector<KaUInt8>>> dwgPreview;
 
 private:
   long m_refs = 1;

@@ -447,8 +447,9 @@ void KaDxfFileWriter::writeClasses()
   {
     if (e.pRaw || e.section == KaDbDxfRawObject::kTables)
       continue;
-    KaDbObjectPtr pObject = KaDbObjectId(e.pStub).openObject(KaDb::kForRead);
-    KaRxClass* pClass = pObject.isNull() ? nullptr : pObject->isA();
+    // Only the class is asked: the object is looked at in place, not opened.
+    auto* pObject = KaDbObjectId(e.pStub).isErased() ? nullptr : kaDbKindOf<KaDbObject>(e.pStub->getObject().get());
+    KaRxClass* pClass = pObject ? pObject->isA() : nullptr;
     if (!pClass || listed.count(pClass) || KaDbDwgClassMap::has(pClass) || KaDbDxfProxy::isProxyClass(pClass))
       continue;
     auto it = std::find_if(unlisted.begin(), unlisted.end(), [&](const auto& u) { return u.first == pClass; });

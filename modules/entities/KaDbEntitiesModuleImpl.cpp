@@ -93,6 +93,9 @@
 #include "KaDbOle2Frame.h"
 #include "KaDbMentalRayRenderSettings.h"
 #include "KaDbRapidRTRenderSettings.h"
+#include "KaDbRenderEntry.h"
+#include "KaDbRenderEnvironment.h"
+#include "KaDbRenderGlobal.h"
 #include "KaDbProxyObject.h"
 #include "KaDbProxyEntity.h"
 #include "KaDbRegion.h"
@@ -351,6 +354,10 @@ void KaDbEntitiesModuleImpl::rxInitEntities()
   KaDbFieldObject::rxInit();
   KaDbTableGeometry::rxInit();
   KaDbTableContent::rxInit();
+  // render environment, output settings and history entries
+  KaDbRenderEnvironment::rxInit();
+  KaDbRenderGlobal::rxInit();
+  KaDbRenderEntry::rxInit();
   // table entities and tables of data
   KaDbTable::rxInit();
   KaDbDataTable::rxInit();
@@ -358,6 +365,10 @@ void KaDbEntitiesModuleImpl::rxInitEntities()
 
 void KaDbEntitiesModuleImpl::rxUninitEntities()
 {
+  // render environment, output settings and history entries
+  KaDbRenderEntry::rxUninit();
+  KaDbRenderGlobal::rxUninit();
+  KaDbRenderEnvironment::rxUninit();
   // table entities and tables of data
   KaDbDataTable::rxUninit();
   KaDbTable::rxUninit();

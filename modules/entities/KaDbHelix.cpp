@@ -9,9 +9,6 @@
 
 namespace
 {
-KaResult dwgInHelix(KaDbHelix* pHelix, KaDbDwgFiler* pFiler);
-void dwgOutHelix(const KaDbHelix* pHelix, KaDbDwgFiler* pFiler);
-
 KaResult dwgInAxis(KaDbHelix* pHelix, KaDbDwgFiler* pFiler)
 {
   KaDbHelixImpl::getImpl(pHelix)->m_axisVector = pFiler->rdVector3d();
@@ -27,11 +24,28 @@ void dxfOutAxis(const KaDbHelix* pHelix, KaDbDxfFiler* pFiler)
 {
   pFiler->wrVector3d(12, KaDbHelixImpl::getImpl(pHelix)->m_axisVector);
 }
+
+// A DWG file holds the constraint as DXF does (280): one byte.
+KaResult dwgInConstrain(KaDbHelix* pHelix, KaDbDwgFiler* pFiler)
+{
+  KaDbHelixImpl::getImpl(pHelix)->m_constrain =
+      pFiler->filerType() == KaDb::kFileFiler ? KaInt16(pFiler->rdUInt8()) : pFiler->rdInt16();
+  return eOk;
+}
+
+void dwgOutConstrain(const KaDbHelix* pHelix, KaDbDwgFiler* pFiler)
+{
+  const KaInt16 constrain = KaDbHelixImpl::getImpl(pHelix)->m_constrain;
+  if (pFiler->filerType() == KaDb::kFileFiler)
+    pFiler->wrUInt8(static_cast<KaUInt8>(constrain));
+  else
+    pFiler->wrInt16(constrain);
+}
 } // namespace
 
 // After the spline: DXF release numbers (90, 91), axis point (10), start point (11), axis vector (12),
-// radius, turns, turn height (40 to 42), handedness (290), constraint (280). DWG: the same in the copy
-// filers; a file's form waits.
+// radius, turns, turn height (40 to 42), handedness (290), constraint (280). DWG: the same fields in the
+// same order.
 template <>
 struct KaDbClassDescription<KaDbHelix>
 {
@@ -40,7 +54,7 @@ struct KaDbClassDescription<KaDbHelix>
   using ImplBase = KaDbSplineImpl;
   static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_helixRead;
   static constexpr auto kSteps = std::tuple(
-      kaMarker(L"AcDbHelix"), kaCustom<KaDbHelix>("file form", dwgInHelix, dwgOutHelix, nullptr, nullptr),
+      kaMarker(L"AcDbHelix"),
       kaField<&Impl::m_major, 90, KaDbDwgOp::kInt32>("major release", 31),
       kaField<&Impl::m_maint, 91, KaDbDwgOp::kInt32>("maintenance release", 8),
       kaField<&Impl::m_axisPoint, 10, KaDbDwgOp::kPoint3d>("axis point"),
@@ -50,7 +64,8 @@ struct KaDbClassDescription<KaDbHelix>
       kaField<&Impl::m_turns, 41, KaDbDwgOp::kDouble>("turns", 3.0),
       kaField<&Impl::m_turnHeight, 42, KaDbDwgOp::kDouble>("turn height", 1.0),
       kaField<&Impl::m_rightHanded, 290, KaDbDwgOp::kBool>("right handed", true),
-      kaField<&Impl::m_constrain, 280, KaDbDwgOp::kInt16>("constrain", 0));
+      kaCustom<KaDbHelix>("constrain", dwgInConstrain, dwgOutConstrain, nullptr, nullptr),
+      kaField<&Impl::m_constrain, 280, KaDbDwgOp::kNone>("constrain", 0));
   static_assert(kadbDescriptionIsSound(kSteps));
 };
 
@@ -59,17 +74,6 @@ KA_ENTITY_DEFINE_FILING_WITHOUT_R12_OUT(KaDbHelix)
 
 namespace
 {
-KaResult dwgInHelix(KaDbHelix*, KaDbDwgFiler* pFiler)
-{
-  return pFiler->filerType() == KaDb::kFileFiler ? eNotImplementedYet : eOk;
-}
-
-void dwgOutHelix(const KaDbHelix*, KaDbDwgFiler* pFiler)
-{
-  if (pFiler->filerType() == KaDb::kFileFiler)
-    throw KaError(eNotImplementedYet, KaString(L"the DWG file form of helixes"));
-}
-
 bool finitePositive(double v)
 {
   return std::isfinite(v) && v > 0.0;
@@ -106,6 +110,13 @@ void KaDbHelixImpl::audit(KaDbAuditInfo* pAudit)
                          KaString(L"set to 1"));
     if (pAudit->fixErrors())
       m_turns = 1.0;
+  }
+  if (m_constrain < KaDbHelix::kTurnHeight || m_constrain > KaDbHelix::kHeight)
+  {
+    kaEntityAuditFinding(pAudit, m_id, L"HELIX", KaString().format(L"constraint %d", int(m_constrain)),
+                         KaString(L"no constraint"), KaString(L"set to 0 (turn height)"));
+    if (pAudit->fixErrors())
+      m_constrain = KaDbHelix::kTurnHeight;
   }
   if (!kaEntityFinite(m_axisVector) || m_axisVector.length() == 0.0)
   {

@@ -25,7 +25,8 @@ void KaDbLaidOutObjectImpl::audit(KaDbAuditInfo* pAudit)
 
 bool KaDbLaidOutObjectImpl::dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode)
 {
-  if (m_read.section == 0)
+  // An object without a kind's section reads its own after its one marker.
+  if (m_read.section == 0 && m_baseLayout.count() != 0)
     return m_baseLayout.dxfRead(m_base, pFiler, groupCode);
   if (!m_ownLayout.dxfRead(m_own, pFiler, groupCode))
     throw KaError(eNotImplementedYet, KaString().format(L"%ls groups in another order (group %d)", m_dxfName, groupCode));

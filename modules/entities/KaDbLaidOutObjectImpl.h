@@ -39,8 +39,8 @@ public:
 
 // The custom steps of a subclass's description: its kind's section after the first marker, its own after
 // the second.
-// DWG files: in the order of the layouts' DWG form; where a layout has none (render settings) it waits and a
-// file's object stays carried.
+// DWG files: in the order of the layouts' DWG form; where a layout has none it waits and a file's object
+// stays carried.
 template <class Object>
 KaResult kaLaidOutDwgIn(Object* pObject, KaDbDwgFiler* pFiler)
 {

@@ -54,6 +54,8 @@ constexpr KaDbViewStyleLayout::Field kOwn[] = {
     {L"memory limit", 90, false, false},
     {L"energy multiplier given", 290, false, false},
     {L"energy multiplier", 40, false, false}};
+// DWG files hold the fields of DXF in its order.
+constexpr auto kOwnDwg = kaFieldsInOrder<std::size(kOwn)>();
 } // namespace
 
 // The render settings's section, then the own fields, each in file order.
@@ -76,7 +78,7 @@ KA_CLASS_LIST_DEFINE_MEMBERS_FLAGS(KaDbMentalRayRenderSettings, KaDbRenderSettin
 
 const KaDbViewStyleLayout& KaDbMentalRayRenderSettings::layout()
 {
-  static const KaDbViewStyleLayout own(kOwn, std::size(kOwn));
+  static const KaDbViewStyleLayout own(kOwn, std::size(kOwn), kOwnDwg.data(), kOwnDwg.size());
   return own;
 }
 

@@ -5,8 +5,8 @@
 
 // Render settings of the mental ray renderer: its name, description and switches, then sampling, shadows, ray
 // tracing, global illumination, final gathering, diagnostics and tiles.
-// Its fields are kept as its files give them (KaDbLaidOutObject); its DWG file form waits (a DWG
-// file's object stays carried, one of another source is left out of a DWG save, named).
+// Its fields are kept as its files give them (KaDbLaidOutObject); DWG files hold the same fields in the
+// same order, each in its DWG form.
 class KaDbMentalRayRenderSettings : public KaDbRenderSettings
 {
 public:

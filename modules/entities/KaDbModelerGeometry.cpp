@@ -8,7 +8,12 @@ namespace
 {
 KaResult dwgInData(KaDbModelerGeometry* pObject, KaDbDwgFiler* pFiler)
 {
-  return KaDbModelerGeometryImpl::getImpl(pObject)->dwgInData(pFiler);
+  KaDbModelerGeometryImpl* p = KaDbModelerGeometryImpl::getImpl(pObject);
+  const KaResult res = p->dwgInData(pFiler);
+  if (res == eOk && p->m_dataInDataStore)
+    kaEntityWarn(pObject, pObject->isA()->dxfName().c_str(),
+                 KaString(L"modeler data left out, the DWG file keeps it in its data store section, which is not read yet"));
+  return res;
 }
 
 void dwgOutData(const KaDbModelerGeometry* pObject, KaDbDwgFiler* pFiler)

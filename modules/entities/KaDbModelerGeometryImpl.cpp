@@ -6,6 +6,7 @@
 #include "KaStaticRxObject.h"
 
 #include <algorithm>
+#include <cwchar>
 #include <string>
 
 namespace
@@ -21,6 +22,61 @@ const wchar_t* versionName(int version)
   case KaDb::kDHL_2007: return L"AC1021";
   default: return L"AC1024";
   }
+}
+
+// The revision GUID as DWG files give it: a long, two shorts and eight bytes.
+bool readGuid(KaDwgStream& s, KaString& guid)
+{
+  const auto data1 = static_cast<KaUInt32>(s.rdInt32());
+  const auto data2 = static_cast<KaUInt16>(s.rdInt16());
+  const auto data3 = static_cast<KaUInt16>(s.rdInt16());
+  KaUInt8 data4[8];
+  for (KaUInt8& b : data4)
+    b = s.rdUInt8();
+  guid.format(L"{%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x}", data1, data2, data3, data4[0], data4[1], data4[2],
+              data4[3], data4[4], data4[5], data4[6], data4[7]);
+  return true;
+}
+
+void writeGuid(KaDbDwgFiler* pFiler, const KaString& guid)
+{
+  unsigned data1 = 0, data2 = 0, data3 = 0, data4[8] = {};
+  int end = 0;
+  const std::wstring text(guid.c_str());
+  const int n = std::swscanf(text.c_str(), L"{%8x-%4x-%4x-%2x%2x-%2x%2x%2x%2x%2x%2x}%n", &data1, &data2, &data3, &data4[0],
+                             &data4[1], &data4[2], &data4[3], &data4[4], &data4[5], &data4[6], &data4[7], &end);
+  if (n != 11 || end != static_cast<int>(text.size()) || text.size() != 38)
+    throw KaError(eInvalidInput, KaString(L"revision GUID \"") + guid + L"\" is no GUID");
+  pFiler->wrInt32(static_cast<KaInt32>(data1));
+  pFiler->wrInt16(static_cast<KaInt16>(data2));
+  pFiler->wrInt16(static_cast<KaInt16>(data3));
+  for (unsigned b : data4)
+    pFiler->wrUInt8(static_cast<KaUInt8>(b));
+}
+
+// The part after the data, as files without wires or silhouettes of their own give it, then from 2007 the
+// revision GUID between two longs files give as 0; false when the bits hold another form.
+bool readAfterData(KaDwgStream& s, int version, bool& hasGuid, KaString& guid)
+{
+  if (s.rdBool()) // wireframe
+  {
+    if (s.rdBool())
+      s.rdPoint3d();
+    s.rdInt32(); // isolines
+    if (s.rdBool() && s.rdInt32() != 0)
+      return false; // wires
+    if (s.rdInt32() != 0)
+      return false; // silhouettes
+  }
+  if (!s.rdBool())
+    return false; // further data of a form not known here
+  if (version < KaDb::kDHL_2007)
+    return true;
+  s.rdInt32();
+  hasGuid = s.rdBool();
+  readGuid(s, guid);
+  s.rdInt32();
+  return true;
 }
 } // namespace
 
@@ -88,7 +144,7 @@ void KaDbModelerGeometryImpl::dxfOutData(const KaDbEntity* pEntity, KaDbDxfFiler
       kaEntityWarn(pEntity, dxfName,
                    KaString(L"modeler data left out, the drawing kept it in section ACDSDATA, which DXF ") +
                        versionName(version) + L" cannot hold");
-    else if (m_dwgBits.bitSize() != 0)
+    else if (m_dwgBits.bitSize() != 0 && !m_dataInDataStore) // the read named the data store's
       kaEntityWarn(pEntity, dxfName,
                    KaString(L"modeler data left out, its DWG form is not the text form DXF holds in the entity"));
   }
@@ -139,15 +195,18 @@ void KaDbModelerGeometryImpl::dwgOutData(KaDbDwgFiler* pFiler) const
 {
   if (pFiler->filerType() == KaDb::kFileFiler)
   {
-    // R13 to 2004 file the data alike; 2007 changed it.
+    // R13 to 2004 file the data alike; 2007 changed it, and from 2013 the entity holds only what follows it.
     const KaDb::DwgVersion target = pFiler->dwgVersion();
-    const bool sameForm = m_dwgVersion == target || (m_dwgVersion <= KaDb::kDHL_2004 && target <= KaDb::kDHL_2004);
+    const bool sameForm = m_dwgVersion == target || (m_dwgVersion <= KaDb::kDHL_2004 && target <= KaDb::kDHL_2004) ||
+                          (m_dataInDataStore && target >= KaDb::kDHL_2013);
     if (m_dwgBits.bitSize() != 0 && sameForm)
       kaDwgWriteEndBits(pFiler, m_dwgBits);
-    else if (target <= KaDb::kDHL_2004 && !m_text.empty())
+    else if (target <= KaDb::kDHL_2010 && !m_text.empty())
       dwgOutTextForm(pFiler);
+    else if (target >= KaDb::kDHL_2013 || m_dataInDataStore)
+      throw KaError(eNotImplementedYet, KaString(L"the data store section of DWG 2013 and later, which holds their modeler data"));
     else if (target >= KaDb::kDHL_2007)
-      throw KaError(eNotImplementedYet, KaString(L"the binary form of modeler data of DWG 2007 and later"));
+      throw KaError(eNotImplementedYet, KaString(L"the binary form of modeler data of DWG 2007 and 2010"));
     else if (m_dataInSection || m_dwgBits.bitSize() != 0)
       throw KaError(eNotImplementedYet, KaString(L"the text form of modeler data given in the binary form (2007 and later)"));
     else
@@ -205,20 +264,41 @@ void KaDbModelerGeometryImpl::dwgOutTextForm(KaDbDwgFiler* pFiler) const
   pFiler->wrBool(false);
   pFiler->wrInt32(0);
   pFiler->wrBool(true);
+  if (pFiler->dwgVersion() >= KaDb::kDHL_2007)
+  {
+    pFiler->wrInt32(0);
+    pFiler->wrBool(m_hasGuid);
+    writeGuid(pFiler, m_guid);
+    pFiler->wrInt32(0);
+  }
 }
 
 bool KaDbModelerGeometryImpl::textFromDwgBits()
 {
-  if (m_dwgBits.bitSize() == 0 || m_dwgVersion > KaDb::kDHL_2004)
+  m_dataInDataStore = false;
+  if (m_dwgBits.bitSize() == 0)
     return false;
   // A copy: the kept bits are not touched.
   KaBitBinaryData copy = m_dwgBits;
   KaStaticRxObject<KaDwgStream> s;
   std::string bytes;
   KaInt16 version = 0;
+  bool hasGuid = false;
+  KaString guid;
   try
   {
     s.openR(&copy);
+    // From 2013 the data itself lives in the file's data store section: the entity holds what follows it.
+    if (m_dwgVersion >= KaDb::kDHL_2013)
+    {
+      if (readAfterData(s, m_dwgVersion, hasGuid, guid) && m_dwgBits.bitSize() - s.tell() < 8)
+      {
+        m_hasGuid = hasGuid;
+        m_guid = guid;
+        m_dataInDataStore = true;
+      }
+      return false;
+    }
     if (s.rdBool()) // no data
       return false;
     s.rdBool();
@@ -236,10 +316,18 @@ bool KaDbModelerGeometryImpl::textFromDwgBits()
       bytes.resize(at + static_cast<std::size_t>(n));
       s.rdBytes(bytes.data() + at, static_cast<KaUInt32>(n));
     }
+    // 2007 and 2010: the GUID after the data; older files are taken as read past the blocks.
+    if (m_dwgVersion >= KaDb::kDHL_2007 && !(readAfterData(s, m_dwgVersion, hasGuid, guid) && m_dwgBits.bitSize() - s.tell() < 8))
+      return false;
   }
   catch (const KaError&)
   {
     return false;
+  }
+  if (m_dwgVersion >= KaDb::kDHL_2007)
+  {
+    m_hasGuid = hasGuid;
+    m_guid = guid;
   }
   std::vector<std::pair<KaInt16, KaString>> text;
   std::size_t start = 0;

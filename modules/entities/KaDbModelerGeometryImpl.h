@@ -32,10 +32,12 @@ public:
   KaResult dwgInData(KaDbDwgFiler* pFiler);
   void dwgOutData(KaDbDwgFiler* pFiler) const;
   // The text form of the lines, as DWG files of R13 to 2004 hold it: blocks of at most kBlockLength
-  // bytes, then no wireframe. Throws (invalid input) for a character wider than a byte.
+  // bytes, then no wireframe; 2007 and 2010 add the revision GUID. Throws (invalid input) for a character
+  // wider than a byte or a GUID that is none.
   void dwgOutTextForm(KaDbDwgFiler* pFiler) const;
-  // The text lines of a DWG file's data of the text form; false when it holds none (binary form, empty,
-  // or not of the form expected), the lines left as they were.
+  // The text lines of a DWG file's data of the text form, and from 2007 its revision GUID; false when it
+  // holds no text (binary form, empty, in the data store section, or not of the form expected), the lines
+  // left as they were.
   bool textFromDwgBits();
 
   KaInt16 m_modelerVersion = 1;
@@ -45,6 +47,9 @@ public:
   bool m_dataInSection = false; // read from DXF 2013 or later, whose ACDSDATA section holds the data
   KaBitBinaryData m_dwgBits;
   KaDb::DwgVersion m_dwgVersion = KaDb::kDHL_Unknown;
+  // Read from a DWG file of 2013 or later: the data lives in its data store section, which is not read
+  // (named when read).
+  bool m_dataInDataStore = false;
   KaDbDxfReadState m_read;
 };
 

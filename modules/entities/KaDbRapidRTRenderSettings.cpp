@@ -19,6 +19,8 @@ constexpr KaDbViewStyleLayout::Field kOwn[] = {
     {L"filter width", 40, false, false},
     {L"filter height", 40, false, false},
     {L"denoise", 290, false, false}};
+// DWG files hold the fields of DXF in its order.
+constexpr auto kOwnDwg = kaFieldsInOrder<std::size(kOwn)>();
 } // namespace
 
 // The render settings's section, then the own fields, each in file order.
@@ -41,7 +43,7 @@ KA_CLASS_LIST_DEFINE_MEMBERS_FLAGS(KaDbRapidRTRenderSettings, KaDbRenderSettings
 
 const KaDbViewStyleLayout& KaDbRapidRTRenderSettings::layout()
 {
-  static const KaDbViewStyleLayout own(kOwn, std::size(kOwn));
+  static const KaDbViewStyleLayout own(kOwn, std::size(kOwn), kOwnDwg.data(), kOwnDwg.size());
   return own;
 }
 

@@ -5,8 +5,8 @@
 
 // Render settings of the RapidRT renderer: its name, description and switches, then its target, level, time,
 // lighting model and filter.
-// Its fields are kept as its files give them (KaDbLaidOutObject); its DWG file form waits (a DWG
-// file's object stays carried, one of another source is left out of a DWG save, named).
+// Its fields are kept as its files give them (KaDbLaidOutObject); DWG files hold the same fields in the
+// same order, each in its DWG form.
 class KaDbRapidRTRenderSettings : public KaDbRenderSettings
 {
 public:

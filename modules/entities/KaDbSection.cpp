@@ -11,11 +11,10 @@
 
 namespace
 {
-// A DWG file's form is not modelled: carried as read.
+// DWG: the fields of DXF in its order; a file holds the colour in its own form, the copy filers whole.
 KaResult dwgInBody(KaDbSection* pSection, KaDbDwgFiler* pFiler)
 {
-  if (pFiler->filerType() == KaDb::kFileFiler)
-    return eMakeMeProxy;
+  const bool file = pFiler->filerType() == KaDb::kFileFiler;
   KaDbSectionImpl* p = KaDbSectionImpl::getImpl(pSection);
   p->m_state = pFiler->rdInt32();
   p->m_flags = pFiler->rdInt32();
@@ -24,12 +23,15 @@ KaResult dwgInBody(KaDbSection* pSection, KaDbDwgFiler* pFiler)
   p->m_topHeight = pFiler->rdDouble();
   p->m_bottomHeight = pFiler->rdDouble();
   p->m_transparency = pFiler->rdInt16();
-  p->m_color.dwgInAsTrueColor(pFiler);
+  if (file)
+    p->m_color.dwgIn(pFiler);
+  else
+    p->m_color.dwgInAsTrueColor(pFiler);
   for (std::vector<KaGePoint3d>* pList : {&p->m_vertices, &p->m_backVertices})
   {
     const KaInt32 n = pFiler->rdInt32();
     if (n < 0)
-      return eMakeMeProxy;
+      return file ? eInvalidInput : eMakeMeProxy;
     pList->clear();
     for (KaInt32 i = 0; i < n; ++i)
       pList->push_back(pFiler->rdPoint3d());
@@ -40,8 +42,6 @@ KaResult dwgInBody(KaDbSection* pSection, KaDbDwgFiler* pFiler)
 
 void dwgOutBody(const KaDbSection* pSection, KaDbDwgFiler* pFiler)
 {
-  if (pFiler->filerType() == KaDb::kFileFiler)
-    throw KaError(eNotImplementedYet, KaString(L"the DWG file form of section planes"));
   const KaDbSectionImpl* p = KaDbSectionImpl::getImpl(pSection);
   pFiler->wrInt32(p->m_state);
   pFiler->wrInt32(p->m_flags);
@@ -50,7 +50,10 @@ void dwgOutBody(const KaDbSection* pSection, KaDbDwgFiler* pFiler)
   pFiler->wrDouble(p->m_topHeight);
   pFiler->wrDouble(p->m_bottomHeight);
   pFiler->wrInt16(p->m_transparency);
-  p->m_color.dwgOutAsTrueColor(pFiler);
+  if (pFiler->filerType() == KaDb::kFileFiler)
+    p->m_color.dwgOut(pFiler);
+  else
+    p->m_color.dwgOutAsTrueColor(pFiler);
   for (const std::vector<KaGePoint3d>* pList : {&p->m_vertices, &p->m_backVertices})
   {
     pFiler->wrInt32(static_cast<KaInt32>(pList->size()));
@@ -92,7 +95,7 @@ bool finite(const KaGePoint3d& p)
 
 // DXF: state (90), flags (91), name (1), vertical direction (10), top and bottom heights (40, 41),
 // indicator transparency (70) and colour (63, 411), the vertices (92 count, 11 each), the back line (93
-// count, 12 each), the settings (360). The copy filers hold the same in that order.
+// count, 12 each), the settings (360). DWG holds the same in that order.
 template <>
 struct KaDbClassDescription<KaDbSection>
 {

@@ -6,15 +6,14 @@
 
 namespace
 {
+// DWG: the fields of DXF in its order, the sections in the handle stream.
 KaResult dwgInSections(KaDbSectionManager* pManager, KaDbDwgFiler* pFiler)
 {
-  if (pFiler->filerType() == KaDb::kFileFiler)
-    return eMakeMeProxy;
   KaDbSectionManagerImpl* p = KaDbSectionManagerImpl::getImpl(pManager);
   p->m_fullUpdate = pFiler->rdInt16();
   const KaInt32 n = pFiler->rdInt32();
   if (n < 0)
-    return eMakeMeProxy;
+    return eInvalidInput;
   p->m_sections.clear();
   for (KaInt32 i = 0; i < n; ++i)
     p->m_sections.push_back(pFiler->rdSoftPointerId());
@@ -23,8 +22,6 @@ KaResult dwgInSections(KaDbSectionManager* pManager, KaDbDwgFiler* pFiler)
 
 void dwgOutSections(const KaDbSectionManager* pManager, KaDbDwgFiler* pFiler)
 {
-  if (pFiler->filerType() == KaDb::kFileFiler)
-    throw KaError(eNotImplementedYet, KaString(L"the DWG file form of the section manager"));
   const KaDbSectionManagerImpl* p = KaDbSectionManagerImpl::getImpl(pManager);
   pFiler->wrInt16(p->m_fullUpdate);
   pFiler->wrInt32(static_cast<KaInt32>(p->m_sections.size()));

@@ -15,7 +15,7 @@ void dxfOutMesh(const KaDbSubDMesh* pMesh, KaDbDxfFiler* pFiler);
 
 // DXF: version (71), blend crease (72), level (91), the vertices (92, then 10 each), the face list (93,
 // then 90 each), the edges (94 pairs, 90 each), the creases (95, 140 each), no overridden sub-entities
-// (90 0). DWG: the same in the copy filers; a file's form waits.
+// (90 0). DWG: the same fields in that order.
 template <>
 struct KaDbClassDescription<KaDbSubDMesh>
 {
@@ -43,11 +43,32 @@ void readList(KaDbDwgFiler* pFiler, std::vector<T>& list, Read read)
     list.push_back(read());
 }
 
+// A DWG file holds what DXF does in its order: the edges counted in pairs, then the count of overridden
+// sub-entities (none kept).
+KaResult dwgInMeshFile(KaDbSubDMeshImpl* p, KaDbDwgFiler* pFiler)
+{
+  p->m_version = pFiler->rdInt16();
+  p->m_blendCrease = pFiler->rdInt16();
+  p->m_level = pFiler->rdInt32();
+  readList(pFiler, p->m_vertices, [&] { return pFiler->rdPoint3d(); });
+  readList(pFiler, p->m_faces, [&] { return pFiler->rdInt32(); });
+  const KaInt32 edges = pFiler->rdInt32();
+  if (edges < 0 || edges > 0x3FFFFFFF)
+    throw KaError(eInvalidInput, KaString(L"MESH list size"));
+  p->m_edges.clear();
+  for (KaInt32 i = 0; i < edges * 2; ++i)
+    p->m_edges.push_back(pFiler->rdInt32());
+  readList(pFiler, p->m_creases, [&] { return pFiler->rdDouble(); });
+  if (pFiler->rdInt32() != 0)
+    return eMakeMeProxy; // overridden sub-entity properties are not modelled: carried as read
+  return eOk;
+}
+
 KaResult dwgInMesh(KaDbSubDMesh* pMesh, KaDbDwgFiler* pFiler)
 {
-  if (pFiler->filerType() == KaDb::kFileFiler)
-    return eNotImplementedYet;
   KaDbSubDMeshImpl* p = KaDbSubDMeshImpl::getImpl(pMesh);
+  if (pFiler->filerType() == KaDb::kFileFiler)
+    return dwgInMeshFile(p, pFiler);
   p->m_version = pFiler->rdInt16();
   p->m_blendCrease = pFiler->rdInt16();
   p->m_level = pFiler->rdInt32();
@@ -60,9 +81,11 @@ KaResult dwgInMesh(KaDbSubDMesh* pMesh, KaDbDwgFiler* pFiler)
 
 void dwgOutMesh(const KaDbSubDMesh* pMesh, KaDbDwgFiler* pFiler)
 {
-  if (pFiler->filerType() == KaDb::kFileFiler)
-    throw KaError(eNotImplementedYet, KaString(L"the DWG file form of meshes"));
   const KaDbSubDMeshImpl* p = KaDbSubDMeshImpl::getImpl(pMesh);
+  const bool file = pFiler->filerType() == KaDb::kFileFiler;
+  // A file counts edges in pairs: a lone index would be lost.
+  if (file && p->m_edges.size() % 2)
+    throw KaError(eInvalidInput, KaString(L"the edge list is no list of pairs"));
   pFiler->wrInt16(p->m_version);
   pFiler->wrInt16(p->m_blendCrease);
   pFiler->wrInt32(p->m_level);
@@ -71,13 +94,16 @@ void dwgOutMesh(const KaDbSubDMesh* pMesh, KaDbDwgFiler* pFiler)
     pFiler->wrPoint3d(v);
   for (const std::vector<KaInt32>* pList : {&p->m_faces, &p->m_edges})
   {
-    pFiler->wrInt32(static_cast<KaInt32>(pList->size()));
-    for (KaInt32 i : *pList)
-      pFiler->wrInt32(i);
+    const std::size_t n = file && pList == &p->m_edges ? pList->size() / 2 : pList->size();
+    pFiler->wrInt32(static_cast<KaInt32>(n));
+    for (std::size_t i = 0; i < (file && pList == &p->m_edges ? n * 2 : n); ++i)
+      pFiler->wrInt32((*pList)[i]);
   }
   pFiler->wrInt32(static_cast<KaInt32>(p->m_creases.size()));
   for (double c : p->m_creases)
     pFiler->wrDouble(c);
+  if (file)
+    pFiler->wrInt32(0);
 }
 
 void dxfOutMesh(const KaDbSubDMesh* pMesh, KaDbDxfFiler* pFiler)

@@ -56,11 +56,20 @@ constexpr KaDbViewStyleLayout::Field kRenderSettings[] = {
     {L"preview image", 1, false, false},      {L"description", 1, false, false},
     {L"display index", 90, false, false},
 };
+constexpr auto kRenderSettingsDwg = kaFieldsInOrder<std::size(kRenderSettings)>();
 } // namespace
 
 const KaDbViewStyleLayout& KaDbViewStyleLayout::renderSettings()
 {
-  static const KaDbViewStyleLayout layout(kRenderSettings, std::size(kRenderSettings));
+  static const KaDbViewStyleLayout layout(kRenderSettings, std::size(kRenderSettings), kRenderSettingsDwg.data(),
+                                          kRenderSettingsDwg.size());
+  return layout;
+}
+
+const KaDbViewStyleLayout& KaDbViewStyleLayout::none()
+{
+  static constexpr std::size_t kNoOrder[1] = {0};
+  static const KaDbViewStyleLayout layout(nullptr, 0, kNoOrder, 0);
   return layout;
 }
 
@@ -248,7 +257,7 @@ void KaDbViewStyleLayout::dwgIn(Values& v, KaDbDwgFiler* pFiler) const
   if (pFiler->filerType() == KaDb::kFileFiler)
   {
     if (!hasDwgFileForm())
-      throw KaError(eNotImplementedYet, KaString(L"the DWG file form of render settings"));
+      throw KaError(eNotImplementedYet, KaString(L"the DWG file form of this object's fields"));
     dwgInFile(v, pFiler);
     return;
   }
@@ -274,7 +283,7 @@ void KaDbViewStyleLayout::dwgOut(const Values& v, KaDbDwgFiler* pFiler) const
   if (pFiler->filerType() == KaDb::kFileFiler)
   {
     if (!hasDwgFileForm())
-      throw KaError(eNotImplementedYet, KaString(L"the DWG file form of render settings"));
+      throw KaError(eNotImplementedYet, KaString(L"the DWG file form of this object's fields"));
     dwgOutFile(v, pFiler);
     return;
   }

@@ -6,6 +6,7 @@
 #include "KaResult.h"
 #include "KaString.h"
 
+#include <array>
 #include <cstddef>
 #include <vector>
 
@@ -63,6 +64,8 @@ public:
   // The section render settings begin with (AcDbRenderSettings): version, name, fog and background
   // switches, environment image, description, display index.
   static const KaDbViewStyleLayout& renderSettings();
+  // No fields: the kind's section of an object that has only its own.
+  static const KaDbViewStyleLayout& none();
   std::size_t count() const { return m_count; }
   const Field& field(std::size_t i) const { return m_pFields[i]; }
   // Every field that is not optional present with its default (zero, empty, null; parts numbered from 0).
@@ -93,5 +96,15 @@ private:
   const std::size_t* m_pDwgOrder;
   std::size_t m_dwgCount;
 };
+
+// A DWG order that is the fields' own order (the DWG form holds what DXF does, in its order).
+template <std::size_t N>
+constexpr std::array<std::size_t, N> kaFieldsInOrder()
+{
+  std::array<std::size_t, N> order{};
+  for (std::size_t i = 0; i < N; ++i)
+    order[i] = i;
+  return order;
+}
 
 #endif

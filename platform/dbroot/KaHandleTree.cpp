@@ -48,6 +48,13 @@ void KaHandleTree::locate(KaUInt64 handle, std::size_t& run, std::size_t& pos) c
     return;
   }
   const Run& r = m_runs[run];
+  // A run filled in handle order is mostly dense: the handle's distance from the run's first is its place.
+  const KaUInt64 offset = handle - r.front().handle;
+  if (offset < r.size() && r[static_cast<std::size_t>(offset)].handle == handle)
+  {
+    pos = static_cast<std::size_t>(offset);
+    return;
+  }
   pos = static_cast<std::size_t>(std::lower_bound(r.begin(), r.end(), handle, entryBefore<Entry>) - r.begin());
 }
 

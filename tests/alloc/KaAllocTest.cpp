@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <malloc.h>
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <new>
+#include <set>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -17,20 +22,88 @@ TEST(KaAlloc, ReallocToZeroFreesAndReallocOfNullAllocates)
 {
   void* p = karxRealloc(nullptr, 32, 0);
   ASSERT_NE(p, nullptr);
-  EXPECT_GE(malloc_usable_size(p), 32u);
+  std::memset(p, 0x5A, 32);
   EXPECT_EQ(karxRealloc(p, 0, 32), nullptr);
 }
 
 TEST(KaAlloc, ReallocKeepsContents)
 {
-  auto* p = static_cast<unsigned char*>(karxAlloc(4));
-  for (int i = 0; i < 4; ++i)
-    p[i] = static_cast<unsigned char>(i + 1);
-  p = static_cast<unsigned char*>(karxRealloc(p, 4096, 4));
-  ASSERT_NE(p, nullptr);
-  EXPECT_EQ(p[0], 1);
-  EXPECT_EQ(p[3], 4);
-  karxFree(p);
+  // Within a small block's size, from small to small and large, and back.
+  const std::size_t steps[][2] = {{4, 12}, {4, 100}, {4, 4096}, {100, 1024}, {1024, 1025}, {5000, 40}, {40, 6000}};
+  for (const auto& step : steps)
+  {
+    SCOPED_TRACE(step[0]);
+    auto* p = static_cast<unsigned char*>(karxAlloc(step[0]));
+    for (std::size_t i = 0; i < step[0]; ++i)
+      p[i] = static_cast<unsigned char>(i * 7 + 1);
+    p = static_cast<unsigned char*>(karxRealloc(p, step[1], step[0]));
+    ASSERT_NE(p, nullptr);
+    for (std::size_t i = 0; i < std::min(step[0], step[1]); ++i)
+      ASSERT_EQ(p[i], static_cast<unsigned char>(i * 7 + 1)) << i;
+    std::memset(p, 0, step[1]);
+    karxFree(p);
+  }
+}
+
+TEST(KaAlloc, SmallBlocksAreDistinctAlignedAndFreedBlocksServeTheirSizeAgain)
+{
+  const std::size_t sizes[] = {1, 16, 17, 200, 488, 1024, 1025, 70000};
+  for (const std::size_t size : sizes)
+  {
+    SCOPED_TRACE(size);
+    std::set<void*> seen;
+    std::vector<void*> blocks;
+    for (int i = 0; i < 300; ++i)
+    {
+      void* p = karxAlloc(size);
+      ASSERT_NE(p, nullptr);
+      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % 16, 0u);
+      EXPECT_TRUE(seen.insert(p).second);
+      std::memset(p, 0xA5, size);
+      blocks.push_back(p);
+    }
+#if !defined(__SANITIZE_ADDRESS__)
+    if (size <= 1024)
+    {
+      karxFree(blocks.back());
+      EXPECT_EQ(karxAlloc(size), blocks.back());
+    }
+#endif
+    for (void* p : blocks)
+      karxFree(p);
+  }
+}
+
+TEST(KaAlloc, BlocksFreedOnOtherThreadsAndLeftByEndedThreadsAreSafe)
+{
+  // Made on one thread, freed on another (more than a thread keeps), then taken by several at once.
+  std::vector<void*> blocks(3000);
+  std::thread maker([&] {
+    for (std::size_t i = 0; i < blocks.size(); ++i)
+      blocks[i] = karxAlloc(8 + i % 300);
+  });
+  maker.join();
+  for (void* p : blocks)
+    karxFree(p);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([t] {
+      std::vector<unsigned char*> mine;
+      for (int i = 0; i < 2000; ++i)
+      {
+        auto* p = static_cast<unsigned char*>(karxAlloc(8 + i % 300));
+        std::memset(p, t, 8 + i % 300);
+        mine.push_back(p);
+      }
+      for (std::size_t i = 0; i < mine.size(); ++i)
+      {
+        EXPECT_EQ(mine[i][0], t);
+        EXPECT_EQ(mine[i][7 + i % 300], t);
+        karxFree(mine[i]);
+      }
+    });
+  for (std::thread& t : threads)
+    t.join();
 }
 
 TEST(KaAlloc, MemoryUsageQueryIsZero)
@@ -92,10 +165,13 @@ TEST_F(KaAllocOperators, NewExpressionsTakeBlocksFromTheSharedHeap)
 {
   // A block from a new-expression is a heap block the allocation library can return, and the reverse.
   char* p = new char[10];
-  EXPECT_GE(malloc_usable_size(p), 10u);
+  std::memset(p, 1, 10);
   karxFree(p);
+  char* pLarge = new char[5000];
+  std::memset(pLarge, 1, 5000);
+  karxFree(pLarge);
   void* q = karxAlloc(sizeof(int));
-  EXPECT_GE(malloc_usable_size(q), sizeof(int));
+  std::memset(q, 1, sizeof(int));
   ::operator delete(q);
 }
 } // namespace

@@ -13,6 +13,9 @@ run() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM HOME="$work/home" X
         timeout 60 "$program" "$@"; }
 fail() { echo "$1"; exit 1; }
 
+# A command line loads no widget library: the window is a module of its own.
+if ldd "$program" | grep -q 'libQt6\(Widgets\|Gui\)'; then fail "the program links the widget libraries"; fi
+
 out=$(run "$work/in" "$work/out" ACAD2018 DXF 0 1 2>&1); rc=$?
 echo "$out"
 [ $rc -eq 0 ] || fail "expected exit 0, got $rc"

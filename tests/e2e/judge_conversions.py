@@ -13,6 +13,9 @@ Per output, against its input:
            "<DXFTYPE> handle <HEX>: ..." per lost entity or record of a type, and a line that mentions a
            type whose count grew (block records count only where both forms have them: R12 has none)
   audit    ezdxf's audit of the output finds nothing its audit of the input does not (same kind)
+  layouts  the loader's repair of layouts ("LAYOUT handle <HEX>: ...", "ACAD_LAYOUT: ...") touches only the
+           drawings pinned below as damaged in their layouts; every layout of the input is in the output
+           (targets that hold layouts) or the log names it
   console  one line per file (done / done, N warnings / failed) that agrees with what is in the output
            folder (output, N log lines, .err only for failures, nothing else) and the exit code 0/3/1
 Exit: 0 passed, 1 failed, 77 skipped (no ezdxf or no input folder).
@@ -35,6 +38,7 @@ SKIP = 77
 #       "audit:K,..."   ezdxf's audit of the output finds a kind of fault (K: a part of the kind as a
 #                       failing run prints it, e.g. its ezdxf code) that its audit of the input does not
 #       "fill:B"        the block B of a fill the log names (a HATCH's R12 form) lacks entities it names
+#       "layouts"       the loader repairs the drawing's layouts (each repair named in the log)
 # A new exception fails the run; an entry that no longer happens is reported at the end of the run, and
 # `tools/ka.sh test` lists it after the tests: remove it.
 # Types every target of these versions holds: kept whole, even where the log names a change.
@@ -47,6 +51,9 @@ KNOWN = [
     ("ezdxf_ASCII_R12.dxf", "ACAD2000 DXF", "opens", "\\U+ layer name on a SEQEND kept; ezdxf.readfile refuses input and output"),
     ("ezdxf_mtext_*frame*.dxf", "ACAD12 DXF", "count:POLYLINE", "an MTEXT's frame (a light polyline ezdxf shows only as part of the MTEXT) stands alone once the MTEXT is left out of AC1009, named"),
     ("*", "ACAD12 DXF", "audit:INVALID_OWNER_HANDLE", "ezdxf's own: its audit makes the same fix on an R12 file it wrote itself with a polyline in a block"),
+    ("ezdxf_layout_broken_links*.dxf", "*", "layouts", "damaged on purpose: its layouts name blocks that are not there; each gets back the block that names it, one that none names is erased and made anew"),
+    ("ezdxf_layout_missing_block_definition.dxf", "*", "layouts", "damaged on purpose: a layout's block is missing, the tab orders left have a gap"),
+    ("ezdxf_layout_missing_block_record.dxf", "*", "layouts", "damaged on purpose: a layout names a block record that is not there and no block names it"),
     ("ezdxf_recover02.dxf", "ACAD12 DXF", "count:VIEWPORT", "the viewports of the current paper layout are kept in the one paper space of AC1009, which ezdxf names \"Layout1\" (those of the other layout are left out, named)"),
 ]
 
@@ -104,6 +111,7 @@ class Judge:
         import ezdxf
         from ezdxf import recover
 
+        self._check_layout_repairs(name, log_lines)
         doc_in, audit_in = None, None
         try:
             doc_in = ezdxf.readfile(inp)
@@ -136,7 +144,25 @@ class Judge:
         self._compare_counts(name, cin, cout, log_lines)
         self._compare_audits(name, doc_in, audit_in, doc_out)
         self._check_fill_blocks(name, doc_out, log_lines)
+        self._check_layouts(name, doc_in, doc_out, log_lines)
         return True
+
+    def _check_layout_repairs(self, name, log_lines):
+        """The loader repairs layouts only of drawings whose layouts are damaged."""
+        repairs = [line for line in log_lines if LAYOUT_REPAIR.match(line)]
+        if repairs:
+            self.problem(name, "layouts", "", "%d repairs of a drawing not known as damaged, e.g. %s"
+                         % (len(repairs), repairs[0][:120]))
+
+    def _check_layouts(self, name, doc_in, doc_out, log_lines):
+        """The input's layouts kept or named."""
+        if self.target.split()[0] in ("ACAD9", "ACAD10", "ACAD12"):
+            return
+        have = {norm_name(layout.name) for layout in doc_out.layouts}
+        for layout in doc_in.layouts:
+            if norm_name(layout.name) not in have and not any('"%s"' % layout.name in line for line in log_lines):
+                self.problem(name, "layouts", "", 'layout "%s" is not in the output and the log does not name it'
+                             % layout.name)
 
     def _check_fill_blocks(self, name, doc_out, log_lines):
         """A fill the log says an older version holds as a block is in the output with every entity named."""
@@ -201,6 +227,10 @@ class Judge:
         for kind in sorted(found - allowed):
             self.problem(name, "audit", kind, "ezdxf's audit of the output finds it, of the input not")
 
+
+# The lines of the loader's repair of layouts (kaAdjustLayouts).
+LAYOUT_REPAIR = re.compile(r'^(LAYOUT handle [0-9A-F]+: "|ACAD_LAYOUT: |DICTIONARY handle [0-9A-F]+: entry ".*" removed from '
+                           r'ACAD_LAYOUT|BLOCK_RECORD handle [0-9A-F]+: its layout is ")')
 
 R12_FORMS = {"LWPOLYLINE": "POLYLINE", "ARC_DIMENSION": "DIMENSION", "LARGE_RADIAL_DIMENSION": "DIMENSION"}
 

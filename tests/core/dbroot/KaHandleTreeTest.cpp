@@ -107,3 +107,23 @@ TEST(HandleTree, AWalkMeetsWhatIsInsertedAheadOfItAndStaysEnded)
   EXPECT_TRUE(ended.done());
   EXPECT_EQ(ended.getCurrentObjectId(), nullptr);
 }
+
+TEST(HandleTree, FindsEveryHandleOfDenseRunsWithHoles)
+{
+  // Dense runs are searched by the handle's distance from their first; holes move the places.
+  CountingFactory factory;
+  KaHandleTree tree(&factory);
+  auto held = [](KaUInt64 h) { return h % 7 != 0 && (h < 900 || h > 1000); };
+  for (KaUInt64 h = 1; h <= 2000; ++h)
+    if (held(h))
+      tree.newObjectId(nullptr, KaDbHandle(h));
+  tree.newObjectId(nullptr, KaDbHandle(950)); // inserted into a full run: it splits
+  for (KaUInt64 h = 1; h <= 2100; ++h)
+  {
+    const bool expected = h <= 2000 && (held(h) || h == 950);
+    KaDbStub* pStub = tree.getObjectId(KaDbHandle(h));
+    EXPECT_EQ(pStub != nullptr, expected) << h;
+    if (pStub)
+      EXPECT_EQ(handleOf(pStub), h);
+  }
+}

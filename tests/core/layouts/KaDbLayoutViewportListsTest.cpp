@@ -1,6 +1,7 @@
 #include "../tables/KaTablesFixture.h"
 #include "KaDbAbstractPlotData.h"
 #include "KaDbAbstractPlotDataForDbViewport.h"
+#include "KaDbBlockReference.h"
 #include "KaDbBlockTable.h"
 #include "KaDbBlockTableImpl.h"
 #include "KaDbBlockTableRecord.h"
@@ -12,10 +13,12 @@
 #include "KaDbLayoutManager.h"
 #include "KaDbLayoutManagerImpl.h"
 #include "KaDbLayoutOperations.h"
+#include "KaDbLayoutPaperPE.h"
 #include "KaDbSetPlotSettingsPE.h"
 #include "KaDbViewport.h"
 #include "KaDbViewportImpl.h"
 #include "KaDbViewportLayoutLists.h"
+#include "KaDbViewportSceneObjects.h"
 #include "KaDbViewportTable.h"
 #include "KaDbVXTable.h"
 #include "KaDbVXTableRecord.h"
@@ -41,25 +44,32 @@ protected:
   void SetUp() override
   {
     KaTablesTest::SetUp();
-    kadbCreateStandardTables(m_pDb.get());
-    KaDbDatabaseFiling(m_pDb.get()).namedObjectsDictionaryId() = m_pDb->addKaDbObject(KaDbDictionary::createObject());
+    m_paper2 = setUpDrawing(m_pDb.get());
+    m_model = m_pDb->getModelSpaceId();
+    m_paper1 = m_pDb->getPaperSpaceId();
+  }
+  // Gives the drawing its tables, dictionaries, blocks and layouts; the block of "Layout2" is answered.
+  static KaDbObjectId setUpDrawing(KaDbDatabase* pDb)
+  {
+    kadbCreateStandardTables(pDb);
+    KaDbDatabaseFiling(pDb).namedObjectsDictionaryId() = pDb->addKaDbObject(KaDbDictionary::createObject());
     KaDbBlockTablePtr pTable = KaDbBlockTable::createObject();
-    KaDbDatabaseFiling(m_pDb.get()).tableId(KaDbDatabaseFiling::kBlockTable) = m_pDb->addKaDbObject(pTable.get());
+    KaDbDatabaseFiling(pDb).tableId(KaDbDatabaseFiling::kBlockTable) = pDb->addKaDbObject(pTable.get());
+    KaDbObjectId paper2;
     for (const wchar_t* name : {L"*Model_Space", L"*Paper_Space", L"*Paper_Space0"})
     {
       KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::createObject();
       pBlock->setName(name);
       const KaDbObjectId id = pTable->add(pBlock.get());
       if (std::wstring(name) == L"*Paper_Space0")
-        m_paper2 = id;
+        paper2 = id;
     }
     pTable.release();
-    m_model = m_pDb->getModelSpaceId();
-    m_paper1 = m_pDb->getPaperSpaceId();
-    createPaperLayout(m_pDb.get(), m_paper1, 1);
-    createModelLayout(m_pDb.get(), m_model);
-    createPaperLayout(m_pDb.get(), m_paper2, 2);
-    m_pDb->setTILEMODE(false);
+    createPaperLayout(pDb, pDb->getPaperSpaceId(), 1);
+    createModelLayout(pDb, pDb->getModelSpaceId());
+    createPaperLayout(pDb, paper2, 2);
+    pDb->setTILEMODE(false);
+    return paper2;
   }
 
   KaDbObjectId addViewport(const KaDbObjectId& block)
@@ -219,6 +229,70 @@ TEST_F(LayoutLists, TheSheetIsDrawnForTheDisplayOnly)
   EXPECT_EQ(pLayout->drawable(), pLayout.get());
 }
 
+// A module's sheet drawing: it takes the paper's background and leaves the outlines to the layout.
+class BackgroundOnly : public KaDbLayoutPaperPE
+{
+public:
+  void addRef() override {}
+  void release() override {}
+  bool drawPaperBackground(const KaDbLayout*, KaGiWorldDraw*, const KaGePoint3d paper[4]) override
+  {
+    calls.push_back("background");
+    first = paper[0];
+    return true;
+  }
+  bool drawPaperOutline(const KaDbLayout*, KaGiWorldDraw*, const KaGePoint3d[4]) override
+  {
+    calls.push_back("outline");
+    return false;
+  }
+  bool drawMarginOutline(const KaDbLayout*, KaGiWorldDraw*, const KaGePoint3d margin[4]) override
+  {
+    calls.push_back("margin");
+    first = margin[0];
+    return false;
+  }
+  std::vector<std::string> calls;
+  KaGePoint3d first;
+};
+
+TEST_F(LayoutLists, AModuleMayDrawPartsOfTheSheet)
+{
+  KaDbLayoutPtr pLayout = layoutOf(m_paper2, KaDb::kForWrite);
+  KaDbLayoutImpl* p = KaDbLayoutImpl::getImpl(pLayout.get());
+  p->m_paperWidth = 210;
+  p->m_paperHeight = 297;
+  p->m_leftMargin = p->m_rightMargin = 7.5;
+  p->m_topMargin = p->m_bottomMargin = 20;
+  p->m_paperUnits = 1;
+  p->m_rotation = 0;
+  p->m_flags = static_cast<KaInt16>(p->m_flags & ~16);
+  p->m_customNumerator = p->m_customDenominator = 1;
+  p->m_plotType = KaDbPlotSettings::kLayout;
+  EXPECT_TRUE(KaDbLayoutPaperPE::createObject().isNull()) << "abstract";
+  BackgroundOnly module;
+  KaDbLayout::desc()->addX(KaDbLayoutPaperPE::desc(), &module);
+  KaGiRecordingDraw draw;
+  draw.regen = KaGiWorldDraw::kStandardDisplay;
+  draw.pContext = m_pDb.get();
+  const bool drew = pLayout->worldDraw(&draw);
+  KaDbLayout::desc()->delX(KaDbLayoutPaperPE::desc());
+  EXPECT_TRUE(drew);
+  EXPECT_EQ(module.calls, (std::vector<std::string>{"background", "outline", "margin"}));
+  EXPECT_TRUE(module.first.isEqualTo(KaGePoint3d(0, 0, 0))) << "the margin's corners";
+  ASSERT_EQ(draw.primitives.size(), 2u) << "the outlines only";
+  EXPECT_EQ(draw.primitives[0].fillType, KaGiSubEntityTraits::kGiFillNever);
+  try
+  {
+    KaDbLayoutPaperPE::rxInit();
+    ADD_FAILURE() << "registered twice";
+  }
+  catch (const KaError& e)
+  {
+    EXPECT_EQ(static_cast<int>(e.code()), 314);
+  }
+}
+
 TEST_F(LayoutLists, AdjustAfterLoadRepairsAndRenumbers)
 {
   KaDbDictionaryPtr pDict =
@@ -253,6 +327,32 @@ TEST_F(LayoutLists, AdjustAfterLoadRepairsAndRenumbers)
   m_host.texts.clear();
   kaAdjustLayouts(m_pDb.get());
   EXPECT_TRUE(m_host.texts.empty());
+}
+
+TEST_F(LayoutLists, ALayoutThatLostItsBlockGetsBackTheOneNamingIt)
+{
+  const KaDbObjectId layout2 = layoutOf(m_paper2)->objectId();
+  KaDbLayoutImpl::getImpl(layoutOf(m_paper2, KaDb::kForWrite).get())->m_blockId = KaDbObjectId();
+  m_host.texts.clear();
+  kaAdjustLayouts(m_pDb.get());
+  EXPECT_FALSE(layout2.isErased());
+  EXPECT_EQ(KaDbLayout::cast(layout2.safeOpenObject(KaDb::kForRead).get())->getBlockTableRecordId(), m_paper2);
+  ASSERT_EQ(m_host.texts.size(), 1u);
+  EXPECT_EQ(m_host.texts[0], KaString(L"LAYOUT handle ") + layout2.getHandle().ascii() +
+                                 L": \"Layout2\" named no block that opens, given BLOCK_RECORD handle " +
+                                 m_paper2.getHandle().ascii() + L" that names it");
+
+  // No block names it: it goes, with its entry, and the name is free for the layout made in its place.
+  KaDbBlockTableRecord::cast(m_paper1.safeOpenObject(KaDb::kForWrite).get())->setLayoutId(KaDbObjectId());
+  const KaDbObjectId layout1 = kadbFindLayoutNamed(m_pDb.get(), KaString(L"Layout1"));
+  KaDbLayoutImpl::getImpl(KaDbLayout::cast(layout1.safeOpenObject(KaDb::kForWrite).get()).get())->m_blockId =
+      KaDbObjectId();
+  kaAdjustLayouts(m_pDb.get());
+  EXPECT_TRUE(layout1.isErased());
+  const KaDbObjectId made = kadbFindLayoutNamed(m_pDb.get(), KaString(L"Layout1"));
+  ASSERT_FALSE(made.isNull());
+  EXPECT_NE(made, layout1);
+  EXPECT_EQ(layoutOf(m_paper1)->objectId(), made);
 }
 
 TEST_F(LayoutLists, CreationOrderActivityOrderAndStatus)
@@ -613,6 +713,71 @@ TEST_F(LayoutLists, ACopiedLayoutHasItsOwnBlockWithClonesOfTheEntities)
   pManager->removeReactor(&recorder);
 }
 
+TEST_F(LayoutLists, ALayoutCopiedFromAnotherDrawingBringsItsEntities)
+{
+  KaDbDatabasePtr pOther = m_host.createDatabase(false, KaDb::kEnglish);
+  const KaDbObjectId otherPaper2 = setUpDrawing(pOther.get());
+  const KaDbObjectId otherPaper1 = pOther->getPaperSpaceId();
+  const KaDbObjectId floating = addViewport(otherPaper1);
+  open(floating, KaDb::kForWrite)->setCenterPoint(KaGePoint3d(3, 4, 0));
+  (void)otherPaper2;
+  KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(otherPaper1.safeOpenObject(KaDb::kForRead).get());
+  KaDbLayoutPtr pSource = KaDbLayout::cast(pBlock->getLayoutId().safeOpenObject(KaDb::kForWrite).get());
+  pBlock.release();
+  pSource->setLIMMAX(KaGePoint2d(30, 20));
+  pSource->downgradeOpen();
+  // An insert of a block the drawing copied into lacks: the block comes along.
+  KaDbObjectId sourceDefinition;
+  {
+    KaDbBlockTablePtr pBlocks = KaDbBlockTable::cast(pOther->getBlockTableId().safeOpenObject(KaDb::kForWrite).get());
+    KaDbBlockTableRecordPtr pDefinition = KaDbBlockTableRecord::createObject();
+    pDefinition->setName(L"Door");
+    sourceDefinition = pBlocks->add(pDefinition.get());
+    KaDbBlockReferencePtr pInsert = KaDbBlockReference::createObject();
+    pInsert->setBlockTableRecord(sourceDefinition);
+    KaDbBlockTableRecord::cast(otherPaper1.safeOpenObject(KaDb::kForWrite).get())->appendKaDbEntity(pInsert.get());
+  }
+
+  KaDbLayoutManagerPtr pManager = KaDbLayoutManager::cast(m_host.layoutManager().get());
+  Recorder recorder;
+  pManager->addReactor(&recorder);
+  const KaDbObjectId made = pManager->cloneLayout(m_pDb.get(), pSource.get(), KaString(L"Imported"), 5);
+  pManager->removeReactor(&recorder);
+  EXPECT_EQ(recorder.m_lines, (std::vector<std::string>{"toBeCopied Layout1", "copied Layout1>Imported"}));
+  ASSERT_FALSE(made.isNull());
+  EXPECT_EQ(made.database(), m_pDb.get());
+  KaDbLayoutPtr pCopy = KaDbLayout::cast(made.safeOpenObject(KaDb::kForRead).get());
+  EXPECT_EQ(pCopy->getLayoutName(), KaString(L"Imported"));
+  EXPECT_EQ(pCopy->getTabOrder(), 5);
+  EXPECT_EQ(pCopy->getLIMMAX(), KaGePoint2d(30, 20));
+  const KaDbObjectId block = pCopy->getBlockTableRecordId();
+  EXPECT_EQ(block.database(), m_pDb.get());
+  EXPECT_EQ(layoutOf(block)->objectId(), made) << "the new block names the new layout";
+  EXPECT_EQ(kadbFindLayoutNamed(m_pDb.get(), KaString(L"Imported")), made);
+  const std::vector<KaDbObjectId> viewports = pCopy->getViewportArray();
+  ASSERT_EQ(viewports.size(), 2u);
+  EXPECT_EQ(viewports[1].database(), m_pDb.get());
+  EXPECT_EQ(open(viewports[1])->centerPoint(), KaGePoint3d(3, 4, 0));
+  EXPECT_EQ(open(viewports[1])->ownerId(), block);
+  EXPECT_EQ(open(viewports[1])->layerId(), m_pDb->getLayerZeroId()) << "records map onto this drawing's";
+  KaDbObjectId insertedBlock;
+  {
+    KaDbBlockTableRecordPtr pNew = KaDbBlockTableRecord::cast(block.safeOpenObject(KaDb::kForRead).get());
+    for (KaDbObjectIteratorPtr it = pNew->newIterator(); !it->done(); it->step())
+      if (KaDbBlockReferencePtr pInsert = KaDbBlockReference::cast(it->objectId().safeOpenObject(KaDb::kForRead).get());
+          !pInsert.isNull())
+        insertedBlock = pInsert->blockTableRecord();
+  }
+  ASSERT_FALSE(insertedBlock.isNull());
+  EXPECT_EQ(insertedBlock.database(), m_pDb.get());
+  EXPECT_NE(insertedBlock, sourceDefinition);
+  EXPECT_EQ(KaDbBlockTableRecord::cast(insertedBlock.safeOpenObject(KaDb::kForRead).get())->getName(), KaString(L"Door"));
+  // The source keeps its own.
+  EXPECT_EQ(pSource->getViewportArray().size(), 2u);
+  pSource.release();
+  pCopy.release();
+}
+
 // A stand-in for the entity module's sun: an xrecord made under the sun's class name.
 KaRxObjectPtr makeStandInSun()
 {
@@ -648,6 +813,48 @@ TEST_F(LayoutLists, TheFirstShowingGivesTheActiveViewportASun)
   ASSERT_FALSE(record.isNull());
   EXPECT_EQ(showing(m_model), eOk);
   EXPECT_FALSE(KaDbViewportTableRecord::cast(record.safeOpenObject(KaDb::kForRead).get())->sunId().isNull());
+  deleteKaRxClass(pSun);
+}
+
+TEST_F(LayoutLists, SynchronisedViewsGetASunNamedUnlessTheLoadHoldsThem)
+{
+  m_pDb->setTILEMODE(true);
+  const KaDbObjectId record =
+      KaDbViewportTable::cast(m_pDb->getViewportTableId().safeOpenObject(KaDb::kForRead).get())->getActiveViewportId();
+  ASSERT_FALSE(record.isNull());
+  const auto closeModified = [&] {
+    KaDbViewportTableRecordPtr p = KaDbViewportTableRecord::cast(record.safeOpenObject(KaDb::kForWrite).get());
+    p->setElevation(p->elevation() + 1);
+  };
+  const auto sunOf = [&] { return KaDbViewportTableRecord::cast(record.safeOpenObject(KaDb::kForRead).get())->sunId(); };
+  // Without the sun's class a close is no error and makes nothing.
+  EXPECT_EQ(codeOf(closeModified), eOk);
+  EXPECT_TRUE(sunOf().isNull());
+
+  KaRxClass* pSun = newKaRxClass(L"AcDbSun", KaDbXrecord::desc(), &makeStandInSun);
+  m_host.texts.clear();
+  kadbHoldViewportSceneObjects(m_pDb.get(), true);
+  closeModified();
+  kadbHoldViewportSceneObjects(m_pDb.get(), false);
+  EXPECT_TRUE(sunOf().isNull()) << "held";
+  EXPECT_TRUE(m_host.texts.empty());
+
+  closeModified();
+  const KaDbObjectId sun = sunOf();
+  ASSERT_FALSE(sun.isNull());
+  ASSERT_EQ(m_host.texts.size(), 1u);
+  EXPECT_EQ(m_host.texts[0], KaString(L"VPORT handle ") + record.getHandle().ascii() +
+                                                   L": given a sun (SUN handle " + sun.getHandle().ascii() +
+                                                   L"), its view had none");
+  closeModified();
+  EXPECT_EQ(sunOf(), sun) << "made once";
+  EXPECT_EQ(m_host.texts.size(), 1u);
+
+  // The active paper viewport's synchronisation gives it one too.
+  m_pDb->setTILEMODE(false);
+  const KaDbObjectId sheet = overall();
+  open(sheet, KaDb::kForWrite)->setElevation(2.0);
+  EXPECT_FALSE(open(sheet)->sunId().isNull());
   deleteKaRxClass(pSun);
 }
 

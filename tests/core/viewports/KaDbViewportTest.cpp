@@ -329,6 +329,7 @@ TEST_F(ViewportTest, AFloatingViewportDrawsItsFrameAndHandsOnItsScene)
   second->setBrightness(30);
   KaDbEntityPtrArray pieces;
   EXPECT_EQ(second->explodeGeometry(pieces), eNotImplementedYet);
+  EXPECT_EQ(KaDbViewport::createObject()->explodeGeometry(pieces), static_cast<KaResult>(153)) << "of no drawing";
   EXPECT_EQ(second->explode(pieces), eNotApplicable);
   EXPECT_TRUE(pieces.isEmpty());
   KaGiRecordingViewportTraits traits;

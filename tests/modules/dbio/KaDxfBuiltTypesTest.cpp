@@ -70,6 +70,8 @@ const BuiltType kBuiltTypes[] = {
     {"ACDBDETAILVIEWSTYLE", false}, {"ACDBSECTIONVIEWSTYLE", false},
     // render settings
     {"MENTALRAYRENDERSETTINGS", false}, {"RAPIDRTRENDERSETTINGS", false},
+    // render environment, output settings and history entries
+    {"RENDERENVIRONMENT", false}, {"RENDERGLOBAL", false}, {"RENDERENTRY", false},
     // surfaces of the modeler
     {"SURFACE", false}, {"PLANESURFACE", false}, {"EXTRUDEDSURFACE", false}, {"REVOLVEDSURFACE", false},
     {"SWEPTSURFACE", false}, {"LOFTEDSURFACE", false}, {"NURBSURFACE", false},

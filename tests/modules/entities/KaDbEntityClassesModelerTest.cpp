@@ -58,6 +58,7 @@ Text throughTextForm(const Text& text, KaDb::DwgVersion version, KaBitBinaryData
   out.version = version;
   out.openW(&data);
   KaDbModelerGeometryImpl::getImpl(p.get())->dwgOutData(&out);
+  out.close();
   KaStaticRxObject<FileStream> in;
   in.version = version;
   in.openR(&data);
@@ -98,7 +99,8 @@ TEST_F(Modeler, TextFormOfOlderDwgFilesGivesTheLinesBack)
   for (int i = 0; i < 400; ++i)
     manyLinesMade.emplace_back(1, L"3*2/ {rn {rn {m {o |");
   const Text& manyLines = manyLinesMade;
-  for (KaDb::DwgVersion version : {KaDb::kDHL_R13, KaDb::kDHL_R14, KaDb::kDHL_2000, KaDb::kDHL_2004})
+  for (KaDb::DwgVersion version : {KaDb::kDHL_R13, KaDb::kDHL_R14, KaDb::kDHL_2000, KaDb::kDHL_2004, KaDb::kDHL_2007,
+                                   KaDb::kDHL_2010})
     for (const Text* text : {&shortText, &longLine, &manyLines})
     {
       KaBitBinaryData bits;
@@ -133,7 +135,7 @@ TEST_F(Modeler, WhatTheTextFormCannotHoldWaitsOrIsRefused)
   };
   EXPECT_EQ(codeOf(KaDb::kDHL_2000), eNotImplementedYet); // empty
   ASSERT_EQ(p->setModelerText(1, {{1, L"noi mi n o"}}), eOk);
-  EXPECT_EQ(codeOf(KaDb::kDHL_2010), eNotImplementedYet); // the binary form
+  EXPECT_EQ(codeOf(KaDb::kDHL_2013), eNotImplementedYet); // the data store section
   ASSERT_EQ(p->setModelerText(1, {{1, L"no\x263A"}}), eOk);
   EXPECT_EQ(codeOf(KaDb::kDHL_2000), eInvalidInput);
 }
@@ -350,12 +352,15 @@ const KaClassRow kSectionRows[] = {
 };
 } // namespace
 
-// Every field through every version's DXF form and the copy filer; the DWG file form waits.
+// Every field through every version's DXF form and the copy filer; the DWG file form of the settings waits
+// (the others' is checked with the DWG forms).
 TEST_F(Modeler, SectionObjectsRoundTrip)
 {
   for (const KaClassRow& row : kSectionRows)
   {
     kaExpectRoundTrip(row, kaFileVersions(), false);
+    if (std::string(row.name) != "SECTIONSETTINGS")
+      continue;
     KaMemoryDwgFiler dwg;
     dwg.setVersion(KaDb::kDHL_2018);
     dwg.setFilerType(KaDb::kFileFiler);

@@ -362,10 +362,10 @@ TEST_F(Solids, ModelerEdgesRefusedAndWaiting)
   EXPECT_EQ(p->transformBy(KaGeMatrix3d::translation(KaGeVector3d(1, 0, 0))), eNotImplementedYet);
   KaGeExtents3d box;
   EXPECT_EQ(p->getGeomExtents(box), eNotImplementedYet);
-  // The binary form of a DWG file of 2007 on waits.
+  // The data store section of a DWG file of 2013 on waits.
   ASSERT_EQ(p->setModelerText(1, kText), eOk);
   KaMemoryDwgFiler dwg;
-  dwg.setVersion(KaDb::kDHL_2010);
+  dwg.setVersion(KaDb::kDHL_2013);
   dwg.setFilerType(KaDb::kFileFiler);
   EXPECT_THROW(p->dwgOutFields(&dwg), KaError);
 }

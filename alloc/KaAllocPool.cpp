@@ -1,0 +1,223 @@
+#include "KaAllocPool.h"
+
+#include <cstdint>
+#include <mutex>
+
+#include <sys/mman.h>
+
+namespace
+{
+constexpr size_t kGrain = 16;
+constexpr size_t kSizes = KaAllocPool::kLargest / kGrain;
+// The address range is reserved once and committed a chunk at a time; each span holds one size.
+constexpr size_t kReserve = size_t(16) << 30;
+constexpr size_t kChunk = size_t(2) << 20;
+constexpr size_t kSpanShift = 16;
+constexpr size_t kSpan = size_t(1) << kSpanShift;
+constexpr size_t kSpans = kReserve / kSpan;
+// Blocks moved between a thread and the shared lists at a time, and the most a thread keeps of a size.
+constexpr unsigned kBatch = 32;
+constexpr unsigned kKeep = 256;
+
+struct Node
+{
+  Node* pNext;
+};
+
+// Trivially destructible: blocks are freed until the very end of the process.
+struct Shared
+{
+  std::mutex mutex;
+  bool tried = false;
+  char* pBase = nullptr;
+  char* pCommitted = nullptr; // end of the committed chunks
+  char* pNextSpan = nullptr;  // next span not given to a size
+  Node* heads[kSizes] = {};
+  char* pFree[kSizes] = {};   // the unused rest of each size's current span
+  char* pEnd[kSizes] = {};
+  std::uint8_t sizeOfSpan[kSpans] = {};
+};
+Shared g_shared;
+// Read without the lock: set once, before any block of the range exists.
+char* volatile g_pBase = nullptr;
+
+struct Cache
+{
+  Node* heads[kSizes];
+  unsigned counts[kSizes];
+  bool registered;
+  bool gone;
+};
+thread_local Cache t_cache{};
+
+bool reserve(Shared& s)
+{
+  s.tried = true;
+  void* p = ::mmap(nullptr, kReserve + kChunk, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (p == MAP_FAILED)
+    return false;
+  // Chunks aligned to the huge page size, so that the system can back each with one.
+  auto raw = reinterpret_cast<std::uintptr_t>(p);
+  s.pBase = reinterpret_cast<char*>((raw + kChunk - 1) & ~(std::uintptr_t(kChunk) - 1));
+  s.pCommitted = s.pNextSpan = s.pBase;
+  g_pBase = s.pBase;
+  return true;
+}
+
+// A new span for a size; false when the range is used up or cannot be committed.
+bool newSpan(Shared& s, size_t index)
+{
+  if (!s.pBase && (s.tried || !reserve(s)))
+    return false;
+  if (s.pNextSpan == s.pCommitted)
+  {
+    if (s.pCommitted + kChunk > s.pBase + kReserve ||
+        ::mprotect(s.pCommitted, kChunk, PROT_READ | PROT_WRITE) != 0)
+      return false;
+#ifdef MADV_HUGEPAGE
+    ::madvise(s.pCommitted, kChunk, MADV_HUGEPAGE);
+#endif
+    s.pCommitted += kChunk;
+  }
+  s.sizeOfSpan[static_cast<size_t>(s.pNextSpan - s.pBase) >> kSpanShift] = static_cast<std::uint8_t>(index + 1);
+  s.pFree[index] = s.pNextSpan;
+  s.pEnd[index] = s.pNextSpan + kSpan;
+  s.pNextSpan += kSpan;
+  return true;
+}
+
+// Up to n blocks of a size, chained; the lock is held. None when the range is used up.
+Node* take(Shared& s, size_t index, unsigned n, unsigned& taken)
+{
+  const size_t size = (index + 1) * kGrain;
+  Node* pHead = nullptr;
+  taken = 0;
+  while (taken < n && s.heads[index])
+  {
+    Node* p = s.heads[index];
+    s.heads[index] = p->pNext;
+    p->pNext = pHead;
+    pHead = p;
+    ++taken;
+  }
+  while (taken < n)
+  {
+    if (static_cast<size_t>(s.pEnd[index] - s.pFree[index]) < size)
+    {
+      if (taken || !newSpan(s, index))
+        break;
+    }
+    auto* p = reinterpret_cast<Node*>(s.pFree[index]);
+    s.pFree[index] += size;
+    p->pNext = pHead;
+    pHead = p;
+    ++taken;
+  }
+  return pHead;
+}
+
+void give(Shared& s, size_t index, Node* pHead)
+{
+  while (pHead)
+  {
+    Node* pNext = pHead->pNext;
+    pHead->pNext = s.heads[index];
+    s.heads[index] = pHead;
+    pHead = pNext;
+  }
+}
+
+// Gives an ending thread's blocks to the others; later frees of the thread go to the shared lists.
+struct CacheReturn
+{
+  ~CacheReturn()
+  {
+    Shared& s = g_shared;
+    const std::lock_guard<std::mutex> lock(s.mutex);
+    for (size_t i = 0; i < kSizes; ++i)
+    {
+      give(s, i, t_cache.heads[i]);
+      t_cache.heads[i] = nullptr;
+      t_cache.counts[i] = 0;
+    }
+    t_cache.gone = true;
+  }
+};
+thread_local CacheReturn t_return;
+
+size_t indexOf(const void* p)
+{
+  const size_t span = static_cast<size_t>(static_cast<const char*>(p) - g_pBase) >> kSpanShift;
+  return static_cast<size_t>(g_shared.sizeOfSpan[span]) - 1;
+}
+} // namespace
+
+void* KaAllocPool::allocate(size_t nBytes)
+{
+  if (nBytes == 0 || nBytes > kLargest)
+    return nullptr;
+  const size_t index = (nBytes - 1) / kGrain;
+  Cache& c = t_cache;
+  if (Node* p = c.heads[index])
+  {
+    c.heads[index] = p->pNext;
+    --c.counts[index];
+    return p;
+  }
+  if (!c.registered && !c.gone)
+  {
+    static_cast<void>(&t_return);
+    c.registered = true;
+  }
+  Shared& s = g_shared;
+  const std::lock_guard<std::mutex> lock(s.mutex);
+  unsigned taken = 0;
+  Node* pHead = take(s, index, c.gone ? 1 : kBatch, taken);
+  if (!pHead)
+    return nullptr;
+  c.heads[index] = pHead->pNext;
+  c.counts[index] = taken - 1;
+  return pHead;
+}
+
+bool KaAllocPool::owns(const void* p)
+{
+  const char* pBase = g_pBase;
+  return pBase && static_cast<const char*>(p) >= pBase &&
+         static_cast<size_t>(static_cast<const char*>(p) - pBase) < kReserve;
+}
+
+size_t KaAllocPool::sizeOf(const void* p)
+{
+  return (indexOf(p) + 1) * kGrain;
+}
+
+void KaAllocPool::release(void* p)
+{
+  const size_t index = indexOf(p);
+  Cache& c = t_cache;
+  auto* pNode = static_cast<Node*>(p);
+  if (!c.gone)
+  {
+    pNode->pNext = c.heads[index];
+    c.heads[index] = pNode;
+    if (++c.counts[index] <= kKeep)
+      return;
+    // Too many of one size here: half of them go where other threads find them.
+    Node* pGive = nullptr;
+    for (unsigned i = 0; i < kKeep / 2; ++i)
+    {
+      Node* pNext = c.heads[index]->pNext;
+      c.heads[index]->pNext = pGive;
+      pGive = c.heads[index];
+      c.heads[index] = pNext;
+    }
+    c.counts[index] -= kKeep / 2;
+    const std::lock_guard<std::mutex> lock(g_shared.mutex);
+    give(g_shared, index, pGive);
+    return;
+  }
+  const std::lock_guard<std::mutex> lock(g_shared.mutex);
+  pNode->pNext = g_shared.heads[index];
+  g_shared.heads[index] = pNode;
+}

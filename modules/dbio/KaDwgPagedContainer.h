@@ -1,0 +1,50 @@
+#ifndef KA_DWG_PAGED_CONTAINER_H
+#define KA_DWG_PAGED_CONTAINER_H
+
+#include "KaRootExport.h"
+#include "KaString.h"
+
+#include <string>
+#include <vector>
+
+// What the paged files of 2004 and of 2007 share for their reader: the plain head's values and the
+// sections by name. Damage fails with eDwgNeedsRecovery naming the part; in recover mode what can be
+// read on is added to the notes instead.
+class KaDwgPagedContainer
+{
+public:
+  virtual ~KaDwgPagedContainer() = default;
+
+  virtual void read(const KaUInt8* p, std::size_t n, bool recover, std::vector<KaString>* pNotes) = 0;
+  virtual bool has(const char* name) const = 0;
+  // A section's data, put together from its pages; empty for a section the file does not have.
+  virtual std::vector<KaUInt8> section(const char* name) const = 0;
+
+  KaUInt8 m_maintRelease = 0;
+  KaUInt32 m_imageSeeker = 0;
+  KaUInt16 m_codePage = 30;
+
+protected:
+  // The section of that name in a section map, or null.
+  template <class Info>
+  static const Info* find(const std::vector<Info>& sections, const char* name)
+  {
+    for (const Info& s : sections)
+      if (s.name == name)
+        return &s;
+    return nullptr;
+  }
+  void begin(const KaUInt8* p, std::size_t n, bool recover, std::vector<KaString>* pNotes);
+  // Fails unless recovering; then the text goes to the notes.
+  void damage(const KaString& text) const;
+  // A page's data cannot be read: fails unless recovering; then its part of the section stays empty.
+  void skipPage(const KaString& page, const KaString& why) const;
+  void note(const KaString& text) const;
+
+  const KaUInt8* m_p = nullptr;
+  std::size_t m_n = 0;
+  bool m_recover = false;
+  std::vector<KaString>* m_pNotes = nullptr;
+};
+
+#endif

@@ -1,0 +1,249 @@
+// The parts of DWG files besides the drawing: the template (MEASUREMENT), the application information
+// and its history, the file dependency list, the revision history and the preview; read, kept and
+// written back. Sections stored without pages read as zeros.
+#include "KaDbAppInfoDataStructure.h"
+#include "KaDbAppInfoHistoryDataStructure.h"
+#include "KaDbAppInfoRecordSet.h"
+#include "KaDwgInfoSections.h"
+#include "KaDwgPreview.h"
+#include "KaDwgR18Container.h"
+#include "KaDwgR21Container.h"
+#include "KaDwgTestCore.h"
+#include "KaDxfDrawingData.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+std::string corpusFile(const char* name)
+{
+  const fs::path path = fs::path(KA_CORPUS) / "dwg" / name;
+  std::ifstream in(path, std::ios::binary);
+  if (!in)
+    return {};
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+const std::vector<KaUInt8>* kept(KaDbDatabase* pDb, const char* name)
+{
+  const KaDxfDrawingData* pData = KaDxfDrawingData::of(pDb);
+  if (!pData)
+    return nullptr;
+  for (const KaDxfDrawingData::DwgSection& s : pData->dwgSections)
+    if (s.name == name)
+      return &s.data;
+  return nullptr;
+}
+} // namespace
+
+class KaDwg2007InfoSectionsTest : public KaDwgTestCore
+{
+};
+
+// The template of a drawing in imperial units has no pages: its 4 bytes read as zeros.
+TEST_F(KaDwg2007InfoSectionsTest, SectionsWithoutPagesReadAsZeros)
+{
+  for (const char* name : {"2004_Arc.dwg", "2018_Line.dwg"})
+  {
+    const std::string file = corpusFile(name);
+    if (file.empty())
+      GTEST_SKIP() << "no DWG corpus drawing " << name;
+    KaDwgR18Container c;
+    c.read(reinterpret_cast<const KaUInt8*>(file.data()), file.size(), false, nullptr);
+    ASSERT_NE(c.info("AcDb:Template"), nullptr) << name;
+    EXPECT_TRUE(c.info("AcDb:Template")->pages.empty()) << name;
+    EXPECT_EQ(c.section("AcDb:Template"), std::vector<KaUInt8>(4, 0)) << name;
+  }
+}
+
+TEST_F(KaDwg2007InfoSectionsTest, MeasurementComesFromThePagedTemplate)
+{
+  const struct
+  {
+    const char* file;
+    KaDb::MeasurementValue measurement;
+  } cases[] = {{"example_2018.dwg", KaDb::kMetric}, {"sample_2018.dwg", KaDb::kMetric}, {"2018_Line.dwg", KaDb::kEnglish},
+               {"2004_Arc.dwg", KaDb::kEnglish},    {"2007_Line.dwg", KaDb::kEnglish},  {"2013_Arc.dwg", KaDb::kEnglish}};
+  for (const auto& c : cases)
+  {
+    const std::string file = corpusFile(c.file);
+    if (file.empty())
+      GTEST_SKIP() << "no DWG corpus drawing " << c.file;
+    EXPECT_EQ(readBytes(file)->getMEASUREMENT(), c.measurement) << c.file;
+    EXPECT_EQ(warningsText().find("Template"), std::string::npos) << c.file << ": " << warningsText();
+  }
+}
+
+// A drawing read from a paged file keeps its application information, file dependencies and history; a
+// paged file written from it names this system as the one that saved it and carries the rest, the
+// template keeping MEASUREMENT. The file dependency list changes its texts' form at 2007: into a version
+// of the other form its texts are turned, and back.
+TEST_F(KaDwg2007InfoSectionsTest, InfoSectionsAreKeptAndWrittenBack)
+{
+  const std::string file = corpusFile("2007_Line.dwg");
+  if (file.empty())
+    GTEST_SKIP() << "no DWG corpus drawing 2007_Line.dwg";
+  KaDbDatabasePtr pDb = readBytes(file);
+  ASSERT_TRUE(m_host.warnings.empty()) << warningsText();
+  ASSERT_FALSE(pDb->getAppInfo().isNull());
+  ASSERT_FALSE(pDb->getAppInfoHistory().isNull());
+  EXPECT_GT(pDb->getAppInfo()->getNumberOfRecords(), 1u);
+  for (const char* name : KaDwgInfoSections::kNames)
+    EXPECT_NE(kept(pDb.get(), name), nullptr) << name;
+  pDb->setMEASUREMENT(KaDb::kMetric);
+  for (KaDb::DwgVersion version : {KaDb::kDHL_2007, KaDb::kDHL_2018, KaDb::kDHL_2004})
+  {
+    SCOPED_TRACE(version);
+    m_host.warnings.clear();
+    const std::string out = writeBytes(pDb.get(), KaDb::kDwg, version);
+    const bool sameForm = version != KaDb::kDHL_2004;
+    EXPECT_EQ(warningsText().find("Section"), std::string::npos) << warningsText();
+    m_host.warnings.clear();
+    KaDbDatabasePtr pBack = readBytes(out);
+    EXPECT_EQ(warningsText().find("Section"), std::string::npos) << warningsText();
+    EXPECT_EQ(pBack->getMEASUREMENT(), KaDb::kMetric);
+    // This system's record: three records.
+    const std::vector<KaUInt8>* pInfo = kept(pBack.get(), "AcDb:AppInfo");
+    ASSERT_NE(pInfo, nullptr);
+    KaSmartPtr<KaStreamBuf> pStream = KaDxfTestCore::memoryStream(std::string(pInfo->begin(), pInfo->end()));
+    KaDbAppInfoDataStructure info;
+    info.read(pStream.get());
+    EXPECT_EQ(info.name(), KaString(L"AppInfoDataList"));
+    EXPECT_EQ(info.recordGuids().size(), 3u);
+    EXPECT_NE(*pInfo, *kept(pDb.get(), "AcDb:AppInfo"));
+    ASSERT_FALSE(pBack->getAppInfo().isNull());
+    EXPECT_EQ(pBack->getAppInfo()->getNumberOfRecords(), 1u); // its three records share one GUID
+    for (const char* name : {"AcDb:AppInfoHistory", "AcDb:RevHistory", "AcDb:FileDepList"})
+    {
+      const std::vector<KaUInt8>* pBefore = kept(pDb.get(), name);
+      const std::vector<KaUInt8>* pAfter = kept(pBack.get(), name);
+      ASSERT_NE(pAfter, nullptr) << name;
+      if (!sameForm && std::string(name) == "AcDb:FileDepList")
+      {
+        // Narrow texts: one byte where there were two; written to 2007 again, the same as read.
+        EXPECT_LT(pAfter->size(), pBefore->size());
+        KaDbDatabasePtr pAgain = readBytes(writeBytes(pBack.get(), KaDb::kDwg, KaDb::kDHL_2007));
+        ASSERT_NE(kept(pAgain.get(), name), nullptr);
+        EXPECT_EQ(*kept(pAgain.get(), name), *pBefore);
+        continue;
+      }
+      EXPECT_EQ(*pAfter, *pBefore) << name;
+    }
+  }
+}
+
+// Damaged blocks are refused with what is wrong; the reader names the section and leaves it out.
+TEST_F(KaDwg2007InfoSectionsTest, DamagedSectionsAreRefused)
+{
+  KaDbDatabasePtr pDb = newDatabase();
+  auto words = [](std::initializer_list<KaUInt32> list) {
+    std::vector<KaUInt8> out;
+    for (KaUInt32 v : list)
+      for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<KaUInt8>(v >> (8 * i)));
+    return out;
+  };
+  const struct
+  {
+    const char* name;
+    std::vector<KaUInt8> data;
+  } cases[] = {
+      {"AcDb:FileDepList", words({1, 100})},                    // a feature name past the end
+      {"AcDb:FileDepList", words({0, 1, 0, 0, 0, 0, 0, 0, 0})}, // a file naming a feature that is not there
+      {"AcDb:FileDepList", words({0, 2})},                      // two files, none given
+      {"AcDb:AppInfo", words({2, 0xFFFF})},                     // a name past the end
+      {"AcDb:AppInfoHistory", words({1, 2, 3})},                // its leading GUIDs cut
+  };
+  for (const auto& c : cases)
+    EXPECT_THROW(KaDwgInfoSections::read(pDb.get(), KaDb::kDHL_2018, c.name, c.data), KaError) << c.name;
+  EXPECT_EQ(KaDxfDrawingData::of(pDb.get()), nullptr);
+  EXPECT_TRUE(pDb->getAppInfo().isNull());
+  EXPECT_NO_THROW(KaDwgInfoSections::read(pDb.get(), KaDb::kDHL_2018, "AcDb:FileDepList", words({0, 0})));
+}
+
+// The preview's pictures lie at file addresses: read from where it stands, written for where it goes.
+TEST(DwgPreview, PicturesAtTheirFileAddresses)
+{
+  const std::vector<KaDwgPreview::Picture> pictures = {{1, std::vector<KaUInt8>(80, 7)}, {2, {'B', 'M', 1, 2, 3}}};
+  const std::string bytes = KaDwgPreview::write(pictures, 0x120);
+  ASSERT_EQ(bytes.size(), 16u + 4 + 1 + 2 * 9 + 85 + 16);
+  auto rl = [&](std::size_t at) {
+    return KaUInt32(KaUInt8(bytes[at]) | (KaUInt8(bytes[at + 1]) << 8) | (KaUInt8(bytes[at + 2]) << 16) |
+                    (KaUInt8(bytes[at + 3]) << 24));
+  };
+  EXPECT_EQ(rl(16), 1u + 18 + 85);
+  EXPECT_EQ(bytes[21], 1);
+  EXPECT_EQ(rl(22), 0x120u + 39); // after mark, size, count and both entries
+  EXPECT_EQ(rl(26), 80u);
+  EXPECT_EQ(bytes[30], 2);
+  EXPECT_EQ(rl(31), 0x120u + 39 + 80);
+  const auto* p = reinterpret_cast<const KaUInt8*>(bytes.data());
+  const std::vector<KaDwgPreview::Picture> back = KaDwgPreview::read(p, bytes.size(), 0x120);
+  ASSERT_EQ(back.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i)
+  {
+    EXPECT_EQ(back[i].kind, pictures[i].kind);
+    EXPECT_EQ(back[i].data, pictures[i].data);
+  }
+  EXPECT_TRUE(KaDwgPreview::read(reinterpret_cast<const KaUInt8*>(KaDwgPreview::write({}, 0).data()), 38, 0).empty());
+  // Damage: a cut preview, no start mark, a picture placed before the entries or past the end.
+  const struct
+  {
+    std::size_t at;
+    int value; // -1: cut there
+  } damage[] = {{60, -1}, {0, 0}, {25, 0x01}, {24, 0x30}, {16, 0xFF}};
+  for (const auto& d : damage)
+  {
+    std::string bad = bytes;
+    if (d.value < 0)
+      bad.resize(d.at);
+    else
+      bad[d.at] = static_cast<char>(d.value);
+    EXPECT_THROW(KaDwgPreview::read(reinterpret_cast<const KaUInt8*>(bad.data()), bad.size(), 0x120), KaError) << d.at;
+  }
+}
+
+// A DWG's preview goes with the drawing into a DWG of every version; PNG pictures only from 2013 on,
+// left out of older ones, named.
+TEST_F(KaDwg2007InfoSectionsTest, ThePreviewIsCarriedToDwg)
+{
+  for (const char* name : {"2007_Line.dwg", "2000_Arc.dwg", "2013_Line.dwg"})
+  {
+    const std::string file = corpusFile(name);
+    if (file.empty())
+      GTEST_SKIP() << "no DWG corpus drawing " << name;
+    m_host.warnings.clear();
+    KaDbDatabasePtr pDb = readBytes(file);
+    const KaDxfDrawingData* pData = KaDxfDrawingData::of(pDb.get());
+    ASSERT_NE(pData, nullptr) << name;
+    ASSERT_FALSE(pData->dwgPreview.empty()) << name;
+    bool png = false;
+    for (const auto& picture : pData->dwgPreview)
+      png = png || picture.first == 6;
+    EXPECT_EQ(png, std::string(name) == "2013_Line.dwg");
+    for (KaDb::DwgVersion version : {KaDb::kDHL_R14, KaDb::kDHL_2000, KaDb::kDHL_2004, KaDb::kDHL_2007, KaDb::kDHL_2013, KaDb::kDHL_2018})
+    {
+      SCOPED_TRACE(std::string(name) + " " + std::to_string(version));
+      m_host.warnings.clear();
+      const std::string out = writeBytes(pDb.get(), KaDb::kDwg, version);
+      const bool left = png && version < KaDb::kDHL_2013;
+      EXPECT_EQ(warningsText().find("Section AcDb:Preview: its PNG picture left out") != std::string::npos, left)
+          << warningsText();
+      m_host.warnings.clear();
+      KaDbDatabasePtr pBack = readBytes(out);
+      EXPECT_EQ(warningsText().find("Preview"), std::string::npos) << warningsText();
+      const KaDxfDrawingData* pBackData = KaDxfDrawingData::of(pBack.get());
+      ASSERT_NE(pBackData, nullptr);
+      std::vector<std::pair<KaUInt8, std::vector<KaUInt8>>> expected;
+      for (const auto& picture : pData->dwgPreview)
+        if (!(left && picture.first == 6))
+          expected.push_back(picture);
+      EXPECT_EQ(pBackData->dwgPreview, expected);
+    }
+  }
+}
