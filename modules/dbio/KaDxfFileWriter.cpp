@@ -70,7 +70,7 @@ constexpr TypeVersion kNewerTypes[] = {
     {"WIPEOUT", "AcDbWipeout", KaDb::kDHL_2000},
     {"WIPEOUTVARIABLES", "AcDbWipeoutVariables", KaDb::kDHL_2000},
     {"DIMASSOC", "AcDbDimAssoc", KaDb::kDHL_2000},
-    {"ACAD_TABLE", "AcDbTable", KaDb::kDHL_2004},
+    {"ACAD_TABLE", "AcDbTable", KaDb::kDHL_2000},
     {"TABLESTYLE", "AcDbTableStyle", KaDb::kDHL_2004},
     {"FIELD", "AcDbField", KaDb::kDHL_2004},
     {"FIELDLIST", "AcDbFieldList", KaDb::kDHL_2004},

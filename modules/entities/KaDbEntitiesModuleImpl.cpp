@@ -58,6 +58,8 @@
 #include "KaDbFieldObject.h"
 #include "KaDbTableGeometry.h"
 #include "KaDbTableContent.h"
+#include "KaDbTable.h"
+#include "KaDbDataTable.h"
 #include "KaDbAnnotScaleObjectContextData.h"
 #include "KaDbBlkRefObjectContextData.h"
 #include "KaDbEntityAnnotativePE.h"
@@ -356,6 +358,9 @@ void KaDbEntitiesModuleImpl::rxInitEntities()
   KaDbRenderEnvironment::rxInit();
   KaDbRenderGlobal::rxInit();
   KaDbRenderEntry::rxInit();
+  // table entities and tables of data
+  KaDbTable::rxInit();
+  KaDbDataTable::rxInit();
 }
 
 void KaDbEntitiesModuleImpl::rxUninitEntities()
@@ -364,6 +369,9 @@ void KaDbEntitiesModuleImpl::rxUninitEntities()
   KaDbRenderEntry::rxUninit();
   KaDbRenderGlobal::rxUninit();
   KaDbRenderEnvironment::rxUninit();
+  // table entities and tables of data
+  KaDbDataTable::rxUninit();
+  KaDbTable::rxUninit();
   // multileader entities and their annotative context data
   KaDbMLeaderObjectContextData::rxUninit();
   KaDbMLeader::rxUninit();

@@ -178,8 +178,17 @@ void dwgOutBody(const KaDbFieldObject* pField, KaDbDwgFiler* pFiler)
     pFiler->wrSoftPointerId(id);
   if (pFiler->dwgVersion() < KaDb::kDHL_2007)
     pFiler->wrString(p->m_format);
-  if (pFiler->filerType() == KaDb::kFileFiler)
-    warnValuesNotHeld(pField, L"DWG", pFiler->dwgVersion() < KaDb::kDHL_2007);
+  // From 2007 DWG files hold a general value's text as counted bytes: only the older form loses anything.
+  if (pFiler->filerType() == KaDb::kFileFiler && pFiler->dwgVersion() < KaDb::kDHL_2007)
+  {
+    warnValuesNotHeld(pField, L"DWG", true);
+    bool bytes = p->m_value.textHeldInBytes();
+    for (const auto& entry : p->m_data)
+      bytes = bytes && entry.second.textHeldInBytes();
+    if (!bytes)
+      kaEntityWarn(pField, kName, KaString(L"characters of a general value beyond one byte written as '?', DWG "
+                                           L"files before 2007 hold its text one byte a character"));
+  }
   pFiler->wrInt32(p->m_evaluationOptions);
   pFiler->wrInt32(p->m_filingOptions);
   pFiler->wrInt32(p->m_state);

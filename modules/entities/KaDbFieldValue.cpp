@@ -161,6 +161,48 @@ void KaDbFieldValue::dxfOut(KaDbDxfFiler* pFiler) const
 }
 
 // Flags, unit type and the two texts from 2007; the datum by its type, sized where it is bytes.
+namespace
+{
+// Files give some texts of values as counted bytes closed by a zero: from 2007 16-bit units (little-endian),
+// before it single bytes.
+KaString rdCountedText(KaDbDwgFiler* pFiler, bool wide)
+{
+  const KaInt32 size = S::checkedCount(pFiler->rdInt32(), L"byte", 0x7FFFFFF);
+  std::vector<KaUInt8> raw(static_cast<size_t>(size));
+  if (size)
+    pFiler->rdBytes(raw.data(), static_cast<KaUInt32>(size));
+  KaString text;
+  for (size_t i = 0; wide ? i + 1 < raw.size() : i < raw.size(); i += wide ? 2 : 1)
+  {
+    const wchar_t c = wide ? static_cast<wchar_t>(raw[i] | (raw[i + 1] << 8)) : static_cast<wchar_t>(raw[i]);
+    if (c == 0)
+      break;
+    text += c;
+  }
+  return text;
+}
+
+// Characters a single byte cannot hold are written as '?': only files before 2007 hold such texts.
+void wrCountedText(KaDbDwgFiler* pFiler, const KaString& text, bool wide)
+{
+  std::vector<KaUInt8> raw;
+  for (int i = 0; i < text.getLength(); ++i)
+  {
+    const KaUInt32 c = static_cast<KaUInt32>(text[i]);
+    if (wide)
+    {
+      raw.push_back(static_cast<KaUInt8>(c & 0xFF));
+      raw.push_back(static_cast<KaUInt8>((c >> 8) & 0xFF));
+    }
+    else
+      raw.push_back(c < 0x100 ? static_cast<KaUInt8>(c) : KaUInt8('?'));
+  }
+  raw.insert(raw.end(), wide ? 2 : 1, 0);
+  pFiler->wrInt32(static_cast<KaInt32>(raw.size()));
+  pFiler->wrBytes(raw.data(), static_cast<KaUInt32>(raw.size()));
+}
+} // namespace
+
 void KaDbFieldValue::dwgIn(KaDbDwgFiler* pFiler)
 {
   *this = KaDbFieldValue();
@@ -170,8 +212,16 @@ void KaDbFieldValue::dwgIn(KaDbDwgFiler* pFiler)
   dataType = pFiler->rdInt32();
   switch (dataType)
   {
-  case kUnknown:
   case kGeneral:
+    if (pFiler->filerType() == KaDb::kFileFiler)
+    {
+      text = rdCountedText(pFiler, pFiler->dwgVersion() >= KaDb::kDHL_2007);
+      break;
+    }
+    longValue = pFiler->rdInt32();
+    text = pFiler->rdString();
+    break;
+  case kUnknown:
   case kLong:
     longValue = pFiler->rdInt32();
     break;
@@ -179,7 +229,10 @@ void KaDbFieldValue::dwgIn(KaDbDwgFiler* pFiler)
     doubleValue = pFiler->rdDouble();
     break;
   case kString:
-    text = pFiler->rdString();
+    if (pFiler->filerType() == KaDb::kFileFiler && pFiler->dwgVersion() >= KaDb::kDHL_2007)
+      text = rdCountedText(pFiler, true);
+    else
+      text = pFiler->rdString();
     break;
   case kDate:
   case kBuffer:
@@ -228,7 +281,10 @@ void KaDbFieldValue::dwgOut(KaDbDwgFiler* pFiler) const
     pFiler->wrDouble(doubleValue);
     break;
   case kString:
-    pFiler->wrString(text);
+    if (pFiler->filerType() == KaDb::kFileFiler && pFiler->dwgVersion() >= KaDb::kDHL_2007)
+      wrCountedText(pFiler, text, true);
+    else
+      pFiler->wrString(text);
     break;
   case kDate:
   case kBuffer:
@@ -250,6 +306,15 @@ void KaDbFieldValue::dwgOut(KaDbDwgFiler* pFiler) const
     break;
   case kResbuf:
     throw unreadType(dataType);
+  case kGeneral:
+    if (pFiler->filerType() == KaDb::kFileFiler)
+    {
+      wrCountedText(pFiler, text, pFiler->dwgVersion() >= KaDb::kDHL_2007);
+      break;
+    }
+    pFiler->wrInt32(longValue);
+    pFiler->wrString(text);
+    break;
   default:
     pFiler->wrInt32(longValue);
     break;

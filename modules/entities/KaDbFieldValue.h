@@ -46,6 +46,16 @@ public:
   bool operator==(const KaDbFieldValue& other) const;
   // Whether the form before 2007 (data type and datum only) holds the whole value.
   bool heldBefore2007() const { return flags == 0 && unitType == 0 && format.isEmpty() && formatted.isEmpty(); }
+  // Whether DWG files before 2007 hold its text whole: they give a general value's text one byte a character.
+  bool textHeldInBytes() const
+  {
+    if (dataType != kGeneral)
+      return true;
+    for (int i = 0; i < text.getLength(); ++i)
+      if (static_cast<KaUInt32>(text[i]) > 0xFF)
+        return false;
+    return true;
+  }
   // Whether the form from 2007 holds it: the text of a general value comes with the older form only.
   bool heldFrom2007() const { return dataType != kGeneral || text.isEmpty(); }
 

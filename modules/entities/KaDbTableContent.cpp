@@ -207,7 +207,7 @@ KaResult dxfInCells(KaDbTableContent* pContent, KaDbDxfFiler* pFiler)
 }
 
 // Files before 2007 hold a value's data type and datum only; later ones no text of a general value.
-void warnValuesNotHeld(const KaDbTableContent* pContent, bool before2007)
+void warnValuesNotHeld(const KaDbTableContent* pContent, bool before2007, const wchar_t* form = L"DXF")
 {
   const Impl* p = Impl::getImpl(pContent);
   bool all = true;
@@ -233,8 +233,8 @@ void warnValuesNotHeld(const KaDbTableContent* pContent, bool before2007)
   }
   if (!all)
     kaEntityWarn(pContent, kName,
-                 before2007 ? KaString(L"the flags, unit types and formats of its values left out, DXF files before "
-                                       L"2007 hold the data only")
+                 before2007 ? L"the flags, unit types and formats of its values left out, " + KaString(form) +
+                                  L" files before 2007 hold the data only"
                             : KaString(L"the text of a general value left out, DXF files from 2007 hold it in no place"));
 }
 
@@ -468,20 +468,26 @@ void dwgOutAll(const KaDbTableContent* pContent, KaDbDwgFiler* pFiler)
   pFiler->wrHardPointerId(p->m_tableStyle);
 }
 
-// The form of DWG files (their cells keep data maps this form does not read) is not known well enough to be
-// written: such files get the object left out, named; their own such objects stay carried. Copies, undo
-// and clones use the form above.
+// Files and copies share one form: the values in file order; a file's general values as counted bytes.
 KaResult dwgIn(KaDbTableContent* pContent, KaDbDwgFiler* pFiler)
 {
-  if (pFiler->filerType() == KaDb::kFileFiler)
-    return eMakeMeProxy;
   return dwgInAll(pContent, pFiler);
 }
 
 void dwgOut(const KaDbTableContent* pContent, KaDbDwgFiler* pFiler)
 {
-  if (pFiler->filerType() == KaDb::kFileFiler)
-    throw KaError(eNotImplementedYet, KaString(L"TABLECONTENT: the form of DWG files"));
+  if (pFiler->filerType() == KaDb::kFileFiler && pFiler->dwgVersion() < KaDb::kDHL_2007)
+  {
+    warnValuesNotHeld(pContent, true, L"DWG");
+    bool bytes = true;
+    for (const Row& row : Impl::getImpl(pContent)->m_rows)
+      for (const Cell& cell : row.cells)
+        for (const Content& content : cell.contents)
+          bytes = bytes && (content.type != KaDbTableContent::kValue || content.value.textHeldInBytes());
+    if (!bytes)
+      kaEntityWarn(pContent, kName, KaString(L"characters of a general value beyond one byte written as '?', DWG "
+                                             L"files before 2007 hold its text one byte a character"));
+  }
   dwgOutAll(pContent, pFiler);
 }
 

@@ -41,6 +41,9 @@ SKIP = 77
 #       "layouts"       the loader repairs the drawing's layouts (each repair named in the log)
 # A new exception fails the run; an entry that no longer happens is reported at the end of the run, and
 # `tools/ka.sh test` lists it after the tests: remove it.
+# Types every target of these versions holds: kept whole, even where the log names a change.
+KEPT_IN = {"ACAD_TABLE": ("ACAD2000", "ACAD2004", "ACAD2007", "ACAD2010", "ACAD2013", "ACAD2018")}
+
 KNOWN = [
     ("r1.4_entities.dxf", "*", "refused", "an R1.4 drawing, not DXF: refused at line 1"),
     ("ezdxf_recover01.dxf", "*", "refused", "damaged on purpose (a section runs into the next): refused at line 1141"),
@@ -195,7 +198,9 @@ class Judge:
                 gained[t] += max(0, b - a)
                 where[t].append("%s %d->%d" % (key[0], a, b))
         for t in sorted(set(lost) | set(gained)):
-            if lost[t] > named[t]:
+            if lost[t] and self.target.split()[0] in KEPT_IN.get(t, ()):
+                detail = "%d fewer, which %s holds (%s)" % (lost[t], self.target, ", ".join(sorted(where[t])[:4]))
+            elif lost[t] > named[t]:
                 detail = "%d fewer, the log names %d (%s)" % (lost[t], named[t], ", ".join(sorted(where[t])[:4]))
             elif gained[t] and t not in mentioned:
                 detail = "%d more and the log does not mention it (%s)" % (gained[t], ", ".join(sorted(where[t])[:4]))

@@ -2,7 +2,7 @@
 """The judge itself under test: one entity is cut out of a real output of the program, and the judge must
 fail it unless the output's log names the loss.
 
-  judge_selftest.py CASE PROGRAM DRAWING WORK_DIR      CASE: unnamed | named | wrong-type
+  judge_selftest.py CASE PROGRAM DRAWING WORK_DIR      CASE: unnamed | named | wrong-type | kept-table
 Exit: 0 the judge did what the case asks, 1 it did not, 77 skipped (no ezdxf).
 """
 import os
@@ -13,11 +13,13 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 JUDGE = os.path.join(HERE, "judge_conversions.py")
 
-# case: (log line for the cut entity or None, the judge's exit code it must give)
+# case: (log line for the cut entity or None, the judge's exit code it must give, the type cut first)
 CASES = {
-    "unnamed": (None, 1),
-    "named": ("{type} handle {handle}: left out for the test", 0),
-    "wrong-type": ("CIRCLE handle {handle}: left out for the test", 1),
+    "unnamed": (None, 1, "LINE"),
+    "named": ("{type} handle {handle}: left out for the test", 0, "LINE"),
+    "wrong-type": ("CIRCLE handle {handle}: left out for the test", 1, "LINE"),
+    # A table every 2018 file holds fails the judge even when the log names its loss.
+    "kept-table": ("{type} handle {handle}: left out for the test", 1, "ACAD_TABLE"),
 }
 
 
@@ -36,15 +38,16 @@ def convert(program, drawing, work):
     return result
 
 
-def cut_first_entity(path):
-    """Removes the first LINE (or else the first entity) of the ENTITIES section; returns its type and handle."""
+def cut_first_entity(path, prefer):
+    """Removes the first entity of type `prefer` (or else the first entity) of the ENTITIES section; returns its
+    type and handle."""
     with open(path, encoding="utf-8", newline="") as f:
         lines = f.read().splitlines(keepends=True)
     pairs = [(lines[i].strip(), lines[i + 1].rstrip("\r\n")) for i in range(0, len(lines) - 1, 2)]
     start = next(i for i, p in enumerate(pairs) if p == ("2", "ENTITIES") and pairs[i - 1] == ("0", "SECTION")) + 1
     end = next(i for i in range(start, len(pairs)) if pairs[i] == ("0", "ENDSEC"))
     firsts = [i for i in range(start, end) if pairs[i][0] == "0"]
-    first = next((i for i in firsts if pairs[i][1] == "LINE"), firsts[0])
+    first = next((i for i in firsts if pairs[i][1] == prefer), firsts[0])
     after = next((i for i in range(first + 1, len(pairs)) if pairs[i][0] == "0"))
     handle = next(v for c, v in pairs[first:after] if c == "5")
     with open(path, "w", encoding="utf-8", newline="") as f:
@@ -57,11 +60,17 @@ def main(argv):
         print(__doc__)
         return 2
     case, program, drawing, work = argv[1:]
-    log_line, want = CASES[case]
+    log_line, want, prefer = CASES[case]
+    if not os.path.isfile(drawing):
+        print("SKIPPED: %s is not there" % drawing)
+        return 77
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
     output = convert(program, drawing, work)
-    dxftype, handle = cut_first_entity(output)
+    dxftype, handle = cut_first_entity(output, prefer)
+    if dxftype != prefer:
+        print("%s: no %s in %s to cut" % (case, prefer, drawing))
+        return 1
     if log_line:
         with open(output + ".log", "a", encoding="utf-8") as f:
             f.write(log_line.format(type=dxftype, handle=handle) + "\n")

@@ -81,6 +81,8 @@ const BuiltType kBuiltTypes[] = {
     {"MULTILEADER", false}, {"ACDB_MLEADEROBJECTCONTEXTDATA_CLASS", false},
     // OLE frames
     {"OLEFRAME", false}, {"OLE2FRAME", false},
+    // table entities and tables of data
+    {"ACAD_TABLE", false}, {"ACDBDATATABLE", false},
 };
 
 const BuiltType* builtType(std::string_view name)

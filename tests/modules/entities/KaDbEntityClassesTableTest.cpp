@@ -3,6 +3,15 @@
 #include "KaDbDictionary.h"
 #include "KaDbFieldObject.h"
 #include "KaDbSymbolTable.h"
+#include "KaDbBlockTable.h"
+#include "KaDbBlockTableRecord.h"
+#include "KaDbLine.h"
+#include "KaDbTable.h"
+#include "KaDbDataTable.h"
+#include "KaDbDataTableImpl.h"
+#include "KaDbTableImpl.h"
+#include "KaGeExtents3d.h"
+#include "KaGeMatrix3d.h"
 #include "KaDbTableContent.h"
 #include "KaDbTableGeometry.h"
 #include "KaDbTableCellStyle.h"
@@ -13,7 +22,7 @@
 
 #include <vector>
 
-// CELLSTYLEMAP, FIELD, TABLEGEOMETRY, TABLECONTENT and the form of DWG files from 2010 of TABLESTYLE: every field through the DXF and
+// ACAD_TABLE, ACDBDATATABLE, CELLSTYLEMAP, FIELD, TABLEGEOMETRY, TABLECONTENT and the form of DWG files from 2010 of TABLESTYLE: every field through the DXF and
 // DWG forms, the sequences drawings give, malformed sequences refused, what older versions cannot hold
 // named, audit repairs.
 namespace
@@ -196,15 +205,50 @@ TEST_F(TableClasses, RoundTripInEveryVersionAndBothForms)
                      },
                      sameMap});
   kaExpectRoundTrip({"TABLEGEOMETRY", geometryOffDefaults, sameGeometry});
-  // Its DWG file form waits: the copy filers only, the file filer refuses (named by the writer).
   kaExpectRoundTrip({"TABLECONTENT", contentOffDefaults, sameContent},
-                    {KaDb::kDHL_2007, KaDb::kDHL_2010, KaDb::kDHL_2013, KaDb::kDHL_2018}, false);
+                    {KaDb::kDHL_2007, KaDb::kDHL_2010, KaDb::kDHL_2013, KaDb::kDHL_2018});
+  kaExpectRoundTrip({"FIELD", [] { return KaDbObjectPtr(fieldOffDefaults()); }, sameField},
+                    {KaDb::kDHL_2007, KaDb::kDHL_2010, KaDb::kDHL_2013, KaDb::kDHL_2018});
+}
+
+// Files give the text of a string value from 2007, and of a general value always, as counted bytes closed by a
+// zero: 16-bit units from 2007, single bytes before; both come back.
+TEST_F(TableClasses, ValueTextsAsFilesCountThem)
+{
+  for (KaDb::DwgVersion version : {KaDb::kDHL_2000, KaDb::kDHL_2018})
+  {
+    for (KaInt32 type : {KaInt32(KaDbFieldValue::kString), KaInt32(KaDbFieldValue::kGeneral)})
+    {
+      KaDbFieldValue v;
+      v.dataType = type;
+      v.text = L"t\u00e9st";
+      KaMemoryDwgFiler dwg;
+      dwg.setVersion(version);
+      dwg.setFilerType(KaDb::kFileFiler);
+      v.dwgOut(&dwg);
+      dwg.rewind();
+      KaDbFieldValue back;
+      back.dwgIn(&dwg);
+      EXPECT_EQ(back.text, v.text) << version << " " << type;
+      EXPECT_EQ(dwg.tell(), dwg.bytes().size());
+    }
+  }
+  // 2007 on: the count, then "ab" and the closing zero in 16-bit units.
   KaMemoryDwgFiler dwg;
   dwg.setVersion(KaDb::kDHL_2018);
   dwg.setFilerType(KaDb::kFileFiler);
-  EXPECT_THROW(contentOffDefaults()->dwgOutFields(&dwg), KaError);
-  kaExpectRoundTrip({"FIELD", [] { return KaDbObjectPtr(fieldOffDefaults()); }, sameField},
-                    {KaDb::kDHL_2007, KaDb::kDHL_2010, KaDb::kDHL_2013, KaDb::kDHL_2018});
+  dwg.wrInt32(0);
+  dwg.wrInt32(KaDbFieldValue::kString);
+  const KaUInt8 text[] = {'a', 0, 'b', 0, 0, 0};
+  dwg.wrInt32(6);
+  dwg.wrBytes(text, 6);
+  dwg.wrInt32(0);
+  dwg.wrString(KaString());
+  dwg.wrString(KaString());
+  dwg.rewind();
+  KaDbFieldValue v;
+  v.dwgIn(&dwg);
+  EXPECT_EQ(v.text, KaString(L"ab"));
 }
 
 // Every data type a value reads, through both forms.
@@ -465,6 +509,30 @@ TEST_F(TableClasses, ValuesInTheFormBefore2007)
   EXPECT_TRUE(back.atEOF());
 }
 
+// DWG files before 2007 hold a general value's text one byte a character: what does not fit is named.
+TEST_F(TableClasses, GeneralValueBeyondBytesOfOlderDwgNamed)
+{
+  KaDbTableContent::Content content;
+  content.value.dataType = KaDbFieldValue::kGeneral;
+  content.value.text = L"a\u2192b";
+  KaDbTableContent::Row row;
+  row.cells.resize(1);
+  row.cells[0].contents = {content};
+  KaDbTableContentPtr p = KaDbTableContent::createObject();
+  ASSERT_EQ(p->setCells({KaDbTableContent::Column()}, {row}), eOk);
+  m_pDb->addKaDbObject(p);
+  for (KaDb::DwgVersion version : {KaDb::kDHL_2018, KaDb::kDHL_2000})
+  {
+    KaMemoryDwgFiler dwg;
+    dwg.setVersion(version);
+    dwg.setFilerType(KaDb::kFileFiler);
+    p->dwgOutFields(&dwg);
+    EXPECT_EQ(logged(L"TABLECONTENT handle " + p->objectId().getHandle().ascii() + L": characters of a general value"),
+              version == KaDb::kDHL_2000)
+        << version;
+  }
+}
+
 // The text of a general value (older files give one) has no place in the form from 2007: named.
 TEST_F(TableClasses, GeneralValueTextOfNewerFormNamed)
 {
@@ -481,4 +549,409 @@ TEST_F(TableClasses, GeneralValueTextOfNewerFormNamed)
   dxf.setVersion(KaDb::kDHL_2018);
   p->dxfOutFields(&dxf);
   EXPECT_TRUE(logged(L"TABLECONTENT handle " + p->objectId().getHandle().ascii() + L": the text of a general value left out"));
+}
+
+// ---- ACAD_TABLE ----
+
+namespace
+{
+// Two rows of two cells: a text, a value with a format (from 2007), a block with an attribute, and a cell
+// with overrides; `plain` keeps every value a text, which every version holds.
+KaDbTablePtr tableOffDefaults(bool plain)
+{
+  KaDbTablePtr p = KaDbTable::createObject();
+  p->setPosition(KaGePoint3d(3, 4, 0));
+  EXPECT_EQ(p->setDirection(KaGeVector3d(0, 2, 0)), eOk);
+  p->setFlags(22);
+  p->setOverrideFlags({0, 1, 0, 0});
+  std::vector<KaDbTable::Cell> cells(4);
+  cells[0].value.dataType = KaDbFieldValue::kString;
+  cells[0].value.text = KaString(L'y', 300) + L"end"; // beyond one group's 250
+  cells[0].columnSpan = 2;
+  cells[0].merged = 0;
+  cells[1].merged = 1;
+  cells[2].type = KaDbTable::kBlockCell;
+  cells[2].blockScale = 0.5;
+  cells[2].attributes = {{KaDbObjectId(), L"attr"}};
+  cells[2].extra = {KaResBuf::newRb(170, KaInt16(5))};
+  cells[3].overrides = 3;
+  cells[3].rotation = 1.5;
+  cells[3].extra = {KaResBuf::newRb(7, L"Standard"), KaResBuf::newRb(140, 2.5)};
+  if (!plain)
+  {
+    cells[3].value.dataType = KaDbFieldValue::kDouble;
+    cells[3].value.doubleValue = 2687.5;
+    cells[3].value.flags = 6;
+    cells[3].value.formatted = L"2687.50";
+    cells[3].extendedFlags = 1;
+  }
+  else
+  {
+    cells[3].value.dataType = KaDbFieldValue::kString;
+    cells[3].value.text = L"x";
+  }
+  EXPECT_EQ(p->setCells({11.0, 9.0}, {63.5, 40.0}, cells), eOk);
+  return p;
+}
+
+// What DWG files up to 2004 hold: texts, and the cell overrides that have a place there.
+KaDbTablePtr fileFormTable()
+{
+  KaDbTablePtr p = tableOffDefaults(true);
+  p->setOverrideFlags({0, 0, 0, 0});
+  std::vector<KaDbTable::Cell> cells = p->cells();
+  cells[2].attributes.clear();
+  cells[2].overrides = 0x2;
+  cells[2].extra = {KaResBuf::newRb(283, KaInt8(1))};
+  cells[3].overrides = 0x21;
+  cells[3].virtualEdge = 1;
+  cells[3].extra = {KaResBuf::newRb(170, KaInt16(5)), KaResBuf::newRb(140, 2.5)};
+  EXPECT_EQ(p->setCells(p->rowHeights(), p->columnWidths(), cells), eOk);
+  return p;
+}
+
+bool sameTable(const KaDbObject* a, const KaDbObject* b)
+{
+  const auto* x = static_cast<const KaDbTable*>(a);
+  const auto* y = static_cast<const KaDbTable*>(b);
+  return x->position() == y->position() && kaNear(x->direction(), y->direction()) && x->flags() == y->flags() &&
+         x->overrideFlags() == y->overrideFlags() && x->rowHeights() == y->rowHeights() &&
+         x->columnWidths() == y->columnWidths() && x->cells() == y->cells() && x->tableStyle() == y->tableStyle();
+}
+
+class Tables : public KaEntityClassDbTest
+{
+protected:
+  void SetUp() override
+  {
+    KaEntityClassDbTest::SetUp();
+    kadbCreateStandardTables(m_pDb.get());
+  }
+  // A block "*T1" holding a line from (0, 0) to (10, -5), and a table in model space that shows it.
+  KaDbTablePtr placedTable()
+  {
+    KaDbBlockTablePtr pBlocks = KaDbBlockTable::cast(m_pDb->getBlockTableId().safeOpenObject(KaDb::kForWrite).get());
+    KaDbObjectId space = m_pDb->getModelSpaceId();
+    if (space.isNull())
+    {
+      KaDbBlockTableRecordPtr pSpace = KaDbBlockTableRecord::createObject();
+      pSpace->setName(KaString(L"*Model_Space"));
+      space = pBlocks->add(pSpace.get());
+    }
+    KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::createObject();
+    pBlock->setName(KaString(L"*T"));
+    const KaDbObjectId blockId = pBlocks->add(pBlock.get());
+    KaDbLinePtr pLine = KaDbLine::createObject();
+    pLine->setEndPoint(KaGePoint3d(10, -5, 0));
+    pBlock->appendKaDbEntity(pLine.get());
+    KaDbTablePtr p = tableOffDefaults(true);
+    KaDbBlockTableRecordPtr pSpace =
+        KaDbBlockTableRecord::cast(space.safeOpenObject(KaDb::kForWrite).get());
+    pSpace->appendKaDbEntity(p.get());
+    p->setBlockTableRecord(blockId);
+    return p;
+  }
+};
+} // namespace
+
+// Values with formats need the form from 2007; before it a table whose cells are texts comes back whole. DWG
+// files' own form waits: the copy filers carry every field, the file filer refuses.
+TEST_F(TableClasses, TableRoundTripInEveryVersion)
+{
+  kaExpectRoundTrip({"ACAD_TABLE", [] { return KaDbObjectPtr(tableOffDefaults(false)); }, sameTable},
+                    {KaDb::kDHL_2007, KaDb::kDHL_2010, KaDb::kDHL_2013, KaDb::kDHL_2018}, false);
+  kaExpectRoundTrip({"ACAD_TABLE", [] { return KaDbObjectPtr(tableOffDefaults(true)); }, sameTable},
+                    {KaDb::kDHL_R13, KaDb::kDHL_2000, KaDb::kDHL_2004, KaDb::kDHL_2018}, false);
+  kaExpectRoundTrip({"ACAD_TABLE", [] { return KaDbObjectPtr(fileFormTable()); }, sameTable},
+                    {KaDb::kDHL_R13, KaDb::kDHL_R14, KaDb::kDHL_2000, KaDb::kDHL_2004}, true);
+  KaMemoryDwgFiler dwg;
+  dwg.setVersion(KaDb::kDHL_2007);
+  dwg.setFilerType(KaDb::kFileFiler);
+  EXPECT_THROW(tableOffDefaults(true)->dwgOutFields(&dwg), KaError);
+  dwg.rewind();
+  EXPECT_EQ(KaDbTable::createObject()->dwgInFields(&dwg), eMakeMeProxy);
+}
+
+// Written to a DWG file up to 2004, what the file cannot hold is left out and named once; the rest comes back.
+TEST_F(TableClasses, TableDwgFileFormLeavesOutWhatItCannotHold)
+{
+  KaDbTablePtr p = tableOffDefaults(false);
+  m_pDb->addKaDbObject(p);
+  KaMemoryDwgFiler dwg;
+  dwg.setVersion(KaDb::kDHL_2000);
+  dwg.setFilerType(KaDb::kFileFiler);
+  p->dwgOutFields(&dwg);
+  const KaString named = L"ACAD_TABLE handle " + p->objectId().getHandle().ascii() +
+                         L": the data types, flags and formats of its cells' values (their text kept), the attributes "
+                         L"of its block cells, colour and text style overrides of its cells, overrides of the table "
+                         L"and its borders left out";
+  EXPECT_TRUE(logged(named));
+  KaMemoryDwgFiler copy;
+  copy.setVersion(KaDb::kDHL_2000);
+  copy.setFilerType(KaDb::kFileFiler);
+  tableOffDefaults(false)->dwgOutFields(&copy);
+  copy.rewind();
+  KaDbTablePtr back = KaDbTable::createObject();
+  ASSERT_EQ(back->dwgInFields(&copy), eOk);
+  const std::vector<KaDbTable::Cell> cells = back->cells();
+  EXPECT_EQ(cells[0].value.text, p->cells()[0].value.text);
+  EXPECT_EQ(cells[3].value.text, KaString(L"2687.50"));
+  EXPECT_TRUE(cells[2].attributes.empty());
+  ASSERT_EQ(cells[2].extra.size(), 1u);
+  EXPECT_EQ(cells[2].extra[0]->restype(), 170);
+  // Its text style has no place; its height does, flagged as given; its flags without values are dropped.
+  ASSERT_EQ(cells[3].extra.size(), 1u);
+  EXPECT_EQ(cells[3].extra[0]->restype(), 140);
+  EXPECT_EQ(cells[3].overrides, 0x20);
+  EXPECT_EQ(back->overrideFlags(), std::vector<KaInt32>(4, 0));
+}
+
+// The two forms drawings give: a text per cell before 2007 (177 its override flags), a value from 2007 (91;
+// some writers give a datum with an unknown data type); what follows the last cell is kept.
+TEST_F(TableClasses, TableFragmentsAsDrawingsGiveThem)
+{
+  for (KaDb::DwgVersion version : {KaDb::kDHL_2000, KaDb::kDHL_2018})
+  {
+    const bool from2007 = version >= KaDb::kDHL_2007;
+    KaMemoryDxfFiler dxf;
+    dxf.setVersion(version);
+    dxf.wrSubclassMarker(KaString(L"AcDbEntity"));
+    dxf.wrString(8, L"0");
+    dxf.wrSubclassMarker(KaString(L"AcDbBlockReference"));
+    dxf.wrString(2, L"*T13");
+    dxf.wrPoint3d(10, KaGePoint3d(1, 2, 0), -1);
+    dxf.wrSubclassMarker(KaString(L"AcDbTable"));
+    if (from2007)
+      dxf.wrInt16(280, 0);
+    dxf.wrVector3d(11, KaGeVector3d(1, 0, 0), -1);
+    for (int code = 90; code <= 96; ++code)
+      dxf.wrInt32(code, code == 91 || code == 92 ? 1 : 0);
+    dxf.wrDouble(141, 9.0, -1);
+    dxf.wrDouble(142, 63.5, -1);
+    for (int code : {171, 172, 173, 174, 175, 176})
+      dxf.wrInt16(code, code == 171 || code >= 175 ? 1 : 0);
+    dxf.wrInt32(from2007 ? 91 : 177, 0);
+    dxf.wrInt16(178, 0);
+    dxf.wrDouble(145, 0.0, -1);
+    if (from2007)
+    {
+      dxf.wrInt32(92, 0);
+      dxf.wrString(301, L"CELL_VALUE");
+      dxf.wrInt32(93, 3);
+      dxf.wrInt32(90, 0);
+      dxf.wrInt32(91, 0);
+      dxf.wrInt32(94, 0);
+      dxf.wrString(300, KaString());
+      dxf.wrString(302, KaString());
+      dxf.wrString(304, L"ACVALUE_END");
+    }
+    else
+    {
+      dxf.wrString(2, KaString(L'a', 250));
+      dxf.wrString(1, L"b");
+    }
+    dxf.wrDouble(40, 0.06, -1); // the table's horizontal margin
+    KaDbTablePtr p = KaDbTable::createObject();
+    ASSERT_EQ(p->dxfInFields(&dxf), eOk) << version;
+    EXPECT_TRUE(dxf.atEOF());
+    EXPECT_EQ(p->position(), KaGePoint3d(1, 2, 0));
+    ASSERT_EQ(p->cells().size(), 1u);
+    const KaDbTable::Cell cell = p->cells()[0];
+    EXPECT_EQ(cell.value.text, from2007 ? KaString() : KaString(L'a', 250) + L"b");
+    EXPECT_EQ(cell.value.flags, from2007 ? 3 : 0);
+    EXPECT_TRUE(cell.extra.empty() && cell.extraAfterText.empty());
+    EXPECT_EQ(p->scaleFactors().sx, 1.0) << "the table's 40 is no insert's scale";
+    KaMemoryDxfFiler back;
+    back.setVersion(version);
+    p->dxfOutFields(&back);
+    KaDbTablePtr again = KaDbTable::createObject();
+    ASSERT_EQ(again->dxfInFields(&back), eOk);
+    EXPECT_TRUE(sameTable(p.get(), again.get())) << version;
+  }
+}
+
+// Counts that do not match the cells given refuse the table, naming what is wrong.
+TEST_F(TableClasses, TableWithWrongCountsRefused)
+{
+  struct Case
+  {
+    const char* name;
+    int cells;
+    int heights;
+    const wchar_t* named;
+  } cases[] = {{"too few cells", 1, 2, L"1 cells where its 2 rows"},
+               {"too many cells", 3, 2, L"more cells than its 2 rows"},
+               {"heights missing", 2, 1, L"1 row heights"}};
+  for (const Case& c : cases)
+  {
+    KaMemoryDxfFiler dxf;
+    dxf.setVersion(KaDb::kDHL_2000);
+    dxf.wrSubclassMarker(KaString(L"AcDbTable"));
+    dxf.wrInt32(91, 2);
+    dxf.wrInt32(92, 1);
+    for (int i = 0; i < c.heights; ++i)
+      dxf.wrDouble(141, 1.0, -1);
+    dxf.wrDouble(142, 1.0, -1);
+    for (int i = 0; i < c.cells; ++i)
+    {
+      dxf.wrInt16(171, 1);
+      dxf.wrString(1, L"t");
+    }
+    KaDbTablePtr p = KaDbTable::createObject();
+    try
+    {
+      p->dxfInFields(&dxf);
+      ADD_FAILURE() << c.name << ": read";
+    }
+    catch (const KaError& e)
+    {
+      EXPECT_GE(e.description().find(c.named), 0) << c.name << ": " << e.description().c_str();
+    }
+  }
+}
+
+// Written before 2007 a cell holds its text only: a value with more is written as its text, named once.
+TEST_F(TableClasses, TableValuesOfOlderFormNamed)
+{
+  KaDbTablePtr p = tableOffDefaults(false);
+  m_pDb->addKaDbObject(p);
+  KaMemoryDxfFiler dxf;
+  dxf.setVersion(KaDb::kDHL_2000);
+  p->dxfOutFields(&dxf);
+  EXPECT_TRUE(logged(L"ACAD_TABLE handle " + p->objectId().getHandle().ascii() +
+                     L": its cells' values written as their text"));
+  KaDbTablePtr back = KaDbTable::createObject();
+  ASSERT_EQ(back->dxfInFields(&dxf), eOk);
+  EXPECT_EQ(back->cells()[3].value.text, KaString(L"2687.50"));
+}
+
+// R12: the INSERT of the table's block at its place, named; without its block the table is left out, named.
+TEST_F(Tables, R12FormIsTheInsertOfItsBlock)
+{
+  KaDbTablePtr p = placedTable();
+  KaDbObjectId replacement;
+  bool exchange = false;
+  KaSmartPtr<KaDbObject> pSaved = p->decomposeForSave(KaDb::kDHL_R12, replacement, exchange);
+  KaDbBlockReferencePtr pInsert = KaDbBlockReference::cast(pSaved.get());
+  ASSERT_FALSE(pInsert.isNull());
+  EXPECT_TRUE(KaDbTable::cast(pInsert.get()).isNull());
+  EXPECT_EQ(pInsert->blockTableRecord(), p->blockTableRecord());
+  EXPECT_EQ(pInsert->position(), KaGePoint3d(3, 4, 0));
+  EXPECT_TRUE(logged(L": written as an INSERT of its block \"*T"));
+  EXPECT_TRUE(p->decomposeForSave(KaDb::kDHL_2000, replacement, exchange).isNull());
+
+  KaDbTablePtr pLost = KaDbTable::createObject();
+  m_pDb->addKaDbObject(pLost);
+  EXPECT_TRUE(pLost->decomposeForSave(KaDb::kDHL_R12, replacement, exchange).isNull());
+  EXPECT_TRUE(logged(L"ACAD_TABLE handle " + pLost->objectId().getHandle().ascii() + L": left out, the drawing lacks"));
+}
+
+// The audit mends a direction that is none, a negative height and a span beyond the table, then finds nothing.
+TEST_F(Tables, AuditMendsItsFields)
+{
+  KaDbTablePtr p = placedTable();
+  std::vector<KaDbTable::Cell> cells = p->cells();
+  cells[1].columnSpan = 3;
+  ASSERT_EQ(p->setCells({-1.0, 9.0}, p->columnWidths(), cells), eOk);
+  KaDbTableImpl* pImpl = KaDbTableImpl::getImpl(p.get());
+  pImpl->m_direction = KaGeVector3d();
+  KaDbAuditInfo audit;
+  audit.setFixErrors(true);
+  p->audit(&audit);
+  EXPECT_EQ(audit.numErrors(), 3);
+  EXPECT_EQ(p->direction(), KaGeVector3d(1, 0, 0));
+  EXPECT_EQ(p->rowHeights()[0], 0.0);
+  EXPECT_EQ(p->cells()[1].columnSpan, 1);
+  KaDbAuditInfo again;
+  again.setFixErrors(true);
+  p->audit(&again);
+  EXPECT_EQ(again.numErrors(), 0);
+  EXPECT_EQ(p->setDirection(KaGeVector3d()), eInvalidInput);
+  EXPECT_EQ(p->setCells({1.0}, {1.0}, {}), eInvalidInput);
+}
+
+// Moved and turned, the table's direction turns with it; its extents are its block's, placed.
+TEST_F(Tables, TransformByAndExtents)
+{
+  KaDbTablePtr p = placedTable();
+  ASSERT_EQ(p->setDirection(KaGeVector3d(1, 0, 0)), eOk);
+  KaGeExtents3d extents;
+  ASSERT_EQ(p->getGeomExtents(extents), eOk);
+  EXPECT_TRUE(kaNear(extents.minPoint(), KaGePoint3d(3, -1, 0)));
+  EXPECT_TRUE(kaNear(extents.maxPoint(), KaGePoint3d(13, 4, 0)));
+  ASSERT_EQ(p->transformBy(KaGeMatrix3d::rotation(std::acos(-1.0) / 2, KaGeVector3d(0, 0, 1))), eOk);
+  EXPECT_TRUE(kaNear(p->direction(), KaGeVector3d(0, 1, 0)));
+  EXPECT_TRUE(kaNear(p->position(), KaGePoint3d(-4, 3, 0)));
+  KaGeMatrix3d stretch;
+  stretch(1, 1) = 2.0;
+  EXPECT_EQ(p->transformBy(stretch), static_cast<KaResult>(137)) << "no non-uniform scaling";
+}
+
+// ---- ACDBDATATABLE ----
+
+namespace
+{
+KaDbDataTablePtr dataTableOffDefaults()
+{
+  KaDbDataTablePtr p = KaDbDataTable::createObject();
+  p->setName(L"data");
+  p->setFlags(2);
+  KaDbDataTable::Column reals, integers, objects;
+  reals.name = L"r";
+  reals.reals = {1127.0, -0.5};
+  integers.type = KaDbDataTable::kInteger;
+  integers.integers = {7, -3};
+  objects.type = KaDbDataTable::kOwnedObject;
+  objects.objects = {KaDbObjectId(), KaDbObjectId()};
+  EXPECT_EQ(p->setColumns(2, {reals, integers, objects}), eOk);
+  return p;
+}
+
+bool sameDataTable(const KaDbObject* a, const KaDbObject* b)
+{
+  const auto* x = static_cast<const KaDbDataTable*>(a);
+  const auto* y = static_cast<const KaDbDataTable*>(b);
+  return x->name() == y->name() && x->flags() == y->flags() && x->numRows() == y->numRows() &&
+         x->columns() == y->columns();
+}
+} // namespace
+
+TEST_F(TableClasses, DataTableRoundTripInEveryVersionAndBothForms)
+{
+  kaExpectRoundTrip({"ACDBDATATABLE", [] { return KaDbObjectPtr(dataTableOffDefaults()); }, sameDataTable});
+  KaDbDataTable::Column wrong;
+  wrong.reals = {1.0};
+  EXPECT_EQ(KaDbDataTable::createObject()->setColumns(2, {wrong}), eInvalidInput);
+  wrong.type = 3;
+  EXPECT_EQ(KaDbDataTable::createObject()->setColumns(1, {wrong}), eInvalidInput);
+}
+
+// A column of a data type not read refuses the table, named (DXF) or leaves it carried (DWG).
+TEST_F(TableClasses, DataTableOfUnreadTypeRefused)
+{
+  KaMemoryDxfFiler dxf;
+  dxf.setVersion(KaDb::kDHL_2000);
+  dxf.wrSubclassMarker(KaString(L"ACDBDATATABLE"));
+  dxf.wrInt16(70, 2);
+  dxf.wrInt32(90, 1);
+  dxf.wrInt32(91, 1);
+  dxf.wrString(1, KaString());
+  dxf.wrInt32(92, 3);
+  try
+  {
+    KaDbDataTable::createObject()->dxfInFields(&dxf);
+    ADD_FAILURE() << "read";
+  }
+  catch (const KaError& e)
+  {
+    EXPECT_GE(e.description().find(L"data type 3"), 0);
+  }
+  KaDbDataTablePtr pOdd = dataTableOffDefaults();
+  KaDbDataTableImpl::getImpl(pOdd.get())->m_columns[0].type = 3;
+  KaMemoryDwgFiler dwg;
+  dwg.setVersion(KaDb::kDHL_2000);
+  dwg.setFilerType(KaDb::kFileFiler);
+  pOdd->dwgOutFields(&dwg);
+  dwg.rewind();
+  EXPECT_EQ(KaDbDataTable::createObject()->dwgInFields(&dwg), eMakeMeProxy);
 }

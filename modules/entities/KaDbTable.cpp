@@ -1,0 +1,969 @@
+#include "KaDbTable.h"
+#include "KaDbTableImpl.h"
+
+#include "KaDbAuditInfo.h"
+#include "KaDbBlockTableRecord.h"
+#include "KaDbDatabase.h"
+#include "KaDbDwgFiler.h"
+#include "KaDbDxfFiler.h"
+#include "KaDbEntityFilingSteps.h"
+#include "KaDbEntityMembers.h"
+#include "KaDbTableCellStyle.h"
+#include "KaDxfCode.h"
+#include "KaResBufFiling.h"
+
+#include <algorithm>
+#include <cmath>
+
+KA_CLASS_LIST_DEFINE_MEMBERS_FLAGS(KaDbTable, KaDbBlockReference, L"AcDbTable", L"ACAD_TABLE", KaDb::kDHL_2000, 0, 1025,
+                                   L"ObjectDBX Classes", 0)
+
+namespace
+{
+using Impl = KaDbTableImpl;
+using Cell = KaDbTable::Cell;
+using S = KaDbTableCellStyle;
+constexpr const wchar_t* kName = L"ACAD_TABLE";
+
+bool sameGroups(const std::vector<KaResBufPtr>& a, const std::vector<KaResBufPtr>& b)
+{
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](const KaResBufPtr& x, const KaResBufPtr& y) { return x.isNull() ? y.isNull() : *x == y.get(); });
+}
+
+// A cell value of the form of files from 2007, after its "CELL_VALUE" tag up to "ACVALUE_END". Drawings give a
+// datum group with an unknown data type too; a group no value has refuses the table.
+void dxfInCellValue(KaDbDxfFiler* pFiler, KaDbFieldValue& value)
+{
+  value = KaDbFieldValue();
+  value.flags = S::readInt32(pFiler, 93);
+  value.dataType = S::readInt32(pFiler, 90);
+  KaInt32 bytes = -1;
+  while (true)
+  {
+    if (pFiler->atEOF() || pFiler->atEndOfObject())
+      throw KaError(eInvalidInput, KaString(L"a cell value without its end"));
+    const int code = pFiler->nextItem();
+    switch (code)
+    {
+    case 91:
+      value.longValue = pFiler->rdInt32();
+      break;
+    case 140:
+      value.doubleValue = pFiler->rdDouble();
+      break;
+    case 1:
+    case 2:
+    case 3:
+      value.text += pFiler->rdString();
+      break;
+    case 92:
+      bytes = S::checkedCount(pFiler->rdInt32(), L"byte");
+      break;
+    case 310:
+    {
+      KaBinaryData chunk;
+      pFiler->rdBinaryChunk(chunk);
+      value.bytes.insert(value.bytes.end(), chunk.getPtr(), chunk.getPtr() + chunk.length());
+      break;
+    }
+    case 11:
+      pFiler->rdPoint3d(value.point);
+      break;
+    case 330:
+      value.id = pFiler->rdObjectId();
+      break;
+    case 94:
+      value.unitType = pFiler->rdInt32();
+      break;
+    case 300:
+      value.format = pFiler->rdString();
+      break;
+    case 302:
+      value.formatted = pFiler->rdString();
+      break;
+    case 304:
+      if (bytes >= 0 && static_cast<KaInt32>(value.bytes.size()) != bytes)
+        throw KaError(eInvalidInput, KaString().format(L"cell value of %d bytes where group 92 gave %d",
+                                                       int(value.bytes.size()), int(bytes)));
+      return;
+    default:
+      throw KaError(eInvalidInput, KaString().format(L"group %d in a cell value", code));
+    }
+  }
+}
+
+// The text older files give a cell: the string itself, else the value as formatted.
+KaString cellText(const KaDbFieldValue& value)
+{
+  return value.dataType == KaDbFieldValue::kString || value.formatted.isEmpty() ? value.text : value.formatted;
+}
+
+bool heldAsText(const KaDbFieldValue& value)
+{
+  const bool plain = value.dataType == KaDbFieldValue::kUnknown || value.dataType == KaDbFieldValue::kString;
+  return plain && value.flags == 0 && value.unitType == 0 && value.format.isEmpty() &&
+         (value.formatted.isEmpty() || value.formatted == value.text);
+}
+
+void wrLongText(KaDbDxfFiler* pFiler, const KaString& text)
+{
+  int at = 0;
+  for (; text.getLength() - at > 250; at += 250)
+    pFiler->wrString(2, text.mid(at, 250));
+  pFiler->wrString(1, text.mid(at));
+}
+} // namespace
+
+bool KaDbTable::Cell::operator==(const Cell& o) const
+{
+  return type == o.type && edgeFlags == o.edgeFlags && merged == o.merged && autoFit == o.autoFit &&
+         columnSpan == o.columnSpan && rowSpan == o.rowSpan && overrides == o.overrides &&
+         virtualEdge == o.virtualEdge && rotation == o.rotation && field == o.field &&
+         extendedFlags == o.extendedFlags && value == o.value && block == o.block && blockScale == o.blockScale &&
+         attributes == o.attributes && sameGroups(extra, o.extra) && sameGroups(extraAfterText, o.extraAfterText);
+}
+
+KaDbTableImpl* KaDbTableImpl::getImpl(const KaDbTable* pTable)
+{
+  return static_cast<KaDbTableImpl*>(KaDbObjectImpl::getImpl(pTable));
+}
+
+int KaDbTableImpl::dxfReadData(void* pFiler, int groupCode, void* pData)
+{
+  auto* pDxf = static_cast<KaDbDxfFiler*>(pFiler);
+  if (groupCode != 100)
+    return KaDbBlockReferenceImpl::dxfReadData(pFiler, groupCode, pData);
+  const KaString marker = pDxf->rdString();
+  if (marker == L"AcDbTable")
+  {
+    m_inOwnData = false;
+    dxfInTable(pDxf);
+    return 0;
+  }
+  m_inOwnData = m_inOwnData || marker == L"AcDbBlockReference";
+  return 0;
+}
+
+// In file order: the head (style, block record, direction, flags, counts, override flags), row heights, column
+// widths, then each cell from its type (171) on, and what follows the last cell. A cell of files from 2007
+// ends with its value; an older file's with its text.
+void KaDbTableImpl::dxfInTable(KaDbDxfFiler* pFiler)
+{
+  m_tableStyle.setNull();
+  m_blockRecord.setNull();
+  m_direction = KaGeVector3d(1.0, 0.0, 0.0);
+  m_flags = 0;
+  std::fill(std::begin(m_overrides), std::end(m_overrides), 0);
+  m_dataVersion = 0;
+  m_rowHeights.clear();
+  m_columnWidths.clear();
+  m_cells.clear();
+  m_headExtra.clear();
+  m_tail.clear();
+  KaInt32 rows = 0, columns = 0;
+  enum
+  {
+    kHead,
+    kCell,
+    kTail
+  } state = kHead;
+  bool textRead = false;
+  const auto cellsDone = [&] {
+    return static_cast<KaInt64>(m_cells.size()) >= static_cast<KaInt64>(rows) * columns;
+  };
+  const auto keep = [&](std::vector<KaResBufPtr>& list) {
+    pFiler->pushBackItem();
+    list.push_back(pFiler->nextRb());
+  };
+  while (!pFiler->atEOF() && !pFiler->atEndOfObject() && !pFiler->atExtendedData())
+  {
+    const int code = pFiler->nextItem();
+    if (code == 100 || code == 1001 || code == 102)
+    {
+      pFiler->pushBackItem();
+      break;
+    }
+    if (state == kTail && code != 171)
+    {
+      keep(m_tail);
+      continue;
+    }
+    if (code == 171)
+    {
+      if (cellsDone())
+        throw KaError(eInvalidInput, KaString().format(L"more cells than its %d rows and %d columns", int(rows),
+                                                       int(columns)));
+      state = kCell;
+      m_cells.emplace_back();
+      m_cells.back().type = pFiler->rdInt16();
+      textRead = false;
+      continue;
+    }
+    if (state == kHead)
+    {
+      switch (code)
+      {
+      case 280:
+        m_dataVersion = pFiler->rdInt16();
+        break;
+      case 342:
+        m_tableStyle = pFiler->rdObjectId();
+        break;
+      case 343:
+        m_blockRecord = pFiler->rdObjectId();
+        break;
+      case 11:
+        pFiler->rdVector3d(m_direction);
+        break;
+      case 21:
+        m_direction.y = pFiler->rdDouble();
+        break;
+      case 31:
+        m_direction.z = pFiler->rdDouble();
+        break;
+      case 90:
+        m_flags = pFiler->rdInt32();
+        break;
+      case 91:
+        rows = S::checkedCount(pFiler->rdInt32(), L"row");
+        break;
+      case 92:
+        columns = S::checkedCount(pFiler->rdInt32(), L"column");
+        break;
+      case 93:
+      case 94:
+      case 95:
+      case 96:
+        m_overrides[code - 93] = pFiler->rdInt32();
+        break;
+      case 141:
+        m_rowHeights.push_back(pFiler->rdDouble());
+        break;
+      case 142:
+        m_columnWidths.push_back(pFiler->rdDouble());
+        break;
+      default:
+        keep(m_headExtra);
+      }
+      continue;
+    }
+    Cell& cell = m_cells.back();
+    switch (code)
+    {
+    case 172:
+      cell.edgeFlags = pFiler->rdInt16();
+      break;
+    case 173:
+      cell.merged = pFiler->rdInt16();
+      break;
+    case 174:
+      cell.autoFit = pFiler->rdInt16();
+      break;
+    case 175:
+      cell.columnSpan = pFiler->rdInt32();
+      break;
+    case 176:
+      cell.rowSpan = pFiler->rdInt32();
+      break;
+    case 177:
+    case 91:
+      cell.overrides = pFiler->rdInt32();
+      break;
+    case 178:
+      cell.virtualEdge = pFiler->rdInt16();
+      break;
+    case 145:
+      cell.rotation = pFiler->rdDouble();
+      break;
+    case 344:
+      cell.field = pFiler->rdObjectId();
+      break;
+    case 340:
+      cell.block = pFiler->rdObjectId();
+      break;
+    case 144:
+      cell.blockScale = pFiler->rdDouble();
+      break;
+    case 179:
+      cell.attributes.reserve(static_cast<size_t>(S::checkedCount(pFiler->rdInt16(), L"attribute")));
+      break;
+    case 331:
+      cell.attributes.push_back({pFiler->rdObjectId(), KaString()});
+      break;
+    case 300:
+      if (cell.attributes.empty())
+        throw KaError(eInvalidInput, KaString(L"an attribute text without its definition"));
+      cell.attributes.back().text = pFiler->rdString();
+      break;
+    case 2:
+      cell.value.text += pFiler->rdString();
+      break;
+    case 1:
+      cell.value.text += pFiler->rdString();
+      cell.value.dataType = cell.value.text.isEmpty() ? KaDbFieldValue::kUnknown : KaDbFieldValue::kString;
+      textRead = true;
+      if (cellsDone())
+        state = kTail;
+      break;
+    case 92:
+      cell.extendedFlags = pFiler->rdInt32();
+      break;
+    case 301:
+      if (pFiler->rdString() != L"CELL_VALUE")
+        throw KaError(eInvalidInput, KaString(L"group 301 that is no cell value"));
+      dxfInCellValue(pFiler, cell.value);
+      if (cellsDone())
+        state = kTail;
+      break;
+    default:
+      keep(textRead ? cell.extraAfterText : cell.extra);
+    }
+  }
+  if (!cellsDone())
+    throw KaError(eInvalidInput, KaString().format(L"%d cells where its %d rows and %d columns need %d",
+                                                   int(m_cells.size()), int(rows), int(columns), int(rows * columns)));
+  if (m_rowHeights.size() != static_cast<size_t>(rows) || m_columnWidths.size() != static_cast<size_t>(columns))
+    throw KaError(eInvalidInput, KaString().format(L"%d row heights and %d column widths for %d rows and %d columns",
+                                                   int(m_rowHeights.size()), int(m_columnWidths.size()), int(rows),
+                                                   int(columns)));
+}
+
+void KaDbTableImpl::dxfOutTable(const KaDbTable* pTable, KaDbDxfFiler* pFiler) const
+{
+  const int ver = pFiler->dwgVersion();
+  const bool from2007 = ver >= KaDb::kDHL_2007;
+  if (ver >= KaDb::kDHL_2010)
+    pFiler->wrInt16(280, m_dataVersion);
+  pFiler->wrObjectId(342, m_tableStyle);
+  pFiler->wrObjectId(343, m_blockRecord.isNull() ? resolveBlock() : m_blockRecord);
+  pFiler->wrVector3d(11, m_direction);
+  pFiler->wrInt32(90, m_flags);
+  pFiler->wrInt32(91, static_cast<KaInt32>(m_rowHeights.size()));
+  pFiler->wrInt32(92, static_cast<KaInt32>(m_columnWidths.size()));
+  for (int i = 0; i < 4; ++i)
+    pFiler->wrInt32(93 + i, m_overrides[i]);
+  for (const KaResBufPtr& pRb : m_headExtra)
+    pFiler->writeRb(pRb.get());
+  for (double h : m_rowHeights)
+    pFiler->wrDouble(141, h);
+  for (double w : m_columnWidths)
+    pFiler->wrDouble(142, w);
+  bool valuesHeld = true, flagsHeld = true;
+  for (const Cell& cell : m_cells)
+  {
+    pFiler->wrInt16(171, cell.type);
+    pFiler->wrInt16(172, cell.edgeFlags);
+    pFiler->wrInt16(173, cell.merged);
+    pFiler->wrInt16(174, cell.autoFit);
+    pFiler->wrInt32(175, cell.columnSpan);
+    pFiler->wrInt32(176, cell.rowSpan);
+    // The older form's flags are 16 bits wide; newer flags above them cannot go there.
+    if (from2007)
+      pFiler->wrInt32(91, cell.overrides);
+    else
+    {
+      const bool fits = cell.overrides >= -32768 && cell.overrides <= 32767;
+      flagsHeld = flagsHeld && fits;
+      pFiler->wrInt16(177, static_cast<KaInt16>(fits ? cell.overrides : cell.overrides & 0x7FFF));
+    }
+    pFiler->wrInt16(178, cell.virtualEdge);
+    pFiler->wrDouble(145, cell.rotation);
+    if (!cell.field.isNull())
+      pFiler->wrObjectId(344, cell.field);
+    if (cell.type == KaDbTable::kBlockCell)
+    {
+      pFiler->wrObjectId(340, cell.block);
+      pFiler->wrDouble(144, cell.blockScale);
+      if (!cell.attributes.empty())
+      {
+        pFiler->wrInt16(179, static_cast<KaInt16>(cell.attributes.size()));
+        for (const KaDbTable::Attribute& a : cell.attributes)
+        {
+          pFiler->wrObjectId(331, a.definition);
+          pFiler->wrString(300, a.text);
+        }
+      }
+    }
+    for (const KaResBufPtr& pRb : cell.extra)
+      pFiler->writeRb(pRb.get());
+    if (from2007)
+    {
+      for (const KaResBufPtr& pRb : cell.extraAfterText)
+        pFiler->writeRb(pRb.get());
+      pFiler->wrInt32(92, cell.extendedFlags);
+      pFiler->wrString(301, L"CELL_VALUE");
+      cell.value.dxfOut(pFiler);
+      continue;
+    }
+    valuesHeld = valuesHeld && heldAsText(cell.value) && cell.extendedFlags == 0;
+    if (cell.type == KaDbTable::kTextCell)
+      wrLongText(pFiler, cellText(cell.value));
+    for (const KaResBufPtr& pRb : cell.extraAfterText)
+      pFiler->writeRb(pRb.get());
+  }
+  for (const KaResBufPtr& pRb : m_tail)
+    pFiler->writeRb(pRb.get());
+  if (!flagsHeld)
+    kaEntityWarn(pTable, kName,
+                 KaString(L"override flags of its cells above 16 bits left out, DXF files before 2007 hold 16"));
+  if (!valuesHeld)
+    kaEntityWarn(pTable, kName,
+                 KaString(L"its cells' values written as their text (their data types, flags and formats left "
+                          L"out), DXF files before 2007 hold a cell's text only"));
+}
+
+namespace
+{
+// The override fields of a cell in files up to 2004, by their flag, with the DXF group each is; colours and the
+// text style are not built.
+struct CellOverride
+{
+  KaInt32 bit;
+  int code;
+  enum Kind
+  {
+    kShort,
+    kBool,
+    kReal
+  } kind;
+};
+constexpr CellOverride kCellOverrides[] = {
+    {0x1, 170, CellOverride::kShort},      {0x2, 283, CellOverride::kBool},       {0x20, 140, CellOverride::kReal},
+    {0x400, 279, CellOverride::kShort},    {0x4000, 289, CellOverride::kShort},   {0x800, 275, CellOverride::kShort},
+    {0x8000, 285, CellOverride::kShort},   {0x1000, 276, CellOverride::kShort},   {0x10000, 286, CellOverride::kShort},
+    {0x2000, 278, CellOverride::kShort},   {0x20000, 288, CellOverride::kShort},
+};
+constexpr KaInt32 kUnbuiltCellOverrides = 0x4 | 0x8 | 0x10 | 0x40 | 0x80 | 0x100 | 0x200;
+
+// Integers of override groups in the form their code holds them.
+KaResBufPtr intGroup(int code, KaInt32 value)
+{
+  switch (KaDxfCode::_getType(code))
+  {
+  case KaDxfCode::kBool:
+    return KaResBuf::newRb(code, value != 0);
+  case KaDxfCode::kInt8:
+    return KaResBuf::newRb(code, static_cast<KaInt8>(value));
+  case KaDxfCode::kInt32:
+    return KaResBuf::newRb(code, value);
+  default:
+    return KaResBuf::newRb(code, static_cast<KaInt16>(value));
+  }
+}
+
+KaInt32 intOf(const KaResBuf* pRb)
+{
+  switch (KaDxfCode::_getType(pRb->restype()))
+  {
+  case KaDxfCode::kBool:
+    return pRb->getBool() ? 1 : 0;
+  case KaDxfCode::kInt8:
+    return pRb->getInt8();
+  case KaDxfCode::kInt32:
+    return pRb->getInt32();
+  default:
+    return pRb->getInt16();
+  }
+}
+
+const CellOverride* cellOverrideOfCode(int code)
+{
+  for (const CellOverride& o : kCellOverrides)
+    if (o.code == code)
+      return &o;
+  return nullptr;
+}
+} // namespace
+
+void KaDbTableImpl::dwgInFileForm(KaDbDwgFiler* pFiler)
+{
+  m_fileFormRefused = KaString();
+  if (pFiler->dwgVersion() > KaDb::kDHL_2004)
+  {
+    m_fileFormRefused = L"the form of DWG files from 2007";
+    return;
+  }
+  m_tableStyle = pFiler->rdHardPointerId();
+  m_blockRecord = resolveBlock();
+  m_dataVersion = 0;
+  m_headExtra.clear();
+  m_tail.clear();
+  std::fill(std::begin(m_overrides), std::end(m_overrides), 0);
+  m_flags = pFiler->rdInt16();
+  m_direction = pFiler->rdVector3d();
+  const KaInt32 columns = S::checkedCount(pFiler->rdInt32(), L"column");
+  const KaInt32 rows = S::checkedCount(pFiler->rdInt32(), L"row");
+  m_columnWidths.assign(static_cast<size_t>(columns), 0.0);
+  for (double& w : m_columnWidths)
+    w = pFiler->rdDouble();
+  m_rowHeights.assign(static_cast<size_t>(rows), 0.0);
+  for (double& h : m_rowHeights)
+    h = pFiler->rdDouble();
+  m_cells.assign(static_cast<size_t>(rows) * static_cast<size_t>(columns), Cell());
+  for (Cell& cell : m_cells)
+  {
+    cell.type = pFiler->rdInt16();
+    cell.edgeFlags = pFiler->rdUInt8();
+    cell.merged = pFiler->rdBool() ? 1 : 0;
+    cell.autoFit = pFiler->rdBool() ? 1 : 0;
+    cell.columnSpan = pFiler->rdInt32();
+    cell.rowSpan = pFiler->rdInt32();
+    cell.rotation = pFiler->rdDouble();
+    if (cell.type == KaDbTable::kBlockCell)
+    {
+      cell.block = pFiler->rdHardPointerId();
+      cell.blockScale = pFiler->rdDouble();
+      if (pFiler->rdBool())
+      {
+        m_fileFormRefused = L"attributes of a block cell";
+        return;
+      }
+    }
+    else
+    {
+      cell.field = pFiler->rdHardPointerId();
+      cell.value.text = pFiler->rdString();
+      cell.value.dataType = cell.value.text.isEmpty() ? KaDbFieldValue::kUnknown : KaDbFieldValue::kString;
+    }
+    if (!pFiler->rdBool())
+      continue;
+    cell.overrides = pFiler->rdInt32();
+    cell.virtualEdge = pFiler->rdUInt8();
+    if (cell.overrides & kUnbuiltCellOverrides)
+    {
+      m_fileFormRefused = L"colour or text style overrides of a cell";
+      return;
+    }
+    for (const CellOverride& o : kCellOverrides)
+    {
+      if (!(cell.overrides & o.bit))
+        continue;
+      if (o.kind == CellOverride::kReal)
+        cell.extra.push_back(KaResBuf::newRb(o.code, pFiler->rdDouble()));
+      else if (o.kind == CellOverride::kBool)
+        cell.extra.push_back(intGroup(o.code, pFiler->rdBool() ? 1 : 0));
+      else
+        cell.extra.push_back(intGroup(o.code, pFiler->rdInt16()));
+    }
+  }
+  for (int i = 0; i < 4; ++i)
+  {
+    if (!pFiler->rdBool())
+      continue;
+    m_overrides[i] = pFiler->rdInt32();
+    if (m_overrides[i] != 0)
+    {
+      m_fileFormRefused = L"overrides of the table or its borders";
+      return;
+    }
+  }
+}
+
+// Up to 2004 a file holds a cell's text, the cell overrides above and no table overrides; what it cannot hold is
+// left out, named once per table.
+void KaDbTableImpl::dwgOutFileForm(KaDbDwgFiler* pFiler) const
+{
+  bool tableOverrides = !m_headExtra.empty() || !m_tail.empty();
+  for (KaInt32 o : m_overrides)
+    tableOverrides = tableOverrides || o != 0;
+  bool attributes = false, cellOverrides = false, values = false;
+  pFiler->wrHardPointerId(m_tableStyle);
+  pFiler->wrInt16(static_cast<KaInt16>(m_flags));
+  pFiler->wrVector3d(m_direction);
+  pFiler->wrInt32(static_cast<KaInt32>(m_columnWidths.size()));
+  pFiler->wrInt32(static_cast<KaInt32>(m_rowHeights.size()));
+  for (double w : m_columnWidths)
+    pFiler->wrDouble(w);
+  for (double h : m_rowHeights)
+    pFiler->wrDouble(h);
+  for (const Cell& cell : m_cells)
+  {
+    pFiler->wrInt16(cell.type);
+    pFiler->wrUInt8(static_cast<KaUInt8>(cell.edgeFlags));
+    pFiler->wrBool(cell.merged != 0);
+    pFiler->wrBool(cell.autoFit != 0);
+    pFiler->wrInt32(cell.columnSpan);
+    pFiler->wrInt32(cell.rowSpan);
+    pFiler->wrDouble(cell.rotation);
+    if (cell.type == KaDbTable::kBlockCell)
+    {
+      pFiler->wrHardPointerId(cell.block);
+      pFiler->wrDouble(cell.blockScale);
+      pFiler->wrBool(false);
+      attributes = attributes || !cell.attributes.empty();
+    }
+    else
+    {
+      pFiler->wrHardPointerId(cell.field);
+      pFiler->wrString(cellText(cell.value));
+      values = values || !heldAsText(cell.value) || cell.extendedFlags != 0;
+    }
+    // The first value a cell gives for each override that has a place here.
+    const KaResBuf* given[std::size(kCellOverrides)] = {};
+    KaInt32 flags = cell.overrides & ~kUnbuiltCellOverrides;
+    cellOverrides = cellOverrides || flags != cell.overrides || !cell.extraAfterText.empty();
+    for (const KaResBufPtr& pRb : cell.extra)
+    {
+      const CellOverride* o = cellOverrideOfCode(pRb->restype());
+      const size_t at = o ? static_cast<size_t>(o - kCellOverrides) : 0;
+      if (!o || given[at])
+      {
+        cellOverrides = true;
+        continue;
+      }
+      given[at] = pRb.get();
+      flags |= o->bit;
+    }
+    for (size_t i = 0; i < std::size(kCellOverrides); ++i)
+      if ((flags & kCellOverrides[i].bit) && !given[i])
+      {
+        flags &= ~kCellOverrides[i].bit;
+        cellOverrides = true;
+      }
+    const bool hasOverride = flags != 0 || cell.virtualEdge != 0;
+    pFiler->wrBool(hasOverride);
+    if (!hasOverride)
+      continue;
+    pFiler->wrInt32(flags);
+    pFiler->wrUInt8(static_cast<KaUInt8>(cell.virtualEdge));
+    for (size_t i = 0; i < std::size(kCellOverrides); ++i)
+    {
+      const CellOverride& o = kCellOverrides[i];
+      if (!(flags & o.bit))
+        continue;
+      if (o.kind == CellOverride::kReal)
+        pFiler->wrDouble(given[i]->getDouble());
+      else if (o.kind == CellOverride::kBool)
+        pFiler->wrBool(intOf(given[i]) != 0);
+      else
+        pFiler->wrInt16(static_cast<KaInt16>(intOf(given[i])));
+    }
+  }
+  for (int i = 0; i < 4; ++i)
+    pFiler->wrBool(false);
+  KaString lost;
+  const auto add = [&](bool left, const wchar_t* what) {
+    if (left)
+      lost += (lost.isEmpty() ? KaString() : KaString(L", ")) + what;
+  };
+  add(values, L"the data types, flags and formats of its cells' values (their text kept)");
+  add(attributes, L"the attributes of its block cells");
+  add(cellOverrides, L"colour and text style overrides of its cells");
+  add(tableOverrides, L"overrides of the table and its borders");
+  m_lostInFile = lost;
+}
+
+// The copy filers' form: every field in order, override groups as result buffers.
+void KaDbTableImpl::dwgInOwn(KaDbDwgFiler* pFiler)
+{
+  if (pFiler->filerType() == KaDb::kFileFiler)
+  {
+    dwgInFileForm(pFiler);
+    return;
+  }
+  const auto rdGroups = [&](std::vector<KaResBufPtr>& list) {
+    list.assign(static_cast<size_t>(S::checkedCount(pFiler->rdInt32(), L"group", 0x7FFFFFF)), KaResBufPtr());
+    for (KaResBufPtr& pRb : list)
+      pRb = readResBuf(pFiler);
+  };
+  m_tableStyle = pFiler->rdHardPointerId();
+  m_blockRecord = pFiler->rdHardPointerId();
+  m_direction = pFiler->rdVector3d();
+  m_flags = pFiler->rdInt32();
+  for (KaInt32& o : m_overrides)
+    o = pFiler->rdInt32();
+  m_dataVersion = pFiler->rdInt16();
+  rdGroups(m_headExtra);
+  m_rowHeights.assign(static_cast<size_t>(S::checkedCount(pFiler->rdInt32(), L"row")), 0.0);
+  for (double& h : m_rowHeights)
+    h = pFiler->rdDouble();
+  m_columnWidths.assign(static_cast<size_t>(S::checkedCount(pFiler->rdInt32(), L"column")), 0.0);
+  for (double& w : m_columnWidths)
+    w = pFiler->rdDouble();
+  m_cells.assign(m_rowHeights.size() * m_columnWidths.size(), Cell());
+  for (Cell& cell : m_cells)
+  {
+    cell.type = pFiler->rdInt16();
+    cell.edgeFlags = pFiler->rdInt16();
+    cell.merged = pFiler->rdInt16();
+    cell.autoFit = pFiler->rdInt16();
+    cell.columnSpan = pFiler->rdInt32();
+    cell.rowSpan = pFiler->rdInt32();
+    cell.overrides = pFiler->rdInt32();
+    cell.virtualEdge = pFiler->rdInt16();
+    cell.rotation = pFiler->rdDouble();
+    cell.field = pFiler->rdSoftPointerId();
+    cell.extendedFlags = pFiler->rdInt32();
+    cell.value.dwgIn(pFiler);
+    cell.block = pFiler->rdSoftPointerId();
+    cell.blockScale = pFiler->rdDouble();
+    cell.attributes.assign(static_cast<size_t>(S::checkedCount(pFiler->rdInt32(), L"attribute")), {});
+    for (KaDbTable::Attribute& a : cell.attributes)
+    {
+      a.definition = pFiler->rdSoftPointerId();
+      a.text = pFiler->rdString();
+    }
+    rdGroups(cell.extra);
+    rdGroups(cell.extraAfterText);
+  }
+  rdGroups(m_tail);
+}
+
+void KaDbTableImpl::dwgOutOwn(KaDbDwgFiler* pFiler) const
+{
+  if (pFiler->filerType() == KaDb::kFileFiler)
+  {
+    dwgOutFileForm(pFiler);
+    return;
+  }
+  const auto wrGroups = [&](const std::vector<KaResBufPtr>& list) {
+    pFiler->wrInt32(static_cast<KaInt32>(list.size()));
+    for (const KaResBufPtr& pRb : list)
+      writeResBuf(pFiler, pRb.get());
+  };
+  pFiler->wrHardPointerId(m_tableStyle);
+  pFiler->wrHardPointerId(m_blockRecord);
+  pFiler->wrVector3d(m_direction);
+  pFiler->wrInt32(m_flags);
+  for (KaInt32 o : m_overrides)
+    pFiler->wrInt32(o);
+  pFiler->wrInt16(m_dataVersion);
+  wrGroups(m_headExtra);
+  pFiler->wrInt32(static_cast<KaInt32>(m_rowHeights.size()));
+  for (double h : m_rowHeights)
+    pFiler->wrDouble(h);
+  pFiler->wrInt32(static_cast<KaInt32>(m_columnWidths.size()));
+  for (double w : m_columnWidths)
+    pFiler->wrDouble(w);
+  for (const Cell& cell : m_cells)
+  {
+    pFiler->wrInt16(cell.type);
+    pFiler->wrInt16(cell.edgeFlags);
+    pFiler->wrInt16(cell.merged);
+    pFiler->wrInt16(cell.autoFit);
+    pFiler->wrInt32(cell.columnSpan);
+    pFiler->wrInt32(cell.rowSpan);
+    pFiler->wrInt32(cell.overrides);
+    pFiler->wrInt16(cell.virtualEdge);
+    pFiler->wrDouble(cell.rotation);
+    pFiler->wrSoftPointerId(cell.field);
+    pFiler->wrInt32(cell.extendedFlags);
+    cell.value.dwgOut(pFiler);
+    pFiler->wrSoftPointerId(cell.block);
+    pFiler->wrDouble(cell.blockScale);
+    pFiler->wrInt32(static_cast<KaInt32>(cell.attributes.size()));
+    for (const KaDbTable::Attribute& a : cell.attributes)
+    {
+      pFiler->wrSoftPointerId(a.definition);
+      pFiler->wrString(a.text);
+    }
+    wrGroups(cell.extra);
+    wrGroups(cell.extraAfterText);
+  }
+  wrGroups(m_tail);
+}
+
+// The insert's audit, then a direction that is no direction, sizes below 0 or not finite, and spans reaching
+// beyond the table.
+void KaDbTableImpl::audit(KaDbAuditInfo* pAudit)
+{
+  KaDbBlockReferenceImpl::audit(pAudit);
+  const double len = m_direction.length();
+  if (!(len > 1e-12) || !std::isfinite(len))
+  {
+    kaEntityAuditFinding(pAudit, m_id, kName,
+                         KaString().format(L"direction (%g, %g, %g)", m_direction.x, m_direction.y, m_direction.z),
+                         KaString(L"no direction"), KaString(L"set to (1, 0, 0)"));
+    if (pAudit->fixErrors())
+      m_direction = KaGeVector3d(1.0, 0.0, 0.0);
+  }
+  for (double& h : m_rowHeights)
+    kaEntityAuditReal(pAudit, m_id, kName, L"row height", h, 0.0, 1e300, 0.0);
+  for (double& w : m_columnWidths)
+    kaEntityAuditReal(pAudit, m_id, kName, L"column width", w, 0.0, 1e300, 0.0);
+  const KaInt32 rows = static_cast<KaInt32>(m_rowHeights.size());
+  const KaInt32 columns = static_cast<KaInt32>(m_columnWidths.size());
+  for (size_t i = 0; i < m_cells.size() && columns > 0; ++i)
+  {
+    Cell& cell = m_cells[i];
+    const KaInt32 row = static_cast<KaInt32>(i) / columns, column = static_cast<KaInt32>(i) % columns;
+    const KaInt32 rowSpan = std::clamp<KaInt32>(cell.rowSpan, 1, rows - row);
+    const KaInt32 columnSpan = std::clamp<KaInt32>(cell.columnSpan, 1, columns - column);
+    if (rowSpan == cell.rowSpan && columnSpan == cell.columnSpan)
+      continue;
+    kaEntityAuditFinding(pAudit, m_id, kName,
+                         KaString().format(L"cell %d,%d spanning %d rows and %d columns", int(row), int(column),
+                                           int(cell.rowSpan), int(cell.columnSpan)),
+                         KaString(L"beyond the table"),
+                         KaString().format(L"set to %d rows and %d columns", int(rowSpan), int(columnSpan)));
+    if (pAudit->fixErrors())
+    {
+      cell.rowSpan = rowSpan;
+      cell.columnSpan = columnSpan;
+    }
+  }
+}
+
+KaDbTable::KaDbTable() : KaDbBlockReference(new KaDbTableImpl) {}
+
+KaDbObjectId KaDbTable::tableStyle() const
+{
+  assertReadEnabled();
+  return Impl::getImpl(this)->m_tableStyle;
+}
+
+void KaDbTable::setTableStyle(const KaDbObjectId& id)
+{
+  assertWriteEnabled();
+  Impl::getImpl(this)->m_tableStyle = id;
+}
+
+KaGeVector3d KaDbTable::direction() const
+{
+  assertReadEnabled();
+  return Impl::getImpl(this)->m_direction;
+}
+
+KaResult KaDbTable::setDirection(const KaGeVector3d& direction)
+{
+  if (!(direction.length() > 1e-12))
+    return eInvalidInput;
+  assertWriteEnabled();
+  Impl::getImpl(this)->m_direction = direction.normal();
+  return eOk;
+}
+
+KaInt32 KaDbTable::flags() const
+{
+  assertReadEnabled();
+  return Impl::getImpl(this)->m_flags;
+}
+
+void KaDbTable::setFlags(KaInt32 flags)
+{
+  assertWriteEnabled();
+  Impl::getImpl(this)->m_flags = flags;
+}
+
+std::vector<double> KaDbTable::rowHeights() const
+{
+  assertReadEnabled();
+  return Impl::getImpl(this)->m_rowHeights;
+}
+
+std::vector<double> KaDbTable::columnWidths() const
+{
+  assertReadEnabled();
+  return Impl::getImpl(this)->m_columnWidths;
+}
+
+std::vector<KaDbTable::Cell> KaDbTable::cells() const
+{
+  assertReadEnabled();
+  return Impl::getImpl(this)->m_cells;
+}
+
+KaResult KaDbTable::setCells(const std::vector<double>& rowHeights, const std::vector<double>& columnWidths,
+                             const std::vector<Cell>& cells)
+{
+  if (cells.size() != rowHeights.size() * columnWidths.size())
+    return eInvalidInput;
+  assertWriteEnabled();
+  Impl* p = Impl::getImpl(this);
+  p->m_rowHeights = rowHeights;
+  p->m_columnWidths = columnWidths;
+  p->m_cells = cells;
+  return eOk;
+}
+
+std::vector<KaInt32> KaDbTable::overrideFlags() const
+{
+  assertReadEnabled();
+  const Impl* p = Impl::getImpl(this);
+  return std::vector<KaInt32>(std::begin(p->m_overrides), std::end(p->m_overrides));
+}
+
+void KaDbTable::setOverrideFlags(const std::vector<KaInt32>& flags)
+{
+  assertWriteEnabled();
+  Impl* p = Impl::getImpl(this);
+  for (size_t i = 0; i < 4; ++i)
+    p->m_overrides[i] = i < flags.size() ? flags[i] : 0;
+}
+
+// DWG files up to 2004 hold the table's own form: read, a table with parts not built here stays carried; newer
+// files' form waits (carried when read, left out when written, named).
+KaResult KaDbTable::dwgInFields(KaDbDwgFiler* pFiler)
+{
+  Impl* p = Impl::getImpl(this);
+  p->m_fileFormRefused = KaString();
+  if (pFiler->filerType() == KaDb::kFileFiler && pFiler->dwgVersion() > KaDb::kDHL_2004)
+    return eMakeMeProxy;
+  const KaResult res = KaDbBlockReference::dwgInFields(pFiler);
+  if (res == eOk && !p->m_fileFormRefused.isEmpty())
+    return eMakeMeProxy;
+  return res;
+}
+
+void KaDbTable::dwgOutFields(KaDbDwgFiler* pFiler) const
+{
+  if (pFiler->filerType() == KaDb::kFileFiler && pFiler->dwgVersion() > KaDb::kDHL_2004)
+    throw KaError(eNotImplementedYet, KaString(L"ACAD_TABLE: the form of DWG files from 2007"));
+  const Impl* p = Impl::getImpl(this);
+  p->m_lostInFile = KaString();
+  KaDbBlockReference::dwgOutFields(pFiler);
+  if (!p->m_lostInFile.isEmpty())
+    kaEntityWarn(this, kName, p->m_lostInFile + L" left out, DWG files before 2007 hold none of them");
+}
+
+KaResult KaDbTable::dxfInFields(KaDbDxfFiler* pFiler)
+{
+  return KaDbBlockReference::dxfInFields(pFiler);
+}
+
+void KaDbTable::dxfOutFields(KaDbDxfFiler* pFiler) const
+{
+  KaDbBlockReference::dxfOutFields(pFiler);
+  pFiler->wrSubclassMarker(L"AcDbTable");
+  Impl::getImpl(this)->dxfOutTable(this, pFiler);
+}
+
+KaSmartPtr<KaDbObject> KaDbTable::decomposeForSave(KaDb::DwgVersion version, KaDbObjectId& replacementId,
+                                                   bool& exchangeXData)
+{
+  if (version > KaDb::kDHL_R12 || !database())
+    return KaDbBlockReference::decomposeForSave(version, replacementId, exchangeXData);
+  const KaString why = KaString(L", DXF ") + kaEntityDxfVersionName(version) + L" cannot hold it";
+  const Impl* p = Impl::getImpl(this);
+  const KaDbObjectId blockId = p->resolveBlock();
+  KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(blockId.openObject(KaDb::kForRead).get());
+  if (pBlock.isNull())
+  {
+    kaEntityWarn(this, kName, L"left out, the drawing lacks the block that draws it" + why);
+    return KaSmartPtr<KaDbObject>();
+  }
+  KaDbBlockReferencePtr pInsert = KaDbBlockReference::createObject();
+  pInsert->setPropertiesFrom(this);
+  pInsert->setBlockTableRecord(blockId);
+  pInsert->setPosition(p->m_position);
+  pInsert->setScaleFactors(p->m_scale);
+  pInsert->setRotation(p->m_rotation);
+  pInsert->setNormal(p->m_normal);
+  kaEntityWarn(this, kName,
+               L"written as an INSERT of its block \"" + pBlock->getName() + L"\" (its rows, columns and cells left "
+               L"out)" + why);
+  return KaSmartPtr<KaDbObject>(pInsert);
+}
+
+KaResult KaDbTable::transformBy(const KaGeMatrix3d& xform)
+{
+  const KaResult res = KaDbBlockReference::transformBy(xform);
+  if (res != eOk)
+    return res;
+  Impl* p = Impl::getImpl(this);
+  const KaGeVector3d turned = xform * p->m_direction;
+  if (turned.length() > 1e-12)
+    p->m_direction = turned.normal();
+  return eOk;
+}

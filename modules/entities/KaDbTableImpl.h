@@ -1,0 +1,43 @@
+#ifndef KA_DB_TABLE_IMPL_H
+#define KA_DB_TABLE_IMPL_H
+
+#include "KaDbBlockReferenceImpl.h"
+#include "KaDbTable.h"
+
+#include <vector>
+
+// A table's state on top of its block reference. Groups of the table a file gives that are not fields here
+// (overrides of the table as a whole) are kept in file order and written back.
+class KaDbTableImpl : public KaDbBlockReferenceImpl
+{
+public:
+  static KaDbTableImpl* getImpl(const KaDbTable* pTable);
+
+  // The table's subclass is read whole as soon as its marker comes: its group codes repeat the insert's.
+  int dxfReadData(void* pFiler, int groupCode, void* pData) override;
+  void dwgInOwn(KaDbDwgFiler* pFiler) override;
+  void dwgOutOwn(KaDbDwgFiler* pFiler) const override;
+  void audit(KaDbAuditInfo* pAudit) override;
+
+  // DWG files up to 2004 (the form before cell values); what it cannot say waits, named.
+  void dwgInFileForm(KaDbDwgFiler* pFiler);
+  void dwgOutFileForm(KaDbDwgFiler* pFiler) const;
+  void dxfInTable(KaDbDxfFiler* pFiler);
+  void dxfOutTable(const KaDbTable* pTable, KaDbDxfFiler* pFiler) const;
+
+  KaDbObjectId m_tableStyle;
+  KaDbObjectId m_blockRecord; // the record of the table's block as the file names it (343)
+  KaGeVector3d m_direction{1.0, 0.0, 0.0};
+  KaInt32 m_flags = 0;
+  KaInt32 m_overrides[4] = {0, 0, 0, 0};
+  KaInt16 m_dataVersion = 0;
+  std::vector<double> m_rowHeights;
+  std::vector<double> m_columnWidths;
+  std::vector<KaDbTable::Cell> m_cells;
+  std::vector<KaResBufPtr> m_headExtra; // before the row heights
+  std::vector<KaResBufPtr> m_tail;      // after the cells
+  mutable KaString m_lostInFile;        // what the last DWG file write left out
+  KaString m_fileFormRefused;           // why the last DWG file read could not take the table, if it could not
+};
+
+#endif
