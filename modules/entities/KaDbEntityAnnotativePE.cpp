@@ -76,13 +76,7 @@ KaResult makeAnnotative(KaDbObject* pObject)
   if (pScale.isNull())
     return eNotApplicable;
   pObject->assertWriteEnabled();
-  KaDbEntityImpl* pImpl = KaDbEntityImpl::getImpl(pEntity.get());
-  if (!pImpl->contextDataManager())
-  {
-    // Data a file brought stays: the manager starts from the extension dictionary.
-    pImpl->createContextDataManager();
-    pImpl->contextDataManager()->updateFromExtensionDictionary(pObject);
-  }
+  KaDbEntityImpl::getImpl(pEntity.get())->ensureContextDataManager(pObject);
   if (const KaResult res = pContexts->addContextData(pObject, pScale.get()); res != eOk)
     return res;
   registerApp(pDb);

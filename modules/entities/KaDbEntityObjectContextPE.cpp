@@ -1,5 +1,7 @@
 #include "KaDbEntityObjectContextPE.h"
 
+#include "KaDbBlkRefObjectContextData.h"
+#include "KaDbBlockReference.h"
 #include "KaDbMText.h"
 #include "KaDbMTextObjectContextData.h"
 #include "KaDbText.h"
@@ -11,16 +13,19 @@ namespace
 {
 KaStaticRxObject<KaDbEntityObjectContextPE> g_pe;
 
-// Attributes and their definitions derive from text and inherit its extension.
+// Attributes and their definitions derive from text, multiple inserts from the block reference: they
+// inherit its extension.
 KaRxClass* contextClasses(std::size_t i)
 {
-  KaRxClass* classes[] = {KaDbText::desc(), KaDbMText::desc()};
+  KaRxClass* classes[] = {KaDbText::desc(), KaDbMText::desc(), KaDbBlockReference::desc()};
   return i < std::size(classes) ? classes[i] : nullptr;
 }
 } // namespace
 
 KaDbObjectContextDataPtr KaDbEntityObjectContextPE::newDataFor(const KaDbObject* pObject)
 {
+  if (!KaDbBlockReference::cast(pObject).isNull())
+    return KaDbObjectContextDataPtr(KaDbBlkRefObjectContextData::createObject().get());
   if (!KaDbMText::cast(pObject).isNull())
     return KaDbObjectContextDataPtr(KaDbMTextObjectContextData::createObject().get());
   if (!KaDbText::cast(pObject).isNull())

@@ -4,7 +4,7 @@
 #include "KaDbObjectContextPE.h"
 
 // The context extension of the entity kinds whose context data classes are built (text and attributes,
-// MTEXT): their data for a new scale starts from the data of the scale it comes from, else from the
+// MTEXT, block references): their data for a new scale starts from the data of the scale it comes from, else from the
 // entity itself.
 class KaDbEntityObjectContextPE : public KaDbObjectContextPE
 {

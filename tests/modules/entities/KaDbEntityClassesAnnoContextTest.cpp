@@ -3,7 +3,10 @@
 
 #include "KaDbAnnotationScaleAccess.h"
 #include "KaDbAnnotativeObjectPE.h"
+#include "KaDbAnnotationScale.h"
 #include "KaDbAttribute.h"
+#include "KaDbBlkRefObjectContextData.h"
+#include "KaDbBlockReference.h"
 #include "KaDbAuditInfo.h"
 #include "KaDbBlockTable.h"
 #include "KaDbBlockTableRecord.h"
@@ -346,4 +349,60 @@ TEST_F(AnnoContext, CopyFilersCarryTheWorkingCopies)
     EXPECT_TRUE(pData->positionInEcs().isEqualTo(KaGePoint2d(4.0, 5.0)));
     EXPECT_TRUE(pData->isDefaultContextData());
   }
+}
+
+// The inserts of a block get data of the current scale and, asked to, that scale's factor; a reference
+// takes back the placement of its data, its normal's coordinates undone.
+TEST_F(AnnoContext, InsertsOfABlockGetTheCurrentScale)
+{
+  KaDbObjectContextCollection* pScales =
+      kadbObjectContextManager(m_pDb.get())->contextCollection(KaString(KADB_ANNOTATIONSCALES_COLLECTION));
+  ASSERT_NE(pScales, nullptr);
+  KaDbObjectContextPtr pHalf;
+  for (KaSmartPtr<KaDbObjectContextCollectionIterator> it = pScales->newIterator(); !it->done() && pHalf.isNull(); it->next())
+  {
+    KaSmartPtr<KaDbAnnotationScale> p = KaDbAnnotationScale::cast(it->getContext().get());
+    double ratio = 0.0;
+    if (!p.isNull() && p->getScale(ratio) == eOk && ratio > 0.0 && ratio != 1.0)
+      pHalf = KaDbObjectContext::cast(p.get());
+  }
+  ASSERT_FALSE(pHalf.isNull());
+  double ratio = 0.0;
+  ASSERT_EQ(KaDbAnnotationScale::cast(pHalf.get())->getScale(ratio), eOk);
+  m_pDb->setCANNOSCALE(KaRxObjectPtr(pHalf.get()));
+
+  KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::createObject();
+  pBlock->setName(KaString(L"B"));
+  const KaDbObjectId blockId =
+      KaDbBlockTable::cast(m_pDb->getBlockTableId().safeOpenObject(KaDb::kForWrite).get())->add(pBlock.get());
+  pBlock.release();
+  KaDbBlockReferencePtr pRef = KaDbBlockReference::createObject();
+  pRef->setPosition(KaGePoint3d(1.0, 2.0, 3.0));
+  pRef->setNormal(KaGeVector3d(0.0, 0.0, -1.0));
+  const KaDbObjectId refId = append(pRef.get());
+  // Resident: the block lists it.
+  pRef->setBlockTableRecord(blockId);
+  pRef.release();
+  // Not in a database: nothing.
+  KaDbBlockTableRecord::createObject()->addAnnoScalestoBlkRefs(true);
+  KaDbBlockTableRecord::cast(blockId.safeOpenObject(KaDb::kForRead).get())->addAnnoScalestoBlkRefs(true);
+  pRef = KaDbBlockReference::cast(refId.safeOpenObject(KaDb::kForWrite).get());
+  EXPECT_NEAR(pRef->scaleFactors().sx, ratio, 1e-12);
+  EXPECT_NEAR(pRef->scaleFactors().sz, ratio, 1e-12);
+  KaDbContextDataSubManager* pSub = scalesOf(pRef.get());
+  ASSERT_NE(pSub, nullptr);
+  ASSERT_EQ(pSub->getDataCount(), 1);
+  KaDbBlkRefObjectContextDataPtr pData = KaDbBlkRefObjectContextData::cast(pSub->entries().front().second.get());
+  ASSERT_FALSE(pData.isNull());
+  EXPECT_TRUE(pData->isDefaultContextData());
+  // The data's placement comes back as the reference had it.
+  pRef->setPosition(KaGePoint3d(7.0, 7.0, 7.0));
+  KaDbEntityImpl::getImpl(pRef.get())->copyDefaultContext(pRef.get());
+  EXPECT_LE(pRef->position().distanceTo(KaGePoint3d(1.0, 2.0, 3.0)), 1e-12);
+  pRef.release();
+  // Asked without the scale, the references are set to 1.
+  KaDbBlockTableRecord::cast(blockId.safeOpenObject(KaDb::kForRead).get())->addAnnoScalestoBlkRefs(false);
+  pRef = KaDbBlockReference::cast(refId.safeOpenObject(KaDb::kForRead).get());
+  EXPECT_EQ(pRef->scaleFactors().sx, 1.0);
+  EXPECT_EQ(scalesOf(pRef.get())->getDataCount(), 1);
 }
