@@ -81,6 +81,25 @@ void KaDbBlkRefObjectContextData::setScaleFactors(const KaGeScale3d& scale)
 
 namespace
 {
+// The axes of the object coordinates of a normal (the arbitrary-axis rule); false for a zero normal.
+bool axesOf(const KaGeVector3d& normal, KaGeVector3d& ax, KaGeVector3d& ay, KaGeVector3d& n)
+{
+  n = normal;
+  const double len = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+  if (len <= 1e-12)
+    return false;
+  n = KaGeVector3d(n.x / len, n.y / len, n.z / len);
+  const auto cross = [](const KaGeVector3d& a, const KaGeVector3d& b) {
+    return KaGeVector3d(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
+  };
+  ax = std::fabs(n.x) < 1.0 / 64 && std::fabs(n.y) < 1.0 / 64 ? cross(KaGeVector3d(0, 1, 0), n)
+                                                               : cross(KaGeVector3d(0, 0, 1), n);
+  const double axLen = std::sqrt(ax.x * ax.x + ax.y * ax.y + ax.z * ax.z);
+  ax = KaGeVector3d(ax.x / axLen, ax.y / axLen, ax.z / axLen);
+  ay = cross(n, ax);
+  return true;
+}
+
 // A world point in the object coordinates of the normal (the arbitrary-axis rule).
 KaGePoint3d toEcs(const KaGePoint3d& p, const KaGeVector3d& normal)
 {
@@ -101,6 +120,16 @@ KaGePoint3d toEcs(const KaGePoint3d& p, const KaGeVector3d& normal)
                      p.x * n.x + p.y * n.y + p.z * n.z);
 }
 } // namespace
+
+KaGePoint3d KaDbBlkRefObjectContextData::positionInWcs(const KaGeVector3d& normal) const
+{
+  const KaGePoint3d p = positionInEcs();
+  KaGeVector3d ax, ay, n;
+  if (!axesOf(normal, ax, ay, n))
+    return p;
+  return KaGePoint3d(p.x * ax.x + p.y * ay.x + p.z * n.x, p.x * ax.y + p.y * ay.y + p.z * n.y,
+                     p.x * ax.z + p.y * ay.z + p.z * n.z);
+}
 
 void KaDbBlkRefObjectContextData::copyFrom(const KaRxObject* pSource)
 {

@@ -4,6 +4,7 @@
 #include "KaDbAnnotScaleObjectContextData.h"
 #include "KaGePoint3d.h"
 #include "KaGeScale3d.h"
+#include "KaGeVector3d.h"
 
 class KaDbBlkRefObjectContextDataImpl;
 
@@ -17,6 +18,8 @@ public:
   KaDbBlkRefObjectContextData();
 
   virtual KaGePoint3d positionInEcs() const;
+  // The position back in the coordinates a reference of that normal gives its position in.
+  KaGePoint3d positionInWcs(const KaGeVector3d& normal) const;
   virtual double rotation() const;
   virtual KaGeScale3d scaleFactors() const;
   virtual void setPositionInEcs(const KaGePoint3d& position);

@@ -43,6 +43,8 @@ public:
   KaResult setBlockTransform(const KaGeMatrix3d& xform);
   KaResult getCompoundObjectTransform(KaGeMatrix3d& xform) const;
   bool isPlanar() const override { return true; }
+  // The plane through the insertion point with the normal; 4 when the block does not open.
+  KaResult getPlane(KaGePlane& plane, KaDb::Planarity& planarity) const override;
   // 137 for a matrix that scales non-uniformly; the attributes follow.
   KaResult transformBy(const KaGeMatrix3d& xform) override;
   // A copy in no database, placed by the matrix, without the attributes (5 for axes not at right angles,

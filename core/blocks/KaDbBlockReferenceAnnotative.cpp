@@ -2,6 +2,7 @@
 // scale a layer stands for.
 
 #include "KaDbAnnotationScale.h"
+#include "KaDbBlkRefObjectContextData.h"
 #include "KaDbBlockReference.h"
 #include "KaDbBlockReferenceImpl.h"
 #include "KaDbDictionary.h"
@@ -66,4 +67,14 @@ void KaDbBlockReferenceImpl::restoreAnnotativeLayer(KaDbObject* pObject, bool ad
     return;
   if (KaDbEntityPtr pEnd = KaDbEntity::cast(m_seqEndId.openObject(KaDb::kForWrite).get()); !pEnd.isNull())
     pEnd->setLayer(m_layerId, true, false);
+}
+
+void KaDbBlockReferenceImpl::copyFromContextData(KaDbObject*, KaDbObjectContextData* pData, KaDbObjectContextData*)
+{
+  KaDbBlkRefObjectContextDataPtr pPlaced = KaDbBlkRefObjectContextData::cast(pData);
+  if (pPlaced.isNull())
+    return;
+  m_rotation = pPlaced->rotation();
+  m_position = pPlaced->positionInWcs(m_normal);
+  m_scale = pPlaced->scaleFactors();
 }

@@ -1,5 +1,6 @@
 // A block reference as geometry: its placement matrix, transformation, extents.
 
+#include "KaGePlane.h"
 #include "KaDbBlockReference.h"
 #include "KaDbBlockReferenceImpl.h"
 #include "KaDbBlockTableRecord.h"
@@ -303,5 +304,19 @@ KaResult KaDbBlockReference::getTransformedCopy(const KaGeMatrix3d& xform, KaDbE
     return res;
   pNew->xDataTransformBy(xform);
   pCopy = KaDbEntityPtr(static_cast<KaDbEntity*>(pNew.get()));
+  return eOk;
+}
+
+KaResult KaDbBlockReference::getPlane(KaGePlane& plane, KaDb::Planarity& planarity) const
+{
+  assertReadEnabled();
+  const Impl* p = Impl::getImpl(this);
+  if (blockOf(p).isNull())
+    return eNotApplicable;
+  // The position is kept in the plane's coordinates: the world point is what lies on the plane.
+  KaGePoint3d origin = p->m_position;
+  origin.transformBy(planeToWorld(p->m_normal));
+  plane.set(origin, p->m_normal);
+  planarity = KaDb::kPlanar;
   return eOk;
 }

@@ -41,6 +41,8 @@ public:
   void composeForLoad(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version) override;
   // Only when asked to: the entity's, and the sequence end follows the reference's layer.
   void restoreAnnotativeLayer(KaDbObject* pObject, bool addContext) override;
+  // Rotation, position and scale of the data at a scale.
+  void copyFromContextData(KaDbObject* pObject, KaDbObjectContextData* pData, KaDbObjectContextData* pDefault) override;
   // The entity's audit, then the scale, a missing or erased block and the block's list of its inserts.
   void audit(KaDbAuditInfo* pAudit) override;
   // Strictly between 1e-15 and 1e99 in size; NaN is not.

@@ -1,6 +1,8 @@
 // What a block answers about its entities as a whole: extents, annotative and dynamic state, external
 // reference state.
 
+#include "KaDbAnnotationScale.h"
+#include "KaDbAnnotationScaleAccess.h"
 #include "KaDbAnnotativeObjectPE.h"
 #include "KaDbBTROptLayersCheck.h"
 #include "KaDbBlockReference.h"
@@ -10,6 +12,8 @@
 #include "KaDbDatabase.h"
 #include "KaDbDictionary.h"
 #include "KaDbEntity.h"
+#include "KaDbEntityImpl.h"
+#include "KaDbObjectContextPE.h"
 #include "KaDbStub.h"
 #include "KaDbSymbolTableIterator.h"
 #include "KaGeExtents3d.h"
@@ -277,13 +281,39 @@ KaResult KaDbBlockTableRecord::postProcessAnnotativeBTR(int& count, bool countOn
   return result;
 }
 
-void KaDbBlockTableRecord::addAnnoScalestoBlkRefs(bool)
+void KaDbBlockTableRecord::addAnnoScalestoBlkRefs(bool scale)
 {
   assertReadEnabled();
-  if (!database())
+  KaDbDatabase* pDb = database();
+  if (!pDb)
     return;
   KaDbObjectIdArray ids;
   getBlockReferenceIds(ids);
-  if (!ids.isEmpty())
-    throw KaError(eNotImplementedYet, KaString(L"the object context manager of block references"));
+  if (ids.isEmpty())
+    return;
+  const KaDbObjectContextPtr pScale =
+      kadbAnnotationScaleAccess() ? KaDbObjectContext::cast(kadbCannoscale(pDb).get()) : KaDbObjectContextPtr();
+  if (pScale.isNull())
+    throw KaError(eNotApplicable, KaString(L"the drawing has no current annotation scale"));
+  double factor = 1.0;
+  if (scale)
+  {
+    KaSmartPtr<KaDbAnnotationScale> pAnnotation = KaDbAnnotationScale::cast(pScale.get());
+    // A scale without a usable ratio leaves the references at their size.
+    if (pAnnotation.isNull() || pAnnotation->getScale(factor) != eOk || !(factor > 0.0))
+      factor = 1.0;
+  }
+  for (unsigned i = 0; i < ids.length(); ++i)
+  {
+    KaDbObjectPtr pObject = ids[i].isNull() ? KaDbObjectPtr() : ids[i].openObject(KaDb::kForWrite);
+    KaDbBlockReferencePtr pRef = KaDbBlockReference::cast(pObject.get());
+    if (pRef.isNull())
+      continue;
+    KaDbObjectContextPE* pContexts = KaDbObjectContextPE::of(pRef.get());
+    if (!pContexts)
+      throw KaError(eNotImplementedYet, KaString(L"the context extension of block references (entity module)"));
+    KaDbEntityImpl::getImpl(pRef.get())->ensureContextDataManager(pRef.get());
+    pContexts->addContext(pRef.get(), pScale.get());
+    pRef->setScaleFactors(KaGeScale3d(factor, factor, factor));
+  }
 }

@@ -19,12 +19,20 @@ class KaGiDrawableTraits;
 class KaGiWorldDraw;
 class KaGiViewportDraw;
 
+class KaGePlane;
+
 namespace KaDb
 {
 enum Visibility : int
 {
   kVisible = 0,
   kInvisible = 1
+};
+enum Planarity : int
+{
+  kNonPlanar = 0,
+  kPlanar = 1,
+  kLinear = 2
 };
 } // namespace KaDb
 
@@ -135,6 +143,14 @@ public:
   KaDbObjectId blockId() const;
 
   virtual bool isPlanar() const { return false; }
+  // 4 (not applicable) for an entity without a plane of its own; nothing is set then.
+  virtual KaResult getPlane(KaGePlane& plane, KaDb::Planarity& planarity) const;
+
+  // ---- Graphics system ----
+  // Through the highlight overrules to subHighlight: the entity's path in its owner highlighted (or not)
+  // by the model of its graphics-cache node; nothing without one. Sub-entity paths are not built.
+  void highlight(bool on = true, bool highlightAll = false) const;
+  virtual void subHighlight(bool on, bool highlightAll) const;
 
   // ---- Geometry ----
   // Not applicable for a class without geometry of its own; classes that cannot take the matrix
@@ -213,5 +229,8 @@ using KaDbEntityPtr = KaSmartPtr<KaDbEntity>;
 
 // The box of everything the object draws, through the fast extents calculator; false when it draws nothing.
 KA_EXPORT bool getObjectExtents(const KaDbObject* pObject, KaGeExtents3d& extents);
+// Tells the model of the entity's graphics-cache node that the entity changed; 101 for an id that opens
+// as no entity.
+KA_EXPORT KaResult kadbEntUpd(const KaDbObjectId& id);
 
 #endif

@@ -47,6 +47,16 @@ void KaDbEntityImpl::createContextDataManager()
   m_contextData.p = std::make_unique<KaDbObjectContextDataManager>();
 }
 
+KaDbObjectContextDataManager* KaDbEntityImpl::ensureContextDataManager(const KaDbObject* pObject)
+{
+  if (!m_contextData.p)
+  {
+    createContextDataManager();
+    m_contextData.p->updateFromExtensionDictionary(pObject);
+  }
+  return m_contextData.p.get();
+}
+
 bool KaDbEntityImpl::isAnnotativeForRendering() const
 {
   const KaDbObjectContextDataManager* pManager = contextDataManager();

@@ -195,6 +195,8 @@ void KaDbEntity::subHandOverTo(KaDbObject* pNewObject)
   KaDbEntityImpl::getImpl(pNew)->attachEntityStub(pImpl->detachEntityStub());
   finishContent(this);
   // A replaced entity is highlighted no longer: its graphics node moves on with the id.
+  if (gsNode())
+    highlight(false);
 }
 
 void KaDbEntity::subSwapIdWith(const KaDbObjectId& otherId, bool, bool)

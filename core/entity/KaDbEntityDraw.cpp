@@ -1,3 +1,6 @@
+#include "KaDbGsPath.h"
+#include "KaDbHighlightOverrule.h"
+#include "KaGsModel.h"
 #include "KaDbEntity.h"
 #include "KaDbEntityImpl.h"
 #include "KaDbDatabase.h"
@@ -73,8 +76,43 @@ void KaDbEntity::subViewportDraw(KaGiViewportDraw*) const {}
 
 void KaDbEntity::recordGraphicsModified(bool modified)
 {
-  // The graphics cache stand-in keeps no model to tell.
+  if (KaGsCache* pNode = gsNode(); pNode && pNode->model())
+    pNode->model()->onModifiedGraphics(this, KaDbGsPath::persistIdOf(ownerId()));
   KaDbEntityImpl::getImpl(this)->setFlag(kObjModifiedGraphics, modified);
+}
+
+KaResult KaDbEntity::getPlane(KaGePlane&, KaDb::Planarity&) const
+{
+  return eNotApplicable;
+}
+
+void KaDbEntity::highlight(bool on, bool highlightAll) const
+{
+  assertReadEnabled();
+  if (KaDbHighlightOverrule* pOverrule = KaDbHighlightOverrule::first(this))
+    return pOverrule->highlight(this, on, highlightAll);
+  subHighlight(on, highlightAll);
+}
+
+void KaDbEntity::subHighlight(bool on, bool) const
+{
+  KaGsCache* pNode = gsNode();
+  KaGsModel* pModel = pNode ? pNode->model() : nullptr;
+  if (!pModel)
+    return;
+  const KaDbGsPath path(ownerId(), this, objectId());
+  pModel->highlight(path.leaf(), on, nullptr);
+}
+
+KaResult kadbEntUpd(const KaDbObjectId& id)
+{
+  KaDbObjectPtr pObject = id.isNull() ? KaDbObjectPtr() : id.openObject(KaDb::kForRead);
+  KaDbEntityPtr pEntity = KaDbEntity::cast(pObject.get());
+  if (pEntity.isNull())
+    return KaResult(101);
+  if (KaGsCache* pNode = pEntity->gsNode(); pNode && pNode->model())
+    pNode->model()->onModified(pEntity.get(), KaDbGsPath::persistIdOf(pEntity->ownerId()));
+  return eOk;
 }
 
 bool getObjectExtents(const KaDbObject* pObject, KaGeExtents3d& extents)

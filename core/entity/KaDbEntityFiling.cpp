@@ -419,8 +419,10 @@ void dwgOutFlatForm(const KaDbEntity* pEntity, KaDbDwgFiler* pFiler)
     if (!p->m_grData.empty())
       pFiler->wrBytes(p->m_grData.getPtr(), static_cast<KaUInt32>(p->m_grData.size()));
   }
-  // No context-data manager yet: the flag says so.
-  pFiler->wrBool(false);
+  const KaDbObjectContextDataManager* pManager = p->contextDataManager();
+  pFiler->wrBool(pManager != nullptr);
+  if (pManager)
+    pManager->dwgOutFields(pFiler);
 }
 
 KaResult dwgInFlatForm(KaDbEntity* pEntity, KaDbDwgFiler* pFiler)
@@ -469,7 +471,13 @@ KaResult dwgInFlatForm(KaDbEntity* pEntity, KaDbDwgFiler* pFiler)
     }
   }
   if (pFiler->rdBool())
-    throw KaError(eNotImplementedYet, KaString(L"annotation context data of entities"));
+  {
+    // The data follows whether or not this entity had a manager: it gets one to read them into.
+    if (!p->contextDataManager())
+      p->createContextDataManager();
+    if (const KaResult res = p->contextDataManager()->dwgInFields(pEntity, pFiler); res != eOk)
+      return res;
+  }
   return eOk;
 }
 

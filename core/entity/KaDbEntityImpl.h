@@ -147,6 +147,8 @@ public:
   // A new, empty manager in place of the one the entity has.
   void createContextDataManager();
   KaDbObjectContextDataManager* contextDataManager() const { return m_contextData.p.get(); }
+  // The manager, made when missing from the data the extension dictionary holds (a file's stay).
+  KaDbObjectContextDataManager* ensureContextDataManager(const KaDbObject* pObject);
   // A manager whose annotation-scale sub-manager holds data.
   bool isAnnotativeForRendering() const;
   // The data of the scale that applies now (model space: the collection's current context; a layout, not

@@ -63,6 +63,9 @@
 #include "KaDbAnnotScaleObjectContextData.h"
 #include "KaDbBlkRefObjectContextData.h"
 #include "KaDbEntityAnnotativePE.h"
+#include "KaDbEntityObjectContextPE.h"
+#include "KaDbMTextObjectContextData.h"
+#include "KaDbTextObjectContextData.h"
 #include "KaDbRasterImage.h"
 #include "KaDbRasterImageDef.h"
 #include "KaDbRasterImageDefReactor.h"
@@ -289,6 +292,10 @@ void KaDbEntitiesModuleImpl::rxInitEntities()
   KaDbAnnotScaleObjectContextData::rxInit();
   KaDbBlkRefObjectContextData::rxInit();
   KaDbEntityAnnotativePE::attach();
+  // context data of annotative text, attributes and MTEXT, and their context extension
+  KaDbTextObjectContextData::rxInit();
+  KaDbMTextObjectContextData::rxInit();
+  KaDbEntityObjectContextPE::attach();
   // raster images, wipeouts and their settings (the core's frame variables reach the settings)
   KaDbRasterImageDef::rxInit();
   KaDbRasterImageDefReactor::rxInit();
@@ -384,6 +391,10 @@ void KaDbEntitiesModuleImpl::rxUninitEntities()
   KaDbTableStyle::rxUninit();
   KaDbFieldIdSet::rxUninit();
   KaDbMLeaderStyle::rxUninit();
+  // context data of annotative text, attributes and MTEXT, and their context extension
+  KaDbEntityObjectContextPE::detach();
+  KaDbMTextObjectContextData::rxUninit();
+  KaDbTextObjectContextData::rxUninit();
   // annotative context data
   KaDbEntityAnnotativePE::detach();
   KaDbBlkRefObjectContextData::rxUninit();

@@ -1,6 +1,11 @@
 #include "KaDbEntityAnnotativePE.h"
 
+#include "KaDbAnnotationScaleAccess.h"
+#include "KaDbDatabase.h"
 #include "KaDbDictionary.h"
+#include "KaDbObjectContextPE.h"
+#include "KaDbRegAppTableRecord.h"
+#include "KaDbSymbolTable.h"
 #include "KaDbDimension.h"
 #include "KaDbEntityImpl.h"
 #include "KaDbFcf.h"
@@ -23,6 +28,63 @@ KaRxClass* annotativeClasses(std::size_t i)
 }
 } // namespace
 
+namespace
+{
+constexpr const wchar_t* kApp = L"AcadAnnotative";
+
+void registerApp(KaDbDatabase* pDb)
+{
+  KaDbSymbolTablePtr pTable = KaDbSymbolTable::cast(pDb->getRegAppTableId().openObject(KaDb::kForRead).get());
+  if (pTable.isNull() || pTable->has(kApp))
+    return;
+  KaDbRegAppTableRecordPtr pRecord = KaDbRegAppTableRecord::createObject();
+  pRecord->setName(KaString(kApp));
+  pTable->upgradeOpen();
+  pTable->add(pRecord.get());
+}
+
+// The marker the annotative state is read from: version 1, annotative 1.
+KaResBufPtr annotativeMarker()
+{
+  KaResBufPtr pChain = KaResBuf::newRb(1001, KaString(kApp));
+  KaResBuf* pLast = pChain.get();
+  const auto append = [&pLast](const KaResBufPtr& p) {
+    pLast->setNext(p.get());
+    pLast = p.get();
+  };
+  append(KaResBuf::newRb(1000, KaString(L"AnnotativeData")));
+  append(KaResBuf::newRb(1002, KaString(L"{")));
+  append(KaResBuf::newRb(1070, KaInt16(1)));
+  append(KaResBuf::newRb(1070, KaInt16(1)));
+  append(KaResBuf::newRb(1002, KaString(L"}")));
+  return pChain;
+}
+
+// The entity gets data of the drawing's current annotation scale (the first becomes its default) and
+// the marker. Kinds without context data classes wait for them (3).
+KaResult makeAnnotative(KaDbObject* pObject)
+{
+  KaDbObjectContextPE* pContexts = KaDbObjectContextPE::of(pObject);
+  KaDbEntityPtr pEntity = KaDbEntity::cast(pObject);
+  if (!pContexts || pEntity.isNull())
+    return eNotImplementedYet;
+  KaDbDatabase* pDb = pObject->database();
+  if (!pDb)
+    return eNoDatabase;
+  const KaDbObjectContextPtr pScale =
+      kadbAnnotationScaleAccess() ? KaDbObjectContext::cast(kadbCannoscale(pDb).get()) : KaDbObjectContextPtr();
+  if (pScale.isNull())
+    return eNotApplicable;
+  pObject->assertWriteEnabled();
+  KaDbEntityImpl::getImpl(pEntity.get())->ensureContextDataManager(pObject);
+  if (const KaResult res = pContexts->addContextData(pObject, pScale.get()); res != eOk)
+    return res;
+  registerApp(pDb);
+  pObject->setXData(annotativeMarker().get());
+  return eOk;
+}
+} // namespace
+
 bool KaDbEntityAnnotativePE::annotative(const KaDbObject* pObject) const
 {
   if (!pObject)
@@ -37,10 +99,8 @@ KaResult KaDbEntityAnnotativePE::setAnnotative(KaDbObject* pObject, bool annotat
 {
   if (!pObject)
     return eNullObjectPointer;
-  // Making one annotative needs the data of the current scale, which the context data classes of
-  // text, MTEXT, dimensions, leaders and hatches would make.
   if (annotative)
-    return eNotImplementedYet;
+    return makeAnnotative(pObject);
   pObject->assertWriteEnabled();
   // An application name alone takes its data away: the marker goes.
   if (!pObject->xData(L"AcadAnnotative").isNull())

@@ -5,8 +5,9 @@
 
 // The annotative state of the entity classes that can be annotative (text and attributes, MTEXT,
 // dimensions, leaders, tolerances, hatches): annotative when the entity carries the annotative marker of
-// its extended data or has context data of a scale. Switching the state needs the context data classes
-// of these kinds, which are not built (result 3).
+// its extended data or has context data of a scale. Switched on, an entity gets data of the current
+// annotation scale; the kinds whose context data classes are not built (dimensions, leaders, tolerances,
+// hatches) answer 3.
 class KaDbEntityAnnotativePE : public KaDbAnnotativeObjectPE
 {
 public:

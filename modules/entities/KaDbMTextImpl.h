@@ -23,6 +23,8 @@ public:
   void finishDxfRead(KaDbMText* pText, KaDbDxfFiler* pFiler);
   // The direction's X axis of the plane when none was given.
   KaGeVector3d directionOrDefault() const;
+  // Defined with its context data (KaDbMTextObjectContextData.cpp).
+  void copyFromContextData(KaDbObject* pObject, KaDbObjectContextData* pData, KaDbObjectContextData* pDefault) override;
 
   enum BackgroundFlags : KaInt32
   {

@@ -52,6 +52,8 @@ const BuiltType kBuiltTypes[] = {
     {"CELLSTYLEMAP", false}, {"FIELD", false}, {"TABLEGEOMETRY", false}, {"TABLECONTENT", false},
     // annotative context data
     {"ACDB_ANNOTSCALEOBJECTCONTEXTDATA_CLASS", false}, {"ACDB_BLKREFOBJECTCONTEXTDATA_CLASS", false},
+    // context data of annotative text, attributes and MTEXT
+    {"ACDB_TEXTOBJECTCONTEXTDATA_CLASS", false}, {"ACDB_MTEXTOBJECTCONTEXTDATA_CLASS", false},
     // raster images and wipeouts
     {"IMAGE", false}, {"IMAGEDEF", false}, {"IMAGEDEF_REACTOR", false}, {"RASTERVARIABLES", false},
     {"WIPEOUT", false}, {"WIPEOUTVARIABLES", false},

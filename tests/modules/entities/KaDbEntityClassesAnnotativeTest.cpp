@@ -1,5 +1,5 @@
 // The annotative state of the entity classes that can be annotative: which classes carry it, the
-// extended-data marker that makes one annotative, and the switch that waits for their context data.
+// extended-data marker that makes one annotative, and the switch off.
 
 #include "KaDbAnnotativeObjectPE.h"
 #include "KaDbBlkRefObjectContextData.h"
@@ -55,8 +55,8 @@ TEST_F(Annotative, TheMarkerOfExtendedDataMakesTextAnnotative)
   }
   pText->setXData(pChain.get());
   EXPECT_TRUE(pX->annotative(pText.get()));
-  // Switching on waits for the context data of text; off takes the marker away.
-  EXPECT_EQ(pX->setAnnotative(pText.get(), true), eNotImplementedYet);
+  // Switching on needs a drawing's current scale; off takes the marker away.
+  EXPECT_EQ(pX->setAnnotative(pText.get(), true), eNoDatabase);
   EXPECT_EQ(pX->setAnnotative(pText.get(), false), eOk);
   EXPECT_FALSE(pX->annotative(pText.get()));
   EXPECT_TRUE(pText->xData(L"AcadAnnotative").isNull());
