@@ -31,21 +31,29 @@ namespace
 {
 KaResult dwgInProxy(KaDbProxyEntity* pProxy, KaDbDwgFiler* pFiler)
 {
+  KaDbProxyData& data = KaDbProxyEntityImpl::getImpl(pProxy)->m_proxy;
   if (pFiler->filerType() == KaDb::kFileFiler)
-    return eNotImplementedYet;
-  KaDbProxyEntityImpl::getImpl(pProxy)->m_proxy.dwgIn(pFiler);
+    data.dwgInFile(pFiler, true);
+  else
+    data.dwgIn(pFiler);
   return eOk;
 }
 
 void dwgOutProxy(const KaDbProxyEntity* pProxy, KaDbDwgFiler* pFiler)
 {
+  const KaDbProxyData& data = KaDbProxyEntityImpl::getImpl(pProxy)->m_proxy;
   if (pFiler->filerType() == KaDb::kFileFiler)
-    throw KaError(eNotImplementedYet, KaString(L"the DWG file form of proxies"));
-  KaDbProxyEntityImpl::getImpl(pProxy)->m_proxy.dwgOut(pFiler);
+  {
+    data.nameProxyForm(pProxy, pFiler, nullptr);
+    data.dwgOutFile(pFiler);
+  }
+  else
+    data.dwgOut(pFiler);
 }
 
 void dxfOutProxy(const KaDbProxyEntity* pProxy, KaDbDxfFiler* pFiler)
 {
+  KaDbProxyEntityImpl::getImpl(pProxy)->m_proxy.nameProxyForm(pProxy, nullptr, pFiler);
   KaDbProxyEntityImpl::getImpl(pProxy)->m_proxy.dxfOut(pFiler, &KaDbEntityImpl::getImpl(pProxy)->m_grData);
 }
 } // namespace

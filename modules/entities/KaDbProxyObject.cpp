@@ -31,21 +31,29 @@ namespace
 {
 KaResult dwgInProxy(KaDbProxyObject* pProxy, KaDbDwgFiler* pFiler)
 {
+  KaDbProxyData& data = KaDbProxyObjectImpl::getImpl(pProxy)->m_proxy;
   if (pFiler->filerType() == KaDb::kFileFiler)
-    return eNotImplementedYet;
-  KaDbProxyObjectImpl::getImpl(pProxy)->m_proxy.dwgIn(pFiler);
+    data.dwgInFile(pFiler, false);
+  else
+    data.dwgIn(pFiler);
   return eOk;
 }
 
 void dwgOutProxy(const KaDbProxyObject* pProxy, KaDbDwgFiler* pFiler)
 {
+  const KaDbProxyData& data = KaDbProxyObjectImpl::getImpl(pProxy)->m_proxy;
   if (pFiler->filerType() == KaDb::kFileFiler)
-    throw KaError(eNotImplementedYet, KaString(L"the DWG file form of proxies"));
-  KaDbProxyObjectImpl::getImpl(pProxy)->m_proxy.dwgOut(pFiler);
+  {
+    data.nameProxyForm(pProxy, pFiler, nullptr);
+    data.dwgOutFile(pFiler);
+  }
+  else
+    data.dwgOut(pFiler);
 }
 
 void dxfOutProxy(const KaDbProxyObject* pProxy, KaDbDxfFiler* pFiler)
 {
+  KaDbProxyObjectImpl::getImpl(pProxy)->m_proxy.nameProxyForm(pProxy, nullptr, pFiler);
   KaDbProxyObjectImpl::getImpl(pProxy)->m_proxy.dxfOut(pFiler, nullptr);
 }
 } // namespace
