@@ -294,8 +294,9 @@ void KaDbProxyData::dwgInFile(KaDbDwgFiler* pFiler, bool entity)
     }
 }
 
-void KaDbProxyData::dwgOutFile(KaDbDwgFiler* pFiler) const
+KaString KaDbProxyData::dwgOutFile(KaDbDwgFiler* pFiler) const
 {
+  KaString note;
   KaDwgStream* pStream = fileStream(pFiler);
   const KaDb::DwgVersion version = pFiler->dwgVersion();
   const KaInt32 dataVersion = m_drawingFormat & 0xFFFF;
@@ -332,8 +333,14 @@ void KaDbProxyData::dwgOutFile(KaDbDwgFiler* pFiler) const
       pStream->wrEndBits(bitRange(bits, 0, start));
       pText->wrEndBits(bitRange(bits, start, start + textBits));
     }
+    else if (bits.bitSize() && !bitsAt(bits, bits.bitSize() - 1, 1))
+      pStream->wrEndBits(bitRange(bits, 0, bits.bitSize() - 1));
     else
-      pStream->wrEndBits(bitRange(bits, 0, bits.bitSize() - (bits.bitSize() ? 1 : 0)));
+    {
+      // Its last bit says it has text, but no sound size of it precedes: the file's form cannot say so.
+      pStream->wrEndBits(bits);
+      note = L"its data of the 2007 form gives no sound size of its text, written with a bit more saying it has none";
+    }
   }
   else
     pStream->wrEndBits(bits);
@@ -345,17 +352,29 @@ void KaDbProxyData::dwgOutFile(KaDbDwgFiler* pFiler) const
     case 360: pFiler->wrHardOwnershipId(r.id); break;
     default: pFiler->wrSoftPointerId(r.id); break;
     }
+  return note;
 }
 
 void KaDbProxyData::nameProxyForm(const KaDbObject* pObject, KaDbDwgFiler* pDwg, KaDbDxfFiler* pDxf) const
 {
-  if (!m_classForm || !pObject->database())
+  if (!pObject->database())
     return;
+  const bool fileWrite = pDwg && pDwg->filerType() == KaDb::kFileFiler && pDwg->controller();
+  const KaInt32 dataVersion = m_drawingFormat & 0xFFFF;
+  if (!m_classForm)
+  {
+    // A proxy of an R13 or R14 file does not say the version of its data: the file's is assumed.
+    const KaDb::DwgVersion version = fileWrite ? pDwg->dwgVersion() : KaDb::kDHL_Unknown;
+    if (fileWrite && version <= KaDb::kDHL_R14 && m_hasDrawingFormat && dataVersion != static_cast<KaInt32>(version))
+      kaEntityWarn(pObject, m_classId == 498 ? L"ACAD_PROXY_ENTITY" : L"ACAD_PROXY_OBJECT",
+                   KaString().format(L"the version of its data (%d) left out, a proxy of a DWG R13 or R14 file cannot say it",
+                                     static_cast<int>(dataVersion)));
+    return;
+  }
   KaString where;
   if (pDxf && pDxf->filerType() == KaDb::kFileFiler)
     where = L"its class is not built and DXF holds no other form of it";
-  else if (pDwg && pDwg->filerType() == KaDb::kFileFiler && pDwg->controller() &&
-           (m_drawingFormat & 0xFFFF) != static_cast<KaInt32>(pDwg->dwgVersion()))
+  else if (fileWrite && dataVersion != static_cast<KaInt32>(pDwg->dwgVersion()))
     where = L"its class is not built and its data is that of another DWG version";
   if (where.isEmpty())
     return;

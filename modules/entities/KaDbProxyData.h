@@ -42,7 +42,8 @@ public:
   // it, gives none of them. The data then runs to the end of the object's data (from 2007 its text
   // too) and every reference left is the proxy's, with its kind.
   void dwgInFile(KaDbDwgFiler* pFiler, bool entity);
-  void dwgOutFile(KaDbDwgFiler* pFiler) const;
+  // What the file's form could not keep as it is; empty when nothing.
+  KaString dwgOutFile(KaDbDwgFiler* pFiler) const;
   // An object of a class the system lacks that a file write turns into a proxy's record (DXF, or DWG of
   // another version than its data's) is named; nothing for a proxy that was one already. Not for trial
   // writes (a DWG filer without controller).

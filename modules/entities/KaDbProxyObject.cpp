@@ -45,7 +45,9 @@ void dwgOutProxy(const KaDbProxyObject* pProxy, KaDbDwgFiler* pFiler)
   if (pFiler->filerType() == KaDb::kFileFiler)
   {
     data.nameProxyForm(pProxy, pFiler, nullptr);
-    data.dwgOutFile(pFiler);
+    const KaString note = data.dwgOutFile(pFiler);
+    if (!note.isEmpty() && pFiler->controller())
+      kaEntityWarn(pProxy, L"ACAD_PROXY_OBJECT", note);
   }
   else
     data.dwgOut(pFiler);
