@@ -177,8 +177,13 @@ void KaDbProxyEntity::dwgOutFields(KaDbDwgFiler* pFiler) const
 KaResult KaDbProxyEntity::dxfInFields(KaDbDxfFiler* pFiler)
 {
   assertWriteEnabled();
-  KaDbProxyEntityImpl::getImpl(this)->m_proxy = KaDbProxyData::asRead();
-  return kadbDescribedDxfIn(this, pFiler);
+  KaDbProxyData& data = KaDbProxyEntityImpl::getImpl(this)->m_proxy;
+  data = KaDbProxyData::asRead();
+  const KaResult res = kadbDescribedDxfIn(this, pFiler);
+  // Files of R13 and R14 give no drawing format: the data is the file's version's.
+  if (!data.m_hasDrawingFormat)
+    data.m_drawingFormat = static_cast<KaInt32>(pFiler->dwgVersion());
+  return res;
 }
 
 void KaDbProxyEntity::dxfOutFields(KaDbDxfFiler* pFiler) const

@@ -167,8 +167,13 @@ void KaDbProxyObject::dwgOutFields(KaDbDwgFiler* pFiler) const
 KaResult KaDbProxyObject::dxfInFields(KaDbDxfFiler* pFiler)
 {
   assertWriteEnabled();
-  KaDbProxyObjectImpl::getImpl(this)->m_proxy = KaDbProxyData::asRead();
-  return kadbDescribedDxfIn(this, pFiler);
+  KaDbProxyData& data = KaDbProxyObjectImpl::getImpl(this)->m_proxy;
+  data = KaDbProxyData::asRead();
+  const KaResult res = kadbDescribedDxfIn(this, pFiler);
+  // Files of R13 and R14 give no drawing format: the data is the file's version's.
+  if (!data.m_hasDrawingFormat)
+    data.m_drawingFormat = static_cast<KaInt32>(pFiler->dwgVersion());
+  return res;
 }
 
 void KaDbProxyObject::dxfOutFields(KaDbDxfFiler* pFiler) const
