@@ -966,6 +966,25 @@ KaUInt64 KaDwgStream::wrEndBits(const KaBitBinaryData& bits)
   return n;
 }
 
+KaDwgStream* KaDwgStream::textStream() const
+{
+  return nullptr;
+}
+
+KaDwgStream* KaDwgStream::referenceStream() const
+{
+  return nullptr;
+}
+
+int KaDwgStream::standsForClass() const
+{
+  return 0;
+}
+
+void KaDwgStream::setWrittenType(int)
+{
+}
+
 namespace
 {
 KaSmartPtr<KaDwgStream> asDwgStream(KaDbDwgFiler* pFiler)

@@ -37,6 +37,14 @@ public:
   // Every bit left in the stream; gives the number of bits.
   virtual KaUInt64 rdEndBits(KaBitBinaryData& bits);
   virtual KaUInt64 wrEndBits(const KaBitBinaryData& bits);
+  // What a file's filer gives an object that keeps its data unread (a proxy): its text stream (from
+  // 2007) and its references stream, null where they are in line; the class number it is read as when
+  // it stands for an object of a class the system lacks (0: it is read from its own record); and the
+  // object type it asks to be written as (0: its class's).
+  virtual KaDwgStream* textStream() const;
+  virtual KaDwgStream* referenceStream() const;
+  virtual int standsForClass() const;
+  virtual void setWrittenType(int type);
 
   // KaDbFiler
   KaDb::FilerType filerType() const override;

@@ -171,6 +171,29 @@ KaDbObjectId KaDwgFileFiler::readId(KaDb::ReferenceType type)
   return id;
 }
 
+KaDbObjectId KaDwgFileFiler::rdObjectId(KaDb::ReferenceType* pRefType)
+{
+  KaDwgStream& stream = m_pHandles ? *m_pHandles : *this;
+  KaUInt8 header = 0;
+  const KaUInt64 raw = static_cast<KaUInt64>(stream.rdHandleParts(header));
+  const int code = header >> 4;
+  static constexpr KaDb::ReferenceType kTypes[] = {KaDb::kSoftOwnershipRef, KaDb::kHardOwnershipRef,
+                                                   KaDb::kSoftPointerRef, KaDb::kHardPointerRef};
+  const KaDb::ReferenceType type = code >= 2 && code <= 5 ? kTypes[code - 2] : KaDb::kSoftPointerRef;
+  if (pRefType)
+    *pRefType = type;
+  const KaUInt64 handle = resolve(header, raw, m_ownHandle);
+  KaDbDatabase* pDb = database();
+  if (handle == 0 || !pDb)
+    return KaDbObjectId();
+  if (handle > kMaxHandle)
+    throw KaError(eDwgObjectImproperlyRead, L"a reference to handle " + KaDbHandle(handle).ascii() +
+                                                L", beyond the handles a drawing can give");
+  const KaDbObjectId id = pDb->getKaDbObjectId(KaDbHandle(handle), true);
+  addReference(id, type);
+  return id;
+}
+
 void KaDwgFileFiler::writeId(KaUInt8 code, const KaDbObjectId& id)
 {
   KaDwgStream& stream = m_pHandles ? *m_pHandles : *this;

@@ -60,6 +60,17 @@ public:
   void wrSoftPointerId(const KaDbObjectId& id) override;
   void wrHardPointerId(const KaDbObjectId& id) override;
 
+  // An object that keeps its data unread (a proxy) reads the rest of its streams through these; its
+  // references come with the kind their code gives (relative codes: soft pointers).
+  KaDwgStream* textStream() const override { return m_pStrings; }
+  KaDwgStream* referenceStream() const override { return m_pHandles; }
+  KaDbObjectId rdObjectId(KaDb::ReferenceType* pRefType = nullptr) override;
+  // The reader reads an object of a class the system lacks as a proxy standing for class number.
+  void setStandsForClass(int number) { m_standsFor = number; }
+  int standsForClass() const override { return m_standsFor; }
+  void setWrittenType(int type) override { m_writtenType = type; }
+  int writtenType() const { return m_writtenType; }
+
   // The handle value a reference names, relative codes resolved; 0 for none.
   static KaUInt64 resolve(KaUInt8 header, KaUInt64 value, KaUInt64 ownHandle);
   // Handles above this leave the drawing too few to give new objects: a file naming one is damaged.
@@ -78,6 +89,8 @@ private:
   KaDbDatabase* m_pDb = nullptr;
   KaDbFilerController* m_pController = nullptr;
   std::size_t m_badText = 0;
+  int m_standsFor = 0;
+  int m_writtenType = 0;
 };
 
 #endif

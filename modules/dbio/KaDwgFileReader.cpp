@@ -75,6 +75,24 @@ bool isEntityClass(KaRxClass* pClass)
   return pEntity && pClass->isDerivedFrom(pEntity);
 }
 
+// Proxies (types 498 and 499) and objects of classes the system lacks are read as the proxy classes,
+// which keep their data; standsFor: the class number an object of a lacking class stands for.
+KaRxClass* proxyStandIn(int type, KaRxClass* pBuilt, bool entity, int& standsFor)
+{
+  standsFor = 0;
+  const bool proxy = type == KaDwgObjectTypes::kProxyEntity || type == KaDwgObjectTypes::kProxyEntity + 1;
+  if (!proxy && (type < KaDwgObjectTypes::kFirstClassNumber || builtObjectClass(pBuilt)))
+    return nullptr;
+  KaRxDictionary* pClasses = karxClassDictionary();
+  KaRxClass* pProxy = pClasses ? dynamic_cast<KaRxClass*>(pClasses->getAt(entity ? L"AcDbProxyEntity" : L"AcDbProxyObject").get())
+                               : nullptr;
+  if (!builtObjectClass(pProxy))
+    return nullptr;
+  if (!proxy)
+    standsFor = type;
+  return pProxy;
+}
+
 // A copy of a section's bytes, for a filer to read.
 KaBinaryData sectionData(const KaUInt8* p, std::size_t n)
 {
@@ -822,6 +840,9 @@ void KaDwgFileReader::readObject(KaUInt64 mapHandle, KaInt64 offset)
   }
 
   KaString carriedWhy;
+  int standsFor = 0;
+  if (KaRxClass* pProxy = proxyStandIn(type, pBuilt, entity, standsFor))
+    pBuilt = pProxy;
   auto builder = m_builders.find(pBuilt);
   if (builder == m_builders.end())
   {
@@ -866,6 +887,7 @@ void KaDwgFileReader::readObject(KaUInt64 mapHandle, KaInt64 offset)
           openFiler(filer, &all);
           filer.limitR(dataEnd);
           filer.setOwnHandle(mapHandle);
+          filer.setStandsForClass(standsFor);
           if (m_version >= KaDb::kDHL_2007)
             filer.setStringStream(&strings);
           filer.seek(static_cast<KaInt64>(body), KaDb::kSeekFromStart);

@@ -304,6 +304,22 @@ int KaDwgFileWriter::typeOf(KaDbObject* pObject, const std::string& name, KaUInt
   return number;
 }
 
+bool KaDwgFileWriter::isProxy(const KaDbObject* pObject)
+{
+  const KaRxClass* pClass = pObject->isA();
+  return pClass && (pClass->name() == L"AcDbProxyObject" || pClass->name() == L"AcDbProxyEntity");
+}
+
+int KaDwgFileWriter::proxyType(int type, const std::string& name, KaUInt64 handle)
+{
+  if (type == KaDwgObjectTypes::kProxyEntity || type == KaDwgObjectTypes::kProxyEntity + 1)
+    return type;
+  if (type >= KaDwgObjectTypes::kFirstClassNumber && type <= 0x7FFF && KaDbDatabaseFiling(m_pDb).classOfNumber(type))
+    return type;
+  leaveOut(name, handle, KaString().format(L"the class number %d it stands for is not in the drawing's class list", type));
+  return -1;
+}
+
 void KaDwgFileWriter::writeXData(KaDbObject* pObject, const std::string& name, KaUInt64 handle, KaDwgStream& head)
 {
   KaXData* pData = KaDbObjectImpl::getImpl(pObject)->m_pXData;
@@ -369,7 +385,9 @@ KaString KaDwgFileWriter::keptFormRefused(KaDbStub* pStub) const
 bool KaDwgFileWriter::encodeBuilt(KaDbObject* pObject, KaUInt64 handle, std::string& record)
 {
   const std::string name = utf8Of(pObject->isA()->dxfName().isEmpty() ? pObject->isA()->name() : pObject->isA()->dxfName());
-  const int type = typeOf(pObject, name, handle);
+  // A proxy says which type it goes as once it is filed (its own record, or the class it stands for).
+  const bool proxy = isProxy(pObject);
+  int type = proxy ? 0 : typeOf(pObject, name, handle);
   if (type < 0)
     return false;
   KaBinaryData headData, fieldData, textData, handleData, allData;
@@ -420,6 +438,8 @@ bool KaDwgFileWriter::encodeBuilt(KaDbObject* pObject, KaUInt64 handle, std::str
     leaveOut(name, handle, L"its DWG filing failed (" + e.description() + L")");
     return false;
   }
+  if (proxy && (type = proxyType(fields.writtenType(), name, handle)) < 0)
+    return false;
   const KaBitBinaryData headBits = takeBits(head, headData);
   const KaBitBinaryData fieldBits = takeBits(fields, fieldData);
   const KaBitBinaryData textBits = split ? takeBits(strings, textData) : KaBitBinaryData();

@@ -54,6 +54,9 @@ private:
   KaString keptFormRefused(KaDbStub* pStub) const;
   bool encodeCarried(KaDbObject* pObject, KaUInt64 handle, std::string& record);
   int typeOf(KaDbObject* pObject, const std::string& name, KaUInt64 handle);
+  // Proxies go as their own record (498, 499) or as the class they stand for, which the list must hold.
+  static bool isProxy(const KaDbObject* pObject);
+  int proxyType(int type, const std::string& name, KaUInt64 handle);
   // Size, (from 2010) size of the references, bits, check sum; dataBits: where the references begin.
   std::string objectRecord(const KaBitBinaryData& bits, KaUInt64 dataBits) const;
   // A section's data from 2007: its size in bits, data, text, references.

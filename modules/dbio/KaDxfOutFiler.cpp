@@ -122,7 +122,10 @@ void KaDxfOutFiler::wrHandle(int code, const KaDbHandle& value)
 
 void KaDxfOutFiler::wrObjectId(int code, const KaDbObjectId& value)
 {
-  m_pWriter->writeHandle(code, value.isNull() ? 0 : static_cast<KaUInt64>(value.getHandle()));
+  // A reference to an object the write leaves out goes with it (an owner, a history, a proxy's
+  // reference keep their place as none).
+  const bool none = value.isNull() || (m_pLeftOut && !m_pLeftOut->empty() && leavesOut(value));
+  m_pWriter->writeHandle(code, none ? 0 : static_cast<KaUInt64>(value.getHandle()));
 }
 
 void KaDxfOutFiler::wrAngle(int code, double value, int precision)

@@ -1,8 +1,16 @@
 #include "KaDbProxyData.h"
 
+#include "KaBitBinaryData.h"
+#include "KaDbDatabaseFiling.h"
 #include "KaDbDwgFiler.h"
+#include "KaDbObject.h"
+#include "KaDwgStream.h"
+#include "KaStaticRxObject.h"
 #include "KaDbDxfFiler.h"
 #include "KaDbEntityFilingSteps.h"
+
+#include <algorithm>
+#include <cstring>
 
 namespace
 {
@@ -10,6 +18,75 @@ namespace
 bool isReferenceCode(int code)
 {
   return code == 330 || code == 340 || code == 350 || code == 360;
+}
+
+// The file form reads what is left of the object's streams: only a file's bit streams have them.
+KaDwgStream* fileStream(KaDbDwgFiler* pFiler)
+{
+  KaDwgStream* pStream = KaDwgStream::cast(static_cast<KaRxObject*>(pFiler));
+  if (!pStream)
+    throw KaError(eNotApplicable, KaString(L"the DWG file form of a proxy needs the bit streams of a DWG file"));
+  return pStream;
+}
+
+// Bits from positions from..to of data (from 2007 its text and the text's size lie at its end).
+KaBitBinaryData bitRange(const KaBitBinaryData& data, KaUInt64 from, KaUInt64 to)
+{
+  KaBitBinaryData out;
+  out.setBitSize(to > from ? to - from : 0);
+  KaUInt8* q = out.asArrayPtr();
+  const KaUInt8* p = data.getPtr();
+  for (KaUInt64 i = from; i < to; ++i)
+    if (p[i / 8] & (0x80u >> (i % 8)))
+      q[(i - from) / 8] |= static_cast<KaUInt8>(0x80u >> ((i - from) % 8));
+  return out;
+}
+
+KaUInt64 bitsAt(const KaBitBinaryData& data, KaUInt64 at, unsigned n)
+{
+  KaUInt64 v = 0;
+  for (unsigned i = 0; i < n; ++i)
+    v = (v << 1) | ((data.getPtr()[(at + i) / 8] >> (7 - (at + i) % 8)) & 1u);
+  return v;
+}
+
+// Where the text of data in the 2007 form starts; the data's end when it has none or its tail does not
+// say so soundly (its bits then stay data).
+KaUInt64 textStart(const KaBitBinaryData& data, KaUInt64* pTextBits)
+{
+  const KaUInt64 n = data.bitSize();
+  *pTextBits = 0;
+  if (n == 0 || !bitsAt(data, n - 1, 1) || n < 17)
+    return n;
+  // The size is a raw short: its bytes are little-endian.
+  auto rawShort = [&](KaUInt64 at) {
+    const KaUInt64 v = bitsAt(data, at, 16);
+    return ((v & 0xFF) << 8) | (v >> 8);
+  };
+  KaUInt64 size = rawShort(n - 17);
+  KaUInt64 tail = 17;
+  if (size & 0x8000)
+  {
+    if (n < 33)
+      return n;
+    size = ((size & 0x7FFF) | (rawShort(n - 33) << 15));
+    tail = 33;
+  }
+  if (size > n - tail)
+    return n;
+  *pTextBits = size;
+  return n - tail - size;
+}
+
+KaInt16 codeOf(KaDb::ReferenceType type)
+{
+  switch (type)
+  {
+  case KaDb::kHardPointerRef: return 340;
+  case KaDb::kSoftOwnershipRef: return 350;
+  case KaDb::kHardOwnershipRef: return 360;
+  default: return 330;
+  }
 }
 } // namespace
 
@@ -120,6 +197,7 @@ void KaDbProxyData::dwgIn(KaDbDwgFiler* pFiler)
   m_hasEndMark = pFiler->rdBool();
   m_hasDrawingFormat = pFiler->rdBool();
   m_hasOriginalFormat = pFiler->rdBool();
+  m_classForm = pFiler->rdBool();
 }
 
 void KaDbProxyData::dwgOut(KaDbDwgFiler* pFiler) const
@@ -148,6 +226,162 @@ void KaDbProxyData::dwgOut(KaDbDwgFiler* pFiler) const
   pFiler->wrBool(m_hasEndMark);
   pFiler->wrBool(m_hasDrawingFormat);
   pFiler->wrBool(m_hasOriginalFormat);
+  pFiler->wrBool(m_classForm);
+}
+
+void KaDbProxyData::dwgInFile(KaDbDwgFiler* pFiler, bool entity)
+{
+  KaDwgStream* pStream = fileStream(pFiler);
+  KaDb::MaintReleaseVer maint = KaDb::kMRelease0;
+  const KaDb::DwgVersion version = pFiler->dwgVersion(&maint);
+  const bool from2000 = version >= KaDb::kDHL_2000;
+  m_hasEndMark = m_hasDrawingFormat = m_hasOriginalFormat = from2000;
+  m_graphicsSeen = false;
+  m_classForm = pStream->standsForClass() != 0;
+  m_drawingFormat = static_cast<KaInt32>(version) | (static_cast<KaInt32>(maint) << 16);
+  m_originalFormat = 0;
+  if (m_classForm)
+  {
+    m_classId = entity ? 498 : 499;
+    m_applicationClassId = pStream->standsForClass();
+  }
+  else
+  {
+    m_classId = pFiler->rdInt32();
+    m_applicationClassId = pFiler->rdInt32();
+    if (version >= KaDb::kDHL_2018)
+    {
+      const KaInt32 format = pFiler->rdInt32();
+      m_drawingFormat = (format & 0xFFFF) | (pFiler->rdInt32() << 16);
+    }
+    else if (from2000)
+      m_drawingFormat = pFiler->rdInt32();
+    if (from2000)
+      m_originalFormat = pFiler->rdBool() ? 1 : 0;
+  }
+  KaBitBinaryData bits;
+  pStream->rdEndBits(bits);
+  if (KaDwgStream* pText = pStream->textStream())
+  {
+    // The data keeps the form of its version: from 2007 its text and the text's size at its end.
+    KaBitBinaryData text;
+    pText->rdEndBits(text);
+    KaBitBinaryData all;
+    all.setBitSize(bits.bitSize() + text.bitSize());
+    KaStaticRxObject<KaDwgStream> join;
+    join.openW(&all);
+    join.wrEndBits(bits);
+    join.wrEndBits(text);
+    join.close();
+    all.setBitSize(bits.bitSize() + text.bitSize());
+    // Data of a version before 2007 has no text: the flag saying so is the file's, not the data's.
+    const KaUInt64 textBits = text.bitSize();
+    if ((m_drawingFormat & 0xFFFF) < KaDb::kDHL_2007 && textBits == 1 && !bitsAt(all, all.bitSize() - 1, 1))
+      all = bits;
+    bits = all;
+  }
+  m_dataBits = static_cast<KaInt64>(bits.bitSize());
+  m_data.resize(static_cast<KaBinaryData::size_type>((bits.bitSize() + 7) / 8));
+  if (!m_data.empty())
+    std::memcpy(m_data.asArrayPtr(), bits.getPtr(), m_data.size());
+  m_references.clear();
+  if (KaDwgStream* pRefs = pStream->referenceStream())
+    while (pRefs->length() > pRefs->tell() && pRefs->length() - pRefs->tell() >= 8)
+    {
+      KaDb::ReferenceType type = KaDb::kSoftPointerRef;
+      const KaDbObjectId id = pStream->rdObjectId(&type);
+      m_references.push_back({codeOf(type), id});
+    }
+}
+
+KaString KaDbProxyData::dwgOutFile(KaDbDwgFiler* pFiler) const
+{
+  KaString note;
+  KaDwgStream* pStream = fileStream(pFiler);
+  const KaDb::DwgVersion version = pFiler->dwgVersion();
+  const KaInt32 dataVersion = m_drawingFormat & 0xFFFF;
+  // Data of an object of a class the system lacks is that class's only in the version it was read in;
+  // elsewhere it goes as a proxy's record, which names its version.
+  const bool asClass = m_classForm && dataVersion == static_cast<KaInt32>(version);
+  pStream->setWrittenType(asClass ? m_applicationClassId : m_classId);
+  if (!asClass)
+  {
+    pFiler->wrInt32(m_classId);
+    pFiler->wrInt32(m_applicationClassId);
+    if (version >= KaDb::kDHL_2018)
+    {
+      pFiler->wrInt32(dataVersion);
+      pFiler->wrInt32((m_drawingFormat >> 16) & 0xFFFF);
+    }
+    else if (version >= KaDb::kDHL_2000)
+      pFiler->wrInt32(m_drawingFormat);
+    if (version >= KaDb::kDHL_2000)
+      pFiler->wrBool(m_originalFormat != 0);
+  }
+  KaBitBinaryData bits;
+  bits.setBitSize(static_cast<KaUInt64>(std::max<KaInt64>(0, std::min<KaInt64>(m_dataBits, static_cast<KaInt64>(m_data.size()) * 8))));
+  if (bits.bitSize())
+    std::memcpy(bits.asArrayPtr(), m_data.getPtr(), static_cast<std::size_t>((bits.bitSize() + 7) / 8));
+  KaDwgStream* pText = pStream->textStream();
+  if (pText && dataVersion >= KaDb::kDHL_2007)
+  {
+    // The file puts the text in the object's own text stream and says its size again at the end.
+    KaUInt64 textBits = 0;
+    const KaUInt64 start = textStart(bits, &textBits);
+    if (start < bits.bitSize())
+    {
+      pStream->wrEndBits(bitRange(bits, 0, start));
+      pText->wrEndBits(bitRange(bits, start, start + textBits));
+    }
+    else if (bits.bitSize() && !bitsAt(bits, bits.bitSize() - 1, 1))
+      pStream->wrEndBits(bitRange(bits, 0, bits.bitSize() - 1));
+    else
+    {
+      // Its last bit says it has text, but no sound size of it precedes: the file's form cannot say so.
+      pStream->wrEndBits(bits);
+      note = L"its data of the 2007 form gives no sound size of its text, written with a bit more saying it has none";
+    }
+  }
+  else
+    pStream->wrEndBits(bits);
+  for (const Reference& r : m_references)
+    switch (r.code)
+    {
+    case 340: pFiler->wrHardPointerId(r.id); break;
+    case 350: pFiler->wrSoftOwnershipId(r.id); break;
+    case 360: pFiler->wrHardOwnershipId(r.id); break;
+    default: pFiler->wrSoftPointerId(r.id); break;
+    }
+  return note;
+}
+
+void KaDbProxyData::nameProxyForm(const KaDbObject* pObject, KaDbDwgFiler* pDwg, KaDbDxfFiler* pDxf) const
+{
+  if (!pObject->database())
+    return;
+  const bool fileWrite = pDwg && pDwg->filerType() == KaDb::kFileFiler && pDwg->controller();
+  const KaInt32 dataVersion = m_drawingFormat & 0xFFFF;
+  if (!m_classForm)
+  {
+    // A proxy of an R13 or R14 file does not say the version of its data: the file's is assumed.
+    const KaDb::DwgVersion version = fileWrite ? pDwg->dwgVersion() : KaDb::kDHL_Unknown;
+    if (fileWrite && version <= KaDb::kDHL_R14 && m_hasDrawingFormat && dataVersion != static_cast<KaInt32>(version))
+      kaEntityWarn(pObject, m_classId == 498 ? L"ACAD_PROXY_ENTITY" : L"ACAD_PROXY_OBJECT",
+                   KaString().format(L"the version of its data (%d) left out, a proxy of a DWG R13 or R14 file cannot say it",
+                                     static_cast<int>(dataVersion)));
+    return;
+  }
+  KaString where;
+  if (pDxf && pDxf->filerType() == KaDb::kFileFiler)
+    where = L"its class is not built and DXF holds no other form of it";
+  else if (fileWrite && dataVersion != static_cast<KaInt32>(pDwg->dwgVersion()))
+    where = L"its class is not built and its data is that of another DWG version";
+  if (where.isEmpty())
+    return;
+  const KaRxClass* pClass = KaDbDatabaseFiling(pObject->database()).classOfNumber(m_applicationClassId);
+  const KaString proxy = m_classId == 498 ? L"ACAD_PROXY_ENTITY" : L"ACAD_PROXY_OBJECT";
+  const KaString name = pClass && !pClass->dxfName().isEmpty() ? pClass->dxfName() : proxy;
+  kaEntityWarn(pObject, name.c_str(), L"written as " + proxy + L", " + where);
 }
 
 std::vector<KaString> KaDbProxyData::repair(bool fix)

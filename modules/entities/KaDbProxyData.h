@@ -8,6 +8,7 @@
 #include <vector>
 
 class KaDbDwgFiler;
+class KaDbObject;
 class KaDbDxfFiler;
 
 // What a proxy keeps of the object it stands for, as the file gave it: the class numbers, the object's
@@ -36,6 +37,17 @@ public:
   void dxfOut(KaDbDxfFiler* pFiler, const KaBinaryData* pGraphics) const;
   void dwgIn(KaDbDwgFiler* pFiler);
   void dwgOut(KaDbDwgFiler* pFiler) const;
+  // A DWG file's form: a proxy's own record (type 498 or 499) gives its class numbers and, from 2000,
+  // its drawing and data formats; an object of a class the system lacks, read as a proxy standing for
+  // it, gives none of them. The data then runs to the end of the object's data (from 2007 its text
+  // too) and every reference left is the proxy's, with its kind.
+  void dwgInFile(KaDbDwgFiler* pFiler, bool entity);
+  // What the file's form could not keep as it is; empty when nothing.
+  KaString dwgOutFile(KaDbDwgFiler* pFiler) const;
+  // An object of a class the system lacks that a file write turns into a proxy's record (DXF, or DWG of
+  // another version than its data's) is named; nothing for a proxy that was one already. Not for trial
+  // writes (a DWG filer without controller).
+  void nameProxyForm(const KaDbObject* pObject, KaDbDwgFiler* pDwg, KaDbDxfFiler* pDxf) const;
   // The bit count cut to the bytes there are; what was found.
   std::vector<KaString> repair(bool fix);
 
@@ -49,6 +61,9 @@ public:
   bool m_hasEndMark = true;
   bool m_hasDrawingFormat = true;
   bool m_hasOriginalFormat = true;
+  // Read from an object of its class (not from a proxy's record): written back as one to a DWG file of
+  // the version its data is in.
+  bool m_classForm = false;
 
   // While reading: where the 310 groups go.
   bool m_inGraphics = false;

@@ -31,21 +31,31 @@ namespace
 {
 KaResult dwgInProxy(KaDbProxyEntity* pProxy, KaDbDwgFiler* pFiler)
 {
+  KaDbProxyData& data = KaDbProxyEntityImpl::getImpl(pProxy)->m_proxy;
   if (pFiler->filerType() == KaDb::kFileFiler)
-    return eNotImplementedYet;
-  KaDbProxyEntityImpl::getImpl(pProxy)->m_proxy.dwgIn(pFiler);
+    data.dwgInFile(pFiler, true);
+  else
+    data.dwgIn(pFiler);
   return eOk;
 }
 
 void dwgOutProxy(const KaDbProxyEntity* pProxy, KaDbDwgFiler* pFiler)
 {
+  const KaDbProxyData& data = KaDbProxyEntityImpl::getImpl(pProxy)->m_proxy;
   if (pFiler->filerType() == KaDb::kFileFiler)
-    throw KaError(eNotImplementedYet, KaString(L"the DWG file form of proxies"));
-  KaDbProxyEntityImpl::getImpl(pProxy)->m_proxy.dwgOut(pFiler);
+  {
+    data.nameProxyForm(pProxy, pFiler, nullptr);
+    const KaString note = data.dwgOutFile(pFiler);
+    if (!note.isEmpty() && pFiler->controller())
+      kaEntityWarn(pProxy, L"ACAD_PROXY_ENTITY", note);
+  }
+  else
+    data.dwgOut(pFiler);
 }
 
 void dxfOutProxy(const KaDbProxyEntity* pProxy, KaDbDxfFiler* pFiler)
 {
+  KaDbProxyEntityImpl::getImpl(pProxy)->m_proxy.nameProxyForm(pProxy, nullptr, pFiler);
   KaDbProxyEntityImpl::getImpl(pProxy)->m_proxy.dxfOut(pFiler, &KaDbEntityImpl::getImpl(pProxy)->m_grData);
 }
 } // namespace
@@ -167,8 +177,13 @@ void KaDbProxyEntity::dwgOutFields(KaDbDwgFiler* pFiler) const
 KaResult KaDbProxyEntity::dxfInFields(KaDbDxfFiler* pFiler)
 {
   assertWriteEnabled();
-  KaDbProxyEntityImpl::getImpl(this)->m_proxy = KaDbProxyData::asRead();
-  return kadbDescribedDxfIn(this, pFiler);
+  KaDbProxyData& data = KaDbProxyEntityImpl::getImpl(this)->m_proxy;
+  data = KaDbProxyData::asRead();
+  const KaResult res = kadbDescribedDxfIn(this, pFiler);
+  // Files of R13 and R14 give no drawing format: the data is the file's version's.
+  if (!data.m_hasDrawingFormat)
+    data.m_drawingFormat = static_cast<KaInt32>(pFiler->dwgVersion());
+  return res;
 }
 
 void KaDbProxyEntity::dxfOutFields(KaDbDxfFiler* pFiler) const

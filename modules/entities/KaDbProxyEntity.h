@@ -7,8 +7,7 @@
 
 // ACAD_PROXY_ENTITY: what a file gives for an entity of a class its writer did not have. It keeps the
 // object's data, the objects it refers to, its graphics and its class numbers as read, and writes
-// them back to DXF of R13 on; R12 has no proxies (left out, named). A DWG file's form of proxies waits for
-// the DWG proxy filing (the entity is left out of a DWG save, named).
+// them back to DXF of R13 on and to DWG; R12 has no proxies (left out, named).
 class KaDbProxyEntity : public KaDbEntity
 {
 public:

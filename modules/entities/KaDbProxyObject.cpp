@@ -31,21 +31,31 @@ namespace
 {
 KaResult dwgInProxy(KaDbProxyObject* pProxy, KaDbDwgFiler* pFiler)
 {
+  KaDbProxyData& data = KaDbProxyObjectImpl::getImpl(pProxy)->m_proxy;
   if (pFiler->filerType() == KaDb::kFileFiler)
-    return eNotImplementedYet;
-  KaDbProxyObjectImpl::getImpl(pProxy)->m_proxy.dwgIn(pFiler);
+    data.dwgInFile(pFiler, false);
+  else
+    data.dwgIn(pFiler);
   return eOk;
 }
 
 void dwgOutProxy(const KaDbProxyObject* pProxy, KaDbDwgFiler* pFiler)
 {
+  const KaDbProxyData& data = KaDbProxyObjectImpl::getImpl(pProxy)->m_proxy;
   if (pFiler->filerType() == KaDb::kFileFiler)
-    throw KaError(eNotImplementedYet, KaString(L"the DWG file form of proxies"));
-  KaDbProxyObjectImpl::getImpl(pProxy)->m_proxy.dwgOut(pFiler);
+  {
+    data.nameProxyForm(pProxy, pFiler, nullptr);
+    const KaString note = data.dwgOutFile(pFiler);
+    if (!note.isEmpty() && pFiler->controller())
+      kaEntityWarn(pProxy, L"ACAD_PROXY_OBJECT", note);
+  }
+  else
+    data.dwgOut(pFiler);
 }
 
 void dxfOutProxy(const KaDbProxyObject* pProxy, KaDbDxfFiler* pFiler)
 {
+  KaDbProxyObjectImpl::getImpl(pProxy)->m_proxy.nameProxyForm(pProxy, nullptr, pFiler);
   KaDbProxyObjectImpl::getImpl(pProxy)->m_proxy.dxfOut(pFiler, nullptr);
 }
 } // namespace
@@ -157,8 +167,13 @@ void KaDbProxyObject::dwgOutFields(KaDbDwgFiler* pFiler) const
 KaResult KaDbProxyObject::dxfInFields(KaDbDxfFiler* pFiler)
 {
   assertWriteEnabled();
-  KaDbProxyObjectImpl::getImpl(this)->m_proxy = KaDbProxyData::asRead();
-  return kadbDescribedDxfIn(this, pFiler);
+  KaDbProxyData& data = KaDbProxyObjectImpl::getImpl(this)->m_proxy;
+  data = KaDbProxyData::asRead();
+  const KaResult res = kadbDescribedDxfIn(this, pFiler);
+  // Files of R13 and R14 give no drawing format: the data is the file's version's.
+  if (!data.m_hasDrawingFormat)
+    data.m_drawingFormat = static_cast<KaInt32>(pFiler->dwgVersion());
+  return res;
 }
 
 void KaDbProxyObject::dxfOutFields(KaDbDxfFiler* pFiler) const

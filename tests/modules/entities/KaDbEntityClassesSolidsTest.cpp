@@ -429,7 +429,7 @@ TEST_F(Solids, ProxyEntityFragmentReadsAndWritesBackAsGiven)
     const int sizeCode = version >= KaDb::kDHL_2010 ? 160 : 92;
     EXPECT_EQ(codes, (std::vector<int>{100, 90, 91, sizeCode, 310, 93, 310, 340, 94})) << version;
   }
-  // The DWG form of a file waits; the audit cuts a bit count beyond the data.
+  // The DWG file form needs a file's bit streams; the audit cuts a bit count beyond the data.
   KaMemoryDwgFiler dwg;
   dwg.setVersion(KaDb::kDHL_2000);
   dwg.setFilerType(KaDb::kFileFiler);
