@@ -9,6 +9,7 @@
 #include "KaDbBlockTableRecord.h"
 #include "KaDbCircle.h"
 #include "KaDbDatabase.h"
+#include "KaDbDictionary.h"
 #include "KaDbEntitiesModule.h"
 #include "KaDbEntityGeometry.h"
 #include "KaDbHostAppServices.h"
@@ -513,8 +514,27 @@ struct KaDbViewportClipper::Impl
     return ok;
   }
 
+  // A reference clipped by a spatial filter shows less than its block.
+  static bool clippedByFilter(const KaDbBlockReference* pReference)
+  {
+    KaDbDictionaryPtr pXDict =
+        KaDbDictionary::cast(pReference->extensionDictionary().openObject(KaDb::kForRead).get());
+    if (pXDict.isNull())
+      return false;
+    KaDbDictionaryPtr pFilters = KaDbDictionary::cast(pXDict->getAt(KaString(L"ACAD_FILTER"), KaDb::kForRead).get());
+    return !pFilters.isNull() && pFilters->has(KaString(L"SPATIAL"));
+  }
+
   bool reference(const KaDbBlockReference* pReference, const Traits& own, int depth, KaDbEntityPtrArray& out)
   {
+    if (clippedByFilter(pReference))
+    {
+      double x0, y0, x1, y1;
+      if (paperBox(pReference, x0, y0, x1, y1) && side(x0, y0, x1, y1) == kOutside)
+        return true;
+      refuse(pReference, L"not exploded, the clip boundary of a clipped block reference is not applied by explode yet");
+      return false;
+    }
     bool ok = true;
     for (KaDbObjectIteratorPtr pIter = pReference->attributeIterator(); !pIter->done(); pIter->step())
       if (KaDbEntityPtr pAttribute = KaDbEntity::cast(pIter->entity().get()); !pAttribute.isNull())

@@ -3,6 +3,9 @@
 #include "KaDbBlockTable.h"
 #include "KaDbBlockTableRecord.h"
 #include "KaDbCircle.h"
+#include "KaDbDictionary.h"
+#include "KaDbXrecord.h"
+#include "KaDbEllipse.h"
 #include "KaDbEntitiesModule.h"
 #include "KaDbLayerTable.h"
 #include "KaDbLayerTableRecord.h"
@@ -215,6 +218,43 @@ TEST_F(ViewportExplode, WhatTheViewportDoesNotShowStaysOut)
   EXPECT_EQ(pieces[0]->colorIndex(), 1);
 }
 
+// A block reference clipped by a spatial filter shows less than its block: refused where it shows,
+// left out where it lies beyond the outline.
+TEST_F(ViewportExplode, ClippedBlockReferencesAreRefused)
+{
+  KaDbBlockTablePtr pTable = KaDbBlockTable::cast(m_pDb->getBlockTableId().openObject(KaDb::kForWrite).get());
+  KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::createObject();
+  pBlock->setName(KaString(L"C"));
+  const KaDbObjectId block = pTable->add(pBlock.get());
+  KaSmartPtr<KaDbLine> pInBlock = KaDbLine::createObject();
+  pInBlock->setEndPoint({1, 0, 0});
+  pBlock->appendKaDbEntity(pInBlock.get());
+  pBlock.release();
+  pTable.release();
+  KaDbBlockReferencePtr pRef = KaDbBlockReference::createObject();
+  pRef->setBlockTableRecord(block);
+  const KaDbObjectId ref = add(pRef.get());
+  pRef->createExtensionDictionary();
+  KaDbDictionaryPtr pXDict = KaDbDictionary::cast(pRef->extensionDictionary().openObject(KaDb::kForWrite).get());
+  KaDbDictionaryPtr pFilters = KaDbDictionary::createObject();
+  pXDict->setAt(KaString(L"ACAD_FILTER"), pFilters.get());
+  pFilters->setAt(KaString(L"SPATIAL"), KaDbXrecord::createObject().get());
+  pFilters.release();
+  pXDict.release();
+  pRef.release();
+
+  KaDbEntityPtrArray pieces;
+  EXPECT_EQ(explode(pieces), eNotImplementedYet);
+  EXPECT_TRUE(pieces.isEmpty());
+  EXPECT_TRUE(logged(L"INSERT handle " + ref.getHandle().ascii() + L": not exploded, the clip boundary"));
+
+  KaDbBlockReferencePtr pFar = KaDbBlockReference::cast(ref.safeOpenObject(KaDb::kForWrite).get());
+  pFar->setPosition({100, 100, 0});
+  pFar.release();
+  EXPECT_EQ(explode(pieces), eOk);
+  EXPECT_TRUE(pieces.isEmpty());
+}
+
 // Rays and construction lines are cut like segments; text partly outside is kept whole and named;
 // classes given to keep whole come out uncut.
 TEST_F(ViewportExplode, RaysTextAndUnclippedClasses)
@@ -299,30 +339,62 @@ TEST_F(ViewportExplode, PolylinesAreCutThroughTheirPieces)
   EXPECT_TRUE(logged(L"LWPOLYLINE handle " + id.getHandle().ascii() + L": not exploded, a polyline with width"));
 }
 
-// Clipped by a circle of the sheet: a line through its centre is cut at the circle (within the chords
-// that stand for it).
+// Clipped by a circle or an ellipse of the sheet: a line through its centre is cut at its outline
+// (within the chords that stand for it).
 TEST_F(ViewportExplode, ClipEntityGivesTheOutline)
 {
-  KaSmartPtr<KaDbCircle> pClip = KaDbCircle::createObject();
-  pClip->setCenter({10, 10, 0});
-  pClip->setRadius(1);
-  const KaDbObjectId clip = add(pClip.get(), m_pDb->getPaperSpaceId());
-  pClip.release();
-  m_pViewport->setNonRectClipEntityId(clip);
-  m_pViewport->setNonRectClipOn();
+  struct Row
+  {
+    const char* what;
+    std::function<KaDbEntityPtr()> make;
+    double x0, x1;
+  };
+  const Row rows[] = {
+      {"circle",
+       [] {
+         KaSmartPtr<KaDbCircle> p = KaDbCircle::createObject();
+         p->setCenter({10, 10, 0});
+         p->setRadius(1);
+         return KaDbEntityPtr(p.get());
+       },
+       9.0, 11.0},
+      {"ellipse",
+       [] {
+         KaSmartPtr<KaDbEllipse> p = KaDbEllipse::createObject();
+         p->set({10, 10, 0}, KaGeVector3d::kZAxis, {1.5, 0, 0}, 0.5);
+         return KaDbEntityPtr(p.get());
+       },
+       8.5, 11.5},
+  };
   line({-10, 0, 0}, {10, 0, 0});
-  KaDbEntityPtrArray pieces;
-  ASSERT_EQ(explode(pieces), eOk);
-  ASSERT_EQ(pieces.length(), 1u);
-  const KaDbLine* p = KaDbLine::cast(pieces[0].get());
-  EXPECT_NEAR(p->startPoint().x, 9.0, 1e-3);
-  EXPECT_NEAR(p->endPoint().x, 11.0, 1e-3);
+  for (const Row& row : rows)
+  {
+    KaDbEntityPtr pClip = row.make();
+    const KaDbObjectId clip = add(pClip.get(), m_pDb->getPaperSpaceId());
+    pClip.release();
+    m_pViewport->setNonRectClipEntityId(clip);
+    m_pViewport->setNonRectClipOn();
+    KaDbEntityPtrArray pieces;
+    ASSERT_EQ(explode(pieces), eOk) << row.what;
+    ASSERT_EQ(pieces.length(), 1u) << row.what;
+    const KaDbLine* p = KaDbLine::cast(pieces[0].get());
+    EXPECT_NEAR(p->startPoint().x, row.x0, 1e-3) << row.what;
+    EXPECT_NEAR(p->endPoint().x, row.x1, 1e-3) << row.what;
 
-  KaArray<int> counts;
-  KaArray<KaGePoint3d> points;
-  EXPECT_TRUE(kadbExtractViewportClippingBoundary(m_pViewport.get(), counts, points, 0.01));
-  ASSERT_EQ(counts.length(), 1u);
-  EXPECT_GE(counts[0], 8);
+    KaArray<int> counts;
+    KaArray<KaGePoint3d> points;
+    EXPECT_TRUE(kadbExtractViewportClippingBoundary(m_pViewport.get(), counts, points, 0.01));
+    ASSERT_EQ(counts.length(), 1u) << row.what;
+    EXPECT_GE(counts[0], 8) << row.what;
+  }
+  // A clip entity that draws no outline refuses the explode rather than cut at the rectangle.
+  KaSmartPtr<KaDbLine> pOpen = KaDbLine::createObject();
+  pOpen->setEndPoint({1, 1, 0});
+  m_pViewport->setNonRectClipEntityId(add(pOpen.get(), m_pDb->getPaperSpaceId()));
+  pOpen.release();
+  KaDbEntityPtrArray pieces;
+  EXPECT_EQ(explode(pieces), static_cast<KaResult>(153));
+  EXPECT_TRUE(logged(L"its clip entity gives no closed outline"));
 }
 
 // The model-to-paper transform: the view's centre lands on the viewport's centre, scaled by paper
