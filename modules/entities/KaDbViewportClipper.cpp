@@ -10,6 +10,7 @@
 #include "KaDbCircle.h"
 #include "KaDbDatabase.h"
 #include "KaDbDictionary.h"
+#include "KaDbEllipse.h"
 #include "KaDbEntitiesModule.h"
 #include "KaDbEntityGeometry.h"
 #include "KaDbHostAppServices.h"
@@ -23,6 +24,7 @@
 #include "KaDbViewport.h"
 #include "KaDbXline.h"
 #include "KaGeExtents3d.h"
+#include "KaGeVector2d.h"
 
 #include <algorithm>
 #include <cmath>
@@ -384,6 +386,91 @@ struct KaDbViewportClipper::Impl
     return true;
   }
 
+  // An ellipse facing the sheet stays one: its axes turn and scale with the transform (a mirror runs its
+  // parameter backwards), and it is cut where the edges meet it.
+  bool elliptical(const KaDbEllipse* pEllipse, KaDbEntityPtrArray& out)
+  {
+    const int face = facing(pEllipse->normal());
+    if (face == 0)
+    {
+      refuse(pEllipse, L"not exploded, the view shows it foreshortened, which is not cut yet");
+      return false;
+    }
+    const KaGePoint2d c = flat(xform * pEllipse->center());
+    KaGeVector3d major = pEllipse->majorAxis(), minor = pEllipse->minorAxis();
+    major.transformBy(xform);
+    minor.transformBy(xform);
+    const KaGeVector2d a(major.x, major.y);
+    const KaGeVector2d b(minor.x * face, minor.y * face);
+    double t0 = pEllipse->startParam(), t1 = pEllipse->endParam();
+    if (face < 0)
+    {
+      std::swap(t0, t1);
+      t0 = -t0;
+      t1 = -t1;
+    }
+    double sweep = normalAngle(t1 - t0);
+    const bool whole = sweep <= 0.0 || std::abs(sweep - kTwoPi) <= 1e-12;
+    if (whole)
+      sweep = kTwoPi;
+    const double start = normalAngle(t0);
+    const auto at = [&](double t) { return KaGePoint2d(c.x + a.x * std::cos(t) + b.x * std::sin(t), c.y + a.y * std::cos(t) + b.y * std::sin(t)); };
+    std::vector<double> us = {0.0, sweep};
+    for (const Edge& e : edges)
+    {
+      const double dx = e.b.x - e.a.x, dy = e.b.y - e.a.y;
+      const double nx = -dy, ny = dx;
+      const double ka = nx * a.x + ny * a.y, kb = nx * b.x + ny * b.y;
+      const double k = nx * (e.a.x - c.x) + ny * (e.a.y - c.y);
+      const double r = std::hypot(ka, kb);
+      if (r == 0.0 || std::abs(k) > r)
+        continue;
+      const double phi = std::atan2(kb, ka), off = std::acos(std::clamp(k / r, -1.0, 1.0));
+      for (double t : {phi - off, phi + off})
+      {
+        const KaGePoint2d p = at(t);
+        const double len2 = dx * dx + dy * dy;
+        const double along = len2 > 0.0 ? ((p.x - e.a.x) * dx + (p.y - e.a.y) * dy) / len2 : -1.0;
+        if (along < -1e-12 || along > 1.0 + 1e-12)
+          continue;
+        const double u = normalAngle(t - start);
+        if (u > 0.0 && u < sweep)
+          us.push_back(u);
+      }
+    }
+    std::sort(us.begin(), us.end());
+    std::vector<std::pair<double, double>> kept;
+    for (size_t i = 0; i + 1 < us.size(); ++i)
+    {
+      if (us[i + 1] - us[i] <= 1e-12 || !inside(at(start + (us[i] + us[i + 1]) / 2.0)))
+        continue;
+      if (!kept.empty() && std::abs(kept.back().second - us[i]) <= 1e-12)
+        kept.back().second = us[i + 1];
+      else
+        kept.emplace_back(us[i], us[i + 1]);
+    }
+    if (whole && kept.size() > 1 && kept.front().first == 0.0 && kept.back().second == sweep)
+    {
+      kept.front().first = kept.back().first - kTwoPi;
+      kept.pop_back();
+    }
+    const double ratio = std::min(1.0, std::hypot(b.x, b.y) / std::hypot(a.x, a.y));
+    for (const auto& [u0, u1] : kept)
+    {
+      KaSmartPtr<KaDbEllipse> pPiece = KaDbEllipse::createObject();
+      pPiece->setPropertiesFrom(pEllipse, false);
+      const bool full = whole && u0 == 0.0 && u1 == sweep;
+      if (pPiece->set(KaGePoint3d(c.x, c.y, 0.0), KaGeVector3d::kZAxis, KaGeVector3d(a.x, a.y, 0.0), ratio,
+                      full ? 0.0 : normalAngle(start + u0), full ? kTwoPi : normalAngle(start + u1)) != eOk)
+      {
+        refuse(pEllipse, L"not exploded, its axes do not survive the viewport's transform");
+        return false;
+      }
+      out.append(KaDbEntityPtr(pPiece.get()));
+    }
+    return true;
+  }
+
   bool linear(const KaDbEntity* pEntity, KaDbEntityPtrArray& out)
   {
     if (const KaDbLine* pLine = KaDbLine::cast(pEntity))
@@ -464,6 +551,8 @@ struct KaDbViewportClipper::Impl
       return linear(pEntity, out);
     if (KaDbArc::cast(pEntity) || KaDbCircle::cast(pEntity))
       return circular(pEntity, out);
+    if (const KaDbEllipse* pEllipse = KaDbEllipse::cast(pEntity))
+      return elliptical(pEllipse, out);
     if (const KaDbBlockReference* pReference = KaDbBlockReference::cast(pEntity))
     {
       leaf = false;

@@ -15,7 +15,7 @@ class KaRxClass;
 
 // Model space as a floating viewport shows it, turned into new paper-space entities: moved by the
 // viewport's model-to-paper transform, flattened onto the sheet and cut at the viewport's clip loops
-// (inside by the even-odd rule). Lines, arcs, circles, rays and construction lines are cut exactly,
+// (inside by the even-odd rule). Lines, arcs, circles, ellipses, rays and construction lines are cut exactly,
 // polylines and other entities the module explodes are cut through their pieces, text is kept whole;
 // what lies wholly inside is only moved. Anything else crossing the outline, or a view the transform
 // cannot flatten (perspective, front or back clipping, depth), is refused: each named in the log,

@@ -178,6 +178,39 @@ TEST_F(ViewportExplode, CirclesBecomeArcsWhereTheOutlineCrossesThem)
   }
 }
 
+// An ellipse is cut where the sides meet it, as ellipse pieces; seen mirrored (the view from below)
+// its pieces run the same way round on the sheet.
+TEST_F(ViewportExplode, EllipsesAreCutIntoEllipsePieces)
+{
+  const double cut = std::acos(2.0 / 3.0);
+  for (const double dirZ : {1.0, -1.0})
+  {
+    m_pViewport->setViewDirection({0, 0, dirZ});
+    KaSmartPtr<KaDbEllipse> pEllipse = KaDbEllipse::createObject();
+    pEllipse->set({0, 0, 0}, KaGeVector3d::kZAxis, {6, 0, 0}, 0.5);
+    const KaDbObjectId id = add(pEllipse.get());
+    pEllipse.release();
+    KaDbEntityPtrArray pieces;
+    ASSERT_EQ(explode(pieces), eOk);
+    ASSERT_EQ(pieces.length(), 2u) << dirZ;
+    for (unsigned i = 0; i < 2; ++i)
+    {
+      const KaDbEllipse* p = KaDbEllipse::cast(pieces[i].get());
+      ASSERT_NE(p, nullptr);
+      EXPECT_TRUE(kaNear(p->center(), KaGePoint3d(10, 10, 0)));
+      EXPECT_NEAR(p->majorAxis().length(), 3.0, 1e-9);
+      EXPECT_NEAR(p->radiusRatio(), 0.5, 1e-9);
+      // Each piece spans the top or the bottom between the cuts at x = 8 and x = 12.
+      const KaGePoint3d s = p->pointAtParam(p->startParam()), e = p->pointAtParam(p->endParam());
+      EXPECT_NEAR(std::abs(s.x - 10), 2.0, 1e-9) << dirZ;
+      EXPECT_NEAR(std::abs(e.x - 10), 2.0, 1e-9) << dirZ;
+      const double sweep = std::fmod(p->endParam() - p->startParam() + 2 * std::numbers::pi, 2 * std::numbers::pi);
+      EXPECT_NEAR(sweep, std::numbers::pi - 2 * cut, 1e-9) << dirZ;
+    }
+    id.safeOpenObject(KaDb::kForWrite)->erase();
+  }
+}
+
 // Frozen in the viewport or off: not shown, not exploded; a block's layer-0 ByBlock line shows on the
 // reference's layer in its colour and is cut like any other.
 TEST_F(ViewportExplode, WhatTheViewportDoesNotShowStaysOut)
