@@ -1,6 +1,8 @@
 #include "KaDbEntitiesModule.h"
 #include "KaDbDatabase.h"
 #include "KaError.h"
+#include "KaGeMatrix3d.h"
+#include "KaGePoint3d.h"
 #include "KaRxDynamicLinker.h"
 
 // Defined here so that the class's type information has one home, shared with the module.
@@ -66,4 +68,15 @@ KaResult KaDbEntitiesModule::explodeBlockReference(const KaDbEntity*, KaDbEntity
 KaResult KaDbEntitiesModule::explodeGeometry(const KaDbEntity*, KaDbEntityPtrArray&)
 {
   return eNotImplementedYet;
+}
+
+KaResult KaDbEntitiesModule::explodeViewport(const KaDbEntity*, const KaArray<int>&, const KaArray<KaGePoint3d>&,
+                                             const KaArray<const KaRxClass*>&, KaDbEntityPtrArray&)
+{
+  return eNotImplementedYet;
+}
+
+KaGeMatrix3d KaDbEntitiesModule::msWcsToPsWcs(const KaDbEntity*)
+{
+  throw KaError(eNotImplementedYet, KaString(L"the model-to-paper transform of the entity module"));
 }

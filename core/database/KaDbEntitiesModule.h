@@ -11,6 +11,9 @@ class KaDbAuditInfo;
 class KaDbDatabase;
 class KaDbMlineStyle;
 class KaDbEntity;
+class KaGeMatrix3d;
+class KaGePoint3d;
+class KaRxClass;
 using KaDbEntityPtrArray = KaArray<KaSmartPtr<KaDbEntity>>;
 
 // The entity module "XV_DbEntities" as the core calls it: the audit of a whole drawing and the
@@ -51,6 +54,17 @@ public:
   virtual KaResult explodeBlockReference(const KaDbEntity* pReference, KaDbEntityPtrArray& pieces);
   // The geometry an entity is made of (a block reference's as above).
   virtual KaResult explodeGeometry(const KaDbEntity* pEntity, KaDbEntityPtrArray& pieces);
+
+  // Viewport explode: model space as the floating viewport shows it, new paper-space entities clipped to
+  // the loops (paper points, a vertex count per loop, inside by the even-odd rule); entities of the
+  // classes given are kept whole. All or nothing: what cannot be clipped exactly is named in the log and
+  // the answer is that failure, the pieces left as they were. A module that does not explode answers 3.
+  virtual KaResult explodeViewport(const KaDbEntity* pViewport, const KaArray<int>& loopCounts,
+                                   const KaArray<KaGePoint3d>& loopPoints, const KaArray<const KaRxClass*>& unclipped,
+                                   KaDbEntityPtrArray& pieces);
+  // The transform from model-space world coordinates to paper-space world coordinates of the viewport
+  // (parallel views; its Z is the depth toward the eye). Throws 3 when the module lacks it.
+  virtual KaGeMatrix3d msWcsToPsWcs(const KaDbEntity* pViewport);
 };
 
 // Unless the drawing runs with the core only (then: null), the entity module's answer above.

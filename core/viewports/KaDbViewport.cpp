@@ -939,12 +939,3 @@ bool KaDbViewport::subWorldDraw(KaGiWorldDraw* pWd) const
   return true;
 }
 
-// The sheet itself, and a viewport of no drawing, show no model space to explode. The others wait for
-// the clipping of model space to the viewport's outline (the entity module's explode drawing).
-KaResult KaDbViewport::explodeGeometry(KaDbEntityPtrArray&) const
-{
-  assertReadEnabled();
-  if (objectId().isNull() || KaDbViewportImpl::isOverallVport(this))
-    return static_cast<KaResult>(153); // "Can not explode entity"
-  return eNotImplementedYet;
-}

@@ -8,6 +8,7 @@
 #include "KaGePoint3d.h"
 #include "KaGeVector2d.h"
 #include "KaGeVector3d.h"
+#include "KaGeMatrix3d.h"
 
 class KaDbAnnotationScale;
 class KaDbViewportImpl;
@@ -298,8 +299,8 @@ public:
   unsigned subSetAttributes(KaGiDrawableTraits* pTraits) const override;
   // The frame of a floating viewport not clipped by an entity; the overall viewport draws nothing.
   bool subWorldDraw(KaGiWorldDraw* pWd) const override;
-  // Result 3: the geometry of a viewport is model space clipped to it, which waits for a clipper; its
-  // frame alone would say less than the viewport shows.
+  // Model space as the viewport shows it, as new paper-space entities clipped to its outline (the entity
+  // module's work, loaded by name); 153 for the overall viewport and one in no drawing, nothing appended.
   KaResult explodeGeometry(KaDbEntityPtrArray& pieces) const override;
   void subSetDatabaseDefaults(KaDbDatabase* pDb, bool withSubentities) override;
   KaResult transformBy(const KaGeMatrix3d& xform) override;
@@ -312,7 +313,18 @@ public:
   void dxfOutFields(KaDbDxfFiler* pFiler) const override;
   KaResult dxfInFields_R12(KaDbDxfFiler* pFiler) override;
   void dxfOutFields_R12(KaDbDxfFiler* pFiler) const override;
+
+  // As above; entities of the classes given come out whole, not clipped.
+  virtual KaResult explodeGeometry(KaDbEntityPtrArray& pieces, const KaArray<const KaRxClass*>& unclipped) const;
+  // Model-space world coordinates to this viewport's paper-space world coordinates (the entity module's).
+  KaGeMatrix3d msWcsToPsWcs() const;
 };
+
+// The viewport's clip loops (a vertex count per loop, their points): those of its clip entity when
+// non-rectangular clipping is on and the entity is there (curves as chords within the deviation; 0: a
+// ten-thousandth of each radius), else its rectangle (lower-left, upper-left, upper-right, lower-right, Z 0).
+KA_EXPORT bool kadbExtractViewportClippingBoundary(const KaDbViewport* pViewport, KaArray<int>& counts,
+                                                   KaArray<KaGePoint3d>& points, double deviation = 0.0);
 
 using KaDbViewportPtr = KaSmartPtr<KaDbViewport>;
 

@@ -38,6 +38,8 @@ public:
   bool isPlanar() const override { return true; }
   KaResult transformBy(const KaGeMatrix3d& xform) override;
   KaResult getGeomExtents(KaGeExtents3d& extents) const override;
+  // Chords within the drawing's deviation (a ten-thousandth of the major radius without one).
+  bool subWorldDraw(KaGiWorldDraw* pWd) const override;
   KaSmartPtr<KaDbObject> decomposeForSave(KaDb::DwgVersion version, KaDbObjectId& replacementId,
                                           bool& exchangeXData) override;
   using KaDbEntity::decomposeForSave;

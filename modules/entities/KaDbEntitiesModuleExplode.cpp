@@ -8,6 +8,9 @@
 #include "KaDbEntity.h"
 #include "KaDbMInsertBlock.h"
 #include "KaDbObjectIterator.h"
+#include "KaDbViewport.h"
+#include "KaDbViewportClipper.h"
+#include "KaError.h"
 
 #include <cmath>
 
@@ -89,4 +92,22 @@ KaResult KaDbEntitiesModuleImpl::explodeGeometry(const KaDbEntity* pEntity, KaDb
   if (KaDbBlockReference::cast(pEntity))
     return explodeBlockReference(pEntity, pieces);
   return pEntity->explode(pieces);
+}
+
+KaResult KaDbEntitiesModuleImpl::explodeViewport(const KaDbEntity* pEntity, const KaArray<int>& loopCounts,
+                                                 const KaArray<KaGePoint3d>& loopPoints,
+                                                 const KaArray<const KaRxClass*>& unclipped, KaDbEntityPtrArray& pieces)
+{
+  const KaDbViewport* pViewport = KaDbViewport::cast(pEntity);
+  if (!pViewport)
+    return eNotApplicable;
+  return KaDbViewportClipper(this, pViewport).explode(loopCounts, loopPoints, unclipped, pieces);
+}
+
+KaGeMatrix3d KaDbEntitiesModuleImpl::msWcsToPsWcs(const KaDbEntity* pEntity)
+{
+  const KaDbViewport* pViewport = KaDbViewport::cast(pEntity);
+  if (!pViewport)
+    throw KaError(eNotThatKindOfClass, KaString(L"the model-to-paper transform needs a viewport"));
+  return KaDbViewportClipper::msToPs(pViewport);
 }

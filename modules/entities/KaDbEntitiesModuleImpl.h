@@ -24,6 +24,11 @@ public:
   // KaDbEntitiesModuleExplode.cpp
   KaResult explodeBlockReference(const KaDbEntity* pReference, KaDbEntityPtrArray& pieces) override;
   KaResult explodeGeometry(const KaDbEntity* pEntity, KaDbEntityPtrArray& pieces) override;
+  // KaDbViewportClipper.cpp's work, through the viewport explode of the core.
+  KaResult explodeViewport(const KaDbEntity* pViewport, const KaArray<int>& loopCounts,
+                           const KaArray<KaGePoint3d>& loopPoints, const KaArray<const KaRxClass*>& unclipped,
+                           KaDbEntityPtrArray& pieces) override;
+  KaGeMatrix3d msWcsToPsWcs(const KaDbEntity* pViewport) override;
   void initApp() override;
   void uninitApp() override;
 

@@ -1,0 +1,750 @@
+#include "KaDbViewportClipper.h"
+
+#include "KaDb2dPolyline.h"
+#include "KaDbArc.h"
+#include "KaDbAttribute.h"
+#include "KaDbAttributeDefinition.h"
+#include "KaDbBlockReference.h"
+#include "KaDbBlockReferenceExplode.h"
+#include "KaDbBlockTableRecord.h"
+#include "KaDbCircle.h"
+#include "KaDbDatabase.h"
+#include "KaDbDictionary.h"
+#include "KaDbEllipse.h"
+#include "KaDbEntitiesModule.h"
+#include "KaDbEntityGeometry.h"
+#include "KaDbHostAppServices.h"
+#include "KaDbLayerTableRecord.h"
+#include "KaDbLine.h"
+#include "KaDbMText.h"
+#include "KaDbObjectIterator.h"
+#include "KaDbPolyline.h"
+#include "KaDbRay.h"
+#include "KaDbText.h"
+#include "KaDbViewport.h"
+#include "KaDbXline.h"
+#include "KaGeExtents3d.h"
+#include "KaGeVector2d.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace
+{
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
+// Exploded pieces that explode again deeper than this are a cycle of a damaged drawing.
+constexpr int kMaxDepth = 32;
+
+struct Edge
+{
+  KaGePoint2d a, b;
+};
+
+KaGePoint2d flat(const KaGePoint3d& p)
+{
+  return KaGePoint2d(p.x, p.y);
+}
+
+double normalAngle(double a)
+{
+  a = std::fmod(a, kTwoPi);
+  return a < 0.0 ? a + kTwoPi : a;
+}
+
+// The parameters in (0, 1) where segment p->q meets segment a->b.
+void crossings(const KaGePoint2d& p, const KaGePoint2d& q, const Edge& e, std::vector<double>& ts)
+{
+  const double rx = q.x - p.x, ry = q.y - p.y;
+  const double sx = e.b.x - e.a.x, sy = e.b.y - e.a.y;
+  const double den = rx * sy - ry * sx;
+  if (std::abs(den) <= 1e-300)
+    return; // parallel: an overlap along the outline adds no change of side
+  const double wx = e.a.x - p.x, wy = e.a.y - p.y;
+  const double t = (wx * sy - wy * sx) / den;
+  const double u = (wx * ry - wy * rx) / den;
+  if (t > 0.0 && t < 1.0 && u >= -1e-12 && u <= 1.0 + 1e-12)
+    ts.push_back(t);
+}
+
+// Whether a segment touches an axis-aligned box (Liang-Barsky).
+bool touchesBox(const Edge& e, double x0, double y0, double x1, double y1)
+{
+  double t0 = 0.0, t1 = 1.0;
+  const double dx = e.b.x - e.a.x, dy = e.b.y - e.a.y;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {e.a.x - x0, x1 - e.a.x, e.a.y - y0, y1 - e.a.y};
+  for (int i = 0; i < 4; ++i)
+  {
+    if (p[i] == 0.0)
+    {
+      if (q[i] < 0.0)
+        return false;
+      continue;
+    }
+    const double r = q[i] / p[i];
+    if (p[i] < 0.0)
+      t0 = std::max(t0, r);
+    else
+      t1 = std::min(t1, r);
+    if (t0 > t1)
+      return false;
+  }
+  return true;
+}
+} // namespace
+
+struct KaDbViewportClipper::Impl
+{
+  KaDbEntitiesModule* pModule;
+  const KaDbViewport* pViewport;
+  KaDbDatabase* pDb;
+  KaGeMatrix3d xform;
+  double scale = 1.0;
+  std::vector<Edge> edges;
+  double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+  KaArray<const KaRxClass*> unclipped;
+  KaDbObjectId layerZero;
+  KaDbObjectId linetypeByBlock;
+  const KaDbEntity* pTop = nullptr; // the model-space entity being placed, named in the log
+  std::vector<KaString> refusals;
+  std::vector<KaString> notes;
+
+  // What an entity of a block takes from the reference that shows it: layer "0" and the ByBlock
+  // properties resolve to the reference's (resolved in turn).
+  struct Traits
+  {
+    bool valid = false;
+    KaDbObjectId layer;
+    KaCmColor color;
+    KaDbObjectId linetype;
+    KaDb::LineWeight weight = static_cast<KaDb::LineWeight>(-1);
+  };
+  static constexpr KaDb::LineWeight kByBlockWeight = static_cast<KaDb::LineWeight>(-2);
+
+  Traits resolved(const KaDbEntity* pEntity, const Traits& parent) const
+  {
+    Traits t{true, pEntity->layerId(), pEntity->color(), pEntity->linetypeId(), pEntity->lineWeight()};
+    if (!parent.valid)
+      return t;
+    if (t.layer == layerZero)
+      t.layer = parent.layer;
+    if (t.color.isByBlock())
+      t.color = parent.color;
+    if (t.linetype == linetypeByBlock)
+      t.linetype = parent.linetype;
+    if (t.weight == kByBlockWeight)
+      t.weight = parent.weight;
+    return t;
+  }
+
+  void takeTraits(KaDbEntityPtrArray& out, unsigned from, const Traits& parent) const
+  {
+    if (!parent.valid)
+      return;
+    for (unsigned i = from; i < out.length(); ++i)
+    {
+      KaDbEntity* p = out[i].get();
+      const Traits t = resolved(p, parent);
+      if (t.layer != p->layerId())
+        p->setLayer(t.layer, false, true);
+      if (p->color().isByBlock())
+        p->setColor(t.color, false);
+      if (t.linetype != p->linetypeId())
+        p->setLinetype(t.linetype, false);
+      if (t.weight != p->lineWeight())
+        p->setLineWeight(t.weight, false);
+    }
+  }
+
+  enum Side
+  {
+    kOutside,
+    kInside,
+    kCrossing
+  };
+
+  KaString name(const KaDbEntity* pEntity) const
+  {
+    return pEntity->warningName();
+  }
+
+  void refuse(const KaDbEntity* pEntity, const KaString& why)
+  {
+    KaString text = name(pTop);
+    if (pEntity != pTop)
+      text += KaString(L": its ") + pEntity->isA()->dxfName().c_str();
+    refusals.push_back(text + L": " + why);
+  }
+
+  bool inside(const KaGePoint2d& p) const
+  {
+    bool in = false;
+    for (const Edge& e : edges)
+      if ((e.a.y > p.y) != (e.b.y > p.y) && p.x < (e.b.x - e.a.x) * (p.y - e.a.y) / (e.b.y - e.a.y) + e.a.x)
+        in = !in;
+    return in;
+  }
+
+  Side side(double x0, double y0, double x1, double y1) const
+  {
+    if (x1 < minX || x0 > maxX || y1 < minY || y0 > maxY)
+      return kOutside;
+    for (const Edge& e : edges)
+      if (touchesBox(e, x0, y0, x1, y1))
+        return kCrossing;
+    return inside(KaGePoint2d((x0 + x1) / 2.0, (y0 + y1) / 2.0)) ? kInside : kOutside;
+  }
+
+  bool paperBox(const KaDbEntity* pEntity, double& x0, double& y0, double& x1, double& y1) const
+  {
+    KaGeExtents3d box;
+    if (pEntity->getGeomExtents(box) != eOk || !box.isValid())
+      return false;
+    x0 = y0 = 1e300;
+    x1 = y1 = -1e300;
+    const KaGePoint3d& lo = box.minPoint();
+    const KaGePoint3d& hi = box.maxPoint();
+    for (int i = 0; i < 8; ++i)
+    {
+      const KaGePoint3d c =
+          xform * KaGePoint3d((i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z);
+      x0 = std::min(x0, c.x);
+      y0 = std::min(y0, c.y);
+      x1 = std::max(x1, c.x);
+      y1 = std::max(y1, c.y);
+    }
+    return std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1);
+  }
+
+  // A copy moved onto the sheet; false when the entity does not stay a flat figure parallel to it.
+  bool placeWhole(const KaDbEntity* pEntity, KaDbEntityPtrArray& out)
+  {
+    KaDbEntityPtr pCopy = KaDbEntity::cast(pEntity->clone().get());
+    KaDbEntityPtr pMoved;
+    if (pCopy.isNull() || kadbTransformViaCopy(pCopy.get(), xform, pMoved) != eOk || pMoved.isNull())
+      return false;
+    KaGeExtents3d box;
+    if (pMoved->getGeomExtents(box) == eOk && box.isValid())
+    {
+      const double depth = box.maxPoint().z - box.minPoint().z;
+      const double size = std::max(box.maxPoint().x - box.minPoint().x, box.maxPoint().y - box.minPoint().y);
+      if (depth > 1e-9 * std::max(1.0, size))
+        return false;
+      if (box.minPoint().z != 0.0 &&
+          pMoved->transformBy(KaGeMatrix3d::translation(KaGeVector3d(0.0, 0.0, -box.minPoint().z))) != eOk)
+        return false;
+    }
+    out.append(pMoved);
+    return true;
+  }
+
+  void addLine(const KaDbEntity* pSource, const KaGePoint2d& a, const KaGePoint2d& b, KaDbEntityPtrArray& out)
+  {
+    KaSmartPtr<KaDbLine> pLine = KaDbLine::createObject();
+    pLine->setPropertiesFrom(pSource, false);
+    pLine->setStartPoint(KaGePoint3d(a.x, a.y, 0.0));
+    pLine->setEndPoint(KaGePoint3d(b.x, b.y, 0.0));
+    out.append(KaDbEntityPtr(pLine.get()));
+  }
+
+  // The parts of a->b inside the loops, as lines.
+  void clipSegment(const KaDbEntity* pSource, const KaGePoint2d& a, const KaGePoint2d& b, KaDbEntityPtrArray& out)
+  {
+    std::vector<double> ts = {0.0, 1.0};
+    for (const Edge& e : edges)
+      crossings(a, b, e, ts);
+    std::sort(ts.begin(), ts.end());
+    const auto at = [&](double t) { return KaGePoint2d(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t); };
+    double from = -1.0;
+    for (size_t i = 0; i + 1 < ts.size(); ++i)
+    {
+      if (ts[i + 1] - ts[i] <= 1e-12)
+        continue;
+      const bool in = inside(at((ts[i] + ts[i + 1]) / 2.0));
+      if (in && from < 0.0)
+        from = ts[i];
+      if (!in && from >= 0.0)
+      {
+        addLine(pSource, at(from), at(ts[i]), out);
+        from = -1.0;
+      }
+    }
+    if (from >= 0.0)
+      addLine(pSource, at(from), b, out);
+  }
+
+  // The parts of the paper arc (centre, radius, counterclockwise from start by sweep) inside the loops.
+  void clipArc(const KaDbEntity* pSource, const KaGePoint2d& c, double r, double start, double sweep, bool whole,
+               double thickness, KaDbEntityPtrArray& out)
+  {
+    std::vector<double> us = {0.0, sweep};
+    for (const Edge& e : edges)
+    {
+      const double dx = e.b.x - e.a.x, dy = e.b.y - e.a.y;
+      const double fx = e.a.x - c.x, fy = e.a.y - c.y;
+      const double qa = dx * dx + dy * dy, qb = 2.0 * (fx * dx + fy * dy), qc = fx * fx + fy * fy - r * r;
+      const double disc = qb * qb - 4.0 * qa * qc;
+      if (qa == 0.0 || disc < 0.0)
+        continue;
+      for (double sign : {-1.0, 1.0})
+      {
+        const double t = (-qb + sign * std::sqrt(disc)) / (2.0 * qa);
+        if (t < -1e-12 || t > 1.0 + 1e-12)
+          continue;
+        const double u = normalAngle(std::atan2(fy + t * dy, fx + t * dx) - start);
+        if (u > 0.0 && u < sweep)
+          us.push_back(u);
+      }
+    }
+    std::sort(us.begin(), us.end());
+    std::vector<std::pair<double, double>> kept;
+    for (size_t i = 0; i + 1 < us.size(); ++i)
+    {
+      if (us[i + 1] - us[i] <= 1e-12)
+        continue;
+      const double mid = start + (us[i] + us[i + 1]) / 2.0;
+      if (!inside(KaGePoint2d(c.x + r * std::cos(mid), c.y + r * std::sin(mid))))
+        continue;
+      if (!kept.empty() && std::abs(kept.back().second - us[i]) <= 1e-12)
+        kept.back().second = us[i + 1];
+      else
+        kept.emplace_back(us[i], us[i + 1]);
+    }
+    // A circle cut once at its seam is one arc across it.
+    if (whole && kept.size() > 1 && kept.front().first == 0.0 && kept.back().second == sweep)
+    {
+      kept.front().first = kept.back().first - kTwoPi;
+      kept.pop_back();
+    }
+    for (const auto& [u0, u1] : kept)
+    {
+      if (whole && u0 == 0.0 && u1 == sweep)
+      {
+        KaSmartPtr<KaDbCircle> pCircle = KaDbCircle::createObject();
+        pCircle->setPropertiesFrom(pSource, false);
+        pCircle->setCenter(KaGePoint3d(c.x, c.y, 0.0));
+        pCircle->setRadius(r);
+        pCircle->setThickness(thickness);
+        out.append(KaDbEntityPtr(pCircle.get()));
+        continue;
+      }
+      KaSmartPtr<KaDbArc> pArc = KaDbArc::createObject();
+      pArc->setPropertiesFrom(pSource, false);
+      pArc->setCenter(KaGePoint3d(c.x, c.y, 0.0));
+      pArc->setRadius(r);
+      pArc->setStartAngle(normalAngle(start + u0));
+      pArc->setEndAngle(normalAngle(start + u1));
+      pArc->setThickness(thickness);
+      out.append(KaDbEntityPtr(pArc.get()));
+    }
+  }
+
+  // Whether the normal turns to the sheet's normal (1), against it (-1), or neither (0).
+  int facing(const KaGeVector3d& normal) const
+  {
+    KaGeVector3d n = normal.isZeroLength() ? KaGeVector3d::kZAxis : normal.normal();
+    n.transformBy(xform);
+    n = n.normal();
+    return n.z > 1.0 - 1e-10 ? 1 : n.z < -1.0 + 1e-10 ? -1 : 0;
+  }
+
+  bool circular(const KaDbEntity* pEntity, KaDbEntityPtrArray& out)
+  {
+    const KaDbArc* pArc = KaDbArc::cast(pEntity);
+    const KaDbCircle* pCircle = KaDbCircle::cast(pEntity);
+    const KaGeVector3d normal = pArc ? pArc->normal() : pCircle->normal();
+    const int face = facing(normal);
+    if (face == 0)
+    {
+      refuse(pEntity, L"not exploded, the view shows it as an ellipse, which is not cut yet");
+      return false;
+    }
+    const KaGePoint3d centre = pArc ? pArc->center() : pCircle->center();
+    const double r = (pArc ? pArc->radius() : pCircle->radius()) * scale;
+    const double thickness = (pArc ? pArc->thickness() : pCircle->thickness()) * scale * face;
+    const KaGePoint2d c = flat(xform * centre);
+    if (!pArc)
+    {
+      clipArc(pEntity, c, r, 0.0, kTwoPi, true, thickness, out);
+      return true;
+    }
+    const KaGeMatrix3d toWorld = kaEntityOcsToWorld(normal);
+    const auto ends = [&](double angle) {
+      KaGeVector3d v(std::cos(angle), std::sin(angle), 0.0);
+      v.transformBy(xform * toWorld);
+      return std::atan2(v.y, v.x);
+    };
+    double a0 = ends(pArc->startAngle()), a1 = ends(pArc->endAngle());
+    if (face < 0)
+      std::swap(a0, a1);
+    double sweep = normalAngle(a1 - a0);
+    if (sweep <= 0.0)
+      sweep = kTwoPi;
+    clipArc(pEntity, c, r, normalAngle(a0), sweep, false, thickness, out);
+    return true;
+  }
+
+  // An ellipse facing the sheet stays one: its axes turn and scale with the transform (a mirror runs its
+  // parameter backwards), and it is cut where the edges meet it.
+  bool elliptical(const KaDbEllipse* pEllipse, KaDbEntityPtrArray& out)
+  {
+    const int face = facing(pEllipse->normal());
+    if (face == 0)
+    {
+      refuse(pEllipse, L"not exploded, the view shows it foreshortened, which is not cut yet");
+      return false;
+    }
+    const KaGePoint2d c = flat(xform * pEllipse->center());
+    KaGeVector3d major = pEllipse->majorAxis(), minor = pEllipse->minorAxis();
+    major.transformBy(xform);
+    minor.transformBy(xform);
+    const KaGeVector2d a(major.x, major.y);
+    const KaGeVector2d b(minor.x * face, minor.y * face);
+    double t0 = pEllipse->startParam(), t1 = pEllipse->endParam();
+    if (face < 0)
+    {
+      std::swap(t0, t1);
+      t0 = -t0;
+      t1 = -t1;
+    }
+    double sweep = normalAngle(t1 - t0);
+    const bool whole = sweep <= 0.0 || std::abs(sweep - kTwoPi) <= 1e-12;
+    if (whole)
+      sweep = kTwoPi;
+    const double start = normalAngle(t0);
+    const auto at = [&](double t) { return KaGePoint2d(c.x + a.x * std::cos(t) + b.x * std::sin(t), c.y + a.y * std::cos(t) + b.y * std::sin(t)); };
+    std::vector<double> us = {0.0, sweep};
+    for (const Edge& e : edges)
+    {
+      const double dx = e.b.x - e.a.x, dy = e.b.y - e.a.y;
+      const double nx = -dy, ny = dx;
+      const double ka = nx * a.x + ny * a.y, kb = nx * b.x + ny * b.y;
+      const double k = nx * (e.a.x - c.x) + ny * (e.a.y - c.y);
+      const double r = std::hypot(ka, kb);
+      if (r == 0.0 || std::abs(k) > r)
+        continue;
+      const double phi = std::atan2(kb, ka), off = std::acos(std::clamp(k / r, -1.0, 1.0));
+      for (double t : {phi - off, phi + off})
+      {
+        const KaGePoint2d p = at(t);
+        const double len2 = dx * dx + dy * dy;
+        const double along = len2 > 0.0 ? ((p.x - e.a.x) * dx + (p.y - e.a.y) * dy) / len2 : -1.0;
+        if (along < -1e-12 || along > 1.0 + 1e-12)
+          continue;
+        const double u = normalAngle(t - start);
+        if (u > 0.0 && u < sweep)
+          us.push_back(u);
+      }
+    }
+    std::sort(us.begin(), us.end());
+    std::vector<std::pair<double, double>> kept;
+    for (size_t i = 0; i + 1 < us.size(); ++i)
+    {
+      if (us[i + 1] - us[i] <= 1e-12 || !inside(at(start + (us[i] + us[i + 1]) / 2.0)))
+        continue;
+      if (!kept.empty() && std::abs(kept.back().second - us[i]) <= 1e-12)
+        kept.back().second = us[i + 1];
+      else
+        kept.emplace_back(us[i], us[i + 1]);
+    }
+    if (whole && kept.size() > 1 && kept.front().first == 0.0 && kept.back().second == sweep)
+    {
+      kept.front().first = kept.back().first - kTwoPi;
+      kept.pop_back();
+    }
+    const double ratio = std::min(1.0, std::hypot(b.x, b.y) / std::hypot(a.x, a.y));
+    for (const auto& [u0, u1] : kept)
+    {
+      KaSmartPtr<KaDbEllipse> pPiece = KaDbEllipse::createObject();
+      pPiece->setPropertiesFrom(pEllipse, false);
+      const bool full = whole && u0 == 0.0 && u1 == sweep;
+      if (pPiece->set(KaGePoint3d(c.x, c.y, 0.0), KaGeVector3d::kZAxis, KaGeVector3d(a.x, a.y, 0.0), ratio,
+                      full ? 0.0 : normalAngle(start + u0), full ? kTwoPi : normalAngle(start + u1)) != eOk)
+      {
+        refuse(pEllipse, L"not exploded, its axes do not survive the viewport's transform");
+        return false;
+      }
+      out.append(KaDbEntityPtr(pPiece.get()));
+    }
+    return true;
+  }
+
+  bool linear(const KaDbEntity* pEntity, KaDbEntityPtrArray& out)
+  {
+    if (const KaDbLine* pLine = KaDbLine::cast(pEntity))
+    {
+      if (pLine->thickness() != 0.0 && facing(pLine->normal()) == 0)
+      {
+        refuse(pEntity, L"not exploded, the view shows its thickness as a face, which is not cut yet");
+        return false;
+      }
+      const KaGePoint2d a = flat(xform * pLine->startPoint()), b = flat(xform * pLine->endPoint());
+      if (a.isEqualTo(b))
+      {
+        if (inside(a))
+          addLine(pEntity, a, b, out);
+        return true;
+      }
+      clipSegment(pEntity, a, b, out);
+      return true;
+    }
+    const KaDbRay* pRay = KaDbRay::cast(pEntity);
+    const KaDbXline* pXline = KaDbXline::cast(pEntity);
+    const KaGePoint2d base = flat(xform * (pRay ? pRay->basePoint() : pXline->basePoint()));
+    KaGeVector3d dir = pRay ? pRay->unitDir() : pXline->unitDir();
+    dir.transformBy(xform);
+    const double len = std::hypot(dir.x, dir.y);
+    if (len <= 1e-12 * scale)
+      return true; // seen end on: a point the view does not show as a line
+    // Long enough to leave the loops on either side.
+    const double reach = 2.0 * (std::hypot(base.x - (minX + maxX) / 2.0, base.y - (minY + maxY) / 2.0) +
+                                std::hypot(maxX - minX, maxY - minY)) +
+                         1.0;
+    const KaGePoint2d far(base.x + dir.x / len * reach, base.y + dir.y / len * reach);
+    const KaGePoint2d from = pRay ? base : KaGePoint2d(base.x - dir.x / len * reach, base.y - dir.y / len * reach);
+    clipSegment(pEntity, from, far, out);
+    return true;
+  }
+
+  bool shown(const KaDbEntity* pEntity, const KaDbObjectId& layerId) const
+  {
+    if (pEntity->visibility() == KaDb::kInvisible)
+      return false;
+    if (pViewport->isLayerFrozenInViewport(layerId))
+      return false;
+    KaDbLayerTableRecordPtr pLayer = KaDbLayerTableRecord::cast(layerId.openObject(KaDb::kForRead).get());
+    return pLayer.isNull() || (!pLayer->isOff() && !pLayer->isFrozen());
+  }
+
+  bool place(const KaDbEntity* pEntity, const Traits& parent, int depth, KaDbEntityPtrArray& out)
+  {
+    const Traits own = resolved(pEntity, parent);
+    if (!shown(pEntity, own.layer))
+      return true;
+    if (const KaDbAttributeDefinition* pDef = KaDbAttributeDefinition::cast(pEntity); pDef && !pDef->isConstant())
+      return true; // a reference shows its attributes, not the block's definitions
+    if (const KaDbAttribute* pAttribute = KaDbAttribute::cast(pEntity); pAttribute && pAttribute->isInvisible())
+      return true;
+    const unsigned first = out.length();
+    bool leaf = true;
+    const bool ok = placeShown(pEntity, own, depth, out, leaf);
+    if (ok && leaf)
+      takeTraits(out, first, parent);
+    return ok;
+  }
+
+  // Pieces made of the entity itself (leaf) take the reference's traits; parts it explodes into took
+  // them through `own` already.
+  bool placeShown(const KaDbEntity* pEntity, const Traits& own, int depth, KaDbEntityPtrArray& out, bool& leaf)
+  {
+    for (unsigned i = 0; i < unclipped.length(); ++i)
+      if (pEntity->isKindOf(unclipped[i]))
+      {
+        if (placeWhole(pEntity, out))
+          return true;
+        refuse(pEntity, L"not exploded, it cannot be laid flat on the sheet by the viewport's transform");
+        return false;
+      }
+    if (KaDbLine::cast(pEntity) || KaDbRay::cast(pEntity) || KaDbXline::cast(pEntity))
+      return linear(pEntity, out);
+    if (KaDbArc::cast(pEntity) || KaDbCircle::cast(pEntity))
+      return circular(pEntity, out);
+    if (const KaDbEllipse* pEllipse = KaDbEllipse::cast(pEntity))
+      return elliptical(pEllipse, out);
+    if (const KaDbBlockReference* pReference = KaDbBlockReference::cast(pEntity))
+    {
+      leaf = false;
+      return reference(pReference, own, depth, out);
+    }
+    double x0, y0, x1, y1;
+    if (!paperBox(pEntity, x0, y0, x1, y1))
+    {
+      refuse(pEntity, L"not exploded, what it shows has no extents to cut");
+      return false;
+    }
+    const Side where = side(x0, y0, x1, y1);
+    if (where == kOutside)
+      return true;
+    const bool text = KaDbText::cast(pEntity) || KaDbMText::cast(pEntity);
+    if (where == kInside || text)
+    {
+      if (!placeWhole(pEntity, out))
+      {
+        refuse(pEntity, L"not exploded, it cannot be laid flat on the sheet by the viewport's transform");
+        return false;
+      }
+      if (where == kCrossing)
+        notes.push_back(name(pTop) + L": text kept whole where the viewport's outline crosses it");
+      return true;
+    }
+    if (const KaDbPolyline* pPolyline = KaDbPolyline::cast(pEntity); pPolyline && pPolyline->hasWidth())
+    {
+      refuse(pEntity, L"not exploded, a polyline with width is not cut at the viewport's outline yet");
+      return false;
+    }
+    if (const KaDb2dPolyline* pPolyline = KaDb2dPolyline::cast(pEntity);
+        pPolyline && (pPolyline->defaultStartWidth() != 0.0 || pPolyline->defaultEndWidth() != 0.0))
+    {
+      refuse(pEntity, L"not exploded, a polyline with width is not cut at the viewport's outline yet");
+      return false;
+    }
+    KaDbEntityPtrArray parts;
+    if (depth >= kMaxDepth || pModule->explodeGeometry(pEntity, parts) != eOk || parts.isEmpty())
+    {
+      refuse(pEntity, L"not exploded, it crosses the viewport's outline and is not cut there yet");
+      return false;
+    }
+    leaf = false;
+    bool ok = true;
+    for (unsigned i = 0; i < parts.length(); ++i)
+      ok = place(parts[i].get(), own, depth + 1, out) && ok;
+    return ok;
+  }
+
+  // A reference clipped by a spatial filter shows less than its block.
+  static bool clippedByFilter(const KaDbBlockReference* pReference)
+  {
+    KaDbDictionaryPtr pXDict =
+        KaDbDictionary::cast(pReference->extensionDictionary().openObject(KaDb::kForRead).get());
+    if (pXDict.isNull())
+      return false;
+    KaDbDictionaryPtr pFilters = KaDbDictionary::cast(pXDict->getAt(KaString(L"ACAD_FILTER"), KaDb::kForRead).get());
+    return !pFilters.isNull() && pFilters->has(KaString(L"SPATIAL"));
+  }
+
+  bool reference(const KaDbBlockReference* pReference, const Traits& own, int depth, KaDbEntityPtrArray& out)
+  {
+    if (clippedByFilter(pReference))
+    {
+      double x0, y0, x1, y1;
+      if (paperBox(pReference, x0, y0, x1, y1) && side(x0, y0, x1, y1) == kOutside)
+        return true;
+      refuse(pReference, L"not exploded, the clip boundary of a clipped block reference is not applied by explode yet");
+      return false;
+    }
+    bool ok = true;
+    for (KaDbObjectIteratorPtr pIter = pReference->attributeIterator(); !pIter->done(); pIter->step())
+      if (KaDbEntityPtr pAttribute = KaDbEntity::cast(pIter->entity().get()); !pAttribute.isNull())
+        ok = place(pAttribute.get(), own, depth + 1, out) && ok;
+    KaDbEntityPtrArray parts;
+    const KaResult result = depth >= kMaxDepth ? eCannotExplodeEntity : pModule->explodeBlockReference(pReference, parts);
+    if (result != eOk)
+    {
+      refuse(pReference, result == eNotImplementedYet ? KaString(L"not exploded, an external reference's drawing is not drawn by explode yet")
+                                                      : KaString(L"not exploded, its block cannot be exploded"));
+      return false;
+    }
+    for (unsigned i = 0; i < parts.length(); ++i)
+      ok = place(parts[i].get(), own, depth + 1, out) && ok;
+    return ok;
+  }
+
+  static constexpr KaResult eCannotExplodeEntity = static_cast<KaResult>(153);
+};
+
+KaDbViewportClipper::KaDbViewportClipper(KaDbEntitiesModule* pModule, const KaDbViewport* pViewport)
+    : m_pImpl(std::make_unique<Impl>())
+{
+  m_pImpl->pModule = pModule;
+  m_pImpl->pViewport = pViewport;
+  m_pImpl->pDb = pViewport->database();
+}
+
+KaDbViewportClipper::~KaDbViewportClipper() = default;
+
+KaGeMatrix3d KaDbViewportClipper::msToPs(const KaDbViewport* pViewport)
+{
+  KaGeVector3d dir = pViewport->viewDirection();
+  dir = dir.isZeroLength() ? KaGeVector3d::kZAxis : dir.normal();
+  // The screen's axes as views take them: X from the arbitrary axis of the direction, turned by the twist.
+  const bool nearZ = std::abs(dir.x) < 1.0 / 64 && std::abs(dir.y) < 1.0 / 64;
+  const KaGeVector3d x0 = (nearZ ? KaGeVector3d::kYAxis.crossProduct(dir) : KaGeVector3d::kZAxis.crossProduct(dir)).normal();
+  KaGeVector3d up = dir.crossProduct(x0).normal();
+  if (pViewport->twistAngle() != 0.0)
+    up.transformBy(KaGeMatrix3d::rotation(-pViewport->twistAngle(), dir));
+  const KaGeVector3d screenX = up.crossProduct(dir).normal();
+  const double viewHeight = pViewport->viewHeight();
+  const double s = viewHeight > 0.0 && std::isfinite(viewHeight) ? pViewport->height() / viewHeight : 1.0;
+  const KaGePoint3d target = pViewport->viewTarget();
+  const KaGePoint3d centre = pViewport->centerPoint();
+  const KaGePoint2d viewCentre = pViewport->viewCenter();
+  KaGeMatrix3d m;
+  const KaGeVector3d rows[3] = {screenX, up, dir};
+  const double offsets[3] = {centre.x - s * viewCentre.x, centre.y - s * viewCentre.y, centre.z};
+  for (int i = 0; i < 3; ++i)
+  {
+    m(i, 0) = s * rows[i].x;
+    m(i, 1) = s * rows[i].y;
+    m(i, 2) = s * rows[i].z;
+    m(i, 3) = offsets[i] - s * rows[i].dotProduct(target.asVector());
+  }
+  m(3, 0) = m(3, 1) = m(3, 2) = 0.0;
+  m(3, 3) = 1.0;
+  return m;
+}
+
+KaResult KaDbViewportClipper::explode(const KaArray<int>& loopCounts, const KaArray<KaGePoint3d>& loopPoints,
+                                      const KaArray<const KaRxClass*>& unclipped, KaDbEntityPtrArray& pieces)
+{
+  Impl& d = *m_pImpl;
+  if (!d.pDb)
+    return Impl::eCannotExplodeEntity;
+  const auto warn = [&](const KaString& text) {
+    if (KaDbHostAppServices* pHost = d.pDb->appServices())
+      pHost->warning(text);
+  };
+  const KaString viewportName = d.name(d.pViewport);
+  if (d.pViewport->isPerspectiveOn() || d.pViewport->isFrontClipOn() || d.pViewport->isBackClipOn())
+  {
+    warn(viewportName + L": not exploded, a perspective view or front and back clipping is not flattened yet");
+    return eNotImplementedYet;
+  }
+  unsigned at = 0;
+  for (unsigned loop = 0; loop < loopCounts.length(); ++loop)
+  {
+    const int count = loopCounts[loop];
+    if (count < 0 || at + static_cast<unsigned>(count) > loopPoints.length())
+      return eInvalidInput;
+    for (int i = 0; i < count; ++i)
+    {
+      const KaGePoint2d a = flat(loopPoints[at + i]), b = flat(loopPoints[at + (i + 1) % count]);
+      if (!a.isEqualTo(b))
+        d.edges.push_back({a, b});
+      d.minX = std::min(d.minX, a.x);
+      d.maxX = std::max(d.maxX, a.x);
+      d.minY = std::min(d.minY, a.y);
+      d.maxY = std::max(d.maxY, a.y);
+    }
+    at += static_cast<unsigned>(count);
+  }
+  if (d.edges.size() < 3)
+    return eInvalidInput;
+  d.xform = msToPs(d.pViewport);
+  d.scale = KaGeVector3d(d.xform(0, 0), d.xform(1, 0), d.xform(2, 0)).length();
+  d.unclipped = unclipped;
+  d.layerZero = d.pDb->getLayerZeroId();
+  d.linetypeByBlock = d.pDb->getLinetypeByBlockId();
+  KaDbBlockTableRecordPtr pModel =
+      KaDbBlockTableRecord::cast(d.pDb->getModelSpaceId().safeOpenObject(KaDb::kForRead).get());
+  KaDbEntityPtrArray made;
+  for (KaDbObjectIteratorPtr pIter = pModel->newIterator(); !pIter->done(); pIter->step())
+  {
+    KaDbEntityPtr pEntity = KaDbEntity::cast(pIter->entity().get());
+    if (pEntity.isNull())
+      continue;
+    d.pTop = pEntity.get();
+    d.place(pEntity.get(), Impl::Traits(), 0, made);
+  }
+  d.pTop = nullptr;
+  for (const KaString& line : d.refusals)
+    warn(line);
+  if (!d.refusals.empty())
+    return eNotImplementedYet;
+  for (const KaString& line : d.notes)
+    warn(line);
+  for (unsigned i = 0; i < made.length(); ++i)
+    pieces.append(made[i]);
+  return eOk;
+}

@@ -1,0 +1,448 @@
+#include "KaDbArc.h"
+#include "KaDbBlockReference.h"
+#include "KaDbBlockTable.h"
+#include "KaDbBlockTableRecord.h"
+#include "KaDbCircle.h"
+#include "KaDbDictionary.h"
+#include "KaDbXrecord.h"
+#include "KaDbEllipse.h"
+#include "KaDbEntitiesModule.h"
+#include "KaDbLayerTable.h"
+#include "KaDbLayerTableRecord.h"
+#include "KaDbLine.h"
+#include "KaDbPolyline.h"
+#include "KaDbRay.h"
+#include "KaDbSymbolTable.h"
+#include "KaDbText.h"
+#include "KaDbViewport.h"
+#include "KaEntityClassFixture.h"
+#include "KaGeMatrix3d.h"
+#include "KaRxDynamicLinker.h"
+
+#include <numbers>
+
+// Viewport explode: model space through a floating viewport, moved onto the sheet and cut at its outline.
+namespace
+{
+class LinkedEntitiesModule : public KaDbEntitiesModuleImpl
+{
+public:
+  using KaDbEntitiesModuleImpl::KaDbEntitiesModuleImpl;
+  void initApp() override {}
+  void uninitApp() override {}
+};
+
+KaRxModule* makeModule(void*, const KaString& name)
+{
+  return new LinkedEntitiesModule(name);
+}
+
+class ViewportExplode : public KaEntityClassDbTest
+{
+protected:
+  void SetUp() override
+  {
+    KaEntityClassDbTest::SetUp();
+    karxRegisterLinkedModule(KaDbEntitiesModule::kModuleName, &makeModule);
+    m_pDb = m_host.createDatabase(true);
+    // The sheet's own viewport first, then a floating one: paper square (8,8)-(12,12) showing model
+    // space round the origin at half size.
+    KaDbBlockTableRecordPtr pPaper =
+        KaDbBlockTableRecord::cast(m_pDb->getPaperSpaceId().safeOpenObject(KaDb::kForRead).get());
+    const bool hasOverall = !pPaper->newIterator()->done();
+    pPaper.release();
+    if (!hasOverall)
+      add(KaDbViewport::createObject().get(), m_pDb->getPaperSpaceId());
+    m_pViewport = KaDbViewport::createObject();
+    m_pViewport->setCenterPoint({10, 10, 0});
+    m_pViewport->setWidth(4);
+    m_pViewport->setHeight(4);
+    m_pViewport->setViewCenter({0, 0});
+    m_pViewport->setViewHeight(8);
+    add(m_pViewport.get(), m_pDb->getPaperSpaceId());
+  }
+  void TearDown() override
+  {
+    m_pViewport.release();
+    karxUnloadApp(KaDbEntitiesModule::kModuleName);
+    karxUnregisterLinkedModule(KaDbEntitiesModule::kModuleName);
+    KaEntityClassDbTest::TearDown();
+  }
+  KaDbObjectId add(KaDbEntity* pEntity, KaDbObjectId space = KaDbObjectId())
+  {
+    if (space.isNull())
+      space = m_pDb->getModelSpaceId();
+    KaDbBlockTableRecordPtr pSpace = KaDbBlockTableRecord::cast(space.safeOpenObject(KaDb::kForWrite).get());
+    return pSpace->appendKaDbEntity(pEntity);
+  }
+  KaDbObjectId line(const KaGePoint3d& a, const KaGePoint3d& b, const KaDbObjectId& layer = KaDbObjectId())
+  {
+    KaSmartPtr<KaDbLine> p = KaDbLine::createObject();
+    p->setStartPoint(a);
+    p->setEndPoint(b);
+    if (layer.isValid())
+      p->setLayer(layer);
+    return add(p.get());
+  }
+  KaDbObjectId circle(const KaGePoint3d& c, double r, const KaGeVector3d& normal = KaGeVector3d::kZAxis)
+  {
+    KaSmartPtr<KaDbCircle> p = KaDbCircle::createObject();
+    p->setNormal(normal);
+    p->setCenter(c);
+    p->setRadius(r);
+    return add(p.get());
+  }
+  KaDbObjectId layer(const wchar_t* name, bool off)
+  {
+    KaDbLayerTablePtr pLayers = KaDbLayerTable::cast(m_pDb->getLayerTableId().safeOpenObject(KaDb::kForWrite).get());
+    KaDbLayerTableRecordPtr pLayer = KaDbLayerTableRecord::createObject();
+    pLayer->setName(KaString(name));
+    pLayer->setIsOff(off);
+    return pLayers->add(pLayer.get());
+  }
+  KaResult explode(KaDbEntityPtrArray& pieces, const KaArray<const KaRxClass*>& unclipped = {})
+  {
+    return m_pViewport->explodeGeometry(pieces, unclipped);
+  }
+  // The lines among the pieces, as "x0,y0-x1,y1" to millimetres.
+  static std::vector<std::string> lines(const KaDbEntityPtrArray& pieces)
+  {
+    std::vector<std::string> out;
+    for (unsigned i = 0; i < pieces.length(); ++i)
+      if (const KaDbLine* p = KaDbLine::cast(pieces[i].get()))
+      {
+        char text[96];
+        std::snprintf(text, sizeof text, "%.3f,%.3f-%.3f,%.3f", p->startPoint().x, p->startPoint().y,
+                      p->endPoint().x, p->endPoint().y);
+        out.emplace_back(text);
+      }
+    return out;
+  }
+  KaDbViewportPtr m_pViewport;
+};
+
+// Segments through the square: cut at its sides, left out beyond it, whole inside it.
+TEST_F(ViewportExplode, LinesAreCutAtTheOutline)
+{
+  struct Row
+  {
+    KaGePoint3d a, b;
+    std::vector<std::string> expected;
+  };
+  const Row rows[] = {
+      {{-10, 0, 0}, {10, 0, 0}, {"8.000,10.000-12.000,10.000"}},
+      {{0, -10, 0}, {0, 1, 0}, {"10.000,8.000-10.000,10.500"}},
+      {{1, 1, 0}, {2, 2, 0}, {"10.500,10.500-11.000,11.000"}},
+      {{100, 100, 0}, {101, 100, 0}, {}},
+      {{-10, -10, 0}, {10, 10, 0}, {"8.000,8.000-12.000,12.000"}},
+  };
+  for (const Row& row : rows)
+  {
+    const KaDbObjectId id = line(row.a, row.b);
+    KaDbEntityPtrArray pieces;
+    ASSERT_EQ(explode(pieces), eOk);
+    EXPECT_EQ(lines(pieces), row.expected) << row.a.x << "," << row.a.y;
+    id.safeOpenObject(KaDb::kForWrite)->erase();
+  }
+}
+
+// A circle inside stays a circle at half size; one round the corners leaves four arcs; one beyond the
+// square's reach (all of it farther out than the sides) leaves nothing.
+TEST_F(ViewportExplode, CirclesBecomeArcsWhereTheOutlineCrossesThem)
+{
+  circle({0, 0, 0}, 2);
+  KaDbEntityPtrArray pieces;
+  ASSERT_EQ(explode(pieces), eOk);
+  ASSERT_EQ(pieces.length(), 1u);
+  const KaDbCircle* pCircle = KaDbCircle::cast(pieces[0].get());
+  ASSERT_NE(pCircle, nullptr);
+  EXPECT_TRUE(kaNear(pCircle->center(), KaGePoint3d(10, 10, 0)));
+  EXPECT_TRUE(kaNear(pCircle->radius(), 1.0));
+
+  circle({0, 0, 0}, 5);
+  circle({0, 0, 0}, 6);
+  pieces.setLogicalLength(0);
+  ASSERT_EQ(explode(pieces), eOk);
+  ASSERT_EQ(pieces.length(), 5u);
+  const double half = std::atan2(1.5, 2.0);
+  for (unsigned i = 1; i < 5; ++i)
+  {
+    const KaDbArc* pArc = KaDbArc::cast(pieces[i].get());
+    ASSERT_NE(pArc, nullptr);
+    EXPECT_TRUE(kaNear(pArc->radius(), 2.5));
+    const double sweep = std::fmod(pArc->endAngle() - pArc->startAngle() + 2 * std::numbers::pi, 2 * std::numbers::pi);
+    EXPECT_NEAR(sweep, std::numbers::pi / 2 - 2 * half, 1e-9);
+    // Each arc is centred on a diagonal.
+    const double mid = pArc->startAngle() + sweep / 2;
+    EXPECT_NEAR(std::fmod(mid, std::numbers::pi / 2), std::numbers::pi / 4, 1e-9);
+  }
+}
+
+// An ellipse is cut where the sides meet it, as ellipse pieces; seen mirrored (the view from below)
+// its pieces run the same way round on the sheet.
+TEST_F(ViewportExplode, EllipsesAreCutIntoEllipsePieces)
+{
+  const double cut = std::acos(2.0 / 3.0);
+  for (const double dirZ : {1.0, -1.0})
+  {
+    m_pViewport->setViewDirection({0, 0, dirZ});
+    KaSmartPtr<KaDbEllipse> pEllipse = KaDbEllipse::createObject();
+    pEllipse->set({0, 0, 0}, KaGeVector3d::kZAxis, {6, 0, 0}, 0.5);
+    const KaDbObjectId id = add(pEllipse.get());
+    pEllipse.release();
+    KaDbEntityPtrArray pieces;
+    ASSERT_EQ(explode(pieces), eOk);
+    ASSERT_EQ(pieces.length(), 2u) << dirZ;
+    for (unsigned i = 0; i < 2; ++i)
+    {
+      const KaDbEllipse* p = KaDbEllipse::cast(pieces[i].get());
+      ASSERT_NE(p, nullptr);
+      EXPECT_TRUE(kaNear(p->center(), KaGePoint3d(10, 10, 0)));
+      EXPECT_NEAR(p->majorAxis().length(), 3.0, 1e-9);
+      EXPECT_NEAR(p->radiusRatio(), 0.5, 1e-9);
+      // Each piece spans the top or the bottom between the cuts at x = 8 and x = 12.
+      const KaGePoint3d s = p->pointAtParam(p->startParam()), e = p->pointAtParam(p->endParam());
+      EXPECT_NEAR(std::abs(s.x - 10), 2.0, 1e-9) << dirZ;
+      EXPECT_NEAR(std::abs(e.x - 10), 2.0, 1e-9) << dirZ;
+      const double sweep = std::fmod(p->endParam() - p->startParam() + 2 * std::numbers::pi, 2 * std::numbers::pi);
+      EXPECT_NEAR(sweep, std::numbers::pi - 2 * cut, 1e-9) << dirZ;
+    }
+    id.safeOpenObject(KaDb::kForWrite)->erase();
+  }
+}
+
+// Frozen in the viewport or off: not shown, not exploded; a block's layer-0 ByBlock line shows on the
+// reference's layer in its colour and is cut like any other.
+TEST_F(ViewportExplode, WhatTheViewportDoesNotShowStaysOut)
+{
+  const KaDbObjectId frozen = layer(L"FrozenHere", false);
+  const KaDbObjectId off = layer(L"Off", true);
+  const KaDbObjectId shown = layer(L"Shown", false);
+  line({-10, 0, 0}, {10, 0, 0}, frozen);
+  line({-10, 0, 0}, {10, 0, 0}, off);
+  KaDbObjectIdArray ids;
+  ids.append(frozen);
+  m_pViewport->freezeLayersInViewport(ids);
+
+  KaDbBlockTablePtr pTable = KaDbBlockTable::cast(m_pDb->getBlockTableId().openObject(KaDb::kForWrite).get());
+  KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::createObject();
+  pBlock->setName(KaString(L"B"));
+  const KaDbObjectId block = pTable->add(pBlock.get());
+  KaSmartPtr<KaDbLine> pInBlock = KaDbLine::createObject();
+  pInBlock->setStartPoint({0, 0, 0});
+  pInBlock->setEndPoint({20, 0, 0});
+  pInBlock->setColorIndex(0); // ByBlock
+  pBlock->appendKaDbEntity(pInBlock.get());
+  pBlock.release();
+  pTable.release();
+  KaDbBlockReferencePtr pRef = KaDbBlockReference::createObject();
+  pRef->setBlockTableRecord(block);
+  pRef->setPosition({-10, 2, 0});
+  pRef->setLayer(shown);
+  pRef->setColorIndex(1);
+  add(pRef.get());
+  pRef.release();
+
+  KaDbEntityPtrArray pieces;
+  ASSERT_EQ(explode(pieces), eOk);
+  EXPECT_EQ(lines(pieces), std::vector<std::string>{"8.000,11.000-12.000,11.000"});
+  ASSERT_EQ(pieces.length(), 1u);
+  EXPECT_EQ(pieces[0]->layerId(), shown);
+  EXPECT_EQ(pieces[0]->colorIndex(), 1);
+}
+
+// A block reference clipped by a spatial filter shows less than its block: refused where it shows,
+// left out where it lies beyond the outline.
+TEST_F(ViewportExplode, ClippedBlockReferencesAreRefused)
+{
+  KaDbBlockTablePtr pTable = KaDbBlockTable::cast(m_pDb->getBlockTableId().openObject(KaDb::kForWrite).get());
+  KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::createObject();
+  pBlock->setName(KaString(L"C"));
+  const KaDbObjectId block = pTable->add(pBlock.get());
+  KaSmartPtr<KaDbLine> pInBlock = KaDbLine::createObject();
+  pInBlock->setEndPoint({1, 0, 0});
+  pBlock->appendKaDbEntity(pInBlock.get());
+  pBlock.release();
+  pTable.release();
+  KaDbBlockReferencePtr pRef = KaDbBlockReference::createObject();
+  pRef->setBlockTableRecord(block);
+  const KaDbObjectId ref = add(pRef.get());
+  pRef->createExtensionDictionary();
+  KaDbDictionaryPtr pXDict = KaDbDictionary::cast(pRef->extensionDictionary().openObject(KaDb::kForWrite).get());
+  KaDbDictionaryPtr pFilters = KaDbDictionary::createObject();
+  pXDict->setAt(KaString(L"ACAD_FILTER"), pFilters.get());
+  pFilters->setAt(KaString(L"SPATIAL"), KaDbXrecord::createObject().get());
+  pFilters.release();
+  pXDict.release();
+  pRef.release();
+
+  KaDbEntityPtrArray pieces;
+  EXPECT_EQ(explode(pieces), eNotImplementedYet);
+  EXPECT_TRUE(pieces.isEmpty());
+  EXPECT_TRUE(logged(L"INSERT handle " + ref.getHandle().ascii() + L": not exploded, the clip boundary"));
+
+  KaDbBlockReferencePtr pFar = KaDbBlockReference::cast(ref.safeOpenObject(KaDb::kForWrite).get());
+  pFar->setPosition({100, 100, 0});
+  pFar.release();
+  EXPECT_EQ(explode(pieces), eOk);
+  EXPECT_TRUE(pieces.isEmpty());
+}
+
+// Rays and construction lines are cut like segments; text partly outside is kept whole and named;
+// classes given to keep whole come out uncut.
+TEST_F(ViewportExplode, RaysTextAndUnclippedClasses)
+{
+  KaSmartPtr<KaDbRay> pRay = KaDbRay::createObject();
+  pRay->setBasePoint({0, 0, 0});
+  pRay->setUnitDir({0, 1, 0});
+  add(pRay.get());
+  KaDbEntityPtrArray pieces;
+  ASSERT_EQ(explode(pieces), eOk);
+  EXPECT_EQ(lines(pieces), std::vector<std::string>{"10.000,10.000-10.000,12.000"});
+
+  KaSmartPtr<KaDbText> pText = KaDbText::createObject();
+  pText->setPosition({3, 0, 0});
+  pText->setHeight(1);
+  pText->setTextString(KaString(L"ACROSS THE EDGE"));
+  add(pText.get());
+  pieces.setLogicalLength(0);
+  ASSERT_EQ(explode(pieces), eOk);
+  ASSERT_EQ(pieces.length(), 2u);
+  const KaDbText* pPlaced = KaDbText::cast(pieces[1].get());
+  ASSERT_NE(pPlaced, nullptr);
+  EXPECT_TRUE(kaNear(pPlaced->position(), KaGePoint3d(11.5, 10, 0)));
+  EXPECT_TRUE(kaNear(pPlaced->height(), 0.5));
+  EXPECT_TRUE(logged(L"text kept whole"));
+
+  line({-10, -1, 0}, {10, -1, 0});
+  KaArray<const KaRxClass*> whole;
+  whole.append(KaDbLine::desc());
+  pieces.setLogicalLength(0);
+  ASSERT_EQ(explode(pieces, whole), eOk);
+  EXPECT_EQ(lines(pieces), (std::vector<std::string>{"10.000,10.000-10.000,12.000", "5.000,9.500-15.000,9.500"}));
+}
+
+// What cannot be cut exactly refuses the whole explode, named, with nothing appended; the sheet's own
+// viewport, a viewport in no drawing and a perspective view are refused too.
+TEST_F(ViewportExplode, RefusalsLeaveThePiecesAlone)
+{
+  line({-10, 0, 0}, {10, 0, 0});
+  circle({0, 0, 0}, 3, KaGeVector3d::kXAxis);
+  KaDbEntityPtrArray pieces;
+  EXPECT_EQ(explode(pieces), eNotImplementedYet);
+  EXPECT_TRUE(pieces.isEmpty());
+  EXPECT_TRUE(logged(L"as an ellipse"));
+
+  KaDbViewportPtr pLoose = KaDbViewport::createObject();
+  EXPECT_EQ(pLoose->explodeGeometry(pieces), static_cast<KaResult>(153));
+  KaDbBlockTableRecordPtr pPaper =
+      KaDbBlockTableRecord::cast(m_pDb->getPaperSpaceId().safeOpenObject(KaDb::kForRead).get());
+  KaDbObjectIteratorPtr pIter = pPaper->newIterator();
+  KaDbViewportPtr pOverall = KaDbViewport::cast(pIter->entity().get());
+  ASSERT_FALSE(pOverall.isNull());
+  EXPECT_EQ(pOverall->explodeGeometry(pieces), static_cast<KaResult>(153));
+  pOverall.release();
+  pPaper.release();
+
+  m_pViewport->setPerspectiveOn();
+  EXPECT_EQ(explode(pieces), eNotImplementedYet);
+  EXPECT_TRUE(pieces.isEmpty());
+  EXPECT_TRUE(logged(L"perspective"));
+}
+
+// A polyline is cut through its segments; one with width is refused (its outline would be lost).
+TEST_F(ViewportExplode, PolylinesAreCutThroughTheirPieces)
+{
+  KaSmartPtr<KaDbPolyline> pPolyline = KaDbPolyline::createObject();
+  pPolyline->addVertexAt(0, {-10, 0});
+  pPolyline->addVertexAt(1, {0, 0});
+  pPolyline->addVertexAt(2, {0, 10});
+  const KaDbObjectId id = add(pPolyline.get());
+  pPolyline.release();
+  KaDbEntityPtrArray pieces;
+  ASSERT_EQ(explode(pieces), eOk);
+  EXPECT_EQ(lines(pieces), (std::vector<std::string>{"8.000,10.000-10.000,10.000", "10.000,10.000-10.000,12.000"}));
+
+  KaSmartPtr<KaDbPolyline> pWide = KaDbPolyline::cast(id.safeOpenObject(KaDb::kForWrite).get());
+  pWide->setConstantWidth(1);
+  pWide.release();
+  pieces.setLogicalLength(0);
+  EXPECT_EQ(explode(pieces), eNotImplementedYet);
+  EXPECT_TRUE(pieces.isEmpty());
+  EXPECT_TRUE(logged(L"LWPOLYLINE handle " + id.getHandle().ascii() + L": not exploded, a polyline with width"));
+}
+
+// Clipped by a circle or an ellipse of the sheet: a line through its centre is cut at its outline
+// (within the chords that stand for it).
+TEST_F(ViewportExplode, ClipEntityGivesTheOutline)
+{
+  struct Row
+  {
+    const char* what;
+    std::function<KaDbEntityPtr()> make;
+    double x0, x1;
+  };
+  const Row rows[] = {
+      {"circle",
+       [] {
+         KaSmartPtr<KaDbCircle> p = KaDbCircle::createObject();
+         p->setCenter({10, 10, 0});
+         p->setRadius(1);
+         return KaDbEntityPtr(p.get());
+       },
+       9.0, 11.0},
+      {"ellipse",
+       [] {
+         KaSmartPtr<KaDbEllipse> p = KaDbEllipse::createObject();
+         p->set({10, 10, 0}, KaGeVector3d::kZAxis, {1.5, 0, 0}, 0.5);
+         return KaDbEntityPtr(p.get());
+       },
+       8.5, 11.5},
+  };
+  line({-10, 0, 0}, {10, 0, 0});
+  for (const Row& row : rows)
+  {
+    KaDbEntityPtr pClip = row.make();
+    const KaDbObjectId clip = add(pClip.get(), m_pDb->getPaperSpaceId());
+    pClip.release();
+    m_pViewport->setNonRectClipEntityId(clip);
+    m_pViewport->setNonRectClipOn();
+    KaDbEntityPtrArray pieces;
+    ASSERT_EQ(explode(pieces), eOk) << row.what;
+    ASSERT_EQ(pieces.length(), 1u) << row.what;
+    const KaDbLine* p = KaDbLine::cast(pieces[0].get());
+    EXPECT_NEAR(p->startPoint().x, row.x0, 1e-3) << row.what;
+    EXPECT_NEAR(p->endPoint().x, row.x1, 1e-3) << row.what;
+
+    KaArray<int> counts;
+    KaArray<KaGePoint3d> points;
+    EXPECT_TRUE(kadbExtractViewportClippingBoundary(m_pViewport.get(), counts, points, 0.01));
+    ASSERT_EQ(counts.length(), 1u) << row.what;
+    EXPECT_GE(counts[0], 8) << row.what;
+  }
+  // A clip entity that draws no outline refuses the explode rather than cut at the rectangle.
+  KaSmartPtr<KaDbLine> pOpen = KaDbLine::createObject();
+  pOpen->setEndPoint({1, 1, 0});
+  m_pViewport->setNonRectClipEntityId(add(pOpen.get(), m_pDb->getPaperSpaceId()));
+  pOpen.release();
+  KaDbEntityPtrArray pieces;
+  EXPECT_EQ(explode(pieces), static_cast<KaResult>(153));
+  EXPECT_TRUE(logged(L"its clip entity gives no closed outline"));
+}
+
+// The model-to-paper transform: the view's centre lands on the viewport's centre, scaled by paper
+// height over view height; a twisted view turns model space on the sheet.
+TEST_F(ViewportExplode, ModelToPaperTransform)
+{
+  m_pViewport->setViewTarget({5, 5, 0});
+  m_pViewport->setViewCenter({1, 0});
+  const KaGeMatrix3d m = m_pViewport->msWcsToPsWcs();
+  EXPECT_TRUE(kaNear(m * KaGePoint3d(6, 5, 0), KaGePoint3d(10, 10, 0)));
+  EXPECT_TRUE(kaNear(m * KaGePoint3d(6, 7, 0), KaGePoint3d(10, 11, 0)));
+  m_pViewport->setTwistAngle(std::numbers::pi / 2);
+  const KaGeMatrix3d t = m_pViewport->msWcsToPsWcs();
+  const KaGePoint3d a = t * KaGePoint3d(5, 5, 0), b = t * KaGePoint3d(5, 7, 0);
+  EXPECT_NEAR(a.distanceTo(b), 1.0, 1e-9);
+  EXPECT_NEAR(std::abs(b.x - a.x), 1.0, 1e-9);
+}
+} // namespace
