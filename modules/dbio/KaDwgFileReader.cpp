@@ -25,6 +25,7 @@
 #include "KaDwgModular.h"
 #include "KaDwgObjectMap.h"
 #include "KaDwgObjectTypes.h"
+#include "KaDwgDataStore.h"
 #include "KaDwgR18Container.h"
 #include "KaDwgSummaryInfo.h"
 #include "KaDwgR21Stream.h"
@@ -223,6 +224,8 @@ void KaDwgFileReader::read()
       pStub->setOwner(owner);
   }
   placeEntities();
+  if (m_paged && m_version >= KaDb::kDHL_2013)
+    KaDwgDataStore::attach(m_pDb, optionalSection(KaDwgDataStore::kSectionName), [this](const KaString& t) { warn(t); });
   filing.setOriginalFileType(KaDb::kDwg);
   filing.setOriginalFileVersion(m_version, m_maint);
 }

@@ -25,6 +25,7 @@
 #include "KaDwgModular.h"
 #include "KaDwgObjectMap.h"
 #include "KaDwgObjectTypes.h"
+#include "KaDwgDataStore.h"
 #include "KaDwgR18Container.h"
 #include "KaDwgR21Container.h"
 #include "KaDwgSummaryInfo.h"
@@ -531,7 +532,7 @@ void KaDwgFileWriter::writePaged(const std::string& header, const std::string& c
   putRl(image, 1);
   image.push_back('\0');
   putMark(image, KaDwgSentinel::kImageEnd);
-  const std::vector<KaDwgR18Container::SectionData> sections = {
+  std::vector<KaDwgR18Container::SectionData> sections = {
       {"AcDb:SummaryInfo", KaDwgSummaryInfo::write(m_pDb, m_version >= KaDb::kDHL_2007, m_codePage)},
       {"AcDb:Preview", bytes(image)},
       {"AcDb:Header", bytes(header)},
@@ -542,6 +543,8 @@ void KaDwgFileWriter::writePaged(const std::string& header, const std::string& c
       {"AcDb:ObjFreeSpace", bytes(freeSpace)},
       {"AcDb:AcDbObjects", bytes(objects)},
   };
+  if (std::vector<KaUInt8> store; KaDwgDataStore::sectionFor(m_pDb, m_version, store, [this](const KaString& t) { warn(t); }))
+    sections.push_back({KaDwgDataStore::kSectionName, std::move(store)});
   const auto codePage = static_cast<KaUInt16>(KaDbDatabaseFiling(m_pDb).codePage());
   std::string file;
   if (m_version == KaDb::kDHL_2007)
@@ -683,6 +686,8 @@ void KaDwgFileWriter::write()
     writePaged(header, classes);
     return;
   }
+  if (std::vector<KaUInt8> store; KaDwgDataStore::sectionFor(m_pDb, m_version, store, [this](const KaString& t) { warn(t); }))
+    throw KaError(eInvalidInput, KaString(L"a data store section in a DWG file without sections")); // cannot happen: 2013 on is paged
   const int nLocators = m_version >= KaDb::kDHL_2000 ? 6 : 5;
   KaDwgFileHeader fileHeader;
   fileHeader.m_version = m_version;

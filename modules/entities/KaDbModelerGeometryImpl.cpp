@@ -138,13 +138,20 @@ void KaDbModelerGeometryImpl::dxfOutData(const KaDbEntity* pEntity, KaDbDxfFiler
     for (const auto& [code, text] : m_text)
       pFiler->wrString(code, text);
   }
+  // From 2013 readers look for the data in section ACDSDATA, which holds only the binary form: text lines
+  // (of an older source) stay in the entity, where such a reader does not see them.
+  if (pFiler->filerType() == KaDb::kFileFiler && !m_text.empty() && version >= KaDb::kDHL_2013)
+    kaEntityWarn(pEntity, dxfName,
+                 KaString(L"modeler data kept as text lines in the entity, which readers of DXF ") + versionName(version) +
+                     L" may not read (they take it from section ACDSDATA, which holds only the binary form)");
   if (pFiler->filerType() == KaDb::kFileFiler && m_text.empty())
   {
-    if (m_dataInSection && version <= KaDb::kDHL_2010)
+    if ((m_dataInSection || m_dataInDataStore) && version <= KaDb::kDHL_2010)
       kaEntityWarn(pEntity, dxfName,
-                   KaString(L"modeler data left out, the drawing kept it in section ACDSDATA, which DXF ") +
+                   KaString(L"modeler data left out, the drawing kept it in ") +
+                       (m_dataInSection ? L"section ACDSDATA" : L"its data store section") + L", which DXF " +
                        versionName(version) + L" cannot hold");
-    else if (m_dwgBits.bitSize() != 0 && !m_dataInDataStore) // the read named the data store's
+    else if (m_dwgBits.bitSize() != 0 && !m_dataInDataStore)
       kaEntityWarn(pEntity, dxfName,
                    KaString(L"modeler data left out, its DWG form is not the text form DXF holds in the entity"));
   }

@@ -16,6 +16,8 @@ Per output, against its input:
   layouts  the loader's repair of layouts ("LAYOUT handle <HEX>: ...", "ACAD_LAYOUT: ...") touches only the
            drawings pinned below as damaged in their layouts; every layout of the input is in the output
            (targets that hold layouts) or the log names it
+  modeler  the modeler data of each REGION, 3DSOLID, BODY and surface (text or binary, as ezdxf reads it from the
+           entity or section ACDSDATA) is the same in the output's entity of the same handle, or the log names it
   console  one line per file (done / done, N warnings / failed) that agrees with what is in the output
            folder (output, N log lines, .err only for failures, nothing else) and the exit code 0/3/1
 Exit: 0 passed, 1 failed, 77 skipped (no ezdxf or no input folder).
@@ -142,7 +144,26 @@ class Judge:
         self._compare_audits(name, doc_in, audit_in, doc_out)
         self._check_fill_blocks(name, doc_out, log_lines)
         self._check_layouts(name, doc_in, doc_out, log_lines)
+        self._check_modeler(name, doc_in, doc_out, log_lines)
         return True
+
+    def _check_modeler(self, name, doc_in, doc_out, log_lines):
+        """Modeler data kept bit for bit or named."""
+        def data(e):
+            try:
+                return bytes(e.sab) if e.has_binary_data else "\n".join(e.sat)
+            except Exception:
+                return None
+        for e in doc_in.entitydb.values():
+            if e.dxftype() not in MODELER_TYPES or not data(e):
+                continue
+            handle = e.dxf.handle
+            if any(re.search(r"\b%s handle %s\b" % (re.escape(e.dxftype()), handle), line) for line in log_lines):
+                continue
+            kept = doc_out.entitydb.get(handle)
+            if kept is None or kept.dxftype() != e.dxftype() or data(kept) != data(e):
+                self.problem(name, "modeler", e.dxftype(), "handle %s: its modeler data %s and the log does not name it"
+                             % (handle, "is not in the output" if kept is None else "differs"))
 
     def _check_layout_repairs(self, name, log_lines):
         """The loader repairs layouts only of drawings whose layouts are damaged."""
@@ -226,6 +247,9 @@ class Judge:
 # The lines of the loader's repair of layouts (kaAdjustLayouts).
 LAYOUT_REPAIR = re.compile(r'^(LAYOUT handle [0-9A-F]+: "|ACAD_LAYOUT: |DICTIONARY handle [0-9A-F]+: entry ".*" removed from '
                            r'ACAD_LAYOUT|BLOCK_RECORD handle [0-9A-F]+: its layout is ")')
+
+MODELER_TYPES = {"REGION", "3DSOLID", "BODY", "SURFACE", "EXTRUDEDSURFACE", "LOFTEDSURFACE", "NURBSURFACE",
+                 "PLANESURFACE", "REVOLVEDSURFACE", "SWEPTSURFACE"}
 
 R12_FORMS = {"LWPOLYLINE": "POLYLINE", "ARC_DIMENSION": "DIMENSION", "LARGE_RADIAL_DIMENSION": "DIMENSION"}
 
