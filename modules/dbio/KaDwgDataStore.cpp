@@ -373,7 +373,7 @@ bool KaDwgDataStore::sectionFor(KaDbDatabase* pDb, int target, std::vector<KaUIn
          L" cannot hold it");
   else if (pDxf)
     warn(KaString(L"Section ACDSDATA: left out, ") +
-         (target >= KaDb::kDHL_2013 ? KaString(L"its DWG form (the data store section) is made only from a DWG file's")
+         (target >= KaDb::kDHL_2013 ? KaString(L"the data store section of DWG is written only as a DWG file of 2013 or later gave it")
                                     : KaString(L"DWG ") + KaDb::DwgVersionToStr(static_cast<KaDb::DwgVersion>(target)) + L" cannot hold it"));
   return false;
 }

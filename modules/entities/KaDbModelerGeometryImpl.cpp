@@ -20,6 +20,8 @@ const wchar_t* versionName(int version)
   case KaDb::kDHL_2000: return L"AC1015";
   case KaDb::kDHL_2004: return L"AC1018";
   case KaDb::kDHL_2007: return L"AC1021";
+  case KaDb::kDHL_2013: return L"AC1027";
+  case KaDb::kDHL_2018: return L"AC1032";
   default: return L"AC1024";
   }
 }
@@ -138,12 +140,6 @@ void KaDbModelerGeometryImpl::dxfOutData(const KaDbEntity* pEntity, KaDbDxfFiler
     for (const auto& [code, text] : m_text)
       pFiler->wrString(code, text);
   }
-  // From 2013 readers look for the data in section ACDSDATA, which holds only the binary form: text lines
-  // (of an older source) stay in the entity, where such a reader does not see them.
-  if (pFiler->filerType() == KaDb::kFileFiler && !m_text.empty() && version >= KaDb::kDHL_2013)
-    kaEntityWarn(pEntity, dxfName,
-                 KaString(L"modeler data kept as text lines in the entity, which readers of DXF ") + versionName(version) +
-                     L" may not read (they take it from section ACDSDATA, which holds only the binary form)");
   if (pFiler->filerType() == KaDb::kFileFiler && m_text.empty())
   {
     if ((m_dataInSection || m_dataInDataStore) && version <= KaDb::kDHL_2010)

@@ -40,6 +40,7 @@ SKIP = 77
 #       "audit:K,..."   ezdxf's audit of the output finds a kind of fault (K: a part of the kind as a
 #                       failing run prints it, e.g. its ezdxf code) that its audit of the input does not
 #       "fill:B"        the block B of a fill the log names (a HATCH's R12 form) lacks entities it names
+#       "modeler"       the modeler data of REGION, 3DSOLID, BODY or a surface is not what ezdxf reads from the output
 #       "layouts"       the loader repairs the drawing's layouts (each repair named in the log)
 # A new exception fails the run; an entry that no longer happens is reported at the end of the run, and
 # `tools/ka.sh test` lists it after the tests: remove it.
@@ -53,6 +54,7 @@ KNOWN = [
     ("ezdxf_layout_broken_links*.dxf", "*", "layouts", "damaged on purpose: its layouts name blocks that are not there; each gets back the block that names it, one that none names is erased and made anew"),
     ("ezdxf_layout_missing_block_definition.dxf", "*", "layouts", "damaged on purpose: a layout's block is missing, the tab orders left have a gap"),
     ("ezdxf_layout_missing_block_record.dxf", "*", "layouts", "damaged on purpose: a layout names a block record that is not there and no block names it"),
+    ("example_*.dxf", "ACAD2018 *", "modeler", "the text form of modeler data of an older file stays in the entity of a 2013 or later file, where ezdxf does not look (it reads the binary form of section ACDSDATA only); waits for the text form turned into the binary one"),
     ("ezdxf_recover02.dxf", "ACAD12 DXF", "count:VIEWPORT", "the viewports of the current paper layout are kept in the one paper space of AC1009, which ezdxf names \"Layout1\" (those of the other layout are left out, named)"),
 ]
 

@@ -1,6 +1,7 @@
 // The data store of DWG 2013 and later: records and schemas read from the corpus' files, their DXF form
 // (section ACDSDATA) against the corpus' DXF of the same drawing, and damaged stores refused by name.
 #include "KaDwgDataStore.h"
+#include "KaDwgTestCore.h"
 #include "KaDwgR18Container.h"
 #include "KaError.h"
 
@@ -181,5 +182,56 @@ TEST(DwgDataStore, DamageIsRefusedByName)
   {
     KaDwgDataStore store;
     EXPECT_THROW(store.read(good.data(), n), KaError) << n;
+  }
+}
+
+// Through the loader: a DWG 2018 drawing's solids reach DXF 2018 and DWG 2018 with their data; what older
+// versions cannot hold is named.
+class KaDwgDataStoreDrawingTest : public KaDwgTestCore
+{
+protected:
+  bool warned(const std::string& text) const { return warningsText().find(text) != std::string::npos; }
+};
+
+TEST_F(KaDwgDataStoreDrawingTest, SolidsKeepTheirDataOrAreNamed)
+{
+  if (!haveCorpus())
+    GTEST_SKIP() << "no corpus at " << KA_CORPUS;
+  std::ifstream in(std::string(KA_CORPUS) + "/dwg/example_2018.dwg", std::ios::binary);
+  const std::string file((std::istreambuf_iterator<char>(in)), {});
+  KaDbDatabasePtr pDb = readBytes(file);
+  EXPECT_FALSE(warned("modeler data")) << warningsText();
+  EXPECT_FALSE(warned("AcDsPrototype")) << warningsText();
+  struct Case
+  {
+    KaDb::SaveType type;
+    KaDb::DwgVersion version;
+    bool keeps;          // section ACDSDATA with the solids' data in the DXF (written back first for DWG)
+    const char* named;   // a warning of the write
+  };
+  const Case cases[] = {
+      {KaDb::kDxf, KaDb::kDHL_2018, true, nullptr},
+      {KaDb::kDxf, KaDb::kDHL_2013, true, nullptr},
+      {KaDb::kDwg, KaDb::kDHL_2018, true, nullptr},
+      {KaDb::kDxf, KaDb::kDHL_2010, false, "REGION handle 176: modeler data left out, the drawing kept it in its data store section"},
+      {KaDb::kDwg, KaDb::kDHL_2010, false, "Section AcDb:AcDsPrototype_1b: left out, DWG AC1024 cannot hold it"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(std::to_string(c.type) + " " + std::to_string(c.version));
+    m_host.warnings.clear();
+    std::string out = writeBytes(pDb.get(), c.type, c.version);
+    if (c.named)
+      EXPECT_TRUE(warned(c.named)) << warningsText();
+    else
+      EXPECT_FALSE(warned("modeler data") || warned("Section")) << warningsText();
+    if (c.type == KaDb::kDwg && c.keeps)
+    {
+      m_host.warnings.clear();
+      KaDbDatabasePtr pBack = readBytes(out);
+      EXPECT_FALSE(warned("modeler data")) << warningsText();
+      out = writeBytes(pBack.get(), KaDb::kDxf, KaDb::kDHL_2018);
+    }
+    EXPECT_EQ(out.find("ACDSDATA") != std::string::npos && out.find("ASM_Data") != std::string::npos, c.keeps);
   }
 }
