@@ -206,8 +206,9 @@ void KaDbModelerGeometryImpl::dwgOutData(KaDbDwgFiler* pFiler) const
       kaDwgWriteEndBits(pFiler, m_dwgBits);
     else if (target <= KaDb::kDHL_2010 && !m_text.empty())
       dwgOutTextForm(pFiler);
-    else if (target >= KaDb::kDHL_2013 || m_dataInDataStore)
-      throw KaError(eNotImplementedYet, KaString(L"the data store section of DWG 2013 and later, which holds their modeler data"));
+    else if (target >= KaDb::kDHL_2013)
+      throw KaError(eNotImplementedYet, KaString(L"the data store section of DWG 2013 and later made from a source other "
+                                                 L"than such a DWG file, which holds their modeler data"));
     else if (target >= KaDb::kDHL_2007)
       throw KaError(eNotImplementedYet, KaString(L"the binary form of modeler data of DWG 2007 and 2010"));
     else if (m_dataInSection || m_dwgBits.bitSize() != 0)
