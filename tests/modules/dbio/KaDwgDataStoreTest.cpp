@@ -235,3 +235,24 @@ TEST_F(KaDwgDataStoreDrawingTest, SolidsKeepTheirDataOrAreNamed)
     EXPECT_EQ(out.find("ACDSDATA") != std::string::npos && out.find("ASM_Data") != std::string::npos, c.keeps);
   }
 }
+
+// A store that cannot be read, or none: every solid whose data it should hold is named.
+TEST_F(KaDwgDataStoreDrawingTest, SolidsWithoutTheirStoreAreNamed)
+{
+  if (!haveCorpus())
+    GTEST_SKIP() << "no corpus at " << KA_CORPUS;
+  std::ifstream in(std::string(KA_CORPUS) + "/dwg/example_2018.dwg", std::ios::binary);
+  const std::string file((std::istreambuf_iterator<char>(in)), {});
+  std::vector<KaUInt8> damaged = corpusStore("example_2018.dwg");
+  damaged.resize(damaged.size() / 2);
+  for (const std::vector<KaUInt8>& store : {damaged, std::vector<KaUInt8>()})
+  {
+    KaDbDatabasePtr pDb = readBytes(file);
+    m_host.warnings.clear();
+    KaDwgDataStore::attach(pDb.get(), store, [this](const KaString& t) { m_host.warnings.push_back(t); });
+    EXPECT_EQ(warned("Section AcDb:AcDsPrototype_1b: "), !store.empty()) << warningsText();
+    for (const char* solid : {"REGION handle 176", "3DSOLID handle 2E1", "REGION handle 37D"})
+      EXPECT_TRUE(warned(std::string(solid) + ": modeler data left out, the DWG file's data store section does not hold it"))
+          << warningsText();
+  }
+}
