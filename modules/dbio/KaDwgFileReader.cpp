@@ -28,6 +28,7 @@
 #include "KaDwgObjectTypes.h"
 #include "KaDwgInfoSections.h"
 #include "KaDwgPreview.h"
+#include "KaDwgDataStore.h"
 #include "KaDwgR18Container.h"
 #include "KaDwgSummaryInfo.h"
 #include "KaDwgR21Stream.h"
@@ -243,6 +244,8 @@ void KaDwgFileReader::read()
   placeEntities();
   readInfoSections();
   readPreview();
+  if (m_paged && m_version >= KaDb::kDHL_2013)
+    KaDwgDataStore::attach(m_pDb, optionalSection(KaDwgDataStore::kSectionName), [this](const KaString& t) { warn(t); });
   filing.setOriginalFileType(KaDb::kDwg);
   filing.setOriginalFileVersion(m_version, m_maint);
 }

@@ -29,6 +29,7 @@
 #include "KaDwgPreview.h"
 #include "KaPngBitmap.h"
 #include "KaDxfDrawingData.h"
+#include "KaDwgDataStore.h"
 #include "KaDwgR18Container.h"
 #include "KaDwgR21Container.h"
 #include "KaDwgSummaryInfo.h"
@@ -596,6 +597,8 @@ void KaDwgFileWriter::writePaged(const std::string& header, const std::string& c
   };
   for (KaDwgInfoSections::Section& s : KaDwgInfoSections::write(m_pDb, m_version))
     sections.push_back({std::move(s.name), std::move(s.data)});
+  if (std::vector<KaUInt8> store; KaDwgDataStore::sectionFor(m_pDb, m_version, store, [this](const KaString& t) { warn(t); }))
+    sections.push_back({KaDwgDataStore::kSectionName, std::move(store)});
   const auto codePage = static_cast<KaUInt16>(KaDbDatabaseFiling(m_pDb).codePage());
   std::string file;
   if (m_version == KaDb::kDHL_2007)
@@ -737,6 +740,8 @@ void KaDwgFileWriter::write()
     writePaged(header, classes);
     return;
   }
+  if (std::vector<KaUInt8> store; KaDwgDataStore::sectionFor(m_pDb, m_version, store, [this](const KaString& t) { warn(t); }))
+    throw KaError(eInvalidInput, KaString(L"a data store section in a DWG file without sections")); // cannot happen: 2013 on is paged
   const int nLocators = m_version >= KaDb::kDHL_2000 ? 6 : 5;
   KaDwgFileHeader fileHeader;
   fileHeader.m_version = m_version;

@@ -45,6 +45,8 @@ public:
   KaDb::DwgVersion fileVersion = KaDb::kDHL_Unknown;
   std::vector<HeaderItem> header;
   std::vector<Section> sections; // THUMBNAILIMAGE, ACDSDATA and sections not known here
+  // Why a DWG file's data store (kept as read among the sections) has no ACDSDATA form; empty when it has.
+  std::string dataStoreNote;
   // Place in the OBJECTS section of objects read through their own class, by handle.
   std::unordered_map<KaUInt64, KaUInt32> ordinals;
   // The section (BLOCKS, ENTITIES) of entities read through their own class, by ordinal.

@@ -1,4 +1,5 @@
 #include "KaDxfFileWriter.h"
+#include "KaDwgDataStore.h"
 #include "KaDbKindOf.h"
 #include "KaDbDwgClassMap.h"
 #include "KaDxfInFiler.h"
@@ -285,6 +286,15 @@ void KaDxfFileWriter::write()
       bool fits = ((m_version <= KaDb::kDHL_R12) == sourceR12);
       if (s.name == "ACDSDATA")
         fits = m_version >= KaDb::kDHL_2013;
+      else if (s.name == KaDwgDataStore::kSectionName)
+      {
+        // A DWG file's data store as read: DXF gets its ACDSDATA form, when one could be made.
+        if (!m_pData->dataStoreNote.empty())
+          warn(KaDxfCodePage::toKaString("Section " + s.name + ": left out, " +
+                                         (m_version >= KaDb::kDHL_2013 ? m_pData->dataStoreNote
+                                                                       : "DXF " + std::string(m_versionName) + " cannot hold it")));
+        continue;
+      }
       if (!fits)
       {
         warn(KaDxfCodePage::toKaString("Section " + s.name + ": left out, DXF " + m_versionName + " cannot hold it"));

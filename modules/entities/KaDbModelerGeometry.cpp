@@ -6,14 +6,10 @@
 
 namespace
 {
+// A 2013 or later file's data lies in its data store section: the file reader names an entity whose data it lacks.
 KaResult dwgInData(KaDbModelerGeometry* pObject, KaDbDwgFiler* pFiler)
 {
-  KaDbModelerGeometryImpl* p = KaDbModelerGeometryImpl::getImpl(pObject);
-  const KaResult res = p->dwgInData(pFiler);
-  if (res == eOk && p->m_dataInDataStore)
-    kaEntityWarn(pObject, pObject->isA()->dxfName().c_str(),
-                 KaString(L"modeler data left out, the DWG file keeps it in its data store section, which is not read yet"));
-  return res;
+  return KaDbModelerGeometryImpl::getImpl(pObject)->dwgInData(pFiler);
 }
 
 void dwgOutData(const KaDbModelerGeometry* pObject, KaDbDwgFiler* pFiler)

@@ -20,6 +20,8 @@ const wchar_t* versionName(int version)
   case KaDb::kDHL_2000: return L"AC1015";
   case KaDb::kDHL_2004: return L"AC1018";
   case KaDb::kDHL_2007: return L"AC1021";
+  case KaDb::kDHL_2013: return L"AC1027";
+  case KaDb::kDHL_2018: return L"AC1032";
   default: return L"AC1024";
   }
 }
@@ -140,11 +142,12 @@ void KaDbModelerGeometryImpl::dxfOutData(const KaDbEntity* pEntity, KaDbDxfFiler
   }
   if (pFiler->filerType() == KaDb::kFileFiler && m_text.empty())
   {
-    if (m_dataInSection && version <= KaDb::kDHL_2010)
+    if ((m_dataInSection || m_dataInDataStore) && version <= KaDb::kDHL_2010)
       kaEntityWarn(pEntity, dxfName,
-                   KaString(L"modeler data left out, the drawing kept it in section ACDSDATA, which DXF ") +
+                   KaString(L"modeler data left out, the drawing kept it in ") +
+                       (m_dataInSection ? L"section ACDSDATA" : L"its data store section") + L", which DXF " +
                        versionName(version) + L" cannot hold");
-    else if (m_dwgBits.bitSize() != 0 && !m_dataInDataStore) // the read named the data store's
+    else if (m_dwgBits.bitSize() != 0 && !m_dataInDataStore)
       kaEntityWarn(pEntity, dxfName,
                    KaString(L"modeler data left out, its DWG form is not the text form DXF holds in the entity"));
   }
@@ -203,8 +206,9 @@ void KaDbModelerGeometryImpl::dwgOutData(KaDbDwgFiler* pFiler) const
       kaDwgWriteEndBits(pFiler, m_dwgBits);
     else if (target <= KaDb::kDHL_2010 && !m_text.empty())
       dwgOutTextForm(pFiler);
-    else if (target >= KaDb::kDHL_2013 || m_dataInDataStore)
-      throw KaError(eNotImplementedYet, KaString(L"the data store section of DWG 2013 and later, which holds their modeler data"));
+    else if (target >= KaDb::kDHL_2013)
+      throw KaError(eNotImplementedYet, KaString(L"the data store section of DWG 2013 and later made from a source other "
+                                                 L"than such a DWG file, which holds their modeler data"));
     else if (target >= KaDb::kDHL_2007)
       throw KaError(eNotImplementedYet, KaString(L"the binary form of modeler data of DWG 2007 and 2010"));
     else if (m_dataInSection || m_dwgBits.bitSize() != 0)

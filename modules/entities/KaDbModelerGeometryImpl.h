@@ -47,8 +47,8 @@ public:
   bool m_dataInSection = false; // read from DXF 2013 or later, whose ACDSDATA section holds the data
   KaBitBinaryData m_dwgBits;
   KaDb::DwgVersion m_dwgVersion = KaDb::kDHL_Unknown;
-  // Read from a DWG file of 2013 or later: the data lives in its data store section, which is not read
-  // (named when read).
+  // Read from a DWG file of 2013 or later: the data lives in its data store section, kept by the file
+  // module (as ACDSDATA for DXF 2013 and later).
   bool m_dataInDataStore = false;
   KaDbDxfReadState m_read;
 };

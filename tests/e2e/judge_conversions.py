@@ -16,6 +16,8 @@ Per output, against its input:
   layouts  the loader's repair of layouts ("LAYOUT handle <HEX>: ...", "ACAD_LAYOUT: ...") touches only the
            drawings pinned below as damaged in their layouts; every layout of the input is in the output
            (targets that hold layouts) or the log names it
+  modeler  the modeler data of each REGION, 3DSOLID, BODY and surface (text or binary, as ezdxf reads it from the
+           entity or section ACDSDATA) is the same in the output's entity of the same handle, or the log names it
   console  one line per file (done / done, N warnings / failed) that agrees with what is in the output
            folder (output, N log lines, .err only for failures, nothing else) and the exit code 0/3/1
 Exit: 0 passed, 1 failed, 77 skipped (no ezdxf or no input folder).
@@ -38,6 +40,7 @@ SKIP = 77
 #       "audit:K,..."   ezdxf's audit of the output finds a kind of fault (K: a part of the kind as a
 #                       failing run prints it, e.g. its ezdxf code) that its audit of the input does not
 #       "fill:B"        the block B of a fill the log names (a HATCH's R12 form) lacks entities it names
+#       "modeler"       the modeler data of REGION, 3DSOLID, BODY or a surface is not what ezdxf reads from the output
 #       "layouts"       the loader repairs the drawing's layouts (each repair named in the log)
 # A new exception fails the run; an entry that no longer happens is reported at the end of the run, and
 # `tools/ka.sh test` lists it after the tests: remove it.
@@ -54,6 +57,7 @@ KNOWN = [
     ("ezdxf_layout_broken_links*.dxf", "*", "layouts", "damaged on purpose: its layouts name blocks that are not there; each gets back the block that names it, one that none names is erased and made anew"),
     ("ezdxf_layout_missing_block_definition.dxf", "*", "layouts", "damaged on purpose: a layout's block is missing, the tab orders left have a gap"),
     ("ezdxf_layout_missing_block_record.dxf", "*", "layouts", "damaged on purpose: a layout names a block record that is not there and no block names it"),
+    ("example_*.dxf", "ACAD2018 *", "modeler", "the text form of modeler data of an older file stays in the entity of a 2013 or later file, where ezdxf does not look (it reads the binary form of section ACDSDATA only); waits for the text form turned into the binary one"),
     ("ezdxf_recover02.dxf", "ACAD12 DXF", "count:VIEWPORT", "the viewports of the current paper layout are kept in the one paper space of AC1009, which ezdxf names \"Layout1\" (those of the other layout are left out, named)"),
 ]
 
@@ -145,7 +149,26 @@ class Judge:
         self._compare_audits(name, doc_in, audit_in, doc_out)
         self._check_fill_blocks(name, doc_out, log_lines)
         self._check_layouts(name, doc_in, doc_out, log_lines)
+        self._check_modeler(name, doc_in, doc_out, log_lines)
         return True
+
+    def _check_modeler(self, name, doc_in, doc_out, log_lines):
+        """Modeler data kept bit for bit or named."""
+        def data(e):
+            try:
+                return bytes(e.sab) if e.has_binary_data else "\n".join(e.sat)
+            except Exception:
+                return None
+        for e in doc_in.entitydb.values():
+            if e.dxftype() not in MODELER_TYPES or not data(e):
+                continue
+            handle = e.dxf.handle
+            if any(re.search(r"\b%s handle %s\b" % (re.escape(e.dxftype()), handle), line) for line in log_lines):
+                continue
+            kept = doc_out.entitydb.get(handle)
+            if kept is None or kept.dxftype() != e.dxftype() or data(kept) != data(e):
+                self.problem(name, "modeler", e.dxftype(), "handle %s: its modeler data %s and the log does not name it"
+                             % (handle, "is not in the output" if kept is None else "differs"))
 
     def _check_layout_repairs(self, name, log_lines):
         """The loader repairs layouts only of drawings whose layouts are damaged."""
@@ -231,6 +254,9 @@ class Judge:
 # The lines of the loader's repair of layouts (kaAdjustLayouts).
 LAYOUT_REPAIR = re.compile(r'^(LAYOUT handle [0-9A-F]+: "|ACAD_LAYOUT: |DICTIONARY handle [0-9A-F]+: entry ".*" removed from '
                            r'ACAD_LAYOUT|BLOCK_RECORD handle [0-9A-F]+: its layout is ")')
+
+MODELER_TYPES = {"REGION", "3DSOLID", "BODY", "SURFACE", "EXTRUDEDSURFACE", "LOFTEDSURFACE", "NURBSURFACE",
+                 "PLANESURFACE", "REVOLVEDSURFACE", "SWEPTSURFACE"}
 
 R12_FORMS = {"LWPOLYLINE": "POLYLINE", "ARC_DIMENSION": "DIMENSION", "LARGE_RADIAL_DIMENSION": "DIMENSION"}
 

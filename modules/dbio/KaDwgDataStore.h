@@ -1,0 +1,58 @@
+#ifndef KA_DWG_DATA_STORE_H
+#define KA_DWG_DATA_STORE_H
+
+#include "KaDxfGroupList.h"
+#include "KaRootExport.h"
+#include "KaString.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class KaDbDatabase;
+
+// The data store of DWG files of 2013 and later (section "AcDb:AcDsPrototype_1b"): a file head, then
+// segments of 64-byte steps, each with its own head (mark, name, index, size). The segment index lists
+// where each segment lies; the data index points each record at a head in a data segment (its handle and
+// where its bytes lie after the heads) and at its schema; the schema index names the schemas. Modeler
+// data (ASM) and the drawing's thumbnail are kept there by handle. Every offset and size is checked
+// before use; damage fails with eInvalidInput naming the part.
+class KaDwgDataStore
+{
+public:
+  static constexpr const char* kSectionName = "AcDb:AcDsPrototype_1b";
+
+  struct Record
+  {
+    KaUInt64 handle = 0;
+    KaUInt32 schema = 0;
+    std::string data;
+  };
+
+  void read(const KaUInt8* p, std::size_t n);
+
+  // The store as DXF section ACDSDATA gives it (the groups between the name and ENDSEC). False, with the
+  // reason, when a schema is not one whose fields are known here (its DXF form cannot be made faithfully).
+  bool toDxf(KaDxfGroupList::Builder& groups, std::string& why) const;
+
+  // A DWG file's store taken into the drawing read: kept as read for DWG 2013 and later (section
+  // kSectionName of the drawing's file data) and as section ACDSDATA for DXF where its DXF form can be
+  // made. What cannot be kept, and every modeler entity whose data the store lacks, is named.
+  static void attach(KaDbDatabase* pDb, const std::vector<KaUInt8>& section,
+                     const std::function<void(const KaString&)>& warn);
+
+  // The section a DWG file of the target version gets: a DWG file's store as read, for 2013 and later; false
+  // when none is written (what the drawing held and the target cannot is named).
+  static bool sectionFor(KaDbDatabase* pDb, int target, std::vector<KaUInt8>& section,
+                         const std::function<void(const KaString&)>& warn);
+
+  // A record of modeler data for the handle.
+  bool hasModelerData(KaUInt64 handle) const;
+
+  KaUInt32 m_version = 2;
+  KaUInt32 m_unknown = 0; // DXF gives it as group 71
+  std::vector<std::string> m_schemas;
+  std::vector<Record> m_records;
+};
+
+#endif

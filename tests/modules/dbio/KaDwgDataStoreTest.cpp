@@ -1,0 +1,258 @@
+// The data store of DWG 2013 and later: records and schemas read from the corpus' files, their DXF form
+// (section ACDSDATA) against the corpus' DXF of the same drawing, and damaged stores refused by name.
+#include "KaDwgDataStore.h"
+#include "KaDwgTestCore.h"
+#include "KaDwgR18Container.h"
+#include "KaError.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::vector<KaUInt8> corpusStore(const char* name)
+{
+  const std::string path = std::string(KA_CORPUS) + "/dwg/" + name;
+  std::ifstream in(path, std::ios::binary);
+  const std::string file((std::istreambuf_iterator<char>(in)), {});
+  KaDwgR18Container c;
+  std::vector<KaString> notes;
+  c.read(reinterpret_cast<const KaUInt8*>(file.data()), file.size(), false, &notes);
+  return c.section(KaDwgDataStore::kSectionName);
+}
+
+bool haveCorpus()
+{
+  return std::filesystem::exists(std::string(KA_CORPUS) + "/dwg/example_2018.dwg");
+}
+
+void put32(std::vector<KaUInt8>& b, std::size_t at, KaUInt32 v)
+{
+  for (int i = 0; i < 4; ++i)
+    b[at + i] = static_cast<KaUInt8>(v >> (8 * i));
+}
+
+std::vector<std::string> dxfLines(const KaDxfGroupList& groups)
+{
+  std::vector<std::string> out;
+  KaDxfGroupList::Cursor c(groups);
+  KaDxfGroupList::Group g;
+  while (c.next(g))
+    out.push_back(std::to_string(g.code) + " " +
+                  (g.kind == KaDxfGroupKind::kString ? std::string(g.text) : std::to_string(g.integer)));
+  return out;
+}
+} // namespace
+
+TEST(DwgDataStore, CorpusStoresGiveTheirRecords)
+{
+  if (!haveCorpus())
+    GTEST_SKIP() << "no corpus at " << KA_CORPUS;
+  struct Case
+  {
+    const char* file;
+    std::size_t schemas;
+    std::vector<std::pair<KaUInt64, std::size_t>> records; // handle, size
+  };
+  const Case cases[] = {
+      {"example_2018.dwg", 6, {{0x22, 2017}, {0x176, 1709}, {0x2E1, 8798}, {0x37D, 2196}}},
+      {"2018_Arc.dwg", 6, {{0x22, 1088}}},
+      {"sample_2018.dwg", 5, {{0x22, 1236}}},
+      {"2013_Arc.dwg", 5, {{0x22, 1088}}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.file);
+    const std::vector<KaUInt8> bytes = corpusStore(c.file);
+    KaDwgDataStore store;
+    store.read(bytes.data(), bytes.size());
+    EXPECT_EQ(store.m_schemas.size(), c.schemas);
+    ASSERT_EQ(store.m_records.size(), c.records.size());
+    for (std::size_t i = 0; i < c.records.size(); ++i)
+    {
+      EXPECT_EQ(store.m_records[i].handle, c.records[i].first);
+      EXPECT_EQ(store.m_records[i].data.size(), c.records[i].second);
+      const bool asm_ = store.m_schemas[store.m_records[i].schema] == "AcDb3DSolid_ASM_Data";
+      EXPECT_EQ(store.m_records[i].data.rfind(asm_ ? "ASM BinaryFile" : "\x89PNG", 0), 0u);
+      EXPECT_EQ(store.hasModelerData(c.records[i].first), asm_);
+    }
+    KaDxfGroupList::Builder groups;
+    std::string why;
+    EXPECT_TRUE(store.toDxf(groups, why)) << why;
+  }
+}
+
+// The schemas' DXF form as the corpus' DXF of the same drawing gives it (the records differ only in their data).
+TEST(DwgDataStore, DxfFormOfTheSchemas)
+{
+  if (!haveCorpus())
+    GTEST_SKIP() << "no corpus at " << KA_CORPUS;
+  const std::vector<KaUInt8> bytes = corpusStore("example_2018.dwg");
+  KaDwgDataStore store;
+  store.read(bytes.data(), bytes.size());
+  KaDxfGroupList::Builder groups;
+  std::string why;
+  ASSERT_TRUE(store.toDxf(groups, why));
+  const std::vector<std::string> lines = dxfLines(groups.freeze());
+  // The corpus DXF's section, up to its first data record.
+  std::ifstream in(std::string(KA_CORPUS) + "/dxf/example_2018.dxf");
+  std::vector<std::string> file;
+  for (std::string line; std::getline(in, line);)
+  {
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
+      line.pop_back();
+    file.push_back(line.substr(line.find_first_not_of(' ') == std::string::npos ? 0 : line.find_first_not_of(' ')));
+  }
+  std::size_t at = 0;
+  while (at < file.size() && file[at] != "ACDSDATA")
+    ++at;
+  std::vector<std::string> expected;
+  for (++at; at + 1 < file.size(); at += 2)
+  {
+    if (file[at] == "0" && file[at + 1] == "ACDSRECORD" && file[at + 2] == "90" && !expected.empty() &&
+        std::count(expected.begin(), expected.end(), "0 ACDSSCHEMA") == 6)
+      break;
+    expected.push_back(file[at] + " " + file[at + 1]);
+  }
+  ASSERT_GT(expected.size(), 80u);
+  ASSERT_LT(expected.size(), lines.size());
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + static_cast<long>(expected.size())), expected);
+  // A data record: schema, handle, field and the data's size.
+  const auto record = std::find(lines.begin(), lines.end(), "320 2E1");
+  ASSERT_NE(record, lines.end());
+  EXPECT_EQ(*(record + 1), "2 ASM_Data");
+  EXPECT_EQ(*(record + 3), "94 8798");
+}
+
+TEST(DwgDataStore, UnknownSchemaHasNoDxfForm)
+{
+  KaDwgDataStore store;
+  store.m_schemas = {"SomeoneElse_Schema"};
+  KaDxfGroupList::Builder groups;
+  std::string why;
+  EXPECT_FALSE(store.toDxf(groups, why));
+  EXPECT_NE(why.find("SomeoneElse_Schema"), std::string::npos);
+}
+
+TEST(DwgDataStore, DamageIsRefusedByName)
+{
+  if (!haveCorpus())
+    GTEST_SKIP() << "no corpus at " << KA_CORPUS;
+  const std::vector<KaUInt8> good = corpusStore("example_2018.dwg");
+  struct Case
+  {
+    const char* what;
+    std::size_t at;
+    KaUInt32 value;
+  };
+  const Case cases[] = {
+      {"no data store head", 0, 0x12345678},
+      {"segment segidx has no segment head", 24, 0x200},
+      {"its segment count is larger than the section", 32, 0x7FFFFFFF},
+      {"segment datidx is not in the segment index", 40, 99},
+      {"a segment runs past the section's end", 0x80 + 0x30 + 12 * 3 + 8, 0x7FFFFFFF}, // the data segment's size
+      {"a record names a schema the store does not have", 0x180 + 0x30 + 8 + 8, 77},
+      {"a record's data runs past its segment", 0x280, 0x7FFFFFF0}, // the thumbnail's size
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    std::vector<KaUInt8> bad = good;
+    put32(bad, c.at, c.value);
+    KaDwgDataStore store;
+    try
+    {
+      store.read(bad.data(), bad.size());
+      ADD_FAILURE() << "read";
+    }
+    catch (const KaError& e)
+    {
+      EXPECT_EQ(e.code(), eInvalidInput);
+      EXPECT_NE(std::string(e.detail().toUtf8()).find(c.what), std::string::npos) << e.detail().toUtf8();
+    }
+  }
+  // Cut anywhere: refused, never read past its end.
+  for (std::size_t n = 0; n < good.size(); n += 37)
+  {
+    KaDwgDataStore store;
+    EXPECT_THROW(store.read(good.data(), n), KaError) << n;
+  }
+}
+
+// Through the loader: a DWG 2018 drawing's solids reach DXF 2018 and DWG 2018 with their data; what older
+// versions cannot hold is named.
+class KaDwgDataStoreDrawingTest : public KaDwgTestCore
+{
+protected:
+  bool warned(const std::string& text) const { return warningsText().find(text) != std::string::npos; }
+};
+
+TEST_F(KaDwgDataStoreDrawingTest, SolidsKeepTheirDataOrAreNamed)
+{
+  if (!haveCorpus())
+    GTEST_SKIP() << "no corpus at " << KA_CORPUS;
+  std::ifstream in(std::string(KA_CORPUS) + "/dwg/example_2018.dwg", std::ios::binary);
+  const std::string file((std::istreambuf_iterator<char>(in)), {});
+  KaDbDatabasePtr pDb = readBytes(file);
+  EXPECT_FALSE(warned("modeler data")) << warningsText();
+  EXPECT_FALSE(warned("AcDsPrototype")) << warningsText();
+  struct Case
+  {
+    KaDb::SaveType type;
+    KaDb::DwgVersion version;
+    bool keeps;          // section ACDSDATA with the solids' data in the DXF (written back first for DWG)
+    const char* named;   // a warning of the write
+  };
+  const Case cases[] = {
+      {KaDb::kDxf, KaDb::kDHL_2018, true, nullptr},
+      {KaDb::kDxf, KaDb::kDHL_2013, true, nullptr},
+      {KaDb::kDwg, KaDb::kDHL_2018, true, nullptr},
+      {KaDb::kDxf, KaDb::kDHL_2010, false, "REGION handle 176: modeler data left out, the drawing kept it in its data store section"},
+      {KaDb::kDwg, KaDb::kDHL_2010, false, "Section AcDb:AcDsPrototype_1b: left out, DWG AC1024 cannot hold it"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(std::to_string(c.type) + " " + std::to_string(c.version));
+    m_host.warnings.clear();
+    std::string out = writeBytes(pDb.get(), c.type, c.version);
+    if (c.named)
+      EXPECT_TRUE(warned(c.named)) << warningsText();
+    else
+      EXPECT_FALSE(warned("modeler data") || warned("Section")) << warningsText();
+    if (c.type == KaDb::kDwg && c.keeps)
+    {
+      m_host.warnings.clear();
+      KaDbDatabasePtr pBack = readBytes(out);
+      EXPECT_FALSE(warned("modeler data")) << warningsText();
+      out = writeBytes(pBack.get(), KaDb::kDxf, KaDb::kDHL_2018);
+    }
+    EXPECT_EQ(out.find("ACDSDATA") != std::string::npos && out.find("ASM_Data") != std::string::npos, c.keeps);
+  }
+}
+
+// A store that cannot be read, or none: every solid whose data it should hold is named.
+TEST_F(KaDwgDataStoreDrawingTest, SolidsWithoutTheirStoreAreNamed)
+{
+  if (!haveCorpus())
+    GTEST_SKIP() << "no corpus at " << KA_CORPUS;
+  std::ifstream in(std::string(KA_CORPUS) + "/dwg/example_2018.dwg", std::ios::binary);
+  const std::string file((std::istreambuf_iterator<char>(in)), {});
+  std::vector<KaUInt8> damaged = corpusStore("example_2018.dwg");
+  damaged.resize(damaged.size() / 2);
+  for (const std::vector<KaUInt8>& store : {damaged, std::vector<KaUInt8>()})
+  {
+    KaDbDatabasePtr pDb = readBytes(file);
+    m_host.warnings.clear();
+    KaDwgDataStore::attach(pDb.get(), store, [this](const KaString& t) { m_host.warnings.push_back(t); });
+    EXPECT_EQ(warned("Section AcDb:AcDsPrototype_1b: "), !store.empty()) << warningsText();
+    for (const char* solid : {"REGION handle 176", "3DSOLID handle 2E1", "REGION handle 37D"})
+      EXPECT_TRUE(warned(std::string(solid) + ": modeler data left out, the DWG file's data store section does not hold it"))
+          << warningsText();
+  }
+}
