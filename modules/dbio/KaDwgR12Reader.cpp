@@ -668,6 +668,85 @@ struct Reader
   }
 
   std::size_t blocksStart = 0;
+  std::size_t headerEnd = 0; // where the first section starts
+
+  // The header variables at their fixed places; R11 keeps the view, snap and grid in its VPORT table instead.
+  void headerVariables(Groups& g)
+  {
+    enum Kind { Point3, Point2, Real, Angle, Short, Name };
+    struct Var
+    {
+      const char* name;
+      std::size_t at;
+      Kind kind;
+      bool older; // only before R11
+    };
+    static const Var kVars[] = {
+        {"$INSBASE", 0x60, Point3, false},    {"$EXTMIN", 0x78, Point3, false},     {"$EXTMAX", 0x90, Point3, false},
+        {"$LIMMIN", 0xA8, Point2, false},     {"$LIMMAX", 0xB8, Point2, false},     {"$VIEWCTR", 0xC8, Point2, true},
+        {"$VIEWSIZE", 0xE0, Real, true},      {"$SNAPMODE", 0xE8, Short, true},     {"$SNAPUNIT", 0xEA, Point2, true},
+        {"$SNAPBASE", 0xFA, Point2, true},    {"$SNAPANG", 0x10A, Angle, true},     {"$SNAPSTYLE", 0x112, Short, true},
+        {"$SNAPISOPAIR", 0x114, Short, true}, {"$GRIDMODE", 0x116, Short, true},    {"$GRIDUNIT", 0x118, Point2, true},
+        {"$ORTHOMODE", 0x128, Short, false},  {"$REGENMODE", 0x12A, Short, false},  {"$FILLMODE", 0x12C, Short, false},
+        {"$QTEXTMODE", 0x12E, Short, false},  {"$DRAGMODE", 0x130, Short, false},   {"$LTSCALE", 0x132, Real, false},
+        {"$TEXTSIZE", 0x13A, Real, false},    {"$TRACEWID", 0x142, Real, false},    {"$LUNITS", 0x164, Short, false},
+        {"$LUPREC", 0x166, Short, false},     {"$AXISMODE", 0x168, Short, false},   {"$AXISUNIT", 0x16A, Point2, false},
+        {"$SKETCHINC", 0x17A, Real, false},   {"$FILLETRAD", 0x182, Real, false},   {"$AUNITS", 0x18A, Short, false},
+        {"$AUPREC", 0x18C, Short, false},     {"$MENU", 0x194, Name, false},        {"$DIMSCALE", 0x1A3, Real, false},
+        {"$DIMASZ", 0x1AB, Real, false},      {"$DIMEXO", 0x1B3, Real, false},      {"$DIMDLI", 0x1BB, Real, false},
+        {"$DIMEXE", 0x1C3, Real, false},      {"$DIMTP", 0x1CB, Real, false},       {"$DIMTM", 0x1D3, Real, false},
+        {"$DIMTXT", 0x1DB, Real, false},      {"$DIMCEN", 0x1E3, Real, false},      {"$DIMTSZ", 0x1EB, Real, false}};
+    for (const Var& v : kVars)
+    {
+      if (v.older && r11)
+        continue;
+      const std::size_t size = v.kind == Name ? 15 : v.kind == Point3 ? 24 : v.kind == Point2 ? 16 : v.kind == Short ? 2 : 8;
+      if (v.at + size > headerEnd)
+      {
+        note(std::string(v.name) + ": left at its default, the file's first section starts at 0x" + hex(headerEnd) +
+             ", inside the place of the variable");
+        continue;
+      }
+      Cursor c = at(v.at, size, "File header");
+      Groups one;
+      one.put(9, v.name);
+      switch (v.kind)
+      {
+      case Point3:
+      {
+        const double x = c.rd(), y = c.rd(), z = c.rd();
+        // Before R11 the drawing is flat: what follows x and y is not its z.
+        r11 ? one.point(10, x, y, z) : one.point(10, x, y);
+        break;
+      }
+      case Point2:
+      {
+        const double x = c.rd(), y = c.rd();
+        one.point(10, x, y);
+        break;
+      }
+      case Real:
+        one.put(40, c.rd());
+        break;
+      case Angle:
+        one.put(50, c.rd() * 180.0 / kPi);
+        break;
+      case Short:
+        one.put(70, static_cast<int>(static_cast<std::int16_t>(c.rs())));
+        break;
+      case Name:
+        one.put(1, c.fixed(15));
+        break;
+      }
+      if (!one.finite)
+      {
+        note(std::string(v.name) + ": its value in the DWG file is not a finite number, the default kept");
+        continue;
+      }
+      g.out += one.out;
+      g.breaks += one.breaks;
+    }
+  }
 
   // Names of the BLOCK entities of the blocks section, by their offset from its start.
   void nameBlocks(std::size_t start, std::size_t size)
@@ -740,6 +819,11 @@ std::string KaDwgR12Reader::toDxf(const unsigned char* pData, std::size_t nData,
   if (extSize && extStart < kTablesEnd)
     fail("File header", "the extra entities section at 0x" + hex(extStart) + " lies in the header");
   r.blocksStart = blkStart;
+  r.headerEnd = r11 ? headerSize : entStart;
+  if (blkSize)
+    r.headerEnd = std::min<std::size_t>(r.headerEnd, blkStart);
+  if (extSize)
+    r.headerEnd = std::min<std::size_t>(r.headerEnd, extStart);
   if (extSize)
     r.at(extStart, extSize, "Extra entities section");
   r.extStart = extSize ? extStart : 0;
@@ -763,11 +847,13 @@ std::string KaDwgR12Reader::toDxf(const unsigned char* pData, std::size_t nData,
   ents.put(0, "ENDSEC");
   Groups header;
   header.put(0, "SECTION"), header.put(2, "HEADER"), header.put(9, "$ACADVER"), header.put(1, "AC1009");
+  r.headerVariables(header);
   if (r.handles)
     header.put(9, "$HANDLING"), header.put(70, 1), header.put(9, "$HANDSEED"), header.put(5, hex(r.maxHandle + 1));
   header.put(0, "ENDSEC");
-  notes.insert(notes.begin(), KaString(L"Section HEADER: the header variables of DWG files before R13 are not read yet, the "
-                                       L"drawing keeps their defaults"));
+  notes.insert(notes.begin(), KaString(L"Section HEADER: of the header variables of DWG files before R13 only the "
+                                       L"extents, limits, modes and units up to $DIMTSZ and $MENU are read yet, the others "
+                                       L"keep their defaults"));
   if (const std::size_t breaks = tables.breaks + blocks.breaks + ents.breaks)
     notes.push_back(KaDxfCodePage::toKaString("Section ENTITIES: " + std::to_string(breaks) +
                                               " line breaks in names and texts replaced by spaces, a DXF group holds one line"));

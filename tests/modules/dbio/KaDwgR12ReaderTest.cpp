@@ -6,6 +6,8 @@
 #include "KaHandleTree.h"
 #include "KaDbStub.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -89,6 +91,30 @@ std::string smallDrawing(std::uint32_t jumpBack = 0, const std::string& xdata = 
     s += extra;
   }
   return s;
+}
+
+// The values of the named header variables of a DXF text, each group value trimmed.
+std::map<std::string, std::vector<std::string>> headerValues(const std::string& dxf, const std::vector<std::string>& names)
+{
+  std::map<std::string, std::vector<std::string>> out;
+  std::istringstream in(dxf);
+  std::string code, value, current;
+  auto trim = [](std::string t) {
+    t.erase(0, t.find_first_not_of(" \r"));
+    t.erase(t.find_last_not_of(" \r") + 1);
+    return t;
+  };
+  while (std::getline(in, code) && std::getline(in, value))
+  {
+    code = trim(code), value = trim(value);
+    if (code == "0" && value == "ENDSEC")
+      break;
+    if (code == "9")
+      current = std::find(names.begin(), names.end(), value) != names.end() ? value : std::string();
+    else if (!current.empty())
+      out[current].push_back(value);
+  }
+  return out;
 }
 
 std::string readAll(const fs::path& path)
@@ -200,6 +226,42 @@ TEST_F(KaDwgR12ReaderTest, DamageIsAClearErrorNamingTheSection)
     EXPECT_THROW(readBytes(good.substr(0, n)), KaError) << n;
 }
 
+// Header variables come from their fixed places; one that is not a finite number keeps its default, named.
+TEST_F(KaDwgR12ReaderTest, HeaderVariablesAreReadFromTheirPlaces)
+{
+  std::string file = smallDrawing();
+  auto putRd = [&](std::size_t at, double v) { std::memcpy(file.data() + at, &v, 8); };
+  putRd(0xB8, 420.0), putRd(0xC0, 297.0), putRd(0x1A3, 2.5), putRd(0x132, std::nan(""));
+  putRs(file, 0x164, 4), putRs(file, 0x166, 3);
+  std::memcpy(file.data() + 0x194, "mymenu", 6);
+  putRd(0xE0, 77.0); // the view size: R11 keeps it in its VPORT table, not here
+  KaDbDatabasePtr pDb = readBytes(file);
+  const std::string dxf = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_CURRENT);
+  const auto values = headerValues(dxf, {"$LIMMAX", "$DIMSCALE", "$LUNITS", "$LUPREC", "$MENU", "$VIEWSIZE"});
+  struct Row
+  {
+    const char* name;
+    std::vector<std::string> want;
+  };
+  const Row rows[] = {{"$LIMMAX", {"420.0", "297.0"}}, {"$DIMSCALE", {"2.5"}}, {"$LUNITS", {"4"}},
+                      {"$LUPREC", {"3"}},              {"$MENU", {"mymenu"}}};
+  for (const Row& row : rows)
+  {
+    if (!values.count(row.name))
+    {
+      ADD_FAILURE() << row.name;
+      continue;
+    }
+    EXPECT_EQ(values.at(row.name), row.want) << row.name;
+  }
+  if (values.count("$VIEWSIZE"))
+  {
+    EXPECT_NE(values.at("$VIEWSIZE"), std::vector<std::string>{"77.0"});
+  }
+  EXPECT_NE(warningsText().find("$LTSCALE: its value in the DWG file is not a finite number, the default kept"), std::string::npos)
+      << warningsText();
+}
+
 // Edits leave entities in the extra section, reached by a jump record and left by one back.
 TEST_F(KaDwgR12ReaderTest, JumpsTakeTheExtraSectionInPlaceAndALoopIsAnError)
 {
@@ -273,9 +335,35 @@ TEST_F(KaDwgR12ReaderTest, CorpusDrawingsHoldWhatTheirDxfTwinsHold)
     for (const std::string& kind : notYet)
     {
       if (fromDxf.count(kind))
+      {
         EXPECT_NE(warned.find(kind + " at offset"), std::string::npos) << warned;
+      }
       fromDxf.erase(kind), fromDwg.erase(kind);
     }
     EXPECT_EQ(fromDwg, fromDxf) << warned;
+    // The header variables read so far hold the twin's values (which the DXF gives to six digits or so).
+    const std::vector<std::string> names = {"$INSBASE",  "$EXTMIN",   "$EXTMAX",    "$LIMMIN",   "$LIMMAX",  "$ORTHOMODE",
+                                            "$REGENMODE", "$FILLMODE", "$QTEXTMODE", "$DRAGMODE", "$LTSCALE", "$TEXTSIZE",
+                                            "$TRACEWID",  "$LUNITS",   "$LUPREC",    "$AXISMODE", "$AXISUNIT", "$SKETCHINC",
+                                            "$FILLETRAD", "$AUNITS",   "$AUPREC",    "$MENU",     "$DIMSCALE", "$DIMASZ",
+                                            "$DIMEXO",    "$DIMDLI",   "$DIMEXE",    "$DIMTP",    "$DIMTM",    "$DIMTXT",
+                                            "$DIMCEN",    "$DIMTSZ"};
+    const auto got = headerValues(writeBytes(pDwg.get(), KaDb::kDxf, KaDb::kDHL_R12), names);
+    const auto want = headerValues(writeBytes(pDxf.get(), KaDb::kDxf, KaDb::kDHL_R12), names);
+    EXPECT_EQ(got.size(), names.size());
+    for (const auto& [var, values] : want)
+    {
+      ASSERT_TRUE(got.count(var)) << var;
+      ASSERT_EQ(got.at(var).size(), values.size()) << var;
+      for (std::size_t i = 0; i < values.size(); ++i)
+      {
+        char* end = nullptr;
+        const double a = std::strtod(got.at(var)[i].c_str(), &end), b = std::strtod(values[i].c_str(), nullptr);
+        if (*end)
+          EXPECT_EQ(got.at(var)[i], values[i]) << var;
+        else
+          EXPECT_NEAR(a, b, 1e-6 * std::max(1.0, std::fabs(b))) << var;
+      }
+    }
   }
 }
