@@ -504,10 +504,10 @@ struct Reader
     bool paper = false;
     if (extra & 0x04)
       paper = e.rs() != 0;
-    if (!name || type == 4 || type == 5 || type == 6 || type == 21 || type == 23 || type == 24 || (!r11 && type == 22))
+    if (!name || type == 4 || type == 5 || type == 6 || (r11 && type == 21) || type == 23 || type == 24)
       return "reading it from DWG files before R13 is not built yet";
     // LINE, POINT and 3DFACE: the flag says their points are flat; other entities: it says an elevation follows.
-    const bool pointsOwnZ = type == 1 || type == 2 || type == 22;
+    const bool pointsOwnZ = type == 1 || type == 2 || type == 21 || type == 22;
     const bool flat = pointsOwnZ && ((flag & 0x04) || !r11);
     double elevation = 0.0, thickness = 0.0;
     if (!pointsOwnZ && (flag & 0x04))
@@ -567,9 +567,28 @@ struct Reader
     case 2:
       pointOwn(10);
       return unknown(0);
+    case 21:
     case 22:
-      pointOwn(10), pointOwn(11), pointOwn(12), pointOwn(13);
-      return unknown(0);
+    {
+      const unsigned corners = type == 21 ? 2 : 4;
+      if (r11)
+      {
+        pointOwn(10), pointOwn(11), pointOwn(12), pointOwn(13);
+        return unknown(0);
+      }
+      // Before R11 each point has its z only where its bit of the optional fields says so.
+      if (std::string u = unknown((1u << corners) - 1); !u.empty())
+        return u;
+      for (unsigned i = 0; i < corners; ++i)
+      {
+        const double x = e.rd(), y = e.rd();
+        if (opts & (1u << i))
+          g.point(10 + static_cast<int>(i), x, y, e.rd());
+        else
+          g.point(10 + static_cast<int>(i), x, y);
+      }
+      return {};
+    }
     case 3:
     case 8:
       point2(10, flag & 0x04), g.put(40, e.rd());

@@ -403,7 +403,7 @@ TEST_F(KaDwgR12ReaderTest, CorpusDrawingsHoldWhatTheirDxfTwinsHold)
   const Row rows[] = {{"r11_entities-2d", {"DIMENSION", "SHAPE"}},
                       {"r11_entities-3d", {"DIMENSION", "SHAPE"}},
                       // The DXF twins' entities without a class of their own are counted under "".
-                      {"r9_entities", {"DIMENSION", "SHAPE", "3DFACE", "3DLINE", ""}},
+                      {"r9_entities", {"DIMENSION", "SHAPE", ""}},
                       {"r2.10_entities", {"SHAPE", "REPEAT", "ENDREP", ""}},
                       {"r2.10_block", {}}};
   for (const auto& [name, notYet] : rows)
