@@ -187,6 +187,8 @@ struct Reader
     g.put(0, "SECTION"), g.put(2, "TABLES");
     auto open = [&](const char* name, unsigned count) { g.put(0, "TABLE"), g.put(2, name), g.put(70, static_cast<int>(count)); };
     auto countOf = [&](const Table& t) { return at(t.at + 2, 2, "File header").rs(); };
+    if (r11)
+      vports(g);
     // Linetypes before the layers that name them.
     open("LTYPE", countOf(kTables[3]));
     eachRecord(kTables[3], 33 + 48 + 2 + 8 + 96, [&](unsigned, unsigned flags, const std::string& name, Cursor& r) {
@@ -249,11 +251,50 @@ struct Reader
     for (const Table& t : kTables)
     {
       const std::string name = t.name;
-      if (name == "BLOCK" || name == "LAYER" || name == "STYLE" || name == "LTYPE" || name == "APPID" || (!r11 && t.at >= 0x3EF))
+      if (name == "BLOCK" || name == "LAYER" || name == "STYLE" || name == "LTYPE" || name == "APPID" || name == "VPORT" ||
+          (!r11 && t.at >= 0x3EF))
         continue;
       if (unsigned n = countOf(t))
         note("Table " + name + ": " + std::to_string(n) + " records left out, reading them from DWG files before R13 is not built yet");
     }
+  }
+
+  // Viewport records: corners, target and direction, the view, then the modes and the snap and grid.
+  // A record flagged 0x80 was deleted and is not part of the drawing.
+  void vports(Groups& g)
+  {
+    Groups t;
+    unsigned kept = 0;
+    eachRecord(kTables[6], 35 + 25 * 8 + 16, [&](unsigned, unsigned flags, const std::string& name, Cursor& r) {
+      if (flags & 0x80)
+        return;
+      ++kept;
+      double v[25];
+      for (int i = 0; i < 18; ++i)
+        v[i] = r.rd();
+      int modes[8];
+      for (int& m : modes)
+        m = static_cast<std::int16_t>(r.rs());
+      for (int i = 18; i < 25; ++i)
+        v[i] = r.rd();
+      Groups one;
+      one.put(0, "VPORT"), one.put(2, name), one.put(70, static_cast<int>(flags & 0x7F));
+      one.point(10, v[0], v[1]), one.point(11, v[2], v[3]), one.point(12, v[12], v[13]), one.point(13, v[19], v[20]);
+      one.point(14, v[21], v[22]), one.point(15, v[23], v[24]), one.point(16, v[7], v[8], v[9]);
+      one.point(17, v[4], v[5], v[6]), one.put(40, v[11]), one.put(41, v[14]), one.put(42, v[15]), one.put(43, v[16]);
+      one.put(44, v[17]), one.put(50, v[18] * 180.0 / kPi), one.put(51, v[10] * 180.0 / kPi);
+      for (int i = 0; i < 8; ++i)
+        one.put(71 + i, modes[i]);
+      if (!one.finite)
+      {
+        note("VPORT \"" + name + "\": left out, a number in it is not finite");
+        return;
+      }
+      t.out += one.out, t.breaks += one.breaks;
+    });
+    g.put(0, "TABLE"), g.put(2, "VPORT"), g.put(70, static_cast<int>(kept));
+    g.out += t.out, g.breaks += t.breaks;
+    g.put(0, "ENDTAB");
   }
 
   // Extended data as its groups in xdata (1000 plus each item's code); why it cannot be, else empty.
@@ -463,10 +504,10 @@ struct Reader
     bool paper = false;
     if (extra & 0x04)
       paper = e.rs() != 0;
-    if (!name || type == 4 || type == 5 || type == 6 || type == 21 || type == 23 || type == 24 || (!r11 && type == 22))
+    if (!name || type == 4 || type == 5 || type == 6 || (r11 && type == 21) || type == 23 || type == 24)
       return "reading it from DWG files before R13 is not built yet";
     // LINE, POINT and 3DFACE: the flag says their points are flat; other entities: it says an elevation follows.
-    const bool pointsOwnZ = type == 1 || type == 2 || type == 22;
+    const bool pointsOwnZ = type == 1 || type == 2 || type == 21 || type == 22;
     const bool flat = pointsOwnZ && ((flag & 0x04) || !r11);
     double elevation = 0.0, thickness = 0.0;
     if (!pointsOwnZ && (flag & 0x04))
@@ -526,9 +567,28 @@ struct Reader
     case 2:
       pointOwn(10);
       return unknown(0);
+    case 21:
     case 22:
-      pointOwn(10), pointOwn(11), pointOwn(12), pointOwn(13);
-      return unknown(0);
+    {
+      const unsigned corners = type == 21 ? 2 : 4;
+      if (r11)
+      {
+        pointOwn(10), pointOwn(11), pointOwn(12), pointOwn(13);
+        return unknown(0);
+      }
+      // Before R11 each point has its z only where its bit of the optional fields says so.
+      if (std::string u = unknown((1u << corners) - 1); !u.empty())
+        return u;
+      for (unsigned i = 0; i < corners; ++i)
+      {
+        const double x = e.rd(), y = e.rd();
+        if (opts & (1u << i))
+          g.point(10 + static_cast<int>(i), x, y, e.rd());
+        else
+          g.point(10 + static_cast<int>(i), x, y);
+      }
+      return {};
+    }
     case 3:
     case 8:
       point2(10, flag & 0x04), g.put(40, e.rd());
@@ -668,6 +728,112 @@ struct Reader
   }
 
   std::size_t blocksStart = 0;
+  std::size_t headerEnd = 0; // where the first section starts
+
+  // The header variables at their fixed places; R11 keeps the view, snap and grid in its VPORT table instead.
+  // The dimension switches are single bytes; a date is a day number and the milliseconds of that day.
+  void headerVariables(Groups& g)
+  {
+    enum Kind { Point3, Point2, Real, Angle, Short, Byte, Name, Date };
+    enum : unsigned { k210 = 1, k1004 = 2, k1009 = 4, kOld = k210 | k1004, kAll = kOld | k1009, kDated = k1004 | k1009 };
+    struct Var
+    {
+      const char* name;
+      std::size_t at;
+      Kind kind;
+      unsigned versions;
+    };
+    static const Var kVars[] = {
+        {"$INSBASE", 0x60, Point3, kAll},     {"$EXTMIN", 0x78, Point3, kAll},       {"$EXTMAX", 0x90, Point3, kAll},
+        {"$LIMMIN", 0xA8, Point2, kAll},      {"$LIMMAX", 0xB8, Point2, kAll},       {"$VIEWCTR", 0xC8, Point2, kOld},
+        {"$VIEWSIZE", 0xE0, Real, kOld},      {"$SNAPMODE", 0xE8, Short, kOld},      {"$SNAPUNIT", 0xEA, Point2, kOld},
+        {"$SNAPBASE", 0xFA, Point2, kOld},    {"$SNAPANG", 0x10A, Angle, kOld},      {"$SNAPSTYLE", 0x112, Short, kOld},
+        {"$SNAPISOPAIR", 0x114, Short, kOld}, {"$GRIDMODE", 0x116, Short, kOld},     {"$GRIDUNIT", 0x118, Point2, kOld},
+        {"$ORTHOMODE", 0x128, Short, kAll},   {"$REGENMODE", 0x12A, Short, kAll},    {"$FILLMODE", 0x12C, Short, kAll},
+        {"$QTEXTMODE", 0x12E, Short, kAll},   {"$DRAGMODE", 0x130, Short, kAll},     {"$LTSCALE", 0x132, Real, kAll},
+        {"$TEXTSIZE", 0x13A, Real, kAll},     {"$TRACEWID", 0x142, Real, kAll},      {"$LUNITS", 0x164, Short, kAll},
+        {"$LUPREC", 0x166, Short, kAll},      {"$AXISMODE", 0x168, Short, kAll},     {"$AXISUNIT", 0x16A, Point2, kAll},
+        {"$SKETCHINC", 0x17A, Real, kAll},    {"$FILLETRAD", 0x182, Real, kAll},     {"$AUNITS", 0x18A, Short, kAll},
+        {"$AUPREC", 0x18C, Short, kAll},      {"$MENU", 0x194, Name, kAll},          {"$DIMSCALE", 0x1A3, Real, kAll},
+        {"$DIMASZ", 0x1AB, Real, kAll},       {"$DIMEXO", 0x1B3, Real, kAll},        {"$DIMDLI", 0x1BB, Real, kAll},
+        {"$DIMEXE", 0x1C3, Real, kAll},       {"$DIMTP", 0x1CB, Real, kAll},         {"$DIMTM", 0x1D3, Real, kAll},
+        {"$DIMTXT", 0x1DB, Real, kAll},       {"$DIMCEN", 0x1E3, Real, kAll},        {"$DIMTSZ", 0x1EB, Real, kAll},
+        {"$DIMTOL", 0x1F3, Byte, kAll},       {"$DIMLIM", 0x1F4, Byte, kAll},        {"$DIMTIH", 0x1F5, Byte, kAll},
+        {"$DIMTOH", 0x1F6, Byte, kAll},       {"$DIMSE1", 0x1F7, Byte, kAll},        {"$DIMSE2", 0x1F8, Byte, kAll},
+        {"$DIMTAD", 0x1F9, Byte, kAll},       {"$TDCREATE", 0x31F, Date, kDated},    {"$TDUPDATE", 0x327, Date, kDated},
+        {"$TDINDWG", 0x32F, Date, kDated},    {"$TDUSRTIMER", 0x337, Date, kDated}};
+    const unsigned version = r11 ? k1009 : std::memcmp(pData, "AC1004", 6) == 0 ? k1004 : k210;
+    for (const Var& v : kVars)
+    {
+      if (!(v.versions & version))
+        continue;
+      const std::size_t size = v.kind == Name    ? 15
+                               : v.kind == Point3 ? 24
+                               : v.kind == Point2 ? 16
+                               : v.kind == Short  ? 2
+                               : v.kind == Byte   ? 1
+                                                  : 8;
+      if (v.at + size > headerEnd)
+      {
+        note(std::string(v.name) + ": left at its default, the file's first section starts at 0x" + hex(headerEnd) +
+             ", inside the place of the variable");
+        continue;
+      }
+      Cursor c = at(v.at, size, "File header");
+      Groups one;
+      one.put(9, v.name);
+      switch (v.kind)
+      {
+      case Point3:
+      {
+        const double x = c.rd(), y = c.rd(), z = c.rd();
+        // Before R11 the drawing is flat: what follows x and y is not its z.
+        r11 ? one.point(10, x, y, z) : one.point(10, x, y);
+        break;
+      }
+      case Point2:
+      {
+        const double x = c.rd(), y = c.rd();
+        one.point(10, x, y);
+        break;
+      }
+      case Real:
+        one.put(40, c.rd());
+        break;
+      case Angle:
+        one.put(50, c.rd() * 180.0 / kPi);
+        break;
+      case Short:
+        one.put(70, static_cast<int>(static_cast<std::int16_t>(c.rs())));
+        break;
+      case Byte:
+        one.put(70, static_cast<int>(c.rc()));
+        break;
+      case Name:
+        one.put(1, c.fixed(15));
+        break;
+      case Date:
+      {
+        const auto day = static_cast<std::int32_t>(c.rl()), ms = static_cast<std::int32_t>(c.rl());
+        if (day < 0 || ms < 0 || ms >= 86400000)
+        {
+          note(std::string(v.name) + ": day " + std::to_string(day) + " and millisecond " + std::to_string(ms) +
+               " in the DWG file are not a time, the default kept");
+          continue;
+        }
+        one.put(40, day + ms / 86400000.0);
+        break;
+      }
+      }
+      if (!one.finite)
+      {
+        note(std::string(v.name) + ": its value in the DWG file is not a finite number, the default kept");
+        continue;
+      }
+      g.out += one.out;
+      g.breaks += one.breaks;
+    }
+  }
 
   // Names of the BLOCK entities of the blocks section, by their offset from its start.
   void nameBlocks(std::size_t start, std::size_t size)
@@ -740,6 +906,11 @@ std::string KaDwgR12Reader::toDxf(const unsigned char* pData, std::size_t nData,
   if (extSize && extStart < kTablesEnd)
     fail("File header", "the extra entities section at 0x" + hex(extStart) + " lies in the header");
   r.blocksStart = blkStart;
+  r.headerEnd = r11 ? headerSize : entStart;
+  if (blkSize)
+    r.headerEnd = std::min<std::size_t>(r.headerEnd, blkStart);
+  if (extSize)
+    r.headerEnd = std::min<std::size_t>(r.headerEnd, extStart);
   if (extSize)
     r.at(extStart, extSize, "Extra entities section");
   r.extStart = extSize ? extStart : 0;
@@ -763,11 +934,13 @@ std::string KaDwgR12Reader::toDxf(const unsigned char* pData, std::size_t nData,
   ents.put(0, "ENDSEC");
   Groups header;
   header.put(0, "SECTION"), header.put(2, "HEADER"), header.put(9, "$ACADVER"), header.put(1, "AC1009");
+  r.headerVariables(header);
   if (r.handles)
     header.put(9, "$HANDLING"), header.put(70, 1), header.put(9, "$HANDSEED"), header.put(5, hex(r.maxHandle + 1));
   header.put(0, "ENDSEC");
-  notes.insert(notes.begin(), KaString(L"Section HEADER: the header variables of DWG files before R13 are not read yet, the "
-                                       L"drawing keeps their defaults"));
+  notes.insert(notes.begin(), KaString(L"Section HEADER: of the header variables of DWG files before R13 only the "
+                                       L"extents, limits, modes, units, dimension sizes up to $DIMTAD, $MENU and the times "
+                                       L"are read yet, the others keep their defaults"));
   if (const std::size_t breaks = tables.breaks + blocks.breaks + ents.breaks)
     notes.push_back(KaDxfCodePage::toKaString("Section ENTITIES: " + std::to_string(breaks) +
                                               " line breaks in names and texts replaced by spaces, a DXF group holds one line"));

@@ -6,6 +6,8 @@
 #include "KaHandleTree.h"
 #include "KaDbStub.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -89,6 +91,68 @@ std::string smallDrawing(std::uint32_t jumpBack = 0, const std::string& xdata = 
     s += extra;
   }
   return s;
+}
+
+// The values of the named header variables of a DXF text, each group value trimmed.
+std::map<std::string, std::vector<std::string>> headerValues(const std::string& dxf, const std::vector<std::string>& names)
+{
+  std::map<std::string, std::vector<std::string>> out;
+  std::istringstream in(dxf);
+  std::string code, value, current;
+  auto trim = [](std::string t) {
+    t.erase(0, t.find_first_not_of(" \r"));
+    t.erase(t.find_last_not_of(" \r") + 1);
+    return t;
+  };
+  while (std::getline(in, code) && std::getline(in, value))
+  {
+    code = trim(code), value = trim(value);
+    if (code == "0" && value == "ENDSEC")
+      break;
+    if (code == "9")
+      current = std::find(names.begin(), names.end(), value) != names.end() ? value : std::string();
+    else if (!current.empty())
+      out[current].push_back(value);
+  }
+  return out;
+}
+
+// The groups of the VPORT table of a DXF text but its handles.
+std::vector<std::pair<std::string, std::string>> vportGroups(const std::string& dxf)
+{
+  std::vector<std::pair<std::string, std::string>> out;
+  std::istringstream in(dxf);
+  std::string code, value, last;
+  bool inside = false;
+  while (std::getline(in, code) && std::getline(in, value))
+  {
+    code.erase(0, code.find_first_not_of(' '));
+    if (code == "2" && value == "VPORT" && last == "TABLE")
+      inside = true;
+    else if (inside && code == "0" && value == "ENDTAB")
+      break;
+    else if (inside && code != "5")
+      out.emplace_back(code, value);
+    if (code == "0")
+      last = value;
+  }
+  return out;
+}
+
+void expectSameGroups(const std::vector<std::pair<std::string, std::string>>& got,
+                      const std::vector<std::pair<std::string, std::string>>& want)
+{
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < got.size(); ++i)
+  {
+    EXPECT_EQ(got[i].first, want[i].first) << i;
+    char* end = nullptr;
+    const double a = std::strtod(got[i].second.c_str(), &end), b = std::strtod(want[i].second.c_str(), nullptr);
+    if (*end || got[i].second.empty())
+      EXPECT_EQ(got[i].second, want[i].second) << got[i].first;
+    else
+      EXPECT_NEAR(a, b, 1e-6 * std::max(1.0, std::fabs(b))) << got[i].first;
+  }
 }
 
 std::string readAll(const fs::path& path)
@@ -200,6 +264,88 @@ TEST_F(KaDwgR12ReaderTest, DamageIsAClearErrorNamingTheSection)
     EXPECT_THROW(readBytes(good.substr(0, n)), KaError) << n;
 }
 
+// Header variables come from their fixed places; one that is not a finite number keeps its default, named.
+TEST_F(KaDwgR12ReaderTest, HeaderVariablesAreReadFromTheirPlaces)
+{
+  std::string file = smallDrawing();
+  auto putRd = [&](std::size_t at, double v) { std::memcpy(file.data() + at, &v, 8); };
+  putRd(0xB8, 420.0), putRd(0xC0, 297.0), putRd(0x1A3, 2.5), putRd(0x132, std::nan(""));
+  putRs(file, 0x164, 4), putRs(file, 0x166, 3);
+  std::memcpy(file.data() + 0x194, "mymenu", 6);
+  putRd(0xE0, 77.0); // the view size: R11 keeps it in its VPORT table, not here
+  file[0x1F5] = 1, file[0x1F9] = 1;
+  putRl(file, 0x31F, 2459714), putRl(file, 0x323, 43200000);
+  putRl(file, 0x327, 2459715), putRl(file, 0x32B, 90000000); // past the day's end
+  KaDbDatabasePtr pDb = readBytes(file);
+  const std::string dxf = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_CURRENT);
+  const auto values = headerValues(dxf, {"$LIMMAX", "$DIMSCALE", "$LUNITS", "$LUPREC", "$MENU", "$VIEWSIZE", "$DIMTIH", "$DIMTOH", "$DIMTAD", "$TDCREATE"});
+  struct Row
+  {
+    const char* name;
+    std::vector<std::string> want;
+  };
+  const Row rows[] = {{"$LIMMAX", {"420.0", "297.0"}}, {"$DIMSCALE", {"2.5"}}, {"$LUNITS", {"4"}},
+                      {"$LUPREC", {"3"}},              {"$MENU", {"mymenu"}},
+                      {"$DIMTIH", {"1"}},              {"$DIMTOH", {"0"}},     {"$DIMTAD", {"1"}},
+                      {"$TDCREATE", {"2459714.5"}}};
+  for (const Row& row : rows)
+  {
+    if (!values.count(row.name))
+    {
+      ADD_FAILURE() << row.name;
+      continue;
+    }
+    EXPECT_EQ(values.at(row.name), row.want) << row.name;
+  }
+  if (values.count("$VIEWSIZE"))
+  {
+    EXPECT_NE(values.at("$VIEWSIZE"), std::vector<std::string>{"77.0"});
+  }
+  EXPECT_NE(warningsText().find("$LTSCALE: its value in the DWG file is not a finite number, the default kept"), std::string::npos)
+      << warningsText();
+  EXPECT_NE(warningsText().find("$TDUPDATE: day 2459715 and millisecond 90000000 in the DWG file are not a time, the default kept"),
+            std::string::npos)
+      << warningsText();
+}
+
+// VPORT records: a deleted one (flag 0x80) is not part of the drawing; the live one keeps its view and snap.
+TEST_F(KaDwgR12ReaderTest, ViewportRecordsKeepTheirViewAndADeletedOneGoes)
+{
+  std::string file = smallDrawing();
+  putRs(file, 0x500, 253), putRs(file, 0x502, 2), putRl(file, 0x506, static_cast<std::uint32_t>(file.size()));
+  for (const double height : {1.0, 42.0})
+  {
+    std::string r(253, '\0');
+    r[0] = height == 1.0 ? '\x80' : '\0';
+    std::memcpy(r.data() + 1, "*ACTIVE", 7);
+    auto putRd = [&](std::size_t at, double v) { std::memcpy(r.data() + at, &v, 8); };
+    putRd(51, 1.0), putRd(59, 1.0), putRd(107, 1.0), putRd(123, height), putRd(131, 5.0), putRd(139, 6.0);
+    putRd(147, 1.5), putRd(155, 50.0), putRd(219, 0.5), putRd(227, 0.5), putRd(235, 2.0), putRd(243, 2.0);
+    putRs(r, 181, 100), putRs(r, 187, 1);
+    file += r;
+  }
+  KaDbDatabasePtr pDb = readBytes(file);
+  const auto groups = vportGroups(writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_R12));
+  std::map<std::string, std::vector<std::string>> byCode;
+  for (const auto& [code, value] : groups)
+    byCode[code].push_back(value);
+  EXPECT_EQ(byCode["2"], std::vector<std::string>{"*ACTIVE"});
+  struct Row
+  {
+    const char* code;
+    const char* value;
+  };
+  for (const Row& row : {Row{"40", "42.0"}, Row{"12", "5.0"}, Row{"22", "6.0"}, Row{"41", "1.5"}, Row{"14", "0.5"},
+                         Row{"15", "2.0"}, Row{"36", "1.0"}, Row{"72", "100"}, Row{"75", "1"}})
+  {
+    ASSERT_EQ(byCode[row.code].size(), 1u) << row.code;
+    std::string v = byCode[row.code][0];
+    v.erase(0, v.find_first_not_of(' '));
+    EXPECT_EQ(v, row.value) << row.code;
+  }
+  EXPECT_EQ(warningsText().find("Table VPORT"), std::string::npos) << warningsText();
+}
+
 // Edits leave entities in the extra section, reached by a jump record and left by one back.
 TEST_F(KaDwgR12ReaderTest, JumpsTakeTheExtraSectionInPlaceAndALoopIsAnError)
 {
@@ -257,7 +403,7 @@ TEST_F(KaDwgR12ReaderTest, CorpusDrawingsHoldWhatTheirDxfTwinsHold)
   const Row rows[] = {{"r11_entities-2d", {"DIMENSION", "SHAPE"}},
                       {"r11_entities-3d", {"DIMENSION", "SHAPE"}},
                       // The DXF twins' entities without a class of their own are counted under "".
-                      {"r9_entities", {"DIMENSION", "SHAPE", "3DFACE", "3DLINE", ""}},
+                      {"r9_entities", {"DIMENSION", "SHAPE", ""}},
                       {"r2.10_entities", {"SHAPE", "REPEAT", "ENDREP", ""}},
                       {"r2.10_block", {}}};
   for (const auto& [name, notYet] : rows)
@@ -273,9 +419,40 @@ TEST_F(KaDwgR12ReaderTest, CorpusDrawingsHoldWhatTheirDxfTwinsHold)
     for (const std::string& kind : notYet)
     {
       if (fromDxf.count(kind))
+      {
         EXPECT_NE(warned.find(kind + " at offset"), std::string::npos) << warned;
+      }
       fromDxf.erase(kind), fromDwg.erase(kind);
     }
     EXPECT_EQ(fromDwg, fromDxf) << warned;
+    // The header variables read so far hold the twin's values (which the DXF gives to six digits or so).
+    const std::vector<std::string> names = {"$INSBASE",  "$EXTMIN",   "$EXTMAX",    "$LIMMIN",   "$LIMMAX",  "$ORTHOMODE",
+                                            "$REGENMODE", "$FILLMODE", "$QTEXTMODE", "$DRAGMODE", "$LTSCALE", "$TEXTSIZE",
+                                            "$TRACEWID",  "$LUNITS",   "$LUPREC",    "$AXISMODE", "$AXISUNIT", "$SKETCHINC",
+                                            "$FILLETRAD", "$AUNITS",   "$AUPREC",    "$MENU",     "$DIMSCALE", "$DIMASZ",
+                                            "$DIMEXO",    "$DIMDLI",   "$DIMEXE",    "$DIMTP",    "$DIMTM",    "$DIMTXT",
+                                            "$DIMCEN",    "$DIMTSZ",   "$DIMTOL",    "$DIMLIM",   "$DIMTIH",   "$DIMTOH",
+                                            "$DIMSE1",    "$DIMSE2",   "$DIMTAD",    "$TDCREATE"};
+    const std::string dwgOut = writeBytes(pDwg.get(), KaDb::kDxf, KaDb::kDHL_R12);
+    const std::string dxfOut = writeBytes(pDxf.get(), KaDb::kDxf, KaDb::kDHL_R12);
+    EXPECT_EQ(vportGroups(dxfOut).empty(), std::string(name).compare(0, 3, "r11") != 0); // older files have no VPORT table
+    expectSameGroups(vportGroups(dwgOut), vportGroups(dxfOut));
+    const auto got = headerValues(dwgOut, names);
+    const auto want = headerValues(dxfOut, names);
+    EXPECT_EQ(got.size(), want.size());
+    for (const auto& [var, values] : want)
+    {
+      ASSERT_TRUE(got.count(var)) << var;
+      ASSERT_EQ(got.at(var).size(), values.size()) << var;
+      for (std::size_t i = 0; i < values.size(); ++i)
+      {
+        char* end = nullptr;
+        const double a = std::strtod(got.at(var)[i].c_str(), &end), b = std::strtod(values[i].c_str(), nullptr);
+        if (*end)
+          EXPECT_EQ(got.at(var)[i], values[i]) << var;
+        else
+          EXPECT_NEAR(a, b, var.compare(0, 3, "$TD") == 0 ? 1e-6 : 1e-6 * std::max(1.0, std::fabs(b))) << var;
+      }
+    }
   }
 }
