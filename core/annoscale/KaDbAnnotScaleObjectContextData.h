@@ -30,6 +30,24 @@ protected:
   explicit KaDbAnnotScaleObjectContextData(KaDbAnnotScaleObjectContextDataImpl* pImpl);
   // The version a DXF record carries: 4 from 2010 on, else the stored one up to 3.
   static KaInt16 dxfOutVersion(KaInt16 stored, KaDb::DwgVersion version);
+  // copyFrom of the context data of an entity kind: data of the same class copies whole; an entity of
+  // the kind hands its values to `take`; anything else leaves the data as it is.
+  template <class Entity, class Take>
+  void copyFromEntity(const KaRxObject* pSource, Take take)
+  {
+    if (!pSource)
+      return;
+    if (pSource->isA() == isA())
+    {
+      KaDbObject::copyFrom(pSource);
+      return;
+    }
+    const KaSmartPtr<Entity> pEntity = Entity::cast(pSource);
+    if (pEntity.isNull())
+      return;
+    assertWriteEnabled();
+    take(*pEntity);
+  }
 };
 
 using KaDbAnnotScaleObjectContextDataPtr = KaSmartPtr<KaDbAnnotScaleObjectContextData>;

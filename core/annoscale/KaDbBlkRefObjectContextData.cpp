@@ -133,21 +133,12 @@ KaGePoint3d KaDbBlkRefObjectContextData::positionInWcs(const KaGeVector3d& norma
 
 void KaDbBlkRefObjectContextData::copyFrom(const KaRxObject* pSource)
 {
-  if (!pSource)
-    return;
-  if (pSource->isA() == isA())
-  {
-    KaDbObject::copyFrom(pSource);
-    return;
-  }
-  KaDbBlockReferencePtr pRef = KaDbBlockReference::cast(pSource);
-  if (pRef.isNull())
-    return;
-  assertWriteEnabled();
-  KaDbBlkRefObjectContextDataImpl* pImpl = KaDbBlkRefObjectContextDataImpl::getImpl(this);
-  pImpl->m_position = toEcs(pRef->position(), pRef->normal());
-  pImpl->m_rotation = pRef->rotation();
-  pImpl->m_scaleFactors = pRef->scaleFactors();
+  copyFromEntity<KaDbBlockReference>(pSource, [this](const KaDbBlockReference& ref) {
+    KaDbBlkRefObjectContextDataImpl* pImpl = KaDbBlkRefObjectContextDataImpl::getImpl(this);
+    pImpl->m_position = toEcs(ref.position(), ref.normal());
+    pImpl->m_rotation = ref.rotation();
+    pImpl->m_scaleFactors = ref.scaleFactors();
+  });
 }
 
 KaResult KaDbBlkRefObjectContextData::dxfInFields(KaDbDxfFiler* pFiler)

@@ -6,6 +6,7 @@
 #include "KaDbDwgFiler.h"
 #include "KaDbDxfFiler.h"
 #include "KaDbEntityFilingSteps.h"
+#include "KaDbEntityMembers.h"
 #include "KaDbMText.h"
 #include "KaDbMTextImpl.h"
 
@@ -139,34 +140,16 @@ KaDbMTextObjectContextData::KaDbMTextObjectContextData() : KaDbAnnotScaleObjectC
 {
 }
 
-KaInt16 KaDbMTextObjectContextData::attachment() const
-{
-  assertReadEnabled();
-  return Impl::getImpl(this)->m_attachment;
-}
+KA_DEFINE_CHECKED_MEMBER(KaDbMTextObjectContextData, KaInt16, attachment, setAttachment, m_attachment, KaInt16,
+                         value >= 1 && value <= 9)
+KA_DEFINE_PLAIN_MEMBER(KaDbMTextObjectContextData, KaGePoint3d, location, setLocation, m_location)
+KA_DEFINE_PLAIN_MEMBER(KaDbMTextObjectContextData, double, width, setWidth, m_width)
+KA_DEFINE_PLAIN_MEMBER(KaDbMTextObjectContextData, double, definedHeight, setDefinedHeight, m_definedHeight)
 
 KaGeVector3d KaDbMTextObjectContextData::direction() const
 {
   assertReadEnabled();
   return Impl::getImpl(this)->m_direction;
-}
-
-KaGePoint3d KaDbMTextObjectContextData::location() const
-{
-  assertReadEnabled();
-  return Impl::getImpl(this)->m_location;
-}
-
-double KaDbMTextObjectContextData::width() const
-{
-  assertReadEnabled();
-  return Impl::getImpl(this)->m_width;
-}
-
-double KaDbMTextObjectContextData::definedHeight() const
-{
-  assertReadEnabled();
-  return Impl::getImpl(this)->m_definedHeight;
 }
 
 KaInt16 KaDbMTextObjectContextData::columnType() const
@@ -181,15 +164,6 @@ KaInt32 KaDbMTextObjectContextData::columnCount() const
   return Impl::getImpl(this)->m_columnCount;
 }
 
-KaResult KaDbMTextObjectContextData::setAttachment(KaInt16 attachment)
-{
-  if (attachment < 1 || attachment > 9)
-    return eInvalidInput;
-  assertWriteEnabled();
-  Impl::getImpl(this)->m_attachment = attachment;
-  return eOk;
-}
-
 KaResult KaDbMTextObjectContextData::setDirection(const KaGeVector3d& direction)
 {
   if (direction.isZeroLength() || !kaEntityFinite(direction))
@@ -199,38 +173,11 @@ KaResult KaDbMTextObjectContextData::setDirection(const KaGeVector3d& direction)
   return eOk;
 }
 
-void KaDbMTextObjectContextData::setLocation(const KaGePoint3d& location)
-{
-  assertWriteEnabled();
-  Impl::getImpl(this)->m_location = location;
-}
-
-void KaDbMTextObjectContextData::setWidth(double width)
-{
-  assertWriteEnabled();
-  Impl::getImpl(this)->m_width = width;
-}
-
-void KaDbMTextObjectContextData::setDefinedHeight(double height)
-{
-  assertWriteEnabled();
-  Impl::getImpl(this)->m_definedHeight = height;
-}
-
 void KaDbMTextObjectContextData::copyFrom(const KaRxObject* pSource)
 {
-  if (!pSource)
-    return;
-  if (pSource->isA() == isA())
-  {
-    KaDbObject::copyFrom(pSource);
-    return;
-  }
-  KaDbMTextPtr pText = KaDbMText::cast(pSource);
-  if (pText.isNull())
-    return;
-  assertWriteEnabled();
-  copyValues(*Impl::getImpl(this), *KaDbMTextImpl::getImpl(pText.get()));
+  copyFromEntity<KaDbMText>(pSource, [this](const KaDbMText& text) {
+    copyValues(*Impl::getImpl(this), *KaDbMTextImpl::getImpl(&text));
+  });
 }
 
 KaResult KaDbMTextObjectContextData::dxfInFields(KaDbDxfFiler* pFiler)

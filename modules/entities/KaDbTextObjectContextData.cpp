@@ -6,6 +6,7 @@
 #include "KaDbDwgFiler.h"
 #include "KaDbDxfFiler.h"
 #include "KaDbEntityFilingSteps.h"
+#include "KaDbEntityMembers.h"
 #include "KaDbText.h"
 #include "KaDbTextImpl.h"
 
@@ -77,76 +78,24 @@ KaDbTextObjectContextData::KaDbTextObjectContextData()
 {
 }
 
-KaInt16 KaDbTextObjectContextData::horizontalMode() const
-{
-  assertReadEnabled();
-  return KaDbTextObjectContextDataImpl::getImpl(this)->m_horizontalMode;
-}
+using Impl = KaDbTextObjectContextDataImpl;
 
-double KaDbTextObjectContextData::rotation() const
-{
-  assertReadEnabled();
-  return KaDbTextObjectContextDataImpl::getImpl(this)->m_rotation;
-}
-
-KaGePoint2d KaDbTextObjectContextData::positionInEcs() const
-{
-  assertReadEnabled();
-  return KaDbTextObjectContextDataImpl::getImpl(this)->m_position;
-}
-
-KaGePoint2d KaDbTextObjectContextData::alignmentPointInEcs() const
-{
-  assertReadEnabled();
-  return KaDbTextObjectContextDataImpl::getImpl(this)->m_alignment;
-}
-
-KaResult KaDbTextObjectContextData::setHorizontalMode(KaInt16 mode)
-{
-  if (!validMode(mode))
-    return eInvalidInput;
-  assertWriteEnabled();
-  KaDbTextObjectContextDataImpl::getImpl(this)->m_horizontalMode = mode;
-  return eOk;
-}
-
-void KaDbTextObjectContextData::setRotation(double rotation)
-{
-  assertWriteEnabled();
-  KaDbTextObjectContextDataImpl::getImpl(this)->m_rotation = rotation;
-}
-
-void KaDbTextObjectContextData::setPositionInEcs(const KaGePoint2d& position)
-{
-  assertWriteEnabled();
-  KaDbTextObjectContextDataImpl::getImpl(this)->m_position = position;
-}
-
-void KaDbTextObjectContextData::setAlignmentPointInEcs(const KaGePoint2d& alignment)
-{
-  assertWriteEnabled();
-  KaDbTextObjectContextDataImpl::getImpl(this)->m_alignment = alignment;
-}
+KA_DEFINE_CHECKED_MEMBER(KaDbTextObjectContextData, KaInt16, horizontalMode, setHorizontalMode, m_horizontalMode,
+                         KaInt16, validMode(value))
+KA_DEFINE_PLAIN_MEMBER(KaDbTextObjectContextData, double, rotation, setRotation, m_rotation)
+KA_DEFINE_PLAIN_MEMBER(KaDbTextObjectContextData, KaGePoint2d, positionInEcs, setPositionInEcs, m_position)
+KA_DEFINE_PLAIN_MEMBER(KaDbTextObjectContextData, KaGePoint2d, alignmentPointInEcs, setAlignmentPointInEcs, m_alignment)
 
 void KaDbTextObjectContextData::copyFrom(const KaRxObject* pSource)
 {
-  if (!pSource)
-    return;
-  if (pSource->isA() == isA())
-  {
-    KaDbObject::copyFrom(pSource);
-    return;
-  }
-  KaDbTextPtr pText = KaDbText::cast(pSource);
-  if (pText.isNull())
-    return;
-  assertWriteEnabled();
-  const KaDbTextImpl* pFrom = KaDbTextImpl::getImpl(pText.get());
-  KaDbTextObjectContextDataImpl* pImpl = KaDbTextObjectContextDataImpl::getImpl(this);
-  pImpl->m_horizontalMode = pFrom->m_hAlign;
-  pImpl->m_rotation = pFrom->m_rotation;
-  pImpl->m_position = KaGePoint2d(pFrom->m_position.x, pFrom->m_position.y);
-  pImpl->m_alignment = KaGePoint2d(pFrom->m_alignment.x, pFrom->m_alignment.y);
+  copyFromEntity<KaDbText>(pSource, [this](const KaDbText& text) {
+    const KaDbTextImpl* pFrom = KaDbTextImpl::getImpl(&text);
+    Impl* pImpl = Impl::getImpl(this);
+    pImpl->m_horizontalMode = pFrom->m_hAlign;
+    pImpl->m_rotation = pFrom->m_rotation;
+    pImpl->m_position = KaGePoint2d(pFrom->m_position.x, pFrom->m_position.y);
+    pImpl->m_alignment = KaGePoint2d(pFrom->m_alignment.x, pFrom->m_alignment.y);
+  });
 }
 
 KaResult KaDbTextObjectContextData::dxfInFields(KaDbDxfFiler* pFiler)
