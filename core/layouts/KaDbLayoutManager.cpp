@@ -71,6 +71,37 @@ namespace
 constexpr KaResult kInvalidLayoutName = static_cast<KaResult>(236);
 constexpr KaResult kDuplicateLayoutName = static_cast<KaResult>(237);
 
+KaSmartPtr<KaDbIdMappingImpl> newLayoutMapping(KaDbDatabase* pFrom, KaDbDatabase* pTo)
+{
+  KaSmartPtr<KaDbIdMappingImpl> pMapping = KaRxObjectImpl<KaDbIdMappingImpl>::createObject();
+  pMapping->setOrigDb(pFrom);
+  pMapping->setDestDb(pTo);
+  pMapping->setDeepCloneContext(KaDb::kDcObjects);
+  pMapping->setDuplicateRecordCloning(KaDb::kDrcIgnore);
+  return pMapping;
+}
+
+// Clones of the block's entities for pBlock: deep clones within one drawing, write-block clones into
+// another (their owner then already translated).
+KaDbObjectIdArray cloneEntities(const KaDbBlockTableRecord* pSourceBlock, KaDbBlockTableRecord* pBlock,
+                                KaDbIdMappingImpl& mapping, bool wblock)
+{
+  KaDbObjectIdArray clones;
+  for (KaDbObjectIteratorPtr it = pSourceBlock->newIterator(); !it->done(); it->step())
+  {
+    KaDbObjectPtr pEntity = it->objectId().safeOpenObject(KaDb::kForRead);
+    KaDbObjectPtr pClone =
+        wblock ? pEntity->wblockClone(mapping, pBlock, true) : pEntity->deepClone(mapping, pBlock, true);
+    KaDbIdPair pair(it->objectId(), KaDbObjectId(), false);
+    if (pClone.isNull() || !mapping.compute(pair) || !pair.isCloned())
+      continue;
+    pair.setIsOwnerXlated(wblock);
+    mapping.assign(pair);
+    clones.append(pair.value());
+  }
+  return clones;
+}
+
 // The copy within the layout's own drawing: a new paper-space block with clones of the source block's
 // entities, and a layout with the source's plot settings and sheet values for it.
 KaDbObjectId copyLayout(KaDbDatabase* pDb, const KaDbLayout* pSource, const KaString& newName, int tabOrder)
@@ -113,23 +144,8 @@ KaDbObjectId copyLayout(KaDbDatabase* pDb, const KaDbLayout* pSource, const KaSt
   pLayout->setTabOrder(tabOrder > 0 ? tabOrder : pSource->getTabOrder());
 
   // The entities, with references among them following the clones.
-  KaSmartPtr<KaDbIdMappingImpl> pMapping = KaRxObjectImpl<KaDbIdMappingImpl>::createObject();
-  pMapping->setOrigDb(pDb);
-  pMapping->setDestDb(pDb);
-  pMapping->setDeepCloneContext(KaDb::kDcObjects);
-  pMapping->setDuplicateRecordCloning(KaDb::kDrcIgnore);
-  KaDbObjectIdArray clones;
-  for (KaDbObjectIteratorPtr it = pSourceBlock->newIterator(); !it->done(); it->step())
-  {
-    KaDbObjectPtr pEntity = it->objectId().safeOpenObject(KaDb::kForRead);
-    KaDbObjectPtr pClone = pEntity->deepClone(*pMapping, pBlock.get(), true);
-    KaDbIdPair pair(it->objectId(), KaDbObjectId(), false);
-    if (pClone.isNull() || !pMapping->compute(pair) || !pair.isCloned())
-      continue;
-    pair.setIsOwnerXlated(false);
-    pMapping->assign(pair);
-    clones.append(pair.value());
-  }
+  KaSmartPtr<KaDbIdMappingImpl> pMapping = newLayoutMapping(pDb, pDb);
+  const KaDbObjectIdArray clones = cloneEntities(pSourceBlock.get(), pBlock.get(), *pMapping, false);
   pSourceBlock.release();
   KaDbIdPair blockPair(sourceBlockId, pBlock->objectId(), true, true, true);
   pMapping->assign(blockPair);
@@ -182,28 +198,13 @@ KaDbObjectId copyLayoutFromOther(KaDbDatabase* pDb, const KaDbLayout* pSource, c
     pTable->add(pBlock.get());
   }
 
-  KaSmartPtr<KaDbIdMappingImpl> pMapping = KaRxObjectImpl<KaDbIdMappingImpl>::createObject();
-  pMapping->setOrigDb(pSourceDb);
-  pMapping->setDestDb(pDb);
-  pMapping->setDeepCloneContext(KaDb::kDcObjects);
-  pMapping->setDuplicateRecordCloning(KaDb::kDrcIgnore);
+  KaSmartPtr<KaDbIdMappingImpl> pMapping = newLayoutMapping(pSourceDb, pDb);
   KaDbDeepCloneEvent notices(pDb, pMapping.get());
   KaDbClone::wblockCloneTables(*pMapping);
   // The source block, current paper space there or not, stands for the new one.
   pMapping->assign(KaDbIdPair(sourceBlockId, pBlock->objectId(), false, true, true));
-  KaDbObjectIdArray clones;
-  for (KaDbObjectIteratorPtr it = pSourceBlock->newIterator(); !it->done(); it->step())
-  {
-    KaDbObjectPtr pEntity = it->objectId().safeOpenObject(KaDb::kForRead);
-    KaDbObjectPtr pClone = pEntity->wblockClone(*pMapping, pBlock.get(), true);
-    KaDbIdPair pair(it->objectId(), KaDbObjectId(), false);
-    if (pClone.isNull() || !pMapping->compute(pair) || !pair.isCloned())
-      continue;
-    // The clones join the new block below, not through their owner.
-    pair.setIsOwnerXlated(true);
-    pMapping->assign(pair);
-    clones.append(pair.value());
-  }
+  // The clones join the new block below, not through their owner.
+  const KaDbObjectIdArray clones = cloneEntities(pSourceBlock.get(), pBlock.get(), *pMapping, true);
   pSourceBlock.release();
   KaDbObjectPtr pLayoutClone = pSource->wblockClone(*pMapping, pDict.get(), true);
   KaDbIdPair layoutPair(pSource->objectId(), KaDbObjectId(), false);
