@@ -2,6 +2,7 @@
 // lacks them), the drawing's preview kept from DXF and DWG files, and the database operations that reach
 // the block table from the core (extents, the dead-end block).
 #include "KaDwgTestCore.h"
+#include "KaCorpusFiles.h"
 
 #include "KaDbBlockTable.h"
 #include "KaDbBlockTableRecord.h"
@@ -24,28 +25,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-std::string readAll(const fs::path& p)
-{
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::vector<fs::path> corpusFiles(const char* kind)
-{
-  std::vector<fs::path> files;
-  std::error_code ec;
-  const fs::path dir = fs::path(KA_CORPUS) / kind;
-  if (!fs::is_directory(dir, ec))
-    return files;
-  for (const auto& e : fs::directory_iterator(dir))
-    if (e.is_regular_file())
-      files.push_back(e.path());
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
 // The smallest DXF of R2000 whose TABLES section lacks some tables; its OBJECTS section holds the named-objects
 // dictionary with only the group dictionary.
 std::string minimalDxf(const std::string& tables, const std::string& thumbnail = std::string(),
@@ -139,9 +118,9 @@ TEST_F(LoadCompletion, CorpusDrawingsGainNothing)
   };
   std::size_t seen = 0;
   for (const char* kind : {"dxf", "dwg"})
-    for (const fs::path& path : corpusFiles(kind))
+    for (const fs::path& path : kaCorpusFiles(kind))
     {
-      const std::string bytes = readAll(path);
+      const std::string bytes = kaReadFile(path);
       m_host.warnings.clear();
       KaDbDatabasePtr pDb;
       try
@@ -284,7 +263,7 @@ TEST_F(LoadCompletion, DatabaseThumbnailOperations)
 TEST_F(LoadCompletion, DwgPreviewIsKept)
 {
   std::size_t seen = 0;
-  for (const fs::path& path : corpusFiles("dwg"))
+  for (const fs::path& path : kaCorpusFiles("dwg"))
   {
     const std::string name = path.filename().string();
     if (name.rfind("example_", 0) != 0 && name.rfind("sample_", 0) != 0)
@@ -293,7 +272,7 @@ TEST_F(LoadCompletion, DwgPreviewIsKept)
     KaDbDatabasePtr pDb;
     try
     {
-      pDb = readBytes(readAll(path));
+      pDb = readBytes(kaReadFile(path));
     }
     catch (const KaError&)
     {

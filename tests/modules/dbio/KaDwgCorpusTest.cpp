@@ -1,6 +1,7 @@
 // The DWG files of R13 to 2018 of the shared corpus: each is read without a crash (2010 to 2018 without a
 // failure); what is read through its class, carried or left out is counted and shown.
 #include "KaDwgTestCore.h"
+#include "KaCorpusFiles.h"
 #include "KaDbAuditInfo.h"
 #include "KaDbDatabaseFiling.h"
 #include "KaDbBlockTable.h"
@@ -21,14 +22,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-std::string readAll(const fs::path& p)
-{
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // The files of R13 to 2004, or else of 2007, 2010, 2013 and 2018 (whose text and references lie in streams of
 // their own).
 std::vector<fs::path> dwgFiles(bool written = true)
@@ -42,7 +35,7 @@ std::vector<fs::path> dwgFiles(bool written = true)
   {
     if (!e.is_regular_file())
       continue;
-    const std::string head = readAll(e.path()).substr(0, 6);
+    const std::string head = kaReadFile(e.path()).substr(0, 6);
     const bool old = head == "AC1012" || head == "AC1014" || head == "AC1015" || head == "AC1018";
     if (written ? old : head == "AC1021" || head == "AC1024" || head == "AC1027" || head == "AC1032")
       files.push_back(e.path());
@@ -76,7 +69,7 @@ TEST_F(KaDwgCorpusTest, EveryFileReads)
     SCOPED_TRACE(path.filename().string());
     m_host.warnings.clear();
     KaDbDatabasePtr pDb = newDatabase();
-    KaSmartPtr<KaStreamBuf> p = KaDxfTestCore::memoryStream(readAll(path));
+    KaSmartPtr<KaStreamBuf> p = KaDxfTestCore::memoryStream(kaReadFile(path));
     KaResult res = eOk;
     KaString text;
     try
@@ -170,7 +163,7 @@ TEST_F(KaDwgCorpusTest, FilesWrittenBackInTheirVersionReadTheSame)
   for (const fs::path& path : files)
   {
     SCOPED_TRACE(path.filename().string());
-    KaDbDatabasePtr pDb = readBytes(readAll(path));
+    KaDbDatabasePtr pDb = readBytes(kaReadFile(path));
     const KaDb::DwgVersion version = pDb->originalFileVersion();
     m_host.warnings.clear();
     const auto objectsRead = objectsOf(pDb.get());
@@ -247,7 +240,7 @@ TEST_F(KaDwgCorpusTest, FilesWrittenToAnotherVersionKeepTheirEntities)
     GTEST_SKIP() << "no DWG corpus at " << KA_CORPUS << "/dwg";
   for (const fs::path& path : files)
   {
-    KaDbDatabasePtr pDb = readBytes(readAll(path));
+    KaDbDatabasePtr pDb = readBytes(kaReadFile(path));
     const auto expected = modelSpaceOf(pDb.get());
     for (KaDb::DwgVersion version :
          {KaDb::kDHL_R14, KaDb::kDHL_2000, KaDb::kDHL_2004, KaDb::kDHL_2007, KaDb::kDHL_2010, KaDb::kDHL_2013,
@@ -276,14 +269,14 @@ TEST_F(KaDwgCorpusTest, Damaged2010To2018FilesFailClearly)
   std::map<std::string, fs::path> smallest;
   for (const fs::path& path : files)
   {
-    const std::string version = readAll(path).substr(0, 6);
+    const std::string version = kaReadFile(path).substr(0, 6);
     if (!smallest.count(version) || fs::file_size(path) < fs::file_size(smallest[version]))
       smallest[version] = path;
   }
   for (const auto& [version, path] : smallest)
   {
     SCOPED_TRACE(path.filename().string());
-    const std::string good = readAll(path);
+    const std::string good = kaReadFile(path);
     for (std::size_t i = 1; i <= 24; ++i)
     {
       std::string bad = good;
@@ -333,7 +326,7 @@ TEST_F(KaDwgCorpusTest, DxfDrawingsWrittenToEveryPagedVersionReadBackAlike)
     std::vector<std::pair<KaUInt64, std::string>> expected;
     try
     {
-      pDb = readBytes(readAll(path));
+      pDb = readBytes(kaReadFile(path));
       expected = objectsOf(readBytes(writeBytes(pDb.get(), KaDb::kDwg, KaDb::kDHL_2004)).get());
     }
     catch (const KaError&)
@@ -399,9 +392,9 @@ TEST_F(KaDwgCorpusTest, Dwg2007DrawingsKeepTheEntitiesOfTheirDxfTwins)
   for (const fs::path& path : dwgFiles(false))
   {
     const fs::path twin = corpus / "dxf" / path.filename().replace_extension(".dxf");
-    if (readAll(path).substr(0, 6) != "AC1021" || !fs::exists(twin))
+    if (kaReadFile(path).substr(0, 6) != "AC1021" || !fs::exists(twin))
       continue;
-    KaDbDatabasePtr pDb = readBytes(readAll(path));
+    KaDbDatabasePtr pDb = readBytes(kaReadFile(path));
     std::ofstream(out / "dxf" / twin.filename(), std::ios::binary) << writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2018);
     ++converted;
   }
@@ -431,7 +424,7 @@ TEST_F(KaDwgCorpusTest, ReferencesToObjectsLeftOutOfADxfWriteGoWithThem)
   for (const fs::path& path : files)
   {
     SCOPED_TRACE(path.filename().string());
-    KaDbDatabasePtr pDb = readBytes(readAll(path));
+    KaDbDatabasePtr pDb = readBytes(kaReadFile(path));
     m_host.warnings.clear();
     const std::string dxf = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2018);
     std::set<std::string> handles;
@@ -484,6 +477,6 @@ TEST_F(KaDwgCorpusTest, MeasurementComesFromTheTemplateSection)
     const fs::path path = fs::path(KA_CORPUS) / "dwg" / c.file;
     if (!fs::is_regular_file(path))
       GTEST_SKIP() << "no DWG corpus drawing " << path;
-    EXPECT_EQ(readBytes(readAll(path))->getMEASUREMENT(), c.measurement) << c.file;
+    EXPECT_EQ(readBytes(kaReadFile(path))->getMEASUREMENT(), c.measurement) << c.file;
   }
 }

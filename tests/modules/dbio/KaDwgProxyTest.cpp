@@ -1,6 +1,7 @@
 // Proxies in DWG files: ACAD_PROXY_OBJECT and ACAD_PROXY_ENTITY records with their data, graphics and the
 // kind of each reference, and objects of classes not built read as proxies standing for their class.
 #include "KaDwgTestCore.h"
+#include "KaCorpusFiles.h"
 #include "KaDbDatabaseFiling.h"
 
 #include <filesystem>
@@ -16,14 +17,6 @@ namespace fs = std::filesystem;
 namespace
 {
 using Groups = std::vector<std::pair<std::string, std::string>>;
-
-std::string readAll(const fs::path& p)
-{
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 std::string trimmed(std::string s)
 {
@@ -157,8 +150,8 @@ TEST_F(KaDwgProxyTest, CorpusProxyRecordsMatchTheirDxfTwin)
   const fs::path dxf = fs::path(KA_CORPUS) / "dxf" / "example_r13.dxf";
   if (!fs::is_regular_file(dwg) || !fs::is_regular_file(dxf))
     GTEST_SKIP() << "no corpus drawings " << dwg << " and " << dxf;
-  const std::map<std::string, Groups> twin = proxiesOf(readAll(dxf));
-  KaDbDatabasePtr pDb = readBytes(readAll(dwg));
+  const std::map<std::string, Groups> twin = proxiesOf(kaReadFile(dxf));
+  KaDbDatabasePtr pDb = readBytes(kaReadFile(dwg));
   const std::map<std::string, Groups> ours = proxiesOf(writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2018));
   int matched = 0;
   for (const auto& [handle, groups] : twin)
@@ -180,7 +173,7 @@ TEST_F(KaDwgProxyTest, ObjectsOfClassesNotBuiltKeepTheirDataAndClass)
   const fs::path path = fs::path(KA_CORPUS) / "dwg" / "2000_Cone.dwg";
   if (!fs::is_regular_file(path))
     GTEST_SKIP() << "no corpus drawing " << path;
-  KaDbDatabasePtr pDb = readBytes(readAll(path));
+  KaDbDatabasePtr pDb = readBytes(kaReadFile(path));
   m_host.warnings.clear();
   const std::map<std::string, Groups> first = proxiesOf(writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2018));
   ASSERT_FALSE(first.empty());
@@ -217,7 +210,7 @@ TEST_F(KaDwgProxyTest, ReferencesToObjectsADxfWriteLeavesOutGoWithThem)
   const fs::path path = fs::path(KA_CORPUS) / "dwg" / "example_2018.dwg";
   if (!fs::is_regular_file(path))
     GTEST_SKIP() << "no corpus drawing " << path;
-  KaDbDatabasePtr pDb = readBytes(readAll(path));
+  KaDbDatabasePtr pDb = readBytes(kaReadFile(path));
   m_host.warnings.clear();
   const std::string dxf = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2018);
   std::set<std::string> left;

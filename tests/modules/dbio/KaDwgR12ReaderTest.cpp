@@ -1,4 +1,5 @@
 #include "KaDwgTestCore.h"
+#include "KaCorpusFiles.h"
 #include "KaDbDatabaseFiling.h"
 #include "KaDbEntity.h"
 #include "KaDbObjectImpl.h"
@@ -153,14 +154,6 @@ void expectSameGroups(const std::vector<std::pair<std::string, std::string>>& go
     else
       EXPECT_NEAR(a, b, 1e-6 * std::max(1.0, std::fabs(b))) << got[i].first;
   }
-}
-
-std::string readAll(const fs::path& path)
-{
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
 }
 
 class KaDwgR12ReaderTest : public KaDwgTestCore
@@ -412,9 +405,9 @@ TEST_F(KaDwgR12ReaderTest, CorpusDrawingsHoldWhatTheirDxfTwinsHold)
     m_host.warnings.clear();
     KaDbDatabasePtr pDwg, pDxf;
     std::string warned;
-    ASSERT_NO_THROW(pDwg = readBytes(readAll(corpus / "dwg" / (std::string(name) + ".dwg"))));
+    ASSERT_NO_THROW(pDwg = readBytes(kaReadFile(corpus / "dwg" / (std::string(name) + ".dwg"))));
     warned = warningsText();
-    ASSERT_NO_THROW(pDxf = readBytes(readAll(corpus / "dxf" / (std::string(name) + ".dxf"))));
+    ASSERT_NO_THROW(pDxf = readBytes(kaReadFile(corpus / "dxf" / (std::string(name) + ".dxf"))));
     std::map<std::string, int> fromDwg = entityCounts(pDwg.get()), fromDxf = entityCounts(pDxf.get());
     for (const std::string& kind : notYet)
     {

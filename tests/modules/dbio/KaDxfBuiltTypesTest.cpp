@@ -2,6 +2,7 @@
 // shared corpus is read with both modules loaded, as the program reads it, and each carried object's
 // DXF type is checked against the table of built types. The carried types left are printed.
 #include "KaDxfTestCore.h"
+#include "KaCorpusFiles.h"
 #include "KaDbDatabaseFiling.h"
 #include "KaDbDxfRawEntity.h"
 #include "KaDbDxfRawObject.h"
@@ -95,13 +96,6 @@ const BuiltType* builtType(std::string_view name)
   return nullptr;
 }
 
-std::string readAll(const fs::path& p)
-{
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 } // namespace
 
 class DxfBuiltTypes : public KaDxfTestCore
@@ -136,7 +130,7 @@ TEST_F(DxfBuiltTypes, NoBuiltTypeIsCarriedInAnyCorpusDrawing)
     KaDbDatabasePtr pDb;
     try
     {
-      pDb = readBytes(readAll(file));
+      pDb = readBytes(kaReadFile(file));
     }
     catch (const KaError&)
     {

@@ -2,6 +2,7 @@
 // 2018 ASCII DXF and read back; the second writing must equal the first (header values, classes,
 // handles and objects alike), and ASCII to binary and back must give the same drawing.
 #include "KaDxfTestCore.h"
+#include "KaCorpusFiles.h"
 #include "KaDbDatabaseFiling.h"
 #include "KaHandleTree.h"
 #include "KaDbStub.h"
@@ -17,28 +18,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-std::vector<fs::path> corpusFiles()
-{
-  std::vector<fs::path> files;
-  const fs::path dir = fs::path(KA_CORPUS) / "dxf";
-  std::error_code ec;
-  if (!fs::is_directory(dir, ec))
-    return files;
-  for (const auto& e : fs::directory_iterator(dir))
-    if (e.is_regular_file())
-      files.push_back(e.path());
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
-std::string readAll(const fs::path& p)
-{
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // Whether the last save had another object write this one (the linked columns of an MTEXT in 2018),
 // or one that owns it.
 bool writtenByAnother(KaDbStub* pStub)
@@ -93,7 +72,7 @@ class DxfCorpus : public KaDxfTestCore
 
 TEST_F(DxfCorpus, EveryFileConvertsTo2018AndReadsBackEqual)
 {
-  const std::vector<fs::path> files = corpusFiles();
+  const std::vector<fs::path> files = kaCorpusFiles("dxf");
   if (files.empty())
     GTEST_SKIP() << "no corpus at " << KA_CORPUS << "/dxf";
   int read = 0, equal = 0, binaryEqual = 0, refused = 0, older = 0;
@@ -101,7 +80,7 @@ TEST_F(DxfCorpus, EveryFileConvertsTo2018AndReadsBackEqual)
   for (const fs::path& file : files)
   {
     SCOPED_TRACE(file.filename().string());
-    const std::string bytes = readAll(file);
+    const std::string bytes = kaReadFile(file);
     KaDbDatabasePtr pDb;
     try
     {
