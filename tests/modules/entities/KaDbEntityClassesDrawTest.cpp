@@ -31,14 +31,7 @@ protected:
   void SetUp() override
   {
     KaEntityClassTest::SetUp();
-    kadbCreateStandardTables(m_pDb.get());
-    m_space = m_pDb->getModelSpaceId();
-    if (m_space.isNull())
-    {
-      KaDbBlockTableRecordPtr pSpace = KaDbBlockTableRecord::createObject();
-      pSpace->setName(KaString(L"*Model_Space"));
-      m_space = table()->add(pSpace.get());
-    }
+    m_space = kaTestModelSpace(m_pDb.get());
   }
   KaDbBlockTablePtr table()
   {

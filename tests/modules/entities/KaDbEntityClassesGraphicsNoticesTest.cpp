@@ -63,14 +63,7 @@ protected:
   void SetUp() override
   {
     KaEntityClassTest::SetUp();
-    kadbCreateStandardTables(m_pDb.get());
-    m_space = m_pDb->getModelSpaceId();
-    if (m_space.isNull())
-    {
-      KaDbBlockTableRecordPtr pSpace = KaDbBlockTableRecord::createObject();
-      pSpace->setName(KaString(L"*Model_Space"));
-      m_space = KaDbBlockTable::cast(m_pDb->getBlockTableId().safeOpenObject(KaDb::kForWrite).get())->add(pSpace.get());
-    }
+    m_space = kaTestModelSpace(m_pDb.get());
   }
   KaDbObjectId append(KaDbEntity* pEntity)
   {

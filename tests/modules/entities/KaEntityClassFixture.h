@@ -3,7 +3,10 @@
 
 #include "KaCoreFixture.h"
 #include "KaDbEntitiesModuleImpl.h"
+#include "KaDbBlockTable.h"
+#include "KaDbBlockTableRecord.h"
 #include "KaDbHostAppServices.h"
+#include "KaDbSymbolTable.h"
 #include "KaMemoryDwgFiler.h"
 #include "KaMemoryDxfFiler.h"
 #include "KaStaticRxObject.h"
@@ -58,6 +61,17 @@ protected:
   bool logged(const KaString& part) const { return m_host.logged(part); }
   KaStaticRxObject<KaLoggingHost> m_host;
 };
+
+// The drawing's standard tables and its model space, made where missing; the model space's id.
+inline KaDbObjectId kaTestModelSpace(KaDbDatabase* pDb)
+{
+  kadbCreateStandardTables(pDb);
+  if (const KaDbObjectId space = pDb->getModelSpaceId(); !space.isNull())
+    return space;
+  KaDbBlockTableRecordPtr pSpace = KaDbBlockTableRecord::createObject();
+  pSpace->setName(KaString(L"*Model_Space"));
+  return KaDbBlockTable::cast(pDb->getBlockTableId().safeOpenObject(KaDb::kForWrite).get())->add(pSpace.get());
+}
 
 // One class's round trip: made with every field off its default, `same` compares two of them.
 struct KaClassRow
