@@ -115,11 +115,13 @@ void completeRecord(KaDbDatabase* pDb, const KaDbObjectId& tableId, const KaStri
   named(pDb, id, L"\"" + name + L"\" record");
 }
 
-void completeEntry(KaDbDatabase* pDb, const wchar_t* key, KaDbObjectId (KaDbDatabase::*get)(bool))
+void completeEntry(KaDbDatabase* pDb, const wchar_t* key, KaDbObjectId (KaDbDatabase::*get)(bool), bool quiet = false)
 {
   if (!(pDb->*get)(false).isNull())
     return;
-  named(pDb, (pDb->*get)(true), KaString(L"\"") + key + L"\" dictionary");
+  const KaDbObjectId id = (pDb->*get)(true);
+  if (!quiet)
+    named(pDb, id, KaString(L"\"") + key + L"\" dictionary");
 }
 
 // What every drawing has and the file did not bring, each named; nothing the file holds is made again.
@@ -162,11 +164,13 @@ void completeLoaded(KaDbDatabase* pDb)
     pRoot.release();
     named(pDb, pDb->getNamedObjectsDictionaryId(), L"named-objects dictionary");
   }
-  // Files of R13 and R14 may lack the last two: made all the same, so that a later version holds them. The
-  // plot-style names (a class of 2000, which R13 and R14 never hold) are left to the audit.
+  // Files of R13 and R14 may lack the last two: made all the same, so that a later version holds them, and
+  // not named there (their version has no layouts: the conversion, not a repair). The plot-style names (a
+  // class of 2000, which R13 and R14 never hold) are left to the audit.
   completeEntry(pDb, L"ACAD_GROUP", &KaDbDatabase::getGroupDictionaryId);
-  completeEntry(pDb, L"ACAD_PLOTSETTINGS", &KaDbDatabase::getPlotSettingsDictionaryId);
-  completeEntry(pDb, L"ACAD_LAYOUT", &KaDbDatabase::getLayoutDictionaryId);
+  const bool beforeLayouts = pDb->originalFileVersion() < KaDb::kDHL_2000;
+  completeEntry(pDb, L"ACAD_PLOTSETTINGS", &KaDbDatabase::getPlotSettingsDictionaryId, beforeLayouts);
+  completeEntry(pDb, L"ACAD_LAYOUT", &KaDbDatabase::getLayoutDictionaryId, beforeLayouts);
 
   if (fromDxf)
   {

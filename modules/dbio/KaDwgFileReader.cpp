@@ -248,6 +248,19 @@ void KaDwgFileReader::read()
     KaDwgDataStore::attach(m_pDb, optionalSection(KaDwgDataStore::kSectionName), [this](const KaString& t) { warn(t); });
   filing.setOriginalFileType(KaDb::kDwg);
   filing.setOriginalFileVersion(m_version, m_maint);
+  // What the file lacks is made, each named; nothing it holds is made again.
+  const bool wasLoading = m_pDb->isDatabaseLoading();
+  filing.setLoading(true);
+  try
+  {
+    m_pDb->initialize(m_pDb->getMEASUREMENT());
+  }
+  catch (...)
+  {
+    filing.setLoading(wasLoading);
+    throw;
+  }
+  filing.setLoading(wasLoading);
 }
 
 bool KaDwgFileReader::hasHighSize() const

@@ -971,11 +971,28 @@ void KaDxfFileReader::finish()
   ownSequences();
   finishTables();
   makeBlockTable();
+  const KaDbDatabaseFiling filing(m_pDb);
+  filing.setOriginalFileType(1);
+  // What the file lacks is made before its blocks find their records (named, never twice); older files
+  // take their block table from makeBlockTable and have no dictionaries to lack. A header alone lacks all.
+  if (m_version >= KaDb::kDHL_R13 && !m_headerOnly)
+  {
+    const bool wasLoading = m_pDb->isDatabaseLoading();
+    filing.setLoading(true);
+    try
+    {
+      m_pDb->initialize(m_pDb->getMEASUREMENT());
+    }
+    catch (...)
+    {
+      filing.setLoading(wasLoading);
+      throw;
+    }
+    filing.setLoading(wasLoading);
+  }
   ownBlocks();
   KaDxfBlockLists::link(m_pDb, m_pData, m_version == KaDb::kDHL_Unknown ? KaDb::kDHL_R12 : m_version);
   m_pData->fileVersion = m_version;
-  const KaDbDatabaseFiling filing(m_pDb);
-  filing.setOriginalFileType(1);
   if (m_version == KaDb::kDHL_Unknown)
   {
     KaDb::MaintReleaseVer maintVersion;

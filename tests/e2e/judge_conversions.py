@@ -58,6 +58,9 @@ KNOWN = [
     ("ezdxf_layout_missing_block_definition.dxf", "*", "layouts", "damaged on purpose: a layout's block is missing, the tab orders left have a gap"),
     ("ezdxf_layout_missing_block_record.dxf", "*", "layouts", "damaged on purpose: a layout names a block record that is not there and no block names it"),
     ("example_*.dxf", "ACAD2018 *", "modeler", "the text form of modeler data of an older file stays in the entity of a 2013 or later file, where ezdxf does not look (it reads the binary form of section ACDSDATA only); waits for the text form turned into the binary one"),
+    ("ezdxf_Minimal_DXF_AC1021.dxf", "*", "layouts", "a minimal file without layouts: the load adds the layout dictionary (named), the repair its model and paper layouts"),
+    ("ezdxf_no_layouts.dxf", "*", "layouts", "a file without layouts: the load adds the layout dictionary (named), the repair its model and paper layouts"),
+    ("shapes_2018.dxf", "*", "layouts", "the judge's own hand-written sample brings no layouts: the load adds them, named"),
     ("ezdxf_recover02.dxf", "ACAD12 DXF", "count:VIEWPORT", "the viewports of the current paper layout are kept in the one paper space of AC1009, which ezdxf names \"Layout1\" (those of the other layout are left out, named)"),
 ]
 

@@ -177,9 +177,11 @@ TEST_F(DxfModule, OlderFilesKeepTheirFormAndGainTheNewOneInNewerVersions)
   EXPECT_TRUE(kaContains(newer, "  2\nBLOCK_RECORD\n"));
   EXPECT_TRUE(kaContains(newer, "  2\n*Model_Space\n"));
   EXPECT_TRUE(kaContains(newer, "  3\nACAD_GROUP\n"));
-  // Read back, the block records write their own groups in full; from then on the file stays as it is.
+  // Read back, the block records write their own groups in full (the layouts the load adds named in
+  // theirs); from then on the file stays as it is.
   const std::string again = writeBytes(readBytes(newer).get(), KaDb::kDxf, KaDb::kDHL_2018);
-  EXPECT_TRUE(kaContains(again, "  2\n*Model_Space\n340\n0\n"));
+  EXPECT_TRUE(kaContains(again, "  2\n*Model_Space\n340\n"));
+  EXPECT_FALSE(kaContains(again, "  2\n*Model_Space\n340\n0\n"));
   EXPECT_EQ(writeBytes(readBytes(again).get(), KaDb::kDxf, KaDb::kDHL_2018), again);
 }
 

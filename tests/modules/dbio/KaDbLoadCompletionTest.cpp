@@ -51,22 +51,13 @@ std::size_t countAdded(const std::vector<KaString>& warnings)
 
 class LoadCompletion : public KaDwgTestCore
 {
-protected:
-  // The loaders' last step, as a loader runs it: initialize while the drawing is loading.
-  static void complete(KaDbDatabase* pDb)
-  {
-    const KaDbDatabaseFiling filing(pDb);
-    filing.setLoading(true);
-    pDb->initialize(pDb->getMEASUREMENT());
-    filing.setLoading(false);
-  }
 };
 
 TEST_F(LoadCompletion, WhatTheFileLacksIsMadeOnceAndNamed)
 {
-  KaDbDatabasePtr pDb = readBytes(minimalDxf(kLayerTable));
+  // The load completes the drawing itself.
   m_host.warnings.clear();
-  complete(pDb.get());
+  KaDbDatabasePtr pDb = readBytes(minimalDxf(kLayerTable));
   const std::string log = warningsText();
   for (const char* made : {"brings no LTYPE table", "brings no STYLE table", "brings no BLOCK_RECORD table",
                            "brings no APPID table", "brings no \"ByBlock\" record", "brings no \"Continuous\" record",
@@ -104,6 +95,22 @@ TEST_F(LoadCompletion, WhatTheFileLacksIsMadeOnceAndNamed)
   }
 }
 
+// R13 and R14 hold no layouts: their two dictionaries are made for a later version without a line; what
+// such a file truly lacks is still named.
+TEST_F(LoadCompletion, FilesBeforeLayoutsGetTheirDictionariesUnnamed)
+{
+  std::string dxf = minimalDxf(kLayerTable);
+  dxf.replace(dxf.find("AC1015"), 6, "AC1014");
+  m_host.warnings.clear();
+  KaDbDatabasePtr pDb = readBytes(dxf);
+  EXPECT_FALSE(pDb->getLayoutDictionaryId(false).isNull());
+  EXPECT_FALSE(pDb->getPlotSettingsDictionaryId(false).isNull());
+  const std::string log = warningsText();
+  EXPECT_EQ(log.find("ACAD_LAYOUT"), std::string::npos) << log;
+  EXPECT_EQ(log.find("ACAD_PLOTSETTINGS"), std::string::npos) << log;
+  EXPECT_NE(log.find("brings no LTYPE table"), std::string::npos) << log;
+}
+
 // Good drawings of R13 and later bring everything a drawing has: their load makes nothing. The few that
 // lack something are damaged on purpose, each pinned with what its load makes.
 TEST_F(LoadCompletion, CorpusDrawingsGainNothing)
@@ -111,9 +118,6 @@ TEST_F(LoadCompletion, CorpusDrawingsGainNothing)
   const std::map<std::string, std::size_t> damaged = {
       {"ezdxf_Minimal_DXF_AC1021.dxf", 2}, // the plot-settings and layout dictionaries
       {"ezdxf_no_layouts.dxf", 2},
-      {"ezdxf_duplicate_handles.dxf", 2},
-      {"r13_v.dxf", 2}, // R13 and R14 drawings made before layouts
-      {"r14_v.dwg", 2},
       {"example_r14.dxf", 1}, // its model-space record is given to a block named "*U" (the audit made one before)
   };
   std::size_t seen = 0;
@@ -134,11 +138,13 @@ TEST_F(LoadCompletion, CorpusDrawingsGainNothing)
       if (pDb->originalFileVersion() <= KaDb::kDHL_R12)
         continue;
       ++seen;
-      m_host.warnings.clear();
-      complete(pDb.get());
       const auto it = damaged.find(path.filename().string());
       EXPECT_EQ(countAdded(m_host.warnings), it == damaged.end() ? 0u : it->second)
           << path.filename().string() << "\n" << warningsText();
+      // The load made it all: nothing is left to make.
+      m_host.warnings.clear();
+      complete(pDb.get());
+      EXPECT_EQ(countAdded(m_host.warnings), 0u) << path.filename().string() << "\n" << warningsText();
     }
   if (seen == 0)
     GTEST_SKIP() << "no corpus at " << KA_CORPUS;

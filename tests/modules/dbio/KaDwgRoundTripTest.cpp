@@ -1,6 +1,7 @@
 // Drawings written as DWG R13, R14 and 2000 and read back: the objects of built classes come back
 // with their fields.
 #include "KaDwgTestCore.h"
+#include "KaDbLayoutOperations.h"
 #include "KaDbBlockTable.h"
 #include "KaDbDatabaseFiling.h"
 #include "KaDbDictionary.h"
@@ -73,6 +74,17 @@ protected:
     pVar->setValue(L"42");
     pMine->setAt(L"VAR", pVar.get());
     pMine->setAt(L"HOLDER", KaDbPlaceHolder::createObject().get());
+    pVar.release();
+    pRecord.release();
+    pMine.release();
+    pNod.release();
+    pWalls.release();
+    pApps.release();
+    pBlocks.release();
+    // The rest every drawing has, layouts too, so that reading the file back adds nothing.
+    complete(pDb.get());
+    kaAdjustLayouts(pDb.get(), true);
+    m_host.warnings.clear();
     return pDb;
   }
   static KaResBufPtr chain()
@@ -404,7 +416,8 @@ TEST_F(KaDwgRoundTripTest, FuzzSeedsAreSmallDrawingsOfOurWriter)
     m_host.warnings.clear();
     KaDbDatabasePtr pDb = readBytes(bytes);
     EXPECT_EQ(pDb->originalFileVersion(), version) << name;
-    EXPECT_TRUE(m_host.warnings.empty()) << name << ": " << warningsText();
+    // The seeds are kept small: their load names the tables and dictionaries it adds, nothing else.
+    EXPECT_TRUE(KaDxfTestCore::withoutCompletion(m_host.warnings).empty()) << name << ": " << warningsText();
   }
 }
 

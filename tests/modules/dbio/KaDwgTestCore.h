@@ -2,6 +2,7 @@
 #define KA_DWG_TEST_CORE_H
 
 #include "ExDbHeaderFiler.h"
+#include "KaDbDatabaseFiling.h"
 #include "KaDxfTestCore.h"
 
 // The core as the program runs it, with the program's drawing-header filer, which the DWG header
@@ -42,6 +43,14 @@ protected:
     KaSmartPtr<KaStreamBuf> p = KaDxfTestCore::memoryStream();
     pDb->writeFile(p.get(), type, version, false, 16);
     return KaDxfTestCore::bytesOf(p.get());
+  }
+  // The loaders' last step, as a loader runs it: what the drawing lacks is made while it is loading.
+  static void complete(KaDbDatabase* pDb)
+  {
+    const KaDbDatabaseFiling filing(pDb);
+    filing.setLoading(true);
+    pDb->initialize(pDb->getMEASUREMENT());
+    filing.setLoading(false);
   }
   std::string warningsText() const
   {

@@ -143,7 +143,7 @@ TEST_F(DxfDamagedFiles, HeaderValuesUnderCodesOfAnotherKindKeepTheirValue)
 {
   const std::string bytes = "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1015\n  9\n$MENU\n 40\n2.5\n"
                             "  9\n$INSBASE\n101\n.5\n 20\n2.5\n  9\n$LTSCALE\n  1\n3\n  0\nENDSEC\n  0\nEOF\n";
-  KaDbDatabasePtr pDb = readBytes(bytes);
+  KaDbDatabasePtr pDb = readFragment(bytes);
   KaDbHeaderVariables& header = KaDbDatabaseFiling(pDb.get()).header();
   EXPECT_EQ(header.getMENUNAME(), KaString(L"2.5"));
   EXPECT_EQ(header.getINSBASE(), KaGePoint3d(0.5, 2.5, 0.0));
@@ -229,7 +229,8 @@ TEST_F(DxfDamagedFiles, RepairsAreWarnedOfAndTheDrawingIsWhole)
         "ACME_GADGET handle 2A: group 90 value 99999999999999999999999 out of range, read as 2147483647 (line 26)"},
        {" 62\n 32767\n", " 90\n2147483647\n"}},
       {"text in no code page", entities(line("2A").replace(line("2A").find("  8\n0\n") + 4, 1, "\x81")),
-       {"ACME_GADGET handle 2A: group 8 has bytes that are no ANSI_1252 text, read as U+FFFD (line 22)"},
+       {"ACME_GADGET handle 2A: group 8 has bytes that are no ANSI_1252 text, read as U+FFFD (line 22)",
+        "ACME_GADGET handle 2A: layer \"\xEF\xBF\xBD\" is not in the drawing, added"},
        {"  8\n\xEF\xBF\xBD\n"}},
       {"header values",
        header,
@@ -264,7 +265,7 @@ TEST_F(DxfDamagedFiles, RepairsAreWarnedOfAndTheDrawingIsWhole)
     SCOPED_TRACE(c.name);
     m_host.warnings.clear();
     KaDbDatabasePtr pDb;
-    ASSERT_NO_THROW(pDb = readBytes(c.bytes));
+    ASSERT_NO_THROW(pDb = readFragment(c.bytes));
     std::vector<std::string> warnings;
     for (const KaString& w : m_host.warnings)
       warnings.push_back(w.toUtf8());

@@ -50,10 +50,10 @@ class DxfWriter : public KaDxfTestCore
 protected:
   std::vector<std::string> warningsOf(const std::string& bytes, KaDb::DwgVersion version, std::string& out)
   {
-    KaDbDatabasePtr pDb = readBytes(bytes);
+    KaDbDatabasePtr pDb = readFragment(bytes);
     m_host.warnings.clear();
     out = writeBytes(pDb.get(), KaDb::kDxf, version);
-    return utf8Of(m_host.warnings);
+    return utf8Of(afterFragment());
   }
 };
 
@@ -149,13 +149,14 @@ TEST_F(DxfWriter, TypesNewerThanAnR13OrLaterVersionBecomeProxies)
 {
   std::string r13;
   const std::vector<std::string> warnings = warningsOf(k2000, KaDb::kDHL_R13, r13);
-  ASSERT_EQ(warnings.size(), 1u);
+  ASSERT_EQ(warnings.size(), 1u) << ::testing::PrintToString(warnings);
   EXPECT_EQ(warnings[0], "LWPOLYLINE handle 2A: written as ACAD_PROXY_ENTITY, DXF AC1012 cannot hold it");
   // A class record for the proxy to name; the entity's own groups stay visible.
   EXPECT_TRUE(kaContains(r13, kaDxfItems("0|CLASS;1|LWPOLYLINE;2|AcDbPolyline;3|ObjectDBX Classes;90|     0;280|     1;"
                                 "281|     1;0|ENDSEC;")))
       << r13;
-  EXPECT_TRUE(kaContains(r13, kaDxfItems("0|ACAD_PROXY_ENTITY;5|2A;330|0;100|AcDbEntity;8|L;62|     3;100|AcDbProxyEntity;"
+  // Its owner is the model space the load made (the file brings none).
+  EXPECT_TRUE(kaContains(r13, kaDxfItems("0|ACAD_PROXY_ENTITY;5|2A;330|3E;100|AcDbEntity;8|L;62|     3;100|AcDbProxyEntity;"
                                 "90|   498;91|   500;92|     0;93|   760;") + "310\n"))
       << r13;
   EXPECT_TRUE(kaContains(r13, kaDxfItems("94|     0;95|3604513;70|     1;0|MTEXT;")));

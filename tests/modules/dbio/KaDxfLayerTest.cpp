@@ -136,7 +136,7 @@ TEST_F(DxfLayers, LayersNamedInExtendedDataAreResolvedAfterTheFile)
                                "  0\nAPPID\n  5\n12\n330\n9\n100\nAcDbSymbolTableRecord\n100\nAcDbRegAppTableRecord\n"
                                "  2\nACAD\n 70\n0\n  0\nENDTAB\n";
   m_host.warnings.clear();
-  KaDbDatabasePtr pDb = readBytes(drawing(appTable + layerTable(layer("10", "0", 7, "Continuous") + xdata +
+  KaDbDatabasePtr pDb = readFragment(drawing(appTable + layerTable(layer("10", "0", 7, "Continuous") + xdata +
                                                                 layer("11", "Walls", 3, "Continuous"))));
   KaDbLayerTableRecordPtr pZero = openLayer(pDb.get(), L"0");
   if (pZero.isNull())

@@ -49,7 +49,7 @@ protected:
   std::vector<std::string> warnings()
   {
     std::vector<std::string> out;
-    for (const KaString& w : m_host.warnings)
+    for (const KaString& w : afterFragment())
       out.push_back(asciiOf(w));
     return out;
   }
@@ -57,7 +57,7 @@ protected:
 
 TEST_F(DxfTables, RecordsOfABuiltTableBecomeObjectsAndAreWrittenBack)
 {
-  KaDbDatabasePtr pDb = readBytes(file2000(appid2000("12", "ACAD") + appid2000("13", "Other App", 0x41)));
+  KaDbDatabasePtr pDb = readFragment(file2000(appid2000("12", "ACAD") + appid2000("13", "Other App", 0x41)));
   KaDbRegAppTablePtr pTable = regApps(pDb.get());
   ASSERT_FALSE(pTable.isNull());
   EXPECT_EQ(pTable->objectId().getHandle().ascii(), L"9");
@@ -76,12 +76,15 @@ TEST_F(DxfTables, RecordsOfABuiltTableBecomeObjectsAndAreWrittenBack)
   const std::string r12 = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_R12);
   EXPECT_TRUE(kaContains(r12, kaDxfItems("0|TABLE;2|APPID;70|     2;0|APPID;2|ACAD;70|     0;0|APPID;2|Other App;70|     1;0|ENDTAB;")))
       << r12;
-  EXPECT_TRUE(warnings().empty());
+  // Only what every R12 write of a newer drawing names.
+  EXPECT_EQ(warnings(), (std::vector<std::string>{
+                            "Section TABLES: table BLOCK_RECORD left out, DXF AC1009 keeps blocks without records",
+                            "Section OBJECTS: left out, DXF AC1009 cannot hold it"}));
 }
 
 TEST_F(DxfTables, DuplicateAndEmptyNamesAreNamedAndLeftOut)
 {
-  KaDbDatabasePtr pDb = readBytes(file2000(appid2000("12", "ACAD") + appid2000("13", "acad") + appid2000("14", "")));
+  KaDbDatabasePtr pDb = readFragment(file2000(appid2000("12", "ACAD") + appid2000("13", "acad") + appid2000("14", "")));
   KaDbRegAppTablePtr pTable = regApps(pDb.get());
   ASSERT_FALSE(pTable.isNull());
   EXPECT_EQ(KaDbSymbolTableImpl::getImpl(pTable.get())->items().size(), 1u);
@@ -99,7 +102,7 @@ TEST_F(DxfTables, DuplicateAndEmptyNamesAreNamedAndLeftOut)
 
 TEST_F(DxfTables, AnUnreadableRecordIsNamedAndLeftOut)
 {
-  KaDbDatabasePtr pDb = readBytes(file2000(appid2000("12", "ACAD") +
+  KaDbDatabasePtr pDb = readFragment(file2000(appid2000("12", "ACAD") +
                                            "0|APPID;5|13;330|9;100|AcDbSymbolTableRecord;100|AcDbRegAppTableRecord;2|X;"));
   ASSERT_EQ(m_host.warnings.size(), 1u);
   EXPECT_EQ(asciiOf(m_host.warnings[0]).rfind("APPID handle 13: left out, its groups make no record (", 0), 0u)
@@ -137,7 +140,7 @@ TEST_F(DxfTables, RecordsOutsideATableGetABuiltHead)
   const std::string bytes = kaDxfItems("0|SECTION;2|HEADER;9|$ACADVER;1|AC1015;0|ENDSEC;0|SECTION;2|TABLES;") +
                             kaDxfItems(appid2000("12", "ACAD").substr(0, appid2000("12", "ACAD").size() - 1)) +
                             kaDxfItems("0|ENDSEC;" + kTail);
-  KaDbDatabasePtr pDb = readBytes(bytes);
+  KaDbDatabasePtr pDb = readFragment(bytes);
   KaDbRegAppTablePtr pTable = regApps(pDb.get());
   ASSERT_FALSE(pTable.isNull());
   EXPECT_EQ(pTable->getAt(L"ACAD").getHandle().ascii(), L"12");

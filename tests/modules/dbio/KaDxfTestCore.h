@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,41 @@ public:
     }
     return out;
   }
+  // The lines of a load that only name what it made because the fragment brings no tables, dictionaries or
+  // spaces (one test pins them): dropped, with the lines about what was made so and the layouts then repaired.
+  // `load` gives the lines of the load when `warnings` are those of a later write.
+  static std::vector<KaString> withoutCompletion(const std::vector<KaString>& warnings)
+  {
+    return withoutCompletion(warnings, warnings);
+  }
+  static std::vector<KaString> withoutCompletion(const std::vector<KaString>& warnings,
+                                                 const std::vector<KaString>& load)
+  {
+    static const std::string kAdded = ": added, the file brings no ";
+    std::set<std::string> made;
+    bool madeLayouts = false;
+    for (const KaString& w : load)
+    {
+      const std::string text = w.toUtf8();
+      const std::size_t at = text.find(kAdded);
+      if (at == std::string::npos)
+        continue;
+      made.insert(text.substr(0, at + 1));
+      madeLayouts = madeLayouts || text.find("\"ACAD_LAYOUT\" dictionary") != std::string::npos;
+    }
+    std::vector<KaString> kept;
+    for (const KaString& w : warnings)
+    {
+      const std::string text = w.toUtf8();
+      const std::size_t colon = text.find(':');
+      const bool fromMade = colon != std::string::npos && made.count(text.substr(0, colon + 1)) != 0;
+      const bool ofLayouts = text.rfind("ACAD_LAYOUT: no layout had the ", 0) == 0 || text.rfind("LAYOUT handle ", 0) == 0;
+      if (!fromMade && !(madeLayouts && ofLayouts))
+        kept.push_back(w);
+    }
+    return kept;
+  }
+
   static bool haveEzdxf()
   {
     return runCommand("/usr/bin/python3 -c 'import ezdxf; print(1)' 2>/dev/null") == "1\n";
@@ -98,8 +134,20 @@ protected:
     return bytesOf(p.get());
   }
 
+  // A fragment's load: the lines naming what the load made because the fragment lacks it are set aside
+  // (kept in m_loadLines, so that afterFragment sets aside a later write's lines about those objects).
+  KaDbDatabasePtr readFragment(const std::string& bytes)
+  {
+    KaDbDatabasePtr pDb = readBytes(bytes);
+    m_loadLines = m_host.warnings;
+    m_host.warnings = withoutCompletion(m_loadLines);
+    return pDb;
+  }
+  std::vector<KaString> afterFragment() const { return withoutCompletion(m_host.warnings, m_loadLines); }
+
   KaRxSystemServices m_system;
   KaStaticRxObject<Host> m_host;
+  std::vector<KaString> m_loadLines;
 };
 
 #endif
