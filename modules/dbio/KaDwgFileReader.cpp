@@ -1,4 +1,5 @@
 #include "KaDwgFileReader.h"
+#include "KaDbLoadCompletion.h"
 #include "KaDbDatabaseThumbnail.h"
 #include "KaDbAuditInfo.h"
 #include "KaDbClassSection.h"
@@ -249,18 +250,7 @@ void KaDwgFileReader::read()
   filing.setOriginalFileType(KaDb::kDwg);
   filing.setOriginalFileVersion(m_version, m_maint);
   // What the file lacks is made, each named; nothing it holds is made again.
-  const bool wasLoading = m_pDb->isDatabaseLoading();
-  filing.setLoading(true);
-  try
-  {
-    m_pDb->initialize(m_pDb->getMEASUREMENT());
-  }
-  catch (...)
-  {
-    filing.setLoading(wasLoading);
-    throw;
-  }
-  filing.setLoading(wasLoading);
+  kaCompleteLoad(m_pDb);
 }
 
 bool KaDwgFileReader::hasHighSize() const

@@ -1,4 +1,5 @@
 #include "KaDxfFileReader.h"
+#include "KaDbLoadCompletion.h"
 #include "KaDbDxfProxy.h"
 #include "KaDbBlockBegin.h"
 #include "KaDbBlockBeginImpl.h"
@@ -977,18 +978,7 @@ void KaDxfFileReader::finish()
   // take their block table from makeBlockTable and have no dictionaries to lack. A header alone lacks all.
   if (m_version >= KaDb::kDHL_R13 && !m_headerOnly)
   {
-    const bool wasLoading = m_pDb->isDatabaseLoading();
-    filing.setLoading(true);
-    try
-    {
-      m_pDb->initialize(m_pDb->getMEASUREMENT());
-    }
-    catch (...)
-    {
-      filing.setLoading(wasLoading);
-      throw;
-    }
-    filing.setLoading(wasLoading);
+    kaCompleteLoad(m_pDb);
   }
   ownBlocks();
   KaDxfBlockLists::link(m_pDb, m_pData, m_version == KaDb::kDHL_Unknown ? KaDb::kDHL_R12 : m_version);
