@@ -18,6 +18,9 @@
 #include "KaDbObjectImpl.h"
 #include "KaDbHostAppServices.h"
 #include "KaDbLayoutOperations.h"
+#include "KaDbViewportTable.h"
+#include "KaDbUCSTable.h"
+#include "KaDbViewTable.h"
 #include "KaDbViewportSceneObjects.h"
 #include "KaDxfFileReader.h"
 #include "KaDxfFilerController.h"
@@ -318,6 +321,28 @@ void KaDbIOModuleImpl::readFile(KaDbDatabase* pDb, KaStreamBuf* pStream, bool pa
   filing.updateEntLastCache();
 }
 
+namespace
+{
+// Files before R13 may leave out the view, UCS and viewport tables, which R13 and later always hold: they
+// are made empty (the conversion, not a repair: unnamed).
+template <class Table>
+void addMissingTable(KaDbDatabase* pDb, KaDbDatabaseFiling::TableSlot slot)
+{
+  const KaDbDatabaseFiling filing(pDb);
+  if (!filing.tableId(slot).isNull())
+    return;
+  KaSmartPtr<Table> pTable = Table::createObject();
+  filing.tableId(slot) = pDb->addKaDbObject(pTable.get());
+}
+
+void addTablesBeforeR13Leave(KaDbDatabase* pDb)
+{
+  addMissingTable<KaDbViewTable>(pDb, KaDbDatabaseFiling::kViewTable);
+  addMissingTable<KaDbUCSTable>(pDb, KaDbDatabaseFiling::kUCSTable);
+  addMissingTable<KaDbViewportTable>(pDb, KaDbDatabaseFiling::kViewportTable);
+}
+} // namespace
+
 void KaDbIOModuleImpl::writeFile(KaDbDatabase* pDb, KaStreamBuf* pStream, KaDb::SaveType saveType,
                                  KaDb::DwgVersion version, bool saveThumbnail, int dxfPrecision)
 {
@@ -328,6 +353,8 @@ void KaDbIOModuleImpl::writeFile(KaDbDatabase* pDb, KaStreamBuf* pStream, KaDb::
   if (version >= KaDb::kDHL_2000 && pDb->originalFileVersion() < KaDb::kDHL_2000 &&
       !pDb->getBlockTableId().isNull() && KaDbDatabaseFiling(pDb).namedObjectsDictionaryId().isValid())
     kaAdjustLayouts(pDb, true);
+  if (version >= KaDb::kDHL_R13 && pDb->originalFileVersion() <= KaDb::kDHL_R12)
+    addTablesBeforeR13Leave(pDb);
   switch (saveType)
   {
   case KaDb::kDwg:

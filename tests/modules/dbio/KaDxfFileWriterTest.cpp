@@ -358,3 +358,24 @@ TEST_F(DxfWriterEzdxf, OlderVersionsOpenWithoutFixesAndNameWhatTheyLack)
   }
   fs::remove_all(work, ec);
 }
+
+// An R12 file may leave out the view, UCS and viewport tables; a later version's file holds them, so
+// reading it back makes none (the tables an audit makes are named by it).
+TEST_F(DxfWriter, AnR12DrawingWrittenLaterHoldsEveryTable)
+{
+  const std::string r12 = kaDxfItems("0|SECTION;2|HEADER;9|$ACADVER;1|AC1009;0|ENDSEC;0|SECTION;2|ENTITIES;"
+                                     "0|LINE;8|0;10|1.0;20|2.0;30|0.0;11|3.0;21|4.0;31|0.0;0|ENDSEC;0|EOF");
+  for (KaDb::DwgVersion version : {KaDb::kDHL_2000, KaDb::kDHL_2018})
+  {
+    SCOPED_TRACE(version);
+    KaDbDatabasePtr pDb = readBytes(r12);
+    const std::string out = writeBytes(pDb.get(), KaDb::kDxf, version);
+    for (const char* table : {"VIEW", "UCS", "VPORT"})
+      EXPECT_TRUE(kaContains(out, kaDxfItems(std::string("0|TABLE;2|") + table + ";"))) << table;
+    m_host.warnings.clear();
+    readBytes(out);
+    for (const std::string& w : utf8Of(m_host.warnings))
+      for (const char* table : {"VIEW", "UCS", "VPORT"})
+        EXPECT_FALSE(kaContains(w, std::string("the file brings no ") + table + " table")) << w;
+  }
+}
