@@ -15,6 +15,7 @@
 #include "KaDbSubDMeshImpl.h"
 #include "KaDwgStream.h"
 #include "KaEntityClassFixture.h"
+#include "KaSampleSection.h"
 #include "KaMemoryDwgFiler.h"
 #include "KaMemoryDxfFiler.h"
 #include "KaStaticRxObject.h"
@@ -86,22 +87,6 @@ KaDbObjectPtr helix()
   return KaDbObjectPtr(p);
 }
 
-KaDbObjectPtr section()
-{
-  KaDbSectionPtr p = KaDbSection::createObject();
-  p->setName(L"A-A");
-  p->setState(2);
-  p->setFlags(1);
-  EXPECT_EQ(p->setVerticalDirection({0, 0, 2}), eOk);
-  EXPECT_EQ(p->setHeights(5.5, 1.25), eOk);
-  EXPECT_EQ(p->setIndicatorTransparency(40), eOk);
-  KaCmColor c;
-  c.setRGB(10, 20, 30);
-  p->setIndicatorFillColor(c);
-  EXPECT_EQ(p->setVertices({{0, 0, 0}, {10, 0, 0}, {10, 5, 0}}), eOk);
-  EXPECT_EQ(p->setBackLineVertices({{0, 8, 0}, {10, 8, 0}}), eOk);
-  return KaDbObjectPtr(p);
-}
 
 template <class T>
 KaDbObjectPtr renderSettings(int code, int n, double real, const wchar_t* text)
@@ -159,7 +144,7 @@ const FormRow kRows[] = {
               x->turnHeight() == y->turnHeight() && x->isRightHanded() == y->isRightHanded() &&
               x->constrain() == y->constrain() && x->controlPoints() == y->controlPoints();
      }},
-    {"SECTIONOBJECT", L"AcDbSection", KaDb::kDHL_2007, section,
+    {"SECTIONOBJECT", L"AcDbSection", KaDb::kDHL_2007, kaSampleSection,
      [](const KaDbObject* a, const KaDbObject* b) {
        const auto *x = static_cast<const KaDbSection*>(a), *y = static_cast<const KaDbSection*>(b);
        return x->name() == y->name() && x->state() == y->state() && x->flags() == y->flags() &&

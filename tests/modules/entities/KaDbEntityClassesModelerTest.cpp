@@ -18,6 +18,7 @@
 #include "KaDbSweptSurface.h"
 #include "KaDwgStream.h"
 #include "KaEntityClassFixture.h"
+#include "KaSampleSection.h"
 #include "KaGeExtents3d.h"
 #include "KaGeMatrix3d.h"
 
@@ -305,21 +306,7 @@ bool sameChains(KaResBufPtr p, KaResBufPtr q)
 
 const KaClassRow kSectionRows[] = {
     {"SECTIONOBJECT",
-     [] {
-       KaDbSectionPtr p = KaDbSection::createObject();
-       p->setName(L"A-A");
-       p->setState(2);
-       p->setFlags(1);
-       EXPECT_EQ(p->setVerticalDirection({0, 0, 2}), eOk);
-       EXPECT_EQ(p->setHeights(5.5, 1.25), eOk);
-       EXPECT_EQ(p->setIndicatorTransparency(40), eOk);
-       KaCmColor c;
-       c.setRGB(10, 20, 30);
-       p->setIndicatorFillColor(c);
-       EXPECT_EQ(p->setVertices({{0, 0, 0}, {10, 0, 0}, {10, 5, 0}}), eOk);
-       EXPECT_EQ(p->setBackLineVertices({{0, 8, 0}, {10, 8, 0}}), eOk);
-       return KaDbObjectPtr(p);
-     },
+     kaSampleSection,
      [](const KaDbObject* a, const KaDbObject* b) {
        const auto* x = static_cast<const KaDbSection*>(a);
        const auto* y = static_cast<const KaDbSection*>(b);
