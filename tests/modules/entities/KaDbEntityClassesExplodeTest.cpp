@@ -43,27 +43,13 @@
 // into blocks, entity copies and identity exchange, and moving entities between blocks.
 namespace
 {
-// The module as loaded by name, over the classes the fixture registered already.
-class LinkedEntitiesModule : public KaDbEntitiesModuleImpl
-{
-public:
-  using KaDbEntitiesModuleImpl::KaDbEntitiesModuleImpl;
-  void initApp() override {}
-  void uninitApp() override {}
-};
-
-KaRxModule* makeModule(void*, const KaString& name)
-{
-  return new LinkedEntitiesModule(name);
-}
-
 class Explode : public KaEntityClassTest
 {
 protected:
   void SetUp() override
   {
     KaEntityClassTest::SetUp();
-    karxRegisterLinkedModule(KaDbEntitiesModule::kModuleName, &makeModule);
+    kaRegisterLinkedEntitiesModule();
     kadbCreateStandardTables(m_pDb.get());
     m_model = modelSpace(m_pDb.get());
   }

@@ -24,26 +24,13 @@
 // Viewport explode: model space through a floating viewport, moved onto the sheet and cut at its outline.
 namespace
 {
-class LinkedEntitiesModule : public KaDbEntitiesModuleImpl
-{
-public:
-  using KaDbEntitiesModuleImpl::KaDbEntitiesModuleImpl;
-  void initApp() override {}
-  void uninitApp() override {}
-};
-
-KaRxModule* makeModule(void*, const KaString& name)
-{
-  return new LinkedEntitiesModule(name);
-}
-
 class ViewportExplode : public KaEntityClassDbTest
 {
 protected:
   void SetUp() override
   {
     KaEntityClassDbTest::SetUp();
-    karxRegisterLinkedModule(KaDbEntitiesModule::kModuleName, &makeModule);
+    kaRegisterLinkedEntitiesModule();
     m_pDb = m_host.createDatabase(true);
     // The sheet's own viewport first, then a floating one: paper square (8,8)-(12,12) showing model
     // space round the origin at half size.

@@ -9,6 +9,7 @@
 #include "KaDbSymbolTable.h"
 #include "KaMemoryDwgFiler.h"
 #include "KaMemoryDxfFiler.h"
+#include "KaRxDynamicLinker.h"
 #include "KaStaticRxObject.h"
 
 #include <cmath>
@@ -61,6 +62,22 @@ protected:
   bool logged(const KaString& part) const { return m_host.logged(part); }
   KaStaticRxObject<KaLoggingHost> m_host;
 };
+
+// The entity module as loaded by name, over the classes the fixture registered already (operations the
+// database asks of the module by name, such as explode, reach it).
+class KaLinkedEntitiesModule : public KaDbEntitiesModuleImpl
+{
+public:
+  using KaDbEntitiesModuleImpl::KaDbEntitiesModuleImpl;
+  void initApp() override {}
+  void uninitApp() override {}
+};
+
+inline void kaRegisterLinkedEntitiesModule()
+{
+  karxRegisterLinkedModule(KaDbEntitiesModule::kModuleName,
+                           [](void*, const KaString& name) -> KaRxModule* { return new KaLinkedEntitiesModule(name); });
+}
 
 // The drawing's standard tables and its model space, made where missing; the model space's id.
 inline KaDbObjectId kaTestModelSpace(KaDbDatabase* pDb)
