@@ -1,6 +1,7 @@
 #ifndef KA_DWG_PAGED_CONTAINER_H
 #define KA_DWG_PAGED_CONTAINER_H
 
+#include "KaError.h"
 #include "KaRootExport.h"
 #include "KaString.h"
 
@@ -33,6 +34,22 @@ protected:
       if (s.name == name)
         return &s;
     return nullptr;
+  }
+  // What every section passes before its pages are read: an encrypted one is refused (3); one whose data
+  // is all zeros is stored without pages and is answered here (true, `data` set). `where` opens messages.
+  template <class Info>
+  static bool pagelessSection(const Info& info, const KaString& where, std::vector<KaUInt8>& data)
+  {
+    if (info.encrypted == 1)
+      throw KaError(eNotImplementedYet, where + L"encrypted sections (a password's) are not read yet");
+    // The template of an imperial drawing is such a section.
+    if (!info.pages.empty())
+      return false;
+    if (info.size > info.maxPageSize)
+      throw KaError(eDwgNeedsRecovery,
+                    where + KaString().format(L"%llu bytes declared, and no pages", static_cast<unsigned long long>(info.size)));
+    data.assign(static_cast<std::size_t>(info.size), 0);
+    return true;
   }
   void begin(const KaUInt8* p, std::size_t n, bool recover, std::vector<KaString>* pNotes);
   // Fails unless recovering; then the text goes to the notes.

@@ -195,15 +195,8 @@ std::vector<KaUInt8> KaDwgR21Container::section(const char* name) const
   if (!pInfo)
     return {};
   const KaString where = KaString(L"Section ") + KaString(name) + L": ";
-  if (pInfo->encrypted == 1)
-    throw KaError(eNotImplementedYet, where + L"encrypted sections (a password's) are not read yet");
-  // A section whose data is all zeros is stored without pages (the template of an imperial drawing).
-  if (pInfo->pages.empty())
-  {
-    if (pInfo->size > pInfo->maxPageSize)
-      fail(where + KaString().format(L"%llu bytes declared, and no pages", static_cast<unsigned long long>(pInfo->size)));
-    return std::vector<KaUInt8>(static_cast<std::size_t>(pInfo->size), 0);
-  }
+  if (std::vector<KaUInt8> zeros; pagelessSection(*pInfo, where, zeros))
+    return zeros;
   if (pInfo->encoding != 1 && pInfo->encoding != 4)
     fail(where + KaString().format(L"encoding %llu, which is no kind a file has", ull(pInfo->encoding)));
   // Every page is checked against the file and the section before the section's room is made.
