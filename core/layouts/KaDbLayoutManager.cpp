@@ -71,6 +71,22 @@ namespace
 constexpr KaResult kInvalidLayoutName = static_cast<KaResult>(236);
 constexpr KaResult kDuplicateLayoutName = static_cast<KaResult>(237);
 
+// The checks of a copy (not the model layout; a valid name this drawing does not use) and the source's block.
+KaDbBlockTableRecordPtr sourceBlockOfCopy(KaDbDatabase* pDb, const KaDbLayout* pSource, const KaString& newName)
+{
+  if (KaDbLayoutImpl::getImpl(pSource)->isModelLayout())
+    throw KaError(eInvalidInput, KaString(L"the model layout is not copied"));
+  if (!KaDbLayoutImpl::isValidLayoutName(newName, pDb) || newName.isEmpty())
+    throw KaError(kInvalidLayoutName, newName);
+  if (!kadbFindLayoutNamed(pDb, newName).isNull())
+    throw KaError(kDuplicateLayoutName, newName);
+  KaDbBlockTableRecordPtr pSourceBlock =
+      KaDbBlockTableRecord::cast(pSource->getBlockTableRecordId().safeOpenObject(KaDb::kForRead).get());
+  if (pSourceBlock.isNull())
+    throw KaError(eNotThatKindOfClass, KaString(L"the block of the layout"));
+  return pSourceBlock;
+}
+
 KaSmartPtr<KaDbIdMappingImpl> newLayoutMapping(KaDbDatabase* pFrom, KaDbDatabase* pTo)
 {
   KaSmartPtr<KaDbIdMappingImpl> pMapping = KaRxObjectImpl<KaDbIdMappingImpl>::createObject();
@@ -106,17 +122,8 @@ KaDbObjectIdArray cloneEntities(const KaDbBlockTableRecord* pSourceBlock, KaDbBl
 // entities, and a layout with the source's plot settings and sheet values for it.
 KaDbObjectId copyLayout(KaDbDatabase* pDb, const KaDbLayout* pSource, const KaString& newName, int tabOrder)
 {
-  if (KaDbLayoutImpl::getImpl(pSource)->isModelLayout())
-    throw KaError(eInvalidInput, KaString(L"the model layout is not copied"));
-  if (!KaDbLayoutImpl::isValidLayoutName(newName, pDb) || newName.isEmpty())
-    throw KaError(kInvalidLayoutName, newName);
-  if (!kadbFindLayoutNamed(pDb, newName).isNull())
-    throw KaError(kDuplicateLayoutName, newName);
   const KaDbObjectId sourceBlockId = pSource->getBlockTableRecordId();
-  KaDbBlockTableRecordPtr pSourceBlock =
-      KaDbBlockTableRecord::cast(sourceBlockId.safeOpenObject(KaDb::kForRead).get());
-  if (pSourceBlock.isNull())
-    throw KaError(eNotThatKindOfClass, KaString(L"the block of the layout"));
+  KaDbBlockTableRecordPtr pSourceBlock = sourceBlockOfCopy(pDb, pSource, newName);
 
   KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::createObject();
   {
@@ -172,17 +179,8 @@ KaDbObjectId copyLayout(KaDbDatabase* pDb, const KaDbLayout* pSource, const KaSt
 KaDbObjectId copyLayoutFromOther(KaDbDatabase* pDb, const KaDbLayout* pSource, const KaString& newName, int tabOrder)
 {
   KaDbDatabase* pSourceDb = pSource->database();
-  if (KaDbLayoutImpl::getImpl(pSource)->isModelLayout())
-    throw KaError(eInvalidInput, KaString(L"the model layout is not copied"));
-  if (!KaDbLayoutImpl::isValidLayoutName(newName, pDb) || newName.isEmpty())
-    throw KaError(kInvalidLayoutName, newName);
-  if (!kadbFindLayoutNamed(pDb, newName).isNull())
-    throw KaError(kDuplicateLayoutName, newName);
   const KaDbObjectId sourceBlockId = pSource->getBlockTableRecordId();
-  KaDbBlockTableRecordPtr pSourceBlock =
-      KaDbBlockTableRecord::cast(sourceBlockId.safeOpenObject(KaDb::kForRead).get());
-  if (pSourceBlock.isNull())
-    throw KaError(eNotThatKindOfClass, KaString(L"the block of the layout"));
+  KaDbBlockTableRecordPtr pSourceBlock = sourceBlockOfCopy(pDb, pSource, newName);
   KaDbDictionaryPtr pDict =
       KaDbDictionary::cast(pDb->getLayoutDictionaryId(true).safeOpenObject(KaDb::kForWrite).get());
   if (pDict.isNull())
