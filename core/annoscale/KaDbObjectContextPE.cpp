@@ -2,6 +2,7 @@
 
 #include "KaDbAnnotationScaleAccess.h"
 #include "KaDbAnnotativeObjectPE.h"
+#include "KaDbDictionary.h"
 #include "KaDbEntity.h"
 #include "KaDbEntityImpl.h"
 #include "KaDbObjectContextDataManager.h"
@@ -31,6 +32,22 @@ bool isAnnotationScales(const KaString& name)
   return name.iCompare(KADB_ANNOTATIONSCALES_COLLECTION) == 0;
 }
 
+bool holdsFiledData(const KaDbEntity* pEntity)
+{
+  const KaDbObjectId xdict = pEntity->extensionDictionary();
+  if (xdict.isNull() || xdict.isErased() || !pEntity->database())
+    return false;
+  try
+  {
+    KaDbDictionaryPtr pDict = KaDbDictionary::cast(xdict.openObject(KaDb::kForRead).get());
+    return !pDict.isNull() && pDict->has(KaString(L"AcDbContextDataManager"));
+  }
+  catch (const KaError&)
+  {
+    return false; // a dictionary that does not open now holds nothing to ask for
+  }
+}
+
 void copyFromContextData(KaDbObject* pObject, KaDbObjectContextData* pData, KaDbObjectContextData* pDefault)
 {
   if (KaDbEntityPtr pEntity = KaDbEntity::cast(pObject); !pEntity.isNull())
@@ -41,7 +58,14 @@ void copyFromContextData(KaDbObject* pObject, KaDbObjectContextData* pData, KaDb
 KaDbObjectContextDataManager* KaDbObjectContextPE::managerOf(const KaRxObject* pObject)
 {
   KaDbEntityPtr pEntity = KaDbEntity::cast(pObject);
-  return pEntity.isNull() ? nullptr : KaDbEntityImpl::getImpl(pEntity.get())->contextDataManager();
+  if (pEntity.isNull())
+    return nullptr;
+  KaDbEntityImpl* pImpl = KaDbEntityImpl::getImpl(pEntity.get());
+  // An entity read from a file gets its manager when first asked, made of the data its extension
+  // dictionary holds; one without such data keeps having none.
+  if (!pImpl->contextDataManager() && holdsFiledData(pEntity.get()))
+    pImpl->ensureContextDataManager(pEntity.get());
+  return pImpl->contextDataManager();
 }
 
 KaDbObjectContextPE* KaDbObjectContextPE::of(const KaRxObject* pObject)
