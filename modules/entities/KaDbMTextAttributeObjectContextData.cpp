@@ -139,7 +139,11 @@ KaResult KaDbMTextAttributeObjectContextData::dxfInFields(KaDbDxfFiler* pFiler)
     return true;
   });
   if (!pImpl->m_pMText.isNull() && partOf(pImpl->m_pMText)->m_columnCount < 0)
+  {
+    kaEntityWarn(this, kName,
+                 KaString().format(L"column count %d read as 0", partOf(pImpl->m_pMText)->m_columnCount));
     partOf(pImpl->m_pMText)->m_columnCount = 0;
+  }
   if (skipped)
     kaEntityWarn(this, kName, KaString().format(L"%d groups not known to this object left out", skipped));
   return eOk;

@@ -286,24 +286,23 @@ void KaDbMTextObjectContextData::dxfOutFields(KaDbDxfFiler* pFiler) const
 
 void Impl::dxfOutOwn(KaDbDxfFiler* pFiler) const
 {
-  const Impl* pImpl = this;
-  pFiler->wrInt16(70, pImpl->m_attachment);
-  pFiler->wrVector3d(11, pImpl->m_direction);
-  pFiler->wrPoint3d(10, pImpl->m_location);
-  pFiler->wrDouble(40, pImpl->m_width);
-  pFiler->wrDouble(41, pImpl->m_definedHeight);
-  pFiler->wrDouble(42, pImpl->m_extentsWidth);
-  pFiler->wrDouble(43, pImpl->m_extentsHeight);
-  pFiler->wrInt16(71, pImpl->m_columnType);
-  if (pImpl->m_columnType == 0)
+  pFiler->wrInt16(70, m_attachment);
+  pFiler->wrVector3d(11, m_direction);
+  pFiler->wrPoint3d(10, m_location);
+  pFiler->wrDouble(40, m_width);
+  pFiler->wrDouble(41, m_definedHeight);
+  pFiler->wrDouble(42, m_extentsWidth);
+  pFiler->wrDouble(43, m_extentsHeight);
+  pFiler->wrInt16(71, m_columnType);
+  if (m_columnType == 0)
     return;
-  pFiler->wrInt16(72, static_cast<KaInt16>(pImpl->m_columnCount));
-  pFiler->wrDouble(44, pImpl->m_columnWidth);
-  pFiler->wrDouble(45, pImpl->m_columnGutter);
-  pFiler->wrInt16(73, pImpl->m_columnAutoHeight ? 1 : 0);
-  pFiler->wrInt16(74, pImpl->m_columnFlowReversed ? 1 : 0);
-  if (pImpl->holdsHeights())
-    for (double h : pImpl->m_columnHeights)
+  pFiler->wrInt16(72, static_cast<KaInt16>(m_columnCount));
+  pFiler->wrDouble(44, m_columnWidth);
+  pFiler->wrDouble(45, m_columnGutter);
+  pFiler->wrInt16(73, m_columnAutoHeight ? 1 : 0);
+  pFiler->wrInt16(74, m_columnFlowReversed ? 1 : 0);
+  if (holdsHeights())
+    for (double h : m_columnHeights)
       pFiler->wrDouble(46, h);
 }
 
