@@ -165,3 +165,17 @@ std::vector<KaDwgInfoSections::Section> KaDwgInfoSections::write(KaDbDatabase* p
   }
   return out;
 }
+
+void KaDwgInfoSections::nameLeftOut(KaDbDatabase* pDb, KaDb::SaveType saveType, KaDb::DwgVersion version)
+{
+  const bool dwg = saveType == KaDb::kDwg;
+  if (dwg && version >= KaDb::kDHL_2004)
+    return;
+  const KaDxfDrawingData* pData = KaDxfDrawingData::of(pDb);
+  KaDbHostAppServices* pHost = pDb->appServices();
+  if (!pData || !pHost)
+    return;
+  const KaString target = KaString(dwg ? L"DWG " : L"DXF ") + KaDb::DwgVersionToStr(version);
+  for (const KaDxfDrawingData::DwgSection& s : pData->dwgSections)
+    pHost->warning(L"Section " + KaDxfCodePage::toKaString(s.name) + L": left out, " + target + L" cannot hold it");
+}
