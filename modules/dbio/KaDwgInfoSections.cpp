@@ -177,5 +177,6 @@ void KaDwgInfoSections::nameLeftOut(KaDbDatabase* pDb, KaDb::SaveType saveType, 
     return;
   const KaString target = KaString(dwg ? L"DWG " : L"DXF ") + KaDb::DwgVersionToStr(version);
   for (const KaDxfDrawingData::DwgSection& s : pData->dwgSections)
-    pHost->warning(L"Section " + KaDxfCodePage::toKaString(s.name) + L": left out, " + target + L" cannot hold it");
+    if (s.name != kNames[0] || s.data != write(pDb, version).front().data) // this system's own record tells nothing
+      pHost->warning(L"Section " + KaDxfCodePage::toKaString(s.name) + L": left out, " + target + L" cannot hold it");
 }
