@@ -12,6 +12,7 @@
 #include "KaDbDxfRawObject.h"
 #include "KaDbDwgRawObject.h"
 #include "KaDwgFileIO.h"
+#include "KaDwgInfoSections.h"
 #include "KaDwgR12Reader.h"
 #include "KaMemoryStreamImpl.h"
 #include "KaRxObjectImpl.h"
@@ -358,6 +359,8 @@ void KaDbIOModuleImpl::writeFile(KaDbDatabase* pDb, KaStreamBuf* pStream, KaDb::
   switch (saveType)
   {
   case KaDb::kDwg:
+    KaDwgFileIO::prepareSave(pDb, version);
+    KaDwgInfoSections::nameLeftOut(pDb, saveType, version);
     decomposeForSave(pDb, saveType, version);
     KaDwgFileIO::write(pDb, pStream, version);
     return;
@@ -369,6 +372,7 @@ void KaDbIOModuleImpl::writeFile(KaDbDatabase* pDb, KaStreamBuf* pStream, KaDb::
     pController->startDbSaving(pDb);
     pController->setVersion(version);
     decomposeForSave(pDb, saveType, version);
+    KaDwgInfoSections::nameLeftOut(pDb, saveType, version);
     KaDxfFileWriter writer(pDb, pStream, saveType == KaDb::kDxb, version, dxfPrecision, pController.get());
     writer.setSaveThumbnail(saveThumbnail);
     asKaError([&] { writer.write(); });

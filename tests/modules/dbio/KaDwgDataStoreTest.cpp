@@ -224,7 +224,7 @@ TEST_F(KaDwgDataStoreDrawingTest, SolidsKeepTheirDataOrAreNamed)
     if (c.named)
       EXPECT_TRUE(warned(c.named)) << warningsText();
     else
-      EXPECT_FALSE(warned("modeler data") || warned("Section")) << warningsText();
+      EXPECT_FALSE(warned("modeler data") || warned("Section AcDb:AcDs")) << warningsText();
     if (c.type == KaDb::kDwg && c.keeps)
     {
       m_host.warnings.clear();
