@@ -692,7 +692,7 @@ struct Writer
     if (layerIndex < 0)
     {
       // As the DXF reader does: the layer is made, with the defaults of a new one.
-      note(who + ": layer \"" + layer + "\" is not in the table, added");
+      note(who + ": its layer \"" + layer + "\" is not in the table, LAYER \"" + layer + "\" added");
       std::string f;
       addRs(f, 7), addRs(f, std::max(0, indexOf(ltypes, "CONTINUOUS")));
       Item r{"LAYER", {{2, layer}}};

@@ -212,7 +212,7 @@ TEST(KaDwgR12Write, WhatTheFileCannotHoldIsNamed)
        "VERTEX handle 34: left out with its owner", false},
       {"0\n3DFACE\n5\n36\n8\n0\n10\n0.0\n20\n0.0\n30\n0.0\n11\n1.0\n21\n0.0\n31\n0.0\n12\n1.0\n22\n1.0\n32\n0.0\n13\n0.0\n23\n1.0\n33\n0.0\n70\n5\n",
        "3DFACE handle 36: group 70 left out", true},
-      {"0\nLINE\n5\n37\n8\nNEW\n10\n0.0\n20\n0.0\n30\n0.0\n11\n1.0\n21\n0.0\n31\n0.0\n", "LINE handle 37: layer \"NEW\" is not in the table, added", true},
+      {"0\nLINE\n5\n37\n8\nNEW\n10\n0.0\n20\n0.0\n30\n0.0\n11\n1.0\n21\n0.0\n31\n0.0\n", "LINE handle 37: its layer \"NEW\" is not in the table, LAYER \"NEW\" added", true},
       {"0\nLINE\n5\n38\n8\n0\n10\n0.0\n20\n0.0\n30\n0.0\n11\n1.0\n21\n0.0\n31\n0.0\n1001\nKA_APP\n1005\n2A\n",
        "LINE handle 38: extended data left out, its group 1005 is not written yet", true},
   };
@@ -322,13 +322,13 @@ TEST_F(KaDwgR12WriteTest, CorpusDrawingsComeBackAsTheirR12DxfHoldsThem)
       if (f.filename().string().rfind(start, 0) == 0)
         files.push_back(f);
   for (const fs::path& f : kaCorpusFiles("dxf"))
-    if (f.filename().string().find("r12") != std::string::npos || f.filename().string().rfind("sample_2018", 0) == 0)
-      files.push_back(f);
+    files.push_back(f);
   if (files.empty())
     GTEST_SKIP() << "no corpus at " << KA_CORPUS;
   const char* kinds[] = {"LINE", "CIRCLE", "ARC", "TEXT", "INSERT", "ATTRIB", "ATTDEF", "POLYLINE", "VERTEX", "SOLID",
                          "TRACE", "3DFACE", "POINT", "BLOCK", "LAYER", "LTYPE", "STYLE", "VPORT", "APPID"};
-  const char* variables[] = {"$EXTMIN", "$EXTMAX", "$LIMMAX", "$LTSCALE", "$TEXTSIZE", "$DIMSCALE", "$DIMTXT", "$DIMTAD", "$MENU"};
+  const char* variables[] = {"$EXTMIN", "$EXTMAX",  "$LIMMAX",  "$LTSCALE", "$TEXTSIZE", "$DIMSCALE", "$DIMTXT",
+                             "$DIMTAD", "$DIMALTF", "$DIMGAP", "$PEXTMAX", "$PLIMMAX",  "$MENU",     "$LUNITS"};
   for (const fs::path& f : files)
   {
     SCOPED_TRACE(f.filename().string());
@@ -355,13 +355,65 @@ TEST_F(KaDwgR12WriteTest, CorpusDrawingsComeBackAsTheirR12DxfHoldsThem)
     }
     auto valueOf = [](const std::string& text, const std::string& name) {
       const std::size_t at = text.find("\n" + name + "\n");
-      std::string value = at == std::string::npos ? std::string() : text.substr(at, text.find("\n  9\n", at + 1) - at);
+      std::string value = at == std::string::npos ? std::string() : text.substr(at, std::min(text.find("\n  9\n", at + 1), text.find("\n  0\n", at + 1)) - at);
       // Flat drawings give no z: it is 0 as the DWG file holds it.
       if (const std::size_t z = value.find("\n 30\n0.0"); z != std::string::npos && value.compare(z, std::string::npos, "\n 30\n0.0") == 0)
         value.erase(z);
       return value;
     };
+    // A variable the R12 DXF file lacks keeps the default of a new drawing.
     for (const char* name : variables)
-      EXPECT_EQ(valueOf(again, name), valueOf(dxf, name)) << name;
+      if (!valueOf(dxf, name).empty())
+        EXPECT_EQ(valueOf(again, name), valueOf(dxf, name)) << name;
+  }
+}
+
+// Header variables at their places: each comes back as written; the handle seed is never below the
+// handles the entities use.
+TEST(KaDwgR12Write, HeaderVariablesComeBack)
+{
+  const std::string header =
+      "9\n$EXTMAX\n10\n12.5\n20\n8.25\n30\n1.0\n9\n$LIMMAX\n10\n420.0\n20\n297.0\n9\n$LTSCALE\n40\n2.5\n9\n$LUNITS\n70\n4\n"
+      "9\n$MENU\n1\nmymenu\n9\n$DIMTAD\n70\n1\n9\n$DIMALTF\n40\n10.0\n9\n$DIMGAP\n40\n0.125\n9\n$PEXTMIN\n10\n1.0\n20\n2.0\n30\n3.0\n"
+      "9\n$PLIMMAX\n10\n11.0\n20\n8.5\n9\n$TDCREATE\n40\n2459714.5\n9\n$HANDLING\n70\n1\n9\n$HANDSEED\n5\n3F\n";
+  struct Row
+  {
+    const char* name;
+    std::vector<std::string> want;
+  };
+  const Row rows[] = {{"$EXTMAX", {"10=12.5", "20=8.25", "30=1.0"}},
+                      {"$LIMMAX", {"10=420.0", "20=297.0"}},
+                      {"$LTSCALE", {"40=2.5"}},
+                      {"$LUNITS", {"70=4"}},
+                      {"$MENU", {"1=mymenu"}},
+                      {"$DIMTAD", {"70=1"}},
+                      {"$DIMALTF", {"40=10.0"}},
+                      {"$DIMGAP", {"40=0.125"}},
+                      {"$PEXTMIN", {"10=1.0", "20=2.0", "30=3.0"}},
+                      {"$PLIMMAX", {"10=11.0", "20=8.5"}},
+                      {"$TDCREATE", {"40=2459714.5"}},
+                      {"$HANDSEED", {"5=3F"}}};
+  for (const char* entity : {"", "0\nLINE\n5\n50\n8\n0\n10\n0.0\n20\n0.0\n30\n0.0\n11\n1.0\n21\n0.0\n31\n0.0\n"})
+  {
+    std::vector<KaString> notes;
+    const std::string back = readBack(written(r12Dxf(header, "", entity), notes), notes);
+    for (const Row& row : rows)
+    {
+      const std::size_t at = back.find("\n9\n" + std::string(row.name) + "\n");
+      ASSERT_NE(at, std::string::npos) << row.name << back;
+      std::vector<std::string> got;
+      std::size_t p = at + std::strlen(row.name) + 4;
+      while (p < back.size() && back.compare(p, 2, "9\n") != 0 && back.compare(p, 2, "0\n") != 0)
+      {
+        const std::size_t e1 = back.find('\n', p), e2 = back.find('\n', e1 + 1);
+        got.push_back(back.substr(p, e1 - p) + "=" + back.substr(e1 + 1, e2 - e1 - 1));
+        p = e2 + 1;
+      }
+      std::vector<std::string> want = row.want;
+      if (*entity && std::string(row.name) == "$HANDSEED")
+        want = {"5=51"};
+      EXPECT_EQ(got, want) << row.name;
+    }
+    EXPECT_EQ(joined(notes).find("Section HEADER: 1"), std::string::npos) << joined(notes);
   }
 }
