@@ -642,13 +642,21 @@ void KaDwgFileWriter::write()
   });
   // Owners before what they own: a block or insert hands each of its entities its neighbours as it is
   // written, which the entity's record then holds (up to 2000).
-  auto rank = [](KaDbStub* pStub) {
-    auto* pObject = dynamic_cast<KaDbObject*>(pStub->getObject().get());
-    if (!pObject || !KaDbObjectImpl::getImpl(pObject)->isEntity())
-      return 0;
-    return dynamic_cast<KaObjectContainer*>(KaDbObjectImpl::getImpl(pObject)) ? 1 : 2;
-  };
-  std::stable_sort(stubs.begin(), stubs.end(), [&](KaDbStub* a, KaDbStub* b) { return rank(a) < rank(b); });
+  // Ranked once each, kept in their order within a rank.
+  {
+    std::vector<KaDbStub*> ranked[3];
+    for (KaDbStub* pStub : stubs)
+    {
+      auto* pObject = dynamic_cast<KaDbObject*>(pStub->getObject().get());
+      const int rank = !pObject || !KaDbObjectImpl::getImpl(pObject)->isEntity()                   ? 0
+                       : dynamic_cast<KaObjectContainer*>(KaDbObjectImpl::getImpl(pObject)) ? 1
+                                                                                              : 2;
+      ranked[rank].push_back(pStub);
+    }
+    stubs = std::move(ranked[0]);
+    stubs.insert(stubs.end(), ranked[1].begin(), ranked[1].end());
+    stubs.insert(stubs.end(), ranked[2].begin(), ranked[2].end());
+  }
   m_records.clear();
   // What the file cannot hold is known first and stands as erased while the file is written, so that
   // the lists of blocks and inserts that held it close over it instead of naming what is not there.
