@@ -265,18 +265,17 @@ KaBinaryData KaDwgFileWriter::splitData(const KaBitBinaryData& main, const KaBit
   return data;
 }
 
-std::string KaDwgFileWriter::objectRecord(const KaBitBinaryData& bits, KaUInt64 dataBits) const
+void KaDwgFileWriter::objectRecord(const KaBitBinaryData& bits, KaUInt64 dataBits, std::string& out) const
 {
   const std::size_t n = static_cast<std::size_t>((bits.bitSize() + 7) / 8);
-  std::string out;
+  const std::size_t start = out.size();
   KaDwgModular::appendShort(out, static_cast<KaUInt32>(n));
   // From 2010 the size of the references follows, padding included.
   if (m_version >= KaDb::kDHL_2010)
     KaDwgModular::appendUnsignedChar(out, KaUInt64(n) * 8 - dataBits);
   if (n)
     out.append(reinterpret_cast<const char*>(bits.getPtr()), n);
-  putRs(out, KaDwgCrc::compute(KaDwgCrc::kSeed, out.data(), out.size()));
-  return out;
+  putRs(out, KaDwgCrc::compute(KaDwgCrc::kSeed, out.data() + start, out.size() - start));
 }
 
 int KaDwgFileWriter::typeOf(KaDbObject* pObject, const std::string& name, KaUInt64 handle)
@@ -473,7 +472,7 @@ bool KaDwgFileWriter::encodeBuilt(KaDbObject* pObject, KaUInt64 handle, std::str
     return false;
   }
   all.wrEndBits(handleBits);
-  record = objectRecord(takeBits(all, allData), bitSize);
+  objectRecord(takeBits(all, allData), bitSize, record);
   return true;
 }
 
@@ -512,7 +511,7 @@ bool KaDwgFileWriter::encodeCarried(KaDbObject* pObject, KaUInt64 handle, std::s
   if (m_version >= KaDb::kDHL_2000 && m_version < KaDb::kDHL_2010)
     all.wrRawUInt32(static_cast<KaUInt32>(handleStart));
   all.wrEndBits(pRaw->bits());
-  record = objectRecord(takeBits(all, allData), handleStart);
+  objectRecord(takeBits(all, allData), handleStart, record);
   return true;
 }
 
@@ -549,15 +548,25 @@ void KaDwgFileWriter::writePaged(const std::string& header, const std::string& c
 {
   auto bytes = [](const std::string& s) { return std::vector<KaUInt8>(s.begin(), s.end()); };
   // Object offsets count from the start of the objects section, which opens with its mark.
-  std::string objects;
-  putRl(objects, 0x0DCA);
+  std::vector<KaUInt8> objects;
+  {
+    std::string mark;
+    putRl(mark, 0x0DCA);
+    std::size_t total = mark.size();
+    for (const Record& r : m_records)
+      total += r.size;
+    objects.reserve(total);
+    objects.insert(objects.end(), mark.begin(), mark.end());
+  }
   std::vector<KaDwgObjectMap::Entry> entries;
   entries.reserve(m_records.size());
   for (const Record& r : m_records)
   {
     entries.push_back({r.handle, static_cast<KaInt64>(objects.size())});
-    objects += r.bytes;
+    const auto* p = reinterpret_cast<const KaUInt8*>(m_objectBytes.data()) + r.at;
+    objects.insert(objects.end(), p, p + r.size);
   }
+  std::string().swap(m_objectBytes);
   std::string freeSpace;
   putRl(freeSpace, 0);
   putRl(freeSpace, static_cast<KaUInt32>(m_records.size()));
@@ -593,8 +602,9 @@ void KaDwgFileWriter::writePaged(const std::string& header, const std::string& c
       {"AcDb:Handles", bytes(KaDwgObjectMap::write(entries))},
       {"AcDb:Template", bytes(templ)},
       {"AcDb:ObjFreeSpace", bytes(freeSpace)},
-      {"AcDb:AcDbObjects", bytes(objects)},
   };
+  // Not through the list above, which would copy it.
+  sections.push_back({"AcDb:AcDbObjects", std::move(objects)});
   for (KaDwgInfoSections::Section& s : KaDwgInfoSections::write(m_pDb, m_version))
     sections.push_back({std::move(s.name), std::move(s.data)});
   if (std::vector<KaUInt8> store; KaDwgDataStore::sectionFor(m_pDb, m_version, store, [this](const KaString& t) { warn(t); }))
@@ -604,8 +614,8 @@ void KaDwgFileWriter::writePaged(const std::string& header, const std::string& c
   if (m_version == KaDb::kDHL_2007)
   {
     std::vector<KaDwgR21Container::SectionData> sections21;
-    for (const KaDwgR18Container::SectionData& s : sections)
-      sections21.push_back({s.name, s.data, !s.plain, !s.plain});
+    for (KaDwgR18Container::SectionData& s : sections)
+      sections21.push_back({s.name, std::move(s.data), !s.plain, !s.plain});
     file = KaDwgR21Container::build(0, imageAt, codePage, sections21);
   }
   else
@@ -658,6 +668,9 @@ void KaDwgFileWriter::write()
     stubs.insert(stubs.end(), ranked[2].begin(), ranked[2].end());
   }
   m_records.clear();
+  m_objectBytes.clear();
+  // Room for the records at once (pages are touched only as they fill): regrowing copied them all.
+  m_objectBytes.reserve(stubs.size() * 128);
   // What the file cannot hold is known first and stands as erased while the file is written, so that
   // the lists of blocks and inserts that held it close over it instead of naming what is not there.
   struct Left
@@ -720,7 +733,6 @@ void KaDwgFileWriter::write()
   for (KaDbStub* pStub : stubs)
   {
     const KaUInt64 handle = static_cast<KaUInt64>(KaDbObjectId(pStub).getHandle());
-    std::string record;
     if (const auto at = left.find(pStub); at != left.end())
     {
       leaveOut(at->second.name, handle, at->second.why);
@@ -730,15 +742,18 @@ void KaDwgFileWriter::write()
     if (pObject.isNull())
       continue;
     bool ok = false;
+    const std::size_t start = m_objectBytes.size();
     if (dynamic_cast<KaDbDwgRawObject*>(pObject.get()))
-      ok = encodeCarried(pObject.get(), handle, record);
+      ok = encodeCarried(pObject.get(), handle, m_objectBytes);
     else
-      ok = encodeBuilt(pObject.get(), handle, record);
+      ok = encodeBuilt(pObject.get(), handle, m_objectBytes);
     if (ok)
     {
-      m_records.push_back({handle, std::move(record)});
+      m_records.push_back({handle, start, m_objectBytes.size() - start});
       ++m_written;
     }
+    else
+      m_objectBytes.resize(start);
   }
 
   std::stable_sort(m_records.begin(), m_records.end(), [](const Record& a, const Record& b) { return a.handle < b.handle; });
@@ -768,7 +783,7 @@ void KaDwgFileWriter::write()
   for (const Record& r : m_records)
   {
     entries.push_back({r.handle, static_cast<KaInt64>(at)});
-    at += r.bytes.size();
+    at += r.size;
   }
   const std::string map = KaDwgObjectMap::write(entries);
   const std::size_t mapAt = at;
@@ -853,7 +868,8 @@ void KaDwgFileWriter::write()
   put(header);
   put(classes);
   for (const Record& r : m_records)
-    put(r.bytes);
+    if (r.size)
+      m_pStream->putBytes(m_objectBytes.data() + r.at, static_cast<KaUInt32>(r.size));
   put(map);
   put(freeSpace);
   put(templ);
