@@ -327,7 +327,7 @@ bool KaSatSabConverter::toText(const std::vector<KaUInt8>& sab, std::string& sat
       return false;
     }
     if (i < 3)
-      out += (i ? " " : "") + std::to_string(t.text.size()) + ' ' + t.text + (i == 2 ? "\n" : "");
+      out += (i ? " " : "") + std::to_string(t.text.size()) + (t.text.empty() ? "" : " " + t.text) + (i == 2 ? "\n" : "");
     else
       out += (i > 3 ? " " : "") + realText(t.real[0]) + (i == 5 ? "\n" : "");
   }
