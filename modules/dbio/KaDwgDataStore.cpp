@@ -5,6 +5,7 @@
 #include "KaDbDwgVersionNames.h"
 #include "KaDbEntity.h"
 #include "KaDbHandle.h"
+#include "KaDbModelerAsmData.h"
 #include "KaDbStub.h"
 #include "KaDxfDrawingData.h"
 #include "KaError.h"
@@ -198,10 +199,15 @@ void KaDwgDataStore::read(const KaUInt8* p, std::size_t n)
 
 bool KaDwgDataStore::hasModelerData(KaUInt64 handle) const
 {
+  return modelerData(handle) != nullptr;
+}
+
+const KaDwgDataStore::Record* KaDwgDataStore::modelerData(KaUInt64 handle) const
+{
   for (const Record& rec : m_records)
     if (rec.handle == handle && m_schemas[rec.schema] == "AcDb3DSolid_ASM_Data")
-      return true;
-  return false;
+      return &rec;
+  return nullptr;
 }
 
 bool KaDwgDataStore::toDxf(KaDxfGroupList::Builder& g, std::string& why) const
@@ -336,8 +342,15 @@ void KaDwgDataStore::attach(KaDbDatabase* pDb, const std::vector<KaUInt8>& secti
     while (pClass && pClass->name() != L"AcDbModelerGeometry")
       pClass = pClass->myParent();
     const KaDbHandle handle = KaDbObjectId(pStub).getHandle();
-    if (!pClass || store.hasModelerData(static_cast<KaUInt64>(handle)))
+    if (!pClass)
       return;
+    if (const Record* pRecord = store.modelerData(static_cast<KaUInt64>(handle)))
+    {
+      // The entity takes its binary form, for versions that hold the text form.
+      if (auto* pAsm = dynamic_cast<KaDbModelerAsmData*>(pEntity))
+        pAsm->setAsmDataFromFile(reinterpret_cast<const KaUInt8*>(pRecord->data.data()), pRecord->data.size());
+      return;
+    }
     warn(pEntity->isA()->dxfName() + L" handle " + handle.ascii() +
          L": modeler data left out, the DWG file's data store section does not hold it");
   });

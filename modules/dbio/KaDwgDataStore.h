@@ -48,6 +48,7 @@ public:
 
   // A record of modeler data for the handle.
   bool hasModelerData(KaUInt64 handle) const;
+  const Record* modelerData(KaUInt64 handle) const;
 
   KaUInt32 m_version = 2;
   KaUInt32 m_unknown = 0; // DXF gives it as group 71
