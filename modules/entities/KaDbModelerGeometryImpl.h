@@ -35,6 +35,8 @@ public:
   // bytes, then no wireframe; 2007 and 2010 add the revision GUID. Throws (invalid input) for a character
   // wider than a byte or a GUID that is none.
   void dwgOutTextForm(KaDbDwgFiler* pFiler) const;
+  // What follows the data: all a 2013 or later file's entity holds, its data being in the data store.
+  void dwgOutAfterData(KaDbDwgFiler* pFiler) const;
   // The text lines of a DWG file's data of the text form, and from 2007 its revision GUID; false when it
   // holds no text (binary form, empty, in the data store section, or not of the form expected), the lines
   // left as they were.
