@@ -308,9 +308,11 @@ void KaDbModelerGeometryImpl::dwgOutData(KaDbDwgFiler* pFiler) const
         throw KaError(eNotImplementedYet, KaString(L"the text form of its modeler data (") + KaString(why.c_str()) + L")");
       dwgOutTextForm(pFiler, text);
     }
+    else if (target >= KaDb::kDHL_2013 && m_dataInSection)
+      dwgOutAfterData(pFiler); // the data goes to the store made of the DXF file's section ACDSDATA
     else if (target >= KaDb::kDHL_2013)
       throw KaError(eNotImplementedYet, KaString(L"the data store section of DWG 2013 and later made from a source other "
-                                                 L"than such a DWG file, which holds their modeler data"));
+                                                 L"than such a DWG file or a DXF file of 2013 or later, which hold their modeler data"));
     else if (target >= KaDb::kDHL_2007)
       throw KaError(eNotImplementedYet, KaString(L"the binary form of modeler data of DWG 2007 and 2010"));
     else if (m_dataInSection || m_dwgBits.bitSize() != 0)
@@ -352,6 +354,11 @@ void KaDbModelerGeometryImpl::dwgOutTextForm(KaDbDwgFiler* pFiler, const Text& t
     pFiler->wrBytes(bytes.data() + at, static_cast<KaUInt32>(n));
   }
   pFiler->wrInt32(0);
+  dwgOutAfterData(pFiler);
+}
+
+void KaDbModelerGeometryImpl::dwgOutAfterData(KaDbDwgFiler* pFiler) const
+{
   // The wireframe part as files give it without isolines of their own: readers draw them from the data.
   pFiler->wrBool(true);
   pFiler->wrBool(true);

@@ -44,6 +44,8 @@ public:
   static std::string bytesOfText(const Text& text);
   // DXF groups for stored bytes of lines ended by '\n': 1 starts a line, 3 continues it.
   static Text textOfBytes(const std::string& bytes);
+  // What follows the data: all a 2013 or later file's entity holds, its data being in the data store.
+  void dwgOutAfterData(KaDbDwgFiler* pFiler) const;
   // The text lines of a DWG file's data of the text form, and from 2007 its revision GUID; false when it
   // holds no text (binary form, empty, in the data store section, or not of the form expected), the lines
   // left as they were.
