@@ -100,9 +100,11 @@ void KaDwgStream::openW(KaBinaryData* pData)
   m_bWriteMode = true;
   m_nBitLength = 0;
   m_pData = pData;
+  // Room only: the bytes are cleared as the stream reaches them (clearing the whole room for each
+  // object was a fifth of a DWG save).
   if (pData->isEmpty())
   {
-    pData->resize(kInitialBytes, 0);
+    pData->reserve(kInitialBytes);
     pData->setGrowLength(-100);
   }
   setPosition(0);

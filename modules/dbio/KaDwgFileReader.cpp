@@ -463,21 +463,22 @@ void KaDwgFileReader::readObjects()
   KaUInt64 largest = 0;
   for (const KaDwgObjectMap::Entry& e : entries)
     largest = std::max(largest, e.handle);
-  if (largest < KaUInt64(entries.size()) * 8 + 65536)
-    m_states.assign(static_cast<std::size_t>(largest) + 1, 0);
+  // A few far handles (a drawing's last dictionaries) must not send the dense bulk to the map.
+  m_states.assign(static_cast<std::size_t>(std::min<KaUInt64>(largest + 1, KaUInt64(entries.size()) * 8 + 65536)), 0);
   // Every object of the map holds its handle from the start, so that references to objects later in
   // the file find an object there while the earlier ones read (a stub without one counts as erased).
+  // One stand-in serves them all: an object per handle was a tenth of a read.
+  m_pPlaceholder = KaDbDwgRawObject::create(m_version, 0, "UNKNOWN", KaString(), false, KaBitBinaryData(), 0).get();
+  KaDbObjectImpl::getImpl(m_pPlaceholder.get())->m_pDatabase = m_pDb;
   for (const KaDwgObjectMap::Entry& e : entries)
   {
     if (e.handle == 0 || e.handle > KaDwgFileFiler::kMaxHandle)
       continue;
-    KaDbHandle h(e.handle);
-    KaDbStub* pStub = m_pDb->getKaDbObjectId(h, true);
+    KaDbStub* pStub = m_pDb->getKaDbObjectId(KaDbHandle(e.handle), true);
     if (pStub && pStub->getObject().isNull())
     {
-      KaSmartPtr<KaDbDwgRawObject> pPlace = KaDbDwgRawObject::create(m_version, 0, "UNKNOWN", KaString(), false,
-                                                                    KaBitBinaryData(), 0);
-      kaDbMakeDBR(m_pDb, pPlace.get(), h);
+      pStub->setObject(m_pPlaceholder.get());
+      pStub->setFlags(kStubErasedMask, false);
     }
   }
   for (const KaDwgObjectMap::Entry& e : entries)
@@ -503,8 +504,9 @@ void KaDwgFileReader::release(KaUInt64 handle)
   KaDbStub* pStub = m_pDb->getKaDbObjectId(KaDbHandle(handle), false);
   if (!pStub || pStub->getObject().isNull())
     return;
-  if (auto* pObject = dynamic_cast<KaDbObject*>(pStub->getObject().get()))
-    KaDbObjectImpl::getImpl(pObject)->m_id = KaDbObjectId();
+  if (pStub->getObject().get() != m_pPlaceholder.get())
+    if (auto* pObject = dynamic_cast<KaDbObject*>(pStub->getObject().get()))
+      KaDbObjectImpl::getImpl(pObject)->m_id = KaDbObjectId();
   pStub->setObject(nullptr);
 }
 

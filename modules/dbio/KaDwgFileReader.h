@@ -142,6 +142,8 @@ private:
   KaUInt8& handleState(KaUInt64 handle) { return handle < m_states.size() ? m_states[handle] : m_farStates[handle]; }
   std::vector<KaUInt8> m_states;
   std::unordered_map<KaUInt64, KaUInt8> m_farStates;
+  // What every handle of the map holds until its object is read.
+  KaSmartPtr<KaDbObject> m_pPlaceholder;
   // Per class met: the class that builds its objects (null: carried) and whether it makes entities.
   std::unordered_map<KaRxClass*, std::pair<KaRxClass*, bool>> m_builders;
 };

@@ -35,6 +35,7 @@
 #include "KaDwgSummaryInfo.h"
 #include "KaDwgR21Stream.h"
 #include "KaDwgSentinel.h"
+#include "KaIdFiler.h"
 #include "KaProxyClass.h"
 #include "KaRxInit.h"
 #include "KaStaticRxObject.h"
@@ -43,6 +44,7 @@
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace
 {
@@ -265,18 +267,17 @@ KaBinaryData KaDwgFileWriter::splitData(const KaBitBinaryData& main, const KaBit
   return data;
 }
 
-std::string KaDwgFileWriter::objectRecord(const KaBitBinaryData& bits, KaUInt64 dataBits) const
+void KaDwgFileWriter::objectRecord(const KaBitBinaryData& bits, KaUInt64 dataBits, std::string& out) const
 {
   const std::size_t n = static_cast<std::size_t>((bits.bitSize() + 7) / 8);
-  std::string out;
+  const std::size_t start = out.size();
   KaDwgModular::appendShort(out, static_cast<KaUInt32>(n));
   // From 2010 the size of the references follows, padding included.
   if (m_version >= KaDb::kDHL_2010)
     KaDwgModular::appendUnsignedChar(out, KaUInt64(n) * 8 - dataBits);
   if (n)
     out.append(reinterpret_cast<const char*>(bits.getPtr()), n);
-  putRs(out, KaDwgCrc::compute(KaDwgCrc::kSeed, out.data(), out.size()));
-  return out;
+  putRs(out, KaDwgCrc::compute(KaDwgCrc::kSeed, out.data() + start, out.size() - start));
 }
 
 int KaDwgFileWriter::typeOf(KaDbObject* pObject, const std::string& name, KaUInt64 handle)
@@ -473,7 +474,7 @@ bool KaDwgFileWriter::encodeBuilt(KaDbObject* pObject, KaUInt64 handle, std::str
     return false;
   }
   all.wrEndBits(handleBits);
-  record = objectRecord(takeBits(all, allData), bitSize);
+  objectRecord(takeBits(all, allData), bitSize, record);
   return true;
 }
 
@@ -512,8 +513,100 @@ bool KaDwgFileWriter::encodeCarried(KaDbObject* pObject, KaUInt64 handle, std::s
   if (m_version >= KaDb::kDHL_2000 && m_version < KaDb::kDHL_2010)
     all.wrRawUInt32(static_cast<KaUInt32>(handleStart));
   all.wrEndBits(pRaw->bits());
-  record = objectRecord(takeBits(all, allData), handleStart);
+  objectRecord(takeBits(all, allData), handleStart, record);
   return true;
+}
+
+bool KaDwgFileWriter::encode(KaDbStub* pStub, std::string& record)
+{
+  const KaUInt64 handle = static_cast<KaUInt64>(KaDbObjectId(pStub).getHandle());
+  KaDbObjectPtr pObject = KaDbObjectId(pStub).openObject(KaDb::kForRead);
+  if (pObject.isNull())
+    return false;
+  if (dynamic_cast<KaDbDwgRawObject*>(pObject.get()))
+    return encodeCarried(pObject.get(), handle, record);
+  return encodeBuilt(pObject.get(), handle, record);
+}
+
+namespace
+{
+// Runs an object's filing only to see whether it names one of a set of objects.
+class KaDwgNamesAnyFiler : public KaIdFiler
+{
+public:
+  explicit KaDwgNamesAnyFiler(const std::unordered_set<KaDbStub*>& set) : m_set(set) {}
+  bool found() const { return m_found; }
+  void wrSoftOwnershipId(const KaDbObjectId& id) override { see(id); }
+  void wrHardOwnershipId(const KaDbObjectId& id) override { see(id); }
+  void wrSoftPointerId(const KaDbObjectId& id) override { see(id); }
+  void wrHardPointerId(const KaDbObjectId& id) override { see(id); }
+
+private:
+  void see(const KaDbObjectId& id) { m_found = m_found || (!id.isNull() && m_set.count(static_cast<KaDbStub*>(id))); }
+  const std::unordered_set<KaDbStub*>& m_set;
+  bool m_found = false;
+};
+} // namespace
+
+void KaDwgFileWriter::dropReferencesToFailed(const std::vector<KaDbStub*>& stubs, std::vector<KaDbStub*> failed,
+                                             std::vector<KaDbStub*>& erased)
+{
+  std::unordered_map<KaUInt64, std::size_t> recordAt;
+  for (std::size_t i = 0; i < m_records.size(); ++i)
+    recordAt[m_records[i].handle] = i;
+  // Each round may fail more objects (a list written again may name what cannot be written); it ends
+  // since an object fails once.
+  while (!failed.empty())
+  {
+    std::unordered_set<KaDbStub*> gone(failed.begin(), failed.end());
+    for (KaDbStub* pStub : failed)
+    {
+      pStub->setFlags(kStubErased, true);
+      erased.push_back(pStub);
+    }
+    failed.clear();
+    // In the order first written: owners hand their entities their neighbours again before those are written.
+    for (KaDbStub* pStub : stubs)
+    {
+      const KaUInt64 handle = static_cast<KaUInt64>(KaDbObjectId(pStub).getHandle());
+      const auto at = recordAt.find(handle);
+      if (at == recordAt.end() || at->second == SIZE_MAX)
+        continue;
+      KaDbObjectPtr pObject = KaDbObjectId(pStub).openObject(KaDb::kForRead);
+      if (pObject.isNull() || dynamic_cast<KaDbDwgRawObject*>(pObject.get()))
+        continue; // carried data is written as read
+      KaStaticRxObject<KaDwgNamesAnyFiler> names(gone);
+      names.setController(m_pController);
+      bool namesGone = true; // a look that fails is written again to be sure
+      try
+      {
+        pObject->dwgOutFields(&names);
+        namesGone = names.found();
+      }
+      catch (const KaError&)
+      {
+      }
+      if (!namesGone)
+        continue;
+      // Written again at the end of the buffer; the first bytes stay unused.
+      const std::size_t start = m_objectBytes.size();
+      if (encode(pStub, m_objectBytes))
+      {
+        m_records[at->second].at = start;
+        m_records[at->second].size = m_objectBytes.size() - start;
+      }
+      else
+      {
+        m_objectBytes.resize(start);
+        failed.push_back(pStub);
+        at->second = SIZE_MAX;
+        --m_written;
+      }
+    }
+  }
+  m_records.erase(std::remove_if(m_records.begin(), m_records.end(),
+                                 [&](const Record& r) { return recordAt[r.handle] == SIZE_MAX; }),
+                  m_records.end());
 }
 
 std::string KaDwgFileWriter::preview(KaUInt64 at)
@@ -549,15 +642,25 @@ void KaDwgFileWriter::writePaged(const std::string& header, const std::string& c
 {
   auto bytes = [](const std::string& s) { return std::vector<KaUInt8>(s.begin(), s.end()); };
   // Object offsets count from the start of the objects section, which opens with its mark.
-  std::string objects;
-  putRl(objects, 0x0DCA);
+  std::vector<KaUInt8> objects;
+  {
+    std::string mark;
+    putRl(mark, 0x0DCA);
+    std::size_t total = mark.size();
+    for (const Record& r : m_records)
+      total += r.size;
+    objects.reserve(total);
+    objects.insert(objects.end(), mark.begin(), mark.end());
+  }
   std::vector<KaDwgObjectMap::Entry> entries;
   entries.reserve(m_records.size());
   for (const Record& r : m_records)
   {
     entries.push_back({r.handle, static_cast<KaInt64>(objects.size())});
-    objects += r.bytes;
+    const auto* p = reinterpret_cast<const KaUInt8*>(m_objectBytes.data()) + r.at;
+    objects.insert(objects.end(), p, p + r.size);
   }
+  std::string().swap(m_objectBytes);
   std::string freeSpace;
   putRl(freeSpace, 0);
   putRl(freeSpace, static_cast<KaUInt32>(m_records.size()));
@@ -593,8 +696,9 @@ void KaDwgFileWriter::writePaged(const std::string& header, const std::string& c
       {"AcDb:Handles", bytes(KaDwgObjectMap::write(entries))},
       {"AcDb:Template", bytes(templ)},
       {"AcDb:ObjFreeSpace", bytes(freeSpace)},
-      {"AcDb:AcDbObjects", bytes(objects)},
   };
+  // Not through the list above, which would copy it.
+  sections.push_back({"AcDb:AcDbObjects", std::move(objects)});
   for (KaDwgInfoSections::Section& s : KaDwgInfoSections::write(m_pDb, m_version))
     sections.push_back({std::move(s.name), std::move(s.data)});
   if (std::vector<KaUInt8> store; KaDwgDataStore::sectionFor(m_pDb, m_version, store, [this](const KaString& t) { warn(t); }))
@@ -604,8 +708,8 @@ void KaDwgFileWriter::writePaged(const std::string& header, const std::string& c
   if (m_version == KaDb::kDHL_2007)
   {
     std::vector<KaDwgR21Container::SectionData> sections21;
-    for (const KaDwgR18Container::SectionData& s : sections)
-      sections21.push_back({s.name, s.data, !s.plain, !s.plain});
+    for (KaDwgR18Container::SectionData& s : sections)
+      sections21.push_back({s.name, std::move(s.data), !s.plain, !s.plain});
     file = KaDwgR21Container::build(0, imageAt, codePage, sections21);
   }
   else
@@ -642,14 +746,25 @@ void KaDwgFileWriter::write()
   });
   // Owners before what they own: a block or insert hands each of its entities its neighbours as it is
   // written, which the entity's record then holds (up to 2000).
-  auto rank = [](KaDbStub* pStub) {
-    auto* pObject = dynamic_cast<KaDbObject*>(pStub->getObject().get());
-    if (!pObject || !KaDbObjectImpl::getImpl(pObject)->isEntity())
-      return 0;
-    return dynamic_cast<KaObjectContainer*>(KaDbObjectImpl::getImpl(pObject)) ? 1 : 2;
-  };
-  std::stable_sort(stubs.begin(), stubs.end(), [&](KaDbStub* a, KaDbStub* b) { return rank(a) < rank(b); });
+  // Ranked once each, kept in their order within a rank.
+  {
+    std::vector<KaDbStub*> ranked[3];
+    for (KaDbStub* pStub : stubs)
+    {
+      auto* pObject = dynamic_cast<KaDbObject*>(pStub->getObject().get());
+      const int rank = !pObject || !KaDbObjectImpl::getImpl(pObject)->isEntity()                   ? 0
+                       : dynamic_cast<KaObjectContainer*>(KaDbObjectImpl::getImpl(pObject)) ? 1
+                                                                                              : 2;
+      ranked[rank].push_back(pStub);
+    }
+    stubs = std::move(ranked[0]);
+    stubs.insert(stubs.end(), ranked[1].begin(), ranked[1].end());
+    stubs.insert(stubs.end(), ranked[2].begin(), ranked[2].end());
+  }
   m_records.clear();
+  m_objectBytes.clear();
+  // Room for the records at once (pages are touched only as they fill): regrowing copied them all.
+  m_objectBytes.reserve(stubs.size() * 128);
   // What the file cannot hold is known first and stands as erased while the file is written, so that
   // the lists of blocks and inserts that held it close over it instead of naming what is not there.
   struct Left
@@ -709,29 +824,30 @@ void KaDwgFileWriter::write()
     pStub->setFlags(kStubErased, true);
     erased.stubs.push_back(pStub);
   }
+  std::vector<KaDbStub*> failed;
   for (KaDbStub* pStub : stubs)
   {
     const KaUInt64 handle = static_cast<KaUInt64>(KaDbObjectId(pStub).getHandle());
-    std::string record;
     if (const auto at = left.find(pStub); at != left.end())
     {
       leaveOut(at->second.name, handle, at->second.why);
       continue;
     }
-    KaDbObjectPtr pObject = KaDbObjectId(pStub).openObject(KaDb::kForRead);
-    if (pObject.isNull())
-      continue;
-    bool ok = false;
-    if (dynamic_cast<KaDbDwgRawObject*>(pObject.get()))
-      ok = encodeCarried(pObject.get(), handle, record);
-    else
-      ok = encodeBuilt(pObject.get(), handle, record);
-    if (ok)
+    const std::size_t start = m_objectBytes.size();
+    if (encode(pStub, m_objectBytes))
     {
-      m_records.push_back({handle, std::move(record)});
+      m_records.push_back({handle, start, m_objectBytes.size() - start});
       ++m_written;
     }
+    else
+    {
+      m_objectBytes.resize(start);
+      if (!pStub->isSet(kStubErased))
+        failed.push_back(pStub);
+    }
   }
+  if (!failed.empty())
+    dropReferencesToFailed(stubs, std::move(failed), erased.stubs);
 
   std::stable_sort(m_records.begin(), m_records.end(), [](const Record& a, const Record& b) { return a.handle < b.handle; });
   const std::string classes = classesSection();
@@ -760,7 +876,7 @@ void KaDwgFileWriter::write()
   for (const Record& r : m_records)
   {
     entries.push_back({r.handle, static_cast<KaInt64>(at)});
-    at += r.bytes.size();
+    at += r.size;
   }
   const std::string map = KaDwgObjectMap::write(entries);
   const std::size_t mapAt = at;
@@ -845,7 +961,8 @@ void KaDwgFileWriter::write()
   put(header);
   put(classes);
   for (const Record& r : m_records)
-    put(r.bytes);
+    if (r.size)
+      m_pStream->putBytes(m_objectBytes.data() + r.at, static_cast<KaUInt32>(r.size));
   put(map);
   put(freeSpace);
   put(templ);

@@ -36,10 +36,12 @@ public:
   std::size_t leftOutCount() const { return m_leftOut; }
 
 private:
+  // An object's record (size, data, check sum) in m_objectBytes.
   struct Record
   {
     KaUInt64 handle;
-    std::string bytes; // size, data, check sum
+    std::size_t at;
+    std::size_t size;
   };
   // The paged file of 2004: the same sections, each cut into compressed pages.
   // The preview of a drawing read from DWG, placed at file address `at` (else one of no pictures).
@@ -49,16 +51,22 @@ private:
   std::string headerSection();
   std::string classesSection();
   void writeXData(KaDbObject* pObject, const std::string& name, KaUInt64 handle, KaDwgStream& head);
+  // Each appends the object's record to `record` and answers true, or leaves it and answers false.
   bool encodeBuilt(KaDbObject* pObject, KaUInt64 handle, std::string& record);
   // Why an object that keeps a file's form cannot be written to this file; empty when it can.
   KaString keptFormRefused(KaDbStub* pStub) const;
   bool encodeCarried(KaDbObject* pObject, KaUInt64 handle, std::string& record);
+  bool encode(KaDbStub* pStub, std::string& record);
+  // Objects whose filing failed while the file was written stand as erased from then on; what was written
+  // before them naming them (reactors, entity lists and links, dictionary entries) is written again without.
+  void dropReferencesToFailed(const std::vector<KaDbStub*>& stubs, std::vector<KaDbStub*> failed,
+                              std::vector<KaDbStub*>& erased);
   int typeOf(KaDbObject* pObject, const std::string& name, KaUInt64 handle);
   // Proxies go as their own record (498, 499) or as the class they stand for, which the list must hold.
   static bool isProxy(const KaDbObject* pObject);
   int proxyType(int type, const std::string& name, KaUInt64 handle);
   // Size, (from 2010) size of the references, bits, check sum; dataBits: where the references begin.
-  std::string objectRecord(const KaBitBinaryData& bits, KaUInt64 dataBits) const;
+  void objectRecord(const KaBitBinaryData& bits, KaUInt64 dataBits, std::string& out) const;
   // A section's data from 2007: its size in bits, data, text, references.
   static KaBinaryData splitData(const KaBitBinaryData& main, const KaBitBinaryData& text, const KaBitBinaryData& handles);
   void leaveOut(const std::string& dxfName, KaUInt64 handle, const KaString& why);
@@ -70,6 +78,7 @@ private:
   KaDbFilerController* m_pController;
   KaDxfCodePage m_codePage;
   std::vector<Record> m_records;
+  std::string m_objectBytes;
   std::size_t m_written = 0;
   std::size_t m_leftOut = 0;
 };

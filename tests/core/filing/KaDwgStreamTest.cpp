@@ -318,7 +318,9 @@ TEST(KaDwgStream, CloseKeepsBytesUpToThePosition)
   KaBinaryData data;
   Stream s;
   s.openW(&data);
-  EXPECT_EQ(data.length(), 4096u);
+  // Room is made, but bytes are cleared only as the stream reaches them.
+  EXPECT_EQ(data.length(), 0u);
+  EXPECT_GE(data.physicalLength(), 4096u);
   EXPECT_EQ(data.growLength(), -100);
   s.wrInt16(300);
   s.wrBool(true);
