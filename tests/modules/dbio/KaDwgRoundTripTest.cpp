@@ -579,5 +579,14 @@ TEST_F(KaDwgRoundTripTest, AnOldDwgFromDxfKeepsTheViewportsActivity)
       at = pRecord->prevActiveRecordId();
     }
     EXPECT_EQ(chain, active);
+    if (version == KaDb::kDHL_2000)
+    {
+      // And the sheet's lists built from it rank them so in a DXF written from the drawing.
+      const std::string dxf = writeBytes(pBack.get(), KaDb::kDxf, KaDb::kDHL_2018);
+      std::vector<std::string> statuses;
+      for (std::size_t at = dxf.find("\nVIEWPORT\n"); at != std::string::npos; at = dxf.find("\nVIEWPORT\n", at + 1))
+        statuses.push_back(dxf.substr(dxf.find("\n 68\n", at) + 5, 6));
+      EXPECT_EQ(statuses, (std::vector<std::string>{"     1", "     3", "     5", "     2", "     4"}));
+    }
   }
 }
