@@ -288,6 +288,7 @@ void KaDbIOModuleImpl::readFile(KaDbDatabase* pDb, KaStreamBuf* pStream, bool pa
     // on the next save.
     composeForLoad(pDb, KaDb::kDwg, pAuditInfo);
     adjustLayouts(pDb);
+    KaDwgFileIO::finishLoad(pDb);
     return;
   }
   const KaDbDatabaseFiling filing(pDb);

@@ -3,6 +3,9 @@
 #include "KaDbDatabaseFiling.h"
 #include "KaDbHostAppServices.h"
 #include "KaDbVXTable.h"
+#include "KaDbBlockTableRecord.h"
+#include "KaDbLayout.h"
+#include "KaDbObjectIterator.h"
 #include "KaDwgFileReader.h"
 #include "KaDwgFileWriter.h"
 #include "KaDwgFilerController.h"
@@ -101,5 +104,25 @@ void KaDwgFileIO::prepareSave(KaDbDatabase* pDb, KaDb::DwgVersion version)
     if (KaDbHostAppServices* pHost = pDb->appServices())
       pHost->warning(KaString(L"VX table: not rebuilt from the viewports of the current sheet (") + e.description() +
                      L"), kept as it was");
+  }
+}
+
+void KaDwgFileIO::finishLoad(KaDbDatabase* pDb)
+{
+  if (pDb->originalFileType() != KaDb::kDwg || pDb->originalFileVersion() > KaDb::kDHL_2000 ||
+      pDb->originalFileVersion() < KaDb::kDHL_R13 || pDb->getBlockTableId().isNull())
+    return;
+  try
+  {
+    KaDbBlockTableRecordPtr pPaper =
+        KaDbBlockTableRecord::cast(pDb->getPaperSpaceId().openObject(KaDb::kForRead).get());
+    KaDbLayoutPtr pLayout =
+        pPaper.isNull() ? KaDbLayoutPtr() : KaDbLayout::cast(pPaper->getLayoutId().openObject(KaDb::kForRead).get());
+    if (!pLayout.isNull())
+      kadbNewViewportsIterator(pLayout.get());
+  }
+  catch (const KaError&)
+  {
+    // Lists that do not build now are built from the block when first asked for, as before.
   }
 }

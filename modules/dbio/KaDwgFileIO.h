@@ -21,6 +21,9 @@ public:
   // Before the save's conversion: a file of 2000 or older keeps its viewports' order in the VX table,
   // rebuilt from the current sheet. A rebuild that fails is named and the table left as it was.
   static void prepareSave(KaDbDatabase* pDb, KaDb::DwgVersion version);
+  // After the load's layout repairs: the current sheet of a file of 2000 or older takes its viewport order
+  // from the VX table now, while its records are as read (a later save to another version drops them).
+  static void finishLoad(KaDbDatabase* pDb);
   // A controller open on the stream, with the file's version (3 for versions not supported yet).
   static KaSmartPtr<KaDbFilerController> createController(KaStreamBuf* pStream);
 };

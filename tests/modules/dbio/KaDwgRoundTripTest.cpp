@@ -3,6 +3,8 @@
 #include "KaDwgTestCore.h"
 #include "KaDbLayoutOperations.h"
 #include "KaDbDwgFiler.h"
+#include "KaDbVXTable.h"
+#include "KaDbVXTableRecord.h"
 #include "KaRxInit.h"
 #include "KaDbBlockTable.h"
 #include "KaDbDatabaseFiling.h"
@@ -518,6 +520,73 @@ TEST_F(KaDwgRoundTripTest, PagedFilesKeepTheSummaryAndCloseWithTheSecondHead)
     {
       ASSERT_GT(file.size(), 0x100u + 0x6C);
       EXPECT_EQ(file.substr(file.size() - 0x6C), file.substr(0x80, 0x6C));
+    }
+  }
+}
+
+namespace
+{
+// The audit's findings, counted.
+class KaCountingAuditInfo : public KaDbAuditInfo
+{
+public:
+  void printError(const KaString& name, const KaString& value, const KaString& validation, const KaString& fix) override
+  {
+    lines.push_back(name.toUtf8() + ": " + value.toUtf8() + "; " + validation.toUtf8() + "; " + fix.toUtf8());
+  }
+  void printError(const KaRxObject*, const KaString& value, const KaString& validation, const KaString& fix) override
+  {
+    printError(KaString(L"object"), value, validation, fix);
+  }
+  std::vector<std::string> lines;
+};
+
+} // namespace
+
+// A DWG 2000 or older written from DXF holds the VX table of its sheet: read back, the audit finds nothing
+// and the table chains the viewports in the order they were active.
+TEST_F(KaDwgRoundTripTest, AnOldDwgFromDxfKeepsTheViewportsActivity)
+{
+  std::ifstream in(std::string(KA_CORPUS) + "/dxf/ezdxf_VP4.dxf", std::ios::binary);
+  if (!in)
+    GTEST_SKIP() << "no corpus drawing ezdxf_VP4.dxf at " << KA_CORPUS;
+  const std::string file((std::istreambuf_iterator<char>(in)), {});
+  KaDbDatabasePtr pDb = readBytes(file);
+  // Ranked 1, 3, 5, 2, 4 by the file: A1, A7, A3, A9, A5 were active last to first.
+  const std::vector<std::string> active = {"A1", "A7", "A3", "A9", "A5"};
+  for (KaDb::DwgVersion version : {KaDb::kDHL_2000, KaDb::kDHL_R14})
+  {
+    SCOPED_TRACE(version);
+    m_host.warnings.clear();
+    KaDbDatabasePtr pBack = readBytes(writeBytes(pDb.get(), KaDb::kDwg, version));
+    EXPECT_EQ(warningsText().find("VX"), std::string::npos) << warningsText();
+    KaCountingAuditInfo audit;
+    audit.setFixErrors(true);
+    pBack->auditDatabase(&audit);
+    for (const std::string& line : audit.lines)
+      EXPECT_EQ(line.find("VX"), std::string::npos) << line;
+    // The table holds the order the viewports were active in.
+    const KaDbDatabaseFiling filing(pBack.get());
+    KaDbVXTablePtr pTable = KaDbVXTable::cast(filing.tableId(KaDbDatabaseFiling::kVXTable).openObject(KaDb::kForRead).get());
+    ASSERT_FALSE(pTable.isNull());
+    std::vector<std::string> chain;
+    std::set<KaDbObjectId> seen;
+    for (KaDbObjectId at = filing.cachedId(KaDbDatabaseFiling::kVXHead); !at.isNull() && seen.insert(at).second;)
+    {
+      KaDbVXTableRecordPtr pRecord = KaDbVXTableRecord::cast(at.safeOpenObject(KaDb::kForRead).get());
+      ASSERT_FALSE(pRecord.isNull());
+      chain.push_back(pRecord->viewportEntityId().getHandle().ascii().toUtf8());
+      at = pRecord->prevActiveRecordId();
+    }
+    EXPECT_EQ(chain, active);
+    if (version == KaDb::kDHL_2000)
+    {
+      // And the sheet's lists built from it rank them so in a DXF written from the drawing.
+      const std::string dxf = writeBytes(pBack.get(), KaDb::kDxf, KaDb::kDHL_2018);
+      std::vector<std::string> statuses;
+      for (std::size_t at = dxf.find("\nVIEWPORT\n"); at != std::string::npos; at = dxf.find("\nVIEWPORT\n", at + 1))
+        statuses.push_back(dxf.substr(dxf.find("\n 68\n", at) + 5, 6));
+      EXPECT_EQ(statuses, (std::vector<std::string>{"     1", "     3", "     5", "     2", "     4"}));
     }
   }
 }
