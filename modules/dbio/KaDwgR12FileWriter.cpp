@@ -341,6 +341,8 @@ struct Writer
       if (t == d.tables.end())
         t = d.tables.insert(d.tables.begin(), Table{"VPORT", {}});
       t->records.push_back(activeViewport(d));
+      note("VPORT \"*ACTIVE\": made of the header's view, snap and grid ($VIEWCTR, $VIEWSIZE, $SNAPMODE ...), which "
+           "a DWG file of R11 keeps in its active viewport");
     }
     bool handles = false;
     for (const Table& t : d.tables)
@@ -356,17 +358,21 @@ struct Writer
       for (std::size_t i = 0; i < L::kTableCount; ++i)
         if (name == L::kTables[i].name)
           which = static_cast<int>(i);
-      if (which < 0 || which == L::kBlock || which == L::kVx)
+      const bool none = which < 0 || which == L::kBlock || which == L::kVx;
+      if (none || which == L::kView || which == L::kUcs || which == L::kDimstyle)
       {
-        if (!t.records.empty())
-          note("Table " + t.name + ": " + std::to_string(t.records.size()) + " records left out, a DWG file before R13 has no such table");
-        continue;
-      }
-      if (which == L::kView || which == L::kUcs || which == L::kDimstyle)
-      {
-        if (!t.records.empty())
-          note("Table " + t.name + ": " + std::to_string(t.records.size()) +
-               " records left out, writing them to DWG files before R13 is not built yet");
+        const std::string why = none ? "a DWG file before R13 has no such table" : "writing it to DWG files before R13 is not built yet";
+        std::size_t unnamed = 0;
+        for (const Item& r : t.records)
+          if (r.has(5))
+            note(r.type + " handle " + trimmed(r.text(5)) + ": left out, " + why);
+          else if (!r.text(2).empty())
+            note(r.type + " \"" + r.text(2) + "\": left out, " + why);
+          else
+            ++unnamed;
+        if (unnamed)
+          note("Table " + t.name + ": " + std::to_string(unnamed) + " records left out, " +
+               (none ? why : std::string("writing them to DWG files before R13 is not built yet")));
         continue;
       }
       Written& w = tables[which];
@@ -567,10 +573,9 @@ struct Writer
       addRc(body, static_cast<unsigned>(i));
     };
     auto text = [&](int code) {
+      // A text longer than an entity holds leaves the entity out at the end, named.
       const std::string t = e.text(code);
-      if (t.size() > 0xFFFF)
-        bad(who + ": a text longer than 65535 bytes");
-      addRs(body, static_cast<unsigned>(t.size())), body += t, place({code});
+      addRs(body, static_cast<unsigned>(std::min<std::size_t>(t.size(), 0xFFFF))), body += t, place({code});
     };
     auto optional = [&](int code, unsigned bit, auto put) {
       if (e.has(code))
@@ -804,13 +809,30 @@ struct Writer
       }
       if (e.type == "BLOCK" && blockAt)
         blockAt->push_back(static_cast<std::uint32_t>(out.size()));
+      // An insert whose attributes are all left out has none: no SEQEND follows it then.
+      if (e.type == "SEQEND" && insertAt != std::string::npos && !attributes)
+      {
+        const std::size_t length = static_cast<unsigned char>(out[insertAt + 2]) | (static_cast<unsigned char>(out[insertAt + 3]) << 8);
+        out[insertAt + 1] = static_cast<char>(out[insertAt + 1] & 0x7F);
+        putRs(out, insertAt + length - 2, KaDwgCrc::compute(KaDwgCrc::kSeed, out.data() + insertAt, length - 2));
+        insertAt = std::string::npos;
+        continue;
+      }
       const std::string record = entity(e, inBlocks);
       if (record.empty() && (e.type == "POLYLINE" || (e.type == "INSERT" && e.integer(66) != 0)))
         skipping = true;
+      if (e.type == "INSERT" && !record.empty() && (record[1] & 0x80))
+        insertAt = out.size(), attributes = 0;
+      else if (e.type == "ATTRIB" && !record.empty())
+        ++attributes;
+      else if (e.type != "ATTRIB")
+        insertAt = std::string::npos;
       out += record;
     }
     return out;
   }
+  std::size_t insertAt = std::string::npos; // the insert whose attributes are being written
+  std::size_t attributes = 0;
 };
 
 // R12 DXF keeps model and paper space as blocks; the DWG file keeps their entities in its entities section.

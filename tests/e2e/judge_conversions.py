@@ -51,10 +51,10 @@ KEPT_IN = {"ACAD_TABLE": ("ACAD2000", "ACAD2004", "ACAD2007", "ACAD2010", "ACAD2
 KNOWN = [
     ("r1.4_entities.dxf", "*", "refused", "an R1.4 drawing, not DXF: refused at line 1"),
     ("ezdxf_recover01.dxf", "*", "refused", "damaged on purpose (a section runs into the next): refused at line 1141"),
-    ("ezdxf_ASCII_R12.dxf", "ACAD12 DXF", "opens", "\\U+ layer name on a SEQEND kept; ezdxf.readfile refuses input and output"),
+    ("ezdxf_ASCII_R12.dxf", "ACAD12 *", "opens", "\\U+ layer name on a SEQEND kept; ezdxf.readfile refuses input and output"),
     ("ezdxf_ASCII_R12.dxf", "ACAD2000 DXF", "opens", "\\U+ layer name on a SEQEND kept; ezdxf.readfile refuses input and output"),
-    ("ezdxf_mtext_*frame*.dxf", "ACAD12 DXF", "count:POLYLINE", "an MTEXT's frame (a light polyline ezdxf shows only as part of the MTEXT) stands alone once the MTEXT is left out of AC1009, named"),
-    ("*", "ACAD12 DXF", "audit:INVALID_OWNER_HANDLE", "ezdxf's own: its audit makes the same fix on an R12 file it wrote itself with a polyline in a block"),
+    ("ezdxf_mtext_*frame*.dxf", "ACAD12 *", "count:POLYLINE", "an MTEXT's frame (a light polyline ezdxf shows only as part of the MTEXT) stands alone once the MTEXT is left out of AC1009, named"),
+    ("*", "ACAD12 *", "audit:INVALID_OWNER_HANDLE", "ezdxf's own: its audit makes the same fix on an R12 file it wrote itself with a polyline in a block"),
     ("ezdxf_layout_broken_links*.dxf", "*", "layouts", "damaged on purpose: its layouts name blocks that are not there; each gets back the block that names it, one that none names is erased and made anew"),
     ("ezdxf_layout_missing_block_definition.dxf", "*", "layouts", "damaged on purpose: a layout's block is missing, the tab orders left have a gap"),
     ("ezdxf_layout_missing_block_record.dxf", "*", "layouts", "damaged on purpose: a layout names a block record that is not there and no block names it"),
@@ -63,6 +63,16 @@ KNOWN = [
     ("ezdxf_no_layouts.dxf", "*", "layouts", "a file without layouts: the load adds the layout dictionary (named), the repair its model and paper layouts"),
     ("shapes_2018.dxf", "*", "layouts", "the judge's own hand-written sample brings no layouts: the load adds them, named"),
     ("ezdxf_recover02.dxf", "ACAD12 DXF", "count:VIEWPORT", "the viewports of the current paper layout are kept in the one paper space of AC1009, which ezdxf names \"Layout1\" (those of the other layout are left out, named)"),
+    # R12 DWG is judged as the program reads it back: what the DWG file cannot hold yet is named, but in drawings
+    # without handles by its name alone.
+    ("ezdxf_Leica_Disto_S910.dxf", "ACAD12 DWG", "count:DIMSTYLE", "a dimension style of a drawing without handles, left out of the DWG file and named by its name: writing DIMSTYLE records waits for their layout"),
+    ("ezdxf_POLI-ALL210_12.DXF", "ACAD12 DWG", "count:DIMSTYLE", "a dimension style of a drawing without handles, left out of the DWG file and named by its name: writing DIMSTYLE records waits for their layout"),
+    ("ezdxf_cc_dxflib.dxf", "ACAD12 DWG", "count:DIMSTYLE", "a dimension style of a drawing without handles, left out of the DWG file and named by its name: writing DIMSTYLE records waits for their layout"),
+    ("ezdxf_duplicate_handles.dxf", "ACAD12 DWG", "count:UCS", "a UCS without a handle of its own, left out of the DWG file and named by its name: writing UCS records waits for their layout"),
+    ("r2.10_*.dxf", "ACAD12 DWG", "count:VPORT", "the view, snap and grid of an R2.10 header become the active viewport, where R11 keeps them (named)"),
+    ("r9_entities.dxf", "ACAD12 DWG", "count:VPORT", "the view, snap and grid of an R9 header become the active viewport, where R11 keeps them (named)"),
+    ("r2.10_entities.dxf", "ACAD12 DWG", "count:REPEAT,ENDREP", "left out of the DWG file and named, without a handle (the drawing has none): writing them waits for their layout"),
+    ("r9_entities.dxf", "ACAD12 DWG", "count:3DLINE", "left out of the DWG file and named, without a handle (the drawing has none): writing it waits for its layout"),
 ]
 
 
@@ -464,6 +474,12 @@ def run_corpus(program, input_dir, target, work, stale_file):
     run = subprocess.run([program, input_dir, out_dir, version, kind, "0", "1"], env=env, stdin=subprocess.DEVNULL,
                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=300)
     console = run.stdout.decode("utf-8", errors="replace").splitlines()
+    back_dir = os.path.join(work, "back")
+    if kind == "DWG":
+        # ezdxf reads no DWG: each output is judged as the program reads it back, as the R12 DXF file of the
+        # same drawing, with what both conversions name.
+        subprocess.run([program, out_dir, back_dir, "ACAD12", "DXF", "0", "0"], env=env, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.STDOUT, timeout=300)
 
     inputs = sorted(f for f in os.listdir(input_dir) if os.path.isfile(os.path.join(input_dir, f)))
     judge.inputs.update(inputs)
@@ -513,6 +529,12 @@ def run_corpus(program, input_dir, target, work, stale_file):
         if not os.path.isfile(out):
             judge.problem(name, "console", "", "console says done, no output")
             continue
+        if kind == "DWG":
+            back = os.path.join(back_dir, os.path.splitext(os.path.basename(out))[0] + ".dxf")
+            if not os.path.isfile(back):
+                judge.problem(name, "opens", "", "the program does not read its output back")
+                continue
+            out, log_lines = back, log_lines + read_log(back)
         compared += judge.judge(name, os.path.join(input_dir, name), out, log_lines)
     left = sorted(set(os.listdir(out_dir) if os.path.isdir(out_dir) else []) - expected_files)
     left = [f for f in left if not (f.endswith(".log") and os.path.getsize(os.path.join(out_dir, f)) == 0)]

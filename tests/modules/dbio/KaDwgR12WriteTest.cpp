@@ -191,7 +191,7 @@ TEST(KaDwgR12Write, TablesComeBackAndAnOlderViewBecomesTheActiveViewport)
   const V vport = groupsOf(back, "VPORT");
   for (const char* want : {"2=*ACTIVE", "12=3.0", "22=4.0", "40=9.0", "75=1", "41=1.0"})
     EXPECT_NE(std::find(vport.begin(), vport.end(), want), vport.end()) << want << "\n" << back;
-  EXPECT_EQ(joined(notes).find("VPORT"), std::string::npos) << joined(notes);
+  EXPECT_NE(joined(notes).find("VPORT \"*ACTIVE\": made of the header's view"), std::string::npos) << joined(notes);
 }
 
 // What the file cannot hold yet is left out or kept without it, each named; a missing layer is made.
@@ -215,6 +215,10 @@ TEST(KaDwgR12Write, WhatTheFileCannotHoldIsNamed)
       {"0\nLINE\n5\n37\n8\nNEW\n10\n0.0\n20\n0.0\n30\n0.0\n11\n1.0\n21\n0.0\n31\n0.0\n", "LINE handle 37: its layer \"NEW\" is not in the table, LAYER \"NEW\" added", true},
       {"0\nLINE\n5\n38\n8\n0\n10\n0.0\n20\n0.0\n30\n0.0\n11\n1.0\n21\n0.0\n31\n0.0\n1001\nKA_APP\n1005\n2A\n",
        "LINE handle 38: extended data left out, its group 1005 is not written yet", true},
+      {"0\nTEXT\n5\n39\n8\n0\n10\n0.0\n20\n0.0\n30\n0.0\n40\n1.0\n1\n" + std::string(70000, 'x') + "\n",
+       "TEXT handle 39: left out, its 70038 bytes are more than an entity holds", false},
+      {"0\nLINE\n5\n3A\n8\n" + std::string(40, 'L') + "\n10\n0.0\n20\n0.0\n30\n0.0\n11\n1.0\n21\n0.0\n31\n0.0\n",
+       "cut to its first 32 bytes, the file holds no more", true},
   };
   for (const Row& row : rows)
   {
@@ -416,4 +420,19 @@ TEST(KaDwgR12Write, HeaderVariablesComeBack)
     }
     EXPECT_EQ(joined(notes).find("Section HEADER: 1"), std::string::npos) << joined(notes);
   }
+}
+
+// An insert whose attributes are all left out has none: its SEQEND goes with them.
+TEST(KaDwgR12Write, AnInsertWithoutTheAttributesLeftOutHasNoSequenceEnd)
+{
+  const std::string blocks = "0\nBLOCK\n8\n0\n2\nDOOR\n70\n2\n10\n0.0\n20\n0.0\n30\n0.0\n3\nDOOR\n1\n\n0\nENDBLK\n8\n0\n";
+  const std::string entities =
+      "0\nINSERT\n5\n40\n8\n0\n66\n1\n2\nDOOR\n10\n5.0\n20\n6.0\n30\n0.0\n"
+      "0\nATTRIB\n5\n41\n8\n0\n10\n5.0\n20\n6.0\n30\n0.0\n40\n0.2\n1\n17\n2\nNUM\n70\n0\n210\n0.0\n220\n0.0\n230\n-1.0\n"
+      "0\nSEQEND\n5\n42\n8\n0\n";
+  std::vector<KaString> notes;
+  const std::string back = readBack(written(r12Dxf("", blocks, entities), notes), notes);
+  EXPECT_NE(joined(notes).find("ATTRIB handle 41: left out"), std::string::npos) << joined(notes);
+  EXPECT_EQ(groupsOf(back, "INSERT"), (std::vector<std::string>{"--", "5=40", "8=0", "2=DOOR", "10=5.0", "20=6.0"})) << back;
+  EXPECT_EQ(countOf(back, "SEQEND"), 0u) << back;
 }
