@@ -9,6 +9,15 @@
 #include "KaRxMembers.h"
 
 #define KA_CONTEXT_DATA_DEFINE_MEMBERS(Class, Parent, RegisteredName, DxfName)                                    \
+  KA_CONTEXT_DATA_DEFINE_MEMBERS_MADE_BY(Class, Parent, RegisteredName, DxfName,                              \
+                                         return KaRxObjectPtr(static_cast<KaRxObject*>(new Class), kKaRxObjAttach);)
+
+// The base of a family of context-data classes: registered without a DXF name, its pseudo-constructor
+// yields null (and so does createObject).
+#define KA_CONTEXT_DATA_DEFINE_ABSTRACT_MEMBERS(Class, Parent, RegisteredName)                                \
+  KA_CONTEXT_DATA_DEFINE_MEMBERS_MADE_BY(Class, Parent, RegisteredName, L"", KA_RX_NO_CONSTRUCTOR)
+
+#define KA_CONTEXT_DATA_DEFINE_MEMBERS_MADE_BY(Class, Parent, RegisteredName, DxfName, Construct)             \
   KaRxClass* Class::g_pDesc = nullptr;                                                                        \
   KaRxClass* Class::desc() { return g_pDesc; }                                                                \
   KaRxClass* Class::isA() const { return g_pDesc; }                                                           \
@@ -28,7 +37,7 @@
     deleteKaRxClass(g_pDesc);                                                                                 \
     g_pDesc = nullptr;                                                                                        \
   }                                                                                                           \
-  KaRxObjectPtr Class::pseudoConstructor() { return KaRxObjectPtr(static_cast<KaRxObject*>(new Class), kKaRxObjAttach); } \
+  KaRxObjectPtr Class::pseudoConstructor() { Construct }                                                      \
   KaSmartPtr<Class> Class::cast(const KaRxObject* pObject)                                                    \
   {                                                                                                           \
     if (!pObject || !g_pDesc)                                                                                 \

@@ -819,9 +819,7 @@ void KaDbEntityImpl::readLayerName(KaDbDxfFiler* pFiler, const KaString& name)
     m_layerId = KaDbObjectId();
     m_carriedLayerName = name;
     if (KaDbDxfLoader::of(pFiler) && m_dxfRead.pObject)
-      KaDbDxfLoader::addResolver(
-          KaDbMissingLayerDxfLoadResolver::createObject(static_cast<KaDbObject*>(m_dxfRead.pObject), m_id, name).get(),
-          pFiler);
+      KaDbMissingLayerDxfLoadResolver::add(static_cast<KaDbObject*>(m_dxfRead.pObject), m_id, name, pFiler);
     return;
   }
   m_carriedLayerName = KaString();
@@ -841,7 +839,7 @@ void KaDbEntityImpl::readLayerName(KaDbDxfFiler* pFiler, const KaString& name)
     }
   }
   auto* pEntity = static_cast<KaDbObject*>(m_dxfRead.pObject);
-  KaDbDxfLoader::addResolver(KaDbMissingLayerDxfLoadResolver::createObject(pEntity, m_id, key).get(), pFiler);
+  KaDbMissingLayerDxfLoadResolver::add(pEntity, m_id, key, pFiler);
 }
 
 void KaDbEntityImpl::setLinetypeWithCheck(KaDbFiler* pFiler, const KaString& name)

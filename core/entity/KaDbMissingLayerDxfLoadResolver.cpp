@@ -1,6 +1,8 @@
 #include "KaDbMissingLayerDxfLoadResolver.h"
 
 #include "KaDbDatabase.h"
+#include "KaDbDxfFiler.h"
+#include "KaDbDxfLoader.h"
 #include "KaDbEntity.h"
 #include "KaDbEntityImpl.h"
 #include "KaDbHostAppServices.h"
@@ -15,11 +17,34 @@ KaSmartPtr<KaDbMissingLayerDxfLoadResolver> KaDbMissingLayerDxfLoadResolver::cre
                                                                                           const KaString& layerName)
 {
   KaSmartPtr<KaDbMissingLayerDxfLoadResolver> p = KaRxObjectImpl<KaDbMissingLayerDxfLoadResolver>::createObject();
-  p->m_entityId = entityId;
-  if (entityId.isNull() && pEntity)
-    p->m_pPending = pEntity;
+  p->m_entities.push_back({entityId, entityId.isNull() ? KaSmartPtr<KaDbObject>(pEntity) : KaSmartPtr<KaDbObject>()});
   p->m_name = layerName;
   return p;
+}
+
+void KaDbMissingLayerDxfLoadResolver::add(KaDbObject* pEntity, const KaDbObjectId& entityId, const KaString& layerName,
+                                          KaDbDxfFiler* pFiler)
+{
+  KaDbDxfLoader* pLoader = pFiler && pFiler->controller() ? KaDbDxfLoader::of(pFiler) : nullptr;
+  std::wstring key;
+  if (pLoader)
+  {
+    key = L"LAYER\n";
+    key += layerName.c_str();
+    if (auto* pShared = static_cast<KaDbMissingLayerDxfLoadResolver*>(pLoader->sharedResolver(key)))
+    {
+      pShared->m_entities.push_back(
+          {entityId, entityId.isNull() ? KaSmartPtr<KaDbObject>(pEntity) : KaSmartPtr<KaDbObject>()});
+      return;
+    }
+  }
+  // A name that is no valid layer name is repaired for each entity, each told: those keep their own.
+  if (!pLoader || KaDbSymUtil::verifyRecordName(layerName, true) >= 0)
+  {
+    KaDbDxfLoader::addResolver(createObject(pEntity, entityId, layerName).get(), pFiler);
+    return;
+  }
+  pLoader->keepSharedResolver(key, createObject(pEntity, entityId, layerName).get());
 }
 
 namespace
@@ -64,38 +89,68 @@ KaDbObjectId addLayer(KaDbDatabase* pDb, KaDbSymbolTable* pTable, const KaString
 
 void KaDbMissingLayerDxfLoadResolver::resolve()
 {
-  if (!m_pPending.isNull())
+  KaDbObjectId known;
+  for (Entity& entity : m_entities)
   {
-    m_entityId = m_pPending->objectId();
-    m_pPending.release();
+    bool found = false;
+    const KaDbObjectId id = resolveEntity(entity, known, found);
+    // Once the name finds its layer, the later entities would find the same one.
+    if (found)
+      known = id;
   }
-  if (m_entityId.isNull() || m_entityId.isErased())
-    return;
-  KaDbEntityPtr pEntity = KaDbEntity::cast(m_entityId.safeOpenObject(KaDb::kForWrite).get());
+  m_entities.clear();
+}
+
+KaDbObjectId KaDbMissingLayerDxfLoadResolver::resolveEntity(Entity& entity, const KaDbObjectId& known, bool& found)
+{
+  if (!entity.pPending.isNull())
+  {
+    entity.id = entity.pPending->objectId();
+    entity.pPending.release();
+  }
+  if (entity.id.isNull() || entity.id.isErased())
+    return KaDbObjectId();
+  KaDbEntityPtr pEntity = KaDbEntity::cast(entity.id.safeOpenObject(KaDb::kForWrite).get());
   if (pEntity.isNull())
-    return;
-  KaDbDatabase* pDb = pEntity->database();
-  KaSmartPtr<KaDbSymbolTable> pTable =
-      pDb ? KaDbSymbolTable::cast(pDb->getLayerTableId().openObject(KaDb::kForRead).get()) : KaSmartPtr<KaDbSymbolTable>();
-  if (pTable.isNull())
-    return; // the name stays carried
-  KaDbObjectId id = pTable->getAt(m_name);
+    return KaDbObjectId();
+  KaDbObjectId id = known;
   if (id.isNull())
   {
-    KaString taken;
-    id = addLayer(pDb, pTable.get(), m_name, taken);
-    if (id.isNull())
-    {
-      id = pDb->getLayerZeroId();
-      warn(pDb, pEntity.get(), L"layer \"" + m_name + L"\" is not in the drawing and cannot be made, layer \"0\" taken");
-    }
-    else if (taken == m_name)
-      warn(pDb, pEntity.get(), L"layer \"" + m_name + L"\" is not in the drawing, added");
-    else
-      warn(pDb, pEntity.get(), L"layer \"" + m_name + L"\" is not in the drawing, added as \"" + taken + L"\"");
+    KaDbDatabase* pDb = pEntity->database();
+    KaSmartPtr<KaDbSymbolTable> pTable = pDb ? KaDbSymbolTable::cast(pDb->getLayerTableId().openObject(KaDb::kForRead).get())
+                                             : KaSmartPtr<KaDbSymbolTable>();
+    if (pTable.isNull())
+      return KaDbObjectId(); // the name stays carried
+    id = lookUp(pDb, pTable.get(), pEntity.get(), found);
   }
   // A file's entity keeps the layer it names, hidden or not.
   KaDbEntityImpl* pImpl = KaDbEntityImpl::getImpl(pEntity.get());
   pImpl->setLayer(id);
   pImpl->m_carriedLayerName = KaString();
+  return id;
+}
+
+KaDbObjectId KaDbMissingLayerDxfLoadResolver::lookUp(KaDbDatabase* pDb, KaDbSymbolTable* pTable, const KaDbEntity* pEntity,
+                                                     bool& found)
+{
+  KaDbObjectId id = pTable->getAt(m_name);
+  found = !id.isNull();
+  if (id.isNull())
+  {
+    KaString taken;
+    id = addLayer(pDb, pTable, m_name, taken);
+    if (id.isNull())
+    {
+      id = pDb->getLayerZeroId();
+      warn(pDb, pEntity, L"layer \"" + m_name + L"\" is not in the drawing and cannot be made, layer \"0\" taken");
+    }
+    else if (taken == m_name)
+    {
+      found = true;
+      warn(pDb, pEntity, L"layer \"" + m_name + L"\" is not in the drawing, added");
+    }
+    else
+      warn(pDb, pEntity, L"layer \"" + m_name + L"\" is not in the drawing, added as \"" + taken + L"\"");
+  }
+  return id;
 }

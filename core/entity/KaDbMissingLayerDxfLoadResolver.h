@@ -6,19 +6,41 @@
 #include "KaSmartPtr.h"
 #include "KaString.h"
 
+#include <vector>
+
+class KaDbDatabase;
+class KaDbDxfFiler;
+class KaDbEntity;
+class KaDbSymbolTable;
+
 // A layer an entity of a DXF file names that the drawing does not have when the entity is read: once
 // the file is read, the layer of that name, else a new layer of the name (repaired when it is no valid
 // layer name), else layer "0"; each repair is told with the entity's handle. The load never fails on it.
+// The entities of one load naming one valid layer name share one resolver, in the order they were read.
 class KA_EXPORT KaDbMissingLayerDxfLoadResolver : public KaDbDxfLoadResolver
 {
 public:
   static KaSmartPtr<KaDbMissingLayerDxfLoadResolver> createObject(KaDbObject* pEntity, const KaDbObjectId& entityId,
                                                                   const KaString& layerName);
+  // The entity to the resolver of its name kept with the filer's loader (a new one for the first).
+  static void add(KaDbObject* pEntity, const KaDbObjectId& entityId, const KaString& layerName, KaDbDxfFiler* pFiler);
   void resolve() override;
 
-  KaDbObjectId m_entityId;
-  KaSmartPtr<KaDbObject> m_pPending;
+  struct Entity
+  {
+    KaDbObjectId id;
+    KaSmartPtr<KaDbObject> pPending; // not in the database yet when read
+  };
+  std::vector<Entity> m_entities;
   KaString m_name;
+
+private:
+  // The layer given to the entity; null when its name stays carried. `known`: the layer the name found
+  // for an earlier entity, taken in silence.
+  KaDbObjectId resolveEntity(Entity& entity, const KaDbObjectId& known, bool& found);
+  // The layer of the name, added when the drawing lacks it (each repair told); `found`: a later
+  // entity would find that same layer by the name.
+  KaDbObjectId lookUp(KaDbDatabase* pDb, KaDbSymbolTable* pTable, const KaDbEntity* pEntity, bool& found);
 };
 
 #endif

@@ -28,13 +28,27 @@ void KaDbDxfLoader::keepResolver(KaDbDxfLoadResolver* pResolver)
   m_resolvers.emplace_back(pResolver);
 }
 
+KaDbDxfLoadResolver* KaDbDxfLoader::sharedResolver(const std::wstring& key) const
+{
+  const auto at = m_shared.find(key);
+  return at == m_shared.end() ? nullptr : at->second;
+}
+
+void KaDbDxfLoader::keepSharedResolver(const std::wstring& key, KaDbDxfLoadResolver* pResolver)
+{
+  keepResolver(pResolver);
+  m_shared[key] = pResolver;
+}
+
 void KaDbDxfLoader::runResolvers()
 {
-  // A resolver may hand over another: those run too, after the ones before them.
+  // A resolver may hand over another: those run too, after the ones before them, each on its own.
+  m_shared.clear();
   for (std::size_t i = 0; i < m_resolvers.size(); ++i)
   {
     KaSmartPtr<KaDbDxfLoadResolver> pResolver = m_resolvers[i];
     pResolver->resolve();
   }
   m_resolvers.clear();
+  m_shared.clear();
 }

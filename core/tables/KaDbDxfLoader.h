@@ -4,6 +4,8 @@
 #include "KaDbDxfLoadResolver.h"
 #include "KaSmartPtr.h"
 
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 // The part of a DXF load that keeps the resolvers its records hand over and runs them after the file.
@@ -22,8 +24,14 @@ public:
   void runResolvers();
   std::size_t numResolvers() const { return m_resolvers.size(); }
 
+  // One resolver kept for many records under a key (the entities naming one missing layer): the one
+  // kept under it, or null. Keys are forgotten once the kept resolvers run.
+  KaDbDxfLoadResolver* sharedResolver(const std::wstring& key) const;
+  void keepSharedResolver(const std::wstring& key, KaDbDxfLoadResolver* pResolver);
+
 private:
   std::vector<KaSmartPtr<KaDbDxfLoadResolver>> m_resolvers;
+  std::unordered_map<std::wstring, KaDbDxfLoadResolver*> m_shared;
 };
 
 #endif

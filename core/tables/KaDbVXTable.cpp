@@ -8,6 +8,10 @@
 #include "KaDbVXTableRecordImpl.h"
 #include "KaError_DuplicateRecordName.h"
 
+#include <atomic>
+
+#include <atomic>
+
 KA_DB_DEFINE_FIXED_MEMBERS(KaDbVXTable, KaDbSymbolTable, 70);
 
 KaDbVXTableImpl* KaDbVXTableImpl::getImpl(const KaDbVXTable* pTable)
@@ -122,11 +126,27 @@ KaDbObjectId KaDbVXTable::add(KaDbSymbolTableRecord* pRecord)
   return id;
 }
 
+namespace
+{
+std::atomic<KaDbVXTableImpl::Updater> g_updater{nullptr};
+}
+
+void KaDbVXTableImpl::setUpdater(Updater updater)
+{
+  g_updater = updater;
+}
+
+KaDbVXTableImpl::Updater KaDbVXTableImpl::updater()
+{
+  return g_updater;
+}
+
 void KaDbVXTable::updateVxTable(KaDbDatabase* pDb)
 {
   if (!pDb)
     throw KaError(eNoDatabase);
-  // The rebuild walks the viewports of the paper-space block's layout, in stored and activity order.
-  throw KaError(eNotImplementedYet,
-                L"KaDbVXTable::updateVxTable waits for the paper-space block record's layout and its viewports");
+  const KaDbVXTableImpl::Updater update = KaDbVXTableImpl::updater();
+  if (!update)
+    throw KaError(eNotImplementedYet, L"KaDbVXTable::updateVxTable waits for the viewports of the core library");
+  update(pDb);
 }

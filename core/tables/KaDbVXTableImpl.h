@@ -19,6 +19,11 @@ public:
   // True when nothing was found: records that do not open, surplus records without a viewport, records
   // whose viewport does not open, and a table whose only live record is the empty one.
   bool auditVX(KaDbAuditInfo* pAudit);
+
+  // The rebuild needs the layouts and viewports, which sit above the tables: they install it.
+  using Updater = void (*)(KaDbDatabase* pDb);
+  static void setUpdater(Updater updater);
+  static Updater updater();
 };
 
 #endif

@@ -9,6 +9,7 @@
 #include "KaDbObjectIterator.h"
 #include "KaDbSymbolTableIterator.h"
 #include "KaDbVXTable.h"
+#include "KaDbVXTableImpl.h"
 #include "KaDbVXTableRecord.h"
 #include "KaDbViewport.h"
 #include "KaDbViewportImpl.h"
@@ -276,6 +277,136 @@ void KaDbViewportLayoutLists::buildListsFromVXTAB(const KaDbLayout* pLayout, KaD
   }
 }
 
+namespace
+{
+// The record at the table's next entry that opens as one (erased allowed, un-erased), else a new one.
+KaDbVXTableRecordPtr nextRecord(KaDbVXTable* pTable, KaDbSymbolTableIterator* pIt)
+{
+  for (; pIt && !pIt->done(); pIt->step())
+  {
+    KaDbVXTableRecordPtr pRecord =
+        KaDbVXTableRecord::cast(pIt->getRecordId().openObject(KaDb::kForWrite, true).get());
+    if (pRecord.isNull())
+      continue;
+    pIt->step();
+    if (pRecord->isErased())
+      pRecord->erase(false);
+    pRecord->disableUndoRecording(true);
+    return pRecord;
+  }
+  KaDbVXTableRecordPtr pRecord = KaDbVXTableRecord::createObject();
+  pTable->add(pRecord.get());
+  pRecord->disableUndoRecording(true);
+  return pRecord;
+}
+
+// pLayout null: a sheet of a drawing without layouts (R14 and older), whose viewports are those of its
+// block in block order, the first the most recently active.
+void rebuildVx(KaDbDatabase* pDb, const KaDbBlockTableRecord* pPaper, const KaDbLayout* pLayout)
+{
+  const KaDbDatabaseFiling filing(pDb);
+  KaDbVXTablePtr pTable =
+      KaDbVXTable::cast(filing.tableId(KaDbDatabaseFiling::kVXTable).openObject(KaDb::kForWrite, true).get());
+  if (pTable.isNull())
+  {
+    pTable = KaDbVXTable::createObject();
+    filing.tableId(KaDbDatabaseFiling::kVXTable) = pDb->addKaDbObject(pTable.get());
+  }
+  pTable->disableUndoRecording(true);
+  std::vector<KaDbObjectId> viewports;
+  if (pLayout)
+    for (KaDbObjectIteratorPtr it = KaDbLayoutImpl::newViewportsIterator(pLayout, true); !it->done(); it->step())
+      viewports.push_back(it->objectId());
+  else
+    for (KaDbObjectIteratorPtr it = pPaper->newIterator(); !it->done(); it->step())
+      if (it->objectId().objectClass() && it->objectId().objectClass()->isDerivedFrom(KaDbViewport::desc()))
+        viewports.push_back(it->objectId());
+  if (viewports.empty())
+    return;
+
+  KaSmartPtr<KaDbSymbolTableIterator> pIt = pTable->newIterator(true, false);
+  {
+    KaDbVXTableRecordPtr pLead = nextRecord(pTable.get(), pIt.get());
+    pLead->setViewportEntityId(KaDbObjectId());
+    pLead->setViewportOn(false);
+    pLead->setPrevActiveRecordId(KaDbObjectId());
+    if (!pLead->getName().isEmpty())
+      pLead->setName(KaString());
+  }
+  for (std::size_t i = 0; i < viewports.size(); ++i)
+  {
+    KaDbViewportPtr pViewport = KaDbViewport::cast(viewports[i].safeOpenObject(KaDb::kForWrite).get());
+    if (pViewport.isNull())
+      throw KaError(eWrongObjectType, KaString(L"a viewport of the current sheet"));
+    KaDbVXTableRecordPtr pRecord = nextRecord(pTable.get(), pIt.get());
+    const KaString name = i == 0 ? KaString(L"1") : KaString();
+    if (pRecord->getName() != name)
+      pRecord->setName(name);
+    pRecord->setViewportEntityId(viewports[i]);
+    pRecord->setViewportOn(pViewport->isOn());
+    KaDbViewportImpl::getImpl(pViewport.get())->m_vxId = pRecord->objectId();
+  }
+  for (; !pIt->done(); pIt->step())
+    if (KaDbVXTableRecordPtr pRest = KaDbVXTableRecord::cast(pIt->getRecordId().openObject(KaDb::kForWrite).get());
+        !pRest.isNull())
+      pRest->erase(true);
+
+  // The chain runs from the most recently active record back.
+  std::vector<KaDbObjectId> activity;
+  if (pLayout)
+    for (KaDbObjectIteratorPtr it = KaDbLayoutImpl::newViewportsActivityIterator(pLayout); !it->done(); it->step())
+      activity.push_back(it->objectId());
+  else
+    activity = viewports;
+  KaDbVXTableRecordPtr pBefore;
+  for (const KaDbObjectId& id : activity)
+  {
+    KaDbViewportPtr pViewport = KaDbViewport::cast(id.safeOpenObject(KaDb::kForRead).get());
+    if (pViewport.isNull())
+      throw KaError(eWrongObjectType, KaString(L"a viewport of the current sheet"));
+    KaDbVXTableRecordPtr pRecord = KaDbVXTableRecord::cast(
+        KaDbViewportImpl::getImpl(pViewport.get())->m_vxId.safeOpenObject(KaDb::kForWrite).get());
+    if (pRecord.isNull())
+      throw KaError(eWrongObjectType, KaString(L"the VX record of a viewport"));
+    if (pBefore.isNull())
+      filing.cachedId(KaDbDatabaseFiling::kVXHead) = pRecord->objectId();
+    else
+      pBefore->setPrevActiveRecordId(pRecord->objectId());
+    pBefore = pRecord;
+  }
+  if (!pBefore.isNull())
+    pBefore->setPrevActiveRecordId(KaDbObjectId());
+}
+} // namespace
+
+void KaDbViewportLayoutLists::updateVxTable(KaDbDatabase* pDb)
+{
+  if (!pDb)
+    throw KaError(eNoDatabase);
+  KaDbBlockTableRecordPtr pPaper =
+      KaDbBlockTableRecord::cast(pDb->getPaperSpaceId().safeOpenObject(KaDb::kForRead).get());
+  if (pPaper.isNull())
+    throw KaError(eWrongObjectType, KaString(L"the paper-space block"));
+  KaDbLayoutPtr pLayout;
+  if (const KaDbObjectId layoutId = pPaper->getLayoutId(); !layoutId.isNull())
+  {
+    pLayout = KaDbLayout::cast(layoutId.safeOpenObject(KaDb::kForRead).get());
+    if (pLayout.isNull())
+      throw KaError(eWrongObjectType, KaString(L"the layout of the paper-space block"));
+  }
+  pDb->startTransaction();
+  try
+  {
+    rebuildVx(pDb, pPaper.get(), pLayout.get());
+  }
+  catch (...)
+  {
+    pDb->abortTransaction();
+    throw;
+  }
+  pDb->endTransaction();
+}
+
 void KaDbViewportLayoutLists::setupOverallViewport(const KaDbLayout* pLayout, KaDbDatabase* pDb,
                                                    KaDbViewport* pViewport)
 {
@@ -419,9 +550,11 @@ struct Installer
     hooks.initializeSceneObjects = &kadbInitializeViewportSceneEnablerObjects;
     KaDbLayoutImpl::setViewportHooks(hooks);
     KaDbViewportTableRecordImpl::setSceneObjectsHook(&kadbSyncViewportSceneEnablerObjects);
+    KaDbVXTableImpl::setUpdater(&KaDbViewportLayoutLists::updateVxTable);
   }
   ~Installer()
   {
+    KaDbVXTableImpl::setUpdater(nullptr);
     KaDbViewportTableRecordImpl::setSceneObjectsHook(nullptr);
     KaDbViewportImpl::setLayoutLists(KaDbViewportImpl::LayoutLists());
     KaDbLayoutImpl::setViewportHooks(KaDbLayoutImpl::ViewportHooks());

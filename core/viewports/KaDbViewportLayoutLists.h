@@ -28,6 +28,10 @@ public:
   // Both lists from the VX table of a DWG 2000 or older: records in table order, activity along the
   // previous-active links from the current record. A broken chain (169) leaves the lists stale.
   static void buildListsFromVXTAB(const KaDbLayout* pLayout, KaDbDatabase* pDb);
+  // The reverse, for a save to DWG 2000 or older: the VX table (made when missing) holds a leading
+  // record, then one record per viewport of the current sheet in list order, chained by activity.
+  // Records are reused in stored order, the surplus erased; no undo, one transaction.
+  static void updateVxTable(KaDbDatabase* pDb);
   // The viewport part of a paper layout's activation (see KaDbLayoutImpl::activated).
   static void activatePaper(KaDbLayout* pLayout);
   // Centres a new overall viewport on the paper limits (the paper size when they have none) and makes

@@ -12,6 +12,8 @@
 #include "KaDbDxfRawObject.h"
 #include "KaDbDwgRawObject.h"
 #include "KaDwgFileIO.h"
+#include "KaDwgInfoSections.h"
+#include "KaDwgR12FileWriter.h"
 #include "KaDwgR12Reader.h"
 #include "KaMemoryStreamImpl.h"
 #include "KaRxObjectImpl.h"
@@ -358,6 +360,13 @@ void KaDbIOModuleImpl::writeFile(KaDbDatabase* pDb, KaStreamBuf* pStream, KaDb::
   switch (saveType)
   {
   case KaDb::kDwg:
+    KaDwgFileIO::prepareSave(pDb, version);
+    KaDwgInfoSections::nameLeftOut(pDb, saveType, version);
+    if (version <= KaDb::kDHL_R12)
+    {
+      writeR12Dwg(pDb, pStream, version, dxfPrecision);
+      return;
+    }
     decomposeForSave(pDb, saveType, version);
     KaDwgFileIO::write(pDb, pStream, version);
     return;
@@ -369,6 +378,7 @@ void KaDbIOModuleImpl::writeFile(KaDbDatabase* pDb, KaStreamBuf* pStream, KaDb::
     pController->startDbSaving(pDb);
     pController->setVersion(version);
     decomposeForSave(pDb, saveType, version);
+    KaDwgInfoSections::nameLeftOut(pDb, saveType, version);
     KaDxfFileWriter writer(pDb, pStream, saveType == KaDb::kDxb, version, dxfPrecision, pController.get());
     writer.setSaveThumbnail(saveThumbnail);
     asKaError([&] { writer.write(); });
@@ -378,6 +388,37 @@ void KaDbIOModuleImpl::writeFile(KaDbDatabase* pDb, KaStreamBuf* pStream, KaDb::
   default:
     throw KaError(eInvalidInput, KaString().format(L"save type %d", static_cast<int>(saveType)));
   }
+}
+
+// DWG before R13 holds what R12 DXF holds: the DXF writer makes each object its R12 form (naming what
+// R12 cannot hold), and those groups are put at their places in the DWG file.
+void KaDbIOModuleImpl::writeR12Dwg(KaDbDatabase* pDb, KaStreamBuf* pStream, KaDb::DwgVersion version, int dxfPrecision)
+{
+  if (version != KaDb::kDHL_R12)
+    throw KaError(eNotImplementedYet, KaString(L"XV_DbIO: writing DWG files of version ") + KaDb::DwgVersionToStr(version) +
+                                          L" is not supported yet (it waits for the layout of that version's file; "
+                                          L"R12 is written)");
+  KaSmartPtr<KaStreamBuf> pDxf = KaRxObjectImpl<KaMemoryStreamImpl<KaStreamBuf>, KaStreamBuf>::createObject(65536);
+  KaSmartPtr<KaDxfFilerController> pController = KaDxfFilerController::create();
+  pController->openW(pDxf.get(), nullptr);
+  pController->startDbSaving(pDb);
+  pController->setVersion(version);
+  decomposeForSave(pDb, KaDb::kDxf, version);
+  KaDxfFileWriter writer(pDb, pDxf.get(), false, version, dxfPrecision, pController.get());
+  writer.setSaveThumbnail(false);
+  asKaError([&] { writer.write(); });
+  pController->endDbSaving();
+  std::string dxf(static_cast<std::size_t>(pDxf->length()), '\0');
+  pDxf->seek(0, KaDb::kSeekFromStart);
+  if (!dxf.empty())
+    pDxf->getBytes(dxf.data(), static_cast<KaUInt32>(dxf.size()));
+  std::vector<KaString> notes;
+  std::vector<unsigned char> file;
+  asKaError([&] { file = KaDwgR12FileWriter::fromDxf(dxf, notes); });
+  if (KaDbHostAppServices* pHost = pDb->appServices())
+    for (const KaString& note : notes)
+      pHost->warning(note);
+  pStream->putBytes(file.data(), static_cast<KaUInt32>(file.size()));
 }
 
 KaTimeStamp KaDbIOModuleImpl::lastModTime(KaStreamBuf* pStream)

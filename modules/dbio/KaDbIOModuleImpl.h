@@ -41,6 +41,7 @@ private:
   static void composeForLoad(KaDbDatabase* pDb, KaDb::SaveType saveType, KaDbAuditInfo* pAuditInfo);
   static void decomposeForSave(KaDbDatabase* pDb, KaDb::SaveType saveType, KaDb::DwgVersion version);
   static void adjustLayouts(KaDbDatabase* pDb);
+  static void writeR12Dwg(KaDbDatabase* pDb, KaStreamBuf* pStream, KaDb::DwgVersion version, int dxfPrecision);
 
   KaString m_name;
   bool m_registeredDxfFiler = false;

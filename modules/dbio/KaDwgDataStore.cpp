@@ -5,6 +5,7 @@
 #include "KaDbDwgVersionNames.h"
 #include "KaDbEntity.h"
 #include "KaDbHandle.h"
+#include "KaDbModelerAsmData.h"
 #include "KaDbStub.h"
 #include "KaDxfDrawingData.h"
 #include "KaError.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 
@@ -71,6 +73,18 @@ constexpr KnownSchema kKnown[] = {
     {"AcDbDs::IndexedPropertySchema", "AcDs:Indexable", 1, true},
     {"AcDbDs::HandleAttributeSchema", "AcDbDs::HandleAttribute", 7, true},
 };
+
+// Whether the handle names a live entity of one of the modeler classes.
+bool isModelerEntity(KaDbDatabase* pDb, KaUInt64 handle)
+{
+  const KaDbObjectId id = pDb->getKaDbObjectId(KaDbHandle(handle));
+  if (id.isNull() || id.isErased())
+    return false;
+  for (const KaRxClass* pClass = id.objectClass(); pClass; pClass = pClass->myParent())
+    if (pClass->name() == L"AcDbModelerGeometry")
+      return true;
+  return false;
+}
 
 const KnownSchema* known(const std::string& name)
 {
@@ -198,10 +212,15 @@ void KaDwgDataStore::read(const KaUInt8* p, std::size_t n)
 
 bool KaDwgDataStore::hasModelerData(KaUInt64 handle) const
 {
+  return modelerData(handle) != nullptr;
+}
+
+const KaDwgDataStore::Record* KaDwgDataStore::modelerData(KaUInt64 handle) const
+{
   for (const Record& rec : m_records)
     if (rec.handle == handle && m_schemas[rec.schema] == "AcDb3DSolid_ASM_Data")
-      return true;
-  return false;
+      return &rec;
+  return nullptr;
 }
 
 bool KaDwgDataStore::toDxf(KaDxfGroupList::Builder& g, std::string& why) const
@@ -295,6 +314,375 @@ bool KaDwgDataStore::toDxf(KaDxfGroupList::Builder& g, std::string& why) const
   return true;
 }
 
+namespace
+{
+// The system schemas' fields each user schema carries: two on the schema, two on its ID field.
+constexpr const char* kUserAttributes[] = {"AcDbDs::TreatedAsObjectData", "AcDbDs::Legacy", "AcDs:Indexable",
+                                           "AcDbDs::HandleAttribute"};
+
+struct Out
+{
+  std::vector<KaUInt8> b;
+  void u8(KaUInt8 v) { b.push_back(v); }
+  void u16(KaUInt32 v)
+  {
+    for (int i = 0; i < 2; ++i)
+      b.push_back(static_cast<KaUInt8>(v >> (8 * i)));
+  }
+  void u32(KaUInt32 v)
+  {
+    for (int i = 0; i < 4; ++i)
+      b.push_back(static_cast<KaUInt8>(v >> (8 * i)));
+  }
+  void u64(KaUInt64 v)
+  {
+    u32(static_cast<KaUInt32>(v));
+    u32(static_cast<KaUInt32>(v >> 32));
+  }
+  void text(const std::string& t)
+  {
+    b.insert(b.end(), t.begin(), t.end());
+    b.push_back(0);
+  }
+  void fill(std::size_t step, KaUInt8 c)
+  {
+    while (b.size() % step != 0)
+      b.push_back(c);
+  }
+};
+
+// A segment: its head, then its content filled up to the next 128-byte step.
+struct SegmentOut
+{
+  const char* name;
+  KaUInt32 count = 0;   // what the head counts of its content
+  KaUInt32 records = 0; // a data segment's
+  Out body;
+};
+
+KaUInt32 size32(std::size_t n)
+{
+  if (n > 0xFFFFFFF0u)
+    throw KaError(eInvalidInput, KaString(L"Section AcDb:AcDsPrototype_1b: larger than a store can hold"));
+  return static_cast<KaUInt32>(n);
+}
+} // namespace
+
+bool KaDwgDataStore::fromDxf(const KaDxfGroupList& groups, std::string& why)
+{
+  m_schemas.clear();
+  m_records.clear();
+  KaDxfGroupList::Cursor c(groups);
+  KaDxfGroupList::Group g;
+  std::string part; // what the groups read belong to
+  Record* pRecord = nullptr;
+  std::string field;
+  KaInt64 declared = -1;
+  auto fail = [&](const std::string& text) {
+    why = text;
+    return false;
+  };
+  auto closeRecord = [&]() {
+    if (pRecord && declared != static_cast<KaInt64>(pRecord->data.size()))
+      return fail("a record's data is not of the size it declares");
+    pRecord = nullptr;
+    declared = -1;
+    return true;
+  };
+  while (c.next(g))
+  {
+    if (g.code == 0)
+    {
+      if (!closeRecord())
+        return false;
+      part = std::string(g.text);
+      if (part != "ACDSSCHEMA" && part != "ACDSRECORD")
+        return fail("it holds a part \"" + part + "\" not known here");
+      if (!c.next(g) || g.code != 90)
+        return fail("a " + part + " without its index");
+      if (part == "ACDSSCHEMA")
+      {
+        if (g.integer != static_cast<KaInt64>(m_schemas.size()))
+          return fail("its schemas are not numbered in order");
+        if (!c.next(g) || g.code != 1)
+          return fail("a schema without its name");
+        if (!known(std::string(g.text)))
+          return fail("schema \"" + std::string(g.text) + "\" has fields not known here");
+        m_schemas.emplace_back(g.text);
+        continue;
+      }
+      if (g.integer < 0 || g.integer >= static_cast<KaInt64>(m_schemas.size()) || known(m_schemas[static_cast<std::size_t>(g.integer)])->system)
+        return fail("a record names a schema the section does not give data fields");
+      m_records.push_back({0, static_cast<KaUInt32>(g.integer), {}});
+      pRecord = &m_records.back();
+      field.clear();
+      continue;
+    }
+    if (part.empty())
+    {
+      if (g.code == 70)
+        m_version = static_cast<KaUInt32>(g.integer);
+      else if (g.code == 71)
+        m_unknown = static_cast<KaUInt32>(g.integer);
+      continue;
+    }
+    if (!pRecord)
+      continue; // a schema's fields and attributes: those of the known schemas are made anew
+    if (g.code == 2)
+      field = std::string(g.text);
+    else if (g.code == 320 && field == "AcDbDs::ID")
+    {
+      const std::string text(g.text);
+      char* pEnd = nullptr;
+      pRecord->handle = std::strtoull(text.c_str(), &pEnd, 16);
+      if (text.empty() || *pEnd != 0 || pRecord->handle == 0)
+        return fail("a record's handle \"" + text + "\" is no handle");
+    }
+    else if (g.code == 94)
+      declared = g.integer;
+    else if (g.code == 310)
+      pRecord->data.append(g.text);
+  }
+  if (!closeRecord())
+    return false;
+  for (const Record& rec : m_records)
+    if (rec.handle == 0)
+      return fail("a record without its handle");
+  // DWG files keep their records by handle; DXF gives them in another order.
+  std::stable_sort(m_records.begin(), m_records.end(), [](const Record& a, const Record& b) { return a.handle < b.handle; });
+  std::map<std::string, int> system;
+  for (const std::string& s : m_schemas)
+    if (known(s)->system)
+      ++system[known(s)->field];
+  const bool hasUser = std::any_of(m_schemas.begin(), m_schemas.end(), [](const std::string& s) { return !known(s)->system; });
+  if (hasUser && system.size() != std::size(kUserAttributes))
+    return fail("the attribute schemas of its records are missing");
+  return true;
+}
+
+std::vector<KaUInt8> KaDwgDataStore::write() const
+{
+  enum : KaUInt32 { kSegIdx = 1, kDatIdx, kData, kSchIdx, kSchDat, kSearch, kCount };
+  std::map<std::string, KaUInt32> systemIndex;
+  for (std::size_t i = 0; i < m_schemas.size(); ++i)
+  {
+    const KnownSchema* k = known(m_schemas[i]);
+    if (!k)
+      throw KaError(eInvalidInput, KaString(L"Section AcDb:AcDsPrototype_1b: schema \"") + KaString(m_schemas[i].c_str()) +
+                                       L"\" has fields not known here");
+    if (k->system)
+      systemIndex[k->field] = static_cast<KaUInt32>(i);
+  }
+
+  // The attribute entries: four per user schema, the last schema's first, as files give them.
+  std::vector<std::pair<KaUInt32, bool>> attributes; // the system schema, and whether its value is set
+  std::map<std::size_t, KaUInt32> firstAttribute;
+  for (std::size_t i = m_schemas.size(); i-- > 0;)
+  {
+    if (known(m_schemas[i])->system)
+      continue;
+    firstAttribute[i] = static_cast<KaUInt32>(attributes.size());
+    for (const char* a : kUserAttributes)
+    {
+      const auto it = systemIndex.find(a);
+      if (it == systemIndex.end())
+        throw KaError(eInvalidInput, KaString(L"Section AcDb:AcDsPrototype_1b: the attribute schemas of its records are missing"));
+      attributes.emplace_back(it->second, std::string(a) != "AcDbDs::HandleAttribute");
+    }
+  }
+
+  SegmentOut schdat{"schdat"};
+  std::vector<std::string> names;
+  std::vector<KaUInt32> schemaAt;
+  for (const auto& [schema, set] : attributes)
+  {
+    schdat.body.u32(8);
+    schdat.body.u32(set ? 1 : 0);
+  }
+  for (std::size_t i = 0; i < m_schemas.size(); ++i)
+  {
+    const KnownSchema& k = *known(m_schemas[i]);
+    Out& o = schdat.body;
+    schemaAt.push_back(size32(o.b.size()));
+    auto fieldHead = [&](KaUInt32 flags, const char* name, KaUInt32 type) {
+      o.u32(flags);
+      o.u32(static_cast<KaUInt32>(names.size()));
+      names.emplace_back(name);
+      o.u32(type);
+    };
+    if (k.system)
+    {
+      o.u16(0);
+      o.u16(1);
+      const bool withDefault = k.type == 7;
+      fieldHead(withDefault ? 8 : 0, k.field, static_cast<KaUInt32>(k.type));
+      if (withDefault)
+      {
+        o.u32(1);
+        o.u8(1);
+      }
+      o.u16(0);
+      continue;
+    }
+    const KaUInt32 first = firstAttribute[i];
+    o.u16(2);
+    o.u64(first);
+    o.u64(first + 1);
+    o.u16(2);
+    fieldHead(0, "AcDbDs::ID", 10);
+    o.u16(2);
+    o.u64(first + 2);
+    o.u64(first + 3);
+    fieldHead(0, k.field, 15);
+    o.u16(0);
+  }
+  schdat.body.fill(16, 's');
+  schdat.body.u32(static_cast<KaUInt32>(names.size()));
+  for (const std::string& n : names)
+    schdat.body.text(n);
+  schdat.count = static_cast<KaUInt32>(attributes.size() + names.size() + 4);
+
+  SegmentOut schidx{"schidx"};
+  {
+    Out& o = schidx.body;
+    o.u32(static_cast<KaUInt32>(m_schemas.size()));
+    o.u32(0);
+    for (std::size_t i = 0; i < m_schemas.size(); ++i)
+    {
+      o.u32(static_cast<KaUInt32>(i));
+      o.u32(kSchDat);
+      o.u32(schemaAt[i]);
+    }
+    o.u32(0x000AF10C);
+    o.u32(0);
+    o.u32(static_cast<KaUInt32>(attributes.size()));
+    o.u32(0);
+    for (std::size_t j = 0; j < attributes.size(); ++j)
+    {
+      o.u32(kSchDat);
+      o.u32(static_cast<KaUInt32>(8 * j));
+      o.u32(attributes[j].first);
+    }
+    o.fill(16, 's');
+    o.u32(static_cast<KaUInt32>(m_schemas.size()));
+    for (const std::string& n : m_schemas)
+      o.text(n);
+    schidx.count = static_cast<KaUInt32>(m_schemas.size() + names.size() + 1);
+  }
+
+  SegmentOut data{"_data_"};
+  SegmentOut datidx{"datidx"};
+  {
+    datidx.body.u32(static_cast<KaUInt32>(m_records.size()));
+    datidx.body.u32(0);
+    KaUInt64 at = 0;
+    for (std::size_t i = 0; i < m_records.size(); ++i)
+    {
+      datidx.body.u32(kData);
+      datidx.body.u32(static_cast<KaUInt32>(kRecordHeadSize * i));
+      datidx.body.u32(m_records[i].schema);
+      data.body.u32(kRecordHeadSize);
+      data.body.u32(1);
+      data.body.u64(m_records[i].handle);
+      data.body.u32(size32(at));
+      at += 4 + m_records[i].data.size();
+    }
+    // The heads end where the segment's head began a 16-byte step.
+    while ((data.body.b.size() + kSegmentHeadSize) % 16 != 0)
+      data.body.u8('b');
+    for (const Record& rec : m_records)
+    {
+      data.body.u32(size32(rec.data.size()));
+      data.body.b.insert(data.body.b.end(), rec.data.begin(), rec.data.end());
+    }
+    data.records = static_cast<KaUInt32>(m_records.size() + 4);
+  }
+
+  SegmentOut search{"search"};
+  {
+    Out& o = search.body;
+    std::vector<std::size_t> user;
+    for (std::size_t i = 0; i < m_schemas.size(); ++i)
+      if (!known(m_schemas[i])->system)
+        user.push_back(i);
+    o.u32(static_cast<KaUInt32>(user.size()));
+    for (std::size_t schema : user)
+    {
+      std::map<KaUInt64, std::vector<KaUInt64>> byHandle;
+      std::vector<KaUInt64> all;
+      for (std::size_t r = 0; r < m_records.size(); ++r)
+        if (m_records[r].schema == schema)
+        {
+          all.push_back(r);
+          byHandle[m_records[r].handle].push_back(r);
+        }
+      o.u32(static_cast<KaUInt32>(schema));
+      o.u64(all.size());
+      for (KaUInt64 r : all)
+        o.u64(r);
+      o.u64(1); // one index: by handle
+      o.u32(static_cast<KaUInt32>(byHandle.size()));
+      for (const auto& [handle, list] : byHandle)
+      {
+        o.u64(handle);
+        o.u64(list.size());
+        for (KaUInt64 r : list)
+          o.u64(r);
+      }
+    }
+  }
+
+  // Laid out after the file head: the segment index, the data index, the records, the schemas, the search index.
+  SegmentOut* order[] = {&datidx, &data, &schidx, &schdat, &search};
+  auto sizeOf = [](const SegmentOut& s) { return (kSegmentHeadSize + s.body.b.size() + 0x7F) / 0x80 * 0x80; };
+  const std::size_t segidxContent = (kSegmentHeadSize + 12 * std::size_t(kCount + 1) + 15) / 16 * 16;
+  const std::size_t segidxSize = (segidxContent + 0x7F) / 0x80 * 0x80;
+  std::vector<std::pair<KaUInt64, KaUInt32>> where(kCount, {0, 0});
+  std::size_t at = kHeadSize;
+  where[kSegIdx] = {at, size32(segidxSize)};
+  at += segidxSize;
+  for (KaUInt32 id = kDatIdx; id < kCount; ++id)
+  {
+    where[id] = {at, size32(sizeOf(*order[id - kDatIdx]))};
+    at += where[id].second;
+  }
+
+  Out file;
+  file.b.reserve(at);
+  file.b.insert(file.b.end(), {'j', 'a', 'r', 'd'});
+  for (KaUInt32 v : {KaUInt32(kHeadSize), m_unknown, m_version, 0u, 1u, KaUInt32(kHeadSize), 0u, KaUInt32(kCount), KaUInt32(kSchIdx),
+                     KaUInt32(kDatIdx), KaUInt32(kSearch), 0u, size32(at)})
+    file.u32(v);
+  file.b.resize(kHeadSize, 0);
+  auto head = [&](KaUInt32 id, const char* name, KaUInt32 count, KaUInt32 records) {
+    file.u8(0xAC);
+    file.u8(0xD5);
+    file.b.insert(file.b.end(), name, name + 6);
+    file.u32(id);
+    file.u32(0);
+    file.u64(where[id].second);
+    for (KaUInt32 v : {1u, 0u, count, records})
+      file.u32(v);
+    file.b.insert(file.b.end(), 8, 0x55);
+  };
+  head(kSegIdx, "segidx", 0, 0);
+  for (const auto& [offset, size] : where)
+  {
+    file.u64(offset);
+    file.u32(size);
+  }
+  file.b.resize(kHeadSize + segidxContent, 0);
+  file.fill(0x80, 'p');
+  for (KaUInt32 id = kDatIdx; id < kCount; ++id)
+  {
+    const SegmentOut& s = *order[id - kDatIdx];
+    head(id, s.name, s.count, s.records);
+    file.b.insert(file.b.end(), s.body.b.begin(), s.body.b.end());
+    file.fill(0x80, 'p');
+  }
+  return file.b;
+}
+
 void KaDwgDataStore::attach(KaDbDatabase* pDb, const std::vector<KaUInt8>& section,
                             const std::function<void(const KaString&)>& warn)
 {
@@ -336,8 +724,15 @@ void KaDwgDataStore::attach(KaDbDatabase* pDb, const std::vector<KaUInt8>& secti
     while (pClass && pClass->name() != L"AcDbModelerGeometry")
       pClass = pClass->myParent();
     const KaDbHandle handle = KaDbObjectId(pStub).getHandle();
-    if (!pClass || store.hasModelerData(static_cast<KaUInt64>(handle)))
+    if (!pClass)
       return;
+    if (const Record* pRecord = store.modelerData(static_cast<KaUInt64>(handle)))
+    {
+      // The entity takes its binary form, for versions that hold the text form.
+      if (auto* pAsm = dynamic_cast<KaDbModelerAsmData*>(pEntity))
+        pAsm->setAsmDataFromFile(reinterpret_cast<const KaUInt8*>(pRecord->data.data()), pRecord->data.size());
+      return;
+    }
     warn(pEntity->isA()->dxfName() + L" handle " + handle.ascii() +
          L": modeler data left out, the DWG file's data store section does not hold it");
   });
@@ -369,11 +764,38 @@ bool KaDwgDataStore::sectionFor(KaDbDatabase* pDb, int target, std::vector<KaUIn
     }
   }
   if (pRaw)
+  {
     warn(KaString(L"Section ") + KaString(kSectionName) + L": left out, DWG " + KaDb::DwgVersionToStr(static_cast<KaDb::DwgVersion>(target)) +
          L" cannot hold it");
-  else if (pDxf)
-    warn(KaString(L"Section ACDSDATA: left out, ") +
-         (target >= KaDb::kDHL_2013 ? KaString(L"the data store section of DWG is written only as a DWG file of 2013 or later gave it")
-                                    : KaString(L"DWG ") + KaDb::DwgVersionToStr(static_cast<KaDb::DwgVersion>(target)) + L" cannot hold it"));
-  return false;
+    return false;
+  }
+  if (!pDxf)
+    return false;
+  if (target < KaDb::kDHL_2013)
+  {
+    warn(KaString(L"Section ACDSDATA: left out, DWG ") + KaDb::DwgVersionToStr(static_cast<KaDb::DwgVersion>(target)) + L" cannot hold it");
+    return false;
+  }
+  KaDwgDataStore store;
+  std::string why;
+  if (!store.fromDxf(pDxf->groups, why))
+  {
+    warn(KaString(L"Section ACDSDATA: left out, ") + KaString(why.c_str()));
+    return false;
+  }
+  // Modeler data of an entity the drawing no longer holds would stand for nothing.
+  std::vector<Record> kept;
+  for (Record& rec : store.m_records)
+  {
+    if (store.m_schemas[rec.schema] == "AcDb3DSolid_ASM_Data" && !isModelerEntity(pDb, rec.handle))
+    {
+      warn(KaString().format(L"Section ACDSDATA: modeler data of handle %llX left out, the drawing holds no modeler entity there",
+                             static_cast<unsigned long long>(rec.handle)));
+      continue;
+    }
+    kept.push_back(std::move(rec));
+  }
+  store.m_records = std::move(kept);
+  section = store.write();
+  return true;
 }

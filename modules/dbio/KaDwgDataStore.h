@@ -35,19 +35,29 @@ public:
   // reason, when a schema is not one whose fields are known here (its DXF form cannot be made faithfully).
   bool toDxf(KaDxfGroupList::Builder& groups, std::string& why) const;
 
+  // The store a DXF file's section ACDSDATA gives (the groups between the name and ENDSEC). False, with the
+  // reason, when it is not a store of the schemas known here or does not hold together.
+  bool fromDxf(const KaDxfGroupList& groups, std::string& why);
+
+  // The section's bytes: one segment each for the segment index, the data index, the records, the schema
+  // index, the schemas and the search index (by handle), as files of 2013 and later lay them out.
+  std::vector<KaUInt8> write() const;
+
   // A DWG file's store taken into the drawing read: kept as read for DWG 2013 and later (section
   // kSectionName of the drawing's file data) and as section ACDSDATA for DXF where its DXF form can be
   // made. What cannot be kept, and every modeler entity whose data the store lacks, is named.
   static void attach(KaDbDatabase* pDb, const std::vector<KaUInt8>& section,
                      const std::function<void(const KaString&)>& warn);
 
-  // The section a DWG file of the target version gets: a DWG file's store as read, for 2013 and later; false
-  // when none is written (what the drawing held and the target cannot is named).
+  // The section a DWG file of the target version gets, for 2013 and later: a DWG file's store as read, else
+  // the one made of a DXF file's section ACDSDATA (records of modeler data whose entity the drawing no longer
+  // has left out, named); false when none is written (what the drawing held and the target cannot is named).
   static bool sectionFor(KaDbDatabase* pDb, int target, std::vector<KaUInt8>& section,
                          const std::function<void(const KaString&)>& warn);
 
   // A record of modeler data for the handle.
   bool hasModelerData(KaUInt64 handle) const;
+  const Record* modelerData(KaUInt64 handle) const;
 
   KaUInt32 m_version = 2;
   KaUInt32 m_unknown = 0; // DXF gives it as group 71

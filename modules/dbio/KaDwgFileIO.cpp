@@ -1,6 +1,8 @@
 #include "KaDwgFileIO.h"
 #include "KaDbDatabase.h"
 #include "KaDbDatabaseFiling.h"
+#include "KaDbHostAppServices.h"
+#include "KaDbVXTable.h"
 #include "KaDwgFileReader.h"
 #include "KaDwgFileWriter.h"
 #include "KaDwgFilerController.h"
@@ -84,4 +86,20 @@ void KaDwgFileIO::write(KaDbDatabase* pDb, KaStreamBuf* pStream, KaDb::DwgVersio
   KaDwgFileWriter writer(pDb, pStream, version, pController.get());
   asKaError([&] { writer.write(); });
   pController->endDbSaving();
+}
+
+void KaDwgFileIO::prepareSave(KaDbDatabase* pDb, KaDb::DwgVersion version)
+{
+  if (version > KaDb::kDHL_2000 || version < KaDb::kDHL_R13 || pDb->getBlockTableId().isNull())
+    return;
+  try
+  {
+    KaDbVXTable::updateVxTable(pDb);
+  }
+  catch (const KaError& e)
+  {
+    if (KaDbHostAppServices* pHost = pDb->appServices())
+      pHost->warning(KaString(L"VX table: not rebuilt from the viewports of the current sheet (") + e.description() +
+                     L"), kept as it was");
+  }
 }

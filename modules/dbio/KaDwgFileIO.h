@@ -18,6 +18,9 @@ public:
   static void read(KaDbDatabase* pDb, KaStreamBuf* pStream, bool partialLoad, KaDbAuditInfo* pAuditInfo,
                    const KaString& password, bool allowCPConversion);
   static void write(KaDbDatabase* pDb, KaStreamBuf* pStream, KaDb::DwgVersion version);
+  // Before the save's conversion: a file of 2000 or older keeps its viewports' order in the VX table,
+  // rebuilt from the current sheet. A rebuild that fails is named and the table left as it was.
+  static void prepareSave(KaDbDatabase* pDb, KaDb::DwgVersion version);
   // A controller open on the stream, with the file's version (3 for versions not supported yet).
   static KaSmartPtr<KaDbFilerController> createController(KaStreamBuf* pStream);
 };

@@ -35,6 +35,7 @@
 #include "KaDwgSummaryInfo.h"
 #include "KaDwgR21Stream.h"
 #include "KaDwgSentinel.h"
+#include "KaIdFiler.h"
 #include "KaProxyClass.h"
 #include "KaRxInit.h"
 #include "KaStaticRxObject.h"
@@ -43,6 +44,7 @@
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace
 {
@@ -515,6 +517,98 @@ bool KaDwgFileWriter::encodeCarried(KaDbObject* pObject, KaUInt64 handle, std::s
   return true;
 }
 
+bool KaDwgFileWriter::encode(KaDbStub* pStub, std::string& record)
+{
+  const KaUInt64 handle = static_cast<KaUInt64>(KaDbObjectId(pStub).getHandle());
+  KaDbObjectPtr pObject = KaDbObjectId(pStub).openObject(KaDb::kForRead);
+  if (pObject.isNull())
+    return false;
+  if (dynamic_cast<KaDbDwgRawObject*>(pObject.get()))
+    return encodeCarried(pObject.get(), handle, record);
+  return encodeBuilt(pObject.get(), handle, record);
+}
+
+namespace
+{
+// Runs an object's filing only to see whether it names one of a set of objects.
+class KaDwgNamesAnyFiler : public KaIdFiler
+{
+public:
+  explicit KaDwgNamesAnyFiler(const std::unordered_set<KaDbStub*>& set) : m_set(set) {}
+  bool found() const { return m_found; }
+  void wrSoftOwnershipId(const KaDbObjectId& id) override { see(id); }
+  void wrHardOwnershipId(const KaDbObjectId& id) override { see(id); }
+  void wrSoftPointerId(const KaDbObjectId& id) override { see(id); }
+  void wrHardPointerId(const KaDbObjectId& id) override { see(id); }
+
+private:
+  void see(const KaDbObjectId& id) { m_found = m_found || (!id.isNull() && m_set.count(static_cast<KaDbStub*>(id))); }
+  const std::unordered_set<KaDbStub*>& m_set;
+  bool m_found = false;
+};
+} // namespace
+
+void KaDwgFileWriter::dropReferencesToFailed(const std::vector<KaDbStub*>& stubs, std::vector<KaDbStub*> failed,
+                                             std::vector<KaDbStub*>& erased)
+{
+  std::unordered_map<KaUInt64, std::size_t> recordAt;
+  for (std::size_t i = 0; i < m_records.size(); ++i)
+    recordAt[m_records[i].handle] = i;
+  // Each round may fail more objects (a list written again may name what cannot be written); it ends
+  // since an object fails once.
+  while (!failed.empty())
+  {
+    std::unordered_set<KaDbStub*> gone(failed.begin(), failed.end());
+    for (KaDbStub* pStub : failed)
+    {
+      pStub->setFlags(kStubErased, true);
+      erased.push_back(pStub);
+    }
+    failed.clear();
+    // In the order first written: owners hand their entities their neighbours again before those are written.
+    for (KaDbStub* pStub : stubs)
+    {
+      const KaUInt64 handle = static_cast<KaUInt64>(KaDbObjectId(pStub).getHandle());
+      const auto at = recordAt.find(handle);
+      if (at == recordAt.end() || at->second == SIZE_MAX)
+        continue;
+      KaDbObjectPtr pObject = KaDbObjectId(pStub).openObject(KaDb::kForRead);
+      if (pObject.isNull() || dynamic_cast<KaDbDwgRawObject*>(pObject.get()))
+        continue; // carried data is written as read
+      KaStaticRxObject<KaDwgNamesAnyFiler> names(gone);
+      names.setController(m_pController);
+      bool namesGone = true; // a look that fails is written again to be sure
+      try
+      {
+        pObject->dwgOutFields(&names);
+        namesGone = names.found();
+      }
+      catch (const KaError&)
+      {
+      }
+      if (!namesGone)
+        continue;
+      // Written again at the end of the buffer; the first bytes stay unused.
+      const std::size_t start = m_objectBytes.size();
+      if (encode(pStub, m_objectBytes))
+      {
+        m_records[at->second].at = start;
+        m_records[at->second].size = m_objectBytes.size() - start;
+      }
+      else
+      {
+        m_objectBytes.resize(start);
+        failed.push_back(pStub);
+        at->second = SIZE_MAX;
+        --m_written;
+      }
+    }
+  }
+  m_records.erase(std::remove_if(m_records.begin(), m_records.end(),
+                                 [&](const Record& r) { return recordAt[r.handle] == SIZE_MAX; }),
+                  m_records.end());
+}
+
 std::string KaDwgFileWriter::preview(KaUInt64 at)
 {
   std::vector<KaDwgPreview::Picture> pictures = KaDwgPreview::ofDrawing(m_pDb);
@@ -730,6 +824,7 @@ void KaDwgFileWriter::write()
     pStub->setFlags(kStubErased, true);
     erased.stubs.push_back(pStub);
   }
+  std::vector<KaDbStub*> failed;
   for (KaDbStub* pStub : stubs)
   {
     const KaUInt64 handle = static_cast<KaUInt64>(KaDbObjectId(pStub).getHandle());
@@ -738,23 +833,21 @@ void KaDwgFileWriter::write()
       leaveOut(at->second.name, handle, at->second.why);
       continue;
     }
-    KaDbObjectPtr pObject = KaDbObjectId(pStub).openObject(KaDb::kForRead);
-    if (pObject.isNull())
-      continue;
-    bool ok = false;
     const std::size_t start = m_objectBytes.size();
-    if (dynamic_cast<KaDbDwgRawObject*>(pObject.get()))
-      ok = encodeCarried(pObject.get(), handle, m_objectBytes);
-    else
-      ok = encodeBuilt(pObject.get(), handle, m_objectBytes);
-    if (ok)
+    if (encode(pStub, m_objectBytes))
     {
       m_records.push_back({handle, start, m_objectBytes.size() - start});
       ++m_written;
     }
     else
+    {
       m_objectBytes.resize(start);
+      if (!pStub->isSet(kStubErased))
+        failed.push_back(pStub);
+    }
   }
+  if (!failed.empty())
+    dropReferencesToFailed(stubs, std::move(failed), erased.stubs);
 
   std::stable_sort(m_records.begin(), m_records.end(), [](const Record& a, const Record& b) { return a.handle < b.handle; });
   const std::string classes = classesSection();

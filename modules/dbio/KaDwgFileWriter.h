@@ -56,6 +56,11 @@ private:
   // Why an object that keeps a file's form cannot be written to this file; empty when it can.
   KaString keptFormRefused(KaDbStub* pStub) const;
   bool encodeCarried(KaDbObject* pObject, KaUInt64 handle, std::string& record);
+  bool encode(KaDbStub* pStub, std::string& record);
+  // Objects whose filing failed while the file was written stand as erased from then on; what was written
+  // before them naming them (reactors, entity lists and links, dictionary entries) is written again without.
+  void dropReferencesToFailed(const std::vector<KaDbStub*>& stubs, std::vector<KaDbStub*> failed,
+                              std::vector<KaDbStub*>& erased);
   int typeOf(KaDbObject* pObject, const std::string& name, KaUInt64 handle);
   // Proxies go as their own record (498, 499) or as the class they stand for, which the list must hold.
   static bool isProxy(const KaDbObject* pObject);

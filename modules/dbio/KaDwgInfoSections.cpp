@@ -165,3 +165,18 @@ std::vector<KaDwgInfoSections::Section> KaDwgInfoSections::write(KaDbDatabase* p
   }
   return out;
 }
+
+void KaDwgInfoSections::nameLeftOut(KaDbDatabase* pDb, KaDb::SaveType saveType, KaDb::DwgVersion version)
+{
+  const bool dwg = saveType == KaDb::kDwg;
+  if (dwg && version >= KaDb::kDHL_2004)
+    return;
+  const KaDxfDrawingData* pData = KaDxfDrawingData::of(pDb);
+  KaDbHostAppServices* pHost = pDb->appServices();
+  if (!pData || !pHost)
+    return;
+  const KaString target = KaString(dwg ? L"DWG " : L"DXF ") + KaDb::DwgVersionToStr(version);
+  for (const KaDxfDrawingData::DwgSection& s : pData->dwgSections)
+    if (s.name != kNames[0] || s.data != write(pDb, version).front().data) // this system's own record tells nothing
+      pHost->warning(L"Section " + KaDxfCodePage::toKaString(s.name) + L": left out, " + target + L" cannot hold it");
+}

@@ -29,6 +29,10 @@ public:
     std::vector<KaUInt8> data;
   };
   static std::vector<Section> write(KaDbDatabase* pDb, KaDb::DwgVersion version);
+  // Names, one line each, what the drawing kept of these sections that the file being saved cannot hold:
+  // DXF holds none of them, a DWG file before 2004 has no sections. AppInfo going into a paged DWG file is
+  // replaced by this system's record, which says who saved that file.
+  static void nameLeftOut(KaDbDatabase* pDb, KaDb::SaveType saveType, KaDb::DwgVersion version);
 };
 
 #endif

@@ -1,4 +1,5 @@
 #include "KaDwgR12Reader.h"
+#include "KaDwgR12Layout.h"
 #include "KaDxfCodePage.h"
 #include "KaError.h"
 
@@ -14,7 +15,7 @@
 namespace
 {
 constexpr double kPi = 3.14159265358979323846;
-constexpr std::size_t kTablesEnd = 0x5E; // the first header variable follows the five first tables
+constexpr std::size_t kTablesEnd = KaDwgR12Layout::kTablesEnd;
 
 std::string hex(std::uint64_t v)
 {
@@ -121,14 +122,8 @@ struct Groups
   void point(int code, double x, double y, double z) { point(code, x, y), put(code + 20, z); }
 };
 
-struct Table
-{
-  const char* name;
-  std::size_t at;
-};
-// Where each table's locator (record size, count, flags, address) sits in the file header.
-const Table kTables[] = {{"BLOCK", 0x2C}, {"LAYER", 0x36}, {"STYLE", 0x40}, {"LTYPE", 0x4A}, {"VIEW", 0x54},
-                         {"UCS", 0x3EF},  {"VPORT", 0x500}, {"APPID", 0x512}, {"DIMSTYLE", 0x522}, {"VX", 0x69F}};
+using Table = KaDwgR12Layout::Table;
+constexpr const Table* kTables = KaDwgR12Layout::kTables;
 
 struct Reader
 {
@@ -248,7 +243,7 @@ struct Reader
         named->second += std::to_string(i);
     });
     // The other tables are not converted yet: named when they hold records.
-    for (const Table& t : kTables)
+    for (const Table& t : KaDwgR12Layout::kTables)
     {
       const std::string name = t.name;
       if (name == "BLOCK" || name == "LAYER" || name == "STYLE" || name == "LTYPE" || name == "APPID" || name == "VPORT" ||
@@ -734,45 +729,13 @@ struct Reader
   // The dimension switches are single bytes; a date is a day number and the milliseconds of that day.
   void headerVariables(Groups& g)
   {
-    enum Kind { Point3, Point2, Real, Angle, Short, Byte, Name, Date };
-    enum : unsigned { k210 = 1, k1004 = 2, k1009 = 4, kOld = k210 | k1004, kAll = kOld | k1009, kDated = k1004 | k1009 };
-    struct Var
-    {
-      const char* name;
-      std::size_t at;
-      Kind kind;
-      unsigned versions;
-    };
-    static const Var kVars[] = {
-        {"$INSBASE", 0x60, Point3, kAll},     {"$EXTMIN", 0x78, Point3, kAll},       {"$EXTMAX", 0x90, Point3, kAll},
-        {"$LIMMIN", 0xA8, Point2, kAll},      {"$LIMMAX", 0xB8, Point2, kAll},       {"$VIEWCTR", 0xC8, Point2, kOld},
-        {"$VIEWSIZE", 0xE0, Real, kOld},      {"$SNAPMODE", 0xE8, Short, kOld},      {"$SNAPUNIT", 0xEA, Point2, kOld},
-        {"$SNAPBASE", 0xFA, Point2, kOld},    {"$SNAPANG", 0x10A, Angle, kOld},      {"$SNAPSTYLE", 0x112, Short, kOld},
-        {"$SNAPISOPAIR", 0x114, Short, kOld}, {"$GRIDMODE", 0x116, Short, kOld},     {"$GRIDUNIT", 0x118, Point2, kOld},
-        {"$ORTHOMODE", 0x128, Short, kAll},   {"$REGENMODE", 0x12A, Short, kAll},    {"$FILLMODE", 0x12C, Short, kAll},
-        {"$QTEXTMODE", 0x12E, Short, kAll},   {"$DRAGMODE", 0x130, Short, kAll},     {"$LTSCALE", 0x132, Real, kAll},
-        {"$TEXTSIZE", 0x13A, Real, kAll},     {"$TRACEWID", 0x142, Real, kAll},      {"$LUNITS", 0x164, Short, kAll},
-        {"$LUPREC", 0x166, Short, kAll},      {"$AXISMODE", 0x168, Short, kAll},     {"$AXISUNIT", 0x16A, Point2, kAll},
-        {"$SKETCHINC", 0x17A, Real, kAll},    {"$FILLETRAD", 0x182, Real, kAll},     {"$AUNITS", 0x18A, Short, kAll},
-        {"$AUPREC", 0x18C, Short, kAll},      {"$MENU", 0x194, Name, kAll},          {"$DIMSCALE", 0x1A3, Real, kAll},
-        {"$DIMASZ", 0x1AB, Real, kAll},       {"$DIMEXO", 0x1B3, Real, kAll},        {"$DIMDLI", 0x1BB, Real, kAll},
-        {"$DIMEXE", 0x1C3, Real, kAll},       {"$DIMTP", 0x1CB, Real, kAll},         {"$DIMTM", 0x1D3, Real, kAll},
-        {"$DIMTXT", 0x1DB, Real, kAll},       {"$DIMCEN", 0x1E3, Real, kAll},        {"$DIMTSZ", 0x1EB, Real, kAll},
-        {"$DIMTOL", 0x1F3, Byte, kAll},       {"$DIMLIM", 0x1F4, Byte, kAll},        {"$DIMTIH", 0x1F5, Byte, kAll},
-        {"$DIMTOH", 0x1F6, Byte, kAll},       {"$DIMSE1", 0x1F7, Byte, kAll},        {"$DIMSE2", 0x1F8, Byte, kAll},
-        {"$DIMTAD", 0x1F9, Byte, kAll},       {"$TDCREATE", 0x31F, Date, kDated},    {"$TDUPDATE", 0x327, Date, kDated},
-        {"$TDINDWG", 0x32F, Date, kDated},    {"$TDUSRTIMER", 0x337, Date, kDated}};
-    const unsigned version = r11 ? k1009 : std::memcmp(pData, "AC1004", 6) == 0 ? k1004 : k210;
-    for (const Var& v : kVars)
+    using L = KaDwgR12Layout;
+    const unsigned version = r11 ? L::k1009 : std::memcmp(pData, "AC1004", 6) == 0 ? L::k1004 : L::k210;
+    for (const L::Variable& v : L::kVariables)
     {
       if (!(v.versions & version))
         continue;
-      const std::size_t size = v.kind == Name    ? 15
-                               : v.kind == Point3 ? 24
-                               : v.kind == Point2 ? 16
-                               : v.kind == Short  ? 2
-                               : v.kind == Byte   ? 1
-                                                  : 8;
+      const std::size_t size = L::sizeOf(v.kind);
       if (v.at + size > headerEnd)
       {
         note(std::string(v.name) + ": left at its default, the file's first section starts at 0x" + hex(headerEnd) +
@@ -784,35 +747,35 @@ struct Reader
       one.put(9, v.name);
       switch (v.kind)
       {
-      case Point3:
+      case L::kPoint3:
       {
         const double x = c.rd(), y = c.rd(), z = c.rd();
         // Before R11 the drawing is flat: what follows x and y is not its z.
         r11 ? one.point(10, x, y, z) : one.point(10, x, y);
         break;
       }
-      case Point2:
+      case L::kPoint2:
       {
         const double x = c.rd(), y = c.rd();
         one.point(10, x, y);
         break;
       }
-      case Real:
+      case L::kReal:
         one.put(40, c.rd());
         break;
-      case Angle:
+      case L::kAngle:
         one.put(50, c.rd() * 180.0 / kPi);
         break;
-      case Short:
+      case L::kShort:
         one.put(70, static_cast<int>(static_cast<std::int16_t>(c.rs())));
         break;
-      case Byte:
+      case L::kByte:
         one.put(70, static_cast<int>(c.rc()));
         break;
-      case Name:
+      case L::kName:
         one.put(1, c.fixed(15));
         break;
-      case Date:
+      case L::kDate:
       {
         const auto day = static_cast<std::int32_t>(c.rl()), ms = static_cast<std::int32_t>(c.rl());
         if (day < 0 || ms < 0 || ms >= 86400000)
@@ -890,7 +853,7 @@ bool KaDwgR12Reader::takes(const char* pSix)
 std::string KaDwgR12Reader::toDxf(const unsigned char* pData, std::size_t nData, std::vector<KaString>& notes)
 {
   const bool r11 = nData >= 6 && std::memcmp(pData, "AC1009", 6) == 0;
-  const std::size_t headerSize = r11 ? 0x6CF : kTablesEnd;
+  const std::size_t headerSize = r11 ? KaDwgR12Layout::kHeaderSize : kTablesEnd;
   if (nData < headerSize || !takes(reinterpret_cast<const char*>(pData)))
     fail("File header", "the file is shorter than the header of its version (" + std::to_string(nData) + " bytes)");
   Reader r(pData, nData, notes);
@@ -935,12 +898,27 @@ std::string KaDwgR12Reader::toDxf(const unsigned char* pData, std::size_t nData,
   Groups header;
   header.put(0, "SECTION"), header.put(2, "HEADER"), header.put(9, "$ACADVER"), header.put(1, "AC1009");
   r.headerVariables(header);
+  // R11 gives the next handle in its header; it is never below what the entities use.
+  std::uint64_t seed = r.maxHandle + 1;
+  if (r11 && KaDwgR12Layout::kHandlingAt + 10 <= r.headerEnd)
+  {
+    Cursor h = r.at(KaDwgR12Layout::kHandlingAt, 10, "File header");
+    if (h.rs() != 0)
+    {
+      std::uint64_t given = 0;
+      for (int i = 0; i < 8; ++i)
+        given = (given << 8) | h.rc();
+      r.handles = true;
+      seed = std::max(seed, given);
+    }
+  }
   if (r.handles)
-    header.put(9, "$HANDLING"), header.put(70, 1), header.put(9, "$HANDSEED"), header.put(5, hex(r.maxHandle + 1));
+    header.put(9, "$HANDLING"), header.put(70, 1), header.put(9, "$HANDSEED"), header.put(5, hex(seed));
   header.put(0, "ENDSEC");
   notes.insert(notes.begin(), KaString(L"Section HEADER: of the header variables of DWG files before R13 only the "
-                                       L"extents, limits, modes, units, dimension sizes up to $DIMTAD, $MENU and the times "
-                                       L"are read yet, the others keep their defaults"));
+                                       L"extents, limits, modes, units, dimension sizes up to $DIMTAD, $DIMALTF, $DIMGAP, $MENU, "
+                                       L"the times, the paper-space extents and limits and the handle seed are read yet, "
+                                       L"the others keep their defaults"));
   if (const std::size_t breaks = tables.breaks + blocks.breaks + ents.breaks)
     notes.push_back(KaDxfCodePage::toKaString("Section ENTITIES: " + std::to_string(breaks) +
                                               " line breaks in names and texts replaced by spaces, a DXF group holds one line"));

@@ -78,8 +78,8 @@ void KaDxfBlockLists::adoptSequences(KaDbDatabase* pDb, const KaDxfDrawingData* 
       if (at == pData->ordinals.end())
         return;
       ordinal = at->second;
-      if (const auto s = pData->entitySections.find(ordinal); s != pData->entitySections.end())
-        section = s->second;
+      if (const int s = pData->entitySections.of(ordinal); s >= 0)
+        section = static_cast<KaUInt8>(s);
     }
     if (section != KaDbDxfRawObject::kEntities && section != KaDbDxfRawObject::kBlocks)
       return;
@@ -135,8 +135,8 @@ void KaDxfBlockLists::adoptUnowned(KaDbDatabase* pDb, const KaDxfDrawingData* pD
     {
       const auto ordinal = pData->ordinals.find(static_cast<KaUInt64>(KaDbObjectId(pStub).getHandle()));
       if (ordinal != pData->ordinals.end())
-        if (const auto at = pData->entitySections.find(ordinal->second); at != pData->entitySections.end())
-          section = at->second;
+        if (const int at = pData->entitySections.of(ordinal->second); at >= 0)
+          section = static_cast<KaUInt8>(at);
     }
     if (section != KaDbDxfRawObject::kEntities)
       return;

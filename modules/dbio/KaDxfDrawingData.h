@@ -5,8 +5,10 @@
 #include "KaDxfGroupList.h"
 #include "KaRxObject.h"
 
+#include <algorithm>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class KaDbDatabase;
@@ -28,6 +30,83 @@ public:
     std::string name;
     KaDxfGroupList groups; // between the name and ENDSEC
   };
+  // Handle to place, one pair an object: handles come mostly in rising order, so they are appended
+  // and sorted only when a lookup finds them out of order (a hash node an object cost more than the
+  // object's stub). The first place given a handle holds.
+  class Ordinals
+  {
+  public:
+    using Pair = std::pair<KaUInt64, KaUInt32>;
+    using const_iterator = std::vector<Pair>::const_iterator;
+
+    void emplace(KaUInt64 handle, KaUInt32 ordinal)
+    {
+      m_sorted = m_sorted && (m_pairs.empty() || m_pairs.back().first < handle);
+      m_pairs.emplace_back(handle, ordinal);
+    }
+    KaUInt32& operator[](KaUInt64 handle)
+    {
+      sort();
+      auto at = lower(handle);
+      if (at == m_pairs.end() || at->first != handle)
+        at = m_pairs.insert(at, {handle, 0});
+      return at->second;
+    }
+    const_iterator find(KaUInt64 handle) const
+    {
+      sort();
+      const auto at = lower(handle);
+      return at != m_pairs.end() && at->first == handle ? const_iterator(at) : end();
+    }
+    const_iterator end() const { return m_pairs.end(); }
+    std::size_t size() const { return m_pairs.size(); }
+
+  private:
+    std::vector<Pair>::iterator lower(KaUInt64 handle) const
+    {
+      return std::lower_bound(m_pairs.begin(), m_pairs.end(), handle,
+                              [](const Pair& p, KaUInt64 h) { return p.first < h; });
+    }
+    void sort() const
+    {
+      if (m_sorted)
+        return;
+      std::stable_sort(m_pairs.begin(), m_pairs.end(), [](const Pair& a, const Pair& b) { return a.first < b.first; });
+      m_pairs.erase(std::unique(m_pairs.begin(), m_pairs.end(),
+                                [](const Pair& a, const Pair& b) { return a.first == b.first; }),
+                    m_pairs.end());
+      m_sorted = true;
+    }
+    // Sorted on the first lookup, by the one thread that reads or writes the drawing.
+    mutable std::vector<Pair> m_pairs;
+    mutable bool m_sorted = true;
+  };
+  // The section of each entity by its place: places are counted from 0, one byte each.
+  class EntitySections
+  {
+  public:
+    static constexpr KaUInt8 kNone = 0xFF;
+    void emplace(KaUInt32 ordinal, KaUInt8 section)
+    {
+      KaUInt8& at = (*this)[ordinal];
+      if (at == kNone)
+        at = section;
+    }
+    KaUInt8& operator[](KaUInt32 ordinal)
+    {
+      if (ordinal >= m_sections.size())
+        m_sections.resize(std::size_t(ordinal) + 1, kNone);
+      return m_sections[ordinal];
+    }
+    // The section of the entity at the place, or -1.
+    int of(KaUInt32 ordinal) const
+    {
+      return ordinal < m_sections.size() && m_sections[ordinal] != kNone ? m_sections[ordinal] : -1;
+    }
+
+  private:
+    std::vector<KaUInt8> m_sections;
+  };
 
   void addRef() override { ++m_refs; }
   void release() override
@@ -48,9 +127,9 @@ public:
   // Why a DWG file's data store (kept as read among the sections) has no ACDSDATA form; empty when it has.
   std::string dataStoreNote;
   // Place in the OBJECTS section of objects read through their own class, by handle.
-  std::unordered_map<KaUInt64, KaUInt32> ordinals;
+  Ordinals ordinals;
   // The section (BLOCKS, ENTITIES) of entities read through their own class, by ordinal.
-  std::unordered_map<KaUInt32, KaUInt8> entitySections;
+  EntitySections entitySections;
   // Sections of a paged DWG file kept as read (application information, file dependencies, history).
   struct DwgSection
   {

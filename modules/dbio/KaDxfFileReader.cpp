@@ -21,6 +21,7 @@
 #include "KaDbSymbolTableImpl.h"
 #include "KaDbSymbolTableRecordImpl.h"
 #include "KaDbDxfRawEntity.h"
+#include "KaDxfAsmDataHandOver.h"
 #include "KaDxfDrawingData.h"
 #include "KaDxfGroupReader.h"
 #include "KaDxfHeader.h"
@@ -982,6 +983,9 @@ void KaDxfFileReader::finish()
   }
   ownBlocks();
   KaDxfBlockLists::link(m_pDb, m_pData, m_version == KaDb::kDHL_Unknown ? KaDb::kDHL_R12 : m_version);
+  for (const KaDxfDrawingData::Section& section : m_pData->sections)
+    if (section.name == "ACDSDATA")
+      KaDxfAsmDataHandOver::give(m_pDb, section.groups);
   m_pData->fileVersion = m_version;
   if (m_version == KaDb::kDHL_Unknown)
   {

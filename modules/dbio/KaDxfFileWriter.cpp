@@ -611,8 +611,8 @@ void KaDxfFileWriter::collectObjects()
       {
         section = KaDbDxfRawObject::kEntities;
         if (m_pData)
-          if (const auto at = m_pData->entitySections.find(ordinal); at != m_pData->entitySections.end())
-            section = at->second;
+          if (const int at = m_pData->entitySections.of(ordinal); at >= 0)
+            section = static_cast<KaUInt8>(at);
       }
       m_entries.push_back({section, ordinal, handle, pStub, nullptr});
       m_hasBuilt = m_hasBuilt || !table;

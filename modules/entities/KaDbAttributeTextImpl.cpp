@@ -6,6 +6,7 @@
 #include "KaDbTextStyleTableRecord.h"
 #include "KaDbDatabase.h"
 #include "KaDbEntityFilingSteps.h"
+#include "KaResBufFiling.h"
 
 #include <algorithm>
 #include <cmath>
@@ -112,23 +113,69 @@ void KaDbAttributeTextImpl::dxfOutTail(const KaDbEntity* pEntity, KaDbDxfFiler* 
                  KaString(L"multiline text written as its single line, its formatting and line breaks lost"));
 }
 
+namespace
+{
+// The kinds a DWG 2018 attribute names: its single line alone, or a multiline part after it.
+constexpr KaUInt8 kSingleLine = 1;
+constexpr KaUInt8 kMultilineAttribute = 2;
+constexpr KaUInt8 kMultilineDefinition = 4;
+// More groups than this in a copy's multiline part come only from a broken stream.
+constexpr KaInt32 kMaxEmbeddedGroups = 0xFFFFF;
+} // namespace
+
+// The multiline part of a DWG 2018 file: the body of an MTEXT, then the size of annotative data, which
+// the part reads only when empty. Its text style is the attribute's.
+KaResult KaDbAttributeTextImpl::dwgInMultiline(KaDbDwgFiler* pFiler, KaUInt8 kind)
+{
+  KaSmartPtr<KaDbMText> pMText = KaDbMText::createObject();
+  if (const KaResult res = KaDbMTextImpl::dwgInBodyOf(pMText.get(), pFiler); res != eOk)
+    return res;
+  if (const KaInt16 annotative = pFiler->rdInt16(); annotative != 0)
+    throw KaError(eNotImplementedYet, KaString().format(L"annotative data (%d bytes) of a DWG multiline attribute",
+                                                        static_cast<int>(annotative)));
+  KaDbMTextImpl::getImpl(pMText.get())->m_styleId = KaDbObjectId();
+  // The single line read before stays as the file gave it.
+  const KaString single = m_text;
+  setMultilineFromMText(pMText.get());
+  m_text = single;
+  m_kindGroup = kind;
+  return eOk;
+}
+
 KaResult KaDbAttributeTextImpl::dwgInAttribute(KaDbEntity* pEntity, KaDbDwgFiler* pFiler)
 {
   KaDbAttributeTextImpl* p = attrImpl(pEntity);
   const int version = pFiler->dwgVersion();
+  const bool file = pFiler->filerType() == KaDb::kFileFiler;
   if (version >= KaDb::kDHL_2010)
     p->m_version = pFiler->rdUInt8();
   if (version >= KaDb::kDHL_2018)
   {
-    const KaUInt8 type = pFiler->rdUInt8();
-    if (type != 1)
-      throw KaError(eNotImplementedYet, KaString(L"multiline attribute text of DWG files"));
+    const KaUInt8 kind = pFiler->rdUInt8();
+    if (file && (kind == kMultilineAttribute || kind == kMultilineDefinition))
+    {
+      if (const KaResult res = p->dwgInMultiline(pFiler, kind); res != eOk)
+        return res;
+    }
+    else if (kind != kSingleLine)
+      throw KaError(eInvalidInput, KaString().format(L"attribute kind %d", static_cast<int>(kind)));
   }
   p->m_tag = pFiler->rdString();
   p->m_fieldLength = pFiler->rdInt16();
   p->m_flags = pFiler->rdUInt8();
   if (version >= KaDb::kDHL_2007)
     p->m_lockPosition = pFiler->rdBool();
+  if (file)
+    return eOk;
+  // Copies carry the multiline part whole, in every version.
+  p->m_kindGroup = pFiler->rdInt16();
+  p->m_kindGroup72 = pFiler->rdInt16();
+  const KaInt32 count = pFiler->rdInt32();
+  if (count < 0 || count > kMaxEmbeddedGroups)
+    return eInvalidInput;
+  p->m_embedded.clear();
+  for (KaInt32 i = 0; i < count; ++i)
+    p->m_embedded.push_back(readResBuf(pFiler));
   return eOk;
 }
 
@@ -136,11 +183,14 @@ void KaDbAttributeTextImpl::dwgOutAttribute(const KaDbEntity* pEntity, KaDbDwgFi
 {
   const KaDbAttributeTextImpl* p = attrImpl(pEntity);
   const int version = pFiler->dwgVersion();
+  const bool file = pFiler->filerType() == KaDb::kFileFiler;
   if (version >= KaDb::kDHL_2010)
     pFiler->wrUInt8(p->m_version);
+  // Files get the single line: the multiline layout is read (the reader checks it fills the object to the
+  // bit) but not written, as no drawing at hand confirms it for other readers.
   if (version >= KaDb::kDHL_2018)
-    pFiler->wrUInt8(1); // single line: the multiline part has no DWG form here yet
-  if (p->singleLineLoses() && pFiler->filerType() == KaDb::kFileFiler)
+    pFiler->wrUInt8(kSingleLine);
+  if (p->singleLineLoses() && file)
     kaEntityWarn(pEntity, p->auditName(),
                  KaString(L"multiline text written as its single line, its formatting and line breaks lost"));
   pFiler->wrString(p->m_tag);
@@ -148,6 +198,13 @@ void KaDbAttributeTextImpl::dwgOutAttribute(const KaDbEntity* pEntity, KaDbDwgFi
   pFiler->wrUInt8(p->m_flags);
   if (version >= KaDb::kDHL_2007)
     pFiler->wrBool(p->m_lockPosition);
+  if (file)
+    return;
+  pFiler->wrInt16(p->m_kindGroup);
+  pFiler->wrInt16(p->m_kindGroup72);
+  pFiler->wrInt32(static_cast<KaInt32>(p->m_embedded.size()));
+  for (const KaResBufPtr& pRb : p->m_embedded)
+    writeResBuf(pFiler, pRb.get());
 }
 
 // Points (10), directions (11, 210) and lengths (40 to 46) of the embedded text.

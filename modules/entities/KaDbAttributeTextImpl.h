@@ -40,6 +40,8 @@ public:
   static void dxfOutTail(const KaDbEntity* pEntity, KaDbDxfFiler* pFiler);
   static KaResult dwgInAttribute(KaDbEntity* pEntity, KaDbDwgFiler* pFiler);
   static void dwgOutAttribute(const KaDbEntity* pEntity, KaDbDwgFiler* pFiler);
+  // The multiline part of a DWG 2018 file of that kind (2 attribute, 4 definition).
+  KaResult dwgInMultiline(KaDbDwgFiler* pFiler, KaUInt8 kind);
   // The multiline part as an MTEXT of the attribute's database and properties; null for a single line.
   KaSmartPtr<KaDbMText> multilineAsMText(const KaDbEntity* pOwner) const;
   // The MTEXT becomes the multiline part, its plain text the single line; null makes a single line.

@@ -18,6 +18,8 @@ public:
   static KaDbDimensionImpl* getImpl(const KaDbDimension* pObject);
 
   void audit(KaDbAuditInfo* pAudit) override;
+  // The values of its context data at a scale (KaDb*ObjectContextData.cpp).
+  void copyFromContextData(KaDbObject* pObject, KaDbObjectContextData* pData, KaDbObjectContextData* pDefault) override;
   int dxfReadData(void* pFiler, int groupCode, void* pData) override;
   bool dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode);
 

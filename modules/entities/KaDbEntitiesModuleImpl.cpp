@@ -66,6 +66,17 @@
 #include "KaDbEntityObjectContextPE.h"
 #include "KaDbMTextObjectContextData.h"
 #include "KaDbTextObjectContextData.h"
+#include "KaDbAlignedDimensionObjectContextData.h"
+#include "KaDbAngularDimensionObjectContextData.h"
+#include "KaDbDiametricDimensionObjectContextData.h"
+#include "KaDbDimensionObjectContextData.h"
+#include "KaDbFcfObjectContextData.h"
+#include "KaDbHatchScaleContextData.h"
+#include "KaDbLeaderObjectContextData.h"
+#include "KaDbMTextAttributeObjectContextData.h"
+#include "KaDbOrdinateDimensionObjectContextData.h"
+#include "KaDbRadialDimensionLargeObjectContextData.h"
+#include "KaDbRadialDimensionObjectContextData.h"
 #include "KaDbRasterImage.h"
 #include "KaDbRasterImageDef.h"
 #include "KaDbRasterImageDefReactor.h"
@@ -296,6 +307,18 @@ void KaDbEntitiesModuleImpl::rxInitEntities()
   KaDbTextObjectContextData::rxInit();
   KaDbMTextObjectContextData::rxInit();
   KaDbEntityObjectContextPE::attach();
+  // context data of annotative dimensions, leaders, tolerances, hatches and multiline attributes
+  KaDbDimensionObjectContextData::rxInit();
+  KaDbAlignedDimensionObjectContextData::rxInit();
+  KaDbAngularDimensionObjectContextData::rxInit();
+  KaDbDiametricDimensionObjectContextData::rxInit();
+  KaDbRadialDimensionObjectContextData::rxInit();
+  KaDbRadialDimensionLargeObjectContextData::rxInit();
+  KaDbOrdinateDimensionObjectContextData::rxInit();
+  KaDbLeaderObjectContextData::rxInit();
+  KaDbFcfObjectContextData::rxInit();
+  KaDbHatchScaleContextData::rxInit();
+  KaDbMTextAttributeObjectContextData::rxInit();
   // raster images, wipeouts and their settings (the core's frame variables reach the settings)
   KaDbRasterImageDef::rxInit();
   KaDbRasterImageDefReactor::rxInit();
@@ -391,6 +414,18 @@ void KaDbEntitiesModuleImpl::rxUninitEntities()
   KaDbTableStyle::rxUninit();
   KaDbFieldIdSet::rxUninit();
   KaDbMLeaderStyle::rxUninit();
+  // context data of annotative dimensions, leaders, tolerances, hatches and multiline attributes
+  KaDbMTextAttributeObjectContextData::rxUninit();
+  KaDbHatchScaleContextData::rxUninit();
+  KaDbFcfObjectContextData::rxUninit();
+  KaDbLeaderObjectContextData::rxUninit();
+  KaDbOrdinateDimensionObjectContextData::rxUninit();
+  KaDbRadialDimensionLargeObjectContextData::rxUninit();
+  KaDbRadialDimensionObjectContextData::rxUninit();
+  KaDbDiametricDimensionObjectContextData::rxUninit();
+  KaDbAngularDimensionObjectContextData::rxUninit();
+  KaDbAlignedDimensionObjectContextData::rxUninit();
+  KaDbDimensionObjectContextData::rxUninit();
   // context data of annotative text, attributes and MTEXT, and their context extension
   KaDbEntityObjectContextPE::detach();
   KaDbMTextObjectContextData::rxUninit();

@@ -61,7 +61,7 @@ KaResBufPtr annotativeMarker()
 }
 
 // The entity gets data of the drawing's current annotation scale (the first becomes its default) and
-// the marker. Kinds without context data classes wait for them (3).
+// the marker.
 KaResult makeAnnotative(KaDbObject* pObject)
 {
   KaDbObjectContextPE* pContexts = KaDbObjectContextPE::of(pObject);

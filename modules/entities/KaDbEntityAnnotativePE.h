@@ -6,8 +6,7 @@
 // The annotative state of the entity classes that can be annotative (text and attributes, MTEXT,
 // dimensions, leaders, tolerances, hatches): annotative when the entity carries the annotative marker of
 // its extended data or has context data of a scale. Switched on, an entity gets data of the current
-// annotation scale; the kinds whose context data classes are not built (dimensions, leaders, tolerances,
-// hatches) answer 3.
+// annotation scale.
 class KaDbEntityAnnotativePE : public KaDbAnnotativeObjectPE
 {
 public:

@@ -1,7 +1,31 @@
 #include "KaDbEntityObjectContextPE.h"
 
+#include "KaDb2LineAngularDimension.h"
+#include "KaDb3PointAngularDimension.h"
+#include "KaDbAlignedDimension.h"
+#include "KaDbAlignedDimensionObjectContextData.h"
+#include "KaDbAngularDimensionObjectContextData.h"
+#include "KaDbArcDimension.h"
+#include "KaDbAttribute.h"
+#include "KaDbAttributeDefinition.h"
 #include "KaDbBlkRefObjectContextData.h"
 #include "KaDbBlockReference.h"
+#include "KaDbDiametricDimension.h"
+#include "KaDbDiametricDimensionObjectContextData.h"
+#include "KaDbFcf.h"
+#include "KaDbFcfObjectContextData.h"
+#include "KaDbHatch.h"
+#include "KaDbHatchScaleContextData.h"
+#include "KaDbLeader.h"
+#include "KaDbLeaderObjectContextData.h"
+#include "KaDbMTextAttributeObjectContextData.h"
+#include "KaDbOrdinateDimension.h"
+#include "KaDbOrdinateDimensionObjectContextData.h"
+#include "KaDbRadialDimension.h"
+#include "KaDbRadialDimensionLarge.h"
+#include "KaDbRadialDimensionLargeObjectContextData.h"
+#include "KaDbRadialDimensionObjectContextData.h"
+#include "KaDbRotatedDimension.h"
 #include "KaDbMText.h"
 #include "KaDbMTextObjectContextData.h"
 #include "KaDbText.h"
@@ -13,12 +37,46 @@ namespace
 {
 KaStaticRxObject<KaDbEntityObjectContextPE> g_pe;
 
-// Attributes and their definitions derive from text, multiple inserts from the block reference: they
-// inherit its extension.
+// Attributes and their definitions derive from text, multiple inserts from the block reference and the
+// kinds of dimension from the dimension: they inherit its extension.
 KaRxClass* contextClasses(std::size_t i)
 {
-  KaRxClass* classes[] = {KaDbText::desc(), KaDbMText::desc(), KaDbBlockReference::desc()};
+  KaRxClass* classes[] = {KaDbText::desc(),      KaDbMText::desc(), KaDbBlockReference::desc(), KaDbDimension::desc(),
+                          KaDbLeader::desc(),    KaDbFcf::desc(),   KaDbHatch::desc()};
   return i < std::size(classes) ? classes[i] : nullptr;
+}
+
+template <class Data>
+KaDbObjectContextDataPtr made()
+{
+  return KaDbObjectContextDataPtr(Data::createObject().get());
+}
+
+bool multilineAttribute(const KaDbObject* pObject)
+{
+  if (KaDbAttributePtr p = KaDbAttribute::cast(pObject); !p.isNull())
+    return p->isMTextAttribute();
+  if (KaDbAttributeDefinitionPtr p = KaDbAttributeDefinition::cast(pObject); !p.isNull())
+    return p->isMTextAttribute();
+  return false;
+}
+
+KaDbObjectContextDataPtr dimensionDataFor(const KaDbObject* pObject)
+{
+  if (!KaDbRotatedDimension::cast(pObject).isNull() || !KaDbAlignedDimension::cast(pObject).isNull())
+    return made<KaDbAlignedDimensionObjectContextData>();
+  if (!KaDb2LineAngularDimension::cast(pObject).isNull() || !KaDb3PointAngularDimension::cast(pObject).isNull() ||
+      !KaDbArcDimension::cast(pObject).isNull())
+    return made<KaDbAngularDimensionObjectContextData>();
+  if (!KaDbDiametricDimension::cast(pObject).isNull())
+    return made<KaDbDiametricDimensionObjectContextData>();
+  if (!KaDbRadialDimensionLarge::cast(pObject).isNull())
+    return made<KaDbRadialDimensionLargeObjectContextData>();
+  if (!KaDbRadialDimension::cast(pObject).isNull())
+    return made<KaDbRadialDimensionObjectContextData>();
+  if (!KaDbOrdinateDimension::cast(pObject).isNull())
+    return made<KaDbOrdinateDimensionObjectContextData>();
+  return KaDbObjectContextDataPtr();
 }
 } // namespace
 
@@ -27,9 +85,19 @@ KaDbObjectContextDataPtr KaDbEntityObjectContextPE::newDataFor(const KaDbObject*
   if (!KaDbBlockReference::cast(pObject).isNull())
     return KaDbObjectContextDataPtr(KaDbBlkRefObjectContextData::createObject().get());
   if (!KaDbMText::cast(pObject).isNull())
-    return KaDbObjectContextDataPtr(KaDbMTextObjectContextData::createObject().get());
+    return made<KaDbMTextObjectContextData>();
+  if (multilineAttribute(pObject))
+    return made<KaDbMTextAttributeObjectContextData>();
   if (!KaDbText::cast(pObject).isNull())
-    return KaDbObjectContextDataPtr(KaDbTextObjectContextData::createObject().get());
+    return made<KaDbTextObjectContextData>();
+  if (!KaDbDimension::cast(pObject).isNull())
+    return dimensionDataFor(pObject);
+  if (!KaDbLeader::cast(pObject).isNull())
+    return made<KaDbLeaderObjectContextData>();
+  if (!KaDbFcf::cast(pObject).isNull())
+    return made<KaDbFcfObjectContextData>();
+  if (!KaDbHatch::cast(pObject).isNull())
+    return made<KaDbHatchScaleContextData>();
   return KaDbObjectContextDataPtr();
 }
 

@@ -3,9 +3,9 @@
 
 #include "KaDbObjectContextPE.h"
 
-// The context extension of the entity kinds whose context data classes are built (text and attributes,
-// MTEXT, block references): their data for a new scale starts from the data of the scale it comes from, else from the
-// entity itself.
+// The context extension of the annotative entity kinds (text and attributes, MTEXT, block references,
+// dimensions, leaders, tolerances, hatches): their data for a new scale starts from the data of the scale it
+// comes from, else from the entity itself.
 class KaDbEntityObjectContextPE : public KaDbObjectContextPE
 {
 public:

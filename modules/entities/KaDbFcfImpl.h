@@ -14,6 +14,8 @@ public:
   static KaDbFcfImpl* getImpl(const KaDbFcf* pObject);
 
   void audit(KaDbAuditInfo* pAudit) override;
+  // The values of its context data at a scale (KaDb*ObjectContextData.cpp).
+  void copyFromContextData(KaDbObject* pObject, KaDbObjectContextData* pData, KaDbObjectContextData* pDefault) override;
   int dxfReadData(void* pFiler, int groupCode, void* pData) override;
   bool dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode);
 

@@ -13,6 +13,8 @@ public:
   static KaDbHatchImpl* getImpl(const KaDbHatch* pObject);
 
   void audit(KaDbAuditInfo* pAudit) override;
+  // The values of its context data at a scale (KaDb*ObjectContextData.cpp).
+  void copyFromContextData(KaDbObject* pObject, KaDbObjectContextData* pData, KaDbObjectContextData* pDefault) override;
   int dxfReadData(void* pFiler, int groupCode, void* pData) override;
   bool dxfReadOwn(KaDbDxfFiler*, int) { return false; }
 

@@ -1687,3 +1687,13 @@ KaResult KaDbMText::subExplode(KaDbEntityPtrArray& pieces) const
   }
   return eOk;
 }
+
+KaResult KaDbMTextImpl::dwgInBodyOf(KaDbMText* pText, KaDbDwgFiler* pFiler)
+{
+  return dwgInBody(pText, pFiler);
+}
+
+void KaDbMTextImpl::dwgOutBodyOf(const KaDbMText* pText, KaDbDwgFiler* pFiler)
+{
+  dwgOutBody(pText, pFiler);
+}

@@ -23,6 +23,9 @@ public:
   void finishDxfRead(KaDbMText* pText, KaDbDxfFiler* pFiler);
   // The direction's X axis of the plane when none was given.
   KaGeVector3d directionOrDefault() const;
+  // The DWG body alone, without the entity's common part: also the multiline part of a DWG attribute.
+  static KaResult dwgInBodyOf(KaDbMText* pText, KaDbDwgFiler* pFiler);
+  static void dwgOutBodyOf(const KaDbMText* pText, KaDbDwgFiler* pFiler);
   // Defined with its context data (KaDbMTextObjectContextData.cpp).
   void copyFromContextData(KaDbObject* pObject, KaDbObjectContextData* pData, KaDbObjectContextData* pDefault) override;
 

@@ -51,6 +51,11 @@ KaResult Impl::dwgInContextData(KaDbDwgFiler* pFiler)
 {
   if (const KaResult res = KaDbAnnotScaleObjectContextDataImpl::dwgInContextData(pFiler); res != eOk)
     return res;
+  return dwgInOwn(pFiler);
+}
+
+KaResult Impl::dwgInOwn(KaDbDwgFiler* pFiler)
+{
   m_attachment = static_cast<KaInt16>(pFiler->rdInt32());
   m_direction = pFiler->rdVector3d();
   m_location = pFiler->rdPoint3d();
@@ -80,6 +85,11 @@ KaResult Impl::dwgInContextData(KaDbDwgFiler* pFiler)
 void Impl::dwgOutContextData(KaDbDwgFiler* pFiler) const
 {
   KaDbAnnotScaleObjectContextDataImpl::dwgOutContextData(pFiler);
+  dwgOutOwn(pFiler);
+}
+
+void Impl::dwgOutOwn(KaDbDwgFiler* pFiler) const
+{
   pFiler->wrInt32(m_attachment);
   pFiler->wrVector3d(m_direction);
   pFiler->wrPoint3d(m_location);
@@ -103,29 +113,34 @@ void Impl::dwgOutContextData(KaDbDwgFiler* pFiler) const
 void Impl::audit(KaDbAuditInfo* pAudit)
 {
   KaDbAnnotScaleObjectContextDataImpl::audit(pAudit);
+  auditOwn(pAudit, m_id, kName);
+}
+
+void Impl::auditOwn(KaDbAuditInfo* pAudit, const KaDbObjectId& id, const wchar_t* name)
+{
   if (m_attachment < 1 || m_attachment > 9)
   {
-    kaEntityAuditFinding(pAudit, m_id, kName, L"attachment " + kaEntityText(m_attachment),
+    kaEntityAuditFinding(pAudit, id, name, L"attachment " + kaEntityText(m_attachment),
                          KaString(L"not in [1, 9]"), KaString(L"set to 1 (top left)"));
     if (pAudit->fixErrors())
       m_attachment = 1;
   }
   if (!kaEntityFinite(m_direction) || m_direction.isZeroLength())
   {
-    kaEntityAuditFinding(pAudit, m_id, kName, L"direction " + kaEntityText(m_direction),
+    kaEntityAuditFinding(pAudit, id, name, L"direction " + kaEntityText(m_direction),
                          KaString(L"zero or not finite"), KaString(L"set to (1, 0, 0)"));
     if (pAudit->fixErrors())
       m_direction = KaGeVector3d(1.0, 0.0, 0.0);
   }
-  kaEntityAuditPoint(pAudit, m_id, kName, L"location", m_location, KaGePoint3d());
+  kaEntityAuditPoint(pAudit, id, name, L"location", m_location, KaGePoint3d());
   const double big = std::numeric_limits<double>::max();
-  kaEntityAuditReal(pAudit, m_id, kName, L"width", m_width, 0.0, big, 0.0);
-  kaEntityAuditReal(pAudit, m_id, kName, L"defined height", m_definedHeight, 0.0, big, 0.0);
-  kaEntityAuditReal(pAudit, m_id, kName, L"extents width", m_extentsWidth, 0.0, big, 0.0);
-  kaEntityAuditReal(pAudit, m_id, kName, L"extents height", m_extentsHeight, 0.0, big, 0.0);
+  kaEntityAuditReal(pAudit, id, name, L"width", m_width, 0.0, big, 0.0);
+  kaEntityAuditReal(pAudit, id, name, L"defined height", m_definedHeight, 0.0, big, 0.0);
+  kaEntityAuditReal(pAudit, id, name, L"extents width", m_extentsWidth, 0.0, big, 0.0);
+  kaEntityAuditReal(pAudit, id, name, L"extents height", m_extentsHeight, 0.0, big, 0.0);
   if (m_columnType < 0 || m_columnType > 2)
   {
-    kaEntityAuditFinding(pAudit, m_id, kName, L"column type " + kaEntityText(m_columnType),
+    kaEntityAuditFinding(pAudit, id, name, L"column type " + kaEntityText(m_columnType),
                          KaString(L"not in [0, 2]"), KaString(L"set to 0 (no columns)"));
     if (pAudit->fixErrors())
     {
@@ -134,6 +149,73 @@ void Impl::audit(KaDbAuditInfo* pAudit)
       m_columnHeights.clear();
     }
   }
+}
+
+int Impl::dxfInOwn(KaDbDxfFiler* pFiler)
+{
+  m_columnHeights.clear();
+  int skipped = 0;
+  while (!pFiler->atEOF())
+  {
+    const int code = pFiler->nextItem();
+    if (code == 100 || code == 1001 || code == 102 || code <= 0)
+    {
+      pFiler->pushBackItem();
+      break;
+    }
+    switch (code)
+    {
+    case 70:
+      m_attachment = pFiler->rdInt16();
+      break;
+    case 11:
+      pFiler->rdVector3d(m_direction);
+      break;
+    case 10:
+      pFiler->rdPoint3d(m_location);
+      break;
+    case 40:
+      m_width = pFiler->rdDouble();
+      break;
+    case 41:
+      m_definedHeight = pFiler->rdDouble();
+      break;
+    case 42:
+      m_extentsWidth = pFiler->rdDouble();
+      break;
+    case 43:
+      m_extentsHeight = pFiler->rdDouble();
+      break;
+    case 71:
+      m_columnType = pFiler->rdInt16();
+      break;
+    case 72:
+      m_columnCount = pFiler->rdInt16();
+      break;
+    case 44:
+      m_columnWidth = pFiler->rdDouble();
+      break;
+    case 45:
+      m_columnGutter = pFiler->rdDouble();
+      break;
+    case 73:
+      m_columnAutoHeight = pFiler->rdInt16() != 0;
+      break;
+    case 74:
+      m_columnFlowReversed = pFiler->rdInt16() != 0;
+      break;
+    case 46:
+      if (m_columnHeights.size() < static_cast<std::size_t>(kMaxColumns))
+        m_columnHeights.push_back(pFiler->rdDouble());
+      else
+        ++skipped;
+      break;
+    default:
+      ++skipped;
+      break;
+    }
+  }
+  return skipped;
 }
 
 KaDbMTextObjectContextData::KaDbMTextObjectContextData() : KaDbAnnotScaleObjectContextData(new Impl)
@@ -185,68 +267,7 @@ KaResult KaDbMTextObjectContextData::dxfInFields(KaDbDxfFiler* pFiler)
   if (const KaResult res = KaDbAnnotScaleObjectContextData::dxfInFields(pFiler); res != eOk)
     return res;
   Impl* pImpl = Impl::getImpl(this);
-  pImpl->m_columnHeights.clear();
-  int skipped = 0;
-  while (!pFiler->atEOF())
-  {
-    const int code = pFiler->nextItem();
-    if (code == 100 || code == 1001 || code == 102 || code <= 0)
-    {
-      pFiler->pushBackItem();
-      break;
-    }
-    switch (code)
-    {
-    case 70:
-      pImpl->m_attachment = pFiler->rdInt16();
-      break;
-    case 11:
-      pFiler->rdVector3d(pImpl->m_direction);
-      break;
-    case 10:
-      pFiler->rdPoint3d(pImpl->m_location);
-      break;
-    case 40:
-      pImpl->m_width = pFiler->rdDouble();
-      break;
-    case 41:
-      pImpl->m_definedHeight = pFiler->rdDouble();
-      break;
-    case 42:
-      pImpl->m_extentsWidth = pFiler->rdDouble();
-      break;
-    case 43:
-      pImpl->m_extentsHeight = pFiler->rdDouble();
-      break;
-    case 71:
-      pImpl->m_columnType = pFiler->rdInt16();
-      break;
-    case 72:
-      pImpl->m_columnCount = pFiler->rdInt16();
-      break;
-    case 44:
-      pImpl->m_columnWidth = pFiler->rdDouble();
-      break;
-    case 45:
-      pImpl->m_columnGutter = pFiler->rdDouble();
-      break;
-    case 73:
-      pImpl->m_columnAutoHeight = pFiler->rdInt16() != 0;
-      break;
-    case 74:
-      pImpl->m_columnFlowReversed = pFiler->rdInt16() != 0;
-      break;
-    case 46:
-      if (pImpl->m_columnHeights.size() < static_cast<std::size_t>(kMaxColumns))
-        pImpl->m_columnHeights.push_back(pFiler->rdDouble());
-      else
-        ++skipped;
-      break;
-    default:
-      ++skipped;
-      break;
-    }
-  }
+  const int skipped = pImpl->dxfInOwn(pFiler);
   if (pImpl->m_columnCount < 0)
   {
     kaEntityWarn(this, kName, KaString().format(L"column count %d read as 0", pImpl->m_columnCount));
@@ -260,7 +281,12 @@ KaResult KaDbMTextObjectContextData::dxfInFields(KaDbDxfFiler* pFiler)
 void KaDbMTextObjectContextData::dxfOutFields(KaDbDxfFiler* pFiler) const
 {
   KaDbAnnotScaleObjectContextData::dxfOutFields(pFiler);
-  const Impl* pImpl = Impl::getImpl(this);
+  Impl::getImpl(this)->dxfOutOwn(pFiler);
+}
+
+void Impl::dxfOutOwn(KaDbDxfFiler* pFiler) const
+{
+  const Impl* pImpl = this;
   pFiler->wrInt16(70, pImpl->m_attachment);
   pFiler->wrVector3d(11, pImpl->m_direction);
   pFiler->wrPoint3d(10, pImpl->m_location);

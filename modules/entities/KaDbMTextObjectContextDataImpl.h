@@ -18,6 +18,13 @@ public:
   KaResult dwgInContextData(KaDbDwgFiler* pFiler) override;
   void dwgOutContextData(KaDbDwgFiler* pFiler) const override;
   void audit(KaDbAuditInfo* pAudit) override;
+  // The MTEXT's part alone, without the scale's: also the multiline part of an attribute's data.
+  KaResult dwgInOwn(KaDbDwgFiler* pFiler);
+  void dwgOutOwn(KaDbDwgFiler* pFiler) const;
+  // Returns the count of groups not known.
+  int dxfInOwn(KaDbDxfFiler* pFiler);
+  void dxfOutOwn(KaDbDxfFiler* pFiler) const;
+  void auditOwn(KaDbAuditInfo* pAudit, const KaDbObjectId& id, const wchar_t* name);
   // Column heights are kept for dynamic columns without auto height only.
   bool holdsHeights() const { return m_columnType == 2 && !m_columnAutoHeight; }
 

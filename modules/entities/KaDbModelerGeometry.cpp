@@ -3,6 +3,7 @@
 
 #include "KaDbEntityFilingSteps.h"
 #include "KaDbEntityMembers.h"
+#include "KaSatSabConverter.h"
 
 namespace
 {
@@ -73,6 +74,8 @@ KaResult KaDbModelerGeometry::setModelerText(KaInt16 version, const std::vector<
   p->m_dwgBits = KaBitBinaryData();
   p->m_dwgVersion = KaDb::kDHL_Unknown;
   p->m_dataInSection = false;
+  p->m_dataInDataStore = false;
+  p->m_asm.clear();
   return eOk;
 }
 
@@ -80,7 +83,46 @@ bool KaDbModelerGeometry::isNull() const
 {
   assertReadEnabled();
   const KaDbModelerGeometryImpl* p = KaDbModelerGeometryImpl::getImpl(this);
-  return p->m_text.empty() && p->m_dwgBits.bitSize() == 0 && !p->m_dataInSection;
+  return p->m_text.empty() && p->m_dwgBits.bitSize() == 0 && !p->m_dataInSection && p->m_asm.empty();
+}
+
+void KaDbModelerGeometry::setAsmDataFromFile(const KaUInt8* pData, std::size_t size)
+{
+  // Given by the file module while the drawing loads: no undo, no notice.
+  KaDbModelerGeometryImpl::getImpl(this)->m_asm.assign(pData, pData + size);
+}
+
+bool KaDbModelerGeometry::asmData(std::vector<KaUInt8>& data, std::string& why) const
+{
+  assertReadEnabled();
+  const KaDbModelerGeometryImpl* p = KaDbModelerGeometryImpl::getImpl(this);
+  if (!p->m_asm.empty())
+  {
+    data = p->m_asm;
+    return true;
+  }
+  if (p->m_text.empty())
+  {
+    why = "it holds no modeler data in the text form";
+    return false;
+  }
+  std::string sat;
+  try
+  {
+    const std::string bytes = KaDbModelerGeometryImpl::bytesOfText(p->m_text);
+    for (std::size_t start = 0; start < bytes.size();)
+    {
+      const std::size_t end = bytes.find('\n', start);
+      sat += KaSatSabConverter::decipher(bytes.substr(start, end - start)) + '\n';
+      start = end + 1;
+    }
+  }
+  catch (const KaError&)
+  {
+    why = "its text holds a character of more than one byte";
+    return false;
+  }
+  return KaSatSabConverter::toBinary(sat, data, why);
 }
 
 KaResult KaDbModelerGeometry::transformBy(const KaGeMatrix3d&)

@@ -2,6 +2,7 @@
 
 #include "KaDbEntityFilingSteps.h"
 #include "KaDwgStream.h"
+#include "KaSatSabConverter.h"
 
 #include "KaStaticRxObject.h"
 
@@ -134,15 +135,25 @@ void KaDbModelerGeometryImpl::dxfOutData(const KaDbEntity* pEntity, KaDbDxfFiler
   const KaString kind = pEntity->isA()->dxfName();
   const wchar_t* dxfName = kind.c_str();
   const int version = pFiler->dwgVersion();
-  if (version <= KaDb::kDHL_2010 || !m_text.empty())
+  // A file of 2013 or later kept the binary form: older versions hold the text form in the entity.
+  Text converted;
+  std::string why;
+  const bool fromAsm = m_text.empty() && !m_asm.empty() && version <= KaDb::kDHL_2010;
+  const bool convertedOk = fromAsm && textFromAsm(converted, why);
+  const Text& text = convertedOk ? converted : m_text;
+  if (version <= KaDb::kDHL_2010 || !text.empty())
   {
     pFiler->wrInt16(70, m_modelerVersion);
-    for (const auto& [code, text] : m_text)
-      pFiler->wrString(code, text);
+    for (const auto& [code, line] : text)
+      pFiler->wrString(code, line);
   }
-  if (pFiler->filerType() == KaDb::kFileFiler && m_text.empty())
+  if (pFiler->filerType() == KaDb::kFileFiler && text.empty())
   {
-    if ((m_dataInSection || m_dataInDataStore) && version <= KaDb::kDHL_2010)
+    if (fromAsm)
+      kaEntityWarn(pEntity, dxfName,
+                   KaString(L"modeler data left out, its binary form does not convert to the text form DXF ") +
+                       versionName(version) + L" holds (" + KaString(why.c_str()) + L")");
+    else if ((m_dataInSection || m_dataInDataStore) && version <= KaDb::kDHL_2010)
       kaEntityWarn(pEntity, dxfName,
                    KaString(L"modeler data left out, the drawing kept it in ") +
                        (m_dataInSection ? L"section ACDSDATA" : L"its data store section") + L", which DXF " +
@@ -156,6 +167,82 @@ void KaDbModelerGeometryImpl::dxfOutData(const KaDbEntity* pEntity, KaDbDxfFiler
     pFiler->wrBool(290, m_hasGuid);
     pFiler->wrString(2, m_guid);
   }
+}
+
+bool KaDbModelerGeometryImpl::textFromAsm(Text& text, std::string& why) const
+{
+  std::string sat;
+  if (!KaSatSabConverter::toText(m_asm, sat, why))
+    return false;
+  std::string enciphered;
+  std::size_t start = 0;
+  while (start < sat.size())
+  {
+    const std::size_t end = sat.find('\n', start);
+    enciphered += KaSatSabConverter::encipher(sat.substr(start, end - start)) + '\n';
+    start = end + 1;
+  }
+  text = textOfBytes(enciphered);
+  return true;
+}
+
+std::string KaDbModelerGeometryImpl::bytesOfText(const Text& text)
+{
+  std::string bytes;
+  for (const auto& [code, line] : text)
+  {
+    if (code == 1 && !bytes.empty())
+      bytes += '\n';
+    std::string value;
+    for (int i = 0; i < line.getLength(); ++i)
+    {
+      const auto c = static_cast<KaUInt32>(line[i]);
+      // The enciphered lines are bytes: a wider character has no byte to stand for it.
+      if (c > 0xFF)
+        throw KaError(eInvalidInput, KaString(L"modeler text holds a character of more than one byte"));
+      value += static_cast<char>(c);
+    }
+    bytes += KaSatSabConverter::fromDxfValue(value);
+  }
+  bytes += '\n';
+  return bytes;
+}
+
+KaDbModelerGeometryImpl::Text KaDbModelerGeometryImpl::textOfBytes(const std::string& bytes)
+{
+  Text text;
+  std::size_t start = 0;
+  while (start < bytes.size())
+  {
+    std::size_t end = bytes.find('\n', start);
+    if (end == std::string::npos)
+      end = bytes.size();
+    std::string line = bytes.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r')
+      line.pop_back();
+    start = end + 1;
+    // Each group holds at most kGroupLength characters, a caret form never split between two.
+    std::size_t at = 0;
+    bool first = true;
+    do
+    {
+      std::string value;
+      while (at < line.size())
+      {
+        const std::string unit = KaSatSabConverter::toDxfValue(line.substr(at, 1));
+        if (value.size() + unit.size() > kGroupLength)
+          break;
+        value += unit;
+        ++at;
+      }
+      KaString piece;
+      for (char c : value)
+        piece += static_cast<wchar_t>(static_cast<unsigned char>(c));
+      text.emplace_back(static_cast<KaInt16>(first ? 1 : 3), piece);
+      first = false;
+    } while (at < line.size());
+  }
+  return text;
 }
 
 KaResult KaDbModelerGeometryImpl::dwgInData(KaDbDwgFiler* pFiler)
@@ -191,6 +278,13 @@ KaResult KaDbModelerGeometryImpl::dwgInData(KaDbDwgFiler* pFiler)
   m_dwgBits.setBitSize(static_cast<KaUInt64>(nBits));
   if (!m_dwgBits.empty())
     pFiler->rdBytes(m_dwgBits.asArrayPtr(), static_cast<KaUInt32>(m_dwgBits.size()));
+  m_dataInDataStore = pFiler->rdBool();
+  const KaInt32 asmSize = pFiler->rdInt32();
+  if (asmSize < 0)
+    return eMakeMeProxy;
+  m_asm.resize(static_cast<std::size_t>(asmSize));
+  if (asmSize)
+    pFiler->rdBytes(m_asm.data(), static_cast<KaUInt32>(asmSize));
   return eOk;
 }
 
@@ -205,10 +299,20 @@ void KaDbModelerGeometryImpl::dwgOutData(KaDbDwgFiler* pFiler) const
     if (m_dwgBits.bitSize() != 0 && sameForm)
       kaDwgWriteEndBits(pFiler, m_dwgBits);
     else if (target <= KaDb::kDHL_2010 && !m_text.empty())
-      dwgOutTextForm(pFiler);
+      dwgOutTextForm(pFiler, m_text);
+    else if (target <= KaDb::kDHL_2010 && !m_asm.empty())
+    {
+      Text text;
+      std::string why;
+      if (!textFromAsm(text, why))
+        throw KaError(eNotImplementedYet, KaString(L"the text form of its modeler data (") + KaString(why.c_str()) + L")");
+      dwgOutTextForm(pFiler, text);
+    }
+    else if (target >= KaDb::kDHL_2013 && m_dataInSection)
+      dwgOutAfterData(pFiler); // the data goes to the store made of the DXF file's section ACDSDATA
     else if (target >= KaDb::kDHL_2013)
       throw KaError(eNotImplementedYet, KaString(L"the data store section of DWG 2013 and later made from a source other "
-                                                 L"than such a DWG file, which holds their modeler data"));
+                                                 L"than such a DWG file or a DXF file of 2013 or later, which hold their modeler data"));
     else if (target >= KaDb::kDHL_2007)
       throw KaError(eNotImplementedYet, KaString(L"the binary form of modeler data of DWG 2007 and 2010"));
     else if (m_dataInSection || m_dwgBits.bitSize() != 0)
@@ -231,25 +335,15 @@ void KaDbModelerGeometryImpl::dwgOutData(KaDbDwgFiler* pFiler) const
   pFiler->wrInt64(static_cast<KaInt64>(m_dwgBits.bitSize()));
   if (!m_dwgBits.empty())
     pFiler->wrBytes(m_dwgBits.getPtr(), static_cast<KaUInt32>(m_dwgBits.size()));
+  pFiler->wrBool(m_dataInDataStore);
+  pFiler->wrInt32(static_cast<KaInt32>(m_asm.size()));
+  if (!m_asm.empty())
+    pFiler->wrBytes(m_asm.data(), static_cast<KaUInt32>(m_asm.size()));
 }
 
-void KaDbModelerGeometryImpl::dwgOutTextForm(KaDbDwgFiler* pFiler) const
+void KaDbModelerGeometryImpl::dwgOutTextForm(KaDbDwgFiler* pFiler, const Text& text) const
 {
-  std::string bytes;
-  for (const auto& [code, text] : m_text)
-  {
-    if (code == 1 && !bytes.empty())
-      bytes += '\n';
-    for (int i = 0; i < text.getLength(); ++i)
-    {
-      const auto c = static_cast<KaUInt32>(text[i]);
-      // The enciphered lines are bytes: a wider character has no byte to stand for it.
-      if (c > 0xFF)
-        throw KaError(eInvalidInput, KaString(L"modeler text holds a character of more than one byte"));
-      bytes += static_cast<char>(c);
-    }
-  }
-  bytes += '\n';
+  const std::string bytes = bytesOfText(text);
   pFiler->wrBool(false); // not empty
   pFiler->wrBool(true);  // as files give it
   pFiler->wrInt16(1);
@@ -260,6 +354,11 @@ void KaDbModelerGeometryImpl::dwgOutTextForm(KaDbDwgFiler* pFiler) const
     pFiler->wrBytes(bytes.data() + at, static_cast<KaUInt32>(n));
   }
   pFiler->wrInt32(0);
+  dwgOutAfterData(pFiler);
+}
+
+void KaDbModelerGeometryImpl::dwgOutAfterData(KaDbDwgFiler* pFiler) const
+{
   // The wireframe part as files give it without isolines of their own: readers draw them from the data.
   pFiler->wrBool(true);
   pFiler->wrBool(true);
@@ -333,25 +432,8 @@ bool KaDbModelerGeometryImpl::textFromDwgBits()
     m_hasGuid = hasGuid;
     m_guid = guid;
   }
-  std::vector<std::pair<KaInt16, KaString>> text;
-  std::size_t start = 0;
-  while (start < bytes.size())
-  {
-    std::size_t end = bytes.find('\n', start);
-    if (end == std::string::npos)
-      end = bytes.size();
-    std::string line = bytes.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r')
-      line.pop_back();
-    start = end + 1;
-    for (std::size_t at = 0; at == 0 || at < line.size(); at += kGroupLength)
-    {
-      KaString piece;
-      for (char c : line.substr(at, kGroupLength))
-        piece += static_cast<wchar_t>(static_cast<unsigned char>(c));
-      text.emplace_back(static_cast<KaInt16>(at == 0 ? 1 : 3), piece);
-    }
-  }
+  // DXF gives '^' and control characters in its caret form.
+  Text text = textOfBytes(bytes);
   m_text = std::move(text);
   m_modelerVersion = version;
   return true;

@@ -31,10 +31,21 @@ public:
   void dxfOutData(const KaDbEntity* pEntity, KaDbDxfFiler* pFiler) const;
   KaResult dwgInData(KaDbDwgFiler* pFiler);
   void dwgOutData(KaDbDwgFiler* pFiler) const;
+  using Text = std::vector<std::pair<KaInt16, KaString>>;
   // The text form of the lines, as DWG files of R13 to 2004 hold it: blocks of at most kBlockLength
   // bytes, then no wireframe; 2007 and 2010 add the revision GUID. Throws (invalid input) for a character
   // wider than a byte or a GUID that is none.
-  void dwgOutTextForm(KaDbDwgFiler* pFiler) const;
+  void dwgOutTextForm(KaDbDwgFiler* pFiler, const Text& text) const;
+  // The text lines of the binary form a file of 2013 or later kept (m_asm), as DXF files give them; false,
+  // with why, when it does not convert faithfully.
+  bool textFromAsm(Text& text, std::string& why) const;
+  // The stored bytes of the lines (DXF's caret forms undone), lines ended by '\n'; throws (invalid input)
+  // for a character wider than a byte.
+  static std::string bytesOfText(const Text& text);
+  // DXF groups for stored bytes of lines ended by '\n': 1 starts a line, 3 continues it.
+  static Text textOfBytes(const std::string& bytes);
+  // What follows the data: all a 2013 or later file's entity holds, its data being in the data store.
+  void dwgOutAfterData(KaDbDwgFiler* pFiler) const;
   // The text lines of a DWG file's data of the text form, and from 2007 its revision GUID; false when it
   // holds no text (binary form, empty, in the data store section, or not of the form expected), the lines
   // left as they were.
@@ -50,6 +61,9 @@ public:
   // Read from a DWG file of 2013 or later: the data lives in its data store section, kept by the file
   // module (as ACDSDATA for DXF 2013 and later).
   bool m_dataInDataStore = false;
+  // The binary form a file of 2013 or later kept in its data store or ACDSDATA section, given by the file
+  // module after the load.
+  std::vector<KaUInt8> m_asm;
   KaDbDxfReadState m_read;
 };
 

@@ -78,6 +78,11 @@ KaDbTextObjectContextData::KaDbTextObjectContextData()
 {
 }
 
+KaDbTextObjectContextData::KaDbTextObjectContextData(KaDbTextObjectContextDataImpl* pImpl)
+    : KaDbAnnotScaleObjectContextData(pImpl)
+{
+}
+
 using Impl = KaDbTextObjectContextDataImpl;
 
 KA_DEFINE_CHECKED_MEMBER(KaDbTextObjectContextData, KaInt16, horizontalMode, setHorizontalMode, m_horizontalMode,

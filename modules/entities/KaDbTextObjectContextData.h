@@ -4,6 +4,8 @@
 #include "KaDbAnnotScaleObjectContextData.h"
 #include "KaGePoint2d.h"
 
+class KaDbTextObjectContextDataImpl;
+
 // What an annotative text or single-line attribute keeps per annotation scale: its horizontal mode,
 // rotation, position and alignment point (in the text's plane).
 class KaDbTextObjectContextData : public KaDbAnnotScaleObjectContextData
@@ -27,6 +29,9 @@ public:
   void copyFrom(const KaRxObject* pSource) override;
   KaResult dxfInFields(KaDbDxfFiler* pFiler) override;
   void dxfOutFields(KaDbDxfFiler* pFiler) const override;
+
+protected:
+  explicit KaDbTextObjectContextData(KaDbTextObjectContextDataImpl* pImpl);
 };
 
 using KaDbTextObjectContextDataPtr = KaSmartPtr<KaDbTextObjectContextData>;

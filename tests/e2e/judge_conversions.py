@@ -17,7 +17,8 @@ Per output, against its input:
            drawings pinned below as damaged in their layouts; every layout of the input is in the output
            (targets that hold layouts) or the log names it
   modeler  the modeler data of each REGION, 3DSOLID, BODY and surface (text or binary, as ezdxf reads it from the
-           entity or section ACDSDATA) is the same in the output's entity of the same handle, or the log names it
+           entity or section ACDSDATA) is the same in the output's entity of the same handle, or the log names it;
+           binary data given in the text form holds the same records, field for field as ezdxf parses both
   console  one line per file (done / done, N warnings / failed) that agrees with what is in the output
            folder (output, N log lines, .err only for failures, nothing else) and the exit code 0/3/1
 Exit: 0 passed, 1 failed, 77 skipped (no ezdxf or no input folder).
@@ -169,6 +170,12 @@ class Judge:
             if any(re.search(r"\b%s handle %s\b" % (re.escape(e.dxftype()), handle), line) for line in log_lines):
                 continue
             kept = doc_out.entitydb.get(handle)
+            if kept is not None and kept.dxftype() == e.dxftype() and isinstance(data(e), bytes) and \
+                    isinstance(data(kept), str) and data(kept):
+                why = sab_as_sat_differs(data(e), kept.sat)
+                if why:
+                    self.problem(name, "modeler", e.dxftype(), "handle %s: its text form differs: %s" % (handle, why))
+                continue
             if kept is None or kept.dxftype() != e.dxftype() or data(kept) != data(e):
                 self.problem(name, "modeler", e.dxftype(), "handle %s: its modeler data %s and the log does not name it"
                              % (handle, "is not in the output" if kept is None else "differs"))
@@ -260,6 +267,74 @@ LAYOUT_REPAIR = re.compile(r'^(LAYOUT handle [0-9A-F]+: "|ACAD_LAYOUT: |DICTIONA
 
 MODELER_TYPES = {"REGION", "3DSOLID", "BODY", "SURFACE", "EXTRUDEDSURFACE", "LOFTEDSURFACE", "NURBSURFACE",
                  "PLANESURFACE", "REVOLVEDSURFACE", "SWEPTSURFACE"}
+
+def sab_as_sat_differs(sab_bytes, sat_lines):
+    """Why the text form does not hold the records of the binary form (None when it does), as ezdxf parses both:
+    names, attributes, pointers, numbers and strings alike, and each flag one word for each of its values."""
+    from ezdxf.acis import sab as acis_sab, sat as acis_sat
+    lines = list(sat_lines)
+    # ezdxf's text reader knows the end mark of ACIS only: the binary form says which one it was.
+    end = "End-of-ASM-data" if bytes(sab_bytes).endswith(b"\x0e\x03ASM\x0d\x04data") else "End-of-ACIS-data"
+    if not lines or lines[-1].strip() != end:
+        return "its end mark is not %s" % end
+    try:
+        b = acis_sab.parse_sab(bytes(sab_bytes))
+        t = acis_sat.parse_sat(lines[:-1])
+    except Exception as ex:
+        return "unreadable (%r)" % ex
+    if b.header.version != t.header.version:
+        return "modeler version %d, %d in the text form" % (b.header.version, t.header.version)
+    be, te = [x for x in b.entities if x.name != end], t.entities
+    if len(be) != len(te):
+        return "%d records, %d in the text form" % (len(be), len(te))
+    bi = {id(x): i for i, x in enumerate(be)}
+    ti = {id(x): i for i, x in enumerate(te)}
+
+    def ref(index, x):
+        return -1 if x.is_null_ptr else index.get(id(x), -2)
+    words = {}
+    for n, (x, y) in enumerate(zip(be, te)):
+        if x.name != y.name or ref(bi, x.attributes) != ref(ti, y.attributes):
+            return "record %d: %s, %s in the text form" % (n, x.name, y.name)
+        fields = []
+        for tok in x.data:
+            fields += [("real", c) for c in tok.value] if tok.tag in (19, 20) else [(tok.tag, tok.value)]
+        ys = list(y.data)
+        k = flag = 0
+        for tag, v in fields:
+            if k >= len(ys):
+                return "record %d (%s): fewer fields in the text form" % (n, x.name)
+            w = ys[k]
+            k += 1
+            text = isinstance(w, str)
+            if tag == 12:
+                ok = not text and ref(bi, v) == ref(ti, w)
+            elif tag in ("real", 6):
+                ok = text and float(w) == v
+            elif tag == 4:
+                ok = text and int(w) == v
+            elif tag in (7, 8, 9):
+                # "@N text": ezdxf splits the text at its spaces.
+                ok = text and w == "@%d" % len(v)
+                got = ""
+                while ok and len(got) < len(v) and k < len(ys) and isinstance(ys[k], str):
+                    got += (" " if got else "") + ys[k]
+                    k += 1
+                ok = ok and got == v
+            elif tag in (10, 11):
+                ok = text and re.match(r"^[A-Za-z_]+$", w) is not None and words.setdefault((x.name, flag, v), w) == w
+                flag += 1
+            else:
+                ok = False
+            if not ok:
+                return "record %d (%s): field %d differs" % (n, x.name, k)
+        if k != len(ys):
+            return "record %d (%s): more fields in the text form" % (n, x.name)
+    for (record, flag, v), w in words.items():
+        if words.get((record, flag, not v)) == w:
+            return "record %s: flag %d has one word for both values" % (record, flag)
+    return None
+
 
 R12_FORMS = {"LWPOLYLINE": "POLYLINE", "ARC_DIMENSION": "DIMENSION", "LARGE_RADIAL_DIMENSION": "DIMENSION"}
 

@@ -22,6 +22,7 @@
 #include "KaDbViewportTable.h"
 #include "KaDbVXTable.h"
 #include "KaDbVXTableRecord.h"
+#include "KaDbSymbolTableIterator.h"
 #include "KaGeExtents3d.h"
 #include "KaUpgradeOpenNotClose.h"
 #include "LayoutVpIter.h"
@@ -468,6 +469,82 @@ TEST_F(LayoutLists, ListsFromTheVxTableOfOldDrawings)
   KaDbViewportLayoutLists::buildListsFromVXTAB(pLayout.get(), m_pDb.get());
   EXPECT_FALSE(pImpl->listsValid());
   EXPECT_EQ(pLayout->overallVportId(), v1) << "rebuilt from the block at the next use";
+}
+
+TEST_F(LayoutLists, TheVxTableIsRebuiltFromTheCurrentSheet)
+{
+  const KaDbObjectId v1 = overall(), v2 = addViewport(m_paper1), v3 = addViewport(m_paper1);
+  layoutOf(m_paper1, KaDb::kForWrite)->setActiveViewportId(v3);
+  open(v2, KaDb::kForWrite)->setOff();
+  addViewport(m_paper2); // not on the current sheet
+  const KaDbDatabaseFiling filing(m_pDb.get());
+  const auto records = [&] {
+    std::vector<KaDbObjectId> ids;
+    KaDbVXTablePtr pTable = KaDbVXTable::cast(filing.tableId(KaDbDatabaseFiling::kVXTable).safeOpenObject(KaDb::kForRead).get());
+    for (KaDbSymbolTableIteratorPtr it = pTable->newIterator(); !it->done(); it->step())
+      ids.push_back(it->getRecordId());
+    return ids;
+  };
+  const auto record = [](const KaDbObjectId& id) { return KaDbVXTableRecord::cast(id.safeOpenObject(KaDb::kForRead).get()); };
+
+  KaDbVXTable::updateVxTable(m_pDb.get());
+  const std::vector<KaDbObjectId> first = records();
+  ASSERT_EQ(first.size(), 4u);
+  EXPECT_TRUE(record(first[0])->viewportEntityId().isNull());
+  EXPECT_TRUE(record(first[0])->getName().isEmpty());
+  const KaDbObjectId viewports[] = {v1, v2, v3};
+  for (int i = 0; i < 3; ++i)
+  {
+    EXPECT_EQ(record(first[i + 1])->viewportEntityId(), viewports[i]);
+    EXPECT_EQ(record(first[i + 1])->getName(), KaString(i == 0 ? L"1" : L""));
+    EXPECT_EQ(record(first[i + 1])->isViewportOn(), i != 1);
+  }
+  // Activity v3, v1, v2: the head names v3's record, each record the one active before it.
+  EXPECT_EQ(KaDbObjectId(filing.cachedId(KaDbDatabaseFiling::kVXHead)), first[3]);
+  EXPECT_EQ(record(first[3])->prevActiveRecordId(), first[1]);
+  EXPECT_EQ(record(first[1])->prevActiveRecordId(), first[2]);
+  EXPECT_TRUE(record(first[2])->prevActiveRecordId().isNull());
+
+  // What an old file's reader makes of it is the sheet's lists again.
+  KaDbLayoutPtr pLayout = layoutOf(m_paper1);
+  KaDbLayoutImpl* pImpl = KaDbLayoutImpl::getImpl(pLayout.get());
+  const std::vector<KaDbObjectId> lists[] = {pImpl->m_viewports, pImpl->m_activity};
+  KaDbViewportLayoutLists::buildListsFromVXTAB(pLayout.get(), m_pDb.get());
+  EXPECT_EQ(pImpl->m_viewports, lists[0]);
+  EXPECT_EQ(pImpl->m_activity, lists[1]);
+
+  // Again, with one viewport fewer: the records keep their ids and the surplus goes.
+  ASSERT_EQ(open(v3, KaDb::kForWrite)->erase(), eOk);
+  KaDbVXTable::updateVxTable(m_pDb.get());
+  EXPECT_EQ(records(), (std::vector<KaDbObjectId>{first[0], first[1], first[2]}));
+  EXPECT_TRUE(first[3].isErased());
+}
+
+TEST_F(LayoutLists, TheVxTableOfASheetWithoutLayoutListsItsBlocksViewports)
+{
+  // Drawings of R14 and before have no layouts: the block's viewports in block order.
+  KaDbDatabasePtr pDb = m_host.createDatabase(false, KaDb::kEnglish);
+  kadbCreateStandardTables(pDb.get());
+  KaDbBlockTablePtr pTable = KaDbBlockTable::createObject();
+  KaDbDatabaseFiling(pDb.get()).tableId(KaDbDatabaseFiling::kBlockTable) = pDb->addKaDbObject(pTable.get());
+  for (const wchar_t* name : {L"*Model_Space", L"*Paper_Space"})
+  {
+    KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::createObject();
+    pBlock->setName(name);
+    pTable->add(pBlock.get());
+  }
+  pTable.release();
+  std::vector<KaDbObjectId> viewports;
+  for (int i = 0; i < 2; ++i)
+    viewports.push_back(addViewport(pDb->getPaperSpaceId()));
+  KaDbVXTable::updateVxTable(pDb.get());
+  const KaDbDatabaseFiling filing(pDb.get());
+  KaDbVXTablePtr pVx = KaDbVXTable::cast(filing.tableId(KaDbDatabaseFiling::kVXTable).safeOpenObject(KaDb::kForRead).get());
+  ASSERT_FALSE(pVx.isNull());
+  std::vector<KaDbObjectId> listed;
+  for (KaDbSymbolTableIteratorPtr it = pVx->newIterator(); !it->done(); it->step())
+    listed.push_back(KaDbVXTableRecord::cast(it->getRecordId().safeOpenObject(KaDb::kForRead).get())->viewportEntityId());
+  EXPECT_EQ(listed, (std::vector<KaDbObjectId>{KaDbObjectId(), viewports[0], viewports[1]}));
 }
 
 TEST_F(LayoutLists, IteratorWalksBothWaysAndSeeks)

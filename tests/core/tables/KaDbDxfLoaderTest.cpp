@@ -40,6 +40,23 @@ TEST_F(DxfLoader, KeptResolversRunOnceInOrder)
   EXPECT_EQ(loader.numResolvers(), 0u);
 }
 
+TEST_F(DxfLoader, ASharedResolverIsKeptOnceInOrderAndItsKeyForgottenWhenRun)
+{
+  KaDbDxfLoader loader;
+  KaSmartPtr<CountingResolver> pFirst = KaRxObjectImpl<CountingResolver>::createObject();
+  KaSmartPtr<CountingResolver> pShared = KaRxObjectImpl<CountingResolver>::createObject();
+  loader.keepResolver(pFirst.get());
+  EXPECT_EQ(loader.sharedResolver(L"LAYER\nA"), nullptr);
+  loader.keepSharedResolver(L"LAYER\nA", pShared.get());
+  EXPECT_EQ(loader.sharedResolver(L"LAYER\nA"), pShared.get());
+  EXPECT_EQ(loader.sharedResolver(L"LAYER\na"), nullptr);
+  EXPECT_EQ(loader.numResolvers(), 2u);
+  loader.runResolvers();
+  EXPECT_EQ(pFirst->runs, 1);
+  EXPECT_EQ(pShared->runs, 1);
+  EXPECT_EQ(loader.sharedResolver(L"LAYER\nA"), nullptr);
+}
+
 TEST_F(DxfLoader, LinetypeResolverSkipsAnErasedLayerAndKeepsACarriedName)
 {
   m_pLayer->erase();

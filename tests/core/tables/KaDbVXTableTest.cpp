@@ -101,7 +101,9 @@ TEST_F(VXTable, SecondRecordIsNamedOneAndOnlyItIsChecked)
   pOther->add(pNamed);
   KaDbVXTableRecordPtr pClash = KaDbVXTableRecord::createObject();
   EXPECT_EQ(kaResultOf([&] { pOther->add(pClash); }), eDuplicateRecordName);
-  EXPECT_EQ(kaResultOf([&] { KaDbVXTable::updateVxTable(m_pDb.get()); }), eNotImplementedYet);
+  // The rebuild needs the sheet's block: a drawing without a block table has none to name.
+  EXPECT_NE(kaResultOf([&] { KaDbVXTable::updateVxTable(m_pDb.get()); }), eOk);
+  EXPECT_EQ(kaResultOf([&] { KaDbVXTable::updateVxTable(nullptr); }), eNoDatabase);
 }
 
 TEST_F(VXTable, AuditRemovesRecordsWithoutViewports)

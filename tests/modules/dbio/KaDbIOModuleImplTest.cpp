@@ -213,7 +213,7 @@ TEST_F(DxfModule, FailuresAreClear)
     KaResult expected;
   };
   const Case cases[] = {
-      {KaDb::kDwg, KaDb::kDHL_R12, eNotImplementedYet},
+      {KaDb::kDwg, KaDb::kDHL_R10, eNotImplementedYet},
       {KaDb::SaveType(7), KaDb::kDHL_2018, eInvalidInput},
       {KaDb::kDxf, KaDb::DwgVersion(20), eInvalidFileVersion},
       {KaDb::kDxb, KaDb::DwgVersion(40), eInvalidFileVersion},

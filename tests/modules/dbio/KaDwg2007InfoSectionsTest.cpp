@@ -138,6 +138,37 @@ TEST_F(KaDwg2007InfoSectionsTest, InfoSectionsAreKeptAndWrittenBack)
   }
 }
 
+// A file that cannot hold these sections names each one the drawing kept, once.
+TEST_F(KaDwg2007InfoSectionsTest, InfoSectionsAFileCannotHoldAreNamed)
+{
+  const std::string file = corpusFile("2007_Line.dwg");
+  if (file.empty())
+    GTEST_SKIP() << "no DWG corpus drawing 2007_Line.dwg";
+  KaDbDatabasePtr pDb = readBytes(file);
+  struct Case
+  {
+    KaDb::SaveType type;
+    KaDb::DwgVersion version;
+    const char* target;
+  };
+  for (const Case& c : {Case{KaDb::kDxf, KaDb::kDHL_2018, "DXF AC1032"}, Case{KaDb::kDxf, KaDb::kDHL_2000, "DXF AC1015"},
+                        Case{KaDb::kDwg, KaDb::kDHL_2000, "DWG AC1015"}, Case{KaDb::kDwg, KaDb::kDHL_2013, nullptr}})
+  {
+    SCOPED_TRACE(c.version);
+    m_host.warnings.clear();
+    writeBytes(pDb.get(), c.type, c.version);
+    const std::string text = warningsText();
+    for (const char* name : KaDwgInfoSections::kNames)
+    {
+      const std::string line = std::string("Section ") + name + ": left out, " + (c.target ? c.target : "") + " cannot hold it\n";
+      const std::size_t at = text.find(line);
+      EXPECT_EQ(at != std::string::npos, c.target != nullptr) << text;
+      if (at != std::string::npos)
+        EXPECT_EQ(text.find(line, at + 1), std::string::npos) << text;
+    }
+  }
+}
+
 // Damaged blocks are refused with what is wrong; the reader names the section and leaves it out.
 TEST_F(KaDwg2007InfoSectionsTest, DamagedSectionsAreRefused)
 {

@@ -324,10 +324,14 @@ TEST_F(KaDwgCorpusTest, DxfDrawingsWrittenToEveryPagedVersionReadBackAlike)
     SCOPED_TRACE(path.filename().string());
     KaDbDatabasePtr pDb;
     std::vector<std::pair<KaUInt64, std::string>> expected;
+    std::vector<KaString> leftOutOf2004;
     try
     {
       pDb = readBytes(kaReadFile(path));
-      expected = objectsOf(readBytes(writeBytes(pDb.get(), KaDb::kDwg, KaDb::kDHL_2004)).get());
+      m_host.warnings.clear();
+      const std::string bytes2004 = writeBytes(pDb.get(), KaDb::kDwg, KaDb::kDHL_2004);
+      leftOutOf2004 = m_host.warnings;
+      expected = objectsOf(readBytes(bytes2004).get());
     }
     catch (const KaError&)
     {
@@ -341,7 +345,13 @@ TEST_F(KaDwgCorpusTest, DxfDrawingsWrittenToEveryPagedVersionReadBackAlike)
       {
         m_host.warnings.clear();
         const std::string bytes = writeBytes(pDb.get(), KaDb::kDwg, version);
-        EXPECT_EQ(differences(objectsOf(readBytes(bytes).get()), withoutLeftOut(expected, m_host.warnings)), "");
+        const auto back = objectsOf(readBytes(bytes).get());
+        // What 2004 left out, named, a newer version may hold (a DXF 2013 solid's data from 2013 on).
+        auto expectedHere = withoutLeftOut(expected, m_host.warnings);
+        const auto heldOnly2004 = withoutLeftOut(back, leftOutOf2004);
+        std::set_difference(back.begin(), back.end(), heldOnly2004.begin(), heldOnly2004.end(), std::back_inserter(expectedHere));
+        std::sort(expectedHere.begin(), expectedHere.end());
+        EXPECT_EQ(differences(back, expectedHere), "");
       }
       catch (const KaError& e)
       {

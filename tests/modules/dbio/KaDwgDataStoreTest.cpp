@@ -1,6 +1,7 @@
 // The data store of DWG 2013 and later: records and schemas read from the corpus' files, their DXF form
 // (section ACDSDATA) against the corpus' DXF of the same drawing, and damaged stores refused by name.
 #include "KaDwgDataStore.h"
+#include "KaDxfDrawingData.h"
 #include "KaDwgTestCore.h"
 #include "KaDwgR18Container.h"
 #include "KaError.h"
@@ -224,7 +225,7 @@ TEST_F(KaDwgDataStoreDrawingTest, SolidsKeepTheirDataOrAreNamed)
     if (c.named)
       EXPECT_TRUE(warned(c.named)) << warningsText();
     else
-      EXPECT_FALSE(warned("modeler data") || warned("Section")) << warningsText();
+      EXPECT_FALSE(warned("modeler data") || warned("Section AcDb:AcDs")) << warningsText();
     if (c.type == KaDb::kDwg && c.keeps)
     {
       m_host.warnings.clear();
@@ -254,5 +255,123 @@ TEST_F(KaDwgDataStoreDrawingTest, SolidsWithoutTheirStoreAreNamed)
     for (const char* solid : {"REGION handle 176", "3DSOLID handle 2E1", "REGION handle 37D"})
       EXPECT_TRUE(warned(std::string(solid) + ": modeler data left out, the DWG file's data store section does not hold it"))
           << warningsText();
+  }
+}
+
+// A DXF file's section ACDSDATA: the store made of it is the one the corpus' DWG of the same drawing holds,
+// byte for byte once the records' data are the DWG file's (the DXF file was saved apart: another thumbnail,
+// and other save dates inside the modeler data).
+TEST_F(KaDwgDataStoreDrawingTest, StoreMadeOfDxfIsTheDwgFilesStore)
+{
+  if (!haveCorpus())
+    GTEST_SKIP() << "no corpus at " << KA_CORPUS;
+  std::ifstream in(std::string(KA_CORPUS) + "/dxf/example_2018.dxf", std::ios::binary);
+  KaDbDatabasePtr pDb = readBytes(std::string((std::istreambuf_iterator<char>(in)), {}));
+  const KaDxfDrawingData* pData = KaDxfDrawingData::of(pDb.get());
+  ASSERT_NE(pData, nullptr);
+  const auto section = std::find_if(pData->sections.begin(), pData->sections.end(), [](const auto& s) { return s.name == "ACDSDATA"; });
+  ASSERT_NE(section, pData->sections.end());
+  KaDwgDataStore store;
+  std::string why;
+  ASSERT_TRUE(store.fromDxf(section->groups, why)) << why;
+  const std::vector<KaUInt8> corpus = corpusStore("example_2018.dwg");
+  KaDwgDataStore dwg;
+  dwg.read(corpus.data(), corpus.size());
+  EXPECT_EQ(dwg.write(), corpus);
+  ASSERT_EQ(store.m_records.size(), dwg.m_records.size());
+  for (std::size_t i = 0; i < dwg.m_records.size(); ++i)
+  {
+    EXPECT_EQ(store.m_records[i].handle, dwg.m_records[i].handle);
+    EXPECT_EQ(store.m_records[i].data.size(), i == 0 ? 2279u : dwg.m_records[i].data.size());
+    store.m_records[i].data = dwg.m_records[i].data;
+  }
+  const std::vector<KaUInt8> bytes = store.write();
+  EXPECT_EQ(bytes, corpus);
+  KaDwgDataStore back;
+  back.read(bytes.data(), bytes.size());
+  EXPECT_EQ(back.m_schemas, store.m_schemas);
+  ASSERT_EQ(back.m_records.size(), store.m_records.size());
+  for (std::size_t i = 0; i < store.m_records.size(); ++i)
+    EXPECT_TRUE(back.m_records[i].handle == store.m_records[i].handle && back.m_records[i].data == store.m_records[i].data) << i;
+}
+
+// Sections ACDSDATA that give no store made faithfully here are refused by name.
+TEST(DwgDataStore, DxfSectionsRefusedByName)
+{
+  struct Case
+  {
+    const char* what;
+    std::vector<std::pair<int, std::string>> groups;
+  };
+  const std::vector<std::pair<int, std::string>> schemas = {
+      {0, "ACDSSCHEMA"}, {90, "0"}, {1, "AcDb3DSolid_ASM_Data"},
+      {0, "ACDSSCHEMA"}, {90, "1"}, {1, "AcDbDs::TreatedAsObjectDataSchema"},
+      {0, "ACDSSCHEMA"}, {90, "2"}, {1, "AcDbDs::LegacySchema"},
+      {0, "ACDSSCHEMA"}, {90, "3"}, {1, "AcDbDs::IndexedPropertySchema"},
+      {0, "ACDSSCHEMA"}, {90, "4"}, {1, "AcDbDs::HandleAttributeSchema"}};
+  auto with = [&](std::vector<std::pair<int, std::string>> tail, std::size_t schemaCount = 15) {
+    std::vector<std::pair<int, std::string>> g(schemas.begin(), schemas.begin() + static_cast<long>(schemaCount));
+    g.insert(g.end(), tail.begin(), tail.end());
+    return g;
+  };
+  const std::vector<std::pair<int, std::string>> record = {{0, "ACDSRECORD"}, {90, "0"}, {2, "AcDbDs::ID"}, {320, "2E1"},
+                                                           {2, "ASM_Data"}, {94, "3"}, {310, "abc"}};
+  const Case cases[] = {
+      {nullptr, with(record)},
+      {"schema \"Other_Schema\" has fields not known here", {{0, "ACDSSCHEMA"}, {90, "0"}, {1, "Other_Schema"}}},
+      {"its schemas are not numbered in order", {{0, "ACDSSCHEMA"}, {90, "3"}, {1, "AcDb3DSolid_ASM_Data"}}},
+      {"a part \"ACDSOTHER\" not known here", with({{0, "ACDSOTHER"}})},
+      {"the attribute schemas of its records are missing", with({}, 12)},
+      {"a record names a schema the section does not give data fields", with({{0, "ACDSRECORD"}, {90, "1"}})},
+      {"a record names a schema the section does not give data fields", with({{0, "ACDSRECORD"}, {90, "9"}})},
+      {"a record's data is not of the size it declares", with({{0, "ACDSRECORD"}, {90, "0"}, {2, "AcDbDs::ID"}, {320, "2E1"}, {94, "4"}, {310, "abc"}})},
+      {"a record's handle \"G1\" is no handle", with({{0, "ACDSRECORD"}, {90, "0"}, {2, "AcDbDs::ID"}, {320, "G1"}})},
+      {"a record without its handle", with({{0, "ACDSRECORD"}, {90, "0"}, {94, "0"}})},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what ? c.what : "good");
+    KaDxfGroupList::Builder b;
+    for (const auto& [code, value] : c.groups)
+      if (code == 90 || code == 94)
+        b.addInteger(code, std::stoll(value));
+      else
+        b.addText(code, value);
+    KaDwgDataStore store;
+    std::string why;
+    EXPECT_EQ(store.fromDxf(b.freeze(), why), c.what == nullptr);
+    if (c.what)
+      EXPECT_NE(why.find(c.what), std::string::npos) << why;
+    else
+    {
+      ASSERT_EQ(store.m_records.size(), 1u);
+      EXPECT_EQ(store.m_records[0].handle, 0x2E1u);
+      EXPECT_EQ(store.m_records[0].data, "abc");
+    }
+  }
+}
+
+// Through the loader: a DXF 2018 drawing's solids reach DWG 2013 and later with their data, read back whole;
+// older DWG files name the section.
+TEST_F(KaDwgDataStoreDrawingTest, DxfSolidsReachDwgWithTheirData)
+{
+  if (!haveCorpus())
+    GTEST_SKIP() << "no corpus at " << KA_CORPUS;
+  std::ifstream in(std::string(KA_CORPUS) + "/dxf/example_2018.dxf", std::ios::binary);
+  KaDbDatabasePtr pDb = readBytes(std::string((std::istreambuf_iterator<char>(in)), {}));
+  for (KaDb::DwgVersion version : {KaDb::kDHL_2018, KaDb::kDHL_2013, KaDb::kDHL_2010})
+  {
+    SCOPED_TRACE(version);
+    m_host.warnings.clear();
+    const std::string dwg = writeBytes(pDb.get(), KaDb::kDwg, version);
+    EXPECT_EQ(warned("Section ACDSDATA: left out, DWG AC1024 cannot hold it"), version == KaDb::kDHL_2010) << warningsText();
+    if (version == KaDb::kDHL_2010)
+      continue;
+    m_host.warnings.clear();
+    KaDbDatabasePtr pBack = readBytes(dwg);
+    EXPECT_FALSE(warned("modeler data") || warned("AcDsPrototype")) << warningsText();
+    const std::string dxf = writeBytes(pBack.get(), KaDb::kDxf, KaDb::kDHL_2018);
+    for (const char* handle : {"\n320\n176\n", "\n320\n2E1\n", "\n320\n37D\n"})
+      EXPECT_NE(dxf.find(handle), std::string::npos) << handle;
   }
 }

@@ -365,22 +365,6 @@ TEST_F(KaDwgR12ReaderTest, JumpsTakeTheExtraSectionInPlaceAndALoopIsAnError)
   }
 }
 
-TEST_F(KaDwgR12ReaderTest, WritingR12DwgNamesWhatItWaitsFor)
-{
-  KaDbDatabasePtr pDb = readBytes(smallDrawing());
-  try
-  {
-    writeBytes(pDb.get(), KaDb::kDwg, KaDb::kDHL_R12);
-    ADD_FAILURE();
-  }
-  catch (const KaError& e)
-  {
-    EXPECT_EQ(e.code(), eNotImplementedYet);
-    EXPECT_NE(e.description().toUtf8().find("R12 DWG"), std::string::npos) << e.description().toUtf8();
-    EXPECT_EQ(e.description().toUtf8().find("2007"), std::string::npos) << e.description().toUtf8();
-  }
-}
-
 // The corpus drawings of R11/R12 against their DXF twins: the same entities, but for the kinds not
 // converted yet, which are left out and named.
 TEST_F(KaDwgR12ReaderTest, CorpusDrawingsHoldWhatTheirDxfTwinsHold)

@@ -2,6 +2,8 @@
 // with their fields.
 #include "KaDwgTestCore.h"
 #include "KaDbLayoutOperations.h"
+#include "KaDbDwgFiler.h"
+#include "KaRxInit.h"
 #include "KaDbBlockTable.h"
 #include "KaDbDatabaseFiling.h"
 #include "KaDbDictionary.h"
@@ -376,6 +378,69 @@ TEST_F(KaDwgRoundTripTest, AnR12DxfDrawingIsWrittenToDwgThroughItsBlockTable)
   KaDbBlockTablePtr pTable = KaDbBlockTable::cast(pBack->getBlockTableId().openObject(KaDb::kForRead).get());
   ASSERT_FALSE(pTable.isNull());
   EXPECT_FALSE(pTable->getModelSpaceId().isNull());
+}
+
+namespace
+{
+// An object whose file filing fails, as a class whose DWG form waits does.
+class KaDwgRefusedObject : public KaDbObject
+{
+public:
+  static inline KaRxClass* g_pDesc = nullptr;
+  KaRxClass* isA() const override { return g_pDesc; }
+  static KaRxObjectPtr make() { return KaRxObjectPtr(static_cast<KaRxObject*>(new KaDwgRefusedObject), kKaRxObjAttach); }
+  void dwgOutFields(KaDbDwgFiler* pFiler) const override
+  {
+    if (pFiler->filerType() == KaDb::kFileFiler)
+      throw KaError(eNotImplementedYet, KaString(L"its DWG form"));
+    KaDbObject::dwgOutFields(pFiler);
+  }
+};
+} // namespace
+
+// What names an object whose filing fails after it was written (a dictionary entry, a reactor) is written
+// again without it: read back, nothing names what the file does not hold.
+TEST_F(KaDwgRoundTripTest, ReferencesToAnObjectThatFailsGoWithIt)
+{
+  KaDwgRefusedObject::g_pDesc =
+      newKaRxClass(L"KaDwgRefusedObject", KaDbObject::desc(), &KaDwgRefusedObject::make, 0, 0, 0, L"REFUSEDOBJECT", L"Tests");
+  struct Unregister
+  {
+    ~Unregister() { deleteKaRxClass(KaDwgRefusedObject::g_pDesc); }
+  } unregister;
+  for (KaDb::DwgVersion version : {KaDb::kDHL_2000, KaDb::kDHL_2018})
+  {
+    SCOPED_TRACE(version);
+    KaDbDatabasePtr pDb = sourceDrawing();
+    KaDbObjectId holder, refused;
+    {
+      KaDbObjectPtr pNod = KaDbDatabaseFiling(pDb.get()).namedObjectsDictionaryId().openObject(KaDb::kForRead);
+      KaDbDictionaryPtr pMine = KaDbDictionary::cast(KaDbDictionary::cast(pNod.get())->getAt(L"MINE", KaDb::kForWrite).get());
+      KaSmartPtr<KaDbObject> pRefused(KaDwgRefusedObject::g_pDesc->create());
+      refused = pMine->setAt(L"REFUSED", pRefused.get());
+      holder = pMine->getAt(L"DATA");
+      KaDbObjectPtr pHolder = holder.safeOpenObject(KaDb::kForWrite);
+      ASSERT_EQ(pHolder->getPersistentReactors().length(), 1u) << "its dictionary";
+      pHolder->addPersistentReactor(refused);
+    }
+    ASSERT_LT(holder.getHandle(), refused.getHandle()) << "the holder is written first";
+    m_host.warnings.clear();
+    const std::string dwg = writeBytes(pDb.get(), KaDb::kDwg, version);
+    EXPECT_NE(warningsText().find("REFUSEDOBJECT handle " + refused.getHandle().ascii().toUtf8() + ": left out"),
+              std::string::npos) << warningsText();
+    EXPECT_EQ(holder.safeOpenObject(KaDb::kForRead)->getPersistentReactors().length(), 2u) << "the drawing keeps it";
+    KaDbDatabasePtr pBack = readBytes(dwg);
+    const KaDbObjectId back = pBack->getKaDbObjectId(holder.getHandle());
+    ASSERT_FALSE(back.isNull());
+    const KaDbObjectIdArray reactors = back.safeOpenObject(KaDb::kForRead)->getPersistentReactors();
+    ASSERT_EQ(reactors.length(), 1u);
+    EXPECT_NE(reactors[0].getHandle(), refused.getHandle());
+    KaDbObjectPtr pNod = KaDbDatabaseFiling(pBack.get()).namedObjectsDictionaryId().openObject(KaDb::kForRead);
+    KaDbDictionaryPtr pMine = KaDbDictionary::cast(KaDbDictionary::cast(pNod.get())->getAt(L"MINE", KaDb::kForRead).get());
+    ASSERT_FALSE(pMine.isNull());
+    EXPECT_FALSE(pMine->has(L"REFUSED"));
+    EXPECT_TRUE(pMine->has(L"DATA"));
+  }
 }
 
 // The fuzz seeds of the DWG reader are small drawings of our own writer; they read without a word.

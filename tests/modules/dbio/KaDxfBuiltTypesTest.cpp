@@ -86,6 +86,12 @@ const BuiltType kBuiltTypes[] = {
     {"OLEFRAME", false}, {"OLE2FRAME", false},
     // table entities and tables of data
     {"ACAD_TABLE", false}, {"ACDBDATATABLE", false},
+    // context data of annotative dimensions, leaders, tolerances, hatches and multiline attributes
+    {"ACDB_ALDIMOBJECTCONTEXTDATA_CLASS", false}, {"ACDB_ANGDIMOBJECTCONTEXTDATA_CLASS", false},
+    {"ACDB_DMDIMOBJECTCONTEXTDATA_CLASS", false}, {"ACDB_RADIMOBJECTCONTEXTDATA_CLASS", false},
+    {"ACDB_RADIMLGOBJECTCONTEXTDATA_CLASS", false}, {"ACDB_ORDDIMOBJECTCONTEXTDATA_CLASS", false},
+    {"ACDB_LEADEROBJECTCONTEXTDATA_CLASS", false}, {"ACDB_FCFOBJECTCONTEXTDATA_CLASS", false},
+    {"ACDB_HATCHSCALECONTEXTDATA_CLASS", false}, {"ACDB_MTEXTATTRIBUTEOBJECTCONTEXTDATA_CLASS", false},
 };
 
 const BuiltType* builtType(std::string_view name)

@@ -1,3 +1,4 @@
+#include "KaDbEntity.h"
 #include "KaDbLayerTable.h"
 #include "KaDbLayerTableRecord.h"
 #include "KaDbSymUtil.h"
@@ -5,6 +6,7 @@
 #include "KaDxfTestCore.h"
 #include "KaResBuf.h"
 
+#include <cstdio>
 #include <vector>
 
 namespace
@@ -152,4 +154,41 @@ TEST_F(DxfLayers, LayersNamedInExtendedDataAreResolvedAfterTheFile)
   pZero.release();
   const std::string out = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2018);
   EXPECT_NE(out.find("1001\nACAD\n1003\nWalls\n1000\ntail\n"), std::string::npos) << out;
+}
+
+// Entities naming a layer the drawing lacks get it, made once and named once; a name that is no valid
+// layer name is repaired and named for each entity, in file order.
+TEST_F(DxfLayers, EntitiesNamingAMissingLayerShareIt)
+{
+  std::string entities = "  0\nSECTION\n  2\nENTITIES\n";
+  const char* layers[] = {"NEW", "BAD<1>", "NEW", "BAD<1>", "NEW"};
+  int handle = 0x30;
+  for (const char* name : layers)
+  {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%X", handle++);
+    entities += std::string("  0\nLINE\n  5\n") + hex + "\n100\nAcDbEntity\n  8\n" + name +
+                "\n100\nAcDbLine\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 11\n1.0\n 21\n1.0\n 31\n0.0\n";
+  }
+  entities += "  0\nENDSEC\n";
+  std::string text = drawing(layerTable(layer("10", "0", 7, "Continuous")));
+  text.insert(text.rfind("  0\nEOF\n"), entities);
+  KaDbDatabasePtr pDb = readBytes(text);
+  if (openLayer(pDb.get(), L"0").isNull())
+    GTEST_SKIP() << "layer records are carried, not read through their class";
+  const std::vector<KaString> expected = {
+      L"LINE handle 30: layer \"NEW\" is not in the drawing, added",
+      L"LINE handle 31: layer \"BAD<1>\" is not in the drawing, added as \"BAD_1_\"",
+      L"LINE handle 33: layer \"BAD<1>\" is not in the drawing, added as \"BAD_1_\""};
+  std::vector<KaString> named;
+  for (const KaString& w : m_host.warnings)
+    if (w.find(L"is not in the drawing") >= 0)
+      named.push_back(w);
+  EXPECT_EQ(named, expected);
+  for (int h = 0x30; h < handle; ++h)
+  {
+    KaDbEntityPtr pLine = KaDbEntity::cast(pDb->getKaDbObjectId(KaDbHandle(h)).openObject(KaDb::kForRead).get());
+    ASSERT_FALSE(pLine.isNull());
+    EXPECT_EQ(pLine->layer(), KaString(h % 2 == 0 ? L"NEW" : L"BAD_1_")) << h;
+  }
 }

@@ -1,10 +1,26 @@
-// The context data of annotative text, attributes and MTEXT: their filed forms, audit, the switch of an
-// entity's annotative state on, and the object taking the values of its data.
+// The context data of the annotative kinds (text, attributes, MTEXT, dimensions, leaders, tolerances,
+// hatches): their filed forms, audit, the switch of an entity's annotative state on, and the object taking
+// the values of its data.
 
 #include "KaDbAnnotationScaleAccess.h"
 #include "KaDbAnnotativeObjectPE.h"
 #include "KaDbAnnotationScale.h"
+#include "KaDbAlignedDimensionObjectContextData.h"
+#include "KaDbAngularDimensionObjectContextData.h"
 #include "KaDbAttribute.h"
+#include "KaDbDiametricDimension.h"
+#include "KaDbDiametricDimensionObjectContextData.h"
+#include "KaDbFcf.h"
+#include "KaDbFcfObjectContextData.h"
+#include "KaDbHatch.h"
+#include "KaDbHatchScaleContextData.h"
+#include "KaDbLeader.h"
+#include "KaDbLeaderObjectContextData.h"
+#include "KaDbMTextAttributeObjectContextData.h"
+#include "KaDbOrdinateDimensionObjectContextData.h"
+#include "KaDbRadialDimension.h"
+#include "KaDbRadialDimensionLargeObjectContextData.h"
+#include "KaDbRadialDimensionObjectContextData.h"
 #include "KaDbBlkRefObjectContextData.h"
 #include "KaDbBlockReference.h"
 #include "KaDbAuditInfo.h"
@@ -215,7 +231,7 @@ TEST_F(AnnoContext, AuditAndUnknownGroups)
 }
 
 // Switched on, text, attributes and MTEXT get data of the current scale, the default, with their values;
-// kinds without data classes wait; off takes the data away.
+// off takes the data away.
 TEST_F(AnnoContext, SwitchingTheAnnotativeStateOn)
 {
   KaDbTextPtr pText = KaDbText::createObject();
@@ -258,9 +274,6 @@ TEST_F(AnnoContext, SwitchingTheAnnotativeStateOn)
     ASSERT_NE(scalesOf(pEntity.get()), nullptr);
     EXPECT_EQ(scalesOf(pEntity.get())->getDataCount(), 1);
   }
-  KaDbRotatedDimensionPtr pDim = KaDbRotatedDimension::createObject();
-  append(pDim.get());
-  EXPECT_EQ(KaDbAnnotativeObjectPE::of(pDim.get())->setAnnotative(pDim.get(), true), eNotImplementedYet);
 }
 
 // A second scale starts from the default's values; removing the default hands the object the values of
@@ -405,4 +418,379 @@ TEST_F(AnnoContext, InsertsOfABlockGetTheCurrentScale)
   pRef = KaDbBlockReference::cast(refId.safeOpenObject(KaDb::kForRead).get());
   EXPECT_EQ(pRef->scaleFactors().sx, 1.0);
   EXPECT_EQ(scalesOf(pRef.get())->getDataCount(), 1);
+}
+
+namespace
+{
+template <class Data>
+KaSmartPtr<Data> scaleData()
+{
+  KaSmartPtr<Data> p = Data::createObject();
+  p->setIsDefault(true);
+  return p;
+}
+
+template <class Data>
+KaDbObjectPtr dimensionData()
+{
+  KaSmartPtr<Data> p = scaleData<Data>();
+  p->setTextPosition(KaGePoint2d(1.5, -2.0));
+  p->setDefaultTextPosition(false);
+  p->setTextRotation(0.75);
+  EXPECT_EQ(p->setArrowFlipped(2, true), eOk);
+  for (int i = 0; i < p->pointCount(); ++i)
+    EXPECT_EQ(p->setPoint(i, KaGePoint3d(i + 1.0, 2.0 * i, -3.0)), eOk);
+  return KaDbObjectPtr(p.get());
+}
+
+bool sameDimension(const KaDbObject* x, const KaDbObject* y)
+{
+  KaDbDimensionObjectContextDataPtr a = KaDbDimensionObjectContextData::cast(x), b = KaDbDimensionObjectContextData::cast(y);
+  bool same = a->textPosition().isEqualTo(b->textPosition()) && a->defaultTextPosition() == b->defaultTextPosition() &&
+              a->textRotation() == b->textRotation() && a->arrowFlipped(1) == b->arrowFlipped(1) &&
+              a->arrowFlipped(2) == b->arrowFlipped(2) && a->pointCount() == b->pointCount() &&
+              a->isDefaultContextData() == b->isDefaultContextData();
+  for (int i = 0; same && i < a->pointCount(); ++i)
+    same = a->point(i).isEqualTo(b->point(i));
+  return same;
+}
+
+KaDbObjectPtr leaderData()
+{
+  KaDbLeaderObjectContextDataPtr p = scaleData<KaDbLeaderObjectContextData>();
+  EXPECT_EQ(p->setVertices({KaGePoint3d(0, 0, 0), KaGePoint3d(2, 1, 0), KaGePoint3d(3, 1, 0)}), eOk);
+  p->setHookLineOnXDir(true);
+  EXPECT_EQ(p->setHorizontalDirection(KaGeVector3d(0, 1, 0)), eOk);
+  p->setBlockOffset(KaGeVector3d(0.5, 0, 0));
+  p->setAnnotationOffset(KaGeVector3d(0, 0.25, 0));
+  return KaDbObjectPtr(p.get());
+}
+
+bool sameLeader(const KaDbObject* x, const KaDbObject* y)
+{
+  KaDbLeaderObjectContextDataPtr a = KaDbLeaderObjectContextData::cast(x), b = KaDbLeaderObjectContextData::cast(y);
+  const std::vector<KaGePoint3d> va = a->vertices(), vb = b->vertices();
+  bool same = va.size() == vb.size() && a->hookLineOnXDir() == b->hookLineOnXDir() &&
+              kaNear(a->horizontalDirection(), b->horizontalDirection()) && kaNear(a->blockOffset(), b->blockOffset()) &&
+              kaNear(a->annotationOffset(), b->annotationOffset());
+  for (std::size_t i = 0; same && i < va.size(); ++i)
+    same = va[i].isEqualTo(vb[i]);
+  return same;
+}
+
+KaDbObjectPtr fcfData()
+{
+  KaDbFcfObjectContextDataPtr p = scaleData<KaDbFcfObjectContextData>();
+  p->setLocation(KaGePoint3d(4, 5, 6));
+  EXPECT_EQ(p->setDirection(KaGeVector3d(0, 1, 0)), eOk);
+  return KaDbObjectPtr(p.get());
+}
+
+bool sameFcf(const KaDbObject* x, const KaDbObject* y)
+{
+  KaDbFcfObjectContextDataPtr a = KaDbFcfObjectContextData::cast(x), b = KaDbFcfObjectContextData::cast(y);
+  return kaNear(a->location(), b->location()) && kaNear(a->direction(), b->direction());
+}
+
+KaHatchPatternManager::Pattern samplePattern()
+{
+  KaHatchPatternManager::Line line;
+  line.angle = 0.7853981633974483;
+  line.base = KaGePoint2d(0.5, 0.25);
+  line.offset = KaGeVector2d(-0.1, 0.3);
+  line.dashes = {0.5, -0.25, 0.0};
+  KaHatchPatternManager::Line solid;
+  solid.offset = KaGeVector2d(0.0, 0.2);
+  return {line, solid};
+}
+
+KaDbObjectPtr hatchData()
+{
+  KaDbHatchScaleContextDataPtr p = scaleData<KaDbHatchScaleContextData>();
+  EXPECT_EQ(p->setPatternScale(2.5), eOk);
+  p->setPatternLines(samplePattern());
+  return KaDbObjectPtr(p.get());
+}
+
+bool sameHatch(const KaDbObject* x, const KaDbObject* y)
+{
+  KaDbHatchScaleContextDataPtr a = KaDbHatchScaleContextData::cast(x), b = KaDbHatchScaleContextData::cast(y);
+  const KaHatchPatternManager::Pattern la = a->patternLines(), lb = b->patternLines();
+  bool same = a->patternScale() == b->patternScale() && la.size() == lb.size();
+  for (std::size_t i = 0; same && i < la.size(); ++i)
+    same = kaNear(la[i].angle, lb[i].angle, 1e-12) && la[i].base.isEqualTo(lb[i].base) &&
+           la[i].offset.isEqualTo(lb[i].offset) && la[i].dashes == lb[i].dashes;
+  return same;
+}
+
+KaDbObjectPtr mtextAttributeData(bool multiline)
+{
+  KaDbMTextAttributeObjectContextDataPtr p = scaleData<KaDbMTextAttributeObjectContextData>();
+  p->setPositionInEcs(KaGePoint2d(1.0, 2.0));
+  p->setRotation(0.5);
+  if (multiline)
+  {
+    KaDbMTextObjectContextDataPtr pPart = KaDbMTextObjectContextData::cast(mtextData().get());
+    p->setMTextData(pPart.get());
+  }
+  return KaDbObjectPtr(p.get());
+}
+
+bool sameMTextAttribute(const KaDbObject* x, const KaDbObject* y)
+{
+  KaDbMTextAttributeObjectContextDataPtr a = KaDbMTextAttributeObjectContextData::cast(x),
+                                         b = KaDbMTextAttributeObjectContextData::cast(y);
+  const KaDbMTextObjectContextDataPtr pa = a->mtextData(), pb = b->mtextData();
+  return sameText(x, y) && pa.isNull() == pb.isNull() && (pa.isNull() || sameMText(pa.get(), pb.get()));
+}
+
+// The groups of the scale's part, as a file gives them before a kind's own.
+void writeScalePart(KaMemoryDxfFiler& dxf)
+{
+  dxf.setVersion(KaDb::kDHL_2018);
+  dxf.wrSubclassMarker(KaString(L"AcDbObjectContextData"));
+  dxf.wrInt16(70, 4);
+  dxf.wrBool(290, true);
+  dxf.wrSubclassMarker(KaString(L"AcDbAnnotScaleObjectContextData"));
+  dxf.wrObjectId(340, KaDbObjectId());
+}
+} // namespace
+
+// The data of the other annotative kinds, in every version that holds context data.
+TEST_F(AnnoContext, ContextDataOfTheOtherKindsRoundTrip)
+{
+  const std::vector<KaDb::DwgVersion> versions = {KaDb::kDHL_2000, KaDb::kDHL_2004, KaDb::kDHL_2007,
+                                                  KaDb::kDHL_2010, KaDb::kDHL_2013, KaDb::kDHL_2018};
+  const KaClassRow rows[] = {
+      {"ACDB_ALDIMOBJECTCONTEXTDATA_CLASS", dimensionData<KaDbAlignedDimensionObjectContextData>, sameDimension},
+      {"ACDB_ANGDIMOBJECTCONTEXTDATA_CLASS", dimensionData<KaDbAngularDimensionObjectContextData>, sameDimension},
+      {"ACDB_DMDIMOBJECTCONTEXTDATA_CLASS", dimensionData<KaDbDiametricDimensionObjectContextData>, sameDimension},
+      {"ACDB_RADIMOBJECTCONTEXTDATA_CLASS", dimensionData<KaDbRadialDimensionObjectContextData>, sameDimension},
+      {"ACDB_RADIMLGOBJECTCONTEXTDATA_CLASS", dimensionData<KaDbRadialDimensionLargeObjectContextData>, sameDimension},
+      {"ACDB_ORDDIMOBJECTCONTEXTDATA_CLASS", dimensionData<KaDbOrdinateDimensionObjectContextData>, sameDimension},
+      {"ACDB_LEADEROBJECTCONTEXTDATA_CLASS", leaderData, sameLeader},
+      {"ACDB_FCFOBJECTCONTEXTDATA_CLASS", fcfData, sameFcf},
+      {"ACDB_HATCHSCALECONTEXTDATA_CLASS", hatchData, sameHatch},
+      {"ACDB_MTEXTATTRIBUTEOBJECTCONTEXTDATA_CLASS", [] { return mtextAttributeData(true); }, sameMTextAttribute},
+      {"ACDB_MTEXTATTRIBUTEOBJECTCONTEXTDATA_CLASS single line", [] { return mtextAttributeData(false); },
+       sameMTextAttribute},
+  };
+  for (const KaClassRow& row : rows)
+    kaExpectRoundTrip(row, versions);
+  // The base of the dimension kinds is not made on its own.
+  EXPECT_TRUE(KaDbDimensionObjectContextData::createObject().isNull());
+  EXPECT_EQ(KaDbRadialDimensionLargeObjectContextData::createObject()->pointCount(), 3);
+}
+
+TEST_F(AnnoContext, SettersOfTheOtherKindsRefuseWhatTheDataCannotHold)
+{
+  KaDbAlignedDimensionObjectContextDataPtr pDim = KaDbAlignedDimensionObjectContextData::createObject();
+  EXPECT_EQ(pDim->setPoint(1, KaGePoint3d()), eInvalidIndex);
+  EXPECT_EQ(pDim->setPoint(-1, KaGePoint3d()), eInvalidIndex);
+  EXPECT_EQ(pDim->setPoint(0, KaGePoint3d(NAN, 0, 0)), eInvalidInput);
+  EXPECT_EQ(pDim->setArrowFlipped(3, true), eInvalidIndex);
+  KaDbLeaderObjectContextDataPtr pLeader = KaDbLeaderObjectContextData::createObject();
+  EXPECT_EQ(pLeader->setHorizontalDirection(KaGeVector3d()), eInvalidInput);
+  EXPECT_EQ(pLeader->setVertices({KaGePoint3d(), KaGePoint3d(INFINITY, 0, 0)}), eInvalidInput);
+  EXPECT_TRUE(pLeader->vertices().empty());
+  EXPECT_EQ(KaDbFcfObjectContextData::createObject()->setDirection(KaGeVector3d(NAN, 1, 0)), eInvalidInput);
+  KaDbHatchScaleContextDataPtr pHatch = KaDbHatchScaleContextData::createObject();
+  EXPECT_EQ(pHatch->setPatternScale(0.0), eInvalidInput);
+  EXPECT_EQ(pHatch->setPatternScale(NAN), eInvalidInput);
+  EXPECT_EQ(pHatch->patternScale(), 1.0);
+}
+
+// What a file gives out of range is found and made sound; a count a broken DWG stream gives is refused.
+TEST_F(AnnoContext, AuditOfTheOtherKindsAndBrokenCounts)
+{
+  const struct
+  {
+    const char* name;
+    std::function<KaDbObjectPtr()> make;
+    std::function<void(KaMemoryDxfFiler&)> write;
+  } cases[] = {
+      {"dimension DIMATFIT", [] { return KaDbObjectPtr(KaDbAlignedDimensionObjectContextData::createObject().get()); },
+       [](KaMemoryDxfFiler& f) {
+         f.wrSubclassMarker(KaString(L"AcDbDimensionObjectContextData"));
+         f.wrInt16(71, 7);
+       }},
+      {"dimension point", [] { return KaDbObjectPtr(KaDbRadialDimensionObjectContextData::createObject().get()); },
+       [](KaMemoryDxfFiler& f) {
+         f.wrSubclassMarker(KaString(L"AcDbDimensionObjectContextData"));
+         f.wrSubclassMarker(KaString(L"AcDbRadialDimensionObjectContextData"));
+         f.wrPoint3d(11, KaGePoint3d(NAN, 0, 0), -1);
+       }},
+      {"leader direction", [] { return KaDbObjectPtr(KaDbLeaderObjectContextData::createObject().get()); },
+       [](KaMemoryDxfFiler& f) {
+         f.wrSubclassMarker(KaString(L"AcDbLeaderObjectContextData"));
+         f.wrVector3d(11, KaGeVector3d(), -1);
+       }},
+      {"frame direction", [] { return KaDbObjectPtr(KaDbFcfObjectContextData::createObject().get()); },
+       [](KaMemoryDxfFiler& f) {
+         f.wrSubclassMarker(KaString(L"AcDbFcfObjectContextData"));
+         f.wrVector3d(11, KaGeVector3d(), -1);
+       }},
+      {"hatch scale", [] { return KaDbObjectPtr(KaDbHatchScaleContextData::createObject().get()); },
+       [](KaMemoryDxfFiler& f) {
+         f.wrSubclassMarker(KaString(L"AcDbHatchScaleContextData"));
+         f.wrDouble(41, -1.0, -1);
+       }},
+      {"attribute's MTEXT attachment",
+       [] { return KaDbObjectPtr(KaDbMTextAttributeObjectContextData::createObject().get()); },
+       [](KaMemoryDxfFiler& f) {
+         f.wrSubclassMarker(KaString(L"AcDbMTextAttributeObjectContextData"));
+         f.wrBool(290, true);
+         f.wrInt16(70, 12);
+       }},
+  };
+  for (const auto& c : cases)
+  {
+    KaMemoryDxfFiler dxf;
+    writeScalePart(dxf);
+    c.write(dxf);
+    KaDbObjectPtr p = c.make();
+    ASSERT_EQ(p->dxfInFields(&dxf), eOk) << c.name;
+    EXPECT_TRUE(dxf.atEOF()) << c.name;
+    m_pDb->addKaDbObject(p);
+    KaDbAuditInfo audit;
+    audit.setFixErrors(true);
+    p->audit(&audit);
+    EXPECT_EQ(audit.numErrors(), 1) << c.name;
+    KaDbAuditInfo again;
+    again.setFixErrors(true);
+    p->audit(&again);
+    EXPECT_EQ(again.numErrors(), 0) << c.name;
+  }
+  // Unknown groups of a kind are named in the log.
+  KaMemoryDxfFiler dxf;
+  writeScalePart(dxf);
+  dxf.wrSubclassMarker(KaString(L"AcDbDimensionObjectContextData"));
+  dxf.wrInt16(298, 1);
+  dxf.wrSubclassMarker(KaString(L"AcDbAlignedDimensionObjectContextData"));
+  dxf.wrPoint3d(12, KaGePoint3d(), -1);
+  KaDbAlignedDimensionObjectContextDataPtr pDim = KaDbAlignedDimensionObjectContextData::createObject();
+  m_pDb->addKaDbObject(pDim);
+  ASSERT_EQ(pDim->dxfInFields(&dxf), eOk);
+  EXPECT_TRUE(logged(L"ACDB_ALDIMOBJECTCONTEXTDATA_CLASS handle"));
+  EXPECT_TRUE(logged(L"2 groups not known to this object left out"));
+  // A list count a DWG stream cannot mean.
+  for (KaDbObjectPtr pData : {KaDbObjectPtr(KaDbLeaderObjectContextData::createObject().get()),
+                              KaDbObjectPtr(KaDbHatchScaleContextData::createObject().get())})
+  {
+    KaMemoryDwgFiler dwg;
+    dwg.setVersion(KaDb::kDHL_2018);
+    KaDbAnnotScaleObjectContextData::createObject()->dwgOutFields(&dwg);
+    if (!KaDbHatchScaleContextData::cast(pData.get()).isNull())
+      dwg.wrDouble(1.0);
+    dwg.wrInt32(-1);
+    dwg.rewind();
+    EXPECT_EQ(pData->dwgInFields(&dwg), eInvalidInput) << pData->isA()->name().toUtf8();
+  }
+}
+
+// Switched on, dimensions, leaders, frames, hatches and multiline attributes get data of their kind with
+// their values; the entity takes the values of its default data back.
+TEST_F(AnnoContext, SwitchingTheOtherKindsOn)
+{
+  KaDbRotatedDimensionPtr pRotated = KaDbRotatedDimension::createObject();
+  pRotated->setDefinitionPoint(KaGePoint3d(1, 2, 0));
+  pRotated->setTextPosition(KaGePoint3d(3, 4, 0));
+  KaDbRadialDimensionPtr pRadial = KaDbRadialDimension::createObject();
+  pRadial->setChordPoint(KaGePoint3d(5, 0, 0));
+  KaDbDiametricDimensionPtr pDiametric = KaDbDiametricDimension::createObject();
+  KaDbLeaderPtr pLeader = KaDbLeader::createObject();
+  pLeader->appendVertex(KaGePoint3d(0, 0, 0));
+  pLeader->appendVertex(KaGePoint3d(1, 1, 0));
+  KaDbFcfPtr pFcf = KaDbFcf::createObject();
+  pFcf->setLocation(KaGePoint3d(7, 8, 0));
+  KaDbHatchPtr pHatch = KaDbHatch::createObject();
+  ASSERT_EQ(pHatch->setPattern(KaHatchPatternManager::kUserDefined, KaString(L"_USER")), eOk);
+  pHatch->setPatternLines(samplePattern());
+  KaDbAttributePtr pAttribute = KaDbAttribute::createObject();
+  KaDbMTextPtr pMText = KaDbMText::createObject();
+  pMText->setContents(KaString(L"two\\Plines"));
+  pMText->setLocation(KaGePoint3d(9, 9, 0));
+  append(pAttribute.get());
+  pAttribute->setMTextAttribute(pMText.get());
+  ASSERT_TRUE(pAttribute->isMTextAttribute());
+  const struct
+  {
+    KaDbEntity* pEntity;
+    KaRxClass* pData;
+  } cases[] = {
+      {pRotated.get(), KaDbAlignedDimensionObjectContextData::desc()},
+      {pRadial.get(), KaDbRadialDimensionObjectContextData::desc()},
+      {pDiametric.get(), KaDbDiametricDimensionObjectContextData::desc()},
+      {pLeader.get(), KaDbLeaderObjectContextData::desc()},
+      {pFcf.get(), KaDbFcfObjectContextData::desc()},
+      {pHatch.get(), KaDbHatchScaleContextData::desc()},
+      {pAttribute.get(), KaDbMTextAttributeObjectContextData::desc()},
+  };
+  for (const auto& c : cases)
+  {
+    const std::string name = c.pEntity->isA()->name().toUtf8();
+    if (c.pEntity->objectId().isNull())
+      append(c.pEntity);
+    KaDbAnnotativeObjectPE* pX = KaDbAnnotativeObjectPE::of(c.pEntity);
+    ASSERT_NE(pX, nullptr) << name;
+    ASSERT_EQ(pX->setAnnotative(c.pEntity, true), eOk) << name;
+    EXPECT_TRUE(pX->annotative(c.pEntity)) << name;
+    KaDbContextDataSubManager* pSub = scalesOf(c.pEntity);
+    ASSERT_NE(pSub, nullptr) << name;
+    ASSERT_EQ(pSub->getDataCount(), 1) << name;
+    const KaDbObjectContextDataPtr pData = pSub->entries().front().second;
+    EXPECT_EQ(pData->isA(), c.pData) << name;
+    EXPECT_TRUE(pData->isDefaultContextData()) << name;
+  }
+  // Values taken, and given back after the entity changed.
+  KaDbAlignedDimensionObjectContextDataPtr pDimData =
+      KaDbAlignedDimensionObjectContextData::cast(scalesOf(pRotated.get())->entries().front().second.get());
+  EXPECT_TRUE(pDimData->point(0).isEqualTo(KaGePoint3d(1, 2, 0)));
+  EXPECT_TRUE(pDimData->textPosition().isEqualTo(KaGePoint2d(3, 4)));
+  pRotated->setTextPosition(KaGePoint3d(0, 0, 0));
+  pRotated->setDefinitionPoint(KaGePoint3d(0, 0, 0));
+  KaDbEntityImpl::getImpl(pRotated.get())->copyDefaultContext(pRotated.get());
+  EXPECT_TRUE(pRotated->textPosition().isEqualTo(KaGePoint3d(3, 4, 0)));
+  EXPECT_TRUE(pRotated->definitionPoint().isEqualTo(KaGePoint3d(1, 2, 0)));
+  pRadial->setChordPoint(KaGePoint3d());
+  KaDbEntityImpl::getImpl(pRadial.get())->copyDefaultContext(pRadial.get());
+  EXPECT_TRUE(pRadial->chordPoint().isEqualTo(KaGePoint3d(5, 0, 0)));
+  pLeader->setVertexAt(1, KaGePoint3d(5, 5, 0));
+  KaDbEntityImpl::getImpl(pLeader.get())->copyDefaultContext(pLeader.get());
+  EXPECT_TRUE(pLeader->vertexAt(1).isEqualTo(KaGePoint3d(1, 1, 0)));
+  pFcf->setLocation(KaGePoint3d());
+  KaDbEntityImpl::getImpl(pFcf.get())->copyDefaultContext(pFcf.get());
+  EXPECT_TRUE(pFcf->location().isEqualTo(KaGePoint3d(7, 8, 0)));
+  pHatch->setPatternLines({});
+  KaDbEntityImpl::getImpl(pHatch.get())->copyDefaultContext(pHatch.get());
+  EXPECT_EQ(pHatch->patternLines().size(), 2u);
+  KaDbMTextAttributeObjectContextDataPtr pAttData =
+      KaDbMTextAttributeObjectContextData::cast(scalesOf(pAttribute.get())->entries().front().second.get());
+  ASSERT_FALSE(pAttData->mtextData().isNull());
+  EXPECT_TRUE(pAttData->mtextData()->location().isEqualTo(KaGePoint3d(9, 9, 0)));
+}
+
+// Read from DXF, a dimension's data names its block, looked up once the drawing has it; written, the name.
+TEST_F(AnnoContext, DimensionDataNamesItsBlock)
+{
+  KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::createObject();
+  pBlock->setName(KaString(L"DIMSCALED"));
+  const KaDbObjectId blockId =
+      KaDbBlockTable::cast(m_pDb->getBlockTableId().safeOpenObject(KaDb::kForWrite).get())->add(pBlock.get());
+  pBlock.release();
+  KaMemoryDxfFiler dxf;
+  writeScalePart(dxf);
+  dxf.wrSubclassMarker(KaString(L"AcDbDimensionObjectContextData"));
+  dxf.wrString(2, KaString(L"DIMSCALED"));
+  KaDbAngularDimensionObjectContextDataPtr p = KaDbAngularDimensionObjectContextData::createObject();
+  m_pDb->addKaDbObject(p);
+  ASSERT_EQ(p->dxfInFields(&dxf), eOk);
+  EXPECT_EQ(p->blockId(), blockId);
+  KaMemoryDxfFiler out;
+  out.setVersion(KaDb::kDHL_2018);
+  p->dxfOutFields(&out);
+  bool named = false;
+  for (const KaMemoryDxfFiler::Group& g : out.groups)
+    named = named || (g.code == 2 && g.text == KaString(L"DIMSCALED"));
+  EXPECT_TRUE(named);
 }

@@ -1,5 +1,8 @@
 #include "KaDbAttribute.h"
 #include "KaDbAttributeDefinition.h"
+#include "KaDbAttributeTextImpl.h"
+#include "KaDbMText.h"
+#include "KaDbMTextImpl.h"
 #include "KaDbAuditInfo.h"
 #include "KaEntityClassFixture.h"
 #include "KaGeExtents3d.h"
@@ -8,7 +11,10 @@
 #include "KaMemoryDxfFiler.h"
 #include "KaStaticRxObject.h"
 
+#include <algorithm>
 #include <functional>
+#include <memory>
+#include <tuple>
 #include <numbers>
 #include <vector>
 
@@ -239,6 +245,86 @@ TEST_F(Attributes, MultilinePartKeptOrNamed)
   p->dxfOutFields(&older);
   EXPECT_EQ(std::count_if(older.groups.begin(), older.groups.end(), [](const auto& g) { return g.code == 101; }), 0);
   EXPECT_TRUE(logged(KaString(L"ATTRIB handle ") + p->getDbHandle().ascii() + L": multiline text written as its single line"));
+}
+
+// Copies (clone, undo) carry the multiline part whole in every version; a DWG 2018 file's multiline part
+// (an MTEXT body after the kind) is read, its annotative data and unknown kinds refused, never misread.
+TEST_F(Attributes, MultilinePartInDwgForms)
+{
+  KaDbMTextPtr pMText = KaDbMText::createObject();
+  pMText->setContents(KaString(L"first\\Psecond"));
+  pMText->setLocation(KaGePoint3d(1, 2, 0));
+  pMText->setWidth(6.0);
+  for (bool definition : {false, true})
+  {
+    KaDbObjectPtr pSource = definition ? KaDbObjectPtr(KaDbAttributeDefinition::createObject().get())
+                                       : KaDbObjectPtr(KaDbAttribute::createObject().get());
+    if (definition)
+      KaDbAttributeDefinition::cast(pSource.get())->setMTextAttributeDefinition(pMText.get());
+    else
+      KaDbAttribute::cast(pSource.get())->setMTextAttribute(pMText.get());
+    const auto multiline = [definition](const KaDbObject* p) {
+      return definition ? KaDbAttributeDefinition::cast(p)->isMTextAttribute()
+                        : KaDbAttribute::cast(p)->isMTextAttribute();
+    };
+    ASSERT_TRUE(multiline(pSource.get()));
+    for (KaDb::DwgVersion version : {KaDb::kDHL_R14, KaDb::kDHL_2007, KaDb::kDHL_2018})
+    {
+      KaMemoryDwgFiler dwg;
+      dwg.setVersion(version);
+      dwg.setFilerType(KaDb::kCopyFiler);
+      pSource->dwgOutFields(&dwg);
+      dwg.rewind();
+      KaDbObjectPtr pCopy(pSource->isA()->create());
+      ASSERT_EQ(pCopy->dwgInFields(&dwg), eOk) << version;
+      EXPECT_EQ(dwg.tell(), dwg.bytes().size()) << version;
+      EXPECT_TRUE(multiline(pCopy.get())) << "copy " << version << (definition ? " definition" : "");
+    }
+  }
+
+  const auto file = [&](KaUInt8 kind, KaInt16 annotative) {
+    auto pDwg = std::make_unique<KaMemoryDwgFiler>();
+    pDwg->setVersion(KaDb::kDHL_2018);
+    pDwg->setFilerType(KaDb::kFileFiler);
+    pDwg->wrUInt8(0);
+    pDwg->wrUInt8(kind);
+    KaDbMTextImpl::dwgOutBodyOf(pMText.get(), pDwg.get());
+    pDwg->wrInt16(annotative);
+    pDwg->wrString(KaString(L"NOTE"));
+    pDwg->wrInt16(0);
+    pDwg->wrUInt8(0);
+    pDwg->wrBool(false);
+    pDwg->rewind();
+    return pDwg;
+  };
+  KaDbAttributePtr pRead = KaDbAttribute::createObject();
+  auto pDwg = file(2, 0);
+  ASSERT_EQ(KaDbAttributeTextImpl::dwgInAttribute(pRead.get(), pDwg.get()), eOk);
+  EXPECT_EQ(pDwg->tell(), pDwg->bytes().size());
+  EXPECT_TRUE(pRead->isMTextAttribute());
+  EXPECT_EQ(pRead->tag(), KaString(L"NOTE"));
+  KaSmartPtr<KaDbMText> pBack = pRead->getMTextAttribute();
+  ASSERT_FALSE(pBack.isNull());
+  EXPECT_EQ(pBack->contents(), KaString(L"first\\Psecond"));
+  // Written to a 2018 DXF, the kind says multiline.
+  KaMemoryDxfFiler dxf;
+  dxf.setVersion(KaDb::kDHL_2018);
+  pRead->dxfOutFields(&dxf);
+  EXPECT_TRUE(std::any_of(dxf.groups.begin(), dxf.groups.end(), [](const auto& g) { return g.code == 71 && g.integer == 2; }));
+  for (const auto& [kind, annotative, code] : {std::tuple{KaUInt8(2), KaInt16(3), eNotImplementedYet},
+                                               std::tuple{KaUInt8(7), KaInt16(0), eInvalidInput}})
+  {
+    auto pBad = file(kind, annotative);
+    try
+    {
+      KaDbAttributeTextImpl::dwgInAttribute(KaDbAttribute::createObject().get(), pBad.get());
+      ADD_FAILURE() << "kind " << int(kind) << " read";
+    }
+    catch (const KaError& e)
+    {
+      EXPECT_EQ(e.code(), code);
+    }
+  }
 }
 
 TEST_F(Attributes, SettersRefuseBadValues)

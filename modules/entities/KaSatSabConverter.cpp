@@ -1,0 +1,700 @@
+#include "KaSatSabConverter.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+enum Tag : KaUInt8
+{
+  kInt = 4,
+  kDouble = 6,
+  kString1 = 7,
+  kString2 = 8,
+  kString4 = 9,
+  kSecond = 10, // the second word of a flag's pair
+  kFirst = 11,  // the first word
+  kPointer = 12,
+  kName = 13,
+  kNamePart = 14,
+  kSubBegin = 15,
+  kSubEnd = 16,
+  kRecordEnd = 17,
+  kPosition = 19,
+  kVector = 20,
+};
+
+constexpr char kAsmMagic[] = "ASM BinaryFile4";
+constexpr char kAcisMagic[] = "ACIS BinaryFile";
+constexpr std::size_t kMagicLength = 15;
+// The first version whose binary form files of 2013 on keep (the magic above).
+constexpr int kFirstAsmVersion = 21800;
+
+// The records whose fields are known. Fields: p pointer, i integer, d real, P position, V vector, s string,
+// l flag, b bound (flag; a real follows its second word), L a flag that may be left off at the end, * any
+// number of the field after it, to the end. The
+// words of the flags and bounds in field order, the first word where SAB gives 11, the second for 10.
+struct Known
+{
+  const char* name;
+  const char* fields;
+  const char* words[6][2];
+};
+constexpr Known kKnown[] = {
+    {"asmheader", "pis", {}},
+    {"body", "pipppp", {}},
+    {"lump", "pipppp", {}},
+    {"shell", "pipppppp", {}},
+    {"face", "pippppppllL", {{"forward", "reversed"}, {"single", "double"}, {"out", "in"}}},
+    {"loop", "pipppp", {}},
+    {"coedge", "pipppppl" "pip", {{"forward", "reversed"}}},
+    {"edge", "pippdpdppls", {{"forward", "reversed"}}},
+    {"vertex", "pippip", {}},
+    {"point", "pipP", {}},
+    {"plane-surface", "pipPVVlbbbb", {{"forward_v", "reversed_v"}, {"I", "F"}, {"I", "F"}, {"I", "F"}, {"I", "F"}}},
+    {"straight-curve", "pipPVbb", {{"I", "F"}, {"I", "F"}}},
+    {"transform", "piVVVVdlll", {{"no_rotate", "rotate"}, {"no_reflect", "reflect"}, {"no_shear", "shear"}}},
+    {"persubent-acadSolidHistory-attrib", "pippp*i", {}},
+};
+
+const Known* known(const std::string& name)
+{
+  for (const Known& k : kKnown)
+    if (name == k.name)
+      return &k;
+  return nullptr;
+}
+
+bool isEnd(const std::string& name)
+{
+  return name == "End-of-ASM-data" || name == "End-of-ACIS-data";
+}
+
+std::string realText(double v)
+{
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.19g", v);
+  return buf;
+}
+
+// SAB reading -----------------------------------------------------------------------------------------
+
+struct SabReader
+{
+  const std::vector<KaUInt8>& b;
+  std::size_t at = 0;
+
+  bool need(std::size_t n) const { return at <= b.size() && n <= b.size() - at; }
+  KaUInt32 u32()
+  {
+    KaUInt32 v = 0;
+    for (int i = 0; i < 4; ++i)
+      v |= KaUInt32(b[at + i]) << (8 * i);
+    at += 4;
+    return v;
+  }
+  double real()
+  {
+    double v;
+    std::memcpy(&v, &b[at], 8);
+    at += 8;
+    return v;
+  }
+};
+
+struct Token
+{
+  KaUInt8 tag = 0;
+  KaInt32 integer = 0;
+  double real[3] = {};
+  std::string text;
+};
+
+// The next token; false (why) when the bytes end inside it or its tag is not one the text form is known for.
+bool nextToken(SabReader& r, Token& t, std::string& why)
+{
+  if (!r.need(1))
+  {
+    why = "the binary data ends before its end mark";
+    return false;
+  }
+  t.tag = r.b[r.at++];
+  std::size_t n = 0;
+  switch (t.tag)
+  {
+  case kInt:
+  case kPointer:
+    if (!r.need(4))
+      break;
+    t.integer = static_cast<KaInt32>(r.u32());
+    return true;
+  case kDouble:
+    if (!r.need(8))
+      break;
+    t.real[0] = r.real();
+    return std::isfinite(t.real[0]) || (why = "a real is not a number", false);
+  case kPosition:
+  case kVector:
+    if (!r.need(24))
+      break;
+    for (double& v : t.real)
+      v = r.real();
+    return (std::isfinite(t.real[0]) && std::isfinite(t.real[1]) && std::isfinite(t.real[2])) ||
+           (why = "a point is not a number", false);
+  case kString1:
+  case kName:
+  case kNamePart:
+    if (!r.need(1))
+      break;
+    n = r.b[r.at++];
+    [[fallthrough]];
+  case kString2:
+  case kString4:
+    if (t.tag == kString2)
+    {
+      if (!r.need(2))
+        break;
+      n = r.b[r.at] | (std::size_t(r.b[r.at + 1]) << 8);
+      r.at += 2;
+    }
+    else if (t.tag == kString4)
+    {
+      if (!r.need(4))
+        break;
+      n = r.u32();
+    }
+    if (!r.need(n))
+      break;
+    t.text.assign(reinterpret_cast<const char*>(&r.b[r.at]), n);
+    r.at += n;
+    return true;
+  case kFirst:
+  case kSecond:
+  case kSubBegin:
+  case kSubEnd:
+  case kRecordEnd:
+    return true;
+  default:
+    why = "a value of binary kind " + std::to_string(int(t.tag)) + " has no text form known here";
+    return false;
+  }
+  why = "the binary data ends inside a value";
+  return false;
+}
+
+// SAB writing -----------------------------------------------------------------------------------------
+
+struct SabWriter
+{
+  std::vector<KaUInt8>& b;
+  void tag(KaUInt8 t) { b.push_back(t); }
+  void u32(KaUInt32 v)
+  {
+    for (int i = 0; i < 4; ++i)
+      b.push_back(static_cast<KaUInt8>(v >> (8 * i)));
+  }
+  void real(double v)
+  {
+    KaUInt8 bytes[8];
+    std::memcpy(bytes, &v, 8);
+    b.insert(b.end(), bytes, bytes + 8);
+  }
+  void string(const std::string& s)
+  {
+    if (s.size() < 0x100)
+    {
+      tag(kString1);
+      b.push_back(static_cast<KaUInt8>(s.size()));
+    }
+    else if (s.size() < 0x10000)
+    {
+      tag(kString2);
+      b.push_back(static_cast<KaUInt8>(s.size()));
+      b.push_back(static_cast<KaUInt8>(s.size() >> 8));
+    }
+    else
+    {
+      tag(kString4);
+      u32(static_cast<KaUInt32>(s.size()));
+    }
+    b.insert(b.end(), s.begin(), s.end());
+  }
+  void name(KaUInt8 t, const std::string& s)
+  {
+    tag(t);
+    b.push_back(static_cast<KaUInt8>(s.size()));
+    b.insert(b.end(), s.begin(), s.end());
+  }
+};
+
+// SAT reading -----------------------------------------------------------------------------------------
+
+struct SatReader
+{
+  const std::string& s;
+  std::size_t at = 0;
+
+  void skipSpace()
+  {
+    while (at < s.size() && (s[at] == ' ' || s[at] == '\n' || s[at] == '\r' || s[at] == '\t'))
+      ++at;
+  }
+  std::string word()
+  {
+    skipSpace();
+    const std::size_t from = at;
+    while (at < s.size() && s[at] != ' ' && s[at] != '\n' && s[at] != '\r' && s[at] != '\t')
+      ++at;
+    return s.substr(from, at - from);
+  }
+  bool integer(KaInt32& v)
+  {
+    const std::string w = word();
+    char* end = nullptr;
+    const long long n = std::strtoll(w.c_str(), &end, 10);
+    if (w.empty() || *end || n < INT32_MIN || n > INT32_MAX)
+      return false;
+    v = static_cast<KaInt32>(n);
+    return true;
+  }
+  bool real(double& v)
+  {
+    const std::string w = word();
+    char* end = nullptr;
+    v = std::strtod(w.c_str(), &end);
+    return !w.empty() && !*end && std::isfinite(v);
+  }
+  // A counted string: the count, one space, then that many characters.
+  bool counted(std::string& text, bool marked)
+  {
+    std::string w = word();
+    if (marked)
+    {
+      if (w.empty() || w[0] != '@')
+        return false;
+      w.erase(0, 1);
+    }
+    char* end = nullptr;
+    const long long n = std::strtoll(w.c_str(), &end, 10);
+    if (w.empty() || *end || n < 0)
+      return false;
+    if (n == 0)
+    {
+      text.clear();
+      return true;
+    }
+    if (at >= s.size() || s[at] != ' ' || static_cast<std::size_t>(n) > s.size() - at - 1)
+      return false;
+    text = s.substr(at + 1, static_cast<std::size_t>(n));
+    at += 1 + static_cast<std::size_t>(n);
+    return true;
+  }
+};
+} // namespace
+
+bool KaSatSabConverter::toText(const std::vector<KaUInt8>& sab, std::string& sat, std::string& why)
+{
+  SabReader r{sab};
+  const bool asm_ = sab.size() >= kMagicLength && std::memcmp(sab.data(), kAsmMagic, kMagicLength) == 0;
+  if (!asm_ && !(sab.size() >= kMagicLength && std::memcmp(sab.data(), kAcisMagic, kMagicLength) == 0))
+  {
+    why = "the binary data does not begin as the binary form does";
+    return false;
+  }
+  r.at = kMagicLength;
+  if (!r.need(16))
+  {
+    why = "the binary data ends inside its head";
+    return false;
+  }
+  KaInt32 head[4];
+  for (KaInt32& v : head)
+    v = static_cast<KaInt32>(r.u32());
+  std::string out = std::to_string(head[0]) + ' ' + std::to_string(head[1]) + ' ' + std::to_string(head[2]) + ' ' +
+                    std::to_string(head[3]) + '\n';
+  // The head's three strings (product, modeler, date) and three reals (unit, resolutions).
+  Token t;
+  for (int i = 0; i < 6; ++i)
+  {
+    if (!nextToken(r, t, why))
+      return false;
+    const bool text = t.tag == kString1 || t.tag == kString2 || t.tag == kString4;
+    if ((i < 3 && !text) || (i >= 3 && t.tag != kDouble))
+    {
+      why = "the head of the binary data is not of the form known here";
+      return false;
+    }
+    if (i < 3)
+      out += (i ? " " : "") + std::to_string(t.text.size()) + (t.text.empty() ? "" : " " + t.text) + (i == 2 ? "\n" : "");
+    else
+      out += (i > 3 ? " " : "") + realText(t.real[0]) + (i == 5 ? "\n" : "");
+  }
+  for (;;)
+  {
+    // The record's name: its parts, the last one its own kind.
+    std::string name;
+    do
+    {
+      if (!nextToken(r, t, why))
+        return false;
+      if (t.tag != kName && t.tag != kNamePart)
+      {
+        why = "a record does not begin with its name";
+        return false;
+      }
+      name += t.text;
+      if (t.tag == kNamePart)
+        name += '-';
+    } while (t.tag == kNamePart);
+    if (isEnd(name))
+    {
+      out += name + '\n';
+      if (r.at != sab.size())
+      {
+        why = "bytes follow the end mark";
+        return false;
+      }
+      sat = std::move(out);
+      return true;
+    }
+    const Known* pKnown = known(name);
+    std::string line = name;
+    std::size_t field = 0;
+    int flag = 0;
+    bool realDue = false; // after a bound's second word
+    for (;;)
+    {
+      if (!nextToken(r, t, why))
+      {
+        why = "record " + name + ": " + why;
+        return false;
+      }
+      if (t.tag == kRecordEnd)
+        break;
+      char expect = 0;
+      if (pKnown)
+      {
+        const bool repeat = pKnown->fields[field] == '*';
+        expect = realDue ? 'd' : repeat ? pKnown->fields[field + 1] : pKnown->fields[field];
+        if (!expect)
+        {
+          why = "record " + name + " holds more fields than known here";
+          return false;
+        }
+      }
+      line += ' ';
+      switch (t.tag)
+      {
+      case kInt:
+        line += std::to_string(t.integer);
+        break;
+      case kPointer:
+        line += '$' + std::to_string(t.integer);
+        break;
+      case kDouble:
+        line += realText(t.real[0]);
+        break;
+      case kPosition:
+      case kVector:
+        line += realText(t.real[0]) + ' ' + realText(t.real[1]) + ' ' + realText(t.real[2]);
+        break;
+      case kString1:
+      case kString2:
+      case kString4:
+        line += '@' + std::to_string(t.text.size()) + ' ' + t.text;
+        break;
+      case kSubBegin:
+        line += '{';
+        break;
+      case kSubEnd:
+        line += '}';
+        break;
+      case kFirst:
+      case kSecond:
+        if (!pKnown)
+        {
+          why = "record " + name + " holds a flag whose words are not known here";
+          return false;
+        }
+        if (flag >= 6 || !pKnown->words[flag][0])
+        {
+          why = "record " + name + " holds more flags than known here";
+          return false;
+        }
+        line += pKnown->words[flag][t.tag == kFirst ? 0 : 1];
+        break;
+      default:
+        why = "record " + name + " holds a name among its fields";
+        return false;
+      }
+      if (pKnown)
+      {
+        const bool flagField = expect == 'l' || expect == 'L' || expect == 'b';
+        const bool matches =
+            (expect == 'p' && t.tag == kPointer) || (expect == 'i' && t.tag == kInt) ||
+            (expect == 'd' && t.tag == kDouble) || (expect == 'P' && t.tag == kPosition) ||
+            (expect == 'V' && t.tag == kVector) ||
+            (expect == 's' && (t.tag == kString1 || t.tag == kString2 || t.tag == kString4)) ||
+            (flagField && (t.tag == kFirst || t.tag == kSecond));
+        if (!matches)
+        {
+          why = "record " + name + " is not of the form known here";
+          return false;
+        }
+        if (realDue)
+          realDue = false;
+        else if (pKnown->fields[field] == '*')
+          ;
+        else
+        {
+          ++field;
+          if (flagField)
+          {
+            realDue = expect == 'b' && t.tag == kSecond;
+            ++flag;
+          }
+        }
+      }
+    }
+    if (pKnown && !realDue)
+    {
+      const char rest = pKnown->fields[field];
+      if (rest && rest != '*' && !(rest == 'L' && !pKnown->fields[field + 1]))
+      {
+        why = "record " + name + " holds fewer fields than known here";
+        return false;
+      }
+    }
+    else if (realDue)
+    {
+      why = "record " + name + " ends inside a bound";
+      return false;
+    }
+    out += line + " #\n";
+  }
+}
+
+bool KaSatSabConverter::toBinary(const std::string& sat, std::vector<KaUInt8>& sab, std::string& why)
+{
+  SatReader r{sat};
+  KaInt32 head[4];
+  for (KaInt32& v : head)
+    if (!r.integer(v))
+    {
+      why = "the text data does not begin with the modeler version and counts";
+      return false;
+    }
+  if (head[0] < kFirstAsmVersion)
+  {
+    why = "modeler version " + std::to_string(head[0]) + " is older than any binary form of 2013 files";
+    return false;
+  }
+  std::vector<KaUInt8> out(kAsmMagic, kAsmMagic + kMagicLength);
+  SabWriter w{out};
+  for (KaInt32 v : head)
+    w.u32(static_cast<KaUInt32>(v));
+  for (int i = 0; i < 3; ++i)
+  {
+    std::string text;
+    if (!r.counted(text, false))
+    {
+      why = "the head's names are not of the form known here";
+      return false;
+    }
+    w.string(text);
+  }
+  for (int i = 0; i < 3; ++i)
+  {
+    double v;
+    if (!r.real(v))
+    {
+      why = "the head's unit and resolutions are not numbers";
+      return false;
+    }
+    w.tag(kDouble);
+    w.real(v);
+  }
+  for (;;)
+  {
+    const std::string name = r.word();
+    if (name.empty())
+    {
+      why = "the text data ends before its end mark";
+      return false;
+    }
+    const bool end = isEnd(name);
+    const Known* pKnown = known(name);
+    if (!end && !pKnown)
+    {
+      why = "record " + name + " has no binary form known here";
+      return false;
+    }
+    for (std::size_t from = 0;;)
+    {
+      const std::size_t dash = name.find('-', from);
+      if (dash == std::string::npos)
+      {
+        w.name(kName, name.substr(from));
+        break;
+      }
+      w.name(kNamePart, name.substr(from, dash - from));
+      from = dash + 1;
+    }
+    if (end)
+    {
+      r.skipSpace();
+      if (r.at != sat.size())
+      {
+        why = "text follows the end mark";
+        return false;
+      }
+      sab = std::move(out);
+      return true;
+    }
+    int flag = 0;
+    bool ok = true;
+    for (std::size_t i = 0; pKnown->fields[i] && ok; ++i)
+    {
+      const char* f = pKnown->fields + i;
+      if (*f == 'L' || *f == '*')
+      {
+        r.skipSpace();
+        if (r.at < sat.size() && sat[r.at] == '#')
+          break;
+      }
+      const bool repeat = *f == '*';
+      if (repeat)
+        ++f;
+      KaInt32 n = 0;
+      double v[3];
+      std::string text;
+      switch (*f)
+      {
+      case 'p':
+        text = r.word();
+        ok = text.size() > 1 && text[0] == '$';
+        if (ok)
+        {
+          char* e = nullptr;
+          const long long id = std::strtoll(text.c_str() + 1, &e, 10);
+          ok = !*e && id >= INT32_MIN && id <= INT32_MAX;
+          w.tag(kPointer);
+          w.u32(static_cast<KaUInt32>(id));
+        }
+        break;
+      case 'i':
+        ok = r.integer(n);
+        w.tag(kInt);
+        w.u32(static_cast<KaUInt32>(n));
+        break;
+      case 'd':
+        ok = r.real(v[0]);
+        w.tag(kDouble);
+        w.real(v[0]);
+        break;
+      case 'P':
+      case 'V':
+        ok = r.real(v[0]) && r.real(v[1]) && r.real(v[2]);
+        w.tag(*f == 'P' ? kPosition : kVector);
+        for (double x : v)
+          w.real(x);
+        break;
+      case 's':
+        ok = r.counted(text, true);
+        w.string(text);
+        break;
+      default: // l, L, b
+        text = r.word();
+        if (text == pKnown->words[flag][0])
+          w.tag(kFirst);
+        else if (text == pKnown->words[flag][1])
+        {
+          w.tag(kSecond);
+          if (*f == 'b')
+          {
+            ok = r.real(v[0]);
+            w.tag(kDouble);
+            w.real(v[0]);
+          }
+        }
+        else
+          ok = false;
+        ++flag;
+        break;
+      }
+      // A star's field once more, until the record's end.
+      if (repeat)
+        --i;
+    }
+    if (!ok || r.word() != "#")
+    {
+      why = "record " + name + " is not of the form known here";
+      return false;
+    }
+    w.tag(kRecordEnd);
+  }
+}
+
+std::string KaSatSabConverter::encipher(const std::string& line)
+{
+  std::string out = line;
+  for (char& c : out)
+    if (c != ' ')
+      c = static_cast<char>(159 - static_cast<unsigned char>(c));
+  return out;
+}
+
+std::string KaSatSabConverter::decipher(const std::string& line)
+{
+  return encipher(line);
+}
+
+std::string KaSatSabConverter::toDxfValue(const std::string& bytes)
+{
+  std::string out;
+  out.reserve(bytes.size());
+  for (char c : bytes)
+  {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '^')
+      out += "^ ";
+    else if (u < 0x20)
+    {
+      out += '^';
+      out += static_cast<char>(u + 0x40);
+    }
+    else
+      out += c;
+  }
+  return out;
+}
+
+std::string KaSatSabConverter::fromDxfValue(const std::string& value)
+{
+  std::string out;
+  out.reserve(value.size());
+  for (std::size_t i = 0; i < value.size(); ++i)
+  {
+    const char c = value[i];
+    if (c == '^' && i + 1 < value.size())
+    {
+      const char next = value[i + 1];
+      if (next == ' ')
+      {
+        out += '^';
+        ++i;
+        continue;
+      }
+      if (next >= '@' && next <= '_')
+      {
+        out += static_cast<char>(next - 0x40);
+        ++i;
+        continue;
+      }
+    }
+    out += c;
+  }
+  return out;
+}

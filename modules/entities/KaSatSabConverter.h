@@ -1,0 +1,30 @@
+#ifndef KA_SAT_SAB_CONVERTER_H
+#define KA_SAT_SAB_CONVERTER_H
+
+#include "KaRootExport.h"
+
+#include <string>
+#include <vector>
+
+// Modeler data between its binary form (SAB: what DWG and DXF files of 2013 and later keep in their data
+// store) and its text form (SAT: the lines older files keep in the entity). Both forms hold the same
+// records of the same modeler version; nothing is upgraded or downgraded. A record converts only when
+// its fields are known here (the flags SAB gives as true/false are words in SAT, which word depends on the
+// record), so a conversion either gives every record or fails naming the first it cannot give.
+class KaSatSabConverter
+{
+public:
+  // SAB to SAT lines, each ended by '\n'. False, with why, when a record cannot be given faithfully.
+  static bool toText(const std::vector<KaUInt8>& sab, std::string& sat, std::string& why);
+  // SAT (of a modeler version that keeps the binary form of 2013 files, 21800 on) to SAB.
+  static bool toBinary(const std::string& sat, std::vector<KaUInt8>& sab, std::string& why);
+
+  // One SAT line as DXF files and DWG files before 2013 keep it: each character but the space enciphered.
+  static std::string encipher(const std::string& line);
+  static std::string decipher(const std::string& line);
+  // A DXF group's value for stored bytes: '^' and control characters in DXF's caret form, and back.
+  static std::string toDxfValue(const std::string& bytes);
+  static std::string fromDxfValue(const std::string& value);
+};
+
+#endif

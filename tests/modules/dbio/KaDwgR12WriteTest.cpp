@@ -1,0 +1,419 @@
+#include "KaDwgTestCore.h"
+#include "KaCorpusFiles.h"
+#include "KaDwgCrc.h"
+#include "KaDwgR12FileWriter.h"
+#include "KaDwgR12Layout.h"
+#include "KaDwgR12Reader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+using L = KaDwgR12Layout;
+
+std::string joined(const std::vector<KaString>& notes)
+{
+  std::string s;
+  for (const KaString& n : notes)
+    s += n.toUtf8() + "\n";
+  return s;
+}
+
+// An R12 DXF file of the given tables and entities, groups one a line pair.
+std::string r12Dxf(const std::string& header, const std::string& blocks, const std::string& entities)
+{
+  return "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n" + header +
+         "0\nENDSEC\n0\nSECTION\n2\nTABLES\n"
+         "0\nTABLE\n2\nLTYPE\n70\n1\n0\nLTYPE\n2\nCONTINUOUS\n70\n0\n3\nSolid line\n72\n65\n73\n0\n40\n0.0\n"
+         "0\nLTYPE\n2\nDASHED\n70\n0\n3\n__ __\n72\n65\n73\n2\n40\n0.75\n49\n0.5\n49\n-0.25\n0\nENDTAB\n"
+         "0\nTABLE\n2\nLAYER\n70\n2\n0\nLAYER\n2\n0\n70\n0\n62\n7\n6\nCONTINUOUS\n"
+         "0\nLAYER\n2\nWALLS\n70\n0\n62\n-3\n6\nDASHED\n0\nENDTAB\n"
+         "0\nTABLE\n2\nSTYLE\n70\n1\n0\nSTYLE\n2\nSTANDARD\n70\n0\n40\n0.0\n41\n1.0\n50\n0.0\n71\n0\n42\n0.2\n3\ntxt\n4\n\n"
+         "0\nENDTAB\n0\nTABLE\n2\nAPPID\n70\n1\n0\nAPPID\n2\nACAD\n70\n0\n0\nAPPID\n2\nKA_APP\n70\n0\n0\nENDTAB\n"
+         "0\nENDSEC\n0\nSECTION\n2\nBLOCKS\n" +
+         blocks + "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" + entities + "0\nENDSEC\n0\nEOF\n";
+}
+
+// The groups of one kind of entity in a DXF text, as "code=value" lines, values trimmed.
+std::vector<std::string> groupsOf(const std::string& dxf, const std::string& type)
+{
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at < dxf.size())
+  {
+    const std::size_t end = dxf.find('\n', at);
+    lines.push_back(dxf.substr(at, end - at));
+    at = end == std::string::npos ? dxf.size() : end + 1;
+  }
+  auto trim = [](std::string s) {
+    s.erase(0, s.find_first_not_of(' '));
+    return s;
+  };
+  std::vector<std::string> out;
+  bool in = false;
+  for (std::size_t i = 0; i + 1 < lines.size(); i += 2)
+  {
+    const std::string code = trim(lines[i]), value = trim(lines[i + 1]);
+    if (code == "0")
+    {
+      in = value == type;
+      if (in)
+        out.push_back("--");
+      continue;
+    }
+    if (in)
+      out.push_back(code + "=" + value);
+  }
+  return out;
+}
+
+std::vector<unsigned char> written(const std::string& dxf, std::vector<KaString>& notes)
+{
+  return KaDwgR12FileWriter::fromDxf(dxf, notes);
+}
+
+std::string readBack(const std::vector<unsigned char>& dwg, std::vector<KaString>& notes)
+{
+  return KaDwgR12Reader::toDxf(dwg.data(), dwg.size(), notes);
+}
+
+std::uint32_t rl(const std::vector<unsigned char>& d, std::size_t at)
+{
+  return d[at] | (d[at + 1] << 8) | (d[at + 2] << 16) | (static_cast<std::uint32_t>(d[at + 3]) << 24);
+}
+unsigned rs(const std::vector<unsigned char>& d, std::size_t at) { return d[at] | (d[at + 1] << 8); }
+
+std::size_t countOf(const std::string& dxf, const std::string& type)
+{
+  const std::vector<std::string> groups = groupsOf(dxf, type);
+  return static_cast<std::size_t>(std::count(groups.begin(), groups.end(), "--"));
+}
+
+class KaDwgR12WriteTest : public KaDwgTestCore
+{
+};
+} // namespace
+
+// Each entity the file holds comes back from the reader with the groups it was written with.
+TEST(KaDwgR12Write, EntitiesComeBackWithTheirGroups)
+{
+  struct Row
+  {
+    const char* type;
+    std::string groups; // after "0\nTYPE\n"
+    std::vector<std::string> want;
+  };
+  const Row rows[] = {
+      {"LINE", "5\n2A\n8\nWALLS\n10\n1.0\n20\n2.0\n30\n0.0\n11\n3.0\n21\n4.0\n31\n0.0\n",
+       {"--", "5=2A", "8=WALLS", "10=1.0", "20=2.0", "30=0.0", "11=3.0", "21=4.0", "31=0.0"}},
+      {"LINE", "8\n0\n62\n1\n6\nDASHED\n39\n2.5\n10\n1.0\n20\n2.0\n30\n3.0\n11\n4.0\n21\n5.0\n31\n6.0\n",
+       {"--", "8=0", "6=DASHED", "62=1", "39=2.5", "10=1.0", "20=2.0", "30=3.0", "11=4.0", "21=5.0", "31=6.0"}},
+      {"CIRCLE", "8\n0\n10\n1.0\n20\n2.0\n30\n5.0\n40\n0.5\n",
+       {"--", "8=0", "10=1.0", "20=2.0", "30=5.0", "40=0.5"}},
+      {"ARC", "8\n0\n6\nBYBLOCK\n10\n1.0\n20\n2.0\n30\n0.0\n40\n0.5\n50\n90.0\n51\n180.0\n",
+       {"--", "8=0", "6=BYBLOCK", "10=1.0", "20=2.0", "40=0.5", "50=90.0", "51=180.0"}},
+      {"TEXT", "8\n0\n10\n1.0\n20\n2.0\n30\n0.0\n40\n0.25\n1\nHello\n50\n90.0\n7\nSTANDARD\n72\n1\n11\n2.0\n21\n2.0\n31\n0.0\n73\n2\n",
+       {"--", "8=0", "10=1.0", "20=2.0", "40=0.25", "1=Hello", "50=90.0", "7=STANDARD", "72=1", "11=2.0", "21=2.0", "73=2"}},
+      {"SOLID", "8\n0\n67\n1\n10\n0.0\n20\n0.0\n30\n0.0\n11\n1.0\n21\n0.0\n31\n0.0\n12\n0.0\n22\n1.0\n32\n0.0\n13\n1.0\n23\n1.0\n33\n0.0\n",
+       {"--", "8=0", "67=1", "10=0.0", "20=0.0", "11=1.0", "21=0.0", "12=0.0", "22=1.0", "13=1.0", "23=1.0"}},
+      {"3DFACE", "8\n0\n10\n0.0\n20\n0.0\n30\n1.0\n11\n1.0\n21\n0.0\n31\n1.0\n12\n1.0\n22\n1.0\n32\n1.0\n13\n0.0\n23\n1.0\n33\n1.0\n",
+       {"--", "8=0", "10=0.0", "20=0.0", "30=1.0", "11=1.0", "21=0.0", "31=1.0", "12=1.0", "22=1.0", "32=1.0", "13=0.0",
+        "23=1.0", "33=1.0"}},
+      {"POINT", "8\n0\n10\n1.0\n20\n2.0\n30\n3.0\n1001\nKA_APP\n1000\nabc\n1002\n{\n1070\n7\n1071\n70000\n1040\n2.5\n1010\n1.0\n1020\n2.0\n1030\n3.0\n1002\n}\n",
+       {"--", "8=0", "10=1.0", "20=2.0", "30=3.0", "1001=KA_APP", "1000=abc", "1002={", "1070=7", "1071=70000", "1040=2.5",
+        "1010=1.0", "1020=2.0", "1030=3.0", "1002=}"}},
+  };
+  for (const Row& row : rows)
+  {
+    SCOPED_TRACE(row.type + (": " + row.groups));
+    std::vector<KaString> notes;
+    const std::string dxf = r12Dxf("", "", std::string("0\n") + row.type + "\n" + row.groups);
+    const std::string back = readBack(written(dxf, notes), notes);
+    EXPECT_EQ(joined(notes).find(row.type), std::string::npos) << joined(notes);
+    EXPECT_EQ(groupsOf(back, row.type), row.want) << back;
+  }
+}
+
+// Blocks: the table gives each its BLOCK entity; inserts find them by number, attributes and vertices
+// follow their owner; the spaces' blocks of R12 DXF are not blocks of the DWG file.
+TEST(KaDwgR12Write, BlocksInsertsAttributesAndPolylines)
+{
+  const std::string blocks =
+      "0\nBLOCK\n8\n0\n2\n$MODEL_SPACE\n70\n0\n10\n0.0\n20\n0.0\n30\n0.0\n3\n$MODEL_SPACE\n1\n\n0\nENDBLK\n8\n0\n"
+      "0\nBLOCK\n8\n0\n2\nDOOR\n70\n2\n10\n1.0\n20\n1.0\n30\n0.0\n3\nDOOR\n1\n\n"
+      "0\nATTDEF\n8\n0\n10\n0.0\n20\n0.0\n30\n0.0\n40\n0.2\n1\nD1\n3\nNumber?\n2\nNUM\n70\n0\n"
+      "0\nLINE\n8\n0\n10\n0.0\n20\n0.0\n30\n0.0\n11\n1.0\n21\n0.0\n31\n0.0\n0\nENDBLK\n8\n0\n"
+      "0\nBLOCK\n8\n0\n2\n*U3\n70\n1\n10\n0.0\n20\n0.0\n30\n0.0\n3\n*U3\n1\n\n0\nENDBLK\n8\n0\n";
+  const std::string entities =
+      "0\nINSERT\n8\n0\n66\n1\n2\nDOOR\n10\n5.0\n20\n6.0\n30\n0.0\n41\n2.0\n50\n45.0\n"
+      "0\nATTRIB\n8\n0\n10\n5.0\n20\n6.0\n30\n0.0\n40\n0.2\n1\n17\n2\nNUM\n70\n0\n0\nSEQEND\n8\n0\n"
+      "0\nPOLYLINE\n8\n0\n66\n1\n10\n0.0\n20\n0.0\n30\n2.0\n70\n1\n"
+      "0\nVERTEX\n8\n0\n10\n1.0\n20\n1.0\n30\n2.0\n42\n0.5\n0\nVERTEX\n8\n0\n10\n2.0\n20\n1.0\n30\n2.0\n70\n0\n0\nSEQEND\n8\n0\n";
+  std::vector<KaString> notes;
+  const std::string back = readBack(written(r12Dxf("", blocks, entities), notes), notes);
+  EXPECT_EQ(joined(notes).find("left out"), std::string::npos) << joined(notes);
+  using V = std::vector<std::string>;
+  EXPECT_EQ(groupsOf(back, "BLOCK"), (V{"--", "8=0", "2=DOOR", "70=2", "10=1.0", "20=1.0", "30=0.0", "--", "8=0", "2=*U3",
+                                        "70=1", "10=0.0", "20=0.0", "30=0.0"}))
+      << back;
+  EXPECT_EQ(groupsOf(back, "INSERT"), (V{"--", "8=0", "66=1", "2=DOOR", "10=5.0", "20=6.0", "41=2.0", "50=45.0"})) << back;
+  EXPECT_EQ(groupsOf(back, "ATTRIB"), (V{"--", "8=0", "10=5.0", "20=6.0", "40=0.2", "1=17", "2=NUM", "70=0"})) << back;
+  EXPECT_EQ(groupsOf(back, "ATTDEF"), (V{"--", "8=0", "10=0.0", "20=0.0", "40=0.2", "1=D1", "3=Number?", "2=NUM", "70=0"}))
+      << back;
+  EXPECT_EQ(groupsOf(back, "POLYLINE"), (V{"--", "8=0", "66=1", "10=0.0", "20=0.0", "30=2.0", "70=1"})) << back;
+  EXPECT_EQ(groupsOf(back, "VERTEX"),
+            (V{"--", "8=0", "10=1.0", "20=1.0", "30=2.0", "42=0.5", "--", "8=0", "10=2.0", "20=1.0", "30=2.0", "70=0"}))
+      << back;
+  EXPECT_EQ(groupsOf(back, "SEQEND").size(), 4u) << back;
+  EXPECT_EQ(groupsOf(back, "ENDBLK").size(), 4u) << back;
+}
+
+// The tables come back record by record; the view, snap and grid of an older header become the
+// active viewport, where R11 keeps them.
+TEST(KaDwgR12Write, TablesComeBackAndAnOlderViewBecomesTheActiveViewport)
+{
+  std::vector<KaString> notes;
+  const std::string header = "9\n$VIEWCTR\n10\n3.0\n20\n4.0\n9\n$VIEWSIZE\n40\n9.0\n9\n$SNAPMODE\n70\n1\n";
+  const std::string back = readBack(written(r12Dxf(header, "", ""), notes), notes);
+  using V = std::vector<std::string>;
+  EXPECT_EQ(groupsOf(back, "LAYER"), (V{"--", "2=0", "70=0", "62=7", "6=CONTINUOUS", "--", "2=WALLS", "70=0", "62=-3", "6=DASHED"}))
+      << back;
+  const V ltypes = groupsOf(back, "LTYPE");
+  EXPECT_EQ(std::count(ltypes.begin(), ltypes.end(), "2=DASHED"), 1) << back;
+  EXPECT_EQ(ltypes.back(), "49=-0.25") << back;
+  EXPECT_EQ(groupsOf(back, "APPID"), (V{"--", "2=ACAD", "70=0", "--", "2=KA_APP", "70=0"})) << back;
+  const V vport = groupsOf(back, "VPORT");
+  for (const char* want : {"2=*ACTIVE", "12=3.0", "22=4.0", "40=9.0", "75=1", "41=1.0"})
+    EXPECT_NE(std::find(vport.begin(), vport.end(), want), vport.end()) << want << "\n" << back;
+  EXPECT_EQ(joined(notes).find("VPORT"), std::string::npos) << joined(notes);
+}
+
+// What the file cannot hold yet is left out or kept without it, each named; a missing layer is made.
+TEST(KaDwgR12Write, WhatTheFileCannotHoldIsNamed)
+{
+  struct Row
+  {
+    std::string entity;
+    const char* named;
+    bool kept;
+  };
+  const Row rows[] = {
+      {"0\nLINE\n5\n31\n8\n0\n10\n0.0\n20\n0.0\n30\n0.0\n11\n1.0\n21\n0.0\n31\n0.0\n210\n0.0\n220\n0.0\n230\n-1.0\n",
+       "LINE handle 31: left out, writing its extrusion direction", false},
+      {"0\nDIMENSION\n5\n32\n8\n0\n2\n*D1\n", "DIMENSION handle 32: left out, writing it to DWG files before R13 is not built yet", false},
+      {"0\nPOLYLINE\n5\n33\n8\n0\n66\n1\n10\n0.0\n20\n0.0\n30\n0.0\n70\n16\n71\n2\n72\n2\n0\nVERTEX\n5\n34\n8\n0\n10\n0.0\n20\n0.0\n30\n0.0\n"
+       "0\nSEQEND\n5\n35\n8\n0\n",
+       "VERTEX handle 34: left out with its owner", false},
+      {"0\n3DFACE\n5\n36\n8\n0\n10\n0.0\n20\n0.0\n30\n0.0\n11\n1.0\n21\n0.0\n31\n0.0\n12\n1.0\n22\n1.0\n32\n0.0\n13\n0.0\n23\n1.0\n33\n0.0\n70\n5\n",
+       "3DFACE handle 36: group 70 left out", true},
+      {"0\nLINE\n5\n37\n8\nNEW\n10\n0.0\n20\n0.0\n30\n0.0\n11\n1.0\n21\n0.0\n31\n0.0\n", "LINE handle 37: its layer \"NEW\" is not in the table, LAYER \"NEW\" added", true},
+      {"0\nLINE\n5\n38\n8\n0\n10\n0.0\n20\n0.0\n30\n0.0\n11\n1.0\n21\n0.0\n31\n0.0\n1001\nKA_APP\n1005\n2A\n",
+       "LINE handle 38: extended data left out, its group 1005 is not written yet", true},
+  };
+  for (const Row& row : rows)
+  {
+    SCOPED_TRACE(row.named);
+    std::vector<KaString> notes;
+    const std::string back = readBack(written(r12Dxf("", "", row.entity), notes), notes);
+    EXPECT_NE(joined(notes).find(row.named), std::string::npos) << joined(notes);
+    const std::string handle = row.entity.substr(row.entity.find("\n5\n") + 3, 2);
+    EXPECT_EQ(back.find("\n5\n" + handle + "\n") != std::string::npos, row.kept) << back;
+  }
+  std::vector<KaString> notes;
+  const std::string back = readBack(written(r12Dxf("", "", rows[4].entity), notes), notes);
+  EXPECT_NE(back.find("LAYER\n2\nNEW\n"), std::string::npos) << back;
+}
+
+// The check sums and marks are where the file's readers look for them.
+TEST(KaDwgR12Write, CheckSumsAndMarksAreInPlace)
+{
+  std::vector<KaString> notes;
+  const std::vector<unsigned char> d =
+      written(r12Dxf("9\n$HANDLING\n70\n1\n9\n$HANDSEED\n5\n3F\n", "", "0\nLINE\n5\n2A\n8\n0\n10\n1.0\n20\n2.0\n30\n0.0\n11\n3.0\n21\n4.0\n31\n0.0\n"),
+              notes);
+  ASSERT_GT(d.size(), L::kHeaderSize + 200);
+  EXPECT_EQ(std::memcmp(d.data(), "AC1009", 6), 0);
+  EXPECT_EQ(KaDwgCrc::compute(KaDwgCrc::kSeed, d.data(), L::kHeaderCrcAt), rs(d, L::kHeaderCrcAt));
+  EXPECT_EQ(std::memcmp(d.data() + L::kHeaderCrcAt + 2, L::kHeaderEnd, 16), 0);
+  const std::uint32_t entStart = rl(d, 0x14), entEnd = rl(d, 0x18);
+  ASSERT_EQ(entStart, L::kHeaderSize);
+  const unsigned length = rs(d, entStart + 2);
+  ASSERT_EQ(entStart + length, entEnd);
+  EXPECT_EQ(KaDwgCrc::compute(KaDwgCrc::kSeed, d.data() + entStart, length - 2), rs(d, entEnd - 2));
+  EXPECT_EQ(std::memcmp(d.data() + entEnd, L::kEntitiesEnd, 16), 0);
+  for (std::size_t i = 0; i < L::kTableCount; ++i)
+  {
+    SCOPED_TRACE(L::kTables[i].name);
+    const unsigned size = rs(d, L::kTables[i].at), count = rs(d, L::kTables[i].at + 2);
+    const std::uint32_t at = rl(d, L::kTables[i].at + 6);
+    EXPECT_EQ(size, L::kTables[i].size);
+    EXPECT_EQ(std::memcmp(d.data() + at - 16, L::kTableStart[i], 16), 0);
+    EXPECT_EQ(std::memcmp(d.data() + at + size * count, L::kTableEnd[i], 16), 0);
+    for (unsigned r = 0; r < count; ++r)
+      EXPECT_EQ(KaDwgCrc::compute(KaDwgCrc::kSeed, d.data() + at + r * size, size - 2), rs(d, at + (r + 1) * size - 2));
+  }
+  EXPECT_EQ(rs(d, L::kHandlingAt), 1u);
+  EXPECT_EQ(d[L::kHandlingAt + 9], 0x3F);
+  const std::size_t second = d.size() - 16 - L::kSecondHeaderSize;
+  EXPECT_EQ(KaDwgCrc::compute(KaDwgCrc::kSeed, d.data() + second, L::kSecondHeaderSize - 2), rs(d, d.size() - 18));
+  EXPECT_EQ(std::memcmp(d.data() + d.size() - 16, L::kSecondHeaderEnd, 16), 0);
+  EXPECT_EQ(rl(d, second + 4), entStart);
+}
+
+TEST(KaDwgR12Write, GroupsThatAreNoDxfFileAreAClearError)
+{
+  for (const char* bad : {"0\nSECTION\n2\nHEADER\nX\n1\n", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\nabc\n0\nENDSEC\n",
+                          "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n0\nENDSEC\n0\nEOF\n", "0\nSECTION\n2\nTABLES\n0\nLAYER\n"})
+  {
+    SCOPED_TRACE(bad);
+    std::vector<KaString> notes;
+    try
+    {
+      written(bad, notes);
+      ADD_FAILURE();
+    }
+    catch (const KaError& e)
+    {
+      EXPECT_EQ(e.code(), eInvalidInput) << e.description().toUtf8();
+    }
+  }
+}
+
+// Through the drawing: a DWG of R12 is written; older DWG versions name what they wait for.
+TEST_F(KaDwgR12WriteTest, ADrawingIsWrittenAsR12AndOlderVersionsWait)
+{
+  const std::string dxf = r12Dxf("", "", "0\nLINE\n5\n2A\n8\nWALLS\n10\n1.0\n20\n2.0\n30\n0.0\n11\n3.0\n21\n4.0\n31\n0.0\n");
+  KaDbDatabasePtr pDb = readBytes(dxf);
+  const std::string dwg = writeBytes(pDb.get(), KaDb::kDwg, KaDb::kDHL_R12);
+  ASSERT_EQ(dwg.compare(0, 6, "AC1009"), 0);
+  KaDbDatabasePtr pBack = readBytes(dwg);
+  EXPECT_EQ(pBack->originalFileVersion(), KaDb::kDHL_R12);
+  const std::string again = writeBytes(pBack.get(), KaDb::kDxf, KaDb::kDHL_R12);
+  EXPECT_EQ(groupsOf(again, "LINE"), groupsOf(writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_R12), "LINE")) << again;
+  for (KaDb::DwgVersion version : {KaDb::kDHL_R10, KaDb::kDHL_R9})
+  {
+    try
+    {
+      writeBytes(pDb.get(), KaDb::kDwg, version);
+      ADD_FAILURE() << version;
+    }
+    catch (const KaError& e)
+    {
+      EXPECT_EQ(e.code(), eNotImplementedYet);
+      EXPECT_NE(e.description().toUtf8().find("waits for"), std::string::npos) << e.description().toUtf8();
+    }
+  }
+}
+
+// The corpus drawings of R11 and before and the DXF ones: written as R12 DWG and read back, they hold
+// the entities, table records and header values of the R12 DXF file of the same drawing, but for what
+// the log names.
+TEST_F(KaDwgR12WriteTest, CorpusDrawingsComeBackAsTheirR12DxfHoldsThem)
+{
+  std::vector<fs::path> files;
+  for (const fs::path& f : kaCorpusFiles("dwg"))
+    for (const char* start : {"r11_", "r9_", "r2.10_"})
+      if (f.filename().string().rfind(start, 0) == 0)
+        files.push_back(f);
+  for (const fs::path& f : kaCorpusFiles("dxf"))
+    files.push_back(f);
+  if (files.empty())
+    GTEST_SKIP() << "no corpus at " << KA_CORPUS;
+  const char* kinds[] = {"LINE", "CIRCLE", "ARC", "TEXT", "INSERT", "ATTRIB", "ATTDEF", "POLYLINE", "VERTEX", "SOLID",
+                         "TRACE", "3DFACE", "POINT", "BLOCK", "LAYER", "LTYPE", "STYLE", "VPORT", "APPID"};
+  const char* variables[] = {"$EXTMIN", "$EXTMAX",  "$LIMMAX",  "$LTSCALE", "$TEXTSIZE", "$DIMSCALE", "$DIMTXT",
+                             "$DIMTAD", "$DIMALTF", "$DIMGAP", "$PEXTMAX", "$PLIMMAX",  "$MENU",     "$LUNITS"};
+  for (const fs::path& f : files)
+  {
+    SCOPED_TRACE(f.filename().string());
+    KaDbDatabasePtr pDb;
+    try
+    {
+      pDb = readBytes(kaReadFile(f));
+    }
+    catch (const KaError&)
+    {
+      continue; // what cannot be read has its own tests
+    }
+    const std::string dxf = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_R12);
+    m_host.warnings.clear();
+    KaDbDatabasePtr pBack = readBytes(writeBytes(pDb.get(), KaDb::kDwg, KaDb::kDHL_R12));
+    const std::string named = warningsText();
+    const std::string again = writeBytes(pBack.get(), KaDb::kDxf, KaDb::kDHL_R12);
+    for (const char* kind : kinds)
+    {
+      const std::size_t before = countOf(dxf, kind), now = countOf(again, kind);
+      // Drawings of R10 and before gain the active viewport their header's view becomes.
+      if (before != now && !(before == 0 && std::string(kind) == "VPORT"))
+        EXPECT_NE(named.find(kind), std::string::npos) << kind << " " << before << " -> " << now << "\n" << named;
+    }
+    auto valueOf = [](const std::string& text, const std::string& name) {
+      const std::size_t at = text.find("\n" + name + "\n");
+      std::string value = at == std::string::npos ? std::string() : text.substr(at, std::min(text.find("\n  9\n", at + 1), text.find("\n  0\n", at + 1)) - at);
+      // Flat drawings give no z: it is 0 as the DWG file holds it.
+      if (const std::size_t z = value.find("\n 30\n0.0"); z != std::string::npos && value.compare(z, std::string::npos, "\n 30\n0.0") == 0)
+        value.erase(z);
+      return value;
+    };
+    // A variable the R12 DXF file lacks keeps the default of a new drawing.
+    for (const char* name : variables)
+      if (!valueOf(dxf, name).empty())
+        EXPECT_EQ(valueOf(again, name), valueOf(dxf, name)) << name;
+  }
+}
+
+// Header variables at their places: each comes back as written; the handle seed is never below the
+// handles the entities use.
+TEST(KaDwgR12Write, HeaderVariablesComeBack)
+{
+  const std::string header =
+      "9\n$EXTMAX\n10\n12.5\n20\n8.25\n30\n1.0\n9\n$LIMMAX\n10\n420.0\n20\n297.0\n9\n$LTSCALE\n40\n2.5\n9\n$LUNITS\n70\n4\n"
+      "9\n$MENU\n1\nmymenu\n9\n$DIMTAD\n70\n1\n9\n$DIMALTF\n40\n10.0\n9\n$DIMGAP\n40\n0.125\n9\n$PEXTMIN\n10\n1.0\n20\n2.0\n30\n3.0\n"
+      "9\n$PLIMMAX\n10\n11.0\n20\n8.5\n9\n$TDCREATE\n40\n2459714.5\n9\n$HANDLING\n70\n1\n9\n$HANDSEED\n5\n3F\n";
+  struct Row
+  {
+    const char* name;
+    std::vector<std::string> want;
+  };
+  const Row rows[] = {{"$EXTMAX", {"10=12.5", "20=8.25", "30=1.0"}},
+                      {"$LIMMAX", {"10=420.0", "20=297.0"}},
+                      {"$LTSCALE", {"40=2.5"}},
+                      {"$LUNITS", {"70=4"}},
+                      {"$MENU", {"1=mymenu"}},
+                      {"$DIMTAD", {"70=1"}},
+                      {"$DIMALTF", {"40=10.0"}},
+                      {"$DIMGAP", {"40=0.125"}},
+                      {"$PEXTMIN", {"10=1.0", "20=2.0", "30=3.0"}},
+                      {"$PLIMMAX", {"10=11.0", "20=8.5"}},
+                      {"$TDCREATE", {"40=2459714.5"}},
+                      {"$HANDSEED", {"5=3F"}}};
+  for (const char* entity : {"", "0\nLINE\n5\n50\n8\n0\n10\n0.0\n20\n0.0\n30\n0.0\n11\n1.0\n21\n0.0\n31\n0.0\n"})
+  {
+    std::vector<KaString> notes;
+    const std::string back = readBack(written(r12Dxf(header, "", entity), notes), notes);
+    for (const Row& row : rows)
+    {
+      const std::size_t at = back.find("\n9\n" + std::string(row.name) + "\n");
+      ASSERT_NE(at, std::string::npos) << row.name << back;
+      std::vector<std::string> got;
+      std::size_t p = at + std::strlen(row.name) + 4;
+      while (p < back.size() && back.compare(p, 2, "9\n") != 0 && back.compare(p, 2, "0\n") != 0)
+      {
+        const std::size_t e1 = back.find('\n', p), e2 = back.find('\n', e1 + 1);
+        got.push_back(back.substr(p, e1 - p) + "=" + back.substr(e1 + 1, e2 - e1 - 1));
+        p = e2 + 1;
+      }
+      std::vector<std::string> want = row.want;
+      if (*entity && std::string(row.name) == "$HANDSEED")
+        want = {"5=51"};
+      EXPECT_EQ(got, want) << row.name;
+    }
+    EXPECT_EQ(joined(notes).find("Section HEADER: 1"), std::string::npos) << joined(notes);
+  }
+}

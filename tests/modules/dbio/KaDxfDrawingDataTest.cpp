@@ -1,0 +1,39 @@
+#include "KaDxfDrawingData.h"
+
+#include <gtest/gtest.h>
+
+// Places by handle, given in any order: each handle finds the first place given it, others none.
+TEST(DxfDrawingData, OrdinalsFindTheFirstPlaceOfAHandleInAnyOrder)
+{
+  KaDxfDrawingData::Ordinals ordinals;
+  const std::pair<KaUInt64, KaUInt32> given[] = {{0x20, 0}, {0x21, 1}, {0x5, 2}, {0x30, 3}, {0x21, 4}, {0x1, 5}};
+  for (const auto& [handle, ordinal] : given)
+    ordinals.emplace(handle, ordinal);
+  const std::pair<KaUInt64, KaUInt32> expected[] = {{0x1, 5}, {0x5, 2}, {0x20, 0}, {0x21, 1}, {0x30, 3}};
+  for (const auto& [handle, ordinal] : expected)
+  {
+    const auto at = ordinals.find(handle);
+    ASSERT_NE(at, ordinals.end()) << handle;
+    EXPECT_EQ(at->second, ordinal) << handle;
+  }
+  EXPECT_EQ(ordinals.find(0x22), ordinals.end());
+  EXPECT_EQ(ordinals.size(), 5u);
+  ordinals[0x22] = 9;
+  ordinals[0x5] = 7;
+  EXPECT_EQ(ordinals.find(0x22)->second, 9u);
+  EXPECT_EQ(ordinals.find(0x5)->second, 7u);
+  EXPECT_EQ(ordinals.find(0x30)->second, 3u);
+}
+
+TEST(DxfDrawingData, EntitySectionsKeepTheFirstSectionOfAPlace)
+{
+  KaDxfDrawingData::EntitySections sections;
+  EXPECT_EQ(sections.of(0), -1);
+  sections.emplace(3, 2);
+  sections.emplace(3, 1);
+  sections[5] = 1;
+  EXPECT_EQ(sections.of(3), 2);
+  EXPECT_EQ(sections.of(5), 1);
+  EXPECT_EQ(sections.of(4), -1);
+  EXPECT_EQ(sections.of(6), -1);
+}
