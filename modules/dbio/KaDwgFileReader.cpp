@@ -520,6 +520,8 @@ void KaDwgFileReader::placeEntities()
   const KaDbObjectId model = pTable->getModelSpaceId();
   const KaDbObjectId paper = pTable->getPaperSpaceId();
   KaDxfDrawingData* pData = KaDxfDrawingData::attachNew(m_pDb);
+  pData->ordinals.reserve(m_built + m_carried);
+  pData->entitySections.reserve(m_built + m_carried);
   KaUInt32 ordinal = 0;
   KaDbDatabaseFiling(m_pDb).forEachLiveStub([&](KaDbStub* pStub) {
     auto* pEntity = dynamic_cast<KaDbEntity*>(pStub->getObject().get());

@@ -66,6 +66,8 @@ std::vector<KaDwgObjectMap::Entry> KaDwgObjectMap::read(const KaUInt8* p, std::s
                                                         std::vector<KaString>* pWarnings)
 {
   std::vector<Entry> entries;
+  // A pair takes two bytes at least: room for them all at once (regrowing touched the memory twice).
+  entries.reserve(n / 2);
   std::size_t at = 0;
   for (int part = 1;; ++part)
   {

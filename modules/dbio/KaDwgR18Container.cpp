@@ -84,6 +84,13 @@ std::string KaDwgR18Container::build(const char* pVersion, KaUInt8 maintRelease,
                                      KaUInt16 codePage, const std::vector<SectionData>& sections)
 {
   std::string body; // everything after the 0x100 bytes of the head
+  {
+    // Pages are mostly smaller than their data: room for it all once, not regrown (copied) as it fills.
+    std::size_t room = 0x1000;
+    for (const SectionData& section : sections)
+      room += section.data.size() + (section.data.size() / kPageSize + 1) * 0x40;
+    body.reserve(room);
+  }
   struct Entry
   {
     KaUInt32 number;
@@ -228,7 +235,12 @@ std::string KaDwgR18Container::build(const char* pVersion, KaUInt8 maintRelease,
   crypt(reinterpret_cast<KaUInt8*>(secret.data()), secret.size());
   head += secret;
   head.resize(0x100, '\0');
-  return head + body + tail + secret;
+  head.reserve(head.size() + body.size() + tail.size() + secret.size());
+  head += body;
+  std::string().swap(body);
+  head += tail;
+  head += secret;
+  return head;
 }
 
 void KaDwgR18Container::crypt(KaUInt8* p, std::size_t n)
