@@ -72,6 +72,15 @@ bool isEnd(const std::string& name)
   return name == "End-of-ASM-data" || name == "End-of-ACIS-data";
 }
 
+// Older files encipher the text byte by byte and keep it as DXF text: printable ASCII alone survives both.
+bool printable(const std::string& text)
+{
+  for (char c : text)
+    if (c < 0x20 || c > 0x7E)
+      return false;
+  return true;
+}
+
 std::string realText(double v)
 {
   char buf[40];
@@ -169,7 +178,7 @@ bool nextToken(SabReader& r, Token& t, std::string& why)
       break;
     t.text.assign(reinterpret_cast<const char*>(&r.b[r.at]), n);
     r.at += n;
-    return true;
+    return printable(t.text) || (why = "a string holds a character the text form of older files cannot carry", false);
   case kFirst:
   case kSecond:
   case kSubBegin:

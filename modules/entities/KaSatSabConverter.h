@@ -14,7 +14,8 @@
 class KaSatSabConverter
 {
 public:
-  // SAB to SAT lines, each ended by '\n'. False, with why, when a record cannot be given faithfully.
+  // SAB to SAT lines, each ended by '\n'. False, with why, when a record cannot be given faithfully (also a
+  // string of other than printable ASCII, which the enciphered lines of older files cannot carry).
   static bool toText(const std::vector<KaUInt8>& sab, std::string& sat, std::string& why);
   // SAT (of a modeler version that keeps the binary form of 2013 files, 21800 on) to SAB.
   static bool toBinary(const std::string& sat, std::vector<KaUInt8>& sab, std::string& why);

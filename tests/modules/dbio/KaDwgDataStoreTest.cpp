@@ -214,7 +214,7 @@ TEST_F(KaDwgDataStoreDrawingTest, SolidsKeepTheirDataOrAreNamed)
       {KaDb::kDxf, KaDb::kDHL_2018, true, nullptr},
       {KaDb::kDxf, KaDb::kDHL_2013, true, nullptr},
       {KaDb::kDwg, KaDb::kDHL_2018, true, nullptr},
-      {KaDb::kDxf, KaDb::kDHL_2010, false, "REGION handle 176: modeler data left out, the drawing kept it in its data store section"},
+      {KaDb::kDxf, KaDb::kDHL_2010, false, "Section ACDSDATA: left out, DXF AC1024 cannot hold it"},
       {KaDb::kDwg, KaDb::kDHL_2010, false, "Section AcDb:AcDsPrototype_1b: left out, DWG AC1024 cannot hold it"},
   };
   for (const Case& c : cases)
@@ -225,7 +225,11 @@ TEST_F(KaDwgDataStoreDrawingTest, SolidsKeepTheirDataOrAreNamed)
     if (c.named)
       EXPECT_TRUE(warned(c.named)) << warningsText();
     else
-      EXPECT_FALSE(warned("modeler data") || warned("Section AcDb:AcDs")) << warningsText();
+      EXPECT_FALSE(warned("Section AcDb:AcDs") || warned("Section ACDSDATA")) << warningsText();
+    // Older versions get the text form of the data in the entity ("22300 ..." enciphered).
+    EXPECT_FALSE(warned("modeler data")) << warningsText();
+    if (c.type == KaDb::kDxf && c.version <= KaDb::kDHL_2010)
+      EXPECT_NE(out.find("\nmmloo o m k\n"), std::string::npos);
     if (c.type == KaDb::kDwg && c.keeps)
     {
       m_host.warnings.clear();

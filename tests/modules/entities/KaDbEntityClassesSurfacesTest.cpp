@@ -195,7 +195,11 @@ TEST(SatSab, RefusesWhatItDoesNotKnow)
   Sab enumerated = sample();
   enumerated.b.resize(enumerated.b.size() - 20);
   enumerated.name("loop").p(-1).tag(21).u32(1).end().name("End-of-ASM-data");
+  Sab wide = sample();
+  wide.b.resize(wide.b.size() - 20);
+  wide.name("asmheader").p(-1).i(-1).s("caf\xC3\xA9").end().name("End-of-ASM-data");
   const Row rows[] = {
+      {"not ASCII", wide.b, "cannot carry"},
       {"cut", cut, "ends"},
       {"magic", magic, "does not begin"},
       {"trailing", trailing, "bytes follow"},
