@@ -101,6 +101,7 @@
 #include "KaDbRenderGlobal.h"
 #include "KaDbProxyObject.h"
 #include "KaDbProxyEntity.h"
+#include "KaDbProxyData.h"
 #include "KaDbRegion.h"
 #include "KaDb3dSolid.h"
 #include "KaDbBody.h"
@@ -340,6 +341,8 @@ void KaDbEntitiesModuleImpl::rxInitEntities()
   // proxies of files
   KaDbProxyObject::rxInit();
   KaDbProxyEntity::rxInit();
+  // proxy data reached by the core (making and copying proxies)
+  KaProxyStuff::setFinder(&KaDbProxyData::of);
   // dimension associations
   KaDbDimAssoc::rxInit();
   // view styles of model documentation
@@ -432,6 +435,8 @@ void KaDbEntitiesModuleImpl::rxUninitEntities()
   KaDbModelDocViewStyle::rxUninit();
   // dimension associations
   KaDbDimAssoc::rxUninit();
+  // proxy data reached by the core (making and copying proxies)
+  KaProxyStuff::setFinder(nullptr);
   // proxies of files
   KaDbProxyEntity::rxUninit();
   KaDbProxyObject::rxUninit();
