@@ -68,3 +68,18 @@ KaGeVector3d KaDbDatabaseHeaderView::getUCSYDIR() const
 {
   return m_pImpl->getUCSYDIR();
 }
+
+KaGePoint3d KaDbDatabaseHeaderView::getPUCSORG() const
+{
+  return m_pImpl->getPUCSORG();
+}
+
+KaGeVector3d KaDbDatabaseHeaderView::getPUCSXDIR() const
+{
+  return m_pImpl->getPUCSXDIR();
+}
+
+KaGeVector3d KaDbDatabaseHeaderView::getPUCSYDIR() const
+{
+  return m_pImpl->getPUCSYDIR();
+}

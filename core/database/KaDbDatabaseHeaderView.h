@@ -10,7 +10,7 @@ class KaDbDatabase;
 class KaDbDatabaseImpl;
 
 // The header values the drawing's own services work by, as stored and read only: the units formatter
-// (units, precisions, angle base and direction, the coordinate system) and text iterators (the code
+// (units, precisions, angle base and direction, the coordinate systems of model and paper space) and text iterators (the code
 // page). The database has no getter of its own for them, and no service may change one behind its
 // checks, undo and notifications.
 class KA_EXPORT KaDbDatabaseHeaderView
@@ -31,6 +31,9 @@ public:
   KaGePoint3d getUCSORG() const;
   KaGeVector3d getUCSXDIR() const;
   KaGeVector3d getUCSYDIR() const;
+  KaGePoint3d getPUCSORG() const;
+  KaGeVector3d getPUCSXDIR() const;
+  KaGeVector3d getPUCSYDIR() const;
 
 private:
   const KaDbDatabaseImpl* m_pImpl;

@@ -188,10 +188,19 @@ void KaDbDatabaseImpl::updateTransactionLevels(KaDbObject* pObject, KaInt32 t)
     pImpl->m_transModifiedIn = t;
   if (t < pImpl->m_transSavedIn)
   {
-    // Pending differential copies would have to be turned into records first; that part is not built.
-    if (kadbIsDiffUndoEnabled())
-      throw KaError(eNotImplementedYet, KaString(L"differential undo data at a transaction end"));
-    pImpl->m_transSavedIn = t;
+    if (!kadbIsDiffUndoEnabled())
+    {
+      pImpl->m_transSavedIn = t;
+      return;
+    }
+    // The saved copy of the deeper level becomes its script record first.
+    KaDbDatabase* pDb = pImpl->m_pDatabase;
+    if (KaDbUndoFiler* pUndo = pDb ? getImpl(pDb)->currentUndoFiler() : nullptr)
+      pUndo->flushDiffData(pObject, false);
+    if (pImpl->m_transSavedIn < t)
+      pImpl->m_transModifiedIn = pImpl->m_transSavedIn;
+    else
+      pImpl->m_transSavedIn = t;
   }
 }
 

@@ -14,6 +14,11 @@ KaDbUndoFiler* KaDbUndoRecording::filer(bool create) const
   return m_pImpl->getDbUndoFiler(create);
 }
 
+KaDbUndoFiler* KaDbUndoRecording::existingFiler() const
+{
+  return m_pImpl->currentUndoFiler();
+}
+
 bool KaDbUndoRecording::isPerformingUndo() const
 {
   return m_pImpl->isPerformingDbUndo();

@@ -19,6 +19,8 @@ public:
 
   // Null while the database's recording is disabled; made on first need with create.
   KaDbUndoFiler* filer(bool create = false) const;
+  // The filer the database holds, whatever its recording switch says; null when it holds none.
+  KaDbUndoFiler* existingFiler() const;
   bool isPerformingUndo() const;
   // Whether what is written next goes to the filer.
   bool isFilerEnabled() const;

@@ -1,11 +1,14 @@
 #include "KaDbUnitsFormatterImpl.h"
 
+#include <atomic>
+
 #include "KaDbDatabase.h"
 #include "KaDbDatabaseHeaderView.h"
 #include "KaError.h"
 #include "KaRxObjectImpl.h"
 #include "KaUnitsFormatterTool.h"
 
+#include <atomic>
 #include <cmath>
 
 KaRxClass* KaDbUnitsFormatterImpl::g_pDesc = nullptr;
@@ -158,15 +161,36 @@ KaGePoint3d KaDbUnitsFormatterImpl::unformatPoint(const KaString& text) const
   return point;
 }
 
+namespace
+{
+std::atomic<KaDbUnitsFormatterImpl::ActiveViewportNumber> g_activeViewportNumber{nullptr};
+}
+
+void KaDbUnitsFormatterImpl::setActiveViewportNumber(ActiveViewportNumber pQuery)
+{
+  g_activeViewportNumber = pQuery;
+}
+
+KaDbUnitsFormatterImpl::ActiveViewportNumber KaDbUnitsFormatterImpl::activeViewportNumber()
+{
+  return g_activeViewportNumber;
+}
+
 void KaDbUnitsFormatterImpl::UCS2WCS(KaGeMatrix3d& matrix) const
 {
   const KaDbDatabaseHeaderView h = header(m_pDb);
-  if (!h.getTILEMODE())
-    throw KaError(eNotImplementedYet,
-                  L"the coordinate system of a layout waits for KaDbDatabase::activeViewportId and KaDbViewport");
-  const KaGePoint3d origin = h.getUCSORG();
-  const KaGeVector3d xAxis = h.getUCSXDIR();
-  const KaGeVector3d yAxis = h.getUCSYDIR();
+  bool modelSpace = h.getTILEMODE();
+  if (!modelSpace)
+  {
+    const ActiveViewportNumber pQuery = g_activeViewportNumber;
+    if (!pQuery)
+      throw KaError(eNotImplementedYet, L"the coordinate system of a layout waits for the viewports, not installed");
+    // A model view inside a layout works in the model's coordinate system.
+    modelSpace = pQuery(m_pDb) > 1;
+  }
+  const KaGePoint3d origin = modelSpace ? h.getUCSORG() : h.getPUCSORG();
+  const KaGeVector3d xAxis = modelSpace ? h.getUCSXDIR() : h.getPUCSXDIR();
+  const KaGeVector3d yAxis = modelSpace ? h.getUCSYDIR() : h.getPUCSYDIR();
   const KaGeVector3d zAxis = xAxis.crossProduct(yAxis);
   matrix.setToIdentity();
   const double columns[4][3] = {{xAxis.x, xAxis.y, xAxis.z},

@@ -37,6 +37,12 @@ public:
   KaGePoint3d fromUCS(const KaGePoint3d& point) const override;
   void UCS2WCS(KaGeMatrix3d& matrix) const override;
 
+  // The number of the active viewport of a layout (0 when it is no viewport entity): the viewports sit
+  // above the database and hand the question over here (null takes it back).
+  using ActiveViewportNumber = int (*)(const KaDbDatabase* pDb);
+  static void setActiveViewportNumber(ActiveViewportNumber pQuery);
+  static ActiveViewportNumber activeViewportNumber();
+
 private:
   KaDbDatabase* m_pDb = nullptr; // not counted: the database owns its formatter
 };

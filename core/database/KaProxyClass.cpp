@@ -1,4 +1,6 @@
 #include "KaProxyClass.h"
+#include "KaDbObject.h"
+#include "KaProxyStuff.h"
 #include "KaRxInit.h"
 #include "KaViVezaClassTable.h"
 
@@ -92,12 +94,17 @@ KaRxObjectPtr KaProxyClass::create() const
     if (!pObject.isNull())
       return pObject;
   }
-  // A proxy keeps the data of an object whose class the process lacks, and needs to be told which
-  // class it stands for; both the proxy classes and that hand-over come with the proxy objects.
+  // A proxy keeps the data of an object whose class the process lacks, and is told which class that is.
   const wchar_t* proxyName = m_isAnEntity ? L"AcDbProxyEntity" : L"AcDbProxyObject";
-  if (!registeredClass(proxyName))
-    throw KaError(eNotImplementedYet, KaString(proxyName));
-  throw KaError(eNotImplementedYet, KaString().format(L"%ls: proxy data class", proxyName));
+  KaRxClass* pProxyClass = registeredClass(proxyName);
+  if (!pProxyClass)
+    throw KaError(eNotImplementedYet, KaString(proxyName) + L" waits for the module of the proxy classes, not loaded");
+  KaRxObjectPtr pObject = pProxyClass->create();
+  KaProxyStuff* pData = KaProxyStuff::of(KaDbObject::cast(pObject.get()).get());
+  if (!pData)
+    throw KaError(eNotThatKindOfClass, KaString(proxyName) + L" made an object without proxy data");
+  pData->setOriginalClass(this);
+  return pObject;
 }
 
 int KaProxyClass::itemClassIdOf(const KaRxClass* pClass)

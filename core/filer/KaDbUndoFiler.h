@@ -46,6 +46,15 @@ public:
   // into; else null while there is none.
   virtual KaSmartPtr<KaDbUndoFiler> redoUndoFiler(bool create) = 0;
   virtual void setRedoUndoFiler(KaDbUndoFiler* pFiler) = 0;
+
+  // Differential undo (while its process switch is on): the saved copy of the object at its saved
+  // depth closed into a script record, or with restore the object put back into it without a record.
+  virtual void flushDiffData(KaDbObject* pObject, bool restore) = 0;
+  // Before a change of the object at the depth that will not be recorded: its saved copy there is
+  // closed and its present state recorded whole.
+  virtual void checkDiffUndoState(KaInt32 depth, KaDbObject* pObject) = 0;
+  // Two objects exchanged their ids: so do their newest saved copies.
+  virtual void swapIds(const KaDbObjectId& id1, const KaDbObjectId& id2) = 0;
 };
 
 #endif

@@ -2,8 +2,8 @@
 #include "KaDbIdMapping.h"
 #include "KaDbObject.h"
 #include "KaDbObjectImpl.h"
+#include "KaDbObjectUndoRecords.h"
 #include "KaMemoryStreamImpl.h"
-#include "KaResBuf.h"
 #include "KaRxObjectImpl.h"
 
 KA_RX_DEFINE_TABLE_MEMBERS(KaDbXlateFilerImpl, KaDbDwgFiler, KA_RX_NO_CONSTRUCTOR);
@@ -11,17 +11,6 @@ KA_RX_DEFINE_TABLE_MEMBERS(KaDbXlateFilerImpl, KaDbDwgFiler, KA_RX_NO_CONSTRUCTO
 namespace
 {
 constexpr KaUInt32 kXlatePageSize = 256;
-
-// Extended data holds references as handles (group 1005). Rewriting them is the object record's
-// extended-data translation, not built yet; an object whose extended data holds no handle has nothing
-// to translate, any other fails rather than keep handles of the source.
-void translateXDataHandles(KaDbObject* pObject)
-{
-  KaResBufPtr pChain = pObject->xData(nullptr);
-  for (KaResBufPtr p = pChain; !p.isNull(); p = p->next())
-    if (p->restype() == 1005 && !p->getHandle().isNull())
-      throw KaError(eNotImplementedYet, KaString(L"KaDbObjectImpl::translateXData"));
-}
 } // namespace
 
 KaDbXlateFilerImpl::KaDbXlateFilerImpl(KaDbIdMapping* pMapping) : m_pMapping(pMapping)
@@ -89,7 +78,7 @@ void KaDbXlateFilerImpl::translateObjectIds(KaDbObject* pObject)
     setDatabaseRef(pDest);
   pObject->dwgIn(this);
   if (m_translateXData)
-    translateXDataHandles(pObject);
+    KaDbObjectUndoRecords::translateXData(pObject, *m_pMapping);
 
   pImpl->setFlag(kObjIdsInFlux, false);
   pImpl->setFlag(kObjModifiedGraphics, graphicsModified);

@@ -2,6 +2,10 @@
 #include "KaDbActiveViewport.h"
 #include "KaDbCurrentSpaceVariables.h"
 #include "KaDbCurrentAnnotationScale.h"
+#include "KaDbAnnotativeObjectPE.h"
+#include "KaDbObjectUndoRecords.h"
+#include "KaDbUnitsFormatterImpl.h"
+#include "KaDbViewport.h"
 #include "KaAbstractViewPE.h"
 #include "KaDbAbstractPlotDataForDbPlotSettings.h"
 #include "KaDbAbstractPlotDataForDbViewport.h"
@@ -141,6 +145,23 @@ KaDbDwgClassMap* kaDbDwgClassMap()
   return KaViVezaModule::dwgClassMap();
 }
 
+namespace
+{
+// The replay of an annotative change asks the class's own switch.
+KaResult switchAnnotative(KaDbObject* pObject, bool annotative)
+{
+  KaDbAnnotativeObjectPE* pPE = KaDbAnnotativeObjectPE::of(pObject);
+  return pPE ? pPE->setAnnotative(pObject, annotative) : eNotThatKindOfClass;
+}
+
+// The units formatter's question about a layout: the number of its active viewport.
+int activeViewportNumber(const KaDbDatabase* pDb)
+{
+  KaDbViewportPtr pViewport = KaDbViewport::cast(KaDbActiveViewport::openActivePaperViewport(pDb).get());
+  return pViewport.isNull() ? 0 : pViewport->number();
+}
+} // namespace
+
 void KaViVezaModule::initApp()
 {
   g_pDbModuleLock = this;
@@ -178,6 +199,8 @@ void KaViVezaModule::initApp()
   KaDbActiveViewport::install();
   KaDbCurrentSpaceVariables::install();
   KaDbCurrentAnnotationScale::install();
+  KaDbObjectUndoRecords::setAnnotativeSwitch(&switchAnnotative);
+  KaDbUnitsFormatterImpl::setActiveViewportNumber(&activeViewportNumber);
   attach(L"KaDbViewTableRecord", KaDbAbstractViewportData::desc(), &s_viewRecordData);
   attach(L"KaDbPlotSettings", KaDbAbstractPlotData::desc(), &s_plotSettingsPlotData);
   attach(L"KaDbPlotSettings", KaDbSetPlotSettingsPE::desc(), &s_setPlotSettings);
@@ -258,6 +281,8 @@ void KaViVezaModule::uninitApp()
   KaDbActiveViewport::uninstall();
   KaDbCurrentSpaceVariables::uninstall();
   KaDbCurrentAnnotationScale::uninstall();
+  KaDbObjectUndoRecords::setAnnotativeSwitch(nullptr);
+  KaDbUnitsFormatterImpl::setActiveViewportNumber(nullptr);
   detach(L"KaDbViewTableRecord", KaDbAbstractViewportData::desc());
   detach(L"KaDbViewTableRecord", KaAbstractViewPE::desc());
   detach(L"KaDbViewportTableRecord", KaDbAbstractViewportData::desc());

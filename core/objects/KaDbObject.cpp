@@ -18,6 +18,7 @@
 #include "KaMutexAutoLockId.h"
 #include "KaDbObjectInternal.h"
 #include "KaDbDiffUndoSwitch.h"
+#include "KaDbObjectUndoRecords.h"
 
 #include <unordered_set>
 
@@ -223,6 +224,10 @@ void KaDbObject::assertWriteEnabled(bool autoUndo, bool recordModified)
     }
   }
   KaDbUndoFiler* pFiler = undo.filer();
+  // A change that will not be recorded: a saved copy at this depth is closed first.
+  if (kadbIsDiffUndoEnabled() && (!pFiler || pImpl->isUndoRecordingDisabled()) && !pImpl->isFlagSet(kObjUndoing))
+    if (KaDbUndoFiler* pAny = undo.existingFiler())
+      pAny->checkDiffUndoState(n, this);
   if (pFiler && n == 0 && !undoImpl(pFiler)->hasUndo())
     pFiler = nullptr;
   if (recordModified && n > 0 && pImpl->m_transModifiedIn < n)
@@ -287,8 +292,25 @@ void KaDbObject::downgradeOpen()
   KaDbDatabase* pDb = pImpl->m_pDatabase;
   if (isWriteEnabled() && !(pDb && KaDbObjectHost(pDb).isDestroying()))
   {
+    // The close ends the undoing mark; a script written for this close still belongs to the undo.
+    const bool undoing = pImpl->isFlagSet(kObjUndoing);
     xmitPropagateModify();
     pImpl->setFlag(kObjWriteEnabled, false);
+    if (kadbIsDiffUndoEnabled() && pDb)
+      if (KaDbUndoFiler* pUndo = KaDbUndoRecording(pDb).existingFiler())
+      {
+        pImpl->setFlag(kObjUndoing, undoing);
+        try
+        {
+          pUndo->flushDiffData(this, false);
+        }
+        catch (...)
+        {
+          pImpl->setFlag(kObjUndoing, false);
+          throw;
+        }
+        pImpl->setFlag(kObjUndoing, false);
+      }
   }
 }
 
@@ -419,6 +441,10 @@ void KaDbObject::swapIdWith(const KaDbObjectId& otherId, bool swapXData, bool sw
   if (!pOtherImpl->isFlagSet(kObjIdsInFlux))
     reownChildren(pTree, pOtherStub, pMyStub, moved);
   std::swap(pImpl->m_pGsNode, pOtherImpl->m_pGsNode);
+  // Saved copies of differential undo go with the objects, not with the ids.
+  if (kadbIsDiffUndoEnabled())
+    if (KaDbUndoFiler* pUndo = undo.existingFiler())
+      pUndo->swapIds(pImpl->m_id, pOtherImpl->m_id);
   KaDbTransactionQueue(pImpl->m_pDatabase).tellIdSwapped(this, pOther.get(), pImpl->m_pDatabase);
 }
 
@@ -448,11 +474,12 @@ bool KaDbObject::hasXData(const wchar_t* appName) const
   return m_pImpl->hasXDataBlock(appName);
 }
 
-void kadbTranslateXData(KaDbObject* pObject, KaDbIdMapping&)
+void kadbTranslateXData(KaDbObject* pObject, KaDbIdMapping& mapping)
 {
   if (!pObject)
     throw KaError(static_cast<KaResult>(420));
-  throw KaError(eNotImplementedYet, L"id mappings of the clone operations");
+  pObject->assertWriteEnabled();
+  KaDbObjectUndoRecords::translateXData(pObject, mapping);
 }
 
 void KaDbObject::addReactor(KaDbObjectReactor* pReactor) const
@@ -709,7 +736,18 @@ void kadbDiscardChanges(KaDbObject* pObject)
   if (!pObject || !kadbIsDiffUndoEnabled())
     return;
   KaDbDatabase* pDb = KaDbObjectImpl::getImpl(pObject)->m_pDatabase;
-  if (!pDb || !KaDbUndoRecording(pDb).filer())
+  KaDbUndoFiler* pUndo = pDb ? KaDbUndoRecording(pDb).existingFiler() : nullptr;
+  if (!pUndo)
     return;
-  throw KaError(eNotImplementedYet, L"discarding changes waits for per-object differential undo data");
+  pObject->disableUndoRecording(true);
+  try
+  {
+    pUndo->flushDiffData(pObject, true);
+  }
+  catch (...)
+  {
+    pObject->disableUndoRecording(false);
+    throw;
+  }
+  pObject->disableUndoRecording(false);
 }

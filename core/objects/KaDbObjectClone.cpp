@@ -13,6 +13,9 @@
 #include "KaDbObjectInternal.h"
 #include "KaDbMergedEntryKey.h"
 #include "KaCopyFilerBase.h"
+#include "KaDbDatabaseFiling.h"
+#include "KaProxyClass.h"
+#include "KaProxyStuff.h"
 
 using KaDbObjectInternal::classNameOf;
 
@@ -63,11 +66,9 @@ bool isMappedAlready(const KaDbIdMapping& mapping, const KaDbObjectId& key)
   return mapping.compute(pair) && (pair.isCloned() || !pair.value().isNull());
 }
 
-// A new, empty object of the source's class to copy into.
+// A new, empty object of the source's class to copy into (a proxy's is the proxy class).
 KaDbObjectPtr newObjectLike(const KaDbObject* pSource)
 {
-  if (pSource->isAProxy())
-    throw KaError(eNotImplementedYet, L"copying a proxy object waits for the proxy object records");
   KaRxClass* pClass = pSource->isA();
   KaDbObjectPtr pClone = pClass ? KaDbObject::cast(pClass->create().get()) : KaDbObjectPtr();
   if (pClone.isNull())
@@ -87,6 +88,46 @@ KaDbObjectPtr copyThrough(const KaDbObject* pSource, KaDbDwgFiler* pFiler, KaDbD
   pClone->dwgIn(pFiler);
   KaDbObject::setOwnerToPrimaryClone(isPrimary, pClone.get(), pOwner);
   return pClone;
+}
+
+// The class record a proxy stands for, as its own drawing lists it; refused when the list lacks it (the
+// copy could not say what it is).
+const KaRxClass* proxiedClass(const KaDbObject* pSource, const KaProxyStuff* pData)
+{
+  if (const KaRxClass* pClass = pData->originalClass())
+    return pClass;
+  KaDbDatabase* pDb = KaDbObjectImpl::getImpl(pSource)->m_pDatabase;
+  const KaRxClass* pClass = pDb ? KaDbDatabaseFiling(pDb).classOfNumber(pData->originalClassNumber()) : nullptr;
+  if (!pClass || pClass->name().isEmpty())
+    throw KaError_WithId(eInvalidInput, KaDbObjectImpl::getImpl(pSource)->m_id, classNameOf(pSource),
+                         KaString().format(L"the class %d the proxy stands for is not in its drawing's class list",
+                                           pData->originalClassNumber()));
+  return pClass;
+}
+
+// A copy of a proxy in another drawing stands for the same class under that drawing's number for it;
+// a drawing that lacks the class gets a record of its own.
+void adoptProxiedClass(KaDbObject* pClone, const KaRxClass* pClass, KaDbDatabase* pDest)
+{
+  KaProxyStuff* pData = KaProxyStuff::of(pClone);
+  if (!pData)
+    return;
+  KaDbDatabaseFiling dest(pDest);
+  int number = dest.classNumberOf(pClass->name());
+  if (number < 0)
+  {
+    KaSmartPtr<KaProxyClass> pRecord(static_cast<KaProxyClass*>(new KaProxyClass), kKaRxObjAttach);
+    pRecord->copyFrom(pClass);
+    if (const auto* pProxy = dynamic_cast<const KaProxyClass*>(pClass))
+    {
+      pRecord->setAnEntity(pProxy->isAnEntity());
+      pRecord->setWasAProxy(pProxy->wasAProxy());
+    }
+    kaDbAppendClass(pDest, pRecord.get(), false);
+    number = dest.classNumberOf(pClass->name());
+  }
+  pData->setOriginalClassNumber(number);
+  pData->setOriginalClass(KaDbDatabaseFiling(pDest).classOfNumber(number));
 }
 
 // The clone's pair: its value, cloned, primary as asked; the owner flag stays as the mapping had it.
@@ -164,6 +205,10 @@ KaSmartPtr<KaDbObject> KaDbObject::subDeepClone(KaDbIdMapping& mapping, KaDbObje
     throw KaError(eNotInDatabase);
   KaDbDeepCloneFilerPtr pFiler = KaDbDeepCloneFiler::createObject(&mapping);
   KaDbObjectPtr pClone = copyThrough(this, pFiler.get(), pDest, isPrimary, pOwner);
+  // The same drawing: the class number came through the filer, the record it was made for follows.
+  if (const KaProxyStuff* pData = KaProxyStuff::of(this))
+    if (KaProxyStuff* pCloneData = KaProxyStuff::of(pClone.get()))
+      pCloneData->setOriginalClass(pData->originalClass());
   recordClone(mapping, key, pClone->objectId(), isPrimary);
   pClone->setKaDbObjectIdsInFlux();
   pFiler->defaultProcessReferences();
@@ -203,8 +248,12 @@ KaSmartPtr<KaDbObject> KaDbObject::subWblockClone(KaDbIdMapping& mapping, KaDbOb
       mapping.assign(ownerPair);
     }
   }
+  const KaProxyStuff* pProxyData = KaProxyStuff::of(this);
+  const KaRxClass* pProxied = pProxyData ? proxiedClass(this, pProxyData) : nullptr;
   KaDbWblockCloneFilerPtr pFiler = KaDbWblockCloneFiler::createObject(&mapping);
   KaDbObjectPtr pClone = copyThrough(this, pFiler.get(), pDest, isPrimary, pOwner);
+  if (pProxied)
+    adoptProxiedClass(pClone.get(), pProxied, pDest);
   pClone->setKaDbObjectIdsInFlux();
   recordClone(mapping, key, pClone->objectId(), isPrimary);
   pFiler->defaultProcessReferences();

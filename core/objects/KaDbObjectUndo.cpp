@@ -3,6 +3,7 @@
 #include "KaDbDwgFiler.h"
 #include "KaDbObjectInternal.h"
 #include "KaDbUndoFiler.h"
+#include "KaDbObjectUndoRecords.h"
 
 
 void KaDbObject::applyPartialUndo(KaDbDwgFiler* pFiler, KaRxClass* pClass)
@@ -72,8 +73,8 @@ void KaDbObject::applyPartialUndo(KaDbDwgFiler* pFiler, KaRxClass* pClass)
     break;
   }
   case 10:
-    // Id translation needs the in-memory copy filer.
-    throw KaError(eNotImplementedYet, L"undo of an id translation");
+    KaDbObjectUndoRecords::replayXlate(this, pFiler);
+    break;
   case 11:
     assertWriteEnabled(false, true);
     if (KaDbDwgFiler* pUndo = undoFiler())
@@ -97,7 +98,8 @@ void KaDbObject::applyPartialUndo(KaDbDwgFiler* pFiler, KaRxClass* pClass)
     addPersistentReactor(pFiler->rdSoftPointerId());
     break;
   case 15:
-    throw KaError(eNotImplementedYet, L"undo of the annotative state");
+    KaDbObjectUndoRecords::setAnnotative(this, !pFiler->rdBool());
+    break;
   default:
     break; // not a record of this class: ignored
   }

@@ -8,6 +8,8 @@
 #include "KaDbObject.h"
 #include "KaDbObjectImpl.h"
 #include "KaDbUndoControllerRecord.h"
+#include "KaDbUndoObjFiler.h"
+#include "DiffAlgoFiler.h"
 #include "KaMemoryStreamImpl.h"
 #include "KaRxInit.h"
 #include "KaRxObjectImpl.h"
@@ -133,9 +135,6 @@ void KaDbUndoFilerImpl::writeObjectUndo(KaDbObject* pObject, bool full)
     throw KaError(eNullObjectPointer, KaString(L"undo record"));
   KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(pObject);
   const bool diffUndo = full && kadbIsDiffUndoEnabled();
-  // Refused before a byte is written, so the chain never holds a record nobody could read back.
-  if (diffUndo && pImpl->isFlagSet(kObjDiffUndoEnabled))
-    throw KaError(eNotImplementedYet, KaString(L"differential undo base copy"));
 
   const KaInt64 previous = m_nNewestRecord;
   const KaUInt64 start = tell();
@@ -153,8 +152,16 @@ void KaDbUndoFilerImpl::writeObjectUndo(KaDbObject* pObject, bool full)
       return;
     }
     const bool undoing = pObject->isUndoing();
-    const KaUInt8 form = (!undoing && pImpl->isFlagSet(kObjDiffUndoSaved)) ? kDiffSavedMark : static_cast<KaUInt8>(kFormWholeObject);
+    const bool base = pImpl->isFlagSet(kObjDiffUndoEnabled);
+    KaUInt8 form = base ? kFormDiffBase : kFormWholeObject;
+    if (!undoing && pImpl->isFlagSet(kObjDiffUndoSaved))
+      form |= kDiffSavedMark;
     wrInt8(static_cast<KaInt8>(form));
+    if (base)
+    {
+      writeObjectForDiff(pObject);
+      return;
+    }
     pObject->dwgOut(this);
     if (!undoing)
       pImpl->setFlag(kObjDiffUndoSaved, false);
@@ -325,10 +332,12 @@ void KaDbUndoFilerImpl::replayRecord(const KaDbObjectId& id, KaInt64 end)
     closeAfter = form != kFormDiffScript;
     if (closeAfter)
       pImpl->setFlag(kObjUndoing, true);
-    if (form != kFormWholeObject)
-      throw KaError(eNotImplementedYet, KaString(L"differential undo records"));
-    pObject->dwgIn(this);
-    pImpl->setFlag(kObjDiffUndoSaved, (formByte & kDiffSavedMark) != 0);
+    if (form == kFormWholeObject)
+      pObject->dwgIn(this);
+    else
+      readObjectDiff(pObject.get(), form == kFormDiffScript);
+    if (form != kFormDiffScript)
+      pImpl->setFlag(kObjDiffUndoSaved, (formByte & kDiffSavedMark) != 0);
   }
   // The database stays open across the whole replay, so its mark must not outlive its record.
   if (pObject.get() == pDb)
@@ -480,10 +489,193 @@ void KaDbUndoFilerImpl::clearDiffDataAll()
 
 void KaDbUndoFilerImpl::flushDiffDataAll()
 {
+  // Each script is made against the object's state now, deepest copy first, so each replays on it.
   for (const auto& entry : m_diffData)
   {
-    if (!entry.second.isEmpty())
-      throw KaError(eNotImplementedYet, KaString(L"differential undo scripts"));
+    if (entry.second.isEmpty())
+      continue;
+    KaDbObjectPtr pObject = entry.first.safeOpenObject(KaDb::kForRead);
+    for (KaUInt32 i = entry.second.length(); i-- > 0;)
+      writeObjDiff(pObject.get(), entry.second[i].first, entry.second[i].second.get());
   }
   m_diffData.clear();
+}
+
+namespace
+{
+KaDbUndoObjFiler* itemFiler(KaDbDwgFiler* pCopy)
+{
+  auto* pItems = dynamic_cast<KaDbUndoObjFiler*>(pCopy);
+  if (!pItems)
+    throw KaError(eWrongObjectType, KaString(L"saved copy of differential undo"));
+  return pItems;
+}
+} // namespace
+
+void KaDbUndoFilerImpl::writeObjectForDiff(KaDbObject* pObject)
+{
+  const KaInt32 depth = KaDbObjectImpl::getImpl(pObject)->m_transSavedIn;
+  wrInt32(depth);
+  KaSmartPtr<KaDbUndoObjFiler> pCopy = KaDbUndoObjFiler::createObject(database());
+  pObject->dwgOut(pCopy.get());
+  appendDiffData(pObject->objectId(), depth, pCopy.get());
+}
+
+void KaDbUndoFilerImpl::writeObjDiff(KaDbObject* pObject, KaInt32 depth, KaDbDwgFiler* pCopy)
+{
+  KaDbUndoObjFiler* pSaved = itemFiler(pCopy);
+  const KaInt64 previous = m_nNewestRecord;
+  const KaUInt64 start = tell();
+  try
+  {
+    m_nNewestRecord = static_cast<KaInt64>(start);
+    wrInt64(previous);
+    wrSoftPointerId(pObject->objectId());
+    wrBool(true);
+    wrInt8(static_cast<KaInt8>(kFormDiffScript));
+    wrInt32(depth);
+    KaSmartPtr<DiffAlgoFiler> pDiff = DiffAlgoFiler::createObject(pSaved, this);
+    pObject->dwgOut(pDiff.get());
+    pDiff->writeEnd();
+  }
+  catch (...)
+  {
+    m_nNewestRecord = previous;
+    seek(static_cast<KaInt64>(start), KaDb::kSeekFromStart);
+    throw;
+  }
+  if (!pObject->isUndoing())
+    KaDbObjectImpl::getImpl(pObject)->setFlag(kObjDiffUndoSaved, true);
+}
+
+void KaDbUndoFilerImpl::flushDiffData(KaDbObject* pObject, bool restore)
+{
+  auto it = m_diffData.find(pObject->objectId());
+  if (it == m_diffData.end())
+    return;
+  KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(pObject);
+  DiffCopyArray& copies = it->second;
+  const KaInt32 depth = pImpl->m_transSavedIn;
+  if (!copies.isEmpty() && copies.last().first == depth)
+  {
+    KaSmartPtr<KaDbDwgFiler> pCopy = copies.last().second;
+    if (!restore)
+    {
+      writeObjDiff(pObject, depth, pCopy.get());
+      copies.removeLast();
+    }
+    else
+    {
+      KaDbUndoObjFiler* pSaved = itemFiler(pCopy.get());
+      copies.removeLast();
+      pSaved->rewind();
+      const bool undoing = pImpl->isFlagSet(kObjUndoing);
+      pImpl->setFlag(kObjUndoing, true);
+      try
+      {
+        pObject->dwgIn(pSaved);
+      }
+      catch (...)
+      {
+        pImpl->setFlag(kObjUndoing, undoing);
+        throw;
+      }
+      pImpl->setFlag(kObjUndoing, undoing);
+    }
+    pImpl->m_transSavedIn = copies.isEmpty() ? -1 : copies.last().first;
+  }
+  if (copies.isEmpty())
+    m_diffData.erase(it);
+}
+
+void KaDbUndoFilerImpl::checkDiffUndoState(KaInt32 depth, KaDbObject* pObject)
+{
+  KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(pObject);
+  auto it = m_diffData.find(pObject->objectId());
+  const bool hasCopy = it != m_diffData.end() && !it->second.isEmpty() && it->second.last().first == depth;
+  if (!hasCopy && !pImpl->isFlagSet(kObjDiffUndoSaved))
+    return;
+  if (hasCopy)
+  {
+    writeObjDiff(pObject, depth, it->second.last().second.get());
+    it->second.removeLast();
+  }
+  // The present state, whole: undo meets it first and so starts from the state at this check.
+  const bool diffEnabled = pImpl->isFlagSet(kObjDiffUndoEnabled);
+  pImpl->setFlag(kObjDiffUndoEnabled, false);
+  try
+  {
+    writeObjectUndo(pObject, true);
+  }
+  catch (...)
+  {
+    pImpl->setFlag(kObjDiffUndoEnabled, diffEnabled);
+    throw;
+  }
+  pImpl->setFlag(kObjDiffUndoEnabled, diffEnabled);
+  if (hasCopy)
+  {
+    pImpl->m_transSavedIn = it->second.isEmpty() ? -1 : it->second.last().first;
+    if (it->second.isEmpty())
+      m_diffData.erase(it);
+  }
+}
+
+void KaDbUndoFilerImpl::readObjectDiff(KaDbObject* pObject, bool script)
+{
+  const KaInt32 depth = rdInt32();
+  const KaDbObjectId id = pObject->objectId();
+  if (script)
+  {
+    // The saved copy rebuilt from the object's present state; the object itself is not changed.
+    KaSmartPtr<KaDbUndoObjFiler> pCopy = KaDbUndoObjFiler::createObject(database());
+    pObject->dwgOut(pCopy.get());
+    KaInt32 shift = 0;
+    for (;;)
+    {
+      const KaInt8 code = rdInt8();
+      if (code == 4)
+        break;
+      if (code < 0 || code > 4)
+        throw KaError(eFilerError, KaString().format(L"differential undo script operation %d", code));
+      const KaInt32 count = (code == 1 || code == 3) ? rdInt32() : 1;
+      if (count < 1)
+        throw KaError(eFilerError, KaString().format(L"differential undo script count %d", count));
+      const KaInt32 position = rdInt32() + shift;
+      if (code <= 1)
+      {
+        for (KaInt32 i = 0; i < count; ++i)
+          pCopy->rdItem(position + i, this);
+        shift += count;
+      }
+      else
+      {
+        pCopy->deleteItemsAt(position, count);
+        shift -= count;
+      }
+    }
+    pCopy->rewind();
+    appendDiffData(id, depth, pCopy.get());
+    return;
+  }
+  auto it = m_diffData.find(id);
+  if (it == m_diffData.end())
+    return;
+  DiffCopyArray& copies = it->second;
+  for (KaUInt32 i = copies.length(); i-- > 0;)
+  {
+    if (copies[i].first != depth)
+      continue;
+    KaSmartPtr<KaDbDwgFiler> pCopy = copies[i].second;
+    copies.removeAt(i);
+    KaDbUndoObjFiler* pSaved = itemFiler(pCopy.get());
+    pSaved->rewind();
+    if (copies.isEmpty())
+      m_diffData.erase(it);
+    pObject->dwgIn(pSaved);
+    return;
+  }
+  // A base whose copy was discarded (or never rebuilt) leaves the object as it is.
+  if (copies.isEmpty())
+    m_diffData.erase(it);
 }

@@ -81,11 +81,18 @@ public:
   KaUInt32 depthReached() const { return m_nDepthReached; }
   KaInt64 newestRecord() const { return m_nNewestRecord; }
 
-  // Differential data: the saved copies of objects, by id, deepest last.
-  void swapIds(const KaDbObjectId& id1, const KaDbObjectId& id2);
+  // Differential data: the saved copies of objects (item filers), by id, deepest last. A whole-object
+  // record then starts with a form byte (0x40: the object's saved mark): 0 the whole object, 1 a diff
+  // base (its depth; the copy stays in memory), 2 a diff script (its depth and the script that turns
+  // the object's state back into the copy).
+  void swapIds(const KaDbObjectId& id1, const KaDbObjectId& id2) override;
   void appendDiffData(const KaDbObjectId& id, KaInt32 depth, KaDbDwgFiler* pCopy);
   void clearDiffDataAll();
   void flushDiffDataAll();
+  void flushDiffData(KaDbObject* pObject, bool restore) override;
+  void checkDiffUndoState(KaInt32 depth, KaDbObject* pObject) override;
+  // A complete script record of the object against the copy.
+  void writeObjDiff(KaDbObject* pObject, KaInt32 depth, KaDbDwgFiler* pCopy);
   const DiffDataMap& diffData() const { return m_diffData; }
 
 protected:
@@ -102,6 +109,10 @@ private:
   void rollBackRecording();
   void emptyStream();
   void startMeter();
+  // The body of a diff-base record: the depth, and the object's state kept as its saved copy.
+  void writeObjectForDiff(KaDbObject* pObject);
+  // The replay of a diff-base (script false) or diff-script record after its form byte.
+  void readObjectDiff(KaDbObject* pObject, bool script);
 
   KaUInt32 m_nDepthReached = 0;
   bool m_bHasData = false;

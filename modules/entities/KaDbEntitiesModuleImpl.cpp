@@ -112,6 +112,7 @@
 #include "KaDbRenderGlobal.h"
 #include "KaDbProxyObject.h"
 #include "KaDbProxyEntity.h"
+#include "KaDbProxyData.h"
 #include "KaDbRegion.h"
 #include "KaDb3dSolid.h"
 #include "KaDbBody.h"
@@ -363,6 +364,8 @@ void KaDbEntitiesModuleImpl::rxInitEntities()
   // proxies of files
   KaDbProxyObject::rxInit();
   KaDbProxyEntity::rxInit();
+  // proxy data reached by the core (making and copying proxies)
+  KaProxyStuff::setFinder(&KaDbProxyData::of);
   // dimension associations
   KaDbDimAssoc::rxInit();
   // view styles of model documentation
@@ -467,6 +470,8 @@ void KaDbEntitiesModuleImpl::rxUninitEntities()
   KaDbModelDocViewStyle::rxUninit();
   // dimension associations
   KaDbDimAssoc::rxUninit();
+  // proxy data reached by the core (making and copying proxies)
+  KaProxyStuff::setFinder(nullptr);
   // proxies of files
   KaDbProxyEntity::rxUninit();
   KaDbProxyObject::rxUninit();

@@ -4,6 +4,10 @@
 #include "KaDbDatabaseFiling.h"
 #include "KaDbDwgFiler.h"
 #include "KaDbObject.h"
+#include "KaDbProxyEntity.h"
+#include "KaDbProxyEntityImpl.h"
+#include "KaDbProxyObject.h"
+#include "KaDbProxyObjectImpl.h"
 #include "KaDwgStream.h"
 #include "KaStaticRxObject.h"
 #include "KaDbDxfFiler.h"
@@ -397,4 +401,20 @@ std::vector<KaString> KaDbProxyData::repair(bool fix)
       m_dataBits = most;
   }
   return found;
+}
+
+KaProxyStuff* KaDbProxyData::of(const KaDbObject* pObject)
+{
+  if (KaDbProxyObjectPtr pProxy = KaDbProxyObject::cast(pObject); !pProxy.isNull())
+    return &KaDbProxyObjectImpl::getImpl(pProxy.get())->m_proxy;
+  if (KaDbProxyEntityPtr pProxy = KaDbProxyEntity::cast(pObject); !pProxy.isNull())
+    return &KaDbProxyEntityImpl::getImpl(pProxy.get())->m_proxy;
+  return nullptr;
+}
+
+KaDb::DwgVersion KaDbProxyData::drawingFormat(KaDb::MaintReleaseVer* pMaintReleaseVer) const
+{
+  if (pMaintReleaseVer)
+    *pMaintReleaseVer = static_cast<KaDb::MaintReleaseVer>((m_drawingFormat >> 16) & 0xFFFF);
+  return static_cast<KaDb::DwgVersion>(m_drawingFormat & 0xFFFF);
 }

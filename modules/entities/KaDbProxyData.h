@@ -3,6 +3,7 @@
 
 #include "KaBinaryData.h"
 #include "KaDbObjectId.h"
+#include "KaProxyStuff.h"
 #include "KaString.h"
 
 #include <vector>
@@ -15,9 +16,18 @@ class KaDbDxfFiler;
 // data (its bits and their count), the objects it refers to with the group code of each reference, the
 // format the data was written in; and which of the optional groups the file gave, so that it is written
 // back as read. An entity's graphics are the entity base's.
-class KaDbProxyData
+class KaDbProxyData : public KaProxyStuff
 {
 public:
+  // The data of a proxy object or entity; null for any other object.
+  static KaProxyStuff* of(const KaDbObject* pObject);
+
+  KaDb::DwgVersion drawingFormat(KaDb::MaintReleaseVer* pMaintReleaseVer = nullptr) const override;
+  int originalClassNumber() const override { return m_applicationClassId; }
+  void setOriginalClassNumber(int classNumber) override { m_applicationClassId = classNumber; }
+  const KaRxClass* originalClass() const override { return m_pOriginalClass; }
+  void setOriginalClass(const KaRxClass* pClass) override { m_pOriginalClass = pClass; }
+
   struct Reference
   {
     KaInt16 code = 330; // 330 soft pointer, 340 hard pointer, 350 soft owner, 360 hard owner
@@ -64,6 +74,8 @@ public:
   // Read from an object of its class (not from a proxy's record): written back as one to a DWG file of
   // the version its data is in.
   bool m_classForm = false;
+  // The class record a proxy was made for (not filed, not counted: the class list keeps it).
+  const KaRxClass* m_pOriginalClass = nullptr;
 
   // While reading: where the 310 groups go.
   bool m_inGraphics = false;

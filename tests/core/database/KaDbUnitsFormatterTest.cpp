@@ -196,9 +196,31 @@ TEST_F(KaDbUnitsFormatterTest, UserCoordinateSystem)
   EXPECT_TRUE(back.isEqualTo(KaGePoint3d(1, 2, 3)));
   EXPECT_TRUE((m * KaGePoint3d(0, 0, 0)).isEqualTo(KaGePoint3d(10, 20, 30)));
 
-  // A layout's coordinate system needs the active viewport, which the database cannot give yet.
+  // In a layout: paper space's coordinate system, or the model's inside a model view (a viewport
+  // numbered above 1); without the viewports installed, a layout has no answer.
+  header()->setPUCSORG(KaGePoint3d(1, 2, 3));
   header()->setTILEMODE(false);
+  const KaDbUnitsFormatterImpl::ActiveViewportNumber pSaved = KaDbUnitsFormatterImpl::activeViewportNumber();
+  struct Case
+  {
+    const char* what;
+    KaDbUnitsFormatterImpl::ActiveViewportNumber query;
+    KaGePoint3d origin;
+  };
+  const Case cases[] = {
+      {"paper space", [](const KaDbDatabase*) { return 1; }, KaGePoint3d(1, 2, 3)},
+      {"no viewport", [](const KaDbDatabase*) { return 0; }, KaGePoint3d(1, 2, 3)},
+      {"model view", [](const KaDbDatabase*) { return 2; }, KaGePoint3d(10, 20, 30)},
+  };
+  for (const Case& c : cases)
+  {
+    KaDbUnitsFormatterImpl::setActiveViewportNumber(c.query);
+    formatter().UCS2WCS(m);
+    EXPECT_TRUE((m * KaGePoint3d(0, 0, 0)).isEqualTo(c.origin)) << c.what;
+  }
+  KaDbUnitsFormatterImpl::setActiveViewportNumber(nullptr);
   EXPECT_EQ(kaResultOf([&] { formatter().UCS2WCS(m); }), eNotImplementedYet);
+  KaDbUnitsFormatterImpl::setActiveViewportNumber(pSaved);
 }
 
 KaCmColor indexColor(KaUInt16 index)

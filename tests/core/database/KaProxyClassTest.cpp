@@ -1,5 +1,6 @@
 #include "KaCoreFixture.h"
 #include "KaProxyClass.h"
+#include "KaProxyStuff.h"
 #include "KaResultOf.h"
 
 namespace
@@ -78,4 +79,44 @@ TEST_F(ProxyClass, CreatesTheLiveClassOrWaitsForProxies)
   EXPECT_EQ(pObject->isA(), KaTestObject::desc());
   p->setName(L"AcDbNotInThisProcess");
   EXPECT_EQ(kaResultOf([&] { p->create(); }), eNotImplementedYet);
+}
+
+namespace
+{
+// A stand-in for the proxy object class of the entity module: its data says which class it stands for.
+class FakeProxy : public KaTestObject, public KaProxyStuff
+{
+public:
+  static KaRxObjectPtr pseudoConstructor() { return KaRxObjectPtr(static_cast<KaDbObject*>(new FakeProxy), kKaRxObjAttach); }
+  KaDb::DwgVersion drawingFormat(KaDb::MaintReleaseVer*) const override { return KaDb::kDHL_CURRENT; }
+  int originalClassNumber() const override { return m_number; }
+  void setOriginalClassNumber(int number) override { m_number = number; }
+  const KaRxClass* originalClass() const override { return m_pClass; }
+  void setOriginalClass(const KaRxClass* pClass) override { m_pClass = pClass; }
+
+  int m_number = 500;
+  const KaRxClass* m_pClass = nullptr;
+};
+} // namespace
+
+// A record of a class the process lacks makes a proxy and hands itself over as the class it stands for.
+TEST_F(ProxyClass, CreatesAProxyThatKnowsItsClass)
+{
+  KaRxClass* pFake = newKaRxClass(L"AcDbProxyObject", KaTestObject::desc(), &FakeProxy::pseudoConstructor, 0, 0, 0,
+                                  L"ACAD_PROXY_OBJECT", L"Tests");
+  KaSmartPtr<KaProxyClass> p = newRecord();
+  p->setName(L"AcDbNotInThisProcess");
+  // Without the lookup of proxy data the object made is no proxy.
+  EXPECT_EQ(kaResultOf([&] { p->create(); }), eNotThatKindOfClass);
+  KaProxyStuff::setFinder([](const KaDbObject* pObject) -> KaProxyStuff* {
+    return dynamic_cast<FakeProxy*>(const_cast<KaDbObject*>(pObject));
+  });
+  KaRxObjectPtr pObject = p->create();
+  auto* pProxy = dynamic_cast<FakeProxy*>(pObject.get());
+  ASSERT_NE(pProxy, nullptr);
+  EXPECT_EQ(pProxy->originalClass(), p.get());
+  EXPECT_EQ(KaProxyStuff::of(pProxy), static_cast<KaProxyStuff*>(pProxy));
+  KaProxyStuff::setFinder(nullptr);
+  pObject.release();
+  deleteKaRxClass(pFake);
 }

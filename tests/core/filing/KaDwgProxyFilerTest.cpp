@@ -24,6 +24,10 @@ public:
       *pMaint = static_cast<KaDb::MaintReleaseVer>(8);
     return m_version;
   }
+  int originalClassNumber() const override { return 500; }
+  void setOriginalClassNumber(int) override {}
+  const KaRxClass* originalClass() const override { return nullptr; }
+  void setOriginalClass(const KaRxClass*) override {}
 
 private:
   KaDb::DwgVersion m_version;

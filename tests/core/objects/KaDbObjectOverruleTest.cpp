@@ -1,4 +1,5 @@
 #include "KaCoreFixture.h"
+#include "KaDbObjectImpl.h"
 #include "KaRxDynamicLinker.h"
 #include "KaDbDatabaseImpl.h"
 #include "KaDbDictionary.h"
@@ -373,7 +374,9 @@ TEST_F(OverruleTest, ResurrectingAProxyNeedsTheFileModule)
   karxSetModuleFolder(KaString());
 }
 
-TEST_F(OverruleTest, DiscardingChangesUnderDifferentialUndoWaitsForItsData)
+// Opened but not changed: no saved copy to go back to, so nothing happens (the restore itself is
+// tested with differential undo).
+TEST_F(OverruleTest, DiscardingChangesUnderDifferentialUndoWithoutSavedCopyKeepsTheObject)
 {
   const KaDbObjectId id = addTraced(3);
   m_pDb->disableUndoRecording(false);
@@ -383,7 +386,8 @@ TEST_F(OverruleTest, DiscardingChangesUnderDifferentialUndoWaitsForItsData)
   kadbSetDiffUndoEnabled(true);
   const KaResult res = kaResultOf([&] { kadbDiscardChanges(p.get()); });
   kadbSetDiffUndoEnabled(false);
-  EXPECT_EQ(res, eNotImplementedYet);
+  EXPECT_EQ(res, eOk);
+  EXPECT_FALSE(KaDbObjectImpl::getImpl(p)->isUndoRecordingDisabled());
 }
 
 TEST_F(OverruleTest, DiscardingChangesWithoutDifferentialUndoDoesNothing)

@@ -1,6 +1,7 @@
 #include "KaCoreFixture.h"
 #include "KaDbDatabaseImpl.h"
 #include "KaDbDatabaseReactor.h"
+#include "KaDbObjectUndoRecords.h"
 #include "KaDbObjectReactor.h"
 #include "KaDbStub.h"
 #include "KaDbUndoFilerImpl.h"
@@ -225,6 +226,82 @@ TEST_F(ObjectTest, UndoRestoresAWholeObjectAndAPartialChange)
   r = KaSmartPtr<KaTestObject>(id.safeOpenObject(KaDb::kForRead));
   EXPECT_EQ(r->value(), 3);
   EXPECT_TRUE(r->hasPersistentReactor(reactorId));
+}
+
+// An id translation recorded for undo (id pairs, here moving a reactor from A to B) is replayed by
+// the undo, and the inverse it records brings the references back on redo.
+TEST_F(ObjectTest, UndoAndRedoOfAnIdTranslation)
+{
+  KaDbDatabasePtr pDb = newDatabase();
+  KaSmartPtr<KaTestObject> p = newObject();
+  const KaDbObjectId id = pDb->addKaDbObject(p);
+  const KaDbObjectId a = pDb->addKaDbObject(newObject());
+  const KaDbObjectId b = pDb->addKaDbObject(newObject());
+  p->setValue(7);
+  p->addPersistentReactor(a);
+  p.release();
+
+  KaDbUndoFilerImpl* pUndo = startUndo(pDb);
+  {
+    KaSmartPtr<KaTestObject> q(id.safeOpenObject(KaDb::kForWrite));
+    pUndo->writeObjectUndo(q, false);
+    KaDbObjectUndoRecords::wrObjectXlateUndo(pUndo);
+    pUndo->wrSoftPointerId(a);
+    pUndo->wrSoftPointerId(b);
+    pUndo->wrSoftPointerId(KaDbObjectId());
+  }
+  pDb->undo();
+  {
+    KaSmartPtr<KaTestObject> r(id.safeOpenObject(KaDb::kForRead));
+    EXPECT_FALSE(r->hasPersistentReactor(a));
+    EXPECT_TRUE(r->hasPersistentReactor(b));
+    EXPECT_EQ(r->value(), 7);
+  }
+  ASSERT_FALSE(pUndo->redoFiler(false).isNull());
+  pUndo->redoFiler(false)->undo(0);
+  KaSmartPtr<KaTestObject> r(id.safeOpenObject(KaDb::kForRead));
+  EXPECT_TRUE(r->hasPersistentReactor(a));
+  EXPECT_FALSE(r->hasPersistentReactor(b));
+}
+
+// An annotative change is undone through the class's switch, to the negation of the state recorded;
+// an object whose class cannot be annotative refuses the record.
+TEST_F(ObjectTest, UndoOfTheAnnotativeState)
+{
+  static std::vector<bool> s_switched;
+  s_switched.clear();
+  struct Restore
+  {
+    KaDbObjectUndoRecords::AnnotativeSwitch pSaved = KaDbObjectUndoRecords::annotativeSwitch();
+    ~Restore() { KaDbObjectUndoRecords::setAnnotativeSwitch(pSaved); }
+  } restore;
+  KaDbObjectUndoRecords::setAnnotativeSwitch([](KaDbObject*, bool annotative) -> KaResult {
+    s_switched.push_back(annotative);
+    return eOk;
+  });
+  KaDbDatabasePtr pDb = newDatabase();
+  KaSmartPtr<KaTestObject> p = newObject();
+  const KaDbObjectId id = pDb->addKaDbObject(p);
+  p.release();
+  startUndo(pDb);
+  {
+    KaSmartPtr<KaTestObject> q(id.safeOpenObject(KaDb::kForWrite));
+    kadbWriteAnnotationUndo(q.get(), true);
+  }
+  pDb->undo();
+  EXPECT_EQ(s_switched, std::vector<bool>{false});
+
+  KaDbObjectUndoRecords::setAnnotativeSwitch(nullptr);
+  startUndo(pDb);
+  {
+    KaSmartPtr<KaTestObject> q(id.safeOpenObject(KaDb::kForWrite));
+    kadbWriteAnnotationUndo(q.get(), false);
+  }
+  EXPECT_EQ(kaResultOf([&] { pDb->undo(); }), eNotThatKindOfClass);
+  // An object in no database records nothing.
+  KaSmartPtr<KaTestObject> pLoose = newObject();
+  kadbWriteAnnotationUndo(pLoose.get(), true);
+  kadbWriteAnnotationUndo(nullptr, true);
 }
 
 TEST_F(ObjectTest, AddingObjects)

@@ -1,5 +1,7 @@
 #include "KaCoreFixture.h"
 #include "KaDbIdMapping.h"
+#include "KaDbIdMappingImpl.h"
+#include "KaDbIdPair.h"
 #include "KaDbObject.h"
 #include "KaDbObjectImpl.h"
 #include "KaMemoryDwgFiler.h"
@@ -406,6 +408,66 @@ TEST_F(XDataTest, TranslateWithoutObjectIsNullPtr)
 {
   KaDbIdMappingPtr pMapping = KaDbIdMapping::createObject();
   EXPECT_EQ(errorOf([&] { kadbTranslateXData(nullptr, *pMapping); }), 420);
+}
+
+// The handles of a clone's extended data: kept within a copy, mapped in an explode or into another
+// drawing, cleared when they name nothing or nothing the destination holds.
+TEST_F(XDataTest, TranslateMapsHandlesByContext)
+{
+  struct Case
+  {
+    const char* what;
+    KaDb::DeepCloneType context;
+    bool otherDestination;
+    bool mapped;
+    const char* target; // "source", "clone" or "none"
+  };
+  const Case cases[] = {
+      {"copy keeps", KaDb::kDcCopy, false, true, "source"},
+      {"explode maps", KaDb::kDcExplode, false, true, "clone"},
+      {"explode without a copy keeps", KaDb::kDcExplode, false, false, "source"},
+      {"wblock maps", KaDb::kDcWblock, true, true, "clone"},
+      {"wblock without a copy clears", KaDb::kDcWblock, true, false, "none"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    KaDbDatabasePtr pDb = newDatabase();
+    KaDbDatabasePtr pOther = newDatabase();
+    KaSmartPtr<KaTestObject> pTarget = newObject();
+    KaSmartPtr<KaTestObject> pCopy = newObject();
+    KaSmartPtr<KaTestObject> p = newObject();
+    const KaDbObjectId target = pDb->addKaDbObject(pTarget);
+    for (int i = 0; i < 3; ++i) // the copy's handle other than its source's in either drawing
+      (c.otherDestination ? pOther : pDb)->addKaDbObject(newObject());
+    const KaDbObjectId copy = (c.otherDestination ? pOther : pDb)->addKaDbObject(pCopy);
+    pDb->addKaDbObject(p);
+    Chain ch;
+    ch.add(KaResBuf::newRb(1001, KaString(L"A"))).add(KaResBuf::newRb(1005, target.getHandle().ascii()));
+    ch.add(KaResBuf::newRb(1005, KaString(L"FFFFF"))); // names nothing
+    p->setXData(ch.head.get());
+
+    KaDbIdMappingPtr pMapping = KaDbIdMapping::createObject();
+    static_cast<KaDbIdMappingImpl*>(pMapping.get())->setDeepCloneContext(c.context);
+    pMapping->setOrigDb(pDb.get());
+    pMapping->setDestDb(c.otherDestination ? pOther.get() : pDb.get());
+    if (c.mapped)
+      pMapping->assign(KaDbIdPair(target, copy, true));
+    kadbTranslateXData(p.get(), *pMapping);
+
+    KaResBufPtr back = p->xData(L"A");
+    ASSERT_FALSE(back.isNull());
+    const std::string expected = c.target == std::string("source")  ? "src"
+                                 : c.target == std::string("clone") ? "copy"
+                                                                    : "none";
+    const KaDbHandle first = back->next()->getHandle();
+    const std::string got = first == target.getHandle() ? "src" : first == copy.getHandle() ? "copy"
+                            : first.isNull()                     ? "none"
+                                                                 : "other";
+    ASSERT_NE(target.getHandle(), copy.getHandle());
+    EXPECT_EQ(got, expected);
+    EXPECT_TRUE(back->next()->next()->getHandle().isNull());
+  }
 }
 
 TEST_F(XDataTest, DatabaseUndoAndRedoOfSetXData)

@@ -546,11 +546,15 @@ TEST_F(UndoFilerTest, DifferentialSwitchOnWholeRecordsOfObjectsCopiedWhole)
   f->startUndoRecord(0);
   const KaUInt64 end = f->tell();
   {
-    // Saved differential copies are not built: refused before anything is written.
+    // An object that allows it gets a diff base: its depth in the stream, its state kept in memory.
     KaSmartPtr<KaTestObject> p(m_id.safeOpenObject(KaDb::kForWrite));
-    EXPECT_EQ(kaResultOf([&] { f->writeObjectUndo(p, true); }), eNotImplementedYet);
-    EXPECT_EQ(f->tell(), end);
-    EXPECT_EQ(f->newestRecord(), 0);
+    KaSmartPtr<KaDbUndoFilerImpl> g = newFiler();
+    g->startUndoRecord(0);
+    const KaUInt64 gEnd = g->tell();
+    g->writeObjectUndo(p, true);
+    EXPECT_EQ(streamBytes(g)[gEnd + kHeader], 0x01);
+    EXPECT_EQ(g->tell(), gEnd + kHeader + 1 + 4);
+    EXPECT_EQ(g->diffData().size(), 1u);
     // An object copied whole (as dictionaries are) gets the form byte, carrying its saved mark.
     KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(p);
     pImpl->setFlag(kObjDiffUndoEnabled, false);

@@ -9,6 +9,11 @@
 #include "KaDbLayerTable.h"
 #include "KaDbLayerTableRecord.h"
 #include "KaDbLine.h"
+#include "KaDbDatabaseFiling.h"
+#include "KaDbProxyObject.h"
+#include "KaProxyClass.h"
+#include "KaProxyStuff.h"
+#include "KaResultOf.h"
 #include "KaDbText.h"
 #include "KaEntityClassFixture.h"
 #include "KaRxObjectImpl.h"
@@ -351,3 +356,54 @@ TEST_F(RecordClone, BlockCopiesAndSwapsKeepTheirOwnLists)
   EXPECT_TRUE(pList->slotAt(0).object->objectId().isNull());
 }
 } // namespace
+
+// A proxy copied into another drawing stands for its class under that drawing's number for it (the
+// class joins that drawing's list); one whose number names no class is refused before anything is added.
+TEST_F(RecordClone, ProxyCopiedIntoAnotherDrawingTakesThatDrawingsClassNumber)
+{
+  auto record = [](const wchar_t* name) {
+    KaSmartPtr<KaProxyClass> p(static_cast<KaProxyClass*>(new KaProxyClass), kKaRxObjAttach);
+    p->setName(name);
+    p->setDxfName(KaString(name).makeUpper());
+    return p;
+  };
+  kaDbAppendClass(m_pDb.get(), record(L"AcDbFirst").get(), false);
+  kaDbAppendClass(m_pDb.get(), record(L"AcDbMine").get(), false);
+  kaDbAppendClass(m_pDest.get(), record(L"AcDbOther").get(), false);
+  const int sourceNumber = KaDbDatabaseFiling(m_pDb.get()).classNumberOf(L"AcDbMine");
+  ASSERT_GE(sourceNumber, 500);
+  auto addDictionary = [](KaDbDatabase* pDb) {
+    KaDbDictionaryPtr p = KaDbDictionary::createObject();
+    pDb->addKaDbObject(p.get());
+    return p;
+  };
+  KaDbDictionaryPtr pSourceDict = addDictionary(m_pDb.get());
+  KaDbDictionaryPtr pDestDict = addDictionary(m_pDest.get());
+  KaDbProxyObjectPtr pProxy = KaDbProxyObject::createObject();
+  KaBinaryData data;
+  data.resize(2);
+  ASSERT_EQ(pProxy->setData(sourceNumber, data, 16, 0), eOk);
+  pSourceDict->setAt(L"P", pProxy.get());
+  KaDbProxyObjectPtr pStray = KaDbProxyObject::createObject();
+  ASSERT_EQ(pStray->setData(sourceNumber + 7, data, 16, 0), eOk);
+  pSourceDict->setAt(L"Q", pStray.get());
+
+  KaSmartPtr<KaDbIdMappingImpl> map = mapping(KaDb::kDrcIgnore);
+  KaDbProxyObjectPtr pClone = KaDbProxyObject::cast(pProxy->wblockClone(*map, pDestDict.get(), true).get());
+  ASSERT_FALSE(pClone.isNull());
+  const int destNumber = KaDbDatabaseFiling(m_pDest.get()).classNumberOf(L"AcDbMine");
+  ASSERT_GE(destNumber, 500);
+  EXPECT_EQ(pClone->applicationClassId(), destNumber);
+  EXPECT_EQ(KaDbDatabaseFiling(m_pDest.get()).classOfNumber(destNumber)->dxfName(), KaString(L"ACDBMINE"));
+  EXPECT_EQ(pProxy->applicationClassId(), sourceNumber);
+
+  const KaUInt64 before = m_pDest->approxNumObjects();
+  EXPECT_EQ(kaResultOf([&] { pStray->wblockClone(*map, pDestDict.get(), true); }), eInvalidInput);
+  EXPECT_EQ(m_pDest->approxNumObjects(), before);
+
+  // A class record of a class the process lacks makes a proxy that knows the record.
+  KaSmartPtr<KaProxyClass> pMine = record(L"AcDbNotInThisProcess");
+  KaDbProxyObjectPtr pMade = KaDbProxyObject::cast(pMine->create().get());
+  ASSERT_FALSE(pMade.isNull());
+  EXPECT_EQ(KaProxyStuff::of(pMade.get())->originalClass(), pMine.get());
+}

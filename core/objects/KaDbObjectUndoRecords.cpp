@@ -1,0 +1,147 @@
+#include "KaDbObjectUndoRecords.h"
+#include "KaDbDatabase.h"
+#include "KaDbDwgFiler.h"
+#include "KaDbIdMapping.h"
+#include "KaDbIdPair.h"
+#include "KaDbObject.h"
+#include "KaDbObjectImpl.h"
+#include "KaDbUndoFiler.h"
+#include "KaDbUndoRecording.h"
+#include "KaDbUndoXlateFiler.h"
+#include "KaDxfCode.h"
+#include "KaStaticRxObject.h"
+#include "KaXData.h"
+
+#include <atomic>
+#include <cstring>
+
+namespace
+{
+std::atomic<KaDbObjectUndoRecords::AnnotativeSwitch> g_annotativeSwitch{nullptr};
+}
+
+void KaDbObjectUndoRecords::wrObjectXlateUndo(KaDbDwgFiler* pFiler)
+{
+  static_cast<KaDbUndoFiler*>(pFiler)->wrClass(KaDbObject::desc());
+  pFiler->wrInt16(10);
+}
+
+void KaDbObjectUndoRecords::replayXlate(KaDbObject* pObject, KaDbDwgFiler* pFiler)
+{
+  KaDbDatabase* pDb = pObject->database();
+  KaStaticRxObject<KaDbUndoXlateFiler> xlate(pDb);
+  for (KaDbObjectId from = pFiler->rdSoftPointerId(); !from.isNull(); from = pFiler->rdSoftPointerId())
+    xlate.idMap()[from] = pFiler->rdSoftPointerId();
+  if (pDb)
+    KaDbUndoRecording(pDb).forceOutput(true);
+  pObject->assertWriteEnabled(false, true);
+  KaDbDwgFiler* pUndo = pObject->undoFiler();
+  if (pUndo && pDb && KaDbUndoRecording(pDb).isFilerEnabled())
+  {
+    // The inverse translation, for redo.
+    wrObjectXlateUndo(pUndo);
+    for (const auto& [from, to] : xlate.idMap())
+    {
+      pUndo->wrSoftPointerId(to);
+      pUndo->wrSoftPointerId(from);
+    }
+    pUndo->wrSoftPointerId(KaDbObjectId());
+  }
+  xlate.translateObjectIds(pObject);
+}
+
+void KaDbObjectUndoRecords::setAnnotativeSwitch(AnnotativeSwitch pSwitch)
+{
+  g_annotativeSwitch = pSwitch;
+}
+
+KaDbObjectUndoRecords::AnnotativeSwitch KaDbObjectUndoRecords::annotativeSwitch()
+{
+  return g_annotativeSwitch;
+}
+
+void KaDbObjectUndoRecords::setAnnotative(KaDbObject* pObject, bool annotative)
+{
+  const AnnotativeSwitch pSwitch = g_annotativeSwitch;
+  if (!pSwitch)
+    throw KaError(eNotThatKindOfClass, KaString(L"no annotation scales to switch the annotative state"));
+  const KaResult res = pSwitch(pObject, annotative);
+  if (res != eOk)
+    throw KaError(res);
+}
+
+void kadbWriteAnnotationUndo(KaDbObject* pObject, bool annotative)
+{
+  KaDbObjectImpl* pImpl = pObject ? KaDbObjectImpl::getImpl(pObject) : nullptr;
+  if (!pImpl || !pImpl->m_pDatabase || pImpl->m_id.isNull())
+    return;
+  KaDbUndoFiler* pFiler = KaDbUndoRecording(pImpl->m_pDatabase).filer(true);
+  if (!pFiler)
+    return;
+  pFiler->writeObjectUndo(pObject, false);
+  pFiler->wrClass(KaDbObject::desc());
+  pFiler->wrInt16(15);
+  pFiler->wrBool(annotative);
+}
+
+void KaDbObjectUndoRecords::translateXData(KaDbObject* pObject, const KaDbIdMapping& mapping)
+{
+  KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(pObject);
+  KaXData* pXData = pImpl->m_pXData;
+  if (!pXData)
+    return;
+  const KaDb::DeepCloneType context = mapping.deepCloneContext();
+  KaDbDatabase* pDest = mapping.destDb();
+  KaDbDatabase* pSource = mapping.origDb() ? mapping.origDb() : pImpl->m_pDatabase;
+  const bool otherDatabase = pSource != pDest;
+  // The mapped id of a source object; null when it has none.
+  auto mapped = [&mapping](const KaDbObjectId& id) {
+    KaDbIdPair pair(id, KaDbObjectId(), false);
+    return mapping.compute(pair) ? pair.value() : KaDbObjectId();
+  };
+  KaUInt32 pos = pXData->firstItemPos();
+  KaXData::Item item;
+  for (KaUInt32 at = pos; pXData->nextItem(pos, item); at = pos)
+  {
+    if (pXData->getAppAsIdFlag())
+    {
+      const KaDbObjectId app = item.getAppId();
+      if (!app.isNull() && app.database() != pDest)
+      {
+        const KaDbObjectId clone = mapped(app);
+        if (!clone.isNull())
+        {
+          KaDbStub* pStub = clone;
+          std::memcpy(pXData->bytes().asArrayPtr() + at, &pStub, sizeof(void*));
+        }
+      }
+    }
+    if (!pSource)
+      continue;
+    auto pCursor = item.getReadIterator(false);
+    for (; !pCursor->atEndOfApp(); pCursor->next())
+    {
+      const int code = pCursor->curRestype();
+      if (KaDxfCode::_getType(code) == KaDxfCode::kNone)
+        break;
+      if (code != 1003 && code != 1005)
+        continue;
+      const KaDbHandle handle = pCursor->getHandle();
+      if (handle.isNull())
+        continue;
+      const KaDbObjectId id = pSource->getKaDbObjectId(handle, false);
+      if (id.isNull())
+      {
+        pCursor->setHandle(code, KaDbHandle());
+        continue;
+      }
+      if (!(context == KaDb::kDcExplode || context == KaDb::kDcBlock || otherDatabase))
+        continue;
+      const KaDbObjectId clone = mapped(id);
+      if (!clone.isNull())
+        pCursor->setHandle(code, clone.getHandle());
+      else if (otherDatabase && id.database() != pDest)
+        pCursor->setHandle(code, KaDbHandle());
+    }
+  }
+}

@@ -1,0 +1,40 @@
+#ifndef KA_DB_OBJECT_UNDO_RECORDS_H
+#define KA_DB_OBJECT_UNDO_RECORDS_H
+
+#include "KaDbObjectId.h"
+#include "KaRootExport.h"
+#include "KaError.h"
+
+class KaDbDwgFiler;
+class KaDbIdMapping;
+class KaDbObject;
+
+// The partial undo records of the object class that reach beyond the object's own fields: an id
+// translation and the annotative state; and the translation of the references an object's extended
+// data holds when it is a clone.
+class KA_EXPORT KaDbObjectUndoRecords
+{
+public:
+  // Class and opcode 10 only: the caller appends the (from, to) id pairs and a null id.
+  static void wrObjectXlateUndo(KaDbDwgFiler* pFiler);
+  // The replay of opcode 10 (the filer stands after the opcode).
+  static void replayXlate(KaDbObject* pObject, KaDbDwgFiler* pFiler);
+
+  // The annotative state is switched by the annotation scales, which sit above the objects: they hand
+  // the switch over here (null takes it back). Without it, or for an object of a class that cannot be
+  // annotative, the replay fails (not that kind of class).
+  using AnnotativeSwitch = KaResult (*)(KaDbObject* pObject, bool annotative);
+  static void setAnnotativeSwitch(AnnotativeSwitch pSwitch);
+  static AnnotativeSwitch annotativeSwitch();
+  static void setAnnotative(KaDbObject* pObject, bool annotative);
+
+  // The references of the extended data (application ids, 1003 and 1005 handles) made those of the
+  // clone operation's destination; no write check.
+  static void translateXData(KaDbObject* pObject, const KaDbIdMapping& mapping);
+};
+
+// The undo record of a change of the object's annotative state (its state after the change); nothing
+// for an object in no database or while the database records no undo.
+KA_EXPORT void kadbWriteAnnotationUndo(KaDbObject* pObject, bool annotative);
+
+#endif
