@@ -529,8 +529,8 @@ void KaDwgFileReader::placeEntities()
       return;
     const KaDbObjectId owner(pStub->owner());
     const bool layoutSpace = owner.isNull() || owner == model || owner == paper;
-    pData->ordinals[static_cast<KaUInt64>(KaDbObjectId(pStub).getHandle())] = ordinal;
-    pData->entitySections[ordinal++] = layoutSpace ? KaDbDxfRawObject::kEntities : KaDbDxfRawObject::kBlocks;
+    pData->ordinals.emplace(static_cast<KaUInt64>(KaDbObjectId(pStub).getHandle()), ordinal);
+    pData->entitySections.emplace(ordinal++, layoutSpace ? KaDbDxfRawObject::kEntities : KaDbDxfRawObject::kBlocks);
   });
 }
 
