@@ -231,13 +231,6 @@ void addCrc(std::string& s, std::size_t from = 0)
   addRs(s, KaDwgCrc::compute(KaDwgCrc::kSeed, s.data() + from, s.size() - from));
 }
 
-std::string hexOf(std::uint64_t v)
-{
-  char text[20];
-  auto r = std::to_chars(text, text + sizeof(text), v, 16);
-  return upper(std::string(text, r.ptr));
-}
-
 enum : unsigned { kLine = 1, kPoint = 2, kCircle = 3, kText = 7, kArc = 8, kTrace = 9, kSolid = 11, kBlock = 12,
                   kEndblk = 13, kInsert = 14, kAttdef = 15, kAttrib = 16, kSeqend = 17, kPolyline = 19, kVertex = 20,
                   k3dFace = 22 };

@@ -355,7 +355,9 @@ TEST_F(KaDwgR12WriteTest, CorpusDrawingsComeBackAsTheirR12DxfHoldsThem)
       const std::size_t before = countOf(dxf, kind), now = countOf(again, kind);
       // Drawings of R10 and before gain the active viewport their header's view becomes.
       if (before != now && !(before == 0 && std::string(kind) == "VPORT"))
+      {
         EXPECT_NE(named.find(kind), std::string::npos) << kind << " " << before << " -> " << now << "\n" << named;
+      }
     }
     auto valueOf = [](const std::string& text, const std::string& name) {
       const std::size_t at = text.find("\n" + name + "\n");
@@ -368,7 +370,9 @@ TEST_F(KaDwgR12WriteTest, CorpusDrawingsComeBackAsTheirR12DxfHoldsThem)
     // A variable the R12 DXF file lacks keeps the default of a new drawing.
     for (const char* name : variables)
       if (!valueOf(dxf, name).empty())
+      {
         EXPECT_EQ(valueOf(again, name), valueOf(dxf, name)) << name;
+      }
   }
 }
 
