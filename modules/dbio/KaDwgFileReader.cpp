@@ -520,8 +520,6 @@ void KaDwgFileReader::placeEntities()
   const KaDbObjectId model = pTable->getModelSpaceId();
   const KaDbObjectId paper = pTable->getPaperSpaceId();
   KaDxfDrawingData* pData = KaDxfDrawingData::attachNew(m_pDb);
-  pData->ordinals.reserve(m_built + m_carried);
-  pData->entitySections.reserve(m_built + m_carried);
   KaUInt32 ordinal = 0;
   KaDbDatabaseFiling(m_pDb).forEachLiveStub([&](KaDbStub* pStub) {
     auto* pEntity = dynamic_cast<KaDbEntity*>(pStub->getObject().get());
@@ -529,8 +527,9 @@ void KaDwgFileReader::placeEntities()
       return;
     const KaDbObjectId owner(pStub->owner());
     const bool layoutSpace = owner.isNull() || owner == model || owner == paper;
-    pData->ordinals[static_cast<KaUInt64>(KaDbObjectId(pStub).getHandle())] = ordinal;
-    pData->entitySections[ordinal++] = layoutSpace ? KaDbDxfRawObject::kEntities : KaDbDxfRawObject::kBlocks;
+    // Walked in handle order: appended, never sorted.
+    pData->ordinals.emplace(static_cast<KaUInt64>(KaDbObjectId(pStub).getHandle()), ordinal);
+    pData->entitySections.emplace(ordinal++, layoutSpace ? KaDbDxfRawObject::kEntities : KaDbDxfRawObject::kBlocks);
   });
 }
 
