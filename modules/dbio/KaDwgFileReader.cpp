@@ -460,6 +460,8 @@ void KaDwgFileReader::readObjects()
   const std::vector<KaDwgObjectMap::Entry> entries = KaDwgObjectMap::read(pMap, nMap, m_recover, &notes);
   for (const KaString& note : notes)
     warn(note);
+  if (m_version <= KaDb::kDHL_2000)
+    m_links.reserve(entries.size());
   KaUInt64 largest = 0;
   for (const KaDwgObjectMap::Entry& e : entries)
     largest = std::max(largest, e.handle);
@@ -923,7 +925,8 @@ void KaDwgFileReader::readObject(KaUInt64 mapHandle, KaInt64 offset)
               std::memcpy(pBuffer, graphics.data(), graphics.size());
         if (failure.isEmpty())
         {
-          if (auto* pEntity = dynamic_cast<KaDbEntity*>(pObject.get()))
+          // Only lists of 2000 and before are walked by their links (later files list what they own).
+          if (auto* pEntity = m_version <= KaDb::kDHL_2000 ? dynamic_cast<KaDbEntity*>(pObject.get()) : nullptr)
           {
             const KaSharedPtr<KaEntityStub>& pLinks = KaDbEntityImpl::getImpl(pEntity)->entityStub();
             if (!pLinks.isNull())
