@@ -460,6 +460,8 @@ void KaDwgFileReader::readObjects()
   const std::vector<KaDwgObjectMap::Entry> entries = KaDwgObjectMap::read(pMap, nMap, m_recover, &notes);
   for (const KaString& note : notes)
     warn(note);
+  if (m_version <= KaDb::kDHL_2000)
+    m_links.reserve(entries.size());
   KaUInt64 largest = 0;
   for (const KaDwgObjectMap::Entry& e : entries)
     largest = std::max(largest, e.handle);
@@ -520,8 +522,6 @@ void KaDwgFileReader::placeEntities()
   const KaDbObjectId model = pTable->getModelSpaceId();
   const KaDbObjectId paper = pTable->getPaperSpaceId();
   KaDxfDrawingData* pData = KaDxfDrawingData::attachNew(m_pDb);
-  pData->ordinals.reserve(m_built + m_carried);
-  pData->entitySections.reserve(m_built + m_carried);
   KaUInt32 ordinal = 0;
   KaDbDatabaseFiling(m_pDb).forEachLiveStub([&](KaDbStub* pStub) {
     auto* pEntity = dynamic_cast<KaDbEntity*>(pStub->getObject().get());
@@ -529,6 +529,7 @@ void KaDwgFileReader::placeEntities()
       return;
     const KaDbObjectId owner(pStub->owner());
     const bool layoutSpace = owner.isNull() || owner == model || owner == paper;
+    // Walked in handle order: appended, never sorted.
     pData->ordinals.emplace(static_cast<KaUInt64>(KaDbObjectId(pStub).getHandle()), ordinal);
     pData->entitySections.emplace(ordinal++, layoutSpace ? KaDbDxfRawObject::kEntities : KaDbDxfRawObject::kBlocks);
   });
@@ -924,7 +925,8 @@ void KaDwgFileReader::readObject(KaUInt64 mapHandle, KaInt64 offset)
               std::memcpy(pBuffer, graphics.data(), graphics.size());
         if (failure.isEmpty())
         {
-          if (auto* pEntity = dynamic_cast<KaDbEntity*>(pObject.get()))
+          // Only lists of 2000 and before are walked by their links (later files list what they own).
+          if (auto* pEntity = m_version <= KaDb::kDHL_2000 ? dynamic_cast<KaDbEntity*>(pObject.get()) : nullptr)
           {
             const KaSharedPtr<KaEntityStub>& pLinks = KaDbEntityImpl::getImpl(pEntity)->entityStub();
             if (!pLinks.isNull())
