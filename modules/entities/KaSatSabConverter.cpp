@@ -55,6 +55,8 @@ constexpr Known kKnown[] = {
     {"point", "pipP", {}},
     {"plane-surface", "pipPVVlbbbb", {{"forward_v", "reversed_v"}, {"I", "F"}, {"I", "F"}, {"I", "F"}, {"I", "F"}}},
     {"straight-curve", "pipPVbb", {{"I", "F"}, {"I", "F"}}},
+    // Centre, normal, major axis, ratio: its bounds are those of every curve, as the straight curve's.
+    {"ellipse-curve", "pipPVVdbb", {{"I", "F"}, {"I", "F"}}},
     {"transform", "piVVVVdlll", {{"no_rotate", "rotate"}, {"no_reflect", "reflect"}, {"no_shear", "shear"}}},
     {"persubent-acadSolidHistory-attrib", "pippp*i", {}},
 };

@@ -87,6 +87,8 @@ Sab sample()
   s.name("plane-surface").p(-1).i(-1).p(-1).v3(19, 0, 0, 0).v3(20, 0, 0, 1).v3(20, 1, 0, 0);
   s.tag(10).tag(11).tag(11).tag(10).d(2.5).tag(11).end();
   s.name("persubent-acadSolidHistory-attrib").p(-1).i(-1).p(-1).p(-1).p(1).i(3).i(1).i(4).end();
+  s.name("ellipse-curve").p(-1).i(-1).p(-1).v3(19, 1, 2, 3).v3(20, 0, 0, 1).v3(20, 2, 0, 0).d(0.5);
+  s.tag(10).d(0).tag(10).d(1.5).end();
   s.name("End-of-ASM-data");
   return s;
 }
@@ -99,6 +101,7 @@ const std::string kSampleText = "22300 0 1 0\n"
                                 "face $-1 -1 $-1 $-1 $-1 $1 $-1 $3 forward double out #\n"
                                 "plane-surface $-1 -1 $-1 0 0 0 0 0 1 1 0 0 reversed_v I I F 2.5 I #\n"
                                 "persubent-acadSolidHistory-attrib $-1 -1 $-1 $-1 $1 3 1 4 #\n"
+                                "ellipse-curve $-1 -1 $-1 1 2 3 0 0 1 2 0 0 0.5 F 0 F 1.5 #\n"
                                 "End-of-ASM-data\n";
 
 // The text lines enciphered as DXF gives them.
