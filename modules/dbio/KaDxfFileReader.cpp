@@ -417,6 +417,7 @@ void KaDxfFileReader::readClasses()
                              cppName.c_str(), static_cast<long long>(count), where.c_str()));
       count = 0;
     }
+    m_fileClassNames.emplace_back(utf8Of(dxfName), utf8Of(cppName));
     KaSmartPtr<KaProxyClass> pClass(static_cast<KaProxyClass*>(new KaProxyClass), kKaRxObjAttach);
     pClass->set(cppName, dxfName, appName, flags, m_version, 0, isEntity ? 498 : 499);
     pClass->setWasAProxy(wasProxy);
@@ -629,7 +630,22 @@ KaRxClass* KaDxfFileReader::builtClassOf(std::string_view dxfName)
     }
   }
   const auto it = m_classByDxfName.find(dxfName);
-  return it == m_classByDxfName.end() ? nullptr : it->second;
+  if (it != m_classByDxfName.end())
+    return it->second;
+  // Another name of a built class, as the file's CLASSES section gives it.
+  for (const auto& [fileName, cppName] : m_fileClassNames)
+  {
+    if (fileName != dxfName)
+      continue;
+    for (const auto& [name, pClass] : m_classByDxfName)
+      if (utf8Of(pClass->name()) == cppName && pClass->dxfName() != KaDbMInsertBlock::desc()->dxfName())
+      {
+        m_classNames.push_back(fileName);
+        m_classByDxfName.emplace(m_classNames.back(), pClass);
+        return pClass;
+      }
+  }
+  return nullptr;
 }
 
 KaRxClass* KaDxfFileReader::kindOf(KaRxClass* pClass, const KaDxfGroupList& groups) const

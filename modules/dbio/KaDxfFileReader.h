@@ -136,6 +136,9 @@ private:
   std::unordered_map<std::string_view, KaRxClass*> m_classByDxfName;
   std::deque<std::string> m_classNames;
   bool m_classesIndexed = false;
+  // DXF names the file's CLASSES section gives, with their class names: a built class may go by another name
+  // there (DATATABLE, ACDBDATATABLE).
+  std::vector<std::pair<std::string, std::string>> m_fileClassNames;
   // DXF names of more than one class, with those classes by class name.
   std::unordered_map<std::string, std::vector<KaRxClass*>> m_kindsByDxfName;
   int m_polylineFlags = 0; // group 70 of the POLYLINE the vertices being read follow

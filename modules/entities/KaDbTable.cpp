@@ -9,6 +9,8 @@
 #include "KaDbEntityFilingSteps.h"
 #include "KaDbEntityMembers.h"
 #include "KaDbTableCellStyle.h"
+#include "KaDbTableContentImpl.h"
+#include "KaDwgStream.h"
 #include "KaDxfCode.h"
 #include "KaResBufFiling.h"
 
@@ -479,9 +481,14 @@ const CellOverride* cellOverrideOfCode(int code)
 void KaDbTableImpl::dwgInFileForm(KaDbDwgFiler* pFiler)
 {
   m_fileFormRefused = KaString();
+  if (pFiler->dwgVersion() >= KaDb::kDHL_2010)
+  {
+    dwgInContentForm(pFiler);
+    return;
+  }
   if (pFiler->dwgVersion() > KaDb::kDHL_2004)
   {
-    m_fileFormRefused = L"the form of DWG files from 2007";
+    m_fileFormRefused = L"the form of DWG 2007 files";
     return;
   }
   m_tableStyle = pFiler->rdHardPointerId();
@@ -558,6 +565,98 @@ void KaDbTableImpl::dwgInFileForm(KaDbDwgFiler* pFiler)
       return;
     }
   }
+}
+
+// From 2010 a file holds the table as its contents, laid out, between a few values of the table's own; the rows,
+// columns and cells DXF files and the older form hold are made of them.
+void KaDbTableImpl::dwgInContentForm(KaDbDwgFiler* pFiler)
+{
+  m_content = KaDbTableContent::createObject();
+  m_contentVersion = pFiler->dwgVersion();
+  m_headByte = pFiler->rdUInt8();
+  m_headRef = pFiler->rdHardPointerId();
+  m_headValues[0] = pFiler->rdInt32();
+  m_headValues[1] = pFiler->rdInt32();
+  if (KaDbTableContentImpl::dwgInContents(m_content.get(), pFiler) != eOk)
+  {
+    m_content = nullptr;
+    m_fileFormRefused = L"cells linked to outside data or blocks with attributes";
+    return;
+  }
+  // What follows (the table's breaks into parts) is kept as read.
+  kaDwgReadEndBits(pFiler, m_tailBits);
+
+  const KaDbTableContentImpl* c = KaDbTableContentImpl::getImpl(m_content.get());
+  m_tableStyle = c->m_tableStyle;
+  m_blockRecord = resolveBlock();
+  m_dataVersion = 0;
+  m_headExtra.clear();
+  m_tail.clear();
+  std::fill(std::begin(m_overrides), std::end(m_overrides), 0);
+  m_rowHeights.clear();
+  m_columnWidths.clear();
+  for (const KaDbTableContent::Column& column : c->m_columns)
+    m_columnWidths.push_back(column.width);
+  const size_t columns = m_columnWidths.size();
+  m_cells.clear();
+  for (const KaDbTableContent::Row& row : c->m_rows)
+  {
+    if (row.cells.size() != columns)
+    {
+      m_content = nullptr;
+      m_fileFormRefused = L"a row without one cell per column";
+      return;
+    }
+    m_rowHeights.push_back(row.height);
+    for (const KaDbTableContent::Cell& from : row.cells)
+    {
+      Cell cell;
+      if (from.contents.size() > 1)
+      {
+        m_content = nullptr;
+        m_fileFormRefused = L"cells of more than one content";
+        return;
+      }
+      if (!from.contents.empty())
+      {
+        const KaDbTableContent::Content& content = from.contents.front();
+        if (content.type == KaDbTableContent::kBlock)
+        {
+          cell.type = KaDbTable::kBlockCell;
+          cell.block = content.object;
+        }
+        else if (content.type == KaDbTableContent::kField)
+          cell.field = content.object;
+        else
+          cell.value = content.value;
+      }
+      m_cells.push_back(cell);
+    }
+  }
+  // Merged ranges: the first cell spans them, the others are merged into it.
+  for (const KaDbTableContent::Range& r : c->m_merged)
+  {
+    if (r.topRow < 0 || r.leftColumn < 0 || r.bottomRow < r.topRow || r.rightColumn < r.leftColumn ||
+        static_cast<size_t>(r.bottomRow) >= m_rowHeights.size() || static_cast<size_t>(r.rightColumn) >= columns)
+      continue; // the audit of the contents names it
+    for (KaInt32 row = r.topRow; row <= r.bottomRow; ++row)
+      for (KaInt32 column = r.leftColumn; column <= r.rightColumn; ++column)
+        m_cells[static_cast<size_t>(row) * columns + static_cast<size_t>(column)].merged = 1;
+    Cell& first = m_cells[static_cast<size_t>(r.topRow) * columns + static_cast<size_t>(r.leftColumn)];
+    first.merged = 0;
+    first.columnSpan = r.rightColumn - r.leftColumn + 1;
+    first.rowSpan = r.bottomRow - r.topRow + 1;
+  }
+}
+
+void KaDbTableImpl::dwgOutContentForm(KaDbDwgFiler* pFiler) const
+{
+  pFiler->wrUInt8(m_headByte);
+  pFiler->wrHardPointerId(m_headRef);
+  pFiler->wrInt32(m_headValues[0]);
+  pFiler->wrInt32(m_headValues[1]);
+  KaDbTableContentImpl::dwgOutContents(m_content.get(), pFiler);
+  kaDwgWriteEndBits(pFiler, m_tailBits);
 }
 
 // Up to 2004 a file holds a cell's text, the cell overrides above and no table overrides; what it cannot hold is
@@ -708,13 +807,34 @@ void KaDbTableImpl::dwgInOwn(KaDbDwgFiler* pFiler)
     rdGroups(cell.extraAfterText);
   }
   rdGroups(m_tail);
+  m_content = nullptr;
+  if (pFiler->rdBool())
+  {
+    m_contentVersion = static_cast<KaDb::DwgVersion>(pFiler->rdInt32());
+    m_headByte = pFiler->rdUInt8();
+    m_headRef = pFiler->rdHardPointerId();
+    m_headValues[0] = pFiler->rdInt32();
+    m_headValues[1] = pFiler->rdInt32();
+    m_content = KaDbTableContent::createObject();
+    if (KaDbTableContentImpl::dwgInContents(m_content.get(), pFiler) != eOk)
+      throw KaError(eInvalidInput, KaString(L"ACAD_TABLE: a copy's contents that do not read"));
+    const KaInt64 nBits = pFiler->rdInt64();
+    if (nBits < 0 || nBits > 0x7FFFFFFF)
+      throw KaError(eInvalidInput, KaString(L"ACAD_TABLE: a copy's tail of a bad size"));
+    m_tailBits.setBitSize(static_cast<KaUInt64>(nBits));
+    if (!m_tailBits.empty())
+      pFiler->rdBytes(m_tailBits.asArrayPtr(), static_cast<KaUInt32>(m_tailBits.size()));
+  }
 }
 
 void KaDbTableImpl::dwgOutOwn(KaDbDwgFiler* pFiler) const
 {
   if (pFiler->filerType() == KaDb::kFileFiler)
   {
-    dwgOutFileForm(pFiler);
+    if (pFiler->dwgVersion() >= KaDb::kDHL_2010)
+      dwgOutContentForm(pFiler);
+    else
+      dwgOutFileForm(pFiler);
     return;
   }
   const auto wrGroups = [&](const std::vector<KaResBufPtr>& list) {
@@ -762,6 +882,18 @@ void KaDbTableImpl::dwgOutOwn(KaDbDwgFiler* pFiler) const
     wrGroups(cell.extraAfterText);
   }
   wrGroups(m_tail);
+  pFiler->wrBool(!m_content.isNull());
+  if (m_content.isNull())
+    return;
+  pFiler->wrInt32(static_cast<KaInt32>(m_contentVersion));
+  pFiler->wrUInt8(m_headByte);
+  pFiler->wrHardPointerId(m_headRef);
+  pFiler->wrInt32(m_headValues[0]);
+  pFiler->wrInt32(m_headValues[1]);
+  KaDbTableContentImpl::dwgOutContents(m_content.get(), pFiler);
+  pFiler->wrInt64(static_cast<KaInt64>(m_tailBits.bitSize()));
+  if (!m_tailBits.empty())
+    pFiler->wrBytes(m_tailBits.getPtr(), static_cast<KaUInt32>(m_tailBits.size()));
 }
 
 // The insert's audit, then a direction that is no direction, sizes below 0 or not finite, and spans reaching
@@ -817,6 +949,7 @@ void KaDbTable::setTableStyle(const KaDbObjectId& id)
 {
   assertWriteEnabled();
   Impl::getImpl(this)->m_tableStyle = id;
+  Impl::getImpl(this)->m_content = nullptr;
 }
 
 KaGeVector3d KaDbTable::direction() const
@@ -874,6 +1007,7 @@ KaResult KaDbTable::setCells(const std::vector<double>& rowHeights, const std::v
   p->m_rowHeights = rowHeights;
   p->m_columnWidths = columnWidths;
   p->m_cells = cells;
+  p->m_content = nullptr; // the DWG contents as read no longer say the same
   return eOk;
 }
 
@@ -892,13 +1026,14 @@ void KaDbTable::setOverrideFlags(const std::vector<KaInt32>& flags)
     p->m_overrides[i] = i < flags.size() ? flags[i] : 0;
 }
 
-// DWG files up to 2004 hold the table's own form: read, a table with parts not built here stays carried; newer
-// files' form waits (carried when read, left out when written, named).
+// DWG files up to 2004 hold the table's own form, those from 2010 its contents: read, a table with parts not
+// built here stays carried; the form of 2007 waits (carried when read), and so does a save to 2007 and later of a
+// table other than one read from a file of the target's version (left out, named).
 KaResult KaDbTable::dwgInFields(KaDbDwgFiler* pFiler)
 {
   Impl* p = Impl::getImpl(this);
   p->m_fileFormRefused = KaString();
-  if (pFiler->filerType() == KaDb::kFileFiler && pFiler->dwgVersion() > KaDb::kDHL_2004)
+  if (pFiler->filerType() == KaDb::kFileFiler && pFiler->dwgVersion() == KaDb::kDHL_2007)
     return eMakeMeProxy;
   const KaResult res = KaDbBlockReference::dwgInFields(pFiler);
   if (res == eOk && !p->m_fileFormRefused.isEmpty())
@@ -908,9 +1043,12 @@ KaResult KaDbTable::dwgInFields(KaDbDwgFiler* pFiler)
 
 void KaDbTable::dwgOutFields(KaDbDwgFiler* pFiler) const
 {
-  if (pFiler->filerType() == KaDb::kFileFiler && pFiler->dwgVersion() > KaDb::kDHL_2004)
-    throw KaError(eNotImplementedYet, KaString(L"ACAD_TABLE: the form of DWG files from 2007"));
   const Impl* p = Impl::getImpl(this);
+  // A file of 2010 or later gets the contents a file of its version gave, as read.
+  if (pFiler->filerType() == KaDb::kFileFiler && pFiler->dwgVersion() > KaDb::kDHL_2004 &&
+      (p->m_content.isNull() || p->m_contentVersion != pFiler->dwgVersion()))
+    throw KaError(eNotImplementedYet, KaString(L"ACAD_TABLE: the form of DWG files from 2007 made of other than such a "
+                                               L"file's table of the same version"));
   p->m_lostInFile = KaString();
   KaDbBlockReference::dwgOutFields(pFiler);
   if (!p->m_lostInFile.isEmpty())
@@ -926,7 +1064,29 @@ void KaDbTable::dxfOutFields(KaDbDxfFiler* pFiler) const
 {
   KaDbBlockReference::dxfOutFields(pFiler);
   pFiler->wrSubclassMarker(L"AcDbTable");
-  Impl::getImpl(this)->dxfOutTable(this, pFiler);
+  const Impl* p = Impl::getImpl(this);
+  p->dxfOutTable(this, pFiler);
+  // The formats and data of a DWG file's contents have no place among the cells DXF holds.
+  if (pFiler->filerType() != KaDb::kFileFiler || p->m_content.isNull())
+    return;
+  const KaDbTableContentImpl* c = KaDbTableContentImpl::getImpl(p->m_content.get());
+  const KaDbTableCellStyle plain;
+  bool lost = !(c->m_tableFormat == plain) && c->m_tableFormat.dataFlags != 0;
+  for (const KaDbTableContent::Column& column : c->m_columns)
+    lost = lost || column.format.dataFlags != 0 || !column.custom.map.empty() || column.custom.data != 0;
+  for (const KaDbTableContent::Row& row : c->m_rows)
+  {
+    lost = lost || row.format.dataFlags != 0 || !row.custom.map.empty() || row.custom.data != 0;
+    for (const KaDbTableContent::Cell& cell : row.cells)
+    {
+      lost = lost || cell.format.dataFlags != 0 || !cell.custom.map.empty() || cell.custom.data != 0;
+      for (const KaDbTableContent::Content& content : cell.contents)
+        lost = lost || content.hasFormat;
+    }
+  }
+  if (lost)
+    kaEntityWarn(this, kName, KaString(L"formats and custom data of its cells, rows and columns (the contents of a DWG "
+                                       L"file) left out, DXF holds the table's sizes and cell values"));
 }
 
 KaSmartPtr<KaDbObject> KaDbTable::decomposeForSave(KaDb::DwgVersion version, KaDbObjectId& replacementId,

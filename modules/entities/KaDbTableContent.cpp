@@ -387,8 +387,26 @@ KaResult dwgInAll(KaDbTableContent* pContent, KaDbDwgFiler* pFiler)
       }
       cell.format.dwgIn(pFiler, false);
       cell.styleId = pFiler->rdInt32();
-      if (pFiler->rdInt32() != 0)
-        return eMakeMeProxy; // geometry
+      cell.hasGeometry = pFiler->rdInt32() != 0;
+      if (cell.hasGeometry)
+      {
+        KaDbTableContent::Geometry& g = cell.geometry;
+        g.flags = pFiler->rdInt32();
+        g.width = pFiler->rdDouble();
+        g.height = pFiler->rdDouble();
+        g.unknown = pFiler->rdSoftPointerId();
+        g.parts.assign(static_cast<size_t>(S::checkedCount(pFiler->rdInt32(), L"cell geometry")), {});
+        for (KaDbTableContent::Geometry::Part& part : g.parts)
+        {
+          part.topLeft = pFiler->rdPoint3d();
+          part.center = pFiler->rdPoint3d();
+          part.contentWidth = pFiler->rdDouble();
+          part.contentHeight = pFiler->rdDouble();
+          part.width = pFiler->rdDouble();
+          part.height = pFiler->rdDouble();
+          part.flags = pFiler->rdInt32();
+        }
+      }
     }
     dwgInCustomData(pFiler, row.custom);
     row.format.dwgIn(pFiler, false);
@@ -448,7 +466,26 @@ void dwgOutAll(const KaDbTableContent* pContent, KaDbDwgFiler* pFiler)
       }
       cell.format.dwgOut(pFiler, false);
       pFiler->wrInt32(cell.styleId);
-      pFiler->wrInt32(0);
+      pFiler->wrInt32(cell.hasGeometry ? 1 : 0);
+      if (cell.hasGeometry)
+      {
+        const KaDbTableContent::Geometry& g = cell.geometry;
+        pFiler->wrInt32(g.flags);
+        pFiler->wrDouble(g.width);
+        pFiler->wrDouble(g.height);
+        pFiler->wrSoftPointerId(g.unknown);
+        pFiler->wrInt32(static_cast<KaInt32>(g.parts.size()));
+        for (const KaDbTableContent::Geometry::Part& part : g.parts)
+        {
+          pFiler->wrPoint3d(part.topLeft);
+          pFiler->wrPoint3d(part.center);
+          pFiler->wrDouble(part.contentWidth);
+          pFiler->wrDouble(part.contentHeight);
+          pFiler->wrDouble(part.width);
+          pFiler->wrDouble(part.height);
+          pFiler->wrInt32(part.flags);
+        }
+      }
     }
     dwgOutCustomData(pFiler, row.custom);
     row.format.dwgOut(pFiler, false);
@@ -524,6 +561,16 @@ struct KaDbClassDescription<KaDbTableContent>
 
 KA_CLASS_LIST_DEFINE_MEMBERS(KaDbTableContent, KaDbObject, L"AcDbTableContent", L"TABLECONTENT", KaDb::kDHL_2004, 0,
                              1152, L"ObjectDBX Classes")
+
+KaResult KaDbTableContentImpl::dwgInContents(KaDbTableContent* pContent, KaDbDwgFiler* pFiler)
+{
+  return dwgIn(pContent, pFiler);
+}
+
+void KaDbTableContentImpl::dwgOutContents(const KaDbTableContent* pContent, KaDbDwgFiler* pFiler)
+{
+  dwgOut(pContent, pFiler);
+}
 
 KaDbTableContentImpl* KaDbTableContentImpl::getImpl(const KaDbTableContent* pObject)
 {

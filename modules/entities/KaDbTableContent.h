@@ -4,6 +4,7 @@
 #include "KaDbFieldValue.h"
 #include "KaDbObject.h"
 #include "KaDbTableCellStyle.h"
+#include "KaGePoint3d.h"
 
 #include <utility>
 #include <vector>
@@ -38,6 +39,22 @@ public:
     KaDbTableCellStyle::ContentFormat format;
     bool operator==(const Content&) const = default;
   };
+  // Where a table of 2010 and later laid out a cell and its contents (DWG only; DXF keeps it in TABLEGEOMETRY).
+  struct Geometry
+  {
+    struct Part
+    {
+      KaGePoint3d topLeft, center;
+      double contentWidth = 0.0, contentHeight = 0.0, width = 0.0, height = 0.0;
+      KaInt32 flags = 0;
+      bool operator==(const Part&) const = default;
+    };
+    KaInt32 flags = 0;
+    double width = 0.0, height = 0.0;
+    KaDbObjectId unknown;
+    std::vector<Part> parts;
+    bool operator==(const Geometry&) const = default;
+  };
   struct Cell
   {
     KaInt32 flags = 0;
@@ -46,6 +63,8 @@ public:
     std::vector<Content> contents;
     KaDbTableCellStyle format;
     KaInt32 styleId = 0;
+    bool hasGeometry = false;
+    Geometry geometry;
     bool operator==(const Cell&) const = default;
   };
   struct Column

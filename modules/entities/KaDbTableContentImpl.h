@@ -16,6 +16,9 @@ public:
   void audit(KaDbAuditInfo* pAudit) override;
   int dxfReadData(void* pFiler, int groupCode, void* pData) override;
   bool dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode);
+  // The contents' DWG form without the object's common part: a table of 2010 and later holds it inline.
+  static KaResult dwgInContents(KaDbTableContent* pContent, KaDbDwgFiler* pFiler);
+  static void dwgOutContents(const KaDbTableContent* pContent, KaDbDwgFiler* pFiler);
 
   KaString m_name;
   KaString m_description;

@@ -3,6 +3,8 @@
 
 #include "KaDbBlockReferenceImpl.h"
 #include "KaDbTable.h"
+#include "KaDbTableContent.h"
+#include "KaBitBinaryData.h"
 
 #include <vector>
 
@@ -22,6 +24,9 @@ public:
   // DWG files up to 2004 (the form before cell values); what it cannot say waits, named.
   void dwgInFileForm(KaDbDwgFiler* pFiler);
   void dwgOutFileForm(KaDbDwgFiler* pFiler) const;
+  // DWG files from 2010: the contents with their layout; the table's rows, columns and cells are made of them.
+  void dwgInContentForm(KaDbDwgFiler* pFiler);
+  void dwgOutContentForm(KaDbDwgFiler* pFiler) const;
   void dxfInTable(KaDbDxfFiler* pFiler);
   void dxfOutTable(const KaDbTable* pTable, KaDbDxfFiler* pFiler) const;
 
@@ -36,6 +41,13 @@ public:
   std::vector<KaDbTable::Cell> m_cells;
   std::vector<KaResBufPtr> m_headExtra; // before the row heights
   std::vector<KaResBufPtr> m_tail;      // after the cells
+  // The form of DWG files from 2010, as read: written back there while the cells are not set anew.
+  KaDbTableContentPtr m_content;
+  KaDb::DwgVersion m_contentVersion = KaDb::kDHL_2018;
+  KaBitBinaryData m_tailBits; // after the contents
+  KaUInt8 m_headByte = 0;
+  KaDbObjectId m_headRef;
+  KaInt32 m_headValues[2] = {0, 0};
   mutable KaString m_lostInFile;        // what the last DWG file write left out
   KaString m_fileFormRefused;           // why the last DWG file read could not take the table, if it could not
 };

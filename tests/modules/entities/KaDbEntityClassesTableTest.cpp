@@ -302,6 +302,36 @@ TEST_F(TableClasses, FieldValueFormatsOfOlderDwgNamed)
   EXPECT_EQ(pRead->valueText(), p->valueText());
 }
 
+// Tables of DWG files from 2010 hold their contents with each cell laid out: the DWG forms carry it.
+TEST_F(TableClasses, CellGeometryOfDwgContents)
+{
+  KaDbTableContentPtr p = KaDbTableContent::createObject();
+  KaDbTableContent::Column column;
+  column.width = 25.1;
+  KaDbTableContent::Row row;
+  row.height = 9.0;
+  row.cells.resize(2);
+  row.cells[0].hasGeometry = true;
+  row.cells[0].geometry.flags = 3;
+  row.cells[0].geometry.width = 25.1;
+  row.cells[0].geometry.height = 9.0;
+  row.cells[0].geometry.parts.push_back({KaGePoint3d(274.7, -2.5, 0), KaGePoint3d(285.75, -5.5, 0), 22.1, 6.0, 22.1, 6.0, 0});
+  row.cells[1].hasGeometry = true;
+  ASSERT_EQ(p->setCells({column, column}, {row}), eOk);
+  for (KaDb::FilerType type : {KaDb::kFileFiler, KaDb::kCopyFiler})
+  {
+    SCOPED_TRACE(type);
+    KaMemoryDwgFiler dwg;
+    dwg.setVersion(KaDb::kDHL_2018);
+    dwg.setFilerType(type);
+    p->dwgOutFields(&dwg);
+    dwg.rewind();
+    KaDbTableContentPtr pRead = KaDbTableContent::createObject();
+    ASSERT_EQ(pRead->dwgInFields(&dwg), eOk);
+    EXPECT_EQ(pRead->rows(), p->rows());
+  }
+}
+
 // The sequence drawings give: the code's parts under 3 before its last part under 2, a date as sized bytes.
 TEST_F(TableClasses, FieldFragmentAsDrawingsGiveIt)
 {
