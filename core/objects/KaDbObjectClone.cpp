@@ -235,6 +235,9 @@ KaSmartPtr<KaDbObject> KaDbObject::subWblockClone(KaDbIdMapping& mapping, KaDbOb
     return KaDbObjectPtr();
   if (context == KaDb::kDcInsert)
     throw KaError(eNotImplementedYet, L"moving an object into another drawing waits for the insert operation");
+  // A proxy that cannot say what it stands for is refused before anything changes.
+  const KaProxyStuff* pProxyData = KaProxyStuff::of(this);
+  const KaRxClass* pProxied = pProxyData ? proxiedClass(this, pProxyData) : nullptr;
   if (isPrimary)
   {
     // The source owner maps to the new owner, so the copy's owner reads back as the new one.
@@ -248,8 +251,6 @@ KaSmartPtr<KaDbObject> KaDbObject::subWblockClone(KaDbIdMapping& mapping, KaDbOb
       mapping.assign(ownerPair);
     }
   }
-  const KaProxyStuff* pProxyData = KaProxyStuff::of(this);
-  const KaRxClass* pProxied = pProxyData ? proxiedClass(this, pProxyData) : nullptr;
   KaDbWblockCloneFilerPtr pFiler = KaDbWblockCloneFiler::createObject(&mapping);
   KaDbObjectPtr pClone = copyThrough(this, pFiler.get(), pDest, isPrimary, pOwner);
   if (pProxied)

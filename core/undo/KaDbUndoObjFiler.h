@@ -58,8 +58,11 @@ public:
 
   KaDb::FilerType filerType() const override { return KaDb::kUndoFiler; }
   KaDbDatabase* database() const override { return m_pDb; }
-  void seek(KaInt64, KaDb::FilerSeekType) override {}
-  KaUInt64 tell() const override { return 0; }
+  // Positions are item indexes (rewind, seekEnd), not bytes: tell answers 0, and after a seek to the
+  // end a position past any byte count, so an object that checks a count against the bytes left
+  // leaves the check to the reads, which check each item.
+  void seek(KaInt64, KaDb::FilerSeekType seekType) override { m_measuringEnd = seekType == KaDb::kSeekFromEnd; }
+  KaUInt64 tell() const override { return m_measuringEnd ? kUnbounded : 0; }
   void rewind() { m_cursor = 0; }
   void seekEnd() { m_cursor = size(); }
   KaInt32 size() const { return static_cast<KaInt32>(m_items.size()); }
@@ -132,6 +135,8 @@ private:
   std::vector<KaGePoint3d> m_points3d;
   std::vector<signed char> m_bytes;
   KaInt32 m_cursor = 0;
+  bool m_measuringEnd = false;
+  static constexpr KaUInt64 kUnbounded = 0x7FFFFFFFFFFFFFFFull;
 };
 
 #endif

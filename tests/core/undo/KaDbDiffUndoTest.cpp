@@ -5,6 +5,8 @@
 #include "KaDbObjectImpl.h"
 #include "KaDbUndoFilerImpl.h"
 #include "KaDbUndoObjFiler.h"
+#include "KaDbXrecord.h"
+#include "KaResBuf.h"
 #include "KaResultOf.h"
 
 #include <gtest/gtest.h>
@@ -167,6 +169,12 @@ TEST(UndoObjFiler, ValuesComeBackInOrderThroughEveryForm)
   p->wrBytes(bytes, 5);
   EXPECT_EQ(p->size(), 155);
   EXPECT_EQ(p->item(154).start, 3);
+  // Byte positions it has none: the end is past any count, so byte-count checks leave it to the reads.
+  p->seek(0, KaDb::kSeekFromEnd);
+  EXPECT_GT(p->tell(), KaUInt64(1) << 40);
+  p->seek(0, KaDb::kSeekFromStart);
+  EXPECT_EQ(p->tell(), 0u);
+  EXPECT_EQ(p->cursor(), 155);
   p->rewind();
   for (int i = 0; i < 150; ++i)
     ASSERT_EQ(p->rdInt32(), i);
@@ -355,4 +363,44 @@ TEST_F(DiffUndo, NestedTransactionsKeepACopyPerDepth)
   EXPECT_EQ(value(), 3);
   m_pDb->undo();
   EXPECT_EQ(value(), 1);
+}
+
+// An xrecord of mixed values (texts, reals, points, integers) changed in a few places comes back whole.
+TEST_F(DiffUndo, XrecordOfMixedValuesRoundTrips)
+{
+  DiffUndoOn on;
+  KaDbXrecordPtr pRec = KaDbXrecord::createObject();
+  const KaDbObjectId id = m_pDb->addKaDbObject(pRec.get());
+  auto chain = [](const wchar_t* text, double real, const KaGePoint3d& point, KaInt16 number) {
+    KaResBufPtr head = KaResBuf::newRb(1, KaString(text));
+    KaResBufPtr p = head;
+    for (KaResBufPtr next : {KaResBuf::newRb(40, real), KaResBuf::newRb(10, point), KaResBuf::newRb(70, number),
+                             KaResBuf::newRb(1, KaString(L"tail"))})
+    {
+      p->setNext(next.get());
+      p = next;
+    }
+    return head;
+  };
+  pRec->setFromRbChain(chain(L"first", 1.5, KaGePoint3d(1, 2, 3), 7).get());
+  pRec.release();
+  auto text = [&] {
+    KaDbXrecordPtr p = KaDbXrecord::cast(id.safeOpenObject().get());
+    std::wstring all;
+    for (KaResBufPtr r = p->rbChain(); !r.isNull(); r = r->next())
+      all += std::to_wstring(r->restype()) + L";";
+    KaResBufPtr r = p->rbChain();
+    return all + r->getString().c_str() + L";" + std::to_wstring(r->next()->getDouble()) + L";" +
+           std::to_wstring(r->next()->next()->getPoint3d().z) + L";" + std::to_wstring(r->next()->next()->next()->getInt16());
+  };
+  const std::wstring before = text();
+  startUndo();
+  {
+    KaDbXrecordPtr p = KaDbXrecord::cast(id.safeOpenObject(KaDb::kForWrite).get());
+    p->setFromRbChain(chain(L"second, longer", 1.5, KaGePoint3d(1, 2, 9), 8).get());
+  }
+  const std::wstring after = text();
+  ASSERT_NE(before, after);
+  m_pDb->undo();
+  EXPECT_EQ(text(), before);
 }
