@@ -523,12 +523,12 @@ void dxfOutCommon(const KaDbEntity* pEntity, KaDbDxfFiler* pFiler)
   if (inPaperSpace(pEntity))
     pFiler->wrInt16(67, 1);
   const KaDbObjectId layer = p->layerId();
-  if (p->m_layerId.isNull() && !p->m_carriedLayerName.isEmpty())
-    pFiler->wrName(8, p->m_carriedLayerName);
+  if (p->m_layerId.isNull() && !p->carriedLayerName().isEmpty())
+    pFiler->wrName(8, p->carriedLayerName());
   else if (!layer.isNull() && !layer.isErased())
     pFiler->wrName(8, p->layerName());
-  if (p->storedLinetypeId().isNull() && !p->m_carriedLinetypeName.isEmpty())
-    pFiler->wrName(6, p->m_carriedLinetypeName);
+  if (p->storedLinetypeId().isNull() && !p->carriedLinetypeName().isEmpty())
+    pFiler->wrName(6, p->carriedLinetypeName());
   else if (!p->hasLinetypeByLayer())
     pFiler->wrName(6, linetypeNameFor(p, ver));
   if (ver > KaDb::kDHL_2004 && (all || !p->hasByLayerMaterial()))
@@ -640,11 +640,11 @@ void KaDbEntity::dxfOutFields_R12(KaDbDxfFiler* pFiler) const
     pFiler->wrHandle(5, getDbHandle());
   if (inPaperSpace(this))
     pFiler->wrInt16(67, 1);
-  const KaString layerName = p->m_layerId.isNull() && !p->m_carriedLayerName.isEmpty() ? p->m_carriedLayerName
-                                                                                       : p->layerName();
+  const KaString layerName = p->m_layerId.isNull() && !p->carriedLayerName().isEmpty() ? p->carriedLayerName()
+                                                                                        : p->layerName();
   pFiler->wrName(8, !layerName.isEmpty() ? layerName : KaDbSymUtil::layerZeroName());
-  if (p->storedLinetypeId().isNull() && !p->m_carriedLinetypeName.isEmpty())
-    pFiler->wrName(6, p->m_carriedLinetypeName);
+  if (p->storedLinetypeId().isNull() && !p->carriedLinetypeName().isEmpty())
+    pFiler->wrName(6, p->carriedLinetypeName());
   else if (!p->hasLinetypeByLayer())
     pFiler->wrName(6, linetypeNameFor(p, KaDb::kDHL_R12));
   if (p->m_color.colorMethod() != KaCmEntityColor::kByLayer)
@@ -817,12 +817,15 @@ void KaDbEntityImpl::readLayerName(KaDbDxfFiler* pFiler, const KaString& name)
     // No layer table yet (or none at all): the name goes back to the file as it came, unless the
     // load finds the layer once the file is read.
     m_layerId = KaDbObjectId();
-    m_carriedLayerName = name;
-    if (KaDbDxfLoader::of(pFiler) && m_dxfRead.pObject)
-      KaDbMissingLayerDxfLoadResolver::add(static_cast<KaDbObject*>(m_dxfRead.pObject), m_id, name, pFiler);
+    // With a loader the name is its resolver's until the file is read: it then gives the entity the
+    // layer, or the name to carry (nothing writes the entity before).
+    const bool resolved = KaDbDxfLoader::of(pFiler) && m_dxfRead.pObject;
+    setCarriedLayerName(resolved ? KaString() : name);
+    if (resolved)
+      KaDbMissingLayerDxfLoadResolver::add(static_cast<KaDbObject*>(m_dxfRead.pObject), m_id, name, pFiler, true);
     return;
   }
-  m_carriedLayerName = KaString();
+  setCarriedLayerName(KaString());
   KaString key = name;
   if (!pTable.isNull())
   {
@@ -852,10 +855,10 @@ void KaDbEntityImpl::setLinetypeWithCheck(KaDbFiler* pFiler, const KaString& nam
   {
     // A drawing without a linetype table: the name goes back to the file as it came.
     setLinetype(KaDbObjectId());
-    m_carriedLinetypeName = name;
+    setCarriedLinetypeName(name);
     return;
   }
-  m_carriedLinetypeName = KaString();
+  setCarriedLinetypeName(KaString());
   KaDbObjectId id = pTable->getAt(name);
   if (id.isNull() && !pTable.isNull())
   {

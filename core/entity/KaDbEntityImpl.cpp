@@ -33,6 +33,47 @@ KaDbEntityImpl::~KaDbEntityImpl()
     m_pMapper->release();
 }
 
+namespace
+{
+const KaString& noName()
+{
+  static const KaString empty;
+  return empty;
+}
+} // namespace
+
+const KaString& KaDbEntityImpl::carriedLayerName() const
+{
+  return m_pCarriedNames ? m_pCarriedNames->layer : noName();
+}
+
+const KaString& KaDbEntityImpl::carriedLinetypeName() const
+{
+  return m_pCarriedNames ? m_pCarriedNames->linetype : noName();
+}
+
+void KaDbEntityImpl::setCarriedLayerName(const KaString& name)
+{
+  if (!m_pCarriedNames && name.isEmpty())
+    return;
+  if (!m_pCarriedNames)
+    m_pCarriedNames = std::make_unique<CarriedNames>();
+  m_pCarriedNames->layer = name;
+  if (m_pCarriedNames->layer.isEmpty() && m_pCarriedNames->linetype.isEmpty())
+    m_pCarriedNames.reset();
+}
+
+void KaDbEntityImpl::setCarriedLinetypeName(const KaString& name)
+{
+  if (!m_pCarriedNames && name.isEmpty())
+    return;
+  if (!m_pCarriedNames)
+    m_pCarriedNames = std::make_unique<CarriedNames>();
+  m_pCarriedNames->linetype = name;
+  if (m_pCarriedNames->layer.isEmpty() && m_pCarriedNames->linetype.isEmpty())
+    m_pCarriedNames.reset();
+}
+
 KaDbEntityImpl* KaDbEntityImpl::getImpl(const KaDbEntity* pEntity)
 {
   return static_cast<KaDbEntityImpl*>(KaDbObjectImpl::getImpl(pEntity));

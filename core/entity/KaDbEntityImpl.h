@@ -14,6 +14,7 @@
 #include "KaRefCounter.h"
 #include "KaSharedPtr.h"
 
+#include <memory>
 #include <utility>
 
 class KaDbEntity;
@@ -258,10 +259,20 @@ public:
   GiMapperTObj* m_pMapper = nullptr;
   KaDbDxfReadState m_dxfRead;
   KaDbEntityContextDataHolder m_contextData;
-  // The layer name read while the drawing has no layer table: written back as read.
-  KaString m_carriedLayerName;
-  // The linetype name read while the drawing has no linetype table: written back as read.
-  KaString m_carriedLinetypeName;
+  // The layer name read while the drawing has no layer table, and the linetype name read while it has no
+  // linetype table: written back as read. Empty when there is none.
+  const KaString& carriedLayerName() const;
+  const KaString& carriedLinetypeName() const;
+  void setCarriedLayerName(const KaString& name);
+  void setCarriedLinetypeName(const KaString& name);
+  // Apart from the entity: few entities carry names, and two strings in each cost a drawing 64 bytes an
+  // entity.
+  struct CarriedNames
+  {
+    KaString layer;
+    KaString linetype;
+  };
+  std::unique_ptr<CarriedNames> m_pCarriedNames;
   // Groups 310 collected while the DXF groups are read.
   KaBinaryData m_dxfGraphics;
   // Group 67 as read: where paper space is not known by its block record yet, it says where the

@@ -23,13 +23,13 @@ KaSmartPtr<KaDbMissingLayerDxfLoadResolver> KaDbMissingLayerDxfLoadResolver::cre
 }
 
 void KaDbMissingLayerDxfLoadResolver::add(KaDbObject* pEntity, const KaDbObjectId& entityId, const KaString& layerName,
-                                          KaDbDxfFiler* pFiler)
+                                          KaDbDxfFiler* pFiler, bool carry)
 {
   KaDbDxfLoader* pLoader = pFiler && pFiler->controller() ? KaDbDxfLoader::of(pFiler) : nullptr;
   std::wstring key;
   if (pLoader)
   {
-    key = L"LAYER\n";
+    key = carry ? L"LAYER\n" : L"LAYER\t";
     key += layerName.c_str();
     if (auto* pShared = static_cast<KaDbMissingLayerDxfLoadResolver*>(pLoader->sharedResolver(key)))
     {
@@ -39,12 +39,14 @@ void KaDbMissingLayerDxfLoadResolver::add(KaDbObject* pEntity, const KaDbObjectI
     }
   }
   // A name that is no valid layer name is repaired for each entity, each told: those keep their own.
+  KaSmartPtr<KaDbMissingLayerDxfLoadResolver> pNew = createObject(pEntity, entityId, layerName);
+  pNew->m_carry = carry;
   if (!pLoader || KaDbSymUtil::verifyRecordName(layerName, true) >= 0)
   {
-    KaDbDxfLoader::addResolver(createObject(pEntity, entityId, layerName).get(), pFiler);
+    KaDbDxfLoader::addResolver(pNew.get(), pFiler);
     return;
   }
-  pLoader->keepSharedResolver(key, createObject(pEntity, entityId, layerName).get());
+  pLoader->keepSharedResolver(key, pNew.get());
 }
 
 namespace
@@ -108,8 +110,16 @@ KaDbObjectId KaDbMissingLayerDxfLoadResolver::resolveEntity(Entity& entity, cons
     entity.id = entity.pPending->objectId();
     entity.pPending.release();
   }
-  if (entity.id.isNull() || entity.id.isErased())
+  if (entity.id.isNull())
     return KaDbObjectId();
+  if (entity.id.isErased())
+  {
+    // Its name stays carried, as read.
+    if (KaDbEntityPtr pErased = !m_carry ? KaDbEntityPtr() : KaDbEntity::cast(entity.id.openObject(KaDb::kForWrite, true).get());
+        !pErased.isNull())
+      KaDbEntityImpl::getImpl(pErased.get())->setCarriedLayerName(m_name);
+    return KaDbObjectId();
+  }
   KaDbEntityPtr pEntity = KaDbEntity::cast(entity.id.safeOpenObject(KaDb::kForWrite).get());
   if (pEntity.isNull())
     return KaDbObjectId();
@@ -120,13 +130,17 @@ KaDbObjectId KaDbMissingLayerDxfLoadResolver::resolveEntity(Entity& entity, cons
     KaSmartPtr<KaDbSymbolTable> pTable = pDb ? KaDbSymbolTable::cast(pDb->getLayerTableId().openObject(KaDb::kForRead).get())
                                              : KaSmartPtr<KaDbSymbolTable>();
     if (pTable.isNull())
-      return KaDbObjectId(); // the name stays carried
+    {
+      if (m_carry)
+        KaDbEntityImpl::getImpl(pEntity.get())->setCarriedLayerName(m_name); // written back as read
+      return KaDbObjectId();
+    }
     id = lookUp(pDb, pTable.get(), pEntity.get(), found);
   }
   // A file's entity keeps the layer it names, hidden or not.
   KaDbEntityImpl* pImpl = KaDbEntityImpl::getImpl(pEntity.get());
   pImpl->setLayer(id);
-  pImpl->m_carriedLayerName = KaString();
+  pImpl->setCarriedLayerName(KaString());
   return id;
 }
 

@@ -23,7 +23,10 @@ public:
   static KaSmartPtr<KaDbMissingLayerDxfLoadResolver> createObject(KaDbObject* pEntity, const KaDbObjectId& entityId,
                                                                   const KaString& layerName);
   // The entity to the resolver of its name kept with the filer's loader (a new one for the first).
-  static void add(KaDbObject* pEntity, const KaDbObjectId& entityId, const KaString& layerName, KaDbDxfFiler* pFiler);
+  // `carry`: the entity was read while the drawing had no layer table; the name is carried when there
+  // is still none.
+  static void add(KaDbObject* pEntity, const KaDbObjectId& entityId, const KaString& layerName, KaDbDxfFiler* pFiler,
+                  bool carry = false);
   void resolve() override;
 
   struct Entity
@@ -33,6 +36,7 @@ public:
   };
   std::vector<Entity> m_entities;
   KaString m_name;
+  bool m_carry = false;
 
 private:
   // The layer given to the entity; null when its name stays carried. `known`: the layer the name found

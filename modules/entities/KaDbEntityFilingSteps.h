@@ -357,8 +357,8 @@ KaResult kaEntityDxfInR12(Object* pObject, KaDbDxfFiler* pFiler)
 inline KaString kaEntityDxfLayerName(const KaDbEntity* pEntity)
 {
   KaDbEntityImpl* p = KaDbEntityImpl::getImpl(pEntity);
-  if (p->m_layerId.isNull() && !p->m_carriedLayerName.isEmpty())
-    return p->m_carriedLayerName;
+  if (p->m_layerId.isNull() && !p->carriedLayerName().isEmpty())
+    return p->carriedLayerName();
   const KaDbObjectId layer = p->layerId();
   return !layer.isNull() && !layer.isErased() ? p->layerName() : KaString(L"0");
 }

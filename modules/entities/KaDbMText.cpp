@@ -1605,7 +1605,7 @@ void KaDbMText::writeR12Lines(KaDbDxfFiler* pFiler) const
   const double first = row == 0 ? 0.0 : row == 1 ? span / 2.0 : span;
   const KaString style = styleNameOf(p);
   auto* pEntity = const_cast<KaDbEntityImpl*>(e);
-  const KaString layer = e->m_layerId.isNull() && !e->m_carriedLayerName.isEmpty() ? e->m_carriedLayerName : pEntity->layerName();
+  const KaString layer = e->m_layerId.isNull() && !e->carriedLayerName().isEmpty() ? e->carriedLayerName() : pEntity->layerName();
   bool paper = e->m_paperSpaceAsRead;
   if (KaDbDatabase* pDb = database())
   {
@@ -1629,8 +1629,8 @@ void KaDbMText::writeR12Lines(KaDbDxfFiler* pFiler) const
       if (paper)
         pFiler->wrInt16(67, 1);
       pFiler->wrName(8, layer.isEmpty() ? KaString(L"0") : layer);
-      if (!e->m_carriedLinetypeName.isEmpty() && e->storedLinetypeId().isNull())
-        pFiler->wrName(6, e->m_carriedLinetypeName);
+      if (!e->carriedLinetypeName().isEmpty() && e->storedLinetypeId().isNull())
+        pFiler->wrName(6, e->carriedLinetypeName());
       else if (!pEntity->hasLinetypeByLayer())
         pFiler->wrName(6, linetype());
       if (e->m_color.colorMethod() != KaCmEntityColor::kByLayer)

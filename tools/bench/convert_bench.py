@@ -40,7 +40,8 @@ elapsed = time.monotonic() - start
 usage = resource.getrusage(resource.RUSAGE_CHILDREN)
 peak = usage.ru_maxrss * 1024
 print(run.stdout.strip()[-2000:])
-if run.returncode != 0:
+# 3: converted, with warnings in its log (the generated drawing brings no layout dictionaries).
+if run.returncode not in (0, 3):
     sys.exit(f"conversion failed with exit code {run.returncode}")
 mb = size / 1e6
 print(f"input {mb:.1f} MB, {elapsed:.2f} s: {mb / elapsed:.1f} MB/s; peak memory {peak / 1e6:.1f} MB "
