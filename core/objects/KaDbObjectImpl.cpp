@@ -572,27 +572,46 @@ void KaDbObjectImpl::dwgInXData(KaDbDwgFiler* pFiler)
   if (pFiler->filerType() == KaDb::kFileFiler)
     throw KaError(eNotImplementedYet, L"application ids need the registered-application table");
   KaDbDatabase* pDb = dbOf(this, pFiler);
+  // Read whole first, so a short stream leaves the extended data as it was.
+  struct Block
+  {
+    KaDbObjectId appId;
+    KaString appName;
+    KaBinaryData bytes;
+  };
+  std::vector<Block> blocks;
+  bool nameForm = false;
+  while (length != 0)
+  {
+    Block block;
+    block.appId = pFiler->rdHardPointerId();
+    if (block.appId.isNull())
+    {
+      block.appName = pFiler->rdString();
+      nameForm = true;
+    }
+    block.bytes.resize(length);
+    pFiler->rdBytes(block.bytes.asArrayPtr(), length);
+    blocks.push_back(std::move(block));
+    length = static_cast<KaUInt16>(pFiler->rdInt16());
+  }
   if (!m_pXData)
     m_pXData = new KaXData;
   *m_pXData = KaXData();
   m_pXData->setXDataFormatIsR15(pFiler->dwgVersion() <= 25);
   KaUInt32 pos = m_pXData->endPos();
-  while (length != 0)
+  for (const Block& block : blocks)
   {
     KaXData::Item item;
-    const KaDbObjectId appId = pFiler->rdHardPointerId();
-    if (appId.isNull())
-      item.setAppName(pFiler->rdString());
+    if (block.appId.isNull())
+      item.setAppName(block.appName);
     else
-      item.setAppId(appId);
-    // Read first, so a short stream leaves no half-filled block.
-    KaBinaryData bytes;
-    bytes.resize(length);
-    pFiler->rdBytes(bytes.asArrayPtr(), length);
-    item.m_dataLength = length;
-    item.m_pData = bytes.data();
-    m_pXData->setNextItem(pos, item, pDb);
-    length = static_cast<KaUInt16>(pFiler->rdInt16());
+      item.setAppId(block.appId);
+    item.m_dataLength = static_cast<KaUInt16>(block.bytes.size());
+    item.m_pData = block.bytes.data();
+    // An application the drawing does not register (a damaged file) came as its name: the container
+    // keeps names then, as it did before.
+    m_pXData->setNextItem(pos, item, nameForm ? nullptr : pDb);
   }
 }
 

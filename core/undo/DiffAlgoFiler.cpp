@@ -206,7 +206,11 @@ void DiffAlgoFiler::writeEnd()
 
 void DiffAlgoFiler::wrBool(bool value) { feed([&](KaDbUndoObjFiler& f) { f.wrBool(value); }); }
 void DiffAlgoFiler::wrString(const KaString& value) { feed([&](KaDbUndoObjFiler& f) { f.wrString(value); }); }
-void DiffAlgoFiler::wrBytes(const void* pBuffer, KaUInt32 nBytes) { feed([&](KaDbUndoObjFiler& f) { f.wrBytes(pBuffer, nBytes); }); }
+void DiffAlgoFiler::wrBytes(const void* pBuffer, KaUInt32 nBytes)
+{
+  if (nBytes != 0) // no item, as in the saved copy
+    feed([&](KaDbUndoObjFiler& f) { f.wrBytes(pBuffer, nBytes); });
+}
 void DiffAlgoFiler::wrInt8(KaInt8 value) { feed([&](KaDbUndoObjFiler& f) { f.wrInt8(value); }); }
 void DiffAlgoFiler::wrUInt8(KaUInt8 value) { feed([&](KaDbUndoObjFiler& f) { f.wrUInt8(value); }); }
 void DiffAlgoFiler::wrInt16(KaInt16 value) { feed([&](KaDbUndoObjFiler& f) { f.wrInt16(value); }); }

@@ -94,6 +94,9 @@ KaDbObjectId KaDbUndoObjFiler::rdSoftPointerId() { return idOf(next().number); }
 
 void KaDbUndoObjFiler::rdBytes(void* pBuffer, KaUInt32 nBytes)
 {
+  // As on a byte stream, nothing is read or written for no bytes (writers skip empty reads).
+  if (nBytes == 0)
+    return;
   const DataRef& ref = next();
   const std::size_t start = static_cast<std::size_t>(ref.start);
   if (start + nBytes > m_bytes.size())
@@ -150,6 +153,8 @@ void KaDbUndoObjFiler::wrHardPointerId(const KaDbObjectId& id) { appendRef(kHard
 
 void KaDbUndoObjFiler::wrBytes(const void* pBuffer, KaUInt32 nBytes)
 {
+  if (nBytes == 0)
+    return;
   DataRef& ref = appendRef(kBinary);
   ref.number = nBytes;
   ref.start = static_cast<KaInt32>(m_bytes.size());

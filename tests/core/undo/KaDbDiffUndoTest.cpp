@@ -167,6 +167,7 @@ TEST(UndoObjFiler, ValuesComeBackInOrderThroughEveryForm)
   const KaUInt8 bytes[] = {7, 8, 9, 10, 11};
   p->wrBytes(bytes, 3);
   p->wrBytes(bytes, 5);
+  p->wrBytes(bytes, 0); // no bytes, no item: as on a byte stream, where readers skip empty reads
   EXPECT_EQ(p->size(), 155);
   EXPECT_EQ(p->item(154).start, 3);
   // Byte positions it has none: the end is past any count, so byte-count checks leave it to the reads.
