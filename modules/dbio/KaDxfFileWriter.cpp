@@ -352,6 +352,7 @@ void KaDxfFileWriter::writeHeader()
     }
     m_pWriter->writeHandle(5, seed);
   };
+  std::set<std::string, std::less<>> written;
   if (m_pData && !m_pData->header.empty())
   {
     bool codePageDone = false;
@@ -360,6 +361,8 @@ void KaDxfFileWriter::writeHeader()
     {
       if (item.name == "ACADVER")
         continue;
+      if (m_completeHeader)
+        written.insert(item.name);
       // Variables newer than the version are left out; its readers do not know them.
       if (KaDxfHeader::firstVersion(item.name) > m_version)
       {
@@ -391,14 +394,19 @@ void KaDxfFileWriter::writeHeader()
     // others need to know where the free ones begin.
     if (!handseedDone && m_version > KaDb::kDHL_R10 && m_hasBuilt)
       writeHandseed();
+    written.insert({"ACADVER", "DWGCODEPAGE", "HANDSEED"});
   }
-  else
+  // Variables the file had are named above when left out; those it lacked go unnamed.
+  const bool fromFile = !written.empty();
+  if (m_completeHeader || !fromFile)
   {
     // A drawing with no file form: the variables of DXF files that the database keeps, in file order.
     KaDxfHeader::forEachFileVariable([&](std::string_view name, int firstVersion, const KaDxfGroupList::Builder& form) {
+      if (written.find(name) != written.end())
+        return;
       if (firstVersion > m_version)
       {
-        if (KaDxfHeader::isKept(name))
+        if (!fromFile && KaDxfHeader::isKept(name))
           warn(KaDxfCodePage::toKaString("$" + std::string(name) + ": left out, DXF " + m_versionName +
                                          " cannot hold it"));
         return;

@@ -39,6 +39,9 @@ public:
   void write();
   // Whether the preview image carried from the file is written (true unless told otherwise).
   void setSaveThumbnail(bool on) { m_saveThumbnail = on; }
+  // Every variable the database keeps, also those the drawing's own file did not bring: a file of fixed
+  // layout (DWG before R13) has a place for each, which the database's value must fill.
+  void setCompleteHeader(bool on) { m_completeHeader = on; }
   // How many objects were left out, by DXF name.
   const std::map<std::string, std::size_t>& leftOut() const { return m_leftOut; }
 
@@ -119,6 +122,7 @@ private:
   KaDb::DwgVersion m_version;
   int m_precision;
   bool m_saveThumbnail = true;
+  bool m_completeHeader = false;
   KaDbFilerController* m_pController;
   std::unique_ptr<KaDxfGroupWriter> m_pWriter;
   KaDxfCodePage m_codePage;
