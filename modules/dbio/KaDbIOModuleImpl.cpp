@@ -407,6 +407,7 @@ void KaDbIOModuleImpl::writeR12Dwg(KaDbDatabase* pDb, KaStreamBuf* pStream, KaDb
   decomposeForSave(pDb, KaDb::kDxf, version);
   KaDxfFileWriter writer(pDb, pDxf.get(), false, version, dxfPrecision, pController.get());
   writer.setSaveThumbnail(false);
+  writer.setNamedAsDwg(true);
   asKaError([&] { writer.write(); });
   pController->endDbSaving();
   std::string dxf(static_cast<std::size_t>(pDxf->length()), '\0');
