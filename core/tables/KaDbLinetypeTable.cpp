@@ -3,6 +3,7 @@
 #include "KaDbDatabase.h"
 #include "KaDbDatabaseFiling.h"
 #include "KaDbDwgFiler.h"
+#include "KaDbDwgVersionNames.h"
 #include "KaDbHostAppServices.h"
 #include "KaDbLinetypeTableImpl.h"
 #include "KaDbLinetypeTableIterator.h"
@@ -221,7 +222,8 @@ std::vector<KaDbObjectId> KaDbLinetypeTableImpl::dxfRecordIds(const KaDbFiler* p
     if (!r12)
       ids.push_back(id);
     else if (pFiler->filerType() == KaDb::kFileFiler)
-      warn(m_pDatabase, id, L"left out, DXF AC1009 has no ByBlock and ByLayer linetypes");
+      warn(m_pDatabase, id,
+           (L"left out, DXF " + KaDb::DwgVersionToStr(pFiler->dwgVersion()) + L" has no ByBlock and ByLayer linetypes").c_str());
   }
   // Dependent linetypes are written whatever VISRETAIN says.
   for (const KaDbObjectId& id : items())

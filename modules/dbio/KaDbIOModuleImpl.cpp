@@ -408,6 +408,7 @@ void KaDbIOModuleImpl::writeR12Dwg(KaDbDatabase* pDb, KaStreamBuf* pStream, KaDb
   KaDxfFileWriter writer(pDb, pDxf.get(), false, version, dxfPrecision, pController.get());
   writer.setSaveThumbnail(false);
   writer.setCompleteHeader(true);
+  writer.setNamedAsDwg(true);
   asKaError([&] { writer.write(); });
   pController->endDbSaving();
   std::string dxf(static_cast<std::size_t>(pDxf->length()), '\0');

@@ -168,7 +168,7 @@ void KaDxfFileWriter::warnObject(std::string_view type, KaUInt64 handle, std::st
 void KaDxfFileWriter::leaveOut(std::string_view type, KaUInt64 handle)
 {
   ++m_leftOut[std::string(type)];
-  warnObject(type, handle, "left out, DXF " + m_versionName + " cannot hold it");
+  warnObject(type, handle, "left out, " + m_target + " cannot hold it");
 }
 
 void KaDxfFileWriter::warnDropped(std::string_view type, KaUInt64 handle, const std::vector<int>& codes)
@@ -178,7 +178,7 @@ void KaDxfFileWriter::warnDropped(std::string_view type, KaUInt64 handle, const 
   std::string what = codes.size() == 1 ? "group " : "groups ";
   for (std::size_t i = 0; i < codes.size(); ++i)
     what.append(i ? ", " : "").append(std::to_string(codes[i]));
-  what.append(" left out, DXF ").append(m_versionName).append(codes.size() == 1 ? " cannot hold it" : " cannot hold them");
+  what.append(" left out, ").append(m_target).append(codes.size() == 1 ? " cannot hold it" : " cannot hold them");
   warnObject(type, handle, what);
 }
 
@@ -267,6 +267,7 @@ void KaDxfFileWriter::write()
   m_pWriter = std::make_unique<KaDxfGroupWriter>(m_pStream, m_binary, m_version > KaDb::kDHL_R12);
   m_pWriter->setPrecision(m_precision);
   m_versionName = utf8Of(KaDb::DwgVersionToStr(m_version));
+  m_target = (m_namedAsDwg ? "DWG " : "DXF ") + m_versionName;
   if (m_version > KaDb::kDHL_2004)
     m_codePage.setUtf8();
   else
@@ -292,12 +293,12 @@ void KaDxfFileWriter::write()
         if (!m_pData->dataStoreNote.empty())
           warn(KaDxfCodePage::toKaString("Section " + s.name + ": left out, " +
                                          (m_version >= KaDb::kDHL_2013 ? m_pData->dataStoreNote
-                                                                       : "DXF " + std::string(m_versionName) + " cannot hold it")));
+                                                                       : m_target + " cannot hold it")));
         continue;
       }
       if (!fits)
       {
-        warn(KaDxfCodePage::toKaString("Section " + s.name + ": left out, DXF " + m_versionName + " cannot hold it"));
+        warn(KaDxfCodePage::toKaString("Section " + s.name + ": left out, " + m_target + " cannot hold it"));
         continue;
       }
       beginSection(s.name.c_str());
@@ -363,10 +364,10 @@ void KaDxfFileWriter::writeHeader()
         continue;
       if (m_completeHeader)
         written.insert(item.name);
-      // Variables newer than the version are left out; its readers do not know them.
-      if (KaDxfHeader::firstVersion(item.name) > m_version)
+      // Variables the version does not hold are left out; its readers do not know them.
+      if (!KaDxfHeader::holds(item.name, m_version))
       {
-        warn(KaDxfCodePage::toKaString("$" + item.name + ": left out, DXF " + m_versionName + " cannot hold it"));
+        warn(KaDxfCodePage::toKaString("$" + item.name + ": left out, " + m_target + " cannot hold it"));
         continue;
       }
       if (item.name == "DWGCODEPAGE")
@@ -384,9 +385,9 @@ void KaDxfFileWriter::writeHeader()
       m_pWriter->writeString(9, "$" + item.name);
       b.clear();
       if (KaDxfHeader::save(m_pDb, item.name, item.groups, b))
-        emit(b.freeze());
+        emitHeaderValue(item.name, b.freeze());
       else
-        emit(item.groups);
+        emitHeaderValue(item.name, item.groups);
     }
     if (!codePageDone)
       writeCodePage();
@@ -407,7 +408,7 @@ void KaDxfFileWriter::writeHeader()
       if (firstVersion > m_version)
       {
         if (!fromFile && KaDxfHeader::isKept(name))
-          warn(KaDxfCodePage::toKaString("$" + std::string(name) + ": left out, DXF " + m_versionName +
+          warn(KaDxfCodePage::toKaString("$" + std::string(name) + ": left out, " + m_target +
                                          " cannot hold it"));
         return;
       }
@@ -420,11 +421,37 @@ void KaDxfFileWriter::writeHeader()
         b.clear();
         KaDxfHeader::save(m_pDb, name, KaDxfGroupList::view(form.bytes().data(), form.bytes().size(), form.count()), b);
         m_pWriter->writeString(9, "$" + std::string(name));
-        emit(b.freeze());
+        emitHeaderValue(name, b.freeze());
       }
     });
   }
   endSection();
+}
+
+// Files before R10 give the drawing's base and extents in the plane.
+void KaDxfFileWriter::emitHeaderValue(std::string_view name, const KaDxfGroupList& groups)
+{
+  if (m_version >= KaDb::kDHL_R10 || (name != "INSBASE" && name != "EXTMIN" && name != "EXTMAX"))
+  {
+    emit(groups);
+    return;
+  }
+  KaDxfGroupList::Builder plane;
+  KaDxfGroupList::Cursor c(groups);
+  KaDxfGroupList::Group g;
+  while (c.next(g))
+  {
+    if (g.code != 30)
+      plane.add(g);
+    else if (g.real != 0.0)
+    {
+      char z[32];
+      std::snprintf(z, sizeof z, "%.17g", g.real);
+      warn(KaDxfCodePage::toKaString("$" + std::string(name) + ": Z " + z + " left out, " + m_target +
+                                     " holds a point in the plane"));
+    }
+  }
+  emit(plane.freeze());
 }
 
 void KaDxfFileWriter::writeClasses()
@@ -676,8 +703,8 @@ void KaDxfFileWriter::planUpgrade()
     {
       // A layout needs its LAYOUT object, which files of R12 and before do not have.
       const std::string plain = uniqueBlockName(name.substr(1));
-      warnObject("BLOCK", e.handle, "block \"" + name + "\" written as the block \"" + plain + "\", DXF " +
-                                        m_versionName + " holds a paper-space layout only with its LAYOUT object");
+      warnObject("BLOCK", e.handle, "block \"" + name + "\" written as the block \"" + plain + "\", " +
+                                        m_target + " holds a paper-space layout only with its LAYOUT object");
       name = plain;
     }
     if (name.empty())
@@ -686,8 +713,8 @@ void KaDxfFileWriter::planUpgrade()
       char text[24];
       std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(e.handle));
       name = uniqueBlockName(std::string("BLOCK_") + text);
-      warnObject("BLOCK", e.handle, "block without a name written as the block \"" + name + "\", DXF " +
-                                        m_versionName + " gives every block a named record");
+      warnObject("BLOCK", e.handle, "block without a name written as the block \"" + name + "\", " +
+                                        m_target + " gives every block a named record");
     }
     if (name == "*Model_Space" && m_modelSpace.record)
       name = "*Model_Space_" + std::to_string(e.handle); // a second one stays a block of its own
@@ -806,7 +833,7 @@ void KaDxfFileWriter::writeThumbnail()
     return;
   if (m_version < KaDb::kDHL_2000)
   {
-    warn(KaDxfCodePage::toKaString("Section THUMBNAILIMAGE: left out, DXF " + m_versionName + " cannot hold it"));
+    warn(KaDxfCodePage::toKaString("Section THUMBNAILIMAGE: left out, " + m_target + " cannot hold it"));
     return;
   }
   // DXF holds a bitmap: a PNG preview (DWG 2013 on) is turned into one.
@@ -872,7 +899,7 @@ void KaDxfFileWriter::writeUpgraded(KaDbDxfRawObject* pRaw, const Entry& e, bool
       if (m_skipping)
       {
         warn(KaDxfCodePage::toKaString("Section TABLES: table BLOCK_RECORD of the file replaced by the records of "
-                                       "its blocks, DXF " + m_versionName + " gives each block one"));
+                                       "its blocks, " + m_target + " gives each block one"));
         return;
       }
       tableOpen = true;
@@ -887,7 +914,7 @@ void KaDxfFileWriter::writeUpgraded(KaDbDxfRawObject* pRaw, const Entry& e, bool
     }
     else if (m_skipping)
     {
-      warnObject(name, e.handle, "left out, DXF " + m_versionName + " gives each block a record of its own, made from the block");
+      warnObject(name, e.handle, "left out, " + m_target + " gives each block a record of its own, made from the block");
       return;
     }
     else
@@ -925,7 +952,7 @@ void KaDxfFileWriter::writeUpgraded(KaDbDxfRawObject* pRaw, const Entry& e, bool
       }
     }
     if (name == "3DLINE")
-      warnObject(name, e.handle, "written as LINE, DXF " + m_versionName + " has no 3DLINE type");
+      warnObject(name, e.handle, "written as LINE, " + m_target + " has no 3DLINE type");
     KaDxfR12Form::entity(groups, e.handle, owner, rename, b);
     break;
   }
@@ -950,7 +977,7 @@ void KaDxfFileWriter::writeDowngraded(KaDbDxfRawObject* pRaw, const Entry& e, bo
       m_skipping = pRaw->groups().firstText(2) == "BLOCK_RECORD";
       if (m_skipping)
       {
-        warn(KaDxfCodePage::toKaString("Section TABLES: table BLOCK_RECORD left out, DXF " + m_versionName +
+        warn(KaDxfCodePage::toKaString("Section TABLES: table BLOCK_RECORD left out, " + m_target +
                                        " keeps blocks without records"));
         return;
       }
@@ -971,7 +998,7 @@ void KaDxfFileWriter::writeDowngraded(KaDbDxfRawObject* pRaw, const Entry& e, bo
         // One paper space only: the other layouts' blocks stay as blocks.
         rename = uniqueBlockName(std::string(block.substr(1)));
         warnObject(name, e.handle, "block \"" + std::string(block) + "\" written as the block \"" + rename +
-                                       "\", DXF " + m_versionName + " holds one paper-space layout");
+                                       "\", " + m_target + " holds one paper-space layout");
       }
     }
     if (m_skipping)
@@ -1051,7 +1078,7 @@ void KaDxfFileWriter::writeProxy(std::string_view dxfName, const KaDxfGroupList&
   KaDbDxfProxy::proxyBody(bodyList, entity, number, m_version, b);
   emitBuilder(b);
   warnObject(dxfName, e.handle,
-             std::string("written as ") + proxy + ", DXF " + m_versionName + " cannot hold it");
+             std::string("written as ") + proxy + ", " + m_target + " cannot hold it");
 }
 
 void KaDxfFileWriter::checkColumns(KaDbDxfRawObject* pRaw, KaUInt64 handle)
@@ -1070,10 +1097,10 @@ void KaDxfFileWriter::checkColumns(KaDbDxfRawObject* pRaw, KaUInt64 handle)
     embedded = embedded || (g.code == 101 && g.text == "Embedded Object");
   }
   if (linked && m_version >= KaDb::kDHL_2018)
-    warnObject("MTEXT", handle, "columns kept as linked MTEXT entities with extended data, DXF " + m_versionName +
+    warnObject("MTEXT", handle, "columns kept as linked MTEXT entities with extended data, " + m_target +
                                     " holds them in one MTEXT with an embedded object");
   else if (embedded && m_version < KaDb::kDHL_2018)
-    warnObject("MTEXT", handle, "columns kept as an embedded object, DXF " + m_versionName +
+    warnObject("MTEXT", handle, "columns kept as an embedded object, " + m_target +
                                     " holds them as linked MTEXT entities with extended data");
 }
 
@@ -1094,7 +1121,7 @@ void KaDxfFileWriter::writeObjects()
     {
       // One line for the section: its objects are the newer form's (dictionaries, layouts, ...).
       if (at < entries.size())
-        warn(KaDxfCodePage::toKaString("Section OBJECTS: left out, DXF " + m_versionName + " cannot hold it"));
+        warn(KaDxfCodePage::toKaString("Section OBJECTS: left out, " + m_target + " cannot hold it"));
       for (; at < entries.size(); ++at)
       {
         std::string name = "OBJECTS section";
@@ -1170,7 +1197,7 @@ void KaDxfFileWriter::writeObjects()
             writeProxy(pRaw, entries[at]);
             continue;
           }
-          warnObject(name, entries[at].handle, "written as read, DXF " + m_versionName + " does not know the type");
+          warnObject(name, entries[at].handle, "written as read, " + m_target + " does not know the type");
         }
         if (section == KaDbDxfRawObject::kTables && name == "TABLE")
         {
@@ -1182,7 +1209,7 @@ void KaDxfFileWriter::writeObjects()
           if (m_skipping)
           {
             tableOpen = false;
-            warn(KaDxfCodePage::toKaString("Section TABLES: table BLOCK_RECORD left out, DXF " + m_versionName +
+            warn(KaDxfCodePage::toKaString("Section TABLES: table BLOCK_RECORD left out, " + m_target +
                                            " keeps blocks without records"));
             continue;
           }
@@ -1197,7 +1224,7 @@ void KaDxfFileWriter::writeObjects()
           const std::string_view block = pRaw->groups().firstText(2);
           const std::string rename = uniqueBlockName(std::string(block.substr(1)));
           warnObject(name, entries[at].handle, "block \"" + std::string(block) + "\" written as the block \"" +
-                                                   rename + "\", DXF " + m_versionName + " holds one paper-space layout");
+                                                   rename + "\", " + m_target + " holds one paper-space layout");
           KaDxfGroupList::Builder renamed;
           renameBlock(ordered.count() ? ordered : pRaw->groups(), rename, renamed);
           scratch = std::move(renamed);
@@ -1276,7 +1303,7 @@ void KaDxfFileWriter::writeObjects()
       }
       if (pObject->isA() && pObject->isA()->dxfName() == L"LAYOUT" && m_version < KaDb::kDHL_2000)
         // Block records point at their layouts: a proxy would break the drawing's paper spaces.
-        warnObject("LAYOUT", entries[at].handle, "written in its AC1015 form, DXF " + m_versionName + " does not know the type");
+        warnObject("LAYOUT", entries[at].handle, "written in its AC1015 form, " + m_target + " does not know the type");
       else if (pObject->isA() && firstVersionOf(utf8Of(pObject->isA()->dxfName())) > m_version)
       {
         // As for carried objects of newer types: a proxy holding the object's groups.
@@ -1322,7 +1349,7 @@ void KaDxfFileWriter::writeTable(KaDbObject* pObject, KaDbDxfFiler* pFiler)
   {
     // R12 keeps its blocks in the BLOCKS section alone (a drawing read from R12 had no records to lose).
     if (m_pDb->originalFileVersion() > KaDb::kDHL_R12)
-      warn(KaDxfCodePage::toKaString("Section TABLES: table BLOCK_RECORD left out, DXF " + m_versionName +
+      warn(KaDxfCodePage::toKaString("Section TABLES: table BLOCK_RECORD left out, " + m_target +
                                    " keeps blocks without records"));
     return;
   }
@@ -1341,7 +1368,7 @@ void KaDxfFileWriter::writeTable(KaDbObject* pObject, KaDbDxfFiler* pFiler)
       continue;
     }
     if (r12 && !pRecord->xData().isNull())
-      warnObject(type, handle, "extended data left out, DXF " + m_versionName + " keeps none on table records");
+      warnObject(type, handle, "extended data left out, " + m_target + " keeps none on table records");
   }
   pTable->dxfOut(pFiler);
 }
@@ -1360,7 +1387,7 @@ bool KaDxfFileWriter::writeRenamedLayoutBlock(KaDbObject* pMarker, const Entry& 
   KaDxfOutFiler captureFiler(m_pDb, m_version, &capture, &m_codePage);
   pMarker->dxfOut(&captureFiler);
   const std::string rename = uniqueBlockName(block.substr(1));
-  warnObject("BLOCK", e.handle, "block \"" + block + "\" written as the block \"" + rename + "\", DXF " + m_versionName +
+  warnObject("BLOCK", e.handle, "block \"" + block + "\" written as the block \"" + rename + "\", " + m_target +
                                     " holds one paper-space layout");
   KaDxfGroupList::Builder renamed;
   renameBlock(KaDxfGroupList::view(captured.bytes().data(), captured.bytes().size(), captured.count()), rename, renamed);

@@ -42,6 +42,8 @@ public:
   // Every variable the database keeps, also those the drawing's own file did not bring: a file of fixed
   // layout (DWG before R13) has a place for each, which the database's value must fill.
   void setCompleteHeader(bool on) { m_completeHeader = on; }
+  // The groups go on into a DWG file of the version: the warnings name that file, not DXF.
+  void setNamedAsDwg(bool on) { m_namedAsDwg = on; }
   // How many objects were left out, by DXF name.
   const std::map<std::string, std::size_t>& leftOut() const { return m_leftOut; }
 
@@ -99,6 +101,7 @@ private:
   std::string uniqueBlockName(std::string name);
   void emitBuilder(const KaDxfGroupList::Builder& b);
   void writeHeader();
+  void emitHeaderValue(std::string_view name, const KaDxfGroupList& groups);
   void writeClasses();
   void writeObjects();
   // A table of the core with its records; what the version or $VISRETAIN leaves out is named.
@@ -129,6 +132,8 @@ private:
   KaDxfDrawingData* m_pData = nullptr;
   std::string m_text;
   std::string m_versionName; // as $ACADVER gives it: "AC1009", ...
+  std::string m_target;      // the file form warnings name: "DXF AC1009", ...
+  bool m_namedAsDwg = false;
   std::set<std::string> m_blockNames; // upper case, for renamed blocks
   std::map<std::string, int> m_addedClasses; // class numbers of the types written as proxies
   std::map<std::string, std::size_t> m_leftOut;

@@ -610,6 +610,17 @@ int KaDxfHeader::firstVersion(std::string_view name)
   return it == s_versions.end() ? KaDb::kDHL_R12 : it->second;
 }
 
+bool KaDxfHeader::holds(std::string_view name, int version)
+{
+  static constexpr std::string_view kViewSettings[] = {"VIEWCTR",  "VIEWSIZE",    "SNAPMODE", "SNAPUNIT",
+                                                       "SNAPBASE", "SNAPANG",     "SNAPSTYLE", "SNAPISOPAIR",
+                                                       "GRIDMODE", "GRIDUNIT",    "VIEWDIR",  "FASTZOOM"};
+  if (version >= KaDb::kDHL_R9 && version <= KaDb::kDHL_R10 &&
+      std::find(std::begin(kViewSettings), std::end(kViewSettings), name) != std::end(kViewSettings))
+    return true;
+  return firstVersion(name) <= version;
+}
+
 bool KaDxfHeader::isKept(std::string_view name)
 {
   return find(name) != nullptr;

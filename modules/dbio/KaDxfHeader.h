@@ -31,8 +31,11 @@ public:
   static std::size_t valueGroups(std::string_view name, const KaDxfGroupList& form);
   // Whether the database keeps the variable.
   static bool isKept(std::string_view name);
-  // The first DXF version that holds the variable (R12 for the variables every version holds).
+  // The first DXF version that holds the variable (R12 for those the table does not list).
   static int firstVersion(std::string_view name);
+  // Whether files of the version hold the variable (R9 and R10 ones also hold the view settings that
+  // later files keep in the active viewport).
+  static bool holds(std::string_view name, int version);
   // The header variables of DXF files in the order files give them, each with a form of zero values
   // in its group codes: visit(name, firstVersion, form).
   template <class Visit>
