@@ -315,6 +315,18 @@ TEST_F(KaDwgR12WriteTest, ADrawingIsWrittenAsR12AndOlderVersionsWait)
   }
 }
 
+// A file of fixed layout has a place for every variable: those the drawing's own DXF file did not bring are
+// written with the database's values, not left as zeros.
+TEST_F(KaDwgR12WriteTest, VariablesTheSourceFileLackedGetTheDatabasesValues)
+{
+  KaDbDatabasePtr pDb = readBytes(r12Dxf("9\n$LTSCALE\n40\n2.5\n", "", ""));
+  const std::string dwg = writeBytes(pDb.get(), KaDb::kDwg, KaDb::kDHL_R12);
+  std::vector<KaString> notes;
+  const std::string back = readBack(std::vector<unsigned char>(dwg.begin(), dwg.end()), notes);
+  for (const char* expected : {"$LTSCALE\n40\n2.5\n", "$TEXTSIZE\n40\n0.2\n", "$LUNITS\n70\n2\n"})
+    EXPECT_NE(back.find(expected), std::string::npos) << expected << "\n" << back.substr(0, 2000);
+}
+
 // The corpus drawings of R11 and before and the DXF ones: written as R12 DWG and read back, they hold
 // the entities, table records and header values of the R12 DXF file of the same drawing, but for what
 // the log names.
