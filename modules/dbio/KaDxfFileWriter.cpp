@@ -461,26 +461,15 @@ void KaDxfFileWriter::writeClasses()
   const KaUInt32 n = classes.classCount();
   int number = 500;
   std::set<const KaRxClass*> listed;
+  std::vector<KaRxClass*> records;
   for (KaUInt32 i = 0; i < n; ++i)
   {
     auto* pClass = dynamic_cast<KaRxClass*>(classes.classAt(i).get());
     // Proxies are files' own types, listed by no class record.
     if (!pClass || KaDbDxfProxy::isProxyClass(pClass))
       continue;
-    const auto* pProxy = dynamic_cast<const KaProxyClass*>(pClass);
-    const int item = pProxy ? pProxy->getItemClassId() : KaProxyClass::itemClassIdOf(pClass);
-    m_pWriter->writeString(0, "CLASS");
-    m_pWriter->writeString(1, utf8Of(pClass->dxfName()));
-    m_pWriter->writeString(2, utf8Of(pClass->name()));
-    m_codePage.fromUtf8(utf8Of(pClass->appName()), m_text);
-    m_pWriter->writeString(3, m_text);
-    m_pWriter->writeInteger(90, pClass->proxyFlags());
-    if (m_version >= KaDb::kDHL_2004)
-      m_pWriter->writeInteger(91, pProxy ? static_cast<KaInt64>(pProxy->numObjects()) : 0);
-    m_pWriter->writeInteger(280, pProxy && pProxy->wasAProxy() ? 1 : 0);
-    m_pWriter->writeInteger(281, item == 498 ? 1 : 0);
+    records.push_back(pClass);
     listed.insert(pClass);
-    ++number;
   }
   // Built objects of classes the drawing's list lacks (a drawing made in code lists none) still need
   // their records, with the count of their objects; the fixed DWG types have none.
@@ -507,6 +496,42 @@ void KaDxfFileWriter::writeClasses()
       continue;
     }
     unlisted.emplace_back(pClass, 1);
+  }
+  // A file may list a built class under another DXF name (DATATABLE for ACDBDATATABLE): its record then goes
+  // by the name the objects are written with, once.
+  std::map<const KaRxClass*, std::pair<KaRxClass*, std::size_t>> renamed; // the file's record: built class, objects
+  for (auto it = unlisted.begin(); it != unlisted.end();)
+  {
+    const auto same = std::find_if(records.begin(), records.end(), [&](const KaRxClass* pRecord) {
+      return dynamic_cast<const KaProxyClass*>(pRecord) && pRecord->name() == it->first->name() &&
+             !renamed.count(pRecord);
+    });
+    if (same == records.end())
+    {
+      ++it;
+      continue;
+    }
+    renamed[*same] = *it;
+    it = unlisted.erase(it);
+  }
+  for (KaRxClass* pClass : records)
+  {
+    const auto* pProxy = dynamic_cast<const KaProxyClass*>(pClass);
+    const int item = pProxy ? pProxy->getItemClassId() : KaProxyClass::itemClassIdOf(pClass);
+    const auto built = renamed.find(pClass);
+    const bool isRenamed = built != renamed.end();
+    m_pWriter->writeString(0, "CLASS");
+    m_pWriter->writeString(1, utf8Of(isRenamed ? built->second.first->dxfName() : pClass->dxfName()));
+    m_pWriter->writeString(2, utf8Of(pClass->name()));
+    m_codePage.fromUtf8(utf8Of(pClass->appName()), m_text);
+    m_pWriter->writeString(3, m_text);
+    m_pWriter->writeInteger(90, pClass->proxyFlags());
+    if (m_version >= KaDb::kDHL_2004)
+      m_pWriter->writeInteger(91, isRenamed ? static_cast<KaInt64>(built->second.second)
+                                            : pProxy ? static_cast<KaInt64>(pProxy->numObjects()) : 0);
+    m_pWriter->writeInteger(280, pProxy && pProxy->wasAProxy() && !isRenamed ? 1 : 0);
+    m_pWriter->writeInteger(281, item == 498 ? 1 : 0);
+    ++number;
   }
   for (const auto& [pClass, count] : unlisted)
   {

@@ -101,11 +101,52 @@ KaString cellText(const KaDbFieldValue& value)
   return value.dataType == KaDbFieldValue::kString || value.formatted.isEmpty() ? value.text : value.formatted;
 }
 
+// Flags every value of the form from 2007 carries (empty, and two the program always sets): the older forms
+// have no place for them and lose nothing without them.
+constexpr KaInt32 kValueEmpty = 0x1;
+constexpr KaInt32 kValueStateFlags = kValueEmpty | 0x2 | 0x4;
+// A cell of the form from 2007 that holds a value; the older forms have no such flag.
+constexpr KaInt32 kCellHasValue = 0x40000;
+// The flags the program gives a table; the contents form of 2010 on does not hold them.
+constexpr KaInt32 kContentTableFlags = 22;
+
 bool heldAsText(const KaDbFieldValue& value)
 {
   const bool plain = value.dataType == KaDbFieldValue::kUnknown || value.dataType == KaDbFieldValue::kString;
-  return plain && value.flags == 0 && value.unitType == 0 && value.format.isEmpty() &&
+  return plain && (value.flags & ~kValueStateFlags) == 0 && value.unitType == 0 && value.format.isEmpty() &&
          (value.formatted.isEmpty() || value.formatted == value.text);
+}
+
+bool emptyValue(const KaDbFieldValue& value)
+{
+  switch (value.dataType)
+  {
+  case KaDbFieldValue::kUnknown:
+    return true;
+  case KaDbFieldValue::kString:
+  case KaDbFieldValue::kGeneral:
+    return value.text.isEmpty();
+  default:
+    return false;
+  }
+}
+
+// A cell value of the contents of a DWG file in the form a table's cells give it in DXF: an empty value without
+// data type or datum, any other with its state flags and, for a text, the text as formatted.
+KaDbFieldValue cellValueOfContent(const KaDbFieldValue& from)
+{
+  KaDbFieldValue value = from;
+  if (emptyValue(from))
+  {
+    value.dataType = KaDbFieldValue::kUnknown;
+    value.text.empty();
+    value.flags |= kValueStateFlags;
+    return value;
+  }
+  value.flags = (value.flags & ~kValueEmpty) | (kValueStateFlags & ~kValueEmpty);
+  if (value.dataType == KaDbFieldValue::kString && value.formatted.isEmpty())
+    value.formatted = value.text;
+  return value;
 }
 
 void wrLongText(KaDbDxfFiler* pFiler, const KaString& text)
@@ -365,9 +406,10 @@ void KaDbTableImpl::dxfOutTable(const KaDbTable* pTable, KaDbDxfFiler* pFiler) c
       pFiler->wrInt32(91, cell.overrides);
     else
     {
-      const bool fits = cell.overrides >= -32768 && cell.overrides <= 32767;
+      const KaInt32 overrides = cell.overrides & ~kCellHasValue;
+      const bool fits = overrides >= -32768 && overrides <= 32767;
       flagsHeld = flagsHeld && fits;
-      pFiler->wrInt16(177, static_cast<KaInt16>(fits ? cell.overrides : cell.overrides & 0x7FFF));
+      pFiler->wrInt16(177, static_cast<KaInt16>(fits ? overrides : overrides & 0x7FFF));
     }
     pFiler->wrInt16(178, cell.virtualEdge);
     pFiler->wrDouble(145, cell.rotation);
@@ -589,6 +631,7 @@ void KaDbTableImpl::dwgInContentForm(KaDbDwgFiler* pFiler)
   const KaDbTableContentImpl* c = KaDbTableContentImpl::getImpl(m_content.get());
   m_tableStyle = c->m_tableStyle;
   m_blockRecord = resolveBlock();
+  m_flags = kContentTableFlags;
   m_dataVersion = 0;
   m_headExtra.clear();
   m_tail.clear();
@@ -628,8 +671,12 @@ void KaDbTableImpl::dwgInContentForm(KaDbDwgFiler* pFiler)
         else if (content.type == KaDbTableContent::kField)
           cell.field = content.object;
         else
-          cell.value = content.value;
+          cell.value = cellValueOfContent(content.value);
       }
+      else
+        cell.value = cellValueOfContent(KaDbFieldValue());
+      if (cell.type != KaDbTable::kBlockCell && !emptyValue(cell.value))
+        cell.overrides |= kCellHasValue;
       m_cells.push_back(cell);
     }
   }
@@ -700,8 +747,9 @@ void KaDbTableImpl::dwgOutFileForm(KaDbDwgFiler* pFiler) const
     }
     // The first value a cell gives for each override that has a place here.
     const KaResBuf* given[std::size(kCellOverrides)] = {};
-    KaInt32 flags = cell.overrides & ~kUnbuiltCellOverrides;
-    cellOverrides = cellOverrides || flags != cell.overrides || !cell.extraAfterText.empty();
+    const KaInt32 overrides = cell.overrides & ~kCellHasValue;
+    KaInt32 flags = overrides & ~kUnbuiltCellOverrides;
+    cellOverrides = cellOverrides || flags != overrides || !cell.extraAfterText.empty();
     for (const KaResBufPtr& pRb : cell.extra)
     {
       const CellOverride* o = cellOverrideOfCode(pRb->restype());

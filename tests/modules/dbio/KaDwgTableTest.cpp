@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -38,6 +39,34 @@ Groups tableGroups(const std::string& dxf)
   return out;
 }
 
+// The table's own groups, from its subclass marker on.
+Groups ownGroups(const Groups& groups)
+{
+  const auto at = std::find(groups.begin(), groups.end(), std::make_pair(std::string("100"), std::string("AcDbTable")));
+  return Groups(at, groups.end());
+}
+
+std::string fileText(const std::string& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// The DXF names of the CLASS records of a class.
+std::vector<std::string> classRecords(const std::string& dxf, const std::string& className)
+{
+  std::vector<std::string> names;
+  for (std::size_t at = dxf.find("\nCLASS\n"); at != std::string::npos; at = dxf.find("\nCLASS\n", at + 1))
+  {
+    std::istringstream in(dxf.substr(at + 7, 200));
+    std::string code, name, code2, cls;
+    std::getline(in, code), std::getline(in, name), std::getline(in, code2), std::getline(in, cls);
+    if (cls == className)
+      names.push_back(name);
+  }
+  return names;
+}
+
 std::size_t count(const Groups& groups, const std::string& code, const std::string& value)
 {
   return static_cast<std::size_t>(std::count(groups.begin(), groups.end(), std::make_pair(code, value)));
@@ -55,11 +84,20 @@ TEST_F(KaDwgTableTest, TableOf2018ReadAndWrittenBack)
   const std::string path = std::string(KA_CORPUS) + "/dwg/example_2018.dwg";
   if (!std::filesystem::exists(path))
     GTEST_SKIP() << "no corpus at " << KA_CORPUS;
-  std::ifstream in(path, std::ios::binary);
-  KaDbDatabasePtr pDb = readBytes(std::string((std::istreambuf_iterator<char>(in)), {}));
+  KaDbDatabasePtr pDb = readBytes(fileText(path));
   EXPECT_FALSE(warned("ACAD_TABLE")) << warningsText();
   const Groups table = tableGroups(writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2018));
   EXPECT_TRUE(warned("ACAD_TABLE handle 4F2: formats and custom data of its cells")) << warningsText();
+  // Group for group as its twin: the table's flags, each value's flags and formatted text, no datum for an
+  // empty value.
+  const std::string twin = std::string(KA_CORPUS) + "/dxf/example_2018.dxf";
+  if (std::filesystem::exists(twin))
+    EXPECT_EQ(ownGroups(table), ownGroups(tableGroups(fileText(twin))));
+  EXPECT_EQ(count(table, "90", "22"), 1u);
+  EXPECT_EQ(count(table, "93", "6"), 7u);
+  EXPECT_EQ(count(table, "93", "7"), 173u);
+  EXPECT_EQ(count(table, "302", "xx"), 5u);
+  EXPECT_EQ(count(table, "1", ""), 0u);
   // As the DXF twin: style, 20 rows of 9 columns, their sizes, the title cell over the whole first row.
   EXPECT_EQ(count(table, "342", "29B"), 1u);
   EXPECT_EQ(count(table, "91", "20"), 1u);
@@ -90,6 +128,13 @@ TEST_F(KaDwgTableTest, TableOf2018ReadAndWrittenBack)
   EXPECT_EQ(count(older, "92", "9"), 1u);
   EXPECT_EQ(count(older, "1", "test"), 2u);
   EXPECT_EQ(count(older, "1", "xx"), 5u);
+  // The older DXF form has no place for the flags every newer value carries, and loses nothing without them.
+  m_host.warnings.clear();
+  const Groups dxf2000 = tableGroups(writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2000));
+  EXPECT_FALSE(warned("its cells' values written as their text")) << warningsText();
+  EXPECT_FALSE(warned("override flags of its cells")) << warningsText();
+  EXPECT_EQ(count(dxf2000, "177", "0"), 180u);
+  EXPECT_EQ(count(dxf2000, "1", "xx"), 5u);
 }
 
 // Newer files name the class of data tables DATATABLE in their CLASSES section, older ACDBDATATABLE: either
@@ -116,5 +161,21 @@ TEST_F(KaDwgTableTest, DataTableUnderEitherClassName)
     EXPECT_FALSE(warned("handle C34")) << warningsText();
     const std::string dxf = writeBytes(readBytes(dwg).get(), KaDb::kDxf, KaDb::kDHL_2018);
     EXPECT_NE(dxf.find("ACDBDATATABLE\n  5\nC34\n"), std::string::npos);
+    EXPECT_EQ(classRecords(dxf, "AcDbDataTable"), std::vector<std::string>{"ACDBDATATABLE"});
+  }
+}
+
+// A DWG file that names the class DATATABLE: one record for it, under the name its objects are written with.
+TEST_F(KaDwgTableTest, DataTableOfDwgListedOnce)
+{
+  const std::string path = std::string(KA_CORPUS) + "/dwg/example_2000.dwg";
+  if (!std::filesystem::exists(path))
+    GTEST_SKIP() << "no corpus at " << KA_CORPUS;
+  KaDbDatabasePtr pDb = readBytes(fileText(path));
+  for (const KaDb::DwgVersion version : {KaDb::kDHL_2000, KaDb::kDHL_2018})
+  {
+    const std::string dxf = writeBytes(pDb.get(), KaDb::kDxf, version);
+    EXPECT_EQ(classRecords(dxf, "AcDbDataTable"), std::vector<std::string>{"ACDBDATATABLE"}) << int(version);
+    EXPECT_NE(dxf.find("\n  0\nACDBDATATABLE\n"), std::string::npos);
   }
 }

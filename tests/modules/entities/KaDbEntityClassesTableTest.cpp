@@ -855,6 +855,38 @@ TEST_F(TableClasses, TableValuesOfOlderFormNamed)
   EXPECT_EQ(back->cells()[3].value.text, KaString(L"2687.50"));
 }
 
+// The flags every value of the newer form carries (empty, and 2 and 4) and the has-value flag of its cells have no
+// place before 2007 and lose nothing there; any other flag is named.
+TEST_F(TableClasses, StateFlagsOfNewerValuesNotNamedBefore2007)
+{
+  const struct
+  {
+    KaInt32 valueFlags, cellOverrides;
+    bool named;
+  } rows[] = {{6, 0x40000, false}, {7, 0, false}, {0xE, 0x40000, true}};
+  for (const auto& row : rows)
+  {
+    m_host.lines.clear();
+    KaDbTablePtr p = tableOffDefaults(true);
+    std::vector<KaDbTable::Cell> cells = p->cells();
+    cells[3].value.flags = row.valueFlags;
+    cells[3].value.formatted = cells[3].value.text;
+    cells[3].overrides = row.cellOverrides;
+    cells[3].extra.clear();
+    ASSERT_EQ(p->setCells(p->rowHeights(), p->columnWidths(), cells), eOk);
+    m_pDb->addKaDbObject(p);
+    KaMemoryDxfFiler dxf;
+    dxf.setVersion(KaDb::kDHL_2000);
+    p->dxfOutFields(&dxf);
+    EXPECT_EQ(logged(L"its cells' values written as their text"), row.named) << row.valueFlags;
+    EXPECT_FALSE(logged(L"override flags of its cells")) << row.cellOverrides;
+    KaDbTablePtr back = KaDbTable::createObject();
+    ASSERT_EQ(back->dxfInFields(&dxf), eOk);
+    EXPECT_EQ(back->cells()[3].overrides, 0);
+    EXPECT_EQ(back->cells()[3].value.text, KaString(L"x"));
+  }
+}
+
 // R12: the INSERT of the table's block at its place, named; without its block the table is left out, named.
 TEST_F(Tables, R12FormIsTheInsertOfItsBlock)
 {
