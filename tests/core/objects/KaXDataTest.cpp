@@ -4,6 +4,7 @@
 #include "KaDbIdPair.h"
 #include "KaDbObject.h"
 #include "KaDbObjectImpl.h"
+#include "KaDbSymbolTable.h"
 #include "KaMemoryDwgFiler.h"
 #include "KaMemoryDxfFiler.h"
 #include "KaDbDatabaseImpl.h"
@@ -468,6 +469,28 @@ TEST_F(XDataTest, TranslateMapsHandlesByContext)
     EXPECT_EQ(got, expected);
     EXPECT_TRUE(back->next()->next()->getHandle().isNull());
   }
+}
+
+// Extended data of an application the drawing does not register (a damaged file keeps it by name)
+// comes back from an in-memory copy by name, instead of failing the read.
+TEST_F(XDataTest, UnregisteredApplicationComesBackByName)
+{
+  KaDbDatabasePtr pDb = newDatabase();
+  kadbCreateStandardTables(pDb.get());
+  auto p = newObject();
+  Chain c;
+  c.add(KaResBuf::newRb(1001, KaString(L"NOT_REGISTERED"))).add(KaResBuf::newRb(1000, KaString(L"kept")));
+  p->setXData(c.head.get()); // by name: the object is in no drawing yet
+  pDb->addKaDbObject(p.get());
+  KaMemoryDwgFiler f;
+  KaDbObjectImpl::getImpl(p.get())->dwgOutXData(&f);
+  f.rewind();
+  auto q = newObject();
+  pDb->addKaDbObject(q.get());
+  KaDbObjectImpl::getImpl(q.get())->dwgInXData(&f);
+  KaResBufPtr back = q->xData(L"NOT_REGISTERED");
+  ASSERT_FALSE(back.isNull());
+  EXPECT_EQ(back->next()->getString(), L"kept");
 }
 
 TEST_F(XDataTest, DatabaseUndoAndRedoOfSetXData)
