@@ -334,8 +334,7 @@ KaResult KaDbDimensionObjectContextData::dxfInFields(KaDbDxfFiler* pFiler)
       pFiler->rdPoint3d(pImpl->m_points[i]);
       return true;
     });
-  if (skipped)
-    kaEntityWarn(this, pImpl->dxfName(), KaString().format(L"%d groups not known to this object left out", skipped));
+  kaContextDataWarnSkipped(this, pImpl->dxfName(), skipped);
   return eOk;
 }
 

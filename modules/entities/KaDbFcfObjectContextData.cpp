@@ -98,8 +98,7 @@ KaResult KaDbFcfObjectContextData::dxfInFields(KaDbDxfFiler* pFiler)
       return false;
     return true;
   });
-  if (skipped)
-    kaEntityWarn(this, kName, KaString().format(L"%d groups not known to this object left out", skipped));
+  kaContextDataWarnSkipped(this, kName, skipped);
   return eOk;
 }
 

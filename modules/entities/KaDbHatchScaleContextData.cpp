@@ -198,8 +198,7 @@ KaResult KaDbHatchScaleContextData::dxfInFields(KaDbDxfFiler* pFiler)
       return false;
     }
   });
-  if (skipped)
-    kaEntityWarn(this, kName, KaString().format(L"%d groups not known to this object left out", skipped));
+  kaContextDataWarnSkipped(this, kName, skipped);
   return eOk;
 }
 

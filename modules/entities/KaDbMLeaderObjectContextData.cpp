@@ -5,6 +5,7 @@
 #include "KaDbContextDataClassMembers.h"
 #include "KaDbDxfFiler.h"
 #include "KaDbEntityFilingSteps.h"
+#include "KaDbObjectContextDataFiling.h"
 #include "KaDbMLeaderImpl.h"
 
 KA_CONTEXT_DATA_DEFINE_MEMBERS(KaDbMLeaderObjectContextData, KaDbAnnotScaleObjectContextData,
@@ -89,8 +90,7 @@ KaResult KaDbMLeaderObjectContextData::dxfInFields(KaDbDxfFiler* pFiler)
   int skipped = 0;
   // It reads to the end of the object: there is no closing group here.
   KaDbMLeaderImpl::dxfInContext(KaDbMLeaderObjectContextDataImpl::getImpl(this)->m_context, pFiler, skipped);
-  if (skipped)
-    kaEntityWarn(this, kName, KaString().format(L"%d groups not known to this object left out", skipped));
+  kaContextDataWarnSkipped(this, kName, skipped);
   return eOk;
 }
 

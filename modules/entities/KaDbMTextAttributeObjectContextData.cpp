@@ -144,8 +144,7 @@ KaResult KaDbMTextAttributeObjectContextData::dxfInFields(KaDbDxfFiler* pFiler)
                  KaString().format(L"column count %d read as 0", partOf(pImpl->m_pMText)->m_columnCount));
     partOf(pImpl->m_pMText)->m_columnCount = 0;
   }
-  if (skipped)
-    kaEntityWarn(this, kName, KaString().format(L"%d groups not known to this object left out", skipped));
+  kaContextDataWarnSkipped(this, kName, skipped);
   return eOk;
 }
 

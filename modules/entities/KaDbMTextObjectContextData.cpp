@@ -6,6 +6,7 @@
 #include "KaDbDwgFiler.h"
 #include "KaDbDxfFiler.h"
 #include "KaDbEntityFilingSteps.h"
+#include "KaDbObjectContextDataFiling.h"
 #include "KaDbEntityMembers.h"
 #include "KaDbMText.h"
 #include "KaDbMTextImpl.h"
@@ -154,68 +155,58 @@ void Impl::auditOwn(KaDbAuditInfo* pAudit, const KaDbObjectId& id, const wchar_t
 int Impl::dxfInOwn(KaDbDxfFiler* pFiler)
 {
   m_columnHeights.clear();
-  int skipped = 0;
-  while (!pFiler->atEOF())
-  {
-    const int code = pFiler->nextItem();
-    if (code == 100 || code == 1001 || code == 102 || code <= 0)
-    {
-      pFiler->pushBackItem();
-      break;
-    }
+  return kaContextDataReadGroups(pFiler, [&](int code) {
     switch (code)
     {
     case 70:
       m_attachment = pFiler->rdInt16();
-      break;
+      return true;
     case 11:
       pFiler->rdVector3d(m_direction);
-      break;
+      return true;
     case 10:
       pFiler->rdPoint3d(m_location);
-      break;
+      return true;
     case 40:
       m_width = pFiler->rdDouble();
-      break;
+      return true;
     case 41:
       m_definedHeight = pFiler->rdDouble();
-      break;
+      return true;
     case 42:
       m_extentsWidth = pFiler->rdDouble();
-      break;
+      return true;
     case 43:
       m_extentsHeight = pFiler->rdDouble();
-      break;
+      return true;
     case 71:
       m_columnType = pFiler->rdInt16();
-      break;
+      return true;
     case 72:
       m_columnCount = pFiler->rdInt16();
-      break;
+      return true;
     case 44:
       m_columnWidth = pFiler->rdDouble();
-      break;
+      return true;
     case 45:
       m_columnGutter = pFiler->rdDouble();
-      break;
+      return true;
     case 73:
       m_columnAutoHeight = pFiler->rdInt16() != 0;
-      break;
+      return true;
     case 74:
       m_columnFlowReversed = pFiler->rdInt16() != 0;
-      break;
+      return true;
     case 46:
-      if (m_columnHeights.size() < static_cast<std::size_t>(kMaxColumns))
-        m_columnHeights.push_back(pFiler->rdDouble());
-      else
-        ++skipped;
-      break;
+      // Heights past the column limit are counted as not known.
+      if (m_columnHeights.size() >= static_cast<std::size_t>(kMaxColumns))
+        return false;
+      m_columnHeights.push_back(pFiler->rdDouble());
+      return true;
     default:
-      ++skipped;
-      break;
+      return false;
     }
-  }
-  return skipped;
+  });
 }
 
 KaDbMTextObjectContextData::KaDbMTextObjectContextData() : KaDbAnnotScaleObjectContextData(new Impl)
@@ -273,8 +264,7 @@ KaResult KaDbMTextObjectContextData::dxfInFields(KaDbDxfFiler* pFiler)
     kaEntityWarn(this, kName, KaString().format(L"column count %d read as 0", pImpl->m_columnCount));
     pImpl->m_columnCount = 0;
   }
-  if (skipped)
-    kaEntityWarn(this, kName, KaString().format(L"%d groups not known to this object left out", skipped));
+  kaContextDataWarnSkipped(this, kName, skipped);
   return eOk;
 }
 

@@ -5,6 +5,7 @@
 
 #include "KaDbDxfFiler.h"
 #include "KaDbDwgFiler.h"
+#include "KaDbEntityFilingSteps.h"
 #include "KaError.h"
 
 // Groups up to the next subclass marker, extended data or end of object, handed to `take` (false: not
@@ -25,6 +26,13 @@ int kaContextDataReadGroups(KaDbDxfFiler* pFiler, Take take)
       ++skipped;
   }
   return skipped;
+}
+
+// Names in the log the groups kaContextDataReadGroups did not know.
+inline void kaContextDataWarnSkipped(const KaDbObject* pObject, const wchar_t* dxfName, int skipped)
+{
+  if (skipped)
+    kaEntityWarn(pObject, dxfName, KaString().format(L"%d groups not known to this object left out", skipped));
 }
 
 // A count a DWG stream gives for a list: more than this comes only from a broken file.

@@ -6,6 +6,7 @@
 #include "KaDbDwgFiler.h"
 #include "KaDbDxfFiler.h"
 #include "KaDbEntityFilingSteps.h"
+#include "KaDbObjectContextDataFiling.h"
 #include "KaDbEntityMembers.h"
 #include "KaDbText.h"
 #include "KaDbTextImpl.h"
@@ -108,39 +109,29 @@ KaResult KaDbTextObjectContextData::dxfInFields(KaDbDxfFiler* pFiler)
   if (const KaResult res = KaDbAnnotScaleObjectContextData::dxfInFields(pFiler); res != eOk)
     return res;
   KaDbTextObjectContextDataImpl* pImpl = KaDbTextObjectContextDataImpl::getImpl(this);
-  int skipped = 0;
-  while (!pFiler->atEOF())
-  {
-    const int code = pFiler->nextItem();
-    if (code == 100 || code == 1001 || code == 102 || code <= 0)
-    {
-      pFiler->pushBackItem();
-      break;
-    }
+  const int skipped = kaContextDataReadGroups(pFiler, [&](int code) {
     KaGePoint3d p;
     switch (code)
     {
     case 70:
       pImpl->m_horizontalMode = pFiler->rdInt16();
-      break;
+      return true;
     case 50:
       pImpl->m_rotation = pFiler->rdDouble();
-      break;
+      return true;
     case 10:
       pFiler->rdPoint3d(p);
       pImpl->m_position = KaGePoint2d(p.x, p.y);
-      break;
+      return true;
     case 11:
       pFiler->rdPoint3d(p);
       pImpl->m_alignment = KaGePoint2d(p.x, p.y);
-      break;
+      return true;
     default:
-      ++skipped;
-      break;
+      return false;
     }
-  }
-  if (skipped)
-    kaEntityWarn(this, kName, KaString().format(L"%d groups not known to this object left out", skipped));
+  });
+  kaContextDataWarnSkipped(this, kName, skipped);
   return eOk;
 }
 
