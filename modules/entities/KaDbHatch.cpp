@@ -535,18 +535,7 @@ void dxfOutData(const KaDbHatch* pObject, KaDbDxfFiler* pFiler)
     wrAngle(pFiler, 52, p->m_patternAngle);
     pFiler->wrDouble(41, p->m_patternScale);
     pFiler->wrInt16(77, p->m_patternDouble ? 1 : 0);
-    pFiler->wrInt16(78, static_cast<KaInt16>(p->m_lines.size()));
-    for (const KaHatchPatternManager::Line& line : p->m_lines)
-    {
-      wrAngle(pFiler, 53, line.angle);
-      pFiler->wrDouble(43, line.base.x);
-      pFiler->wrDouble(44, line.base.y);
-      pFiler->wrDouble(45, line.offset.x);
-      pFiler->wrDouble(46, line.offset.y);
-      pFiler->wrInt16(79, static_cast<KaInt16>(line.dashes.size()));
-      for (double d : line.dashes)
-        pFiler->wrDouble(49, d);
-    }
+    KaDbHatchImpl::dxfOutPatternLines(pFiler, p->m_lines);
   }
   if (p->m_hasPixelSize || p->m_pixelSize != 0.0)
     pFiler->wrDouble(47, p->m_pixelSize);
@@ -1991,4 +1980,20 @@ KaSmartPtr<KaDbObject> KaDbHatch::r12Block(KaDb::DwgVersion version)
   pInsert->setBlockTableRecord(recordId);
   kaEntityWarn(this, L"HATCH", L"written as an INSERT of the anonymous block \"" + blockName + L"\" of " + what + why);
   return KaSmartPtr<KaDbObject>(pInsert);
+}
+
+void KaDbHatchImpl::dxfOutPatternLines(KaDbDxfFiler* pFiler, const std::vector<KaHatchPatternManager::Line>& lines)
+{
+  pFiler->wrInt16(78, static_cast<KaInt16>(lines.size()));
+  for (const KaHatchPatternManager::Line& line : lines)
+  {
+    pFiler->wrAngle(53, kaEntityDegrees(line.angle));
+    pFiler->wrDouble(43, line.base.x);
+    pFiler->wrDouble(44, line.base.y);
+    pFiler->wrDouble(45, line.offset.x);
+    pFiler->wrDouble(46, line.offset.y);
+    pFiler->wrInt16(79, static_cast<KaInt16>(line.dashes.size()));
+    for (double d : line.dashes)
+      pFiler->wrDouble(49, d);
+  }
 }

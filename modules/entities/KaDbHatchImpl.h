@@ -17,6 +17,8 @@ public:
   void copyFromContextData(KaDbObject* pObject, KaDbObjectContextData* pData, KaDbObjectContextData* pDefault) override;
   int dxfReadData(void* pFiler, int groupCode, void* pData) override;
   bool dxfReadOwn(KaDbDxfFiler*, int) { return false; }
+  // The pattern lines' groups, 78 and per line 53 43-46 79 49: a hatch and its scale context data write the same.
+  static void dxfOutPatternLines(KaDbDxfFiler* pFiler, const std::vector<KaHatchPatternManager::Line>& lines);
 
   double m_elevation = 0.0;
   KaGeVector3d m_normal{0.0, 0.0, 1.0};

@@ -208,18 +208,7 @@ void KaDbHatchScaleContextData::dxfOutFields(KaDbDxfFiler* pFiler) const
   const Impl* pImpl = Impl::getImpl(this);
   pFiler->wrSubclassMarker(L"AcDbHatchScaleContextData");
   pFiler->wrDouble(41, pImpl->m_patternScale);
-  pFiler->wrInt16(78, static_cast<KaInt16>(pImpl->m_lines.size()));
-  for (const KaHatchPatternManager::Line& line : pImpl->m_lines)
-  {
-    pFiler->wrAngle(53, kaEntityDegrees(line.angle));
-    pFiler->wrDouble(43, line.base.x);
-    pFiler->wrDouble(44, line.base.y);
-    pFiler->wrDouble(45, line.offset.x);
-    pFiler->wrDouble(46, line.offset.y);
-    pFiler->wrInt16(79, static_cast<KaInt16>(line.dashes.size()));
-    for (double d : line.dashes)
-      pFiler->wrDouble(49, d);
-  }
+  KaDbHatchImpl::dxfOutPatternLines(pFiler, pImpl->m_lines);
 }
 
 // The hatch takes its pattern at a scale; a solid fill has none to take.
