@@ -312,28 +312,28 @@ void kaDimensionDxfOutR12(const KaDbDimension* pObject, KaDbDxfFiler* pFiler)
 
 // ---- The record ----
 
-KaDbObjectId KaDbDimensionImpl::resolveBlock() const
+KaDbObjectId KaDbDimensionImpl::resolveBlockNamed(KaDbDatabase* pDb, KaDbObjectId& blockId, KaString& blockName)
 {
-  if (!m_blockId.isNull() || m_blockName.isEmpty() || !m_pDatabase)
-    return m_blockId;
+  if (!blockId.isNull() || blockName.isEmpty() || !pDb)
+    return blockId;
   try
   {
-    KaDbBlockTablePtr pTable = KaDbBlockTable::cast(m_pDatabase->getBlockTableId().openObject(KaDb::kForRead).get());
+    KaDbBlockTablePtr pTable = KaDbBlockTable::cast(pDb->getBlockTableId().openObject(KaDb::kForRead).get());
     if (pTable.isNull())
-      return m_blockId;
-    m_blockId = pTable->getAt(m_blockName.c_str());
-    if (!m_blockId.isNull())
-      m_blockName = KaString();
+      return blockId;
+    blockId = pTable->getAt(blockName.c_str());
+    if (!blockId.isNull())
+      blockName = KaString();
   }
   catch (const KaError&)
   {
+    // Without a block table the name stays for a later look-up.
   }
-  return m_blockId;
+  return blockId;
 }
 
-KaString KaDbDimensionImpl::blockName() const
+KaString KaDbDimensionImpl::blockNameOf(const KaDbObjectId& id, const KaString& blockName)
 {
-  const KaDbObjectId id = resolveBlock();
   if (!id.isNull() && !id.isErased())
   {
     try
@@ -346,7 +346,17 @@ KaString KaDbDimensionImpl::blockName() const
     {
     }
   }
-  return m_blockName;
+  return blockName;
+}
+
+KaDbObjectId KaDbDimensionImpl::resolveBlock() const
+{
+  return resolveBlockNamed(m_pDatabase, m_blockId, m_blockName);
+}
+
+KaString KaDbDimensionImpl::blockName() const
+{
+  return blockNameOf(resolveBlock(), m_blockName);
 }
 
 KaDbObjectId KaDbDimensionImpl::resolveStyle() const

@@ -41,6 +41,10 @@ public:
   void measureAfterRead(int version, int filerType);
 
   KaDbObjectId resolveBlock() const;
+  // The look-up of a block known only by name until the drawing has its table, and the name of a block
+  // looked up: the dimension's and its context data's.
+  static KaDbObjectId resolveBlockNamed(KaDbDatabase* pDb, KaDbObjectId& blockId, KaString& blockName);
+  static KaString blockNameOf(const KaDbObjectId& blockId, const KaString& blockName);
   // The style named before the drawing's styles were read is looked up when asked for.
   KaDbObjectId resolveStyle() const;
   KaString blockName() const;

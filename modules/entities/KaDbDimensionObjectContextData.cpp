@@ -34,38 +34,12 @@ Impl* Impl::getImpl(const KaDbDimensionObjectContextData* pData)
 
 KaDbObjectId Impl::resolveBlock() const
 {
-  if (!m_blockId.isNull() || m_blockName.isEmpty() || !m_pDatabase)
-    return m_blockId;
-  try
-  {
-    KaDbBlockTablePtr pTable = KaDbBlockTable::cast(m_pDatabase->getBlockTableId().openObject(KaDb::kForRead).get());
-    if (!pTable.isNull())
-      m_blockId = pTable->getAt(m_blockName.c_str());
-    if (!m_blockId.isNull())
-      m_blockName = KaString();
-  }
-  catch (const KaError&)
-  {
-    // Without a block table the name stays for a later look-up.
-  }
-  return m_blockId;
+  return KaDbDimensionImpl::resolveBlockNamed(m_pDatabase, m_blockId, m_blockName);
 }
 
 KaString Impl::blockName() const
 {
-  const KaDbObjectId id = resolveBlock();
-  if (id.isNull() || id.isErased())
-    return m_blockName;
-  try
-  {
-    KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(id.openObject(KaDb::kForRead).get());
-    if (!pBlock.isNull())
-      return pBlock->getName();
-  }
-  catch (const KaError&)
-  {
-  }
-  return m_blockName;
+  return KaDbDimensionImpl::blockNameOf(resolveBlock(), m_blockName);
 }
 
 bool Impl::takeFrom(const KaDbDimension* pDimension)
