@@ -82,14 +82,14 @@ public:
   // The 16-byte marks around the parts of an AC1009 file.
   static const unsigned char kHeaderEnd[16];
   static const unsigned char kEntitiesEnd[16];
-  static const unsigned char kTableStart[kTableCount][16];
-  static const unsigned char kTableEnd[kTableCount][16];
-  static const unsigned char kBlocksStart[16];
-  static const unsigned char kBlocksEnd[16];
-  static const unsigned char kExtraStart[16];
-  static const unsigned char kExtraEnd[16];
-  static const unsigned char kSecondHeaderStart[16];
-  static const unsigned char kSecondHeaderEnd[16];
+  static const unsigned char (&kTableStart)[kTableCount][16];
+  static const unsigned char (&kTableEnd)[kTableCount][16];
+  static const unsigned char (&kBlocksStart)[16];
+  static const unsigned char (&kBlocksEnd)[16];
+  static const unsigned char (&kExtraStart)[16];
+  static const unsigned char (&kExtraEnd)[16];
+  static const unsigned char (&kSecondHeaderStart)[16];
+  static const unsigned char (&kSecondHeaderEnd)[16];
 };
 
 #endif

@@ -268,6 +268,13 @@ TEST(KaDwgR12Write, CheckSumsAndMarksAreInPlace)
   EXPECT_EQ(KaDwgCrc::compute(KaDwgCrc::kSeed, d.data() + second, L::kSecondHeaderSize - 2), rs(d, d.size() - 18));
   EXPECT_EQ(std::memcmp(d.data() + d.size() - 16, L::kSecondHeaderEnd, 16), 0);
   EXPECT_EQ(rl(d, second + 4), entStart);
+  // End marks are made from the start marks: the bytes the corpus files hold.
+  const unsigned char lastTableEnd[16] = {0x1F, 0x35, 0xC9, 0x83, 0x31, 0x18, 0xA7, 0x90,
+                                          0xD4, 0x82, 0x8B, 0xAA, 0xFA, 0x0E, 0xBB, 0x80};
+  const unsigned char secondHeaderEnd[16] = {0xD6, 0x72, 0x2E, 0xB6, 0x56, 0x8C, 0xE0, 0x15,
+                                             0x66, 0x21, 0xCD, 0x06, 0xB2, 0xF5, 0x1F, 0xE6};
+  EXPECT_EQ(std::memcmp(L::kTableEnd[L::kTableCount - 1], lastTableEnd, 16), 0);
+  EXPECT_EQ(std::memcmp(L::kSecondHeaderEnd, secondHeaderEnd, 16), 0);
 }
 
 TEST(KaDwgR12Write, GroupsThatAreNoDxfFileAreAClearError)
