@@ -129,13 +129,9 @@ void KaDbUndoFilerImpl::emptyStream()
   m_nNewestRecord = -1;
 }
 
-void KaDbUndoFilerImpl::writeObjectUndo(KaDbObject* pObject, bool full)
+template <class Body>
+void KaDbUndoFilerImpl::writeRecord(KaDbObject* pObject, bool full, Body body)
 {
-  if (!pObject)
-    throw KaError(eNullObjectPointer, KaString(L"undo record"));
-  KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(pObject);
-  const bool diffUndo = full && kadbIsDiffUndoEnabled();
-
   const KaInt64 previous = m_nNewestRecord;
   const KaUInt64 start = tell();
   try
@@ -144,6 +140,24 @@ void KaDbUndoFilerImpl::writeObjectUndo(KaDbObject* pObject, bool full)
     wrInt64(previous);
     wrSoftPointerId(pObject->objectId());
     wrBool(full);
+    body();
+  }
+  catch (...)
+  {
+    // A half-written record must not stay in the chain: undo would read it back into the object.
+    m_nNewestRecord = previous;
+    seek(static_cast<KaInt64>(start), KaDb::kSeekFromStart);
+    throw;
+  }
+}
+
+void KaDbUndoFilerImpl::writeObjectUndo(KaDbObject* pObject, bool full)
+{
+  if (!pObject)
+    throw KaError(eNullObjectPointer, KaString(L"undo record"));
+  KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(pObject);
+  const bool diffUndo = full && kadbIsDiffUndoEnabled();
+  writeRecord(pObject, full, [&] {
     if (!full)
       return;
     if (!diffUndo)
@@ -165,14 +179,7 @@ void KaDbUndoFilerImpl::writeObjectUndo(KaDbObject* pObject, bool full)
     pObject->dwgOut(this);
     if (!undoing)
       pImpl->setFlag(kObjDiffUndoSaved, false);
-  }
-  catch (...)
-  {
-    // A half-written record must not stay in the chain: undo would read it back into the object.
-    m_nNewestRecord = previous;
-    seek(static_cast<KaInt64>(start), KaDb::kSeekFromStart);
-    throw;
-  }
+  });
 }
 
 void KaDbUndoFilerImpl::startUndoRecord(KaUInt32 depth)
@@ -524,26 +531,13 @@ void KaDbUndoFilerImpl::writeObjectForDiff(KaDbObject* pObject)
 void KaDbUndoFilerImpl::writeObjDiff(KaDbObject* pObject, KaInt32 depth, KaDbDwgFiler* pCopy)
 {
   KaDbUndoObjFiler* pSaved = itemFiler(pCopy);
-  const KaInt64 previous = m_nNewestRecord;
-  const KaUInt64 start = tell();
-  try
-  {
-    m_nNewestRecord = static_cast<KaInt64>(start);
-    wrInt64(previous);
-    wrSoftPointerId(pObject->objectId());
-    wrBool(true);
+  writeRecord(pObject, true, [&] {
     wrInt8(static_cast<KaInt8>(kFormDiffScript));
     wrInt32(depth);
     KaSmartPtr<DiffAlgoFiler> pDiff = DiffAlgoFiler::createObject(pSaved, this);
     pObject->dwgOut(pDiff.get());
     pDiff->writeEnd();
-  }
-  catch (...)
-  {
-    m_nNewestRecord = previous;
-    seek(static_cast<KaInt64>(start), KaDb::kSeekFromStart);
-    throw;
-  }
+  });
   if (!pObject->isUndoing())
     KaDbObjectImpl::getImpl(pObject)->setFlag(kObjDiffUndoSaved, true);
 }

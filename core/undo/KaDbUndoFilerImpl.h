@@ -109,6 +109,10 @@ private:
   void rollBackRecording();
   void emptyStream();
   void startMeter();
+  // Chains a record of the object (its head: the previous record, the object, whether its state
+  // follows) and writes its body; a record the body fails in is taken out of the chain again.
+  template <class Body>
+  void writeRecord(KaDbObject* pObject, bool full, Body body);
   // The body of a diff-base record: the depth, and the object's state kept as its saved copy.
   void writeObjectForDiff(KaDbObject* pObject);
   // The replay of a diff-base (script false) or diff-script record after its form byte.
