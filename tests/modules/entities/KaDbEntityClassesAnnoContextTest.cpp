@@ -206,14 +206,7 @@ TEST_F(AnnoContext, AuditAndUnknownGroups)
                               : KaDbObjectPtr(KaDbTextObjectContextData::createObject().get());
     ASSERT_EQ(p->dxfInFields(&dxf), eOk);
     m_pDb->addKaDbObject(p);
-    KaDbAuditInfo audit;
-    audit.setFixErrors(true);
-    p->audit(&audit);
-    EXPECT_EQ(audit.numErrors(), 1) << c.code;
-    KaDbAuditInfo again;
-    again.setFixErrors(true);
-    p->audit(&again);
-    EXPECT_EQ(again.numErrors(), 0) << c.code;
+    kaExpectAuditFixesOne(p.get(), c.code);
   }
   KaMemoryDxfFiler dxf;
   dxf.setVersion(KaDb::kDHL_2018);
@@ -652,14 +645,7 @@ TEST_F(AnnoContext, AuditOfTheOtherKindsAndBrokenCounts)
     ASSERT_EQ(p->dxfInFields(&dxf), eOk) << c.name;
     EXPECT_TRUE(dxf.atEOF()) << c.name;
     m_pDb->addKaDbObject(p);
-    KaDbAuditInfo audit;
-    audit.setFixErrors(true);
-    p->audit(&audit);
-    EXPECT_EQ(audit.numErrors(), 1) << c.name;
-    KaDbAuditInfo again;
-    again.setFixErrors(true);
-    p->audit(&again);
-    EXPECT_EQ(again.numErrors(), 0) << c.name;
+    kaExpectAuditFixesOne(p.get(), c.name);
   }
   // Unknown groups of a kind are named in the log.
   KaMemoryDxfFiler dxf;

@@ -369,14 +369,7 @@ TEST_F(Attributes, AuditFindsAndRepairsOwnFields)
                                    : KaDbObjectPtr(KaDbAttribute::createObject());
       ASSERT_EQ(p->dxfInFields(&dxf), eOk) << c.name;
       m_pDb->addKaDbObject(p);
-      KaDbAuditInfo audit;
-      audit.setFixErrors(true);
-      p->audit(&audit);
-      EXPECT_EQ(audit.numErrors(), 1) << c.name;
-      KaDbAuditInfo again;
-      again.setFixErrors(true);
-      p->audit(&again);
-      EXPECT_EQ(again.numErrors(), 0) << c.name;
+      kaExpectAuditFixesOne(p.get(), c.name);
       const KaString tag = definition ? static_cast<KaDbAttributeDefinition*>(p.get())->tag()
                                       : static_cast<KaDbAttribute*>(p.get())->tag();
       EXPECT_EQ(tag, KaString(c.fixedTag)) << c.name;

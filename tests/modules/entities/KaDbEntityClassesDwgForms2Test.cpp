@@ -301,20 +301,6 @@ TEST_F(DwgForms2, HelixConstraintByteAndAudit)
 
 namespace
 {
-// A DWG file's stream of one version.
-class FileStream : public KaDwgStream
-{
-public:
-  KaDb::FilerType filerType() const override { return KaDb::kFileFiler; }
-  KaDb::DwgVersion dwgVersion(KaDb::MaintReleaseVer* pMaint = nullptr) const override
-  {
-    if (pMaint)
-      *pMaint = KaDb::kMReleaseCurrent;
-    return version;
-  }
-  KaDb::DwgVersion version = KaDb::kDHL_2018;
-};
-
 KaBitBinaryData bitsOfHex(const char* hex, KaUInt64 bitSize)
 {
   KaBitBinaryData bits;
@@ -355,7 +341,7 @@ TEST_F(DwgForms2, Modeler2018KeepsItsGuidAndNamesTheDataStore)
     for (KaDb::DwgVersion version : {KaDb::kDHL_2013, KaDb::kDHL_2018, KaDb::kDHL_2010})
     {
       KaBinaryData data;
-      KaStaticRxObject<FileStream> out;
+      KaStaticRxObject<KaFileDwgStream> out;
       out.version = version;
       out.openW(&data);
       if (version == KaDb::kDHL_2010)
@@ -390,12 +376,12 @@ TEST_F(DwgForms2, ModelerTextFormOf2007KeepsTheGuid)
     pImpl->m_hasGuid = true;
     pImpl->m_guid = L"{4947ebc7-d030-324c-a853-307cea64983a}";
     KaBinaryData data;
-    KaStaticRxObject<FileStream> out;
+    KaStaticRxObject<KaFileDwgStream> out;
     out.version = version;
     out.openW(&data);
     pImpl->dwgOutData(&out);
     out.close();
-    KaStaticRxObject<FileStream> in;
+    KaStaticRxObject<KaFileDwgStream> in;
     in.version = version;
     in.openR(&data);
     KaDb3dSolidPtr q = KaDb3dSolid::createObject();
@@ -408,7 +394,7 @@ TEST_F(DwgForms2, ModelerTextFormOf2007KeepsTheGuid)
 
     pImpl->m_guid = L"{4947ebc7-d030-324c-a853-307cea64983}";
     KaBinaryData bad;
-    KaStaticRxObject<FileStream> badOut;
+    KaStaticRxObject<KaFileDwgStream> badOut;
     badOut.version = version;
     badOut.openW(&bad);
     EXPECT_THROW(pImpl->dwgOutData(&badOut), KaError) << version;

@@ -302,14 +302,7 @@ TEST_F(MLeaderClasses, StyleAuditRepairsWhatAFileGives)
     KaDbMLeaderStylePtr p = KaDbMLeaderStyle::createObject();
     ASSERT_EQ(p->dxfInFields(&dxf), eOk) << c.name;
     m_pDb->addKaDbObject(p);
-    KaDbAuditInfo audit;
-    audit.setFixErrors(true);
-    p->audit(&audit);
-    EXPECT_EQ(audit.numErrors(), 1) << c.name;
-    KaDbAuditInfo again;
-    again.setFixErrors(true);
-    p->audit(&again);
-    EXPECT_EQ(again.numErrors(), 0) << c.name;
+    kaExpectAuditFixesOne(p.get(), c.name);
   }
 }
 
@@ -555,14 +548,7 @@ TEST_F(MLeaderClasses, TableStyleSettersAndAudit)
     KaDbTableStylePtr pRead = KaDbTableStyle::createObject();
     ASSERT_EQ(pRead->dxfInFields(&dxf), eOk) << c.name;
     m_pDb->addKaDbObject(pRead);
-    KaDbAuditInfo audit;
-    audit.setFixErrors(true);
-    pRead->audit(&audit);
-    EXPECT_EQ(audit.numErrors(), 1) << c.name;
-    KaDbAuditInfo again;
-    again.setFixErrors(true);
-    pRead->audit(&again);
-    EXPECT_EQ(again.numErrors(), 0) << c.name;
+    kaExpectAuditFixesOne(pRead.get(), c.name);
   }
 
   for (int measurement : {0, 1})
@@ -972,14 +958,7 @@ TEST_F(MLeaderClasses, MLeaderAuditRepairsWhatAFileGives)
     KaDbMLeaderPtr p = KaDbMLeader::createObject();
     ASSERT_EQ(p->dxfInFields(&dxf), eOk) << c.name;
     m_pDb->addKaDbObject(p);
-    KaDbAuditInfo audit;
-    audit.setFixErrors(true);
-    p->audit(&audit);
-    EXPECT_EQ(audit.numErrors(), 1) << c.name;
-    KaDbAuditInfo again;
-    again.setFixErrors(true);
-    p->audit(&again);
-    EXPECT_EQ(again.numErrors(), 0) << c.name;
+    kaExpectAuditFixesOne(p.get(), c.name);
   }
   // A style gone: the drawing's current one (or its "Standard") is given.
   kadbCreateStandardTables(m_pDb.get());

@@ -35,32 +35,18 @@ namespace
 using Modeler = KaEntityClassDbTest;
 using Text = std::vector<std::pair<KaInt16, KaString>>;
 
-// A DWG file's stream of one version.
-class FileStream : public KaDwgStream
-{
-public:
-  KaDb::FilerType filerType() const override { return KaDb::kFileFiler; }
-  KaDb::DwgVersion dwgVersion(KaDb::MaintReleaseVer* pMaint = nullptr) const override
-  {
-    if (pMaint)
-      *pMaint = KaDb::kMReleaseCurrent;
-    return version;
-  }
-  KaDb::DwgVersion version = KaDb::kDHL_2000;
-};
-
 // Written in the text form of `version` and read back as a file of that version gives it.
 Text throughTextForm(const Text& text, KaDb::DwgVersion version, KaBitBinaryData& bits)
 {
   KaDbRegionPtr p = KaDbRegion::createObject();
   EXPECT_EQ(p->setModelerText(1, text), eOk);
   KaBinaryData data;
-  KaStaticRxObject<FileStream> out;
+  KaStaticRxObject<KaFileDwgStream> out;
   out.version = version;
   out.openW(&data);
   KaDbModelerGeometryImpl::getImpl(p.get())->dwgOutData(&out);
   out.close();
-  KaStaticRxObject<FileStream> in;
+  KaStaticRxObject<KaFileDwgStream> in;
   in.version = version;
   in.openR(&data);
   KaDbRegionPtr q = KaDbRegion::createObject();
@@ -119,7 +105,7 @@ TEST_F(Modeler, WhatTheTextFormCannotHoldWaitsOrIsRefused)
 {
   KaDbRegionPtr p = KaDbRegion::createObject();
   KaBinaryData data;
-  KaStaticRxObject<FileStream> out;
+  KaStaticRxObject<KaFileDwgStream> out;
   out.openW(&data);
   const KaDbModelerGeometryImpl* pImpl = KaDbModelerGeometryImpl::getImpl(p.get());
   auto codeOf = [&](KaDb::DwgVersion version) {

@@ -123,19 +123,6 @@ std::string plainText(const std::vector<std::pair<KaInt16, KaString>>& text)
   return out;
 }
 
-class FileStream : public KaDwgStream
-{
-public:
-  KaDb::FilerType filerType() const override { return KaDb::kFileFiler; }
-  KaDb::DwgVersion dwgVersion(KaDb::MaintReleaseVer* pMaint = nullptr) const override
-  {
-    if (pMaint)
-      *pMaint = KaDb::kMReleaseCurrent;
-    return version;
-  }
-  KaDb::DwgVersion version = KaDb::kDHL_2000;
-};
-
 KaDbRegionPtr regionWith(KaDbDatabase* pDb, const Bytes& sab)
 {
   KaDbRegionPtr p = KaDbRegion::createObject();
@@ -279,12 +266,12 @@ TEST_F(Surfaces, BinaryDataGoesToOlderVersionsAsText)
   for (const KaDb::DwgVersion version : {KaDb::kDHL_2000, KaDb::kDHL_2010})
   {
     KaBinaryData data;
-    KaStaticRxObject<FileStream> out;
+    KaStaticRxObject<KaFileDwgStream> out;
     out.version = version;
     out.openW(&data);
     KaDbModelerGeometryImpl::getImpl(p.get())->dwgOutData(&out);
     out.close();
-    KaStaticRxObject<FileStream> in;
+    KaStaticRxObject<KaFileDwgStream> in;
     in.version = version;
     in.openR(&data);
     KaDbRegionPtr q = KaDbRegion::createObject();
@@ -319,7 +306,7 @@ TEST_F(Surfaces, UnconvertibleBinaryDataIsNamed)
   EXPECT_TRUE(logged(L"modeler data left out, its binary form does not convert to the text form DXF AC1015 holds "
                      L"(record wobble holds a flag whose words are not known here)"));
   KaBinaryData data;
-  KaStaticRxObject<FileStream> out;
+  KaStaticRxObject<KaFileDwgStream> out;
   out.openW(&data);
   try
   {

@@ -360,14 +360,7 @@ TEST_F(TextOthers, AuditFindsAndRepairsOwnFields)
   {
     KaDbObjectPtr p = c.make();
     m_pDb->addKaDbObject(p);
-    KaDbAuditInfo audit;
-    audit.setFixErrors(true);
-    p->audit(&audit);
-    EXPECT_EQ(audit.numErrors(), 1) << c.name;
-    KaDbAuditInfo again;
-    again.setFixErrors(true);
-    p->audit(&again);
-    EXPECT_EQ(again.numErrors(), 0) << c.name;
+    kaExpectAuditFixesOne(p.get(), c.name);
   }
 }
 

@@ -3,10 +3,12 @@
 
 #include "KaCoreFixture.h"
 #include "KaDbEntitiesModuleImpl.h"
+#include "KaDbAuditInfo.h"
 #include "KaDbBlockTable.h"
 #include "KaDbBlockTableRecord.h"
 #include "KaDbHostAppServices.h"
 #include "KaDbSymbolTable.h"
+#include "KaDwgStream.h"
 #include "KaMemoryDwgFiler.h"
 #include "KaMemoryDxfFiler.h"
 #include "KaRxDynamicLinker.h"
@@ -138,6 +140,34 @@ inline void kaExpectRoundTrip(const KaClassRow& row, const std::vector<KaDb::Dwg
     EXPECT_TRUE(dxf.atEOF()) << row.name << " " << version;
     EXPECT_TRUE(row.same(pSource.get(), pDxf.get())) << row.name << " DXF " << version;
   }
+}
+
+// A DWG file's stream of one version, for the parts of a class written only to files.
+class KaFileDwgStream : public KaDwgStream
+{
+public:
+  KaDb::FilerType filerType() const override { return KaDb::kFileFiler; }
+  KaDb::DwgVersion dwgVersion(KaDb::MaintReleaseVer* pMaint = nullptr) const override
+  {
+    if (pMaint)
+      *pMaint = KaDb::kMReleaseCurrent;
+    return version;
+  }
+  KaDb::DwgVersion version = KaDb::kDHL_2000;
+};
+
+// An audit that fixes finds the one fault a case put in, and a second audit finds none left.
+template <typename Label>
+inline void kaExpectAuditFixesOne(KaDbObject* pObject, const Label& label)
+{
+  KaDbAuditInfo audit;
+  audit.setFixErrors(true);
+  pObject->audit(&audit);
+  EXPECT_EQ(audit.numErrors(), 1) << label;
+  KaDbAuditInfo again;
+  again.setFixErrors(true);
+  pObject->audit(&again);
+  EXPECT_EQ(again.numErrors(), 0) << label;
 }
 
 inline bool kaNear(double a, double b, double tol = 1e-9)
