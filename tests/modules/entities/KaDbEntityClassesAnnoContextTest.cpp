@@ -128,12 +128,7 @@ TEST_F(AnnoContext, ContextDataRoundTripInEveryVersionThatHoldsThem)
 TEST_F(AnnoContext, MTextDataKeepsItsColumns)
 {
   KaMemoryDxfFiler dxf;
-  dxf.setVersion(KaDb::kDHL_2018);
-  dxf.wrSubclassMarker(KaString(L"AcDbObjectContextData"));
-  dxf.wrInt16(70, 4);
-  dxf.wrBool(290, true);
-  dxf.wrSubclassMarker(KaString(L"AcDbAnnotScaleObjectContextData"));
-  dxf.wrObjectId(340, KaDbObjectId());
+  kaWriteScaleContextPart(dxf);
   dxf.wrInt16(70, 2);
   dxf.wrInt16(71, 2);
   dxf.wrInt16(72, 2);
@@ -192,12 +187,7 @@ TEST_F(AnnoContext, AuditAndUnknownGroups)
   for (const auto& c : cases)
   {
     KaMemoryDxfFiler dxf;
-    dxf.setVersion(KaDb::kDHL_2018);
-    dxf.wrSubclassMarker(KaString(L"AcDbObjectContextData"));
-    dxf.wrInt16(70, 4);
-    dxf.wrBool(290, true);
-    dxf.wrSubclassMarker(KaString(L"AcDbAnnotScaleObjectContextData"));
-    dxf.wrObjectId(340, KaDbObjectId());
+    kaWriteScaleContextPart(dxf);
     if (c.code >= 70 && c.code < 80)
       dxf.wrInt16(c.code, static_cast<KaInt16>(c.value));
     else
@@ -209,12 +199,7 @@ TEST_F(AnnoContext, AuditAndUnknownGroups)
     kaExpectAuditFixesOne(p.get(), c.code);
   }
   KaMemoryDxfFiler dxf;
-  dxf.setVersion(KaDb::kDHL_2018);
-  dxf.wrSubclassMarker(KaString(L"AcDbObjectContextData"));
-  dxf.wrInt16(70, 4);
-  dxf.wrBool(290, true);
-  dxf.wrSubclassMarker(KaString(L"AcDbAnnotScaleObjectContextData"));
-  dxf.wrObjectId(340, KaDbObjectId());
+  kaWriteScaleContextPart(dxf);
   dxf.wrDouble(49, 1.0, -1);
   KaDbTextObjectContextDataPtr p = KaDbTextObjectContextData::createObject();
   m_pDb->addKaDbObject(p);
@@ -536,17 +521,6 @@ bool sameMTextAttribute(const KaDbObject* x, const KaDbObject* y)
   const KaDbMTextObjectContextDataPtr pa = a->mtextData(), pb = b->mtextData();
   return sameText(x, y) && pa.isNull() == pb.isNull() && (pa.isNull() || sameMText(pa.get(), pb.get()));
 }
-
-// The groups of the scale's part, as a file gives them before a kind's own.
-void writeScalePart(KaMemoryDxfFiler& dxf)
-{
-  dxf.setVersion(KaDb::kDHL_2018);
-  dxf.wrSubclassMarker(KaString(L"AcDbObjectContextData"));
-  dxf.wrInt16(70, 4);
-  dxf.wrBool(290, true);
-  dxf.wrSubclassMarker(KaString(L"AcDbAnnotScaleObjectContextData"));
-  dxf.wrObjectId(340, KaDbObjectId());
-}
 } // namespace
 
 // The data of the other annotative kinds, in every version that holds context data.
@@ -639,7 +613,7 @@ TEST_F(AnnoContext, AuditOfTheOtherKindsAndBrokenCounts)
   for (const auto& c : cases)
   {
     KaMemoryDxfFiler dxf;
-    writeScalePart(dxf);
+    kaWriteScaleContextPart(dxf);
     c.write(dxf);
     KaDbObjectPtr p = c.make();
     ASSERT_EQ(p->dxfInFields(&dxf), eOk) << c.name;
@@ -649,7 +623,7 @@ TEST_F(AnnoContext, AuditOfTheOtherKindsAndBrokenCounts)
   }
   // Unknown groups of a kind are named in the log.
   KaMemoryDxfFiler dxf;
-  writeScalePart(dxf);
+  kaWriteScaleContextPart(dxf);
   dxf.wrSubclassMarker(KaString(L"AcDbDimensionObjectContextData"));
   dxf.wrInt16(298, 1);
   dxf.wrSubclassMarker(KaString(L"AcDbAlignedDimensionObjectContextData"));
@@ -765,7 +739,7 @@ TEST_F(AnnoContext, DimensionDataNamesItsBlock)
       KaDbBlockTable::cast(m_pDb->getBlockTableId().safeOpenObject(KaDb::kForWrite).get())->add(pBlock.get());
   pBlock.release();
   KaMemoryDxfFiler dxf;
-  writeScalePart(dxf);
+  kaWriteScaleContextPart(dxf);
   dxf.wrSubclassMarker(KaString(L"AcDbDimensionObjectContextData"));
   dxf.wrString(2, KaString(L"DIMSCALED"));
   KaDbAngularDimensionObjectContextDataPtr p = KaDbAngularDimensionObjectContextData::createObject();

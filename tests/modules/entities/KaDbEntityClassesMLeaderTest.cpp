@@ -1084,12 +1084,7 @@ TEST_F(MLeaderClasses, MLeaderContextDataOfAScale)
 
   // Data a file gives that cannot be drawn: one finding, made sound.
   KaMemoryDxfFiler spoilt;
-  spoilt.setVersion(KaDb::kDHL_2018);
-  spoilt.wrSubclassMarker(KaString(L"AcDbObjectContextData"));
-  spoilt.wrInt16(70, 4);
-  spoilt.wrBool(290, true);
-  spoilt.wrSubclassMarker(KaString(L"AcDbAnnotScaleObjectContextData"));
-  spoilt.wrObjectId(340, KaDbObjectId());
+  kaWriteScaleContextPart(spoilt);
   spoilt.wrDouble(40, 0.0, -1);
   KaDbMLeaderObjectContextDataPtr pRead = KaDbMLeaderObjectContextData::createObject();
   ASSERT_EQ(pRead->dxfInFields(&spoilt), eOk);

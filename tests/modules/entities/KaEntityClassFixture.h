@@ -156,6 +156,17 @@ public:
   KaDb::DwgVersion version = KaDb::kDHL_2000;
 };
 
+// The groups of an annotative object's context data that come before its kind's own, as a 2018 file gives them.
+inline void kaWriteScaleContextPart(KaMemoryDxfFiler& dxf)
+{
+  dxf.setVersion(KaDb::kDHL_2018);
+  dxf.wrSubclassMarker(KaString(L"AcDbObjectContextData"));
+  dxf.wrInt16(70, 4);
+  dxf.wrBool(290, true);
+  dxf.wrSubclassMarker(KaString(L"AcDbAnnotScaleObjectContextData"));
+  dxf.wrObjectId(340, KaDbObjectId());
+}
+
 // An audit that fixes finds the one fault a case put in, and a second audit finds none left.
 template <typename Label>
 inline void kaExpectAuditFixesOne(KaDbObject* pObject, const Label& label)
