@@ -405,34 +405,11 @@ bool KaDbMTextImpl::dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode)
         m_direction = v;
       return true;
     }
-    case 42:
-      m_extentsWidth = pFiler->rdDouble();
-      return true;
-    case 43:
-      m_extentsHeight = pFiler->rdDouble();
-      return true;
-    case 71:
-      m_columnType = pFiler->rdInt16();
-      return true;
-    case 72:
-      m_columnCount = pFiler->rdInt16();
-      return true;
-    case 44:
-      m_columnWidth = pFiler->rdDouble();
-      return true;
-    case 45:
-      m_columnGutter = pFiler->rdDouble();
-      return true;
-    case 73:
-      m_columnAutoHeight = pFiler->rdInt16() != 0;
-      return true;
-    case 74:
-      m_columnFlowReversed = pFiler->rdInt16() != 0;
-      return true;
     case 46:
       m_columnHeights.push_back(pFiler->rdDouble());
       return true;
     default:
+      dxfInColumnGroup(*this, pFiler, groupCode);
       return true; // the rest repeats the body
     }
   }

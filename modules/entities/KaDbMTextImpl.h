@@ -3,6 +3,7 @@
 
 #include "KaCmColor.h"
 #include "KaCmTransparency.h"
+#include "KaDbDxfFiler.h"
 #include "KaDbEntityImpl.h"
 #include "KaGePoint3d.h"
 #include "KaGeVector3d.h"
@@ -26,6 +27,10 @@ public:
   // The DWG body alone, without the entity's common part: also the multiline part of a DWG attribute.
   static KaResult dwgInBodyOf(KaDbMText* pText, KaDbDwgFiler* pFiler);
   static void dwgOutBodyOf(const KaDbMText* pText, KaDbDwgFiler* pFiler);
+  // The extents and column groups (42 43 71-74 44 45) into a record that has the text's column fields:
+  // the text's own and its context data's. False: not one of them.
+  template <class Columns>
+  static bool dxfInColumnGroup(Columns& c, KaDbDxfFiler* pFiler, int groupCode);
   // Defined with its context data (KaDbMTextObjectContextData.cpp).
   void copyFromContextData(KaDbObject* pObject, KaDbObjectContextData* pData, KaDbObjectContextData* pDefault) override;
 
@@ -85,5 +90,39 @@ public:
   bool m_trueBackground = false;
   KaDbDxfReadState m_read;
 };
+
+template <class Columns>
+bool KaDbMTextImpl::dxfInColumnGroup(Columns& c, KaDbDxfFiler* pFiler, int groupCode)
+{
+  switch (groupCode)
+  {
+  case 42:
+    c.m_extentsWidth = pFiler->rdDouble();
+    return true;
+  case 43:
+    c.m_extentsHeight = pFiler->rdDouble();
+    return true;
+  case 71:
+    c.m_columnType = pFiler->rdInt16();
+    return true;
+  case 72:
+    c.m_columnCount = pFiler->rdInt16();
+    return true;
+  case 44:
+    c.m_columnWidth = pFiler->rdDouble();
+    return true;
+  case 45:
+    c.m_columnGutter = pFiler->rdDouble();
+    return true;
+  case 73:
+    c.m_columnAutoHeight = pFiler->rdInt16() != 0;
+    return true;
+  case 74:
+    c.m_columnFlowReversed = pFiler->rdInt16() != 0;
+    return true;
+  default:
+    return false;
+  }
+}
 
 #endif

@@ -173,30 +173,6 @@ int Impl::dxfInOwn(KaDbDxfFiler* pFiler)
     case 41:
       m_definedHeight = pFiler->rdDouble();
       return true;
-    case 42:
-      m_extentsWidth = pFiler->rdDouble();
-      return true;
-    case 43:
-      m_extentsHeight = pFiler->rdDouble();
-      return true;
-    case 71:
-      m_columnType = pFiler->rdInt16();
-      return true;
-    case 72:
-      m_columnCount = pFiler->rdInt16();
-      return true;
-    case 44:
-      m_columnWidth = pFiler->rdDouble();
-      return true;
-    case 45:
-      m_columnGutter = pFiler->rdDouble();
-      return true;
-    case 73:
-      m_columnAutoHeight = pFiler->rdInt16() != 0;
-      return true;
-    case 74:
-      m_columnFlowReversed = pFiler->rdInt16() != 0;
-      return true;
     case 46:
       // Heights past the column limit are counted as not known.
       if (m_columnHeights.size() >= static_cast<std::size_t>(kMaxColumns))
@@ -204,7 +180,7 @@ int Impl::dxfInOwn(KaDbDxfFiler* pFiler)
       m_columnHeights.push_back(pFiler->rdDouble());
       return true;
     default:
-      return false;
+      return KaDbMTextImpl::dxfInColumnGroup(*this, pFiler, code);
     }
   });
 }
