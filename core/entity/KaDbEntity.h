@@ -152,6 +152,11 @@ public:
   void highlight(bool on = true, bool highlightAll = false) const;
   virtual void subHighlight(bool on, bool highlightAll) const;
 
+  // ---- Listing ----
+  // Through the properties overrules to subList; the base lists nothing of its own.
+  void list() const;
+  virtual void subList() const;
+
   // ---- Geometry ----
   // Not applicable for a class without geometry of its own; classes that cannot take the matrix
   // (a circle scaled non-uniformly) say so and stay as they were.

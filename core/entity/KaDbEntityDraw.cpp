@@ -1,5 +1,6 @@
 #include "KaDbGsPath.h"
 #include "KaDbHighlightOverrule.h"
+#include "KaDbPropertiesOverrule.h"
 #include "KaGsModel.h"
 #include "KaDbEntity.h"
 #include "KaDbEntityImpl.h"
@@ -93,6 +94,16 @@ void KaDbEntity::highlight(bool on, bool highlightAll) const
     return pOverrule->highlight(this, on, highlightAll);
   subHighlight(on, highlightAll);
 }
+
+void KaDbEntity::list() const
+{
+  assertReadEnabled();
+  if (KaDbPropertiesOverrule* pOverrule = KaDbPropertiesOverrule::first(this))
+    return pOverrule->list(this);
+  subList();
+}
+
+void KaDbEntity::subList() const {}
 
 void KaDbEntity::subHighlight(bool on, bool) const
 {

@@ -1,4 +1,5 @@
 #include "KaDbPropertiesOverrule.h"
+#include "KaDbEntity.h"
 #include "KaDbObject.h"
 
 KA_RX_DEFINE_TABLE_MEMBERS(KaDbPropertiesOverrule, KaRxOverrule, KA_RX_NO_CONSTRUCTOR);
@@ -10,7 +11,9 @@ KaResult KaDbPropertiesOverrule::getClassID(const KaDbObject* pSubject, KaString
   return pSubject->subGetClassID(pClassId);
 }
 
-void KaDbPropertiesOverrule::list(const KaDbEntity*)
+void KaDbPropertiesOverrule::list(const KaDbEntity* pSubject)
 {
-  throw KaError(eNotImplementedYet, L"listing of entities waits for the entity base");
+  if (auto* pNext = static_cast<KaDbPropertiesOverrule*>(KaRxOverruleInternals::getNextOverrule(this, pSubject)))
+    return pNext->list(pSubject);
+  pSubject->subList();
 }

@@ -18,7 +18,6 @@ public:
   static constexpr int kOverrulingType = 2;
 
   virtual KaResult getClassID(const KaDbObject* pSubject, KaString* pClassId);
-  // Listing belongs to the entity base; without it the end of the chain fails with 3.
   virtual void list(const KaDbEntity* pSubject);
 
   static bool addOverrule(KaRxClass* pClass, KaDbPropertiesOverrule* pOverrule, bool addAtLast = true)

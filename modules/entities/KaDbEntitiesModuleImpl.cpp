@@ -303,11 +303,9 @@ void KaDbEntitiesModuleImpl::rxInitEntities()
   // annotative context data
   KaDbAnnotScaleObjectContextData::rxInit();
   KaDbBlkRefObjectContextData::rxInit();
-  KaDbEntityAnnotativePE::attach();
-  // context data of annotative text, attributes and MTEXT, and their context extension
+  // context data of annotative text, attributes and MTEXT
   KaDbTextObjectContextData::rxInit();
   KaDbMTextObjectContextData::rxInit();
-  KaDbEntityObjectContextPE::attach();
   // context data of annotative dimensions, leaders, tolerances, hatches and multiline attributes
   KaDbDimensionObjectContextData::rxInit();
   KaDbAlignedDimensionObjectContextData::rxInit();
@@ -394,10 +392,16 @@ void KaDbEntitiesModuleImpl::rxInitEntities()
   // table entities and tables of data
   KaDbTable::rxInit();
   KaDbDataTable::rxInit();
+  // annotative extensions, once every class that takes them is registered (multileaders come late)
+  KaDbEntityAnnotativePE::attach();
+  KaDbEntityObjectContextPE::attach();
 }
 
 void KaDbEntitiesModuleImpl::rxUninitEntities()
 {
+  // annotative extensions, before the classes they hang on go
+  KaDbEntityObjectContextPE::detach();
+  KaDbEntityAnnotativePE::detach();
   // render environment, output settings and history entries
   KaDbRenderEntry::rxUninit();
   KaDbRenderGlobal::rxUninit();
@@ -429,12 +433,10 @@ void KaDbEntitiesModuleImpl::rxUninitEntities()
   KaDbAngularDimensionObjectContextData::rxUninit();
   KaDbAlignedDimensionObjectContextData::rxUninit();
   KaDbDimensionObjectContextData::rxUninit();
-  // context data of annotative text, attributes and MTEXT, and their context extension
-  KaDbEntityObjectContextPE::detach();
+  // context data of annotative text, attributes and MTEXT
   KaDbMTextObjectContextData::rxUninit();
   KaDbTextObjectContextData::rxUninit();
   // annotative context data
-  KaDbEntityAnnotativePE::detach();
   KaDbBlkRefObjectContextData::rxUninit();
   KaDbAnnotScaleObjectContextData::rxUninit();
   // underlays and their definitions

@@ -4,6 +4,7 @@
 #include "KaDbDatabase.h"
 #include "KaDbDictionary.h"
 #include "KaDbObjectContextPE.h"
+#include "KaDbObjectUndoRecords.h"
 #include "KaDbRegAppTableRecord.h"
 #include "KaDbSymbolTable.h"
 #include "KaDbDimension.h"
@@ -11,6 +12,7 @@
 #include "KaDbFcf.h"
 #include "KaDbHatch.h"
 #include "KaDbLeader.h"
+#include "KaDbMLeader.h"
 #include "KaDbMText.h"
 #include "KaDbText.h"
 #include "KaStaticRxObject.h"
@@ -23,7 +25,7 @@ KaStaticRxObject<KaDbEntityAnnotativePE> g_pe;
 KaRxClass* annotativeClasses(std::size_t i)
 {
   KaRxClass* classes[] = {KaDbText::desc(), KaDbMText::desc(), KaDbDimension::desc(), KaDbLeader::desc(),
-                          KaDbFcf::desc(), KaDbHatch::desc()};
+                          KaDbFcf::desc(),  KaDbHatch::desc(), KaDbMLeader::desc()};
   return i < std::size(classes) ? classes[i] : nullptr;
 }
 } // namespace
@@ -83,6 +85,26 @@ KaResult makeAnnotative(KaDbObject* pObject)
   pObject->setXData(annotativeMarker().get());
   return eOk;
 }
+
+// Off: the marker and the data of every scale go.
+KaResult makeNotAnnotative(KaDbObject* pObject)
+{
+  pObject->assertWriteEnabled();
+  // An application name alone takes its data away: the marker goes.
+  if (!pObject->xData(L"AcadAnnotative").isNull())
+    pObject->setXData(KaResBuf::newRb(1001, KaString(L"AcadAnnotative")).get());
+  if (KaDbEntityPtr pEntity = KaDbEntity::cast(pObject); !pEntity.isNull())
+    KaDbEntityImpl::getImpl(pEntity.get())->createContextDataManager();
+  const KaDbObjectId xdict = pObject->extensionDictionary();
+  KaDbDictionaryPtr pDict = xdict.isNull() ? KaDbDictionaryPtr() : KaDbDictionary::cast(xdict.openObject(KaDb::kForWrite).get());
+  if (!pDict.isNull() && pDict->has(KaString(L"AcDbContextDataManager")))
+  {
+    const KaDbObjectId removed = pDict->remove(KaString(L"AcDbContextDataManager"));
+    if (KaDbObjectPtr pGone = removed.isNull() ? KaDbObjectPtr() : removed.openObject(KaDb::kForWrite); !pGone.isNull())
+      pGone->erase(true);
+  }
+  return eOk;
+}
 } // namespace
 
 bool KaDbEntityAnnotativePE::annotative(const KaDbObject* pObject) const
@@ -99,23 +121,11 @@ KaResult KaDbEntityAnnotativePE::setAnnotative(KaDbObject* pObject, bool annotat
 {
   if (!pObject)
     return eNullObjectPointer;
-  if (annotative)
-    return makeAnnotative(pObject);
-  pObject->assertWriteEnabled();
-  // An application name alone takes its data away: the marker goes.
-  if (!pObject->xData(L"AcadAnnotative").isNull())
-    pObject->setXData(KaResBuf::newRb(1001, KaString(L"AcadAnnotative")).get());
-  if (KaDbEntityPtr pEntity = KaDbEntity::cast(pObject); !pEntity.isNull())
-    KaDbEntityImpl::getImpl(pEntity.get())->createContextDataManager();
-  const KaDbObjectId xdict = pObject->extensionDictionary();
-  KaDbDictionaryPtr pDict = xdict.isNull() ? KaDbDictionaryPtr() : KaDbDictionary::cast(xdict.openObject(KaDb::kForWrite).get());
-  if (!pDict.isNull() && pDict->has(KaString(L"AcDbContextDataManager")))
-  {
-    const KaDbObjectId removed = pDict->remove(KaString(L"AcDbContextDataManager"));
-    if (KaDbObjectPtr pGone = removed.isNull() ? KaDbObjectPtr() : removed.openObject(KaDb::kForWrite); !pGone.isNull())
-      pGone->erase(true);
-  }
-  return eOk;
+  const KaResult res = annotative ? makeAnnotative(pObject) : makeNotAnnotative(pObject);
+  // Undo switches back through the same call, which records the redo.
+  if (res == eOk)
+    kadbWriteAnnotationUndo(pObject, annotative);
+  return res;
 }
 
 void KaDbEntityAnnotativePE::attach()

@@ -18,6 +18,8 @@
 #include "KaDbHatchScaleContextData.h"
 #include "KaDbLeader.h"
 #include "KaDbLeaderObjectContextData.h"
+#include "KaDbMLeader.h"
+#include "KaDbMLeaderObjectContextData.h"
 #include "KaDbMTextAttributeObjectContextData.h"
 #include "KaDbOrdinateDimension.h"
 #include "KaDbOrdinateDimensionObjectContextData.h"
@@ -42,7 +44,7 @@ KaStaticRxObject<KaDbEntityObjectContextPE> g_pe;
 KaRxClass* contextClasses(std::size_t i)
 {
   KaRxClass* classes[] = {KaDbText::desc(),      KaDbMText::desc(), KaDbBlockReference::desc(), KaDbDimension::desc(),
-                          KaDbLeader::desc(),    KaDbFcf::desc(),   KaDbHatch::desc()};
+                          KaDbLeader::desc(),    KaDbFcf::desc(),   KaDbHatch::desc(),          KaDbMLeader::desc()};
   return i < std::size(classes) ? classes[i] : nullptr;
 }
 
@@ -98,6 +100,8 @@ KaDbObjectContextDataPtr KaDbEntityObjectContextPE::newDataFor(const KaDbObject*
     return made<KaDbFcfObjectContextData>();
   if (!KaDbHatch::cast(pObject).isNull())
     return made<KaDbHatchScaleContextData>();
+  if (!KaDbMLeader::cast(pObject).isNull())
+    return made<KaDbMLeaderObjectContextData>();
   return KaDbObjectContextDataPtr();
 }
 

@@ -16,6 +16,8 @@ public:
   {
     return KaRxObjectPtr(static_cast<KaRxObject*>(new KaTestEntity), kKaRxObjAttach);
   }
+  void subList() const override { ++timesListed; }
+  mutable int timesListed = 0;
 };
 
 // The layer drawing of KaLayerTest with the test entity class registered under the entity base.

@@ -16,6 +16,8 @@
 #include "KaDbHatchScaleContextData.h"
 #include "KaDbLeader.h"
 #include "KaDbLeaderObjectContextData.h"
+#include "KaDbMLeader.h"
+#include "KaDbMLeaderObjectContextData.h"
 #include "KaDbMTextAttributeObjectContextData.h"
 #include "KaDbOrdinateDimensionObjectContextData.h"
 #include "KaDbRadialDimension.h"
@@ -251,6 +253,29 @@ TEST_F(AnnoContext, SwitchingTheAnnotativeStateOn)
     EXPECT_TRUE(pEx->annotative(pEntity.get()));
     ASSERT_NE(scalesOf(pEntity.get()), nullptr);
     EXPECT_EQ(scalesOf(pEntity.get())->getDataCount(), 1);
+  }
+}
+
+// Undo switches the state back and redo on again; each step records its way back.
+TEST_F(AnnoContext, UndoAndRedoOfSwitchingTheAnnotativeStateOn)
+{
+  const KaDbObjectId id = append(KaDbText::createObject().get());
+  const auto annotative = [&id] {
+    KaDbObjectPtr p = id.safeOpenObject(KaDb::kForRead);
+    return KaDbAnnotativeObjectPE::of(p.get())->annotative(p.get());
+  };
+  m_pDb->disableUndoRecording(false);
+  m_pDb->startUndoRecord();
+  {
+    KaDbObjectPtr p = id.safeOpenObject(KaDb::kForWrite);
+    ASSERT_EQ(KaDbAnnotativeObjectPE::of(p.get())->setAnnotative(p.get(), true), eOk);
+  }
+  ASSERT_TRUE(annotative());
+  for (bool undoing : {true, false, true})
+  {
+    SCOPED_TRACE(undoing ? "undo" : "redo");
+    undoing ? m_pDb->undo() : m_pDb->redo();
+    EXPECT_EQ(annotative(), !undoing);
   }
 }
 
@@ -648,7 +673,7 @@ TEST_F(AnnoContext, AuditOfTheOtherKindsAndBrokenCounts)
   }
 }
 
-// Switched on, dimensions, leaders, frames, hatches and multiline attributes get data of their kind with
+// Switched on, dimensions, leaders, frames, hatches, multiline attributes and multileaders get data of their kind with
 // their values; the entity takes the values of its default data back.
 TEST_F(AnnoContext, SwitchingTheOtherKindsOn)
 {
@@ -666,6 +691,7 @@ TEST_F(AnnoContext, SwitchingTheOtherKindsOn)
   KaDbHatchPtr pHatch = KaDbHatch::createObject();
   ASSERT_EQ(pHatch->setPattern(KaHatchPatternManager::kUserDefined, KaString(L"_USER")), eOk);
   pHatch->setPatternLines(samplePattern());
+  KaDbMLeaderPtr pMLeader = KaDbMLeader::createObject();
   KaDbAttributePtr pAttribute = KaDbAttribute::createObject();
   KaDbMTextPtr pMText = KaDbMText::createObject();
   pMText->setContents(KaString(L"two\\Plines"));
@@ -685,6 +711,7 @@ TEST_F(AnnoContext, SwitchingTheOtherKindsOn)
       {pFcf.get(), KaDbFcfObjectContextData::desc()},
       {pHatch.get(), KaDbHatchScaleContextData::desc()},
       {pAttribute.get(), KaDbMTextAttributeObjectContextData::desc()},
+      {pMLeader.get(), KaDbMLeaderObjectContextData::desc()},
   };
   for (const auto& c : cases)
   {

@@ -6,6 +6,7 @@
 #include "KaDbDimension.h"
 #include "KaDbHatch.h"
 #include "KaDbLine.h"
+#include "KaDbMLeader.h"
 #include "KaDbMText.h"
 #include "KaDbAttribute.h"
 #include "KaDbText.h"
@@ -30,7 +31,8 @@ TEST_F(Annotative, TheAnnotativeKindsCarryTheExtension)
     KaRxClass* pClass;
     bool carries;
   } cases[] = {{KaDbText::desc(), true},      {KaDbAttribute::desc(), true}, {KaDbMText::desc(), true},
-               {KaDbDimension::desc(), true}, {KaDbHatch::desc(), true},     {KaDbLine::desc(), false}};
+               {KaDbDimension::desc(), true}, {KaDbHatch::desc(), true},     {KaDbMLeader::desc(), true},
+               {KaDbLine::desc(), false}};
   for (const Case& c : cases)
     EXPECT_EQ(KaDbAnnotativeObjectPE::of(c.pClass) != nullptr, c.carries) << c.pClass->name().toUtf8();
   // The context data classes come with the module.
