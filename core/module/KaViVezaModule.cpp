@@ -4,6 +4,8 @@
 #include "KaDbCurrentAnnotationScale.h"
 #include "KaDbAnnotativeObjectPE.h"
 #include "KaDbObjectUndoRecords.h"
+#include "KaDbEntity.h"
+#include "KaDbPropertiesOverrule.h"
 #include "KaDbUnitsFormatterImpl.h"
 #include "KaDbViewport.h"
 #include "KaAbstractViewPE.h"
@@ -154,6 +156,14 @@ KaResult switchAnnotative(KaDbObject* pObject, bool annotative)
   return pPE ? pPE->setAnnotative(pObject, annotative) : eNotThatKindOfClass;
 }
 
+// The default of a properties overrule's list: the next overrule, else the entity's own.
+void listOnward(KaDbPropertiesOverrule* pOverrule, const KaDbEntity* pSubject)
+{
+  if (auto* pNext = static_cast<KaDbPropertiesOverrule*>(KaRxOverruleInternals::getNextOverrule(pOverrule, pSubject)))
+    return pNext->list(pSubject);
+  pSubject->subList();
+}
+
 // The units formatter's question about a layout: the number of its active viewport.
 int activeViewportNumber(const KaDbDatabase* pDb)
 {
@@ -200,6 +210,7 @@ void KaViVezaModule::initApp()
   KaDbCurrentSpaceVariables::install();
   KaDbCurrentAnnotationScale::install();
   KaDbObjectUndoRecords::setAnnotativeSwitch(&switchAnnotative);
+  KaDbPropertiesOverrule::setEntityLister(&listOnward);
   KaDbUnitsFormatterImpl::setActiveViewportNumber(&activeViewportNumber);
   attach(L"KaDbViewTableRecord", KaDbAbstractViewportData::desc(), &s_viewRecordData);
   attach(L"KaDbPlotSettings", KaDbAbstractPlotData::desc(), &s_plotSettingsPlotData);
@@ -282,6 +293,7 @@ void KaViVezaModule::uninitApp()
   KaDbCurrentSpaceVariables::uninstall();
   KaDbCurrentAnnotationScale::uninstall();
   KaDbObjectUndoRecords::setAnnotativeSwitch(nullptr);
+  KaDbPropertiesOverrule::setEntityLister(nullptr);
   KaDbUnitsFormatterImpl::setActiveViewportNumber(nullptr);
   detach(L"KaDbViewTableRecord", KaDbAbstractViewportData::desc());
   detach(L"KaDbViewTableRecord", KaAbstractViewPE::desc());

@@ -1,5 +1,4 @@
 #include "KaDbPropertiesOverrule.h"
-#include "KaDbEntity.h"
 #include "KaDbObject.h"
 
 KA_RX_DEFINE_TABLE_MEMBERS(KaDbPropertiesOverrule, KaRxOverrule, KA_RX_NO_CONSTRUCTOR);
@@ -11,9 +10,20 @@ KaResult KaDbPropertiesOverrule::getClassID(const KaDbObject* pSubject, KaString
   return pSubject->subGetClassID(pClassId);
 }
 
+namespace
+{
+KaDbPropertiesOverrule::EntityLister g_lister = nullptr;
+} // namespace
+
+void KaDbPropertiesOverrule::setEntityLister(EntityLister pLister)
+{
+  g_lister = pLister;
+}
+
 void KaDbPropertiesOverrule::list(const KaDbEntity* pSubject)
 {
-  if (auto* pNext = static_cast<KaDbPropertiesOverrule*>(KaRxOverruleInternals::getNextOverrule(this, pSubject)))
-    return pNext->list(pSubject);
-  pSubject->subList();
+  const EntityLister pLister = g_lister;
+  if (!pLister)
+    throw KaError(eNotImplementedYet, L"listing of entities waits for the entity base");
+  pLister(this, pSubject);
 }

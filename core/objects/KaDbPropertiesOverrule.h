@@ -20,6 +20,11 @@ public:
   virtual KaResult getClassID(const KaDbObject* pSubject, KaString* pClassId);
   virtual void list(const KaDbEntity* pSubject);
 
+  // The rest of the listing chain (the next overrule, else the entity's subList) sits above the
+  // objects: the core's start hands it over here (null takes it back). Without it list fails with 3.
+  using EntityLister = void (*)(KaDbPropertiesOverrule* pOverrule, const KaDbEntity* pSubject);
+  static void setEntityLister(EntityLister pLister);
+
   static bool addOverrule(KaRxClass* pClass, KaDbPropertiesOverrule* pOverrule, bool addAtLast = true)
   {
     return KaRxOverrule::addOverrule(pClass, pOverrule, kOverrulingType, addAtLast);
