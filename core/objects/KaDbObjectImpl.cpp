@@ -1,4 +1,5 @@
 #include "KaDbObjectImpl.h"
+#include "KaDbObjectUndoRecords.h"
 #include "KaDbDwgVersionNames.h"
 #include "KaDbDatabase.h"
 #include "KaDbDatabaseFiling.h"
@@ -372,14 +373,9 @@ void KaDbObjectImpl::handOverTo(KaDbObject* pOld, KaDbObject* pNew, bool keepExt
 void kaDbSaveTransactionContext(KaDbObject* pObject)
 {
   KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(pObject);
-  if (!pImpl->m_pDatabase)
-    return;
-  KaDbUndoFiler* pFiler = KaDbUndoRecording(pImpl->m_pDatabase).filer(true);
+  KaDbUndoFiler* pFiler = KaDbObjectUndoRecords::wrObjectRecordHead(pObject, 9);
   if (!pFiler)
     return;
-  pFiler->writeObjectUndo(pObject, false);
-  pFiler->wrClass(KaDbObject::desc());
-  pFiler->wrInt16(9);
   pFiler->wrInt32(pImpl->m_transModifiedIn);
   pFiler->wrInt32(pImpl->m_transSavedIn);
 }

@@ -70,18 +70,26 @@ void KaDbObjectUndoRecords::setAnnotative(KaDbObject* pObject, bool annotative)
     throw KaError(res);
 }
 
-void kadbWriteAnnotationUndo(KaDbObject* pObject, bool annotative)
+KaDbUndoFiler* KaDbObjectUndoRecords::wrObjectRecordHead(KaDbObject* pObject, KaInt16 opcode)
 {
-  KaDbObjectImpl* pImpl = pObject ? KaDbObjectImpl::getImpl(pObject) : nullptr;
-  if (!pImpl || !pImpl->m_pDatabase || pImpl->m_id.isNull())
-    return;
+  KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(pObject);
+  if (!pImpl->m_pDatabase)
+    return nullptr;
   KaDbUndoFiler* pFiler = KaDbUndoRecording(pImpl->m_pDatabase).filer(true);
   if (!pFiler)
-    return;
+    return nullptr;
   pFiler->writeObjectUndo(pObject, false);
   pFiler->wrClass(KaDbObject::desc());
-  pFiler->wrInt16(15);
-  pFiler->wrBool(annotative);
+  pFiler->wrInt16(opcode);
+  return pFiler;
+}
+
+void kadbWriteAnnotationUndo(KaDbObject* pObject, bool annotative)
+{
+  if (!pObject || KaDbObjectImpl::getImpl(pObject)->m_id.isNull())
+    return;
+  if (KaDbUndoFiler* pFiler = KaDbObjectUndoRecords::wrObjectRecordHead(pObject, 15))
+    pFiler->wrBool(annotative);
 }
 
 void KaDbObjectUndoRecords::translateXData(KaDbObject* pObject, const KaDbIdMapping& mapping)

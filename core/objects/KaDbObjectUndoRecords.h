@@ -8,6 +8,7 @@
 class KaDbDwgFiler;
 class KaDbIdMapping;
 class KaDbObject;
+class KaDbUndoFiler;
 
 // The partial undo records of the object class that reach beyond the object's own fields: an id
 // translation and the annotative state; and the translation of the references an object's extended
@@ -15,6 +16,9 @@ class KaDbObject;
 class KA_EXPORT KaDbObjectUndoRecords
 {
 public:
+  // The head of a record of the object class (the object's undo head, the class, the opcode) written to the
+  // database's undo filer; null, with nothing written, outside a database or while it records no undo.
+  static KaDbUndoFiler* wrObjectRecordHead(KaDbObject* pObject, KaInt16 opcode);
   // Class and opcode 10 only: the caller appends the (from, to) id pairs and a null id.
   static void wrObjectXlateUndo(KaDbDwgFiler* pFiler);
   // The replay of opcode 10 (the filer stands after the opcode).
