@@ -60,7 +60,6 @@ public:
     }
     const_iterator end() const { return m_pairs.end(); }
     std::size_t size() const { return m_pairs.size(); }
-    void reserve(std::size_t n) { m_pairs.reserve(n); }
 
   private:
     std::vector<Pair>::iterator lower(KaUInt64 handle) const
@@ -104,8 +103,6 @@ public:
     {
       return ordinal < m_sections.size() && m_sections[ordinal] != kNone ? m_sections[ordinal] : -1;
     }
-
-    void reserve(std::size_t n) { m_sections.reserve(n); }
 
   private:
     std::vector<KaUInt8> m_sections;

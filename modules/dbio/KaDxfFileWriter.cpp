@@ -353,8 +353,10 @@ void KaDxfFileWriter::writeHeader()
     }
     m_pWriter->writeHandle(5, seed);
   };
-  std::set<std::string, std::less<>> written;
-  if (m_pData && !m_pData->header.empty())
+  // Variables the file had are named below when left out; those it lacked go unnamed.
+  const bool fromFile = m_pData && !m_pData->header.empty();
+  std::set<std::string, std::less<>> written{"ACADVER", "DWGCODEPAGE", "HANDSEED"};
+  if (fromFile)
   {
     bool codePageDone = false;
     bool handseedDone = false;
@@ -395,15 +397,13 @@ void KaDxfFileWriter::writeHeader()
     // others need to know where the free ones begin.
     if (!handseedDone && m_version > KaDb::kDHL_R10 && m_hasBuilt)
       writeHandseed();
-    written.insert({"ACADVER", "DWGCODEPAGE", "HANDSEED"});
   }
-  // Variables the file had are named above when left out; those it lacked go unnamed.
-  const bool fromFile = !written.empty();
-  if (m_completeHeader || !fromFile)
+  if (!fromFile || m_completeHeader)
   {
-    // A drawing with no file form: the variables of DXF files that the database keeps, in file order.
+    // A drawing with no file form (or one a file of fixed layout completes): the variables of DXF files
+    // that the database keeps, in file order.
     KaDxfHeader::forEachFileVariable([&](std::string_view name, int firstVersion, const KaDxfGroupList::Builder& form) {
-      if (written.find(name) != written.end())
+      if (fromFile && written.find(name) != written.end())
         return;
       if (firstVersion > m_version)
       {
