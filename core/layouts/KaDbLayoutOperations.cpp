@@ -449,7 +449,9 @@ void kaAdjustLayouts(KaDbDatabase* pDb, bool olderVersion)
       if (pBlock->getLayoutId() != id)
       {
         pBlock->setLayoutId(id);
-        warn(pDb, KaString(L"BLOCK_RECORD handle ") + handleOf(block) + L": its layout is \"" + key + L"\" again");
+        // Block records before 2000 have no place for their layout: linking them is no repair.
+        if (!olderVersion)
+          warn(pDb, KaString(L"BLOCK_RECORD handle ") + handleOf(block) + L": its layout is \"" + key + L"\" again");
       }
       KaDbLayoutImpl::invalidateLists(pLayout.get());
       kept.push_back(id);

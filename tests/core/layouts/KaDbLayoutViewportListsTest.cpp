@@ -330,6 +330,17 @@ TEST_F(LayoutLists, AdjustAfterLoadRepairsAndRenumbers)
   EXPECT_TRUE(m_host.texts.empty());
 }
 
+TEST_F(LayoutLists, BlocksOfAnOlderVersionAreLinkedToTheirLayoutsWithoutALine)
+{
+  // Block records before 2000 have no layout field: the link is made, not repaired.
+  const KaDbObjectId layout2 = layoutOf(m_paper2)->objectId();
+  KaDbBlockTableRecord::cast(m_paper2.safeOpenObject(KaDb::kForWrite).get())->setLayoutId(KaDbObjectId());
+  m_host.texts.clear();
+  kaAdjustLayouts(m_pDb.get(), true);
+  EXPECT_EQ(KaDbBlockTableRecord::cast(m_paper2.safeOpenObject(KaDb::kForRead).get())->getLayoutId(), layout2);
+  EXPECT_TRUE(m_host.texts.empty());
+}
+
 TEST_F(LayoutLists, ALayoutThatLostItsBlockGetsBackTheOneNamingIt)
 {
   const KaDbObjectId layout2 = layoutOf(m_paper2)->objectId();
