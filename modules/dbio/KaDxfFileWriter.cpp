@@ -1187,6 +1187,21 @@ void KaDxfFileWriter::writeObjects()
         leftOutOwners.insert(entries[at].pStub);
         continue;
       }
+      // An object whose owner is erased is reached from nothing: readers drop it, or take its owner for lost.
+      if (section == KaDbDxfRawObject::kObjects && entries[at].pStub->owner() &&
+          KaDbObjectId(entries[at].pStub->owner()).isErased())
+      {
+        std::string type = entries[at].pRaw ? std::string(entries[at].pRaw->dxfName()) : std::string("object");
+        if (!entries[at].pRaw)
+          if (KaDbObjectPtr p = KaDbObjectId(entries[at].pStub).openObject(KaDb::kForRead); !p.isNull() && p->isA())
+            type = utf8Of(p->isA()->dxfName());
+        char owner[24];
+        std::snprintf(owner, sizeof owner, "%llX",
+                      static_cast<unsigned long long>(KaUInt64(entries[at].pStub->owner()->getHandle())));
+        warnObject(type, entries[at].handle, std::string("left out, the object that owns it (handle ") + owner +
+                                                 ") is erased");
+        continue;
+      }
       if (const KaDbStub* pOwner = m_writtenElsewhere.empty() ? nullptr : writtenElsewhereOwner(entries[at].pStub))
       {
         std::string type = entries[at].pRaw ? std::string(entries[at].pRaw->dxfName()) : std::string("object");

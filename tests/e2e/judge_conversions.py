@@ -77,6 +77,14 @@ KNOWN = [
     ("example_2000.dxf", "ACAD2007 DWG|ACAD2010 DWG|ACAD2013 DWG|ACAD2018 DWG", "count:ACAD_TABLE", "a table read from DXF is left out of DWG 2007 and later, named: its DWG form made from DXF waits for the table content"),
     ("example_2018.dxf", "ACAD2007 DWG|ACAD2010 DWG|ACAD2013 DWG|ACAD2018 DWG", "count:ACAD_TABLE", "a table read from DXF is left out of DWG 2007 and later, named: its DWG form made from DXF waits for the table content"),
     ("ezdxf_acad_table_*.dxf", "ACAD2007 DWG|ACAD2010 DWG|ACAD2013 DWG|ACAD2018 DWG", "count:ACAD_TABLE", "a table read from DXF is left out of DWG 2007 and later, named: its DWG form made from DXF waits for the table content"),
+    # DWG drawings of the corpus are compared with their DXF twins, which other programs wrote.
+    ("r1.4_entities.dwg", "*", "refused", "an R1.4 DWG file: reading DWG before R2.0 is not built"),
+    ("*.dwg", "*", "count:APPID", "the DXF twins were written by another program, which adds or drops registered applications"),
+    ("example_*.dwg", "ACAD2018 DX*", "modeler", "the text form of modeler data of an older file stays in the entity of a 2013 or later file, where ezdxf does not look (it reads the binary form of section ACDSDATA only); waits for the text form turned into the binary one"),
+    ("example_r1[34].dwg", "*", "count:ACAD_TABLE,ACAD_PROXY_ENTITY,ARC,ARC_DIMENSION,BLOCK,INSERT,LIGHT,LINE,MTEXT,MULTILEADER,POINT,SOLID,VIEWPORT", "the R13/R14 DXF twin holds the R14 forms of newer entities (a table, a multileader as inserts of anonymous blocks, others left out) where the DWG file holds them as proxies, which the program reads back as the entities"),
+    ("r11_entities-*.dwg", "*", "count:DIMENSION,SHAPE", "left out of the read, named: reading them from DWG before R13 waits for their layout"),
+    ("r9_entities.dwg", "*", "count:DIMENSION,SHAPE", "left out of the read, named: reading them from DWG before R13 waits for their layout"),
+    ("r2.10_entities.dwg", "*", "count:REPEAT,ENDREP,SHAPE", "left out of the read, named: reading them from DWG before R13 waits for their layout"),
     ("r9_entities.dxf", "ACAD12 DWG", "count:3DLINE", "left out of the DWG file and named, without a handle (the drawing has none): writing it waits for its layout"),
 ]
 
@@ -157,7 +165,7 @@ class Judge:
             return False
         if doc_in is None:
             return False  # nothing to compare with
-        if self.target.split()[1] == "DWG":
+        if self.target.split()[1] == "DWG" or name.lower().endswith(".dwg"):
             places_in = anonymous_places(own_block_names(inp, doc_in.encoding, ordered=True))
             places_out = anonymous_places(own_block_names(out, doc_out.encoding, ordered=True))
             own = {places_in.get(n, n) for n in own_block_names(inp, doc_in.encoding)}
@@ -181,6 +189,23 @@ class Judge:
         self._check_layouts(name, doc_in, doc_out, log_lines)
         self._check_modeler(name, doc_in, doc_out, log_lines)
         return True
+
+    def judge_alone(self, name, out):
+        """An output without an input ezdxf reads: it opens, and ezdxf's audit finds nothing to fix."""
+        import ezdxf
+
+        try:
+            doc_out = ezdxf.readfile(out)
+        except Exception as e:
+            self.problem(name, "opens", "", "ezdxf does not open the output: %s: %s" % (type(e).__name__, str(e)[:120]))
+            return
+        try:
+            a = doc_out.audit()
+            found = {audit_kind(e) for e in list(a.fixes) + list(a.errors)}
+        except Exception as e:
+            found = {"EXCEPTION: %s" % type(e).__name__}
+        for kind in sorted(found):
+            self.problem(name, "audit", kind, "ezdxf's audit of the output finds it")
 
     def _check_modeler(self, name, doc_in, doc_out, log_lines):
         """Modeler data kept bit for bit or named."""
@@ -566,7 +591,16 @@ def run_corpus(program, input_dir, target, work, stale_file):
                 judge.problem(name, "opens", "", "the program does not read its output back")
                 continue
             out, log_lines = back, log_lines + read_log(back)
-        compared += judge.judge(name, os.path.join(input_dir, name), out, log_lines)
+        inp = os.path.join(input_dir, name)
+        if name.lower().endswith(".dwg"):
+            # ezdxf reads no DWG: a drawing is compared with its DXF twin, written by the same program,
+            # where the corpus has one; else its output only has to open with nothing to fix.
+            twin = os.path.join(os.path.dirname(os.path.abspath(input_dir)), "dxf", os.path.splitext(name)[0] + ".dxf")
+            if not os.path.isfile(twin):
+                judge.judge_alone(name, out)
+                continue
+            inp = twin
+        compared += judge.judge(name, inp, out, log_lines)
     left = sorted(set(os.listdir(out_dir) if os.path.isdir(out_dir) else []) - expected_files)
     left = [f for f in left if not (f.endswith(".log") and os.path.getsize(os.path.join(out_dir, f)) == 0)]
     if left:

@@ -104,3 +104,20 @@ TEST_F(KaDwgFromDxfTest, TheRootDictionaryOpensTheObjectsOfADxfFromDwg)
   const std::string root = pBack->getNamedObjectsDictionaryId().getHandle().ascii().toUtf8();
   EXPECT_EQ(dxf.find("  0\nDICTIONARY\n  5\n" + root + "\n", objects), dxf.find("  0\n", objects + 1));
 }
+
+// An object whose owner is gone is reached from nothing: the DXF file leaves it out, named, rather than give
+// readers an owner they cannot find.
+TEST_F(KaDwgFromDxfTest, AnObjectOfAnErasedOwnerIsLeftOutOfDxf)
+{
+  KaDbDatabasePtr pDb = readBytes(drawing());
+  const KaDbObjectId dictionary = pDb->getKaDbObjectId(KaDbHandle(0x51));
+  const KaDbObjectId record = pDb->getKaDbObjectId(KaDbHandle(0x52));
+  ASSERT_FALSE(dictionary.isNull());
+  dictionary.safeOpenObject(KaDb::kForWrite)->erase();
+  if (record.isErased())
+    GTEST_SKIP() << "erasing a dictionary erases what it holds here";
+  m_host.warnings.clear();
+  const std::string dxf = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2018);
+  EXPECT_EQ(dxf.find("XRECORD\n  5\n52\n"), std::string::npos);
+  EXPECT_TRUE(warned("XRECORD handle 52: left out, the object that owns it (handle 51) is erased")) << warningsText();
+}
