@@ -23,6 +23,7 @@ void KaDxfFileWriter::orderByBlocks()
   };
   // Entries of the block sections by stub: a sorted array, a third of a hash map's memory.
   std::vector<std::pair<const KaDbStub*, std::size_t>> index;
+  index.reserve(m_entries.size());
   for (std::size_t i = 0; i < m_entries.size(); ++i)
     if (inBlockSections(m_entries[i]))
       index.emplace_back(m_entries[i].pStub, i);
@@ -50,9 +51,10 @@ void KaDxfFileWriter::orderByBlocks()
       KaDbObjectPtr pChild = KaDbObjectId(e.pStub).openObject(KaDb::kForRead, true);
       return pChild.isNull() || !pChild->isA() || pChild->isA()->dxfName() != L"SEQEND";
     });
+  // The sections are given as the entries are taken; the order is kept by their places, not by copies.
   std::vector<bool> used(m_entries.size(), false);
-  std::vector<Entry> blocks, entities;
-  auto emit = [&](std::size_t i, std::vector<Entry>& out, KaUInt8 section) {
+  std::vector<KaUInt32> blocks, entities;
+  auto emit = [&](std::size_t i, std::vector<KaUInt32>& out, KaUInt8 section) {
     std::vector<std::size_t> todo{i};
     while (!todo.empty())
     {
@@ -61,9 +63,9 @@ void KaDxfFileWriter::orderByBlocks()
       if (used[at])
         continue;
       used[at] = true;
-      Entry e = m_entries[at];
+      Entry& e = m_entries[at];
       e.section = section;
-      out.push_back(e);
+      out.push_back(static_cast<KaUInt32>(at));
       const auto children = owned.find(e.pStub);
       if (children != owned.end())
         todo.insert(todo.end(), children->second.rbegin(), children->second.rend());
@@ -128,18 +130,39 @@ void KaDxfFileWriter::orderByBlocks()
       emit(i, m_entries[i].section == KaDbDxfRawObject::kBlocks ? blocks : entities, m_entries[i].section);
   for (std::size_t i = 0; i < m_entries.size(); ++i)
     if (inBlockSections(m_entries[i]) && !used[i])
-      (m_entries[i].section == KaDbDxfRawObject::kBlocks ? blocks : entities).push_back(m_entries[i]);
-  std::vector<Entry> ordered;
-  ordered.reserve(m_entries.size());
-  for (const Entry& e : m_entries)
-    if (e.section == KaDbDxfRawObject::kTables)
-      ordered.push_back(e);
-  ordered.insert(ordered.end(), blocks.begin(), blocks.end());
-  ordered.insert(ordered.end(), entities.begin(), entities.end());
-  for (const Entry& e : m_entries)
-    if (e.section == KaDbDxfRawObject::kObjects)
-      ordered.push_back(e);
-  m_entries = std::move(ordered);
+      (m_entries[i].section == KaDbDxfRawObject::kBlocks ? blocks : entities).push_back(static_cast<KaUInt32>(i));
+  std::vector<std::pair<const KaDbStub*, std::size_t>>().swap(index);
+  owned.clear();
+  // Tables, blocks, entities, objects: applied in place, cycle by cycle, not into a second array.
+  std::vector<KaUInt32> order;
+  order.reserve(m_entries.size());
+  for (std::size_t i = 0; i < m_entries.size(); ++i)
+    if (m_entries[i].section == KaDbDxfRawObject::kTables)
+      order.push_back(static_cast<KaUInt32>(i));
+  order.insert(order.end(), blocks.begin(), blocks.end());
+  order.insert(order.end(), entities.begin(), entities.end());
+  for (std::size_t i = 0; i < m_entries.size(); ++i)
+    if (m_entries[i].section == KaDbDxfRawObject::kObjects)
+      order.push_back(static_cast<KaUInt32>(i));
+  std::vector<bool> placed(m_entries.size(), false);
+  for (std::size_t start = 0; start < order.size(); ++start)
+  {
+    if (placed[start])
+      continue;
+    const Entry first = m_entries[start];
+    for (std::size_t at = start;;)
+    {
+      const std::size_t from = order[at];
+      placed[at] = true;
+      if (from == start)
+      {
+        m_entries[at] = first;
+        break;
+      }
+      m_entries[at] = m_entries[from];
+      at = from;
+    }
+  }
 }
 
 bool KaDxfFileWriter::isLayoutSpace(const KaDbObjectId& id) const
