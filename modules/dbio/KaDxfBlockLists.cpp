@@ -59,6 +59,20 @@ void KaDxfBlockLists::adoptSequences(KaDbDatabase* pDb, const KaDxfDrawingData* 
     bool owner; // a complex entity that keeps a list
     bool sub;   // a VERTEX, ATTRIB or SEQEND without an owner
   };
+  // Most drawings have no such entity without an owner: told by a walk over the few without one, before
+  // a list of every entity is made.
+  bool anyUnowned = false;
+  KaDbDatabaseFiling(pDb).forEachLiveStub([&](KaDbStub* pStub) {
+    if (anyUnowned || pStub->owner())
+      return;
+    if (auto* pEntity = kaDbKindOf<KaDbEntity>(pStub->getObject().get()))
+    {
+      const KaString type = pEntity->dxfTypeName();
+      anyUnowned = type == L"VERTEX" || type == L"ATTRIB" || type == L"SEQEND";
+    }
+  });
+  if (!anyUnowned)
+    return;
   std::vector<Item> items;
   items.reserve(static_cast<std::size_t>(pDb->approxNumObjects()));
   bool anySub = false;
@@ -185,6 +199,7 @@ void KaDxfBlockLists::link(KaDbDatabase* pDb, const KaDxfDrawingData* pData, KaD
     bool sequenceEnd;
   };
   std::vector<Entry> entries;
+  entries.reserve(static_cast<std::size_t>(pDb->approxNumObjects()));
   // What a complex entity owns (a polyline's vertices and their SEQEND) joins its list in file order.
   std::vector<std::pair<KaUInt32, KaDbStub*>> subEntities;
   KaDbDatabaseFiling(pDb).forEachLiveStub([&](KaDbStub* pStub) {

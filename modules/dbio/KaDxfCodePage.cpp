@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstring>
 #include <iconv.h>
+#include <string_view>
 #include <strings.h>
+#include <type_traits>
 
 namespace
 {
@@ -298,10 +300,14 @@ void KaDxfCodePage::fromUtf8(std::string_view utf8, std::string& out)
 
 KaString KaDxfCodePage::toKaString(std::string_view utf8)
 {
-  std::wstring w;
-  w.reserve(utf8.size());
+  // Most text is ASCII: widened in one pass, the rest decoded from the first byte that is not.
+  std::wstring w(utf8.size(), L'\0');
   const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
   const auto* end = p + utf8.size();
+  std::size_t n = 0;
+  while (p < end && *p < 0x80)
+    w[n++] = static_cast<wchar_t>(*p++);
+  w.resize(n);
   while (p < end)
     w += static_cast<wchar_t>(nextUtf8(p, end));
   return KaString(std::move(w));
@@ -309,9 +315,16 @@ KaString KaDxfCodePage::toKaString(std::string_view utf8)
 
 void KaDxfCodePage::fromKaString(const KaString& s, std::string& out)
 {
-  out.clear();
-  out.reserve(static_cast<std::size_t>(s.getLength()));
-  for (wchar_t c : s.str())
+  const std::wstring& w = s.str();
+  out.resize(w.size());
+  std::size_t n = 0;
+  while (n < w.size() && static_cast<std::make_unsigned_t<wchar_t>>(w[n]) < 0x80)
+  {
+    out[n] = static_cast<char>(w[n]);
+    ++n;
+  }
+  out.resize(n);
+  for (wchar_t c : std::wstring_view(w).substr(n))
   {
     const auto u = static_cast<char32_t>(c);
     appendUtf8(out, u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF) ? char32_t(0xFFFD) : u);

@@ -36,6 +36,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -551,8 +552,13 @@ void KaDxfFileWriter::writeClasses()
   // The classes of carried objects that become proxies, when the drawing lists none of them: the
   // proxies name their class by its number here.
   std::map<std::string_view, std::pair<bool, std::size_t>> added; // entity?, objects
-  std::vector<std::string> builtNames; // keeps the names of built objects the map refers to
-  builtNames.reserve(m_entries.size());
+  auto needsRecord = [&](std::string_view type) {
+    return !type.empty() && firstVersionOf(type) > m_version && type != "LAYOUT" &&
+           KaDbDxfProxy::classNumberOfDxfName(m_pDb, type) < 0;
+  };
+  // Asked once a class: the type of its objects when they need a record here, else empty. The map
+  // keeps the names the records refer to.
+  std::unordered_map<const KaRxClass*, std::string> builtTypes;
   for (const Entry& e : m_entries)
   {
     std::string_view type;
@@ -563,11 +569,16 @@ void KaDxfFileWriter::writeClasses()
       KaDbObjectPtr pObject = KaDbObjectId(e.pStub).openObject(KaDb::kForRead);
       if (pObject.isNull() || !pObject->isA())
         continue;
-      builtNames.push_back(utf8Of(pObject->isA()->dxfName()));
-      type = builtNames.back();
+      auto [at, isNew] = builtTypes.try_emplace(pObject->isA());
+      if (isNew)
+      {
+        at->second = utf8Of(pObject->isA()->dxfName());
+        if (!needsRecord(at->second))
+          at->second.clear();
+      }
+      type = at->second;
     }
-    if (type.empty() || firstVersionOf(type) <= m_version || type == "LAYOUT" ||
-        KaDbDxfProxy::classNumberOfDxfName(m_pDb, type) >= 0)
+    if (!needsRecord(type))
       continue;
     auto& [entity, count] = added[type];
     entity = e.section == KaDbDxfRawObject::kEntities || e.section == KaDbDxfRawObject::kBlocks;
@@ -596,6 +607,14 @@ void KaDxfFileWriter::collectObjects()
   m_carriedEntities.clear();
   m_leftOutStubs.clear();
   m_entries.reserve(static_cast<std::size_t>(m_pDb->approxNumObjects()));
+  // Whether a class is one of the VX tables: its name compared once, not once an object.
+  std::unordered_map<const KaRxClass*, bool> vxClasses;
+  auto isVx = [&](const KaRxClass* pClass) {
+    auto [at, isNew] = vxClasses.try_emplace(pClass, false);
+    if (isNew)
+      at->second = pClass->name() == L"AcDbVXTable" || pClass->name() == L"AcDbVXTableRecord";
+    return at->second;
+  };
   KaDbDatabaseFiling(m_pDb).forEachLiveStub([&](KaDbStub* pStub) {
     KaRxObject* pObject = pStub->getObject().get();
     if (!pObject || pObject == m_pDb)
@@ -629,7 +648,7 @@ void KaDxfFileWriter::collectObjects()
       m_leftOutStubs.insert(pStub);
     }
     else if (auto* pBuilt = kaDbKindOf<KaDbObject>(pObject);
-             pBuilt && (pBuilt->isA()->name() == L"AcDbVXTable" || pBuilt->isA()->name() == L"AcDbVXTableRecord"))
+             pBuilt && isVx(pBuilt->isA()))
     {
       // An empty table loses nothing: a load makes it again.
       const KaDbObjectPtr pOpen = KaDbObjectId(pStub).openObject(KaDb::kForRead);

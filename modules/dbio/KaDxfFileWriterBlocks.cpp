@@ -21,16 +21,24 @@ void KaDxfFileWriter::orderByBlocks()
   auto inBlockSections = [](const Entry& e) {
     return e.section == KaDbDxfRawObject::kBlocks || e.section == KaDbDxfRawObject::kEntities;
   };
-  std::unordered_map<const KaDbStub*, std::size_t> index;
+  // Entries of the block sections by stub: a sorted array, a third of a hash map's memory.
+  std::vector<std::pair<const KaDbStub*, std::size_t>> index;
+  index.reserve(m_entries.size());
   for (std::size_t i = 0; i < m_entries.size(); ++i)
     if (inBlockSections(m_entries[i]))
-      index.emplace(m_entries[i].pStub, i);
+      index.emplace_back(m_entries[i].pStub, i);
+  std::sort(index.begin(), index.end());
+  constexpr std::size_t kNone = SIZE_MAX;
+  auto indexOf = [&](const KaDbStub* pStub) {
+    const auto at = std::lower_bound(index.begin(), index.end(), std::make_pair(pStub, std::size_t(0)));
+    return at != index.end() && at->first == pStub ? at->second : kNone;
+  };
   // What an entity owns (vertices, attributes, their SEQEND) follows it, in file order.
   std::unordered_map<const KaDbStub*, std::vector<std::size_t>> owned;
   for (std::size_t i = 0; i < m_entries.size(); ++i)
   {
     const KaDbStub* pOwner = inBlockSections(m_entries[i]) ? m_entries[i].pStub->owner() : nullptr;
-    if (pOwner && index.count(pOwner))
+    if (pOwner && indexOf(pOwner) != kNone)
       owned[pOwner].push_back(i);
   }
   // A SEQEND made before the last of the vertices or attributes it ends (built in memory, or read from
@@ -43,9 +51,10 @@ void KaDxfFileWriter::orderByBlocks()
       KaDbObjectPtr pChild = KaDbObjectId(e.pStub).openObject(KaDb::kForRead, true);
       return pChild.isNull() || !pChild->isA() || pChild->isA()->dxfName() != L"SEQEND";
     });
+  // The sections are given as the entries are taken; the order is kept by their places, not by copies.
   std::vector<bool> used(m_entries.size(), false);
-  std::vector<Entry> blocks, entities;
-  auto emit = [&](std::size_t i, std::vector<Entry>& out, KaUInt8 section) {
+  std::vector<KaUInt32> blocks, entities;
+  auto emit = [&](std::size_t i, std::vector<KaUInt32>& out, KaUInt8 section) {
     std::vector<std::size_t> todo{i};
     while (!todo.empty())
     {
@@ -54,9 +63,9 @@ void KaDxfFileWriter::orderByBlocks()
       if (used[at])
         continue;
       used[at] = true;
-      Entry e = m_entries[at];
+      Entry& e = m_entries[at];
       e.section = section;
-      out.push_back(e);
+      out.push_back(static_cast<KaUInt32>(at));
       const auto children = owned.find(e.pStub);
       if (children != owned.end())
         todo.insert(todo.end(), children->second.rbegin(), children->second.rend());
@@ -78,21 +87,21 @@ void KaDxfFileWriter::orderByBlocks()
     const bool layoutSpace = recordId == pTable->getModelSpaceId() || recordId == pTable->getPaperSpaceId();
     KaDbBlockTableRecordImpl* pImpl = KaDbBlockTableRecordImpl::getImpl(pRecord.get());
     auto marker = [&](const KaDbObjectId& id) {
-      const auto at = index.find(id);
-      if (at != index.end())
-        emit(at->second, blocks, KaDbDxfRawObject::kBlocks);
+      const std::size_t at = indexOf(id);
+      if (at != kNone)
+        emit(at, blocks, KaDbDxfRawObject::kBlocks);
     };
     marker(pImpl->m_blockBeginId);
     pImpl->verifyContent(nullptr);
     for (std::size_t i = 0; i < pImpl->slotCount(); ++i)
     {
-      const auto at = index.find(pImpl->slotAt(i).id);
-      if (at == index.end())
+      const std::size_t at = indexOf(pImpl->slotAt(i).id);
+      if (at == kNone)
         continue;
-      if (used[at->second])
+      if (used[at])
       {
         // A damaged list may name an entity twice: it is written once.
-        const Entry& e = m_entries[at->second];
+        const Entry& e = m_entries[at];
         std::string type = e.pRaw ? std::string(e.pRaw->dxfName()) : std::string("ENTITY");
         if (!e.pRaw)
         {
@@ -108,31 +117,52 @@ void KaDxfFileWriter::orderByBlocks()
       // An entity the file gave in ENTITIES stays there though its block is no layout's (a damaged drawing
       // whose model space is another block): readers take that section as the model space.
       // One made since the load (no ordinal of the file) goes where its block is.
-      const bool toEntities = layoutSpace || (m_entries[at->second].section == KaDbDxfRawObject::kEntities &&
-                                              m_entries[at->second].ordinal != UINT32_MAX);
-      emit(at->second, toEntities ? entities : blocks,
+      const bool toEntities = layoutSpace || (m_entries[at].section == KaDbDxfRawObject::kEntities &&
+                                              m_entries[at].ordinal != UINT32_MAX);
+      emit(at, toEntities ? entities : blocks,
            toEntities ? KaDbDxfRawObject::kEntities : KaDbDxfRawObject::kBlocks);
     }
     marker(pImpl->m_blockEndId);
   }
   // What no block reaches stays where the file had it, what it owns after it.
   for (std::size_t i = 0; i < m_entries.size(); ++i)
-    if (inBlockSections(m_entries[i]) && !used[i] && !index.count(m_entries[i].pStub->owner()))
+    if (inBlockSections(m_entries[i]) && !used[i] && indexOf(m_entries[i].pStub->owner()) == kNone)
       emit(i, m_entries[i].section == KaDbDxfRawObject::kBlocks ? blocks : entities, m_entries[i].section);
   for (std::size_t i = 0; i < m_entries.size(); ++i)
     if (inBlockSections(m_entries[i]) && !used[i])
-      (m_entries[i].section == KaDbDxfRawObject::kBlocks ? blocks : entities).push_back(m_entries[i]);
-  std::vector<Entry> ordered;
-  ordered.reserve(m_entries.size());
-  for (const Entry& e : m_entries)
-    if (e.section == KaDbDxfRawObject::kTables)
-      ordered.push_back(e);
-  ordered.insert(ordered.end(), blocks.begin(), blocks.end());
-  ordered.insert(ordered.end(), entities.begin(), entities.end());
-  for (const Entry& e : m_entries)
-    if (e.section == KaDbDxfRawObject::kObjects)
-      ordered.push_back(e);
-  m_entries = std::move(ordered);
+      (m_entries[i].section == KaDbDxfRawObject::kBlocks ? blocks : entities).push_back(static_cast<KaUInt32>(i));
+  std::vector<std::pair<const KaDbStub*, std::size_t>>().swap(index);
+  owned.clear();
+  // Tables, blocks, entities, objects: applied in place, cycle by cycle, not into a second array.
+  std::vector<KaUInt32> order;
+  order.reserve(m_entries.size());
+  for (std::size_t i = 0; i < m_entries.size(); ++i)
+    if (m_entries[i].section == KaDbDxfRawObject::kTables)
+      order.push_back(static_cast<KaUInt32>(i));
+  order.insert(order.end(), blocks.begin(), blocks.end());
+  order.insert(order.end(), entities.begin(), entities.end());
+  for (std::size_t i = 0; i < m_entries.size(); ++i)
+    if (m_entries[i].section == KaDbDxfRawObject::kObjects)
+      order.push_back(static_cast<KaUInt32>(i));
+  std::vector<bool> placed(m_entries.size(), false);
+  for (std::size_t start = 0; start < order.size(); ++start)
+  {
+    if (placed[start])
+      continue;
+    const Entry first = m_entries[start];
+    for (std::size_t at = start;;)
+    {
+      const std::size_t from = order[at];
+      placed[at] = true;
+      if (from == start)
+      {
+        m_entries[at] = first;
+        break;
+      }
+      m_entries[at] = m_entries[from];
+      at = from;
+    }
+  }
 }
 
 bool KaDxfFileWriter::isLayoutSpace(const KaDbObjectId& id) const

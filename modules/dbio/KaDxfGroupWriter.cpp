@@ -10,7 +10,7 @@ KaDxfGroupWriter::KaDxfGroupWriter(KaStreamBuf* pStream, bool binary, bool longC
 {
   if (!pStream)
     throw KaError(eNullObjectPointer, KaString(L"stream"));
-  m_buf.reserve(kFlushAt + 4096);
+  m_buf.reset(new char[kCapacity]);
   if (binary)
     put(KaDxfGroupReader::kBinarySentinel, KaDxfGroupReader::kBinarySentinelSize);
 }
@@ -28,15 +28,29 @@ void KaDxfGroupWriter::flush()
 {
   if (m_pCapture)
     return;
-  std::size_t at = 0;
-  while (at < m_buf.size())
+  if (m_size)
+    m_pStream->putBytes(m_buf.get(), static_cast<KaUInt32>(m_size));
+  m_written += m_size;
+  m_size = 0;
+}
+
+void KaDxfGroupWriter::putLong(const char* p, std::size_t n)
+{
+  flush();
+  if (n < kFlushAt)
   {
-    const std::size_t n = std::min<std::size_t>(m_buf.size() - at, 1u << 30);
-    m_pStream->putBytes(m_buf.data() + at, static_cast<KaUInt32>(n));
-    at += n;
+    std::memcpy(m_buf.get(), p, n);
+    m_size = n;
+    return;
   }
-  m_written += m_buf.size();
-  m_buf.clear();
+  // Past the buffer: straight to the stream, in pieces its count can hold.
+  for (std::size_t at = 0; at < n;)
+  {
+    const std::size_t piece = std::min<std::size_t>(n - at, 1u << 30);
+    m_pStream->putBytes(p + at, static_cast<KaUInt32>(piece));
+    at += piece;
+  }
+  m_written += n;
 }
 
 void KaDxfGroupWriter::code(int code)
@@ -85,8 +99,11 @@ void KaDxfGroupWriter::writeString(int c, std::string_view text)
     return;
   }
   // A line break inside the value would split the group.
-  const std::size_t bad = text.find_first_of("\r\n");
-  if (bad == std::string_view::npos)
+  // Not find_first_of: it looks each character up in the set with a call of its own.
+  bool bad = false;
+  for (char ch : text)
+    bad |= ch == '\r' || ch == '\n';
+  if (!bad)
     put(text.data(), text.size());
   else
     for (char ch : text)
@@ -115,9 +132,25 @@ void KaDxfGroupWriter::writeReal(int c, double value, int precision)
   }
   if (!std::isfinite(value))
     value = 0.0; // no reader takes "nan" or "inf"
-  char text[64];
   if (precision < 0)
     precision = m_precision;
+  // Zero and small whole numbers (most coordinates of many drawings) read the same either way: the
+  // general form keeps five digits unexponented from a precision of 5, the shortest form up to 99999.
+  if (value == std::trunc(value) && std::fabs(value) < 1e5 && (precision <= 0 || precision >= 5))
+  {
+    char text[16];
+    std::size_t n = 0;
+    if (std::signbit(value))
+      text[n++] = '-';
+    auto [end, ec] = std::to_chars(text + n, text + sizeof text, static_cast<int>(std::fabs(value)));
+    n = static_cast<std::size_t>(end - text);
+    text[n++] = '.';
+    text[n++] = '0';
+    text[n++] = '\n';
+    put(text, n);
+    return;
+  }
+  char text[64];
   std::to_chars_result r;
   if (precision > 0 && precision < 16)
     r = std::to_chars(text, text + sizeof text, value, std::chars_format::general, precision);
@@ -125,7 +158,10 @@ void KaDxfGroupWriter::writeReal(int c, double value, int precision)
     r = std::to_chars(text, text + sizeof text, value);
   std::size_t n = static_cast<std::size_t>(r.ptr - text);
   // Whole numbers keep a decimal point, as readers of real groups expect.
-  if (std::memchr(text, '.', n) == nullptr && std::memchr(text, 'e', n) == nullptr)
+  bool plain = true;
+  for (std::size_t i = 0; i < n; ++i)
+    plain &= text[i] != '.' && text[i] != 'e';
+  if (plain)
   {
     text[n++] = '.';
     text[n++] = '0';

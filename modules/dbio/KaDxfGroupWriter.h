@@ -5,8 +5,9 @@
 #include "KaDxfGroupList.h"
 #include "KaStreamBuf.h"
 
+#include <cstring>
+#include <memory>
 #include <string_view>
-#include <vector>
 
 // Writes DXF groups to a stream, ASCII or binary, through one buffer. Text values arrive already in
 // the file's encoding. Reals are printed in the shortest form that reads back the same value, or
@@ -34,29 +35,41 @@ public:
   void writeHandle(int code, KaUInt64 handle);
   // Flushes the buffer to the stream; done at the end and whenever the buffer is full.
   void flush();
-  KaUInt64 bytesWritten() const { return m_written + m_buf.size(); }
+  KaUInt64 bytesWritten() const { return m_written + m_size; }
 
 private:
   void code(int code);
   void put(const char* p, std::size_t n)
   {
-    m_buf.insert(m_buf.end(), p, p + n);
-    if (m_buf.size() >= kFlushAt)
+    if (n > kCapacity - m_size)
+    {
+      putLong(p, n);
+      return;
+    }
+    std::memcpy(m_buf.get() + m_size, p, n);
+    m_size += n;
+    if (m_size >= kFlushAt)
       flush();
   }
   void putChar(char c)
   {
-    m_buf.push_back(c);
+    if (m_size == kCapacity)
+      flush();
+    m_buf[m_size++] = c;
   }
+  void putLong(const char* p, std::size_t n);
 
   static constexpr std::size_t kFlushAt = 1u << 18;
+  static constexpr std::size_t kCapacity = kFlushAt + 4096;
   KaStreamBuf* m_pStream;
   KaDxfGroupList::Builder* m_pCapture = nullptr;
   bool m_binary;
   bool m_longCodes;
   int m_precision = -1;
   KaUInt64 m_written = 0;
-  std::vector<char> m_buf;
+  // Filled by hand: a vector's insert cost a tenth of the write.
+  std::unique_ptr<char[]> m_buf;
+  std::size_t m_size = 0;
 };
 
 #endif

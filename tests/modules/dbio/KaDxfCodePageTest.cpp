@@ -58,4 +58,13 @@ TEST(DxfCodePage, Utf8FilesAndBrokenInput)
   std::string utf8;
   KaDxfCodePage::fromKaString(KaString(L"\u4e2d\U0001F600"), utf8);
   EXPECT_EQ(utf8, "\xe4\xb8\xad\xf0\x9f\x98\x80");
+  // ASCII before, between and after other characters; a lone surrogate is replaced.
+  EXPECT_EQ(KaDxfCodePage::toKaString("ab\xc3\xa9" "cd"), KaString(L"ab\u00e9cd"));
+  EXPECT_EQ(KaDxfCodePage::toKaString(""), KaString(L""));
+  KaDxfCodePage::fromKaString(KaString(L"ab\u00e9cd"), utf8);
+  EXPECT_EQ(utf8, "ab\xc3\xa9" "cd");
+  KaDxfCodePage::fromKaString(KaString(std::wstring(L"x") + wchar_t(0xD800)), utf8);
+  EXPECT_EQ(utf8, "x\xef\xbf\xbd");
+  KaDxfCodePage::fromKaString(KaString(L"plain"), utf8);
+  EXPECT_EQ(utf8, "plain");
 }

@@ -297,3 +297,52 @@ TEST(DxfGroupWriter, PrecisionBelowSixteenRounds)
   w.flush();
   EXPECT_EQ(KaDxfTestCore::bytesOf(p.get()), " 40\n0.333333\n 40\n2.0\n 40\n0.3333333333333333\n");
 }
+
+// Whole numbers take a shorter road than other reals: the text must be what the general forms give.
+TEST(DxfGroupWriter, RealsKeepTheirTextForm)
+{
+  struct Row
+  {
+    double value;
+    int precision;
+    const char* text;
+  } rows[] = {
+      {0.0, -1, "0.0"},        {-0.0, -1, "-0.0"},       {5.0, -1, "5.0"},        {-42.0, -1, "-42.0"},
+      {99999.0, -1, "99999.0"}, {100000.0, -1, "1e+05"},  {1e6, -1, "1e+06"},      {12000.0, -1, "12000.0"},
+      {2.5, -1, "2.5"},        {12345.0, 5, "12345.0"},  {12345.0, 4, "1.234e+04"}, {-0.0, 6, "-0.0"},
+      {7.0, 6, "7.0"},         {std::numeric_limits<double>::quiet_NaN(), -1, "0.0"},
+  };
+  for (const Row& row : rows)
+  {
+    SCOPED_TRACE(row.text);
+    KaSmartPtr<KaStreamBuf> p = KaDxfTestCore::memoryStream();
+    KaDxfGroupWriter w(p.get(), false, true);
+    w.writeReal(40, row.value, row.precision);
+    w.flush();
+    EXPECT_EQ(KaDxfTestCore::bytesOf(p.get()), std::string(" 40\n") + row.text + "\n");
+  }
+}
+
+// Values longer than the buffer, and many small ones across its end, arrive whole and in order.
+TEST(DxfGroupWriter, LongValuesPassTheBuffer)
+{
+  KaSmartPtr<KaStreamBuf> p = KaDxfTestCore::memoryStream();
+  const std::string huge(600000, 'x');
+  const std::string broken = std::string(300000, 'y') + "\n" + std::string(10, 'z');
+  std::string expected;
+  {
+    KaDxfGroupWriter w(p.get(), false, true);
+    for (int i = 0; i < 30000; ++i)
+    {
+      w.writeString(1, "abc");
+      expected += "  1\nabc\n";
+    }
+    w.writeString(1, huge);
+    expected += "  1\n" + huge + "\n";
+    w.writeString(1, broken);
+    expected += "  1\n" + std::string(300000, 'y') + " " + std::string(10, 'z') + "\n";
+    EXPECT_EQ(w.bytesWritten(), expected.size());
+    w.flush();
+  }
+  EXPECT_EQ(KaDxfTestCore::bytesOf(p.get()), expected);
+}
