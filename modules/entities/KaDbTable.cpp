@@ -1346,10 +1346,23 @@ void KaDbTable::dxfOutFields(KaDbDxfFiler* pFiler) const
   pFiler->wrSubclassMarker(L"AcDbTable");
   const Impl* p = Impl::getImpl(this);
   p->dxfOutTable(this, pFiler);
-  // The formats and data of a DWG file's contents have no place among the cells DXF holds.
+  // The formats and data of a DWG file's contents have no place among the cells DXF holds, unless the contents the
+  // table's round-trip record names (written as objects of their own) are the same.
   if (pFiler->filerType() != KaDb::kFileFiler || p->m_content.isNull())
     return;
   const KaDbTableContentImpl* c = KaDbTableContentImpl::getImpl(p->m_content.get());
+  if (p->makeContentForm(this).isEmpty())
+  {
+    const KaDbTableContentImpl* kept = KaDbTableContentImpl::getImpl(p->m_madeContent.get());
+    const bool same = kept->m_name == c->m_name && kept->m_description == c->m_description &&
+                      kept->m_columns == c->m_columns && kept->m_rows == c->m_rows &&
+                      kept->m_linkedFlags == c->m_linkedFlags && kept->m_tableFormat == c->m_tableFormat &&
+                      kept->m_merged == c->m_merged && kept->m_tableStyle == c->m_tableStyle;
+    p->m_madeContent = nullptr;
+    p->m_madeBreaks.clear();
+    if (same)
+      return;
+  }
   const KaDbTableCellStyle plain;
   bool lost = !(c->m_tableFormat == plain) && c->m_tableFormat.dataFlags != 0;
   for (const KaDbTableContent::Column& column : c->m_columns)

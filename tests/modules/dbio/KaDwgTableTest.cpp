@@ -87,7 +87,8 @@ TEST_F(KaDwgTableTest, TableOf2018ReadAndWrittenBack)
   KaDbDatabasePtr pDb = readBytes(fileText(path));
   EXPECT_FALSE(warned("ACAD_TABLE")) << warningsText();
   const Groups table = tableGroups(writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2018));
-  EXPECT_TRUE(warned("ACAD_TABLE handle 4F2: formats and custom data of its cells")) << warningsText();
+  // Its contents are written as the object its round-trip record names: nothing of them is lost.
+  EXPECT_FALSE(warned("ACAD_TABLE handle 4F2")) << warningsText();
   // Group for group as its twin: the table's flags, each value's flags and formatted text, no datum for an
   // empty value.
   const std::string twin = std::string(KA_CORPUS) + "/dxf/example_2018.dxf";
