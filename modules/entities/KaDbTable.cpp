@@ -4,12 +4,16 @@
 #include "KaDbAuditInfo.h"
 #include "KaDbBlockTableRecord.h"
 #include "KaDbDatabase.h"
+#include "KaDbDictionary.h"
 #include "KaDbDwgFiler.h"
 #include "KaDbDxfFiler.h"
 #include "KaDbEntityFilingSteps.h"
 #include "KaDbEntityMembers.h"
 #include "KaDbTableCellStyle.h"
 #include "KaDbTableContentImpl.h"
+#include "KaDbTableGeometry.h"
+#include "KaDbTableGeometryImpl.h"
+#include "KaDbXrecord.h"
 #include "KaDwgStream.h"
 #include "KaDxfCode.h"
 #include "KaResBufFiling.h"
@@ -109,6 +113,13 @@ constexpr KaInt32 kValueStateFlags = kValueEmpty | 0x2 | 0x4;
 constexpr KaInt32 kCellHasValue = 0x40000;
 // The flags the program gives a table; the contents form of 2010 on does not hold them.
 constexpr KaInt32 kContentTableFlags = 22;
+// The record a DXF file keeps a table's contents of the form from 2010 in, in the table's extension dictionary.
+constexpr const wchar_t* kRoundTripRecord = L"ACAD_XREC_ROUNDTRIP";
+constexpr const wchar_t* kRoundTripKey = L"ACAD_ROUNDTRIP_2008_TABLE_ENTITY";
+// The break settings of the one form files show (70 of the round-trip record): in a DWG file the bits before the
+// breaks, as the program writes them.
+constexpr KaInt16 kBreakForm = 2;
+constexpr bool kBreakSettingsBits[] = {0, 1, 0, 0, 0, 0, 0, 1, 1, 0, 0, 1, 1, 0, 1, 0, 1, 0};
 
 bool heldAsText(const KaDbFieldValue& value)
 {
@@ -511,6 +522,91 @@ KaInt32 intOf(const KaResBuf* pRb)
   }
 }
 
+// A value of a DXF file's table contents as DWG files hold it: without the state flags DXF adds, and a text
+// without its text once more as formatted.
+KaDbFieldValue dwgValueOfDxf(const KaDbFieldValue& from)
+{
+  KaDbFieldValue value = from;
+  value.flags &= ~kValueStateFlags;
+  if (value.dataType == KaDbFieldValue::kString && value.formatted == value.text)
+    value.formatted.empty();
+  return value;
+}
+
+// What a DWG file holds for a cell of its own (merged into none) that DXF gives without contents: an empty text
+// in the cell's default format.
+KaDbTableContent::Content emptyTextContent()
+{
+  KaDbTableContent::Content content;
+  content.type = KaDbTableContent::kValue;
+  content.value.flags = 0x2;
+  content.value.dataType = KaDbFieldValue::kString;
+  content.hasFormat = true;
+  content.format.overrides = 3;
+  content.format.dataType = KaDbFieldValue::kString;
+  content.format.alignment = 1;
+  content.format.textHeight = 0.18;
+  return content;
+}
+
+// The rows, columns and cells DXF files and the older form hold, made of the contents of the form from 2010; why
+// not when they cannot be.
+KaString cellsOfContent(const KaDbTableContentImpl* c, std::vector<double>& rowHeights, std::vector<double>& columnWidths,
+                        std::vector<Cell>& cells)
+{
+  rowHeights.clear();
+  columnWidths.clear();
+  cells.clear();
+  for (const KaDbTableContent::Column& column : c->m_columns)
+    columnWidths.push_back(column.width);
+  const size_t columns = columnWidths.size();
+  for (const KaDbTableContent::Row& row : c->m_rows)
+  {
+    if (row.cells.size() != columns)
+      return L"a row without one cell per column";
+    rowHeights.push_back(row.height);
+    for (const KaDbTableContent::Cell& from : row.cells)
+    {
+      Cell cell;
+      if (from.contents.size() > 1)
+        return L"cells of more than one content";
+      if (!from.contents.empty())
+      {
+        const KaDbTableContent::Content& content = from.contents.front();
+        if (content.type == KaDbTableContent::kBlock)
+        {
+          cell.type = KaDbTable::kBlockCell;
+          cell.block = content.object;
+        }
+        else if (content.type == KaDbTableContent::kField)
+          cell.field = content.object;
+        else
+          cell.value = cellValueOfContent(content.value);
+      }
+      else
+        cell.value = cellValueOfContent(KaDbFieldValue());
+      if (cell.type != KaDbTable::kBlockCell && !emptyValue(cell.value))
+        cell.overrides |= kCellHasValue;
+      cells.push_back(cell);
+    }
+  }
+  // Merged ranges: the first cell spans them, the others are merged into it.
+  for (const KaDbTableContent::Range& r : c->m_merged)
+  {
+    if (r.topRow < 0 || r.leftColumn < 0 || r.bottomRow < r.topRow || r.rightColumn < r.leftColumn ||
+        static_cast<size_t>(r.bottomRow) >= rowHeights.size() || static_cast<size_t>(r.rightColumn) >= columns)
+      continue; // the audit of the contents names it
+    for (KaInt32 row = r.topRow; row <= r.bottomRow; ++row)
+      for (KaInt32 column = r.leftColumn; column <= r.rightColumn; ++column)
+        cells[static_cast<size_t>(row) * columns + static_cast<size_t>(column)].merged = 1;
+    Cell& first = cells[static_cast<size_t>(r.topRow) * columns + static_cast<size_t>(r.leftColumn)];
+    first.merged = 0;
+    first.columnSpan = r.rightColumn - r.leftColumn + 1;
+    first.rowSpan = r.bottomRow - r.topRow + 1;
+  }
+  return KaString();
+}
+
 const CellOverride* cellOverrideOfCode(int code)
 {
   for (const CellOverride& o : kCellOverrides)
@@ -636,74 +732,189 @@ void KaDbTableImpl::dwgInContentForm(KaDbDwgFiler* pFiler)
   m_headExtra.clear();
   m_tail.clear();
   std::fill(std::begin(m_overrides), std::end(m_overrides), 0);
-  m_rowHeights.clear();
-  m_columnWidths.clear();
-  for (const KaDbTableContent::Column& column : c->m_columns)
-    m_columnWidths.push_back(column.width);
-  const size_t columns = m_columnWidths.size();
-  m_cells.clear();
-  for (const KaDbTableContent::Row& row : c->m_rows)
-  {
-    if (row.cells.size() != columns)
-    {
-      m_content = nullptr;
-      m_fileFormRefused = L"a row without one cell per column";
-      return;
-    }
-    m_rowHeights.push_back(row.height);
-    for (const KaDbTableContent::Cell& from : row.cells)
-    {
-      Cell cell;
-      if (from.contents.size() > 1)
-      {
-        m_content = nullptr;
-        m_fileFormRefused = L"cells of more than one content";
-        return;
-      }
-      if (!from.contents.empty())
-      {
-        const KaDbTableContent::Content& content = from.contents.front();
-        if (content.type == KaDbTableContent::kBlock)
-        {
-          cell.type = KaDbTable::kBlockCell;
-          cell.block = content.object;
-        }
-        else if (content.type == KaDbTableContent::kField)
-          cell.field = content.object;
-        else
-          cell.value = cellValueOfContent(content.value);
-      }
-      else
-        cell.value = cellValueOfContent(KaDbFieldValue());
-      if (cell.type != KaDbTable::kBlockCell && !emptyValue(cell.value))
-        cell.overrides |= kCellHasValue;
-      m_cells.push_back(cell);
-    }
-  }
-  // Merged ranges: the first cell spans them, the others are merged into it.
-  for (const KaDbTableContent::Range& r : c->m_merged)
-  {
-    if (r.topRow < 0 || r.leftColumn < 0 || r.bottomRow < r.topRow || r.rightColumn < r.leftColumn ||
-        static_cast<size_t>(r.bottomRow) >= m_rowHeights.size() || static_cast<size_t>(r.rightColumn) >= columns)
-      continue; // the audit of the contents names it
-    for (KaInt32 row = r.topRow; row <= r.bottomRow; ++row)
-      for (KaInt32 column = r.leftColumn; column <= r.rightColumn; ++column)
-        m_cells[static_cast<size_t>(row) * columns + static_cast<size_t>(column)].merged = 1;
-    Cell& first = m_cells[static_cast<size_t>(r.topRow) * columns + static_cast<size_t>(r.leftColumn)];
-    first.merged = 0;
-    first.columnSpan = r.rightColumn - r.leftColumn + 1;
-    first.rowSpan = r.bottomRow - r.topRow + 1;
-  }
+  m_fileFormRefused = cellsOfContent(c, m_rowHeights, m_columnWidths, m_cells);
+  if (!m_fileFormRefused.isEmpty())
+    m_content = nullptr;
 }
 
 void KaDbTableImpl::dwgOutContentForm(KaDbDwgFiler* pFiler) const
 {
+  if (m_content.isNull())
+  {
+    if (m_madeContent.isNull())
+      throw KaError(eNotImplementedYet, KaString(L"ACAD_TABLE: its contents of the form of DWG files from 2010"));
+    // Made of what a DXF file keeps: the head as the program writes it, then the break settings.
+    pFiler->wrUInt8(0);
+    pFiler->wrHardPointerId(KaDbObjectId());
+    pFiler->wrInt32(0);
+    pFiler->wrInt32(0);
+    KaDbTableContentImpl::dwgOutContents(m_madeContent.get(), pFiler);
+    for (bool bit : kBreakSettingsBits)
+      pFiler->wrBool(bit);
+    pFiler->wrInt32(static_cast<KaInt32>(m_madeBreaks.size()));
+    for (const Break& b : m_madeBreaks)
+    {
+      pFiler->wrPoint3d(b.offset);
+      pFiler->wrInt32(b.firstRow);
+      pFiler->wrInt32(b.lastRow);
+    }
+    return;
+  }
   pFiler->wrUInt8(m_headByte);
   pFiler->wrHardPointerId(m_headRef);
   pFiler->wrInt32(m_headValues[0]);
   pFiler->wrInt32(m_headValues[1]);
   KaDbTableContentImpl::dwgOutContents(m_content.get(), pFiler);
   kaDwgWriteEndBits(pFiler, m_tailBits);
+}
+
+// A DXF file keeps a table's contents of the form from 2010 as objects its round-trip record names, with the
+// table's breaks between them: "ACAD_ROUNDTRIP_2008_TABLE_ENTITY", the contents (360), the break form (70), the
+// breaks (90, then each with its offset 10 and rows 90, 90) and the laid-out cells (361). They are taken while
+// they say what the table's own groups say.
+KaString KaDbTableImpl::makeContentForm(const KaDbTable* pTable) const
+{
+  m_madeContent = nullptr;
+  m_madeBreaks.clear();
+  m_madeLoses = false;
+  KaDbDictionaryPtr pDict = KaDbDictionary::cast(pTable->extensionDictionary().openObject(KaDb::kForRead).get());
+  KaSmartPtr<KaDbXrecord> pRecord;
+  if (!pDict.isNull())
+    pRecord = KaDbXrecord::cast(pDict->getAt(KaString(kRoundTripRecord), KaDb::kForRead).get());
+  KaResBufPtr pRb = pRecord.isNull() ? KaResBufPtr() : pRecord->rbChain();
+  while (!pRb.isNull() && !(pRb->restype() == 102 && pRb->getString() == kRoundTripKey))
+    pRb = pRb->next();
+  if (pRb.isNull())
+    return L"no contents of that form kept with it";
+  const auto next = [&](int code) {
+    pRb = pRb.isNull() ? pRb : pRb->next();
+    return !pRb.isNull() && pRb->restype() == code;
+  };
+  if (!next(360))
+    return L"its round-trip record without its contents";
+  const KaDbObjectId contentId = pRb->getObjectId(pTable->database());
+  if (!next(70))
+    return L"its round-trip record without its break settings";
+  const KaInt32 breakForm = pRb->getInt16();
+  // The only form files show; what another would hold in the file is not known.
+  if (breakForm != kBreakForm)
+    return KaString().format(L"break settings of form %d", int(breakForm));
+  if (!next(90))
+    return L"its round-trip record without its breaks";
+  const KaInt32 breaks = pRb->getInt32();
+  if (breaks < 0 || breaks > 0xFFFF)
+    return KaString().format(L"%d breaks", int(breaks));
+  for (KaInt32 i = 0; i < breaks; ++i)
+  {
+    Break b;
+    if (!next(10))
+      return L"a break without its offset";
+    b.offset = pRb->getPoint3d();
+    if (!next(90))
+      return L"a break without its rows";
+    b.firstRow = pRb->getInt32();
+    if (!next(90))
+      return L"a break without its rows";
+    b.lastRow = pRb->getInt32();
+    m_madeBreaks.push_back(b);
+  }
+  if (!next(361))
+    return L"its round-trip record without its laid-out cells";
+  const KaDbObjectId geometryId = pRb->getObjectId(pTable->database());
+
+  KaDbTableContentPtr pKept = KaDbTableContent::cast(contentId.openObject(KaDb::kForRead).get());
+  KaDbTableGeometryPtr pLaid = KaDbTableGeometry::cast(geometryId.openObject(KaDb::kForRead).get());
+  if (pKept.isNull() || pLaid.isNull())
+    return L"the contents or laid-out cells its round-trip record names are not in the drawing";
+  const KaDbTableContentImpl* kept = KaDbTableContentImpl::getImpl(pKept.get());
+  const KaDbTableGeometryImpl* laid = KaDbTableGeometryImpl::getImpl(pLaid.get());
+  const size_t rows = kept->m_rows.size(), columns = kept->m_columns.size();
+  if (laid->m_rows < 0 || laid->m_columns < 0 || static_cast<size_t>(laid->m_rows) != rows ||
+      static_cast<size_t>(laid->m_columns) != columns || laid->m_cells.size() != rows * columns)
+    return L"laid-out cells that are not those of its contents";
+
+  // The table as the contents would give it back must be the table its own groups give.
+  std::vector<double> rowHeights, columnWidths;
+  std::vector<Cell> cells;
+  KaString why = cellsOfContent(kept, rowHeights, columnWidths, cells);
+  if (!why.isEmpty())
+    return L"its kept contents hold " + why;
+  if (rowHeights != m_rowHeights || columnWidths != m_columnWidths || cells.size() != m_cells.size())
+    return L"its kept contents with other rows or columns than the table's";
+  for (size_t i = 0; i < cells.size(); ++i)
+  {
+    const Cell& a = cells[i];
+    const Cell& b = m_cells[i];
+    if (a.type != b.type || a.block != b.block || a.field != b.field || a.columnSpan != b.columnSpan ||
+        a.rowSpan != b.rowSpan || (a.merged != 0) != (b.merged != 0) || !(cellText(a.value) == cellText(b.value)))
+      return KaString().format(L"its kept contents with another cell %d,%d than the table's", int(i / columns),
+                               int(i % columns));
+  }
+
+  KaDbTableContentPtr pMade = KaDbTableContent::createObject();
+  KaDbTableContentImpl* made = KaDbTableContentImpl::getImpl(pMade.get());
+  made->m_name = kept->m_name;
+  made->m_description = kept->m_description;
+  made->m_columns = kept->m_columns;
+  made->m_rows = kept->m_rows;
+  made->m_linkedFlags = kept->m_linkedFlags;
+  made->m_tableFormat = kept->m_tableFormat;
+  made->m_merged = kept->m_merged;
+  made->m_tableStyle = kept->m_tableStyle;
+  // Values in the form DWG files hold them, and a cell of its own without contents holding an empty text.
+  const auto inDwgForm = [](KaDbTableContent::CustomData& custom) {
+    for (auto& entry : custom.map)
+      entry.second = dwgValueOfDxf(entry.second);
+  };
+  for (KaDbTableContent::Column& column : made->m_columns)
+    inDwgForm(column.custom);
+  std::vector<bool> covered(rows * columns, false);
+  for (const KaDbTableContent::Range& r : made->m_merged)
+    for (KaInt32 row = std::max<KaInt32>(r.topRow, 0); row <= r.bottomRow && static_cast<size_t>(row) < rows; ++row)
+      for (KaInt32 column = std::max<KaInt32>(r.leftColumn, 0);
+           column <= r.rightColumn && static_cast<size_t>(column) < columns; ++column)
+        covered[static_cast<size_t>(row) * columns + static_cast<size_t>(column)] =
+            row != r.topRow || column != r.leftColumn;
+  size_t at = 0;
+  for (KaDbTableContent::Row& row : made->m_rows)
+  {
+    inDwgForm(row.custom);
+    for (KaDbTableContent::Cell& cell : row.cells)
+    {
+      inDwgForm(cell.custom);
+      for (KaDbTableContent::Content& content : cell.contents)
+        if (content.type == KaDbTableContent::kValue)
+          content.value = dwgValueOfDxf(content.value);
+      if (cell.contents.empty() && !covered[at])
+        cell.contents.push_back(emptyTextContent());
+      const KaDbTableGeometry::Cell& from = laid->m_cells[at++];
+      // A cell of empty values only is not laid out in the file: its sizes, flags and corners are 0, the centres
+      // of its contents kept.
+      const bool empty = !cell.contents.empty() &&
+                         std::all_of(cell.contents.begin(), cell.contents.end(), [](const KaDbTableContent::Content& c) {
+                           return c.type == KaDbTableContent::kValue && emptyValue(c.value);
+                         });
+      cell.hasGeometry = true;
+      cell.geometry.flags = empty ? 0 : from.flags;
+      cell.geometry.width = empty ? 0.0 : from.widthWithGap;
+      cell.geometry.height = empty ? 0.0 : from.heightWithGap;
+      cell.geometry.unknown = from.reference;
+      cell.geometry.parts.clear();
+      for (const KaDbTableGeometry::Content& c : from.contents)
+        cell.geometry.parts.push_back(
+            empty ? KaDbTableContent::Geometry::Part{KaGePoint3d(), c.center, 0.0, 0.0, 0.0, 0.0, 0}
+                  : KaDbTableContent::Geometry::Part{c.topLeft, c.center, c.width, c.height, c.widthWithGap,
+                                                     c.heightWithGap, c.flags});
+    }
+  }
+  m_madeContent = pMade;
+  // What the table's own groups say beyond its contents: a DWG file of 2010 on gives it back as its contents make it.
+  std::vector<Cell> given;
+  cellsOfContent(made, rowHeights, columnWidths, given);
+  m_madeLoses = given != m_cells || m_flags != kContentTableFlags || m_direction != KaGeVector3d(1.0, 0.0, 0.0) ||
+                m_dataVersion != 0 || !m_headExtra.empty() || !m_tail.empty() ||
+                std::any_of(std::begin(m_overrides), std::end(m_overrides), [](KaInt32 o) { return o != 0; });
+  return KaString();
 }
 
 // Up to 2004 a file holds a cell's text, the cell overrides above and no table overrides; what it cannot hold is
@@ -1092,13 +1303,34 @@ KaResult KaDbTable::dwgInFields(KaDbDwgFiler* pFiler)
 void KaDbTable::dwgOutFields(KaDbDwgFiler* pFiler) const
 {
   const Impl* p = Impl::getImpl(this);
-  // A file of 2010 or later gets the contents a file of its version gave, as read.
-  if (pFiler->filerType() == KaDb::kFileFiler && pFiler->dwgVersion() > KaDb::kDHL_2004 &&
-      (p->m_content.isNull() || p->m_contentVersion != pFiler->dwgVersion()))
-    throw KaError(eNotImplementedYet, KaString(L"ACAD_TABLE: the form of DWG files from 2007 made of other than such a "
-                                               L"file's table of the same version"));
+  // A file of 2010 or later gets the contents a DWG file gave, as read, else those a DXF file keeps.
+  if (pFiler->filerType() == KaDb::kFileFiler && pFiler->dwgVersion() > KaDb::kDHL_2004)
+  {
+    if (pFiler->dwgVersion() < KaDb::kDHL_2010)
+      throw KaError(eNotImplementedYet, KaString(L"ACAD_TABLE: the form of DWG 2007 files"));
+    if (p->m_content.isNull())
+    {
+      const KaString why = p->makeContentForm(this);
+      if (!why.isEmpty())
+        throw KaError(eNotImplementedYet, L"ACAD_TABLE: its contents of the form of DWG files from 2010 made anew (" +
+                                              why + L")");
+    }
+  }
+  struct Made
+  {
+    const Impl* p;
+    ~Made()
+    {
+      p->m_madeContent = nullptr;
+      p->m_madeBreaks.clear();
+    }
+  } made{p};
   p->m_lostInFile = KaString();
   KaDbBlockReference::dwgOutFields(pFiler);
+  if (!p->m_madeContent.isNull() && p->m_madeLoses)
+    kaEntityWarn(this, kName,
+                 KaString(L"the flags, sizes and overrides of the table and its cells that its contents do not hold "
+                          L"left out, DWG files from 2010 hold the contents"));
   if (!p->m_lostInFile.isEmpty())
     kaEntityWarn(this, kName, p->m_lostInFile + L" left out, DWG files before 2007 hold none of them");
 }
@@ -1114,10 +1346,23 @@ void KaDbTable::dxfOutFields(KaDbDxfFiler* pFiler) const
   pFiler->wrSubclassMarker(L"AcDbTable");
   const Impl* p = Impl::getImpl(this);
   p->dxfOutTable(this, pFiler);
-  // The formats and data of a DWG file's contents have no place among the cells DXF holds.
+  // The formats and data of a DWG file's contents have no place among the cells DXF holds, unless the contents the
+  // table's round-trip record names (written as objects of their own) are the same.
   if (pFiler->filerType() != KaDb::kFileFiler || p->m_content.isNull())
     return;
   const KaDbTableContentImpl* c = KaDbTableContentImpl::getImpl(p->m_content.get());
+  if (p->makeContentForm(this).isEmpty())
+  {
+    const KaDbTableContentImpl* kept = KaDbTableContentImpl::getImpl(p->m_madeContent.get());
+    const bool same = kept->m_name == c->m_name && kept->m_description == c->m_description &&
+                      kept->m_columns == c->m_columns && kept->m_rows == c->m_rows &&
+                      kept->m_linkedFlags == c->m_linkedFlags && kept->m_tableFormat == c->m_tableFormat &&
+                      kept->m_merged == c->m_merged && kept->m_tableStyle == c->m_tableStyle;
+    p->m_madeContent = nullptr;
+    p->m_madeBreaks.clear();
+    if (same)
+      return;
+  }
   const KaDbTableCellStyle plain;
   bool lost = !(c->m_tableFormat == plain) && c->m_tableFormat.dataFlags != 0;
   for (const KaDbTableContent::Column& column : c->m_columns)

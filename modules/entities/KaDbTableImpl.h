@@ -27,6 +27,9 @@ public:
   // DWG files from 2010: the contents with their layout; the table's rows, columns and cells are made of them.
   void dwgInContentForm(KaDbDwgFiler* pFiler);
   void dwgOutContentForm(KaDbDwgFiler* pFiler) const;
+  // The contents of a table of another source for a file from 2010: those its DXF file keeps (the contents and
+  // laid-out cells its round-trip record names) while they agree with its rows, columns and cells; else why not.
+  KaString makeContentForm(const KaDbTable* pTable) const;
   void dxfInTable(KaDbDxfFiler* pFiler);
   void dxfOutTable(const KaDbTable* pTable, KaDbDxfFiler* pFiler) const;
 
@@ -45,6 +48,15 @@ public:
   KaDbTableContentPtr m_content;
   KaDb::DwgVersion m_contentVersion = KaDb::kDHL_2018;
   KaBitBinaryData m_tailBits; // after the contents
+  // Made for one DWG write by makeContentForm: the contents and the table's breaks into parts.
+  struct Break
+  {
+    KaGePoint3d offset;
+    KaInt32 firstRow = 0, lastRow = 0;
+  };
+  mutable KaDbTableContentPtr m_madeContent;
+  mutable std::vector<Break> m_madeBreaks;
+  mutable bool m_madeLoses = false; // the table says more than the contents made for it
   KaUInt8 m_headByte = 0;
   KaDbObjectId m_headRef;
   KaInt32 m_headValues[2] = {0, 0};

@@ -87,7 +87,8 @@ TEST_F(KaDwgTableTest, TableOf2018ReadAndWrittenBack)
   KaDbDatabasePtr pDb = readBytes(fileText(path));
   EXPECT_FALSE(warned("ACAD_TABLE")) << warningsText();
   const Groups table = tableGroups(writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2018));
-  EXPECT_TRUE(warned("ACAD_TABLE handle 4F2: formats and custom data of its cells")) << warningsText();
+  // Its contents are written as the object its round-trip record names: nothing of them is lost.
+  EXPECT_FALSE(warned("ACAD_TABLE handle 4F2")) << warningsText();
   // Group for group as its twin: the table's flags, each value's flags and formatted text, no datum for an
   // empty value.
   const std::string twin = std::string(KA_CORPUS) + "/dxf/example_2018.dxf";
@@ -118,8 +119,16 @@ TEST_F(KaDwgTableTest, TableOf2018ReadAndWrittenBack)
   KaDbDatabasePtr pBack = readBytes(dwg);
   EXPECT_FALSE(warned("ACAD_TABLE")) << warningsText();
   EXPECT_EQ(tableGroups(writeBytes(pBack.get(), KaDb::kDxf, KaDb::kDHL_2018)), table);
+  // The other versions from 2010 hold the same contents; 2007's form is not known.
+  for (const KaDb::DwgVersion version : {KaDb::kDHL_2010, KaDb::kDHL_2013})
+  {
+    m_host.warnings.clear();
+    KaDbDatabasePtr pOther = readBytes(writeBytes(pDb.get(), KaDb::kDwg, version));
+    EXPECT_FALSE(warned("ACAD_TABLE")) << warningsText();
+    EXPECT_EQ(tableGroups(writeBytes(pOther.get(), KaDb::kDxf, KaDb::kDHL_2018)), table) << int(version);
+  }
   m_host.warnings.clear();
-  writeBytes(pDb.get(), KaDb::kDwg, KaDb::kDHL_2013);
+  writeBytes(pDb.get(), KaDb::kDwg, KaDb::kDHL_2007);
   EXPECT_TRUE(warned("ACAD_TABLE handle 4F2: left out")) << warningsText();
   // Before 2007 the table's own form holds its texts.
   m_host.warnings.clear();
@@ -135,6 +144,115 @@ TEST_F(KaDwgTableTest, TableOf2018ReadAndWrittenBack)
   EXPECT_FALSE(warned("override flags of its cells")) << warningsText();
   EXPECT_EQ(count(dxf2000, "177", "0"), 180u);
   EXPECT_EQ(count(dxf2000, "1", "xx"), 5u);
+}
+
+// The text of a drawing with the first occurrence of a group after an anchor changed, in the file's line ends.
+std::string edited(std::string text, std::string anchor, std::string from, std::string to)
+{
+  if (text.find("\r\n") != std::string::npos)
+    for (std::string* p : {&anchor, &from, &to})
+      for (std::size_t at = p->find('\n'); at != std::string::npos; at = p->find('\n', at + 2))
+        p->insert(at, "\r");
+  const std::size_t after = text.find(anchor);
+  const std::size_t at = after == std::string::npos ? after : text.find(from, after);
+  if (at == std::string::npos)
+    return std::string();
+  return text.replace(at, from.size(), to);
+}
+
+// A DXF file's table reaches DWG 2010 and later through the contents and laid-out cells its round-trip record
+// names (as the corpus twin's own DWG form holds them): read back, the table is the one the DXF file gave.
+TEST_F(KaDwgTableTest, TableOfDxfWrittenToDwgFrom2010)
+{
+  // Files of other programs give cells flags and overrides the contents do not repeat (and that the DWG read
+  // makes anew): named, the rest read back equal.
+  struct Row
+  {
+    const char* file;
+    const char* handle;
+    bool flagsNamed;
+  };
+  const Row rows[] = {{"example_2018.dxf", "4F2", false},
+                      {"example_2000.dxf", "4F2", true},
+                      {"ezdxf_acad_table_simple.dxf", "9C", true},
+                      {"ezdxf_acad_table_with_blk_ref.dxf", "CF", true}};
+  const auto held = [](const Groups& groups, bool flagsNamed) {
+    Groups out;
+    for (const auto& g : groups)
+      if (!flagsNamed || (g.first != "91" && g.first != "93" && g.first != "302" && g.first != "174" &&
+                          g.first != "144" && g.first != "170"))
+        out.push_back(g);
+    return out;
+  };
+  for (const Row& row : rows)
+  {
+    const std::string path = std::string(KA_CORPUS) + "/dxf/" + row.file;
+    if (!std::filesystem::exists(path))
+      GTEST_SKIP() << "no corpus at " << KA_CORPUS;
+    m_host.warnings.clear();
+    KaDbDatabasePtr pDb = readBytes(fileText(path));
+    const Groups table = ownGroups(tableGroups(writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2018)));
+    ASSERT_FALSE(table.empty()) << row.file;
+    for (const KaDb::DwgVersion version : {KaDb::kDHL_2010, KaDb::kDHL_2013, KaDb::kDHL_2018})
+    {
+      m_host.warnings.clear();
+      const std::string dwg = writeBytes(pDb.get(), KaDb::kDwg, version);
+      EXPECT_FALSE(warned(std::string("ACAD_TABLE handle ") + row.handle + ": left out")) << row.file << "\n"
+                                                                                         << warningsText();
+      EXPECT_EQ(warned("cells that its contents do not hold left out"), row.flagsNamed)
+          << row.file << " " << int(version) << "\n" << warningsText();
+      m_host.warnings.clear();
+      KaDbDatabasePtr pBack = readBytes(dwg);
+      EXPECT_FALSE(warned("ACAD_TABLE handle")) << row.file << " " << int(version) << "\n" << warningsText();
+      EXPECT_EQ(held(ownGroups(tableGroups(writeBytes(pBack.get(), KaDb::kDxf, KaDb::kDHL_2018))), row.flagsNamed),
+                held(table, row.flagsNamed))
+          << row.file << " " << int(version);
+    }
+  }
+  // As the DWG twin gives the table.
+  const std::string twin = std::string(KA_CORPUS) + "/dwg/example_2018.dwg";
+  if (!std::filesystem::exists(twin))
+    return;
+  const Groups fromTwin = tableGroups(writeBytes(readBytes(fileText(twin)).get(), KaDb::kDxf, KaDb::kDHL_2018));
+  KaDbDatabasePtr pBack = readBytes(writeBytes(readBytes(fileText(std::string(KA_CORPUS) + "/dxf/example_2018.dxf")).get(),
+                                               KaDb::kDwg, KaDb::kDHL_2018));
+  EXPECT_EQ(ownGroups(tableGroups(writeBytes(pBack.get(), KaDb::kDxf, KaDb::kDHL_2018))), ownGroups(fromTwin));
+}
+
+// What the round-trip record does not hold as files show it, or contents that no longer say what the table's own
+// groups say, leave the table out of DWG from 2010, named with the reason; older DWG still takes it.
+TEST_F(KaDwgTableTest, TableOfDxfWithoutFittingContentsNamed)
+{
+  const std::string path = std::string(KA_CORPUS) + "/dxf/ezdxf_acad_table_simple.dxf";
+  if (!std::filesystem::exists(path))
+    GTEST_SKIP() << "no corpus at " << KA_CORPUS;
+  const std::string text = fileText(path);
+  struct Case
+  {
+    const char* anchor;
+    const char* from;
+    const char* to;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"AcDbXrecord", "ACAD_ROUNDTRIP_2008_TABLE_ENTITY\n", "ACAD_ROUNDTRIP_2008_OTHER\n", "no contents of that form"},
+      {"ACAD_ROUNDTRIP_2008_TABLE_ENTITY", " 70\n     2\n", " 70\n     3\n", "break settings of form 3"},
+      {"ACAD_ROUNDTRIP_2008_TABLE_ENTITY", "361\n", "331\n", "without its laid-out cells"},
+      {"100\nAcDbTable\n", "141\n", "141\n1", "other rows or columns"},
+  };
+  for (const Case& c : cases)
+  {
+    const std::string changed = edited(text, c.anchor, c.from, c.to);
+    ASSERT_FALSE(changed.empty()) << c.from;
+    m_host.warnings.clear();
+    KaDbDatabasePtr pDb = readBytes(changed);
+    writeBytes(pDb.get(), KaDb::kDwg, KaDb::kDHL_2018);
+    EXPECT_TRUE(warned("ACAD_TABLE handle 9C: left out")) << c.from << "\n" << warningsText();
+    EXPECT_TRUE(warned(c.why)) << c.from << "\n" << warningsText();
+    m_host.warnings.clear();
+    KaDbDatabasePtr pOlder = readBytes(writeBytes(pDb.get(), KaDb::kDwg, KaDb::kDHL_2004));
+    EXPECT_FALSE(warned("ACAD_TABLE handle 9C: left out")) << c.from << "\n" << warningsText();
+  }
 }
 
 // Newer files name the class of data tables DATATABLE in their CLASSES section, older ACDBDATATABLE: either

@@ -16,6 +16,7 @@
 #include "KaDbTableGeometry.h"
 #include "KaDbTableCellStyle.h"
 #include "KaDbTableStyle.h"
+#include "KaDbXrecord.h"
 #include "KaEntityClassFixture.h"
 #include "KaMemoryDwgFiler.h"
 #include "KaMemoryDxfFiler.h"
@@ -1016,4 +1017,147 @@ TEST_F(TableClasses, DataTableOfUnreadTypeRefused)
   pOdd->dwgOutFields(&dwg);
   dwg.rewind();
   EXPECT_EQ(KaDbDataTable::createObject()->dwgInFields(&dwg), eMakeMeProxy);
+}
+
+// A DXF file's table reaches a DWG file of 2010 on through the contents and laid-out cells its round-trip record
+// names: values without the state flags DXF adds, a cell of its own without contents holding an empty text (one
+// merged into another none), cells of empty values not laid out, the breaks after the contents. Contents that
+// say otherwise than the table, or a record of another form, refuse it with the reason.
+TEST_F(TableClasses, TableContentFormMadeOfRoundTripRecord)
+{
+  // Two columns, one row: "a" spanning both, its neighbour merged into it; and a second row of an empty cell and a
+  // cell without contents.
+  KaDbTableContentPtr pContent = KaDbTableContent::createObject();
+  KaDbTableContent::Column column;
+  column.width = 10.0;
+  KaDbTableContent::Row first, second;
+  first.height = second.height = 4.0;
+  first.cells.resize(2);
+  second.cells.resize(2);
+  KaDbTableContent::Content text;
+  text.value.flags = 6;
+  text.value.dataType = KaDbFieldValue::kString;
+  text.value.text = L"a";
+  text.value.formatted = L"a";
+  first.cells[0].contents.push_back(text);
+  KaDbTableContent::Content empty;
+  empty.value.flags = 5;
+  empty.value.dataType = KaDbFieldValue::kGeneral;
+  second.cells[0].contents.push_back(empty);
+  ASSERT_EQ(pContent->setCells({column, column}, {first, second}), eOk);
+  ASSERT_EQ(pContent->setMergedRanges({{0, 0, 0, 1}}), eOk);
+  m_pDb->addKaDbObject(pContent);
+
+  KaDbTableGeometry::Cell laid;
+  laid.flags = 3;
+  laid.widthWithGap = laid.heightWithGap = 3.0;
+  laid.contents.push_back({KaGePoint3d(1, -1, 0), KaGePoint3d(5, -2, 0), 2.0, 1.0, 2.0, 1.0, 0});
+  KaDbTableGeometryPtr pGeometry = KaDbTableGeometry::createObject();
+  ASSERT_EQ(pGeometry->set(2, 2, {laid, laid, laid, KaDbTableGeometry::Cell()}), eOk);
+  m_pDb->addKaDbObject(pGeometry);
+
+  KaDbTable::Cell a;
+  a.columnSpan = 2;
+  a.value = text.value;
+  KaDbTable::Cell merged;
+  merged.merged = 1;
+  KaDbTablePtr pTable = KaDbTable::createObject();
+  ASSERT_EQ(pTable->setCells({4.0, 4.0}, {10.0, 10.0}, {a, merged, KaDbTable::Cell(), KaDbTable::Cell()}), eOk);
+  pTable->setFlags(22);
+  m_pDb->addKaDbObject(pTable);
+  pTable->createExtensionDictionary();
+  const auto record = [&](KaInt16 form, bool withGeometry) {
+    KaResBufPtr pChain = KaResBuf::newRb(102, KaString(L"ACAD_ROUNDTRIP_2008_TABLE_ENTITY"));
+    KaResBufPtr pLast = pChain;
+    const auto add = [&](KaResBufPtr pRb) { pLast = pLast->setNext(pRb.get()); };
+    KaResBufPtr pId = KaResBuf::newRb(360);
+    pId->setObjectId(pContent->objectId());
+    add(pId);
+    add(KaResBuf::newRb(70, form));
+    add(KaResBuf::newRb(90, KaInt32(1)));
+    KaResBufPtr pOffset = KaResBuf::newRb(10);
+    pOffset->setPoint3d(KaGePoint3d());
+    add(pOffset);
+    add(KaResBuf::newRb(90, KaInt32(0)));
+    add(KaResBuf::newRb(90, KaInt32(1)));
+    if (withGeometry)
+    {
+      KaResBufPtr pGeo = KaResBuf::newRb(361);
+      pGeo->setObjectId(pGeometry->objectId());
+      add(pGeo);
+    }
+    KaDbXrecordPtr pRecord = KaDbXrecord::createObject();
+    pRecord->setFromRbChain(pChain.get(), m_pDb.get());
+    KaDbDictionaryPtr pDict = KaDbDictionary::cast(pTable->extensionDictionary().openObject(KaDb::kForWrite).get());
+    pDict->setAt(KaString(L"ACAD_XREC_ROUNDTRIP"), pRecord.get());
+  };
+  KaDbTableImpl* p = KaDbTableImpl::getImpl(pTable.get());
+
+  record(2, true);
+  ASSERT_EQ(p->makeContentForm(pTable.get()), KaString());
+  KaBinaryData data;
+  KaStaticRxObject<KaFileDwgStream> out;
+  out.version = KaDb::kDHL_2018;
+  out.openW(&data);
+  p->dwgOutContentForm(&out);
+  out.close();
+  KaStaticRxObject<KaFileDwgStream> in;
+  in.version = KaDb::kDHL_2018;
+  in.openR(&data);
+  KaDbTablePtr pBack = KaDbTable::createObject();
+  KaDbTableImpl* back = KaDbTableImpl::getImpl(pBack.get());
+  back->dwgInContentForm(&in);
+  ASSERT_FALSE(back->m_content.isNull()) << back->m_fileFormRefused.toUtf8();
+  const std::vector<KaDbTableContent::Row> rows = back->m_content->rows();
+  ASSERT_EQ(rows.size(), 2u);
+  const KaDbTableContent::Cell& withText = rows[0].cells[0];
+  ASSERT_EQ(withText.contents.size(), 1u);
+  EXPECT_EQ(withText.contents[0].value.flags, 0);
+  EXPECT_TRUE(withText.contents[0].value.formatted.isEmpty());
+  EXPECT_EQ(withText.geometry.width, 3.0);
+  EXPECT_EQ(withText.geometry.parts.at(0).topLeft, KaGePoint3d(1, -1, 0));
+  EXPECT_TRUE(rows[0].cells[1].contents.empty()); // merged into "a"
+  EXPECT_EQ(rows[0].cells[1].geometry.flags, 3);
+  const KaDbTableContent::Cell& emptyValue = rows[1].cells[0];
+  ASSERT_EQ(emptyValue.contents.size(), 1u);
+  EXPECT_EQ(emptyValue.contents[0].value.flags, 0);
+  EXPECT_EQ(emptyValue.geometry.flags, 0);
+  EXPECT_EQ(emptyValue.geometry.width, 0.0);
+  EXPECT_EQ(emptyValue.geometry.parts.at(0).topLeft, KaGePoint3d());
+  EXPECT_EQ(emptyValue.geometry.parts.at(0).center, KaGePoint3d(5, -2, 0));
+  const KaDbTableContent::Cell& none = rows[1].cells[1];
+  ASSERT_EQ(none.contents.size(), 1u);
+  EXPECT_EQ(none.contents[0].value.dataType, KaDbFieldValue::kString);
+  EXPECT_EQ(none.contents[0].value.flags, 2);
+  EXPECT_TRUE(none.contents[0].hasFormat);
+  // The break settings as files show them, then one break: offset (0, 0, 0), rows 0 to 1.
+  const std::string breaks = "010000011001101010" "0100000001" "101010" "10" "0100000001";
+  ASSERT_GE(back->m_tailBits.bitSize(), breaks.size());
+  std::string bits;
+  for (size_t i = 0; i < breaks.size(); ++i)
+    bits += (back->m_tailBits.getPtr()[i / 8] >> (7 - i % 8)) & 1 ? '1' : '0';
+  EXPECT_EQ(bits, breaks);
+  const std::vector<KaDbTable::Cell> cells = pBack->cells();
+  ASSERT_EQ(cells.size(), 4u);
+  EXPECT_EQ(cells[0].value.text, KaString(L"a"));
+  EXPECT_EQ(cells[0].columnSpan, 2);
+  EXPECT_EQ(cells[1].merged, 1);
+
+  // Refused, with the reason.
+  record(3, true);
+  EXPECT_EQ(p->makeContentForm(pTable.get()), KaString(L"break settings of form 3"));
+  record(2, false);
+  EXPECT_EQ(p->makeContentForm(pTable.get()), KaString(L"its round-trip record without its laid-out cells"));
+  record(2, true);
+  ASSERT_EQ(pTable->setCells({4.0, 5.0}, {10.0, 10.0}, pTable->cells()), eOk);
+  EXPECT_EQ(p->makeContentForm(pTable.get()), KaString(L"its kept contents with other rows or columns than the table's"));
+  std::vector<KaDbTable::Cell> other = pTable->cells();
+  other[0].value.text = L"b";
+  ASSERT_EQ(pTable->setCells({4.0, 4.0}, {10.0, 10.0}, other), eOk);
+  EXPECT_EQ(p->makeContentForm(pTable.get()), KaString(L"its kept contents with another cell 0,0 than the table's"));
+  KaStaticRxObject<KaFileDwgStream> refused;
+  refused.version = KaDb::kDHL_2018;
+  KaBinaryData none2;
+  refused.openW(&none2);
+  EXPECT_THROW(pTable->dwgOutFields(&refused), KaError);
 }
