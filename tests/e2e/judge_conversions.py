@@ -79,12 +79,13 @@ KNOWN = [
     ("ezdxf_acad_table_*.dxf", "ACAD2007 DWG", "count:ACAD_TABLE", "a table is left out of DWG 2007, named: the form of DWG 2007 files waits for a drawing that shows it"),
     # DWG drawings of the corpus are compared with their DXF twins, which other programs wrote.
     ("r1.4_entities.dwg", "*", "refused", "an R1.4 DWG file: reading DWG before R2.0 is not built"),
-    ("*.dwg", "*", "count:APPID", "the DXF twins were written by another program, which adds or drops registered applications"),
+    ("*.dwg", "ACAD2018 DXF", "count:APPID", "the DXF twins were written by another program, which adds or drops registered applications"),
     ("example_*.dwg", "ACAD2018 DX*", "modeler", "the text form of modeler data of an older file stays in the entity of a 2013 or later file, where ezdxf does not look (it reads the binary form of section ACDSDATA only); waits for the text form turned into the binary one"),
-    ("example_r1[34].dwg", "*", "count:ACAD_TABLE,ACAD_PROXY_ENTITY,ARC,ARC_DIMENSION,BLOCK,INSERT,LIGHT,LINE,MTEXT,MULTILEADER,POINT,SOLID,VIEWPORT", "the R13/R14 DXF twin holds the R14 forms of newer entities (a table, a multileader as inserts of anonymous blocks, others left out) where the DWG file holds them as proxies, which the program reads back as the entities"),
-    ("r11_entities-*.dwg", "*", "count:DIMENSION,SHAPE", "left out of the read, named: reading them from DWG before R13 waits for their layout"),
-    ("r9_entities.dwg", "*", "count:DIMENSION,SHAPE", "left out of the read, named: reading them from DWG before R13 waits for their layout"),
-    ("r2.10_entities.dwg", "*", "count:REPEAT,ENDREP,SHAPE", "left out of the read, named: reading them from DWG before R13 waits for their layout"),
+    ("example_r1[34].dwg", "ACAD2018 DXF", "count:ACAD_TABLE,ACAD_PROXY_ENTITY,ARC,ARC_DIMENSION,BLOCK,INSERT,LIGHT,LINE,MTEXT,MULTILEADER,POINT,SOLID,VIEWPORT", "the R13/R14 DXF twin holds the R14 forms of newer entities (a table, a multileader as inserts of anonymous blocks, others left out) where the DWG file holds them as proxies, which the program reads back as the entities"),
+    ("r11_entities-*.dwg", "ACAD2018 DXF", "count:DIMENSION,SHAPE", "left out of the read, named: reading them from DWG before R13 waits for their layout"),
+    ("r9_entities.dwg", "ACAD2018 DXF", "count:DIMENSION,SHAPE", "left out of the read, named: reading them from DWG before R13 waits for their layout"),
+    ("r2.10_entities.dwg", "ACAD2018 DXF", "count:REPEAT,ENDREP,SHAPE", "left out of the read, named: reading them from DWG before R13 waits for their layout"),
+    ("r9_entities.dwg", "ACAD2018 DWG", "count:LINE", "an R9 3DLINE, carried as read, is left out of DWG 2018, named as 3DLINE (which ezdxf reads as a LINE): its DWG form waits for the 3DLINE read through a class"),
     ("r9_entities.dxf", "ACAD12 DWG", "count:3DLINE", "left out of the DWG file and named, without a handle (the drawing has none): writing it waits for its layout"),
 ]
 
@@ -536,6 +537,11 @@ def run_corpus(program, input_dir, target, work, stale_file):
         back_version = "ACAD2000" if version in ("ACAD13", "ACAD14") else version  # ezdxf reads R13/R14 DXF as 2000
         subprocess.run([program, out_dir, back_dir, back_version, "DXF", "0", "0"], env=env, stdin=subprocess.DEVNULL,
                        stdout=subprocess.DEVNULL, stderr=subprocess.STDOUT, timeout=300)
+        # A DWG drawing written to DWG is compared with the same drawing written straight to DXF.
+        direct_dir = os.path.join(work, "direct")
+        if any(f.lower().endswith(".dwg") for f in os.listdir(input_dir)):
+            subprocess.run([program, input_dir, direct_dir, back_version, "DXF", "0", "1"], env=env,
+                           stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.STDOUT, timeout=300)
 
     inputs = sorted(f for f in os.listdir(input_dir) if os.path.isfile(os.path.join(input_dir, f)))
     judge.inputs.update(inputs)
@@ -592,7 +598,11 @@ def run_corpus(program, input_dir, target, work, stale_file):
                 continue
             out, log_lines = back, log_lines + read_log(back)
         inp = os.path.join(input_dir, name)
-        if name.lower().endswith(".dwg"):
+        if name.lower().endswith(".dwg") and kind == "DWG":
+            inp = os.path.join(work, "direct", os.path.splitext(name)[0] + ".dxf")
+            if not os.path.isfile(inp):
+                continue  # the drawing does not read: its refusal is judged above
+        elif name.lower().endswith(".dwg"):
             # ezdxf reads no DWG: a drawing is compared with its DXF twin, written by the same program,
             # where the corpus has one; else its output only has to open with nothing to fix.
             twin = os.path.join(os.path.dirname(os.path.abspath(input_dir)), "dxf", os.path.splitext(name)[0] + ".dxf")
