@@ -259,7 +259,20 @@ struct Writer
 
   std::string fixed(const std::string& value, std::size_t size, const std::string& who, const char* what)
   {
-    std::string s = value.substr(0, size);
+    std::size_t keep = std::min(size, value.size());
+    // A character written as \U+XXXX or \M+NXXXX is kept whole or not at all.
+    if (keep < value.size())
+      for (std::size_t back = 1; back < 8 && back <= keep; ++back)
+      {
+        const std::size_t at = keep - back;
+        if (value.compare(at, 3, "\\U+") == 0 || value.compare(at, 3, "\\M+") == 0)
+        {
+          if (at + (value[at + 1] == 'U' ? 7 : 8) > keep)
+            keep = at;
+          break;
+        }
+      }
+    std::string s = value.substr(0, keep);
     if (value.size() > size)
       note(who + ": " + what + " \"" + value + "\" cut to its first " + std::to_string(size) + " bytes, the file holds no more");
     s.resize(size, '\0');

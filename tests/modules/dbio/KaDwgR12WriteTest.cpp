@@ -518,3 +518,24 @@ TEST(KaDwgR12Write, DimensionStylesAndDimensionsComeBack)
       << back;
   EXPECT_EQ(joined(notes).find("DIMENSION"), std::string::npos) << joined(notes);
 }
+
+// A name cut to its place keeps a character written as an escape whole or leaves it out.
+TEST(KaDwgR12Write, ANameCutToItsPlaceKeepsItsEscapesWhole)
+{
+  struct Row
+  {
+    std::string name, kept;
+  };
+  const Row rows[] = {{"\\U+039B\\U+0391\\U+0393\\U+0395\\U+03A1XYZ", "\\U+039B\\U+0391\\U+0393\\U+0395"},
+                      {"ABCDEFGHIJKLMNOPQRSTUVWXYZ\\M+18140", "ABCDEFGHIJKLMNOPQRSTUVWXYZ"},
+                      {"ABCDEFGHIJKLMNOPQRSTUVWXY\\U+00C4Z", "ABCDEFGHIJKLMNOPQRSTUVWXY\\U+00C4"}};
+  for (const Row& row : rows)
+  {
+    SCOPED_TRACE(row.name);
+    std::vector<KaString> notes;
+    const std::string entity = "0\nLINE\n8\n" + row.name + "\n10\n0.0\n20\n0.0\n30\n0.0\n11\n1.0\n21\n0.0\n31\n0.0\n";
+    const std::string back = readBack(written(r12Dxf("", "", entity), notes), notes);
+    EXPECT_NE(back.find("LAYER\n2\n" + row.kept + "\n"), std::string::npos) << back;
+    EXPECT_NE(joined(notes).find("cut to its first 32 bytes"), std::string::npos) << joined(notes);
+  }
+}
