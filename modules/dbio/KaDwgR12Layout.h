@@ -43,7 +43,7 @@ public:
       {"DIMSTYLE", 0x522, 10, 324}, {"VX", 0x69F, 11, 43}};
   enum TableIndex { kBlock, kLayer, kStyle, kLtype, kView, kUcs, kVport, kAppid, kDimstyle, kVx };
 
-  static constexpr std::size_t kVariableCount = 64;
+  static constexpr std::size_t kVariableCount = 70;
   static constexpr Variable kVariables[kVariableCount] = {
       {"$INSBASE", 0x60, kPoint3, kAll},     {"$EXTMIN", 0x78, kPoint3, kAll},       {"$EXTMAX", 0x90, kPoint3, kAll},
       {"$LIMMIN", 0xA8, kPoint2, kAll},      {"$LIMMAX", 0xB8, kPoint2, kAll},       {"$VIEWCTR", 0xC8, kPoint2, kOld},
@@ -66,7 +66,9 @@ public:
       {"$PEXTMIN", 0x637, kPoint3, k1009},   {"$PEXTMAX", 0x64F, kPoint3, k1009},    {"$PLIMMIN", 0x667, kPoint2, k1009},
       {"$PLIMMAX", 0x677, kPoint2, k1009},   {"$DIMGAP", 0x6AB, kReal, k1009},       {"$CLAYER", 0x14A, kLayerNumber, k1009},
       {"$CECOLOR", 0x31B, kColorNumber, k1009},    {"$CELTYPE", 0x31D, kLinetypeNumber, k1009},  {"$DIMALTD", 0x3A2, kByte, k1009},
-      {"$DIMLFAC", 0x3CD, kReal, k1009}};
+      {"$DIMLFAC", 0x3CD, kReal, k1009},     {"$USRTIMER", 0x33F, kShort, k1009},    {"$SPLINESEGS", 0x3D5, kShort, k1009},
+      {"$SHADEDGE", 0x537, kShort, k1009},   {"$SHADEDIF", 0x539, kShort, k1009},    {"$UCSXDIR", 0x5DF, kPoint3, k1009},
+      {"$UCSYDIR", 0x5F7, kPoint3, k1009}};
 
   // A dimension style record (AC1009): its fields past the flags, name and use count, at their places in the
   // record as a corpus drawing shows them; the parts between whose order no drawing at hand shows are known

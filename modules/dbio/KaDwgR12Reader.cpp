@@ -1045,7 +1045,8 @@ std::string KaDwgR12Reader::toDxf(const unsigned char* pData, std::size_t nData,
   header.put(0, "ENDSEC");
   notes.insert(notes.begin(), KaString(L"Section HEADER: of the header variables of DWG files before R13 only the "
                                        L"extents, limits, modes, units, dimension sizes up to $DIMTAD, $DIMALTD, $DIMALTF, "
-                                       L"$DIMLFAC, $DIMGAP, $MENU, $CLAYER, $CECOLOR, $CELTYPE, the times, the paper-space "
+                                       L"$DIMLFAC, $DIMGAP, $MENU, $CLAYER, $CECOLOR, $CELTYPE, $USRTIMER, $SPLINESEGS, "
+                                       L"$SHADEDGE, $SHADEDIF, $UCSXDIR, $UCSYDIR, the times, the paper-space "
                                        L"extents and limits and the handle seed are read, the places of the others are not "
                                        L"known yet (no drawing at hand shows them): they keep their defaults"));
   if (const std::size_t breaks = tables.breaks + blocks.breaks + ents.breaks)

@@ -411,7 +411,8 @@ TEST_F(KaDwgR12ReaderTest, CorpusDrawingsHoldWhatTheirDxfTwinsHold)
                                             "$DIMEXO",    "$DIMDLI",   "$DIMEXE",    "$DIMTP",    "$DIMTM",    "$DIMTXT",
                                             "$DIMCEN",    "$DIMTSZ",   "$DIMTOL",    "$DIMLIM",   "$DIMTIH",   "$DIMTOH",
                                             "$DIMSE1",    "$DIMSE2",   "$DIMTAD",    "$TDCREATE", "$DIMALTD",  "$DIMLFAC",
-                                            "$CLAYER",    "$CECOLOR",  "$CELTYPE"};
+                                            "$CLAYER",    "$CECOLOR",  "$CELTYPE",   "$USRTIMER", "$SPLINESEGS", "$SHADEDGE",
+                                            "$SHADEDIF",  "$UCSXDIR",  "$UCSYDIR"};
     const std::string dwgOut = writeBytes(pDwg.get(), KaDb::kDxf, KaDb::kDHL_R12);
     const std::string dxfOut = writeBytes(pDxf.get(), KaDb::kDxf, KaDb::kDHL_R12);
     EXPECT_EQ(vportGroups(dxfOut).empty(), std::string(name).compare(0, 3, "r11") != 0); // older files have no VPORT table
@@ -430,10 +431,10 @@ TEST_F(KaDwgR12ReaderTest, CorpusDrawingsHoldWhatTheirDxfTwinsHold)
       pDwg->auditDatabase(&audit);
       EXPECT_EQ(warningsText().find("Created"), std::string::npos) << warningsText();
     }
-    // The current layer, color and linetype and the last dimension switches are read from R11/R12 files.
+    // The variables of R11/R12 files from $DIMALTD on are read from them alone.
     std::vector<std::string> held = names;
     if (std::string(name).compare(0, 3, "r11") != 0)
-      held.resize(held.size() - 5);
+      held.resize(held.size() - 11);
     const auto got = headerValues(dwgOut, held);
     const auto want = headerValues(dxfOut, held);
     EXPECT_EQ(got.size(), want.size());

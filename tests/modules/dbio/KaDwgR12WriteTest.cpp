@@ -139,7 +139,7 @@ TEST(KaDwgR12Write, EntitiesComeBackWithTheirGroups)
     std::vector<KaString> notes;
     const std::string dxf = r12Dxf("", "", std::string("0\n") + row.type + "\n" + row.groups);
     const std::string back = readBack(written(dxf, notes), notes);
-    EXPECT_EQ(joined(notes).find(row.type), std::string::npos) << joined(notes);
+    EXPECT_EQ(joined(notes).find(row.type + std::string(" ")), std::string::npos) << joined(notes);
     EXPECT_EQ(groupsOf(back, row.type), row.want) << back;
   }
 }
@@ -360,7 +360,8 @@ TEST_F(KaDwgR12WriteTest, CorpusDrawingsComeBackAsTheirR12DxfHoldsThem)
                          "DIMENSION", "DIMSTYLE"};
   const char* variables[] = {"$EXTMIN", "$EXTMAX",  "$LIMMAX",  "$LTSCALE", "$TEXTSIZE", "$DIMSCALE", "$DIMTXT",
                              "$DIMTAD", "$DIMALTF", "$DIMGAP", "$PEXTMAX", "$PLIMMAX",  "$MENU",     "$LUNITS",
-                             "$CLAYER", "$CECOLOR", "$CELTYPE", "$DIMALTD", "$DIMLFAC"};
+                             "$CLAYER", "$CECOLOR", "$CELTYPE", "$DIMALTD", "$DIMLFAC", "$USRTIMER", "$SPLINESEGS",
+                             "$SHADEDGE", "$SHADEDIF", "$UCSXDIR", "$UCSYDIR"};
   for (const fs::path& f : files)
   {
     SCOPED_TRACE(f.filename().string());
@@ -420,7 +421,9 @@ TEST(KaDwgR12Write, HeaderVariablesComeBack)
       "9\n$EXTMAX\n10\n12.5\n20\n8.25\n30\n1.0\n9\n$LIMMAX\n10\n420.0\n20\n297.0\n9\n$LTSCALE\n40\n2.5\n9\n$LUNITS\n70\n4\n"
       "9\n$MENU\n1\nmymenu\n9\n$DIMTAD\n70\n1\n9\n$DIMALTF\n40\n10.0\n9\n$DIMGAP\n40\n0.125\n9\n$PEXTMIN\n10\n1.0\n20\n2.0\n30\n3.0\n"
       "9\n$PLIMMAX\n10\n11.0\n20\n8.5\n9\n$TDCREATE\n40\n2459714.5\n9\n$HANDLING\n70\n1\n9\n$HANDSEED\n5\n3F\n"
-      "9\n$CLAYER\n8\nWALLS\n9\n$CECOLOR\n62\n3\n9\n$CELTYPE\n6\nDASHED\n9\n$DIMALTD\n70\n3\n9\n$DIMLFAC\n40\n2.5\n";
+      "9\n$CLAYER\n8\nWALLS\n9\n$CECOLOR\n62\n3\n9\n$CELTYPE\n6\nDASHED\n9\n$DIMALTD\n70\n3\n9\n$DIMLFAC\n40\n2.5\n"
+      "9\n$USRTIMER\n70\n0\n9\n$SPLINESEGS\n70\n12\n9\n$SHADEDGE\n70\n2\n9\n$SHADEDIF\n70\n50\n"
+      "9\n$UCSXDIR\n10\n0.0\n20\n1.0\n30\n0.0\n9\n$UCSYDIR\n10\n-1.0\n20\n0.0\n30\n0.0\n";
   struct Row
   {
     const char* name;
@@ -442,7 +445,13 @@ TEST(KaDwgR12Write, HeaderVariablesComeBack)
                       {"$CECOLOR", {"62=3"}},
                       {"$CELTYPE", {"6=DASHED"}},
                       {"$DIMALTD", {"70=3"}},
-                      {"$DIMLFAC", {"40=2.5"}}};
+                      {"$DIMLFAC", {"40=2.5"}},
+                      {"$USRTIMER", {"70=0"}},
+                      {"$SPLINESEGS", {"70=12"}},
+                      {"$SHADEDGE", {"70=2"}},
+                      {"$SHADEDIF", {"70=50"}},
+                      {"$UCSXDIR", {"10=0.0", "20=1.0", "30=0.0"}},
+                      {"$UCSYDIR", {"10=-1.0", "20=0.0", "30=0.0"}}};
   for (const char* entity : {"", "0\nLINE\n5\n50\n8\n0\n10\n0.0\n20\n0.0\n30\n0.0\n11\n1.0\n21\n0.0\n31\n0.0\n"})
   {
     std::vector<KaString> notes;
