@@ -253,6 +253,19 @@ TEST_F(KaDwgR12ReaderTest, DamageIsAClearErrorNamingTheSection)
       EXPECT_NE(e.description().toUtf8().find(row.named), std::string::npos) << e.description().toUtf8();
     }
   }
+  // A dimension style record smaller than its fields.
+  std::string bad = good;
+  putRs(bad, 0x522, 100), putRs(bad, 0x524, 1), putRl(bad, 0x528, 0x6CF);
+  try
+  {
+    readBytes(bad);
+    ADD_FAILURE();
+  }
+  catch (const KaError& e)
+  {
+    EXPECT_NE(e.description().toUtf8().find("Table DIMSTYLE: record size 100 is less than"), std::string::npos)
+        << e.description().toUtf8();
+  }
   // Cut anywhere: an error, never a crash or a drawing made of half the file.
   for (std::size_t n = 6; n < good.size(); n += 13)
     EXPECT_THROW(readBytes(good.substr(0, n)), KaError) << n;
