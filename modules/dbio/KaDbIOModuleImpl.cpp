@@ -20,6 +20,7 @@
 #include "KaDbObjectImpl.h"
 #include "KaDbHostAppServices.h"
 #include "KaDbLayoutOperations.h"
+#include "KaDbLoadCompletion.h"
 #include "KaDbViewportTable.h"
 #include "KaDbUCSTable.h"
 #include "KaDbViewTable.h"
@@ -317,6 +318,10 @@ void KaDbIOModuleImpl::readFile(KaDbDatabase* pDb, KaStreamBuf* pStream, bool pa
       throw;
     }
   }
+  // A DWG file before R13 is a drawing of its own, not a DXF text: what every drawing has and it did not
+  // bring is made, as for any DWG file.
+  if (pR12Dxf)
+    kaCompleteLoad(pDb);
   if (!partialLoad)
     pDb->closeInput();
   composeForLoad(pDb, KaDb::kDxf, pAuditInfo);

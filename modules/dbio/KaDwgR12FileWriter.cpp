@@ -233,14 +233,14 @@ void addCrc(std::string& s, std::size_t from = 0)
 
 enum : unsigned { kLine = 1, kPoint = 2, kCircle = 3, kText = 7, kArc = 8, kTrace = 9, kSolid = 11, kBlock = 12,
                   kEndblk = 13, kInsert = 14, kAttdef = 15, kAttrib = 16, kSeqend = 17, kPolyline = 19, kVertex = 20,
-                  k3dFace = 22 };
+                  k3dFace = 22, kDimension = 23 };
 
 struct Writer
 {
   std::vector<KaString>& notes;
   explicit Writer(std::vector<KaString>& n) : notes(n) {}
 
-  std::vector<std::string> layers, ltypes, styles, apps, blockNames;
+  std::vector<std::string> layers, ltypes, styles, apps, blockNames, dimstyles;
   std::string blocksSection;
 
   void note(const std::string& text) { notes.push_back(KaDxfCodePage::toKaString(text)); }
@@ -259,7 +259,20 @@ struct Writer
 
   std::string fixed(const std::string& value, std::size_t size, const std::string& who, const char* what)
   {
-    std::string s = value.substr(0, size);
+    std::size_t keep = std::min(size, value.size());
+    // A character written as \U+XXXX or \M+NXXXX is kept whole or not at all.
+    if (keep < value.size())
+      for (std::size_t back = 1; back < 8 && back <= keep; ++back)
+      {
+        const std::size_t at = keep - back;
+        if (value.compare(at, 3, "\\U+") == 0 || value.compare(at, 3, "\\M+") == 0)
+        {
+          if (at + (value[at + 1] == 'U' ? 7 : 8) > keep)
+            keep = at;
+          break;
+        }
+      }
+    std::string s = value.substr(0, keep);
     if (value.size() > size)
       note(who + ": " + what + " \"" + value + "\" cut to its first " + std::to_string(size) + " bytes, the file holds no more");
     s.resize(size, '\0');
@@ -352,9 +365,10 @@ struct Writer
         if (name == L::kTables[i].name)
           which = static_cast<int>(i);
       const bool none = which < 0 || which == L::kBlock || which == L::kVx;
-      if (none || which == L::kView || which == L::kUcs || which == L::kDimstyle)
+      if (none || which == L::kView || which == L::kUcs)
       {
-        const std::string why = none ? "a DWG file before R13 has no such table" : "writing it to DWG files before R13 is not built yet";
+        const std::string why = none ? "a DWG file before R13 has no such table"
+                                     : "its layout in DWG files before R13 is not known yet (no drawing at hand shows it)";
         std::size_t unnamed = 0;
         for (const Item& r : t.records)
           if (r.has(5))
@@ -365,7 +379,7 @@ struct Writer
             ++unnamed;
         if (unnamed)
           note("Table " + t.name + ": " + std::to_string(unnamed) + " records left out, " +
-               (none ? why : std::string("writing them to DWG files before R13 is not built yet")));
+               (none ? why : std::string("their layout in DWG files before R13 is not known yet (no drawing at hand shows it)")));
         continue;
       }
       Written& w = tables[which];
@@ -432,6 +446,31 @@ struct Writer
         case L::kAppid:
           apps.push_back(r.text(2));
           break;
+        case L::kDimstyle:
+        {
+          // Fields at known places; those whose place is not known yet are named when they differ from
+          // their defaults, which a record of zeros gives them.
+          dimstyles.push_back(r.text(2));
+          f.assign(L::kDimstyleSize - 2 - 35, '\0');
+          for (const L::DimField& d : L::kDimstyleFields)
+            if (d.kind == L::kReal)
+              putRd(f, d.at - 35, r.real(d.code));
+            else
+              f[d.at - 35] = static_cast<char>(r.integer(d.code) & 0xFF);
+          std::string set;
+          for (int code : L::kDimstyleUnknownCodes)
+          {
+            const Group* g = r.find(code);
+            const bool text = code < 10, real = code >= 40 && code < 50;
+            if (!g || (text && g->value.empty()) || (real && r.real(code) == 0.0) || (!text && !real && r.integer(code) == 0))
+              continue;
+            set += (set.empty() ? "" : ", ") + std::to_string(code);
+          }
+          if (!set.empty())
+            note(who + ": group" + (set.find(',') == std::string::npos ? " " : "s ") + set +
+                 " left out, their places in DWG files before R13 are not known yet");
+          break;
+        }
         }
         w.bytes += record(r, f, size, who);
         ++w.count;
@@ -478,6 +517,18 @@ struct Writer
       case 1002:
         addRc(out, 2), addRc(out, trimmed(g.value) == "}" ? 1 : 0);
         break;
+      case 1005:
+      {
+        const std::string t = trimmed(g.value);
+        std::uint64_t h = 0;
+        const auto r = std::from_chars(t.data(), t.data() + t.size(), h, 16);
+        if (t.empty() || r.ec != std::errc() || r.ptr != t.data() + t.size())
+          return "its handle \"" + g.value + "\" is not a hexadecimal number";
+        addRc(out, 5);
+        for (int i = 7; i >= 0; --i)
+          addRc(out, static_cast<unsigned>((h >> (8 * i)) & 0xFF));
+        break;
+      }
       case 1010:
       case 1011:
       case 1012:
@@ -521,7 +572,7 @@ struct Writer
         {"LINE", kLine},       {"POINT", kPoint},   {"CIRCLE", kCircle},   {"TEXT", kText},       {"ARC", kArc},
         {"TRACE", kTrace},     {"SOLID", kSolid},   {"BLOCK", kBlock},     {"ENDBLK", kEndblk},   {"INSERT", kInsert},
         {"ATTDEF", kAttdef},   {"ATTRIB", kAttrib}, {"SEQEND", kSeqend},   {"POLYLINE", kPolyline}, {"VERTEX", kVertex},
-        {"3DFACE", k3dFace}};
+        {"3DFACE", k3dFace},   {"DIMENSION", kDimension}};
     const std::string handle = trimmed(e.text(5));
     const std::string who = e.type + (handle.empty() ? std::string(" without a handle") : " handle " + handle);
     const auto known = kTypes.find(e.type);
@@ -536,9 +587,11 @@ struct Writer
     auto place = [&](std::initializer_list<int> codes) { placed.insert(codes); };
 
     const double ex = e.real(210), ey = e.real(220), ez = e.real(230, 1.0);
-    if (ex != 0.0 || ey != 0.0 || ez != 1.0)
+    const bool extruded = ex != 0.0 || ey != 0.0 || ez != 1.0;
+    if (extruded && type != kSolid)
     {
-      note(who + ": left out, writing its extrusion direction to DWG files before R13 is not built yet");
+      note(who + ": left out, the place of its extrusion direction in DWG files before R13 is not known yet (no drawing "
+                 "at hand shows it)");
       return {};
     }
     unsigned flag = 0, opts = 0, extra = 0;
@@ -613,6 +666,8 @@ struct Writer
     case kSolid:
       for (int code = 10; code <= 13; ++code)
         xy(code);
+      if (extruded)
+        opts |= 0x01, addRd(body, ex), addRd(body, ey), addRd(body, ez);
       break;
     case kText:
       xy(10), real(40), text(1);
@@ -659,6 +714,35 @@ struct Writer
       xy(10);
       optional(41, 0x01, real), optional(42, 0x02, real), optional(50, 0x04, angle), optional(43, 0x08, real);
       optional(70, 0x10, word), optional(71, 0x20, word), optional(44, 0x40, real), optional(45, 0x80, real);
+      break;
+    }
+    case kDimension:
+    {
+      const int i = indexOf(blockNames, e.text(2));
+      if (i < 0)
+      {
+        note(who + ": left out, its block \"" + e.text(2) + "\" is not in the file");
+        return {};
+      }
+      addRs(body, static_cast<unsigned>(i)), place({2});
+      addRd(body, e.real(10)), addRd(body, e.real(20)), addRd(body, e.real(30)), place({10, 20, 30});
+      optional(11, 0x08, xy), optional(12, 0x01, xy), optional(70, 0x02, byte), optional(1, 0x04, text);
+      if (e.has(13) || e.has(14))
+      {
+        opts |= 0x10;
+        for (int code : {13, 14})
+          addRd(body, e.real(code)), addRd(body, e.real(code + 10)), addRd(body, e.real(code + 20)), place({code, code + 10, code + 20});
+      }
+      optional(50, 0x100, angle);
+      if (e.has(3))
+      {
+        place({3});
+        const int style = indexOf(dimstyles, e.text(3));
+        if (style < 0)
+          note(who + ": its dimension style \"" + e.text(3) + "\" is not in the table, the current style written");
+        else
+          opts |= 0x8000, addRs(body, static_cast<unsigned>(style));
+      }
       break;
     }
     case kPolyline:
@@ -927,6 +1011,20 @@ std::vector<unsigned char> KaDwgR12FileWriter::fromDxf(const std::string& dxf, s
     case L::kName:
       std::memcpy(&file[at], w.fixed(v.text(1), 15, name, "value").data(), 15);
       break;
+    case L::kLayerNumber:
+    {
+      const int i = Writer::indexOf(w.layers, v.text(8));
+      if (i < 0)
+        w.note(name + ": layer \"" + v.text(8) + "\" is not in the table, layer 0 written");
+      putRs(file, at, static_cast<unsigned>(std::max(0, Writer::indexOf(w.layers, i < 0 ? std::string("0") : v.text(8)))));
+      break;
+    }
+    case L::kColorNumber:
+      putRs(file, at, static_cast<unsigned>(v.integer(62, 256)) & 0xFFFF);
+      break;
+    case L::kLinetypeNumber:
+      putRs(file, at, w.ltypeIndex(v.text(6, "BYLAYER"), name, 0x7FFF));
+      break;
     case L::kDate:
     {
       const double julian = v.real(40);
@@ -958,8 +1056,8 @@ std::vector<unsigned char> KaDwgR12FileWriter::fromDxf(const std::string& dxf, s
     std::string names;
     for (const std::string& n : unwritten)
       names += (names.empty() ? "" : ", ") + n;
-    w.note("Section HEADER: " + std::to_string(unwritten.size()) + " variables left at their defaults, writing them to DWG "
-           "files before R13 is not built yet: " + names);
+    w.note("Section HEADER: " + std::to_string(unwritten.size()) + " variables left at their defaults, their places in DWG "
+           "files before R13 are not known yet (no drawing at hand shows them): " + names);
   }
 
   // Sections and tables in the file's order.

@@ -9,7 +9,9 @@
 class KaDwgR12Layout
 {
 public:
-  enum Kind { kPoint3, kPoint2, kReal, kAngle, kShort, kByte, kName, kDate };
+  // kLayerNumber and kLinetypeNumber: a record's number in its table (linetypes: 0x7FFF BYLAYER, 0x7FFE BYBLOCK); kColorNumber: a
+  // color number, DXF group 62.
+  enum Kind { kPoint3, kPoint2, kReal, kAngle, kShort, kByte, kName, kDate, kLayerNumber, kLinetypeNumber, kColorNumber };
   // Versions a header variable is in: R2.10, R9 (AC1004) and R11/R12 (AC1009).
   enum : unsigned { k210 = 1, k1004 = 2, k1009 = 4, kOld = k210 | k1004, kAll = kOld | k1009, kDated = k1004 | k1009 };
 
@@ -41,7 +43,7 @@ public:
       {"DIMSTYLE", 0x522, 10, 324}, {"VX", 0x69F, 11, 43}};
   enum TableIndex { kBlock, kLayer, kStyle, kLtype, kView, kUcs, kVport, kAppid, kDimstyle, kVx };
 
-  static constexpr std::size_t kVariableCount = 59;
+  static constexpr std::size_t kVariableCount = 70;
   static constexpr Variable kVariables[kVariableCount] = {
       {"$INSBASE", 0x60, kPoint3, kAll},     {"$EXTMIN", 0x78, kPoint3, kAll},       {"$EXTMAX", 0x90, kPoint3, kAll},
       {"$LIMMIN", 0xA8, kPoint2, kAll},      {"$LIMMAX", 0xB8, kPoint2, kAll},       {"$VIEWCTR", 0xC8, kPoint2, kOld},
@@ -62,11 +64,46 @@ public:
       {"$DIMTAD", 0x1F9, kByte, kAll},       {"$TDCREATE", 0x31F, kDate, kDated},    {"$TDUPDATE", 0x327, kDate, kDated},
       {"$TDINDWG", 0x32F, kDate, kDated},    {"$TDUSRTIMER", 0x337, kDate, kDated},  {"$DIMALTF", 0x3C5, kReal, k1009},
       {"$PEXTMIN", 0x637, kPoint3, k1009},   {"$PEXTMAX", 0x64F, kPoint3, k1009},    {"$PLIMMIN", 0x667, kPoint2, k1009},
-      {"$PLIMMAX", 0x677, kPoint2, k1009},   {"$DIMGAP", 0x6AB, kReal, k1009}};
+      {"$PLIMMAX", 0x677, kPoint2, k1009},   {"$DIMGAP", 0x6AB, kReal, k1009},       {"$CLAYER", 0x14A, kLayerNumber, k1009},
+      {"$CECOLOR", 0x31B, kColorNumber, k1009},    {"$CELTYPE", 0x31D, kLinetypeNumber, k1009},  {"$DIMALTD", 0x3A2, kByte, k1009},
+      {"$DIMLFAC", 0x3CD, kReal, k1009},     {"$USRTIMER", 0x33F, kShort, k1009},    {"$SPLINESEGS", 0x3D5, kShort, k1009},
+      {"$SHADEDGE", 0x537, kShort, k1009},   {"$SHADEDIF", 0x539, kShort, k1009},    {"$UCSXDIR", 0x5DF, kPoint3, k1009},
+      {"$UCSYDIR", 0x5F7, kPoint3, k1009}};
+
+  // A dimension style record (AC1009): its fields past the flags, name and use count, at their places in the
+  // record as a corpus drawing shows them; the parts between whose order no drawing at hand shows are known
+  // only as places.
+  struct DimField
+  {
+    int code; // its DXF group
+    std::size_t at;
+    Kind kind; // kReal or kByte
+  };
+  static constexpr std::size_t kDimstyleSize = 324; // check sum included
+  static constexpr DimField kDimstyleFields[] = {
+      {40, 35, kReal},   {41, 43, kReal},   {42, 51, kReal},   {43, 59, kReal},   {44, 67, kReal},   {140, 107, kReal},
+      {141, 115, kReal}, {142, 123, kReal}, {143, 131, kReal}, {144, 139, kReal}, {145, 147, kReal}, {71, 155, kByte},
+      {72, 156, kByte},  {73, 157, kByte},  {74, 158, kByte},  {75, 159, kByte},  {76, 160, kByte},  {77, 161, kByte},
+      {78, 162, kByte},  {170, 163, kByte}, {171, 164, kByte}, {172, 165, kByte}, {173, 166, kByte}, {174, 167, kByte},
+      {175, 168, kByte}, {146, 306, kReal}, {147, 314, kReal}};
+  struct Span
+  {
+    std::size_t from, to;
+  };
+  static constexpr Span kDimstyleUnknown[2] = {{75, 107}, {169, 306}};
+  // The DXF groups held in those spans.
+  static constexpr int kDimstyleUnknownCodes[12] = {45, 46, 47, 48, 3, 4, 5, 6, 7, 176, 177, 178};
+  static constexpr const char* kDimstyleUnknownNames =
+      "DIMTP, DIMTM, DIMRND, DIMDLE, DIMPOST, DIMAPOST, DIMBLK, DIMBLK1, DIMBLK2, DIMCLRD, DIMCLRE and DIMCLRT";
+
+  // The optional fields of a DIMENSION a corpus drawing shows: 0x08 the text's middle, 0x01 the block's
+  // insertion point, 0x02 the type, 0x04 the text, 0x10 the extension lines' points, 0x100 the rotation,
+  // 0x8000 the dimension style's number.
+  static constexpr unsigned kDimensionOptions = 0x811F;
 
   static constexpr std::size_t sizeOf(Kind kind)
   {
-    return kind == kName ? 15 : kind == kPoint3 ? 24 : kind == kPoint2 ? 16 : kind == kShort ? 2 : kind == kByte ? 1 : 8;
+    return kind == kName ? 15 : kind == kPoint3 ? 24 : kind == kPoint2 ? 16 : kind == kShort || kind == kLayerNumber || kind == kLinetypeNumber || kind == kColorNumber ? 2 : kind == kByte ? 1 : 8;
   }
 
   struct Bytes

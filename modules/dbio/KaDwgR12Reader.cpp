@@ -131,7 +131,7 @@ struct Reader
   const unsigned char* pData;
   std::size_t nData;
   std::vector<KaString>& notes;
-  std::vector<std::string> layers, styles, ltypes, apps;
+  std::vector<std::string> layers, styles, ltypes, apps, dimstyleNames; // dimension styles by record, "" for a deleted one
   std::string xdata; // the extended data of the entity being read, as its groups
   std::vector<std::uint32_t> blockAt; // the block table's entity offsets, by index
   std::map<std::uint32_t, std::string> blockNames; // BLOCK entity offset -> name
@@ -219,6 +219,15 @@ struct Reader
       g.put(50, oblique * 180.0 / kPi), g.put(71, static_cast<int>(gen)), g.put(42, last), g.put(3, font), g.put(4, big);
     });
     g.put(0, "ENDTAB");
+    // No drawing at hand holds a view or a coordinate system record: the tables are given, their records
+    // are named until their layout is shown.
+    for (const Table* t : {&kTables[KaDwgR12Layout::kView], &kTables[KaDwgR12Layout::kUcs]})
+    {
+      if (!r11 && t->at >= 0x3EF)
+        continue;
+      open(t->name, 0);
+      g.put(0, "ENDTAB");
+    }
     if (r11)
     {
       open("APPID", countOf(kTables[7]));
@@ -227,6 +236,7 @@ struct Reader
         g.put(0, "APPID"), g.put(2, name), g.put(70, static_cast<int>(flags & 0x7F));
       });
       g.put(0, "ENDTAB");
+      dimstyles(g);
     }
     g.put(0, "ENDSEC");
     // The block table gives each block's flags and where its BLOCK entity is.
@@ -247,11 +257,54 @@ struct Reader
     {
       const std::string name = t.name;
       if (name == "BLOCK" || name == "LAYER" || name == "STYLE" || name == "LTYPE" || name == "APPID" || name == "VPORT" ||
-          (!r11 && t.at >= 0x3EF))
+          name == "DIMSTYLE" || (!r11 && t.at >= 0x3EF))
         continue;
       if (unsigned n = countOf(t))
-        note("Table " + name + ": " + std::to_string(n) + " records left out, reading them from DWG files before R13 is not built yet");
+        note("Table " + name + ": " + std::to_string(n) + " records left out, their layout in DWG files before R13 is not "
+             "known yet (no drawing at hand shows it)");
     }
+  }
+
+  // Dimension style records: the sizes, the switches and the last two sizes at the places a corpus drawing
+  // shows. Between them lie two sizes and the names and colors, whose order no drawing at hand shows: a
+  // record with any of them set has them named and left at their defaults.
+  void dimstyles(Groups& g)
+  {
+    using L = KaDwgR12Layout;
+    Groups t;
+    unsigned kept = 0;
+    eachRecord(kTables[L::kDimstyle], L::kDimstyleSize - 2, [&](unsigned, unsigned flags, const std::string& name, Cursor& r) {
+      dimstyleNames.push_back(flags & 0x80 ? std::string() : name);
+      if (flags & 0x80)
+        return;
+      Groups one;
+      one.put(0, "DIMSTYLE"), one.put(2, name), one.put(70, static_cast<int>(flags & 0x7F));
+      for (const L::DimField& f : L::kDimstyleFields)
+      {
+        r.at = f.at;
+        if (f.kind == L::kReal)
+          one.put(f.code, r.rd());
+        else
+          one.put(f.code, static_cast<int>(r.rc()));
+      }
+      bool unknown = false;
+      for (const L::Span& span : L::kDimstyleUnknown)
+        for (std::size_t i = span.from; i < span.to; ++i)
+          unknown = unknown || r.p[i] != 0;
+      if (unknown)
+        note("DIMSTYLE \"" + name + "\": " + L::kDimstyleUnknownNames +
+             " left at their defaults, their places in DWG files before R13 are not known yet");
+      if (!one.finite)
+      {
+        note("DIMSTYLE \"" + name + "\": left out, a number in it is not finite");
+        return;
+      }
+      ++kept;
+      t.out += one.out, t.breaks += one.breaks;
+    });
+    g.put(0, "TABLE"), g.put(2, "DIMSTYLE"), g.put(70, static_cast<int>(kept));
+    g.out += t.out, g.breaks += t.breaks;
+    g.put(0, "ENDTAB");
   }
 
   // Viewport records: corners, target and direction, the view, then the modes and the snap and grid.
@@ -320,6 +373,15 @@ struct Reader
         case 2:
           g.put(1002, x.rc() ? "}" : "{");
           break;
+        case 5:
+        {
+          // A handle, eight bytes, high byte first.
+          std::uint64_t h = 0;
+          for (int i = 0; i < 8; ++i)
+            h = (h << 8) | x.rc();
+          g.put(1005, hex(h));
+          break;
+        }
         case 10:
         case 11:
         case 12:
@@ -499,7 +561,9 @@ struct Reader
     bool paper = false;
     if (extra & 0x04)
       paper = e.rs() != 0;
-    if (!name || type == 4 || type == 5 || type == 6 || (r11 && type == 21) || type == 23 || type == 24)
+    if (type == 4)
+      return "its shape is given by its number in a shape file, and DXF names it: the shape files are not read";
+    if (!name || type == 5 || type == 6 || (r11 && type == 21) || (!r11 && type == 23) || type == 24)
       return "reading it from DWG files before R13 is not built yet";
     // LINE, POINT and 3DFACE: the flag says their points are flat; other entities: it says an elevation follows.
     const bool pointsOwnZ = type == 1 || type == 2 || type == 21 || type == 22;
@@ -535,6 +599,10 @@ struct Reader
         g.point(code, x, y, elevation);
       else
         g.point(code, x, y);
+    };
+    auto pointOwnZ = [&](int code) {
+      const double x = e.rd(), y = e.rd(), z = e.rd();
+      g.point(code, x, y, z);
     };
     auto pointOwn = [&](int code) {
       const double x = e.rd(), y = e.rd();
@@ -592,9 +660,19 @@ struct Reader
       return unknown(0);
     case 9:
     case 11:
+    {
+      // A solid's optional field 0x01 is its extrusion direction, after its corners.
+      if (std::string u = unknown(type == 11 ? 0x01 : 0); !u.empty())
+        return u;
       for (int code = 10; code <= 13; ++code)
         point2(code, flag & 0x04);
-      return unknown(0);
+      if (opts & 0x01)
+      {
+        const double x = e.rd(), y = e.rd(), z = e.rd();
+        g.point(210, x, y, z);
+      }
+      return {};
+    }
     case 7:
     {
       if (std::string u = unknown(0x17F); !u.empty())
@@ -702,6 +780,39 @@ struct Reader
         g.put(70, static_cast<int>(e.rc()));
       return {};
     }
+    case 23:
+    {
+      // Its block, definition point; the text's middle and the block's insertion point, type, text, the
+      // extension lines' points, rotation and style as its optional fields say.
+      if (std::string u = unknown(KaDwgR12Layout::kDimensionOptions); !u.empty())
+        return u;
+      const unsigned index = e.rs();
+      if (index >= blockAt.size() || !blockNames.count(blockAt[index]))
+        return "its block number " + std::to_string(index) + " names no block of the file";
+      g.put(2, blockNames[blockAt[index]]);
+      pointOwnZ(10);
+      if (opts & 0x08)
+        point2(11, true);
+      if (opts & 0x01)
+        point2(12, true);
+      if (opts & 0x02)
+        g.put(70, static_cast<int>(e.rc()));
+      if (opts & 0x04)
+        text(1);
+      if (opts & 0x10)
+        pointOwnZ(13), pointOwnZ(14);
+      if (opts & 0x100)
+        angle(50);
+      if (opts & 0x8000)
+      {
+        const unsigned i = e.rs();
+        if (i >= dimstyleNames.size() || dimstyleNames[i].empty())
+          note(who + ": dimension style number " + std::to_string(i) + " is not in the table, the current style kept");
+        else
+          g.put(3, dimstyleNames[i]);
+      }
+      return {};
+    }
     case 17:
       return {};
     case 12:
@@ -774,6 +885,23 @@ struct Reader
         break;
       case L::kName:
         one.put(1, c.fixed(15));
+        break;
+      case L::kLayerNumber:
+      {
+        const unsigned i = c.rs();
+        if (i >= layers.size())
+        {
+          note(std::string(v.name) + ": layer number " + std::to_string(i) + " is not in the table, the default kept");
+          continue;
+        }
+        one.put(8, layers[i]);
+        break;
+      }
+      case L::kColorNumber:
+        one.put(62, static_cast<int>(static_cast<std::int16_t>(c.rs())));
+        break;
+      case L::kLinetypeNumber:
+        one.put(6, ltypeName(c.rs(), v.name, "BYLAYER"));
         break;
       case L::kDate:
       {
@@ -916,9 +1044,11 @@ std::string KaDwgR12Reader::toDxf(const unsigned char* pData, std::size_t nData,
     header.put(9, "$HANDLING"), header.put(70, 1), header.put(9, "$HANDSEED"), header.put(5, hex(seed));
   header.put(0, "ENDSEC");
   notes.insert(notes.begin(), KaString(L"Section HEADER: of the header variables of DWG files before R13 only the "
-                                       L"extents, limits, modes, units, dimension sizes up to $DIMTAD, $DIMALTF, $DIMGAP, $MENU, "
-                                       L"the times, the paper-space extents and limits and the handle seed are read yet, "
-                                       L"the others keep their defaults"));
+                                       L"extents, limits, modes, units, dimension sizes up to $DIMTAD, $DIMALTD, $DIMALTF, "
+                                       L"$DIMLFAC, $DIMGAP, $MENU, $CLAYER, $CECOLOR, $CELTYPE, $USRTIMER, $SPLINESEGS, "
+                                       L"$SHADEDGE, $SHADEDIF, $UCSXDIR, $UCSYDIR, the times, the paper-space "
+                                       L"extents and limits and the handle seed are read, the places of the others are not "
+                                       L"known yet (no drawing at hand shows them): they keep their defaults"));
   if (const std::size_t breaks = tables.breaks + blocks.breaks + ents.breaks)
     notes.push_back(KaDxfCodePage::toKaString("Section ENTITIES: " + std::to_string(breaks) +
                                               " line breaks in names and texts replaced by spaces, a DXF group holds one line"));

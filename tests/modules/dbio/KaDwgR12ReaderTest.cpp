@@ -1,5 +1,6 @@
 #include "KaDwgTestCore.h"
 #include "KaCorpusFiles.h"
+#include "KaDbAuditInfo.h"
 #include "KaDbDatabaseFiling.h"
 #include "KaDbEntity.h"
 #include "KaDbObjectImpl.h"
@@ -252,6 +253,19 @@ TEST_F(KaDwgR12ReaderTest, DamageIsAClearErrorNamingTheSection)
       EXPECT_NE(e.description().toUtf8().find(row.named), std::string::npos) << e.description().toUtf8();
     }
   }
+  // A dimension style record smaller than its fields.
+  std::string bad = good;
+  putRs(bad, 0x522, 100), putRs(bad, 0x524, 1), putRl(bad, 0x528, 0x6CF);
+  try
+  {
+    readBytes(bad);
+    ADD_FAILURE();
+  }
+  catch (const KaError& e)
+  {
+    EXPECT_NE(e.description().toUtf8().find("Table DIMSTYLE: record size 100 is less than"), std::string::npos)
+        << e.description().toUtf8();
+  }
   // Cut anywhere: an error, never a crash or a drawing made of half the file.
   for (std::size_t n = 6; n < good.size(); n += 13)
     EXPECT_THROW(readBytes(good.substr(0, n)), KaError) << n;
@@ -377,8 +391,8 @@ TEST_F(KaDwgR12ReaderTest, CorpusDrawingsHoldWhatTheirDxfTwinsHold)
     const char* name;
     std::vector<std::string> notYet; // kinds left out, each named
   };
-  const Row rows[] = {{"r11_entities-2d", {"DIMENSION", "SHAPE"}},
-                      {"r11_entities-3d", {"DIMENSION", "SHAPE"}},
+  const Row rows[] = {{"r11_entities-2d", {"SHAPE"}},
+                      {"r11_entities-3d", {"SHAPE"}},
                       // The DXF twins' entities without a class of their own are counted under "".
                       {"r9_entities", {"DIMENSION", "SHAPE", ""}},
                       {"r2.10_entities", {"SHAPE", "REPEAT", "ENDREP", ""}},
@@ -409,13 +423,33 @@ TEST_F(KaDwgR12ReaderTest, CorpusDrawingsHoldWhatTheirDxfTwinsHold)
                                             "$FILLETRAD", "$AUNITS",   "$AUPREC",    "$MENU",     "$DIMSCALE", "$DIMASZ",
                                             "$DIMEXO",    "$DIMDLI",   "$DIMEXE",    "$DIMTP",    "$DIMTM",    "$DIMTXT",
                                             "$DIMCEN",    "$DIMTSZ",   "$DIMTOL",    "$DIMLIM",   "$DIMTIH",   "$DIMTOH",
-                                            "$DIMSE1",    "$DIMSE2",   "$DIMTAD",    "$TDCREATE"};
+                                            "$DIMSE1",    "$DIMSE2",   "$DIMTAD",    "$TDCREATE", "$DIMALTD",  "$DIMLFAC",
+                                            "$CLAYER",    "$CECOLOR",  "$CELTYPE",   "$USRTIMER", "$SPLINESEGS", "$SHADEDGE",
+                                            "$SHADEDIF",  "$UCSXDIR",  "$UCSYDIR"};
     const std::string dwgOut = writeBytes(pDwg.get(), KaDb::kDxf, KaDb::kDHL_R12);
     const std::string dxfOut = writeBytes(pDxf.get(), KaDb::kDxf, KaDb::kDHL_R12);
     EXPECT_EQ(vportGroups(dxfOut).empty(), std::string(name).compare(0, 3, "r11") != 0); // older files have no VPORT table
-    expectSameGroups(vportGroups(dwgOut), vportGroups(dxfOut));
-    const auto got = headerValues(dwgOut, names);
-    const auto want = headerValues(dxfOut, names);
+    // An older drawing read from DWG has the viewport table every drawing has, written empty.
+    auto vports = vportGroups(dwgOut);
+    if (vportGroups(dxfOut).empty() && vports.size() == 1 && vports[0].first == "70" && std::atoi(vports[0].second.c_str()) == 0)
+      vports.clear();
+    expectSameGroups(vports, vportGroups(dxfOut));
+    if (std::string(name).compare(0, 3, "r11") == 0)
+    {
+      EXPECT_EQ(entityCounts(pDwg.get())["DIMENSION"], 1);
+      // The drawing is complete as read: nothing is left for the audit to make.
+      m_host.warnings.clear();
+      KaDbAuditInfo audit;
+      audit.setFixErrors(true);
+      pDwg->auditDatabase(&audit);
+      EXPECT_EQ(warningsText().find("Created"), std::string::npos) << warningsText();
+    }
+    // The variables of R11/R12 files from $DIMALTD on are read from them alone.
+    std::vector<std::string> held = names;
+    if (std::string(name).compare(0, 3, "r11") != 0)
+      held.resize(held.size() - 11);
+    const auto got = headerValues(dwgOut, held);
+    const auto want = headerValues(dxfOut, held);
     EXPECT_EQ(got.size(), want.size());
     for (const auto& [var, values] : want)
     {
@@ -432,4 +466,32 @@ TEST_F(KaDwgR12ReaderTest, CorpusDrawingsHoldWhatTheirDxfTwinsHold)
       }
     }
   }
+}
+
+// A dimension style record and the dimensions naming it by number, from the corpus drawing that has them:
+// the fields at known places hold the values the drawing's header gives the same variables.
+TEST_F(KaDwgR12ReaderTest, DimensionStylesAndDimensionsOfACorpusDrawing)
+{
+  const fs::path file = fs::path(KA_CORPUS) / "dwg" / "r11_ACEB10.dwg";
+  if (!fs::exists(file))
+    GTEST_SKIP() << "no DWG corpus at " << KA_CORPUS << "/dwg";
+  const std::string bytes = kaReadFile(file);
+  std::vector<KaString> notes;
+  const std::string dxf = KaDwgR12Reader::toDxf(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), notes);
+  const std::size_t at = dxf.find("0\nDIMSTYLE\n2\nSTANDARD\n");
+  ASSERT_NE(at, std::string::npos);
+  const std::string record = dxf.substr(at, dxf.find("0\nENDTAB", at) - at);
+  for (const char* want : {"\n41\n0.18\n", "\n42\n0.0625\n", "\n43\n0.38\n", "\n140\n0.18\n", "\n141\n0.09\n",
+                           "\n143\n25.4\n", "\n144\n1.0\n", "\n73\n1\n", "\n74\n1\n", "\n171\n2\n", "\n147\n0.09\n"})
+    EXPECT_NE(record.find(want), std::string::npos) << want << record;
+  std::size_t dimensions = 0;
+  for (std::size_t p = dxf.find("0\nDIMENSION\n"); p != std::string::npos; p = dxf.find("0\nDIMENSION\n", p + 1))
+    ++dimensions;
+  EXPECT_EQ(dimensions, 15u);
+  EXPECT_EQ(dxf.find("\n3\nSTANDARD\n13\n"), std::string::npos); // the style closes the dimension
+  std::string named;
+  for (const KaString& n : notes)
+    named += n.toUtf8() + "\n";
+  EXPECT_EQ(named.find("DIMENSION"), std::string::npos) << named;
+  EXPECT_EQ(named.find("item code 5"), std::string::npos) << named;
 }

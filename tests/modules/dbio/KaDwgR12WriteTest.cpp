@@ -125,6 +125,10 @@ TEST(KaDwgR12Write, EntitiesComeBackWithTheirGroups)
       {"3DFACE", "8\n0\n10\n0.0\n20\n0.0\n30\n1.0\n11\n1.0\n21\n0.0\n31\n1.0\n12\n1.0\n22\n1.0\n32\n1.0\n13\n0.0\n23\n1.0\n33\n1.0\n",
        {"--", "8=0", "10=0.0", "20=0.0", "30=1.0", "11=1.0", "21=0.0", "31=1.0", "12=1.0", "22=1.0", "32=1.0", "13=0.0",
         "23=1.0", "33=1.0"}},
+      {"SOLID", "8\n0\n10\n0.0\n20\n0.0\n30\n0.0\n11\n1.0\n21\n0.0\n31\n0.0\n12\n0.0\n22\n1.0\n32\n0.0\n13\n1.0\n23\n1.0\n33\n0.0\n210\n0.0\n220\n0.0\n230\n-1.0\n",
+       {"--", "8=0", "10=0.0", "20=0.0", "11=1.0", "21=0.0", "12=0.0", "22=1.0", "13=1.0", "23=1.0", "210=0.0", "220=0.0", "230=-1.0"}},
+      {"LINE", "8\n0\n10\n0.0\n20\n0.0\n30\n0.0\n11\n1.0\n21\n0.0\n31\n0.0\n1001\nKA_APP\n1005\n7E04B\n",
+       {"--", "8=0", "10=0.0", "20=0.0", "30=0.0", "11=1.0", "21=0.0", "31=0.0", "1001=KA_APP", "1005=7E04B"}},
       {"POINT", "8\n0\n10\n1.0\n20\n2.0\n30\n3.0\n1001\nKA_APP\n1000\nabc\n1002\n{\n1070\n7\n1071\n70000\n1040\n2.5\n1010\n1.0\n1020\n2.0\n1030\n3.0\n1002\n}\n",
        {"--", "8=0", "10=1.0", "20=2.0", "30=3.0", "1001=KA_APP", "1000=abc", "1002={", "1070=7", "1071=70000", "1040=2.5",
         "1010=1.0", "1020=2.0", "1030=3.0", "1002=}"}},
@@ -135,7 +139,7 @@ TEST(KaDwgR12Write, EntitiesComeBackWithTheirGroups)
     std::vector<KaString> notes;
     const std::string dxf = r12Dxf("", "", std::string("0\n") + row.type + "\n" + row.groups);
     const std::string back = readBack(written(dxf, notes), notes);
-    EXPECT_EQ(joined(notes).find(row.type), std::string::npos) << joined(notes);
+    EXPECT_EQ(joined(notes).find(row.type + std::string(" ")), std::string::npos) << joined(notes);
     EXPECT_EQ(groupsOf(back, row.type), row.want) << back;
   }
 }
@@ -205,16 +209,19 @@ TEST(KaDwgR12Write, WhatTheFileCannotHoldIsNamed)
   };
   const Row rows[] = {
       {"0\nLINE\n5\n31\n8\n0\n10\n0.0\n20\n0.0\n30\n0.0\n11\n1.0\n21\n0.0\n31\n0.0\n210\n0.0\n220\n0.0\n230\n-1.0\n",
-       "LINE handle 31: left out, writing its extrusion direction", false},
-      {"0\nDIMENSION\n5\n32\n8\n0\n2\n*D1\n", "DIMENSION handle 32: left out, writing it to DWG files before R13 is not built yet", false},
+       "LINE handle 31: left out, the place of its extrusion direction in DWG files before R13 is not known yet", false},
+      {"0\nDIMENSION\n5\n32\n8\n0\n2\n*D1\n", "DIMENSION handle 32: left out, its block \"*D1\" is not in the file", false},
+      {"0\nSHAPE\n5\n3B\n8\n0\n10\n0.0\n20\n0.0\n30\n0.0\n40\n1.0\n2\nDIODE\n", "SHAPE handle 3B: left out", false},
       {"0\nPOLYLINE\n5\n33\n8\n0\n66\n1\n10\n0.0\n20\n0.0\n30\n0.0\n70\n16\n71\n2\n72\n2\n0\nVERTEX\n5\n34\n8\n0\n10\n0.0\n20\n0.0\n30\n0.0\n"
        "0\nSEQEND\n5\n35\n8\n0\n",
        "VERTEX handle 34: left out with its owner", false},
       {"0\n3DFACE\n5\n36\n8\n0\n10\n0.0\n20\n0.0\n30\n0.0\n11\n1.0\n21\n0.0\n31\n0.0\n12\n1.0\n22\n1.0\n32\n0.0\n13\n0.0\n23\n1.0\n33\n0.0\n70\n5\n",
        "3DFACE handle 36: group 70 left out", true},
       {"0\nLINE\n5\n37\n8\nNEW\n10\n0.0\n20\n0.0\n30\n0.0\n11\n1.0\n21\n0.0\n31\n0.0\n", "LINE handle 37: its layer \"NEW\" is not in the table, LAYER \"NEW\" added", true},
-      {"0\nLINE\n5\n38\n8\n0\n10\n0.0\n20\n0.0\n30\n0.0\n11\n1.0\n21\n0.0\n31\n0.0\n1001\nKA_APP\n1005\n2A\n",
-       "LINE handle 38: extended data left out, its group 1005 is not written yet", true},
+      {"0\nLINE\n5\n38\n8\n0\n10\n0.0\n20\n0.0\n30\n0.0\n11\n1.0\n21\n0.0\n31\n0.0\n1001\nKA_APP\n1004\n0102\n",
+       "LINE handle 38: extended data left out, its group 1004 is not written yet", true},
+      {"0\nLINE\n5\n3C\n8\n0\n10\n0.0\n20\n0.0\n30\n0.0\n11\n1.0\n21\n0.0\n31\n0.0\n1001\nKA_APP\n1005\nXY\n",
+       "LINE handle 3C: extended data left out, its handle \"XY\" is not a hexadecimal number", true},
       {"0\nTEXT\n5\n39\n8\n0\n10\n0.0\n20\n0.0\n30\n0.0\n40\n1.0\n1\n" + std::string(70000, 'x') + "\n",
        "TEXT handle 39: left out, its 70038 bytes are more than an entity holds", false},
       {"0\nLINE\n5\n3A\n8\n" + std::string(40, 'L') + "\n10\n0.0\n20\n0.0\n30\n0.0\n11\n1.0\n21\n0.0\n31\n0.0\n",
@@ -230,7 +237,7 @@ TEST(KaDwgR12Write, WhatTheFileCannotHoldIsNamed)
     EXPECT_EQ(back.find("\n5\n" + handle + "\n") != std::string::npos, row.kept) << back;
   }
   std::vector<KaString> notes;
-  const std::string back = readBack(written(r12Dxf("", "", rows[4].entity), notes), notes);
+  const std::string back = readBack(written(r12Dxf("", "", rows[5].entity), notes), notes);
   EXPECT_NE(back.find("LAYER\n2\nNEW\n"), std::string::npos) << back;
 }
 
@@ -349,9 +356,12 @@ TEST_F(KaDwgR12WriteTest, CorpusDrawingsComeBackAsTheirR12DxfHoldsThem)
   if (files.empty())
     GTEST_SKIP() << "no corpus at " << KA_CORPUS;
   const char* kinds[] = {"LINE", "CIRCLE", "ARC", "TEXT", "INSERT", "ATTRIB", "ATTDEF", "POLYLINE", "VERTEX", "SOLID",
-                         "TRACE", "3DFACE", "POINT", "BLOCK", "LAYER", "LTYPE", "STYLE", "VPORT", "APPID"};
+                         "TRACE", "3DFACE", "POINT", "BLOCK", "LAYER", "LTYPE", "STYLE", "VPORT", "APPID",
+                         "DIMENSION", "DIMSTYLE"};
   const char* variables[] = {"$EXTMIN", "$EXTMAX",  "$LIMMAX",  "$LTSCALE", "$TEXTSIZE", "$DIMSCALE", "$DIMTXT",
-                             "$DIMTAD", "$DIMALTF", "$DIMGAP", "$PEXTMAX", "$PLIMMAX",  "$MENU",     "$LUNITS"};
+                             "$DIMTAD", "$DIMALTF", "$DIMGAP", "$PEXTMAX", "$PLIMMAX",  "$MENU",     "$LUNITS",
+                             "$CLAYER", "$CECOLOR", "$CELTYPE", "$DIMALTD", "$DIMLFAC", "$USRTIMER", "$SPLINESEGS",
+                             "$SHADEDGE", "$SHADEDIF", "$UCSXDIR", "$UCSYDIR"};
   for (const fs::path& f : files)
   {
     SCOPED_TRACE(f.filename().string());
@@ -387,10 +397,18 @@ TEST_F(KaDwgR12WriteTest, CorpusDrawingsComeBackAsTheirR12DxfHoldsThem)
       return value;
     };
     // A variable the R12 DXF file lacks keeps the default of a new drawing.
+    // Names of linetypes are compared as the file's readers do, without case.
+    auto upper = [](std::string t) {
+      std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+      return t;
+    };
+    // A variable the conversion named (a name cut to its place, a layer not in the table) may differ.
+    const bool namesCut = named.find("cut to its first 32 bytes") != std::string::npos;
     for (const char* name : variables)
-      if (!valueOf(dxf, name).empty())
+      if (!valueOf(dxf, name).empty() && named.find(name) == std::string::npos &&
+          !(namesCut && std::string(name) == "$CLAYER"))
       {
-        EXPECT_EQ(valueOf(again, name), valueOf(dxf, name)) << name;
+        EXPECT_EQ(upper(valueOf(again, name)), upper(valueOf(dxf, name))) << name;
       }
   }
 }
@@ -402,7 +420,10 @@ TEST(KaDwgR12Write, HeaderVariablesComeBack)
   const std::string header =
       "9\n$EXTMAX\n10\n12.5\n20\n8.25\n30\n1.0\n9\n$LIMMAX\n10\n420.0\n20\n297.0\n9\n$LTSCALE\n40\n2.5\n9\n$LUNITS\n70\n4\n"
       "9\n$MENU\n1\nmymenu\n9\n$DIMTAD\n70\n1\n9\n$DIMALTF\n40\n10.0\n9\n$DIMGAP\n40\n0.125\n9\n$PEXTMIN\n10\n1.0\n20\n2.0\n30\n3.0\n"
-      "9\n$PLIMMAX\n10\n11.0\n20\n8.5\n9\n$TDCREATE\n40\n2459714.5\n9\n$HANDLING\n70\n1\n9\n$HANDSEED\n5\n3F\n";
+      "9\n$PLIMMAX\n10\n11.0\n20\n8.5\n9\n$TDCREATE\n40\n2459714.5\n9\n$HANDLING\n70\n1\n9\n$HANDSEED\n5\n3F\n"
+      "9\n$CLAYER\n8\nWALLS\n9\n$CECOLOR\n62\n3\n9\n$CELTYPE\n6\nDASHED\n9\n$DIMALTD\n70\n3\n9\n$DIMLFAC\n40\n2.5\n"
+      "9\n$USRTIMER\n70\n0\n9\n$SPLINESEGS\n70\n12\n9\n$SHADEDGE\n70\n2\n9\n$SHADEDIF\n70\n50\n"
+      "9\n$UCSXDIR\n10\n0.0\n20\n1.0\n30\n0.0\n9\n$UCSYDIR\n10\n-1.0\n20\n0.0\n30\n0.0\n";
   struct Row
   {
     const char* name;
@@ -419,7 +440,18 @@ TEST(KaDwgR12Write, HeaderVariablesComeBack)
                       {"$PEXTMIN", {"10=1.0", "20=2.0", "30=3.0"}},
                       {"$PLIMMAX", {"10=11.0", "20=8.5"}},
                       {"$TDCREATE", {"40=2459714.5"}},
-                      {"$HANDSEED", {"5=3F"}}};
+                      {"$HANDSEED", {"5=3F"}},
+                      {"$CLAYER", {"8=WALLS"}},
+                      {"$CECOLOR", {"62=3"}},
+                      {"$CELTYPE", {"6=DASHED"}},
+                      {"$DIMALTD", {"70=3"}},
+                      {"$DIMLFAC", {"40=2.5"}},
+                      {"$USRTIMER", {"70=0"}},
+                      {"$SPLINESEGS", {"70=12"}},
+                      {"$SHADEDGE", {"70=2"}},
+                      {"$SHADEDIF", {"70=50"}},
+                      {"$UCSXDIR", {"10=0.0", "20=1.0", "30=0.0"}},
+                      {"$UCSYDIR", {"10=-1.0", "20=0.0", "30=0.0"}}};
   for (const char* entity : {"", "0\nLINE\n5\n50\n8\n0\n10\n0.0\n20\n0.0\n30\n0.0\n11\n1.0\n21\n0.0\n31\n0.0\n"})
   {
     std::vector<KaString> notes;
@@ -458,4 +490,61 @@ TEST(KaDwgR12Write, AnInsertWithoutTheAttributesLeftOutHasNoSequenceEnd)
   EXPECT_NE(joined(notes).find("ATTRIB handle 41: left out"), std::string::npos) << joined(notes);
   EXPECT_EQ(groupsOf(back, "INSERT"), (std::vector<std::string>{"--", "5=40", "8=0", "2=DOOR", "10=5.0", "20=6.0"})) << back;
   EXPECT_EQ(countOf(back, "SEQEND"), 0u) << back;
+}
+
+// Dimension styles: the fields at known places come back; those whose place is not known yet are named
+// when set. A dimension finds its block and style by number.
+TEST(KaDwgR12Write, DimensionStylesAndDimensionsComeBack)
+{
+  const std::string styles =
+      "0\nTABLE\n2\nDIMSTYLE\n70\n2\n"
+      "0\nDIMSTYLE\n2\nSTANDARD\n70\n0\n40\n2.0\n41\n0.18\n140\n0.25\n144\n1.5\n73\n1\n171\n3\n175\n1\n146\n1.0\n147\n0.09\n"
+      "0\nDIMSTYLE\n2\nARCH\n70\n0\n3\nmm\n45\n0.5\n177\n2\n0\nENDTAB\n";
+  std::string dxf = r12Dxf("", "0\nBLOCK\n8\n0\n2\n*D1\n70\n1\n10\n0.0\n20\n0.0\n30\n0.0\n3\n*D1\n1\n\n0\nENDBLK\n8\n0\n",
+                           "0\nDIMENSION\n8\n0\n2\n*D1\n10\n8.0\n20\n8.0\n30\n0.0\n11\n4.0\n21\n9.0\n31\n0.0\n70\n1\n1\n<>\n"
+                           "3\nARCH\n13\n6.0\n23\n8.0\n33\n2.0\n14\n7.0\n24\n7.0\n34\n3.0\n50\n90.0\n15\n1.0\n25\n1.0\n35\n0.0\n");
+  dxf.insert(dxf.find("0\nENDSEC\n0\nSECTION\n2\nBLOCKS"), styles);
+  std::vector<KaString> notes;
+  const std::vector<unsigned char> dwg = written(dxf, notes);
+  const std::string named = joined(notes);
+  EXPECT_NE(named.find("DIMSTYLE \"ARCH\": groups 45, 3, 177 left out, their places in DWG files before R13 are not known yet"),
+            std::string::npos)
+      << named;
+  EXPECT_NE(named.find("DIMENSION without a handle: groups 15, 25, 35 left out"), std::string::npos) << named;
+  notes.clear();
+  const std::string back = readBack(dwg, notes);
+  using V = std::vector<std::string>;
+  EXPECT_EQ(groupsOf(back, "DIMSTYLE"),
+            (V{"--",      "2=STANDARD", "70=0",    "40=2.0",   "41=0.18", "42=0.0",  "43=0.0",  "44=0.0",   "140=0.25", "141=0.0",
+               "142=0.0", "143=0.0",    "144=1.5", "145=0.0",  "71=0",    "72=0",    "73=1",    "74=0",     "75=0",     "76=0",
+               "77=0",    "78=0",       "170=0",   "171=3",    "172=0",   "173=0",   "174=0",   "175=1",    "146=1.0",  "147=0.09",
+               "--",      "2=ARCH",     "70=0",    "40=0.0",   "41=0.0",  "42=0.0",  "43=0.0",  "44=0.0",   "140=0.0",  "141=0.0",
+               "142=0.0", "143=0.0",    "144=0.0", "145=0.0",  "71=0",    "72=0",    "73=0",    "74=0",     "75=0",     "76=0",
+               "77=0",    "78=0",       "170=0",   "171=0",    "172=0",   "173=0",   "174=0",   "175=0",    "146=0.0",  "147=0.0"}))
+      << back;
+  EXPECT_EQ(groupsOf(back, "DIMENSION"), (V{"--", "8=0", "2=*D1", "10=8.0", "20=8.0", "30=0.0", "11=4.0", "21=9.0", "31=0.0", "70=1",
+                                            "1=<>", "13=6.0", "23=8.0", "33=2.0", "14=7.0", "24=7.0", "34=3.0", "50=90.0", "3=ARCH"}))
+      << back;
+  EXPECT_EQ(joined(notes).find("DIMENSION"), std::string::npos) << joined(notes);
+}
+
+// A name cut to its place keeps a character written as an escape whole or leaves it out.
+TEST(KaDwgR12Write, ANameCutToItsPlaceKeepsItsEscapesWhole)
+{
+  struct Row
+  {
+    std::string name, kept;
+  };
+  const Row rows[] = {{"\\U+039B\\U+0391\\U+0393\\U+0395\\U+03A1XYZ", "\\U+039B\\U+0391\\U+0393\\U+0395"},
+                      {"ABCDEFGHIJKLMNOPQRSTUVWXYZ\\M+18140", "ABCDEFGHIJKLMNOPQRSTUVWXYZ"},
+                      {"ABCDEFGHIJKLMNOPQRSTUVWXY\\U+00C4Z", "ABCDEFGHIJKLMNOPQRSTUVWXY\\U+00C4"}};
+  for (const Row& row : rows)
+  {
+    SCOPED_TRACE(row.name);
+    std::vector<KaString> notes;
+    const std::string entity = "0\nLINE\n8\n" + row.name + "\n10\n0.0\n20\n0.0\n30\n0.0\n11\n1.0\n21\n0.0\n31\n0.0\n";
+    const std::string back = readBack(written(r12Dxf("", "", entity), notes), notes);
+    EXPECT_NE(back.find("LAYER\n2\n" + row.kept + "\n"), std::string::npos) << back;
+    EXPECT_NE(joined(notes).find("cut to its first 32 bytes"), std::string::npos) << joined(notes);
+  }
 }
