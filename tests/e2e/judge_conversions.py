@@ -66,9 +66,6 @@ KNOWN = [
     ("ezdxf_recover02.dxf", "ACAD12 DXF", "count:VIEWPORT", "the viewports of the current paper layout are kept in the one paper space of AC1009, which ezdxf names \"Layout1\" (those of the other layout are left out, named)"),
     # R12 DWG is judged as the program reads it back: what the DWG file cannot hold yet is named, but in drawings
     # without handles by its name alone.
-    ("ezdxf_Leica_Disto_S910.dxf", "ACAD12 DWG", "count:DIMSTYLE", "a dimension style of a drawing without handles, left out of the DWG file and named by its name: writing DIMSTYLE records waits for their layout"),
-    ("ezdxf_POLI-ALL210_12.DXF", "ACAD12 DWG", "count:DIMSTYLE", "a dimension style of a drawing without handles, left out of the DWG file and named by its name: writing DIMSTYLE records waits for their layout"),
-    ("ezdxf_cc_dxflib.dxf", "ACAD12 DWG", "count:DIMSTYLE", "a dimension style of a drawing without handles, left out of the DWG file and named by its name: writing DIMSTYLE records waits for their layout"),
     ("ezdxf_duplicate_handles.dxf", "ACAD12 DWG", "count:UCS", "a UCS without a handle of its own, left out of the DWG file and named by its name: writing UCS records waits for their layout"),
     ("r2.10_*.dxf", "ACAD12 DWG", "count:VPORT", "the view, snap and grid of an R2.10 header become the active viewport, where R11 keeps them (named)"),
     ("r9_entities.dxf", "ACAD12 DWG", "count:VPORT", "the view, snap and grid of an R9 header become the active viewport, where R11 keeps them (named)"),
