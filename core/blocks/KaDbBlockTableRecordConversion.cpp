@@ -235,7 +235,11 @@ void KaDbBlockTableRecordImpl::composeForLoad(KaDbObject* pObject, KaDb::SaveTyp
     if (const KaInt16 units = getBlockInsertUnits(pObject); units != 0 || m_insertUnits == 0)
       m_insertUnits = units;
   }
+  const KaString shortName = m_name;
   KaDbSymbolTableRecordImpl::composeForLoad(pObject, saveType, version);
+  // The long name an older version could not hold is back: the name the block is written under follows.
+  if (m_name != shortName && m_nameWithIndex == shortName)
+    m_nameWithIndex = m_name;
   if (m_id.isNull())
     return;
   if (!m_layoutId.isNull() && !isLayoutObject(m_layoutId))

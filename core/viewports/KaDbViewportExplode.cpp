@@ -8,7 +8,7 @@
 #include "KaError.h"
 #include "KaGiDrawable.h"
 #include "KaGiGeometry.h"
-#include "KaGiSubEntityTraits.h"
+#include "KaGiIgnoredTraits.h"
 #include "KaGiWorldDraw.h"
 
 #include <algorithm>
@@ -22,7 +22,7 @@ constexpr KaResult eCannotExplodeEntity = static_cast<KaResult>(153);
 constexpr int kMaxDepth = 64;
 
 // Keeps what an entity draws as loops: a piece that starts where the last one ended continues it.
-class LoopCollector : public KaGiWorldDraw, public KaGiGeometry, public KaGiSubEntityTraits
+class LoopCollector : public KaGiWorldDraw, public KaGiGeometry, public KaGiIgnoredTraits
 {
 public:
   explicit LoopCollector(double deviation) : m_deviation(deviation) {}
@@ -81,19 +81,6 @@ public:
     --m_depth;
     return true;
   }
-
-  void setTrueColor(const KaCmEntityColor&) override {}
-  void setLayer(const KaDbObjectId&) override {}
-  void setLineType(const KaDbObjectId&) override {}
-  void setLineTypeScale(double) override {}
-  void setMaterial(const KaDbObjectId&) override {}
-  void setMapper(const KaGiMapper*) override {}
-  void setShadowFlags(ShadowFlags) override {}
-  void setLineWeight(KaDb::LineWeight) override {}
-  void setThickness(double) override {}
-  void setTransparency(const KaCmTransparency&) override {}
-  void setPlotStyleName(KaDb::PlotStyleNameType, const KaDbObjectId&) override {}
-  void setVisualStyle(const KaDbObjectId&) override {}
 
   // The loops with three points or more, closed ones without their repeated end.
   void finish(KaArray<int>& counts, KaArray<KaGePoint3d>& points) const

@@ -546,6 +546,36 @@ private:
   const std::unordered_set<KaDbStub*>& m_set;
   bool m_found = false;
 };
+
+// The DXF type of what a stub holds, for the log.
+std::string typeNameOf(KaDbStub* pStub)
+{
+  KaRxObject* pAny = pStub->getObject().get();
+  if (auto* pDxf = dynamic_cast<KaDbDxfRawObject*>(pAny))
+    return std::string(pDxf->dxfName());
+  if (auto* pDxfEntity = dynamic_cast<KaDbDxfRawEntity*>(pAny))
+    return std::string(pDxfEntity->dxfName());
+  if (auto* pRaw = dynamic_cast<KaDbDwgRawObject*>(pAny))
+    return pRaw->dxfName();
+  if (pAny && pAny->isA() && !pAny->isA()->dxfName().isEmpty())
+    return utf8Of(pAny->isA()->dxfName());
+  return "object";
+}
+
+// The nearest owner of the stub in the set, or null.
+template <class Set> KaDbStub* ownerIn(KaDbStub* pStub, const Set& set)
+{
+  int depth = 0; // a damaged drawing may own in a ring
+  for (KaDbStub* pOwner = pStub->owner(); pOwner && depth < 64; pOwner = pOwner->owner(), ++depth)
+    if (set.count(pOwner))
+      return pOwner;
+  return nullptr;
+}
+
+KaString ownedWhy(KaDbStub* pOwner)
+{
+  return L"with the object that owns it (handle " + KaDbObjectId(pOwner).getHandle().ascii() + L")";
+}
 } // namespace
 
 void KaDwgFileWriter::dropReferencesToFailed(const std::vector<KaDbStub*>& stubs, std::vector<KaDbStub*> failed,
@@ -559,6 +589,21 @@ void KaDwgFileWriter::dropReferencesToFailed(const std::vector<KaDbStub*>& stubs
   while (!failed.empty())
   {
     std::unordered_set<KaDbStub*> gone(failed.begin(), failed.end());
+    // What they own goes with them, written or not.
+    for (KaDbStub* pStub : stubs)
+    {
+      const auto at = recordAt.find(static_cast<KaUInt64>(KaDbObjectId(pStub).getHandle()));
+      if (gone.count(pStub) || at == recordAt.end() || at->second == SIZE_MAX)
+        continue;
+      if (KaDbStub* pOwner = ownerIn(pStub, gone))
+      {
+        leaveOut(typeNameOf(pStub), at->first, ownedWhy(pOwner));
+        at->second = SIZE_MAX;
+        --m_written;
+        failed.push_back(pStub);
+      }
+    }
+    gone.insert(failed.begin(), failed.end());
     for (KaDbStub* pStub : failed)
     {
       pStub->setFlags(kStubErased, true);
@@ -789,6 +834,17 @@ void KaDwgFileWriter::write()
       left[pStub] = {pRaw->dxfName(), KaString(L"carried as the data of a DWG ") +
                                           KaDxfCodePage::toKaString(versionName(pRaw->version())) +
                                           L" file, which only a file of that version holds"};
+  }
+  // What a left-out object owns (its extension dictionary and what that holds, an entity's vertices) goes
+  // with it: written alone it would name an owner the file does not have.
+  {
+    std::vector<std::pair<KaDbStub*, KaDbStub*>> owned;
+    for (KaDbStub* pStub : stubs)
+      if (!left.count(pStub))
+        if (KaDbStub* pOwner = ownerIn(pStub, left))
+          owned.emplace_back(pStub, pOwner);
+    for (const auto& [pStub, pOwner] : owned)
+      left[pStub] = {typeNameOf(pStub), ownedWhy(pOwner)};
   }
   struct Erased
   {

@@ -22,6 +22,7 @@
 #include "KaDxfDrawingData.h"
 
 #include <algorithm>
+#include <map>
 #include <cwchar>
 #include <vector>
 
@@ -122,8 +123,13 @@ void KaDxfBlockLists::adoptUnowned(KaDbDatabase* pDb, const KaDxfDrawingData* pD
   const KaDbObjectId modelSpace = pTable->getModelSpaceId();
   const KaDbObjectId paperSpace = pTable->getPaperSpaceId();
   std::vector<std::pair<KaDbStub*, KaDbObjectId>> adopted;
+  // Blocks other than the layouts' that name entities of ENTITIES as theirs, with how many: readers take
+  // what that section holds as the layouts', so those entities go there.
+  std::map<KaUInt64, std::pair<KaDbStub*, std::size_t>> strayOwners; // by handle, for a steady log
   KaDbDatabaseFiling(pDb).forEachLiveStub([&](KaDbStub* pStub) {
-    if (pStub->owner())
+    KaDbStub* pOwner = pStub->owner();
+    if (pOwner && (KaDbObjectId(pOwner) == modelSpace || KaDbObjectId(pOwner) == paperSpace ||
+                   !kaDbKindOf<KaDbBlockTableRecord>(pOwner->getObject().get())))
       return;
     auto* pEntity = kaDbKindOf<KaDbEntity>(pStub->getObject().get());
     if (!pEntity)
@@ -141,11 +147,30 @@ void KaDxfBlockLists::adoptUnowned(KaDbDatabase* pDb, const KaDxfDrawingData* pD
     if (section != KaDbDxfRawObject::kEntities)
       return;
     const KaDbObjectId owner = KaDbEntityImpl::getImpl(pEntity)->m_paperSpaceAsRead ? paperSpace : modelSpace;
-    if (!owner.isNull())
-      adopted.emplace_back(pStub, owner);
+    if (owner.isNull())
+      return;
+    adopted.emplace_back(pStub, owner);
+    if (pOwner)
+    {
+      auto& stray = strayOwners[static_cast<KaUInt64>(KaDbObjectId(pOwner).getHandle())];
+      stray.first = pOwner;
+      ++stray.second;
+    }
   });
   for (const auto& [pStub, owner] : adopted)
     pStub->setOwner(owner);
+  KaDbHostAppServices* pHost = pDb->appServices();
+  for (const auto& [handle, stray] : strayOwners)
+    if (pHost)
+    {
+      const auto& [pOwner, count] = stray;
+      KaDbObjectPtr pRecord = KaDbObjectId(pOwner).openObject(KaDb::kForRead);
+      auto* pBlock = kaDbKindOf<KaDbBlockTableRecord>(pRecord.get());
+      pHost->warning(L"BLOCK_RECORD handle " + KaDbObjectId(pOwner).getHandle().ascii() + L": block \"" +
+                     (pBlock ? KaDbBlockTableRecordImpl::getImpl(pBlock)->getName() : KaString()) + L"\" named " +
+                     KaString().format(L"%zu", count) +
+                     L" entities of ENTITIES as its own, given to the model or paper space there");
+    }
 }
 
 void KaDxfBlockLists::link(KaDbDatabase* pDb, const KaDxfDrawingData* pData, KaDb::DwgVersion version)
@@ -255,7 +280,16 @@ void KaDxfBlockLists::link(KaDbDatabase* pDb, const KaDxfDrawingData* pData, KaD
     else if (e.end && pImpl->m_blockEndId.isNull())
       pImpl->m_blockEndId = id;
     else if (e.begin || e.end)
+    {
+      // A second marker of a block marks nothing: kept, it would stand among the block's entities.
+      if (KaDbObjectPtr pMarker = id.openObject(KaDb::kForWrite); !pMarker.isNull())
+        pMarker->erase();
+      if (KaDbHostAppServices* pHost = pDb->appServices())
+        pHost->warning(KaString(e.begin ? L"BLOCK" : L"ENDBLK") + L" handle " + id.getHandle().ascii() +
+                       L": left out, block \"" + pImpl->getName() + L"\" has its " +
+                       (e.begin ? L"BLOCK" : L"ENDBLK") + L" already");
       continue;
+    }
     else
       pImpl->appendLoadedId(id);
   }

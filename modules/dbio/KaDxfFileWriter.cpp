@@ -419,7 +419,8 @@ void KaDxfFileWriter::writeHeader()
         return;
       if (firstVersion > m_version)
       {
-        if (!fromFile && KaDxfHeader::isKept(name))
+        // One newer than the drawing's own file holds its default only: nothing of the drawing is lost.
+        if (!fromFile && KaDxfHeader::isKept(name) && firstVersion <= m_pDb->originalFileVersion())
           warn(KaDxfCodePage::toKaString("$" + std::string(name) + ": left out, " + m_target +
                                          " cannot hold it"));
         return;
@@ -690,9 +691,14 @@ void KaDxfFileWriter::collectObjects()
       m_hasBuilt = m_hasBuilt || !table;
     }
   });
-  std::sort(m_entries.begin(), m_entries.end(), [](const Entry& a, const Entry& b) {
+  // Readers take the first dictionary of OBJECTS for the root: a drawing read from DWG may hold others
+  // before it in its file.
+  const KaUInt64 root = static_cast<KaUInt64>(m_pDb->getNamedObjectsDictionaryId().getHandle());
+  std::sort(m_entries.begin(), m_entries.end(), [root](const Entry& a, const Entry& b) {
     if (a.section != b.section)
       return a.section < b.section;
+    if (a.section == KaDbDxfRawObject::kObjects && root && (a.handle == root) != (b.handle == root))
+      return a.handle == root;
     if (a.ordinal != b.ordinal)
       return a.ordinal < b.ordinal;
     return a.handle < b.handle;

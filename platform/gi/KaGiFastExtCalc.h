@@ -2,13 +2,14 @@
 #define KA_GI_FAST_EXT_CALC_H
 
 #include "KaGeExtents3d.h"
+#include "KaGiIgnoredTraits.h"
 #include "KaGiWorldDraw.h"
 
 #include <vector>
 
 // A world drawing that keeps only the box of everything drawn into it; traits are ignored.
 // Arcs and circles add their exact box, also under a non-uniform transform.
-class KA_EXPORT KaGiFastExtCalc : public KaGiWorldDraw, public KaGiGeometry, public KaGiSubEntityTraits
+class KA_EXPORT KaGiFastExtCalc : public KaGiWorldDraw, public KaGiGeometry, public KaGiIgnoredTraits
 {
 public:
   explicit KaGiFastExtCalc(KaRxObject* pContext = nullptr) : m_pContext(pContext) {}
@@ -30,19 +31,6 @@ public:
   bool pushModelTransform(const KaGeMatrix3d& xform) override;
   bool popModelTransform() override;
   bool draw(const KaGiDrawable* pDrawable) override;
-
-  void setTrueColor(const KaCmEntityColor&) override {}
-  void setLayer(const KaDbObjectId&) override {}
-  void setLineType(const KaDbObjectId&) override {}
-  void setLineTypeScale(double) override {}
-  void setMaterial(const KaDbObjectId&) override {}
-  void setMapper(const KaGiMapper*) override {}
-  void setShadowFlags(ShadowFlags) override {}
-  void setLineWeight(KaDb::LineWeight) override {}
-  void setThickness(double) override {}
-  void setTransparency(const KaCmTransparency&) override {}
-  void setPlotStyleName(KaDb::PlotStyleNameType, const KaDbObjectId&) override {}
-  void setVisualStyle(const KaDbObjectId&) override {}
 
 private:
   void add(const KaGePoint3d& point);

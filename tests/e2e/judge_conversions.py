@@ -34,7 +34,8 @@ import sys
 
 SKIP = 77
 
-# Known exceptions, one a line: (input file, target, what, why); file and target are shell patterns.
+# Known exceptions, one a line: (input file, target, what, why); file and target are shell patterns, the
+# target several split by "|".
 # what: "refused"       the program fails the file
 #       "opens"         ezdxf opens the input but not the output
 #       "count:T,..."   the counts of these DXF types change and the log does not name it
@@ -52,13 +53,13 @@ KNOWN = [
     ("r1.4_entities.dxf", "*", "refused", "an R1.4 drawing, not DXF: refused at line 1"),
     ("ezdxf_recover01.dxf", "*", "refused", "damaged on purpose (a section runs into the next): refused at line 1141"),
     ("ezdxf_ASCII_R12.dxf", "ACAD12 *", "opens", "\\U+ layer name on a SEQEND kept; ezdxf.readfile refuses input and output"),
-    ("ezdxf_ASCII_R12.dxf", "ACAD2000 DXF", "opens", "\\U+ layer name on a SEQEND kept; ezdxf.readfile refuses input and output"),
+    ("ezdxf_ASCII_R12.dxf", "ACAD2000 *|ACAD1[34] DWG", "opens", "\\U+ layer name on a SEQEND kept; ezdxf.readfile refuses input and output"),
     ("ezdxf_mtext_*frame*.dxf", "ACAD12 *", "count:POLYLINE", "an MTEXT's frame (a light polyline ezdxf shows only as part of the MTEXT) stands alone once the MTEXT is left out of AC1009, named"),
     ("*", "ACAD12 *", "audit:INVALID_OWNER_HANDLE", "ezdxf's own: its audit makes the same fix on an R12 file it wrote itself with a polyline in a block"),
     ("ezdxf_layout_broken_links*.dxf", "*", "layouts", "damaged on purpose: its layouts name blocks that are not there; each gets back the block that names it, one that none names is erased and made anew"),
     ("ezdxf_layout_missing_block_definition.dxf", "*", "layouts", "damaged on purpose: a layout's block is missing, the tab orders left have a gap"),
     ("ezdxf_layout_missing_block_record.dxf", "*", "layouts", "damaged on purpose: a layout names a block record that is not there and no block names it"),
-    ("example_*.dxf", "ACAD2018 *", "modeler", "the text form of modeler data of an older file stays in the entity of a 2013 or later file, where ezdxf does not look (it reads the binary form of section ACDSDATA only); waits for the text form turned into the binary one"),
+    ("example_*.dxf", "ACAD2018 DX*", "modeler", "the text form of modeler data of an older file stays in the entity of a 2013 or later file, where ezdxf does not look (it reads the binary form of section ACDSDATA only); waits for the text form turned into the binary one"),
     ("ezdxf_Minimal_DXF_AC1021.dxf", "*", "layouts", "a minimal file without layouts: the load adds the layout dictionary (named), the repair its model and paper layouts"),
     ("ezdxf_no_layouts.dxf", "*", "layouts", "a file without layouts: the load adds the layout dictionary (named), the repair its model and paper layouts"),
     ("shapes_2018.dxf", "*", "layouts", "the judge's own hand-written sample brings no layouts: the load adds them, named"),
@@ -72,8 +73,17 @@ KNOWN = [
     ("r2.10_*.dxf", "ACAD12 DWG", "count:VPORT", "the view, snap and grid of an R2.10 header become the active viewport, where R11 keeps them (named)"),
     ("r9_entities.dxf", "ACAD12 DWG", "count:VPORT", "the view, snap and grid of an R9 header become the active viewport, where R11 keeps them (named)"),
     ("r2.10_entities.dxf", "ACAD12 DWG", "count:REPEAT,ENDREP", "left out of the DWG file and named, without a handle (the drawing has none): writing them waits for their layout"),
+    # DWG of 2000 and later is judged as the program reads it back too.
+    ("example_2000.dxf", "ACAD2007 DWG|ACAD2010 DWG|ACAD2013 DWG|ACAD2018 DWG", "count:ACAD_TABLE", "a table read from DXF is left out of DWG 2007 and later, named: its DWG form made from DXF waits for the table content"),
+    ("example_2018.dxf", "ACAD2007 DWG|ACAD2010 DWG|ACAD2013 DWG|ACAD2018 DWG", "count:ACAD_TABLE", "a table read from DXF is left out of DWG 2007 and later, named: its DWG form made from DXF waits for the table content"),
+    ("ezdxf_acad_table_*.dxf", "ACAD2007 DWG|ACAD2010 DWG|ACAD2013 DWG|ACAD2018 DWG", "count:ACAD_TABLE", "a table read from DXF is left out of DWG 2007 and later, named: its DWG form made from DXF waits for the table content"),
     ("r9_entities.dxf", "ACAD12 DWG", "count:3DLINE", "left out of the DWG file and named, without a handle (the drawing has none): writing it waits for its layout"),
 ]
+
+
+def target_matches(target, patterns):
+    """A target against patterns of KNOWN, several split by "|"."""
+    return any(fnmatch.fnmatchcase(target, p) for p in patterns.split("|"))
 
 
 def norm_name(name):
@@ -102,7 +112,7 @@ class Judge:
     # -- pinned exceptions ------------------------------------------------------------------------------
     def _known(self, name, what, subject):
         for i, (pfile, ptarget, pwhat, why) in enumerate(KNOWN):
-            if not (fnmatch.fnmatchcase(name, pfile) and fnmatch.fnmatchcase(self.target, ptarget)):
+            if not (fnmatch.fnmatchcase(name, pfile) and target_matches(self.target, ptarget)):
                 continue
             kind, _, arg = pwhat.partition(":")
             if kind != what:
@@ -121,7 +131,7 @@ class Judge:
         (self.excused if why else self.failures).append(line + (" (known: %s)" % why if why else ""))
 
     def stale(self):
-        return [k for i, k in enumerate(KNOWN) if i not in self.used and fnmatch.fnmatchcase(self.target, k[1])
+        return [k for i, k in enumerate(KNOWN) if i not in self.used and target_matches(self.target, k[1])
                 and any(fnmatch.fnmatchcase(name, k[0]) for name in self.inputs)]
 
     # -- one output ----------------------------------------------------------------------------------
@@ -147,8 +157,14 @@ class Judge:
             return False
         if doc_in is None:
             return False  # nothing to compare with
-        own = own_block_names(inp, doc_in.encoding)
-        cin, cout = counts(doc_in, own), counts(doc_out, own)
+        if self.target.split()[1] == "DWG":
+            places_in = anonymous_places(own_block_names(inp, doc_in.encoding, ordered=True))
+            places_out = anonymous_places(own_block_names(out, doc_out.encoding, ordered=True))
+            own = {places_in.get(n, n) for n in own_block_names(inp, doc_in.encoding)}
+            cin, cout = counts(doc_in, own, places_in), counts(doc_out, own, places_out)
+        else:
+            own = own_block_names(inp, doc_in.encoding)
+            cin, cout = counts(doc_in, own), counts(doc_out, own)
         tin, tout = table_counts(inp, doc_in.encoding), table_counts(out, doc_in.encoding)
         if not any(k[1] == "BLOCK_RECORD" for k in tin) or not any(k[1] == "BLOCK_RECORD" for k in tout):
             tin = collections.Counter({k: n for k, n in tin.items() if k[1] != "BLOCK_RECORD"})
@@ -356,8 +372,20 @@ def same_form(count, forms):
     return out
 
 
-def own_block_names(path, encoding):
-    """Names of the blocks in the file's own BLOCKS section (ezdxf adds some when it loads a file)."""
+def anonymous_places(names):
+    """Anonymous block names by their place among the anonymous blocks of a file ("*D7" -> "*D#3"): a DWG
+    file numbers them anew when it is read, keeping their order."""
+    places, seen = {}, collections.Counter()
+    for n in names:
+        if n.startswith("*") and len(n) > 1 and n not in places:
+            seen[n[1]] += 1
+            places[n] = "*%s#%d" % (n[1], seen[n[1]])
+    return places
+
+
+def own_block_names(path, encoding, ordered=False):
+    """Names of the blocks in the file's own BLOCKS section (ezdxf adds some when it loads a file), in file
+    order when asked."""
     from ezdxf.lldxf import tagger
 
     with open(path, "rb") as f:
@@ -367,7 +395,7 @@ def own_block_names(path, encoding):
     else:
         text = data.decode(encoding or "cp1252", errors="replace").replace("\r\n", "\n")
         tags = tagger.ascii_tags_loader(io.StringIO(text))
-    names, section, last0, first2 = set(), None, None, False
+    names, section, last0, first2 = [], None, None, False
     try:
         for tag in tags:
             code, value = tag[0], tag[1]
@@ -380,10 +408,11 @@ def own_block_names(path, encoding):
                 if last0 == "SECTION":
                     section = str(value).strip()
                 elif last0 == "BLOCK" and section == "BLOCKS":
-                    names.add(norm_name(str(value)))
+                    names.append(norm_name(str(value)))
     except Exception:
         pass  # a damaged tail: the names read so far
-    return {n for n in names if not n.startswith(("*MODEL_SPACE", "*PAPER_SPACE", "$MODEL_SPACE", "$PAPER_SPACE"))}
+    names = [n for n in names if not n.startswith(("*MODEL_SPACE", "*PAPER_SPACE", "$MODEL_SPACE", "$PAPER_SPACE"))]
+    return names if ordered else set(names)
 
 
 def tags_of(path, encoding):
@@ -423,13 +452,14 @@ def table_counts(path, encoding):
     return c
 
 
-def counts(doc, own_blocks):
+def counts(doc, own_blocks, rename=None):
     c = collections.Counter()
     for layout in doc.layouts:
         for e in layout:
             c[("layout " + layout.name, e.dxftype())] += 1
     for block in doc.blocks:
         key = norm_name(block.name)
+        key = rename.get(key, key) if rename else key
         if key in own_blocks:
             # The block itself: only those of the input's own BLOCKS section, as ezdxf makes some on loading.
             c[("blocks", "BLOCK")] += 1
@@ -476,9 +506,10 @@ def run_corpus(program, input_dir, target, work, stale_file):
     console = run.stdout.decode("utf-8", errors="replace").splitlines()
     back_dir = os.path.join(work, "back")
     if kind == "DWG":
-        # ezdxf reads no DWG: each output is judged as the program reads it back, as the R12 DXF file of the
-        # same drawing, with what both conversions name.
-        subprocess.run([program, out_dir, back_dir, "ACAD12", "DXF", "0", "0"], env=env, stdin=subprocess.DEVNULL,
+        # ezdxf reads no DWG: each output is judged as the program reads it back, as the DXF file of the
+        # same drawing and version, with what both conversions name.
+        back_version = "ACAD2000" if version in ("ACAD13", "ACAD14") else version  # ezdxf reads R13/R14 DXF as 2000
+        subprocess.run([program, out_dir, back_dir, back_version, "DXF", "0", "0"], env=env, stdin=subprocess.DEVNULL,
                        stdout=subprocess.DEVNULL, stderr=subprocess.STDOUT, timeout=300)
 
     inputs = sorted(f for f in os.listdir(input_dir) if os.path.isfile(os.path.join(input_dir, f)))

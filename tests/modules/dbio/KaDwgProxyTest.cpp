@@ -193,14 +193,21 @@ TEST_F(KaDwgProxyTest, ObjectsOfClassesNotBuiltKeepTheirDataAndClass)
     const std::string dwg = writeBytes(pDb.get(), KaDb::kDwg, c.version);
     text = warningsText();
     EXPECT_EQ(text.find("its data is that of another DWG version") != std::string::npos, c.named) << text;
+    // A proxy goes only with an owner the version cannot hold (named so).
+    std::set<std::string> gone;
     for (const auto& [handle, groups] : first)
-      EXPECT_EQ(text.find("handle " + handle + ": left out"), std::string::npos) << text;
+      if (const auto at = text.find("handle " + handle + ": left out"); at != std::string::npos)
+      {
+        EXPECT_EQ(text.find("handle " + handle + ": left out, with the object that owns it"), at) << text;
+        gone.insert(handle);
+      }
     KaDbDatabasePtr pBack = readBytes(dwg);
     const std::map<std::string, Groups> again = proxiesOf(writeBytes(pBack.get(), KaDb::kDxf, KaDb::kDHL_2018));
-    ASSERT_EQ(again.size(), first.size());
+    ASSERT_EQ(again.size() + gone.size(), first.size());
     // The drawing format keeps its version; the maintenance release is the written file's.
     for (const auto& [handle, groups] : first)
-      EXPECT_EQ(without(again.at(handle), {"95"}), without(groups, {"95"})) << handle;
+      if (!gone.count(handle))
+        EXPECT_EQ(without(again.at(handle), {"95"}), without(groups, {"95"})) << handle;
   }
 }
 

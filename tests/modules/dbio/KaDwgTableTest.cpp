@@ -157,7 +157,7 @@ TEST_F(KaDwgTableTest, DataTableUnderEitherClassName)
   {
     m_host.warnings.clear();
     KaDbDatabasePtr pDb = readBytes(*pText);
-    const std::string dwg = writeBytes(pDb.get(), KaDb::kDwg, KaDb::kDHL_2018);
+    const std::string dwg = writeBytes(pDb.get(), KaDb::kDwg, KaDb::kDHL_2000);
     EXPECT_FALSE(warned("handle C34")) << warningsText();
     const std::string dxf = writeBytes(readBytes(dwg).get(), KaDb::kDxf, KaDb::kDHL_2018);
     EXPECT_NE(dxf.find("ACDBDATATABLE\n  5\nC34\n"), std::string::npos);

@@ -227,3 +227,29 @@ TEST_F(DxfOlderBlocks, MissingMarkersAreAddedAndNamed)
   EXPECT_TRUE(kaContains(out, kaDxfItems("70|     0; 71|    -3;"))) << out;
 }
 } // namespace
+
+// Readers take what ENTITIES holds as the layouts': an entity there that names another block as its owner
+// goes to the model space, and a block's second ENDBLK marks nothing; both named.
+TEST_F(DxfBlockLists, StrayEntitiesAndSecondMarkersAreRepaired)
+{
+  std::string text = drawing();
+  ASSERT_NE(text.find("  5\n41\n"), std::string::npos);
+  text.replace(text.find("330\n1F\n", text.find("  5\n41\n")), 8, "330\n30\n");
+  const std::string end = "  0\nENDBLK\n  5\n32\n330\n30\n100\nAcDbEntity\n  8\n0\n100\nAcDbBlockEnd\n";
+  ASSERT_NE(text.find(end), std::string::npos);
+  text.insert(text.find(end) + end.size(), "  0\nENDBLK\n  5\n34\n330\n30\n100\nAcDbEntity\n  8\n0\n100\nAcDbBlockEnd\n");
+  m_host.warnings.clear();
+  KaDbDatabasePtr pDb = readBytes(text);
+  EXPECT_EQ(KaDbBlockTableRecordImpl::getImpl(block(pDb.get(), L"*Model_Space").get())->slotCount(), 2u);
+  EXPECT_EQ(KaDbBlockTableRecordImpl::getImpl(block(pDb.get(), L"Door").get())->slotCount(), 1u);
+  EXPECT_EQ(KaDbBlockTableRecordImpl::getImpl(block(pDb.get(), L"Door").get())->m_blockEndId.getHandle(), KaDbHandle(0x32));
+  std::string text2;
+  for (const KaString& w : m_host.warnings)
+    text2 += w.toUtf8() + "\n";
+  EXPECT_NE(text2.find("BLOCK_RECORD handle 30: block \"Door\" named 1 entities of ENTITIES as its own, given to the model or paper space there"),
+            std::string::npos) << text2;
+  EXPECT_NE(text2.find("ENDBLK handle 34: left out, block \"Door\" has its ENDBLK already"), std::string::npos) << text2;
+  const std::string out = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2018);
+  EXPECT_EQ(count(out, "  0\nENDBLK\n"), 3u);
+}
+
