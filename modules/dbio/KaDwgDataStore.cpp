@@ -10,6 +10,8 @@
 #include "KaDxfDrawingData.h"
 #include "KaError.h"
 #include "KaRxClass.h"
+#include "KaRxDictionary.h"
+#include "KaRxInit.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -745,12 +747,15 @@ namespace
 std::vector<KaDwgDataStore::Record> textFormRecords(KaDbDatabase* pDb)
 {
   std::vector<KaDwgDataStore::Record> records;
+  // No module gives the class: no object is one.
+  KaRxDictionary* pClasses = karxClassDictionary();
+  const auto* pModeler = pClasses ? dynamic_cast<KaRxClass*>(pClasses->getAt(L"AcDbModelerGeometry").get()) : nullptr;
+  if (!pModeler)
+    return records;
   KaDbDatabaseFiling(pDb).forEachLiveStub([&](KaDbStub* pStub) {
     const KaDbObjectId id(pStub);
     const KaRxClass* pClass = id.objectClass();
-    while (pClass && pClass->name() != L"AcDbModelerGeometry")
-      pClass = pClass->myParent();
-    if (!pClass)
+    if (!pClass || !pClass->isDerivedFrom(pModeler))
       return;
     KaDbObjectPtr pObject = id.openObject(KaDb::kForRead);
     auto* pAsm = dynamic_cast<KaDbModelerAsmData*>(pObject.get());
