@@ -475,7 +475,7 @@ bool upgradeText(const std::string& old, std::string& sat, std::string& why, con
     why = "modeler data saved with its history, whose records are not known here";
     return false;
   }
-  std::string out = std::to_string(kUpgradeVersion) + " 0 " + std::to_string(head[2] + 1) + " 4\n";
+  std::string out = std::to_string(kUpgradeVersion) + " 0 " + std::to_string(static_cast<long long>(head[2]) + 1) + " 4\n";
   // Readers of the newer form want the date of the save the older head leaves empty.
   const std::string date = saveDate.empty() ? "Thu Jan  1 00:00:00 1970" : saveDate;
   if (version == 106)

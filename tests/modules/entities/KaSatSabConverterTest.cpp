@@ -206,6 +206,14 @@ TEST(SatSabOlderVersions, RefusedByName)
     EXPECT_NE(why.find(row.why), std::string::npos) << row.why << ": " << why;
     EXPECT_EQ(sab, Bytes{7});
   }
+  // Cut anywhere before its last record ends: refused, never read past the end.
+  for (const std::string* text : {&kRegion400, &kRegion106})
+    for (std::size_t n = 0; n + 2 < text->size(); n += 7)
+    {
+      Bytes sab;
+      std::string why;
+      EXPECT_FALSE(KaSatSabConverter::toBinary(text->substr(0, n), sab, why)) << n;
+    }
 }
 
 // Every solid and region of the corpus' older files: the newer form has the records of its twin of 2018,
