@@ -10,6 +10,8 @@
 #include "KaDxfDrawingData.h"
 #include "KaError.h"
 #include "KaRxClass.h"
+#include "KaRxDictionary.h"
+#include "KaRxInit.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -738,21 +740,79 @@ void KaDwgDataStore::attach(KaDbDatabase* pDb, const std::vector<KaUInt8>& secti
   });
 }
 
+namespace
+{
+// The binary form of modeler entities that give it from another source than a store (the text form of older
+// files), by handle: a DWG file of 2013 or later keeps it in its store, the entity only what follows it.
+std::vector<KaDwgDataStore::Record> textFormRecords(KaDbDatabase* pDb)
+{
+  std::vector<KaDwgDataStore::Record> records;
+  // No module gives the class: no object is one.
+  KaRxDictionary* pClasses = karxClassDictionary();
+  const auto* pModeler = pClasses ? dynamic_cast<KaRxClass*>(pClasses->getAt(L"AcDbModelerGeometry").get()) : nullptr;
+  if (!pModeler)
+    return records;
+  KaDbDatabaseFiling(pDb).forEachLiveStub([&](KaDbStub* pStub) {
+    const KaDbObjectId id(pStub);
+    const KaRxClass* pClass = id.objectClass();
+    if (!pClass || !pClass->isDerivedFrom(pModeler))
+      return;
+    KaDbObjectPtr pObject = id.openObject(KaDb::kForRead);
+    auto* pAsm = dynamic_cast<KaDbModelerAsmData*>(pObject.get());
+    std::vector<KaUInt8> data;
+    std::string why;
+    // The entity names what does not convert when it is written.
+    if (pAsm && pAsm->asmData(data, why))
+      records.push_back({static_cast<KaUInt64>(id.getHandle()), 0, std::string(data.begin(), data.end())});
+  });
+  return records;
+}
+
+// The records the store lacks joined to it, each under the modeler data's schema; false when it lacks none.
+bool joinRecords(KaDwgDataStore& store, std::vector<KaDwgDataStore::Record> records)
+{
+  records.erase(std::remove_if(records.begin(), records.end(),
+                               [&](const KaDwgDataStore::Record& r) { return store.hasModelerData(r.handle); }),
+                records.end());
+  if (records.empty())
+    return false;
+  auto schemaOf = [&](const char* name) {
+    const auto it = std::find(store.m_schemas.begin(), store.m_schemas.end(), name);
+    if (it != store.m_schemas.end())
+      return static_cast<KaUInt32>(it - store.m_schemas.begin());
+    store.m_schemas.emplace_back(name);
+    return static_cast<KaUInt32>(store.m_schemas.size() - 1);
+  };
+  const KaUInt32 schema = schemaOf("AcDb3DSolid_ASM_Data");
+  for (const char* system : {"AcDbDs::TreatedAsObjectDataSchema", "AcDbDs::LegacySchema", "AcDbDs::IndexedPropertySchema",
+                             "AcDbDs::HandleAttributeSchema"})
+    schemaOf(system);
+  for (KaDwgDataStore::Record& r : records)
+  {
+    r.schema = schema;
+    store.m_records.push_back(std::move(r));
+  }
+  std::stable_sort(store.m_records.begin(), store.m_records.end(),
+                   [](const KaDwgDataStore::Record& a, const KaDwgDataStore::Record& b) { return a.handle < b.handle; });
+  return true;
+}
+} // namespace
+
 bool KaDwgDataStore::sectionFor(KaDbDatabase* pDb, int target, std::vector<KaUInt8>& section,
                                 const std::function<void(const KaString&)>& warn)
 {
   const KaDxfDrawingData* pData = KaDxfDrawingData::of(pDb);
-  if (!pData)
-    return false;
   const KaDxfDrawingData::Section* pRaw = nullptr;
   const KaDxfDrawingData::Section* pDxf = nullptr;
-  for (const KaDxfDrawingData::Section& s : pData->sections)
+  for (std::size_t i = 0; pData && i < pData->sections.size(); ++i)
   {
+    const KaDxfDrawingData::Section& s = pData->sections[i];
     if (s.name == kSectionName)
       pRaw = &s;
     else if (s.name == "ACDSDATA")
       pDxf = &s;
   }
+  const std::vector<Record> fromText = target >= KaDb::kDHL_2013 ? textFormRecords(pDb) : std::vector<Record>();
   if (pRaw && target >= KaDb::kDHL_2013)
   {
     KaDxfGroupList::Cursor cursor(pRaw->groups);
@@ -760,6 +820,25 @@ bool KaDwgDataStore::sectionFor(KaDbDatabase* pDb, int target, std::vector<KaUIn
     if (cursor.next(g))
     {
       section.assign(g.text.begin(), g.text.end());
+      KaDwgDataStore store;
+      if (!fromText.empty())
+      {
+        try
+        {
+          store.read(section.data(), section.size());
+        }
+        catch (const KaError&)
+        {
+          // The damage was named when it was read; what would join it is named here.
+          for (const Record& r : fromText)
+            warn(KaString(L"Section ") + KaString(kSectionName) +
+                 KaString().format(L": modeler data of handle %llX left out, the store it would join is damaged",
+                                   static_cast<unsigned long long>(r.handle)));
+          return true;
+        }
+        if (joinRecords(store, fromText))
+          section = store.write();
+      }
       return true;
     }
   }
@@ -770,7 +849,15 @@ bool KaDwgDataStore::sectionFor(KaDbDatabase* pDb, int target, std::vector<KaUIn
     return false;
   }
   if (!pDxf)
-    return false;
+  {
+    // A drawing of older files: its store is made of what its entities give.
+    KaDwgDataStore store;
+    store.m_unknown = 8; // as files of 2013 and later give it
+    if (!joinRecords(store, fromText))
+      return false;
+    section = store.write();
+    return true;
+  }
   if (target < KaDb::kDHL_2013)
   {
     warn(KaString(L"Section ACDSDATA: left out, DWG ") + KaDb::DwgVersionToStr(static_cast<KaDb::DwgVersion>(target)) + L" cannot hold it");
@@ -781,7 +868,13 @@ bool KaDwgDataStore::sectionFor(KaDbDatabase* pDb, int target, std::vector<KaUIn
   if (!store.fromDxf(pDxf->groups, why))
   {
     warn(KaString(L"Section ACDSDATA: left out, ") + KaString(why.c_str()));
-    return false;
+    // The entities of another source still keep theirs.
+    KaDwgDataStore own;
+    own.m_unknown = 8;
+    if (!joinRecords(own, fromText))
+      return false;
+    section = own.write();
+    return true;
   }
   // Modeler data of an entity the drawing no longer holds would stand for nothing.
   std::vector<Record> kept;
@@ -796,6 +889,38 @@ bool KaDwgDataStore::sectionFor(KaDbDatabase* pDb, int target, std::vector<KaUIn
     kept.push_back(std::move(rec));
   }
   store.m_records = std::move(kept);
+  joinRecords(store, fromText);
   section = store.write();
+  return true;
+}
+
+bool KaDwgDataStore::dxfSectionFor(KaDbDatabase* pDb, const KaDxfGroupList* pOwn, KaDxfGroupList::Builder& groups,
+                                   const std::function<void(const KaString&)>& warn)
+{
+  std::vector<Record> fromText = textFormRecords(pDb);
+  if (fromText.empty())
+    return false;
+  KaDwgDataStore store;
+  store.m_unknown = 8; // as files of 2013 and later give it
+  std::string why;
+  if (pOwn && !store.fromDxf(*pOwn, why))
+  {
+    // Those of another source would need a section of their own beside it: named, the section kept.
+    std::vector<KaUInt64> own;
+    KaDxfGroupList::Cursor c(*pOwn);
+    for (KaDxfGroupList::Group g; c.next(g);)
+      if (g.code == 320)
+        own.push_back(std::strtoull(std::string(g.text).c_str(), nullptr, 16));
+    for (const Record& r : fromText)
+      if (std::find(own.begin(), own.end(), r.handle) == own.end())
+        warn(KaString().format(L"Section ACDSDATA: modeler data of handle %llX left out, the drawing's own section (",
+                             static_cast<unsigned long long>(r.handle)) +
+           KaString(why.c_str()) + L") takes no further records");
+    return false;
+  }
+  if (!joinRecords(store, std::move(fromText)))
+    return false;
+  if (!store.toDxf(groups, why))
+    throw KaError(eInvalidInput, KaString(L"Section ACDSDATA: ") + KaString(why.c_str()));
   return true;
 }

@@ -55,6 +55,13 @@ public:
   static bool sectionFor(KaDbDatabase* pDb, int target, std::vector<KaUInt8>& section,
                          const std::function<void(const KaString&)>& warn);
 
+  // Section ACDSDATA for DXF 2013 and later, where modeler entities give their data of another source (the text
+  // form of older files, converted): joined to the drawing's own section (pOwn, its groups; null when none).
+  // False when none of them does: the own section, if any, is written as it is. Entities whose data cannot
+  // join an own section that does not convert back are named.
+  static bool dxfSectionFor(KaDbDatabase* pDb, const KaDxfGroupList* pOwn, KaDxfGroupList::Builder& groups,
+                            const std::function<void(const KaString&)>& warn);
+
   // A record of modeler data for the handle.
   bool hasModelerData(KaUInt64 handle) const;
   const Record* modelerData(KaUInt64 handle) const;

@@ -280,6 +280,8 @@ void KaDxfFileWriter::write()
   if (m_version > KaDb::kDHL_R12)
     writeClasses();
   writeObjects();
+  bool dataSection = false;
+  const auto warnLine = [this](const KaString& text) { warn(text); };
   if (m_pData)
   {
     const bool sourceR12 = m_pData->fileVersion != KaDb::kDHL_Unknown && m_pData->fileVersion <= KaDb::kDHL_R12;
@@ -287,7 +289,7 @@ void KaDxfFileWriter::write()
     {
       bool fits = ((m_version <= KaDb::kDHL_R12) == sourceR12);
       if (s.name == "ACDSDATA")
-        fits = m_version >= KaDb::kDHL_2013;
+        dataSection = fits = m_version >= KaDb::kDHL_2013;
       else if (s.name == KaDwgDataStore::kSectionName)
       {
         // A DWG file's data store as read: DXF gets its ACDSDATA form, when one could be made.
@@ -303,9 +305,19 @@ void KaDxfFileWriter::write()
         continue;
       }
       beginSection(s.name.c_str());
-      emit(s.groups);
+      // Modeler data of older files' text form joins the drawing's own.
+      if (KaDxfGroupList::Builder joined; s.name == "ACDSDATA" && KaDwgDataStore::dxfSectionFor(m_pDb, &s.groups, joined, warnLine))
+        emitBuilder(joined);
+      else
+        emit(s.groups);
       endSection();
     }
+  }
+  if (KaDxfGroupList::Builder own; m_version >= KaDb::kDHL_2013 && !dataSection && KaDwgDataStore::dxfSectionFor(m_pDb, nullptr, own, warnLine))
+  {
+    beginSection("ACDSDATA");
+    emitBuilder(own);
+    endSection();
   }
   writeThumbnail();
   m_pWriter->writeString(0, "EOF");

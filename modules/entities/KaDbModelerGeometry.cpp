@@ -101,28 +101,7 @@ bool KaDbModelerGeometry::asmData(std::vector<KaUInt8>& data, std::string& why) 
     data = p->m_asm;
     return true;
   }
-  if (p->m_text.empty())
-  {
-    why = "it holds no modeler data in the text form";
-    return false;
-  }
-  std::string sat;
-  try
-  {
-    const std::string bytes = KaDbModelerGeometryImpl::bytesOfText(p->m_text);
-    for (std::size_t start = 0; start < bytes.size();)
-    {
-      const std::size_t end = bytes.find('\n', start);
-      sat += KaSatSabConverter::decipher(bytes.substr(start, end - start)) + '\n';
-      start = end + 1;
-    }
-  }
-  catch (const KaError&)
-  {
-    why = "its text holds a character of more than one byte";
-    return false;
-  }
-  return KaSatSabConverter::toBinary(sat, data, why);
+  return p->asmFromText(data, why);
 }
 
 KaResult KaDbModelerGeometry::transformBy(const KaGeMatrix3d&)

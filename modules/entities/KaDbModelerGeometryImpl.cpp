@@ -1,12 +1,14 @@
 #include "KaDbModelerGeometryImpl.h"
 
 #include "KaDbEntityFilingSteps.h"
+#include "KaDbDatabase.h"
 #include "KaDwgStream.h"
 #include "KaSatSabConverter.h"
 
 #include "KaStaticRxObject.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cwchar>
 #include <string>
 
@@ -141,7 +143,11 @@ void KaDbModelerGeometryImpl::dxfOutData(const KaDbEntity* pEntity, KaDbDxfFiler
   const bool fromAsm = m_text.empty() && !m_asm.empty() && version <= KaDb::kDHL_2010;
   const bool convertedOk = fromAsm && textFromAsm(converted, why);
   const Text& text = convertedOk ? converted : m_text;
-  if (version <= KaDb::kDHL_2010 || !text.empty())
+  // From 2013 the file module's section ACDSDATA holds the binary form, made of the text where it converts.
+  std::vector<KaUInt8> sab;
+  const bool inSection = version >= KaDb::kDHL_2013 && pFiler->filerType() == KaDb::kFileFiler && !m_text.empty() &&
+                         asmFromText(sab, why);
+  if (version <= KaDb::kDHL_2010 || (!text.empty() && !inSection))
   {
     pFiler->wrInt16(70, m_modelerVersion);
     for (const auto& [code, line] : text)
@@ -184,6 +190,48 @@ bool KaDbModelerGeometryImpl::textFromAsm(Text& text, std::string& why) const
   }
   text = textOfBytes(enciphered);
   return true;
+}
+
+bool KaDbModelerGeometryImpl::asmFromText(std::vector<KaUInt8>& sab, std::string& why) const
+{
+  if (m_text.empty())
+  {
+    why = "it holds no modeler data in the text form";
+    return false;
+  }
+  std::string sat;
+  try
+  {
+    const std::string bytes = bytesOfText(m_text);
+    for (std::size_t start = 0; start < bytes.size();)
+    {
+      const std::size_t end = bytes.find('\n', start);
+      sat += KaSatSabConverter::decipher(bytes.substr(start, end - start)) + '\n';
+      start = end + 1;
+    }
+  }
+  catch (const KaError&)
+  {
+    why = "its text holds a character of more than one byte";
+    return false;
+  }
+  // Text of older versions gets the date of the drawing's last save where the drawing knows it.
+  std::string date;
+  if (const KaDbDatabase* pDb = m_id.isNull() ? nullptr : m_id.database())
+  {
+    const KaDbDate updated = pDb->getTDUPDATE();
+    if (updated.year() > 1900)
+    {
+      static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+      static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+      char text[40];
+      std::snprintf(text, sizeof text, "%s %s %2d %02d:%02d:%02d %d", kDays[(updated.julianDay() + 1) % 7],
+                    kMonths[(updated.month() + 11) % 12], updated.day(), updated.hour(), updated.minute(), updated.second(),
+                    updated.year());
+      date = text;
+    }
+  }
+  return KaSatSabConverter::toBinary(sat, sab, why, date);
 }
 
 std::string KaDbModelerGeometryImpl::bytesOfText(const Text& text)
@@ -310,6 +358,16 @@ void KaDbModelerGeometryImpl::dwgOutData(KaDbDwgFiler* pFiler) const
     }
     else if (target >= KaDb::kDHL_2013 && m_dataInSection)
       dwgOutAfterData(pFiler); // the data goes to the store made of the DXF file's section ACDSDATA
+    else if (target >= KaDb::kDHL_2013 && (!m_text.empty() || !m_asm.empty()))
+    {
+      // The file module's store holds the binary form, made of the text where the entity has that only.
+      std::vector<KaUInt8> sab;
+      std::string why;
+      if (m_asm.empty() && !asmFromText(sab, why))
+        throw KaError(eNotImplementedYet, KaString(L"the binary form its modeler data needs in the data store of DWG 2013 and later (") +
+                                              KaString(why.c_str()) + L")");
+      dwgOutAfterData(pFiler);
+    }
     else if (target >= KaDb::kDHL_2013)
       throw KaError(eNotImplementedYet, KaString(L"the data store section of DWG 2013 and later made from a source other "
                                                  L"than such a DWG file or a DXF file of 2013 or later, which hold their modeler data"));

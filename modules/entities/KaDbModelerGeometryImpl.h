@@ -39,6 +39,9 @@ public:
   // The text lines of the binary form a file of 2013 or later kept (m_asm), as DXF files give them; false,
   // with why, when it does not convert faithfully.
   bool textFromAsm(Text& text, std::string& why) const;
+  // The binary form of the text lines (older modeler versions brought to the newer form); false, with why,
+  // when there are none or they do not convert faithfully.
+  bool asmFromText(std::vector<KaUInt8>& sab, std::string& why) const;
   // The stored bytes of the lines (DXF's caret forms undone), lines ended by '\n'; throws (invalid input)
   // for a character wider than a byte.
   static std::string bytesOfText(const Text& text);

@@ -1,5 +1,6 @@
 #include "KaSatSabConverter.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -303,6 +304,319 @@ struct SatReader
     return true;
   }
 };
+
+// Text of the older modeler versions ---------------------------------------------------------------------
+
+// The newer form the older text is brought to: the version and build whose records the corpus pins against
+// the same solids written in the older forms.
+constexpr int kUpgradeVersion = 22300;
+constexpr char kUpgradeBuild[] = "223.0.1.1930";
+// What version 106 fixed and later versions write in the head: unit, point and normal resolution.
+constexpr char kFixedResolutions[] = "1 9.999999999999999547e-07 1.000000000000000036e-10";
+
+// The records of the older versions whose newer form is known, with their fields as kKnown gives them (106
+// gives a flag as 0 for its first word, 1 for its second; its shells have no wire).
+struct OldForm
+{
+  const char* name;
+  const char* fields400;
+  const char* fields106;
+};
+constexpr OldForm kOldForms[] = {
+    {"body", "pppp", "pppp"},
+    {"lump", "pppp", "pppp"},
+    {"shell", "pppppp", "ppppp"},
+    {"face", "ppppppllL", "ppppppllL"},
+    {"loop", "pppp", "pppp"},
+    {"coedge", "ppppplpp", "ppppplpp"},
+    {"edge", "pppppl", "pppppl"},
+    {"vertex", "ppp", "ppp"},
+    {"point", "pP", "pP"},
+    {"plane-surface", "pPVVlbbbb", "pPVVlbbbb"},
+    {"straight-curve", "pPVbb", "pPVbb"},
+    {"persubent-acadSolidHistory-attrib", "pppp*i", "pppp*i"},
+};
+
+bool sameName(const std::string& a, const char* b)
+{
+  if (a.size() != std::strlen(b))
+    return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+// A record of the older text: each field's text, flags as their words, a bound as "I" or "F <real>".
+struct OldRecord
+{
+  const OldForm* form = nullptr;
+  std::vector<std::string> fields;
+};
+
+bool pointerIndex(const std::string& text, long long& index)
+{
+  if (text.size() < 2 || text[0] != '$')
+    return false;
+  char* end = nullptr;
+  index = std::strtoll(text.c_str() + 1, &end, 10);
+  return !*end && index >= -1 && index < INT32_MAX;
+}
+
+bool readOldRecord(SatReader& r, int version, OldRecord& rec, const std::string& name, std::string& why)
+{
+  const Known* pNew = known(rec.form->name);
+  const char* fields = version == 106 ? rec.form->fields106 : rec.form->fields400;
+  int flag = 0;
+  auto atEnd = [&] {
+    r.skipSpace();
+    return r.at < r.s.size() && r.s[r.at] == '#';
+  };
+  for (const char* f = fields; *f; ++f)
+  {
+    const bool repeat = *f == '*';
+    if ((*f == 'L' || repeat) && atEnd())
+      break;
+    const char kind = repeat ? f[1] : *f;
+    std::string text;
+    KaInt32 n = 0;
+    double v = 0;
+    long long index = 0;
+    bool ok = true;
+    switch (kind)
+    {
+    case 'p':
+      text = r.word();
+      ok = pointerIndex(text, index);
+      break;
+    case 'i':
+      ok = r.integer(n);
+      text = std::to_string(n);
+      break;
+    case 'P':
+    case 'V':
+      for (int k = 0; k < 3 && ok; ++k)
+      {
+        const std::string w = r.word();
+        char* end = nullptr;
+        v = std::strtod(w.c_str(), &end);
+        ok = !w.empty() && !*end && std::isfinite(v);
+        text += (k ? " " : "") + w;
+      }
+      break;
+    default: // l, L, b
+    {
+      const std::string w = r.word();
+      const char* const* words = pNew->words[flag++];
+      int which = -1;
+      if (version == 106)
+        which = w == "0" ? 0 : w == "1" ? 1 : -1;
+      else
+        which = w == words[0] ? 0 : w == words[1] ? 1 : -1;
+      ok = which >= 0;
+      if (ok)
+        text = words[which];
+      if (ok && kind == 'b' && which == 1)
+      {
+        const std::string bound = r.word();
+        char* end = nullptr;
+        v = std::strtod(bound.c_str(), &end);
+        ok = !bound.empty() && !*end && std::isfinite(v);
+        text += ' ' + bound;
+      }
+      break;
+    }
+    }
+    if (!ok)
+    {
+      why = "record " + name + " of modeler version " + std::to_string(version) + " is not of the form known here";
+      return false;
+    }
+    rec.fields.push_back(std::move(text));
+    if (repeat)
+      --f;
+  }
+  if (r.word() != "#")
+  {
+    why = "record " + name + " of modeler version " + std::to_string(version) + " is not of the form known here";
+    return false;
+  }
+  return true;
+}
+
+bool threeReals(const std::string& text, double v[3])
+{
+  return std::sscanf(text.c_str(), "%lf %lf %lf", &v[0], &v[1], &v[2]) == 3;
+}
+
+// Text of modeler version 106 or 400 as the newer version writes the same solid: each record gains the fields
+// that version added (an entity's history number and a pointer no older record fills; a coedge's 0 and a
+// vertex's 2, the values the newer modeler gives data restored from the older form; an edge's parameters at
+// its vertices and its convexity "unknown"); an asmheader record comes first, so every pointer moves by one.
+// An edge's parameters are those of its vertices' points on its straight curve; other curves need a modeler.
+bool upgradeText(const std::string& old, std::string& sat, std::string& why, const std::string& saveDate)
+{
+  SatReader r{old};
+  KaInt32 head[4];
+  for (KaInt32& v : head)
+    if (!r.integer(v))
+    {
+      why = "the text data does not begin with the modeler version and counts";
+      return false;
+    }
+  const int version = head[0];
+  if (version != 106 && version != 400)
+  {
+    why = "the records of modeler version " + std::to_string(version) + " have no binary form known here";
+    return false;
+  }
+  if (head[3] != 0)
+  {
+    why = "modeler data saved with its history, whose records are not known here";
+    return false;
+  }
+  std::string out = std::to_string(kUpgradeVersion) + " 0 " + std::to_string(static_cast<long long>(head[2]) + 1) + " 4\n";
+  // Readers of the newer form want the date of the save the older head leaves empty.
+  const std::string date = saveDate.empty() ? "Thu Jan  1 00:00:00 1970" : saveDate;
+  if (version == 106)
+    out += "0 0 " + std::to_string(date.size()) + ' ' + date + '\n' + kFixedResolutions + '\n';
+  else
+  {
+    for (int i = 0; i < 3; ++i)
+    {
+      std::string text;
+      if (!r.counted(text, false))
+      {
+        why = "the head's names are not of the form known here";
+        return false;
+      }
+      if (i == 2 && text.empty())
+        text = date;
+      out += (i ? " " : "") + std::to_string(text.size()) + (text.empty() ? "" : " " + text);
+    }
+    out += '\n';
+    for (int i = 0; i < 3; ++i)
+    {
+      double v;
+      if (!r.real(v))
+      {
+        why = "the head's unit and resolutions are not numbers";
+        return false;
+      }
+      out += (i ? " " : "") + realText(v);
+    }
+    out += '\n';
+  }
+  std::vector<OldRecord> records;
+  for (;;)
+  {
+    const std::string name = r.word();
+    if (name.empty() || isEnd(name))
+      break;
+    OldRecord rec;
+    for (const OldForm& f : kOldForms)
+      if (sameName(name, f.name))
+        rec.form = &f;
+    if (!rec.form)
+    {
+      why = "record " + name + " of modeler version " + std::to_string(version) + " has no newer form known here";
+      return false;
+    }
+    if (!readOldRecord(r, version, rec, name, why))
+      return false;
+    records.push_back(std::move(rec));
+  }
+  r.skipSpace();
+  if (r.at != old.size())
+  {
+    why = "text follows the end mark";
+    return false;
+  }
+  // A head counting other than the records read means text lost or added.
+  const auto count = static_cast<long long>(records.size());
+  if (records.empty() || (head[1] != 0 && head[1] != count))
+  {
+    why = "the text data holds " + std::to_string(count) + " records, its head counts " + std::to_string(head[1]);
+    return false;
+  }
+  auto target = [&](const std::string& text, const char* kind) -> const OldRecord* {
+    long long i = -1;
+    pointerIndex(text, i);
+    return i >= 0 && i < count && std::strcmp(records[static_cast<std::size_t>(i)].form->name, kind) == 0
+               ? &records[static_cast<std::size_t>(i)]
+               : nullptr;
+  };
+  out += std::string("asmheader $-1 -1 @") + std::to_string(std::strlen(kUpgradeBuild)) + ' ' + kUpgradeBuild + " #\n";
+  for (const OldRecord& rec : records)
+  {
+    const std::string name = rec.form->name;
+    std::vector<std::string> f = rec.fields;
+    const char* kinds = version == 106 ? rec.form->fields106 : rec.form->fields400;
+    const char* star = std::strchr(kinds, '*');
+    const std::size_t fixed = star ? static_cast<std::size_t>(star - kinds) : std::strlen(kinds);
+    for (std::size_t i = 0; i < f.size(); ++i)
+    {
+      const char kind = i < fixed ? kinds[i] : star[1];
+      if (kind != 'p')
+        continue;
+      long long index = -1;
+      pointerIndex(f[i], index);
+      if (index >= count)
+      {
+        why = "record " + name + " points past the data's records";
+        return false;
+      }
+      if (index >= 0)
+        f[i] = '$' + std::to_string(index + 1);
+    }
+    if (name == "shell" && version == 106)
+      f.insert(f.end() - 1, "$-1");
+    else if (name == "coedge")
+      f.insert(f.end() - 1, "0");
+    else if (name == "vertex")
+      f.insert(f.end() - 1, "2");
+    else if (name == "edge")
+    {
+      const OldRecord* pCurve = target(rec.fields[4], "straight-curve");
+      const OldRecord* pStart = target(rec.fields[1], "vertex");
+      const OldRecord* pEnd = target(rec.fields[2], "vertex");
+      const OldRecord* pFrom = pStart ? target(pStart->fields[2], "point") : nullptr;
+      const OldRecord* pTo = pEnd ? target(pEnd->fields[2], "point") : nullptr;
+      double root[3], dir[3], from[3], to[3];
+      if (!pCurve || !pFrom || !pTo || !threeReals(pCurve->fields[1], root) || !threeReals(pCurve->fields[2], dir) ||
+          !threeReals(pFrom->fields[1], from) || !threeReals(pTo->fields[1], to))
+      {
+        why = "an edge of modeler version " + std::to_string(version) +
+              " lies on other than a straight curve between two points: its parameters need a modeler";
+        return false;
+      }
+      const double length2 = dir[0] * dir[0] + dir[1] * dir[1] + dir[2] * dir[2];
+      if (std::fabs(length2 - 1.0) > 1e-9)
+      {
+        why = "a straight curve of modeler version " + std::to_string(version) + " has a direction of other than unit length";
+        return false;
+      }
+      if (f[5] != "forward")
+      {
+        why = "an edge of modeler version " + std::to_string(version) + " runs against its curve: its parameters need a modeler";
+        return false;
+      }
+      auto param = [&](const double p[3]) {
+        return realText((p[0] - root[0]) * dir[0] + (p[1] - root[1]) * dir[1] + (p[2] - root[2]) * dir[2]);
+      };
+      f = {f[0], f[1], param(from), f[2], param(to), f[3], f[4], f[5], "@7 unknown"};
+    }
+    std::string line = name + ' ' + f[0] + " -1";
+    // Attributes gained the history number alone.
+    if (name.size() < 7 || name.compare(name.size() - 7, 7, "-attrib") != 0)
+      line += " $-1";
+    for (std::size_t i = 1; i < f.size(); ++i)
+      line += ' ' + f[i];
+    out += line + " #\n";
+  }
+  sat = out + "End-of-ASM-data\n";
+  return true;
+}
 } // namespace
 
 bool KaSatSabConverter::toText(const std::vector<KaUInt8>& sab, std::string& sat, std::string& why)
@@ -487,7 +801,8 @@ bool KaSatSabConverter::toText(const std::vector<KaUInt8>& sab, std::string& sat
   }
 }
 
-bool KaSatSabConverter::toBinary(const std::string& sat, std::vector<KaUInt8>& sab, std::string& why)
+bool KaSatSabConverter::toBinary(const std::string& sat, std::vector<KaUInt8>& sab, std::string& why,
+                                 const std::string& saveDate)
 {
   SatReader r{sat};
   KaInt32 head[4];
@@ -499,8 +814,9 @@ bool KaSatSabConverter::toBinary(const std::string& sat, std::vector<KaUInt8>& s
     }
   if (head[0] < kFirstAsmVersion)
   {
-    why = "modeler version " + std::to_string(head[0]) + " is older than any binary form of 2013 files";
-    return false;
+    // The binary form of 2013 files is of a newer version: the records are brought to its form first.
+    std::string newer;
+    return upgradeText(sat, newer, why, saveDate) && toBinary(newer, sab, why);
   }
   std::vector<KaUInt8> out(kAsmMagic, kAsmMagic + kMagicLength);
   SabWriter w{out};

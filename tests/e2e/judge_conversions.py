@@ -18,7 +18,8 @@ Per output, against its input:
            (targets that hold layouts) or the log names it
   modeler  the modeler data of each REGION, 3DSOLID, BODY and surface (text or binary, as ezdxf reads it from the
            entity or section ACDSDATA) is the same in the output's entity of the same handle, or the log names it;
-           binary data given in the text form holds the same records, field for field as ezdxf parses both
+           binary data given in the text form holds the same records, field for field as ezdxf parses both;
+           text of an older version given in the newer binary form holds its records, pointers and points
   console  one line per file (done / done, N warnings / failed) that agrees with what is in the output
            folder (output, N log lines, .err only for failures, nothing else) and the exit code 0/3/1
 Exit: 0 passed, 1 failed, 77 skipped (no ezdxf or no input folder).
@@ -59,7 +60,6 @@ KNOWN = [
     ("ezdxf_layout_broken_links*.dxf", "*", "layouts", "damaged on purpose: its layouts name blocks that are not there; each gets back the block that names it, one that none names is erased and made anew"),
     ("ezdxf_layout_missing_block_definition.dxf", "*", "layouts", "damaged on purpose: a layout's block is missing, the tab orders left have a gap"),
     ("ezdxf_layout_missing_block_record.dxf", "*", "layouts", "damaged on purpose: a layout names a block record that is not there and no block names it"),
-    ("example_*.dxf", "ACAD2018 DX*", "modeler", "the text form of modeler data of an older file stays in the entity of a 2013 or later file, where ezdxf does not look (it reads the binary form of section ACDSDATA only); waits for the text form turned into the binary one"),
     ("ezdxf_Minimal_DXF_AC1021.dxf", "*", "layouts", "a minimal file without layouts: the load adds the layout dictionary (named), the repair its model and paper layouts"),
     ("ezdxf_no_layouts.dxf", "*", "layouts", "a file without layouts: the load adds the layout dictionary (named), the repair its model and paper layouts"),
     ("shapes_2018.dxf", "*", "layouts", "the judge's own hand-written sample brings no layouts: the load adds them, named"),
@@ -219,6 +219,12 @@ class Judge:
             if any(re.search(r"\b%s handle %s\b" % (re.escape(e.dxftype()), handle), line) for line in log_lines):
                 continue
             kept = doc_out.entitydb.get(handle)
+            if kept is not None and kept.dxftype() == e.dxftype() and isinstance(data(e), str) and \
+                    isinstance(data(kept), bytes) and data(kept):
+                why = older_sat_as_sab_differs(e.sat, data(kept))
+                if why:
+                    self.problem(name, "modeler", e.dxftype(), "handle %s: its binary form differs: %s" % (handle, why))
+                continue
             if kept is not None and kept.dxftype() == e.dxftype() and isinstance(data(e), bytes) and \
                     isinstance(data(kept), str) and data(kept):
                 why = sab_as_sat_differs(data(e), kept.sat)
@@ -382,6 +388,45 @@ def sab_as_sat_differs(sab_bytes, sat_lines):
     for (record, flag, v), w in words.items():
         if words.get((record, flag, not v)) == w:
             return "record %s: flag %d has one word for both values" % (record, flag)
+    return None
+
+
+def older_sat_as_sab_differs(sat_lines, sab_bytes):
+    """Why the binary form of a newer modeler version does not hold the records of an older text form (None when
+    it does): the same records in order (the newer header record aside), the same non-null pointers, and each
+    record's points and vectors the first numbers of the text's record."""
+    from ezdxf.acis import sab as acis_sab, sat as acis_sat
+    lines = [x for x in sat_lines if x.strip() not in ("End-of-ACIS-data", "End-of-ASM-data")]
+    # ezdxf's text reader wants the head lines versions before 200 do not have.
+    if lines and lines[0].split()[:1] and lines[0].split()[0].isdigit() and int(lines[0].split()[0]) < 200:
+        lines[1:1] = ["0 0 0", "1 9.9999999999999995e-07 1e-10"]
+    try:
+        b = acis_sab.parse_sab(bytes(sab_bytes))
+        t = acis_sat.parse_sat(lines)
+    except Exception as ex:
+        return "unreadable (%r)" % ex
+    be = [x for x in b.entities if x.name not in ("asmheader", "End-of-ASM-data", "End-of-ACIS-data")]
+    te = list(t.entities)
+    if len(be) != len(te):
+        return "%d records, %d in the text form" % (len(be), len(te))
+    bi = {id(x): i for i, x in enumerate(be)}
+    ti = {id(x): i for i, x in enumerate(te)}
+    for n, (x, y) in enumerate(zip(be, te)):
+        if x.name.lower() != y.name.lower():
+            return "record %d: %s, %s in the text form" % (n, x.name, y.name)
+        bp = [bi.get(id(tok.value), -2) for tok in x.data if tok.tag == 12 and not tok.value.is_null_ptr]
+        tp = [ti.get(id(w), -2) for w in y.data if not isinstance(w, str) and not w.is_null_ptr]
+        if bp != tp:
+            return "record %d (%s): its pointers differ" % (n, x.name)
+        reals = [c for tok in x.data if tok.tag in (19, 20) for c in tok.value]
+        numbers = []
+        for w in y.data:
+            try:
+                numbers.append(float(w)) if isinstance(w, str) else None
+            except ValueError:
+                pass
+        if reals != numbers[:len(reals)]:
+            return "record %d (%s): its points differ" % (n, x.name)
     return None
 
 

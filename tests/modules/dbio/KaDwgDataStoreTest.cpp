@@ -1,5 +1,7 @@
 // The data store of DWG 2013 and later: records and schemas read from the corpus' files, their DXF form
 // (section ACDSDATA) against the corpus' DXF of the same drawing, and damaged stores refused by name.
+#include "KaDbHandle.h"
+#include "KaDbModelerAsmData.h"
 #include "KaDwgDataStore.h"
 #include "KaDxfDrawingData.h"
 #include "KaDwgTestCore.h"
@@ -377,5 +379,112 @@ TEST_F(KaDwgDataStoreDrawingTest, DxfSolidsReachDwgWithTheirData)
     const std::string dxf = writeBytes(pBack.get(), KaDb::kDxf, KaDb::kDHL_2018);
     for (const char* handle : {"\n320\n176\n", "\n320\n2E1\n", "\n320\n37D\n"})
       EXPECT_NE(dxf.find(handle), std::string::npos) << handle;
+  }
+}
+
+// Through the loader: the solids of older files (text of modeler versions 400 and 106) reach DWG 2013 and later
+// in a store made of their binary form, and DXF 2013 and later in a section ACDSDATA made of it (the entity
+// without its text, as such files give it); either reads back to the same data.
+TEST_F(KaDwgDataStoreDrawingTest, OlderSolidsReachDwgInAStoreMadeOfThem)
+{
+  if (!haveCorpus())
+    GTEST_SKIP() << "no corpus at " << KA_CORPUS;
+  auto asmOf = [](KaDbDatabase* pDb, KaUInt64 handle) {
+    std::vector<KaUInt8> data;
+    std::string why;
+    KaDbObjectPtr pObject = pDb->getKaDbObjectId(KaDbHandle(handle)).openObject(KaDb::kForRead);
+    auto* pAsm = dynamic_cast<KaDbModelerAsmData*>(pObject.get());
+    EXPECT_TRUE(pAsm && pAsm->asmData(data, why)) << std::hex << handle << ": " << why;
+    return data;
+  };
+  for (const char* file : {"example_2000.dxf", "example_r13.dxf"})
+  {
+    SCOPED_TRACE(file);
+    std::ifstream in(std::string(KA_CORPUS) + "/dxf/" + file, std::ios::binary);
+    KaDbDatabasePtr pDb = readBytes(std::string((std::istreambuf_iterator<char>(in)), {}));
+    for (KaDb::DwgVersion version : {KaDb::kDHL_2018, KaDb::kDHL_2013})
+    {
+      SCOPED_TRACE(version);
+      m_host.warnings.clear();
+      const std::string dwg = writeBytes(pDb.get(), KaDb::kDwg, version);
+      EXPECT_FALSE(warned("modeler") || warned("AcDsPrototype")) << warningsText();
+      KaDbDatabasePtr pBack = readBytes(dwg);
+      EXPECT_FALSE(warned("modeler data") || warned("AcDsPrototype")) << warningsText();
+      for (KaUInt64 handle : {0x176u, 0x2E1u, 0x37Du})
+        EXPECT_EQ(asmOf(pBack.get(), handle), asmOf(pDb.get(), handle)) << std::hex << handle;
+      const std::string dxf = writeBytes(pBack.get(), KaDb::kDxf, KaDb::kDHL_2018);
+      for (const char* handle : {"\n320\n176\n", "\n320\n2E1\n", "\n320\n37D\n"})
+        EXPECT_NE(dxf.find(handle), std::string::npos) << handle;
+    }
+    for (KaDb::DwgVersion version : {KaDb::kDHL_2018, KaDb::kDHL_2013, KaDb::kDHL_2010})
+    {
+      SCOPED_TRACE(version);
+      m_host.warnings.clear();
+      const std::string dxf = writeBytes(pDb.get(), KaDb::kDxf, version);
+      EXPECT_FALSE(warned("modeler") || warned("ACDSDATA")) << warningsText();
+      const bool section = version >= KaDb::kDHL_2013;
+      EXPECT_EQ(dxf.find("\nACDSDATA\n") != std::string::npos, section);
+      EXPECT_EQ(dxf.find("\nAcDbModelerGeometry\n 70\n") != std::string::npos, !section);
+      KaDbDatabasePtr pBack = readBytes(dxf);
+      EXPECT_FALSE(warned("modeler data") || warned("ACDSDATA")) << warningsText();
+      if (section)
+        for (KaUInt64 handle : {0x176u, 0x2E1u, 0x37Du})
+          EXPECT_EQ(asmOf(pBack.get(), handle), asmOf(pDb.get(), handle)) << std::hex << handle;
+    }
+  }
+}
+
+// The drawing's own section ACDSDATA takes the binary form of its solids of another source; one of schemas not
+// known here stays as it is in DXF, the solids that cannot join it named, and DWG gives them a store of their own.
+TEST_F(KaDwgDataStoreDrawingTest, OlderSolidsJoinTheDrawingsOwnSection)
+{
+  if (!haveCorpus())
+    GTEST_SKIP() << "no corpus at " << KA_CORPUS;
+  auto read = [this](const char* file) {
+    std::ifstream in(std::string(KA_CORPUS) + "/dxf/" + file, std::ios::binary);
+    return readBytes(std::string((std::istreambuf_iterator<char>(in)), {}));
+  };
+  KaDbDatabasePtr pOwn = read("ezdxf_issue_1359_1.dxf"); // a thumbnail record (handle 22) and the schemas
+  KaDxfDrawingData* pOwnData = KaDxfDrawingData::of(pOwn.get());
+  ASSERT_NE(pOwnData, nullptr);
+  const auto own = std::find_if(pOwnData->sections.begin(), pOwnData->sections.end(), [](const auto& s) { return s.name == "ACDSDATA"; });
+  ASSERT_NE(own, pOwnData->sections.end());
+  KaDxfGroupList::Builder unknown;
+  unknown.addInteger(70, 2);
+  unknown.addText(0, "ACDSSCHEMA");
+  unknown.addInteger(90, 0);
+  unknown.addText(1, "Some_Other_Schema");
+  struct Case
+  {
+    const char* name;
+    KaDxfGroupList groups;
+    bool joined;
+  };
+  Case cases[] = {{"own", std::move(own->groups), true}, {"unknown", unknown.freeze(), false}};
+  for (Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    KaDbDatabasePtr pDb = read("example_2000.dxf");
+    KaDxfDrawingData* pData = KaDxfDrawingData::of(pDb.get());
+    ASSERT_NE(pData, nullptr);
+    pData->sections.push_back({"ACDSDATA", std::move(c.groups)});
+    m_host.warnings.clear();
+    const std::string dxf = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2018);
+    for (const char* handle : {"176", "2E1", "37D"})
+    {
+      EXPECT_EQ(dxf.find(std::string("\n320\n") + handle + "\n") != std::string::npos, c.joined) << handle;
+      EXPECT_EQ(warned(std::string("Section ACDSDATA: modeler data of handle ") + handle + " left out, the drawing's own section"),
+                !c.joined) << warningsText();
+    }
+    EXPECT_EQ(dxf.find("\n320\n22\n") != std::string::npos, c.joined);
+    EXPECT_EQ(dxf.find("Some_Other_Schema") != std::string::npos, !c.joined);
+    // DWG 2018: a section not known here is left out, named, and the solids get a store of their own.
+    m_host.warnings.clear();
+    KaDbDatabasePtr pBack = readBytes(writeBytes(pDb.get(), KaDb::kDwg, KaDb::kDHL_2018));
+    EXPECT_EQ(warned("Section ACDSDATA: left out, schema \"Some_Other_Schema\""), !c.joined) << warningsText();
+    EXPECT_FALSE(warned("modeler data")) << warningsText();
+    const std::string back = writeBytes(pBack.get(), KaDb::kDxf, KaDb::kDHL_2018);
+    for (const char* handle : {"\n320\n176\n", "\n320\n2E1\n", "\n320\n37D\n"})
+      EXPECT_NE(back.find(handle), std::string::npos) << handle;
   }
 }

@@ -210,7 +210,7 @@ TEST(SatSab, RefusesWhatItDoesNotKnow)
     std::string text;
     const char* why;
   } texts[] = {
-      {"400 26 1 0\n" + head.substr(head.find('\n') + 1) + "body $-1 $1 $-1 $-1 #\n", "older"},
+      {"700 26 1 0\n" + head.substr(head.find('\n') + 1) + "body $-1 $1 $-1 $-1 #\n", "modeler version 700 have no binary form"},
       {head + "wobble $-1 #\nEnd-of-ASM-data\n", "record wobble has no binary form"},
       {head + "face $-1 -1 $-1 $-1 $-1 $1 $-1 $3 sideways double #\nEnd-of-ASM-data\n", "record face is not of the form"},
       {head + "point $-1 -1 $-1 1 2 #\nEnd-of-ASM-data\n", "record point is not of the form"},
