@@ -19,6 +19,7 @@
 #include "KaDbHostAppServices.h"
 #include "KaDbObject.h"
 #include "KaDbObjectImpl.h"
+#include "KaDbOpenObject.h"
 #include "KaXData.h"
 #include "KaDbStub.h"
 #include "KaDwgCrc.h"
@@ -40,7 +41,9 @@
 #include "KaStreamBuf.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 namespace
@@ -69,6 +72,14 @@ KaRxClass* builtObjectClass(KaRxClass* pClass)
   if (!KaDbObject::desc() || !pClass->isDerivedFrom(KaDbObject::desc()))
     return nullptr;
   return pClass;
+}
+
+// The class tree first: a dynamic_cast across our libraries compares type names.
+KaDbEntity* entityOf(KaRxObject* pObject)
+{
+  if (pObject && pObject->isKindOf(KaDbEntity::desc()))
+    return static_cast<KaDbEntity*>(kaDbObjectOf(pObject));
+  return dynamic_cast<KaDbEntity*>(pObject);
 }
 
 bool isEntityClass(KaRxClass* pClass)
@@ -233,6 +244,10 @@ void KaDwgFileReader::read()
   readTemplate();
   readClasses();
   readObjects();
+  // Every object is made: the objects section's room goes back for what the load still makes.
+  std::vector<KaUInt8>().swap(m_objects);
+  m_pObjects = nullptr;
+  m_nObjects = 0;
   attachXData();
   linkLists();
   for (const auto& [handle, ownerHandle] : m_owners)
@@ -460,13 +475,14 @@ void KaDwgFileReader::readObjects()
   const std::vector<KaDwgObjectMap::Entry> entries = KaDwgObjectMap::read(pMap, nMap, m_recover, &notes);
   for (const KaString& note : notes)
     warn(note);
-  if (m_version <= KaDb::kDHL_2000)
-    m_links.reserve(entries.size());
   KaUInt64 largest = 0;
   for (const KaDwgObjectMap::Entry& e : entries)
     largest = std::max(largest, e.handle);
   // A few far handles (a drawing's last dictionaries) must not send the dense bulk to the map.
   m_states.assign(static_cast<std::size_t>(std::min<KaUInt64>(largest + 1, KaUInt64(entries.size()) * 8 + 65536)), 0);
+  // Up to 2000 each entity names the next in its owner's list: kept by handle where the handles are dense.
+  if (m_version <= KaDb::kDHL_2000 && m_states.size() <= entries.size() * 2 + 65536)
+    m_nextLinks.assign(m_states.size(), 0);
   // Every object of the map holds its handle from the start, so that references to objects later in
   // the file find an object there while the earlier ones read (a stub without one counts as erased).
   // One stand-in serves them all: an object per handle was a tenth of a read.
@@ -507,7 +523,7 @@ void KaDwgFileReader::release(KaUInt64 handle)
   if (!pStub || pStub->getObject().isNull())
     return;
   if (pStub->getObject().get() != m_pPlaceholder.get())
-    if (auto* pObject = dynamic_cast<KaDbObject*>(pStub->getObject().get()))
+    if (auto* pObject = kaDbObjectOf(pStub->getObject().get()))
       KaDbObjectImpl::getImpl(pObject)->m_id = KaDbObjectId();
   pStub->setObject(nullptr);
 }
@@ -524,7 +540,7 @@ void KaDwgFileReader::placeEntities()
   KaDxfDrawingData* pData = KaDxfDrawingData::attachNew(m_pDb);
   KaUInt32 ordinal = 0;
   KaDbDatabaseFiling(m_pDb).forEachLiveStub([&](KaDbStub* pStub) {
-    auto* pEntity = dynamic_cast<KaDbEntity*>(pStub->getObject().get());
+    auto* pEntity = entityOf(pStub->getObject().get());
     if (!pEntity)
       return;
     const KaDbObjectId owner(pStub->owner());
@@ -560,23 +576,26 @@ void KaDwgFileReader::linkLists()
   for (KaUInt64 handle : m_lists)
   {
     KaDbStub* pStub = m_pDb->getKaDbObjectId(KaDbHandle(handle), false);
-    auto* pObject = pStub ? dynamic_cast<KaDbObject*>(pStub->getObject().get()) : nullptr;
-    auto* pList = pObject ? dynamic_cast<KaObjectContainer*>(KaDbObjectImpl::getImpl(pObject)) : nullptr;
+    auto* pObject = pStub ? kaDbObjectOf(pStub->getObject().get()) : nullptr;
+    auto* pList = pObject ? containerOf(KaDbObjectImpl::getImpl(pObject)) : nullptr;
     if (!pList || pList->isFullyLoaded())
       continue;
     const KaUInt64 first = static_cast<KaUInt64>(pList->firstAc15SubEntId().getHandle());
     const KaUInt64 last =
         pList->lastAc15SubEntId().isNull() ? 0 : static_cast<KaUInt64>(pList->lastAc15SubEntId().getHandle());
+    // Met handles are marked in their states (a set of them was as large as the list), unmarked after.
     std::vector<KaUInt64> walk;
-    std::unordered_set<KaUInt64> seen;
-    for (KaUInt64 at = first; at != 0 && seen.insert(at).second;)
+    for (KaUInt64 at = first; at != 0 && !(handleState(at) & kWalked);)
     {
+      handleState(at) |= kWalked;
       walk.push_back(at);
-      const auto link = m_links.find(at);
-      if (at == last || link == m_links.end())
+      KaUInt64 next = 0;
+      if (at == last || !nextLink(at, next))
         break;
-      at = link->second.second;
+      at = next;
     }
+    for (KaUInt64 at : walk)
+      handleState(at) &= static_cast<KaUInt8>(~kWalked);
     // A list whose links do not lead to its last entity is left to the audit, which names it.
     if (walk.empty() || walk.back() != last)
       continue;
@@ -587,6 +606,32 @@ void KaDwgFileReader::linkLists()
   }
   m_lists.clear();
   m_links.clear();
+  std::vector<KaUInt64>().swap(m_nextLinks);
+}
+
+void KaDwgFileReader::setNextLink(KaUInt64 handle, KaUInt64 next)
+{
+  if (handle < m_nextLinks.size())
+  {
+    m_nextLinks[handle] = next;
+    m_states[handle] |= kLinked;
+  }
+  else
+    m_links[handle] = next;
+}
+
+bool KaDwgFileReader::nextLink(KaUInt64 handle, KaUInt64& next) const
+{
+  if (handle < m_nextLinks.size())
+  {
+    next = m_nextLinks[handle];
+    return (m_states[handle] & kLinked) != 0;
+  }
+  const auto link = m_links.find(handle);
+  if (link == m_links.end())
+    return false;
+  next = link->second;
+  return true;
 }
 
 void KaDwgFileReader::attachXData()
@@ -594,7 +639,7 @@ void KaDwgFileReader::attachXData()
   for (PendingXData& p : m_xdata)
   {
     KaDbStub* pStub = m_pDb->getKaDbObjectId(KaDbHandle(p.handle), false);
-    auto* pObject = pStub ? dynamic_cast<KaDbObject*>(pStub->getObject().get()) : nullptr;
+    auto* pObject = pStub ? kaDbObjectOf(pStub->getObject().get()) : nullptr;
     if (!pObject)
       continue;
     KaString failure;
@@ -920,20 +965,19 @@ void KaDwgFileReader::readObject(KaUInt64 mapHandle, KaInt64 offset)
           failure = e.description();
         }
         if (failure.isEmpty() && !graphics.empty())
-          if (auto* pEntity = dynamic_cast<KaDbEntity*>(pObject.get()))
+          if (auto* pEntity = entityOf(pObject.get()))
             if (KaUInt8* pBuffer = KaDbEntityImpl::getImpl(pEntity)->getGrDataBuffer(static_cast<KaUInt32>(graphics.size())))
               std::memcpy(pBuffer, graphics.data(), graphics.size());
         if (failure.isEmpty())
         {
           // Only lists of 2000 and before are walked by their links (later files list what they own).
-          if (auto* pEntity = m_version <= KaDb::kDHL_2000 ? dynamic_cast<KaDbEntity*>(pObject.get()) : nullptr)
+          if (auto* pEntity = m_version <= KaDb::kDHL_2000 ? entityOf(pObject.get()) : nullptr)
           {
             const KaSharedPtr<KaEntityStub>& pLinks = KaDbEntityImpl::getImpl(pEntity)->entityStub();
             if (!pLinks.isNull())
-              m_links[mapHandle] = {pLinks->m_previous.isNull() ? 0 : static_cast<KaUInt64>(pLinks->m_previous.getHandle()),
-                                    pLinks->m_next.isNull() ? 0 : static_cast<KaUInt64>(pLinks->m_next.getHandle())};
+              setNextLink(mapHandle, pLinks->m_next.isNull() ? 0 : static_cast<KaUInt64>(pLinks->m_next.getHandle()));
           }
-          if (auto* pList = dynamic_cast<KaObjectContainer*>(KaDbObjectImpl::getImpl(pObject.get()));
+          if (auto* pList = containerOf(KaDbObjectImpl::getImpl(pObject.get()));
               pList && !pList->isFullyLoaded())
             m_lists.push_back(mapHandle);
           if (filer.takeBadText())
@@ -964,7 +1008,7 @@ void KaDwgFileReader::readObject(KaUInt64 mapHandle, KaInt64 offset)
   handleState(mapHandle) |= kPlaced;
   ++m_carried;
   if (hasRawLinks)
-    m_links[mapHandle] = rawLinks;
+    setNextLink(mapHandle, rawLinks.second);
   if (ownerHandle != 0)
     m_owners.emplace_back(mapHandle, ownerHandle);
   if (!carriedWhy.isEmpty())
@@ -1135,4 +1179,19 @@ void KaDwgFileReader::readSummary()
   {
     warn(L"Section AcDb:SummaryInfo: " + e.detail() + L", left out");
   }
+}
+
+KaObjectContainer* KaDwgFileReader::containerOf(KaDbObjectImpl* pImpl)
+{
+  if (!pImpl)
+    return nullptr;
+  // Whether a record keeps a list, and where, is fixed by its type: one cast per type, not per object.
+  constexpr std::ptrdiff_t kNone = PTRDIFF_MIN;
+  auto [at, added] = m_containerCasts.try_emplace(&typeid(*pImpl), kNone);
+  if (added)
+  {
+    if (auto* pList = dynamic_cast<KaObjectContainer*>(pImpl))
+      at->second = reinterpret_cast<const char*>(pList) - reinterpret_cast<const char*>(pImpl);
+  }
+  return at->second == kNone ? nullptr : reinterpret_cast<KaObjectContainer*>(reinterpret_cast<char*>(pImpl) + at->second);
 }
