@@ -258,9 +258,21 @@ void KaDwgStream::wrByte(KaUInt8 value)
   raiseLength();
 }
 
+// The commonest read of all, kept free of the general bit read.
 bool KaDwgStream::rdBool()
 {
-  return rdBits(1) != 0;
+  if (!fits(m_nBitLength, m_nByte, m_nBit, 1))
+    improperlyRead();
+  const bool value = (static_cast<const KaBinaryData*>(m_pData)->getPtr()[m_nByte] & m_nMask) != 0;
+  if (++m_nBit == 8)
+  {
+    m_nBit = 0;
+    m_nMask = 0x80;
+    ++m_nByte;
+  }
+  else
+    m_nMask >>= 1;
+  return value;
 }
 
 void KaDwgStream::wrBool(bool value)

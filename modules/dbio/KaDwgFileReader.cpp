@@ -221,6 +221,7 @@ void KaDwgFileReader::read()
     m_summary = optionalSection("AcDb:SummaryInfo");
     m_pObjects = m_objects.data();
     m_nObjects = m_objects.size();
+    prefetchSections(notes);
   }
   else
   {
@@ -243,9 +244,16 @@ void KaDwgFileReader::read()
   readSummary();
   readTemplate();
   readClasses();
+  if (!m_paged)
+    takePreview();
   readObjects();
-  // Every object is made: the objects section's room goes back for what the load still makes.
+  // Every object is made: the objects' bytes go back for what the load still makes.
   std::vector<KaUInt8>().swap(m_objects);
+  if (!m_paged)
+  {
+    std::vector<KaUInt8>().swap(m_file);
+    m_fileReleased = true;
+  }
   m_pObjects = nullptr;
   m_nObjects = 0;
   attachXData();
@@ -1041,8 +1049,51 @@ void KaDwgFileReader::readObject(KaUInt64 mapHandle, KaInt64 offset)
   }
 }
 
+void KaDwgFileReader::prefetchSections(std::vector<KaString>& notes)
+{
+  // The sections read after the objects are taken out now, so that the file's bytes go before the
+  // objects are made; what their pages said is told where each is read.
+  std::vector<const char*> names = {"AcDb:Template", "AcDb:Preview"};
+  names.insert(names.end(), std::begin(KaDwgInfoSections::kNames), std::end(KaDwgInfoSections::kNames));
+  if (m_version >= KaDb::kDHL_2013)
+    names.push_back(KaDwgDataStore::kSectionName);
+  for (const char* name : names)
+  {
+    if (!container().has(name))
+      continue;
+    Prefetched& fetched = m_prefetched[name];
+    const std::size_t before = notes.size();
+    try
+    {
+      fetched.data = container().section(name);
+    }
+    catch (const KaError& e)
+    {
+      fetched.failed = true;
+      fetched.error = e.detail();
+    }
+    fetched.notes.assign(notes.begin() + static_cast<std::ptrdiff_t>(before), notes.end());
+    notes.resize(before);
+  }
+  std::vector<KaUInt8>().swap(m_file);
+  m_fileReleased = true;
+}
+
 std::vector<KaUInt8> KaDwgFileReader::optionalSection(const char* name)
 {
+  if (m_fileReleased)
+  {
+    const auto at = m_prefetched.find(name);
+    if (at == m_prefetched.end())
+      return {}; // the file has no such section
+    Prefetched fetched = std::move(at->second);
+    m_prefetched.erase(at);
+    for (const KaString& note : fetched.notes)
+      warn(note);
+    if (fetched.failed)
+      warn(fetched.error + L", left out");
+    return std::move(fetched.data);
+  }
   // What the drawing can do without: damage there is named and the section left out.
   try
   {
@@ -1096,34 +1147,47 @@ void KaDwgFileReader::readTemplate()
   KaDbDatabaseFiling(m_pDb).header().setMEASUREMENT(static_cast<KaDb::MeasurementValue>(measurement));
 }
 
-void KaDwgFileReader::readPreview()
+void KaDwgFileReader::takePreview()
 {
-  std::vector<KaUInt8> paged;
-  const KaUInt8* p = nullptr;
-  std::size_t n = 0;
-  KaUInt64 at = 0;
-  if (m_paged)
-  {
-    if (!container().has("AcDb:Preview"))
-      return;
-    paged = optionalSection("AcDb:Preview");
-    p = paged.data();
-    n = paged.size();
-    at = container().m_imageSeeker;
-  }
-  else
-  {
-    at = m_header.m_imageSeeker;
-    if (at == 0 || at > m_file.size())
-      return;
-    p = m_file.data() + at;
-    n = m_file.size() - static_cast<std::size_t>(at);
-  }
-  if (n == 0)
+  // Files up to 2000 hold the preview among their other bytes: its pictures are taken out before the
+  // objects are made, so that the file's bytes can go once they are; what is wrong is told later.
+  m_previewTaken = true;
+  const KaUInt64 at = m_header.m_imageSeeker;
+  if (at == 0 || at >= m_file.size())
     return;
   try
   {
-    std::vector<KaDwgPreview::Picture> pictures = KaDwgPreview::read(p, n, at);
+    m_preview = KaDwgPreview::read(m_file.data() + at, m_file.size() - static_cast<std::size_t>(at), at);
+  }
+  catch (const KaError& e)
+  {
+    m_previewFailed = true;
+    m_previewError = e.detail();
+  }
+}
+
+void KaDwgFileReader::readPreview()
+{
+  try
+  {
+    std::vector<KaDwgPreview::Picture> pictures;
+    if (m_paged)
+    {
+      if (!container().has("AcDb:Preview"))
+        return;
+      const std::vector<KaUInt8> paged = optionalSection("AcDb:Preview");
+      if (paged.empty())
+        return;
+      pictures = KaDwgPreview::read(paged.data(), paged.size(), container().m_imageSeeker);
+    }
+    else
+    {
+      if (!m_previewTaken)
+        return;
+      if (m_previewFailed)
+        throw KaError(eInvalidInput, m_previewError);
+      pictures = std::move(m_preview);
+    }
     if (pictures.empty())
       return;
     for (KaDwgPreview::Picture& picture : pictures)

@@ -3,6 +3,7 @@
 
 #include "KaDb.h"
 #include "KaDwgFileHeader.h"
+#include "KaDwgPreview.h"
 #include "KaBitBinaryData.h"
 #include "KaDwgR18Container.h"
 #include "KaDwgR21Container.h"
@@ -13,6 +14,7 @@
 #include "KaString.h"
 
 #include <cstddef>
+#include <map>
 #include <string>
 #include <typeinfo>
 #include <unordered_map>
@@ -90,11 +92,27 @@ private:
   // A section of a paged file (2004), put together from its pages.
   std::vector<KaUInt8> pagedSection(const char* name, std::vector<KaString>& notes);
   std::vector<KaUInt8> optionalSection(const char* name);
+  // Of a paged file: the optional sections read after the objects, taken out early; the file's bytes go.
+  void prefetchSections(std::vector<KaString>& notes);
+  struct Prefetched
+  {
+    std::vector<KaUInt8> data;
+    bool failed = false;
+    KaString error;
+    std::vector<KaString> notes; // what its pages said, damage read on in recover mode
+  };
+  std::map<std::string, Prefetched> m_prefetched;
+  bool m_fileReleased = false;
   void readSummary();
   void readTemplate();
   void readInfoSections();
   // The preview's pictures go to the drawing's thumbnail, for a DXF or DWG written from it.
   void readPreview();
+  void takePreview();
+  std::vector<KaDwgPreview::Picture> m_preview;
+  bool m_previewTaken = false;
+  bool m_previewFailed = false;
+  KaString m_previewError;
   // Where a DXF written from the drawing puts each entity read through its class.
   void placeEntities();
   // The record as an entity list (blocks, inserts, polylines), null for others.
