@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <typeinfo>
 
 KA_RX_DEFINE_TABLE_MEMBERS(KaDwgStream, KaDbDwgFiler, KA_RX_NO_CONSTRUCTOR);
 
@@ -196,20 +197,16 @@ KaUInt8 KaDwgStream::rdBits(unsigned nBits)
 {
   if (!fits(m_nBitLength, m_nByte, m_nBit, nBits))
     improperlyRead();
-  const KaUInt8* p = static_cast<const KaBinaryData*>(m_pData)->getPtr();
-  KaUInt8 value = 0;
-  for (unsigned i = 0; i < nBits; ++i)
-  {
-    value = static_cast<KaUInt8>((value << 1) | ((p[m_nByte] & m_nMask) ? 1 : 0));
-    if (++m_nBit == 8)
-    {
-      m_nBit = 0;
-      m_nMask = 0x80;
-      ++m_nByte;
-    }
-    else
-      m_nMask >>= 1;
-  }
+  const KaUInt8* p = static_cast<const KaBinaryData*>(m_pData)->getPtr() + m_nByte;
+  // The bits lie in this byte and perhaps the next (which then lies within the length).
+  const unsigned end = m_nBit + nBits;
+  unsigned window = unsigned(p[0]) << 8;
+  if (end > 8)
+    window |= p[1];
+  const KaUInt8 value = static_cast<KaUInt8>((window >> (16 - end)) & ((1u << nBits) - 1));
+  m_nByte += end >> 3;
+  m_nBit = end & 7;
+  m_nMask = static_cast<KaUInt8>(0x80u >> m_nBit);
   return value;
 }
 
@@ -261,9 +258,21 @@ void KaDwgStream::wrByte(KaUInt8 value)
   raiseLength();
 }
 
+// The commonest read of all, kept free of the general bit read.
 bool KaDwgStream::rdBool()
 {
-  return rdBits(1) != 0;
+  if (!fits(m_nBitLength, m_nByte, m_nBit, 1))
+    improperlyRead();
+  const bool value = (static_cast<const KaBinaryData*>(m_pData)->getPtr()[m_nByte] & m_nMask) != 0;
+  if (++m_nBit == 8)
+  {
+    m_nBit = 0;
+    m_nMask = 0x80;
+    ++m_nByte;
+  }
+  else
+    m_nMask >>= 1;
+  return value;
 }
 
 void KaDwgStream::wrBool(bool value)
@@ -1006,4 +1015,28 @@ KaUInt64 kaDwgReadEndBits(KaDbDwgFiler* pFiler, KaBitBinaryData& bits)
 KaUInt64 kaDwgWriteEndBits(KaDbDwgFiler* pFiler, const KaBitBinaryData& bits)
 {
   return asDwgStream(pFiler)->wrEndBits(bits);
+}
+
+KaDwgStream* kaDwgStreamOf(KaDbDwgFiler* pFiler)
+{
+  if (!pFiler)
+    return nullptr;
+  // The distance from the filer to its stream part is fixed by the filer's most derived type.
+  struct Last
+  {
+    const std::type_info* pType = nullptr;
+    std::ptrdiff_t offset = 0;
+    bool isStream = false;
+  };
+  thread_local Last last;
+  const std::type_info* pType = &typeid(*pFiler);
+  if (pType != last.pType)
+  {
+    KaDwgStream* pStream = dynamic_cast<KaDwgStream*>(pFiler);
+    last.pType = pType;
+    last.isStream = pStream != nullptr;
+    last.offset = pStream ? reinterpret_cast<const char*>(pStream) - reinterpret_cast<const char*>(pFiler) : 0;
+    return pStream;
+  }
+  return last.isStream ? reinterpret_cast<KaDwgStream*>(reinterpret_cast<char*>(pFiler) + last.offset) : nullptr;
 }

@@ -155,7 +155,7 @@ private:
     bool m_done = false;
   };
 
-  KaUInt8 rdBits(unsigned nBits);
+  KaUInt8 rdBits(unsigned nBits); // at most 8
   void wrBits(KaUInt8 value, unsigned nBits);
   KaUInt8 rdByte();
   void wrByte(KaUInt8 value);
@@ -178,5 +178,8 @@ private:
 // The remaining bits of a filer that is a bit stream; 63 for any other filer.
 KaUInt64 kaDwgReadEndBits(KaDbDwgFiler* pFiler, KaBitBinaryData& bits);
 KaUInt64 kaDwgWriteEndBits(KaDbDwgFiler* pFiler, const KaBitBinaryData& bits);
+// The filer as a bit stream, null for any other filer: dynamic_cast's answer, remembered per filer
+// type (a cast per compressed value was a tenth of a DWG read).
+KaDwgStream* kaDwgStreamOf(KaDbDwgFiler* pFiler);
 
 #endif

@@ -19,6 +19,7 @@
 #include "KaDbHostAppServices.h"
 #include "KaDbObject.h"
 #include "KaDbObjectImpl.h"
+#include "KaDbOpenObject.h"
 #include "KaXData.h"
 #include "KaDbStub.h"
 #include "KaDwgCrc.h"
@@ -40,7 +41,9 @@
 #include "KaStreamBuf.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 namespace
@@ -69,6 +72,14 @@ KaRxClass* builtObjectClass(KaRxClass* pClass)
   if (!KaDbObject::desc() || !pClass->isDerivedFrom(KaDbObject::desc()))
     return nullptr;
   return pClass;
+}
+
+// The class tree first: a dynamic_cast across our libraries compares type names.
+KaDbEntity* entityOf(KaRxObject* pObject)
+{
+  if (pObject && pObject->isKindOf(KaDbEntity::desc()))
+    return static_cast<KaDbEntity*>(kaDbObjectOf(pObject));
+  return dynamic_cast<KaDbEntity*>(pObject);
 }
 
 bool isEntityClass(KaRxClass* pClass)
@@ -210,6 +221,7 @@ void KaDwgFileReader::read()
     m_summary = optionalSection("AcDb:SummaryInfo");
     m_pObjects = m_objects.data();
     m_nObjects = m_objects.size();
+    prefetchSections(notes);
   }
   else
   {
@@ -232,7 +244,18 @@ void KaDwgFileReader::read()
   readSummary();
   readTemplate();
   readClasses();
+  if (!m_paged)
+    takePreview();
   readObjects();
+  // Every object is made: the objects' bytes go back for what the load still makes.
+  std::vector<KaUInt8>().swap(m_objects);
+  if (!m_paged)
+  {
+    std::vector<KaUInt8>().swap(m_file);
+    m_fileReleased = true;
+  }
+  m_pObjects = nullptr;
+  m_nObjects = 0;
   attachXData();
   linkLists();
   for (const auto& [handle, ownerHandle] : m_owners)
@@ -460,13 +483,14 @@ void KaDwgFileReader::readObjects()
   const std::vector<KaDwgObjectMap::Entry> entries = KaDwgObjectMap::read(pMap, nMap, m_recover, &notes);
   for (const KaString& note : notes)
     warn(note);
-  if (m_version <= KaDb::kDHL_2000)
-    m_links.reserve(entries.size());
   KaUInt64 largest = 0;
   for (const KaDwgObjectMap::Entry& e : entries)
     largest = std::max(largest, e.handle);
   // A few far handles (a drawing's last dictionaries) must not send the dense bulk to the map.
   m_states.assign(static_cast<std::size_t>(std::min<KaUInt64>(largest + 1, KaUInt64(entries.size()) * 8 + 65536)), 0);
+  // Up to 2000 each entity names the next in its owner's list: kept by handle where the handles are dense.
+  if (m_version <= KaDb::kDHL_2000 && m_states.size() <= entries.size() * 2 + 65536)
+    m_nextLinks.assign(m_states.size(), 0);
   // Every object of the map holds its handle from the start, so that references to objects later in
   // the file find an object there while the earlier ones read (a stub without one counts as erased).
   // One stand-in serves them all: an object per handle was a tenth of a read.
@@ -507,7 +531,7 @@ void KaDwgFileReader::release(KaUInt64 handle)
   if (!pStub || pStub->getObject().isNull())
     return;
   if (pStub->getObject().get() != m_pPlaceholder.get())
-    if (auto* pObject = dynamic_cast<KaDbObject*>(pStub->getObject().get()))
+    if (auto* pObject = kaDbObjectOf(pStub->getObject().get()))
       KaDbObjectImpl::getImpl(pObject)->m_id = KaDbObjectId();
   pStub->setObject(nullptr);
 }
@@ -524,7 +548,7 @@ void KaDwgFileReader::placeEntities()
   KaDxfDrawingData* pData = KaDxfDrawingData::attachNew(m_pDb);
   KaUInt32 ordinal = 0;
   KaDbDatabaseFiling(m_pDb).forEachLiveStub([&](KaDbStub* pStub) {
-    auto* pEntity = dynamic_cast<KaDbEntity*>(pStub->getObject().get());
+    auto* pEntity = entityOf(pStub->getObject().get());
     if (!pEntity)
       return;
     const KaDbObjectId owner(pStub->owner());
@@ -560,23 +584,26 @@ void KaDwgFileReader::linkLists()
   for (KaUInt64 handle : m_lists)
   {
     KaDbStub* pStub = m_pDb->getKaDbObjectId(KaDbHandle(handle), false);
-    auto* pObject = pStub ? dynamic_cast<KaDbObject*>(pStub->getObject().get()) : nullptr;
-    auto* pList = pObject ? dynamic_cast<KaObjectContainer*>(KaDbObjectImpl::getImpl(pObject)) : nullptr;
+    auto* pObject = pStub ? kaDbObjectOf(pStub->getObject().get()) : nullptr;
+    auto* pList = pObject ? containerOf(KaDbObjectImpl::getImpl(pObject)) : nullptr;
     if (!pList || pList->isFullyLoaded())
       continue;
     const KaUInt64 first = static_cast<KaUInt64>(pList->firstAc15SubEntId().getHandle());
     const KaUInt64 last =
         pList->lastAc15SubEntId().isNull() ? 0 : static_cast<KaUInt64>(pList->lastAc15SubEntId().getHandle());
+    // Met handles are marked in their states (a set of them was as large as the list), unmarked after.
     std::vector<KaUInt64> walk;
-    std::unordered_set<KaUInt64> seen;
-    for (KaUInt64 at = first; at != 0 && seen.insert(at).second;)
+    for (KaUInt64 at = first; at != 0 && !(handleState(at) & kWalked);)
     {
+      handleState(at) |= kWalked;
       walk.push_back(at);
-      const auto link = m_links.find(at);
-      if (at == last || link == m_links.end())
+      KaUInt64 next = 0;
+      if (at == last || !nextLink(at, next))
         break;
-      at = link->second.second;
+      at = next;
     }
+    for (KaUInt64 at : walk)
+      handleState(at) &= static_cast<KaUInt8>(~kWalked);
     // A list whose links do not lead to its last entity is left to the audit, which names it.
     if (walk.empty() || walk.back() != last)
       continue;
@@ -587,6 +614,32 @@ void KaDwgFileReader::linkLists()
   }
   m_lists.clear();
   m_links.clear();
+  std::vector<KaUInt64>().swap(m_nextLinks);
+}
+
+void KaDwgFileReader::setNextLink(KaUInt64 handle, KaUInt64 next)
+{
+  if (handle < m_nextLinks.size())
+  {
+    m_nextLinks[handle] = next;
+    m_states[handle] |= kLinked;
+  }
+  else
+    m_links[handle] = next;
+}
+
+bool KaDwgFileReader::nextLink(KaUInt64 handle, KaUInt64& next) const
+{
+  if (handle < m_nextLinks.size())
+  {
+    next = m_nextLinks[handle];
+    return (m_states[handle] & kLinked) != 0;
+  }
+  const auto link = m_links.find(handle);
+  if (link == m_links.end())
+    return false;
+  next = link->second;
+  return true;
 }
 
 void KaDwgFileReader::attachXData()
@@ -594,7 +647,7 @@ void KaDwgFileReader::attachXData()
   for (PendingXData& p : m_xdata)
   {
     KaDbStub* pStub = m_pDb->getKaDbObjectId(KaDbHandle(p.handle), false);
-    auto* pObject = pStub ? dynamic_cast<KaDbObject*>(pStub->getObject().get()) : nullptr;
+    auto* pObject = pStub ? kaDbObjectOf(pStub->getObject().get()) : nullptr;
     if (!pObject)
       continue;
     KaString failure;
@@ -920,20 +973,19 @@ void KaDwgFileReader::readObject(KaUInt64 mapHandle, KaInt64 offset)
           failure = e.description();
         }
         if (failure.isEmpty() && !graphics.empty())
-          if (auto* pEntity = dynamic_cast<KaDbEntity*>(pObject.get()))
+          if (auto* pEntity = entityOf(pObject.get()))
             if (KaUInt8* pBuffer = KaDbEntityImpl::getImpl(pEntity)->getGrDataBuffer(static_cast<KaUInt32>(graphics.size())))
               std::memcpy(pBuffer, graphics.data(), graphics.size());
         if (failure.isEmpty())
         {
           // Only lists of 2000 and before are walked by their links (later files list what they own).
-          if (auto* pEntity = m_version <= KaDb::kDHL_2000 ? dynamic_cast<KaDbEntity*>(pObject.get()) : nullptr)
+          if (auto* pEntity = m_version <= KaDb::kDHL_2000 ? entityOf(pObject.get()) : nullptr)
           {
             const KaSharedPtr<KaEntityStub>& pLinks = KaDbEntityImpl::getImpl(pEntity)->entityStub();
             if (!pLinks.isNull())
-              m_links[mapHandle] = {pLinks->m_previous.isNull() ? 0 : static_cast<KaUInt64>(pLinks->m_previous.getHandle()),
-                                    pLinks->m_next.isNull() ? 0 : static_cast<KaUInt64>(pLinks->m_next.getHandle())};
+              setNextLink(mapHandle, pLinks->m_next.isNull() ? 0 : static_cast<KaUInt64>(pLinks->m_next.getHandle()));
           }
-          if (auto* pList = dynamic_cast<KaObjectContainer*>(KaDbObjectImpl::getImpl(pObject.get()));
+          if (auto* pList = containerOf(KaDbObjectImpl::getImpl(pObject.get()));
               pList && !pList->isFullyLoaded())
             m_lists.push_back(mapHandle);
           if (filer.takeBadText())
@@ -964,7 +1016,7 @@ void KaDwgFileReader::readObject(KaUInt64 mapHandle, KaInt64 offset)
   handleState(mapHandle) |= kPlaced;
   ++m_carried;
   if (hasRawLinks)
-    m_links[mapHandle] = rawLinks;
+    setNextLink(mapHandle, rawLinks.second);
   if (ownerHandle != 0)
     m_owners.emplace_back(mapHandle, ownerHandle);
   if (!carriedWhy.isEmpty())
@@ -997,8 +1049,51 @@ void KaDwgFileReader::readObject(KaUInt64 mapHandle, KaInt64 offset)
   }
 }
 
+void KaDwgFileReader::prefetchSections(std::vector<KaString>& notes)
+{
+  // The sections read after the objects are taken out now, so that the file's bytes go before the
+  // objects are made; what their pages said is told where each is read.
+  std::vector<const char*> names = {"AcDb:Template", "AcDb:Preview"};
+  names.insert(names.end(), std::begin(KaDwgInfoSections::kNames), std::end(KaDwgInfoSections::kNames));
+  if (m_version >= KaDb::kDHL_2013)
+    names.push_back(KaDwgDataStore::kSectionName);
+  for (const char* name : names)
+  {
+    if (!container().has(name))
+      continue;
+    Prefetched& fetched = m_prefetched[name];
+    const std::size_t before = notes.size();
+    try
+    {
+      fetched.data = container().section(name);
+    }
+    catch (const KaError& e)
+    {
+      fetched.failed = true;
+      fetched.error = e.detail();
+    }
+    fetched.notes.assign(notes.begin() + static_cast<std::ptrdiff_t>(before), notes.end());
+    notes.resize(before);
+  }
+  std::vector<KaUInt8>().swap(m_file);
+  m_fileReleased = true;
+}
+
 std::vector<KaUInt8> KaDwgFileReader::optionalSection(const char* name)
 {
+  if (m_fileReleased)
+  {
+    const auto at = m_prefetched.find(name);
+    if (at == m_prefetched.end())
+      return {}; // the file has no such section
+    Prefetched fetched = std::move(at->second);
+    m_prefetched.erase(at);
+    for (const KaString& note : fetched.notes)
+      warn(note);
+    if (fetched.failed)
+      warn(fetched.error + L", left out");
+    return std::move(fetched.data);
+  }
   // What the drawing can do without: damage there is named and the section left out.
   try
   {
@@ -1052,34 +1147,47 @@ void KaDwgFileReader::readTemplate()
   KaDbDatabaseFiling(m_pDb).header().setMEASUREMENT(static_cast<KaDb::MeasurementValue>(measurement));
 }
 
-void KaDwgFileReader::readPreview()
+void KaDwgFileReader::takePreview()
 {
-  std::vector<KaUInt8> paged;
-  const KaUInt8* p = nullptr;
-  std::size_t n = 0;
-  KaUInt64 at = 0;
-  if (m_paged)
-  {
-    if (!container().has("AcDb:Preview"))
-      return;
-    paged = optionalSection("AcDb:Preview");
-    p = paged.data();
-    n = paged.size();
-    at = container().m_imageSeeker;
-  }
-  else
-  {
-    at = m_header.m_imageSeeker;
-    if (at == 0 || at > m_file.size())
-      return;
-    p = m_file.data() + at;
-    n = m_file.size() - static_cast<std::size_t>(at);
-  }
-  if (n == 0)
+  // Files up to 2000 hold the preview among their other bytes: its pictures are taken out before the
+  // objects are made, so that the file's bytes can go once they are; what is wrong is told later.
+  m_previewTaken = true;
+  const KaUInt64 at = m_header.m_imageSeeker;
+  if (at == 0 || at >= m_file.size())
     return;
   try
   {
-    std::vector<KaDwgPreview::Picture> pictures = KaDwgPreview::read(p, n, at);
+    m_preview = KaDwgPreview::read(m_file.data() + at, m_file.size() - static_cast<std::size_t>(at), at);
+  }
+  catch (const KaError& e)
+  {
+    m_previewFailed = true;
+    m_previewError = e.detail();
+  }
+}
+
+void KaDwgFileReader::readPreview()
+{
+  try
+  {
+    std::vector<KaDwgPreview::Picture> pictures;
+    if (m_paged)
+    {
+      if (!container().has("AcDb:Preview"))
+        return;
+      const std::vector<KaUInt8> paged = optionalSection("AcDb:Preview");
+      if (paged.empty())
+        return;
+      pictures = KaDwgPreview::read(paged.data(), paged.size(), container().m_imageSeeker);
+    }
+    else
+    {
+      if (!m_previewTaken)
+        return;
+      if (m_previewFailed)
+        throw KaError(eInvalidInput, m_previewError);
+      pictures = std::move(m_preview);
+    }
     if (pictures.empty())
       return;
     for (KaDwgPreview::Picture& picture : pictures)
@@ -1135,4 +1243,19 @@ void KaDwgFileReader::readSummary()
   {
     warn(L"Section AcDb:SummaryInfo: " + e.detail() + L", left out");
   }
+}
+
+KaObjectContainer* KaDwgFileReader::containerOf(KaDbObjectImpl* pImpl)
+{
+  if (!pImpl)
+    return nullptr;
+  // Whether a record keeps a list, and where, is fixed by its type: one cast per type, not per object.
+  constexpr std::ptrdiff_t kNone = PTRDIFF_MIN;
+  auto [at, added] = m_containerCasts.try_emplace(&typeid(*pImpl), kNone);
+  if (added)
+  {
+    if (auto* pList = dynamic_cast<KaObjectContainer*>(pImpl))
+      at->second = reinterpret_cast<const char*>(pList) - reinterpret_cast<const char*>(pImpl);
+  }
+  return at->second == kNone ? nullptr : reinterpret_cast<KaObjectContainer*>(reinterpret_cast<char*>(pImpl) + at->second);
 }

@@ -3,6 +3,7 @@
 
 #include "KaDb.h"
 #include "KaDwgFileHeader.h"
+#include "KaDwgPreview.h"
 #include "KaBitBinaryData.h"
 #include "KaDwgR18Container.h"
 #include "KaDwgR21Container.h"
@@ -12,7 +13,10 @@
 #include "KaSmartPtr.h"
 #include "KaString.h"
 
+#include <cstddef>
+#include <map>
 #include <string>
+#include <typeinfo>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -22,6 +26,8 @@ class KaDbDatabase;
 class KaDbFilerController;
 class KaDwgFileFiler;
 class KaDbObject;
+class KaDbObjectImpl;
+class KaObjectContainer;
 class KaRxClass;
 class KaStreamBuf;
 
@@ -86,13 +92,31 @@ private:
   // A section of a paged file (2004), put together from its pages.
   std::vector<KaUInt8> pagedSection(const char* name, std::vector<KaString>& notes);
   std::vector<KaUInt8> optionalSection(const char* name);
+  // Of a paged file: the optional sections read after the objects, taken out early; the file's bytes go.
+  void prefetchSections(std::vector<KaString>& notes);
+  struct Prefetched
+  {
+    std::vector<KaUInt8> data;
+    bool failed = false;
+    KaString error;
+    std::vector<KaString> notes; // what its pages said, damage read on in recover mode
+  };
+  std::map<std::string, Prefetched> m_prefetched;
+  bool m_fileReleased = false;
   void readSummary();
   void readTemplate();
   void readInfoSections();
   // The preview's pictures go to the drawing's thumbnail, for a DXF or DWG written from it.
   void readPreview();
+  void takePreview();
+  std::vector<KaDwgPreview::Picture> m_preview;
+  bool m_previewTaken = false;
+  bool m_previewFailed = false;
+  KaString m_previewError;
   // Where a DXF written from the drawing puts each entity read through its class.
   void placeEntities();
+  // The record as an entity list (blocks, inserts, polylines), null for others.
+  KaObjectContainer* containerOf(KaDbObjectImpl* pImpl);
   // The stub lets go of what it holds (the object that stood for it until it is read).
   void release(KaUInt64 handle);
   void fail(const KaString& text);
@@ -134,11 +158,16 @@ private:
     KaSmartPtr<KaDbObject> pCarried; // what the handle holds instead when the data cannot be attached
   };
   std::vector<PendingXData> m_xdata;
-  std::unordered_map<KaUInt64, std::pair<KaUInt64, KaUInt64>> m_links; // entity: previous and next
+  // The entity after each entity in its owner's list: by handle in m_nextLinks, in m_links beyond it.
+  void setNextLink(KaUInt64 handle, KaUInt64 next);
+  bool nextLink(KaUInt64 handle, KaUInt64& next) const;
+  std::vector<KaUInt64> m_nextLinks;
+  std::unordered_map<KaUInt64, KaUInt64> m_links;
   std::vector<KaUInt64> m_lists;         // objects whose entity lists wait for linkLists
   // Per handle of the map: kMet once met, kPlaced once read. Map handles are mostly small and dense, so
   // they index an array; the rest go to the map.
-  enum : KaUInt8 { kMet = 1, kPlaced = 2 };
+  // kLinked: its next entity is in m_nextLinks; kWalked: met by the list walk under way.
+  enum : KaUInt8 { kMet = 1, kPlaced = 2, kLinked = 4, kWalked = 8 };
   KaUInt8& handleState(KaUInt64 handle) { return handle < m_states.size() ? m_states[handle] : m_farStates[handle]; }
   std::vector<KaUInt8> m_states;
   std::unordered_map<KaUInt64, KaUInt8> m_farStates;
@@ -146,6 +175,7 @@ private:
   KaSmartPtr<KaDbObject> m_pPlaceholder;
   // Per class met: the class that builds its objects (null: carried) and whether it makes entities.
   std::unordered_map<KaRxClass*, std::pair<KaRxClass*, bool>> m_builders;
+  std::unordered_map<const std::type_info*, std::ptrdiff_t> m_containerCasts;
 };
 
 #endif

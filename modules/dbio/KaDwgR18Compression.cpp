@@ -2,6 +2,7 @@
 #include "KaError.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace
 {
@@ -144,14 +145,26 @@ void putMatch(std::string& out, std::size_t offset, std::size_t length, std::siz
 std::vector<KaUInt8> KaDwgR18Compression::decompress(const KaUInt8* p, std::size_t n, std::size_t expected)
 {
   std::vector<KaUInt8> out;
-  out.reserve(expected);
+  out.resize(decompress(p, n, expected, out));
+  return out;
+}
+
+std::size_t KaDwgR18Compression::decompress(const KaUInt8* p, std::size_t n, std::size_t expected, std::vector<KaUInt8>& room)
+{
+  // Written through a pointer into room made once: a push per byte was most of the decoding.
+  if (room.size() < expected)
+    room.resize(expected);
+  KaUInt8* const pOut = room.data();
+  std::size_t used = 0;
   Source in(p, n);
   auto literal = [&](std::size_t count) {
-    if (count > expected - out.size())
+    if (count > expected - used)
       throw KaError(eDwgNeedsRecovery, KaString().format(L"its data decompresses to more than the %u bytes of its page",
                                                          static_cast<unsigned>(expected)));
     const KaUInt8* q = in.take(count);
-    out.insert(out.end(), q, q + count);
+    if (count)
+      std::memcpy(pOut + used, q, count);
+    used += count;
   };
   KaUInt8 opcode = 0;
   literal(literalLength(in, opcode));
@@ -191,15 +204,21 @@ std::vector<KaUInt8> KaDwgR18Compression::decompress(const KaUInt8* p, std::size
     }
     else
       throw KaError(eDwgNeedsRecovery, KaString().format(L"opcode %02X where a back reference belongs", opcode));
-    if (offset >= out.size())
+    if (offset >= used)
       throw KaError(eDwgNeedsRecovery, KaString().format(L"a back reference of %u bytes before the %u bytes decompressed",
-                                                         static_cast<unsigned>(offset + 1), static_cast<unsigned>(out.size())));
-    if (length > expected - out.size())
+                                                         static_cast<unsigned>(offset + 1), static_cast<unsigned>(used)));
+    if (length > expected - used)
       throw KaError(eDwgNeedsRecovery, KaString().format(L"its data decompresses to more than the %u bytes of its page",
                                                          static_cast<unsigned>(expected)));
-    const std::size_t from = out.size() - offset - 1;
-    for (std::size_t i = 0; i < length; ++i)
-      out.push_back(out[from + i]);
+    const KaUInt8* pFrom = pOut + (used - offset - 1);
+    KaUInt8* pTo = pOut + used;
+    // A reference closer than its length repeats what it is writing: byte by byte then.
+    if (offset + 1 >= length)
+      std::memcpy(pTo, pFrom, length);
+    else
+      for (std::size_t i = 0; i < length; ++i)
+        pTo[i] = pFrom[i];
+    used += length;
     opcode = 0;
     if (literals == 0)
       literals = literalLength(in, opcode);
@@ -207,7 +226,7 @@ std::vector<KaUInt8> KaDwgR18Compression::decompress(const KaUInt8* p, std::size
     if (opcode == 0)
       opcode = in.byte();
   }
-  return out;
+  return used;
 }
 
 std::string KaDwgR18Compression::compress(const KaUInt8* p, std::size_t n)

@@ -408,6 +408,7 @@ std::vector<KaUInt8> KaDwgR18Container::section(const char* name) const
     fail(where + KaString().format(L"%llu bytes declared, more than its pages can hold",
                                    static_cast<unsigned long long>(pInfo->size)));
   std::vector<KaUInt8> out(static_cast<std::size_t>(pInfo->size), 0);
+  std::vector<KaUInt8> plain; // one page's room, kept from page to page
   for (const PageRef& page : pInfo->pages)
   {
     const KaUInt64 address = m_pages.find(page.number)->second.address;
@@ -457,19 +458,20 @@ std::vector<KaUInt8> KaDwgR18Container::section(const char* name) const
     }
     // A page decompresses to its whole size, the section's last one too: what lies past the section's
     // end is padding.
-    std::vector<KaUInt8> plain;
+    std::size_t decoded = 0;
     try
     {
-      plain = KaDwgR18Compression::decompress(
+      decoded = KaDwgR18Compression::decompress(
           pData, dataSize,
-          static_cast<std::size_t>(std::min<KaUInt64>(pInfo->maxPageSize, KaUInt64(dataSize) * kMaxExpansion + 64)));
+          static_cast<std::size_t>(std::min<KaUInt64>(pInfo->maxPageSize, KaUInt64(dataSize) * kMaxExpansion + 64)), plain);
     }
     catch (const KaError& e)
     {
       skip(e.detail());
       continue;
     }
-    std::memcpy(out.data() + page.start, plain.data(), std::min(room, plain.size()));
+    if (const std::size_t n = std::min(room, decoded))
+      std::memcpy(out.data() + page.start, plain.data(), n);
   }
   return out;
 }

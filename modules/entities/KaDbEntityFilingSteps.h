@@ -180,7 +180,7 @@ void kaEntityAuditPlanar(Impl* p, KaDbAuditInfo* pAudit, const wchar_t* dxfName)
 // Raw double (RD) in a DWG stream; a plain double in other filers.
 inline void kaEntityWrRawDouble(KaDbDwgFiler* pFiler, double value)
 {
-  if (auto* pStream = dynamic_cast<KaDwgStream*>(pFiler))
+  if (auto* pStream = kaDwgStreamOf(pFiler))
     pStream->wrRawDouble(value);
   else
     pFiler->wrDouble(value);
@@ -188,7 +188,7 @@ inline void kaEntityWrRawDouble(KaDbDwgFiler* pFiler, double value)
 
 inline double kaEntityRdRawDouble(KaDbDwgFiler* pFiler)
 {
-  if (auto* pStream = dynamic_cast<KaDwgStream*>(pFiler))
+  if (auto* pStream = kaDwgStreamOf(pFiler))
     return pStream->rdRawDouble();
   return pFiler->rdDouble();
 }
@@ -196,7 +196,7 @@ inline double kaEntityRdRawDouble(KaDbDwgFiler* pFiler)
 // A double with a default (DD) in a DWG stream; a plain double in other filers.
 inline void kaEntityWrDefaulted(KaDbDwgFiler* pFiler, double value, double defaultValue)
 {
-  if (auto* pStream = dynamic_cast<KaDwgStream*>(pFiler))
+  if (auto* pStream = kaDwgStreamOf(pFiler))
     pStream->wrDoubleWithDefault(value, defaultValue);
   else
     pFiler->wrDouble(value);
@@ -204,7 +204,7 @@ inline void kaEntityWrDefaulted(KaDbDwgFiler* pFiler, double value, double defau
 
 inline double kaEntityRdDefaulted(KaDbDwgFiler* pFiler, double defaultValue)
 {
-  if (auto* pStream = dynamic_cast<KaDwgStream*>(pFiler))
+  if (auto* pStream = kaDwgStreamOf(pFiler))
     return pStream->rdDoubleWithDefault(defaultValue);
   return pFiler->rdDouble();
 }

@@ -55,6 +55,13 @@ void KaHandleTree::locate(KaUInt64 handle, std::size_t& run, std::size_t& pos) c
     pos = static_cast<std::size_t>(offset);
     return;
   }
+  // Past a gap in the run the distance from its last handle mostly says it.
+  const KaUInt64 fromBack = r.back().handle - handle;
+  if (fromBack < r.size() && r[r.size() - 1 - static_cast<std::size_t>(fromBack)].handle == handle)
+  {
+    pos = r.size() - 1 - static_cast<std::size_t>(fromBack);
+    return;
+  }
   pos = static_cast<std::size_t>(std::lower_bound(r.begin(), r.end(), handle, entryBefore<Entry>) - r.begin());
 }
 

@@ -440,6 +440,22 @@ TEST_F(KaDwgStreamClassTest, EndBitsThroughAnyFilerNeedABitStream)
   EXPECT_EQ(kaResultOf([&] { kaDwgWriteEndBits(&other, bits); }), eNotThatKindOfClass);
 }
 
+TEST(KaDwgStream, AnyFilerAsABitStreamAsDynamicCastSaysIt)
+{
+  // Asked in turns of kinds, each answer stays that of its own filer.
+  Stream plain;
+  R21Stream derived;
+  KaMemoryDwgFiler other;
+  for (int round = 0; round < 2; ++round)
+  {
+    EXPECT_EQ(kaDwgStreamOf(&plain), &plain);
+    EXPECT_EQ(kaDwgStreamOf(&derived), static_cast<KaDwgStream*>(&derived));
+    EXPECT_EQ(kaDwgStreamOf(&other), nullptr);
+    EXPECT_EQ(kaDwgStreamOf(&derived), static_cast<KaDwgStream*>(&derived));
+    EXPECT_EQ(kaDwgStreamOf(nullptr), nullptr);
+  }
+}
+
 TEST_F(KaDwgStreamClassTest, ResultBuffersTakeTheBitCodes)
 {
   // BS 1000 (code 00, RS E8 03), then TV "A" (BS 01 00000001, the byte 41): 36 bits.

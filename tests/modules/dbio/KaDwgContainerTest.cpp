@@ -54,6 +54,25 @@ TEST(DwgCrc, TableCrcFromItsSeed)
   EXPECT_EQ(KaDwgCrc::fileHeaderMask(7), 0);
 }
 
+TEST(DwgCrc, EveryLengthAndSeedAsBitByBit)
+{
+  // Four bytes go at once, the rest one by one: each length up to 13 against the bit-by-bit form.
+  auto bitwise = [](KaUInt16 seed, const std::string& s) {
+    unsigned c = seed;
+    for (unsigned char b : s)
+    {
+      c ^= b;
+      for (int k = 0; k < 8; ++k)
+        c = (c & 1) ? (c >> 1) ^ 0xA001u : c >> 1;
+    }
+    return static_cast<KaUInt16>(c);
+  };
+  const std::string data("\x00\xFF\x10\x80\x7F\x01\xC0\xC1\x55\xAA\x33\xCC\x99", 13);
+  for (KaUInt16 seed : {KaUInt16(0), KaDwgCrc::kSeed, KaUInt16(0xFFFF)})
+    for (std::size_t n = 0; n <= data.size(); ++n)
+      EXPECT_EQ(KaDwgCrc::compute(seed, ptr(data), n), bitwise(seed, data.substr(0, n))) << seed << " " << n;
+}
+
 TEST(DwgModular, CharsBothWays)
 {
   struct Case

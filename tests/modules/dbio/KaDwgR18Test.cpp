@@ -162,6 +162,29 @@ TEST(DwgR18Compression, WhatItCompressesComesBack)
             std::string::npos);
 }
 
+TEST(DwgR18Compression, PagesDecodeIntoOneRoomKeptBetweenThem)
+{
+  // A long page then a short one into the same room: each gives its own bytes, whatever the room held.
+  std::vector<KaUInt8> pattern;
+  for (int i = 0; i < 3000; ++i)
+    pattern.push_back(static_cast<KaUInt8>((i * 5) % 11 + i / 250));
+  const std::vector<std::vector<KaUInt8>> pages = {pattern, text("abcdabcdabcdxyz"), text("qrst")};
+  std::vector<KaUInt8> room;
+  for (const std::vector<KaUInt8>& page : pages)
+  {
+    const std::string packed = KaDwgR18Compression::compress(page.data(), page.size());
+    const std::size_t n =
+        KaDwgR18Compression::decompress(reinterpret_cast<const KaUInt8*>(packed.data()), packed.size(), page.size(), room);
+    ASSERT_EQ(n, page.size());
+    EXPECT_GE(room.size(), page.size());
+    EXPECT_EQ(std::vector<KaUInt8>(room.begin(), room.begin() + static_cast<std::ptrdiff_t>(n)), page);
+  }
+  // A failing page leaves the room usable for the next.
+  const std::vector<KaUInt8> bad = bytes({0x01, 'a', 'b', 'c', 'd', 0xB0, 0x00, 0x11});
+  EXPECT_NE(errorOf([&] { KaDwgR18Compression::decompress(bad.data(), bad.size(), 8, room); }).find("more than the 8 bytes"),
+            std::string::npos);
+}
+
 TEST(DwgR18Container, PageAndSectionMaps)
 {
   std::vector<KaUInt8> pageMap;

@@ -15,6 +15,7 @@
 #include "KaDbAuditInfo.h"
 #include "KaDbDatabaseSummaryInfo.h"
 #include "KaResultOf.h"
+#include "KaDwgR18Container.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -327,6 +328,33 @@ TEST_F(KaDwgRoundTripTest, DamageIsNamedAndRecoverReadsOn)
   // Cut anywhere: an error, never a crash.
   for (std::size_t n = 0; n < good.size(); n += 7)
     EXPECT_THROW(readBytes(good.substr(0, n)), KaError) << n;
+}
+
+// Sections read after the objects (here AppInfo) tell what was wrong with their pages too.
+TEST_F(KaDwgRoundTripTest, DamagedPagesOfLaterSectionsAreNamed)
+{
+  const std::string good = writeBytes(sourceDrawing().get(), KaDb::kDwg, KaDb::kDHL_2004);
+  const auto* pData = reinterpret_cast<const KaUInt8*>(good.data());
+  KaDwgR18Container container;
+  container.read(pData, good.size(), false, nullptr);
+  const KaDwgR18Container::SectionInfo* pInfo = container.info("AcDb:AppInfo");
+  ASSERT_NE(pInfo, nullptr);
+  // Data pages lie on 32-byte steps, their heads masked by their address.
+  std::size_t page = 0;
+  for (std::size_t at = 0x100; at + 32 < good.size() && page == 0; at += 0x20)
+  {
+    const KaUInt32 mask = 0x4164536B ^ static_cast<KaUInt32>(at);
+    if ((rl(good, at) ^ mask) == KaDwgR18Container::kDataPageType && (rl(good, at + 4) ^ mask) == pInfo->id)
+      page = at;
+  }
+  ASSERT_NE(page, 0u);
+  std::string bad = good;
+  bad[page + 32] = static_cast<char>(bad[page + 32] ^ 0x01);
+  m_host.warnings.clear();
+  KaDbAuditInfo audit;
+  readBytes(bad, &audit);
+  EXPECT_NE(warningsText().find("Section AcDb:AppInfo: page"), std::string::npos) << warningsText();
+  EXPECT_NE(warningsText().find("data check sum does not match"), std::string::npos) << warningsText();
 }
 
 TEST_F(KaDwgRoundTripTest, OtherDwgVersionsAreNotSupportedYet)
