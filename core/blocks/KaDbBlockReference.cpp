@@ -285,7 +285,23 @@ double KaDbBlockReference::rotation() const
 void KaDbBlockReference::setRotation(double rotation)
 {
   assertWriteEnabled();
-  Impl::getImpl(this)->m_rotation = std::fmod(rotation, 2 * kPi);
+  Impl::validateRotation(rotation);
+  Impl::getImpl(this)->m_rotation = rotation;
+}
+
+bool KaDbBlockReferenceImpl::validateRotation(double& rotation)
+{
+  // Beyond this a turn is lost in rounding: no angle is told by it.
+  if (!(std::fabs(rotation) <= 1e15))
+  {
+    rotation = 0.0;
+    return false;
+  }
+  if (rotation > 2 * kPi)
+    rotation = std::fmod(rotation, 2 * kPi);
+  else if (rotation < 0.0)
+    rotation = 2 * kPi + std::fmod(rotation, 2 * kPi);
+  return true;
 }
 
 KaGeVector3d KaDbBlockReference::normal() const

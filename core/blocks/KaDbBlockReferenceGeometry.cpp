@@ -5,6 +5,9 @@
 #include "KaDbBlockReferenceImpl.h"
 #include "KaDbBlockTableRecord.h"
 #include "KaDbBlockTableRecordImpl.h"
+#include "KaDbBlkRefObjectContextData.h"
+#include "KaDbContextDataSubManager.h"
+#include "KaDbObjectContextManager.h"
 #include "KaGeExtents3d.h"
 #include "KaGeMatrix3d.h"
 
@@ -81,31 +84,27 @@ KaGePoint3d originOf(const KaDbBlockTableRecord* pBlock)
 {
   return pBlock ? KaDbBlockTableRecordImpl::getImpl(pBlock)->m_origin : KaGePoint3d::kOrigin;
 }
-} // namespace
 
-KaGeMatrix3d KaDbBlockReferenceImpl::blockTransform() const
+// Block coordinates to the world: the position is in the plane of the normal.
+KaGeMatrix3d placement(const KaGeVector3d& normal, const KaGePoint3d& position, double rotation, const KaGeScale3d& s,
+                       const KaGePoint3d& origin)
 {
-  KaGeMatrix3d m = planeToWorld(m_normal) * KaGeMatrix3d::translation(m_position.asVector()) *
-                   KaGeMatrix3d::rotation(m_rotation, KaGeVector3d(0.0, 0.0, 1.0));
+  KaGeMatrix3d m = planeToWorld(normal) * KaGeMatrix3d::translation(position.asVector()) *
+                   KaGeMatrix3d::rotation(rotation, KaGeVector3d(0.0, 0.0, 1.0));
   KaGeMatrix3d scale;
-  scale(0, 0) = m_scale.sx;
-  scale(1, 1) = m_scale.sy;
-  scale(2, 2) = m_scale.sz;
+  scale(0, 0) = s.sx;
+  scale(1, 1) = s.sy;
+  scale(2, 2) = s.sz;
   m = m * scale;
-  KaDbBlockTableRecordPtr pBlock = blockOf(this);
-  const KaGePoint3d origin = originOf(pBlock.get());
   if (origin != KaGePoint3d::kOrigin)
     m = m * KaGeMatrix3d::translation(KaGeVector3d(-origin.x, -origin.y, -origin.z));
   return m;
 }
 
-KaResult KaDbBlockReferenceImpl::setBlockTransform(const KaGeMatrix3d& xform)
+void decompose(const KaGeMatrix3d& xform, const KaGePoint3d& origin, KaGeVector3d& normalOut, KaGePoint3d& positionOut,
+               KaGeScale3d& scaleOut, double& rotationOut)
 {
-  KaDbBlockTableRecordPtr pBlock = blockOf(this);
-  if (!pBlock.isNull() && pBlock->blockScaling() != KaDbBlockTableRecord::kAny && !isScaledOrtho(xform, true))
-    return eCannotScaleNonUniformly;
   KaGeMatrix3d m = xform;
-  const KaGePoint3d origin = originOf(pBlock.get());
   if (origin != KaGePoint3d::kOrigin)
     m = m * KaGeMatrix3d::translation(origin.asVector());
   KaGeVector3d x = column(m, 0), y = column(m, 1), z = column(m, 2);
@@ -119,11 +118,52 @@ KaResult KaDbBlockReferenceImpl::setBlockTransform(const KaGeMatrix3d& xform)
   KaGePoint3d position = KaGePoint3d::kOrigin + m.translation();
   position.transformBy(worldToPlane(normal));
   x.transformBy(worldToPlane(normal));
-  m_normal = normal;
-  m_position = position;
-  m_scale = KaGeScale3d(sx, sy, sz);
-  m_rotation = inRange(std::atan2(x.y, x.x));
+  normalOut = normal;
+  positionOut = position;
+  scaleOut = KaGeScale3d(sx, sy, sz);
+  rotationOut = inRange(std::atan2(x.y, x.x));
+}
+} // namespace
+
+KaGeMatrix3d KaDbBlockReferenceImpl::blockTransform() const
+{
+  KaDbBlockTableRecordPtr pBlock = blockOf(this);
+  return placement(m_normal, m_position, m_rotation, m_scale, originOf(pBlock.get()));
+}
+
+KaResult KaDbBlockReferenceImpl::setBlockTransform(const KaGeMatrix3d& xform)
+{
+  KaDbBlockTableRecordPtr pBlock = blockOf(this);
+  if (!pBlock.isNull() && pBlock->blockScaling() != KaDbBlockTableRecord::kAny && !isScaledOrtho(xform, true))
+    return eCannotScaleNonUniformly;
+  decompose(xform, originOf(pBlock.get()), m_normal, m_position, m_scale, m_rotation);
   return eOk;
+}
+
+// Each scale's placement moves with the reference; the reference's own fields are not touched.
+void KaDbBlockReferenceImpl::transformAnnotationData(const KaGeMatrix3d& xform)
+{
+  KaDbObjectContextDataManager* pManager = contextDataManager();
+  KaDbContextDataSubManager* pSub = pManager ? pManager->getSubManager(KADB_ANNOTATIONSCALES_COLLECTION) : nullptr;
+  if (!pSub)
+    return;
+  KaDbBlockTableRecordPtr pBlock = blockOf(this);
+  const KaGePoint3d origin = originOf(pBlock.get());
+  for (const KaDbContextDataSubManager::Entry& entry : pSub->entries())
+  {
+    KaDbBlkRefObjectContextData* pData = KaDbBlkRefObjectContextData::cast(entry.second.get());
+    if (!pData)
+      continue;
+    const KaGeMatrix3d m = xform * placement(m_normal, pData->positionInEcs(), pData->rotation(), pData->scaleFactors(), origin);
+    KaGeVector3d normal;
+    KaGePoint3d position;
+    KaGeScale3d scale;
+    double rotation = 0.0;
+    decompose(m, origin, normal, position, scale, rotation);
+    pData->setPositionInEcs(position);
+    pData->setRotation(rotation);
+    pData->setScaleFactors(scale);
+  }
 }
 
 KaGeMatrix3d KaDbBlockReference::blockTransform() const
@@ -153,6 +193,7 @@ KaResult KaDbBlockReference::transformBy(const KaGeMatrix3d& xform)
     return eCannotScaleNonUniformly;
   assertWriteEnabled();
   Impl* p = Impl::getImpl(this);
+  p->transformAnnotationData(xform);
   const KaGeScale3d old = p->m_scale;
   const double r = p->m_rotation;
   KaGeVector3d vx(old.sx, 0.0, 0.0), vy(0.0, old.sy, 0.0), vz(0.0, 0.0, old.sz);
@@ -299,6 +340,7 @@ KaResult KaDbBlockReference::getTransformedCopy(const KaGeMatrix3d& xform, KaDbE
   p->clearEntityList();
   p->clearAc15List();
   p->m_seqEndId.setNull();
+  p->transformAnnotationData(xform);
   const KaResult res = p->setBlockTransform(xform * Impl::getImpl(this)->blockTransform());
   if (res != eOk)
     return res;

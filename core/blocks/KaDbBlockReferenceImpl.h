@@ -48,12 +48,16 @@ public:
   // Strictly between 1e-15 and 1e99 in size; NaN is not.
   static bool isValidScaleComponent(double x);
   static bool isValidScale(const KaGeScale3d& s);
+  // Into [0, 2pi] (a whole negative turn gives 2pi); beyond 1e15 or NaN: 0 and false.
+  static bool validateRotation(double& rotation);
   // A factor of 0, too small, too large or NaN becomes 1.0, told to the audit or, without one, to the host.
   void fixScale(KaDbAuditInfo* pAudit);
   // The block of the name read, once the drawing has it.
   KaDbObjectId resolveBlock() const;
   KaGeMatrix3d blockTransform() const;
   KaResult setBlockTransform(const KaGeMatrix3d& xform);
+  // The placement kept for each annotation scale follows a transform of the reference.
+  void transformAnnotationData(const KaGeMatrix3d& xform);
   // The common groups and the insert's own, R12 form included.
   bool readGroup(KaDbDxfFiler* pFiler, int groupCode);
 

@@ -489,6 +489,21 @@ void KaDbBlockTableRecordImpl::renamePaperSpace(KaDbBlockTableRecord* pRecord, c
   pImpl->m_nameWithIndex = name;
 }
 
+void KaDbBlockTableRecordImpl::writeXrefBindUndo(KaDbBlockTableRecord* pRecord)
+{
+  if (!pRecord->database())
+    return;
+  KaDbUndoRecording(pRecord->database()).forceOutput(true);
+  pRecord->assertWriteEnabled(false, true);
+  if (KaDbDwgFiler* pFiler = pRecord->undoFiler())
+  {
+    static_cast<KaDbUndoFiler*>(pFiler)->wrClass(KaDbBlockTableRecord::desc());
+    pFiler->wrInt16(kXrefBindList);
+    if (const KaResult res = getImpl(pRecord)->writePartialUndo(pFiler); res != eOk)
+      throw KaError(res, KaString(L"the undo of a bind needs a block of a drawing"));
+  }
+}
+
 // ---- Partial undo ----
 
 void KaDbBlockTableRecord::applyPartialUndo(KaDbDwgFiler* pFiler, KaRxClass* pClass)
@@ -577,7 +592,11 @@ void KaDbBlockTableRecord::applyPartialUndo(KaDbDwgFiler* pFiler, KaRxClass* pCl
     pImpl->removeReferenceId(pFiler->rdSoftPointerId());
     break;
   case kXrefBindList:
-    throw KaError(eNotImplementedYet, KaString(L"the undo of an external-reference bind waits for the bind"));
+    // The list as it is now is the redo; then the one recorded comes back.
+    Impl::writeXrefBindUndo(this);
+    pImpl->readPartialUndo(pFiler);
+    pImpl->setFlags(Impl::kSortentsNeedUpdate, Impl::kSortentsNeedUpdate);
+    break;
   default:
     break;
   }

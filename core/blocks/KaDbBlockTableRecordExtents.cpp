@@ -1,6 +1,7 @@
 // What a block answers about its entities as a whole: extents, annotative and dynamic state, external
 // reference state.
 
+#include "KaDbEntitiesModule.h"
 #include "KaDbAnnotationScale.h"
 #include "KaDbAnnotationScaleAccess.h"
 #include "KaDbAnnotativeObjectPE.h"
@@ -310,6 +311,18 @@ void KaDbBlockTableRecord::addAnnoScalestoBlkRefs(bool scale)
     if (pRef.isNull())
       continue;
     KaDbObjectContextPE* pContexts = KaDbObjectContextPE::of(pRef.get());
+    if (!pContexts)
+    {
+      // The entity module attaches the extension when it loads.
+      try
+      {
+        KaDbEntitiesModule::load();
+      }
+      catch (const KaError&)
+      {
+      }
+      pContexts = KaDbObjectContextPE::of(pRef.get());
+    }
     if (!pContexts)
       throw KaError(eNotImplementedYet, KaString(L"the context extension of block references (entity module)"));
     KaDbEntityImpl::getImpl(pRef.get())->ensureContextDataManager(pRef.get());

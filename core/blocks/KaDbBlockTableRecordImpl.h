@@ -134,6 +134,8 @@ public:
                                 bool hasAttributeDefinitions);
   // Renames a layout's paper-space block (the name with index only), undoably.
   static void renamePaperSpace(KaDbBlockTableRecord* pRecord, const KaString& name);
+  // Before a bind changes the entity list: an undo record of the list as it is (when undo is recorded).
+  static void writeXrefBindUndo(KaDbBlockTableRecord* pRecord);
 
   // Markers, entity list, attribute-definition flag, draw-order entry and anonymous flag.
   void audit(KaDbAuditInfo* pAudit) override;

@@ -261,6 +261,30 @@ void KaObjectContainer::clearEntityList()
   dropWalk();
 }
 
+KaResult KaObjectContainer::writePartialUndo(KaDbDwgFiler* pFiler) const
+{
+  if (!m_resident)
+    return eNotApplicable;
+  pFiler->wrInt32(static_cast<KaInt32>(m_slots.size()));
+  for (const Slot& slot : m_slots)
+    pFiler->wrHardOwnershipId(slot.id);
+  return eOk;
+}
+
+void KaObjectContainer::readPartialUndo(KaDbDwgFiler* pFiler)
+{
+  const KaInt32 count = pFiler->rdInt32();
+  if (count < 0)
+    throw KaError(eInvalidInput, KaString().format(L"entity list of %d entries in an undo record", static_cast<int>(count)));
+  std::vector<Slot> slots;
+  // Grown as read: a count beyond the record ends at its first failed read, not in one huge allocation.
+  for (KaInt32 i = 0; i < count; ++i)
+    slots.push_back(Slot{pFiler->rdHardOwnershipId(), KaDbObjectPtr()});
+  m_slots = std::move(slots);
+  m_nextHint = 0;
+  dropWalk();
+}
+
 KaDbObjectId KaObjectContainer::entNext(const KaDbObjectId& id)
 {
   verifyContent(nullptr);

@@ -95,6 +95,12 @@ public:
   // link record (an entity listed twice is linked once).
   void saveAc15List(KaDbDwgFiler* pFiler) const;
 
+  // The list as an undo record holds it: the count of every slot (erased and null ones too), then each id.
+  // 4 for a list that is not resident (its entities have no ids to record).
+  KaResult writePartialUndo(KaDbDwgFiler* pFiler) const;
+  // The list becomes what the record holds; the linked-form ids and the resident flag stay.
+  void readPartialUndo(KaDbDwgFiler* pFiler);
+
   std::size_t slotCount() const { return m_slots.size(); }
   const Slot& slotAt(std::size_t i) const { return m_slots[i]; }
 

@@ -70,6 +70,11 @@ KaResult KaDbEntitiesModule::explodeGeometry(const KaDbEntity*, KaDbEntityPtrArr
   return eNotImplementedYet;
 }
 
+KaResult KaDbEntitiesModule::breakGeometry(const KaDbEntity*, const KaArray<double>&, KaDbEntityPtrArray&)
+{
+  return eNotImplementedYet;
+}
+
 KaResult KaDbEntitiesModule::explodeViewport(const KaDbEntity*, const KaArray<int>&, const KaArray<KaGePoint3d>&,
                                              const KaArray<const KaRxClass*>&, KaDbEntityPtrArray&)
 {

@@ -54,6 +54,10 @@ public:
   virtual KaResult explodeBlockReference(const KaDbEntity* pReference, KaDbEntityPtrArray& pieces);
   // The geometry an entity is made of (a block reference's as above).
   virtual KaResult explodeGeometry(const KaDbEntity* pEntity, KaDbEntityPtrArray& pieces);
+  // The pieces of an entity for a version before R13: its geometry as above, curves that version has no
+  // entity for as 3D polylines of chords within the first deviation (0: a ten-thousandth of their size).
+  // A module that does not break answers 3.
+  virtual KaResult breakGeometry(const KaDbEntity* pEntity, const KaArray<double>& deviations, KaDbEntityPtrArray& pieces);
 
   // Viewport explode: model space as the floating viewport shows it, new paper-space entities clipped to
   // the loops (paper points, a vertex count per loop, inside by the even-odd rule); entities of the

@@ -2,6 +2,8 @@
 // the default data kept in step after a load.
 
 #include "KaDbAnnotationScale.h"
+#include "KaDbContextDataSubManager.h"
+#include "KaDbObjectContextData.h"
 #include "KaDbAnnotationScaleAccess.h"
 #include "KaDbBlockReference.h"
 #include "KaDbLayerTableRecord.h"
@@ -167,6 +169,44 @@ void KaDbEntityImpl::copyDefaultContext(KaDbObject* pObject)
   const KaDbObjectContextDataPtr pDefault = pSub ? pSub->getDefaultContextData() : KaDbObjectContextDataPtr();
   if (!pDefault.isNull())
     copyFromContextData(pObject, pDefault.get(), pDefault.get());
+}
+
+namespace
+{
+// Set while a stand-in is transformed: its own data are a copy, not to be followed again.
+thread_local int tFollowing = 0;
+} // namespace
+
+void KaDbEntityImpl::transformContextData(KaDbEntity* pEntity, const KaGeMatrix3d& xform)
+{
+  if (!pEntity || tFollowing > 0)
+    return;
+  KaDbObjectContextDataManager* pManager = getImpl(pEntity)->contextDataManager();
+  KaDbContextDataSubManager* pSub = pManager ? pManager->getSubManager(KADB_ANNOTATIONSCALES_COLLECTION) : nullptr;
+  if (!pSub || pSub->entries().empty())
+    return;
+  ++tFollowing;
+  try
+  {
+    // Each data is placed on a stand-in of the entity, which the entity's own transform moves; the data
+    // takes its values back. A data the stand-in cannot take stays as it was.
+    for (const KaDbContextDataSubManager::Entry& entry : pSub->entries())
+    {
+      KaDbObjectContextData* pData = entry.second.get();
+      KaDbEntityPtr pStandIn = pData ? KaDbEntity::cast(pEntity->clone().get()) : KaDbEntityPtr();
+      if (pStandIn.isNull())
+        continue;
+      getImpl(pStandIn.get())->copyFromContextData(pStandIn.get(), pData, nullptr);
+      if (pStandIn->transformBy(xform) == eOk)
+        pData->copyFrom(pStandIn.get());
+    }
+  }
+  catch (...)
+  {
+    --tFollowing;
+    throw;
+  }
+  --tFollowing;
 }
 
 void KaDbEntityImpl::copyFromContextData(KaDbObject*, KaDbObjectContextData*, KaDbObjectContextData*)

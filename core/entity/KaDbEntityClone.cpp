@@ -1,4 +1,5 @@
 // What an entity adds to copying, cloning, identity exchange and explode.
+#include "KaDbHostAppServices.h"
 #include "KaDbEntity.h"
 
 #include "KaDbBlockReference.h"
@@ -222,14 +223,20 @@ KaDbObjectPtr KaDbEntityImpl::BreakToBlock(KaDbEntity* pEntity, KaDb::DwgVersion
     throw KaError(eNullObjectPointer);
   KaDbDatabase* pDb = pEntity->database();
   KaDbEntitiesModule* pModule = KaDbEntitiesModule::load();
+  KaDbEntityPtrArray pieces;
   if (version <= KaDb::kDHL_R12)
   {
     if (!pDb)
       throw KaError(eNoDatabase);
-    throw KaError(eNotImplementedYet, KaString(L"pieces within the R12 save deviation wait for the entity module's curve breaking"));
+    KaDbHostAppServices* pHost = pDb->appServices();
+    const double deviation = pHost ? pHost->getR12SaveDeviation() : 0.0;
+    KaArray<double> deviations;
+    for (int i = 0; i < 5; ++i)
+      deviations.append(deviation);
+    if (const KaResult result = pModule->breakGeometry(pEntity, deviations, pieces); result != eOk)
+      throw KaError(result, KaString(L"the entity cannot be broken into pieces"));
   }
-  KaDbEntityPtrArray pieces;
-  if (const KaResult result = pModule->explodeGeometry(pEntity, pieces); result != eOk)
+  else if (const KaResult result = pModule->explodeGeometry(pEntity, pieces); result != eOk)
     throw KaError(result, KaString(L"the entity cannot be broken into pieces"));
   if (pieces.length() > 1)
   {
@@ -265,6 +272,9 @@ KaDbObjectPtr KaDbEntityImpl::BreakToBlock(KaDbEntity* pEntity, KaDb::DwgVersion
       return KaDbObjectPtr();
     }
     pEntity->handOverTo(pPiece.get(), true, true);
+    // The piece now has the id: what it owns (a polyline's vertices) joins the drawing with it.
+    if (KaObjectContainer* pList = containerOf(pPiece.get()); pList && !pList->isDBROContent() && pList->slotCount() != 0)
+      pList->makeDBROList();
     const KaDbObjectId xdict = pPiece->extensionDictionary();
     if (!xdict.isNull() && xdict.isValid())
     {

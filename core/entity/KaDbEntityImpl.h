@@ -20,6 +20,7 @@
 class KaDbEntity;
 class KaDbDxfFiler;
 class KaDbFiler;
+class KaGeMatrix3d;
 
 // The entity's context data manager; a copy of the record starts without one (a copy never shares the
 // working copies of its source).
@@ -169,6 +170,9 @@ public:
   // Takes the values of a context data; the entity base has none to take.
   virtual void copyFromContextData(KaDbObject* pObject, KaDbObjectContextData* pData,
                                    KaDbObjectContextData* pDefault);
+  // The annotation-scale data of an entity follow a transform the entity is about to take: its classes'
+  // transforms call this before they change the entity (block references move their data themselves).
+  static void transformContextData(KaDbEntity* pEntity, const KaGeMatrix3d& xform);
 
   // An entity a file version cannot hold as its pieces (the entity module's): several go into a new "*X"
   // block and an insert of it takes the entity's place (handed over) or is the answer; one piece takes

@@ -1,5 +1,6 @@
 #include "KaDbAttributeTextImpl.h"
 
+#include "KaDbAttributeDefinition.h"
 #include "KaDbText.h"
 #include "KaDbMText.h"
 #include "KaDbMTextImpl.h"
@@ -186,11 +187,21 @@ void KaDbAttributeTextImpl::dwgOutAttribute(const KaDbEntity* pEntity, KaDbDwgFi
   const bool file = pFiler->filerType() == KaDb::kFileFiler;
   if (version >= KaDb::kDHL_2010)
     pFiler->wrUInt8(p->m_version);
-  // Files get the single line: the multiline layout is read (the reader checks it fills the object to the
-  // bit) but not written, as no drawing at hand confirms it for other readers.
+  // 2018 files take the multiline part as the reader takes it: the kind, an MTEXT body, no annotative data.
   if (version >= KaDb::kDHL_2018)
-    pFiler->wrUInt8(kSingleLine);
-  if (p->singleLineLoses() && file)
+  {
+    if (file && p->isMultiline())
+    {
+      pFiler->wrUInt8(KaDbAttributeDefinition::cast(pEntity) ? kMultilineDefinition : kMultilineAttribute);
+      KaSmartPtr<KaDbMText> pMText = p->multilineAsMText(nullptr);
+      KaDbMTextImpl::getImpl(pMText.get())->m_styleId = p->m_styleId;
+      KaDbMTextImpl::dwgOutBodyOf(pMText.get(), pFiler);
+      pFiler->wrInt16(0);
+    }
+    else
+      pFiler->wrUInt8(kSingleLine);
+  }
+  else if (p->singleLineLoses() && file)
     kaEntityWarn(pEntity, p->auditName(),
                  KaString(L"multiline text written as its single line, its formatting and line breaks lost"));
   pFiler->wrString(p->m_tag);

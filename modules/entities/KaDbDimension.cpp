@@ -660,6 +660,7 @@ KaResult KaDbDimension::transformBy(const KaGeMatrix3d& xform)
   if (xform.isSingular() || normal.isZeroLength() || !kaEntityFinite(normal))
     return eInvalidInput;
   assertWriteEnabled();
+  KaDbEntityImpl::transformContextData(this, xform);
   normal = normal.normal();
   const KaGeMatrix3d ocs = kaEntityOcsToWorld(p->m_normal);
   const KaGeMatrix3d newOcs = kaEntityOcsToWorld(normal);

@@ -24,6 +24,7 @@ public:
   // KaDbEntitiesModuleExplode.cpp
   KaResult explodeBlockReference(const KaDbEntity* pReference, KaDbEntityPtrArray& pieces) override;
   KaResult explodeGeometry(const KaDbEntity* pEntity, KaDbEntityPtrArray& pieces) override;
+  KaResult breakGeometry(const KaDbEntity* pEntity, const KaArray<double>& deviations, KaDbEntityPtrArray& pieces) override;
   // KaDbViewportClipper.cpp's work, through the viewport explode of the core.
   KaResult explodeViewport(const KaDbEntity* pViewport, const KaArray<int>& loopCounts,
                            const KaArray<KaGePoint3d>& loopPoints, const KaArray<const KaRxClass*>& unclipped,

@@ -216,6 +216,7 @@ KaResult KaDbFcf::transformBy(const KaGeMatrix3d& xform)
   if (x.isZeroLength() || normal.isZeroLength())
     return eInvalidInput;
   assertWriteEnabled();
+  KaDbEntityImpl::transformContextData(this, xform);
   // A mirror keeps the frame readable: upright, read from left to right.
   if (xform.det() < 0.0)
   {

@@ -1739,6 +1739,7 @@ KaResult KaDbHatch::transformBy(const KaGeMatrix3d& xform)
   if (!kaEntityUniformScale(xform, scale))
     return eInvalidInput;
   assertWriteEnabled();
+  KaDbEntityImpl::transformContextData(this, xform);
   KaDbHatchImpl* p = KaDbHatchImpl::getImpl(this);
   const KaGeMatrix3d toWorld = kaEntityOcsToWorld(p->m_normal);
   KaGeVector3d normal = p->m_normal;

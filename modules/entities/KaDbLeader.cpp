@@ -496,6 +496,7 @@ KaResult KaDbLeader::transformBy(const KaGeMatrix3d& xform)
   if (normal.isZeroLength() || horizontal.isZeroLength())
     return eInvalidInput;
   assertWriteEnabled();
+  KaDbEntityImpl::transformContextData(this, xform);
   for (KaGePoint3d& v : p->m_vertices)
     v.transformBy(xform);
   p->m_normal = normal.normal();

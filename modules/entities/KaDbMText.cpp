@@ -1033,6 +1033,7 @@ KaResult KaDbMText::transformBy(const KaGeMatrix3d& xform)
   if (x.isZeroLength() || y.isZeroLength() || normal.isZeroLength())
     return eInvalidInput;
   assertWriteEnabled();
+  KaDbEntityImpl::transformContextData(this, xform);
   // A mirror keeps the text readable: upright, read from left to right, its box mirrored about its
   // location (left and right attachments trade places).
   const bool mirrored = xform.det() < 0.0;

@@ -597,6 +597,7 @@ KaResult KaDbText::transformBy(const KaGeMatrix3d& xform)
   if (x.isZeroLength() || y.isZeroLength() || normal.isZeroLength())
     return eInvalidInput;
   assertWriteEnabled();
+  KaDbEntityImpl::transformContextData(this, xform);
   const bool mirrored = xform.det() < 0.0;
   // A mirror keeps the text readable from the side it is seen from: it turns backwards instead.
   if (mirrored)

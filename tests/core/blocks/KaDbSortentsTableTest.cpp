@@ -3,7 +3,9 @@
 #include "KaDbBlockTableRecord.h"
 #include "KaDbBlockTableRecordImpl.h"
 #include "KaDbDatabaseFiling.h"
+#include "KaDbAuditInfo.h"
 #include "KaDbSortentsTable.h"
+#include "KaDbSortentsTableImpl.h"
 #include "KaDbXrecord.h"
 #include "KaMemoryDwgFiler.h"
 
@@ -103,6 +105,42 @@ TEST_F(DrawOrder, ASortedWalkEndsWhenTheOrderChangesUnderIt)
   EXPECT_TRUE(it->objectId().isNull());
   it->start();
   EXPECT_EQ(it->objectId(), b);
+}
+
+// Two entities on one key: the audit reports it and, fixing, renumbers upwards from the first key, so
+// that the order is kept and every key is its own; a second audit finds nothing.
+TEST_F(DrawOrder, TheAuditRenumbersRepeatedKeys)
+{
+  {
+    KaDbSortentsTablePtr pTable = table();
+    KaDbSortentsTableImpl* pImpl = KaDbSortentsTableImpl::getImpl(pTable.get());
+    pImpl->updateMapFromHandlePairs();
+    pImpl->m_entries[c] = b.getHandle();
+    pImpl->m_handlePairs.clear();
+  }
+  const Ids before = order();
+  for (bool fix : {false, true})
+  {
+    KaDbAuditInfo audit;
+    audit.setFixErrors(fix);
+    table()->audit(&audit);
+    EXPECT_EQ(audit.numErrors(), 1) << fix;
+    EXPECT_EQ(audit.numFixes(), fix ? 1 : 0);
+  }
+  EXPECT_EQ(order(), before);
+  std::vector<KaDbHandle> keys;
+  for (const KaDbObjectId& id : order())
+  {
+    KaDbHandle key;
+    table(KaDb::kForRead)->getSortHandle(id, key);
+    keys.push_back(key);
+  }
+  for (std::size_t i = 1; i < keys.size(); ++i)
+    EXPECT_LT(keys[i - 1], keys[i]) << i;
+  KaDbAuditInfo again;
+  again.setFixErrors(true);
+  table()->audit(&again);
+  EXPECT_EQ(again.numErrors(), 0);
 }
 
 TEST_F(DrawOrder, DwgKeepsTheEntries)

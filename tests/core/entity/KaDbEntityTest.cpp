@@ -206,3 +206,29 @@ TEST_F(KaEntityTest, TransparencyByTextReachesNewEntities)
   EXPECT_TRUE(p->transparency().isByAlpha());
   EXPECT_EQ(p->transparency().alpha(), 127);
 }
+
+// With colour-dependent plot styles the name follows the colour and both setters answer 288, changing
+// nothing; with named styles "ByLayer" and "ByBlock" are kept by their type.
+TEST_F(KaEntityTest, PlotStyleNamesInColourDependentMode)
+{
+  KaDbEntityPtr p = residentEntity();
+  kaDbSetPSTYLEMODE(m_pDb.get(), false);
+  ASSERT_EQ(p->setPlotStyleName(KaString(L"ByBlock")), eOk);
+  EXPECT_EQ(p->plotStyleName(), KaString(L"ByBlock"));
+  kaDbSetPSTYLEMODE(m_pDb.get(), true);
+  const struct
+  {
+    KaUInt16 colour;
+    const wchar_t* name;
+  } cases[] = {{0, L"ByBlock"}, {256, L"ByLayer"}, {1, L"Color_1"}, {255, L"Color_255"}};
+  for (const auto& c : cases)
+  {
+    ASSERT_EQ(p->setColorIndex(c.colour), eOk);
+    EXPECT_EQ(p->plotStyleName(), KaString(c.name)) << c.colour;
+  }
+  EXPECT_EQ(p->setPlotStyleName(KaString(L"ByLayer")), static_cast<KaResult>(288));
+  EXPECT_EQ(p->setPlotStyleName(KaDb::kPlotStyleNameByLayer, KaDbObjectId()), static_cast<KaResult>(288));
+  kaDbSetPSTYLEMODE(m_pDb.get(), false);
+  EXPECT_EQ(p->plotStyleName(), KaString(L"ByBlock")) << "the refused setters changed nothing";
+  EXPECT_THROW(newEntity()->setPlotStyleName(KaString(L"ByLayer")), KaError);
+}

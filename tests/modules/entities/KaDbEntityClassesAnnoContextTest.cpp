@@ -46,6 +46,8 @@
 #include "KaDbTextObjectContextData.h"
 #include "KaEntityClassFixture.h"
 
+#include <numbers>
+
 class AnnoContext : public KaEntityClassDbTest
 {
 protected:
@@ -421,6 +423,90 @@ TEST_F(AnnoContext, InsertsOfABlockGetTheCurrentScale)
   pRef = KaDbBlockReference::cast(refId.safeOpenObject(KaDb::kForRead).get());
   EXPECT_EQ(pRef->scaleFactors().sx, 1.0);
   EXPECT_EQ(scalesOf(pRef.get())->getDataCount(), 1);
+}
+
+// The data of every scale follow a transform of their entity (each by its own placement); a transformed
+// copy of a reference moves its copy's data and leaves the source's; a failed transform moves none.
+TEST_F(AnnoContext, ContextDataFollowsTransformBy)
+{
+  KaDbObjectContextCollection* pScales =
+      kadbObjectContextManager(m_pDb.get())->contextCollection(KaString(KADB_ANNOTATIONSCALES_COLLECTION));
+  ASSERT_NE(pScales, nullptr);
+  const auto secondScale = [&](const KaDbObjectContextData* pFirst) {
+    KaDbObjectContextPtr pOther;
+    for (KaSmartPtr<KaDbObjectContextCollectionIterator> it = pScales->newIterator(); !it->done() && pOther.isNull(); it->next())
+      if (KaDbObjectContextPtr p = it->getContext(); !p.isNull() && p->uniqueIdentifier() != pFirst->context()->uniqueIdentifier())
+        pOther = p;
+    return pOther;
+  };
+  const KaGeMatrix3d shift = KaGeMatrix3d::translation(KaGeVector3d(10.0, 0.0, 0.0));
+  const KaString scales(KADB_ANNOTATIONSCALES_COLLECTION);
+
+  KaDbTextPtr pText = KaDbText::createObject();
+  pText->setPosition(KaGePoint3d(2.0, 3.0, 0.0));
+  append(pText.get());
+  ASSERT_EQ(KaDbAnnotativeObjectPE::of(pText.get())->setAnnotative(pText.get(), true), eOk);
+  KaDbObjectContextPE* pContexts = KaDbObjectContextPE::of(pText.get());
+  const KaDbObjectContextDataPtr pFirst = pContexts->getDefaultContextData(pText.get(), scales);
+  ASSERT_FALSE(pFirst.isNull());
+  const KaDbObjectContextPtr pOther = secondScale(pFirst.get());
+  ASSERT_FALSE(pOther.isNull());
+  ASSERT_EQ(pContexts->addContextData(pText.get(), pOther.get()), eOk);
+  KaDbTextObjectContextDataPtr pSecond = KaDbTextObjectContextData::cast(pContexts->getContextData(pText.get(), pOther.get()).get());
+  pSecond->setPositionInEcs(KaGePoint2d(9.0, 9.0));
+  ASSERT_EQ(pText->transformBy(shift), eOk);
+  EXPECT_TRUE(pText->position().isEqualTo(KaGePoint3d(12.0, 3.0, 0.0)));
+  EXPECT_TRUE(KaDbTextObjectContextData::cast(pFirst.get())->positionInEcs().isEqualTo(KaGePoint2d(12.0, 3.0)));
+  EXPECT_TRUE(pSecond->positionInEcs().isEqualTo(KaGePoint2d(19.0, 9.0)));
+  // Turned a quarter: the rotation of each data turns with it.
+  ASSERT_EQ(pText->transformBy(KaGeMatrix3d::rotation(std::numbers::pi / 2, KaGeVector3d::kZAxis)), eOk);
+  EXPECT_NEAR(pSecond->rotation(), std::numbers::pi / 2, 1e-12);
+  EXPECT_TRUE(pSecond->positionInEcs().isEqualTo(KaGePoint2d(-9.0, 19.0)));
+  // A transform the text refuses leaves its data too.
+  KaGeMatrix3d flat;
+  flat(0, 0) = 0.0;
+  flat(1, 1) = 0.0;
+  EXPECT_NE(pText->transformBy(flat), eOk);
+  EXPECT_TRUE(pSecond->positionInEcs().isEqualTo(KaGePoint2d(-9.0, 19.0)));
+
+  KaDbMTextPtr pMText = KaDbMText::createObject();
+  pMText->setLocation(KaGePoint3d(1.0, 1.0, 0.0));
+  append(pMText.get());
+  ASSERT_EQ(KaDbAnnotativeObjectPE::of(pMText.get())->setAnnotative(pMText.get(), true), eOk);
+  ASSERT_EQ(pContexts->addContextData(pMText.get(), pOther.get()), eOk);
+  KaDbMTextObjectContextDataPtr pMData = KaDbMTextObjectContextData::cast(pContexts->getContextData(pMText.get(), pOther.get()).get());
+  ASSERT_FALSE(pMData.isNull());
+  pMData->setLocation(KaGePoint3d(5.0, 5.0, 0.0));
+  ASSERT_EQ(pMText->transformBy(shift), eOk);
+  EXPECT_TRUE(kaNear(pMData->location(), KaGePoint3d(15.0, 5.0, 0.0)));
+  EXPECT_TRUE(kaNear(pMText->location(), KaGePoint3d(11.0, 1.0, 0.0)));
+
+  KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::createObject();
+  pBlock->setName(KaString(L"F"));
+  const KaDbObjectId blockId =
+      KaDbBlockTable::cast(m_pDb->getBlockTableId().safeOpenObject(KaDb::kForWrite).get())->add(pBlock.get());
+  pBlock.release();
+  KaDbBlockReferencePtr pRef = KaDbBlockReference::createObject();
+  append(pRef.get());
+  pRef->setBlockTableRecord(blockId);
+  KaDbEntityImpl::getImpl(pRef.get())->ensureContextDataManager(pRef.get());
+  ASSERT_EQ(pContexts->addContextData(pRef.get(), pOther.get()), eOk);
+  KaDbBlkRefObjectContextDataPtr pRData = KaDbBlkRefObjectContextData::cast(pContexts->getContextData(pRef.get(), pOther.get()).get());
+  ASSERT_FALSE(pRData.isNull());
+  pRData->setPositionInEcs(KaGePoint3d(1.0, 2.0, 0.0));
+  pRData->setScaleFactors(KaGeScale3d(2.0, 2.0, 2.0));
+  KaDbEntityPtr pCopy;
+  ASSERT_EQ(pRef->getTransformedCopy(KaGeMatrix3d::scaling(3.0) * shift, pCopy), eOk);
+  EXPECT_TRUE(pRData->positionInEcs().isEqualTo(KaGePoint3d(1.0, 2.0, 0.0))) << "the source's data stay";
+  KaDbBlkRefObjectContextDataPtr pCopied = KaDbBlkRefObjectContextData::cast(
+      KaDbObjectContextPE::of(pCopy.get())->getContextData(pCopy.get(), pOther.get()).get());
+  ASSERT_FALSE(pCopied.isNull());
+  EXPECT_TRUE(kaNear(pCopied->positionInEcs(), KaGePoint3d(33.0, 6.0, 0.0)));
+  EXPECT_NEAR(pCopied->scaleFactors().sx, 6.0, 1e-12);
+  ASSERT_EQ(pRef->transformBy(shift), eOk);
+  EXPECT_TRUE(kaNear(pRData->positionInEcs(), KaGePoint3d(11.0, 2.0, 0.0)));
+  EXPECT_NEAR(pRData->scaleFactors().sx, 2.0, 1e-12);
+  EXPECT_NEAR(pRData->rotation(), 0.0, 1e-12);
 }
 
 namespace

@@ -311,6 +311,35 @@ TEST_F(Attributes, MultilinePartInDwgForms)
   dxf.setVersion(KaDb::kDHL_2018);
   pRead->dxfOutFields(&dxf);
   EXPECT_TRUE(std::any_of(dxf.groups.begin(), dxf.groups.end(), [](const auto& g) { return g.code == 71 && g.integer == 2; }));
+  // Written back to a 2018 file in that form (attribute and definition each of its kind), read back equal;
+  // older files get the single line, named.
+  for (bool definition : {false, true})
+  {
+    KaDbEntityPtr pSource = definition ? KaDbEntityPtr(KaDbAttributeDefinition::createObject().get())
+                                       : KaDbEntityPtr(KaDbAttribute::createObject().get());
+    KaDbAttributeTextImpl* pImpl = static_cast<KaDbAttributeTextImpl*>(KaDbObjectImpl::getImpl(pSource.get()));
+    pImpl->copyAttributeText(*static_cast<KaDbAttributeTextImpl*>(KaDbObjectImpl::getImpl(pRead.get())));
+    KaMemoryDwgFiler out;
+    out.setVersion(KaDb::kDHL_2018);
+    out.setFilerType(KaDb::kFileFiler);
+    KaDbAttributeTextImpl::dwgOutAttribute(pSource.get(), &out);
+    out.rewind();
+    out.rdUInt8();
+    EXPECT_EQ(out.rdUInt8(), definition ? 4 : 2);
+    out.rewind();
+    KaDbEntityPtr pBack = KaDbEntity::cast(pSource->isA()->create().get());
+    ASSERT_EQ(KaDbAttributeTextImpl::dwgInAttribute(pBack.get(), &out), eOk);
+    EXPECT_EQ(out.tell(), out.bytes().size());
+    const KaDbAttributeTextImpl* pBackImpl = static_cast<const KaDbAttributeTextImpl*>(KaDbObjectImpl::getImpl(pBack.get()));
+    ASSERT_EQ(pBackImpl->m_embedded.size(), pImpl->m_embedded.size()) << definition;
+    for (std::size_t i = 0; i < pImpl->m_embedded.size(); ++i)
+    {
+      EXPECT_EQ(pBackImpl->m_embedded[i]->restype(), pImpl->m_embedded[i]->restype()) << i;
+      EXPECT_TRUE(*pBackImpl->m_embedded[i] == *pImpl->m_embedded[i]) << "group " << pImpl->m_embedded[i]->restype();
+    }
+    EXPECT_EQ(pBackImpl->m_tag, KaString(L"NOTE"));
+    EXPECT_EQ(pBackImpl->m_text, pImpl->m_text);
+  }
   for (const auto& [kind, annotative, code] : {std::tuple{KaUInt8(2), KaInt16(3), eNotImplementedYet},
                                                std::tuple{KaUInt8(7), KaInt16(0), eInvalidInput}})
   {

@@ -194,6 +194,71 @@ TEST_F(Blocks, InsertTransformBy)
   EXPECT_EQ(kaResultOf([&] { p->setScaleFactors(KaGeScale3d(nan, 1, 1)); }), eInvalidInput);
 }
 
+// Rotations come into [0, 2pi]: a whole turn stays one, a negative whole turn becomes one; beyond 1e15
+// (or not a number) nothing is told and the rotation is 0. Scales are refused outside (1e-15, 1e99).
+TEST_F(Blocks, RotationAndScaleAreNormalisedOrRefused)
+{
+  KaDbBlockReferencePtr p = KaDbBlockReference::createObject();
+  constexpr double kTurn = 2.0 * std::numbers::pi;
+  const struct
+  {
+    double given;
+    double kept;
+  } rotations[] = {{0.5, 0.5},          {kTurn, kTurn},   {kTurn + 0.5, 0.5}, {-0.5, kTurn - 0.5},
+                   {-kTurn, kTurn},     {-3 * kTurn, kTurn}, {1e16, 0.0},     {-1e16, 0.0},
+                   {std::numeric_limits<double>::quiet_NaN(), 0.0}};
+  for (const auto& r : rotations)
+  {
+    p->setRotation(r.given);
+    EXPECT_NEAR(p->rotation(), r.kept, 1e-9) << r.given;
+  }
+  const double scales[][2] = {{1e-15, 0}, {-1e-15, 0}, {1e99, 0}, {1e-14, 1}, {-2.0, 1}, {9e98, 1}};
+  for (const auto& s : scales)
+  {
+    const KaResult expected = s[1] != 0.0 ? eOk : eInvalidInput;
+    EXPECT_EQ(kaResultOf([&] { p->setScaleFactors(KaGeScale3d(s[0], 1, 1)); }), expected) << s[0];
+    EXPECT_EQ(kaResultOf([&] { p->setScaleFactors(KaGeScale3d(1, 1, s[0])); }), expected) << s[0];
+  }
+  EXPECT_EQ(p->scaleFactors().sz, 9e98);
+}
+
+// From 2000 a file holds the scale in the shortest of four forms (all 1; X 1; one factor; three); earlier
+// files hold the three factors. Each reads back as written.
+TEST_F(Blocks, CompressedScaleFormsOfDwgFiles)
+{
+  const KaGeScale3d scales[] = {KaGeScale3d(1, 1, 1), KaGeScale3d(1, 2, 3), KaGeScale3d(2, 2, 2), KaGeScale3d(2, 3, 4),
+                                KaGeScale3d(-1, 1, 1), KaGeScale3d(2, 2, 1)};
+  KaUInt64 bits2000[std::size(scales)] = {};
+  for (KaDb::DwgVersion version : {KaDb::kDHL_R14, KaDb::kDHL_2000, KaDb::kDHL_2018})
+    for (std::size_t i = 0; i < std::size(scales); ++i)
+    {
+      KaDbBlockReferencePtr pSource = KaDbBlockReference::createObject();
+      pSource->setPosition(KaGePoint3d(1, 2, 3));
+      pSource->setScaleFactors(scales[i]);
+      KaBinaryData data;
+      KaStaticRxObject<KaFileDwgStream> out;
+      out.version = version;
+      out.openW(&data);
+      pSource->dwgOutFields(&out);
+      const KaUInt64 bits = out.tell();
+      out.close();
+      if (version == KaDb::kDHL_2000)
+        bits2000[i] = bits;
+      KaStaticRxObject<KaFileDwgStream> in;
+      in.version = version;
+      in.openR(&data);
+      KaDbBlockReferencePtr pBack = KaDbBlockReference::createObject();
+      ASSERT_EQ(pBack->dwgInFields(&in), eOk) << version << " " << i;
+      EXPECT_EQ(in.tell(), bits) << version << " " << i;
+      const KaGeScale3d back = pBack->scaleFactors();
+      EXPECT_TRUE(back.sx == scales[i].sx && back.sy == scales[i].sy && back.sz == scales[i].sz) << version << " " << i;
+      EXPECT_TRUE(kaNear(pBack->position(), KaGePoint3d(1, 2, 3)));
+    }
+  EXPECT_LT(bits2000[0], bits2000[2]) << "all 1 is the shortest";
+  EXPECT_LT(bits2000[2], bits2000[3]) << "one factor is shorter than three";
+  EXPECT_LT(bits2000[1], bits2000[3]) << "X of 1 leaves X out";
+}
+
 TEST_F(Blocks, TransformedCopyLeavesTheReference)
 {
   const KaDbObjectId id = block(L"B", {0, 0, 0}, {0, 0, 0}, {1, 0, 0});

@@ -277,6 +277,30 @@ TEST_F(RecordClone, MovesRefusedLeaveEverythingInPlace)
   EXPECT_EQ(pLoose->assumeOwnershipOf(ids), static_cast<KaResult>(74));
 }
 
+// A bind records the block's list before it changes it: undo brings that list back, redo the bound one.
+TEST_F(RecordClone, UndoOfABindBringsItsListBack)
+{
+  const KaDbObjectId block = addBlock(m_pDb.get(), L"XREF1", {KaDbLine::desc(), KaDbCircle::desc(), KaDbText::desc()});
+  const std::vector<KaDbObjectId> before = entitiesOf(block);
+  m_pDb->disableUndoRecording(false);
+  m_pDb->startUndoRecord();
+  {
+    KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(block.safeOpenObject(KaDb::kForWrite).get());
+    KaDbBlockTableRecordImpl::writeXrefBindUndo(pBlock.get());
+    KaDbBlockTableRecordImpl::getImpl(pBlock.get())->remove(before[1]);
+  }
+  const std::vector<KaDbObjectId> bound = entitiesOf(block);
+  ASSERT_EQ(bound, (std::vector<KaDbObjectId>{before[0], before[2]}));
+  m_pDb->undo();
+  EXPECT_EQ(entitiesOf(block), before);
+  ASSERT_TRUE(m_pDb->hasRedo());
+  m_pDb->redo();
+  EXPECT_EQ(entitiesOf(block), bound);
+  // A block of no drawing has no list of ids to record.
+  KaDbBlockTableRecordPtr pLoose = KaDbBlockTableRecord::createObject();
+  EXPECT_NO_THROW(KaDbBlockTableRecordImpl::writeXrefBindUndo(pLoose.get()));
+}
+
 TEST_F(RecordClone, UndoOfAnAppendDropsTheLastEntityAndRestoresTheFlag)
 {
   const KaDbObjectId block = addBlock(m_pDb.get(), L"S", {KaDbLine::desc()});

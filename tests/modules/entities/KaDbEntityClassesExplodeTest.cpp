@@ -8,6 +8,8 @@
 #include "KaDbBlockReference.h"
 #include "KaDbBlockReferenceImpl.h"
 #include "KaDbDictionary.h"
+#include "KaDbEllipse.h"
+#include "KaDbSpline.h"
 #include "KaDbXrecord.h"
 #include "KaDbBlockTable.h"
 #include "KaDbBlockTableRecord.h"
@@ -231,19 +233,62 @@ TEST_F(Explode, BreakToBlockGathersSeveralPiecesInAnXBlockAndHandsOverOne)
   EXPECT_TRUE(KaDbEntityImpl::BreakToBlock(pOne.get(), KaDb::kDHL_2018, true).isNull());
   pOne.release();
   EXPECT_FALSE(KaDbLine::cast(oneId.safeOpenObject().get()).isNull());
-  // A class the module cannot break is left alone, not erased; R12's deviation form waits.
+  // A class the module cannot break is left alone, not erased.
   KaSmartPtr<KaDbLine> pLine = KaDbLine::createObject();
   open(m_model)->appendKaDbEntity(pLine.get());
   EXPECT_THROW(KaDbEntityImpl::BreakToBlock(pLine.get(), KaDb::kDHL_2018, true), KaError);
   EXPECT_FALSE(pLine->isErased());
+}
+
+// For R12 the pieces are what that version holds: curves it lacks become chords within the deviation,
+// the rest breaks as for later versions; outside a drawing there is no deviation to read (122).
+TEST_F(Explode, BreakToBlockForR12GivesChordsOfCurvesR12Lacks)
+{
+  KaDbPolylinePtr pThree = KaDbPolyline::createObject();
+  for (int i = 0; i < 4; ++i)
+    pThree->addVertexAt(i, {double(i), double(i % 2)});
+  open(m_model)->appendKaDbEntity(pThree.get());
+  KaDbBlockReferencePtr pRef = KaDbBlockReference::cast(KaDbEntityImpl::BreakToBlock(pThree.get(), KaDb::kDHL_R12, false).get());
+  ASSERT_FALSE(pRef.isNull());
+  EXPECT_EQ(entitiesOf(pRef->blockTableRecord()).size(), 3u);
+
+  // A whole ellipse (a circle of radius 2 here) takes its place as one closed 3D polyline on the curve.
+  KaDbEllipsePtr pEllipse = KaDbEllipse::createObject();
+  ASSERT_EQ(pEllipse->set(KaGePoint3d(1, 1, 0), KaGeVector3d::kZAxis, KaGeVector3d(2, 0, 0), 1.0), eOk);
+  pEllipse->setColorIndex(5);
+  const KaDbObjectId ellipseId = open(m_model)->appendKaDbEntity(pEllipse.get());
+  EXPECT_TRUE(KaDbEntityImpl::BreakToBlock(pEllipse.get(), KaDb::kDHL_R12, true).isNull());
+  pEllipse.release();
+  KaDb3dPolylinePtr pChords = KaDb3dPolyline::cast(ellipseId.safeOpenObject().get());
+  ASSERT_FALSE(pChords.isNull());
+  EXPECT_TRUE(pChords->isClosed());
+  EXPECT_EQ(pChords->colorIndex(), 5);
+  EXPECT_GE(pChords->numVerts(), 8u);
+  for (KaDbObjectIteratorPtr it = pChords->vertexIterator(); !it->done(); it->step())
+  {
+    KaDb3dPolylineVertexPtr pVertex = KaDb3dPolylineVertex::cast(it->objectId().safeOpenObject().get());
+    EXPECT_NEAR(pVertex->position().distanceTo(KaGePoint3d(1, 1, 0)), 2.0, 1e-9);
+  }
+
+  // A spline, not handed over: the answer is its polyline, in no drawing.
+  KaDbSplinePtr pSpline = KaDbSpline::createObject();
+  ASSERT_EQ(pSpline->setNurbsData(2, {0, 0, 0, 1, 1, 1}, {KaGePoint3d(0, 0, 0), KaGePoint3d(1, 2, 0), KaGePoint3d(2, 0, 0)}), eOk);
+  open(m_model)->appendKaDbEntity(pSpline.get());
+  KaDb3dPolylinePtr pSampled = KaDb3dPolyline::cast(KaDbEntityImpl::BreakToBlock(pSpline.get(), KaDb::kDHL_R12, false).get());
+  ASSERT_FALSE(pSampled.isNull());
+  EXPECT_TRUE(pSampled->objectId().isNull());
+  EXPECT_FALSE(pSampled->isClosed());
+  EXPECT_GE(pSampled->numVerts(), 3u);
+
+  KaDbEllipsePtr pLoose = KaDbEllipse::createObject();
   try
   {
-    KaDbEntityImpl::BreakToBlock(polyline(3).get(), KaDb::kDHL_R12, false);
-    ADD_FAILURE() << "R12 broke";
+    KaDbEntityImpl::BreakToBlock(pLoose.get(), KaDb::kDHL_R12, false);
+    ADD_FAILURE() << "broken outside a drawing";
   }
   catch (const KaError& e)
   {
-    EXPECT_EQ(e.code(), eNotImplementedYet);
+    EXPECT_EQ(e.code(), eNoDatabase);
   }
 }
 
