@@ -71,7 +71,13 @@ void KaDbEntityImpl::audit(KaDbAuditInfo* pAudit)
   KaDbObjectImpl::audit(pAudit);
   if (!pAudit || m_id.isNull() || !m_pDatabase)
     return;
-  KaDbObjectPtr pSelf = m_id.openObject(KaDb::kForRead);
+  // Opened for the report only: most entities have nothing to report.
+  KaDbObjectPtr pSelf;
+  auto self = [&] {
+    if (pSelf.isNull())
+      pSelf = m_id.openObject(KaDb::kForRead);
+    return pSelf.get();
+  };
   KaDbHostAppServices* pHost = m_pDatabase->appServices();
   auto text = [&](unsigned id, auto... args) { return pHost ? pHost->formatMessage(id, args...) : KaString(); };
   const bool fix = pAudit->fixErrors();
@@ -96,7 +102,7 @@ void KaDbEntityImpl::audit(KaDbAuditInfo* pAudit)
     if (!valid)
     {
       ++problems;
-      pAudit->printError(pSelf.get(), text(601, kaDbGetObjectIdName(id).c_str()), text(563), text(616));
+      pAudit->printError(self(), text(601, kaDbGetObjectIdName(id).c_str()), text(563), text(616));
       if (fix)
       {
         m_plotStyleNameType = KaDb::kPlotStyleNameByLayer;
@@ -110,7 +116,7 @@ void KaDbEntityImpl::audit(KaDbAuditInfo* pAudit)
     KaInt16 index = m_color.colorIndex();
     if (!kaDbAuditColorIndex(index, pAudit, pHost, nullptr, 0, KaString()))
     {
-      pAudit->printError(pSelf.get(), text(597), KaString(), KaString());
+      pAudit->printError(self(), text(597), KaString(), KaString());
       // Written back only when repaired: unrepaired, the colour stays exactly as it was.
       if (fix)
         m_color.setColorIndex(index);
@@ -120,7 +126,7 @@ void KaDbEntityImpl::audit(KaDbAuditInfo* pAudit)
   if (!(m_linetypeScale > 0.0))
   {
     ++problems;
-    pAudit->printError(pSelf.get(), text(595, L"LinetypeScale", m_linetypeScale), text(553), text(568, 1.0));
+    pAudit->printError(self(), text(595, L"LinetypeScale", m_linetypeScale), text(553), text(568, 1.0));
     if (fix)
       m_linetypeScale = 1.0;
   }
@@ -130,7 +136,7 @@ void KaDbEntityImpl::audit(KaDbAuditInfo* pAudit)
   if (!m_linetypeId.isNull() && !opensAs<KaDbLinetypeTableRecord>(linetype))
   {
     ++problems;
-    pAudit->printError(pSelf.get(), text(599, kaDbGetObjectIdName(linetype).c_str()), text(563),
+    pAudit->printError(self(), text(599, kaDbGetObjectIdName(linetype).c_str()), text(563),
                        text(574, KaDbSymUtil::linetypeByLayerName().c_str()));
     if (fix)
       setLinetype(kadbStandardIdOrNull(m_pDatabase, &KaDbDatabase::getLinetypeByLayerId), true);
@@ -140,7 +146,7 @@ void KaDbEntityImpl::audit(KaDbAuditInfo* pAudit)
   if (!m_layerId.isNull() && !opensAs<KaDbLayerTableRecord>(layer))
   {
     ++problems;
-    pAudit->printError(pSelf.get(), text(598, kaDbGetObjectIdName(layer).c_str()), text(563),
+    pAudit->printError(self(), text(598, kaDbGetObjectIdName(layer).c_str()), text(563),
                        text(573, KaDbSymUtil::layerZeroName().c_str()));
     if (fix)
       setLayer(kadbStandardIdOrNull(m_pDatabase, &KaDbDatabase::getLayerZeroId));
@@ -166,7 +172,7 @@ void KaDbEntityImpl::audit(KaDbAuditInfo* pAudit)
     if (!valid)
     {
       ++problems;
-      pAudit->printError(pSelf.get(), text(617, kaDbGetObjectIdName(material).c_str()), text(563), text(618));
+      pAudit->printError(self(), text(617, kaDbGetObjectIdName(material).c_str()), text(563), text(618));
       if (fix)
       {
         m_materialId = kadbStandardIdOrNull(m_pDatabase, &KaDbDatabase::byLayerMaterialId);

@@ -73,6 +73,21 @@ void KaDxfGroupWriter::code(int code)
     return;
   }
   // Codes are right-aligned in three columns, as every reader expects of ASCII files.
+  if (code >= 0 && code < 10000)
+  {
+    char text[8] = {' ', ' ', ' ', ' ', ' '};
+    std::size_t n = code < 1000 ? 3 : 4;
+    text[n] = '\n';
+    std::size_t at = n;
+    int rest = code;
+    do
+    {
+      text[--at] = static_cast<char>('0' + rest % 10);
+      rest /= 10;
+    } while (rest != 0);
+    put(text, n + 1);
+    return;
+  }
   char text[16];
   auto [end, ec] = std::to_chars(text, text + sizeof text, code);
   const std::size_t n = static_cast<std::size_t>(end - text);

@@ -3,7 +3,8 @@
 peak memory against the input size.
 
 usage: convert_bench.py [BUILD_DIR] [ENTITY_COUNT]
-The drawing is generated once into BUILD_DIR/bench/in/ by make_drawing.py.
+The drawing is generated once into BUILD_DIR/bench/in/ by make_drawing.py; so is a drawing of 100 entities
+(BUILD_DIR/bench/small/), whose conversion time is reported after.
 """
 import os
 import resource
@@ -49,3 +50,24 @@ print(f"input {mb:.1f} MB, {elapsed:.2f} s: {mb / elapsed:.1f} MB/s; peak memory
 # On a busy machine the wall time says little: the processor time of the program is steadier.
 cpu = usage.ru_utime + usage.ru_stime
 print(f"processor time {cpu:.2f} s ({usage.ru_utime:.2f} user): {mb / cpu:.1f} MB/s of processor time")
+
+# A drawing of a few kB: what a user waits for on each small file, the program's start and end included.
+small_src = os.path.join(work, "small")
+small_dst = os.path.join(work, "small-out")
+small = os.path.join(small_src, "mixed_100.dxf")
+os.makedirs(small_src, exist_ok=True)
+if not os.path.exists(small):
+    subprocess.run([sys.executable, os.path.join(here, "make_drawing.py"), small, "100"], check=True)
+shutil.rmtree(small_dst, ignore_errors=True)
+os.makedirs(small_dst)
+before = resource.getrusage(resource.RUSAGE_CHILDREN)
+start = time.monotonic()
+run = subprocess.run([program, small_src, small_dst, "ACAD2018", "DXF", "0", "1"], env=env,
+                     stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+elapsed = time.monotonic() - start
+after = resource.getrusage(resource.RUSAGE_CHILDREN)
+if run.returncode not in (0, 3):
+    sys.exit(f"conversion of the small drawing failed with exit code {run.returncode}")
+cpu = (after.ru_utime + after.ru_stime) - (before.ru_utime + before.ru_stime)
+print(f"small drawing ({os.path.getsize(small) / 1e3:.1f} kB): {elapsed * 1000:.0f} ms wall, "
+      f"{cpu * 1000:.0f} ms processor time")

@@ -346,3 +346,19 @@ TEST(DxfGroupWriter, LongValuesPassTheBuffer)
   }
   EXPECT_EQ(KaDxfTestCore::bytesOf(p.get()), expected);
 }
+
+// Codes stand right-aligned in three columns; longer ones and negative ones as they are.
+TEST(DxfGroupWriter, CodesAreRightAligned)
+{
+  const std::pair<int, const char*> rows[] = {{0, "  0"}, {5, "  5"}, {70, " 70"}, {999, "999"},
+                                              {1000, "1000"}, {1071, "1071"}, {-1, " -1"}, {-5, " -5"}};
+  for (const auto& [code, text] : rows)
+  {
+    SCOPED_TRACE(text);
+    KaSmartPtr<KaStreamBuf> p = KaDxfTestCore::memoryStream();
+    KaDxfGroupWriter w(p.get(), false, true);
+    w.writeString(code, "x");
+    w.flush();
+    EXPECT_EQ(KaDxfTestCore::bytesOf(p.get()), std::string(text) + "\nx\n");
+  }
+}
