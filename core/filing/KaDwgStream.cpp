@@ -219,14 +219,7 @@ void KaDwgStream::wrBits(KaUInt8 value, unsigned nBits)
       p[m_nByte] |= m_nMask;
     else
       p[m_nByte] &= static_cast<KaUInt8>(~m_nMask);
-    if (++m_nBit == 8)
-    {
-      m_nBit = 0;
-      m_nMask = 0x80;
-      ++m_nByte;
-    }
-    else
-      m_nMask >>= 1;
+    stepBit();
   }
   raiseLength();
 }
@@ -264,14 +257,7 @@ bool KaDwgStream::rdBool()
   if (!fits(m_nBitLength, m_nByte, m_nBit, 1))
     improperlyRead();
   const bool value = (static_cast<const KaBinaryData*>(m_pData)->getPtr()[m_nByte] & m_nMask) != 0;
-  if (++m_nBit == 8)
-  {
-    m_nBit = 0;
-    m_nMask = 0x80;
-    ++m_nByte;
-  }
-  else
-    m_nMask >>= 1;
+  stepBit();
   return value;
 }
 

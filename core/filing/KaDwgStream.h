@@ -166,6 +166,18 @@ private:
   KaUInt8* writableUpTo(KaUInt64 nLast);
   void raiseLength();
   void setPosition(KaUInt64 bitPos);
+  // One bit on: the mask follows the bit, the byte the eighth.
+  void stepBit()
+  {
+    if (++m_nBit == 8)
+    {
+      m_nBit = 0;
+      m_nMask = 0x80;
+      ++m_nByte;
+    }
+    else
+      m_nMask >>= 1;
+  }
 
   bool m_bWriteMode = false;
   KaUInt64 m_nBitLength = 0;

@@ -18,7 +18,7 @@
 #include "KaGeExtents3d.h"
 #include "KaGeNurbCurve3d.h"
 #include "KaGiGeometry.h"
-#include "KaGiSubEntityTraits.h"
+#include "KaGiIgnoredTraits.h"
 #include "KaGiWorldDraw.h"
 
 #include <algorithm>
@@ -108,7 +108,7 @@ KaResult KaDbEntitiesModuleImpl::explodeGeometry(const KaDbEntity* pEntity, KaDb
 namespace
 {
 // Keeps the runs of points an entity draws as polylines, within a deviation.
-class ChordCollector : public KaGiWorldDraw, public KaGiGeometry, public KaGiSubEntityTraits
+class ChordCollector : public KaGiWorldDraw, public KaGiGeometry, public KaGiIgnoredTraits
 {
 public:
   explicit ChordCollector(double deviation) : m_deviation(deviation) {}
@@ -140,19 +140,6 @@ public:
   bool pushModelTransform(const KaGeMatrix3d&) override { return refuse(); }
   bool popModelTransform() override { return true; }
   bool draw(const KaGiDrawable*) override { return refuse(); }
-
-  void setTrueColor(const KaCmEntityColor&) override {}
-  void setLayer(const KaDbObjectId&) override {}
-  void setLineType(const KaDbObjectId&) override {}
-  void setLineTypeScale(double) override {}
-  void setMaterial(const KaDbObjectId&) override {}
-  void setMapper(const KaGiMapper*) override {}
-  void setShadowFlags(ShadowFlags) override {}
-  void setLineWeight(KaDb::LineWeight) override {}
-  void setThickness(double) override {}
-  void setTransparency(const KaCmTransparency&) override {}
-  void setPlotStyleName(KaDb::PlotStyleNameType, const KaDbObjectId&) override {}
-  void setVisualStyle(const KaDbObjectId&) override {}
 
   bool refused = false;
 
