@@ -1,6 +1,7 @@
 #include "KaDbDatabaseThumbnail.h"
 #include "KaDbDatabaseImpl.h"
 #include "KaError.h"
+#include "KaPngDecoder.h"
 
 namespace
 {
@@ -24,9 +25,16 @@ std::vector<KaUInt8>& partOf(const KaDbDatabase* pDb, KaDbThumbnailPart part)
 
 const void* kadbThumbnailBitmap(const KaDbDatabase* pDb, KaUInt32& size)
 {
-  const std::vector<KaUInt8>& bmp = partOf(pDb, KaDbThumbnailPart::kBmp);
-  if (bmp.empty() && !partOf(pDb, KaDbThumbnailPart::kPng).empty())
-    throw KaError(eNotImplementedYet, KaString(L"a PNG preview as a bitmap waits for a PNG decoder"));
+  const std::vector<KaUInt8>* pBmp = &partOf(pDb, KaDbThumbnailPart::kBmp);
+  const std::vector<KaUInt8>& png = partOf(pDb, KaDbThumbnailPart::kPng);
+  if (pBmp->empty() && !png.empty())
+  {
+    // Kept apart from the parts: asking for the bitmap must not change what a save writes.
+    thread_local std::vector<KaUInt8> made;
+    made = KaPngDecoder::toBitmap(png);
+    pBmp = &made;
+  }
+  const std::vector<KaUInt8>& bmp = *pBmp;
   size = static_cast<KaUInt32>(bmp.size());
   return bmp.empty() ? nullptr : bmp.data();
 }

@@ -17,7 +17,8 @@ enum class KaDbThumbnailPart
   kPng,
 };
 
-// The bitmap; null and size 0 without one. A preview held only as PNG answers 3: no PNG decoder is built.
+// The bitmap; null and size 0 without one. A preview held only as PNG is decoded into a bitmap kept until
+// the next such call on the thread (the parts stay as they are); a PNG that does not decode throws 5 saying why.
 KA_EXPORT const void* kadbThumbnailBitmap(const KaDbDatabase* pDb, KaUInt32& size);
 // Replaces the bitmap; the leading record becomes 80 zero bytes. A null pointer with a size is 5.
 KA_EXPORT void kadbSetThumbnailBitmap(KaDbDatabase* pDb, const void* pBmp, KaUInt32 size);

@@ -173,7 +173,8 @@ void KaDbDatabase::applyPartialUndo(KaDbDwgFiler* pFiler, KaRxClass* pClass)
       return;
     break;
   }
-  throw KaError(eNotImplementedYet, KaString().format(L"database undo record %d", opcode));
+  // Every record the database writes is replayed above: any other is a damaged undo stream.
+  throw KaError(eFilerError, KaString().format(L"database undo record %d is of no known kind", opcode));
 }
 
 void KaDbDatabase::redo()

@@ -1,3 +1,15 @@
 #include "KaEntityContainer.h"
 
 KaEntityContainer::~KaEntityContainer() = default;
+
+int KaEntityContainer::getEntityPosition(const KaDbObjectId& id) const
+{
+  auto* pSelf = const_cast<KaEntityContainer*>(this);
+  int count = 0;
+  for (KaDbObjectId at = pSelf->entNext(KaDbObjectId()); !at.isNull(); at = pSelf->entNext(at), ++count)
+    if (at == id)
+      return count;
+  return -1;
+}
+
+void KaEntityContainer::insertEntityAt(int, const KaDbObjectId&) {}

@@ -8,6 +8,7 @@
 #include "KaDbDatabase.h"
 #include "KaDbDictionary.h"
 #include "KaDbDwgFiler.h"
+#include "KaDbDwgVersionNames.h"
 #include "KaDbDxfFiler.h"
 #include "KaDbHostAppServices.h"
 #include "KaDbLayoutImpl.h"
@@ -252,10 +253,29 @@ struct LayoutSteps
     return eOk;
   }
 
+  // R13 and R14 keep dictionary keys in their old style: a name that key no longer matches (blanks, length)
+  // is written as the key, so that readers find the layout under its name; the change is named.
+  static KaString nameWritten(const KaDbLayout* p, KaDbDxfFiler* pFiler)
+  {
+    const KaString& name = implOf(p)->m_layoutName;
+    const KaDb::DwgVersion version = pFiler->dwgVersion();
+    if (version > KaDb::kDHL_R14 || pFiler->filerType() != KaDb::kFileFiler || p->objectId().isNull())
+      return name;
+    KaDbDictionaryPtr pOwner = KaDbDictionary::cast(p->ownerId().openObject(KaDb::kForRead).get());
+    const KaString key = pOwner.isNull() ? KaString() : pOwner->nameAt(p->objectId());
+    if (key.isEmpty() || key.iCompare(name) == 0)
+      return name;
+    if (KaDbHostAppServices* pHost = p->database() ? p->database()->appServices() : nullptr)
+      pHost->warning(kaDbGetWarningName(p->objectId()) + L": name \"" + name + L"\" written as \"" + key +
+                     L"\", its key in the layout dictionary, DXF " + KaDb::DwgVersionToStr(version) +
+                     L" cannot hold it");
+    return key;
+  }
+
   static void dxfOut(const KaDbLayout* p, KaDbDxfFiler* pFiler)
   {
     const KaDbLayoutImpl* pImpl = implOf(p);
-    pFiler->wrString(1, pImpl->m_layoutName);
+    pFiler->wrString(1, nameWritten(p, pFiler));
     pFiler->wrInt16(70, static_cast<KaInt16>(pImpl->m_layoutFlags));
     pFiler->wrInt16(71, static_cast<KaInt16>(pImpl->m_tabOrder));
     pFiler->wrPoint2d(10, pImpl->m_limMin);

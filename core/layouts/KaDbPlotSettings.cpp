@@ -37,7 +37,8 @@ KaDbPlotSettingsImpl* implOf(const KaDbPlotSettings* p)
 
 struct PlotSettingsSteps
 {
-  // The model-type bit is filed from what the object is, not from what it holds.
+  // The model-type bit is filed from what the object is, not from what it holds; copies in memory (undo,
+  // clones) keep the flags as held, so that DXF writes them back as read.
   static KaResult dwgInFlags(KaDbPlotSettings* p, KaDbDwgFiler* pFiler)
   {
     implOf(p)->m_flags = pFiler->rdInt16();
@@ -46,8 +47,9 @@ struct PlotSettingsSteps
   static void dwgOutFlags(const KaDbPlotSettings* p, KaDbDwgFiler* pFiler)
   {
     const KaDbPlotSettingsImpl* pImpl = implOf(p);
-    const KaInt16 flags = pImpl->isModelLayout() ? KaInt16(pImpl->m_flags | kModelTypeBit)
-                                                 : KaInt16(pImpl->m_flags & ~kModelTypeBit);
+    KaInt16 flags = pImpl->m_flags;
+    if (pFiler->filerType() == KaDb::kFileFiler)
+      flags = pImpl->isModelLayout() ? KaInt16(flags | kModelTypeBit) : KaInt16(flags & ~kModelTypeBit);
     pFiler->wrInt16(flags);
   }
   // Before 2004 the view goes by name.

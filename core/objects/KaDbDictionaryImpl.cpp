@@ -1,5 +1,6 @@
 #include "KaDbDictionaryImpl.h"
 #include "KaDbDictionary.h"
+#include "KaDbDwgVersionNames.h"
 #include "KaDbDxfFiler.h"
 #include "KaDbAuditInfo.h"
 #include "KaDbDatabase.h"
@@ -171,7 +172,16 @@ bool KaDbDictionaryImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveType sav
     if (!renamed.empty())
     {
       KaDbHostAppServices* pHost = hostOf(m_pDatabase);
-      if (saveType == KaDb::kDwg && pHost && pHost->getSAVEROUNDTRIP())
+      const bool keptForLoad = saveType == KaDb::kDwg && pHost && pHost->getSAVEROUNDTRIP();
+      // Without the round trip the full keys are lost to the file: each change beyond case (keys go without
+      // it) is named.
+      if (!keptForLoad && pHost)
+        for (const auto& r : renamed)
+          if (r.first.iCompare(r.second) != 0)
+            pHost->warning(kaDbGetWarningName(m_id) + L": key \"" + r.second + L"\" written as \"" + r.first + L"\", " +
+                         (saveType == KaDb::kDwg ? L"DWG " : L"DXF ") + KaDb::DwgVersionToStr(version) +
+                         L" cannot hold it");
+      if (keptForLoad)
       {
         KaSmartPtr<KaDbXrecord> pRec = pObject->createXrecord(KaString(kRoundTripKey), KaDb::kDrcIgnore);
         KaResBufPtr pHead = KaResBuf::newRb(102, KaString(kExtNames));

@@ -365,7 +365,7 @@ KaResult KaDbObject::erase(bool erasing)
     if (pImpl->isFlagSet(kObjUndoAppend))
       KaDbObjectImpl::wrAppendUndo(pFiler, !erasing);
     else
-      KaDbObjectImpl::wrEraseUndo(pFiler, erasing);
+      KaDbObjectInternal::writeEraseUndo(pFiler, erasing, objectId(), KaDbObjectId(pStub->owner()));
   }
   else if (erasing && !undo.filer() && !pImpl->isFlagSet(kObjTransactionResident) &&
            pImpl->subErasePermanently())

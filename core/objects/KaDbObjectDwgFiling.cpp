@@ -75,9 +75,18 @@ void KaDbObject::dwgOut(KaDbDwgFiler* pFiler) const
   case KaDb::kIdXlateFiler:
     break;
   case KaDb::kIdFiler:
-    // The chain form names applications by their record ids.
+    // The chain form names applications by their record ids, so that their records are seen as references.
     if (pImpl->m_pXData && !pImpl->m_pXData->empty())
-      throw KaError(eNotImplementedYet, L"application ids need the registered-application table");
+    {
+      KaDbDatabase* pDb = pImpl->m_pDatabase ? pImpl->m_pDatabase : pFiler->database();
+      for (KaResBufPtr pRb = pImpl->xData(nullptr, true); !pRb.isNull(); pRb = pRb->next())
+      {
+        if (pRb->restype() != 1001)
+          writeResBuf(pFiler, pRb.get());
+        else
+          writeResBuf(pFiler, KaResBuf::newRb(5006, KaDbXDataRegApp::getRegAppId(pRb->getString(), pDb)).get());
+      }
+    }
     writeResBuf(pFiler, KaResBuf::newRb(-1, KaDbObjectId()).get());
     break;
   case KaDb::kPurgeFiler:
@@ -107,11 +116,23 @@ void KaDbObject::dwgIn(KaDbDwgFiler* pFiler)
     return;
   if (type == KaDb::kIdFiler)
   {
+    // Read whole first: a chain that breaks off leaves the extended data as it was.
+    KaResBufPtr pHead, pTail;
+    for (KaResBufPtr pRb = readResBuf(pFiler); pRb->restype() != -1; pRb = readResBuf(pFiler))
+    {
+      const int code = pRb->restype();
+      if (code != 5006 && (code < 1000 || code > 1071))
+        throw KaError(eInvalidResBuf, KaString().format(L"extended data chain: group %d", code));
+      if (pTail.isNull())
+        pHead = pRb;
+      else
+        pTail->setNext(pRb.get());
+      pTail = pRb;
+    }
     delete pImpl->m_pXData;
     pImpl->m_pXData = nullptr;
-    KaResBufPtr pRb = readResBuf(pFiler);
-    if (pRb->restype() != -1)
-      throw KaError(eNotImplementedYet, L"application ids need the registered-application table");
+    if (!pHead.isNull())
+      pImpl->setXData(pHead.get(), true, 0xFFFF, true, false);
     return;
   }
   pImpl->dwgInXData(pFiler);

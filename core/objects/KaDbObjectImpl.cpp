@@ -1,4 +1,5 @@
 #include "KaDbObjectImpl.h"
+#include "KaDbObjectInternal.h"
 #include "KaDbObjectUndoRecords.h"
 #include "KaDbDwgVersionNames.h"
 #include "KaDbDatabase.h"
@@ -21,6 +22,7 @@
 #include "KaError_WithId.h"
 #include "KaResBuf.h"
 #include "KaXData.h"
+#include "KaEntityContainer.h"
 
 #include <algorithm>
 #include <optional>
@@ -269,9 +271,62 @@ void KaDbObjectImpl::fire_objectClosed(const KaDbObjectId& id)
 
 void KaDbObjectImpl::wrEraseUndo(KaDbDwgFiler* pFiler, bool erasing)
 {
+  KaDbObjectInternal::writeEraseUndo(pFiler, erasing, KaDbObjectId(), KaDbObjectId());
+}
+
+namespace
+{
+int placeInEntityList(const KaDbObjectId& id, const KaDbObjectId& ownerId)
+{
+  if (id.isNull() || ownerId.isNull() || ownerId == id)
+    return -1;
+  KaDbObjectPtr pOwner;
+  try
+  {
+    pOwner = ownerId.openObject(KaDb::kForRead);
+  }
+  catch (const KaError&)
+  {
+    return -1; // an owner that does not open has no place to give
+  }
+  KaEntityContainer* pList = pOwner.isNull() ? nullptr : KaDbObjectImpl::getImpl(pOwner.get())->entContainer();
+  return pList ? pList->getEntityPosition(id) : -1;
+}
+} // namespace
+
+void KaDbObjectInternal::writeEraseUndo(KaDbDwgFiler* pFiler, bool erasing, const KaDbObjectId& id,
+                                        const KaDbObjectId& ownerId)
+{
   static_cast<KaDbUndoFiler*>(pFiler)->wrClass(KaDbObject::desc());
   pFiler->wrInt16(erasing ? 0 : 1);
-  pFiler->wrInt32(-1);
+  // The place goes with an erase: the undo puts the entity back there should the list lose it meanwhile.
+  const KaInt32 position = erasing ? placeInEntityList(id, ownerId) : -1;
+  pFiler->wrInt32(position);
+  if (position != -1)
+    pFiler->wrHardPointerId(ownerId);
+}
+
+void KaDbObjectInternal::putBackInEntityList(KaDbObject* pObject, int position, const KaDbObjectId& ownerId)
+{
+  const KaDbObjectId id = pObject->objectId();
+  KaDbObjectPtr pOwner;
+  try
+  {
+    pOwner = ownerId.openObject(KaDb::kForWrite);
+  }
+  catch (const KaError&)
+  {
+    return; // an owner erased or gone meanwhile keeps nothing
+  }
+  KaEntityContainer* pList = pOwner.isNull() ? nullptr : KaDbObjectImpl::getImpl(pOwner.get())->entContainer();
+  if (!pList)
+    return;
+  for (KaDbObjectId at = pList->entNextWithErased(KaDbObjectId()); !at.isNull(); at = pList->entNextWithErased(at))
+    if (at == id)
+      return; // still listed: its place is its own
+  pList->insertEntityAt(position, id);
+  pObject->setOwnerId(ownerId);
+  KaDbObjectImpl::getImpl(pOwner.get())->setModified(true);
 }
 
 void KaDbObjectImpl::wrAppendUndo(KaDbDwgFiler* pFiler, bool appending)
@@ -298,11 +353,7 @@ void KaDbObjectImpl::wrEraseUndoHistory(KaDbDwgFiler* pFiler, const KaDbObjectId
     if (!isDb && !classOptsOut)
       static_cast<KaDbUndoFiler*>(pFiler)->writeObjectUndo(pObject.get(), false);
   }
-  // The position in an owner's entity list arrives with block records; until then it is unknown.
-  static_cast<KaDbUndoFiler*>(pFiler)->wrClass(KaDbObject::desc());
-  pFiler->wrInt16(erasing ? 0 : 1);
-  pFiler->wrInt32(-1);
-  (void)ownerId;
+  KaDbObjectInternal::writeEraseUndo(pFiler, erasing, id, ownerId);
 }
 
 void KaDbObjectImpl::handOverTo(KaDbObject* pOld, KaDbObject* pNew, bool keepExtendedData,
@@ -544,8 +595,10 @@ void KaDbObjectImpl::dwgOutXData(KaDbDwgFiler* pFiler)
   while (m_pXData->nextItem(pos, item))
   {
     KaDbObjectId appId = item.getAppId(KaDbXDataRegApp::regAppDatabase(pDb));
+    // A file names applications only by their records: one the drawing does not register cannot be written.
     if (appId.isNull() && fileFiler)
-      throw KaError(eNotImplementedYet, L"application ids need the registered-application table");
+      throw KaError(eInvalidRegApp, kaDbGetWarningName(m_id) + L": extended data of \"" + item.getAppName() +
+                                        L"\", an application the drawing does not register");
     pFiler->wrInt16(static_cast<KaInt16>(item.m_dataLength));
     pFiler->wrHardPointerId(appId);
     // In-memory filers carry a name-form application as a null id followed by its name.
@@ -565,9 +618,12 @@ void KaDbObjectImpl::dwgInXData(KaDbDwgFiler* pFiler)
     m_pXData = nullptr;
     return;
   }
-  if (pFiler->filerType() == KaDb::kFileFiler)
-    throw KaError(eNotImplementedYet, L"application ids need the registered-application table");
   KaDbDatabase* pDb = dbOf(this, pFiler);
+  if (pFiler->filerType() == KaDb::kFileFiler)
+  {
+    KaDbObjectInternal::dwgInFileXData(this, pFiler, length, pDb);
+    return;
+  }
   // Read whole first, so a short stream leaves the extended data as it was.
   struct Block
   {
@@ -609,6 +665,59 @@ void KaDbObjectImpl::dwgInXData(KaDbDwgFiler* pFiler)
     // keeps names then, as it did before.
     m_pXData->setNextItem(pos, item, nameForm ? nullptr : pDb);
   }
+}
+
+void KaDbObjectInternal::dwgInFileXData(KaDbObjectImpl* pImpl, KaDbDwgFiler* pFiler, KaUInt16 length,
+                                        KaDbDatabase* pDb)
+{
+  const KaDbObjectId& m_id = pImpl->m_id;
+  if (!pDb)
+    throw KaError(eNoDatabase, KaString(L"extended data read from a file"));
+  KaXData read;
+  read.setXDataFormatIsR15(pFiler->dwgVersion() <= 25);
+  KaUInt32 pos = read.endPos();
+  KaUInt64 running = 0;
+  while (length != 0)
+  {
+    KaDbHandle handle = pFiler->rdDbHandle();
+    KaDbObjectId appId = pDb->getKaDbObjectId(handle, false);
+    // A handle of an object that is no application record is as damaged as one of nothing.
+    if (!appId.isNull() && KaDbXDataRegApp::getRegAppId(KaDbXDataRegApp::getRegAppName(appId), pDb) != appId)
+      appId = KaDbObjectId();
+    if (appId.isNull())
+    {
+      // A damaged file: the application is registered under a name made of its handle, and the repair named.
+      if (handle.isNull())
+        handle = KaDbHandle(running++);
+      const KaString hex = handle.ascii();
+      const KaString name = KaString(L"_APP") + hex;
+      pDb->newRegApp(name);
+      appId = KaDbXDataRegApp::getRegAppId(name, pDb);
+      KaDbHostAppServices* pHost = pDb->appServices();
+      const KaString value = pHost ? pHost->formatMessage(606, hex.c_str()) : KaString();
+      if (KaDbAuditInfo* pAudit = pFiler->getAuditInfo())
+        auditReport(pAudit, pDb, m_id, value, 563, 581);
+      else if (pHost)
+        pHost->warning(kaDbGetWarningName(m_id) + L": " + value + L" " + pHost->formatMessage(563));
+    }
+    if (KaDbObjectImpl::verifyXDataSize(length, pFiler, nullptr, m_id))
+    {
+      KaBinaryData bytes;
+      bytes.resize(length);
+      pFiler->rdBytes(bytes.asArrayPtr(), length);
+      KaXData::Item item;
+      item.setAppId(appId);
+      item.m_dataLength = length;
+      item.m_pData = bytes.data();
+      read.setNextItem(pos, item, pDb);
+    }
+    else
+      pFiler->seek(static_cast<KaInt64>(length) * 8, KaDb::kSeekFromCurrent);
+    length = static_cast<KaUInt16>(pFiler->rdInt16());
+  }
+  if (!pImpl->m_pXData)
+    pImpl->m_pXData = new KaXData;
+  *pImpl->m_pXData = std::move(read);
 }
 
 void KaDbObjectImpl::dxfOutXData(KaDbDxfFiler* pFiler)

@@ -21,8 +21,9 @@ void KaDbObject::applyPartialUndo(KaDbDwgFiler* pFiler, KaRxClass* pClass)
     const KaInt32 position = pFiler->rdInt32();
     if (position == -1)
       break;
-    // Re-insertion into an owner's entity list arrives with block records; the owner is read all the same.
-    pFiler->rdHardPointerId();
+    const KaDbObjectId ownerId = pFiler->rdHardPointerId();
+    if (position >= 0 && !ownerId.isNull())
+      KaDbObjectInternal::putBackInEntityList(this, position, ownerId);
     break;
   }
   case 2:

@@ -5,12 +5,12 @@
 
 #include <vector>
 
-// A PNG image (non-interlaced, 8-bit channels or palette) as the bitmap drawing files keep: a
-// BITMAPINFOHEADER and 24-bit rows bottom up, transparency laid over white.
+// A PNG image as the bitmap drawing files keep (KaPngDecoder): a BITMAPINFOHEADER and 24-bit rows bottom up,
+// transparency laid over white.
 class KaPngBitmap
 {
 public:
-  // False, and bmp untouched, for what is no PNG this reads (damaged, interlaced, 16-bit, too large).
+  // False, and bmp untouched, for what is no readable PNG (damaged, too large).
   static bool toBitmap(const std::vector<KaUInt8>& png, std::vector<KaUInt8>& bmp);
 };
 

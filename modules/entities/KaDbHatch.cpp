@@ -709,9 +709,11 @@ KaResult dwgInData(KaDbHatch* pObject, KaDbDwgFiler* pFiler)
   p->m_lines.clear();
   p->m_seeds.clear();
   p->m_gradientColors.clear();
+  // Copies in memory carry whether the gradient groups came from a DXF file, so DXF writes them as read.
+  const bool gradientData = copy ? pFiler->rdBool() : true;
   if (pFiler->dwgVersion() >= KaDb::kDHL_2004)
   {
-    p->m_hasGradientData = true;
+    p->m_hasGradientData = gradientData;
     p->m_gradientFlag = pFiler->rdInt32();
     p->m_gradientReserved = pFiler->rdInt32();
     p->m_gradientAngle = pFiler->rdDouble();
@@ -821,6 +823,8 @@ void dwgOutData(const KaDbHatch* pObject, KaDbDwgFiler* pFiler)
 {
   const KaDbHatchImpl* p = KaDbHatchImpl::getImpl(pObject);
   const bool copy = pFiler->filerType() != KaDb::kFileFiler;
+  if (copy)
+    pFiler->wrBool(p->m_hasGradientData);
   if (pFiler->dwgVersion() >= KaDb::kDHL_2004)
   {
     pFiler->wrInt32(p->m_gradientFlag);

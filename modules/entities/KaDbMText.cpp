@@ -234,7 +234,8 @@ void dwgOutBody(const KaDbMText* pText, KaDbDwgFiler* pFiler)
   const int version = pFiler->dwgVersion();
   pFiler->wrPoint3d(p->m_location);
   pFiler->wrVector3d(p->m_normal);
-  pFiler->wrVector3d(p->directionOrDefault());
+  // Copies in memory (undo, clones) keep "no direction of its own", so that DXF still leaves group 11 out.
+  pFiler->wrVector3d(pFiler->filerType() == KaDb::kFileFiler ? p->directionOrDefault() : p->m_direction);
   if (version >= KaDb::kDHL_2007)
     pFiler->wrDouble(p->m_definedHeight);
   pFiler->wrDouble(p->m_width);

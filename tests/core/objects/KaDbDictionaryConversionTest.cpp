@@ -92,8 +92,16 @@ TEST_F(DictionaryConversion, LongKeyShortenedForR14AndRestoredAfterADwgRoundTrip
   for (const Case& c : cases)
   {
     m_host.roundTrip = true;
+    m_host.texts.clear();
     save(c.type, KaDb::kDHL_R14);
     EXPECT_EQ(keys(), std::vector<KaString>{cut});
+    // A key the file keeps only short is named; one kept for the later load is not.
+    EXPECT_EQ(m_host.texts.size(), c.restored ? 0u : 1u) << c.type;
+    if (!m_host.texts.empty())
+      EXPECT_NE(m_host.texts[0].toUtf8().find(": key \"a forty character key for an old version\" written as "
+                                              "\"A_FORTY_CHARACTER_KEY_FOR_\", DXF AC1014 cannot hold it"),
+                std::string::npos)
+          << m_host.texts[0].toUtf8();
     EXPECT_EQ(m_pDict->getAt(cut), entry);
     load(c.type, KaDb::kDHL_R14);
     EXPECT_EQ(keys(), std::vector<KaString>{c.restored ? full : cut}) << c.type;
@@ -108,9 +116,11 @@ TEST_F(DictionaryConversion, KeysMeetingTheSameOldKeyGetCounters)
   addEntry(L"a long key shared by two entries, number one");
   addEntry(L"a long key shared by two entries, number two");
   addEntry(L"a long key shared by two entries, number three");
+  addEntry(L"Model"); // upper-cased only: keys go without case, nothing is lost
   save(KaDb::kDxf, KaDb::kDHL_R14);
   EXPECT_EQ(keys(), (std::vector<KaString>{L"A_LONG_KEY_SHARED_BY_TWO_0", L"A_LONG_KEY_SHARED_BY_TWO_1",
-                                           L"A_LONG_KEY_SHARED_BY_TWO_E"}));
+                                           L"A_LONG_KEY_SHARED_BY_TWO_E", L"MODEL"}));
+  EXPECT_EQ(m_host.texts.size(), 3u);
 }
 
 TEST_F(DictionaryConversion, HardFlagTravelsInExtendedDataForR13)

@@ -278,7 +278,7 @@ TEST_F(DatabaseUndoTest, UnknownDatabaseRecordIsRefused)
   pFiler->writeObjectUndo(m_pDb, false);
   pFiler->wrClass(KaDbDatabase::desc());
   pFiler->wrInt16(-99);
-  EXPECT_EQ(kaResultOf([&] { m_pDb->undo(); }), eNotImplementedYet);
+  EXPECT_EQ(kaResultOf([&] { m_pDb->undo(); }), eFilerError);
   EXPECT_EQ(m_reactor.journal, (Journal{"undoStarted", "undoAborted"}));
   EXPECT_FALSE(KaDbDatabaseImpl::getImpl(m_pDb)->isPerformingDbUndo());
 }

@@ -249,7 +249,7 @@ TEST_F(LoadCompletion, DatabaseThumbnailOperations)
          kadbSetThumbnailPart(pDb.get(), KaDbThumbnailPart::kPng, {0x89, 'P', 'N', 'G'});
          kadbThumbnailBitmap(pDb.get(), size);
        },
-       eNotImplementedYet},
+       eInvalidInput},
   };
   for (const Failure& f : failures)
   {
@@ -304,6 +304,13 @@ TEST_F(LoadCompletion, DwgPreviewIsKept)
       };
       EXPECT_EQ(le(0), 40u);
       EXPECT_EQ(made.size(), 40u + ((le(4) * 3 + 3) & ~3u) * le(8)) << name;
+      // The drawing hands out the same bitmap for a preview held only as PNG.
+      if (bmp.empty())
+      {
+        KaUInt32 size = 0;
+        const auto* pMade = static_cast<const KaUInt8*>(kadbThumbnailBitmap(pDb.get(), size));
+        EXPECT_EQ(std::vector<KaUInt8>(pMade, pMade + size), made) << name;
+      }
       KaSmartPtr<KaStreamBuf> p = KaDxfTestCore::memoryStream();
       m_host.warnings.clear();
       pDb->writeFile(p.get(), KaDb::kDxf, KaDb::kDHL_2018, true, 16);

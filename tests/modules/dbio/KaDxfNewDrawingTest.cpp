@@ -170,9 +170,6 @@ TEST_F(DxfNewDrawing, EveryDxfVersionOpensInAnOutsideReaderWithNothingToFix)
   while (lines >> name >> errors >> fixes)
   {
     ++checked;
-    // Still open: R13 and R14 write LAYOUT in its 2000 form, which ezdxf's audit refuses there.
-    if (name.find("-19.") != std::string::npos || name.find("-21.") != std::string::npos)
-      continue;
     EXPECT_EQ(errors, 0) << name << (errors < 0 ? ": ezdxf cannot open it" : ": ezdxf's audit finds errors");
     EXPECT_EQ(fixes, 0) << name << ": ezdxf's audit fixes it";
   }
