@@ -53,21 +53,20 @@ KaSmartPtr<KaDwgParallelLoader> KaDwgParallelLoader::create(KaDwgFileReader& rea
   KaDbHostAppServices* pHost = reader.m_pDb->appServices();
   if (!pHost || !(pHost->getMtMode() & kMtLoad) || !reader.m_pController)
     return {};
-  KaSmartPtr<KaRxWorkerPoolService> pPool;
-  try
-  {
-    pPool = KaRxWorkerPoolService::load();
-  }
-  catch (const KaError&)
-  {
-    return {}; // without the worker module the objects are read on this thread, as well
-  }
   // Two threads at least, so that the work always goes through the queue the same way.
   const KaUInt32 threads = std::clamp<KaUInt32>(std::thread::hardware_concurrency(), 2, kMaxThreads);
   KaSmartPtr<KaDwgParallelLoader> pLoader = KaRxObjectImpl<KaDwgParallelLoader>::createObject();
   pLoader->m_pReader = &reader;
   pLoader->m_threads = threads;
-  pLoader->m_pQueue = pPool->createQueue(KaRxWorkerPoolService::kQueueWaitable, threads, KaRxWorkerPoolService::kThreadDefault);
+  try
+  {
+    KaSmartPtr<KaRxWorkerPoolService> pPool = KaRxWorkerPoolService::load();
+    pLoader->m_pQueue = pPool->createQueue(KaRxWorkerPoolService::kQueueWaitable, threads, KaRxWorkerPoolService::kThreadDefault);
+  }
+  catch (const KaError&)
+  {
+    return {}; // without the worker module or its threads the objects are read on this thread, alike
+  }
   pLoader->readWhichTypes();
   return pLoader;
 }
