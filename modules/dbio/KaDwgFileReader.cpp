@@ -48,6 +48,8 @@ namespace
 {
 // Where the warnings of the object a worker thread reads wait until it is placed.
 thread_local std::vector<KaString>* t_pNotes = nullptr;
+// A worker thread's own converter of the drawing's code page: iconv's state is not to be shared.
+thread_local KaDxfCodePage* t_pCodePage = nullptr;
 
 KaUInt32 rl(const KaUInt8* p)
 {
@@ -185,6 +187,11 @@ KaDwgFileReader::NotesOf::NotesOf(std::vector<KaString>* pNotes) : m_pWas(t_pNot
 KaDwgFileReader::NotesOf::~NotesOf()
 {
   t_pNotes = m_pWas;
+}
+
+void KaDwgFileReader::setThreadCodePage(KaDxfCodePage* pCodePage)
+{
+  t_pCodePage = pCodePage;
 }
 
 KaDwgFileReader::ObjectRead::~ObjectRead()
@@ -372,7 +379,7 @@ void KaDwgFileReader::openFiler(KaDwgFileFiler& filer, Data* pData)
   filer.setVersion(m_version, m_maint);
   filer.setController(m_pController);
   filer.setDatabase(m_pDb);
-  filer.setCodePage(&m_codePage);
+  filer.setCodePage(t_pCodePage ? t_pCodePage : &m_codePage);
 }
 
 void KaDwgFileReader::openSplit(KaDwgFileFiler& filer, const Span& span, const wchar_t* name, Split& split,

@@ -130,6 +130,8 @@ private:
   void placeObject(ObjectRead& r);
   // Each entry of the map read and placed; failures of an entry left out when recovering.
   void readEntry(KaUInt64 mapHandle, KaInt64 offset, ObjectRead* pDecoded);
+  // The code page the filers of the calling thread convert text with (null: the reader's own).
+  static void setThreadCodePage(KaDxfCodePage* pCodePage);
   // While alive, warnings of this thread go to the list (null: to the host).
   class NotesOf
   {

@@ -68,6 +68,11 @@ KaSmartPtr<KaDwgParallelLoader> KaDwgParallelLoader::create(KaDwgFileReader& rea
     return {}; // without the worker module or its threads the objects are read on this thread, alike
   }
   pLoader->readWhichTypes();
+  for (KaUInt32 i = 0; i < threads; ++i)
+  {
+    pLoader->m_codePages.push_back(std::make_unique<KaDxfCodePage>());
+    pLoader->m_codePages.back()->setCodePage(reader.m_header.m_codePage);
+  }
   return pLoader;
 }
 
@@ -139,8 +144,13 @@ void KaDwgParallelLoader::decodeBatch(const KaDwgObjectMap::Entry* pEntries, std
   m_batchSize = 0;
 }
 
-void KaDwgParallelLoader::run(KaUInt32)
+void KaDwgParallelLoader::run(KaUInt32 threadIndex)
 {
+  KaDwgFileReader::setThreadCodePage(m_codePages.at(threadIndex).get());
+  struct Reset
+  {
+    ~Reset() { KaDwgFileReader::setThreadCodePage(nullptr); }
+  } reset;
   for (;;)
   {
     const std::size_t from = m_next.fetch_add(kGrab, std::memory_order_relaxed);

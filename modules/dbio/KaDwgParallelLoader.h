@@ -53,6 +53,7 @@ private:
   KaDwgFileReader* m_pReader = nullptr;
   KaSmartPtr<KaApcQueue> m_pQueue;
   KaUInt32 m_threads = 1;
+  std::vector<std::unique_ptr<KaDxfCodePage>> m_codePages; // per thread
   std::vector<char> m_onWorker; // per object type
   std::vector<char> m_twice;    // per entry: its handle is given more than once
   const KaDwgObjectMap::Entry* m_pBatch = nullptr;

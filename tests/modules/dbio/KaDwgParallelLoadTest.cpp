@@ -157,3 +157,16 @@ TEST_F(KaDwgParallelLoadTest, HostModeChoosesTheWorkers)
   }
   KaDbDatabaseFiling(pDb.get()).dropFilerController();
 }
+
+// Text of files before 2007 is in the drawing's code page: each worker converts it on its own (a
+// converter shared between threads mixed the texts of long MTEXTs). Read a few times, as a mix-up
+// does not show on every read.
+TEST_F(KaDwgParallelLoadTest, CodePageTextReadsAlikeOnWorkerThreads)
+{
+  const std::string dxf = kaReadFile(fs::path(KA_CORPUS) / "dxf" / "ezdxf_mtext_complex_inline_codes.dxf");
+  if (dxf.empty())
+    GTEST_SKIP() << "no DXF corpus at " << KA_CORPUS << "/dxf";
+  const std::string dwg = writeBytes(readBytes(dxf).get(), KaDb::kDwg, KaDb::kDHL_2000);
+  for (int i = 0; i < 4; ++i)
+    expectAlike(dwg, false, "read " + std::to_string(i));
+}
