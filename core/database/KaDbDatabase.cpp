@@ -176,6 +176,17 @@ KaDbObjectId KaDbDatabase::getKaDbObjectId(const KaDbHandle& handle, bool create
     return KaDbObjectId();
   }
   KaHandleTree* pTree = m_pDbImpl->handleTree();
+  if (m_pDbImpl->isMultiThreadedLoading())
+  {
+    {
+      const std::shared_lock<std::shared_mutex> lock(m_pDbImpl->handleTreeMutex());
+      if (KaDbStub* pStub = pTree->getObjectId(handle); pStub || !createIfNotFound)
+        return KaDbObjectId(pStub);
+    }
+    const std::unique_lock<std::shared_mutex> lock(m_pDbImpl->handleTreeMutex());
+    KaDbStub* pStub = pTree->getObjectId(handle); // another thread may have made it meanwhile
+    return KaDbObjectId(pStub ? pStub : pTree->newObjectId(this, handle));
+  }
   KaDbStub* pStub = pTree->getObjectId(handle);
   if (!pStub && createIfNotFound)
     pStub = pTree->newObjectId(this, handle);

@@ -26,6 +26,7 @@
 #include <atomic>
 #include <deque>
 #include <memory>
+#include <shared_mutex>
 #include <vector>
 
 class KaDbAuditInfo;
@@ -102,6 +103,9 @@ public:
 
   KaDbHandle getNextAvailableHandle() const;
   KaHandleTree* handleTree() const { return m_pHandleTree; }
+  // While worker threads load, the handle tree is searched under a shared lock and grown under an
+  // exclusive one (a reference to a handle not met yet inserts its stub).
+  std::shared_mutex& handleTreeMutex() const { return m_handleTreeMutex; }
   // Number of the database in the order databases were made in this process: ids of different
   // databases compare by it, so that an order of ids never depends on where the heap put them.
   KaUInt64 serialNumber() const { return m_serialNumber; }
@@ -343,6 +347,7 @@ private:
   KaMutexPool m_mutexPool;
   KaMutex m_reactorMutex;
   bool m_bMTLoading = false;
+  mutable std::shared_mutex m_handleTreeMutex;
   KaRefCounter m_mtNesting;
   bool m_bSuppressNotifications = false;
   std::unique_ptr<KaDbPager> m_pPager;

@@ -1,4 +1,5 @@
 #include "KaDbObjectId.h"
+#include "KaDbLoadWorkerScope.h"
 #include "KaDbDatabase.h"
 #include "KaDbDatabaseImpl.h"
 #include "KaDbObject.h"
@@ -136,6 +137,11 @@ KaResult KaDbObjectId::openObject(KaSmartPtr<KaDbObject>& pObject, KaDb::OpenMod
   {
     pObject.release();
     return eNullObjectId;
+  }
+  if (KaDbLoadWorkerScope::refuse())
+  {
+    pObject.release();
+    return eWrongObjectType; // a load worker reads its object's own data only
   }
   if (m_pStub->isSet(kStubRedirected))
   {

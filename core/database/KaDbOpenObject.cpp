@@ -1,4 +1,5 @@
 #include "KaDbOpenObject.h"
+#include "KaDbLoadWorkerScope.h"
 #include "KaDbDatabase.h"
 #include "KaDbDatabaseImpl.h"
 #include "KaDbObjectImpl.h"
@@ -29,6 +30,11 @@ KaDbObject* kaResidentObject(KaDbStub* pStub)
 KaResult kaOpenObject(KaDbStub* pStub, KaSmartPtr<KaDbObject>& pObject, KaDb::OpenMode mode, bool openErasedOne,
                       KaDb::OpenMode* pPreviousMode)
 {
+  if (KaDbLoadWorkerScope::refuse())
+  {
+    pObject.release();
+    return eWrongObjectType; // a load worker reads its object's own data only
+  }
   KaSmartPtr<KaDbObject> pObj;
   if (pStub->isSet(kStubNotInMemoryMask))
   {

@@ -28,6 +28,7 @@
 #include "KaDwgModular.h"
 #include "KaDwgObjectMap.h"
 #include "KaDwgObjectTypes.h"
+#include "KaDwgParallelLoader.h"
 #include "KaDwgInfoSections.h"
 #include "KaDwgPreview.h"
 #include "KaDwgDataStore.h"
@@ -48,6 +49,11 @@
 
 namespace
 {
+// Where the warnings of the object a worker thread reads wait until it is placed.
+thread_local std::vector<KaString>* t_pNotes = nullptr;
+// A worker thread's own converter of the drawing's code page: iconv's state is not to be shared.
+thread_local KaDxfCodePage* t_pCodePage = nullptr;
+
 KaUInt32 rl(const KaUInt8* p)
 {
   return p[0] | (KaUInt32(p[1]) << 8) | (KaUInt32(p[2]) << 16) | (KaUInt32(p[3]) << 24);
@@ -175,8 +181,45 @@ void KaDwgFileReader::damage(const KaString& text)
 
 void KaDwgFileReader::warn(const KaString& text)
 {
+  if (t_pNotes)
+  {
+    t_pNotes->push_back(text);
+    return;
+  }
   if (KaDbHostAppServices* pHost = m_pDb->appServices())
     pHost->warning(text);
+}
+
+KaDwgFileReader::NotesOf::NotesOf(std::vector<KaString>* pNotes) : m_pWas(t_pNotes)
+{
+  t_pNotes = pNotes;
+}
+
+KaDwgFileReader::NotesOf::~NotesOf()
+{
+  t_pNotes = m_pWas;
+}
+
+void KaDwgFileReader::setThreadCodePage(KaDxfCodePage* pCodePage)
+{
+  t_pCodePage = pCodePage;
+}
+
+KaDwgFileReader::ObjectRead::~ObjectRead()
+{
+  unpin();
+}
+
+void KaDwgFileReader::ObjectRead::unpin()
+{
+  if (!pinned)
+    return;
+  pinned = false;
+  // Not placed: the object must not take its stub with it.
+  if (KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(pObject.get()); pImpl && !pImpl->m_id.isNull())
+    if (static_cast<KaDbStub*>(pImpl->m_id)->getObject().get() != pObject.get())
+      pImpl->m_id = KaDbObjectId();
+  pObject->release();
 }
 
 KaString KaDwgFileReader::objectName(const std::string& dxfName, KaUInt64 handle)
@@ -359,7 +402,7 @@ void KaDwgFileReader::openFiler(KaDwgFileFiler& filer, Data* pData)
   filer.setVersion(m_version, m_maint);
   filer.setController(m_pController);
   filer.setDatabase(m_pDb);
-  filer.setCodePage(&m_codePage);
+  filer.setCodePage(t_pCodePage ? t_pCodePage : &m_codePage);
 }
 
 void KaDwgFileReader::openSplit(KaDwgFileFiler& filer, const Span& span, const wchar_t* name, Split& split,
@@ -507,21 +550,38 @@ void KaDwgFileReader::readObjects()
       pStub->setFlags(kStubErasedMask, false);
     }
   }
-  for (const KaDwgObjectMap::Entry& e : entries)
+  if (KaSmartPtr<KaDwgParallelLoader> pParallel = KaDwgParallelLoader::create(*this); !pParallel.isNull())
   {
-    try
+    m_pParallel = pParallel.get();
+    struct Done
     {
-      readObject(e.handle, e.offset);
-    }
-    catch (const KaError& error)
-    {
-      if (!m_recover)
-        throw;
-      if (!(handleState(e.handle) & kPlaced))
-        release(e.handle);
-      ++m_leftOut;
-      warn(objectName("object", e.handle) + L": left out, " + error.description());
-    }
+      KaDwgParallelLoader*& p;
+      ~Done() { p = nullptr; }
+    } done{m_pParallel};
+    pParallel->readEntries(entries);
+    return;
+  }
+  for (const KaDwgObjectMap::Entry& e : entries)
+    readEntry(e.handle, e.offset, nullptr);
+}
+
+void KaDwgFileReader::readEntry(KaUInt64 mapHandle, KaInt64 offset, ObjectRead* pDecoded)
+{
+  try
+  {
+    if (pDecoded && !pDecoded->deferred)
+      placeObject(*pDecoded);
+    else
+      readObject(mapHandle, offset);
+  }
+  catch (const KaError& error)
+  {
+    if (!m_recover)
+      throw;
+    if (!(handleState(mapHandle) & kPlaced))
+      release(mapHandle);
+    ++m_leftOut;
+    warn(objectName("object", mapHandle) + L": left out, " + error.description());
   }
 }
 
@@ -704,6 +764,28 @@ void KaDwgFileReader::attachXData()
 
 void KaDwgFileReader::readObject(KaUInt64 mapHandle, KaInt64 offset)
 {
+  ObjectRead r;
+  r.mapHandle = mapHandle;
+  r.offset = offset;
+  decodeObject(r);
+  placeObject(r);
+}
+
+void KaDwgFileReader::markMet(const ObjectRead& r)
+{
+  KaUInt8& state = handleState(r.mapHandle);
+  if (state & kMet)
+    fail(objectName("object", r.mapHandle) + L": the object map gives this handle twice" +
+         KaString().format(L" (object at offset %lld)", static_cast<long long>(r.offset)));
+  state |= kMet;
+  release(r.mapHandle);
+}
+
+void KaDwgFileReader::decodeObject(ObjectRead& r)
+{
+  const KaUInt64 mapHandle = r.mapHandle;
+  const KaInt64 offset = r.offset;
+  const NotesOf notesOf(r.onWorker ? &r.notes : nullptr);
   // Built only for a message: most objects never need them.
   const auto where = [offset] { return KaString().format(L" (object at offset %lld)", static_cast<long long>(offset)); };
   const auto name = [mapHandle] { return objectName("object", mapHandle); };
@@ -733,33 +815,31 @@ void KaDwgFileReader::readObject(KaUInt64 mapHandle, KaInt64 offset)
   const KaUInt16 computed = KaDwgCrc::compute(KaDwgCrc::kSeed, pStart, sizeBytes + size);
   if (stored != computed)
     damage(name() + KaString().format(L": CRC does not match (stored %04X, computed %04X)", stored, computed) + where());
-  KaUInt8& state = handleState(mapHandle);
-  if (state & kMet)
-    fail(name() + L": the object map gives this handle twice" + where());
-  state |= kMet;
-  release(mapHandle);
+  // A worker leaves the handle's marks to the placing, on the reading thread.
+  if (!r.onWorker)
+    markMet(r);
 
-  KaBitBinaryData all;
+  KaBitBinaryData& all = r.all;
   all.setBitSize(KaUInt64(size) * 8);
   std::memcpy(all.asArrayPtr(), q, size);
-  const KaUInt64 nBits = KaUInt64(size) * 8;
+  const KaUInt64 nBits = r.nBits = KaUInt64(size) * 8;
 
   KaStaticRxObject<KaDwgFileFiler> pre;
   pre.openR(&all);
   pre.setVersion(m_version, m_maint);
-  int type = 0;
-  KaUInt64 typeEnd = 0;
-  KaUInt64 bitSize = 0;
+  int& type = r.type;
+  KaUInt64& typeEnd = r.typeEnd;
+  KaUInt64& bitSize = r.bitSize;
   KaUInt64 body = 0;
-  bool entity = false;
-  bool hasXData = false;
-  std::vector<XDataBlock> xdata;
+  bool& entity = r.entity;
+  bool& hasXData = r.hasXData;
+  std::vector<XDataBlock>& xdata = r.xdata;
   std::vector<KaUInt8> graphics;
-  std::pair<KaUInt64, KaUInt64> rawLinks{0, 0};
-  bool hasRawLinks = false;
-  KaUInt64 ownerHandle = 0;
-  std::string dxfName;
-  KaString className;
+  std::pair<KaUInt64, KaUInt64>& rawLinks = r.rawLinks;
+  bool& hasRawLinks = r.hasRawLinks;
+  KaUInt64& ownerHandle = r.ownerHandle;
+  std::string& dxfName = r.dxfName;
+  KaString& className = r.className;
   KaRxClass* pBuilt = nullptr;
   try
   {
@@ -903,22 +983,32 @@ void KaDwgFileReader::readObject(KaUInt64 mapHandle, KaInt64 offset)
          e.description() + L")" + where());
   }
 
-  KaString carriedWhy;
+  if (r.onWorker && !m_pParallel->readsOnWorker(type))
+  {
+    r.deferred = true;
+    return;
+  }
   int standsFor = 0;
   if (KaRxClass* pProxy = proxyStandIn(type, pBuilt, entity, standsFor))
     pBuilt = pProxy;
-  auto builder = m_builders.find(pBuilt);
-  if (builder == m_builders.end())
+  std::pair<KaRxClass*, bool> builder;
   {
-    KaRxClass* pBuilder = builtObjectClass(pBuilt);
-    builder = m_builders.emplace(pBuilt, std::make_pair(pBuilder, pBuilder && isEntityClass(pBuilder))).first;
-  }
-  if (KaRxClass* pClass = builder->second.first; pClass && entity == builder->second.second)
-  {
+    const std::lock_guard<std::mutex> lock(m_buildersMutex);
+    auto known = m_builders.find(pBuilt);
+    if (known == m_builders.end())
     {
-      KaSmartPtr<KaDbObject> pObject;
-      KaString failure;
-      bool waits = false;
+      KaRxClass* pBuilder = builtObjectClass(pBuilt);
+      known = m_builders.emplace(pBuilt, std::make_pair(pBuilder, pBuilder && isEntityClass(pBuilder))).first;
+    }
+    builder = known->second;
+  }
+  if (KaRxClass* pClass = builder.first; pClass && entity == builder.second)
+  {
+    r.tried = true;
+    {
+      KaSmartPtr<KaDbObject>& pObject = r.pObject;
+      KaString& failure = r.failure;
+      bool& waits = r.waits;
       try
       {
         pObject = KaDbObject::cast(pClass->create().get());
@@ -931,7 +1021,18 @@ void KaDwgFileReader::readObject(KaUInt64 mapHandle, KaInt64 offset)
       if (!pObject.isNull())
       {
         KaDbHandle h(mapHandle);
-        kaDbMakeDBR(m_pDb, pObject.get(), h);
+        if (r.onWorker)
+        {
+          // Bound to its stub when placed (other workers mark that stub meanwhile); until then the pin
+          // stands for the stub's reference, so that the object is closed as often as on one thread.
+          KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(pObject.get());
+          pImpl->m_id = m_pDb->getKaDbObjectId(h, false);
+          pImpl->m_pDatabase = m_pDb;
+          pObject->addRef();
+          r.pinned = true;
+        }
+        else
+          kaDbMakeDBR(m_pDb, pObject.get(), h);
         KaStaticRxObject<KaDwgR21Stream> strings;
         KaStaticRxObject<KaDwgFileFiler> filer;
         KaStaticRxObject<KaDwgStream> handles;
@@ -976,6 +1077,45 @@ void KaDwgFileReader::readObject(KaUInt64 mapHandle, KaInt64 offset)
           if (auto* pEntity = entityOf(pObject.get()))
             if (KaUInt8* pBuffer = KaDbEntityImpl::getImpl(pEntity)->getGrDataBuffer(static_cast<KaUInt32>(graphics.size())))
               std::memcpy(pBuffer, graphics.data(), graphics.size());
+        r.badText = filer.takeBadText();
+      }
+    }
+  }
+}
+
+void KaDwgFileReader::placeObject(ObjectRead& r)
+{
+  const KaUInt64 mapHandle = r.mapHandle;
+  const KaInt64 offset = r.offset;
+  const auto where = [offset] { return KaString().format(L" (object at offset %lld)", static_cast<long long>(offset)); };
+  if (r.onWorker)
+  {
+    for (const KaString& note : r.notes)
+      warn(note);
+    if (r.error)
+      std::rethrow_exception(r.error);
+    markMet(r);
+  }
+  KaBitBinaryData& all = r.all;
+  const KaUInt64 nBits = r.nBits;
+  const int type = r.type;
+  const KaUInt64 typeEnd = r.typeEnd;
+  const KaUInt64 bitSize = r.bitSize;
+  const bool entity = r.entity;
+  const std::string& dxfName = r.dxfName;
+  const KaString& className = r.className;
+  KaString carriedWhy;
+  if (r.tried)
+  {
+    {
+      KaSmartPtr<KaDbObject>& pObject = r.pObject;
+      const KaString& failure = r.failure;
+      if (!pObject.isNull())
+      {
+        KaDbHandle h(mapHandle);
+        if (r.onWorker && failure.isEmpty())
+          kaDbMakeDBR(m_pDb, pObject.get(), h);
+        r.unpin();
         if (failure.isEmpty())
         {
           // Only lists of 2000 and before are walked by their links (later files list what they own).
@@ -988,13 +1128,13 @@ void KaDwgFileReader::readObject(KaUInt64 mapHandle, KaInt64 offset)
           if (auto* pList = containerOf(KaDbObjectImpl::getImpl(pObject.get()));
               pList && !pList->isFullyLoaded())
             m_lists.push_back(mapHandle);
-          if (filer.takeBadText())
+          if (r.badText)
             warn(objectName(dxfName, mapHandle) + L": text with bytes that are no " +
                  KaDxfCodePage::toKaString(m_codePage.name()) + L" text, read with U+FFFD");
           ++m_built;
           handleState(mapHandle) |= kPlaced;
-          if (hasXData)
-            m_xdata.push_back({mapHandle, std::move(xdata),
+          if (r.hasXData)
+            m_xdata.push_back({mapHandle, std::move(r.xdata),
                                KaDbDwgRawObject::create(m_version, type, dxfName, className, entity,
                                                         bitsFrom(all, m_version >= KaDb::kDHL_2000 && m_version < KaDb::kDHL_2010 ? typeEnd + 32 : typeEnd),
                                                         bitSize)});
@@ -1004,7 +1144,7 @@ void KaDwgFileReader::readObject(KaUInt64 mapHandle, KaInt64 offset)
         KaDbObjectImpl::getImpl(pObject.get())->m_id = KaDbObjectId();
         static_cast<KaDbStub*>(m_pDb->getKaDbObjectId(h, false))->setObject(nullptr);
       }
-      carriedWhy = failure.isEmpty() || waits ? KaString()
+      carriedWhy = failure.isEmpty() || r.waits ? KaString()
                                      : L"could not be read through its class (" + failure + L"), carried as read" + where();
     }
   }
@@ -1015,10 +1155,10 @@ void KaDwgFileReader::readObject(KaUInt64 mapHandle, KaInt64 offset)
   kaDbMakeDBR(m_pDb, pRaw.get(), h);
   handleState(mapHandle) |= kPlaced;
   ++m_carried;
-  if (hasRawLinks)
-    setNextLink(mapHandle, rawLinks.second);
-  if (ownerHandle != 0)
-    m_owners.emplace_back(mapHandle, ownerHandle);
+  if (r.hasRawLinks)
+    setNextLink(mapHandle, r.rawLinks.second);
+  if (r.ownerHandle != 0)
+    m_owners.emplace_back(mapHandle, r.ownerHandle);
   if (!carriedWhy.isEmpty())
     warn(objectName(dxfName, mapHandle) + L": " + carriedWhy);
   // The references it makes mark their objects as the end of the load expects.

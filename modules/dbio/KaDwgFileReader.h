@@ -14,7 +14,9 @@
 #include "KaString.h"
 
 #include <cstddef>
+#include <exception>
 #include <map>
+#include <mutex>
 #include <string>
 #include <typeinfo>
 #include <unordered_map>
@@ -25,6 +27,7 @@ class KaDbAuditInfo;
 class KaDbDatabase;
 class KaDbFilerController;
 class KaDwgFileFiler;
+class KaDwgParallelLoader;
 class KaDbObject;
 class KaDbObjectImpl;
 class KaObjectContainer;
@@ -57,6 +60,7 @@ public:
   std::size_t leftOutCount() const { return m_leftOut; }
 
 private:
+  friend class KaDwgParallelLoader;
   struct Span
   {
     const KaUInt8* p;
@@ -83,6 +87,69 @@ private:
   void readClasses();
   void readObjects();
   void readObject(KaUInt64 mapHandle, KaInt64 offset);
+  struct XDataBlock
+  {
+    KaUInt64 appHandle;
+    std::string bytes;
+  };
+  // One object of the map between its decoding, which a worker thread may do, and its placing in the
+  // drawing, which the reading thread does in map order.
+  struct ObjectRead
+  {
+    ObjectRead() = default;
+    ObjectRead(const ObjectRead&) = delete;
+    ObjectRead& operator=(const ObjectRead&) = delete;
+    ~ObjectRead();
+    // Lets go of the worker's reference that stands for the stub's until the object is placed.
+    void unpin();
+
+    KaUInt64 mapHandle = 0;
+    KaInt64 offset = 0;
+    bool onWorker = false;        // the handle's marks and the object's binding wait for the placing
+    bool deferred = false;        // its class is read on the reading thread only
+    std::vector<KaString> notes;  // a worker's warnings, given out when placed
+    std::exception_ptr error;     // a worker's failure, thrown when placed
+    KaBitBinaryData all;
+    KaUInt64 nBits = 0;
+    int type = 0;
+    KaUInt64 typeEnd = 0;
+    KaUInt64 bitSize = 0;
+    bool entity = false;
+    bool hasXData = false;
+    std::vector<XDataBlock> xdata;
+    std::pair<KaUInt64, KaUInt64> rawLinks{0, 0};
+    bool hasRawLinks = false;
+    KaUInt64 ownerHandle = 0;
+    std::string dxfName;
+    KaString className;
+    bool tried = false; // read through its class
+    KaSmartPtr<KaDbObject> pObject;
+    bool pinned = false;
+    KaString failure;
+    bool waits = false;
+    bool badText = false;
+  };
+  // The handle met once (a second entry of it fails) and its stub emptied for the object.
+  void markMet(const ObjectRead& r);
+  // Everything of an object that touches nothing the other objects share.
+  void decodeObject(ObjectRead& r);
+  void placeObject(ObjectRead& r);
+  // Each entry of the map read and placed; failures of an entry left out when recovering.
+  void readEntry(KaUInt64 mapHandle, KaInt64 offset, ObjectRead* pDecoded);
+  // The code page the filers of the calling thread convert text with (null: the reader's own).
+  static void setThreadCodePage(KaDxfCodePage* pCodePage);
+  // While alive, warnings of this thread go to the list (null: to the host).
+  class NotesOf
+  {
+  public:
+    explicit NotesOf(std::vector<KaString>* pNotes);
+    ~NotesOf();
+    NotesOf(const NotesOf&) = delete;
+    NotesOf& operator=(const NotesOf&) = delete;
+
+  private:
+    std::vector<KaString>* m_pWas;
+  };
   // The extended data of built objects, attached once every registered application is read.
   void attachXData();
   // The entity lists of blocks and inserts (up to 2000 linked from first to last) filled in file order.
@@ -146,11 +213,6 @@ private:
   std::size_t m_carried = 0;
   std::size_t m_leftOut = 0;
   std::vector<std::pair<KaUInt64, KaUInt64>> m_owners; // object and owner handles
-  struct XDataBlock
-  {
-    KaUInt64 appHandle;
-    std::string bytes;
-  };
   struct PendingXData
   {
     KaUInt64 handle;
@@ -175,7 +237,11 @@ private:
   KaSmartPtr<KaDbObject> m_pPlaceholder;
   // Per class met: the class that builds its objects (null: carried) and whether it makes entities.
   std::unordered_map<KaRxClass*, std::pair<KaRxClass*, bool>> m_builders;
+  // Per record type met: where its entity list lies in it, or -1 (the reading thread only).
   std::unordered_map<const std::type_info*, std::ptrdiff_t> m_containerCasts;
+  std::mutex m_buildersMutex;
+  // The objects' decoding on worker threads, while readObjects runs it.
+  KaDwgParallelLoader* m_pParallel = nullptr;
 };
 
 #endif

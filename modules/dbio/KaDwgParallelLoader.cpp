@@ -1,0 +1,187 @@
+#include "KaDwgParallelLoader.h"
+#include "KaApcQueue.h"
+#include "KaDbDatabase.h"
+#include "KaDbDatabaseFiling.h"
+#include "KaDbDwgClassMap.h"
+#include "KaDbFilerController.h"
+#include "KaDbHostAppServices.h"
+#include "KaDbLoadWorkerScope.h"
+#include "KaDwgObjectTypes.h"
+#include "KaRxObjectImpl.h"
+#include "KaRxWorkerPoolService.h"
+
+#include <algorithm>
+#include <new>
+#include <thread>
+#include <unordered_map>
+
+namespace
+{
+// Entries a worker takes at a time: few enough to share the batch out evenly.
+constexpr std::size_t kGrab = 16;
+// MtMode bit: load on worker threads.
+constexpr int kMtLoad = 1;
+// Fixed types whose reading reaches beyond the object: a block begin opens its block record to name it,
+// a layer tells the host of a bad colour or linetype.
+constexpr int kBlockBegin = 4;
+constexpr int kLayerRecord = 51;
+
+// The controller is in worker mode (references marked atomically, none queued) for its lifetime.
+class WorkerMode
+{
+public:
+  explicit WorkerMode(KaDbFilerController* pController) : m_pController(pController)
+  {
+    if (m_pController)
+      m_pController->setMTMode(true);
+  }
+  ~WorkerMode()
+  {
+    if (m_pController)
+      m_pController->setMTMode(false);
+  }
+  WorkerMode(const WorkerMode&) = delete;
+  WorkerMode& operator=(const WorkerMode&) = delete;
+
+private:
+  KaDbFilerController* m_pController;
+};
+} // namespace
+
+KaSmartPtr<KaDwgParallelLoader> KaDwgParallelLoader::create(KaDwgFileReader& reader)
+{
+  KaDbHostAppServices* pHost = reader.m_pDb->appServices();
+  if (!pHost || !(pHost->getMtMode() & kMtLoad) || !reader.m_pController)
+    return {};
+  // Two threads at least, so that the work always goes through the queue the same way.
+  const KaUInt32 threads = std::clamp<KaUInt32>(std::thread::hardware_concurrency(), 2, kMaxThreads);
+  KaSmartPtr<KaDwgParallelLoader> pLoader = KaRxObjectImpl<KaDwgParallelLoader>::createObject();
+  pLoader->m_pReader = &reader;
+  pLoader->m_threads = threads;
+  try
+  {
+    KaSmartPtr<KaRxWorkerPoolService> pPool = KaRxWorkerPoolService::load();
+    pLoader->m_pQueue = pPool->createQueue(KaRxWorkerPoolService::kQueueWaitable, threads, KaRxWorkerPoolService::kThreadDefault);
+  }
+  catch (const KaError&)
+  {
+    return {}; // without the worker module or its threads the objects are read on this thread, alike
+  }
+  pLoader->readWhichTypes();
+  for (KaUInt32 i = 0; i < threads; ++i)
+  {
+    pLoader->m_codePages.push_back(std::make_unique<KaDxfCodePage>());
+    pLoader->m_codePages.back()->setCodePage(reader.m_header.m_codePage);
+  }
+  return pLoader;
+}
+
+void KaDwgParallelLoader::readWhichTypes()
+{
+  KaDbFilerController* pController = m_pReader->m_pController;
+  pController->readClassMtAwareness();
+  const std::size_t classes = KaDbDatabaseFiling(m_pReader->m_pDb).classCount();
+  m_onWorker.assign(KaDwgObjectTypes::kFirstClassNumber + classes, 0);
+  for (std::size_t type = 0; type < m_onWorker.size(); ++type)
+  {
+    const int t = static_cast<int>(type);
+    if (t == kBlockBegin || t == kLayerRecord || t == KaDwgObjectTypes::kProxyEntity || t == KaDwgObjectTypes::kProxyObject)
+      continue;
+    if (t < KaDwgObjectTypes::kFirstClassNumber && t > KaDbDwgClassMap::kLastFileType)
+      continue;
+    m_onWorker[type] = pController->isClassMTAware(t) ? 1 : 0;
+  }
+}
+
+void KaDwgParallelLoader::readEntries(const std::vector<KaDwgObjectMap::Entry>& entries)
+{
+  // A handle given twice is read where it stands, so that the second entry fails as on one thread.
+  m_twice.assign(entries.size(), 0);
+  {
+    std::unordered_map<KaUInt64, std::size_t> seen;
+    seen.reserve(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i)
+    {
+      auto [at, fresh] = seen.emplace(entries[i].handle, i);
+      if (!fresh)
+        m_twice[i] = m_twice[at->second] = 1;
+    }
+  }
+  const std::size_t batch = kBatchPerThread * m_threads;
+  for (std::size_t from = 0; from < entries.size(); from += batch)
+  {
+    const std::size_t count = std::min(batch, entries.size() - from);
+    auto reads = std::make_unique<KaDwgFileReader::ObjectRead[]>(count);
+    m_pReads = reads.get();
+    m_pBatchTwice = m_twice.data() + from;
+    decodeBatch(entries.data() + from, count);
+    for (std::size_t i = 0; i < count; ++i)
+    {
+      KaDwgFileReader::ObjectRead& r = reads[i];
+      // Each object goes as soon as it is placed: the drawing's stub holds it from then on.
+      m_pReader->readEntry(entries[from + i].handle, entries[from + i].offset, r.onWorker ? &r : nullptr);
+      r.~ObjectRead();
+      new (&r) KaDwgFileReader::ObjectRead();
+    }
+  }
+  m_pReads = nullptr;
+  m_pBatchTwice = nullptr;
+  m_pQueue = nullptr; // its threads end here
+}
+
+void KaDwgParallelLoader::decodeBatch(const KaDwgObjectMap::Entry* pEntries, std::size_t count)
+{
+  m_pBatch = pEntries;
+  m_batchSize = count;
+  m_next.store(0, std::memory_order_relaxed);
+  {
+    const WorkerMode workers(m_pReader->m_pController);
+    for (KaUInt32 i = 0; i < m_threads; ++i)
+      m_pQueue->addWork(this, i);
+    m_pQueue->waitAll();
+  }
+  m_pBatch = nullptr;
+  m_batchSize = 0;
+}
+
+void KaDwgParallelLoader::run(KaUInt32 threadIndex)
+{
+  KaDwgFileReader::setThreadCodePage(m_codePages.at(threadIndex).get());
+  struct Reset
+  {
+    ~Reset() { KaDwgFileReader::setThreadCodePage(nullptr); }
+  } reset;
+  for (;;)
+  {
+    const std::size_t from = m_next.fetch_add(kGrab, std::memory_order_relaxed);
+    if (from >= m_batchSize)
+      return;
+    const std::size_t to = std::min(from + kGrab, m_batchSize);
+    for (std::size_t i = from; i < to; ++i)
+    {
+      if (m_pBatchTwice[i])
+        continue;
+      KaDwgFileReader::ObjectRead& r = m_pReads[i];
+      r.mapHandle = m_pBatch[i].handle;
+      r.offset = m_pBatch[i].offset;
+      r.onWorker = true;
+      const KaDbLoadWorkerScope scope;
+      try
+      {
+        m_pReader->decodeObject(r);
+      }
+      catch (...)
+      {
+        r.error = std::current_exception();
+      }
+      if (scope.refused())
+      {
+        // Its reading reaches other objects: read again on the reading thread, at its place.
+        r.deferred = true;
+        r.error = nullptr;
+        r.unpin();
+        r.pObject = nullptr;
+      }
+    }
+  }
+}

@@ -1,0 +1,66 @@
+#ifndef KA_DWG_PARALLEL_LOADER_H
+#define KA_DWG_PARALLEL_LOADER_H
+
+#include "KaApcAtom.h"
+#include "KaDwgFileReader.h"
+#include "KaDwgObjectMap.h"
+#include "KaSmartPtr.h"
+
+#include <atomic>
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+class KaApcQueue;
+class KaDbDatabase;
+
+// Reads the objects of a DWG file's object map on worker threads of the module "WorkerPool": a batch
+// of entries at a time, the workers decode the objects (their classes' dwgInFields included) and the
+// reading thread places each one in map order, so the drawing, its handles and its warnings are those
+// of a read on one thread. Read at their place on the reading thread instead: objects of classes not
+// marked for worker threads, whose reading reaches other objects (block begins name their block) or
+// the host (layers name a bad colour or linetype), and handles the map gives twice.
+class KaDwgParallelLoader : public KaApcAtom
+{
+public:
+  // Null, for a read on one thread, when the host's MtMode lacks bit 1 or the worker module or its
+  // service is missing.
+  static KaSmartPtr<KaDwgParallelLoader> create(KaDwgFileReader& reader);
+
+  // Every entry read and placed as KaDwgFileReader::readEntry does it on one thread.
+  void readEntries(const std::vector<KaDwgObjectMap::Entry>& entries);
+  // Whether an object of this type may be decoded on a worker thread.
+  bool readsOnWorker(int type) const
+  {
+    return type >= 0 && static_cast<std::size_t>(type) < m_onWorker.size() && m_onWorker[static_cast<std::size_t>(type)];
+  }
+  KaUInt32 threadCount() const { return m_threads; }
+
+  // A worker's share of the batch: entries taken a few at a time until none is left.
+  void run(KaUInt32 threadIndex) override;
+
+  // Entries per batch and thread: bounds the decoded objects held before they are placed.
+  static constexpr std::size_t kBatchPerThread = 1024;
+  static constexpr KaUInt32 kMaxThreads = 8;
+
+protected:
+  KaDwgParallelLoader() = default;
+
+private:
+  void readWhichTypes();
+  void decodeBatch(const KaDwgObjectMap::Entry* pEntries, std::size_t count);
+
+  KaDwgFileReader* m_pReader = nullptr;
+  KaSmartPtr<KaApcQueue> m_pQueue;
+  KaUInt32 m_threads = 1;
+  std::vector<std::unique_ptr<KaDxfCodePage>> m_codePages; // per thread
+  std::vector<char> m_onWorker; // per object type
+  std::vector<char> m_twice;    // per entry: its handle is given more than once
+  const KaDwgObjectMap::Entry* m_pBatch = nullptr;
+  const char* m_pBatchTwice = nullptr;
+  KaDwgFileReader::ObjectRead* m_pReads = nullptr;
+  std::size_t m_batchSize = 0;
+  std::atomic<std::size_t> m_next{0};
+};
+
+#endif
