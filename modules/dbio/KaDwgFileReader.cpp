@@ -852,7 +852,9 @@ void KaDwgFileReader::readObject(KaUInt64 mapHandle, KaInt64 offset)
 
   KaString carriedWhy;
   int standsFor = 0;
-  if (KaRxClass* pProxy = proxyStandIn(type, pBuilt, entity, standsFor))
+  bool asProxy = false;
+readAgain:
+  if (KaRxClass* pProxy = proxyStandIn(type, asProxy ? nullptr : pBuilt, entity, standsFor))
     pBuilt = pProxy;
   auto builder = m_builders.find(pBuilt);
   if (builder == m_builders.end())
@@ -954,6 +956,13 @@ void KaDwgFileReader::readObject(KaUInt64 mapHandle, KaInt64 offset)
       }
       carriedWhy = failure.isEmpty() || waits ? KaString()
                                      : L"could not be read through its class (" + failure + L"), carried as read" + where();
+      // A built class waiting on this object's form (another version of the class) reads it as a proxy, as
+      // a class not built would.
+      if (waits && !asProxy && type >= KaDwgObjectTypes::kFirstClassNumber)
+      {
+        asProxy = true;
+        goto readAgain;
+      }
     }
   }
   KaSmartPtr<KaDbDwgRawObject> pRaw =

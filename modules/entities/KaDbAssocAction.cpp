@@ -15,7 +15,8 @@ constexpr const wchar_t* kValueParams = L"value parameters";
 KaResult dwgIn(KaDbAssocAction* pAction, KaDbDwgFiler* pFiler)
 {
   Impl* p = Impl::getImpl(pAction);
-  p->m_version = pFiler->rdInt32();
+  if (kaAssocKnownVersion(pFiler, p->m_version, 2) != eOk)
+    return eNotImplementedYet;
   p->m_status = pFiler->rdInt32();
   p->m_owningNetwork = pFiler->rdSoftPointerId();
   p->m_body = pFiler->rdHardOwnershipId();
@@ -59,6 +60,7 @@ KaResult dxfIn(KaDbAssocAction* pAction, KaDbDxfFiler* pFiler)
   Impl* p = Impl::getImpl(pAction);
   KaDbAssocDxfCursor in(pFiler, L"AcDbAssocAction");
   p->m_version = in.int32(90);
+  kaAssocKnownVersion(p->m_version, 2, L"AcDbAssocAction");
   p->m_status = in.int32(90);
   p->m_owningNetwork = in.id(330);
   p->m_body = in.id(360);

@@ -13,7 +13,8 @@ using Body = KaDbAssocAlignedDimActionBody;
 KaResult dwgInBody(Body* pBody, KaDbDwgFiler* pFiler)
 {
   Impl* p = Impl::getImpl(pBody);
-  p->m_bodyVersion = pFiler->rdInt32();
+  if (kaAssocKnownVersion(pFiler, p->m_bodyVersion, 2) != eOk)
+    return eNotImplementedYet;
   p->m_bodyStatus = pFiler->rdInt32();
   p->m_dimensionDependency = pFiler->rdSoftPointerId();
   return eOk;
@@ -32,6 +33,7 @@ KaResult dxfInBody(Body* pBody, KaDbDxfFiler* pFiler)
   Impl* p = Impl::getImpl(pBody);
   KaDbAssocDxfCursor in(pFiler, L"AcDbAssocActionBody");
   p->m_bodyVersion = in.int32(90);
+  kaAssocKnownVersion(p->m_bodyVersion, 2, L"AcDbAssocActionBody");
   p->m_bodyStatus = in.int32(90);
   p->m_dimensionDependency = in.id(330);
   return eOk;

@@ -12,7 +12,8 @@ using Impl = KaDbAssocDependencyImpl;
 KaResult dwgIn(KaDbAssocDependency* pDependency, KaDbDwgFiler* pFiler)
 {
   Impl* p = Impl::getImpl(pDependency);
-  p->m_version = pFiler->rdInt32();
+  if (kaAssocKnownVersion(pFiler, p->m_version, 2) != eOk)
+    return eNotImplementedYet;
   p->m_status = pFiler->rdInt32();
   p->m_readDependency = pFiler->rdBool();
   p->m_writeDependency = pFiler->rdBool();
@@ -51,6 +52,7 @@ KaResult dxfIn(KaDbAssocDependency* pDependency, KaDbDxfFiler* pFiler)
   Impl* p = Impl::getImpl(pDependency);
   KaDbAssocDxfCursor in(pFiler, L"AcDbAssocDependency");
   p->m_version = in.int32(90);
+  kaAssocKnownVersion(p->m_version, 2, L"AcDbAssocDependency");
   p->m_status = in.int32(90);
   p->m_readDependency = in.flag(290);
   p->m_writeDependency = in.flag(290);

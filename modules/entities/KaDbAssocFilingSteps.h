@@ -87,6 +87,20 @@ private:
   const wchar_t* m_pMarker;
 };
 
+// Forms of other versions of a class are not known: such an object stays carried as read, as before its
+// class was built, and a DWG or DXF target names it where it cannot go.
+inline void kaAssocKnownVersion(KaInt32 version, KaInt32 known, const wchar_t* pMarker)
+{
+  if (version != known)
+    throw KaError(eNotImplementedYet, KaString(pMarker) + KaString().format(L" of version %d: its form waits for a drawing that shows it", version));
+}
+
+inline KaResult kaAssocKnownVersion(KaDbDwgFiler* pFiler, KaInt32& version, KaInt32 known)
+{
+  version = pFiler->rdInt32();
+  return version == known ? eOk : eNotImplementedYet;
+}
+
 // A DWG count of entries each made of several bits at least: one beyond what the data can hold is bad input.
 inline KaInt32 kaAssocDwgCount(KaDbDwgFiler* pFiler)
 {

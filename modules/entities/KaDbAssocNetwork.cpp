@@ -14,7 +14,8 @@ constexpr const wchar_t* kErased = L"erased actions";
 KaResult dwgIn(KaDbAssocNetwork* pNetwork, KaDbDwgFiler* pFiler)
 {
   Impl* p = Impl::getImpl(pNetwork);
-  p->m_networkVersion = pFiler->rdInt32();
+  if (kaAssocKnownVersion(pFiler, p->m_networkVersion, 0) != eOk)
+    return eNotImplementedYet;
   p->m_maxActionIndex = pFiler->rdInt32();
   p->m_actions.resize(kaAssocDwgCount(pFiler));
   for (KaDbAssocListedId& action : p->m_actions)
@@ -38,6 +39,7 @@ KaResult dxfIn(KaDbAssocNetwork* pNetwork, KaDbDxfFiler* pFiler)
   Impl* p = Impl::getImpl(pNetwork);
   KaDbAssocDxfCursor in(pFiler, L"AcDbAssocNetwork");
   p->m_networkVersion = in.int32(90);
+  kaAssocKnownVersion(p->m_networkVersion, 0, L"AcDbAssocNetwork");
   p->m_maxActionIndex = in.int32(90);
   p->m_actions.resize(in.count(90));
   for (KaDbAssocListedId& action : p->m_actions)

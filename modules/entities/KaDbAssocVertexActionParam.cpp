@@ -13,7 +13,8 @@ using Param = KaDbAssocVertexActionParam;
 KaResult dwgInParam(Param* pParam, KaDbDwgFiler* pFiler)
 {
   Impl* p = Impl::getImpl(pParam);
-  p->m_paramVersion = pFiler->rdInt32();
+  if (kaAssocKnownVersion(pFiler, p->m_paramVersion, 1) != eOk)
+    return eNotImplementedYet;
   p->m_paramStatus = pFiler->rdInt32();
   p->m_name = pFiler->rdString();
   return eOk;
@@ -32,6 +33,7 @@ KaResult dxfInParam(Param* pParam, KaDbDxfFiler* pFiler)
   Impl* p = Impl::getImpl(pParam);
   KaDbAssocDxfCursor in(pFiler, L"AcDbAssocActionParam");
   p->m_paramVersion = in.int32(90);
+  kaAssocKnownVersion(p->m_paramVersion, 1, L"AcDbAssocActionParam");
   p->m_paramStatus = in.int32(90);
   p->m_name = in.text(1);
   return eOk;

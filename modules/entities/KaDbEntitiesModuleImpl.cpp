@@ -130,6 +130,7 @@
 #include "KaDbAssocNetwork.h"
 #include "KaDbAssocAlignedDimActionBody.h"
 #include "KaDbAssocVertexActionParam.h"
+#include "KaDbAssocOsnapPointRefActionParam.h"
 #include "KaDbEvalGraph.h"
 #include "KaDbShHistory.h"
 #include "KaDbSectionSettings.h"
@@ -405,6 +406,7 @@ void KaDbEntitiesModuleImpl::rxInitEntities()
   KaDbAssocDependency::rxInit();
   KaDbAssocAlignedDimActionBody::rxInit();
   KaDbAssocVertexActionParam::rxInit();
+  KaDbAssocOsnapPointRefActionParam::rxInit();
   KaDbEvalGraph::rxInit();
   KaDbShHistory::rxInit();
   // annotative extensions, once every class that takes them is registered (multileaders come late)
@@ -420,6 +422,7 @@ void KaDbEntitiesModuleImpl::rxUninitEntities()
   // association framework and solid history
   KaDbShHistory::rxUninit();
   KaDbEvalGraph::rxUninit();
+  KaDbAssocOsnapPointRefActionParam::rxUninit();
   KaDbAssocVertexActionParam::rxUninit();
   KaDbAssocAlignedDimActionBody::rxUninit();
   KaDbAssocDependency::rxUninit();
