@@ -73,6 +73,7 @@ KaResult dxfIn(KaDbAssocAction* pAction, KaDbDxfFiler* pFiler)
   in.ids(90, 360, p->m_params);
   in.none(90, kValueParams);
   in.none(90, kValueParams);
+  in.end();
   return eOk;
 }
 

@@ -36,6 +36,7 @@ KaResult dxfInBody(Body* pBody, KaDbDxfFiler* pFiler)
   kaAssocKnownVersion(p->m_bodyVersion, 2, L"AcDbAssocActionBody");
   p->m_bodyStatus = in.int32(90);
   p->m_dimensionDependency = in.id(330);
+  in.end();
   return eOk;
 }
 
@@ -71,6 +72,7 @@ KaResult dxfInAligned(Body* pBody, KaDbDxfFiler* pFiler)
   p->m_alignedVersion = in.int32(90);
   p->m_firstParam = in.id(330);
   p->m_secondParam = in.id(330);
+  in.end();
   return eOk;
 }
 

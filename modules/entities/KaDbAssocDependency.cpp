@@ -65,6 +65,7 @@ KaResult dxfIn(KaDbAssocDependency* pDependency, KaDbDxfFiler* pFiler)
   p->m_next = in.id(330);
   p->m_body = in.id(360);
   p->m_index = in.int32(90);
+  in.end();
   return eOk;
 }
 

@@ -63,6 +63,17 @@ public:
       fail(KaString().format(L"count %d out of range", n));
     return n;
   }
+  // The section's groups are all read: what follows is the next marker, extended data or the object's end.
+  // A group left over would be lost.
+  void end()
+  {
+    if (m_pFiler->atEOF() || m_pFiler->atEndOfObject() || m_pFiler->atExtendedData())
+      return;
+    const int next = m_pFiler->nextItem();
+    m_pFiler->pushBackItem();
+    if (next != 100)
+      fail(KaString().format(L"group %d after the last of the section (its form is not known)", next));
+  }
   [[noreturn]] void fail(const KaString& why) const
   {
     throw KaError(eInvalidInput, KaString(m_pMarker) + L": " + why);

@@ -45,6 +45,7 @@ KaResult dxfIn(KaDbAssocNetwork* pNetwork, KaDbDxfFiler* pFiler)
   for (KaDbAssocListedId& action : p->m_actions)
     action.dxfIn(in);
   in.none(90, kErased);
+  in.end();
   return eOk;
 }
 

@@ -39,6 +39,7 @@ KaResult dxfInParam(Param* pParam, KaDbDxfFiler* pFiler)
   kaAssocKnownVersion(p->m_paramVersion, 1, L"AcDbAssocActionParam");
   p->m_paramStatus = in.int32(90);
   p->m_name = in.text(1);
+  in.end();
   return eOk;
 }
 
@@ -87,6 +88,7 @@ KaResult dxfInCompound(Param* pParam, KaDbDxfFiler* pFiler)
   in.none(90, kMore);
   in.none(90, kMore);
   p->m_compoundRef = in.id(330);
+  in.end();
   return eOk;
 }
 
@@ -130,6 +132,7 @@ KaResult dxfInOsnap(Param* pParam, KaDbDxfFiler* pFiler)
     in.fail(KaString().format(L"snap mode %d out of range", mode));
   p->m_osnapMode = static_cast<KaUInt8>(mode);
   p->m_nearParam = in.real(40);
+  in.end();
   return eOk;
 }
 

@@ -36,6 +36,7 @@ KaResult dxfInParam(Param* pParam, KaDbDxfFiler* pFiler)
   kaAssocKnownVersion(p->m_paramVersion, 1, L"AcDbAssocActionParam");
   p->m_paramStatus = in.int32(90);
   p->m_name = in.text(1);
+  in.end();
   return eOk;
 }
 
@@ -68,6 +69,7 @@ KaResult dxfInSingle(Param* pParam, KaDbDxfFiler* pFiler)
   KaDbAssocDxfCursor in(pFiler, L"AcDbAssocSingleDependencyActionParam");
   p->m_singleVersion = in.int32(90);
   p->m_dependency = in.id(330);
+  in.end();
   return eOk;
 }
 
@@ -99,6 +101,7 @@ KaResult dxfInVertex(Param* pParam, KaDbDxfFiler* pFiler)
   KaDbAssocDxfCursor in(pFiler, L"AcDbAssocVertexActionParam");
   p->m_vertexVersion = in.int32(90);
   p->m_point = in.point(10);
+  in.end();
   return eOk;
 }
 

@@ -66,13 +66,7 @@ KaResult dxfIn(KaDbEvalGraph* pGraph, KaDbDxfFiler* pFiler)
     for (KaInt32& edge : node.edges)
       edge = in.int32(92);
   }
-  if (!pFiler->atEOF() && !pFiler->atEndOfObject() && !pFiler->atExtendedData())
-  {
-    const int next = pFiler->nextItem();
-    pFiler->pushBackItem();
-    if (next != 100)
-      in.fail(KaString().format(L"group %d after the nodes (edges of their own list: their form is not known)", next));
-  }
+  in.end(); // edges of their own list: their form is not known
   return eOk;
 }
 

@@ -280,6 +280,14 @@ const RefusedRow kRefused[] = {
        ints(g, {0});
      },
      eInvalidInput},
+    {"body with a group left over", [] { return KaDbObjectPtr(KaDbAssocAlignedDimActionBody::createObject()); },
+     [](Groups& g) {
+       g.wrString(100, L"AcDbAssocActionBody");
+       ints(g, {2, 0});
+       g.wrObjectId(330, KaDbObjectId());
+       ints(g, {7});
+     },
+     eInvalidInput},
     {"network with erased actions", [] { return KaDbObjectPtr(KaDbAssocNetwork::createObject()); },
      [](Groups& g) {
        g.wrString(100, L"AcDbAssocNetwork");
