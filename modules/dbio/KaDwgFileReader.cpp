@@ -989,7 +989,9 @@ void KaDwgFileReader::decodeObject(ObjectRead& r)
     return;
   }
   int standsFor = 0;
-  if (KaRxClass* pProxy = proxyStandIn(type, pBuilt, entity, standsFor))
+  bool asProxy = false;
+readAgain:
+  if (KaRxClass* pProxy = proxyStandIn(type, asProxy ? nullptr : pBuilt, entity, standsFor))
     pBuilt = pProxy;
   std::pair<KaRxClass*, bool> builder;
   {
@@ -1146,6 +1148,13 @@ void KaDwgFileReader::placeObject(ObjectRead& r)
       }
       carriedWhy = failure.isEmpty() || r.waits ? KaString()
                                      : L"could not be read through its class (" + failure + L"), carried as read" + where();
+      // A built class waiting on this object's form (another version of the class) reads it as a proxy, as
+      // a class not built would.
+      if (waits && !asProxy && type >= KaDwgObjectTypes::kFirstClassNumber)
+      {
+        asProxy = true;
+        goto readAgain;
+      }
     }
   }
   KaSmartPtr<KaDbDwgRawObject> pRaw =

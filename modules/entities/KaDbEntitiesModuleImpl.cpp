@@ -125,6 +125,14 @@
 #include "KaDbSurface.h"
 #include "KaDbSection.h"
 #include "KaDbSectionManager.h"
+#include "KaDbAssocAction.h"
+#include "KaDbAssocDependency.h"
+#include "KaDbAssocNetwork.h"
+#include "KaDbAssocAlignedDimActionBody.h"
+#include "KaDbAssocVertexActionParam.h"
+#include "KaDbAssocOsnapPointRefActionParam.h"
+#include "KaDbEvalGraph.h"
+#include "KaDbShHistory.h"
 #include "KaDbSectionSettings.h"
 
 
@@ -392,6 +400,15 @@ void KaDbEntitiesModuleImpl::rxInitEntities()
   // table entities and tables of data
   KaDbTable::rxInit();
   KaDbDataTable::rxInit();
+  // association framework and solid history
+  KaDbAssocAction::rxInit();
+  KaDbAssocNetwork::rxInit();
+  KaDbAssocDependency::rxInit();
+  KaDbAssocAlignedDimActionBody::rxInit();
+  KaDbAssocVertexActionParam::rxInit();
+  KaDbAssocOsnapPointRefActionParam::rxInit();
+  KaDbEvalGraph::rxInit();
+  KaDbShHistory::rxInit();
   // annotative extensions, once every class that takes them is registered (multileaders come late)
   KaDbEntityAnnotativePE::attach();
   KaDbEntityObjectContextPE::attach();
@@ -402,6 +419,15 @@ void KaDbEntitiesModuleImpl::rxUninitEntities()
   // annotative extensions, before the classes they hang on go
   KaDbEntityObjectContextPE::detach();
   KaDbEntityAnnotativePE::detach();
+  // association framework and solid history
+  KaDbShHistory::rxUninit();
+  KaDbEvalGraph::rxUninit();
+  KaDbAssocOsnapPointRefActionParam::rxUninit();
+  KaDbAssocVertexActionParam::rxUninit();
+  KaDbAssocAlignedDimActionBody::rxUninit();
+  KaDbAssocDependency::rxUninit();
+  KaDbAssocNetwork::rxUninit();
+  KaDbAssocAction::rxUninit();
   // render environment, output settings and history entries
   KaDbRenderEntry::rxUninit();
   KaDbRenderGlobal::rxUninit();

@@ -92,6 +92,9 @@ const BuiltType kBuiltTypes[] = {
     {"ACDB_RADIMLGOBJECTCONTEXTDATA_CLASS", false}, {"ACDB_ORDDIMOBJECTCONTEXTDATA_CLASS", false},
     {"ACDB_LEADEROBJECTCONTEXTDATA_CLASS", false}, {"ACDB_FCFOBJECTCONTEXTDATA_CLASS", false},
     {"ACDB_HATCHSCALECONTEXTDATA_CLASS", false}, {"ACDB_MTEXTATTRIBUTEOBJECTCONTEXTDATA_CLASS", false},
+    // association framework and solid history (the networks, actions, bodies and parameters of the corpus's
+    // 2000 drawing are of another version of their classes: carried)
+    {"ACDBASSOCDEPENDENCY", false}, {"ACAD_EVALUATION_GRAPH", false}, {"ACSH_HISTORY_CLASS", false},
 };
 
 const BuiltType* builtType(std::string_view name)

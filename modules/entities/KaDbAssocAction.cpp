@@ -1,0 +1,175 @@
+#include "KaDbAssocAction.h"
+#include "KaDbAssocActionImpl.h"
+
+#include "KaDbEntityFilingSteps.h"
+#include "KaDbEntityMembers.h"
+
+namespace
+{
+using Impl = KaDbAssocActionImpl;
+
+// Lists of the action whose entries no drawing has shown yet: only empty ones are filed.
+constexpr const wchar_t* kOwnedParams = L"owned parameters";
+constexpr const wchar_t* kValueParams = L"value parameters";
+
+KaResult dwgIn(KaDbAssocAction* pAction, KaDbDwgFiler* pFiler)
+{
+  Impl* p = Impl::getImpl(pAction);
+  if (kaAssocKnownVersion(pFiler, p->m_version, 2) != eOk)
+    return eNotImplementedYet;
+  p->m_status = pFiler->rdInt32();
+  p->m_owningNetwork = pFiler->rdSoftPointerId();
+  p->m_body = pFiler->rdHardOwnershipId();
+  p->m_actionIndex = pFiler->rdInt32();
+  p->m_maxDependencyIndex = pFiler->rdInt32();
+  p->m_dependencies.resize(kaAssocDwgCount(pFiler));
+  for (KaDbAssocListedId& dependency : p->m_dependencies)
+    dependency.dwgIn(pFiler);
+  if (pFiler->rdInt32() != 0)
+    return eInvalidInput; // kOwnedParams
+  p->m_params.resize(kaAssocDwgCount(pFiler));
+  for (KaDbObjectId& id : p->m_params)
+    id = pFiler->rdHardOwnershipId();
+  if (pFiler->rdInt32() != 0 || pFiler->rdInt32() != 0)
+    return eInvalidInput; // kValueParams
+  return eOk;
+}
+
+void dwgOut(const KaDbAssocAction* pAction, KaDbDwgFiler* pFiler)
+{
+  const Impl* p = Impl::getImpl(pAction);
+  pFiler->wrInt32(p->m_version);
+  pFiler->wrInt32(p->m_status);
+  pFiler->wrSoftPointerId(p->m_owningNetwork);
+  pFiler->wrHardOwnershipId(p->m_body);
+  pFiler->wrInt32(p->m_actionIndex);
+  pFiler->wrInt32(p->m_maxDependencyIndex);
+  pFiler->wrInt32(static_cast<KaInt32>(p->m_dependencies.size()));
+  for (const KaDbAssocListedId& dependency : p->m_dependencies)
+    dependency.dwgOut(pFiler);
+  pFiler->wrInt32(0);
+  pFiler->wrInt32(static_cast<KaInt32>(p->m_params.size()));
+  for (const KaDbObjectId& id : p->m_params)
+    pFiler->wrHardOwnershipId(id);
+  pFiler->wrInt32(0);
+  pFiler->wrInt32(0);
+}
+
+KaResult dxfIn(KaDbAssocAction* pAction, KaDbDxfFiler* pFiler)
+{
+  Impl* p = Impl::getImpl(pAction);
+  KaDbAssocDxfCursor in(pFiler, L"AcDbAssocAction");
+  p->m_version = in.int32(90);
+  kaAssocKnownVersion(p->m_version, 2, L"AcDbAssocAction");
+  p->m_status = in.int32(90);
+  p->m_owningNetwork = in.id(330);
+  p->m_body = in.id(360);
+  p->m_actionIndex = in.int32(90);
+  p->m_maxDependencyIndex = in.int32(90);
+  p->m_dependencies.resize(in.count(90));
+  for (KaDbAssocListedId& dependency : p->m_dependencies)
+    dependency.dxfIn(in);
+  in.none(90, kOwnedParams);
+  in.ids(90, 360, p->m_params);
+  in.none(90, kValueParams);
+  in.none(90, kValueParams);
+  in.end();
+  return eOk;
+}
+
+void dxfOut(const KaDbAssocAction* pAction, KaDbDxfFiler* pFiler)
+{
+  const Impl* p = Impl::getImpl(pAction);
+  pFiler->wrInt32(90, p->m_version);
+  pFiler->wrInt32(90, p->m_status);
+  pFiler->wrObjectId(330, p->m_owningNetwork);
+  pFiler->wrObjectId(360, p->m_body);
+  pFiler->wrInt32(90, p->m_actionIndex);
+  pFiler->wrInt32(90, p->m_maxDependencyIndex);
+  pFiler->wrInt32(90, static_cast<KaInt32>(p->m_dependencies.size()));
+  for (const KaDbAssocListedId& dependency : p->m_dependencies)
+    dependency.dxfOut(pFiler);
+  pFiler->wrInt32(90, 0);
+  pFiler->wrInt32(90, static_cast<KaInt32>(p->m_params.size()));
+  for (const KaDbObjectId& id : p->m_params)
+    pFiler->wrObjectId(360, id);
+  pFiler->wrInt32(90, 0);
+  pFiler->wrInt32(90, 0);
+}
+} // namespace
+
+// DXF and DWG alike, in one order: version, status, owning network (soft), body (owned), index, the
+// highest dependency index, the dependencies (DWG: a flag for each, owned or not), the parameters.
+template <>
+struct KaDbClassDescription<KaDbAssocAction>
+{
+  using Base = KaDbObject;
+  using Impl = KaDbAssocActionImpl;
+  using ImplBase = KaDbObjectImpl;
+  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_read;
+  static constexpr auto kSteps = std::tuple(kaMarker(L"AcDbAssocAction"),
+                                            kaCustom<KaDbAssocAction>("action", dwgIn, dwgOut, dxfIn, dxfOut));
+  static_assert(kadbDescriptionIsSound(kSteps));
+};
+
+KA_CLASS_LIST_DEFINE_MEMBERS_FLAGS(KaDbAssocAction, KaDbObject, L"AcDbAssocAction", L"ACDBASSOCACTION", KaDb::kDHL_2013,
+                                   0, 1025, L"ObjectDBX Classes", 0)
+
+KaDbAssocAction::KaDbAssocAction() : KaDbObject(new KaDbAssocActionImpl)
+{
+}
+
+KaDbAssocAction::KaDbAssocAction(KaDbObjectImpl* pImpl) : KaDbObject(pImpl)
+{
+}
+
+KaDbAssocActionImpl* KaDbAssocActionImpl::getImpl(const KaDbAssocAction* pObject)
+{
+  return static_cast<KaDbAssocActionImpl*>(KaDbObjectImpl::getImpl(pObject));
+}
+
+int KaDbAssocActionImpl::dxfReadData(void* pFiler, int groupCode, void* pData)
+{
+  return kadbDescribedDxfReadData<KaDbAssocAction>(this, pFiler, groupCode, pData);
+}
+
+KaInt32 KaDbAssocAction::status() const
+{
+  assertReadEnabled();
+  return Impl::getImpl(this)->m_status;
+}
+
+KaDbObjectId KaDbAssocAction::owningNetwork() const
+{
+  assertReadEnabled();
+  return Impl::getImpl(this)->m_owningNetwork;
+}
+
+KaDbObjectId KaDbAssocAction::actionBody() const
+{
+  assertReadEnabled();
+  return Impl::getImpl(this)->m_body;
+}
+
+KaInt32 KaDbAssocAction::actionIndex() const
+{
+  assertReadEnabled();
+  return Impl::getImpl(this)->m_actionIndex;
+}
+
+std::vector<KaDbObjectId> KaDbAssocAction::dependencies() const
+{
+  assertReadEnabled();
+  std::vector<KaDbObjectId> ids;
+  for (const KaDbAssocListedId& dependency : Impl::getImpl(this)->m_dependencies)
+    ids.push_back(dependency.id);
+  return ids;
+}
+
+std::vector<KaDbObjectId> KaDbAssocAction::params() const
+{
+  assertReadEnabled();
+  return Impl::getImpl(this)->m_params;
+}
+
+KA_ENTITY_DEFINE_DESCRIBED_FILING(KaDbAssocAction)

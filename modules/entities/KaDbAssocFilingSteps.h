@@ -1,0 +1,154 @@
+#ifndef KA_DB_ASSOC_FILING_STEPS_H
+#define KA_DB_ASSOC_FILING_STEPS_H
+
+#include "KaDbDwgFiler.h"
+#include "KaDbDxfFiler.h"
+#include "KaError.h"
+#include "KaGePoint3d.h"
+
+#include <vector>
+
+// The association and solid-history objects give one group code many times, in a fixed order: their
+// groups are read in turn after their marker. A group out of place fails the read (the loader then
+// carries the object as read, named) rather than filling a field from the wrong group.
+class KaDbAssocDxfCursor
+{
+public:
+  KaDbAssocDxfCursor(KaDbDxfFiler* pFiler, const wchar_t* pMarker) : m_pFiler(pFiler), m_pMarker(pMarker) {}
+
+  bool at(int code)
+  {
+    if (m_pFiler->atEOF() || m_pFiler->atEndOfObject() || m_pFiler->atExtendedData())
+      return false;
+    const int next = m_pFiler->nextItem();
+    m_pFiler->pushBackItem();
+    return next == code;
+  }
+  KaInt32 int32(int code) { return take(code), m_pFiler->rdInt32(); }
+  bool flag(int code) { return take(code), m_pFiler->rdBool(); }
+  double real(int code) { return take(code), m_pFiler->rdDouble(); }
+  KaString text(int code)
+  {
+    take(code);
+    KaString value;
+    m_pFiler->rdString(value);
+    return value;
+  }
+  KaDbObjectId id(int code) { return take(code), m_pFiler->rdObjectId(); }
+  KaGePoint3d point(int code)
+  {
+    take(code);
+    KaGePoint3d value;
+    m_pFiler->rdPoint3d(value);
+    return value;
+  }
+  // A count that must be zero: what its entries hold is not known.
+  void none(int code, const wchar_t* pWhat)
+  {
+    if (int32(code) != 0)
+      fail(KaString(L"a list of ") + pWhat + L" that is not empty (its form is not known)");
+  }
+  // A count of ids that follow it, each under `code`.
+  void ids(int countCode, int code, std::vector<KaDbObjectId>& out)
+  {
+    const KaInt32 n = count(countCode);
+    out.clear();
+    for (KaInt32 i = 0; i < n; ++i)
+      out.push_back(id(code));
+  }
+  KaInt32 count(int code)
+  {
+    const KaInt32 n = int32(code);
+    if (n < 0 || n > kMaxCount)
+      fail(KaString().format(L"count %d out of range", n));
+    return n;
+  }
+  // The section's groups are all read: what follows is the next marker, extended data or the object's end.
+  // A group left over would be lost.
+  void end()
+  {
+    if (m_pFiler->atEOF() || m_pFiler->atEndOfObject() || m_pFiler->atExtendedData())
+      return;
+    const int next = m_pFiler->nextItem();
+    m_pFiler->pushBackItem();
+    if (next != 100)
+      fail(KaString().format(L"group %d after the last of the section (its form is not known)", next));
+  }
+  [[noreturn]] void fail(const KaString& why) const
+  {
+    throw KaError(eInvalidInput, KaString(m_pMarker) + L": " + why);
+  }
+
+  static constexpr KaInt32 kMaxCount = 1 << 20;
+
+private:
+  void take(int code)
+  {
+    if (m_pFiler->atEOF() || m_pFiler->atEndOfObject() || m_pFiler->atExtendedData())
+      fail(KaString().format(L"group %d missing", code));
+    const int next = m_pFiler->nextItem();
+    if (next != code)
+    {
+      m_pFiler->pushBackItem();
+      fail(KaString().format(L"group %d where group %d belongs", next, code));
+    }
+  }
+
+  KaDbDxfFiler* m_pFiler;
+  const wchar_t* m_pMarker;
+};
+
+// Forms of other versions of a class are not known: such an object stays carried as read, as before its
+// class was built, and a DWG or DXF target names it where it cannot go.
+inline void kaAssocKnownVersion(KaInt32 version, KaInt32 known, const wchar_t* pMarker)
+{
+  if (version != known)
+    throw KaError(eNotImplementedYet, KaString(pMarker) + KaString().format(L" of version %d: its form waits for a drawing that shows it", version));
+}
+
+inline KaResult kaAssocKnownVersion(KaDbDwgFiler* pFiler, KaInt32& version, KaInt32 known)
+{
+  version = pFiler->rdInt32();
+  return version == known ? eOk : eNotImplementedYet;
+}
+
+// A DWG count of entries each made of several bits at least: one beyond what the data can hold is bad input.
+inline KaInt32 kaAssocDwgCount(KaDbDwgFiler* pFiler)
+{
+  const KaInt32 n = pFiler->rdInt32();
+  if (n < 0 || n > KaDbAssocDxfCursor::kMaxCount)
+    throw KaError(eInvalidInput, KaString().format(L"count %d out of range", n));
+  return n;
+}
+
+// An id of a list whose entries each may be owned or only named: DWG gives a flag and the id, DXF the
+// id under 360 (owned) or 330.
+struct KaDbAssocListedId
+{
+  KaDbObjectId id;
+  bool owned = false;
+
+  bool operator==(const KaDbAssocListedId&) const = default;
+
+  void dwgIn(KaDbDwgFiler* pFiler)
+  {
+    owned = pFiler->rdBool();
+    id = owned ? pFiler->rdHardOwnershipId() : pFiler->rdSoftPointerId();
+  }
+  void dwgOut(KaDbDwgFiler* pFiler) const
+  {
+    pFiler->wrBool(owned);
+    if (owned)
+      pFiler->wrHardOwnershipId(id);
+    else
+      pFiler->wrSoftPointerId(id);
+  }
+  void dxfIn(KaDbAssocDxfCursor& in)
+  {
+    owned = in.at(360);
+    id = in.id(owned ? 360 : 330);
+  }
+  void dxfOut(KaDbDxfFiler* pFiler) const { pFiler->wrObjectId(owned ? 360 : 330, id); }
+};
+
+#endif

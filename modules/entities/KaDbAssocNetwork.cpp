@@ -1,0 +1,103 @@
+#include "KaDbAssocNetwork.h"
+#include "KaDbAssocNetworkImpl.h"
+
+#include "KaDbEntityFilingSteps.h"
+#include "KaDbEntityMembers.h"
+
+namespace
+{
+using Impl = KaDbAssocNetworkImpl;
+
+// The actions once owned and erased since: no drawing has shown one, only an empty list is filed.
+constexpr const wchar_t* kErased = L"erased actions";
+
+KaResult dwgIn(KaDbAssocNetwork* pNetwork, KaDbDwgFiler* pFiler)
+{
+  Impl* p = Impl::getImpl(pNetwork);
+  if (kaAssocKnownVersion(pFiler, p->m_networkVersion, 0) != eOk)
+    return eNotImplementedYet;
+  p->m_maxActionIndex = pFiler->rdInt32();
+  p->m_actions.resize(kaAssocDwgCount(pFiler));
+  for (KaDbAssocListedId& action : p->m_actions)
+    action.dwgIn(pFiler);
+  return pFiler->rdInt32() == 0 ? eOk : eInvalidInput; // kErased
+}
+
+void dwgOut(const KaDbAssocNetwork* pNetwork, KaDbDwgFiler* pFiler)
+{
+  const Impl* p = Impl::getImpl(pNetwork);
+  pFiler->wrInt32(p->m_networkVersion);
+  pFiler->wrInt32(p->m_maxActionIndex);
+  pFiler->wrInt32(static_cast<KaInt32>(p->m_actions.size()));
+  for (const KaDbAssocListedId& action : p->m_actions)
+    action.dwgOut(pFiler);
+  pFiler->wrInt32(0);
+}
+
+KaResult dxfIn(KaDbAssocNetwork* pNetwork, KaDbDxfFiler* pFiler)
+{
+  Impl* p = Impl::getImpl(pNetwork);
+  KaDbAssocDxfCursor in(pFiler, L"AcDbAssocNetwork");
+  p->m_networkVersion = in.int32(90);
+  kaAssocKnownVersion(p->m_networkVersion, 0, L"AcDbAssocNetwork");
+  p->m_maxActionIndex = in.int32(90);
+  p->m_actions.resize(in.count(90));
+  for (KaDbAssocListedId& action : p->m_actions)
+    action.dxfIn(in);
+  in.none(90, kErased);
+  in.end();
+  return eOk;
+}
+
+void dxfOut(const KaDbAssocNetwork* pNetwork, KaDbDxfFiler* pFiler)
+{
+  const Impl* p = Impl::getImpl(pNetwork);
+  pFiler->wrInt32(90, p->m_networkVersion);
+  pFiler->wrInt32(90, p->m_maxActionIndex);
+  pFiler->wrInt32(90, static_cast<KaInt32>(p->m_actions.size()));
+  for (const KaDbAssocListedId& action : p->m_actions)
+    action.dxfOut(pFiler);
+  pFiler->wrInt32(90, 0);
+}
+} // namespace
+
+// After the action: version, highest action index, the actions (DWG: a flag for each, owned or not).
+template <>
+struct KaDbClassDescription<KaDbAssocNetwork>
+{
+  using Base = KaDbAssocAction;
+  using Impl = KaDbAssocNetworkImpl;
+  using ImplBase = KaDbAssocActionImpl;
+  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_networkRead;
+  static constexpr auto kSteps = std::tuple(kaMarker(L"AcDbAssocNetwork"),
+                                            kaCustom<KaDbAssocNetwork>("network", dwgIn, dwgOut, dxfIn, dxfOut));
+  static_assert(kadbDescriptionIsSound(kSteps));
+};
+
+KA_CLASS_LIST_DEFINE_MEMBERS_FLAGS(KaDbAssocNetwork, KaDbAssocAction, L"AcDbAssocNetwork", L"ACDBASSOCNETWORK",
+                                   KaDb::kDHL_2013, 0, 1025, L"ObjectDBX Classes", 0)
+
+KaDbAssocNetwork::KaDbAssocNetwork() : KaDbAssocAction(new KaDbAssocNetworkImpl)
+{
+}
+
+KaDbAssocNetworkImpl* KaDbAssocNetworkImpl::getImpl(const KaDbAssocNetwork* pObject)
+{
+  return static_cast<KaDbAssocNetworkImpl*>(KaDbObjectImpl::getImpl(pObject));
+}
+
+int KaDbAssocNetworkImpl::dxfReadData(void* pFiler, int groupCode, void* pData)
+{
+  return kadbDescribedDxfReadData<KaDbAssocNetwork>(this, pFiler, groupCode, pData);
+}
+
+std::vector<KaDbObjectId> KaDbAssocNetwork::actions() const
+{
+  assertReadEnabled();
+  std::vector<KaDbObjectId> ids;
+  for (const KaDbAssocListedId& action : Impl::getImpl(this)->m_actions)
+    ids.push_back(action.id);
+  return ids;
+}
+
+KA_ENTITY_DEFINE_DESCRIBED_FILING(KaDbAssocNetwork)
