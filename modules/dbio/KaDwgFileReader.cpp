@@ -1082,6 +1082,31 @@ readAgain:
         r.badText = filer.takeBadText();
       }
     }
+    // A built class waiting on this object's form (another version of the class) reads it as a proxy, as a
+    // class not built would.
+    if (r.waits && !asProxy && type >= KaDwgObjectTypes::kFirstClassNumber)
+    {
+      if (r.onWorker)
+      {
+        // Proxies are read on the reading thread, at the object's place.
+        r.unpin();
+        r.pObject = nullptr;
+        r.deferred = true;
+        return;
+      }
+      if (!r.pObject.isNull())
+      {
+        KaDbObjectImpl::getImpl(r.pObject.get())->m_id = KaDbObjectId();
+        static_cast<KaDbStub*>(m_pDb->getKaDbObjectId(KaDbHandle(mapHandle), false))->setObject(nullptr);
+        r.pObject = nullptr;
+      }
+      r.failure = KaString();
+      r.waits = false;
+      r.tried = false;
+      r.badText = false;
+      asProxy = true;
+      goto readAgain;
+    }
   }
 }
 
@@ -1148,13 +1173,6 @@ void KaDwgFileReader::placeObject(ObjectRead& r)
       }
       carriedWhy = failure.isEmpty() || r.waits ? KaString()
                                      : L"could not be read through its class (" + failure + L"), carried as read" + where();
-      // A built class waiting on this object's form (another version of the class) reads it as a proxy, as
-      // a class not built would.
-      if (waits && !asProxy && type >= KaDwgObjectTypes::kFirstClassNumber)
-      {
-        asProxy = true;
-        goto readAgain;
-      }
     }
   }
   KaSmartPtr<KaDbDwgRawObject> pRaw =
