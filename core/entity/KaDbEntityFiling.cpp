@@ -9,6 +9,7 @@
 #include "KaDbDescribedFiling.h"
 #include "KaDbEntityDxfWarning.h"
 #include "KaDbEntityLinetypeDxfLoadResolver.h"
+#include "KaDbEntityPaperSpaceScope.h"
 #include "KaDbDxfLoader.h"
 #include "KaDbEntityImpl.h"
 #include "KaDbHostAppServices.h"
@@ -507,7 +508,9 @@ KaString linetypeNameFor(Impl* p, int version)
 bool inPaperSpace(const KaDbEntity* pEntity)
 {
   KaDbDatabase* pDb = pEntity->database();
-  const KaDbObjectId paper = pDb ? standardId(pDb, &KaDbDatabase::getPaperSpaceId) : KaDbObjectId();
+  KaDbObjectId paper;
+  if (pDb && !KaDbEntityPaperSpaceScope::paperSpaceOf(pDb, paper))
+    paper = standardId(pDb, &KaDbDatabase::getPaperSpaceId);
   const KaDbObjectId block = paper.isNull() ? KaDbObjectId() : pEntity->blockId();
   // Until the drawing's block records are built, group 67 as read says it.
   if (block.isNull())
