@@ -509,9 +509,16 @@ bool inPaperSpace(const KaDbEntity* pEntity)
 {
   KaDbDatabase* pDb = pEntity->database();
   KaDbObjectId paper;
-  if (pDb && !KaDbEntityPaperSpaceScope::paperSpaceOf(pDb, paper))
+  KaDbObjectId model;
+  if (pDb && !KaDbEntityPaperSpaceScope::spacesOf(pDb, paper, model))
     paper = standardId(pDb, &KaDbDatabase::getPaperSpaceId);
-  const KaDbObjectId block = paper.isNull() ? KaDbObjectId() : pEntity->blockId();
+  KaDbObjectId block;
+  if (!paper.isNull())
+  {
+    // Owned straight by a layout's block: that is the entity's block, no walk up the owners.
+    const KaDbObjectId owner = pEntity->ownerId();
+    block = !owner.isNull() && (owner == paper || owner == model) ? owner : pEntity->blockId();
+  }
   // Until the drawing's block records are built, group 67 as read says it.
   if (block.isNull())
     return impl(pEntity)->m_paperSpaceAsRead;

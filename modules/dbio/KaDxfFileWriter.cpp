@@ -1172,11 +1172,12 @@ void KaDxfFileWriter::checkColumns(KaDbDxfRawObject* pRaw, KaUInt64 handle)
 void KaDxfFileWriter::writeObjects()
 {
   const bool r12 = m_version <= KaDb::kDHL_R12;
-  // The paper-space block asked once for all entities; a drawing that cannot answer leaves each to ask.
-  std::optional<KaDbEntityPaperSpaceScope> paperSpace;
+  // The layouts' blocks asked once for all entities; a drawing that cannot answer leaves each to ask.
+  std::optional<KaDbEntityPaperSpaceScope> spaces;
   try
   {
-    paperSpace.emplace(m_pDb, kadbStandardIdOrNull(m_pDb, &KaDbDatabase::getPaperSpaceId));
+    spaces.emplace(m_pDb, kadbStandardIdOrNull(m_pDb, &KaDbDatabase::getPaperSpaceId),
+                   kadbStandardIdOrNull(m_pDb, &KaDbDatabase::getModelSpaceId));
   }
   catch (const KaError&)
   {
