@@ -2,6 +2,7 @@
 #include "KaDbEntityImpl.h"
 
 #include "KaDbAuditInfo.h"
+#include "KaDbAuditSound.h"
 #include "KaDbDatabase.h"
 #include "KaDbDictionary.h"
 #include "KaDbEntity.h"
@@ -64,6 +65,32 @@ bool opensAs(const KaDbObjectId& id)
     return false;
   }
 }
+// What the common-part checks remember per record in one audit.
+enum SoundKind : unsigned
+{
+  kSoundPlotStyle = 1,
+  kSoundLinetype = 2,
+  kSoundLayer = 3,
+  kSoundMaterial = 4
+};
+
+// A record found sound earlier in this audit stays so unless erased since; only sound ones are
+// remembered, so every repair is still found, reported and made for each entity.
+bool knownSound(KaDbAuditInfo* pAudit, const KaDbObjectId& id, unsigned kind)
+{
+  return kaDbAuditFoundSound(pAudit, static_cast<KaDbStub*>(id), kind) && !id.isErased();
+}
+
+template <class T>
+bool soundRecord(KaDbAuditInfo* pAudit, const KaDbObjectId& id, unsigned kind)
+{
+  if (knownSound(pAudit, id, kind))
+    return true;
+  if (!opensAs<T>(id))
+    return false;
+  kaDbAuditSetFoundSound(pAudit, static_cast<KaDbStub*>(id), kind);
+  return true;
+}
 } // namespace
 
 void KaDbEntityImpl::audit(KaDbAuditInfo* pAudit)
@@ -86,8 +113,9 @@ void KaDbEntityImpl::audit(KaDbAuditInfo* pAudit)
   if (plotStyleNameType() == KaDb::kPlotStyleNameById)
   {
     const KaDbObjectId id = plotStyleId();
-    bool valid = !id.isNull() && !id.openObject(KaDb::kForRead).isNull();
-    if (valid)
+    const bool known = !id.isNull() && knownSound(pAudit, id, kSoundPlotStyle);
+    bool valid = known || (!id.isNull() && !id.openObject(KaDb::kForRead).isNull());
+    if (valid && !known)
     {
       KaDbDictionaryPtr pDict;
       try
@@ -98,6 +126,8 @@ void KaDbEntityImpl::audit(KaDbAuditInfo* pAudit)
       {
       }
       valid = pDict.isNull() || pDict->has(id);
+      if (valid)
+        kaDbAuditSetFoundSound(pAudit, static_cast<KaDbStub*>(id), kSoundPlotStyle);
     }
     if (!valid)
     {
@@ -133,7 +163,7 @@ void KaDbEntityImpl::audit(KaDbAuditInfo* pAudit)
 
   // Ids are checked only where the drawing has the table they belong to (a carried table has none).
   const KaDbObjectId linetype = linetypeId();
-  if (!m_linetypeId.isNull() && !opensAs<KaDbLinetypeTableRecord>(linetype))
+  if (!m_linetypeId.isNull() && !soundRecord<KaDbLinetypeTableRecord>(pAudit, linetype, kSoundLinetype))
   {
     ++problems;
     pAudit->printError(self(), text(599, kaDbGetObjectIdName(linetype).c_str()), text(563),
@@ -143,7 +173,7 @@ void KaDbEntityImpl::audit(KaDbAuditInfo* pAudit)
   }
 
   const KaDbObjectId layer = layerId();
-  if (!m_layerId.isNull() && !opensAs<KaDbLayerTableRecord>(layer))
+  if (!m_layerId.isNull() && !soundRecord<KaDbLayerTableRecord>(pAudit, layer, kSoundLayer))
   {
     ++problems;
     pAudit->printError(self(), text(598, kaDbGetObjectIdName(layer).c_str()), text(563),
@@ -155,8 +185,9 @@ void KaDbEntityImpl::audit(KaDbAuditInfo* pAudit)
   const KaDbObjectId material = m_materialId;
   if (!material.isNull())
   {
-    bool valid = !material.openObject(KaDb::kForRead).isNull();
-    if (valid)
+    const bool known = knownSound(pAudit, material, kSoundMaterial);
+    bool valid = known || !material.openObject(KaDb::kForRead).isNull();
+    if (valid && !known)
     {
       KaDbDictionaryPtr pDict;
       try
@@ -168,6 +199,8 @@ void KaDbEntityImpl::audit(KaDbAuditInfo* pAudit)
       }
       // Without a material dictionary the core knows, membership is not judged.
       valid = pDict.isNull() || pDict->has(material);
+      if (valid)
+        kaDbAuditSetFoundSound(pAudit, static_cast<KaDbStub*>(material), kSoundMaterial);
     }
     if (!valid)
     {

@@ -9,6 +9,7 @@
 #include "KaDbDescribedFiling.h"
 #include "KaDbEntityDxfWarning.h"
 #include "KaDbEntityLinetypeDxfLoadResolver.h"
+#include "KaDbEntityPaperSpaceScope.h"
 #include "KaDbDxfLoader.h"
 #include "KaDbEntityImpl.h"
 #include "KaDbHostAppServices.h"
@@ -507,8 +508,17 @@ KaString linetypeNameFor(Impl* p, int version)
 bool inPaperSpace(const KaDbEntity* pEntity)
 {
   KaDbDatabase* pDb = pEntity->database();
-  const KaDbObjectId paper = pDb ? standardId(pDb, &KaDbDatabase::getPaperSpaceId) : KaDbObjectId();
-  const KaDbObjectId block = paper.isNull() ? KaDbObjectId() : pEntity->blockId();
+  KaDbObjectId paper;
+  KaDbObjectId model;
+  if (pDb && !KaDbEntityPaperSpaceScope::spacesOf(pDb, paper, model))
+    paper = standardId(pDb, &KaDbDatabase::getPaperSpaceId);
+  KaDbObjectId block;
+  if (!paper.isNull())
+  {
+    // Owned straight by a layout's block: that is the entity's block, no walk up the owners.
+    const KaDbObjectId owner = pEntity->ownerId();
+    block = !owner.isNull() && (owner == paper || owner == model) ? owner : pEntity->blockId();
+  }
   // Until the drawing's block records are built, group 67 as read says it.
   if (block.isNull())
     return impl(pEntity)->m_paperSpaceAsRead;

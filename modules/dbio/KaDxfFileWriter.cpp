@@ -17,6 +17,8 @@
 #include "KaDbDxfProxy.h"
 #include "KaDbDxfRawEntity.h"
 #include "KaDbDxfRawObject.h"
+#include "KaDbEntityPaperSpaceScope.h"
+#include "KaDbLayerTableRecordImpl.h"
 #include "KaDbDwgRawObject.h"
 #include "KaDbSymbolTable.h"
 #include "KaDbSymbolTableIterator.h"
@@ -36,6 +38,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -1169,6 +1172,16 @@ void KaDxfFileWriter::checkColumns(KaDbDxfRawObject* pRaw, KaUInt64 handle)
 void KaDxfFileWriter::writeObjects()
 {
   const bool r12 = m_version <= KaDb::kDHL_R12;
+  // The layouts' blocks asked once for all entities; a drawing that cannot answer leaves each to ask.
+  std::optional<KaDbEntityPaperSpaceScope> spaces;
+  try
+  {
+    spaces.emplace(m_pDb, kadbStandardIdOrNull(m_pDb, &KaDbDatabase::getPaperSpaceId),
+                   kadbStandardIdOrNull(m_pDb, &KaDbDatabase::getModelSpaceId));
+  }
+  catch (const KaError&)
+  {
+  }
   KaDxfOutFiler filer(m_pDb, m_version, m_pWriter.get(), &m_codePage);
   filer.setController(m_pController);
   filer.setLeftOut(&m_leftOutStubs);

@@ -1,8 +1,13 @@
 #include "KaDbAuditInfo.h"
+#include "KaDbAuditSound.h"
 #include "KaDbBaseHostAppServices.h"
 #include "KaRxClass.h"
 
 #include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace
 {
@@ -16,9 +21,34 @@ void appendField(KaString& line, const KaString& field)
     line += L"  ";
   line += field;
 }
+// Kept beside the audit contexts rather than in them: the class's layout stays as it is.
+std::mutex s_soundMutex;
+std::unordered_map<const KaDbAuditInfo*, std::unordered_set<std::uintptr_t>> s_sound;
+
+std::uintptr_t soundKey(const void* pKey, unsigned kind)
+{
+  return reinterpret_cast<std::uintptr_t>(pKey) | (kind & 7u);
+}
 } // namespace
 
-KaDbAuditInfo::~KaDbAuditInfo() = default;
+KaDbAuditInfo::~KaDbAuditInfo()
+{
+  const std::lock_guard<std::mutex> lock(s_soundMutex);
+  s_sound.erase(this);
+}
+
+bool kaDbAuditFoundSound(const KaDbAuditInfo* pAudit, const void* pKey, unsigned kind)
+{
+  const std::lock_guard<std::mutex> lock(s_soundMutex);
+  const auto found = s_sound.find(pAudit);
+  return found != s_sound.end() && found->second.count(soundKey(pKey, kind)) != 0;
+}
+
+void kaDbAuditSetFoundSound(const KaDbAuditInfo* pAudit, const void* pKey, unsigned kind)
+{
+  const std::lock_guard<std::mutex> lock(s_soundMutex);
+  s_sound[pAudit].insert(soundKey(pKey, kind));
+}
 
 void KaDbAuditInfo::printError(const KaString& name, const KaString& value, const KaString& validation,
                                const KaString& defaultValue)

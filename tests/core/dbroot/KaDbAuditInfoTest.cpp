@@ -1,4 +1,5 @@
 #include "KaDbAuditInfo.h"
+#include "KaDbAuditSound.h"
 #include "KaDbBaseHostAppServices.h"
 #include "KaResultOf.h"
 #include "KaStaticRxObject.h"
@@ -120,4 +121,21 @@ TEST(KaDbAuditInfo, ObjectOwnersAreNamed)
   ASSERT_EQ(services.lines.size(), 2u);
   EXPECT_EQ(services.lines[0].text, KaString(L"Null  v  e  f"));
   EXPECT_EQ(services.lines[1].text, KaString(L"KaRxObject  v  e  f"));
+}
+
+// Sound findings are the context's own, told apart by kind, and go with the context.
+TEST(KaDbAuditInfo, FoundSoundIsKeptPerContextAndKind)
+{
+  alignas(8) static const char records[2][8] = {};
+  KaDbAuditInfo one;
+  kaDbAuditSetFoundSound(&one, records[0], 2);
+  EXPECT_TRUE(kaDbAuditFoundSound(&one, records[0], 2));
+  EXPECT_FALSE(kaDbAuditFoundSound(&one, records[0], 3));
+  EXPECT_FALSE(kaDbAuditFoundSound(&one, records[1], 2));
+  {
+    KaDbAuditInfo other;
+    EXPECT_FALSE(kaDbAuditFoundSound(&other, records[0], 2));
+    kaDbAuditSetFoundSound(&other, records[1], 1);
+  }
+  EXPECT_FALSE(kaDbAuditFoundSound(&one, records[1], 1));
 }

@@ -65,3 +65,21 @@ TEST_F(KaEntityTest, AuditGivesLayerZeroForALayerIdThatIsNoLayer)
   EXPECT_EQ(p->layer(), KaString(L"0"));
   EXPECT_EQ(audit.numFixes(), 1);
 }
+
+// One audit looks at a shared layer once, yet a layer erased since is still found by the next entity.
+TEST_F(KaEntityTest, AuditRemembersSoundRecordsUntilErased)
+{
+  KaDbEntityPtr first = residentEntity();
+  KaDbEntityPtr second = residentEntity();
+  first->setLayer(KaString(L"A"));
+  second->setLayer(KaString(L"A"));
+  KaRecordingAudit audit;
+  first->audit(&audit);
+  second->audit(&audit);
+  EXPECT_EQ(audit.numErrors(), 0);
+
+  second->layerId().openObject(KaDb::kForWrite)->erase();
+  second->audit(&audit);
+  ASSERT_EQ(audit.lines.size(), 1u);
+  EXPECT_EQ(audit.numErrors(), 1);
+}

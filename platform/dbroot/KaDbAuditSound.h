@@ -1,0 +1,14 @@
+#ifndef KA_DB_AUDIT_SOUND_H
+#define KA_DB_AUDIT_SOUND_H
+
+#include "KaRootExport.h"
+
+class KaDbAuditInfo;
+
+// What a check found sound once in an audit, remembered for the life of the audit context, so that
+// the many objects leaning on the same record look at it once. The key is the check's own (e.g. a
+// record's stub, at least 8-byte aligned); the kind (0..7) tells checks apart.
+KA_EXPORT bool kaDbAuditFoundSound(const KaDbAuditInfo* pAudit, const void* pKey, unsigned kind);
+KA_EXPORT void kaDbAuditSetFoundSound(const KaDbAuditInfo* pAudit, const void* pKey, unsigned kind);
+
+#endif

@@ -1,0 +1,44 @@
+#include "KaDbEntityPaperSpaceScope.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// The scope never looks into the drawing or the stubs: any distinct addresses stand for them.
+alignas(8) char s_places[4][8];
+const KaDbDatabase* drawing(int n)
+{
+  return reinterpret_cast<const KaDbDatabase*>(s_places[n]);
+}
+KaDbStub* stub(int n)
+{
+  return reinterpret_cast<KaDbStub*>(s_places[n]);
+}
+
+// Whether the scope answers for the drawing, and with which paper-space and model-space stubs.
+bool answers(const KaDbDatabase* pDb, KaDbStub* pPaper = nullptr, KaDbStub* pModel = nullptr)
+{
+  KaDbObjectId paper;
+  KaDbObjectId model;
+  const bool known = KaDbEntityPaperSpaceScope::spacesOf(pDb, paper, model);
+  return known && static_cast<KaDbStub*>(paper) == pPaper && static_cast<KaDbStub*>(model) == pModel;
+}
+} // namespace
+
+TEST(KaDbEntityPaperSpaceScope, AnswersForItsDrawingOnlyAndNestedScopesRestoreTheOuter)
+{
+  EXPECT_FALSE(answers(drawing(0)));
+  {
+    KaDbEntityPaperSpaceScope outer(drawing(0), stub(2), stub(3));
+    EXPECT_TRUE(answers(drawing(0), stub(2), stub(3)));
+    EXPECT_FALSE(answers(drawing(1)));
+    EXPECT_FALSE(answers(nullptr));
+    {
+      KaDbEntityPaperSpaceScope inner(drawing(1), stub(3), stub(2));
+      EXPECT_TRUE(answers(drawing(1), stub(3), stub(2)));
+      EXPECT_FALSE(answers(drawing(0)));
+    }
+    EXPECT_TRUE(answers(drawing(0), stub(2), stub(3)));
+  }
+  EXPECT_FALSE(answers(drawing(0)));
+}
