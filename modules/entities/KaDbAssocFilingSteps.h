@@ -1,6 +1,7 @@
 #ifndef KA_DB_ASSOC_FILING_STEPS_H
 #define KA_DB_ASSOC_FILING_STEPS_H
 
+#include "KaDbClassDescription.h"
 #include "KaDbDwgFiler.h"
 #include "KaDbDxfFiler.h"
 #include "KaError.h"
@@ -150,5 +151,56 @@ struct KaDbAssocListedId
   }
   void dxfOut(KaDbDxfFiler* pFiler) const { pFiler->wrObjectId(owned ? 360 : 330, id); }
 };
+
+// The head every action parameter starts with, under the marker AcDbAssocActionParam: version (1 only),
+// status, name. `Impl` holds them as m_paramVersion, m_paramStatus and m_name.
+template <class Object, class Impl>
+KaResult kaAssocDwgInParamHead(Object* pObject, KaDbDwgFiler* pFiler)
+{
+  Impl* p = Impl::getImpl(pObject);
+  if (kaAssocKnownVersion(pFiler, p->m_paramVersion, 1) != eOk)
+    return eNotImplementedYet;
+  p->m_paramStatus = pFiler->rdInt32();
+  p->m_name = pFiler->rdString();
+  return eOk;
+}
+
+template <class Object, class Impl>
+void kaAssocDwgOutParamHead(const Object* pObject, KaDbDwgFiler* pFiler)
+{
+  const Impl* p = Impl::getImpl(pObject);
+  pFiler->wrInt32(p->m_paramVersion);
+  pFiler->wrInt32(p->m_paramStatus);
+  pFiler->wrString(p->m_name);
+}
+
+template <class Object, class Impl>
+KaResult kaAssocDxfInParamHead(Object* pObject, KaDbDxfFiler* pFiler)
+{
+  Impl* p = Impl::getImpl(pObject);
+  KaDbAssocDxfCursor in(pFiler, L"AcDbAssocActionParam");
+  p->m_paramVersion = in.int32(90);
+  kaAssocKnownVersion(p->m_paramVersion, 1, L"AcDbAssocActionParam");
+  p->m_paramStatus = in.int32(90);
+  p->m_name = in.text(1);
+  in.end();
+  return eOk;
+}
+
+template <class Object, class Impl>
+void kaAssocDxfOutParamHead(const Object* pObject, KaDbDxfFiler* pFiler)
+{
+  const Impl* p = Impl::getImpl(pObject);
+  pFiler->wrInt32(90, p->m_paramVersion);
+  pFiler->wrInt32(90, p->m_paramStatus);
+  pFiler->wrString(1, p->m_name);
+}
+
+template <class Object, class Impl>
+constexpr auto kaAssocParamHeadStep()
+{
+  return kaCustom<Object>("parameter", kaAssocDwgInParamHead<Object, Impl>, kaAssocDwgOutParamHead<Object, Impl>,
+                          kaAssocDxfInParamHead<Object, Impl>, kaAssocDxfOutParamHead<Object, Impl>);
+}
 
 #endif
