@@ -18,9 +18,7 @@ KaResult dwgInCompound(Param* pParam, KaDbDwgFiler* pFiler)
   Impl* p = Impl::getImpl(pParam);
   p->m_compoundVersion = pFiler->rdInt32();
   p->m_compoundStatus = pFiler->rdInt32();
-  p->m_params.resize(kaAssocDwgCount(pFiler));
-  for (KaDbObjectId& id : p->m_params)
-    id = pFiler->rdHardOwnershipId();
+  kaAssocDwgInOwnedIds(pFiler, p->m_params);
   if (pFiler->rdInt32() != 0 || pFiler->rdInt32() != 0)
     return eInvalidInput; // kMore
   p->m_compoundRef = pFiler->rdSoftPointerId();
@@ -32,9 +30,7 @@ void dwgOutCompound(const Param* pParam, KaDbDwgFiler* pFiler)
   const Impl* p = Impl::getImpl(pParam);
   pFiler->wrInt32(p->m_compoundVersion);
   pFiler->wrInt32(p->m_compoundStatus);
-  pFiler->wrInt32(static_cast<KaInt32>(p->m_params.size()));
-  for (const KaDbObjectId& id : p->m_params)
-    pFiler->wrHardOwnershipId(id);
+  kaAssocDwgOutOwnedIds(pFiler, p->m_params);
   pFiler->wrInt32(0);
   pFiler->wrInt32(0);
   pFiler->wrSoftPointerId(p->m_compoundRef);
@@ -59,9 +55,7 @@ void dxfOutCompound(const Param* pParam, KaDbDxfFiler* pFiler)
   const Impl* p = Impl::getImpl(pParam);
   pFiler->wrInt32(90, p->m_compoundVersion);
   pFiler->wrInt32(90, p->m_compoundStatus);
-  pFiler->wrInt32(90, static_cast<KaInt32>(p->m_params.size()));
-  for (const KaDbObjectId& id : p->m_params)
-    pFiler->wrObjectId(360, id);
+  kaAssocDxfOutOwnedIds(pFiler, p->m_params);
   pFiler->wrInt32(90, 0);
   pFiler->wrInt32(90, 0);
   pFiler->wrObjectId(330, p->m_compoundRef);
