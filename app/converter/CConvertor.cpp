@@ -1,4 +1,5 @@
 #include "CConvertor.h"
+#include "KaDbDwgVersionNames.h"
 #include "KaAssert.h"
 #include "KaGeContext.h"
 #include "ZevAssert.h"
@@ -679,7 +680,22 @@ bool CConvertor::convertFile(const QString& inputPath, const QString& outputPath
                                                     .arg(candidate, systemReason(error))));
       }
     }
+    qsizetype saveStart = 0;
+    {
+      std::lock_guard<std::mutex> lock(m_warningsMutex);
+      saveStart = m_warnings.size();
+    }
     pDb->writeFile(pStream.get(), m_saveType, m_version, true, 16);
+    if (m_saveType == KaDb::kDwg && m_version <= KaDb::kDHL_R12)
+    {
+      // A DWG file before R13 is made from the drawing's DXF form of its version: the lines of its save
+      // name that form, the file written is DWG.
+      const QString form = QStringLiteral("DXF ") + toQString(KaDb::DwgVersionToStr(m_version));
+      const QString file = QStringLiteral("DWG ") + toQString(KaDb::DwgVersionToStr(m_version));
+      std::lock_guard<std::mutex> lock(m_warningsMutex);
+      for (qsizetype i = saveStart; i < m_warnings.size(); ++i)
+        m_warnings[i].replace(form, file);
+    }
     if (KaBaseFileBuf* pFile = dynamic_cast<KaBaseFileBuf*>(pStream.get()))
       pFile->close(); // a failed flush is a failed write
     pStream.release();

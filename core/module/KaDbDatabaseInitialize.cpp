@@ -34,7 +34,6 @@
 #include "KaRxInit.h"
 #include "KaRxSystemServices.h"
 
-#include <cwchar>
 #include <functional>
 
 namespace
@@ -86,10 +85,6 @@ KaDbObjectId addAnonymousBlock(KaDbDatabase* pDb)
 
 void named(KaDbDatabase* pDb, const KaDbObjectId& id, const KaString& what)
 {
-  // Files before R13 hold no dictionaries and no ByLayer or ByBlock linetype: making them is no repair.
-  if (pDb->originalFileVersion() <= KaDb::kDHL_R12 &&
-      (std::wcsstr(what.c_str(), L"dictionary") || what == L"\"ByLayer\" record" || what == L"\"ByBlock\" record"))
-    return;
   if (KaDbHostAppServices* pHost = pDb->appServices())
     pHost->warning(kaDbGetWarningName(id) + L": added, the file brings no " + what);
 }

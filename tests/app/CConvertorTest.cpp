@@ -132,6 +132,16 @@ TEST_F(Driver, WarningsAndAFailedWriteGoToTheLogAndLeaveNoOutput)
                   .startsWith("Zev Warning: first warning\nKaError thrown during readFile"));
 }
 
+// An R12 DWG file is written from the drawing's R12 DXF form: the lines of its save name the file it makes.
+TEST_F(Driver, TheSaveOfAnR12DwgNamesDwgNotItsDxfForm)
+{
+  files.write(QStringLiteral("in/r.dxf"), "WARN $X: read, DXF AC1009\nSAVEWARN LINE handle 2A: left out, DXF AC1009 cannot hold it\n");
+  EXPECT_TRUE(m_convertor.startConvertion(in(), QStringLiteral("*.DXF"), false, true, out(), KaDb::kDHL_R12,
+                                          KaDb::kDwg, &status, &bar, nullptr, true));
+  EXPECT_EQ(content("out/r.dwg.log"),
+            QByteArray("$X: read, DXF AC1009\nLINE handle 2A: left out, DWG AC1009 cannot hold it\n"));
+}
+
 TEST_F(Driver, AFolderStandingAtAnOutputIsMovedAside)
 {
   files.write(QStringLiteral("in/x.dxf"), "drawing");

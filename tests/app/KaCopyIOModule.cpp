@@ -7,6 +7,7 @@
 //               ("AUDIT UNNAMED": an error counted without a line); the texts reach it as the
 //               drawing's file name
 //   BADWRITE    the write puts out some bytes and then fails with 50
+//   SAVEWARN <text> (a line) the write reports <text> as a warning without a group
 //   SLOW        the read reports ten steps of progress
 // With KA_COPY_IO_PAUSE set to a path, the write puts out its first line, creates that file and
 // waits, so that a test can signal the program while a temporary output is open.
@@ -77,6 +78,9 @@ public:
       std::ofstream(pMarker) << "writing\n";
       std::this_thread::sleep_for(std::chrono::seconds(60));
     }
+    if (KaDbHostAppServices* pHost = pDb->appServices())
+      for (std::size_t at = text.find("SAVEWARN "); at != std::string::npos; at = text.find("SAVEWARN ", at + 1))
+        pHost->warning(KaString(text.substr(at + 9, text.find('\n', at) - at - 9).c_str()));
     if (text.find("BADWRITE") != std::string::npos)
       throw KaError(eFileWriteError, KaString(L"test write"));
     pStream->putBytes(text.data(), static_cast<KaUInt32>(text.size()));

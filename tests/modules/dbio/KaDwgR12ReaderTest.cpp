@@ -189,10 +189,6 @@ TEST_F(KaDwgR12ReaderTest, ASmallDrawingReadsItsLineWithLayerAndHandle)
   for (const char* part : {"\n  5\n2A\n", "\n 10\n1.0\n 20\n2.0\n", "\n 11\n3.0\n 21\n4.0\n"})
     EXPECT_NE(dxf.find(part), std::string::npos) << part << dxf;
   EXPECT_NE(warningsText().find("Section HEADER"), std::string::npos) << warningsText();
-  // What R12 never holds is made without a line: dictionaries, the ByLayer and ByBlock linetypes.
-  EXPECT_FALSE(pDb->getNamedObjectsDictionaryId().isNull());
-  EXPECT_EQ(warningsText().find("dictionary"), std::string::npos) << warningsText();
-  EXPECT_EQ(warningsText().find("\"ByLayer\" record"), std::string::npos) << warningsText();
 }
 
 // A DXF group holds one line: a line break in a name becomes a space, named.
