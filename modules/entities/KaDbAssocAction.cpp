@@ -22,14 +22,10 @@ KaResult dwgIn(KaDbAssocAction* pAction, KaDbDwgFiler* pFiler)
   p->m_body = pFiler->rdHardOwnershipId();
   p->m_actionIndex = pFiler->rdInt32();
   p->m_maxDependencyIndex = pFiler->rdInt32();
-  p->m_dependencies.resize(kaAssocDwgCount(pFiler));
-  for (KaDbAssocListedId& dependency : p->m_dependencies)
-    dependency.dwgIn(pFiler);
+  KaDbAssocListedId::dwgInList(pFiler, p->m_dependencies);
   if (pFiler->rdInt32() != 0)
     return eInvalidInput; // kOwnedParams
-  p->m_params.resize(kaAssocDwgCount(pFiler));
-  for (KaDbObjectId& id : p->m_params)
-    id = pFiler->rdHardOwnershipId();
+  kaAssocDwgInOwnedIds(pFiler, p->m_params);
   if (pFiler->rdInt32() != 0 || pFiler->rdInt32() != 0)
     return eInvalidInput; // kValueParams
   return eOk;
@@ -44,13 +40,9 @@ void dwgOut(const KaDbAssocAction* pAction, KaDbDwgFiler* pFiler)
   pFiler->wrHardOwnershipId(p->m_body);
   pFiler->wrInt32(p->m_actionIndex);
   pFiler->wrInt32(p->m_maxDependencyIndex);
-  pFiler->wrInt32(static_cast<KaInt32>(p->m_dependencies.size()));
-  for (const KaDbAssocListedId& dependency : p->m_dependencies)
-    dependency.dwgOut(pFiler);
+  KaDbAssocListedId::dwgOutList(pFiler, p->m_dependencies);
   pFiler->wrInt32(0);
-  pFiler->wrInt32(static_cast<KaInt32>(p->m_params.size()));
-  for (const KaDbObjectId& id : p->m_params)
-    pFiler->wrHardOwnershipId(id);
+  kaAssocDwgOutOwnedIds(pFiler, p->m_params);
   pFiler->wrInt32(0);
   pFiler->wrInt32(0);
 }
@@ -59,16 +51,13 @@ KaResult dxfIn(KaDbAssocAction* pAction, KaDbDxfFiler* pFiler)
 {
   Impl* p = Impl::getImpl(pAction);
   KaDbAssocDxfCursor in(pFiler, L"AcDbAssocAction");
-  p->m_version = in.int32(90);
-  kaAssocKnownVersion(p->m_version, 2, L"AcDbAssocAction");
+  p->m_version = in.version(90, 2);
   p->m_status = in.int32(90);
   p->m_owningNetwork = in.id(330);
   p->m_body = in.id(360);
   p->m_actionIndex = in.int32(90);
   p->m_maxDependencyIndex = in.int32(90);
-  p->m_dependencies.resize(in.count(90));
-  for (KaDbAssocListedId& dependency : p->m_dependencies)
-    dependency.dxfIn(in);
+  KaDbAssocListedId::dxfInList(in, p->m_dependencies);
   in.none(90, kOwnedParams);
   in.ids(90, 360, p->m_params);
   in.none(90, kValueParams);
@@ -86,13 +75,9 @@ void dxfOut(const KaDbAssocAction* pAction, KaDbDxfFiler* pFiler)
   pFiler->wrObjectId(360, p->m_body);
   pFiler->wrInt32(90, p->m_actionIndex);
   pFiler->wrInt32(90, p->m_maxDependencyIndex);
-  pFiler->wrInt32(90, static_cast<KaInt32>(p->m_dependencies.size()));
-  for (const KaDbAssocListedId& dependency : p->m_dependencies)
-    dependency.dxfOut(pFiler);
+  KaDbAssocListedId::dxfOutList(pFiler, p->m_dependencies);
   pFiler->wrInt32(90, 0);
-  pFiler->wrInt32(90, static_cast<KaInt32>(p->m_params.size()));
-  for (const KaDbObjectId& id : p->m_params)
-    pFiler->wrObjectId(360, id);
+  kaAssocDxfOutOwnedIds(pFiler, p->m_params);
   pFiler->wrInt32(90, 0);
   pFiler->wrInt32(90, 0);
 }

@@ -32,8 +32,7 @@ KaResult dxfInBody(Body* pBody, KaDbDxfFiler* pFiler)
 {
   Impl* p = Impl::getImpl(pBody);
   KaDbAssocDxfCursor in(pFiler, L"AcDbAssocActionBody");
-  p->m_bodyVersion = in.int32(90);
-  kaAssocKnownVersion(p->m_bodyVersion, 2, L"AcDbAssocActionBody");
+  p->m_bodyVersion = in.version(90, 2);
   p->m_bodyStatus = in.int32(90);
   p->m_dimensionDependency = in.id(330);
   in.end();

@@ -51,8 +51,7 @@ KaResult dxfIn(KaDbAssocDependency* pDependency, KaDbDxfFiler* pFiler)
 {
   Impl* p = Impl::getImpl(pDependency);
   KaDbAssocDxfCursor in(pFiler, L"AcDbAssocDependency");
-  p->m_version = in.int32(90);
-  kaAssocKnownVersion(p->m_version, 2, L"AcDbAssocDependency");
+  p->m_version = in.version(90, 2);
   p->m_status = in.int32(90);
   p->m_readDependency = in.flag(290);
   p->m_writeDependency = in.flag(290);

@@ -1,6 +1,7 @@
 #ifndef KA_DB_ASSOC_FILING_STEPS_H
 #define KA_DB_ASSOC_FILING_STEPS_H
 
+#include "KaDbClassDescription.h"
 #include "KaDbDwgFiler.h"
 #include "KaDbDxfFiler.h"
 #include "KaError.h"
@@ -35,6 +36,8 @@ public:
     return value;
   }
   KaDbObjectId id(int code) { return take(code), m_pFiler->rdObjectId(); }
+  // The section's version: only `known` has a known form.
+  KaInt32 version(int code, KaInt32 known);
   KaGePoint3d point(int code)
   {
     take(code);
@@ -106,6 +109,13 @@ inline void kaAssocKnownVersion(KaInt32 version, KaInt32 known, const wchar_t* p
     throw KaError(eNotImplementedYet, KaString(pMarker) + KaString().format(L" of version %d: its form waits for a drawing that shows it", version));
 }
 
+inline KaInt32 KaDbAssocDxfCursor::version(int code, KaInt32 known)
+{
+  const KaInt32 value = int32(code);
+  kaAssocKnownVersion(value, known, m_pMarker);
+  return value;
+}
+
 inline KaResult kaAssocKnownVersion(KaDbDwgFiler* pFiler, KaInt32& version, KaInt32 known)
 {
   version = pFiler->rdInt32();
@@ -119,6 +129,28 @@ inline KaInt32 kaAssocDwgCount(KaDbDwgFiler* pFiler)
   if (n < 0 || n > KaDbAssocDxfCursor::kMaxCount)
     throw KaError(eInvalidInput, KaString().format(L"count %d out of range", n));
   return n;
+}
+
+// A count and the owned ids that follow it (DXF: each under 360; read back through the cursor's ids()).
+inline void kaAssocDwgInOwnedIds(KaDbDwgFiler* pFiler, std::vector<KaDbObjectId>& ids)
+{
+  ids.resize(kaAssocDwgCount(pFiler));
+  for (KaDbObjectId& id : ids)
+    id = pFiler->rdHardOwnershipId();
+}
+
+inline void kaAssocDwgOutOwnedIds(KaDbDwgFiler* pFiler, const std::vector<KaDbObjectId>& ids)
+{
+  pFiler->wrInt32(static_cast<KaInt32>(ids.size()));
+  for (const KaDbObjectId& id : ids)
+    pFiler->wrHardOwnershipId(id);
+}
+
+inline void kaAssocDxfOutOwnedIds(KaDbDxfFiler* pFiler, const std::vector<KaDbObjectId>& ids)
+{
+  pFiler->wrInt32(90, static_cast<KaInt32>(ids.size()));
+  for (const KaDbObjectId& id : ids)
+    pFiler->wrObjectId(360, id);
 }
 
 // An id of a list whose entries each may be owned or only named: DWG gives a flag and the id, DXF the
@@ -149,6 +181,82 @@ struct KaDbAssocListedId
     id = in.id(owned ? 360 : 330);
   }
   void dxfOut(KaDbDxfFiler* pFiler) const { pFiler->wrObjectId(owned ? 360 : 330, id); }
+
+  // Such a list: a count, then the entries.
+  static void dwgInList(KaDbDwgFiler* pFiler, std::vector<KaDbAssocListedId>& list)
+  {
+    list.resize(kaAssocDwgCount(pFiler));
+    for (KaDbAssocListedId& entry : list)
+      entry.dwgIn(pFiler);
+  }
+  static void dwgOutList(KaDbDwgFiler* pFiler, const std::vector<KaDbAssocListedId>& list)
+  {
+    pFiler->wrInt32(static_cast<KaInt32>(list.size()));
+    for (const KaDbAssocListedId& entry : list)
+      entry.dwgOut(pFiler);
+  }
+  static void dxfInList(KaDbAssocDxfCursor& in, std::vector<KaDbAssocListedId>& list)
+  {
+    list.resize(in.count(90));
+    for (KaDbAssocListedId& entry : list)
+      entry.dxfIn(in);
+  }
+  static void dxfOutList(KaDbDxfFiler* pFiler, const std::vector<KaDbAssocListedId>& list)
+  {
+    pFiler->wrInt32(90, static_cast<KaInt32>(list.size()));
+    for (const KaDbAssocListedId& entry : list)
+      entry.dxfOut(pFiler);
+  }
 };
+
+// The head every action parameter starts with, under the marker AcDbAssocActionParam: version (1 only),
+// status, name. `Impl` holds them as m_paramVersion, m_paramStatus and m_name.
+template <class Object, class Impl>
+KaResult kaAssocDwgInParamHead(Object* pObject, KaDbDwgFiler* pFiler)
+{
+  Impl* p = Impl::getImpl(pObject);
+  if (kaAssocKnownVersion(pFiler, p->m_paramVersion, 1) != eOk)
+    return eNotImplementedYet;
+  p->m_paramStatus = pFiler->rdInt32();
+  p->m_name = pFiler->rdString();
+  return eOk;
+}
+
+template <class Object, class Impl>
+void kaAssocDwgOutParamHead(const Object* pObject, KaDbDwgFiler* pFiler)
+{
+  const Impl* p = Impl::getImpl(pObject);
+  pFiler->wrInt32(p->m_paramVersion);
+  pFiler->wrInt32(p->m_paramStatus);
+  pFiler->wrString(p->m_name);
+}
+
+template <class Object, class Impl>
+KaResult kaAssocDxfInParamHead(Object* pObject, KaDbDxfFiler* pFiler)
+{
+  Impl* p = Impl::getImpl(pObject);
+  KaDbAssocDxfCursor in(pFiler, L"AcDbAssocActionParam");
+  p->m_paramVersion = in.version(90, 1);
+  p->m_paramStatus = in.int32(90);
+  p->m_name = in.text(1);
+  in.end();
+  return eOk;
+}
+
+template <class Object, class Impl>
+void kaAssocDxfOutParamHead(const Object* pObject, KaDbDxfFiler* pFiler)
+{
+  const Impl* p = Impl::getImpl(pObject);
+  pFiler->wrInt32(90, p->m_paramVersion);
+  pFiler->wrInt32(90, p->m_paramStatus);
+  pFiler->wrString(1, p->m_name);
+}
+
+template <class Object, class Impl>
+constexpr auto kaAssocParamHeadStep()
+{
+  return kaCustom<Object>("parameter", kaAssocDwgInParamHead<Object, Impl>, kaAssocDwgOutParamHead<Object, Impl>,
+                          kaAssocDxfInParamHead<Object, Impl>, kaAssocDxfOutParamHead<Object, Impl>);
+}
 
 #endif

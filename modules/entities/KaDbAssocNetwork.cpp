@@ -17,9 +17,7 @@ KaResult dwgIn(KaDbAssocNetwork* pNetwork, KaDbDwgFiler* pFiler)
   if (kaAssocKnownVersion(pFiler, p->m_networkVersion, 0) != eOk)
     return eNotImplementedYet;
   p->m_maxActionIndex = pFiler->rdInt32();
-  p->m_actions.resize(kaAssocDwgCount(pFiler));
-  for (KaDbAssocListedId& action : p->m_actions)
-    action.dwgIn(pFiler);
+  KaDbAssocListedId::dwgInList(pFiler, p->m_actions);
   return pFiler->rdInt32() == 0 ? eOk : eInvalidInput; // kErased
 }
 
@@ -28,9 +26,7 @@ void dwgOut(const KaDbAssocNetwork* pNetwork, KaDbDwgFiler* pFiler)
   const Impl* p = Impl::getImpl(pNetwork);
   pFiler->wrInt32(p->m_networkVersion);
   pFiler->wrInt32(p->m_maxActionIndex);
-  pFiler->wrInt32(static_cast<KaInt32>(p->m_actions.size()));
-  for (const KaDbAssocListedId& action : p->m_actions)
-    action.dwgOut(pFiler);
+  KaDbAssocListedId::dwgOutList(pFiler, p->m_actions);
   pFiler->wrInt32(0);
 }
 
@@ -38,12 +34,9 @@ KaResult dxfIn(KaDbAssocNetwork* pNetwork, KaDbDxfFiler* pFiler)
 {
   Impl* p = Impl::getImpl(pNetwork);
   KaDbAssocDxfCursor in(pFiler, L"AcDbAssocNetwork");
-  p->m_networkVersion = in.int32(90);
-  kaAssocKnownVersion(p->m_networkVersion, 0, L"AcDbAssocNetwork");
+  p->m_networkVersion = in.version(90, 0);
   p->m_maxActionIndex = in.int32(90);
-  p->m_actions.resize(in.count(90));
-  for (KaDbAssocListedId& action : p->m_actions)
-    action.dxfIn(in);
+  KaDbAssocListedId::dxfInList(in, p->m_actions);
   in.none(90, kErased);
   in.end();
   return eOk;
@@ -54,9 +47,7 @@ void dxfOut(const KaDbAssocNetwork* pNetwork, KaDbDxfFiler* pFiler)
   const Impl* p = Impl::getImpl(pNetwork);
   pFiler->wrInt32(90, p->m_networkVersion);
   pFiler->wrInt32(90, p->m_maxActionIndex);
-  pFiler->wrInt32(90, static_cast<KaInt32>(p->m_actions.size()));
-  for (const KaDbAssocListedId& action : p->m_actions)
-    action.dxfOut(pFiler);
+  KaDbAssocListedId::dxfOutList(pFiler, p->m_actions);
   pFiler->wrInt32(90, 0);
 }
 } // namespace

@@ -13,52 +13,12 @@ using Param = KaDbAssocOsnapPointRefActionParam;
 // Lists of the compound parameter whose entries no drawing has shown yet: only empty ones are filed.
 constexpr const wchar_t* kMore = L"further parameters";
 
-KaResult dwgInParam(Param* pParam, KaDbDwgFiler* pFiler)
-{
-  Impl* p = Impl::getImpl(pParam);
-  if (kaAssocKnownVersion(pFiler, p->m_paramVersion, 1) != eOk)
-    return eNotImplementedYet;
-  p->m_paramStatus = pFiler->rdInt32();
-  p->m_name = pFiler->rdString();
-  return eOk;
-}
-
-void dwgOutParam(const Param* pParam, KaDbDwgFiler* pFiler)
-{
-  const Impl* p = Impl::getImpl(pParam);
-  pFiler->wrInt32(p->m_paramVersion);
-  pFiler->wrInt32(p->m_paramStatus);
-  pFiler->wrString(p->m_name);
-}
-
-KaResult dxfInParam(Param* pParam, KaDbDxfFiler* pFiler)
-{
-  Impl* p = Impl::getImpl(pParam);
-  KaDbAssocDxfCursor in(pFiler, L"AcDbAssocActionParam");
-  p->m_paramVersion = in.int32(90);
-  kaAssocKnownVersion(p->m_paramVersion, 1, L"AcDbAssocActionParam");
-  p->m_paramStatus = in.int32(90);
-  p->m_name = in.text(1);
-  in.end();
-  return eOk;
-}
-
-void dxfOutParam(const Param* pParam, KaDbDxfFiler* pFiler)
-{
-  const Impl* p = Impl::getImpl(pParam);
-  pFiler->wrInt32(90, p->m_paramVersion);
-  pFiler->wrInt32(90, p->m_paramStatus);
-  pFiler->wrString(1, p->m_name);
-}
-
 KaResult dwgInCompound(Param* pParam, KaDbDwgFiler* pFiler)
 {
   Impl* p = Impl::getImpl(pParam);
   p->m_compoundVersion = pFiler->rdInt32();
   p->m_compoundStatus = pFiler->rdInt32();
-  p->m_params.resize(kaAssocDwgCount(pFiler));
-  for (KaDbObjectId& id : p->m_params)
-    id = pFiler->rdHardOwnershipId();
+  kaAssocDwgInOwnedIds(pFiler, p->m_params);
   if (pFiler->rdInt32() != 0 || pFiler->rdInt32() != 0)
     return eInvalidInput; // kMore
   p->m_compoundRef = pFiler->rdSoftPointerId();
@@ -70,9 +30,7 @@ void dwgOutCompound(const Param* pParam, KaDbDwgFiler* pFiler)
   const Impl* p = Impl::getImpl(pParam);
   pFiler->wrInt32(p->m_compoundVersion);
   pFiler->wrInt32(p->m_compoundStatus);
-  pFiler->wrInt32(static_cast<KaInt32>(p->m_params.size()));
-  for (const KaDbObjectId& id : p->m_params)
-    pFiler->wrHardOwnershipId(id);
+  kaAssocDwgOutOwnedIds(pFiler, p->m_params);
   pFiler->wrInt32(0);
   pFiler->wrInt32(0);
   pFiler->wrSoftPointerId(p->m_compoundRef);
@@ -97,9 +55,7 @@ void dxfOutCompound(const Param* pParam, KaDbDxfFiler* pFiler)
   const Impl* p = Impl::getImpl(pParam);
   pFiler->wrInt32(90, p->m_compoundVersion);
   pFiler->wrInt32(90, p->m_compoundStatus);
-  pFiler->wrInt32(90, static_cast<KaInt32>(p->m_params.size()));
-  for (const KaDbObjectId& id : p->m_params)
-    pFiler->wrObjectId(360, id);
+  kaAssocDxfOutOwnedIds(pFiler, p->m_params);
   pFiler->wrInt32(90, 0);
   pFiler->wrInt32(90, 0);
   pFiler->wrObjectId(330, p->m_compoundRef);
@@ -156,7 +112,7 @@ struct KaDbClassDescription<KaDbAssocOsnapPointRefActionParam>
   using ImplBase = KaDbObjectImpl;
   static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_read;
   static constexpr auto kSteps =
-      std::tuple(kaMarker(L"AcDbAssocActionParam"), kaCustom<Param>("parameter", dwgInParam, dwgOutParam, dxfInParam, dxfOutParam),
+      std::tuple(kaMarker(L"AcDbAssocActionParam"), kaAssocParamHeadStep<Param, Impl>(),
                  kaMarker(L"AcDbAssocCompoundActionParam"),
                  kaCustom<Param>("compound", dwgInCompound, dwgOutCompound, dxfInCompound, dxfOutCompound),
                  kaMarker(L"ACDBASSOCOSNAPPOINTREFACTIONPARAM"),

@@ -10,44 +10,6 @@ namespace
 using Impl = KaDbAssocVertexActionParamImpl;
 using Param = KaDbAssocVertexActionParam;
 
-KaResult dwgInParam(Param* pParam, KaDbDwgFiler* pFiler)
-{
-  Impl* p = Impl::getImpl(pParam);
-  if (kaAssocKnownVersion(pFiler, p->m_paramVersion, 1) != eOk)
-    return eNotImplementedYet;
-  p->m_paramStatus = pFiler->rdInt32();
-  p->m_name = pFiler->rdString();
-  return eOk;
-}
-
-void dwgOutParam(const Param* pParam, KaDbDwgFiler* pFiler)
-{
-  const Impl* p = Impl::getImpl(pParam);
-  pFiler->wrInt32(p->m_paramVersion);
-  pFiler->wrInt32(p->m_paramStatus);
-  pFiler->wrString(p->m_name);
-}
-
-KaResult dxfInParam(Param* pParam, KaDbDxfFiler* pFiler)
-{
-  Impl* p = Impl::getImpl(pParam);
-  KaDbAssocDxfCursor in(pFiler, L"AcDbAssocActionParam");
-  p->m_paramVersion = in.int32(90);
-  kaAssocKnownVersion(p->m_paramVersion, 1, L"AcDbAssocActionParam");
-  p->m_paramStatus = in.int32(90);
-  p->m_name = in.text(1);
-  in.end();
-  return eOk;
-}
-
-void dxfOutParam(const Param* pParam, KaDbDxfFiler* pFiler)
-{
-  const Impl* p = Impl::getImpl(pParam);
-  pFiler->wrInt32(90, p->m_paramVersion);
-  pFiler->wrInt32(90, p->m_paramStatus);
-  pFiler->wrString(1, p->m_name);
-}
-
 KaResult dwgInSingle(Param* pParam, KaDbDwgFiler* pFiler)
 {
   Impl* p = Impl::getImpl(pParam);
@@ -123,7 +85,7 @@ struct KaDbClassDescription<KaDbAssocVertexActionParam>
   using ImplBase = KaDbObjectImpl;
   static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_read;
   static constexpr auto kSteps =
-      std::tuple(kaMarker(L"AcDbAssocActionParam"), kaCustom<Param>("parameter", dwgInParam, dwgOutParam, dxfInParam, dxfOutParam),
+      std::tuple(kaMarker(L"AcDbAssocActionParam"), kaAssocParamHeadStep<Param, Impl>(),
                  kaMarker(L"AcDbAssocSingleDependencyActionParam"),
                  kaCustom<Param>("dependency", dwgInSingle, dwgOutSingle, dxfInSingle, dxfOutSingle),
                  kaMarker(L"AcDbAssocVertexActionParam"),

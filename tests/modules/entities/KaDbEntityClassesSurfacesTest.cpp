@@ -3,11 +3,11 @@
 #include "KaDwgStream.h"
 #include "KaEntityClassFixture.h"
 #include "KaSatSabConverter.h"
+#include "KaSatSabTestSupport.h"
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -104,15 +104,6 @@ const std::string kSampleText = "22300 0 1 0\n"
                                 "ellipse-curve $-1 -1 $-1 1 2 3 0 0 1 2 0 0 0.5 F 0 F 1.5 #\n"
                                 "End-of-ASM-data\n";
 
-// The text lines enciphered as DXF gives them.
-std::vector<std::pair<KaInt16, KaString>> dxfLines(const std::string& sat)
-{
-  std::string enciphered;
-  std::istringstream in(sat);
-  for (std::string line; std::getline(in, line);)
-    enciphered += KaSatSabConverter::encipher(line) + '\n';
-  return KaDbModelerGeometryImpl::textOfBytes(enciphered);
-}
 
 std::string plainText(const std::vector<std::pair<KaInt16, KaString>>& text)
 {
@@ -284,7 +275,7 @@ TEST_F(Surfaces, BinaryDataGoesToOlderVersionsAsText)
   ASSERT_TRUE(p->asmData(sab, why)) << why;
   EXPECT_EQ(sab, sample().b);
   KaDbRegionPtr q = KaDbRegion::createObject();
-  ASSERT_EQ(q->setModelerText(1, dxfLines(kSampleText)), eOk);
+  ASSERT_EQ(q->setModelerText(1, kaSatDxfLines(kSampleText)), eOk);
   ASSERT_TRUE(q->asmData(sab, why)) << why;
   EXPECT_EQ(sab, sample().b);
   EXPECT_FALSE(KaDbRegion::createObject()->asmData(sab, why));
@@ -351,15 +342,12 @@ TEST(SatSab, CorpusBinaryDataRoundTrips)
   int converted = 0;
   for (const auto& entry : fs::directory_iterator(dir))
   {
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::string code, value, hex;
+    std::string hex;
     bool asmData = false;
     auto flush = [&] {
       if (!hex.empty())
       {
-        Bytes sab;
-        for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-          sab.push_back(static_cast<KaUInt8>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+        const Bytes sab = kaBytesOfHex(hex);
         std::string text, why;
         ASSERT_TRUE(KaSatSabConverter::toText(sab, text, why)) << entry.path() << ": " << why;
         Bytes back;
@@ -370,18 +358,14 @@ TEST(SatSab, CorpusBinaryDataRoundTrips)
       hex.clear();
       asmData = false;
     };
-    while (std::getline(in, code) && std::getline(in, value))
-    {
-      if (!value.empty() && value.back() == '\r')
-        value.pop_back();
-      const int c = std::atoi(code.c_str());
+    kaForEachDxfGroup(entry.path(), [&](int c, const std::string& value) {
       if (c == 0)
         flush();
       else if (c == 2 && value == "ASM_Data")
         asmData = true;
       else if (c == 310 && asmData)
         hex += value;
-    }
+    });
     flush();
   }
   EXPECT_GE(converted, 5);

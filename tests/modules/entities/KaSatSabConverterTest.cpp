@@ -6,9 +6,9 @@
 #include "KaDwgStream.h"
 #include "KaEntityClassFixture.h"
 #include "KaSatSabConverter.h"
+#include "KaSatSabTestSupport.h"
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -134,16 +134,6 @@ std::string newerText(const std::string& older, const std::string& date, std::st
     return {};
   return text;
 }
-
-// The text lines enciphered as DXF gives them.
-std::vector<std::pair<KaInt16, KaString>> dxfLines(const std::string& sat)
-{
-  std::string enciphered;
-  std::istringstream in(sat);
-  for (std::string line; std::getline(in, line);)
-    enciphered += KaSatSabConverter::encipher(line) + '\n';
-  return KaDbModelerGeometryImpl::textOfBytes(enciphered);
-}
 } // namespace
 
 // Both older forms give the newer modeler's records; given the date of the twin's save, the 400 text gives
@@ -227,8 +217,7 @@ TEST(SatSabOlderVersions, CorpusSolidsMatchTheirTwins)
   // Handle -> the entity's text (deciphered) or, for ACDSDATA records, its binary data.
   auto read = [](const fs::path& path, bool binary) {
     std::map<std::string, std::string> out;
-    std::ifstream in(path, std::ios::binary);
-    std::string code, value, handle, kind, text;
+    std::string handle, kind, text;
     bool asmData = false;
     auto flush = [&] {
       if (!handle.empty() && !text.empty())
@@ -237,11 +226,7 @@ TEST(SatSabOlderVersions, CorpusSolidsMatchTheirTwins)
       text.clear();
       asmData = false;
     };
-    while (std::getline(in, code) && std::getline(in, value))
-    {
-      if (!value.empty() && value.back() == '\r')
-        value.pop_back();
-      const int c = std::atoi(code.c_str());
+    kaForEachDxfGroup(path, [&](int c, const std::string& value) {
       if (c == 0)
       {
         flush();
@@ -256,9 +241,11 @@ TEST(SatSabOlderVersions, CorpusSolidsMatchTheirTwins)
       else if (binary && c == 2)
         asmData = value == "ASM_Data";
       else if (binary && asmData && c == 310)
-        for (std::size_t i = 0; i + 1 < value.size(); i += 2)
-          text += static_cast<char>(std::stoi(value.substr(i, 2), nullptr, 16));
-    }
+      {
+        const Bytes bytes = kaBytesOfHex(value);
+        text.append(bytes.begin(), bytes.end());
+      }
+    });
     flush();
     return out;
   };
@@ -296,7 +283,7 @@ TEST(SatSabOlderVersions, CorpusSolidsMatchTheirTwins)
 TEST_F(SatSabEntity, OlderModelerTextReachesDwg2013)
 {
   KaDbRegionPtr p = KaDbRegion::createObject();
-  ASSERT_EQ(p->setModelerText(1, dxfLines(kRegion400)), eOk);
+  ASSERT_EQ(p->setModelerText(1, kaSatDxfLines(kRegion400)), eOk);
   m_pDb->addKaDbObject(p.get());
   Bytes sab, expected;
   std::string why;
@@ -306,7 +293,7 @@ TEST_F(SatSabEntity, OlderModelerTextReachesDwg2013)
   for (const bool convertible : {true, false})
   {
     if (!convertible)
-      ASSERT_EQ(p->setModelerText(1, dxfLines(replaced(kRegion400, "400 26", "700 26"))), eOk);
+      ASSERT_EQ(p->setModelerText(1, kaSatDxfLines(replaced(kRegion400, "400 26", "700 26"))), eOk);
     for (const KaDb::DwgVersion version : {KaDb::kDHL_2013, KaDb::kDHL_2018})
     {
       KaBinaryData data;
