@@ -837,6 +837,7 @@ void KaDwgFileWriter::write()
   }
   // What a left-out object owns (its extension dictionary and what that holds, an entity's vertices) goes
   // with it: written alone it would name an owner the file does not have.
+  if (!left.empty())
   {
     std::vector<std::pair<KaDbStub*, KaDbStub*>> owned;
     for (KaDbStub* pStub : stubs)

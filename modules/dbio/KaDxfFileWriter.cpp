@@ -1190,6 +1190,16 @@ void KaDxfFileWriter::writeObjects()
   std::unordered_set<const KaDbStub*> leftOutOwners;
   std::size_t at = 0;
   KaDxfGroupList::Builder scratch;
+  // One line for an object left out for its owner's sake, naming the owner's handle.
+  const auto leaveOutForOwner = [this](const Entry& e, const KaDbStub* pOwner, const char* what, const char* why) {
+    std::string type = e.pRaw ? std::string(e.pRaw->dxfName()) : std::string("object");
+    if (!e.pRaw)
+      if (KaDbObjectPtr p = KaDbObjectId(e.pStub).openObject(KaDb::kForRead); !p.isNull() && p->isA())
+        type = utf8Of(p->isA()->dxfName());
+    char owner[24];
+    std::snprintf(owner, sizeof owner, "%llX", static_cast<unsigned long long>(KaUInt64(pOwner->getHandle())));
+    warnObject(type, e.handle, std::string(what) + " (handle " + owner + ")" + why);
+  };
   for (KaUInt8 section = 0; section < 4; ++section)
   {
     if (section == KaDbDxfRawObject::kObjects && r12)
@@ -1235,27 +1245,12 @@ void KaDxfFileWriter::writeObjects()
       if (section == KaDbDxfRawObject::kObjects && entries[at].pStub->owner() &&
           KaDbObjectId(entries[at].pStub->owner()).isErased())
       {
-        std::string type = entries[at].pRaw ? std::string(entries[at].pRaw->dxfName()) : std::string("object");
-        if (!entries[at].pRaw)
-          if (KaDbObjectPtr p = KaDbObjectId(entries[at].pStub).openObject(KaDb::kForRead); !p.isNull() && p->isA())
-            type = utf8Of(p->isA()->dxfName());
-        char owner[24];
-        std::snprintf(owner, sizeof owner, "%llX",
-                      static_cast<unsigned long long>(KaUInt64(entries[at].pStub->owner()->getHandle())));
-        warnObject(type, entries[at].handle, std::string("left out, the object that owns it (handle ") + owner +
-                                                 ") is erased");
+        leaveOutForOwner(entries[at], entries[at].pStub->owner(), "left out, the object that owns it", " is erased");
         continue;
       }
       if (const KaDbStub* pOwner = m_writtenElsewhere.empty() ? nullptr : writtenElsewhereOwner(entries[at].pStub))
       {
-        std::string type = entries[at].pRaw ? std::string(entries[at].pRaw->dxfName()) : std::string("object");
-        if (!entries[at].pRaw)
-          if (KaDbObjectPtr p = KaDbObjectId(entries[at].pStub).openObject(KaDb::kForRead); !p.isNull() && p->isA())
-            type = utf8Of(p->isA()->dxfName());
-        char owner[24];
-        std::snprintf(owner, sizeof owner, "%llX", static_cast<unsigned long long>(KaUInt64(pOwner->getHandle())));
-        warnObject(type, entries[at].handle,
-                   std::string("left out with the object that owns it (handle ") + owner + "), which another object writes");
+        leaveOutForOwner(entries[at], pOwner, "left out with the object that owns it", ", which another object writes");
         m_writtenElsewhere.insert(entries[at].pStub);
         continue;
       }

@@ -107,6 +107,15 @@ def audit_kind(entry):
     return "%s: %s" % (getattr(entry.code, "name", entry.code), m)
 
 
+def audit_kinds(doc):
+    """The kinds of fault ezdxf's audit of a drawing finds (an audit that throws is one)."""
+    try:
+        a = doc.audit()
+        return {audit_kind(e) for e in list(a.fixes) + list(a.errors)}
+    except Exception as e:
+        return {"EXCEPTION: %s" % type(e).__name__}
+
+
 class Judge:
     def __init__(self, target):
         self.target = target
@@ -197,12 +206,7 @@ class Judge:
         except Exception as e:
             self.problem(name, "opens", "", "ezdxf does not open the output: %s: %s" % (type(e).__name__, str(e)[:120]))
             return
-        try:
-            a = doc_out.audit()
-            found = {audit_kind(e) for e in list(a.fixes) + list(a.errors)}
-        except Exception as e:
-            found = {"EXCEPTION: %s" % type(e).__name__}
-        for kind in sorted(found):
+        for kind in sorted(audit_kinds(doc_out)):
             self.problem(name, "audit", kind, "ezdxf's audit of the output finds it")
 
     def _check_modeler(self, name, doc_in, doc_out, log_lines):
@@ -297,21 +301,11 @@ class Judge:
             self.problem(name, "count", t, detail)
 
     def _compare_audits(self, name, doc_in, audit_in, doc_out):
-        try:
-            a = doc_out.audit()
-            found = {audit_kind(e) for e in list(a.fixes) + list(a.errors)}
-        except Exception as e:
-            found = {"EXCEPTION: %s" % type(e).__name__}
+        found = audit_kinds(doc_out)
         if not found:
             return
-        allowed = set()
-        if audit_in is None:
-            try:
-                audit_in = doc_in.audit()
-            except Exception as e:
-                allowed.add("EXCEPTION: %s" % type(e).__name__)
-        if audit_in is not None:
-            allowed |= {audit_kind(e) for e in list(audit_in.fixes) + list(audit_in.errors)}
+        allowed = audit_kinds(doc_in) if audit_in is None else \
+            {audit_kind(e) for e in list(audit_in.fixes) + list(audit_in.errors)}
         for kind in sorted(found - allowed):
             self.problem(name, "audit", kind, "ezdxf's audit of the output finds it, of the input not")
 
