@@ -624,11 +624,8 @@ void KaDbTableImpl::dwgInFileForm(KaDbDwgFiler* pFiler)
     dwgInContentForm(pFiler);
     return;
   }
-  if (pFiler->dwgVersion() > KaDb::kDHL_2004)
-  {
-    m_fileFormRefused = L"the form of DWG 2007 files";
-    return;
-  }
+  // 2007 gives each cell its value (and extended flags) after its overrides, a text cell no text of its own.
+  const bool from2007 = pFiler->dwgVersion() >= KaDb::kDHL_2007;
   m_tableStyle = pFiler->rdHardPointerId();
   m_blockRecord = resolveBlock();
   m_dataVersion = 0;
@@ -668,28 +665,37 @@ void KaDbTableImpl::dwgInFileForm(KaDbDwgFiler* pFiler)
     else
     {
       cell.field = pFiler->rdHardPointerId();
-      cell.value.text = pFiler->rdString();
-      cell.value.dataType = cell.value.text.isEmpty() ? KaDbFieldValue::kUnknown : KaDbFieldValue::kString;
+      if (!from2007)
+      {
+        cell.value.text = pFiler->rdString();
+        cell.value.dataType = cell.value.text.isEmpty() ? KaDbFieldValue::kUnknown : KaDbFieldValue::kString;
+      }
     }
-    if (!pFiler->rdBool())
-      continue;
-    cell.overrides = pFiler->rdInt32();
-    cell.virtualEdge = pFiler->rdUInt8();
-    if (cell.overrides & kUnbuiltCellOverrides)
+    if (pFiler->rdBool())
     {
-      m_fileFormRefused = L"colour or text style overrides of a cell";
-      return;
+      cell.overrides = pFiler->rdInt32();
+      cell.virtualEdge = pFiler->rdUInt8();
+      if (cell.overrides & kUnbuiltCellOverrides)
+      {
+        m_fileFormRefused = L"colour or text style overrides of a cell";
+        return;
+      }
+      for (const CellOverride& o : kCellOverrides)
+      {
+        if (!(cell.overrides & o.bit))
+          continue;
+        if (o.kind == CellOverride::kReal)
+          cell.extra.push_back(KaResBuf::newRb(o.code, pFiler->rdDouble()));
+        else if (o.kind == CellOverride::kBool)
+          cell.extra.push_back(intGroup(o.code, pFiler->rdBool() ? 1 : 0));
+        else
+          cell.extra.push_back(intGroup(o.code, pFiler->rdInt16()));
+      }
     }
-    for (const CellOverride& o : kCellOverrides)
+    if (from2007)
     {
-      if (!(cell.overrides & o.bit))
-        continue;
-      if (o.kind == CellOverride::kReal)
-        cell.extra.push_back(KaResBuf::newRb(o.code, pFiler->rdDouble()));
-      else if (o.kind == CellOverride::kBool)
-        cell.extra.push_back(intGroup(o.code, pFiler->rdBool() ? 1 : 0));
-      else
-        cell.extra.push_back(intGroup(o.code, pFiler->rdInt16()));
+      cell.extendedFlags = pFiler->rdInt32();
+      cell.value.dwgIn(pFiler);
     }
   }
   for (int i = 0; i < 4; ++i)
@@ -917,10 +923,49 @@ KaString KaDbTableImpl::makeContentForm(const KaDbTable* pTable) const
   return KaString();
 }
 
-// Up to 2004 a file holds a cell's text, the cell overrides above and no table overrides; what it cannot hold is
-// left out, named once per table.
+// The formats and custom data of the contents a DWG file of 2010 on gave, where only the table's own form is
+// written: lost unless the contents its round-trip record names (written as objects of their own) are the same.
+bool KaDbTableImpl::contentFormatsLost(const KaDbTable* pTable) const
+{
+  if (m_content.isNull())
+    return false;
+  const KaDbTableContentImpl* c = KaDbTableContentImpl::getImpl(m_content.get());
+  const bool kept = makeContentForm(pTable).isEmpty();
+  bool same = false;
+  if (kept)
+  {
+    const KaDbTableContentImpl* made = KaDbTableContentImpl::getImpl(m_madeContent.get());
+    same = made->m_name == c->m_name && made->m_description == c->m_description && made->m_columns == c->m_columns &&
+           made->m_rows == c->m_rows && made->m_linkedFlags == c->m_linkedFlags &&
+           made->m_tableFormat == c->m_tableFormat && made->m_merged == c->m_merged &&
+           made->m_tableStyle == c->m_tableStyle;
+  }
+  m_madeContent = nullptr;
+  m_madeBreaks.clear();
+  if (same)
+    return false;
+  const KaDbTableCellStyle plain;
+  bool lost = !(c->m_tableFormat == plain) && c->m_tableFormat.dataFlags != 0;
+  for (const KaDbTableContent::Column& column : c->m_columns)
+    lost = lost || column.format.dataFlags != 0 || !column.custom.map.empty() || column.custom.data != 0;
+  for (const KaDbTableContent::Row& row : c->m_rows)
+  {
+    lost = lost || row.format.dataFlags != 0 || !row.custom.map.empty() || row.custom.data != 0;
+    for (const KaDbTableContent::Cell& cell : row.cells)
+    {
+      lost = lost || cell.format.dataFlags != 0 || !cell.custom.map.empty() || cell.custom.data != 0;
+      for (const KaDbTableContent::Content& content : cell.contents)
+        lost = lost || content.hasFormat;
+    }
+  }
+  return lost;
+}
+
+// Up to 2004 a file holds a cell's text, 2007 its value and extended flags; both the cell overrides above and no
+// table overrides. What it cannot hold is left out, named once per table.
 void KaDbTableImpl::dwgOutFileForm(KaDbDwgFiler* pFiler) const
 {
+  const bool from2007 = pFiler->dwgVersion() >= KaDb::kDHL_2007;
   bool tableOverrides = !m_headExtra.empty() || !m_tail.empty();
   for (KaInt32 o : m_overrides)
     tableOverrides = tableOverrides || o != 0;
@@ -953,12 +998,15 @@ void KaDbTableImpl::dwgOutFileForm(KaDbDwgFiler* pFiler) const
     else
     {
       pFiler->wrHardPointerId(cell.field);
-      pFiler->wrString(cellText(cell.value));
-      values = values || !heldAsText(cell.value) || cell.extendedFlags != 0;
+      if (!from2007)
+      {
+        pFiler->wrString(cellText(cell.value));
+        values = values || !heldAsText(cell.value) || cell.extendedFlags != 0;
+      }
     }
     // The first value a cell gives for each override that has a place here.
     const KaResBuf* given[std::size(kCellOverrides)] = {};
-    const KaInt32 overrides = cell.overrides & ~kCellHasValue;
+    const KaInt32 overrides = from2007 ? cell.overrides : cell.overrides & ~kCellHasValue;
     KaInt32 flags = overrides & ~kUnbuiltCellOverrides;
     cellOverrides = cellOverrides || flags != overrides || !cell.extraAfterText.empty();
     for (const KaResBufPtr& pRb : cell.extra)
@@ -981,21 +1029,27 @@ void KaDbTableImpl::dwgOutFileForm(KaDbDwgFiler* pFiler) const
       }
     const bool hasOverride = flags != 0 || cell.virtualEdge != 0;
     pFiler->wrBool(hasOverride);
-    if (!hasOverride)
-      continue;
-    pFiler->wrInt32(flags);
-    pFiler->wrUInt8(static_cast<KaUInt8>(cell.virtualEdge));
-    for (size_t i = 0; i < std::size(kCellOverrides); ++i)
+    if (hasOverride)
     {
-      const CellOverride& o = kCellOverrides[i];
-      if (!(flags & o.bit))
-        continue;
-      if (o.kind == CellOverride::kReal)
-        pFiler->wrDouble(given[i]->getDouble());
-      else if (o.kind == CellOverride::kBool)
-        pFiler->wrBool(intOf(given[i]) != 0);
-      else
-        pFiler->wrInt16(static_cast<KaInt16>(intOf(given[i])));
+      pFiler->wrInt32(flags);
+      pFiler->wrUInt8(static_cast<KaUInt8>(cell.virtualEdge));
+      for (size_t i = 0; i < std::size(kCellOverrides); ++i)
+      {
+        const CellOverride& o = kCellOverrides[i];
+        if (!(flags & o.bit))
+          continue;
+        if (o.kind == CellOverride::kReal)
+          pFiler->wrDouble(given[i]->getDouble());
+        else if (o.kind == CellOverride::kBool)
+          pFiler->wrBool(intOf(given[i]) != 0);
+        else
+          pFiler->wrInt16(static_cast<KaInt16>(intOf(given[i])));
+      }
+    }
+    if (from2007)
+    {
+      pFiler->wrInt32(cell.extendedFlags);
+      cell.value.dwgOut(pFiler);
     }
   }
   for (int i = 0; i < 4; ++i)
@@ -1285,15 +1339,13 @@ void KaDbTable::setOverrideFlags(const std::vector<KaInt32>& flags)
     p->m_overrides[i] = i < flags.size() ? flags[i] : 0;
 }
 
-// DWG files up to 2004 hold the table's own form, those from 2010 its contents: read, a table with parts not
-// built here stays carried; the form of 2007 waits (carried when read), and so does a save to 2007 and later of a
-// table other than one read from a file of the target's version (left out, named).
+// DWG files up to 2007 hold the table's own form (2007 with cell values), those from 2010 its contents: read, a
+// table with parts not built here stays carried; a save to 2010 and later of a table without contents that fit
+// waits (left out, named).
 KaResult KaDbTable::dwgInFields(KaDbDwgFiler* pFiler)
 {
   Impl* p = Impl::getImpl(this);
   p->m_fileFormRefused = KaString();
-  if (pFiler->filerType() == KaDb::kFileFiler && pFiler->dwgVersion() == KaDb::kDHL_2007)
-    return eMakeMeProxy;
   const KaResult res = KaDbBlockReference::dwgInFields(pFiler);
   if (res == eOk && !p->m_fileFormRefused.isEmpty())
     return eMakeMeProxy;
@@ -1304,10 +1356,8 @@ void KaDbTable::dwgOutFields(KaDbDwgFiler* pFiler) const
 {
   const Impl* p = Impl::getImpl(this);
   // A file of 2010 or later gets the contents a DWG file gave, as read, else those a DXF file keeps.
-  if (pFiler->filerType() == KaDb::kFileFiler && pFiler->dwgVersion() > KaDb::kDHL_2004)
+  if (pFiler->filerType() == KaDb::kFileFiler && pFiler->dwgVersion() >= KaDb::kDHL_2010)
   {
-    if (pFiler->dwgVersion() < KaDb::kDHL_2010)
-      throw KaError(eNotImplementedYet, KaString(L"ACAD_TABLE: the form of DWG 2007 files"));
     if (p->m_content.isNull())
     {
       const KaString why = p->makeContentForm(this);
@@ -1316,6 +1366,9 @@ void KaDbTable::dwgOutFields(KaDbDwgFiler* pFiler) const
                                               why + L")");
     }
   }
+  // Before 2010 the table's own form goes out: the formats of contents a newer file gave stay behind.
+  const bool contentsLost = pFiler->filerType() == KaDb::kFileFiler && pFiler->dwgVersion() < KaDb::kDHL_2010 &&
+                            pFiler->dwgVersion() > KaDb::kDHL_R12 && p->contentFormatsLost(this);
   struct Made
   {
     const Impl* p;
@@ -1331,8 +1384,14 @@ void KaDbTable::dwgOutFields(KaDbDwgFiler* pFiler) const
     kaEntityWarn(this, kName,
                  KaString(L"the flags, sizes and overrides of the table and its cells that its contents do not hold "
                           L"left out, DWG files from 2010 hold the contents"));
+  if (contentsLost)
+    kaEntityWarn(this, kName, KaString(L"formats and custom data of its cells, rows and columns (the contents of a DWG "
+                                       L"file) left out, DWG files before 2010 hold the table's own form"));
   if (!p->m_lostInFile.isEmpty())
-    kaEntityWarn(this, kName, p->m_lostInFile + L" left out, DWG files before 2007 hold none of them");
+    kaEntityWarn(this, kName,
+                 p->m_lostInFile + (pFiler->dwgVersion() >= KaDb::kDHL_2007
+                                        ? KaString(L" left out, DWG 2007 files are written without them")
+                                        : KaString(L" left out, DWG files before 2007 hold none of them")));
 }
 
 KaResult KaDbTable::dxfInFields(KaDbDxfFiler* pFiler)
@@ -1346,38 +1405,8 @@ void KaDbTable::dxfOutFields(KaDbDxfFiler* pFiler) const
   pFiler->wrSubclassMarker(L"AcDbTable");
   const Impl* p = Impl::getImpl(this);
   p->dxfOutTable(this, pFiler);
-  // The formats and data of a DWG file's contents have no place among the cells DXF holds, unless the contents the
-  // table's round-trip record names (written as objects of their own) are the same.
-  if (pFiler->filerType() != KaDb::kFileFiler || p->m_content.isNull())
-    return;
-  const KaDbTableContentImpl* c = KaDbTableContentImpl::getImpl(p->m_content.get());
-  if (p->makeContentForm(this).isEmpty())
-  {
-    const KaDbTableContentImpl* kept = KaDbTableContentImpl::getImpl(p->m_madeContent.get());
-    const bool same = kept->m_name == c->m_name && kept->m_description == c->m_description &&
-                      kept->m_columns == c->m_columns && kept->m_rows == c->m_rows &&
-                      kept->m_linkedFlags == c->m_linkedFlags && kept->m_tableFormat == c->m_tableFormat &&
-                      kept->m_merged == c->m_merged && kept->m_tableStyle == c->m_tableStyle;
-    p->m_madeContent = nullptr;
-    p->m_madeBreaks.clear();
-    if (same)
-      return;
-  }
-  const KaDbTableCellStyle plain;
-  bool lost = !(c->m_tableFormat == plain) && c->m_tableFormat.dataFlags != 0;
-  for (const KaDbTableContent::Column& column : c->m_columns)
-    lost = lost || column.format.dataFlags != 0 || !column.custom.map.empty() || column.custom.data != 0;
-  for (const KaDbTableContent::Row& row : c->m_rows)
-  {
-    lost = lost || row.format.dataFlags != 0 || !row.custom.map.empty() || row.custom.data != 0;
-    for (const KaDbTableContent::Cell& cell : row.cells)
-    {
-      lost = lost || cell.format.dataFlags != 0 || !cell.custom.map.empty() || cell.custom.data != 0;
-      for (const KaDbTableContent::Content& content : cell.contents)
-        lost = lost || content.hasFormat;
-    }
-  }
-  if (lost)
+  // The formats and data of a DWG file's contents have no place among the cells DXF holds.
+  if (pFiler->filerType() == KaDb::kFileFiler && p->contentFormatsLost(this))
     kaEntityWarn(this, kName, KaString(L"formats and custom data of its cells, rows and columns (the contents of a DWG "
                                        L"file) left out, DXF holds the table's sizes and cell values"));
 }

@@ -30,6 +30,8 @@ public:
   // The contents of a table of another source for a file from 2010: those its DXF file keeps (the contents and
   // laid-out cells its round-trip record names) while they agree with its rows, columns and cells; else why not.
   KaString makeContentForm(const KaDbTable* pTable) const;
+  // Whether the formats of the contents a DWG file from 2010 gave are lost where the table's own form is written.
+  bool contentFormatsLost(const KaDbTable* pTable) const;
   void dxfInTable(KaDbDxfFiler* pFiler);
   void dxfOutTable(const KaDbTable* pTable, KaDbDxfFiler* pFiler) const;
 

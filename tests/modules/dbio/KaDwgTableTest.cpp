@@ -1,6 +1,6 @@
 // Tables of DWG files from 2010 (their contents, laid out): the corpus' 2018 table read into rows, columns and
-// cells as its DXF twin gives them, written back to its own version and named where another cannot take it; data
-// tables under the newer class name.
+// cells as its DXF twin gives them, written back to its own version and named where another cannot take it; the
+// own form of DWG 2007 with cell values; data tables under the newer class name.
 #include "KaDwgTestCore.h"
 
 #include <gtest/gtest.h>
@@ -119,7 +119,7 @@ TEST_F(KaDwgTableTest, TableOf2018ReadAndWrittenBack)
   KaDbDatabasePtr pBack = readBytes(dwg);
   EXPECT_FALSE(warned("ACAD_TABLE")) << warningsText();
   EXPECT_EQ(tableGroups(writeBytes(pBack.get(), KaDb::kDxf, KaDb::kDHL_2018)), table);
-  // The other versions from 2010 hold the same contents; 2007's form is not known.
+  // The other versions from 2010 hold the same contents.
   for (const KaDb::DwgVersion version : {KaDb::kDHL_2010, KaDb::kDHL_2013})
   {
     m_host.warnings.clear();
@@ -127,9 +127,11 @@ TEST_F(KaDwgTableTest, TableOf2018ReadAndWrittenBack)
     EXPECT_FALSE(warned("ACAD_TABLE")) << warningsText();
     EXPECT_EQ(tableGroups(writeBytes(pOther.get(), KaDb::kDxf, KaDb::kDHL_2018)), table) << int(version);
   }
+  // 2007 holds the table's own form with its cells' values: the table's groups come back.
   m_host.warnings.clear();
-  writeBytes(pDb.get(), KaDb::kDwg, KaDb::kDHL_2007);
-  EXPECT_TRUE(warned("ACAD_TABLE handle 4F2: left out")) << warningsText();
+  KaDbDatabasePtr p2007 = readBytes(writeBytes(pDb.get(), KaDb::kDwg, KaDb::kDHL_2007));
+  EXPECT_FALSE(warned("ACAD_TABLE handle 4F2")) << warningsText();
+  EXPECT_EQ(ownGroups(tableGroups(writeBytes(p2007.get(), KaDb::kDxf, KaDb::kDHL_2018))), ownGroups(table));
   // Before 2007 the table's own form holds its texts.
   m_host.warnings.clear();
   KaDbDatabasePtr p2004 = readBytes(writeBytes(pDb.get(), KaDb::kDwg, KaDb::kDHL_2004));
@@ -217,6 +219,33 @@ TEST_F(KaDwgTableTest, TableOfDxfWrittenToDwgFrom2010)
   KaDbDatabasePtr pBack = readBytes(writeBytes(readBytes(fileText(std::string(KA_CORPUS) + "/dxf/example_2018.dxf")).get(),
                                                KaDb::kDwg, KaDb::kDHL_2018));
   EXPECT_EQ(ownGroups(tableGroups(writeBytes(pBack.get(), KaDb::kDxf, KaDb::kDHL_2018))), ownGroups(fromTwin));
+}
+
+// DWG 2007 holds a table's own form with its cells' values as DXF 2007 gives them: the corpus' tables come back
+// through it group for group as DXF 2007 gives them, with nothing named.
+TEST_F(KaDwgTableTest, TableOfDxfThroughDwg2007)
+{
+  const std::pair<const char*, const char*> rows[] = {{"example_2018.dxf", "4F2"},
+                                                      {"example_2000.dxf", "4F2"},
+                                                      {"ezdxf_acad_table_simple.dxf", "9C"},
+                                                      {"ezdxf_acad_table_with_blk_ref.dxf", "CF"}};
+  for (const auto& [file, handle] : rows)
+  {
+    const std::string path = std::string(KA_CORPUS) + "/dxf/" + file;
+    if (!std::filesystem::exists(path))
+      GTEST_SKIP() << "no corpus at " << KA_CORPUS;
+    m_host.warnings.clear();
+    KaDbDatabasePtr pDb = readBytes(fileText(path));
+    const Groups table = ownGroups(tableGroups(writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2007)));
+    ASSERT_FALSE(table.empty()) << file;
+    m_host.warnings.clear();
+    const std::string dwg = writeBytes(pDb.get(), KaDb::kDwg, KaDb::kDHL_2007);
+    EXPECT_FALSE(warned(std::string("ACAD_TABLE handle ") + handle)) << file << "\n" << warningsText();
+    m_host.warnings.clear();
+    KaDbDatabasePtr pBack = readBytes(dwg);
+    EXPECT_FALSE(warned("ACAD_TABLE")) << file << "\n" << warningsText();
+    EXPECT_EQ(ownGroups(tableGroups(writeBytes(pBack.get(), KaDb::kDxf, KaDb::kDHL_2007))), table) << file;
+  }
 }
 
 // What the round-trip record does not hold as files show it, or contents that no longer say what the table's own

@@ -21,6 +21,7 @@
 #include "KaMemoryDwgFiler.h"
 #include "KaMemoryDxfFiler.h"
 
+#include <string>
 #include <vector>
 
 // ACAD_TABLE, ACDBDATATABLE, CELLSTYLEMAP, FIELD, TABLEGEOMETRY, TABLECONTENT and the form of DWG files from 2010 of TABLESTYLE: every field through the DXF and
@@ -641,6 +642,31 @@ KaDbTablePtr fileFormTable()
   return p;
 }
 
+// What DWG 2007 files hold: the older form's cells with values of every kind (flags, formats, the flag of a
+// cell holding one) and extended flags, a block cell's value too.
+KaDbTablePtr fileFormTable2007()
+{
+  KaDbTablePtr p = fileFormTable();
+  std::vector<KaDbTable::Cell> cells = p->cells();
+  cells[0].overrides = 0x40000;
+  cells[0].value.flags = 6;
+  cells[0].value.formatted = cells[0].value.text;
+  cells[1].value.flags = 7;
+  cells[2].value.flags = 3;
+  cells[2].extendedFlags = 2;
+  cells[3].value = KaDbFieldValue();
+  cells[3].value.dataType = KaDbFieldValue::kDouble;
+  cells[3].value.doubleValue = 2687.5;
+  cells[3].value.flags = 6;
+  cells[3].value.unitType = 2;
+  cells[3].value.format = L"%lu2%pr2";
+  cells[3].value.formatted = L"2687.50";
+  cells[3].overrides |= 0x40000;
+  cells[3].extendedFlags = 1;
+  EXPECT_EQ(p->setCells(p->rowHeights(), p->columnWidths(), cells), eOk);
+  return p;
+}
+
 bool sameTable(const KaDbObject* a, const KaDbObject* b)
 {
   const auto* x = static_cast<const KaDbTable*>(a);
@@ -686,7 +712,8 @@ protected:
 } // namespace
 
 // Values with formats need the form from 2007; before it a table whose cells are texts comes back whole. DWG
-// files' own form waits: the copy filers carry every field, the file filer refuses.
+// files' own form up to 2007 takes what it holds (2007 with the values); the contents form from 2010 is made
+// elsewhere.
 TEST_F(TableClasses, TableRoundTripInEveryVersion)
 {
   kaExpectRoundTrip({"ACAD_TABLE", [] { return KaDbObjectPtr(tableOffDefaults(false)); }, sameTable},
@@ -694,13 +721,53 @@ TEST_F(TableClasses, TableRoundTripInEveryVersion)
   kaExpectRoundTrip({"ACAD_TABLE", [] { return KaDbObjectPtr(tableOffDefaults(true)); }, sameTable},
                     {KaDb::kDHL_R13, KaDb::kDHL_2000, KaDb::kDHL_2004, KaDb::kDHL_2018}, false);
   kaExpectRoundTrip({"ACAD_TABLE", [] { return KaDbObjectPtr(fileFormTable()); }, sameTable},
-                    {KaDb::kDHL_R13, KaDb::kDHL_R14, KaDb::kDHL_2000, KaDb::kDHL_2004}, true);
+                    {KaDb::kDHL_R13, KaDb::kDHL_R14, KaDb::kDHL_2000, KaDb::kDHL_2004, KaDb::kDHL_2007}, true);
+  kaExpectRoundTrip({"ACAD_TABLE", [] { return KaDbObjectPtr(fileFormTable2007()); }, sameTable},
+                    {KaDb::kDHL_2007}, true);
+}
+
+// The cells of DWG 2007 files in order: the older form's fields, a text cell without its text, then after the
+// overrides the extended flags and the value of every cell (flags, data type, datum, unit type, format, text).
+TEST_F(TableClasses, TableDwg2007CellsInOrder)
+{
+  KaDbTablePtr p = KaDbTable::createObject();
+  std::vector<KaDbTable::Cell> cells(2);
+  cells[0].value.flags = 6;
+  cells[0].value.dataType = KaDbFieldValue::kLong;
+  cells[0].value.longValue = 42;
+  cells[0].value.formatted = L"42";
+  cells[0].extendedFlags = 5;
+  cells[1].type = KaDbTable::kBlockCell;
+  cells[1].overrides = 0x40001;
+  cells[1].extra = {KaResBuf::newRb(170, KaInt16(5))};
+  ASSERT_EQ(p->setCells({9.0}, {63.5, 40.0}, cells), eOk);
+  const std::vector<std::string> common = {"wrInt16", "wrUInt8", "wrBool", "wrBool", "wrInt32", "wrInt32", "wrDouble"};
+  std::vector<std::string> own = {"wrHardPointerId", "wrInt16", "wrVector3d", "wrInt32", "wrInt32", "wrDouble",
+                                  "wrDouble", "wrDouble"};
+  own.insert(own.end(), common.begin(), common.end());
+  // The text cell: its field, no override, extended flags, value (flags, type, datum, unit type, two texts).
+  for (const char* name : {"wrHardPointerId", "wrBool", "wrInt32", "wrInt32", "wrInt32", "wrInt32", "wrInt32",
+                           "wrString", "wrString"})
+    own.push_back(name);
+  own.insert(own.end(), common.begin(), common.end());
+  // The block cell: block, scale, no attributes, overrides (flags, virtual edge, alignment), extended flags, value.
+  for (const char* name : {"wrHardPointerId", "wrDouble", "wrBool", "wrBool", "wrInt32", "wrUInt8", "wrInt16",
+                           "wrInt32", "wrInt32", "wrInt32", "wrInt32", "wrInt32", "wrString", "wrString"})
+    own.push_back(name);
+  for (int i = 0; i < 4; ++i)
+    own.push_back("wrBool");
+  own.push_back("wrHardPointerId"); // the insert's block, after the table in the test filer
   KaMemoryDwgFiler dwg;
   dwg.setVersion(KaDb::kDHL_2007);
   dwg.setFilerType(KaDb::kFileFiler);
-  EXPECT_THROW(tableOffDefaults(true)->dwgOutFields(&dwg), KaError);
+  p->dwgOutFields(&dwg);
+  ASSERT_GE(dwg.log.size(), own.size());
+  EXPECT_EQ(std::vector<std::string>(dwg.log.end() - static_cast<std::ptrdiff_t>(own.size()), dwg.log.end()), own);
   dwg.rewind();
-  EXPECT_EQ(KaDbTable::createObject()->dwgInFields(&dwg), eMakeMeProxy);
+  KaDbTablePtr back = KaDbTable::createObject();
+  ASSERT_EQ(back->dwgInFields(&dwg), eOk);
+  EXPECT_EQ(dwg.tell(), dwg.bytes().size());
+  EXPECT_EQ(back->cells(), p->cells());
 }
 
 // Written to a DWG file up to 2004, what the file cannot hold is left out and named once; the rest comes back.
@@ -735,6 +802,63 @@ TEST_F(TableClasses, TableDwgFileFormLeavesOutWhatItCannotHold)
   EXPECT_EQ(cells[3].extra[0]->restype(), 140);
   EXPECT_EQ(cells[3].overrides, 0x20);
   EXPECT_EQ(back->overrideFlags(), std::vector<KaInt32>(4, 0));
+
+  // DWG 2007 holds the values whole; the rest is left out as before.
+  KaDbTablePtr p2007 = tableOffDefaults(false);
+  m_pDb->addKaDbObject(p2007);
+  KaMemoryDwgFiler dwg2007;
+  dwg2007.setVersion(KaDb::kDHL_2007);
+  dwg2007.setFilerType(KaDb::kFileFiler);
+  p2007->dwgOutFields(&dwg2007);
+  EXPECT_TRUE(logged(L"ACAD_TABLE handle " + p2007->objectId().getHandle().ascii() +
+                     L": the attributes of its block cells, colour and text style overrides of its cells, overrides "
+                     L"of the table and its borders left out, DWG 2007 files are written without them"));
+  dwg2007.rewind();
+  KaDbTablePtr back2007 = KaDbTable::createObject();
+  ASSERT_EQ(back2007->dwgInFields(&dwg2007), eOk);
+  for (size_t i = 0; i < 4; ++i)
+  {
+    EXPECT_EQ(back2007->cells()[i].value, p2007->cells()[i].value) << i;
+    EXPECT_EQ(back2007->cells()[i].extendedFlags, p2007->cells()[i].extendedFlags) << i;
+  }
+}
+
+// Contents a DWG file from 2010 gave with formats, and no round-trip record keeping them: the table's own form of
+// 2007 and before leaves them out, named; contents without formats lose nothing.
+TEST_F(TableClasses, TableContentFormatsNamedInOwnForm)
+{
+  for (const KaDb::DwgVersion version : {KaDb::kDHL_2004, KaDb::kDHL_2007})
+    for (const bool formatted : {false, true})
+    {
+      KaDbTablePtr p = fileFormTable();
+      m_pDb->addKaDbObject(p);
+      KaDbTableContent::Column column;
+      column.width = 63.5;
+      KaDbTableContent::Row row;
+      row.height = 11.0;
+      row.cells.resize(1);
+      // Without data flags a format holds nothing.
+      column.format.dataFlags = row.format.dataFlags = row.cells[0].format.dataFlags = 0;
+      KaDbTableContent::Content text;
+      text.value.dataType = KaDbFieldValue::kString;
+      text.value.text = L"a";
+      text.hasFormat = formatted;
+      text.format.textHeight = 0.25;
+      row.cells[0].contents.push_back(text);
+      KaDbTableContentPtr pContent = KaDbTableContent::createObject();
+      ASSERT_EQ(pContent->setCells({column}, {row}), eOk);
+      KaDbTableImpl::getImpl(p.get())->m_content = pContent;
+      m_host.lines.clear();
+      KaMemoryDwgFiler dwg;
+      dwg.setVersion(version);
+      dwg.setFilerType(KaDb::kFileFiler);
+      p->dwgOutFields(&dwg);
+      EXPECT_EQ(logged(L"ACAD_TABLE handle " + p->objectId().getHandle().ascii() +
+                       L": formats and custom data of its cells, rows and columns (the contents of a DWG file) left "
+                       L"out, DWG files before 2010 hold the table's own form"),
+                formatted)
+          << version;
+    }
 }
 
 // The two forms drawings give: a text per cell before 2007 (177 its override flags), a value from 2007 (91;
