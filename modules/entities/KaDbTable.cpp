@@ -642,9 +642,12 @@ void KaDbTableImpl::dwgInFileForm(KaDbDwgFiler* pFiler)
   m_rowHeights.assign(static_cast<size_t>(rows), 0.0);
   for (double& h : m_rowHeights)
     h = pFiler->rdDouble();
-  m_cells.assign(static_cast<size_t>(rows) * static_cast<size_t>(columns), Cell());
-  for (Cell& cell : m_cells)
+  // Cell by cell: counts a damaged file gives run into its end before they take memory.
+  m_cells.clear();
+  const size_t cellCount = static_cast<size_t>(rows) * static_cast<size_t>(columns);
+  while (m_cells.size() < cellCount)
   {
+    Cell& cell = m_cells.emplace_back();
     cell.type = pFiler->rdInt16();
     cell.edgeFlags = pFiler->rdUInt8();
     cell.merged = pFiler->rdBool() ? 1 : 0;

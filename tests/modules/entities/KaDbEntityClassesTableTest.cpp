@@ -21,6 +21,7 @@
 #include "KaMemoryDwgFiler.h"
 #include "KaMemoryDxfFiler.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -820,6 +821,75 @@ TEST_F(TableClasses, TableDwgFileFormLeavesOutWhatItCannotHold)
   {
     EXPECT_EQ(back2007->cells()[i].value, p2007->cells()[i].value) << i;
     EXPECT_EQ(back2007->cells()[i].extendedFlags, p2007->cells()[i].extendedFlags) << i;
+  }
+}
+
+// Damaged DWG files of the table's own form: counts beyond the cells the object holds run into its end, a cell
+// value of a data type no value has is refused by it; each a clear error.
+TEST_F(TableClasses, TableDwgFileFormDamaged)
+{
+  // Bytes of the test filer: the first run of `from` after `after` replaced by `to`.
+  const auto patched = [](std::vector<KaUInt8> bytes, const std::vector<KaUInt8>& after, const std::vector<KaUInt8>& from,
+                          const std::vector<KaUInt8>& to) {
+    auto at = std::search(bytes.begin(), bytes.end(), after.begin(), after.end());
+    at = at == bytes.end() ? at : std::search(at + static_cast<std::ptrdiff_t>(after.size()), bytes.end(), from.begin(), from.end());
+    if (at == bytes.end())
+      return std::vector<KaUInt8>();
+    std::copy(to.begin(), to.end(), at);
+    return bytes;
+  };
+  const auto raw = [](auto... values) {
+    std::vector<KaUInt8> out;
+    for (const auto v : {values...})
+    {
+      const auto* b = reinterpret_cast<const KaUInt8*>(&v);
+      out.insert(out.end(), b, b + sizeof v);
+    }
+    return out;
+  };
+  KaDbTablePtr p = KaDbTable::createObject();
+  EXPECT_EQ(p->setDirection(KaGeVector3d(0, 1, 0)), eOk);
+  std::vector<KaDbTable::Cell> cells(1);
+  cells[0].value.dataType = KaDbFieldValue::kLong;
+  cells[0].value.longValue = 0x5A5A5A5A;
+  ASSERT_EQ(p->setCells({9.0}, {63.5}, cells), eOk);
+  const std::vector<KaUInt8> direction = raw(0.0, 1.0, 0.0);
+  struct Case
+  {
+    const char* name;
+    KaDb::DwgVersion version;
+    std::vector<KaUInt8> after, from, to;
+  } cases[] = {
+      {"65535 by 65535 cells of 2004", KaDb::kDHL_2004, direction, raw(KaInt32(1), KaInt32(1)),
+       raw(KaInt32(0xFFFF), KaInt32(0xFFFF))},
+      {"65535 by 65535 cells of 2007", KaDb::kDHL_2007, direction, raw(KaInt32(1), KaInt32(1)),
+       raw(KaInt32(0xFFFF), KaInt32(0xFFFF))},
+      {"a value of data type 1024", KaDb::kDHL_2007, direction, raw(KaInt32(1), KaInt32(0x5A5A5A5A)),
+       raw(KaInt32(1024), KaInt32(0x5A5A5A5A))},
+  };
+  for (const Case& c : cases)
+  {
+    KaMemoryDwgFiler out;
+    out.setVersion(c.version);
+    out.setFilerType(KaDb::kFileFiler);
+    p->dwgOutFields(&out);
+    const std::vector<KaUInt8> bytes = patched(out.bytes(), c.after, c.from, c.to);
+    ASSERT_FALSE(bytes.empty()) << c.name;
+    KaMemoryDwgFiler in;
+    in.setVersion(c.version);
+    in.setFilerType(KaDb::kFileFiler);
+    in.wrBytes(bytes.data(), static_cast<KaUInt32>(bytes.size()));
+    in.rewind();
+    KaResult res = eOk;
+    try
+    {
+      res = KaDbTable::createObject()->dwgInFields(&in);
+    }
+    catch (const KaError& e)
+    {
+      res = e.code();
+    }
+    EXPECT_NE(res, eOk) << c.name;
   }
 }
 
