@@ -71,9 +71,6 @@ KNOWN = [
     ("r9_entities.dxf", "ACAD12 DWG", "count:VPORT", "the view, snap and grid of an R9 header become the active viewport, where R11 keeps them (named)"),
     ("r2.10_entities.dxf", "ACAD12 DWG", "count:REPEAT,ENDREP", "left out of the DWG file and named, without a handle (the drawing has none): writing them waits for their layout"),
     # DWG of 2000 and later is judged as the program reads it back too.
-    ("example_2000.dxf", "ACAD2007 DWG", "count:ACAD_TABLE", "a table is left out of DWG 2007, named: the form of DWG 2007 files waits for a drawing that shows it"),
-    ("example_2018.dxf", "ACAD2007 DWG", "count:ACAD_TABLE", "a table is left out of DWG 2007, named: the form of DWG 2007 files waits for a drawing that shows it"),
-    ("ezdxf_acad_table_*.dxf", "ACAD2007 DWG", "count:ACAD_TABLE", "a table is left out of DWG 2007, named: the form of DWG 2007 files waits for a drawing that shows it"),
     # DWG drawings of the corpus are compared with their DXF twins, which other programs wrote.
     ("r1.4_entities.dwg", "*", "refused", "an R1.4 DWG file: reading DWG before R2.0 is not built"),
     ("*.dwg", "ACAD2018 DXF", "count:APPID", "the DXF twins were written by another program, which adds or drops registered applications"),
