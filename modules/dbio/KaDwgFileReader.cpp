@@ -8,6 +8,7 @@
 #include "KaDbDwgClassMap.h"
 #include "KaDbDwgRawObject.h"
 #include "KaDbBlockTable.h"
+#include "KaDbBlockTableRecord.h"
 #include "KaDbDxfRawObject.h"
 #include "KaDbEntity.h"
 #include "KaDxfDrawingData.h"
@@ -613,9 +614,17 @@ void KaDwgFileReader::placeEntities()
       return;
     const KaDbObjectId owner(pStub->owner());
     const bool layoutSpace = owner.isNull() || owner == model || owner == paper;
+    KaUInt8 section = layoutSpace ? KaDbDxfRawObject::kEntities : KaDbDxfRawObject::kBlocks;
+    // An entity a dictionary or another object owns is no block's: OBJECTS holds it, as DXF files give it.
+    if (!layoutSpace)
+    {
+      KaRxObject* pOwner = pStub->owner()->getObject().get();
+      if (pOwner && !pOwner->isKindOf(KaDbBlockTableRecord::desc()) && !entityOf(pOwner))
+        section = KaDbDxfRawObject::kObjects;
+    }
     // Walked in handle order: appended, never sorted.
     pData->ordinals.emplace(static_cast<KaUInt64>(KaDbObjectId(pStub).getHandle()), ordinal);
-    pData->entitySections.emplace(ordinal++, layoutSpace ? KaDbDxfRawObject::kEntities : KaDbDxfRawObject::kBlocks);
+    pData->entitySections.emplace(ordinal++, section);
   });
 }
 

@@ -848,7 +848,8 @@ void KaDxfFileReader::makeObject(KaDbDxfRawObject::Section section, const Notes&
           for (KaString& change : filer.takeChanges())
             changes.push_back(std::move(change));
           ++m_built;
-          if (section != KaDbDxfRawObject::kObjects)
+          // An entity OBJECTS gives (a dictionary's) goes back there.
+          if (section != KaDbDxfRawObject::kObjects || KaDbObjectImpl::getImpl(pObject.get())->isEntity())
             m_pData->entitySections.emplace(ordinal, static_cast<KaUInt8>(section));
           place(pObject.get(), dxfName, handle, owner, ordinal, true, std::move(changes), newHandleWhy, where);
           return;

@@ -700,14 +700,22 @@ void KaDxfFileWriter::collectObjects()
           ordinal = at->second;
       }
       // Entities go with the blocks that own them (orderByBlocks); one that no block reaches stays in the
-      // section it was read from, a made one goes to ENTITIES.
+      // section it was read from, a made one goes to ENTITIES, or to OBJECTS when an object other than a
+      // block or an entity (a dictionary) owns it.
       KaUInt8 section = table ? KaDbDxfRawObject::kTables : KaDbDxfRawObject::kObjects;
       if (!table && KaDbObjectImpl::getImpl(pBuilt)->isEntity())
       {
         section = KaDbDxfRawObject::kEntities;
-        if (m_pData)
-          if (const int at = m_pData->entitySections.of(ordinal); at >= 0)
-            section = static_cast<KaUInt8>(at);
+        const int at = m_pData ? m_pData->entitySections.of(ordinal) : -1;
+        if (at >= 0)
+          section = static_cast<KaUInt8>(at);
+        else if (KaDbStub* pOwner = pStub->owner())
+        {
+          const KaDbObjectPtr pOwnerObject = KaDbObjectId(pOwner).openObject(KaDb::kForRead, true);
+          if (!pOwnerObject.isNull() && !pOwnerObject->isKindOf(KaDbBlockTableRecord::desc()) &&
+              !KaDbObjectImpl::getImpl(pOwnerObject.get())->isEntity())
+            section = KaDbDxfRawObject::kObjects;
+        }
       }
       m_entries.push_back({section, ordinal, handle, pStub, nullptr});
       m_hasBuilt = m_hasBuilt || !table;
