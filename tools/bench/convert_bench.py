@@ -2,16 +2,22 @@
 """Times one conversion by the program (read + audit + write, 2018 ASCII DXF) and reports MB/s and
 peak memory against the input size.
 
-usage: convert_bench.py [BUILD_DIR] [ENTITY_COUNT]
+usage: convert_bench.py [--small-only] [BUILD_DIR] [ENTITY_COUNT]
 The drawing is generated once into BUILD_DIR/bench/in/ by make_drawing.py; so is a drawing of 100 entities
-(BUILD_DIR/bench/small/), whose conversion time is reported after.
+(BUILD_DIR/bench/small/), whose conversion time is reported after (the least and the median of 20 runs).
+--small-only times the small drawing alone.
 """
 import os
 import resource
 import shutil
+import statistics
 import subprocess
 import sys
 import time
+
+small_only = "--small-only" in sys.argv
+if small_only:
+    sys.argv.remove("--small-only")
 
 here = os.path.dirname(os.path.abspath(__file__))
 build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "..", "build"))
@@ -24,32 +30,39 @@ drawing = os.path.join(src, f"mixed_{count}.dxf")
 
 if not os.path.exists(program):
     sys.exit(f"no program at {program}: build first (tools/ka.sh test)")
-os.makedirs(src, exist_ok=True)
-if not os.path.exists(drawing):
-    for old in os.listdir(src):
-        os.remove(os.path.join(src, old))
-    subprocess.run([sys.executable, os.path.join(here, "make_drawing.py"), drawing, count], check=True)
-shutil.rmtree(dst, ignore_errors=True)
-os.makedirs(dst)
 
-size = os.path.getsize(drawing)
-env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
-start = time.monotonic()
-run = subprocess.run([program, src, dst, "ACAD2018", "DXF", "0", "1"], env=env,
-                     stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-elapsed = time.monotonic() - start
-usage = resource.getrusage(resource.RUSAGE_CHILDREN)
-peak = usage.ru_maxrss * 1024
-print(run.stdout.strip()[-2000:])
-# 3: converted, with warnings in its log (the generated drawing brings no layout dictionaries).
-if run.returncode not in (0, 3):
-    sys.exit(f"conversion failed with exit code {run.returncode}")
-mb = size / 1e6
-print(f"input {mb:.1f} MB, {elapsed:.2f} s: {mb / elapsed:.1f} MB/s; peak memory {peak / 1e6:.1f} MB "
-      f"= {peak / size:.2f} x input")
-# On a busy machine the wall time says little: the processor time of the program is steadier.
-cpu = usage.ru_utime + usage.ru_stime
-print(f"processor time {cpu:.2f} s ({usage.ru_utime:.2f} user): {mb / cpu:.1f} MB/s of processor time")
+
+def time_large_drawing():
+    os.makedirs(src, exist_ok=True)
+    if not os.path.exists(drawing):
+        for old in os.listdir(src):
+            os.remove(os.path.join(src, old))
+        subprocess.run([sys.executable, os.path.join(here, "make_drawing.py"), drawing, count], check=True)
+    shutil.rmtree(dst, ignore_errors=True)
+    os.makedirs(dst)
+
+    size = os.path.getsize(drawing)
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+    start = time.monotonic()
+    run = subprocess.run([program, src, dst, "ACAD2018", "DXF", "0", "1"], env=env,
+                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    elapsed = time.monotonic() - start
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    peak = usage.ru_maxrss * 1024
+    print(run.stdout.strip()[-2000:])
+    # 3: converted, with warnings in its log (the generated drawing brings no layout dictionaries).
+    if run.returncode not in (0, 3):
+        sys.exit(f"conversion failed with exit code {run.returncode}")
+    mb = size / 1e6
+    print(f"input {mb:.1f} MB, {elapsed:.2f} s: {mb / elapsed:.1f} MB/s; peak memory {peak / 1e6:.1f} MB "
+          f"= {peak / size:.2f} x input")
+    # On a busy machine the wall time says little: the processor time of the program is steadier.
+    cpu = usage.ru_utime + usage.ru_stime
+    print(f"processor time {cpu:.2f} s ({usage.ru_utime:.2f} user): {mb / cpu:.1f} MB/s of processor time")
+
+
+if not small_only:
+    time_large_drawing()
 
 # A drawing of a few kB: what a user waits for on each small file, the program's start and end included.
 small_src = os.path.join(work, "small")
@@ -58,16 +71,22 @@ small = os.path.join(small_src, "mixed_100.dxf")
 os.makedirs(small_src, exist_ok=True)
 if not os.path.exists(small):
     subprocess.run([sys.executable, os.path.join(here, "make_drawing.py"), small, "100"], check=True)
-shutil.rmtree(small_dst, ignore_errors=True)
-os.makedirs(small_dst)
-before = resource.getrusage(resource.RUSAGE_CHILDREN)
-start = time.monotonic()
-run = subprocess.run([program, small_src, small_dst, "ACAD2018", "DXF", "0", "1"], env=env,
-                     stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-elapsed = time.monotonic() - start
-after = resource.getrusage(resource.RUSAGE_CHILDREN)
-if run.returncode not in (0, 3):
-    sys.exit(f"conversion of the small drawing failed with exit code {run.returncode}")
-cpu = (after.ru_utime + after.ru_stime) - (before.ru_utime + before.ru_stime)
-print(f"small drawing ({os.path.getsize(small) / 1e3:.1f} kB): {elapsed * 1000:.0f} ms wall, "
-      f"{cpu * 1000:.0f} ms processor time")
+env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+# One run says little on a busy machine: the least time is what the program needs, the median what it takes.
+walls = []
+cpus = []
+for _ in range(20):
+    shutil.rmtree(small_dst, ignore_errors=True)
+    os.makedirs(small_dst)
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    start = time.monotonic()
+    run = subprocess.run([program, small_src, small_dst, "ACAD2018", "DXF", "0", "1"], env=env,
+                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    walls.append(time.monotonic() - start)
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    if run.returncode not in (0, 3):
+        sys.exit(f"conversion of the small drawing failed with exit code {run.returncode}")
+    cpus.append((after.ru_utime + after.ru_stime) - (before.ru_utime + before.ru_stime))
+print(f"small drawing ({os.path.getsize(small) / 1e3:.1f} kB), 20 runs: {min(walls) * 1000:.0f} ms wall at least, "
+      f"{statistics.median(walls) * 1000:.0f} median; {min(cpus) * 1000:.0f} ms processor time at least, "
+      f"{statistics.median(cpus) * 1000:.0f} median")
