@@ -1,4 +1,5 @@
 #include "KaDwgR21Container.h"
+#include "KaDwgR21Checksum.h"
 #include "KaDwgR21Compression.h"
 #include "KaDwgR21ReedSolomon.h"
 #include "KaError.h"
@@ -122,6 +123,7 @@ std::vector<KaDwgR21Container::SectionInfo> KaDwgR21Container::parseSectionMap(c
         break;
       s.name.push_back(c < 0x80 ? static_cast<char>(c) : '?');
     }
+    s.nameHash = KaDwgR21Checksum::nameHash(data.data() + at, static_cast<std::size_t>(nameBytes));
     at += static_cast<std::size_t>(nameBytes);
     if (nPages > (data.size() - at) / 56)
       fail(L"Section map: section " + KaString(s.name.c_str()) +
@@ -136,6 +138,14 @@ std::vector<KaDwgR21Container::SectionInfo> KaDwgR21Container::parseSectionMap(c
     sections.push_back(std::move(s));
   }
   return sections;
+}
+
+KaString KaDwgR21Container::hashMismatch(const SectionInfo& section)
+{
+  if (section.hash == 0 || section.hash == section.nameHash)
+    return {};
+  return L"Section map: section " + KaString(section.name.c_str()) +
+         KaString().format(L": its hash %08llx does not match its name (%08llx)", ull(section.hash), ull(section.nameHash));
 }
 
 void KaDwgR21Container::read(const KaUInt8* p, std::size_t n, bool recover, std::vector<KaString>* pNotes)
@@ -187,6 +197,10 @@ void KaDwgR21Container::read(const KaUInt8* p, std::size_t n, bool recover, std:
     fail(KaString().format(L"Section map: page %llu is not in the page map", ull(m_fields[kSectionMapId])));
   m_sections = parseSectionMap(systemPage(at->second.address, m_fields[kSectionMapCompressed], m_fields[kSectionMapSize],
                                           m_fields[kSectionMapCorrection], L"Section map"));
+  // A damaged name would be looked for in vain; recover mode reads on under the name as it stands.
+  for (const SectionInfo& s : m_sections)
+    if (const KaString wrong = hashMismatch(s); !wrong.isEmpty())
+      damage(wrong);
 }
 
 std::vector<KaUInt8> KaDwgR21Container::section(const char* name) const
@@ -373,13 +387,15 @@ std::string KaDwgR21Container::build(KaUInt8 maintRelease, KaUInt32 imageSeeker,
     }
     putRll(sectionMap, section.data.size());
     putRll(sectionMap, pageSize);
+    std::string name16;
+    putName(name16, section.name);
     putRll(sectionMap, 0); // not encrypted
-    putRll(sectionMap, 0);
-    putRll(sectionMap, 2 * (section.name.size() + 1));
+    putRll(sectionMap, KaDwgR21Checksum::nameHash(name16.data(), name16.size()));
+    putRll(sectionMap, name16.size());
     putRll(sectionMap, 0);
     putRll(sectionMap, section.coded ? 4 : 1);
     putRll(sectionMap, nPages);
-    putName(sectionMap, section.name);
+    sectionMap += name16;
     sectionMap += pages;
   }
   const std::string sectionMapStored = packed(sectionMap);

@@ -14,7 +14,9 @@
 // coded in blocks of 251 + 4 bytes, or stored plain. Page addresses count from 0x480. Sections are
 // put together by name from their pages. Every count, offset and size is checked against the file
 // before it is used; damage fails with eDwgNeedsRecovery naming the part. A block the code mends is
-// told in the notes; one it cannot mend is damage, read on in recover mode.
+// told in the notes; one it cannot mend is damage, read on in recover mode. A section's name hash is
+// checked against its name and written; the check sums and CRCs of pages and of the file header are
+// written as 0 and not checked (their forms are not known).
 class KaDwgR21Container : public KaDwgPagedContainer
 {
 public:
@@ -39,6 +41,7 @@ public:
     KaUInt64 maxPageSize = 0;
     KaUInt64 encrypted = 0;
     KaUInt64 hash = 0;
+    KaUInt64 nameHash = 0; // computed from the name's bytes as stored
     KaUInt64 encoding = 0; // 1 plain, 4 coded
     std::vector<PageRef> pages;
   };
@@ -65,6 +68,9 @@ public:
 
   static std::map<KaInt64, PageLocation> parsePageMap(const std::vector<KaUInt8>& data, KaUInt64 fileSize);
   static std::vector<SectionInfo> parseSectionMap(const std::vector<KaUInt8>& data);
+  // What is wrong with a section's name hash, or empty: a hash of 0 is not given (the writers of
+  // older versions of this program left it so) and is not checked.
+  static KaString hashMismatch(const SectionInfo& section);
 
   // A section to write: its data is cut into pages of kPageSize, each compressed and coded.
   struct SectionData

@@ -1,6 +1,9 @@
 // The pieces of the paged DWG container of 2007 against bytes worked out by hand: the order of the
-// bytes of literal runs, the four forms of back references, the Reed-Solomon code both ways; then a
-// file of the container's own making, read back and damaged part by part.
+// bytes of literal runs, the four forms of back references, the Reed-Solomon code both ways, the order
+// of the running sums; then a file of the container's own making, read back and damaged part by part;
+// the name hashes of the corpus drawings.
+#include "KaCorpusFiles.h"
+#include "KaDwgR21Checksum.h"
 #include "KaDwgR21Compression.h"
 #include "KaDwgR21Container.h"
 #include "KaDwgR21ReedSolomon.h"
@@ -220,6 +223,57 @@ TEST(DwgR21ReedSolomon, DamagedBlocksAreMendedUpToHalfTheirCheckBytes)
   }
 }
 
+TEST(DwgR21Checksum, SumsTakeEachEightBytesLastPieceFirst)
+{
+  std::vector<KaUInt8> ones(0x10000, 0xFF), ramp(0x6005);
+  for (std::size_t i = 0; i < ramp.size(); ++i)
+    ramp[i] = static_cast<KaUInt8>(i * 7 + 3);
+  struct Case
+  {
+    KaUInt32 seed;
+    std::vector<KaUInt8> data;
+    KaUInt32 expected;
+  };
+  const Case cases[] = {
+      // taken as 07 08 05 06 03 04 01 02: first sum 36, second 7+15+20+26+29+33+34+36 = 200
+      {0, hex("0102030405060708"), 0x00C80024},
+      // four bytes as 03 04 01 02, then 05 06: 21, and 3+7+8+10+15+21 = 64
+      {0, hex("010203040506"), 0x00400015},
+      // two bytes as they are, then the odd one: 6, and 1+3+6 = 10
+      {0, hex("010203"), 0x000A0006},
+      // the seed's low half starts the first sum, its high half the second: 1+1 = 2, 2+2 = 4
+      {0x00020001, hex("01"), 0x00040002},
+      // beyond the blocks in which the sums are reduced modulo 0xFFF1
+      {0, ones, 0x77880EF1},
+      {0x00050003, ramp, 0xD1EED319},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(KaDwgR21Checksum::sum(c.seed, c.data.data(), c.data.size()), c.expected) << c.data.size();
+}
+
+TEST(DwgR21Checksum, NameHashesAsTheFilesOf2007GiveThem)
+{
+  // The section map's hashes of real files, each over the name in UTF-16 with its terminator.
+  struct Case
+  {
+    const char* name;
+    KaUInt32 hash;
+  };
+  const Case cases[] = {
+      {"AcDb:Header", 0x32b803d9},      {"AcDb:Classes", 0x3f54045f},       {"AcDb:Handles", 0x3f6e0450},
+      {"AcDb:Template", 0x4a1404ce},    {"AcDb:AuxHeader", 0x54f0050a},     {"AcDb:RevHistory", 0x60a205b3},
+      {"AcDb:AcDbObjects", 0x674c05a9}, {"AcDb:ObjFreeSpace", 0x77e2061f}, {"AcDb:AppInfoHistory", 0x96de0737},
+  };
+  for (const Case& c : cases)
+  {
+    std::vector<KaUInt8> name16;
+    for (const char* q = c.name; *q; ++q)
+      name16.insert(name16.end(), {static_cast<KaUInt8>(*q), 0});
+    name16.insert(name16.end(), {0, 0});
+    EXPECT_EQ(KaDwgR21Checksum::nameHash(name16.data(), name16.size()), c.hash) << c.name;
+  }
+}
+
 namespace
 {
 std::vector<KaDwgR21Container::SectionData> sampleSections()
@@ -247,7 +301,9 @@ TEST(DwgR21Container, AFileOfItsOwnMakingReadsBack)
     EXPECT_EQ(c.section(s.name.c_str()), s.data) << s.name;
     ASSERT_NE(c.info(s.name.c_str()), nullptr);
     EXPECT_EQ(c.info(s.name.c_str())->encoding, s.coded ? 4u : 1u);
+    EXPECT_EQ(c.info(s.name.c_str())->hash, c.info(s.name.c_str())->nameHash) << s.name;
   }
+  EXPECT_EQ(c.info("AcDb:Header")->hash, 0x32b803d9u);
   EXPECT_EQ(c.info("AcDb:AcDbObjects")->pages.size(), 3u); // pages of 0xF800
   EXPECT_TRUE(c.section("AcDb:Preview").empty());
 }
@@ -353,6 +409,40 @@ TEST(DwgR21Container, SectionMapGivesNamesAndPages)
   EXPECT_EQ(sections[0].pages[0].dataSize, 0x20u);
   EXPECT_EQ(sections[0].pages[0].compressedSize, 0x10u);
   EXPECT_NE(errorOf([&] { KaDwgR21Container::parseSectionMap(entry(25, 1)); }).find("a name of 25 bytes"), std::string::npos);
+  // The hash given (0x1234) is not the name's; one of 0 is not given.
+  EXPECT_EQ(sections[0].nameHash, 0x32b803d9u);
+  EXPECT_EQ(KaDwgR21Container::hashMismatch(sections[0]).toUtf8(),
+            "Section map: section AcDb:Header: its hash 00001234 does not match its name (32b803d9)");
+  KaDwgR21Container::SectionInfo unhashed = sections[0];
+  unhashed.hash = 0;
+  EXPECT_TRUE(KaDwgR21Container::hashMismatch(unhashed).isEmpty());
   EXPECT_NE(errorOf([&] { KaDwgR21Container::parseSectionMap(entry(24, 2)); }).find("gives 2 pages, more than the map holds"),
             std::string::npos);
+}
+
+TEST(DwgR21Container, TheCorpusDrawingsOf2007ReadWithTheirHashes)
+{
+  std::size_t files = 0;
+  for (const auto& path : kaCorpusFiles("dwg"))
+  {
+    const std::string bytes = kaReadFile(path);
+    if (bytes.compare(0, 6, "AC1021") != 0)
+      continue;
+    ++files;
+    KaDwgR21Container c;
+    std::vector<KaString> notes;
+    ASSERT_EQ(errorOf([&] { c.read(reinterpret_cast<const KaUInt8*>(bytes.data()), bytes.size(), false, &notes); }),
+              "no error")
+        << path;
+    EXPECT_TRUE(notes.empty()) << path;
+    ASSERT_TRUE(c.has("AcDb:Header")) << path;
+    for (const char* name : {"AcDb:Header", "AcDb:Classes", "AcDb:Handles", "AcDb:AcDbObjects"})
+    {
+      ASSERT_NE(c.info(name), nullptr) << path << " " << name;
+      EXPECT_NE(c.info(name)->hash, 0u) << path << " " << name;
+      EXPECT_EQ(c.info(name)->hash, c.info(name)->nameHash) << path << " " << name;
+    }
+  }
+  if (files == 0)
+    GTEST_SKIP() << "no DWG 2007 drawings in the corpus at " << KA_CORPUS << "/dwg";
 }
