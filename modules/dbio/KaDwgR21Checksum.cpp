@@ -55,6 +55,11 @@ KaUInt32 KaDwgR21Checksum::sum(KaUInt32 seed, const void* pData, std::size_t nBy
   return (s.s2 << 16) | s.s1;
 }
 
+KaUInt32 KaDwgR21Checksum::page(const void* pData, std::size_t nBytes)
+{
+  return sum(static_cast<KaUInt32>(nBytes) * 0x343FDu + 0x269EC3u, pData, nBytes);
+}
+
 KaUInt32 KaDwgR21Checksum::nameHash(const void* pName, std::size_t nBytes)
 {
   return sum(static_cast<KaUInt32>(nBytes / 2), pName, nBytes);

@@ -271,20 +271,30 @@ std::vector<KaUInt8> KaDwgR21Container::section(const char* name) const
       }
       stored.assign(m_p + loc.address, m_p + loc.address + page.compressedSize);
     }
+    KaUInt8* pPage = out.data() + page.offset;
     if (page.compressedSize >= page.dataSize)
+      std::memcpy(pPage, stored.data(), static_cast<std::size_t>(page.dataSize));
+    else
     {
-      std::memcpy(out.data() + page.offset, stored.data(), static_cast<std::size_t>(page.dataSize));
-      continue;
+      try
+      {
+        const std::vector<KaUInt8> plain =
+            KaDwgR21Compression::decompress(stored.data(), stored.size(), static_cast<std::size_t>(page.dataSize));
+        std::memcpy(pPage, plain.data(), plain.size());
+      }
+      catch (const KaError& e)
+      {
+        skip(e.detail());
+        continue;
+      }
     }
-    try
+    // 0: not given (the writers of older versions of this program left it so).
+    if (page.checksum != 0)
     {
-      const std::vector<KaUInt8> plain =
-          KaDwgR21Compression::decompress(stored.data(), stored.size(), static_cast<std::size_t>(page.dataSize));
-      std::memcpy(out.data() + page.offset, plain.data(), plain.size());
-    }
-    catch (const KaError& e)
-    {
-      skip(e.detail());
+      const KaUInt32 computed = KaDwgR21Checksum::page(pPage, static_cast<std::size_t>(page.dataSize));
+      if (page.checksum != computed)
+        damage(pageLabel + KaString().format(L": check sum does not match (stored %08llx, computed %08x)",
+                                             ull(page.checksum), computed));
     }
   }
   return out;
@@ -381,8 +391,8 @@ std::string KaDwgR21Container::build(KaUInt8 maintRelease, KaUInt32 imageSeeker,
       putRll(pages, static_cast<KaUInt64>(id));
       putRll(pages, n);
       putRll(pages, stored.size());
-      putRll(pages, 0); // check sum and CRC: not given
-      putRll(pages, 0);
+      putRll(pages, KaDwgR21Checksum::page(plain.data(), plain.size()));
+      putRll(pages, 0); // CRC: not given
       ++nPages;
     }
     putRll(sectionMap, section.data.size());

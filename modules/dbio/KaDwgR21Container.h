@@ -14,9 +14,9 @@
 // coded in blocks of 251 + 4 bytes, or stored plain. Page addresses count from 0x480. Sections are
 // put together by name from their pages. Every count, offset and size is checked against the file
 // before it is used; damage fails with eDwgNeedsRecovery naming the part. A block the code mends is
-// told in the notes; one it cannot mend is damage, read on in recover mode. A section's name hash is
-// checked against its name and written; the check sums and CRCs of pages and of the file header are
-// written as 0 and not checked (their forms are not known).
+// told in the notes; one it cannot mend is damage, read on in recover mode. A section's name hash and
+// a data page's check sum are checked and written; the CRCs of the pages, the maps and the file header
+// are written as 0 and not checked (their form is not known).
 class KaDwgR21Container : public KaDwgPagedContainer
 {
 public:

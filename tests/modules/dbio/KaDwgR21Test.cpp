@@ -251,6 +251,32 @@ TEST(DwgR21Checksum, SumsTakeEachEightBytesLastPieceFirst)
     EXPECT_EQ(KaDwgR21Checksum::sum(c.seed, c.data.data(), c.data.size()), c.expected) << c.data.size();
 }
 
+TEST(DwgR21Checksum, PageCheckSumsAsTheFilesOf2007GiveThem)
+{
+  // Data pages of 2007_Line.dwg, as decompressed, and the check sums its section map gives them.
+  struct Case
+  {
+    const char* data;
+    KaUInt32 checksum;
+  };
+  const Case cases[] = {
+      // AcDb:Template: the seed 6 * 0x343FD + 0x269EC3 = 0x3A36B1; the bytes as 00 00 01 00, 00 00:
+      // first sum 0x36B1 + 1 = 0x36B2, second 0x3A + 2 * 0x36B1 + 4 * 0x36B2 = 84068 = 0x4873 modulo 0xFFF1
+      {"010000000000", 0x487336b2},
+      // AcDb:RevHistory
+      {"00000000000000000100000000000000", 0xea4fde94},
+      // AcDb:SummaryInfo
+      {"0100000001000000010000000100000001000000060054004800450041004900000001000000010000000000000040160500"
+       "db7c2500b7afc300fb7c2500675e8a0100000000000000000000",
+       0xfbc7d643},
+  };
+  for (const Case& c : cases)
+  {
+    const std::vector<KaUInt8> data = hex(c.data);
+    EXPECT_EQ(KaDwgR21Checksum::page(data.data(), data.size()), c.checksum) << c.data;
+  }
+}
+
 TEST(DwgR21Checksum, NameHashesAsTheFilesOf2007GiveThem)
 {
   // The section map's hashes of real files, each over the name in UTF-16 with its terminator.
@@ -302,6 +328,8 @@ TEST(DwgR21Container, AFileOfItsOwnMakingReadsBack)
     ASSERT_NE(c.info(s.name.c_str()), nullptr);
     EXPECT_EQ(c.info(s.name.c_str())->encoding, s.coded ? 4u : 1u);
     EXPECT_EQ(c.info(s.name.c_str())->hash, c.info(s.name.c_str())->nameHash) << s.name;
+    for (const auto& page : c.info(s.name.c_str())->pages)
+      EXPECT_EQ(page.checksum, KaDwgR21Checksum::page(s.data.data() + page.offset, page.dataSize)) << s.name;
   }
   EXPECT_EQ(c.info("AcDb:Header")->hash, 0x32b803d9u);
   EXPECT_EQ(c.info("AcDb:AcDbObjects")->pages.size(), 3u); // pages of 0xF800
@@ -347,6 +375,23 @@ TEST(DwgR21Container, DamageIsMendedNamedOrFailsClearly)
     EXPECT_EQ(errorOf([&] { read(file, true, &notes); }), "no error");
     ASSERT_FALSE(notes.empty());
     EXPECT_NE(notes.back().toUtf8().find("in recover mode"), std::string::npos) << notes[0].toUtf8();
+  }
+  // A byte hit in the plain page, which no code guards: its check sum tells, naming the page.
+  {
+    std::string file = good;
+    file[0x480 + padded(headerBlocks * 255) + 2] ^= 0x01;
+    auto appInfo = [&](bool recover, std::vector<KaString>* pNotes) {
+      KaDwgR21Container damaged;
+      damaged.read(reinterpret_cast<const KaUInt8*>(file.data()), file.size(), recover, pNotes);
+      return damaged.section("AcDb:AppInfo");
+    };
+    EXPECT_NE(errorOf([&] { appInfo(false, nullptr); }).find("Section AcDb:AppInfo: page 2: check sum does not match"),
+              std::string::npos)
+        << errorOf([&] { appInfo(false, nullptr); });
+    std::vector<KaString> notes;
+    EXPECT_EQ(appInfo(true, &notes), text("pl`in")); // 0x61 ^ 1: kept as read
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_NE(notes[0].toUtf8().find("read on in recover mode"), std::string::npos) << notes[0].toUtf8();
   }
   // Cut anywhere: an error, never a crash.
   for (std::size_t n = 0; n < good.size(); n += 997)
@@ -420,7 +465,7 @@ TEST(DwgR21Container, SectionMapGivesNamesAndPages)
             std::string::npos);
 }
 
-TEST(DwgR21Container, TheCorpusDrawingsOf2007ReadWithTheirHashes)
+TEST(DwgR21Container, TheCorpusDrawingsOf2007ReadWithTheirHashesAndCheckSums)
 {
   std::size_t files = 0;
   for (const auto& path : kaCorpusFiles("dwg"))
@@ -442,6 +487,18 @@ TEST(DwgR21Container, TheCorpusDrawingsOf2007ReadWithTheirHashes)
       EXPECT_NE(c.info(name)->hash, 0u) << path << " " << name;
       EXPECT_EQ(c.info(name)->hash, c.info(name)->nameHash) << path << " " << name;
     }
+    // Every page's check sum is checked as its section is put together.
+    for (const char* name : {"AcDb:Header", "AcDb:Classes", "AcDb:Handles", "AcDb:AcDbObjects", "AcDb:ObjFreeSpace",
+                             "AcDb:Template", "AcDb:AuxHeader", "AcDb:RevHistory", "AcDb:SummaryInfo", "AcDb:Preview",
+                             "AcDb:AppInfo", "AcDb:AppInfoHistory", "AcDb:FileDepList"})
+    {
+      if (!c.has(name))
+        continue;
+      for (const auto& page : c.info(name)->pages)
+        EXPECT_NE(page.checksum, 0u) << path << " " << name;
+      EXPECT_EQ(errorOf([&] { c.section(name); }), "no error") << path << " " << name;
+    }
+    EXPECT_TRUE(notes.empty()) << path;
   }
   if (files == 0)
     GTEST_SKIP() << "no DWG 2007 drawings in the corpus at " << KA_CORPUS << "/dwg";
