@@ -1,4 +1,5 @@
 #include "KaDwgR21Container.h"
+#include "KaDwgCrc64.h"
 #include "KaDwgR21Checksum.h"
 #include "KaDwgR21Compression.h"
 #include "KaDwgR21ReedSolomon.h"
@@ -48,8 +49,18 @@ std::vector<KaUInt8> KaDwgR21Container::uncoded(const KaUInt8* p, std::size_t bl
   return data;
 }
 
+void KaDwgR21Container::checkCrc(const KaString& what, KaUInt64 stored, const KaUInt8* p, std::size_t n) const
+{
+  if (stored == 0)
+    return;
+  const KaUInt64 computed = KaDwgCrc64::page(p, n);
+  if (stored != computed)
+    damage(what + KaString().format(L" does not match (stored %016llx, computed %016llx)", ull(stored), ull(computed)));
+}
+
 std::vector<KaUInt8> KaDwgR21Container::systemPage(KaUInt64 address, KaUInt64 compressed, KaUInt64 size,
-                                                   KaUInt64 correction, const wchar_t* what) const
+                                                   KaUInt64 correction, KaUInt64 crcStored, KaUInt64 crc,
+                                                   const wchar_t* what) const
 {
   const KaString name(what);
   if (size == 0 || size > kMaxPage || compressed == 0 || compressed > kMaxPage)
@@ -62,19 +73,22 @@ std::vector<KaUInt8> KaDwgR21Container::systemPage(KaUInt64 address, KaUInt64 co
     fail(name + KaString().format(L": its %llu coded blocks at %llu run past the end of the file of %llu bytes",
                                   ull(blocks), ull(address), ull(m_n)));
   std::vector<KaUInt8> data = uncoded(m_p + address, static_cast<std::size_t>(blocks), true, name);
+  checkCrc(name + L": CRC of its stored data", crcStored, data.data(), static_cast<std::size_t>(compressed));
   if (compressed >= size)
-  {
     data.resize(static_cast<std::size_t>(size));
-    return data;
-  }
-  try
+  else
   {
-    return KaDwgR21Compression::decompress(data.data(), static_cast<std::size_t>(compressed), static_cast<std::size_t>(size));
+    try
+    {
+      data = KaDwgR21Compression::decompress(data.data(), static_cast<std::size_t>(compressed), static_cast<std::size_t>(size));
+    }
+    catch (const KaError& e)
+    {
+      fail(name + L": " + e.detail());
+    }
   }
-  catch (const KaError& e)
-  {
-    fail(name + L": " + e.detail());
-  }
+  checkCrc(name + L": CRC", crc, data.data(), data.size());
+  return data;
 }
 
 std::map<KaInt64, KaDwgR21Container::PageLocation> KaDwgR21Container::parsePageMap(const std::vector<KaUInt8>& data,
@@ -183,6 +197,14 @@ void KaDwgR21Container::read(const KaUInt8* p, std::size_t n, bool recover, std:
   }
   for (std::size_t i = 0; i < kHeaderFields; ++i)
     m_fields[i] = rll(fields.data() + 8 * i);
+  if (m_fields[kHeaderCrc] != 0)
+  {
+    std::fill(fields.begin() + 8 * kHeaderCrc, fields.begin() + 8 * (kHeaderCrc + 1), KaUInt8(0));
+    const KaUInt64 computed = KaDwgCrc64::fileHeader(fields.data(), kHeaderBytes);
+    if (m_fields[kHeaderCrc] != computed)
+      damage(KaString().format(L"File header: CRC does not match (stored %016llx, computed %016llx)",
+                               ull(m_fields[kHeaderCrc]), ull(computed)));
+  }
   if (m_fields[kFileSize] != n)
     damage(KaString().format(L"File header: it gives the file %llu bytes, the file has %llu", ull(m_fields[kFileSize]),
                              ull(n)));
@@ -190,13 +212,15 @@ void KaDwgR21Container::read(const KaUInt8* p, std::size_t n, bool recover, std:
   if (pageMapAt > n - kPagesAt)
     fail(KaString().format(L"Page map: its page at %llu lies outside the file", ull(pageMapAt + kPagesAt)));
   m_pages = parsePageMap(systemPage(kPagesAt + pageMapAt, m_fields[kPageMapCompressed], m_fields[kPageMapSize],
-                                    m_fields[kPageMapCorrection], L"Page map"),
+                                    m_fields[kPageMapCorrection], m_fields[kPageMapCrcStored], m_fields[kPageMapCrc],
+                                    L"Page map"),
                          n);
   const auto at = m_pages.find(static_cast<KaInt64>(m_fields[kSectionMapId]));
   if (at == m_pages.end())
     fail(KaString().format(L"Section map: page %llu is not in the page map", ull(m_fields[kSectionMapId])));
   m_sections = parseSectionMap(systemPage(at->second.address, m_fields[kSectionMapCompressed], m_fields[kSectionMapSize],
-                                          m_fields[kSectionMapCorrection], L"Section map"));
+                                          m_fields[kSectionMapCorrection], m_fields[kSectionMapCrcStored],
+                                          m_fields[kSectionMapCrc], L"Section map"));
   // A damaged name would be looked for in vain; recover mode reads on under the name as it stands.
   for (const SectionInfo& s : m_sections)
     if (const KaString wrong = hashMismatch(s); !wrong.isEmpty())
@@ -271,6 +295,7 @@ std::vector<KaUInt8> KaDwgR21Container::section(const char* name) const
       }
       stored.assign(m_p + loc.address, m_p + loc.address + page.compressedSize);
     }
+    checkCrc(pageLabel + L": CRC", page.crc, stored.data(), stored.size());
     KaUInt8* pPage = out.data() + page.offset;
     if (page.compressedSize >= page.dataSize)
       std::memcpy(pPage, stored.data(), static_cast<std::size_t>(page.dataSize));
@@ -392,7 +417,7 @@ std::string KaDwgR21Container::build(KaUInt8 maintRelease, KaUInt32 imageSeeker,
       putRll(pages, n);
       putRll(pages, stored.size());
       putRll(pages, KaDwgR21Checksum::page(plain.data(), plain.size()));
-      putRll(pages, 0); // CRC: not given
+      putRll(pages, KaDwgCrc64::page(stored.data(), stored.size()));
       ++nPages;
     }
     putRll(sectionMap, section.data.size());
@@ -444,6 +469,10 @@ std::string KaDwgR21Container::build(KaUInt8 maintRelease, KaUInt32 imageSeeker,
   f[kPageMapOffset] = pageMapOffset;
   f[kPageMapId] = static_cast<KaUInt64>(pageMapId);
   f[9] = body.size(); // the second copy of the file header, at the end
+  f[kPageMapCrcStored] = KaDwgCrc64::page(map.data(), map.size()); // stored as it is
+  f[kPageMapCrc] = f[kPageMapCrcStored];
+  f[kSectionMapCrc] = KaDwgCrc64::page(sectionMap.data(), sectionMap.size());
+  f[kSectionMapCrcStored] = KaDwgCrc64::page(sectionMapStored.data(), sectionMapStored.size());
   f[kPageMapCompressed] = map.size();
   f[kPageMapSize] = map.size();
   f[12] = pageMap.size();
@@ -463,6 +492,9 @@ std::string KaDwgR21Container::build(KaUInt8 maintRelease, KaUInt32 imageSeeker,
   std::string fields;
   for (KaUInt64 v : f)
     putRll(fields, v);
+  const KaUInt64 headerCrc = KaDwgCrc64::fileHeader(fields.data(), fields.size()); // its own field still 0
+  fields.resize(8 * kHeaderCrc);
+  putRll(fields, headerCrc);
   const std::string fieldsStored = packed(fields);
   std::string coded;
   coded.append(24, '\0'); // CRCs and key: not given

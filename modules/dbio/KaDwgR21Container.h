@@ -14,9 +14,10 @@
 // coded in blocks of 251 + 4 bytes, or stored plain. Page addresses count from 0x480. Sections are
 // put together by name from their pages. Every count, offset and size is checked against the file
 // before it is used; damage fails with eDwgNeedsRecovery naming the part. A block the code mends is
-// told in the notes; one it cannot mend is damage, read on in recover mode. A section's name hash and
-// a data page's check sum are checked and written; the CRCs of the pages, the maps and the file header
-// are written as 0 and not checked (their form is not known).
+// told in the notes; one it cannot mend is damage, read on in recover mode. The section map's name
+// hashes, the data pages' check sums and CRCs, the maps' CRCs and the file header's are checked where
+// given (not 0) and written; the CRCs of the file header's coded part are written as 0 and not
+// checked (their form is not known).
 class KaDwgR21Container : public KaDwgPagedContainer
 {
 public:
@@ -54,16 +55,21 @@ public:
   enum Field
   {
     kFileSize = 1,
+    kPageMapCrcStored = 2,
     kPageMapCorrection = 3,
     kPageMapOffset = 7,
     kPageMapId = 8,
     kPageMapCompressed = 10,
     kPageMapSize = 11,
+    kPageMapCrc = 16,
     kSectionCount = 20,
+    kSectionMapCrc = 21,
     kSectionMapCompressed = 22,
     kSectionMapId = 24,
     kSectionMapSize = 25,
+    kSectionMapCrcStored = 26,
     kSectionMapCorrection = 27,
+    kHeaderCrc = 33,
   };
 
   static std::map<KaInt64, PageLocation> parsePageMap(const std::vector<KaUInt8>& data, KaUInt64 fileSize);
@@ -93,8 +99,10 @@ public:
   KaUInt64 m_fields[kHeaderFields] = {};
 
 private:
+  // `crcStored` and `crc`: of the data as stored and as decompressed; 0 is not given and not checked.
   std::vector<KaUInt8> systemPage(KaUInt64 address, KaUInt64 compressed, KaUInt64 size, KaUInt64 correction,
-                                  const wchar_t* what) const;
+                                  KaUInt64 crcStored, KaUInt64 crc, const wchar_t* what) const;
+  void checkCrc(const KaString& what, KaUInt64 stored, const KaUInt8* p, std::size_t n) const;
   std::vector<KaUInt8> uncoded(const KaUInt8* p, std::size_t blocks, bool system, const KaString& what) const;
 
   std::map<KaInt64, PageLocation> m_pages;

@@ -3,6 +3,7 @@
 // of the running sums; then a file of the container's own making, read back and damaged part by part;
 // the name hashes of the corpus drawings.
 #include "KaCorpusFiles.h"
+#include "KaDwgCrc64.h"
 #include "KaDwgR21Checksum.h"
 #include "KaDwgR21Compression.h"
 #include "KaDwgR21Container.h"
@@ -277,6 +278,51 @@ TEST(DwgR21Checksum, PageCheckSumsAsTheFilesOf2007GiveThem)
   }
 }
 
+TEST(DwgCrc64, BothFormsOverBytesInTheFilesOrder)
+{
+  const std::vector<KaUInt8> top = hex("80"), one = hex("01"), sixth = hex("0000000000008000"), zeros7(7);
+  // 0x80 goes 7 steps to the low bit and leaves the polynomial; 0x01 at the top leaves the other one.
+  EXPECT_EQ(KaDwgCrc64::mirrored(0, top.data(), 1), 0x95AC9329AC4BC9B5ull);
+  EXPECT_EQ(KaDwgCrc64::normal(0, one.data(), 1), 0x42F0E1EBA9EA3693ull);
+  // Byte 6 of 8 is taken first: as the 0x80 alone, then seven zeros.
+  EXPECT_EQ(KaDwgCrc64::mirrored(0, sixth.data(), 8), KaDwgCrc64::mirrored(KaDwgCrc64::mirrored(0, top.data(), 1), zeros7.data(), 7));
+  // No data: the start, the complement of the size 0 stepped twice (0x1E278E7A) and once (0x00269EC3).
+  EXPECT_EQ(KaDwgCrc64::page(nullptr, 0), ~0x1E278E7A00269EC3ull);
+}
+
+TEST(DwgCrc64, PagesAndTheFileHeaderAsTheFilesOf2007GiveThem)
+{
+  // Pages of 2007_Line.dwg as stored (the second compressed), and the CRCs its section map gives them.
+  struct Case
+  {
+    const char* data;
+    KaUInt64 crc;
+  };
+  const Case cases[] = {
+      {"010000000000", 0xeeab8decfb074960ull},
+      {"20000001007001017700", 0x22503377bf3ded13ull},
+      {"0100000001000000010000000100000001000000060054004800450041004900000001000000010000000000000040160500"
+       "db7c2500b7afc300fb7c2500675e8a0100000000000000000000",
+       0xcb4be4bc56dbf9e5ull},
+  };
+  for (const Case& c : cases)
+  {
+    const std::vector<KaUInt8> data = hex(c.data);
+    EXPECT_EQ(KaDwgCrc64::page(data.data(), data.size()), c.crc) << c.data;
+  }
+  // Its file header's 34 fields; the last is the CRC, over the others and itself as 0.
+  std::vector<KaUInt8> fields = hex(
+      "70000000000000008024010000000000549aa88461c914190700000000000000889631150044da05000400000000000018000000"
+      "0000000000000000000000001700000000000000001c0100000000007200000000000000400100000000000014000000000000"
+      "001800000000000000200000000000000040000000000000001aa723c14081a60b00f80000000000000400000000000000010000"
+      "00000000000e0000000000000050d9c423693dd25a8c03000000000000140000000000000013000000000000008c08000000000000"
+      "92a41481df563e9c0400000000000000c60634df4329c6c000010600000000000000000000000000951331562119df214d95e2ed"
+      "de5a7fa808c34266f2f5f47f");
+  ASSERT_EQ(fields.size(), 0x110u);
+  std::fill(fields.end() - 8, fields.end(), KaUInt8(0));
+  EXPECT_EQ(KaDwgCrc64::fileHeader(fields.data(), fields.size()), 0x7ff4f5f26642c308ull);
+}
+
 TEST(DwgR21Checksum, NameHashesAsTheFilesOf2007GiveThem)
 {
   // The section map's hashes of real files, each over the name in UTF-16 with its terminator.
@@ -329,8 +375,14 @@ TEST(DwgR21Container, AFileOfItsOwnMakingReadsBack)
     EXPECT_EQ(c.info(s.name.c_str())->encoding, s.coded ? 4u : 1u);
     EXPECT_EQ(c.info(s.name.c_str())->hash, c.info(s.name.c_str())->nameHash) << s.name;
     for (const auto& page : c.info(s.name.c_str())->pages)
+    {
       EXPECT_EQ(page.checksum, KaDwgR21Checksum::page(s.data.data() + page.offset, page.dataSize)) << s.name;
+      EXPECT_NE(page.crc, 0u) << s.name;
+    }
   }
+  for (int field : {KaDwgR21Container::kPageMapCrcStored, KaDwgR21Container::kPageMapCrc, KaDwgR21Container::kSectionMapCrc,
+                    KaDwgR21Container::kSectionMapCrcStored, KaDwgR21Container::kHeaderCrc})
+    EXPECT_NE(c.m_fields[field], 0u) << field;
   EXPECT_EQ(c.info("AcDb:Header")->hash, 0x32b803d9u);
   EXPECT_EQ(c.info("AcDb:AcDbObjects")->pages.size(), 3u); // pages of 0xF800
   EXPECT_TRUE(c.section("AcDb:Preview").empty());
@@ -385,13 +437,36 @@ TEST(DwgR21Container, DamageIsMendedNamedOrFailsClearly)
       damaged.read(reinterpret_cast<const KaUInt8*>(file.data()), file.size(), recover, pNotes);
       return damaged.section("AcDb:AppInfo");
     };
-    EXPECT_NE(errorOf([&] { appInfo(false, nullptr); }).find("Section AcDb:AppInfo: page 2: check sum does not match"),
+    EXPECT_NE(errorOf([&] { appInfo(false, nullptr); }).find("Section AcDb:AppInfo: page 2: CRC does not match"),
               std::string::npos)
         << errorOf([&] { appInfo(false, nullptr); });
     std::vector<KaString> notes;
     EXPECT_EQ(appInfo(true, &notes), text("pl`in")); // 0x61 ^ 1: kept as read
-    ASSERT_EQ(notes.size(), 1u);
-    EXPECT_NE(notes[0].toUtf8().find("read on in recover mode"), std::string::npos) << notes[0].toUtf8();
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_NE(notes[0].toUtf8().find("page 2: CRC does not match"), std::string::npos) << notes[0].toUtf8();
+    EXPECT_NE(notes[1].toUtf8().find("page 2: check sum does not match"), std::string::npos) << notes[1].toUtf8();
+    EXPECT_NE(notes[1].toUtf8().find("read on in recover mode"), std::string::npos) << notes[1].toUtf8();
+  }
+  // A byte of the page map changed under a sound Reed-Solomon code (the last page's number): its CRCs tell.
+  {
+    const std::size_t mapAt = 0x480 + c.m_fields[KaDwgR21Container::kPageMapOffset];
+    const std::size_t mapBytes = c.m_fields[KaDwgR21Container::kPageMapSize];
+    const std::size_t mapBlocks = ((mapBytes + 7) / 8 * 8 * 3 + 238) / 239;
+    std::size_t bad = 0;
+    std::vector<KaUInt8> map =
+        KaDwgR21ReedSolomon::decode(KaDwgR21ReedSolomon::kSystem, reinterpret_cast<const KaUInt8*>(good.data()) + mapAt, mapBlocks, &bad);
+    ASSERT_EQ(bad, 0u);
+    map[mapBytes - 8] ^= 0x40;
+    const std::string coded = KaDwgR21ReedSolomon::encode(KaDwgR21ReedSolomon::kSystem, map.data(), map.size());
+    std::string file = good;
+    file.replace(mapAt, coded.size(), coded);
+    EXPECT_NE(errorOf([&] { read(file, false, nullptr); }).find("Page map: CRC of its stored data does not match"),
+              std::string::npos)
+        << errorOf([&] { read(file, false, nullptr); });
+    std::vector<KaString> notes;
+    EXPECT_EQ(read(file, true, &notes), objects);
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_NE(notes[1].toUtf8().find("Page map: CRC does not match"), std::string::npos) << notes[1].toUtf8();
   }
   // Cut anywhere: an error, never a crash.
   for (std::size_t n = 0; n < good.size(); n += 997)
@@ -465,7 +540,7 @@ TEST(DwgR21Container, SectionMapGivesNamesAndPages)
             std::string::npos);
 }
 
-TEST(DwgR21Container, TheCorpusDrawingsOf2007ReadWithTheirHashesAndCheckSums)
+TEST(DwgR21Container, TheCorpusDrawingsOf2007ReadWithTheirHashesCheckSumsAndCrcs)
 {
   std::size_t files = 0;
   for (const auto& path : kaCorpusFiles("dwg"))
@@ -487,7 +562,10 @@ TEST(DwgR21Container, TheCorpusDrawingsOf2007ReadWithTheirHashesAndCheckSums)
       EXPECT_NE(c.info(name)->hash, 0u) << path << " " << name;
       EXPECT_EQ(c.info(name)->hash, c.info(name)->nameHash) << path << " " << name;
     }
-    // Every page's check sum is checked as its section is put together.
+    for (int field : {KaDwgR21Container::kPageMapCrcStored, KaDwgR21Container::kPageMapCrc, KaDwgR21Container::kSectionMapCrc,
+                      KaDwgR21Container::kSectionMapCrcStored, KaDwgR21Container::kHeaderCrc})
+      EXPECT_NE(c.m_fields[field], 0u) << path << " " << field;
+    // Every page's check sum and CRC are checked as its section is put together.
     for (const char* name : {"AcDb:Header", "AcDb:Classes", "AcDb:Handles", "AcDb:AcDbObjects", "AcDb:ObjFreeSpace",
                              "AcDb:Template", "AcDb:AuxHeader", "AcDb:RevHistory", "AcDb:SummaryInfo", "AcDb:Preview",
                              "AcDb:AppInfo", "AcDb:AppInfoHistory", "AcDb:FileDepList"})
@@ -495,7 +573,10 @@ TEST(DwgR21Container, TheCorpusDrawingsOf2007ReadWithTheirHashesAndCheckSums)
       if (!c.has(name))
         continue;
       for (const auto& page : c.info(name)->pages)
+      {
         EXPECT_NE(page.checksum, 0u) << path << " " << name;
+        EXPECT_NE(page.crc, 0u) << path << " " << name;
+      }
       EXPECT_EQ(errorOf([&] { c.section(name); }), "no error") << path << " " << name;
     }
     EXPECT_TRUE(notes.empty()) << path;
