@@ -1,4 +1,6 @@
 #include "KaDwgR21Container.h"
+#include "KaDwgCrc64.h"
+#include "KaDwgR21Checksum.h"
 #include "KaDwgR21Compression.h"
 #include "KaDwgR21ReedSolomon.h"
 #include "KaError.h"
@@ -47,8 +49,18 @@ std::vector<KaUInt8> KaDwgR21Container::uncoded(const KaUInt8* p, std::size_t bl
   return data;
 }
 
+void KaDwgR21Container::checkCrc(const KaString& what, KaUInt64 stored, const KaUInt8* p, std::size_t n) const
+{
+  if (stored == 0)
+    return;
+  const KaUInt64 computed = KaDwgCrc64::page(p, n);
+  if (stored != computed)
+    damage(what + KaString().format(L" does not match (stored %016llx, computed %016llx)", ull(stored), ull(computed)));
+}
+
 std::vector<KaUInt8> KaDwgR21Container::systemPage(KaUInt64 address, KaUInt64 compressed, KaUInt64 size,
-                                                   KaUInt64 correction, const wchar_t* what) const
+                                                   KaUInt64 correction, KaUInt64 crcStored, KaUInt64 crc,
+                                                   const wchar_t* what) const
 {
   const KaString name(what);
   if (size == 0 || size > kMaxPage || compressed == 0 || compressed > kMaxPage)
@@ -61,19 +73,22 @@ std::vector<KaUInt8> KaDwgR21Container::systemPage(KaUInt64 address, KaUInt64 co
     fail(name + KaString().format(L": its %llu coded blocks at %llu run past the end of the file of %llu bytes",
                                   ull(blocks), ull(address), ull(m_n)));
   std::vector<KaUInt8> data = uncoded(m_p + address, static_cast<std::size_t>(blocks), true, name);
+  checkCrc(name + L": CRC of its stored data", crcStored, data.data(), static_cast<std::size_t>(compressed));
   if (compressed >= size)
-  {
     data.resize(static_cast<std::size_t>(size));
-    return data;
-  }
-  try
+  else
   {
-    return KaDwgR21Compression::decompress(data.data(), static_cast<std::size_t>(compressed), static_cast<std::size_t>(size));
+    try
+    {
+      data = KaDwgR21Compression::decompress(data.data(), static_cast<std::size_t>(compressed), static_cast<std::size_t>(size));
+    }
+    catch (const KaError& e)
+    {
+      fail(name + L": " + e.detail());
+    }
   }
-  catch (const KaError& e)
-  {
-    fail(name + L": " + e.detail());
-  }
+  checkCrc(name + L": CRC", crc, data.data(), data.size());
+  return data;
 }
 
 std::map<KaInt64, KaDwgR21Container::PageLocation> KaDwgR21Container::parsePageMap(const std::vector<KaUInt8>& data,
@@ -122,6 +137,7 @@ std::vector<KaDwgR21Container::SectionInfo> KaDwgR21Container::parseSectionMap(c
         break;
       s.name.push_back(c < 0x80 ? static_cast<char>(c) : '?');
     }
+    s.nameHash = KaDwgR21Checksum::nameHash(data.data() + at, static_cast<std::size_t>(nameBytes));
     at += static_cast<std::size_t>(nameBytes);
     if (nPages > (data.size() - at) / 56)
       fail(L"Section map: section " + KaString(s.name.c_str()) +
@@ -136,6 +152,14 @@ std::vector<KaDwgR21Container::SectionInfo> KaDwgR21Container::parseSectionMap(c
     sections.push_back(std::move(s));
   }
   return sections;
+}
+
+KaString KaDwgR21Container::hashMismatch(const SectionInfo& section)
+{
+  if (section.hash == 0 || section.hash == section.nameHash)
+    return {};
+  return L"Section map: section " + KaString(section.name.c_str()) +
+         KaString().format(L": its hash %08llx does not match its name (%08llx)", ull(section.hash), ull(section.nameHash));
 }
 
 void KaDwgR21Container::read(const KaUInt8* p, std::size_t n, bool recover, std::vector<KaString>* pNotes)
@@ -173,6 +197,14 @@ void KaDwgR21Container::read(const KaUInt8* p, std::size_t n, bool recover, std:
   }
   for (std::size_t i = 0; i < kHeaderFields; ++i)
     m_fields[i] = rll(fields.data() + 8 * i);
+  if (m_fields[kHeaderCrc] != 0)
+  {
+    std::fill(fields.begin() + 8 * kHeaderCrc, fields.begin() + 8 * (kHeaderCrc + 1), KaUInt8(0));
+    const KaUInt64 computed = KaDwgCrc64::fileHeader(fields.data(), kHeaderBytes);
+    if (m_fields[kHeaderCrc] != computed)
+      damage(KaString().format(L"File header: CRC does not match (stored %016llx, computed %016llx)",
+                               ull(m_fields[kHeaderCrc]), ull(computed)));
+  }
   if (m_fields[kFileSize] != n)
     damage(KaString().format(L"File header: it gives the file %llu bytes, the file has %llu", ull(m_fields[kFileSize]),
                              ull(n)));
@@ -180,13 +212,19 @@ void KaDwgR21Container::read(const KaUInt8* p, std::size_t n, bool recover, std:
   if (pageMapAt > n - kPagesAt)
     fail(KaString().format(L"Page map: its page at %llu lies outside the file", ull(pageMapAt + kPagesAt)));
   m_pages = parsePageMap(systemPage(kPagesAt + pageMapAt, m_fields[kPageMapCompressed], m_fields[kPageMapSize],
-                                    m_fields[kPageMapCorrection], L"Page map"),
+                                    m_fields[kPageMapCorrection], m_fields[kPageMapCrcStored], m_fields[kPageMapCrc],
+                                    L"Page map"),
                          n);
   const auto at = m_pages.find(static_cast<KaInt64>(m_fields[kSectionMapId]));
   if (at == m_pages.end())
     fail(KaString().format(L"Section map: page %llu is not in the page map", ull(m_fields[kSectionMapId])));
   m_sections = parseSectionMap(systemPage(at->second.address, m_fields[kSectionMapCompressed], m_fields[kSectionMapSize],
-                                          m_fields[kSectionMapCorrection], L"Section map"));
+                                          m_fields[kSectionMapCorrection], m_fields[kSectionMapCrcStored],
+                                          m_fields[kSectionMapCrc], L"Section map"));
+  // A damaged name would be looked for in vain; recover mode reads on under the name as it stands.
+  for (const SectionInfo& s : m_sections)
+    if (const KaString wrong = hashMismatch(s); !wrong.isEmpty())
+      damage(wrong);
 }
 
 std::vector<KaUInt8> KaDwgR21Container::section(const char* name) const
@@ -257,20 +295,31 @@ std::vector<KaUInt8> KaDwgR21Container::section(const char* name) const
       }
       stored.assign(m_p + loc.address, m_p + loc.address + page.compressedSize);
     }
+    checkCrc(pageLabel + L": CRC", page.crc, stored.data(), stored.size());
+    KaUInt8* pPage = out.data() + page.offset;
     if (page.compressedSize >= page.dataSize)
+      std::memcpy(pPage, stored.data(), static_cast<std::size_t>(page.dataSize));
+    else
     {
-      std::memcpy(out.data() + page.offset, stored.data(), static_cast<std::size_t>(page.dataSize));
-      continue;
+      try
+      {
+        const std::vector<KaUInt8> plain =
+            KaDwgR21Compression::decompress(stored.data(), stored.size(), static_cast<std::size_t>(page.dataSize));
+        std::memcpy(pPage, plain.data(), plain.size());
+      }
+      catch (const KaError& e)
+      {
+        skip(e.detail());
+        continue;
+      }
     }
-    try
+    // 0: not given (the writers of older versions of this program left it so).
+    if (page.checksum != 0)
     {
-      const std::vector<KaUInt8> plain =
-          KaDwgR21Compression::decompress(stored.data(), stored.size(), static_cast<std::size_t>(page.dataSize));
-      std::memcpy(out.data() + page.offset, plain.data(), plain.size());
-    }
-    catch (const KaError& e)
-    {
-      skip(e.detail());
+      const KaUInt32 computed = KaDwgR21Checksum::page(pPage, static_cast<std::size_t>(page.dataSize));
+      if (page.checksum != computed)
+        damage(pageLabel + KaString().format(L": check sum does not match (stored %08llx, computed %08x)",
+                                             ull(page.checksum), computed));
     }
   }
   return out;
@@ -367,19 +416,21 @@ std::string KaDwgR21Container::build(KaUInt8 maintRelease, KaUInt32 imageSeeker,
       putRll(pages, static_cast<KaUInt64>(id));
       putRll(pages, n);
       putRll(pages, stored.size());
-      putRll(pages, 0); // check sum and CRC: not given
-      putRll(pages, 0);
+      putRll(pages, KaDwgR21Checksum::page(plain.data(), plain.size()));
+      putRll(pages, KaDwgCrc64::page(stored.data(), stored.size()));
       ++nPages;
     }
     putRll(sectionMap, section.data.size());
     putRll(sectionMap, pageSize);
+    std::string name16;
+    putName(name16, section.name);
     putRll(sectionMap, 0); // not encrypted
-    putRll(sectionMap, 0);
-    putRll(sectionMap, 2 * (section.name.size() + 1));
+    putRll(sectionMap, KaDwgR21Checksum::nameHash(name16.data(), name16.size()));
+    putRll(sectionMap, name16.size());
     putRll(sectionMap, 0);
     putRll(sectionMap, section.coded ? 4 : 1);
     putRll(sectionMap, nPages);
-    putName(sectionMap, section.name);
+    sectionMap += name16;
     sectionMap += pages;
   }
   const std::string sectionMapStored = packed(sectionMap);
@@ -418,6 +469,10 @@ std::string KaDwgR21Container::build(KaUInt8 maintRelease, KaUInt32 imageSeeker,
   f[kPageMapOffset] = pageMapOffset;
   f[kPageMapId] = static_cast<KaUInt64>(pageMapId);
   f[9] = body.size(); // the second copy of the file header, at the end
+  f[kPageMapCrcStored] = KaDwgCrc64::page(map.data(), map.size()); // stored as it is
+  f[kPageMapCrc] = f[kPageMapCrcStored];
+  f[kSectionMapCrc] = KaDwgCrc64::page(sectionMap.data(), sectionMap.size());
+  f[kSectionMapCrcStored] = KaDwgCrc64::page(sectionMapStored.data(), sectionMapStored.size());
   f[kPageMapCompressed] = map.size();
   f[kPageMapSize] = map.size();
   f[12] = pageMap.size();
@@ -437,6 +492,9 @@ std::string KaDwgR21Container::build(KaUInt8 maintRelease, KaUInt32 imageSeeker,
   std::string fields;
   for (KaUInt64 v : f)
     putRll(fields, v);
+  const KaUInt64 headerCrc = KaDwgCrc64::fileHeader(fields.data(), fields.size()); // its own field still 0
+  fields.resize(8 * kHeaderCrc);
+  putRll(fields, headerCrc);
   const std::string fieldsStored = packed(fields);
   std::string coded;
   coded.append(24, '\0'); // CRCs and key: not given

@@ -14,7 +14,10 @@
 // coded in blocks of 251 + 4 bytes, or stored plain. Page addresses count from 0x480. Sections are
 // put together by name from their pages. Every count, offset and size is checked against the file
 // before it is used; damage fails with eDwgNeedsRecovery naming the part. A block the code mends is
-// told in the notes; one it cannot mend is damage, read on in recover mode.
+// told in the notes; one it cannot mend is damage, read on in recover mode. The section map's name
+// hashes, the data pages' check sums and CRCs, the maps' CRCs and the file header's are checked where
+// given (not 0) and written; the CRCs of the file header's coded part are written as 0 and not
+// checked (their form is not known).
 class KaDwgR21Container : public KaDwgPagedContainer
 {
 public:
@@ -39,6 +42,7 @@ public:
     KaUInt64 maxPageSize = 0;
     KaUInt64 encrypted = 0;
     KaUInt64 hash = 0;
+    KaUInt64 nameHash = 0; // computed from the name's bytes as stored
     KaUInt64 encoding = 0; // 1 plain, 4 coded
     std::vector<PageRef> pages;
   };
@@ -51,20 +55,28 @@ public:
   enum Field
   {
     kFileSize = 1,
+    kPageMapCrcStored = 2,
     kPageMapCorrection = 3,
     kPageMapOffset = 7,
     kPageMapId = 8,
     kPageMapCompressed = 10,
     kPageMapSize = 11,
+    kPageMapCrc = 16,
     kSectionCount = 20,
+    kSectionMapCrc = 21,
     kSectionMapCompressed = 22,
     kSectionMapId = 24,
     kSectionMapSize = 25,
+    kSectionMapCrcStored = 26,
     kSectionMapCorrection = 27,
+    kHeaderCrc = 33,
   };
 
   static std::map<KaInt64, PageLocation> parsePageMap(const std::vector<KaUInt8>& data, KaUInt64 fileSize);
   static std::vector<SectionInfo> parseSectionMap(const std::vector<KaUInt8>& data);
+  // What is wrong with a section's name hash, or empty: a hash of 0 is not given (the writers of
+  // older versions of this program left it so) and is not checked.
+  static KaString hashMismatch(const SectionInfo& section);
 
   // A section to write: its data is cut into pages of kPageSize, each compressed and coded.
   struct SectionData
@@ -87,8 +99,10 @@ public:
   KaUInt64 m_fields[kHeaderFields] = {};
 
 private:
+  // `crcStored` and `crc`: of the data as stored and as decompressed; 0 is not given and not checked.
   std::vector<KaUInt8> systemPage(KaUInt64 address, KaUInt64 compressed, KaUInt64 size, KaUInt64 correction,
-                                  const wchar_t* what) const;
+                                  KaUInt64 crcStored, KaUInt64 crc, const wchar_t* what) const;
+  void checkCrc(const KaString& what, KaUInt64 stored, const KaUInt8* p, std::size_t n) const;
   std::vector<KaUInt8> uncoded(const KaUInt8* p, std::size_t blocks, bool system, const KaString& what) const;
 
   std::map<KaInt64, PageLocation> m_pages;

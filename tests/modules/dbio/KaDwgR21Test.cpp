@@ -1,6 +1,10 @@
 // The pieces of the paged DWG container of 2007 against bytes worked out by hand: the order of the
-// bytes of literal runs, the four forms of back references, the Reed-Solomon code both ways; then a
-// file of the container's own making, read back and damaged part by part.
+// bytes of literal runs, the four forms of back references, the Reed-Solomon code both ways, the order
+// of the running sums; then a file of the container's own making, read back and damaged part by part;
+// the name hashes of the corpus drawings.
+#include "KaCorpusFiles.h"
+#include "KaDwgCrc64.h"
+#include "KaDwgR21Checksum.h"
 #include "KaDwgR21Compression.h"
 #include "KaDwgR21Container.h"
 #include "KaDwgR21ReedSolomon.h"
@@ -220,6 +224,128 @@ TEST(DwgR21ReedSolomon, DamagedBlocksAreMendedUpToHalfTheirCheckBytes)
   }
 }
 
+TEST(DwgR21Checksum, SumsTakeEachEightBytesLastPieceFirst)
+{
+  std::vector<KaUInt8> ones(0x10000, 0xFF), ramp(0x6005);
+  for (std::size_t i = 0; i < ramp.size(); ++i)
+    ramp[i] = static_cast<KaUInt8>(i * 7 + 3);
+  struct Case
+  {
+    KaUInt32 seed;
+    std::vector<KaUInt8> data;
+    KaUInt32 expected;
+  };
+  const Case cases[] = {
+      // taken as 07 08 05 06 03 04 01 02: first sum 36, second 7+15+20+26+29+33+34+36 = 200
+      {0, hex("0102030405060708"), 0x00C80024},
+      // four bytes as 03 04 01 02, then 05 06: 21, and 3+7+8+10+15+21 = 64
+      {0, hex("010203040506"), 0x00400015},
+      // two bytes as they are, then the odd one: 6, and 1+3+6 = 10
+      {0, hex("010203"), 0x000A0006},
+      // the seed's low half starts the first sum, its high half the second: 1+1 = 2, 2+2 = 4
+      {0x00020001, hex("01"), 0x00040002},
+      // beyond the blocks in which the sums are reduced modulo 0xFFF1
+      {0, ones, 0x77880EF1},
+      {0x00050003, ramp, 0xD1EED319},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(KaDwgR21Checksum::sum(c.seed, c.data.data(), c.data.size()), c.expected) << c.data.size();
+}
+
+TEST(DwgR21Checksum, PageCheckSumsAsTheFilesOf2007GiveThem)
+{
+  // Data pages of 2007_Line.dwg, as decompressed, and the check sums its section map gives them.
+  struct Case
+  {
+    const char* data;
+    KaUInt32 checksum;
+  };
+  const Case cases[] = {
+      // AcDb:Template: the seed 6 * 0x343FD + 0x269EC3 = 0x3A36B1; the bytes as 00 00 01 00, 00 00:
+      // first sum 0x36B1 + 1 = 0x36B2, second 0x3A + 2 * 0x36B1 + 4 * 0x36B2 = 84068 = 0x4873 modulo 0xFFF1
+      {"010000000000", 0x487336b2},
+      // AcDb:RevHistory
+      {"00000000000000000100000000000000", 0xea4fde94},
+      // AcDb:SummaryInfo
+      {"0100000001000000010000000100000001000000060054004800450041004900000001000000010000000000000040160500"
+       "db7c2500b7afc300fb7c2500675e8a0100000000000000000000",
+       0xfbc7d643},
+  };
+  for (const Case& c : cases)
+  {
+    const std::vector<KaUInt8> data = hex(c.data);
+    EXPECT_EQ(KaDwgR21Checksum::page(data.data(), data.size()), c.checksum) << c.data;
+  }
+}
+
+TEST(DwgCrc64, BothFormsOverBytesInTheFilesOrder)
+{
+  const std::vector<KaUInt8> top = hex("80"), one = hex("01"), sixth = hex("0000000000008000"), zeros7(7);
+  // 0x80 goes 7 steps to the low bit and leaves the polynomial; 0x01 at the top leaves the other one.
+  EXPECT_EQ(KaDwgCrc64::mirrored(0, top.data(), 1), 0x95AC9329AC4BC9B5ull);
+  EXPECT_EQ(KaDwgCrc64::normal(0, one.data(), 1), 0x42F0E1EBA9EA3693ull);
+  // Byte 6 of 8 is taken first: as the 0x80 alone, then seven zeros.
+  EXPECT_EQ(KaDwgCrc64::mirrored(0, sixth.data(), 8), KaDwgCrc64::mirrored(KaDwgCrc64::mirrored(0, top.data(), 1), zeros7.data(), 7));
+  // No data: the start, the complement of the size 0 stepped twice (0x1E278E7A) and once (0x00269EC3).
+  EXPECT_EQ(KaDwgCrc64::page(nullptr, 0), ~0x1E278E7A00269EC3ull);
+}
+
+TEST(DwgCrc64, PagesAndTheFileHeaderAsTheFilesOf2007GiveThem)
+{
+  // Pages of 2007_Line.dwg as stored (the second compressed), and the CRCs its section map gives them.
+  struct Case
+  {
+    const char* data;
+    KaUInt64 crc;
+  };
+  const Case cases[] = {
+      {"010000000000", 0xeeab8decfb074960ull},
+      {"20000001007001017700", 0x22503377bf3ded13ull},
+      {"0100000001000000010000000100000001000000060054004800450041004900000001000000010000000000000040160500"
+       "db7c2500b7afc300fb7c2500675e8a0100000000000000000000",
+       0xcb4be4bc56dbf9e5ull},
+  };
+  for (const Case& c : cases)
+  {
+    const std::vector<KaUInt8> data = hex(c.data);
+    EXPECT_EQ(KaDwgCrc64::page(data.data(), data.size()), c.crc) << c.data;
+  }
+  // Its file header's 34 fields; the last is the CRC, over the others and itself as 0.
+  std::vector<KaUInt8> fields = hex(
+      "70000000000000008024010000000000549aa88461c914190700000000000000889631150044da05000400000000000018000000"
+      "0000000000000000000000001700000000000000001c0100000000007200000000000000400100000000000014000000000000"
+      "001800000000000000200000000000000040000000000000001aa723c14081a60b00f80000000000000400000000000000010000"
+      "00000000000e0000000000000050d9c423693dd25a8c03000000000000140000000000000013000000000000008c08000000000000"
+      "92a41481df563e9c0400000000000000c60634df4329c6c000010600000000000000000000000000951331562119df214d95e2ed"
+      "de5a7fa808c34266f2f5f47f");
+  ASSERT_EQ(fields.size(), 0x110u);
+  std::fill(fields.end() - 8, fields.end(), KaUInt8(0));
+  EXPECT_EQ(KaDwgCrc64::fileHeader(fields.data(), fields.size()), 0x7ff4f5f26642c308ull);
+}
+
+TEST(DwgR21Checksum, NameHashesAsTheFilesOf2007GiveThem)
+{
+  // The section map's hashes of real files, each over the name in UTF-16 with its terminator.
+  struct Case
+  {
+    const char* name;
+    KaUInt32 hash;
+  };
+  const Case cases[] = {
+      {"AcDb:Header", 0x32b803d9},      {"AcDb:Classes", 0x3f54045f},       {"AcDb:Handles", 0x3f6e0450},
+      {"AcDb:Template", 0x4a1404ce},    {"AcDb:AuxHeader", 0x54f0050a},     {"AcDb:RevHistory", 0x60a205b3},
+      {"AcDb:AcDbObjects", 0x674c05a9}, {"AcDb:ObjFreeSpace", 0x77e2061f}, {"AcDb:AppInfoHistory", 0x96de0737},
+  };
+  for (const Case& c : cases)
+  {
+    std::vector<KaUInt8> name16;
+    for (const char* q = c.name; *q; ++q)
+      name16.insert(name16.end(), {static_cast<KaUInt8>(*q), 0});
+    name16.insert(name16.end(), {0, 0});
+    EXPECT_EQ(KaDwgR21Checksum::nameHash(name16.data(), name16.size()), c.hash) << c.name;
+  }
+}
+
 namespace
 {
 std::vector<KaDwgR21Container::SectionData> sampleSections()
@@ -247,7 +373,17 @@ TEST(DwgR21Container, AFileOfItsOwnMakingReadsBack)
     EXPECT_EQ(c.section(s.name.c_str()), s.data) << s.name;
     ASSERT_NE(c.info(s.name.c_str()), nullptr);
     EXPECT_EQ(c.info(s.name.c_str())->encoding, s.coded ? 4u : 1u);
+    EXPECT_EQ(c.info(s.name.c_str())->hash, c.info(s.name.c_str())->nameHash) << s.name;
+    for (const auto& page : c.info(s.name.c_str())->pages)
+    {
+      EXPECT_EQ(page.checksum, KaDwgR21Checksum::page(s.data.data() + page.offset, page.dataSize)) << s.name;
+      EXPECT_NE(page.crc, 0u) << s.name;
+    }
   }
+  for (int field : {KaDwgR21Container::kPageMapCrcStored, KaDwgR21Container::kPageMapCrc, KaDwgR21Container::kSectionMapCrc,
+                    KaDwgR21Container::kSectionMapCrcStored, KaDwgR21Container::kHeaderCrc})
+    EXPECT_NE(c.m_fields[field], 0u) << field;
+  EXPECT_EQ(c.info("AcDb:Header")->hash, 0x32b803d9u);
   EXPECT_EQ(c.info("AcDb:AcDbObjects")->pages.size(), 3u); // pages of 0xF800
   EXPECT_TRUE(c.section("AcDb:Preview").empty());
 }
@@ -291,6 +427,46 @@ TEST(DwgR21Container, DamageIsMendedNamedOrFailsClearly)
     EXPECT_EQ(errorOf([&] { read(file, true, &notes); }), "no error");
     ASSERT_FALSE(notes.empty());
     EXPECT_NE(notes.back().toUtf8().find("in recover mode"), std::string::npos) << notes[0].toUtf8();
+  }
+  // A byte hit in the plain page, which no code guards: its check sum tells, naming the page.
+  {
+    std::string file = good;
+    file[0x480 + padded(headerBlocks * 255) + 2] ^= 0x01;
+    auto appInfo = [&](bool recover, std::vector<KaString>* pNotes) {
+      KaDwgR21Container damaged;
+      damaged.read(reinterpret_cast<const KaUInt8*>(file.data()), file.size(), recover, pNotes);
+      return damaged.section("AcDb:AppInfo");
+    };
+    EXPECT_NE(errorOf([&] { appInfo(false, nullptr); }).find("Section AcDb:AppInfo: page 2: CRC does not match"),
+              std::string::npos)
+        << errorOf([&] { appInfo(false, nullptr); });
+    std::vector<KaString> notes;
+    EXPECT_EQ(appInfo(true, &notes), text("pl`in")); // 0x61 ^ 1: kept as read
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_NE(notes[0].toUtf8().find("page 2: CRC does not match"), std::string::npos) << notes[0].toUtf8();
+    EXPECT_NE(notes[1].toUtf8().find("page 2: check sum does not match"), std::string::npos) << notes[1].toUtf8();
+    EXPECT_NE(notes[1].toUtf8().find("read on in recover mode"), std::string::npos) << notes[1].toUtf8();
+  }
+  // A byte of the page map changed under a sound Reed-Solomon code (the last page's number): its CRCs tell.
+  {
+    const std::size_t mapAt = 0x480 + c.m_fields[KaDwgR21Container::kPageMapOffset];
+    const std::size_t mapBytes = c.m_fields[KaDwgR21Container::kPageMapSize];
+    const std::size_t mapBlocks = ((mapBytes + 7) / 8 * 8 * 3 + 238) / 239;
+    std::size_t bad = 0;
+    std::vector<KaUInt8> map =
+        KaDwgR21ReedSolomon::decode(KaDwgR21ReedSolomon::kSystem, reinterpret_cast<const KaUInt8*>(good.data()) + mapAt, mapBlocks, &bad);
+    ASSERT_EQ(bad, 0u);
+    map[mapBytes - 8] ^= 0x40;
+    const std::string coded = KaDwgR21ReedSolomon::encode(KaDwgR21ReedSolomon::kSystem, map.data(), map.size());
+    std::string file = good;
+    file.replace(mapAt, coded.size(), coded);
+    EXPECT_NE(errorOf([&] { read(file, false, nullptr); }).find("Page map: CRC of its stored data does not match"),
+              std::string::npos)
+        << errorOf([&] { read(file, false, nullptr); });
+    std::vector<KaString> notes;
+    EXPECT_EQ(read(file, true, &notes), objects);
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_NE(notes[1].toUtf8().find("Page map: CRC does not match"), std::string::npos) << notes[1].toUtf8();
   }
   // Cut anywhere: an error, never a crash.
   for (std::size_t n = 0; n < good.size(); n += 997)
@@ -353,6 +529,58 @@ TEST(DwgR21Container, SectionMapGivesNamesAndPages)
   EXPECT_EQ(sections[0].pages[0].dataSize, 0x20u);
   EXPECT_EQ(sections[0].pages[0].compressedSize, 0x10u);
   EXPECT_NE(errorOf([&] { KaDwgR21Container::parseSectionMap(entry(25, 1)); }).find("a name of 25 bytes"), std::string::npos);
+  // The hash given (0x1234) is not the name's; one of 0 is not given.
+  EXPECT_EQ(sections[0].nameHash, 0x32b803d9u);
+  EXPECT_EQ(KaDwgR21Container::hashMismatch(sections[0]).toUtf8(),
+            "Section map: section AcDb:Header: its hash 00001234 does not match its name (32b803d9)");
+  KaDwgR21Container::SectionInfo unhashed = sections[0];
+  unhashed.hash = 0;
+  EXPECT_TRUE(KaDwgR21Container::hashMismatch(unhashed).isEmpty());
   EXPECT_NE(errorOf([&] { KaDwgR21Container::parseSectionMap(entry(24, 2)); }).find("gives 2 pages, more than the map holds"),
             std::string::npos);
+}
+
+TEST(DwgR21Container, TheCorpusDrawingsOf2007ReadWithTheirHashesCheckSumsAndCrcs)
+{
+  std::size_t files = 0;
+  for (const auto& path : kaCorpusFiles("dwg"))
+  {
+    const std::string bytes = kaReadFile(path);
+    if (bytes.compare(0, 6, "AC1021") != 0)
+      continue;
+    ++files;
+    KaDwgR21Container c;
+    std::vector<KaString> notes;
+    ASSERT_EQ(errorOf([&] { c.read(reinterpret_cast<const KaUInt8*>(bytes.data()), bytes.size(), false, &notes); }),
+              "no error")
+        << path;
+    EXPECT_TRUE(notes.empty()) << path;
+    ASSERT_TRUE(c.has("AcDb:Header")) << path;
+    for (const char* name : {"AcDb:Header", "AcDb:Classes", "AcDb:Handles", "AcDb:AcDbObjects"})
+    {
+      ASSERT_NE(c.info(name), nullptr) << path << " " << name;
+      EXPECT_NE(c.info(name)->hash, 0u) << path << " " << name;
+      EXPECT_EQ(c.info(name)->hash, c.info(name)->nameHash) << path << " " << name;
+    }
+    for (int field : {KaDwgR21Container::kPageMapCrcStored, KaDwgR21Container::kPageMapCrc, KaDwgR21Container::kSectionMapCrc,
+                      KaDwgR21Container::kSectionMapCrcStored, KaDwgR21Container::kHeaderCrc})
+      EXPECT_NE(c.m_fields[field], 0u) << path << " " << field;
+    // Every page's check sum and CRC are checked as its section is put together.
+    for (const char* name : {"AcDb:Header", "AcDb:Classes", "AcDb:Handles", "AcDb:AcDbObjects", "AcDb:ObjFreeSpace",
+                             "AcDb:Template", "AcDb:AuxHeader", "AcDb:RevHistory", "AcDb:SummaryInfo", "AcDb:Preview",
+                             "AcDb:AppInfo", "AcDb:AppInfoHistory", "AcDb:FileDepList"})
+    {
+      if (!c.has(name))
+        continue;
+      for (const auto& page : c.info(name)->pages)
+      {
+        EXPECT_NE(page.checksum, 0u) << path << " " << name;
+        EXPECT_NE(page.crc, 0u) << path << " " << name;
+      }
+      EXPECT_EQ(errorOf([&] { c.section(name); }), "no error") << path << " " << name;
+    }
+    EXPECT_TRUE(notes.empty()) << path;
+  }
+  if (files == 0)
+    GTEST_SKIP() << "no DWG 2007 drawings in the corpus at " << KA_CORPUS << "/dwg";
 }
