@@ -300,8 +300,15 @@ void KaDxfCodePage::fromUtf8(std::string_view utf8, std::string& out)
 
 KaString KaDxfCodePage::toKaString(std::string_view utf8)
 {
+  std::wstring w;
+  toWide(utf8, w);
+  return KaString(std::move(w));
+}
+
+void KaDxfCodePage::toWide(std::string_view utf8, std::wstring& w)
+{
   // Most text is ASCII: widened in one pass, the rest decoded from the first byte that is not.
-  std::wstring w(utf8.size(), L'\0');
+  w.resize(utf8.size());
   const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
   const auto* end = p + utf8.size();
   std::size_t n = 0;
@@ -310,7 +317,6 @@ KaString KaDxfCodePage::toKaString(std::string_view utf8)
   w.resize(n);
   while (p < end)
     w += static_cast<wchar_t>(nextUtf8(p, end));
-  return KaString(std::move(w));
 }
 
 void KaDxfCodePage::fromKaString(const KaString& s, std::string& out)

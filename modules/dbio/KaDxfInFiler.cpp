@@ -336,7 +336,7 @@ void KaDxfInFiler::rdString(KaString& value)
   {
   case KaDxfGroupKind::kString:
   case KaDxfGroupKind::kBinary:
-    value = KaDxfCodePage::toKaString(g.text);
+    KaDxfCodePage::toWide(g.text, value.str());
     break;
   case KaDxfGroupKind::kReal:
   {
