@@ -219,6 +219,36 @@ bool KaDxfGroupReader::next()
 bool KaDxfGroupReader::nextAscii()
 {
   std::string_view line;
+  // Most code lines are a few digits right-aligned with blanks, then the line end: read in the one pass that
+  // finds the line's end. Anything else takes the general way below.
+  if (m_lineEnd == '\n')
+  {
+    const char* const begin = m_buf.data() + m_pos;
+    const char* const e = m_buf.data() + m_end;
+    const char* p = begin;
+    while (p < e && *p == ' ')
+      ++p;
+    const char* const digits = p;
+    int code = 0;
+    while (p < e && p - digits < 6 && static_cast<unsigned char>(*p - '0') < 10)
+      code = code * 10 + (*p++ - '0');
+    const std::ptrdiff_t n = p - digits;
+    if (p < e && *p == '\r')
+      ++p;
+    if (n > 0 && n < 6 && p < e && *p == '\n')
+    {
+      m_pos += static_cast<std::size_t>(p + 1 - begin);
+      m_groupStart = ++m_line;
+      if (code > 32767)
+        fail("Group code out of range");
+      m_code = code;
+      m_kind = KaDxfGroupKind::of(code);
+      if (!readLine(line))
+        throw KaError(eEndOfFile, KaString(L"Group without a value at ") + where());
+      parseAsciiValue(line);
+      return true;
+    }
+  }
   // Blank lines between groups are tolerated only at the very end of the data.
   if (!readLine(line))
     return false;
