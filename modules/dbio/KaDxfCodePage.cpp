@@ -311,9 +311,10 @@ void KaDxfCodePage::toWide(std::string_view utf8, std::wstring& w)
   w.resize(utf8.size());
   const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
   const auto* end = p + utf8.size();
+  wchar_t* const out = w.data(); // held here: the bytes read might alias the string's own fields
   std::size_t n = 0;
   while (p < end && *p < 0x80)
-    w[n++] = static_cast<wchar_t>(*p++);
+    out[n++] = static_cast<wchar_t>(*p++);
   w.resize(n);
   while (p < end)
     w += static_cast<wchar_t>(nextUtf8(p, end));

@@ -313,7 +313,7 @@ int KaDxfInFiler::nextItem()
   m_pCursor->next(m_group);
   m_hasCurrent = true;
   m_y = m_z = 0.0;
-  if (isPointCode(m_group.code) && m_group.kind == KaDxfGroupKind::kReal)
+  if (m_group.kind == KaDxfGroupKind::kReal && isPointCode(m_group.code))
   {
     if (m_pCursor->peekCode() == m_group.code + 10)
     {
