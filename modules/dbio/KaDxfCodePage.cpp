@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <iconv.h>
 #include <string_view>
@@ -127,8 +128,23 @@ void KaDxfCodePage::setCodePage(int number)
 
 bool KaDxfCodePage::isPlain(std::string_view text)
 {
-  for (unsigned char c : text)
-    if (c >= 0x80 || c == '\\')
+  // Asked of every text group: eight bytes at a time, a byte of 0x80 or more or a backslash in any of them
+  // shown by its word's high bits.
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+  constexpr std::uint64_t kBackslashes = kOnes * '\\';
+  const char* p = text.data();
+  std::size_t n = text.size();
+  for (; n >= 8; p += 8, n -= 8)
+  {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    const std::uint64_t x = w ^ kBackslashes; // a zero byte where a backslash stands
+    if ((w | ((x - kOnes) & ~x)) & kHigh)
+      return false;
+  }
+  for (; n > 0; ++p, --n)
+    if (static_cast<unsigned char>(*p) >= 0x80 || *p == '\\')
       return false;
   return true;
 }

@@ -216,9 +216,27 @@ bool KaDxfGroupReader::next()
   }
 }
 
+namespace
+{
+// Blanks, then one to five digits: their value, with p after them; -1 for anything else (the general way
+// reads it).
+[[gnu::always_inline]] inline int plainCode(const char*& p, const char* e)
+{
+  while (p < e && *p == ' ')
+    ++p;
+  const char* const digits = p;
+  int code = 0;
+  while (p < e && p - digits < 6 && static_cast<unsigned char>(*p - '0') < 10)
+    code = code * 10 + (*p++ - '0');
+  const std::ptrdiff_t n = p - digits;
+  return n > 0 && n < 6 ? code : -1;
+}
+} // namespace
+
 bool KaDxfGroupReader::nextAscii()
 {
   std::string_view line;
+  int code = -1;
   // Most code lines are a few digits right-aligned with blanks, then the line end: read in the one pass that
   // finds the line's end. Anything else takes the general way below.
   if (m_lineEnd == '\n')
@@ -226,75 +244,50 @@ bool KaDxfGroupReader::nextAscii()
     const char* const begin = m_buf.data() + m_pos;
     const char* const e = m_buf.data() + m_end;
     const char* p = begin;
-    while (p < e && *p == ' ')
-      ++p;
-    const char* const digits = p;
-    int code = 0;
-    while (p < e && p - digits < 6 && static_cast<unsigned char>(*p - '0') < 10)
-      code = code * 10 + (*p++ - '0');
-    const std::ptrdiff_t n = p - digits;
+    code = plainCode(p, e);
     if (p < e && *p == '\r')
       ++p;
-    if (n > 0 && n < 6 && p < e && *p == '\n')
+    if (code >= 0 && p < e && *p == '\n')
     {
       m_pos += static_cast<std::size_t>(p + 1 - begin);
       m_groupStart = ++m_line;
-      if (code > 32767)
-        fail("Group code out of range");
-      m_code = code;
-      m_kind = KaDxfGroupKind::of(code);
-      if (!readLine(line))
-        throw KaError(eEndOfFile, KaString(L"Group without a value at ") + where());
-      parseAsciiValue(line);
-      return true;
     }
+    else
+      code = -1;
   }
-  // Blank lines between groups are tolerated only at the very end of the data.
-  if (!readLine(line))
-    return false;
-  m_groupStart = m_line;
-  // Most codes are a few digits, perhaps right-aligned with blanks: read at once.
+  if (code < 0)
   {
+    // Blank lines between groups are tolerated only at the very end of the data.
+    if (!readLine(line))
+      return false;
+    m_groupStart = m_line;
     const char* p = line.data();
     const char* const e = p + line.size();
-    while (p < e && *p == ' ')
-      ++p;
-    const char* const digits = p;
-    int code = 0;
-    while (p < e && p - digits < 6 && static_cast<unsigned char>(*p - '0') < 10)
-      code = code * 10 + (*p++ - '0');
-    const std::ptrdiff_t n = p - digits;
+    code = plainCode(p, e);
     while (p < e && (*p == ' ' || *p == '\t' || *p == '\r'))
       ++p;
-    if (n > 0 && n < 6 && p == e)
-    {
-      if (code > 32767)
-        fail("Group code out of range");
-      m_code = code;
-      m_kind = KaDxfGroupKind::of(code);
-      if (!readLine(line))
-        throw KaError(eEndOfFile, KaString(L"Group without a value at ") + where());
-      parseAsciiValue(line);
-      return true;
-    }
+    if (p != e)
+      code = -1;
   }
-  std::string_view codeText = trim(line);
-  if (codeText.empty())
+  if (code < 0)
   {
-    while (codeText.empty())
+    std::string_view codeText = trim(line);
+    if (codeText.empty())
     {
-      if (!readLine(line))
-        return false;
-      codeText = trim(line);
+      while (codeText.empty())
+      {
+        if (!readLine(line))
+          return false;
+        codeText = trim(line);
+      }
+      m_groupStart = m_line;
     }
-    m_groupStart = m_line;
+    if (codeText.size() > 1 && codeText.front() == '+')
+      codeText.remove_prefix(1);
+    auto [ptr, ec] = std::from_chars(codeText.data(), codeText.data() + codeText.size(), code);
+    if (ec != std::errc() || ptr != codeText.data() + codeText.size())
+      fail(ec == std::errc::result_out_of_range ? "Group code out of range" : "Invalid group code");
   }
-  if (codeText.size() > 1 && codeText.front() == '+')
-    codeText.remove_prefix(1);
-  int code = 0;
-  auto [ptr, ec] = std::from_chars(codeText.data(), codeText.data() + codeText.size(), code);
-  if (ec != std::errc() || ptr != codeText.data() + codeText.size())
-    fail(ec == std::errc::result_out_of_range ? "Group code out of range" : "Invalid group code");
   if (code < -32768 || code > 32767)
     fail("Group code out of range");
   m_code = code;
