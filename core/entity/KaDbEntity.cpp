@@ -1,5 +1,6 @@
 #include "KaDbEntity.h"
 
+#include "KaDbBlockTableRecord.h"
 #include "KaDbColor.h"
 #include "KaDbColorNameDxfLoadResolver.h"
 #include "KaDbDatabase.h"
@@ -13,7 +14,6 @@
 #include "KaDbUtils.h"
 #include "KaEntityContainer.h"
 #include "KaDbVisibilityOverrule.h"
-#include "KaViVezaClassTable.h"
 
 KA_RX_DEFINE_TABLE_MEMBERS(KaDbEntity, KaDbObject, KA_RX_NO_CONSTRUCTOR);
 
@@ -565,7 +565,8 @@ void KaDbEntity::subSetDatabaseDefaults(KaDbDatabase*, bool) {}
 
 KaDbObjectId KaDbEntity::blockId() const
 {
-  KaRxClass* pBlockRecord = KaViVezaClassTable::desc(L"KaDbBlockTableRecord");
+  // The record's descriptor is a slot of the fixed classes: read directly, not looked up by name each call.
+  const KaRxClass* pBlockRecord = KaDbBlockTableRecord::desc();
   KaDbObjectId id = ownerId();
   while (!id.isNull())
   {

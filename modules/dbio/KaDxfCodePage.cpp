@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <iconv.h>
 #include <string_view>
@@ -127,8 +128,23 @@ void KaDxfCodePage::setCodePage(int number)
 
 bool KaDxfCodePage::isPlain(std::string_view text)
 {
-  for (unsigned char c : text)
-    if (c >= 0x80 || c == '\\')
+  // Asked of every text group: eight bytes at a time, a byte of 0x80 or more or a backslash in any of them
+  // shown by its word's high bits.
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+  constexpr std::uint64_t kBackslashes = kOnes * '\\';
+  const char* p = text.data();
+  std::size_t n = text.size();
+  for (; n >= 8; p += 8, n -= 8)
+  {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    const std::uint64_t x = w ^ kBackslashes; // a zero byte where a backslash stands
+    if ((w | ((x - kOnes) & ~x)) & kHigh)
+      return false;
+  }
+  for (; n > 0; ++p, --n)
+    if (static_cast<unsigned char>(*p) >= 0x80 || *p == '\\')
       return false;
   return true;
 }
@@ -300,17 +316,24 @@ void KaDxfCodePage::fromUtf8(std::string_view utf8, std::string& out)
 
 KaString KaDxfCodePage::toKaString(std::string_view utf8)
 {
+  std::wstring w;
+  toWide(utf8, w);
+  return KaString(std::move(w));
+}
+
+void KaDxfCodePage::toWide(std::string_view utf8, std::wstring& w)
+{
   // Most text is ASCII: widened in one pass, the rest decoded from the first byte that is not.
-  std::wstring w(utf8.size(), L'\0');
+  w.resize(utf8.size());
   const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
   const auto* end = p + utf8.size();
+  wchar_t* const out = w.data(); // held here: the bytes read might alias the string's own fields
   std::size_t n = 0;
   while (p < end && *p < 0x80)
-    w[n++] = static_cast<wchar_t>(*p++);
+    out[n++] = static_cast<wchar_t>(*p++);
   w.resize(n);
   while (p < end)
     w += static_cast<wchar_t>(nextUtf8(p, end));
-  return KaString(std::move(w));
 }
 
 void KaDxfCodePage::fromKaString(const KaString& s, std::string& out)

@@ -41,6 +41,8 @@ public:
   static void appendUtf8(std::string& out, char32_t c);
   // UTF-8 to the core's 32-bit strings and back; malformed sequences become U+FFFD.
   static KaString toKaString(std::string_view utf8);
+  // The same into a string the caller keeps (its room used again).
+  static void toWide(std::string_view utf8, std::wstring& out);
   static void fromKaString(const KaString& s, std::string& out);
 
 private:

@@ -627,6 +627,7 @@ KaRxClass* KaDxfFileReader::builtClassOf(std::string_view dxfName)
         m_kindsByDxfName[m_classNames.back()].push_back(pClass);
       }
       std::erase_if(m_kindsByDxfName, [](const auto& kinds) { return kinds.second.size() < 2; });
+      m_kindsOfClass.clear();
     }
   }
   const auto it = m_classByDxfName.find(dxfName);
@@ -650,12 +651,18 @@ KaRxClass* KaDxfFileReader::builtClassOf(std::string_view dxfName)
 
 KaRxClass* KaDxfFileReader::kindOf(KaRxClass* pClass, const KaDxfGroupList& groups) const
 {
-  const auto kinds = m_kindsByDxfName.find(utf8Of(pClass->dxfName()));
-  if (kinds == m_kindsByDxfName.end())
+  auto known = m_kindsOfClass.find(pClass);
+  if (known == m_kindsOfClass.end())
+  {
+    const auto kinds = m_kindsByDxfName.find(utf8Of(pClass->dxfName()));
+    known = m_kindsOfClass.emplace(pClass, kinds == m_kindsByDxfName.end() ? nullptr : &kinds->second).first;
+  }
+  if (!known->second)
     return pClass;
+  const std::vector<KaRxClass*>& kinds = *known->second;
   KaRxClass* pKind = pClass;
   auto take = [&](std::string_view marker) {
-    for (KaRxClass* pCandidate : kinds->second)
+    for (KaRxClass* pCandidate : kinds)
       if (utf8Of(pCandidate->name()) == marker)
         pKind = pCandidate;
   };

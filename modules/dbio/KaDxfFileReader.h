@@ -141,6 +141,8 @@ private:
   std::vector<std::pair<std::string, std::string>> m_fileClassNames;
   // DXF names of more than one class, with those classes by class name.
   std::unordered_map<std::string, std::vector<KaRxClass*>> m_kindsByDxfName;
+  // The entry of m_kindsByDxfName each class read with found (null for none): its name converted once.
+  mutable std::unordered_map<const KaRxClass*, const std::vector<KaRxClass*>*> m_kindsOfClass;
   int m_polylineFlags = 0; // group 70 of the POLYLINE the vertices being read follow
   std::vector<Pending> m_pending;                          // objects that need a new handle
   std::vector<std::pair<KaDbStub*, KaUInt64>> m_owners;    // stub and its owner's handle

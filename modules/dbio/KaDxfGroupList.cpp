@@ -39,17 +39,23 @@ void KaDxfGroupList::Builder::addText(int code, std::string_view text)
     }
     return;
   }
-  head(code);
   // Short texts take a two-byte length; longer ones a marker and four bytes.
   if (text.size() < 0xFFFF)
   {
+    // Code and length in one append: this runs for every text group a file holds.
+    char headAndSize[4];
+    const auto c = static_cast<KaInt16>(code);
     const auto n = static_cast<KaUInt16>(text.size());
-    raw(&n, 2);
+    std::memcpy(headAndSize, &c, 2);
+    std::memcpy(headAndSize + 2, &n, 2);
+    raw(headAndSize, 4);
+    ++m_count;
   }
   else
   {
     const KaUInt16 mark = 0xFFFF;
     const auto n = static_cast<KaUInt32>(text.size());
+    head(code);
     raw(&mark, 2);
     raw(&n, 4);
   }
@@ -61,8 +67,12 @@ void KaDxfGroupList::Builder::addReal(int code, double value)
   const KaDxfGroupKind::Kind kind = KaDxfGroupKind::of(code);
   if (kind == KaDxfGroupKind::kReal)
   {
-    head(code);
-    raw(&value, 8);
+    char headAndValue[10];
+    const auto c = static_cast<KaInt16>(code);
+    std::memcpy(headAndValue, &c, 2);
+    std::memcpy(headAndValue + 2, &value, 8);
+    raw(headAndValue, 10);
+    ++m_count;
   }
   else if (kind == KaDxfGroupKind::kString || kind == KaDxfGroupKind::kBinary)
   {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <cwchar>
 
 std::string_view KaDxfGroupReader::trim(std::string_view s)
 {
@@ -94,17 +95,21 @@ bool KaDxfGroupReader::fill(std::size_t need)
 
 KaString KaDxfGroupReader::where() const
 {
-  // Asked once per object read: written out by hand, as formatting goes through the C library's locale.
-  wchar_t text[40];
-  wchar_t* p = text + 40;
-  *--p = L'\0';
+  // Asked once per object read: written out by hand, as formatting goes through the C library's locale,
+  // and made in one piece.
+  wchar_t text[48];
+  wchar_t* const end = text + 48;
+  wchar_t* p = end;
   KaUInt64 n = m_groupStart;
   do
   {
     *--p = static_cast<wchar_t>(L'0' + n % 10);
     n /= 10;
   } while (n);
-  return KaString(m_binary ? L"byte offset " : L"line ") + p;
+  const std::wstring_view prefix = m_binary ? std::wstring_view(L"byte offset ") : std::wstring_view(L"line ");
+  p -= prefix.size();
+  std::wmemcpy(p, prefix.data(), prefix.size());
+  return KaString(p, static_cast<std::size_t>(end - p));
 }
 
 KaString KaDxfGroupReader::valueWhere() const
@@ -146,6 +151,21 @@ const char* KaDxfGroupReader::findLineEnd(std::size_t from)
 
 bool KaDxfGroupReader::readLine(std::string_view& line)
 {
+  // Once the file's line end is known, a line within the buffer is one search.
+  if (m_lineEnd == '\n')
+  {
+    const char* start = m_buf.data() + m_pos;
+    if (const auto* p = static_cast<const char*>(std::memchr(start, '\n', m_end - m_pos)))
+    {
+      std::size_t n = static_cast<std::size_t>(p - start);
+      m_pos += n + 1;
+      ++m_line;
+      if (n > 0 && start[n - 1] == '\r')
+        --n;
+      line = std::string_view(start, n);
+      return true;
+    }
+  }
   std::size_t scanned = 0; // bytes after m_pos known to hold no line end
   for (;;)
   {
@@ -196,30 +216,78 @@ bool KaDxfGroupReader::next()
   }
 }
 
+namespace
+{
+// Blanks, then one to five digits: their value, with p after them; -1 for anything else (the general way
+// reads it).
+[[gnu::always_inline]] inline int plainCode(const char*& p, const char* e)
+{
+  while (p < e && *p == ' ')
+    ++p;
+  const char* const digits = p;
+  int code = 0;
+  while (p < e && p - digits < 6 && static_cast<unsigned char>(*p - '0') < 10)
+    code = code * 10 + (*p++ - '0');
+  const std::ptrdiff_t n = p - digits;
+  return n > 0 && n < 6 ? code : -1;
+}
+} // namespace
+
 bool KaDxfGroupReader::nextAscii()
 {
   std::string_view line;
-  // Blank lines between groups are tolerated only at the very end of the data.
-  if (!readLine(line))
-    return false;
-  m_groupStart = m_line;
-  std::string_view codeText = trim(line);
-  if (codeText.empty())
+  int code = -1;
+  // Most code lines are a few digits right-aligned with blanks, then the line end: read in the one pass that
+  // finds the line's end. Anything else takes the general way below.
+  if (m_lineEnd == '\n')
   {
-    while (codeText.empty())
+    const char* const begin = m_buf.data() + m_pos;
+    const char* const e = m_buf.data() + m_end;
+    const char* p = begin;
+    code = plainCode(p, e);
+    if (p < e && *p == '\r')
+      ++p;
+    if (code >= 0 && p < e && *p == '\n')
     {
-      if (!readLine(line))
-        return false;
-      codeText = trim(line);
+      m_pos += static_cast<std::size_t>(p + 1 - begin);
+      m_groupStart = ++m_line;
     }
-    m_groupStart = m_line;
+    else
+      code = -1;
   }
-  if (codeText.size() > 1 && codeText.front() == '+')
-    codeText.remove_prefix(1);
-  int code = 0;
-  auto [ptr, ec] = std::from_chars(codeText.data(), codeText.data() + codeText.size(), code);
-  if (ec != std::errc() || ptr != codeText.data() + codeText.size())
-    fail(ec == std::errc::result_out_of_range ? "Group code out of range" : "Invalid group code");
+  if (code < 0)
+  {
+    // Blank lines between groups are tolerated only at the very end of the data.
+    if (!readLine(line))
+      return false;
+    m_groupStart = m_line;
+    const char* p = line.data();
+    const char* const e = p + line.size();
+    code = plainCode(p, e);
+    while (p < e && (*p == ' ' || *p == '\t' || *p == '\r'))
+      ++p;
+    if (p != e)
+      code = -1;
+  }
+  if (code < 0)
+  {
+    std::string_view codeText = trim(line);
+    if (codeText.empty())
+    {
+      while (codeText.empty())
+      {
+        if (!readLine(line))
+          return false;
+        codeText = trim(line);
+      }
+      m_groupStart = m_line;
+    }
+    if (codeText.size() > 1 && codeText.front() == '+')
+      codeText.remove_prefix(1);
+    auto [ptr, ec] = std::from_chars(codeText.data(), codeText.data() + codeText.size(), code);
+    if (ec != std::errc() || ptr != codeText.data() + codeText.size())
+      fail(ec == std::errc::result_out_of_range ? "Group code out of range" : "Invalid group code");
+  }
   if (code < -32768 || code > 32767)
     fail("Group code out of range");
   m_code = code;
@@ -272,6 +340,52 @@ bool overflows(std::string_view t)
   return magnitude + exponent > 0;
 }
 
+// A decimal of at most 19 digits, no exponent, whose digits make a whole number of at most 2^53 and with at most 22
+// of them after the point: that number and the power of ten are exact doubles, so one division gives the correctly
+// rounded value, the one from_chars gives too. False for anything else (from_chars reads it).
+// Longer numbers (most of a drawing's coordinates) seldom fit: they go to from_chars without a try.
+constexpr std::size_t kQuickRealSize = 16;
+bool quickReal(std::string_view t, double& value)
+{
+  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const char* p = t.data();
+  const char* const e = p + t.size();
+  const bool negative = p < e && *p == '-';
+  if (negative)
+    ++p;
+  std::uint64_t whole = 0;
+  int digits = 0;
+  const char* const first = p;
+  for (; p < e && static_cast<unsigned char>(*p - '0') < 10; ++p)
+  {
+    if (++digits > 19)
+      return false;
+    whole = whole * 10 + static_cast<unsigned>(*p - '0');
+  }
+  if (p == first)
+    return false;
+  std::ptrdiff_t fraction = 0;
+  if (p < e && *p == '.')
+  {
+    const char* const point = ++p;
+    for (; p < e && static_cast<unsigned char>(*p - '0') < 10; ++p)
+    {
+      if (++digits > 19)
+        return false;
+      whole = whole * 10 + static_cast<unsigned>(*p - '0');
+    }
+    fraction = p - point;
+    if (fraction == 0)
+      return false;
+  }
+  if (p != e || whole > (std::uint64_t(1) << 53) || fraction > 22)
+    return false;
+  const double v = static_cast<double>(whole) / kPowers[fraction];
+  value = negative ? -v : v;
+  return true;
+}
+
 std::string shortened(std::string_view text)
 {
   constexpr std::size_t kMost = 40;
@@ -319,7 +433,7 @@ void KaDxfGroupReader::parseAsciiValue(std::string_view line)
     double v = 0.0;
     if (t.empty())
       m_change = kEmpty; // some writers leave a real empty
-    else
+    else if (t.size() > kQuickRealSize || !quickReal(t, v))
     {
       auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
       if (ptr != t.data() + t.size() || (ec != std::errc() && ec != std::errc::result_out_of_range))

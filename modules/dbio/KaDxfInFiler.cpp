@@ -47,9 +47,22 @@ bool handleValue(std::string_view text, KaUInt64& value)
     text.remove_prefix(1);
   if (text.size() > 16)
     return false;
-  value = 0;
-  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
-  return ec == std::errc() && ptr == text.data() + text.size();
+  // Read on every reference of every object: digit by digit, no more than sixteen of them.
+  KaUInt64 v = 0;
+  for (const char c : text)
+  {
+    unsigned d = static_cast<unsigned char>(c) - '0';
+    if (d > 9)
+    {
+      d = (static_cast<unsigned char>(c) | 0x20u) - 'a';
+      if (d > 5)
+        return false;
+      d += 10;
+    }
+    v = v << 4 | d;
+  }
+  value = v;
+  return true;
 }
 } // namespace
 
@@ -83,7 +96,10 @@ KaDb::DwgVersion KaDxfInFiler::dwgVersion(KaDb::MaintReleaseVer* pMaint) const
 void KaDxfInFiler::setList(const KaDxfGroupList* pList)
 {
   m_pList = pList;
-  m_pCursor = pList ? std::make_unique<KaDxfGroupList::Cursor>(*pList) : nullptr;
+  if (pList)
+    m_pCursor.emplace(*pList);
+  else
+    m_pCursor.reset();
   m_before = m_pCursor ? m_pCursor->position() : nullptr;
   m_hasCurrent = false;
 }
@@ -220,7 +236,7 @@ bool KaDxfInFiler::loadChunk()
         m_codePage.setCodePage(cp);
     }
   }
-  m_pCursor = std::make_unique<KaDxfGroupList::Cursor>(m_chunk);
+  m_pCursor.emplace(m_chunk);
   m_before = m_pCursor->position();
   return true;
 }
@@ -297,7 +313,7 @@ int KaDxfInFiler::nextItem()
   m_pCursor->next(m_group);
   m_hasCurrent = true;
   m_y = m_z = 0.0;
-  if (isPointCode(m_group.code) && m_group.kind == KaDxfGroupKind::kReal)
+  if (m_group.kind == KaDxfGroupKind::kReal && isPointCode(m_group.code))
   {
     if (m_pCursor->peekCode() == m_group.code + 10)
     {
@@ -336,7 +352,7 @@ void KaDxfInFiler::rdString(KaString& value)
   {
   case KaDxfGroupKind::kString:
   case KaDxfGroupKind::kBinary:
-    value = KaDxfCodePage::toKaString(g.text);
+    KaDxfCodePage::toWide(g.text, value.str());
     break;
   case KaDxfGroupKind::kReal:
   {

@@ -7,6 +7,7 @@
 #include "KaDxfGroupReader.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 // The text filer objects read themselves from: it serves the groups of one object from a group
@@ -104,7 +105,7 @@ private:
   long m_refs = 1;
 
   const KaDxfGroupList* m_pList = nullptr;
-  std::unique_ptr<KaDxfGroupList::Cursor> m_pCursor;
+  std::optional<KaDxfGroupList::Cursor> m_pCursor; // in place: a filer is made for every object read
   const char* m_before = nullptr; // cursor position before the current group, for pushBackItem
   bool m_hasCurrent = false;
   KaDxfGroupList::Group m_group;

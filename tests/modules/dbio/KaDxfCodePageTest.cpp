@@ -68,3 +68,22 @@ TEST(DxfCodePage, Utf8FilesAndBrokenInput)
   KaDxfCodePage::fromKaString(KaString(L"plain"), utf8);
   EXPECT_EQ(utf8, "plain");
 }
+
+TEST(DxfCodePage, PlainTextHasNeitherHighBytesNorBackslashes)
+{
+  // Eight bytes are looked at together: the byte that makes text not plain at every place of a word and after.
+  EXPECT_TRUE(KaDxfCodePage::isPlain(""));
+  EXPECT_TRUE(KaDxfCodePage::isPlain("AcDbEntity"));
+  EXPECT_TRUE(KaDxfCodePage::isPlain(std::string(8, '\x7F') + "~[]|/"));
+  for (const char bad : {'\\', '\x80', '\xC3', '\xFF'})
+    for (std::size_t length : {1u, 7u, 8u, 9u, 16u, 21u})
+      for (std::size_t at = 0; at < length; ++at)
+      {
+        std::string text(length, 'a');
+        text[at] = bad;
+        SCOPED_TRACE(testing::Message() << int(static_cast<unsigned char>(bad)) << " at " << at << " of " << length);
+        EXPECT_FALSE(KaDxfCodePage::isPlain(text));
+        text[at] = bad == '\\' ? '[' : ']'; // the bytes next to a backslash, and one without the high bit
+        EXPECT_TRUE(KaDxfCodePage::isPlain(text));
+      }
+}

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -103,6 +105,45 @@ TEST(DxfGroupReader, ValuesByTheKindOfTheirCode)
   EXPECT_EQ(g[3].text, "1");
   EXPECT_EQ(g[4].text, std::string("\x0a\xff", 2));
   EXPECT_EQ(g[5].text, "  lead"); // text keeps its leading blanks
+}
+
+TEST(DxfGroupReader, RealsReadAsFromCharsReadsThem)
+{
+  // Short decimals take a quicker way than from_chars: the value must be the same to the bit.
+  const char* const texts[] = {"0.0", "-0.0", "1.0", "-12.75", "0.1", "0.3", "2.675", "1234.5678", "123456789012345",
+                               "-99999999999999.9", "0.000000000000001", "9.999999999999999", "1.", "-0", "00012.5",
+                               "1e5", "1.5E-3", ".5", "-.25", "6572.6829273602", "3514.075121575029",
+                               "0.30000000000000004", "9007199254740993", "12345678901234567890.5"};
+  for (const char* text : texts)
+  {
+    SCOPED_TRACE(text);
+    KaSmartPtr<KaStreamBuf> p = KaDxfTestCore::memoryStream(std::string(" 10\n") + text + "\n");
+    KaDxfGroupReader r(p.get());
+    ASSERT_TRUE(r.next());
+    double expected = 0.0;
+    std::from_chars(text, text + std::strlen(text), expected);
+    const double got = r.real();
+    EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << got << " vs " << expected;
+  }
+}
+
+TEST(DxfGroupReader, CodeFormsReadAlike)
+{
+  // Codes as writers spell them: right-aligned, left-aligned with blanks after, leading zeros, a plus sign.
+  const char* const codes[] = {"10", " 10", "  10", "10  ", "010", "+10", "\t10", "00000000010", "10\r"};
+  for (const char* code : codes)
+  {
+    SCOPED_TRACE(code);
+    const std::vector<Group> g = groupsOf(std::string(code) + "\n2.5\n");
+    ASSERT_EQ(g.size(), 1u);
+    EXPECT_EQ(g[0].code, 10);
+    EXPECT_EQ(g[0].text, std::to_string(2.5));
+  }
+  std::string message;
+  EXPECT_EQ(failureOf("40000\n1\n", &message), eInvalidDrawing);
+  EXPECT_NE(message.find("Group code out of range at line 1"), std::string::npos) << message;
+  EXPECT_EQ(failureOf("12a\n1\n", &message), eInvalidDrawing);
+  EXPECT_NE(message.find("Invalid group code at line 1"), std::string::npos) << message;
 }
 
 TEST(DxfGroupReader, BinaryWithBothCodeWidths)
