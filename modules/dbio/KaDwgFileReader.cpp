@@ -47,6 +47,9 @@
 #include <iterator>
 #include <memory>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace
 {
 // Where the warnings of the object a worker thread reads wait until it is placed.
@@ -291,6 +294,7 @@ void KaDwgFileReader::read()
     takePreview();
   readObjects();
   // Every object is made: the objects' bytes go back for what the load still makes.
+  std::vector<std::size_t>().swap(m_floors);
   std::vector<KaUInt8>().swap(m_objects);
   if (!m_paged)
   {
@@ -526,6 +530,7 @@ void KaDwgFileReader::readObjects()
   const std::vector<KaDwgObjectMap::Entry> entries = KaDwgObjectMap::read(pMap, nMap, m_recover, &notes);
   for (const KaString& note : notes)
     warn(note);
+  planRelease(entries);
   KaUInt64 largest = 0;
   for (const KaDwgObjectMap::Entry& e : entries)
     largest = std::max(largest, e.handle);
@@ -565,8 +570,45 @@ void KaDwgFileReader::readObjects()
     readEntry(e.handle, e.offset, nullptr);
 }
 
+void KaDwgFileReader::planRelease(const std::vector<KaDwgObjectMap::Entry>& entries)
+{
+  m_entryAt = 0;
+  m_released = 0;
+  m_floors.assign((entries.size() + kFloorBlock - 1) / kFloorBlock, m_nObjects);
+  std::size_t floor = m_nObjects;
+  for (std::size_t i = entries.size(); i-- > 0;)
+  {
+    const KaInt64 offset = entries[i].offset;
+    floor = std::min(floor, offset <= 0 ? 0 : static_cast<std::size_t>(std::min<KaUInt64>(static_cast<KaUInt64>(offset), m_nObjects)));
+    if (i % kFloorBlock == 0)
+      m_floors[i / kFloorBlock] = floor;
+  }
+}
+
+void KaDwgFileReader::releaseRead()
+{
+  const std::size_t index = m_entryAt++;
+  if (index % kFloorBlock != 0 || index / kFloorBlock >= m_floors.size() || !m_pObjects)
+    return;
+  // Only whole pages the objects' bytes own: what is below the floor is read no more (everything of the
+  // file before the objects was read before them). A page given back reads as zeros, were it read again.
+  static const std::uintptr_t page = [] {
+    const long size = ::sysconf(_SC_PAGESIZE);
+    return static_cast<std::uintptr_t>(size > 0 ? size : 4096);
+  }();
+  const auto start = reinterpret_cast<std::uintptr_t>(m_pObjects);
+  const std::uintptr_t first = (start + page - 1) / page * page;
+  const std::uintptr_t from = std::max(first, start + m_released);
+  const std::uintptr_t to = (start + m_floors[index / kFloorBlock]) / page * page;
+  if (to <= from)
+    return;
+  if (::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED) == 0)
+    m_released = to - start;
+}
+
 void KaDwgFileReader::readEntry(KaUInt64 mapHandle, KaInt64 offset, ObjectRead* pDecoded)
 {
+  releaseRead();
   try
   {
     if (pDecoded && !pDecoded->deferred)

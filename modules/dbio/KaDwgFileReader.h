@@ -3,6 +3,7 @@
 
 #include "KaDb.h"
 #include "KaDwgFileHeader.h"
+#include "KaDwgObjectMap.h"
 #include "KaDwgPreview.h"
 #include "KaBitBinaryData.h"
 #include "KaDwgR18Container.h"
@@ -134,8 +135,17 @@ private:
   // Everything of an object that touches nothing the other objects share.
   void decodeObject(ObjectRead& r);
   void placeObject(ObjectRead& r);
-  // Each entry of the map read and placed; failures of an entry left out when recovering.
+  // Each entry of the map read and placed; failures of an entry left out when recovering. Called once per
+  // entry, in map order.
   void readEntry(KaUInt64 mapHandle, KaInt64 offset, ObjectRead* pDecoded);
+  // The bytes of the objects that no entry from the next one on reaches go back to the system: the
+  // drawing grows while the file's bytes shrink. Entries are counted in blocks of kFloorBlock.
+  void planRelease(const std::vector<KaDwgObjectMap::Entry>& entries);
+  void releaseRead();
+  static constexpr std::size_t kFloorBlock = 256;
+  std::vector<std::size_t> m_floors; // per block of entries: the lowest offset of the entries from there on
+  std::size_t m_entryAt = 0;         // entries read so far
+  std::size_t m_released = 0;        // bytes from the start of the objects' bytes given back (whole pages)
   // The code page the filers of the calling thread convert text with (null: the reader's own).
   static void setThreadCodePage(KaDxfCodePage* pCodePage);
   // While alive, warnings of this thread go to the list (null: to the host).
