@@ -62,11 +62,11 @@ KaUInt32 rl(const KaUInt8* p)
   return p[0] | (KaUInt32(p[1]) << 8) | (KaUInt32(p[2]) << 16) | (KaUInt32(p[3]) << 24);
 }
 
-// The bits of a stream from a position to its end.
-KaBitBinaryData bitsFrom(const KaBitBinaryData& all, KaUInt64 from)
+// The bits of an object from a position to its end.
+KaBitBinaryData bitsFrom(const KaUInt8* pBytes, KaUInt64 nBits, KaUInt64 from)
 {
   KaStaticRxObject<KaDwgStream> s;
-  s.openR(const_cast<KaBitBinaryData*>(&all));
+  s.openR(pBytes, nBits);
   s.seek(static_cast<KaInt64>(from), KaDb::kSeekFromStart);
   KaBitBinaryData bits;
   s.rdEndBits(bits);
@@ -399,10 +399,10 @@ void KaDwgFileReader::checkOtherParts()
     damage(KaString().format(L"Preview: its size %u runs past its end sentinel or the file", size));
 }
 
-template <class Data>
-void KaDwgFileReader::openFiler(KaDwgFileFiler& filer, Data* pData)
+template <class... Data>
+void KaDwgFileReader::openFiler(KaDwgFileFiler& filer, Data... data)
 {
-  filer.openR(pData);
+  filer.openR(data...);
   filer.setVersion(m_version, m_maint);
   filer.setController(m_pController);
   filer.setDatabase(m_pDb);
@@ -861,13 +861,12 @@ void KaDwgFileReader::decodeObject(ObjectRead& r)
   if (!r.onWorker)
     markMet(r);
 
-  KaBitBinaryData& all = r.all;
-  all.setBitSize(KaUInt64(size) * 8);
-  std::memcpy(all.asArrayPtr(), q, size);
+  // Read where they lie: the bytes stay until every object is read.
+  const KaUInt8* const pBytes = r.pBytes = q;
   const KaUInt64 nBits = r.nBits = KaUInt64(size) * 8;
 
   KaStaticRxObject<KaDwgFileFiler> pre;
-  pre.openR(&all);
+  pre.openR(pBytes, nBits);
   pre.setVersion(m_version, m_maint);
   int& type = r.type;
   KaUInt64& typeEnd = r.typeEnd;
@@ -977,7 +976,7 @@ void KaDwgFileReader::decodeObject(ObjectRead& r)
     if (bitSize + 8 <= nBits && (ownerFirst || (entity && m_version <= KaDb::kDHL_2000)))
     {
       KaStaticRxObject<KaDwgStream> handles;
-      handles.openR(&all);
+      handles.openR(pBytes, nBits);
       handles.seek(static_cast<KaInt64>(bitSize), KaDb::kSeekFromStart);
       auto next = [&] {
         const KaUInt64 raw = static_cast<KaUInt64>(handles.rdHandleParts(header));
@@ -1080,20 +1079,20 @@ readAgain:
         KaStaticRxObject<KaDwgR21Stream> strings;
         KaStaticRxObject<KaDwgFileFiler> filer;
         KaStaticRxObject<KaDwgStream> handles;
-        handles.openR(&all);
+        handles.openR(pBytes, nBits);
         KaUInt64 dataEnd = bitSize;
         try
         {
           if (m_version >= KaDb::kDHL_2007)
           {
             KaStaticRxObject<KaDwgStream> probe;
-            probe.openR(&all);
+            probe.openR(pBytes, nBits);
             dataEnd = KaDwgFileFiler::stringStreamStart(probe, body, bitSize);
-            strings.openR(&all);
+            strings.openR(pBytes, nBits);
             strings.limitR(bitSize);
             strings.seek(static_cast<KaInt64>(dataEnd), KaDb::kSeekFromStart);
           }
-          openFiler(filer, &all);
+          openFiler(filer, pBytes, nBits);
           filer.limitR(dataEnd);
           filer.setOwnHandle(mapHandle);
           filer.setStandsForClass(standsFor);
@@ -1165,7 +1164,7 @@ void KaDwgFileReader::placeObject(ObjectRead& r)
       std::rethrow_exception(r.error);
     markMet(r);
   }
-  KaBitBinaryData& all = r.all;
+  const KaUInt8* const pBytes = r.pBytes;
   const KaUInt64 nBits = r.nBits;
   const int type = r.type;
   const KaUInt64 typeEnd = r.typeEnd;
@@ -1205,7 +1204,7 @@ void KaDwgFileReader::placeObject(ObjectRead& r)
           if (r.hasXData)
             m_xdata.push_back({mapHandle, std::move(r.xdata),
                                KaDbDwgRawObject::create(m_version, type, dxfName, className, entity,
-                                                        bitsFrom(all, m_version >= KaDb::kDHL_2000 && m_version < KaDb::kDHL_2010 ? typeEnd + 32 : typeEnd),
+                                                        bitsFrom(pBytes, nBits, m_version >= KaDb::kDHL_2000 && m_version < KaDb::kDHL_2010 ? typeEnd + 32 : typeEnd),
                                                         bitSize)});
           return;
         }
@@ -1219,7 +1218,7 @@ void KaDwgFileReader::placeObject(ObjectRead& r)
   }
   KaSmartPtr<KaDbDwgRawObject> pRaw =
       KaDbDwgRawObject::create(m_version, type, dxfName, className, entity,
-                               bitsFrom(all, m_version >= KaDb::kDHL_2000 && m_version < KaDb::kDHL_2010 ? typeEnd + 32 : typeEnd), bitSize);
+                               bitsFrom(pBytes, nBits, m_version >= KaDb::kDHL_2000 && m_version < KaDb::kDHL_2010 ? typeEnd + 32 : typeEnd), bitSize);
   KaDbHandle h(mapHandle);
   kaDbMakeDBR(m_pDb, pRaw.get(), h);
   handleState(mapHandle) |= kPlaced;
@@ -1234,7 +1233,7 @@ void KaDwgFileReader::placeObject(ObjectRead& r)
   if (m_pController)
   {
     KaStaticRxObject<KaDwgStream> handles;
-    handles.openR(&all);
+    handles.openR(pBytes, nBits);
     handles.seek(static_cast<KaInt64>(bitSize), KaDb::kSeekFromStart);
     try
     {

@@ -70,8 +70,8 @@ private:
   // The data of a framed section (start mark, size, data, check sum, end mark) at its locator.
   Span framedSection(int number, const wchar_t* name);
   // A filer of this drawing's version, controller, database and code page, reading pData.
-  template <class Data>
-  void openFiler(KaDwgFileFiler& filer, Data* pData);
+  template <class... Data>
+  void openFiler(KaDwgFileFiler& filer, Data... data);
   void checkOtherParts();
   // From 2007 a framed section's data starts with its size in bits; its text, and the header's
   // references, follow in streams of their own. The filer reads the three.
@@ -110,7 +110,7 @@ private:
     bool deferred = false;        // its class is read on the reading thread only
     std::vector<KaString> notes;  // a worker's warnings, given out when placed
     std::exception_ptr error;     // a worker's failure, thrown when placed
-    KaBitBinaryData all;
+    const KaUInt8* pBytes = nullptr; // the object's bytes, read where they lie among the objects' bytes
     KaUInt64 nBits = 0;
     int type = 0;
     KaUInt64 typeEnd = 0;
