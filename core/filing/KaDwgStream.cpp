@@ -81,6 +81,7 @@ void KaDwgStream::openR(KaBinaryData* pData)
 {
   m_bWriteMode = false;
   m_pData = pData;
+  m_pView = nullptr;
   m_nBitLength = pData ? KaUInt64(pData->length()) * 8 : 0;
   setPosition(0);
 }
@@ -89,8 +90,18 @@ void KaDwgStream::openR(KaBitBinaryData* pData)
 {
   m_bWriteMode = false;
   m_pData = pData;
+  m_pView = nullptr;
   // A bit size that claims more than the bytes hold reads only the bytes.
   m_nBitLength = pData ? std::min<KaUInt64>(pData->bitSize(), KaUInt64(pData->length()) * 8) : 0;
+  setPosition(0);
+}
+
+void KaDwgStream::openR(const KaUInt8* pBytes, KaUInt64 nBits)
+{
+  m_bWriteMode = false;
+  m_pData = nullptr;
+  m_pView = pBytes;
+  m_nBitLength = pBytes ? nBits : 0;
   setPosition(0);
 }
 
@@ -101,6 +112,7 @@ void KaDwgStream::openW(KaBinaryData* pData)
   m_bWriteMode = true;
   m_nBitLength = 0;
   m_pData = pData;
+  m_pView = nullptr;
   // Room only: the bytes are cleared as the stream reaches them (clearing the whole room for each
   // object was a fifth of a DWG save).
   if (pData->isEmpty())
@@ -197,7 +209,7 @@ KaUInt8 KaDwgStream::rdBits(unsigned nBits)
 {
   if (!fits(m_nBitLength, m_nByte, m_nBit, nBits))
     improperlyRead();
-  const KaUInt8* p = static_cast<const KaBinaryData*>(m_pData)->getPtr() + m_nByte;
+  const KaUInt8* p = readBase() + m_nByte;
   // The bits lie in this byte and perhaps the next (which then lies within the length).
   const unsigned end = m_nBit + nBits;
   unsigned window = unsigned(p[0]) << 8;
@@ -228,7 +240,7 @@ KaUInt8 KaDwgStream::rdByte()
 {
   if (!fits(m_nBitLength, m_nByte, m_nBit, 8))
     improperlyRead();
-  const KaUInt8* p = static_cast<const KaBinaryData*>(m_pData)->getPtr() + m_nByte;
+  const KaUInt8* p = readBase() + m_nByte;
   ++m_nByte;
   if (m_nBit == 0)
     return p[0];
@@ -256,7 +268,7 @@ bool KaDwgStream::rdBool()
 {
   if (!fits(m_nBitLength, m_nByte, m_nBit, 1))
     improperlyRead();
-  const bool value = (static_cast<const KaBinaryData*>(m_pData)->getPtr()[m_nByte] & m_nMask) != 0;
+  const bool value = (readBase()[m_nByte] & m_nMask) != 0;
   stepBit();
   return value;
 }
@@ -292,7 +304,7 @@ void KaDwgStream::rdBytes(void* pBuffer, KaUInt32 nBytes)
     return;
   if (!fits(m_nBitLength, m_nByte, m_nBit, KaUInt64(nBytes) * 8))
     improperlyRead();
-  const KaUInt8* p = static_cast<const KaBinaryData*>(m_pData)->getPtr() + m_nByte;
+  const KaUInt8* p = readBase() + m_nByte;
   KaUInt8* pOut = static_cast<KaUInt8*>(pBuffer);
   if (m_nBit == 0)
     std::memcpy(pOut, p, nBytes);

@@ -24,6 +24,8 @@ public:
   virtual void openR(KaBinaryData* pData);
   // Reads the array's bits only.
   virtual void openR(KaBitBinaryData* pData);
+  // Reads nBits of bytes the caller keeps, unchanged, while the stream reads them: no copy is made.
+  void openR(const KaUInt8* pBytes, KaUInt64 nBits);
   // Writes over the array from its start. An empty array is given 4096 bytes and grows by doubling.
   virtual void openW(KaBinaryData* pData);
   virtual KaUInt64 bitPosition() const;
@@ -162,6 +164,8 @@ private:
   KaDbObjectId rdId(KaDb::ReferenceType* pRefType);
   void wrId(KaDb::ReferenceType refType, const KaDbObjectId& id);
   void wrTaggedHandle(KaUInt8 code, KaUInt64 value);
+  // The bytes read: the array's, or the caller's of a stream opened on bytes.
+  const KaUInt8* readBase() const { return m_pView ? m_pView : static_cast<const KaBinaryData*>(m_pData)->getPtr(); }
   // Makes the array hold byte index nLast; new bytes are zero.
   KaUInt8* writableUpTo(KaUInt64 nLast);
   void raiseLength();
@@ -182,6 +186,7 @@ private:
   bool m_bWriteMode = false;
   KaUInt64 m_nBitLength = 0;
   KaBinaryData* m_pData = nullptr;
+  const KaUInt8* m_pView = nullptr;
   KaUInt32 m_nByte = 0;
   KaUInt8 m_nMask = 0x80;
   KaUInt32 m_nBit = 0;

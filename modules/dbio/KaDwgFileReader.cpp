@@ -48,6 +48,9 @@
 #include <iterator>
 #include <memory>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace
 {
 // Where the warnings of the object a worker thread reads wait until it is placed.
@@ -60,11 +63,11 @@ KaUInt32 rl(const KaUInt8* p)
   return p[0] | (KaUInt32(p[1]) << 8) | (KaUInt32(p[2]) << 16) | (KaUInt32(p[3]) << 24);
 }
 
-// The bits of a stream from a position to its end.
-KaBitBinaryData bitsFrom(const KaBitBinaryData& all, KaUInt64 from)
+// The bits of an object from a position to its end.
+KaBitBinaryData bitsFrom(const KaUInt8* pBytes, KaUInt64 nBits, KaUInt64 from)
 {
   KaStaticRxObject<KaDwgStream> s;
-  s.openR(const_cast<KaBitBinaryData*>(&all));
+  s.openR(pBytes, nBits);
   s.seek(static_cast<KaInt64>(from), KaDb::kSeekFromStart);
   KaBitBinaryData bits;
   s.rdEndBits(bits);
@@ -292,6 +295,7 @@ void KaDwgFileReader::read()
     takePreview();
   readObjects();
   // Every object is made: the objects' bytes go back for what the load still makes.
+  std::vector<std::size_t>().swap(m_floors);
   std::vector<KaUInt8>().swap(m_objects);
   if (!m_paged)
   {
@@ -396,10 +400,10 @@ void KaDwgFileReader::checkOtherParts()
     damage(KaString().format(L"Preview: its size %u runs past its end sentinel or the file", size));
 }
 
-template <class Data>
-void KaDwgFileReader::openFiler(KaDwgFileFiler& filer, Data* pData)
+template <class... Data>
+void KaDwgFileReader::openFiler(KaDwgFileFiler& filer, Data... data)
 {
-  filer.openR(pData);
+  filer.openR(data...);
   filer.setVersion(m_version, m_maint);
   filer.setController(m_pController);
   filer.setDatabase(m_pDb);
@@ -527,6 +531,7 @@ void KaDwgFileReader::readObjects()
   const std::vector<KaDwgObjectMap::Entry> entries = KaDwgObjectMap::read(pMap, nMap, m_recover, &notes);
   for (const KaString& note : notes)
     warn(note);
+  planRelease(entries);
   KaUInt64 largest = 0;
   for (const KaDwgObjectMap::Entry& e : entries)
     largest = std::max(largest, e.handle);
@@ -566,8 +571,45 @@ void KaDwgFileReader::readObjects()
     readEntry(e.handle, e.offset, nullptr);
 }
 
+void KaDwgFileReader::planRelease(const std::vector<KaDwgObjectMap::Entry>& entries)
+{
+  m_entryAt = 0;
+  m_released = 0;
+  m_floors.assign((entries.size() + kFloorBlock - 1) / kFloorBlock, m_nObjects);
+  std::size_t floor = m_nObjects;
+  for (std::size_t i = entries.size(); i-- > 0;)
+  {
+    const KaInt64 offset = entries[i].offset;
+    floor = std::min(floor, offset <= 0 ? 0 : static_cast<std::size_t>(std::min<KaUInt64>(static_cast<KaUInt64>(offset), m_nObjects)));
+    if (i % kFloorBlock == 0)
+      m_floors[i / kFloorBlock] = floor;
+  }
+}
+
+void KaDwgFileReader::releaseRead()
+{
+  const std::size_t index = m_entryAt++;
+  if (index % kFloorBlock != 0 || index / kFloorBlock >= m_floors.size() || !m_pObjects)
+    return;
+  // Only whole pages the objects' bytes own: what is below the floor is read no more (everything of the
+  // file before the objects was read before them). A page given back reads as zeros, were it read again.
+  static const std::uintptr_t page = [] {
+    const long size = ::sysconf(_SC_PAGESIZE);
+    return static_cast<std::uintptr_t>(size > 0 ? size : 4096);
+  }();
+  const auto start = reinterpret_cast<std::uintptr_t>(m_pObjects);
+  const std::uintptr_t first = (start + page - 1) / page * page;
+  const std::uintptr_t from = std::max(first, start + m_released);
+  const std::uintptr_t to = (start + m_floors[index / kFloorBlock]) / page * page;
+  if (to <= from)
+    return;
+  if (::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED) == 0)
+    m_released = to - start;
+}
+
 void KaDwgFileReader::readEntry(KaUInt64 mapHandle, KaInt64 offset, ObjectRead* pDecoded)
 {
+  releaseRead();
   try
   {
     if (pDecoded && !pDecoded->deferred)
@@ -828,13 +870,12 @@ void KaDwgFileReader::decodeObject(ObjectRead& r)
   if (!r.onWorker)
     markMet(r);
 
-  KaBitBinaryData& all = r.all;
-  all.setBitSize(KaUInt64(size) * 8);
-  std::memcpy(all.asArrayPtr(), q, size);
+  // Read where they lie: the bytes stay until every object is read.
+  const KaUInt8* const pBytes = r.pBytes = q;
   const KaUInt64 nBits = r.nBits = KaUInt64(size) * 8;
 
   KaStaticRxObject<KaDwgFileFiler> pre;
-  pre.openR(&all);
+  pre.openR(pBytes, nBits);
   pre.setVersion(m_version, m_maint);
   int& type = r.type;
   KaUInt64& typeEnd = r.typeEnd;
@@ -944,7 +985,7 @@ void KaDwgFileReader::decodeObject(ObjectRead& r)
     if (bitSize + 8 <= nBits && (ownerFirst || (entity && m_version <= KaDb::kDHL_2000)))
     {
       KaStaticRxObject<KaDwgStream> handles;
-      handles.openR(&all);
+      handles.openR(pBytes, nBits);
       handles.seek(static_cast<KaInt64>(bitSize), KaDb::kSeekFromStart);
       auto next = [&] {
         const KaUInt64 raw = static_cast<KaUInt64>(handles.rdHandleParts(header));
@@ -1047,20 +1088,20 @@ readAgain:
         KaStaticRxObject<KaDwgR21Stream> strings;
         KaStaticRxObject<KaDwgFileFiler> filer;
         KaStaticRxObject<KaDwgStream> handles;
-        handles.openR(&all);
+        handles.openR(pBytes, nBits);
         KaUInt64 dataEnd = bitSize;
         try
         {
           if (m_version >= KaDb::kDHL_2007)
           {
             KaStaticRxObject<KaDwgStream> probe;
-            probe.openR(&all);
+            probe.openR(pBytes, nBits);
             dataEnd = KaDwgFileFiler::stringStreamStart(probe, body, bitSize);
-            strings.openR(&all);
+            strings.openR(pBytes, nBits);
             strings.limitR(bitSize);
             strings.seek(static_cast<KaInt64>(dataEnd), KaDb::kSeekFromStart);
           }
-          openFiler(filer, &all);
+          openFiler(filer, pBytes, nBits);
           filer.limitR(dataEnd);
           filer.setOwnHandle(mapHandle);
           filer.setStandsForClass(standsFor);
@@ -1132,7 +1173,7 @@ void KaDwgFileReader::placeObject(ObjectRead& r)
       std::rethrow_exception(r.error);
     markMet(r);
   }
-  KaBitBinaryData& all = r.all;
+  const KaUInt8* const pBytes = r.pBytes;
   const KaUInt64 nBits = r.nBits;
   const int type = r.type;
   const KaUInt64 typeEnd = r.typeEnd;
@@ -1172,7 +1213,7 @@ void KaDwgFileReader::placeObject(ObjectRead& r)
           if (r.hasXData)
             m_xdata.push_back({mapHandle, std::move(r.xdata),
                                KaDbDwgRawObject::create(m_version, type, dxfName, className, entity,
-                                                        bitsFrom(all, m_version >= KaDb::kDHL_2000 && m_version < KaDb::kDHL_2010 ? typeEnd + 32 : typeEnd),
+                                                        bitsFrom(pBytes, nBits, m_version >= KaDb::kDHL_2000 && m_version < KaDb::kDHL_2010 ? typeEnd + 32 : typeEnd),
                                                         bitSize)});
           return;
         }
@@ -1186,7 +1227,7 @@ void KaDwgFileReader::placeObject(ObjectRead& r)
   }
   KaSmartPtr<KaDbDwgRawObject> pRaw =
       KaDbDwgRawObject::create(m_version, type, dxfName, className, entity,
-                               bitsFrom(all, m_version >= KaDb::kDHL_2000 && m_version < KaDb::kDHL_2010 ? typeEnd + 32 : typeEnd), bitSize);
+                               bitsFrom(pBytes, nBits, m_version >= KaDb::kDHL_2000 && m_version < KaDb::kDHL_2010 ? typeEnd + 32 : typeEnd), bitSize);
   KaDbHandle h(mapHandle);
   kaDbMakeDBR(m_pDb, pRaw.get(), h);
   handleState(mapHandle) |= kPlaced;
@@ -1201,7 +1242,7 @@ void KaDwgFileReader::placeObject(ObjectRead& r)
   if (m_pController)
   {
     KaStaticRxObject<KaDwgStream> handles;
-    handles.openR(&all);
+    handles.openR(pBytes, nBits);
     handles.seek(static_cast<KaInt64>(bitSize), KaDb::kSeekFromStart);
     try
     {

@@ -3,6 +3,7 @@
 
 #include "KaDb.h"
 #include "KaDwgFileHeader.h"
+#include "KaDwgObjectMap.h"
 #include "KaDwgPreview.h"
 #include "KaBitBinaryData.h"
 #include "KaDwgR18Container.h"
@@ -69,8 +70,8 @@ private:
   // The data of a framed section (start mark, size, data, check sum, end mark) at its locator.
   Span framedSection(int number, const wchar_t* name);
   // A filer of this drawing's version, controller, database and code page, reading pData.
-  template <class Data>
-  void openFiler(KaDwgFileFiler& filer, Data* pData);
+  template <class... Data>
+  void openFiler(KaDwgFileFiler& filer, Data... data);
   void checkOtherParts();
   // From 2007 a framed section's data starts with its size in bits; its text, and the header's
   // references, follow in streams of their own. The filer reads the three.
@@ -109,7 +110,7 @@ private:
     bool deferred = false;        // its class is read on the reading thread only
     std::vector<KaString> notes;  // a worker's warnings, given out when placed
     std::exception_ptr error;     // a worker's failure, thrown when placed
-    KaBitBinaryData all;
+    const KaUInt8* pBytes = nullptr; // the object's bytes, read where they lie among the objects' bytes
     KaUInt64 nBits = 0;
     int type = 0;
     KaUInt64 typeEnd = 0;
@@ -134,8 +135,17 @@ private:
   // Everything of an object that touches nothing the other objects share.
   void decodeObject(ObjectRead& r);
   void placeObject(ObjectRead& r);
-  // Each entry of the map read and placed; failures of an entry left out when recovering.
+  // Each entry of the map read and placed; failures of an entry left out when recovering. Called once per
+  // entry, in map order.
   void readEntry(KaUInt64 mapHandle, KaInt64 offset, ObjectRead* pDecoded);
+  // The bytes of the objects that no entry from the next one on reaches go back to the system: the
+  // drawing grows while the file's bytes shrink. Entries are counted in blocks of kFloorBlock.
+  void planRelease(const std::vector<KaDwgObjectMap::Entry>& entries);
+  void releaseRead();
+  static constexpr std::size_t kFloorBlock = 256;
+  std::vector<std::size_t> m_floors; // per block of entries: the lowest offset of the entries from there on
+  std::size_t m_entryAt = 0;         // entries read so far
+  std::size_t m_released = 0;        // bytes from the start of the objects' bytes given back (whole pages)
   // The code page the filers of the calling thread convert text with (null: the reader's own).
   static void setThreadCodePage(KaDxfCodePage* pCodePage);
   // While alive, warnings of this thread go to the list (null: to the host).

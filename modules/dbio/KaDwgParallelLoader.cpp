@@ -12,8 +12,8 @@
 
 #include <algorithm>
 #include <new>
+#include <numeric>
 #include <thread>
-#include <unordered_map>
 
 namespace
 {
@@ -96,16 +96,23 @@ void KaDwgParallelLoader::readWhichTypes()
 void KaDwgParallelLoader::readEntries(const std::vector<KaDwgObjectMap::Entry>& entries)
 {
   // A handle given twice is read where it stands, so that the second entry fails as on one thread.
+  // Maps rise by handle as a rule: only another order is sorted (a hash set of every handle was a tenth of
+  // the reading thread's time and its nodes stayed in the heap).
   m_twice.assign(entries.size(), 0);
+  const auto byHandle = [&](std::size_t a, std::size_t b) { return entries[a].handle < entries[b].handle; };
+  std::vector<std::size_t> order;
+  bool rising = true;
+  for (std::size_t i = 1; i < entries.size() && rising; ++i)
+    rising = entries[i - 1].handle < entries[i].handle;
+  if (!rising)
   {
-    std::unordered_map<KaUInt64, std::size_t> seen;
-    seen.reserve(entries.size());
-    for (std::size_t i = 0; i < entries.size(); ++i)
-    {
-      auto [at, fresh] = seen.emplace(entries[i].handle, i);
-      if (!fresh)
-        m_twice[i] = m_twice[at->second] = 1;
-    }
+    order.resize(entries.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::sort(order.begin(), order.end(), byHandle);
+    for (std::size_t k = 1; k < order.size(); ++k)
+      if (entries[order[k - 1]].handle == entries[order[k]].handle)
+        m_twice[order[k - 1]] = m_twice[order[k]] = 1;
+    std::vector<std::size_t>().swap(order);
   }
   const std::size_t batch = kBatchPerThread * m_threads;
   for (std::size_t from = 0; from < entries.size(); from += batch)

@@ -224,6 +224,14 @@ TEST(KaDwgStream, ReadingPastTheBitsFailsWithoutMoving)
     s.seek(static_cast<KaInt64>(c.skip), KaDb::kSeekFromStart);
     EXPECT_EQ(kaResultOf([&] { c.read(s); }), eDwgObjectImproperlyRead);
     EXPECT_EQ(s.tell(), c.skip);
+    // Read in place, with more bytes after them: the bits end where the caller says.
+    Bytes longer = c.bytes;
+    longer.resize(longer.size() + 16, 0xFF);
+    Stream view;
+    view.openR(longer.data(), KaUInt64(c.bytes.size()) * 8);
+    view.seek(static_cast<KaInt64>(c.skip), KaDb::kSeekFromStart);
+    EXPECT_EQ(kaResultOf([&] { c.read(view); }), eDwgObjectImproperlyRead);
+    EXPECT_EQ(view.tell(), c.skip);
   }
 
   Stream none;
@@ -247,6 +255,32 @@ TEST(KaDwgStream, BitDataReadsOnlyItsBits)
   EXPECT_EQ(s.rdBB(), 3);
   EXPECT_TRUE(s.isEof());
   EXPECT_EQ(kaResultOf([&] { s.rdBool(); }), eDwgObjectImproperlyRead);
+}
+
+// Bytes the caller keeps are read where they lie: no copy, no array, nothing past the bits given.
+TEST(KaDwgStream, BytesAreReadInPlace)
+{
+  Bytes bytes{0x12, 0xAB, 0xBF, 0x77};
+  Stream s;
+  s.openR(bytes.data() + 1, 13);
+  EXPECT_EQ(s.buffer(), nullptr);
+  EXPECT_EQ(s.length(), 13u);
+  bytes[1] = 0xAC; // read now, not when opened
+  EXPECT_EQ(s.rdUInt8(), 0xAC);
+  EXPECT_EQ(s.rd3B(), 5);
+  EXPECT_EQ(s.rdBB(), 3);
+  EXPECT_EQ(kaResultOf([&] { s.rdBool(); }), eDwgObjectImproperlyRead);
+  s.seek(5, KaDb::kSeekFromStart);
+  EXPECT_EQ(s.rdUInt8(), 0x97); // across the two bytes
+
+  // Opened on an array again, the stream reads the array.
+  KaBinaryData data = dataOf({0x5A});
+  s.openR(&data);
+  EXPECT_EQ(s.rdUInt8(), 0x5A);
+  Stream none;
+  none.openR(static_cast<const KaUInt8*>(nullptr), 64);
+  EXPECT_EQ(none.length(), 0u);
+  EXPECT_EQ(kaResultOf([&] { none.rdBool(); }), eDwgObjectImproperlyRead);
 }
 
 TEST(KaDwgStream, DoublesFromDataAreCheckedAndClamped)
