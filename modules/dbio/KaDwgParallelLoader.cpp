@@ -22,9 +22,11 @@ constexpr std::size_t kGrab = 16;
 // MtMode bit: load on worker threads.
 constexpr int kMtLoad = 1;
 // Fixed types whose reading reaches beyond the object: a block begin opens its block record to name it,
-// a layer tells the host of a bad colour or linetype.
+// a layer tells the host of a bad colour or linetype, the linetype table puts its ByBlock and ByLayer
+// records in the drawing's cache, which the entities read side by side look up.
 constexpr int kBlockBegin = 4;
 constexpr int kLayerRecord = 51;
+constexpr int kLinetypeTable = 56;
 
 // The controller is in worker mode (references marked atomically, none queued) for its lifetime.
 class WorkerMode
@@ -85,7 +87,7 @@ void KaDwgParallelLoader::readWhichTypes()
   for (std::size_t type = 0; type < m_onWorker.size(); ++type)
   {
     const int t = static_cast<int>(type);
-    if (t == kBlockBegin || t == kLayerRecord || t == KaDwgObjectTypes::kProxyEntity || t == KaDwgObjectTypes::kProxyObject)
+    if (t == kBlockBegin || t == kLayerRecord || t == kLinetypeTable || t == KaDwgObjectTypes::kProxyEntity || t == KaDwgObjectTypes::kProxyObject)
       continue;
     if (t < KaDwgObjectTypes::kFirstClassNumber && t > KaDbDwgClassMap::kLastFileType)
       continue;

@@ -19,7 +19,8 @@ class KaDbDatabase;
 // reading thread places each one in map order, so the drawing, its handles and its warnings are those
 // of a read on one thread. Read at their place on the reading thread instead: objects of classes not
 // marked for worker threads, whose reading reaches other objects (block begins name their block) or
-// the host (layers name a bad colour or linetype), and handles the map gives twice.
+// the host (layers name a bad colour or linetype) or the drawing (the linetype table fills its cache of
+// ByBlock and ByLayer), and handles the map gives twice.
 class KaDwgParallelLoader : public KaApcAtom
 {
 public:

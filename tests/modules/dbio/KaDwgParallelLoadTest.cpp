@@ -151,6 +151,7 @@ TEST_F(KaDwgParallelLoadTest, HostModeChoosesTheWorkers)
       EXPECT_GE(pLoader->threadCount(), 2u);
       EXPECT_FALSE(pLoader->readsOnWorker(4));   // block begins name their block
       EXPECT_FALSE(pLoader->readsOnWorker(51));  // layers tell the host
+      EXPECT_FALSE(pLoader->readsOnWorker(56));  // the linetype table fills the drawing's cache
       EXPECT_TRUE(pLoader->readsOnWorker(42));   // dictionaries
       EXPECT_FALSE(pLoader->readsOnWorker(-1));
     }
