@@ -50,8 +50,9 @@ public:
   KaDbStub(const KaDbStub&) = delete;
   KaDbStub& operator=(const KaDbStub&) = delete;
 
-  KaUInt32 flags() const { return m_flags; }
-  bool isSet(KaUInt32 bits) const { return (m_flags & bits) != 0; }
+  // Relaxed atomic reads: a multi-threaded load sets bits of the same word on other threads (setFlagsSync).
+  KaUInt32 flags() const { return __atomic_load_n(&m_flags, __ATOMIC_RELAXED); }
+  bool isSet(KaUInt32 bits) const { return (flags() & bits) != 0; }
   void setFlags(KaUInt32 bits, bool on) { m_flags = on ? (m_flags | bits) : (m_flags & ~bits); }
   // Atomic forms, for the multi-threaded loader.
   KaUInt32 flagsSync() const;
