@@ -575,7 +575,11 @@ struct Writer
         {"3DFACE", k3dFace},   {"DIMENSION", kDimension}};
     const std::string handle = trimmed(e.text(5));
     const std::string who = e.type + (handle.empty() ? std::string(" without a handle") : " handle " + handle);
-    const auto known = kTypes.find(e.type);
+    // An older file's 3DLINE: a LINE holds its points, z included.
+    const bool line3d = e.type == "3DLINE";
+    if (line3d)
+      note(who + ": written as a LINE, DWG files from R11 on have no 3DLINE type");
+    const auto known = kTypes.find(line3d ? std::string("LINE") : e.type);
     if (known == kTypes.end())
     {
       note(who + ": left out, writing it to DWG files before R13 is not built yet");

@@ -43,7 +43,7 @@ public:
       {"DIMSTYLE", 0x522, 10, 324}, {"VX", 0x69F, 11, 43}};
   enum TableIndex { kBlock, kLayer, kStyle, kLtype, kView, kUcs, kVport, kAppid, kDimstyle, kVx };
 
-  static constexpr std::size_t kVariableCount = 70;
+  static constexpr std::size_t kVariableCount = 71;
   static constexpr Variable kVariables[kVariableCount] = {
       {"$INSBASE", 0x60, kPoint3, kAll},     {"$EXTMIN", 0x78, kPoint3, kAll},       {"$EXTMAX", 0x90, kPoint3, kAll},
       {"$LIMMIN", 0xA8, kPoint2, kAll},      {"$LIMMAX", 0xB8, kPoint2, kAll},       {"$VIEWCTR", 0xC8, kPoint2, kOld},
@@ -68,7 +68,7 @@ public:
       {"$CECOLOR", 0x31B, kColorNumber, k1009},    {"$CELTYPE", 0x31D, kLinetypeNumber, k1009},  {"$DIMALTD", 0x3A2, kByte, k1009},
       {"$DIMLFAC", 0x3CD, kReal, k1009},     {"$USRTIMER", 0x33F, kShort, k1009},    {"$SPLINESEGS", 0x3D5, kShort, k1009},
       {"$SHADEDGE", 0x537, kShort, k1009},   {"$SHADEDIF", 0x539, kShort, k1009},    {"$UCSXDIR", 0x5DF, kPoint3, k1009},
-      {"$UCSYDIR", 0x5F7, kPoint3, k1009}};
+      {"$UCSYDIR", 0x5F7, kPoint3, k1009},   {"$MAXACTVP", 0x6A9, kShort, k1009}};
 
   // A dimension style record (AC1009): its fields past the flags, name and use count, at their places in the
   // record as a corpus drawing shows them; the parts between whose order no drawing at hand shows are known
@@ -100,6 +100,9 @@ public:
   // insertion point, 0x02 the type, 0x04 the text, 0x10 the extension lines' points, 0x100 the rotation,
   // 0x8000 the dimension style's number.
   static constexpr unsigned kDimensionOptions = 0x811F;
+  // Those an R9 drawing shows, in the same order with the points flat: the text's middle, the type, the
+  // text and the extension lines' points.
+  static constexpr unsigned kDimensionOptionsR9 = 0x1E;
 
   static constexpr std::size_t sizeOf(Kind kind)
   {

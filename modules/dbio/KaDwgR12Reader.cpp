@@ -563,7 +563,7 @@ struct Reader
       paper = e.rs() != 0;
     if (type == 4)
       return "its shape is given by its number in a shape file, and DXF names it: the shape files are not read";
-    if (!name || type == 5 || type == 6 || (r11 && type == 21) || (!r11 && type == 23) || type == 24)
+    if (!name || (r11 && (type == 5 || type == 6 || type == 21)) || type == 24)
       return "reading it from DWG files before R13 is not built yet";
     // LINE, POINT and 3DFACE: the flag says their points are flat; other entities: it says an elevation follows.
     const bool pointsOwnZ = type == 1 || type == 2 || type == 21 || type == 22;
@@ -575,7 +575,10 @@ struct Reader
       thickness = e.rd();
     if (!eed.empty())
       note(who + ": extended data left out, " + eed);
-    g.put(0, name);
+    // Files from R11 on have no 3DLINE: a LINE holds its points, z included.
+    if (type == 21)
+      note(who + ": read as a LINE, files from R11 on have no 3DLINE type");
+    g.put(0, type == 21 ? "LINE" : name);
     if (!handle.empty())
       g.put(5, handle);
     if (layer < layers.size())
@@ -630,6 +633,22 @@ struct Reader
     case 2:
       pointOwn(10);
       return unknown(0);
+    case 5:
+      return unknown(0);
+    case 6:
+    {
+      // The counts in the order of their groups, as a corpus drawing shows them; its two spacings are equal
+      // there, so their order is taken to be that of their groups as well.
+      if (std::string u = unknown(0); !u.empty())
+        return u;
+      g.put(70, static_cast<int>(static_cast<std::int16_t>(e.rs()))), g.put(71, static_cast<int>(static_cast<std::int16_t>(e.rs())));
+      const double rows = e.rd(), columns = e.rd();
+      g.put(40, rows), g.put(41, columns);
+      if (rows != columns)
+        note(who + ": spacings " + std::to_string(rows) + " and " + std::to_string(columns) +
+             " read in the order of their groups 40 and 41, which no drawing at hand confirms");
+      return {};
+    }
     case 21:
     case 22:
     {
@@ -784,23 +803,25 @@ struct Reader
     {
       // Its block, definition point; the text's middle and the block's insertion point, type, text, the
       // extension lines' points, rotation and style as its optional fields say.
-      if (std::string u = unknown(KaDwgR12Layout::kDimensionOptions); !u.empty())
+      // Before R11 its points are flat, at the elevation where the flag gives one.
+      if (std::string u = unknown(r11 ? KaDwgR12Layout::kDimensionOptions : KaDwgR12Layout::kDimensionOptionsR9); !u.empty())
         return u;
       const unsigned index = e.rs();
       if (index >= blockAt.size() || !blockNames.count(blockAt[index]))
         return "its block number " + std::to_string(index) + " names no block of the file";
       g.put(2, blockNames[blockAt[index]]);
-      pointOwnZ(10);
+      const bool withZ = r11 || (flag & 0x04);
+      r11 ? pointOwnZ(10) : point2(10, withZ);
       if (opts & 0x08)
-        point2(11, true);
+        point2(11, withZ);
       if (opts & 0x01)
-        point2(12, true);
+        point2(12, withZ);
       if (opts & 0x02)
         g.put(70, static_cast<int>(e.rc()));
       if (opts & 0x04)
         text(1);
       if (opts & 0x10)
-        pointOwnZ(13), pointOwnZ(14);
+        r11 ? (pointOwnZ(13), pointOwnZ(14)) : (point2(13, withZ), point2(14, withZ));
       if (opts & 0x100)
         angle(50);
       if (opts & 0x8000)
@@ -1046,7 +1067,7 @@ std::string KaDwgR12Reader::toDxf(const unsigned char* pData, std::size_t nData,
   notes.insert(notes.begin(), KaString(L"Section HEADER: of the header variables of DWG files before R13 only the "
                                        L"extents, limits, modes, units, dimension sizes up to $DIMTAD, $DIMALTD, $DIMALTF, "
                                        L"$DIMLFAC, $DIMGAP, $MENU, $CLAYER, $CECOLOR, $CELTYPE, $USRTIMER, $SPLINESEGS, "
-                                       L"$SHADEDGE, $SHADEDIF, $UCSXDIR, $UCSYDIR, the times, the paper-space "
+                                       L"$SHADEDGE, $SHADEDIF, $UCSXDIR, $UCSYDIR, $MAXACTVP, the times, the paper-space "
                                        L"extents and limits and the handle seed are read, the places of the others are not "
                                        L"known yet (no drawing at hand shows them): they keep their defaults"));
   if (const std::size_t breaks = tables.breaks + blocks.breaks + ents.breaks)

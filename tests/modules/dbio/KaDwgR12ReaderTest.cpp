@@ -390,14 +390,15 @@ TEST_F(KaDwgR12ReaderTest, CorpusDrawingsHoldWhatTheirDxfTwinsHold)
   {
     const char* name;
     std::vector<std::string> notYet; // kinds left out, each named
+    int lines3d;                     // 3DLINEs of the twin, which the DWG read makes LINEs
   };
-  const Row rows[] = {{"r11_entities-2d", {"SHAPE"}},
-                      {"r11_entities-3d", {"SHAPE"}},
-                      // The DXF twins' entities without a class of their own are counted under "".
-                      {"r9_entities", {"DIMENSION", "SHAPE", ""}},
-                      {"r2.10_entities", {"SHAPE", "REPEAT", "ENDREP", ""}},
-                      {"r2.10_block", {}}};
-  for (const auto& [name, notYet] : rows)
+  // The DXF twins' entities without a class of their own (REPEAT, ENDREP, 3DLINE) are counted under "".
+  const Row rows[] = {{"r11_entities-2d", {"SHAPE"}, 0},
+                      {"r11_entities-3d", {"SHAPE"}, 0},
+                      {"r9_entities", {"SHAPE"}, 1},
+                      {"r2.10_entities", {"SHAPE"}, 0},
+                      {"r2.10_block", {}, 0}};
+  for (const auto& [name, notYet, lines3d] : rows)
   {
     SCOPED_TRACE(name);
     m_host.warnings.clear();
@@ -407,6 +408,12 @@ TEST_F(KaDwgR12ReaderTest, CorpusDrawingsHoldWhatTheirDxfTwinsHold)
     warned = warningsText();
     ASSERT_NO_THROW(pDxf = readBytes(kaReadFile(corpus / "dxf" / (std::string(name) + ".dxf"))));
     std::map<std::string, int> fromDwg = entityCounts(pDwg.get()), fromDxf = entityCounts(pDxf.get());
+    if (lines3d)
+    {
+      fromDxf["LINE"] += lines3d;
+      if ((fromDxf[""] -= lines3d) == 0)
+        fromDxf.erase("");
+    }
     for (const std::string& kind : notYet)
     {
       if (fromDxf.count(kind))
@@ -425,7 +432,7 @@ TEST_F(KaDwgR12ReaderTest, CorpusDrawingsHoldWhatTheirDxfTwinsHold)
                                             "$DIMCEN",    "$DIMTSZ",   "$DIMTOL",    "$DIMLIM",   "$DIMTIH",   "$DIMTOH",
                                             "$DIMSE1",    "$DIMSE2",   "$DIMTAD",    "$TDCREATE", "$DIMALTD",  "$DIMLFAC",
                                             "$CLAYER",    "$CECOLOR",  "$CELTYPE",   "$USRTIMER", "$SPLINESEGS", "$SHADEDGE",
-                                            "$SHADEDIF",  "$UCSXDIR",  "$UCSYDIR"};
+                                            "$SHADEDIF",  "$UCSXDIR",  "$UCSYDIR",  "$MAXACTVP"};
     const std::string dwgOut = writeBytes(pDwg.get(), KaDb::kDxf, KaDb::kDHL_R12);
     const std::string dxfOut = writeBytes(pDxf.get(), KaDb::kDxf, KaDb::kDHL_R12);
     EXPECT_EQ(vportGroups(dxfOut).empty(), std::string(name).compare(0, 3, "r11") != 0); // older files have no VPORT table
@@ -447,7 +454,7 @@ TEST_F(KaDwgR12ReaderTest, CorpusDrawingsHoldWhatTheirDxfTwinsHold)
     // The variables of R11/R12 files from $DIMALTD on are read from them alone.
     std::vector<std::string> held = names;
     if (std::string(name).compare(0, 3, "r11") != 0)
-      held.resize(held.size() - 11);
+      held.resize(held.size() - 12);
     const auto got = headerValues(dwgOut, held);
     const auto want = headerValues(dxfOut, held);
     EXPECT_EQ(got.size(), want.size());
@@ -494,4 +501,94 @@ TEST_F(KaDwgR12ReaderTest, DimensionStylesAndDimensionsOfACorpusDrawing)
     named += n.toUtf8() + "\n";
   EXPECT_EQ(named.find("DIMENSION"), std::string::npos) << named;
   EXPECT_EQ(named.find("item code 5"), std::string::npos) << named;
+}
+
+namespace
+{
+// One entity record of a file before R11 (no check sum): layer 0, flag 0, the optional fields and the body.
+std::string oldRecord(unsigned type, unsigned opts, const std::string& body)
+{
+  std::string r(8, '\0');
+  r[0] = static_cast<char>(type);
+  putRs(r, 4, 0), putRs(r, 6, opts);
+  r += body;
+  putRs(r, 2, static_cast<unsigned>(r.size()));
+  return r;
+}
+
+std::string doubles(std::initializer_list<double> values)
+{
+  std::string s;
+  for (double v : values)
+    appendRd(s, v);
+  return s;
+}
+
+// A drawing of the given version ("AC2.10" or "AC1004") holding the given entity records alone.
+std::string oldDrawing(const char* version, const std::string& entities)
+{
+  std::string s(0x5E, '\0');
+  std::memcpy(s.data(), version, 6);
+  putRl(s, 0x14, static_cast<std::uint32_t>(s.size())), putRl(s, 0x18, static_cast<std::uint32_t>(s.size() + entities.size()));
+  return s + entities;
+}
+
+std::string oldToDxf(const std::string& file, std::string& named)
+{
+  std::vector<KaString> notes;
+  const std::string dxf = KaDwgR12Reader::toDxf(reinterpret_cast<const unsigned char*>(file.data()), file.size(), notes);
+  for (const KaString& n : notes)
+    named += n.toUtf8() + "\n";
+  const std::size_t at = dxf.find("2\nENTITIES\n");
+  return at == std::string::npos ? std::string() : dxf.substr(at + 11, dxf.find("0\nENDSEC\n", at) - at - 11);
+}
+} // namespace
+
+// REPEAT and ENDREP of R2.10 (the counts, then the spacings) and an older 3DLINE, which files from R11 on
+// hold as a LINE. Spacings that differ are named: no drawing at hand shows their order.
+TEST(KaDwgR12OldEntities, RepeatEndrepAndThreeDLineAreRead)
+{
+  std::string repeat = oldRecord(5, 0, ""), point = oldRecord(2, 0, doubles({1.0, 7.0}));
+  std::string counts(4, '\0');
+  putRs(counts, 0, 3), putRs(counts, 2, 2);
+  std::string named;
+  const std::string equal = oldToDxf(oldDrawing("AC2.10", repeat + point + oldRecord(6, 0, counts + doubles({1.0, 1.0}))), named);
+  EXPECT_EQ(equal, "0\nREPEAT\n8\n0\n0\nPOINT\n8\n0\n10\n1.0\n20\n7.0\n30\n0.0\n0\nENDREP\n8\n0\n70\n3\n71\n2\n40\n1.0\n41\n1.0\n");
+  EXPECT_EQ(named.find("left out"), std::string::npos) << named;
+  EXPECT_EQ(named.find("spacings"), std::string::npos) << named;
+  named.clear();
+  const std::string differ = oldToDxf(oldDrawing("AC1004", repeat + oldRecord(6, 0, counts + doubles({0.5, 2.0}))), named);
+  EXPECT_NE(differ.find("0\nENDREP\n8\n0\n70\n3\n71\n2\n40\n0.5\n41\n2.0\n"), std::string::npos) << differ;
+  EXPECT_NE(named.find("ENDREP at offset 0x66: spacings"), std::string::npos) << named;
+  named.clear();
+  // Optional fields not shown by any drawing leave it out, named.
+  EXPECT_EQ(oldToDxf(oldDrawing("AC2.10", oldRecord(6, 0x01, counts + doubles({1.0, 1.0}))), named), "");
+  EXPECT_NE(named.find("ENDREP at offset 0x5E: left out, its optional fields 0x1"), std::string::npos) << named;
+  named.clear();
+  // A 3DLINE: its second point's z where the optional field's bit 0x02 says.
+  const std::string line = oldToDxf(oldDrawing("AC1004", oldRecord(21, 0x02, doubles({5.0, 9.0, 6.0, 10.0, 1.0}))), named);
+  EXPECT_EQ(line, "0\nLINE\n8\n0\n10\n5.0\n20\n9.0\n11\n6.0\n21\n10.0\n31\n1.0\n");
+  EXPECT_NE(named.find("3DLINE at offset 0x5E: read as a LINE"), std::string::npos) << named;
+}
+
+// The R9 drawing's DIMENSION holds what its DXF twin gives: flat points, type, text, extension lines.
+TEST(KaDwgR12OldEntities, AnR9DimensionHoldsItsTwinsValues)
+{
+  const fs::path file = fs::path(KA_CORPUS) / "dwg" / "r9_entities.dwg";
+  if (!fs::exists(file))
+    GTEST_SKIP() << "no DWG corpus at " << KA_CORPUS << "/dwg";
+  std::string named;
+  const std::string ents = oldToDxf(kaReadFile(file), named);
+  std::istringstream in(ents);
+  std::vector<std::pair<std::string, std::string>> got;
+  std::string code, value;
+  bool inside = false;
+  while (std::getline(in, code) && std::getline(in, value))
+    if (code == "0")
+      inside = value == "DIMENSION";
+    else if (inside)
+      got.emplace_back(code, value);
+  expectSameGroups(got, {{"8", "0"}, {"2", "*D2"}, {"10", "8.0"}, {"20", "8.0"}, {"11", "7.5"}, {"21", "8.5"}, {"70", "1"},
+                         {"1", " "}, {"13", "6.0"}, {"23", "8.0"}, {"14", "7.0"}, {"24", "7.0"}});
+  EXPECT_EQ(named.find("DIMENSION"), std::string::npos) << named;
 }

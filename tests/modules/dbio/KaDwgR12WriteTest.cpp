@@ -548,3 +548,14 @@ TEST(KaDwgR12Write, ANameCutToItsPlaceKeepsItsEscapesWhole)
     EXPECT_NE(joined(notes).find("cut to its first 32 bytes"), std::string::npos) << joined(notes);
   }
 }
+
+// An older file's 3DLINE is written as the LINE that holds its points, named.
+TEST(KaDwgR12Write, AThreeDLineIsWrittenAsALine)
+{
+  std::vector<KaString> notes;
+  const std::string back = readBack(
+      written(r12Dxf("", "", "0\n3DLINE\n8\n0\n10\n5.0\n20\n9.0\n30\n0.0\n11\n6.0\n21\n10.0\n31\n1.0\n"), notes), notes);
+  using V = std::vector<std::string>;
+  EXPECT_EQ(groupsOf(back, "LINE"), (V{"--", "8=0", "10=5.0", "20=9.0", "30=0.0", "11=6.0", "21=10.0", "31=1.0"})) << back;
+  EXPECT_NE(joined(notes).find("3DLINE without a handle: written as a LINE"), std::string::npos) << joined(notes);
+}
