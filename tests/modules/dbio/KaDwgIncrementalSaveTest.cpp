@@ -12,6 +12,8 @@
 #include "KaDbObjectIterator.h"
 #include "KaDwgR18IncrementalInfo.h"
 #include "KaError.h"
+#include "KaMemoryStreamImpl.h"
+#include "KaRxObjectImpl.h"
 #include "KaRxInit.h"
 #include "KaRxSystemServices.h"
 #include "KaViVezaModule.h"
@@ -204,6 +206,46 @@ TEST_F(DwgIncrementalSave, AStampThatNoLongerMatchesMakesAFullSave)
 
 namespace
 {
+// A file whose head cannot be written: the save fails at its last step.
+class HeadRefusingBase : public KaMemoryStreamImpl<KaStreamBuf>
+{
+public:
+  HeadRefusingBase() : KaMemoryStreamImpl<KaStreamBuf>(65536u) {}
+  void putBytes(const void* pBuffer, KaUInt32 nBytes) override
+  {
+    if (refuse && tell() < 0x100)
+      throw KaError(eFileWriteError, KaString(L"head"));
+    KaMemoryStreamImpl<KaStreamBuf>::putBytes(pBuffer, nBytes);
+  }
+  bool refuse = false;
+};
+using HeadRefusing = KaRxObjectImpl<HeadRefusingBase, KaStreamBuf>;
+} // namespace
+
+TEST_F(DwgIncrementalSave, ASaveThatFailsBeforeTheHeadLeavesTheOldFileReadable)
+{
+  const std::string original = file2018();
+  KaSmartPtr<HeadRefusing> pStream = HeadRefusing::createObject();
+  pStream->putBytes(original.data(), static_cast<KaUInt32>(original.size()));
+  KaDbDatabasePtr pDb = readFrom(pStream.get());
+  const std::string before = readBackAsDxf(pStream.get());
+  recolour(pDb.get(), 0, 5);
+  pStream->refuse = true;
+  EXPECT_THROW(pDb->save(pStream.get(), false), KaError);
+  pStream->refuse = false;
+  EXPECT_FALSE(KaDbDatabaseImpl::getImpl(pDb.get())->m_bIncrementalSave);
+  // The new pages were written after the old file, which reads as before.
+  const std::string after = bytesOf(pStream.get());
+  EXPECT_GT(after.size(), original.size());
+  EXPECT_TRUE(after.compare(0, original.size(), original) == 0);
+  EXPECT_EQ(readBackAsDxf(pStream.get()), before);
+  // The record still describes the file as it is: the next save goes through.
+  pDb->save(pStream.get(), false);
+  EXPECT_EQ(readBackAsDxf(pStream.get()), fullSaveAsDxf(pDb.get()));
+}
+
+namespace
+{
 // Files by path, in memory: what the system services open for a save into a file.
 class Files : public KaRxSystemServices
 {
@@ -283,8 +325,8 @@ TEST_F(DwgIncrementalSave, CorpusFilesSaveIntoThemselves)
   {
     const std::string name = path.filename().string();
     const std::string bytes = kaReadFile(path);
-    if (bytes.compare(0, 6, "AC1018") != 0 && bytes.compare(0, 6, "AC1024") != 0 && bytes.compare(0, 6, "AC1027") != 0 &&
-        bytes.compare(0, 6, "AC1032") != 0)
+    if (bytes.compare(0, 6, "AC1018") != 0 && bytes.compare(0, 6, "AC1021") != 0 && bytes.compare(0, 6, "AC1024") != 0 &&
+        bytes.compare(0, 6, "AC1027") != 0 && bytes.compare(0, 6, "AC1032") != 0)
       continue;
     KaSmartPtr<KaStreamBuf> stream = memoryStream(bytes);
     KaDbDatabasePtr pDb;
