@@ -1,6 +1,7 @@
 #include "KaDbDatabaseFiling.h"
 #include "KaDbDatabaseImpl.h"
 #include "KaError.h"
+#include "KaDwgR18IncrementalInfo.h"
 
 namespace
 {
@@ -151,6 +152,11 @@ bool KaDbDatabaseFiling::isDestroying() const
 KaDwgR18IncrementalInfo* KaDbDatabaseFiling::incrementalInfo() const
 {
   return m_pImpl->m_pIncrementalInfo.get();
+}
+
+void KaDbDatabaseFiling::setIncrementalInfo(const KaSharedPtr<KaDwgR18IncrementalInfo>& pInfo) const
+{
+  m_pImpl->m_pIncrementalInfo = pInfo;
 }
 
 KaInt32 KaDbDatabaseFiling::lastSavedAsVersion() const

@@ -5,6 +5,7 @@
 #include "KaDbStub.h"
 #include "KaHandleTree.h"
 #include "KaRxObjectPtr.h"
+#include "KaSharedPtr.h"
 
 class KaDbAuditInfo;
 class KaDbDatabaseImpl;
@@ -74,6 +75,8 @@ public:
   void endConversion() const;
   // What the file module kept of a version 33 file to save back into it; null otherwise.
   KaDwgR18IncrementalInfo* incrementalInfo() const;
+  // The module's record of the file just read or saved into; null drops it.
+  void setIncrementalInfo(const KaSharedPtr<KaDwgR18IncrementalInfo>& pInfo) const;
   // The version the drawing was last saved as (meaningful once numberOfSaves() is not 0).
   KaInt32 lastSavedAsVersion() const;
   // The document summary as kept; null until the first put.

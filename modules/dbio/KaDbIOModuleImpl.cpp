@@ -12,6 +12,7 @@
 #include "KaDbDxfRawObject.h"
 #include "KaDbDwgRawObject.h"
 #include "KaDwgFileIO.h"
+#include "KaDwgHeaderStamp.h"
 #include "KaDwgInfoSections.h"
 #include "KaDwgR12FileWriter.h"
 #include "KaDwgR12Reader.h"
@@ -433,8 +434,17 @@ KaTimeStamp KaDbIOModuleImpl::lastModTime(KaStreamBuf* pStream)
 {
   if (!pStream)
     throw KaError(eNullObjectPointer, KaString(L"stream"));
-  if (looksLikeDwg(pStream))
-    throw KaError(eNotImplementedYet, KaString(L"XV_DbIO: the last update of DWG files"));
+  // The stamp is the file's, wherever the stream stands.
+  const KaUInt64 from = pStream->tell();
+  pStream->seek(0, KaDb::kSeekFromStart);
+  const bool dwg = looksLikeDwg(pStream);
+  pStream->seek(static_cast<KaInt64>(from), KaDb::kSeekFromStart);
+  if (dwg)
+  {
+    KaTimeStamp stamp;
+    asKaError([&] { stamp = KaDwgHeaderStamp::lastUpdate(pStream); });
+    return stamp;
+  }
   const KaUInt64 at = pStream->tell();
   pStream->seek(0, KaDb::kSeekFromStart);
   double julian = -1.0;

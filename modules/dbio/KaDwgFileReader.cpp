@@ -34,6 +34,7 @@
 #include "KaDwgPreview.h"
 #include "KaDwgDataStore.h"
 #include "KaDwgR18Container.h"
+#include "KaDwgR18IncrementalWriter.h"
 #include "KaDwgSummaryInfo.h"
 #include "KaDwgR21Stream.h"
 #include "KaDwgSentinel.h"
@@ -242,6 +243,7 @@ void KaDwgFileReader::read()
   if (!m_file.empty())
     m_pStream->getBytes(m_file.data(), static_cast<KaUInt32>(m_file.size()));
   std::vector<KaString> notes;
+  KaSharedPtr<KaDwgR18IncrementalInfo> pIncremental;
   const KaDb::DwgVersion paged =
       m_file.size() >= 6 ? pagedVersion(reinterpret_cast<const char*>(m_file.data())) : KaDb::kDHL_Unknown;
   m_paged = paged != KaDb::kDHL_Unknown;
@@ -259,6 +261,16 @@ void KaDwgFileReader::read()
         warn(note);
       throw;
     }
+    // What a later save into this file needs of it, taken while its bytes are here.
+    if (paged == KaDb::kDHL_2018 && !m_recover)
+      try
+      {
+        pIncremental = KaDwgR18IncrementalWriter::describe(m_file.data(), m_file.size(), m_container);
+      }
+      catch (const KaError&)
+      {
+        // Maps that do not read as the save needs them: the file is saved whole.
+      }
     m_maint = static_cast<KaDb::MaintReleaseVer>(pages.m_maintRelease);
     m_header.m_codePage = pages.m_codePage;
     m_sectionData[KaDwgFileHeader::kHeader] = pagedSection("AcDb:Header", notes);
@@ -285,6 +297,8 @@ void KaDwgFileReader::read()
   m_codePage.setCodePage(m_header.m_codePage);
   const KaDbDatabaseFiling filing(m_pDb);
   filing.setCodePage(static_cast<KaCodePageId>(m_header.m_codePage));
+  // A sound 2018 file can take a later save into its free pages; a damaged one is only ever saved whole.
+  filing.setIncrementalInfo(notes.empty() ? pIncremental : KaSharedPtr<KaDwgR18IncrementalInfo>());
   if (!m_paged)
     checkOtherParts();
   readHeaderSection();

@@ -31,6 +31,7 @@
 #include "KaDxfDrawingData.h"
 #include "KaDwgDataStore.h"
 #include "KaDwgR18Container.h"
+#include "KaDwgR18IncrementalWriter.h"
 #include "KaDwgR21Container.h"
 #include "KaDwgSummaryInfo.h"
 #include "KaDwgR21Stream.h"
@@ -749,6 +750,13 @@ void KaDwgFileWriter::writePaged(const std::string& header, const std::string& c
   if (std::vector<KaUInt8> store; KaDwgDataStore::sectionFor(m_pDb, m_version, store, [this](const KaString& t) { warn(t); }))
     sections.push_back({KaDwgDataStore::kSectionName, std::move(store)});
   const auto codePage = static_cast<KaUInt16>(KaDbDatabaseFiling(m_pDb).codePage());
+  // Back into the file the drawing was read from, when the save asks for it and its pages are known.
+  if (const KaDbDatabaseFiling filing(m_pDb); m_version == KaDb::kDHL_2018 && filing.isIncrementalSave() && filing.incrementalInfo())
+  {
+    filing.setIncrementalInfo(KaDwgR18IncrementalWriter::write(
+        m_pStream, sections, [&](KaUInt64 at) { return bytes(preview(at)); }, codePage));
+    return;
+  }
   std::string file;
   if (m_version == KaDb::kDHL_2007)
   {

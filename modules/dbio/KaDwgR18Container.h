@@ -68,9 +68,11 @@ public:
   bool has(const char* name) const override { return info(name) != nullptr; }
   std::vector<KaUInt8> section(const char* name) const override;
   const SectionInfo* info(const char* name) const { return find(m_sections, name); }
+  const std::vector<SectionInfo>& sections() const { return m_sections; }
+  // The data of the system page of that type at the address, checked as the maps are.
+  std::vector<KaUInt8> systemPage(KaUInt64 address, KaUInt32 type, const wchar_t* what) const;
 
 private:
-  std::vector<KaUInt8> systemPage(KaUInt64 address, KaUInt32 type, const wchar_t* what) const;
 
   std::map<KaUInt32, PageLocation> m_pages;
   std::vector<SectionInfo> m_sections;

@@ -303,14 +303,15 @@ TEST_F(DxfModule, APartialLoadKeepsItsControllerUntilCloseInput)
   EXPECT_FALSE(pBroken->isPerObjectConverting());
 }
 
-TEST_F(DxfModule, SavingADwgWaitsForTheDwgWriter)
+TEST_F(DxfModule, SavingADwgOfADrawingWithoutBlockRecordsFailsAndWritesNothing)
 {
   KaDbDatabasePtr pDb = newDatabase();
   KaDbDatabaseImpl* pImpl = KaDbDatabaseImpl::getImpl(pDb.get());
   pImpl->m_pIncrementalInfo = KaSharedPtr<KaDwgR18IncrementalInfo>(new KaDwgR18IncrementalInfo);
   const std::string file = std::string("AC1032") + std::string(100, '\0');
   KaSmartPtr<KaStreamBuf> out = memoryStream(file);
-  // The time stamp of a DWG file cannot be read yet: never incremental.
+  // A stream whose pages do not read has no time stamp to compare: never incremental.
+  EXPECT_THROW(IncSaveNamespace::getLastModTimeFromStream(out.get()), KaError);
   EXPECT_FALSE(IncSaveNamespace::isIncrementalSave(pDb.get(), out.get()));
   try
   {
@@ -319,7 +320,9 @@ TEST_F(DxfModule, SavingADwgWaitsForTheDwgWriter)
   }
   catch (const KaError& e)
   {
+    // The DWG writer needs the drawing's block records, which a new empty drawing lacks.
     EXPECT_EQ(e.code(), eNotImplementedYet);
+    EXPECT_NE(e.description().toUtf8().find("without block records"), std::string::npos) << e.description().toUtf8();
   }
   EXPECT_FALSE(pImpl->m_bIncrementalSave);
   EXPECT_FALSE(pImpl->m_bSaving);

@@ -1,0 +1,493 @@
+#include "KaDwgR18IncrementalWriter.h"
+#include "GapsMapEntry.h"
+#include "KaDwgFileReader.h"
+#include "KaDwgR18Checksum.h"
+#include "KaDwgR18Compression.h"
+#include "KaDwgR18PageMapWriter.h"
+#include "KaError.h"
+#include "KaStreamBuf.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+using namespace IncSaveNamespace;
+
+namespace
+{
+using Info = KaDwgR18IncrementalInfo;
+using Container = KaDwgR18Container;
+
+constexpr KaUInt64 kPagesStart = 0x100;
+constexpr KaUInt32 kPageHead = 32;
+
+KaUInt32 rl(const KaUInt8* p)
+{
+  return p[0] | (KaUInt32(p[1]) << 8) | (KaUInt32(p[2]) << 16) | (KaUInt32(p[3]) << 24);
+}
+KaUInt64 rll(const KaUInt8* p)
+{
+  return rl(p) | (KaUInt64(rl(p + 4)) << 32);
+}
+void putRl(std::string& out, KaUInt32 v)
+{
+  for (int i = 0; i < 4; ++i)
+    out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+void putRll(std::string& out, KaUInt64 v)
+{
+  putRl(out, static_cast<KaUInt32>(v));
+  putRl(out, static_cast<KaUInt32>(v >> 32));
+}
+void setRl(std::string& out, std::size_t at, KaUInt32 v)
+{
+  for (int i = 0; i < 4; ++i)
+    out[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+std::size_t padded(std::size_t n)
+{
+  return (n + 0x1F) & ~std::size_t(0x1F);
+}
+[[noreturn]] void fail(const KaString& why)
+{
+  throw KaError(eDwgNeedsRecovery, KaString(L"Incremental save: ") + why);
+}
+
+// A system page as a full save writes it: type, sizes, compression, check sum, data; padded.
+std::string systemPageBytes(KaUInt32 type, const std::string& data)
+{
+  KaUInt32 compression = 2;
+  std::string packed;
+  if (!data.empty() && data.size() < 4)
+  {
+    compression = 1;
+    packed = data;
+  }
+  else
+    packed = KaDwgR18Compression::compress(reinterpret_cast<const KaUInt8*>(data.data()), data.size());
+  std::string out;
+  putRl(out, type);
+  putRl(out, static_cast<KaUInt32>(data.size()));
+  putRl(out, static_cast<KaUInt32>(packed.size()));
+  putRl(out, compression);
+  putRl(out, 0);
+  const KaUInt32 sum = KaDwgR18Checksum::page(KaDwgR18Checksum::page(0, out.data(), out.size()), packed.data(), packed.size());
+  setRl(out, 16, sum);
+  out += packed;
+  out.resize(padded(out.size()), '\0');
+  return out;
+}
+
+// A data page at its file address, whose head is masked by that address.
+std::string dataPageBytes(KaUInt32 sectionId, KaUInt64 start, const std::string& packed, KaUInt64 address)
+{
+  const KaUInt32 dataSum = KaDwgR18Checksum::page(0, packed.data(), packed.size());
+  const auto pageSize = static_cast<KaUInt32>(padded(kPageHead + packed.size()));
+  KaUInt32 head[8] = {Container::kDataPageType, sectionId, static_cast<KaUInt32>(packed.size()), pageSize,
+                      static_cast<KaUInt32>(start), 0, 0, dataSum};
+  std::string headBytes;
+  for (KaUInt32 v : head)
+    putRl(headBytes, v);
+  head[6] = KaDwgR18Checksum::page(dataSum, headBytes.data(), headBytes.size());
+  const KaUInt32 mask = 0x4164536B ^ static_cast<KaUInt32>(address);
+  std::string out;
+  for (KaUInt32 v : head)
+    putRl(out, v ^ mask);
+  out += packed;
+  out.resize(pageSize, '\0');
+  return out;
+}
+
+// The page map's records as the entries write themselves.
+class PageMapBytes : public KaDwgR18PageMapWriter
+{
+public:
+  explicit PageMapBytes(Info* pInfo) : m_pInfo(pInfo) {}
+  void wrInt32(KaInt32 value) override { putRl(bytes, static_cast<KaUInt32>(value)); }
+  Info* incrementalInfo() const override { return m_pInfo; }
+  std::string bytes;
+
+private:
+  Info* m_pInfo;
+};
+
+// A page the new file uses, other than the page map.
+struct Extent
+{
+  KaUInt64 offset;
+  KaUInt32 size;
+  KaInt32 id;
+};
+
+KaInt32 pageIdOfNode(const Info& info, GapsTreeNode* pNode)
+{
+  const PagesMapEntry* pEntry = pNode ? info.pageAt(pNode->getNodeValue()) : nullptr;
+  return pEntry ? pEntry->getPageId() : 0;
+}
+} // namespace
+
+KaSharedPtr<Info> KaDwgR18IncrementalWriter::describe(const KaUInt8* p, std::size_t n, const Container& container)
+{
+  if (n < kPagesStart)
+    fail(L"the file is shorter than its head");
+  KaUInt8 head[Container::kEncryptedSize];
+  std::memcpy(head, p + Container::kEncryptedAt, sizeof head);
+  Container::crypt(head, sizeof head);
+  KaSharedPtr<Info> pInfo(new Info);
+  Info::FileHeader& h = pInfo->fileHeader;
+  h.rootTreeNodeGap = static_cast<KaInt32>(rl(head + 0x18));
+  h.lowermostLeftTreeNodeGap = static_cast<KaInt32>(rl(head + 0x1C));
+  h.lowermostRightTreeNodeGap = static_cast<KaInt32>(rl(head + 0x20));
+  h.lastSectionPageId = static_cast<KaInt32>(rl(head + 0x28));
+  h.lastSectionPageEndAddress = rll(head + 0x2C);
+  h.secondHeaderAddress = rll(head + 0x34);
+  h.gapsAmount = rl(head + 0x3C);
+  h.sectionPagesAmount = rl(head + 0x40);
+  h.sectionPageMapId = static_cast<KaInt32>(rl(head + 0x50));
+  h.sectionPageMapAddress = rll(head + 0x54);
+  h.sectionMapId = static_cast<KaInt32>(rl(head + 0x5C));
+  h.sectionPageArraySize = rl(head + 0x60);
+  h.gapArraySize = rl(head + 0x64);
+  h.crc = rl(head + 0x68);
+  const std::vector<KaUInt8> map = container.systemPage(h.sectionPageMapAddress + kPagesStart, Container::kPageMapType, L"Page map");
+  KaUInt64 address = kPagesStart;
+  for (std::size_t at = 0; map.size() - at >= 8;)
+  {
+    const auto id = static_cast<KaInt32>(rl(map.data() + at));
+    const KaUInt32 size = rl(map.data() + at + 4);
+    at += 8;
+    if (id < 0)
+    {
+      if (map.size() - at < 16)
+        fail(L"a gap entry of the page map ends early");
+      at += 16;
+      auto* pGap = new GapsMapEntry(id, size, address);
+      const KaUInt32 position = pInfo->appendPage(KaSharedPtr<PagesMapEntry>(pGap));
+      pGap->setNode(pInfo->gapsTree.insertNode(size, position));
+    }
+    else
+      pInfo->appendPage(KaSharedPtr<PagesMapEntry>(new PagesMapEntry(id, size, address)));
+    address += size;
+  }
+  for (const Container::SectionInfo& s : container.sections())
+  {
+    Info::Section& section = pInfo->sections[KaString(s.name.c_str())];
+    section.sectionId = static_cast<KaInt32>(s.id);
+    section.dataSize = s.size;
+    section.maxPageSize = s.maxPageSize;
+    section.compressed = static_cast<KaInt32>(s.compressed);
+    section.encrypted = static_cast<KaInt32>(s.encrypted);
+    for (const Container::PageRef& page : s.pages)
+      section.pageIds.push_back(static_cast<KaInt32>(page.number));
+  }
+  return pInfo;
+}
+
+KaSharedPtr<Info> KaDwgR18IncrementalWriter::write(KaStreamBuf* pStream, std::vector<Container::SectionData>& sections,
+                                                    const PreviewAt& previewAt, KaUInt16 codePage)
+{
+  if (!pStream)
+    throw KaError(eNullObjectPointer, KaString(L"stream"));
+  // The file as it is now, not as it was read: its maps are what must stay readable.
+  const KaUInt64 length = pStream->length();
+  if (length > 0xFFFFFFFFull || length < kPagesStart)
+    fail(KaString().format(L"a file of %llu bytes is no DWG 2018 file", static_cast<unsigned long long>(length)));
+  std::vector<KaUInt8> old(static_cast<std::size_t>(length));
+  pStream->seek(0, KaDb::kSeekFromStart);
+  pStream->getBytes(old.data(), static_cast<KaUInt32>(old.size()));
+  if (KaDwgFileReader::pagedVersion(reinterpret_cast<const char*>(old.data())) != KaDb::kDHL_2018)
+    fail(L"the file is no DWG 2018 file");
+  Container container;
+  std::vector<KaString> notes;
+  container.read(old.data(), old.size(), false, &notes);
+  const KaSharedPtr<Info> pOld = describe(old.data(), old.size(), container);
+
+  KaInt32 nextId = 1;
+  KaUInt64 mapEnd = kPagesStart;
+  // Only the free pages of the old file take new pages: every other one is still the old file's.
+  PagesMapList freePages;
+  GapsTree freeTree(&freePages);
+  for (const KaSharedPtr<PagesMapEntry>& pEntry : pOld->pagesMap)
+  {
+    const KaInt32 id = pEntry->getPageId();
+    const KaInt64 magnitude = id < 0 ? -static_cast<KaInt64>(id) : id;
+    if (magnitude >= nextId)
+      nextId = static_cast<KaInt32>(std::min<KaInt64>(magnitude + 1, 0x7FFFFFFF));
+    if (id < 0)
+    {
+      freePages.push_back(KaSharedPtr<PagesMapEntry>(new PagesMapEntry(id, pEntry->getPageSize(), pEntry->getPageOffset())));
+      freeTree.insertNode(pEntry->getPageSize(), static_cast<KaUInt32>(freePages.size() - 1));
+    }
+    mapEnd += pEntry->getPageSize();
+  }
+  if (mapEnd > old.size())
+    fail(L"the page map reaches past the file's end");
+  KaUInt64 end = old.size();
+  auto place = [&](KaUInt32 size) -> KaUInt64 {
+    if (GapsTreeNode* pNode = freeTree.findNodeIfGapSizeGreaterOrEqual(size))
+    {
+      const PagesMapEntry* pGap = freePages[pNode->getNodeValue()].get();
+      const KaUInt64 at = pGap->getPageOffset();
+      const KaUInt32 rest = pGap->getPageSize() - size;
+      freeTree.deleteNode(pNode);
+      if (rest)
+      {
+        freePages.push_back(KaSharedPtr<PagesMapEntry>(new PagesMapEntry(0, rest, at + size)));
+        freeTree.insertNode(rest, static_cast<KaUInt32>(freePages.size() - 1));
+      }
+      return at;
+    }
+    const KaUInt64 at = end;
+    end += size;
+    return at;
+  };
+  KaUInt32 nextSectionId = 1;
+  for (const Container::SectionInfo& s : container.sections())
+    nextSectionId = std::max(nextSectionId, s.id + 1);
+
+  KaSharedPtr<Info> pNext(new Info);
+  std::vector<Extent> live;
+  std::vector<std::pair<KaUInt64, std::string>> writes;
+  KaUInt64 imageAt = rl(old.data() + 0x0D);
+  std::string sectionMap;
+  putRl(sectionMap, static_cast<KaUInt32>(sections.size()));
+  putRl(sectionMap, 2);
+  putRl(sectionMap, Container::kPageSize);
+  putRl(sectionMap, 0);
+  putRl(sectionMap, static_cast<KaUInt32>(sections.size()));
+  for (Container::SectionData& section : sections)
+  {
+    const Container::SectionInfo* pWas = container.info(section.name.c_str());
+    const bool preview = section.plain && previewAt && section.name == "AcDb:Preview";
+    Info::Section& record = pNext->sections[KaString(section.name.c_str())];
+    std::string name = section.name;
+    name.resize(64, '\0');
+    // Unchanged data keeps its pages.
+    bool keep = false;
+    if (pWas && (pWas->compressed == 1) == section.plain)
+    {
+      try
+      {
+        const std::vector<KaUInt8> was = container.section(section.name.c_str());
+        if (preview)
+        {
+          const PagesMapEntry* pPage = pWas->pages.size() == 1 ? pOld->findPage(static_cast<KaInt32>(pWas->pages[0].number)) : nullptr;
+          if (pPage)
+          {
+            std::vector<KaUInt8> here = previewAt(pPage->getPageOffset() + kPageHead);
+            keep = here == was;
+            if (keep)
+            {
+              section.data = std::move(here);
+              imageAt = pPage->getPageOffset() + kPageHead;
+            }
+          }
+        }
+        else
+          keep = was == section.data;
+        for (const Container::PageRef& page : pWas->pages)
+          keep = keep && pOld->findPage(static_cast<KaInt32>(page.number)) != nullptr;
+      }
+      catch (const KaError&)
+      {
+        // Old data that does not read is written anew.
+        keep = false;
+      }
+    }
+    if (keep)
+    {
+      putRll(sectionMap, pWas->size);
+      putRl(sectionMap, static_cast<KaUInt32>(pWas->pages.size()));
+      putRl(sectionMap, pWas->maxPageSize);
+      putRl(sectionMap, 1);
+      putRl(sectionMap, pWas->compressed);
+      putRl(sectionMap, pWas->id);
+      putRl(sectionMap, pWas->encrypted);
+      sectionMap += name;
+      for (const Container::PageRef& page : pWas->pages)
+      {
+        const PagesMapEntry* pPage = pOld->findPage(static_cast<KaInt32>(page.number));
+        live.push_back({pPage->getPageOffset(), pPage->getPageSize(), pPage->getPageId()});
+        putRl(sectionMap, page.number);
+        putRl(sectionMap, page.dataSize);
+        putRll(sectionMap, page.start);
+        record.pageIds.push_back(static_cast<KaInt32>(page.number));
+      }
+      record.sectionId = static_cast<KaInt32>(pWas->id);
+      record.dataSize = pWas->size;
+      record.maxPageSize = pWas->maxPageSize;
+      record.compressed = static_cast<KaInt32>(pWas->compressed);
+      record.encrypted = static_cast<KaInt32>(pWas->encrypted);
+      continue;
+    }
+    const KaUInt32 sectionId = pWas ? pWas->id : nextSectionId++;
+    const std::size_t maxPage =
+        section.plain ? std::max<std::size_t>(padded(section.data.size()), 0x20) : Container::kPageSize;
+    std::string pages;
+    KaUInt32 nPages = 0;
+    for (std::size_t start = 0; start < section.data.size(); start += maxPage)
+    {
+      const std::size_t n = std::min<std::size_t>(maxPage, section.data.size() - start);
+      std::string packed(reinterpret_cast<const char*>(section.data.data() + start), n);
+      if (!section.plain)
+      {
+        packed.resize(Container::kPageSize, '\0');
+        packed = KaDwgR18Compression::compress(reinterpret_cast<const KaUInt8*>(packed.data()), packed.size());
+      }
+      const auto pageSize = static_cast<KaUInt32>(padded(kPageHead + packed.size()));
+      const KaUInt64 at = place(pageSize);
+      if (preview && start == 0)
+      {
+        // Its pictures' addresses follow the page; the data keeps its size.
+        std::vector<KaUInt8> here = previewAt(at + kPageHead);
+        if (here.size() != section.data.size())
+          fail(L"the preview changes its size with its place");
+        section.data = std::move(here);
+        packed.assign(reinterpret_cast<const char*>(section.data.data()), n);
+        imageAt = at + kPageHead;
+      }
+      const KaInt32 id = nextId++;
+      writes.emplace_back(at, dataPageBytes(sectionId, start, packed, at));
+      live.push_back({at, pageSize, id});
+      putRl(pages, static_cast<KaUInt32>(id));
+      putRl(pages, static_cast<KaUInt32>(packed.size()));
+      putRll(pages, start);
+      record.pageIds.push_back(id);
+      ++nPages;
+    }
+    putRll(sectionMap, section.data.size());
+    putRl(sectionMap, nPages);
+    putRl(sectionMap, static_cast<KaUInt32>(maxPage));
+    putRl(sectionMap, 1);
+    putRl(sectionMap, section.plain ? 1 : 2);
+    putRl(sectionMap, sectionId);
+    putRl(sectionMap, 0);
+    sectionMap += name;
+    sectionMap += pages;
+    record.sectionId = static_cast<KaInt32>(sectionId);
+    record.dataSize = section.data.size();
+    record.maxPageSize = static_cast<KaUInt32>(maxPage);
+    record.compressed = section.plain ? 1 : 2;
+  }
+  const KaInt32 sectionMapId = nextId++;
+  const std::string sectionMapPage = systemPageBytes(Container::kSectionMapType, sectionMap);
+  const KaUInt64 sectionMapAt = place(static_cast<KaUInt32>(sectionMapPage.size()));
+  writes.emplace_back(sectionMapAt, sectionMapPage);
+  live.push_back({sectionMapAt, static_cast<KaUInt32>(sectionMapPage.size()), sectionMapId});
+  // The page map closes the pages, after everything else.
+  const KaInt32 pageMapId = nextId++;
+  const KaUInt64 pageMapAt = end;
+
+  // The new page map in file order: what no page uses is free.
+  std::sort(live.begin(), live.end(), [](const Extent& a, const Extent& b) { return a.offset < b.offset; });
+  std::vector<Extent> gaps;
+  KaUInt64 cursor = kPagesStart;
+  auto addGap = [&](KaUInt64 upTo) {
+    while (upTo > cursor)
+    {
+      const auto size = static_cast<KaUInt32>(std::min<KaUInt64>(upTo - cursor, 0x7FFFFFE0));
+      const KaInt32 id = nextId++;
+      const KaUInt32 position = pNext->appendPage(KaSharedPtr<PagesMapEntry>(new GapsMapEntry(-id, size, cursor)));
+      auto* pGap = static_cast<GapsMapEntry*>(pNext->pageAt(position));
+      pGap->setNode(pNext->gapsTree.insertNode(size, position));
+      cursor += size;
+    }
+  };
+  for (const Extent& e : live)
+  {
+    if (e.offset < cursor)
+      fail(KaString().format(L"page %d overlaps the page before it", e.id));
+    addGap(e.offset);
+    pNext->appendPage(KaSharedPtr<PagesMapEntry>(new PagesMapEntry(e.id, e.size, e.offset)));
+    cursor = e.offset + e.size;
+  }
+  addGap(pageMapAt);
+  const KaUInt32 selfAt = pNext->appendPage(KaSharedPtr<PagesMapEntry>(new PagesMapEntry(pageMapId, 0, pageMapAt)));
+  PagesMapEntry* pSelf = pNext->pageAt(selfAt);
+  // The map names its own size: it settles once the page is no larger than it says.
+  std::string pageMapPage;
+  for (KaUInt32 ownSize = 0;;)
+  {
+    pSelf->setPageSize(ownSize);
+    PageMapBytes records(pNext.get());
+    for (const KaSharedPtr<PagesMapEntry>& pEntry : pNext->pagesMap)
+      pEntry->writeToStream(&records);
+    pageMapPage = systemPageBytes(Container::kPageMapType, records.bytes);
+    if (pageMapPage.size() <= ownSize)
+    {
+      pageMapPage.resize(ownSize, '\0');
+      break;
+    }
+    ownSize = static_cast<KaUInt32>(pageMapPage.size());
+  }
+  const KaUInt64 pageMapEnd = pageMapAt + pageMapPage.size();
+  if (pageMapEnd + 20 + Container::kEncryptedSize > 0xFFFFFFFFull)
+    fail(L"the drawing is larger than a DWG file of 2018 can hold");
+
+  const KaUInt32 maxId = static_cast<KaUInt32>(nextId - 1);
+  Info::FileHeader& h = pNext->fileHeader;
+  GapsTreeNode* pRoot = pNext->gapsTree.getRoot();
+  h.rootTreeNodeGap = pageIdOfNode(*pNext, pRoot);
+  h.lowermostLeftTreeNodeGap = pageIdOfNode(*pNext, pRoot ? pRoot->getLeftmostNodeOfSubtree() : nullptr);
+  h.lowermostRightTreeNodeGap = pageIdOfNode(*pNext, pRoot ? pRoot->getRightmostNodeOfSubtree() : nullptr);
+  h.lastSectionPageId = pageMapId;
+  h.lastSectionPageEndAddress = pageMapEnd - kPagesStart;
+  h.secondHeaderAddress = pageMapEnd + 20;
+  h.gapsAmount = pNext->gapsTree.getNodesQty();
+  h.sectionPagesAmount = maxId;
+  h.sectionPageMapId = pageMapId;
+  h.sectionPageMapAddress = pageMapAt - kPagesStart;
+  h.sectionMapId = sectionMapId;
+  h.sectionPageArraySize = maxId;
+  h.gapArraySize = h.gapsAmount;
+  std::string secret("AcFssFcAJMB", 12);
+  putRl(secret, 0);
+  putRl(secret, static_cast<KaUInt32>(Container::kEncryptedSize));
+  putRl(secret, 4);
+  putRl(secret, static_cast<KaUInt32>(h.rootTreeNodeGap));
+  putRl(secret, static_cast<KaUInt32>(h.lowermostLeftTreeNodeGap));
+  putRl(secret, static_cast<KaUInt32>(h.lowermostRightTreeNodeGap));
+  putRl(secret, 1);
+  putRl(secret, static_cast<KaUInt32>(h.lastSectionPageId));
+  putRll(secret, h.lastSectionPageEndAddress);
+  putRll(secret, h.secondHeaderAddress);
+  putRl(secret, h.gapsAmount);
+  putRl(secret, h.sectionPagesAmount);
+  putRl(secret, 0x20);
+  putRl(secret, 0x80);
+  putRl(secret, 0x40);
+  putRl(secret, static_cast<KaUInt32>(h.sectionPageMapId));
+  putRll(secret, h.sectionPageMapAddress);
+  putRl(secret, static_cast<KaUInt32>(h.sectionMapId));
+  putRl(secret, h.sectionPageArraySize);
+  putRl(secret, h.gapArraySize);
+  putRl(secret, 0);
+  h.crc = KaDwgR18Checksum::crc32(secret.data(), secret.size());
+  setRl(secret, 0x68, h.crc);
+  Container::crypt(reinterpret_cast<KaUInt8*>(secret.data()), secret.size());
+  std::string tail;
+  putRl(tail, Container::kPageMapType);
+  putRl(tail, 0);
+  putRl(tail, 0);
+  putRl(tail, 2);
+  putRl(tail, 0);
+  tail += secret;
+  std::string head(reinterpret_cast<const char*>(old.data()), kPagesStart);
+  setRl(head, 0x0D, static_cast<KaUInt32>(imageAt));
+  head[0x13] = static_cast<char>(codePage & 0xFF);
+  head[0x14] = static_cast<char>(codePage >> 8);
+  std::memcpy(head.data() + Container::kEncryptedAt, secret.data(), secret.size());
+
+  // Free pages of the old file and its end first; its head last, which makes the new pages the file's.
+  for (const auto& [at, bytes] : writes)
+  {
+    pStream->seek(static_cast<KaInt64>(at), KaDb::kSeekFromStart);
+    pStream->putBytes(bytes.data(), static_cast<KaUInt32>(bytes.size()));
+  }
+  pStream->seek(static_cast<KaInt64>(pageMapAt), KaDb::kSeekFromStart);
+  pStream->putBytes(pageMapPage.data(), static_cast<KaUInt32>(pageMapPage.size()));
+  pStream->putBytes(tail.data(), static_cast<KaUInt32>(tail.size()));
+  pStream->seek(0, KaDb::kSeekFromStart);
+  pStream->putBytes(head.data(), static_cast<KaUInt32>(head.size()));
+  return pNext;
+}
