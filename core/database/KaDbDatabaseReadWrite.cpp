@@ -61,6 +61,9 @@ void KaDbDatabase::save(KaStreamBuf* pStream, bool saveThumbnail)
   m_pDbImpl->m_bIncrementalSave = incremental;
   m_pDbImpl->m_bSaving = true;
   writeFile(pStream, KaDb::kDwg, KaDb::kDHL_2018, saveThumbnail, 16);
+  // A whole file written over a longer one ends where it ends: the old file's tail is no part of it.
+  if (!incremental && pStream->tell() < pStream->length())
+    pStream->truncate();
 }
 
 void KaDbDatabase::save(const KaString& path, bool saveThumbnail)

@@ -204,6 +204,25 @@ TEST_F(DwgIncrementalSave, AStampThatNoLongerMatchesMakesAFullSave)
   EXPECT_FALSE(IncSaveNamespace::isIncrementalSave(pDb.get(), stream.get()));
 }
 
+TEST_F(DwgIncrementalSave, AFullSaveOverALongerFileLeavesNoOldTail)
+{
+  const std::string file = file2018();
+  KaSmartPtr<KaStreamBuf> stream = memoryStream(file);
+  KaDbDatabasePtr pDb = readFrom(stream.get());
+  KaDbDate later = KaDbDatabaseImpl::getImpl(pDb.get())->getTDUUPDATE();
+  later.setJulianDay(later.julianDay() + 1);
+  KaDbDatabaseImpl::getImpl(pDb.get())->setTDUUPDATE(later);
+  const std::string whole = writeBytes(pDb.get(), KaDb::kDwg, KaDb::kDHL_2018);
+  // The old file, then more after it: none of it may stay behind the new file.
+  stream->seek(0, KaDb::kSeekFromEnd);
+  const std::string tail(whole.size() + 4096, 'x');
+  stream->putBytes(tail.data(), static_cast<KaUInt32>(tail.size()));
+  stream->seek(0, KaDb::kSeekFromStart);
+  pDb->save(stream.get(), false);
+  EXPECT_EQ(stream->length(), whole.size());
+  EXPECT_EQ(readBackAsDxf(stream.get()), fullSaveAsDxf(pDb.get()));
+}
+
 namespace
 {
 // A file whose head cannot be written: the save fails at its last step.
