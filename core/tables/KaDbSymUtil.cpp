@@ -260,13 +260,20 @@ KaString KaDbSymUtil::getSymbolName(const KaDbObjectId& id)
 {
   if (id.isNull())
     return KaString();
-  // Names are looked up per entity while reading and writing: a record whose close does nothing is
-  // read in place, without the open and close.
-  if (KaDbObject* pResident = kaResidentObject(id))
-    if (pResident->isKindOf(KaDbLayerTableRecord::desc()) || pResident->isKindOf(KaDbLinetypeTableRecord::desc()))
-      return KaDbSymbolTableRecordImpl::getImpl(static_cast<KaDbSymbolTableRecord*>(pResident))->getName();
+  if (const KaString* pName = residentSymbolName(id))
+    return *pName;
   KaDbSymbolTableRecordPtr pRecord = KaDbSymbolTableRecord::cast(id.openObject(KaDb::kForRead, true).get());
   return pRecord.isNull() ? KaString() : KaDbSymbolTableRecordImpl::getImpl(pRecord.get())->getName();
+}
+
+const KaString* KaDbSymUtil::residentSymbolName(const KaDbObjectId& id)
+{
+  // Names are looked up per entity while reading and writing: a record whose close does nothing is
+  // read in place, without the open and close. Neither class overrides the name it is indexed under.
+  if (KaDbObject* pResident = id.isNull() ? nullptr : kaResidentObject(id))
+    if (pResident->isKindOf(KaDbLayerTableRecord::desc()) || pResident->isKindOf(KaDbLinetypeTableRecord::desc()))
+      return &KaDbSymbolTableRecordImpl::getImpl(static_cast<KaDbSymbolTableRecord*>(pResident))->m_name;
+  return nullptr;
 }
 
 KaDbObjectId KaDbSymUtil::getRegAppId(const KaString& name, const KaDbDatabase* pDb)

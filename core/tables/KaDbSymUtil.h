@@ -39,6 +39,9 @@ KA_EXPORT bool isKindOfBlockPaperSpaceName(const KaString& name, KaDb::DwgVersio
 
 // The record's name (erased records too); empty when the id is not a symbol table record.
 KA_EXPORT KaString getSymbolName(const KaDbObjectId& id);
+// The name of a record read in place (in memory, a layer or linetype: its close does nothing), else null:
+// the caller opens the record.
+KA_EXPORT const KaString* residentSymbolName(const KaDbObjectId& id);
 // The live record of that name in the table; null without a database or record.
 KA_EXPORT KaDbObjectId getRegAppId(const KaString& name, const KaDbDatabase* pDb);
 KA_EXPORT KaDbObjectId getLayerId(const KaString& name, const KaDbDatabase* pDb);

@@ -54,12 +54,21 @@ KaString KaDbSymbolTableImpl::nameAt(std::size_t indexEntry) const
   return KaDbSymUtil::getSymbolName(m_items[m_index[indexEntry]]);
 }
 
+int KaDbSymbolTableImpl::compareNameAt(std::size_t indexEntry, const KaString& name) const
+{
+  // Each search compares a few records: one read in place is not copied.
+  if (const KaString* pName = KaDbSymUtil::residentSymbolName(m_items[m_index[indexEntry]]))
+    return pName->iCompare(name.c_str());
+  return nameAt(indexEntry).iCompare(name.c_str());
+}
+
 bool KaDbSymbolTableImpl::isErasedAt(std::size_t indexEntry) const
 {
   const KaDbObjectId& id = m_items[m_index[indexEntry]];
   if (id.isNull())
     return true;
-  (void)id.openObject(KaDb::kForRead, true); // loads a record not yet read
+  if (!KaDbSymUtil::residentSymbolName(id))
+    (void)id.openObject(KaDb::kForRead, true); // loads a record not yet read
   return id.isErased();
 }
 
@@ -79,19 +88,27 @@ void KaDbSymbolTableImpl::sort()
   m_sorted = true;
 }
 
-std::size_t KaDbSymbolTableImpl::lowerBound(const KaString& name) const
+std::size_t KaDbSymbolTableImpl::lowerBound(const KaString& name, int* pComparison) const
 {
   const_cast<KaDbSymbolTableImpl*>(this)->sort();
   std::size_t lo = 0;
   std::size_t hi = m_index.size();
+  int atHi = 2;
   while (lo < hi)
   {
     const std::size_t mid = lo + (hi - lo) / 2;
-    if (lessNoCase(nameAt(mid), name))
+    const int comparison = compareNameAt(mid, name);
+    if (comparison < 0)
       lo = mid + 1;
     else
+    {
       hi = mid;
+      atHi = comparison;
+    }
   }
+  // The entry found was compared last when the search narrowed to it from above.
+  if (pComparison)
+    *pComparison = lo < m_index.size() ? atHi : 2;
   return lo;
 }
 
@@ -102,14 +119,17 @@ bool KaDbSymbolTableImpl::findRecord(const KaString& name, std::size_t& position
     position = 0;
     return false;
   }
-  std::size_t at = lowerBound(name);
-  if (at >= m_index.size() || lessNoCase(name, nameAt(at)))
+  int comparison = 2;
+  std::size_t at = lowerBound(name, &comparison);
+  if (at < m_index.size() && comparison == 2)
+    comparison = compareNameAt(at, name);
+  if (at >= m_index.size() || comparison > 0)
   {
     position = at;
     return false;
   }
   const std::size_t first = at;
-  for (; at < m_index.size() && nameAt(at).iCompare(name.c_str()) == 0; ++at)
+  for (; at < m_index.size() && (at == first || compareNameAt(at, name) == 0); ++at)
     if (!isErasedAt(at))
     {
       position = at;

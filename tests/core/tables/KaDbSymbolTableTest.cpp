@@ -3,6 +3,8 @@
 #include "KaDbUtils.h"
 #include "KaDbSymUtil.h"
 #include "KaDbAuditInfo.h"
+#include "KaDbLayerTable.h"
+#include "KaDbLayerTableRecord.h"
 #include "KaDbRegAppTable.h"
 #include "KaDbRegAppTableImpl.h"
 #include "KaDbRegAppTableRecord.h"
@@ -110,6 +112,38 @@ TEST_F(SymbolTable, RenamesKeepTheIndexCurrent)
   // CIF escapes are decoded.
   pLoose->setName(L"A\\U+00C4B");
   EXPECT_EQ(pLoose->getName(), KaString(L"A\u00C4B"));
+}
+
+TEST_F(SymbolTable, LayersReadInPlaceAreFoundLikeOpenedRecords)
+{
+  // Layer records in memory are compared without being opened: every position of the search, any case,
+  // misses between and beyond the names, and a name whose first holder is erased.
+  KaDbLayerTablePtr pLayers = KaDbLayerTable::createObject();
+  m_pDb->addKaDbObject(pLayers.get());
+  std::vector<std::pair<KaString, KaDbObjectId>> added;
+  for (const wchar_t* name : {L"b", L"D", L"f", L"H", L"j", L"L", L"n"})
+  {
+    KaDbLayerTableRecordPtr p = KaDbLayerTableRecord::createObject();
+    p->setName(name);
+    added.emplace_back(KaString(name), pLayers->add(p.get()));
+  }
+  for (const auto& [name, id] : added)
+  {
+    KaString other = name;
+    EXPECT_EQ(pLayers->getAt(name.c_str()), id) << name.c_str();
+    EXPECT_EQ(pLayers->getAt(other.makeLower().c_str()), id) << name.c_str();
+    EXPECT_EQ(pLayers->getAt(other.makeUpper().c_str()), id) << name.c_str();
+  }
+  for (const wchar_t* missing : {L"a", L"c", L"E", L"m", L"z", L"bb"})
+    EXPECT_TRUE(pLayers->getAt(missing).isNull()) << missing;
+  added[3].second.openObject(KaDb::kForWrite)->erase();
+  EXPECT_TRUE(pLayers->getAt(L"h").isNull());
+  EXPECT_EQ(pLayers->getAt(L"h", true), added[3].second);
+  KaDbLayerTableRecordPtr pAgain = KaDbLayerTableRecord::createObject();
+  pAgain->setName(L"h");
+  const KaDbObjectId again = pLayers->add(pAgain.get());
+  EXPECT_EQ(pLayers->getAt(L"H"), again);
+  EXPECT_EQ(pLayers->getAt(L"j"), added[4].second);
 }
 
 TEST_F(SymbolTable, IteratesInStoredOrderPastErasedRecords)
