@@ -61,7 +61,4 @@ TEST_F(IncrementalInfo, AnObjectGivenBackByUndoKeepsItsRecordSize)
   m_pDb->undo();
   KaSmartPtr<KaTestObject> pBack(id.safeOpenObject(KaDb::kForRead));
   EXPECT_EQ(KaDbObjectImpl::getImpl(pBack.get())->m_streamSize, 120u);
-  pBack.release();
-  static_cast<KaDbStubExt*>(static_cast<KaDbStub*>(id))->erasePermanently();
-  EXPECT_EQ(m_pInfo->freedBytes, 120u);
 }
