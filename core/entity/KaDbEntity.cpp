@@ -288,7 +288,7 @@ KaDbObjectId KaDbEntity::visualStyleId(VisualStyleType type) const
   assertReadEnabled();
   if (type < 0 || type > 2)
     throw KaError(eInvalidIndex);
-  return impl(this)->m_visualStyleIds[type];
+  return impl(this)->visualStyleId(type);
 }
 
 KaResult KaDbEntity::setVisualStyle(const KaDbObjectId& id, VisualStyleType type, bool withSubentities)

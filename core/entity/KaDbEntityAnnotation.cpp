@@ -46,17 +46,17 @@ KaDbObjectContextDataPtr firstOf(const KaDbContextDataSubManager* pSub)
 
 void KaDbEntityImpl::createContextDataManager()
 {
-  m_contextData.p = std::make_unique<KaDbObjectContextDataManager>();
+  extras().contextData = std::make_unique<KaDbObjectContextDataManager>();
 }
 
 KaDbObjectContextDataManager* KaDbEntityImpl::ensureContextDataManager(const KaDbObject* pObject)
 {
-  if (!m_contextData.p)
+  if (!contextDataManager())
   {
     createContextDataManager();
-    m_contextData.p->updateFromExtensionDictionary(pObject);
+    contextDataManager()->updateFromExtensionDictionary(pObject);
   }
-  return m_contextData.p.get();
+  return contextDataManager();
 }
 
 bool KaDbEntityImpl::isAnnotativeForRendering() const

@@ -243,8 +243,9 @@ void dwgOutFileForm(const KaDbEntity* pEntity, KaDbDwgFiler* pFiler)
   if (type == 3)
     pFiler->wrHardPointerId(p->storedPlotStyleId());
   if (ver > KaDb::kDHL_2007)
-    for (const KaDbObjectId& id : p->m_visualStyleIds)
+    for (int i = 0; i < 3; ++i)
     {
+      const KaDbObjectId& id = p->visualStyleId(i);
       pFiler->wrBool(!id.isNull());
       if (!id.isNull())
         pFiler->wrHardPointerId(id);
@@ -367,8 +368,8 @@ KaResult dwgInFileForm(KaDbEntity* pEntity, KaDbDwgFiler* pFiler)
     p->setPlotStyleId(type == 3 ? pFiler->rdHardPointerId() : KaDbObjectId());
     p->m_plotStyleNameType = static_cast<KaInt8>(type);
     if (ver > KaDb::kDHL_2007)
-      for (KaDbObjectId& id : p->m_visualStyleIds)
-        id = pFiler->rdBool() ? pFiler->rdHardPointerId() : KaDbObjectId();
+      for (int i = 0; i < 3; ++i)
+        p->setVisualStyleId(i, pFiler->rdBool() ? pFiler->rdHardPointerId() : KaDbObjectId());
     p->setInvisible((pFiler->rdInt16() & 1) != 0);
     p->m_lineWeightIndex = pFiler->rdInt8();
   }
@@ -401,8 +402,8 @@ void dwgOutFlatForm(const KaDbEntity* pEntity, KaDbDwgFiler* pFiler)
   pFiler->wrHardPointerId(p->storedLinetypeId());
   pFiler->wrUInt8(static_cast<KaUInt8>(p->m_plotStyleNameType));
   pFiler->wrHardPointerId(p->storedPlotStyleId());
-  for (const KaDbObjectId& id : p->m_visualStyleIds)
-    pFiler->wrHardPointerId(id);
+  for (int i = 0; i < 3; ++i)
+    pFiler->wrHardPointerId(p->visualStyleId(i));
   pFiler->wrHardPointerId(p->storedMaterialId());
   pFiler->wrInt16(static_cast<KaInt16>(p->m_entityFlags & Impl::kPersistentFlags));
   pFiler->wrUInt8(static_cast<KaUInt8>(p->m_lineWeightIndex));
@@ -753,7 +754,7 @@ bool KaDbEntityImpl::dxfReadCommon(KaDbDxfFiler* pFiler, int code, KaBinaryData*
     setMaterial(pFiler->rdObjectId());
     return true;
   case 348:
-    m_visualStyleIds[0] = pFiler->rdObjectId();
+    setVisualStyleId(0, pFiler->rdObjectId());
     return true;
   case 370:
   {

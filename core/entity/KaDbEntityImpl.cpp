@@ -40,38 +40,45 @@ const KaString& noName()
   static const KaString empty;
   return empty;
 }
+
+const KaDbObjectId& noId()
+{
+  static const KaDbObjectId null;
+  return null;
+}
 } // namespace
 
 const KaString& KaDbEntityImpl::carriedLayerName() const
 {
-  return m_pCarriedNames ? m_pCarriedNames->layer : noName();
+  return m_pExtras ? m_pExtras->carriedLayer : noName();
 }
 
 const KaString& KaDbEntityImpl::carriedLinetypeName() const
 {
-  return m_pCarriedNames ? m_pCarriedNames->linetype : noName();
+  return m_pExtras ? m_pExtras->carriedLinetype : noName();
 }
 
 void KaDbEntityImpl::setCarriedLayerName(const KaString& name)
 {
-  if (!m_pCarriedNames && name.isEmpty())
-    return;
-  if (!m_pCarriedNames)
-    m_pCarriedNames = std::make_unique<CarriedNames>();
-  m_pCarriedNames->layer = name;
-  if (m_pCarriedNames->layer.isEmpty() && m_pCarriedNames->linetype.isEmpty())
-    m_pCarriedNames.reset();
+  if (m_pExtras || !name.isEmpty())
+    extras().carriedLayer = name;
 }
 
 void KaDbEntityImpl::setCarriedLinetypeName(const KaString& name)
 {
-  if (!m_pCarriedNames && name.isEmpty())
-    return;
-  if (!m_pCarriedNames)
-    m_pCarriedNames = std::make_unique<CarriedNames>();
-  m_pCarriedNames->linetype = name;
-  if (m_pCarriedNames->layer.isEmpty() && m_pCarriedNames->linetype.isEmpty())
-    m_pCarriedNames.reset();
+  if (m_pExtras || !name.isEmpty())
+    extras().carriedLinetype = name;
+}
+
+const KaDbObjectId& KaDbEntityImpl::visualStyleId(int type) const
+{
+  return m_pExtras ? m_pExtras->visualStyleIds[type] : noId();
+}
+
+void KaDbEntityImpl::setVisualStyleId(int type, const KaDbObjectId& id)
+{
+  if (m_pExtras || !id.isNull())
+    extras().visualStyleIds[type] = id;
 }
 
 KaDbEntityImpl* KaDbEntityImpl::getImpl(const KaDbEntity* pEntity)
@@ -217,7 +224,7 @@ void KaDbEntityImpl::setMaterial(const KaDbObjectId& id)
 
 void KaDbEntityImpl::setVisualStyle(const KaDbObjectId& id, int type)
 {
-  m_visualStyleIds[type] = id;
+  setVisualStyleId(type, id);
 }
 
 void KaDbEntityImpl::setTransparency(const KaCmTransparency& transparency)

@@ -22,16 +22,6 @@ class KaDbDxfFiler;
 class KaDbFiler;
 class KaGeMatrix3d;
 
-// The entity's context data manager; a copy of the record starts without one (a copy never shares the
-// working copies of its source).
-struct KaDbEntityContextDataHolder
-{
-  KaDbEntityContextDataHolder() = default;
-  KaDbEntityContextDataHolder(const KaDbEntityContextDataHolder&) {}
-  KaDbEntityContextDataHolder& operator=(const KaDbEntityContextDataHolder&) { return *this; }
-  std::unique_ptr<KaDbObjectContextDataManager> p;
-};
-
 // The state every entity shares. Records of entity classes derive from it.
 class KA_EXPORT KaDbEntityImpl : public KaDbPlotStyleRef<KaDbObjectImpl>
 {
@@ -148,7 +138,7 @@ public:
   // ---- Annotative context data ----
   // A new, empty manager in place of the one the entity has.
   void createContextDataManager();
-  KaDbObjectContextDataManager* contextDataManager() const { return m_contextData.p.get(); }
+  KaDbObjectContextDataManager* contextDataManager() const { return m_pExtras ? m_pExtras->contextData.get() : nullptr; }
   // The manager, made when missing from the data the extension dictionary holds (a file's stay).
   KaDbObjectContextDataManager* ensureContextDataManager(const KaDbObject* pObject);
   // A manager whose annotation-scale sub-manager holds data.
@@ -213,7 +203,9 @@ public:
   bool hasLinetypeByLayer();
   bool hasLinetypeByBlock();
   bool hasLinetypeContinuous();
-  const KaDbObjectId& visualStyleId(int type) const { return m_visualStyleIds[type]; }
+  const KaDbObjectId& visualStyleId(int type) const;
+  // The stored id of a type, without the checks and overrides of setVisualStyle.
+  void setVisualStyleId(int type, const KaDbObjectId& id);
 
   // ---- Links of R2000 and older files ----
   void attachEntityStub(const KaDbObjectId& previous, const KaDbObjectId& next);
@@ -246,44 +238,52 @@ public:
   // Groups 430: the colour object of the key, once the file is read.
   void readColorName(KaDbDxfFiler* pFiler, const KaString& key);
 
-  // Fields after the plot style, linetype and material ids of KaDbPlotStyleRef.
+  // Fields after the plot style, linetype and material ids of KaDbPlotStyleRef, in an order that leaves
+  // no padding: the record is repeated for every entity of a drawing.
   double m_linetypeScale = 1.0;
   KaCmEntityColor m_color{KaCmEntityColor::kByLayer};
-  KaDbObjectId m_colorId;
   KaCmTransparency m_transparency;
+  KaDbObjectId m_colorId;
   KaInt8 m_lineWeightIndex = kByLayerLineWeightIndex;
   KaInt8 m_plotStyleNameType = 0;
   KaUInt8 m_entityFlags = 0;
   KaUInt8 m_propertiesSet = 0;
+  // Group 67 as read: where paper space is not known by its block record yet, it says where the
+  // entity is.
+  bool m_paperSpaceAsRead = false;
   KaDbObjectId m_layerId;
   KaBinaryData m_grData;
-  KaDbObjectId m_visualStyleIds[3];
   KaSharedPtr<KaEntityStub> m_pStub;
   // The decoded material mapper, valid while kMapperCacheValid is set; holds one reference.
   GiMapperTObj* m_pMapper = nullptr;
   KaDbDxfReadState m_dxfRead;
-  KaDbEntityContextDataHolder m_contextData;
   // The layer name read while the drawing has no layer table, and the linetype name read while it has no
   // linetype table: written back as read. Empty when there is none.
   const KaString& carriedLayerName() const;
   const KaString& carriedLinetypeName() const;
   void setCarriedLayerName(const KaString& name);
   void setCarriedLinetypeName(const KaString& name);
-  // Apart from the entity: few entities carry names, and two strings in each cost a drawing 64 bytes an
-  // entity.
-  struct CarriedNames
-  {
-    KaString layer;
-    KaString linetype;
-  };
-  std::unique_ptr<CarriedNames> m_pCarriedNames;
   // Groups 310 collected while the DXF groups are read.
   KaBinaryData m_dxfGraphics;
-  // Group 67 as read: where paper space is not known by its block record yet, it says where the
-  // entity is.
-  bool m_paperSpaceAsRead = false;
 
 private:
+  // What few entities have, apart from the record (made when one of them is first set, kept till the
+  // record goes): carried names, visual styles, annotative context data.
+  struct Extras
+  {
+    KaString carriedLayer;
+    KaString carriedLinetype;
+    KaDbObjectId visualStyleIds[3];
+    std::unique_ptr<KaDbObjectContextDataManager> contextData;
+  };
+  Extras& extras()
+  {
+    if (!m_pExtras)
+      m_pExtras = std::make_unique<Extras>();
+    return *m_pExtras;
+  }
+  std::unique_ptr<Extras> m_pExtras;
+
   void setEntityFlag(KaUInt8 bit, bool on)
   {
     m_entityFlags = static_cast<KaUInt8>(on ? (m_entityFlags | bit) : (m_entityFlags & ~bit));

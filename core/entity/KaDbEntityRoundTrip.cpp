@@ -115,8 +115,8 @@ bool KaDbEntityImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveType saveTyp
     store(withSection(acadChain(this), kShadows, {KaResBuf::newRb(1070, static_cast<KaInt16>(shadowsFlags()))}));
   if (version <= KaDb::kDHL_2007)
     for (int type = 0; type < 3; ++type)
-      if (!m_visualStyleIds[type].isNull())
-        store(withSection(acadChain(this), kVisualStyles[type], {idItem(m_visualStyleIds[type])}));
+      if (!visualStyleId(type).isNull())
+        store(withSection(acadChain(this), kVisualStyles[type], {idItem(visualStyleId(type))}));
   setFlag(kObjModifiedGraphics, false);
   return true;
 }

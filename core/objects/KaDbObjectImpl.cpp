@@ -372,7 +372,8 @@ void KaDbObjectImpl::handOverTo(KaDbObject* pOld, KaDbObject* pNew, bool keepExt
     pFiler->wrInt16(4);
     pUndo->wrClass(pOld->isA());
     pOld->dwgOut(pFiler);
-    pFiler->wrInt64(static_cast<KaInt64>(pOldImpl->m_streamOffset));
+    // The record's place in its file is not kept (0); its size is.
+    pFiler->wrInt64(0);
     pFiler->wrInt64(static_cast<KaInt64>(pOldImpl->m_streamSize));
   }
   pOld->subHandOverTo(pNew);

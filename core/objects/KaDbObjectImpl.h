@@ -185,15 +185,17 @@ public:
   // object joins a database or takes over another's identity.
   void makeDBROFieldDictionary(KaDbObject* pObject);
 
+  // Fields in an order that leaves no padding: the record is repeated for every object of a drawing.
   KaRefCounter m_nRefCounter;
-  KaUInt64 m_streamOffset = 0;
-  KaUInt64 m_streamSize = 0;
+  KaUInt32 m_flags = kObjStartFlags;
   KaDbObjectId m_id;
   KaDbDatabase* m_pDatabase = nullptr;
   KaInt32 m_transSavedIn = 0;
   KaInt32 m_transModifiedIn = 0;
   KaRefCounter m_nUndoDisabled;
-  KaUInt32 m_flags = kObjStartFlags;
+  // The size of the object's record in the file it came from, when the reader knows it (freed space for
+  // an incremental save once the object is erased for good); 0 when not known. A record is far below 4 GB.
+  KaUInt32 m_streamSize = 0;
   // A resident object's extension dictionary; before residence, fields set meanwhile (counted).
   KaDbStub* m_pXDictionary = nullptr;
   KaRxObject* m_pFieldDictionary = nullptr;

@@ -45,8 +45,8 @@ void KaDbObject::applyPartialUndo(KaDbDwgFiler* pFiler, KaRxClass* pClass)
     handOverTo(pNew.get(), false, false);
     pNew->disableUndoRecording(true);
     pNew->dwgIn(pFiler);
-    pNew->m_pImpl->m_streamOffset = static_cast<KaUInt64>(pFiler->rdInt64());
-    pNew->m_pImpl->m_streamSize = static_cast<KaUInt64>(pFiler->rdInt64());
+    pFiler->rdInt64(); // the record's place in its file, not kept
+    pNew->m_pImpl->m_streamSize = static_cast<KaUInt32>(pFiler->rdInt64());
     pNew->disableUndoRecording(false);
     break;
   }

@@ -232,3 +232,30 @@ TEST_F(KaEntityTest, PlotStyleNamesInColourDependentMode)
   EXPECT_EQ(p->plotStyleName(), KaString(L"ByBlock")) << "the refused setters changed nothing";
   EXPECT_THROW(newEntity()->setPlotStyleName(KaString(L"ByLayer")), KaError);
 }
+
+TEST_F(KaEntityTest, RarelySetPartsLiveApartFromTheRecordAndKeepTheirValues)
+{
+  // The record is repeated for every entity of a drawing; what few entities have is kept apart.
+  EXPECT_LE(sizeof(KaDbEntityImpl), 224u);
+  const KaDbObjectId style = m_pLayer->objectId();
+  for (int type = 0; type < 3; ++type)
+  {
+    KaDbEntityPtr p = residentEntity();
+    KaDbEntityImpl* pImpl = impl(p.get());
+    pImpl->setCarriedLayerName(KaString());
+    EXPECT_TRUE(pImpl->carriedLayerName().isEmpty());
+    pImpl->setVisualStyle(style, type);
+    pImpl->setCarriedLinetypeName(KaString(L"DASHED"));
+    pImpl->createContextDataManager();
+    for (int other = 0; other < 3; ++other)
+      EXPECT_EQ(pImpl->visualStyleId(other), other == type ? style : KaDbObjectId()) << type << other;
+    EXPECT_EQ(p->visualStyleId(KaDbEntity::VisualStyleType(type)), style);
+    EXPECT_TRUE(pImpl->carriedLayerName().isEmpty());
+    EXPECT_EQ(pImpl->carriedLinetypeName(), KaString(L"DASHED"));
+    EXPECT_NE(pImpl->contextDataManager(), nullptr);
+    pImpl->setVisualStyle(KaDbObjectId(), type);
+    pImpl->setCarriedLinetypeName(KaString());
+    EXPECT_TRUE(pImpl->visualStyleId(type).isNull());
+    EXPECT_TRUE(pImpl->carriedLinetypeName().isEmpty());
+  }
+}

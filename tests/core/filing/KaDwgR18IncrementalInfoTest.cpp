@@ -44,3 +44,21 @@ TEST_F(IncrementalInfo, PermanentlyErasedRecordsOfTheFileAreCountedAsFree)
     EXPECT_EQ(m_pInfo->freedBytes, c.freedAfter) << c.streamSize;
   }
 }
+
+TEST_F(IncrementalInfo, AnObjectGivenBackByUndoKeepsItsRecordSize)
+{
+  KaSmartPtr<KaTestObject> pObject = newObject();
+  const KaDbObjectId id = m_pDb->addKaDbObject(pObject.get());
+  KaDbObjectImpl::getImpl(pObject.get())->m_streamSize = 120;
+  pObject.release();
+  m_pDb->disableUndoRecording(false);
+  m_pDb->startUndoRecord();
+  {
+    KaSmartPtr<KaTestObject> pOld(id.safeOpenObject(KaDb::kForWrite));
+    KaSmartPtr<KaTestObject> pNew = newObject();
+    pOld->handOverTo(pNew.get(), true, true);
+  }
+  m_pDb->undo();
+  KaSmartPtr<KaTestObject> pBack(id.safeOpenObject(KaDb::kForRead));
+  EXPECT_EQ(KaDbObjectImpl::getImpl(pBack.get())->m_streamSize, 120u);
+}
