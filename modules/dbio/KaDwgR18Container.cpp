@@ -5,17 +5,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include "KaDwgPageBytes.h"
 
 namespace
 {
-KaUInt32 rl(const KaUInt8* p)
-{
-  return p[0] | (KaUInt32(p[1]) << 8) | (KaUInt32(p[2]) << 16) | (KaUInt32(p[3]) << 24);
-}
-KaUInt64 rll(const KaUInt8* p)
-{
-  return rl(p) | (KaUInt64(rl(p + 4)) << 32);
-}
+using namespace KaDwgPageBytes;
 [[noreturn]] void fail(const KaString& text)
 {
   throw KaError(eDwgNeedsRecovery, text);
@@ -31,25 +25,6 @@ constexpr KaUInt64 kMaxExpansion = 256;
 
 namespace
 {
-void putRl(std::string& out, KaUInt32 v)
-{
-  for (int i = 0; i < 4; ++i)
-    out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-void putRll(std::string& out, KaUInt64 v)
-{
-  putRl(out, static_cast<KaUInt32>(v));
-  putRl(out, static_cast<KaUInt32>(v >> 32));
-}
-void setRl(std::string& out, std::size_t at, KaUInt32 v)
-{
-  for (int i = 0; i < 4; ++i)
-    out[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-std::size_t padded(std::size_t n)
-{
-  return (n + 0x1F) & ~std::size_t(0x1F);
-}
 // Compressed where the data has a compressed form (4 bytes or more, or none), else as it is.
 std::string compressed(const std::string& data, KaUInt32& compression)
 {
@@ -61,8 +36,9 @@ std::string compressed(const std::string& data, KaUInt32& compression)
   compression = 2;
   return KaDwgR18Compression::compress(reinterpret_cast<const KaUInt8*>(data.data()), data.size());
 }
-// A system page: type, decompressed size, compressed size, compression, check sum, data; padded.
-std::string systemPageBytes(KaUInt32 type, const std::string& data)
+} // namespace
+
+std::string KaDwgR18Container::systemPageBytes(KaUInt32 type, const std::string& data)
 {
   KaUInt32 compression = 2;
   const std::string packed = compressed(data, compression);
@@ -78,7 +54,26 @@ std::string systemPageBytes(KaUInt32 type, const std::string& data)
   out.resize(padded(out.size()), '\0');
   return out;
 }
-} // namespace
+
+std::string KaDwgR18Container::dataPageBytes(KaUInt32 sectionId, KaUInt64 start, const std::string& packed,
+                                             KaUInt64 address)
+{
+  const KaUInt32 dataSum = KaDwgR18Checksum::page(0, packed.data(), packed.size());
+  const auto pageSize = static_cast<KaUInt32>(padded(32 + packed.size()));
+  KaUInt32 head[8] = {kDataPageType, sectionId, static_cast<KaUInt32>(packed.size()), pageSize,
+                      static_cast<KaUInt32>(start), 0, 0, dataSum};
+  std::string headBytes;
+  for (KaUInt32 v : head)
+    putRl(headBytes, v);
+  head[6] = KaDwgR18Checksum::page(dataSum, headBytes.data(), headBytes.size());
+  const KaUInt32 mask = 0x4164536B ^ static_cast<KaUInt32>(address);
+  std::string out;
+  for (KaUInt32 v : head)
+    putRl(out, v ^ mask);
+  out += packed;
+  out.resize(pageSize, '\0');
+  return out;
+}
 
 std::string KaDwgR18Container::build(const char* pVersion, KaUInt8 maintRelease, KaUInt32 imageSeeker,
                                      KaUInt16 codePage, const std::vector<SectionData>& sections)
@@ -124,19 +119,9 @@ std::string KaDwgR18Container::build(const char* pVersion, KaUInt8 maintRelease,
         packed = compressed(plain, compression);
       }
       const KaUInt64 address = 0x100 + body.size();
-      const KaUInt32 dataSum = KaDwgR18Checksum::page(0, packed.data(), packed.size());
-      const KaUInt32 pageSize = static_cast<KaUInt32>(padded(32 + packed.size()));
-      KaUInt32 head[8] = {kDataPageType, sectionId, static_cast<KaUInt32>(packed.size()), pageSize,
-                          static_cast<KaUInt32>(start), 0, 0, dataSum};
-      std::string headBytes;
-      for (KaUInt32 v : head)
-        putRl(headBytes, v);
-      head[6] = KaDwgR18Checksum::page(dataSum, headBytes.data(), headBytes.size());
-      const KaUInt32 mask = 0x4164536B ^ static_cast<KaUInt32>(address);
-      for (KaUInt32 v : head)
-        putRl(body, v ^ mask);
-      body += packed;
-      body.resize(static_cast<std::size_t>(address - 0x100 + pageSize), '\0');
+      const std::string page = dataPageBytes(sectionId, start, packed, address);
+      const auto pageSize = static_cast<KaUInt32>(page.size());
+      body += page;
       pageMap.push_back({nextPage, pageSize});
       putRl(pages, nextPage);
       putRl(pages, static_cast<KaUInt32>(packed.size()));

@@ -63,6 +63,10 @@ public:
   // encrypted part with its CRC), the sections' data pages, the section map and the page map.
   static std::string build(const char* pVersion, KaUInt8 maintRelease, KaUInt32 imageSeeker, KaUInt16 codePage,
                            const std::vector<SectionData>& sections);
+  // A system page (type, sizes, compression, check sum, data), padded.
+  static std::string systemPageBytes(KaUInt32 type, const std::string& data);
+  // A data page of already compressed data at its file address, whose head is masked by that address; padded.
+  static std::string dataPageBytes(KaUInt32 sectionId, KaUInt64 start, const std::string& packed, KaUInt64 address);
 
   void read(const KaUInt8* p, std::size_t n, bool recover, std::vector<KaString>* pNotes) override;
   bool has(const char* name) const override { return info(name) != nullptr; }

@@ -10,92 +10,22 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include "KaDwgPageBytes.h"
 
 using namespace IncSaveNamespace;
 
 namespace
 {
+using namespace KaDwgPageBytes;
 using Info = KaDwgR18IncrementalInfo;
 using Container = KaDwgR18Container;
 
 constexpr KaUInt64 kPagesStart = 0x100;
 constexpr KaUInt32 kPageHead = 32;
 
-KaUInt32 rl(const KaUInt8* p)
-{
-  return p[0] | (KaUInt32(p[1]) << 8) | (KaUInt32(p[2]) << 16) | (KaUInt32(p[3]) << 24);
-}
-KaUInt64 rll(const KaUInt8* p)
-{
-  return rl(p) | (KaUInt64(rl(p + 4)) << 32);
-}
-void putRl(std::string& out, KaUInt32 v)
-{
-  for (int i = 0; i < 4; ++i)
-    out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-void putRll(std::string& out, KaUInt64 v)
-{
-  putRl(out, static_cast<KaUInt32>(v));
-  putRl(out, static_cast<KaUInt32>(v >> 32));
-}
-void setRl(std::string& out, std::size_t at, KaUInt32 v)
-{
-  for (int i = 0; i < 4; ++i)
-    out[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-std::size_t padded(std::size_t n)
-{
-  return (n + 0x1F) & ~std::size_t(0x1F);
-}
 [[noreturn]] void fail(const KaString& why)
 {
   throw KaError(eDwgNeedsRecovery, KaString(L"Incremental save: ") + why);
-}
-
-// A system page as a full save writes it: type, sizes, compression, check sum, data; padded.
-std::string systemPageBytes(KaUInt32 type, const std::string& data)
-{
-  KaUInt32 compression = 2;
-  std::string packed;
-  if (!data.empty() && data.size() < 4)
-  {
-    compression = 1;
-    packed = data;
-  }
-  else
-    packed = KaDwgR18Compression::compress(reinterpret_cast<const KaUInt8*>(data.data()), data.size());
-  std::string out;
-  putRl(out, type);
-  putRl(out, static_cast<KaUInt32>(data.size()));
-  putRl(out, static_cast<KaUInt32>(packed.size()));
-  putRl(out, compression);
-  putRl(out, 0);
-  const KaUInt32 sum = KaDwgR18Checksum::page(KaDwgR18Checksum::page(0, out.data(), out.size()), packed.data(), packed.size());
-  setRl(out, 16, sum);
-  out += packed;
-  out.resize(padded(out.size()), '\0');
-  return out;
-}
-
-// A data page at its file address, whose head is masked by that address.
-std::string dataPageBytes(KaUInt32 sectionId, KaUInt64 start, const std::string& packed, KaUInt64 address)
-{
-  const KaUInt32 dataSum = KaDwgR18Checksum::page(0, packed.data(), packed.size());
-  const auto pageSize = static_cast<KaUInt32>(padded(kPageHead + packed.size()));
-  KaUInt32 head[8] = {Container::kDataPageType, sectionId, static_cast<KaUInt32>(packed.size()), pageSize,
-                      static_cast<KaUInt32>(start), 0, 0, dataSum};
-  std::string headBytes;
-  for (KaUInt32 v : head)
-    putRl(headBytes, v);
-  head[6] = KaDwgR18Checksum::page(dataSum, headBytes.data(), headBytes.size());
-  const KaUInt32 mask = 0x4164536B ^ static_cast<KaUInt32>(address);
-  std::string out;
-  for (KaUInt32 v : head)
-    putRl(out, v ^ mask);
-  out += packed;
-  out.resize(pageSize, '\0');
-  return out;
 }
 
 // The page map's records as the entries write themselves.
@@ -347,7 +277,7 @@ KaSharedPtr<Info> KaDwgR18IncrementalWriter::write(KaStreamBuf* pStream, std::ve
         imageAt = at + kPageHead;
       }
       const KaInt32 id = nextId++;
-      writes.emplace_back(at, dataPageBytes(sectionId, start, packed, at));
+      writes.emplace_back(at, Container::dataPageBytes(sectionId, start, packed, at));
       live.push_back({at, pageSize, id});
       putRl(pages, static_cast<KaUInt32>(id));
       putRl(pages, static_cast<KaUInt32>(packed.size()));
@@ -370,7 +300,7 @@ KaSharedPtr<Info> KaDwgR18IncrementalWriter::write(KaStreamBuf* pStream, std::ve
     record.compressed = section.plain ? 1 : 2;
   }
   const KaInt32 sectionMapId = nextId++;
-  const std::string sectionMapPage = systemPageBytes(Container::kSectionMapType, sectionMap);
+  const std::string sectionMapPage = Container::systemPageBytes(Container::kSectionMapType, sectionMap);
   const KaUInt64 sectionMapAt = place(static_cast<KaUInt32>(sectionMapPage.size()));
   writes.emplace_back(sectionMapAt, sectionMapPage);
   live.push_back({sectionMapAt, static_cast<KaUInt32>(sectionMapPage.size()), sectionMapId});
@@ -412,7 +342,7 @@ KaSharedPtr<Info> KaDwgR18IncrementalWriter::write(KaStreamBuf* pStream, std::ve
     PageMapBytes records(pNext.get());
     for (const KaSharedPtr<PagesMapEntry>& pEntry : pNext->pagesMap)
       pEntry->writeToStream(&records);
-    pageMapPage = systemPageBytes(Container::kPageMapType, records.bytes);
+    pageMapPage = Container::systemPageBytes(Container::kPageMapType, records.bytes);
     if (pageMapPage.size() <= ownSize)
     {
       pageMapPage.resize(ownSize, '\0');

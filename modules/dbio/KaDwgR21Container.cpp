@@ -7,17 +7,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include "KaDwgPageBytes.h"
 
 namespace
 {
-KaUInt32 rl(const KaUInt8* p)
-{
-  return p[0] | (KaUInt32(p[1]) << 8) | (KaUInt32(p[2]) << 16) | (KaUInt32(p[3]) << 24);
-}
-KaUInt64 rll(const KaUInt8* p)
-{
-  return rl(p) | (KaUInt64(rl(p + 4)) << 32);
-}
+using namespace KaDwgPageBytes;
 [[noreturn]] void fail(const KaString& text)
 {
   throw KaError(eDwgNeedsRecovery, text);
@@ -327,20 +321,6 @@ std::vector<KaUInt8> KaDwgR21Container::section(const char* name) const
 
 namespace
 {
-void putRl(std::string& out, KaUInt32 v)
-{
-  for (int i = 0; i < 4; ++i)
-    out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-void putRll(std::string& out, KaUInt64 v)
-{
-  putRl(out, static_cast<KaUInt32>(v));
-  putRl(out, static_cast<KaUInt32>(v >> 32));
-}
-std::size_t padded(std::size_t n)
-{
-  return (n + 0x1F) & ~std::size_t(0x1F);
-}
 // The compressed form where it is shorter, else the data as it is (a size not below the
 // decompressed one tells readers so).
 std::string packed(const std::string& data)
