@@ -106,9 +106,9 @@ std::size_t KaDbSymbolTableImpl::lowerBound(const KaString& name, int* pComparis
       atHi = comparison;
     }
   }
-  // The entry found was compared last when the search narrowed to it from above.
+  // An entry found is the last the search narrowed to from above: its comparison is at hand.
   if (pComparison)
-    *pComparison = lo < m_index.size() ? atHi : 2;
+    *pComparison = atHi;
   return lo;
 }
 
@@ -119,10 +119,8 @@ bool KaDbSymbolTableImpl::findRecord(const KaString& name, std::size_t& position
     position = 0;
     return false;
   }
-  int comparison = 2;
+  int comparison = 0;
   std::size_t at = lowerBound(name, &comparison);
-  if (at < m_index.size() && comparison == 2)
-    comparison = compareNameAt(at, name);
   if (at >= m_index.size() || comparison > 0)
   {
     position = at;

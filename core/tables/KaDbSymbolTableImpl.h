@@ -100,7 +100,7 @@ public:
 private:
   struct NameLess;
   // The position in the index of the first entry whose name is not less than name (sorting first).
-  // With pComparison: the comparison of the entry found with name when the search made it, else 2.
+  // With pComparison: the comparison of the entry found with name (meaningless when none is found).
   std::size_t lowerBound(const KaString& name, int* pComparison = nullptr) const;
   KaString nameAt(std::size_t indexEntry) const;
   // The record's name compared with name without regard to case (<0, 0, >0).

@@ -435,18 +435,15 @@ KaTimeStamp KaDbIOModuleImpl::lastModTime(KaStreamBuf* pStream)
   if (!pStream)
     throw KaError(eNullObjectPointer, KaString(L"stream"));
   // The stamp is the file's, wherever the stream stands.
-  const KaUInt64 from = pStream->tell();
+  const KaUInt64 at = pStream->tell();
   pStream->seek(0, KaDb::kSeekFromStart);
-  const bool dwg = looksLikeDwg(pStream);
-  pStream->seek(static_cast<KaInt64>(from), KaDb::kSeekFromStart);
-  if (dwg)
+  if (looksLikeDwg(pStream))
   {
+    pStream->seek(static_cast<KaInt64>(at), KaDb::kSeekFromStart);
     KaTimeStamp stamp;
     asKaError([&] { stamp = KaDwgHeaderStamp::lastUpdate(pStream); });
     return stamp;
   }
-  const KaUInt64 at = pStream->tell();
-  pStream->seek(0, KaDb::kSeekFromStart);
   double julian = -1.0;
   KaDxfFileReader::peekHeader(pStream, &julian);
   pStream->seek(static_cast<KaInt64>(at), KaDb::kSeekFromStart);

@@ -1,4 +1,5 @@
 #include "KaDwgCrc64.h"
+#include "KaDwgR21Checksum.h"
 
 #include <array>
 
@@ -41,40 +42,13 @@ const std::array<KaUInt64, 256>& normalTable()
   return table;
 }
 
-// Feeds the bytes to `step` in the order of the files of 2007.
-template <class Step>
-void inFileOrder(const KaUInt8* p, std::size_t n, Step step)
-{
-  for (; n >= 8; n -= 8, p += 8)
-    for (int piece = 6; piece >= 0; piece -= 2)
-    {
-      step(p[piece]);
-      step(p[piece + 1]);
-    }
-  if (n >= 4)
-  {
-    step(p[2]);
-    step(p[3]);
-    step(p[0]);
-    step(p[1]);
-    p += 4;
-    n -= 4;
-  }
-  for (; n != 0; --n)
-    step(*p++);
-}
-
-KaUInt32 nextRandom(KaUInt32 x)
-{
-  return x * 0x343FDu + 0x269EC3u;
-}
 } // namespace
 
 KaUInt64 KaDwgCrc64::mirrored(KaUInt64 start, const void* pData, std::size_t nBytes)
 {
   const std::array<KaUInt64, 256>& t = mirroredTable();
   KaUInt64 crc = start;
-  inFileOrder(static_cast<const KaUInt8*>(pData), nBytes, [&](KaUInt8 b) { crc = t[(crc ^ b) & 0xFF] ^ (crc >> 8); });
+  KaDwgR21Checksum::inFileOrder(static_cast<const KaUInt8*>(pData), nBytes, [&](KaUInt8 b) { crc = t[(crc ^ b) & 0xFF] ^ (crc >> 8); });
   return crc;
 }
 
@@ -82,14 +56,14 @@ KaUInt64 KaDwgCrc64::normal(KaUInt64 start, const void* pData, std::size_t nByte
 {
   const std::array<KaUInt64, 256>& t = normalTable();
   KaUInt64 crc = start;
-  inFileOrder(static_cast<const KaUInt8*>(pData), nBytes, [&](KaUInt8 b) { crc = t[((crc >> 56) ^ b) & 0xFF] ^ (crc << 8); });
+  KaDwgR21Checksum::inFileOrder(static_cast<const KaUInt8*>(pData), nBytes, [&](KaUInt8 b) { crc = t[((crc >> 56) ^ b) & 0xFF] ^ (crc << 8); });
   return crc;
 }
 
 KaUInt64 KaDwgCrc64::page(const void* pData, std::size_t nBytes)
 {
-  const KaUInt32 low = nextRandom(static_cast<KaUInt32>(nBytes));
-  const KaUInt64 seed = (KaUInt64(nextRandom(low)) << 32) | low;
+  const KaUInt32 low = KaDwgR21Checksum::nextRandom(static_cast<KaUInt32>(nBytes));
+  const KaUInt64 seed = (KaUInt64(KaDwgR21Checksum::nextRandom(low)) << 32) | low;
   return mirrored(~seed, pData, nBytes);
 }
 

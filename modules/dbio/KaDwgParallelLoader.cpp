@@ -101,20 +101,18 @@ void KaDwgParallelLoader::readEntries(const std::vector<KaDwgObjectMap::Entry>& 
   // Maps rise by handle as a rule: only another order is sorted (a hash set of every handle was a tenth of
   // the reading thread's time and its nodes stayed in the heap).
   m_twice.assign(entries.size(), 0);
-  const auto byHandle = [&](std::size_t a, std::size_t b) { return entries[a].handle < entries[b].handle; };
-  std::vector<std::size_t> order;
   bool rising = true;
   for (std::size_t i = 1; i < entries.size() && rising; ++i)
     rising = entries[i - 1].handle < entries[i].handle;
   if (!rising)
   {
-    order.resize(entries.size());
+    std::vector<std::size_t> order(entries.size());
     std::iota(order.begin(), order.end(), std::size_t(0));
-    std::sort(order.begin(), order.end(), byHandle);
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return entries[a].handle < entries[b].handle; });
     for (std::size_t k = 1; k < order.size(); ++k)
       if (entries[order[k - 1]].handle == entries[order[k]].handle)
         m_twice[order[k - 1]] = m_twice[order[k]] = 1;
-    std::vector<std::size_t>().swap(order);
   }
   const std::size_t batch = kBatchPerThread * m_threads;
   for (std::size_t from = 0; from < entries.size(); from += batch)

@@ -2,10 +2,10 @@
 #include "KaDwgR18Checksum.h"
 #include "KaDwgR18Compression.h"
 #include "KaError.h"
+#include "KaDwgPageBytes.h"
 
 #include <algorithm>
 #include <cstring>
-#include "KaDwgPageBytes.h"
 
 namespace
 {
@@ -75,6 +75,91 @@ std::string KaDwgR18Container::dataPageBytes(KaUInt32 sectionId, KaUInt64 start,
   return out;
 }
 
+std::string KaDwgR18Container::packedPage(const KaUInt8* p, std::size_t n, bool plain)
+{
+  std::string data(reinterpret_cast<const char*>(p), n);
+  if (plain)
+    return data;
+  // A page holds its whole size: the last one is filled up with zeros.
+  data.resize(kPageSize, '\0');
+  KaUInt32 compression = 2;
+  return compressed(data, compression);
+}
+
+std::string KaDwgR18Container::sectionMapHead(KaUInt32 nSections)
+{
+  std::string map;
+  putRl(map, nSections);
+  putRl(map, 2);
+  putRl(map, kPageSize);
+  putRl(map, 0);
+  putRl(map, nSections);
+  return map;
+}
+
+void KaDwgR18Container::putSectionRecord(std::string& map, KaUInt64 size, KaUInt32 nPages, KaUInt32 maxPage,
+                                         KaUInt32 compression, KaUInt32 id, KaUInt32 encrypted, const std::string& name)
+{
+  putRll(map, size);
+  putRl(map, nPages);
+  putRl(map, maxPage);
+  putRl(map, 1);
+  putRl(map, compression);
+  putRl(map, id);
+  putRl(map, encrypted);
+  std::string padded = name;
+  padded.resize(64, '\0');
+  map += padded;
+}
+
+void KaDwgR18Container::putPageRecord(std::string& pages, KaUInt32 id, KaUInt32 storedSize, KaUInt64 start)
+{
+  putRl(pages, id);
+  putRl(pages, storedSize);
+  putRll(pages, start);
+}
+
+std::string KaDwgR18Container::encryptedHead(KaDwgR18IncrementalInfo::FileHeader& h)
+{
+  std::string secret("AcFssFcAJMB", 12);
+  putRl(secret, 0);
+  putRl(secret, static_cast<KaUInt32>(kEncryptedSize));
+  putRl(secret, 4);
+  putRl(secret, static_cast<KaUInt32>(h.rootTreeNodeGap));
+  putRl(secret, static_cast<KaUInt32>(h.lowermostLeftTreeNodeGap));
+  putRl(secret, static_cast<KaUInt32>(h.lowermostRightTreeNodeGap));
+  putRl(secret, 1);
+  putRl(secret, static_cast<KaUInt32>(h.lastSectionPageId));
+  putRll(secret, h.lastSectionPageEndAddress);
+  putRll(secret, h.secondHeaderAddress);
+  putRl(secret, h.gapsAmount);
+  putRl(secret, h.sectionPagesAmount);
+  putRl(secret, 0x20);
+  putRl(secret, 0x80);
+  putRl(secret, 0x40);
+  putRl(secret, static_cast<KaUInt32>(h.sectionPageMapId));
+  putRll(secret, h.sectionPageMapAddress);
+  putRl(secret, static_cast<KaUInt32>(h.sectionMapId));
+  putRl(secret, h.sectionPageArraySize);
+  putRl(secret, h.gapArraySize);
+  putRl(secret, 0);
+  h.crc = KaDwgR18Checksum::crc32(secret.data(), secret.size());
+  setRl(secret, 0x68, h.crc);
+  crypt(reinterpret_cast<KaUInt8*>(secret.data()), secret.size());
+  return secret;
+}
+
+std::string KaDwgR18Container::closingPageHead()
+{
+  std::string tail;
+  putRl(tail, kPageMapType);
+  putRl(tail, 0);
+  putRl(tail, 0);
+  putRl(tail, 2);
+  putRl(tail, 0);
+  return tail;
+}
+
 std::string KaDwgR18Container::build(const char* pVersion, KaUInt8 maintRelease, KaUInt32 imageSeeker,
                                      KaUInt16 codePage, const std::vector<SectionData>& sections)
 {
@@ -92,13 +177,8 @@ std::string KaDwgR18Container::build(const char* pVersion, KaUInt8 maintRelease,
     KaUInt32 size;
   };
   std::vector<Entry> pageMap;
-  std::string sectionMap;
+  std::string sectionMap = sectionMapHead(static_cast<KaUInt32>(sections.size()));
   KaUInt32 nextPage = 1;
-  putRl(sectionMap, static_cast<KaUInt32>(sections.size()));
-  putRl(sectionMap, 2);
-  putRl(sectionMap, kPageSize);
-  putRl(sectionMap, 0);
-  putRl(sectionMap, static_cast<KaUInt32>(sections.size()));
   KaUInt32 sectionId = 1;
   for (const SectionData& section : sections)
   {
@@ -108,42 +188,22 @@ std::string KaDwgR18Container::build(const char* pVersion, KaUInt8 maintRelease,
     for (std::size_t start = 0; start < section.data.size(); start += maxPage)
     {
       const std::size_t n = std::min<std::size_t>(maxPage, section.data.size() - start);
-      // A page holds its whole size: the last one is filled up with zeros.
-      std::string plain(reinterpret_cast<const char*>(section.data.data() + start), n);
-      KaUInt32 compression = 1;
-      std::string packed = plain;
-      if (!section.plain)
-      {
-        plain.resize(kPageSize, '\0');
-        compression = 2;
-        packed = compressed(plain, compression);
-      }
+      const std::string packed = packedPage(section.data.data() + start, n, section.plain);
       const KaUInt64 address = 0x100 + body.size();
       const std::string page = dataPageBytes(sectionId, start, packed, address);
       const auto pageSize = static_cast<KaUInt32>(page.size());
       body += page;
       pageMap.push_back({nextPage, pageSize});
-      putRl(pages, nextPage);
-      putRl(pages, static_cast<KaUInt32>(packed.size()));
-      putRll(pages, start);
+      putPageRecord(pages, nextPage, static_cast<KaUInt32>(packed.size()), start);
       ++nextPage;
       ++nPages;
     }
-    putRll(sectionMap, section.data.size());
-    putRl(sectionMap, nPages);
-    putRl(sectionMap, static_cast<KaUInt32>(maxPage));
-    putRl(sectionMap, 1);
-    putRl(sectionMap, section.plain ? 1 : 2);
-    putRl(sectionMap, sectionId++);
-    putRl(sectionMap, 0);
-    std::string name = section.name;
-    name.resize(64, '\0');
-    sectionMap += name;
+    putSectionRecord(sectionMap, section.data.size(), nPages, static_cast<KaUInt32>(maxPage), section.plain ? 1 : 2,
+                     sectionId++, 0, section.name);
     sectionMap += pages;
   }
   const KaUInt32 sectionMapId = nextPage++;
   const std::string sectionMapPage = systemPageBytes(kSectionMapType, sectionMap);
-  const KaUInt64 sectionMapAddress = 0x100 + body.size();
   body += sectionMapPage;
   pageMap.push_back({sectionMapId, static_cast<KaUInt32>(sectionMapPage.size())});
   // The page map names its own page too, whose size depends on the map: settle it in a few rounds.
@@ -168,38 +228,18 @@ std::string KaDwgR18Container::build(const char* pVersion, KaUInt8 maintRelease,
   }
   body += pageMapPage;
 
-  std::string secret;
-  secret.append("AcFssFcAJMB", 12);
-  putRl(secret, 0);
-  putRl(secret, 0x6C);
-  putRl(secret, 4);
-  putRl(secret, 0); // root, left and right of the free-page tree: no gaps
-  putRl(secret, 0);
-  putRl(secret, 0);
-  putRl(secret, 1);
-  putRl(secret, pageMapId);
   // The second copy of the head closes the file, after a page head of no data.
-  std::string tail;
-  putRl(tail, kPageMapType);
-  putRl(tail, 0);
-  putRl(tail, 0);
-  putRl(tail, 2);
-  putRl(tail, 0);
-  putRll(secret, body.size());
-  putRll(secret, 0x100 + body.size() + tail.size());
-  putRl(secret, 0);
-  putRl(secret, nextPage - 1);
-  putRl(secret, 0x20);
-  putRl(secret, 0x80);
-  putRl(secret, 0x40);
-  putRl(secret, pageMapId);
-  putRll(secret, pageMapAddress - 0x100);
-  putRl(secret, sectionMapId);
-  putRl(secret, nextPage - 1);
-  putRl(secret, 0);
-  putRl(secret, 0);
-  setRl(secret, 0x68, KaDwgR18Checksum::crc32(secret.data(), secret.size()));
-  (void)sectionMapAddress;
+  const std::string tail = closingPageHead();
+  KaDwgR18IncrementalInfo::FileHeader h; // no free pages: the tree's root, left and right are none
+  h.lastSectionPageId = static_cast<KaInt32>(pageMapId);
+  h.lastSectionPageEndAddress = body.size();
+  h.secondHeaderAddress = 0x100 + body.size() + tail.size();
+  h.sectionPagesAmount = nextPage - 1;
+  h.sectionPageMapId = static_cast<KaInt32>(pageMapId);
+  h.sectionPageMapAddress = pageMapAddress - 0x100;
+  h.sectionMapId = static_cast<KaInt32>(sectionMapId);
+  h.sectionPageArraySize = nextPage - 1;
+  const std::string secret = encryptedHead(h);
 
   std::string head(pVersion, 6);
   head.append(5, '\0');
@@ -217,7 +257,6 @@ std::string KaDwgR18Container::build(const char* pVersion, KaUInt8 maintRelease,
   putRl(head, 0);
   putRl(head, 0x80);
   head.resize(kEncryptedAt, '\0');
-  crypt(reinterpret_cast<KaUInt8*>(secret.data()), secret.size());
   head += secret;
   head.resize(0x100, '\0');
   head.reserve(head.size() + body.size() + tail.size() + secret.size());

@@ -2,6 +2,7 @@
 #define KA_DWG_R18_CONTAINER_H
 
 #include "KaDwgPagedContainer.h"
+#include "KaDwgR18IncrementalInfo.h"
 
 #include <map>
 #include <string>
@@ -67,6 +68,17 @@ public:
   static std::string systemPageBytes(KaUInt32 type, const std::string& data);
   // A data page of already compressed data at its file address, whose head is masked by that address; padded.
   static std::string dataPageBytes(KaUInt32 sectionId, KaUInt64 start, const std::string& packed, KaUInt64 address);
+  // A data page's data as stored: a plain section's as it is, another's filled up to kPageSize and compressed.
+  static std::string packedPage(const KaUInt8* p, std::size_t n, bool plain);
+  // The section map's head for that many sections; each section's record follows, then its pages' records.
+  static std::string sectionMapHead(KaUInt32 nSections);
+  static void putSectionRecord(std::string& map, KaUInt64 size, KaUInt32 nPages, KaUInt32 maxPage, KaUInt32 compression,
+                               KaUInt32 id, KaUInt32 encrypted, const std::string& name);
+  static void putPageRecord(std::string& pages, KaUInt32 id, KaUInt32 storedSize, KaUInt64 start);
+  // The head's encrypted part from its fields, encrypted; h.crc is set to its CRC.
+  static std::string encryptedHead(KaDwgR18IncrementalInfo::FileHeader& h);
+  // The page head of no data before the closing copy of the encrypted part.
+  static std::string closingPageHead();
 
   void read(const KaUInt8* p, std::size_t n, bool recover, std::vector<KaString>* pNotes) override;
   bool has(const char* name) const override { return info(name) != nullptr; }

@@ -1,16 +1,14 @@
 #include "KaDwgR18IncrementalWriter.h"
 #include "GapsMapEntry.h"
 #include "KaDwgFileReader.h"
-#include "KaDwgR18Checksum.h"
-#include "KaDwgR18Compression.h"
 #include "KaDwgR18PageMapWriter.h"
 #include "KaError.h"
 #include "KaStreamBuf.h"
+#include "KaDwgPageBytes.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
-#include "KaDwgPageBytes.h"
 
 using namespace IncSaveNamespace;
 
@@ -179,19 +177,12 @@ KaSharedPtr<Info> KaDwgR18IncrementalWriter::write(KaStreamBuf* pStream, std::ve
   std::vector<Extent> live;
   std::vector<std::pair<KaUInt64, std::string>> writes;
   KaUInt64 imageAt = rl(old.data() + 0x0D);
-  std::string sectionMap;
-  putRl(sectionMap, static_cast<KaUInt32>(sections.size()));
-  putRl(sectionMap, 2);
-  putRl(sectionMap, Container::kPageSize);
-  putRl(sectionMap, 0);
-  putRl(sectionMap, static_cast<KaUInt32>(sections.size()));
+  std::string sectionMap = Container::sectionMapHead(static_cast<KaUInt32>(sections.size()));
   for (Container::SectionData& section : sections)
   {
     const Container::SectionInfo* pWas = container.info(section.name.c_str());
     const bool preview = section.plain && previewAt && section.name == "AcDb:Preview";
     Info::Section& record = pNext->sections[KaString(section.name.c_str())];
-    std::string name = section.name;
-    name.resize(64, '\0');
     // Unchanged data keeps its pages.
     bool keep = false;
     if (pWas && (pWas->compressed == 1) == section.plain)
@@ -226,21 +217,13 @@ KaSharedPtr<Info> KaDwgR18IncrementalWriter::write(KaStreamBuf* pStream, std::ve
     }
     if (keep)
     {
-      putRll(sectionMap, pWas->size);
-      putRl(sectionMap, static_cast<KaUInt32>(pWas->pages.size()));
-      putRl(sectionMap, pWas->maxPageSize);
-      putRl(sectionMap, 1);
-      putRl(sectionMap, pWas->compressed);
-      putRl(sectionMap, pWas->id);
-      putRl(sectionMap, pWas->encrypted);
-      sectionMap += name;
+      Container::putSectionRecord(sectionMap, pWas->size, static_cast<KaUInt32>(pWas->pages.size()), pWas->maxPageSize,
+                                  pWas->compressed, pWas->id, pWas->encrypted, section.name);
       for (const Container::PageRef& page : pWas->pages)
       {
         const PagesMapEntry* pPage = pOld->findPage(static_cast<KaInt32>(page.number));
         live.push_back({pPage->getPageOffset(), pPage->getPageSize(), pPage->getPageId()});
-        putRl(sectionMap, page.number);
-        putRl(sectionMap, page.dataSize);
-        putRll(sectionMap, page.start);
+        Container::putPageRecord(sectionMap, page.number, page.dataSize, page.start);
         record.pageIds.push_back(static_cast<KaInt32>(page.number));
       }
       record.sectionId = static_cast<KaInt32>(pWas->id);
@@ -258,12 +241,7 @@ KaSharedPtr<Info> KaDwgR18IncrementalWriter::write(KaStreamBuf* pStream, std::ve
     for (std::size_t start = 0; start < section.data.size(); start += maxPage)
     {
       const std::size_t n = std::min<std::size_t>(maxPage, section.data.size() - start);
-      std::string packed(reinterpret_cast<const char*>(section.data.data() + start), n);
-      if (!section.plain)
-      {
-        packed.resize(Container::kPageSize, '\0');
-        packed = KaDwgR18Compression::compress(reinterpret_cast<const KaUInt8*>(packed.data()), packed.size());
-      }
+      std::string packed = Container::packedPage(section.data.data() + start, n, section.plain);
       const auto pageSize = static_cast<KaUInt32>(padded(kPageHead + packed.size()));
       const KaUInt64 at = place(pageSize);
       if (preview && start == 0)
@@ -279,20 +257,12 @@ KaSharedPtr<Info> KaDwgR18IncrementalWriter::write(KaStreamBuf* pStream, std::ve
       const KaInt32 id = nextId++;
       writes.emplace_back(at, Container::dataPageBytes(sectionId, start, packed, at));
       live.push_back({at, pageSize, id});
-      putRl(pages, static_cast<KaUInt32>(id));
-      putRl(pages, static_cast<KaUInt32>(packed.size()));
-      putRll(pages, start);
+      Container::putPageRecord(pages, static_cast<KaUInt32>(id), static_cast<KaUInt32>(packed.size()), start);
       record.pageIds.push_back(id);
       ++nPages;
     }
-    putRll(sectionMap, section.data.size());
-    putRl(sectionMap, nPages);
-    putRl(sectionMap, static_cast<KaUInt32>(maxPage));
-    putRl(sectionMap, 1);
-    putRl(sectionMap, section.plain ? 1 : 2);
-    putRl(sectionMap, sectionId);
-    putRl(sectionMap, 0);
-    sectionMap += name;
+    Container::putSectionRecord(sectionMap, section.data.size(), nPages, static_cast<KaUInt32>(maxPage),
+                                section.plain ? 1 : 2, sectionId, 0, section.name);
     sectionMap += pages;
     record.sectionId = static_cast<KaInt32>(sectionId);
     record.dataSize = section.data.size();
@@ -370,37 +340,8 @@ KaSharedPtr<Info> KaDwgR18IncrementalWriter::write(KaStreamBuf* pStream, std::ve
   h.sectionMapId = sectionMapId;
   h.sectionPageArraySize = maxId;
   h.gapArraySize = h.gapsAmount;
-  std::string secret("AcFssFcAJMB", 12);
-  putRl(secret, 0);
-  putRl(secret, static_cast<KaUInt32>(Container::kEncryptedSize));
-  putRl(secret, 4);
-  putRl(secret, static_cast<KaUInt32>(h.rootTreeNodeGap));
-  putRl(secret, static_cast<KaUInt32>(h.lowermostLeftTreeNodeGap));
-  putRl(secret, static_cast<KaUInt32>(h.lowermostRightTreeNodeGap));
-  putRl(secret, 1);
-  putRl(secret, static_cast<KaUInt32>(h.lastSectionPageId));
-  putRll(secret, h.lastSectionPageEndAddress);
-  putRll(secret, h.secondHeaderAddress);
-  putRl(secret, h.gapsAmount);
-  putRl(secret, h.sectionPagesAmount);
-  putRl(secret, 0x20);
-  putRl(secret, 0x80);
-  putRl(secret, 0x40);
-  putRl(secret, static_cast<KaUInt32>(h.sectionPageMapId));
-  putRll(secret, h.sectionPageMapAddress);
-  putRl(secret, static_cast<KaUInt32>(h.sectionMapId));
-  putRl(secret, h.sectionPageArraySize);
-  putRl(secret, h.gapArraySize);
-  putRl(secret, 0);
-  h.crc = KaDwgR18Checksum::crc32(secret.data(), secret.size());
-  setRl(secret, 0x68, h.crc);
-  Container::crypt(reinterpret_cast<KaUInt8*>(secret.data()), secret.size());
-  std::string tail;
-  putRl(tail, Container::kPageMapType);
-  putRl(tail, 0);
-  putRl(tail, 0);
-  putRl(tail, 2);
-  putRl(tail, 0);
+  const std::string secret = Container::encryptedHead(h);
+  std::string tail = Container::closingPageHead();
   tail += secret;
   std::string head(reinterpret_cast<const char*>(old.data()), kPagesStart);
   setRl(head, 0x0D, static_cast<KaUInt32>(imageAt));

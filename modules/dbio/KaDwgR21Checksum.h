@@ -15,6 +15,31 @@
 class KaDwgR21Checksum
 {
 public:
+  // Feeds the bytes to `step` in the order of these files' sums and CRCs.
+  template <class Step>
+  static void inFileOrder(const KaUInt8* p, std::size_t n, Step step)
+  {
+    for (; n >= 8; n -= 8, p += 8)
+      for (int piece = 6; piece >= 0; piece -= 2)
+      {
+        step(p[piece]);
+        step(p[piece + 1]);
+      }
+    if (n >= 4)
+    {
+      step(p[2]);
+      step(p[3]);
+      step(p[0]);
+      step(p[1]);
+      p += 4;
+      n -= 4;
+    }
+    for (; n != 0; --n)
+      step(*p++);
+  }
+  // One step of the generator that seeds them.
+  static KaUInt32 nextRandom(KaUInt32 x) { return x * 0x343FDu + 0x269EC3u; }
+
   static KaUInt32 sum(KaUInt32 seed, const void* pData, std::size_t nBytes);
   static KaUInt32 page(const void* pData, std::size_t nBytes);
   // The hash of a name stored as `nBytes` bytes of UTF-16 (its terminator included).

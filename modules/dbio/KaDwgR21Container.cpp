@@ -4,10 +4,10 @@
 #include "KaDwgR21Compression.h"
 #include "KaDwgR21ReedSolomon.h"
 #include "KaError.h"
+#include "KaDwgPageBytes.h"
 
 #include <algorithm>
 #include <cstring>
-#include "KaDwgPageBytes.h"
 
 namespace
 {
