@@ -274,54 +274,108 @@ KaSharedPtr<Info> KaDwgR18IncrementalWriter::write(KaStreamBuf* pStream, std::ve
   const KaUInt64 sectionMapAt = place(static_cast<KaUInt32>(sectionMapPage.size()));
   writes.emplace_back(sectionMapAt, sectionMapPage);
   live.push_back({sectionMapAt, static_cast<KaUInt32>(sectionMapPage.size()), sectionMapId});
-  // The page map closes the pages, after everything else.
-  const KaInt32 pageMapId = nextId++;
-  const KaUInt64 pageMapAt = end;
-
-  // The new page map in file order: what no page uses is free.
   std::sort(live.begin(), live.end(), [](const Extent& a, const Extent& b) { return a.offset < b.offset; });
-  std::vector<Extent> gaps;
-  KaUInt64 cursor = kPagesStart;
-  auto addGap = [&](KaUInt64 upTo) {
-    while (upTo > cursor)
+  const KaInt32 pageMapId = nextId++;
+  const KaInt32 firstGapId = nextId;
+
+  // The new page map in file order, its own page at `at`: what no page uses up to `coverEnd` is free.
+  // The map names its own size: it settles once the page is no larger than it says.
+  struct Map
+  {
+    KaSharedPtr<Info> pInfo;
+    std::string page;
+    KaUInt64 end = 0;
+    KaInt32 lastId = 0;
+    KaInt32 nextId = 0;
+  };
+  auto buildMap = [&](KaUInt64 at, KaUInt64 coverEnd) {
+    Map map;
+    for (KaUInt32 ownSize = 0;;)
     {
-      const auto size = static_cast<KaUInt32>(std::min<KaUInt64>(upTo - cursor, 0x7FFFFFE0));
-      const KaInt32 id = nextId++;
-      const KaUInt32 position = pNext->appendPage(KaSharedPtr<PagesMapEntry>(new GapsMapEntry(-id, size, cursor)));
-      auto* pGap = static_cast<GapsMapEntry*>(pNext->pageAt(position));
-      pGap->setNode(pNext->gapsTree.insertNode(size, position));
-      cursor += size;
+      map.pInfo = KaSharedPtr<Info>(new Info);
+      Info& info = *map.pInfo;
+      KaInt32 gapId = firstGapId;
+      KaUInt64 cursor = kPagesStart;
+      auto addGap = [&](KaUInt64 upTo) {
+        while (upTo > cursor)
+        {
+          const auto size = static_cast<KaUInt32>(std::min<KaUInt64>(upTo - cursor, 0x7FFFFFE0));
+          const KaUInt32 position = info.appendPage(KaSharedPtr<PagesMapEntry>(new GapsMapEntry(-gapId++, size, cursor)));
+          auto* pGap = static_cast<GapsMapEntry*>(info.pageAt(position));
+          pGap->setNode(info.gapsTree.insertNode(size, position));
+          cursor += size;
+        }
+      };
+      auto addPage = [&](const Extent& e) {
+        if (e.offset < cursor)
+          fail(KaString().format(L"page %d overlaps the page before it", e.id));
+        addGap(e.offset);
+        info.appendPage(KaSharedPtr<PagesMapEntry>(new PagesMapEntry(e.id, e.size, e.offset)));
+        cursor = e.offset + e.size;
+      };
+      const Extent self{at, ownSize, pageMapId};
+      bool selfPlaced = false;
+      for (const Extent& e : live)
+      {
+        if (!selfPlaced && at < e.offset)
+        {
+          addPage(self);
+          selfPlaced = true;
+        }
+        addPage(e);
+      }
+      if (!selfPlaced)
+      {
+        // After every other page: what lies between is free.
+        addGap(std::min(at, coverEnd));
+        addPage(self);
+      }
+      addGap(coverEnd);
+      PageMapBytes records(&info);
+      for (const KaSharedPtr<PagesMapEntry>& pEntry : info.pagesMap)
+        pEntry->writeToStream(&records);
+      map.page = Container::systemPageBytes(Container::kPageMapType, records.bytes);
+      if (map.page.size() <= ownSize)
+      {
+        map.page.resize(ownSize, '\0');
+        map.end = cursor;
+        map.lastId = info.pagesMap.back()->getPageId();
+        map.nextId = gapId;
+        return map;
+      }
+      ownSize = static_cast<KaUInt32>(map.page.size());
     }
   };
-  for (const Extent& e : live)
+  // The closing copy of the head follows the pages. When no page went past the old file's end it takes
+  // the place of the old one, so saves that find room in free pages do not grow the file.
+  constexpr KaUInt64 kTail = 20 + Container::kEncryptedSize;
+  const KaUInt64 tailAt = end == old.size() && mapEnd + kTail <= old.size() ? mapEnd : end;
+  KaUInt64 pageMapAt = end;
+  Map map = buildMap(end, end);
+  // Into a free page large enough when there is one: the map may grow by the free page it splits.
+  for (KaUInt32 need = static_cast<KaUInt32>(map.page.size()), round = 0; round < 3; ++round)
   {
-    if (e.offset < cursor)
-      fail(KaString().format(L"page %d overlaps the page before it", e.id));
-    addGap(e.offset);
-    pNext->appendPage(KaSharedPtr<PagesMapEntry>(new PagesMapEntry(e.id, e.size, e.offset)));
-    cursor = e.offset + e.size;
-  }
-  addGap(pageMapAt);
-  const KaUInt32 selfAt = pNext->appendPage(KaSharedPtr<PagesMapEntry>(new PagesMapEntry(pageMapId, 0, pageMapAt)));
-  PagesMapEntry* pSelf = pNext->pageAt(selfAt);
-  // The map names its own size: it settles once the page is no larger than it says.
-  std::string pageMapPage;
-  for (KaUInt32 ownSize = 0;;)
-  {
-    pSelf->setPageSize(ownSize);
-    PageMapBytes records(pNext.get());
-    for (const KaSharedPtr<PagesMapEntry>& pEntry : pNext->pagesMap)
-      pEntry->writeToStream(&records);
-    pageMapPage = Container::systemPageBytes(Container::kPageMapType, records.bytes);
-    if (pageMapPage.size() <= ownSize)
+    GapsTreeNode* pNode = freeTree.findNodeIfGapSizeGreaterOrEqual(need);
+    if (!pNode)
+      break;
+    const PagesMapEntry* pGap = freePages[pNode->getNodeValue()].get();
+    Map there = buildMap(pGap->getPageOffset(), tailAt);
+    if (there.page.size() <= pGap->getPageSize())
     {
-      pageMapPage.resize(ownSize, '\0');
+      pageMapAt = pGap->getPageOffset();
+      map = std::move(there);
       break;
     }
-    ownSize = static_cast<KaUInt32>(pageMapPage.size());
+    need = static_cast<KaUInt32>(there.page.size());
   }
-  const KaUInt64 pageMapEnd = pageMapAt + pageMapPage.size();
-  if (pageMapEnd + 20 + Container::kEncryptedSize > 0xFFFFFFFFull)
+  const std::string& pageMapPage = map.page;
+  for (auto& [name, section] : pNext->sections)
+    map.pInfo->sections[name] = std::move(section);
+  pNext = map.pInfo;
+  nextId = map.nextId;
+  // The pages end here; the closing copy of the head follows.
+  const KaUInt64 pagesEnd = map.end;
+  if (pagesEnd + kTail > 0xFFFFFFFFull)
     fail(L"the drawing is larger than a DWG file of 2018 can hold");
 
   const KaUInt32 maxId = static_cast<KaUInt32>(nextId - 1);
@@ -330,9 +384,9 @@ KaSharedPtr<Info> KaDwgR18IncrementalWriter::write(KaStreamBuf* pStream, std::ve
   h.rootTreeNodeGap = pageIdOfNode(*pNext, pRoot);
   h.lowermostLeftTreeNodeGap = pageIdOfNode(*pNext, pRoot ? pRoot->getLeftmostNodeOfSubtree() : nullptr);
   h.lowermostRightTreeNodeGap = pageIdOfNode(*pNext, pRoot ? pRoot->getRightmostNodeOfSubtree() : nullptr);
-  h.lastSectionPageId = pageMapId;
-  h.lastSectionPageEndAddress = pageMapEnd - kPagesStart;
-  h.secondHeaderAddress = pageMapEnd + 20;
+  h.lastSectionPageId = map.lastId;
+  h.lastSectionPageEndAddress = pagesEnd - kPagesStart;
+  h.secondHeaderAddress = pagesEnd + 20;
   h.gapsAmount = pNext->gapsTree.getNodesQty();
   h.sectionPagesAmount = maxId;
   h.sectionPageMapId = pageMapId;
@@ -349,16 +403,24 @@ KaSharedPtr<Info> KaDwgR18IncrementalWriter::write(KaStreamBuf* pStream, std::ve
   head[0x14] = static_cast<char>(codePage >> 8);
   std::memcpy(head.data() + Container::kEncryptedAt, secret.data(), secret.size());
 
-  // Free pages of the old file and its end first; its head last, which makes the new pages the file's.
+  // Free pages of the old file and its end first; its head, which makes the new pages the file's, after
+  // them. The old closing copy of the head is overwritten only after that.
+  writes.emplace_back(pageMapAt, pageMapPage);
   for (const auto& [at, bytes] : writes)
   {
     pStream->seek(static_cast<KaInt64>(at), KaDb::kSeekFromStart);
     pStream->putBytes(bytes.data(), static_cast<KaUInt32>(bytes.size()));
   }
-  pStream->seek(static_cast<KaInt64>(pageMapAt), KaDb::kSeekFromStart);
-  pStream->putBytes(pageMapPage.data(), static_cast<KaUInt32>(pageMapPage.size()));
-  pStream->putBytes(tail.data(), static_cast<KaUInt32>(tail.size()));
+  auto putTail = [&] {
+    pStream->seek(static_cast<KaInt64>(pagesEnd), KaDb::kSeekFromStart);
+    pStream->putBytes(tail.data(), static_cast<KaUInt32>(tail.size()));
+  };
+  const bool tailOverOld = pagesEnd < old.size();
+  if (!tailOverOld)
+    putTail();
   pStream->seek(0, KaDb::kSeekFromStart);
   pStream->putBytes(head.data(), static_cast<KaUInt32>(head.size()));
+  if (tailOverOld)
+    putTail();
   return pNext;
 }

@@ -11,10 +11,12 @@ class KaStreamBuf;
 
 // Saves a drawing back into the DWG 2018 file it was read from. Sections whose data is unchanged keep
 // their pages; every other page is written anew, into a free page of the old file that is large enough
-// (found through the gap tree) or after the file's end. Pages the old file still uses are not touched
-// until the new page map, section map and file header, written last, point at the new pages, so a save
-// that fails before the head is written leaves the old file as it was. Pages no longer used, the old
-// maps and the old file's closing copy of its head become free pages of the new page map.
+// (found through the gap tree) or after the file's end; the new section map and page map too. Pages the
+// old file still uses are not touched until the new maps and file header point at the new pages, so a
+// save that fails before the head is written leaves the old file as it was. Pages no longer used and the
+// old maps become free pages of the new page map; so does the old file's closing copy of its head when
+// pages go past the file's end, else the new copy takes its place (written after the head), and saves
+// that find room in free pages do not grow the file.
 class KaDwgR18IncrementalWriter
 {
 public:

@@ -194,6 +194,41 @@ TEST_F(DwgIncrementalSave, SavesIntoTheFileAndReadsBackAsAFullSave)
   EXPECT_EQ(readBackAsDxf(stream.get()), fullSaveAsDxf(pAgain.get()));
 }
 
+TEST_F(DwgIncrementalSave, RepeatedSavesFindRoomInFreePagesAndTheFileStopsGrowing)
+{
+  KaSmartPtr<KaStreamBuf> stream = memoryStream(file2018());
+  KaDbDatabasePtr pDb = readFrom(stream.get());
+  std::vector<KaUInt64> sizes;
+  for (int i = 0; i < 10; ++i)
+  {
+    // Every other save reads the file afresh: its record then comes from the file as written.
+    if (i % 2)
+      pDb = readFrom(stream.get());
+    recolour(pDb.get(), static_cast<std::size_t>(i % 2), static_cast<KaUInt16>(1 + i));
+    pDb->save(stream.get(), false);
+    sizes.push_back(stream->length());
+    ASSERT_EQ(readBackAsDxf(stream.get()), fullSaveAsDxf(pDb.get())) << i;
+    // The pages cover the file up to the copy of the head that closes it.
+    const Info* pInfo = KaDbDatabaseFiling(pDb.get()).incrementalInfo();
+    ASSERT_NE(pInfo, nullptr);
+    KaUInt64 end = 0x100;
+    for (const auto& p : pInfo->pagesMap)
+    {
+      EXPECT_EQ(p->getPageOffset(), end) << i;
+      end += p->getPageSize();
+    }
+    EXPECT_EQ(end + 20 + 0x6C, sizes.back()) << i;
+    EXPECT_EQ(pInfo->fileHeader.secondHeaderAddress, end + 20) << i;
+  }
+  // Once the first saves have left free pages, the page map finds one too: no save grows the file.
+  for (std::size_t i = 3; i < sizes.size(); ++i)
+    EXPECT_EQ(sizes[i], sizes[2]) << i;
+  const Info* pInfo = KaDbDatabaseFiling(pDb.get()).incrementalInfo();
+  const auto* pMap = pInfo->findPage(pInfo->fileHeader.sectionPageMapId);
+  ASSERT_NE(pMap, nullptr);
+  EXPECT_LT(pMap->getPageOffset() + pMap->getPageSize() + 20 + 0x6C, sizes.back());
+}
+
 TEST_F(DwgIncrementalSave, AStampThatNoLongerMatchesMakesAFullSave)
 {
   KaSmartPtr<KaStreamBuf> stream = memoryStream(file2018());
