@@ -7,6 +7,7 @@
 #include "KaDbDatabase.h"
 #include "KaDbDwgFiler.h"
 #include "KaDbDxfFiler.h"
+#include "KaDbFilerController.h"
 #include "KaDbHostAppServices.h"
 #include "KaDbObjectNames.h"
 #include "KaDbStub.h"
@@ -144,6 +145,12 @@ KaResult KaDbBlockBegin::dwgInFields(KaDbDwgFiler* pFiler)
   const KaString name = pFiler->rdString();
   if (name.isEmpty() || name.c_str()[0] != L'*')
     return eOk;
+  // Read on a worker, the owner is not opened: the block takes the name when the load ends.
+  if (const KaDbFilerController* pController = pFiler->controller(); pController && pController->useMTEngine())
+  {
+    Impl::getImpl(this)->m_pendingName = name;
+    return eOk;
+  }
   KaDbBlockTableRecordPtr pRecord = ownerRecord(this, KaDb::kForWrite, true);
   if (pRecord.isNull())
     return eOk;

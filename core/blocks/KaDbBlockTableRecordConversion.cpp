@@ -1,5 +1,7 @@
 // What a block converts when saved to an older version and when read from one.
 
+#include "KaDbBlockBegin.h"
+#include "KaDbBlockBeginImpl.h"
 #include "KaDbBlockTable.h"
 #include "KaDbBlockTableRecord.h"
 #include "KaDbBlockTableRecordImpl.h"
@@ -7,8 +9,10 @@
 #include "KaDbDictionary.h"
 #include "KaDbDwgVersionNames.h"
 #include "KaDbHostAppServices.h"
+#include "KaDbMTLoadEnd.h"
 #include "KaDbObjectNames.h"
 #include "KaDbRegAppTableRecord.h"
+#include "KaDbStub.h"
 #include "KaDbSymUtil.h"
 #include "KaDbSymbolTable.h"
 #include "KaDbXrecord.h"
@@ -248,3 +252,40 @@ void KaDbBlockTableRecordImpl::composeForLoad(KaDbObject* pObject, KaDb::SaveTyp
   KaDbBlockTablePtr pTable = KaDbBlockTable::cast(pObject->ownerId().openObject(KaDb::kForRead).get());
   restoreDynamicBlockName(pRecord, pTable.get());
 }
+
+void KaDbBlockTableRecordImpl::endMTLoading(KaDbObject* pObject, KaDb::SaveType, KaDb::DwgVersion version)
+{
+  KaDbBlockTableRecordPtr pRecord = KaDbBlockTableRecord::cast(pObject);
+  if (pRecord.isNull())
+    throw KaError(eWrongObjectType, KaString(L"the end of a load on worker threads: no block table record"));
+  Impl* p = getImpl(pRecord.get());
+  KaDbObjectPtr pObjectBegin = p->m_blockBeginId.openObject(KaDb::kForRead, true);
+  // Read on a worker, a block begin may name another owner: the block is its owner.
+  KaDbStub* pBeginStub = p->m_blockBeginId;
+  KaDbStub* pRecordStub = pObject->objectId();
+  if (pBeginStub && pRecordStub && pBeginStub->owner() != pRecordStub)
+    pBeginStub->setOwner(pRecordStub);
+  KaDbBlockBeginPtr pBegin = KaDbBlockBegin::cast(pObjectBegin.get());
+  if (pBegin.isNull())
+    return;
+  KaDbBlockBeginImpl* pBeginImpl = KaDbBlockBeginImpl::getImpl(pBegin.get());
+  const KaString name = pBeginImpl->m_pendingName;
+  if (name.isEmpty() || name.c_str()[0] != L'*')
+    return;
+  pBeginImpl->m_pendingName = KaString();
+  if (p->m_name.isEmpty() || p->m_name.c_str()[0] != L'*')
+    p->setNameFromDXF(name, version);
+  else
+    p->m_nameWithIndex = name;
+}
+
+namespace
+{
+const KaDbMTLoadEnd g_mtLoadEnd = {&KaDbBlockTableRecordImpl::endMTLoading};
+
+struct MTLoadEndInstaller
+{
+  MTLoadEndInstaller() { kadbSetMTLoadEnd(&g_mtLoadEnd); }
+  ~MTLoadEndInstaller() { kadbSetMTLoadEnd(nullptr); }
+} const g_mtLoadEndInstaller;
+} // namespace

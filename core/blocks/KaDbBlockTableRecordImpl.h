@@ -88,6 +88,8 @@ public:
   bool decomposeObject(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version) override;
   using KaDbSymbolTableRecordImpl::composeForLoad;
   void composeForLoad(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version) override;
+  // After a load on worker threads: the block begin's owner, and the name it kept back.
+  static void endMTLoading(KaDbObject* pRecord, KaDb::SaveType saveType, KaDb::DwgVersion version);
   void saveBlockTableRecordData(KaDbObject* pRecord);
   void readBlockTableRecordData(KaDbObject* pRecord);
   void setBlockInsertUnits(KaDbObject* pRecord);

@@ -7,6 +7,7 @@
 #include "KaDbDwgClassMap.h"
 #include "KaDbHostAppServices.h"
 #include "KaDbIOModule.h"
+#include "KaDbMTLoadEnd.h"
 #include "KaDbObjectImpl.h"
 #include "KaDbRecomposeSet.h"
 #include "KaDbStub.h"
@@ -18,6 +19,7 @@
 #include "KaRxInit.h"
 
 #include <cwctype>
+#include <vector>
 
 KA_RX_DEFINE_TABLE_MEMBERS(KaDbFilerController, KaRxObject, KA_RX_NO_CONSTRUCTOR);
 
@@ -615,6 +617,34 @@ void loadSharedObjects(KaDbDatabase* pDb, RegAppLock& regApps)
   if (!pDb->getTextStyleTableId().isNull())
     openAndClose(pDb->getTextStyleTableId());
 }
+// Every block record not erased, opened for write, finishes what the workers left of it (its block
+// begin's owner and name).
+void endBlocksMT(KaDbDatabase* pDb, KaDb::DwgVersion version)
+{
+  const KaDbSymbolTableAccess& tables = kadbSymbolTableAccessFor(L"the end of a load on worker threads");
+  const KaDbMTLoadEnd* pEnd = kadbMTLoadEnd();
+  if (!pEnd)
+    throw KaError(eNotImplementedYet, KaString(L"the blocks' end of a load on worker threads"));
+  std::vector<KaDbObjectId> records;
+  {
+    KaDbObjectPtr pObject = pDb->getBlockTableId().safeOpenObject(KaDb::kForRead);
+    // The two spaces are kept beside the table's index.
+    records.push_back(tables.modelSpaceOf(pObject.get()));
+    records.push_back(tables.paperSpaceOf(pObject.get()));
+    if (const KaDbSymbolTable* pTable = tables.asTable(pObject.get()))
+      for (int i = 0, n = tables.itemCount(pTable); i < n; ++i)
+        records.push_back(tables.recordAtIndex(pTable, i));
+  }
+  for (std::size_t i = 0; i < records.size(); ++i)
+  {
+    const KaDbObjectId& id = records[i];
+    // An index that lists a space too finishes it once.
+    if (id.isNull() || id.isErased() || (i >= 2 && (id == records[0] || id == records[1])) || (i == 1 && id == records[0]))
+      continue;
+    KaDbObjectPtr pRecord = id.safeOpenObject(KaDb::kForWrite);
+    pEnd->endBlock(pRecord.get(), KaDb::kDwg, version);
+  }
+}
 } // namespace
 
 void KaDbFilerController::loadDrawingMT(KaDbObjectIterator* pIterator, KaMTLoadReactor* pReactor)
@@ -664,13 +694,10 @@ void KaDbFilerController::loadDrawingMT(KaDbObjectIterator* pIterator, KaMTLoadR
     m_idsToTurnBack.clear();
     regApps.unlock();
 
-    // The blocks finish what the workers deferred (block-begin names, entity lists).
+    // The blocks finish what the workers deferred.
     KaDbHostAppServices* pHost = pDb->appServices();
     if (!(pHost && pHost->getPartialViewingMode()) && !pDb->getBlockTableId().isNull())
-    {
-      KaDbObjectPtr pTable = pDb->getBlockTableId().safeOpenObject(KaDb::kForWrite);
-      kadbSymbolTableAccessFor(L"the end of a load").endOfLoad(pTable.get(), false, false);
-    }
+      endBlocksMT(pDb, m_dwgVersion);
   }
 
   // Whatever the workers or the file module left queued is read now.

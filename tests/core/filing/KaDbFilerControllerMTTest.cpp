@@ -1,6 +1,12 @@
 #include "KaDbRegAppTable.h"
 #include "KaDbRegAppTableRecord.h"
 #include "KaApcAtom.h"
+#include "KaDbBlockBegin.h"
+#include "KaDbBlockBeginImpl.h"
+#include "KaDbBlockTable.h"
+#include "KaDbBlockTableRecord.h"
+#include "KaDbBlockTableRecordImpl.h"
+#include "KaDbFilerControllerTest.h"
 #include "KaDbDatabaseImpl.h"
 #include "KaDbDictionary.h"
 #include "KaDbFilerController.h"
@@ -93,6 +99,8 @@ protected:
   void SetUp() override
   {
     KaFilingTestCore::SetUp();
+    if (m_standardDrawing)
+      m_pDb = m_host.createDatabase(true);
     karxSetModuleFolder(KaString(KA_PROGRAM_MODULE_FOLDER));
     KaSmartPtr<MTLoadController> p = KaRxObjectImpl<MTLoadController>::createObject();
     m_pController = p.get();
@@ -138,6 +146,7 @@ protected:
     }
   }
 
+  bool m_standardDrawing = false;
   MTLoadController* m_pController = nullptr;
   KaSmartPtr<WorkUnitBase> m_pUnit;
   KaDbHostAppProgressMeter m_meter;
@@ -271,4 +280,97 @@ TEST_F(LoadDrawingMT, SharedObjectsOfTablesNotBuiltYetStopTheLoadBeforeTheWorker
   impl()->m_tableIds[KaDbDatabaseImpl::kRegAppTable] = addDictionary();
   m_pController->useMT(false, 2);
   EXPECT_EQ(run(), eMissingSymbolTable);
+}
+
+namespace
+{
+// A drawing with its tables, loaded on worker threads: its blocks finish the load.
+class LoadDrawingMTBlocks : public LoadDrawingMT
+{
+protected:
+  void SetUp() override
+  {
+    m_standardDrawing = true;
+    LoadDrawingMT::SetUp();
+  }
+  KaDbObjectId addBlock(const wchar_t* name)
+  {
+    KaDbBlockTablePtr pTable = KaDbBlockTable::cast(m_pDb->getBlockTableId().safeOpenObject(KaDb::kForWrite).get());
+    KaDbBlockTableRecordPtr pRecord = KaDbBlockTableRecord::createObject();
+    pRecord->setName(KaString(name));
+    const KaDbObjectId id = pTable->add(pRecord.get());
+    pRecord->openBlockBegin(); // made with its block
+    return id;
+  }
+  static KaDbBlockTableRecordImpl* recordOf(const KaDbObjectId& id, KaDbObjectPtr& pHold)
+  {
+    pHold = id.safeOpenObject(KaDb::kForRead, true);
+    return KaDbBlockTableRecordImpl::getImpl(KaDbBlockTableRecord::cast(pHold.get()).get());
+  }
+  KaDbObjectId beginOf(const KaDbObjectId& record)
+  {
+    KaDbObjectPtr pHold;
+    return recordOf(record, pHold)->m_blockBeginId;
+  }
+  // The block begin's DWG data as a file gives it, naming its block `name`, read back as a load does.
+  KaResult readBegin(const KaDbObjectId& record, const wchar_t* name)
+  {
+    KaDbObjectPtr pHold;
+    KaDbBlockTableRecordImpl* pRecord = recordOf(record, pHold);
+    const KaString kept = pRecord->m_nameWithIndex;
+    pRecord->m_nameWithIndex = KaString(name);
+    KaControlledFiler filer;
+    filer.setController(m_pController);
+    filer.setFilerType(KaDb::kFileFiler);
+    filer.setDatabase(m_pDb.get());
+    KaDbObjectPtr pBegin = pRecord->m_blockBeginId.safeOpenObject(KaDb::kForWrite);
+    pBegin->dwgOutFields(&filer);
+    pRecord->m_nameWithIndex = kept;
+    pHold = nullptr;
+    filer.rewind();
+    return pBegin->dwgInFields(&filer);
+  }
+  KaString nameOf(const KaDbObjectId& record)
+  {
+    KaDbObjectPtr pHold;
+    return recordOf(record, pHold)->getName();
+  }
+};
+} // namespace
+
+TEST_F(LoadDrawingMTBlocks, BlockBeginsReadOnWorkersNameTheirBlocksWhenTheLoadEnds)
+{
+  const KaDbObjectId named = addBlock(L"DOOR"), anonymous = addBlock(L"*D"), plain = addBlock(L"WINDOW"),
+                     erased = addBlock(L"GONE");
+  m_pController->useMT(true, 2);
+  // Read on workers, the names are kept back: the blocks are not opened.
+  EXPECT_EQ(readBegin(named, L"*U7"), eOk);
+  EXPECT_EQ(readBegin(anonymous, L"*D9"), eOk);
+  EXPECT_EQ(readBegin(plain, L"TABLE"), eOk); // no '*': nothing to take
+  EXPECT_EQ(readBegin(erased, L"*U3"), eOk);
+  EXPECT_EQ(nameOf(named), L"DOOR");
+  EXPECT_TRUE(m_host.warnings.empty());
+  // A block begin a worker filed under another owner.
+  const KaDbObjectId begin = beginOf(plain);
+  static_cast<KaDbStub*>(begin)->setOwner(m_pDb->getModelSpaceId());
+  erased.safeOpenObject(KaDb::kForWrite)->erase();
+
+  EXPECT_EQ(run(), eOk); // the erased block is left alone: opened for write it would fail the load
+  EXPECT_EQ(nameOf(named), L"*U7"); // a stored name without '*' takes the whole name
+  KaDbObjectPtr pHold;
+  EXPECT_EQ(recordOf(anonymous, pHold)->m_name, L"*D"); // an anonymous one only its name with index
+  EXPECT_EQ(nameOf(anonymous), L"*D9");
+  EXPECT_EQ(nameOf(plain), L"WINDOW");
+  EXPECT_EQ(static_cast<KaDbStub*>(begin)->owner(), static_cast<KaDbStub*>(plain));
+  EXPECT_TRUE(m_host.warnings.empty());
+  KaDbObjectPtr pBegin = beginOf(named).safeOpenObject(KaDb::kForRead);
+  EXPECT_TRUE(KaDbBlockBeginImpl::getImpl(KaDbBlockBegin::cast(pBegin.get()).get())->m_pendingName.isEmpty());
+}
+
+TEST_F(LoadDrawingMTBlocks, WithoutTheEngineABlockBeginNamesItsBlockAtOnce)
+{
+  const KaDbObjectId named = addBlock(L"DOOR");
+  EXPECT_EQ(readBegin(named, L"*U7"), eOk);
+  EXPECT_EQ(nameOf(named), L"*U7");
+  EXPECT_EQ(m_host.warnings.size(), 1u); // "Invalid BlockTableRecord name"
 }
