@@ -71,3 +71,11 @@ KaUInt64 KaDwgCrc64::fileHeader(const void* pFields, std::size_t nBytes)
 {
   return normal(kFileHeaderStart, pFields, nBytes);
 }
+
+KaUInt64 KaDwgCrc64::headerData(const void* pData, std::size_t nBytes)
+{
+  const KaUInt64 n = nBytes;
+  const KaUInt64 x1 = n * 0x343FDull + 0x269EC3ull;
+  const KaUInt64 x2 = x1 * 0x343FDull + 0x269EC3ull;
+  return ~normal(~((x1 << 32) + x2 + n), pData, nBytes);
+}

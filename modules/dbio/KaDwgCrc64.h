@@ -21,6 +21,10 @@ public:
   static KaUInt64 page(const void* pData, std::size_t nBytes);
   // The file header's CRC, over its fields with the CRC field 0.
   static KaUInt64 fileHeader(const void* pFields, std::size_t nBytes);
+  // The CRC of the file header's fields as compressed, at the head of its coded block: the normal CRC,
+  // started from the complement of the size n plus x1 * 2^32 plus x2 (x1 = n * 0x343FD + 0x269EC3 and
+  // x2 = x1 * 0x343FD + 0x269EC3, all in 64 bits), complemented at the end.
+  static KaUInt64 headerData(const void* pData, std::size_t nBytes);
 };
 
 #endif

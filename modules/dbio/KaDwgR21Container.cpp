@@ -171,6 +171,14 @@ void KaDwgR21Container::read(const KaUInt8* p, std::size_t n, bool recover, std:
   {
     if (static_cast<std::size_t>(packed) > head.size() - 32)
       fail(KaString().format(L"File header: %d compressed bytes, more than its coded part holds", packed));
+    // 0: none given.
+    if (const KaUInt64 stored = rll(head.data() + 16); stored != 0)
+    {
+      const KaUInt64 computed = KaDwgCrc64::headerData(head.data() + 32, static_cast<std::size_t>(packed));
+      if (stored != computed)
+        damage(KaString().format(L"File header: CRC of its compressed fields does not match (stored %016llx, computed %016llx)",
+                                 ull(stored), ull(computed)));
+    }
     try
     {
       fields = KaDwgR21Compression::decompress(head.data() + 32, static_cast<std::size_t>(packed), kHeaderBytes);
@@ -476,10 +484,12 @@ std::string KaDwgR21Container::build(KaUInt8 maintRelease, KaUInt32 imageSeeker,
   fields.resize(8 * kHeaderCrc);
   putRll(fields, headerCrc);
   const std::string fieldsStored = packed(fields);
+  const bool fieldsPacked = fieldsStored.size() < fields.size();
   std::string coded;
-  coded.append(24, '\0'); // CRCs and key: not given
-  putRl(coded, fieldsStored.size() < fields.size() ? static_cast<KaUInt32>(fieldsStored.size())
-                                                  : static_cast<KaUInt32>(-static_cast<KaInt32>(fields.size())));
+  coded.append(16, '\0'); // the first CRC and the key: not given
+  putRll(coded, fieldsPacked ? KaDwgCrc64::headerData(fieldsStored.data(), fieldsStored.size()) : 0);
+  putRl(coded, fieldsPacked ? static_cast<KaUInt32>(fieldsStored.size())
+                            : static_cast<KaUInt32>(-static_cast<KaInt32>(fields.size())));
   putRl(coded, 0);
   coded += fieldsStored;
   coded.resize(3 * KaDwgR21ReedSolomon::dataBytes(KaDwgR21ReedSolomon::kSystem), '\0');

@@ -323,6 +323,34 @@ TEST(DwgCrc64, PagesAndTheFileHeaderAsTheFilesOf2007GiveThem)
   EXPECT_EQ(KaDwgCrc64::fileHeader(fields.data(), fields.size()), 0x7ff4f5f26642c308ull);
 }
 
+TEST(DwgCrc64, TheFileHeadersCompressedFieldsAsTheFilesOf2007GiveThem)
+{
+  // The compressed fields at the head of the file header's coded block, and the CRC before them, of
+  // 2007_Line.dwg and 2007_Polyline.dwg: the size seeds it.
+  struct Case
+  {
+    const char* data;
+    KaUInt64 crc;
+  };
+  const Case cases[] = {
+      {"20000002007060030124805800019aa88461c914190754770802049631150044da050088600918770886011788011c6f1972"
+       "7f01406e0214007f008719208f08770002f8a723c14081a60b001a60087631007e1a0e0077100203d9c423693dd25a8c5060"
+       "088729137f0a088c68000092a41481df563e9c8720030634df4329c6c0000106c6791066000f0108c34266f2f5f47f4d95e2"
+       "edde5a7fa8951331562119df21",
+       0x3eb32c14c27d9d50ull},
+      {"20000002007060030128a058000133336f4b240a3607e1770802046454cda0454c44000e6009187708860117780220206f19"
+       "717f01406e0214007f008719208f08770002f8512adfbd4d0c58000a60087631007e1a0e0077100203dad0d9bbf2543c8705"
+       "60088729137f0a088c680001e79f6b59fa700a056677080306345603655e4100013799710866000f014c6b60b6d2a4e79a55"
+       "50072f45fd665c57c1798e441444b2",
+       0x8f09434fdd242cd7ull},
+  };
+  for (const Case& c : cases)
+  {
+    const std::vector<KaUInt8> data = hex(c.data);
+    EXPECT_EQ(KaDwgCrc64::headerData(data.data(), data.size()), c.crc) << data.size();
+  }
+}
+
 TEST(DwgR21Checksum, NameHashesAsTheFilesOf2007GiveThem)
 {
   // The section map's hashes of real files, each over the name in UTF-16 with its terminator.
