@@ -298,6 +298,34 @@ TEST_F(DwgIncrementalSave, ASaveThatFailsBeforeTheHeadLeavesTheOldFileReadable)
   EXPECT_EQ(readBackAsDxf(pStream.get()), fullSaveAsDxf(pDb.get()));
 }
 
+TEST_F(DwgIncrementalSave, ASaveIntoFreePagesThatFailsBeforeTheHeadLeavesTheOldFileAsItWas)
+{
+  KaSmartPtr<HeadRefusing> pStream = HeadRefusing::createObject();
+  const std::string original = file2018();
+  pStream->putBytes(original.data(), static_cast<KaUInt32>(original.size()));
+  KaDbDatabasePtr pDb = readFrom(pStream.get());
+  for (KaUInt16 colour : {2, 3})
+  {
+    recolour(pDb.get(), 0, colour);
+    pDb->save(pStream.get(), false);
+  }
+  const std::string before = bytesOf(pStream.get());
+  const std::string dxfBefore = readBackAsDxf(pStream.get());
+  // Everything the save writes goes into free pages, so the old closing copy of the head would be
+  // overwritten: only after the head.
+  recolour(pDb.get(), 0, 4);
+  pStream->refuse = true;
+  EXPECT_THROW(pDb->save(pStream.get(), false), KaError);
+  pStream->refuse = false;
+  const std::string after = bytesOf(pStream.get());
+  ASSERT_EQ(after.size(), before.size());
+  EXPECT_TRUE(after.compare(after.size() - 0x80, 0x80, before, before.size() - 0x80) == 0);
+  EXPECT_EQ(readBackAsDxf(pStream.get()), dxfBefore);
+  pDb->save(pStream.get(), false);
+  EXPECT_EQ(bytesOf(pStream.get()).size(), before.size());
+  EXPECT_EQ(readBackAsDxf(pStream.get()), fullSaveAsDxf(pDb.get()));
+}
+
 namespace
 {
 // Files by path, in memory: what the system services open for a save into a file.
