@@ -233,7 +233,7 @@ void addCrc(std::string& s, std::size_t from = 0)
 
 enum : unsigned { kLine = 1, kPoint = 2, kCircle = 3, kText = 7, kArc = 8, kTrace = 9, kSolid = 11, kBlock = 12,
                   kEndblk = 13, kInsert = 14, kAttdef = 15, kAttrib = 16, kSeqend = 17, kPolyline = 19, kVertex = 20,
-                  k3dFace = 22, kDimension = 23 };
+                  k3dFace = 22, kDimension = 23, kViewport = 24 };
 
 struct Writer
 {
@@ -572,7 +572,7 @@ struct Writer
         {"LINE", kLine},       {"POINT", kPoint},   {"CIRCLE", kCircle},   {"TEXT", kText},       {"ARC", kArc},
         {"TRACE", kTrace},     {"SOLID", kSolid},   {"BLOCK", kBlock},     {"ENDBLK", kEndblk},   {"INSERT", kInsert},
         {"ATTDEF", kAttdef},   {"ATTRIB", kAttrib}, {"SEQEND", kSeqend},   {"POLYLINE", kPolyline}, {"VERTEX", kVertex},
-        {"3DFACE", k3dFace},   {"DIMENSION", kDimension}};
+        {"3DFACE", k3dFace},   {"DIMENSION", kDimension}, {"VIEWPORT", kViewport}};
     const std::string handle = trimmed(e.text(5));
     const std::string who = e.type + (handle.empty() ? std::string(" without a handle") : " handle " + handle);
     // An older file's 3DLINE: a LINE holds its points, z included.
@@ -762,6 +762,16 @@ struct Writer
       elevationUsed = true;
       optional(70, 0x01, byte), optional(40, 0x02, real), optional(41, 0x04, real);
       break;
+    case kViewport:
+    {
+      // Its center, size and number; its view is its extended data. The record holds no status: that of the
+      // paper space's own viewport is 1 when read, another one's is named below.
+      addRd(body, e.real(10)), addRd(body, e.real(20)), addRd(body, e.real(30)), place({10, 20, 30});
+      real(40), real(41), word(69);
+      if (e.integer(69) == 1 && e.integer(68) == 1)
+        place({68});
+      break;
+    }
     case kVertex:
       xy(10);
       optional(40, 0x01, real), optional(41, 0x02, real), optional(42, 0x04, real), optional(70, 0x08, byte);

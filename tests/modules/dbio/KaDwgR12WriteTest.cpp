@@ -132,6 +132,11 @@ TEST(KaDwgR12Write, EntitiesComeBackWithTheirGroups)
       {"POINT", "8\n0\n10\n1.0\n20\n2.0\n30\n3.0\n1001\nKA_APP\n1000\nabc\n1002\n{\n1070\n7\n1071\n70000\n1040\n2.5\n1010\n1.0\n1020\n2.0\n1030\n3.0\n1002\n}\n",
        {"--", "8=0", "10=1.0", "20=2.0", "30=3.0", "1001=KA_APP", "1000=abc", "1002={", "1070=7", "1071=70000", "1040=2.5",
         "1010=1.0", "1020=2.0", "1030=3.0", "1002=}"}},
+      // The paper space's own viewport, its view in its extended data.
+      {"VIEWPORT", "5\n3E\n67\n1\n8\n0\n10\n5.0\n20\n4.0\n30\n0.0\n40\n10.0\n41\n8.0\n68\n1\n69\n1\n1001\nACAD\n1000\nMVIEW\n"
+                   "1002\n{\n1070\n16\n1040\n8.0\n1002\n}\n",
+       {"--", "5=3E", "8=0", "67=1", "10=5.0", "20=4.0", "30=0.0", "40=10.0", "41=8.0", "68=1", "69=1", "1001=ACAD", "1000=MVIEW",
+        "1002={", "1070=16", "1040=8.0", "1002=}"}},
   };
   for (const Row& row : rows)
   {
@@ -224,6 +229,8 @@ TEST(KaDwgR12Write, WhatTheFileCannotHoldIsNamed)
        "LINE handle 3C: extended data left out, its handle \"XY\" is not a hexadecimal number", true},
       {"0\nTEXT\n5\n39\n8\n0\n10\n0.0\n20\n0.0\n30\n0.0\n40\n1.0\n1\n" + std::string(70000, 'x') + "\n",
        "TEXT handle 39: left out, its 70038 bytes are more than an entity holds", false},
+      {"0\nVIEWPORT\n5\n3D\n67\n1\n8\n0\n10\n5.0\n20\n4.0\n30\n0.0\n40\n10.0\n41\n8.0\n68\n2\n69\n2\n",
+       "VIEWPORT handle 3D: group 68 left out", true},
       {"0\nLINE\n5\n3A\n8\n" + std::string(40, 'L') + "\n10\n0.0\n20\n0.0\n30\n0.0\n11\n1.0\n21\n0.0\n31\n0.0\n",
        "cut to its first 32 bytes, the file holds no more", true},
   };
