@@ -565,6 +565,78 @@ struct Writer
     return {};
   }
 
+  // How an entity whose extrusion direction is not that of the drawing's plane is written without it, the
+  // drawing unchanged; empty when it cannot be. Seen from below ((0, 0, -1)), a point's x and z turn, and
+  // angles run the other way; a text is the same text upside down. A line's points are the world's, its
+  // direction only sets where its thickness goes.
+  static std::string seenFromAbove(const Item& e, unsigned type, bool below)
+  {
+    if (type == kLine)
+      return below ? "written with the extrusion direction (0, 0, 1), its thickness turned"
+                   : e.real(39) == 0.0 ? "its extrusion direction left out, it has no thickness: what is drawn is the same"
+                                       : std::string();
+    if (!below)
+      return {};
+    if (type == kText || type == kAttdef || type == kAttrib)
+      return "written with the extrusion direction (0, 0, 1) as the same text upside down: x and z of its points, its "
+             "rotation and thickness turned";
+    if (type == kCircle || type == kArc)
+      return std::string("written with the extrusion direction (0, 0, 1): x and z of its center") +
+             (type == kArc ? ", its angles" : "") + " and its thickness turned";
+    return {};
+  }
+
+  static void setReal(Item& e, int code, double v)
+  {
+    if (v == 0.0)
+      v = 0.0; // no "-0"
+    char text[40];
+    const auto r = std::to_chars(text, text + sizeof(text), v);
+    std::string value(text, r.ptr);
+    if (value.find_first_of(".en") == std::string::npos)
+      value += ".0";
+    for (Group& g : e.groups)
+      if (g.code == code)
+      {
+        g.value = value;
+        return;
+      }
+    e.groups.push_back({code, value});
+  }
+
+  // The groups of an entity seen from below turned to those seen from above (see seenFromAbove).
+  static void turn(Item& e, unsigned type, bool below)
+  {
+    if (!below)
+      return;
+    if (e.has(39))
+      setReal(e, 39, -e.real(39));
+    if (type == kLine)
+      return;
+    auto opposite = [](double degrees) {
+      const double a = std::fmod(180.0 - degrees, 360.0);
+      return a < 0.0 ? a + 360.0 : a;
+    };
+    for (int code : {10, 11})
+      if (e.has(code) || code == 10)
+        setReal(e, code, -e.real(code)), setReal(e, code + 20, -e.real(code + 20));
+    if (type == kArc)
+    {
+      const double start = e.real(50), end = e.real(51);
+      setReal(e, 50, opposite(end)), setReal(e, 51, opposite(start));
+    }
+    else if (type != kCircle)
+    {
+      setReal(e, 50, opposite(e.real(50)));
+      bool set = false;
+      for (Group& g : e.groups)
+        if (g.code == 71)
+          g.value = std::to_string(e.integer(71) ^ 4), set = true;
+      if (!set)
+        e.groups.push_back({71, "4"});
+    }
+  }
+
   // The entity's record; empty when it is left out (named).
   std::string entity(const Item& e, bool inBlock)
   {
@@ -594,6 +666,16 @@ struct Writer
     const bool extruded = ex != 0.0 || ey != 0.0 || ez != 1.0;
     if (extruded && type != kSolid)
     {
+      if (const std::string how = seenFromAbove(e, type, ex == 0.0 && ey == 0.0 && ez == -1.0); !how.empty())
+      {
+        Item above = e;
+        above.groups.erase(std::remove_if(above.groups.begin(), above.groups.end(),
+                                          [](const Group& g) { return g.code == 210 || g.code == 220 || g.code == 230; }),
+                           above.groups.end());
+        turn(above, type, ex == 0.0 && ey == 0.0 && ez == -1.0);
+        note(who + ": " + how + ", a DWG file before R13 holds its extrusion direction where no drawing at hand shows");
+        return entity(above, inBlock);
+      }
       note(who + ": left out, the place of its extrusion direction in DWG files before R13 is not known yet (no drawing "
                  "at hand shows it)");
       return {};
