@@ -883,6 +883,20 @@ struct Writer
     for (const Group& g : e.groups)
       if (g.code >= 1000)
         items.push_back(g);
+    // A viewport's frozen layers are layer names in its view's data, whose form in the file no drawing at
+    // hand shows: the view is kept without them.
+    if (type == kViewport)
+    {
+      const auto frozen = std::remove_if(items.begin(), items.end(), [](const Group& g) { return g.code == 1003; });
+      if (frozen != items.end())
+      {
+        const auto n = items.end() - frozen;
+        note(who + ": " + std::to_string(n) + (n == 1 ? " frozen layer" : " frozen layers") +
+             " (groups 1003 of its view's extended data) left out, a DWG file before R13 holds a layer there where no "
+             "drawing at hand shows");
+      }
+      items.erase(frozen, items.end());
+    }
     std::string eed;
     if (!items.empty())
     {

@@ -235,6 +235,9 @@ TEST(KaDwgR12Write, WhatTheFileCannotHoldIsNamed)
        "TEXT handle 39: left out, its 70038 bytes are more than an entity holds", false},
       {"0\nVIEWPORT\n5\n3D\n67\n1\n8\n0\n10\n5.0\n20\n4.0\n30\n0.0\n40\n10.0\n41\n8.0\n68\n2\n69\n2\n",
        "VIEWPORT handle 3D: group 68 left out", true},
+      {"0\nVIEWPORT\n5\n46\n67\n1\n8\n0\n10\n5.0\n20\n4.0\n30\n0.0\n40\n10.0\n41\n8.0\n68\n1\n69\n1\n1001\nACAD\n1000\nMVIEW\n"
+       "1002\n{\n1070\n16\n1002\n{\n1003\nWALLS\n1002\n}\n1002\n}\n",
+       "VIEWPORT handle 46: 1 frozen layer (groups 1003 of its view's extended data) left out", true},
       {"0\nLINE\n5\n3A\n8\n" + std::string(40, 'L') + "\n10\n0.0\n20\n0.0\n30\n0.0\n11\n1.0\n21\n0.0\n31\n0.0\n",
        "cut to its first 32 bytes, the file holds no more", true},
   };
