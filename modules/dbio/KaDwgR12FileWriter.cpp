@@ -233,7 +233,7 @@ void addCrc(std::string& s, std::size_t from = 0)
 
 enum : unsigned { kLine = 1, kPoint = 2, kCircle = 3, kText = 7, kArc = 8, kTrace = 9, kSolid = 11, kBlock = 12,
                   kEndblk = 13, kInsert = 14, kAttdef = 15, kAttrib = 16, kSeqend = 17, kPolyline = 19, kVertex = 20,
-                  k3dFace = 22, kDimension = 23 };
+                  k3dFace = 22, kDimension = 23, kViewport = 24 };
 
 struct Writer
 {
@@ -565,6 +565,78 @@ struct Writer
     return {};
   }
 
+  // How an entity whose extrusion direction is not that of the drawing's plane is written without it, the
+  // drawing unchanged; empty when it cannot be. Seen from below ((0, 0, -1)), a point's x and z turn, and
+  // angles run the other way; a text is the same text upside down. A line's points are the world's, its
+  // direction only sets where its thickness goes.
+  static std::string seenFromAbove(const Item& e, unsigned type, bool below)
+  {
+    if (type == kLine)
+      return below ? "written with the extrusion direction (0, 0, 1), its thickness turned"
+                   : e.real(39) == 0.0 ? "its extrusion direction left out, it has no thickness: what is drawn is the same"
+                                       : std::string();
+    if (!below)
+      return {};
+    if (type == kText || type == kAttdef || type == kAttrib)
+      return "written with the extrusion direction (0, 0, 1) as the same text upside down: x and z of its points, its "
+             "rotation and thickness turned";
+    if (type == kCircle || type == kArc)
+      return std::string("written with the extrusion direction (0, 0, 1): x and z of its center") +
+             (type == kArc ? ", its angles" : "") + " and its thickness turned";
+    return {};
+  }
+
+  static void setReal(Item& e, int code, double v)
+  {
+    if (v == 0.0)
+      v = 0.0; // no "-0"
+    char text[40];
+    const auto r = std::to_chars(text, text + sizeof(text), v);
+    std::string value(text, r.ptr);
+    if (value.find_first_of(".en") == std::string::npos)
+      value += ".0";
+    for (Group& g : e.groups)
+      if (g.code == code)
+      {
+        g.value = value;
+        return;
+      }
+    e.groups.push_back({code, value});
+  }
+
+  // The groups of an entity seen from below turned to those seen from above (see seenFromAbove).
+  static void turn(Item& e, unsigned type, bool below)
+  {
+    if (!below)
+      return;
+    if (e.has(39))
+      setReal(e, 39, -e.real(39));
+    if (type == kLine)
+      return;
+    auto opposite = [](double degrees) {
+      const double a = std::fmod(180.0 - degrees, 360.0);
+      return a < 0.0 ? a + 360.0 : a;
+    };
+    for (int code : {10, 11})
+      if (e.has(code) || code == 10)
+        setReal(e, code, -e.real(code)), setReal(e, code + 20, -e.real(code + 20));
+    if (type == kArc)
+    {
+      const double start = e.real(50), end = e.real(51);
+      setReal(e, 50, opposite(end)), setReal(e, 51, opposite(start));
+    }
+    else if (type != kCircle)
+    {
+      setReal(e, 50, opposite(e.real(50)));
+      bool set = false;
+      for (Group& g : e.groups)
+        if (g.code == 71)
+          g.value = std::to_string(e.integer(71) ^ 4), set = true;
+      if (!set)
+        e.groups.push_back({71, "4"});
+    }
+  }
+
   // The entity's record; empty when it is left out (named).
   std::string entity(const Item& e, bool inBlock)
   {
@@ -572,7 +644,7 @@ struct Writer
         {"LINE", kLine},       {"POINT", kPoint},   {"CIRCLE", kCircle},   {"TEXT", kText},       {"ARC", kArc},
         {"TRACE", kTrace},     {"SOLID", kSolid},   {"BLOCK", kBlock},     {"ENDBLK", kEndblk},   {"INSERT", kInsert},
         {"ATTDEF", kAttdef},   {"ATTRIB", kAttrib}, {"SEQEND", kSeqend},   {"POLYLINE", kPolyline}, {"VERTEX", kVertex},
-        {"3DFACE", k3dFace},   {"DIMENSION", kDimension}};
+        {"3DFACE", k3dFace},   {"DIMENSION", kDimension}, {"VIEWPORT", kViewport}};
     const std::string handle = trimmed(e.text(5));
     const std::string who = e.type + (handle.empty() ? std::string(" without a handle") : " handle " + handle);
     // An older file's 3DLINE: a LINE holds its points, z included.
@@ -594,6 +666,16 @@ struct Writer
     const bool extruded = ex != 0.0 || ey != 0.0 || ez != 1.0;
     if (extruded && type != kSolid)
     {
+      if (const std::string how = seenFromAbove(e, type, ex == 0.0 && ey == 0.0 && ez == -1.0); !how.empty())
+      {
+        Item above = e;
+        above.groups.erase(std::remove_if(above.groups.begin(), above.groups.end(),
+                                          [](const Group& g) { return g.code == 210 || g.code == 220 || g.code == 230; }),
+                           above.groups.end());
+        turn(above, type, ex == 0.0 && ey == 0.0 && ez == -1.0);
+        note(who + ": " + how + ", a DWG file before R13 holds its extrusion direction where no drawing at hand shows");
+        return entity(above, inBlock);
+      }
       note(who + ": left out, the place of its extrusion direction in DWG files before R13 is not known yet (no drawing "
                  "at hand shows it)");
       return {};
@@ -762,6 +844,16 @@ struct Writer
       elevationUsed = true;
       optional(70, 0x01, byte), optional(40, 0x02, real), optional(41, 0x04, real);
       break;
+    case kViewport:
+    {
+      // Its center, size and number; its view is its extended data. The record holds no status: that of the
+      // paper space's own viewport is 1 when read, another one's is named below.
+      addRd(body, e.real(10)), addRd(body, e.real(20)), addRd(body, e.real(30)), place({10, 20, 30});
+      real(40), real(41), word(69);
+      if (e.integer(69) == 1 && e.integer(68) == 1)
+        place({68});
+      break;
+    }
     case kVertex:
       xy(10);
       optional(40, 0x01, real), optional(41, 0x02, real), optional(42, 0x04, real), optional(70, 0x08, byte);
@@ -791,6 +883,20 @@ struct Writer
     for (const Group& g : e.groups)
       if (g.code >= 1000)
         items.push_back(g);
+    // A viewport's frozen layers are layer names in its view's data, whose form in the file no drawing at
+    // hand shows: the view is kept without them.
+    if (type == kViewport)
+    {
+      const auto frozen = std::remove_if(items.begin(), items.end(), [](const Group& g) { return g.code == 1003; });
+      if (frozen != items.end())
+      {
+        const auto n = items.end() - frozen;
+        note(who + ": " + std::to_string(n) + (n == 1 ? " frozen layer" : " frozen layers") +
+             " (groups 1003 of its view's extended data) left out, a DWG file before R13 holds a layer there where no "
+             "drawing at hand shows");
+      }
+      items.erase(frozen, items.end());
+    }
     std::string eed;
     if (!items.empty())
     {

@@ -131,7 +131,7 @@ struct Reader
   const unsigned char* pData;
   std::size_t nData;
   std::vector<KaString>& notes;
-  std::vector<std::string> layers, styles, ltypes, apps, dimstyleNames; // dimension styles by record, "" for a deleted one
+  std::vector<std::string> layers, styles, styleFiles, ltypes, apps, dimstyleNames; // dimension styles by record, "" for a deleted one
   std::string xdata; // the extended data of the entity being read, as its groups
   std::vector<std::uint32_t> blockAt; // the block table's entity offsets, by index
   std::map<std::uint32_t, std::string> blockNames; // BLOCK entity offset -> name
@@ -215,6 +215,7 @@ struct Reader
       const unsigned gen = r.rc();
       const double last = r.rd();
       const std::string font = r.fixed(64), big = r.n - r.at >= 64 ? r.fixed(64) : std::string();
+      styleFiles.push_back(font);
       g.put(0, "STYLE"), g.put(2, name), g.put(70, static_cast<int>(flags & 0x7F)), g.put(40, height), g.put(41, width);
       g.put(50, oblique * 180.0 / kPi), g.put(71, static_cast<int>(gen)), g.put(42, last), g.put(3, font), g.put(4, big);
     });
@@ -561,9 +562,7 @@ struct Reader
     bool paper = false;
     if (extra & 0x04)
       paper = e.rs() != 0;
-    if (type == 4)
-      return "its shape is given by its number in a shape file, and DXF names it: the shape files are not read";
-    if (!name || (r11 && (type == 5 || type == 6 || type == 21)) || type == 24)
+    if (!name || (r11 && (type == 5 || type == 6 || type == 21)) || (!r11 && type == 24))
       return "reading it from DWG files before R13 is not built yet";
     // LINE, POINT and 3DFACE: the flag says their points are flat; other entities: it says an elevation follows.
     const bool pointsOwnZ = type == 1 || type == 2 || type == 21 || type == 22;
@@ -633,6 +632,27 @@ struct Reader
     case 2:
       pointOwn(10);
       return unknown(0);
+    case 4:
+    {
+      // Its place, size and number in its shape file; the rotation and the style (the shape file) where the
+      // optional fields say, as the corpus drawings show them. DXF names a shape instead of its number.
+      if (std::string u = unknown(0x03); !u.empty())
+        return u;
+      point2(10, flag & 0x04), g.put(40, e.rd());
+      const unsigned number = e.rc();
+      g.put(2, std::string());
+      if (opts & 0x01)
+        angle(50);
+      std::string file = "of the first style";
+      if (opts & 0x02)
+      {
+        const unsigned i = e.rc();
+        file = i < styleFiles.size() ? "\"" + styleFiles[i] + "\"" : "of style number " + std::to_string(i) + ", not in the table,";
+      }
+      note(who + ": its name left empty, it is shape " + std::to_string(number) + " of the shape file " + file +
+           ", which is not read (DXF names a shape by its name)");
+      return {};
+    }
     case 5:
       return unknown(0);
     case 6:
@@ -836,6 +856,25 @@ struct Reader
     }
     case 17:
       return {};
+    case 24:
+    {
+      // A paper-space viewport: its center, width, height and number, as a corpus drawing shows them; the view
+      // in it is its extended data (MVIEW), as in DXF.
+      if (std::string u = unknown(0); !u.empty())
+        return u;
+      if (flag & 0x04)
+        return "its flag 0x04 (a flat center?) is not read yet, no drawing at hand shows it";
+      pointOwnZ(10), g.put(40, e.rd()), g.put(41, e.rd());
+      const int number = static_cast<std::int16_t>(e.rs());
+      // The paper space's own viewport is always on; the record holds no status of the others.
+      if (number == 1)
+        g.put(68, 1);
+      else
+        note(who + ": its status (on or off, its place in the stack) left on, a DWG file before R13 holds it "
+                   "where no drawing at hand shows");
+      g.put(69, number);
+      return {};
+    }
     case 12:
     {
       if (std::string u = unknown(0x04); !u.empty())

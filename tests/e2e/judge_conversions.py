@@ -77,9 +77,6 @@ KNOWN = [
     ("example_*.dwg", "ACAD2018 DX*", "modeler", "the text form of modeler data of an older file stays in the entity of a 2013 or later file, where ezdxf does not look (it reads the binary form of section ACDSDATA only); waits for the text form turned into the binary one"),
     ("example_r1[34].dwg", "ACAD2018 DXF", "count:ACAD_TABLE,ACAD_PROXY_ENTITY,ARC,ARC_DIMENSION,BLOCK,INSERT,LIGHT,LINE,MTEXT,MULTILEADER,POINT,SOLID,VIEWPORT", "the R13/R14 DXF twin holds the R14 forms of newer entities (a table, a multileader as inserts of anonymous blocks, others left out) where the DWG file holds them as proxies, which the program reads back as the entities"),
     ("2000_PolyLine2D.dwg", "ACAD2018 DXF", "audit:REMOVED_INVALID_DXF_OBJECT", "an entity a layout's dictionary owns (LAYOUTPRINTCONFIG, a proxy here) is written to OBJECTS as the DXF twin holds it; ezdxf's audit removes it from there, from the twin too"),
-    ("r11_entities-*.dwg", "ACAD2018 DXF", "count:SHAPE", "left out of the read, named: reading them from DWG before R13 waits for their layout"),
-    ("r9_entities.dwg", "ACAD2018 DXF", "count:SHAPE", "left out of the read, named: reading them from DWG before R13 waits for their layout"),
-    ("r2.10_entities.dwg", "ACAD2018 DXF", "count:SHAPE", "left out of the read, named: reading them from DWG before R13 waits for their layout"),
     ("r9_entities.dwg", "ACAD2018 DXF", "count:3DLINE,LINE", "an R9 3DLINE is read as the LINE that holds its points (files from R11 on have no 3DLINE type), named by its place in the file: the drawing has no handles"),
     ("r9_entities.dxf", "ACAD12 DWG", "count:3DLINE,LINE", "written as a LINE (files from R11 on have no 3DLINE type) and named, without a handle (the drawing has none)"),
 ]

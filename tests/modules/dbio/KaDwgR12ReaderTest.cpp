@@ -393,10 +393,10 @@ TEST_F(KaDwgR12ReaderTest, CorpusDrawingsHoldWhatTheirDxfTwinsHold)
     int lines3d;                     // 3DLINEs of the twin, which the DWG read makes LINEs
   };
   // The DXF twins' entities without a class of their own (REPEAT, ENDREP, 3DLINE) are counted under "".
-  const Row rows[] = {{"r11_entities-2d", {"SHAPE"}, 0},
-                      {"r11_entities-3d", {"SHAPE"}, 0},
-                      {"r9_entities", {"SHAPE"}, 1},
-                      {"r2.10_entities", {"SHAPE"}, 0},
+  const Row rows[] = {{"r11_entities-2d", {}, 0},
+                      {"r11_entities-3d", {}, 0},
+                      {"r9_entities", {}, 1},
+                      {"r2.10_entities", {}, 0},
                       {"r2.10_block", {}, 0}};
   for (const auto& [name, notYet, lines3d] : rows)
   {
@@ -591,4 +591,39 @@ TEST(KaDwgR12OldEntities, AnR9DimensionHoldsItsTwinsValues)
   expectSameGroups(got, {{"8", "0"}, {"2", "*D2"}, {"10", "8.0"}, {"20", "8.0"}, {"11", "7.5"}, {"21", "8.5"}, {"70", "1"},
                          {"1", " "}, {"13", "6.0"}, {"23", "8.0"}, {"14", "7.0"}, {"24", "7.0"}});
   EXPECT_EQ(named.find("DIMENSION"), std::string::npos) << named;
+}
+
+// A SHAPE: its place, size and rotation; its number and shape file named, DXF names a shape instead. The
+// bytes are those of the corpus drawings' shape.
+TEST(KaDwgR12OldEntities, AShapeKeepsItsPlaceAndNamesItsNumber)
+{
+  std::string body = doubles({6.0, 6.0, 1.0});
+  body += '\x83', body += doubles({3.14159265358979323846 / 2.0}), body += '\x01';
+  std::string named;
+  const std::string shape = oldToDxf(oldDrawing("AC1004", oldRecord(4, 0x03, body)), named);
+  EXPECT_EQ(shape, "0\nSHAPE\n8\n0\n10\n6.0\n20\n6.0\n40\n1.0\n2\n\n50\n90.0\n");
+  EXPECT_NE(named.find("SHAPE at offset 0x5E: its name left empty, it is shape 131 of the shape file of style number 1, not in "
+                       "the table,"),
+            std::string::npos)
+      << named;
+  named.clear();
+  EXPECT_EQ(oldToDxf(oldDrawing("AC1004", oldRecord(4, 0x07, body)), named), "");
+  EXPECT_NE(named.find("SHAPE at offset 0x5E: left out, its optional fields 0x4 are not read yet"), std::string::npos) << named;
+}
+
+// The corpus drawing's paper-space viewport: its center, size and number, its view in its extended data.
+TEST(KaDwgR12OldEntities, AViewportOfACorpusDrawing)
+{
+  const fs::path file = fs::path(KA_CORPUS) / "dwg" / "r11_ACEB10.dwg";
+  if (!fs::exists(file))
+    GTEST_SKIP() << "no DWG corpus at " << KA_CORPUS << "/dwg";
+  std::string named;
+  const std::string ents = oldToDxf(kaReadFile(file), named);
+  const std::size_t at = ents.find("0\nVIEWPORT\n");
+  ASSERT_NE(at, std::string::npos) << named;
+  const std::string viewport = ents.substr(at, ents.find("\n1002\n}\n", at) - at); // through its view
+  for (const char* want : {"5\n15E\n", "67\n1\n", "10\n28.56607142857143\n20\n17.0\n30\n0.0\n40\n57.13214285714286\n41\n34.0\n68\n1\n69\n1\n",
+                           "1000\nMVIEW\n", "1040\n34.0\n1040\n28.56607142857143\n1040\n17.0\n"})
+    EXPECT_NE(viewport.find(want), std::string::npos) << want << viewport;
+  EXPECT_EQ(named.find("VIEWPORT"), std::string::npos) << named;
 }

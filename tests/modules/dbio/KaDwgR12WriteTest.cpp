@@ -132,6 +132,11 @@ TEST(KaDwgR12Write, EntitiesComeBackWithTheirGroups)
       {"POINT", "8\n0\n10\n1.0\n20\n2.0\n30\n3.0\n1001\nKA_APP\n1000\nabc\n1002\n{\n1070\n7\n1071\n70000\n1040\n2.5\n1010\n1.0\n1020\n2.0\n1030\n3.0\n1002\n}\n",
        {"--", "8=0", "10=1.0", "20=2.0", "30=3.0", "1001=KA_APP", "1000=abc", "1002={", "1070=7", "1071=70000", "1040=2.5",
         "1010=1.0", "1020=2.0", "1030=3.0", "1002=}"}},
+      // The paper space's own viewport, its view in its extended data.
+      {"VIEWPORT", "5\n3E\n67\n1\n8\n0\n10\n5.0\n20\n4.0\n30\n0.0\n40\n10.0\n41\n8.0\n68\n1\n69\n1\n1001\nACAD\n1000\nMVIEW\n"
+                   "1002\n{\n1070\n16\n1040\n8.0\n1002\n}\n",
+       {"--", "5=3E", "8=0", "67=1", "10=5.0", "20=4.0", "30=0.0", "40=10.0", "41=8.0", "68=1", "69=1", "1001=ACAD", "1000=MVIEW",
+        "1002={", "1070=16", "1040=8.0", "1002=}"}},
   };
   for (const Row& row : rows)
   {
@@ -208,8 +213,12 @@ TEST(KaDwgR12Write, WhatTheFileCannotHoldIsNamed)
     bool kept;
   };
   const Row rows[] = {
-      {"0\nLINE\n5\n31\n8\n0\n10\n0.0\n20\n0.0\n30\n0.0\n11\n1.0\n21\n0.0\n31\n0.0\n210\n0.0\n220\n0.0\n230\n-1.0\n",
+      {"0\nLINE\n5\n31\n8\n0\n39\n1.0\n10\n0.0\n20\n0.0\n30\n0.0\n11\n1.0\n21\n0.0\n31\n0.0\n210\n0.0\n220\n1.0\n230\n0.0\n",
        "LINE handle 31: left out, the place of its extrusion direction in DWG files before R13 is not known yet", false},
+      {"0\nCIRCLE\n5\n3F\n8\n0\n10\n0.0\n20\n0.0\n30\n0.0\n40\n1.0\n210\n1.0\n220\n0.0\n230\n0.0\n",
+       "CIRCLE handle 3F: left out, the place of its extrusion direction in DWG files before R13 is not known yet", false},
+      {"0\nLINE\n5\n40\n8\n0\n10\n0.0\n20\n0.0\n30\n0.0\n11\n1.0\n21\n0.0\n31\n0.0\n210\n0.0\n220\n1.0\n230\n0.0\n",
+       "LINE handle 40: its extrusion direction left out, it has no thickness: what is drawn is the same", true},
       {"0\nDIMENSION\n5\n32\n8\n0\n2\n*D1\n", "DIMENSION handle 32: left out, its block \"*D1\" is not in the file", false},
       {"0\nSHAPE\n5\n3B\n8\n0\n10\n0.0\n20\n0.0\n30\n0.0\n40\n1.0\n2\nDIODE\n", "SHAPE handle 3B: left out", false},
       {"0\nPOLYLINE\n5\n33\n8\n0\n66\n1\n10\n0.0\n20\n0.0\n30\n0.0\n70\n16\n71\n2\n72\n2\n0\nVERTEX\n5\n34\n8\n0\n10\n0.0\n20\n0.0\n30\n0.0\n"
@@ -224,6 +233,11 @@ TEST(KaDwgR12Write, WhatTheFileCannotHoldIsNamed)
        "LINE handle 3C: extended data left out, its handle \"XY\" is not a hexadecimal number", true},
       {"0\nTEXT\n5\n39\n8\n0\n10\n0.0\n20\n0.0\n30\n0.0\n40\n1.0\n1\n" + std::string(70000, 'x') + "\n",
        "TEXT handle 39: left out, its 70038 bytes are more than an entity holds", false},
+      {"0\nVIEWPORT\n5\n3D\n67\n1\n8\n0\n10\n5.0\n20\n4.0\n30\n0.0\n40\n10.0\n41\n8.0\n68\n2\n69\n2\n",
+       "VIEWPORT handle 3D: group 68 left out", true},
+      {"0\nVIEWPORT\n5\n46\n67\n1\n8\n0\n10\n5.0\n20\n4.0\n30\n0.0\n40\n10.0\n41\n8.0\n68\n1\n69\n1\n1001\nACAD\n1000\nMVIEW\n"
+       "1002\n{\n1070\n16\n1002\n{\n1003\nWALLS\n1002\n}\n1002\n}\n",
+       "VIEWPORT handle 46: 1 frozen layer (groups 1003 of its view's extended data) left out", true},
       {"0\nLINE\n5\n3A\n8\n" + std::string(40, 'L') + "\n10\n0.0\n20\n0.0\n30\n0.0\n11\n1.0\n21\n0.0\n31\n0.0\n",
        "cut to its first 32 bytes, the file holds no more", true},
   };
@@ -237,7 +251,7 @@ TEST(KaDwgR12Write, WhatTheFileCannotHoldIsNamed)
     EXPECT_EQ(back.find("\n5\n" + handle + "\n") != std::string::npos, row.kept) << back;
   }
   std::vector<KaString> notes;
-  const std::string back = readBack(written(r12Dxf("", "", rows[5].entity), notes), notes);
+  const std::string back = readBack(written(r12Dxf("", "", rows[7].entity), notes), notes);
   EXPECT_NE(back.find("LAYER\n2\nNEW\n"), std::string::npos) << back;
 }
 
@@ -483,7 +497,7 @@ TEST(KaDwgR12Write, AnInsertWithoutTheAttributesLeftOutHasNoSequenceEnd)
   const std::string blocks = "0\nBLOCK\n8\n0\n2\nDOOR\n70\n2\n10\n0.0\n20\n0.0\n30\n0.0\n3\nDOOR\n1\n\n0\nENDBLK\n8\n0\n";
   const std::string entities =
       "0\nINSERT\n5\n40\n8\n0\n66\n1\n2\nDOOR\n10\n5.0\n20\n6.0\n30\n0.0\n"
-      "0\nATTRIB\n5\n41\n8\n0\n10\n5.0\n20\n6.0\n30\n0.0\n40\n0.2\n1\n17\n2\nNUM\n70\n0\n210\n0.0\n220\n0.0\n230\n-1.0\n"
+      "0\nATTRIB\n5\n41\n8\n0\n10\n5.0\n20\n6.0\n30\n0.0\n40\n0.2\n1\n17\n2\nNUM\n70\n0\n210\n1.0\n220\n0.0\n230\n0.0\n"
       "0\nSEQEND\n5\n42\n8\n0\n";
   std::vector<KaString> notes;
   const std::string back = readBack(written(r12Dxf("", blocks, entities), notes), notes);
@@ -558,4 +572,43 @@ TEST(KaDwgR12Write, AThreeDLineIsWrittenAsALine)
   using V = std::vector<std::string>;
   EXPECT_EQ(groupsOf(back, "LINE"), (V{"--", "8=0", "10=5.0", "20=9.0", "30=0.0", "11=6.0", "21=10.0", "31=1.0"})) << back;
   EXPECT_NE(joined(notes).find("3DLINE without a handle: written as a LINE"), std::string::npos) << joined(notes);
+}
+
+// Seen from below (extrusion direction (0, 0, -1)), an entity is written as the same drawing seen from above,
+// named: x and z of its points turned, angles running the other way, a text upside down, thickness turned.
+TEST(KaDwgR12Write, AnEntitySeenFromBelowIsWrittenSeenFromAbove)
+{
+  struct Row
+  {
+    const char* type;
+    std::string groups; // after "0\nTYPE\n"
+    std::vector<std::string> want;
+    const char* named;
+  };
+  const std::string below = "210\n0.0\n220\n0.0\n230\n-1.0\n";
+  const Row rows[] = {
+      {"TEXT", "5\n41\n8\n0\n39\n2.0\n10\n1.0\n20\n2.0\n30\n3.0\n40\n0.25\n1\nHello\n50\n45.0\n72\n2\n11\n4.0\n21\n5.0\n31\n3.0\n" + below,
+       {"--", "5=41", "8=0", "39=-2.0", "10=-1.0", "20=2.0", "30=-3.0", "40=0.25", "1=Hello", "50=135.0", "71=4", "72=2", "11=-4.0",
+        "21=5.0", "31=-3.0"},
+       "TEXT handle 41: written with the extrusion direction (0, 0, 1) as the same text upside down"},
+      {"TEXT", "5\n42\n8\n0\n10\n1.0\n20\n2.0\n30\n0.0\n40\n0.25\n1\nUp\n71\n4\n" + below,
+       {"--", "5=42", "8=0", "10=-1.0", "20=2.0", "40=0.25", "1=Up", "50=180.0", "71=0"}, "TEXT handle 42: written with"},
+      {"ARC", "5\n43\n8\n0\n10\n1.0\n20\n2.0\n30\n0.5\n40\n3.0\n50\n10.0\n51\n100.0\n" + below,
+       {"--", "5=43", "8=0", "10=-1.0", "20=2.0", "30=-0.5", "40=3.0", "50=80.0", "51=170.0"},
+       "ARC handle 43: written with the extrusion direction (0, 0, 1): x and z of its center, its angles and its thickness turned"},
+      {"CIRCLE", "5\n44\n8\n0\n10\n1.0\n20\n2.0\n30\n0.0\n40\n3.0\n" + below,
+       {"--", "5=44", "8=0", "10=-1.0", "20=2.0", "40=3.0"}, "CIRCLE handle 44: written with"},
+      {"LINE", "5\n45\n8\n0\n39\n1.5\n10\n1.0\n20\n2.0\n30\n3.0\n11\n4.0\n21\n5.0\n31\n6.0\n" + below,
+       {"--", "5=45", "8=0", "39=-1.5", "10=1.0", "20=2.0", "30=3.0", "11=4.0", "21=5.0", "31=6.0"},
+       "LINE handle 45: written with the extrusion direction (0, 0, 1), its thickness turned"},
+  };
+  for (const Row& row : rows)
+  {
+    SCOPED_TRACE(row.type + (": " + row.groups));
+    std::vector<KaString> notes;
+    const std::string back = readBack(written(r12Dxf("", "", std::string("0\n") + row.type + "\n" + row.groups), notes), notes);
+    EXPECT_NE(joined(notes).find(row.named), std::string::npos) << joined(notes);
+    EXPECT_EQ(joined(notes).find("left out"), std::string::npos) << joined(notes);
+    EXPECT_EQ(groupsOf(back, row.type), row.want) << back;
+  }
 }
