@@ -224,15 +224,19 @@ void KaDbIOModuleImpl::decomposeForSave(KaDbDatabase* pDb, KaDb::SaveType saveTy
   filing.startConversion(saveType);
   for (const KaDbObjectId& id : ids)
   {
-    if (id.isErased())
+    // Most objects were converted with their owner (a block record walks its entities): not opened again.
+    if (id->isSet(kStubOwnershipChecked) || id.isErased())
       continue;
     KaDbObjectPtr pObject = id.openObject(KaDb::kForWrite);
     if (!pObject.isNull())
       KaDbObjectImpl::getImpl(pObject.get())->decomposeForSave(pObject.get(), saveType, version);
   }
   filing.endConversion();
-  for (const KaDbObjectId& id : KaDbUtils::liveObjectIds(pDb))
-    static_cast<KaDbStub*>(id)->setFlags(kStubOwnershipChecked, false);
+  // The marks of the live objects, the conversion's new ones with them, straight off the stubs.
+  filing.forEachLiveStub([pDb](KaDbStub* pStub) {
+    if (pStub->getObject().get() != pDb)
+      pStub->setFlags(kStubOwnershipChecked, false);
+  });
 }
 
 // The layouts a file gave are checked against its blocks and tabs; each repair is named.
