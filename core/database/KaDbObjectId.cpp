@@ -179,7 +179,7 @@ KaResult KaDbObjectId::openObject(KaSmartPtr<KaDbObject>& pObject, KaDb::OpenMod
       return kaMTOpenObject(pDb, m_pStub, pObject, mode, openErasedOne);
     return eWrongObjectType;
   }
-  return kaOpenObject(m_pStub, pObject, mode, openErasedOne, nullptr);
+  return kaOpenObjectOffWorker(m_pStub, pObject, mode, openErasedOne, nullptr); // refused above for workers
 }
 
 KaSmartPtr<KaDbObject> KaDbObjectId::openObject(KaDb::OpenMode mode, bool openErasedOne) const

@@ -8,6 +8,8 @@
 #include "KaDbStub.h"
 #include "KaMutexAutoLockId.h"
 
+#include <utility>
+
 KaDbObject* kaDbObjectOf(KaRxObject* pObject)
 {
   // A class-tree walk costs a few loads; a dynamic_cast across our libraries compares type names.
@@ -35,6 +37,12 @@ KaResult kaOpenObject(KaDbStub* pStub, KaSmartPtr<KaDbObject>& pObject, KaDb::Op
     pObject.release();
     return eWrongObjectType; // a load worker reads its object's own data only
   }
+  return kaOpenObjectOffWorker(pStub, pObject, mode, openErasedOne, pPreviousMode);
+}
+
+KaResult kaOpenObjectOffWorker(KaDbStub* pStub, KaSmartPtr<KaDbObject>& pObject, KaDb::OpenMode mode,
+                               bool openErasedOne, KaDb::OpenMode* pPreviousMode)
+{
   KaSmartPtr<KaDbObject> pObj;
   if (pStub->isSet(kStubNotInMemoryMask))
   {
@@ -105,7 +113,7 @@ KaResult kaOpenObject(KaDbStub* pStub, KaSmartPtr<KaDbObject>& pObject, KaDb::Op
     pObject.release();
     return eWasErased;
   }
-  pObject = pObj;
+  pObject = std::move(pObj); // the open's reference passes on: no second count and release
   return eOk;
 }
 

@@ -77,6 +77,13 @@ void KaDbObject::release()
 {
   KaDbObjectImpl* pImpl = m_pImpl;
   KaDbDatabase* pDb = pImpl->m_id.isNull() ? nullptr : pImpl->m_pDatabase;
+  // A reference that is neither the last nor the open's (the stub holds one): only counted down, in
+  // every mode but rendering, whose counts change under the object's lock.
+  if (pImpl->m_nRefCounter > 2 && (!pDb || pDb->multiThreadedMode() != KaDb::kMTRendering))
+  {
+    --pImpl->m_nRefCounter;
+    return;
+  }
   if (!pDb)
   {
     KaDbObjectImpl::releaseObject(this);

@@ -149,6 +149,9 @@ void KaDbObjectImpl::releaseObject(KaDbObject* pObject)
 template <class Notify, class PersistentNotify>
 void KaDbObjectImpl::fire(KaDbObject* pObject, const Notify& notify, const PersistentNotify& persistentNotify)
 {
+  // Nearly every object has no reactor: nothing to copy, mark or call.
+  if (m_transientReactors.empty() && m_persistentReactors.empty())
+    return;
   struct NotifyingScope
   {
     KaDbObjectImpl* p;
@@ -203,6 +206,8 @@ void KaDbObjectImpl::fire_erased(KaDbObject* pObject, bool erasing)
 void KaDbObjectImpl::fire_goodbye(KaDbObject* pObject)
 {
   // Persistent reactors never hear goodbye.
+  if (m_transientReactors.empty())
+    return;
   const KaDbObjectIdArray keep = m_persistentReactors;
   m_persistentReactors.clear();
   try
@@ -1039,13 +1044,22 @@ void KaDbObjectImpl::audit(KaDbAuditInfo* pAudit)
   KaDbDatabase* pDb = m_pDatabase;
   KaDbHostAppServices* pHost = pDb ? pDb->appServices() : nullptr;
   auto text = [&](unsigned id, auto... args) { return pHost ? pHost->formatMessage(id, args...) : KaString(); };
-  KaDbObjectPtr pSelf = m_id.openObject(KaDb::kForRead, true);
-  // Named only when a line is printed: nearly every object reports nothing.
-  auto selfName = [&] { return pSelf.isNull() ? kaDbGetObjectIdName(m_id) : kaDbGetObjectName(pSelf.get()); };
+  // Opened and named only when a line is printed: nearly every object reports nothing.
+  KaDbObjectPtr pSelf;
+  bool selfOpened = false;
+  auto self = [&]() -> const KaDbObjectPtr& {
+    if (!selfOpened)
+    {
+      selfOpened = true;
+      pSelf = m_id.openObject(KaDb::kForRead, true);
+    }
+    return pSelf;
+  };
+  auto selfName = [&] { return self().isNull() ? kaDbGetObjectIdName(m_id) : kaDbGetObjectName(pSelf.get()); };
   int count = 0;
   auto report = [&](const KaString& value, unsigned fixText) {
     ++count;
-    if (!pSelf.isNull())
+    if (!self().isNull())
       pAudit->printError(pSelf.get(), value, text(563), text(fixText));
     else
       pAudit->printError(selfName(), value, text(563), text(fixText));

@@ -215,24 +215,60 @@ void KaDbIOModuleImpl::composeForLoad(KaDbDatabase* pDb, KaDb::SaveType saveType
   }
 }
 
-// Objects saved to an older version are converted to what it can hold; the marks that keep each
-// object to one conversion are cleared afterwards for the next save.
+namespace
+{
+void clearConversionMarks(KaDbDatabase* pDb)
+{
+  KaDbDatabaseFiling(pDb).forEachLiveStub([pDb](KaDbStub* pStub) {
+    if (pStub->getObject().get() != pDb)
+      pStub->setFlags(kStubOwnershipChecked, false);
+  });
+}
+
+// Objects saved to an older version are converted to what it can hold; marks keep each object to one
+// conversion. The walk that takes the ids (first: the conversion may add objects) clears marks left from
+// before; they are cleared afterwards for the next save, unless the caller's save starts right after and
+// clears every stub's marks as it starts: one walk over the drawing less. A failed conversion leaves none
+// behind either way.
+void convertForSave(KaDbDatabase* pDb, KaDb::SaveType saveType, KaDb::DwgVersion version, bool clearMarks)
+{
+  const KaDbDatabaseFiling filing(pDb);
+  KaDbObjectIdArray ids;
+  ids.setPhysicalLength(static_cast<KaDbObjectIdArray::size_type>(pDb->approxNumObjects()));
+  filing.forEachLiveStub([&](KaDbStub* pStub) {
+    if (pStub->getObject().get() == pDb)
+      return;
+    pStub->setFlags(kStubOwnershipChecked, false);
+    ids.append(KaDbObjectId(pStub));
+  });
+  try
+  {
+    filing.startConversion(saveType);
+    for (const KaDbObjectId& id : ids)
+    {
+      // Most objects were converted with their owner (a block record walks its entities): not opened again.
+      if (id->isSet(kStubOwnershipChecked) || id.isErased())
+        continue;
+      KaDbObjectPtr pObject = id.openObject(KaDb::kForWrite);
+      if (!pObject.isNull())
+        KaDbObjectImpl::getImpl(pObject.get())->decomposeForSave(pObject.get(), saveType, version);
+    }
+    filing.endConversion();
+  }
+  catch (...)
+  {
+    if (!clearMarks)
+      clearConversionMarks(pDb);
+    throw;
+  }
+  if (clearMarks)
+    clearConversionMarks(pDb);
+}
+} // namespace
+
 void KaDbIOModuleImpl::decomposeForSave(KaDbDatabase* pDb, KaDb::SaveType saveType, KaDb::DwgVersion version)
 {
-  const KaDbObjectIdArray ids = KaDbUtils::liveObjectIds(pDb);
-  const KaDbDatabaseFiling filing(pDb);
-  filing.startConversion(saveType);
-  for (const KaDbObjectId& id : ids)
-  {
-    if (id.isErased())
-      continue;
-    KaDbObjectPtr pObject = id.openObject(KaDb::kForWrite);
-    if (!pObject.isNull())
-      KaDbObjectImpl::getImpl(pObject.get())->decomposeForSave(pObject.get(), saveType, version);
-  }
-  filing.endConversion();
-  for (const KaDbObjectId& id : KaDbUtils::liveObjectIds(pDb))
-    static_cast<KaDbStub*>(id)->setFlags(kStubOwnershipChecked, false);
+  convertForSave(pDb, saveType, version, true);
 }
 
 // The layouts a file gave are checked against its blocks and tabs; each repair is named.
@@ -374,17 +410,27 @@ void KaDbIOModuleImpl::writeFile(KaDbDatabase* pDb, KaStreamBuf* pStream, KaDb::
       writeR12Dwg(pDb, pStream, version, dxfPrecision);
       return;
     }
-    decomposeForSave(pDb, saveType, version);
-    KaDwgFileIO::write(pDb, pStream, version);
+    // The DWG save clears the conversion's marks as it starts.
+    convertForSave(pDb, saveType, version, false);
+    try
+    {
+      KaDwgFileIO::write(pDb, pStream, version);
+    }
+    catch (...)
+    {
+      clearConversionMarks(pDb); // a save that failed before its start leaves them too
+      throw;
+    }
     return;
   case KaDb::kDxf:
   case KaDb::kDxb:
   {
     KaSmartPtr<KaDxfFilerController> pController = KaDxfFilerController::create();
     pController->openW(pStream, nullptr);
+    // Converted before the save starts, whose start clears the conversion's marks.
+    convertForSave(pDb, saveType, version, false);
     pController->startDbSaving(pDb);
     pController->setVersion(version);
-    decomposeForSave(pDb, saveType, version);
     KaDwgInfoSections::nameLeftOut(pDb, saveType, version);
     KaDxfFileWriter writer(pDb, pStream, saveType == KaDb::kDxb, version, dxfPrecision, pController.get());
     writer.setSaveThumbnail(saveThumbnail);
@@ -408,9 +454,9 @@ void KaDbIOModuleImpl::writeR12Dwg(KaDbDatabase* pDb, KaStreamBuf* pStream, KaDb
   KaSmartPtr<KaStreamBuf> pDxf = KaRxObjectImpl<KaMemoryStreamImpl<KaStreamBuf>, KaStreamBuf>::createObject(65536);
   KaSmartPtr<KaDxfFilerController> pController = KaDxfFilerController::create();
   pController->openW(pDxf.get(), nullptr);
+  convertForSave(pDb, KaDb::kDxf, version, false); // the save's start clears the marks
   pController->startDbSaving(pDb);
   pController->setVersion(version);
-  decomposeForSave(pDb, KaDb::kDxf, version);
   KaDxfFileWriter writer(pDb, pDxf.get(), false, version, dxfPrecision, pController.get());
   writer.setSaveThumbnail(false);
   writer.setCompleteHeader(true);

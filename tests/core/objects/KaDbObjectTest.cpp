@@ -131,6 +131,46 @@ TEST_F(ObjectTest, OpeningResults)
   EXPECT_EQ(kaResultOf([&] { empty.safeOpenObject(KaDb::kForRead, true); }), eWasPermanentlyErased);
 }
 
+TEST_F(ObjectTest, EveryOpenHoldsOneReferenceAndOnlyTheLastCloseCloses)
+{
+  Journal journal;
+  RecordingReactor reactor(journal);
+  KaDbDatabasePtr pDb = newDatabase();
+  KaSmartPtr<KaTestObject> p = newObject();
+  const KaDbObjectId id = pDb->addKaDbObject(p);
+  p.release();
+  KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(static_cast<KaDbObject*>(static_cast<KaDbStub*>(id)->getObject().get()));
+  EXPECT_EQ(pImpl->getOpenMode(), KaDb::kNotOpen);
+  EXPECT_EQ(static_cast<int>(pImpl->m_nRefCounter), 1); // the stub's
+
+  KaDbObjectPtr pRead = id.openObject(KaDb::kForRead);
+  ASSERT_FALSE(pRead.isNull());
+  pRead->addReactor(&reactor);
+  EXPECT_EQ(pRead->numRefs(), 2);
+  KaDbObjectPtr pWrite = id.openObject(KaDb::kForWrite);
+  KaDbObjectPtr pCopy = pWrite;
+  EXPECT_EQ(pRead->numRefs(), 4);
+  static_cast<KaTestObject*>(pWrite.get())->setValue(7);
+  journal.clear();
+  // References that are not the last only count down: the object stays open and nothing is announced.
+  pCopy.release();
+  pWrite.release();
+  EXPECT_EQ(pRead->numRefs(), 2);
+  EXPECT_TRUE(pRead->isWriteEnabled());
+  EXPECT_TRUE(journal.empty());
+  pRead.release();
+  EXPECT_EQ(static_cast<int>(pImpl->m_nRefCounter), 1);
+  EXPECT_EQ(pImpl->getOpenMode(), KaDb::kNotOpen);
+  EXPECT_EQ(journal, (Journal{"modified", "objectClosed"}));
+
+  // A refused open leaves the count as it was.
+  KaDbObjectPtr pObj;
+  EXPECT_EQ(pDb->getKaDbObjectId(KaDbHandle(0x999), true).openObject(pObj, KaDb::kForRead, true), eWasPermanentlyErased);
+  EXPECT_EQ(static_cast<int>(pImpl->m_nRefCounter), 1);
+  KaDbObjectPtr pAgain = id.openObject(KaDb::kForRead);
+  pAgain->removeReactor(&reactor);
+}
+
 TEST_F(ObjectTest, CloseOfANewObjectNotifiesInOrder)
 {
   Journal journal;
