@@ -174,6 +174,32 @@ std::size_t shortestFixed(double value, char* out)
   }
   return at;
 }
+// The ASCII form of each code of the kinds table with its line end, right-aligned in three columns.
+struct CodeLines
+{
+  char text[KaDxfGroupKindTable::kSize][8];
+  std::uint8_t size[KaDxfGroupKindTable::kSize];
+  constexpr CodeLines() : text{}, size{}
+  {
+    for (int code = 0; code < KaDxfGroupKindTable::kSize; ++code)
+    {
+      char* line = text[code];
+      const int n = code < 1000 ? 3 : 4;
+      for (int i = 0; i < n; ++i)
+        line[i] = ' ';
+      int at = n;
+      int rest = code;
+      do
+      {
+        line[--at] = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+      } while (rest != 0);
+      line[n] = '\n';
+      size[code] = static_cast<std::uint8_t>(n + 1);
+    }
+  }
+};
+constexpr CodeLines kCodeLines;
 } // namespace
 
 KaDxfGroupWriter::KaDxfGroupWriter(KaStreamBuf* pStream, bool binary, bool longCodes)
@@ -244,6 +270,11 @@ void KaDxfGroupWriter::code(int code)
     return;
   }
   // Codes are right-aligned in three columns, as every reader expects of ASCII files.
+  if (code >= 0 && code < KaDxfGroupKindTable::kSize)
+  {
+    putShort<8>(kCodeLines.text[code], kCodeLines.size[code]);
+    return;
+  }
   if (code >= 0 && code < 10000)
   {
     char text[8] = {' ', ' ', ' ', ' ', ' '};
@@ -341,7 +372,7 @@ void KaDxfGroupWriter::writeReal(int c, double value, int precision)
     if (const std::size_t n = shortestFixed(value, text))
     {
       text[n] = '\n';
-      put(text, n + 1);
+      putShort<32>(text, n + 1);
       return;
     }
   std::to_chars_result r;
@@ -409,14 +440,14 @@ void KaDxfGroupWriter::writeInteger(int c, KaInt64 value)
     }
     return;
   }
-  char text[32];
-  auto [end, ec] = std::to_chars(text, text + sizeof text, value);
-  const std::size_t n = static_cast<std::size_t>(end - text);
   // Right-aligned in six columns like the codes; readers trim either way.
-  for (std::size_t i = n; i < 6; ++i)
-    putChar(' ');
-  put(text, n);
-  putChar('\n');
+  char line[48] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  char* const digits = line + 8;
+  auto [end, ec] = std::to_chars(digits, line + 40, value);
+  const std::size_t n = static_cast<std::size_t>(end - digits);
+  const std::size_t pad = n < 6 ? 6 - n : 0;
+  *end = '\n';
+  putShort<32>(digits - pad, pad + n + 1);
 }
 
 void KaDxfGroupWriter::writeBinary(int c, std::string_view bytes)

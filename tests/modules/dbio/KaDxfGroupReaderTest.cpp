@@ -368,6 +368,23 @@ TEST(DxfGroupWriter, RealsKeepTheirTextForm)
   }
 }
 
+// Integers stand right-aligned in six columns; longer ones as they are.
+TEST(DxfGroupWriter, IntegersAreRightAligned)
+{
+  const std::pair<KaInt64, const char*> rows[] = {{0, "     0"},       {-1, "    -1"},      {12345, " 12345"},
+                                                  {123456, "123456"}, {-123456, "-123456"}, {1LL << 40, "1099511627776"},
+                                                  {std::numeric_limits<KaInt64>::min(), "-9223372036854775808"}};
+  for (const auto& [value, text] : rows)
+  {
+    SCOPED_TRACE(text);
+    KaSmartPtr<KaStreamBuf> p = KaDxfTestCore::memoryStream();
+    KaDxfGroupWriter w(p.get(), false, true);
+    w.writeInteger(160, value);
+    w.flush();
+    EXPECT_EQ(KaDxfTestCore::bytesOf(p.get()), std::string("160\n") + text + "\n");
+  }
+}
+
 // Reals of the fixed form are printed by the writer's own road: the text must be to_chars's shortest
 // form, for hand-picked cases (ties, powers of two, the ends of the range, exact bounds) and a sweep.
 TEST(DxfGroupWriter, RealsAreTheShortestForm)
