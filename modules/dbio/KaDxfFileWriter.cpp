@@ -581,13 +581,19 @@ void KaDxfFileWriter::writeClasses()
       type = e.pRaw->dxfName();
     else if (!e.pRaw && e.section != KaDbDxfRawObject::kTables)
     {
-      KaDbObjectPtr pObject = KaDbObjectId(e.pStub).openObject(KaDb::kForRead);
-      if (pObject.isNull() || !pObject->isA())
+      // Only the class is asked: an object in memory is looked at in place, not opened.
+      const KaDbObjectId id(e.pStub);
+      KaRxClass* pClass = nullptr;
+      if (const auto* pInPlace = kaDbKindOf<KaDbObject>(e.pStub->getObject().get()))
+        pClass = id.isErased() ? nullptr : pInPlace->isA();
+      else if (KaDbObjectPtr pObject = id.openObject(KaDb::kForRead); !pObject.isNull())
+        pClass = pObject->isA();
+      if (!pClass)
         continue;
-      auto [at, isNew] = builtTypes.try_emplace(pObject->isA());
+      auto [at, isNew] = builtTypes.try_emplace(pClass);
       if (isNew)
       {
-        at->second = utf8Of(pObject->isA()->dxfName());
+        at->second = utf8Of(pClass->dxfName());
         if (!needsRecord(at->second))
           at->second.clear();
       }
