@@ -482,10 +482,20 @@ void KaDxfGroupWriter::writeBinary(int c, std::string_view bytes)
 
 void KaDxfGroupWriter::writeHandle(int c, KaUInt64 handle)
 {
+  // Upper-case hexadecimal, no leading zeros.
+  static constexpr char kHex[] = "0123456789ABCDEF";
   char text[24];
-  auto [end, ec] = std::to_chars(text, text + sizeof text, handle, 16);
-  for (char* p = text; p < end; ++p)
-    if (*p >= 'a' && *p <= 'f')
-      *p = static_cast<char>(*p - 'a' + 'A');
-  writeString(c, std::string_view(text, static_cast<std::size_t>(end - text)));
+  std::size_t n = 1;
+  for (KaUInt64 rest = handle >> 4; rest; rest >>= 4)
+    ++n;
+  for (std::size_t i = n; i-- > 0; handle >>= 4)
+    text[i] = kHex[handle & 15];
+  if (m_binary || m_pCapture)
+  {
+    writeString(c, std::string_view(text, n));
+    return;
+  }
+  code(c);
+  text[n] = '\n';
+  putShort<24>(text, n + 1);
 }

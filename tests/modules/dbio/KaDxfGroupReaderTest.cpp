@@ -385,6 +385,30 @@ TEST(DxfGroupWriter, IntegersAreRightAligned)
   }
 }
 
+// Handles are upper-case hexadecimal without leading zeros, in ASCII and binary files alike.
+TEST(DxfGroupWriter, HandlesAreHexadecimal)
+{
+  const std::pair<KaUInt64, const char*> rows[] = {
+      {0, "0"}, {0xF, "F"}, {0x10, "10"}, {0xABC, "ABC"}, {0x1234567890ABCDEFull, "1234567890ABCDEF"},
+      {~KaUInt64(0), "FFFFFFFFFFFFFFFF"}};
+  for (bool binary : {false, true})
+    for (const auto& [handle, text] : rows)
+    {
+      SCOPED_TRACE(text);
+      KaSmartPtr<KaStreamBuf> p = KaDxfTestCore::memoryStream();
+      {
+        KaDxfGroupWriter w(p.get(), binary, true);
+        w.writeHandle(330, handle);
+        w.flush();
+      }
+      const std::string bytes = KaDxfTestCore::bytesOf(p.get());
+      if (!binary)
+        EXPECT_EQ(bytes, std::string("330\n") + text + "\n");
+      else
+        EXPECT_EQ(bytes.substr(bytes.size() - std::strlen(text) - 1), std::string(text) + '\0');
+    }
+}
+
 // Reals of the fixed form are printed by the writer's own road: the text must be to_chars's shortest
 // form, for hand-picked cases (ties, powers of two, the ends of the range, exact bounds) and a sweep.
 TEST(DxfGroupWriter, RealsAreTheShortestForm)
