@@ -58,6 +58,20 @@ public:
       const auto at = lower(handle);
       return at != m_pairs.end() && at->first == handle ? const_iterator(at) : end();
     }
+    // As find, for lookups that come mostly in rising handle order: a few steps on from the place the last
+    // one ended (kept in hint, 0 at first), else the binary search.
+    const_iterator find(KaUInt64 handle, std::size_t& hint) const
+    {
+      sort();
+      std::size_t at = hint;
+      for (int step = 0; at < m_pairs.size() && step < 4 && m_pairs[at].first < handle; ++step)
+        ++at;
+      if (at >= m_pairs.size() || m_pairs[at].first < handle || (at > 0 && m_pairs[at - 1].first >= handle))
+        at = static_cast<std::size_t>(lower(handle) - m_pairs.begin());
+      hint = at;
+      return at < m_pairs.size() && m_pairs[at].first == handle ? m_pairs.cbegin() + static_cast<std::ptrdiff_t>(at)
+                                                                 : end();
+    }
     const_iterator end() const { return m_pairs.end(); }
     std::size_t size() const { return m_pairs.size(); }
 

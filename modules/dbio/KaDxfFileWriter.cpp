@@ -581,13 +581,19 @@ void KaDxfFileWriter::writeClasses()
       type = e.pRaw->dxfName();
     else if (!e.pRaw && e.section != KaDbDxfRawObject::kTables)
     {
-      KaDbObjectPtr pObject = KaDbObjectId(e.pStub).openObject(KaDb::kForRead);
-      if (pObject.isNull() || !pObject->isA())
+      // Only the class is asked: an object in memory is looked at in place, not opened.
+      const KaDbObjectId id(e.pStub);
+      KaRxClass* pClass = nullptr;
+      if (const auto* pInPlace = kaDbKindOf<KaDbObject>(e.pStub->getObject().get()))
+        pClass = id.isErased() ? nullptr : pInPlace->isA();
+      else if (KaDbObjectPtr pObject = id.openObject(KaDb::kForRead); !pObject.isNull())
+        pClass = pObject->isA();
+      if (!pClass)
         continue;
-      auto [at, isNew] = builtTypes.try_emplace(pObject->isA());
+      auto [at, isNew] = builtTypes.try_emplace(pClass);
       if (isNew)
       {
-        at->second = utf8Of(pObject->isA()->dxfName());
+        at->second = utf8Of(pClass->dxfName());
         if (!needsRecord(at->second))
           at->second.clear();
       }
@@ -630,6 +636,7 @@ void KaDxfFileWriter::collectObjects()
       at->second = pClass->name() == L"AcDbVXTable" || pClass->name() == L"AcDbVXTableRecord";
     return at->second;
   };
+  std::size_t ordinalHint = 0;
   KaDbDatabaseFiling(m_pDb).forEachLiveStub([&](KaDbStub* pStub) {
     KaRxObject* pObject = pStub->getObject().get();
     if (!pObject || pObject == m_pDb)
@@ -695,7 +702,7 @@ void KaDxfFileWriter::collectObjects()
       KaUInt32 ordinal = UINT32_MAX;
       if (m_pData)
       {
-        const auto at = m_pData->ordinals.find(handle);
+        const auto at = m_pData->ordinals.find(handle, ordinalHint);
         if (at != m_pData->ordinals.end())
           ordinal = at->second;
       }
@@ -724,7 +731,7 @@ void KaDxfFileWriter::collectObjects()
   // Readers take the first dictionary of OBJECTS for the root: a drawing read from DWG may hold others
   // before it in its file.
   const KaUInt64 root = static_cast<KaUInt64>(m_pDb->getNamedObjectsDictionaryId().getHandle());
-  std::sort(m_entries.begin(), m_entries.end(), [root](const Entry& a, const Entry& b) {
+  const auto before = [root](const Entry& a, const Entry& b) {
     if (a.section != b.section)
       return a.section < b.section;
     if (a.section == KaDbDxfRawObject::kObjects && root && (a.handle == root) != (b.handle == root))
@@ -732,7 +739,37 @@ void KaDxfFileWriter::collectObjects()
     if (a.ordinal != b.ordinal)
       return a.ordinal < b.ordinal;
     return a.handle < b.handle;
-  });
+  };
+  // The entries came in handle order, and within a section the file's order mostly is handle order: the
+  // sections are parted keeping that order (in place, through each entry's new place), and a section is
+  // sorted only when it is not in order yet.
+  constexpr std::size_t kSections = 4;
+  std::size_t starts[kSections + 1] = {};
+  for (const Entry& e : m_entries)
+    ++starts[std::min<std::size_t>(e.section, kSections - 1) + 1];
+  for (std::size_t i = 1; i <= kSections; ++i)
+    starts[i] += starts[i - 1];
+  {
+    std::vector<KaUInt32> places(m_entries.size());
+    std::size_t next[kSections];
+    std::copy(starts, starts + kSections, next);
+    for (std::size_t i = 0; i < m_entries.size(); ++i)
+      places[i] = static_cast<KaUInt32>(next[std::min<std::size_t>(m_entries[i].section, kSections - 1)]++);
+    for (std::size_t i = 0; i < m_entries.size(); ++i)
+      while (places[i] != i)
+      {
+        const KaUInt32 to = places[i];
+        std::swap(m_entries[i], m_entries[to]);
+        std::swap(places[i], places[to]);
+      }
+  }
+  for (std::size_t i = 0; i < kSections; ++i)
+  {
+    const auto first = m_entries.begin() + static_cast<std::ptrdiff_t>(starts[i]);
+    const auto last = m_entries.begin() + static_cast<std::ptrdiff_t>(starts[i + 1]);
+    if (!std::is_sorted(first, last, before))
+      std::sort(first, last, before);
+  }
   orderByBlocks();
 }
 
@@ -1394,10 +1431,10 @@ void KaDxfFileWriter::writeObjects()
         m_writtenElsewhere.insert(entries[at].pStub);
         continue;
       }
-      if (pObject->isA() && pObject->isA()->dxfName() == L"LAYOUT" && m_version < KaDb::kDHL_2000)
+      if (m_version < KaDb::kDHL_2000 && pObject->isA() && pObject->isA()->dxfName() == L"LAYOUT")
         // Block records point at their layouts: a proxy would break the drawing's paper spaces.
         warnObject("LAYOUT", entries[at].handle, "written in its AC1015 form, " + m_target + " does not know the type");
-      else if (pObject->isA() && firstVersionOf(utf8Of(pObject->isA()->dxfName())) > m_version)
+      else if (pObject->isA() && firstVersionOfClass(pObject->isA()) > m_version)
       {
         // As for carried objects of newer types: a proxy holding the object's groups.
         KaDxfGroupList::Builder captured;
@@ -1418,6 +1455,19 @@ void KaDxfFileWriter::writeObjects()
       writeUpgradedEnd(section);
     endSection();
   }
+}
+
+KaDb::DwgVersion KaDxfFileWriter::firstVersionOfClass(const KaRxClass* pClass)
+{
+  // Asked once an object: the name is looked up once a class.
+  if (pClass == m_pLastClass)
+    return m_lastClassFirst;
+  auto [at, isNew] = m_classFirst.try_emplace(pClass, KaDb::kDHL_R13);
+  if (isNew)
+    at->second = firstVersionOf(utf8Of(pClass->dxfName()));
+  m_pLastClass = pClass;
+  m_lastClassFirst = at->second;
+  return at->second;
 }
 
 const KaDbStub* KaDxfFileWriter::writtenElsewhereOwner(const KaDbStub* pStub) const

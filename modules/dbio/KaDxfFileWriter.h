@@ -6,6 +6,7 @@
 #include "KaDxfGroupList.h"
 #include "KaSmartPtr.h"
 
+#include <unordered_map>
 #include <unordered_set>
 #include <map>
 #include <memory>
@@ -20,6 +21,7 @@ class KaDbDatabase;
 class KaDbFilerController;
 class KaDbDxfRawObject;
 class KaDbStub;
+class KaRxClass;
 class KaDxfDrawingData;
 class KaDxfGroupWriter;
 class KaDxfOutFiler;
@@ -139,6 +141,11 @@ private:
   std::map<std::string, std::size_t> m_leftOut;
   // Objects another object of the save writes (the linked columns of an MTEXT), and what they own.
   std::set<const KaDbStub*> m_writtenElsewhere;
+  // The first version that holds the objects of a class (R13 for the types R13 had).
+  KaDb::DwgVersion firstVersionOfClass(const KaRxClass* pClass);
+  std::unordered_map<const KaRxClass*, KaDb::DwgVersion> m_classFirst;
+  const KaRxClass* m_pLastClass = nullptr;
+  KaDb::DwgVersion m_lastClassFirst = KaDb::kDHL_R13;
   // The first of those that owns the stub's object (directly or further up), else null.
   const KaDbStub* writtenElsewhereOwner(const KaDbStub* pStub) const;
   std::vector<Entry> m_entries;

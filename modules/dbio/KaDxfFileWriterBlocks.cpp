@@ -27,19 +27,34 @@ void KaDxfFileWriter::orderByBlocks()
   for (std::size_t i = 0; i < m_entries.size(); ++i)
     if (inBlockSections(m_entries[i]))
       index.emplace_back(m_entries[i].pStub, i);
-  std::sort(index.begin(), index.end());
+  // Stubs are mostly made in the order of their entries: often nothing to sort.
+  if (!std::is_sorted(index.begin(), index.end()))
+    std::sort(index.begin(), index.end());
   constexpr std::size_t kNone = SIZE_MAX;
+  // Lookups mostly follow the entries' order: the place after the last one found is tried first.
+  std::size_t hint = 0;
   auto indexOf = [&](const KaDbStub* pStub) {
+    if (hint < index.size() && index[hint].first == pStub)
+      return index[hint++].second;
     const auto at = std::lower_bound(index.begin(), index.end(), std::make_pair(pStub, std::size_t(0)));
-    return at != index.end() && at->first == pStub ? at->second : kNone;
+    if (at == index.end() || at->first != pStub)
+      return kNone;
+    hint = static_cast<std::size_t>(at - index.begin()) + 1;
+    return at->second;
   };
   // What an entity owns (vertices, attributes, their SEQEND) follows it, in file order.
   std::unordered_map<const KaDbStub*, std::vector<std::size_t>> owned;
+  // Most owners are block records, no entries: the last of those is known without a lookup.
+  const KaDbStub* pLastOutside = nullptr;
   for (std::size_t i = 0; i < m_entries.size(); ++i)
   {
     const KaDbStub* pOwner = inBlockSections(m_entries[i]) ? m_entries[i].pStub->owner() : nullptr;
-    if (pOwner && indexOf(pOwner) != kNone)
+    if (!pOwner || pOwner == pLastOutside)
+      continue;
+    if (indexOf(pOwner) != kNone)
       owned[pOwner].push_back(i);
+    else
+      pLastOutside = pOwner;
   }
   // A SEQEND made before the last of the vertices or attributes it ends (built in memory, or read from
   // a DWG file whose handles run in another order) still ends them; what is carried keeps its order.
@@ -54,8 +69,9 @@ void KaDxfFileWriter::orderByBlocks()
   // The sections are given as the entries are taken; the order is kept by their places, not by copies.
   std::vector<bool> used(m_entries.size(), false);
   std::vector<KaUInt32> blocks, entities;
+  std::vector<std::size_t> todo;
   auto emit = [&](std::size_t i, std::vector<KaUInt32>& out, KaUInt8 section) {
-    std::vector<std::size_t> todo{i};
+    todo.assign(1, i);
     while (!todo.empty())
     {
       const std::size_t at = todo.back();
@@ -66,7 +82,7 @@ void KaDxfFileWriter::orderByBlocks()
       Entry& e = m_entries[at];
       e.section = section;
       out.push_back(static_cast<KaUInt32>(at));
-      const auto children = owned.find(e.pStub);
+      const auto children = owned.empty() ? owned.end() : owned.find(e.pStub);
       if (children != owned.end())
         todo.insert(todo.end(), children->second.rbegin(), children->second.rend());
     }

@@ -3,7 +3,204 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+
+namespace
+{
+// The text std::to_chars gives a real in its shortest form, found with exact integer arithmetic for the
+// reals most drawings hold (not whole, from 0.01 to 1e15, where the fixed form is the shorter one):
+// to_chars took a sixth of the write. Returns the length, or 0 when the value is outside that range.
+// The digits are the fewest that read back as the value; of those, the ones nearest to it, a tie to the
+// even one: the interval of the values that round to it is taken at a scale of 18 digits or more, then
+// digits are dropped while a shorter number still falls inside it.
+std::size_t shortestFixed(double value, char* out)
+{
+  const double a = std::fabs(value);
+  if (!(a >= 0.01 && a < 1e15) || static_cast<double>(static_cast<std::int64_t>(a)) == a)
+    return 0;
+  std::uint64_t bits;
+  std::memcpy(&bits, &a, sizeof bits);
+  const int biased = static_cast<int>(bits >> 52);
+  const std::uint64_t fraction = bits & ((std::uint64_t(1) << 52) - 1);
+  const std::uint64_t m = fraction | (std::uint64_t(1) << 52);
+  const int shift = 1075 - biased + 2; // a = 4m / 2^shift; from 5 to 61 over the range
+  const bool acceptBounds = (m & 1) == 0;
+  // The gap below a power of two is half the gap above it.
+  const std::uint64_t mm = 4 * m - (fraction != 0 ? 2 : 1);
+  static constexpr double kPowers[] = {1e-2, 1e-1, 1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,
+                                       1e7,  1e8,  1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  static constexpr std::uint64_t kTen[] = {1u,
+                                           10u,
+                                           100u,
+                                           1000u,
+                                           10000u,
+                                           100000u,
+                                           1000000u,
+                                           10000000u,
+                                           100000000u,
+                                           1000000000u,
+                                           10000000000u,
+                                           100000000000u,
+                                           1000000000000u,
+                                           10000000000000u,
+                                           100000000000000u,
+                                           1000000000000000u,
+                                           10000000000000000u,
+                                           100000000000000000u,
+                                           1000000000000000000u,
+                                           10000000000000000000u};
+  // 10^e10 <= a < 10^(e10 + 1): floor(log10(2^e)) from the binary exponent e, then one step at most.
+  int e10 = ((biased - 1023) * 78913) >> 18;
+  if (a >= kPowers[e10 + 3])
+    ++e10;
+  // At this scale the interval is wider than 10 (a digit is always dropped) and every bound below 2^64.
+  const int scale = 17 - e10; // from 3 to 19
+  const std::uint64_t p = kTen[scale];
+  using U128 = unsigned __int128;
+  const U128 mask = (U128(1) << shift) - 1;
+  const U128 r = U128(4 * m) * p;
+  const U128 up = U128(4 * m + 2) * p;
+  const U128 down = U128(mm) * p;
+  std::uint64_t vr = static_cast<std::uint64_t>(r >> shift);
+  std::uint64_t vp = static_cast<std::uint64_t>(up >> shift);
+  std::uint64_t vm = static_cast<std::uint64_t>(down >> shift);
+  bool vrExact = (r & mask) == 0;
+  bool vmExact = acceptBounds && (down & mask) == 0;
+  if (!acceptBounds && (up & mask) == 0)
+    --vp; // the upper bound itself reads as the next value
+  // Digits are dropped four at a time while a number of that many fewer digits is inside the interval,
+  // then one at a time: the same as one at a time throughout.
+  int removed = 0;
+  std::uint64_t digits;
+  if (vmExact || vrExact)
+  {
+    unsigned last = 0; // the last digit dropped
+    const auto drop = [&](int count) {
+      const std::uint64_t unit = kTen[count];
+      vmExact = vmExact && vm % unit == 0;
+      vrExact = vrExact && last == 0 && vr % kTen[count - 1] == 0;
+      last = static_cast<unsigned>(vr % unit / kTen[count - 1]);
+      vr /= unit;
+      vp /= unit;
+      vm /= unit;
+      removed += count;
+    };
+    while (vp / 10000 > vm / 10000)
+      drop(4);
+    while (vp / 10 > vm / 10)
+      drop(1);
+    if (vmExact)
+      while (vm % 10 == 0)
+        drop(1);
+    if (vrExact && last == 5 && vr % 2 == 0)
+      last = 4; // a tie goes to the even digit
+    digits = vr + ((vr == vm && (!acceptBounds || !vmExact)) || last >= 5);
+  }
+  else
+  {
+    bool roundUp = false;
+    while (vp / 10000 > vm / 10000)
+    {
+      roundUp = vr % 10000 >= 5000;
+      vr /= 10000;
+      vp /= 10000;
+      vm /= 10000;
+      removed += 4;
+    }
+    while (vp / 10 > vm / 10)
+    {
+      roundUp = vr % 10 >= 5;
+      vr /= 10;
+      vp /= 10;
+      vm /= 10;
+      ++removed;
+    }
+    digits = vr + (vr == vm || roundUp);
+  }
+  const int exponent = removed - scale; // of the last digit
+  if (exponent >= 0)
+    return 0;
+  // The digits from the right, two at a time, in 32-bit pieces of eight (the high piece first if any).
+  static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                   "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                   "8081828384858687888990919293949596979899";
+  char text[48];
+  char* first = text + 24;
+  const auto pairs = [&](std::uint32_t part, int count) {
+    for (int i = 0; i < count; ++i)
+    {
+      const std::uint32_t pair = part % 100 * 2;
+      part /= 100;
+      *--first = kPairs[pair + 1];
+      *--first = kPairs[pair];
+    }
+    return part;
+  };
+  while (digits >= 100000000)
+  {
+    pairs(static_cast<std::uint32_t>(digits % 100000000), 4);
+    digits /= 100000000;
+  }
+  auto rest = static_cast<std::uint32_t>(digits);
+  while (rest >= 100)
+    rest = pairs(rest, 1);
+  if (rest >= 10)
+    pairs(rest, 1);
+  else
+    *--first = static_cast<char>('0' + rest);
+  const int n = static_cast<int>(text + 24 - first);
+  std::size_t at = 0;
+  if (std::signbit(value))
+    out[at++] = '-';
+  // Fixed-size copies (the buffers have room): the caller's text holds 64 bytes.
+  const int whole = n + exponent; // digits before the point
+  if (whole > 0)
+  {
+    std::memcpy(out + at, first, 24);
+    at += static_cast<std::size_t>(whole);
+    out[at++] = '.';
+    std::memcpy(out + at, first + whole, 24);
+    at += static_cast<std::size_t>(n - whole);
+  }
+  else
+  {
+    out[at++] = '0';
+    out[at++] = '.';
+    if (whole < 0)
+      out[at++] = '0'; // from 0.01 on, one zero at most
+    std::memcpy(out + at, first, 24);
+    at += static_cast<std::size_t>(n);
+  }
+  return at;
+}
+// The ASCII form of each code of the kinds table with its line end, right-aligned in three columns.
+struct CodeLines
+{
+  char text[KaDxfGroupKindTable::kSize][8];
+  std::uint8_t size[KaDxfGroupKindTable::kSize];
+  constexpr CodeLines() : text{}, size{}
+  {
+    for (int code = 0; code < KaDxfGroupKindTable::kSize; ++code)
+    {
+      char* line = text[code];
+      const int n = code < 1000 ? 3 : 4;
+      for (int i = 0; i < n; ++i)
+        line[i] = ' ';
+      int at = n;
+      int rest = code;
+      do
+      {
+        line[--at] = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+      } while (rest != 0);
+      line[n] = '\n';
+      size[code] = static_cast<std::uint8_t>(n + 1);
+    }
+  }
+};
+constexpr CodeLines kCodeLines;
+} // namespace
 
 KaDxfGroupWriter::KaDxfGroupWriter(KaStreamBuf* pStream, bool binary, bool longCodes)
     : m_pStream(pStream), m_binary(binary), m_longCodes(longCodes)
@@ -73,6 +270,11 @@ void KaDxfGroupWriter::code(int code)
     return;
   }
   // Codes are right-aligned in three columns, as every reader expects of ASCII files.
+  if (code >= 0 && code < KaDxfGroupKindTable::kSize)
+  {
+    putShort<8>(kCodeLines.text[code], kCodeLines.size[code]);
+    return;
+  }
   if (code >= 0 && code < 10000)
   {
     char text[8] = {' ', ' ', ' ', ' ', ' '};
@@ -166,6 +368,13 @@ void KaDxfGroupWriter::writeReal(int c, double value, int precision)
     return;
   }
   char text[64];
+  if (precision <= 0 || precision >= 16)
+    if (const std::size_t n = shortestFixed(value, text))
+    {
+      text[n] = '\n';
+      putShort<32>(text, n + 1);
+      return;
+    }
   std::to_chars_result r;
   if (precision > 0 && precision < 16)
     r = std::to_chars(text, text + sizeof text, value, std::chars_format::general, precision);
@@ -231,14 +440,14 @@ void KaDxfGroupWriter::writeInteger(int c, KaInt64 value)
     }
     return;
   }
-  char text[32];
-  auto [end, ec] = std::to_chars(text, text + sizeof text, value);
-  const std::size_t n = static_cast<std::size_t>(end - text);
   // Right-aligned in six columns like the codes; readers trim either way.
-  for (std::size_t i = n; i < 6; ++i)
-    putChar(' ');
-  put(text, n);
-  putChar('\n');
+  char line[48] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  char* const digits = line + 8;
+  auto [end, ec] = std::to_chars(digits, line + 40, value);
+  const std::size_t n = static_cast<std::size_t>(end - digits);
+  const std::size_t pad = n < 6 ? 6 - n : 0;
+  *end = '\n';
+  putShort<32>(digits - pad, pad + n + 1);
 }
 
 void KaDxfGroupWriter::writeBinary(int c, std::string_view bytes)
@@ -273,10 +482,20 @@ void KaDxfGroupWriter::writeBinary(int c, std::string_view bytes)
 
 void KaDxfGroupWriter::writeHandle(int c, KaUInt64 handle)
 {
+  // Upper-case hexadecimal, no leading zeros.
+  static constexpr char kHex[] = "0123456789ABCDEF";
   char text[24];
-  auto [end, ec] = std::to_chars(text, text + sizeof text, handle, 16);
-  for (char* p = text; p < end; ++p)
-    if (*p >= 'a' && *p <= 'f')
-      *p = static_cast<char>(*p - 'a' + 'A');
-  writeString(c, std::string_view(text, static_cast<std::size_t>(end - text)));
+  std::size_t n = 1;
+  for (KaUInt64 rest = handle >> 4; rest; rest >>= 4)
+    ++n;
+  for (std::size_t i = n; i-- > 0; handle >>= 4)
+    text[i] = kHex[handle & 15];
+  if (m_binary || m_pCapture)
+  {
+    writeString(c, std::string_view(text, n));
+    return;
+  }
+  code(c);
+  text[n] = '\n';
+  putShort<24>(text, n + 1);
 }

@@ -58,6 +58,20 @@ private:
     m_buf[m_size++] = c;
   }
   void putLong(const char* p, std::size_t n);
+  // n bytes (n <= N) of a source that has N readable: one copy of fixed size when the buffer has room.
+  template <std::size_t N>
+  void putShort(const char* p, std::size_t n)
+  {
+    if (N > kCapacity - m_size)
+    {
+      put(p, n);
+      return;
+    }
+    std::memcpy(m_buf.get() + m_size, p, N);
+    m_size += n;
+    if (m_size >= kFlushAt)
+      flush();
+  }
 
   static constexpr std::size_t kFlushAt = 1u << 18;
   static constexpr std::size_t kCapacity = kFlushAt + 4096;

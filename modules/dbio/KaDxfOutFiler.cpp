@@ -3,6 +3,7 @@
 #include "KaDxfGroupWriter.h"
 
 #include <algorithm>
+#include <type_traits>
 
 KaDxfOutFiler::KaDxfOutFiler(KaDbDatabase* pDb, KaDb::DwgVersion version, KaDxfGroupWriter* pWriter,
                              KaDxfCodePage* pCodePage)
@@ -74,6 +75,24 @@ void KaDxfOutFiler::wrName(int code, const KaString& value)
 
 void KaDxfOutFiler::wrString(int code, const KaString& value)
 {
+  // Short ASCII text (names, subclass markers: most of what objects write) is the same in every code
+  // page: it goes out from the stack, without the conversion.
+  const std::wstring& wide = value.str();
+  if (wide.size() <= 64)
+  {
+    char text[64];
+    std::size_t n = 0;
+    while (n < wide.size() && static_cast<std::make_unsigned_t<wchar_t>>(wide[n]) < 0x80)
+    {
+      text[n] = static_cast<char>(wide[n]);
+      ++n;
+    }
+    if (n == wide.size())
+    {
+      m_pWriter->writeString(code, std::string_view(text, n));
+      return;
+    }
+  }
   KaDxfCodePage::fromKaString(value, m_utf8);
   wrUtf8(code, m_utf8);
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 // Places by handle, given in any order: each handle finds the first place given it, others none.
 TEST(DxfDrawingData, OrdinalsFindTheFirstPlaceOfAHandleInAnyOrder)
 {
@@ -36,4 +38,29 @@ TEST(DxfDrawingData, EntitySectionsKeepTheFirstSectionOfAPlace)
   EXPECT_EQ(sections.of(5), 1);
   EXPECT_EQ(sections.of(4), -1);
   EXPECT_EQ(sections.of(6), -1);
+}
+
+// The lookup that goes on from the place of the last one finds what the binary search finds, whatever
+// the order of the lookups: rising (the writer's), with gaps, falling, missing handles, past the ends.
+TEST(DxfDrawingData, OrdinalsFoundFromAHintAsWithout)
+{
+  KaDxfDrawingData::Ordinals ordinals;
+  for (KaUInt32 i = 0; i < 40; ++i)
+    ordinals.emplace(0x10 + 3 * i, i);
+  const std::vector<KaUInt64> orders[] = {
+      {0x10, 0x13, 0x16, 0x19, 0x1C, 0x1F},
+      {0x10, 0x40, 0x41, 0x43, 0x85, 0x86, 0x200},
+      {0x85, 0x40, 0x13, 0x10, 0x1, 0x0},
+      {0x1, 0x10, 0x11, 0x12, 0x13, 0x7F, 0x85, 0x10, 0x85},
+  };
+  for (const auto& order : orders)
+  {
+    std::size_t hint = 0;
+    for (KaUInt64 handle : order)
+    {
+      const auto expected = ordinals.find(handle);
+      const auto at = ordinals.find(handle, hint);
+      ASSERT_EQ(at, expected) << handle;
+    }
+  }
 }

@@ -65,3 +65,33 @@ TEST(KaDxfFilerSides, AWriterRefusesEveryKindOfReader)
   for (const auto& [what, call] : calls)
     expectRefused(filer, call, what);
 }
+
+// Text goes out in the file's encoding: short ASCII as it is, longer or other text through the code page.
+TEST(KaDxfFilerSides, TextIsWrittenInTheFilesEncoding)
+{
+  const std::wstring longAscii(70, L'x');
+  const std::pair<std::wstring, std::string> rows[] = {
+      {L"", ""}, {L"AcDbEntity", "AcDbEntity"}, {longAscii, std::string(70, 'x')},
+      {L"Gr\u00F6\u00DFe", "Gr\xF6\xDF" "e"}, {std::wstring(60, L'a') + L"\u00E9", std::string(60, 'a') + "\xE9"}};
+  for (bool utf8 : {false, true})
+    for (const auto& [wide, ansi] : rows)
+    {
+      KaDxfGroupList::Builder capture;
+      KaDxfGroupWriter writer(&capture);
+      KaDxfCodePage codePage;
+      if (utf8)
+        codePage.setUtf8();
+      else
+        codePage.setCodePage(30); // ANSI_1252
+      KaDxfOutFiler filer(nullptr, KaDb::kDHL_CURRENT, &writer, &codePage);
+      filer.wrString(1, KaString(wide));
+      std::string expected = ansi;
+      if (utf8)
+        KaDxfCodePage::fromKaString(KaString(wide), expected);
+      KaDxfGroupList::Cursor c(KaDxfGroupList::view(capture.bytes().data(), capture.bytes().size(), capture.count()));
+      KaDxfGroupList::Group g;
+      ASSERT_TRUE(c.next(g));
+      EXPECT_EQ(g.code, 1);
+      EXPECT_EQ(std::string(g.text), expected) << utf8;
+    }
+}

@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <string>
+#include <vector>
 #include <limits>
 
 namespace
@@ -362,6 +366,99 @@ TEST(DxfGroupWriter, RealsKeepTheirTextForm)
     w.flush();
     EXPECT_EQ(KaDxfTestCore::bytesOf(p.get()), std::string(" 40\n") + row.text + "\n");
   }
+}
+
+// Integers stand right-aligned in six columns; longer ones as they are.
+TEST(DxfGroupWriter, IntegersAreRightAligned)
+{
+  const std::pair<KaInt64, const char*> rows[] = {{0, "     0"},       {-1, "    -1"},      {12345, " 12345"},
+                                                  {123456, "123456"}, {-123456, "-123456"}, {1LL << 40, "1099511627776"},
+                                                  {std::numeric_limits<KaInt64>::min(), "-9223372036854775808"}};
+  for (const auto& [value, text] : rows)
+  {
+    SCOPED_TRACE(text);
+    KaSmartPtr<KaStreamBuf> p = KaDxfTestCore::memoryStream();
+    KaDxfGroupWriter w(p.get(), false, true);
+    w.writeInteger(160, value);
+    w.flush();
+    EXPECT_EQ(KaDxfTestCore::bytesOf(p.get()), std::string("160\n") + text + "\n");
+  }
+}
+
+// Handles are upper-case hexadecimal without leading zeros, in ASCII and binary files alike.
+TEST(DxfGroupWriter, HandlesAreHexadecimal)
+{
+  const std::pair<KaUInt64, const char*> rows[] = {
+      {0, "0"}, {0xF, "F"}, {0x10, "10"}, {0xABC, "ABC"}, {0x1234567890ABCDEFull, "1234567890ABCDEF"},
+      {~KaUInt64(0), "FFFFFFFFFFFFFFFF"}};
+  for (bool binary : {false, true})
+    for (const auto& [handle, text] : rows)
+    {
+      SCOPED_TRACE(text);
+      KaSmartPtr<KaStreamBuf> p = KaDxfTestCore::memoryStream();
+      {
+        KaDxfGroupWriter w(p.get(), binary, true);
+        w.writeHandle(330, handle);
+        w.flush();
+      }
+      const std::string bytes = KaDxfTestCore::bytesOf(p.get());
+      if (!binary)
+        EXPECT_EQ(bytes, std::string("330\n") + text + "\n");
+      else
+        EXPECT_EQ(bytes.substr(bytes.size() - std::strlen(text) - 1), std::string(text) + '\0');
+    }
+}
+
+// Reals of the fixed form are printed by the writer's own road: the text must be to_chars's shortest
+// form, for hand-picked cases (ties, powers of two, the ends of the range, exact bounds) and a sweep.
+TEST(DxfGroupWriter, RealsAreTheShortestForm)
+{
+  std::vector<double> values = {0.1, 0.2, 0.3, 1.0 / 3.0, 2.0 / 3.0, 0.5, 0.25, 1.5, 2.5, 0.01, 0.015,
+                                0.010000000000000002, 0.009999999999999998, 0.09999999999999999, 9.999999999999998,
+                                99999.5, 123456.789, 1e14 + 0.5, 999999999999999.9, 1e15 - 0.125, 5e-324, 1e300,
+                                -7.25, -0.001, 4503599627370495.5, 1.0000000000000002, 0.30000000000000004};
+  // Powers of two and their neighbours (the gap below them is half the one above).
+  for (int e = -7; e < 50; ++e)
+    for (double v : {std::ldexp(1.0, e), std::ldexp(1.0, e) * 1.5})
+      values.insert(values.end(), {v, std::nextafter(v, 0.0), std::nextafter(v, 1e300)});
+  // Short decimals (as drawings hold) and values of every digit count, with their neighbours.
+  std::uint64_t seed = 7;
+  auto next = [&seed] { return seed = seed * 6364136223846793005u + 1442695040888963407u; };
+  for (int i = 0; i < 20000; ++i)
+  {
+    const std::string digits = std::to_string(next() >> 8).substr(0, 1 + next() % 17);
+    const double v = std::strtod((digits + "e-" + std::to_string(next() % 18)).c_str(), nullptr);
+    values.insert(values.end(), {v, std::nextafter(v, 0.0), std::nextafter(v, 1e300), -v});
+    const std::uint64_t bits = (std::uint64_t(1016 + next() % 57) << 52) | (next() >> 12);
+    double raw;
+    std::memcpy(&raw, &bits, sizeof raw);
+    values.push_back(raw);
+  }
+  KaSmartPtr<KaStreamBuf> p = KaDxfTestCore::memoryStream();
+  std::string expected;
+  {
+    KaDxfGroupWriter w(p.get(), false, true);
+    w.setPrecision(16);
+    for (double v : values)
+    {
+      w.writeReal(40, v);
+      char text[64];
+      const auto r = std::to_chars(text, text + sizeof text, v);
+      std::string form(text, r.ptr);
+      if (form.find_first_of(".e") == std::string::npos)
+        form += ".0";
+      expected += " 40\n" + form + "\n";
+    }
+    w.flush();
+  }
+  const std::string written = KaDxfTestCore::bytesOf(p.get());
+  for (std::size_t at = 0; at < expected.size();)
+  {
+    const std::size_t end = expected.find('\n', expected.find('\n', at) + 1) + 1;
+    ASSERT_EQ(written.substr(at, end - at), expected.substr(at, end - at));
+    at = end;
+  }
+  EXPECT_EQ(written.size(), expected.size());
 }
 
 // Values longer than the buffer, and many small ones across its end, arrive whole and in order.
