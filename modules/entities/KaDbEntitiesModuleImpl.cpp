@@ -127,6 +127,7 @@
 #include "KaDbSectionManager.h"
 #include "KaDbAssocAction.h"
 #include "KaDbAssocDependency.h"
+#include "KaDbAssocGeomDependency.h"
 #include "KaDbAssocNetwork.h"
 #include "KaDbAssocAlignedDimActionBody.h"
 #include "KaDbAssocVertexActionParam.h"
@@ -404,6 +405,7 @@ void KaDbEntitiesModuleImpl::rxInitEntities()
   KaDbAssocAction::rxInit();
   KaDbAssocNetwork::rxInit();
   KaDbAssocDependency::rxInit();
+  KaDbAssocGeomDependency::rxInit();
   KaDbAssocAlignedDimActionBody::rxInit();
   KaDbAssocVertexActionParam::rxInit();
   KaDbAssocOsnapPointRefActionParam::rxInit();
@@ -425,6 +427,7 @@ void KaDbEntitiesModuleImpl::rxUninitEntities()
   KaDbAssocOsnapPointRefActionParam::rxUninit();
   KaDbAssocVertexActionParam::rxUninit();
   KaDbAssocAlignedDimActionBody::rxUninit();
+  KaDbAssocGeomDependency::rxUninit();
   KaDbAssocDependency::rxUninit();
   KaDbAssocNetwork::rxUninit();
   KaDbAssocAction::rxUninit();
