@@ -75,7 +75,10 @@ KaResult dwgIn(Dependency* pDependency, KaDbDwgFiler* pFiler)
   else
   {
     p->m_subentClass = pFiler->rdString();
-    if (!subentClassNamed(p->m_subentClass))
+    const SubentClass* pClass = subentClassNamed(p->m_subentClass);
+    // An id without a known DWG 2007 form stays as the file gave it: a proxy of its data goes to any
+    // DWG version, where the object would have to be left out.
+    if (!pClass || (nameForm(pFiler) == NameForm::kCountedWithZero && pClass->number == 0))
       return eNotImplementedYet;
   }
   for (KaInt32& field : p->m_subent)

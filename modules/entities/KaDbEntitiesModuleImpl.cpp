@@ -128,6 +128,7 @@
 #include "KaDbAssocAction.h"
 #include "KaDbAssocDependency.h"
 #include "KaDbAssocGeomDependency.h"
+#include "KaDbPersSubentManager.h"
 #include "KaDbAssocNetwork.h"
 #include "KaDbAssocAlignedDimActionBody.h"
 #include "KaDbAssocVertexActionParam.h"
@@ -406,6 +407,7 @@ void KaDbEntitiesModuleImpl::rxInitEntities()
   KaDbAssocNetwork::rxInit();
   KaDbAssocDependency::rxInit();
   KaDbAssocGeomDependency::rxInit();
+  KaDbPersSubentManager::rxInit();
   KaDbAssocAlignedDimActionBody::rxInit();
   KaDbAssocVertexActionParam::rxInit();
   KaDbAssocOsnapPointRefActionParam::rxInit();
@@ -427,6 +429,7 @@ void KaDbEntitiesModuleImpl::rxUninitEntities()
   KaDbAssocOsnapPointRefActionParam::rxUninit();
   KaDbAssocVertexActionParam::rxUninit();
   KaDbAssocAlignedDimActionBody::rxUninit();
+  KaDbPersSubentManager::rxUninit();
   KaDbAssocGeomDependency::rxUninit();
   KaDbAssocDependency::rxUninit();
   KaDbAssocNetwork::rxUninit();

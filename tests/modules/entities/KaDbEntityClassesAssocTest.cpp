@@ -11,6 +11,7 @@
 #include "KaDbAssocOsnapPointRefActionParam.h"
 #include "KaDbAssocVertexActionParam.h"
 #include "KaDbEvalGraph.h"
+#include "KaDbPersSubentManager.h"
 #include "KaDbShHistory.h"
 
 #include <gtest/gtest.h>
@@ -98,6 +99,7 @@ struct TwinRow
   KaUInt64 dataBits; // of them the data stream's (the text stream and its flag after)
   const char* refs;  // S soft pointer, H hard owner
   KaDb::DwgVersion version = KaDb::kDHL_2018; // of the twin
+  bool fileReadKept = false; // its file form is read back as the file gave it (a proxy), not into the class
 };
 
 void ints(Groups& g, std::initializer_list<KaInt32> values);
@@ -130,7 +132,8 @@ void geomDependency(Groups& g, KaInt32 status, const wchar_t* subentClass, std::
   g.wrBool(290, false);
 }
 
-// example_2018.dwg, handles 390, 38E, 391, 392, 393, 394, 397, 2E3, 2E4, 396.
+// example_2018.dwg, handles 390, 38E, 391, 392, 393, 394, 397, 2E3, 2E4, 396, 2E0 (example_2000.dwg
+// and 2000_Cone.dwg give the persistent id manager the same form, with entries).
 const TwinRow kTwins[] = {
     {"ACDBASSOCNETWORK 390", [] { return KaDbObjectPtr(KaDbAssocNetwork::createObject()); },
      [](Groups& g) {
@@ -253,6 +256,18 @@ const TwinRow kTwins[] = {
     {"ACDBASSOCGEOMDEPENDENCY", [] { return KaDbObjectPtr(KaDbAssocGeomDependency::createObject()); },
      [](Groups& g) { geomDependency(g, 0, L"AcDbAssocAsmBasedEntityPersSubentId", {0, 3, 3}); },
      "40AB3FFFFFDFC80D20B2068180", 98, "SSSH"},
+    {"ACDBPERSSUBENTMANAGER", [] { return KaDbObjectPtr(KaDbPersSubentManager::createObject()); },
+     [](Groups& g) {
+       g.wrString(100, L"AcDbPersSubentManager");
+       ints(g, {2, 0, 2, 0, 0, 0});
+     },
+     "40A40AA0", 28, ""},
+    {"2000: ACDBPERSSUBENTMANAGER", [] { return KaDbObjectPtr(KaDbPersSubentManager::createObject()); },
+     [](Groups& g) {
+       g.wrString(100, L"AcDbPersSubentManager");
+       ints(g, {2, 0, 2, 3, 0, 1, 1});
+     },
+     "40A40903901404", 54, "", KaDb::kDHL_2000},
     // example_2000.dwg (its DXF twin example_2000.dxf), handles 38E, 390, 391, 392, 393, 394, 396: the form
     // a file of 2000 holds.
     {"2000: ACDBASSOCNETWORK 38E", [] { return KaDbObjectPtr(KaDbAssocNetwork::createObject()); },
@@ -340,7 +355,7 @@ const TwinRow kTwins[] = {
     {"2000: ACDBASSOCGEOMDEPENDENCY", [] { return KaDbObjectPtr(KaDbAssocGeomDependency::createObject()); },
      [](Groups& g) { geomDependency(g, 1, L"AcDbAssocSimplePersSubentId", {0, -1003, 3}); },
      "40901B3FFFFFDFC80D471058D118905CDCDBD8D4DA5B5C1B1954195C9CD4DD58995B9D1259002057F3FFFD0300", 353, "SSSH",
-     KaDb::kDHL_2000},
+     KaDb::kDHL_2000, true},
 };
 
 class AssocClasses : public KaEntityClassTest
@@ -384,14 +399,18 @@ TEST_F(AssocClasses, DxfGroupsFileAsTheDwgTwinAndReadBackAlike)
       file.texts = dwg.texts;
       file.openR(bytes.asArrayPtr(), written);
       KaDbObjectPtr pFile = row.make();
-      ASSERT_EQ(pFile->dwgInFields(&file), eOk);
-      EXPECT_EQ(file.bitPosition(), written);
-      Groups out;
-      out.setVersion(KaDb::kDHL_2018);
-      pFile->dxfOutFields(&out);
-      Groups expected;
-      row.groups(expected);
-      EXPECT_EQ(describe(out), describe(expected));
+      const KaResult read = pFile->dwgInFields(&file);
+      EXPECT_EQ(read, row.fileReadKept ? eNotImplementedYet : eOk);
+      if (read == eOk)
+      {
+        EXPECT_EQ(file.bitPosition(), written);
+        Groups out;
+        out.setVersion(KaDb::kDHL_2018);
+        pFile->dxfOutFields(&out);
+        Groups expected;
+        row.groups(expected);
+        EXPECT_EQ(describe(out), describe(expected));
+      }
     }
 
     // Back from DWG (a copy filer's form) and out to DXF: the groups it was read from.
@@ -472,6 +491,12 @@ const RefusedRow kRefused[] = {
     {"geometry dependency on an id of another class", [] { return KaDbObjectPtr(KaDbAssocGeomDependency::createObject()); },
      [](Groups& g) { geomDependency(g, 0, L"AcDbAssocIndexPersSubentId", {0, 3, 3}); },
      eNotImplementedYet},
+    {"persistent id manager with second entries", [] { return KaDbObjectPtr(KaDbPersSubentManager::createObject()); },
+     [](Groups& g) {
+       g.wrString(100, L"AcDbPersSubentManager");
+       ints(g, {2, 0, 2, 0, 1, 0});
+     },
+     eInvalidInput},
     {"graph with edges", [] { return KaDbObjectPtr(KaDbEvalGraph::createObject()); },
      [](Groups& g) {
        g.wrString(100, L"AcDbEvalGraph");
