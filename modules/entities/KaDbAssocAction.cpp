@@ -15,7 +15,8 @@ constexpr const wchar_t* kValueParams = L"value parameters";
 KaResult dwgIn(KaDbAssocAction* pAction, KaDbDwgFiler* pFiler)
 {
   Impl* p = Impl::getImpl(pAction);
-  if (kaAssocKnownVersion(pFiler, p->m_version, 2) != eOk)
+  p->m_version = pFiler->rdInt32();
+  if (p->m_version != 1 && p->m_version != 2)
     return eNotImplementedYet;
   p->m_status = pFiler->rdInt32();
   p->m_owningNetwork = pFiler->rdSoftPointerId();
@@ -23,6 +24,9 @@ KaResult dwgIn(KaDbAssocAction* pAction, KaDbDwgFiler* pFiler)
   p->m_actionIndex = pFiler->rdInt32();
   p->m_maxDependencyIndex = pFiler->rdInt32();
   KaDbAssocListedId::dwgInList(pFiler, p->m_dependencies);
+  p->m_params.clear();
+  if (p->m_version == 1)
+    return eOk;
   if (pFiler->rdInt32() != 0)
     return eInvalidInput; // kOwnedParams
   kaAssocDwgInOwnedIds(pFiler, p->m_params);
@@ -41,6 +45,8 @@ void dwgOut(const KaDbAssocAction* pAction, KaDbDwgFiler* pFiler)
   pFiler->wrInt32(p->m_actionIndex);
   pFiler->wrInt32(p->m_maxDependencyIndex);
   KaDbAssocListedId::dwgOutList(pFiler, p->m_dependencies);
+  if (p->m_version == 1)
+    return;
   pFiler->wrInt32(0);
   kaAssocDwgOutOwnedIds(pFiler, p->m_params);
   pFiler->wrInt32(0);
@@ -51,13 +57,21 @@ KaResult dxfIn(KaDbAssocAction* pAction, KaDbDxfFiler* pFiler)
 {
   Impl* p = Impl::getImpl(pAction);
   KaDbAssocDxfCursor in(pFiler, L"AcDbAssocAction");
-  p->m_version = in.version(90, 2);
+  p->m_version = in.int32(90);
+  if (p->m_version != 1)
+    kaAssocKnownVersion(p->m_version, 2, L"AcDbAssocAction");
   p->m_status = in.int32(90);
   p->m_owningNetwork = in.id(330);
   p->m_body = in.id(360);
   p->m_actionIndex = in.int32(90);
   p->m_maxDependencyIndex = in.int32(90);
   KaDbAssocListedId::dxfInList(in, p->m_dependencies);
+  p->m_params.clear();
+  if (p->m_version == 1)
+  {
+    in.end();
+    return eOk;
+  }
   in.none(90, kOwnedParams);
   in.ids(90, 360, p->m_params);
   in.none(90, kValueParams);
@@ -76,6 +90,8 @@ void dxfOut(const KaDbAssocAction* pAction, KaDbDxfFiler* pFiler)
   pFiler->wrInt32(90, p->m_actionIndex);
   pFiler->wrInt32(90, p->m_maxDependencyIndex);
   KaDbAssocListedId::dxfOutList(pFiler, p->m_dependencies);
+  if (p->m_version == 1)
+    return;
   pFiler->wrInt32(90, 0);
   kaAssocDxfOutOwnedIds(pFiler, p->m_params);
   pFiler->wrInt32(90, 0);
@@ -84,7 +100,9 @@ void dxfOut(const KaDbAssocAction* pAction, KaDbDxfFiler* pFiler)
 } // namespace
 
 // DXF and DWG alike, in one order: version, status, owning network (soft), body (owned), index, the
-// highest dependency index, the dependencies (DWG: a flag for each, owned or not), the parameters.
+// highest dependency index, the dependencies (DWG: a flag for each, owned or not), the parameters. Version
+// 1 (what a file of 2000 holds; kept as read whatever the target) ends after the dependencies: its
+// parameters belong to the body.
 template <>
 struct KaDbClassDescription<KaDbAssocAction>
 {

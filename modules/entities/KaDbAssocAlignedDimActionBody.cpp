@@ -10,12 +10,32 @@ namespace
 using Impl = KaDbAssocAlignedDimActionBodyImpl;
 using Body = KaDbAssocAlignedDimActionBody;
 
+// Version 1 of the body (what a file of 2000 holds, kept as read whatever the target) has no status; its
+// parameter-based part follows under a marker of its own: a version, a value, the parameters it owns,
+// three lists no drawing has shown entries of, then the dimension's dependency.
+constexpr const wchar_t* kParamBased = L"AcDbAssocParamBasedActionBody";
+constexpr const wchar_t* kMore = L"further parameters";
+
 KaResult dwgInBody(Body* pBody, KaDbDwgFiler* pFiler)
 {
   Impl* p = Impl::getImpl(pBody);
-  if (kaAssocKnownVersion(pFiler, p->m_bodyVersion, 2) != eOk)
+  p->m_bodyVersion = pFiler->rdInt32();
+  p->m_params.clear();
+  if (p->m_bodyVersion == 2)
+  {
+    p->m_bodyStatus = pFiler->rdInt32();
+    p->m_dimensionDependency = pFiler->rdSoftPointerId();
+    return eOk;
+  }
+  if (p->m_bodyVersion != 1)
     return eNotImplementedYet;
-  p->m_bodyStatus = pFiler->rdInt32();
+  p->m_bodyStatus = 0;
+  p->m_paramBasedVersion = pFiler->rdInt32();
+  p->m_paramBasedValue = pFiler->rdInt32();
+  kaAssocDwgInOwnedIds(pFiler, p->m_params);
+  for (int i = 0; i < 3; ++i)
+    if (pFiler->rdInt32() != 0)
+      return eInvalidInput; // kMore
   p->m_dimensionDependency = pFiler->rdSoftPointerId();
   return eOk;
 }
@@ -24,7 +44,16 @@ void dwgOutBody(const Body* pBody, KaDbDwgFiler* pFiler)
 {
   const Impl* p = Impl::getImpl(pBody);
   pFiler->wrInt32(p->m_bodyVersion);
-  pFiler->wrInt32(p->m_bodyStatus);
+  if (p->m_bodyVersion == 1)
+  {
+    pFiler->wrInt32(p->m_paramBasedVersion);
+    pFiler->wrInt32(p->m_paramBasedValue);
+    kaAssocDwgOutOwnedIds(pFiler, p->m_params);
+    for (int i = 0; i < 3; ++i)
+      pFiler->wrInt32(0);
+  }
+  else
+    pFiler->wrInt32(p->m_bodyStatus);
   pFiler->wrSoftPointerId(p->m_dimensionDependency);
 }
 
@@ -32,7 +61,24 @@ KaResult dxfInBody(Body* pBody, KaDbDxfFiler* pFiler)
 {
   Impl* p = Impl::getImpl(pBody);
   KaDbAssocDxfCursor in(pFiler, L"AcDbAssocActionBody");
-  p->m_bodyVersion = in.version(90, 2);
+  p->m_bodyVersion = in.int32(90);
+  p->m_params.clear();
+  if (p->m_bodyVersion == 1)
+  {
+    p->m_bodyStatus = 0;
+    if (in.text(100) != kParamBased)
+      in.fail(KaString(L"a version 1 body without its marker ") + kParamBased);
+    KaDbAssocDxfCursor based(pFiler, kParamBased);
+    p->m_paramBasedVersion = based.int32(90);
+    p->m_paramBasedValue = based.int32(90);
+    based.ids(90, 360, p->m_params);
+    for (int i = 0; i < 3; ++i)
+      based.none(90, kMore);
+    p->m_dimensionDependency = based.id(330);
+    based.end();
+    return eOk;
+  }
+  kaAssocKnownVersion(p->m_bodyVersion, 2, L"AcDbAssocActionBody");
   p->m_bodyStatus = in.int32(90);
   p->m_dimensionDependency = in.id(330);
   in.end();
@@ -43,7 +89,17 @@ void dxfOutBody(const Body* pBody, KaDbDxfFiler* pFiler)
 {
   const Impl* p = Impl::getImpl(pBody);
   pFiler->wrInt32(90, p->m_bodyVersion);
-  pFiler->wrInt32(90, p->m_bodyStatus);
+  if (p->m_bodyVersion == 1)
+  {
+    pFiler->wrSubclassMarker(kParamBased);
+    pFiler->wrInt32(90, p->m_paramBasedVersion);
+    pFiler->wrInt32(90, p->m_paramBasedValue);
+    kaAssocDxfOutOwnedIds(pFiler, p->m_params);
+    for (int i = 0; i < 3; ++i)
+      pFiler->wrInt32(90, 0);
+  }
+  else
+    pFiler->wrInt32(90, p->m_bodyStatus);
   pFiler->wrObjectId(330, p->m_dimensionDependency);
 }
 
@@ -85,7 +141,8 @@ void dxfOutAligned(const Body* pBody, KaDbDxfFiler* pFiler)
 } // namespace
 
 // DXF and DWG alike, in one order: the body's version, status and dimension dependency, then under the
-// class's own marker its version and the two point parameters; every reference soft.
+// class's own marker its version and the two point parameters; every reference soft (but the parameters
+// a version 1 body owns).
 template <>
 struct KaDbClassDescription<KaDbAssocAlignedDimActionBody>
 {

@@ -4,6 +4,8 @@
 #include "KaDbDxfReadState.h"
 #include "KaDbObjectImpl.h"
 
+#include <vector>
+
 class KaDbAssocAlignedDimActionBody;
 
 // The record of an aligned dimension's action body, filed as its class description says.
@@ -16,6 +18,9 @@ public:
 
   KaInt32 m_bodyVersion = 2;
   KaInt32 m_bodyStatus = 0;
+  KaInt32 m_paramBasedVersion = 0;
+  KaInt32 m_paramBasedValue = 0;
+  std::vector<KaDbObjectId> m_params;
   KaDbObjectId m_dimensionDependency;
   KaInt32 m_alignedVersion = 0;
   KaDbObjectId m_firstParam;

@@ -209,15 +209,17 @@ struct KaDbAssocListedId
   }
 };
 
-// The head every action parameter starts with, under the marker AcDbAssocActionParam: version (1 only),
-// status, name. `Impl` holds them as m_paramVersion, m_paramStatus and m_name.
+// The head every action parameter starts with, under the marker AcDbAssocActionParam: version, status
+// (version 1 only; version 0 is what a file of 2000 holds, kept as read whatever the target), name.
+// `Impl` holds them as m_paramVersion, m_paramStatus and m_name.
 template <class Object, class Impl>
 KaResult kaAssocDwgInParamHead(Object* pObject, KaDbDwgFiler* pFiler)
 {
   Impl* p = Impl::getImpl(pObject);
-  if (kaAssocKnownVersion(pFiler, p->m_paramVersion, 1) != eOk)
+  p->m_paramVersion = pFiler->rdInt32();
+  if (p->m_paramVersion != 0 && p->m_paramVersion != 1)
     return eNotImplementedYet;
-  p->m_paramStatus = pFiler->rdInt32();
+  p->m_paramStatus = p->m_paramVersion == 1 ? pFiler->rdInt32() : 0;
   p->m_name = pFiler->rdString();
   return eOk;
 }
@@ -227,7 +229,8 @@ void kaAssocDwgOutParamHead(const Object* pObject, KaDbDwgFiler* pFiler)
 {
   const Impl* p = Impl::getImpl(pObject);
   pFiler->wrInt32(p->m_paramVersion);
-  pFiler->wrInt32(p->m_paramStatus);
+  if (p->m_paramVersion == 1)
+    pFiler->wrInt32(p->m_paramStatus);
   pFiler->wrString(p->m_name);
 }
 
@@ -236,8 +239,10 @@ KaResult kaAssocDxfInParamHead(Object* pObject, KaDbDxfFiler* pFiler)
 {
   Impl* p = Impl::getImpl(pObject);
   KaDbAssocDxfCursor in(pFiler, L"AcDbAssocActionParam");
-  p->m_paramVersion = in.version(90, 1);
-  p->m_paramStatus = in.int32(90);
+  p->m_paramVersion = in.int32(90);
+  if (p->m_paramVersion != 0)
+    kaAssocKnownVersion(p->m_paramVersion, 1, L"AcDbAssocActionParam");
+  p->m_paramStatus = p->m_paramVersion == 1 ? in.int32(90) : 0;
   p->m_name = in.text(1);
   in.end();
   return eOk;
@@ -248,7 +253,8 @@ void kaAssocDxfOutParamHead(const Object* pObject, KaDbDxfFiler* pFiler)
 {
   const Impl* p = Impl::getImpl(pObject);
   pFiler->wrInt32(90, p->m_paramVersion);
-  pFiler->wrInt32(90, p->m_paramStatus);
+  if (p->m_paramVersion == 1)
+    pFiler->wrInt32(90, p->m_paramStatus);
   pFiler->wrString(1, p->m_name);
 }
 

@@ -8,9 +8,6 @@ namespace
 {
 using Impl = KaDbAssocNetworkImpl;
 
-// The actions once owned and erased since: no drawing has shown one, only an empty list is filed.
-constexpr const wchar_t* kErased = L"erased actions";
-
 KaResult dwgIn(KaDbAssocNetwork* pNetwork, KaDbDwgFiler* pFiler)
 {
   Impl* p = Impl::getImpl(pNetwork);
@@ -18,7 +15,10 @@ KaResult dwgIn(KaDbAssocNetwork* pNetwork, KaDbDwgFiler* pFiler)
     return eNotImplementedYet;
   p->m_maxActionIndex = pFiler->rdInt32();
   KaDbAssocListedId::dwgInList(pFiler, p->m_actions);
-  return pFiler->rdInt32() == 0 ? eOk : eInvalidInput; // kErased
+  p->m_namedActions.resize(kaAssocDwgCount(pFiler));
+  for (KaDbObjectId& id : p->m_namedActions)
+    id = pFiler->rdSoftPointerId();
+  return eOk;
 }
 
 void dwgOut(const KaDbAssocNetwork* pNetwork, KaDbDwgFiler* pFiler)
@@ -27,7 +27,9 @@ void dwgOut(const KaDbAssocNetwork* pNetwork, KaDbDwgFiler* pFiler)
   pFiler->wrInt32(p->m_networkVersion);
   pFiler->wrInt32(p->m_maxActionIndex);
   KaDbAssocListedId::dwgOutList(pFiler, p->m_actions);
-  pFiler->wrInt32(0);
+  pFiler->wrInt32(static_cast<KaInt32>(p->m_namedActions.size()));
+  for (const KaDbObjectId& id : p->m_namedActions)
+    pFiler->wrSoftPointerId(id);
 }
 
 KaResult dxfIn(KaDbAssocNetwork* pNetwork, KaDbDxfFiler* pFiler)
@@ -37,7 +39,7 @@ KaResult dxfIn(KaDbAssocNetwork* pNetwork, KaDbDxfFiler* pFiler)
   p->m_networkVersion = in.version(90, 0);
   p->m_maxActionIndex = in.int32(90);
   KaDbAssocListedId::dxfInList(in, p->m_actions);
-  in.none(90, kErased);
+  in.ids(90, 330, p->m_namedActions);
   in.end();
   return eOk;
 }
@@ -48,11 +50,14 @@ void dxfOut(const KaDbAssocNetwork* pNetwork, KaDbDxfFiler* pFiler)
   pFiler->wrInt32(90, p->m_networkVersion);
   pFiler->wrInt32(90, p->m_maxActionIndex);
   KaDbAssocListedId::dxfOutList(pFiler, p->m_actions);
-  pFiler->wrInt32(90, 0);
+  pFiler->wrInt32(90, static_cast<KaInt32>(p->m_namedActions.size()));
+  for (const KaDbObjectId& id : p->m_namedActions)
+    pFiler->wrObjectId(330, id);
 }
 } // namespace
 
-// After the action: version, highest action index, the actions (DWG: a flag for each, owned or not).
+// After the action: version, highest action index, the actions (DWG: a flag for each, owned or not), then
+// a second list of actions only named (soft; a file of 2000 gives the network's actions there again).
 template <>
 struct KaDbClassDescription<KaDbAssocNetwork>
 {

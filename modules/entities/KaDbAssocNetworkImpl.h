@@ -16,6 +16,7 @@ public:
   KaInt32 m_networkVersion = 0;
   KaInt32 m_maxActionIndex = 0;
   std::vector<KaDbAssocListedId> m_actions;
+  std::vector<KaDbObjectId> m_namedActions;
   KaDbDxfReadState m_networkRead;
 };
 

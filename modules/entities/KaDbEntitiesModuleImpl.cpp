@@ -127,6 +127,8 @@
 #include "KaDbSectionManager.h"
 #include "KaDbAssocAction.h"
 #include "KaDbAssocDependency.h"
+#include "KaDbAssocGeomDependency.h"
+#include "KaDbPersSubentManager.h"
 #include "KaDbAssocNetwork.h"
 #include "KaDbAssocAlignedDimActionBody.h"
 #include "KaDbAssocVertexActionParam.h"
@@ -404,6 +406,8 @@ void KaDbEntitiesModuleImpl::rxInitEntities()
   KaDbAssocAction::rxInit();
   KaDbAssocNetwork::rxInit();
   KaDbAssocDependency::rxInit();
+  KaDbAssocGeomDependency::rxInit();
+  KaDbPersSubentManager::rxInit();
   KaDbAssocAlignedDimActionBody::rxInit();
   KaDbAssocVertexActionParam::rxInit();
   KaDbAssocOsnapPointRefActionParam::rxInit();
@@ -425,6 +429,8 @@ void KaDbEntitiesModuleImpl::rxUninitEntities()
   KaDbAssocOsnapPointRefActionParam::rxUninit();
   KaDbAssocVertexActionParam::rxUninit();
   KaDbAssocAlignedDimActionBody::rxUninit();
+  KaDbPersSubentManager::rxUninit();
+  KaDbAssocGeomDependency::rxUninit();
   KaDbAssocDependency::rxUninit();
   KaDbAssocNetwork::rxUninit();
   KaDbAssocAction::rxUninit();

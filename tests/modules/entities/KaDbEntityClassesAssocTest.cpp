@@ -1,15 +1,17 @@
-// Association and solid-history objects: their DXF groups, as a 2018 drawing gives them, file to the DWG 2018
-// data its DWG twin holds bit for bit, and read back from either form to the same groups; other versions of
-// a class and groups out of place are refused, clearly.
+// Association and solid-history objects: their DXF groups, as a 2018 or 2000 drawing gives them, file to the
+// DWG data its DWG twin of that version holds bit for bit, and read back from either form to the same groups;
+// other versions of a class and groups out of place are refused, clearly.
 #include "KaEntityClassFixture.h"
 
 #include "KaDbAssocAction.h"
 #include "KaDbAssocAlignedDimActionBody.h"
 #include "KaDbAssocDependency.h"
+#include "KaDbAssocGeomDependency.h"
 #include "KaDbAssocNetwork.h"
 #include "KaDbAssocOsnapPointRefActionParam.h"
 #include "KaDbAssocVertexActionParam.h"
 #include "KaDbEvalGraph.h"
+#include "KaDbPersSubentManager.h"
 #include "KaDbShHistory.h"
 
 #include <gtest/gtest.h>
@@ -21,8 +23,9 @@ namespace
 {
 using Groups = KaMemoryDxfFiler;
 
-// A DWG 2018 file's object stream that keeps the references and texts apart, as the file's own streams do:
-// what is left is the data stream, to compare with the twin's.
+// A DWG file's object stream that keeps the references (and from 2007 the texts) apart, as the file's own
+// streams do: what is left is the data stream, to compare with the twin's. Read back, it gives null
+// references and the texts kept.
 class KaSplitStream : public KaFileDwgStream
 {
 public:
@@ -31,7 +34,27 @@ public:
   void wrHardPointerId(const KaDbObjectId&) override { refs += 'P'; }
   void wrSoftOwnershipId(const KaDbObjectId&) override { refs += 'O'; }
   void wrHardOwnershipId(const KaDbObjectId&) override { refs += 'H'; }
-  void wrString(const KaString& value) override { texts.push_back(value); }
+  void wrString(const KaString& value) override
+  {
+    if (version >= KaDb::kDHL_2007)
+      texts.push_back(value);
+    else
+      KaFileDwgStream::wrString(value);
+  }
+  KaDbObjectId rdSoftPointerId() override { return KaDbObjectId(); }
+  KaDbObjectId rdHardPointerId() override { return KaDbObjectId(); }
+  KaDbObjectId rdSoftOwnershipId() override { return KaDbObjectId(); }
+  KaDbObjectId rdHardOwnershipId() override { return KaDbObjectId(); }
+  KaString rdString() override
+  {
+    if (version < KaDb::kDHL_2007)
+      return KaFileDwgStream::rdString();
+    if (texts.empty())
+      return KaString();
+    const KaString value = texts.front();
+    texts.erase(texts.begin());
+    return value;
+  }
   std::string refs;
   std::vector<KaString> texts;
 };
@@ -75,9 +98,42 @@ struct TwinRow
   const char* hex;   // the twin's data of the object (its handle, common part and references apart)
   KaUInt64 dataBits; // of them the data stream's (the text stream and its flag after)
   const char* refs;  // S soft pointer, H hard owner
+  KaDb::DwgVersion version = KaDb::kDHL_2018; // of the twin
+  bool fileReadKept = false; // its file form is read back as the file gave it (a proxy), not into the class
 };
 
-// example_2018.dwg, handles 390, 38E, 391, 392, 393, 394, 397, 2E3, 2E4.
+void ints(Groups& g, std::initializer_list<KaInt32> values);
+
+// The groups of a dependency up to its class's own: version 2, status, the flags, order, the object
+// depended on, the cached flag, the chain, the body, the index.
+void dependencyHead(Groups& g, KaInt32 status, std::initializer_list<bool> flags, KaInt32 order, KaInt32 index)
+{
+  g.wrString(100, L"AcDbAssocDependency");
+  ints(g, {2, status});
+  for (bool f : flags)
+    g.wrBool(290, f);
+  ints(g, {order});
+  g.wrObjectId(330, KaDbObjectId());
+  g.wrBool(290, false);
+  g.wrObjectId(330, KaDbObjectId());
+  g.wrObjectId(330, KaDbObjectId());
+  g.wrObjectId(360, KaDbObjectId());
+  ints(g, {index});
+}
+
+void geomDependency(Groups& g, KaInt32 status, const wchar_t* subentClass, std::initializer_list<KaInt32> fields)
+{
+  dependencyHead(g, status, {true, false, true, true}, 2147483647, 1);
+  g.wrString(100, L"AcDbAssocGeomDependency");
+  ints(g, {0});
+  g.wrBool(290, true);
+  g.wrString(1, subentClass);
+  ints(g, fields);
+  g.wrBool(290, false);
+}
+
+// example_2018.dwg, handles 390, 38E, 391, 392, 393, 394, 397, 2E3, 2E4, 396, 2E0 (example_2000.dwg
+// and 2000_Cone.dwg give the persistent id manager the same form, with entries).
 const TwinRow kTwins[] = {
     {"ACDBASSOCNETWORK 390", [] { return KaDbObjectPtr(KaDbAssocNetwork::createObject()); },
      [](Groups& g) {
@@ -197,6 +253,109 @@ const TwinRow kTwins[] = {
        g.wrInt8(281, 0);
      },
      "4851D40400", 32, "H"},
+    {"ACDBASSOCGEOMDEPENDENCY", [] { return KaDbObjectPtr(KaDbAssocGeomDependency::createObject()); },
+     [](Groups& g) { geomDependency(g, 0, L"AcDbAssocAsmBasedEntityPersSubentId", {0, 3, 3}); },
+     "40AB3FFFFFDFC80D20B2068180", 98, "SSSH"},
+    {"ACDBPERSSUBENTMANAGER", [] { return KaDbObjectPtr(KaDbPersSubentManager::createObject()); },
+     [](Groups& g) {
+       g.wrString(100, L"AcDbPersSubentManager");
+       ints(g, {2, 0, 2, 0, 0, 0});
+     },
+     "40A40AA0", 28, ""},
+    {"2000: ACDBPERSSUBENTMANAGER", [] { return KaDbObjectPtr(KaDbPersSubentManager::createObject()); },
+     [](Groups& g) {
+       g.wrString(100, L"AcDbPersSubentManager");
+       ints(g, {2, 0, 2, 3, 0, 1, 1});
+     },
+     "40A40903901404", 54, "", KaDb::kDHL_2000},
+    // example_2000.dwg (its DXF twin example_2000.dxf), handles 38E, 390, 391, 392, 393, 394, 396: the form
+    // a file of 2000 holds.
+    {"2000: ACDBASSOCNETWORK 38E", [] { return KaDbObjectPtr(KaDbAssocNetwork::createObject()); },
+     [](Groups& g) {
+       g.wrString(100, L"AcDbAssocAction");
+       ints(g, {1, 1});
+       g.wrObjectId(330, KaDbObjectId());
+       g.wrObjectId(360, KaDbObjectId());
+       ints(g, {1, 0, 0});
+       g.wrString(100, L"AcDbAssocNetwork");
+       ints(g, {0, 1, 1});
+       g.wrObjectId(360, KaDbObjectId());
+       ints(g, {1});
+       g.wrObjectId(330, KaDbObjectId());
+     },
+     "40501406A40501A020", 67, "SHHS", KaDb::kDHL_2000},
+    {"2000: ACDBASSOCNETWORK 390", [] { return KaDbObjectPtr(KaDbAssocNetwork::createObject()); },
+     [](Groups& g) {
+       g.wrString(100, L"AcDbAssocAction");
+       ints(g, {1, 1});
+       g.wrObjectId(330, KaDbObjectId());
+       g.wrObjectId(360, KaDbObjectId());
+       ints(g, {0, 0, 0});
+       g.wrString(100, L"AcDbAssocNetwork");
+       ints(g, {0, 1, 1});
+       g.wrObjectId(330, KaDbObjectId());
+       ints(g, {1});
+       g.wrObjectId(330, KaDbObjectId());
+     },
+     "40501AA405012020", 59, "SHSS", KaDb::kDHL_2000},
+    {"2000: ACDBASSOCACTION", [] { return KaDbObjectPtr(KaDbAssocAction::createObject()); },
+     [](Groups& g) {
+       g.wrString(100, L"AcDbAssocAction");
+       ints(g, {1, 1});
+       g.wrObjectId(330, KaDbObjectId());
+       g.wrObjectId(360, KaDbObjectId());
+       ints(g, {1, 2, 2});
+       g.wrObjectId(360, KaDbObjectId());
+       g.wrObjectId(360, KaDbObjectId());
+     },
+     "405014050240B0", 52, "SHHH", KaDb::kDHL_2000},
+    {"2000: ACDBASSOCALIGNEDDIMACTIONBODY", [] { return KaDbObjectPtr(KaDbAssocAlignedDimActionBody::createObject()); },
+     [](Groups& g) {
+       g.wrString(100, L"AcDbAssocActionBody");
+       ints(g, {1});
+       g.wrString(100, L"AcDbAssocParamBasedActionBody");
+       ints(g, {0, 0, 1});
+       g.wrObjectId(360, KaDbObjectId());
+       ints(g, {0, 0, 0});
+       g.wrObjectId(330, KaDbObjectId());
+       g.wrString(100, L"ACDBASSOCALIGNEDDIMACTIONBODY");
+       ints(g, {0});
+       g.wrObjectId(330, KaDbObjectId());
+       g.wrObjectId(330, KaDbObjectId());
+     },
+     "406901AA", 32, "HSSS", KaDb::kDHL_2000},
+    {"2000: ACDBASSOCOSNAPPOINTREFACTIONPARAM", [] { return KaDbObjectPtr(KaDbAssocOsnapPointRefActionParam::createObject()); },
+     [](Groups& g) {
+       g.wrString(100, L"AcDbAssocActionParam");
+       ints(g, {0});
+       g.wrString(1, KaString());
+       g.wrString(100, L"AcDbAssocCompoundActionParam");
+       ints(g, {0, 0, 1});
+       g.wrObjectId(360, KaDbObjectId());
+       ints(g, {0, 0});
+       g.wrObjectId(330, KaDbObjectId());
+       g.wrString(100, L"ACDBASSOCOSNAPPOINTREFACTIONPARAM");
+       ints(g, {0, 1});
+       g.wrDouble(40, -1.0, -1);
+     },
+     "AA406A010000000000003C2FC0", 98, "HS", KaDb::kDHL_2000},
+    {"2000: ACDBASSOCVERTEXACTIONPARAM", [] { return KaDbObjectPtr(KaDbAssocVertexActionParam::createObject()); },
+     [](Groups& g) {
+       g.wrString(100, L"AcDbAssocActionParam");
+       ints(g, {0});
+       g.wrString(1, KaString());
+       g.wrString(100, L"AcDbAssocSingleDependencyActionParam");
+       ints(g, {0});
+       g.wrObjectId(330, KaDbObjectId());
+       g.wrString(100, L"AcDbAssocVertexActionParam");
+       ints(g, {0});
+       g.wrPoint3d(10, KaGePoint3d(-54.05474532926735, 11789.649090833082, 0.0), -1);
+     },
+     "AA3C19C6F94041D2F001C8E6815D306C7408", 142, "S", KaDb::kDHL_2000},
+    {"2000: ACDBASSOCGEOMDEPENDENCY", [] { return KaDbObjectPtr(KaDbAssocGeomDependency::createObject()); },
+     [](Groups& g) { geomDependency(g, 1, L"AcDbAssocSimplePersSubentId", {0, -1003, 3}); },
+     "40901B3FFFFFDFC80D471058D118905CDCDBD8D4DA5B5C1B1954195C9CD4DD58995B9D1259002057F3FFFD0300", 353, "SSSH",
+     KaDb::kDHL_2000, true},
 };
 
 class AssocClasses : public KaEntityClassTest
@@ -217,12 +376,14 @@ TEST_F(AssocClasses, DxfGroupsFileAsTheDwgTwinAndReadBackAlike)
 
     // The common part of every object comes first; the class's own data follows it.
     KaStaticRxObject<KaSplitStream> common;
+    common.version = row.version;
     KaBinaryData commonBytes;
     common.openW(&commonBytes);
     p->KaDbObject::dwgOutFields(&common);
     const KaUInt64 commonBits = common.bitPosition();
     common.close();
     KaStaticRxObject<KaSplitStream> dwg;
+    dwg.version = row.version;
     KaBinaryData bytes;
     dwg.openW(&bytes);
     p->dwgOutFields(&dwg);
@@ -230,6 +391,27 @@ TEST_F(AssocClasses, DxfGroupsFileAsTheDwgTwinAndReadBackAlike)
     dwg.close();
     EXPECT_EQ(bitsOf(bytes, written).substr(commonBits), bitsOfHex(row.hex, row.dataBits));
     EXPECT_EQ(dwg.refs.substr(common.refs.size()), row.refs);
+
+    // The file's form read back: the whole data and the groups it came from.
+    {
+      KaStaticRxObject<KaSplitStream> file;
+      file.version = row.version;
+      file.texts = dwg.texts;
+      file.openR(bytes.asArrayPtr(), written);
+      KaDbObjectPtr pFile = row.make();
+      const KaResult read = pFile->dwgInFields(&file);
+      EXPECT_EQ(read, row.fileReadKept ? eNotImplementedYet : eOk);
+      if (read == eOk)
+      {
+        EXPECT_EQ(file.bitPosition(), written);
+        Groups out;
+        out.setVersion(KaDb::kDHL_2018);
+        pFile->dxfOutFields(&out);
+        Groups expected;
+        row.groups(expected);
+        EXPECT_EQ(describe(out), describe(expected));
+      }
+    }
 
     // Back from DWG (a copy filer's form) and out to DXF: the groups it was read from.
     KaMemoryDwgFiler copy;
@@ -259,16 +441,16 @@ struct RefusedRow
 // Another version of a class waits (carried as read, as before); a group out of place or a list whose
 // entries no drawing has shown is bad input.
 const RefusedRow kRefused[] = {
-    {"action of version 1", [] { return KaDbObjectPtr(KaDbAssocAction::createObject()); },
+    {"action of version 3", [] { return KaDbObjectPtr(KaDbAssocAction::createObject()); },
      [](Groups& g) {
        g.wrString(100, L"AcDbAssocAction");
-       ints(g, {1, 1});
+       ints(g, {3, 1});
      },
      eNotImplementedYet},
-    {"parameter of version 0", [] { return KaDbObjectPtr(KaDbAssocVertexActionParam::createObject()); },
+    {"parameter of version 2", [] { return KaDbObjectPtr(KaDbAssocVertexActionParam::createObject()); },
      [](Groups& g) {
        g.wrString(100, L"AcDbAssocActionParam");
-       ints(g, {0});
+       ints(g, {2});
        g.wrString(1, KaString());
      },
      eNotImplementedYet},
@@ -288,7 +470,7 @@ const RefusedRow kRefused[] = {
        ints(g, {7});
      },
      eInvalidInput},
-    {"network with erased actions", [] { return KaDbObjectPtr(KaDbAssocNetwork::createObject()); },
+    {"network with a named action missing", [] { return KaDbObjectPtr(KaDbAssocNetwork::createObject()); },
      [](Groups& g) {
        g.wrString(100, L"AcDbAssocNetwork");
        ints(g, {0, 0, 0, 1});
@@ -298,6 +480,21 @@ const RefusedRow kRefused[] = {
      [](Groups& g) {
        g.wrString(100, L"AcDbAssocNetwork");
        ints(g, {0, 0, -1});
+     },
+     eInvalidInput},
+    {"body of version 1 without its parameter-based part", [] { return KaDbObjectPtr(KaDbAssocAlignedDimActionBody::createObject()); },
+     [](Groups& g) {
+       g.wrString(100, L"AcDbAssocActionBody");
+       ints(g, {1, 0});
+     },
+     eInvalidInput},
+    {"geometry dependency on an id of another class", [] { return KaDbObjectPtr(KaDbAssocGeomDependency::createObject()); },
+     [](Groups& g) { geomDependency(g, 0, L"AcDbAssocIndexPersSubentId", {0, 3, 3}); },
+     eNotImplementedYet},
+    {"persistent id manager with second entries", [] { return KaDbObjectPtr(KaDbPersSubentManager::createObject()); },
+     [](Groups& g) {
+       g.wrString(100, L"AcDbPersSubentManager");
+       ints(g, {2, 0, 2, 0, 1, 0});
      },
      eInvalidInput},
     {"graph with edges", [] { return KaDbObjectPtr(KaDbEvalGraph::createObject()); },
@@ -330,6 +527,39 @@ TEST_F(AssocClasses, OtherFormsAreRefusedClearly)
     }
     EXPECT_EQ(code, row.code);
   }
+}
+
+TEST_F(AssocClasses, GeomDependencyIdWithoutA2007FormIsRefusedForSuchAFile)
+{
+  // The id's class of a 2000 drawing: DWG 2007 and later give it by a number no drawing has shown for it.
+  KaDbAssocGeomDependencyPtr p = KaDbAssocGeomDependency::createObject();
+  Groups in;
+  in.setVersion(KaDb::kDHL_2018);
+  geomDependency(in, 1, L"AcDbAssocSimplePersSubentId", {0, -1003, 3});
+  ASSERT_EQ(p->dxfInFields(&in), eOk);
+  EXPECT_EQ(p->subentIdClass(), KaString(L"AcDbAssocSimplePersSubentId"));
+  EXPECT_EQ(p->subentIdField(1), -1003);
+  KaStaticRxObject<KaSplitStream> dwg;
+  KaBinaryData bytes;
+  dwg.openW(&bytes);
+  KaResult code = eOk;
+  try
+  {
+    p->dwgOutFields(&dwg);
+  }
+  catch (const KaError& e)
+  {
+    code = e.code();
+  }
+  EXPECT_EQ(code, eNotImplementedYet);
+  // Copies keep the name whatever the version.
+  KaMemoryDwgFiler copy;
+  copy.setVersion(KaDb::kDHL_2018);
+  p->dwgOutFields(&copy);
+  copy.rewind();
+  KaDbAssocGeomDependencyPtr pBack = KaDbAssocGeomDependency::createObject();
+  ASSERT_EQ(pBack->dwgInFields(&copy), eOk);
+  EXPECT_EQ(pBack->subentIdClass(), KaString(L"AcDbAssocSimplePersSubentId"));
 }
 
 TEST_F(AssocClasses, DwgCountsBeyondTheDataAreRefused)
