@@ -122,6 +122,20 @@ void KaDxfFileReader::read()
       sawEof = true;
       break;
     }
+    if (sawSection && r.code() == 9)
+    {
+      // Variables after a section's end (a writer that left out the HEADER's head): the header's, as their
+      // groups say.
+      warn(L"Section HEADER: variables outside a section at " + r.where() + L", read as header variables");
+      r.pushBack();
+      readHeader();
+      if (m_headerOnly)
+      {
+        sawEof = true;
+        break;
+      }
+      continue;
+    }
     if (name != "SECTION")
       r.fail(sawSection ? "Expected SECTION or EOF" : "Not a DXF file: expected 0 SECTION");
     sawSection = true;
@@ -218,7 +232,7 @@ void KaDxfFileReader::readHeader()
   std::string scratch;
   Notes notes;
   KaString itemWhere;
-  std::unordered_set<std::string> seen;
+  std::unordered_set<std::string>& seen = m_headerNames;
   m_builder.clear();
   auto flush = [&] {
     if (!open)
@@ -751,7 +765,11 @@ void KaDxfFileReader::makeObject(KaDbDxfRawObject::Section section, const Notes&
       ownerSeen = true;
     }
   }
-  const bool r12Form = m_version != KaDb::kDHL_Unknown ? m_version <= KaDb::kDHL_R12 : !hasSubclass;
+  // R12 has no OBJECTS section: what a file of R12 or before gives there is of the later form (writers such as
+  // dxflib label files of that form R12).
+  const bool laterObject =
+      section == KaDbDxfRawObject::kObjects && m_version != KaDb::kDHL_Unknown && m_version <= KaDb::kDHL_R12;
+  const bool r12Form = laterObject ? false : m_version != KaDb::kDHL_Unknown ? m_version <= KaDb::kDHL_R12 : !hasSubclass;
   m_section = section;
   m_sequenceHead = dxfName == "POLYLINE";
   // Vertices of older files may leave out the flag that says their polyline's kind: they take it from
@@ -823,8 +841,8 @@ void KaDxfFileReader::makeObject(KaDbDxfRawObject::Section section, const Notes&
       if (!pObject.isNull())
       {
         KaDxfInFiler filer(m_pDb, r12Form                           ? (m_version == KaDb::kDHL_Unknown ? KaDb::kDHL_R12 : m_version)
-                                  : m_version == KaDb::kDHL_Unknown ? KaDb::kDHL_R13
-                                                                    : m_version);
+                                  : m_version == KaDb::kDHL_Unknown || laterObject ? KaDb::kDHL_R13
+                                                                                   : m_version);
         filer.setController(m_pController);
         // Old files may give all x before the y: the points are put in order for the class's reading.
         KaDxfGroupList::Builder ordered;

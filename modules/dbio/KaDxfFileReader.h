@@ -129,6 +129,8 @@ private:
   bool m_binary = false;
   bool m_headerOnly = false;
   KaUInt32 m_ordinal = 0;
+  // The header variables read, over every part of the file that gives some.
+  std::unordered_set<std::string> m_headerNames;
   std::size_t m_counts[4] = {0, 0, 0, 0};
   std::size_t m_built = 0;
 

@@ -255,6 +255,11 @@ TEST_F(DxfDamagedFiles, RepairsAreWarnedOfAndTheDrawingIsWhole)
         "BLOCK_RECORD handle 1F: block \"*Model_Space\" had no BLOCK, one added",
         "BLOCK_RECORD handle 1F: block \"*Model_Space\" had no ENDBLK, one added"},
        {"  0\nTABLE\n  2\nBLOCK_RECORD\n  5\n1\n330\n0\n100\nAcDbSymbolTable\n", "  0\nDICTIONARY\n  5\nC\n"}},
+      {"header variables after a section's end",
+       std::string(kHead) + "  0\nSECTION\n  2\nENTITIES\n" + line("2A") +
+           "  0\nENDSEC\n  9\n$EXTMIN\n 10\n1\n 20\n2\n 30\n0\n  0\nENDSEC\n  0\nEOF\n",
+       {"Section HEADER: variables outside a section at line 39, read as header variables"},
+       {"$EXTMIN\n 10\n1.0\n 20\n2.0\n"}},
       {"CR line ends", crOnly(entities(line("2A", " 62\n70000\n"))),
        {"ACME_GADGET handle 2A: group 62 value 70000 out of range, read as 32767 (line 24)"},
        {"  5\n2A\n"}},
@@ -299,4 +304,25 @@ TEST_F(DxfDamagedFiles, RepairsAreWarnedOfAndTheDrawingIsWhole)
     opened += "1\n";
   EXPECT_EQ(runCommand(command + " 2>&1"), opened);
   std::filesystem::remove_all(dir);
+}
+
+// Writers such as dxflib label files of the later form R12, OBJECTS section included: its objects are read
+// through their classes (R12 has no form of them), no longer carried as read.
+TEST_F(DxfDamagedFiles, ObjectsOfAFileLabelledR12AreOfTheLaterForm)
+{
+  const std::string bytes =
+      "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1009\n  0\nENDSEC\n  0\nSECTION\n  2\nOBJECTS\n"
+      "  0\nDICTIONARY\n  5\nC\n100\nAcDbDictionary\n281\n1\n  3\nAcDbVariableDictionary\n350\n30\n"
+      "  0\nDICTIONARY\n  5\n30\n330\nC\n100\nAcDbDictionary\n281\n1\n  3\nACME\n350\n31\n"
+      "  0\nDICTIONARYVAR\n  5\n31\n330\n30\n100\nDictionaryVariables\n280\n0\n  1\n7\n  0\nENDSEC\n  0\nEOF\n";
+  m_host.warnings.clear();
+  KaDbDatabasePtr pDb = readBytes(bytes);
+  for (const KaString& w : m_host.warnings)
+    EXPECT_EQ(w.toUtf8().find("carried as read"), std::string::npos) << w.toUtf8();
+  const std::string variable = "  3\nACME\n350\n31\n";
+  const std::string value = "100\nDictionaryVariables\n280\n     0\n  1\n7\n";
+  const std::string out = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2018);
+  EXPECT_NE(out.find(variable), std::string::npos);
+  EXPECT_NE(out.find(value), std::string::npos);
+  EXPECT_NE(writeBytes(readBytes(out).get(), KaDb::kDxf, KaDb::kDHL_2018).find(value), std::string::npos);
 }
