@@ -3,10 +3,14 @@
 #include "KaDbDxfProxy.h"
 #include "KaDbBlockBegin.h"
 #include "KaDbBlockBeginImpl.h"
+#include "KaDbBlockEnd.h"
 #include "KaDbBlockTable.h"
 #include "KaDbBlockTableRecord.h"
 #include "KaDbBlockTableRecordImpl.h"
 #include "KaDbDatabase.h"
+#include "KaDbDictionary.h"
+#include "KaDbDictionaryIterator.h"
+#include "KaDbLayout.h"
 #include "KaDbEntityImpl.h"
 #include "KaDbMInsertBlock.h"
 #include "KaDxfR12Form.h"
@@ -122,6 +126,20 @@ void KaDxfFileReader::read()
       sawEof = true;
       break;
     }
+    if (sawSection && r.code() == 9)
+    {
+      // Variables after a section's end (a writer that left out the HEADER's head): the header's, as their
+      // groups say.
+      warn(L"Section HEADER: variables outside a section at " + r.where() + L", read as header variables");
+      r.pushBack();
+      readHeader();
+      if (m_headerOnly)
+      {
+        sawEof = true;
+        break;
+      }
+      continue;
+    }
     if (name != "SECTION")
       r.fail(sawSection ? "Expected SECTION or EOF" : "Not a DXF file: expected 0 SECTION");
     sawSection = true;
@@ -218,7 +236,7 @@ void KaDxfFileReader::readHeader()
   std::string scratch;
   Notes notes;
   KaString itemWhere;
-  std::unordered_set<std::string> seen;
+  std::unordered_set<std::string>& seen = m_headerNames;
   m_builder.clear();
   auto flush = [&] {
     if (!open)
@@ -751,7 +769,11 @@ void KaDxfFileReader::makeObject(KaDbDxfRawObject::Section section, const Notes&
       ownerSeen = true;
     }
   }
-  const bool r12Form = m_version != KaDb::kDHL_Unknown ? m_version <= KaDb::kDHL_R12 : !hasSubclass;
+  // R12 has no OBJECTS section: what a file of R12 or before gives there is of the later form (writers such as
+  // dxflib label files of that form R12).
+  const bool laterObject =
+      section == KaDbDxfRawObject::kObjects && m_version != KaDb::kDHL_Unknown && m_version <= KaDb::kDHL_R12;
+  const bool r12Form = laterObject ? false : m_version != KaDb::kDHL_Unknown ? m_version <= KaDb::kDHL_R12 : !hasSubclass;
   m_section = section;
   m_sequenceHead = dxfName == "POLYLINE";
   // Vertices of older files may leave out the flag that says their polyline's kind: they take it from
@@ -777,6 +799,11 @@ void KaDxfFileReader::makeObject(KaDbDxfRawObject::Section section, const Notes&
   else if (!handleGroup && !r12Form)
     newHandleWhy = L"new handle, the file gives the object none (" + where + L")";
 
+  // A block record a writer adds to an R12 file with the later form's objects names its layout (the record
+  // itself has no handle the layout could name).
+  if (section == KaDbDxfRawObject::kTables && r12Form && dxfName == "BLOCK_RECORD")
+    if (const std::string_view layout = trim(groups.firstText(340)); !layout.empty())
+      m_r12BlockLayouts.push_back({std::string(trim(groups.firstText(2))), KaDxfInFiler::parseHandle(layout)});
   if (section == KaDbDxfRawObject::kBlocks && !r12Form && dxfName == "BLOCK")
     m_blockLists.noteBlockName(owner, std::string(trim(groups.firstText(2))));
   // Tables whose classes are built are read through them, R12 form included.
@@ -823,8 +850,8 @@ void KaDxfFileReader::makeObject(KaDbDxfRawObject::Section section, const Notes&
       if (!pObject.isNull())
       {
         KaDxfInFiler filer(m_pDb, r12Form                           ? (m_version == KaDb::kDHL_Unknown ? KaDb::kDHL_R12 : m_version)
-                                  : m_version == KaDb::kDHL_Unknown ? KaDb::kDHL_R13
-                                                                    : m_version);
+                                  : m_version == KaDb::kDHL_Unknown || laterObject ? KaDb::kDHL_R13
+                                                                                   : m_version);
         filer.setController(m_pController);
         // Old files may give all x before the y: the points are put in order for the class's reading.
         KaDxfGroupList::Builder ordered;
@@ -858,6 +885,8 @@ void KaDxfFileReader::makeObject(KaDbDxfRawObject::Section section, const Notes&
           // An entity OBJECTS gives (a dictionary's) goes back there.
           if (section != KaDbDxfRawObject::kObjects || KaDbObjectImpl::getImpl(pObject.get())->isEntity())
             m_pData->entitySections.emplace(ordinal, static_cast<KaUInt8>(section));
+          if (laterObject)
+            m_laterObjects.emplace_back(pObject.get());
           place(pObject.get(), dxfName, handle, owner, ordinal, true, std::move(changes), newHandleWhy, where);
           return;
         }
@@ -904,6 +933,9 @@ void KaDxfFileReader::makeObject(KaDbDxfRawObject::Section section, const Notes&
   if (m_pController && !r12Form)
     addReferences(groups);
   KaSmartPtr<KaDbDxfRawObject> pRaw = KaDbDxfRawObject::create(m_builder, section, ordinal, r12Form, handleGroup);
+  if (section == KaDbDxfRawObject::kTables && r12Form &&
+      (dxfName == "BLOCK_RECORD" || (dxfName == "TABLE" && upper(trim(groups.firstText(2))) == "BLOCK_RECORD")))
+    m_r12BlockRecords.push_back({KaSmartPtr<KaDbObject>(pRaw.get()), dxfName == "TABLE" ? std::string() : std::string(trim(groups.firstText(2)))});
   place(pRaw.get(), dxfName, handle, owner, ordinal, false, std::move(changes), newHandleWhy, where);
 }
 
@@ -1006,6 +1038,8 @@ void KaDxfFileReader::finish()
     kaCompleteLoad(m_pDb);
   }
   ownBlocks();
+  replaceR12BlockRecords();
+  linkLaterObjects();
   KaDxfBlockLists::link(m_pDb, m_pData, m_version == KaDb::kDHL_Unknown ? KaDb::kDHL_R12 : m_version);
   for (const KaDxfDrawingData::Section& section : m_pData->sections)
     if (section.name == "ACDSDATA")
@@ -1293,7 +1327,7 @@ void KaDxfFileReader::ownBlocks()
       name = textOf(std::string(layout).substr(1));
       why = L"a second " + textOf(layout) + L" block, kept as a block of its own";
     }
-    else if (version <= KaDb::kDHL_R12 && KaDxfR12Form::isMoreLayoutBlock(g.name))
+    else if (version <= KaDb::kDHL_R12 && KaDxfR12Form::isMoreLayoutBlock(g.name) && layoutNaming(g.name).isNull())
     {
       // A layout needs its LAYOUT object, which files of R12 and before do not have.
       name = textOf(g.name.substr(1));
@@ -1315,7 +1349,8 @@ void KaDxfFileReader::ownBlocks()
       }
       KaDbBlockTableRecordPtr pRecord = KaDbBlockTableRecord::createObject();
       KaDbBlockTableRecordImpl* pImpl = KaDbBlockTableRecordImpl::getImpl(pRecord.get());
-      pImpl->setNameFromDXF(name, version);
+      // A layout's block the file gives (in the later form's objects) keeps the later form's name.
+      pImpl->setNameFromDXF(name, layoutNaming(g.name).isNull() ? version : KaDb::kDHL_CURRENT);
       // Anonymous names take their index from the table; other names must be free.
       if (!pImpl->isFlagSet(KaDbBlockTableRecordImpl::kAnonymous))
       {
@@ -1337,10 +1372,109 @@ void KaDxfFileReader::ownBlocks()
         warn(marker + L": the file gives the block no record, one made for it");
     }
     taken.insert(recordId);
+    if (!m_r12BlockLayouts.empty() || !m_r12BlockRecords.empty())
+      m_recordOfBlock.emplace(g.name, recordId);
     pBegin->setOwner(recordId);
     for (const KaSmartPtr<KaDbObject>& p : g.members)
       if (KaDbStub* pStub = p->objectId(); pStub && (!pStub->owner() || pStub->owner() == pOldOwner))
         pStub->setOwner(recordId);
   }
   m_blockGroups.clear();
+}
+
+KaDbObjectId KaDxfFileReader::layoutNaming(const std::string& blockName) const
+{
+  for (const auto& [name, handle] : m_r12BlockLayouts)
+    if (name == blockName)
+    {
+      const KaDbObjectId id = m_pDb->getKaDbObjectId(KaDbHandle(handle), false);
+      if (!id.isNull() && id.objectClass() && id.objectClass()->isDerivedFrom(KaDbLayout::desc()))
+        return id;
+    }
+  return KaDbObjectId();
+}
+
+void KaDxfFileReader::linkLaterObjects()
+{
+  // Objects of the later form in a file labelled R12 may leave out their owners (dxflib's do): an object
+  // without one belongs to the dictionary that holds it.
+  for (const KaSmartPtr<KaDbObject>& p : m_laterObjects)
+  {
+    const auto* pDict = dynamic_cast<const KaDbDictionary*>(p.get());
+    if (!pDict || !p->objectId())
+      continue;
+    for (KaDbDictionaryIteratorPtr it = pDict->newIterator(); !it->done(); it->next())
+      if (KaDbStub* pEntry = it->objectId(); pEntry && !pEntry->owner() && pEntry != static_cast<KaDbStub*>(p->objectId()))
+        pEntry->setOwner(p->objectId());
+  }
+  m_laterObjects.clear();
+  // Each layout's block is the record that names the layout: the layout cannot name it back.
+  KaDbBlockTablePtr pTable = KaDbBlockTable::cast(m_pDb->getBlockTableId().openObject(KaDb::kForRead).get());
+  for (const auto& [name, handle] : m_r12BlockLayouts)
+  {
+    const KaDbObjectId layoutId = layoutNaming(name);
+    if (layoutId.isNull() || pTable.isNull())
+      continue;
+    const std::string_view layout = KaDxfR12Form::layoutBlockName(name);
+    const auto block = m_recordOfBlock.find(name);
+    const KaDbObjectId recordId = layout == "*Model_Space"       ? pTable->getModelSpaceId()
+                                  : layout == "*Paper_Space"     ? pTable->getPaperSpaceId()
+                                  : block != m_recordOfBlock.end() ? block->second
+                                                                   : KaDbObjectId();
+    KaDbLayoutPtr pLayout = KaDbLayout::cast(layoutId.openObject(KaDb::kForWrite).get());
+    KaDbBlockTableRecordPtr pRecord = KaDbBlockTableRecord::cast(recordId.openObject(KaDb::kForWrite).get());
+    if (pLayout.isNull() || pRecord.isNull() || pLayout->getBlockTableRecordId() == recordId)
+      continue;
+    const KaDbObjectId named = pLayout->getBlockTableRecordId();
+    pLayout->setBlockTableRecordId(recordId);
+    pRecord->setLayoutId(layoutId);
+    warn(objectName("LAYOUT", static_cast<KaUInt64>(layoutId.getHandle())) + L": its block is \"" + textOf(name) +
+         L"\", whose record names the layout (the file's block records have no handles, the layout names " +
+         (named.isNull() ? KaString(L"none") : named.getHandle().ascii()) + L")");
+  }
+  m_r12BlockLayouts.clear();
+  m_recordOfBlock.clear();
+}
+
+void KaDxfFileReader::replaceR12BlockRecords()
+{
+  // A BLOCK_RECORD table some writers add to R12 files is not that form's: the block table made from the
+  // blocks takes its place, and a record without a BLOCK becomes an empty block of its name.
+  KaDbBlockTablePtr pTable = KaDbBlockTable::cast(m_pDb->getBlockTableId().openObject(KaDb::kForWrite).get());
+  if (pTable.isNull())
+    m_r12BlockRecords.clear();
+  for (const auto& [pRaw, name] : m_r12BlockRecords)
+  {
+    const KaString marker = objectName(name.empty() ? "TABLE" : "BLOCK_RECORD", static_cast<KaUInt64>(pRaw->objectId().getHandle()));
+    if (name.empty())
+      warn(marker + L": the file's BLOCK_RECORD table, which R12 does not have, replaced by the records of its blocks");
+    else if (KaDxfR12Form::layoutBlockName(name).empty() && !m_recordOfBlock.count(name) &&
+             pTable->getAt(textOf(name).c_str()).isNull())
+    {
+      KaDbBlockTableRecordPtr pRecord = KaDbBlockTableRecord::createObject();
+      KaDbBlockTableRecordImpl* pImpl = KaDbBlockTableRecordImpl::getImpl(pRecord.get());
+      pImpl->setNameFromDXF(textOf(name), layoutNaming(name).isNull() ? KaDb::kDHL_R12 : KaDb::kDHL_CURRENT);
+      const KaDbObjectId recordId = pTable->add(pRecord.get());
+      for (const bool begin : {true, false})
+      {
+        KaDbEntityPtr pMarker = begin ? KaDbEntityPtr(KaDbBlockBegin::createObject().get())
+                                      : KaDbEntityPtr(KaDbBlockEnd::createObject().get());
+        try
+        {
+          pMarker->setDatabaseDefaults(m_pDb);
+        }
+        catch (const KaError&)
+        {
+          // a drawing without its standard records: the audit makes them
+        }
+        (begin ? pImpl->m_blockBeginId : pImpl->m_blockEndId) = m_pDb->addKaDbObject(pMarker.get(), recordId);
+      }
+      m_recordOfBlock.emplace(name, recordId);
+      warn(marker + L": the file gives no BLOCK of \"" + textOf(name) + L"\", an empty block " +
+           recordId.getHandle().ascii() + L" made for the record");
+    }
+    if (!pRaw->isErased())
+      pRaw->erase();
+  }
+  m_r12BlockRecords.clear();
 }

@@ -3,6 +3,7 @@
 
 #include "KaDb.h"
 #include "KaDbDxfRawObject.h"
+#include "KaDbObjectId.h"
 #include "KaDxfBlockLists.h"
 #include "KaDxfCodePage.h"
 #include "KaDxfGroupList.h"
@@ -112,6 +113,11 @@ private:
   void makeBlockTable();
   // Each BLOCK whose owner is no block record gets one, named as the BLOCK names it, with its entities.
   void ownBlocks();
+  // Objects of the later form in a file labelled R12: their owners from their dictionaries, the layouts'
+  // blocks from the block records that name them.
+  void linkLaterObjects();
+  void replaceR12BlockRecords();
+  KaDbObjectId layoutNaming(const std::string& blockName) const;
   // Tells the controller of the references among a carried object's groups that mark their objects.
   void addReferences(const KaDxfGroupList& groups);
   void warn(const KaString& text);
@@ -129,6 +135,12 @@ private:
   bool m_binary = false;
   bool m_headerOnly = false;
   KaUInt32 m_ordinal = 0;
+  std::vector<KaSmartPtr<KaDbObject>> m_laterObjects;
+  std::vector<std::pair<KaSmartPtr<KaDbObject>, std::string>> m_r12BlockRecords; // carried; the table's name empty
+  std::vector<std::pair<std::string, KaUInt64>> m_r12BlockLayouts; // a block record's name, the layout it names
+  std::unordered_map<std::string, KaDbObjectId> m_recordOfBlock;    // by the BLOCK's name, for those layouts
+  // The header variables read, over every part of the file that gives some.
+  std::unordered_set<std::string> m_headerNames;
   std::size_t m_counts[4] = {0, 0, 0, 0};
   std::size_t m_built = 0;
 

@@ -315,7 +315,7 @@ constexpr char kUpgradeBuild[] = "223.0.1.1930";
 constexpr char kFixedResolutions[] = "1 9.999999999999999547e-07 1.000000000000000036e-10";
 
 // The records of the older versions whose newer form is known, with their fields as kKnown gives them (106
-// gives a flag as 0 for its first word, 1 for its second; its shells have no wire).
+// gives a flag as 0 for its first word, 1 for its second, or as the word; its shells have no wire).
 struct OldForm
 {
   const char* name;
@@ -409,10 +409,11 @@ bool readOldRecord(SatReader& r, int version, OldRecord& rec, const std::string&
       const std::string w = r.word();
       const char* const* words = pNew->words[flag++];
       int which = -1;
-      if (version == 106)
+      // 106 gives a flag as 0 or 1; the text later modelers write as 106 (DWG R13 and R14 saved by them)
+      // gives some flags and the bounds in words, as 400 does.
+      which = w == words[0] ? 0 : w == words[1] ? 1 : -1;
+      if (version == 106 && which < 0)
         which = w == "0" ? 0 : w == "1" ? 1 : -1;
-      else
-        which = w == words[0] ? 0 : w == words[1] ? 1 : -1;
       ok = which >= 0;
       if (ok)
         text = words[which];

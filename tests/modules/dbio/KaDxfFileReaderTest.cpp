@@ -255,6 +255,11 @@ TEST_F(DxfDamagedFiles, RepairsAreWarnedOfAndTheDrawingIsWhole)
         "BLOCK_RECORD handle 1F: block \"*Model_Space\" had no BLOCK, one added",
         "BLOCK_RECORD handle 1F: block \"*Model_Space\" had no ENDBLK, one added"},
        {"  0\nTABLE\n  2\nBLOCK_RECORD\n  5\n1\n330\n0\n100\nAcDbSymbolTable\n", "  0\nDICTIONARY\n  5\nC\n"}},
+      {"header variables after a section's end",
+       std::string(kHead) + "  0\nSECTION\n  2\nENTITIES\n" + line("2A") +
+           "  0\nENDSEC\n  9\n$EXTMIN\n 10\n1\n 20\n2\n 30\n0\n  0\nENDSEC\n  0\nEOF\n",
+       {"Section HEADER: variables outside a section at line 39, read as header variables"},
+       {"$EXTMIN\n 10\n1.0\n 20\n2.0\n"}},
       {"CR line ends", crOnly(entities(line("2A", " 62\n70000\n"))),
        {"ACME_GADGET handle 2A: group 62 value 70000 out of range, read as 32767 (line 24)"},
        {"  5\n2A\n"}},
@@ -299,4 +304,76 @@ TEST_F(DxfDamagedFiles, RepairsAreWarnedOfAndTheDrawingIsWhole)
     opened += "1\n";
   EXPECT_EQ(runCommand(command + " 2>&1"), opened);
   std::filesystem::remove_all(dir);
+}
+
+// Writers such as dxflib label files of the later form R12, OBJECTS section included: its objects are read
+// through their classes (R12 has no form of them), no longer carried as read.
+TEST_F(DxfDamagedFiles, ObjectsOfAFileLabelledR12AreOfTheLaterForm)
+{
+  const std::string bytes =
+      "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1009\n  0\nENDSEC\n  0\nSECTION\n  2\nOBJECTS\n"
+      "  0\nDICTIONARY\n  5\nC\n100\nAcDbDictionary\n281\n1\n  3\nAcDbVariableDictionary\n350\n30\n"
+      "  0\nDICTIONARY\n  5\n30\n330\nC\n100\nAcDbDictionary\n281\n1\n  3\nACME\n350\n31\n"
+      "  0\nDICTIONARYVAR\n  5\n31\n330\n30\n100\nDictionaryVariables\n280\n0\n  1\n7\n  0\nENDSEC\n  0\nEOF\n";
+  m_host.warnings.clear();
+  KaDbDatabasePtr pDb = readBytes(bytes);
+  for (const KaString& w : m_host.warnings)
+    EXPECT_EQ(w.toUtf8().find("carried as read"), std::string::npos) << w.toUtf8();
+  const std::string variable = "  3\nACME\n350\n31\n";
+  const std::string value = "100\nDictionaryVariables\n280\n     0\n  1\n7\n";
+  const std::string out = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2018);
+  EXPECT_NE(out.find(variable), std::string::npos);
+  EXPECT_NE(out.find(value), std::string::npos);
+  EXPECT_NE(writeBytes(readBytes(out).get(), KaDb::kDxf, KaDb::kDHL_2018).find(value), std::string::npos);
+}
+
+// The BLOCK_RECORD table such writers add to an R12 file: the block table made from the blocks takes its
+// place, a record without its BLOCK becomes an empty block of its name, and a record's layout (the later form's
+// object, whose own pointer names no record: these have no handles) gets that block.
+TEST_F(DxfDamagedFiles, BlockRecordsOfAFileLabelledR12BecomeTheBlockTable)
+{
+  const std::string bytes =
+      "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1009\n  0\nENDSEC\n  0\nSECTION\n  2\nTABLES\n"
+      "  0\nTABLE\n  2\nBLOCK_RECORD\n 70\n3\n  0\nBLOCK_RECORD\n  2\n*Model_Space\n340\n22\n"
+      "  0\nBLOCK_RECORD\n  2\nA\n  0\nBLOCK_RECORD\n  2\nB\n  0\nENDTAB\n  0\nENDSEC\n"
+      "  0\nSECTION\n  2\nBLOCKS\n  0\nBLOCK\n  8\n0\n  2\nA\n 70\n0\n 10\n0\n 20\n0\n 30\n0\n  3\nA\n"
+      "  0\nLINE\n  8\n0\n 10\n0\n 20\n0\n 30\n0\n 11\n1\n 21\n1\n 31\n0\n  0\nENDBLK\n  8\n0\n  0\nENDSEC\n"
+      "  0\nSECTION\n  2\nOBJECTS\n  0\nDICTIONARY\n  5\nC\n100\nAcDbDictionary\n281\n1\n  3\nACAD_LAYOUT\n350\n1A\n"
+      "  0\nDICTIONARY\n  5\n1A\n100\nAcDbDictionary\n281\n1\n  3\nModel\n350\n22\n"
+      "  0\nLAYOUT\n  5\n22\n100\nAcDbPlotSettings\n  2\nnone_device\n 70\n1712\n100\nAcDbLayout\n  1\nModel\n"
+      " 70\n1\n 71\n0\n330\n1B\n  0\nENDSEC\n  0\nEOF\n";
+  m_host.warnings.clear();
+  KaDbDatabasePtr pDb = readBytes(bytes);
+  std::vector<std::string> warnings;
+  for (const KaString& w : m_host.warnings)
+    warnings.push_back(w.toUtf8());
+  for (const std::string& w :
+       {std::string("LAYOUT handle 22: its block is \"*Model_Space\", whose record names the layout (the file's block "
+                    "records have no handles, the layout names 1B)")})
+    EXPECT_NE(std::find(warnings.begin(), warnings.end(), w), warnings.end()) << "missing: " << w;
+  EXPECT_NE(std::find_if(warnings.begin(), warnings.end(),
+                         [](const std::string& w) {
+                           return w.rfind("TABLE handle ", 0) == 0 &&
+                                  w.find(": the file's BLOCK_RECORD table, which R12 does not have, replaced by the "
+                                         "records of its blocks") != std::string::npos;
+                         }),
+            warnings.end());
+  const auto made = std::find_if(warnings.begin(), warnings.end(), [](const std::string& w) {
+    return w.find(": the file gives no BLOCK of \"B\", an empty block ") != std::string::npos;
+  });
+  EXPECT_NE(made, warnings.end()) << ::testing::PrintToString(warnings);
+  EXPECT_EQ(std::count_if(warnings.begin(), warnings.end(),
+                          [](const std::string& w) { return w.find("no BLOCK") != std::string::npos; }),
+            1);
+  const std::string out = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2018);
+  for (const char* part : {"AcDbBlockTableRecord\n  2\nA\n", "AcDbBlockTableRecord\n  2\nB\n", "AcDbBlockBegin\n  2\nB\n",
+                           "AcDbBlockTableRecord\n  2\n*Model_Space\n340\n22\n", "  0\nLAYOUT\n  5\n22\n"})
+    EXPECT_NE(out.find(part), std::string::npos) << part;
+  // The layout is owned by the dictionary holding it, the file giving it no owner.
+  const std::size_t layout = out.find("  0\nLAYOUT\n  5\n22\n");
+  ASSERT_NE(layout, std::string::npos);
+  EXPECT_NE(out.substr(layout, 120).find("330\n1A\n100\nAcDbPlotSettings"), std::string::npos) << out.substr(layout, 120);
+  // Each block once: no carried table beside the made one.
+  EXPECT_EQ(countOf(out, "  0\nTABLE\n  2\nBLOCK_RECORD\n"), 1u);
+  EXPECT_EQ(countOf(out, "AcDbBlockTableRecord\n  2\nA\n"), 1u);
 }

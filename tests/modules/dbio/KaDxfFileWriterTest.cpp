@@ -125,23 +125,20 @@ TEST_F(DxfWriter, AnR12DrawingsExtraPaperSpaceBecomesABlockInNewerVersions)
                               "0|TABLE;2|BLOCK_RECORD;70|1;0|BLOCK_RECORD;2|*Paper_Space0;0|ENDTAB;0|ENDSEC;"
                               "0|SECTION;2|BLOCKS;0|BLOCK;8|0;2|*Paper_Space0;70|0;10|0.0;20|0.0;30|0.0;3|*Paper_Space0;"
                               "0|ENDBLK;8|0;0|ENDSEC;0|SECTION;2|ENTITIES;0|ENDSEC;0|EOF");
-  // Read, the block is renamed and named; the file's R12 block records are not that form's.
+  // Read, the block is renamed and named; the file's R12 block records are not that form's: the records of
+  // the blocks take their place (named once, at the read).
   readBytes(r12);
   const std::vector<std::string> read = utf8Of(m_host.warnings);
-  ASSERT_EQ(read.size(), 1u);
+  ASSERT_EQ(read.size(), 2u);
   EXPECT_TRUE(kaContains(read[0], "named \"Paper_Space0\"")) << read[0];
+  EXPECT_TRUE(kaContains(read[1], ": the file's BLOCK_RECORD table, which R12 does not have, replaced by the records of "
+                                  "its blocks")) << read[1];
   std::string out;
-  const std::vector<std::string> warnings = warningsOf(r12, KaDb::kDHL_2018, out);
-  ASSERT_EQ(warnings.size(), 2u);
-  EXPECT_EQ(warnings[0], "Section TABLES: table BLOCK_RECORD of the file replaced by the records of its blocks, "
-                         "DXF AC1032 gives each block one");
-  // Each record the file gave is named: the judge counts records per table.
-  EXPECT_EQ(warnings[1].rfind("BLOCK_RECORD handle ", 0), 0u) << warnings[1];
-  EXPECT_TRUE(kaContains(warnings[1], ": left out, DXF AC1032 gives each block a record of its own, made from the block"));
+  EXPECT_TRUE(warningsOf(r12, KaDb::kDHL_2018, out).empty());
   EXPECT_FALSE(kaContains(out, "*Paper_Space0"));
   EXPECT_TRUE(kaContains(out, kaDxfItems("100|AcDbBlockTableRecord;2|Paper_Space0;")));
   // Written back as R12 the block stays an ordinary one too.
-  EXPECT_EQ(warningsOf(r12, KaDb::kDHL_R12, out).size(), 1u); // the file's block records
+  EXPECT_TRUE(warningsOf(r12, KaDb::kDHL_R12, out).empty());
   EXPECT_TRUE(kaContains(out, kaDxfItems("0|BLOCK;8|0;2|Paper_Space0;70|     0;")));
 }
 

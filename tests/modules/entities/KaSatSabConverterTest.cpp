@@ -151,6 +151,11 @@ TEST(SatSabOlderVersions, BecomeTheNewerForm)
       {"400 dated", kRegion400, twinDate, "16 Autodesk AutoCAD 20 ASM 223.0.1.1930 OSX 24 " + twinDate},
       {"400", kRegion400, "", "16 Autodesk AutoCAD 20 ASM 223.0.1.1930 OSX 24 Thu Jan  1 00:00:00 1970"},
       {"106", kRegion106, twinDate, "0 0 24 " + twinDate},
+      // As later modelers write 106 (example_r14.dwg): a face's flags and the bounds in words.
+      {"106 in words",
+       replaced(replaced(replaced(kRegion106, "0 1 0 #", "forward double out #"), "0 0 0 0 0 #", "0 I I I I #"),
+                "0 1 0 0 0 0 #", "0 1 0 0 I I #"),
+       twinDate, "0 0 24 " + twinDate},
   };
   for (const auto& row : rows)
   {
@@ -181,7 +186,8 @@ TEST(SatSabOlderVersions, RefusedByName)
       {replaced(kRegion400, "0 1 0 0 I I #", "0 2 0 0 I I #"), "direction of other than unit length"},
       {replaced(kRegion400, "body $-1 $1 $-1 $-1", "body $-1 $99 $-1 $-1"), "record body points past the data's records"},
       {replaced(kRegion400, "vertex $-1 $9 $21 #", "vertex $-1 $9 #"), "record vertex of modeler version 400 is not of the form"},
-      {replaced(kRegion106, "0 1 0 #", "forward double out #"), "record face of modeler version 106 is not of the form"},
+      {replaced(kRegion106, "0 1 0 #", "0 2 0 #"), "record face of modeler version 106 is not of the form"},
+      {replaced(kRegion106, "0 1 0 #", "forward double sideways #"), "record face of modeler version 106 is not of the form"},
       {replaced(kRegion400, "forward double out", "forward double 1"), "record face of modeler version 400 is not of the form"},
       {kRegion106 + "body", "text follows the end mark"},
       {"400 26 1\n", "does not begin with the modeler version"},
