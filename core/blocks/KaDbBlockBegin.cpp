@@ -226,11 +226,11 @@ KaResult KaDbBlockBegin::dxfInFields_R12(KaDbDxfFiler* pFiler)
   Impl* p = Impl::getImpl(this);
   // The common groups resolve their layer and linetype through the object being read.
   KaDbEntityImpl* pEntity = p;
-  pEntity->m_dxfRead = KaDbDxfReadState{0, this};
+  pEntity->setDxfReadState(KaDbDxfReadState{0, this});
   struct Done
   {
     KaDbEntityImpl* p;
-    ~Done() { p->m_dxfRead = KaDbDxfReadState(); }
+    ~Done() { p->setDxfReadState(KaDbDxfReadState()); }
   } done{pEntity};
   if (pFiler->filerType() == KaDb::kFileFiler)
     pEntity->m_propertiesSet = KaDbEntityImpl::kAllSetFromFile;

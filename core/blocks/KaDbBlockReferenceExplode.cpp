@@ -460,7 +460,10 @@ void KaDbBlockReferenceImpl::putNestedXDictAfterExplode(KaDbBlockReference* pNew
   KaDbDictionaryPtr pDict = KaDbDictionary::cast(xdict.openObject(KaDb::kForRead).get());
   if (pDict.isNull())
     return;
-  std::map<KaString, KaDbObjectId>& entries = getImpl(pNew)->m_nestedXDict;
+  std::unique_ptr<std::map<KaString, KaDbObjectId>>& pEntries = getImpl(pNew)->m_pNestedXDict;
+  if (!pEntries)
+    pEntries = std::make_unique<std::map<KaString, KaDbObjectId>>();
+  std::map<KaString, KaDbObjectId>& entries = *pEntries;
   for (KaDbDictionaryIteratorPtr pIter = pDict->newIterator(KaRx::kDictSorted); !pIter->done(); pIter->next())
     entries.emplace(pIter->name(), pIter->objectId());
 }
@@ -469,13 +472,13 @@ void KaDbBlockReferenceImpl::applyNestedXDictAfterExplode(KaDbBlockReference* pN
 {
   KaDbBlockReferenceImpl* p = getImpl(pNew);
   KaDbDatabase* pDb = pNew->database();
-  if (!pDb || !pNew->objectId().isNull() || p->m_nestedXDict.empty())
+  if (!pDb || !pNew->objectId().isNull() || !p->m_pNestedXDict || p->m_pNestedXDict->empty())
     return;
   std::vector<KaDbObjectId> ids;
-  for (const auto& [name, id] : p->m_nestedXDict)
+  for (const auto& [name, id] : *p->m_pNestedXDict)
     if (keepFields || name != KaString(L"ACAD_FIELD"))
       ids.push_back(id);
-  p->m_nestedXDict.clear();
+  p->m_pNestedXDict.reset();
   if (ids.empty())
     return;
   pDb->addKaDbObject(pNew);

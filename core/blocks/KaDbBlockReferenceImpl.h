@@ -9,6 +9,7 @@
 #include "KaObjectContainer.h"
 
 #include <map>
+#include <memory>
 
 class KaDbBlockReference;
 
@@ -34,7 +35,8 @@ public:
   // copies of them go into its own extension dictionary ("ACAD_FIELD" only when fields are kept).
   static void putNestedXDictAfterExplode(KaDbBlockReference* pNew, const KaDbBlockReference* pSource);
   static void applyNestedXDictAfterExplode(KaDbBlockReference* pNew, bool keepFields);
-  std::map<KaString, KaDbObjectId> m_nestedXDict;
+  // Made by an explode that has entries to copy: the record is repeated for every insert of a drawing.
+  std::unique_ptr<std::map<KaString, KaDbObjectId>> m_pNestedXDict;
   int dxfReadData(void* pFiler, int groupCode, void* pData) override;
   // After a load: the reference joins its block's list of inserts.
   using KaDbEntityImpl::composeForLoad;

@@ -59,7 +59,7 @@ void KaDbColorNameDxfLoadResolver::resolve(KaDbEntityImpl* pEntity, const KaStri
     return;
   const KaDbObjectId id = colorId(pEntity->m_pDatabase, key, &pEntity->m_color);
   KaDbColorPtr pColor = KaDbColor::cast(id.openObject(KaDb::kForRead).get());
-  pEntity->m_colorId = !pColor.isNull() && pColor->entityColor() == pEntity->m_color ? id : KaDbObjectId();
+  pEntity->setColorObjectId(!pColor.isNull() && pColor->entityColor() == pEntity->m_color ? id : KaDbObjectId());
 }
 
 void KaDbColorNameDxfLoadResolver::resolve()

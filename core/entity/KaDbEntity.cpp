@@ -57,9 +57,9 @@ KaCmColor KaDbEntity::color() const
 {
   assertReadEnabled();
   const KaDbEntityImpl* p = impl(this);
-  if (!p->m_colorId.isNull())
+  if (!p->colorObjectId().isNull())
   {
-    KaDbObjectPtr pObject = p->m_colorId.openObject(KaDb::kForRead);
+    KaDbObjectPtr pObject = p->colorObjectId().openObject(KaDb::kForRead);
     if (!pObject.isNull())
     {
       KaDbColorPtr pColor = pObject; // another class throws 63
@@ -75,9 +75,9 @@ KaCmEntityColor KaDbEntity::entityColor() const
 {
   assertReadEnabled();
   const KaDbEntityImpl* p = impl(this);
-  if (!p->m_colorId.isNull())
+  if (!p->colorObjectId().isNull())
   {
-    KaDbObjectPtr pObject = p->m_colorId.openObject(KaDb::kForRead);
+    KaDbObjectPtr pObject = p->colorObjectId().openObject(KaDb::kForRead);
     if (!pObject.isNull())
     {
       KaDbColorPtr pColor = pObject;
@@ -96,7 +96,7 @@ KaUInt16 KaDbEntity::colorIndex() const
 KaDbObjectId KaDbEntity::colorId() const
 {
   assertReadEnabled();
-  return impl(this)->m_colorId;
+  return impl(this)->colorObjectId();
 }
 
 KaResult KaDbEntity::setColor(const KaCmColor& color, bool withSubentities)

@@ -203,7 +203,7 @@ void dwgOutFileForm(const KaDbEntity* pEntity, KaDbDwgFiler* pFiler)
     KaUInt16 word = static_cast<KaUInt16>(index) & 0x1FF;
     if (p->m_transparency.method() != KaCmTransparency::kByLayer)
       word |= 0x2000;
-    const bool liveColorObject = !p->m_colorId.isNull() && !p->m_colorId.isErased();
+    const bool liveColorObject = !p->colorObjectId().isNull() && !p->colorObjectId().isErased();
     const KaUInt8 method = p->m_color.colorMethod();
     if (liveColorObject)
       word |= 0xC000;
@@ -213,7 +213,7 @@ void dwgOutFileForm(const KaDbEntity* pEntity, KaDbDwgFiler* pFiler)
     if (word & 0x8000)
     {
       if (word & 0x4000)
-        pFiler->wrHardPointerId(p->m_colorId);
+        pFiler->wrHardPointerId(p->colorObjectId());
       else
         pFiler->wrInt32(static_cast<KaInt32>(p->m_color.color()));
     }
@@ -322,14 +322,14 @@ KaResult dwgInFileForm(KaDbEntity* pEntity, KaDbDwgFiler* pFiler)
   KaInt16 index = ver < 24 ? word : static_cast<KaInt16>(word & 0x1FF);
   fixColorIndex(index, pFiler, pEntity);
   p->m_color.setColorIndex(index);
-  p->m_colorId = KaDbObjectId();
+  p->setColorObjectId(KaDbObjectId());
   if (ver >= 24)
   {
     const KaUInt16 bits = static_cast<KaUInt16>(word);
     if (bits & 0x8000)
     {
       if (bits & 0x4000)
-        p->m_colorId = pFiler->rdHardPointerId();
+        p->setColorObjectId(pFiler->rdHardPointerId());
       else
         p->m_color.setColor(static_cast<KaUInt32>(pFiler->rdInt32()));
     }
@@ -394,7 +394,7 @@ void dwgOutFlatForm(const KaDbEntity* pEntity, KaDbDwgFiler* pFiler)
 {
   Impl* p = impl(pEntity);
   pEntity->KaDbObject::dwgOutFields(pFiler);
-  pFiler->wrHardPointerId(p->m_colorId);
+  pFiler->wrHardPointerId(p->colorObjectId());
   pFiler->wrInt32(static_cast<KaInt32>(p->m_color.color()));
   pFiler->wrInt32(static_cast<KaInt32>(p->m_transparency.serializeOut()));
   pFiler->wrDouble(p->m_linetypeScale);
@@ -417,9 +417,10 @@ void dwgOutFlatForm(const KaDbEntity* pEntity, KaDbDwgFiler* pFiler)
   }
   if (type != KaDb::kIdXlateFiler && type != KaDb::kIdFiler && type != KaDb::kPurgeFiler)
   {
-    pFiler->wrInt32(static_cast<KaInt32>(p->m_grData.size()));
-    if (!p->m_grData.empty())
-      pFiler->wrBytes(p->m_grData.getPtr(), static_cast<KaUInt32>(p->m_grData.size()));
+    const KaBinaryData& graphics = p->grData();
+    pFiler->wrInt32(static_cast<KaInt32>(graphics.size()));
+    if (!graphics.empty())
+      pFiler->wrBytes(graphics.getPtr(), static_cast<KaUInt32>(graphics.size()));
   }
   const KaDbObjectContextDataManager* pManager = p->contextDataManager();
   pFiler->wrBool(pManager != nullptr);
@@ -433,7 +434,7 @@ KaResult dwgInFlatForm(KaDbEntity* pEntity, KaDbDwgFiler* pFiler)
   const KaResult res = pEntity->KaDbObject::dwgInFields(pFiler);
   if (res != eOk)
     return res;
-  p->m_colorId = pFiler->rdHardPointerId();
+  p->setColorObjectId(pFiler->rdHardPointerId());
   p->m_color.setColor(static_cast<KaUInt32>(pFiler->rdInt32()));
   p->m_transparency.serializeIn(static_cast<KaUInt32>(pFiler->rdInt32()));
   p->m_linetypeScale = pFiler->rdDouble();
@@ -578,7 +579,6 @@ struct KaDbClassDescription<KaDbEntity>
   using Base = KaDbObject;
   using Impl = KaDbEntityImpl;
   using ImplBase = KaDbObjectImpl;
-  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_dxfRead;
   static constexpr auto kSteps =
       std::tuple(kaMarker(L"AcDbEntity"), kaCustom<KaDbEntity>("common part", dwgInCommon, dwgOutCommon, nullptr, dxfOutCommon));
   static_assert(kadbDescriptionIsSound(kSteps));
@@ -602,14 +602,15 @@ KaResult KaDbEntity::dxfInFields(KaDbDxfFiler* pFiler)
   KaDbEntityImpl* p = impl(this);
   if (pFiler->filerType() == KaDb::kFileFiler)
     p->m_propertiesSet = KaDbEntityImpl::kAllSetFromFile;
-  const KaResult res = kadbDescribedDxfIn(this, pFiler);
-  if (!p->m_dxfGraphics.empty())
+  // The entity level keeps its read state apart from the record (KaDbEntityImpl::setDxfReadState).
+  p->setDxfReadState(KaDbDxfReadState{-1, this});
+  struct Done
   {
-    const KaUInt32 size = static_cast<KaUInt32>(p->m_dxfGraphics.size());
-    if (KaUInt8* pBuffer = p->getGrDataBuffer(size))
-      std::copy(p->m_dxfGraphics.getPtr(), p->m_dxfGraphics.getPtr() + size, pBuffer);
-    p->m_dxfGraphics.clear();
-  }
+    KaDbEntityImpl* p;
+    ~Done() { p->setDxfReadState(KaDbDxfReadState()); }
+  } done{p};
+  const KaResult res = kadbDescribedDxfIn(this, pFiler);
+  p->takeDxfGraphics();
   return res;
 }
 
@@ -623,11 +624,11 @@ KaResult KaDbEntity::dxfInFields_R12(KaDbDxfFiler* pFiler)
 {
   assertWriteEnabled();
   KaDbEntityImpl* p = impl(this);
-  p->m_dxfRead = KaDbDxfReadState{0, this};
+  p->setDxfReadState(KaDbDxfReadState{0, this});
   struct Done
   {
     KaDbEntityImpl* p;
-    ~Done() { p->m_dxfRead = KaDbDxfReadState(); }
+    ~Done() { p->setDxfReadState(KaDbDxfReadState()); }
   } done{p};
   while (!pFiler->atEOF() && !pFiler->atEndOfObject() && !pFiler->atExtendedData())
   {
@@ -666,11 +667,34 @@ void KaDbEntity::dxfOutFields_R12(KaDbDxfFiler* pFiler) const
 
 int KaDbEntityImpl::dxfReadData(void* pFilerData, int code, void* pData)
 {
-  KaDbDxfReadState& state = m_dxfRead;
-  if (code == 100 || state.section < 0)
-    return kadbDescribedDxfReadData<KaDbEntity>(this, pFilerData, code, pData);
-  dxfReadCommon(static_cast<KaDbDxfFiler*>(pFilerData), code, &m_dxfGraphics);
+  // The described reading of a class with the one marker and no fields: the marker starts our groups;
+  // another marker, and any group before ours, go to the object level.
+  if (code == 100)
+  {
+    const KaString marker = static_cast<KaDbDxfFiler*>(pFilerData)->rdString();
+    if (marker != L"AcDbEntity")
+      return KaDbObjectImpl::dxfReadData(pFilerData, code, pData);
+    KaDbDxfReadState state = dxfReadState();
+    state.section = 0;
+    setDxfReadState(state);
+    return 0;
+  }
+  if (dxfReadState().section < 0)
+    return KaDbObjectImpl::dxfReadData(pFilerData, code, pData);
+  // Only a group 310 needs the side record.
+  dxfReadCommon(static_cast<KaDbDxfFiler*>(pFilerData), code, code == 310 ? &extras().dxfGraphics : nullptr);
   return 0;
+}
+
+void KaDbEntityImpl::takeDxfGraphics()
+{
+  if (!m_pExtras || m_pExtras->dxfGraphics.empty())
+    return;
+  KaBinaryData& collected = m_pExtras->dxfGraphics;
+  const KaUInt32 size = static_cast<KaUInt32>(collected.size());
+  if (KaUInt8* pBuffer = getGrDataBuffer(size))
+    std::copy(collected.getPtr(), collected.getPtr() + size, pBuffer);
+  collected.clear();
 }
 
 bool KaDbEntityImpl::dxfReadCommon(KaDbDxfFiler* pFiler, int code, KaBinaryData* pGraphics)
@@ -688,9 +712,9 @@ bool KaDbEntityImpl::dxfReadCommon(KaDbDxfFiler* pFiler, int code, KaBinaryData*
   {
     const KaString name = pFiler->rdString();
     // A load looks the name up once the file is read: the linetype table may take its records only then.
-    if (KaDbDxfLoader::of(pFiler) && m_dxfRead.pObject)
+    if (KaDbDxfLoader::of(pFiler) && dxfReadState().pObject)
       KaDbDxfLoader::addResolver(
-          KaDbEntityLinetypeDxfLoadResolver::createObject(static_cast<KaDbObject*>(m_dxfRead.pObject), name).get(), pFiler);
+          KaDbEntityLinetypeDxfLoadResolver::createObject(static_cast<KaDbObject*>(dxfReadState().pObject), name).get(), pFiler);
     else
       setLinetypeWithCheck(pFiler, name);
     return true;
@@ -715,7 +739,7 @@ bool KaDbEntityImpl::dxfReadCommon(KaDbDxfFiler* pFiler, int code, KaBinaryData*
     if (value.colorMethod() > KaCmEntityColor::kByColor && value.colorIndex() == KaCmEntityColor::kACInone)
       value.setColorIndex(KaCmEntityColor::kACIbyLayer);
     m_color = value;
-    m_colorId = KaDbObjectId();
+    setColorObjectId(KaDbObjectId());
     if (!color.colorName().isEmpty())
       readColorName(pFiler, color.getDictionaryKey());
     return true;
@@ -771,7 +795,7 @@ bool KaDbEntityImpl::dxfReadCommon(KaDbDxfFiler* pFiler, int code, KaBinaryData*
           if (std::abs(KaDbUtils::lineWeightByIndex(static_cast<signed char>(i)) - weight) <
               std::abs(KaDbUtils::lineWeightByIndex(static_cast<signed char>(index)) - weight) || index == kByLayerLineWeightIndex)
             index = i;
-      if (auto* pEntity = static_cast<KaDbObject*>(m_dxfRead.pObject))
+      if (auto* pEntity = static_cast<KaDbObject*>(dxfReadState().pObject))
         KaDbEntityDxfWarning::warn(pEntity, pFiler,
                                      KaString().format(L"group 370 value %d is no lineweight, read as %d", weight,
                                                        static_cast<int>(KaDbUtils::lineWeightByIndex(static_cast<signed char>(index)))));
@@ -830,10 +854,10 @@ void KaDbEntityImpl::readLayerName(KaDbDxfFiler* pFiler, const KaString& name)
     m_layerId = KaDbObjectId();
     // With a loader the name is its resolver's until the file is read: it then gives the entity the
     // layer, or the name to carry (nothing writes the entity before).
-    const bool resolved = KaDbDxfLoader::of(pFiler) && m_dxfRead.pObject;
+    const bool resolved = KaDbDxfLoader::of(pFiler) && dxfReadState().pObject;
     setCarriedLayerName(resolved ? KaString() : name);
     if (resolved)
-      KaDbMissingLayerDxfLoadResolver::add(static_cast<KaDbObject*>(m_dxfRead.pObject), m_id, name, pFiler, true);
+      KaDbMissingLayerDxfLoadResolver::add(static_cast<KaDbObject*>(dxfReadState().pObject), m_id, name, pFiler, true);
     return;
   }
   setCarriedLayerName(KaString());
@@ -852,7 +876,7 @@ void KaDbEntityImpl::readLayerName(KaDbDxfFiler* pFiler, const KaString& name)
       return;
     }
   }
-  auto* pEntity = static_cast<KaDbObject*>(m_dxfRead.pObject);
+  auto* pEntity = static_cast<KaDbObject*>(dxfReadState().pObject);
   KaDbMissingLayerDxfLoadResolver::add(pEntity, m_id, key, pFiler);
 }
 
@@ -900,7 +924,7 @@ void KaDbEntityImpl::setLinetypeWithCheck(KaDbFiler* pFiler, const KaString& nam
       pAudit->errorsFound(1);
       pAudit->errorsFixed(1);
     }
-    else if (auto* pEntity = static_cast<KaDbObject*>(m_dxfRead.pObject))
+    else if (auto* pEntity = static_cast<KaDbObject*>(dxfReadState().pObject))
         KaDbEntityDxfWarning::warn(pEntity, static_cast<KaDbDxfFiler*>(pFiler),
                                      L"linetype \"" + name + L"\" is not in the drawing, ByLayer taken");
   }
@@ -909,6 +933,6 @@ void KaDbEntityImpl::setLinetypeWithCheck(KaDbFiler* pFiler, const KaString& nam
 
 void KaDbEntityImpl::readColorName(KaDbDxfFiler* pFiler, const KaString& key)
 {
-  auto* pEntity = static_cast<KaDbObject*>(m_dxfRead.pObject);
+  auto* pEntity = static_cast<KaDbObject*>(dxfReadState().pObject);
   KaDbDxfLoader::addResolver(KaDbColorNameDxfLoadResolver::createObject(pEntity, m_id, key).get(), pFiler);
 }

@@ -8,6 +8,8 @@
 #include "KaDbSymUtil.h"
 #include "KaDbUtils.h"
 
+#include <vector>
+
 namespace
 {
 // The default a null field stands for: kept in the field when it is of our drawing.
@@ -27,10 +29,57 @@ KaDbEntityImpl::KaDbEntityImpl()
   setFlag(kObjModifiedGraphics, true);
 }
 
+namespace
+{
+struct EntityRead
+{
+  const KaDbEntityImpl* pImpl;
+  KaDbDxfReadState state;
+};
+// The entities of this thread whose DXF groups are being read, the innermost last: one or two at a time.
+thread_local std::vector<EntityRead> t_entitiesRead;
+
+EntityRead* findRead(const KaDbEntityImpl* pImpl)
+{
+  for (auto it = t_entitiesRead.rbegin(); it != t_entitiesRead.rend(); ++it)
+    if (it->pImpl == pImpl)
+      return &*it;
+  return nullptr;
+}
+
+void forgetRead(const KaDbEntityImpl* pImpl)
+{
+  std::erase_if(t_entitiesRead, [pImpl](const EntityRead& read) { return read.pImpl == pImpl; });
+}
+} // namespace
+
 KaDbEntityImpl::~KaDbEntityImpl()
 {
   if (m_pMapper)
     m_pMapper->release();
+  if (!t_entitiesRead.empty())
+    forgetRead(this);
+}
+
+KaDbDxfReadState KaDbEntityImpl::dxfReadState() const
+{
+  if (t_entitiesRead.empty())
+    return KaDbDxfReadState();
+  const EntityRead* pRead = findRead(this);
+  return pRead ? pRead->state : KaDbDxfReadState();
+}
+
+void KaDbEntityImpl::setDxfReadState(const KaDbDxfReadState& state)
+{
+  if (state.section < 0 && !state.pObject)
+  {
+    if (!t_entitiesRead.empty())
+      forgetRead(this);
+  }
+  else if (EntityRead* pRead = findRead(this))
+    pRead->state = state;
+  else
+    t_entitiesRead.push_back({this, state});
 }
 
 namespace
@@ -68,6 +117,23 @@ void KaDbEntityImpl::setCarriedLinetypeName(const KaString& name)
 {
   if (m_pExtras || !name.isEmpty())
     extras().carriedLinetype = name;
+}
+
+const KaDbObjectId& KaDbEntityImpl::colorObjectId() const
+{
+  return m_pExtras ? m_pExtras->colorId : noId();
+}
+
+void KaDbEntityImpl::setColorObjectId(const KaDbObjectId& id)
+{
+  if (m_pExtras || !id.isNull())
+    extras().colorId = id;
+}
+
+const KaBinaryData& KaDbEntityImpl::grData() const
+{
+  static const KaBinaryData none;
+  return m_pExtras ? m_pExtras->grData : none;
 }
 
 const KaDbObjectId& KaDbEntityImpl::visualStyleId(int type) const
@@ -143,7 +209,7 @@ KaString KaDbEntityImpl::materialName()
 void KaDbEntityImpl::setColorIndex(KaUInt16 index)
 {
   m_color.setColorIndex(static_cast<KaInt16>(index));
-  m_colorId = KaDbObjectId();
+  setColorObjectId(KaDbObjectId());
   if (index != KaCmEntityColor::kACInone)
     m_propertiesSet |= kColorSet;
 }
@@ -151,13 +217,13 @@ void KaDbEntityImpl::setColorIndex(KaUInt16 index)
 void KaDbEntityImpl::setColor(const KaCmColor& color)
 {
   m_color = color.entityColor();
-  m_colorId = KaDbObjectId();
+  setColorObjectId(KaDbObjectId());
   m_propertiesSet |= kColorSet;
 }
 
 void KaDbEntityImpl::setColorId(const KaDbObjectId& id)
 {
-  m_colorId = id;
+  setColorObjectId(id);
   m_propertiesSet |= kColorSet;
 }
 
@@ -175,7 +241,7 @@ void KaDbEntityImpl::setPropertiesFrom(KaDbEntityImpl* pSource)
   m_propertiesSet = pSource->m_propertiesSet;
   m_layerId = pSource->m_layerId;
   m_color = pSource->m_color;
-  m_colorId = pSource->m_colorId;
+  setColorObjectId(pSource->colorObjectId());
   m_transparency = pSource->m_transparency;
   m_linetypeScale = pSource->m_linetypeScale;
   m_lineWeightIndex = pSource->m_lineWeightIndex;
@@ -235,14 +301,22 @@ void KaDbEntityImpl::setTransparency(const KaCmTransparency& transparency)
 
 KaUInt8* KaDbEntityImpl::getGrDataBuffer(KaUInt32 size)
 {
-  m_grData.resize(size);
-  return size ? m_grData.asArrayPtr() : nullptr;
+  if (!size)
+  {
+    if (m_pExtras)
+      m_pExtras->grData.clear();
+    return nullptr;
+  }
+  KaBinaryData& data = extras().grData;
+  data.resize(size);
+  return data.asArrayPtr();
 }
 
 const KaUInt8* KaDbEntityImpl::getGrData(KaUInt32& length) const
 {
-  length = static_cast<KaUInt32>(m_grData.size());
-  return length ? m_grData.getPtr() : nullptr;
+  const KaBinaryData& data = grData();
+  length = static_cast<KaUInt32>(data.size());
+  return length ? data.getPtr() : nullptr;
 }
 
 bool KaDbEntityImpl::hasByLayerMaterial()

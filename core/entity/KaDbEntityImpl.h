@@ -243,7 +243,6 @@ public:
   double m_linetypeScale = 1.0;
   KaCmEntityColor m_color{KaCmEntityColor::kByLayer};
   KaCmTransparency m_transparency;
-  KaDbObjectId m_colorId;
   KaInt8 m_lineWeightIndex = kByLayerLineWeightIndex;
   KaInt8 m_plotStyleNameType = 0;
   KaUInt8 m_entityFlags = 0;
@@ -252,29 +251,42 @@ public:
   // entity is.
   bool m_paperSpaceAsRead = false;
   KaDbObjectId m_layerId;
-  KaBinaryData m_grData;
   KaSharedPtr<KaEntityStub> m_pStub;
   // The decoded material mapper, valid while kMapperCacheValid is set; holds one reference.
   GiMapperTObj* m_pMapper = nullptr;
-  KaDbDxfReadState m_dxfRead;
+  // The read state of the entity level (its marker read, the object being read) while its DXF groups are
+  // read: kept apart from the record, which would carry it for every entity of a drawing. The default
+  // state removes it.
+  KaDbDxfReadState dxfReadState() const;
+  void setDxfReadState(const KaDbDxfReadState& state);
   // The layer name read while the drawing has no layer table, and the linetype name read while it has no
   // linetype table: written back as read. Empty when there is none.
   const KaString& carriedLayerName() const;
   const KaString& carriedLinetypeName() const;
   void setCarriedLayerName(const KaString& name);
   void setCarriedLinetypeName(const KaString& name);
-  // Groups 310 collected while the DXF groups are read.
-  KaBinaryData m_dxfGraphics;
+  // The colour object of a named colour (DBCOLOR); null for the others.
+  const KaDbObjectId& colorObjectId() const;
+  void setColorObjectId(const KaDbObjectId& id);
+  // The stored graphics (a proxy's picture); empty for most entities.
+  const KaBinaryData& grData() const;
+  KaBinaryData& grDataForWrite() { return extras().grData; }
+  // The groups 310 collected by dxfReadData become the stored graphics.
+  void takeDxfGraphics();
 
 private:
   // What few entities have, apart from the record (made when one of them is first set, kept till the
-  // record goes): carried names, visual styles, annotative context data.
+  // record goes): carried names, visual styles, annotative context data, a colour object, stored
+  // graphics and the groups 310 collected while the DXF groups are read.
   struct Extras
   {
     KaString carriedLayer;
     KaString carriedLinetype;
     KaDbObjectId visualStyleIds[3];
+    KaDbObjectId colorId;
     std::unique_ptr<KaDbObjectContextDataManager> contextData;
+    KaBinaryData grData;
+    KaBinaryData dxfGraphics;
   };
   Extras& extras()
   {

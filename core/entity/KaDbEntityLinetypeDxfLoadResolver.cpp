@@ -22,7 +22,7 @@ void KaDbEntityLinetypeDxfLoadResolver::resolve()
   if (!pEntity || pObject->objectId().isNull() || pObject->isErased())
     return;
   KaDbEntityImpl* p = KaDbEntityImpl::getImpl(pEntity);
-  p->m_dxfRead = KaDbDxfReadState{0, pEntity};
+  p->setDxfReadState(KaDbDxfReadState{0, pEntity});
   p->setLinetypeWithCheck(filer(), m_name);
-  p->m_dxfRead = KaDbDxfReadState();
+  p->setDxfReadState(KaDbDxfReadState());
 }

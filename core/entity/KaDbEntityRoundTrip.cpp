@@ -99,10 +99,10 @@ bool KaDbEntityImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveType saveTyp
     store(withSection(acadChain(this), kLineWeight, {KaResBuf::newRb(1070, static_cast<KaInt16>(m_lineWeightIndex + 128))}));
   if (m_color.colorMethod() == KaCmEntityColor::kByColor && version <= KaDb::kDHL_2000)
   {
-    const bool named = !m_colorId.isNull();
+    const bool named = !colorObjectId().isNull();
     KaString key(L"$$NoName$$");
     if (named)
-      if (KaDbColorPtr pColor = KaDbColor::cast(m_colorId.openObject(KaDb::kForRead).get()); !pColor.isNull())
+      if (KaDbColorPtr pColor = KaDbColor::cast(colorObjectId().openObject(KaDb::kForRead).get()); !pColor.isNull())
         key = pColor->cmColor().getDictionaryKey();
     const int flags = KaCmEntityColor::lookUpACI(m_color.red(), m_color.green(), m_color.blue()) | (named ? 0xD200 : 0x9200);
     store(withSection(acadChain(this), kTrueColor,
@@ -124,8 +124,8 @@ bool KaDbEntityImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveType saveTyp
 void KaDbEntityImpl::composeForLoad(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version)
 {
   KaDbObjectImpl::composeForLoad(pObject, saveType, version);
-  if (!m_colorId.isNull())
-    if (KaDbColorPtr pColor = KaDbColor::cast(m_colorId.openObject(KaDb::kForRead).get()); !pColor.isNull())
+  if (!colorObjectId().isNull())
+    if (KaDbColorPtr pColor = KaDbColor::cast(colorObjectId().openObject(KaDb::kForRead).get()); !pColor.isNull())
       m_color = pColor->entityColor();
   KaResBufPtr pChain = xData(kAcad, false);
   if (pChain.isNull())
@@ -194,7 +194,7 @@ void KaDbEntityImpl::composeForLoad(KaDbObject* pObject, KaDb::SaveType saveType
           KaCmEntityColor color = m_color;
           const KaDbObjectId id = KaDbColorNameDxfLoadResolver::colorId(m_pDatabase, key, &color);
           if (!id.isNull())
-            m_colorId = id;
+            setColorObjectId(id);
         }
       }
     }

@@ -423,7 +423,7 @@ bool KaDwgFileWriter::encodeBuilt(KaDbObject* pObject, KaUInt64 handle, std::str
     if (auto* pEntity = dynamic_cast<KaDbEntity*>(pObject))
     {
       // The graphics the entity came with (a proxy's picture); none for the others.
-      const KaBinaryData& graphics = KaDbEntityImpl::getImpl(pEntity)->m_grData;
+      const KaBinaryData& graphics = KaDbEntityImpl::getImpl(pEntity)->grData();
       head.wrBool(!graphics.empty());
       if (!graphics.empty())
       {

@@ -269,14 +269,14 @@ KaResult kaDimensionDxfInR12(KaDbDimension* pObject, KaDbDxfFiler* pFiler)
 {
   KaDbDimensionImpl* pImpl = KaDbDimensionImpl::getImpl(pObject);
   KaDbEntityImpl* pEntity = pImpl;
-  pEntity->m_dxfRead = KaDbDxfReadState{0, pObject};
+  pEntity->setDxfReadState(KaDbDxfReadState{0, pObject});
   pImpl->m_dimRead = KaDbDxfReadState{0, pObject};
   struct Done
   {
     KaDbDimensionImpl* p;
     ~Done()
     {
-      p->m_dxfRead = KaDbDxfReadState();
+      p->setDxfReadState(KaDbDxfReadState());
       p->m_dimRead = KaDbDxfReadState();
     }
   } done{pImpl};

@@ -320,14 +320,14 @@ KaResult kaEntityDxfInR12(Object* pObject, KaDbDxfFiler* pFiler)
   using D = KaDbClassDescription<Object>;
   auto* pImpl = D::Impl::getImpl(pObject);
   KaDbEntityImpl* pEntity = pImpl;
-  pEntity->m_dxfRead = KaDbDxfReadState{0, pObject};
+  pEntity->setDxfReadState(KaDbDxfReadState{0, pObject});
   pImpl->*D::kDxfRead = KaDbDxfReadState{0, pObject};
   struct Done
   {
     typename D::Impl* p;
     ~Done()
     {
-      static_cast<KaDbEntityImpl*>(p)->m_dxfRead = KaDbDxfReadState();
+      static_cast<KaDbEntityImpl*>(p)->setDxfReadState(KaDbDxfReadState());
       p->*D::kDxfRead = KaDbDxfReadState();
     }
   } done{pImpl};
@@ -389,7 +389,7 @@ inline void kaEntityWarnCommonR12(const KaDbEntity* pEntity, const KaDbEntityImp
     add(L"380");
   if (p->m_color.colorMethod() == KaCmEntityColor::kByColor)
     add(L"420");
-  if (!p->m_colorId.isNull())
+  if (!p->colorObjectId().isNull())
     add(L"430");
   if (!p->m_transparency.isByLayer())
     add(L"440");

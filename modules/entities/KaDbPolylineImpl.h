@@ -43,14 +43,15 @@ public:
   bool hasBulges() const;
   bool hasIds() const;
 
+  // The small fields together: the record is repeated for every polyline of a drawing.
   std::vector<Vertex> m_vertices;
   KaInt16 m_flags = 0;
+  // Set by the save conversion to R12: written as POLYLINE, VERTEX and SEQEND.
+  bool m_r12Polyline = false;
   double m_constWidth = 0.0; // as read (group 43); the vertices hold their widths
   double m_elevation = 0.0;
   double m_thickness = 0.0;
   KaGeVector3d m_normal{0.0, 0.0, 1.0};
-  // Set by the save conversion to R12: written as POLYLINE, VERTEX and SEQEND.
-  bool m_r12Polyline = false;
   // While reading DXF: which widths the file gave.
   std::vector<unsigned char> m_widthsGiven;
   KaDbDxfReadState m_read;

@@ -56,7 +56,7 @@ void dwgOutProxy(const KaDbProxyEntity* pProxy, KaDbDwgFiler* pFiler)
 void dxfOutProxy(const KaDbProxyEntity* pProxy, KaDbDxfFiler* pFiler)
 {
   KaDbProxyEntityImpl::getImpl(pProxy)->m_proxy.nameProxyForm(pProxy, nullptr, pFiler);
-  KaDbProxyEntityImpl::getImpl(pProxy)->m_proxy.dxfOut(pFiler, &KaDbEntityImpl::getImpl(pProxy)->m_grData);
+  KaDbProxyEntityImpl::getImpl(pProxy)->m_proxy.dxfOut(pFiler, &KaDbEntityImpl::getImpl(pProxy)->grData());
 }
 } // namespace
 
@@ -84,7 +84,7 @@ int KaDbProxyEntityImpl::dxfReadData(void* pFiler, int groupCode, void* pData)
 
 bool KaDbProxyEntityImpl::dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode)
 {
-  return m_proxy.dxfRead(pFiler, groupCode, &m_grData);
+  return m_proxy.dxfRead(pFiler, groupCode, &grDataForWrite());
 }
 
 void KaDbProxyEntityImpl::audit(KaDbAuditInfo* pAudit)

@@ -3,6 +3,7 @@
 #include "KaMemoryDxfFiler.h"
 
 #include <set>
+#include <vector>
 
 namespace
 {
@@ -186,4 +187,61 @@ TEST_F(KaEntityTest, DxfLayerMissingIsMadeOnceTheFileIsRead)
     EXPECT_EQ(KaDbEntityPtr(KaDbEntity::cast(id.safeOpenObject().get()))->layer(), KaString(c.layer));
   }
   EXPECT_EQ(m_host.texts.size(), 2u);
+}
+
+// The entity level's read state lives apart from the record: each entity's own, gone with its reset or
+// with the entity (a record made later at the same address starts without one).
+TEST_F(KaEntityTest, DxfReadStateIsEachEntitysOwnAndGoesWithIt)
+{
+  KaDbEntityPtr pA = newEntity();
+  KaDbEntityPtr pB = newEntity();
+  impl(pA.get())->setDxfReadState(KaDbDxfReadState{0, pA.get()});
+  impl(pB.get())->setDxfReadState(KaDbDxfReadState{-1, pB.get()});
+  EXPECT_EQ(impl(pA.get())->dxfReadState().section, 0);
+  EXPECT_EQ(impl(pA.get())->dxfReadState().pObject, pA.get());
+  EXPECT_EQ(impl(pB.get())->dxfReadState().section, -1);
+  EXPECT_EQ(impl(pB.get())->dxfReadState().pObject, pB.get());
+  impl(pA.get())->setDxfReadState(KaDbDxfReadState());
+  EXPECT_EQ(impl(pA.get())->dxfReadState().pObject, nullptr);
+  EXPECT_EQ(impl(pB.get())->dxfReadState().pObject, pB.get());
+  pB.release();
+  KaDbEntityPtr pC = newEntity(); // often at the address just freed
+  EXPECT_EQ(impl(pC.get())->dxfReadState().pObject, nullptr);
+  EXPECT_EQ(impl(pC.get())->dxfReadState().section, -1);
+}
+
+// Groups 310 become the stored graphics after the read; the colour object follows the colour setters.
+TEST_F(KaEntityTest, DxfGraphicsAndColourObjectKeptInTheSideRecord)
+{
+  struct Case
+  {
+    std::vector<std::vector<KaUInt8>> chunks;
+    std::vector<KaUInt8> stored;
+  };
+  const Case cases[] = {{{}, {}}, {{{1, 2, 3}}, {1, 2, 3}}, {{{1, 2}, {3, 4, 5}}, {1, 2, 3, 4, 5}}};
+  for (const Case& c : cases)
+  {
+    KaMemoryDxfFiler f;
+    f.setVersion(KaDb::kDHL_2018);
+    f.setFilerType(KaDb::kFileFiler);
+    f.setDatabase(m_pDb.get());
+    f.wrSubclassMarker(L"AcDbEntity");
+    f.wrName(8, L"A");
+    for (const auto& chunk : c.chunks)
+    {
+      f.wrBinaryChunk(310, chunk.data(), static_cast<KaUInt32>(chunk.size()));
+    }
+    KaDbEntityPtr p = residentEntity();
+    p->dxfInFields(&f);
+    KaUInt32 length = 0;
+    const KaUInt8* pData = impl(p.get())->getGrData(length);
+    EXPECT_EQ(std::vector<KaUInt8>(pData, pData + length), c.stored);
+    EXPECT_EQ(impl(p.get())->dxfReadState().pObject, nullptr);
+  }
+  KaDbEntityPtr p = residentEntity();
+  EXPECT_TRUE(p->colorId().isNull());
+  impl(p.get())->setColorId(m_pLayer->objectId()); // any id: the record keeps what it is given
+  EXPECT_EQ(p->colorId(), m_pLayer->objectId());
+  p->setColorIndex(3);
+  EXPECT_TRUE(p->colorId().isNull());
 }
