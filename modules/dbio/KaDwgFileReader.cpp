@@ -1099,7 +1099,9 @@ readAgain:
       bool& waits = r.waits;
       try
       {
-        pObject = KaDbObject::cast(pClass->create().get());
+        // The builder derives from the object class: its tree says so, cheaper than a cast's query.
+        const KaRxObjectPtr pMade = pClass->create();
+        pObject = kaDbObjectOf(pMade.get());
       }
       catch (const KaError& e)
       {
