@@ -59,6 +59,14 @@ inline bool fits(KaUInt64 length, KaUInt32 byte, KaUInt32 bit, KaUInt64 nBits)
   return nBits <= length && at(byte, bit) <= length - nBits;
 }
 
+// Eight bytes as one number, the first byte highest.
+inline KaUInt64 loadHighFirst(const KaUInt8* p)
+{
+  KaUInt64 value;
+  std::memcpy(&value, p, sizeof(value));
+  return __builtin_bswap64(value);
+}
+
 // The older extrusion form: a vector along the z axis is stored as a unit vector.
 KaGeVector3d r13Extrusion(const KaGeVector3d& v)
 {
@@ -83,6 +91,7 @@ void KaDwgStream::openR(KaBinaryData* pData)
   m_pData = pData;
   m_pView = nullptr;
   m_nBitLength = pData ? KaUInt64(pData->length()) * 8 : 0;
+  m_nLoadable = m_nBitLength / 8;
   setPosition(0);
 }
 
@@ -93,6 +102,7 @@ void KaDwgStream::openR(KaBitBinaryData* pData)
   m_pView = nullptr;
   // A bit size that claims more than the bytes hold reads only the bytes.
   m_nBitLength = pData ? std::min<KaUInt64>(pData->bitSize(), KaUInt64(pData->length()) * 8) : 0;
+  m_nLoadable = pData ? pData->length() : 0;
   setPosition(0);
 }
 
@@ -102,6 +112,7 @@ void KaDwgStream::openR(const KaUInt8* pBytes, KaUInt64 nBits)
   m_pData = nullptr;
   m_pView = pBytes;
   m_nBitLength = pBytes ? nBits : 0;
+  m_nLoadable = m_nBitLength / 8;
   setPosition(0);
 }
 
@@ -111,6 +122,7 @@ void KaDwgStream::openW(KaBinaryData* pData)
     throw KaError(eNullObjectPointer, KaString(L"bit stream array"));
   m_bWriteMode = true;
   m_nBitLength = 0;
+  m_nLoadable = 0;
   m_pData = pData;
   m_pView = nullptr;
   // Room only: the bytes are cleared as the stream reaches them (clearing the whole room for each
@@ -137,6 +149,7 @@ void KaDwgStream::close()
   // The array is the caller's again: nothing more is written into it or read from it.
   m_pData = nullptr;
   m_nBitLength = 0;
+  m_nLoadable = 0;
   setPosition(0);
 }
 
@@ -205,21 +218,34 @@ KaUInt8* KaDwgStream::writableUpTo(KaUInt64 nLast)
 
 // Bits and bytes
 
-KaUInt8 KaDwgStream::rdBits(unsigned nBits)
+// One load of eight bytes serves any value up to 57 bits (a read byte by byte, each checked, was a
+// fifth of a DWG read); only the last bytes of the data are put together one by one. Bits past the
+// bit length (an object's handles after its data) may be loaded, never used.
+inline KaUInt64 KaDwgStream::takeBits(unsigned nBits)
 {
   if (!fits(m_nBitLength, m_nByte, m_nBit, nBits))
     improperlyRead();
   const KaUInt8* p = readBase() + m_nByte;
-  // The bits lie in this byte and perhaps the next (which then lies within the length).
+  KaUInt64 window;
+  if (KaUInt64(m_nByte) + 8 <= m_nLoadable)
+    window = loadHighFirst(p);
+  else
+  {
+    window = 0;
+    const KaUInt64 nBytes = (m_nBitLength + 7) / 8 - m_nByte;
+    for (unsigned i = 0; i < 8 && i < nBytes; ++i)
+      window |= KaUInt64(p[i]) << (56 - 8 * i);
+  }
   const unsigned end = m_nBit + nBits;
-  unsigned window = unsigned(p[0]) << 8;
-  if (end > 8)
-    window |= p[1];
-  const KaUInt8 value = static_cast<KaUInt8>((window >> (16 - end)) & ((1u << nBits) - 1));
   m_nByte += end >> 3;
   m_nBit = end & 7;
   m_nMask = static_cast<KaUInt8>(0x80u >> m_nBit);
-  return value;
+  return (window << (end - nBits)) >> (64 - nBits);
+}
+
+KaUInt8 KaDwgStream::rdBits(unsigned nBits)
+{
+  return nBits == 0 ? 0 : static_cast<KaUInt8>(takeBits(nBits));
 }
 
 void KaDwgStream::wrBits(KaUInt8 value, unsigned nBits)
@@ -238,13 +264,7 @@ void KaDwgStream::wrBits(KaUInt8 value, unsigned nBits)
 
 KaUInt8 KaDwgStream::rdByte()
 {
-  if (!fits(m_nBitLength, m_nByte, m_nBit, 8))
-    improperlyRead();
-  const KaUInt8* p = readBase() + m_nByte;
-  ++m_nByte;
-  if (m_nBit == 0)
-    return p[0];
-  return static_cast<KaUInt8>((p[0] << m_nBit) | (p[1] >> (8 - m_nBit)));
+  return static_cast<KaUInt8>(takeBits(8));
 }
 
 // The bits after the byte are kept, so a value can be rewritten inside written data.
@@ -280,7 +300,7 @@ void KaDwgStream::wrBool(bool value)
 
 KaUInt8 KaDwgStream::rdBB()
 {
-  return rdBits(2);
+  return static_cast<KaUInt8>(takeBits(2));
 }
 
 void KaDwgStream::wrBB(KaUInt8 code)
@@ -290,7 +310,7 @@ void KaDwgStream::wrBB(KaUInt8 code)
 
 KaUInt8 KaDwgStream::rd3B()
 {
-  return rdBits(3);
+  return static_cast<KaUInt8>(takeBits(3));
 }
 
 void KaDwgStream::wr3B(KaUInt8 code)
@@ -363,10 +383,7 @@ void KaDwgStream::wrUInt8(KaUInt8 value)
 
 KaUInt16 KaDwgStream::rdRawUInt16()
 {
-  if (!fits(m_nBitLength, m_nByte, m_nBit, 16))
-    improperlyRead();
-  const KaUInt8 low = rdByte();
-  return static_cast<KaUInt16>(low | (rdByte() << 8));
+  return __builtin_bswap16(static_cast<KaUInt16>(takeBits(16)));
 }
 
 void KaDwgStream::wrRawUInt16(KaUInt16 value)
@@ -377,10 +394,7 @@ void KaDwgStream::wrRawUInt16(KaUInt16 value)
 
 KaUInt32 KaDwgStream::rdRawUInt32()
 {
-  if (!fits(m_nBitLength, m_nByte, m_nBit, 32))
-    improperlyRead();
-  const KaUInt32 low = rdRawUInt16();
-  return low | (KaUInt32(rdRawUInt16()) << 16);
+  return __builtin_bswap32(static_cast<KaUInt32>(takeBits(32)));
 }
 
 void KaDwgStream::wrRawUInt32(KaUInt32 value)
@@ -389,11 +403,18 @@ void KaDwgStream::wrRawUInt32(KaUInt32 value)
   wrRawUInt16(static_cast<KaUInt16>(value >> 16));
 }
 
+inline double KaDwgStream::rawDouble(bool check)
+{
+  if (!fits(m_nBitLength, m_nByte, m_nBit, 64))
+    improperlyRead();
+  const KaUInt64 high = takeBits(32);
+  const KaUInt64 bits = __builtin_bswap64((high << 32) | takeBits(32));
+  return check && hasZeroedExponent(bits) ? 0.0 : doubleOf(bits);
+}
+
 double KaDwgStream::rdRawDouble(bool check)
 {
-  KaUInt64 bits;
-  rdBytes(&bits, sizeof(bits));
-  return check && hasZeroedExponent(bits) ? 0.0 : doubleOf(bits);
+  return rawDouble(check);
 }
 
 void KaDwgStream::wrRawDouble(double value)
@@ -534,7 +555,7 @@ double KaDwgStream::rdDouble()
     improperlyRead();
   }
   if (code == 0)
-    return rdRawDouble(true);
+    return rawDouble(true);
   return code == 1 ? 1.0 : 0.0;
 }
 
@@ -548,7 +569,7 @@ double KaDwgStream::rdDoubleNoCheck()
     improperlyRead();
   }
   if (code == 0)
-    return rdRawDouble(false);
+    return rawDouble(false);
   return code == 1 ? 1.0 : 0.0;
 }
 
@@ -578,7 +599,7 @@ double KaDwgStream::rdDoubleWithDefault(double defaultValue)
   if (code == 0)
     return defaultValue;
   if (code == 3)
-    return rdRawDouble(true);
+    return rawDouble(true);
   KaUInt64 bits = bitsOf(defaultValue);
   if (code == 2)
     bits = (bits & ~(KaUInt64(0xFFFF) << 32)) | (KaUInt64(rdRawUInt16()) << 32);
@@ -633,13 +654,13 @@ void KaDwgStream::rdPoint3PairWDef(KaGePoint3d& first, KaGePoint3d& second)
   ReadGuard guard(*this);
   KaGePoint3d p, q;
   const bool flat = rdBool();
-  p.x = rdRawDouble(true);
+  p.x = rawDouble(true);
   q.x = rdDoubleWithDefault(p.x);
-  p.y = rdRawDouble(true);
+  p.y = rawDouble(true);
   q.y = rdDoubleWithDefault(p.y);
   if (!flat)
   {
-    p.z = rdRawDouble(true);
+    p.z = rawDouble(true);
     q.z = rdDoubleWithDefault(p.z);
   }
   guard.done();
@@ -675,8 +696,13 @@ KaDbHandle KaDwgStream::rdHandleParts(KaUInt8& header)
     improperlyRead();
   }
   KaUInt64 value = 0;
-  for (unsigned i = 0; i < count; ++i)
-    value = (value << 8) | rdByte();
+  if (count == 8)
+  {
+    value = takeBits(32) << 32;
+    value |= takeBits(32);
+  }
+  else if (count)
+    value = takeBits(count * 8);
   header = head;
   return KaDbHandle(value);
 }
@@ -828,8 +854,8 @@ KaGePoint2d KaDwgStream::rdPoint2d()
 {
   if (!fits(m_nBitLength, m_nByte, m_nBit, 128))
     improperlyRead();
-  const double x = clamped(rdRawDouble(true));
-  return KaGePoint2d(x, clamped(rdRawDouble(true)));
+  const double x = clamped(rawDouble(true));
+  return KaGePoint2d(x, clamped(rawDouble(true)));
 }
 
 KaGePoint3d KaDwgStream::rdPoint3d()

@@ -108,6 +108,13 @@ public:
     if (!m_bWriteMode && nBits < m_nBitLength)
       m_nBitLength = nBits;
   }
+  // In read mode, the bytes from the start that reads may load (never fewer than the bits'): a caller's
+  // bytes that go on past the bits let the reads near their end go as fast as the others.
+  void setLoadable(KaUInt64 nBytes)
+  {
+    if (!m_bWriteMode && nBytes > m_nLoadable)
+      m_nLoadable = nBytes;
+  }
   KaBinaryData* buffer() const { return m_pData; }
   bool isEof() const { return bitPosition() >= m_nBitLength; }
   bool isWriting() const { return m_bWriteMode; }
@@ -158,6 +165,10 @@ private:
   };
 
   KaUInt8 rdBits(unsigned nBits); // at most 8
+  // The next nBits (1 to 57) as a number, the first bit highest; fails with 83 past the bit length,
+  // the position unchanged.
+  KaUInt64 takeBits(unsigned nBits);
+  double rawDouble(bool check);
   void wrBits(KaUInt8 value, unsigned nBits);
   KaUInt8 rdByte();
   void wrByte(KaUInt8 value);
@@ -187,6 +198,7 @@ private:
   KaUInt64 m_nBitLength = 0;
   KaBinaryData* m_pData = nullptr;
   const KaUInt8* m_pView = nullptr;
+  KaUInt64 m_nLoadable = 0; // bytes from the start that may be loaded while reading, whatever limitR says
   KaUInt32 m_nByte = 0;
   KaUInt8 m_nMask = 0x80;
   KaUInt32 m_nBit = 0;

@@ -154,21 +154,26 @@ KaUInt64 KaDwgFileFiler::resolve(KaUInt8 header, KaUInt64 value, KaUInt64 ownHan
   }
 }
 
-KaDbObjectId KaDwgFileFiler::readId(KaDb::ReferenceType type)
+KaDbObjectId KaDwgFileFiler::idOf(KaUInt64 handle, KaDb::ReferenceType type)
 {
-  KaDwgStream& stream = m_pHandles ? *m_pHandles : *this;
-  KaUInt8 header = 0;
-  const KaUInt64 raw = static_cast<KaUInt64>(stream.rdHandleParts(header));
-  const KaUInt64 handle = resolve(header, raw, m_ownHandle);
   KaDbDatabase* pDb = database();
   if (handle == 0 || !pDb)
     return KaDbObjectId();
   if (handle > kMaxHandle)
     throw KaError(eDwgObjectImproperlyRead, L"a reference to handle " + KaDbHandle(handle).ascii() +
                                                 L", beyond the handles a drawing can give");
-  const KaDbObjectId id = pDb->getKaDbObjectId(KaDbHandle(handle), true);
+  KaDbStub* pStub = handle < m_nStubs ? m_pStubs[handle] : nullptr;
+  const KaDbObjectId id = pStub ? KaDbObjectId(pStub) : pDb->getKaDbObjectId(KaDbHandle(handle), true);
   addReference(id, type);
   return id;
+}
+
+KaDbObjectId KaDwgFileFiler::readId(KaDb::ReferenceType type)
+{
+  KaDwgStream& stream = m_pHandles ? *m_pHandles : *this;
+  KaUInt8 header = 0;
+  const KaUInt64 raw = static_cast<KaUInt64>(stream.rdHandleParts(header));
+  return idOf(resolve(header, raw, m_ownHandle), type);
 }
 
 KaDbObjectId KaDwgFileFiler::rdObjectId(KaDb::ReferenceType* pRefType)
@@ -182,16 +187,7 @@ KaDbObjectId KaDwgFileFiler::rdObjectId(KaDb::ReferenceType* pRefType)
   const KaDb::ReferenceType type = code >= 2 && code <= 5 ? kTypes[code - 2] : KaDb::kSoftPointerRef;
   if (pRefType)
     *pRefType = type;
-  const KaUInt64 handle = resolve(header, raw, m_ownHandle);
-  KaDbDatabase* pDb = database();
-  if (handle == 0 || !pDb)
-    return KaDbObjectId();
-  if (handle > kMaxHandle)
-    throw KaError(eDwgObjectImproperlyRead, L"a reference to handle " + KaDbHandle(handle).ascii() +
-                                                L", beyond the handles a drawing can give");
-  const KaDbObjectId id = pDb->getKaDbObjectId(KaDbHandle(handle), true);
-  addReference(id, type);
-  return id;
+  return idOf(resolve(header, raw, m_ownHandle), type);
 }
 
 void KaDwgFileFiler::writeId(KaUInt8 code, const KaDbObjectId& id)

@@ -3,6 +3,10 @@
 
 #include "KaDwgStream.h"
 
+#include <cstddef>
+
+class KaDbStub;
+
 class KaDxfCodePage;
 
 // The bit stream of a DWG file: values as the base stream files them, references as handles. An
@@ -21,6 +25,13 @@ public:
     m_maint = maint;
   }
   void setOwnHandle(KaUInt64 handle) { m_ownHandle = handle; }
+  // The drawing's stubs by handle, known before the read (null entries and handles past the count are
+  // looked up in the drawing); the caller keeps them while the filer reads.
+  void setStubs(KaDbStub* const* pStubs, std::size_t count)
+  {
+    m_pStubs = pStubs;
+    m_nStubs = count;
+  }
   // From 2007 text lives in a stream of its own at the end of the data (16-bit units); null: none,
   // every text of the data is empty.
   void setStringStream(KaDwgStream* pStrings) { m_pStrings = pStrings; }
@@ -78,6 +89,8 @@ public:
 
 private:
   KaDbObjectId readId(KaDb::ReferenceType type);
+  // The stub of a handle read, made when missing; null for none.
+  KaDbObjectId idOf(KaUInt64 handle, KaDb::ReferenceType type);
   void writeId(KaUInt8 code, const KaDbObjectId& id);
 
   KaDwgStream* m_pHandles = nullptr;
@@ -85,6 +98,8 @@ private:
   KaDb::DwgVersion m_version = KaDb::kDHL_2000;
   KaDb::MaintReleaseVer m_maint = KaDb::kMRelease0;
   KaUInt64 m_ownHandle = 0;
+  KaDbStub* const* m_pStubs = nullptr;
+  std::size_t m_nStubs = 0;
   KaDxfCodePage* m_pCodePage = nullptr;
   KaDbDatabase* m_pDb = nullptr;
   KaDbFilerController* m_pController = nullptr;

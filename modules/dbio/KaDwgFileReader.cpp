@@ -322,11 +322,12 @@ void KaDwgFileReader::read()
   linkLists();
   for (const auto& [handle, ownerHandle] : m_owners)
   {
-    const KaDbObjectId owner = m_pDb->getKaDbObjectId(KaDbHandle(ownerHandle), false);
-    KaDbStub* pStub = m_pDb->getKaDbObjectId(KaDbHandle(handle), false);
+    const KaDbObjectId owner(stubOf(ownerHandle, false));
+    KaDbStub* pStub = stubOf(handle, false);
     if (pStub && !owner.isNull() && owner != KaDbObjectId(pStub))
       pStub->setOwner(owner);
   }
+  std::vector<KaDbStub*>().swap(m_stubs);
   placeEntities();
   readInfoSections();
   readPreview();
@@ -551,9 +552,17 @@ void KaDwgFileReader::readObjects()
     largest = std::max(largest, e.handle);
   // A few far handles (a drawing's last dictionaries) must not send the dense bulk to the map.
   m_states.assign(static_cast<std::size_t>(std::min<KaUInt64>(largest + 1, KaUInt64(entries.size()) * 8 + 65536)), 0);
-  // Up to 2000 each entity names the next in its owner's list: kept by handle where the handles are dense.
-  if (m_version <= KaDb::kDHL_2000 && m_states.size() <= entries.size() * 2 + 65536)
-    m_nextLinks.assign(m_states.size(), 0);
+  // Up to 2000 each entity names the next in its owner's list. The links, and the stubs of every version, are
+  // kept by handle up to the end of the dense bulk of the handles; the few far ones go to maps.
+  const KaUInt64 denseLimit = KaUInt64(entries.size()) * 2 + 65536;
+  KaUInt64 denseEnd = 0;
+  for (const KaDwgObjectMap::Entry& e : entries)
+    if (e.handle < denseLimit)
+      denseEnd = std::max(denseEnd, e.handle + 1);
+  denseEnd = std::min<KaUInt64>(denseEnd, m_states.size());
+  if (m_version <= KaDb::kDHL_2000)
+    m_nextLinks.assign(static_cast<std::size_t>(denseEnd), 0);
+  m_stubs.assign(static_cast<std::size_t>(denseEnd), nullptr);
   // Every object of the map holds its handle from the start, so that references to objects later in
   // the file find an object there while the earlier ones read (a stub without one counts as erased).
   // One stand-in serves them all: an object per handle was a tenth of a read.
@@ -564,6 +573,8 @@ void KaDwgFileReader::readObjects()
     if (e.handle == 0 || e.handle > KaDwgFileFiler::kMaxHandle)
       continue;
     KaDbStub* pStub = m_pDb->getKaDbObjectId(KaDbHandle(e.handle), true);
+    if (e.handle < m_stubs.size())
+      m_stubs[e.handle] = pStub;
     if (pStub && pStub->getObject().isNull())
     {
       pStub->setObject(m_pPlaceholder.get());
@@ -642,9 +653,16 @@ void KaDwgFileReader::readEntry(KaUInt64 mapHandle, KaInt64 offset, ObjectRead* 
   }
 }
 
+KaDbStub* KaDwgFileReader::stubOf(KaUInt64 handle, bool create)
+{
+  if (handle < m_stubs.size() && m_stubs[handle])
+    return m_stubs[handle];
+  return m_pDb->getKaDbObjectId(KaDbHandle(handle), create);
+}
+
 void KaDwgFileReader::release(KaUInt64 handle)
 {
-  KaDbStub* pStub = m_pDb->getKaDbObjectId(KaDbHandle(handle), false);
+  KaDbStub* pStub = stubOf(handle, false);
   if (!pStub || pStub->getObject().isNull())
     return;
   if (pStub->getObject().get() != m_pPlaceholder.get())
@@ -708,7 +726,7 @@ void KaDwgFileReader::linkLists()
   // as read hold their links in their data, so the walk is done here while those are known.
   for (KaUInt64 handle : m_lists)
   {
-    KaDbStub* pStub = m_pDb->getKaDbObjectId(KaDbHandle(handle), false);
+    KaDbStub* pStub = stubOf(handle, false);
     auto* pObject = pStub ? kaDbObjectOf(pStub->getObject().get()) : nullptr;
     auto* pList = pObject ? containerOf(KaDbObjectImpl::getImpl(pObject)) : nullptr;
     if (!pList || pList->isFullyLoaded())
@@ -735,7 +753,7 @@ void KaDwgFileReader::linkLists()
     pList->clearAc15List();
     pList->clearEntityList();
     for (KaUInt64 at : walk)
-      pList->appendLoadedId(m_pDb->getKaDbObjectId(KaDbHandle(at), false));
+      pList->appendLoadedId(KaDbObjectId(stubOf(at, false)));
   }
   m_lists.clear();
   m_links.clear();
@@ -771,7 +789,7 @@ void KaDwgFileReader::attachXData()
 {
   for (PendingXData& p : m_xdata)
   {
-    KaDbStub* pStub = m_pDb->getKaDbObjectId(KaDbHandle(p.handle), false);
+    KaDbStub* pStub = stubOf(p.handle, false);
     auto* pObject = pStub ? kaDbObjectOf(pStub->getObject().get()) : nullptr;
     if (!pObject)
       continue;
@@ -887,9 +905,12 @@ void KaDwgFileReader::decodeObject(ObjectRead& r)
   // Read where they lie: the bytes stay until every object is read.
   const KaUInt8* const pBytes = r.pBytes = q;
   const KaUInt64 nBits = r.nBits = KaUInt64(size) * 8;
+  // The objects' bytes go on after the object's (its CRC at least): reads near its end load them.
+  const KaUInt64 loadable = static_cast<KaUInt64>(pEnd - pBytes);
 
   KaStaticRxObject<KaDwgFileFiler> pre;
   pre.openR(pBytes, nBits);
+  pre.setLoadable(loadable);
   pre.setVersion(m_version, m_maint);
   int& type = r.type;
   KaUInt64& typeEnd = r.typeEnd;
@@ -1000,6 +1021,7 @@ void KaDwgFileReader::decodeObject(ObjectRead& r)
     {
       KaStaticRxObject<KaDwgStream> handles;
       handles.openR(pBytes, nBits);
+      handles.setLoadable(loadable);
       handles.seek(static_cast<KaInt64>(bitSize), KaDb::kSeekFromStart);
       auto next = [&] {
         const KaUInt64 raw = static_cast<KaUInt64>(handles.rdHandleParts(header));
@@ -1077,7 +1099,9 @@ readAgain:
       bool& waits = r.waits;
       try
       {
-        pObject = KaDbObject::cast(pClass->create().get());
+        // The builder derives from the object class: its tree says so, cheaper than a cast's query.
+        const KaRxObjectPtr pMade = pClass->create();
+        pObject = kaDbObjectOf(pMade.get());
       }
       catch (const KaError& e)
       {
@@ -1092,7 +1116,7 @@ readAgain:
           // Bound to its stub when placed (other workers mark that stub meanwhile); until then the pin
           // stands for the stub's reference, so that the object is closed as often as on one thread.
           KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(pObject.get());
-          pImpl->m_id = m_pDb->getKaDbObjectId(h, false);
+          pImpl->m_id = stubOf(mapHandle, false);
           pImpl->m_pDatabase = m_pDb;
           pObject->addRef();
           r.pinned = true;
@@ -1103,6 +1127,7 @@ readAgain:
         KaStaticRxObject<KaDwgFileFiler> filer;
         KaStaticRxObject<KaDwgStream> handles;
         handles.openR(pBytes, nBits);
+        handles.setLoadable(loadable);
         KaUInt64 dataEnd = bitSize;
         try
         {
@@ -1110,14 +1135,18 @@ readAgain:
           {
             KaStaticRxObject<KaDwgStream> probe;
             probe.openR(pBytes, nBits);
+            probe.setLoadable(loadable);
             dataEnd = KaDwgFileFiler::stringStreamStart(probe, body, bitSize);
             strings.openR(pBytes, nBits);
+            strings.setLoadable(loadable);
             strings.limitR(bitSize);
             strings.seek(static_cast<KaInt64>(dataEnd), KaDb::kSeekFromStart);
           }
           openFiler(filer, pBytes, nBits);
+          filer.setLoadable(loadable);
           filer.limitR(dataEnd);
           filer.setOwnHandle(mapHandle);
+          filer.setStubs(m_stubs.data(), m_stubs.size());
           filer.setStandsForClass(standsFor);
           if (m_version >= KaDb::kDHL_2007)
             filer.setStringStream(&strings);
@@ -1161,7 +1190,7 @@ readAgain:
       if (!r.pObject.isNull())
       {
         KaDbObjectImpl::getImpl(r.pObject.get())->m_id = KaDbObjectId();
-        static_cast<KaDbStub*>(m_pDb->getKaDbObjectId(KaDbHandle(mapHandle), false))->setObject(nullptr);
+        stubOf(mapHandle, false)->setObject(nullptr);
         r.pObject = nullptr;
       }
       r.failure = KaString();
@@ -1233,7 +1262,7 @@ void KaDwgFileReader::placeObject(ObjectRead& r)
         }
         // The stub takes the carried form instead; the object that failed lets go of it.
         KaDbObjectImpl::getImpl(pObject.get())->m_id = KaDbObjectId();
-        static_cast<KaDbStub*>(m_pDb->getKaDbObjectId(h, false))->setObject(nullptr);
+        stubOf(mapHandle, false)->setObject(nullptr);
       }
       carriedWhy = failure.isEmpty() || r.waits ? KaString()
                                      : L"could not be read through its class (" + failure + L"), carried as read" + where();
@@ -1270,7 +1299,7 @@ void KaDwgFileReader::placeObject(ObjectRead& r)
           continue;
         static constexpr KaDb::ReferenceType kTypes[] = {KaDb::kSoftOwnershipRef, KaDb::kHardOwnershipRef,
                                                          KaDb::kSoftPointerRef, KaDb::kHardPointerRef};
-        m_pController->addReference(m_pDb->getKaDbObjectId(KaDbHandle(target), true), kTypes[code - 2]);
+        m_pController->addReference(KaDbObjectId(stubOf(target, true)), kTypes[code - 2]);
       }
     }
     catch (const KaError&)

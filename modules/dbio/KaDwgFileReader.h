@@ -243,6 +243,11 @@ private:
   KaUInt8& handleState(KaUInt64 handle) { return handle < m_states.size() ? m_states[handle] : m_farStates[handle]; }
   std::vector<KaUInt8> m_states;
   std::unordered_map<KaUInt64, KaUInt8> m_farStates;
+  // The stub of each handle of the map by handle, where the handles are dense (a look-up in the
+  // drawing's handle tree per reference was a sixth of a read); filled before the objects are read,
+  // only read after. Other handles go to the drawing.
+  std::vector<KaDbStub*> m_stubs;
+  KaDbStub* stubOf(KaUInt64 handle, bool create);
   // What every handle of the map holds until its object is read.
   KaSmartPtr<KaDbObject> m_pPlaceholder;
   // Per class met: the class that builds its objects (null: carried) and whether it makes entities.

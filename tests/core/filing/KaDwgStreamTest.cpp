@@ -570,3 +570,68 @@ TEST(KaDwgStream, ArbitraryBytesNeverReadPastTheData)
     }
   }
 }
+
+// Values at every bit offset and every distance from the end of the bits read alike whether the bytes
+// after the bits may be loaded or not; what lies past the bits never changes a value nor lets a read
+// cross them.
+TEST(KaDwgStream, ReadsNearTheEndAgreeWithOrWithoutBytesPastTheBits)
+{
+  for (unsigned lead = 0; lead < 8; ++lead)
+  {
+    SCOPED_TRACE(lead);
+    KaBinaryData data;
+    Stream out;
+    out.openW(&data);
+    for (unsigned i = 0; i < lead; ++i)
+      out.wrBool(i % 2 == 0);
+    out.wrRawUInt16(0xA1B2);
+    out.wrRawUInt32(0xC3D4E5F6u);
+    out.wrRawDouble(-1234.5);
+    out.wrInt16(300);
+    out.wrInt32(-7);
+    out.wrDouble(2.75);
+    out.wrDbHandle(KaDbHandle(0x123456789Aull));
+    out.wrDbHandle(KaDbHandle(0xF123456789ABCDEFull));
+    out.wrBB(2);
+    out.wr3B(5);
+    out.wrUInt8(0x9C);
+    const KaUInt64 nBits = out.length();
+    out.close();
+    Bytes bytes = bytesOf(data);
+    bytes.resize(bytes.size() + 16, 0xFF); // what follows the bits in the caller's bytes
+    auto readAll = [&](KaDwgStream& s) {
+      for (unsigned i = 0; i < lead; ++i)
+        EXPECT_EQ(s.rdBool(), i % 2 == 0);
+      EXPECT_EQ(s.rdRawUInt16(), 0xA1B2);
+      EXPECT_EQ(s.rdRawUInt32(), 0xC3D4E5F6u);
+      EXPECT_EQ(s.rdRawDouble(), -1234.5);
+      EXPECT_EQ(s.rdInt16(), 300);
+      EXPECT_EQ(s.rdInt32(), -7);
+      EXPECT_EQ(s.rdDouble(), 2.75);
+      EXPECT_EQ(static_cast<KaUInt64>(s.rdDbHandle()), 0x123456789Aull);
+      EXPECT_EQ(static_cast<KaUInt64>(s.rdDbHandle()), 0xF123456789ABCDEFull);
+      EXPECT_EQ(s.rdBB(), 2);
+      EXPECT_EQ(s.rd3B(), 5);
+      EXPECT_EQ(s.rdUInt8(), 0x9C);
+      EXPECT_EQ(s.tell(), nBits);
+      EXPECT_EQ(kaResultOf([&] { s.rdBool(); }), eDwgObjectImproperlyRead);
+      EXPECT_EQ(s.tell(), nBits);
+    };
+    Stream exact;
+    exact.openR(bytes.data(), nBits);
+    readAll(exact);
+    Stream loading;
+    loading.openR(bytes.data(), nBits);
+    loading.setLoadable(bytes.size());
+    readAll(loading);
+    // A limit inside the bytes: the reads past it fail unmoved, with or without loads past it.
+    Stream limited;
+    limited.openR(bytes.data(), KaUInt64(bytes.size()) * 8);
+    limited.setLoadable(bytes.size());
+    limited.limitR(nBits - 3);
+    limited.seek(static_cast<KaInt64>(nBits - 11), KaDb::kSeekFromStart);
+    EXPECT_EQ(kaResultOf([&] { limited.rdUInt8(); }), eOk);
+    EXPECT_EQ(kaResultOf([&] { limited.rdUInt8(); }), eDwgObjectImproperlyRead);
+    EXPECT_EQ(limited.tell(), nBits - 3);
+  }
+}
