@@ -11,6 +11,7 @@
 #include "KaDbDictionary.h"
 #include "KaDbHostAppServices.h"
 #include "KaDbObjectNames.h"
+#include "KaDbOpenObject.h"
 #include "KaDbSortentsTable.h"
 #include "KaDbStub.h"
 #include "KaDbSymUtil.h"
@@ -151,8 +152,12 @@ void KaDbBlockTableRecordImpl::audit(KaDbAuditInfo* pAudit)
     KaDbObjectIteratorPtr it = KaObjectContainer::newIterator(pRecord.get(), true, true);
     for (; !it->done() && !hasDefinitions; it->step())
     {
-      KaDbObjectPtr pEntity = it->objectId().openObject(KaDb::kForRead);
-      hasDefinitions = isAttributeDefinition(pEntity.get());
+      // Only the class is asked: an entity in memory is looked at in place.
+      const KaDbObjectId id = it->objectId();
+      if (const KaDbObject* pInPlace = kaResidentObject(id))
+        hasDefinitions = !id.isErased() && isAttributeDefinition(pInPlace);
+      else
+        hasDefinitions = isAttributeDefinition(id.openObject(KaDb::kForRead).get());
     }
     if (hasDefinitions != isFlagSet(kHasAttributes))
     {

@@ -10,6 +10,7 @@
 #include "KaDbObjectImpl.h"
 #include "KaDbObjectIteratorImpl.h"
 #include "KaDbObjectNames.h"
+#include "KaDbOpenObject.h"
 #include "KaDbStub.h"
 
 #include <algorithm>
@@ -479,8 +480,15 @@ void KaObjectContainer::auditList(KaDbObject* pOwner, KaDbAuditInfo* pAudit)
         m_slots[i].id.setNull();
       continue;
     }
-    KaDbObjectPtr pEntity = id.openObject(KaDb::kForRead, true);
-    if (!pEntity.isNull() && !isValidSubentityClass(pEntity->isA()))
+    // Only the class is asked (the owner's audit opens each entity after): one in memory is not opened.
+    KaDbObjectPtr pEntity;
+    const KaDbObject* pInPlace = kaResidentObject(id);
+    if (!pInPlace)
+    {
+      pEntity = id.openObject(KaDb::kForRead, true);
+      pInPlace = pEntity.get();
+    }
+    if (pInPlace && !isValidSubentityClass(pInPlace->isA()))
     {
       ++found;
       pAudit->printError(pOwner, KaString(L"Entity ") + kaDbGetObjectIdName(id) + L" of a class the owner cannot hold",

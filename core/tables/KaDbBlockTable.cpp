@@ -295,8 +295,9 @@ KaDbObjectId KaDbBlockTable::getAt(const wchar_t* name, bool getErasedRecord) co
   {
     if (id.isNull())
       continue;
-    KaDbObjectPtr pRecord = id.openObject(KaDb::kForRead, true);
-    if (!pRecord.isNull() && sameNoCase(Impl::recordName(pRecord.get()), key))
+    // The name read in place where the record allows; an empty one matches only a record that opens.
+    const KaString slotName = KaDbSymUtil::getSymbolName(id);
+    if (sameNoCase(slotName, key) && (!slotName.isEmpty() || !id.openObject(KaDb::kForRead, true).isNull()))
       return id;
   }
   return pImpl->getRecordAt(key, getErasedRecord);

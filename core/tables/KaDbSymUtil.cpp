@@ -3,6 +3,9 @@
 #include "KaDbSymbolTableRecordImpl.h"
 #include "KaDbLayerTableRecord.h"
 #include "KaDbLinetypeTableRecord.h"
+#include "KaDbTextStyleTableRecord.h"
+#include "KaDbViewTableRecord.h"
+#include "KaDbViewportTableRecord.h"
 #include "KaDbOpenObject.h"
 #include "KaDbDatabase.h"
 #include "KaDbHostAppServices.h"
@@ -260,20 +263,47 @@ KaString KaDbSymUtil::getSymbolName(const KaDbObjectId& id)
 {
   if (id.isNull())
     return KaString();
-  if (const KaString* pName = residentSymbolName(id))
-    return *pName;
+  KaString buffer;
+  if (const KaString* pName = residentSymbolName(id, buffer))
+    return pName == &buffer ? std::move(buffer) : *pName;
   KaDbSymbolTableRecordPtr pRecord = KaDbSymbolTableRecord::cast(id.openObject(KaDb::kForRead, true).get());
   return pRecord.isNull() ? KaString() : KaDbSymbolTableRecordImpl::getImpl(pRecord.get())->getName();
 }
 
 const KaString* KaDbSymUtil::residentSymbolName(const KaDbObjectId& id)
 {
-  // Names are looked up per entity while reading and writing: a record whose close does nothing is
-  // read in place, without the open and close. Neither class overrides the name it is indexed under.
-  if (KaDbObject* pResident = id.isNull() ? nullptr : kaResidentObject(id))
-    if (pResident->isKindOf(KaDbLayerTableRecord::desc()) || pResident->isKindOf(KaDbLinetypeTableRecord::desc()))
-      return &KaDbSymbolTableRecordImpl::getImpl(static_cast<KaDbSymbolTableRecord*>(pResident))->m_name;
-  return nullptr;
+  KaString unused;
+  const KaString* pName = residentSymbolName(id, unused);
+  return pName == &unused ? nullptr : pName;
+}
+
+const KaString* KaDbSymUtil::residentSymbolName(const KaDbObjectId& id, KaString& buffer)
+{
+  // Names are looked up per entity while reading and writing: a record whose read open and close do
+  // nothing is read in place, without them. Layers and linetypes do not override the name they are
+  // indexed under; blocks (one lookup per insert) do: theirs is copied. Views and viewports act on their
+  // close.
+  KaDbObject* pResident = id.isNull() ? nullptr : kaResidentObject(id);
+  if (!pResident)
+    return nullptr;
+  auto* pRecord = static_cast<KaDbSymbolTableRecord*>(pResident);
+  const KaRxClass* pClass = pResident->isA();
+  if (pClass == KaDbLayerTableRecord::desc() || pClass == KaDbLinetypeTableRecord::desc())
+    return &KaDbSymbolTableRecordImpl::getImpl(pRecord)->m_name;
+  // A text style's close acts only on a new or changed style: one closed and unchanged is quiet.
+  const KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(pResident);
+  const bool unchanged = pImpl->getOpenMode() == KaDb::kNotOpen && !pResident->isNewObject() && !pResident->isModified();
+  const bool quiet = (pClass && pClass->name() == L"KaDbBlockTableRecord") ||
+                     (pResident->isKindOf(KaDbSymbolTableRecord::desc()) &&
+                      (unchanged || !pResident->isKindOf(KaDbTextStyleTableRecord::desc())) &&
+                      !pResident->isKindOf(KaDbViewTableRecord::desc()) &&
+                      !pResident->isKindOf(KaDbViewportTableRecord::desc()));
+  if (!quiet)
+    return nullptr;
+  if (pResident->isKindOf(KaDbLayerTableRecord::desc()) || pResident->isKindOf(KaDbLinetypeTableRecord::desc()))
+    return &KaDbSymbolTableRecordImpl::getImpl(pRecord)->m_name;
+  buffer = KaDbSymbolTableRecordImpl::getImpl(pRecord)->getName();
+  return &buffer;
 }
 
 KaDbObjectId KaDbSymUtil::getRegAppId(const KaString& name, const KaDbDatabase* pDb)

@@ -42,6 +42,9 @@ KA_EXPORT KaString getSymbolName(const KaDbObjectId& id);
 // The name of a record read in place (in memory, a layer or linetype: its close does nothing), else null:
 // the caller opens the record.
 KA_EXPORT const KaString* residentSymbolName(const KaDbObjectId& id);
+// The same for any record whose read open and close do nothing: pointing into the record, or to its name
+// copied into buffer.
+KA_EXPORT const KaString* residentSymbolName(const KaDbObjectId& id, KaString& buffer);
 // The live record of that name in the table; null without a database or record.
 KA_EXPORT KaDbObjectId getRegAppId(const KaString& name, const KaDbDatabase* pDb);
 KA_EXPORT KaDbObjectId getLayerId(const KaString& name, const KaDbDatabase* pDb);

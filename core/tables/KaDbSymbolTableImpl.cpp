@@ -7,6 +7,7 @@
 #include "KaDbDatabase.h"
 #include "KaDbHostAppServices.h"
 #include "KaDbObjectNames.h"
+#include "KaDbOpenObject.h"
 #include "KaDbStub.h"
 #include "KaError_DuplicateRecordName.h"
 #include "KaMutexAutoLockId.h"
@@ -57,7 +58,8 @@ KaString KaDbSymbolTableImpl::nameAt(std::size_t indexEntry) const
 int KaDbSymbolTableImpl::compareNameAt(std::size_t indexEntry, const KaString& name) const
 {
   // Each search compares a few records: one read in place is not copied.
-  if (const KaString* pName = KaDbSymUtil::residentSymbolName(m_items[m_index[indexEntry]]))
+  KaString buffer;
+  if (const KaString* pName = KaDbSymUtil::residentSymbolName(m_items[m_index[indexEntry]], buffer))
     return pName->iCompare(name.c_str());
   return nameAt(indexEntry).iCompare(name.c_str());
 }
@@ -67,7 +69,7 @@ bool KaDbSymbolTableImpl::isErasedAt(std::size_t indexEntry) const
   const KaDbObjectId& id = m_items[m_index[indexEntry]];
   if (id.isNull())
     return true;
-  if (!KaDbSymUtil::residentSymbolName(id))
+  if (!kaResidentObject(id))
     (void)id.openObject(KaDb::kForRead, true); // loads a record not yet read
   return id.isErased();
 }

@@ -6,6 +6,7 @@
 #include "KaDbBlockTableRecordImpl.h"
 #include "KaDbDatabaseFiling.h"
 #include "KaDbDictionary.h"
+#include "KaDbSymUtil.h"
 #include "KaDbXrecord.h"
 
 #include <utility>
@@ -101,6 +102,61 @@ TEST_F(BlockAudit, ADrawOrderEntryOfAnotherClassIsRemoved)
   EXPECT_FALSE(pDict->has(KaString(L"ACAD_SORTENTS")));
   p->getSortentsTable(KaDb::kForRead, true);
   EXPECT_EQ(audit(door, true), std::make_pair(0, 0));
+}
+
+TEST_F(BlockAudit, AnEntityListedTwiceIsRemovedOnce)
+{
+  // A block holds objects of any class: only the second entry of the entity is reported.
+  const KaDbObjectId door = add(L"Door");
+  const KaDbObjectId xrecord = m_pDb->addKaDbObject(KaDbXrecord::createObject().get(), door);
+  KaDbObjectId insert;
+  {
+    KaDbBlockTableRecordPtr p = KaDbBlockTableRecord::cast(door.safeOpenObject(KaDb::kForWrite).get());
+    insert = p->appendKaDbEntity(KaDbBlockReference::createObject().get());
+    KaDbBlockTableRecordImpl::getImpl(p.get())->appendLoadedId(xrecord);
+    KaDbBlockTableRecordImpl::getImpl(p.get())->appendLoadedId(insert);
+  }
+  EXPECT_EQ(impl(door)->slotCount(), 3u);
+  EXPECT_EQ(audit(door, false), std::make_pair(1, 0));
+  EXPECT_EQ(impl(door)->slotCount(), 3u);
+  {
+    // The entity open elsewhere is judged alike.
+    KaDbObjectPtr pOpen = insert.safeOpenObject(KaDb::kForWrite);
+    EXPECT_EQ(audit(door, false), std::make_pair(1, 0));
+  }
+  EXPECT_EQ(audit(door, true), std::make_pair(1, 1));
+  ASSERT_EQ(impl(door)->slotCount(), 2u);
+  EXPECT_EQ(impl(door)->slotAt(0).id, insert);
+  EXPECT_EQ(impl(door)->slotAt(1).id, xrecord);
+  EXPECT_EQ(audit(door, true), std::make_pair(0, 0));
+}
+
+TEST_F(BlockAudit, BlockNamesAreReadInPlaceAndFoundByName)
+{
+  const KaDbObjectId model = add(L"*Model_Space");
+  const KaDbObjectId door = add(L"Door");
+  const KaDbObjectId anonymous = add(L"*U");
+  const KaString indexed = impl(anonymous)->getName();
+  ASSERT_GT(indexed.getLength(), 2);
+  EXPECT_EQ(KaDbSymUtil::getSymbolName(anonymous), indexed);
+  EXPECT_EQ(KaDbSymUtil::getSymbolName(model), KaString(L"*Model_Space"));
+  EXPECT_EQ(KaDbSymUtil::getSymbolName(impl(door)->m_blockBeginId), KaString()); // no symbol table record
+  EXPECT_EQ(m_pTable->getAt(L"DOOR"), door);
+  EXPECT_EQ(m_pTable->getAt(indexed.c_str()), anonymous);
+  EXPECT_EQ(m_pTable->getAt(L"*MODEL_SPACE"), model);
+  EXPECT_TRUE(m_pTable->getAt(L"").isNull());
+  {
+    // Renamed while open: the name and the lookups follow at once.
+    KaDbBlockTableRecordPtr p = KaDbBlockTableRecord::cast(door.safeOpenObject(KaDb::kForWrite).get());
+    p->setName(L"Window");
+    EXPECT_EQ(KaDbSymUtil::getSymbolName(door), KaString(L"Window"));
+  }
+  EXPECT_TRUE(m_pTable->getAt(L"Door").isNull());
+  EXPECT_EQ(m_pTable->getAt(L"window"), door);
+  door.safeOpenObject(KaDb::kForWrite)->erase();
+  EXPECT_TRUE(m_pTable->getAt(L"Window").isNull());
+  EXPECT_EQ(m_pTable->getAt(L"Window", true), door);
+  EXPECT_EQ(KaDbSymUtil::getSymbolName(door), KaString(L"Window"));
 }
 
 TEST_F(BlockAudit, NameCheckCutsAnonymousPrefixes)

@@ -5,6 +5,8 @@
 #include "KaDbAuditInfo.h"
 #include "KaDbLayerTable.h"
 #include "KaDbLayerTableRecord.h"
+#include "KaDbTextStyleTable.h"
+#include "KaDbTextStyleTableRecord.h"
 #include "KaDbRegAppTable.h"
 #include "KaDbRegAppTableImpl.h"
 #include "KaDbRegAppTableRecord.h"
@@ -306,4 +308,30 @@ TEST_F(KaTablesTest, ANewDrawingGetsTheTablesWhoseClassesAreBuiltWithACAD)
   EXPECT_EQ(m_pDb->getRegAppTableId(), table);
   EXPECT_EQ(KaDbSymbolTableImpl::getImpl(KaDbSymbolTable::cast(table.openObject().get()).get())->itemCount(), 1u);
   EXPECT_EQ(codeOf([] { kadbCreateStandardTables(nullptr); }), eNoDatabase);
+}
+
+TEST_F(SymbolTable, TextStylesAreFoundClosedOpenOrChanged)
+{
+  // A style closed and unchanged is read in place; one open or changed is opened for its name.
+  KaDbTextStyleTablePtr pStyles = KaDbTextStyleTable::createObject();
+  m_pDb->addKaDbObject(pStyles.get());
+  KaDbObjectId ids[2];
+  int i = 0;
+  for (const wchar_t* name : {L"Standard", L"Title"})
+  {
+    KaDbTextStyleTableRecordPtr p = KaDbTextStyleTableRecord::createObject();
+    p->setName(name);
+    ids[i++] = pStyles->add(p.get());
+  }
+  EXPECT_EQ(pStyles->getAt(L"title"), ids[1]);
+  EXPECT_EQ(KaDbSymUtil::getSymbolName(ids[1]), KaString(L"Title"));
+  {
+    KaDbTextStyleTableRecordPtr p = KaDbTextStyleTableRecord::cast(ids[1].safeOpenObject(KaDb::kForWrite).get());
+    p->setName(L"Heading");
+    EXPECT_EQ(KaDbSymUtil::getSymbolName(ids[1]), KaString(L"Heading"));
+    EXPECT_EQ(pStyles->getAt(L"HEADING"), ids[1]);
+  }
+  EXPECT_TRUE(pStyles->getAt(L"Title").isNull());
+  EXPECT_EQ(pStyles->getAt(L"heading"), ids[1]);
+  EXPECT_EQ(pStyles->getAt(L"STANDARD"), ids[0]);
 }
