@@ -315,7 +315,8 @@ constexpr char kUpgradeBuild[] = "223.0.1.1930";
 constexpr char kFixedResolutions[] = "1 9.999999999999999547e-07 1.000000000000000036e-10";
 
 // The records of the older versions whose newer form is known, with their fields as kKnown gives them (106
-// gives a flag as 0 for its first word, 1 for its second, or as the word; its shells have no wire).
+// gives a flag as 0 for its first word, 1 for its second, or as the word; its shells have no wire). A form
+// left null has not been seen in that version's files.
 struct OldForm
 {
   const char* name;
@@ -335,6 +336,8 @@ constexpr OldForm kOldForms[] = {
     {"plane-surface", "pPVVlbbbb", "pPVVlbbbb"},
     {"straight-curve", "pPVbb", "pPVbb"},
     {"persubent-acadSolidHistory-attrib", "pppp*i", "pppp*i"},
+    // A body's placement: the newer form gains the history number alone.
+    {"transform", "pVVVVdlll", nullptr},
 };
 
 bool sameName(const std::string& a, const char* b)
@@ -393,6 +396,14 @@ bool readOldRecord(SatReader& r, int version, OldRecord& rec, const std::string&
       ok = r.integer(n);
       text = std::to_string(n);
       break;
+    case 'd':
+    {
+      text = r.word();
+      char* end = nullptr;
+      v = std::strtod(text.c_str(), &end);
+      ok = !text.empty() && !*end && std::isfinite(v);
+      break;
+    }
     case 'P':
     case 'V':
       for (int k = 0; k < 3 && ok; ++k)
@@ -516,7 +527,7 @@ bool upgradeText(const std::string& old, std::string& sat, std::string& why, con
       break;
     OldRecord rec;
     for (const OldForm& f : kOldForms)
-      if (sameName(name, f.name))
+      if (sameName(name, f.name) && (version == 106 ? f.fields106 : f.fields400))
         rec.form = &f;
     if (!rec.form)
     {
@@ -608,8 +619,8 @@ bool upgradeText(const std::string& old, std::string& sat, std::string& why, con
       f = {f[0], f[1], param(from), f[2], param(to), f[3], f[4], f[5], "@7 unknown"};
     }
     std::string line = name + ' ' + f[0] + " -1";
-    // Attributes gained the history number alone.
-    if (name.size() < 7 || name.compare(name.size() - 7, 7, "-attrib") != 0)
+    // Attributes and transforms gained the history number alone.
+    if (name != "transform" && (name.size() < 7 || name.compare(name.size() - 7, 7, "-attrib") != 0))
       line += " $-1";
     for (std::size_t i = 1; i < f.size(); ++i)
       line += ' ' + f[i];

@@ -12,6 +12,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -166,6 +167,31 @@ TEST(SatSabOlderVersions, BecomeTheNewerForm)
   std::string why;
   const std::string dated = replaced(kRegion400, "OSX 0\n", "OSX 3 Mon\n");
   EXPECT_EQ(newerText(dated, twinDate, why), withHead("16 Autodesk AutoCAD 20 ASM 223.0.1.1930 OSX 3 Mon")) << why;
+}
+
+// A body placed by a transform (as corpus/dwg/2000_Cone.dwg keeps its solid): the transform gains the history
+// number alone, as the newer modeler writes it (example_2018's solids).
+TEST(SatSabOlderVersions, PlacedBodyKeepsItsTransform)
+{
+  const std::string placement = "1 0 0 0 1 0 0 0 1 10 10 7.5 1 no_rotate no_reflect no_shear #\n";
+  const std::string older = replaced(replaced(kRegion400, "400 26", "400 27"), "body $-1 $1 $-1 $-1", "body $-1 $1 $-1 $26") +
+                            "transform $-1 " + placement;
+  std::string expected = replaced(withHead("16 Autodesk AutoCAD 20 ASM 223.0.1.1930 OSX 24 Thu Jan  1 00:00:00 1970"),
+                                  "body $-1 -1 $-1 $2 $-1 $-1", "body $-1 -1 $-1 $2 $-1 $27");
+  expected = replaced(expected, "End-of-ASM-data", "transform $-1 -1 " + placement + "End-of-ASM-data");
+  std::string why;
+  EXPECT_EQ(newerText(older, "", why), expected) << why;
+  // Its scale and flags as the newer form holds them, or refused.
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{" 1 no_rotate", " x no_rotate"}, {"no_shear", "shear1"}})
+  {
+    Bytes sab;
+    EXPECT_FALSE(KaSatSabConverter::toBinary(replaced(older, from, to), sab, why)) << to;
+    EXPECT_NE(why.find("record transform of modeler version 400 is not of the form"), std::string::npos) << why;
+  }
+  // Not seen in 106 files: refused by name.
+  Bytes sab;
+  EXPECT_FALSE(KaSatSabConverter::toBinary(replaced(kRegion106, "End-of-ACIS-data", "transform $-1 " + placement), sab, why));
+  EXPECT_NE(why.find("record transform of modeler version 106 has no newer form"), std::string::npos) << why;
 }
 
 // What the newer form cannot be given without a modeler, or an older form not known here: refused by name,
