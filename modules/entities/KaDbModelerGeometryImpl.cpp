@@ -153,6 +153,11 @@ void KaDbModelerGeometryImpl::dxfOutData(const KaDbEntity* pEntity, KaDbDxfFiler
     for (const auto& [code, line] : text)
       pFiler->wrString(code, line);
   }
+  // Kept rather than dropped, but readers of these versions look for it in ACDSDATA only.
+  if (pFiler->filerType() == KaDb::kFileFiler && version >= KaDb::kDHL_2013 && !text.empty() && !inSection)
+    kaEntityWarn(pEntity, dxfName,
+                 KaString(L"modeler data written in the entity in its text form, not in section ACDSDATA where DXF ") +
+                     versionName(version) + L" readers look for it (" + KaString(why.c_str()) + L")");
   if (pFiler->filerType() == KaDb::kFileFiler && text.empty())
   {
     if (fromAsm)

@@ -350,6 +350,18 @@ TEST_F(Solids, ModelerDataFollowsTheVersion)
   pRegion->dxfOutFields(&older);
   EXPECT_TRUE(logged(L"REGION handle " + pRegion->objectId().getHandle().ascii() +
                      L": modeler data left out, the drawing kept it in section ACDSDATA, which DXF AC1024 cannot hold"));
+  // Text that does not convert to the binary form stays in the entity for 2013 on, named: readers look in ACDSDATA.
+  KaDb3dSolidPtr pKept = KaDb3dSolid::createObject();
+  m_pDb->addKaDbObject(pKept);
+  ASSERT_EQ(pKept->setModelerText(1, kText), eOk);
+  KaMemoryDxfFiler newer;
+  newer.setVersion(KaDb::kDHL_2018);
+  newer.setDatabase(m_pDb);
+  newer.setFilerType(KaDb::kFileFiler);
+  pKept->dxfOutFields(&newer);
+  EXPECT_TRUE(logged(L"3DSOLID handle " + pKept->objectId().getHandle().ascii() +
+                     L": modeler data written in the entity in its text form, not in section ACDSDATA where DXF "
+                     L"AC1032 readers look for it ("));
 }
 
 TEST_F(Solids, ModelerEdgesRefusedAndWaiting)
