@@ -98,7 +98,16 @@ void KaDbObjectImpl::releaseObject(KaDbObject* pObject)
   {
     try
     {
-      pObject->downgradeOpen();
+      if (pImpl->isFlagSet(kObjWriteEnabled))
+        pObject->downgradeOpen();
+      else if (pImpl->isFlagSet(kObjReadEnabled) && static_cast<KaDbObject*>(pImpl->m_pDatabase) != pObject)
+      {
+        // A read close: what the downgrade does for it (the class's close hook), without its calls.
+        if (KaDbObjectOverrule* pOverrule = objectOverrule(pObject))
+          pOverrule->close(pObject);
+        else
+          pObject->subClose();
+      }
     }
     catch (...)
     {

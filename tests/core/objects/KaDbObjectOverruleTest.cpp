@@ -202,10 +202,22 @@ TEST_F(OverruleTest, AnOverruleRunsAroundTheClose)
   Registered r4(TracedObject::desc(), &overrule, KaDbObjectOverrule::kOverrulingType);
   KaRxOverrule::setIsOverruling(true);
   const KaDbObjectId id = addTraced(7);
-  KaDbObjectPtr p = id.safeOpenObject(KaDb::kForWrite);
+  // A read close takes a shorter way than a write close: both run the overrule and the class's hook once.
+  for (const KaDb::OpenMode mode : {KaDb::kForWrite, KaDb::kForRead})
+  {
+    KaDbObjectPtr p = id.safeOpenObject(mode);
+    KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(p.get());
+    m_journal.clear();
+    p.release();
+    EXPECT_EQ(m_journal, (Journal{"o:before close", "subClose", "o:after close"})) << mode;
+    EXPECT_EQ(pImpl->getOpenMode(), KaDb::kNotOpen) << mode;
+    EXPECT_EQ(static_cast<int>(pImpl->m_nRefCounter), 1) << mode;
+  }
+  KaRxOverrule::setIsOverruling(false);
+  KaDbObjectPtr p = id.safeOpenObject(KaDb::kForRead);
   m_journal.clear();
   p.release();
-  EXPECT_EQ(m_journal, (Journal{"o:before close", "subClose", "o:after close"}));
+  EXPECT_EQ(m_journal, (Journal{"subClose"}));
 }
 
 TEST_F(OverruleTest, AnOverruleVetoesTheErase)
