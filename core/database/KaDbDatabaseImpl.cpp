@@ -268,6 +268,9 @@ void KaDbDatabaseImpl::fireDbReactors(const Notify& notify, bool evenSuppressed)
   // In multi-threaded mode the list is read under the lock that guards adding and removing; the
   // reactors are called without it, so that they may add or remove reactors themselves.
   const bool lock = m_mtMode != KaDb::kSTMode;
+  // Most drawings have no database reactor: no copy of an empty list for each object made.
+  if (!lock && m_reactors.isEmpty())
+    return;
   const auto stillRegistered = [&](KaDbDatabaseReactor* pReactor) {
     if (!lock)
       return m_reactors.contains(pReactor);

@@ -49,7 +49,8 @@ public:
     KaInterlockedExchange(&m_value, value);
     return *this;
   }
-  operator int() const { return KaInterlockedExchangeAdd(const_cast<volatile int*>(&m_value), 0); }
+  // A read needs no locked instruction: an ordered load sees every count the others made.
+  operator int() const { return __atomic_load_n(&m_value, __ATOMIC_SEQ_CST); }
   int operator++() { return KaInterlockedIncrement(&m_value); }
   int operator--() { return KaInterlockedDecrement(&m_value); }
 
