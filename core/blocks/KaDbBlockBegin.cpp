@@ -233,7 +233,7 @@ KaResult KaDbBlockBegin::dxfInFields_R12(KaDbDxfFiler* pFiler)
     ~Done() { p->setDxfReadState(KaDbDxfReadState()); }
   } done{pEntity};
   if (pFiler->filerType() == KaDb::kFileFiler)
-    pEntity->m_propertiesSet = KaDbEntityImpl::kAllSetFromFile;
+    pEntity->setAllPropertiesSetFromFile();
   p->m_pendingName = p->m_path = KaString();
   p->m_flags = 0;
   p->m_origin = KaGePoint3d();

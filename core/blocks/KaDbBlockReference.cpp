@@ -561,7 +561,7 @@ KaResult KaDbBlockReference::dxfInFields_R12(KaDbDxfFiler* pFiler)
     ~Done() { p->setDxfReadState(KaDbDxfReadState()); }
   } done{pEntity};
   if (pFiler->filerType() == KaDb::kFileFiler)
-    pEntity->m_propertiesSet = KaDbEntityImpl::kAllSetFromFile;
+    pEntity->setAllPropertiesSetFromFile();
   while (!pFiler->atEOF() && !pFiler->atEndOfObject() && !pFiler->atExtendedData())
   {
     const int code = pFiler->nextItem();

@@ -144,7 +144,7 @@ KaResult KaDbEntity::setColorId(const KaDbObjectId& id, bool withSubentities)
 KaCmTransparency KaDbEntity::transparency() const
 {
   assertReadEnabled();
-  return impl(this)->m_transparency;
+  return impl(this)->transparency();
 }
 
 KaResult KaDbEntity::setTransparency(const KaCmTransparency& transparency, bool withSubentities)
@@ -555,7 +555,7 @@ void KaDbEntity::setDatabaseDefaults(KaDbDatabase* pDb, bool withSubentities)
   if (!(p->m_propertiesSet & KaDbEntityImpl::kThicknessSet))
     p->setThickness(pDb->getTHICKNESS());
   if (!(p->m_propertiesSet & KaDbEntityImpl::kTransparencySet))
-    p->m_transparency = pDb->getCETRANSPARENCY();
+    p->storeTransparency(pDb->getCETRANSPARENCY());
   if (withSubentities)
     forEachSubentity([&](KaDbEntity* pSub) { pSub->setDatabaseDefaults(pDb, true); });
   subSetDatabaseDefaults(pDb, withSubentities);

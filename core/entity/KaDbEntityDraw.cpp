@@ -53,7 +53,7 @@ unsigned KaDbEntity::subSetAttributes(KaGiDrawableTraits* pTraits) const
     }
     pSub->setLineWeight(lineWeight());
     pSub->setThickness(p->thickness());
-    pSub->setTransparency(p->m_transparency);
+    pSub->setTransparency(p->transparency());
     if (wanted & KaGiSubEntityTraits::kWantsPlotStyle)
     {
       const KaDb::PlotStyleNameType type = p->plotStyleNameType();

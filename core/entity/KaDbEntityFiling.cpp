@@ -201,7 +201,7 @@ void dwgOutFileForm(const KaDbEntity* pEntity, KaDbDwgFiler* pFiler)
   else
   {
     KaUInt16 word = static_cast<KaUInt16>(index) & 0x1FF;
-    if (p->m_transparency.method() != KaCmTransparency::kByLayer)
+    if (p->transparency().method() != KaCmTransparency::kByLayer)
       word |= 0x2000;
     const bool liveColorObject = !p->colorObjectId().isNull() && !p->colorObjectId().isErased();
     const KaUInt8 method = p->m_color.colorMethod();
@@ -218,7 +218,7 @@ void dwgOutFileForm(const KaDbEntity* pEntity, KaDbDwgFiler* pFiler)
         pFiler->wrInt32(static_cast<KaInt32>(p->m_color.color()));
     }
     if (word & 0x2000)
-      pFiler->wrInt32(static_cast<KaInt32>(p->m_transparency.serializeOut()));
+      pFiler->wrInt32(static_cast<KaInt32>(p->transparency().serializeOut()));
   }
   pFiler->wrDouble(p->m_linetypeScale);
   if (ver <= KaDb::kDHL_R14)
@@ -260,7 +260,7 @@ KaResult dwgInFileForm(KaDbEntity* pEntity, KaDbDwgFiler* pFiler)
   KaDbDatabase* pDb = pFiler->database() ? pFiler->database() : pEntity->database();
   const bool resident = !pEntity->objectId().isNull();
   const int ver = pFiler->dwgVersion();
-  p->m_propertiesSet = Impl::kAllSetFromFile;
+  p->setAllPropertiesSetFromFile();
   int mode = pFiler->rdBool() ? 1 : 0;
   mode |= pFiler->rdBool() ? 2 : 0;
   if (mode == 1)
@@ -334,7 +334,7 @@ KaResult dwgInFileForm(KaDbEntity* pEntity, KaDbDwgFiler* pFiler)
         p->m_color.setColor(static_cast<KaUInt32>(pFiler->rdInt32()));
     }
     if (bits & 0x2000)
-      p->m_transparency.serializeIn(static_cast<KaUInt32>(pFiler->rdInt32()));
+      p->storeTransparencyBits(static_cast<KaUInt32>(pFiler->rdInt32()));
   }
   p->m_linetypeScale = pFiler->rdDouble();
   if (ver <= KaDb::kDHL_R14)
@@ -396,7 +396,7 @@ void dwgOutFlatForm(const KaDbEntity* pEntity, KaDbDwgFiler* pFiler)
   pEntity->KaDbObject::dwgOutFields(pFiler);
   pFiler->wrHardPointerId(p->colorObjectId());
   pFiler->wrInt32(static_cast<KaInt32>(p->m_color.color()));
-  pFiler->wrInt32(static_cast<KaInt32>(p->m_transparency.serializeOut()));
+  pFiler->wrInt32(static_cast<KaInt32>(p->transparency().serializeOut()));
   pFiler->wrDouble(p->m_linetypeScale);
   pFiler->wrHardPointerId(p->m_layerId);
   pFiler->wrHardPointerId(p->storedLinetypeId());
@@ -407,7 +407,7 @@ void dwgOutFlatForm(const KaDbEntity* pEntity, KaDbDwgFiler* pFiler)
   pFiler->wrHardPointerId(p->storedMaterialId());
   pFiler->wrInt16(static_cast<KaInt16>(p->m_entityFlags & Impl::kPersistentFlags));
   pFiler->wrUInt8(static_cast<KaUInt8>(p->m_lineWeightIndex));
-  pFiler->wrUInt8(p->m_propertiesSet);
+  pFiler->wrUInt8(static_cast<KaUInt8>(p->m_propertiesSet & ~Impl::kPaperSpaceAsRead));
   const KaDb::FilerType type = pFiler->filerType();
   if (type == KaDb::kPageFiler)
   {
@@ -436,7 +436,7 @@ KaResult dwgInFlatForm(KaDbEntity* pEntity, KaDbDwgFiler* pFiler)
     return res;
   p->setColorObjectId(pFiler->rdHardPointerId());
   p->m_color.setColor(static_cast<KaUInt32>(pFiler->rdInt32()));
-  p->m_transparency.serializeIn(static_cast<KaUInt32>(pFiler->rdInt32()));
+  p->storeTransparencyBits(static_cast<KaUInt32>(pFiler->rdInt32()));
   p->m_linetypeScale = pFiler->rdDouble();
   p->m_layerId = pFiler->rdHardPointerId();
   p->setLinetype(pFiler->rdHardPointerId());
@@ -447,7 +447,7 @@ KaResult dwgInFlatForm(KaDbEntity* pEntity, KaDbDwgFiler* pFiler)
   p->setMaterialId(pFiler->rdHardPointerId());
   p->m_entityFlags = static_cast<KaUInt8>(pFiler->rdInt16() & 0xFF) & Impl::kPersistentFlags;
   p->m_lineWeightIndex = static_cast<KaInt8>(pFiler->rdUInt8());
-  p->m_propertiesSet = pFiler->rdUInt8();
+  p->m_propertiesSet = static_cast<KaUInt8>((pFiler->rdUInt8() & ~Impl::kPaperSpaceAsRead) | (p->m_propertiesSet & Impl::kPaperSpaceAsRead));
   const KaDb::FilerType type = pFiler->filerType();
   if (type == KaDb::kPageFiler)
   {
@@ -523,7 +523,7 @@ bool inPaperSpace(const KaDbEntity* pEntity)
   }
   // Until the drawing's block records are built, group 67 as read says it.
   if (block.isNull())
-    return impl(pEntity)->m_paperSpaceAsRead;
+    return impl(pEntity)->paperSpaceAsRead();
   return block == paper;
 }
 
@@ -550,8 +550,8 @@ void dxfOutCommon(const KaDbEntity* pEntity, KaDbDxfFiler* pFiler)
     color.setColorIndex(KaCmEntityColor::kACIbyLayer);
   if (all || color.colorMethod() != KaCmEntityColor::kByLayer)
     color.dxfOut(pFiler, 0);
-  if (ver > KaDb::kDHL_2000 && !p->m_transparency.isByLayer())
-    pFiler->wrInt32(440, static_cast<KaInt32>(p->m_transparency.serializeOut()));
+  if (ver > KaDb::kDHL_2000 && !p->transparency().isByLayer())
+    pFiler->wrInt32(440, static_cast<KaInt32>(p->transparency().serializeOut()));
   if (p->isInvisible())
     pFiler->wrInt16(60, 1);
   pFiler->wrDoubleOpt(48, p->m_linetypeScale, 1.0);
@@ -601,7 +601,7 @@ KaResult KaDbEntity::dxfInFields(KaDbDxfFiler* pFiler)
   assertWriteEnabled();
   KaDbEntityImpl* p = impl(this);
   if (pFiler->filerType() == KaDb::kFileFiler)
-    p->m_propertiesSet = KaDbEntityImpl::kAllSetFromFile;
+    p->setAllPropertiesSetFromFile();
   // The entity level keeps its read state apart from the record (KaDbEntityImpl::setDxfReadState).
   p->setDxfReadState(KaDbDxfReadState{-1, this});
   struct Done
@@ -748,7 +748,7 @@ bool KaDbEntityImpl::dxfReadCommon(KaDbDxfFiler* pFiler, int code, KaBinaryData*
   {
     // Paper space by group 67, where the drawing's block records are known.
     const bool paper = pFiler->rdInt16() != 0;
-    m_paperSpaceAsRead = paper;
+    setPaperSpaceAsRead(paper);
     if (!m_id.isNull() && pDb)
     {
       KaDbStub* pStub = m_id;
@@ -811,7 +811,7 @@ bool KaDbEntityImpl::dxfReadCommon(KaDbDxfFiler* pFiler, int code, KaBinaryData*
     m_plotStyleId = pFiler->rdObjectId();
     return true;
   case 440:
-    m_transparency.serializeIn(static_cast<KaUInt32>(pFiler->rdInt32()));
+    storeTransparencyBits(static_cast<KaUInt32>(pFiler->rdInt32()));
     return true;
   case 480:
   case 481:

@@ -238,11 +238,11 @@ void KaDbEntityImpl::setPropertiesFrom(KaDbEntityImpl* pSource)
 {
   if (pSource->m_pDatabase)
     m_pDatabase = pSource->m_pDatabase;
-  m_propertiesSet = pSource->m_propertiesSet;
+  m_propertiesSet = static_cast<KaUInt8>((pSource->m_propertiesSet & ~kPaperSpaceAsRead) | (m_propertiesSet & kPaperSpaceAsRead));
   m_layerId = pSource->m_layerId;
   m_color = pSource->m_color;
   setColorObjectId(pSource->colorObjectId());
-  m_transparency = pSource->m_transparency;
+  storeTransparency(pSource->transparency());
   m_linetypeScale = pSource->m_linetypeScale;
   m_lineWeightIndex = pSource->m_lineWeightIndex;
   setLinetype(pSource->linetypeId(), false);
@@ -295,7 +295,7 @@ void KaDbEntityImpl::setVisualStyle(const KaDbObjectId& id, int type)
 
 void KaDbEntityImpl::setTransparency(const KaCmTransparency& transparency)
 {
-  m_transparency = transparency;
+  storeTransparency(transparency);
   m_propertiesSet |= kTransparencySet;
 }
 

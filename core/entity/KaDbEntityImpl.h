@@ -50,6 +50,8 @@ public:
     kPlotStyleSet = 0x20,
     kThicknessSet = 0x40,
     kAllSetFromFile = 0x7E,
+    // Not a property: group 67 as read (paperSpaceAsRead), kept here to spare the record a field.
+    kPaperSpaceAsRead = 0x80,
   };
   static constexpr KaInt8 kByLayerLineWeightIndex = 29;
 
@@ -242,18 +244,36 @@ public:
   // no padding: the record is repeated for every entity of a drawing.
   double m_linetypeScale = 1.0;
   KaCmEntityColor m_color{KaCmEntityColor::kByLayer};
-  KaCmTransparency m_transparency;
   KaInt8 m_lineWeightIndex = kByLayerLineWeightIndex;
   KaInt8 m_plotStyleNameType = 0;
   KaUInt8 m_entityFlags = 0;
   KaUInt8 m_propertiesSet = 0;
-  // Group 67 as read: where paper space is not known by its block record yet, it says where the
-  // entity is.
-  bool m_paperSpaceAsRead = false;
   KaDbObjectId m_layerId;
   KaSharedPtr<KaEntityStub> m_pStub;
   // The decoded material mapper, valid while kMapperCacheValid is set; holds one reference.
   GiMapperTObj* m_pMapper = nullptr;
+  // Group 67 as read: where paper space is not known by its block record yet, it says where the
+  // entity is.
+  // A file read sets every property explicitly (group 67 as read stays).
+  void setAllPropertiesSetFromFile() { m_propertiesSet = static_cast<KaUInt8>(kAllSetFromFile | (m_propertiesSet & kPaperSpaceAsRead)); }
+  bool paperSpaceAsRead() const { return (m_propertiesSet & kPaperSpaceAsRead) != 0; }
+  void setPaperSpaceAsRead(bool on)
+  {
+    m_propertiesSet = static_cast<KaUInt8>(on ? (m_propertiesSet | kPaperSpaceAsRead) : (m_propertiesSet & ~kPaperSpaceAsRead));
+  }
+  // The transparency as stored (no flag set); by layer for most entities, which keeps it out of the record.
+  KaCmTransparency transparency() const { return m_pExtras ? m_pExtras->transparency : KaCmTransparency(); }
+  void storeTransparency(const KaCmTransparency& transparency)
+  {
+    if (m_pExtras || !transparency.isByLayer())
+      extras().transparency = transparency;
+  }
+  void storeTransparencyBits(KaUInt32 bits)
+  {
+    KaCmTransparency transparency;
+    transparency.serializeIn(bits);
+    storeTransparency(transparency);
+  }
   // The read state of the entity level (its marker read, the object being read) while its DXF groups are
   // read: kept apart from the record, which would carry it for every entity of a drawing. The default
   // state removes it.
@@ -276,10 +296,11 @@ public:
 
 private:
   // What few entities have, apart from the record (made when one of them is first set, kept till the
-  // record goes): carried names, visual styles, annotative context data, a colour object, stored
-  // graphics and the groups 310 collected while the DXF groups are read.
+  // record goes): carried names, visual styles, annotative context data, a colour object, a transparency
+  // other than by layer, stored graphics and the groups 310 collected while the DXF groups are read.
   struct Extras
   {
+    KaCmTransparency transparency;
     KaString carriedLayer;
     KaString carriedLinetype;
     KaDbObjectId visualStyleIds[3];

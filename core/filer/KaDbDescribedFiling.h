@@ -256,6 +256,87 @@ void kadbDescribedDxfOut(const Object* pObject, KaDbDxfFiler* pFiler)
   });
 }
 
+// Where a class keeps its read state while its DXF groups are read: the member its description names
+// (kDxfRead), or, for a description that sets kDxfReadApart (classes with many objects in a drawing,
+// which would carry the state in every record), a frame of this thread on the stack of the read, found
+// by the record and the record's class.
+struct KaDbDxfReadFrame
+{
+  const void* pImpl;
+  const void* pClass;
+  KaDbDxfReadState state;
+  KaDbDxfReadFrame* pOuter;
+};
+// This thread's reads, innermost first: one or two at a time.
+inline thread_local KaDbDxfReadFrame* t_kadbDxfReadFrames = nullptr;
+template <class Impl>
+inline constexpr char kKaDbDxfReadClassTag = 0;
+
+// The state kept apart for the record of class Impl; the default state (fresh each time) when it is not
+// being read.
+template <class Impl>
+KaDbDxfReadState& kadbDxfReadApartState(const Impl* pImpl)
+{
+  for (KaDbDxfReadFrame* pFrame = t_kadbDxfReadFrames; pFrame; pFrame = pFrame->pOuter)
+    if (pFrame->pImpl == pImpl && pFrame->pClass == &kKaDbDxfReadClassTag<Impl>)
+      return pFrame->state;
+  static thread_local KaDbDxfReadState none;
+  none = KaDbDxfReadState();
+  return none;
+}
+
+// The state for the scope of a read of the record of class Impl; frames end in the reverse order of their
+// start, exceptions included.
+template <class Impl>
+class KaDbDxfReadApartScope
+{
+public:
+  KaDbDxfReadApartScope(const Impl* pImpl, const KaDbDxfReadState& state)
+    : m_frame{pImpl, &kKaDbDxfReadClassTag<Impl>, state, t_kadbDxfReadFrames}
+  {
+    t_kadbDxfReadFrames = &m_frame;
+  }
+  ~KaDbDxfReadApartScope() { t_kadbDxfReadFrames = m_frame.pOuter; }
+  KaDbDxfReadApartScope(const KaDbDxfReadApartScope&) = delete;
+  KaDbDxfReadApartScope& operator=(const KaDbDxfReadApartScope&) = delete;
+
+private:
+  KaDbDxfReadFrame m_frame;
+};
+
+// The same in the member a description names.
+template <class D>
+class KaDbDxfReadMemberScope
+{
+public:
+  KaDbDxfReadMemberScope(typename D::Impl* pImpl, const KaDbDxfReadState& state) : m_pImpl(pImpl)
+  {
+    pImpl->*D::kDxfRead = state;
+  }
+  ~KaDbDxfReadMemberScope() { m_pImpl->*D::kDxfRead = KaDbDxfReadState(); }
+  KaDbDxfReadMemberScope(const KaDbDxfReadMemberScope&) = delete;
+  KaDbDxfReadMemberScope& operator=(const KaDbDxfReadMemberScope&) = delete;
+
+private:
+  typename D::Impl* m_pImpl;
+};
+
+template <class D>
+using KaDbDxfReadScope = std::conditional_t<requires { D::kDxfRead; }, KaDbDxfReadMemberScope<D>,
+                                            KaDbDxfReadApartScope<typename D::Impl>>;
+
+template <class D>
+KaDbDxfReadState& kadbDxfReadStateOf(typename D::Impl* pImpl)
+{
+  if constexpr (requires { D::kDxfRead; })
+    return pImpl->*D::kDxfRead;
+  else
+  {
+    static_assert(D::kDxfReadApart);
+    return kadbDxfReadApartState<typename D::Impl>(pImpl);
+  }
+}
+
 // The DXF groups are read by the common reading of KaDbObject::dxfInFields, which hands each group it
 // does not know to the implementation's dxfReadData: that calls kadbDescribedDxfReadData. Our groups
 // count only after our markers, in any order; the marker seen last is kept in the member the description
@@ -273,6 +354,11 @@ KaResult kadbDescribedDxfIn(Object* pObject, KaDbDxfFiler* pFiler)
     const KaResult res = pObject->Base::dxfInFields(pFiler);
     state = KaDbDxfReadState();
     return res;
+  }
+  else if constexpr (requires { D::kDxfReadApart; })
+  {
+    KaDbDxfReadScope<D> scope(D::Impl::getImpl(pObject), KaDbDxfReadState{-1, pObject});
+    return pObject->Base::dxfInFields(pFiler);
   }
   else
     return pObject->Base::dxfInFields(pFiler);
@@ -300,7 +386,7 @@ int kadbDescribedDxfReadData(typename KaDbClassDescription<Object>::Impl* pImpl,
   using D = KaDbClassDescription<Object>;
   using ImplBase = typename D::ImplBase;
   auto* pFiler = static_cast<KaDbDxfFiler*>(pFilerData);
-  KaDbDxfReadState& state = pImpl->*D::kDxfRead;
+  KaDbDxfReadState& state = kadbDxfReadStateOf<D>(pImpl);
   int& section = state.section;
   if (code == 100)
   {

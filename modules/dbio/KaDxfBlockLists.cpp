@@ -160,7 +160,7 @@ void KaDxfBlockLists::adoptUnowned(KaDbDatabase* pDb, const KaDxfDrawingData* pD
     }
     if (section != KaDbDxfRawObject::kEntities)
       return;
-    const KaDbObjectId owner = KaDbEntityImpl::getImpl(pEntity)->m_paperSpaceAsRead ? paperSpace : modelSpace;
+    const KaDbObjectId owner = KaDbEntityImpl::getImpl(pEntity)->paperSpaceAsRead() ? paperSpace : modelSpace;
     if (owner.isNull())
       return;
     adopted.emplace_back(pStub, owner);

@@ -920,7 +920,7 @@ void KaDxfFileReader::makeObject(KaDbDxfRawObject::Section section, const Notes&
         KaDxfGroupList::Cursor space(groups);
         while (space.next(g))
           if (g.code == 67 && g.kind != KaDxfGroupKind::kString)
-            KaDbEntityImpl::getImpl(pEntity.get())->m_paperSpaceAsRead = g.integer != 0;
+            KaDbEntityImpl::getImpl(pEntity.get())->setPaperSpaceAsRead(g.integer != 0);
       }
       for (KaString& change : filer.takeChanges())
         changes.push_back(std::move(change));

@@ -42,10 +42,13 @@ KaResult kaAttributeDxfInR12(Object* pObject, KaDbDxfFiler* pFiler)
 {
   auto* p = KaDbClassDescription<Object>::Impl::getImpl(pObject);
   kaAttributeStartDxfRead(p);
-  p->m_read = KaDbDxfReadState{0, pObject};
   p->m_r12Read = true;
-  const KaResult res = kaEntityDxfInR12(pObject, pFiler);
-  p->m_read = KaDbDxfReadState();
+  KaResult res;
+  {
+    // The text's groups among ours: its state says which object is read.
+    KaDbDxfReadApartScope<KaDbTextImpl> scope(p, KaDbDxfReadState{0, pObject});
+    res = kaEntityDxfInR12(pObject, pFiler);
+  }
   p->m_r12Read = false;
   p->finishDxfRead(pObject, pFiler);
   return res;

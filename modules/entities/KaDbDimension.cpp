@@ -281,7 +281,7 @@ KaResult kaDimensionDxfInR12(KaDbDimension* pObject, KaDbDxfFiler* pFiler)
     }
   } done{pImpl};
   if (pFiler->filerType() == KaDb::kFileFiler)
-    pEntity->m_propertiesSet = KaDbEntityImpl::kAllSetFromFile;
+    pEntity->setAllPropertiesSetFromFile();
   while (!pFiler->atEOF() && !pFiler->atEndOfObject() && !pFiler->atExtendedData())
   {
     const int code = pFiler->nextItem();

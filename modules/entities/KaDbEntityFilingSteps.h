@@ -308,7 +308,7 @@ int kaEntityDxfReadData(typename KaDbClassDescription<Object>::Impl* pImpl, void
 {
   using D = KaDbClassDescription<Object>;
   auto* pFiler = static_cast<KaDbDxfFiler*>(pFilerData);
-  if (code != 100 && (pImpl->*D::kDxfRead).section >= 0 && pImpl->dxfReadOwn(pFiler, code))
+  if (code != 100 && kadbDxfReadStateOf<D>(pImpl).section >= 0 && pImpl->dxfReadOwn(pFiler, code))
     return 0;
   return kadbDescribedDxfReadData<Object>(pImpl, pFilerData, code, pData);
 }
@@ -321,18 +321,14 @@ KaResult kaEntityDxfInR12(Object* pObject, KaDbDxfFiler* pFiler)
   auto* pImpl = D::Impl::getImpl(pObject);
   KaDbEntityImpl* pEntity = pImpl;
   pEntity->setDxfReadState(KaDbDxfReadState{0, pObject});
-  pImpl->*D::kDxfRead = KaDbDxfReadState{0, pObject};
   struct Done
   {
     typename D::Impl* p;
-    ~Done()
-    {
-      static_cast<KaDbEntityImpl*>(p)->setDxfReadState(KaDbDxfReadState());
-      p->*D::kDxfRead = KaDbDxfReadState();
-    }
+    ~Done() { static_cast<KaDbEntityImpl*>(p)->setDxfReadState(KaDbDxfReadState()); }
   } done{pImpl};
+  KaDbDxfReadScope<D> scope(pImpl, KaDbDxfReadState{0, pObject});
   if (pFiler->filerType() == KaDb::kFileFiler)
-    pEntity->m_propertiesSet = KaDbEntityImpl::kAllSetFromFile;
+    pEntity->setAllPropertiesSetFromFile();
   while (!pFiler->atEOF() && !pFiler->atEndOfObject() && !pFiler->atExtendedData())
   {
     const int code = pFiler->nextItem();
@@ -391,7 +387,7 @@ inline void kaEntityWarnCommonR12(const KaDbEntity* pEntity, const KaDbEntityImp
     add(L"420");
   if (!p->colorObjectId().isNull())
     add(L"430");
-  if (!p->m_transparency.isByLayer())
+  if (!p->transparency().isByLayer())
     add(L"440");
   if (n)
     kaEntityWarn(pEntity, pEntity->isA() ? pEntity->isA()->dxfName().c_str() : L"?",

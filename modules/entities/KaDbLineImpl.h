@@ -23,7 +23,6 @@ public:
   KaGePoint3d m_end;
   double m_thickness = 0.0;
   KaGeVector3d m_normal{0.0, 0.0, 1.0};
-  KaDbDxfReadState m_lineRead;
 };
 
 #endif

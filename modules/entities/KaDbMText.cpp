@@ -46,7 +46,7 @@ struct KaDbClassDescription<KaDbMText>
   using Base = KaDbEntity;
   using Impl = KaDbMTextImpl;
   using ImplBase = KaDbEntityImpl;
-  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_read;
+  static constexpr bool kDxfReadApart = true;
   static constexpr auto kSteps =
       std::tuple(kaMarker(L"AcDbMText"), kaCustom<KaDbMText>("body", dwgInBody, dwgOutBody, nullptr, dxfOutBody));
   static_assert(kadbDescriptionIsSound(kSteps));
@@ -1585,7 +1585,7 @@ void KaDbMText::writeR12Lines(KaDbDxfFiler* pFiler) const
   const KaString style = styleNameOf(p);
   auto* pEntity = const_cast<KaDbEntityImpl*>(e);
   const KaString layer = e->m_layerId.isNull() && !e->carriedLayerName().isEmpty() ? e->carriedLayerName() : pEntity->layerName();
-  bool paper = e->m_paperSpaceAsRead;
+  bool paper = e->paperSpaceAsRead();
   if (KaDbDatabase* pDb = database())
   {
     try

@@ -88,7 +88,6 @@ public:
   bool m_rotationRead = false;
   double m_readRotation = 0.0;
   bool m_trueBackground = false;
-  KaDbDxfReadState m_read;
 };
 
 template <class Columns>

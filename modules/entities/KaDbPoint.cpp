@@ -11,7 +11,7 @@ struct KaDbClassDescription<KaDbPoint>
   using Base = KaDbEntity;
   using Impl = KaDbPointImpl;
   using ImplBase = KaDbEntityImpl;
-  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_pointRead;
+  static constexpr bool kDxfReadApart = true;
   static constexpr auto kSteps =
       std::tuple(kaMarker(L"AcDbPoint"), kaField<&Impl::m_position, 10, KaDbDwgOp::kPoint3d>("position"),
                  kaField<&Impl::m_thickness, 39, KaDbDwgOp::kNone>("thickness", 0.0, {}, kKaDbFieldSkipDefault),

@@ -23,7 +23,6 @@ public:
   double m_thickness = 0.0;
   KaGeVector3d m_normal{0.0, 0.0, 1.0};
   double m_ecsRotation = 0.0;
-  KaDbDxfReadState m_pointRead;
 };
 
 #endif

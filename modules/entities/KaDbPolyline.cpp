@@ -38,7 +38,7 @@ struct KaDbClassDescription<KaDbPolyline>
   using Base = KaDbEntity;
   using Impl = KaDbPolylineImpl;
   using ImplBase = KaDbEntityImpl;
-  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_read;
+  static constexpr bool kDxfReadApart = true;
   static constexpr auto kSteps =
       std::tuple(kaMarker(L"AcDbPolyline"), kaCustom<KaDbPolyline>("body", dwgInBody, dwgOutBody, nullptr, dxfOutBody),
                  kaCustom<KaDbPolyline>("normal", nullptr, nullptr, nullptr, kaEntityDxfOutNormal<KaDbPolyline>));

@@ -54,7 +54,6 @@ public:
   KaGeVector3d m_normal{0.0, 0.0, 1.0};
   // While reading DXF: which widths the file gave.
   std::vector<unsigned char> m_widthsGiven;
-  KaDbDxfReadState m_read;
 };
 
 #endif

@@ -29,7 +29,7 @@ struct KaDbClassDescription<KaDbText>
   using Base = KaDbEntity;
   using Impl = KaDbTextImpl;
   using ImplBase = KaDbEntityImpl;
-  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_read;
+  static constexpr bool kDxfReadApart = true;
   static constexpr auto kSteps = std::tuple(
       kaMarker(L"AcDbText"),
       kaField<&Impl::m_thickness, 39, KaDbDwgOp::kNone>("thickness", 0.0, {}, kKaDbFieldSkipDefault),
@@ -252,7 +252,7 @@ bool KaDbTextImpl::dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode)
         pDb ? KaDbSymbolTable::cast(pDb->getTextStyleTableId().openObject(KaDb::kForRead).get()) : KaSmartPtr<KaDbSymbolTable>();
     if (!pTable.isNull())
       m_styleId = pTable->getAt(name);
-    else if (auto* pText = static_cast<KaDbObject*>(m_read.pObject); pText && KaDbDxfLoader::of(pFiler))
+    else if (auto* pText = static_cast<KaDbObject*>(kadbDxfReadApartState(this).pObject); pText && KaDbDxfLoader::of(pFiler))
       KaDbDxfLoader::addResolver(KaDbTextStyleDxfLoadResolver::createObject(pText, name).get(), pFiler);
     return true;
   }

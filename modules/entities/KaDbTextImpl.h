@@ -45,7 +45,6 @@ public:
   KaInt16 m_hAlign = 0;
   KaInt16 m_vAlign = 0;
   bool m_alignmentRead = false;
-  KaDbDxfReadState m_read;
 };
 
 #endif

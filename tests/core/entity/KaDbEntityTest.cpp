@@ -259,3 +259,59 @@ TEST_F(KaEntityTest, RarelySetPartsLiveApartFromTheRecordAndKeepTheirValues)
     EXPECT_TRUE(pImpl->carriedLinetypeName().isEmpty());
   }
 }
+
+// Group 67 as read says where an entity goes while the drawing's block records are not built: it is no
+// property, so neither the properties set by a file read, nor copied properties, nor the flat form touch it.
+TEST_F(KaEntityTest, PaperSpaceAsReadStaysWithItsRecord)
+{
+  KaDbEntityPtr pSource = residentEntity();
+  KaDbEntityImpl* pImpl = impl(pSource.get());
+  EXPECT_FALSE(pImpl->paperSpaceAsRead());
+  pImpl->setPaperSpaceAsRead(true);
+  pImpl->setAllPropertiesSetFromFile();
+  pSource->setColorIndex(3);
+  EXPECT_TRUE(pImpl->paperSpaceAsRead());
+  EXPECT_EQ(pImpl->m_propertiesSet & ~KaDbEntityImpl::kPaperSpaceAsRead, KaDbEntityImpl::kAllSetFromFile);
+  KaDbEntityPtr pCopy = newEntity();
+  pCopy->setPropertiesFrom(pSource.get());
+  EXPECT_FALSE(impl(pCopy.get())->paperSpaceAsRead());
+  EXPECT_EQ(impl(pCopy.get())->m_propertiesSet, KaDbEntityImpl::kAllSetFromFile);
+  for (const bool asRead : {false, true})
+  {
+    KaMemoryDwgFiler out;
+    out.setFilerType(KaDb::kCopyFiler);
+    out.setVersion(KaDb::kDHL_2018);
+    out.setDatabase(m_pDb.get());
+    pSource->dwgOutFields(&out);
+    KaDbEntityPtr pRead = residentEntity();
+    impl(pRead.get())->setPaperSpaceAsRead(asRead);
+    KaMemoryDwgFiler in;
+    in.setFilerType(KaDb::kCopyFiler);
+    in.setVersion(KaDb::kDHL_2018);
+    in.setDatabase(m_pDb.get());
+    in.wrBytes(out.bytes().data(), static_cast<KaUInt32>(out.bytes().size()));
+    in.rewind();
+    ASSERT_EQ(pRead->dwgInFields(&in), eOk);
+    EXPECT_EQ(impl(pRead.get())->paperSpaceAsRead(), asRead);
+    EXPECT_EQ(impl(pRead.get())->m_propertiesSet & ~KaDbEntityImpl::kPaperSpaceAsRead, KaDbEntityImpl::kAllSetFromFile);
+  }
+  pImpl->setPaperSpaceAsRead(false);
+  EXPECT_FALSE(pImpl->paperSpaceAsRead());
+  EXPECT_EQ(pImpl->m_propertiesSet, KaDbEntityImpl::kAllSetFromFile);
+}
+
+// A transparency other than by layer is kept apart from the record, and by layer again where it is set so.
+TEST_F(KaEntityTest, TransparencyKeptApartKeepsItsValue)
+{
+  KaDbEntityPtr p = residentEntity();
+  EXPECT_TRUE(p->transparency().isByLayer());
+  const KaCmTransparency half(KaUInt8(128));
+  for (const KaCmTransparency& t : {half, KaCmTransparency(KaCmTransparency::kByBlock), KaCmTransparency()})
+  {
+    ASSERT_EQ(p->setTransparency(t), eOk);
+    EXPECT_EQ(p->transparency(), t);
+    KaDbEntityPtr pCopy = newEntity();
+    pCopy->setPropertiesFrom(p.get());
+    EXPECT_EQ(pCopy->transparency(), t);
+  }
+}

@@ -9,7 +9,9 @@
 #include "KaDbTrace.h"
 #include "KaDbXline.h"
 #include "KaDbLine.h"
+#include "KaDbLineImpl.h"
 #include "KaDbPoint.h"
+#include "KaDbDescribedFiling.h"
 #include "KaEntityClassFixture.h"
 #include "KaGeMatrix3d.h"
 #include "KaMemoryDwgFiler.h"
@@ -316,6 +318,40 @@ TEST_F(EntityClasses, CommonGroupsBeforeTheMarkerAreTheEntitys)
   EXPECT_EQ(p->colorIndex(), 0);
   EXPECT_EQ(p->thickness(), 2.0);
   EXPECT_TRUE(kaNear(p->endPoint(), KaGePoint3d(4, 5, 6)));
+}
+} // namespace
+
+namespace
+{
+// The read state of the commonest classes lives on the reading thread's stack, not in every record: a read
+// in a read keeps each apart, and none is left once the reads end.
+TEST_F(EntityClasses, ReadStatesKeptApartEndWithTheirReads)
+{
+  KaDbLinePtr pOuter = KaDbLine::createObject();
+  KaDbLinePtr pInner = KaDbLine::createObject();
+  {
+    KaDbDxfReadApartScope<KaDbLineImpl> outer(KaDbLineImpl::getImpl(pOuter.get()), KaDbDxfReadState{1, pOuter.get()});
+    KaDbDxfReadApartScope<KaDbLineImpl> inner(KaDbLineImpl::getImpl(pInner.get()), KaDbDxfReadState{0, pInner.get()});
+    EXPECT_EQ(kadbDxfReadApartState(KaDbLineImpl::getImpl(pOuter.get())).pObject, pOuter.get());
+    EXPECT_EQ(kadbDxfReadApartState(KaDbLineImpl::getImpl(pOuter.get())).section, 1);
+    EXPECT_EQ(kadbDxfReadApartState(KaDbLineImpl::getImpl(pInner.get())).section, 0);
+  }
+  EXPECT_EQ(t_kadbDxfReadFrames, nullptr);
+  EXPECT_EQ(kadbDxfReadApartState(KaDbLineImpl::getImpl(pOuter.get())).section, -1);
+  for (const bool r12 : {false, true})
+  {
+    KaMemoryDxfFiler dxf;
+    dxf.setVersion(r12 ? KaDb::kDHL_R12 : KaDb::kDHL_2018);
+    dxf.setDatabase(m_pDb);
+    if (!r12)
+      dxf.wrSubclassMarker(KaString(L"AcDbLine"));
+    dxf.wrPoint3d(10, KaGePoint3d(1, 2, 3), -1);
+    dxf.wrPoint3d(11, KaGePoint3d(4, 5, 6), -1);
+    KaDbLinePtr p = KaDbLine::createObject();
+    ASSERT_EQ(r12 ? p->dxfInFields_R12(&dxf) : p->dxfInFields(&dxf), eOk) << r12;
+    EXPECT_TRUE(kaNear(p->endPoint(), KaGePoint3d(4, 5, 6))) << r12;
+    EXPECT_EQ(t_kadbDxfReadFrames, nullptr) << r12;
+  }
 }
 } // namespace
 
