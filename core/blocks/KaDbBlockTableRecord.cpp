@@ -256,7 +256,7 @@ void KaDbBlockTableRecordImpl::setName(const KaString& name)
     return;
   if (name.isEmpty())
     throw KaError(eEmptyRecordName);
-  const bool undoing = isFlagSet(kObjUndoing);
+  const bool undoing = KaDbObjectImpl::isFlagSet(kObjUndoing);
   const bool anonymous = name.c_str()[0] == L'*' && !KaDbSymUtil::isBlockModelSpaceName(name) &&
                          !KaDbSymUtil::isKindOfBlockPaperSpaceName(name, KaDb::kDHL_CURRENT);
   if (anonymous && name.getLength() > 2 && !undoing)
@@ -709,7 +709,7 @@ KaResult KaDbBlockTableRecord::subClose()
 
 KaResult KaDbBlockTableRecord::subErase(bool erasing)
 {
-  if (!Impl::getImpl(this)->isFlagSet(kObjUndoing))
+  if (!Impl::getImpl(this)->KaDbObjectImpl::isFlagSet(kObjUndoing))
     return KaDbSymbolTableRecord::subErase(erasing);
   return eOk;
 }

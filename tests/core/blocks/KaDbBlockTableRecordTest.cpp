@@ -353,3 +353,21 @@ TEST_F(LinkedList, TheR2000FormLinksEachEntityToItsNeighboursAndReadsBack)
   (void)block;
 }
 } // namespace
+
+// Undo puts back a block's name and an erased anonymous block, each found again by name.
+TEST_F(BlockRecord, UndoPutsBackANameAndAnErasedAnonymousBlock)
+{
+  const KaDbObjectId door = add(L"Door");
+  const KaDbObjectId anon = add(L"*U");
+  m_pDb->disableUndoRecording(false);
+  m_pDb->startUndoRecord();
+  open(door, KaDb::kForWrite)->setName(L"Window");
+  open(anon, KaDb::kForWrite)->erase();
+  ASSERT_TRUE(anon.isErased());
+  m_pDb->undo();
+  EXPECT_EQ(open(door)->getName(), KaString(L"Door"));
+  EXPECT_EQ(m_pTable->getAt(L"Door"), door);
+  EXPECT_FALSE(anon.isErased());
+  EXPECT_EQ(open(anon)->getName(), KaString(L"*U1"));
+  EXPECT_EQ(m_pTable->getAt(L"*U1"), anon);
+}
