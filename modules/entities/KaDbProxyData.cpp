@@ -9,6 +9,9 @@
 #include "KaDbProxyObject.h"
 #include "KaDbProxyObjectImpl.h"
 #include "KaDwgStream.h"
+#include "KaProxyClass.h"
+#include "KaRxDictionary.h"
+#include "KaRxInit.h"
 #include "KaStaticRxObject.h"
 #include "KaDbDxfFiler.h"
 #include "KaDbEntityFilingSteps.h"
@@ -18,6 +21,31 @@
 
 namespace
 {
+
+// A DWG version as its users know it: the release that brought it.
+KaString versionName(KaInt32 version)
+{
+  switch (version)
+  {
+  case KaDb::kDHL_R13: return L"R13";
+  case KaDb::kDHL_R14: return L"R14";
+  case KaDb::kDHL_2000: return L"2000";
+  case KaDb::kDHL_2004: return L"2004";
+  case KaDb::kDHL_2007: return L"2007";
+  case KaDb::kDHL_2010: return L"2010";
+  case KaDb::kDHL_2013: return L"2013";
+  case KaDb::kDHL_2018: return L"2018";
+  default: return KaString().format(L"number %d", static_cast<int>(version));
+  }
+}
+
+// Whether the system has the class of the name (the drawing's class list holds a record for one it lacks).
+bool isBuilt(const KaString& name)
+{
+  KaRxDictionary* pClasses = karxClassDictionary();
+  KaRxObjectPtr pEntry = pClasses ? pClasses->getAt(name) : KaRxObjectPtr();
+  return pEntry.get() && dynamic_cast<KaRxClass*>(pEntry.get()) && !dynamic_cast<KaProxyClass*>(pEntry.get());
+}
 
 bool isReferenceCode(int code)
 {
@@ -375,17 +403,23 @@ void KaDbProxyData::nameProxyForm(const KaDbObject* pObject, KaDbDwgFiler* pDwg,
                                      static_cast<int>(dataVersion)));
     return;
   }
-  KaString where;
-  if (pDxf && pDxf->filerType() == KaDb::kFileFiler)
-    where = L"its class is not built and DXF holds no other form of it";
-  else if (fileWrite && dataVersion != static_cast<KaInt32>(pDwg->dwgVersion()))
-    where = L"its class is not built and its data is that of another DWG version";
-  if (where.isEmpty())
+  const bool toDxf = pDxf && pDxf->filerType() == KaDb::kFileFiler;
+  if (!toDxf && !(fileWrite && dataVersion != static_cast<KaInt32>(pDwg->dwgVersion())))
     return;
   const KaRxClass* pClass = KaDbDatabaseFiling(pObject->database()).classOfNumber(m_applicationClassId);
-  const KaString proxy = m_classId == 498 ? L"ACAD_PROXY_ENTITY" : L"ACAD_PROXY_OBJECT";
+  // A class of the system may stand aside for a form of its data it does not read (another version of it).
+  const KaString cls = pClass && isBuilt(pClass->name()) ? L"its class does not read this form of its data"
+                                                         : L"its class is not built here";
+  const KaString why = toDxf ? cls + L", and DXF holds such data only in a proxy"
+                             : cls + L", and the data is that of another DWG version (" + versionName(dataVersion) +
+                                   L"), which only a file of that version takes as the class's own";
+  const bool entity = m_classId == 498;
+  const KaString proxy = entity ? L"ACAD_PROXY_ENTITY" : L"ACAD_PROXY_OBJECT";
   const KaString name = pClass && !pClass->dxfName().isEmpty() ? pClass->dxfName() : proxy;
-  kaEntityWarn(pObject, name.c_str(), L"written as " + proxy + L", " + where);
+  const KaString kept = KaString().format(L"its data (%lld bits), its %d references%ls and its class's name kept as read",
+                                          static_cast<long long>(m_dataBits), static_cast<int>(m_references.size()),
+                                          entity ? L", its graphics" : L"");
+  kaEntityWarn(pObject, name.c_str(), L"written as " + proxy + L" with " + kept + L": " + why);
 }
 
 std::vector<KaString> KaDbProxyData::repair(bool fix)

@@ -178,7 +178,10 @@ TEST_F(KaDwgProxyTest, ObjectsOfClassesNotBuiltKeepTheirDataAndClass)
   const std::map<std::string, Groups> first = proxiesOf(writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2018));
   ASSERT_FALSE(first.empty());
   std::string text = warningsText();
-  EXPECT_NE(text.find(": written as ACAD_PROXY_OBJECT, its class is not built and DXF holds no other form of it"),
+  // Named with what is kept and why.
+  EXPECT_NE(text.find(": written as ACAD_PROXY_OBJECT with its data ("), std::string::npos) << text;
+  EXPECT_NE(text.find(" references and its class's name kept as read: its class is not built here, and DXF holds such "
+                      "data only in a proxy"),
             std::string::npos) << text;
   EXPECT_EQ(text.find("carried as DWG data"), std::string::npos) << text;
   const struct
@@ -192,7 +195,9 @@ TEST_F(KaDwgProxyTest, ObjectsOfClassesNotBuiltKeepTheirDataAndClass)
     m_host.warnings.clear();
     const std::string dwg = writeBytes(pDb.get(), KaDb::kDwg, c.version);
     text = warningsText();
-    EXPECT_EQ(text.find("its data is that of another DWG version") != std::string::npos, c.named) << text;
+    EXPECT_EQ(text.find("the data is that of another DWG version (2000), which only a file of that version takes as "
+                        "the class's own") != std::string::npos,
+              c.named) << text;
     // A proxy goes only with an owner the version cannot hold (named so).
     std::set<std::string> gone;
     for (const auto& [handle, groups] : first)
