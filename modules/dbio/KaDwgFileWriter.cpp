@@ -50,15 +50,15 @@
 namespace
 {
 // Classes that keep what a file gave them (modeler data, a proxy's data) write a DWG file only from the
-// form a file of the version gave, and some have no DWG file form yet: a trial write tells before the
-// lists are made whether they can.
+// form a file of the version gave, and some have no DWG file form yet (the solid history's box and
+// sweep, read from DXF): a trial write tells before the lists are made whether they can.
 bool keepsFileForm(const KaRxObject* pObject)
 {
   static const wchar_t* const kNames[] = {L"AcDbRegion", L"AcDb3dSolid", L"AcDbBody", L"AcDbProxyEntity",
                                           L"AcDbProxyObject", L"AcDbDimAssoc", L"AcDbLight",
                                           L"AcDbSubDMesh", L"AcDbHelix", L"AcDbDetailViewStyle",
                                           L"AcDbSectionViewStyle", L"AcDbMentalRayRenderSettings",
-                                          L"AcDbRapidRTRenderSettings"};
+                                          L"AcDbRapidRTRenderSettings", L"AcDbShBox", L"AcDbShSweep"};
   const KaRxClass* pClass = pObject ? pObject->isA() : nullptr;
   if (!pClass)
     return false;

@@ -26,6 +26,7 @@ public:
     return next == code;
   }
   KaInt32 int32(int code) { return take(code), m_pFiler->rdInt32(); }
+  KaInt16 int16(int code) { return take(code), m_pFiler->rdInt16(); }
   bool flag(int code) { return take(code), m_pFiler->rdBool(); }
   double real(int code) { return take(code), m_pFiler->rdDouble(); }
   KaString text(int code)

@@ -134,7 +134,9 @@
 #include "KaDbAssocVertexActionParam.h"
 #include "KaDbAssocOsnapPointRefActionParam.h"
 #include "KaDbEvalGraph.h"
+#include "KaDbShBox.h"
 #include "KaDbShHistory.h"
+#include "KaDbShSweep.h"
 #include "KaDbSectionSettings.h"
 
 
@@ -413,6 +415,8 @@ void KaDbEntitiesModuleImpl::rxInitEntities()
   KaDbAssocOsnapPointRefActionParam::rxInit();
   KaDbEvalGraph::rxInit();
   KaDbShHistory::rxInit();
+  KaDbShBox::rxInit();
+  KaDbShSweep::rxInit();
   // annotative extensions, once every class that takes them is registered (multileaders come late)
   KaDbEntityAnnotativePE::attach();
   KaDbEntityObjectContextPE::attach();
@@ -424,6 +428,8 @@ void KaDbEntitiesModuleImpl::rxUninitEntities()
   KaDbEntityObjectContextPE::detach();
   KaDbEntityAnnotativePE::detach();
   // association framework and solid history
+  KaDbShSweep::rxUninit();
+  KaDbShBox::rxUninit();
   KaDbShHistory::rxUninit();
   KaDbEvalGraph::rxUninit();
   KaDbAssocOsnapPointRefActionParam::rxUninit();

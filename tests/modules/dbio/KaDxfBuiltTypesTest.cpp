@@ -95,6 +95,7 @@ const BuiltType kBuiltTypes[] = {
     // association framework and solid history (the networks, actions, bodies and parameters of the corpus's
     // 2000 drawing are of another version of their classes: carried)
     {"ACDBASSOCDEPENDENCY", false}, {"ACAD_EVALUATION_GRAPH", false}, {"ACSH_HISTORY_CLASS", false},
+    {"ACSH_BOX_CLASS", false}, {"ACSH_SWEEP_CLASS", false},
 };
 
 const BuiltType* builtType(std::string_view name)

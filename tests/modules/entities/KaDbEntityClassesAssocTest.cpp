@@ -12,7 +12,9 @@
 #include "KaDbAssocVertexActionParam.h"
 #include "KaDbEvalGraph.h"
 #include "KaDbPersSubentManager.h"
+#include "KaDbShBox.h"
 #include "KaDbShHistory.h"
+#include "KaDbShSweep.h"
 
 #include <gtest/gtest.h>
 
@@ -588,3 +590,154 @@ TEST_F(AssocClasses, DwgCountsBeyondTheDataAreRefused)
   EXPECT_EQ(code, eInvalidInput);
 }
 } // namespace
+
+// ---- Nodes of a solid's history: the box and the sweep ----
+
+namespace
+{
+// The node's sections as the corpus's drawings give them (angle codes in degrees).
+void shNode(Groups& g, KaInt32 minor, std::initializer_list<double> transform, KaInt32 step)
+{
+  g.wrString(100, L"AcDbEvalExpr");
+  g.wrInt32(90, 1);
+  g.wrInt32(98, 33);
+  g.wrInt32(99, minor);
+  g.wrString(100, L"AcDbShHistoryNode");
+  g.wrInt32(90, 33);
+  g.wrInt32(91, minor);
+  int code = 40;
+  for (double value : transform)
+  {
+    if (code >= 50)
+      g.wrAngle(code++, value, -1);
+    else
+      g.wrDouble(code++, value, -1);
+  }
+  g.wrInt16(62, 256);
+  g.wrInt32(92, step);
+  g.wrObjectId(347, KaDbObjectId());
+  g.wrString(100, L"AcDbShPrimitive");
+}
+
+void shBox(Groups& g)
+{
+  shNode(g, 155, {1, 0, 0, 13.07388268231286, 0, -1, 0, 2.437484108250863, 0, 0, 57.29577951308232, 18.28817584913748, 0, 0, 0,
+                  57.29577951308232},
+         3);
+  g.wrString(100, L"AcDbShBox");
+  g.wrInt32(90, 33);
+  g.wrInt32(91, 155);
+  g.wrDouble(40, 5.212766356463204, -1);
+  g.wrDouble(41, 2.722003454657063, -1);
+  g.wrDouble(42, 0.6383777655023177, -1);
+}
+
+void shSweep(Groups& g)
+{
+  shNode(g, 29, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 57.29577951308232, 0, 0, 0, 0, 57.29577951308232}, 1);
+  g.wrString(100, L"AcDbShSweepBase");
+  g.wrInt32(90, 33);
+  g.wrInt32(91, 29);
+  g.wrPoint3d(10, KaGePoint3d(0, 0, 0), -1);
+  const KaUInt8 profile[3] = {0x02, 0x40, 0xCC}, path[2] = {0x01, 0xCC};
+  g.wrInt32(92, 77);
+  g.wrInt32(90, 16);
+  g.wrBinaryChunk(310, profile, 3);
+  g.wrInt32(93, 77);
+  g.wrInt32(90, 8);
+  g.wrBinaryChunk(310, path, 2);
+  for (int code : {42, 43, 44, 45, 48, 49})
+    g.wrDouble(code, code == 48 ? 1.0 : 0.0, -1);
+  for (int code : {46, 47})
+    for (int i = 0; i < 16; ++i)
+      g.wrDouble(code, i % 5 == 0 ? 1.0 : (i == 3 ? 2231.000092348011 : 0.0), -1);
+  g.wrBool(290, true);
+  g.wrInt16(70, 2);
+  g.wrInt16(71, 2);
+  const bool flags[5] = {true, false, true, true, true};
+  for (int i = 0; i < 5; ++i)
+    g.wrBool(292 + i, flags[i]);
+  g.wrPoint3d(11, KaGePoint3d(0, 0, 0), -1);
+  g.wrString(100, L"AcDbShSweep");
+}
+
+struct ShRow
+{
+  const char* name;
+  std::function<KaDbObjectPtr()> make;
+  std::function<void(Groups&)> groups;
+};
+
+const ShRow kShRows[] = {
+    {"ACSH_BOX_CLASS", [] { return KaDbObjectPtr(KaDbShBox::createObject()); }, shBox},
+    {"ACSH_SWEEP_CLASS", [] { return KaDbObjectPtr(KaDbShSweep::createObject()); }, shSweep},
+};
+} // namespace
+
+// Read from DXF and written back, or through a copy filer: the groups they came from. A DWG file's form is
+// known from no drawing (box) or not wholly (sweep): a file read leaves the file's data to a proxy, a file
+// write is refused, clearly.
+TEST_F(AssocClasses, HistoryBoxAndSweepKeepTheirDxfGroupsAndRefuseAnUnknownDwgForm)
+{
+  for (const ShRow& row : kShRows)
+  {
+    SCOPED_TRACE(row.name);
+    Groups in;
+    in.setVersion(KaDb::kDHL_2018);
+    row.groups(in);
+    KaDbObjectPtr p = row.make();
+    ASSERT_EQ(p->dxfInFields(&in), eOk);
+    EXPECT_TRUE(in.atEOF());
+    Groups expected;
+    row.groups(expected);
+    Groups out;
+    out.setVersion(KaDb::kDHL_2018);
+    p->dxfOutFields(&out);
+    EXPECT_EQ(describe(out), describe(expected));
+
+    KaMemoryDwgFiler copy;
+    copy.setVersion(KaDb::kDHL_2018);
+    p->dwgOutFields(&copy);
+    copy.rewind();
+    KaDbObjectPtr pBack = row.make();
+    ASSERT_EQ(pBack->dwgInFields(&copy), eOk);
+    EXPECT_EQ(copy.tell(), copy.bytes().size());
+    Groups back;
+    back.setVersion(KaDb::kDHL_2018);
+    pBack->dxfOutFields(&back);
+    EXPECT_EQ(describe(back), describe(expected));
+
+    KaStaticRxObject<KaSplitStream> file;
+    KaBinaryData bytes;
+    file.openW(&bytes);
+    KaResult written = eOk;
+    try
+    {
+      p->dwgOutFields(&file);
+    }
+    catch (const KaError& e)
+    {
+      written = e.code();
+    }
+    EXPECT_EQ(written, eNotImplementedYet);
+  }
+}
+
+TEST_F(AssocClasses, HistoryNodeGroupsOutOfPlaceAreRefused)
+{
+  Groups in;
+  in.setVersion(KaDb::kDHL_2018);
+  shBox(in);
+  in.wrDouble(43, 1.0, -1); // a group after the box's last
+  KaDbObjectPtr p = KaDbShBox::createObject();
+  KaResult code = eOk;
+  try
+  {
+    code = p->dxfInFields(&in);
+  }
+  catch (const KaError& e)
+  {
+    code = e.code();
+  }
+  EXPECT_EQ(code, eInvalidInput);
+}
