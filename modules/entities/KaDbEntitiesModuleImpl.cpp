@@ -128,6 +128,7 @@
 #include "KaDbAssocAction.h"
 #include "KaDbAssocDependency.h"
 #include "KaDbAssocGeomDependency.h"
+#include "KaDbAssocPersSubentManager.h"
 #include "KaDbPersSubentManager.h"
 #include "KaDbAssocNetwork.h"
 #include "KaDbAssocAlignedDimActionBody.h"
@@ -410,6 +411,7 @@ void KaDbEntitiesModuleImpl::rxInitEntities()
   KaDbAssocDependency::rxInit();
   KaDbAssocGeomDependency::rxInit();
   KaDbPersSubentManager::rxInit();
+  KaDbAssocPersSubentManager::rxInit();
   KaDbAssocAlignedDimActionBody::rxInit();
   KaDbAssocVertexActionParam::rxInit();
   KaDbAssocOsnapPointRefActionParam::rxInit();
@@ -435,6 +437,7 @@ void KaDbEntitiesModuleImpl::rxUninitEntities()
   KaDbAssocOsnapPointRefActionParam::rxUninit();
   KaDbAssocVertexActionParam::rxUninit();
   KaDbAssocAlignedDimActionBody::rxUninit();
+  KaDbAssocPersSubentManager::rxUninit();
   KaDbPersSubentManager::rxUninit();
   KaDbAssocGeomDependency::rxUninit();
   KaDbAssocDependency::rxUninit();

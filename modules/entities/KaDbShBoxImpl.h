@@ -3,7 +3,7 @@
 
 #include "KaDbDxfReadState.h"
 #include "KaDbObjectImpl.h"
-#include "KaDbShNodeFiling.h"
+#include "KaDbShNodeData.h"
 
 class KaDbShBox;
 

@@ -4,7 +4,7 @@
 #include "KaBinaryData.h"
 #include "KaDbDxfReadState.h"
 #include "KaDbObjectImpl.h"
-#include "KaDbShNodeFiling.h"
+#include "KaDbShNodeData.h"
 #include "KaGePoint3d.h"
 
 class KaDbShSweep;

@@ -9,6 +9,7 @@
 #include "KaDbAssocGeomDependency.h"
 #include "KaDbAssocNetwork.h"
 #include "KaDbAssocOsnapPointRefActionParam.h"
+#include "KaDbAssocPersSubentManager.h"
 #include "KaDbAssocVertexActionParam.h"
 #include "KaDbEvalGraph.h"
 #include "KaDbPersSubentManager.h"
@@ -740,4 +741,95 @@ TEST_F(AssocClasses, HistoryNodeGroupsOutOfPlaceAreRefused)
     code = e.code();
   }
   EXPECT_EQ(code, eInvalidInput);
+}
+
+// ---- The association framework's id manager ----
+
+namespace
+{
+// ezdxf_uncommon.dxf, handle 620: no records.
+void assocManagerWithoutRecords(Groups& g)
+{
+  g.wrString(100, L"AcDbAssocPersSubentManager");
+  ints(g, {2, 3, 0, 2, 8, 0, 5, 1, 3, 4, 6, 8, 4, 1, 3, 4, 6, 0});
+  g.wrBool(290, false);
+}
+
+// example_2018.dxf, handle 2DF: one record.
+void assocManagerWithARecord(Groups& g)
+{
+  g.wrString(100, L"AcDbAssocPersSubentManager");
+  ints(g, {2, 3, 0, 2, 3, 1, 5, 0, 4, 3, 2, 2, 2, 21, 0, 0, 0, 0, 1, 3, 1, 1000000000, 1001, 1, 1000000000, 51001, 1,
+           1000000000, 351001, 0, 0, 0, 900, 0, 900, 0, 3, 1, 2, 3, 1, 1, 0});
+  g.wrBool(290, false);
+}
+} // namespace
+
+TEST_F(AssocClasses, AssocPersSubentManagerWithoutRecordsGoesThroughEveryForm)
+{
+  Groups in;
+  in.setVersion(KaDb::kDHL_2018);
+  assocManagerWithoutRecords(in);
+  KaDbAssocPersSubentManagerPtr p = KaDbAssocPersSubentManager::createObject();
+  ASSERT_EQ(p->dxfInFields(&in), eOk);
+  EXPECT_TRUE(in.atEOF());
+  EXPECT_EQ(p->lastId(), 8);
+  EXPECT_EQ(p->ids(0), (std::vector<KaInt32>{1, 3, 4, 6, 8}));
+  EXPECT_EQ(p->ids(1), (std::vector<KaInt32>{1, 3, 4, 6}));
+  Groups expected;
+  assocManagerWithoutRecords(expected);
+
+  // A DWG file's form (the integers as longs, the flag a bit, as the DWG twins of the other drawings give
+  // them) and a copy filer's, each read back.
+  KaStaticRxObject<KaSplitStream> file;
+  KaBinaryData bytes;
+  file.openW(&bytes);
+  p->dwgOutFields(&file);
+  const KaUInt64 written = file.bitPosition();
+  file.close();
+  KaStaticRxObject<KaSplitStream> fileIn;
+  fileIn.openR(bytes.asArrayPtr(), written);
+  KaMemoryDwgFiler copy;
+  copy.setVersion(KaDb::kDHL_2018);
+  p->dwgOutFields(&copy);
+  copy.rewind();
+  for (KaDbDwgFiler* pFiler : {static_cast<KaDbDwgFiler*>(&fileIn), static_cast<KaDbDwgFiler*>(&copy)})
+  {
+    KaDbAssocPersSubentManagerPtr pBack = KaDbAssocPersSubentManager::createObject();
+    ASSERT_EQ(pBack->dwgInFields(pFiler), eOk);
+    Groups out;
+    out.setVersion(KaDb::kDHL_2018);
+    pBack->dxfOutFields(&out);
+    EXPECT_EQ(describe(out), describe(expected));
+  }
+  EXPECT_EQ(fileIn.bitPosition(), written);
+}
+
+// A manager with records: DXF refuses it (the loader carries it, named), a DWG file's (example_2018.dwg,
+// handle 2DF) stays the proxy the file gives.
+TEST_F(AssocClasses, AssocPersSubentManagerWithRecordsStaysAsRead)
+{
+  Groups in;
+  in.setVersion(KaDb::kDHL_2018);
+  assocManagerWithARecord(in);
+  KaDbObjectPtr p = KaDbAssocPersSubentManager::createObject();
+  KaResult code = eOk;
+  try
+  {
+    code = p->dxfInFields(&in);
+  }
+  catch (const KaError& e)
+  {
+    code = e.code();
+  }
+  EXPECT_EQ(code, eInvalidInput);
+
+  const std::string hex = "4090390240D01416411034090240915AA4050340400CA9A3B3A40C0001010032A68EC39C7000040400CA9A3B0656C1402A"
+                          "2100C00022100C000240D0140903405018";
+  KaBinaryData bytes;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+    bytes.append(static_cast<KaUInt8>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  KaStaticRxObject<KaSplitStream> file;
+  file.openR(bytes.asArrayPtr(), 528);
+  EXPECT_EQ(KaDbAssocPersSubentManager::createObject()->dwgInFields(&file), eNotImplementedYet);
 }

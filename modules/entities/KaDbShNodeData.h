@@ -1,5 +1,5 @@
-#ifndef KA_DB_SH_NODE_FILING_H
-#define KA_DB_SH_NODE_FILING_H
+#ifndef KA_DB_SH_NODE_DATA_H
+#define KA_DB_SH_NODE_DATA_H
 
 #include "KaDbAssocFilingSteps.h"
 #include "KaDbEntityFilingSteps.h"
