@@ -154,6 +154,7 @@ void KaDxfFileReader::read()
         sawEof = true;
         break;
       }
+      reserveForObjects();
     }
     else if (section == "CLASSES")
       readClasses();
@@ -177,6 +178,18 @@ void KaDxfFileReader::read()
   m_pReader.reset();
   m_builder = KaDxfGroupList::Builder();
   finish();
+}
+
+void KaDxfFileReader::reserveForObjects()
+{
+  // The handle seed bounds the count of objects with handles; the file's length a first guess when the
+  // seed is far off (an object with its handle, owner and layer takes some 64 bytes or more). A guess
+  // short of the count only grows the list as before.
+  constexpr KaUInt64 kLeastObjectBytes = 64;
+  const KaUInt64 seed = static_cast<KaUInt64>(m_pDb->handseed());
+  const KaUInt64 bound = std::min(seed, m_pStream->length() / kLeastObjectBytes);
+  if (bound > m_pData->ordinals.size())
+    m_pData->ordinals.reserve(static_cast<std::size_t>(bound));
 }
 
 KaDb::DwgVersion KaDxfFileReader::peekHeader(KaStreamBuf* pStream, double* pLastUpdate)
