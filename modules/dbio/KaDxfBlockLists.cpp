@@ -190,14 +190,16 @@ void KaDxfBlockLists::adoptUnowned(KaDbDatabase* pDb, const KaDxfDrawingData* pD
 void KaDxfBlockLists::link(KaDbDatabase* pDb, const KaDxfDrawingData* pData, KaDb::DwgVersion version)
 {
   adoptUnowned(pDb, pData);
+  // 16 bytes an entity (one for each entity of a large drawing): the stub first, the flags beside the ordinal.
   struct Entry
   {
-    KaUInt32 ordinal;
     KaDbStub* pStub;
+    KaUInt32 ordinal;
     bool begin;
     bool end;
     bool sequenceEnd;
   };
+  static_assert(sizeof(Entry) <= 16);
   std::vector<Entry> entries;
   entries.reserve(static_cast<std::size_t>(pDb->approxNumObjects()));
   // What a complex entity owns (a polyline's vertices and their SEQEND) joins its list in file order.
@@ -225,7 +227,7 @@ void KaDxfBlockLists::link(KaDbDatabase* pDb, const KaDxfDrawingData* pData, KaD
     {
       if (pEntity->section() != KaDbDxfRawObject::kBlocks && pEntity->section() != KaDbDxfRawObject::kEntities)
         return;
-      entries.push_back({pEntity->ordinal(), pStub, pEntity->dxfName() == "BLOCK", pEntity->dxfName() == "ENDBLK",
+      entries.push_back({pStub, pEntity->ordinal(), pEntity->dxfName() == "BLOCK", pEntity->dxfName() == "ENDBLK",
                          pEntity->dxfName() == "SEQEND"});
       return;
     }
@@ -233,7 +235,7 @@ void KaDxfBlockLists::link(KaDbDatabase* pDb, const KaDxfDrawingData* pData, KaD
     {
       if (pRaw->section() != KaDbDxfRawObject::kBlocks && pRaw->section() != KaDbDxfRawObject::kEntities)
         return;
-      entries.push_back({pRaw->ordinal(), pStub, pRaw->dxfName() == "BLOCK", pRaw->dxfName() == "ENDBLK",
+      entries.push_back({pStub, pRaw->ordinal(), pRaw->dxfName() == "BLOCK", pRaw->dxfName() == "ENDBLK",
                          pRaw->dxfName() == "SEQEND"});
       return;
     }
@@ -242,7 +244,7 @@ void KaDxfBlockLists::link(KaDbDatabase* pDb, const KaDxfDrawingData* pData, KaD
     const auto at = pData ? pData->ordinals.find(handle) : decltype(pData->ordinals.end())();
     if (!pData || at == pData->ordinals.end() || !kaDbKindOf<KaDbEntity>(pObject))
       return;
-    entries.push_back({at->second, pStub, kaDbKindOf<KaDbBlockBegin>(pObject) != nullptr,
+    entries.push_back({pStub, at->second, kaDbKindOf<KaDbBlockBegin>(pObject) != nullptr,
                        kaDbKindOf<KaDbBlockEnd>(pObject) != nullptr, kaDbKindOf<KaDbSequenceEnd>(pObject) != nullptr});
   });
   std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.ordinal < b.ordinal; });

@@ -74,6 +74,9 @@ public:
     }
     const_iterator end() const { return m_pairs.end(); }
     std::size_t size() const { return m_pairs.size(); }
+    // Room for the pairs of a drawing whose size is known ahead: grown step by step, each step's
+    // array would be left behind in the heap.
+    void reserve(std::size_t n) { m_pairs.reserve(n); }
 
   private:
     std::vector<Pair>::iterator lower(KaUInt64 handle) const

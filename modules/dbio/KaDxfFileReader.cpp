@@ -154,6 +154,7 @@ void KaDxfFileReader::read()
         sawEof = true;
         break;
       }
+      reserveForObjects();
     }
     else if (section == "CLASSES")
       readClasses();
@@ -172,7 +173,23 @@ void KaDxfFileReader::read()
     throw KaError(eInvalidDrawing, KaString(L"Not a DXF file: no section found"));
   if (!sawEof)
     warn(KaString(L"EOF: missing, the file ends after its last section"));
+  // The read buffer and the scratch groups are not needed past the file's end: their memory serves
+  // the end of the load.
+  m_pReader.reset();
+  m_builder = KaDxfGroupList::Builder();
   finish();
+}
+
+void KaDxfFileReader::reserveForObjects()
+{
+  // The handle seed bounds the count of objects with handles; the file's length a first guess when the
+  // seed is far off (an object with its handle, owner and layer takes some 64 bytes or more). A guess
+  // short of the count only grows the list as before.
+  constexpr KaUInt64 kLeastObjectBytes = 64;
+  const KaUInt64 seed = static_cast<KaUInt64>(m_pDb->handseed());
+  const KaUInt64 bound = std::min(seed, m_pStream->length() / kLeastObjectBytes);
+  if (bound > m_pData->ordinals.size())
+    m_pData->ordinals.reserve(static_cast<std::size_t>(bound));
 }
 
 KaDb::DwgVersion KaDxfFileReader::peekHeader(KaStreamBuf* pStream, double* pLastUpdate)
@@ -953,7 +970,15 @@ void KaDxfFileReader::place(KaDbObject* pObject, const std::string& dxfName, KaU
     {
       KaDbHandle h(handle);
       kaDbMakeDBR(m_pDb, pObject, h);
-      m_owners.emplace_back(pStub, ownerHandle);
+      // An owner read before (a block record, a dictionary) is taken now, as the end of the load would
+      // take it: only the objects whose owners come later wait in the list, not one entry an object.
+      if (ownerHandle != 0)
+      {
+        if (KaDbStub* pOwner = m_pDb->getKaDbObjectId(KaDbHandle(ownerHandle), false); pOwner)
+          pStub->setOwner(pOwner);
+        else
+          m_owners.emplace_back(pStub, ownerHandle);
+      }
       if (built)
         m_pData->ordinals.emplace(handle, ordinal);
       for (const KaString& change : changes)
@@ -1016,7 +1041,7 @@ void KaDxfFileReader::finish()
     for (const KaString& change : p.changes)
       warn(objectName(p.dxfName, handle) + L": " + change);
   }
-  m_pending.clear();
+  std::vector<Pending>().swap(m_pending);
   for (const auto& [pStub, ownerHandle] : m_owners)
   {
     if (ownerHandle == 0)
@@ -1025,7 +1050,8 @@ void KaDxfFileReader::finish()
     if (!owner.isNull())
       pStub->setOwner(owner);
   }
-  m_owners.clear();
+  // An entry an object: let go at once (not kept as capacity) for the lists the rest of the load builds.
+  std::vector<std::pair<KaDbStub*, KaUInt64>>().swap(m_owners);
   ownSequences();
   finishTables();
   makeBlockTable();
@@ -1264,7 +1290,7 @@ void KaDxfFileReader::ownSequences()
       pStub->setOwner(head);
     }
   }
-  m_sequences.clear();
+  std::vector<Group>().swap(m_sequences);
 }
 
 void KaDxfFileReader::makeBlockTable()
@@ -1379,7 +1405,7 @@ void KaDxfFileReader::ownBlocks()
       if (KaDbStub* pStub = p->objectId(); pStub && (!pStub->owner() || pStub->owner() == pOldOwner))
         pStub->setOwner(recordId);
   }
-  m_blockGroups.clear();
+  std::vector<Group>().swap(m_blockGroups);
 }
 
 KaDbObjectId KaDxfFileReader::layoutNaming(const std::string& blockName) const

@@ -66,6 +66,8 @@ private:
   };
 
   void readHeader();
+  // Room in the load's lists for the objects the header and the file's length foretell.
+  void reserveForObjects();
   void readClasses();
   void readObjects(KaDbDxfRawObject::Section section);
   void readOtherSection(const std::string& name);
