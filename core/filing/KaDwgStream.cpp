@@ -203,7 +203,7 @@ void KaDwgStream::raiseLength()
     m_nBitLength = pos;
 }
 
-KaUInt8* KaDwgStream::writableUpTo(KaUInt64 nLast)
+KaUInt8* KaDwgStream::growTo(KaUInt64 nLast)
 {
   if (!m_bWriteMode || !m_pData)
     throw KaError(eNotOpenForWrite, KaString(L"bit stream"));
@@ -248,17 +248,35 @@ KaUInt8 KaDwgStream::rdBits(unsigned nBits)
   return nBits == 0 ? 0 : static_cast<KaUInt8>(takeBits(nBits));
 }
 
+// The bits go into the one or two bytes they touch at once (a room check a bit was a tenth of a save);
+// the bits around them are kept.
 void KaDwgStream::wrBits(KaUInt8 value, unsigned nBits)
 {
-  for (unsigned i = nBits; i-- > 0;)
+  if (nBits == 0 || nBits > 8)
   {
-    KaUInt8* p = writableUpTo(m_nByte);
-    if ((value >> i) & 1)
-      p[m_nByte] |= m_nMask;
-    else
-      p[m_nByte] &= static_cast<KaUInt8>(~m_nMask);
-    stepBit();
+    for (unsigned i = nBits; i-- > 0;)
+    {
+      KaUInt8* p = writableUpTo(m_nByte);
+      if (i < 8 && ((value >> i) & 1))
+        p[m_nByte] |= m_nMask;
+      else
+        p[m_nByte] &= static_cast<KaUInt8>(~m_nMask);
+      stepBit();
+    }
+    raiseLength();
+    return;
   }
+  const unsigned end = m_nBit + nBits; // at most 15: two bytes
+  KaUInt8* p = writableUpTo(KaUInt64(m_nByte) + ((end - 1) >> 3)) + m_nByte;
+  const unsigned shift = 16 - end;
+  const unsigned mask = ((1u << nBits) - 1) << shift;
+  const unsigned bits = (unsigned(value) << shift) & mask;
+  p[0] = static_cast<KaUInt8>((p[0] & ~(mask >> 8)) | (bits >> 8));
+  if (end > 8)
+    p[1] = static_cast<KaUInt8>((p[1] & ~mask) | bits);
+  m_nByte += end >> 3;
+  m_nBit = end & 7;
+  m_nMask = static_cast<KaUInt8>(0x80u >> m_nBit);
   raiseLength();
 }
 
@@ -995,9 +1013,8 @@ KaUInt64 KaDwgStream::wrEndBits(const KaBitBinaryData& bits)
     return 0;
   const KaUInt8* p = bits.getPtr();
   wrBytes(p, static_cast<KaUInt32>(n / 8));
-  const unsigned rest = static_cast<unsigned>(n % 8);
-  for (unsigned i = 0; i < rest; ++i)
-    wrBool((p[n / 8] & (0x80u >> i)) != 0);
+  if (const unsigned rest = static_cast<unsigned>(n % 8))
+    wrBits(static_cast<KaUInt8>(p[n / 8] >> (8 - rest)), rest);
   return n;
 }
 

@@ -177,8 +177,14 @@ private:
   void wrTaggedHandle(KaUInt8 code, KaUInt64 value);
   // The bytes read: the array's, or the caller's of a stream opened on bytes.
   const KaUInt8* readBase() const { return m_pView ? m_pView : static_cast<const KaBinaryData*>(m_pData)->getPtr(); }
-  // Makes the array hold byte index nLast; new bytes are zero.
-  KaUInt8* writableUpTo(KaUInt64 nLast);
+  // Makes the array hold byte index nLast; new bytes are zero. Written bytes mostly lie inside already.
+  KaUInt8* writableUpTo(KaUInt64 nLast)
+  {
+    if (m_bWriteMode && m_pData && nLast < m_pData->length())
+      return m_pData->asArrayPtr();
+    return growTo(nLast);
+  }
+  KaUInt8* growTo(KaUInt64 nLast);
   void raiseLength();
   void setPosition(KaUInt64 bitPos);
   // One bit on: the mask follows the bit, the byte the eighth.

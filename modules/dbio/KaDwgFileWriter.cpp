@@ -17,6 +17,7 @@
 #include "KaDbHostAppServices.h"
 #include "KaDbObject.h"
 #include "KaDbObjectImpl.h"
+#include "KaDbOpenObject.h"
 #include "KaXData.h"
 #include "KaDbStub.h"
 #include "KaDwgCrc.h"
@@ -44,11 +45,35 @@
 
 #include <algorithm>
 #include <cstring>
+#include <typeinfo>
 #include <unordered_map>
 #include <unordered_set>
 
 namespace
 {
+// What a stub holds, told by its class (a dynamic_cast across our libraries compares type names: the
+// casts of the save's walks were a tenth of it). No class derives from these in C++.
+template <class T> T* exactly(KaRxObject* pAny)
+{
+  return pAny && T::desc() && pAny->isA() == T::desc() ? static_cast<T*>(kaDbObjectOf(pAny)) : nullptr;
+}
+
+KaDbDxfProxy* dxfProxyOf(KaRxObject* pAny)
+{
+  const KaRxClass* pClass = pAny ? pAny->isA() : nullptr;
+  return pClass && (pClass == KaDbDxfProxy::desc() || pClass == KaDbDxfProxy::entityDesc())
+             ? static_cast<KaDbDxfProxy*>(kaDbObjectOf(pAny))
+             : nullptr;
+}
+
+// An entity's record says it is one; its class must say so too (a DXF proxy entity is an object in C++).
+KaDbEntity* entityOf(KaDbObject* pObject)
+{
+  return pObject && KaDbObjectImpl::getImpl(pObject)->isEntity() && pObject->isKindOf(KaDbEntity::desc())
+             ? static_cast<KaDbEntity*>(pObject)
+             : nullptr;
+}
+
 // Classes that keep what a file gave them (modeler data, a proxy's data) write a DWG file only from the
 // form a file of the version gave, and some have no DWG file form yet (the solid history's box and
 // sweep, read from DXF): a trial write tells before the lists are made whether they can.
@@ -268,16 +293,17 @@ KaBinaryData KaDwgFileWriter::splitData(const KaBitBinaryData& main, const KaBit
   return data;
 }
 
-void KaDwgFileWriter::objectRecord(const KaBitBinaryData& bits, KaUInt64 dataBits, std::string& out) const
+void KaDwgFileWriter::objectRecord(KaDwgStream& stream, const KaBinaryData& data, KaUInt64 dataBits, std::string& out) const
 {
-  const std::size_t n = static_cast<std::size_t>((bits.bitSize() + 7) / 8);
+  const std::size_t n = static_cast<std::size_t>((stream.tell() + 7) / 8);
+  stream.close();
   const std::size_t start = out.size();
   KaDwgModular::appendShort(out, static_cast<KaUInt32>(n));
   // From 2010 the size of the references follows, padding included.
   if (m_version >= KaDb::kDHL_2010)
     KaDwgModular::appendUnsignedChar(out, KaUInt64(n) * 8 - dataBits);
   if (n)
-    out.append(reinterpret_cast<const char*>(bits.getPtr()), n);
+    out.append(reinterpret_cast<const char*>(data.getPtr()), n);
   putRs(out, KaDwgCrc::compute(KaDwgCrc::kSeed, out.data() + start, out.size() - start));
 }
 
@@ -393,7 +419,14 @@ bool KaDwgFileWriter::encodeBuilt(KaDbObject* pObject, KaUInt64 handle, std::str
   int type = proxy ? 0 : typeOf(pObject, name, handle);
   if (type < 0)
     return false;
-  KaBinaryData headData, fieldData, textData, handleData, allData;
+  // Emptied, their room kept: the streams clear the bytes they reach.
+  for (KaBinaryData* p : {&m_headData, &m_fieldData, &m_textData, &m_handleData, &m_allData})
+    p->setLogicalLength(0);
+  KaBinaryData& headData = m_headData;
+  KaBinaryData& fieldData = m_fieldData;
+  KaBinaryData& textData = m_textData;
+  KaBinaryData& handleData = m_handleData;
+  KaBinaryData& allData = m_allData;
   KaStaticRxObject<KaDwgFileFiler> head;
   KaStaticRxObject<KaDwgFileFiler> fields;
   KaStaticRxObject<KaDwgR21Stream> strings;
@@ -420,7 +453,7 @@ bool KaDwgFileWriter::encodeBuilt(KaDbObject* pObject, KaUInt64 handle, std::str
   {
     head.wrHandleParts(0, KaDbHandle(handle));
     writeXData(pObject, name, handle, head);
-    if (auto* pEntity = dynamic_cast<KaDbEntity*>(pObject))
+    if (auto* pEntity = entityOf(pObject))
     {
       // The graphics the entity came with (a proxy's picture); none for the others.
       const KaBinaryData& graphics = KaDbEntityImpl::getImpl(pEntity)->grData();
@@ -475,7 +508,7 @@ bool KaDwgFileWriter::encodeBuilt(KaDbObject* pObject, KaUInt64 handle, std::str
     return false;
   }
   all.wrEndBits(handleBits);
-  objectRecord(takeBits(all, allData), bitSize, record);
+  objectRecord(all, allData, bitSize, record);
   return true;
 }
 
@@ -506,7 +539,8 @@ bool KaDwgFileWriter::encodeCarried(KaDbObject* pObject, KaUInt64 handle, std::s
     leaveOut(pRaw->dxfName(), handle, L"its class number changed to one of another length, which its data cannot follow");
     return false;
   }
-  KaBinaryData allData;
+  KaBinaryData& allData = m_allData;
+  allData.setLogicalLength(0);
   KaStaticRxObject<KaDwgStream> all;
   all.openW(&allData);
   const KaUInt64 handleStart = static_cast<KaUInt64>(static_cast<KaInt64>(pRaw->handleStart()) + shift);
@@ -514,7 +548,7 @@ bool KaDwgFileWriter::encodeCarried(KaDbObject* pObject, KaUInt64 handle, std::s
   if (m_version >= KaDb::kDHL_2000 && m_version < KaDb::kDHL_2010)
     all.wrRawUInt32(static_cast<KaUInt32>(handleStart));
   all.wrEndBits(pRaw->bits());
-  objectRecord(takeBits(all, allData), handleStart, record);
+  objectRecord(all, allData, handleStart, record);
   return true;
 }
 
@@ -524,7 +558,7 @@ bool KaDwgFileWriter::encode(KaDbStub* pStub, std::string& record)
   KaDbObjectPtr pObject = KaDbObjectId(pStub).openObject(KaDb::kForRead);
   if (pObject.isNull())
     return false;
-  if (dynamic_cast<KaDbDwgRawObject*>(pObject.get()))
+  if (exactly<KaDbDwgRawObject>(pObject.get()))
     return encodeCarried(pObject.get(), handle, record);
   return encodeBuilt(pObject.get(), handle, record);
 }
@@ -552,11 +586,11 @@ private:
 std::string typeNameOf(KaDbStub* pStub)
 {
   KaRxObject* pAny = pStub->getObject().get();
-  if (auto* pDxf = dynamic_cast<KaDbDxfRawObject*>(pAny))
+  if (auto* pDxf = exactly<KaDbDxfRawObject>(pAny))
     return std::string(pDxf->dxfName());
-  if (auto* pDxfEntity = dynamic_cast<KaDbDxfRawEntity*>(pAny))
+  if (auto* pDxfEntity = exactly<KaDbDxfRawEntity>(pAny))
     return std::string(pDxfEntity->dxfName());
-  if (auto* pRaw = dynamic_cast<KaDbDwgRawObject*>(pAny))
+  if (auto* pRaw = exactly<KaDbDwgRawObject>(pAny))
     return pRaw->dxfName();
   if (pAny && pAny->isA() && !pAny->isA()->dxfName().isEmpty())
     return utf8Of(pAny->isA()->dxfName());
@@ -619,7 +653,7 @@ void KaDwgFileWriter::dropReferencesToFailed(const std::vector<KaDbStub*>& stubs
       if (at == recordAt.end() || at->second == SIZE_MAX)
         continue;
       KaDbObjectPtr pObject = KaDbObjectId(pStub).openObject(KaDb::kForRead);
-      if (pObject.isNull() || dynamic_cast<KaDbDwgRawObject*>(pObject.get()))
+      if (pObject.isNull() || exactly<KaDbDwgRawObject>(pObject.get()))
         continue; // carried data is written as read
       KaStaticRxObject<KaDwgNamesAnyFiler> names(gone);
       names.setController(m_pController);
@@ -802,12 +836,20 @@ void KaDwgFileWriter::write()
   // Ranked once each, kept in their order within a rank.
   {
     std::vector<KaDbStub*> ranked[3];
+    // Whether a record keeps a list is fixed by its type: one cast a type.
+    std::unordered_map<const std::type_info*, bool> lists;
     for (KaDbStub* pStub : stubs)
     {
-      auto* pObject = dynamic_cast<KaDbObject*>(pStub->getObject().get());
-      const int rank = !pObject || !KaDbObjectImpl::getImpl(pObject)->isEntity()                   ? 0
-                       : dynamic_cast<KaObjectContainer*>(KaDbObjectImpl::getImpl(pObject)) ? 1
-                                                                                              : 2;
+      KaDbObject* pObject = kaDbObjectOf(pStub->getObject().get());
+      KaDbObjectImpl* pImpl = pObject ? KaDbObjectImpl::getImpl(pObject) : nullptr;
+      int rank = 0;
+      if (pImpl && pImpl->isEntity())
+      {
+        auto [at, added] = lists.try_emplace(&typeid(*pImpl), false);
+        if (added)
+          at->second = dynamic_cast<KaObjectContainer*>(pImpl) != nullptr;
+        rank = at->second ? 1 : 2;
+      }
       ranked[rank].push_back(pStub);
     }
     stubs = std::move(ranked[0]);
@@ -829,16 +871,16 @@ void KaDwgFileWriter::write()
   for (KaDbStub* pStub : stubs)
   {
     KaRxObject* pAny = pStub->getObject().get();
-    if (auto* pDxf = dynamic_cast<KaDbDxfRawObject*>(pAny))
+    if (auto* pDxf = exactly<KaDbDxfRawObject>(pAny))
       left[pStub] = {std::string(pDxf->dxfName()), L"carried as DXF groups, and its DWG form waits for its class"};
-    else if (auto* pDxfEntity = dynamic_cast<KaDbDxfRawEntity*>(pAny))
+    else if (auto* pDxfEntity = exactly<KaDbDxfRawEntity>(pAny))
       left[pStub] = {std::string(pDxfEntity->dxfName()), L"carried as DXF groups, and its DWG form waits for its class"};
-    else if (dynamic_cast<KaDbDxfProxy*>(pAny))
+    else if (dxfProxyOf(pAny))
       left[pStub] = {pAny->isA()->dxfName().isEmpty() ? "ACAD_PROXY_OBJECT" : utf8Of(pAny->isA()->dxfName()),
                      L"proxies are not written to DWG yet"};
     else if (KaString why = keptFormRefused(pStub); !why.isEmpty())
       left[pStub] = {utf8Of(pAny->isA()->dxfName()), why};
-    else if (auto* pRaw = dynamic_cast<KaDbDwgRawObject*>(pAny); pRaw && pRaw->version() != m_version)
+    else if (auto* pRaw = exactly<KaDbDwgRawObject>(pAny); pRaw && pRaw->version() != m_version)
       left[pStub] = {pRaw->dxfName(), KaString(L"carried as the data of a DWG ") +
                                           KaDxfCodePage::toKaString(versionName(pRaw->version())) +
                                           L" file, which only a file of that version holds"};
@@ -873,10 +915,10 @@ void KaDwgFileWriter::write()
   // An insert or polyline none of whose entities is written keeps no end mark either.
   for (KaDbStub* pStub : stubs)
   {
-    auto* pEnd = dynamic_cast<KaDbObject*>(pStub->getObject().get());
+    KaDbObject* pEnd = kaDbObjectOf(pStub->getObject().get());
     if (!pEnd || left.count(pStub) || pEnd->isA()->name() != L"AcDbSequenceEnd" || !pStub->owner())
       continue;
-    auto* pOwner = dynamic_cast<KaDbObject*>(pStub->owner()->getObject().get());
+    KaDbObject* pOwner = kaDbObjectOf(pStub->owner()->getObject().get());
     auto* pList = pOwner ? dynamic_cast<KaObjectContainer*>(KaDbObjectImpl::getImpl(pOwner)) : nullptr;
     if (!pList || !pList->isFullyLoaded() || pList->slotCount() == 0)
       continue;

@@ -66,7 +66,8 @@ private:
   static bool isProxy(const KaDbObject* pObject);
   int proxyType(int type, const std::string& name, KaUInt64 handle);
   // Size, (from 2010) size of the references, bits, check sum; dataBits: where the references begin.
-  void objectRecord(const KaBitBinaryData& bits, KaUInt64 dataBits, std::string& out) const;
+  // The record of the bits a stream wrote into data; the stream is closed.
+  void objectRecord(KaDwgStream& stream, const KaBinaryData& data, KaUInt64 dataBits, std::string& out) const;
   // A section's data from 2007: its size in bits, data, text, references.
   static KaBinaryData splitData(const KaBitBinaryData& main, const KaBitBinaryData& text, const KaBitBinaryData& handles);
   void leaveOut(const std::string& dxfName, KaUInt64 handle, const KaString& why);
@@ -79,6 +80,9 @@ private:
   KaDxfCodePage m_codePage;
   std::vector<Record> m_records;
   std::string m_objectBytes;
+  // The streams' rooms of an object's encoding, kept from one object to the next (four rooms an object
+  // taken from the heap and given back were a tenth of a save).
+  KaBinaryData m_headData, m_fieldData, m_textData, m_handleData, m_allData;
   std::size_t m_written = 0;
   std::size_t m_leftOut = 0;
 };
