@@ -70,9 +70,10 @@ void KaDbObject::dxfOutFields(KaDbDxfFiler* pFiler) const
   const KaDbObjectImpl* pImpl = m_pImpl;
   if (pImpl->m_id.isNull())
     return;
-  static const KaString kNone;
+  // Names compared as strings of known length: most differ in length at once.
+  static const KaString kNone, kDimStyle(L"AcDbDimStyleTableRecord");
   const KaString& name = isA() ? isA()->name() : kNone;
-  pFiler->wrHandle(name == L"AcDbDimStyleTableRecord" ? 105 : 5, pImpl->m_id.getHandle());
+  pFiler->wrHandle(name == kDimStyle ? 105 : 5, pImpl->m_id.getHandle());
   const bool fileFiler = pFiler->filerType() == KaDb::kFileFiler;
   // A file gets the braces only around reactors it keeps (erased ones are not written).
   const auto kept = [&](const KaDbObjectId& id) { return !fileFiler || (!id.isErased() && !pFiler->leavesOut(id)); };
