@@ -13,6 +13,8 @@
 #include "KaGePoint3d.h"
 #include "KaString.h"
 
+#include <vector>
+
 template <class Step>
 constexpr bool kIsKaDbCustomStep = !kIsKaDbMarkerStep<Step> && !KaDbIsFieldStep<Step>::value;
 
@@ -231,12 +233,21 @@ void kadbDescribedDxfOut(const Object* pObject, KaDbDxfFiler* pFiler)
   pObject->Base::dxfOutFields(pFiler);
   const auto* pImpl = D::Impl::getImpl(pObject);
   const KaDbFilingPoint at(pFiler);
-  kadbForEachStep<Object>([&](const auto& step) {
+  // The markers' texts are made once a class, not once an object.
+  static const std::vector<KaString> markers = [] {
+    std::vector<KaString> names;
+    kadbForEachStep<Object>([&](const auto& step) {
+      if constexpr (kIsKaDbMarkerStep<std::remove_cvref_t<decltype(step)>>)
+        names.emplace_back(step.name);
+    });
+    return names;
+  }();
+  kadbForEachStepInSection<Object>([&](const auto& step, int marker) {
     using S = std::remove_cvref_t<decltype(step)>;
     if (!at.admits(step.gate))
       return;
     if constexpr (kIsKaDbMarkerStep<S>)
-      pFiler->wrSubclassMarker(KaString(step.name));
+      pFiler->wrSubclassMarker(markers[static_cast<std::size_t>(marker)]);
     else if constexpr (KaDbIsFieldStep<S>::value)
     {
       if constexpr (S::kCode != 0)

@@ -34,7 +34,8 @@ void KaDbObject::dxfOut(KaDbDxfFiler* pFiler) const
   }
   // The controller's progress meter and proxies for older versions arrive with the file module.
   KaRxClass* pClass = saveAsClass(isA());
-  pFiler->wrString(0, pClass ? pClass->dxfName() : KaString());
+  static const KaString kNone;
+  pFiler->wrString(0, pClass ? pClass->dxfName() : kNone); // the class's name, not a copy
   if (pFiler->dwgVersion() < 17)
     dxfOutFields_R12(pFiler);
   else
@@ -69,8 +70,10 @@ void KaDbObject::dxfOutFields(KaDbDxfFiler* pFiler) const
   const KaDbObjectImpl* pImpl = m_pImpl;
   if (pImpl->m_id.isNull())
     return;
-  const KaString name = isA() ? isA()->name() : KaString();
-  pFiler->wrHandle(name == L"AcDbDimStyleTableRecord" ? 105 : 5, pImpl->m_id.getHandle());
+  // Names compared as strings of known length: most differ in length at once.
+  static const KaString kNone, kDimStyle(L"AcDbDimStyleTableRecord");
+  const KaString& name = isA() ? isA()->name() : kNone;
+  pFiler->wrHandle(name == kDimStyle ? 105 : 5, pImpl->m_id.getHandle());
   const bool fileFiler = pFiler->filerType() == KaDb::kFileFiler;
   // A file gets the braces only around reactors it keeps (erased ones are not written).
   const auto kept = [&](const KaDbObjectId& id) { return !fileFiler || (!id.isErased() && !pFiler->leavesOut(id)); };

@@ -579,24 +579,28 @@ inline double kaEntityDegrees(double radians)
     return plain;
   double best = plain;
   int bestLength = 1000;
-  double below = plain, above = plain;
-  for (int step = 0; step < 4; ++step)
-  {
-    for (double candidate : {below, above})
+  const auto consider = [&](double candidate) {
+    if (kaEntityRadians(candidate) != radians)
+      return;
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text, candidate);
+    const int length = static_cast<int>(result.ptr - text);
+    if (length < bestLength)
     {
-      if (kaEntityRadians(candidate) != radians)
-        continue;
-      char text[32];
-      const auto result = std::to_chars(text, text + sizeof text, candidate);
-      const int length = static_cast<int>(result.ptr - text);
-      if (length < bestLength)
-      {
-        best = candidate;
-        bestLength = length;
-      }
+      best = candidate;
+      bestLength = length;
     }
+  };
+  // The plain product once (its text is the costly part), then its neighbours outwards, below first;
+  // a text of one character is as short as any.
+  consider(plain);
+  double below = plain, above = plain;
+  for (int step = 1; step < 4 && bestLength > 1; ++step)
+  {
     below = std::nextafter(below, -HUGE_VAL);
     above = std::nextafter(above, HUGE_VAL);
+    consider(below);
+    consider(above);
   }
   return best;
 }
