@@ -53,7 +53,7 @@ public:
   using KaDbSymbolTableRecordImpl::setFlags;
 
   // ---- Names ----
-  KaString getName() const override { return m_nameWithIndex; }
+  const KaString& nameRef() const override { return m_nameWithIndex; }
   void setName(const KaString& name) override;
   void setKeyName(const KaString& name) override;
   KaString getDxfName() const override { return m_nameWithIndex; }

@@ -26,11 +26,13 @@ void KaDbMissingLayerDxfLoadResolver::add(KaDbObject* pEntity, const KaDbObjectI
                                           KaDbDxfFiler* pFiler, bool carry)
 {
   KaDbDxfLoader* pLoader = pFiler && pFiler->controller() ? KaDbDxfLoader::of(pFiler) : nullptr;
-  std::wstring key;
+  // A read names a layer per entity: the key's buffer is kept from one to the next.
+  thread_local std::wstring key;
+  key.clear();
   if (pLoader)
   {
-    key = carry ? L"LAYER\n" : L"LAYER\t";
-    key += layerName.c_str();
+    key += carry ? L"LAYER\n" : L"LAYER\t";
+    key += layerName.str();
     if (auto* pShared = static_cast<KaDbMissingLayerDxfLoadResolver*>(pLoader->sharedResolver(key)))
     {
       pShared->m_entities.push_back(

@@ -23,9 +23,9 @@ namespace
 {
 using Impl = KaDbBlockTableImpl;
 
-bool sameNoCase(const KaString& a, const KaString& b)
+bool sameNoCase(const wchar_t* a, const wchar_t* b)
 {
-  return std::wcscmp(a.c_str(), b.c_str()) == 0 || ::wcscasecmp(a.c_str(), b.c_str()) == 0;
+  return std::wcscmp(a, b) == 0 || ::wcscasecmp(a, b) == 0;
 }
 
 KaRxClass* blockRecordClass()
@@ -289,15 +289,22 @@ KaSmartPtr<KaDbSymbolTableRecord> KaDbBlockTable::getAt(const wchar_t* name, KaD
 KaDbObjectId KaDbBlockTable::getAt(const wchar_t* name, bool getErasedRecord) const
 {
   const Impl* pImpl = Impl::getImpl(this);
-  const KaString key(name);
+  const wchar_t* key = name ? name : L"";
   // The two slots by the names their records have now (an R12 save renames them).
   for (const KaDbObjectId& id : {KaDbObjectId(pImpl->m_modelSpaceId), KaDbObjectId(pImpl->m_paperSpaceId)})
   {
     if (id.isNull())
       continue;
     // The name read in place where the record allows; an empty one matches only a record that opens.
-    const KaString slotName = KaDbSymUtil::getSymbolName(id);
-    if (sameNoCase(slotName, key) && (!slotName.isEmpty() || !id.openObject(KaDb::kForRead, true).isNull()))
+    KaString copy;
+    const KaString* pSlotName = KaDbSymUtil::residentSymbolName(id);
+    if (!pSlotName)
+    {
+      copy = KaDbSymUtil::getSymbolName(id);
+      pSlotName = &copy;
+    }
+    if (sameNoCase(pSlotName->c_str(), key) &&
+        (!pSlotName->isEmpty() || !id.openObject(KaDb::kForRead, true).isNull()))
       return id;
   }
   return pImpl->getRecordAt(key, getErasedRecord);

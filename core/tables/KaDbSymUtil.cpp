@@ -1,4 +1,5 @@
 #include "KaDbSymUtil.h"
+#include "KaDbDwgClassMap.h"
 #include "KaDbSymbolTable.h"
 #include "KaDbSymbolTableRecordImpl.h"
 #include "KaDbLayerTableRecord.h"
@@ -263,47 +264,42 @@ KaString KaDbSymUtil::getSymbolName(const KaDbObjectId& id)
 {
   if (id.isNull())
     return KaString();
-  KaString buffer;
-  if (const KaString* pName = residentSymbolName(id, buffer))
-    return pName == &buffer ? std::move(buffer) : *pName;
+  if (const KaString* pName = residentSymbolName(id))
+    return *pName;
   KaDbSymbolTableRecordPtr pRecord = KaDbSymbolTableRecord::cast(id.openObject(KaDb::kForRead, true).get());
   return pRecord.isNull() ? KaString() : KaDbSymbolTableRecordImpl::getImpl(pRecord.get())->getName();
 }
 
-const KaString* KaDbSymUtil::residentSymbolName(const KaDbObjectId& id)
+const KaString* KaDbSymUtil::residentSymbolName(const KaDbObjectId& id, KaString&)
 {
-  KaString unused;
-  const KaString* pName = residentSymbolName(id, unused);
-  return pName == &unused ? nullptr : pName;
+  return residentSymbolName(id);
 }
 
-const KaString* KaDbSymUtil::residentSymbolName(const KaDbObjectId& id, KaString& buffer)
+const KaString* KaDbSymUtil::residentSymbolName(const KaDbObjectId& id)
 {
   // Names are looked up per entity while reading and writing: a record whose read open and close do
-  // nothing is read in place, without them. Layers and linetypes do not override the name they are
-  // indexed under; blocks (one lookup per insert) do: theirs is copied. Views and viewports act on their
-  // close.
+  // nothing is read in place, without them (a block's indexed name too, held by the record). Views and
+  // viewports act on their close, a text style on the close of a new or changed one.
   KaDbObject* pResident = id.isNull() ? nullptr : kaResidentObject(id);
   if (!pResident)
     return nullptr;
   auto* pRecord = static_cast<KaDbSymbolTableRecord*>(pResident);
   const KaRxClass* pClass = pResident->isA();
-  if (pClass == KaDbLayerTableRecord::desc() || pClass == KaDbLinetypeTableRecord::desc())
-    return &KaDbSymbolTableRecordImpl::getImpl(pRecord)->m_name;
-  // A text style's close acts only on a new or changed style: one closed and unchanged is quiet.
-  const KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(pResident);
-  const bool unchanged = pImpl->getOpenMode() == KaDb::kNotOpen && !pResident->isNewObject() && !pResident->isModified();
-  const bool quiet = (pClass && pClass->name() == L"KaDbBlockTableRecord") ||
-                     (pResident->isKindOf(KaDbSymbolTableRecord::desc()) &&
-                      (unchanged || !pResident->isKindOf(KaDbTextStyleTableRecord::desc())) &&
-                      !pResident->isKindOf(KaDbViewTableRecord::desc()) &&
-                      !pResident->isKindOf(KaDbViewportTableRecord::desc()));
-  if (!quiet)
+  // The block record's descriptor is its fixed DWG type's entry (its class lives above this folder).
+  constexpr int kBlockRecordDwgType = 49;
+  if (pClass == KaDbLayerTableRecord::desc() || pClass == KaDbLinetypeTableRecord::desc() ||
+      (pClass && pClass == g_kaDbRegistredDwgClasses[kBlockRecordDwgType]))
+    return &KaDbSymbolTableRecordImpl::getImpl(pRecord)->nameRef();
+  if (!pResident->isKindOf(KaDbSymbolTableRecord::desc()) || pResident->isKindOf(KaDbViewTableRecord::desc()) ||
+      pResident->isKindOf(KaDbViewportTableRecord::desc()))
     return nullptr;
-  if (pResident->isKindOf(KaDbLayerTableRecord::desc()) || pResident->isKindOf(KaDbLinetypeTableRecord::desc()))
-    return &KaDbSymbolTableRecordImpl::getImpl(pRecord)->m_name;
-  buffer = KaDbSymbolTableRecordImpl::getImpl(pRecord)->getName();
-  return &buffer;
+  if (pResident->isKindOf(KaDbTextStyleTableRecord::desc()))
+  {
+    const KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(pResident);
+    if (pImpl->getOpenMode() != KaDb::kNotOpen || pResident->isNewObject() || pResident->isModified())
+      return nullptr;
+  }
+  return &KaDbSymbolTableRecordImpl::getImpl(pRecord)->nameRef();
 }
 
 KaDbObjectId KaDbSymUtil::getRegAppId(const KaString& name, const KaDbDatabase* pDb)

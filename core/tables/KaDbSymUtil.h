@@ -39,11 +39,10 @@ KA_EXPORT bool isKindOfBlockPaperSpaceName(const KaString& name, KaDb::DwgVersio
 
 // The record's name (erased records too); empty when the id is not a symbol table record.
 KA_EXPORT KaString getSymbolName(const KaDbObjectId& id);
-// The name of a record read in place (in memory, a layer or linetype: its close does nothing), else null:
-// the caller opens the record.
+// The indexed name of a record read in place, pointing into the record (in memory, and its read open and
+// close would do nothing), else null: the caller opens the record.
 KA_EXPORT const KaString* residentSymbolName(const KaDbObjectId& id);
-// The same for any record whose read open and close do nothing: pointing into the record, or to its name
-// copied into buffer.
+// The same (the buffer is no longer used: every name is read in place).
 KA_EXPORT const KaString* residentSymbolName(const KaDbObjectId& id, KaString& buffer);
 // The live record of that name in the table; null without a database or record.
 KA_EXPORT KaDbObjectId getRegAppId(const KaString& name, const KaDbDatabase* pDb);

@@ -50,7 +50,7 @@ KaSmartPtr<KaDbSymbolTableRecord> KaDbSymbolTable::getAt(const wchar_t* name, Ka
                                                          bool openErasedRecord) const
 {
   assertReadEnabled();
-  const KaDbObjectId id = Impl::getImpl(this)->getRecordAt(KaString(name), openErasedRecord);
+  const KaDbObjectId id = Impl::getImpl(this)->getRecordAt(name, openErasedRecord);
   if (id.isNull())
     return KaSmartPtr<KaDbSymbolTableRecord>();
   return KaDbSymbolTableRecord::cast(id.openObject(mode, openErasedRecord).get());
@@ -59,7 +59,7 @@ KaSmartPtr<KaDbSymbolTableRecord> KaDbSymbolTable::getAt(const wchar_t* name, Ka
 KaDbObjectId KaDbSymbolTable::getAt(const wchar_t* name, bool getErasedRecord) const
 {
   assertReadEnabled();
-  return Impl::getImpl(this)->getRecordAt(KaString(name), getErasedRecord);
+  return Impl::getImpl(this)->getRecordAt(name, getErasedRecord);
 }
 
 bool KaDbSymbolTable::has(const wchar_t* name) const

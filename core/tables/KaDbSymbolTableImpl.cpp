@@ -55,13 +55,12 @@ KaString KaDbSymbolTableImpl::nameAt(std::size_t indexEntry) const
   return KaDbSymUtil::getSymbolName(m_items[m_index[indexEntry]]);
 }
 
-int KaDbSymbolTableImpl::compareNameAt(std::size_t indexEntry, const KaString& name) const
+int KaDbSymbolTableImpl::compareNameAt(std::size_t indexEntry, const wchar_t* name) const
 {
   // Each search compares a few records: one read in place is not copied.
-  KaString buffer;
-  if (const KaString* pName = KaDbSymUtil::residentSymbolName(m_items[m_index[indexEntry]], buffer))
-    return pName->iCompare(name.c_str());
-  return nameAt(indexEntry).iCompare(name.c_str());
+  if (const KaString* pName = KaDbSymUtil::residentSymbolName(m_items[m_index[indexEntry]]))
+    return pName->iCompare(name);
+  return nameAt(indexEntry).iCompare(name);
 }
 
 bool KaDbSymbolTableImpl::isErasedAt(std::size_t indexEntry) const
@@ -90,7 +89,7 @@ void KaDbSymbolTableImpl::sort()
   m_sorted = true;
 }
 
-std::size_t KaDbSymbolTableImpl::lowerBound(const KaString& name, int* pComparison) const
+std::size_t KaDbSymbolTableImpl::lowerBound(const wchar_t* name, int* pComparison) const
 {
   const_cast<KaDbSymbolTableImpl*>(this)->sort();
   std::size_t lo = 0;
@@ -114,7 +113,7 @@ std::size_t KaDbSymbolTableImpl::lowerBound(const KaString& name, int* pComparis
   return lo;
 }
 
-bool KaDbSymbolTableImpl::findRecord(const KaString& name, std::size_t& position, bool getErased) const
+bool KaDbSymbolTableImpl::findRecord(const wchar_t* name, std::size_t& position, bool getErased) const
 {
   if (m_index.empty())
   {
@@ -139,7 +138,7 @@ bool KaDbSymbolTableImpl::findRecord(const KaString& name, std::size_t& position
   return getErased;
 }
 
-KaDbObjectId KaDbSymbolTableImpl::getRecordAt(const KaString& name, bool getErased) const
+KaDbObjectId KaDbSymbolTableImpl::getRecordAt(const wchar_t* name, bool getErased) const
 {
   std::size_t position = 0;
   if (!findRecord(name, position, getErased))

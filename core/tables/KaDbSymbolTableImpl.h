@@ -43,8 +43,8 @@ public:
   // The search of the index: true with position at the first live record of that name (with getErased,
   // at the first of a run of erased ones when no live one has it); false with position where a record of
   // that name is to be inserted.
-  bool findRecord(const KaString& name, std::size_t& position, bool getErased) const;
-  KaDbObjectId getRecordAt(const KaString& name, bool getErased) const;
+  bool findRecord(const wchar_t* name, std::size_t& position, bool getErased) const;
+  KaDbObjectId getRecordAt(const wchar_t* name, bool getErased) const;
   // Moves a record's entry to its new name: 0, 26 when the record is not in the index under its old
   // name, 104 when a live record has the new name (and the record is live); the index unchanged unless 0.
   KaResult resetRecordName(const KaString& oldName, const KaString& newName, const KaDbObjectId& id);
@@ -101,10 +101,10 @@ private:
   struct NameLess;
   // The position in the index of the first entry whose name is not less than name (sorting first).
   // With pComparison: the comparison of the entry found with name (meaningless when none is found).
-  std::size_t lowerBound(const KaString& name, int* pComparison = nullptr) const;
+  std::size_t lowerBound(const wchar_t* name, int* pComparison = nullptr) const;
   KaString nameAt(std::size_t indexEntry) const;
   // The record's name compared with name without regard to case (<0, 0, >0).
-  int compareNameAt(std::size_t indexEntry, const KaString& name) const;
+  int compareNameAt(std::size_t indexEntry, const wchar_t* name) const;
   bool isErasedAt(std::size_t indexEntry) const;
 
   std::vector<KaDbObjectId> m_items;

@@ -32,7 +32,9 @@ public:
   bool isFlagSet(KaUInt8 bit) const { return (m_flags & bit) != 0; }
   void setFlag(KaUInt8 bit, bool on) { m_flags = on ? (m_flags | bit) : (m_flags & ~bit); }
 
-  virtual KaString getName() const { return m_name; }
+  // The name the owner table indexes the record under, read in place (a block's adds its position).
+  virtual const KaString& nameRef() const { return m_name; }
+  KaString getName() const { return nameRef(); }
   // The rename with the owner table's index kept current (the record's setName checks the name first).
   virtual void setName(const KaString& name);
   // Stores the name as it is: no check, no index work. For repairs and the table's index.

@@ -130,6 +130,34 @@ TEST_F(BlockRecord, TheTableIndexesAnonymousBlocksByPositionAndKeepsTheLayoutBlo
   EXPECT_EQ(open(wall)->getName(), KaString(L"Wall"));
 }
 
+TEST_F(BlockRecord, LookupsReadTheIndexedNamesInPlaceInAnyCase)
+{
+  // Blocks in memory are compared by the name they are indexed under (an anonymous one's with its
+  // position), closed or held open for write, from every position of the search.
+  const KaDbObjectId ms = add(L"*Model_Space");
+  const KaDbObjectId ps = add(L"*Paper_Space");
+  std::vector<std::pair<KaString, KaDbObjectId>> added = {{L"*Model_Space", ms}, {L"*Paper_Space", ps}};
+  for (const wchar_t* name : {L"b", L"D", L"*U", L"f", L"H", L"*D", L"j"})
+  {
+    const KaDbObjectId id = add(name);
+    added.emplace_back(open(id)->getName(), id);
+  }
+  EXPECT_EQ(added[4].first, KaString(L"*U2"));
+  KaDbBlockTableRecordPtr pHeld = open(added[5].second, KaDb::kForWrite);
+  for (const auto& [name, id] : added)
+  {
+    KaString lower = name, upper = name;
+    EXPECT_EQ(m_pTable->getAt(name.c_str()), id) << name.c_str();
+    EXPECT_EQ(m_pTable->getAt(lower.makeLower().c_str()), id) << name.c_str();
+    EXPECT_EQ(m_pTable->getAt(upper.makeUpper().c_str()), id) << name.c_str();
+  }
+  for (const wchar_t* missing : {L"a", L"c", L"*U", L"*U4", L"z", L"bb", L"", static_cast<const wchar_t*>(nullptr)})
+  {
+    EXPECT_TRUE(m_pTable->getAt(missing).isNull()) << (missing ? missing : L"(null)");
+    EXPECT_FALSE(m_pTable->has(missing)) << (missing ? missing : L"(null)");
+  }
+}
+
 TEST_F(BlockRecord, IteratorsKeepTheirBlockAliveAndEndWhenTheListShrinks)
 {
   const KaDbObjectId block = add(L"Door");
