@@ -390,14 +390,14 @@ KaResult kadbDescribedDxfInAtMarker(Object* pObject, KaDbDxfFiler* pFiler, int s
   return res;
 }
 
+// A group of a DXF read, the record's read state found by the caller (one look-up for each group).
 template <class Object>
 int kadbDescribedDxfReadData(typename KaDbClassDescription<Object>::Impl* pImpl, void* pFilerData, int code,
-                             void* pData)
+                             void* pData, KaDbDxfReadState& state)
 {
   using D = KaDbClassDescription<Object>;
   using ImplBase = typename D::ImplBase;
   auto* pFiler = static_cast<KaDbDxfFiler*>(pFilerData);
-  KaDbDxfReadState& state = kadbDxfReadStateOf<D>(pImpl);
   int& section = state.section;
   if (code == 100)
   {
@@ -439,6 +439,15 @@ int kadbDescribedDxfReadData(typename KaDbClassDescription<Object>::Impl* pImpl,
     }
   });
   return 0; // other groups after our marker are ours and not known: ignored
+}
+
+// The same, the read state found here.
+template <class Object>
+int kadbDescribedDxfReadData(typename KaDbClassDescription<Object>::Impl* pImpl, void* pFilerData, int code,
+                             void* pData)
+{
+  return kadbDescribedDxfReadData<Object>(pImpl, pFilerData, code, pData,
+                                          kadbDxfReadStateOf<KaDbClassDescription<Object>>(pImpl));
 }
 
 #endif

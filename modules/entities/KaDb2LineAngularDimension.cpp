@@ -21,7 +21,7 @@ struct KaDbClassDescription<KaDb2LineAngularDimension>
   using Base = KaDbDimension;
   using Impl = KaDb2LineAngularDimensionImpl;
   using ImplBase = KaDbDimensionImpl;
-  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_kindRead;
+  static constexpr bool kDxfReadApart = true;
   static constexpr auto kSteps =
       std::tuple(kaMarker(L"AcDb2LineAngularDimension"),
                  kaField<&Impl::m_xLine1Start, 13, KaDbDwgOp::kNone>("xLine1Start"),

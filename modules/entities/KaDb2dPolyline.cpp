@@ -47,7 +47,7 @@ struct KaDbClassDescription<KaDb2dPolyline>
   using Base = KaDbEntity;
   using Impl = KaDb2dPolylineImpl;
   using ImplBase = KaDbEntityImpl;
-  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_read;
+  static constexpr bool kDxfReadApart = true;
   static constexpr auto kSteps = std::tuple(
       kaMarker(L"AcDb2dPolyline"), kaComplexPolylineHeadStep<KaDb2dPolyline>(),
       kaField<&Impl::m_thickness, 39, KaDbDwgOp::kNone>("thickness", 0.0, {}, kKaDbFieldSkipDefault),

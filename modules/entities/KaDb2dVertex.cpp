@@ -22,7 +22,7 @@ struct KaDbClassDescription<KaDb2dVertex>
   using Base = KaDbEntity;
   using Impl = KaDb2dVertexImpl;
   using ImplBase = KaDbEntityImpl;
-  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_read;
+  static constexpr bool kDxfReadApart = true;
   static constexpr auto kSteps = std::tuple(
       kaMarker(L"AcDbVertex"), kaMarker(L"AcDb2dVertex"), kaField<&Impl::m_position, 10, KaDbDwgOp::kNone>("location"),
       kaField<&Impl::m_startWidth, 40, KaDbDwgOp::kNone>("start width", 0.0, {}, kKaDbFieldSkipDefault),

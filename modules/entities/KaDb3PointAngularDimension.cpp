@@ -17,7 +17,7 @@ struct KaDbClassDescription<KaDb3PointAngularDimension>
   using Base = KaDbDimension;
   using Impl = KaDb3PointAngularDimensionImpl;
   using ImplBase = KaDbDimensionImpl;
-  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_kindRead;
+  static constexpr bool kDxfReadApart = true;
   static constexpr auto kSteps =
       std::tuple(kaMarker(L"AcDb3PointAngularDimension"),
                  kaField<&Impl::m_xLine1, 13, KaDbDwgOp::kNone>("xLine1Point"),

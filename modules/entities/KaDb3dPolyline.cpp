@@ -34,7 +34,7 @@ struct KaDbClassDescription<KaDb3dPolyline>
   using Base = KaDbEntity;
   using Impl = KaDb3dPolylineImpl;
   using ImplBase = KaDbEntityImpl;
-  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_read;
+  static constexpr bool kDxfReadApart = true;
   static constexpr auto kSteps =
       std::tuple(kaMarker(L"AcDb3dPolyline"), kaComplexPolylineHeadStep<KaDb3dPolyline>(),
                  kaField<&Impl::m_flags, 70, KaDbDwgOp::kNone>("flags", Impl::k3dPolyline),

@@ -34,7 +34,7 @@ struct KaDbClassDescription<KaDb3dSolid>
   using Base = KaDbModelerGeometry;
   using Impl = KaDb3dSolidImpl;
   using ImplBase = KaDbModelerGeometryImpl;
-  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_solidRead;
+  static constexpr bool kDxfReadApart = true;
   static constexpr auto kSteps =
       std::tuple(kaMarker(L"AcDb3dSolid", kaFrom(KaDb::kDHL_2007)),
                  kaCustom<KaDb3dSolid>("history", dwgInHistory, dwgOutHistory, nullptr, dxfOutHistory));

@@ -16,7 +16,6 @@ public:
   bool dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode);
 
   KaDbObjectId m_history;
-  KaDbDxfReadState m_solidRead;
 };
 
 #endif

@@ -20,7 +20,7 @@ struct KaDbClassDescription<KaDbArcDimension>
   using Base = KaDbDimension;
   using Impl = KaDbArcDimensionImpl;
   using ImplBase = KaDbDimensionImpl;
-  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_kindRead;
+  static constexpr bool kDxfReadApart = true;
   static constexpr auto kSteps =
       std::tuple(kaMarker(L"AcDbArcDimension"),
                  kaField<&Impl::m_xLine1, 13, KaDbDwgOp::kNone>("xLine1Point"),

@@ -109,7 +109,7 @@ struct KaDbClassDescription<KaDbAssocAction>
   using Base = KaDbObject;
   using Impl = KaDbAssocActionImpl;
   using ImplBase = KaDbObjectImpl;
-  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_read;
+  static constexpr bool kDxfReadApart = true;
   static constexpr auto kSteps = std::tuple(kaMarker(L"AcDbAssocAction"),
                                             kaCustom<KaDbAssocAction>("action", dwgIn, dwgOut, dxfIn, dxfOut));
   static_assert(kadbDescriptionIsSound(kSteps));

@@ -25,7 +25,6 @@ public:
   KaInt32 m_maxDependencyIndex = 0;
   std::vector<KaDbAssocListedId> m_dependencies;
   std::vector<KaDbObjectId> m_params;
-  KaDbDxfReadState m_read;
 };
 
 #endif

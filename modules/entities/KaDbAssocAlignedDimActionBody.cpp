@@ -149,7 +149,7 @@ struct KaDbClassDescription<KaDbAssocAlignedDimActionBody>
   using Base = KaDbObject;
   using Impl = KaDbAssocAlignedDimActionBodyImpl;
   using ImplBase = KaDbObjectImpl;
-  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_read;
+  static constexpr bool kDxfReadApart = true;
   static constexpr auto kSteps =
       std::tuple(kaMarker(L"AcDbAssocActionBody"), kaCustom<Body>("body", dwgInBody, dwgOutBody, dxfInBody, dxfOutBody),
                  kaMarker(L"ACDBASSOCALIGNEDDIMACTIONBODY"),

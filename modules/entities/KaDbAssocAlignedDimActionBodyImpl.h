@@ -25,7 +25,6 @@ public:
   KaInt32 m_alignedVersion = 0;
   KaDbObjectId m_firstParam;
   KaDbObjectId m_secondParam;
-  KaDbDxfReadState m_read;
 };
 
 #endif

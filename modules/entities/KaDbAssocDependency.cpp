@@ -94,7 +94,7 @@ struct KaDbClassDescription<KaDbAssocDependency>
   using Base = KaDbObject;
   using Impl = KaDbAssocDependencyImpl;
   using ImplBase = KaDbObjectImpl;
-  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_read;
+  static constexpr bool kDxfReadApart = true;
   static constexpr auto kSteps = std::tuple(
       kaMarker(L"AcDbAssocDependency"), kaCustom<KaDbAssocDependency>("dependency", dwgIn, dwgOut, dxfIn, dxfOut));
   static_assert(kadbDescriptionIsSound(kSteps));

@@ -27,7 +27,6 @@ public:
   KaDbObjectId m_next;
   KaDbObjectId m_body;
   KaInt32 m_index = 0;
-  KaDbDxfReadState m_read;
 };
 
 #endif

@@ -158,7 +158,7 @@ struct KaDbClassDescription<KaDbAssocGeomDependency>
   using Base = KaDbAssocDependency;
   using Impl = KaDbAssocGeomDependencyImpl;
   using ImplBase = KaDbAssocDependencyImpl;
-  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_geomRead;
+  static constexpr bool kDxfReadApart = true;
   static constexpr auto kSteps =
       std::tuple(kaMarker(kMarker), kaCustom<KaDbAssocGeomDependency>("geometry", dwgIn, dwgOut, dxfIn, dxfOut));
   static_assert(kadbDescriptionIsSound(kSteps));

@@ -18,7 +18,6 @@ public:
   KaString m_subentClass = L"AcDbAssocSimplePersSubentId";
   KaInt32 m_subent[3] = {0, 0, 0};
   bool m_dependentOnCompound = false;
-  KaDbDxfReadState m_geomRead;
 };
 
 #endif

@@ -64,7 +64,7 @@ struct KaDbClassDescription<KaDbAssocNetwork>
   using Base = KaDbAssocAction;
   using Impl = KaDbAssocNetworkImpl;
   using ImplBase = KaDbAssocActionImpl;
-  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_networkRead;
+  static constexpr bool kDxfReadApart = true;
   static constexpr auto kSteps = std::tuple(kaMarker(L"AcDbAssocNetwork"),
                                             kaCustom<KaDbAssocNetwork>("network", dwgIn, dwgOut, dxfIn, dxfOut));
   static_assert(kadbDescriptionIsSound(kSteps));

@@ -17,7 +17,6 @@ public:
   KaInt32 m_maxActionIndex = 0;
   std::vector<KaDbAssocListedId> m_actions;
   std::vector<KaDbObjectId> m_namedActions;
-  KaDbDxfReadState m_networkRead;
 };
 
 #endif

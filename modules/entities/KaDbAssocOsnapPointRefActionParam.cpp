@@ -110,7 +110,7 @@ struct KaDbClassDescription<KaDbAssocOsnapPointRefActionParam>
   using Base = KaDbObject;
   using Impl = KaDbAssocOsnapPointRefActionParamImpl;
   using ImplBase = KaDbObjectImpl;
-  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_read;
+  static constexpr bool kDxfReadApart = true;
   static constexpr auto kSteps =
       std::tuple(kaMarker(L"AcDbAssocActionParam"), kaAssocParamHeadStep<Param, Impl>(),
                  kaMarker(L"AcDbAssocCompoundActionParam"),

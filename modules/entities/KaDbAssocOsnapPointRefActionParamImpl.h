@@ -26,7 +26,6 @@ public:
   KaInt32 m_osnapVersion = 0;
   KaUInt8 m_osnapMode = 0;
   double m_nearParam = -1.0;
-  KaDbDxfReadState m_read;
 };
 
 #endif

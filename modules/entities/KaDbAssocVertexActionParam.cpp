@@ -83,7 +83,7 @@ struct KaDbClassDescription<KaDbAssocVertexActionParam>
   using Base = KaDbObject;
   using Impl = KaDbAssocVertexActionParamImpl;
   using ImplBase = KaDbObjectImpl;
-  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_read;
+  static constexpr bool kDxfReadApart = true;
   static constexpr auto kSteps =
       std::tuple(kaMarker(L"AcDbAssocActionParam"), kaAssocParamHeadStep<Param, Impl>(),
                  kaMarker(L"AcDbAssocSingleDependencyActionParam"),

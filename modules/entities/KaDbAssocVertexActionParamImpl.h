@@ -22,7 +22,6 @@ public:
   KaDbObjectId m_dependency;
   KaInt32 m_vertexVersion = 0;
   KaGePoint3d m_point;
-  KaDbDxfReadState m_read;
 };
 
 #endif

@@ -24,7 +24,7 @@ struct KaDbClassDescription<KaDbAttribute>
   using Base = KaDbText;
   using Impl = KaDbAttributeImpl;
   using ImplBase = KaDbTextImpl;
-  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_attributeRead;
+  static constexpr bool kDxfReadApart = true;
   static constexpr auto kSteps = std::tuple(
       kaMarker(L"AcDbAttribute"),
       kaCustom<KaDbAttribute>("version", nullptr, nullptr, nullptr,

@@ -22,7 +22,7 @@ struct KaDbClassDescription<KaDbAttributeDefinition>
   using Base = KaDbText;
   using Impl = KaDbAttributeDefinitionImpl;
   using ImplBase = KaDbTextImpl;
-  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_attributeRead;
+  static constexpr bool kDxfReadApart = true;
   static constexpr auto kSteps = std::tuple(
       kaMarker(L"AcDbAttributeDefinition"),
       kaCustom<KaDbAttributeDefinition>("version", nullptr, nullptr, nullptr,

@@ -68,7 +68,6 @@ public:
   KaInt16 m_kindGroup72 = -1;
   bool m_tagRead = false;
   bool m_r12Read = false;
-  KaDbDxfReadState m_attributeRead;
 };
 
 #endif

@@ -63,7 +63,7 @@ struct KaDbClassDescription<KaDbCellStyleMap>
   using Base = KaDbObject;
   using Impl = KaDbCellStyleMapImpl;
   using ImplBase = KaDbObjectImpl;
-  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_read;
+  static constexpr bool kDxfReadApart = true;
   static constexpr auto kSteps = std::tuple(
       kaMarker(L"AcDbCellStyleMap"),
       kaCustom<KaDbCellStyleMap>("styles", dwgInStyles, dwgOutStyles, dxfInStyles, dxfOutStyles));

@@ -20,7 +20,6 @@ public:
   bool dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode);
 
   std::vector<KaDbTableCellStyle> m_styles;
-  KaDbDxfReadState m_read;
 };
 
 #endif

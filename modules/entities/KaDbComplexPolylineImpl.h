@@ -82,7 +82,6 @@ public:
   // Set by the save conversion to a version without this kind (a 3D polyline or mesh before R10, a
   // polyface mesh before R11): left out of it, with its vertices.
   bool m_noFormInVersion = false;
-  KaDbDxfReadState m_read;
 };
 
 // The custom steps of the descriptions, for each kind.

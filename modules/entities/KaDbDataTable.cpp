@@ -131,7 +131,7 @@ struct KaDbClassDescription<KaDbDataTable>
   using Base = KaDbObject;
   using Impl = KaDbDataTableImpl;
   using ImplBase = KaDbObjectImpl;
-  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_read;
+  static constexpr bool kDxfReadApart = true;
   static constexpr auto kSteps = std::tuple(kaMarker(L"ACDBDATATABLE"),
                                             kaCustom<KaDbDataTable>("data", dwgInData, dwgOutData, dxfInData, dxfOutData));
   static_assert(kadbDescriptionIsSound(kSteps));

@@ -20,7 +20,6 @@ public:
   KaString m_name;
   KaInt32 m_rows = 0;
   std::vector<KaDbDataTable::Column> m_columns;
-  KaDbDxfReadState m_read;
 };
 
 #endif

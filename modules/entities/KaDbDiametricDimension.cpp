@@ -11,7 +11,7 @@ struct KaDbClassDescription<KaDbDiametricDimension>
   using Base = KaDbDimension;
   using Impl = KaDbDiametricDimensionImpl;
   using ImplBase = KaDbDimensionImpl;
-  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_kindRead;
+  static constexpr bool kDxfReadApart = true;
   static constexpr auto kSteps =
       std::tuple(kaMarker(L"AcDbDiametricDimension"),
                  kaField<&Impl::m_chordPoint, 15, KaDbDwgOp::kNone>("chordPoint"),

@@ -28,7 +28,7 @@ struct KaDbClassDescription<KaDbDimAssoc>
   using Base = KaDbObject;
   using Impl = KaDbDimAssocImpl;
   using ImplBase = KaDbObjectImpl;
-  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_read;
+  static constexpr bool kDxfReadApart = true;
   static constexpr auto kSteps =
       std::tuple(kaMarker(L"AcDbDimAssoc"), kaCustom<KaDbDimAssoc>("association", dwgInAssoc, dwgOutAssoc, nullptr, dxfOutAssoc));
   static_assert(kadbDescriptionIsSound(kSteps));

@@ -20,7 +20,6 @@ public:
   KaInt16 m_transSpace = 0;
   KaInt16 m_rotatedType = 0;
   std::vector<KaDbDimAssoc::PointRef> m_refs;
-  KaDbDxfReadState m_read;
 };
 
 #endif

@@ -33,7 +33,7 @@ struct KaDbClassDescription<KaDbDimension>
   using Base = KaDbEntity;
   using Impl = KaDbDimensionImpl;
   using ImplBase = KaDbEntityImpl;
-  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_dimRead;
+  static constexpr bool kDxfReadApart = true;
   static constexpr auto kSteps = std::tuple(
       kaMarker(L"AcDbDimension"),
       kaField<&Impl::m_version, 280, KaDbDwgOp::kNone>("version", 0, kaFrom(KaDb::kDHL_2010)),
@@ -270,16 +270,12 @@ KaResult kaDimensionDxfInR12(KaDbDimension* pObject, KaDbDxfFiler* pFiler)
   KaDbDimensionImpl* pImpl = KaDbDimensionImpl::getImpl(pObject);
   KaDbEntityImpl* pEntity = pImpl;
   pEntity->setDxfReadState(KaDbDxfReadState{0, pObject});
-  pImpl->m_dimRead = KaDbDxfReadState{0, pObject};
   struct Done
   {
     KaDbDimensionImpl* p;
-    ~Done()
-    {
-      p->setDxfReadState(KaDbDxfReadState());
-      p->m_dimRead = KaDbDxfReadState();
-    }
+    ~Done() { p->setDxfReadState(KaDbDxfReadState()); }
   } done{pImpl};
+  KaDbDxfReadScope<KaDbClassDescription<KaDbDimension>> scope(pImpl, KaDbDxfReadState{0, pObject});
   if (pFiler->filerType() == KaDb::kFileFiler)
     pEntity->setAllPropertiesSetFromFile();
   while (!pFiler->atEOF() && !pFiler->atEndOfObject() && !pFiler->atExtendedData())

@@ -81,7 +81,6 @@ public:
   KaGeVector3d m_normal{0.0, 0.0, 1.0};
   KaGePoint3d m_insScale{1.0, 1.0, 1.0};
   double m_insRotation = 0.0;
-  KaDbDxfReadState m_dimRead;
 };
 
 #endif

@@ -15,7 +15,6 @@ public:
   int dxfReadData(void* pFiler, int groupCode, void* pData) override;
   bool dxfReadKindR12(KaDbDxfFiler* pFiler, int groupCode) override;
 
-  KaDbDxfReadState m_kindRead;
 };
 
 #endif

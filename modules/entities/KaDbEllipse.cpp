@@ -32,7 +32,7 @@ struct KaDbClassDescription<KaDbEllipse>
   using Base = KaDbEntity;
   using Impl = KaDbEllipseImpl;
   using ImplBase = KaDbEntityImpl;
-  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_read;
+  static constexpr bool kDxfReadApart = true;
   static constexpr auto kSteps = std::tuple(
       kaMarker(L"AcDbEllipse"), kaField<&Impl::m_center, 10, KaDbDwgOp::kPoint3d>("center"),
       kaField<&Impl::m_majorAxis, 11, KaDbDwgOp::kPoint3d>("major axis"),

@@ -29,7 +29,6 @@ public:
   double m_endParam = 0.0;
   // Set by the save conversion to R12: written as a polyline.
   bool m_r12Polyline = false;
-  KaDbDxfReadState m_read;
 };
 
 #endif

@@ -308,9 +308,10 @@ int kaEntityDxfReadData(typename KaDbClassDescription<Object>::Impl* pImpl, void
 {
   using D = KaDbClassDescription<Object>;
   auto* pFiler = static_cast<KaDbDxfFiler*>(pFilerData);
-  if (code != 100 && kadbDxfReadStateOf<D>(pImpl).section >= 0 && pImpl->dxfReadOwn(pFiler, code))
+  KaDbDxfReadState& state = kadbDxfReadStateOf<D>(pImpl);
+  if (code != 100 && state.section >= 0 && pImpl->dxfReadOwn(pFiler, code))
     return 0;
-  return kadbDescribedDxfReadData<Object>(pImpl, pFilerData, code, pData);
+  return kadbDescribedDxfReadData<Object>(pImpl, pFilerData, code, pData, state);
 }
 
 // R12 and older: the common groups first, then the described fields and the record's own groups.

@@ -95,7 +95,7 @@ struct KaDbClassDescription<KaDbEvalGraph>
   using Base = KaDbObject;
   using Impl = KaDbEvalGraphImpl;
   using ImplBase = KaDbObjectImpl;
-  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_read;
+  static constexpr bool kDxfReadApart = true;
   static constexpr auto kSteps =
       std::tuple(kaMarker(L"AcDbEvalGraph"), kaCustom<KaDbEvalGraph>("graph", dwgIn, dwgOut, dxfIn, dxfOut));
   static_assert(kadbDescriptionIsSound(kSteps));

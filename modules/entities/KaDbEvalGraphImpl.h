@@ -29,7 +29,6 @@ public:
   KaInt32 m_lastNodeId = 0;
   KaInt32 m_nextNodeId = 0;
   std::vector<Node> m_nodes;
-  KaDbDxfReadState m_read;
 };
 
 #endif

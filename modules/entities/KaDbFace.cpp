@@ -19,7 +19,7 @@ struct KaDbClassDescription<KaDbFace>
   using Base = KaDbEntity;
   using Impl = KaDbFaceImpl;
   using ImplBase = KaDbEntityImpl;
-  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_read;
+  static constexpr bool kDxfReadApart = true;
   static constexpr auto kSteps =
       std::tuple(kaMarker(L"AcDbFace"), kaField<&Impl::m_p0, 10, KaDbDwgOp::kNone>("first corner"),
                  kaField<&Impl::m_p1, 11, KaDbDwgOp::kNone>("second corner"),

@@ -25,7 +25,6 @@ public:
   KaGePoint3d m_p3;
   // Bit i: edge i invisible.
   KaInt16 m_invisibleEdges = 0;
-  KaDbDxfReadState m_read;
 };
 
 static_assert(offsetof(KaDbFaceImpl, m_p3) - offsetof(KaDbFaceImpl, m_p0) == 3 * sizeof(KaGePoint3d));

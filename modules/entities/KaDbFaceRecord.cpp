@@ -34,7 +34,7 @@ struct KaDbClassDescription<KaDbFaceRecord>
   using Base = KaDbEntity;
   using Impl = KaDbFaceRecordImpl;
   using ImplBase = KaDbEntityImpl;
-  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_read;
+  static constexpr bool kDxfReadApart = true;
   static constexpr auto kSteps = std::tuple(
       kaMarker(L"AcDbVertex"), kaMarker(L"AcDbFaceRecord"), kaField<&Impl::m_position, 10, KaDbDwgOp::kNone>("location"),
       kaField<&Impl::m_flags, 70, KaDbDwgOp::kNone>("flags", 128),

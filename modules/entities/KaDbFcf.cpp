@@ -20,7 +20,7 @@ struct KaDbClassDescription<KaDbFcf>
   using Base = KaDbEntity;
   using Impl = KaDbFcfImpl;
   using ImplBase = KaDbEntityImpl;
-  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_read;
+  static constexpr bool kDxfReadApart = true;
   static constexpr auto kSteps = std::tuple(
       kaMarker(L"AcDbFcf"), kaCustom<KaDbFcf>("dimension style", nullptr, nullptr, nullptr, dxfOutStyle),
       kaField<&Impl::m_location, 10, KaDbDwgOp::kNone>("location"),

@@ -30,7 +30,6 @@ public:
   double m_height = 0.18;
   double m_gap = 0.09;
   double m_thickness = 0.0; // planar audit
-  KaDbDxfReadState m_read;
 };
 
 #endif

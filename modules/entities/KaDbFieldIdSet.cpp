@@ -71,7 +71,7 @@ struct KaDbClassDescription<KaDbFieldIdSet>
   using Base = KaDbObject;
   using Impl = KaDbFieldIdSetImpl;
   using ImplBase = KaDbObjectImpl;
-  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_read;
+  static constexpr bool kDxfReadApart = true;
   static constexpr auto kSteps =
       std::tuple(kaMarker(L"AcDbIdSet"), kaCustom<KaDbFieldIdSet>("ids", dwgInIds, dwgOutIds, dxfInIds, dxfOutIds),
                  kaMarker(L"AcDbFieldList"));

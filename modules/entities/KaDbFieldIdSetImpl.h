@@ -21,7 +21,6 @@ public:
   std::vector<KaDbObjectId> m_ids;
   // The flag DWG files give after the count, kept as read.
   bool m_flag = false;
-  KaDbDxfReadState m_read;
 };
 
 #endif

@@ -216,7 +216,7 @@ struct KaDbClassDescription<KaDbFieldObject>
   using Base = KaDbObject;
   using Impl = KaDbFieldObjectImpl;
   using ImplBase = KaDbObjectImpl;
-  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_read;
+  static constexpr bool kDxfReadApart = true;
   static constexpr auto kSteps = std::tuple(
       kaMarker(L"AcDbField"), kaCustom<KaDbFieldObject>("body", dwgInBody, dwgOutBody, dxfInBody, dxfOutBody));
   static_assert(kadbDescriptionIsSound(kSteps));

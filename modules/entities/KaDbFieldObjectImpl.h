@@ -35,7 +35,6 @@ public:
   std::vector<std::pair<KaString, KaDbFieldValue>> m_data;
   KaDbFieldValue m_value;
   KaString m_valueText;
-  KaDbDxfReadState m_read;
 };
 
 #endif

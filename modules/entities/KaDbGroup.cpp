@@ -19,7 +19,7 @@ struct KaDbClassDescription<KaDbGroup>
   using Base = KaDbObject;
   using Impl = KaDbGroupImpl;
   using ImplBase = KaDbObjectImpl;
-  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_read;
+  static constexpr bool kDxfReadApart = true;
   static constexpr auto kSteps = std::tuple(
       kaMarker(L"AcDbGroup"), kaField<&Impl::m_description, 300, KaDbDwgOp::kString>("description"),
       kaField<&Impl::m_unnamed, 70, KaDbDwgOp::kInt16>("unnamed", 0),

@@ -22,7 +22,6 @@ public:
   KaInt16 m_unnamed = 0;
   KaInt16 m_selectable = 1;
   std::vector<KaDbObjectId> m_members;
-  KaDbDxfReadState m_read;
 };
 
 #endif

@@ -921,7 +921,7 @@ struct KaDbClassDescription<KaDbHatch>
   using Base = KaDbEntity;
   using Impl = KaDbHatchImpl;
   using ImplBase = KaDbEntityImpl;
-  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_read;
+  static constexpr bool kDxfReadApart = true;
   static constexpr auto kSteps = std::tuple(kaMarker(L"AcDbHatch"),
                                             kaCustom<KaDbHatch>("data", dwgInData, dwgOutData, dxfInData, dxfOutData));
   static_assert(kadbDescriptionIsSound(kSteps));

@@ -47,7 +47,6 @@ public:
   std::vector<KaDbHatch::GradientColor> m_gradientColors;
   KaString m_gradientName;
   bool m_hasGradientData = false;
-  KaDbDxfReadState m_read;
 };
 
 #endif

@@ -52,7 +52,7 @@ struct KaDbClassDescription<KaDbHelix>
   using Base = KaDbSpline;
   using Impl = KaDbHelixImpl;
   using ImplBase = KaDbSplineImpl;
-  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_helixRead;
+  static constexpr bool kDxfReadApart = true;
   static constexpr auto kSteps = std::tuple(
       kaMarker(L"AcDbHelix"),
       kaField<&Impl::m_major, 90, KaDbDwgOp::kInt32>("major release", 31),

@@ -25,7 +25,6 @@ public:
   double m_turnHeight = 1.0;
   bool m_rightHanded = true;
   KaInt16 m_constrain = 0;
-  KaDbDxfReadState m_helixRead;
 };
 
 #endif

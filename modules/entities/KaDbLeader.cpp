@@ -22,7 +22,7 @@ struct KaDbClassDescription<KaDbLeader>
   using Base = KaDbEntity;
   using Impl = KaDbLeaderImpl;
   using ImplBase = KaDbEntityImpl;
-  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_read;
+  static constexpr bool kDxfReadApart = true;
   static constexpr auto kSteps =
       std::tuple(kaMarker(L"AcDbLeader"), kaCustom<KaDbLeader>("body", dwgInBody, dwgOutBody, nullptr, dxfOutBody));
   static_assert(kadbDescriptionIsSound(kSteps));

@@ -45,7 +45,6 @@ public:
   double m_arrowSize = 0.18;
   double m_thickness = 0.0; // planar audit
   bool m_r12Polyline = false;
-  KaDbDxfReadState m_read;
 };
 
 #endif

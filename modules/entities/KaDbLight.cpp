@@ -25,7 +25,7 @@ struct KaDbClassDescription<KaDbLight>
   using Base = KaDbEntity;
   using Impl = KaDbLightImpl;
   using ImplBase = KaDbEntityImpl;
-  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_read;
+  static constexpr bool kDxfReadApart = true;
   static constexpr auto kSteps = std::tuple(
       kaMarker(L"AcDbLight"), kaCustom<KaDbLight>("version, name, type, on, colour", dwgInHead, dwgOutHead, nullptr, dxfOutHead),
       kaField<&Impl::m_plotGlyph, 291, KaDbDwgOp::kBool>("plot glyph", false),

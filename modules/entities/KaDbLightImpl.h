@@ -38,7 +38,6 @@ public:
   KaInt32 m_shadowMapSize = 256;
   KaUInt8 m_shadowSoftness = 1;
   bool m_versionRead = false; // while reading: a further 90 is the colour of older files
-  KaDbDxfReadState m_read;
 };
 
 #endif

@@ -1282,7 +1282,7 @@ struct KaDbClassDescription<KaDbMLeader>
   using Base = KaDbEntity;
   using Impl = KaDbMLeaderImpl;
   using ImplBase = KaDbEntityImpl;
-  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_read;
+  static constexpr bool kDxfReadApart = true;
   static constexpr auto kSteps =
       std::tuple(kaMarker(L"AcDbMLeader"), kaCustom<KaDbMLeader>("data", dwgInData, dwgOutData, dxfInData, dxfOutData));
   static_assert(kadbDescriptionIsSound(kSteps));

@@ -63,7 +63,6 @@ public:
   KaInt16 m_topAttachment = 9;
   KaInt16 m_bottomAttachment = 9;
   bool m_extendToText = false;
-  KaDbDxfReadState m_read;
 };
 
 #endif

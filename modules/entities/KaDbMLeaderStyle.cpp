@@ -53,7 +53,7 @@ struct KaDbClassDescription<KaDbMLeaderStyle>
   using Base = KaDbObject;
   using Impl = KaDbMLeaderStyleImpl;
   using ImplBase = KaDbObjectImpl;
-  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_read;
+  static constexpr bool kDxfReadApart = true;
   static constexpr auto kSteps = std::tuple(
       kaMarker(L"AcDbMLeaderStyle"), kaField<&Impl::m_version, 179, KaDbDwgOp::kInt16>("version", 2, kFrom2010),
       kaField<&Impl::m_contentType, 170, KaDbDwgOp::kInt16>("content type", 2),

@@ -64,7 +64,6 @@ public:
   KaInt16 m_bottomAttachment = 9;
   KaInt16 m_topAttachment = 9;
   bool m_extendToText = false;
-  KaDbDxfReadState m_read;
 };
 
 #endif

@@ -391,9 +391,44 @@ KaGeVector3d KaDbMTextImpl::directionOrDefault() const
   return m_direction.isZeroLength() ? ocsX(m_normal) : m_direction;
 }
 
+namespace
+{
+// This thread's MTEXT reads, innermost first.
+thread_local KaDbMTextImpl::DxfRead* t_mtextReads = nullptr;
+
+// A read of the record for the scope of a dxfIn, its end included.
+class DxfReadScope
+{
+public:
+  explicit DxfReadScope(const KaDbMTextImpl* pImpl)
+  {
+    m_read.pImpl = pImpl;
+    m_read.pOuter = t_mtextReads;
+    t_mtextReads = &m_read;
+  }
+  ~DxfReadScope() { t_mtextReads = m_read.pOuter; }
+  DxfReadScope(const DxfReadScope&) = delete;
+  DxfReadScope& operator=(const DxfReadScope&) = delete;
+
+private:
+  KaDbMTextImpl::DxfRead m_read;
+};
+} // namespace
+
+KaDbMTextImpl::DxfRead& KaDbMTextImpl::dxfRead() const
+{
+  for (DxfRead* pRead = t_mtextReads; pRead; pRead = pRead->pOuter)
+    if (pRead->pImpl == this)
+      return *pRead;
+  static thread_local DxfRead none;
+  none = DxfRead();
+  return none;
+}
+
 bool KaDbMTextImpl::dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode)
 {
-  if (m_inEmbedded)
+  DxfRead& read = dxfRead();
+  if (read.inEmbedded)
   {
     switch (groupCode)
     {
@@ -402,7 +437,7 @@ bool KaDbMTextImpl::dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode)
       KaGeVector3d v;
       pFiler->rdVector3d(v);
       // The plane's X axis is what no direction says.
-      if (!m_directionRead && !v.isZeroLength() && (v - ocsX(m_normal)).length() > 1e-12)
+      if (!read.directionRead && !v.isZeroLength() && (v - ocsX(m_normal)).length() > 1e-12)
         m_direction = v;
       return true;
     }
@@ -437,9 +472,9 @@ bool KaDbMTextImpl::dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode)
   case 3:
   case 1:
   {
-    if (!m_textStarted)
+    if (!read.textStarted)
       m_text = KaString();
-    m_textStarted = true;
+    read.textStarted = true;
     m_text += pFiler->rdString();
     return true;
   }
@@ -458,11 +493,11 @@ bool KaDbMTextImpl::dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode)
   }
   case 11:
     pFiler->rdVector3d(m_direction);
-    m_directionRead = true;
+    read.directionRead = true;
     return true;
   case 50:
-    m_readRotation = kaEntityRadians(pFiler->rdAngle());
-    m_rotationRead = true;
+    read.rotation = kaEntityRadians(pFiler->rdAngle());
+    read.rotationRead = true;
     return true;
   case 42:
     m_extentsWidth = pFiler->rdDouble();
@@ -482,14 +517,14 @@ bool KaDbMTextImpl::dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode)
   case 63:
   {
     const KaInt16 index = pFiler->rdInt16();
-    if (!m_trueBackground)
+    if (!read.trueBackground)
       m_backgroundColor.setColorIndex(static_cast<KaUInt16>(index));
     return true;
   }
   case 421:
     m_backgroundColor.setColor((static_cast<KaUInt32>(pFiler->rdInt32()) & 0x00FFFFFF) |
                                (KaUInt32(KaCmEntityColor::kByColor) << 24));
-    m_trueBackground = true;
+    read.trueBackground = true;
     return true;
   case 431:
     m_backgroundColor.setNamesFromDictionaryKey(pFiler->rdString());
@@ -502,7 +537,7 @@ bool KaDbMTextImpl::dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode)
     return true;
   case 101:
     pFiler->rdString();
-    m_inEmbedded = true;
+    read.inEmbedded = true;
     m_columnHeights.clear();
     return true;
   default:
@@ -512,11 +547,11 @@ bool KaDbMTextImpl::dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode)
 
 void KaDbMTextImpl::finishDxfRead(KaDbMText* pText, KaDbDxfFiler* pFiler)
 {
-  if (m_rotationRead && !m_directionRead)
+  if (const DxfRead& read = dxfRead(); read.rotationRead && !read.directionRead)
   {
     const KaGeVector3d x = ocsX(m_normal);
     const KaGeVector3d y = m_normal.normal().crossProduct(x);
-    m_direction = x * std::cos(m_readRotation) + y * std::sin(m_readRotation);
+    m_direction = x * std::cos(read.rotation) + y * std::sin(read.rotation);
   }
   if (m_styleId.isNull() && m_styleName.isEmpty())
     m_styleName = KaString(L"Standard");
@@ -529,14 +564,15 @@ void KaDbMTextImpl::finishDxfRead(KaDbMText* pText, KaDbDxfFiler* pFiler)
                                                    })
             .get(),
         pFiler);
-  m_inEmbedded = m_textStarted = m_directionRead = m_rotationRead = m_trueBackground = false;
 }
 
 KaResult KaDbMText::dxfInFields(KaDbDxfFiler* pFiler)
 {
   assertWriteEnabled();
+  KaDbMTextImpl* p = KaDbMTextImpl::getImpl(this);
+  DxfReadScope scope(p);
   const KaResult res = kadbDescribedDxfIn(this, pFiler);
-  KaDbMTextImpl::getImpl(this)->finishDxfRead(this, pFiler);
+  p->finishDxfRead(this, pFiler);
   return res;
 }
 
@@ -561,8 +597,10 @@ void KaDbMText::dxfOutFields(KaDbDxfFiler* pFiler) const
 KaResult KaDbMText::dxfInFields_R12(KaDbDxfFiler* pFiler)
 {
   assertWriteEnabled();
+  KaDbMTextImpl* p = KaDbMTextImpl::getImpl(this);
+  DxfReadScope scope(p);
   const KaResult res = kaEntityDxfInR12(this, pFiler);
-  KaDbMTextImpl::getImpl(this)->finishDxfRead(this, pFiler);
+  p->finishDxfRead(this, pFiler);
   return res;
 }
 

@@ -22,6 +22,22 @@ public:
   int dxfReadData(void* pFiler, int groupCode, void* pData) override;
   bool dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode);
   void finishDxfRead(KaDbMText* pText, KaDbDxfFiler* pFiler);
+  // What a DXF read of a record keeps until its end: on the reading thread's stack, not in every record.
+  struct DxfRead
+  {
+    const KaDbMTextImpl* pImpl = nullptr;
+    DxfRead* pOuter = nullptr;
+    // The rotation group, for a file that gives no direction.
+    double rotation = 0.0;
+    // Inside the embedded object; the text chunks of groups 3 and 1; which groups came.
+    bool inEmbedded = false;
+    bool textStarted = false;
+    bool directionRead = false;
+    bool rotationRead = false;
+    bool trueBackground = false;
+  };
+  // The read of this record on this thread; a fresh one each time when it is not being read.
+  DxfRead& dxfRead() const;
   // The direction's X axis of the plane when none was given.
   KaGeVector3d directionOrDefault() const;
   // The DWG body alone, without the entity's common part: also the multiline part of a DWG attribute.
@@ -81,13 +97,6 @@ public:
   bool m_writtenByOther = false;
   bool m_r12Lines = false;
 
-  // Reading: inside the embedded object; the text chunks of groups 3 and 1; which colour groups came.
-  bool m_inEmbedded = false;
-  bool m_textStarted = false;
-  bool m_directionRead = false;
-  bool m_rotationRead = false;
-  double m_readRotation = 0.0;
-  bool m_trueBackground = false;
 };
 
 template <class Columns>

@@ -22,7 +22,7 @@ struct KaDbClassDescription<KaDbMline>
   using Base = KaDbEntity;
   using Impl = KaDbMlineImpl;
   using ImplBase = KaDbEntityImpl;
-  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_read;
+  static constexpr bool kDxfReadApart = true;
   static constexpr auto kSteps =
       std::tuple(kaMarker(L"AcDbMline"), kaCustom<KaDbMline>("body", dwgInBody, dwgOutBody, nullptr, dxfOutBody));
   static_assert(kadbDescriptionIsSound(kSteps));

@@ -30,7 +30,6 @@ public:
   // Reading: the vertex and line whose groups come.
   int m_readLine = -1;
   bool m_readFill = false;
-  KaDbDxfReadState m_read;
 };
 
 #endif

@@ -27,7 +27,7 @@ struct KaDbClassDescription<KaDbMlineStyle>
   using Base = KaDbObject;
   using Impl = KaDbMlineStyleImpl;
   using ImplBase = KaDbObjectImpl;
-  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_read;
+  static constexpr bool kDxfReadApart = true;
   static constexpr auto kSteps = std::tuple(
       kaMarker(L"AcDbMlineStyle"), kaCustom<KaDbMlineStyle>("body", dwgInBody, dwgOutBody, nullptr, dxfOutBody));
   static_assert(kadbDescriptionIsSound(kSteps));

@@ -36,7 +36,6 @@ public:
   double m_endAngle = 1.5707963267948966;
   std::vector<Element> m_elements;
   bool m_inElements = false;
-  KaDbDxfReadState m_read;
 };
 
 #endif

@@ -32,7 +32,7 @@ struct KaDbClassDescription<KaDbModelerGeometry>
   using Base = KaDbEntity;
   using Impl = KaDbModelerGeometryImpl;
   using ImplBase = KaDbEntityImpl;
-  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_read;
+  static constexpr bool kDxfReadApart = true;
   static constexpr auto kSteps =
       std::tuple(kaMarker(L"AcDbModelerGeometry"),
                  kaCustom<KaDbModelerGeometry>("modeler data", dwgInData, dwgOutData, nullptr, dxfOutData));

@@ -67,7 +67,6 @@ public:
   // The binary form a file of 2013 or later kept in its data store or ACDSDATA section, given by the file
   // module after the load.
   std::vector<KaUInt8> m_asm;
-  KaDbDxfReadState m_read;
 };
 
 #endif

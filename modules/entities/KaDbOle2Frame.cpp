@@ -21,7 +21,7 @@ struct KaDbClassDescription<KaDbOle2Frame>
   using Base = KaDbEntity;
   using Impl = KaDbOle2FrameImpl;
   using ImplBase = KaDbEntityImpl;
-  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_read2;
+  static constexpr bool kDxfReadApart = true;
   static constexpr auto kSteps = std::tuple(
       kaMarker(L"AcDbOle2Frame"), kaCustom<KaDbOle2Frame>("frame", dwgInFrame, dwgOutFrame, nullptr, nullptr),
       kaField<&Impl::m_version, 70, KaDbDwgOp::kInt16>("version", 2),

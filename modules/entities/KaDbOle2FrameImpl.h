@@ -20,7 +20,6 @@ public:
   KaGePoint3d m_lowerRight;
   KaInt16 m_oleType = 2;
   KaInt16 m_tileMode = 0;
-  KaDbDxfReadState m_read2;
 };
 
 #endif

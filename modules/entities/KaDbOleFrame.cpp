@@ -19,7 +19,7 @@ struct KaDbClassDescription<KaDbOleFrame>
   using Base = KaDbEntity;
   using Impl = KaDbOleFrameImpl;
   using ImplBase = KaDbEntityImpl;
-  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_read;
+  static constexpr bool kDxfReadApart = true;
   static constexpr auto kSteps =
       std::tuple(kaMarker(L"AcDbOleFrame"), kaField<&Impl::m_version, 70, KaDbDwgOp::kNone>("version", 2),
                  kaCustom<KaDbOleFrame>("version and data", dwgInData, dwgOutData, nullptr, dxfOutData));

@@ -28,7 +28,6 @@ public:
   KaInt16 m_version = 2;
   KaBinaryData m_data;
   KaInt32 m_dxfSize = -1; // while reading DXF: the size group 90 gave
-  KaDbDxfReadState m_read;
 };
 
 #endif

@@ -19,7 +19,7 @@ struct KaDbClassDescription<KaDbOrdinateDimension>
   using Base = KaDbDimension;
   using Impl = KaDbOrdinateDimensionImpl;
   using ImplBase = KaDbDimensionImpl;
-  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_kindRead;
+  static constexpr bool kDxfReadApart = true;
   static constexpr auto kSteps =
       std::tuple(kaMarker(L"AcDbOrdinateDimension"),
                  kaField<&Impl::m_definingPoint, 13, KaDbDwgOp::kNone>("definingPoint"),

@@ -76,7 +76,7 @@ struct KaDbClassDescription<KaDbPersSubentManager>
   using Base = KaDbObject;
   using Impl = KaDbPersSubentManagerImpl;
   using ImplBase = KaDbObjectImpl;
-  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_read;
+  static constexpr bool kDxfReadApart = true;
   static constexpr auto kSteps =
       std::tuple(kaMarker(kMarker), kaCustom<KaDbPersSubentManager>("manager", dwgIn, dwgOut, dxfIn, dxfOut));
   static_assert(kadbDescriptionIsSound(kSteps));

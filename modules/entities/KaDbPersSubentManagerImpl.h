@@ -19,7 +19,6 @@ public:
   KaInt32 m_version = 2;
   KaInt32 m_head[3] = {0, 2, 0};
   std::vector<KaInt32> m_entries;
-  KaDbDxfReadState m_read;
 };
 
 #endif

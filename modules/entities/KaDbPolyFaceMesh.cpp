@@ -15,7 +15,7 @@ struct KaDbClassDescription<KaDbPolyFaceMesh>
   using Base = KaDbEntity;
   using Impl = KaDbPolyFaceMeshImpl;
   using ImplBase = KaDbEntityImpl;
-  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_read;
+  static constexpr bool kDxfReadApart = true;
   static constexpr auto kSteps =
       std::tuple(kaMarker(L"AcDbPolyFaceMesh"), kaComplexPolylineHeadStep<KaDbPolyFaceMesh>(),
                  kaField<&Impl::m_flags, 70, KaDbDwgOp::kNone>("flags", Impl::kPolyFaceMesh),

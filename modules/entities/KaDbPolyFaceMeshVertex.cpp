@@ -24,7 +24,7 @@ struct KaDbClassDescription<KaDbPolyFaceMeshVertex>
   using Base = KaDbEntity;
   using Impl = KaDbPolyFaceMeshVertexImpl;
   using ImplBase = KaDbEntityImpl;
-  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_read;
+  static constexpr bool kDxfReadApart = true;
   static constexpr auto kSteps = std::tuple(kaMarker(L"AcDbVertex"), kaMarker(L"AcDbPolyFaceMeshVertex"),
                                             kaField<&Impl::m_position, 10, KaDbDwgOp::kNone>("location"),
                                             kaField<&Impl::m_flags, 70, KaDbDwgOp::kNone>("flags", 192),

@@ -13,7 +13,7 @@ struct KaDbClassDescription<KaDbPolygonMesh>
   using Base = KaDbEntity;
   using Impl = KaDbPolygonMeshImpl;
   using ImplBase = KaDbEntityImpl;
-  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_read;
+  static constexpr bool kDxfReadApart = true;
   static constexpr auto kSteps = std::tuple(
       kaMarker(L"AcDbPolygonMesh"), kaComplexPolylineHeadStep<KaDbPolygonMesh>(),
       kaField<&Impl::m_flags, 70, KaDbDwgOp::kInt16>("flags", Impl::kPolygonMesh),

@@ -74,7 +74,6 @@ KaResult KaDbPolyline::dxfInFields(KaDbDxfFiler* pFiler)
   assertWriteEnabled();
   KaDbPolylineImpl* p = KaDbPolylineImpl::getImpl(this);
   p->m_vertices.clear();
-  p->m_widthsGiven.clear();
   const KaResult res = kadbDescribedDxfIn(this, pFiler);
   p->finishDxfRead();
   return res;
@@ -91,7 +90,6 @@ KaResult KaDbPolyline::dxfInFields_R12(KaDbDxfFiler* pFiler)
   assertWriteEnabled();
   KaDbPolylineImpl* p = KaDbPolylineImpl::getImpl(this);
   p->m_vertices.clear();
-  p->m_widthsGiven.clear();
   const KaResult res = kaEntityDxfInR12(this, pFiler);
   p->finishDxfRead();
   return res;
@@ -323,7 +321,6 @@ bool KaDbPolylineImpl::dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode)
     Vertex v;
     pFiler->rdPoint2d(v.point);
     m_vertices.push_back(v);
-    m_widthsGiven.push_back(0);
     return true;
   }
   case 40:
@@ -339,7 +336,7 @@ bool KaDbPolylineImpl::dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode)
     else
     {
       (groupCode == 40 ? m_vertices.back().startWidth : m_vertices.back().endWidth) = pFiler->rdDouble();
-      m_widthsGiven.back() |= groupCode == 40 ? 1 : 2;
+      m_vertices.back().widthsRead |= groupCode == 40 ? 1 : 2;
     }
     return true;
   default:
@@ -349,15 +346,14 @@ bool KaDbPolylineImpl::dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode)
 
 void KaDbPolylineImpl::finishDxfRead()
 {
-  for (std::size_t i = 0; i < m_vertices.size() && i < m_widthsGiven.size(); ++i)
+  for (Vertex& v : m_vertices)
   {
-    if (!(m_widthsGiven[i] & 1))
-      m_vertices[i].startWidth = m_constWidth;
-    if (!(m_widthsGiven[i] & 2))
-      m_vertices[i].endWidth = m_constWidth;
+    if (!(v.widthsRead & 1))
+      v.startWidth = m_constWidth;
+    if (!(v.widthsRead & 2))
+      v.endWidth = m_constWidth;
+    v.widthsRead = 0;
   }
-  m_widthsGiven.clear();
-  m_widthsGiven.shrink_to_fit();
 }
 
 bool KaDbPolylineImpl::hasXData(int version, int filerType) const

@@ -20,6 +20,8 @@ public:
     double endWidth = 0.0;
     double bulge = 0.0;
     KaInt32 id = 0;
+    // While reading DXF: which widths the file gave (1 start, 2 end); in the padding, so free.
+    KaUInt8 widthsRead = 0;
   };
   enum Flags : KaInt16
   {
@@ -52,8 +54,6 @@ public:
   double m_elevation = 0.0;
   double m_thickness = 0.0;
   KaGeVector3d m_normal{0.0, 0.0, 1.0};
-  // While reading DXF: which widths the file gave.
-  std::vector<unsigned char> m_widthsGiven;
 };
 
 #endif

@@ -19,7 +19,7 @@ struct KaDbClassDescription<KaDbProxyEntity>
   using Base = KaDbEntity;
   using Impl = KaDbProxyEntityImpl;
   using ImplBase = KaDbEntityImpl;
-  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_read;
+  static constexpr bool kDxfReadApart = true;
   static constexpr auto kSteps =
       std::tuple(kaMarker(L"AcDbProxyEntity"), kaCustom<KaDbProxyEntity>("proxy data", dwgInProxy, dwgOutProxy, nullptr, dxfOutProxy));
   static_assert(kadbDescriptionIsSound(kSteps));
@@ -68,12 +68,13 @@ KaDbProxyEntityImpl* KaDbProxyEntityImpl::getImpl(const KaDbProxyEntity* pObject
 int KaDbProxyEntityImpl::dxfReadData(void* pFiler, int groupCode, void* pData)
 {
   // Files of R13 name the proxy's subclass AcDbZombieEntity: read as ours.
-  if (groupCode == 100 && m_read.section < 0)
+  KaDbDxfReadState& read = kadbDxfReadApartState(this);
+  if (groupCode == 100 && read.section < 0)
   {
     auto* pDxf = static_cast<KaDbDxfFiler*>(pFiler);
     if (pDxf->rdString() == L"AcDbZombieEntity")
     {
-      m_read.section = 0;
+      read.section = 0;
       return 0;
     }
     pDxf->pushBackItem();

@@ -19,7 +19,7 @@ struct KaDbClassDescription<KaDbProxyObject>
   using Base = KaDbObject;
   using Impl = KaDbProxyObjectImpl;
   using ImplBase = KaDbObjectImpl;
-  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_read;
+  static constexpr bool kDxfReadApart = true;
   static constexpr auto kSteps =
       std::tuple(kaMarker(L"AcDbProxyObject"), kaCustom<KaDbProxyObject>("proxy data", dwgInProxy, dwgOutProxy, nullptr, dxfOutProxy));
   static_assert(kadbDescriptionIsSound(kSteps));
@@ -68,12 +68,13 @@ KaDbProxyObjectImpl* KaDbProxyObjectImpl::getImpl(const KaDbProxyObject* pObject
 int KaDbProxyObjectImpl::dxfReadData(void* pFiler, int groupCode, void* pData)
 {
   // Files of R13 name the proxy's subclass AcDbZombieObject: read as ours.
-  if (groupCode == 100 && m_read.section < 0)
+  KaDbDxfReadState& read = kadbDxfReadApartState(this);
+  if (groupCode == 100 && read.section < 0)
   {
     auto* pDxf = static_cast<KaDbDxfFiler*>(pFiler);
     if (pDxf->rdString() == L"AcDbZombieObject")
     {
-      m_read.section = 0;
+      read.section = 0;
       return 0;
     }
     pDxf->pushBackItem();

@@ -18,7 +18,6 @@ public:
   bool dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode);
 
   KaDbProxyData m_proxy;
-  KaDbDxfReadState m_read;
 };
 
 #endif

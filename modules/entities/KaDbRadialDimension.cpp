@@ -11,7 +11,7 @@ struct KaDbClassDescription<KaDbRadialDimension>
   using Base = KaDbDimension;
   using Impl = KaDbRadialDimensionImpl;
   using ImplBase = KaDbDimensionImpl;
-  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_kindRead;
+  static constexpr bool kDxfReadApart = true;
   static constexpr auto kSteps =
       std::tuple(kaMarker(L"AcDbRadialDimension"),
                  kaField<&Impl::m_chordPoint, 15, KaDbDwgOp::kNone>("chordPoint"),

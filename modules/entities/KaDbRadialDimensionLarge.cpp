@@ -18,7 +18,7 @@ struct KaDbClassDescription<KaDbRadialDimensionLarge>
   using Base = KaDbDimension;
   using Impl = KaDbRadialDimensionLargeImpl;
   using ImplBase = KaDbDimensionImpl;
-  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_kindRead;
+  static constexpr bool kDxfReadApart = true;
   static constexpr auto kSteps =
       std::tuple(kaMarker(L"AcDbRadialDimensionLarge"),
                  kaField<&Impl::m_overrideCenter, 13, KaDbDwgOp::kNone>("overrideCenter"),

@@ -12,7 +12,7 @@ struct KaDbClassDescription<KaDbRasterImage>
   using Base = KaDbEntity;
   using Impl = KaDbRasterImageImpl;
   using ImplBase = KaDbEntityImpl;
-  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_imageRead;
+  static constexpr bool kDxfReadApart = true;
   static constexpr auto kSteps = kaRasterImageSteps<KaDbRasterImage>(L"AcDbRasterImage");
   static_assert(kadbDescriptionIsSound(kSteps));
 };

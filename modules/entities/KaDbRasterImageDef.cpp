@@ -60,7 +60,7 @@ struct KaDbClassDescription<KaDbRasterImageDef>
   using Base = KaDbObject;
   using Impl = KaDbRasterImageDefImpl;
   using ImplBase = KaDbObjectImpl;
-  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_read;
+  static constexpr bool kDxfReadApart = true;
   static constexpr auto kSteps =
       std::tuple(kaMarker(L"AcDbRasterImageDef"),
                  kaField<&Impl::m_classVersion, 90, KaDbDwgOp::kInt32>("class version", 0),

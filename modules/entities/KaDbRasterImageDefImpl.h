@@ -23,7 +23,6 @@ public:
   KaGeVector2d m_pixelSize{1.0, 1.0};
   KaInt8 m_loaded = 0;
   KaUInt8 m_units = 0;
-  KaDbDxfReadState m_read;
 };
 
 #endif

@@ -20,7 +20,7 @@ struct KaDbClassDescription<KaDbRasterImageDefReactor>
   using Base = KaDbObject;
   using Impl = KaDbRasterImageDefReactorImpl;
   using ImplBase = KaDbObjectImpl;
-  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_read;
+  static constexpr bool kDxfReadApart = true;
   static constexpr auto kSteps =
       std::tuple(kaMarker(L"AcDbRasterImageDefReactor"),
                  kaField<&Impl::m_classVersion, 90, KaDbDwgOp::kInt32>("class version", 2),

@@ -18,7 +18,6 @@ public:
   KaInt32 m_classVersion = 2;
   // The image group 330 names after the marker, for a file that gives no owner.
   KaDbObjectId m_image;
-  KaDbDxfReadState m_read;
 };
 
 #endif

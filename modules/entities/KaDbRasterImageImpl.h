@@ -42,7 +42,6 @@ public:
   KaInt16 m_clipType = 1;
   std::vector<KaGePoint2d> m_clip;
   bool m_clipInverted = false;
-  KaDbDxfReadState m_imageRead;
 };
 
 #endif

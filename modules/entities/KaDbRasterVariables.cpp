@@ -14,7 +14,7 @@ struct KaDbClassDescription<KaDbRasterVariables>
   using Base = KaDbObject;
   using Impl = KaDbRasterVariablesImpl;
   using ImplBase = KaDbObjectImpl;
-  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_read;
+  static constexpr bool kDxfReadApart = true;
   static constexpr auto kSteps =
       std::tuple(kaMarker(L"AcDbRasterVariables"),
                  kaField<&Impl::m_classVersion, 90, KaDbDwgOp::kInt32>("class version", 0),

@@ -19,7 +19,6 @@ public:
   KaInt16 m_frameMode = 1;
   KaInt16 m_quality = 1;
   KaInt16 m_units = 0;
-  KaDbDxfReadState m_read;
 };
 
 #endif

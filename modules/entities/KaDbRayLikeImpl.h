@@ -23,7 +23,6 @@ public:
   KaGePoint3d m_basePoint;
   // The unit direction, kept as files keep it (a point's three numbers).
   KaGePoint3d m_direction{1.0, 0.0, 0.0};
-  KaDbDxfReadState m_read;
 };
 
 #endif

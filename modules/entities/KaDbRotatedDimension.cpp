@@ -17,7 +17,7 @@ struct KaDbClassDescription<KaDbRotatedDimension>
   using Base = KaDbDimension;
   using Impl = KaDbRotatedDimensionImpl;
   using ImplBase = KaDbDimensionImpl;
-  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_kindRead;
+  static constexpr bool kDxfReadApart = true;
   static constexpr auto kSteps =
       std::tuple(kaMarker(L"AcDbAlignedDimension"),
                  kaField<&Impl::m_xLine1, 13, KaDbDwgOp::kNone>("xLine1Point"),

@@ -102,7 +102,7 @@ struct KaDbClassDescription<KaDbSection>
   using Base = KaDbEntity;
   using Impl = KaDbSectionImpl;
   using ImplBase = KaDbEntityImpl;
-  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_read;
+  static constexpr bool kDxfReadApart = true;
   static constexpr auto kSteps =
       std::tuple(kaMarker(L"AcDbSection"), kaCustom<KaDbSection>("body", dwgInBody, dwgOutBody, nullptr, nullptr),
                  kaField<&Impl::m_state, 90, KaDbDwgOp::kNone>("state", 1),

@@ -32,7 +32,6 @@ public:
   std::vector<KaGePoint3d> m_vertices;
   std::vector<KaGePoint3d> m_backVertices;
   KaDbHardOwnershipId m_settingsId;
-  KaDbDxfReadState m_read;
 };
 
 #endif

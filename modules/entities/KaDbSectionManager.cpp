@@ -45,7 +45,7 @@ struct KaDbClassDescription<KaDbSectionManager>
   using Base = KaDbObject;
   using Impl = KaDbSectionManagerImpl;
   using ImplBase = KaDbObjectImpl;
-  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_read;
+  static constexpr bool kDxfReadApart = true;
   static constexpr auto kSteps = std::tuple(
       kaMarker(L"AcDbSectionManager"),
       kaCustom<KaDbSectionManager>("sections", dwgInSections, dwgOutSections, nullptr, nullptr),

@@ -19,7 +19,6 @@ public:
 
   KaInt16 m_fullUpdate = 0;
   std::vector<KaDbSoftPointerId> m_sections;
-  KaDbDxfReadState m_read;
 };
 
 #endif

@@ -203,7 +203,7 @@ struct KaDbClassDescription<KaDbSectionSettings>
   using Base = KaDbObject;
   using Impl = KaDbSectionSettingsImpl;
   using ImplBase = KaDbObjectImpl;
-  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_read;
+  static constexpr bool kDxfReadApart = true;
   static constexpr auto kSteps =
       std::tuple(kaMarker(L"AcDbSectionSettings"),
                  kaCustom<KaDbSectionSettings>("settings", dwgInData, dwgOutData, dxfInData, dxfOutData));

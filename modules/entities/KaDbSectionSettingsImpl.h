@@ -19,7 +19,6 @@ public:
   bool dxfReadOwn(KaDbDxfFiler*, int) { return false; }
 
   std::vector<KaResBufPtr> m_data; // one buffer each, not chained
-  KaDbDxfReadState m_read;
 };
 
 #endif

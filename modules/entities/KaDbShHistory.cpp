@@ -40,7 +40,7 @@ struct KaDbClassDescription<KaDbShHistory>
   using Base = KaDbObject;
   using Impl = KaDbShHistoryImpl;
   using ImplBase = KaDbObjectImpl;
-  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_read;
+  static constexpr bool kDxfReadApart = true;
   static constexpr auto kSteps = std::tuple(
       kaMarker(L"AcDbShHistory"), kaField<&Impl::m_majorVersion, 90, KaDbDwgOp::kInt32>("major version", 33),
       kaField<&Impl::m_minorVersion, 91, KaDbDwgOp::kInt32>("minor version", 29),

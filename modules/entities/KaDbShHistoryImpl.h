@@ -21,7 +21,6 @@ public:
   KaInt32 m_nextNodeId = 1;
   bool m_showHistory = false;
   bool m_recordHistory = false;
-  KaDbDxfReadState m_read;
 };
 
 #endif

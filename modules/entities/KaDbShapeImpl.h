@@ -29,7 +29,6 @@ public:
   double m_oblique = 0.0;
   double m_thickness = 0.0;
   KaGeVector3d m_normal{0.0, 0.0, 1.0};
-  KaDbDxfReadState m_read;
 };
 
 #endif

@@ -39,7 +39,6 @@ public:
   KaGePoint3d m_p3;
   double m_thickness = 0.0;
   KaGeVector3d m_normal{0.0, 0.0, 1.0};
-  KaDbDxfReadState m_read;
 };
 
 static_assert(offsetof(KaDbSolidLikeImpl, m_p3) - offsetof(KaDbSolidLikeImpl, m_p0) == 3 * sizeof(KaGePoint3d));

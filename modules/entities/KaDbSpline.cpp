@@ -186,7 +186,7 @@ struct KaDbClassDescription<KaDbSpline>
   using Base = KaDbEntity;
   using Impl = KaDbSplineImpl;
   using ImplBase = KaDbEntityImpl;
-  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_read;
+  static constexpr bool kDxfReadApart = true;
   static constexpr auto kSteps = std::tuple(kaMarker(L"AcDbSpline"),
                                             kaCustom<KaDbSpline>("data", dwgInData, dwgOutData, dxfInStart, dxfOutData));
   static_assert(kadbDescriptionIsSound(kSteps));

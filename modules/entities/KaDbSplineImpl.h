@@ -38,7 +38,6 @@ public:
   KaInt32 m_knotParam = 0;
   // Set by the save conversion to R12: written as a polyline.
   bool m_r12Polyline = false;
-  KaDbDxfReadState m_read;
 };
 
 #endif

@@ -22,7 +22,7 @@ struct KaDbClassDescription<KaDbSubDMesh>
   using Base = KaDbEntity;
   using Impl = KaDbSubDMeshImpl;
   using ImplBase = KaDbEntityImpl;
-  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_read;
+  static constexpr bool kDxfReadApart = true;
   static constexpr auto kSteps =
       std::tuple(kaMarker(L"AcDbSubDMesh"), kaCustom<KaDbSubDMesh>("mesh", dwgInMesh, dwgOutMesh, nullptr, dxfOutMesh));
   static_assert(kadbDescriptionIsSound(kSteps));

@@ -38,7 +38,6 @@ public:
     kAfter,
   } m_reading = Reading::kNone;
   std::size_t m_left = 0;
-  KaDbDxfReadState m_read;
 };
 
 #endif

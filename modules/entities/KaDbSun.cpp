@@ -45,7 +45,7 @@ struct KaDbClassDescription<KaDbSun>
   using Base = KaDbObject;
   using Impl = KaDbSunImpl;
   using ImplBase = KaDbObjectImpl;
-  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_read;
+  static constexpr bool kDxfReadApart = true;
   static constexpr auto kSteps = std::tuple(
       kaMarker(L"AcDbSun"), kaField<&Impl::m_version, 90, KaDbDwgOp::kInt32>("version", 1),
       kaField<&Impl::m_on, 290, KaDbDwgOp::kBool>("on", false),

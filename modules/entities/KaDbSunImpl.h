@@ -28,7 +28,6 @@ public:
   KaInt32 m_shadowType = 0;
   KaInt16 m_shadowMapSize = 256;
   KaUInt8 m_shadowSoftness = 1;
-  KaDbDxfReadState m_read;
 };
 
 #endif

@@ -35,7 +35,7 @@ struct KaDbClassDescription<KaDbSurface>
   using Base = KaDbModelerGeometry;
   using Impl = KaDbSurfaceImpl;
   using ImplBase = KaDbModelerGeometryImpl;
-  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_surfaceRead;
+  static constexpr bool kDxfReadApart = true;
   static constexpr auto kSteps = std::tuple(
       kaMarker(L"AcDbSurface"), kaCustom<KaDbSurface>("isolines", dwgInIsolines, dwgOutIsolines, nullptr, nullptr),
       kaField<&Impl::m_uIsolines, 71, KaDbDwgOp::kNone>("u isolines", 0),

@@ -27,8 +27,6 @@ public:
   KaInt16 m_uIsolines = 0;
   KaInt16 m_vIsolines = 0;
   std::vector<KaResBufPtr> m_kindData; // one buffer each, not chained
-  KaDbDxfReadState m_surfaceRead;
-  KaDbDxfReadState m_kindRead;
 };
 
 #endif

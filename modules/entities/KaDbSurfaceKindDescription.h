@@ -13,7 +13,7 @@ struct KaDbSurfaceKindDescription
   using Base = KaDbSurface;
   using Impl = typename Object::ImplType;
   using ImplBase = KaDbSurfaceImpl;
-  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_kindRead;
+  static constexpr bool kDxfReadApart = true;
 
   static KaResult dwgIn(Object* pObject, KaDbDwgFiler* pFiler) { return Impl::getImpl(pObject)->dwgInKind(pFiler); }
   static void dwgOut(const Object* pObject, KaDbDwgFiler* pFiler) { Impl::getImpl(pObject)->dwgOutKind(pFiler); }

@@ -547,7 +547,7 @@ struct KaDbClassDescription<KaDbTableContent>
   using Base = KaDbObject;
   using Impl = KaDbTableContentImpl;
   using ImplBase = KaDbObjectImpl;
-  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_read;
+  static constexpr bool kDxfReadApart = true;
   static constexpr auto kSteps = std::tuple(
       kaMarker(L"AcDbLinkedData"), kaCustom<KaDbTableContent>("head", dwgIn, dwgOut, dxfInHead, dxfOutHead),
       kaMarker(L"AcDbLinkedTableData"),

@@ -28,7 +28,6 @@ public:
   KaDbTableCellStyle m_tableFormat;
   std::vector<KaDbTableContent::Range> m_merged;
   KaDbObjectId m_tableStyle;
-  KaDbDxfReadState m_read;
 };
 
 #endif

@@ -135,7 +135,7 @@ struct KaDbClassDescription<KaDbTableGeometry>
   using Base = KaDbObject;
   using Impl = KaDbTableGeometryImpl;
   using ImplBase = KaDbObjectImpl;
-  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_read;
+  static constexpr bool kDxfReadApart = true;
   static constexpr auto kSteps = std::tuple(
       kaMarker(L"AcDbTableGeometry"), kaCustom<KaDbTableGeometry>("cells", dwgInCells, dwgOutCells, dxfInCells, dxfOutCells));
   static_assert(kadbDescriptionIsSound(kSteps));

@@ -20,7 +20,6 @@ public:
   KaInt32 m_rows = 0;
   KaInt32 m_columns = 0;
   std::vector<KaDbTableGeometry::Cell> m_cells;
-  KaDbDxfReadState m_read;
 };
 
 #endif

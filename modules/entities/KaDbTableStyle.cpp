@@ -34,7 +34,7 @@ struct KaDbClassDescription<KaDbTableStyle>
   using Base = KaDbObject;
   using Impl = KaDbTableStyleImpl;
   using ImplBase = KaDbObjectImpl;
-  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_read;
+  static constexpr bool kDxfReadApart = true;
   static constexpr auto kSteps = std::tuple(
       kaMarker(L"AcDbTableStyle"), kaCustom<KaDbTableStyle>("body", dwgInBody, dwgOutBody, nullptr, dxfOutBody));
   static_assert(kadbDescriptionIsSound(kSteps));

@@ -64,7 +64,6 @@ public:
   std::vector<std::pair<KaInt32, KaDbTableCellStyle>> m_cellStyles;
   // The table these files name after the cell styles (a template; none in the drawings seen).
   KaDbObjectId m_template;
-  KaDbDxfReadState m_read;
   // Where a DXF reading is: past the style's own values, in which row.
   bool m_readHeadSeen = false;
   int m_readRow = -1;

@@ -15,7 +15,7 @@ struct KaDbClassDescription<KaDbUnderlayDefinition>
   using Base = KaDbObject;
   using Impl = KaDbUnderlayDefinitionImpl;
   using ImplBase = KaDbObjectImpl;
-  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_read;
+  static constexpr bool kDxfReadApart = true;
   static constexpr auto kSteps = std::tuple(kaMarker(L"AcDbUnderlayDefinition"),
                                             kaField<&Impl::m_fileName, 1, KaDbDwgOp::kString>("file name"),
                                             kaField<&Impl::m_itemName, 2, KaDbDwgOp::kString>("item name"));

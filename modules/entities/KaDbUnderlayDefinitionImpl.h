@@ -16,7 +16,6 @@ public:
 
   KaString m_fileName;
   KaString m_itemName;
-  KaDbDxfReadState m_read;
 };
 
 #endif

@@ -21,7 +21,7 @@ struct KaDbClassDescription<KaDbUnderlayReference>
   using Base = KaDbEntity;
   using Impl = KaDbUnderlayReferenceImpl;
   using ImplBase = KaDbEntityImpl;
-  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_read;
+  static constexpr bool kDxfReadApart = true;
   static constexpr auto kSteps =
       std::tuple(kaMarker(L"AcDbUnderlayReference"),
                  kaCustom<KaDbUnderlayReference>("body", dwgInBody, dwgOutBody, nullptr, nullptr),

@@ -34,7 +34,6 @@ public:
   KaUInt8 m_contrast = 100;
   KaUInt8 m_fade = 0;
   std::vector<KaGePoint2d> m_clip;
-  KaDbDxfReadState m_read;
 };
 
 #endif

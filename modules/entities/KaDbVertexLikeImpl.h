@@ -44,7 +44,6 @@ public:
   KaInt16 m_index2 = 0;
   KaInt16 m_index3 = 0;
   KaInt16 m_index4 = 0;
-  KaDbDxfReadState m_read;
 };
 
 #endif

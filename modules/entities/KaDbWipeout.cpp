@@ -12,7 +12,7 @@ struct KaDbClassDescription<KaDbWipeout>
   using Base = KaDbEntity;
   using Impl = KaDbWipeoutImpl;
   using ImplBase = KaDbEntityImpl;
-  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_imageRead;
+  static constexpr bool kDxfReadApart = true;
   static constexpr auto kSteps = kaRasterImageSteps<KaDbWipeout>(L"AcDbWipeout");
   static_assert(kadbDescriptionIsSound(kSteps));
 };

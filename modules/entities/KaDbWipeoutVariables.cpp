@@ -12,7 +12,7 @@ struct KaDbClassDescription<KaDbWipeoutVariables>
   using Base = KaDbObject;
   using Impl = KaDbWipeoutVariablesImpl;
   using ImplBase = KaDbObjectImpl;
-  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_read;
+  static constexpr bool kDxfReadApart = true;
   static constexpr auto kSteps = std::tuple(kaMarker(L"AcDbWipeoutVariables"),
                                             kaField<&Impl::m_frame, 70, KaDbDwgOp::kInt16>("frame", 1));
   static_assert(kadbDescriptionIsSound(kSteps));

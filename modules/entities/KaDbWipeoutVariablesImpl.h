@@ -16,7 +16,6 @@ public:
   int dxfReadData(void* pFiler, int groupCode, void* pData) override;
 
   KaInt16 m_frame = 1;
-  KaDbDxfReadState m_read;
 };
 
 #endif

@@ -11,7 +11,7 @@ struct KaDbClassDescription<KaDbXline>
   using Base = KaDbEntity;
   using Impl = KaDbXlineImpl;
   using ImplBase = KaDbEntityImpl;
-  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_read;
+  static constexpr bool kDxfReadApart = true;
   static constexpr auto kSteps =
       std::tuple(kaMarker(L"AcDbXline"), kaField<&Impl::m_basePoint, 10, KaDbDwgOp::kPoint3d>("base point"),
                  kaField<&Impl::m_direction, 11, KaDbDwgOp::kPoint3d>("unit direction"));

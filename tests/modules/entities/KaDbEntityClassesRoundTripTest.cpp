@@ -1,8 +1,10 @@
 #include "KaDbArc.h"
+#include "KaDbAttribute.h"
 #include "KaDbCircle.h"
 #include "KaDbEllipse.h"
 #include "KaDbFace.h"
 #include "KaDbRay.h"
+#include "KaDbRotatedDimension.h"
 #include "KaDbShape.h"
 #include "KaDbSolid.h"
 #include "KaDbText.h"
@@ -350,6 +352,51 @@ TEST_F(EntityClasses, ReadStatesKeptApartEndWithTheirReads)
     KaDbLinePtr p = KaDbLine::createObject();
     ASSERT_EQ(r12 ? p->dxfInFields_R12(&dxf) : p->dxfInFields(&dxf), eOk) << r12;
     EXPECT_TRUE(kaNear(p->endPoint(), KaGePoint3d(4, 5, 6))) << r12;
+    EXPECT_EQ(t_kadbDxfReadFrames, nullptr) << r12;
+  }
+}
+
+// So do the classes read by paths of their own (a dimension's R12 groups, an attribute's text groups among
+// its own): their values land in both forms and no frame is left.
+TEST_F(EntityClasses, ReadStatesKeptApartByEveryReadingPath)
+{
+  for (const bool r12 : {false, true})
+  {
+    KaMemoryDxfFiler dimension;
+    dimension.setVersion(r12 ? KaDb::kDHL_R12 : KaDb::kDHL_2018);
+    dimension.setDatabase(m_pDb);
+    if (!r12)
+      dimension.wrSubclassMarker(KaString(L"AcDbDimension"));
+    dimension.wrPoint3d(10, KaGePoint3d(0, 5, 0), -1);
+    dimension.wrInt16(70, 0);
+    if (!r12)
+      dimension.wrSubclassMarker(KaString(L"AcDbAlignedDimension"));
+    dimension.wrPoint3d(13, KaGePoint3d(1, 2, 0), -1);
+    dimension.wrPoint3d(14, KaGePoint3d(7, 2, 0), -1);
+    KaDbRotatedDimensionPtr pDimension = KaDbRotatedDimension::createObject();
+    ASSERT_EQ(r12 ? pDimension->dxfInFields_R12(&dimension) : pDimension->dxfInFields(&dimension), eOk) << r12;
+    EXPECT_TRUE(kaNear(pDimension->xLine1Point(), KaGePoint3d(1, 2, 0))) << r12;
+    EXPECT_TRUE(kaNear(pDimension->xLine2Point(), KaGePoint3d(7, 2, 0))) << r12;
+    EXPECT_EQ(t_kadbDxfReadFrames, nullptr) << r12;
+
+    KaMemoryDxfFiler attribute;
+    attribute.setVersion(r12 ? KaDb::kDHL_R12 : KaDb::kDHL_2018);
+    attribute.setDatabase(m_pDb);
+    if (!r12)
+      attribute.wrSubclassMarker(KaString(L"AcDbText"));
+    attribute.wrPoint3d(10, KaGePoint3d(3, 4, 0), -1);
+    attribute.wrDouble(40, 2.5, -1);
+    attribute.wrString(1, KaString(L"value"));
+    if (!r12)
+      attribute.wrSubclassMarker(KaString(L"AcDbAttribute"));
+    attribute.wrString(2, KaString(L"TAG"));
+    attribute.wrInt16(70, 1);
+    KaDbAttributePtr pAttribute = KaDbAttribute::createObject();
+    ASSERT_EQ(r12 ? pAttribute->dxfInFields_R12(&attribute) : pAttribute->dxfInFields(&attribute), eOk) << r12;
+    EXPECT_EQ(pAttribute->tag(), KaString(L"TAG")) << r12;
+    EXPECT_EQ(pAttribute->textString(), KaString(L"value")) << r12;
+    EXPECT_TRUE(pAttribute->isInvisible()) << r12;
+    EXPECT_EQ(pAttribute->height(), 2.5) << r12;
     EXPECT_EQ(t_kadbDxfReadFrames, nullptr) << r12;
   }
 }
