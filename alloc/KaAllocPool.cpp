@@ -1,9 +1,18 @@
 #include "KaAllocPool.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 
 #include <sys/mman.h>
+
+#ifdef KA_ALLOC_CHECK
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <execinfo.h>
+#include <unistd.h>
+#endif
 
 namespace
 {
@@ -22,7 +31,64 @@ constexpr unsigned kKeep = 256;
 struct Node
 {
   Node* pNext;
+#ifdef KA_ALLOC_CHECK
+  std::uint64_t mark;
+#endif
 };
+
+#ifdef KA_ALLOC_CHECK
+// A freed block carries a mark and a fill until it is given again: a second free of it, or a write into it
+// after its free, ends the process with the stack of the thread that found it. The pool otherwise hides
+// both from the sanitizers.
+constexpr std::uint64_t kFreedMark = 0x5AFEF7EEDB10C4EDull;
+constexpr unsigned char kFill = 0xDD;
+
+[[noreturn]] void checkFailed(const char* what, const void* p, size_t size, size_t at)
+{
+  char line[160];
+  const int n = std::snprintf(line, sizeof line, "\nKaAllocPool: %s, block %p of %zu bytes, byte %zu\n", what, p, size, at);
+  if (n > 0)
+    static_cast<void>(::write(2, line, static_cast<size_t>(n)));
+  void* frames[64];
+  backtrace_symbols_fd(frames, backtrace(frames, 64), 2);
+  std::abort();
+}
+
+// Loads the unwinder before any lock is held.
+const bool g_unwinderLoaded = [] {
+  void* frames[2];
+  return backtrace(frames, 2) >= 0;
+}();
+
+void markFreed(Node* p, size_t size)
+{
+  // Atomic: two threads freeing one block at once are told apart.
+  if (__atomic_exchange_n(&p->mark, kFreedMark, __ATOMIC_SEQ_CST) == kFreedMark)
+    checkFailed("freed twice", p, size, 0);
+  std::memset(reinterpret_cast<unsigned char*>(p) + sizeof(Node), kFill, size - sizeof(Node));
+}
+
+void checkFreed(const Node* p, size_t size)
+{
+  if (p->mark != kFreedMark)
+    checkFailed("written after its free", p, size, offsetof(Node, mark));
+  const auto* pBytes = reinterpret_cast<const unsigned char*>(p);
+  for (size_t i = sizeof(Node); i < size; ++i)
+    if (pBytes[i] != kFill)
+      checkFailed("written after its free", p, size, i);
+}
+
+// A block given out: no longer marked as freed.
+void* handOut(Node* p)
+{
+  p->mark = 0;
+  return p;
+}
+#else
+inline void markFreed(Node*, size_t) {}
+inline void checkFreed(const Node*, size_t) {}
+inline void* handOut(Node* p) { return p; }
+#endif
 
 // Trivially destructible: blocks are freed until the very end of the process.
 struct Shared
@@ -95,6 +161,7 @@ Node* take(Shared& s, size_t index, unsigned n, unsigned& taken)
   while (taken < n && s.heads[index])
   {
     Node* p = s.heads[index];
+    checkFreed(p, size);
     s.heads[index] = p->pNext;
     p->pNext = pHead;
     pHead = p;
@@ -109,6 +176,7 @@ Node* take(Shared& s, size_t index, unsigned n, unsigned& taken)
     }
     auto* p = reinterpret_cast<Node*>(s.pFree[index]);
     s.pFree[index] += size;
+    markFreed(p, size);
     p->pNext = pHead;
     pHead = p;
     ++taken;
@@ -160,9 +228,10 @@ void* KaAllocPool::allocate(size_t nBytes)
   Cache& c = t_cache;
   if (Node* p = c.heads[index])
   {
+    checkFreed(p, (index + 1) * kGrain);
     c.heads[index] = p->pNext;
     --c.counts[index];
-    return p;
+    return handOut(p);
   }
   if (!c.registered && !c.gone)
   {
@@ -177,7 +246,7 @@ void* KaAllocPool::allocate(size_t nBytes)
     return nullptr;
   c.heads[index] = pHead->pNext;
   c.counts[index] = taken - 1;
-  return pHead;
+  return handOut(pHead);
 }
 
 bool KaAllocPool::owns(const void* p)
@@ -197,6 +266,7 @@ void KaAllocPool::release(void* p)
   const size_t index = indexOf(p);
   Cache& c = t_cache;
   auto* pNode = static_cast<Node*>(p);
+  markFreed(pNode, (index + 1) * kGrain);
   if (!c.gone)
   {
     pNode->pNext = c.heads[index];

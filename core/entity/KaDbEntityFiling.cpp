@@ -15,6 +15,7 @@
 #include "KaDbHostAppServices.h"
 #include "KaDbLayerTableRecordImpl.h"
 #include "KaDbLinetypeTableRecord.h"
+#include "KaDbLoadWorkerScope.h"
 #include "KaDbMissingLayerDxfLoadResolver.h"
 #include "KaDbObjectNames.h"
 #include "KaDbStub.h"
@@ -123,6 +124,10 @@ int rdSelector(KaDbDwgFiler* pFiler)
 void reportBadReference(KaDbEntity* pEntity, KaDbDwgFiler* pFiler, const KaDbObjectId& id, unsigned valueMessage,
                         unsigned fixMessage, const wchar_t* fixName, KaResult code)
 {
+  // A load worker judges a reference before the objects ahead of it are placed, and must not reach the
+  // host or the audit from its thread: the entity is read again on the loading thread, which judges it.
+  if (KaDbLoadWorkerScope::refuse())
+    return;
   KaDbDatabase* pDb = pEntity->database();
   KaDbHostAppServices* pHost = pDb ? pDb->appServices() : nullptr;
   if (KaDbAuditInfo* pAudit = pFiler->getAuditInfo())

@@ -5,6 +5,9 @@
 #include "KaDbDatabaseFiling.h"
 #include "KaDxfTestCore.h"
 
+#include <atomic>
+#include <thread>
+
 // The core as the program runs it, with the program's drawing-header filer, which the DWG header
 // section is read and written through.
 class KaDwgTestCore : public ::testing::Test
@@ -15,8 +18,19 @@ protected:
   public:
     KaHatchPatternManager* patternManager() override { return nullptr; }
     KaDbKey* key() override { return ExDbHeaderFiler::instance(); }
-    void warning(const char*, const KaString& text) override { warnings.push_back(text); }
+    void warning(const char*, const KaString& text) override
+    {
+      // Warnings come from the loading thread only: a load worker's would race on this list.
+      if (std::this_thread::get_id() != m_thread)
+      {
+        ++m_offThread;
+        return;
+      }
+      warnings.push_back(text);
+    }
     std::vector<KaString> warnings;
+    std::atomic<int> m_offThread{0};
+    std::thread::id m_thread = std::this_thread::get_id();
   };
 
   void SetUp() override
@@ -26,6 +40,7 @@ protected:
   }
   void TearDown() override
   {
+    EXPECT_EQ(m_host.m_offThread.load(), 0) << "warnings given to the host from other threads";
     karxUnloadApp(KaDbIOModule::kModuleName);
     kaUninitializeViVeza();
   }
