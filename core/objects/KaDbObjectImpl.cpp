@@ -51,7 +51,8 @@ KaDbObjectImpl::Side::~Side()
 KaDbObjectImpl::Side& KaDbObjectImpl::makeSide()
 {
   auto* pNew = new Side;
-  pNew->m_transSavedIn = pNew->m_transModifiedIn = idleTransDepth();
+  pNew->m_transSavedIn = depthOf(m_flags >> 21);
+  pNew->m_transModifiedIn = depthOf(m_flags >> 19);
   // Another thread that made one first wins; ours goes.
   Side* pExpected = nullptr;
   if (__atomic_compare_exchange_n(&m_pSide, &pExpected, pNew, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE))
@@ -63,11 +64,11 @@ KaDbObjectImpl::Side& KaDbObjectImpl::makeSide()
 void KaDbObjectImpl::dropIdleSide()
 {
   Side* p = side();
-  if (!p || p->m_transSavedIn != -1 || p->m_transModifiedIn != -1 || p->m_pFieldDictionary || p->m_pGsNode ||
-      !p->m_persistentReactors.empty() || !p->m_transientReactors.empty())
+  if (!p || !depthFitsFlags(p->m_transSavedIn) || !depthFitsFlags(p->m_transModifiedIn) || p->m_pFieldDictionary ||
+      p->m_pGsNode || !p->m_persistentReactors.empty() || !p->m_transientReactors.empty())
     return;
   __atomic_store_n(&m_pSide, nullptr, __ATOMIC_RELEASE);
-  setFlag(kObjTransDepthsClosed, true);
+  setTransDepths(p->m_transModifiedIn, p->m_transSavedIn);
   delete p;
 }
 
@@ -105,8 +106,8 @@ void KaDbObjectImpl::setTransDepths(KaInt32 modifiedIn, KaInt32 savedIn)
     p->m_transModifiedIn = modifiedIn;
     p->m_transSavedIn = savedIn;
   }
-  else if (modifiedIn == savedIn && (modifiedIn == 0 || modifiedIn == -1))
-    setFlag(kObjTransDepthsClosed, modifiedIn == -1);
+  else if (depthFitsFlags(modifiedIn) && depthFitsFlags(savedIn))
+    setFlags(kObjModifiedDepthBits | kObjSavedDepthBits, depthBits(modifiedIn) << 19 | depthBits(savedIn) << 21);
   else
   {
     Side& side = makeSide();
@@ -151,9 +152,14 @@ void KaDbObjectImpl::setOpenMode(KaDb::OpenMode mode)
     break;
   case KaDb::kNotOpen:
     m_flags &= ~kObjPerOpeningFlags;
-    setTransDepths(-1, -1);
     m_nUndoDisabled = 0;
-    dropIdleSide();
+    if (side())
+    {
+      setTransDepths(-1, -1);
+      dropIdleSide();
+    }
+    else
+      setFlags(kObjModifiedDepthBits | kObjSavedDepthBits, depthBits(-1) << 19 | depthBits(-1) << 21);
     break;
   }
 }

@@ -53,8 +53,10 @@ enum KaDbObjectImplFlags : KaUInt32
   kObjTransactionResident = 0x10000,
   kObjModifiedItself = 0x20000,
   kObjUndoAppend = 0x40000,
-  // Without a side record: the transaction depths are -1 (the object was closed), else 0.
-  kObjTransDepthsClosed = 0x4,
+  // Without a side record, the transaction depths -1, 0 and 1 (two bits each: 1, 0 and 2); a deeper one
+  // makes the side record.
+  kObjModifiedDepthBits = 0x180000,
+  kObjSavedDepthBits = 0x600000,
 
   kObjStartFlags = 0x25208,     // open for read and write, new, modified itself, differential undo allowed
   kObjPerOpeningFlags = 0x7FF80, // bits 7 to 18, cleared at close
@@ -222,8 +224,8 @@ public:
   }
 
   // The depths of the transactions the object was last modified and saved (for undo) in.
-  KaInt32 transSavedIn() const { const Side* p = side(); return p ? p->m_transSavedIn : idleTransDepth(); }
-  KaInt32 transModifiedIn() const { const Side* p = side(); return p ? p->m_transModifiedIn : idleTransDepth(); }
+  KaInt32 transSavedIn() const { const Side* p = side(); return p ? p->m_transSavedIn : depthOf(m_flags >> 21); }
+  KaInt32 transModifiedIn() const { const Side* p = side(); return p ? p->m_transModifiedIn : depthOf(m_flags >> 19); }
   void setTransDepths(KaInt32 modifiedIn, KaInt32 savedIn);
   void setTransSavedIn(KaInt32 savedIn) { setTransDepths(transModifiedIn(), savedIn); }
   void setTransModifiedIn(KaInt32 modifiedIn) { setTransDepths(modifiedIn, transSavedIn()); }
@@ -248,7 +250,9 @@ public:
   KaXData* m_pXData = nullptr; // null while the object has no extended data
 
 private:
-  KaInt32 idleTransDepth() const { return isFlagSet(kObjTransDepthsClosed) ? -1 : 0; }
+  static KaInt32 depthOf(KaUInt32 bits) { return (bits & 3) == 1 ? -1 : (bits & 3) == 2 ? 1 : 0; }
+  static KaUInt32 depthBits(KaInt32 depth) { return depth == -1 ? 1 : depth == 1 ? 2 : 0; }
+  static bool depthFitsFlags(KaInt32 depth) { return depth >= -1 && depth <= 1; }
   Side& makeSide();
   // At close: a side record that holds nothing but the depths a close sets goes.
   void dropIdleSide();

@@ -435,12 +435,20 @@ TEST_F(ObjectTest, RarelySetPartsLiveInASideRecordMadeOnDemand)
     std::function<void()> clear;
   };
   const std::vector<Case> cases = {
-      {"transaction",
+      {"nested transactions",
        [&] {
          pDb->startTransaction();
          static_cast<KaTestObject*>(forWrite().get())->setValue(2);
+         EXPECT_EQ(implOf()->side(), nullptr) << "depth 1 is kept in the flag word";
+         EXPECT_EQ(implOf()->transModifiedIn(), 1);
+         pDb->startTransaction();
+         static_cast<KaTestObject*>(forWrite().get())->setValue(3);
        },
-       [&] { EXPECT_EQ(implOf()->transModifiedIn(), 1); }, [&] { pDb->endTransaction(); }},
+       [&] { EXPECT_EQ(implOf()->transModifiedIn(), 2); },
+       [&] {
+         pDb->endTransaction();
+         pDb->endTransaction();
+       }},
       {"transient reactor", [&] { forRead()->addReactor(&reactor); },
        [&] { EXPECT_EQ(forRead()->getTransientReactors().length(), 1u); },
        [&] { forRead()->removeReactor(&reactor); }},
