@@ -34,8 +34,7 @@ KaDbDatabase::KaDbDatabase() : KaDbObject(new KaDbDatabaseImpl)
   {
     KaSmartPtr<KaDbStubFactory> pFactory = kadbNewStubFactory();
     m_pDbImpl->m_id = pFactory->createStub(this, KaDbHandle());
-    m_pDbImpl->m_transModifiedIn = -1;
-    m_pDbImpl->m_transSavedIn = -1;
+    m_pDbImpl->setTransDepths(-1, -1);
     m_pDbImpl->m_pDatabase = this;
     KaDbStub* pStub = m_pDbImpl->m_id;
     pStub->setObject(this); // the stub's counted reference

@@ -40,7 +40,7 @@ KaDbDatabaseImpl::KaDbDatabaseImpl() : m_serialNumber(++s_lastSerialNumber)
 
 KaDbDatabaseImpl::~KaDbDatabaseImpl()
 {
-  m_pGsNode = nullptr;
+  setGsNode(nullptr);
   m_bDestroying = true;
   // A controller that outlives the load must not reach back into a database that is gone.
   if (KaDbFilingContext* pController = KaDbFilingContext::ofObject(m_pFilerController.get()))
@@ -184,23 +184,23 @@ void KaDbDatabaseImpl::fire_objectIdSwapped(const KaDbObject* pObject, const KaD
 void KaDbDatabaseImpl::updateTransactionLevels(KaDbObject* pObject, KaInt32 t)
 {
   KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(pObject);
-  if (t < pImpl->m_transModifiedIn)
-    pImpl->m_transModifiedIn = t;
-  if (t < pImpl->m_transSavedIn)
+  if (t < pImpl->transModifiedIn())
+    pImpl->setTransModifiedIn(t);
+  if (t < pImpl->transSavedIn())
   {
     if (!kadbIsDiffUndoEnabled())
     {
-      pImpl->m_transSavedIn = t;
+      pImpl->setTransSavedIn(t);
       return;
     }
     // The saved copy of the deeper level becomes its script record first.
     KaDbDatabase* pDb = pImpl->m_pDatabase;
     if (KaDbUndoFiler* pUndo = pDb ? getImpl(pDb)->currentUndoFiler() : nullptr)
       pUndo->flushDiffData(pObject, false);
-    if (pImpl->m_transSavedIn < t)
-      pImpl->m_transModifiedIn = pImpl->m_transSavedIn;
+    if (pImpl->transSavedIn() < t)
+      pImpl->setTransModifiedIn(pImpl->transSavedIn());
     else
-      pImpl->m_transSavedIn = t;
+      pImpl->setTransSavedIn(t);
   }
 }
 

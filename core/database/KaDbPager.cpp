@@ -154,7 +154,7 @@ KaResult KaDbPager::pageObject(const KaDbObjectId& id)
   // Unloading an external drawing with its block record needs the external-reference manager, which is
   // not built; block records are not built either, so no such object can be met here yet.
   KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(pObject);
-  if (canUnload() && pStub->isSet(kStubSameOnDisk) && pImpl->m_transientReactors.empty())
+  if (canUnload() && pStub->isSet(kStubSameOnDisk) && pImpl->transientReactors().empty())
     unloadObject(pStub, pObject);
   else if (m_pagingType & KaDbPageController::kPagingPage)
     pageOut(pStub);
@@ -166,8 +166,8 @@ void KaDbPager::unloadObject(KaDbStub* pStub, KaDbObject* pObject)
   UnloadingData* pData = Queue::dataOf(pStub);
   const KaUInt32 position = pData ? pData->m_loadPosition : 0;
   KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(pObject);
-  KaGsCache* pNode = pImpl->m_pGsNode;
-  pImpl->m_pGsNode = nullptr;
+  KaGsCache* pNode = pImpl->gsNode();
+  pImpl->setGsNode(nullptr);
   KaRxObjectPtr pResolver;
   if (isViewport(pObject))
     // The viewport's graphics view arrives with the viewport classes; until then there is none to keep.
@@ -195,11 +195,11 @@ void KaDbPager::pageOut(KaDbStub* pStub)
     throw KaError(opened);
   KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(pObject.get());
   std::vector<KaDbObjectReactor*> reactors;
-  for (const auto& p : pImpl->m_transientReactors)
+  for (const auto& p : pImpl->transientReactors())
     reactors.push_back(p.get());
 
   KaRxClass* pClass = pObject->isA();
-  KaGsCache* pNode = pImpl->m_pGsNode;
+  KaGsCache* pNode = pImpl->gsNode();
   pFiler->wrAddress(pClass);
   pFiler->wrAddress(pStub);
   pFiler->wrAddress(pNode);
@@ -209,7 +209,7 @@ void KaDbPager::pageOut(KaDbStub* pStub)
     pFiler->wrAddress(p);
   pFiler->seek(0, KaDb::kSeekFromStart);
 
-  pImpl->m_pGsNode = nullptr;
+  pImpl->setGsNode(nullptr);
   {
     m_pClosing = pStub;
     OnExit done{[this] { m_pClosing = nullptr; }};
@@ -278,7 +278,7 @@ KaDbObjectPtr KaDbPager::unpage(KaInt64 pageKey, KaObjPageResolver* pResolver)
       auto* pReactor = static_cast<KaDbObjectReactor*>(pFiler->rdAddress());
       if (pReactor != record.reactors[static_cast<std::size_t>(i)])
         throw KaError(eInvalidInput, KaString(L"page reactor"));
-      pImpl->m_transientReactors.append(KaSmartPtr<KaDbObjectReactor>(pReactor, kKaRxObjAttach));
+      pImpl->transientReactorsToWrite().append(KaSmartPtr<KaDbObjectReactor>(pReactor, kKaRxObjAttach));
       ++nTaken;
     }
   }
@@ -287,8 +287,8 @@ KaDbObjectPtr KaDbPager::unpage(KaInt64 pageKey, KaObjPageResolver* pResolver)
     // The page stays the object's home: its reactor references go back to it and the stub to the resolver.
     for (; nTaken > 0; --nTaken)
     {
-      pImpl->m_transientReactors.last().detach();
-      pImpl->m_transientReactors.removeLast();
+      pImpl->transientReactorsToWrite().last().detach();
+      pImpl->transientReactorsToWrite().removeLast();
     }
     pImpl->m_id.setNull();
     pImpl->m_pDatabase = nullptr;
@@ -296,7 +296,7 @@ KaDbObjectPtr KaDbPager::unpage(KaInt64 pageKey, KaObjPageResolver* pResolver)
     throw;
   }
   m_pages.erase(recorded);
-  pImpl->m_pGsNode = pNode;
+  pImpl->setGsNode(pNode);
   pImpl->setFlag(kObjNew, false);
   pImpl->setModified(false);
   pImpl->setOpenMode(KaDb::kNotOpen);

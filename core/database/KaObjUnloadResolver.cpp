@@ -4,5 +4,5 @@
 void KaObjUnloadResolver::restoreLoaded(KaDbObject* pObject) const
 {
   // The object is closed here: its record takes the node directly.
-  KaDbObjectImpl::getImpl(pObject)->m_pGsNode = m_pGsNode;
+  KaDbObjectImpl::getImpl(pObject)->setGsNode(m_pGsNode);
 }

@@ -86,12 +86,12 @@ void dwgInRefs(KaDbEntity* pEntity, KaDbDwgFiler* pFiler)
   const KaInt32 count = pFiler->rdInt32();
   if (count < 0)
     throw KaError(eInvalidInput);
-  p->m_persistentReactors.clear();
+  p->clearPersistentReactors();
   for (KaInt32 i = 0; i < count; ++i)
   {
     const KaDbObjectId id = pFiler->rdSoftPointerId();
-    if (!id.isNull() && !p->m_persistentReactors.contains(id))
-      p->m_persistentReactors.append(id);
+    if (!id.isNull() && !p->persistentReactors().contains(id))
+      p->persistentReactorsToWrite().append(id);
   }
   bool readId = true;
   if (pFiler->dwgVersion() > KaDb::kDHL_2000)

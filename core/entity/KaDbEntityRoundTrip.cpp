@@ -164,8 +164,8 @@ void KaDbEntityImpl::composeForLoad(KaDbObject* pObject, KaDb::SaveType saveType
       if (pAfter->restype() == 1005)
       {
         const KaDbObjectId id = pAfter->getObjectId(m_pDatabase);
-        if (!id.isNull() && !m_persistentReactors.contains(id))
-          m_persistentReactors.append(id);
+        if (!id.isNull() && !persistentReactors().contains(id))
+          persistentReactorsToWrite().append(id);
       }
       pAfter = pAfter->next();
     }

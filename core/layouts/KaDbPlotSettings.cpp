@@ -671,10 +671,10 @@ void KaDbPlotSettings::copyFrom(const KaRxObject* pSource)
   if (!pImpl->m_pDatabase)
     pImpl->m_pDatabase = pFrom->database();
   pFiler->seek(0, KaDb::kSeekFromStart);
-  const KaDbObjectIdArray reactors = pImpl->m_persistentReactors;
+  const KaDbObjectIdArray reactors = pImpl->persistentReactors();
   pImpl->dwgInXData(pFiler.get());
   const KaResult res = KaDbPlotSettings::dwgInFields(pFiler.get());
-  pImpl->m_persistentReactors = reactors;
+  pImpl->setPersistentReactors(reactors);
   if (res != eOk)
     throw KaError(res);
   KaDbObjectImpl::getImpl(pFrom)->fire_copied(const_cast<KaDbPlotSettings*>(pFrom), this);

@@ -116,13 +116,13 @@ KaDbStub* KaDbObject::id() const
 void KaDbObject::setGsNode(KaGsCache* pNode)
 {
   assertReadEnabled();
-  m_pImpl->m_pGsNode = pNode;
+  m_pImpl->setGsNode(pNode);
 }
 
 KaGsCache* KaDbObject::gsNode() const
 {
   assertReadEnabled();
-  return m_pImpl->m_pGsNode;
+  return m_pImpl->gsNode();
 }
 
 KaDbObjectId KaDbObject::objectId() const
@@ -237,7 +237,7 @@ void KaDbObject::assertWriteEnabled(bool autoUndo, bool recordModified)
       pAny->checkDiffUndoState(n, this);
   if (pFiler && n == 0 && !undoImpl(pFiler)->hasUndo())
     pFiler = nullptr;
-  if (recordModified && n > 0 && pImpl->m_transModifiedIn < n)
+  if (recordModified && n > 0 && pImpl->transModifiedIn() < n)
   {
     if (!pImpl->isFlagSet(kObjTransactionResident))
     {
@@ -245,15 +245,15 @@ void KaDbObject::assertWriteEnabled(bool autoUndo, bool recordModified)
       KaDbTransactionQueue(pDb).add(this);
     }
     kaDbSaveTransactionContext(this);
-    pImpl->m_transModifiedIn = n;
+    pImpl->setTransModifiedIn(n);
   }
-  if (pFiler && (undo.isOutputForced() || (!pImpl->isUndoRecordingDisabled() && pImpl->m_transSavedIn < n)))
+  if (pFiler && (undo.isOutputForced() || (!pImpl->isUndoRecordingDisabled() && pImpl->transSavedIn() < n)))
   {
     if (recordModified)
     {
       undo.setFilerEnabled(!autoUndo);
       if (autoUndo)
-        pImpl->m_transSavedIn = n;
+        pImpl->setTransSavedIn(n);
       undoImpl(pFiler)->writeObjectUndo(this, autoUndo);
       undo.forceOutput(false);
     }
@@ -379,8 +379,7 @@ KaResult KaDbObject::erase(bool erasing)
   {
     // Nothing can ever undo this erase: the object leaves its id now.
     downgradeOpen();
-    pImpl->m_transSavedIn = 0;
-    pImpl->m_transModifiedIn = 0;
+    pImpl->setTransDepths(0, 0);
     pImpl->m_nUndoDisabled = 0;
     pImpl->setFlags(0x7FFFF, kObjStartFlags);
     pImpl->m_id.setNull();
@@ -394,10 +393,10 @@ KaResult KaDbObject::erase(bool erasing)
 void KaDbObject::handOverTo(KaDbObject* pNewObject, bool keepXData, bool keepExtDict)
 {
   KaDbObjectImpl::handOverTo(this, pNewObject, keepXData, keepExtDict, true);
-  if (m_pImpl->m_pGsNode)
+  if (KaGsCache* pNode = m_pImpl->gsNode())
   {
-    pNewObject->m_pImpl->m_pGsNode = m_pImpl->m_pGsNode;
-    m_pImpl->m_pGsNode = nullptr;
+    pNewObject->m_pImpl->setGsNode(pNode);
+    m_pImpl->setGsNode(nullptr);
   }
 }
 
@@ -447,7 +446,9 @@ void KaDbObject::swapIdWith(const KaDbObjectId& otherId, bool swapXData, bool sw
     reownChildren(pTree, pMyStub, pOtherStub, moved);
   if (!pOtherImpl->isFlagSet(kObjIdsInFlux))
     reownChildren(pTree, pOtherStub, pMyStub, moved);
-  std::swap(pImpl->m_pGsNode, pOtherImpl->m_pGsNode);
+  KaGsCache* pNode = pImpl->gsNode();
+  pImpl->setGsNode(pOtherImpl->gsNode());
+  pOtherImpl->setGsNode(pNode);
   // Saved copies of differential undo go with the objects, not with the ids.
   if (kadbIsDiffUndoEnabled())
     if (KaDbUndoFiler* pUndo = undo.existingFiler())
@@ -493,16 +494,18 @@ void KaDbObject::addReactor(KaDbObjectReactor* pReactor) const
 {
   if (!pReactor)
     return;
-  KaDbObjectReactorArray& reactors = m_pImpl->m_transientReactors;
-  for (const auto& p : reactors)
+  for (const auto& p : m_pImpl->transientReactors())
     if (p.get() == pReactor)
       return;
-  reactors.append(KaSmartPtr<KaDbObjectReactor>(pReactor));
+  m_pImpl->transientReactorsToWrite().append(KaSmartPtr<KaDbObjectReactor>(pReactor));
 }
 
 void KaDbObject::removeReactor(KaDbObjectReactor* pReactor) const
 {
-  KaDbObjectReactorArray& reactors = m_pImpl->m_transientReactors;
+  KaDbObjectImpl::Side* pSide = m_pImpl->side();
+  if (!pSide)
+    return;
+  KaDbObjectReactorArray& reactors = pSide->m_transientReactors;
   for (KaUInt32 i = 0; i < reactors.size(); ++i)
     if (reactors[i].get() == pReactor)
     {
@@ -514,11 +517,11 @@ void KaDbObject::removeReactor(KaDbObjectReactor* pReactor) const
 void KaDbObject::addPersistentReactor(const KaDbObjectId& reactorId)
 {
   assertReadEnabled();
-  if (m_pImpl->m_persistentReactors.contains(reactorId))
+  if (m_pImpl->persistentReactors().contains(reactorId))
     return;
   const bool graphics = m_pImpl->isFlagSet(kObjModifiedGraphics);
   assertWriteEnabled(false, true);
-  m_pImpl->m_persistentReactors.append(reactorId);
+  m_pImpl->persistentReactorsToWrite().append(reactorId);
   if (KaDbDwgFiler* pFiler = undoFiler())
   {
     static_cast<KaDbUndoFiler*>(pFiler)->wrClass(KaDbObject::desc());
@@ -531,11 +534,11 @@ void KaDbObject::addPersistentReactor(const KaDbObjectId& reactorId)
 void KaDbObject::removePersistentReactor(const KaDbObjectId& reactorId)
 {
   assertReadEnabled();
-  if (!m_pImpl->m_persistentReactors.contains(reactorId))
+  if (!m_pImpl->persistentReactors().contains(reactorId))
     return;
   const bool graphics = m_pImpl->isFlagSet(kObjModifiedGraphics);
   assertWriteEnabled(false, true);
-  m_pImpl->m_persistentReactors.remove(reactorId);
+  m_pImpl->persistentReactorsToWrite().remove(reactorId);
   if (KaDbDwgFiler* pFiler = undoFiler())
   {
     static_cast<KaDbUndoFiler*>(pFiler)->wrClass(KaDbObject::desc());
@@ -548,19 +551,19 @@ void KaDbObject::removePersistentReactor(const KaDbObjectId& reactorId)
 bool KaDbObject::hasPersistentReactor(const KaDbObjectId& reactorId) const
 {
   assertReadEnabled();
-  return m_pImpl->m_persistentReactors.contains(reactorId);
+  return m_pImpl->persistentReactors().contains(reactorId);
 }
 
 KaDbObjectIdArray KaDbObject::getPersistentReactors() const
 {
   assertReadEnabled();
-  return m_pImpl->m_persistentReactors;
+  return m_pImpl->persistentReactors();
 }
 
 KaDbObjectReactorArray KaDbObject::getTransientReactors() const
 {
   assertReadEnabled();
-  return m_pImpl->m_transientReactors;
+  return m_pImpl->transientReactors();
 }
 
 void KaDbObject::recvPropagateModify(const KaDbObject* pSubObject)

@@ -351,7 +351,7 @@ void copyState(KaDbObject* pDest, const KaDbObject* pSource)
       throw KaError(eWrongDatabase);
   }
   KaSmartPtr<KaDbDwgFiler> pFiler = kadbCreateCopyFiler(pDestImpl->m_pDatabase);
-  const KaDbObjectIdArray reactors = pDestImpl->m_persistentReactors;
+  const KaDbObjectIdArray reactors = pDestImpl->persistentReactors();
   try
   {
     if (pSource->isA() == pDest->isA())
@@ -371,10 +371,10 @@ void copyState(KaDbObject* pDest, const KaDbObject* pSource)
   }
   catch (...)
   {
-    pDestImpl->m_persistentReactors = reactors;
+    pDestImpl->setPersistentReactors(reactors);
     throw;
   }
-  pDestImpl->m_persistentReactors = reactors;
+  pDestImpl->setPersistentReactors(reactors);
   pSourceImpl->fire_copied(const_cast<KaDbObject*>(pSource), pDest);
 }
 } // namespace

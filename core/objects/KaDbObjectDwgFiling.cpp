@@ -166,7 +166,7 @@ void KaDbObject::dwgOutFields(KaDbDwgFiler* pFiler) const
   default:
     pFiler->wrSoftPointerId(owner);
   }
-  const KaDbObjectIdArray& reactors = pImpl->m_persistentReactors;
+  const KaDbObjectIdArray& reactors = pImpl->persistentReactors();
   if (type == KaDb::kFileFiler)
   {
     KaInt32 n = 0;
@@ -247,27 +247,29 @@ KaResult KaDbObject::dwgInFields(KaDbDwgFiler* pFiler)
   const KaInt32 count = pFiler->rdInt32();
   if (count < 0)
     throw KaError(eInvalidInput);
-  pImpl->m_persistentReactors.clear();
-  if (type == KaDb::kFileFiler)
+  pImpl->clearPersistentReactors();
+  if (count > 0 && type == KaDb::kFileFiler)
   {
+    KaDbObjectIdArray& reactors = pImpl->persistentReactorsToWrite();
     // In blocks, so a bad count cannot make us reserve what the stream does not hold.
     for (KaInt32 done = 0; done < count;)
     {
       const KaInt32 block = std::min<KaInt32>(count - done, 65535);
-      pImpl->m_persistentReactors.reserve(pImpl->m_persistentReactors.size() + static_cast<unsigned>(block));
+      reactors.reserve(reactors.size() + static_cast<unsigned>(block));
       for (KaInt32 i = 0; i < block; ++i)
       {
         const KaDbObjectId id = pFiler->rdSoftPointerId();
-        if (!id.isNull() && !pImpl->m_persistentReactors.contains(id))
-          pImpl->m_persistentReactors.append(id);
+        if (!id.isNull() && !reactors.contains(id))
+          reactors.append(id);
       }
       done += block;
     }
   }
-  else
+  else if (count > 0)
   {
+    KaDbObjectIdArray& reactors = pImpl->persistentReactorsToWrite();
     for (KaInt32 i = 0; i < count; ++i)
-      pImpl->m_persistentReactors.append(pFiler->rdSoftPointerId());
+      reactors.append(pFiler->rdSoftPointerId());
   }
   const int ver = pFiler->dwgVersion();
   bool readId = true;

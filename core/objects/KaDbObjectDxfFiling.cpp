@@ -78,12 +78,13 @@ void KaDbObject::dxfOutFields(KaDbDxfFiler* pFiler) const
   // A file gets the braces only around reactors it keeps (erased ones are not written).
   const auto kept = [&](const KaDbObjectId& id) { return !fileFiler || (!id.isErased() && !pFiler->leavesOut(id)); };
   bool anyReactor = false;
-  for (const KaDbObjectId& id : pImpl->m_persistentReactors)
+  const KaDbObjectIdArray& reactors = pImpl->persistentReactors();
+  for (const KaDbObjectId& id : reactors)
     anyReactor = anyReactor || kept(id);
   if (anyReactor)
   {
     pFiler->wrString(102, L"{ACAD_REACTORS");
-    for (const KaDbObjectId& id : pImpl->m_persistentReactors)
+    for (const KaDbObjectId& id : reactors)
       if (kept(id))
         pFiler->wrObjectId(330, id);
     pFiler->wrString(102, L"}");
@@ -127,7 +128,7 @@ KaResult KaDbObject::dxfInFields(KaDbDxfFiler* pFiler)
 {
   assertWriteEnabled();
   KaDbObjectImpl* pImpl = m_pImpl;
-  pImpl->m_persistentReactors.clear();
+  pImpl->clearPersistentReactors();
   const bool fileFiler = pFiler->filerType() == KaDb::kFileFiler;
   // The owner is the 330 before the first subclass marker; a 330 after one is the class's own reference.
   bool inSubclass = false;
@@ -153,8 +154,8 @@ KaResult KaDbObject::dxfInFields(KaDbDxfFiler* pFiler)
           if (inner != 330)
             return;
           const KaDbObjectId id = pFiler->rdObjectId();
-          if (!fileFiler || (!id.isNull() && !pImpl->m_persistentReactors.contains(id)))
-            pImpl->m_persistentReactors.append(id);
+          if (!fileFiler || (!id.isNull() && !pImpl->persistentReactors().contains(id)))
+            pImpl->persistentReactorsToWrite().append(id);
         });
       }
       else if (s == L"{ACAD_XDICTIONARY")

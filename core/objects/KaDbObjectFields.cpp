@@ -18,9 +18,10 @@ const KaString kFieldKey(L"ACAD_FIELD");
 // The in-memory dictionary of fields of an object that is not yet in a database, or null.
 KaRxDictionaryPtr memoryFields(const KaDbObjectImpl* pImpl)
 {
-  if (!pImpl->m_pFieldDictionary)
+  KaRxObject* pDictionary = pImpl->fieldDictionary();
+  if (!pDictionary)
     return KaRxDictionaryPtr();
-  KaRxDictionaryPtr pRoot(static_cast<KaRxDictionary*>(pImpl->m_pFieldDictionary));
+  KaRxDictionaryPtr pRoot(static_cast<KaRxDictionary*>(pDictionary));
   KaRxObjectPtr pEntry = pRoot->getAt(kFieldKey);
   return KaRxDictionaryPtr(dynamic_cast<KaRxDictionary*>(pEntry.get()));
 }
@@ -128,9 +129,9 @@ KaDbObjectId KaDbObject::setField(const KaString& name, KaDbField* pField)
   }
   else
   {
-    if (!pImpl->m_pFieldDictionary)
-      pImpl->m_pFieldDictionary = karxCreateDictionary().detach();
-    KaRxDictionary* pRoot = static_cast<KaRxDictionary*>(pImpl->m_pFieldDictionary);
+    if (!pImpl->fieldDictionary())
+      pImpl->setFieldDictionary(karxCreateDictionary().detach());
+    auto* pRoot = static_cast<KaRxDictionary*>(pImpl->fieldDictionary());
     KaRxDictionaryPtr pFields = memoryFields(pImpl);
     if (pFields.isNull())
     {
@@ -172,7 +173,7 @@ KaResult KaDbObject::removeField(const KaDbObjectId& fieldId)
 KaDbObjectId KaDbObject::removeField(const KaString& name)
 {
   assertWriteEnabled();
-  if (m_pImpl->m_id.isNull() && m_pImpl->m_pFieldDictionary)
+  if (m_pImpl->m_id.isNull() && m_pImpl->fieldDictionary())
   {
     KaRxDictionaryPtr pFields = memoryFields(m_pImpl);
     KaSmartPtr<FieldContainer> pHolder = holderAt(pFields, name);

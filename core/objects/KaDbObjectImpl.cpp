@@ -38,11 +38,98 @@ KaDbObjectImpl::KaDbObjectImpl()
 
 KaDbObjectImpl::~KaDbObjectImpl()
 {
+  delete m_pSide;
+  delete m_pXData;
+}
+
+KaDbObjectImpl::Side::~Side()
+{
   if (m_pFieldDictionary)
     m_pFieldDictionary->release();
-  m_transientReactors.clear();
-  m_persistentReactors.clear();
-  delete m_pXData;
+}
+
+KaDbObjectImpl::Side& KaDbObjectImpl::makeSide()
+{
+  auto* pNew = new Side;
+  pNew->m_transSavedIn = depthOf(m_flags >> 21);
+  pNew->m_transModifiedIn = depthOf(m_flags >> 19);
+  // Another thread that made one first wins; ours goes.
+  Side* pExpected = nullptr;
+  if (__atomic_compare_exchange_n(&m_pSide, &pExpected, pNew, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE))
+    return *pNew;
+  delete pNew;
+  return *pExpected;
+}
+
+void KaDbObjectImpl::dropIdleSide()
+{
+  Side* p = side();
+  if (!p || !depthFitsFlags(p->m_transSavedIn) || !depthFitsFlags(p->m_transModifiedIn) || p->m_pFieldDictionary ||
+      p->m_pGsNode || !p->m_persistentReactors.empty() || !p->m_transientReactors.empty())
+    return;
+  __atomic_store_n(&m_pSide, nullptr, __ATOMIC_RELEASE);
+  setTransDepths(p->m_transModifiedIn, p->m_transSavedIn);
+  delete p;
+}
+
+const KaDbObjectIdArray& KaDbObjectImpl::noIds()
+{
+  static const KaDbObjectIdArray s_none;
+  return s_none;
+}
+
+const KaDbObjectReactorArray& KaDbObjectImpl::transientReactors() const
+{
+  static const KaDbObjectReactorArray s_none;
+  const Side* p = side();
+  return p ? p->m_transientReactors : s_none;
+}
+
+void KaDbObjectImpl::clearPersistentReactors()
+{
+  if (Side* p = side())
+    p->m_persistentReactors.clear();
+}
+
+void KaDbObjectImpl::setPersistentReactors(const KaDbObjectIdArray& ids)
+{
+  if (ids.empty())
+    clearPersistentReactors();
+  else
+    persistentReactorsToWrite() = ids;
+}
+
+void KaDbObjectImpl::setTransDepths(KaInt32 modifiedIn, KaInt32 savedIn)
+{
+  if (Side* p = side())
+  {
+    p->m_transModifiedIn = modifiedIn;
+    p->m_transSavedIn = savedIn;
+  }
+  else if (depthFitsFlags(modifiedIn) && depthFitsFlags(savedIn))
+    setFlags(kObjModifiedDepthBits | kObjSavedDepthBits, depthBits(modifiedIn) << 19 | depthBits(savedIn) << 21);
+  else
+  {
+    Side& side = makeSide();
+    side.m_transModifiedIn = modifiedIn;
+    side.m_transSavedIn = savedIn;
+  }
+}
+
+void KaDbObjectImpl::setGsNode(KaGsCache* pNode)
+{
+  if (pNode || side())
+    sideToWrite().m_pGsNode = pNode;
+}
+
+void KaDbObjectImpl::setFieldDictionary(KaRxObject* pDictionary)
+{
+  if (!pDictionary && !side())
+    return;
+  Side& side = sideToWrite();
+  if (side.m_pFieldDictionary)
+    side.m_pFieldDictionary->release();
+  side.m_pFieldDictionary = pDictionary;
 }
 
 KaDbObjectImpl* KaDbObjectImpl::getImpl(const KaDbObject* pObject)
@@ -65,9 +152,14 @@ void KaDbObjectImpl::setOpenMode(KaDb::OpenMode mode)
     break;
   case KaDb::kNotOpen:
     m_flags &= ~kObjPerOpeningFlags;
-    m_transSavedIn = -1;
-    m_transModifiedIn = -1;
     m_nUndoDisabled = 0;
+    if (side())
+    {
+      setTransDepths(-1, -1);
+      dropIdleSide();
+    }
+    else
+      setFlags(kObjModifiedDepthBits | kObjSavedDepthBits, depthBits(-1) << 19 | depthBits(-1) << 21);
     break;
   }
 }
@@ -159,7 +251,8 @@ template <class Notify, class PersistentNotify>
 void KaDbObjectImpl::fire(KaDbObject* pObject, const Notify& notify, const PersistentNotify& persistentNotify)
 {
   // Nearly every object has no reactor: nothing to copy, mark or call.
-  if (m_transientReactors.empty() && m_persistentReactors.empty())
+  Side* pSide = side();
+  if (!pSide || (pSide->m_transientReactors.empty() && pSide->m_persistentReactors.empty()))
     return;
   struct NotifyingScope
   {
@@ -169,11 +262,11 @@ void KaDbObjectImpl::fire(KaDbObject* pObject, const Notify& notify, const Persi
   } scope{this, isFlagSet(kObjNotifying)};
   setFlag(kObjNotifying, true);
 
-  const KaDbObjectReactorArray snapshot = m_transientReactors;
+  const KaDbObjectReactorArray snapshot = pSide->m_transientReactors;
   for (const auto& pReactor : snapshot)
   {
     bool attached = false;
-    for (const auto& p : m_transientReactors)
+    for (const auto& p : pSide->m_transientReactors)
       if (p.get() == pReactor.get())
       {
         attached = true;
@@ -182,7 +275,7 @@ void KaDbObjectImpl::fire(KaDbObject* pObject, const Notify& notify, const Persi
     if (attached)
       notify(pReactor.get());
   }
-  const KaDbObjectIdArray ids = m_persistentReactors;
+  const KaDbObjectIdArray ids = pSide->m_persistentReactors;
   for (const KaDbObjectId& id : ids)
   {
     if (id == m_id)
@@ -215,20 +308,20 @@ void KaDbObjectImpl::fire_erased(KaDbObject* pObject, bool erasing)
 void KaDbObjectImpl::fire_goodbye(KaDbObject* pObject)
 {
   // Persistent reactors never hear goodbye.
-  if (m_transientReactors.empty())
+  if (transientReactors().empty())
     return;
-  const KaDbObjectIdArray keep = m_persistentReactors;
-  m_persistentReactors.clear();
+  const KaDbObjectIdArray keep = persistentReactors();
+  clearPersistentReactors();
   try
   {
     fire(pObject, [&](KaDbObjectReactor* r) { r->goodbye(pObject); }, noPersistent);
   }
   catch (...)
   {
-    m_persistentReactors = keep;
+    setPersistentReactors(keep);
     throw;
   }
-  m_persistentReactors = keep;
+  setPersistentReactors(keep);
 }
 
 void KaDbObjectImpl::fire_openedForModify(KaDbObject* pObject)
@@ -399,10 +492,15 @@ void KaDbObjectImpl::handOverTo(KaDbObject* pOld, KaDbObject* pNew, bool keepExt
   }
   KaDbStub* pXDict = pOldImpl->m_pXDictionary;
   pOldImpl->m_pXDictionary = nullptr;
-  pNewImpl->m_persistentReactors = pOldImpl->m_persistentReactors;
-  pOldImpl->m_persistentReactors.clear();
-  pNewImpl->m_transientReactors = pOldImpl->m_transientReactors;
-  pOldImpl->m_transientReactors.clear();
+  pNewImpl->setPersistentReactors(pOldImpl->persistentReactors());
+  pOldImpl->clearPersistentReactors();
+  if (Side* pOldSide = pOldImpl->side())
+  {
+    pNewImpl->transientReactorsToWrite() = pOldSide->m_transientReactors;
+    pOldSide->m_transientReactors.clear();
+  }
+  else if (Side* pNewSide = pNewImpl->side())
+    pNewSide->m_transientReactors.clear();
 
   // The owners of owned objects live in the stubs, which stay: handing the stub over keeps them.
   KaDbStub* pStub = pOldImpl->m_id;
@@ -416,20 +514,14 @@ void KaDbObjectImpl::handOverTo(KaDbObject* pOld, KaDbObject* pNew, bool keepExt
   const KaUInt32 copied = kObjNew | kObjUndoing | kObjErasedAtOpening;
   pNewImpl->setFlags(copied, pOldImpl->flags());
   pNew->assertWriteEnabled(false, true);
-  pNewImpl->m_transModifiedIn = pOldImpl->m_transModifiedIn;
-  pNewImpl->m_transSavedIn = pOldImpl->m_transSavedIn;
-  pOldImpl->m_transModifiedIn = 0;
-  pOldImpl->m_transSavedIn = 0;
+  pNewImpl->setTransDepths(pOldImpl->transModifiedIn(), pOldImpl->transSavedIn());
+  pOldImpl->setTransDepths(0, 0);
   pOldImpl->setFlag(kObjNew, true);
   pOldImpl->setFlag(kObjTransactionResident, false);
 
   if (keepExtensionDictionary)
   {
-    if (pNewImpl->m_pFieldDictionary)
-    {
-      pNewImpl->m_pFieldDictionary->release();
-      pNewImpl->m_pFieldDictionary = nullptr;
-    }
+    pNewImpl->setFieldDictionary(nullptr);
     pNewImpl->m_pXDictionary = pXDict;
   }
   else
@@ -442,8 +534,8 @@ void kaDbSaveTransactionContext(KaDbObject* pObject)
   KaDbUndoFiler* pFiler = KaDbObjectUndoRecords::wrObjectRecordHead(pObject, 9);
   if (!pFiler)
     return;
-  pFiler->wrInt32(pImpl->m_transModifiedIn);
-  pFiler->wrInt32(pImpl->m_transSavedIn);
+  pFiler->wrInt32(pImpl->transModifiedIn());
+  pFiler->wrInt32(pImpl->transSavedIn());
 }
 
 // ---- Extended data ----
@@ -1098,9 +1190,9 @@ void KaDbObjectImpl::audit(KaDbAuditInfo* pAudit)
         m_pXDictionary = nullptr;
     }
   }
-  for (KaUInt32 i = 0; i < m_persistentReactors.size();)
+  for (KaUInt32 i = 0; i < persistentReactors().size();)
   {
-    const KaDbObjectId id = m_persistentReactors[i];
+    const KaDbObjectId id = persistentReactors()[i];
     if (id.isNull() || !id.openObject(KaDb::kForRead, true).isNull())
     {
       ++i;
@@ -1108,7 +1200,7 @@ void KaDbObjectImpl::audit(KaDbAuditInfo* pAudit)
     }
     report(text(602, kaDbGetObjectIdName(id).c_str()), 582);
     if (fix)
-      m_persistentReactors.removeAt(i);
+      persistentReactorsToWrite().removeAt(i);
     else
       ++i;
   }
@@ -1280,10 +1372,11 @@ KaDbObjectOverrule* KaDbObjectImpl::findObjectOverrule(const KaDbObject* pObject
 
 void KaDbObjectImpl::makeDBROFieldDictionary(KaDbObject* pObject)
 {
-  if (!m_pFieldDictionary)
+  Side* pSide = side();
+  if (!pSide || !pSide->m_pFieldDictionary)
     return;
-  KaRxDictionaryPtr pRoot(static_cast<KaRxDictionary*>(m_pFieldDictionary), kKaRxObjAttach);
-  m_pFieldDictionary = nullptr;
+  KaRxDictionaryPtr pRoot(static_cast<KaRxDictionary*>(pSide->m_pFieldDictionary), kKaRxObjAttach);
+  pSide->m_pFieldDictionary = nullptr;
   KaRxDictionaryPtr pFields(dynamic_cast<KaRxDictionary*>(pRoot->getAt(KaString(L"ACAD_FIELD")).get()));
   if (pFields.isNull())
     return;

@@ -53,6 +53,10 @@ enum KaDbObjectImplFlags : KaUInt32
   kObjTransactionResident = 0x10000,
   kObjModifiedItself = 0x20000,
   kObjUndoAppend = 0x40000,
+  // Without a side record, the transaction depths -1, 0 and 1 (two bits each: 1, 0 and 2); a deeper one
+  // makes the side record.
+  kObjModifiedDepthBits = 0x180000,
+  kObjSavedDepthBits = 0x600000,
 
   kObjStartFlags = 0x25208,     // open for read and write, new, modified itself, differential undo allowed
   kObjPerOpeningFlags = 0x7FF80, // bits 7 to 18, cleared at close
@@ -185,26 +189,77 @@ public:
   // object joins a database or takes over another's identity.
   void makeDBROFieldDictionary(KaDbObject* pObject);
 
+  // ---- Rarely set parts, kept in a side record made by the first change that sets one ----
+  // Nearly every object of a drawing has no reactor, field, graphics node nor transaction depth of its
+  // own; keeping them apart spares each object's record 32 bytes.
+  struct Side
+  {
+    Side() = default;
+    ~Side();
+    Side(const Side&) = delete;
+    Side& operator=(const Side&) = delete;
+
+    KaInt32 m_transSavedIn = 0;
+    KaInt32 m_transModifiedIn = 0;
+    // Fields set while the object is not in a database (counted).
+    KaRxObject* m_pFieldDictionary = nullptr;
+    KaDbObjectIdArray m_persistentReactors;
+    KaDbObjectReactorArray m_transientReactors;
+    KaGsCache* m_pGsNode = nullptr;
+  };
+  // Null when the object has none.
+  Side* side() const { return __atomic_load_n(&m_pSide, __ATOMIC_ACQUIRE); }
+  Side& sideToWrite() { Side* p = side(); return p ? *p : makeSide(); }
+
+  const KaDbObjectIdArray& persistentReactors() const { const Side* p = side(); return p ? p->m_persistentReactors : noIds(); }
+  KaDbObjectIdArray& persistentReactorsToWrite() { return sideToWrite().m_persistentReactors; }
+  void clearPersistentReactors();
+  void setPersistentReactors(const KaDbObjectIdArray& ids);
+  const KaDbObjectReactorArray& transientReactors() const;
+  KaDbObjectReactorArray& transientReactorsToWrite() { return sideToWrite().m_transientReactors; }
+  bool hasReactors() const
+  {
+    const Side* p = side();
+    return p && !(p->m_transientReactors.empty() && p->m_persistentReactors.empty());
+  }
+
+  // The depths of the transactions the object was last modified and saved (for undo) in.
+  KaInt32 transSavedIn() const { const Side* p = side(); return p ? p->m_transSavedIn : depthOf(m_flags >> 21); }
+  KaInt32 transModifiedIn() const { const Side* p = side(); return p ? p->m_transModifiedIn : depthOf(m_flags >> 19); }
+  void setTransDepths(KaInt32 modifiedIn, KaInt32 savedIn);
+  void setTransSavedIn(KaInt32 savedIn) { setTransDepths(transModifiedIn(), savedIn); }
+  void setTransModifiedIn(KaInt32 modifiedIn) { setTransDepths(modifiedIn, transSavedIn()); }
+
+  KaGsCache* gsNode() const { const Side* p = side(); return p ? p->m_pGsNode : nullptr; }
+  void setGsNode(KaGsCache* pNode);
+  KaRxObject* fieldDictionary() const { const Side* p = side(); return p ? p->m_pFieldDictionary : nullptr; }
+  // Takes over the reference of pDictionary; the one held before is released.
+  void setFieldDictionary(KaRxObject* pDictionary);
+
   // Fields in an order that leaves no padding: the record is repeated for every object of a drawing.
   KaRefCounter m_nRefCounter;
   KaUInt32 m_flags = kObjStartFlags;
   KaDbObjectId m_id;
   KaDbDatabase* m_pDatabase = nullptr;
-  KaInt32 m_transSavedIn = 0;
-  KaInt32 m_transModifiedIn = 0;
-  KaRefCounter m_nUndoDisabled;
   // The size of the object's record in the file it came from, when the reader knows it (freed space for
   // an incremental save once the object is erased for good); 0 when not known. A record is far below 4 GB.
   KaUInt32 m_streamSize = 0;
-  // A resident object's extension dictionary; before residence, fields set meanwhile (counted).
+  KaRefCounter m_nUndoDisabled;
+  // A resident object's extension dictionary.
   KaDbStub* m_pXDictionary = nullptr;
-  KaRxObject* m_pFieldDictionary = nullptr;
-  KaDbObjectIdArray m_persistentReactors;
-  KaDbObjectReactorArray m_transientReactors;
-  KaGsCache* m_pGsNode = nullptr;
   KaXData* m_pXData = nullptr; // null while the object has no extended data
 
 private:
+  static KaInt32 depthOf(KaUInt32 bits) { return (bits & 3) == 1 ? -1 : (bits & 3) == 2 ? 1 : 0; }
+  static KaUInt32 depthBits(KaInt32 depth) { return depth == -1 ? 1 : depth == 1 ? 2 : 0; }
+  static bool depthFitsFlags(KaInt32 depth) { return depth >= -1 && depth <= 1; }
+  Side& makeSide();
+  // At close: a side record that holds nothing but the depths a close sets goes.
+  void dropIdleSide();
+  static const KaDbObjectIdArray& noIds();
+
+  Side* m_pSide = nullptr;
+
   template <class Notify, class PersistentNotify>
   void fire(KaDbObject* pObject, const Notify& notify, const PersistentNotify& persistentNotify);
 };

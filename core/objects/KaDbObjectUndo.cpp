@@ -67,8 +67,7 @@ void KaDbObject::applyPartialUndo(KaDbDwgFiler* pFiler, KaRxClass* pClass)
     KaDbDatabase* pDb = pImpl->m_pDatabase;
     if (!pDb || !KaDbUndoRecording(pDb).isPerformingUndo())
     {
-      pImpl->m_transModifiedIn = modifiedIn;
-      pImpl->m_transSavedIn = savedIn;
+      pImpl->setTransDepths(modifiedIn, savedIn);
       pImpl->setFlag(kObjUndoing, false);
     }
     break;

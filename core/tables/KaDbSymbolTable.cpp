@@ -229,11 +229,11 @@ void KaDbSymbolTable::dxfOutFields(KaDbDxfFiler* pFiler) const
   const Impl* pImpl = Impl::getImpl(this);
   pFiler->wrString(2, pImpl->getEntryDxfName());
   pFiler->wrHandle(5, objectId().getHandle());
-  if (!pImpl->m_persistentReactors.empty())
+  if (const KaDbObjectIdArray& reactors = pImpl->persistentReactors(); !reactors.empty())
   {
     pFiler->wrString(102, L"{ACAD_REACTORS");
     const bool file = pFiler->filerType() == KaDb::kFileFiler;
-    for (const KaDbObjectId& id : pImpl->m_persistentReactors)
+    for (const KaDbObjectId& id : reactors)
       if (!file || !id.isErased())
         pFiler->wrObjectId(330, id);
     pFiler->wrString(102, L"}");

@@ -521,7 +521,7 @@ KaDbUndoObjFiler* itemFiler(KaDbDwgFiler* pCopy)
 
 void KaDbUndoFilerImpl::writeObjectForDiff(KaDbObject* pObject)
 {
-  const KaInt32 depth = KaDbObjectImpl::getImpl(pObject)->m_transSavedIn;
+  const KaInt32 depth = KaDbObjectImpl::getImpl(pObject)->transSavedIn();
   wrInt32(depth);
   KaSmartPtr<KaDbUndoObjFiler> pCopy = KaDbUndoObjFiler::createObject(database());
   pObject->dwgOut(pCopy.get());
@@ -549,7 +549,7 @@ void KaDbUndoFilerImpl::flushDiffData(KaDbObject* pObject, bool restore)
     return;
   KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(pObject);
   DiffCopyArray& copies = it->second;
-  const KaInt32 depth = pImpl->m_transSavedIn;
+  const KaInt32 depth = pImpl->transSavedIn();
   if (!copies.isEmpty() && copies.last().first == depth)
   {
     KaSmartPtr<KaDbDwgFiler> pCopy = copies.last().second;
@@ -576,7 +576,7 @@ void KaDbUndoFilerImpl::flushDiffData(KaDbObject* pObject, bool restore)
       }
       pImpl->setFlag(kObjUndoing, undoing);
     }
-    pImpl->m_transSavedIn = copies.isEmpty() ? -1 : copies.last().first;
+    pImpl->setTransSavedIn(copies.isEmpty() ? -1 : copies.last().first);
   }
   if (copies.isEmpty())
     m_diffData.erase(it);
@@ -609,7 +609,7 @@ void KaDbUndoFilerImpl::checkDiffUndoState(KaInt32 depth, KaDbObject* pObject)
   pImpl->setFlag(kObjDiffUndoEnabled, diffEnabled);
   if (hasCopy)
   {
-    pImpl->m_transSavedIn = it->second.isEmpty() ? -1 : it->second.last().first;
+    pImpl->setTransSavedIn(it->second.isEmpty() ? -1 : it->second.last().first);
     if (it->second.isEmpty())
       m_diffData.erase(it);
   }

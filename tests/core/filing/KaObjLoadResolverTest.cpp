@@ -166,8 +166,8 @@ TEST_F(LoadResolver, TheObjectComesClosedWithTheControllersReference)
   KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(pObject);
   EXPECT_FALSE(pObject->isReadEnabled());
   EXPECT_FALSE(pObject->isWriteEnabled());
-  EXPECT_EQ(pImpl->m_transSavedIn, -1);
-  EXPECT_EQ(pImpl->m_transModifiedIn, -1);
+  EXPECT_EQ(pImpl->transSavedIn(), -1);
+  EXPECT_EQ(pImpl->transModifiedIn(), -1);
   EXPECT_EQ(pStub->getObject().get(), pAnswer);
   EXPECT_EQ(pObject->numRefs(), 2); // the stub's and the caller's
   EXPECT_FALSE(pStub->isSet(kStubLoading));

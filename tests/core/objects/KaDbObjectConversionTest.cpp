@@ -182,7 +182,7 @@ TEST_F(ObjectConversion, AuditThatFindsNothingLeavesAnOldObjectUnchanged)
   pOld->audit(&audit);
   EXPECT_EQ(audit.numErrors(), 1);
   EXPECT_EQ(audit.numFixes(), 1);
-  EXPECT_TRUE(KaDbObjectImpl::getImpl(pOld.get())->m_persistentReactors.empty());
+  EXPECT_TRUE(KaDbObjectImpl::getImpl(pOld.get())->persistentReactors().empty());
 }
 
 TEST_F(ObjectConversion, AnnotativeMarkerInExtendedData)

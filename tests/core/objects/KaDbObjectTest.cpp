@@ -5,8 +5,10 @@
 #include "KaDbObjectReactor.h"
 #include "KaDbStub.h"
 #include "KaDbUndoFilerImpl.h"
+#include "KaGsModel.h"
 #include "KaResultOf.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -399,4 +401,75 @@ TEST_F(ObjectTest, OwnershipCycleFromACorruptFileEnds)
   a.release();
   b.release();
   EXPECT_FALSE(idA.isEffectivelyErased());
+}
+
+TEST_F(ObjectTest, RarelySetPartsLiveInASideRecordMadeOnDemand)
+{
+  // The record is repeated for every object of a drawing; what few objects have is kept apart.
+  EXPECT_LE(sizeof(KaDbObjectImpl), 64u);
+  struct NoCache : KaGsCache
+  {
+    KaGsModel* model() const override { return nullptr; }
+  } node;
+  Journal journal;
+  RecordingReactor reactor(journal);
+  KaDbDatabasePtr pDb = newDatabase();
+  KaSmartPtr<KaTestObject> pNew = newObject();
+  const KaDbObjectId id = pDb->addKaDbObject(pNew);
+  const KaDbObjectId other = pDb->addKaDbObject(newObject());
+  pNew.release();
+  auto implOf = [&] { return KaDbObjectImpl::getImpl(KaDbObjectPtr(id.openObject(KaDb::kForRead)).get()); };
+  KaDbObjectImpl* pImpl = implOf();
+  EXPECT_EQ(pImpl->side(), nullptr);
+  EXPECT_EQ(pImpl->transSavedIn(), -1) << "a closed object's depths";
+  EXPECT_EQ(pImpl->transModifiedIn(), -1);
+
+  // Each part makes the side record while set and lets it go at the close after it is cleared.
+  auto forWrite = [&] { return KaDbObjectPtr(id.openObject(KaDb::kForWrite)); };
+  auto forRead = [&] { return KaDbObjectPtr(id.openObject(KaDb::kForRead)); };
+  struct Case
+  {
+    const char* name;
+    std::function<void()> set;
+    std::function<void()> check;
+    std::function<void()> clear;
+  };
+  const std::vector<Case> cases = {
+      {"nested transactions",
+       [&] {
+         pDb->startTransaction();
+         static_cast<KaTestObject*>(forWrite().get())->setValue(2);
+         EXPECT_EQ(implOf()->side(), nullptr) << "depth 1 is kept in the flag word";
+         EXPECT_EQ(implOf()->transModifiedIn(), 1);
+         pDb->startTransaction();
+         static_cast<KaTestObject*>(forWrite().get())->setValue(3);
+       },
+       [&] { EXPECT_EQ(implOf()->transModifiedIn(), 2); },
+       [&] {
+         pDb->endTransaction();
+         pDb->endTransaction();
+       }},
+      {"transient reactor", [&] { forRead()->addReactor(&reactor); },
+       [&] { EXPECT_EQ(forRead()->getTransientReactors().length(), 1u); },
+       [&] { forRead()->removeReactor(&reactor); }},
+      {"persistent reactor", [&] { forWrite()->addPersistentReactor(other); },
+       [&] { EXPECT_TRUE(forRead()->hasPersistentReactor(other)); },
+       [&] { forWrite()->removePersistentReactor(other); }},
+      {"graphics node", [&] { forRead()->setGsNode(&node); }, [&] { EXPECT_EQ(forRead()->gsNode(), &node); },
+       [&] { forRead()->setGsNode(nullptr); }},
+  };
+  for (const Case& c : cases)
+  {
+    c.set();
+    EXPECT_NE(implOf()->side(), nullptr) << c.name;
+    c.check();
+    c.clear();
+    EXPECT_EQ(implOf()->side(), nullptr) << c.name;
+    EXPECT_EQ(implOf()->transSavedIn(), -1) << c.name;
+    EXPECT_EQ(implOf()->transModifiedIn(), -1) << c.name;
+  }
+  KaDbObjectPtr pRead = forRead();
+  EXPECT_TRUE(pRead->getPersistentReactors().isEmpty());
+  EXPECT_TRUE(pRead->getTransientReactors().isEmpty());
+  EXPECT_EQ(pRead->gsNode(), nullptr);
 }

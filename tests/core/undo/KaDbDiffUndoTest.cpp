@@ -291,7 +291,7 @@ TEST_F(DiffUndo, UnrecordedChangeClosesTheCopy)
     KaSmartPtr<KaTestObject> p(m_id.safeOpenObject(KaDb::kForWrite));
     p->setValue(3);
     const KaUInt64 before = pUndo->tell();
-    pUndo->checkDiffUndoState(KaDbObjectImpl::getImpl(p)->m_transSavedIn, p.get());
+    pUndo->checkDiffUndoState(KaDbObjectImpl::getImpl(p)->transSavedIn(), p.get());
     EXPECT_GT(pUndo->tell(), before);
     EXPECT_TRUE(pUndo->diffData().empty());
     EXPECT_FALSE(KaDbObjectImpl::getImpl(p)->isFlagSet(kObjDiffUndoSaved));
@@ -316,12 +316,12 @@ TEST_F(DiffUndo, FlushOfEveryCopyAndBrokenScript)
   p->dwgOut(pTwo.get());
   pUndo->appendDiffData(m_id, 1, pOne.get());
   pUndo->appendDiffData(m_id, 2, pTwo.get());
-  KaDbObjectImpl::getImpl(p)->m_transSavedIn = 2;
+  KaDbObjectImpl::getImpl(p)->setTransSavedIn(2);
   const KaUInt64 before = pUndo->tell();
   pUndo->flushDiffDataAll();
   EXPECT_TRUE(pUndo->diffData().empty());
   EXPECT_GT(pUndo->tell(), before);
-  EXPECT_EQ(KaDbObjectImpl::getImpl(p)->m_transSavedIn, 2); // unchanged
+  EXPECT_EQ(KaDbObjectImpl::getImpl(p)->transSavedIn(), 2); // unchanged
   p.release();
 
   // A script record whose operation code is none of 0..4.
@@ -355,7 +355,7 @@ TEST_F(DiffUndo, NestedTransactionsKeepACopyPerDepth)
   EXPECT_EQ(copies[1].first, 2);
   m_pDb->endTransaction();
   KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(p);
-  EXPECT_EQ(pImpl->m_transSavedIn, 1);
+  EXPECT_EQ(pImpl->transSavedIn(), 1);
   ASSERT_EQ(pUndo->diffData().size(), 1u);
   EXPECT_EQ(pUndo->diffData().begin()->second.length(), 1u);
   p.release();
