@@ -26,6 +26,19 @@ namespace
 {
 using Groups = KaMemoryDxfFiler;
 
+// The result of a filing call, or the code of the error it throws.
+KaResult resultOf(const std::function<KaResult()>& call)
+{
+  try
+  {
+    return call();
+  }
+  catch (const KaError& e)
+  {
+    return e.code();
+  }
+}
+
 // A DWG file's object stream that keeps the references (and from 2007 the texts) apart, as the file's own
 // streams do: what is left is the data stream, to compare with the twin's. Read back, it gives null
 // references and the texts kept.
@@ -519,15 +532,7 @@ TEST_F(AssocClasses, OtherFormsAreRefusedClearly)
     in.setVersion(KaDb::kDHL_2018);
     row.groups(in);
     KaDbObjectPtr p = row.make();
-    KaResult code = eOk;
-    try
-    {
-      code = p->dxfInFields(&in);
-    }
-    catch (const KaError& e)
-    {
-      code = e.code();
-    }
+    const KaResult code = resultOf([&] { return p->dxfInFields(&in); });
     EXPECT_EQ(code, row.code);
   }
 }
@@ -545,15 +550,7 @@ TEST_F(AssocClasses, GeomDependencyIdWithoutA2007FormIsRefusedForSuchAFile)
   KaStaticRxObject<KaSplitStream> dwg;
   KaBinaryData bytes;
   dwg.openW(&bytes);
-  KaResult code = eOk;
-  try
-  {
-    p->dwgOutFields(&dwg);
-  }
-  catch (const KaError& e)
-  {
-    code = e.code();
-  }
+  const KaResult code = resultOf([&] { p->dwgOutFields(&dwg); return eOk; });
   EXPECT_EQ(code, eNotImplementedYet);
   // Copies keep the name whatever the version.
   KaMemoryDwgFiler copy;
@@ -579,15 +576,7 @@ TEST_F(AssocClasses, DwgCountsBeyondTheDataAreRefused)
   for (KaInt32 v : {0, 0, 0, 0, 0, 0, 0, 0, 0, -5})
     dwg.wrInt32(v);
   dwg.rewind();
-  KaResult code = eOk;
-  try
-  {
-    code = p->dwgInFields(&dwg);
-  }
-  catch (const KaError& e)
-  {
-    code = e.code();
-  }
+  const KaResult code = resultOf([&] { return p->dwgInFields(&dwg); });
   EXPECT_EQ(code, eInvalidInput);
 }
 } // namespace
@@ -711,15 +700,7 @@ TEST_F(AssocClasses, HistoryBoxAndSweepKeepTheirDxfGroupsAndRefuseAnUnknownDwgFo
     KaStaticRxObject<KaSplitStream> file;
     KaBinaryData bytes;
     file.openW(&bytes);
-    KaResult written = eOk;
-    try
-    {
-      p->dwgOutFields(&file);
-    }
-    catch (const KaError& e)
-    {
-      written = e.code();
-    }
+    const KaResult written = resultOf([&] { p->dwgOutFields(&file); return eOk; });
     EXPECT_EQ(written, eNotImplementedYet);
   }
 }
@@ -731,15 +712,7 @@ TEST_F(AssocClasses, HistoryNodeGroupsOutOfPlaceAreRefused)
   shBox(in);
   in.wrDouble(43, 1.0, -1); // a group after the box's last
   KaDbObjectPtr p = KaDbShBox::createObject();
-  KaResult code = eOk;
-  try
-  {
-    code = p->dxfInFields(&in);
-  }
-  catch (const KaError& e)
-  {
-    code = e.code();
-  }
+  const KaResult code = resultOf([&] { return p->dxfInFields(&in); });
   EXPECT_EQ(code, eInvalidInput);
 }
 
@@ -813,15 +786,7 @@ TEST_F(AssocClasses, AssocPersSubentManagerWithRecordsStaysAsRead)
   in.setVersion(KaDb::kDHL_2018);
   assocManagerWithARecord(in);
   KaDbObjectPtr p = KaDbAssocPersSubentManager::createObject();
-  KaResult code = eOk;
-  try
-  {
-    code = p->dxfInFields(&in);
-  }
-  catch (const KaError& e)
-  {
-    code = e.code();
-  }
+  const KaResult code = resultOf([&] { return p->dxfInFields(&in); });
   EXPECT_EQ(code, eInvalidInput);
 
   const std::string hex = "4090390240D01416411034090240915AA4050340400CA9A3B3A40C0001010032A68EC39C7000040400CA9A3B0656C1402A"
