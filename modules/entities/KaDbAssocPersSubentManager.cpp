@@ -101,7 +101,7 @@ struct KaDbClassDescription<KaDbAssocPersSubentManager>
   using Base = KaDbObject;
   using Impl = KaDbAssocPersSubentManagerImpl;
   using ImplBase = KaDbObjectImpl;
-  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_read;
+  static constexpr bool kDxfReadApart = true;
   static constexpr auto kSteps =
       std::tuple(kaMarker(kMarker), kaCustom<KaDbAssocPersSubentManager>("manager", dwgIn, dwgOut, dxfIn, dxfOut));
   static_assert(kadbDescriptionIsSound(kSteps));

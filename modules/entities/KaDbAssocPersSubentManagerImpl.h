@@ -1,7 +1,6 @@
 #ifndef KA_DB_ASSOC_PERS_SUBENT_MANAGER_IMPL_H
 #define KA_DB_ASSOC_PERS_SUBENT_MANAGER_IMPL_H
 
-#include "KaDbDxfReadState.h"
 #include "KaDbObjectImpl.h"
 
 #include <vector>
@@ -22,7 +21,6 @@ public:
   KaInt32 m_lastId = 0;
   std::vector<KaInt32> m_ids[2];
   bool m_flag = false;
-  KaDbDxfReadState m_read;
 };
 
 #endif

@@ -87,7 +87,7 @@ struct KaDbClassDescription<KaDbShBox>
   using Base = KaDbObject;
   using Impl = KaDbShBoxImpl;
   using ImplBase = KaDbObjectImpl;
-  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_read;
+  static constexpr bool kDxfReadApart = true;
   static constexpr auto kSteps = std::tuple(
       kaMarker(KaDbShNodeData::kExprMarker), kaCustom<Box>("expression", dwgIn, dwgOut, dxfInExpr, dxfOutExpr),
       kaMarker(KaDbShNodeData::kNodeMarker), kaCustom<Box>("node", nullptr, nullptr, dxfInNode, dxfOutNode),

@@ -1,7 +1,6 @@
 #ifndef KA_DB_SH_BOX_IMPL_H
 #define KA_DB_SH_BOX_IMPL_H
 
-#include "KaDbDxfReadState.h"
 #include "KaDbObjectImpl.h"
 #include "KaDbShNodeData.h"
 
@@ -19,7 +18,6 @@ public:
   KaInt32 m_major = 33;
   KaInt32 m_minor = 29;
   double m_size[3] = {1, 1, 1};
-  KaDbDxfReadState m_read;
 };
 
 #endif

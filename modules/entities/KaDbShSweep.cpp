@@ -192,7 +192,7 @@ struct KaDbClassDescription<KaDbShSweep>
   using Base = KaDbObject;
   using Impl = KaDbShSweepImpl;
   using ImplBase = KaDbObjectImpl;
-  static constexpr KaDbDxfReadState Impl::*kDxfRead = &Impl::m_read;
+  static constexpr bool kDxfReadApart = true;
   static constexpr auto kSteps = std::tuple(
       kaMarker(KaDbShNodeData::kExprMarker), kaCustom<Sweep>("expression", dwgIn, dwgOut, dxfInExpr, dxfOutExpr),
       kaMarker(KaDbShNodeData::kNodeMarker), kaCustom<Sweep>("node", nullptr, nullptr, dxfInNode, dxfOutNode),

@@ -2,7 +2,6 @@
 #define KA_DB_SH_SWEEP_IMPL_H
 
 #include "KaBinaryData.h"
-#include "KaDbDxfReadState.h"
 #include "KaDbObjectImpl.h"
 #include "KaDbShNodeData.h"
 #include "KaGePoint3d.h"
@@ -40,7 +39,6 @@ public:
   KaInt16 m_misc = 0;
   bool m_flags[5] = {}; // 292..296
   KaGePoint3d m_referenceVector;
-  KaDbDxfReadState m_read;
 };
 
 #endif
