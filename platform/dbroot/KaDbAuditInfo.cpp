@@ -29,25 +29,54 @@ std::uintptr_t soundKey(const void* pKey, unsigned kind)
 {
   return reinterpret_cast<std::uintptr_t>(pKey) | (kind & 7u);
 }
+
+// The sets only grow while their context lives: a finding seen once on this thread is answered again
+// without the lock. A context's end moves the generation on, so a later context at the same address
+// inherits nothing.
+std::atomic<std::uint64_t> s_soundGeneration{1};
+
+struct SoundHit
+{
+  const KaDbAuditInfo* pAudit = nullptr;
+  std::uintptr_t key = 0;
+  std::uint64_t generation = 0;
+};
+thread_local SoundHit t_soundHits[64];
+
+SoundHit& soundHitSlot(std::uintptr_t key)
+{
+  return t_soundHits[((key >> 3) * 0x9E3779B97F4A7C15ull) >> 58];
+}
 } // namespace
 
 KaDbAuditInfo::~KaDbAuditInfo()
 {
   const std::lock_guard<std::mutex> lock(s_soundMutex);
   s_sound.erase(this);
+  s_soundGeneration.fetch_add(1, std::memory_order_acq_rel);
 }
 
 bool kaDbAuditFoundSound(const KaDbAuditInfo* pAudit, const void* pKey, unsigned kind)
 {
+  const std::uintptr_t key = soundKey(pKey, kind);
+  SoundHit& hit = soundHitSlot(key);
+  const std::uint64_t generation = s_soundGeneration.load(std::memory_order_acquire);
+  if (hit.pAudit == pAudit && hit.key == key && hit.generation == generation)
+    return true;
   const std::lock_guard<std::mutex> lock(s_soundMutex);
   const auto found = s_sound.find(pAudit);
-  return found != s_sound.end() && found->second.count(soundKey(pKey, kind)) != 0;
+  if (found == s_sound.end() || found->second.count(key) == 0)
+    return false;
+  hit = SoundHit{pAudit, key, generation};
+  return true;
 }
 
 void kaDbAuditSetFoundSound(const KaDbAuditInfo* pAudit, const void* pKey, unsigned kind)
 {
+  const std::uintptr_t key = soundKey(pKey, kind);
   const std::lock_guard<std::mutex> lock(s_soundMutex);
-  s_sound[pAudit].insert(soundKey(pKey, kind));
+  s_sound[pAudit].insert(key);
+  soundHitSlot(key) = SoundHit{pAudit, key, s_soundGeneration.load(std::memory_order_acquire)};
 }
 
 void KaDbAuditInfo::printError(const KaString& name, const KaString& value, const KaString& validation,

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <optional>
 #include <vector>
 
 namespace
@@ -138,4 +139,22 @@ TEST(KaDbAuditInfo, FoundSoundIsKeptPerContextAndKind)
     kaDbAuditSetFoundSound(&other, records[1], 1);
   }
   EXPECT_FALSE(kaDbAuditFoundSound(&one, records[1], 1));
+}
+
+// A context made where an ended one lived inherits none of its findings, also those asked for since.
+TEST(KaDbAuditInfo, FoundSoundEndsWithItsContext)
+{
+  alignas(8) static const char record[8] = {};
+  std::optional<KaDbAuditInfo> context;
+  context.emplace();
+  const KaDbAuditInfo* const pFirst = &*context;
+  kaDbAuditSetFoundSound(pFirst, record, 3);
+  EXPECT_TRUE(kaDbAuditFoundSound(pFirst, record, 3));
+  EXPECT_TRUE(kaDbAuditFoundSound(pFirst, record, 3));
+  context.reset();
+  context.emplace();
+  ASSERT_EQ(&*context, pFirst);
+  EXPECT_FALSE(kaDbAuditFoundSound(&*context, record, 3));
+  kaDbAuditSetFoundSound(&*context, record, 3);
+  EXPECT_TRUE(kaDbAuditFoundSound(&*context, record, 3));
 }
