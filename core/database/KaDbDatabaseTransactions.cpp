@@ -42,12 +42,14 @@ int KaDbDatabase::endTransaction()
     pImpl->setGraphicsFlushEnabled(true);
     while (!resident.empty())
     {
-      KaSmartPtr<KaDbObject> pObject = resident.back();
-      KaDbObjectImpl* pObjImpl = KaDbObjectImpl::getImpl(pObject.get());
+      // Not copied: a copy would count as a holder, and every object would be closed twice, once by
+      // the release from the transaction and once as the list lets go of it.
+      KaDbObject* pObject = resident.back().get();
+      KaDbObjectImpl* pObjImpl = KaDbObjectImpl::getImpl(pObject);
       if (!pObject->objectId().isNull() && pObjImpl->isFlagSet(kObjTransactionResident))
       {
-        KaDbDatabaseImpl::updateTransactionLevels(pObject.get(), 0);
-        KaDbDatabaseImpl::releaseFromTransaction(pObject.get());
+        KaDbDatabaseImpl::updateTransactionLevels(pObject, 0);
+        KaDbDatabaseImpl::releaseFromTransaction(pObject);
       }
       resident.pop_back();
     }
