@@ -166,8 +166,14 @@ void KaDbBlockReferenceImpl::audit(KaDbAuditInfo* pAudit)
   if (isRecord && !pRecord->isErased())
   {
     if (fix)
-      if (KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(block.openObject(KaDb::kForWrite).get()); !pBlock.isNull())
+    {
+      // The record opened above is the one to note the reference in: not opened a second time.
+      pRecord->upgradeOpen();
+      // A refused upgrade fails as the open for write does.
+      const KaDbObjectPtr pWrite = pRecord->isWriteEnabled() ? pRecord : block.openObject(KaDb::kForWrite);
+      if (KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(pWrite.get()); !pBlock.isNull())
         KaDbBlockTableRecordImpl::getImpl(pBlock.get())->addReferenceId(m_id);
+    }
     return;
   }
   KaDbObjectPtr pReference = KaDbObjectId(m_id).openObject(KaDb::kForRead, true);
