@@ -6,6 +6,7 @@
 #include "KaDbDatabaseInternal.h"
 
 #include <memory>
+#include <utility>
 
 using KaDbDatabaseInternal::filerImpl;
 
@@ -42,8 +43,8 @@ int KaDbDatabase::endTransaction()
     pImpl->setGraphicsFlushEnabled(true);
     while (!resident.empty())
     {
-      // Not copied: a copy would count as a holder, and every object would be closed twice, once by
-      // the release from the transaction and once as the list lets go of it.
+      // Not copied while released: a copy would count as a holder, and every object would be closed
+      // twice, once by the release from the transaction and once as the list lets go of it.
       KaDbObject* pObject = resident.back().get();
       KaDbObjectImpl* pObjImpl = KaDbObjectImpl::getImpl(pObject);
       if (!pObject->objectId().isNull() && pObjImpl->isFlagSet(kObjTransactionResident))
@@ -51,6 +52,8 @@ int KaDbDatabase::endTransaction()
         KaDbDatabaseImpl::updateTransactionLevels(pObject, 0);
         KaDbDatabaseImpl::releaseFromTransaction(pObject);
       }
+      // Closed off the list: the close may open the owner for write, which joins the list.
+      const KaSmartPtr<KaDbObject> pLast = std::move(resident.back());
       resident.pop_back();
     }
     pImpl->destroyChangesFlusher();

@@ -220,6 +220,38 @@ TEST_F(OverruleTest, AnOverruleRunsAroundTheClose)
   EXPECT_EQ(m_journal, (Journal{"subClose"}));
 }
 
+// An object changed in a transaction is closed once as the outermost transaction ends, by whoever
+// holds it last: not once for the transaction and again for its list.
+TEST_F(OverruleTest, TheTransactionEndClosesEachObjectOnce)
+{
+  const KaDbObjectId id = addTraced(7);
+  m_pDb->startTransaction();
+  {
+    KaSmartPtr<KaTestObject> p(id.safeOpenObject(KaDb::kForWrite));
+    p->setValue(8);
+  }
+  KaDbObjectPtr pHeld = id.safeOpenObject(KaDb::kForWrite);
+  m_journal.clear();
+  m_pDb->endTransaction();
+  EXPECT_EQ(m_journal, (Journal{"subClose"})) << "held: announced, left open to its holder";
+  EXPECT_TRUE(pHeld->isWriteEnabled());
+  m_journal.clear();
+  pHeld.release();
+  EXPECT_EQ(m_journal, (Journal{"subClose"}));
+
+  m_pDb->startTransaction();
+  {
+    KaSmartPtr<KaTestObject> p(id.safeOpenObject(KaDb::kForWrite));
+    p->setValue(9);
+  }
+  m_journal.clear();
+  m_pDb->endTransaction();
+  EXPECT_EQ(m_journal, (Journal{"subClose"})) << "held by the transaction alone";
+  KaDbObjectPtr p = id.safeOpenObject(KaDb::kForRead);
+  EXPECT_EQ(KaSmartPtr<KaTestObject>(p)->value(), 9);
+  EXPECT_FALSE(KaDbObjectImpl::getImpl(p.get())->isFlagSet(kObjTransactionResident));
+}
+
 TEST_F(OverruleTest, AnOverruleVetoesTheErase)
 {
   StaticObjectOverrule overrule("o", 5, m_journal);
