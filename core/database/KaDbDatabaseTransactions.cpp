@@ -87,9 +87,11 @@ int KaDbDatabase::abortTransaction()
       pImpl->setGraphicsFlushEnabled(true);
       while (!resident.empty())
       {
-        KaSmartPtr<KaDbObject> pObject = resident.back();
-        if (!pObject->objectId().isNull() && KaDbObjectImpl::getImpl(pObject.get())->isFlagSet(kObjTransactionResident))
-          KaDbDatabaseImpl::releaseFromTransaction(pObject.get());
+        // As at the end: no copy while released, and the close made off the list.
+        KaDbObject* pObject = resident.back().get();
+        if (!pObject->objectId().isNull() && KaDbObjectImpl::getImpl(pObject)->isFlagSet(kObjTransactionResident))
+          KaDbDatabaseImpl::releaseFromTransaction(pObject);
+        const KaSmartPtr<KaDbObject> pLast = std::move(resident.back());
         resident.pop_back();
       }
     }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "KaCoreFixture.h"
 #include "KaDbObjectImpl.h"
 #include "KaRxDynamicLinker.h"
@@ -249,6 +250,21 @@ TEST_F(OverruleTest, TheTransactionEndClosesEachObjectOnce)
   EXPECT_EQ(m_journal, (Journal{"subClose"})) << "held by the transaction alone";
   KaDbObjectPtr p = id.safeOpenObject(KaDb::kForRead);
   EXPECT_EQ(KaSmartPtr<KaTestObject>(p)->value(), 9);
+  EXPECT_FALSE(KaDbObjectImpl::getImpl(p.get())->isFlagSet(kObjTransactionResident));
+}
+
+TEST_F(OverruleTest, TheTransactionAbortClosesEachObjectOnce)
+{
+  const KaDbObjectId id = addTraced(7);
+  m_pDb->startTransaction();
+  {
+    KaSmartPtr<KaTestObject> p(id.safeOpenObject(KaDb::kForWrite));
+    p->setValue(8);
+  }
+  m_journal.clear();
+  m_pDb->abortTransaction();
+  EXPECT_EQ(std::count(m_journal.begin(), m_journal.end(), "subClose"), 1);
+  KaDbObjectPtr p = id.safeOpenObject(KaDb::kForRead);
   EXPECT_FALSE(KaDbObjectImpl::getImpl(p.get())->isFlagSet(kObjTransactionResident));
 }
 
