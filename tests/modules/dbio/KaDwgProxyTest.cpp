@@ -170,7 +170,7 @@ TEST_F(KaDwgProxyTest, CorpusProxyRecordsMatchTheirDxfTwin)
 // proxy records (named); their data is the same each way.
 TEST_F(KaDwgProxyTest, ObjectsOfClassesNotBuiltKeepTheirDataAndClass)
 {
-  const fs::path path = fs::path(KA_CORPUS) / "dwg" / "2000_Cone.dwg";
+  const fs::path path = fs::path(KA_CORPUS) / "dwg" / "2000_PolyLine2D.dwg";
   if (!fs::is_regular_file(path))
     GTEST_SKIP() << "no corpus drawing " << path;
   KaDbDatabasePtr pDb = readBytes(kaReadFile(path));

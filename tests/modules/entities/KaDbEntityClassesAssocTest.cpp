@@ -373,6 +373,14 @@ const TwinRow kTwins[] = {
      [](Groups& g) { geomDependency(g, 1, L"AcDbAssocSimplePersSubentId", {0, -1003, 3}); },
      "40901B3FFFFFDFC80D471058D118905CDCDBD8D4DA5B5C1B1954195C9CD4DD58995B9D1259002057F3FFFD0300", 353, "SSSH",
      KaDb::kDHL_2000, true},
+    // 2000_Cone.dwg, handle 209: a manager of version 1 (one list of ids) without records.
+    {"2000: ACDBASSOCPERSSUBENTMANAGER", [] { return KaDbObjectPtr(KaDbAssocPersSubentManager::createObject()); },
+     [](Groups& g) {
+       g.wrString(100, L"AcDbAssocPersSubentManager");
+       ints(g, {1, 3, 0, 2, 1, 0, 0, 0});
+       g.wrBool(290, false);
+     },
+     "40503902406A00", 49, "", KaDb::kDHL_2000},
     // example_2018.dwg and example_2000.dwg (example_r14.dwg alike), handle 2E2; its DXF twin example_2018.dxf
     // gives the reals to 16 digits.
     {"ACSH_SWEEP_CLASS", [] { return KaDbObjectPtr(KaDbShSweep::createObject()); }, shSweepTwin,
