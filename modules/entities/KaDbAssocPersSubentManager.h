@@ -9,8 +9,8 @@
 // ("ACAD_ASSOCPERSSUBENTMANAGER" of the named objects' dictionary): a version (2, or 1 with one list less),
 // three integers, the last id given, its records, and three lists of ids. What a record holds no two
 // drawings tell apart: a manager with records, or of another version, stays carried as read (a proxy from
-// DWG), and only one without records is read into the class. DXF gives each integer as a 90 and a closing flag as a 290; DWG the same
-// integers as longs and the flag as a bit.
+// DWG), and only one without records is read into the class. DXF gives each integer as a 90 and a closing
+// flag as a 290; DWG the same integers as longs and the flag as a bit.
 class KaDbAssocPersSubentManager : public KaDbObject
 {
 public:

@@ -50,7 +50,8 @@ void fileInSwept(Impl::Swept& swept, KaDbDwgFiler* pFiler)
   swept.type = pFiler->rdInt32();
   swept.bits = pFiler->rdInt32();
   if (swept.bits < 0 || swept.bits > kMostBits)
-    throw KaError(eInvalidInput, KaString().format(L"ACSH_SWEEP_CLASS: %d bits of an entity's data", static_cast<int>(swept.bits)));
+    throw KaError(eInvalidInput,
+                  KaString().format(L"ACSH_SWEEP_CLASS: %d bits of an entity's data", static_cast<int>(swept.bits)));
   const KaUInt32 n = bytesOfBits(swept.bits);
   swept.bytes.resize(n + 1);
   if (n)
