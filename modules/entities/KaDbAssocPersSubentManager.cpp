@@ -12,10 +12,23 @@ using Manager = KaDbAssocPersSubentManager;
 
 constexpr const wchar_t* kMarker = L"AcDbAssocPersSubentManager";
 
+// Version 2 gives two lists of ids before the third; version 1 (2000_Cone.dwg, example_2000.dwg and its
+// DXF twin) one.
+bool isKnownVersion(KaInt32 version)
+{
+  return version == 1 || version == 2;
+}
+
+int listsOf(KaInt32 version)
+{
+  return version == 1 ? 1 : 2;
+}
+
 KaResult dwgIn(Manager* pManager, KaDbDwgFiler* pFiler)
 {
   Impl* p = Impl::getImpl(pManager);
-  if (kaAssocKnownVersion(pFiler, p->m_version, 2) != eOk)
+  p->m_version = pFiler->rdInt32();
+  if (!isKnownVersion(p->m_version))
     return eNotImplementedYet;
   for (KaInt32& value : p->m_head)
     value = pFiler->rdInt32();
@@ -23,8 +36,12 @@ KaResult dwgIn(Manager* pManager, KaDbDwgFiler* pFiler)
   // Records: their form is not known, the file's data stays a proxy.
   if (pFiler->rdInt32() != 0)
     return eNotImplementedYet;
-  for (std::vector<KaInt32>& ids : p->m_ids)
+  for (int list = 0; list < 2; ++list)
   {
+    std::vector<KaInt32>& ids = p->m_ids[list];
+    ids.clear();
+    if (list >= listsOf(p->m_version))
+      continue;
     ids.resize(kaAssocDwgCount(pFiler));
     for (KaInt32& id : ids)
       id = pFiler->rdInt32();
@@ -43,10 +60,10 @@ void dwgOut(const Manager* pManager, KaDbDwgFiler* pFiler)
     pFiler->wrInt32(value);
   pFiler->wrInt32(p->m_lastId);
   pFiler->wrInt32(0);
-  for (const std::vector<KaInt32>& ids : p->m_ids)
+  for (int list = 0; list < listsOf(p->m_version); ++list)
   {
-    pFiler->wrInt32(static_cast<KaInt32>(ids.size()));
-    for (KaInt32 id : ids)
+    pFiler->wrInt32(static_cast<KaInt32>(p->m_ids[list].size()));
+    for (KaInt32 id : p->m_ids[list])
       pFiler->wrInt32(id);
   }
   pFiler->wrInt32(0);
@@ -57,13 +74,19 @@ KaResult dxfIn(Manager* pManager, KaDbDxfFiler* pFiler)
 {
   Impl* p = Impl::getImpl(pManager);
   KaDbAssocDxfCursor in(pFiler, kMarker);
-  p->m_version = in.version(90, 2);
+  p->m_version = in.int32(90);
+  if (!isKnownVersion(p->m_version))
+    kaAssocKnownVersion(p->m_version, 2, kMarker);
   for (KaInt32& value : p->m_head)
     value = in.int32(90);
   p->m_lastId = in.int32(90);
   in.none(90, L"records");
-  for (std::vector<KaInt32>& ids : p->m_ids)
+  for (int list = 0; list < 2; ++list)
   {
+    std::vector<KaInt32>& ids = p->m_ids[list];
+    ids.clear();
+    if (list >= listsOf(p->m_version))
+      continue;
     ids.resize(in.count(90));
     for (KaInt32& id : ids)
       id = in.int32(90);
@@ -82,10 +105,10 @@ void dxfOut(const Manager* pManager, KaDbDxfFiler* pFiler)
     pFiler->wrInt32(90, value);
   pFiler->wrInt32(90, p->m_lastId);
   pFiler->wrInt32(90, 0);
-  for (const std::vector<KaInt32>& ids : p->m_ids)
+  for (int list = 0; list < listsOf(p->m_version); ++list)
   {
-    pFiler->wrInt32(90, static_cast<KaInt32>(ids.size()));
-    for (KaInt32 id : ids)
+    pFiler->wrInt32(90, static_cast<KaInt32>(p->m_ids[list].size()));
+    for (KaInt32 id : p->m_ids[list])
       pFiler->wrInt32(90, id);
   }
   pFiler->wrInt32(90, 0);
@@ -94,7 +117,7 @@ void dxfOut(const Manager* pManager, KaDbDxfFiler* pFiler)
 } // namespace
 
 // DXF and DWG alike, each integer a 90 group or a long: version, three values, the last id, the count of
-// records (0), two counted lists of ids, an empty third list, then the flag (290, a bit).
+// records (0), two counted lists of ids (version 1: one), an empty third list, then the flag (290, a bit).
 template <>
 struct KaDbClassDescription<KaDbAssocPersSubentManager>
 {

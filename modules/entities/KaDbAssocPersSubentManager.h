@@ -6,11 +6,11 @@
 #include <vector>
 
 // The association framework's manager of persistent ids of pieces of entities
-// ("ACAD_ASSOCPERSSUBENTMANAGER" of the named objects' dictionary): a version (2), three integers, the last
-// id given, its records, and three lists of ids. What a record holds no two drawings tell apart: a manager
-// with records, or of another version, stays carried as read (a proxy from DWG), and only one without
-// records is read into the class. DXF gives each integer as a 90 and a closing flag as a 290; DWG the same
-// integers as longs and the flag as a bit.
+// ("ACAD_ASSOCPERSSUBENTMANAGER" of the named objects' dictionary): a version (2, or 1 with one list less),
+// three integers, the last id given, its records, and three lists of ids. What a record holds no two
+// drawings tell apart: a manager with records, or of another version, stays carried as read (a proxy from
+// DWG), and only one without records is read into the class. DXF gives each integer as a 90 and a closing
+// flag as a 290; DWG the same integers as longs and the flag as a bit.
 class KaDbAssocPersSubentManager : public KaDbObject
 {
 public:
@@ -19,7 +19,7 @@ public:
   KaDbAssocPersSubentManager();
 
   KaInt32 lastId() const;
-  // The list of ids 0, 1 or 2.
+  // The list of ids 0 or 1 (version 1 holds list 0 only).
   std::vector<KaInt32> ids(int list) const;
 
   KaResult dwgInFields(KaDbDwgFiler* pFiler) override;

@@ -8,6 +8,8 @@
 // evaluation graph and the expression's version; under AcDbShHistoryNode the node's version, its transform
 // (16 reals, row by row; DXF gives the last six under the angle codes 50..55, in degrees), its colour, a
 // step number and its material. AcDbShPrimitive adds nothing.
+// A DWG file gives the expression as a long (-1), its version, its value (a variant, null) and then the
+// node's id; the colour up to 2000 as an index, after as a colour of its own (index, packed value, flags).
 struct KaDbShNodeData
 {
   KaInt32 nodeId = 1;
@@ -66,6 +68,10 @@ struct KaDbShNodeData
     pFiler->wrInt32(92, step);
     pFiler->wrObjectId(347, material);
   }
+  // A DWG file's form. What DXF cannot hold (another lead long than -1, a value, a colour that is not an
+  // index) was seen in no drawing: such data waits (eNotImplementedYet), the file's data stays a proxy.
+  KaResult dwgInFile(KaDbDwgFiler* pFiler);
+  void dwgOutFile(KaDbDwgFiler* pFiler) const;
   // Other filers than a file's take the fields in the DXF order.
   void copyIn(KaDbDwgFiler* pFiler)
   {

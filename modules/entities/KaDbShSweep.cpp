@@ -36,11 +36,94 @@ void copyOutSwept(const Impl::Swept& swept, KaDbDwgFiler* pFiler)
     pFiler->wrBytes(&swept.bytes[0], static_cast<KaUInt32>(swept.bytes.size()));
 }
 
+// DWG files give an entity's data as its type, the count of bits and the bytes the bits take; DXF files
+// give a byte more (0xCC in every drawing seen), which the record keeps as DXF's form.
+constexpr KaUInt8 kDxfExtraByte = 0xCC;
+
+KaUInt32 bytesOfBits(KaInt32 bits)
+{
+  return static_cast<KaUInt32>((static_cast<KaInt64>(bits) + 7) / 8);
+}
+
+void fileInSwept(Impl::Swept& swept, KaDbDwgFiler* pFiler)
+{
+  swept.type = pFiler->rdInt32();
+  swept.bits = pFiler->rdInt32();
+  if (swept.bits < 0 || swept.bits > kMostBits)
+    throw KaError(eInvalidInput,
+                  KaString().format(L"ACSH_SWEEP_CLASS: %d bits of an entity's data", static_cast<int>(swept.bits)));
+  const KaUInt32 n = bytesOfBits(swept.bits);
+  swept.bytes.resize(n + 1);
+  if (n)
+    pFiler->rdBytes(&swept.bytes[0], n);
+  swept.bytes[n] = kDxfExtraByte;
+}
+
+void fileOutSwept(const Impl::Swept& swept, KaDbDwgFiler* pFiler)
+{
+  pFiler->wrInt32(swept.type);
+  pFiler->wrInt32(swept.bits);
+  // A DXF read checked that the bytes cover the bits.
+  if (const KaUInt32 n = bytesOfBits(swept.bits))
+    pFiler->wrBytes(&swept.bytes[0], n);
+}
+
+// A DWG file's form, as example_2000.dwg, example_r14.dwg and example_2018.dwg give it: the node; the
+// version, base point and reals as DXF orders them; solid, alignment and 71; the flags 292..294, the
+// reference vector, the flags 295 and 296; the two transforms; the profile and the path.
+KaResult fileIn(Impl* p, KaDbDwgFiler* pFiler)
+{
+  if (const KaResult res = p->m_node.dwgInFile(pFiler); res != eOk)
+    return res;
+  p->m_major = pFiler->rdInt32();
+  p->m_minor = pFiler->rdInt32();
+  p->m_basePoint = pFiler->rdPoint3d();
+  for (double& value : p->m_reals)
+    value = pFiler->rdDouble();
+  p->m_solid = pFiler->rdBool();
+  p->m_alignment = pFiler->rdInt16();
+  p->m_misc = pFiler->rdInt16();
+  for (int i = 0; i < 3; ++i)
+    p->m_flags[i] = pFiler->rdBool();
+  p->m_referenceVector = pFiler->rdPoint3d();
+  for (int i = 3; i < 5; ++i)
+    p->m_flags[i] = pFiler->rdBool();
+  for (double* pValues : {p->m_profileTransform, p->m_pathTransform})
+    for (int i = 0; i < 16; ++i)
+      pValues[i] = pFiler->rdDouble();
+  for (Impl::Swept& swept : p->m_swept)
+    fileInSwept(swept, pFiler);
+  return eOk;
+}
+
+void fileOut(const Impl* p, KaDbDwgFiler* pFiler)
+{
+  p->m_node.dwgOutFile(pFiler);
+  pFiler->wrInt32(p->m_major);
+  pFiler->wrInt32(p->m_minor);
+  pFiler->wrPoint3d(p->m_basePoint);
+  for (double value : p->m_reals)
+    pFiler->wrDouble(value);
+  pFiler->wrBool(p->m_solid);
+  pFiler->wrInt16(p->m_alignment);
+  pFiler->wrInt16(p->m_misc);
+  for (int i = 0; i < 3; ++i)
+    pFiler->wrBool(p->m_flags[i]);
+  pFiler->wrPoint3d(p->m_referenceVector);
+  for (int i = 3; i < 5; ++i)
+    pFiler->wrBool(p->m_flags[i]);
+  for (const double* pValues : {p->m_profileTransform, p->m_pathTransform})
+    for (int i = 0; i < 16; ++i)
+      pFiler->wrDouble(pValues[i]);
+  for (const Impl::Swept& swept : p->m_swept)
+    fileOutSwept(swept, pFiler);
+}
+
 KaResult dwgIn(Sweep* pSweep, KaDbDwgFiler* pFiler)
 {
-  if (pFiler->filerType() == KaDb::kFileFiler)
-    return eNotImplementedYet; // part of the form is not known: the file's data stays a proxy
   Impl* p = Impl::getImpl(pSweep);
+  if (pFiler->filerType() == KaDb::kFileFiler)
+    return fileIn(p, pFiler);
   p->m_node.copyIn(pFiler);
   p->m_major = pFiler->rdInt32();
   p->m_minor = pFiler->rdInt32();
@@ -61,9 +144,9 @@ KaResult dwgIn(Sweep* pSweep, KaDbDwgFiler* pFiler)
 
 void dwgOut(const Sweep* pSweep, KaDbDwgFiler* pFiler)
 {
-  if (pFiler->filerType() == KaDb::kFileFiler)
-    throw KaError(eNotImplementedYet, KaString(L"the DWG form of ACSH_SWEEP_CLASS is not fully known"));
   const Impl* p = Impl::getImpl(pSweep);
+  if (pFiler->filerType() == KaDb::kFileFiler)
+    return fileOut(p, pFiler);
   p->m_node.copyOut(pFiler);
   pFiler->wrInt32(p->m_major);
   pFiler->wrInt32(p->m_minor);

@@ -7,8 +7,7 @@
 // node's transform, colour and material; the swept profile and the path, each the DWG data of an entity
 // (its type, bit count and bytes, kept as read); and the sweep's options (draft angle, draft distances,
 // twist, scale, alignment angle, the profile's and the path's transforms, flags, reference vector). DXF
-// 2013 and later hold it in the form drawings give; its DWG form is not fully known: read from DWG it stays
-// the proxy the file gave, and a DWG file is refused it, named.
+// 2013 and later and DWG files hold it in the forms drawings give.
 class KaDbShSweep : public KaDbObject
 {
 public:

@@ -170,7 +170,7 @@ TEST_F(KaDwgProxyTest, CorpusProxyRecordsMatchTheirDxfTwin)
 // proxy records (named); their data is the same each way.
 TEST_F(KaDwgProxyTest, ObjectsOfClassesNotBuiltKeepTheirDataAndClass)
 {
-  const fs::path path = fs::path(KA_CORPUS) / "dwg" / "2000_Cone.dwg";
+  const fs::path path = fs::path(KA_CORPUS) / "dwg" / "2000_PolyLine2D.dwg";
   if (!fs::is_regular_file(path))
     GTEST_SKIP() << "no corpus drawing " << path;
   KaDbDatabasePtr pDb = readBytes(kaReadFile(path));
@@ -242,5 +242,31 @@ TEST_F(KaDwgProxyTest, ReferencesToObjectsADxfWriteLeavesOutGoWithThem)
     const int c = std::atoi(trimmed(code).c_str());
     if (c >= 330 && c <= 369 && left.count(trimmed(value)))
       ADD_FAILURE() << "group " << c << " names left-out handle " << trimmed(value);
+  }
+}
+
+// Objects whose DWG form the corpus drawings pin read into their class, not into the proxy a class waiting
+// for its form leaves.
+TEST_F(KaDwgProxyTest, CorpusObjectsOfPinnedFormsReadIntoTheirClass)
+{
+  const struct
+  {
+    const char* file;
+    KaUInt64 handle;
+    const char* className;
+  } rows[] = {{"example_2000.dwg", 0x2E2, "AcDbShSweep"},
+              {"example_r14.dwg", 0x2E2, "AcDbShSweep"},
+              {"example_2018.dwg", 0x2E2, "AcDbShSweep"},
+              {"2000_Cone.dwg", 0x209, "AcDbAssocPersSubentManager"}};
+  for (const auto& row : rows)
+  {
+    SCOPED_TRACE(row.file);
+    const fs::path path = fs::path(KA_CORPUS) / "dwg" / row.file;
+    if (!fs::is_regular_file(path))
+      GTEST_SKIP() << "no corpus drawing " << path;
+    KaDbDatabasePtr pDb = readBytes(kaReadFile(path));
+    KaDbObjectPtr pObject = pDb->getKaDbObjectId(KaDbHandle(row.handle)).openObject();
+    ASSERT_FALSE(pObject.isNull());
+    EXPECT_EQ(pObject->isA()->name().toUtf8(), row.className);
   }
 }

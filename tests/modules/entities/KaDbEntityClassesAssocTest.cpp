@@ -119,6 +119,7 @@ struct TwinRow
 };
 
 void ints(Groups& g, std::initializer_list<KaInt32> values);
+void shSweepTwin(Groups& g);
 
 // The groups of a dependency up to its class's own: version 2, status, the flags, order, the object
 // depended on, the cached flag, the chain, the body, the index.
@@ -372,6 +373,32 @@ const TwinRow kTwins[] = {
      [](Groups& g) { geomDependency(g, 1, L"AcDbAssocSimplePersSubentId", {0, -1003, 3}); },
      "40901B3FFFFFDFC80D471058D118905CDCDBD8D4DA5B5C1B1954195C9CD4DD58995B9D1259002057F3FFFD0300", 353, "SSSH",
      KaDb::kDHL_2000, true},
+    // 2000_Cone.dwg, handle 209: a manager of version 1 (one list of ids) without records.
+    {"2000: ACDBASSOCPERSSUBENTMANAGER", [] { return KaDbObjectPtr(KaDbAssocPersSubentManager::createObject()); },
+     [](Groups& g) {
+       g.wrString(100, L"AcDbAssocPersSubentManager");
+       ints(g, {1, 3, 0, 2, 1, 0, 0, 0});
+       g.wrBool(290, false);
+     },
+     "40503902406A00", 49, "", KaDb::kDHL_2000},
+    // example_2018.dwg and example_2000.dwg (example_r14.dwg alike), handle 2E2; its DXF twin example_2018.dxf
+    // gives the reals to 16 digits.
+    {"ACSH_SWEEP_CLASS", [] { return KaDbObjectPtr(KaDbShSweep::createObject()); }, shSweepTwin,
+     "3FFFFFFFD21474F1D840521475AA6A9AA600000030001014851DAAA9A812056ACC6470287239EDC3F8BE470354669FECBF182BC683001BA8500BE4"
+     "70354669FECBF8C6470287239EDCBF26117A7ADA5F729020040000000003C0FEAA43BBA0287239EDC3F8212B0354669FEC3F182BC683001BA850"
+     "0212B0354669FECBF83BBA0287239EDC3F26117A7ADA5F729020000000000003C2FEAA54D3A008000009023875FC9F4B9F2FF00BE470354669FE"
+     "CBF3191C0A1C8E7B72FE4102D29C0E752FB170000000000000000003529C0E7D2FB170000000000000000003529C0E7D2FB17000800000000004"
+     "1002D29C0E752FB1700080000000000410314D3800400000402000000000000340FD0360AF1A0C006EA1409845E9EB697DCA40C0A4BECDF4E6AA4"
+     "024C697297BACCB4060E71697408CB04024C697297BACCB4000",
+     2530, "P"},
+    {"2000: ACSH_SWEEP_CLASS", [] { return KaDbObjectPtr(KaDbShSweep::createObject()); }, shSweepTwin,
+     "3FFFFFFFD21474F1D840521475AA6A9AA740521476AAA6A04815AB3191C0A1C8E7B70FE2F91C0D519A7FB2FC60AF1A0C006EA1402F91C0D519A7F"
+     "B2FE3191C0A1C8E7B72FC9845E9EB697DCA408010000000000F03FAA90EEE80A1C8E7B70FE084AC0D519A7FB0FC60AF1A0C006EA140084AC0D519"
+     "A7FB2FE0EEE80A1C8E7B70FC9845E9EB697DCA408000000000000F0BFAA9534E802000002408E1D7F27D2E7CBFC02F91C0D519A7FB2FCC64702"
+     "87239EDCBF9040B4A7039D4BEC5C000000000000000000D4A7039F4BEC5C000000000000000000D4A7039F4BEC5C002000000000010400B4A703"
+     "9D4BEC5C00200000000001040C534E001000001008000000000000D03F40D82BC683001BA85026117A7ADA5F729030292FB37D39AA900931A5CA"
+     "5EEB32D01839C5A5D0232C100931A5CA5EEB32D00",
+     2488, "P", KaDb::kDHL_2000},
 };
 
 class AssocClasses : public KaEntityClassTest
@@ -651,23 +678,64 @@ void shSweep(Groups& g)
   g.wrString(100, L"AcDbShSweep");
 }
 
+// example_2018.dxf, handle 2E2, with the reals of its DWG twins: the profile (a polyline) and the path (a
+// line) as the DXF gives them, a byte more than their bits take.
+void shSweepTwin(Groups& g)
+{
+  shNode(g, 29, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 57.29577951308232, 0, 0, 0, 0, 57.29577951308232}, 1);
+  g.wrString(100, L"AcDbShSweepBase");
+  g.wrInt32(90, 33);
+  g.wrInt32(91, 29);
+  g.wrPoint3d(10, KaGePoint3d(0, 0, 0), -1);
+  const std::string profile = "02408E1D7F27D2E7CBFC02F91C0D519A7FB2FCC6470287239EDCBF9040B4A7039D4BEC5C000000000000000000D4A7039F4B"
+                              "EC5C000000000000000000D4A7039F4BEC5C002000000000010400B4A7039D4BEC5C00200000000001040CCC";
+  const std::string path = "01008000000000000D03F40D82BC683001BA85026117A7ADA5F729030292FB37D39AA900931A5CA5EEB32D01839C5A5D0232"
+                           "C100931A5CA5EEB32D00CC";
+  for (const auto& [code, bits, hex] : {std::tuple(92, 744, profile), std::tuple(93, 480, path)})
+  {
+    g.wrInt32(code, 77);
+    g.wrInt32(90, bits);
+    KaBinaryData bytes;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+      bytes.append(static_cast<KaUInt8>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    g.wrBinaryChunk(310, bytes.asArrayPtr(), static_cast<KaUInt32>(bytes.size()));
+  }
+  for (int code : {42, 43, 44, 45, 48, 49})
+    g.wrDouble(code, code == 48 ? 1.0 : 0.0, -1);
+  const double c = 0.44715202507461205, s = 0.8944579735636962, c2 = 0.4471520250762386, s2 = 0.8944579735628829;
+  const double x = 2231.000092348011, y = 13562.827511939031;
+  for (double value : {c, 0.0, -s, x, -s, 0.0, -c, y, 0.0, 1.0000000000000002, 0.0, 0.0, 0.0, 0.0, 0.0, 1.0})
+    g.wrDouble(46, value, -1);
+  for (double value : {c2, 0.0, s2, x, -s2, 0.0, c2, y, 0.0, -1.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1.0})
+    g.wrDouble(47, value, -1);
+  g.wrBool(290, true);
+  g.wrInt16(70, 2);
+  g.wrInt16(71, 2);
+  const bool flags[5] = {true, false, true, true, true};
+  for (int i = 0; i < 5; ++i)
+    g.wrBool(292 + i, flags[i]);
+  g.wrPoint3d(11, KaGePoint3d(0, 0, 0), -1);
+  g.wrString(100, L"AcDbShSweep");
+}
+
 struct ShRow
 {
   const char* name;
   std::function<KaDbObjectPtr()> make;
   std::function<void(Groups&)> groups;
+  bool fileFormKnown;
 };
 
 const ShRow kShRows[] = {
-    {"ACSH_BOX_CLASS", [] { return KaDbObjectPtr(KaDbShBox::createObject()); }, shBox},
-    {"ACSH_SWEEP_CLASS", [] { return KaDbObjectPtr(KaDbShSweep::createObject()); }, shSweep},
+    {"ACSH_BOX_CLASS", [] { return KaDbObjectPtr(KaDbShBox::createObject()); }, shBox, false},
+    {"ACSH_SWEEP_CLASS", [] { return KaDbObjectPtr(KaDbShSweep::createObject()); }, shSweep, true},
 };
 } // namespace
 
-// Read from DXF and written back, or through a copy filer: the groups they came from. A DWG file's form is
-// known from no drawing (box) or not wholly (sweep): a file read leaves the file's data to a proxy, a file
-// write is refused, clearly.
-TEST_F(AssocClasses, HistoryBoxAndSweepKeepTheirDxfGroupsAndRefuseAnUnknownDwgForm)
+// Read from DXF and written back, or through a copy filer: the groups they came from. The box's DWG file
+// form is known from no drawing: a file read leaves the file's data to a proxy, a file write is refused,
+// clearly (the sweep's goes through the twin rows above).
+TEST_F(AssocClasses, HistoryBoxAndSweepKeepTheirDxfGroupsAndTheBoxRefusesAnUnknownDwgForm)
 {
   for (const ShRow& row : kShRows)
   {
@@ -701,7 +769,7 @@ TEST_F(AssocClasses, HistoryBoxAndSweepKeepTheirDxfGroupsAndRefuseAnUnknownDwgFo
     KaBinaryData bytes;
     file.openW(&bytes);
     const KaResult written = resultOf([&] { p->dwgOutFields(&file); return eOk; });
-    EXPECT_EQ(written, eNotImplementedYet);
+    EXPECT_EQ(written, row.fileFormKnown ? eOk : eNotImplementedYet);
   }
 }
 
