@@ -8,6 +8,19 @@
 
 namespace
 {
+// The eight digits of n < 10^8, leading zeros too, in one pass over the halves, quarters and single
+// digits of a 64-bit word: printing a real spent a third of its time on its digits a pair at a time.
+inline void putEightDigits(char* out, std::uint32_t n)
+{
+  const std::uint64_t halves = (n / 10000) | (std::uint64_t(n % 10000) << 32);
+  const std::uint64_t hundreds = ((halves * 5243) >> 19) & 0x0000007F0000007Fu; // each half / 100
+  const std::uint64_t quarters = hundreds | ((halves - hundreds * 100) << 16);
+  const std::uint64_t tens = ((quarters * 103) >> 10) & 0x000F000F000F000Fu; // each quarter / 10
+  const std::uint64_t digits = tens | ((quarters - tens * 10) << 8);
+  const std::uint64_t ascii = digits + 0x3030303030303030u;
+  std::memcpy(out, &ascii, 8); // the first byte the highest digit: little-endian machines only, as the reader
+}
+
 // The text std::to_chars gives a real in its shortest form, found with exact integer arithmetic for the
 // reals most drawings hold (not whole, from 0.01 to 1e15, where the fixed form is the shorter one):
 // to_chars took a sixth of the write. Returns the length, or 0 when the value is outside that range.
@@ -26,8 +39,6 @@ std::size_t shortestFixed(double value, char* out)
   const std::uint64_t m = fraction | (std::uint64_t(1) << 52);
   const int shift = 1075 - biased + 2; // a = 4m / 2^shift; from 5 to 61 over the range
   const bool acceptBounds = (m & 1) == 0;
-  // The gap below a power of two is half the gap above it.
-  const std::uint64_t mm = 4 * m - (fraction != 0 ? 2 : 1);
   static constexpr double kPowers[] = {1e-2, 1e-1, 1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,
                                        1e7,  1e8,  1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
   static constexpr std::uint64_t kTen[] = {1u,
@@ -58,16 +69,20 @@ std::size_t shortestFixed(double value, char* out)
   const int scale = 17 - e10; // from 3 to 19
   const std::uint64_t p = kTen[scale];
   using U128 = unsigned __int128;
-  const U128 mask = (U128(1) << shift) - 1;
   const U128 r = U128(4 * m) * p;
-  const U128 up = U128(4 * m + 2) * p;
-  const U128 down = U128(mm) * p;
-  std::uint64_t vr = static_cast<std::uint64_t>(r >> shift);
-  std::uint64_t vp = static_cast<std::uint64_t>(up >> shift);
-  std::uint64_t vm = static_cast<std::uint64_t>(down >> shift);
-  bool vrExact = (r & mask) == 0;
-  bool vmExact = acceptBounds && (down & mask) == 0;
-  if (!acceptBounds && (up & mask) == 0)
+  // The shift is below 64 and the results fit 64 bits: two words, no test of the shift's size.
+  const auto shifted = [shift](U128 x) {
+    return (static_cast<std::uint64_t>(x) >> shift) | (static_cast<std::uint64_t>(x >> 64) << (64 - shift));
+  };
+  std::uint64_t vr = shifted(r);
+  std::uint64_t vp = shifted(r + 2 * U128(p));
+  // The gap below a power of two is half the gap above it: 4m - 1 there, else 4m - 2.
+  std::uint64_t vm = shifted(r - (fraction != 0 ? 2 : 1) * U128(p));
+  // A product is a whole number after the shift when it has that many trailing zero bits: p has scale
+  // of them, 4m two and those of m, 4m + 2 and 4m - 2 one, 4m - 1 none.
+  bool vrExact = 2 + __builtin_ctzll(m) + scale >= shift;
+  bool vmExact = acceptBounds && (fraction != 0 ? 1 : 0) + scale >= shift;
+  if (!acceptBounds && 1 + scale >= shift)
     --vp; // the upper bound itself reads as the next value
   // Digits are dropped four at a time while a number of that many fewer digits is inside the interval,
   // then one at a time: the same as one at a time throughout.
@@ -121,35 +136,16 @@ std::size_t shortestFixed(double value, char* out)
   const int exponent = removed - scale; // of the last digit
   if (exponent >= 0)
     return 0;
-  // The digits from the right, two at a time, in 32-bit pieces of eight (the high piece first if any).
-  static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-                                   "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-                                   "8081828384858687888990919293949596979899";
-  char text[48];
-  char* first = text + 24;
-  const auto pairs = [&](std::uint32_t part, int count) {
-    for (int i = 0; i < count; ++i)
-    {
-      const std::uint32_t pair = part % 100 * 2;
-      part /= 100;
-      *--first = kPairs[pair + 1];
-      *--first = kPairs[pair];
-    }
-    return part;
-  };
-  while (digits >= 100000000)
-  {
-    pairs(static_cast<std::uint32_t>(digits % 100000000), 4);
-    digits /= 100000000;
-  }
-  auto rest = static_cast<std::uint32_t>(digits);
-  while (rest >= 100)
-    rest = pairs(rest, 1);
-  if (rest >= 10)
-    pairs(rest, 1);
-  else
-    *--first = static_cast<char>('0' + rest);
-  const int n = static_cast<int>(text + 24 - first);
+  // At most 17 digits, written eight at a time (leading zeros too) into the last 24 bytes of text.
+  char text[48]; // the copies below read 24 bytes from any place of the digits
+  const std::uint64_t high = digits / 100000000;
+  putEightDigits(text + 8, static_cast<std::uint32_t>(high % 100000000));
+  putEightDigits(text + 16, static_cast<std::uint32_t>(digits - high * 100000000));
+  text[7] = static_cast<char>('0' + high / 100000000);
+  // The digit count from the bit length: 1233 / 4096 is a little over log10(2).
+  int n = ((64 - __builtin_clzll(digits)) * 1233) >> 12;
+  n += digits >= kTen[n];
+  const char* const first = text + 24 - n;
   std::size_t at = 0;
   if (std::signbit(value))
     out[at++] = '-';
