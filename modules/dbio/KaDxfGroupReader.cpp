@@ -340,49 +340,158 @@ bool overflows(std::string_view t)
   return magnitude + exponent > 0;
 }
 
-// A decimal of at most 19 digits, no exponent, whose digits make a whole number of at most 2^53 and with at most 22
-// of them after the point: that number and the power of ten are exact doubles, so one division gives the correctly
-// rounded value, the one from_chars gives too. False for anything else (from_chars reads it).
-// Longer numbers (most of a drawing's coordinates) seldom fit: they go to from_chars without a try.
-constexpr std::size_t kQuickRealSize = 16;
-bool quickReal(std::string_view t, double& value)
+constexpr std::uint64_t kTen[] = {1u,
+                                  10u,
+                                  100u,
+                                  1000u,
+                                  10000u,
+                                  100000u,
+                                  1000000u,
+                                  10000000u,
+                                  100000000u,
+                                  1000000000u,
+                                  10000000000u,
+                                  100000000000u,
+                                  1000000000000u,
+                                  10000000000000u,
+                                  100000000000000u,
+                                  1000000000000000u,
+                                  10000000000000000u,
+                                  100000000000000000u,
+                                  1000000000000000000u,
+                                  10000000000000000000u};
+
+// The digits from p on (in the text from begin to e) appended to whole (modulo 2^64); returns the place
+// after them. Eight characters are looked at in one word (one by one a digit cost ten instructions), the
+// text's last eight for its end; a text shorter than that one by one.
+[[gnu::always_inline]] inline const char* appendDigits(const char* p, const char* begin, const char* e,
+                                                       std::uint64_t& whole)
 {
-  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  if (e - begin < 8)
+  {
+    for (; p < e && static_cast<unsigned char>(*p - '0') < 10; ++p)
+      whole = whole * 10 + static_cast<unsigned>(*p - '0');
+    return p;
+  }
+  for (;;)
+  {
+    std::uint64_t chunk;
+    // The first character in the lowest byte (little-endian, as the files); past the end, zero bytes.
+    if (e - p >= 8)
+      std::memcpy(&chunk, p, 8);
+    else
+    {
+      if (p == e)
+        return p;
+      std::memcpy(&chunk, e - 8, 8);
+      chunk >>= 8 * (8 - (e - p));
+    }
+    chunk -= 0x3030303030303030u;
+    // A byte not a digit has a bit of its high half set here: below '0' it took a borrow, above '9'
+    // the added 6 carries. The bytes after it may be spoilt; those before are not.
+    const std::uint64_t other = (chunk | (chunk + 0x0606060606060606u)) & 0xF0F0F0F0F0F0F0F0u;
+    const int count = other != 0 ? __builtin_ctzll(other) >> 3 : 8; // digits in front
+    if (count == 0)
+      return p;
+    chunk <<= 64 - 8 * count; // the digits to the top, zeros in front of them
+    chunk = (chunk * 10 + (chunk >> 8)) & 0x00FF00FF00FF00FFu;   // pairs
+    chunk = (chunk * 100 + (chunk >> 16)) & 0x0000FFFF0000FFFFu; // quarters
+    whole = whole * kTen[count] + ((chunk * 10000 + (chunk >> 32)) & 0xFFFFFFFFu);
+    p += count;
+    if (count < 8)
+      return p;
+  }
+}
+
+// A decimal without exponent of at most 19 significant digits and at most 19 after the point, read exactly:
+// its digits as a whole number w and the power of ten d = 10^f under the point make the value w / d; the
+// quotient of w, shifted to the top of 128 bits, by d gives 64 bits or more of it and whether anything is
+// left, enough to round to the nearest double, a tie to the even one: the value from_chars gives. From_chars
+// took some 270 instructions a real. False for anything else (from_chars reads it).
+bool exactReal(std::string_view t, double& value)
+{
   const char* p = t.data();
   const char* const e = p + t.size();
   const bool negative = p < e && *p == '-';
   if (negative)
     ++p;
-  std::uint64_t whole = 0;
-  int digits = 0;
   const char* const first = p;
-  for (; p < e && static_cast<unsigned char>(*p - '0') < 10; ++p)
-  {
-    if (++digits > 19)
-      return false;
-    whole = whole * 10 + static_cast<unsigned>(*p - '0');
-  }
+  while (p < e && *p == '0')
+    ++p; // leading zeros count for nothing
+  std::uint64_t whole = 0;
+  const char* const significant = p;
+  p = appendDigits(p, t.data(), e, whole);
+  std::ptrdiff_t count = p - significant; // of the digits in whole
   if (p == first)
     return false;
   std::ptrdiff_t fraction = 0;
   if (p < e && *p == '.')
   {
     const char* const point = ++p;
-    for (; p < e && static_cast<unsigned char>(*p - '0') < 10; ++p)
-    {
-      if (++digits > 19)
-        return false;
-      whole = whole * 10 + static_cast<unsigned>(*p - '0');
-    }
+    if (count == 0)
+      while (p < e && *p == '0')
+        ++p;
+    const char* const digits = p;
+    p = appendDigits(p, t.data(), e, whole);
+    count += p - digits;
     fraction = p - point;
-    if (fraction == 0)
+    if (fraction == 0 || fraction > 19)
       return false;
   }
-  if (p != e || whole > (std::uint64_t(1) << 53) || fraction > 22)
+  if (count > 19)
     return false;
-  const double v = static_cast<double>(whole) / kPowers[fraction];
-  value = negative ? -v : v;
+  if (p != e)
+    return false;
+  if (whole == 0)
+  {
+    value = negative ? -0.0 : 0.0;
+    return true;
+  }
+  if (whole <= (std::uint64_t(1) << 53))
+  {
+    // Both exact doubles: their quotient is rounded once, as it should be.
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
+                                         1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
+    const double v = static_cast<double>(whole) / kPowers[fraction];
+    value = negative ? -v : v;
+    return true;
+  }
+  using U128 = unsigned __int128;
+  const int lead = __builtin_clzll(whole);
+  const U128 n = U128(whole << lead) << 64;
+  const std::uint64_t d = kTen[fraction];
+  const U128 q = n / d; // 2^63 or more
+  const bool rest = n - q * d != 0;
+  const auto high = static_cast<std::uint64_t>(q >> 64);
+  const int top = high != 0 ? 127 - __builtin_clzll(high) : 63; // of q's highest bit
+  const int shift = top - 52;                                    // from 11 to 75: q's bits below the 53 kept
+  std::uint64_t mantissa;
+  bool up;
+  if (shift < 64)
+  {
+    mantissa = static_cast<std::uint64_t>(q >> shift);
+    const std::uint64_t below = static_cast<std::uint64_t>(q) & ((std::uint64_t(1) << shift) - 1);
+    const std::uint64_t half = std::uint64_t(1) << (shift - 1);
+    up = below > half || (below == half && (rest || (mantissa & 1)));
+  }
+  else
+  {
+    mantissa = high >> (shift - 64);
+    const U128 below = q & ((U128(1) << shift) - 1);
+    const U128 half = U128(1) << (shift - 1);
+    up = below > half || (below == half && (rest || (mantissa & 1)));
+  }
+  mantissa += up;
+  int exponent = shift - 64 - lead; // value = mantissa * 2^exponent
+  if (mantissa >> 53)
+  {
+    mantissa >>= 1;
+    ++exponent;
+  }
+  // From 10^-19 to 10^19: always a normal double.
+  const std::uint64_t bits = (std::uint64_t(negative) << 63) | (std::uint64_t(exponent + 1075) << 52) |
+                             (mantissa & ((std::uint64_t(1) << 52) - 1));
+  std::memcpy(&value, &bits, sizeof value);
   return true;
 }
 
@@ -433,7 +542,7 @@ void KaDxfGroupReader::parseAsciiValue(std::string_view line)
     double v = 0.0;
     if (t.empty())
       m_change = kEmpty; // some writers leave a real empty
-    else if (t.size() > kQuickRealSize || !quickReal(t, v))
+    else if (!exactReal(t, v))
     {
       auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
       if (ptr != t.data() + t.size() || (ec != std::errc() && ec != std::errc::result_out_of_range))
