@@ -243,17 +243,34 @@ bool KaDxfGroupReader::nextAscii()
   {
     const char* const begin = m_buf.data() + m_pos;
     const char* const e = m_buf.data() + m_end;
-    const char* p = begin;
-    code = plainCode(p, e);
-    if (p < e && *p == '\r')
-      ++p;
-    if (code >= 0 && p < e && *p == '\n')
+    // Three columns and LF, as most writers put codes, taken from one word.
+    std::uint32_t word = 0;
+    if (e - begin >= 4)
+      std::memcpy(&word, begin, 4);
+    const unsigned d0 = (word & 0xFF) - '0';
+    const unsigned d1 = ((word >> 8) & 0xFF) - '0';
+    const unsigned d2 = ((word >> 16) & 0xFF) - '0';
+    if ((word >> 24) == '\n' && d2 < 10 && (d1 < 10 || (word & 0xFFFF) == 0x2020) &&
+        (d0 < 10 || (word & 0xFF) == ' '))
     {
-      m_pos += static_cast<std::size_t>(p + 1 - begin);
+      code = static_cast<int>(d1 >= 10 ? d2 : d0 >= 10 ? d1 * 10 + d2 : d0 * 100 + d1 * 10 + d2);
+      m_pos += 4;
       m_groupStart = ++m_line;
     }
     else
-      code = -1;
+    {
+      const char* p = begin;
+      code = plainCode(p, e);
+      if (p < e && *p == '\r')
+        ++p;
+      if (code >= 0 && p < e && *p == '\n')
+      {
+        m_pos += static_cast<std::size_t>(p + 1 - begin);
+        m_groupStart = ++m_line;
+      }
+      else
+        code = -1;
+    }
   }
   if (code < 0)
   {
