@@ -170,6 +170,35 @@ std::size_t shortestFixed(double value, char* out)
   }
   return at;
 }
+// Whether the text holds a CR or LF, eight characters a word: one at a time it cost some 85 instructions
+// a string.
+bool hasLineBreak(std::string_view text)
+{
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHighs = 0x8080808080808080u;
+  // A byte of the word is zero: the lowest zero byte sets its high bit, and no byte sets one without a
+  // zero byte below or at it.
+  const auto hasZero = [](std::uint64_t w) { return ((w - kOnes) & ~w & kHighs) != 0; };
+  const auto breakIn = [&](const char* at) {
+    std::uint64_t w;
+    std::memcpy(&w, at, 8);
+    return hasZero(w ^ (kOnes * '\n')) || hasZero(w ^ (kOnes * '\r'));
+  };
+  const char* const p = text.data();
+  const std::size_t n = text.size();
+  if (n < 8)
+  {
+    bool found = false;
+    for (std::size_t at = 0; at < n; ++at)
+      found |= p[at] == '\r' || p[at] == '\n';
+    return found;
+  }
+  for (std::size_t at = 0; at + 8 < n; at += 8)
+    if (breakIn(p + at))
+      return true;
+  return breakIn(p + n - 8); // the last eight, some looked at twice
+}
+
 // The ASCII form of each code of the kinds table with its line end, right-aligned in three columns.
 struct CodeLines
 {
@@ -313,10 +342,7 @@ void KaDxfGroupWriter::writeString(int c, std::string_view text)
   }
   // A line break inside the value would split the group.
   // Not find_first_of: it looks each character up in the set with a call of its own.
-  bool bad = false;
-  for (char ch : text)
-    bad |= ch == '\r' || ch == '\n';
-  if (!bad)
+  if (!hasLineBreak(text))
     put(text.data(), text.size());
   else
     for (char ch : text)

@@ -394,6 +394,33 @@ TEST(DxfGroupWriter, WhatIsWrittenReadsBack)
     }
 }
 
+// Texts are looked at eight characters at a time: a line break at any place of any length is found.
+TEST(DxfGroupWriter, LineBreaksAnywhereInATextBecomeBlanks)
+{
+  KaSmartPtr<KaStreamBuf> p = KaDxfTestCore::memoryStream();
+  std::string expected;
+  {
+    KaDxfGroupWriter w(p.get(), false, true);
+    for (std::size_t n = 1; n <= 20; ++n)
+    {
+      const std::string plain(n, '\x8a'); // a byte that is a line feed but for its high bit
+      w.writeString(1, plain);
+      expected += "  1\n" + plain + "\n";
+      for (std::size_t at = 0; at < n; ++at)
+        for (char lineBreak : {'\r', '\n'})
+        {
+          std::string text = plain;
+          text[at] = lineBreak;
+          w.writeString(1, text);
+          text[at] = ' ';
+          expected += "  1\n" + text + "\n";
+        }
+    }
+    w.flush();
+  }
+  EXPECT_EQ(KaDxfTestCore::bytesOf(p.get()), expected);
+}
+
 TEST(DxfGroupWriter, PrecisionBelowSixteenRounds)
 {
   KaSmartPtr<KaStreamBuf> p = KaDxfTestCore::memoryStream();
