@@ -149,13 +149,33 @@ const char* KaDxfGroupReader::findLineEnd(std::size_t from)
   return nullptr;
 }
 
+namespace
+{
+// The first LF from p on, before e, or null. Most lines are short: their end is looked for in one or two
+// words before memchr is called.
+[[gnu::always_inline]] inline const char* findLf(const char* p, const char* e)
+{
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  for (int i = 0; i < 2 && e - p >= 8; ++i, p += 8)
+  {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8); // the first character in the lowest byte (little-endian)
+    w ^= kOnes * '\n';
+    // The lowest zero byte sets its high bit here, no byte before it does.
+    if (const std::uint64_t zero = (w - kOnes) & ~w & (kOnes * 0x80))
+      return p + (__builtin_ctzll(zero) >> 3);
+  }
+  return static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(e - p)));
+}
+} // namespace
+
 bool KaDxfGroupReader::readLine(std::string_view& line)
 {
   // Once the file's line end is known, a line within the buffer is one search.
   if (m_lineEnd == '\n')
   {
     const char* start = m_buf.data() + m_pos;
-    if (const auto* p = static_cast<const char*>(std::memchr(start, '\n', m_end - m_pos)))
+    if (const char* p = findLf(start, m_buf.data() + m_end))
     {
       std::size_t n = static_cast<std::size_t>(p - start);
       m_pos += n + 1;
@@ -309,7 +329,18 @@ bool KaDxfGroupReader::nextAscii()
     fail("Group code out of range");
   m_code = code;
   m_kind = KaDxfGroupKind::of(code);
-  if (!readLine(line))
+  // The value's line as readLine finds it, without the call for most.
+  const char* const start = m_buf.data() + m_pos;
+  if (const char* lf = m_lineEnd == '\n' ? findLf(start, m_buf.data() + m_end) : nullptr)
+  {
+    std::size_t n = static_cast<std::size_t>(lf - start);
+    m_pos += n + 1;
+    ++m_line;
+    if (n > 0 && start[n - 1] == '\r')
+      --n;
+    line = std::string_view(start, n);
+  }
+  else if (!readLine(line))
     throw KaError(eEndOfFile, KaString(L"Group without a value at ") + where());
   parseAsciiValue(line);
   return true;
@@ -512,6 +543,14 @@ bool exactReal(std::string_view t, double& value)
   return true;
 }
 
+// Most values have nothing to trim: told by their first and last characters, without a call.
+[[gnu::always_inline]] inline std::string_view trimmed(std::string_view s)
+{
+  if (!s.empty() && s.front() > ' ' && s.back() > ' ')
+    return s;
+  return KaDxfGroupReader::trim(s);
+}
+
 std::string shortened(std::string_view text)
 {
   constexpr std::size_t kMost = 40;
@@ -552,7 +591,7 @@ void KaDxfGroupReader::parseAsciiValue(std::string_view line)
     return;
   case KaDxfGroupKind::kReal:
   {
-    std::string_view t = trim(line);
+    std::string_view t = trimmed(line);
     if (t.size() > 1 && t.front() == '+')
       t.remove_prefix(1);
     m_text = t;
@@ -601,7 +640,7 @@ void KaDxfGroupReader::parseAsciiValue(std::string_view line)
   }
   default:
   {
-    std::string_view t = trim(line);
+    std::string_view t = trimmed(line);
     if (t.size() > 1 && t.front() == '+')
       t.remove_prefix(1);
     m_text = t;
