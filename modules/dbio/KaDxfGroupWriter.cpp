@@ -275,7 +275,19 @@ void KaDxfGroupWriter::putLong(const char* p, std::size_t n)
   m_written += n;
 }
 
-void KaDxfGroupWriter::code(int code)
+// Inlined into the writers of this file: the call cost more than the common case's copy.
+inline void KaDxfGroupWriter::code(int code)
+{
+  // Codes are right-aligned in three columns, as every reader expects of ASCII files.
+  if (!m_binary && code >= 0 && code < KaDxfGroupKindTable::kSize)
+  {
+    putShort<8>(kCodeLines.text[code], kCodeLines.size[code]);
+    return;
+  }
+  otherCode(code);
+}
+
+void KaDxfGroupWriter::otherCode(int code)
 {
   if (m_binary)
   {
@@ -292,12 +304,6 @@ void KaDxfGroupWriter::code(int code)
       const auto c = static_cast<KaInt16>(code);
       put(reinterpret_cast<const char*>(&c), 2);
     }
-    return;
-  }
-  // Codes are right-aligned in three columns, as every reader expects of ASCII files.
-  if (code >= 0 && code < KaDxfGroupKindTable::kSize)
-  {
-    putShort<8>(kCodeLines.text[code], kCodeLines.size[code]);
     return;
   }
   if (code >= 0 && code < 10000)
