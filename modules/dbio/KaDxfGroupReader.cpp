@@ -409,6 +409,26 @@ constexpr std::uint64_t kTen[] = {1u,
                                   1000000000000000000u,
                                   10000000000000000000u};
 
+// How many of the eight characters of a word (the first in the lowest byte, little-endian as the files)
+// are digits before any other.
+[[gnu::always_inline]] inline int leadingDigits(std::uint64_t word)
+{
+  const std::uint64_t digits = word - 0x3030303030303030u;
+  // A byte not a digit has a bit of its high half set here: below '0' it took a borrow, above '9'
+  // the added 6 carries. The bytes after it may be spoilt; those before are not.
+  const std::uint64_t other = (digits | (digits + 0x0606060606060606u)) & 0xF0F0F0F0F0F0F0F0u;
+  return other != 0 ? __builtin_ctzll(other) >> 3 : 8;
+}
+
+// The value of the first count (1 to 8) characters of a word, all digits.
+[[gnu::always_inline]] inline std::uint64_t valueOfDigits(std::uint64_t word, int count)
+{
+  std::uint64_t digits = (word - 0x3030303030303030u) << (64 - 8 * count); // to the top, zeros before
+  digits = (digits * 10 + (digits >> 8)) & 0x00FF00FF00FF00FFu;    // pairs
+  digits = (digits * 100 + (digits >> 16)) & 0x0000FFFF0000FFFFu;  // quarters
+  return (digits * 10000 + (digits >> 32)) & 0xFFFFFFFFu;
+}
+
 // The digits from p on (in the text from begin to e) appended to whole (modulo 2^64); returns the place
 // after them. Eight characters are looked at in one word (one by one a digit cost ten instructions), the
 // text's last eight for its end; a text shorter than that one by one.
@@ -423,28 +443,20 @@ constexpr std::uint64_t kTen[] = {1u,
   }
   for (;;)
   {
-    std::uint64_t chunk;
-    // The first character in the lowest byte (little-endian, as the files); past the end, zero bytes.
+    std::uint64_t word;
     if (e - p >= 8)
-      std::memcpy(&chunk, p, 8);
+      std::memcpy(&word, p, 8);
     else
     {
       if (p == e)
         return p;
-      std::memcpy(&chunk, e - 8, 8);
-      chunk >>= 8 * (8 - (e - p));
+      std::memcpy(&word, e - 8, 8);
+      word >>= 8 * (8 - (e - p)); // past the end, zero bytes
     }
-    chunk -= 0x3030303030303030u;
-    // A byte not a digit has a bit of its high half set here: below '0' it took a borrow, above '9'
-    // the added 6 carries. The bytes after it may be spoilt; those before are not.
-    const std::uint64_t other = (chunk | (chunk + 0x0606060606060606u)) & 0xF0F0F0F0F0F0F0F0u;
-    const int count = other != 0 ? __builtin_ctzll(other) >> 3 : 8; // digits in front
+    const int count = leadingDigits(word);
     if (count == 0)
       return p;
-    chunk <<= 64 - 8 * count; // the digits to the top, zeros in front of them
-    chunk = (chunk * 10 + (chunk >> 8)) & 0x00FF00FF00FF00FFu;   // pairs
-    chunk = (chunk * 100 + (chunk >> 16)) & 0x0000FFFF0000FFFFu; // quarters
-    whole = whole * kTen[count] + ((chunk * 10000 + (chunk >> 32)) & 0xFFFFFFFFu);
+    whole = whole * kTen[count] + valueOfDigits(word, count);
     p += count;
     if (count < 8)
       return p;
@@ -467,28 +479,55 @@ bool exactReal(std::string_view t, double& value)
   while (p < e && *p == '0')
     ++p; // leading zeros count for nothing
   std::uint64_t whole = 0;
-  const char* const significant = p;
-  p = appendDigits(p, t.data(), e, whole);
-  std::ptrdiff_t count = p - significant; // of the digits in whole
-  if (p == first)
-    return false;
+  std::ptrdiff_t count = 0; // of the digits in whole
   std::ptrdiff_t fraction = 0;
-  if (p < e && *p == '.')
+  std::uint64_t word = 0;
+  if (e - p >= 9)
+    std::memcpy(&word, p, 8);
+  const int before = leadingDigits(word); // 0 for a short text
+  if (e - p >= 9 && before > 0 && before < 8 && p[before] == '.')
   {
-    const char* const point = ++p;
-    if (count == 0)
-      while (p < e && *p == '0')
-        ++p;
-    const char* const digits = p;
-    p = appendDigits(p, t.data(), e, whole);
-    count += p - digits;
-    fraction = p - point;
-    if (fraction == 0 || fraction > 19)
+    // The common shape, digits and a point in the first eight characters: eight digits around the point
+    // in one word, the point taken out and the ninth character put in.
+    const std::uint64_t low = (std::uint64_t(1) << (8 * before)) - 1;
+    word = (word & low) | ((word >> 8) & ~low) | (std::uint64_t(static_cast<unsigned char>(p[8])) << 56);
+    const int digits = leadingDigits(word);
+    whole = valueOfDigits(word, digits);
+    p += digits + 1;
+    count = digits;
+    fraction = digits - before;
+    if (digits == 8)
+    {
+      const char* const rest = p;
+      p = appendDigits(p, t.data(), e, whole);
+      count += p - rest;
+      fraction += p - rest;
+    }
+    if (fraction == 0)
       return false;
   }
-  if (count > 19)
-    return false;
-  if (p != e)
+  else
+  {
+    const char* const significant = p;
+    p = appendDigits(p, t.data(), e, whole);
+    count = p - significant;
+    if (p == first)
+      return false;
+    if (p < e && *p == '.')
+    {
+      const char* const point = ++p;
+      if (count == 0)
+        while (p < e && *p == '0')
+          ++p;
+      const char* const digits = p;
+      p = appendDigits(p, t.data(), e, whole);
+      count += p - digits;
+      fraction = p - point;
+      if (fraction == 0)
+        return false;
+    }
+  }
+  if (fraction > 19 || count > 19 || p != e)
     return false;
   if (whole == 0)
   {
