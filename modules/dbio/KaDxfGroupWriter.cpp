@@ -25,8 +25,10 @@ inline void putEightDigits(char* out, std::uint32_t n)
 // reals most drawings hold (not whole, from 0.01 to 1e15, where the fixed form is the shorter one):
 // to_chars took a sixth of the write. Returns the length, or 0 when the value is outside that range.
 // The digits are the fewest that read back as the value; of those, the ones nearest to it, a tie to the
-// even one: the interval of the values that round to it is taken at a scale of 18 digits or more, then
-// digits are dropped while a shorter number still falls inside it.
+// even one. The interval of the values that round to it is taken at the scale where it is 1 to 10 wide:
+// the shortest number in it is then the one of a digit fewer than the value if any falls in it, else one
+// of the two nearest of as many digits (a power of two, whose interval is lopsided, drops digits from 18
+// while a shorter number still falls inside). Looping over the digits cost a fifth more.
 std::size_t shortestFixed(double value, char* out)
 {
   const double a = std::fabs(value);
@@ -61,79 +63,135 @@ std::size_t shortestFixed(double value, char* out)
                                            100000000000000000u,
                                            1000000000000000000u,
                                            10000000000000000000u};
-  // 10^e10 <= a < 10^(e10 + 1): floor(log10(2^e)) from the binary exponent e, then one step at most.
-  int e10 = ((biased - 1023) * 78913) >> 18;
-  if (a >= kPowers[e10 + 3])
-    ++e10;
-  // At this scale the interval is wider than 10 (a digit is always dropped) and every bound below 2^64.
-  const int scale = 17 - e10; // from 3 to 19
-  const std::uint64_t p = kTen[scale];
+  std::uint64_t digits;
+  int exponent;
   using U128 = unsigned __int128;
-  const U128 r = U128(4 * m) * p;
   // The shift is below 64 and the results fit 64 bits: two words, no test of the shift's size.
   const auto shifted = [shift](U128 x) {
     return (static_cast<std::uint64_t>(x) >> shift) | (static_cast<std::uint64_t>(x >> 64) << (64 - shift));
   };
-  std::uint64_t vr = shifted(r);
-  std::uint64_t vp = shifted(r + 2 * U128(p));
-  // The gap below a power of two is half the gap above it: 4m - 1 there, else 4m - 2.
-  std::uint64_t vm = shifted(r - (fraction != 0 ? 2 : 1) * U128(p));
-  // A product is a whole number after the shift when it has that many trailing zero bits: p has scale
-  // of them, 4m two and those of m, 4m + 2 and 4m - 2 one, 4m - 1 none.
-  bool vrExact = 2 + __builtin_ctzll(m) + scale >= shift;
-  bool vmExact = acceptBounds && (fraction != 0 ? 1 : 0) + scale >= shift;
-  if (!acceptBounds && 1 + scale >= shift)
-    --vp; // the upper bound itself reads as the next value
-  // Digits are dropped four at a time while a number of that many fewer digits is inside the interval,
-  // then one at a time: the same as one at a time throughout.
-  int removed = 0;
-  std::uint64_t digits;
-  if (vmExact || vrExact)
+  if (fraction != 0)
   {
-    unsigned last = 0; // the last digit dropped
-    const auto drop = [&](int count) {
-      const std::uint64_t unit = kTen[count];
-      vmExact = vmExact && vm % unit == 0;
-      vrExact = vrExact && last == 0 && vr % kTen[count - 1] == 0;
-      last = static_cast<unsigned>(vr % unit / kTen[count - 1]);
-      vr /= unit;
-      vp /= unit;
-      vm /= unit;
-      removed += count;
-    };
-    while (vp / 10000 > vm / 10000)
-      drop(4);
-    while (vp / 10 > vm / 10)
-      drop(1);
-    if (vmExact)
-      while (vm % 10 == 0)
-        drop(1);
-    if (vrExact && last == 5 && vr % 2 == 0)
-      last = 4; // a tie goes to the even digit
-    digits = vr + ((vr == vm && (!acceptBounds || !vmExact)) || last >= 5);
+    // The interval at the scale where it is from 1 to 10 wide: at most one number of a digit fewer than
+    // the value has falls in it, and one at least of the two nearest of as many digits.
+    const int t = -(((2 - shift) * 78913) >> 18);
+    const std::uint64_t T = kTen[t];
+    const U128 r = U128(4 * m) * T;
+    const std::uint64_t s = shifted(r);
+    // The least and the most whole numbers inside; a bound is whole when its product has shift trailing
+    // zero bits (4m - 2 and 4m + 2 have one, T has t).
+    const bool boundsWhole = 1 + t >= shift;
+    const std::uint64_t least = shifted(r - 2 * U128(T)) + (acceptBounds && boundsWhole ? 0 : 1);
+    const std::uint64_t most = shifted(r + 2 * U128(T)) - (!acceptBounds && boundsWhole ? 1 : 0);
+    const std::uint64_t sp = s / 10;
+    const bool ui = sp * 10 >= least;
+    const bool wi = sp * 10 + 10 <= most;
+    if (ui != wi)
+    {
+      digits = sp + wi;
+      exponent = 1 - t;
+      // Shorter numbers inside are among those: their trailing zeros go.
+      if (digits % 10 == 0)
+      {
+        while (digits % 10000 == 0)
+        {
+          digits /= 10000;
+          exponent += 4;
+        }
+        while (digits % 10 == 0)
+        {
+          digits /= 10;
+          ++exponent;
+        }
+      }
+    }
+    else
+    {
+      exponent = -t;
+      const bool u2 = s >= least;
+      const bool w2 = s + 1 <= most;
+      if (u2 != w2)
+        digits = s + w2;
+      else
+      {
+        // Both inside: the nearer, a tie to the even one.
+        const std::uint64_t below = static_cast<std::uint64_t>(r) & ((std::uint64_t(1) << shift) - 1);
+        const std::uint64_t half = std::uint64_t(1) << (shift - 1);
+        digits = s + (below > half || (below == half && (s & 1)));
+      }
+    }
   }
   else
   {
-    bool roundUp = false;
-    while (vp / 10000 > vm / 10000)
+    // A power of two: digits dropped from 18 or more while a shorter number is inside.
+    // 10^e10 <= a < 10^(e10 + 1): floor(log10(2^e)) from the binary exponent e, then one step at most.
+    int e10 = ((biased - 1023) * 78913) >> 18;
+    if (a >= kPowers[e10 + 3])
+      ++e10;
+    // At this scale the interval is wider than 10 (a digit is always dropped) and every bound below 2^64.
+    const int scale = 17 - e10; // from 3 to 19
+    const std::uint64_t p = kTen[scale];
+    const U128 r = U128(4 * m) * p;
+    std::uint64_t vr = shifted(r);
+    std::uint64_t vp = shifted(r + 2 * U128(p));
+    // The gap below a power of two is half the gap above it: 4m - 1.
+    std::uint64_t vm = shifted(r - U128(p));
+    // A product is a whole number after the shift when it has that many trailing zero bits: p has scale
+    // of them, 4m two and those of m, 4m + 2 one, 4m - 1 none.
+    bool vrExact = 2 + __builtin_ctzll(m) + scale >= shift;
+    bool vmExact = acceptBounds && scale >= shift;
+    if (!acceptBounds && 1 + scale >= shift)
+      --vp; // the upper bound itself reads as the next value
+    // Digits are dropped four at a time while a number of that many fewer digits is inside the interval,
+    // then one at a time: the same as one at a time throughout.
+    int removed = 0;
+    if (vmExact || vrExact)
     {
-      roundUp = vr % 10000 >= 5000;
-      vr /= 10000;
-      vp /= 10000;
-      vm /= 10000;
-      removed += 4;
+      unsigned last = 0; // the last digit dropped
+      const auto drop = [&](int count) {
+        const std::uint64_t unit = kTen[count];
+        vmExact = vmExact && vm % unit == 0;
+        vrExact = vrExact && last == 0 && vr % kTen[count - 1] == 0;
+        last = static_cast<unsigned>(vr % unit / kTen[count - 1]);
+        vr /= unit;
+        vp /= unit;
+        vm /= unit;
+        removed += count;
+      };
+      while (vp / 10000 > vm / 10000)
+        drop(4);
+      while (vp / 10 > vm / 10)
+        drop(1);
+      if (vmExact)
+        while (vm % 10 == 0)
+          drop(1);
+      if (vrExact && last == 5 && vr % 2 == 0)
+        last = 4; // a tie goes to the even digit
+      digits = vr + ((vr == vm && (!acceptBounds || !vmExact)) || last >= 5);
     }
-    while (vp / 10 > vm / 10)
+    else
     {
-      roundUp = vr % 10 >= 5;
-      vr /= 10;
-      vp /= 10;
-      vm /= 10;
-      ++removed;
+      bool roundUp = false;
+      while (vp / 10000 > vm / 10000)
+      {
+        roundUp = vr % 10000 >= 5000;
+        vr /= 10000;
+        vp /= 10000;
+        vm /= 10000;
+        removed += 4;
+      }
+      while (vp / 10 > vm / 10)
+      {
+        roundUp = vr % 10 >= 5;
+        vr /= 10;
+        vp /= 10;
+        vm /= 10;
+        ++removed;
+      }
+      digits = vr + (vr == vm || roundUp);
     }
-    digits = vr + (vr == vm || roundUp);
+    exponent = removed - scale; // of the last digit
   }
-  const int exponent = removed - scale; // of the last digit
   if (exponent >= 0)
     return 0;
   // At most 17 digits, written eight at a time (leading zeros too) into the last 24 bytes of text.
