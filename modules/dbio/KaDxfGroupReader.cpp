@@ -342,7 +342,14 @@ bool KaDxfGroupReader::nextAscii()
   }
   else if (!readLine(line))
     throw KaError(eEndOfFile, KaString(L"Group without a value at ") + where());
-  parseAsciiValue(line);
+  // Text values (half the groups) are taken here: the call cost more than they do.
+  if (m_kind == KaDxfGroupKind::kString)
+  {
+    m_change = kAsSpelled;
+    m_text = line;
+  }
+  else
+    parseAsciiValue(line);
   return true;
 }
 
