@@ -246,10 +246,19 @@ bool hasLineBreak(std::string_view text)
   const std::size_t n = text.size();
   if (n < 8)
   {
-    bool found = false;
-    for (std::size_t at = 0; at < n; ++at)
-      found |= p[at] == '\r' || p[at] == '\n';
-    return found;
+    if (n < 4)
+    {
+      bool found = false;
+      for (std::size_t at = 0; at < n; ++at)
+        found |= p[at] == '\r' || p[at] == '\n';
+      return found;
+    }
+    // The first four and the last four, overlapping, in the low and high halves of one word.
+    std::uint32_t head, tail;
+    std::memcpy(&head, p, 4);
+    std::memcpy(&tail, p + n - 4, 4);
+    const std::uint64_t w = head | (std::uint64_t(tail) << 32);
+    return hasZero(w ^ (kOnes * '\n')) || hasZero(w ^ (kOnes * '\r'));
   }
   for (std::size_t at = 0; at + 8 < n; at += 8)
     if (breakIn(p + at))
@@ -439,7 +448,9 @@ void KaDxfGroupWriter::writeReal(int c, double value, int precision)
     precision = m_precision;
   // Zero and small whole numbers (most coordinates of many drawings) read the same either way: the
   // general form keeps five digits unexponented from a precision of 5, the shortest form up to 99999.
-  if (value == std::trunc(value) && std::fabs(value) < 1e5 && (precision <= 0 || precision >= 5))
+  // (Told by a conversion to int and back: std::trunc is a call or a longer sequence on plain x86-64.)
+  if (std::fabs(value) < 1e5 && static_cast<double>(static_cast<int>(value)) == value &&
+      (precision <= 0 || precision >= 5))
   {
     char text[16];
     std::size_t n = 0;
@@ -571,9 +582,7 @@ void KaDxfGroupWriter::writeHandle(int c, KaUInt64 handle)
   // Upper-case hexadecimal, no leading zeros.
   static constexpr char kHex[] = "0123456789ABCDEF";
   char text[24];
-  std::size_t n = 1;
-  for (KaUInt64 rest = handle >> 4; rest; rest >>= 4)
-    ++n;
+  const std::size_t n = static_cast<std::size_t>(16 - __builtin_clzll(handle | 1) / 4); // hexadecimal digits
   for (std::size_t i = n; i-- > 0; handle >>= 4)
     text[i] = kHex[handle & 15];
   if (m_binary || m_pCapture)
