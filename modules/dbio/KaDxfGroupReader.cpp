@@ -149,13 +149,33 @@ const char* KaDxfGroupReader::findLineEnd(std::size_t from)
   return nullptr;
 }
 
+namespace
+{
+// The first LF from p on, before e, or null. Most lines are short: their end is looked for in one or two
+// words before memchr is called.
+[[gnu::always_inline]] inline const char* findLf(const char* p, const char* e)
+{
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  for (int i = 0; i < 2 && e - p >= 8; ++i, p += 8)
+  {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8); // the first character in the lowest byte (little-endian)
+    w ^= kOnes * '\n';
+    // The lowest zero byte sets its high bit here, no byte before it does.
+    if (const std::uint64_t zero = (w - kOnes) & ~w & (kOnes * 0x80))
+      return p + (__builtin_ctzll(zero) >> 3);
+  }
+  return static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(e - p)));
+}
+} // namespace
+
 bool KaDxfGroupReader::readLine(std::string_view& line)
 {
   // Once the file's line end is known, a line within the buffer is one search.
   if (m_lineEnd == '\n')
   {
     const char* start = m_buf.data() + m_pos;
-    if (const auto* p = static_cast<const char*>(std::memchr(start, '\n', m_end - m_pos)))
+    if (const char* p = findLf(start, m_buf.data() + m_end))
     {
       std::size_t n = static_cast<std::size_t>(p - start);
       m_pos += n + 1;
@@ -243,17 +263,34 @@ bool KaDxfGroupReader::nextAscii()
   {
     const char* const begin = m_buf.data() + m_pos;
     const char* const e = m_buf.data() + m_end;
-    const char* p = begin;
-    code = plainCode(p, e);
-    if (p < e && *p == '\r')
-      ++p;
-    if (code >= 0 && p < e && *p == '\n')
+    // Three columns and LF, as most writers put codes, taken from one word.
+    std::uint32_t word = 0;
+    if (e - begin >= 4)
+      std::memcpy(&word, begin, 4);
+    const unsigned d0 = (word & 0xFF) - '0';
+    const unsigned d1 = ((word >> 8) & 0xFF) - '0';
+    const unsigned d2 = ((word >> 16) & 0xFF) - '0';
+    if ((word >> 24) == '\n' && d2 < 10 && (d1 < 10 || (word & 0xFFFF) == 0x2020) &&
+        (d0 < 10 || (word & 0xFF) == ' '))
     {
-      m_pos += static_cast<std::size_t>(p + 1 - begin);
+      code = static_cast<int>(d1 >= 10 ? d2 : d0 >= 10 ? d1 * 10 + d2 : d0 * 100 + d1 * 10 + d2);
+      m_pos += 4;
       m_groupStart = ++m_line;
     }
     else
-      code = -1;
+    {
+      const char* p = begin;
+      code = plainCode(p, e);
+      if (p < e && *p == '\r')
+        ++p;
+      if (code >= 0 && p < e && *p == '\n')
+      {
+        m_pos += static_cast<std::size_t>(p + 1 - begin);
+        m_groupStart = ++m_line;
+      }
+      else
+        code = -1;
+    }
   }
   if (code < 0)
   {
@@ -292,9 +329,27 @@ bool KaDxfGroupReader::nextAscii()
     fail("Group code out of range");
   m_code = code;
   m_kind = KaDxfGroupKind::of(code);
-  if (!readLine(line))
+  // The value's line as readLine finds it, without the call for most.
+  const char* const start = m_buf.data() + m_pos;
+  if (const char* lf = m_lineEnd == '\n' ? findLf(start, m_buf.data() + m_end) : nullptr)
+  {
+    std::size_t n = static_cast<std::size_t>(lf - start);
+    m_pos += n + 1;
+    ++m_line;
+    if (n > 0 && start[n - 1] == '\r')
+      --n;
+    line = std::string_view(start, n);
+  }
+  else if (!readLine(line))
     throw KaError(eEndOfFile, KaString(L"Group without a value at ") + where());
-  parseAsciiValue(line);
+  // Text values (half the groups) are taken here: the call cost more than they do.
+  if (m_kind == KaDxfGroupKind::kString)
+  {
+    m_change = kAsSpelled;
+    m_text = line;
+  }
+  else
+    parseAsciiValue(line);
   return true;
 }
 
@@ -340,50 +395,206 @@ bool overflows(std::string_view t)
   return magnitude + exponent > 0;
 }
 
-// A decimal of at most 19 digits, no exponent, whose digits make a whole number of at most 2^53 and with at most 22
-// of them after the point: that number and the power of ten are exact doubles, so one division gives the correctly
-// rounded value, the one from_chars gives too. False for anything else (from_chars reads it).
-// Longer numbers (most of a drawing's coordinates) seldom fit: they go to from_chars without a try.
-constexpr std::size_t kQuickRealSize = 16;
-bool quickReal(std::string_view t, double& value)
+constexpr std::uint64_t kTen[] = {1u,
+                                  10u,
+                                  100u,
+                                  1000u,
+                                  10000u,
+                                  100000u,
+                                  1000000u,
+                                  10000000u,
+                                  100000000u,
+                                  1000000000u,
+                                  10000000000u,
+                                  100000000000u,
+                                  1000000000000u,
+                                  10000000000000u,
+                                  100000000000000u,
+                                  1000000000000000u,
+                                  10000000000000000u,
+                                  100000000000000000u,
+                                  1000000000000000000u,
+                                  10000000000000000000u};
+
+// How many of the eight characters of a word (the first in the lowest byte, little-endian as the files)
+// are digits before any other.
+[[gnu::always_inline]] inline int leadingDigits(std::uint64_t word)
 {
-  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const std::uint64_t digits = word - 0x3030303030303030u;
+  // A byte not a digit has a bit of its high half set here: below '0' it took a borrow, above '9'
+  // the added 6 carries. The bytes after it may be spoilt; those before are not.
+  const std::uint64_t other = (digits | (digits + 0x0606060606060606u)) & 0xF0F0F0F0F0F0F0F0u;
+  return other != 0 ? __builtin_ctzll(other) >> 3 : 8;
+}
+
+// The value of the first count (1 to 8) characters of a word, all digits.
+[[gnu::always_inline]] inline std::uint64_t valueOfDigits(std::uint64_t word, int count)
+{
+  std::uint64_t digits = (word - 0x3030303030303030u) << (64 - 8 * count); // to the top, zeros before
+  digits = (digits * 10 + (digits >> 8)) & 0x00FF00FF00FF00FFu;    // pairs
+  digits = (digits * 100 + (digits >> 16)) & 0x0000FFFF0000FFFFu;  // quarters
+  return (digits * 10000 + (digits >> 32)) & 0xFFFFFFFFu;
+}
+
+// The digits from p on (in the text from begin to e) appended to whole (modulo 2^64); returns the place
+// after them. Eight characters are looked at in one word (one by one a digit cost ten instructions), the
+// text's last eight for its end; a text shorter than that one by one.
+[[gnu::always_inline]] inline const char* appendDigits(const char* p, const char* begin, const char* e,
+                                                       std::uint64_t& whole)
+{
+  if (e - begin < 8)
+  {
+    for (; p < e && static_cast<unsigned char>(*p - '0') < 10; ++p)
+      whole = whole * 10 + static_cast<unsigned>(*p - '0');
+    return p;
+  }
+  for (;;)
+  {
+    std::uint64_t word;
+    if (e - p >= 8)
+      std::memcpy(&word, p, 8);
+    else
+    {
+      if (p == e)
+        return p;
+      std::memcpy(&word, e - 8, 8);
+      word >>= 8 * (8 - (e - p)); // past the end, zero bytes
+    }
+    const int count = leadingDigits(word);
+    if (count == 0)
+      return p;
+    whole = whole * kTen[count] + valueOfDigits(word, count);
+    p += count;
+    if (count < 8)
+      return p;
+  }
+}
+
+// A decimal without exponent of at most 19 significant digits and at most 19 after the point, read exactly:
+// its digits as a whole number w and the power of ten d = 10^f under the point make the value w / d; the
+// quotient of w, shifted to the top of 128 bits, by d gives 64 bits or more of it and whether anything is
+// left, enough to round to the nearest double, a tie to the even one: the value from_chars gives. From_chars
+// took some 270 instructions a real. False for anything else (from_chars reads it).
+bool exactReal(std::string_view t, double& value)
+{
   const char* p = t.data();
   const char* const e = p + t.size();
   const bool negative = p < e && *p == '-';
   if (negative)
     ++p;
-  std::uint64_t whole = 0;
-  int digits = 0;
   const char* const first = p;
-  for (; p < e && static_cast<unsigned char>(*p - '0') < 10; ++p)
-  {
-    if (++digits > 19)
-      return false;
-    whole = whole * 10 + static_cast<unsigned>(*p - '0');
-  }
-  if (p == first)
-    return false;
+  while (p < e && *p == '0')
+    ++p; // leading zeros count for nothing
+  std::uint64_t whole = 0;
+  std::ptrdiff_t count = 0; // of the digits in whole
   std::ptrdiff_t fraction = 0;
-  if (p < e && *p == '.')
+  std::uint64_t word = 0;
+  if (e - p >= 9)
+    std::memcpy(&word, p, 8);
+  const int before = leadingDigits(word); // 0 for a short text
+  if (e - p >= 9 && before > 0 && before < 8 && p[before] == '.')
   {
-    const char* const point = ++p;
-    for (; p < e && static_cast<unsigned char>(*p - '0') < 10; ++p)
+    // The common shape, digits and a point in the first eight characters: eight digits around the point
+    // in one word, the point taken out and the ninth character put in.
+    const std::uint64_t low = (std::uint64_t(1) << (8 * before)) - 1;
+    word = (word & low) | ((word >> 8) & ~low) | (std::uint64_t(static_cast<unsigned char>(p[8])) << 56);
+    const int digits = leadingDigits(word);
+    whole = valueOfDigits(word, digits);
+    p += digits + 1;
+    count = digits;
+    fraction = digits - before;
+    if (digits == 8)
     {
-      if (++digits > 19)
-        return false;
-      whole = whole * 10 + static_cast<unsigned>(*p - '0');
+      const char* const rest = p;
+      p = appendDigits(p, t.data(), e, whole);
+      count += p - rest;
+      fraction += p - rest;
     }
-    fraction = p - point;
     if (fraction == 0)
       return false;
   }
-  if (p != e || whole > (std::uint64_t(1) << 53) || fraction > 22)
+  else
+  {
+    const char* const significant = p;
+    p = appendDigits(p, t.data(), e, whole);
+    count = p - significant;
+    if (p == first)
+      return false;
+    if (p < e && *p == '.')
+    {
+      const char* const point = ++p;
+      if (count == 0)
+        while (p < e && *p == '0')
+          ++p;
+      const char* const digits = p;
+      p = appendDigits(p, t.data(), e, whole);
+      count += p - digits;
+      fraction = p - point;
+      if (fraction == 0)
+        return false;
+    }
+  }
+  if (fraction > 19 || count > 19 || p != e)
     return false;
-  const double v = static_cast<double>(whole) / kPowers[fraction];
-  value = negative ? -v : v;
+  if (whole == 0)
+  {
+    value = negative ? -0.0 : 0.0;
+    return true;
+  }
+  if (whole <= (std::uint64_t(1) << 53))
+  {
+    // Both exact doubles: their quotient is rounded once, as it should be.
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
+                                         1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
+    const double v = static_cast<double>(whole) / kPowers[fraction];
+    value = negative ? -v : v;
+    return true;
+  }
+  using U128 = unsigned __int128;
+  const int lead = __builtin_clzll(whole);
+  const U128 n = U128(whole << lead) << 64;
+  const std::uint64_t d = kTen[fraction];
+  const U128 q = n / d; // 2^63 or more
+  const bool rest = n - q * d != 0;
+  const auto high = static_cast<std::uint64_t>(q >> 64);
+  const int top = high != 0 ? 127 - __builtin_clzll(high) : 63; // of q's highest bit
+  const int shift = top - 52;                                    // from 11 to 75: q's bits below the 53 kept
+  std::uint64_t mantissa;
+  bool up;
+  if (shift < 64)
+  {
+    mantissa = static_cast<std::uint64_t>(q >> shift);
+    const std::uint64_t below = static_cast<std::uint64_t>(q) & ((std::uint64_t(1) << shift) - 1);
+    const std::uint64_t half = std::uint64_t(1) << (shift - 1);
+    up = below > half || (below == half && (rest || (mantissa & 1)));
+  }
+  else
+  {
+    mantissa = high >> (shift - 64);
+    const U128 below = q & ((U128(1) << shift) - 1);
+    const U128 half = U128(1) << (shift - 1);
+    up = below > half || (below == half && (rest || (mantissa & 1)));
+  }
+  mantissa += up;
+  int exponent = shift - 64 - lead; // value = mantissa * 2^exponent
+  if (mantissa >> 53)
+  {
+    mantissa >>= 1;
+    ++exponent;
+  }
+  // From 10^-19 to 10^19: always a normal double.
+  const std::uint64_t bits = (std::uint64_t(negative) << 63) | (std::uint64_t(exponent + 1075) << 52) |
+                             (mantissa & ((std::uint64_t(1) << 52) - 1));
+  std::memcpy(&value, &bits, sizeof value);
   return true;
+}
+
+// Most values have nothing to trim: told by their first and last characters, without a call.
+[[gnu::always_inline]] inline std::string_view trimmed(std::string_view s)
+{
+  if (!s.empty() && s.front() > ' ' && s.back() > ' ')
+    return s;
+  return KaDxfGroupReader::trim(s);
 }
 
 std::string shortened(std::string_view text)
@@ -426,14 +637,14 @@ void KaDxfGroupReader::parseAsciiValue(std::string_view line)
     return;
   case KaDxfGroupKind::kReal:
   {
-    std::string_view t = trim(line);
+    std::string_view t = trimmed(line);
     if (t.size() > 1 && t.front() == '+')
       t.remove_prefix(1);
     m_text = t;
     double v = 0.0;
     if (t.empty())
       m_change = kEmpty; // some writers leave a real empty
-    else if (t.size() > kQuickRealSize || !quickReal(t, v))
+    else if (!exactReal(t, v))
     {
       auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
       if (ptr != t.data() + t.size() || (ec != std::errc() && ec != std::errc::result_out_of_range))
@@ -475,7 +686,7 @@ void KaDxfGroupReader::parseAsciiValue(std::string_view line)
   }
   default:
   {
-    std::string_view t = trim(line);
+    std::string_view t = trimmed(line);
     if (t.size() > 1 && t.front() == '+')
       t.remove_prefix(1);
     m_text = t;

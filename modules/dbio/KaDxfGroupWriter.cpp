@@ -8,12 +8,27 @@
 
 namespace
 {
+// The eight digits of n < 10^8, leading zeros too, in one pass over the halves, quarters and single
+// digits of a 64-bit word: printing a real spent a third of its time on its digits a pair at a time.
+inline void putEightDigits(char* out, std::uint32_t n)
+{
+  const std::uint64_t halves = (n / 10000) | (std::uint64_t(n % 10000) << 32);
+  const std::uint64_t hundreds = ((halves * 5243) >> 19) & 0x0000007F0000007Fu; // each half / 100
+  const std::uint64_t quarters = hundreds | ((halves - hundreds * 100) << 16);
+  const std::uint64_t tens = ((quarters * 103) >> 10) & 0x000F000F000F000Fu; // each quarter / 10
+  const std::uint64_t digits = tens | ((quarters - tens * 10) << 8);
+  const std::uint64_t ascii = digits + 0x3030303030303030u;
+  std::memcpy(out, &ascii, 8); // the first byte the highest digit: little-endian machines only, as the reader
+}
+
 // The text std::to_chars gives a real in its shortest form, found with exact integer arithmetic for the
 // reals most drawings hold (not whole, from 0.01 to 1e15, where the fixed form is the shorter one):
 // to_chars took a sixth of the write. Returns the length, or 0 when the value is outside that range.
 // The digits are the fewest that read back as the value; of those, the ones nearest to it, a tie to the
-// even one: the interval of the values that round to it is taken at a scale of 18 digits or more, then
-// digits are dropped while a shorter number still falls inside it.
+// even one. The interval of the values that round to it is taken at the scale where it is 1 to 10 wide:
+// the shortest number in it is then the one of a digit fewer than the value if any falls in it, else one
+// of the two nearest of as many digits (a power of two, whose interval is lopsided, drops digits from 18
+// while a shorter number still falls inside). Looping over the digits cost a fifth more.
 std::size_t shortestFixed(double value, char* out)
 {
   const double a = std::fabs(value);
@@ -26,8 +41,6 @@ std::size_t shortestFixed(double value, char* out)
   const std::uint64_t m = fraction | (std::uint64_t(1) << 52);
   const int shift = 1075 - biased + 2; // a = 4m / 2^shift; from 5 to 61 over the range
   const bool acceptBounds = (m & 1) == 0;
-  // The gap below a power of two is half the gap above it.
-  const std::uint64_t mm = 4 * m - (fraction != 0 ? 2 : 1);
   static constexpr double kPowers[] = {1e-2, 1e-1, 1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,
                                        1e7,  1e8,  1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
   static constexpr std::uint64_t kTen[] = {1u,
@@ -50,106 +63,147 @@ std::size_t shortestFixed(double value, char* out)
                                            100000000000000000u,
                                            1000000000000000000u,
                                            10000000000000000000u};
-  // 10^e10 <= a < 10^(e10 + 1): floor(log10(2^e)) from the binary exponent e, then one step at most.
-  int e10 = ((biased - 1023) * 78913) >> 18;
-  if (a >= kPowers[e10 + 3])
-    ++e10;
-  // At this scale the interval is wider than 10 (a digit is always dropped) and every bound below 2^64.
-  const int scale = 17 - e10; // from 3 to 19
-  const std::uint64_t p = kTen[scale];
-  using U128 = unsigned __int128;
-  const U128 mask = (U128(1) << shift) - 1;
-  const U128 r = U128(4 * m) * p;
-  const U128 up = U128(4 * m + 2) * p;
-  const U128 down = U128(mm) * p;
-  std::uint64_t vr = static_cast<std::uint64_t>(r >> shift);
-  std::uint64_t vp = static_cast<std::uint64_t>(up >> shift);
-  std::uint64_t vm = static_cast<std::uint64_t>(down >> shift);
-  bool vrExact = (r & mask) == 0;
-  bool vmExact = acceptBounds && (down & mask) == 0;
-  if (!acceptBounds && (up & mask) == 0)
-    --vp; // the upper bound itself reads as the next value
-  // Digits are dropped four at a time while a number of that many fewer digits is inside the interval,
-  // then one at a time: the same as one at a time throughout.
-  int removed = 0;
   std::uint64_t digits;
-  if (vmExact || vrExact)
+  int exponent;
+  using U128 = unsigned __int128;
+  // The shift is below 64 and the results fit 64 bits: two words, no test of the shift's size.
+  const auto shifted = [shift](U128 x) {
+    return (static_cast<std::uint64_t>(x) >> shift) | (static_cast<std::uint64_t>(x >> 64) << (64 - shift));
+  };
+  if (fraction != 0)
   {
-    unsigned last = 0; // the last digit dropped
-    const auto drop = [&](int count) {
-      const std::uint64_t unit = kTen[count];
-      vmExact = vmExact && vm % unit == 0;
-      vrExact = vrExact && last == 0 && vr % kTen[count - 1] == 0;
-      last = static_cast<unsigned>(vr % unit / kTen[count - 1]);
-      vr /= unit;
-      vp /= unit;
-      vm /= unit;
-      removed += count;
-    };
-    while (vp / 10000 > vm / 10000)
-      drop(4);
-    while (vp / 10 > vm / 10)
-      drop(1);
-    if (vmExact)
-      while (vm % 10 == 0)
-        drop(1);
-    if (vrExact && last == 5 && vr % 2 == 0)
-      last = 4; // a tie goes to the even digit
-    digits = vr + ((vr == vm && (!acceptBounds || !vmExact)) || last >= 5);
+    // The interval at the scale where it is from 1 to 10 wide: at most one number of a digit fewer than
+    // the value has falls in it, and one at least of the two nearest of as many digits.
+    const int t = -(((2 - shift) * 78913) >> 18);
+    const std::uint64_t T = kTen[t];
+    const U128 r = U128(4 * m) * T;
+    const std::uint64_t s = shifted(r);
+    // The least and the most whole numbers inside; a bound is whole when its product has shift trailing
+    // zero bits (4m - 2 and 4m + 2 have one, T has t).
+    const bool boundsWhole = 1 + t >= shift;
+    const std::uint64_t least = shifted(r - 2 * U128(T)) + (acceptBounds && boundsWhole ? 0 : 1);
+    const std::uint64_t most = shifted(r + 2 * U128(T)) - (!acceptBounds && boundsWhole ? 1 : 0);
+    const std::uint64_t sp = s / 10;
+    const bool ui = sp * 10 >= least;
+    const bool wi = sp * 10 + 10 <= most;
+    if (ui != wi)
+    {
+      digits = sp + wi;
+      exponent = 1 - t;
+      // Shorter numbers inside are among those: their trailing zeros go.
+      if (digits % 10 == 0)
+      {
+        while (digits % 10000 == 0)
+        {
+          digits /= 10000;
+          exponent += 4;
+        }
+        while (digits % 10 == 0)
+        {
+          digits /= 10;
+          ++exponent;
+        }
+      }
+    }
+    else
+    {
+      exponent = -t;
+      const bool u2 = s >= least;
+      const bool w2 = s + 1 <= most;
+      if (u2 != w2)
+        digits = s + w2;
+      else
+      {
+        // Both inside: the nearer, a tie to the even one.
+        const std::uint64_t below = static_cast<std::uint64_t>(r) & ((std::uint64_t(1) << shift) - 1);
+        const std::uint64_t half = std::uint64_t(1) << (shift - 1);
+        digits = s + (below > half || (below == half && (s & 1)));
+      }
+    }
   }
   else
   {
-    bool roundUp = false;
-    while (vp / 10000 > vm / 10000)
+    // A power of two: digits dropped from 18 or more while a shorter number is inside.
+    // 10^e10 <= a < 10^(e10 + 1): floor(log10(2^e)) from the binary exponent e, then one step at most.
+    int e10 = ((biased - 1023) * 78913) >> 18;
+    if (a >= kPowers[e10 + 3])
+      ++e10;
+    // At this scale the interval is wider than 10 (a digit is always dropped) and every bound below 2^64.
+    const int scale = 17 - e10; // from 3 to 19
+    const std::uint64_t p = kTen[scale];
+    const U128 r = U128(4 * m) * p;
+    std::uint64_t vr = shifted(r);
+    std::uint64_t vp = shifted(r + 2 * U128(p));
+    // The gap below a power of two is half the gap above it: 4m - 1.
+    std::uint64_t vm = shifted(r - U128(p));
+    // A product is a whole number after the shift when it has that many trailing zero bits: p has scale
+    // of them, 4m two and those of m, 4m + 2 one, 4m - 1 none.
+    bool vrExact = 2 + __builtin_ctzll(m) + scale >= shift;
+    bool vmExact = acceptBounds && scale >= shift;
+    if (!acceptBounds && 1 + scale >= shift)
+      --vp; // the upper bound itself reads as the next value
+    // Digits are dropped four at a time while a number of that many fewer digits is inside the interval,
+    // then one at a time: the same as one at a time throughout.
+    int removed = 0;
+    if (vmExact || vrExact)
     {
-      roundUp = vr % 10000 >= 5000;
-      vr /= 10000;
-      vp /= 10000;
-      vm /= 10000;
-      removed += 4;
+      unsigned last = 0; // the last digit dropped
+      const auto drop = [&](int count) {
+        const std::uint64_t unit = kTen[count];
+        vmExact = vmExact && vm % unit == 0;
+        vrExact = vrExact && last == 0 && vr % kTen[count - 1] == 0;
+        last = static_cast<unsigned>(vr % unit / kTen[count - 1]);
+        vr /= unit;
+        vp /= unit;
+        vm /= unit;
+        removed += count;
+      };
+      while (vp / 10000 > vm / 10000)
+        drop(4);
+      while (vp / 10 > vm / 10)
+        drop(1);
+      if (vmExact)
+        while (vm % 10 == 0)
+          drop(1);
+      if (vrExact && last == 5 && vr % 2 == 0)
+        last = 4; // a tie goes to the even digit
+      digits = vr + ((vr == vm && (!acceptBounds || !vmExact)) || last >= 5);
     }
-    while (vp / 10 > vm / 10)
+    else
     {
-      roundUp = vr % 10 >= 5;
-      vr /= 10;
-      vp /= 10;
-      vm /= 10;
-      ++removed;
+      bool roundUp = false;
+      while (vp / 10000 > vm / 10000)
+      {
+        roundUp = vr % 10000 >= 5000;
+        vr /= 10000;
+        vp /= 10000;
+        vm /= 10000;
+        removed += 4;
+      }
+      while (vp / 10 > vm / 10)
+      {
+        roundUp = vr % 10 >= 5;
+        vr /= 10;
+        vp /= 10;
+        vm /= 10;
+        ++removed;
+      }
+      digits = vr + (vr == vm || roundUp);
     }
-    digits = vr + (vr == vm || roundUp);
+    exponent = removed - scale; // of the last digit
   }
-  const int exponent = removed - scale; // of the last digit
   if (exponent >= 0)
     return 0;
-  // The digits from the right, two at a time, in 32-bit pieces of eight (the high piece first if any).
-  static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-                                   "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-                                   "8081828384858687888990919293949596979899";
-  char text[48];
-  char* first = text + 24;
-  const auto pairs = [&](std::uint32_t part, int count) {
-    for (int i = 0; i < count; ++i)
-    {
-      const std::uint32_t pair = part % 100 * 2;
-      part /= 100;
-      *--first = kPairs[pair + 1];
-      *--first = kPairs[pair];
-    }
-    return part;
-  };
-  while (digits >= 100000000)
-  {
-    pairs(static_cast<std::uint32_t>(digits % 100000000), 4);
-    digits /= 100000000;
-  }
-  auto rest = static_cast<std::uint32_t>(digits);
-  while (rest >= 100)
-    rest = pairs(rest, 1);
-  if (rest >= 10)
-    pairs(rest, 1);
-  else
-    *--first = static_cast<char>('0' + rest);
-  const int n = static_cast<int>(text + 24 - first);
+  // At most 17 digits, written eight at a time (leading zeros too) into the last 24 bytes of text.
+  char text[48]; // the copies below read 24 bytes from any place of the digits
+  const std::uint64_t high = digits / 100000000;
+  putEightDigits(text + 8, static_cast<std::uint32_t>(high % 100000000));
+  putEightDigits(text + 16, static_cast<std::uint32_t>(digits - high * 100000000));
+  text[7] = static_cast<char>('0' + high / 100000000);
+  // The digit count from the bit length: 1233 / 4096 is a little over log10(2).
+  int n = ((64 - __builtin_clzll(digits)) * 1233) >> 12;
+  n += digits >= kTen[n];
+  const char* const first = text + 24 - n;
   std::size_t at = 0;
   if (std::signbit(value))
     out[at++] = '-';
@@ -174,6 +228,44 @@ std::size_t shortestFixed(double value, char* out)
   }
   return at;
 }
+// Whether the text holds a CR or LF, eight characters a word: one at a time it cost some 85 instructions
+// a string.
+bool hasLineBreak(std::string_view text)
+{
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHighs = 0x8080808080808080u;
+  // A byte of the word is zero: the lowest zero byte sets its high bit, and no byte sets one without a
+  // zero byte below or at it.
+  const auto hasZero = [](std::uint64_t w) { return ((w - kOnes) & ~w & kHighs) != 0; };
+  const auto breakIn = [&](const char* at) {
+    std::uint64_t w;
+    std::memcpy(&w, at, 8);
+    return hasZero(w ^ (kOnes * '\n')) || hasZero(w ^ (kOnes * '\r'));
+  };
+  const char* const p = text.data();
+  const std::size_t n = text.size();
+  if (n < 8)
+  {
+    if (n < 4)
+    {
+      bool found = false;
+      for (std::size_t at = 0; at < n; ++at)
+        found |= p[at] == '\r' || p[at] == '\n';
+      return found;
+    }
+    // The first four and the last four, overlapping, in the low and high halves of one word.
+    std::uint32_t head, tail;
+    std::memcpy(&head, p, 4);
+    std::memcpy(&tail, p + n - 4, 4);
+    const std::uint64_t w = head | (std::uint64_t(tail) << 32);
+    return hasZero(w ^ (kOnes * '\n')) || hasZero(w ^ (kOnes * '\r'));
+  }
+  for (std::size_t at = 0; at + 8 < n; at += 8)
+    if (breakIn(p + at))
+      return true;
+  return breakIn(p + n - 8); // the last eight, some looked at twice
+}
+
 // The ASCII form of each code of the kinds table with its line end, right-aligned in three columns.
 struct CodeLines
 {
@@ -250,7 +342,19 @@ void KaDxfGroupWriter::putLong(const char* p, std::size_t n)
   m_written += n;
 }
 
-void KaDxfGroupWriter::code(int code)
+// Inlined into the writers of this file: the call cost more than the common case's copy.
+inline void KaDxfGroupWriter::code(int code)
+{
+  // Codes are right-aligned in three columns, as every reader expects of ASCII files.
+  if (!m_binary && code >= 0 && code < KaDxfGroupKindTable::kSize)
+  {
+    putShort<8>(kCodeLines.text[code], kCodeLines.size[code]);
+    return;
+  }
+  otherCode(code);
+}
+
+void KaDxfGroupWriter::otherCode(int code)
 {
   if (m_binary)
   {
@@ -267,12 +371,6 @@ void KaDxfGroupWriter::code(int code)
       const auto c = static_cast<KaInt16>(code);
       put(reinterpret_cast<const char*>(&c), 2);
     }
-    return;
-  }
-  // Codes are right-aligned in three columns, as every reader expects of ASCII files.
-  if (code >= 0 && code < KaDxfGroupKindTable::kSize)
-  {
-    putShort<8>(kCodeLines.text[code], kCodeLines.size[code]);
     return;
   }
   if (code >= 0 && code < 10000)
@@ -317,10 +415,7 @@ void KaDxfGroupWriter::writeString(int c, std::string_view text)
   }
   // A line break inside the value would split the group.
   // Not find_first_of: it looks each character up in the set with a call of its own.
-  bool bad = false;
-  for (char ch : text)
-    bad |= ch == '\r' || ch == '\n';
-  if (!bad)
+  if (!hasLineBreak(text))
     put(text.data(), text.size());
   else
     for (char ch : text)
@@ -353,7 +448,9 @@ void KaDxfGroupWriter::writeReal(int c, double value, int precision)
     precision = m_precision;
   // Zero and small whole numbers (most coordinates of many drawings) read the same either way: the
   // general form keeps five digits unexponented from a precision of 5, the shortest form up to 99999.
-  if (value == std::trunc(value) && std::fabs(value) < 1e5 && (precision <= 0 || precision >= 5))
+  // (Told by a conversion to int and back: std::trunc is a call or a longer sequence on plain x86-64.)
+  if (std::fabs(value) < 1e5 && static_cast<double>(static_cast<int>(value)) == value &&
+      (precision <= 0 || precision >= 5))
   {
     char text[16];
     std::size_t n = 0;
@@ -485,9 +582,7 @@ void KaDxfGroupWriter::writeHandle(int c, KaUInt64 handle)
   // Upper-case hexadecimal, no leading zeros.
   static constexpr char kHex[] = "0123456789ABCDEF";
   char text[24];
-  std::size_t n = 1;
-  for (KaUInt64 rest = handle >> 4; rest; rest >>= 4)
-    ++n;
+  const std::size_t n = static_cast<std::size_t>(16 - __builtin_clzll(handle | 1) / 4); // hexadecimal digits
   for (std::size_t i = n; i-- > 0; handle >>= 4)
     text[i] = kHex[handle & 15];
   if (m_binary || m_pCapture)

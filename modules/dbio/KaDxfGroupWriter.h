@@ -39,6 +39,7 @@ public:
 
 private:
   void code(int code);
+  void otherCode(int code); // binary, or beyond the kinds table
   void put(const char* p, std::size_t n)
   {
     if (n > kCapacity - m_size)

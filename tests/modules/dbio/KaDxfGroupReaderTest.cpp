@@ -113,22 +113,60 @@ TEST(DxfGroupReader, ValuesByTheKindOfTheirCode)
 
 TEST(DxfGroupReader, RealsReadAsFromCharsReadsThem)
 {
-  // Short decimals take a quicker way than from_chars: the value must be the same to the bit.
+  // Decimals of up to 19 digits take a quicker way than from_chars: the value must be the same to the bit.
   const char* const texts[] = {"0.0", "-0.0", "1.0", "-12.75", "0.1", "0.3", "2.675", "1234.5678", "123456789012345",
                                "-99999999999999.9", "0.000000000000001", "9.999999999999999", "1.", "-0", "00012.5",
                                "1e5", "1.5E-3", ".5", "-.25", "6572.6829273602", "3514.075121575029",
-                               "0.30000000000000004", "9007199254740993", "12345678901234567890.5"};
-  for (const char* text : texts)
+                               "0.30000000000000004", "9007199254740993", "12345678901234567890.5",
+                               // halfway between two doubles, to the even one or, with more after it, up
+                               "4503599627370496.5", "4503599627370497.5", "2251799813685248.25",
+                               "4503599627370496.51", "9007199254740995", "18014398509481982",
+                               // 19 digits, 20 digits, 19 after the point, leading zeros after it
+                               "9999999999999999999", "18446744073709551615", "0.1234567890123456789",
+                               "0.00000000000000000012", "-0.000000000000000001", "12345678.90123456789",
+                               "000000000000000000001.5", "1.00000000000000000000", "-0.00000000", "7.00000001e3",
+                               "123456789.0000000001", "1234567.1234567.5", "12345678a", "99.9999999999999999999",
+                               // the point within the first eight characters, the text nine or more
+                               "1234567.89", "1234567.", "123.4x5678", "1.2.3456789", "-6.1234567e-5", "1.2345678",
+                               "12.34567890123456789", "0001.23456789"};
+  std::vector<std::string> all(std::begin(texts), std::end(texts));
+  // Doubles printed with 0 to 19 digits after the point, over the magnitudes drawings use.
+  std::uint64_t seed = 11;
+  auto next = [&seed] { return seed = seed * 6364136223846793005u + 1442695040888963407u; };
+  for (int i = 0; i < 20000; ++i)
+  {
+    const std::uint64_t bits = (std::uint64_t(980 + next() % 110) << 52) | (next() >> 12);
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    char text[80];
+    const auto r = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, int(next() % 20));
+    all.emplace_back(text, r.ptr);
+  }
+  // The valid ones in one stream (a reader per text would cost its buffer each time).
+  std::string bytes;
+  std::vector<double> expected;
+  for (const std::string& text : all)
   {
     SCOPED_TRACE(text);
-    KaSmartPtr<KaStreamBuf> p = KaDxfTestCore::memoryStream(std::string(" 10\n") + text + "\n");
-    KaDxfGroupReader r(p.get());
-    ASSERT_TRUE(r.next());
-    double expected = 0.0;
-    std::from_chars(text, text + std::strlen(text), expected);
-    const double got = r.real();
-    EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << got << " vs " << expected;
+    double v = 0.0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (end != text.data() + text.size() || ec != std::errc())
+    {
+      EXPECT_EQ(failureOf(" 10\n" + text + "\n"), eInvalidDrawing);
+      continue;
+    }
+    bytes += " 10\n" + text + "\n";
+    expected.push_back(v);
   }
+  KaSmartPtr<KaStreamBuf> p = KaDxfTestCore::memoryStream(bytes);
+  KaDxfGroupReader r(p.get());
+  for (double v : expected)
+  {
+    ASSERT_TRUE(r.next());
+    const double got = r.real();
+    ASSERT_EQ(std::memcmp(&got, &v, sizeof got), 0) << r.text() << ": " << got << " vs " << v;
+  }
+  EXPECT_FALSE(r.next());
 }
 
 TEST(DxfGroupReader, CodeFormsReadAlike)
@@ -148,6 +186,35 @@ TEST(DxfGroupReader, CodeFormsReadAlike)
   EXPECT_NE(message.find("Group code out of range at line 1"), std::string::npos) << message;
   EXPECT_EQ(failureOf("12a\n1\n", &message), eInvalidDrawing);
   EXPECT_NE(message.find("Invalid group code at line 1"), std::string::npos) << message;
+}
+
+// After the first line the three-column code lines take a quicker way: each form must read as before,
+// and forms near them (not right-aligned, other blanks) take the general way.
+TEST(DxfGroupReader, CodeLinesAfterTheFirstReadAlike)
+{
+  struct Case
+  {
+    const char* line;
+    int code;
+  };
+  constexpr int kInvalid = 99999;
+  const Case cases[] = {{"  0", 0},        {"  7", 7},        {" 10", 10},  {"330", 330},     {"420", 420},
+                        {"010", 10},       {"000", 0},        {"1001", 1001}, {"7  ", 7},     {"  7\r", 7},
+                        {" -5", -5},       {"\t 8", 8},       {" 1 ", 1},   {"5 ", 5},         {"0 1", kInvalid},
+                        {"1 5", kInvalid}, {"a10", kInvalid}, {" 1a", kInvalid}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.line);
+    const std::string bytes = std::string("  0\nSECTION\n") + c.line + "\n1\n";
+    if (c.code == kInvalid)
+    {
+      EXPECT_EQ(failureOf(bytes), eInvalidDrawing);
+      continue;
+    }
+    const std::vector<Group> g = groupsOf(bytes);
+    ASSERT_EQ(g.size(), 2u);
+    EXPECT_EQ(g[1].code, c.code);
+  }
 }
 
 TEST(DxfGroupReader, BinaryWithBothCodeWidths)
@@ -328,6 +395,33 @@ TEST(DxfGroupWriter, WhatIsWrittenReadsBack)
       EXPECT_EQ(r.text(), binaryForm ? "two\nlines" : "two lines"); // a line break would split the group
       EXPECT_FALSE(r.next());
     }
+}
+
+// Texts are looked at eight characters at a time: a line break at any place of any length is found.
+TEST(DxfGroupWriter, LineBreaksAnywhereInATextBecomeBlanks)
+{
+  KaSmartPtr<KaStreamBuf> p = KaDxfTestCore::memoryStream();
+  std::string expected;
+  {
+    KaDxfGroupWriter w(p.get(), false, true);
+    for (std::size_t n = 1; n <= 20; ++n)
+    {
+      const std::string plain(n, '\x8a'); // a byte that is a line feed but for its high bit
+      w.writeString(1, plain);
+      expected += "  1\n" + plain + "\n";
+      for (std::size_t at = 0; at < n; ++at)
+        for (char lineBreak : {'\r', '\n'})
+        {
+          std::string text = plain;
+          text[at] = lineBreak;
+          w.writeString(1, text);
+          text[at] = ' ';
+          expected += "  1\n" + text + "\n";
+        }
+    }
+    w.flush();
+  }
+  EXPECT_EQ(KaDxfTestCore::bytesOf(p.get()), expected);
 }
 
 TEST(DxfGroupWriter, PrecisionBelowSixteenRounds)
