@@ -622,11 +622,15 @@ void KaDwgFileReader::releaseRead()
     const long size = ::sysconf(_SC_PAGESIZE);
     return static_cast<std::uintptr_t>(size > 0 ? size : 4096);
   }();
+  // Each give-back makes every processor running the reader's threads drop its address cache, and one that
+  // cuts into a huge page splits it: given back in aligned steps of a huge page, a few dozen calls, not one
+  // per block of entries (those were a sixth of a large read's time).
+  constexpr std::uintptr_t kStep = std::uintptr_t(2) << 20;
   const auto start = reinterpret_cast<std::uintptr_t>(m_pObjects);
   const std::uintptr_t first = (start + page - 1) / page * page;
   const std::uintptr_t from = std::max(first, start + m_released);
-  const std::uintptr_t to = (start + m_floors[index / kFloorBlock]) / page * page;
-  if (to <= from)
+  const std::uintptr_t to = (start + m_floors[index / kFloorBlock]) / kStep * kStep;
+  if (to <= from || to - from < kStep)
     return;
   if (::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED) == 0)
     m_released = to - start;
