@@ -685,6 +685,8 @@ void KaDwgFileReader::placeEntities()
   const KaDbObjectId model = pTable->getModelSpaceId();
   const KaDbObjectId paper = pTable->getPaperSpaceId();
   KaDxfDrawingData* pData = KaDxfDrawingData::attachNew(m_pDb);
+  // Room for them all at once: grown by doubling, the pairs took half as much again and left their steps in the heap.
+  pData->ordinals.reserve(m_builtEntities);
   KaUInt32 ordinal = 0;
   KaDbDatabaseFiling(m_pDb).forEachLiveStub([&](KaDbStub* pStub) {
     auto* pEntity = entityOf(pStub->getObject().get());
@@ -1256,6 +1258,8 @@ void KaDwgFileReader::placeObject(ObjectRead& r)
             warn(objectName(dxfName, mapHandle) + L": text with bytes that are no " +
                  KaDxfCodePage::toKaString(m_codePage.name()) + L" text, read with U+FFFD");
           ++m_built;
+          if (entity)
+            ++m_builtEntities;
           handleState(mapHandle) |= kPlaced;
           if (r.hasXData)
             m_xdata.push_back({mapHandle, std::move(r.xdata),

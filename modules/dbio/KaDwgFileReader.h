@@ -220,6 +220,7 @@ private:
   KaDb::DwgVersion m_version = KaDb::kDHL_2000;
   KaDb::MaintReleaseVer m_maint = KaDb::kMRelease0;
   std::size_t m_built = 0;
+  std::size_t m_builtEntities = 0; // of m_built, the entities (by their type)
   std::size_t m_carried = 0;
   std::size_t m_leftOut = 0;
   std::vector<std::pair<KaUInt64, KaUInt64>> m_owners; // object and owner handles
