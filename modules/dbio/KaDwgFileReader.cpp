@@ -117,6 +117,22 @@ KaRxClass* proxyStandIn(int type, KaRxClass* pBuilt, bool entity, int& standsFor
   return pProxy;
 }
 
+// The bytes go back to the system, not only to the heap: the heap keeps what is freed for later arrays, and
+// the file's bytes would stay resident through the read of the objects, most of the read's peak besides them.
+void giveBack(std::vector<KaUInt8>& bytes)
+{
+  static const std::uintptr_t page = [] {
+    const long size = ::sysconf(_SC_PAGESIZE);
+    return static_cast<std::uintptr_t>(size > 0 ? size : 4096);
+  }();
+  const auto start = reinterpret_cast<std::uintptr_t>(bytes.data());
+  const std::uintptr_t from = (start + page - 1) / page * page;
+  const std::uintptr_t to = (start + bytes.size()) / page * page;
+  if (to > from)
+    ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+  std::vector<KaUInt8>().swap(bytes);
+}
+
 // A copy of a section's bytes, for a filer to read.
 KaBinaryData sectionData(const KaUInt8* p, std::size_t n)
 {
@@ -310,10 +326,10 @@ void KaDwgFileReader::read()
   readObjects();
   // Every object is made: the objects' bytes go back for what the load still makes.
   std::vector<std::size_t>().swap(m_floors);
-  std::vector<KaUInt8>().swap(m_objects);
+  giveBack(m_objects);
   if (!m_paged)
   {
-    std::vector<KaUInt8>().swap(m_file);
+    giveBack(m_file);
     m_fileReleased = true;
   }
   m_pObjects = nullptr;
@@ -1343,7 +1359,7 @@ void KaDwgFileReader::prefetchSections(std::vector<KaString>& notes)
     fetched.notes.assign(notes.begin() + static_cast<std::ptrdiff_t>(before), notes.end());
     notes.resize(before);
   }
-  std::vector<KaUInt8>().swap(m_file);
+  giveBack(m_file);
   m_fileReleased = true;
 }
 
