@@ -680,6 +680,18 @@ KaDbStub* KaDwgFileReader::stubOf(KaUInt64 handle, bool create)
   return m_pDb->getKaDbObjectId(KaDbHandle(handle), create);
 }
 
+void KaDwgFileReader::bind(KaUInt64 handle, KaDbObject* pObject)
+{
+  // The stub of a dense handle is at hand: a look-up of the handle in the drawing per object was spared.
+  if (handle < m_stubs.size() && m_stubs[handle])
+  {
+    KaDbObjectId(m_stubs[handle]).bindObject(pObject);
+    return;
+  }
+  KaDbHandle h(handle);
+  kaDbMakeDBR(m_pDb, pObject, h);
+}
+
 void KaDwgFileReader::release(KaUInt64 handle)
 {
   KaDbStub* pStub = stubOf(handle, false);
@@ -857,8 +869,7 @@ void KaDwgFileReader::attachXData()
     KaSmartPtr<KaDbObject> pBuilt(pObject);
     KaDbObjectImpl::getImpl(pObject)->m_id = KaDbObjectId();
     pStub->setObject(nullptr);
-    KaDbHandle h(p.handle);
-    kaDbMakeDBR(m_pDb, p.pCarried.get(), h);
+    bind(p.handle, p.pCarried.get());
     ++m_carried;
     --m_built;
     warn(objectName(static_cast<KaDbDwgRawObject*>(p.pCarried.get())->dxfName(), p.handle) +
@@ -1132,7 +1143,6 @@ readAgain:
       }
       if (!pObject.isNull())
       {
-        KaDbHandle h(mapHandle);
         if (r.onWorker)
         {
           // Bound to its stub when placed (other workers mark that stub meanwhile); until then the pin
@@ -1144,7 +1154,7 @@ readAgain:
           r.pinned = true;
         }
         else
-          kaDbMakeDBR(m_pDb, pObject.get(), h);
+          bind(mapHandle, pObject.get());
         KaStaticRxObject<KaDwgR21Stream> strings;
         KaStaticRxObject<KaDwgFileFiler> filer;
         KaStaticRxObject<KaDwgStream> handles;
@@ -1254,9 +1264,8 @@ void KaDwgFileReader::placeObject(ObjectRead& r)
       const KaString& failure = r.failure;
       if (!pObject.isNull())
       {
-        KaDbHandle h(mapHandle);
         if (r.onWorker && failure.isEmpty())
-          kaDbMakeDBR(m_pDb, pObject.get(), h);
+          bind(mapHandle, pObject.get());
         r.unpin();
         if (failure.isEmpty())
         {
@@ -1295,8 +1304,7 @@ void KaDwgFileReader::placeObject(ObjectRead& r)
   KaSmartPtr<KaDbDwgRawObject> pRaw =
       KaDbDwgRawObject::create(m_version, type, dxfName, className, entity,
                                bitsFrom(pBytes, nBits, m_version >= KaDb::kDHL_2000 && m_version < KaDb::kDHL_2010 ? typeEnd + 32 : typeEnd), bitSize);
-  KaDbHandle h(mapHandle);
-  kaDbMakeDBR(m_pDb, pRaw.get(), h);
+  bind(mapHandle, pRaw.get());
   handleState(mapHandle) |= kPlaced;
   ++m_carried;
   if (r.hasRawLinks)

@@ -196,6 +196,8 @@ private:
   KaObjectContainer* containerOf(KaDbObjectImpl* pImpl);
   // The stub lets go of what it holds (the object that stood for it until it is read).
   void release(KaUInt64 handle);
+  // The object takes the handle's stub, as kaDbMakeDBR binds it.
+  void bind(KaUInt64 handle, KaDbObject* pObject);
   void fail(const KaString& text);
   void damage(const KaString& text); // fails unless recovering
   void warn(const KaString& text);
