@@ -256,8 +256,13 @@ void KaDbFilerController::addReference(const KaDbObjectId& id, KaDb::ReferenceTy
   switch (type)
   {
   case KaDb::kHardPointerRef:
+    // Most references go to a few stubs (layers, styles): a write to each of them from every thread, though
+    // the mark was set long ago, kept their word moving between processors.
     if (mt)
-      pStub->setFlagsSync(kStubHardReferenced, true);
+    {
+      if (!(pStub->flagsSync() & kStubHardReferenced))
+        pStub->setFlagsSync(kStubHardReferenced, true);
+    }
     else
       pStub->setFlags(kStubHardReferenced, true);
     break;

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <unordered_map>
 
 namespace
 {
@@ -717,17 +718,28 @@ void KaDwgDataStore::attach(KaDbDatabase* pDb, const std::vector<KaUInt8>& secti
     else
       pData->dataStoreNote = why;
   }
-  // Modeler entities whose data the store does not hold lose it.
+  // Modeler entities whose data the store does not hold lose it. Whether a class is one is asked once per
+  // class: a cast and a walk of class names per object were a twentieth of a read.
+  std::unordered_map<const KaRxClass*, bool> modelerClasses;
+  const auto isModeler = [&modelerClasses](const KaRxClass* pOf) {
+    const auto [at, added] = modelerClasses.try_emplace(pOf, false);
+    if (added)
+    {
+      const KaRxClass* pClass = pOf;
+      while (pClass && pClass->name() != L"AcDbModelerGeometry")
+        pClass = pClass->myParent();
+      at->second = pClass != nullptr;
+    }
+    return at->second;
+  };
   KaDbDatabaseFiling(pDb).forEachLiveStub([&](KaDbStub* pStub) {
-    auto* pEntity = dynamic_cast<KaDbEntity*>(pStub->getObject().get());
+    KaRxObject* pObject = pStub->getObject().get();
+    if (!pObject || !isModeler(pObject->isA()))
+      return;
+    auto* pEntity = dynamic_cast<KaDbEntity*>(pObject);
     if (!pEntity)
       return;
-    const KaRxClass* pClass = pEntity->isA();
-    while (pClass && pClass->name() != L"AcDbModelerGeometry")
-      pClass = pClass->myParent();
     const KaDbHandle handle = KaDbObjectId(pStub).getHandle();
-    if (!pClass)
-      return;
     if (const Record* pRecord = store.modelerData(static_cast<KaUInt64>(handle)))
     {
       // The entity takes its binary form, for versions that hold the text form.

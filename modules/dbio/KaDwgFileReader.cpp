@@ -117,6 +117,22 @@ KaRxClass* proxyStandIn(int type, KaRxClass* pBuilt, bool entity, int& standsFor
   return pProxy;
 }
 
+// The bytes go back to the system, not only to the heap: the heap keeps what is freed for later arrays, and
+// the file's bytes would stay resident through the read of the objects, most of the read's peak besides them.
+void giveBack(std::vector<KaUInt8>& bytes)
+{
+  static const std::uintptr_t page = [] {
+    const long size = ::sysconf(_SC_PAGESIZE);
+    return static_cast<std::uintptr_t>(size > 0 ? size : 4096);
+  }();
+  const auto start = reinterpret_cast<std::uintptr_t>(bytes.data());
+  const std::uintptr_t from = (start + page - 1) / page * page;
+  const std::uintptr_t to = (start + bytes.size()) / page * page;
+  if (to > from)
+    ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+  std::vector<KaUInt8>().swap(bytes);
+}
+
 // A copy of a section's bytes, for a filer to read.
 KaBinaryData sectionData(const KaUInt8* p, std::size_t n)
 {
@@ -310,10 +326,10 @@ void KaDwgFileReader::read()
   readObjects();
   // Every object is made: the objects' bytes go back for what the load still makes.
   std::vector<std::size_t>().swap(m_floors);
-  std::vector<KaUInt8>().swap(m_objects);
+  giveBack(m_objects);
   if (!m_paged)
   {
-    std::vector<KaUInt8>().swap(m_file);
+    giveBack(m_file);
     m_fileReleased = true;
   }
   m_pObjects = nullptr;
@@ -622,11 +638,15 @@ void KaDwgFileReader::releaseRead()
     const long size = ::sysconf(_SC_PAGESIZE);
     return static_cast<std::uintptr_t>(size > 0 ? size : 4096);
   }();
+  // Each give-back makes every processor running the reader's threads drop its address cache, and one that
+  // cuts into a huge page splits it: given back in aligned steps of a huge page, a few dozen calls, not one
+  // per block of entries (those were a sixth of a large read's time).
+  constexpr std::uintptr_t kStep = std::uintptr_t(2) << 20;
   const auto start = reinterpret_cast<std::uintptr_t>(m_pObjects);
   const std::uintptr_t first = (start + page - 1) / page * page;
   const std::uintptr_t from = std::max(first, start + m_released);
-  const std::uintptr_t to = (start + m_floors[index / kFloorBlock]) / page * page;
-  if (to <= from)
+  const std::uintptr_t to = (start + m_floors[index / kFloorBlock]) / kStep * kStep;
+  if (to <= from || to - from < kStep)
     return;
   if (::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED) == 0)
     m_released = to - start;
@@ -660,6 +680,18 @@ KaDbStub* KaDwgFileReader::stubOf(KaUInt64 handle, bool create)
   return m_pDb->getKaDbObjectId(KaDbHandle(handle), create);
 }
 
+void KaDwgFileReader::bind(KaUInt64 handle, KaDbObject* pObject)
+{
+  // The stub of a dense handle is at hand: a look-up of the handle in the drawing per object was spared.
+  if (handle < m_stubs.size() && m_stubs[handle])
+  {
+    KaDbObjectId(m_stubs[handle]).bindObject(pObject);
+    return;
+  }
+  KaDbHandle h(handle);
+  kaDbMakeDBR(m_pDb, pObject, h);
+}
+
 void KaDwgFileReader::release(KaUInt64 handle)
 {
   KaDbStub* pStub = stubOf(handle, false);
@@ -681,6 +713,8 @@ void KaDwgFileReader::placeEntities()
   const KaDbObjectId model = pTable->getModelSpaceId();
   const KaDbObjectId paper = pTable->getPaperSpaceId();
   KaDxfDrawingData* pData = KaDxfDrawingData::attachNew(m_pDb);
+  // Room for them all at once: grown by doubling, the pairs took half as much again and left their steps in the heap.
+  pData->ordinals.reserve(m_builtEntities);
   KaUInt32 ordinal = 0;
   KaDbDatabaseFiling(m_pDb).forEachLiveStub([&](KaDbStub* pStub) {
     auto* pEntity = entityOf(pStub->getObject().get());
@@ -835,8 +869,7 @@ void KaDwgFileReader::attachXData()
     KaSmartPtr<KaDbObject> pBuilt(pObject);
     KaDbObjectImpl::getImpl(pObject)->m_id = KaDbObjectId();
     pStub->setObject(nullptr);
-    KaDbHandle h(p.handle);
-    kaDbMakeDBR(m_pDb, p.pCarried.get(), h);
+    bind(p.handle, p.pCarried.get());
     ++m_carried;
     --m_built;
     warn(objectName(static_cast<KaDbDwgRawObject*>(p.pCarried.get())->dxfName(), p.handle) +
@@ -1110,7 +1143,6 @@ readAgain:
       }
       if (!pObject.isNull())
       {
-        KaDbHandle h(mapHandle);
         if (r.onWorker)
         {
           // Bound to its stub when placed (other workers mark that stub meanwhile); until then the pin
@@ -1122,7 +1154,7 @@ readAgain:
           r.pinned = true;
         }
         else
-          kaDbMakeDBR(m_pDb, pObject.get(), h);
+          bind(mapHandle, pObject.get());
         KaStaticRxObject<KaDwgR21Stream> strings;
         KaStaticRxObject<KaDwgFileFiler> filer;
         KaStaticRxObject<KaDwgStream> handles;
@@ -1232,9 +1264,8 @@ void KaDwgFileReader::placeObject(ObjectRead& r)
       const KaString& failure = r.failure;
       if (!pObject.isNull())
       {
-        KaDbHandle h(mapHandle);
         if (r.onWorker && failure.isEmpty())
-          kaDbMakeDBR(m_pDb, pObject.get(), h);
+          bind(mapHandle, pObject.get());
         r.unpin();
         if (failure.isEmpty())
         {
@@ -1252,6 +1283,8 @@ void KaDwgFileReader::placeObject(ObjectRead& r)
             warn(objectName(dxfName, mapHandle) + L": text with bytes that are no " +
                  KaDxfCodePage::toKaString(m_codePage.name()) + L" text, read with U+FFFD");
           ++m_built;
+          if (entity)
+            ++m_builtEntities;
           handleState(mapHandle) |= kPlaced;
           if (r.hasXData)
             m_xdata.push_back({mapHandle, std::move(r.xdata),
@@ -1271,8 +1304,7 @@ void KaDwgFileReader::placeObject(ObjectRead& r)
   KaSmartPtr<KaDbDwgRawObject> pRaw =
       KaDbDwgRawObject::create(m_version, type, dxfName, className, entity,
                                bitsFrom(pBytes, nBits, m_version >= KaDb::kDHL_2000 && m_version < KaDb::kDHL_2010 ? typeEnd + 32 : typeEnd), bitSize);
-  KaDbHandle h(mapHandle);
-  kaDbMakeDBR(m_pDb, pRaw.get(), h);
+  bind(mapHandle, pRaw.get());
   handleState(mapHandle) |= kPlaced;
   ++m_carried;
   if (r.hasRawLinks)
@@ -1335,7 +1367,7 @@ void KaDwgFileReader::prefetchSections(std::vector<KaString>& notes)
     fetched.notes.assign(notes.begin() + static_cast<std::ptrdiff_t>(before), notes.end());
     notes.resize(before);
   }
-  std::vector<KaUInt8>().swap(m_file);
+  giveBack(m_file);
   m_fileReleased = true;
 }
 

@@ -196,6 +196,8 @@ private:
   KaObjectContainer* containerOf(KaDbObjectImpl* pImpl);
   // The stub lets go of what it holds (the object that stood for it until it is read).
   void release(KaUInt64 handle);
+  // The object takes the handle's stub, as kaDbMakeDBR binds it.
+  void bind(KaUInt64 handle, KaDbObject* pObject);
   void fail(const KaString& text);
   void damage(const KaString& text); // fails unless recovering
   void warn(const KaString& text);
@@ -220,6 +222,7 @@ private:
   KaDb::DwgVersion m_version = KaDb::kDHL_2000;
   KaDb::MaintReleaseVer m_maint = KaDb::kMRelease0;
   std::size_t m_built = 0;
+  std::size_t m_builtEntities = 0; // of m_built, the entities (by their type)
   std::size_t m_carried = 0;
   std::size_t m_leftOut = 0;
   std::vector<std::pair<KaUInt64, KaUInt64>> m_owners; // object and owner handles

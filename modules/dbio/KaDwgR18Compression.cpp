@@ -155,14 +155,21 @@ std::size_t KaDwgR18Compression::decompress(const KaUInt8* p, std::size_t n, std
   if (room.size() < expected)
     room.resize(expected);
   KaUInt8* const pOut = room.data();
+  const std::size_t roomSize = room.size();
+  const KaUInt8* const pInEnd = p + n;
   std::size_t used = 0;
   Source in(p, n);
+  // Most runs and references are short: copied as 16 bytes where both sides have them (the bytes past the
+  // run are written over next, or lie past what the page gives), a call to memcpy each was a third of the decoding.
+  constexpr std::size_t kShort = 16;
   auto literal = [&](std::size_t count) {
     if (count > expected - used)
       throw KaError(eDwgNeedsRecovery, KaString().format(L"its data decompresses to more than the %u bytes of its page",
                                                          static_cast<unsigned>(expected)));
     const KaUInt8* q = in.take(count);
-    if (count)
+    if (count <= kShort && roomSize - used >= kShort && static_cast<std::size_t>(pInEnd - q) >= kShort)
+      std::memcpy(pOut + used, q, kShort);
+    else if (count)
       std::memcpy(pOut + used, q, count);
     used += count;
   };
@@ -213,7 +220,9 @@ std::size_t KaDwgR18Compression::decompress(const KaUInt8* p, std::size_t n, std
     const KaUInt8* pFrom = pOut + (used - offset - 1);
     KaUInt8* pTo = pOut + used;
     // A reference closer than its length repeats what it is writing: byte by byte then.
-    if (offset + 1 >= length)
+    if (length <= kShort && offset + 1 >= kShort && roomSize - used >= kShort)
+      std::memcpy(pTo, pFrom, kShort);
+    else if (offset + 1 >= length)
       std::memcpy(pTo, pFrom, length);
     else
       for (std::size_t i = 0; i < length; ++i)

@@ -3,9 +3,12 @@
   write: 2018 DXF -> 2018 DWG (DXF read, DWG written)
   read:  2018 DWG -> 2018 DXF (DWG read, DXF written)
   both:  2018 DWG -> 2018 DWG (DWG read and written)
+  read phase: the DWG read alone, no audit: from the program's start until it opens its output file
+    (the temporary one, made just before the write starts), with the peak memory of that moment
 and the same for 2000 DWG with --version ACAD2000.
 
-usage: dwg_bench.py [BUILD_DIR] [ENTITY_COUNT] [--version ACAD2018|ACAD2000|...]
+usage: dwg_bench.py [BUILD_DIR] [ENTITY_COUNT] [--version ACAD2018|ACAD2000|...] [--read-phase]
+--read-phase: only the read phase is timed.
 The DXF drawing is generated once into BUILD_DIR/bench/in/ by make_drawing.py (shared with convert_bench.py);
 its DWG form is made once by the program, untimed.
 """
@@ -60,6 +63,34 @@ def convert(source_dir, out_dir, target_version, kind):
     return elapsed, usage.ru_maxrss * 1024
 
 
+def read_phase(source_dir, out_dir):
+    """A DWG -> DXF run without audit, watched: its time and peak resident memory when the output file is opened,
+    that is when the read (and the program's start) is done. The run is stopped there."""
+    shutil.rmtree(out_dir, ignore_errors=True)
+    os.makedirs(out_dir)
+    start = time.monotonic()
+    child = subprocess.Popen([program, source_dir, out_dir, "ACAD2018", "DXF", "0", "0"], env=env,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    elapsed = peak = None
+    while child.poll() is None:
+        if os.listdir(out_dir):
+            elapsed = time.monotonic() - start
+            try:
+                with open(f"/proc/{child.pid}/status") as status:
+                    for line in status:
+                        if line.startswith("VmHWM:"):
+                            peak = int(line.split()[1]) * 1024
+            except OSError:
+                pass
+            break
+        time.sleep(0.001)
+    child.kill()
+    child.wait()
+    if elapsed is None or peak is None:
+        sys.exit("the read phase was not seen: the program ended before it opened its output")
+    return elapsed, peak
+
+
 def only_file(folder, suffix):
     files = [f for f in os.listdir(folder) if f.lower().endswith(suffix)]
     if len(files) != 1:
@@ -82,9 +113,16 @@ if not os.path.isdir(dwg_in) or not any(f.lower().endswith(".dwg") for f in os.l
             os.remove(os.path.join(dwg_in, f))
 dwg = only_file(dwg_in, ".dwg")
 
+if "--read-phase" in sys.argv:
+    elapsed, peak = read_phase(dwg_in, os.path.join(work, "dwg-read-phase"))
+    report(f"read phase {version} DWG (read alone)", os.path.getsize(dwg), elapsed, peak)
+    sys.exit(0)
+
 elapsed, peak = convert(src, os.path.join(work, "dwg-write"), version, "DWG")
 report(f"write {version} DWG (from DXF)", os.path.getsize(drawing), elapsed, peak)
 elapsed, peak = convert(dwg_in, os.path.join(work, "dwg-read"), "ACAD2018", "DXF")
 report(f"read {version} DWG (to DXF)", os.path.getsize(dwg), elapsed, peak)
 elapsed, peak = convert(dwg_in, os.path.join(work, "dwg-both"), version, "DWG")
 report(f"read and write {version} DWG", os.path.getsize(dwg), elapsed, peak)
+elapsed, peak = read_phase(dwg_in, os.path.join(work, "dwg-read-phase"))
+report(f"read phase {version} DWG (read alone)", os.path.getsize(dwg), elapsed, peak)

@@ -64,6 +64,43 @@ TEST(DwgR18Checksum, PageSumsAndCrc)
   EXPECT_EQ(KaDwgR18Checksum::crc32(check.data(), check.size()), 0xCBF43926u);
 }
 
+// The sums taken many bytes at a time give what the byte by byte definition gives, whatever the length and
+// where the data starts.
+TEST(DwgR18Checksum, PageSumMatchesTheBytewiseDefinition)
+{
+  const auto bytewise = [](KaUInt32 seed, const KaUInt8* p, std::size_t n) {
+    KaUInt32 sum1 = seed & 0xFFFF, sum2 = seed >> 16;
+    for (std::size_t at = 0; at < n; ++at)
+    {
+      sum1 += p[at];
+      sum2 += sum1;
+      if ((at + 1) % 0x15B0 == 0 || at + 1 == n)
+      {
+        sum1 %= 0xFFF1;
+        sum2 %= 0xFFF1;
+      }
+    }
+    return (sum2 << 16) | sum1;
+  };
+  std::vector<KaUInt8> data(4 * 0x15B0 + 64);
+  KaUInt32 x = 12345;
+  for (KaUInt8& b : data)
+    b = static_cast<KaUInt8>((x = x * 1103515245u + 12345u) >> 23);
+  std::vector<std::size_t> lengths;
+  for (std::size_t n = 0; n <= 48; ++n)
+    lengths.push_back(n);
+  for (std::size_t n : {std::size_t(0x15B0 - 17), std::size_t(0x15B0), std::size_t(0x15B0 + 1), std::size_t(3 * 0x15B0 + 31)})
+    lengths.push_back(n);
+  for (std::size_t from = 0; from < 4; ++from)
+    for (std::size_t n : lengths)
+      for (KaUInt32 seed : {0u, 0xFFF0FFF0u})
+        EXPECT_EQ(KaDwgR18Checksum::page(seed, data.data() + from, n), bytewise(seed, data.data() + from, n))
+            << "from " << from << ", " << n << " bytes";
+  const std::vector<KaUInt8> ones(3 * 0x15B0 + 5, 0xFF);
+  EXPECT_EQ(KaDwgR18Checksum::page(0x12345678u % 0xFFF1, ones.data(), ones.size()),
+            bytewise(0x12345678u % 0xFFF1, ones.data(), ones.size()));
+}
+
 TEST(DwgR18Container, HeadEncryptionIsItsOwnInverse)
 {
   std::vector<KaUInt8> zeros(4, 0);
