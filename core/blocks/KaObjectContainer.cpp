@@ -69,7 +69,8 @@ KaObjectContainer::KaObjectContainer(unsigned pageCapacity)
 {
   if (pageCapacity == 0)
     throw KaError(eInvalidInput, KaString(L"an entity list needs a page capacity"));
-  m_slots.reserve(pageCapacity);
+  // No room taken ahead: most owners (inserts without attributes) never list anything, and a large
+  // drawing has tens of thousands of them.
 }
 
 KaObjectContainer::~KaObjectContainer()
@@ -243,6 +244,13 @@ void KaObjectContainer::appendLoadedId(const KaDbObjectId& id)
     return;
   m_resident = true;
   m_slots.push_back(Slot{id, KaDbObjectPtr()});
+}
+
+void KaObjectContainer::reserveMore(std::size_t count)
+{
+  const std::size_t need = m_slots.size() + count;
+  if (need > m_slots.capacity())
+    m_slots.reserve(std::max(need, m_slots.capacity() + m_slots.capacity() / 2));
 }
 
 KaDbObjectId KaObjectContainer::removeLast()
