@@ -53,14 +53,15 @@ public:
   static bool isWritableVersion(KaDb::DwgVersion version);
 
 private:
+  // 24 bytes, one for each object of a drawing: the handle is the stub's, not kept twice.
   struct Entry
   {
     KaUInt8 section;
     KaUInt32 ordinal;
-    KaUInt64 handle;
     KaDbStub* pStub;
     // A carried object is only looked at: its groups never change, so it is not opened.
     KaDbDxfRawObject* pRaw;
+    KaUInt64 handle() const;
   };
   // A block of a drawing of R12 or before written in a newer version: its name there, its record,
   // and the handles of the BLOCK and ENDBLK made for it when the file had none.
