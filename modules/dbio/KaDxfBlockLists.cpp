@@ -249,15 +249,44 @@ void KaDxfBlockLists::link(KaDbDatabase* pDb, const KaDxfDrawingData* pData, KaD
   });
   std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.ordinal < b.ordinal; });
   std::sort(subEntities.begin(), subEntities.end());
-  for (const auto& [ordinal, pStub] : subEntities)
+  // The ids of one owner mostly come in one run: its list is given the room for the run at once (a model
+  // space of hundreds of thousands of entities would else leave a trail of half-sized arrays).
+  auto runEnd = [](const auto& items, std::size_t from, auto ownerOf) {
+    std::size_t to = from + 1;
+    while (to < items.size() && ownerOf(items[to]) == ownerOf(items[from]))
+      ++to;
+    return to;
+  };
+  const auto subOwner = [](const std::pair<KaUInt32, KaDbStub*>& item) { return item.second->owner(); };
+  for (std::size_t i = 0, end = 0; i < subEntities.size(); ++i)
   {
+    KaDbStub* pStub = subEntities[i].second;
     auto* pOwner = static_cast<KaDbEntity*>(pStub->owner()->getObject().get());
-    static_cast<KaObjectContainer*>(KaDbObjectImpl::getImpl(pOwner)->entContainer())->appendLoadedId(KaDbObjectId(pStub));
+    auto* pList = static_cast<KaObjectContainer*>(KaDbObjectImpl::getImpl(pOwner)->entContainer());
+    if (i == end)
+    {
+      end = runEnd(subEntities, i, subOwner);
+      pList->reserveMore(end - i);
+    }
+    pList->appendLoadedId(KaDbObjectId(pStub));
   }
-  for (const Entry& e : entries)
+  const auto entryOwner = [](const Entry& e) { return e.pStub->owner(); };
+  for (std::size_t i = 0, end = 0; i < entries.size(); ++i)
   {
+    const Entry& e = entries[i];
     KaRxObject* pOwnerObject = e.pStub->owner()->getObject().get();
     const KaDbObjectId id(e.pStub);
+    if (i == end)
+    {
+      end = runEnd(entries, i, entryOwner);
+      std::size_t listed = 0;
+      for (std::size_t j = i; j < end; ++j)
+        listed += !(entries[j].begin || entries[j].end || entries[j].sequenceEnd);
+      if (auto* pInsert = kaDbKindOf<KaDbBlockReference>(pOwnerObject))
+        KaDbBlockReferenceImpl::getImpl(pInsert)->reserveMore(listed);
+      else
+        KaDbBlockTableRecordImpl::getImpl(static_cast<KaDbBlockTableRecord*>(pOwnerObject))->reserveMore(listed);
+    }
     if (auto* pInsert = kaDbKindOf<KaDbBlockReference>(pOwnerObject))
     {
       // An insert owns its attributes and the SEQEND after them; a second SEQEND stays where it was.
