@@ -14,7 +14,6 @@
 #include "KaDbStub.h"
 
 #include <algorithm>
-#include <unordered_map>
 #include <unordered_set>
 
 namespace
@@ -472,14 +471,40 @@ void KaObjectContainer::auditList(KaDbObject* pOwner, KaDbAuditInfo* pAudit)
   verifyContent(pAudit);
   KaDbDatabase* pDb = pOwner ? pOwner->database() : nullptr;
   const bool fix = pAudit->fixErrors();
-  std::unordered_map<const KaDbStub*, std::size_t> seen;
+  // Only an id listed twice can be a second entry: those are found first, without a set of every id (a
+  // large list is mostly in the order its stubs were made, and then holds none).
+  std::vector<const KaDbStub*> twice;
+  {
+    const KaDbStub* pLast = nullptr;
+    bool rising = true;
+    for (const Slot& slot : m_slots)
+      if (const KaDbStub* pStub = slot.id; pStub)
+      {
+        rising = rising && pLast < pStub;
+        pLast = pStub;
+      }
+    if (!rising)
+    {
+      std::vector<const KaDbStub*> stubs;
+      stubs.reserve(m_slots.size());
+      for (const Slot& slot : m_slots)
+        if (!slot.id.isNull())
+          stubs.push_back(slot.id);
+      std::sort(stubs.begin(), stubs.end());
+      for (std::size_t i = 1; i < stubs.size(); ++i)
+        if (stubs[i] == stubs[i - 1] && (twice.empty() || twice.back() != stubs[i]))
+          twice.push_back(stubs[i]);
+    }
+  }
+  std::unordered_set<const KaDbStub*> seen;
   int found = 0;
   for (std::size_t i = 0; i < m_slots.size(); ++i)
   {
     const KaDbObjectId id = m_slots[i].id;
     if (id.isNull())
       continue;
-    if (!seen.emplace(id, i).second)
+    if (!twice.empty() && std::binary_search(twice.begin(), twice.end(), static_cast<const KaDbStub*>(id)) &&
+        !seen.insert(id).second)
     {
       ++found;
       pAudit->printError(pOwner, KaString(L"Multiple entries of reference ") + kaDbGetObjectIdName(id),
