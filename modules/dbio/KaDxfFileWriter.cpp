@@ -354,7 +354,7 @@ void KaDxfFileWriter::writeHeader()
       for (const Entry& e : m_entries)
       {
         if ((e.section != KaDbDxfRawObject::kBlocks && e.section != KaDbDxfRawObject::kEntities) ||
-            (e.pRaw && !e.pRaw->hasHandle()))
+            (rawOf(e) && !rawOf(e)->hasHandle()))
           continue;
         // The layouts' markers are not written to R12.
         KaRxObject* pObject = e.pStub->getObject().get();
@@ -498,7 +498,7 @@ void KaDxfFileWriter::writeClasses()
   std::vector<std::pair<KaRxClass*, std::size_t>> unlisted;
   for (const Entry& e : m_entries)
   {
-    if (e.pRaw || e.section == KaDbDxfRawObject::kTables)
+    if (rawOf(e) || e.section == KaDbDxfRawObject::kTables)
       continue;
     // Only the class is asked: the object is looked at in place, not opened.
     auto* pObject = KaDbObjectId(e.pStub).isErased() ? nullptr : kaDbKindOf<KaDbObject>(e.pStub->getObject().get());
@@ -582,9 +582,9 @@ void KaDxfFileWriter::writeClasses()
   for (const Entry& e : m_entries)
   {
     std::string_view type;
-    if (e.pRaw && !e.pRaw->isR12Form())
-      type = e.pRaw->dxfName();
-    else if (!e.pRaw && e.section != KaDbDxfRawObject::kTables)
+    if (rawOf(e) && !rawOf(e)->isR12Form())
+      type = rawOf(e)->dxfName();
+    else if (!rawOf(e) && e.section != KaDbDxfRawObject::kTables)
     {
       // Only the class is asked: an object in memory is looked at in place, not opened.
       const KaDbObjectId id(e.pStub);
@@ -631,6 +631,7 @@ void KaDxfFileWriter::collectObjects()
 {
   m_entries.clear();
   m_carriedEntities.clear();
+  m_carried.clear();
   m_leftOutStubs.clear();
   m_entries.reserve(static_cast<std::size_t>(m_pDb->approxNumObjects()));
   // Whether a class is one of the VX tables: its name compared once, not once an object.
@@ -666,7 +667,10 @@ void KaDxfFileWriter::collectObjects()
           ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
         m_blockNames.insert(name);
       }
-      m_entries.push_back({pRaw->section(), pRaw->ordinal(), pStub, pRaw});
+      m_carried.push_back(pRaw);
+      if (m_carried.size() >= (std::size_t(1) << 30))
+        throw KaError(eOutOfMemory, KaString(L"too many carried objects for one DXF file"));
+      m_entries.push_back({pStub, pRaw->ordinal(), pRaw->section(), static_cast<KaUInt32>(m_carried.size())});
       m_hasR12Form = m_hasR12Form || pRaw->isR12Form();
     }
     else if (auto* pDwg = kaDbKindOf<KaDbDwgRawObject>(pObject))
@@ -729,7 +733,7 @@ void KaDxfFileWriter::collectObjects()
             section = KaDbDxfRawObject::kObjects;
         }
       }
-      m_entries.push_back({section, ordinal, pStub, nullptr});
+      m_entries.push_back({pStub, ordinal, section, 0});
       m_hasBuilt = m_hasBuilt || !table;
     }
   });
@@ -1242,8 +1246,8 @@ void KaDxfFileWriter::writeObjects()
   KaDxfGroupList::Builder scratch;
   // One line for an object left out for its owner's sake, naming the owner's handle.
   const auto leaveOutForOwner = [this](const Entry& e, const KaDbStub* pOwner, const char* what, const char* why) {
-    std::string type = e.pRaw ? std::string(e.pRaw->dxfName()) : std::string("object");
-    if (!e.pRaw)
+    std::string type = rawOf(e) ? std::string(rawOf(e)->dxfName()) : std::string("object");
+    if (!rawOf(e))
       if (KaDbObjectPtr p = KaDbObjectId(e.pStub).openObject(KaDb::kForRead); !p.isNull() && p->isA())
         type = utf8Of(p->isA()->dxfName());
     char owner[24];
@@ -1260,7 +1264,7 @@ void KaDxfFileWriter::writeObjects()
       for (; at < entries.size(); ++at)
       {
         std::string name = "OBJECTS section";
-        if (KaDbDxfRawObject* pRaw = entries[at].pRaw)
+        if (KaDbDxfRawObject* pRaw = rawOf(entries[at]))
           name = std::string(pRaw->dxfName());
         else
         {
@@ -1304,7 +1308,7 @@ void KaDxfFileWriter::writeObjects()
         m_writtenElsewhere.insert(entries[at].pStub);
         continue;
       }
-      if (KaDbDxfRawObject* pRaw = entries[at].pRaw)
+      if (KaDbDxfRawObject* pRaw = rawOf(entries[at]))
       {
         const std::string_view name = pRaw->dxfName();
         if (pRaw->isR12Form() && m_upgrade)

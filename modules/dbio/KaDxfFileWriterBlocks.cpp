@@ -72,7 +72,7 @@ void KaDxfFileWriter::orderByBlocks()
   for (auto& [pOwner, children] : owned)
     std::stable_partition(children.begin(), children.end(), [&](std::size_t i) {
       const Entry& e = m_entries[i];
-      if (e.pRaw)
+      if (rawOf(e))
         return true;
       KaDbObjectPtr pChild = KaDbObjectId(e.pStub).openObject(KaDb::kForRead, true);
       return pChild.isNull() || !pChild->isA() || pChild->isA()->dxfName() != L"SEQEND";
@@ -142,8 +142,8 @@ void KaDxfFileWriter::orderByBlocks()
       {
         // A damaged list may name an entity twice: it is written once.
         const Entry& e = m_entries[at];
-        std::string type = e.pRaw ? std::string(e.pRaw->dxfName()) : std::string("ENTITY");
-        if (!e.pRaw)
+        std::string type = rawOf(e) ? std::string(rawOf(e)->dxfName()) : std::string("ENTITY");
+        if (!rawOf(e))
         {
           KaDbObjectPtr pEntity = KaDbObjectId(e.pStub).openObject(KaDb::kForRead);
           if (!pEntity.isNull() && pEntity->isA())
