@@ -551,6 +551,10 @@ KaResult KaObjectContainer::dwgInList(KaDbDwgFiler* pFiler)
   const KaInt32 n = pFiler->rdInt32();
   if (n < 0)
     throw KaError(eDwgObjectImproperlyRead, KaString().format(L"entity count %d", static_cast<int>(n)));
+  // Room at once, up to the count of the database's objects: a count beyond them (a damaged file) ends at
+  // its first failed read, grown as read.
+  if (const KaDbDatabase* pDb = pFiler->database())
+    m_slots.reserve(static_cast<std::size_t>(std::min<KaUInt64>(static_cast<KaUInt64>(n), pDb->approxNumObjects())));
   for (KaInt32 i = 0; i < n; ++i)
     m_slots.push_back(Slot{pFiler->rdHardOwnershipId(), KaDbObjectPtr()});
   return eOk;
