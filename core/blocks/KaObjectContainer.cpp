@@ -427,14 +427,35 @@ void KaObjectContainer::verifyContent(KaDbAuditInfo* pAudit)
   if (holdsCarriedEntities())
     return;
   // The links lead from the first entity on; an entity met again (a loop of damaged links) ends the walk.
-  std::unordered_set<const KaDbStub*> seen;
+  // A walk that ends within the count of the database's objects met none: only a longer one is walked
+  // again with a set of the entities met (a set of a large model space's entities is megabytes).
+  const std::size_t before = m_slots.size();
+  const KaDbDatabase* pListDb = m_firstId.database();
+  const KaUInt64 bound = pListDb ? pListDb->approxNumObjects() : 0;
   KaDbObjectId current = m_firstId;
-  const KaDbObjectId last = m_lastId;
-  while (!current.isNull() && seen.insert(current).second)
+  bool ended = bound != 0;
+  for (KaUInt64 steps = 0; ended && !current.isNull(); ++steps)
   {
+    if (steps == bound)
+    {
+      ended = false;
+      break;
+    }
     m_slots.push_back(Slot{current, KaDbObjectPtr()});
     current = KaDbAc15ListObjectIteratorImpl::linkOf(current, true);
   }
+  std::unordered_set<const KaDbStub*> seen;
+  if (!ended)
+  {
+    m_slots.resize(before);
+    current = m_firstId;
+    while (!current.isNull() && seen.insert(current).second)
+    {
+      m_slots.push_back(Slot{current, KaDbObjectPtr()});
+      current = KaDbAc15ListObjectIteratorImpl::linkOf(current, true);
+    }
+  }
+  const KaDbObjectId last = m_lastId;
   const KaDbObjectId found = m_slots.empty() ? KaDbObjectId() : m_slots.back().id;
   if (found != last)
   {
@@ -449,6 +470,9 @@ void KaObjectContainer::verifyContent(KaDbAuditInfo* pAudit)
       pAudit->errorsFound(1);
       pAudit->errorsFixed(1);
       // The tail from the last id backwards, in forward order, up to what the forward walk found.
+      if (ended)
+        for (std::size_t i = before; i < m_slots.size(); ++i)
+          seen.insert(m_slots[i].id);
       const std::size_t insertAt = m_slots.size();
       KaDbObjectId back = last;
       while (!back.isNull() && back != found && seen.insert(back).second)

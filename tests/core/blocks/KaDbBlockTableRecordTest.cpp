@@ -241,6 +241,33 @@ TEST_F(BlockRecord, LinkedListsStopAtAnEntityMetAgain)
   g_links.clear();
 }
 
+TEST_F(BlockRecord, TheAuditMendsALinkedListThatEndsBeforeItsLastEntity)
+{
+  const KaDbObjectId block = add(L"Door");
+  std::vector<KaDbObjectId> ids;
+  for (int i = 0; i < 3; ++i)
+    ids.push_back(m_pDb->addKaDbObject(KaDbXrecord::createObject().get(), block));
+  // a -> b, the links end there; the last entity c links back to b.
+  g_links = {{ids[0], {KaDbObjectId(), ids[1]}}, {ids[1], {ids[0], KaDbObjectId()}}, {ids[2], {ids[1], KaDbObjectId()}}};
+  const KaObjectContainer::LinkQuery pEntityLinks = KaObjectContainer::linkQuery();
+  KaObjectContainer::setLinkQuery(&testLinks);
+  {
+    KaDbBlockTableRecordPtr p = open(block, KaDb::kForWrite);
+    KaDbBlockTableRecordImpl* pImpl = KaDbBlockTableRecordImpl::getImpl(p.get());
+    pImpl->clearEntityList();
+    pImpl->setAc15List(ids[0], ids[2]);
+    KaJoinedAudit audit;
+    audit.setFixErrors(true);
+    pImpl->verifyContent(&audit);
+    EXPECT_EQ(audit.numErrors(), 1);
+    ASSERT_EQ(pImpl->slotCount(), 3u);
+    for (std::size_t i = 0; i < 3; ++i)
+      EXPECT_EQ(pImpl->slotAt(i).id, ids[i]) << i;
+  }
+  KaObjectContainer::setLinkQuery(pEntityLinks);
+  g_links.clear();
+}
+
 TEST_F(BlockRecord, DwgKeepsTheBlockDataAndRefusesAPreviewTheDataCannotHold)
 {
   const KaDbObjectId block = add(L"Door");
