@@ -300,9 +300,11 @@ void KaDxfBlockLists::link(KaDbDatabase* pDb, const KaDxfDrawingData* pData, KaD
     if (i == end)
     {
       end = runEnd(entries, i, entryOwner);
-      std::size_t listed = 0;
-      for (std::size_t j = i; j < end; ++j)
-        listed += !marksOf(entries[j].pStub->getObject().get()).any();
+      // A run's markers stand at its ends (a BLOCK first, an ENDBLK or SEQEND last): only those are asked.
+      std::size_t listed = end - i;
+      listed -= marks.any();
+      if (end - i > 1 && marksOf(entries[end - 1].pStub->getObject().get()).any())
+        --listed;
       if (auto* pInsert = kaDbKindOf<KaDbBlockReference>(pOwnerObject))
         KaDbBlockReferenceImpl::getImpl(pInsert)->reserveMore(listed);
       else
