@@ -177,6 +177,8 @@ void KaDbBlockTableRecordImpl::setModified(bool modified)
 void KaDbBlockTableRecordImpl::ownedIds(KaDbObjectIdArray& owned) const
 {
   KaDbSymbolTableRecordImpl::ownedIds(owned);
+  // Room for the whole list at once: a model space of many entities would grow by doubling.
+  owned.reserve(owned.length() + static_cast<KaDbObjectIdArray::size_type>(2 + slotCount()));
   for (const KaDbObjectId& id : {m_blockBeginId, m_blockEndId})
     if (isLiveStub(id))
       owned.append(id);

@@ -14,7 +14,6 @@
 #include "KaDbStub.h"
 
 #include <algorithm>
-#include <unordered_map>
 #include <unordered_set>
 
 namespace
@@ -69,7 +68,8 @@ KaObjectContainer::KaObjectContainer(unsigned pageCapacity)
 {
   if (pageCapacity == 0)
     throw KaError(eInvalidInput, KaString(L"an entity list needs a page capacity"));
-  m_slots.reserve(pageCapacity);
+  // No room taken ahead: most owners (inserts without attributes) never list anything, and a large
+  // drawing has tens of thousands of them.
 }
 
 KaObjectContainer::~KaObjectContainer()
@@ -243,6 +243,13 @@ void KaObjectContainer::appendLoadedId(const KaDbObjectId& id)
     return;
   m_resident = true;
   m_slots.push_back(Slot{id, KaDbObjectPtr()});
+}
+
+void KaObjectContainer::reserveMore(std::size_t count)
+{
+  const std::size_t need = m_slots.size() + count;
+  if (need > m_slots.capacity())
+    m_slots.reserve(std::max(need, m_slots.capacity() + m_slots.capacity() / 2));
 }
 
 KaDbObjectId KaObjectContainer::removeLast()
@@ -420,14 +427,35 @@ void KaObjectContainer::verifyContent(KaDbAuditInfo* pAudit)
   if (holdsCarriedEntities())
     return;
   // The links lead from the first entity on; an entity met again (a loop of damaged links) ends the walk.
-  std::unordered_set<const KaDbStub*> seen;
+  // A walk that ends within the count of the database's objects met none: only a longer one is walked
+  // again with a set of the entities met (a set of a large model space's entities is megabytes).
+  const std::size_t before = m_slots.size();
+  const KaDbDatabase* pListDb = m_firstId.database();
+  const KaUInt64 bound = pListDb ? pListDb->approxNumObjects() : 0;
   KaDbObjectId current = m_firstId;
-  const KaDbObjectId last = m_lastId;
-  while (!current.isNull() && seen.insert(current).second)
+  bool ended = bound != 0;
+  for (KaUInt64 steps = 0; ended && !current.isNull(); ++steps)
   {
+    if (steps == bound)
+    {
+      ended = false;
+      break;
+    }
     m_slots.push_back(Slot{current, KaDbObjectPtr()});
     current = KaDbAc15ListObjectIteratorImpl::linkOf(current, true);
   }
+  std::unordered_set<const KaDbStub*> seen;
+  if (!ended)
+  {
+    m_slots.resize(before);
+    current = m_firstId;
+    while (!current.isNull() && seen.insert(current).second)
+    {
+      m_slots.push_back(Slot{current, KaDbObjectPtr()});
+      current = KaDbAc15ListObjectIteratorImpl::linkOf(current, true);
+    }
+  }
+  const KaDbObjectId last = m_lastId;
   const KaDbObjectId found = m_slots.empty() ? KaDbObjectId() : m_slots.back().id;
   if (found != last)
   {
@@ -442,6 +470,9 @@ void KaObjectContainer::verifyContent(KaDbAuditInfo* pAudit)
       pAudit->errorsFound(1);
       pAudit->errorsFixed(1);
       // The tail from the last id backwards, in forward order, up to what the forward walk found.
+      if (ended)
+        for (std::size_t i = before; i < m_slots.size(); ++i)
+          seen.insert(m_slots[i].id);
       const std::size_t insertAt = m_slots.size();
       KaDbObjectId back = last;
       while (!back.isNull() && back != found && seen.insert(back).second)
@@ -464,14 +495,40 @@ void KaObjectContainer::auditList(KaDbObject* pOwner, KaDbAuditInfo* pAudit)
   verifyContent(pAudit);
   KaDbDatabase* pDb = pOwner ? pOwner->database() : nullptr;
   const bool fix = pAudit->fixErrors();
-  std::unordered_map<const KaDbStub*, std::size_t> seen;
+  // Only an id listed twice can be a second entry: those are found first, without a set of every id (a
+  // large list is mostly in the order its stubs were made, and then holds none).
+  std::vector<const KaDbStub*> twice;
+  {
+    const KaDbStub* pLast = nullptr;
+    bool rising = true;
+    for (const Slot& slot : m_slots)
+      if (const KaDbStub* pStub = slot.id; pStub)
+      {
+        rising = rising && pLast < pStub;
+        pLast = pStub;
+      }
+    if (!rising)
+    {
+      std::vector<const KaDbStub*> stubs;
+      stubs.reserve(m_slots.size());
+      for (const Slot& slot : m_slots)
+        if (!slot.id.isNull())
+          stubs.push_back(slot.id);
+      std::sort(stubs.begin(), stubs.end());
+      for (std::size_t i = 1; i < stubs.size(); ++i)
+        if (stubs[i] == stubs[i - 1] && (twice.empty() || twice.back() != stubs[i]))
+          twice.push_back(stubs[i]);
+    }
+  }
+  std::unordered_set<const KaDbStub*> seen;
   int found = 0;
   for (std::size_t i = 0; i < m_slots.size(); ++i)
   {
     const KaDbObjectId id = m_slots[i].id;
     if (id.isNull())
       continue;
-    if (!seen.emplace(id, i).second)
+    if (!twice.empty() && std::binary_search(twice.begin(), twice.end(), static_cast<const KaDbStub*>(id)) &&
+        !seen.insert(id).second)
     {
       ++found;
       pAudit->printError(pOwner, KaString(L"Multiple entries of reference ") + kaDbGetObjectIdName(id),
@@ -518,6 +575,10 @@ KaResult KaObjectContainer::dwgInList(KaDbDwgFiler* pFiler)
   const KaInt32 n = pFiler->rdInt32();
   if (n < 0)
     throw KaError(eDwgObjectImproperlyRead, KaString().format(L"entity count %d", static_cast<int>(n)));
+  // Room at once, up to the count of the database's objects: a count beyond them (a damaged file) ends at
+  // its first failed read, grown as read.
+  if (const KaDbDatabase* pDb = pFiler->database())
+    m_slots.reserve(static_cast<std::size_t>(std::min<KaUInt64>(static_cast<KaUInt64>(n), pDb->approxNumObjects())));
   for (KaInt32 i = 0; i < n; ++i)
     m_slots.push_back(Slot{pFiler->rdHardOwnershipId(), KaDbObjectPtr()});
   return eOk;

@@ -55,6 +55,9 @@ public:
   void clearEntityList();
   // A resident entity's id as a file read gives it: no checks, no owner change.
   void appendLoadedId(const KaDbObjectId& id);
+  // Room for that many more slots, for a load that knows how many ids it gives: a large list grows once,
+  // to its size, not by doubling (small steps still grow by half the room at least).
+  void reserveMore(std::size_t count);
   // Turns the entities of a non-resident list into the owner's database's (44 when a resident list's
   // entities belong to another database).
   virtual void makeDBROList();

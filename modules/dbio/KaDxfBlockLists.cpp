@@ -26,6 +26,29 @@
 #include <cwchar>
 #include <vector>
 
+namespace
+{
+// What an entity of the block sections marks: its block's start or end, or the end of a sequence.
+struct Marks
+{
+  bool begin = false;
+  bool end = false;
+  bool sequenceEnd = false;
+  bool any() const { return begin || end || sequenceEnd; }
+};
+
+Marks marksOf(KaRxObject* pObject)
+{
+  auto named = [](std::string_view name) { return Marks{name == "BLOCK", name == "ENDBLK", name == "SEQEND"}; };
+  if (auto* pEntity = kaDbKindOf<KaDbDxfRawEntity>(pObject))
+    return named(pEntity->dxfName());
+  if (auto* pRaw = kaDbKindOf<KaDbDxfRawObject>(pObject))
+    return named(pRaw->dxfName());
+  return Marks{kaDbKindOf<KaDbBlockBegin>(pObject) != nullptr, kaDbKindOf<KaDbBlockEnd>(pObject) != nullptr,
+               kaDbKindOf<KaDbSequenceEnd>(pObject) != nullptr};
+}
+} // namespace
+
 void KaDxfBlockLists::noteBlockName(KaUInt64 ownerHandle, std::string name)
 {
   if (ownerHandle != 0)
@@ -190,16 +213,16 @@ void KaDxfBlockLists::adoptUnowned(KaDbDatabase* pDb, const KaDxfDrawingData* pD
 void KaDxfBlockLists::link(KaDbDatabase* pDb, const KaDxfDrawingData* pData, KaDb::DwgVersion version)
 {
   adoptUnowned(pDb, pData);
-  // 16 bytes an entity (one for each entity of a large drawing): the stub first, the flags beside the ordinal.
+  // 12 bytes an entity (one for each entity of a large drawing): what it marks is asked again when its
+  // turn comes.
+#pragma pack(push, 4)
   struct Entry
   {
     KaDbStub* pStub;
     KaUInt32 ordinal;
-    bool begin;
-    bool end;
-    bool sequenceEnd;
   };
-  static_assert(sizeof(Entry) <= 16);
+#pragma pack(pop)
+  static_assert(sizeof(Entry) <= 12);
   std::vector<Entry> entries;
   entries.reserve(static_cast<std::size_t>(pDb->approxNumObjects()));
   // What a complex entity owns (a polyline's vertices and their SEQEND) joins its list in file order.
@@ -227,16 +250,14 @@ void KaDxfBlockLists::link(KaDbDatabase* pDb, const KaDxfDrawingData* pData, KaD
     {
       if (pEntity->section() != KaDbDxfRawObject::kBlocks && pEntity->section() != KaDbDxfRawObject::kEntities)
         return;
-      entries.push_back({pStub, pEntity->ordinal(), pEntity->dxfName() == "BLOCK", pEntity->dxfName() == "ENDBLK",
-                         pEntity->dxfName() == "SEQEND"});
+      entries.push_back({pStub, pEntity->ordinal()});
       return;
     }
     if (auto* pRaw = kaDbKindOf<KaDbDxfRawObject>(pObject))
     {
       if (pRaw->section() != KaDbDxfRawObject::kBlocks && pRaw->section() != KaDbDxfRawObject::kEntities)
         return;
-      entries.push_back({pStub, pRaw->ordinal(), pRaw->dxfName() == "BLOCK", pRaw->dxfName() == "ENDBLK",
-                         pRaw->dxfName() == "SEQEND"});
+      entries.push_back({pStub, pRaw->ordinal()});
       return;
     }
     // Only entities join a list (a block's or an insert's extension dictionary is owned, not listed).
@@ -244,25 +265,56 @@ void KaDxfBlockLists::link(KaDbDatabase* pDb, const KaDxfDrawingData* pData, KaD
     const auto at = pData ? pData->ordinals.find(handle) : decltype(pData->ordinals.end())();
     if (!pData || at == pData->ordinals.end() || !kaDbKindOf<KaDbEntity>(pObject))
       return;
-    entries.push_back({pStub, at->second, kaDbKindOf<KaDbBlockBegin>(pObject) != nullptr,
-                       kaDbKindOf<KaDbBlockEnd>(pObject) != nullptr, kaDbKindOf<KaDbSequenceEnd>(pObject) != nullptr});
+    entries.push_back({pStub, at->second});
   });
   std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.ordinal < b.ordinal; });
   std::sort(subEntities.begin(), subEntities.end());
-  for (const auto& [ordinal, pStub] : subEntities)
+  // The ids of one owner mostly come in one run: its list is given the room for the run at once (a model
+  // space of hundreds of thousands of entities would else leave a trail of half-sized arrays).
+  auto runEnd = [](const auto& items, std::size_t from, auto ownerOf) {
+    std::size_t to = from + 1;
+    while (to < items.size() && ownerOf(items[to]) == ownerOf(items[from]))
+      ++to;
+    return to;
+  };
+  const auto subOwner = [](const std::pair<KaUInt32, KaDbStub*>& item) { return item.second->owner(); };
+  for (std::size_t i = 0, end = 0; i < subEntities.size(); ++i)
   {
+    KaDbStub* pStub = subEntities[i].second;
     auto* pOwner = static_cast<KaDbEntity*>(pStub->owner()->getObject().get());
-    static_cast<KaObjectContainer*>(KaDbObjectImpl::getImpl(pOwner)->entContainer())->appendLoadedId(KaDbObjectId(pStub));
+    auto* pList = static_cast<KaObjectContainer*>(KaDbObjectImpl::getImpl(pOwner)->entContainer());
+    if (i == end)
+    {
+      end = runEnd(subEntities, i, subOwner);
+      pList->reserveMore(end - i);
+    }
+    pList->appendLoadedId(KaDbObjectId(pStub));
   }
-  for (const Entry& e : entries)
+  const auto entryOwner = [](const Entry& e) { return e.pStub->owner(); };
+  for (std::size_t i = 0, end = 0; i < entries.size(); ++i)
   {
+    const Entry& e = entries[i];
+    const Marks marks = marksOf(e.pStub->getObject().get());
     KaRxObject* pOwnerObject = e.pStub->owner()->getObject().get();
     const KaDbObjectId id(e.pStub);
+    if (i == end)
+    {
+      end = runEnd(entries, i, entryOwner);
+      // A run's markers stand at its ends (a BLOCK first, an ENDBLK or SEQEND last): only those are asked.
+      std::size_t listed = end - i;
+      listed -= marks.any();
+      if (end - i > 1 && marksOf(entries[end - 1].pStub->getObject().get()).any())
+        --listed;
+      if (auto* pInsert = kaDbKindOf<KaDbBlockReference>(pOwnerObject))
+        KaDbBlockReferenceImpl::getImpl(pInsert)->reserveMore(listed);
+      else
+        KaDbBlockTableRecordImpl::getImpl(static_cast<KaDbBlockTableRecord*>(pOwnerObject))->reserveMore(listed);
+    }
     if (auto* pInsert = kaDbKindOf<KaDbBlockReference>(pOwnerObject))
     {
       // An insert owns its attributes and the SEQEND after them; a second SEQEND stays where it was.
       KaDbBlockReferenceImpl* pImpl = KaDbBlockReferenceImpl::getImpl(pInsert);
-      if (e.sequenceEnd)
+      if (marks.sequenceEnd)
       {
         if (pImpl->m_seqEndId.isNull())
           pImpl->m_seqEndId = id;
@@ -276,7 +328,7 @@ void KaDxfBlockLists::link(KaDbDatabase* pDb, const KaDxfDrawingData* pData, KaD
     auto* pRecord = static_cast<KaDbBlockTableRecord*>(pOwnerObject);
     KaDbBlockTableRecordImpl* pImpl = KaDbBlockTableRecordImpl::getImpl(pRecord);
     // A damaged file may give a block two markers: the first is the block's, the other stays where it was.
-    if (e.begin && pImpl->m_blockBeginId.isNull())
+    if (marks.begin && pImpl->m_blockBeginId.isNull())
     {
       pImpl->m_blockBeginId = id;
       if (auto* pBegin = kaDbKindOf<KaDbBlockBegin>(e.pStub->getObject().get()))
@@ -294,17 +346,17 @@ void KaDxfBlockLists::link(KaDbDatabase* pDb, const KaDxfDrawingData* pData, KaD
                          L"\", the name its record gives it");
       }
     }
-    else if (e.end && pImpl->m_blockEndId.isNull())
+    else if (marks.end && pImpl->m_blockEndId.isNull())
       pImpl->m_blockEndId = id;
-    else if (e.begin || e.end)
+    else if (marks.begin || marks.end)
     {
       // A second marker of a block marks nothing: kept, it would stand among the block's entities.
       if (KaDbObjectPtr pMarker = id.openObject(KaDb::kForWrite); !pMarker.isNull())
         pMarker->erase();
       if (KaDbHostAppServices* pHost = pDb->appServices())
-        pHost->warning(KaString(e.begin ? L"BLOCK" : L"ENDBLK") + L" handle " + id.getHandle().ascii() +
+        pHost->warning(KaString(marks.begin ? L"BLOCK" : L"ENDBLK") + L" handle " + id.getHandle().ascii() +
                        L": left out, block \"" + pImpl->getName() + L"\" has its " +
-                       (e.begin ? L"BLOCK" : L"ENDBLK") + L" already");
+                       (marks.begin ? L"BLOCK" : L"ENDBLK") + L" already");
       continue;
     }
     else

@@ -160,6 +160,11 @@ void KaDxfFileWriter::warn(const KaString& text)
     pHost->warning(text);
 }
 
+KaUInt64 KaDxfFileWriter::Entry::handle() const
+{
+  return static_cast<KaUInt64>(pStub->getHandle());
+}
+
 void KaDxfFileWriter::warnObject(std::string_view type, KaUInt64 handle, std::string_view what)
 {
   char text[24];
@@ -207,7 +212,7 @@ KaDxfGroupList KaDxfFileWriter::orderedR12Groups(KaDbDxfRawObject* pRaw, const E
   if (e.section == KaDbDxfRawObject::kObjects || !KaDxfR12Form::orderPoints(pRaw->groups(), scratch, supplied))
     return KaDxfGroupList();
   for (int code : supplied)
-    warnObject(pRaw->dxfName(), e.handle,
+    warnObject(pRaw->dxfName(), e.handle(),
                "group " + std::to_string(code) + " missing, written as 0.0 as the drawing's version implied");
   return KaDxfGroupList::view(scratch.bytes().data(), scratch.bytes().size(), scratch.count());
 }
@@ -349,7 +354,7 @@ void KaDxfFileWriter::writeHeader()
       for (const Entry& e : m_entries)
       {
         if ((e.section != KaDbDxfRawObject::kBlocks && e.section != KaDbDxfRawObject::kEntities) ||
-            (e.pRaw && !e.pRaw->hasHandle()))
+            (rawOf(e) && !rawOf(e)->hasHandle()))
           continue;
         // The layouts' markers are not written to R12.
         KaRxObject* pObject = e.pStub->getObject().get();
@@ -357,7 +362,7 @@ void KaDxfFileWriter::writeHeader()
         if ((dynamic_cast<KaDbBlockBegin*>(pObject) || dynamic_cast<KaDbBlockEnd*>(pObject)) && pOwner &&
             isLayoutSpace(KaDbObjectId(const_cast<KaDbStub*>(pOwner))))
           continue;
-        used = std::max(used, e.handle);
+        used = std::max(used, e.handle());
       }
       KaUInt64 given = 0;
       if (m_pData)
@@ -493,7 +498,7 @@ void KaDxfFileWriter::writeClasses()
   std::vector<std::pair<KaRxClass*, std::size_t>> unlisted;
   for (const Entry& e : m_entries)
   {
-    if (e.pRaw || e.section == KaDbDxfRawObject::kTables)
+    if (rawOf(e) || e.section == KaDbDxfRawObject::kTables)
       continue;
     // Only the class is asked: the object is looked at in place, not opened.
     auto* pObject = KaDbObjectId(e.pStub).isErased() ? nullptr : kaDbKindOf<KaDbObject>(e.pStub->getObject().get());
@@ -577,9 +582,9 @@ void KaDxfFileWriter::writeClasses()
   for (const Entry& e : m_entries)
   {
     std::string_view type;
-    if (e.pRaw && !e.pRaw->isR12Form())
-      type = e.pRaw->dxfName();
-    else if (!e.pRaw && e.section != KaDbDxfRawObject::kTables)
+    if (rawOf(e) && !rawOf(e)->isR12Form())
+      type = rawOf(e)->dxfName();
+    else if (!rawOf(e) && e.section != KaDbDxfRawObject::kTables)
     {
       // Only the class is asked: an object in memory is looked at in place, not opened.
       const KaDbObjectId id(e.pStub);
@@ -626,6 +631,7 @@ void KaDxfFileWriter::collectObjects()
 {
   m_entries.clear();
   m_carriedEntities.clear();
+  m_carried.clear();
   m_leftOutStubs.clear();
   m_entries.reserve(static_cast<std::size_t>(m_pDb->approxNumObjects()));
   // Whether a class is one of the VX tables: its name compared once, not once an object.
@@ -661,7 +667,10 @@ void KaDxfFileWriter::collectObjects()
           ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
         m_blockNames.insert(name);
       }
-      m_entries.push_back({pRaw->section(), pRaw->ordinal(), handle, pStub, pRaw});
+      m_carried.push_back(pRaw);
+      if (m_carried.size() >= (std::size_t(1) << 30))
+        throw KaError(eOutOfMemory, KaString(L"too many carried objects for one DXF file"));
+      m_entries.push_back({pStub, pRaw->ordinal(), pRaw->section(), static_cast<KaUInt32>(m_carried.size())});
       m_hasR12Form = m_hasR12Form || pRaw->isR12Form();
     }
     else if (auto* pDwg = kaDbKindOf<KaDbDwgRawObject>(pObject))
@@ -724,7 +733,7 @@ void KaDxfFileWriter::collectObjects()
             section = KaDbDxfRawObject::kObjects;
         }
       }
-      m_entries.push_back({section, ordinal, handle, pStub, nullptr});
+      m_entries.push_back({pStub, ordinal, section, 0});
       m_hasBuilt = m_hasBuilt || !table;
     }
   });
@@ -734,11 +743,11 @@ void KaDxfFileWriter::collectObjects()
   const auto before = [root](const Entry& a, const Entry& b) {
     if (a.section != b.section)
       return a.section < b.section;
-    if (a.section == KaDbDxfRawObject::kObjects && root && (a.handle == root) != (b.handle == root))
-      return a.handle == root;
+    if (a.section == KaDbDxfRawObject::kObjects && root && (a.handle() == root) != (b.handle() == root))
+      return a.handle() == root;
     if (a.ordinal != b.ordinal)
       return a.ordinal < b.ordinal;
-    return a.handle < b.handle;
+    return a.handle() < b.handle();
   };
   // The entries came in handle order, and within a section the file's order mostly is handle order: the
   // sections are parted keeping that order (in place, through each entry's new place), and a section is
@@ -813,7 +822,7 @@ void KaDxfFileWriter::planUpgrade()
     {
       // A layout needs its LAYOUT object, which files of R12 and before do not have.
       const std::string plain = uniqueBlockName(name.substr(1));
-      warnObject("BLOCK", e.handle, "block \"" + name + "\" written as the block \"" + plain + "\", " +
+      warnObject("BLOCK", e.handle(), "block \"" + name + "\" written as the block \"" + plain + "\", " +
                                         m_target + " holds a paper-space layout only with its LAYOUT object");
       name = plain;
     }
@@ -821,13 +830,13 @@ void KaDxfFileWriter::planUpgrade()
     {
       // Every block of the newer form has a record, and a record a name.
       char text[24];
-      std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(e.handle));
+      std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(e.handle()));
       name = uniqueBlockName(std::string("BLOCK_") + text);
-      warnObject("BLOCK", e.handle, "block without a name written as the block \"" + name + "\", " +
+      warnObject("BLOCK", e.handle(), "block without a name written as the block \"" + name + "\", " +
                                         m_target + " gives every block a named record");
     }
     if (name == "*Model_Space" && m_modelSpace.record)
-      name = "*Model_Space_" + std::to_string(e.handle); // a second one stays a block of its own
+      name = "*Model_Space_" + std::to_string(e.handle()); // a second one stays a block of its own
     BlockPlan plan{name, next++, 0, 0};
     m_blockByOrdinal.emplace(e.ordinal, m_blocks.size());
     if (name == "*Model_Space")
@@ -1019,16 +1028,16 @@ void KaDxfFileWriter::writeUpgraded(KaDbDxfRawObject* pRaw, const Entry& e, bool
       while (c.next(g))
         if (g.code == 70 && g.kind != KaDxfGroupKind::kString)
           count = g.integer;
-      KaDxfR12Form::table(table, e.handle, count, b);
-      m_currentOwner = e.handle;
+      KaDxfR12Form::table(table, e.handle(), count, b);
+      m_currentOwner = e.handle();
     }
     else if (m_skipping)
     {
-      warnObject(name, e.handle, "left out, " + m_target + " gives each block a record of its own, made from the block");
+      warnObject(name, e.handle(), "left out, " + m_target + " gives each block a record of its own, made from the block");
       return;
     }
     else
-      KaDxfR12Form::record(groups, e.handle, m_currentOwner, b);
+      KaDxfR12Form::record(groups, e.handle(), m_currentOwner, b);
     break;
   case KaDbDxfRawObject::kBlocks:
   case KaDbDxfRawObject::kEntities:
@@ -1062,12 +1071,12 @@ void KaDxfFileWriter::writeUpgraded(KaDbDxfRawObject* pRaw, const Entry& e, bool
       }
     }
     if (name == "3DLINE")
-      warnObject(name, e.handle, "written as LINE, " + m_target + " has no 3DLINE type");
-    KaDxfR12Form::entity(groups, e.handle, owner, rename, b);
+      warnObject(name, e.handle(), "written as LINE, " + m_target + " has no 3DLINE type");
+    KaDxfR12Form::entity(groups, e.handle(), owner, rename, b);
     break;
   }
   default:
-    leaveOut(name, e.handle);
+    leaveOut(name, e.handle());
     return;
   }
   emitBuilder(b);
@@ -1107,7 +1116,7 @@ void KaDxfFileWriter::writeDowngraded(KaDbDxfRawObject* pRaw, const Entry& e, bo
       {
         // One paper space only: the other layouts' blocks stay as blocks.
         rename = uniqueBlockName(std::string(block.substr(1)));
-        warnObject(name, e.handle, "block \"" + std::string(block) + "\" written as the block \"" + rename +
+        warnObject(name, e.handle(), "block \"" + std::string(block) + "\" written as the block \"" + rename +
                                        "\", " + m_target + " holds one paper-space layout");
       }
     }
@@ -1124,10 +1133,10 @@ void KaDxfFileWriter::writeDowngraded(KaDbDxfRawObject* pRaw, const Entry& e, bo
     KaDxfR12Form::polylineOf(pRaw->groups(), b, &dropped);
   else if (!KaDxfR12Form::downgrade(pRaw->groups(), b, &dropped))
   {
-    leaveOut(name, e.handle);
+    leaveOut(name, e.handle());
     return;
   }
-  warnDropped(name, e.handle, dropped);
+  warnDropped(name, e.handle(), dropped);
   if (!rename.empty())
   {
     KaDxfGroupList::Builder renamed;
@@ -1170,7 +1179,7 @@ void KaDxfFileWriter::writeProxy(std::string_view dxfName, const KaDxfGroupList&
   KaDxfGroupList::Group g;
   c.next(g);
   char text[24];
-  std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(e.handle));
+  std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(e.handle()));
   b.addText(5, text);
   while (!c.atEnd() && c.peekCode() != 100)
   {
@@ -1187,7 +1196,7 @@ void KaDxfFileWriter::writeProxy(std::string_view dxfName, const KaDxfGroupList&
                                                    : KaDbDxfProxy::classNumberOfDxfName(m_pDb, dxfName);
   KaDbDxfProxy::proxyBody(bodyList, entity, number, m_version, b);
   emitBuilder(b);
-  warnObject(dxfName, e.handle,
+  warnObject(dxfName, e.handle(),
              std::string("written as ") + proxy + ", " + m_target + " cannot hold it");
 }
 
@@ -1237,13 +1246,13 @@ void KaDxfFileWriter::writeObjects()
   KaDxfGroupList::Builder scratch;
   // One line for an object left out for its owner's sake, naming the owner's handle.
   const auto leaveOutForOwner = [this](const Entry& e, const KaDbStub* pOwner, const char* what, const char* why) {
-    std::string type = e.pRaw ? std::string(e.pRaw->dxfName()) : std::string("object");
-    if (!e.pRaw)
+    std::string type = rawOf(e) ? std::string(rawOf(e)->dxfName()) : std::string("object");
+    if (!rawOf(e))
       if (KaDbObjectPtr p = KaDbObjectId(e.pStub).openObject(KaDb::kForRead); !p.isNull() && p->isA())
         type = utf8Of(p->isA()->dxfName());
     char owner[24];
     std::snprintf(owner, sizeof owner, "%llX", static_cast<unsigned long long>(KaUInt64(pOwner->getHandle())));
-    warnObject(type, e.handle, std::string(what) + " (handle " + owner + ")" + why);
+    warnObject(type, e.handle(), std::string(what) + " (handle " + owner + ")" + why);
   };
   for (KaUInt8 section = 0; section < 4; ++section)
   {
@@ -1255,7 +1264,7 @@ void KaDxfFileWriter::writeObjects()
       for (; at < entries.size(); ++at)
       {
         std::string name = "OBJECTS section";
-        if (KaDbDxfRawObject* pRaw = entries[at].pRaw)
+        if (KaDbDxfRawObject* pRaw = rawOf(entries[at]))
           name = std::string(pRaw->dxfName());
         else
         {
@@ -1299,7 +1308,7 @@ void KaDxfFileWriter::writeObjects()
         m_writtenElsewhere.insert(entries[at].pStub);
         continue;
       }
-      if (KaDbDxfRawObject* pRaw = entries[at].pRaw)
+      if (KaDbDxfRawObject* pRaw = rawOf(entries[at]))
       {
         const std::string_view name = pRaw->dxfName();
         if (pRaw->isR12Form() && m_upgrade)
@@ -1314,11 +1323,11 @@ void KaDxfFileWriter::writeObjects()
         }
         if (pRaw->isR12Form() != r12)
         {
-          leaveOut(name, entries[at].handle);
+          leaveOut(name, entries[at].handle());
           continue;
         }
         if (name == "MTEXT")
-          checkColumns(pRaw, entries[at].handle);
+          checkColumns(pRaw, entries[at].handle());
         if (!r12 && firstVersionOf(name) > m_version)
         {
           // Block records point at their layouts: a proxy would break the drawing's paper spaces.
@@ -1327,7 +1336,7 @@ void KaDxfFileWriter::writeObjects()
             writeProxy(pRaw, entries[at]);
             continue;
           }
-          warnObject(name, entries[at].handle, "written as read, " + m_target + " does not know the type");
+          warnObject(name, entries[at].handle(), "written as read, " + m_target + " does not know the type");
         }
         if (section == KaDbDxfRawObject::kTables && name == "TABLE")
         {
@@ -1353,7 +1362,7 @@ void KaDxfFileWriter::writeObjects()
           // As for blocks of newer drawings: R12 holds one paper space.
           const std::string_view block = pRaw->groups().firstText(2);
           const std::string rename = uniqueBlockName(std::string(block.substr(1)));
-          warnObject(name, entries[at].handle, "block \"" + std::string(block) + "\" written as the block \"" +
+          warnObject(name, entries[at].handle(), "block \"" + std::string(block) + "\" written as the block \"" +
                                                    rename + "\", " + m_target + " holds one paper-space layout");
           KaDxfGroupList::Builder renamed;
           renameBlock(ordered.count() ? ordered : pRaw->groups(), rename, renamed);
@@ -1362,7 +1371,7 @@ void KaDxfFileWriter::writeObjects()
         }
         const KaDxfGroupList& groups = ordered.count() ? ordered : pRaw->groups();
         if (pRaw->hasHandle())
-          emit(groups, handleCode, entries[at].handle);
+          emit(groups, handleCode, entries[at].handle());
         else if (r12)
           emit(groups);
         else
@@ -1372,7 +1381,7 @@ void KaDxfFileWriter::writeObjects()
           KaDxfGroupList::Group g;
           c.next(g);
           m_pWriter->writeString(0, g.text);
-          m_pWriter->writeHandle(handleCode, entries[at].handle);
+          m_pWriter->writeHandle(handleCode, entries[at].handle());
           emitFrom(c);
         }
         continue;
@@ -1403,14 +1412,14 @@ void KaDxfFileWriter::writeObjects()
         if (!pSaveAs && !marker)
         {
           // A kind the version does not have (a 3D polyline before R10, ...): left out with what it owns.
-          leaveOut(type.empty() ? std::string("object") : type, entries[at].handle);
+          leaveOut(type.empty() ? std::string("object") : type, entries[at].handle());
           leftOutOwners.insert(entries[at].pStub);
           continue;
         }
         const std::string saveAs = pSaveAs ? utf8Of(pSaveAs->dxfName()) : type;
         if (!marker && !KaDxfR12Form::isR12Type(saveAs))
         {
-          leaveOut(saveAs.empty() ? std::string("object") : saveAs, entries[at].handle);
+          leaveOut(saveAs.empty() ? std::string("object") : saveAs, entries[at].handle());
           continue;
         }
         if (type == "BLOCK" && writeRenamedLayoutBlock(pObject.get(), entries[at]))
@@ -1422,7 +1431,7 @@ void KaDxfFileWriter::writeObjects()
       {
         // R12 has no OBJECTS section (entities were written above).
         KaRxClass* pSaveAs = pObject->saveAsClass(pObject->isA());
-        leaveOut(pSaveAs ? utf8Of(pSaveAs->dxfName()) : std::string("object"), entries[at].handle);
+        leaveOut(pSaveAs ? utf8Of(pSaveAs->dxfName()) : std::string("object"), entries[at].handle());
         continue;
       }
       // Written by another object of the save (as the linked columns of an MTEXT are), which named it.
@@ -1433,7 +1442,7 @@ void KaDxfFileWriter::writeObjects()
       }
       if (m_version < KaDb::kDHL_2000 && pObject->isA() && pObject->isA()->dxfName() == L"LAYOUT")
         // Block records point at their layouts: a proxy would break the drawing's paper spaces.
-        warnObject("LAYOUT", entries[at].handle, "written in its AC1015 form, " + m_target + " does not know the type");
+        warnObject("LAYOUT", entries[at].handle(), "written in its AC1015 form, " + m_target + " does not know the type");
       else if (pObject->isA() && firstVersionOfClass(pObject->isA()) > m_version)
       {
         // As for carried objects of newer types: a proxy holding the object's groups.
@@ -1530,7 +1539,7 @@ bool KaDxfFileWriter::writeRenamedLayoutBlock(KaDbObject* pMarker, const Entry& 
   KaDxfOutFiler captureFiler(m_pDb, m_version, &capture, &m_codePage);
   pMarker->dxfOut(&captureFiler);
   const std::string rename = uniqueBlockName(block.substr(1));
-  warnObject("BLOCK", e.handle, "block \"" + block + "\" written as the block \"" + rename + "\", " + m_target +
+  warnObject("BLOCK", e.handle(), "block \"" + block + "\" written as the block \"" + rename + "\", " + m_target +
                                     " holds one paper-space layout");
   KaDxfGroupList::Builder renamed;
   renameBlock(KaDxfGroupList::view(captured.bytes().data(), captured.bytes().size(), captured.count()), rename, renamed);

@@ -53,15 +53,19 @@ public:
   static bool isWritableVersion(KaDb::DwgVersion version);
 
 private:
+  // 16 bytes, one for each object of a drawing: the handle is the stub's, not kept twice, and a carried
+  // object is named by its place in m_carried (most objects of a large drawing are built ones).
   struct Entry
   {
-    KaUInt8 section;
-    KaUInt32 ordinal;
-    KaUInt64 handle;
     KaDbStub* pStub;
-    // A carried object is only looked at: its groups never change, so it is not opened.
-    KaDbDxfRawObject* pRaw;
+    KaUInt32 ordinal;
+    KaUInt32 section : 2;
+    KaUInt32 carried : 30; // 1 + the place in m_carried, 0 for a built object
+    KaUInt64 handle() const;
   };
+  static_assert(sizeof(Entry) <= 16);
+  // A carried object is only looked at: its groups never change, so it is not opened.
+  KaDbDxfRawObject* rawOf(const Entry& e) const { return e.carried ? m_carried[e.carried - 1] : nullptr; }
   // A block of a drawing of R12 or before written in a newer version: its name there, its record,
   // and the handles of the BLOCK and ENDBLK made for it when the file had none.
   struct BlockPlan
@@ -149,6 +153,7 @@ private:
   // The first of those that owns the stub's object (directly or further up), else null.
   const KaDbStub* writtenElsewhereOwner(const KaDbStub* pStub) const;
   std::vector<Entry> m_entries;
+  std::vector<KaDbDxfRawObject*> m_carried;
   // The groups of carried entities as their common part stands now, kept for the write.
   std::vector<KaSmartPtr<KaDbDxfRawObject>> m_carriedEntities;
   // Objects left out of this write: references to them go with them.

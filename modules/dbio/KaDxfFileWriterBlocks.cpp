@@ -8,6 +8,7 @@
 #include "KaDbStub.h"
 #include "KaDxfCodePage.h"
 #include "KaDxfFileWriter.h"
+#include "KaError.h"
 
 #include <algorithm>
 #include <climits>
@@ -21,26 +22,36 @@ void KaDxfFileWriter::orderByBlocks()
   auto inBlockSections = [](const Entry& e) {
     return e.section == KaDbDxfRawObject::kBlocks || e.section == KaDbDxfRawObject::kEntities;
   };
-  // Entries of the block sections by stub: a sorted array, a third of a hash map's memory.
-  std::vector<std::pair<const KaDbStub*, std::size_t>> index;
-  index.reserve(m_entries.size());
+  // Entries of the block sections by stub: their places sorted by stub, 4 bytes an entry.
+  std::vector<KaUInt32> index;
+  std::size_t tables = 0, objects = 0;
+  for (const Entry& e : m_entries)
+  {
+    tables += e.section == KaDbDxfRawObject::kTables;
+    objects += e.section == KaDbDxfRawObject::kObjects;
+  }
+  index.reserve(m_entries.size() - tables - objects);
   for (std::size_t i = 0; i < m_entries.size(); ++i)
     if (inBlockSections(m_entries[i]))
-      index.emplace_back(m_entries[i].pStub, i);
+      index.push_back(static_cast<KaUInt32>(i));
+  const auto byStub = [this](KaUInt32 a, KaUInt32 b) {
+    return m_entries[a].pStub != m_entries[b].pStub ? m_entries[a].pStub < m_entries[b].pStub : a < b;
+  };
   // Stubs are mostly made in the order of their entries: often nothing to sort.
-  if (!std::is_sorted(index.begin(), index.end()))
-    std::sort(index.begin(), index.end());
+  if (!std::is_sorted(index.begin(), index.end(), byStub))
+    std::sort(index.begin(), index.end(), byStub);
   constexpr std::size_t kNone = SIZE_MAX;
   // Lookups mostly follow the entries' order: the place after the last one found is tried first.
   std::size_t hint = 0;
   auto indexOf = [&](const KaDbStub* pStub) {
-    if (hint < index.size() && index[hint].first == pStub)
-      return index[hint++].second;
-    const auto at = std::lower_bound(index.begin(), index.end(), std::make_pair(pStub, std::size_t(0)));
-    if (at == index.end() || at->first != pStub)
+    if (hint < index.size() && m_entries[index[hint]].pStub == pStub)
+      return std::size_t(index[hint++]);
+    const auto at = std::lower_bound(index.begin(), index.end(), pStub,
+                                     [this](KaUInt32 i, const KaDbStub* p) { return m_entries[i].pStub < p; });
+    if (at == index.end() || m_entries[*at].pStub != pStub)
       return kNone;
     hint = static_cast<std::size_t>(at - index.begin()) + 1;
-    return at->second;
+    return std::size_t(*at);
   };
   // What an entity owns (vertices, attributes, their SEQEND) follows it, in file order.
   std::unordered_map<const KaDbStub*, std::vector<std::size_t>> owned;
@@ -61,16 +72,29 @@ void KaDxfFileWriter::orderByBlocks()
   for (auto& [pOwner, children] : owned)
     std::stable_partition(children.begin(), children.end(), [&](std::size_t i) {
       const Entry& e = m_entries[i];
-      if (e.pRaw)
+      if (rawOf(e))
         return true;
       KaDbObjectPtr pChild = KaDbObjectId(e.pStub).openObject(KaDb::kForRead, true);
       return pChild.isNull() || !pChild->isA() || pChild->isA()->dxfName() != L"SEQEND";
     });
   // The sections are given as the entries are taken; the order is kept by their places, not by copies.
   std::vector<bool> used(m_entries.size(), false);
-  std::vector<KaUInt32> blocks, entities;
+  // Tables, blocks, entities, objects, by the places of their entries. Each entry of the block sections
+  // is given once: blocks fill their part from its front, entities from its back (turned at the end).
+  std::vector<KaUInt32> order(m_entries.size());
+  const std::size_t blocksStart = tables;
+  const std::size_t entitiesEnd = tables + index.size();
+  std::size_t front = blocksStart, back = entitiesEnd;
+  auto put = [&](std::size_t at, KaUInt8 section) {
+    if (front == back)
+      throw KaError_InvalidIndex(); // more than the block sections' entries: cannot be
+    if (section == KaDbDxfRawObject::kBlocks)
+      order[front++] = static_cast<KaUInt32>(at);
+    else
+      order[--back] = static_cast<KaUInt32>(at);
+  };
   std::vector<std::size_t> todo;
-  auto emit = [&](std::size_t i, std::vector<KaUInt32>& out, KaUInt8 section) {
+  auto emit = [&](std::size_t i, KaUInt8 section) {
     todo.assign(1, i);
     while (!todo.empty())
     {
@@ -81,7 +105,7 @@ void KaDxfFileWriter::orderByBlocks()
       used[at] = true;
       Entry& e = m_entries[at];
       e.section = section;
-      out.push_back(static_cast<KaUInt32>(at));
+      put(at, section);
       const auto children = owned.empty() ? owned.end() : owned.find(e.pStub);
       if (children != owned.end())
         todo.insert(todo.end(), children->second.rbegin(), children->second.rend());
@@ -105,7 +129,7 @@ void KaDxfFileWriter::orderByBlocks()
     auto marker = [&](const KaDbObjectId& id) {
       const std::size_t at = indexOf(id);
       if (at != kNone)
-        emit(at, blocks, KaDbDxfRawObject::kBlocks);
+        emit(at, KaDbDxfRawObject::kBlocks);
     };
     marker(pImpl->m_blockBeginId);
     pImpl->verifyContent(nullptr);
@@ -118,8 +142,8 @@ void KaDxfFileWriter::orderByBlocks()
       {
         // A damaged list may name an entity twice: it is written once.
         const Entry& e = m_entries[at];
-        std::string type = e.pRaw ? std::string(e.pRaw->dxfName()) : std::string("ENTITY");
-        if (!e.pRaw)
+        std::string type = rawOf(e) ? std::string(rawOf(e)->dxfName()) : std::string("ENTITY");
+        if (!rawOf(e))
         {
           KaDbObjectPtr pEntity = KaDbObjectId(e.pStub).openObject(KaDb::kForRead);
           if (!pEntity.isNull() && pEntity->isA())
@@ -127,7 +151,7 @@ void KaDxfFileWriter::orderByBlocks()
         }
         std::string block;
         KaDxfCodePage::fromKaString(pImpl->getName(), block);
-        warnObject(type, e.handle, "listed again by the block \"" + block + "\", written once");
+        warnObject(type, e.handle(), "listed again by the block \"" + block + "\", written once");
         continue;
       }
       // An entity the file gave in ENTITIES stays there though its block is no layout's (a damaged drawing
@@ -135,31 +159,29 @@ void KaDxfFileWriter::orderByBlocks()
       // One made since the load (no ordinal of the file) goes where its block is.
       const bool toEntities = layoutSpace || (m_entries[at].section == KaDbDxfRawObject::kEntities &&
                                               m_entries[at].ordinal != UINT32_MAX);
-      emit(at, toEntities ? entities : blocks,
-           toEntities ? KaDbDxfRawObject::kEntities : KaDbDxfRawObject::kBlocks);
+      emit(at, toEntities ? KaDbDxfRawObject::kEntities : KaDbDxfRawObject::kBlocks);
     }
     marker(pImpl->m_blockEndId);
   }
   // What no block reaches stays where the file had it, what it owns after it.
   for (std::size_t i = 0; i < m_entries.size(); ++i)
     if (inBlockSections(m_entries[i]) && !used[i] && indexOf(m_entries[i].pStub->owner()) == kNone)
-      emit(i, m_entries[i].section == KaDbDxfRawObject::kBlocks ? blocks : entities, m_entries[i].section);
+      emit(i, m_entries[i].section);
   for (std::size_t i = 0; i < m_entries.size(); ++i)
     if (inBlockSections(m_entries[i]) && !used[i])
-      (m_entries[i].section == KaDbDxfRawObject::kBlocks ? blocks : entities).push_back(static_cast<KaUInt32>(i));
-  std::vector<std::pair<const KaDbStub*, std::size_t>>().swap(index);
+      put(i, m_entries[i].section);
+  if (front != back)
+    throw KaError_InvalidIndex(); // an entry of the block sections not given: cannot be
+  std::reverse(order.begin() + static_cast<std::ptrdiff_t>(back), order.begin() + static_cast<std::ptrdiff_t>(entitiesEnd));
+  std::vector<KaUInt32>().swap(index);
   owned.clear();
-  // Tables, blocks, entities, objects: applied in place, cycle by cycle, not into a second array.
-  std::vector<KaUInt32> order;
-  order.reserve(m_entries.size());
+  std::size_t nextTable = 0, nextObject = entitiesEnd;
   for (std::size_t i = 0; i < m_entries.size(); ++i)
     if (m_entries[i].section == KaDbDxfRawObject::kTables)
-      order.push_back(static_cast<KaUInt32>(i));
-  order.insert(order.end(), blocks.begin(), blocks.end());
-  order.insert(order.end(), entities.begin(), entities.end());
-  for (std::size_t i = 0; i < m_entries.size(); ++i)
-    if (m_entries[i].section == KaDbDxfRawObject::kObjects)
-      order.push_back(static_cast<KaUInt32>(i));
+      order[nextTable++] = static_cast<KaUInt32>(i);
+    else if (m_entries[i].section == KaDbDxfRawObject::kObjects)
+      order[nextObject++] = static_cast<KaUInt32>(i);
+  // Applied in place, cycle by cycle, not into a second array.
   std::vector<bool> placed(m_entries.size(), false);
   for (std::size_t start = 0; start < order.size(); ++start)
   {

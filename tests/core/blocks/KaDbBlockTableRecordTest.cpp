@@ -241,6 +241,33 @@ TEST_F(BlockRecord, LinkedListsStopAtAnEntityMetAgain)
   g_links.clear();
 }
 
+TEST_F(BlockRecord, TheAuditMendsALinkedListThatEndsBeforeItsLastEntity)
+{
+  const KaDbObjectId block = add(L"Door");
+  std::vector<KaDbObjectId> ids;
+  for (int i = 0; i < 3; ++i)
+    ids.push_back(m_pDb->addKaDbObject(KaDbXrecord::createObject().get(), block));
+  // a -> b, the links end there; the last entity c links back to b.
+  g_links = {{ids[0], {KaDbObjectId(), ids[1]}}, {ids[1], {ids[0], KaDbObjectId()}}, {ids[2], {ids[1], KaDbObjectId()}}};
+  const KaObjectContainer::LinkQuery pEntityLinks = KaObjectContainer::linkQuery();
+  KaObjectContainer::setLinkQuery(&testLinks);
+  {
+    KaDbBlockTableRecordPtr p = open(block, KaDb::kForWrite);
+    KaDbBlockTableRecordImpl* pImpl = KaDbBlockTableRecordImpl::getImpl(p.get());
+    pImpl->clearEntityList();
+    pImpl->setAc15List(ids[0], ids[2]);
+    KaJoinedAudit audit;
+    audit.setFixErrors(true);
+    pImpl->verifyContent(&audit);
+    EXPECT_EQ(audit.numErrors(), 1);
+    ASSERT_EQ(pImpl->slotCount(), 3u);
+    for (std::size_t i = 0; i < 3; ++i)
+      EXPECT_EQ(pImpl->slotAt(i).id, ids[i]) << i;
+  }
+  KaObjectContainer::setLinkQuery(pEntityLinks);
+  g_links.clear();
+}
+
 TEST_F(BlockRecord, DwgKeepsTheBlockDataAndRefusesAPreviewTheDataCannotHold)
 {
   const KaDbObjectId block = add(L"Door");
@@ -340,6 +367,46 @@ TEST_F(BlockRecord, TheAuditKeepsTheFirstOfTwiceListedEntities)
   pImpl->dwgOutList(&filer);
   filer.rewind();
   EXPECT_EQ(filer.rdInt32(), 2); // the twice-listed entity once
+}
+
+TEST_F(BlockRecord, TheAuditRemovesEveryLaterEntryOfAnEntityInAnyOrder)
+{
+  struct Case
+  {
+    std::vector<int> listed;
+    int errors;
+    std::vector<int> kept;
+  };
+  const Case cases[] = {
+      {{0, 1, 2}, 0, {0, 1, 2}},
+      {{2, 1, 0}, 0, {2, 1, 0}},
+      {{0, 1, 0, 2, 1}, 2, {0, 1, 2}},
+      {{2, 1, 0, 1, 2, 2}, 3, {2, 1, 0}},
+  };
+  const wchar_t* names[] = {L"A", L"B", L"C", L"D"};
+  int n = 0;
+  for (const Case& c : cases)
+  {
+    const KaDbObjectId block = add(names[n++]);
+    const std::vector<KaDbObjectId> ids = listed(block, 3);
+    KaDbBlockTableRecordPtr p = open(block, KaDb::kForWrite);
+    KaDbBlockTableRecordImpl* pImpl = KaDbBlockTableRecordImpl::getImpl(p.get());
+    pImpl->clearEntityList();
+    for (std::size_t i = 0; i < c.listed.size(); ++i)
+      pImpl->insertEntityAt(static_cast<int>(i) + 100, ids[static_cast<std::size_t>(c.listed[i])]);
+    ASSERT_EQ(pImpl->slotCount(), c.listed.size());
+    KaJoinedAudit audit;
+    audit.setFixErrors(true);
+    pImpl->auditList(p.get(), &audit);
+    EXPECT_EQ(audit.numErrors(), c.errors) << n;
+    std::vector<KaDbObjectId> kept;
+    for (int i : c.kept)
+      kept.push_back(ids[static_cast<std::size_t>(i)]);
+    std::vector<KaDbObjectId> after;
+    for (std::size_t i = 0; i < pImpl->slotCount(); ++i)
+      after.push_back(pImpl->slotAt(i).id);
+    EXPECT_EQ(after, kept) << n;
+  }
 }
 } // namespace
 
