@@ -786,6 +786,7 @@ void KaDwgFileReader::linkLists()
       continue;
     pList->clearAc15List();
     pList->clearEntityList();
+    pList->reserveMore(walk.size());
     for (KaUInt64 at : walk)
       pList->appendLoadedId(KaDbObjectId(stubOf(at, false)));
   }
