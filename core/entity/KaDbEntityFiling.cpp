@@ -857,9 +857,18 @@ void KaDbEntityImpl::readLayerName(KaDbDxfFiler* pFiler, const KaString& name)
     // No layer table yet (or none at all): the name goes back to the file as it came, unless the
     // load finds the layer once the file is read.
     m_layerId = KaDbObjectId();
+    KaDbDxfLoader* pLoader = KaDbDxfLoader::of(pFiler);
+    const bool resolved = pLoader && dxfReadState().pObject;
+    // The file's layer table read before gives the layer the end of the load would. (The entity takes
+    // its database when placed: readers that find a database look up what the file has not given yet.)
+    if (const KaDbObjectId read = resolved ? pLoader->layerRead(name) : KaDbObjectId(); !read.isNull())
+    {
+      setCarriedLayerName(KaString());
+      m_layerId = read;
+      return;
+    }
     // With a loader the name is its resolver's until the file is read: it then gives the entity the
     // layer, or the name to carry (nothing writes the entity before).
-    const bool resolved = KaDbDxfLoader::of(pFiler) && dxfReadState().pObject;
     setCarriedLayerName(resolved ? KaString() : name);
     if (resolved)
       KaDbMissingLayerDxfLoadResolver::add(static_cast<KaDbObject*>(dxfReadState().pObject), m_id, name, pFiler, true);

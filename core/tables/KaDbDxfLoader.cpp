@@ -2,6 +2,8 @@
 
 #include "KaDbDxfFiler.h"
 #include "KaDbFilerController.h"
+#include "KaDbSymbolTable.h"
+#include "KaDbSymbolTableImpl.h"
 
 KaDbDxfLoader::~KaDbDxfLoader() = default;
 
@@ -40,8 +42,25 @@ void KaDbDxfLoader::keepSharedResolver(const std::wstring& key, KaDbDxfLoadResol
   m_shared[key] = pResolver;
 }
 
+void KaDbDxfLoader::setLayersRead(KaDbSymbolTable* pTable)
+{
+  m_pLayersRead = pTable;
+  m_layersFound.clear();
+}
+
+KaDbObjectId KaDbDxfLoader::layerRead(const KaString& name)
+{
+  if (m_pLayersRead.isNull() || name.isEmpty())
+    return KaDbObjectId();
+  const auto [at, added] = m_layersFound.try_emplace(name.str());
+  if (added)
+    at->second = KaDbSymbolTableImpl::getImpl(m_pLayersRead.get())->getRecordAt(name.c_str(), false);
+  return at->second;
+}
+
 void KaDbDxfLoader::runResolvers()
 {
+  setLayersRead(nullptr);
   // A resolver may hand over another: those run too, after the ones before them, each on its own.
   m_shared.clear();
   for (std::size_t i = 0; i < m_resolvers.size(); ++i)

@@ -10,6 +10,7 @@
 #include "KaDbDatabase.h"
 #include "KaDbDictionary.h"
 #include "KaDbDictionaryIterator.h"
+#include "KaDbDxfLoader.h"
 #include "KaDbLayout.h"
 #include "KaDbEntityImpl.h"
 #include "KaDbMInsertBlock.h"
@@ -519,6 +520,8 @@ void KaDxfFileReader::readObjects(KaDbDxfRawObject::Section section)
 {
   static const char* const kNames[] = {"TABLES", "BLOCKS", "ENTITIES", "OBJECTS"};
   KaDxfGroupReader& r = *m_pReader;
+  if (section != KaDbDxfRawObject::kTables)
+    shareLayersRead();
   Notes notes;
   for (;;)
   {
@@ -1200,7 +1203,7 @@ void KaDxfFileReader::makeRecord(const KaDxfGroupList& groups, const std::string
     changes.push_back(std::move(change));
   ++m_built;
   place(pRecord.get(), dxfName, handle, owner, ordinal, true, std::move(changes), newHandleWhy, where);
-  m_tableRecords.push_back({m_pTable, pRecord, dxfName});
+  m_tableRecords.push_back({m_pTable, pRecord, dxfName, owner});
 }
 
 void KaDxfFileReader::finishTables()
@@ -1231,6 +1234,52 @@ void KaDxfFileReader::finishTables()
   m_tableRecords.clear();
   m_builtTables.clear();
   m_pTable.release();
+}
+
+void KaDxfFileReader::shareLayersRead()
+{
+  if (m_layersShared)
+    return;
+  m_layersShared = true;
+  KaDbDxfLoader* pLoader = m_pController ? static_cast<KaDbDxfLoader*>(m_pController->castToDxfLoader()) : nullptr;
+  if (!pLoader || !m_pDb->getLayerTableId().isNull())
+    return;
+  // The first layer table takes the drawing's place at the end.
+  const auto first = std::find_if(m_builtTables.begin(), m_builtTables.end(), [](const BuiltTable& t) {
+    return t.slot == KaDbDatabaseFiling::kLayerTable;
+  });
+  if (first == m_builtTables.end())
+    return;
+  KaDbSymbolTable* pTable = first->pTable.get();
+  KaDbStub* pTableStub = pTable->objectId();
+  if (!pTableStub)
+    return;
+  // Its records join it in file order as the end of the load would add them, up to the first that would
+  // not join alike there: one still without a handle, one the end would give another owner first, one
+  // whose name is empty or taken (told of at the end, in file order with the others).
+  const KaDb::DwgVersion version = m_version == KaDb::kDHL_Unknown ? KaDb::kDHL_R12 : m_version;
+  KaDbSymbolTableImpl* pTableImpl = KaDbSymbolTableImpl::getImpl(pTable);
+  bool open = true;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < m_tableRecords.size(); ++i)
+  {
+    TableRecord& r = m_tableRecords[i];
+    if (open && r.pTable.get() == pTable)
+    {
+      KaDbStub* pStub = r.pRecord->objectId();
+      const KaString& name = KaDbSymbolTableRecordImpl::getImpl(r.pRecord.get())->nameRef();
+      open = pStub && (r.ownerHandle == 0 || pStub->owner() == pTableStub) && !name.isEmpty() &&
+             pTableImpl->getRecordAt(name.c_str(), false).isNull() &&
+             KaDbSymbolTableImpl::addRecordFromDxf(pTable, r.pRecord.get(), version, nullptr);
+      if (open)
+        continue;
+    }
+    if (kept != i)
+      m_tableRecords[kept] = std::move(r);
+    ++kept;
+  }
+  m_tableRecords.resize(kept);
+  pLoader->setLayersRead(pTable);
 }
 
 void KaDxfFileReader::noteStructure(KaDbObject* pObject, const std::string& dxfName)

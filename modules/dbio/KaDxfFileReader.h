@@ -102,6 +102,9 @@ private:
                   const KaString& where);
   // After the handles are given: the records join their tables, the tables their places.
   void finishTables();
+  // Once the tables are read: the records of the file's layer table join it, so that the entities read
+  // after find their layers while read (the table itself takes its place at the end, as the others).
+  void shareLayersRead();
   void place(KaDbObject* pObject, const std::string& dxfName, KaUInt64 handle, KaUInt64 ownerHandle,
              KaUInt32 ordinal, bool built, std::vector<KaString> changes, KaString newHandleWhy,
              const KaString& where);
@@ -178,8 +181,10 @@ private:
     KaSmartPtr<KaDbSymbolTable> pTable;
     KaSmartPtr<KaDbSymbolTableRecord> pRecord;
     std::string dxfName;
+    KaUInt64 ownerHandle;
   };
   std::vector<TableRecord> m_tableRecords;
+  bool m_layersShared = false;
   KaDxfBlockLists m_blockLists;
 
   KaDbDxfRawObject::Section m_section = KaDbDxfRawObject::kTables;

@@ -7,6 +7,7 @@
 #include "KaResBuf.h"
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace
@@ -190,5 +191,44 @@ TEST_F(DxfLayers, EntitiesNamingAMissingLayerShareIt)
     KaDbEntityPtr pLine = KaDbEntity::cast(pDb->getKaDbObjectId(KaDbHandle(h)).openObject(KaDb::kForRead).get());
     ASSERT_FALSE(pLine.isNull());
     EXPECT_EQ(pLine->layer(), KaString(h % 2 == 0 ? L"NEW" : L"BAD_1_")) << h;
+  }
+}
+
+// Entities read after the layer table take their layers from it while read; the records that would not
+// join the table alike before its end (no handle, another owner, a taken name, and those after them) wait
+// for it, as do the names of the entities naming them. Outcome and log as when every name waited.
+TEST_F(DxfLayers, EntitiesFindTheLayersOfTheTableReadBefore)
+{
+  auto record = [](const std::string& handle, const std::string& name, const std::string& owner) {
+    const std::string head = handle.empty() ? std::string() : "  5\n" + handle + "\n330\n" + owner + "\n";
+    return "  0\nLAYER\n" + head + "100\nAcDbSymbolTableRecord\n100\nAcDbLayerTableRecord\n  2\n" + name +
+           "\n 70\n0\n 62\n7\n  6\nContinuous\n";
+  };
+  std::string text = drawing(layerTable(record("10", "0", "2") + record("11", "Walls", "2") + record("12", "walls", "2") +
+                                        record("13", "Doors", "2") + record("", "Roof", "2") +
+                                        record("14", "Glass", "77")));
+  const char* named[] = {"Walls", "WALLS", "Doors", "Roof", "Glass", "NEW", "0", "walls"};
+  const wchar_t* found[] = {L"Walls", L"Walls", L"Doors", L"Roof", L"Glass", L"NEW", L"0", L"Walls"};
+  std::string entities = "  0\nSECTION\n  2\nENTITIES\n";
+  for (int i = 0; i < 8; ++i)
+    entities += "  0\nLINE\n  5\n" + std::to_string(30 + i) + "\n100\nAcDbEntity\n  8\n" + named[i] +
+                "\n100\nAcDbLine\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 11\n1.0\n 21\n1.0\n 31\n0.0\n";
+  text.insert(text.rfind("  0\nEOF\n"), entities + "  0\nENDSEC\n");
+  KaDbDatabasePtr pDb = readBytes(text);
+  if (openLayer(pDb.get(), L"0").isNull())
+    GTEST_SKIP() << "layer records are carried, not read through their class";
+  std::vector<KaString> lines;
+  for (const KaString& w : m_host.warnings)
+    if (w.find(L"LAYER") == 0 || w.find(L"LINE") == 0)
+      lines.push_back(w);
+  EXPECT_EQ(lines, (std::vector<KaString>{L"LAYER handle 100: new handle, the file gives the object none (line 103)",
+                                          L"LAYER handle 12: Error 688 - Ignored",
+                                          L"LINE handle 35: layer \"NEW\" is not in the drawing, added"}));
+  for (int i = 0; i < 8; ++i)
+  {
+    const KaDbObjectId id = pDb->getKaDbObjectId(KaDbHandle(static_cast<KaUInt64>(0x30 + i)));
+    KaDbEntityPtr pLine = KaDbEntity::cast(id.openObject(KaDb::kForRead).get());
+    ASSERT_FALSE(pLine.isNull()) << i;
+    EXPECT_EQ(pLine->layer(), KaString(found[i])) << i;
   }
 }
