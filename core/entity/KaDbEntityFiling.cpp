@@ -861,7 +861,7 @@ void KaDbEntityImpl::readLayerName(KaDbDxfFiler* pFiler, const KaString& name)
     const bool resolved = pLoader && dxfReadState().pObject;
     // The file's layer table read before gives the layer the end of the load would. (The entity takes
     // its database when placed: readers that find a database look up what the file has not given yet.)
-    if (const KaDbObjectId read = resolved ? pLoader->layerRead(name) : KaDbObjectId(); !read.isNull())
+    if (const KaDbObjectId read = resolved ? pLoader->recordRead(KaDbDxfLoader::kLayersRead, name) : KaDbObjectId(); !read.isNull())
     {
       setCarriedLayerName(KaString());
       m_layerId = read;

@@ -42,25 +42,27 @@ void KaDbDxfLoader::keepSharedResolver(const std::wstring& key, KaDbDxfLoadResol
   m_shared[key] = pResolver;
 }
 
-void KaDbDxfLoader::setLayersRead(KaDbSymbolTable* pTable)
+void KaDbDxfLoader::setTableRead(TableRead kind, KaDbSymbolTable* pTable)
 {
-  m_pLayersRead = pTable;
-  m_layersFound.clear();
+  m_read[kind].pTable = pTable;
+  m_read[kind].found.clear();
 }
 
-KaDbObjectId KaDbDxfLoader::layerRead(const KaString& name)
+KaDbObjectId KaDbDxfLoader::recordRead(TableRead kind, const KaString& name)
 {
-  if (m_pLayersRead.isNull() || name.isEmpty())
+  Read& read = m_read[kind];
+  if (read.pTable.isNull() || name.isEmpty())
     return KaDbObjectId();
-  const auto [at, added] = m_layersFound.try_emplace(name.str());
+  const auto [at, added] = read.found.try_emplace(name.str());
   if (added)
-    at->second = KaDbSymbolTableImpl::getImpl(m_pLayersRead.get())->getRecordAt(name.c_str(), false);
+    at->second = KaDbSymbolTableImpl::getImpl(read.pTable.get())->getRecordAt(name.c_str(), false);
   return at->second;
 }
 
 void KaDbDxfLoader::runResolvers()
 {
-  setLayersRead(nullptr);
+  for (int kind = 0; kind < kTablesRead; ++kind)
+    setTableRead(static_cast<TableRead>(kind), nullptr);
   // A resolver may hand over another: those run too, after the ones before them, each on its own.
   m_shared.clear();
   for (std::size_t i = 0; i < m_resolvers.size(); ++i)

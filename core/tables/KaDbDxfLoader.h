@@ -33,19 +33,30 @@ public:
   KaDbDxfLoadResolver* sharedResolver(const std::wstring& key) const;
   void keepSharedResolver(const std::wstring& key, KaDbDxfLoadResolver* pResolver);
 
-  // The file's layer table with the records read in it, before it joins the drawing at the end of the
-  // load: an entity read after it takes the layer of its name from it at once, the one the end of the load
-  // would give it (null: the name waits for the end). Forgotten once the kept resolvers run.
-  void setLayersRead(KaDbSymbolTable* pTable);
-  KaDbObjectId layerRead(const KaString& name);
+  // A table of the file (its layers, its text styles) with the records read in it, before it joins the
+  // drawing at the end of the load: an object read after it takes the record of a name from it at once,
+  // the one the end of the load would give it (null: the name waits for the end). Forgotten once the kept
+  // resolvers run.
+  enum TableRead
+  {
+    kLayersRead,
+    kTextStylesRead,
+    kTablesRead
+  };
+  void setTableRead(TableRead kind, KaDbSymbolTable* pTable);
+  KaDbObjectId recordRead(TableRead kind, const KaString& name);
 
 private:
   std::vector<KaSmartPtr<KaDbDxfLoadResolver>> m_resolvers;
   std::unordered_map<std::wstring, KaDbDxfLoadResolver*> m_shared;
-  KaSmartPtr<KaDbSymbolTable> m_pLayersRead;
-  // What each name found: the table does not change while entities are read, and a search of it
+  // What each name found: the table does not change while objects are read, and a search of it
   // compares names record by record.
-  std::unordered_map<std::wstring, KaDbObjectId> m_layersFound;
+  struct Read
+  {
+    KaSmartPtr<KaDbSymbolTable> pTable;
+    std::unordered_map<std::wstring, KaDbObjectId> found;
+  };
+  Read m_read[kTablesRead];
 };
 
 #endif

@@ -10,7 +10,6 @@
 #include "KaDbDatabase.h"
 #include "KaDbDictionary.h"
 #include "KaDbDictionaryIterator.h"
-#include "KaDbDxfLoader.h"
 #include "KaDbLayout.h"
 #include "KaDbEntityImpl.h"
 #include "KaDbMInsertBlock.h"
@@ -25,6 +24,7 @@
 #include "KaDbSymbolTable.h"
 #include "KaDbSymbolTableImpl.h"
 #include "KaDbSymbolTableRecordImpl.h"
+#include "KaDbTextStyleTableRecord.h"
 #include "KaDbDxfRawEntity.h"
 #include "KaDxfAsmDataHandOver.h"
 #include "KaDxfDrawingData.h"
@@ -521,7 +521,7 @@ void KaDxfFileReader::readObjects(KaDbDxfRawObject::Section section)
   static const char* const kNames[] = {"TABLES", "BLOCKS", "ENTITIES", "OBJECTS"};
   KaDxfGroupReader& r = *m_pReader;
   if (section != KaDbDxfRawObject::kTables)
-    shareLayersRead();
+    shareTablesRead();
   Notes notes;
   for (;;)
   {
@@ -1236,18 +1236,23 @@ void KaDxfFileReader::finishTables()
   m_pTable.release();
 }
 
-void KaDxfFileReader::shareLayersRead()
+void KaDxfFileReader::shareTablesRead()
 {
-  if (m_layersShared)
+  if (m_tablesShared)
     return;
-  m_layersShared = true;
+  m_tablesShared = true;
+  shareTableRead(KaDbDatabaseFiling::kLayerTable, KaDbDxfLoader::kLayersRead);
+  shareTableRead(KaDbDatabaseFiling::kTextStyleTable, KaDbDxfLoader::kTextStylesRead);
+}
+
+void KaDxfFileReader::shareTableRead(KaDbDatabaseFiling::TableSlot slot, KaDbDxfLoader::TableRead kind)
+{
   KaDbDxfLoader* pLoader = m_pController ? static_cast<KaDbDxfLoader*>(m_pController->castToDxfLoader()) : nullptr;
-  if (!pLoader || !m_pDb->getLayerTableId().isNull())
+  if (!pLoader || !KaDbDatabaseFiling(m_pDb).tableId(slot).isNull())
     return;
-  // The first layer table takes the drawing's place at the end.
-  const auto first = std::find_if(m_builtTables.begin(), m_builtTables.end(), [](const BuiltTable& t) {
-    return t.slot == KaDbDatabaseFiling::kLayerTable;
-  });
+  // The first table of the kind takes the drawing's place at the end.
+  const auto first =
+      std::find_if(m_builtTables.begin(), m_builtTables.end(), [slot](const BuiltTable& t) { return t.slot == slot; });
   if (first == m_builtTables.end())
     return;
   KaDbSymbolTable* pTable = first->pTable.get();
@@ -1256,7 +1261,8 @@ void KaDxfFileReader::shareLayersRead()
     return;
   // Its records join it in file order as the end of the load would add them, up to the first that would
   // not join alike there: one still without a handle, one the end would give another owner first, one
-  // whose name is empty or taken (told of at the end, in file order with the others).
+  // whose name is empty or taken, a shape file's (taken by its file's name) (told of at the end, in file
+  // order with the others).
   const KaDb::DwgVersion version = m_version == KaDb::kDHL_Unknown ? KaDb::kDHL_R12 : m_version;
   KaDbSymbolTableImpl* pTableImpl = KaDbSymbolTableImpl::getImpl(pTable);
   bool open = true;
@@ -1268,8 +1274,9 @@ void KaDxfFileReader::shareLayersRead()
     {
       KaDbStub* pStub = r.pRecord->objectId();
       const KaString& name = KaDbSymbolTableRecordImpl::getImpl(r.pRecord.get())->nameRef();
+      const auto* pStyle = dynamic_cast<const KaDbTextStyleTableRecord*>(r.pRecord.get());
       open = pStub && (r.ownerHandle == 0 || pStub->owner() == pTableStub) && !name.isEmpty() &&
-             pTableImpl->getRecordAt(name.c_str(), false).isNull() &&
+             (!pStyle || !pStyle->isShapeFile()) && pTableImpl->getRecordAt(name.c_str(), false).isNull() &&
              KaDbSymbolTableImpl::addRecordFromDxf(pTable, r.pRecord.get(), version, nullptr);
       if (open)
         continue;
@@ -1279,7 +1286,7 @@ void KaDxfFileReader::shareLayersRead()
     ++kept;
   }
   m_tableRecords.resize(kept);
-  pLoader->setLayersRead(pTable);
+  pLoader->setTableRead(kind, pTable);
 }
 
 void KaDxfFileReader::noteStructure(KaDbObject* pObject, const std::string& dxfName)

@@ -2,6 +2,8 @@
 #define KA_DXF_FILE_READER_H
 
 #include "KaDb.h"
+#include "KaDbDatabaseFiling.h"
+#include "KaDbDxfLoader.h"
 #include "KaDbDxfRawObject.h"
 #include "KaDbObjectId.h"
 #include "KaDxfBlockLists.h"
@@ -102,9 +104,11 @@ private:
                   const KaString& where);
   // After the handles are given: the records join their tables, the tables their places.
   void finishTables();
-  // Once the tables are read: the records of the file's layer table join it, so that the entities read
-  // after find their layers while read (the table itself takes its place at the end, as the others).
-  void shareLayersRead();
+  // Once the tables are read: the records of the file's layer and text style tables join them, so that the
+  // objects read after find their layers and styles while read (the tables themselves take their places
+  // at the end, as the others).
+  void shareTablesRead();
+  void shareTableRead(KaDbDatabaseFiling::TableSlot slot, KaDbDxfLoader::TableRead kind);
   void place(KaDbObject* pObject, const std::string& dxfName, KaUInt64 handle, KaUInt64 ownerHandle,
              KaUInt32 ordinal, bool built, std::vector<KaString> changes, KaString newHandleWhy,
              const KaString& where);
@@ -184,7 +188,7 @@ private:
     KaUInt64 ownerHandle;
   };
   std::vector<TableRecord> m_tableRecords;
-  bool m_layersShared = false;
+  bool m_tablesShared = false;
   KaDxfBlockLists m_blockLists;
 
   KaDbDxfRawObject::Section m_section = KaDbDxfRawObject::kTables;

@@ -232,3 +232,45 @@ TEST_F(DxfLayers, EntitiesFindTheLayersOfTheTableReadBefore)
     EXPECT_EQ(pLine->layer(), KaString(found[i])) << i;
   }
 }
+
+// Texts read after the style table take their styles from it while read (a name it lacks waits for the end
+// and takes STANDARD, named); the outcome as when every name waited.
+TEST_F(DxfLayers, TextsFindTheStylesOfTheTableReadBefore)
+{
+  auto style = [](const std::string& handle, const std::string& name) {
+    return "  0\nSTYLE\n  5\n" + handle + "\n330\n3\n100\nAcDbSymbolTableRecord\n100\nAcDbTextStyleTableRecord\n  2\n" +
+           name + "\n 70\n0\n 40\n0.0\n 41\n1.0\n 50\n0.0\n 71\n0\n 42\n2.5\n  3\ntxt\n  4\n\n";
+  };
+  auto text = [](const std::string& kind, const std::string& handle, const std::string& styleGroup) {
+    const std::string subclass = kind == "TEXT" ? "AcDbText" : "AcDbMText";
+    return "  0\n" + kind + "\n  5\n" + handle + "\n100\nAcDbEntity\n  8\n0\n100\n" + subclass +
+           "\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 40\n1.0\n  1\nhi\n" + styleGroup +
+           (kind == "TEXT" ? "100\nAcDbText\n" : "");
+  };
+  std::string out = drawing(layerTable(layer("10", "0", 7, "Continuous")) + "  0\nTABLE\n  2\nSTYLE\n  5\n3\n330\n0\n100\n"
+                                                                           "AcDbSymbolTable\n 70\n2\n" +
+                            style("20", "Standard") + style("21", "Notes") + "  0\nENDTAB\n");
+  out.insert(out.rfind("  0\nEOF\n"), "  0\nSECTION\n  2\nENTITIES\n" + text("TEXT", "30", "  7\nnotes\n") +
+                                          text("TEXT", "31", "") + text("TEXT", "32", "  7\nGHOST\n") +
+                                          text("MTEXT", "33", "  7\nNotes\n") + text("MTEXT", "34", "  7\nNOPE\n") +
+                                          "  0\nENDSEC\n");
+  KaDbDatabasePtr pDb = readBytes(out);
+  std::vector<KaString> named;
+  for (const KaString& w : m_host.warnings)
+    if (w.find(L"text style") >= 0)
+      named.push_back(w);
+  EXPECT_EQ(named, (std::vector<KaString>{L"TEXT handle 32: text style \"GHOST\" is not in the drawing, STANDARD taken",
+                                          L"MTEXT handle 34: text style \"NOPE\" is not in the drawing, STANDARD taken"}));
+  const std::string written = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2018);
+  const char* styles[] = {"Notes", "", "", "Notes", ""}; // the record's name; Standard goes without
+  for (int i = 0; i < 5; ++i)
+  {
+    const std::size_t at = written.find("\n  5\n" + std::to_string(30 + i) + "\n");
+    ASSERT_NE(at, std::string::npos) << i;
+    const std::string entity = written.substr(at, written.find("\n  0\n", at) - at);
+    const std::size_t group = entity.find("\n  7\n");
+    EXPECT_EQ(group == std::string::npos ? std::string() : entity.substr(group + 5, entity.find('\n', group + 5) - group - 5),
+              styles[i])
+        << entity;
+  }
+}
