@@ -977,8 +977,14 @@ void KaDxfFileReader::place(KaDbObject* pObject, const std::string& dxfName, KaU
       // take it: only the objects whose owners come later wait in the list, not one entry an object.
       if (ownerHandle != 0)
       {
-        if (KaDbStub* pOwner = m_pDb->getKaDbObjectId(KaDbHandle(ownerHandle), false); pOwner)
-          pStub->setOwner(pOwner);
+        // Entities mostly follow others of their owner: a stub once there stays that handle's.
+        if (ownerHandle != m_lastOwnerHandle)
+        {
+          m_pLastOwner = m_pDb->getKaDbObjectId(KaDbHandle(ownerHandle), false);
+          m_lastOwnerHandle = m_pLastOwner ? ownerHandle : 0;
+        }
+        if (m_pLastOwner)
+          pStub->setOwner(m_pLastOwner);
         else
           m_owners.emplace_back(pStub, ownerHandle);
       }

@@ -168,6 +168,8 @@ private:
   std::vector<Pending> m_pending;                          // objects that need a new handle
   std::vector<std::pair<KaDbStub*, KaUInt64>> m_owners;    // stub and its owner's handle
   KaUInt64 m_nextFree = 1;                                 // where the search for an unused handle goes on
+  KaUInt64 m_lastOwnerHandle = 0;                          // the owner found last, and its stub
+  KaDbStub* m_pLastOwner = nullptr;
 
   // The TABLES section: the table open (its name in upper case), and the tables seen.
   std::string m_table;
