@@ -716,8 +716,16 @@ bool KaDbEntityImpl::dxfReadCommon(KaDbDxfFiler* pFiler, int code, KaBinaryData*
   case 6:
   {
     const KaString name = pFiler->rdString();
-    // A load looks the name up once the file is read: the linetype table may take its records only then.
-    if (KaDbDxfLoader::of(pFiler) && dxfReadState().pObject)
+    // A load looks the name up once the file is read: the linetype table may take its records only then
+    // (those of the file's table read before give it at once, as the end would).
+    KaDbDxfLoader* pLoader = dxfReadState().pObject ? KaDbDxfLoader::of(pFiler) : nullptr;
+    if (const KaDbObjectId read = pLoader ? pLoader->recordRead(KaDbDxfLoader::kLinetypesRead, name) : KaDbObjectId();
+        !read.isNull())
+    {
+      setCarriedLinetypeName(KaString());
+      m_linetypeId = read;
+    }
+    else if (pLoader)
       KaDbDxfLoader::addResolver(
           KaDbEntityLinetypeDxfLoadResolver::createObject(static_cast<KaDbObject*>(dxfReadState().pObject), name).get(), pFiler);
     else

@@ -3,7 +3,6 @@
 #include "KaDbDxfFiler.h"
 #include "KaDbFilerController.h"
 #include "KaDbSymbolTable.h"
-#include "KaDbSymbolTableImpl.h"
 
 KaDbDxfLoader::~KaDbDxfLoader() = default;
 
@@ -55,7 +54,7 @@ KaDbObjectId KaDbDxfLoader::recordRead(TableRead kind, const KaString& name)
     return KaDbObjectId();
   const auto [at, added] = read.found.try_emplace(name.str());
   if (added)
-    at->second = KaDbSymbolTableImpl::getImpl(read.pTable.get())->getRecordAt(name.c_str(), false);
+    at->second = read.pTable->getAt(name.c_str(), false); // the table's own search (a linetype's ByLayer)
   return at->second;
 }
 

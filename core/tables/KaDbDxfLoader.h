@@ -33,7 +33,7 @@ public:
   KaDbDxfLoadResolver* sharedResolver(const std::wstring& key) const;
   void keepSharedResolver(const std::wstring& key, KaDbDxfLoadResolver* pResolver);
 
-  // A table of the file (its layers, its text styles) with the records read in it, before it joins the
+  // A table of the file (its layers, text styles, linetypes) with the records read in it, before it joins the
   // drawing at the end of the load: an object read after it takes the record of a name from it at once,
   // the one the end of the load would give it (null: the name waits for the end). Forgotten once the kept
   // resolvers run.
@@ -41,6 +41,7 @@ public:
   {
     kLayersRead,
     kTextStylesRead,
+    kLinetypesRead,
     kTablesRead
   };
   void setTableRead(TableRead kind, KaDbSymbolTable* pTable);

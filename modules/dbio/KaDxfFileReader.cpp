@@ -1249,6 +1249,7 @@ void KaDxfFileReader::shareTablesRead()
   m_tablesShared = true;
   shareTableRead(KaDbDatabaseFiling::kLayerTable, KaDbDxfLoader::kLayersRead);
   shareTableRead(KaDbDatabaseFiling::kTextStyleTable, KaDbDxfLoader::kTextStylesRead);
+  shareTableRead(KaDbDatabaseFiling::kLinetypeTable, KaDbDxfLoader::kLinetypesRead);
 }
 
 void KaDxfFileReader::shareTableRead(KaDbDatabaseFiling::TableSlot slot, KaDbDxfLoader::TableRead kind)
@@ -1270,7 +1271,6 @@ void KaDxfFileReader::shareTableRead(KaDbDatabaseFiling::TableSlot slot, KaDbDxf
   // whose name is empty or taken, a shape file's (taken by its file's name) (told of at the end, in file
   // order with the others).
   const KaDb::DwgVersion version = m_version == KaDb::kDHL_Unknown ? KaDb::kDHL_R12 : m_version;
-  KaDbSymbolTableImpl* pTableImpl = KaDbSymbolTableImpl::getImpl(pTable);
   bool open = true;
   std::size_t kept = 0;
   for (std::size_t i = 0; i < m_tableRecords.size(); ++i)
@@ -1282,7 +1282,7 @@ void KaDxfFileReader::shareTableRead(KaDbDatabaseFiling::TableSlot slot, KaDbDxf
       const KaString& name = KaDbSymbolTableRecordImpl::getImpl(r.pRecord.get())->nameRef();
       const auto* pStyle = dynamic_cast<const KaDbTextStyleTableRecord*>(r.pRecord.get());
       open = pStub && (r.ownerHandle == 0 || pStub->owner() == pTableStub) && !name.isEmpty() &&
-             (!pStyle || !pStyle->isShapeFile()) && pTableImpl->getRecordAt(name.c_str(), false).isNull() &&
+             (!pStyle || !pStyle->isShapeFile()) && pTable->getAt(name.c_str(), false).isNull() &&
              KaDbSymbolTableImpl::addRecordFromDxf(pTable, r.pRecord.get(), version, nullptr);
       if (open)
         continue;

@@ -69,6 +69,7 @@ TEST_F(DxfLoader, RecordsReadAreFoundByTheTablesSearchUntilTheResolversRun)
         << name.c_str();
   EXPECT_EQ(loader.recordRead(KaDbDxfLoader::kLayersRead, KaString(L"a")), m_pLayer->objectId());
   EXPECT_TRUE(loader.recordRead(KaDbDxfLoader::kTextStylesRead, KaString(L"A")).isNull());
+  EXPECT_TRUE(loader.recordRead(KaDbDxfLoader::kLinetypesRead, KaString(L"A")).isNull());
   loader.runResolvers();
   EXPECT_TRUE(loader.recordRead(KaDbDxfLoader::kLayersRead, KaString(L"A")).isNull());
 }

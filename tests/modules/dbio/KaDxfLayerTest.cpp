@@ -274,3 +274,42 @@ TEST_F(DxfLayers, TextsFindTheStylesOfTheTableReadBefore)
         << entity;
   }
 }
+
+// Entities read after the linetype table take their linetypes from it while read (ByBlock and ByLayer
+// by their table places, any case); a name it lacks waits for the end and takes ByLayer, named.
+TEST_F(DxfLayers, EntitiesFindTheLinetypesOfTheTableReadBefore)
+{
+  auto linetype = [](const std::string& handle, const std::string& name) {
+    return "  0\nLTYPE\n  5\n" + handle + "\n330\n5\n100\nAcDbSymbolTableRecord\n100\nAcDbLinetypeTableRecord\n  2\n" +
+           name + "\n 70\n0\n  3\n\n 72\n65\n 73\n0\n 40\n0.0\n";
+  };
+  std::string text = drawing("  0\nTABLE\n  2\nLTYPE\n  5\n5\n330\n0\n100\nAcDbSymbolTable\n 70\n3\n" +
+                             linetype("14", "ByBlock") + linetype("15", "ByLayer") + linetype("16", "DASHED") +
+                             "  0\nENDTAB\n");
+  const char* named[] = {"dashed", "BYBLOCK", "bylayer", "NOSUCH", "Continuous", "DASHED"};
+  std::string entities = "  0\nSECTION\n  2\nENTITIES\n";
+  for (int i = 0; i < 6; ++i)
+    entities += "  0\nLINE\n  5\n" + std::to_string(30 + i) + "\n100\nAcDbEntity\n  8\n0\n  6\n" + named[i] +
+                "\n100\nAcDbLine\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 11\n1.0\n 21\n1.0\n 31\n0.0\n";
+  text.insert(text.rfind("  0\nEOF\n"), entities + "  0\nENDSEC\n");
+  KaDbDatabasePtr pDb = readBytes(text);
+  if (!linetypesModelled(pDb.get()))
+    GTEST_SKIP() << "linetype records are carried, not read through their class";
+  std::vector<KaString> lines;
+  for (const KaString& w : m_host.warnings)
+    if (w.find(L"linetype \"") >= 0)
+      lines.push_back(w);
+  EXPECT_EQ(lines, (std::vector<KaString>{L"LINE handle 33: linetype \"NOSUCH\" is not in the drawing, ByLayer taken"}));
+  const std::string written = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2018);
+  const char* found[] = {"DASHED", "ByBlock", "", "", "Continuous", "DASHED"}; // ByLayer goes without
+  for (int i = 0; i < 6; ++i)
+  {
+    const std::size_t at = written.find("\n  5\n" + std::to_string(30 + i) + "\n");
+    ASSERT_NE(at, std::string::npos) << i;
+    const std::string entity = written.substr(at, written.find("\n  0\n", at) - at);
+    const std::size_t group = entity.find("\n  6\n");
+    EXPECT_EQ(group == std::string::npos ? std::string() : entity.substr(group + 5, entity.find('\n', group + 5) - group - 5),
+              found[i])
+        << entity;
+  }
+}
