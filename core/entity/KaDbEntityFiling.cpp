@@ -716,8 +716,16 @@ bool KaDbEntityImpl::dxfReadCommon(KaDbDxfFiler* pFiler, int code, KaBinaryData*
   case 6:
   {
     const KaString name = pFiler->rdString();
-    // A load looks the name up once the file is read: the linetype table may take its records only then.
-    if (KaDbDxfLoader::of(pFiler) && dxfReadState().pObject)
+    // A load looks the name up once the file is read: the linetype table may take its records only then
+    // (those of the file's table read before give it at once, as the end would).
+    KaDbDxfLoader* pLoader = dxfReadState().pObject ? KaDbDxfLoader::of(pFiler) : nullptr;
+    if (const KaDbObjectId read = pLoader ? pLoader->recordRead(KaDbDxfLoader::kLinetypesRead, name) : KaDbObjectId();
+        !read.isNull())
+    {
+      setCarriedLinetypeName(KaString());
+      m_linetypeId = read;
+    }
+    else if (pLoader)
       KaDbDxfLoader::addResolver(
           KaDbEntityLinetypeDxfLoadResolver::createObject(static_cast<KaDbObject*>(dxfReadState().pObject), name).get(), pFiler);
     else
@@ -857,9 +865,18 @@ void KaDbEntityImpl::readLayerName(KaDbDxfFiler* pFiler, const KaString& name)
     // No layer table yet (or none at all): the name goes back to the file as it came, unless the
     // load finds the layer once the file is read.
     m_layerId = KaDbObjectId();
+    KaDbDxfLoader* pLoader = KaDbDxfLoader::of(pFiler);
+    const bool resolved = pLoader && dxfReadState().pObject;
+    // The file's layer table read before gives the layer the end of the load would. (The entity takes
+    // its database when placed: readers that find a database look up what the file has not given yet.)
+    if (const KaDbObjectId read = resolved ? pLoader->recordRead(KaDbDxfLoader::kLayersRead, name) : KaDbObjectId(); !read.isNull())
+    {
+      setCarriedLayerName(KaString());
+      m_layerId = read;
+      return;
+    }
     // With a loader the name is its resolver's until the file is read: it then gives the entity the
     // layer, or the name to carry (nothing writes the entity before).
-    const bool resolved = KaDbDxfLoader::of(pFiler) && dxfReadState().pObject;
     setCarriedLayerName(resolved ? KaString() : name);
     if (resolved)
       KaDbMissingLayerDxfLoadResolver::add(static_cast<KaDbObject*>(dxfReadState().pObject), m_id, name, pFiler, true);

@@ -2,6 +2,7 @@
 
 #include "KaDbDxfFiler.h"
 #include "KaDbFilerController.h"
+#include "KaDbSymbolTable.h"
 
 KaDbDxfLoader::~KaDbDxfLoader() = default;
 
@@ -40,8 +41,27 @@ void KaDbDxfLoader::keepSharedResolver(const std::wstring& key, KaDbDxfLoadResol
   m_shared[key] = pResolver;
 }
 
+void KaDbDxfLoader::setTableRead(TableRead kind, KaDbSymbolTable* pTable)
+{
+  m_read[kind].pTable = pTable;
+  m_read[kind].found.clear();
+}
+
+KaDbObjectId KaDbDxfLoader::recordRead(TableRead kind, const KaString& name)
+{
+  Read& read = m_read[kind];
+  if (read.pTable.isNull() || name.isEmpty())
+    return KaDbObjectId();
+  const auto [at, added] = read.found.try_emplace(name.str());
+  if (added)
+    at->second = read.pTable->getAt(name.c_str(), false); // the table's own search (a linetype's ByLayer)
+  return at->second;
+}
+
 void KaDbDxfLoader::runResolvers()
 {
+  for (int kind = 0; kind < kTablesRead; ++kind)
+    setTableRead(static_cast<TableRead>(kind), nullptr);
   // A resolver may hand over another: those run too, after the ones before them, each on its own.
   m_shared.clear();
   for (std::size_t i = 0; i < m_resolvers.size(); ++i)

@@ -2,11 +2,15 @@
 #define KA_DB_DXF_LOADER_H
 
 #include "KaDbDxfLoadResolver.h"
+#include "KaDbObjectId.h"
 #include "KaSmartPtr.h"
 
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+class KaDbSymbolTable;
+class KaString;
 
 // The part of a DXF load that keeps the resolvers its records hand over and runs them after the file.
 class KA_EXPORT KaDbDxfLoader
@@ -29,9 +33,31 @@ public:
   KaDbDxfLoadResolver* sharedResolver(const std::wstring& key) const;
   void keepSharedResolver(const std::wstring& key, KaDbDxfLoadResolver* pResolver);
 
+  // A table of the file (its layers, text styles, linetypes) with the records read in it, before it joins the
+  // drawing at the end of the load: an object read after it takes the record of a name from it at once,
+  // the one the end of the load would give it (null: the name waits for the end). Forgotten once the kept
+  // resolvers run.
+  enum TableRead
+  {
+    kLayersRead,
+    kTextStylesRead,
+    kLinetypesRead,
+    kTablesRead
+  };
+  void setTableRead(TableRead kind, KaDbSymbolTable* pTable);
+  KaDbObjectId recordRead(TableRead kind, const KaString& name);
+
 private:
   std::vector<KaSmartPtr<KaDbDxfLoadResolver>> m_resolvers;
   std::unordered_map<std::wstring, KaDbDxfLoadResolver*> m_shared;
+  // What each name found: the table does not change while objects are read, and a search of it
+  // compares names record by record.
+  struct Read
+  {
+    KaSmartPtr<KaDbSymbolTable> pTable;
+    std::unordered_map<std::wstring, KaDbObjectId> found;
+  };
+  Read m_read[kTablesRead];
 };
 
 #endif

@@ -24,6 +24,7 @@
 #include "KaDbSymbolTable.h"
 #include "KaDbSymbolTableImpl.h"
 #include "KaDbSymbolTableRecordImpl.h"
+#include "KaDbTextStyleTableRecord.h"
 #include "KaDbDxfRawEntity.h"
 #include "KaDxfAsmDataHandOver.h"
 #include "KaDxfDrawingData.h"
@@ -519,6 +520,8 @@ void KaDxfFileReader::readObjects(KaDbDxfRawObject::Section section)
 {
   static const char* const kNames[] = {"TABLES", "BLOCKS", "ENTITIES", "OBJECTS"};
   KaDxfGroupReader& r = *m_pReader;
+  if (section != KaDbDxfRawObject::kTables)
+    shareTablesRead();
   Notes notes;
   for (;;)
   {
@@ -974,8 +977,14 @@ void KaDxfFileReader::place(KaDbObject* pObject, const std::string& dxfName, KaU
       // take it: only the objects whose owners come later wait in the list, not one entry an object.
       if (ownerHandle != 0)
       {
-        if (KaDbStub* pOwner = m_pDb->getKaDbObjectId(KaDbHandle(ownerHandle), false); pOwner)
-          pStub->setOwner(pOwner);
+        // Entities mostly follow others of their owner: a stub once there stays that handle's.
+        if (ownerHandle != m_lastOwnerHandle)
+        {
+          m_pLastOwner = m_pDb->getKaDbObjectId(KaDbHandle(ownerHandle), false);
+          m_lastOwnerHandle = m_pLastOwner ? ownerHandle : 0;
+        }
+        if (m_pLastOwner)
+          pStub->setOwner(m_pLastOwner);
         else
           m_owners.emplace_back(pStub, ownerHandle);
       }
@@ -1200,7 +1209,7 @@ void KaDxfFileReader::makeRecord(const KaDxfGroupList& groups, const std::string
     changes.push_back(std::move(change));
   ++m_built;
   place(pRecord.get(), dxfName, handle, owner, ordinal, true, std::move(changes), newHandleWhy, where);
-  m_tableRecords.push_back({m_pTable, pRecord, dxfName});
+  m_tableRecords.push_back({m_pTable, pRecord, dxfName, owner});
 }
 
 void KaDxfFileReader::finishTables()
@@ -1231,6 +1240,59 @@ void KaDxfFileReader::finishTables()
   m_tableRecords.clear();
   m_builtTables.clear();
   m_pTable.release();
+}
+
+void KaDxfFileReader::shareTablesRead()
+{
+  if (m_tablesShared)
+    return;
+  m_tablesShared = true;
+  shareTableRead(KaDbDatabaseFiling::kLayerTable, KaDbDxfLoader::kLayersRead);
+  shareTableRead(KaDbDatabaseFiling::kTextStyleTable, KaDbDxfLoader::kTextStylesRead);
+  shareTableRead(KaDbDatabaseFiling::kLinetypeTable, KaDbDxfLoader::kLinetypesRead);
+}
+
+void KaDxfFileReader::shareTableRead(KaDbDatabaseFiling::TableSlot slot, KaDbDxfLoader::TableRead kind)
+{
+  KaDbDxfLoader* pLoader = m_pController ? static_cast<KaDbDxfLoader*>(m_pController->castToDxfLoader()) : nullptr;
+  if (!pLoader || !KaDbDatabaseFiling(m_pDb).tableId(slot).isNull())
+    return;
+  // The first table of the kind takes the drawing's place at the end.
+  const auto first =
+      std::find_if(m_builtTables.begin(), m_builtTables.end(), [slot](const BuiltTable& t) { return t.slot == slot; });
+  if (first == m_builtTables.end())
+    return;
+  KaDbSymbolTable* pTable = first->pTable.get();
+  KaDbStub* pTableStub = pTable->objectId();
+  if (!pTableStub)
+    return;
+  // Its records join it in file order as the end of the load would add them, up to the first that would
+  // not join alike there: one still without a handle, one the end would give another owner first, one
+  // whose name is empty or taken, a shape file's (taken by its file's name) (told of at the end, in file
+  // order with the others).
+  const KaDb::DwgVersion version = m_version == KaDb::kDHL_Unknown ? KaDb::kDHL_R12 : m_version;
+  bool open = true;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < m_tableRecords.size(); ++i)
+  {
+    TableRecord& r = m_tableRecords[i];
+    if (open && r.pTable.get() == pTable)
+    {
+      KaDbStub* pStub = r.pRecord->objectId();
+      const KaString& name = KaDbSymbolTableRecordImpl::getImpl(r.pRecord.get())->nameRef();
+      const auto* pStyle = dynamic_cast<const KaDbTextStyleTableRecord*>(r.pRecord.get());
+      open = pStub && (r.ownerHandle == 0 || pStub->owner() == pTableStub) && !name.isEmpty() &&
+             (!pStyle || !pStyle->isShapeFile()) && pTable->getAt(name.c_str(), false).isNull() &&
+             KaDbSymbolTableImpl::addRecordFromDxf(pTable, r.pRecord.get(), version, nullptr);
+      if (open)
+        continue;
+    }
+    if (kept != i)
+      m_tableRecords[kept] = std::move(r);
+    ++kept;
+  }
+  m_tableRecords.resize(kept);
+  pLoader->setTableRead(kind, pTable);
 }
 
 void KaDxfFileReader::noteStructure(KaDbObject* pObject, const std::string& dxfName)

@@ -2,6 +2,8 @@
 #define KA_DXF_FILE_READER_H
 
 #include "KaDb.h"
+#include "KaDbDatabaseFiling.h"
+#include "KaDbDxfLoader.h"
 #include "KaDbDxfRawObject.h"
 #include "KaDbObjectId.h"
 #include "KaDxfBlockLists.h"
@@ -102,6 +104,11 @@ private:
                   const KaString& where);
   // After the handles are given: the records join their tables, the tables their places.
   void finishTables();
+  // Once the tables are read: the records of the file's layer and text style tables join them, so that the
+  // objects read after find their layers and styles while read (the tables themselves take their places
+  // at the end, as the others).
+  void shareTablesRead();
+  void shareTableRead(KaDbDatabaseFiling::TableSlot slot, KaDbDxfLoader::TableRead kind);
   void place(KaDbObject* pObject, const std::string& dxfName, KaUInt64 handle, KaUInt64 ownerHandle,
              KaUInt32 ordinal, bool built, std::vector<KaString> changes, KaString newHandleWhy,
              const KaString& where);
@@ -161,6 +168,8 @@ private:
   std::vector<Pending> m_pending;                          // objects that need a new handle
   std::vector<std::pair<KaDbStub*, KaUInt64>> m_owners;    // stub and its owner's handle
   KaUInt64 m_nextFree = 1;                                 // where the search for an unused handle goes on
+  KaUInt64 m_lastOwnerHandle = 0;                          // the owner found last, and its stub
+  KaDbStub* m_pLastOwner = nullptr;
 
   // The TABLES section: the table open (its name in upper case), and the tables seen.
   std::string m_table;
@@ -178,8 +187,10 @@ private:
     KaSmartPtr<KaDbSymbolTable> pTable;
     KaSmartPtr<KaDbSymbolTableRecord> pRecord;
     std::string dxfName;
+    KaUInt64 ownerHandle;
   };
   std::vector<TableRecord> m_tableRecords;
+  bool m_tablesShared = false;
   KaDxfBlockLists m_blockLists;
 
   KaDbDxfRawObject::Section m_section = KaDbDxfRawObject::kTables;

@@ -555,6 +555,9 @@ void KaDbMTextImpl::finishDxfRead(KaDbMText* pText, KaDbDxfFiler* pFiler)
   }
   if (m_styleId.isNull() && m_styleName.isEmpty())
     m_styleName = KaString(L"Standard");
+  // The file's style table read before gives the style the end of the load would.
+  if (KaDbDxfLoader* pLoader = m_styleId.isNull() ? KaDbDxfLoader::of(pFiler) : nullptr)
+    m_styleId = pLoader->recordRead(KaDbDxfLoader::kTextStylesRead, m_styleName);
   if (m_styleId.isNull() && KaDbDxfLoader::of(pFiler))
     KaDbDxfLoader::addResolver(
         KaDbTextStyleDxfLoadResolver::createObject(pText, m_styleName, L"MTEXT",

@@ -253,7 +253,7 @@ bool KaDbTextImpl::dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode)
     if (!pTable.isNull())
       m_styleId = pTable->getAt(name);
     else if (auto* pText = static_cast<KaDbObject*>(kadbDxfReadApartState(this).pObject); pText && KaDbDxfLoader::of(pFiler))
-      KaDbDxfLoader::addResolver(KaDbTextStyleDxfLoadResolver::createObject(pText, name).get(), pFiler);
+      findStyleOnLoad(pText, pFiler);
     return true;
   }
   default:
@@ -277,8 +277,16 @@ void KaDbTextImpl::finishDxfRead(KaDbText* pText, KaDbDxfFiler* pFiler)
   {
     m_styleName = KaString(L"Standard");
     if (KaDbDxfLoader::of(pFiler))
-      KaDbDxfLoader::addResolver(KaDbTextStyleDxfLoadResolver::createObject(pText, m_styleName).get(), pFiler);
+      findStyleOnLoad(pText, pFiler);
   }
+}
+
+void KaDbTextImpl::findStyleOnLoad(KaDbObject* pText, KaDbDxfFiler* pFiler)
+{
+  // The file's style table read before gives the style the end of the load would.
+  m_styleId = KaDbDxfLoader::of(pFiler)->recordRead(KaDbDxfLoader::kTextStylesRead, m_styleName);
+  if (m_styleId.isNull())
+    KaDbDxfLoader::addResolver(KaDbTextStyleDxfLoadResolver::createObject(pText, m_styleName).get(), pFiler);
 }
 
 KaResult KaDbText::dwgInFields(KaDbDwgFiler* pFiler)

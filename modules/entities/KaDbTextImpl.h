@@ -25,6 +25,8 @@ public:
   bool isJustified() const { return m_hAlign != 0 || m_vAlign != 0; }
   // After the groups are read: justified text without an alignment point takes its position (named).
   void finishDxfRead(KaDbText* pText, KaDbDxfFiler* pFiler);
+  // The style named while a file loads: from the file's style table read before, else once it is read.
+  void findStyleOnLoad(KaDbObject* pText, KaDbDxfFiler* pFiler);
   // Defined with its context data (KaDbTextObjectContextData.cpp).
   void copyFromContextData(KaDbObject* pObject, KaDbObjectContextData* pData, KaDbObjectContextData* pDefault) override;
 

@@ -57,6 +57,23 @@ TEST_F(DxfLoader, ASharedResolverIsKeptOnceInOrderAndItsKeyForgottenWhenRun)
   EXPECT_EQ(loader.sharedResolver(L"LAYER\nA"), nullptr);
 }
 
+TEST_F(DxfLoader, RecordsReadAreFoundByTheTablesSearchUntilTheResolversRun)
+{
+  KaDbDxfLoader loader;
+  EXPECT_TRUE(loader.recordRead(KaDbDxfLoader::kLayersRead, KaString(L"A")).isNull());
+  KaDbLayerTablePtr pTable = KaDbLayerTable::cast(m_pDb->getLayerTableId().safeOpenObject(KaDb::kForRead).get());
+  loader.setTableRead(KaDbDxfLoader::kLayersRead, pTable.get());
+  const KaString names[] = {L"A", L"a", L"A", L"B", L"", L"0"};
+  for (const KaString& name : names)
+    EXPECT_EQ(loader.recordRead(KaDbDxfLoader::kLayersRead, name), name.isEmpty() ? KaDbObjectId() : pTable->getAt(name))
+        << name.c_str();
+  EXPECT_EQ(loader.recordRead(KaDbDxfLoader::kLayersRead, KaString(L"a")), m_pLayer->objectId());
+  EXPECT_TRUE(loader.recordRead(KaDbDxfLoader::kTextStylesRead, KaString(L"A")).isNull());
+  EXPECT_TRUE(loader.recordRead(KaDbDxfLoader::kLinetypesRead, KaString(L"A")).isNull());
+  loader.runResolvers();
+  EXPECT_TRUE(loader.recordRead(KaDbDxfLoader::kLayersRead, KaString(L"A")).isNull());
+}
+
 TEST_F(DxfLoader, LinetypeResolverSkipsAnErasedLayerAndKeepsACarriedName)
 {
   m_pLayer->erase();

@@ -7,6 +7,7 @@
 #include "KaResBuf.h"
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace
@@ -190,5 +191,125 @@ TEST_F(DxfLayers, EntitiesNamingAMissingLayerShareIt)
     KaDbEntityPtr pLine = KaDbEntity::cast(pDb->getKaDbObjectId(KaDbHandle(h)).openObject(KaDb::kForRead).get());
     ASSERT_FALSE(pLine.isNull());
     EXPECT_EQ(pLine->layer(), KaString(h % 2 == 0 ? L"NEW" : L"BAD_1_")) << h;
+  }
+}
+
+// Entities read after the layer table take their layers from it while read; the records that would not
+// join the table alike before its end (no handle, another owner, a taken name, and those after them) wait
+// for it, as do the names of the entities naming them. Outcome and log as when every name waited.
+TEST_F(DxfLayers, EntitiesFindTheLayersOfTheTableReadBefore)
+{
+  auto record = [](const std::string& handle, const std::string& name, const std::string& owner) {
+    const std::string head = handle.empty() ? std::string() : "  5\n" + handle + "\n330\n" + owner + "\n";
+    return "  0\nLAYER\n" + head + "100\nAcDbSymbolTableRecord\n100\nAcDbLayerTableRecord\n  2\n" + name +
+           "\n 70\n0\n 62\n7\n  6\nContinuous\n";
+  };
+  std::string text = drawing(layerTable(record("10", "0", "2") + record("11", "Walls", "2") + record("12", "walls", "2") +
+                                        record("13", "Doors", "2") + record("", "Roof", "2") +
+                                        record("14", "Glass", "77")));
+  const char* named[] = {"Walls", "WALLS", "Doors", "Roof", "Glass", "NEW", "0", "walls"};
+  const wchar_t* found[] = {L"Walls", L"Walls", L"Doors", L"Roof", L"Glass", L"NEW", L"0", L"Walls"};
+  std::string entities = "  0\nSECTION\n  2\nENTITIES\n";
+  for (int i = 0; i < 8; ++i)
+    entities += "  0\nLINE\n  5\n" + std::to_string(30 + i) + "\n100\nAcDbEntity\n  8\n" + named[i] +
+                "\n100\nAcDbLine\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 11\n1.0\n 21\n1.0\n 31\n0.0\n";
+  text.insert(text.rfind("  0\nEOF\n"), entities + "  0\nENDSEC\n");
+  KaDbDatabasePtr pDb = readBytes(text);
+  if (openLayer(pDb.get(), L"0").isNull())
+    GTEST_SKIP() << "layer records are carried, not read through their class";
+  std::vector<KaString> lines;
+  for (const KaString& w : m_host.warnings)
+    if (w.find(L"LAYER") == 0 || w.find(L"LINE") == 0)
+      lines.push_back(w);
+  EXPECT_EQ(lines, (std::vector<KaString>{L"LAYER handle 100: new handle, the file gives the object none (line 103)",
+                                          L"LAYER handle 12: Error 688 - Ignored",
+                                          L"LINE handle 35: layer \"NEW\" is not in the drawing, added"}));
+  for (int i = 0; i < 8; ++i)
+  {
+    const KaDbObjectId id = pDb->getKaDbObjectId(KaDbHandle(static_cast<KaUInt64>(0x30 + i)));
+    KaDbEntityPtr pLine = KaDbEntity::cast(id.openObject(KaDb::kForRead).get());
+    ASSERT_FALSE(pLine.isNull()) << i;
+    EXPECT_EQ(pLine->layer(), KaString(found[i])) << i;
+  }
+}
+
+// Texts read after the style table take their styles from it while read (a name it lacks waits for the end
+// and takes STANDARD, named); the outcome as when every name waited.
+TEST_F(DxfLayers, TextsFindTheStylesOfTheTableReadBefore)
+{
+  auto style = [](const std::string& handle, const std::string& name) {
+    return "  0\nSTYLE\n  5\n" + handle + "\n330\n3\n100\nAcDbSymbolTableRecord\n100\nAcDbTextStyleTableRecord\n  2\n" +
+           name + "\n 70\n0\n 40\n0.0\n 41\n1.0\n 50\n0.0\n 71\n0\n 42\n2.5\n  3\ntxt\n  4\n\n";
+  };
+  auto text = [](const std::string& kind, const std::string& handle, const std::string& styleGroup) {
+    const std::string subclass = kind == "TEXT" ? "AcDbText" : "AcDbMText";
+    return "  0\n" + kind + "\n  5\n" + handle + "\n100\nAcDbEntity\n  8\n0\n100\n" + subclass +
+           "\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 40\n1.0\n  1\nhi\n" + styleGroup +
+           (kind == "TEXT" ? "100\nAcDbText\n" : "");
+  };
+  std::string out = drawing(layerTable(layer("10", "0", 7, "Continuous")) + "  0\nTABLE\n  2\nSTYLE\n  5\n3\n330\n0\n100\n"
+                                                                           "AcDbSymbolTable\n 70\n2\n" +
+                            style("20", "Standard") + style("21", "Notes") + "  0\nENDTAB\n");
+  out.insert(out.rfind("  0\nEOF\n"), "  0\nSECTION\n  2\nENTITIES\n" + text("TEXT", "30", "  7\nnotes\n") +
+                                          text("TEXT", "31", "") + text("TEXT", "32", "  7\nGHOST\n") +
+                                          text("MTEXT", "33", "  7\nNotes\n") + text("MTEXT", "34", "  7\nNOPE\n") +
+                                          "  0\nENDSEC\n");
+  KaDbDatabasePtr pDb = readBytes(out);
+  std::vector<KaString> named;
+  for (const KaString& w : m_host.warnings)
+    if (w.find(L"text style") >= 0)
+      named.push_back(w);
+  EXPECT_EQ(named, (std::vector<KaString>{L"TEXT handle 32: text style \"GHOST\" is not in the drawing, STANDARD taken",
+                                          L"MTEXT handle 34: text style \"NOPE\" is not in the drawing, STANDARD taken"}));
+  const std::string written = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2018);
+  const char* styles[] = {"Notes", "", "", "Notes", ""}; // the record's name; Standard goes without
+  for (int i = 0; i < 5; ++i)
+  {
+    const std::size_t at = written.find("\n  5\n" + std::to_string(30 + i) + "\n");
+    ASSERT_NE(at, std::string::npos) << i;
+    const std::string entity = written.substr(at, written.find("\n  0\n", at) - at);
+    const std::size_t group = entity.find("\n  7\n");
+    EXPECT_EQ(group == std::string::npos ? std::string() : entity.substr(group + 5, entity.find('\n', group + 5) - group - 5),
+              styles[i])
+        << entity;
+  }
+}
+
+// Entities read after the linetype table take their linetypes from it while read (ByBlock and ByLayer
+// by their table places, any case); a name it lacks waits for the end and takes ByLayer, named.
+TEST_F(DxfLayers, EntitiesFindTheLinetypesOfTheTableReadBefore)
+{
+  auto linetype = [](const std::string& handle, const std::string& name) {
+    return "  0\nLTYPE\n  5\n" + handle + "\n330\n5\n100\nAcDbSymbolTableRecord\n100\nAcDbLinetypeTableRecord\n  2\n" +
+           name + "\n 70\n0\n  3\n\n 72\n65\n 73\n0\n 40\n0.0\n";
+  };
+  std::string text = drawing("  0\nTABLE\n  2\nLTYPE\n  5\n5\n330\n0\n100\nAcDbSymbolTable\n 70\n3\n" +
+                             linetype("14", "ByBlock") + linetype("15", "ByLayer") + linetype("16", "DASHED") +
+                             "  0\nENDTAB\n");
+  const char* named[] = {"dashed", "BYBLOCK", "bylayer", "NOSUCH", "Continuous", "DASHED"};
+  std::string entities = "  0\nSECTION\n  2\nENTITIES\n";
+  for (int i = 0; i < 6; ++i)
+    entities += "  0\nLINE\n  5\n" + std::to_string(30 + i) + "\n100\nAcDbEntity\n  8\n0\n  6\n" + named[i] +
+                "\n100\nAcDbLine\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 11\n1.0\n 21\n1.0\n 31\n0.0\n";
+  text.insert(text.rfind("  0\nEOF\n"), entities + "  0\nENDSEC\n");
+  KaDbDatabasePtr pDb = readBytes(text);
+  if (!linetypesModelled(pDb.get()))
+    GTEST_SKIP() << "linetype records are carried, not read through their class";
+  std::vector<KaString> lines;
+  for (const KaString& w : m_host.warnings)
+    if (w.find(L"linetype \"") >= 0)
+      lines.push_back(w);
+  EXPECT_EQ(lines, (std::vector<KaString>{L"LINE handle 33: linetype \"NOSUCH\" is not in the drawing, ByLayer taken"}));
+  const std::string written = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2018);
+  const char* found[] = {"DASHED", "ByBlock", "", "", "Continuous", "DASHED"}; // ByLayer goes without
+  for (int i = 0; i < 6; ++i)
+  {
+    const std::size_t at = written.find("\n  5\n" + std::to_string(30 + i) + "\n");
+    ASSERT_NE(at, std::string::npos) << i;
+    const std::string entity = written.substr(at, written.find("\n  0\n", at) - at);
+    const std::size_t group = entity.find("\n  6\n");
+    EXPECT_EQ(group == std::string::npos ? std::string() : entity.substr(group + 5, entity.find('\n', group + 5) - group - 5),
+              found[i])
+        << entity;
   }
 }
