@@ -69,7 +69,8 @@ KaObjectContainer::KaObjectContainer(unsigned pageCapacity)
 {
   if (pageCapacity == 0)
     throw KaError(eInvalidInput, KaString(L"an entity list needs a page capacity"));
-  m_slots.reserve(pageCapacity);
+  // No room is taken ahead: most block references hold no attribute, and their empty lists would cost
+  // a drawing of inserts some 128 bytes each.
 }
 
 KaObjectContainer::~KaObjectContainer()
