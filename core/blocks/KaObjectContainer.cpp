@@ -29,8 +29,8 @@ bool entityLinks(const KaDbObjectId& id, KaDbObjectId& previous, KaDbObjectId& n
   KaDbEntityPtr pEntity = KaDbEntity::cast(pObject.get());
   if (pEntity.isNull())
     return false;
-  const KaSharedPtr<KaEntityStub>& pStub = KaDbEntityImpl::getImpl(pEntity.get())->entityStub();
-  if (pStub.isNull())
+  const KaEntityStub* pStub = KaDbEntityImpl::getImpl(pEntity.get())->entityStub();
+  if (!pStub)
     return false;
   previous = pStub->m_previous;
   next = pStub->m_next;

@@ -34,7 +34,7 @@ KaDbDatabaseImpl::KaDbDatabaseImpl() : m_serialNumber(++s_lastSerialNumber)
   m_stateFlags.store(kDbUndoFilerEnabled);
   m_pHandleTree = new KaHandleTree(kadbNewStubFactory().get());
   // Undo recording of the database itself starts when a new drawing's contents are in place.
-  ++m_nUndoDisabled;
+  disableUndoRecording(true);
   m_mtNesting = 0;
 }
 
@@ -87,7 +87,7 @@ int KaDbDatabaseImpl::classCount() const
 KaDbUndoFiler* KaDbDatabaseImpl::getDbUndoFiler(bool create)
 {
   // The database's own recording switch: a filer made earlier stays, but is not handed out.
-  if (m_nUndoDisabled > 0)
+  if (undoDisabledCount() > 0)
     return nullptr;
   if (m_pUndoFiler.isNull() && create && m_pDatabase)
     m_pUndoFiler = KaDbUndoFiler::create(m_pDatabase).get();
@@ -108,7 +108,7 @@ void KaDbDatabaseImpl::restoreUndoState(KaDbUndoFiler* pUndoFiler)
 {
   setPerformingDbUndo(false);
   if (m_pUndoFiler.isNull())
-    --m_nUndoDisabled;
+    disableUndoRecording(false);
   else
     pUndoFiler->setRedoUndoFiler(currentUndoFiler());
   m_pUndoFiler = pUndoFiler;

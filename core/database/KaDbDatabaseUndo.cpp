@@ -44,7 +44,7 @@ void KaDbDatabase::undo()
   KaSmartPtr<KaDbUndoFiler> pRedo = pUndo->redoUndoFiler(true);
   m_pDbImpl->setCurrentUndoFiler(pRedo.get());
   if (pRedo.isNull())
-    ++m_pDbImpl->m_nUndoDisabled;
+    m_pDbImpl->disableUndoRecording(true);
   m_pDbImpl->setPerformingDbUndo(true);
   try
   {

@@ -244,8 +244,8 @@ KaDbObjectPtr KaDbPager::unpage(KaInt64 pageKey, KaObjPageResolver* pResolver)
   if (!pDb)
     pDb = static_cast<KaDbDatabase*>(m_queue.head()->database());
   KaDbDatabaseImpl* pDbImpl = dbImplOf(m_queue.head());
-  ++pDbImpl->m_nUndoDisabled;
-  OnExit undoBack{[pDbImpl] { --pDbImpl->m_nUndoDisabled; }};
+  pDbImpl->disableUndoRecording(true);
+  OnExit undoBack{[pDbImpl] { pDbImpl->disableUndoRecording(false); }};
 
   KaSmartPtr<KaDbPageFiler> pFiler = KaDbPageFiler::createObject(pDb, pStream.get());
   const auto recorded = m_pages.find(pageKey);

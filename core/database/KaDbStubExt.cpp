@@ -46,8 +46,8 @@ void KaDbStubExt::erasePermanently()
     const KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(dynamic_cast<KaDbObject*>(m_pObject.get()));
     auto* pDb = dynamic_cast<KaDbDatabase*>(m_pDatabase);
     KaDwgR18IncrementalInfo* pInfo = pDb ? KaDbDatabaseImpl::getImpl(pDb)->m_pIncrementalInfo.get() : nullptr;
-    if (pImpl->m_streamSize != 0 && pInfo)
-      pInfo->addFreedBytes(pImpl->m_streamSize);
+    if (pImpl->streamSize() != 0 && pInfo)
+      pInfo->addFreedBytes(pImpl->streamSize());
   }
   setFlags(kStubPermanentlyErased, true);
   detachObject();

@@ -209,10 +209,10 @@ void KaDbEntity::subSwapIdWith(const KaDbObjectId& otherId, bool, bool)
     throw KaError(eNotThatKindOfClass);
   KaDbEntityImpl* pMine = KaDbEntityImpl::getImpl(this);
   KaDbEntityImpl* pTheirs = KaDbEntityImpl::getImpl(pOther);
-  KaSharedPtr<KaEntityStub> pMyStub = pMine->detachEntityStub();
-  KaSharedPtr<KaEntityStub> pTheirStub = pTheirs->detachEntityStub();
-  pMine->attachEntityStub(pTheirStub);
-  pTheirs->attachEntityStub(pMyStub);
+  std::unique_ptr<KaEntityStub> pMyStub = pMine->detachEntityStub();
+  std::unique_ptr<KaEntityStub> pTheirStub = pTheirs->detachEntityStub();
+  pMine->attachEntityStub(std::move(pTheirStub));
+  pTheirs->attachEntityStub(std::move(pMyStub));
   finishContent(this);
   finishContent(pOther);
 }

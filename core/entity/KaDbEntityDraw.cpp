@@ -141,14 +141,14 @@ KaDbObjectId KaDbEntityImpl::getNextEntId(const KaDbEntity* pEntity)
 {
   if (!pEntity)
     return KaDbObjectId();
-  const KaSharedPtr<KaEntityStub>& pStub = getImpl(pEntity)->entityStub();
-  return pStub.isNull() ? KaDbObjectId() : pStub->m_next;
+  const KaEntityStub* pStub = getImpl(pEntity)->entityStub();
+  return pStub ? pStub->m_next : KaDbObjectId();
 }
 
 KaDbObjectId KaDbEntityImpl::getPrevEntId(const KaDbEntity* pEntity)
 {
   if (!pEntity)
     return KaDbObjectId();
-  const KaSharedPtr<KaEntityStub>& pStub = getImpl(pEntity)->entityStub();
-  return pStub.isNull() ? KaDbObjectId() : pStub->m_previous;
+  const KaEntityStub* pStub = getImpl(pEntity)->entityStub();
+  return pStub ? pStub->m_previous : KaDbObjectId();
 }

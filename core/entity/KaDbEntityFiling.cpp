@@ -180,9 +180,9 @@ void dwgOutFileForm(const KaDbEntity* pEntity, KaDbDwgFiler* pFiler)
   {
     if (!pEntity->objectId().isNull())
     {
-      const KaSharedPtr<KaEntityStub> pLinks = p->detachEntityStub();
-      const KaDbObjectId previous = pLinks.isNull() ? KaDbObjectId() : pLinks->m_previous;
-      const KaDbObjectId next = pLinks.isNull() ? KaDbObjectId() : pLinks->m_next;
+      const std::unique_ptr<KaEntityStub> pLinks = p->detachEntityStub();
+      const KaDbObjectId previous = pLinks ? pLinks->m_previous : KaDbObjectId();
+      const KaDbObjectId next = pLinks ? pLinks->m_next : KaDbObjectId();
       const KaUInt64 own = static_cast<KaUInt64>(pEntity->getDbHandle());
       const bool adjacent = !previous.isNull() && !next.isNull() &&
                             static_cast<KaUInt64>(previous.getHandle()) + 1 == own &&
@@ -416,9 +416,9 @@ void dwgOutFlatForm(const KaDbEntity* pEntity, KaDbDwgFiler* pFiler)
   const KaDb::FilerType type = pFiler->filerType();
   if (type == KaDb::kPageFiler)
   {
-    const KaSharedPtr<KaEntityStub>& pLinks = p->entityStub();
-    pFiler->wrSoftPointerId(pLinks.isNull() ? KaDbObjectId() : pLinks->m_previous);
-    pFiler->wrSoftPointerId(pLinks.isNull() ? KaDbObjectId() : pLinks->m_next);
+    const KaEntityStub* pLinks = p->entityStub();
+    pFiler->wrSoftPointerId(pLinks ? pLinks->m_previous : KaDbObjectId());
+    pFiler->wrSoftPointerId(pLinks ? pLinks->m_next : KaDbObjectId());
   }
   if (type != KaDb::kIdXlateFiler && type != KaDb::kIdFiler && type != KaDb::kPurgeFiler)
   {

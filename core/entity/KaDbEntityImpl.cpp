@@ -364,20 +364,13 @@ void KaDbEntityImpl::attachEntityStub(const KaDbObjectId& previous, const KaDbOb
 {
   if (previous.isNull() && next.isNull())
   {
-    m_pStub = KaSharedPtr<KaEntityStub>();
+    m_pStub.reset();
     return;
   }
-  if (m_pStub.isNull())
-    m_pStub = KaSharedPtr<KaEntityStub>(new KaEntityStub);
+  if (!m_pStub)
+    m_pStub = std::make_unique<KaEntityStub>();
   m_pStub->m_previous = previous;
   m_pStub->m_next = next;
-}
-
-KaSharedPtr<KaEntityStub> KaDbEntityImpl::detachEntityStub()
-{
-  KaSharedPtr<KaEntityStub> p = m_pStub;
-  m_pStub = KaSharedPtr<KaEntityStub>();
-  return p;
 }
 
 void KaDbEntityImpl::setModified(bool modified)

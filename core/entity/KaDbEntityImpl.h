@@ -211,9 +211,10 @@ public:
 
   // ---- Links of R2000 and older files ----
   void attachEntityStub(const KaDbObjectId& previous, const KaDbObjectId& next);
-  void attachEntityStub(const KaSharedPtr<KaEntityStub>& pStub) { m_pStub = pStub; }
-  KaSharedPtr<KaEntityStub> detachEntityStub();
-  const KaSharedPtr<KaEntityStub>& entityStub() const { return m_pStub; }
+  void attachEntityStub(std::unique_ptr<KaEntityStub> pStub) { m_pStub = std::move(pStub); }
+  std::unique_ptr<KaEntityStub> detachEntityStub() { return std::move(m_pStub); }
+  // Null when the entity has no links.
+  const KaEntityStub* entityStub() const { return m_pStub.get(); }
   // The neighbours in the old-format chain; null for a null entity or one without links.
   static KaDbObjectId getNextEntId(const KaDbEntity* pEntity);
   static KaDbObjectId getPrevEntId(const KaDbEntity* pEntity);
@@ -249,7 +250,7 @@ public:
   KaUInt8 m_entityFlags = 0;
   KaUInt8 m_propertiesSet = 0;
   KaDbObjectId m_layerId;
-  KaSharedPtr<KaEntityStub> m_pStub;
+  std::unique_ptr<KaEntityStub> m_pStub; // one owner: a shared pointer would take twice the room
   // The decoded material mapper, valid while kMapperCacheValid is set; holds one reference.
   GiMapperTObj* m_pMapper = nullptr;
   // Group 67 as read: where paper space is not known by its block record yet, it says where the

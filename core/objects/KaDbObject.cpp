@@ -201,13 +201,7 @@ void KaDbObject::setKaDbObjectIdsInFlux()
 
 void KaDbObject::disableUndoRecording(bool disable)
 {
-  if (m_pImpl->m_nUndoDisabled > 0 || disable)
-  {
-    if (disable)
-      ++m_pImpl->m_nUndoDisabled;
-    else
-      --m_pImpl->m_nUndoDisabled;
-  }
+  m_pImpl->disableUndoRecording(disable);
 }
 
 void KaDbObject::assertWriteEnabled(bool autoUndo, bool recordModified)
@@ -380,7 +374,8 @@ KaResult KaDbObject::erase(bool erasing)
     // Nothing can ever undo this erase: the object leaves its id now.
     downgradeOpen();
     pImpl->setTransDepths(0, 0);
-    pImpl->m_nUndoDisabled = 0;
+    if (KaDbObjectImpl::Side* pSide = pImpl->side())
+      pSide->m_undoDisabled = 0;
     pImpl->setFlags(0x7FFFF, kObjStartFlags);
     pImpl->m_id.setNull();
     pImpl->m_pXDictionary = nullptr;

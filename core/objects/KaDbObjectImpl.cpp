@@ -33,7 +33,6 @@
 KaDbObjectImpl::KaDbObjectImpl()
 {
   m_nRefCounter = 1;
-  m_nUndoDisabled = 0;
 }
 
 KaDbObjectImpl::~KaDbObjectImpl()
@@ -65,7 +64,8 @@ void KaDbObjectImpl::dropIdleSide()
 {
   Side* p = side();
   if (!p || !depthFitsFlags(p->m_transSavedIn) || !depthFitsFlags(p->m_transModifiedIn) || p->m_pFieldDictionary ||
-      p->m_pGsNode || !p->m_persistentReactors.empty() || !p->m_transientReactors.empty())
+      p->m_pGsNode || !p->m_persistentReactors.empty() || !p->m_transientReactors.empty() || p->m_streamSize ||
+      p->m_undoDisabled)
     return;
   __atomic_store_n(&m_pSide, nullptr, __ATOMIC_RELEASE);
   setTransDepths(p->m_transModifiedIn, p->m_transSavedIn);
@@ -116,6 +116,15 @@ void KaDbObjectImpl::setTransDepths(KaInt32 modifiedIn, KaInt32 savedIn)
   }
 }
 
+void KaDbObjectImpl::disableUndoRecording(bool disable)
+{
+  Side* p = side();
+  if (disable)
+    ++sideToWrite().m_undoDisabled;
+  else if (p && p->m_undoDisabled > 0)
+    --p->m_undoDisabled;
+}
+
 void KaDbObjectImpl::setGsNode(KaGsCache* pNode)
 {
   if (pNode || side())
@@ -152,9 +161,9 @@ void KaDbObjectImpl::setOpenMode(KaDb::OpenMode mode)
     break;
   case KaDb::kNotOpen:
     m_flags &= ~kObjPerOpeningFlags;
-    m_nUndoDisabled = 0;
-    if (side())
+    if (Side* p = side())
     {
+      p->m_undoDisabled = 0;
       setTransDepths(-1, -1);
       dropIdleSide();
     }
@@ -481,7 +490,7 @@ void KaDbObjectImpl::handOverTo(KaDbObject* pOld, KaDbObject* pNew, bool keepExt
     pOld->dwgOut(pFiler);
     // The record's place in its file is not kept (0); its size is.
     pFiler->wrInt64(0);
-    pFiler->wrInt64(static_cast<KaInt64>(pOldImpl->m_streamSize));
+    pFiler->wrInt64(static_cast<KaInt64>(pOldImpl->streamSize()));
   }
   pOld->subHandOverTo(pNew);
   if (keepExtendedData)

@@ -81,7 +81,7 @@ public:
   void setFlags(KaUInt32 mask, KaUInt32 values) { m_flags = (m_flags & ~mask) | (values & mask); }
 
   bool isModified() const { return isFlagSet(kObjModifiedItself | kObjModifiedGraphics); }
-  bool isUndoRecordingDisabled() const { return isFlagSet(kObjIdsInFlux) || m_nUndoDisabled > 0; }
+  bool isUndoRecordingDisabled() const { return isFlagSet(kObjIdsInFlux) || undoDisabledCount() > 0; }
   bool isReallyClosing() const { return m_nRefCounter == (m_id.isNull() ? 1 : 2); }
 
   void setOpenMode(KaDb::OpenMode mode);
@@ -190,8 +190,8 @@ public:
   void makeDBROFieldDictionary(KaDbObject* pObject);
 
   // ---- Rarely set parts, kept in a side record made by the first change that sets one ----
-  // Nearly every object of a drawing has no reactor, field, graphics node nor transaction depth of its
-  // own; keeping them apart spares each object's record 32 bytes.
+  // Nearly every object of a drawing has no reactor, field, graphics node, transaction depth, undo
+  // switch nor known record size of its own; keeping them apart spares each object's record 40 bytes.
   struct Side
   {
     Side() = default;
@@ -201,6 +201,11 @@ public:
 
     KaInt32 m_transSavedIn = 0;
     KaInt32 m_transModifiedIn = 0;
+    // The size of the object's record in the file it came from (see streamSize).
+    KaUInt32 m_streamSize = 0;
+    // Undo recording switched off this opening (disableUndoRecording), counted; the database's own
+    // switch is read by other threads.
+    KaRefCounter m_undoDisabled{0};
     // Fields set while the object is not in a database (counted).
     KaRxObject* m_pFieldDictionary = nullptr;
     KaDbObjectIdArray m_persistentReactors;
@@ -230,6 +235,18 @@ public:
   void setTransSavedIn(KaInt32 savedIn) { setTransDepths(transModifiedIn(), savedIn); }
   void setTransModifiedIn(KaInt32 modifiedIn) { setTransDepths(modifiedIn, transSavedIn()); }
 
+  // The size of the object's record in the file it came from, when the reader knows it (freed space for
+  // an incremental save once the object is erased for good); 0 when not known. A record is far below 4 GB.
+  KaUInt32 streamSize() const { const Side* p = side(); return p ? p->m_streamSize : 0; }
+  void setStreamSize(KaUInt32 size)
+  {
+    if (size || side())
+      sideToWrite().m_streamSize = size;
+  }
+  // Undo recording of this opening: each switch off counts, each switch on takes one back.
+  void disableUndoRecording(bool disable);
+  KaInt32 undoDisabledCount() const { const Side* p = side(); return p ? p->m_undoDisabled : 0; }
+
   KaGsCache* gsNode() const { const Side* p = side(); return p ? p->m_pGsNode : nullptr; }
   void setGsNode(KaGsCache* pNode);
   KaRxObject* fieldDictionary() const { const Side* p = side(); return p ? p->m_pFieldDictionary : nullptr; }
@@ -241,10 +258,6 @@ public:
   KaUInt32 m_flags = kObjStartFlags;
   KaDbObjectId m_id;
   KaDbDatabase* m_pDatabase = nullptr;
-  // The size of the object's record in the file it came from, when the reader knows it (freed space for
-  // an incremental save once the object is erased for good); 0 when not known. A record is far below 4 GB.
-  KaUInt32 m_streamSize = 0;
-  KaRefCounter m_nUndoDisabled;
   // A resident object's extension dictionary.
   KaDbStub* m_pXDictionary = nullptr;
   KaXData* m_pXData = nullptr; // null while the object has no extended data

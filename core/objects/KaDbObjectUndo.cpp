@@ -46,7 +46,7 @@ void KaDbObject::applyPartialUndo(KaDbDwgFiler* pFiler, KaRxClass* pClass)
     pNew->disableUndoRecording(true);
     pNew->dwgIn(pFiler);
     pFiler->rdInt64(); // the record's place in its file, not kept
-    pNew->m_pImpl->m_streamSize = static_cast<KaUInt32>(pFiler->rdInt64());
+    pNew->m_pImpl->setStreamSize(static_cast<KaUInt32>(pFiler->rdInt64()));
     pNew->disableUndoRecording(false);
     break;
   }

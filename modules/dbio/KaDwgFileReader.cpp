@@ -1273,8 +1273,8 @@ void KaDwgFileReader::placeObject(ObjectRead& r)
           // Only lists of 2000 and before are walked by their links (later files list what they own).
           if (auto* pEntity = m_version <= KaDb::kDHL_2000 ? entityOf(pObject.get()) : nullptr)
           {
-            const KaSharedPtr<KaEntityStub>& pLinks = KaDbEntityImpl::getImpl(pEntity)->entityStub();
-            if (!pLinks.isNull())
+            const KaEntityStub* pLinks = KaDbEntityImpl::getImpl(pEntity)->entityStub();
+            if (pLinks)
               setNextLink(mapHandle, pLinks->m_next.isNull() ? 0 : static_cast<KaUInt64>(pLinks->m_next.getHandle()));
           }
           if (auto* pList = containerOf(KaDbObjectImpl::getImpl(pObject.get()));

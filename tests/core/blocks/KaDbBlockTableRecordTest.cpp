@@ -431,8 +431,8 @@ TEST_F(LinkedList, TheR2000FormLinksEachEntityToItsNeighboursAndReadsBack)
   filer.setFilerType(KaDb::kFileFiler);
   filer.setVersion(KaDb::kDHL_2000);
   KaDbBlockTableRecordImpl::getImpl(pBlock.get())->saveAc15List(&filer);
-  const auto& middle = KaDbEntityImpl::getImpl(KaDbEntity::cast(ids[1].safeOpenObject().get()).get())->entityStub();
-  ASSERT_FALSE(middle.isNull());
+  const KaEntityStub* middle = KaDbEntityImpl::getImpl(KaDbEntity::cast(ids[1].safeOpenObject().get()).get())->entityStub();
+  ASSERT_NE(middle, nullptr);
   EXPECT_EQ(middle->m_previous, ids[0]);
   EXPECT_EQ(middle->m_next, ids[2]);
   filer.rewind();

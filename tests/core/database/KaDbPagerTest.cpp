@@ -208,7 +208,7 @@ TEST_F(KaDbPagerTest, ErasedObjectComesBackErased)
 {
   KaDbDatabasePtr pDb = newPagedDatabase(KaDbPageController::kPagingPage);
   // With undo recording the erase can be undone, so the object keeps its id.
-  --KaDbDatabaseImpl::getImpl(pDb.get())->m_nUndoDisabled;
+  KaDbDatabaseImpl::getImpl(pDb.get())->disableUndoRecording(false);
   pDb->startUndoRecord();
   const KaDbObjectId id = addObject(pDb, 5);
   ASSERT_EQ(id.openObject(KaDb::kForWrite)->erase(), eOk);

@@ -39,7 +39,7 @@ TEST_F(IncrementalInfo, PermanentlyErasedRecordsOfTheFileAreCountedAsFree)
   {
     KaSmartPtr<KaTestObject> pObject = newObject();
     const KaDbObjectId id = m_pDb->addKaDbObject(pObject.get());
-    KaDbObjectImpl::getImpl(pObject.get())->m_streamSize = c.streamSize;
+    KaDbObjectImpl::getImpl(pObject.get())->setStreamSize(static_cast<KaUInt32>(c.streamSize));
     static_cast<KaDbStubExt*>(static_cast<KaDbStub*>(id))->erasePermanently();
     EXPECT_EQ(m_pInfo->freedBytes, c.freedAfter) << c.streamSize;
   }
@@ -49,7 +49,7 @@ TEST_F(IncrementalInfo, AnObjectGivenBackByUndoKeepsItsRecordSize)
 {
   KaSmartPtr<KaTestObject> pObject = newObject();
   const KaDbObjectId id = m_pDb->addKaDbObject(pObject.get());
-  KaDbObjectImpl::getImpl(pObject.get())->m_streamSize = 120;
+  KaDbObjectImpl::getImpl(pObject.get())->setStreamSize(120);
   pObject.release();
   m_pDb->disableUndoRecording(false);
   m_pDb->startUndoRecord();
@@ -60,5 +60,5 @@ TEST_F(IncrementalInfo, AnObjectGivenBackByUndoKeepsItsRecordSize)
   }
   m_pDb->undo();
   KaSmartPtr<KaTestObject> pBack(id.safeOpenObject(KaDb::kForRead));
-  EXPECT_EQ(KaDbObjectImpl::getImpl(pBack.get())->m_streamSize, 120u);
+  EXPECT_EQ(KaDbObjectImpl::getImpl(pBack.get())->streamSize(), 120u);
 }

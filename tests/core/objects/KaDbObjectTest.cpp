@@ -94,11 +94,11 @@ TEST_F(ObjectTest, UndoRecordingSwitch)
   KaSmartPtr<KaTestObject> p = newObject();
   KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(p);
   p->disableUndoRecording(false);
-  EXPECT_EQ(static_cast<int>(pImpl->m_nUndoDisabled), 0);
+  EXPECT_EQ(pImpl->undoDisabledCount(), 0);
   p->disableUndoRecording(true);
   p->disableUndoRecording(true);
   p->disableUndoRecording(false);
-  EXPECT_EQ(static_cast<int>(pImpl->m_nUndoDisabled), 1);
+  EXPECT_EQ(pImpl->undoDisabledCount(), 1);
   EXPECT_TRUE(pImpl->isUndoRecordingDisabled());
   p->disableUndoRecording(false);
   EXPECT_FALSE(pImpl->isUndoRecordingDisabled());
@@ -406,7 +406,7 @@ TEST_F(ObjectTest, OwnershipCycleFromACorruptFileEnds)
 TEST_F(ObjectTest, RarelySetPartsLiveInASideRecordMadeOnDemand)
 {
   // The record is repeated for every object of a drawing; what few objects have is kept apart.
-  EXPECT_LE(sizeof(KaDbObjectImpl), 64u);
+  EXPECT_LE(sizeof(KaDbObjectImpl), 56u);
   struct NoCache : KaGsCache
   {
     KaGsModel* model() const override { return nullptr; }
@@ -457,6 +457,8 @@ TEST_F(ObjectTest, RarelySetPartsLiveInASideRecordMadeOnDemand)
        [&] { forWrite()->removePersistentReactor(other); }},
       {"graphics node", [&] { forRead()->setGsNode(&node); }, [&] { EXPECT_EQ(forRead()->gsNode(), &node); },
        [&] { forRead()->setGsNode(nullptr); }},
+      {"record size in its file", [&] { implOf()->setStreamSize(120); },
+       [&] { EXPECT_EQ(implOf()->streamSize(), 120u); }, [&] { implOf()->setStreamSize(0); }},
   };
   for (const Case& c : cases)
   {
@@ -468,6 +470,15 @@ TEST_F(ObjectTest, RarelySetPartsLiveInASideRecordMadeOnDemand)
     EXPECT_EQ(implOf()->transSavedIn(), -1) << c.name;
     EXPECT_EQ(implOf()->transModifiedIn(), -1) << c.name;
   }
+  // Undo switched off lasts for one opening.
+  {
+    KaDbObjectPtr pWrite = forWrite();
+    pWrite->disableUndoRecording(true);
+    EXPECT_EQ(KaDbObjectImpl::getImpl(pWrite.get())->undoDisabledCount(), 1);
+    EXPECT_TRUE(KaDbObjectImpl::getImpl(pWrite.get())->isUndoRecordingDisabled());
+  }
+  EXPECT_EQ(implOf()->side(), nullptr) << "undo switch";
+  EXPECT_FALSE(implOf()->isUndoRecordingDisabled());
   KaDbObjectPtr pRead = forRead();
   EXPECT_TRUE(pRead->getPersistentReactors().isEmpty());
   EXPECT_TRUE(pRead->getTransientReactors().isEmpty());

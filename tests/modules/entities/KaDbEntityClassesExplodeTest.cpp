@@ -696,19 +696,19 @@ TEST_F(Explode, HandOverAndSwapMoveTheLinkRecords)
   KaDbEntityImpl::getImpl(pB.get())->attachEntityStub(a, KaDbObjectId());
 
   pA->swapIdWith(b);
-  ASSERT_FALSE(KaDbEntityImpl::getImpl(pA.get())->entityStub().get() == nullptr);
+  ASSERT_FALSE(KaDbEntityImpl::getImpl(pA.get())->entityStub() == nullptr);
   EXPECT_EQ(KaDbEntityImpl::getImpl(pA.get())->entityStub()->m_previous, a);
   EXPECT_EQ(KaDbEntityImpl::getImpl(pB.get())->entityStub()->m_next, b);
 
   KaSmartPtr<KaDbLine> pNew = KaDbLine::createObject();
   pB->handOverTo(pNew.get());
-  EXPECT_TRUE(KaDbEntityImpl::getImpl(pB.get())->entityStub().get() == nullptr);
+  EXPECT_TRUE(KaDbEntityImpl::getImpl(pB.get())->entityStub() == nullptr);
   EXPECT_EQ(KaDbEntityImpl::getImpl(pNew.get())->entityStub()->m_next, b);
 
   // A replacement that is no entity is refused before any link record moves.
   KaDbObjectPtr pObject = KaDbObject::cast(KaDbBlockTableRecord::createObject().get());
   EXPECT_THROW(pNew->handOverTo(pObject.get()), KaError);
-  EXPECT_FALSE(KaDbEntityImpl::getImpl(pNew.get())->entityStub().get() == nullptr);
+  EXPECT_FALSE(KaDbEntityImpl::getImpl(pNew.get())->entityStub() == nullptr);
 }
 
 TEST_F(Explode, CloneKeepsTheGraphicsModifiedState)
