@@ -135,9 +135,11 @@ void KaDwgStream::openW(KaBinaryData* pData)
     pData->reserve(kInitialBytes);
     pData->setGrowLength(-100);
   }
-  // A caller's bytes are written over in place: made the array's own once here.
+  // A caller's bytes are written over in place: made the array's own once here. The room past its
+  // length is known from the first write past it.
   m_pRoom = pData->asArrayPtr();
   m_nRoom = pData->length();
+  m_nCapacity = 0;
   setPosition(0);
 }
 
@@ -229,6 +231,7 @@ KaUInt8* KaDwgStream::growTo(KaUInt64 nLast)
   }
   m_pRoom = m_pData->asArrayPtr();
   m_nRoom = m_pData->length();
+  m_nCapacity = m_pData->physicalLength();
   return m_pRoom;
 }
 

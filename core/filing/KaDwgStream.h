@@ -186,6 +186,15 @@ private:
   {
     if (nLast < m_nRoom)
       return m_pRoom;
+    if (nLast < m_nCapacity)
+    {
+      // Inside the array's own room: its bytes stay where they are, only its length moves.
+      for (KaUInt64 i = m_nRoom; i <= nLast; ++i)
+        m_pRoom[i] = 0;
+      m_nRoom = nLast + 1;
+      m_pData->resize(static_cast<KaBinaryData::size_type>(m_nRoom));
+      return m_pRoom;
+    }
     return growTo(nLast);
   }
   KaUInt8* growTo(KaUInt64 nLast);
@@ -193,6 +202,7 @@ private:
   {
     m_pRoom = nullptr;
     m_nRoom = 0;
+    m_nCapacity = 0;
   }
   void raiseLength();
   void setPosition(KaUInt64 bitPos);
@@ -214,7 +224,8 @@ private:
   KaBinaryData* m_pData = nullptr;
   const KaUInt8* m_pView = nullptr;
   KaUInt8* m_pRoom = nullptr; // while writing: the array's bytes,
-  KaUInt64 m_nRoom = 0;       // and its length (0 otherwise)
+  KaUInt64 m_nRoom = 0;       // its length (0 otherwise),
+  KaUInt64 m_nCapacity = 0;   // and the length it may take without moving (0 until known)
   KaUInt64 m_nLoadable = 0; // bytes from the start that may be loaded while reading, whatever limitR says
   KaUInt32 m_nByte = 0;
   KaUInt8 m_nMask = 0x80;
