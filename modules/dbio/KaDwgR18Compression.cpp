@@ -242,31 +242,37 @@ public:
   {
     if (n >= kLimit)
       throw KaError(eInvalidInput, KaString(L"more than 2 GB in one compressed page"));
+    // The thread's table is found once: each look-up of a library's thread storage is a call.
+    thread_local Table t_table;
+    Table& table = t_table;
+    m_pEntries = table.entries;
     // Positions of this call end at base + n, below the range's end.
-    if (m_next > kLimit - n)
+    if (table.next > kLimit - n)
     {
-      std::fill(std::begin(m_table), std::end(m_table), 0u);
-      m_next = 1;
+      std::fill(std::begin(table.entries), std::end(table.entries), 0u);
+      table.next = 1;
     }
-    m_base = m_next - 1;
-    m_next += static_cast<KaUInt32>(n) + 1;
+    m_base = table.next - 1;
+    table.next += static_cast<KaUInt32>(n) + 1;
   }
   // The position last given under the hash, or -1; the position i takes its place.
   long swap(std::size_t h, std::size_t i)
   {
-    const KaUInt32 entry = m_table[h];
-    m_table[h] = m_base + 1 + static_cast<KaUInt32>(i);
+    const KaUInt32 entry = m_pEntries[h];
+    m_pEntries[h] = m_base + 1 + static_cast<KaUInt32>(i);
     return entry > m_base ? static_cast<long>(entry - m_base - 1) : -1;
   }
 
 private:
   static constexpr KaUInt32 kLimit = 0x7FFFFFFF;
-  static thread_local KaUInt32 m_table[1 << 16];
-  static thread_local KaUInt32 m_next;
+  struct Table
+  {
+    KaUInt32 entries[1 << 16] = {};
+    KaUInt32 next = 1;
+  };
+  KaUInt32* m_pEntries = nullptr;
   KaUInt32 m_base = 0;
 };
-thread_local KaUInt32 LastSeen::m_table[1 << 16];
-thread_local KaUInt32 LastSeen::m_next = 1;
 
 // How many bytes from a and b agree, at most max; eight compared at a time (the lowest differing
 // bit is in the first differing byte on a little-endian machine).
