@@ -88,6 +88,7 @@ KaDwgStream::~KaDwgStream() = default;
 void KaDwgStream::openR(KaBinaryData* pData)
 {
   m_bWriteMode = false;
+  forgetRoom();
   m_pData = pData;
   m_pView = nullptr;
   m_nBitLength = pData ? KaUInt64(pData->length()) * 8 : 0;
@@ -98,6 +99,7 @@ void KaDwgStream::openR(KaBinaryData* pData)
 void KaDwgStream::openR(KaBitBinaryData* pData)
 {
   m_bWriteMode = false;
+  forgetRoom();
   m_pData = pData;
   m_pView = nullptr;
   // A bit size that claims more than the bytes hold reads only the bytes.
@@ -109,6 +111,7 @@ void KaDwgStream::openR(KaBitBinaryData* pData)
 void KaDwgStream::openR(const KaUInt8* pBytes, KaUInt64 nBits)
 {
   m_bWriteMode = false;
+  forgetRoom();
   m_pData = nullptr;
   m_pView = pBytes;
   m_nBitLength = pBytes ? nBits : 0;
@@ -132,6 +135,11 @@ void KaDwgStream::openW(KaBinaryData* pData)
     pData->reserve(kInitialBytes);
     pData->setGrowLength(-100);
   }
+  // A caller's bytes are written over in place: made the array's own once here. The room past its
+  // length is known from the first write past it.
+  m_pRoom = pData->asArrayPtr();
+  m_nRoom = pData->length();
+  m_nCapacity = 0;
   setPosition(0);
 }
 
@@ -148,6 +156,7 @@ void KaDwgStream::close()
   m_pData->resize(static_cast<KaBinaryData::size_type>(nBytes), 0);
   // The array is the caller's again: nothing more is written into it or read from it.
   m_pData = nullptr;
+  forgetRoom();
   m_nBitLength = 0;
   m_nLoadable = 0;
   setPosition(0);
@@ -207,13 +216,23 @@ KaUInt8* KaDwgStream::growTo(KaUInt64 nLast)
 {
   if (!m_bWriteMode || !m_pData)
     throw KaError(eNotOpenForWrite, KaString(L"bit stream"));
-  if (nLast >= m_pData->length())
+  const KaUInt64 old = m_pData->length();
+  if (nLast >= old)
   {
     if (nLast >= std::numeric_limits<KaBinaryData::size_type>::max())
       throw KaError(eOutOfMemory, KaString(L"bit stream size"));
-    m_pData->resize(static_cast<KaBinaryData::size_type>(nLast + 1), 0);
+    // Bytes need no construction: the new ones are cleared in one step.
+    m_pData->resize(static_cast<KaBinaryData::size_type>(nLast + 1));
+    KaUInt8* p = m_pData->asArrayPtr();
+    if (nLast == old)
+      p[old] = 0;
+    else
+      std::memset(p + old, 0, static_cast<std::size_t>(nLast + 1 - old));
   }
-  return m_pData->asArrayPtr();
+  m_pRoom = m_pData->asArrayPtr();
+  m_nRoom = m_pData->length();
+  m_nCapacity = m_pData->physicalLength();
+  return m_pRoom;
 }
 
 // Bits and bytes
@@ -1009,13 +1028,17 @@ KaUInt64 KaDwgStream::wrEndBits(const KaBitBinaryData& bits)
   const KaUInt64 n = bits.bitSize();
   if (n > KaUInt64(bits.length()) * 8)
     throw KaError(eInvalidInput, KaString(L"bit size beyond the bytes"));
-  if (n == 0)
-    return 0;
-  const KaUInt8* p = bits.getPtr();
-  wrBytes(p, static_cast<KaUInt32>(n / 8));
-  if (const unsigned rest = static_cast<unsigned>(n % 8))
-    wrBits(static_cast<KaUInt8>(p[n / 8] >> (8 - rest)), rest);
+  wrBitRun(bits.getPtr(), n);
   return n;
+}
+
+void KaDwgStream::wrBitRun(const KaUInt8* pBytes, KaUInt64 nBits)
+{
+  if (nBits == 0)
+    return;
+  wrBytes(pBytes, static_cast<KaUInt32>(nBits / 8));
+  if (const unsigned rest = static_cast<unsigned>(nBits % 8))
+    wrBits(static_cast<KaUInt8>(pBytes[nBits / 8] >> (8 - rest)), rest);
 }
 
 KaDwgStream* KaDwgStream::textStream() const

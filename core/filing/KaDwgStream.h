@@ -39,6 +39,8 @@ public:
   // Every bit left in the stream; gives the number of bits.
   virtual KaUInt64 rdEndBits(KaBitBinaryData& bits);
   virtual KaUInt64 wrEndBits(const KaBitBinaryData& bits);
+  // The first nBits of bytes the caller keeps (no copy of them made first).
+  void wrBitRun(const KaUInt8* pBytes, KaUInt64 nBits);
   // What a file's filer gives an object that keeps its data unread (a proxy): its text stream (from
   // 2007) and its references stream, null where they are in line; the class number it is read as when
   // it stands for an object of a class the system lacks (0: it is read from its own record); and the
@@ -177,14 +179,31 @@ private:
   void wrTaggedHandle(KaUInt8 code, KaUInt64 value);
   // The bytes read: the array's, or the caller's of a stream opened on bytes.
   const KaUInt8* readBase() const { return m_pView ? m_pView : static_cast<const KaBinaryData*>(m_pData)->getPtr(); }
-  // Makes the array hold byte index nLast; new bytes are zero. Written bytes mostly lie inside already.
+  // Makes the array hold byte index nLast; new bytes are zero. The array's bytes and length are kept
+  // here while writing (asking the array for them at every value was a tenth of a save); only the
+  // stream changes the array until it is closed.
   KaUInt8* writableUpTo(KaUInt64 nLast)
   {
-    if (m_bWriteMode && m_pData && nLast < m_pData->length())
-      return m_pData->asArrayPtr();
+    if (nLast < m_nRoom)
+      return m_pRoom;
+    if (nLast < m_nCapacity)
+    {
+      // Inside the array's own room: its bytes stay where they are, only its length moves.
+      for (KaUInt64 i = m_nRoom; i <= nLast; ++i)
+        m_pRoom[i] = 0;
+      m_nRoom = nLast + 1;
+      m_pData->resize(static_cast<KaBinaryData::size_type>(m_nRoom));
+      return m_pRoom;
+    }
     return growTo(nLast);
   }
   KaUInt8* growTo(KaUInt64 nLast);
+  void forgetRoom()
+  {
+    m_pRoom = nullptr;
+    m_nRoom = 0;
+    m_nCapacity = 0;
+  }
   void raiseLength();
   void setPosition(KaUInt64 bitPos);
   // One bit on: the mask follows the bit, the byte the eighth.
@@ -204,6 +223,9 @@ private:
   KaUInt64 m_nBitLength = 0;
   KaBinaryData* m_pData = nullptr;
   const KaUInt8* m_pView = nullptr;
+  KaUInt8* m_pRoom = nullptr; // while writing: the array's bytes,
+  KaUInt64 m_nRoom = 0;       // its length (0 otherwise),
+  KaUInt64 m_nCapacity = 0;   // and the length it may take without moving (0 until known)
   KaUInt64 m_nLoadable = 0; // bytes from the start that may be loaded while reading, whatever limitR says
   KaUInt32 m_nByte = 0;
   KaUInt8 m_nMask = 0x80;

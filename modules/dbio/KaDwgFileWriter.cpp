@@ -77,14 +77,13 @@ KaDbEntity* entityOf(KaDbObject* pObject)
 // Classes that keep what a file gave them (modeler data, a proxy's data) write a DWG file only from the
 // form a file of the version gave, and some have no DWG file form yet (the solid history's box and
 // sweep, read from DXF): a trial write tells before the lists are made whether they can.
-bool keepsFileForm(const KaRxObject* pObject)
+bool keepsFileForm(const KaRxClass* pClass)
 {
   static const wchar_t* const kNames[] = {L"AcDbRegion", L"AcDb3dSolid", L"AcDbBody", L"AcDbProxyEntity",
                                           L"AcDbProxyObject", L"AcDbDimAssoc", L"AcDbLight",
                                           L"AcDbSubDMesh", L"AcDbHelix", L"AcDbDetailViewStyle",
                                           L"AcDbSectionViewStyle", L"AcDbMentalRayRenderSettings",
                                           L"AcDbRapidRTRenderSettings", L"AcDbShBox", L"AcDbShSweep"};
-  const KaRxClass* pClass = pObject ? pObject->isA() : nullptr;
   if (!pClass)
     return false;
   for (const wchar_t* name : kNames)
@@ -140,12 +139,34 @@ const char* versionName(KaDb::DwgVersion version)
   }
 }
 
+// The bits a stream wrote, in the array it wrote them to; the stream is closed. The bits stay where
+// they are (a copy of each stream's bits for each object was a tenth of a save).
+struct BitRun
+{
+  const KaUInt8* pBytes = nullptr;
+  KaUInt64 nBits = 0;
+  BitRun() = default;
+  BitRun(const KaUInt8* p, KaUInt64 n) : pBytes(p), nBits(n) {}
+  BitRun(const KaBitBinaryData& bits) : pBytes(bits.getPtr()), nBits(bits.bitSize())
+  {
+    if (nBits > KaUInt64(bits.length()) * 8)
+      throw KaError(eInvalidInput, KaString(L"bit size beyond the bytes"));
+  }
+};
+
+BitRun closedBits(KaDwgStream& stream, const KaBinaryData& data)
+{
+  const KaUInt64 n = stream.tell();
+  stream.close();
+  return BitRun(data.getPtr(), n);
+}
+
 // From 2007 the data ends with its text: the text's bits, their count (in two words past 15 bits) and
 // a bit saying whether there is any.
-void putDataWithText(KaDwgStream& out, const KaBitBinaryData& main, const KaBitBinaryData& text)
+void putDataWithText(KaDwgStream& out, const BitRun& main, const BitRun& text)
 {
-  out.wrEndBits(main);
-  const KaUInt64 n = text.bitSize();
+  out.wrBitRun(main.pBytes, main.nBits);
+  const KaUInt64 n = text.nBits;
   if (n == 0)
   {
     out.wrBool(false);
@@ -153,7 +174,7 @@ void putDataWithText(KaDwgStream& out, const KaBitBinaryData& main, const KaBitB
   }
   if (n >= (KaUInt64(1) << 30))
     throw KaError(eInvalidInput, KaString(L"its text is larger than a DWG object can hold"));
-  out.wrEndBits(text);
+  out.wrBitRun(text.pBytes, n);
   if (n >= 0x8000)
   {
     out.wrRawUInt16(static_cast<KaUInt16>(n >> 15));
@@ -164,9 +185,9 @@ void putDataWithText(KaDwgStream& out, const KaBitBinaryData& main, const KaBitB
   out.wrBool(true);
 }
 
-KaUInt64 textTailBits(const KaBitBinaryData& text)
+KaUInt64 textTailBits(const BitRun& text)
 {
-  const KaUInt64 n = text.bitSize();
+  const KaUInt64 n = text.nBits;
   return n == 0 ? 1 : n + (n >= 0x8000 ? 32 : 16) + 1;
 }
 
@@ -333,10 +354,17 @@ int KaDwgFileWriter::typeOf(KaDbObject* pObject, const std::string& name, KaUInt
   return number;
 }
 
-bool KaDwgFileWriter::isProxy(const KaDbObject* pObject)
+bool KaDwgFileWriter::isProxyClass(const KaRxClass* pClass)
 {
-  const KaRxClass* pClass = pObject->isA();
   return pClass && (pClass->name() == L"AcDbProxyObject" || pClass->name() == L"AcDbProxyEntity");
+}
+
+const KaDwgFileWriter::ClassTraits& KaDwgFileWriter::traitsOf(const KaRxClass* pClass) const
+{
+  auto [at, added] = m_classTraits.try_emplace(pClass);
+  if (added)
+    at->second = {keepsFileForm(pClass), isProxyClass(pClass)};
+  return at->second;
 }
 
 int KaDwgFileWriter::proxyType(int type, const std::string& name, KaUInt64 handle)
@@ -379,7 +407,8 @@ void KaDwgFileWriter::writeXData(KaDbObject* pObject, const std::string& name, K
 
 KaString KaDwgFileWriter::keptFormRefused(KaDbStub* pStub) const
 {
-  if (!keepsFileForm(pStub->getObject().get()))
+  const KaRxObject* pAny = pStub->getObject().get();
+  if (!traitsOf(pAny ? pAny->isA() : nullptr).keepsFileForm)
     return KaString();
   KaDbObjectPtr pObject = KaDbObjectId(pStub).openObject(KaDb::kForRead);
   if (pObject.isNull())
@@ -415,7 +444,7 @@ bool KaDwgFileWriter::encodeBuilt(KaDbObject* pObject, KaUInt64 handle, std::str
 {
   const std::string name = utf8Of(pObject->isA()->dxfName().isEmpty() ? pObject->isA()->name() : pObject->isA()->dxfName());
   // A proxy says which type it goes as once it is filed (its own record, or the class it stands for).
-  const bool proxy = isProxy(pObject);
+  const bool proxy = traitsOf(pObject->isA()).proxy;
   int type = proxy ? 0 : typeOf(pObject, name, handle);
   if (type < 0)
     return false;
@@ -476,12 +505,12 @@ bool KaDwgFileWriter::encodeBuilt(KaDbObject* pObject, KaUInt64 handle, std::str
   }
   if (proxy && (type = proxyType(fields.writtenType(), name, handle)) < 0)
     return false;
-  const KaBitBinaryData headBits = takeBits(head, headData);
-  const KaBitBinaryData fieldBits = takeBits(fields, fieldData);
-  const KaBitBinaryData textBits = split ? takeBits(strings, textData) : KaBitBinaryData();
-  const KaBitBinaryData handleBits = takeBits(handles, handleData);
+  const BitRun headBits = closedBits(head, headData);
+  const BitRun fieldBits = closedBits(fields, fieldData);
+  const BitRun textBits = split ? closedBits(strings, textData) : BitRun();
+  const BitRun handleBits = closedBits(handles, handleData);
   const KaUInt64 bitSize = KaDwgFileFiler::objectTypeBits(m_version, type) + (m_version < KaDb::kDHL_2010 ? 32 : 0) +
-                           headBits.bitSize() + fieldBits.bitSize() + (split ? textTailBits(textBits) : 0);
+                           headBits.nBits + fieldBits.nBits + (split ? textTailBits(textBits) : 0);
   if (bitSize > 0xFFFFFFFFull)
   {
     leaveOut(name, handle, L"its data is larger than a DWG object can be");
@@ -494,20 +523,20 @@ bool KaDwgFileWriter::encodeBuilt(KaDbObject* pObject, KaUInt64 handle, std::str
     KaDwgFileFiler::wrObjectType(all, m_version, type);
     if (m_version >= KaDb::kDHL_2000 && m_version < KaDb::kDHL_2010)
       all.wrRawUInt32(static_cast<KaUInt32>(bitSize));
-    all.wrEndBits(headBits);
+    all.wrBitRun(headBits.pBytes, headBits.nBits);
     if (m_version < KaDb::kDHL_2000)
       all.wrRawUInt32(static_cast<KaUInt32>(bitSize));
     if (split)
       putDataWithText(all, fieldBits, textBits);
     else
-      all.wrEndBits(fieldBits);
+      all.wrBitRun(fieldBits.pBytes, fieldBits.nBits);
   }
   catch (const KaError& e)
   {
     leaveOut(name, handle, e.description());
     return false;
   }
-  all.wrEndBits(handleBits);
+  all.wrBitRun(handleBits.pBytes, handleBits.nBits);
   objectRecord(all, allData, bitSize, record);
   return true;
 }

@@ -7,11 +7,13 @@
 #include "KaString.h"
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class KaDbDatabase;
 class KaDbFilerController;
 class KaDbObject;
+class KaRxClass;
 class KaDwgStream;
 class KaStreamBuf;
 
@@ -63,7 +65,15 @@ private:
                               std::vector<KaDbStub*>& erased);
   int typeOf(KaDbObject* pObject, const std::string& name, KaUInt64 handle);
   // Proxies go as their own record (498, 499) or as the class they stand for, which the list must hold.
-  static bool isProxy(const KaDbObject* pObject);
+  static bool isProxyClass(const KaRxClass* pClass);
+  // What the class names tell of a class, told once per class (its names compared for each object
+  // were a twentieth of a save).
+  struct ClassTraits
+  {
+    bool keepsFileForm = false;
+    bool proxy = false;
+  };
+  const ClassTraits& traitsOf(const KaRxClass* pClass) const;
   int proxyType(int type, const std::string& name, KaUInt64 handle);
   // Size, (from 2010) size of the references, bits, check sum; dataBits: where the references begin.
   // The record of the bits a stream wrote into data; the stream is closed.
@@ -83,6 +93,7 @@ private:
   // The streams' rooms of an object's encoding, kept from one object to the next (four rooms an object
   // taken from the heap and given back were a tenth of a save).
   KaBinaryData m_headData, m_fieldData, m_textData, m_handleData, m_allData;
+  mutable std::unordered_map<const KaRxClass*, ClassTraits> m_classTraits;
   std::size_t m_written = 0;
   std::size_t m_leftOut = 0;
 };

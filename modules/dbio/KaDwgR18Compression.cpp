@@ -2,6 +2,7 @@
 #include "KaError.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace
@@ -238,12 +239,78 @@ std::size_t KaDwgR18Compression::decompress(const KaUInt8* p, std::size_t n, std
   return used;
 }
 
+namespace
+{
+// The last position of each hash, kept per thread from page to page: a table made and cleared for
+// each page was larger than the page. An entry is a position plus the call's base; entries at or
+// below the base are from earlier pages and count as empty.
+class LastSeen
+{
+public:
+  explicit LastSeen(std::size_t n)
+  {
+    if (n >= kLimit)
+      throw KaError(eInvalidInput, KaString(L"more than 2 GB in one compressed page"));
+    // The thread's table is found once: each look-up of a library's thread storage is a call.
+    thread_local Table t_table;
+    Table& table = t_table;
+    m_pEntries = table.entries;
+    // Positions of this call end at base + n, below the range's end.
+    if (table.next > kLimit - n)
+    {
+      std::fill(std::begin(table.entries), std::end(table.entries), 0u);
+      table.next = 1;
+    }
+    m_base = table.next - 1;
+    table.next += static_cast<KaUInt32>(n) + 1;
+  }
+  // The position last given under the hash, or -1; the position i takes its place.
+  long swap(std::size_t h, std::size_t i)
+  {
+    const KaUInt32 entry = m_pEntries[h];
+    m_pEntries[h] = m_base + 1 + static_cast<KaUInt32>(i);
+    return entry > m_base ? static_cast<long>(entry - m_base - 1) : -1;
+  }
+
+private:
+  static constexpr KaUInt32 kLimit = 0x7FFFFFFF;
+  struct Table
+  {
+    KaUInt32 entries[1 << 16] = {};
+    KaUInt32 next = 1;
+  };
+  KaUInt32* m_pEntries = nullptr;
+  KaUInt32 m_base = 0;
+};
+
+// How many bytes from a and b agree, at most max; eight compared at a time (the lowest differing
+// bit is in the first differing byte on a little-endian machine).
+static_assert(std::endian::native == std::endian::little);
+inline std::size_t sameBytes(const KaUInt8* a, const KaUInt8* b, std::size_t max)
+{
+  std::size_t length = 0;
+  while (length + 8 <= max)
+  {
+    KaUInt64 x, y;
+    std::memcpy(&x, a + length, 8);
+    std::memcpy(&y, b + length, 8);
+    if (const KaUInt64 diff = x ^ y)
+      return length + static_cast<std::size_t>(__builtin_ctzll(diff) >> 3);
+    length += 8;
+  }
+  while (length < max && a[length] == b[length])
+    ++length;
+  return length;
+}
+} // namespace
+
 std::string KaDwgR18Compression::compress(const KaUInt8* p, std::size_t n)
 {
   if (n > 0 && n < 4)
     throw KaError(eInvalidInput, KaString(L"1 to 3 bytes have no compressed form"));
   std::string out;
-  std::vector<int> last(1 << 16, -1);
+  out.reserve(n / 2 + 16);
+  LastSeen last(n);
   auto hash = [&](std::size_t i) { return ((p[i] << 8) ^ (p[i + 1] << 4) ^ p[i + 2] ^ (p[i] >> 3) * 0x9E) & 0xFFFF; };
   bool started = false;          // the first literal run is written
   std::size_t literalStart = 0;  // literals not written yet begin here
@@ -270,16 +337,10 @@ std::string KaDwgR18Compression::compress(const KaUInt8* p, std::size_t n)
   std::size_t i = 0;
   while (i + 3 <= n)
   {
-    const std::size_t h = hash(i);
-    const int candidate = last[h];
-    last[h] = static_cast<int>(i);
+    const long candidate = last.swap(hash(i), i);
     std::size_t length = 0;
     if (candidate >= 0)
-    {
-      const std::size_t c = static_cast<std::size_t>(candidate);
-      while (i + length < n && length < 0xFFFF && p[c + length] == p[i + length])
-        ++length;
-    }
+      length = sameBytes(p + candidate, p + i, std::min<std::size_t>(n - i, 0xFFFF));
     const std::size_t offset = candidate >= 0 ? i - static_cast<std::size_t>(candidate) - 1 : 0;
     // The first literal run cannot be 1 to 3 bytes long.
     const bool firstRunOk = started || i == 0 || i >= 4;
