@@ -75,8 +75,9 @@ KaDbEntity* entityOf(KaDbObject* pObject)
 }
 
 // Classes that keep what a file gave them (modeler data, a proxy's data) write a DWG file only from the
-// form a file of the version gave, and some have no DWG file form yet (the solid history's box and
-// sweep, read from DXF): a trial write tells before the lists are made whether they can.
+// form a file of the version gave, and some have no DWG file form yet (the solid history's box read
+// from DXF) or none for every value (its sweep): a trial write tells before the lists are made whether
+// they can.
 bool keepsFileForm(const KaRxClass* pClass)
 {
   static const wchar_t* const kNames[] = {L"AcDbRegion", L"AcDb3dSolid", L"AcDbBody", L"AcDbProxyEntity",
