@@ -1,4 +1,5 @@
 #include "KaDxfGroupReader.h"
+#include "KaDecimalPowers.h"
 #include "KaDxfCodePage.h"
 
 #include <algorithm>
@@ -395,26 +396,7 @@ bool overflows(std::string_view t)
   return magnitude + exponent > 0;
 }
 
-constexpr std::uint64_t kTen[] = {1u,
-                                  10u,
-                                  100u,
-                                  1000u,
-                                  10000u,
-                                  100000u,
-                                  1000000u,
-                                  10000000u,
-                                  100000000u,
-                                  1000000000u,
-                                  10000000000u,
-                                  100000000000u,
-                                  1000000000000u,
-                                  10000000000000u,
-                                  100000000000000u,
-                                  1000000000000000u,
-                                  10000000000000000u,
-                                  100000000000000000u,
-                                  1000000000000000000u,
-                                  10000000000000000000u};
+constexpr const std::uint64_t* kTen = kaPowersOfTen;
 
 // How many of the eight characters of a word (the first in the lowest byte, little-endian as the files)
 // are digits before any other.

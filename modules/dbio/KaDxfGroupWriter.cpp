@@ -1,4 +1,5 @@
 #include "KaDxfGroupWriter.h"
+#include "KaDecimalPowers.h"
 #include "KaDxfGroupReader.h"
 
 #include <charconv>
@@ -43,26 +44,7 @@ std::size_t shortestFixed(double value, char* out)
   const bool acceptBounds = (m & 1) == 0;
   static constexpr double kPowers[] = {1e-2, 1e-1, 1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,
                                        1e7,  1e8,  1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-  static constexpr std::uint64_t kTen[] = {1u,
-                                           10u,
-                                           100u,
-                                           1000u,
-                                           10000u,
-                                           100000u,
-                                           1000000u,
-                                           10000000u,
-                                           100000000u,
-                                           1000000000u,
-                                           10000000000u,
-                                           100000000000u,
-                                           1000000000000u,
-                                           10000000000000u,
-                                           100000000000000u,
-                                           1000000000000000u,
-                                           10000000000000000u,
-                                           100000000000000000u,
-                                           1000000000000000000u,
-                                           10000000000000000000u};
+  constexpr const std::uint64_t* kTen = kaPowersOfTen;
   std::uint64_t digits;
   int exponent;
   using U128 = unsigned __int128;

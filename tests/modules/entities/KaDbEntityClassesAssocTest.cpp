@@ -649,6 +649,19 @@ void shBox(Groups& g)
   g.wrDouble(42, 0.6383777655023177, -1);
 }
 
+// The sweep's own part after its two transforms, alike in both samples.
+void shSweepEnd(Groups& g)
+{
+  g.wrBool(290, true);
+  g.wrInt16(70, 2);
+  g.wrInt16(71, 2);
+  const bool flags[5] = {true, false, true, true, true};
+  for (int i = 0; i < 5; ++i)
+    g.wrBool(292 + i, flags[i]);
+  g.wrPoint3d(11, KaGePoint3d(0, 0, 0), -1);
+  g.wrString(100, L"AcDbShSweep");
+}
+
 void shSweep(Groups& g)
 {
   shNode(g, 29, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 57.29577951308232, 0, 0, 0, 0, 57.29577951308232}, 1);
@@ -668,14 +681,7 @@ void shSweep(Groups& g)
   for (int code : {46, 47})
     for (int i = 0; i < 16; ++i)
       g.wrDouble(code, i % 5 == 0 ? 1.0 : (i == 3 ? 2231.000092348011 : 0.0), -1);
-  g.wrBool(290, true);
-  g.wrInt16(70, 2);
-  g.wrInt16(71, 2);
-  const bool flags[5] = {true, false, true, true, true};
-  for (int i = 0; i < 5; ++i)
-    g.wrBool(292 + i, flags[i]);
-  g.wrPoint3d(11, KaGePoint3d(0, 0, 0), -1);
-  g.wrString(100, L"AcDbShSweep");
+  shSweepEnd(g);
 }
 
 // example_2018.dxf, handle 2E2, with the reals of its DWG twins: the profile (a polyline) and the path (a
@@ -708,14 +714,7 @@ void shSweepTwin(Groups& g)
     g.wrDouble(46, value, -1);
   for (double value : {c2, 0.0, s2, x, -s2, 0.0, c2, y, 0.0, -1.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1.0})
     g.wrDouble(47, value, -1);
-  g.wrBool(290, true);
-  g.wrInt16(70, 2);
-  g.wrInt16(71, 2);
-  const bool flags[5] = {true, false, true, true, true};
-  for (int i = 0; i < 5; ++i)
-    g.wrBool(292 + i, flags[i]);
-  g.wrPoint3d(11, KaGePoint3d(0, 0, 0), -1);
-  g.wrString(100, L"AcDbShSweep");
+  shSweepEnd(g);
 }
 
 struct ShRow
