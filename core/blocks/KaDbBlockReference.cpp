@@ -228,8 +228,12 @@ void KaDbBlockReferenceImpl::composeForLoad(KaDbObject* pObject, KaDb::SaveType 
   KaDbEntityImpl::composeForLoad(pObject, saveType, version);
   if (m_id.isNull() || pObject->isErased())
     return;
-  // A reference read by its block's id joins the block's list of its inserts here.
+  // A reference read by its block's id joins the block's list of its inserts here; one read by name
+  // joined it when the name was looked up: no second open for write.
+  const bool byName = m_blockId.isNull() && !m_blockName.isEmpty() && m_pDatabase;
   const KaDbObjectId block = resolveBlock();
+  if (byName)
+    return;
   if (KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(block.isNull() ? nullptr : block.openObject(KaDb::kForWrite).get());
       !pBlock.isNull())
     KaDbBlockTableRecordImpl::getImpl(pBlock.get())->addReferenceId(m_id);
