@@ -139,6 +139,7 @@
 #include "KaDbShHistory.h"
 #include "KaDbShSweep.h"
 #include "KaDbSectionSettings.h"
+#include "KaDbSaveConversion.h"
 
 
 void KaDbEntitiesModuleImpl::auditDatabase(KaDbDatabase* pDb, KaDbAuditInfo* pAuditInfo)
@@ -255,6 +256,20 @@ KaSmartPtr<KaDbMlineStyle> KaDbEntitiesModuleImpl::newDefaultMlineStyle(const Ka
   pStyle->addElement(-0.5, byLayer, linetypeId);
   return pStyle;
 }
+
+namespace
+{
+// The classes here whose save conversion does more than every entity's (see KaDbSaveConversion.h).
+void markConvertingClasses(bool converts)
+{
+  for (const KaRxClass* pClass :
+       {KaDbXline::desc(), KaDbRay::desc(), KaDbPolyline::desc(), KaDb3dPolyline::desc(), KaDbPolyFaceMesh::desc(),
+        KaDbPolygonMesh::desc(), KaDbEllipse::desc(), KaDbMText::desc(), KaDbLeader::desc(), KaDbMline::desc(),
+        KaDbSpline::desc(), KaDbHatch::desc(), KaDbArcDimension::desc(), KaDbRadialDimensionLarge::desc(),
+        KaDbMLeader::desc(), KaDbTable::desc()})
+    kadbSetConvertsForSave(pClass, converts);
+}
+} // namespace
 
 // Parents before children; removed in the opposite order.
 void KaDbEntitiesModuleImpl::rxInitEntities()
@@ -422,10 +437,12 @@ void KaDbEntitiesModuleImpl::rxInitEntities()
   // annotative extensions, once every class that takes them is registered (multileaders come late)
   KaDbEntityAnnotativePE::attach();
   KaDbEntityObjectContextPE::attach();
+  markConvertingClasses(true);
 }
 
 void KaDbEntitiesModuleImpl::rxUninitEntities()
 {
+  markConvertingClasses(false);
   // annotative extensions, before the classes they hang on go
   KaDbEntityObjectContextPE::detach();
   KaDbEntityAnnotativePE::detach();
