@@ -1,5 +1,4 @@
 #include "KaDbSaveConversion.h"
-#include "KaDbDwgClassMap.h"
 #include "KaDbDatabase.h"
 #include "KaDbHostAppServices.h"
 #include "KaDbObject.h"
@@ -15,10 +14,8 @@
 
 namespace
 {
-constexpr int kViewportType = 34;
-
 // Filled while modules load, read while saving.
-std::vector<const KaRxClass*>& markedClasses()
+std::vector<const KaRxClass*>& asIsClasses()
 {
   static std::vector<const KaRxClass*> classes;
   return classes;
@@ -27,42 +24,38 @@ std::vector<const KaRxClass*>& markedClasses()
 // Bumped by each mark: the answers remembered before it are stale.
 std::atomic<unsigned> g_marks{1};
 
-bool walkForMark(const KaRxClass* pClass)
+// The class itself, not one derived from it: a derived class may add a conversion of its own.
+bool markedAsIs(const KaRxClass* pClass)
 {
-  const std::vector<const KaRxClass*>& marked = markedClasses();
-  // The viewport's record converts its view data.
-  const KaRxClass* pViewport = g_kaDbRegistredDwgClasses[kViewportType];
-  for (const KaRxClass* p = pClass; p; p = p->myParent())
-    if (p == pViewport || std::find(marked.begin(), marked.end(), p) != marked.end())
-      return true;
-  return false;
+  const std::vector<const KaRxClass*>& marked = asIsClasses();
+  return std::find(marked.begin(), marked.end(), pClass) != marked.end();
 }
 
-// The class walk costs more than the open it spares: each thread remembers the answer per class.
-bool convertsForSave(const KaRxClass* pClass)
+// The lookup costs more than the open it spares: each thread remembers the answer per class.
+bool savedAsIs(const KaRxClass* pClass)
 {
   struct Answer
   {
     const KaRxClass* pClass = nullptr;
     unsigned marks = 0;
-    bool converts = false;
+    bool asIs = false;
   };
   thread_local Answer answers[32];
   Answer& answer = answers[(reinterpret_cast<std::uintptr_t>(pClass) >> 4) & 31];
   const unsigned marks = g_marks.load(std::memory_order_relaxed);
   if (answer.pClass != pClass || answer.marks != marks)
-    answer = {pClass, marks, walkForMark(pClass)};
-  return answer.converts;
+    answer = {pClass, marks, markedAsIs(pClass)};
+  return answer.asIs;
 }
 } // namespace
 
-void kadbSetConvertsForSave(const KaRxClass* pClass, bool converts)
+void kadbSetSavedAsIs(const KaRxClass* pClass, bool asIs)
 {
-  std::vector<const KaRxClass*>& marked = markedClasses();
+  std::vector<const KaRxClass*>& marked = asIsClasses();
   const auto at = std::find(marked.begin(), marked.end(), pClass);
-  if (converts && at == marked.end())
+  if (asIs && at == marked.end())
     marked.push_back(pClass);
-  else if (!converts && at != marked.end())
+  else if (!asIs && at != marked.end())
     marked.erase(at);
   g_marks.fetch_add(1, std::memory_order_relaxed);
 }
@@ -83,7 +76,7 @@ const KaDbObject* kadbEntitySavedAsIs(KaDbStub* pStub, KaDbDatabase* pDb, KaDb::
   if (!pObject)
     return nullptr;
   const KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(pObject);
-  if (!pImpl->isEntity() || pImpl->getOpenMode() != KaDb::kNotOpen || convertsForSave(pObject->isA()))
+  if (!pImpl->isEntity() || pImpl->getOpenMode() != KaDb::kNotOpen || !savedAsIs(pObject->isA()))
     return nullptr;
   return pObject;
 }

@@ -20,6 +20,7 @@
 #include "KaDbText.h"
 #include "KaDbAttribute.h"
 #include "KaDbAttributeDefinition.h"
+#include "KaDbBlockReference.h"
 #include "KaDbTrace.h"
 #include "KaDbLine.h"
 #include "KaDbGroup.h"
@@ -259,15 +260,13 @@ KaSmartPtr<KaDbMlineStyle> KaDbEntitiesModuleImpl::newDefaultMlineStyle(const Ka
 
 namespace
 {
-// The classes here whose save conversion does more than every entity's (see KaDbSaveConversion.h).
-void markConvertingClasses(bool converts)
+// The frequent classes here whose save conversion is every entity's alone (none overrides it).
+void markSavedAsIs(bool asIs)
 {
-  for (const KaRxClass* pClass :
-       {KaDbXline::desc(), KaDbRay::desc(), KaDbPolyline::desc(), KaDb3dPolyline::desc(), KaDbPolyFaceMesh::desc(),
-        KaDbPolygonMesh::desc(), KaDbEllipse::desc(), KaDbMText::desc(), KaDbLeader::desc(), KaDbMline::desc(),
-        KaDbSpline::desc(), KaDbHatch::desc(), KaDbArcDimension::desc(), KaDbRadialDimensionLarge::desc(),
-        KaDbMLeader::desc(), KaDbTable::desc()})
-    kadbSetConvertsForSave(pClass, converts);
+  for (const KaRxClass* pClass : {KaDbLine::desc(), KaDbCircle::desc(), KaDbArc::desc(), KaDbPoint::desc(),
+                                  KaDbText::desc(), KaDbAttribute::desc(), KaDbAttributeDefinition::desc(),
+                                  KaDbFace::desc(), KaDbSolid::desc(), KaDbTrace::desc(), KaDbBlockReference::desc()})
+    kadbSetSavedAsIs(pClass, asIs);
 }
 } // namespace
 
@@ -437,12 +436,12 @@ void KaDbEntitiesModuleImpl::rxInitEntities()
   // annotative extensions, once every class that takes them is registered (multileaders come late)
   KaDbEntityAnnotativePE::attach();
   KaDbEntityObjectContextPE::attach();
-  markConvertingClasses(true);
+  markSavedAsIs(true);
 }
 
 void KaDbEntitiesModuleImpl::rxUninitEntities()
 {
-  markConvertingClasses(false);
+  markSavedAsIs(false);
   // annotative extensions, before the classes they hang on go
   KaDbEntityObjectContextPE::detach();
   KaDbEntityAnnotativePE::detach();
