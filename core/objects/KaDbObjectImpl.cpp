@@ -18,6 +18,7 @@
 #include "KaDbHostAppServices.h"
 #include "KaDbObjectNames.h"
 #include "KaDbOwnershipWalk.h"
+#include "KaDbSaveConversion.h"
 #include "KaError_InvalidResBuf.h"
 #include "KaError_WithId.h"
 #include "KaResBuf.h"
@@ -1276,6 +1277,14 @@ void KaDbObjectImpl::decomposeForSave(KaDbObject* pObject, KaDb::SaveType saveTy
     KaDbStub* pOwned = ownedId;
     if (pOwned->isSet(kStubOwnershipChecked) || ownedId.isErased())
       return false;
+    // Most entities have nothing to convert: not opened, what they own is walked all the same.
+    if (const KaDbObject* pAsIs = kadbEntitySavedAsIs(pOwned, m_pDatabase, saveType, version))
+    {
+      pOwned->setFlags(kStubOwnershipChecked, true);
+      KaDbDatabaseFiling(m_pDatabase).progressConversion();
+      KaDbOwnershipWalk::ownedIds(pAsIs, next);
+      return true;
+    }
     KaDbObjectPtr p = ownedId.openObject(KaDb::kForWrite);
     if (p.isNull())
       return false;

@@ -20,6 +20,7 @@
 #include "KaDbText.h"
 #include "KaDbAttribute.h"
 #include "KaDbAttributeDefinition.h"
+#include "KaDbBlockReference.h"
 #include "KaDbTrace.h"
 #include "KaDbLine.h"
 #include "KaDbGroup.h"
@@ -139,6 +140,7 @@
 #include "KaDbShHistory.h"
 #include "KaDbShSweep.h"
 #include "KaDbSectionSettings.h"
+#include "KaDbSaveConversion.h"
 
 
 void KaDbEntitiesModuleImpl::auditDatabase(KaDbDatabase* pDb, KaDbAuditInfo* pAuditInfo)
@@ -255,6 +257,18 @@ KaSmartPtr<KaDbMlineStyle> KaDbEntitiesModuleImpl::newDefaultMlineStyle(const Ka
   pStyle->addElement(-0.5, byLayer, linetypeId);
   return pStyle;
 }
+
+namespace
+{
+// The frequent classes here whose save conversion is every entity's alone (none overrides it).
+void markSavedAsIs(bool asIs)
+{
+  for (const KaRxClass* pClass : {KaDbLine::desc(), KaDbCircle::desc(), KaDbArc::desc(), KaDbPoint::desc(),
+                                  KaDbText::desc(), KaDbAttribute::desc(), KaDbAttributeDefinition::desc(),
+                                  KaDbFace::desc(), KaDbSolid::desc(), KaDbTrace::desc(), KaDbBlockReference::desc()})
+    kadbSetSavedAsIs(pClass, asIs);
+}
+} // namespace
 
 // Parents before children; removed in the opposite order.
 void KaDbEntitiesModuleImpl::rxInitEntities()
@@ -422,10 +436,12 @@ void KaDbEntitiesModuleImpl::rxInitEntities()
   // annotative extensions, once every class that takes them is registered (multileaders come late)
   KaDbEntityAnnotativePE::attach();
   KaDbEntityObjectContextPE::attach();
+  markSavedAsIs(true);
 }
 
 void KaDbEntitiesModuleImpl::rxUninitEntities()
 {
+  markSavedAsIs(false);
   // annotative extensions, before the classes they hang on go
   KaDbEntityObjectContextPE::detach();
   KaDbEntityAnnotativePE::detach();

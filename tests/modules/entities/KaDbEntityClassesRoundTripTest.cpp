@@ -14,6 +14,7 @@
 #include "KaDbLineImpl.h"
 #include "KaDbPoint.h"
 #include "KaDbDescribedFiling.h"
+#include "KaDbSaveConversion.h"
 #include "KaEntityClassFixture.h"
 #include "KaGeMatrix3d.h"
 #include "KaMemoryDwgFiler.h"
@@ -432,3 +433,25 @@ TEST_F(EntityClasses, TextAlignmentRules)
   EXPECT_EQ(q->verticalMode(), KaDb::kTextBase);
 }
 } // namespace
+
+// The save conversion leaves closed only entities of classes marked as having nothing to convert, and only
+// for versions that keep their data as it is; a class without the mark (a new one, say) is converted.
+TEST_F(EntityClasses, SaveConversionSkipsOnlyMarkedClassesOfNewerVersions)
+{
+  const KaDbObjectId line = m_pDb->addKaDbObject(KaDbLine::createObject());
+  const KaDbObjectId ellipse = m_pDb->addKaDbObject(KaDbEllipse::createObject());
+  const KaDbObjectId ray = m_pDb->addKaDbObject(KaDbRay::createObject());
+  const struct
+  {
+    KaDbObjectId id;
+    KaDb::DwgVersion version;
+    bool asIs;
+  } cases[] = {{line, KaDb::kDHL_2018, true},     {line, KaDb::kDHL_2004, true},
+               {line, KaDb::kDHL_2000, false},    {ellipse, KaDb::kDHL_2018, false},
+               {ray, KaDb::kDHL_2018, false}};
+  for (const auto& c : cases)
+    EXPECT_EQ(kadbEntitySavedAsIs(c.id, m_pDb.get(), KaDb::kDxf, c.version) != nullptr, c.asIs)
+        << c.id.objectClass()->name().c_str() << " " << c.version;
+  KaDbObjectPtr pOpen = line.safeOpenObject(KaDb::kForRead);
+  EXPECT_EQ(kadbEntitySavedAsIs(line, m_pDb.get(), KaDb::kDxf, KaDb::kDHL_2018), nullptr) << "an open entity";
+}
