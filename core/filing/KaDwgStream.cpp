@@ -267,22 +267,28 @@ KaUInt8 KaDwgStream::rdBits(unsigned nBits)
   return nBits == 0 ? 0 : static_cast<KaUInt8>(takeBits(nBits));
 }
 
-// The bits go into the one or two bytes they touch at once (a room check a bit was a tenth of a save);
-// the bits around them are kept.
-void KaDwgStream::wrBits(KaUInt8 value, unsigned nBits)
+// Any count of bits (none, or more than a byte: the high ones are written as zeros), one at a time.
+void KaDwgStream::wrBitsOneByOne(KaUInt8 value, unsigned nBits)
 {
-  if (nBits == 0 || nBits > 8)
+  for (unsigned i = nBits; i-- > 0;)
   {
-    for (unsigned i = nBits; i-- > 0;)
-    {
-      KaUInt8* p = writableUpTo(m_nByte);
-      if (i < 8 && ((value >> i) & 1))
-        p[m_nByte] |= m_nMask;
-      else
-        p[m_nByte] &= static_cast<KaUInt8>(~m_nMask);
-      stepBit();
-    }
-    raiseLength();
+    KaUInt8* p = writableUpTo(m_nByte);
+    if (i < 8 && ((value >> i) & 1))
+      p[m_nByte] |= m_nMask;
+    else
+      p[m_nByte] &= static_cast<KaUInt8>(~m_nMask);
+    stepBit();
+  }
+  raiseLength();
+}
+
+// The bits go into the one or two bytes they touch at once (a room check a bit was a tenth of a save);
+// the bits around them are kept. Inline: a call each was a sixth of the bit writes.
+inline void KaDwgStream::wrBits(KaUInt8 value, unsigned nBits)
+{
+  if (nBits == 0 || nBits > 8) [[unlikely]]
+  {
+    wrBitsOneByOne(value, nBits);
     return;
   }
   const unsigned end = m_nBit + nBits; // at most 15: two bytes
@@ -330,9 +336,13 @@ bool KaDwgStream::rdBool()
   return value;
 }
 
+// The commonest write of all: one byte touched, one mask.
 void KaDwgStream::wrBool(bool value)
 {
-  wrBits(value ? 1 : 0, 1);
+  KaUInt8* p = writableUpTo(m_nByte) + m_nByte;
+  *p = static_cast<KaUInt8>(value ? *p | m_nMask : *p & ~m_nMask);
+  stepBit();
+  raiseLength();
 }
 
 KaUInt8 KaDwgStream::rdBB()

@@ -172,6 +172,7 @@ private:
   KaUInt64 takeBits(unsigned nBits);
   double rawDouble(bool check);
   void wrBits(KaUInt8 value, unsigned nBits);
+  void wrBitsOneByOne(KaUInt8 value, unsigned nBits);
   KaUInt8 rdByte();
   void wrByte(KaUInt8 value);
   KaDbObjectId rdId(KaDb::ReferenceType* pRefType);

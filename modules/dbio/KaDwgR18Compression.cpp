@@ -72,32 +72,46 @@ std::size_t twoByteOffset(Source& in, std::size_t& literals)
   return (a >> 2) | (std::size_t(b) << 6);
 }
 
-void putLong(std::string& out, std::size_t v)
+// The writers below put bytes through a cursor into room sized for the worst case (a push per byte
+// was a quarter of the compression).
+void putZeros(char*& out, std::size_t n)
+{
+  std::memset(out, 0, n);
+  out += n;
+}
+
+void putLong(char*& out, std::size_t v)
 {
   if (v <= 0xFF)
   {
-    out.push_back(static_cast<char>(v));
+    *out++ = static_cast<char>(v);
     return;
   }
   const std::size_t zeros = (v - 1) / 0xFF;
-  out.append(zeros, '\0');
-  out.push_back(static_cast<char>(v - 0xFF * zeros));
+  putZeros(out, zeros);
+  *out++ = static_cast<char>(v - 0xFF * zeros);
+}
+
+void putBytes(char*& out, const KaUInt8* p, std::size_t n)
+{
+  std::memcpy(out, p, n);
+  out += n;
 }
 
 // A literal run of 4 or more bytes after its length.
-void putLiterals(std::string& out, const KaUInt8* p, std::size_t n)
+void putLiterals(char*& out, const KaUInt8* p, std::size_t n)
 {
   if (n <= 18)
-    out.push_back(static_cast<char>(n - 3));
+    *out++ = static_cast<char>(n - 3);
   else
   {
-    out.push_back('\0');
+    *out++ = '\0';
     const std::size_t v = n - 0x12;
     const std::size_t zeros = (v - 1) / 0xFF;
-    out.append(zeros, '\0');
-    out.push_back(static_cast<char>(v - 0xFF * zeros));
+    putZeros(out, zeros);
+    *out++ = static_cast<char>(v - 0xFF * zeros);
   }
-  out.append(reinterpret_cast<const char*>(p), n);
+  putBytes(out, p, n);
 }
 
 // Whether a back reference of this distance (bytes back less one) and length has a form.
@@ -108,22 +122,23 @@ bool encodable(std::size_t offset, std::size_t length)
   return offset <= 0x7FFE && length >= 4;
 }
 
-void putMatch(std::string& out, std::size_t offset, std::size_t length, std::size_t literals)
+void putMatch(char*& out, std::size_t offset, std::size_t length, std::size_t literals)
 {
   if (offset <= 0x3FF && length <= 14)
   {
-    out.push_back(static_cast<char>(((length + 1) << 4) | ((offset & 3) << 2) | literals));
-    out.push_back(static_cast<char>(offset >> 2));
+    out[0] = static_cast<char>(((length + 1) << 4) | ((offset & 3) << 2) | literals);
+    out[1] = static_cast<char>(offset >> 2);
+    out += 2;
     return;
   }
   std::size_t o = offset;
   if (offset <= 0x3FFF)
   {
     if (length <= 33)
-      out.push_back(static_cast<char>(0x1E + length));
+      *out++ = static_cast<char>(0x1E + length);
     else
     {
-      out.push_back(0x20);
+      *out++ = 0x20;
       putLong(out, length - 0x21);
     }
   }
@@ -131,15 +146,16 @@ void putMatch(std::string& out, std::size_t offset, std::size_t length, std::siz
   {
     o = offset - 0x3FFF;
     if (length <= 17)
-      out.push_back(static_cast<char>(0x10 | (length - 2)));
+      *out++ = static_cast<char>(0x10 | (length - 2));
     else
     {
-      out.push_back(0x10);
+      *out++ = 0x10;
       putLong(out, length - 9);
     }
   }
-  out.push_back(static_cast<char>(((o & 0x3F) << 2) | literals));
-  out.push_back(static_cast<char>(o >> 6));
+  out[0] = static_cast<char>(((o & 0x3F) << 2) | literals);
+  out[1] = static_cast<char>(o >> 6);
+  out += 2;
 }
 } // namespace
 
@@ -251,9 +267,7 @@ public:
   {
     if (n >= kLimit)
       throw KaError(eInvalidInput, KaString(L"more than 2 GB in one compressed page"));
-    // The thread's table is found once: each look-up of a library's thread storage is a call.
-    thread_local Table t_table;
-    Table& table = t_table;
+    Table& table = threadTable();
     m_pEntries = table.entries;
     // Positions of this call end at base + n, below the range's end.
     if (table.next > kLimit - n)
@@ -279,6 +293,13 @@ private:
     KaUInt32 entries[1 << 16] = {};
     KaUInt32 next = 1;
   };
+  // Found once a page, out of line: inlined, the compiler looked the thread storage up again (a call)
+  // for every position.
+  [[gnu::noinline]] static Table& threadTable()
+  {
+    thread_local Table t_table;
+    return t_table;
+  }
   KaUInt32* m_pEntries = nullptr;
   KaUInt32 m_base = 0;
 };
@@ -308,8 +329,10 @@ std::string KaDwgR18Compression::compress(const KaUInt8* p, std::size_t n)
 {
   if (n > 0 && n < 4)
     throw KaError(eInvalidInput, KaString(L"1 to 3 bytes have no compressed form"));
-  std::string out;
-  out.reserve(n / 2 + 16);
+  // A reference takes no more bytes than it stands for, a literal run (4 bytes or more) at most twice
+  // its bytes, the end mark one: 2n + 1 at most.
+  std::string room(2 * n + 1, '\0');
+  char* out = room.data();
   LastSeen last(n);
   auto hash = [&](std::size_t i) { return ((p[i] << 8) ^ (p[i + 1] << 4) ^ p[i + 2] ^ (p[i] >> 3) * 0x9E) & 0xFFFF; };
   bool started = false;          // the first literal run is written
@@ -330,7 +353,7 @@ std::string KaDwgR18Compression::compress(const KaUInt8* p, std::size_t n)
       if (count > 3)
         putLiterals(out, p + literalStart, count);
       else
-        out.append(reinterpret_cast<const char*>(p + literalStart), count);
+        putBytes(out, p + literalStart, count);
     }
     pending = false;
   };
@@ -357,6 +380,7 @@ std::string KaDwgR18Compression::compress(const KaUInt8* p, std::size_t n)
     literalStart = i;
   }
   flush(n);
-  out.push_back(0x11);
-  return out;
+  *out++ = 0x11;
+  room.resize(static_cast<std::size_t>(out - room.data()));
+  return room;
 }
