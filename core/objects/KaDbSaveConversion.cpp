@@ -8,8 +8,6 @@
 #include "KaRxClass.h"
 
 #include <algorithm>
-#include <atomic>
-#include <cstdint>
 #include <vector>
 
 namespace
@@ -21,31 +19,12 @@ std::vector<const KaRxClass*>& asIsClasses()
   return classes;
 }
 
-// Bumped by each mark: the answers remembered before it are stale.
-std::atomic<unsigned> g_marks{1};
-
-// The class itself, not one derived from it: a derived class may add a conversion of its own.
-bool markedAsIs(const KaRxClass* pClass)
+// The class itself, not one derived from it: a derived class may add a conversion of its own. A dozen
+// classes: a plain search costs less than the open it spares.
+bool savedAsIs(const KaRxClass* pClass)
 {
   const std::vector<const KaRxClass*>& marked = asIsClasses();
   return std::find(marked.begin(), marked.end(), pClass) != marked.end();
-}
-
-// The lookup costs more than the open it spares: each thread remembers the answer per class.
-bool savedAsIs(const KaRxClass* pClass)
-{
-  struct Answer
-  {
-    const KaRxClass* pClass = nullptr;
-    unsigned marks = 0;
-    bool asIs = false;
-  };
-  thread_local Answer answers[32];
-  Answer& answer = answers[(reinterpret_cast<std::uintptr_t>(pClass) >> 4) & 31];
-  const unsigned marks = g_marks.load(std::memory_order_relaxed);
-  if (answer.pClass != pClass || answer.marks != marks)
-    answer = {pClass, marks, markedAsIs(pClass)};
-  return answer.asIs;
 }
 } // namespace
 
@@ -57,7 +36,6 @@ void kadbSetSavedAsIs(const KaRxClass* pClass, bool asIs)
     marked.push_back(pClass);
   else if (!asIs && at != marked.end())
     marked.erase(at);
-  g_marks.fetch_add(1, std::memory_order_relaxed);
 }
 
 const KaDbObject* kadbEntitySavedAsIs(KaDbStub* pStub, KaDbDatabase* pDb, KaDb::SaveType saveType,

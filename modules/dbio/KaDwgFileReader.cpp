@@ -117,14 +117,20 @@ KaRxClass* proxyStandIn(int type, KaRxClass* pBuilt, bool entity, int& standsFor
   return pProxy;
 }
 
-// The bytes go back to the system, not only to the heap: the heap keeps what is freed for later arrays, and
-// the file's bytes would stay resident through the read of the objects, most of the read's peak besides them.
-void giveBack(std::vector<KaUInt8>& bytes)
+std::uintptr_t systemPage()
 {
   static const std::uintptr_t page = [] {
     const long size = ::sysconf(_SC_PAGESIZE);
     return static_cast<std::uintptr_t>(size > 0 ? size : 4096);
   }();
+  return page;
+}
+
+// The bytes go back to the system, not only to the heap: the heap keeps what is freed for later arrays, and
+// the file's bytes would stay resident through the read of the objects, most of the read's peak besides them.
+void giveBack(std::vector<KaUInt8>& bytes)
+{
+  const std::uintptr_t page = systemPage();
   const auto start = reinterpret_cast<std::uintptr_t>(bytes.data());
   const std::uintptr_t from = (start + page - 1) / page * page;
   const std::uintptr_t to = (start + bytes.size()) / page * page;
@@ -634,10 +640,7 @@ void KaDwgFileReader::releaseRead()
     return;
   // Only whole pages the objects' bytes own: what is below the floor is read no more (everything of the
   // file before the objects was read before them). A page given back reads as zeros, were it read again.
-  static const std::uintptr_t page = [] {
-    const long size = ::sysconf(_SC_PAGESIZE);
-    return static_cast<std::uintptr_t>(size > 0 ? size : 4096);
-  }();
+  const std::uintptr_t page = systemPage();
   // Each give-back makes every processor running the reader's threads drop its address cache, and one that
   // cuts into a huge page splits it: given back in aligned steps of a huge page, a few dozen calls, not one
   // per block of entries (those were a sixth of a large read's time).

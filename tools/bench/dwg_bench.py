@@ -113,16 +113,12 @@ if not os.path.isdir(dwg_in) or not any(f.lower().endswith(".dwg") for f in os.l
             os.remove(os.path.join(dwg_in, f))
 dwg = only_file(dwg_in, ".dwg")
 
-if "--read-phase" in sys.argv:
-    elapsed, peak = read_phase(dwg_in, os.path.join(work, "dwg-read-phase"))
-    report(f"read phase {version} DWG (read alone)", os.path.getsize(dwg), elapsed, peak)
-    sys.exit(0)
-
-elapsed, peak = convert(src, os.path.join(work, "dwg-write"), version, "DWG")
-report(f"write {version} DWG (from DXF)", os.path.getsize(drawing), elapsed, peak)
-elapsed, peak = convert(dwg_in, os.path.join(work, "dwg-read"), "ACAD2018", "DXF")
-report(f"read {version} DWG (to DXF)", os.path.getsize(dwg), elapsed, peak)
-elapsed, peak = convert(dwg_in, os.path.join(work, "dwg-both"), version, "DWG")
-report(f"read and write {version} DWG", os.path.getsize(dwg), elapsed, peak)
+if "--read-phase" not in sys.argv:
+    elapsed, peak = convert(src, os.path.join(work, "dwg-write"), version, "DWG")
+    report(f"write {version} DWG (from DXF)", os.path.getsize(drawing), elapsed, peak)
+    elapsed, peak = convert(dwg_in, os.path.join(work, "dwg-read"), "ACAD2018", "DXF")
+    report(f"read {version} DWG (to DXF)", os.path.getsize(dwg), elapsed, peak)
+    elapsed, peak = convert(dwg_in, os.path.join(work, "dwg-both"), version, "DWG")
+    report(f"read and write {version} DWG", os.path.getsize(dwg), elapsed, peak)
 elapsed, peak = read_phase(dwg_in, os.path.join(work, "dwg-read-phase"))
 report(f"read phase {version} DWG (read alone)", os.path.getsize(dwg), elapsed, peak)
