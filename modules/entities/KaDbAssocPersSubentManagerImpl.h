@@ -19,6 +19,10 @@ public:
   KaInt32 m_version = 2;
   KaInt32 m_head[3] = {3, 0, 2};
   KaInt32 m_lastId = 0;
+  // The count of records and their integers, all records' in a row, as read: no drawing seen tells where
+  // one record ends or what its integers are.
+  KaInt32 m_records = 0;
+  std::vector<KaInt32> m_recordData;
   std::vector<KaInt32> m_ids[2];
   bool m_flag = false;
 };

@@ -257,7 +257,10 @@ TEST_F(KaDwgProxyTest, CorpusObjectsOfPinnedFormsReadIntoTheirClass)
   } rows[] = {{"example_2000.dwg", 0x2E2, "AcDbShSweep"},
               {"example_r14.dwg", 0x2E2, "AcDbShSweep"},
               {"example_2018.dwg", 0x2E2, "AcDbShSweep"},
-              {"2000_Cone.dwg", 0x209, "AcDbAssocPersSubentManager"}};
+              {"2000_Cone.dwg", 0x209, "AcDbAssocPersSubentManager"},
+              {"example_2000.dwg", 0x2DF, "AcDbAssocPersSubentManager"},
+              {"example_r14.dwg", 0x2DF, "AcDbAssocPersSubentManager"},
+              {"example_2018.dwg", 0x2DF, "AcDbAssocPersSubentManager"}};
   for (const auto& row : rows)
   {
     SCOPED_TRACE(row.file);

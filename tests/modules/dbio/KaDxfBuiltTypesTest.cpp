@@ -95,9 +95,7 @@ const BuiltType kBuiltTypes[] = {
     // association framework and solid history (the networks, actions, bodies and parameters of the corpus's
     // 2000 drawing are of another version of their classes: carried)
     {"ACDBASSOCDEPENDENCY", false}, {"ACAD_EVALUATION_GRAPH", false}, {"ACSH_HISTORY_CLASS", false},
-    {"ACSH_BOX_CLASS", false}, {"ACSH_SWEEP_CLASS", false},
-    // (ACDBASSOCPERSSUBENTMANAGER is read through its class only without records: two of the corpus's three
-    // have one, carried)
+    {"ACSH_BOX_CLASS", false}, {"ACSH_SWEEP_CLASS", false}, {"ACDBASSOCPERSSUBENTMANAGER", false},
 };
 
 const BuiltType* builtType(std::string_view name)

@@ -149,6 +149,23 @@ void geomDependency(Groups& g, KaInt32 status, const wchar_t* subentClass, std::
   g.wrBool(290, false);
 }
 
+// The groups of a subentity id manager: version, head (3, 0, 2), last id, the count of records and their
+// integers, then the lists' integers (counts, ids, the third list's 0) and the closing flag.
+void persSubentManager(Groups& g, KaInt32 version, KaInt32 lastId, KaInt32 records,
+                       std::initializer_list<KaInt32> recordData, std::initializer_list<KaInt32> lists)
+{
+  g.wrString(100, L"AcDbAssocPersSubentManager");
+  ints(g, {version, 3, 0, 2, lastId, records});
+  ints(g, recordData);
+  ints(g, lists);
+  g.wrBool(290, false);
+}
+
+// The one record every drawing seen holds (example_2000, example_2018 and example_r14, DWG and DXF alike).
+const std::initializer_list<KaInt32> kSubentRecord = {5, 0, 4, 3, 2, 2, 2, 21, 0, 0, 0, 0, 1, 3, 1,
+                                                      1000000000, 1001, 1, 1000000000, 51001, 1, 1000000000,
+                                                      351001, 0, 0, 0, 900, 0, 900, 0};
+
 // example_2018.dwg, handles 390, 38E, 391, 392, 393, 394, 397, 2E3, 2E4, 396, 2E0 (example_2000.dwg
 // and 2000_Cone.dwg give the persistent id manager the same form, with entries).
 const TwinRow kTwins[] = {
@@ -381,6 +398,18 @@ const TwinRow kTwins[] = {
        g.wrBool(290, false);
      },
      "40503902406A00", 49, "", KaDb::kDHL_2000},
+    // example_2018.dwg and example_2000.dwg (example_r14.dwg alike), handle 2DF, against their DXF twins:
+    // managers with one record, every integer a long.
+    {"ACDBASSOCPERSSUBENTMANAGER with a record", [] { return KaDbObjectPtr(KaDbAssocPersSubentManager::createObject()); },
+     [](Groups& g) { persSubentManager(g, 2, 3, 1, kSubentRecord, {3, 1, 2, 3, 1, 1, 0}); },
+     "4090390240D01416411034090240915AA4050340400CA9A3B3A40C0001010032A68EC39C7000040400CA9A3B0656C1402A2100C00022100C00"
+     "0240D0140903405018",
+     527, ""},
+    {"2000: ACDBASSOCPERSSUBENTMANAGER with a record", [] { return KaDbObjectPtr(KaDbAssocPersSubentManager::createObject()); },
+     [](Groups& g) { persSubentManager(g, 1, 3, 1, kSubentRecord, {2, 2, 3, 0}); },
+     "4050390240D01416411034090240915AA4050340400CA9A3B3A40C0001010032A68EC39C7000040400CA9A3B0656C1402A2100C00022100C00"
+     "024090240E00",
+     497, "", KaDb::kDHL_2000},
     // example_2018.dwg and example_2000.dwg (example_r14.dwg alike), handle 2E2; its DXF twin example_2018.dxf
     // gives the reals to 16 digits.
     {"ACSH_SWEEP_CLASS", [] { return KaDbObjectPtr(KaDbShSweep::createObject()); }, shSweepTwin,
@@ -540,6 +569,13 @@ const RefusedRow kRefused[] = {
        ints(g, {2, 0, 2, 0, 1, 0});
      },
      eInvalidInput},
+    // A record's end is not known: the lists read to the end from two places (after 7, and after 7, 1).
+    {"subentity id manager whose records' end is not known", [] { return KaDbObjectPtr(KaDbAssocPersSubentManager::createObject()); },
+     [](Groups& g) { persSubentManager(g, 2, 1, 1, {7}, {1, 0, 0, 0}); },
+     eInvalidInput},
+    {"subentity id manager whose lists do not close its data", [] { return KaDbObjectPtr(KaDbAssocPersSubentManager::createObject()); },
+     [](Groups& g) { persSubentManager(g, 2, 3, 1, {7}, {1, 2, 0, 5}); },
+     eInvalidInput},
     {"graph with edges", [] { return KaDbObjectPtr(KaDbEvalGraph::createObject()); },
      [](Groups& g) {
        g.wrString(100, L"AcDbEvalGraph");
@@ -587,6 +623,45 @@ TEST_F(AssocClasses, GeomDependencyIdWithoutA2007FormIsRefusedForSuchAFile)
   KaDbAssocGeomDependencyPtr pBack = KaDbAssocGeomDependency::createObject();
   ASSERT_EQ(pBack->dwgInFields(&copy), eOk);
   EXPECT_EQ(pBack->subentIdClass(), KaString(L"AcDbAssocSimplePersSubentId"));
+}
+
+TEST_F(AssocClasses, SubentManagerRecordsOfAFileAreReadWhereTheListsTellTheirEnd)
+{
+  // A file's records are not counted in integers: the lists that close the data must read from one place.
+  struct Case
+  {
+    const char* name;
+    std::vector<KaInt32> data; // after the common part, up to the closing bit
+    KaResult code;
+  };
+  const Case cases[] = {
+      {"one place", {2, 3, 0, 2, 3, 1, 7, 1, 3, 0, 0}, eOk},
+      {"two places", {2, 3, 0, 2, 1, 1, 7, 1, 0, 0, 0}, eNotImplementedYet},
+      {"no place", {2, 3, 0, 2, 3, 1, 7, 1, 2, 0, 5}, eNotImplementedYet},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    KaDbAssocPersSubentManagerPtr p = KaDbAssocPersSubentManager::createObject();
+    KaStaticRxObject<KaSplitStream> file;
+    KaBinaryData bytes;
+    file.openW(&bytes);
+    p->KaDbObject::dwgOutFields(&file);
+    for (KaInt32 v : c.data)
+      file.wrInt32(v);
+    file.wrBool(false);
+    const KaUInt64 n = file.bitPosition();
+    file.close();
+    file.openR(bytes.asArrayPtr(), n);
+    EXPECT_EQ(resultOf([&] { return p->dwgInFields(&file); }), c.code);
+    if (c.code == eOk)
+    {
+      EXPECT_EQ(p->recordCount(), 1);
+      EXPECT_EQ(p->recordData(), std::vector<KaInt32>({7}));
+      EXPECT_EQ(p->ids(0), std::vector<KaInt32>({3}));
+      EXPECT_TRUE(p->ids(1).empty());
+    }
+  }
 }
 
 TEST_F(AssocClasses, DwgCountsBeyondTheDataAreRefused)
@@ -845,23 +920,49 @@ TEST_F(AssocClasses, AssocPersSubentManagerWithoutRecordsGoesThroughEveryForm)
   EXPECT_EQ(fileIn.bitPosition(), written);
 }
 
-// A manager with records: DXF refuses it (the loader carries it, named), a DWG file's (example_2018.dwg,
-// handle 2DF) stays the proxy the file gives.
-TEST_F(AssocClasses, AssocPersSubentManagerWithRecordsStaysAsRead)
+// A manager with a record (example_2018.dwg, handle 2DF, and its DXF twin): DXF and the DWG file's data
+// give the same integers, the record's kept as read; one bit more after the closing one and the file's
+// data stays the proxy it was.
+TEST_F(AssocClasses, AssocPersSubentManagerWithARecordKeepsItsIntegers)
 {
   Groups in;
   in.setVersion(KaDb::kDHL_2018);
   assocManagerWithARecord(in);
-  KaDbObjectPtr p = KaDbAssocPersSubentManager::createObject();
-  const KaResult code = resultOf([&] { return p->dxfInFields(&in); });
-  EXPECT_EQ(code, eInvalidInput);
+  KaDbAssocPersSubentManagerPtr pDxf = KaDbAssocPersSubentManager::createObject();
+  ASSERT_EQ(pDxf->dxfInFields(&in), eOk);
 
   const std::string hex = "4090390240D01416411034090240915AA4050340400CA9A3B3A40C0001010032A68EC39C7000040400CA9A3B0656C1402A"
                           "2100C00022100C000240D0140903405018";
   KaBinaryData bytes;
   for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
     bytes.append(static_cast<KaUInt8>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  // The object's common part, then the class's data of nBits.
+  KaBinaryData withCommon[2];
+  KaUInt64 nBits[2] = {527, 528};
+  for (int i = 0; i < 2; ++i)
+  {
+    KaStaticRxObject<KaSplitStream> out;
+    out.openW(&withCommon[i]);
+    pDxf->KaDbObject::dwgOutFields(&out);
+    out.wrBitRun(bytes.asArrayPtr(), nBits[i]);
+    nBits[i] = out.bitPosition();
+    out.close();
+  }
   KaStaticRxObject<KaSplitStream> file;
-  file.openR(bytes.asArrayPtr(), 528);
-  EXPECT_EQ(KaDbAssocPersSubentManager::createObject()->dwgInFields(&file), eNotImplementedYet);
+  file.openR(withCommon[0].asArrayPtr(), nBits[0]);
+  KaDbAssocPersSubentManagerPtr pDwg = KaDbAssocPersSubentManager::createObject();
+  ASSERT_EQ(pDwg->dwgInFields(&file), eOk);
+  for (const KaDbAssocPersSubentManager* p : {pDxf.get(), pDwg.get()})
+  {
+    EXPECT_EQ(p->lastId(), 3);
+    EXPECT_EQ(p->recordCount(), 1);
+    EXPECT_EQ(p->recordData().size(), 30u);
+    EXPECT_EQ(p->recordData().front(), 5);
+    EXPECT_EQ(p->ids(0), (std::vector<KaInt32>{1, 2, 3}));
+    EXPECT_EQ(p->ids(1), (std::vector<KaInt32>{1}));
+  }
+
+  KaStaticRxObject<KaSplitStream> longer;
+  longer.openR(withCommon[1].asArrayPtr(), nBits[1]);
+  EXPECT_EQ(KaDbAssocPersSubentManager::createObject()->dwgInFields(&longer), eNotImplementedYet);
 }
