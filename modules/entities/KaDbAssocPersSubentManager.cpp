@@ -185,7 +185,7 @@ KaResult dxfIn(Manager* pManager, KaDbDxfFiler* pFiler)
     while (in.at(90) && all.size() <= static_cast<std::size_t>(KaDbAssocDxfCursor::kMaxCount))
       all.push_back(in.int32(90));
     if (!takeRecordsAndLists(p, all))
-      in.fail(KaString().format(L"%d records whose end is not known (no one place where the lists that follow them begin)",
+      in.fail(KaString().format(L"records (%d) whose end is not known: no one place where the lists after them begin",
                                 p->m_records));
   }
   else
