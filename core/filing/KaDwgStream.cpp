@@ -400,7 +400,17 @@ void KaDwgStream::wrBytes(const void* pBuffer, KaUInt32 nBytes)
     KaUInt8* p = writableUpTo(KaUInt64(m_nByte) + nBytes) + m_nByte;
     const unsigned s = m_nBit;
     p[0] = static_cast<KaUInt8>((p[0] & (0xFF00u >> s)) | (pIn[0] >> s));
-    for (KaUInt32 i = 1; i < nBytes; ++i)
+    KaUInt32 i = 1;
+    // Seven bytes a step from one load of eight (a byte a step was the most of a DWG save's copying of
+    // an object's parts); the eighth byte stored is written again by the next step or the last byte.
+    for (; i + 7 <= nBytes; i += 7)
+    {
+      KaUInt64 window;
+      std::memcpy(&window, pIn + i - 1, 8);
+      window = __builtin_bswap64(__builtin_bswap64(window) << (8 - s));
+      std::memcpy(p + i, &window, 8);
+    }
+    for (; i < nBytes; ++i)
       p[i] = static_cast<KaUInt8>((pIn[i - 1] << (8 - s)) | (pIn[i] >> s));
     p[nBytes] = static_cast<KaUInt8>(pIn[nBytes - 1] << (8 - s));
   }

@@ -347,6 +347,38 @@ TEST(KaDwgStream, RewritingInsideWrittenData)
   EXPECT_EQ(bytesOf(data), (Bytes{0x55, 0x00}));
 }
 
+TEST(KaDwgStream, RunsOfBytesOffAByteBoundaryMatchBitByBitWrites)
+{
+  // Every bit offset and run lengths around the eight-byte steps, over bytes already written (all ones):
+  // the bits before the run are kept, those after it in its last byte cleared.
+  KaUInt8 run[40];
+  for (unsigned i = 0; i < sizeof(run); ++i)
+    run[i] = static_cast<KaUInt8>(i * 37 + 11);
+  for (unsigned offset = 1; offset < 8; ++offset)
+    for (unsigned n : {1u, 2u, 6u, 7u, 8u, 9u, 14u, 15u, 16u, 22u, 40u})
+    {
+      SCOPED_TRACE(std::to_string(offset) + " " + std::to_string(n));
+      KaBinaryData data;
+      Stream s;
+      s.openW(&data);
+      for (unsigned i = 0; i < 8 * (n + 2); ++i)
+        s.wrBool(true);
+      s.seek(offset, KaDb::kSeekFromStart);
+      s.wrBytes(run, n);
+      s.seek(0, KaDb::kSeekFromEnd);
+      s.close();
+      Bytes expected(n + 2, 0xFF);
+      for (unsigned bit = 0; bit < 8 * n + 8 - offset; ++bit)
+      {
+        const unsigned at = offset + bit;
+        const bool on = bit < 8 * n && ((run[bit / 8] >> (7 - bit % 8)) & 1);
+        if (!on)
+          expected[at / 8] = static_cast<KaUInt8>(expected[at / 8] & ~(0x80u >> (at % 8)));
+      }
+      EXPECT_EQ(bytesOf(data), expected);
+    }
+}
+
 TEST(KaDwgStream, CloseKeepsBytesUpToThePosition)
 {
   KaBinaryData data;
