@@ -14,6 +14,55 @@
 #include <climits>
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace
+{
+// Places (below 2^32) in the order of their stubs' addresses, ties by place. Stubs come from a few spans
+// of memory: their offsets from the lowest, in units of their common alignment, mostly fit 32 bits, and
+// a radix sort of (offset, place) pairs costs a tenth of a comparison sort through the entries. Returns
+// false when the offsets do not fit: the caller sorts as before.
+template <typename StubOf>
+bool sortByStubAddress(std::vector<KaUInt32>& places, StubOf stubOf)
+{
+  if (places.size() < 2)
+    return true;
+  std::uintptr_t low = UINTPTR_MAX, spread = 0;
+  for (KaUInt32 at : places)
+    low = std::min(low, reinterpret_cast<std::uintptr_t>(stubOf(at)));
+  for (KaUInt32 at : places)
+    spread |= reinterpret_cast<std::uintptr_t>(stubOf(at)) - low;
+  const int shift = spread ? __builtin_ctzll(spread) : 0;
+  if ((spread >> shift) > UINT32_MAX)
+    return false;
+  std::vector<KaUInt64> keys(places.size()), scratch(places.size());
+  for (std::size_t i = 0; i < places.size(); ++i)
+    keys[i] = (KaUInt64((reinterpret_cast<std::uintptr_t>(stubOf(places[i])) - low) >> shift) << 32) | places[i];
+  // The places arrive in ascending order, and each pass keeps the order of equal digits: ties stay by place.
+  const int bits = spread ? 64 - __builtin_clzll(spread >> shift) : 0;
+  constexpr int kDigit = 11;
+  constexpr std::size_t kBuckets = std::size_t(1) << kDigit;
+  std::vector<std::size_t> count(kBuckets);
+  for (int at = 32; at < 32 + bits; at += kDigit)
+  {
+    std::fill(count.begin(), count.end(), 0);
+    for (KaUInt64 k : keys)
+      ++count[(k >> at) & (kBuckets - 1)];
+    if (count[(keys[0] >> at) & (kBuckets - 1)] == keys.size())
+      continue; // one digit for all: nothing moves
+    std::size_t sum = 0;
+    for (std::size_t& c : count)
+      sum += std::exchange(c, sum);
+    for (KaUInt64 k : keys)
+      scratch[count[(k >> at) & (kBuckets - 1)]++] = k;
+    keys.swap(scratch);
+  }
+  for (std::size_t i = 0; i < places.size(); ++i)
+    places[i] = static_cast<KaUInt32>(keys[i]);
+  return true;
+}
+} // namespace
 
 void KaDxfFileWriter::orderByBlocks()
 {
@@ -38,7 +87,8 @@ void KaDxfFileWriter::orderByBlocks()
     return m_entries[a].pStub != m_entries[b].pStub ? m_entries[a].pStub < m_entries[b].pStub : a < b;
   };
   // Stubs are mostly made in the order of their entries: often nothing to sort.
-  if (!std::is_sorted(index.begin(), index.end(), byStub))
+  if (!std::is_sorted(index.begin(), index.end(), byStub) &&
+      !sortByStubAddress(index, [this](KaUInt32 i) { return m_entries[i].pStub; }))
     std::sort(index.begin(), index.end(), byStub);
   constexpr std::size_t kNone = SIZE_MAX;
   // Lookups mostly follow the entries' order: the place after the last one found is tried first.
