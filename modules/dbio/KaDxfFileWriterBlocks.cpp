@@ -91,11 +91,14 @@ void KaDxfFileWriter::orderByBlocks()
       !sortByStubAddress(index, [this](KaUInt32 i) { return m_entries[i].pStub; }))
     std::sort(index.begin(), index.end(), byStub);
   constexpr std::size_t kNone = SIZE_MAX;
-  // Lookups mostly follow the entries' order: the place after the last one found is tried first.
+  // Lookups mostly follow the entries' order: the places next to the last one found are tried first, the
+  // one after it and the one before it (stubs handed out in runs of falling addresses).
   std::size_t hint = 0;
   auto indexOf = [&](const KaDbStub* pStub) {
     if (hint < index.size() && m_entries[index[hint]].pStub == pStub)
       return std::size_t(index[hint++]);
+    if (hint >= 2 && m_entries[index[hint - 2]].pStub == pStub)
+      return std::size_t(index[--hint - 1]);
     const auto at = std::lower_bound(index.begin(), index.end(), pStub,
                                      [this](KaUInt32 i, const KaDbStub* p) { return m_entries[i].pStub < p; });
     if (at == index.end() || m_entries[*at].pStub != pStub)
