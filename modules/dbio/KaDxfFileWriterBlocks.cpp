@@ -19,48 +19,42 @@
 
 namespace
 {
-// Places (below 2^32) in the order of their stubs' addresses, ties by place. Stubs come from a few spans
-// of memory: their offsets from the lowest, in units of their common alignment, mostly fit 32 bits, and
-// a radix sort of (offset, place) pairs costs a tenth of a comparison sort through the entries. Returns
-// false when the offsets do not fit: the caller sorts as before.
+// Places in the order of their stubs' addresses, ties by place: a radix sort of the stubs' offsets from the
+// lowest, in units of their common alignment (stubs come from a few spans of memory: few digits), costs a
+// tenth of a comparison sort through the entries. The offsets are taken again in each pass, not kept: a
+// second array of places is all the memory it takes.
 template <typename StubOf>
-bool sortByStubAddress(std::vector<KaUInt32>& places, StubOf stubOf)
+void sortByStubAddress(std::vector<KaUInt32>& places, StubOf stubOf)
 {
   if (places.size() < 2)
-    return true;
+    return;
   std::uintptr_t low = UINTPTR_MAX, spread = 0;
   for (KaUInt32 at : places)
     low = std::min(low, reinterpret_cast<std::uintptr_t>(stubOf(at)));
   for (KaUInt32 at : places)
     spread |= reinterpret_cast<std::uintptr_t>(stubOf(at)) - low;
   const int shift = spread ? __builtin_ctzll(spread) : 0;
-  if ((spread >> shift) > UINT32_MAX)
-    return false;
-  std::vector<KaUInt64> keys(places.size()), scratch(places.size());
-  for (std::size_t i = 0; i < places.size(); ++i)
-    keys[i] = (KaUInt64((reinterpret_cast<std::uintptr_t>(stubOf(places[i])) - low) >> shift) << 32) | places[i];
-  // The places arrive in ascending order, and each pass keeps the order of equal digits: ties stay by place.
+  const auto offsetOf = [&](KaUInt32 at) { return (reinterpret_cast<std::uintptr_t>(stubOf(at)) - low) >> shift; };
+  // Each pass keeps the order of equal digits: ties stay in the order the places came in.
   const int bits = spread ? 64 - __builtin_clzll(spread >> shift) : 0;
   constexpr int kDigit = 11;
   constexpr std::size_t kBuckets = std::size_t(1) << kDigit;
+  std::vector<KaUInt32> scratch(places.size());
   std::vector<std::size_t> count(kBuckets);
-  for (int at = 32; at < 32 + bits; at += kDigit)
+  for (int at = 0; at < bits; at += kDigit)
   {
     std::fill(count.begin(), count.end(), 0);
-    for (KaUInt64 k : keys)
-      ++count[(k >> at) & (kBuckets - 1)];
-    if (count[(keys[0] >> at) & (kBuckets - 1)] == keys.size())
+    for (KaUInt32 place : places)
+      ++count[(offsetOf(place) >> at) & (kBuckets - 1)];
+    if (count[(offsetOf(places[0]) >> at) & (kBuckets - 1)] == places.size())
       continue; // one digit for all: nothing moves
     std::size_t sum = 0;
     for (std::size_t& c : count)
       sum += std::exchange(c, sum);
-    for (KaUInt64 k : keys)
-      scratch[count[(k >> at) & (kBuckets - 1)]++] = k;
-    keys.swap(scratch);
+    for (KaUInt32 place : places)
+      scratch[count[(offsetOf(place) >> at) & (kBuckets - 1)]++] = place;
+    places.swap(scratch);
   }
-  for (std::size_t i = 0; i < places.size(); ++i)
-    places[i] = static_cast<KaUInt32>(keys[i]);
-  return true;
 }
 } // namespace
 
@@ -87,9 +81,8 @@ void KaDxfFileWriter::orderByBlocks()
     return m_entries[a].pStub != m_entries[b].pStub ? m_entries[a].pStub < m_entries[b].pStub : a < b;
   };
   // Stubs are mostly made in the order of their entries: often nothing to sort.
-  if (!std::is_sorted(index.begin(), index.end(), byStub) &&
-      !sortByStubAddress(index, [this](KaUInt32 i) { return m_entries[i].pStub; }))
-    std::sort(index.begin(), index.end(), byStub);
+  if (!std::is_sorted(index.begin(), index.end(), byStub))
+    sortByStubAddress(index, [this](KaUInt32 i) { return m_entries[i].pStub; });
   constexpr std::size_t kNone = SIZE_MAX;
   // Lookups mostly follow the entries' order: the places next to the last one found are tried first, the
   // one after it and the one before it (stubs handed out in runs of falling addresses).
@@ -131,7 +124,7 @@ void KaDxfFileWriter::orderByBlocks()
       return pChild.isNull() || !pChild->isA() || pChild->isA()->dxfName() != L"SEQEND";
     });
   // The sections are given as the entries are taken; the order is kept by their places, not by copies.
-  std::vector<bool> used(m_entries.size(), false);
+  std::vector<KaUInt8> used(m_entries.size(), 0); // bytes, not bits: looked at once an entry or more
   // Tables, blocks, entities, objects, by the places of their entries. Each entry of the block sections
   // is given once: blocks fill their part from its front, entities from its back (turned at the end).
   std::vector<KaUInt32> order(m_entries.size());
@@ -155,7 +148,7 @@ void KaDxfFileWriter::orderByBlocks()
       todo.pop_back();
       if (used[at])
         continue;
-      used[at] = true;
+      used[at] = 1;
       Entry& e = m_entries[at];
       e.section = section;
       put(at, section);
@@ -235,7 +228,7 @@ void KaDxfFileWriter::orderByBlocks()
     else if (m_entries[i].section == KaDbDxfRawObject::kObjects)
       order[nextObject++] = static_cast<KaUInt32>(i);
   // Applied in place, cycle by cycle, not into a second array.
-  std::vector<bool> placed(m_entries.size(), false);
+  std::vector<KaUInt8> placed(m_entries.size(), 0);
   for (std::size_t start = 0; start < order.size(); ++start)
   {
     if (placed[start])
@@ -244,7 +237,7 @@ void KaDxfFileWriter::orderByBlocks()
     for (std::size_t at = start;;)
     {
       const std::size_t from = order[at];
-      placed[at] = true;
+      placed[at] = 1;
       if (from == start)
       {
         m_entries[at] = first;
