@@ -498,28 +498,55 @@ void KaDxfFileWriter::writeClasses()
   // Built objects of classes the drawing's list lacks (a drawing made in code lists none) still need
   // their records, with the count of their objects; the fixed DWG types have none.
   std::vector<std::pair<KaRxClass*, std::size_t>> unlisted;
+  // The place of the class in unlisted, or kSkip: the answer of the first object of a class holds for all.
+  constexpr std::size_t kSkip = SIZE_MAX;
+  const auto placeOf = [&](KaRxClass* pClass) {
+    if (!pClass || listed.count(pClass) || KaDbDwgClassMap::has(pClass) || KaDbDxfProxy::isProxyClass(pClass))
+      return kSkip;
+    auto it = std::find_if(unlisted.begin(), unlisted.end(), [&](const auto& u) { return u.first == pClass; });
+    if (it != unlisted.end())
+      return static_cast<std::size_t>(it - unlisted.begin());
+    const std::string type = utf8Of(pClass->dxfName());
+    if (type.empty() || firstVersionOf(type) > m_version || KaDbDxfProxy::classNumberOfDxfName(m_pDb, type) >= 0)
+    {
+      listed.insert(pClass);
+      return kSkip;
+    }
+    unlisted.emplace_back(pClass, 0);
+    return unlisted.size() - 1;
+  };
+  struct KnownClass
+  {
+    const KaRxClass* pClass = nullptr;
+    std::size_t place = kSkip;
+  };
+  KnownClass known[64];
+  const bool objectClassKnown = KaDbObject::desc() != nullptr;
   for (const Entry& e : m_entries)
   {
     if (rawOf(e) || e.section == KaDbDxfRawObject::kTables)
       continue;
     // Only the class is asked: the object is looked at in place, not opened.
-    auto* pObject = KaDbObjectId(e.pStub).isErased() ? nullptr : kaDbKindOf<KaDbObject>(e.pStub->getObject().get());
-    KaRxClass* pClass = pObject ? pObject->isA() : nullptr;
-    if (!pClass || listed.count(pClass) || KaDbDwgClassMap::has(pClass) || KaDbDxfProxy::isProxyClass(pClass))
+    if (KaDbObjectId(e.pStub).isErased())
       continue;
-    auto it = std::find_if(unlisted.begin(), unlisted.end(), [&](const auto& u) { return u.first == pClass; });
-    if (it != unlisted.end())
+    KaRxObject* pInPlace = e.pStub->getObject().get();
+    KaRxClass* pClass = pInPlace ? pInPlace->isA() : nullptr;
+    std::size_t place = kSkip;
+    if (!objectClassKnown || !pClass)
     {
-      ++it->second;
-      continue;
+      auto* pObject = kaDbKindOf<KaDbObject>(pInPlace);
+      place = placeOf(pObject ? pObject->isA() : nullptr);
     }
-    const std::string type = utf8Of(pClass->dxfName());
-    if (type.empty() || firstVersionOf(type) > m_version || KaDbDxfProxy::classNumberOfDxfName(m_pDb, type) >= 0)
+    else
     {
-      listed.insert(pClass);
-      continue;
+      // Whether the object is a KaDbObject is its class's answer too.
+      KnownClass& slot = known[(reinterpret_cast<std::uintptr_t>(pClass) >> 4) % std::size(known)];
+      if (slot.pClass != pClass)
+        slot = {pClass, pClass->isDerivedFrom(KaDbObject::desc()) ? placeOf(pClass) : kSkip};
+      place = slot.place;
     }
-    unlisted.emplace_back(pClass, 1);
+    if (place != kSkip)
+      ++unlisted[place].second;
   }
   // A file may list a built class under another DXF name (DATATABLE for ACDBDATATABLE): its record then goes
   // by the name the objects are written with, once.
