@@ -608,6 +608,24 @@ void KaDxfFileWriter::writeClasses()
   // Asked once a class: the type of its objects when they need a record here, else empty. The map
   // keeps the names the records refer to.
   std::unordered_map<const KaRxClass*, std::string> builtTypes;
+  const auto typeOf = [&](const KaRxClass* pClass) -> const std::string& {
+    auto [at, isNew] = builtTypes.try_emplace(pClass);
+    if (isNew)
+    {
+      at->second = utf8Of(pClass->dxfName());
+      if (!needsRecord(at->second))
+        at->second.clear();
+    }
+    return at->second;
+  };
+  // The last answers by class, as above: whether its objects are KaDbObjects, and their type here.
+  struct KnownType
+  {
+    const KaRxClass* pClass = nullptr;
+    bool isObject = false;
+    const std::string* pType = nullptr;
+  };
+  KnownType knownTypes[64];
   for (const Entry& e : m_entries)
   {
     std::string_view type;
@@ -617,21 +635,34 @@ void KaDxfFileWriter::writeClasses()
     {
       // Only the class is asked: an object in memory is looked at in place, not opened.
       const KaDbObjectId id(e.pStub);
-      KaRxClass* pClass = nullptr;
-      if (const auto* pInPlace = kaDbKindOf<KaDbObject>(e.pStub->getObject().get()))
-        pClass = id.isErased() ? nullptr : pInPlace->isA();
-      else if (KaDbObjectPtr pObject = id.openObject(KaDb::kForRead); !pObject.isNull())
-        pClass = pObject->isA();
-      if (!pClass)
-        continue;
-      auto [at, isNew] = builtTypes.try_emplace(pClass);
-      if (isNew)
+      KaRxObject* pInPlace = e.pStub->getObject().get();
+      const KaRxClass* pInPlaceClass = objectClassKnown && pInPlace ? pInPlace->isA() : nullptr;
+      KnownType* pKnown = nullptr;
+      if (pInPlaceClass)
       {
-        at->second = utf8Of(pClass->dxfName());
-        if (!needsRecord(at->second))
-          at->second.clear();
+        pKnown = &knownTypes[(reinterpret_cast<std::uintptr_t>(pInPlaceClass) >> 4) % std::size(knownTypes)];
+        if (pKnown->pClass != pInPlaceClass)
+          *pKnown = {pInPlaceClass, pInPlaceClass->isDerivedFrom(KaDbObject::desc()), nullptr};
       }
-      type = at->second;
+      if (pKnown && pKnown->isObject)
+      {
+        if (id.isErased())
+          continue;
+        if (!pKnown->pType)
+          pKnown->pType = &typeOf(pInPlaceClass);
+        type = *pKnown->pType;
+      }
+      else
+      {
+        KaRxClass* pClass = nullptr;
+        if (const auto* pObjectInPlace = kaDbKindOf<KaDbObject>(pInPlace))
+          pClass = id.isErased() ? nullptr : pObjectInPlace->isA();
+        else if (KaDbObjectPtr pObject = id.openObject(KaDb::kForRead); !pObject.isNull())
+          pClass = pObject->isA();
+        if (!pClass)
+          continue;
+        type = typeOf(pClass);
+      }
     }
     if (!needsRecord(type))
       continue;
