@@ -20,9 +20,9 @@
 namespace
 {
 // Places in the order of their stubs' addresses, ties by place: a radix sort of the stubs' offsets from the
-// lowest, in units of their common alignment (stubs come from a few spans of memory: few digits), costs a
-// tenth of a comparison sort through the entries. The offsets are taken again in each pass, not kept: a
-// second array of places is all the memory it takes.
+// lowest, in units of their common alignment (stubs come from a few spans of memory: few digits), costs less
+// than a comparison sort through the entries. The offsets are taken again in each pass, not kept: a second
+// array of places is all the memory it takes.
 template <typename StubOf>
 void sortByStubAddress(std::vector<KaUInt32>& places, StubOf stubOf)
 {
