@@ -38,6 +38,8 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cstdint>
+#include <iterator>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -496,28 +498,55 @@ void KaDxfFileWriter::writeClasses()
   // Built objects of classes the drawing's list lacks (a drawing made in code lists none) still need
   // their records, with the count of their objects; the fixed DWG types have none.
   std::vector<std::pair<KaRxClass*, std::size_t>> unlisted;
+  // The place of the class in unlisted, or kSkip: the answer of the first object of a class holds for all.
+  constexpr std::size_t kSkip = SIZE_MAX;
+  const auto placeOf = [&](KaRxClass* pClass) {
+    if (!pClass || listed.count(pClass) || KaDbDwgClassMap::has(pClass) || KaDbDxfProxy::isProxyClass(pClass))
+      return kSkip;
+    auto it = std::find_if(unlisted.begin(), unlisted.end(), [&](const auto& u) { return u.first == pClass; });
+    if (it != unlisted.end())
+      return static_cast<std::size_t>(it - unlisted.begin());
+    const std::string type = utf8Of(pClass->dxfName());
+    if (type.empty() || firstVersionOf(type) > m_version || KaDbDxfProxy::classNumberOfDxfName(m_pDb, type) >= 0)
+    {
+      listed.insert(pClass);
+      return kSkip;
+    }
+    unlisted.emplace_back(pClass, 0);
+    return unlisted.size() - 1;
+  };
+  struct KnownClass
+  {
+    const KaRxClass* pClass = nullptr;
+    std::size_t place = kSkip;
+  };
+  KnownClass known[64];
+  const bool objectClassKnown = KaDbObject::desc() != nullptr;
   for (const Entry& e : m_entries)
   {
     if (rawOf(e) || e.section == KaDbDxfRawObject::kTables)
       continue;
     // Only the class is asked: the object is looked at in place, not opened.
-    auto* pObject = KaDbObjectId(e.pStub).isErased() ? nullptr : kaDbKindOf<KaDbObject>(e.pStub->getObject().get());
-    KaRxClass* pClass = pObject ? pObject->isA() : nullptr;
-    if (!pClass || listed.count(pClass) || KaDbDwgClassMap::has(pClass) || KaDbDxfProxy::isProxyClass(pClass))
+    if (KaDbObjectId(e.pStub).isErased())
       continue;
-    auto it = std::find_if(unlisted.begin(), unlisted.end(), [&](const auto& u) { return u.first == pClass; });
-    if (it != unlisted.end())
+    KaRxObject* pInPlace = e.pStub->getObject().get();
+    KaRxClass* pClass = pInPlace ? pInPlace->isA() : nullptr;
+    std::size_t place = kSkip;
+    if (!objectClassKnown || !pClass)
     {
-      ++it->second;
-      continue;
+      auto* pObject = kaDbKindOf<KaDbObject>(pInPlace);
+      place = placeOf(pObject ? pObject->isA() : nullptr);
     }
-    const std::string type = utf8Of(pClass->dxfName());
-    if (type.empty() || firstVersionOf(type) > m_version || KaDbDxfProxy::classNumberOfDxfName(m_pDb, type) >= 0)
+    else
     {
-      listed.insert(pClass);
-      continue;
+      // Whether the object is a KaDbObject is its class's answer too.
+      KnownClass& slot = known[(reinterpret_cast<std::uintptr_t>(pClass) >> 4) % std::size(known)];
+      if (slot.pClass != pClass)
+        slot = {pClass, pClass->isDerivedFrom(KaDbObject::desc()) ? placeOf(pClass) : kSkip};
+      place = slot.place;
     }
-    unlisted.emplace_back(pClass, 1);
+    if (place != kSkip)
+      ++unlisted[place].second;
   }
   // A file may list a built class under another DXF name (DATATABLE for ACDBDATATABLE): its record then goes
   // by the name the objects are written with, once.
@@ -579,6 +608,24 @@ void KaDxfFileWriter::writeClasses()
   // Asked once a class: the type of its objects when they need a record here, else empty. The map
   // keeps the names the records refer to.
   std::unordered_map<const KaRxClass*, std::string> builtTypes;
+  const auto typeOf = [&](const KaRxClass* pClass) -> const std::string& {
+    auto [at, isNew] = builtTypes.try_emplace(pClass);
+    if (isNew)
+    {
+      at->second = utf8Of(pClass->dxfName());
+      if (!needsRecord(at->second))
+        at->second.clear();
+    }
+    return at->second;
+  };
+  // The last answers by class, as above: whether its objects are KaDbObjects, and their type here.
+  struct KnownType
+  {
+    const KaRxClass* pClass = nullptr;
+    bool isObject = false;
+    const std::string* pType = nullptr;
+  };
+  KnownType knownTypes[64];
   for (const Entry& e : m_entries)
   {
     std::string_view type;
@@ -588,21 +635,34 @@ void KaDxfFileWriter::writeClasses()
     {
       // Only the class is asked: an object in memory is looked at in place, not opened.
       const KaDbObjectId id(e.pStub);
-      KaRxClass* pClass = nullptr;
-      if (const auto* pInPlace = kaDbKindOf<KaDbObject>(e.pStub->getObject().get()))
-        pClass = id.isErased() ? nullptr : pInPlace->isA();
-      else if (KaDbObjectPtr pObject = id.openObject(KaDb::kForRead); !pObject.isNull())
-        pClass = pObject->isA();
-      if (!pClass)
-        continue;
-      auto [at, isNew] = builtTypes.try_emplace(pClass);
-      if (isNew)
+      KaRxObject* pInPlace = e.pStub->getObject().get();
+      const KaRxClass* pInPlaceClass = objectClassKnown && pInPlace ? pInPlace->isA() : nullptr;
+      KnownType* pKnown = nullptr;
+      if (pInPlaceClass)
       {
-        at->second = utf8Of(pClass->dxfName());
-        if (!needsRecord(at->second))
-          at->second.clear();
+        pKnown = &knownTypes[(reinterpret_cast<std::uintptr_t>(pInPlaceClass) >> 4) % std::size(knownTypes)];
+        if (pKnown->pClass != pInPlaceClass)
+          *pKnown = {pInPlaceClass, pInPlaceClass->isDerivedFrom(KaDbObject::desc()), nullptr};
       }
-      type = at->second;
+      if (pKnown && pKnown->isObject)
+      {
+        if (id.isErased())
+          continue;
+        if (!pKnown->pType)
+          pKnown->pType = &typeOf(pInPlaceClass);
+        type = *pKnown->pType;
+      }
+      else
+      {
+        KaRxClass* pClass = nullptr;
+        if (const auto* pObjectInPlace = kaDbKindOf<KaDbObject>(pInPlace))
+          pClass = id.isErased() ? nullptr : pObjectInPlace->isA();
+        else if (KaDbObjectPtr pObject = id.openObject(KaDb::kForRead); !pObject.isNull())
+          pClass = pObject->isA();
+        if (!pClass)
+          continue;
+        type = typeOf(pClass);
+      }
     }
     if (!needsRecord(type))
       continue;
@@ -634,13 +694,54 @@ void KaDxfFileWriter::collectObjects()
   m_carried.clear();
   m_leftOutStubs.clear();
   m_entries.reserve(static_cast<std::size_t>(m_pDb->approxNumObjects()));
-  // Whether a class is one of the VX tables: its name compared once, not once an object.
-  std::unordered_map<const KaRxClass*, bool> vxClasses;
-  auto isVx = [&](const KaRxClass* pClass) {
-    auto [at, isNew] = vxClasses.try_emplace(pClass, false);
-    if (isNew)
-      at->second = pClass->name() == L"AcDbVXTable" || pClass->name() == L"AcDbVXTableRecord";
-    return at->second;
+  // What the walk does with an object hangs on its class alone: the class checks are made once a class
+  // (kept in a small table by class), not six times an object. Classes not registered yet are asked of each
+  // object, as kaDbKindOf does.
+  enum class Kind : KaUInt8
+  {
+    kNone, // not an object of the drawing's: nothing to write
+    kRawObject,
+    kRawEntity,
+    kDwgRaw,
+    kVx,
+    kRecord,
+    kBlockRecord,
+    kTable,
+    kBuilt,
+  };
+  const auto kindOf = [](KaRxObject* pObject) {
+    if (kaDbKindOf<KaDbDxfRawEntity>(pObject))
+      return Kind::kRawEntity;
+    if (kaDbKindOf<KaDbDxfRawObject>(pObject))
+      return Kind::kRawObject;
+    if (kaDbKindOf<KaDbDwgRawObject>(pObject))
+      return Kind::kDwgRaw;
+    auto* pBuilt = kaDbKindOf<KaDbObject>(pObject);
+    if (!pBuilt)
+      return Kind::kNone;
+    const KaRxClass* pClass = pBuilt->isA();
+    if (pClass->name() == L"AcDbVXTable" || pClass->name() == L"AcDbVXTableRecord")
+      return Kind::kVx;
+    if (pBuilt->isKindOf(KaDbSymbolTableRecord::desc()))
+      return kaDbKindOf<KaDbBlockTableRecord>(pBuilt) ? Kind::kBlockRecord : Kind::kRecord;
+    return pBuilt->isKindOf(KaDbSymbolTable::desc()) ? Kind::kTable : Kind::kBuilt;
+  };
+  const bool classesKnown = KaDbDxfRawEntity::desc() && KaDbDxfRawObject::desc() && KaDbDwgRawObject::desc() &&
+                            KaDbObject::desc() && KaDbBlockTableRecord::desc();
+  struct KnownClass
+  {
+    const KaRxClass* pClass = nullptr;
+    Kind kind = Kind::kNone;
+  };
+  KnownClass known[64];
+  const auto kindOfCached = [&](KaRxObject* pObject) {
+    const KaRxClass* pClass = pObject->isA();
+    if (!classesKnown || !pClass)
+      return kindOf(pObject);
+    KnownClass& slot = known[(reinterpret_cast<std::uintptr_t>(pClass) >> 4) % std::size(known)];
+    if (slot.pClass != pClass)
+      slot = {pClass, kindOf(pObject)};
+    return slot.kind;
   };
   std::size_t ordinalHint = 0;
   KaDbDatabaseFiling(m_pDb).forEachLiveStub([&](KaDbStub* pStub) {
@@ -650,8 +751,9 @@ void KaDxfFileWriter::collectObjects()
     // A save gathers its ownership marks afresh.
     pStub->setFlags(kStubOwnershipChecked | kStubHardReferenced, false);
     const KaUInt64 handle = static_cast<KaUInt64>(KaDbObjectId(pStub).getHandle());
-    KaDbDxfRawObject* pCarried = kaDbKindOf<KaDbDxfRawObject>(pObject);
-    if (kaDbKindOf<KaDbDxfRawEntity>(pObject))
+    const Kind kind = kindOfCached(pObject);
+    KaDbDxfRawObject* pCarried = kind == Kind::kRawObject ? static_cast<KaDbDxfRawObject*>(pObject) : nullptr;
+    if (kind == Kind::kRawEntity)
     {
       // Written as carried groups, its common part as the entity base has it now.
       const KaDbObjectPtr pOpen = KaDbObjectId(pStub).openObject(KaDb::kForRead);
@@ -673,14 +775,15 @@ void KaDxfFileWriter::collectObjects()
       m_entries.push_back({pStub, pRaw->ordinal(), pRaw->section(), static_cast<KaUInt32>(m_carried.size())});
       m_hasR12Form = m_hasR12Form || pRaw->isR12Form();
     }
-    else if (auto* pDwg = kaDbKindOf<KaDbDwgRawObject>(pObject))
+    else if (kind == Kind::kDwgRaw)
     {
-      warnObject(pDwg->dxfName(), handle, "left out, carried as DWG data, which DXF cannot hold until its class is built");
+      warnObject(static_cast<KaDbDwgRawObject*>(pObject)->dxfName(), handle,
+                 "left out, carried as DWG data, which DXF cannot hold until its class is built");
       m_leftOutStubs.insert(pStub);
     }
-    else if (auto* pBuilt = kaDbKindOf<KaDbObject>(pObject);
-             pBuilt && isVx(pBuilt->isA()))
+    else if (kind == Kind::kVx)
     {
+      auto* pBuilt = static_cast<KaDbObject*>(pObject);
       // An empty table loses nothing: a load makes it again.
       const KaDbObjectPtr pOpen = KaDbObjectId(pStub).openObject(KaDb::kForRead);
       const auto* pTable = dynamic_cast<const KaDbSymbolTable*>(pOpen.get());
@@ -689,25 +792,27 @@ void KaDxfFileWriter::collectObjects()
       warnObject(pBuilt->isA()->name() == L"AcDbVXTable" ? "TABLE" : "VX_TABLE_RECORD", handle,
                  "left out, DXF has no VX table (a DWG table of the viewport entities)");
     }
-    else if (auto* pBuilt = kaDbKindOf<KaDbObject>(pObject))
+    else if (kind == Kind::kRecord || kind == Kind::kBlockRecord)
     {
+      auto* pBuilt = static_cast<KaDbObject*>(pObject);
       // Records are written by their tables; one outside any table has nowhere to go.
-      if (pBuilt->isKindOf(KaDbSymbolTableRecord::desc()))
+      if (kind == Kind::kBlockRecord)
       {
-        if (auto* pBlock = kaDbKindOf<KaDbBlockTableRecord>(pBuilt))
-        {
-          std::string name = utf8Of(KaDbBlockTableRecordImpl::getImpl(pBlock)->getName());
-          for (char& ch : name)
-            ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-          m_blockNames.insert(name);
-        }
-        KaDbStub* pOwner = pStub->owner();
-        KaRxObject* pTable = pOwner ? pOwner->getObject().get() : nullptr;
-        if (!pTable || !pTable->isKindOf(KaDbSymbolTable::desc()))
-          warnObject(utf8Of(pBuilt->isA()->dxfName()), handle, "left out, it belongs to no table");
-        return;
+        std::string name =
+            utf8Of(KaDbBlockTableRecordImpl::getImpl(static_cast<KaDbBlockTableRecord*>(pBuilt))->getName());
+        for (char& ch : name)
+          ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        m_blockNames.insert(name);
       }
-      const bool table = pBuilt->isKindOf(KaDbSymbolTable::desc());
+      KaDbStub* pOwner = pStub->owner();
+      KaRxObject* pTable = pOwner ? pOwner->getObject().get() : nullptr;
+      if (!pTable || !pTable->isKindOf(KaDbSymbolTable::desc()))
+        warnObject(utf8Of(pBuilt->isA()->dxfName()), handle, "left out, it belongs to no table");
+    }
+    else if (kind == Kind::kTable || kind == Kind::kBuilt)
+    {
+      auto* pBuilt = static_cast<KaDbObject*>(pObject);
+      const bool table = kind == Kind::kTable;
       KaUInt32 ordinal = UINT32_MAX;
       if (m_pData)
       {

@@ -14,6 +14,49 @@
 #include <climits>
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace
+{
+// Places in the order of their stubs' addresses, ties by place: a radix sort of the stubs' offsets from the
+// lowest, in units of their common alignment (stubs come from a few spans of memory: few digits), costs less
+// than a comparison sort through the entries. The offsets are taken again in each pass, not kept: a second
+// array of places is all the memory it takes.
+template <typename StubOf>
+void sortByStubAddress(std::vector<KaUInt32>& places, StubOf stubOf)
+{
+  if (places.size() < 2)
+    return;
+  std::uintptr_t low = UINTPTR_MAX, spread = 0;
+  for (KaUInt32 at : places)
+    low = std::min(low, reinterpret_cast<std::uintptr_t>(stubOf(at)));
+  for (KaUInt32 at : places)
+    spread |= reinterpret_cast<std::uintptr_t>(stubOf(at)) - low;
+  const int shift = spread ? __builtin_ctzll(spread) : 0;
+  const auto offsetOf = [&](KaUInt32 at) { return (reinterpret_cast<std::uintptr_t>(stubOf(at)) - low) >> shift; };
+  // Each pass keeps the order of equal digits: ties stay in the order the places came in.
+  const int bits = spread ? 64 - __builtin_clzll(spread >> shift) : 0;
+  constexpr int kDigit = 11;
+  constexpr std::size_t kBuckets = std::size_t(1) << kDigit;
+  std::vector<KaUInt32> scratch(places.size());
+  std::vector<std::size_t> count(kBuckets);
+  for (int at = 0; at < bits; at += kDigit)
+  {
+    std::fill(count.begin(), count.end(), 0);
+    for (KaUInt32 place : places)
+      ++count[(offsetOf(place) >> at) & (kBuckets - 1)];
+    if (count[(offsetOf(places[0]) >> at) & (kBuckets - 1)] == places.size())
+      continue; // one digit for all: nothing moves
+    std::size_t sum = 0;
+    for (std::size_t& c : count)
+      sum += std::exchange(c, sum);
+    for (KaUInt32 place : places)
+      scratch[count[(offsetOf(place) >> at) & (kBuckets - 1)]++] = place;
+    places.swap(scratch);
+  }
+}
+} // namespace
 
 void KaDxfFileWriter::orderByBlocks()
 {
@@ -39,13 +82,16 @@ void KaDxfFileWriter::orderByBlocks()
   };
   // Stubs are mostly made in the order of their entries: often nothing to sort.
   if (!std::is_sorted(index.begin(), index.end(), byStub))
-    std::sort(index.begin(), index.end(), byStub);
+    sortByStubAddress(index, [this](KaUInt32 i) { return m_entries[i].pStub; });
   constexpr std::size_t kNone = SIZE_MAX;
-  // Lookups mostly follow the entries' order: the place after the last one found is tried first.
+  // Lookups mostly follow the entries' order: the places next to the last one found are tried first, the
+  // one after it and the one before it (stubs handed out in runs of falling addresses).
   std::size_t hint = 0;
   auto indexOf = [&](const KaDbStub* pStub) {
     if (hint < index.size() && m_entries[index[hint]].pStub == pStub)
       return std::size_t(index[hint++]);
+    if (hint >= 2 && m_entries[index[hint - 2]].pStub == pStub)
+      return std::size_t(index[--hint - 1]);
     const auto at = std::lower_bound(index.begin(), index.end(), pStub,
                                      [this](KaUInt32 i, const KaDbStub* p) { return m_entries[i].pStub < p; });
     if (at == index.end() || m_entries[*at].pStub != pStub)
@@ -78,7 +124,7 @@ void KaDxfFileWriter::orderByBlocks()
       return pChild.isNull() || !pChild->isA() || pChild->isA()->dxfName() != L"SEQEND";
     });
   // The sections are given as the entries are taken; the order is kept by their places, not by copies.
-  std::vector<bool> used(m_entries.size(), false);
+  std::vector<KaUInt8> used(m_entries.size(), 0); // bytes, not bits: looked at once an entry or more
   // Tables, blocks, entities, objects, by the places of their entries. Each entry of the block sections
   // is given once: blocks fill their part from its front, entities from its back (turned at the end).
   std::vector<KaUInt32> order(m_entries.size());
@@ -102,7 +148,7 @@ void KaDxfFileWriter::orderByBlocks()
       todo.pop_back();
       if (used[at])
         continue;
-      used[at] = true;
+      used[at] = 1;
       Entry& e = m_entries[at];
       e.section = section;
       put(at, section);
@@ -182,7 +228,7 @@ void KaDxfFileWriter::orderByBlocks()
     else if (m_entries[i].section == KaDbDxfRawObject::kObjects)
       order[nextObject++] = static_cast<KaUInt32>(i);
   // Applied in place, cycle by cycle, not into a second array.
-  std::vector<bool> placed(m_entries.size(), false);
+  std::vector<KaUInt8> placed(m_entries.size(), 0);
   for (std::size_t start = 0; start < order.size(); ++start)
   {
     if (placed[start])
@@ -191,7 +237,7 @@ void KaDxfFileWriter::orderByBlocks()
     for (std::size_t at = start;;)
     {
       const std::size_t from = order[at];
-      placed[at] = true;
+      placed[at] = 1;
       if (from == start)
       {
         m_entries[at] = first;

@@ -424,8 +424,14 @@ void KaDxfGroupWriter::writeReal(int c, double value, int precision)
     put(reinterpret_cast<const char*>(&value), 8);
     return;
   }
-  if (!std::isfinite(value))
-    value = 0.0; // no reader takes "nan" or "inf"
+  // Zero, the most frequent value of many drawings (the z of flat ones), is "0.0" at every precision.
+  std::uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  if (bits == 0 || !std::isfinite(value)) // no reader takes "nan" or "inf"
+  {
+    putShort<4>("0.0\n", 4);
+    return;
+  }
   if (precision < 0)
     precision = m_precision;
   // Zero and small whole numbers (most coordinates of many drawings) read the same either way: the
