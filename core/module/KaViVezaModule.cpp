@@ -47,6 +47,7 @@
 #include "KaDbSysVarDict.h"
 #include "KaDbSymUtil.h"
 #include "KaViVezaClassTable.h"
+#include "KaDbQuietOpen.h"
 
 const wchar_t* const kKaViVezaModuleName = L"XV_ViVeza.dll";
 const KaString ANNOTATION_SCALE_REACTOR_MANAGER(L"ANNOTATION_SCALE_REACTOR_MANAGER");
@@ -97,6 +98,18 @@ KaStaticRxObject<KaDbBaseSortEntsPEImpl> s_sortEnts;
 KaStaticRxObject<KaDbBaseLongTransactionPEImpl> s_longTransaction;
 KaStaticRxObject<KaDbBaseMaterialPEImpl> s_material;
 KaStaticRxObject<KaDbBaseLinetypePEImpl> s_linetype;
+
+// Owners for which the announcement of a change of an object they own does nothing: no class overrides
+// its receiving side, and their open and close hooks act on changes of their own only.
+void markIgnoringOwnedChanges(bool ignores)
+{
+  for (const wchar_t* symbol :
+       {L"KaDbBlockTableRecord", L"KaDbBlockReference", L"KaDbDictionary", L"KaDbBlockTable", L"KaDbLayerTable",
+        L"KaDbTextStyleTable", L"KaDbLinetypeTable", L"KaDbRegAppTable", L"KaDbDimStyleTable", L"KaDbUCSTable",
+        L"KaDbViewTable", L"KaDbViewportTable"})
+    if (const KaRxClass* pClass = Table::desc(symbol))
+      kadbSetIgnoresOwnedChanges(pClass, ignores);
+}
 
 KaRxClass* registeredClass(const wchar_t* symbol)
 {
@@ -248,10 +261,12 @@ void KaViVezaModule::initApp()
     KaRxObjectPtr pManager(KaRxObjectImpl<KaDbAnnotationScaleReactorMgr>::createObject().get());
     karxServiceDictionary()->putAt(ANNOTATION_SCALE_REACTOR_MANAGER, pManager);
   }
+  markIgnoringOwnedChanges(true);
 }
 
 void KaViVezaModule::uninitApp()
 {
+  markIgnoringOwnedChanges(false);
   releaseFrom(karxServiceDictionary(), ANNOTATION_SCALE_REACTOR_MANAGER);
   unregisterList({L"KaDwgStream", L"KaDbDynamicBlockReferencePE", L"KaDbEvalVariant", L"KaTraceStorage", L"KaDbGeoDataChunksPE",
                   L"KaDbGeoDataProvidersString", L"KaDbGeoDataChunks", L"KaDbGeoCoordinateSystemTransformerPE",
