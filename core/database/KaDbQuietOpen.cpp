@@ -22,7 +22,7 @@ struct ComposedAsIs
   KaDbComposedAsIsTest test;
 };
 std::vector<ComposedAsIs> g_composedAsIs;
-std::vector<const KaRxClass*> g_ignoringOwnedChanges;
+std::vector<const KaRxClass*> g_opensQuietly;
 
 // True when an open for write of the object and the close of that open would change nothing in it: closed
 // and held by its stub alone, so that the open's close runs the whole close protocol; with no transaction
@@ -85,25 +85,27 @@ bool kadbComposedAsIs(KaDbStub* pStub)
   return true;
 }
 
-void kadbSetIgnoresOwnedChanges(const KaRxClass* pClass, bool ignores)
+void kadbSetOpensQuietly(const KaRxClass* pClass, bool quietly)
 {
-  auto& marked = g_ignoringOwnedChanges;
+  auto& marked = g_opensQuietly;
   const auto at = std::find(marked.begin(), marked.end(), pClass);
-  if (ignores && at == marked.end())
+  if (quietly && at == marked.end())
     marked.push_back(pClass);
-  else if (!ignores && at != marked.end())
+  else if (!quietly && at != marked.end())
     marked.erase(at);
 }
 
-bool kadbOwnerIgnoresChange(KaDbStub* pOwner)
+KaDbObject* kadbQuietlyOpenable(KaDbStub* pStub, KaDb::OpenMode mode)
 {
-  const auto& marked = g_ignoringOwnedChanges;
-  if (marked.empty())
-    return false;
-  const KaDbObject* pObject = kaResidentObject(pOwner);
+  const auto& marked = g_opensQuietly;
+  if (marked.empty() || (mode != KaDb::kForRead && mode != KaDb::kForWrite))
+    return nullptr;
+  KaDbObject* pObject = kaResidentObject(pStub);
   if (!pObject || std::find(marked.begin(), marked.end(), pObject->isA()) == marked.end())
-    return false;
-  // An owner open for write already: the open and its release only count its references up and down (an
-  // owner that is notifying or undoing refuses the open).
-  return KaDbObjectImpl::getImpl(pObject)->isFlagSet(kObjWriteEnabled) || closedQuietly(pObject);
+    return nullptr;
+  // Open in that mode already: the open and its release only count the object's references up and down
+  // (an object that is notifying or undoing refuses an open for write).
+  const KaUInt32 openBit = mode == KaDb::kForWrite ? kObjWriteEnabled : kObjReadEnabled;
+  const bool open = KaDbObjectImpl::getImpl(pObject)->isFlagSet(openBit);
+  return open || closedQuietly(pObject) ? pObject : nullptr;
 }

@@ -1,6 +1,7 @@
 #ifndef KA_DB_QUIET_OPEN_H
 #define KA_DB_QUIET_OPEN_H
 
+#include "KaDb.h"
 #include "KaRootExport.h"
 
 class KaRxClass;
@@ -24,12 +25,23 @@ KA_EXPORT void kadbSetComposedAsIs(const KaRxClass* pClass, KaDbComposedAsIsTest
 // would change nothing in it; the stub is then marked as converted.
 KA_EXPORT bool kadbComposedAsIs(KaDbStub* pStub);
 
-// A class that takes nothing from the change of an object it owns (no override of recvPropagateModify) and
-// whose open and close hooks do nothing for an unchanged object.
-KA_EXPORT void kadbSetIgnoresOwnedChanges(const KaRxClass* pClass, bool ignores);
+// A class whose open and close hooks do nothing for an object left unchanged, and that takes nothing from
+// the change of an object it owns (no override of subOpen, subClose or recvPropagateModify, or overrides
+// that act only on changes of the object itself).
+KA_EXPORT void kadbSetOpensQuietly(const KaRxClass* pClass, bool quietly);
 
-// True when announcing a change to the owner in the stub would change nothing: an owner of a class marked as
-// ignoring owned changes that is open for write already, or closed so that the open's close changes nothing.
-KA_EXPORT bool kadbOwnerIgnoresChange(KaDbStub* pOwner);
+// The object in the stub when an open of it for read or write (mode) and the close of that open would change
+// nothing in it: an object of a class marked as opening quietly that is open in that mode already, or closed
+// so that the open's close changes nothing. Null otherwise. The object may be read, and changed without
+// the announcement of a change (as through its record), in place of the open; it is not to be held by a
+// smart pointer (the release would close it).
+KA_EXPORT KaDbObject* kadbQuietlyOpenable(KaDbStub* pStub, KaDb::OpenMode mode);
+
+// True when announcing a change to the owner in the stub would change nothing: an owner that opens quietly
+// for write.
+inline bool kadbOwnerIgnoresChange(KaDbStub* pOwner)
+{
+  return kadbQuietlyOpenable(pOwner, KaDb::kForWrite) != nullptr;
+}
 
 #endif

@@ -99,16 +99,17 @@ KaStaticRxObject<KaDbBaseLongTransactionPEImpl> s_longTransaction;
 KaStaticRxObject<KaDbBaseMaterialPEImpl> s_material;
 KaStaticRxObject<KaDbBaseLinetypePEImpl> s_linetype;
 
-// Owners for which the announcement of a change of an object they own does nothing: no class overrides
-// its receiving side, and their open and close hooks act on changes of their own only.
-void markIgnoringOwnedChanges(bool ignores)
+// Classes whose open and close do nothing for an object left unchanged, and which take nothing from the
+// change of an object they own (no class overrides the receiving side; their close hooks act on changes of
+// their own only).
+void markOpeningQuietly(bool quietly)
 {
   for (const wchar_t* symbol :
        {L"KaDbBlockTableRecord", L"KaDbBlockReference", L"KaDbDictionary", L"KaDbBlockTable", L"KaDbLayerTable",
         L"KaDbTextStyleTable", L"KaDbLinetypeTable", L"KaDbRegAppTable", L"KaDbDimStyleTable", L"KaDbUCSTable",
         L"KaDbViewTable", L"KaDbViewportTable"})
     if (const KaRxClass* pClass = Table::desc(symbol))
-      kadbSetIgnoresOwnedChanges(pClass, ignores);
+      kadbSetOpensQuietly(pClass, quietly);
 }
 
 KaRxClass* registeredClass(const wchar_t* symbol)
@@ -261,12 +262,12 @@ void KaViVezaModule::initApp()
     KaRxObjectPtr pManager(KaRxObjectImpl<KaDbAnnotationScaleReactorMgr>::createObject().get());
     karxServiceDictionary()->putAt(ANNOTATION_SCALE_REACTOR_MANAGER, pManager);
   }
-  markIgnoringOwnedChanges(true);
+  markOpeningQuietly(true);
 }
 
 void KaViVezaModule::uninitApp()
 {
-  markIgnoringOwnedChanges(false);
+  markOpeningQuietly(false);
   releaseFrom(karxServiceDictionary(), ANNOTATION_SCALE_REACTOR_MANAGER);
   unregisterList({L"KaDwgStream", L"KaDbDynamicBlockReferencePE", L"KaDbEvalVariant", L"KaTraceStorage", L"KaDbGeoDataChunksPE",
                   L"KaDbGeoDataProvidersString", L"KaDbGeoDataChunks", L"KaDbGeoCoordinateSystemTransformerPE",

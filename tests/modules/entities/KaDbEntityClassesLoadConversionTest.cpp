@@ -70,9 +70,10 @@ TEST_F(LoadConversion, SkipsOnlyMarkedClassesWithNothingToConvert)
   EXPECT_TRUE(line->isSet(kStubComposedForLoad)) << "marked as converted";
 }
 
-// The owner of a changed object is left closed only when its class is marked as taking nothing from the
-// change and the open would change nothing; a class derived from a marked one is opened.
-TEST_F(LoadConversion, OwnerLeftClosedOnlyForMarkedClasses)
+// An open is left out (the owner told of a change, the block an insert joins) only for classes marked as
+// opening quietly, and only where the open and its close would change nothing; a class derived from a
+// marked one is opened.
+TEST_F(LoadConversion, OpensLeftOutOnlyForMarkedClasses)
 {
   if (!kadbOwnerIgnoresChange(add(KaDbDictionary::createObject())))
     GTEST_SKIP() << "the core's marks are not set in this fixture";
@@ -80,11 +81,14 @@ TEST_F(LoadConversion, OwnerLeftClosedOnlyForMarkedClasses)
   const KaDbObjectId derived = add(KaDbDictionaryWithDefault::createObject());
   const KaDbObjectId line = add(KaDbLine::createObject());
   EXPECT_TRUE(kadbOwnerIgnoresChange(block)) << "a closed block";
+  EXPECT_NE(kadbQuietlyOpenable(block, KaDb::kForRead), nullptr) << "a closed block, read";
+  EXPECT_EQ(kadbQuietlyOpenable(block, KaDb::kForNotify), nullptr) << "a closed block, notified";
   EXPECT_FALSE(kadbOwnerIgnoresChange(derived)) << "a dictionary with default";
   EXPECT_FALSE(kadbOwnerIgnoresChange(line)) << "a line";
   {
     KaDbObjectPtr pRead = block.safeOpenObject(KaDb::kForRead);
     EXPECT_FALSE(kadbOwnerIgnoresChange(block)) << "a block open for read (the open upgrades it)";
+    EXPECT_EQ(kadbQuietlyOpenable(block, KaDb::kForRead), pRead.get()) << "a block open for read, read";
   }
   {
     KaDbObjectPtr pWrite = block.safeOpenObject(KaDb::kForWrite);
