@@ -4,12 +4,12 @@
 #include "KaDbDiffUndoSwitch.h"
 #include "KaDbObject.h"
 #include "KaDbObjectImpl.h"
-#include "KaDbOpenObject.h"
 #include "KaDbStub.h"
 #include "KaDbUndoRecording.h"
 #include "KaRxClass.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <vector>
 
 namespace
@@ -24,11 +24,40 @@ struct ComposedAsIs
 std::vector<ComposedAsIs> g_composedAsIs;
 std::vector<const KaRxClass*> g_opensQuietly;
 
+// What kaResidentObject finds in the stub (in memory, not redirected, single-threaded, not overruled), for
+// an object whose class is marked: the mark's class test comes first and spares the class-tree walk that
+// finds an object among any stub contents (every marked class is an object class).
+template <class Marked>
+KaDbObject* residentMarked(KaDbStub* pStub, const std::vector<Marked>& marked, const Marked*& pFound)
+{
+  if (!pStub || pStub->isSet(kStubNotInMemoryMask | kStubRedirected))
+    return nullptr;
+  KaRxObject* pContent = pStub->getObject().get();
+  if (!pContent)
+    return nullptr;
+  const KaRxClass* pClass = pContent->isA();
+  const auto at = std::find_if(marked.begin(), marked.end(), [pClass](const Marked& entry) {
+    if constexpr (std::is_pointer_v<Marked>)
+      return entry == pClass;
+    else
+      return entry.pClass == pClass;
+  });
+  if (at == marked.end())
+    return nullptr;
+  if (auto* pDb = static_cast<KaDbDatabase*>(pStub->database());
+      pDb && KaDbDatabaseImpl::getImpl(pDb)->multiThreadedMode() != KaDb::kSTMode)
+    return nullptr;
+  auto* pObject = static_cast<KaDbObject*>(pContent);
+  if (KaDbObjectImpl::objectOverrule(pObject))
+    return nullptr;
+  pFound = &*at;
+  return pObject;
+}
+
 // True when an open for write of the object and the close of that open would change nothing in it: closed
 // and held by its stub alone, so that the open's close runs the whole close protocol; with no transaction
 // depth, undo switch or idle side record for that close to reset or drop; in a database that neither pages
-// objects nor records differential undo. The object is resident, not overruled and single-threaded
-// (kaResidentObject).
+// objects nor records differential undo. The object is resident, not overruled and single-threaded.
 bool closedQuietly(const KaDbObject* pObject)
 {
   const KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(pObject);
@@ -51,6 +80,8 @@ bool closedQuietly(const KaDbObject* pObject)
 
 void kadbSetComposedAsIs(const KaRxClass* pClass, KaDbComposedAsIsTest test)
 {
+  if (!pClass || !pClass->isDerivedFrom(KaDbObject::desc()))
+    return;
   auto& marked = g_composedAsIs;
   const auto at = std::find_if(marked.begin(), marked.end(),
                                [pClass](const ComposedAsIs& entry) { return entry.pClass == pClass; });
@@ -70,16 +101,12 @@ bool kadbComposedAsIs(KaDbStub* pStub)
   const auto& marked = g_composedAsIs;
   if (marked.empty() || !pStub || pStub->isSet(kStubErasedMask))
     return false;
-  const KaDbObject* pObject = kaResidentObject(pStub);
+  const ComposedAsIs* pMark = nullptr;
+  const KaDbObject* pObject = residentMarked(pStub, marked, pMark);
   if (!pObject)
     return false;
   const KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(pObject);
-  if (pImpl->m_pXDictionary || pImpl->m_pXData)
-    return false;
-  const KaRxClass* pClass = pObject->isA();
-  const auto at = std::find_if(marked.begin(), marked.end(),
-                               [pClass](const ComposedAsIs& entry) { return entry.pClass == pClass; });
-  if (at == marked.end() || !at->test(pObject) || !closedQuietly(pObject))
+  if (pImpl->m_pXDictionary || pImpl->m_pXData || !pMark->test(pObject) || !closedQuietly(pObject))
     return false;
   pStub->setFlags(kStubComposedForLoad, true);
   return true;
@@ -87,6 +114,8 @@ bool kadbComposedAsIs(KaDbStub* pStub)
 
 void kadbSetOpensQuietly(const KaRxClass* pClass, bool quietly)
 {
+  if (!pClass || !pClass->isDerivedFrom(KaDbObject::desc()))
+    return;
   auto& marked = g_opensQuietly;
   const auto at = std::find(marked.begin(), marked.end(), pClass);
   if (quietly && at == marked.end())
@@ -100,8 +129,9 @@ KaDbObject* kadbQuietlyOpenable(KaDbStub* pStub, KaDb::OpenMode mode)
   const auto& marked = g_opensQuietly;
   if (marked.empty() || (mode != KaDb::kForRead && mode != KaDb::kForWrite))
     return nullptr;
-  KaDbObject* pObject = kaResidentObject(pStub);
-  if (!pObject || std::find(marked.begin(), marked.end(), pObject->isA()) == marked.end())
+  const KaRxClass* const* pMark = nullptr;
+  KaDbObject* pObject = residentMarked(pStub, marked, pMark);
+  if (!pObject)
     return nullptr;
   // Open in that mode already: the open and its release only count the object's references up and down
   // (an object that is notifying or undoing refuses an open for write).
