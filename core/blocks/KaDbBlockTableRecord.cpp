@@ -305,7 +305,7 @@ void KaDbBlockTableRecordImpl::setName(const KaString& name)
 namespace
 {
 // The reference index: open addressing over a power-of-two table of stubs (null: a free slot), kept at most
-// half full. No node per reference, and a probe stays within a cache line or two.
+// 70 % full. No node per reference, and a probe stays within a cache line or two.
 std::size_t slotOf(const KaDbStub* pStub, std::size_t mask)
 {
   const auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(pStub));
@@ -337,13 +337,13 @@ bool containsStub(const std::vector<const KaDbStub*>& table, const KaDbStub* pSt
   return false;
 }
 
-// Room for count stubs at most half full; those held are placed again.
+// Room for count stubs at most 70 % full (probes stay short); a table that grows is made half full at most.
 void reserveStubs(std::vector<const KaDbStub*>& table, std::size_t count)
 {
-  if (table.size() >= 2 * count)
+  if (table.size() * 7 >= count * 10)
     return;
   std::size_t size = 64;
-  while (size < 4 * count)
+  while (size < 2 * count)
     size *= 2;
   std::vector<const KaDbStub*> grown(size, nullptr);
   for (const KaDbStub* pStub : table)
