@@ -13,6 +13,7 @@
 #include "KaDbObjectNames.h"
 #include "KaDbSequenceEnd.h"
 #include "KaDbStub.h"
+#include "KaDbQuietOpen.h"
 
 #include <cmath>
 
@@ -42,21 +43,47 @@ KaDbObjectId KaDbBlockReferenceImpl::entNext(const KaDbObjectId& id)
   return next.isNull() ? m_seqEndId : next;
 }
 
+namespace
+{
+// The block of the name, looked up in place when opening the block table would change nothing.
+KaDbObjectId blockNamed(KaDbDatabase* pDb, const KaString& name)
+{
+  const KaDbObjectId tableId = pDb->getBlockTableId();
+  if (KaDbObject* pTable = tableId.isNull() ? nullptr : kadbQuietlyOpenable(tableId, KaDb::kForRead);
+      pTable && pTable->isKindOf(KaDbBlockTable::desc()))
+    return static_cast<const KaDbBlockTable*>(pTable)->getAt(name.c_str());
+  KaDbBlockTablePtr pTable = KaDbBlockTable::cast(tableId.openObject(KaDb::kForRead).get());
+  return pTable.isNull() ? KaDbObjectId() : pTable->getAt(name.c_str());
+}
+
+// The reference joins the block's list of its inserts, in place when opening the block for write would
+// change nothing (the list is the block record's own, changed without an announcement either way).
+void joinBlock(const KaDbObjectId& block, const KaDbObjectId& reference, bool erasedBlock)
+{
+  if (block.isNull())
+    return;
+  if (KaDbObject* pBlock = kadbQuietlyOpenable(block, KaDb::kForWrite);
+      pBlock && pBlock->isKindOf(KaDbBlockTableRecord::desc()))
+  {
+    if (!reference.isNull() && (erasedBlock || !block.isErased()))
+      KaDbBlockTableRecordImpl::getImpl(static_cast<KaDbBlockTableRecord*>(pBlock))->addReferenceId(reference);
+    return;
+  }
+  KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(block.openObject(KaDb::kForWrite, erasedBlock).get());
+  if (!pBlock.isNull() && !reference.isNull())
+    KaDbBlockTableRecordImpl::getImpl(pBlock.get())->addReferenceId(reference);
+}
+} // namespace
+
 KaDbObjectId KaDbBlockReferenceImpl::resolveBlock() const
 {
   if (!m_blockId.isNull() || m_blockName.isEmpty() || !m_pDatabase)
     return m_blockId;
-  KaDbObjectPtr pObject = m_pDatabase->getBlockTableId().openObject(KaDb::kForRead);
-  KaDbBlockTablePtr pTable = KaDbBlockTable::cast(pObject.get());
-  if (pTable.isNull())
-    return m_blockId;
-  m_blockId = pTable->getAt(m_blockName.c_str());
+  m_blockId = blockNamed(m_pDatabase, m_blockName);
   if (!m_blockId.isNull())
   {
     m_blockName = KaString();
-    KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(m_blockId.openObject(KaDb::kForWrite, true).get());
-    if (!pBlock.isNull() && !m_id.isNull())
-      KaDbBlockTableRecordImpl::getImpl(pBlock.get())->addReferenceId(m_id);
+    joinBlock(m_blockId, m_id, true);
   }
   return m_blockId;
 }
@@ -232,11 +259,8 @@ void KaDbBlockReferenceImpl::composeForLoad(KaDbObject* pObject, KaDb::SaveType 
   // joined it when the name was looked up: no second open for write.
   const bool byName = m_blockId.isNull() && !m_blockName.isEmpty() && m_pDatabase;
   const KaDbObjectId block = resolveBlock();
-  if (byName)
-    return;
-  if (KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(block.isNull() ? nullptr : block.openObject(KaDb::kForWrite).get());
-      !pBlock.isNull())
-    KaDbBlockTableRecordImpl::getImpl(pBlock.get())->addReferenceId(m_id);
+  if (!byName)
+    joinBlock(block, m_id, false);
 }
 
 KaDbBlockReference::KaDbBlockReference() : KaDbEntity(new KaDbBlockReferenceImpl) {}

@@ -21,6 +21,7 @@
 #include "KaError_DuplicateRecordName.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cwchar>
 #include <cwctype>
 #include <map>
@@ -301,6 +302,57 @@ void KaDbBlockTableRecordImpl::setName(const KaString& name)
   m_name = name;
 }
 
+namespace
+{
+// The reference index: open addressing over a power-of-two table of stubs (null: a free slot), kept at most
+// 70 % full. No node per reference, and a probe stays within a cache line or two.
+std::size_t slotOf(const KaDbStub* pStub, std::size_t mask)
+{
+  const auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(pStub));
+  return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+}
+
+// False when the stub is there already.
+bool insertStub(std::vector<const KaDbStub*>& table, const KaDbStub* pStub)
+{
+  const std::size_t mask = table.size() - 1;
+  for (std::size_t at = slotOf(pStub, mask);; at = (at + 1) & mask)
+  {
+    if (table[at] == pStub)
+      return false;
+    if (!table[at])
+    {
+      table[at] = pStub;
+      return true;
+    }
+  }
+}
+
+bool containsStub(const std::vector<const KaDbStub*>& table, const KaDbStub* pStub)
+{
+  const std::size_t mask = table.size() - 1;
+  for (std::size_t at = slotOf(pStub, mask); table[at]; at = (at + 1) & mask)
+    if (table[at] == pStub)
+      return true;
+  return false;
+}
+
+// Room for count stubs at most 70 % full (probes stay short); a table that grows is made half full at most.
+void reserveStubs(std::vector<const KaDbStub*>& table, std::size_t count)
+{
+  if (table.size() * 7 >= count * 10)
+    return;
+  std::size_t size = 64;
+  while (size < 2 * count)
+    size *= 2;
+  std::vector<const KaDbStub*> grown(size, nullptr);
+  for (const KaDbStub* pStub : table)
+    if (pStub)
+      insertStub(grown, pStub);
+  table.swap(grown);
+}
+} // namespace
+
 void KaDbBlockTableRecordImpl::addReferenceId(const KaDbObjectId& id)
 {
   if (id.isNull())
@@ -314,6 +366,7 @@ void KaDbBlockTableRecordImpl::addReferenceId(const KaDbObjectId& id)
   }
   if (m_references.size() >= kIndexFrom)
   {
+    reserveStubs(m_referenceIndex, m_references.size() + 1);
     for (; m_referencesIndexed < m_references.size(); ++m_referencesIndexed)
     {
       const KaDbObjectId& known = m_references[m_referencesIndexed];
@@ -321,13 +374,13 @@ void KaDbBlockTableRecordImpl::addReferenceId(const KaDbObjectId& id)
         continue;
       if (known.database() != m_pDatabase)
         m_referencesForeign = true;
-      m_referenceIndex.insert(known);
+      insertStub(m_referenceIndex, known);
     }
   }
   // Ids of another database compare through their redirection: those take the search.
   if (m_references.size() >= kIndexFrom && !m_referencesForeign && id.database() == m_pDatabase)
   {
-    if (m_referenceIndex.count(id) != 0)
+    if (containsStub(m_referenceIndex, id))
       return;
   }
   else if (std::find(m_references.begin(), m_references.end(), id) != m_references.end())

@@ -7,7 +7,6 @@
 #include "KaObjectContainer.h"
 #include "KaRxObjectPtr.h"
 
-#include <unordered_set>
 
 class KaDbBlockTableRecord;
 class KaDbBlockTable;
@@ -158,8 +157,9 @@ public:
   KaBinaryData m_preview;
   std::vector<KaDbObjectId> m_references;
   // Stubs of m_references[0, m_referencesIndexed) of this block's database, so that a drawing of many
-  // references to one block is not searched once per reference; dropped whenever the list shrinks.
-  std::unordered_set<const KaDbStub*> m_referenceIndex;
+  // references to one block is not searched once per reference; dropped whenever the list shrinks. An open
+  // addressing table (see addReferenceId); empty until the list is long.
+  std::vector<const KaDbStub*> m_referenceIndex;
   std::size_t m_referencesIndexed = 0;
   bool m_referencesForeign = false;
   KaDbObjectId m_blockBeginId;

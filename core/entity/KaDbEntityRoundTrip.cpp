@@ -121,6 +121,7 @@ bool KaDbEntityImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveType saveTyp
   return true;
 }
 
+// What kadbEntityComposedAsIs finds nothing to do for: a change here changes that test too.
 void KaDbEntityImpl::composeForLoad(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version)
 {
   KaDbObjectImpl::composeForLoad(pObject, saveType, version);

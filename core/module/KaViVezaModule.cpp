@@ -47,6 +47,7 @@
 #include "KaDbSysVarDict.h"
 #include "KaDbSymUtil.h"
 #include "KaViVezaClassTable.h"
+#include "KaDbQuietOpen.h"
 
 const wchar_t* const kKaViVezaModuleName = L"XV_ViVeza.dll";
 const KaString ANNOTATION_SCALE_REACTOR_MANAGER(L"ANNOTATION_SCALE_REACTOR_MANAGER");
@@ -97,6 +98,19 @@ KaStaticRxObject<KaDbBaseSortEntsPEImpl> s_sortEnts;
 KaStaticRxObject<KaDbBaseLongTransactionPEImpl> s_longTransaction;
 KaStaticRxObject<KaDbBaseMaterialPEImpl> s_material;
 KaStaticRxObject<KaDbBaseLinetypePEImpl> s_linetype;
+
+// Classes whose open and close do nothing for an object left unchanged, and which take nothing from the
+// change of an object they own (no class overrides the receiving side; their close hooks act on changes of
+// their own only).
+void markOpeningQuietly(bool quietly)
+{
+  for (const wchar_t* symbol :
+       {L"KaDbBlockTableRecord", L"KaDbBlockReference", L"KaDbDictionary", L"KaDbBlockTable", L"KaDbLayerTable",
+        L"KaDbTextStyleTable", L"KaDbLinetypeTable", L"KaDbRegAppTable", L"KaDbDimStyleTable", L"KaDbUCSTable",
+        L"KaDbViewTable", L"KaDbViewportTable"})
+    if (const KaRxClass* pClass = Table::desc(symbol))
+      kadbSetOpensQuietly(pClass, quietly);
+}
 
 KaRxClass* registeredClass(const wchar_t* symbol)
 {
@@ -248,10 +262,12 @@ void KaViVezaModule::initApp()
     KaRxObjectPtr pManager(KaRxObjectImpl<KaDbAnnotationScaleReactorMgr>::createObject().get());
     karxServiceDictionary()->putAt(ANNOTATION_SCALE_REACTOR_MANAGER, pManager);
   }
+  markOpeningQuietly(true);
 }
 
 void KaViVezaModule::uninitApp()
 {
+  markOpeningQuietly(false);
   releaseFrom(karxServiceDictionary(), ANNOTATION_SCALE_REACTOR_MANAGER);
   unregisterList({L"KaDwgStream", L"KaDbDynamicBlockReferencePE", L"KaDbEvalVariant", L"KaTraceStorage", L"KaDbGeoDataChunksPE",
                   L"KaDbGeoDataProvidersString", L"KaDbGeoDataChunks", L"KaDbGeoCoordinateSystemTransformerPE",

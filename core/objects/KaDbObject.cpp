@@ -12,6 +12,7 @@
 #include "KaDbDwgFiler.h"
 #include "KaDbObjectReactor.h"
 #include "KaDbStubExt.h"
+#include "KaDbQuietOpen.h"
 #include "KaDbUndoFiler.h"
 #include "KaError_WithId.h"
 #include "KaHandleTree.h"
@@ -625,7 +626,8 @@ void KaDbObject::xmitPropagateModify() const
   if (!pImpl->isFlagSet(kObjUndoing))
   {
     const KaDbObjectId owner(pStub->owner());
-    if (!owner.isNull() && owner != pImpl->m_id)
+    // An owner that takes nothing from the change is not opened.
+    if (!owner.isNull() && owner != pImpl->m_id && !kadbOwnerIgnoresChange(static_cast<KaDbStub*>(owner)))
     {
       KaDbObjectPtr pOwner = owner.openObject(KaDb::kForWrite, false);
       if (!pOwner.isNull())

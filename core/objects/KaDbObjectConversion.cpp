@@ -6,6 +6,7 @@
 #include "KaDbDwgFiler.h"
 #include "KaDbDatabase.h"
 #include "KaDbStubExt.h"
+#include "KaDbQuietOpen.h"
 
 
 KaDb::DwgVersion KaDbObject::getObjectSaveVersion(const KaDbFiler* pFiler, KaDb::MaintReleaseVer* pMaint) const
@@ -84,7 +85,8 @@ void KaDbObject::composeForLoad(KaDb::SaveType saveType, KaDb::DwgVersion versio
   KaDbOwnershipWalk::run(
       KaDbObjectId(pStub), owned,
       [&](const KaDbObjectId& id, KaDbObjectIdArray& next) {
-        if (id->isSet(kStubComposedForLoad))
+        // An entity with nothing to convert is left closed.
+        if (id->isSet(kStubComposedForLoad) || kadbComposedAsIs(id))
           return false;
         KaDbObjectPtr pObject = id.openObject(KaDb::kForWrite);
         if (pObject.isNull())

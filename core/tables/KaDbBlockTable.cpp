@@ -16,6 +16,7 @@
 #include <algorithm>
 
 #include <cwchar>
+#include <cwctype>
 
 KA_DB_DEFINE_FIXED_MEMBERS(KaDbBlockTable, KaDbSymbolTable, 48);
 
@@ -25,6 +26,9 @@ using Impl = KaDbBlockTableImpl;
 
 bool sameNoCase(const wchar_t* a, const wchar_t* b)
 {
+  // Most names looked up differ from the space names at once (an insert's block against *Model_Space).
+  if (*a != *b && std::towlower(static_cast<wint_t>(*a)) != std::towlower(static_cast<wint_t>(*b)))
+    return false;
   return std::wcscmp(a, b) == 0 || ::wcscasecmp(a, b) == 0;
 }
 

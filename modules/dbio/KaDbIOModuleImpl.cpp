@@ -3,6 +3,7 @@
 #include "KaDbDatabase.h"
 #include "KaDbObject.h"
 #include "KaDbStub.h"
+#include "KaDbQuietOpen.h"
 #include "KaDbUtils.h"
 #include "KaDbDatabaseFiling.h"
 #include "KaDbDictionary.h"
@@ -206,8 +207,9 @@ void KaDbIOModuleImpl::composeForLoad(KaDbDatabase* pDb, KaDb::SaveType saveType
   const KaDb::DwgVersion version = pDb->originalFileVersion();
   for (const KaDbObjectId& id : KaDbUtils::liveObjectIds(pDb))
   {
-    // Most objects were converted with their owner (a block record walks its entities): not opened again.
-    if (id->isSet(kStubComposedForLoad))
+    // Most objects were converted with their owner (a block record walks its entities): not opened again;
+    // nor are entities with nothing to convert.
+    if (id->isSet(kStubComposedForLoad) || kadbComposedAsIs(id))
       continue;
     KaDbObjectPtr pObject = id.openObject(KaDb::kForWrite);
     if (!pObject.isNull())

@@ -141,6 +141,8 @@
 #include "KaDbShSweep.h"
 #include "KaDbSectionSettings.h"
 #include "KaDbSaveConversion.h"
+#include "KaDbQuietOpen.h"
+#include "KaDbEntityLoadConversion.h"
 
 
 void KaDbEntitiesModuleImpl::auditDatabase(KaDbDatabase* pDb, KaDbAuditInfo* pAuditInfo)
@@ -267,6 +269,18 @@ void markSavedAsIs(bool asIs)
                                   KaDbText::desc(), KaDbAttribute::desc(), KaDbAttributeDefinition::desc(),
                                   KaDbFace::desc(), KaDbSolid::desc(), KaDbTrace::desc(), KaDbBlockReference::desc()})
     kadbSetSavedAsIs(pClass, asIs);
+}
+
+// The frequent classes here whose load conversion, owned objects and open and close hooks are every
+// entity's (none overrides them).
+void markComposedAsIs(bool asIs)
+{
+  for (const KaRxClass* pClass :
+       {KaDbLine::desc(), KaDbCircle::desc(), KaDbArc::desc(), KaDbPoint::desc(), KaDbText::desc(),
+        KaDbAttribute::desc(), KaDbAttributeDefinition::desc(), KaDbFace::desc(), KaDbSolid::desc(),
+        KaDbTrace::desc(), KaDbPolyline::desc(), KaDbEllipse::desc(), KaDbSpline::desc(), KaDbMText::desc(),
+        KaDbRay::desc(), KaDbXline::desc(), KaDbHatch::desc()})
+    kadbSetComposedAsIs(pClass, asIs ? &kadbEntityComposedAsIs : nullptr);
 }
 } // namespace
 
@@ -437,11 +451,13 @@ void KaDbEntitiesModuleImpl::rxInitEntities()
   KaDbEntityAnnotativePE::attach();
   KaDbEntityObjectContextPE::attach();
   markSavedAsIs(true);
+  markComposedAsIs(true);
 }
 
 void KaDbEntitiesModuleImpl::rxUninitEntities()
 {
   markSavedAsIs(false);
+  markComposedAsIs(false);
   // annotative extensions, before the classes they hang on go
   KaDbEntityObjectContextPE::detach();
   KaDbEntityAnnotativePE::detach();

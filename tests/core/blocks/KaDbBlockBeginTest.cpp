@@ -206,5 +206,13 @@ TEST_F(Markers, ManyReferencesToOneBlockAreListedOnceEach)
   pImpl->addReferenceId(inserts[60]);
   pImpl->addReferenceId(inserts[60]);
   EXPECT_EQ(listed(), 41);
+  // Past the index's first room: it grows while the list is added to, each reference once.
+  pImpl->clearReferences();
+  for (int i = 0; i < 600; ++i)
+    inserts.push_back(m_pDb->addKaDbObject(KaDbBlockReference::createObject().get()));
+  for (int pass = 0; pass < 2; ++pass)
+    for (const KaDbObjectId& id : inserts)
+      pImpl->addReferenceId(id);
+  EXPECT_EQ(listed(), 680);
 }
 } // namespace

@@ -1,0 +1,141 @@
+#include "KaDbQuietOpen.h"
+#include "KaDbDatabase.h"
+#include "KaDbDatabaseImpl.h"
+#include "KaDbDiffUndoSwitch.h"
+#include "KaDbObject.h"
+#include "KaDbObjectImpl.h"
+#include "KaDbStub.h"
+#include "KaDbUndoRecording.h"
+#include "KaRxClass.h"
+
+#include <algorithm>
+#include <type_traits>
+#include <vector>
+
+namespace
+{
+// Filled while modules load, read while objects close and drawings load. A dozen classes: a plain search
+// costs less than the open it spares.
+struct ComposedAsIs
+{
+  const KaRxClass* pClass;
+  KaDbComposedAsIsTest test;
+};
+std::vector<ComposedAsIs> g_composedAsIs;
+std::vector<const KaRxClass*> g_opensQuietly;
+
+// What kaResidentObject finds in the stub (in memory, not redirected, single-threaded, not overruled), for
+// an object whose class is marked: the mark's class test comes first and spares the class-tree walk that
+// finds an object among any stub contents (every marked class is an object class).
+template <class Marked>
+KaDbObject* residentMarked(KaDbStub* pStub, const std::vector<Marked>& marked, const Marked*& pFound)
+{
+  if (!pStub || pStub->isSet(kStubNotInMemoryMask | kStubRedirected))
+    return nullptr;
+  KaRxObject* pContent = pStub->getObject().get();
+  if (!pContent)
+    return nullptr;
+  const KaRxClass* pClass = pContent->isA();
+  const auto at = std::find_if(marked.begin(), marked.end(), [pClass](const Marked& entry) {
+    if constexpr (std::is_pointer_v<Marked>)
+      return entry == pClass;
+    else
+      return entry.pClass == pClass;
+  });
+  if (at == marked.end())
+    return nullptr;
+  if (auto* pDb = static_cast<KaDbDatabase*>(pStub->database());
+      pDb && KaDbDatabaseImpl::getImpl(pDb)->multiThreadedMode() != KaDb::kSTMode)
+    return nullptr;
+  auto* pObject = static_cast<KaDbObject*>(pContent);
+  if (KaDbObjectImpl::objectOverrule(pObject))
+    return nullptr;
+  pFound = &*at;
+  return pObject;
+}
+
+// True when an open for write of the object and the close of that open would change nothing in it: closed
+// and held by its stub alone, so that the open's close runs the whole close protocol; with no transaction
+// depth, undo switch or idle side record for that close to reset or drop; in a database that neither pages
+// objects nor records differential undo. The object is resident, not overruled and single-threaded.
+bool closedQuietly(const KaDbObject* pObject)
+{
+  const KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(pObject);
+  KaDbDatabase* pDb = pImpl->m_pDatabase;
+  if (!pDb || static_cast<const KaDbObject*>(pDb) == pObject || (pImpl->flags() & kObjPerOpeningFlags) != 0 ||
+      pImpl->m_nRefCounter != 1)
+    return false;
+  if (pImpl->side())
+  {
+    if (pImpl->transModifiedIn() != -1 || pImpl->transSavedIn() != -1 || pImpl->undoDisabledCount() != 0 ||
+        !(pImpl->streamSize() || pImpl->gsNode() || pImpl->fieldDictionary() || pImpl->hasReactors()))
+      return false;
+  }
+  else if (pImpl->transModifiedIn() != -1 || pImpl->transSavedIn() != -1)
+    return false;
+  return !KaDbDatabaseImpl::getImpl(pDb)->isPagingSupported() &&
+         !(kadbIsDiffUndoEnabled() && KaDbUndoRecording(pDb).existingFiler());
+}
+} // namespace
+
+void kadbSetComposedAsIs(const KaRxClass* pClass, KaDbComposedAsIsTest test)
+{
+  if (!pClass || !pClass->isDerivedFrom(KaDbObject::desc()))
+    return;
+  auto& marked = g_composedAsIs;
+  const auto at = std::find_if(marked.begin(), marked.end(),
+                               [pClass](const ComposedAsIs& entry) { return entry.pClass == pClass; });
+  if (at != marked.end())
+  {
+    if (test)
+      at->test = test;
+    else
+      marked.erase(at);
+  }
+  else if (test)
+    marked.push_back(ComposedAsIs{pClass, test});
+}
+
+bool kadbComposedAsIs(KaDbStub* pStub)
+{
+  const auto& marked = g_composedAsIs;
+  if (marked.empty() || !pStub || pStub->isSet(kStubErasedMask))
+    return false;
+  const ComposedAsIs* pMark = nullptr;
+  const KaDbObject* pObject = residentMarked(pStub, marked, pMark);
+  if (!pObject)
+    return false;
+  const KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(pObject);
+  if (pImpl->m_pXDictionary || pImpl->m_pXData || !pMark->test(pObject) || !closedQuietly(pObject))
+    return false;
+  pStub->setFlags(kStubComposedForLoad, true);
+  return true;
+}
+
+void kadbSetOpensQuietly(const KaRxClass* pClass, bool quietly)
+{
+  if (!pClass || !pClass->isDerivedFrom(KaDbObject::desc()))
+    return;
+  auto& marked = g_opensQuietly;
+  const auto at = std::find(marked.begin(), marked.end(), pClass);
+  if (quietly && at == marked.end())
+    marked.push_back(pClass);
+  else if (!quietly && at != marked.end())
+    marked.erase(at);
+}
+
+KaDbObject* kadbQuietlyOpenable(KaDbStub* pStub, KaDb::OpenMode mode)
+{
+  const auto& marked = g_opensQuietly;
+  if (marked.empty() || (mode != KaDb::kForRead && mode != KaDb::kForWrite))
+    return nullptr;
+  const KaRxClass* const* pMark = nullptr;
+  KaDbObject* pObject = residentMarked(pStub, marked, pMark);
+  if (!pObject)
+    return nullptr;
+  // Open in that mode already: the open and its release only count the object's references up and down
+  // (an object that is notifying or undoing refuses an open for write).
+  const KaUInt32 openBit = mode == KaDb::kForWrite ? kObjWriteEnabled : kObjReadEnabled;
+  const bool open = KaDbObjectImpl::getImpl(pObject)->isFlagSet(openBit);
+  return open || closedQuietly(pObject) ? pObject : nullptr;
+}

@@ -1,0 +1,47 @@
+#ifndef KA_DB_QUIET_OPEN_H
+#define KA_DB_QUIET_OPEN_H
+
+#include "KaDb.h"
+#include "KaRootExport.h"
+
+class KaRxClass;
+class KaDbStub;
+class KaDbObject;
+
+// Opens for write that would change nothing are left out: the load conversion of objects with nothing to
+// convert, and the owner a changed object is announced to. Each class has to say so itself (those derived
+// from it do not inherit the mark: a derived class may add a hook of its own); any other class is opened
+// as before.
+
+// True for an object of its class that has nothing to convert on load.
+using KaDbComposedAsIsTest = bool (*)(const KaDbObject* pObject);
+
+// A class whose load conversion, owned objects and open and close hooks are those of the base class the
+// test stands for (no override of composeForLoad, ownedIds, subOpen or subClose). A null test takes the
+// mark back.
+KA_EXPORT void kadbSetComposedAsIs(const KaRxClass* pClass, KaDbComposedAsIsTest test);
+
+// True when the object in the stub has nothing to convert on load and an open for write and its close
+// would change nothing in it; the stub is then marked as converted.
+KA_EXPORT bool kadbComposedAsIs(KaDbStub* pStub);
+
+// A class whose open and close hooks do nothing for an object left unchanged, and that takes nothing from
+// the change of an object it owns (no override of subOpen, subClose or recvPropagateModify, or overrides
+// that act only on changes of the object itself).
+KA_EXPORT void kadbSetOpensQuietly(const KaRxClass* pClass, bool quietly);
+
+// The object in the stub when an open of it for read or write (mode) and the close of that open would change
+// nothing in it: an object of a class marked as opening quietly that is open in that mode already, or closed
+// so that the open's close changes nothing. Null otherwise. The object may be read, and changed without
+// the announcement of a change (as through its record), in place of the open; it is not to be held by a
+// smart pointer (the release would close it).
+KA_EXPORT KaDbObject* kadbQuietlyOpenable(KaDbStub* pStub, KaDb::OpenMode mode);
+
+// True when announcing a change to the owner in the stub would change nothing: an owner that opens quietly
+// for write.
+inline bool kadbOwnerIgnoresChange(KaDbStub* pOwner)
+{
+  return kadbQuietlyOpenable(pOwner, KaDb::kForWrite) != nullptr;
+}
+
+#endif

@@ -1,0 +1,98 @@
+#include "KaDbBlockReference.h"
+#include "KaDbBlockTableRecord.h"
+#include "KaDbDictionary.h"
+#include "KaDbDictionaryWithDefault.h"
+#include "KaDbEllipse.h"
+#include "KaDbLine.h"
+#include "KaDbQuietOpen.h"
+#include "KaDbRotatedDimension.h"
+#include "KaDbStub.h"
+#include "KaEntityClassFixture.h"
+#include "KaResBuf.h"
+
+namespace
+{
+class LoadConversion : public KaEntityClassTest
+{
+protected:
+  KaDbObjectId add(KaDbObject* pObject) { return m_pDb->addKaDbObject(pObject); }
+};
+
+// The load conversion leaves closed only entities of classes marked as having nothing to convert, and only
+// while the entity has nothing to convert and an open would change nothing; a class without the mark (a
+// new one, say) is opened and converted.
+TEST_F(LoadConversion, SkipsOnlyMarkedClassesWithNothingToConvert)
+{
+  const KaDbObjectId line = add(KaDbLine::createObject());
+  const KaDbObjectId ellipse = add(KaDbEllipse::createObject());
+  const KaDbObjectId insert = add(KaDbBlockReference::createObject());
+  const KaDbObjectId dimension = add(KaDbRotatedDimension::createObject());
+  KaDbLinePtr pWithXData = KaDbLine::createObject();
+  KaResBufPtr pChain = KaResBuf::newRb(1001, KaString(L"ACAD"));
+  pChain->setNext(KaResBuf::newRb(1000, KaString(L"x")).get());
+  pWithXData->setXData(pChain.get());
+  const KaDbObjectId withXData = add(pWithXData.get());
+  pWithXData.release();
+  const KaDbObjectId withDictionary = add(KaDbLine::createObject());
+  withDictionary.safeOpenObject(KaDb::kForWrite)->createExtensionDictionary();
+  const KaDbObjectId erased = add(KaDbLine::createObject());
+  ASSERT_EQ(erased.safeOpenObject(KaDb::kForWrite)->erase(), eOk);
+  const struct
+  {
+    const char* what;
+    KaDbObjectId id;
+    bool asIs;
+  } cases[] = {{"line", line, true},
+               {"ellipse", ellipse, true},
+               {"insert (converts its block)", insert, false},
+               {"dimension (not marked)", dimension, false},
+               {"line with extended data", withXData, false},
+               {"line with an extension dictionary", withDictionary, false},
+               {"erased line", erased, false}};
+  for (const auto& c : cases)
+    EXPECT_EQ(kadbComposedAsIs(c.id), c.asIs) << c.what;
+
+  {
+    KaDbObjectPtr pOpen = line.safeOpenObject(KaDb::kForRead);
+    EXPECT_FALSE(kadbComposedAsIs(line)) << "an open line";
+  }
+  {
+    // Held elsewhere: an open's close would not run the close protocol.
+    KaDbObjectPtr pHeld = line.safeOpenObject(KaDb::kForRead);
+    KaDbObject* pRaw = pHeld.get();
+    pRaw->addRef();
+    pHeld.release();
+    EXPECT_FALSE(kadbComposedAsIs(line)) << "a held line";
+    pRaw->release();
+  }
+  line->setFlags(kStubComposedForLoad, false);
+  EXPECT_TRUE(kadbComposedAsIs(line));
+  EXPECT_TRUE(line->isSet(kStubComposedForLoad)) << "marked as converted";
+}
+
+// An open is left out (the owner told of a change, the block an insert joins) only for classes marked as
+// opening quietly, and only where the open and its close would change nothing; a class derived from a
+// marked one is opened.
+TEST_F(LoadConversion, OpensLeftOutOnlyForMarkedClasses)
+{
+  if (!kadbOwnerIgnoresChange(add(KaDbDictionary::createObject())))
+    GTEST_SKIP() << "the core's marks are not set in this fixture";
+  const KaDbObjectId block = add(KaDbBlockTableRecord::createObject());
+  const KaDbObjectId derived = add(KaDbDictionaryWithDefault::createObject());
+  const KaDbObjectId line = add(KaDbLine::createObject());
+  EXPECT_TRUE(kadbOwnerIgnoresChange(block)) << "a closed block";
+  EXPECT_NE(kadbQuietlyOpenable(block, KaDb::kForRead), nullptr) << "a closed block, read";
+  EXPECT_EQ(kadbQuietlyOpenable(block, KaDb::kForNotify), nullptr) << "a closed block, notified";
+  EXPECT_FALSE(kadbOwnerIgnoresChange(derived)) << "a dictionary with default";
+  EXPECT_FALSE(kadbOwnerIgnoresChange(line)) << "a line";
+  {
+    KaDbObjectPtr pRead = block.safeOpenObject(KaDb::kForRead);
+    EXPECT_FALSE(kadbOwnerIgnoresChange(block)) << "a block open for read (the open upgrades it)";
+    EXPECT_EQ(kadbQuietlyOpenable(block, KaDb::kForRead), pRead.get()) << "a block open for read, read";
+  }
+  {
+    KaDbObjectPtr pWrite = block.safeOpenObject(KaDb::kForWrite);
+    EXPECT_TRUE(kadbOwnerIgnoresChange(block)) << "a block open for write";
+  }
+}
+} // namespace
