@@ -20,6 +20,7 @@
 #include "KaDbUndoFiler.h"
 #include "KaDbChangesFlusher.h"
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <utility>
@@ -277,18 +278,27 @@ void KaDbDatabaseImpl::fireDbReactors(const Notify& notify, bool evenSuppressed)
     std::lock_guard<KaMutex> guard(m_reactorMutex);
     return m_reactors.contains(pReactor);
   };
-  decltype(m_reactors) snapshot;
+  // The list as it was when the notification began. A drawing has a reactor or two: they are copied to the
+  // stack, as a shared copy of the list costs two atomic counts and a release for every object.
+  constexpr std::size_t kOnStack = 8;
+  KaDbDatabaseReactor* onStack[kOnStack];
+  std::vector<KaDbDatabaseReactor*> onHeap;
+  std::size_t n = 0;
   {
+    std::unique_lock<KaMutex> guard(m_reactorMutex, std::defer_lock);
     if (lock)
-      m_reactorMutex.lock();
-    snapshot = m_reactors;
-    if (lock)
-      m_reactorMutex.unlock();
+      guard.lock();
+    const auto& reactors = std::as_const(m_reactors);
+    n = reactors.length();
+    if (n <= kOnStack)
+      std::copy(reactors.begin(), reactors.end(), onStack);
+    else
+      onHeap.assign(reactors.begin(), reactors.end());
   }
-  // Read through a const view: the copy shares its buffer, and a writable walk would copy it.
-  for (KaDbDatabaseReactor* pReactor : std::as_const(snapshot))
-    if (stillRegistered(pReactor))
-      notify(pReactor);
+  KaDbDatabaseReactor* const* pSnapshot = n <= kOnStack ? onStack : onHeap.data();
+  for (std::size_t i = 0; i < n; ++i)
+    if (stillRegistered(pSnapshot[i]))
+      notify(pSnapshot[i]);
 }
 
 void KaDbDatabaseImpl::fire_objectAppended(KaDbDatabase* pDb, const KaDbObject* pObject)

@@ -11,6 +11,7 @@ class KA_EXPORT KaDbStubExtFactory : public KaDbStubFactory
 public:
   KaDbStub* createStub(KaRxObject* pDatabase, const KaDbHandle& handle) override;
   void freeStub(KaDbStub* pStub) override;
+  void prefetchForFree(KaDbStub* pStub, int stage) override;
 };
 
 using KaDbStubFactoryFunc = KaSmartPtr<KaDbStubFactory> (*)();

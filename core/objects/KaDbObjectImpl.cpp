@@ -237,7 +237,9 @@ void KaDbObjectImpl::releaseObject(KaDbObject* pObject)
   if (n == 1)
   {
     KaDbStub* pStub = pImpl->m_id;
-    if (!pStub || !pStub->isSet(kStubPagedOut))
+    // Only transient reactors hear goodbye, and nearly every object has none: read where they would be.
+    const Side* pSide = pImpl->side();
+    if (pSide && !pSide->m_transientReactors.empty() && (!pStub || !pStub->isSet(kStubPagedOut)))
     {
       pImpl->setFlag(kObjReadEnabled, true);
       ++pImpl->m_nRefCounter;

@@ -21,9 +21,19 @@ KaHandleTree::~KaHandleTree()
 {
   // Freeing a stub may release its object, whose destructor may look other handles up: the stub leaves
   // the tree before it is freed, one by one from the end.
+  // A drawing's stubs, objects and records lie apart: each is fetched some stubs ahead, so that freeing
+  // one does not wait for the memory of the next.
+  constexpr std::size_t kStubAhead = 16, kObjectAhead = 8, kRecordAhead = 4;
   while (!m_runs.empty())
   {
     Run& last = m_runs.back();
+    const std::size_t n = last.size();
+    if (n > kStubAhead)
+      __builtin_prefetch(last[n - 1 - kStubAhead].pStub);
+    if (n > kObjectAhead)
+      m_pFactory->prefetchForFree(last[n - 1 - kObjectAhead].pStub, 1);
+    if (n > kRecordAhead)
+      m_pFactory->prefetchForFree(last[n - 1 - kRecordAhead].pStub, 2);
     KaDbStub* pStub = last.back().pStub;
     last.pop_back();
     if (last.empty())

@@ -4,6 +4,7 @@
 #include "KaDbObjectReactor.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -140,4 +141,56 @@ TEST_F(ObjectReactors, SetOwnerKeepsTheGraphicsMarkAndDuplicateReactorsChangeNot
   p->addPersistentReactor(ownerId); // attached already: no write check, no mark
   EXPECT_FALSE(pImpl->isFlagSet(kObjModifiedItself));
   EXPECT_EQ(p->getPersistentReactors().size(), 1u);
+}
+
+namespace
+{
+// Takes a later reactor off and puts a new one on while it is told of a change.
+class ReorderingDbReactor : public CountingDbReactor
+{
+public:
+  void objectModified(const KaDbDatabase* pDb, const KaDbObject* pObject) override
+  {
+    CountingDbReactor::objectModified(pDb, pObject);
+    if (pRemove)
+      pDb->removeReactor(std::exchange(pRemove, nullptr));
+    if (pAdd)
+      pDb->addReactor(std::exchange(pAdd, nullptr));
+  }
+  KaDbDatabaseReactor* pRemove = nullptr;
+  KaDbDatabaseReactor* pAdd = nullptr;
+};
+} // namespace
+
+TEST_F(ObjectReactors, ADatabaseNotificationGoesToTheReactorsOfItsStartThatAreStillThere)
+{
+  // Few reactors and more than a notification keeps at hand.
+  for (const int others : {1, 11})
+  {
+    SCOPED_TRACE(others);
+    KaSmartPtr<KaTestObject> p = newObject();
+    const KaDbObjectId id = add(p);
+    p.release();
+    ReorderingDbReactor first;
+    std::vector<CountingDbReactor> rest(static_cast<std::size_t>(others));
+    CountingDbReactor added;
+    m_pDb->addReactor(&first);
+    for (CountingDbReactor& r : rest)
+      m_pDb->addReactor(&r);
+    first.pRemove = &rest.back();
+    first.pAdd = &added;
+    {
+      KaSmartPtr<KaTestObject> q(id.safeOpenObject(KaDb::kForWrite));
+      q->setValue(7);
+    }
+    EXPECT_EQ(first.modified, 1);
+    for (std::size_t i = 0; i + 1 < rest.size(); ++i)
+      EXPECT_EQ(rest[i].modified, 1) << i;
+    EXPECT_EQ(rest.back().modified, 0); // taken off before its turn
+    EXPECT_EQ(added.modified, 0);       // not there when the notification began
+    m_pDb->removeReactor(&first);
+    m_pDb->removeReactor(&added);
+    for (CountingDbReactor& r : rest)
+      m_pDb->removeReactor(&r);
+  }
 }
