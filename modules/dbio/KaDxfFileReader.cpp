@@ -41,6 +41,7 @@
 #include <cwchar>
 #include <cwctype>
 #include <cstdio>
+#include <cstring>
 
 namespace
 {
@@ -75,6 +76,13 @@ std::string hexOf(KaUInt64 handle)
   char text[20];
   std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(handle));
   return text;
+}
+
+// Whether the text is the word: a length check and an inline compare, where std::string == "..." is a call.
+template <std::size_t N>
+[[gnu::always_inline]] inline bool is(std::string_view text, const char (&word)[N])
+{
+  return text.size() == N - 1 && std::memcmp(text.data(), word, N - 1) == 0;
 }
 
 // The first integer of a code among an object's groups; 0 when it has none.
@@ -754,7 +762,7 @@ void KaDxfFileReader::makeObject(KaDbDxfRawObject::Section section, const Notes&
   c.next(g);
   const std::string dxfName(trim(g.text));
   // (R12 and R13 dimension styles have no handle in group 5: it is the arrow block's name.)
-  const int handleCode = dxfName == "DIMSTYLE" ? 105 : 5;
+  const int handleCode = is(dxfName, "DIMSTYLE") ? 105 : 5;
   while (c.next(g))
   {
     if (g.code == 100)
@@ -795,14 +803,14 @@ void KaDxfFileReader::makeObject(KaDbDxfRawObject::Section section, const Notes&
       section == KaDbDxfRawObject::kObjects && m_version != KaDb::kDHL_Unknown && m_version <= KaDb::kDHL_R12;
   const bool r12Form = laterObject ? false : m_version != KaDb::kDHL_Unknown ? m_version <= KaDb::kDHL_R12 : !hasSubclass;
   m_section = section;
-  m_sequenceHead = dxfName == "POLYLINE";
+  m_sequenceHead = is(dxfName, "POLYLINE");
   // Vertices of older files may leave out the flag that says their polyline's kind: they take it from
   // the POLYLINE they follow.
-  if (dxfName == "POLYLINE")
+  if (is(dxfName, "POLYLINE"))
     m_polylineFlags = flagsOf(groups, 70);
-  else if (dxfName != "VERTEX")
+  else if (!is(dxfName, "VERTEX"))
     m_polylineFlags = 0;
-  if (dxfName == "INSERT")
+  if (is(dxfName, "INSERT"))
   {
     KaDxfGroupList::Cursor flags(groups);
     while (flags.next(g))
@@ -821,15 +829,15 @@ void KaDxfFileReader::makeObject(KaDbDxfRawObject::Section section, const Notes&
 
   // A block record a writer adds to an R12 file with the later form's objects names its layout (the record
   // itself has no handle the layout could name).
-  if (section == KaDbDxfRawObject::kTables && r12Form && dxfName == "BLOCK_RECORD")
+  if (section == KaDbDxfRawObject::kTables && r12Form && is(dxfName, "BLOCK_RECORD"))
     if (const std::string_view layout = trim(groups.firstText(340)); !layout.empty())
       m_r12BlockLayouts.push_back({std::string(trim(groups.firstText(2))), KaDxfInFiler::parseHandle(layout)});
-  if (section == KaDbDxfRawObject::kBlocks && !r12Form && dxfName == "BLOCK")
+  if (section == KaDbDxfRawObject::kBlocks && !r12Form && is(dxfName, "BLOCK"))
     m_blockLists.noteBlockName(owner, std::string(trim(groups.firstText(2))));
   // Tables whose classes are built are read through them, R12 form included.
   if (section == KaDbDxfRawObject::kTables)
   {
-    if (dxfName == "TABLE")
+    if (is(dxfName, "TABLE"))
     {
       m_pTable.release();
       if (makeTable(groups, upper(trim(groups.firstText(2))), r12Form, handle, handleGroup, owner, ordinal, changes,
@@ -845,7 +853,7 @@ void KaDxfFileReader::makeObject(KaDbDxfRawObject::Section section, const Notes&
   // Through its own class when that class is built and reads DXF; else carried as it is (an INSERT of
   // rows and columns is a multiple insert).
   bool multiple = false;
-  if (dxfName == "INSERT")
+  if (is(dxfName, "INSERT"))
   {
     KaDxfGroupList::Cursor rows(groups);
     while (rows.next(g))
@@ -918,8 +926,8 @@ void KaDxfFileReader::makeObject(KaDbDxfRawObject::Section section, const Notes&
     }
   }
   // Entities of classes not built: their common part through the entity base, the rest carried.
-  if ((section == KaDbDxfRawObject::kEntities || section == KaDbDxfRawObject::kBlocks) && dxfName != "BLOCK" &&
-      dxfName != "ENDBLK")
+  if ((section == KaDbDxfRawObject::kEntities || section == KaDbDxfRawObject::kBlocks) && !is(dxfName, "BLOCK") &&
+      !is(dxfName, "ENDBLK"))
   {
     KaDxfInFiler filer(m_pDb, r12Form ? KaDb::kDHL_R12 : m_version == KaDb::kDHL_Unknown ? KaDb::kDHL_R13 : m_version);
     filer.setController(m_pController);
@@ -954,8 +962,8 @@ void KaDxfFileReader::makeObject(KaDbDxfRawObject::Section section, const Notes&
     addReferences(groups);
   KaSmartPtr<KaDbDxfRawObject> pRaw = KaDbDxfRawObject::create(m_builder, section, ordinal, r12Form, handleGroup);
   if (section == KaDbDxfRawObject::kTables && r12Form &&
-      (dxfName == "BLOCK_RECORD" || (dxfName == "TABLE" && upper(trim(groups.firstText(2))) == "BLOCK_RECORD")))
-    m_r12BlockRecords.push_back({KaSmartPtr<KaDbObject>(pRaw.get()), dxfName == "TABLE" ? std::string() : std::string(trim(groups.firstText(2)))});
+      (is(dxfName, "BLOCK_RECORD") || (is(dxfName, "TABLE") && upper(trim(groups.firstText(2))) == "BLOCK_RECORD")))
+    m_r12BlockRecords.push_back({KaSmartPtr<KaDbObject>(pRaw.get()), is(dxfName, "TABLE") ? std::string() : std::string(trim(groups.firstText(2)))});
   place(pRaw.get(), dxfName, handle, owner, ordinal, false, std::move(changes), newHandleWhy, where);
 }
 
@@ -1297,10 +1305,10 @@ void KaDxfFileReader::shareTableRead(KaDbDatabaseFiling::TableSlot slot, KaDbDxf
 
 void KaDxfFileReader::noteStructure(KaDbObject* pObject, const std::string& dxfName)
 {
-  const bool member = dxfName == "VERTEX" || dxfName == "ATTRIB" || dxfName == "SEQEND";
+  const bool member = is(dxfName, "VERTEX") || is(dxfName, "ATTRIB") || is(dxfName, "SEQEND");
   if (m_sequenceOpen && member)
     m_sequences.back().members.emplace_back(pObject);
-  if (dxfName == "SEQEND" || !member)
+  if (is(dxfName, "SEQEND") || !member)
     m_sequenceOpen = false; // a sequence without its SEQEND ends at the next entity
   if (m_sequenceHead && !member)
   {
@@ -1309,7 +1317,7 @@ void KaDxfFileReader::noteStructure(KaDbObject* pObject, const std::string& dxfN
   }
   if (m_section != KaDbDxfRawObject::kBlocks)
     return;
-  if (dxfName == "BLOCK")
+  if (is(dxfName, "BLOCK"))
   {
     std::string name;
     if (auto* pBegin = dynamic_cast<KaDbBlockBegin*>(pObject))
@@ -1323,7 +1331,7 @@ void KaDxfFileReader::noteStructure(KaDbObject* pObject, const std::string& dxfN
   if (!m_blockOpen)
     return;
   m_blockGroups.back().members.emplace_back(pObject);
-  if (dxfName == "ENDBLK")
+  if (is(dxfName, "ENDBLK"))
     m_blockOpen = false;
 }
 
