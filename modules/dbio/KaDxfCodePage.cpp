@@ -129,29 +129,6 @@ void KaDxfCodePage::setCodePage(int number)
   m_fromUtf8 = from == kNoIconv ? nullptr : from;
 }
 
-bool KaDxfCodePage::isPlain(std::string_view text)
-{
-  // Asked of every text group: eight bytes at a time, a byte of 0x80 or more or a backslash in any of them
-  // shown by its word's high bits.
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
-  constexpr std::uint64_t kBackslashes = kOnes * '\\';
-  const char* p = text.data();
-  std::size_t n = text.size();
-  for (; n >= 8; p += 8, n -= 8)
-  {
-    std::uint64_t w;
-    std::memcpy(&w, p, 8);
-    const std::uint64_t x = w ^ kBackslashes; // a zero byte where a backslash stands
-    if ((w | ((x - kOnes) & ~x)) & kHigh)
-      return false;
-  }
-  for (; n > 0; ++p, --n)
-    if (static_cast<unsigned char>(*p) >= 0x80 || *p == '\\')
-      return false;
-  return true;
-}
-
 void KaDxfCodePage::appendUtf8(std::string& out, char32_t c)
 {
   if (c < 0x80)

@@ -220,23 +220,6 @@ bool KaDxfGroupReader::readLine(std::string_view& line)
   }
 }
 
-bool KaDxfGroupReader::next()
-{
-  if (m_pushedBack)
-  {
-    m_pushedBack = false;
-    return true;
-  }
-  for (;;)
-  {
-    const bool got = m_binary ? nextBinary() : nextAscii();
-    if (!got)
-      return false;
-    if (m_code != 999)
-      return true;
-  }
-}
-
 namespace
 {
 // Blanks, then one to five digits: their value, with p after them; -1 for anything else (the general way

@@ -27,8 +27,22 @@ public:
   explicit KaDxfGroupReader(KaStreamBuf* pStream);
 
   bool isBinary() const { return m_binary; }
-  // The next group; false when the data ends cleanly before a group.
-  bool next();
+  // The next group; false when the data ends cleanly before a group. Inline: called for every group.
+  bool next()
+  {
+    if (m_pushedBack)
+    {
+      m_pushedBack = false;
+      return true;
+    }
+    for (;;)
+    {
+      if (!(m_binary ? nextBinary() : nextAscii()))
+        return false;
+      if (m_code != 999)
+        return true;
+    }
+  }
   // The following next() gives the current group again.
   void pushBack() { m_pushedBack = true; }
 

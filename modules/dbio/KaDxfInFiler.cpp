@@ -186,12 +186,30 @@ void KaDxfInFiler::readObject(KaDxfGroupReader& reader, KaDxfCodePage& codePage,
   bool first = true;
   do
   {
-    if (!first && reader.code() == 0)
+    const int code = reader.code();
+    if (!first && code == 0)
     {
       reader.pushBack();
       return;
     }
     first = false;
+    // Most groups need nothing done: reals, and text in plain ASCII that is no reference. They are added here
+    // without the call.
+    if (reader.change() == KaDxfGroupReader::kAsSpelled)
+    {
+      const KaDxfGroupKind::Kind kind = reader.kind();
+      if (kind == KaDxfGroupKind::kReal)
+      {
+        builder.addReal(code, reader.real());
+        continue;
+      }
+      if (kind == KaDxfGroupKind::kString && (!KaDxfGroupKind::isHandle(code) || code == 5 || code == 105) &&
+          KaDxfCodePage::isPlain(reader.text()))
+      {
+        builder.addText(code, reader.text());
+        continue;
+      }
+    }
     addGroup(reader, codePage, builder, scratch, pNotes);
   } while (reader.next());
 }

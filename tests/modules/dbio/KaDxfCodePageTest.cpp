@@ -96,7 +96,7 @@ TEST(DxfCodePage, PlainTextHasNeitherHighBytesNorBackslashes)
   EXPECT_TRUE(KaDxfCodePage::isPlain("AcDbEntity"));
   EXPECT_TRUE(KaDxfCodePage::isPlain(std::string(8, '\x7F') + "~[]|/"));
   for (const char bad : {'\\', '\x80', '\xC3', '\xFF'})
-    for (std::size_t length : {1u, 7u, 8u, 9u, 16u, 21u})
+    for (std::size_t length : {1u, 7u, 8u, 9u, 15u, 16u, 17u, 21u, 24u})
       for (std::size_t at = 0; at < length; ++at)
       {
         std::string text(length, 'a');
