@@ -52,12 +52,8 @@ public:
         at = m_pairs.insert(at, {handle, 0});
       return at->second;
     }
-    const_iterator find(KaUInt64 handle) const
-    {
-      sort();
-      const auto at = lower(handle);
-      return at != m_pairs.end() && at->first == handle ? const_iterator(at) : end();
-    }
+    // Lookups come mostly in rising handle order: each starts where the last one ended.
+    const_iterator find(KaUInt64 handle) const { return find(handle, m_hint); }
     // As find, for lookups that come mostly in rising handle order: a few steps on from the place the last
     // one ended (kept in hint, 0 at first), else the binary search.
     const_iterator find(KaUInt64 handle, std::size_t& hint) const
@@ -97,6 +93,7 @@ public:
     // Sorted on the first lookup, by the one thread that reads or writes the drawing.
     mutable std::vector<Pair> m_pairs;
     mutable bool m_sorted = true;
+    mutable std::size_t m_hint = 0; // where the last find ended
   };
   // The section of each entity by its place: places are counted from 0, one byte each.
   class EntitySections
