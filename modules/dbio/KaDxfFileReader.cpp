@@ -547,7 +547,7 @@ void KaDxfFileReader::readObjects(KaDbDxfRawObject::Section section)
       }
       return;
     }
-    const KaString where = r.where();
+    const Where where(r);
     m_builder.clear();
     notes.clear();
     KaDxfInFiler::readObject(r, m_codePage, m_builder, &notes);
@@ -557,16 +557,16 @@ void KaDxfFileReader::readObjects(KaDbDxfRawObject::Section section)
   }
 }
 
-bool KaDxfFileReader::tableStructure(const std::string& what, const KaString& where)
+bool KaDxfFileReader::tableStructure(const std::string& what, const Where& where)
 {
   // The end of a table is written again wherever a table ends.
   if (what == "ENDTAB")
   {
     if (m_table.empty())
-      warn(L"Section TABLES: ENDTAB without a table left out (" + where + L")");
+      warn(L"Section TABLES: ENDTAB without a table left out (" + where.text() + L")");
     else if (m_builder.count() > 1)
       warn(KaString().format(L"Section TABLES: ENDTAB of table %ls with %d group(s) after its name, the groups left out (%ls)",
-                             textOf(m_table).c_str(), static_cast<int>(m_builder.count() - 1), where.c_str()));
+                             textOf(m_table).c_str(), static_cast<int>(m_builder.count() - 1), where.text().c_str()));
     m_table.clear();
     m_pTable.release();
     return false;
@@ -576,7 +576,7 @@ bool KaDxfFileReader::tableStructure(const std::string& what, const KaString& wh
     const std::string name =
         upper(trim(KaDxfGroupList::view(m_builder.bytes().data(), m_builder.bytes().size(), m_builder.count()).firstText(2)));
     if (!m_table.empty())
-      warn(L"Section TABLES: table " + textOf(m_table) + L" not closed by ENDTAB, closed at " + where);
+      warn(L"Section TABLES: table " + textOf(m_table) + L" not closed by ENDTAB, closed at " + where.text());
     m_table = name;
     m_tablesSeen.insert(name);
     return true;
@@ -588,18 +588,18 @@ bool KaDxfFileReader::tableStructure(const std::string& what, const KaString& wh
   static const char* const kRecords[] = {"VPORT", "LTYPE", "LAYER",    "STYLE",       "VIEW",
                                          "UCS",   "APPID", "DIMSTYLE", "BLOCK_RECORD"};
   if (std::find(std::begin(kRecords), std::end(kRecords), record) == std::end(kRecords))
-    throw KaError(eInvalidDrawing, L"Object \"" + textOf(what) + L"\" in the TABLES section at " + where);
+    throw KaError(eInvalidDrawing, L"Object \"" + textOf(what) + L"\" in the TABLES section at " + where.text());
   if (m_tablesSeen.count(record))
-    throw KaError(eInvalidDrawing, L"Record " + textOf(what) + L" outside its table at " + where);
+    throw KaError(eInvalidDrawing, L"Record " + textOf(what) + L" outside its table at " + where.text());
   if (!m_table.empty())
-    warn(L"Section TABLES: table " + textOf(m_table) + L" not closed by ENDTAB, closed at " + where);
+    warn(L"Section TABLES: table " + textOf(m_table) + L" not closed by ENDTAB, closed at " + where.text());
   addTableHead(record, where);
   m_table = record;
   m_tablesSeen.insert(record);
   return true;
 }
 
-void KaDxfFileReader::addTableHead(const std::string& recordName, const KaString& where)
+void KaDxfFileReader::addTableHead(const std::string& recordName, const Where& where)
 {
   // The record's owner (its first 330 before a subclass) is the table the file lost: the head takes its
   // handle when no object has it.
@@ -638,14 +638,14 @@ void KaDxfFileReader::addTableHead(const std::string& recordName, const KaString
   b.addInteger(70, 0);
   ++m_counts[KaDbDxfRawObject::kTables];
   const KaUInt32 ordinal = m_ordinal++;
-  const KaString why = L"added for the " + textOf(recordName) + L" records the file gives outside a table (" + where + L")";
+  const KaString why = L"added for the " + textOf(recordName) + L" records the file gives outside a table (" + where.text() + L")";
   m_pTable.release();
   if (makeTable(KaDxfGroupList::view(b.bytes().data(), b.bytes().size(), b.count()), recordName, r12Form, owner,
                 handle, 0, ordinal, {why}, KaString(), where))
     return;
   KaSmartPtr<KaDbDxfRawObject> pRaw = KaDbDxfRawObject::create(b, KaDbDxfRawObject::kTables, ordinal, r12Form, handle);
   place(pRaw.get(), "TABLE", owner, 0, ordinal, false,
-        {L"added for the " + textOf(recordName) + L" records the file gives outside a table (" + where + L")"},
+        {L"added for the " + textOf(recordName) + L" records the file gives outside a table (" + where.text() + L")"},
         KaString(), where);
 }
 
@@ -737,7 +737,7 @@ KaRxClass* KaDxfFileReader::kindOf(KaRxClass* pClass, const KaDxfGroupList& grou
   return pKind;
 }
 
-void KaDxfFileReader::makeObject(KaDbDxfRawObject::Section section, const Notes& notes, const KaString& where)
+void KaDxfFileReader::makeObject(KaDbDxfRawObject::Section section, const Notes& notes, const Where& where)
 {
   // A view of the scratch groups: they are copied once, into the object that keeps them.
   const KaDxfGroupList groups =
@@ -823,9 +823,9 @@ void KaDxfFileReader::makeObject(KaDbDxfRawObject::Section section, const Notes&
   KaString newHandleWhy;
   if (handleGroup && handle == 0)
     newHandleWhy = L"new handle, the file gives the invalid handle \"" + textOf(handleText.substr(0, 40)) + L"\" (" +
-                   where + L")";
+                   where.text() + L")";
   else if (!handleGroup && !r12Form)
-    newHandleWhy = L"new handle, the file gives the object none (" + where + L")";
+    newHandleWhy = L"new handle, the file gives the object none (" + where.text() + L")";
 
   // A block record a writer adds to an R12 file with the later form's objects names its layout (the record
   // itself has no handle the layout could name).
@@ -921,7 +921,7 @@ void KaDxfFileReader::makeObject(KaDbDxfRawObject::Section section, const Notes&
         if (res == eNotImplementedYet)
           m_classByDxfName.erase(dxfName);
         else
-          changes.push_back(L"could not be read through its class (" + failure + L"), carried as read (" + where + L")");
+          changes.push_back(L"could not be read through its class (" + failure + L"), carried as read (" + where.text() + L")");
       }
     }
   }
@@ -938,7 +938,7 @@ void KaDxfFileReader::makeObject(KaDbDxfRawObject::Section section, const Notes&
     }
     catch (const KaError& e)
     {
-      changes.push_back(L"common part could not be read (" + e.description() + L"), carried as read (" + where + L")");
+      changes.push_back(L"common part could not be read (" + e.description() + L"), carried as read (" + where.text() + L")");
     }
     if (!pEntity.isNull())
     {
@@ -969,7 +969,7 @@ void KaDxfFileReader::makeObject(KaDbDxfRawObject::Section section, const Notes&
 
 void KaDxfFileReader::place(KaDbObject* pObject, const std::string& dxfName, KaUInt64 handle, KaUInt64 ownerHandle,
                             KaUInt32 ordinal, bool built, std::vector<KaString> changes, KaString newHandleWhy,
-                            const KaString& where)
+                            const Where& where)
 {
   if (m_section == KaDbDxfRawObject::kBlocks || m_section == KaDbDxfRawObject::kEntities)
     noteStructure(pObject, dxfName);
@@ -1002,7 +1002,7 @@ void KaDxfFileReader::place(KaDbObject* pObject, const std::string& dxfName, KaU
         warn(objectName(dxfName, handle) + L": " + change);
       return;
     }
-    newHandleWhy = L"new handle, the file gives its handle " + KaDbHandle(handle).ascii() + L" (" + where +
+    newHandleWhy = L"new handle, the file gives its handle " + KaDbHandle(handle).ascii() + L" (" + where.text() +
                    L") to an earlier object too";
   }
   m_pending.push_back(
@@ -1150,7 +1150,7 @@ const KaDxfFileReader::TableKind* KaDxfFileReader::builtTableOf(const std::strin
 
 bool KaDxfFileReader::makeTable(const KaDxfGroupList& groups, const std::string& recordName, bool r12Form,
                                 KaUInt64 handle, bool, KaUInt64 owner, KaUInt32 ordinal,
-                                std::vector<KaString> changes, KaString newHandleWhy, const KaString& where)
+                                std::vector<KaString> changes, KaString newHandleWhy, const Where& where)
 {
   const TableKind* pKind = builtTableOf(recordName);
   // Block records some writers add to R12 files are not that form's: the writer makes them anew.
@@ -1182,7 +1182,7 @@ bool KaDxfFileReader::makeTable(const KaDxfGroupList& groups, const std::string&
 
 void KaDxfFileReader::makeRecord(const KaDxfGroupList& groups, const std::string& dxfName, bool r12Form,
                                  KaUInt64 handle, KaUInt64 owner, KaUInt32 ordinal, std::vector<KaString> changes,
-                                 KaString newHandleWhy, const KaString& where)
+                                 KaString newHandleWhy, const Where& where)
 {
   const TableKind* pKind = builtTableOf(upper(dxfName));
   KaSmartPtr<KaDbSymbolTableRecord> pRecord;
@@ -1210,7 +1210,7 @@ void KaDxfFileReader::makeRecord(const KaDxfGroupList& groups, const std::string
   {
     for (const KaString& change : changes)
       warn(objectName(dxfName, handle) + L": " + change);
-    warn(objectName(dxfName, handle) + L": left out, its groups make no record (" + failure + L") (" + where + L")");
+    warn(objectName(dxfName, handle) + L": left out, its groups make no record (" + failure + L") (" + where.text() + L")");
     return;
   }
   for (KaString& change : filer.takeChanges())

@@ -94,14 +94,14 @@ bool KaDxfGroupReader::fill(std::size_t need)
   return m_end - m_pos >= need;
 }
 
-KaString KaDxfGroupReader::where() const
+KaString KaDxfGroupReader::whereOf(KaUInt64 at) const
 {
   // Asked once per object read: written out by hand, as formatting goes through the C library's locale,
   // and made in one piece.
   wchar_t text[48];
   wchar_t* const end = text + 48;
   wchar_t* p = end;
-  KaUInt64 n = m_groupStart;
+  KaUInt64 n = at;
   do
   {
     *--p = static_cast<wchar_t>(L'0' + n % 10);

@@ -84,7 +84,10 @@ public:
   Note noteAbout(const KaString& what, const KaString& readAs) const;
 
   // "line N" or "byte offset N" of the current group, for messages.
-  KaString where() const;
+  KaString where() const { return whereOf(m_groupStart); }
+  // The line or offset where the current group began, and its text as where() gives it.
+  KaUInt64 groupStart() const { return m_groupStart; }
+  KaString whereOf(KaUInt64 at) const;
   // "line N" of the current group's value (ASCII), "byte offset N" of the group (binary).
   KaString valueWhere() const;
   [[noreturn]] void fail(const char* what) const;
