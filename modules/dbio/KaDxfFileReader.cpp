@@ -676,9 +676,18 @@ KaRxClass* KaDxfFileReader::builtClassOf(std::string_view dxfName)
       m_kindsOfClass.clear();
     }
   }
+  // Most files repeat a handful of types: the class found last for a name is kept in a slot of its own.
+  ClassHit& hit = m_classHits[(dxfName.size() + (dxfName.empty() ? 0 : dxfName.front() + 3 * dxfName.back())) %
+                              m_classHits.size()];
+  if (hit.pClass && hit.name == dxfName)
+    return hit.pClass;
   const auto it = m_classByDxfName.find(dxfName);
   if (it != m_classByDxfName.end())
+  {
+    hit.name.assign(dxfName);
+    hit.pClass = it->second;
     return it->second;
+  }
   // Another name of a built class, as the file's CLASSES section gives it.
   for (const auto& [fileName, cppName] : m_fileClassNames)
   {
@@ -693,6 +702,12 @@ KaRxClass* KaDxfFileReader::builtClassOf(std::string_view dxfName)
       }
   }
   return nullptr;
+}
+
+void KaDxfFileReader::forgetClass(std::string_view dxfName)
+{
+  m_classByDxfName.erase(dxfName);
+  m_classHits = {};
 }
 
 KaRxClass* KaDxfFileReader::kindOf(KaRxClass* pClass, const KaDxfGroupList& groups) const
@@ -810,12 +825,18 @@ void KaDxfFileReader::makeObject(KaDbDxfRawObject::Section section, const Notes&
     m_polylineFlags = flagsOf(groups, 70);
   else if (!is(dxfName, "VERTEX"))
     m_polylineFlags = 0;
+  // An INSERT's attributes follow it when its group 66 says so; one of rows and columns is a multiple insert.
+  bool multiple = false;
   if (is(dxfName, "INSERT"))
   {
     KaDxfGroupList::Cursor flags(groups);
     while (flags.next(g))
+    {
       if (g.code == 66 && g.kind != KaDxfGroupKind::kString)
         m_sequenceHead = g.integer != 0;
+      multiple = multiple || (g.code == 100 && g.text == "AcDbMInsertBlock") || g.code == 70 || g.code == 71 ||
+                 g.code == 44 || g.code == 45;
+    }
   }
   std::vector<KaString> changes;
   for (const KaDxfGroupReader::Note& n : notes)
@@ -852,14 +873,6 @@ void KaDxfFileReader::makeObject(KaDbDxfRawObject::Section section, const Notes&
   }
   // Through its own class when that class is built and reads DXF; else carried as it is (an INSERT of
   // rows and columns is a multiple insert).
-  bool multiple = false;
-  if (is(dxfName, "INSERT"))
-  {
-    KaDxfGroupList::Cursor rows(groups);
-    while (rows.next(g))
-      multiple = multiple || (g.code == 100 && g.text == "AcDbMInsertBlock") || g.code == 70 || g.code == 71 ||
-                 g.code == 44 || g.code == 45;
-  }
   {
     if (KaRxClass* pClass = multiple ? KaDbMInsertBlock::desc() : builtClassOf(dxfName))
     {
@@ -867,13 +880,19 @@ void KaDxfFileReader::makeObject(KaDbDxfRawObject::Section section, const Notes&
       KaSmartPtr<KaDbObject> pObject;
       try
       {
-        pObject = KaDbObject::cast(pClass->create().get());
+        // Every class read with derives from KaDbObject (builtClassOf takes no other, nor is the multiple
+        // insert one): an object of the class itself needs no search of its class's parents.
+        const KaRxObjectPtr pMade = pClass->create();
+        if (pMade.get() && pMade->isA() == pClass)
+          pObject = static_cast<KaDbObject*>(pMade.get());
+        else
+          pObject = KaDbObject::cast(pMade.get());
       }
       catch (const KaError& e)
       {
         if (e.code() != eNotImplementedYet)
           throw;
-        m_classByDxfName.erase(dxfName); // not built: carry every object of it
+        forgetClass(dxfName); // not built: carry every object of it
       }
       if (!pObject.isNull())
       {
@@ -919,7 +938,7 @@ void KaDxfFileReader::makeObject(KaDbDxfRawObject::Section section, const Notes&
           return;
         }
         if (res == eNotImplementedYet)
-          m_classByDxfName.erase(dxfName);
+          forgetClass(dxfName);
         else
           changes.push_back(L"could not be read through its class (" + failure + L"), carried as read (" + where.text() + L")");
       }

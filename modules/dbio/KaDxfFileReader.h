@@ -12,6 +12,7 @@
 #include "KaDxfGroupReader.h"
 #include "KaSmartPtr.h"
 
+#include <array>
 #include <deque>
 #include <memory>
 #include <string>
@@ -96,6 +97,8 @@ private:
   void addTableHead(const std::string& recordName, const Where& where);
   void makeObject(KaDbDxfRawObject::Section section, const Notes& notes, const Where& where);
   KaRxClass* builtClassOf(std::string_view dxfName);
+  // Objects of the DXF name are carried from now on.
+  void forgetClass(std::string_view dxfName);
   // Of the classes sharing a DXF name (the kinds of POLYLINE and VERTEX), the one the object's last
   // subclass marker names; pClass when none does.
   KaRxClass* kindOf(KaRxClass* pClass, const KaDxfGroupList& groups) const;
@@ -168,6 +171,12 @@ private:
   std::unordered_map<std::string_view, KaRxClass*> m_classByDxfName;
   std::deque<std::string> m_classNames;
   bool m_classesIndexed = false;
+  struct ClassHit
+  {
+    std::string name;
+    KaRxClass* pClass = nullptr;
+  };
+  std::array<ClassHit, 8> m_classHits; // of builtClassOf, by a hash of the name
   // DXF names the file's CLASSES section gives, with their class names: a built class may go by another name
   // there (DATATABLE, ACDBDATATABLE).
   std::vector<std::pair<std::string, std::string>> m_fileClassNames;
