@@ -227,8 +227,8 @@ void KaDxfInFiler::readObject(KaDxfGroupReader& reader, KaDxfCodePage& codePage,
       return;
     }
     first = false;
-    // Most groups need nothing done: reals, and text in plain ASCII that is no reference. They are added here
-    // without the call.
+    // Most groups need nothing done: reals, and text in plain ASCII that is no reference or a reference of
+    // plain digits. They are added here without the call.
     if (reader.change() == KaDxfGroupReader::kAsSpelled)
     {
       const KaDxfGroupKind::Kind kind = reader.kind();
@@ -237,7 +237,9 @@ void KaDxfInFiler::readObject(KaDxfGroupReader& reader, KaDxfCodePage& codePage,
         builder.addReal(code, reader.real());
         continue;
       }
-      if (kind == KaDxfGroupKind::kString && (!KaDxfGroupKind::isHandle(code) || code == 5 || code == 105) &&
+      KaUInt64 handle = 0;
+      if (kind == KaDxfGroupKind::kString &&
+          (!KaDxfGroupKind::isHandle(code) || code == 5 || code == 105 || plainHandleValue(reader.text(), handle)) &&
           KaDxfCodePage::isPlain(reader.text()))
       {
         builder.addText(code, reader.text());
