@@ -84,7 +84,24 @@ public:
     {
       if (m_sorted)
         return;
-      std::stable_sort(m_pairs.begin(), m_pairs.end(), [](const Pair& a, const Pair& b) { return a.first < b.first; });
+      // The pairs come as a few rising runs (tables, entities, objects): merged run after run, each merge
+      // keeping the pairs of the earlier run first as a stable sort does; many runs are sorted.
+      const auto less = [](const Pair& a, const Pair& b) { return a.first < b.first; };
+      constexpr std::size_t kMostRuns = 16;
+      std::size_t ends[kMostRuns + 1];
+      std::size_t runs = 0;
+      for (std::size_t i = 1; i < m_pairs.size() && runs <= kMostRuns; ++i)
+        if (m_pairs[i].first < m_pairs[i - 1].first)
+          ends[runs++] = i;
+      if (runs <= kMostRuns)
+      {
+        ends[runs] = m_pairs.size();
+        for (std::size_t r = 0; r < runs; ++r)
+          std::inplace_merge(m_pairs.begin(), m_pairs.begin() + static_cast<std::ptrdiff_t>(ends[r]),
+                             m_pairs.begin() + static_cast<std::ptrdiff_t>(ends[r + 1]), less);
+      }
+      else
+        std::stable_sort(m_pairs.begin(), m_pairs.end(), less);
       m_pairs.erase(std::unique(m_pairs.begin(), m_pairs.end(),
                                 [](const Pair& a, const Pair& b) { return a.first == b.first; }),
                     m_pairs.end());
