@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <iconv.h>
 #include <string_view>
 #include <strings.h>
@@ -124,29 +127,6 @@ void KaDxfCodePage::setCodePage(int number)
   }
   m_toUtf8 = to == kNoIconv ? nullptr : to;
   m_fromUtf8 = from == kNoIconv ? nullptr : from;
-}
-
-bool KaDxfCodePage::isPlain(std::string_view text)
-{
-  // Asked of every text group: eight bytes at a time, a byte of 0x80 or more or a backslash in any of them
-  // shown by its word's high bits.
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
-  constexpr std::uint64_t kBackslashes = kOnes * '\\';
-  const char* p = text.data();
-  std::size_t n = text.size();
-  for (; n >= 8; p += 8, n -= 8)
-  {
-    std::uint64_t w;
-    std::memcpy(&w, p, 8);
-    const std::uint64_t x = w ^ kBackslashes; // a zero byte where a backslash stands
-    if ((w | ((x - kOnes) & ~x)) & kHigh)
-      return false;
-  }
-  for (; n > 0; ++p, --n)
-    if (static_cast<unsigned char>(*p) >= 0x80 || *p == '\\')
-      return false;
-  return true;
 }
 
 void KaDxfCodePage::appendUtf8(std::string& out, char32_t c)
@@ -323,17 +303,55 @@ KaString KaDxfCodePage::toKaString(std::string_view utf8)
 
 void KaDxfCodePage::toWide(std::string_view utf8, std::wstring& w)
 {
-  // Most text is ASCII: widened in one pass, the rest decoded from the first byte that is not.
-  w.resize(utf8.size());
-  const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
-  const auto* end = p + utf8.size();
+  // Most text is ASCII: widened a word at a time, the rest decoded from the first byte that is not. Runs
+  // for every text an object reads.
+  const std::size_t size = utf8.size();
+  w.resize(size);
+  const auto* const p = reinterpret_cast<const unsigned char*>(utf8.data());
   wchar_t* const out = w.data(); // held here: the bytes read might alias the string's own fields
   std::size_t n = 0;
-  while (p < end && *p < 0x80)
-    out[n++] = static_cast<wchar_t>(*p++);
+#if defined(__SSE2__)
+  static_assert(sizeof(wchar_t) == 4);
+  const __m128i zero = _mm_setzero_si128();
+  // Eight bytes from at widened to out + at, when all are ASCII.
+  auto widen8 = [&](std::size_t at) {
+    const __m128i bytes = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + at)), zero);
+    if (_mm_movemask_epi8(bytes) != 0)
+      return false;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), _mm_unpacklo_epi16(bytes, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at + 4), _mm_unpackhi_epi16(bytes, zero));
+    return true;
+  };
+  for (; size - n >= 16; n += 16)
+  {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n));
+    if (_mm_movemask_epi8(bytes) != 0)
+      break;
+    const __m128i low = _mm_unpacklo_epi8(bytes, zero);
+    const __m128i high = _mm_unpackhi_epi8(bytes, zero);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n), _mm_unpacklo_epi16(low, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n + 4), _mm_unpackhi_epi16(low, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n + 8), _mm_unpacklo_epi16(high, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n + 12), _mm_unpackhi_epi16(high, zero));
+  }
+  if (size - n >= 8 && widen8(n))
+    n += 8;
+  // The last eight bytes, overlapping those done.
+  if (n < size && size >= 8 && size - n < 8 && widen8(size - 8))
+    n = size;
+#endif
+  while (n < size && p[n] < 0x80)
+  {
+    out[n] = static_cast<wchar_t>(p[n]);
+    ++n;
+  }
+  if (n == size)
+    return;
   w.resize(n);
-  while (p < end)
-    w += static_cast<wchar_t>(nextUtf8(p, end));
+  const unsigned char* at = p + n;
+  const unsigned char* const end = p + size;
+  while (at < end)
+    w += static_cast<wchar_t>(nextUtf8(at, end));
 }
 
 void KaDxfCodePage::fromKaString(const KaString& s, std::string& out)

@@ -3,6 +3,8 @@
 
 #include "KaString.h"
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -28,8 +30,25 @@ public:
   bool isUtf8() const { return m_utf8; }
   int number() const { return m_number; }
 
-  // True when the text needs no work: ASCII without a backslash.
-  static bool isPlain(std::string_view text);
+  // True when the text needs no work: ASCII without a backslash. Inline: asked of every text group.
+  static bool isPlain(std::string_view text)
+  {
+    // Eight bytes at a time, a byte of 0x80 or more or a backslash in any of them shown by its word's high
+    // bits; a text of eight bytes or more ends with its last eight, overlapping those looked at.
+    const char* p = text.data();
+    const std::size_t n = text.size();
+    if (n >= 8)
+    {
+      for (std::size_t i = 0; i + 8 < n; i += 8)
+        if (!plainWord(load8(p + i)))
+          return false;
+      return plainWord(load8(p + n - 8));
+    }
+    for (std::size_t i = 0; i < n; ++i)
+      if (static_cast<unsigned char>(p[i]) >= 0x80 || p[i] == '\\')
+        return false;
+    return true;
+  }
   // File text to UTF-8, with \U+XXXX escapes turned into their characters. Invalid bytes become U+FFFD;
   // gives how many sequences were replaced so.
   std::size_t toUtf8(std::string_view fileText, std::string& out);
@@ -46,6 +65,19 @@ public:
   static void fromKaString(const KaString& s, std::string& out);
 
 private:
+  static std::uint64_t load8(const char* p)
+  {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+  }
+  static bool plainWord(std::uint64_t w)
+  {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+    const std::uint64_t x = w ^ (kOnes * '\\'); // a zero byte where a backslash stands
+    return ((w | ((x - kOnes) & ~x)) & kHigh) == 0;
+  }
   void close();
   static void decodeEscapes(std::string& text);
 

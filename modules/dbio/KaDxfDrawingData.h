@@ -52,12 +52,8 @@ public:
         at = m_pairs.insert(at, {handle, 0});
       return at->second;
     }
-    const_iterator find(KaUInt64 handle) const
-    {
-      sort();
-      const auto at = lower(handle);
-      return at != m_pairs.end() && at->first == handle ? const_iterator(at) : end();
-    }
+    // Lookups come mostly in rising handle order: each starts where the last one ended.
+    const_iterator find(KaUInt64 handle) const { return find(handle, m_hint); }
     // As find, for lookups that come mostly in rising handle order: a few steps on from the place the last
     // one ended (kept in hint, 0 at first), else the binary search.
     const_iterator find(KaUInt64 handle, std::size_t& hint) const
@@ -88,7 +84,24 @@ public:
     {
       if (m_sorted)
         return;
-      std::stable_sort(m_pairs.begin(), m_pairs.end(), [](const Pair& a, const Pair& b) { return a.first < b.first; });
+      // The pairs come as a few rising runs (tables, entities, objects): merged run after run, each merge
+      // keeping the pairs of the earlier run first as a stable sort does; many runs are sorted.
+      const auto less = [](const Pair& a, const Pair& b) { return a.first < b.first; };
+      constexpr std::size_t kMostRuns = 16;
+      std::size_t ends[kMostRuns + 1];
+      std::size_t runs = 0;
+      for (std::size_t i = 1; i < m_pairs.size() && runs <= kMostRuns; ++i)
+        if (m_pairs[i].first < m_pairs[i - 1].first)
+          ends[runs++] = i;
+      if (runs <= kMostRuns)
+      {
+        ends[runs] = m_pairs.size();
+        for (std::size_t r = 0; r < runs; ++r)
+          std::inplace_merge(m_pairs.begin(), m_pairs.begin() + static_cast<std::ptrdiff_t>(ends[r]),
+                             m_pairs.begin() + static_cast<std::ptrdiff_t>(ends[r + 1]), less);
+      }
+      else
+        std::stable_sort(m_pairs.begin(), m_pairs.end(), less);
       m_pairs.erase(std::unique(m_pairs.begin(), m_pairs.end(),
                                 [](const Pair& a, const Pair& b) { return a.first == b.first; }),
                     m_pairs.end());
@@ -97,6 +110,7 @@ public:
     // Sorted on the first lookup, by the one thread that reads or writes the drawing.
     mutable std::vector<Pair> m_pairs;
     mutable bool m_sorted = true;
+    mutable std::size_t m_hint = 0; // where the last find ended
   };
   // The section of each entity by its place: places are counted from 0, one byte each.
   class EntitySections

@@ -41,6 +41,7 @@
 #include <cwchar>
 #include <cwctype>
 #include <cstdio>
+#include <cstring>
 
 namespace
 {
@@ -75,6 +76,13 @@ std::string hexOf(KaUInt64 handle)
   char text[20];
   std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(handle));
   return text;
+}
+
+// Whether the text is the word: a length check and an inline compare, where std::string == "..." is a call.
+template <std::size_t N>
+[[gnu::always_inline]] inline bool is(std::string_view text, const char (&word)[N])
+{
+  return text.size() == N - 1 && std::memcmp(text.data(), word, N - 1) == 0;
 }
 
 // The first integer of a code among an object's groups; 0 when it has none.
@@ -539,7 +547,7 @@ void KaDxfFileReader::readObjects(KaDbDxfRawObject::Section section)
       }
       return;
     }
-    const KaString where = r.where();
+    const Where where(r);
     m_builder.clear();
     notes.clear();
     KaDxfInFiler::readObject(r, m_codePage, m_builder, &notes);
@@ -549,16 +557,16 @@ void KaDxfFileReader::readObjects(KaDbDxfRawObject::Section section)
   }
 }
 
-bool KaDxfFileReader::tableStructure(const std::string& what, const KaString& where)
+bool KaDxfFileReader::tableStructure(const std::string& what, const Where& where)
 {
   // The end of a table is written again wherever a table ends.
   if (what == "ENDTAB")
   {
     if (m_table.empty())
-      warn(L"Section TABLES: ENDTAB without a table left out (" + where + L")");
+      warn(L"Section TABLES: ENDTAB without a table left out (" + where.text() + L")");
     else if (m_builder.count() > 1)
       warn(KaString().format(L"Section TABLES: ENDTAB of table %ls with %d group(s) after its name, the groups left out (%ls)",
-                             textOf(m_table).c_str(), static_cast<int>(m_builder.count() - 1), where.c_str()));
+                             textOf(m_table).c_str(), static_cast<int>(m_builder.count() - 1), where.text().c_str()));
     m_table.clear();
     m_pTable.release();
     return false;
@@ -568,7 +576,7 @@ bool KaDxfFileReader::tableStructure(const std::string& what, const KaString& wh
     const std::string name =
         upper(trim(KaDxfGroupList::view(m_builder.bytes().data(), m_builder.bytes().size(), m_builder.count()).firstText(2)));
     if (!m_table.empty())
-      warn(L"Section TABLES: table " + textOf(m_table) + L" not closed by ENDTAB, closed at " + where);
+      warn(L"Section TABLES: table " + textOf(m_table) + L" not closed by ENDTAB, closed at " + where.text());
     m_table = name;
     m_tablesSeen.insert(name);
     return true;
@@ -580,18 +588,18 @@ bool KaDxfFileReader::tableStructure(const std::string& what, const KaString& wh
   static const char* const kRecords[] = {"VPORT", "LTYPE", "LAYER",    "STYLE",       "VIEW",
                                          "UCS",   "APPID", "DIMSTYLE", "BLOCK_RECORD"};
   if (std::find(std::begin(kRecords), std::end(kRecords), record) == std::end(kRecords))
-    throw KaError(eInvalidDrawing, L"Object \"" + textOf(what) + L"\" in the TABLES section at " + where);
+    throw KaError(eInvalidDrawing, L"Object \"" + textOf(what) + L"\" in the TABLES section at " + where.text());
   if (m_tablesSeen.count(record))
-    throw KaError(eInvalidDrawing, L"Record " + textOf(what) + L" outside its table at " + where);
+    throw KaError(eInvalidDrawing, L"Record " + textOf(what) + L" outside its table at " + where.text());
   if (!m_table.empty())
-    warn(L"Section TABLES: table " + textOf(m_table) + L" not closed by ENDTAB, closed at " + where);
+    warn(L"Section TABLES: table " + textOf(m_table) + L" not closed by ENDTAB, closed at " + where.text());
   addTableHead(record, where);
   m_table = record;
   m_tablesSeen.insert(record);
   return true;
 }
 
-void KaDxfFileReader::addTableHead(const std::string& recordName, const KaString& where)
+void KaDxfFileReader::addTableHead(const std::string& recordName, const Where& where)
 {
   // The record's owner (its first 330 before a subclass) is the table the file lost: the head takes its
   // handle when no object has it.
@@ -630,14 +638,14 @@ void KaDxfFileReader::addTableHead(const std::string& recordName, const KaString
   b.addInteger(70, 0);
   ++m_counts[KaDbDxfRawObject::kTables];
   const KaUInt32 ordinal = m_ordinal++;
-  const KaString why = L"added for the " + textOf(recordName) + L" records the file gives outside a table (" + where + L")";
+  const KaString why = L"added for the " + textOf(recordName) + L" records the file gives outside a table (" + where.text() + L")";
   m_pTable.release();
   if (makeTable(KaDxfGroupList::view(b.bytes().data(), b.bytes().size(), b.count()), recordName, r12Form, owner,
                 handle, 0, ordinal, {why}, KaString(), where))
     return;
   KaSmartPtr<KaDbDxfRawObject> pRaw = KaDbDxfRawObject::create(b, KaDbDxfRawObject::kTables, ordinal, r12Form, handle);
   place(pRaw.get(), "TABLE", owner, 0, ordinal, false,
-        {L"added for the " + textOf(recordName) + L" records the file gives outside a table (" + where + L")"},
+        {L"added for the " + textOf(recordName) + L" records the file gives outside a table (" + where.text() + L")"},
         KaString(), where);
 }
 
@@ -668,9 +676,18 @@ KaRxClass* KaDxfFileReader::builtClassOf(std::string_view dxfName)
       m_kindsOfClass.clear();
     }
   }
+  // Most files repeat a handful of types: the class found last for a name is kept in a slot of its own.
+  ClassHit& hit = m_classHits[(dxfName.size() + (dxfName.empty() ? 0 : dxfName.front() + 3 * dxfName.back())) %
+                              m_classHits.size()];
+  if (hit.pClass && hit.name == dxfName)
+    return hit.pClass;
   const auto it = m_classByDxfName.find(dxfName);
   if (it != m_classByDxfName.end())
+  {
+    hit.name.assign(dxfName);
+    hit.pClass = it->second;
     return it->second;
+  }
   // Another name of a built class, as the file's CLASSES section gives it.
   for (const auto& [fileName, cppName] : m_fileClassNames)
   {
@@ -685,6 +702,12 @@ KaRxClass* KaDxfFileReader::builtClassOf(std::string_view dxfName)
       }
   }
   return nullptr;
+}
+
+void KaDxfFileReader::forgetClass(std::string_view dxfName)
+{
+  m_classByDxfName.erase(dxfName);
+  m_classHits = {};
 }
 
 KaRxClass* KaDxfFileReader::kindOf(KaRxClass* pClass, const KaDxfGroupList& groups) const
@@ -729,7 +752,7 @@ KaRxClass* KaDxfFileReader::kindOf(KaRxClass* pClass, const KaDxfGroupList& grou
   return pKind;
 }
 
-void KaDxfFileReader::makeObject(KaDbDxfRawObject::Section section, const Notes& notes, const KaString& where)
+void KaDxfFileReader::makeObject(KaDbDxfRawObject::Section section, const Notes& notes, const Where& where)
 {
   // A view of the scratch groups: they are copied once, into the object that keeps them.
   const KaDxfGroupList groups =
@@ -754,7 +777,7 @@ void KaDxfFileReader::makeObject(KaDbDxfRawObject::Section section, const Notes&
   c.next(g);
   const std::string dxfName(trim(g.text));
   // (R12 and R13 dimension styles have no handle in group 5: it is the arrow block's name.)
-  const int handleCode = dxfName == "DIMSTYLE" ? 105 : 5;
+  const int handleCode = is(dxfName, "DIMSTYLE") ? 105 : 5;
   while (c.next(g))
   {
     if (g.code == 100)
@@ -795,19 +818,25 @@ void KaDxfFileReader::makeObject(KaDbDxfRawObject::Section section, const Notes&
       section == KaDbDxfRawObject::kObjects && m_version != KaDb::kDHL_Unknown && m_version <= KaDb::kDHL_R12;
   const bool r12Form = laterObject ? false : m_version != KaDb::kDHL_Unknown ? m_version <= KaDb::kDHL_R12 : !hasSubclass;
   m_section = section;
-  m_sequenceHead = dxfName == "POLYLINE";
+  m_sequenceHead = is(dxfName, "POLYLINE");
   // Vertices of older files may leave out the flag that says their polyline's kind: they take it from
   // the POLYLINE they follow.
-  if (dxfName == "POLYLINE")
+  if (is(dxfName, "POLYLINE"))
     m_polylineFlags = flagsOf(groups, 70);
-  else if (dxfName != "VERTEX")
+  else if (!is(dxfName, "VERTEX"))
     m_polylineFlags = 0;
-  if (dxfName == "INSERT")
+  // An INSERT's attributes follow it when its group 66 says so; one of rows and columns is a multiple insert.
+  bool multiple = false;
+  if (is(dxfName, "INSERT"))
   {
     KaDxfGroupList::Cursor flags(groups);
     while (flags.next(g))
+    {
       if (g.code == 66 && g.kind != KaDxfGroupKind::kString)
         m_sequenceHead = g.integer != 0;
+      multiple = multiple || (g.code == 100 && g.text == "AcDbMInsertBlock") || g.code == 70 || g.code == 71 ||
+                 g.code == 44 || g.code == 45;
+    }
   }
   std::vector<KaString> changes;
   for (const KaDxfGroupReader::Note& n : notes)
@@ -815,21 +844,21 @@ void KaDxfFileReader::makeObject(KaDbDxfRawObject::Section section, const Notes&
   KaString newHandleWhy;
   if (handleGroup && handle == 0)
     newHandleWhy = L"new handle, the file gives the invalid handle \"" + textOf(handleText.substr(0, 40)) + L"\" (" +
-                   where + L")";
+                   where.text() + L")";
   else if (!handleGroup && !r12Form)
-    newHandleWhy = L"new handle, the file gives the object none (" + where + L")";
+    newHandleWhy = L"new handle, the file gives the object none (" + where.text() + L")";
 
   // A block record a writer adds to an R12 file with the later form's objects names its layout (the record
   // itself has no handle the layout could name).
-  if (section == KaDbDxfRawObject::kTables && r12Form && dxfName == "BLOCK_RECORD")
+  if (section == KaDbDxfRawObject::kTables && r12Form && is(dxfName, "BLOCK_RECORD"))
     if (const std::string_view layout = trim(groups.firstText(340)); !layout.empty())
       m_r12BlockLayouts.push_back({std::string(trim(groups.firstText(2))), KaDxfInFiler::parseHandle(layout)});
-  if (section == KaDbDxfRawObject::kBlocks && !r12Form && dxfName == "BLOCK")
+  if (section == KaDbDxfRawObject::kBlocks && !r12Form && is(dxfName, "BLOCK"))
     m_blockLists.noteBlockName(owner, std::string(trim(groups.firstText(2))));
   // Tables whose classes are built are read through them, R12 form included.
   if (section == KaDbDxfRawObject::kTables)
   {
-    if (dxfName == "TABLE")
+    if (is(dxfName, "TABLE"))
     {
       m_pTable.release();
       if (makeTable(groups, upper(trim(groups.firstText(2))), r12Form, handle, handleGroup, owner, ordinal, changes,
@@ -844,14 +873,6 @@ void KaDxfFileReader::makeObject(KaDbDxfRawObject::Section section, const Notes&
   }
   // Through its own class when that class is built and reads DXF; else carried as it is (an INSERT of
   // rows and columns is a multiple insert).
-  bool multiple = false;
-  if (dxfName == "INSERT")
-  {
-    KaDxfGroupList::Cursor rows(groups);
-    while (rows.next(g))
-      multiple = multiple || (g.code == 100 && g.text == "AcDbMInsertBlock") || g.code == 70 || g.code == 71 ||
-                 g.code == 44 || g.code == 45;
-  }
   {
     if (KaRxClass* pClass = multiple ? KaDbMInsertBlock::desc() : builtClassOf(dxfName))
     {
@@ -859,13 +880,19 @@ void KaDxfFileReader::makeObject(KaDbDxfRawObject::Section section, const Notes&
       KaSmartPtr<KaDbObject> pObject;
       try
       {
-        pObject = KaDbObject::cast(pClass->create().get());
+        // Every class read with derives from KaDbObject (builtClassOf takes no other, nor is the multiple
+        // insert one): an object of the class itself needs no search of its class's parents.
+        const KaRxObjectPtr pMade = pClass->create();
+        if (pMade.get() && pMade->isA() == pClass)
+          pObject = static_cast<KaDbObject*>(pMade.get());
+        else
+          pObject = KaDbObject::cast(pMade.get());
       }
       catch (const KaError& e)
       {
         if (e.code() != eNotImplementedYet)
           throw;
-        m_classByDxfName.erase(dxfName); // not built: carry every object of it
+        forgetClass(dxfName); // not built: carry every object of it
       }
       if (!pObject.isNull())
       {
@@ -911,15 +938,15 @@ void KaDxfFileReader::makeObject(KaDbDxfRawObject::Section section, const Notes&
           return;
         }
         if (res == eNotImplementedYet)
-          m_classByDxfName.erase(dxfName);
+          forgetClass(dxfName);
         else
-          changes.push_back(L"could not be read through its class (" + failure + L"), carried as read (" + where + L")");
+          changes.push_back(L"could not be read through its class (" + failure + L"), carried as read (" + where.text() + L")");
       }
     }
   }
   // Entities of classes not built: their common part through the entity base, the rest carried.
-  if ((section == KaDbDxfRawObject::kEntities || section == KaDbDxfRawObject::kBlocks) && dxfName != "BLOCK" &&
-      dxfName != "ENDBLK")
+  if ((section == KaDbDxfRawObject::kEntities || section == KaDbDxfRawObject::kBlocks) && !is(dxfName, "BLOCK") &&
+      !is(dxfName, "ENDBLK"))
   {
     KaDxfInFiler filer(m_pDb, r12Form ? KaDb::kDHL_R12 : m_version == KaDb::kDHL_Unknown ? KaDb::kDHL_R13 : m_version);
     filer.setController(m_pController);
@@ -930,7 +957,7 @@ void KaDxfFileReader::makeObject(KaDbDxfRawObject::Section section, const Notes&
     }
     catch (const KaError& e)
     {
-      changes.push_back(L"common part could not be read (" + e.description() + L"), carried as read (" + where + L")");
+      changes.push_back(L"common part could not be read (" + e.description() + L"), carried as read (" + where.text() + L")");
     }
     if (!pEntity.isNull())
     {
@@ -954,14 +981,14 @@ void KaDxfFileReader::makeObject(KaDbDxfRawObject::Section section, const Notes&
     addReferences(groups);
   KaSmartPtr<KaDbDxfRawObject> pRaw = KaDbDxfRawObject::create(m_builder, section, ordinal, r12Form, handleGroup);
   if (section == KaDbDxfRawObject::kTables && r12Form &&
-      (dxfName == "BLOCK_RECORD" || (dxfName == "TABLE" && upper(trim(groups.firstText(2))) == "BLOCK_RECORD")))
-    m_r12BlockRecords.push_back({KaSmartPtr<KaDbObject>(pRaw.get()), dxfName == "TABLE" ? std::string() : std::string(trim(groups.firstText(2)))});
+      (is(dxfName, "BLOCK_RECORD") || (is(dxfName, "TABLE") && upper(trim(groups.firstText(2))) == "BLOCK_RECORD")))
+    m_r12BlockRecords.push_back({KaSmartPtr<KaDbObject>(pRaw.get()), is(dxfName, "TABLE") ? std::string() : std::string(trim(groups.firstText(2)))});
   place(pRaw.get(), dxfName, handle, owner, ordinal, false, std::move(changes), newHandleWhy, where);
 }
 
 void KaDxfFileReader::place(KaDbObject* pObject, const std::string& dxfName, KaUInt64 handle, KaUInt64 ownerHandle,
                             KaUInt32 ordinal, bool built, std::vector<KaString> changes, KaString newHandleWhy,
-                            const KaString& where)
+                            const Where& where)
 {
   if (m_section == KaDbDxfRawObject::kBlocks || m_section == KaDbDxfRawObject::kEntities)
     noteStructure(pObject, dxfName);
@@ -994,7 +1021,7 @@ void KaDxfFileReader::place(KaDbObject* pObject, const std::string& dxfName, KaU
         warn(objectName(dxfName, handle) + L": " + change);
       return;
     }
-    newHandleWhy = L"new handle, the file gives its handle " + KaDbHandle(handle).ascii() + L" (" + where +
+    newHandleWhy = L"new handle, the file gives its handle " + KaDbHandle(handle).ascii() + L" (" + where.text() +
                    L") to an earlier object too";
   }
   m_pending.push_back(
@@ -1142,7 +1169,7 @@ const KaDxfFileReader::TableKind* KaDxfFileReader::builtTableOf(const std::strin
 
 bool KaDxfFileReader::makeTable(const KaDxfGroupList& groups, const std::string& recordName, bool r12Form,
                                 KaUInt64 handle, bool, KaUInt64 owner, KaUInt32 ordinal,
-                                std::vector<KaString> changes, KaString newHandleWhy, const KaString& where)
+                                std::vector<KaString> changes, KaString newHandleWhy, const Where& where)
 {
   const TableKind* pKind = builtTableOf(recordName);
   // Block records some writers add to R12 files are not that form's: the writer makes them anew.
@@ -1174,7 +1201,7 @@ bool KaDxfFileReader::makeTable(const KaDxfGroupList& groups, const std::string&
 
 void KaDxfFileReader::makeRecord(const KaDxfGroupList& groups, const std::string& dxfName, bool r12Form,
                                  KaUInt64 handle, KaUInt64 owner, KaUInt32 ordinal, std::vector<KaString> changes,
-                                 KaString newHandleWhy, const KaString& where)
+                                 KaString newHandleWhy, const Where& where)
 {
   const TableKind* pKind = builtTableOf(upper(dxfName));
   KaSmartPtr<KaDbSymbolTableRecord> pRecord;
@@ -1202,7 +1229,7 @@ void KaDxfFileReader::makeRecord(const KaDxfGroupList& groups, const std::string
   {
     for (const KaString& change : changes)
       warn(objectName(dxfName, handle) + L": " + change);
-    warn(objectName(dxfName, handle) + L": left out, its groups make no record (" + failure + L") (" + where + L")");
+    warn(objectName(dxfName, handle) + L": left out, its groups make no record (" + failure + L") (" + where.text() + L")");
     return;
   }
   for (KaString& change : filer.takeChanges())
@@ -1297,10 +1324,10 @@ void KaDxfFileReader::shareTableRead(KaDbDatabaseFiling::TableSlot slot, KaDbDxf
 
 void KaDxfFileReader::noteStructure(KaDbObject* pObject, const std::string& dxfName)
 {
-  const bool member = dxfName == "VERTEX" || dxfName == "ATTRIB" || dxfName == "SEQEND";
+  const bool member = is(dxfName, "VERTEX") || is(dxfName, "ATTRIB") || is(dxfName, "SEQEND");
   if (m_sequenceOpen && member)
     m_sequences.back().members.emplace_back(pObject);
-  if (dxfName == "SEQEND" || !member)
+  if (is(dxfName, "SEQEND") || !member)
     m_sequenceOpen = false; // a sequence without its SEQEND ends at the next entity
   if (m_sequenceHead && !member)
   {
@@ -1309,7 +1336,7 @@ void KaDxfFileReader::noteStructure(KaDbObject* pObject, const std::string& dxfN
   }
   if (m_section != KaDbDxfRawObject::kBlocks)
     return;
-  if (dxfName == "BLOCK")
+  if (is(dxfName, "BLOCK"))
   {
     std::string name;
     if (auto* pBegin = dynamic_cast<KaDbBlockBegin*>(pObject))
@@ -1323,7 +1350,7 @@ void KaDxfFileReader::noteStructure(KaDbObject* pObject, const std::string& dxfN
   if (!m_blockOpen)
     return;
   m_blockGroups.back().members.emplace_back(pObject);
-  if (dxfName == "ENDBLK")
+  if (is(dxfName, "ENDBLK"))
     m_blockOpen = false;
 }
 

@@ -12,6 +12,7 @@
 #include "KaDxfGroupReader.h"
 #include "KaSmartPtr.h"
 
+#include <array>
 #include <deque>
 #include <memory>
 #include <string>
@@ -56,6 +57,17 @@ public:
 
 private:
   using Notes = std::vector<KaDxfGroupReader::Note>;
+  // Where an object begins in the file, made into text ("line 12") only for a message.
+  class Where
+  {
+  public:
+    explicit Where(const KaDxfGroupReader& reader) : m_pReader(&reader), m_at(reader.groupStart()) {}
+    KaString text() const { return m_pReader->whereOf(m_at); }
+
+  private:
+    const KaDxfGroupReader* m_pReader;
+    KaUInt64 m_at;
+  };
   struct Pending
   {
     KaSmartPtr<KaDbObject> pObject;
@@ -81,10 +93,12 @@ private:
   // The group 0 of a section's object has been read: true when it closes the section.
   bool sectionEnds(const std::string& section, std::string_view what);
   // Table heads and ends in the TABLES section: each record within its table, repaired where it can be.
-  bool tableStructure(const std::string& what, const KaString& where);
-  void addTableHead(const std::string& recordName, const KaString& where);
-  void makeObject(KaDbDxfRawObject::Section section, const Notes& notes, const KaString& where);
+  bool tableStructure(const std::string& what, const Where& where);
+  void addTableHead(const std::string& recordName, const Where& where);
+  void makeObject(KaDbDxfRawObject::Section section, const Notes& notes, const Where& where);
   KaRxClass* builtClassOf(std::string_view dxfName);
+  // Objects of the DXF name are carried from now on.
+  void forgetClass(std::string_view dxfName);
   // Of the classes sharing a DXF name (the kinds of POLYLINE and VERTEX), the one the object's last
   // subclass marker names; pClass when none does.
   KaRxClass* kindOf(KaRxClass* pClass, const KaDxfGroupList& groups) const;
@@ -98,10 +112,10 @@ private:
   const TableKind* builtTableOf(const std::string& recordName);
   bool makeTable(const KaDxfGroupList& groups, const std::string& recordName, bool r12Form, KaUInt64 handle,
                  bool handleGroup, KaUInt64 owner, KaUInt32 ordinal, std::vector<KaString> changes,
-                 KaString newHandleWhy, const KaString& where);
+                 KaString newHandleWhy, const Where& where);
   void makeRecord(const KaDxfGroupList& groups, const std::string& dxfName, bool r12Form, KaUInt64 handle,
                   KaUInt64 owner, KaUInt32 ordinal, std::vector<KaString> changes, KaString newHandleWhy,
-                  const KaString& where);
+                  const Where& where);
   // After the handles are given: the records join their tables, the tables their places.
   void finishTables();
   // Once the tables are read: the records of the file's layer and text style tables join them, so that the
@@ -111,7 +125,7 @@ private:
   void shareTableRead(KaDbDatabaseFiling::TableSlot slot, KaDbDxfLoader::TableRead kind);
   void place(KaDbObject* pObject, const std::string& dxfName, KaUInt64 handle, KaUInt64 ownerHandle,
              KaUInt32 ordinal, bool built, std::vector<KaString> changes, KaString newHandleWhy,
-             const KaString& where);
+             const Where& where);
   KaDbHandle freeHandle();
   void finish();
   // Sequences (an insert's attributes, a polyline's vertices, up to their SEQEND) and the entities of each
@@ -157,6 +171,12 @@ private:
   std::unordered_map<std::string_view, KaRxClass*> m_classByDxfName;
   std::deque<std::string> m_classNames;
   bool m_classesIndexed = false;
+  struct ClassHit
+  {
+    std::string name;
+    KaRxClass* pClass = nullptr;
+  };
+  std::array<ClassHit, 8> m_classHits; // of builtClassOf, by a hash of the name
   // DXF names the file's CLASSES section gives, with their class names: a built class may go by another name
   // there (DATATABLE, ACDBDATATABLE).
   std::vector<std::pair<std::string, std::string>> m_fileClassNames;

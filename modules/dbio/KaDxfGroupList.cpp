@@ -1,22 +1,17 @@
 #include "KaDxfGroupList.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
 
-namespace
+void KaDxfGroupList::Builder::grow(std::size_t n)
 {
-template <class T>
-T load(const char* p)
-{
-  T v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
+  // Doubled: a scratch builder reaches the size of the largest object and stays there.
+  m_data.resize(std::max({m_data.size() * 2, m_size + n, std::size_t(256)}));
 }
 
-} // namespace
-
-void KaDxfGroupList::Builder::addText(int code, std::string_view text)
+void KaDxfGroupList::Builder::addOtherText(int code, std::string_view text)
 {
   // The list keeps every group in the width of its code's kind: text under a numeric code is
   // stored as the number it spells (0 when it spells none).
@@ -39,41 +34,21 @@ void KaDxfGroupList::Builder::addText(int code, std::string_view text)
     }
     return;
   }
-  // Short texts take a two-byte length; longer ones a marker and four bytes.
   if (text.size() < 0xFFFF)
-  {
-    // Code and length in one append: this runs for every text group a file holds.
-    char headAndSize[4];
-    const auto c = static_cast<KaInt16>(code);
-    const auto n = static_cast<KaUInt16>(text.size());
-    std::memcpy(headAndSize, &c, 2);
-    std::memcpy(headAndSize + 2, &n, 2);
-    raw(headAndSize, 4);
-    ++m_count;
-  }
-  else
-  {
-    const KaUInt16 mark = 0xFFFF;
-    const auto n = static_cast<KaUInt32>(text.size());
-    head(code);
-    raw(&mark, 2);
-    raw(&n, 4);
-  }
+    return addText(code, text);
+  const KaUInt16 mark = 0xFFFF;
+  const auto n = static_cast<KaUInt32>(text.size());
+  head(code);
+  raw(&mark, 2);
+  raw(&n, 4);
   raw(text.data(), text.size());
 }
 
-void KaDxfGroupList::Builder::addReal(int code, double value)
+void KaDxfGroupList::Builder::addOtherReal(int code, double value)
 {
   const KaDxfGroupKind::Kind kind = KaDxfGroupKind::of(code);
   if (kind == KaDxfGroupKind::kReal)
-  {
-    char headAndValue[10];
-    const auto c = static_cast<KaInt16>(code);
-    std::memcpy(headAndValue, &c, 2);
-    std::memcpy(headAndValue + 2, &value, 8);
-    raw(headAndValue, 10);
-    ++m_count;
-  }
+    addReal(code, value);
   else if (kind == KaDxfGroupKind::kString || kind == KaDxfGroupKind::kBinary)
   {
     char text[32];
@@ -146,7 +121,7 @@ void KaDxfGroupList::Builder::add(const Group& g)
 KaDxfGroupList KaDxfGroupList::Builder::freeze() const
 {
   KaDxfGroupList list;
-  list.m_size = m_data.size();
+  list.m_size = m_size;
   list.m_count = m_count;
   if (list.m_size)
   {
@@ -155,61 +130,6 @@ KaDxfGroupList KaDxfGroupList::Builder::freeze() const
     list.m_pData = list.m_pOwned.get();
   }
   return list;
-}
-
-bool KaDxfGroupList::Cursor::next(Group& g)
-{
-  if (m_p >= m_end)
-    return false;
-  g.code = load<KaInt16>(m_p);
-  m_p += 2;
-  g.kind = KaDxfGroupKind::of(g.code);
-  g.text = {};
-  switch (g.kind)
-  {
-  case KaDxfGroupKind::kString:
-  case KaDxfGroupKind::kBinary:
-  {
-    std::size_t n = load<KaUInt16>(m_p);
-    m_p += 2;
-    if (n == 0xFFFF)
-    {
-      n = load<KaUInt32>(m_p);
-      m_p += 4;
-    }
-    g.text = std::string_view(m_p, n);
-    m_p += n;
-    break;
-  }
-  case KaDxfGroupKind::kReal:
-    g.real = load<double>(m_p);
-    m_p += 8;
-    break;
-  case KaDxfGroupKind::kInt16:
-    g.integer = load<KaInt16>(m_p);
-    m_p += 2;
-    break;
-  case KaDxfGroupKind::kInt32:
-    g.integer = load<KaInt32>(m_p);
-    m_p += 4;
-    break;
-  case KaDxfGroupKind::kBool:
-    g.integer = *m_p != 0;
-    m_p += 1;
-    break;
-  case KaDxfGroupKind::kInt64:
-    g.integer = load<KaInt64>(m_p);
-    m_p += 8;
-    break;
-  }
-  return true;
-}
-
-int KaDxfGroupList::Cursor::peekCode() const
-{
-  if (m_p >= m_end)
-    return INT_MIN;
-  return load<KaInt16>(m_p);
 }
 
 std::string_view KaDxfGroupList::firstText(int code) const

@@ -4,6 +4,7 @@
 #include "KaDxfGroupKind.h"
 #include "KaRootExport.h"
 
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -15,6 +16,14 @@
 // carried object costs one allocation however many groups it has.
 class KaDxfGroupList
 {
+  template <class T>
+  static T load(const char* p)
+  {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+  }
+
 public:
   struct Group
   {
@@ -29,29 +38,67 @@ public:
   class Builder
   {
   public:
-    void clear() { m_data.clear(); m_count = 0; }
+    void clear() { m_size = 0; m_count = 0; }
     bool empty() const { return m_count == 0; }
     std::size_t count() const { return m_count; }
-    void addText(int code, std::string_view text);
+    // Text (and bytes) under its own kind's code and reals under a real's code take the inline way: every
+    // group a file holds passes here.
+    void addText(int code, std::string_view text)
+    {
+      const KaDxfGroupKind::Kind kind = KaDxfGroupKind::of(code);
+      if ((kind != KaDxfGroupKind::kString && kind != KaDxfGroupKind::kBinary) || text.size() >= 0xFFFF)
+        return addOtherText(code, text);
+      // Short texts take a two-byte length; longer ones a marker and four bytes.
+      char* p = room(4 + text.size());
+      const auto c = static_cast<KaInt16>(code);
+      const auto n = static_cast<KaUInt16>(text.size());
+      std::memcpy(p, &c, 2);
+      std::memcpy(p + 2, &n, 2);
+      if (!text.empty())
+        std::memcpy(p + 4, text.data(), text.size());
+      ++m_count;
+    }
     // A value under a code of another kind is stored in that kind (text, or the integer part).
-    void addReal(int code, double value);
+    void addReal(int code, double value)
+    {
+      if (KaDxfGroupKind::of(code) != KaDxfGroupKind::kReal)
+        return addOtherReal(code, value);
+      char* p = room(10);
+      const auto c = static_cast<KaInt16>(code);
+      std::memcpy(p, &c, 2);
+      std::memcpy(p + 2, &value, 8);
+      ++m_count;
+    }
     void addInteger(int code, KaInt64 value);
     void addBytes(int code, std::string_view bytes) { addText(code, bytes); }
     // Any group by its kind.
     void add(const Group& g);
     KaDxfGroupList freeze() const;
     // The packed groups, for a holder that stores them itself.
-    std::string_view bytes() const { return m_data; }
+    std::string_view bytes() const { return std::string_view(m_data.data(), m_size); }
 
   private:
+    void addOtherText(int code, std::string_view text);
+    void addOtherReal(int code, double value);
+    // Room for n more bytes at the end, the block's size counting them.
+    char* room(std::size_t n)
+    {
+      if (m_data.size() - m_size < n)
+        grow(n);
+      char* p = m_data.data() + m_size;
+      m_size += n;
+      return p;
+    }
+    void grow(std::size_t n);
     void head(int code)
     {
       const auto c = static_cast<KaInt16>(code);
       raw(&c, 2);
       ++m_count;
     }
-    void raw(const void* p, std::size_t n) { m_data.append(static_cast<const char*>(p), n); }
-    std::string m_data;
+    void raw(const void* p, std::size_t n) { std::memcpy(room(n), p, n); }
+    std::string m_data; // its size is the room; the block is the first m_size bytes
+    std::size_t m_size = 0;
     std::size_t m_count = 0;
   };
 
@@ -61,10 +108,56 @@ public:
   public:
     explicit Cursor(const KaDxfGroupList& list) : m_p(list.m_pData), m_end(m_p + list.m_size) {}
     bool atEnd() const { return m_p >= m_end; }
-    // The next group; false at the end.
-    bool next(Group& g);
+    // The next group; false at the end. Inline: each object's groups are walked a few times.
+    bool next(Group& g)
+    {
+      if (m_p >= m_end)
+        return false;
+      g.code = load<KaInt16>(m_p);
+      m_p += 2;
+      g.kind = KaDxfGroupKind::of(g.code);
+      switch (g.kind)
+      {
+      case KaDxfGroupKind::kString:
+      case KaDxfGroupKind::kBinary:
+      {
+        std::size_t n = load<KaUInt16>(m_p);
+        m_p += 2;
+        if (n == 0xFFFF)
+        {
+          n = load<KaUInt32>(m_p);
+          m_p += 4;
+        }
+        g.text = std::string_view(m_p, n);
+        m_p += n;
+        return true;
+      }
+      case KaDxfGroupKind::kReal:
+        g.real = load<double>(m_p);
+        m_p += 8;
+        break;
+      case KaDxfGroupKind::kInt16:
+        g.integer = load<KaInt16>(m_p);
+        m_p += 2;
+        break;
+      case KaDxfGroupKind::kInt32:
+        g.integer = load<KaInt32>(m_p);
+        m_p += 4;
+        break;
+      case KaDxfGroupKind::kBool:
+        g.integer = *m_p != 0;
+        m_p += 1;
+        break;
+      case KaDxfGroupKind::kInt64:
+        g.integer = load<KaInt64>(m_p);
+        m_p += 8;
+        break;
+      }
+      g.text = {};
+      return true;
+    }
     // The code of the next group without taking it; INT_MIN at the end.
-    int peekCode() const;
+    int peekCode() const { return m_p < m_end ? load<KaInt16>(m_p) : INT_MIN; }
     const char* position() const { return m_p; }
     void setPosition(const char* p) { m_p = p; }
 

@@ -94,14 +94,14 @@ bool KaDxfGroupReader::fill(std::size_t need)
   return m_end - m_pos >= need;
 }
 
-KaString KaDxfGroupReader::where() const
+KaString KaDxfGroupReader::whereOf(KaUInt64 at) const
 {
   // Asked once per object read: written out by hand, as formatting goes through the C library's locale,
   // and made in one piece.
   wchar_t text[48];
   wchar_t* const end = text + 48;
   wchar_t* p = end;
-  KaUInt64 n = m_groupStart;
+  KaUInt64 n = at;
   do
   {
     *--p = static_cast<wchar_t>(L'0' + n % 10);
@@ -217,23 +217,6 @@ bool KaDxfGroupReader::readLine(std::string_view& line)
     // A CR at the end of the data read so far is looked at again with the byte after it.
     scanned = have > 0 && start[have - 1] == '\r' ? have - 1 : have;
     fill(have + 1);
-  }
-}
-
-bool KaDxfGroupReader::next()
-{
-  if (m_pushedBack)
-  {
-    m_pushedBack = false;
-    return true;
-  }
-  for (;;)
-  {
-    const bool got = m_binary ? nextBinary() : nextAscii();
-    if (!got)
-      return false;
-    if (m_code != 999)
-      return true;
   }
 }
 

@@ -27,8 +27,22 @@ public:
   explicit KaDxfGroupReader(KaStreamBuf* pStream);
 
   bool isBinary() const { return m_binary; }
-  // The next group; false when the data ends cleanly before a group.
-  bool next();
+  // The next group; false when the data ends cleanly before a group. Inline: called for every group.
+  bool next()
+  {
+    if (m_pushedBack)
+    {
+      m_pushedBack = false;
+      return true;
+    }
+    for (;;)
+    {
+      if (!(m_binary ? nextBinary() : nextAscii()))
+        return false;
+      if (m_code != 999)
+        return true;
+    }
+  }
   // The following next() gives the current group again.
   void pushBack() { m_pushedBack = true; }
 
@@ -70,7 +84,10 @@ public:
   Note noteAbout(const KaString& what, const KaString& readAs) const;
 
   // "line N" or "byte offset N" of the current group, for messages.
-  KaString where() const;
+  KaString where() const { return whereOf(m_groupStart); }
+  // The line or offset where the current group began, and its text as where() gives it.
+  KaUInt64 groupStart() const { return m_groupStart; }
+  KaString whereOf(KaUInt64 at) const;
   // "line N" of the current group's value (ASCII), "byte offset N" of the group (binary).
   KaString valueWhere() const;
   [[noreturn]] void fail(const char* what) const;

@@ -5,9 +5,11 @@
 #include "KaDbFilerController.h"
 #include "KaDbHostAppServices.h"
 
+#include <array>
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <type_traits>
@@ -36,9 +38,41 @@ std::string_view trimmed(std::string_view text)
   return text;
 }
 
+// The value of each hexadecimal digit, -1 for other bytes.
+constexpr std::array<std::int8_t, 256> kHexValues = [] {
+  std::array<std::int8_t, 256> t{};
+  for (int c = 0; c < 256; ++c)
+    t[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c >= '0' && c <= '9'   ? c - '0'
+                                                             : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                                             : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                                                    : -1);
+  return t;
+}();
+
+// The value of text of one to sixteen hexadecimal digits, the first no zero, and nothing else; false for
+// any other text.
+bool plainHandleValue(std::string_view text, KaUInt64& value)
+{
+  if (text.empty() || text.size() > 16 || text.front() == '0')
+    return false;
+  KaUInt64 v = 0;
+  for (const char c : text)
+  {
+    const int d = kHexValues[static_cast<unsigned char>(c)];
+    if (d < 0)
+      return false;
+    v = v << 4 | static_cast<unsigned>(d);
+  }
+  value = v;
+  return true;
+}
+
 // The value of a handle's text; false for text that is no handle.
 bool handleValue(std::string_view text, KaUInt64& value)
 {
+  // Read on every reference of every object: most are a few digits with nothing around them.
+  if (plainHandleValue(text, value))
+    return true;
   text = trimmed(text);
   if (text.empty())
     return false;
@@ -47,7 +81,7 @@ bool handleValue(std::string_view text, KaUInt64& value)
     text.remove_prefix(1);
   if (text.size() > 16)
     return false;
-  // Read on every reference of every object: digit by digit, no more than sixteen of them.
+  // The rest, blanks and leading zeros taken off: digit by digit, no more than sixteen of them.
   KaUInt64 v = 0;
   for (const char c : text)
   {
@@ -186,12 +220,32 @@ void KaDxfInFiler::readObject(KaDxfGroupReader& reader, KaDxfCodePage& codePage,
   bool first = true;
   do
   {
-    if (!first && reader.code() == 0)
+    const int code = reader.code();
+    if (!first && code == 0)
     {
       reader.pushBack();
       return;
     }
     first = false;
+    // Most groups need nothing done: reals, and text in plain ASCII that is no reference or a reference of
+    // plain digits. They are added here without the call.
+    if (reader.change() == KaDxfGroupReader::kAsSpelled)
+    {
+      const KaDxfGroupKind::Kind kind = reader.kind();
+      if (kind == KaDxfGroupKind::kReal)
+      {
+        builder.addReal(code, reader.real());
+        continue;
+      }
+      KaUInt64 handle = 0;
+      if (kind == KaDxfGroupKind::kString &&
+          (!KaDxfGroupKind::isHandle(code) || code == 5 || code == 105 || plainHandleValue(reader.text(), handle)) &&
+          KaDxfCodePage::isPlain(reader.text()))
+      {
+        builder.addText(code, reader.text());
+        continue;
+      }
+    }
     addGroup(reader, codePage, builder, scratch, pNotes);
   } while (reader.next());
 }

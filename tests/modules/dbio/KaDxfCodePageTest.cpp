@@ -61,6 +61,26 @@ TEST(DxfCodePage, Utf8FilesAndBrokenInput)
   // ASCII before, between and after other characters; a lone surrogate is replaced.
   EXPECT_EQ(KaDxfCodePage::toKaString("ab\xc3\xa9" "cd"), KaString(L"ab\u00e9cd"));
   EXPECT_EQ(KaDxfCodePage::toKaString(""), KaString(L""));
+  // Text widened in blocks: every length up to past two blocks, with one other character at each place.
+  for (std::size_t size = 0; size <= 40; ++size)
+    for (std::size_t at = 0; at <= size; ++at)
+    {
+      std::string text;
+      std::wstring want;
+      for (std::size_t i = 0; i < size; ++i)
+      {
+        if (i == at)
+        {
+          text += "\xc3\xa9";
+          want += L'\u00e9';
+        }
+        text += static_cast<char>('a' + i % 26);
+        want += static_cast<wchar_t>(L'a' + i % 26);
+      }
+      std::wstring got = L"room used before";
+      KaDxfCodePage::toWide(text, got);
+      EXPECT_EQ(got, want) << size << " " << at;
+    }
   KaDxfCodePage::fromKaString(KaString(L"ab\u00e9cd"), utf8);
   EXPECT_EQ(utf8, "ab\xc3\xa9" "cd");
   KaDxfCodePage::fromKaString(KaString(std::wstring(L"x") + wchar_t(0xD800)), utf8);
@@ -76,7 +96,7 @@ TEST(DxfCodePage, PlainTextHasNeitherHighBytesNorBackslashes)
   EXPECT_TRUE(KaDxfCodePage::isPlain("AcDbEntity"));
   EXPECT_TRUE(KaDxfCodePage::isPlain(std::string(8, '\x7F') + "~[]|/"));
   for (const char bad : {'\\', '\x80', '\xC3', '\xFF'})
-    for (std::size_t length : {1u, 7u, 8u, 9u, 16u, 21u})
+    for (std::size_t length : {1u, 7u, 8u, 9u, 15u, 16u, 17u, 21u, 24u})
       for (std::size_t at = 0; at < length; ++at)
       {
         std::string text(length, 'a');

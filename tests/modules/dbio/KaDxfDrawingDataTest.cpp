@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 // Places by handle, given in any order: each handle finds the first place given it, others none.
@@ -25,6 +26,34 @@ TEST(DxfDrawingData, OrdinalsFindTheFirstPlaceOfAHandleInAnyOrder)
   EXPECT_EQ(ordinals.find(0x22)->second, 9u);
   EXPECT_EQ(ordinals.find(0x5)->second, 7u);
   EXPECT_EQ(ordinals.find(0x30)->second, 3u);
+}
+
+// Pairs in a few rising runs are merged, in many runs sorted: either way as a stable sort of the pairs given.
+TEST(DxfDrawingData, OrdinalsInRunsOrNotFindAsAStableSortDoes)
+{
+  for (const int runs : {2, 3, 16, 17, 40})
+  {
+    KaDxfDrawingData::Ordinals ordinals;
+    std::vector<std::pair<KaUInt64, KaUInt32>> given;
+    for (int r = 0; r < runs; ++r)
+      for (int i = 0; i < 25; ++i)
+        given.push_back({static_cast<KaUInt64>(1 + (i * 7 + r * 3) % 60 + i), static_cast<KaUInt32>(given.size())});
+    for (const auto& [handle, ordinal] : given)
+      ordinals.emplace(handle, ordinal);
+    auto expected = given;
+    std::stable_sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    expected.erase(std::unique(expected.begin(), expected.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+                   expected.end());
+    const auto none = ordinals.find(0); // the first lookup sorts: end() after it
+    EXPECT_TRUE(none == ordinals.end()) << runs;
+    EXPECT_EQ(ordinals.size(), expected.size()) << runs;
+    for (const auto& [handle, ordinal] : expected)
+    {
+      const auto at = ordinals.find(handle);
+      ASSERT_NE(at, ordinals.end()) << runs << " " << handle;
+      EXPECT_EQ(at->second, ordinal) << runs << " " << handle;
+    }
+  }
 }
 
 TEST(DxfDrawingData, EntitySectionsKeepTheFirstSectionOfAPlace)

@@ -95,3 +95,34 @@ TEST(KaDxfFilerSides, TextIsWrittenInTheFilesEncoding)
       EXPECT_EQ(std::string(g.text), expected) << utf8;
     }
 }
+
+TEST(KaDxfFilerSides, HandleTextIsReadWithBlanksAndLeadingZerosAndNothingElse)
+{
+  struct Case
+  {
+    const char* text;
+    bool handle;
+    KaUInt64 value;
+  };
+  const Case cases[] = {
+      {"1A", true, 0x1A},
+      {"abcdef", true, 0xABCDEF},
+      {"FFFFFFFFFFFFFFFF", true, ~KaUInt64(0)},
+      {"0", true, 0},
+      {"00000000000000000001F", true, 0x1F}, // zeros beyond sixteen digits
+      {"  2B\t", true, 0x2B},
+      {"7\r", true, 7},
+      {"", false, 0},
+      {"  ", false, 0},
+      {"1FFFFFFFFFFFFFFFF", false, 0}, // seventeen digits
+      {"1G", false, 0},
+      {"-1", false, 0},
+      {"1 2", false, 0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(KaDxfInFiler::isHandleText(c.text), c.handle);
+    EXPECT_EQ(static_cast<KaUInt64>(KaDxfInFiler::parseHandle(c.text)), c.handle ? c.value : 0);
+  }
+}
