@@ -115,11 +115,12 @@ void KaDwgParallelLoader::readEntries(const std::vector<KaDwgObjectMap::Entry>& 
         m_twice[order[k - 1]] = m_twice[order[k]] = 1;
   }
   const std::size_t batch = kBatchPerThread * m_threads;
+  // One batch's room for every batch: each object's record is left as new once it is placed.
+  auto reads = std::make_unique<KaDwgFileReader::ObjectRead[]>(std::min(batch, entries.size()));
+  m_pReads = reads.get();
   for (std::size_t from = 0; from < entries.size(); from += batch)
   {
     const std::size_t count = std::min(batch, entries.size() - from);
-    auto reads = std::make_unique<KaDwgFileReader::ObjectRead[]>(count);
-    m_pReads = reads.get();
     m_pBatchTwice = m_twice.data() + from;
     decodeBatch(entries.data() + from, count);
     for (std::size_t i = 0; i < count; ++i)
