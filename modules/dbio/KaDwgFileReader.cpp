@@ -85,11 +85,12 @@ KaRxClass* builtObjectClass(KaRxClass* pClass)
   return pClass;
 }
 
-// The class tree first: a dynamic_cast across our libraries compares type names.
+// The class tree first: a dynamic_cast across our libraries compares type names. An entity's class is an
+// object's: no second walk to find the object.
 KaDbEntity* entityOf(KaRxObject* pObject)
 {
   if (pObject && pObject->isKindOf(KaDbEntity::desc()))
-    return static_cast<KaDbEntity*>(kaDbObjectOf(pObject));
+    return static_cast<KaDbEntity*>(pObject);
   return dynamic_cast<KaDbEntity*>(pObject);
 }
 
