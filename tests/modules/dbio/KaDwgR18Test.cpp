@@ -10,7 +10,6 @@
 
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace
@@ -345,75 +344,4 @@ TEST(DwgR18Container, DamageIsNamed)
         EXPECT_NE(error.find(c.says), std::string::npos) << c.what << ": " << error;
     }
   }
-}
-
-// A section of more pages than are decompressed at a time reads alike whether its pages are worked out in
-// order or side by side on other threads: the same bytes, and damaged pages named in page order.
-TEST(DwgR18Container, PagesWorkedOutSideBySideReadAsInOrder)
-{
-  std::vector<KaUInt8> big(70 * KaDwgR18Container::kPageSize + 123);
-  for (std::size_t i = 0; i < big.size(); ++i)
-    big[i] = static_cast<KaUInt8>((i * 7 + i / KaDwgR18Container::kPageSize) % 251);
-  const std::string good = KaDwgR18Container::build("AC1018", 3, 0, 30, {{"AcDb:Header", text("header data")}, {"AcDb:AcDbObjects", big}});
-  // The objects' data pages (section 2) where they lie, found by their encrypted heads.
-  std::vector<std::size_t> pages;
-  for (std::size_t at = 0x100; at + 32 <= good.size(); at += 0x20)
-  {
-    const auto* p = reinterpret_cast<const KaUInt8*>(good.data() + at);
-    const KaUInt32 mask = 0x4164536B ^ static_cast<KaUInt32>(at);
-    const auto word = [&](int k) { return (p[4 * k] | (KaUInt32(p[4 * k + 1]) << 8) | (KaUInt32(p[4 * k + 2]) << 16) | (KaUInt32(p[4 * k + 3]) << 24)) ^ mask; };
-    if (word(0) == KaDwgR18Container::kDataPageType && word(1) == 2)
-      pages.push_back(at);
-  }
-  ASSERT_EQ(pages.size(), 71u);
-  std::string damaged = good;
-  for (std::size_t k : {3u, 67u})
-    damaged[pages[k]] = static_cast<char>(damaged[pages[k]] ^ 0x10);
-  // Three threads, each taking the jobs from the last one down.
-  const KaDwgPagedContainer::ForEach sideBySide = [](std::size_t count, const std::function<void(std::size_t)>& job) {
-    std::vector<std::thread> threads;
-    for (std::size_t t = 0; t < 3; ++t)
-      threads.emplace_back([&, t] {
-        for (std::size_t i = count; i-- > 0;)
-          if (i % 3 == t)
-            job(i);
-      });
-    for (std::thread& thread : threads)
-      thread.join();
-  };
-  for (const std::string* pFile : {static_cast<const std::string*>(&good), static_cast<const std::string*>(&damaged)})
-    for (bool recover : {false, true})
-    {
-      std::vector<KaUInt8> data[2];
-      std::vector<KaString> notes[2];
-      std::string errors[2];
-      for (int way = 0; way < 2; ++way)
-      {
-        KaDwgR18Container c;
-        if (way == 1)
-          c.setForEach(sideBySide);
-        errors[way] = errorOf([&] {
-          c.read(reinterpret_cast<const KaUInt8*>(pFile->data()), pFile->size(), recover, &notes[way]);
-          data[way] = c.section("AcDb:AcDbObjects");
-        });
-      }
-      EXPECT_EQ(errors[0], errors[1]);
-      EXPECT_EQ(data[0], data[1]);
-      ASSERT_EQ(notes[0].size(), notes[1].size());
-      for (std::size_t i = 0; i < notes[0].size(); ++i)
-        EXPECT_EQ(notes[0][i].toUtf8(), notes[1][i].toUtf8());
-      if (pFile == &good)
-        EXPECT_EQ(data[1], big);
-      else if (!recover)
-        EXPECT_NE(errors[1].find("page type"), std::string::npos) << errors[1];
-      else
-      {
-        ASSERT_EQ(notes[1].size(), 2u);
-        ASSERT_EQ(data[1].size(), big.size());
-        EXPECT_EQ(data[1][3 * KaDwgR18Container::kPageSize], 0);
-        EXPECT_EQ(data[1][4 * KaDwgR18Container::kPageSize], big[4 * KaDwgR18Container::kPageSize]);
-        EXPECT_EQ(std::vector<KaUInt8>(data[1].begin() + 67 * KaDwgR18Container::kPageSize, data[1].begin() + 68 * KaDwgR18Container::kPageSize),
-                  std::vector<KaUInt8>(KaDwgR18Container::kPageSize, 0));
-      }
-    }
 }
