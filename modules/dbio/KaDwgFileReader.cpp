@@ -274,10 +274,6 @@ void KaDwgFileReader::read()
   {
     m_version = paged;
     KaDwgPagedContainer& pages = paged == KaDb::kDHL_2007 ? static_cast<KaDwgPagedContainer&>(m_container21) : m_container;
-    // A section's pages are decompressed side by side.
-    pages.setForEach([this](std::size_t count, const std::function<void(std::size_t)>& job) {
-      KaDwgParallelLoader::forEach(*this, count, job);
-    });
     try
     {
       pages.read(m_file.data(), m_file.size(), m_recover, &notes);

@@ -5,8 +5,6 @@
 #include "KaRootExport.h"
 #include "KaString.h"
 
-#include <cstddef>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,11 +20,6 @@ public:
   virtual bool has(const char* name) const = 0;
   // A section's data, put together from its pages; empty for a section the file does not have.
   virtual std::vector<KaUInt8> section(const char* name) const = 0;
-
-  // Runs job(i) for every i below count, each on any thread and side by side; set by a reader with worker
-  // threads. Without it the jobs run in order on the calling thread.
-  using ForEach = std::function<void(std::size_t count, const std::function<void(std::size_t)>& job)>;
-  void setForEach(ForEach forEach) { m_forEach = std::move(forEach); }
 
   KaUInt8 m_maintRelease = 0;
   KaUInt32 m_imageSeeker = 0;
@@ -64,20 +57,11 @@ protected:
   // A page's data cannot be read: fails unless recovering; then its part of the section stays empty.
   void skipPage(const KaString& page, const KaString& why) const;
   void note(const KaString& text) const;
-  void forEach(std::size_t count, const std::function<void(std::size_t)>& job) const
-  {
-    if (m_forEach && count > 1)
-      m_forEach(count, job);
-    else
-      for (std::size_t i = 0; i < count; ++i)
-        job(i);
-  }
 
   const KaUInt8* m_p = nullptr;
   std::size_t m_n = 0;
   bool m_recover = false;
   std::vector<KaString>* m_pNotes = nullptr;
-  ForEach m_forEach;
 };
 
 #endif

@@ -48,62 +48,12 @@ public:
 private:
   KaDbFilerController* m_pController;
 };
-// Jobs taken one at a time by every thread of a queue until none is left.
-class Jobs : public KaApcAtom
-{
-public:
-  void run(KaUInt32) override
-  {
-    for (std::size_t i; (i = m_next.fetch_add(1, std::memory_order_relaxed)) < m_count;)
-      (*m_pJob)(i);
-  }
-  const std::function<void(std::size_t)>* m_pJob = nullptr;
-  std::size_t m_count = 0;
-  std::atomic<std::size_t> m_next{0};
-
-protected:
-  Jobs() = default;
-};
-
-bool hostLoadsOnWorkers(KaDbDatabase* pDb)
-{
-  KaDbHostAppServices* pHost = pDb->appServices();
-  return pHost && (pHost->getMtMode() & kMtLoad);
-}
 } // namespace
-
-void KaDwgParallelLoader::forEach(KaDwgFileReader& reader, std::size_t count, const std::function<void(std::size_t)>& job)
-{
-  const KaUInt32 threads =
-      static_cast<KaUInt32>(std::min<std::size_t>(count, std::clamp<KaUInt32>(std::thread::hardware_concurrency(), 2, kMaxThreads)));
-  KaSmartPtr<KaApcQueue> pQueue;
-  if (threads > 1 && hostLoadsOnWorkers(reader.m_pDb))
-    try
-    {
-      pQueue = KaRxWorkerPoolService::load()->createQueue(KaRxWorkerPoolService::kQueueWaitable, threads,
-                                                          KaRxWorkerPoolService::kThreadDefault);
-    }
-    catch (const KaError&)
-    {
-      // Without the worker module or its threads the jobs run here, alike.
-    }
-  if (pQueue.isNull())
-  {
-    for (std::size_t i = 0; i < count; ++i)
-      job(i);
-    return;
-  }
-  KaSmartPtr<Jobs> pJobs = KaRxObjectImpl<Jobs>::createObject();
-  pJobs->m_pJob = &job;
-  pJobs->m_count = count;
-  for (KaUInt32 i = 0; i < threads; ++i)
-    pQueue->addWork(pJobs.get(), i);
-  pQueue->waitAll();
-}
 
 KaSmartPtr<KaDwgParallelLoader> KaDwgParallelLoader::create(KaDwgFileReader& reader)
 {
-  if (!hostLoadsOnWorkers(reader.m_pDb) || !reader.m_pController)
+  KaDbHostAppServices* pHost = reader.m_pDb->appServices();
+  if (!pHost || !(pHost->getMtMode() & kMtLoad) || !reader.m_pController)
     return {};
   // Two threads at least, so that the work always goes through the queue the same way.
   const KaUInt32 threads = std::clamp<KaUInt32>(std::thread::hardware_concurrency(), 2, kMaxThreads);

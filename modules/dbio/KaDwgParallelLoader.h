@@ -8,7 +8,6 @@
 
 #include <atomic>
 #include <cstddef>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -31,10 +30,6 @@ public:
 
   // Every entry read and placed as KaDwgFileReader::readEntry does it on one thread.
   void readEntries(const std::vector<KaDwgObjectMap::Entry>& entries);
-  // Runs job(i) for every i below count on worker threads when the host loads on them (as for create),
-  // else in order on this thread. A job does not throw.
-  static void forEach(KaDwgFileReader& reader, std::size_t count, const std::function<void(std::size_t)>& job);
-
   // Whether an object of this type may be decoded on a worker thread.
   bool readsOnWorker(int type) const
   {

@@ -21,8 +21,6 @@ KaString hex(KaUInt32 v)
 // A decompressed page is at most this many times its compressed data (the longest run an opcode
 // can ask for per byte), so a size no data can reach is refused before anything is allocated.
 constexpr KaUInt64 kMaxExpansion = 256;
-// Pages decompressed side by side before they are put in place: about 2 MB of room.
-constexpr std::size_t kPagesPerRound = 64;
 } // namespace
 
 namespace
@@ -434,109 +432,70 @@ std::vector<KaUInt8> KaDwgR18Container::section(const char* name) const
     fail(where + KaString().format(L"%llu bytes declared, more than its pages can hold",
                                    static_cast<unsigned long long>(pInfo->size)));
   std::vector<KaUInt8> out(static_cast<std::size_t>(pInfo->size), 0);
-  // What a page's data gives, worked out for a round of pages side by side (the checks and decompression
-  // touch nothing shared); the pages are then taken in order, their damage named as one at a time.
-  struct Decoded
+  std::vector<KaUInt8> plain; // one page's room, kept from page to page
+  for (const PageRef& page : pInfo->pages)
   {
-    KaUInt32 head[8] = {};
-    bool read = false; // its data was checked and decompressed
-    KaUInt32 dataSum = 0;
-    KaUInt32 headSum = 0;
-    std::vector<KaUInt8> plain; // one page's room, kept from round to round
-    std::size_t decoded = 0;
-    bool failed = false;
-    KaString error;
-  };
-  const std::size_t nPages = pInfo->pages.size();
-  std::vector<Decoded> round(std::min<std::size_t>(nPages, kPagesPerRound));
-  for (std::size_t first = 0; first < nPages; first += round.size())
-  {
-    const std::size_t count = std::min(round.size(), nPages - first);
-    forEach(count, [&](std::size_t i) {
-      const PageRef& page = pInfo->pages[first + i];
-      Decoded& d = round[i];
-      const KaUInt64 address = m_pages.find(page.number)->second.address;
-      const KaUInt32 mask = 0x4164536B ^ static_cast<KaUInt32>(address);
-      for (int k = 0; k < 8; ++k)
-        d.head[k] = rl(m_p + address + 4 * k) ^ mask;
-      d.read = d.head[0] == kDataPageType && d.head[1] == pInfo->id && d.head[2] <= m_n - address - 32;
-      d.failed = false;
-      d.error = KaString();
-      d.decoded = 0;
-      if (!d.read)
-        return;
-      const KaUInt32 dataSize = d.head[2];
-      const KaUInt8* pData = m_p + address + 32;
-      d.dataSum = KaDwgR18Checksum::page(0, pData, dataSize);
-      KaUInt8 bytes[32];
-      for (int k = 0; k < 8; ++k)
-      {
-        const KaUInt32 v = k == 6 ? 0 : d.head[k];
-        for (int b = 0; b < 4; ++b)
-          bytes[4 * k + b] = static_cast<KaUInt8>(v >> (8 * b));
-      }
-      d.headSum = KaDwgR18Checksum::page(d.dataSum, bytes, 32);
-      if (pInfo->compressed == 1)
-        return;
-      // A page decompresses to its whole size, the section's last one too: what lies past the section's
-      // end is padding.
-      try
-      {
-        d.decoded = KaDwgR18Compression::decompress(
-            pData, dataSize,
-            static_cast<std::size_t>(std::min<KaUInt64>(pInfo->maxPageSize, KaUInt64(dataSize) * kMaxExpansion + 64)), d.plain);
-      }
-      catch (const KaError& e)
-      {
-        d.failed = true;
-        d.error = e.detail();
-      }
-    });
-    for (std::size_t i = 0; i < count; ++i)
+    const KaUInt64 address = m_pages.find(page.number)->second.address;
+    const KaUInt32 mask = 0x4164536B ^ static_cast<KaUInt32>(address);
+    KaUInt32 head[8];
+    for (int i = 0; i < 8; ++i)
+      head[i] = rl(m_p + address + 4 * i) ^ mask;
+    const KaString pageName = where + KaString().format(L"page %u: ", page.number);
+    // A page that cannot be read: recover mode leaves its part of the section empty (the objects there
+    // are then left out, each named) and reads on.
+    auto skip = [&](const KaString& why) { skipPage(pageName, why); };
+    if (head[0] != kDataPageType)
     {
-      const PageRef& page = pInfo->pages[first + i];
-      const Decoded& d = round[i];
-      const KaUInt64 address = m_pages.find(page.number)->second.address;
-      const KaUInt32* head = d.head;
-      const KaString pageName = where + KaString().format(L"page %u: ", page.number);
-      // A page that cannot be read: recover mode leaves its part of the section empty (the objects there
-      // are then left out, each named) and reads on.
-      auto skip = [&](const KaString& why) { skipPage(pageName, why); };
-      if (head[0] != kDataPageType)
-      {
-        skip(L"page type " + hex(head[0]) + L" where " + hex(kDataPageType) + L" belongs");
-        continue;
-      }
-      if (head[1] != pInfo->id)
-      {
-        skip(KaString().format(L"it belongs to section %u, not %u", head[1], pInfo->id));
-        continue;
-      }
-      const KaUInt32 dataSize = head[2];
-      if (dataSize > m_n - address - 32)
-      {
-        skip(KaString().format(L"its %u bytes of data run past the end of the file", dataSize));
-        continue;
-      }
-      const KaUInt8* pData = m_p + address + 32;
-      if (d.dataSum != head[7])
-        damage(pageName + L"data check sum does not match (stored " + hex(head[7]) + L", computed " + hex(d.dataSum) + L")");
-      if (d.headSum != head[6])
-        damage(pageName + L"head check sum does not match (stored " + hex(head[6]) + L", computed " + hex(d.headSum) + L")");
-      const std::size_t room = static_cast<std::size_t>(std::min<KaUInt64>(pInfo->maxPageSize, pInfo->size - page.start));
-      if (pInfo->compressed == 1)
-      {
-        std::memcpy(out.data() + page.start, pData, std::min<std::size_t>(room, dataSize));
-        continue;
-      }
-      if (d.failed)
-      {
-        skip(d.error);
-        continue;
-      }
-      if (const std::size_t n = std::min(room, d.decoded))
-        std::memcpy(out.data() + page.start, d.plain.data(), n);
+      skip(L"page type " + hex(head[0]) + L" where " + hex(kDataPageType) + L" belongs");
+      continue;
     }
+    if (head[1] != pInfo->id)
+    {
+      skip(KaString().format(L"it belongs to section %u, not %u", head[1], pInfo->id));
+      continue;
+    }
+    const KaUInt32 dataSize = head[2];
+    if (dataSize > m_n - address - 32)
+    {
+      skip(KaString().format(L"its %u bytes of data run past the end of the file", dataSize));
+      continue;
+    }
+    const KaUInt8* pData = m_p + address + 32;
+    const KaUInt32 dataSum = KaDwgR18Checksum::page(0, pData, dataSize);
+    if (dataSum != head[7])
+      damage(pageName + L"data check sum does not match (stored " + hex(head[7]) + L", computed " + hex(dataSum) + L")");
+    KaUInt8 bytes[32];
+    for (int i = 0; i < 8; ++i)
+    {
+      const KaUInt32 v = i == 6 ? 0 : head[i];
+      for (int k = 0; k < 4; ++k)
+        bytes[4 * i + k] = static_cast<KaUInt8>(v >> (8 * k));
+    }
+    const KaUInt32 headSum = KaDwgR18Checksum::page(dataSum, bytes, 32);
+    if (headSum != head[6])
+      damage(pageName + L"head check sum does not match (stored " + hex(head[6]) + L", computed " + hex(headSum) + L")");
+    const std::size_t room = static_cast<std::size_t>(std::min<KaUInt64>(pInfo->maxPageSize, pInfo->size - page.start));
+    if (pInfo->compressed == 1)
+    {
+      std::memcpy(out.data() + page.start, pData, std::min<std::size_t>(room, dataSize));
+      continue;
+    }
+    // A page decompresses to its whole size, the section's last one too: what lies past the section's
+    // end is padding.
+    std::size_t decoded = 0;
+    try
+    {
+      decoded = KaDwgR18Compression::decompress(
+          pData, dataSize,
+          static_cast<std::size_t>(std::min<KaUInt64>(pInfo->maxPageSize, KaUInt64(dataSize) * kMaxExpansion + 64)), plain);
+    }
+    catch (const KaError& e)
+    {
+      skip(e.detail());
+      continue;
+    }
+    if (const std::size_t n = std::min(room, decoded))
+      std::memcpy(out.data() + page.start, plain.data(), n);
   }
   return out;
 }
