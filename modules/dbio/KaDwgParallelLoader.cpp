@@ -70,7 +70,8 @@ KaSmartPtr<KaDwgParallelLoader> KaDwgParallelLoader::create(KaDwgFileReader& rea
     return {}; // without the worker module or its threads the objects are read on this thread, alike
   }
   pLoader->readWhichTypes();
-  for (KaUInt32 i = 0; i < threads; ++i)
+  // One more for the reading thread, which decodes beside the workers.
+  for (KaUInt32 i = 0; i <= threads; ++i)
   {
     pLoader->m_codePages.push_back(std::make_unique<KaDxfCodePage>());
     pLoader->m_codePages.back()->setCodePage(reader.m_header.m_codePage);
@@ -146,7 +147,20 @@ void KaDwgParallelLoader::decodeBatch(const KaDwgObjectMap::Entry* pEntries, std
     const WorkerMode workers(m_pReader->m_pController);
     for (KaUInt32 i = 0; i < m_threads; ++i)
       m_pQueue->addWork(this, i);
+    // The reading thread takes entries too rather than wait: a worker the system keeps off a processor
+    // then holds up the batch by the few entries it took, not by its share.
+    std::exception_ptr failure;
+    try
+    {
+      run(m_threads);
+    }
+    catch (...)
+    {
+      failure = std::current_exception();
+    }
     m_pQueue->waitAll();
+    if (failure)
+      std::rethrow_exception(failure);
   }
   m_pBatch = nullptr;
   m_batchSize = 0;
