@@ -85,11 +85,12 @@ KaRxClass* builtObjectClass(KaRxClass* pClass)
   return pClass;
 }
 
-// The class tree first: a dynamic_cast across our libraries compares type names.
+// The class tree first: a dynamic_cast across our libraries compares type names. An entity's class is an
+// object's: no second walk to find the object.
 KaDbEntity* entityOf(KaRxObject* pObject)
 {
   if (pObject && pObject->isKindOf(KaDbEntity::desc()))
-    return static_cast<KaDbEntity*>(kaDbObjectOf(pObject));
+    return static_cast<KaDbEntity*>(pObject);
   return dynamic_cast<KaDbEntity*>(pObject);
 }
 
@@ -603,6 +604,12 @@ void KaDwgFileReader::readObjects()
       pStub->setFlags(kStubErasedMask, false);
     }
   }
+  // Every type the file can give: fixed ones and one per class.
+  const std::size_t types = KaDwgObjectTypes::kFirstClassNumber + KaDbDatabaseFiling(m_pDb).classCount();
+  m_types.clear();
+  m_types.reserve(types);
+  for (std::size_t type = 0; type < types; ++type)
+    m_types.push_back(typeForm(static_cast<int>(type)));
   if (KaSmartPtr<KaDwgParallelLoader> pParallel = KaDwgParallelLoader::create(*this); !pParallel.isNull())
   {
     m_pParallel = pParallel.get();
@@ -963,6 +970,7 @@ void KaDwgFileReader::decodeObject(ObjectRead& r)
   std::string& dxfName = r.dxfName;
   KaString& className = r.className;
   KaRxClass* pBuilt = nullptr;
+  const TypeForm* pForm = nullptr;
   try
   {
     type = KaDwgFileFiler::rdObjectType(pre, m_version);
@@ -987,29 +995,22 @@ void KaDwgFileReader::decodeObject(ObjectRead& r)
       pre.rdBytes(bytes.data(), eedSize);
       xdata.push_back({app, std::move(bytes)});
     }
-    if (type >= KaDwgObjectTypes::kFirstClassNumber)
+    pForm = type >= 0 && static_cast<std::size_t>(type) < m_types.size() ? &m_types[static_cast<std::size_t>(type)] : nullptr;
+    if (pForm)
     {
-      KaRxClass* pEntry = KaDbDatabaseFiling(m_pDb).classOfNumber(type);
-      if (pEntry)
-      {
-        dxfName = pEntry->dxfName().toUtf8();
-        className = pEntry->name();
-        entity = KaProxyClass::itemClassIdOf(pEntry) == 498;
-        KaRxDictionary* pClasses = karxClassDictionary();
-        pBuilt = pClasses ? dynamic_cast<KaRxClass*>(pClasses->getAt(className).get()) : nullptr;
-      }
-      else
-        dxfName = "UNKNOWN";
+      dxfName = pForm->dxfName;
+      className = pForm->className;
+      entity = pForm->entity;
+      pBuilt = pForm->pBuilt;
     }
     else
     {
-      dxfName = KaDwgObjectTypes::dxfName(type);
-      entity = KaDwgObjectTypes::isEntity(type);
-      if (type <= KaDbDwgClassMap::kLastFileType)
-        pBuilt = KaDbDwgClassMap::getClass(type);
+      TypeForm form = typeForm(type);
+      dxfName = std::move(form.dxfName);
+      className = form.className;
+      entity = form.entity;
+      pBuilt = form.pBuilt;
     }
-    if (dxfName.empty())
-      dxfName = "UNKNOWN";
     if (entity && pre.rdBool())
     {
       const KaUInt64 graphicsSize =
@@ -1114,18 +1115,18 @@ void KaDwgFileReader::decodeObject(ObjectRead& r)
   int standsFor = 0;
   bool asProxy = false;
 readAgain:
-  if (KaRxClass* pProxy = proxyStandIn(type, asProxy ? nullptr : pBuilt, entity, standsFor))
-    pBuilt = pProxy;
   std::pair<KaRxClass*, bool> builder;
+  if (pForm && !asProxy)
   {
-    const std::lock_guard<std::mutex> lock(m_buildersMutex);
-    auto known = m_builders.find(pBuilt);
-    if (known == m_builders.end())
-    {
-      KaRxClass* pBuilder = builtObjectClass(pBuilt);
-      known = m_builders.emplace(pBuilt, std::make_pair(pBuilder, pBuilder && isEntityClass(pBuilder))).first;
-    }
-    builder = known->second;
+    pBuilt = pForm->pRead;
+    standsFor = pForm->standsFor;
+    builder = pForm->builder;
+  }
+  else
+  {
+    if (KaRxClass* pProxy = proxyStandIn(type, asProxy ? nullptr : pBuilt, entity, standsFor))
+      pBuilt = pProxy;
+    builder = builderOf(pBuilt);
   }
   if (KaRxClass* pClass = builder.first; pClass && entity == builder.second)
   {
@@ -1237,6 +1238,51 @@ readAgain:
       goto readAgain;
     }
   }
+}
+
+KaDwgFileReader::TypeForm KaDwgFileReader::typeForm(int type)
+{
+  TypeForm form;
+  if (type >= KaDwgObjectTypes::kFirstClassNumber)
+  {
+    KaRxClass* pEntry = KaDbDatabaseFiling(m_pDb).classOfNumber(type);
+    if (pEntry)
+    {
+      form.dxfName = pEntry->dxfName().toUtf8();
+      form.className = pEntry->name();
+      form.entity = KaProxyClass::itemClassIdOf(pEntry) == 498;
+      KaRxDictionary* pClasses = karxClassDictionary();
+      form.pBuilt = pClasses ? dynamic_cast<KaRxClass*>(pClasses->getAt(form.className).get()) : nullptr;
+    }
+    else
+      form.dxfName = "UNKNOWN";
+  }
+  else
+  {
+    form.dxfName = KaDwgObjectTypes::dxfName(type);
+    form.entity = KaDwgObjectTypes::isEntity(type);
+    if (type <= KaDbDwgClassMap::kLastFileType)
+      form.pBuilt = KaDbDwgClassMap::getClass(type);
+  }
+  if (form.dxfName.empty())
+    form.dxfName = "UNKNOWN";
+  form.pRead = form.pBuilt;
+  if (KaRxClass* pProxy = proxyStandIn(type, form.pBuilt, form.entity, form.standsFor))
+    form.pRead = pProxy;
+  form.builder = builderOf(form.pRead);
+  return form;
+}
+
+std::pair<KaRxClass*, bool> KaDwgFileReader::builderOf(KaRxClass* pClass)
+{
+  const std::lock_guard<std::mutex> lock(m_buildersMutex);
+  auto known = m_builders.find(pClass);
+  if (known == m_builders.end())
+  {
+    KaRxClass* pBuilder = builtObjectClass(pClass);
+    known = m_builders.emplace(pClass, std::make_pair(pBuilder, pBuilder && isEntityClass(pBuilder))).first;
+  }
+  return known->second;
 }
 
 void KaDwgFileReader::placeObject(ObjectRead& r)

@@ -253,6 +253,21 @@ private:
   KaDbStub* stubOf(KaUInt64 handle, bool create);
   // What every handle of the map holds until its object is read.
   KaSmartPtr<KaDbObject> m_pPlaceholder;
+  // Per object type of the file, found before the objects are read: what its head names and the class that
+  // builds its objects. Workers read it side by side; a lock and look-ups per object were spared.
+  struct TypeForm
+  {
+    std::string dxfName;
+    KaString className;
+    bool entity = false;
+    KaRxClass* pBuilt = nullptr; // the class of its name or number, before a proxy stands in
+    KaRxClass* pRead = nullptr;  // the class read through, a proxy's where one stands in
+    int standsFor = 0;
+    std::pair<KaRxClass*, bool> builder{nullptr, false};
+  };
+  TypeForm typeForm(int type);
+  std::pair<KaRxClass*, bool> builderOf(KaRxClass* pClass);
+  std::vector<TypeForm> m_types;
   // Per class met: the class that builds its objects (null: carried) and whether it makes entities.
   std::unordered_map<KaRxClass*, std::pair<KaRxClass*, bool>> m_builders;
   // Per record type met: where its entity list lies in it, or -1 (the reading thread only).

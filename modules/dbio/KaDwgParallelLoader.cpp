@@ -70,7 +70,8 @@ KaSmartPtr<KaDwgParallelLoader> KaDwgParallelLoader::create(KaDwgFileReader& rea
     return {}; // without the worker module or its threads the objects are read on this thread, alike
   }
   pLoader->readWhichTypes();
-  for (KaUInt32 i = 0; i < threads; ++i)
+  // One more for the reading thread, which decodes beside the workers.
+  for (KaUInt32 i = 0; i <= threads; ++i)
   {
     pLoader->m_codePages.push_back(std::make_unique<KaDxfCodePage>());
     pLoader->m_codePages.back()->setCodePage(reader.m_header.m_codePage);
@@ -115,11 +116,12 @@ void KaDwgParallelLoader::readEntries(const std::vector<KaDwgObjectMap::Entry>& 
         m_twice[order[k - 1]] = m_twice[order[k]] = 1;
   }
   const std::size_t batch = kBatchPerThread * m_threads;
+  // One batch's room for every batch: each object's record is left as new once it is placed.
+  auto reads = std::make_unique<KaDwgFileReader::ObjectRead[]>(std::min(batch, entries.size()));
+  m_pReads = reads.get();
   for (std::size_t from = 0; from < entries.size(); from += batch)
   {
     const std::size_t count = std::min(batch, entries.size() - from);
-    auto reads = std::make_unique<KaDwgFileReader::ObjectRead[]>(count);
-    m_pReads = reads.get();
     m_pBatchTwice = m_twice.data() + from;
     decodeBatch(entries.data() + from, count);
     for (std::size_t i = 0; i < count; ++i)
@@ -145,7 +147,20 @@ void KaDwgParallelLoader::decodeBatch(const KaDwgObjectMap::Entry* pEntries, std
     const WorkerMode workers(m_pReader->m_pController);
     for (KaUInt32 i = 0; i < m_threads; ++i)
       m_pQueue->addWork(this, i);
+    // The reading thread takes entries too rather than wait: a worker the system keeps off a processor
+    // then holds up the batch by the few entries it took, not by its share.
+    std::exception_ptr failure;
+    try
+    {
+      run(m_threads);
+    }
+    catch (...)
+    {
+      failure = std::current_exception();
+    }
     m_pQueue->waitAll();
+    if (failure)
+      std::rethrow_exception(failure);
   }
   m_pBatch = nullptr;
   m_batchSize = 0;

@@ -15,12 +15,12 @@ class KaApcQueue;
 class KaDbDatabase;
 
 // Reads the objects of a DWG file's object map on worker threads of the module "WorkerPool": a batch
-// of entries at a time, the workers decode the objects (their classes' dwgInFields included) and the
-// reading thread places each one in map order, so the drawing, its handles and its warnings are those
-// of a read on one thread. Read at their place on the reading thread instead: objects of classes not
-// marked for worker threads, whose reading reaches other objects (block begins name their block) or
-// the host (layers name a bad colour or linetype) or the drawing (the linetype table fills its cache of
-// ByBlock and ByLayer), and handles the map gives twice.
+// of entries at a time, the workers and the reading thread decode the objects (their classes'
+// dwgInFields included), then the reading thread places each one in map order, so the drawing, its
+// handles and its warnings are those of a read on one thread. Read at their place on the reading thread
+// instead: objects of classes not marked for worker threads, whose reading reaches other objects (block
+// begins name their block) or the host (layers name a bad colour or linetype) or the drawing (the
+// linetype table fills its cache of ByBlock and ByLayer), and handles the map gives twice.
 class KaDwgParallelLoader : public KaApcAtom
 {
 public:
@@ -37,7 +37,8 @@ public:
   }
   KaUInt32 threadCount() const { return m_threads; }
 
-  // A worker's share of the batch: entries taken a few at a time until none is left.
+  // A thread's share of the batch: entries taken a few at a time until none is left. The reading thread
+  // takes its share as thread threadCount().
   void run(KaUInt32 threadIndex) override;
 
   // Entries per batch and thread: bounds the decoded objects held before they are placed.
