@@ -152,19 +152,22 @@ bool newSpan(Shared& s, size_t index)
   return true;
 }
 
-// Up to n blocks of a size, chained; the lock is held. None when the range is used up.
+// Up to n blocks of a size, chained in the order they are taken: fresh blocks in ascending address order,
+// so that objects made one after another lie one after another, as the walks over a drawing read them.
+// The lock is held. None when the range is used up.
 Node* take(Shared& s, size_t index, unsigned n, unsigned& taken)
 {
   const size_t size = (index + 1) * kGrain;
   Node* pHead = nullptr;
+  Node** ppTail = &pHead;
   taken = 0;
   while (taken < n && s.heads[index])
   {
     Node* p = s.heads[index];
     checkFreed(p, size);
     s.heads[index] = p->pNext;
-    p->pNext = pHead;
-    pHead = p;
+    *ppTail = p;
+    ppTail = &p->pNext;
     ++taken;
   }
   while (taken < n)
@@ -177,10 +180,11 @@ Node* take(Shared& s, size_t index, unsigned n, unsigned& taken)
     auto* p = reinterpret_cast<Node*>(s.pFree[index]);
     s.pFree[index] += size;
     markFreed(p, size);
-    p->pNext = pHead;
-    pHead = p;
+    *ppTail = p;
+    ppTail = &p->pNext;
     ++taken;
   }
+  *ppTail = nullptr;
   return pHead;
 }
 

@@ -32,7 +32,7 @@ void KaDbStubExt::detachObject()
   if (static_cast<KaDbStub*>(pImpl->m_id) == this)
   {
     pImpl->m_id.setNull();
-    pImpl->m_pXDictionary = nullptr;
+    pImpl->setXDictionaryStub(nullptr);
     pImpl->m_pDatabase = nullptr;
   }
   m_pObject.release();

@@ -143,8 +143,8 @@ void KaDbEntity::copyFrom(const KaRxObject* pSource)
   if (const KaDbEntity* pEntity = KaDbEntity::cast(pSource); pEntity && pEntity != this)
   {
     KaDbObjectImpl* pMine = KaDbObjectImpl::getImpl(this);
-    if (pMine->m_pXDictionary && pMine->m_pXDictionary == KaDbObjectImpl::getImpl(pEntity)->m_pXDictionary)
-      pMine->m_pXDictionary = nullptr;
+    if (pMine->xDictionaryStub() && pMine->xDictionaryStub() == KaDbObjectImpl::getImpl(pEntity)->xDictionaryStub())
+      pMine->setXDictionaryStub(nullptr);
   }
   KaObjectContainer* pList = containerOf(this);
   if (!pList)

@@ -99,7 +99,7 @@ void dwgInRefs(KaDbEntity* pEntity, KaDbDwgFiler* pFiler)
   if (readId)
   {
     const KaDbObjectId xdict = pFiler->rdHardOwnershipId();
-    p->m_pXDictionary = p->m_id.isNull() ? nullptr : static_cast<KaDbStub*>(xdict);
+    p->setXDictionaryStub(p->m_id.isNull() ? nullptr : static_cast<KaDbStub*>(xdict));
   }
   if (pFiler->dwgVersion() > 29)
     p->setFlag(kObjHasDsData, pFiler->rdBool());

@@ -379,7 +379,7 @@ KaResult KaDbObject::erase(bool erasing)
       pSide->m_undoDisabled = 0;
     pImpl->setFlags(0x7FFFF, kObjStartFlags);
     pImpl->m_id.setNull();
-    pImpl->m_pXDictionary = nullptr;
+    pImpl->setXDictionaryStub(nullptr);
     static_cast<KaDbStubExt*>(pStub)->erasePermanently();
     pStub->setFlags(kStubSameOnDisk, false);
   }
@@ -425,9 +425,17 @@ void KaDbObject::swapIdWith(const KaDbObjectId& otherId, bool swapXData, bool sw
   pOther->assertWriteEnabled(false, false);
   pOtherImpl->setModified(true);
   if (swapXData)
-    std::swap(pImpl->m_pXData, pOtherImpl->m_pXData);
+  {
+    KaXData* pMine = pImpl->takeXDataRecord();
+    pImpl->setXDataRecord(pOtherImpl->takeXDataRecord());
+    pOtherImpl->setXDataRecord(pMine);
+  }
   if (swapExtDict)
-    std::swap(pImpl->m_pXDictionary, pOtherImpl->m_pXDictionary);
+  {
+    KaDbStub* pMine = pImpl->xDictionaryStub();
+    pImpl->setXDictionaryStub(pOtherImpl->xDictionaryStub());
+    pOtherImpl->setXDictionaryStub(pMine);
+  }
 
   KaDbStub* pMyStub = pImpl->m_id;
   KaDbStub* pOtherStub = pOtherImpl->m_id;
@@ -648,7 +656,7 @@ KaDbObjectId KaDbObject::extensionDictionary() const
   assertReadEnabled();
   if (m_pImpl->m_id.isNull())
     return KaDbObjectId();
-  const KaDbObjectId id(m_pImpl->m_pXDictionary);
+  const KaDbObjectId id(m_pImpl->xDictionaryStub());
   return id.isNull() || id.isErased() ? KaDbObjectId() : id;
 }
 
@@ -663,7 +671,7 @@ bool KaDbObject::releaseExtensionDictionary()
   assertReadEnabled();
   if (m_pImpl->m_id.isNull())
     return true;
-  const KaDbObjectId id(m_pImpl->m_pXDictionary);
+  const KaDbObjectId id(m_pImpl->xDictionaryStub());
   KaDbObjectPtr pObject = id.isNull() ? KaDbObjectPtr() : id.openObject(KaDb::kForRead, false);
   if (pObject.isNull())
     return true;
@@ -681,7 +689,7 @@ KaSmartPtr<KaDbXrecord> KaDbObject::createXrecord(const KaString& key, KaDb::Dup
 {
   createExtensionDictionary();
   KaDbObjectPtr pObject;
-  const KaResult res = KaDbObjectId(m_pImpl->m_pXDictionary).openObject(pObject, KaDb::kForWrite);
+  const KaResult res = KaDbObjectId(m_pImpl->xDictionaryStub()).openObject(pObject, KaDb::kForWrite);
   if (res != eOk)
     throw KaError(res);
   KaDbDictionaryPtr pDict = KaDbDictionary::cast(pObject.get());

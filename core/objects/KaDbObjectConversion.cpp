@@ -54,7 +54,7 @@ bool ownedForLoad(const KaDbObject* pObject, KaDb::DwgVersion version, KaDbObjec
   if (pImpl->m_pDatabase && pImpl->m_pDatabase->isPerObjectConverting())
     return false;
   KaDbOwnershipWalk::ownedIds(pObject, owned);
-  const KaDbObjectId xdict(pImpl->m_pXDictionary);
+  const KaDbObjectId xdict(pImpl->xDictionaryStub());
   if (version <= KaDb::kDHL_R12 && !owned.empty() && owned[0] == xdict)
     owned.removeAt(0);
   return true;

@@ -76,7 +76,7 @@ void KaDbObject::dwgOut(KaDbDwgFiler* pFiler) const
     break;
   case KaDb::kIdFiler:
     // The chain form names applications by their record ids, so that their records are seen as references.
-    if (pImpl->m_pXData && !pImpl->m_pXData->empty())
+    if (pImpl->xDataRecord() && !pImpl->xDataRecord()->empty())
     {
       KaDbDatabase* pDb = pImpl->m_pDatabase ? pImpl->m_pDatabase : pFiler->database();
       for (KaResBufPtr pRb = pImpl->xData(nullptr, true); !pRb.isNull(); pRb = pRb->next())
@@ -91,12 +91,12 @@ void KaDbObject::dwgOut(KaDbDwgFiler* pFiler) const
     break;
   case KaDb::kPurgeFiler:
     pImpl->dwgOutXData(pFiler);
-    if (pImpl->m_pXData && !pImpl->m_pXData->empty())
-      addXDataReferences(this, *pImpl->m_pXData, pFiler, true);
+    if (pImpl->xDataRecord() && !pImpl->xDataRecord()->empty())
+      addXDataReferences(this, *pImpl->xDataRecord(), pFiler, true);
     break;
   case KaDb::kWblockCloneFiler:
-    if (pImpl->m_pXData && !pImpl->m_pXData->empty() && pFiler->usesReferences())
-      addXDataReferences(this, *pImpl->m_pXData, pFiler, false);
+    if (pImpl->xDataRecord() && !pImpl->xDataRecord()->empty() && pFiler->usesReferences())
+      addXDataReferences(this, *pImpl->xDataRecord(), pFiler, false);
     pImpl->dwgOutXData(pFiler);
     break;
   default:
@@ -129,8 +129,7 @@ void KaDbObject::dwgIn(KaDbDwgFiler* pFiler)
         pTail->setNext(pRb.get());
       pTail = pRb;
     }
-    delete pImpl->m_pXData;
-    pImpl->m_pXData = nullptr;
+    pImpl->setXDataRecord(nullptr);
     if (!pHead.isNull())
       pImpl->setXData(pHead.get(), true, 0xFFFF, true, false);
     return;
@@ -184,7 +183,7 @@ void KaDbObject::dwgOutFields(KaDbDwgFiler* pFiler) const
     for (const KaDbObjectId& id : reactors)
       pFiler->wrSoftPointerId(id);
   }
-  const KaDbObjectId xdict = pStub ? KaDbObjectId(pImpl->m_pXDictionary) : KaDbObjectId();
+  const KaDbObjectId xdict = pStub ? KaDbObjectId(pImpl->xDictionaryStub()) : KaDbObjectId();
   const int ver = pFiler->dwgVersion();
   if (ver <= KaDb::kDHL_2000)
     pFiler->wrHardOwnershipId(xdict);
@@ -278,7 +277,7 @@ KaResult KaDbObject::dwgInFields(KaDbDwgFiler* pFiler)
   if (readId)
   {
     const KaDbObjectId xdict = pFiler->rdHardOwnershipId();
-    pImpl->m_pXDictionary = pStub ? static_cast<KaDbStub*>(xdict) : nullptr;
+    pImpl->setXDictionaryStub(pStub ? static_cast<KaDbStub*>(xdict) : nullptr);
   }
   if (ver > 29)
     pImpl->setFlag(kObjHasDsData, pFiler->rdBool());

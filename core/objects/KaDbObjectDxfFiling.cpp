@@ -89,7 +89,7 @@ void KaDbObject::dxfOutFields(KaDbDxfFiler* pFiler) const
         pFiler->wrObjectId(330, id);
     pFiler->wrString(102, L"}");
   }
-  const KaDbObjectId xdict(pImpl->m_pXDictionary);
+  const KaDbObjectId xdict(pImpl->xDictionaryStub());
   if (!xdict.isNull() && !xdict.isErased() && !pFiler->leavesOut(xdict))
   {
     pFiler->wrString(102, L"{ACAD_XDICTIONARY");
@@ -162,7 +162,7 @@ KaResult KaDbObject::dxfInFields(KaDbDxfFiler* pFiler)
       {
         readBracedGroup(pFiler, [&](int inner) {
           if (inner == 360)
-            pImpl->m_pXDictionary = pFiler->rdObjectId();
+            pImpl->setXDictionaryStub(pFiler->rdObjectId());
         });
       }
       break;

@@ -117,7 +117,7 @@ KaDbObjectId KaDbObject::setField(const KaString& name, KaDbField* pField)
   if (resident)
   {
     createExtensionDictionary();
-    KaDbDictionaryPtr pXDict = openDictionary(KaDbObjectId(pImpl->m_pXDictionary), KaDb::kForWrite);
+    KaDbDictionaryPtr pXDict = openDictionary(KaDbObjectId(pImpl->xDictionaryStub()), KaDb::kForWrite);
     if (!pXDict->has(kFieldKey))
     {
       KaDbDictionaryPtr pNew = KaDbDictionary::createObject();
@@ -161,7 +161,7 @@ KaResult KaDbObject::removeField(const KaDbObjectId& fieldId)
   pFields->remove(fieldId);
   if (pFields->numEntries() == 0)
   {
-    KaDbDictionaryPtr pXDict = openDictionary(KaDbObjectId(m_pImpl->m_pXDictionary), KaDb::kForWrite);
+    KaDbDictionaryPtr pXDict = openDictionary(KaDbObjectId(m_pImpl->xDictionaryStub()), KaDb::kForWrite);
     pXDict->remove(kFieldKey);
     // Taken out of its owner, the empty dictionary would stay in the drawing as an orphan.
     pFields->erase(true);

@@ -39,13 +39,13 @@ KaDbObjectImpl::KaDbObjectImpl()
 KaDbObjectImpl::~KaDbObjectImpl()
 {
   delete m_pSide;
-  delete m_pXData;
 }
 
 KaDbObjectImpl::Side::~Side()
 {
   if (m_pFieldDictionary)
     m_pFieldDictionary->release();
+  delete m_pXData;
 }
 
 KaDbObjectImpl::Side& KaDbObjectImpl::makeSide()
@@ -66,7 +66,7 @@ void KaDbObjectImpl::dropIdleSide()
   Side* p = side();
   if (!p || !depthFitsFlags(p->m_transSavedIn) || !depthFitsFlags(p->m_transModifiedIn) || p->m_pFieldDictionary ||
       p->m_pGsNode || !p->m_persistentReactors.empty() || !p->m_transientReactors.empty() || p->m_streamSize ||
-      p->m_undoDisabled)
+      p->m_undoDisabled || p->m_pXData || p->m_pXDictionary)
     return;
   __atomic_store_n(&m_pSide, nullptr, __ATOMIC_RELEASE);
   setTransDepths(p->m_transModifiedIn, p->m_transSavedIn);
@@ -130,6 +130,33 @@ void KaDbObjectImpl::setGsNode(KaGsCache* pNode)
 {
   if (pNode || side())
     sideToWrite().m_pGsNode = pNode;
+}
+
+void KaDbObjectImpl::setXDataRecord(KaXData* pData)
+{
+  if (!pData && !side())
+    return;
+  Side& side = sideToWrite();
+  if (side.m_pXData != pData)
+    delete side.m_pXData;
+  side.m_pXData = pData;
+}
+
+KaXData& KaDbObjectImpl::xDataRecordToWrite()
+{
+  Side& side = sideToWrite();
+  if (!side.m_pXData)
+    side.m_pXData = new KaXData;
+  return *side.m_pXData;
+}
+
+KaXData* KaDbObjectImpl::takeXDataRecord()
+{
+  Side* p = side();
+  KaXData* pData = p ? p->m_pXData : nullptr;
+  if (p)
+    p->m_pXData = nullptr;
+  return pData;
 }
 
 void KaDbObjectImpl::setFieldDictionary(KaRxObject* pDictionary)
@@ -497,13 +524,9 @@ void KaDbObjectImpl::handOverTo(KaDbObject* pOld, KaDbObject* pNew, bool keepExt
   }
   pOld->subHandOverTo(pNew);
   if (keepExtendedData)
-  {
-    delete pNewImpl->m_pXData;
-    pNewImpl->m_pXData = pOldImpl->m_pXData;
-    pOldImpl->m_pXData = nullptr;
-  }
-  KaDbStub* pXDict = pOldImpl->m_pXDictionary;
-  pOldImpl->m_pXDictionary = nullptr;
+    pNewImpl->setXDataRecord(pOldImpl->takeXDataRecord());
+  KaDbStub* pXDict = pOldImpl->xDictionaryStub();
+  pOldImpl->setXDictionaryStub(nullptr);
   pNewImpl->setPersistentReactors(pOldImpl->persistentReactors());
   pOldImpl->clearPersistentReactors();
   if (Side* pOldSide = pOldImpl->side())
@@ -534,7 +557,7 @@ void KaDbObjectImpl::handOverTo(KaDbObject* pOld, KaDbObject* pNew, bool keepExt
   if (keepExtensionDictionary)
   {
     pNewImpl->setFieldDictionary(nullptr);
-    pNewImpl->m_pXDictionary = pXDict;
+    pNewImpl->setXDictionaryStub(pXDict);
   }
   else
     pNewImpl->makeDBROFieldDictionary(pNew);
@@ -589,13 +612,13 @@ bool isAppMarker(const KaResBuf* pRb, bool appAsId)
 
 KaResBufPtr KaDbObjectImpl::xData(const wchar_t* appName, bool layerNamesAsHandles) const
 {
-  if (!m_pXData)
+  if (!xDataRecord())
     return KaResBufPtr();
   const bool all = !appName || !*appName;
   KaResBufPtr pHead, pTail;
-  KaUInt32 pos = m_pXData->firstItemPos();
+  KaUInt32 pos = xDataRecord()->firstItemPos();
   KaXData::Item item;
-  while (m_pXData->nextItem(pos, item))
+  while (xDataRecord()->nextItem(pos, item))
   {
     const KaString name = item.getAppName();
     if (all && name.isEmpty())
@@ -630,8 +653,7 @@ void KaDbObjectImpl::setXData(const KaResBuf* pChain, bool layerNamesAsHandles, 
     return;
   if (!isAppMarker(pChain, appAsId))
     throw KaError_InvalidResBuf();
-  if (!m_pXData)
-    m_pXData = new KaXData;
+  xDataRecordToWrite();
   struct MarkModified
   {
     KaDbObjectImpl* p;
@@ -649,9 +671,9 @@ void KaDbObjectImpl::setXData(const KaResBuf* pChain, bool layerNamesAsHandles, 
       name = KaDbXDataRegApp::getRegAppName(pRb->getObjectId(m_pDatabase));
     else
       name = pRb->getString();
-    KaUInt32 target = m_pXData->find(name);
+    KaUInt32 target = xDataRecord()->find(name);
     KaBinaryData scratch;
-    auto pWrite = KaXData::Item::getWriteIterator(scratch, m_pXData->isInR15Format(), layerNamesAsHandles);
+    auto pWrite = KaXData::Item::getWriteIterator(scratch, xDataRecord()->isInR15Format(), layerNamesAsHandles);
     pRb = pRb->next();
     bool stopped = false;
     for (; !pRb.isNull() && !isAppMarker(pRb.get(), appAsId); pRb = pRb->next())
@@ -673,7 +695,7 @@ void KaDbObjectImpl::setXData(const KaResBuf* pChain, bool layerNamesAsHandles, 
     item.setAppName(name);
     item.m_dataLength = static_cast<KaUInt16>(scratch.size());
     item.m_pData = scratch.data();
-    m_pXData->setNextItem(target, item, m_pDatabase);
+    xDataRecord()->setNextItem(target, item, m_pDatabase);
     if (stopped)
     {
       // Go on only when the item after the one that reached the limit starts an application.
@@ -686,32 +708,32 @@ void KaDbObjectImpl::setXData(const KaResBuf* pChain, bool layerNamesAsHandles, 
 
 bool KaDbObjectImpl::hasXDataBlock(const wchar_t* appName) const
 {
-  if (!m_pXData)
+  if (!xDataRecord())
     return false;
   if (!appName || !*appName)
-    return !m_pXData->empty();
+    return !xDataRecord()->empty();
   KaXData::Item item;
-  return m_pXData->find(KaString(appName), item);
+  return xDataRecord()->find(KaString(appName), item);
 }
 
 bool KaDbObjectImpl::hasXData(int version, int) const
 {
-  return m_pXData && version > 13;
+  return xDataRecord() && version > 13;
 }
 
 void KaDbObjectImpl::dwgOutXData(KaDbDwgFiler* pFiler)
 {
-  if (!m_pXData)
+  if (!xDataRecord())
   {
     pFiler->wrInt16(0);
     return;
   }
   KaDbDatabase* pDb = dbOf(this, pFiler);
-  m_pXData->convertToFormat(pFiler->dwgVersion() <= 25, pDb);
+  xDataRecord()->convertToFormat(pFiler->dwgVersion() <= 25, pDb);
   const bool fileFiler = pFiler->filerType() == KaDb::kFileFiler;
-  KaUInt32 pos = m_pXData->firstItemPos();
+  KaUInt32 pos = xDataRecord()->firstItemPos();
   KaXData::Item item;
-  while (m_pXData->nextItem(pos, item))
+  while (xDataRecord()->nextItem(pos, item))
   {
     KaDbObjectId appId = item.getAppId(KaDbXDataRegApp::regAppDatabase(pDb));
     // A file names applications only by their records: one the drawing does not register cannot be written.
@@ -733,8 +755,7 @@ void KaDbObjectImpl::dwgInXData(KaDbDwgFiler* pFiler)
   KaUInt16 length = static_cast<KaUInt16>(pFiler->rdInt16());
   if (length == 0)
   {
-    delete m_pXData;
-    m_pXData = nullptr;
+    setXDataRecord(nullptr);
     return;
   }
   KaDbDatabase* pDb = dbOf(this, pFiler);
@@ -766,11 +787,9 @@ void KaDbObjectImpl::dwgInXData(KaDbDwgFiler* pFiler)
     blocks.push_back(std::move(block));
     length = static_cast<KaUInt16>(pFiler->rdInt16());
   }
-  if (!m_pXData)
-    m_pXData = new KaXData;
-  *m_pXData = KaXData();
-  m_pXData->setXDataFormatIsR15(pFiler->dwgVersion() <= 25);
-  KaUInt32 pos = m_pXData->endPos();
+  xDataRecordToWrite() = KaXData();
+  xDataRecord()->setXDataFormatIsR15(pFiler->dwgVersion() <= 25);
+  KaUInt32 pos = xDataRecord()->endPos();
   for (const Block& block : blocks)
   {
     KaXData::Item item;
@@ -782,7 +801,7 @@ void KaDbObjectImpl::dwgInXData(KaDbDwgFiler* pFiler)
     item.m_pData = block.bytes.data();
     // An application the drawing does not register (a damaged file) came as its name: the container
     // keeps names then, as it did before.
-    m_pXData->setNextItem(pos, item, nameForm ? nullptr : pDb);
+    xDataRecord()->setNextItem(pos, item, nameForm ? nullptr : pDb);
   }
 }
 
@@ -834,19 +853,17 @@ void KaDbObjectInternal::dwgInFileXData(KaDbObjectImpl* pImpl, KaDbDwgFiler* pFi
       pFiler->seek(static_cast<KaInt64>(length) * 8, KaDb::kSeekFromCurrent);
     length = static_cast<KaUInt16>(pFiler->rdInt16());
   }
-  if (!pImpl->m_pXData)
-    pImpl->m_pXData = new KaXData;
-  *pImpl->m_pXData = std::move(read);
+  pImpl->xDataRecordToWrite() = std::move(read);
 }
 
 void KaDbObjectImpl::dxfOutXData(KaDbDxfFiler* pFiler)
 {
-  if (!m_pXData)
+  if (!xDataRecord())
     return;
   KaDbDatabase* pDb = dbOf(this, pFiler);
-  KaUInt32 pos = m_pXData->firstItemPos();
+  KaUInt32 pos = xDataRecord()->firstItemPos();
   KaXData::Item item;
-  while (m_pXData->nextItem(pos, item))
+  while (xDataRecord()->nextItem(pos, item))
   {
     pFiler->wrString(1001, item.getAppName());
     auto pIter = item.getReadIterator(false);
@@ -885,9 +902,9 @@ bool KaDbObjectImpl::verifyXDataSize(KaUInt32 size, KaDbDwgFiler* pDwgFiler, KaD
 std::vector<KaDbXDataLayer::Unresolved> KaDbObjectImpl::dxfInXData(KaDbDxfFiler* pFiler, bool clearFirst)
 {
   std::vector<KaDbXDataLayer::Unresolved> changes;
-  if (clearFirst && m_pXData)
+  if (clearFirst && xDataRecord())
   {
-    *m_pXData = KaXData();
+    *xDataRecord() = KaXData();
     setFlag(kObjModifiedXData, true);
     setModified(true);
   }
@@ -943,14 +960,12 @@ std::vector<KaDbXDataLayer::Unresolved> KaDbObjectImpl::dxfInXData(KaDbDxfFiler*
     }
     if (!verifyXDataSize(static_cast<KaUInt32>(scratch.size()), nullptr, pFiler, m_id))
       continue;
-    if (!m_pXData)
-      m_pXData = new KaXData;
-    KaUInt32 pos = m_pXData->find(name);
+    KaUInt32 pos = xDataRecordToWrite().find(name);
     KaXData::Item item;
     item.setAppName(name);
     item.m_dataLength = static_cast<KaUInt16>(scratch.size());
     item.m_pData = scratch.data();
-    m_pXData->setNextItem(pos, item, pDb);
+    xDataRecord()->setNextItem(pos, item, pDb);
   }
   setFlag(kObjModifiedXData, true);
   setModified(true);
@@ -968,7 +983,7 @@ void KaDbObjectImpl::wrXDataUndo(KaDbDwgFiler* pFiler, KaDbObjectImpl* pImpl)
 
 void KaDbObjectImpl::auditXData(KaDbAuditInfo* pAudit)
 {
-  if (!m_pXData || !pAudit)
+  if (!xDataRecord() || !pAudit)
     return;
   const bool fix = pAudit->fixErrors();
   KaDbDatabase* pDb = m_pDatabase;
@@ -984,12 +999,12 @@ void KaDbObjectImpl::auditXData(KaDbAuditInfo* pAudit)
       pAudit->printError(kaDbGetObjectIdName(m_id), value, text(validation), fixText);
   };
 
-  KaUInt32 pos = m_pXData->firstItemPos();
+  KaUInt32 pos = xDataRecord()->firstItemPos();
   for (;;)
   {
     const KaUInt32 blockStart = pos;
     KaXData::Item item;
-    if (!m_pXData->nextItem(pos, item))
+    if (!xDataRecord()->nextItem(pos, item))
       break;
     const KaString name = item.getAppName();
     if (name.isEmpty())
@@ -1000,7 +1015,7 @@ void KaDbObjectImpl::auditXData(KaDbAuditInfo* pAudit)
       {
         KaXData::Item none;
         KaUInt32 at = blockStart;
-        m_pXData->setNextItem(at, none, nullptr);
+        xDataRecord()->setNextItem(at, none, nullptr);
         pos = blockStart;
       }
       continue;
@@ -1093,13 +1108,13 @@ void KaDbObjectImpl::auditXData(KaDbAuditInfo* pAudit)
       KaBinaryData kept;
       if (keepUpTo > item.m_dataOffset)
         for (KaUInt32 i = item.m_dataOffset; i < keepUpTo; ++i)
-          kept.append(m_pXData->bytes()[i]);
+          kept.append(xDataRecord()->bytes()[i]);
       KaXData::Item out;
       out.setAppName(name);
       out.m_dataLength = static_cast<KaUInt16>(kept.size());
       out.m_pData = kept.data();
       pos = blockStart;
-      m_pXData->setNextItem(pos, out, nullptr);
+      xDataRecord()->setNextItem(pos, out, nullptr);
     }
   }
   if (count > 0)
@@ -1115,7 +1130,7 @@ void KaDbObjectImpl::createExtensionDictionary(KaDbObject* pObject)
   KaDbDatabase* pDb = pObject->database();
   if (m_id.isNull() || !pDb)
     throw KaError(eNoDatabase);
-  const KaDbObjectId recorded(m_pXDictionary);
+  const KaDbObjectId recorded(xDictionaryStub());
   KaDbDictionaryPtr pDict;
   if (!recorded.isNull())
   {
@@ -1141,7 +1156,7 @@ void KaDbObjectImpl::createExtensionDictionary(KaDbObject* pObject)
     // Adding the dictionary is no graphics change of the object.
     const bool graphicsModified = isFlagSet(kObjModifiedGraphics);
     pDict = KaDbDictionary::createObject();
-    m_pXDictionary = pDb->addKaDbObject(pDict, m_id);
+    setXDictionaryStub(pDb->addKaDbObject(pDict, m_id));
     setFlag(kObjModifiedGraphics, graphicsModified);
   }
   pDict->setTreatElementsAsHard(true);
@@ -1178,7 +1193,7 @@ void KaDbObjectImpl::audit(KaDbAuditInfo* pAudit)
       pAudit->printError(selfName(), value, text(563), text(fixText));
   };
 
-  const KaDbObjectId xdict(m_pXDictionary);
+  const KaDbObjectId xdict(xDictionaryStub());
   if (!xdict.isNull() && !xdict.isErased())
   {
     KaDbObjectPtr pDict = xdict.openObject(KaDb::kForRead);
@@ -1188,7 +1203,7 @@ void KaDbObjectImpl::audit(KaDbAuditInfo* pAudit)
     {
       report(text(603, selfName().c_str()), 579);
       if (fix)
-        m_pXDictionary = nullptr;
+        setXDictionaryStub(nullptr);
     }
     else if (std::optional<bool> onOwnerLoop; closesOwnershipCycle(xdict, onOwnerLoop))
     {
@@ -1199,7 +1214,7 @@ void KaDbObjectImpl::audit(KaDbAuditInfo* pAudit)
                        (fix ? L") dropped, it leads back to the object (cycle)"
                             : L") leads back to the object (cycle), left as it is"));
       if (fix)
-        m_pXDictionary = nullptr;
+        setXDictionaryStub(nullptr);
     }
   }
   for (KaUInt32 i = 0; i < persistentReactors().size();)
@@ -1320,7 +1335,7 @@ bool KaDbObjectImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveType saveTyp
     KaDbObjectPtr pNew = id.safeOpenObject(KaDb::kForWrite);
     return getImpl(pNew.get())->decomposeObject(pNew.get(), saveType, version);
   }
-  const KaDbObjectId xdict(m_pXDictionary);
+  const KaDbObjectId xdict(xDictionaryStub());
   if (!xdict.isNull() && !xdict.isErased())
   {
     KaDbHostAppServices* pHost = m_pDatabase ? m_pDatabase->appServices() : nullptr;
@@ -1337,8 +1352,8 @@ bool KaDbObjectImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveType saveTyp
       }
     }
   }
-  if (m_pXData && version <= KaDb::kDHL_R14)
-    m_pXData->convertToFormat(true, m_pDatabase);
+  if (xDataRecord() && version <= KaDb::kDHL_R14)
+    xDataRecord()->convertToFormat(true, m_pDatabase);
   if (m_pDatabase)
     KaDbDatabaseFiling(m_pDatabase).progressConversion();
   return true;
@@ -1346,23 +1361,23 @@ bool KaDbObjectImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveType saveTyp
 
 void KaDbObjectImpl::composeForLoad(KaDbObject*, KaDb::SaveType, KaDb::DwgVersion version)
 {
-  if (version <= KaDb::kDHL_R12 || !m_pXDictionary || (m_pDatabase && m_pDatabase->isPerObjectConverting()))
+  if (version <= KaDb::kDHL_R12 || !xDictionaryStub() || (m_pDatabase && m_pDatabase->isPerObjectConverting()))
     return;
   // An extension dictionary that is no dictionary is dropped; a dictionary is composed by the walk.
-  if (KaDbDictionary::cast(KaDbObjectId(m_pXDictionary).openObject(KaDb::kForWrite).get()).isNull())
-    m_pXDictionary = nullptr;
+  if (KaDbDictionary::cast(KaDbObjectId(xDictionaryStub()).openObject(KaDb::kForWrite).get()).isNull())
+    setXDictionaryStub(nullptr);
 }
 
 void KaDbObjectImpl::ownedIds(KaDbObjectIdArray& owned) const
 {
-  const KaDbObjectId xdict(m_pXDictionary);
+  const KaDbObjectId xdict(xDictionaryStub());
   if (!xdict.isNull() && !xdict.isErased())
     owned.append(xdict);
 }
 
 bool KaDbObjectImpl::isAnnotativeByXdata() const
 {
-  if (!m_pXData)
+  if (!xDataRecord())
     return false;
   for (const wchar_t* app : {L"AcadAnnotative", L"AcadAnnotativeDecomposition"})
   {
@@ -1412,9 +1427,9 @@ void KaDbObjectImpl::makeDBROFieldDictionary(KaDbObject* pObject)
                    [](const auto& a, const auto& b) { return a.second->sequence() < b.second->sequence(); });
 
   createExtensionDictionary(pObject);
-  KaDbDictionaryPtr pXDict = KaDbDictionary::cast(KaDbObjectId(m_pXDictionary).safeOpenObject(KaDb::kForWrite).get());
+  KaDbDictionaryPtr pXDict = KaDbDictionary::cast(KaDbObjectId(xDictionaryStub()).safeOpenObject(KaDb::kForWrite).get());
   if (pXDict.isNull())
-    throw KaError_WithId(eNotThatKindOfClass, KaDbObjectId(m_pXDictionary));
+    throw KaError_WithId(eNotThatKindOfClass, KaDbObjectId(xDictionaryStub()));
   KaDbDictionaryPtr pDict = KaDbDictionary::createObject();
   pDict->setTreatElementsAsHard(true);
   pXDict->setAt(KaString(L"ACAD_FIELD"), pDict.get());
@@ -1428,7 +1443,7 @@ void KaDbObjectImpl::makeDBROFieldDictionary(KaDbObject* pObject)
 
 KaDbDictionaryPtr KaDbObjectImpl::safeXDictionary(KaDbAuditInfo* pAudit)
 {
-  const KaDbObjectId xDictId(m_pXDictionary);
+  const KaDbObjectId xDictId(xDictionaryStub());
   KaDbObjectPtr pObject;
   if (xDictId.isNull() || xDictId.openObject(pObject, KaDb::kForWrite, false) != eOk)
     return KaDbDictionaryPtr();

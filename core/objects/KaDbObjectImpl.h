@@ -191,7 +191,8 @@ public:
 
   // ---- Rarely set parts, kept in a side record made by the first change that sets one ----
   // Nearly every object of a drawing has no reactor, field, graphics node, transaction depth, undo
-  // switch nor known record size of its own; keeping them apart spares each object's record 40 bytes.
+  // switch, known record size, extended data nor extension dictionary of its own; keeping them apart
+  // spares each object's record 56 bytes.
   struct Side
   {
     Side() = default;
@@ -211,6 +212,9 @@ public:
     KaDbObjectIdArray m_persistentReactors;
     KaDbObjectReactorArray m_transientReactors;
     KaGsCache* m_pGsNode = nullptr;
+    KaXData* m_pXData = nullptr;
+    // A resident object's extension dictionary.
+    KaDbStub* m_pXDictionary = nullptr;
   };
   // Null when the object has none.
   Side* side() const { return __atomic_load_n(&m_pSide, __ATOMIC_ACQUIRE); }
@@ -253,14 +257,27 @@ public:
   // Takes over the reference of pDictionary; the one held before is released.
   void setFieldDictionary(KaRxObject* pDictionary);
 
+  // Extended data: null while the object has none.
+  KaXData* xDataRecord() const { const Side* p = side(); return p ? p->m_pXData : nullptr; }
+  // Takes over pData (null: none); the record held before is freed.
+  void setXDataRecord(KaXData* pData);
+  // The record, made empty when missing.
+  KaXData& xDataRecordToWrite();
+  // Gives up the record without freeing it.
+  KaXData* takeXDataRecord();
+  // A resident object's extension dictionary; null when there is none.
+  KaDbStub* xDictionaryStub() const { const Side* p = side(); return p ? p->m_pXDictionary : nullptr; }
+  void setXDictionaryStub(KaDbStub* pStub)
+  {
+    if (pStub || side())
+      sideToWrite().m_pXDictionary = pStub;
+  }
+
   // Fields in an order that leaves no padding: the record is repeated for every object of a drawing.
   KaRefCounter m_nRefCounter;
   KaUInt32 m_flags = kObjStartFlags;
   KaDbObjectId m_id;
   KaDbDatabase* m_pDatabase = nullptr;
-  // A resident object's extension dictionary.
-  KaDbStub* m_pXDictionary = nullptr;
-  KaXData* m_pXData = nullptr; // null while the object has no extended data
 
 private:
   static KaInt32 depthOf(KaUInt32 bits) { return (bits & 3) == 1 ? -1 : (bits & 3) == 2 ? 1 : 0; }

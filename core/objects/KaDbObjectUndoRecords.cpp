@@ -95,7 +95,7 @@ void kadbWriteAnnotationUndo(KaDbObject* pObject, bool annotative)
 void KaDbObjectUndoRecords::translateXData(KaDbObject* pObject, const KaDbIdMapping& mapping)
 {
   KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(pObject);
-  KaXData* pXData = pImpl->m_pXData;
+  KaXData* pXData = pImpl->xDataRecord();
   if (!pXData)
     return;
   const KaDb::DeepCloneType context = mapping.deepCloneContext();

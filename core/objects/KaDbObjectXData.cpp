@@ -96,7 +96,7 @@ KaResult KaDbObject::getBinaryData(const KaString& key, KaBinaryData& data) cons
 void KaDbObject::xDataTransformBy(const KaGeMatrix3d& xform)
 {
   assertReadEnabled();
-  KaXData* pXData = m_pImpl->m_pXData;
+  KaXData* pXData = m_pImpl->xDataRecord();
   if (!pXData)
     return;
   assertWriteEnabled();

@@ -142,7 +142,7 @@ KaString KaDbOwnershipWalk::linkName(const KaDbObjectId& ownerId, const KaDbObje
   KaDbObjectPtr pOwner = ownerId.openObject(KaDb::kForRead, true);
   if (KaDbDictionaryPtr pDict = KaDbDictionary::cast(pOwner.get()); !pDict.isNull() && pDict->has(id))
     return KaString(L"entry \"") + pDict->nameAt(id) + L"\"";
-  if (!pOwner.isNull() && KaDbObjectId(KaDbObjectImpl::getImpl(pOwner.get())->m_pXDictionary) == id)
+  if (!pOwner.isNull() && KaDbObjectId(KaDbObjectImpl::getImpl(pOwner.get())->xDictionaryStub()) == id)
     return KaString(L"extension dictionary");
   return KaString(L"owned object");
 }

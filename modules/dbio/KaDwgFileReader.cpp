@@ -867,8 +867,7 @@ void KaDwgFileReader::attachXData()
           pIter->readItem(m_pDb);
       }
       KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(pObject);
-      delete pImpl->m_pXData;
-      pImpl->m_pXData = pData.release();
+      pImpl->setXDataRecord(pData.release());
     }
     catch (const KaError& e)
     {

@@ -380,7 +380,7 @@ int KaDwgFileWriter::proxyType(int type, const std::string& name, KaUInt64 handl
 
 void KaDwgFileWriter::writeXData(KaDbObject* pObject, const std::string& name, KaUInt64 handle, KaDwgStream& head)
 {
-  KaXData* pData = KaDbObjectImpl::getImpl(pObject)->m_pXData;
+  KaXData* pData = KaDbObjectImpl::getImpl(pObject)->xDataRecord();
   if (pData && !pData->empty())
   {
     // The file holds the data in the form before 2007, each block under its application's handle.

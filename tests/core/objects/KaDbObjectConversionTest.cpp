@@ -113,7 +113,7 @@ TEST_F(ObjectConversion, ExtendedDataTakesTheOldFormOnlyUpToR14)
     pChain->setNext(KaResBuf::newRb(1000, KaString(L"text")).get());
     p->setXData(pChain.get());
     p->convertForSave(version);
-    const KaXData* pXData = KaDbObjectImpl::getImpl(p.get())->m_pXData;
+    const KaXData* pXData = KaDbObjectImpl::getImpl(p.get())->xDataRecord();
     ASSERT_NE(pXData, nullptr);
     EXPECT_EQ(pXData->isInR15Format(), version == KaDb::kDHL_R14) << version;
     EXPECT_EQ(p->xData(L"APP")->next()->getString(), KaString(L"text")) << version;
@@ -131,7 +131,7 @@ TEST_F(ObjectConversion, ExtendedDataNamingNoApplicationOfTheTableKeepsItsName)
   p->setXData(pChain.get());
   m_pDb->addKaDbObject(p);
   EXPECT_NO_THROW(p->convertForSave(KaDb::kDHL_R14));
-  const KaXData* pXData = KaDbObjectImpl::getImpl(p.get())->m_pXData;
+  const KaXData* pXData = KaDbObjectImpl::getImpl(p.get())->xDataRecord();
   ASSERT_NE(pXData, nullptr);
   EXPECT_TRUE(pXData->isInR15Format());
   KaResBufPtr pBack = p->xData(L"NO_SUCH_APP");
@@ -144,11 +144,11 @@ TEST_F(ObjectConversion, LoadClearsAnExtensionDictionaryThatIsNoDictionary)
   KaSmartPtr<ConvertedObject> p = addConverted();
   KaDbXrecordPtr pRec = KaDbXrecord::createObject();
   const KaDbObjectId recId = m_pDb->addKaDbObject(pRec);
-  KaDbObjectImpl::getImpl(p.get())->m_pXDictionary = recId;
+  KaDbObjectImpl::getImpl(p.get())->setXDictionaryStub(recId);
   // Objects added outside a load count as composed already; this one comes from a file.
   static_cast<KaDbStub*>(p->objectId())->setFlags(kStubComposedForLoad, false);
   p->composeForLoad(KaDb::kDwg, KaDb::kDHL_2000, nullptr);
-  EXPECT_EQ(KaDbObjectImpl::getImpl(p.get())->m_pXDictionary, nullptr);
+  EXPECT_EQ(KaDbObjectImpl::getImpl(p.get())->xDictionaryStub(), nullptr);
 }
 
 TEST_F(ObjectConversion, AuditThatFindsNothingLeavesAnOldObjectUnchanged)

@@ -179,7 +179,7 @@ TEST_F(OwnershipCycle, AnExtensionDictionaryThatLeadsBackIsDropped)
   KaDbDictionaryPtr pXDict = KaDbDictionary::createObject();
   const KaDbObjectId xdictId = m_pDb->addKaDbObject(pXDict, m_pDb->objectId());
   KaDbDictionaryImpl::getImpl(pXDict.get())->push_back(KaDbDictItem(KaString(L"BACK"), recId));
-  KaDbObjectImpl::getImpl(pRec.get())->m_pXDictionary = xdictId;
+  KaDbObjectImpl::getImpl(pRec.get())->setXDictionaryStub(xdictId);
   pXDict = nullptr;
 
   KaDbObjectImpl::getImpl(pRec.get())->decomposeForSave(pRec.get(), KaDb::kDxf, KaDb::kDHL_2018);

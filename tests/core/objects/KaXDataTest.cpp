@@ -340,7 +340,7 @@ TEST_F(XDataTest, DwgFormOnMemoryFilers)
     KaMemoryDwgFiler f;
     f.setVersion(v.version);
     KaDbObjectImpl::getImpl(p.get())->dwgOutXData(&f);
-    EXPECT_EQ(KaDbObjectImpl::getImpl(p.get())->m_pXData->isInR15Format(), v.preR21);
+    EXPECT_EQ(KaDbObjectImpl::getImpl(p.get())->xDataRecord()->isInR15Format(), v.preR21);
     auto q = newObject();
     f.rewind();
     KaDbObjectImpl::getImpl(q.get())->dwgInXData(&f);
@@ -353,7 +353,7 @@ TEST_F(XDataTest, DwgFormOnMemoryFilers)
   empty.wrInt16(0);
   empty.rewind();
   KaDbObjectImpl::getImpl(p.get())->dwgInXData(&empty);
-  EXPECT_EQ(KaDbObjectImpl::getImpl(p.get())->m_pXData, nullptr);
+  EXPECT_EQ(KaDbObjectImpl::getImpl(p.get())->xDataRecord(), nullptr);
 }
 
 TEST_F(XDataTest, PartialUndoRestoresExtendedData)
@@ -542,7 +542,7 @@ TEST_F(XDataTest, AuditCountsReportsAndRepairs)
     c.add(KaResBuf::newRb(1005, KaString(L"FFFFF"))); // no such object
     p->setXData(c.head.get());
     // A block with an invalid code in the middle: 1070 1, code 1006, 1070 2.
-    KaXData* pXd = KaDbObjectImpl::getImpl(p.get())->m_pXData;
+    KaXData* pXd = KaDbObjectImpl::getImpl(p.get())->xDataRecord();
     const KaUInt8 bad[] = {70, 1, 0, 6, 0, 0, 70, 2, 0};
     KaXData::Item item;
     item.setAppName(L"BAD");
@@ -598,7 +598,7 @@ TEST_F(XDataTest, HandOverAndSwapCarryExtendedData)
   KaSmartPtr<KaTestObject> fresh = newObject();
   p->handOverTo(fresh.get(), true, true);
   EXPECT_TRUE(fresh->hasXData(L"MINE"));
-  EXPECT_EQ(KaDbObjectImpl::getImpl(p.get())->m_pXData, nullptr);
+  EXPECT_EQ(KaDbObjectImpl::getImpl(p.get())->xDataRecord(), nullptr);
 }
 
 // Geometric values of extended data follow the object: a scale by 2 doubles distances and scale
