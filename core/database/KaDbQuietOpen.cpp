@@ -106,7 +106,7 @@ bool kadbComposedAsIs(KaDbStub* pStub)
   if (!pObject)
     return false;
   const KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(pObject);
-  if (pImpl->m_pXDictionary || pImpl->m_pXData || !pMark->test(pObject) || !closedQuietly(pObject))
+  if (pImpl->xDictionaryStub() || pImpl->xDataRecord() || !pMark->test(pObject) || !closedQuietly(pObject))
     return false;
   pStub->setFlags(kStubComposedForLoad, true);
   return true;

@@ -5,7 +5,7 @@
 bool kadbEntityComposedAsIs(const KaDbObject* pEntity)
 {
   const KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(pEntity);
-  if (!pImpl || !pImpl->isEntity() || pImpl->m_pXData || pImpl->m_pXDictionary)
+  if (!pImpl || !pImpl->isEntity() || pImpl->xDataRecord() || pImpl->xDictionaryStub())
     return false;
   return static_cast<const KaDbEntityImpl*>(pImpl)->colorObjectId().isNull();
 }
