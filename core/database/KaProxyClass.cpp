@@ -19,6 +19,7 @@ KaRxClass* registeredClass(const wchar_t* name)
 KaProxyClass::KaProxyClass()
     : KaRxClass(KaString(), KaRxObject::desc(), nullptr, 0, 0, 0, KaString(), KaString(), nullptr, 0, nullptr)
 {
+  setDerivationOwn();
 }
 
 void KaProxyClass::set(const KaString& name, const KaString& dxfName, const KaString& appName, int proxyFlags,

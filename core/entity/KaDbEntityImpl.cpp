@@ -8,7 +8,8 @@
 #include "KaDbSymUtil.h"
 #include "KaDbUtils.h"
 
-#include <vector>
+#include <algorithm>
+#include <iterator>
 
 namespace
 {
@@ -36,20 +37,65 @@ struct EntityRead
   const KaDbEntityImpl* pImpl;
   KaDbDxfReadState state;
 };
+
 // The entities of this thread whose DXF groups are being read, the innermost last: one or two at a time.
-thread_local std::vector<EntityRead> t_entitiesRead;
+// Asked at every group of a read, so kept where the thread finds it without a call: trivially destroyed
+// (no guard on each use) and in the initial-exec model, sound as this library is linked, never loaded by
+// name. Past the few in place they all go to the heap, freed when the last read ends.
+struct EntityReads
+{
+  EntityRead few[4];
+  EntityRead* pMore;
+  unsigned count;
+  unsigned capacity;
+
+  EntityRead* begin() { return pMore ? pMore : few; }
+  EntityRead* end() { return begin() + count; }
+  void push(const EntityRead& read)
+  {
+    if (!pMore && count == std::size(few))
+      grow(2 * count);
+    else if (pMore && count == capacity)
+      grow(2 * capacity);
+    begin()[count++] = read;
+  }
+  void grow(unsigned n)
+  {
+    auto* p = new EntityRead[n];
+    std::copy(begin(), end(), p);
+    delete[] pMore;
+    pMore = p;
+    capacity = n;
+  }
+  void forget(const KaDbEntityImpl* pImpl)
+  {
+    EntityRead* pEnd = std::remove_if(begin(), end(), [pImpl](const EntityRead& read) { return read.pImpl == pImpl; });
+    count = static_cast<unsigned>(pEnd - begin());
+    if (count == 0 && pMore)
+    {
+      delete[] pMore;
+      pMore = nullptr;
+      capacity = 0;
+    }
+  }
+};
+#if defined(__GNUC__)
+__attribute__((tls_model("initial-exec")))
+#endif
+constinit thread_local EntityReads t_entitiesRead{};
 
 EntityRead* findRead(const KaDbEntityImpl* pImpl)
 {
-  for (auto it = t_entitiesRead.rbegin(); it != t_entitiesRead.rend(); ++it)
-    if (it->pImpl == pImpl)
-      return &*it;
+  EntityReads& reads = t_entitiesRead;
+  for (EntityRead* p = reads.end(); p != reads.begin();)
+    if ((--p)->pImpl == pImpl)
+      return p;
   return nullptr;
 }
 
 void forgetRead(const KaDbEntityImpl* pImpl)
 {
-  std::erase_if(t_entitiesRead, [pImpl](const EntityRead& read) { return read.pImpl == pImpl; });
+  t_entitiesRead.forget(pImpl);
 }
 } // namespace
 
@@ -57,13 +103,13 @@ KaDbEntityImpl::~KaDbEntityImpl()
 {
   if (m_pMapper)
     m_pMapper->release();
-  if (!t_entitiesRead.empty())
+  if (t_entitiesRead.count)
     forgetRead(this);
 }
 
 KaDbDxfReadState KaDbEntityImpl::dxfReadState() const
 {
-  if (t_entitiesRead.empty())
+  if (!t_entitiesRead.count)
     return KaDbDxfReadState();
   const EntityRead* pRead = findRead(this);
   return pRead ? pRead->state : KaDbDxfReadState();
@@ -73,13 +119,13 @@ void KaDbEntityImpl::setDxfReadState(const KaDbDxfReadState& state)
 {
   if (state.section < 0 && !state.pObject)
   {
-    if (!t_entitiesRead.empty())
+    if (t_entitiesRead.count)
       forgetRead(this);
   }
   else if (EntityRead* pRead = findRead(this))
     pRead->state = state;
   else
-    t_entitiesRead.push_back({this, state});
+    t_entitiesRead.push({this, state});
 }
 
 namespace

@@ -24,7 +24,7 @@ KaRxObject* kaQueryXImpl(const C* pObject, const KaRxClass* pClass)
   // A class derived without members of its own (a module's, a host's) finds what is attached to it
   // before what its ancestors carry.
   KaRxClass* pActual = pObject->isA();
-  if (pActual && pMyClass && pActual != pMyClass && pActual->isDerivedFrom(pMyClass))
+  if (pActual && pMyClass && pActual != pMyClass && pActual->derivesFrom(pMyClass))
     pMyClass = pActual;
   if (pMyClass)
   {

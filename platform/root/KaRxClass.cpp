@@ -4,6 +4,7 @@
 #include "KaRxInit.h"
 
 #include <algorithm>
+#include <atomic>
 
 KaRxClass* KaRxClass::g_pDesc = nullptr;
 
@@ -17,7 +18,14 @@ KaRxClass::KaRxClass(const KaString& name, KaRxClass* pParent, KaPseudoConstruct
   m_nRefs = 1;
   // A descriptor keeps its parent alive, so removing classes in any order leaves no dangling parent.
   if (m_pParent)
+  {
     m_pParent->addRef();
+    // The parent is fixed for life, and so is the whole ancestry.
+    m_ancestors.reserve(m_pParent->m_ancestors.size() + 1);
+    m_ancestors = m_pParent->m_ancestors;
+    m_ancestors.push_back(m_pParent);
+    m_depth = static_cast<unsigned>(m_ancestors.size());
+  }
 }
 
 KaRxClass::~KaRxClass()
@@ -47,10 +55,7 @@ KaRxClass* KaRxClass::isA() const
 
 bool KaRxClass::isDerivedFrom(const KaRxClass* pClass) const
 {
-  for (const KaRxClass* p = this; p; p = p->m_pParent)
-    if (p == pClass)
-      return true;
-  return false;
+  return hasAncestor(pClass);
 }
 
 KaRxObjectPtr KaRxClass::create() const
@@ -76,19 +81,27 @@ KaRxObjectPtr KaRxClass::addX(const KaRxClass* pExtClass, KaRxObject* pExtObject
   if (it == m_extensions.end())
   {
     if (pExtObject)
+    {
       m_extensions.push_back({pExtClass, KaRxObjectPtr(pExtObject)});
+      std::atomic_ref<unsigned>(pExtClass->m_nKeyedExtensions).fetch_add(1, std::memory_order_relaxed);
+    }
     return KaRxObjectPtr();
   }
   KaRxObjectPtr pPrevious = it->pObject;
   if (pExtObject)
     it->pObject = pExtObject;
   else
+  {
     m_extensions.erase(it);
+    std::atomic_ref<unsigned>(pExtClass->m_nKeyedExtensions).fetch_sub(1, std::memory_order_relaxed);
+  }
   return pPrevious;
 }
 
 KaRxObjectPtr KaRxClass::getX(const KaRxClass* pExtClass) const
 {
+  if (!pExtClass || std::atomic_ref<unsigned>(pExtClass->m_nKeyedExtensions).load(std::memory_order_relaxed) == 0)
+    return KaRxObjectPtr();
   for (const KaRxClass* p = this; p; p = p->m_pParent)
     for (const Extension& e : p->m_extensions)
       if (e.pClass == pExtClass)

@@ -34,6 +34,11 @@ public:
   // A new instance through the pseudo-constructor; null for abstract classes.
   virtual KaRxObjectPtr create() const;
   virtual bool isDerivedFrom(const KaRxClass* pClass) const;
+  // isDerivedFrom without the virtual call where the class keeps the answer of its ancestry.
+  bool derivesFrom(const KaRxClass* pClass) const
+  {
+    return m_derivationOwn ? isDerivedFrom(pClass) : hasAncestor(pClass);
+  }
   KaPseudoConstructorType constructor() const { return m_pConstr; }
   void setConstructor(KaPseudoConstructorType p) { m_pConstr = p; }
 
@@ -54,6 +59,14 @@ public:
   static KaRxClass* g_pDesc;
 
 protected:
+  // Constant time: a class keeps its strict ancestors by depth, the root at 0.
+  bool hasAncestor(const KaRxClass* pClass) const
+  {
+    return pClass && (pClass == this || (pClass->m_depth < m_depth && m_ancestors[pClass->m_depth] == pClass));
+  }
+  // For a class that answers isDerivedFrom its own way: derivesFrom then asks it.
+  void setDerivationOwn() { m_derivationOwn = true; }
+
   // For class records that copy another class's description.
   void setDescription(const KaString& name, const KaString& dxfName, const KaString& appName, int proxyFlags,
                       int dwgVer, int maintVer, int customFlags)
@@ -77,6 +90,12 @@ private:
   KaRefCounter m_nRefs;
   KaString m_name;
   KaRxClass* m_pParent;
+  std::vector<const KaRxClass*> m_ancestors;
+  unsigned m_depth = 0;
+  bool m_derivationOwn = false;
+  // Extensions attached under this class, anywhere: none lets getX answer at once. Not counted down when
+  // a holder ends (its keys may be gone by then): too many only keeps the full search.
+  mutable unsigned m_nKeyedExtensions = 0;
   KaPseudoConstructorType m_pConstr;
   int m_dwgVer;
   int m_maintVer;

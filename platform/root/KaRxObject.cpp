@@ -16,7 +16,7 @@ KaRxObject* KaRxObject::queryX(const KaRxClass* pClass) const
   if (!pClass)
     return nullptr;
   KaRxClass* pMyClass = isA();
-  if (pClass == desc() || (pMyClass && pMyClass->isDerivedFrom(pClass)))
+  if (pClass == desc() || (pMyClass && pMyClass->derivesFrom(pClass)))
   {
     KaRxObject* pThis = const_cast<KaRxObject*>(this);
     pThis->addRef();
@@ -74,7 +74,7 @@ bool KaRxObject::isEqualTo(const KaRxObject*) const
 bool KaRxObject::isKindOf(const KaRxClass* pClass) const
 {
   const KaRxClass* pMyClass = isA();
-  return pMyClass && pClass && pMyClass->isDerivedFrom(pClass);
+  return pMyClass && pMyClass->derivesFrom(pClass);
 }
 
 void* KaRxObject::operator new(std::size_t nBytes)

@@ -31,8 +31,10 @@ TEST_F(ProxyClass, FreshRecordAndItemClassIds)
   EXPECT_TRUE(p->isDerivedFrom(KaViVezaClassTable::desc(L"KaDbEntity")));
   EXPECT_TRUE(p->isDerivedFrom(KaDbObject::desc()));
   EXPECT_TRUE(p->isDerivedFrom(KaRxObject::desc()));
+  EXPECT_TRUE(p->derivesFrom(KaDbObject::desc())); // the fast question keeps the record's answer
   p->setAnEntity(false);
   EXPECT_FALSE(p->isDerivedFrom(KaViVezaClassTable::desc(L"KaDbEntity")));
+  EXPECT_FALSE(p->derivesFrom(KaViVezaClassTable::desc(L"KaDbEntity")));
   EXPECT_TRUE(p->isDerivedFrom(KaDbObject::desc()));
 }
 

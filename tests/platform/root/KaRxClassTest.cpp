@@ -121,6 +121,50 @@ TEST_F(Classes, DescriptorsAreInTheClassDictionary)
   EXPECT_TRUE(Animal::desc()->create().isNull()); // no pseudo-constructor: abstract
 }
 
+TEST_F(Classes, DerivationAgreesWithTheParentChainForEveryPair)
+{
+  // A tree three levels deep beside the flat classes; each answer against the walk up the parents.
+  KaRxClass* pDog = newKaRxClass(L"Dog", Animal::desc());
+  KaRxClass* pPuppy = newKaRxClass(L"Puppy", pDog);
+  KaRxClass* pCat = newKaRxClass(L"Cat", Animal::desc());
+  const KaRxClass* classes[] = {KaRxObject::desc(), Animal::desc(), Stone::desc(), pDog, pPuppy, pCat};
+  for (const KaRxClass* pA : classes)
+  {
+    EXPECT_FALSE(pA->isDerivedFrom(nullptr));
+    EXPECT_FALSE(pA->derivesFrom(nullptr));
+    for (const KaRxClass* pB : classes)
+    {
+      bool walked = false;
+      for (const KaRxClass* p = pA; p; p = p->myParent())
+        walked = walked || p == pB;
+      EXPECT_EQ(pA->isDerivedFrom(pB), walked) << pA->name().c_str() << L" " << pB->name().c_str();
+      EXPECT_EQ(pA->derivesFrom(pB), walked) << pA->name().c_str() << L" " << pB->name().c_str();
+    }
+  }
+  deleteKaRxClass(pCat);
+  deleteKaRxClass(pPuppy);
+  deleteKaRxClass(pDog);
+}
+
+TEST_F(Classes, ExtensionsAreFoundAgainAfterRemovalAndReplacement)
+{
+  KaSmartPtr<Sound> bark = KaRxObjectImpl<Sound>::createObject();
+  KaSmartPtr<Sound> growl = KaRxObjectImpl<Sound>::createObject();
+  EXPECT_TRUE(Stone::desc()->getX(Sound::desc()).isNull());
+  Animal::desc()->addX(Sound::desc(), bark);
+  Stone::desc()->addX(Sound::desc(), growl);
+  EXPECT_EQ(Animal::desc()->delX(Sound::desc()).get(), bark.get());
+  EXPECT_TRUE(Animal::desc()->getX(Sound::desc()).isNull());
+  EXPECT_EQ(Stone::desc()->getX(Sound::desc()).get(), growl.get()); // the other holder keeps its own
+  EXPECT_EQ(Stone::desc()->addX(Sound::desc(), bark).get(), growl.get());
+  EXPECT_EQ(Stone::desc()->delX(Sound::desc()).get(), bark.get());
+  EXPECT_TRUE(Stone::desc()->getX(Sound::desc()).isNull());
+  EXPECT_TRUE(Stone::desc()->delX(Sound::desc()).isNull());
+  Animal::desc()->addX(Sound::desc(), growl);
+  EXPECT_EQ(Animal::desc()->getX(Sound::desc()).get(), growl.get());
+  Animal::desc()->delX(Sound::desc());
+}
+
 TEST_F(Classes, StaticObjectsIgnoreCounting)
 {
   KaStaticRxObject<Animal> a;
