@@ -749,7 +749,8 @@ void CConvertor::checkProgress(int fileSteps, int meterSteps)
   // every few milliseconds, not hundreds of thousands of times a second.
   m_pendingMeterSteps += meterSteps;
   const bool onlyAStep = fileSteps == 0 && meterSteps != 0;
-  if (onlyAStep && m_sinceEvents.isValid() && m_sinceEvents.elapsed() < 25)
+  // The clock itself is read every 32 steps only: a read costs as much as the rest of a step.
+  if (onlyAStep && m_sinceEvents.isValid() && (m_pendingMeterSteps % 32 != 0 || m_sinceEvents.elapsed() < 25))
     return;
   m_sinceEvents.start();
   if (fileSteps && m_pFileBar)

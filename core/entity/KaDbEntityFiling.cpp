@@ -512,6 +512,18 @@ KaString linetypeNameFor(Impl* p, int version)
   return p->linetypeName();
 }
 
+// KaDbObjectId's equality, its common answers (one stub, or stubs of one drawing) found inline.
+bool sameId(const KaDbObjectId& a, const KaDbObjectId& b)
+{
+  const KaDbStub* pA = a;
+  const KaDbStub* pB = b;
+  if (pA == pB)
+    return true;
+  if (!pA || !pB || pA->database() == pB->database())
+    return false;
+  return a == b;
+}
+
 bool inPaperSpace(const KaDbEntity* pEntity)
 {
   KaDbDatabase* pDb = pEntity->database();
@@ -524,12 +536,12 @@ bool inPaperSpace(const KaDbEntity* pEntity)
   {
     // Owned straight by a layout's block: that is the entity's block, no walk up the owners.
     const KaDbObjectId owner = pEntity->ownerId();
-    block = !owner.isNull() && (owner == paper || owner == model) ? owner : pEntity->blockId();
+    block = !owner.isNull() && (sameId(owner, paper) || sameId(owner, model)) ? owner : pEntity->blockId();
   }
   // Until the drawing's block records are built, group 67 as read says it.
   if (block.isNull())
     return impl(pEntity)->paperSpaceAsRead();
-  return block == paper;
+  return sameId(block, paper);
 }
 
 void dxfOutCommon(const KaDbEntity* pEntity, KaDbDxfFiler* pFiler)
@@ -543,18 +555,29 @@ void dxfOutCommon(const KaDbEntity* pEntity, KaDbDxfFiler* pFiler)
   if (p->m_layerId.isNull() && !p->carriedLayerName().isEmpty())
     pFiler->wrName(8, p->carriedLayerName());
   else if (!layer.isNull() && !layer.isErased())
-    pFiler->wrName(8, p->layerName());
+  {
+    // The name read in place where the record allows it: no copy per entity.
+    if (const KaString* pName = KaDbSymUtil::residentSymbolName(layer))
+      pFiler->wrName(8, *pName);
+    else
+      pFiler->wrName(8, KaDbSymUtil::getSymbolName(layer));
+  }
   if (p->storedLinetypeId().isNull() && !p->carriedLinetypeName().isEmpty())
     pFiler->wrName(6, p->carriedLinetypeName());
   else if (!p->hasLinetypeByLayer())
     pFiler->wrName(6, linetypeNameFor(p, ver));
   if (ver > KaDb::kDHL_2004 && (all || !p->hasByLayerMaterial()))
     pFiler->wrObjectId(347, p->materialId());
-  KaCmColor color = pEntity->color();
-  if (color.colorMethod() > KaCmEntityColor::kByColor && color.colorIndex() == KaCmEntityColor::kACInone)
-    color.setColorIndex(KaCmEntityColor::kACIbyLayer);
-  if (all || color.colorMethod() != KaCmEntityColor::kByLayer)
-    color.dxfOut(pFiler, 0);
+  // Most entities take their layer's colour: nothing to write, no colour to build.
+  const KaUInt32 rgbm = p->m_color.color();
+  if (all || !p->colorObjectId().isNull() || KaCmEntityColor::colorMethod(&rgbm) != KaCmEntityColor::kByLayer)
+  {
+    KaCmColor color = pEntity->color();
+    if (color.colorMethod() > KaCmEntityColor::kByColor && color.colorIndex() == KaCmEntityColor::kACInone)
+      color.setColorIndex(KaCmEntityColor::kACIbyLayer);
+    if (all || color.colorMethod() != KaCmEntityColor::kByLayer)
+      color.dxfOut(pFiler, 0);
+  }
   if (ver > KaDb::kDHL_2000 && !p->transparency().isByLayer())
     pFiler->wrInt32(440, static_cast<KaInt32>(p->transparency().serializeOut()));
   if (p->isInvisible())
