@@ -65,13 +65,10 @@ bool closedQuietly(const KaDbObject* pObject)
   if (!pDb || static_cast<const KaDbObject*>(pDb) == pObject || (pImpl->flags() & kObjPerOpeningFlags) != 0 ||
       pImpl->m_nRefCounter != 1)
     return false;
-  if (pImpl->side())
-  {
-    if (pImpl->transModifiedIn() != -1 || pImpl->transSavedIn() != -1 || pImpl->undoDisabledCount() != 0 ||
-        !(pImpl->streamSize() || pImpl->gsNode() || pImpl->fieldDictionary() || pImpl->hasReactors()))
-      return false;
-  }
-  else if (pImpl->transModifiedIn() != -1 || pImpl->transSavedIn() != -1)
+  if (pImpl->transModifiedIn() != -1 || pImpl->transSavedIn() != -1)
+    return false;
+  if (const KaDbObjectImpl::Side* pSide = pImpl->side();
+      pSide && (pImpl->undoDisabledCount() != 0 || KaDbObjectImpl::isIdle(*pSide)))
     return false;
   return !KaDbDatabaseImpl::getImpl(pDb)->isPagingSupported() &&
          !(kadbIsDiffUndoEnabled() && KaDbUndoRecording(pDb).existingFiler());

@@ -61,12 +61,17 @@ KaDbObjectImpl::Side& KaDbObjectImpl::makeSide()
   return *pExpected;
 }
 
+bool KaDbObjectImpl::isIdle(const Side& side)
+{
+  return depthFitsFlags(side.m_transSavedIn) && depthFitsFlags(side.m_transModifiedIn) && !side.m_pFieldDictionary &&
+         !side.m_pGsNode && side.m_persistentReactors.empty() && side.m_transientReactors.empty() &&
+         !side.m_streamSize && !side.m_undoDisabled && !side.m_pXData && !side.m_pXDictionary;
+}
+
 void KaDbObjectImpl::dropIdleSide()
 {
   Side* p = side();
-  if (!p || !depthFitsFlags(p->m_transSavedIn) || !depthFitsFlags(p->m_transModifiedIn) || p->m_pFieldDictionary ||
-      p->m_pGsNode || !p->m_persistentReactors.empty() || !p->m_transientReactors.empty() || p->m_streamSize ||
-      p->m_undoDisabled || p->m_pXData || p->m_pXDictionary)
+  if (!p || !isIdle(*p))
     return;
   __atomic_store_n(&m_pSide, nullptr, __ATOMIC_RELEASE);
   setTransDepths(p->m_transModifiedIn, p->m_transSavedIn);

@@ -266,6 +266,8 @@ public:
   // Gives up the record without freeing it.
   KaXData* takeXDataRecord();
   // A resident object's extension dictionary; null when there is none.
+  // True when the side record holds nothing but the depths a close sets: the close drops it.
+  static bool isIdle(const Side& side);
   KaDbStub* xDictionaryStub() const { const Side* p = side(); return p ? p->m_pXDictionary : nullptr; }
   void setXDictionaryStub(KaDbStub* pStub)
   {
