@@ -206,10 +206,10 @@ KaSmartPtr<KaDbObject> KaDbObjectId::safeOpenObject(KaDb::OpenMode mode, bool op
   return pObject;
 }
 
-bool KaDbObjectId::operator==(const KaDbObjectId& other) const
+bool KaDbObjectId::equalAcrossStubs(const KaDbObjectId& other) const
 {
-  if (!m_pStub || !other.m_pStub || m_pStub->database() == other.m_pStub->database())
-    return m_pStub == other.m_pStub;
+  if (m_pStub->database() == other.m_pStub->database())
+    return false;
   KaDbObjectId a = *this, b = other;
   a.convertToRedirectedId();
   b.convertToRedirectedId();

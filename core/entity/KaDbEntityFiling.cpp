@@ -512,18 +512,6 @@ KaString linetypeNameFor(Impl* p, int version)
   return p->linetypeName();
 }
 
-// KaDbObjectId's equality, its common answers (one stub, or stubs of one drawing) found inline.
-bool sameId(const KaDbObjectId& a, const KaDbObjectId& b)
-{
-  const KaDbStub* pA = a;
-  const KaDbStub* pB = b;
-  if (pA == pB)
-    return true;
-  if (!pA || !pB || pA->database() == pB->database())
-    return false;
-  return a == b;
-}
-
 bool inPaperSpace(const KaDbEntity* pEntity)
 {
   KaDbDatabase* pDb = pEntity->database();
@@ -536,12 +524,12 @@ bool inPaperSpace(const KaDbEntity* pEntity)
   {
     // Owned straight by a layout's block: that is the entity's block, no walk up the owners.
     const KaDbObjectId owner = pEntity->ownerId();
-    block = !owner.isNull() && (sameId(owner, paper) || sameId(owner, model)) ? owner : pEntity->blockId();
+    block = !owner.isNull() && (owner == paper || owner == model) ? owner : pEntity->blockId();
   }
   // Until the drawing's block records are built, group 67 as read says it.
   if (block.isNull())
     return impl(pEntity)->paperSpaceAsRead();
-  return sameId(block, paper);
+  return block == paper;
 }
 
 void dxfOutCommon(const KaDbEntity* pEntity, KaDbDxfFiler* pFiler)

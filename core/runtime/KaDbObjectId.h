@@ -58,7 +58,11 @@ public:
   // then ids of one database by handle, ids of different databases by the order the databases were
   // made in, a redirected id where its target stands; never by address, so that whatever is kept or
   // written in id order is the same every run.
-  bool operator==(const KaDbObjectId& other) const;
+  bool operator==(const KaDbObjectId& other) const
+  {
+    // One stub, or a null one: the common answers, inline.
+    return m_pStub == other.m_pStub || (m_pStub && other.m_pStub && equalAcrossStubs(other));
+  }
   bool operator!=(const KaDbObjectId& other) const { return !(*this == other); }
   bool operator<(const KaDbObjectId& other) const;
   bool operator>(const KaDbObjectId& other) const;
@@ -67,6 +71,10 @@ public:
 
 protected:
   KaDbStub* m_pStub = nullptr;
+
+private:
+  // Two different stubs: equal only where a redirection across databases joins them.
+  bool equalAcrossStubs(const KaDbObjectId& other) const;
 };
 
 // Typed ids: the same reference, filed as the reference kind their name gives.
