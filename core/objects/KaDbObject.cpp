@@ -587,13 +587,16 @@ void KaDbObject::xmitPropagateModify() const
   const KaUInt32 savedModeBits = pImpl->flags() & (kObjReadEnabled | kObjWriteEnabled | kObjNotifyEnabled);
   pImpl->setFlag(kObjReadEnabled, true);
 
+  // Nearly every object has no reactor of its own: its notifications are not called at all. Each is checked
+  // where it fires, as a reactor heard before may add one.
   if (pImpl->isFlagSet(kObjNew))
   {
-    pImpl->fire_openedForModify(pThis);
+    if (pImpl->hasReactors())
+      pImpl->fire_openedForModify(pThis);
     host.objectOpenedForModify(this);
     host.objectAppended(this);
   }
-  if (pImpl->isFlagSet(kObjModifiedGraphics))
+  if (pImpl->isFlagSet(kObjModifiedGraphics) && pImpl->hasReactors())
     pImpl->fire_modifiedGraphics(pThis);
   if (pImpl->isFlagSet(kObjUndoing))
   {
@@ -620,11 +623,12 @@ void KaDbObject::xmitPropagateModify() const
     pImpl->fire_erased(pThis, erased);
     eraseChanged = true;
   }
-  if (pImpl->isFlagSet(kObjModifiedXData))
+  if (pImpl->isFlagSet(kObjModifiedXData) && pImpl->hasReactors())
     pImpl->fire_modifiedXData(pThis);
   if (pImpl->isFlagSet(kObjModifiedItself))
   {
-    pImpl->fire_modified(pThis);
+    if (pImpl->hasReactors())
+      pImpl->fire_modified(pThis);
     pStub->setFlags(kStubModified, true);
   }
   if (eraseChanged)
@@ -642,7 +646,8 @@ void KaDbObject::xmitPropagateModify() const
         pOwner->recvPropagateModify(this);
     }
   }
-  pImpl->fire_objectClosed(pImpl->m_id);
+  if (pImpl->hasReactors())
+    pImpl->fire_objectClosed(pImpl->m_id);
 
   pImpl->setFlags(kObjReadEnabled | kObjWriteEnabled | kObjNotifyEnabled, savedModeBits);
   pImpl->setFlag(kObjNew, false);
