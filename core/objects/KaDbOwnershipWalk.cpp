@@ -9,6 +9,7 @@
 
 namespace
 {
+// The root's list is the caller's: only the lists of objects reached are kept here.
 struct Frame
 {
   KaDbObjectId id;
@@ -23,8 +24,8 @@ void markOnPath(const KaDbObjectId& id, bool on)
 }
 } // namespace
 
-void KaDbOwnershipWalk::run(const KaDbObjectId& root, const KaDbObjectIdArray& rootOwned, const Visit& visit,
-                            const Cycle& onCycle)
+void KaDbOwnershipWalk::run(const KaDbObjectId& root, const KaDbObjectIdArray& rootOwned, Visit visit,
+                            Cycle onCycle)
 {
   if (rootOwned.empty())
     return;
@@ -32,35 +33,43 @@ void KaDbOwnershipWalk::run(const KaDbObjectId& root, const KaDbObjectIdArray& r
   // The path marks go with the walk, however it ends.
   struct PathMarks
   {
+    const KaDbObjectId& root;
     std::vector<Frame>& path;
     ~PathMarks()
     {
       for (const Frame& frame : path)
         markOnPath(frame.id, false);
+      markOnPath(root, false);
     }
-  } marks{path};
+  } marks{root, path};
 
-  path.push_back(Frame{root, rootOwned});
   markOnPath(root, true);
-  while (!path.empty())
+  KaUInt32 rootNext = 0;
+  // Filled by each visit; most objects own nothing, so what one fills the next one reuses.
+  KaDbObjectIdArray owned;
+  for (;;)
   {
-    Frame& top = path.back();
-    if (top.next == top.owned.size())
+    const bool atRoot = path.empty();
+    const KaDbObjectIdArray& list = atRoot ? rootOwned : path.back().owned;
+    KaUInt32& next = atRoot ? rootNext : path.back().next;
+    if (next == list.size())
     {
-      markOnPath(top.id, false);
+      if (atRoot)
+        break;
+      markOnPath(path.back().id, false);
       path.pop_back();
       continue;
     }
-    const KaDbObjectId id = top.owned[top.next++];
+    const KaDbObjectId id = list[next++];
     const KaDbStub* pStub = id;
     if (!pStub)
       continue;
     if (pStub->isSet(kStubOnOwnershipPath))
     {
-      onCycle(top.id, id);
+      onCycle(atRoot ? root : path.back().id, id);
       continue;
     }
-    KaDbObjectIdArray owned;
+    owned.setLogicalLength(0);
     if (!visit(id, owned) || owned.empty())
       continue;
     path.push_back(Frame{id, std::move(owned)});

@@ -3,7 +3,8 @@
 
 #include "KaDbObjectImpl.h"
 
-#include <functional>
+#include <type_traits>
+#include <utility>
 
 // Walks over what objects own as the core knows it: an object's extension dictionary and a dictionary's
 // entries. The path is kept on the heap, so a deep drawing cannot exhaust the stack, and a link back to an
@@ -12,16 +13,38 @@
 class KA_EXPORT KaDbOwnershipWalk
 {
 public:
+  // A callable borrowed for the walk's length: one indirect call for each object, nothing copied or
+  // allocated as the walk is set up.
+  template <class Signature>
+  class Ref;
+  template <class R, class... Args>
+  class Ref<R(Args...)>
+  {
+  public:
+    template <class F, class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, Ref>>>
+    Ref(F&& f) // NOLINT: converts from any callable, as a std::function would
+        : m_pCallable(const_cast<void*>(static_cast<const void*>(&f))),
+          m_call([](void* p, Args... args) -> R {
+            return (*static_cast<std::remove_reference_t<F>*>(p))(std::forward<Args>(args)...);
+          })
+    {
+    }
+    R operator()(Args... args) const { return m_call(m_pCallable, std::forward<Args>(args)...); }
+
+  private:
+    void* m_pCallable;
+    R (*m_call)(void*, Args...);
+  };
+
   // Does what the walk is for on a reached object and fills owned with what it owns; false when the
   // walk is not to go into it (an object done already, or one that does not open).
-  using Visit = std::function<bool(const KaDbObjectId& id, KaDbObjectIdArray& owned)>;
+  using Visit = Ref<bool(const KaDbObjectId& id, KaDbObjectIdArray& owned)>;
   // A link from ownerId to id, an object on the current path.
-  using Cycle = std::function<void(const KaDbObjectId& ownerId, const KaDbObjectId& id)>;
+  using Cycle = Ref<void(const KaDbObjectId& ownerId, const KaDbObjectId& id)>;
 
   // Depth first from root, which counts as visited and owning rootOwned. Each object reached and not on
   // the current path is handed to visit, which keeps the walk to one visit per object by its own marks.
-  static void run(const KaDbObjectId& root, const KaDbObjectIdArray& rootOwned, const Visit& visit,
-                  const Cycle& onCycle);
+  static void run(const KaDbObjectId& root, const KaDbObjectIdArray& rootOwned, Visit visit, Cycle onCycle);
 
   // What the object owns (extension dictionary first, then dictionary entries), live ones only.
   static void ownedIds(const KaDbObject* pObject, KaDbObjectIdArray& owned);
