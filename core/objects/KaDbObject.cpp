@@ -1,7 +1,6 @@
 #include "KaDbObject.h"
 #include "KaDbAuditInfo.h"
 #include "KaDbDatabase.h"
-#include "KaDbDatabaseImpl.h"
 #include "KaDbObjectHost.h"
 #include "KaDbTransactionQueue.h"
 #include "KaDbUndoRecording.h"
@@ -53,15 +52,6 @@ void reownChildren(KaHandleTree* pTree, KaDbStub* pFrom, KaDbStub* pTo, std::uno
       moved.insert(pStub);
     }
   }
-}
-
-// What the object host's check says, without making a host for each close.
-bool isDestroying(const KaDbDatabase* pDb)
-{
-  const KaDbDatabaseImpl* pImpl = KaDbDatabaseImpl::getImpl(pDb);
-  if (!pImpl)
-    throw KaError(eNoDatabase);
-  return pImpl->isDatabaseDestroying();
 }
 } // namespace
 
@@ -302,7 +292,7 @@ void KaDbObject::downgradeOpen()
   else
     subClose();
   KaDbDatabase* pDb = pImpl->m_pDatabase;
-  if (isWriteEnabled() && !(pDb && isDestroying(pDb)))
+  if (isWriteEnabled() && !(pDb && KaDbObjectHost(pDb).isDestroying()))
   {
     // The close ends the undoing mark; a script written for this close still belongs to the undo.
     const bool undoing = pImpl->isFlagSet(kObjUndoing);
