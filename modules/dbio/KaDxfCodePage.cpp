@@ -301,14 +301,36 @@ KaString KaDxfCodePage::toKaString(std::string_view utf8)
   return KaString(std::move(w));
 }
 
-void KaDxfCodePage::toWide(std::string_view utf8, std::wstring& w)
+namespace
 {
-  // Most text is ASCII: widened a word at a time, the rest decoded from the first byte that is not. Runs
-  // for every text an object reads.
-  const std::size_t size = utf8.size();
-  w.resize(size);
-  const auto* const p = reinterpret_cast<const unsigned char*>(utf8.data());
-  wchar_t* const out = w.data(); // held here: the bytes read might alias the string's own fields
+// Whether every byte is below 0x80: a word at a time, a text shorter than a word in overlapping halves or
+// its first, middle and last bytes.
+bool isAscii(std::string_view text)
+{
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+  const char* p = text.data();
+  const std::size_t n = text.size();
+  auto load = [](const char* at, auto word) {
+    std::memcpy(&word, at, sizeof word);
+    return static_cast<std::uint64_t>(word);
+  };
+  if (n >= 8)
+  {
+    std::uint64_t any = load(p + n - 8, std::uint64_t());
+    for (std::size_t i = 0; i + 8 < n; i += 8)
+      any |= load(p + i, std::uint64_t());
+    return (any & kHigh) == 0;
+  }
+  if (n >= 4)
+    return ((load(p, std::uint32_t()) | load(p + n - 4, std::uint32_t())) & kHigh) == 0;
+  return n == 0 || ((static_cast<unsigned char>(p[0]) | static_cast<unsigned char>(p[n / 2]) |
+                     static_cast<unsigned char>(p[n - 1])) & 0x80) == 0;
+}
+
+// Widens the ASCII bytes from the start of p (size of them) into out, a word at a time; gives how many it
+// widened: size, or the place of the first byte that is no ASCII. Out has room for size characters.
+std::size_t widenAscii(const unsigned char* p, std::size_t size, wchar_t* out)
+{
   std::size_t n = 0;
 #if defined(__SSE2__)
   static_assert(sizeof(wchar_t) == 4);
@@ -345,6 +367,23 @@ void KaDxfCodePage::toWide(std::string_view utf8, std::wstring& w)
     out[n] = static_cast<wchar_t>(p[n]);
     ++n;
   }
+  return n;
+}
+} // namespace
+
+void KaDxfCodePage::toWide(std::string_view utf8, std::wstring& w)
+{
+  // Runs for every text an object reads, most of it short ASCII into a string without room (a new one):
+  // made in one piece from the bytes, as growing the string and then filling it took twice as long.
+  const std::size_t size = utf8.size();
+  const auto* const p = reinterpret_cast<const unsigned char*>(utf8.data());
+  if (size > w.capacity() && isAscii(utf8))
+  {
+    w = std::wstring(p, p + size);
+    return;
+  }
+  w.resize(size);
+  const std::size_t n = widenAscii(p, size, w.data());
   if (n == size)
     return;
   w.resize(n);

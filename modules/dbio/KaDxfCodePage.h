@@ -44,10 +44,15 @@ public:
           return false;
       return plainWord(load8(p + n - 8));
     }
-    for (std::size_t i = 0; i < n; ++i)
-      if (static_cast<unsigned char>(p[i]) >= 0x80 || p[i] == '\\')
-        return false;
-    return true;
+    // Shorter text in one word too: two four-byte halves that may overlap, or its first, middle and last
+    // bytes (every byte of one to three); the bytes left zero are plain.
+    if (n >= 4)
+      return plainWord(load4(p) | std::uint64_t(load4(p + n - 4)) << 32);
+    if (n == 0)
+      return true;
+    return plainWord(std::uint64_t(static_cast<unsigned char>(p[0])) |
+                     std::uint64_t(static_cast<unsigned char>(p[n / 2])) << 8 |
+                     std::uint64_t(static_cast<unsigned char>(p[n - 1])) << 16);
   }
   // File text to UTF-8, with \U+XXXX escapes turned into their characters. Invalid bytes become U+FFFD;
   // gives how many sequences were replaced so.
@@ -69,6 +74,12 @@ private:
   {
     std::uint64_t w;
     std::memcpy(&w, p, 8);
+    return w;
+  }
+  static std::uint32_t load4(const char* p)
+  {
+    std::uint32_t w;
+    std::memcpy(&w, p, 4);
     return w;
   }
   static bool plainWord(std::uint64_t w)

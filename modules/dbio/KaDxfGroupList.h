@@ -54,8 +54,7 @@ public:
       const auto n = static_cast<KaUInt16>(text.size());
       std::memcpy(p, &c, 2);
       std::memcpy(p + 2, &n, 2);
-      if (!text.empty())
-        std::memcpy(p + 4, text.data(), text.size());
+      copyText(p + 4, text);
       ++m_count;
     }
     // A value under a code of another kind is stored in that kind (text, or the integer part).
@@ -90,6 +89,37 @@ public:
       return p;
     }
     void grow(std::size_t n);
+    // Most texts are a few bytes: copied as two pieces that may overlap, without the call.
+    static void copyText(char* to, std::string_view text)
+    {
+      const char* from = text.data();
+      const std::size_t n = text.size();
+      if (n >= 8 && n <= 16)
+      {
+        char a[8], b[8];
+        std::memcpy(a, from, 8);
+        std::memcpy(b, from + n - 8, 8);
+        std::memcpy(to, a, 8);
+        std::memcpy(to + n - 8, b, 8);
+      }
+      else if (n >= 4 && n < 8)
+      {
+        char a[4], b[4];
+        std::memcpy(a, from, 4);
+        std::memcpy(b, from + n - 4, 4);
+        std::memcpy(to, a, 4);
+        std::memcpy(to + n - 4, b, 4);
+      }
+      else if (n > 0 && n < 4)
+      {
+        const char first = from[0], middle = from[n / 2], last = from[n - 1];
+        to[0] = first;
+        to[n / 2] = middle;
+        to[n - 1] = last;
+      }
+      else if (n > 16)
+        std::memcpy(to, from, n);
+    }
     void head(int code)
     {
       const auto c = static_cast<KaInt16>(code);

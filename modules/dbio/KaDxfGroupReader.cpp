@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <cstring>
 #include <cwchar>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 std::string_view KaDxfGroupReader::trim(std::string_view s)
 {
@@ -153,9 +156,18 @@ const char* KaDxfGroupReader::findLineEnd(std::size_t from)
 namespace
 {
 // The first LF from p on, before e, or null. Most lines are short: their end is looked for in one or two
-// words before memchr is called.
+// words (of sixteen bytes, else of eight) before memchr is called.
 [[gnu::always_inline]] inline const char* findLf(const char* p, const char* e)
 {
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n');
+  for (int i = 0; i < 2 && e - p >= 16; ++i, p += 16)
+    if (const unsigned mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), lf))))
+      return p + __builtin_ctz(mask);
+  if (e - p >= 16)
+    return static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(e - p)));
+#endif
   constexpr std::uint64_t kOnes = 0x0101010101010101u;
   for (int i = 0; i < 2 && e - p >= 8; ++i, p += 8)
   {
@@ -238,6 +250,49 @@ namespace
 } // namespace
 
 bool KaDxfGroupReader::nextAscii()
+{
+  // The common group in a lean path: a code of up to three digits right-aligned with blanks in a line of
+  // its own, LF line ends, and the value's line end within the buffer. Anything else, the way below.
+  if (m_lineEnd == '\n' && m_end - m_pos >= 4)
+  {
+    const char* const begin = m_buf.data() + m_pos;
+    const char* const e = m_buf.data() + m_end;
+    std::uint32_t word;
+    std::memcpy(&word, begin, 4);
+    const unsigned d0 = (word & 0xFF) - '0';
+    const unsigned d1 = ((word >> 8) & 0xFF) - '0';
+    const unsigned d2 = ((word >> 16) & 0xFF) - '0';
+    if ((word >> 24) == '\n' && d2 < 10 && (d1 < 10 || (word & 0xFFFF) == 0x2020) &&
+        (d0 < 10 || (word & 0xFF) == ' '))
+    {
+      const int code = static_cast<int>(d1 >= 10 ? d2 : d0 >= 10 ? d1 * 10 + d2 : d0 * 100 + d1 * 10 + d2);
+      const char* const start = begin + 4;
+      if (const char* lf = findLf(start, e))
+      {
+        std::size_t n = static_cast<std::size_t>(lf - start);
+        m_pos = static_cast<std::size_t>(lf + 1 - m_buf.data());
+        m_groupStart = m_line + 1;
+        m_line += 2;
+        m_code = code;
+        m_kind = KaDxfGroupKind::of(code);
+        if (n > 0 && start[n - 1] == '\r')
+          --n;
+        const std::string_view line(start, n);
+        if (m_kind == KaDxfGroupKind::kString)
+        {
+          m_change = kAsSpelled;
+          m_text = line;
+        }
+        else
+          parseAsciiValue(line);
+        return true;
+      }
+    }
+  }
+  return nextAsciiAnyForm();
+}
+
+bool KaDxfGroupReader::nextAsciiAnyForm()
 {
   std::string_view line;
   int code = -1;

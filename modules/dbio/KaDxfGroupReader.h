@@ -104,6 +104,7 @@ private:
   const char* findLineEnd(std::size_t from);
   void setInteger(KaInt64 v);
   bool nextAscii();
+  [[gnu::noinline]] bool nextAsciiAnyForm();
   bool nextBinary();
   void parseAsciiValue(std::string_view line);
   const char* take(std::size_t n);

@@ -16,9 +16,19 @@
 
 namespace
 {
-// Point groups: their y and z follow at code + 10 and code + 20.
+// Point groups: their y and z follow at code + 10 and code + 20. Asked of every real a file holds: the
+// codes' types taken once into a table of the codes a group list holds.
+const std::array<bool, KaDxfGroupKindTable::kSize> kPoints = [] {
+  std::array<bool, KaDxfGroupKindTable::kSize> t{};
+  for (int c = 0; c < KaDxfGroupKindTable::kSize; ++c)
+    t[static_cast<std::size_t>(c)] = KaDxfCode::_getType(c) == KaDxfCode::kPoint;
+  return t;
+}();
+
 bool isPointCode(int code)
 {
+  if (code >= 0 && code < KaDxfGroupKindTable::kSize)
+    return kPoints[static_cast<std::size_t>(code)];
   return KaDxfCode::_getType(code) == KaDxfCode::kPoint;
 }
 
@@ -359,29 +369,40 @@ bool KaDxfInFiler::atEmbeddedObjectStart()
   return false;
 }
 
+void KaDxfInFiler::nextChunk()
+{
+  if (!loadChunk())
+    throw KaError(eEndOfFile, KaString(L"DXF groups"));
+}
+
 int KaDxfInFiler::nextItem()
 {
-  if ((!m_pCursor || m_pCursor->atEnd()) && !loadChunk())
-    throw KaError(eEndOfFile, KaString(L"DXF groups"));
-  m_before = m_pCursor->position();
-  m_pCursor->next(m_group);
+  // Called for every group an object reads: the chunk's end and the point's other coordinates apart.
+  if (!m_pCursor || m_pCursor->atEnd())
+    nextChunk();
+  KaDxfGroupList::Cursor& c = *m_pCursor;
+  m_before = c.position();
+  c.next(m_group);
   m_hasCurrent = true;
   m_y = m_z = 0.0;
   if (m_group.kind == KaDxfGroupKind::kReal && isPointCode(m_group.code))
+    readOtherCoordinates();
+  return m_group.code;
+}
+
+void KaDxfInFiler::readOtherCoordinates()
+{
+  if (m_pCursor->peekCode() == m_group.code + 10)
   {
-    if (m_pCursor->peekCode() == m_group.code + 10)
+    KaDxfGroupList::Group g;
+    m_pCursor->next(g);
+    m_y = g.real;
+    if (m_pCursor->peekCode() == m_group.code + 20)
     {
-      KaDxfGroupList::Group g;
       m_pCursor->next(g);
-      m_y = g.real;
-      if (m_pCursor->peekCode() == m_group.code + 20)
-      {
-        m_pCursor->next(g);
-        m_z = g.real;
-      }
+      m_z = g.real;
     }
   }
-  return m_group.code;
 }
 
 void KaDxfInFiler::pushBackItem()
@@ -392,11 +413,9 @@ void KaDxfInFiler::pushBackItem()
   m_hasCurrent = false;
 }
 
-const KaDxfGroupList::Group& KaDxfInFiler::current() const
+void KaDxfInFiler::noCurrent()
 {
-  if (!m_hasCurrent)
-    throw KaError(eInvalidInput, KaString(L"no current DXF group"));
-  return m_group;
+  throw KaError(eInvalidInput, KaString(L"no current DXF group"));
 }
 
 void KaDxfInFiler::rdString(KaString& value)

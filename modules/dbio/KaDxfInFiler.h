@@ -90,6 +90,8 @@ public:
 
 private:
   bool loadChunk();
+  [[gnu::noinline]] void nextChunk();
+  [[gnu::noinline]] void readOtherCoordinates();
   void noteChange(const KaString& what);
   template <class T>
   T narrow(KaInt64 value);
@@ -97,7 +99,14 @@ private:
   double realOf(const KaDxfGroupList::Group& g);
   double finite(double value, int code);
   int peekCode();
-  const KaDxfGroupList::Group& current() const;
+  // Inline: asked by every read of a value.
+  const KaDxfGroupList::Group& current() const
+  {
+    if (!m_hasCurrent)
+      noCurrent();
+    return m_group;
+  }
+  [[noreturn]] static void noCurrent();
 
   KaDbDatabase* m_pDb;
   KaDb::DwgVersion m_version;

@@ -61,8 +61,9 @@ TEST(DxfCodePage, Utf8FilesAndBrokenInput)
   // ASCII before, between and after other characters; a lone surrogate is replaced.
   EXPECT_EQ(KaDxfCodePage::toKaString("ab\xc3\xa9" "cd"), KaString(L"ab\u00e9cd"));
   EXPECT_EQ(KaDxfCodePage::toKaString(""), KaString(L""));
-  // Text widened in blocks: every length up to past two blocks, with one other character at each place.
-  for (std::size_t size = 0; size <= 40; ++size)
+  // Text widened in blocks: every length up to past two blocks and past the short texts widened apart, with
+  // one other character at each place (at == size: none), into a string with room and into a new one.
+  for (std::size_t size = 0; size <= 70; ++size)
     for (std::size_t at = 0; at <= size; ++at)
     {
       std::string text;
@@ -80,6 +81,9 @@ TEST(DxfCodePage, Utf8FilesAndBrokenInput)
       std::wstring got = L"room used before";
       KaDxfCodePage::toWide(text, got);
       EXPECT_EQ(got, want) << size << " " << at;
+      std::wstring fresh;
+      KaDxfCodePage::toWide(text, fresh);
+      EXPECT_EQ(fresh, want) << size << " " << at;
     }
   KaDxfCodePage::fromKaString(KaString(L"ab\u00e9cd"), utf8);
   EXPECT_EQ(utf8, "ab\xc3\xa9" "cd");
@@ -96,7 +100,7 @@ TEST(DxfCodePage, PlainTextHasNeitherHighBytesNorBackslashes)
   EXPECT_TRUE(KaDxfCodePage::isPlain("AcDbEntity"));
   EXPECT_TRUE(KaDxfCodePage::isPlain(std::string(8, '\x7F') + "~[]|/"));
   for (const char bad : {'\\', '\x80', '\xC3', '\xFF'})
-    for (std::size_t length : {1u, 7u, 8u, 9u, 15u, 16u, 17u, 21u, 24u})
+    for (std::size_t length : {1u, 2u, 3u, 4u, 5u, 7u, 8u, 9u, 15u, 16u, 17u, 21u, 24u})
       for (std::size_t at = 0; at < length; ++at)
       {
         std::string text(length, 'a');
