@@ -998,8 +998,7 @@ void KaDxfFileReader::place(KaDbObject* pObject, const std::string& dxfName, KaU
     KaDbStub* pStub = id;
     if (pStub->getObject().isNull())
     {
-      KaDbHandle h(handle);
-      kaDbMakeDBR(m_pDb, pObject, h);
+      id.bindObject(pObject); // the stub just found is the handle's: no second search
       // An owner read before (a block record, a dictionary) is taken now, as the end of the load would
       // take it: only the objects whose owners come later wait in the list, not one entry an object.
       if (ownerHandle != 0)
