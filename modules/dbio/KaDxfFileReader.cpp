@@ -999,6 +999,7 @@ void KaDxfFileReader::place(KaDbObject* pObject, const std::string& dxfName, KaU
     if (pStub->getObject().isNull())
     {
       id.bindObject(pObject); // the stub just found is the handle's: no second search
+      m_placed.push_back({pStub, ordinal});
       // An owner read before (a block record, a dictionary) is taken now, as the end of the load would
       // take it: only the objects whose owners come later wait in the list, not one entry an object.
       if (ownerHandle != 0)
@@ -1068,6 +1069,7 @@ void KaDxfFileReader::finish()
     kaDbMakeDBR(m_pDb, p.pObject.get(), h);
     KaDbStub* pStub = p.pObject->objectId();
     m_owners.emplace_back(pStub, p.ownerHandle);
+    m_placed.push_back({pStub, p.ordinal});
     const auto handle = static_cast<KaUInt64>(h);
     if (p.built)
       m_pData->ordinals.emplace(handle, p.ordinal);
@@ -1101,7 +1103,7 @@ void KaDxfFileReader::finish()
   ownBlocks();
   replaceR12BlockRecords();
   linkLaterObjects();
-  KaDxfBlockLists::link(m_pDb, m_pData, m_version == KaDb::kDHL_Unknown ? KaDb::kDHL_R12 : m_version);
+  KaDxfBlockLists::link(m_pDb, m_pData, m_version == KaDb::kDHL_Unknown ? KaDb::kDHL_R12 : m_version, m_placed);
   for (const KaDxfDrawingData::Section& section : m_pData->sections)
     if (section.name == "ACDSDATA")
       KaDxfAsmDataHandOver::give(m_pDb, section.groups);

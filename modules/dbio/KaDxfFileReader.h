@@ -187,6 +187,7 @@ private:
   int m_polylineFlags = 0; // group 70 of the POLYLINE the vertices being read follow
   std::vector<Pending> m_pending;                          // objects that need a new handle
   std::vector<std::pair<KaDbStub*, KaUInt64>> m_owners;    // stub and its owner's handle
+  std::vector<KaDxfBlockLists::Placed> m_placed;           // every object placed, for the block lists
   KaUInt64 m_nextFree = 1;                                 // where the search for an unused handle goes on
   KaUInt64 m_lastOwnerHandle = 0;                          // the owner found last, and its stub
   KaDbStub* m_pLastOwner = nullptr;
