@@ -12,7 +12,6 @@
 #include "KaDbBlockTableRecordImpl.h"
 #include "KaDbDatabase.h"
 #include "KaDbHostAppServices.h"
-#include "KaDbDatabaseFiling.h"
 #include "KaDbDxfRawEntity.h"
 #include "KaDbDxfRawObject.h"
 #include "KaDbEntityImpl.h"
@@ -287,6 +286,8 @@ void KaDxfBlockLists::link(KaDbDatabase* pDb, const KaDxfDrawingData* pData, KaD
   std::size_t kept = 0;
   // What a complex entity owns (a polyline's vertices and their SEQEND) joins its list in file order.
   std::vector<std::pair<KaUInt32, KaDbStub*>> subEntities;
+  // Every insert is one the read placed: those whose attributes lack their SEQEND are looked for among them.
+  std::vector<KaDbStub*> inserts;
   for (std::size_t i = 0; i < placed.size(); ++i)
   {
     const Placed p = placed[i];
@@ -294,11 +295,13 @@ void KaDxfBlockLists::link(KaDbDatabase* pDb, const KaDxfDrawingData* pData, KaD
     if (!live(pStub))
       continue;
     KaRxObject* pObject = pStub->getObject().get();
+    const unsigned objectKinds = kinds.of(pObject);
+    if (objectKinds & kInsert)
+      inserts.push_back(pStub);
     KaDbStub* pOwner = pStub->owner();
     KaRxObject* pOwnerObject = pOwner ? pOwner->getObject().get() : nullptr;
     if (!pObject || !pOwnerObject)
       continue;
-    const unsigned objectKinds = kinds.of(pObject);
     const unsigned ownerKinds = kinds.of(pOwnerObject);
     if (!(ownerKinds & (kBlockRecord | kInsert)))
     {
@@ -429,13 +432,13 @@ void KaDxfBlockLists::link(KaDbDatabase* pDb, const KaDxfDrawingData* pData, KaD
       pImpl->appendLoadedId(id);
   }
   std::vector<Placed>().swap(placed);
-  completeMarkers(pDb, version);
+  completeMarkers(pDb, version, inserts);
 }
 
 // Every block has its BLOCK and ENDBLK, and every insert with attributes its SEQEND: the newer form needs
 // them and readers take a block's entities only between its markers. The layouts' markers of R12 files
 // are made silently (that form has none); any other is a repair, named.
-void KaDxfBlockLists::completeMarkers(KaDbDatabase* pDb, KaDb::DwgVersion version)
+void KaDxfBlockLists::completeMarkers(KaDbDatabase* pDb, KaDb::DwgVersion version, std::vector<KaDbStub*>& candidates)
 {
   KaDbBlockTablePtr pTable = KaDbBlockTable::cast(pDb->getBlockTableId().openObject(KaDb::kForRead).get());
   if (pTable.isNull())
@@ -476,13 +479,20 @@ void KaDxfBlockLists::completeMarkers(KaDbDatabase* pDb, KaDb::DwgVersion versio
                        L"\" had no " + (begin ? L"BLOCK" : L"ENDBLK") + L", one added");
     }
   }
+  // In handle order, as a walk of the drawing meets them: the SEQENDs added take their handles in that order.
   std::vector<KaDbObjectId> inserts;
-  Kinds kinds;
-  KaDbDatabaseFiling(pDb).forEachLiveStub([&](KaDbStub* pStub) {
-    KaRxObject* pObject = pStub->getObject().get();
-    if (auto* pInsert = (kinds.of(pObject) & kInsert) ? static_cast<KaDbBlockReference*>(pObject) : nullptr)
-      if (KaDbBlockReferenceImpl::getImpl(pInsert)->slotCount() != 0 && KaDbBlockReferenceImpl::getImpl(pInsert)->m_seqEndId.isNull())
-        inserts.push_back(KaDbObjectId(pStub));
+  for (KaDbStub* pStub : candidates)
+  {
+    if (!live(pStub))
+      continue;
+    auto* pInsert = kaDbKindOf<KaDbBlockReference>(pStub->getObject().get());
+    if (pInsert && KaDbBlockReferenceImpl::getImpl(pInsert)->slotCount() != 0 &&
+        KaDbBlockReferenceImpl::getImpl(pInsert)->m_seqEndId.isNull())
+      inserts.push_back(KaDbObjectId(pStub));
+  }
+  std::vector<KaDbStub*>().swap(candidates);
+  std::sort(inserts.begin(), inserts.end(), [](const KaDbObjectId& a, const KaDbObjectId& b) {
+    return static_cast<KaUInt64>(a.getHandle()) < static_cast<KaUInt64>(b.getHandle());
   });
   for (const KaDbObjectId& id : inserts)
   {

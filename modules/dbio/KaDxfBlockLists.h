@@ -40,7 +40,8 @@ private:
   static void adoptUnowned(KaDbDatabase* pDb, const KaDxfDrawingData* pData, const std::vector<Placed>& placed);
   // A VERTEX, ATTRIB or SEQEND without an owner group belongs to the complex entity before it in the file.
   static void adoptSequences(const KaDxfDrawingData* pData, const std::vector<Placed>& placed);
-  static void completeMarkers(KaDbDatabase* pDb, KaDb::DwgVersion version);
+  // The read's inserts are the candidates for a missing SEQEND (the list is emptied).
+  static void completeMarkers(KaDbDatabase* pDb, KaDb::DwgVersion version, std::vector<KaDbStub*>& candidates);
 
   std::unordered_map<KaUInt64, std::string> m_blockNames;
 };
