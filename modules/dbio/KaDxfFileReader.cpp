@@ -676,14 +676,16 @@ KaRxClass* KaDxfFileReader::builtClassOf(std::string_view dxfName)
       m_kindsOfClass.clear();
     }
   }
-  // Most files repeat a handful of types: the class found last for a name is kept in a slot of its own.
-  ClassHit& hit = m_classHits[(dxfName.size() + (dxfName.empty() ? 0 : dxfName.front() + 3 * dxfName.back())) %
-                              m_classHits.size()];
-  if (hit.pClass && hit.name == dxfName)
-    return hit.pClass;
+  // Most files repeat a handful of types: the classes of the names asked last are kept in slots, each
+  // looked at (a hash of the name would cost more, and its slots collide).
+  for (const ClassHit& hit : m_classHits)
+    if (hit.pClass && hit.name.size() == dxfName.size() && hit.name == dxfName)
+      return hit.pClass;
   const auto it = m_classByDxfName.find(dxfName);
   if (it != m_classByDxfName.end())
   {
+    ClassHit& hit = m_classHits[m_nextClassHit];
+    m_nextClassHit = (m_nextClassHit + 1) % m_classHits.size();
     hit.name.assign(dxfName);
     hit.pClass = it->second;
     return it->second;

@@ -176,7 +176,8 @@ private:
     std::string name;
     KaRxClass* pClass = nullptr;
   };
-  std::array<ClassHit, 8> m_classHits; // of builtClassOf, by a hash of the name
+  std::array<ClassHit, 8> m_classHits; // of builtClassOf, each name asked of all (few types repeat)
+  std::size_t m_nextClassHit = 0;       // the slot a new name takes, in turn
   // DXF names the file's CLASSES section gives, with their class names: a built class may go by another name
   // there (DATATABLE, ACDBDATATABLE).
   std::vector<std::pair<std::string, std::string>> m_fileClassNames;
