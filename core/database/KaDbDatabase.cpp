@@ -186,10 +186,8 @@ KaDbObjectId KaDbDatabase::getKaDbObjectId(const KaDbHandle& handle, bool create
     KaDbStub* pStub = pTree->getObjectId(handle); // another thread may have made it meanwhile
     return KaDbObjectId(pStub ? pStub : pTree->newObjectId(this, handle));
   }
-  KaDbStub* pStub = pTree->getObjectId(handle);
-  if (!pStub && createIfNotFound)
-    pStub = pTree->newObjectId(this, handle);
-  return KaDbObjectId(pStub);
+  // The tree's making answers a handle it holds with its stub: one search, not two.
+  return KaDbObjectId(createIfNotFound ? pTree->newObjectId(this, handle) : pTree->getObjectId(handle));
 }
 
 KaDbHandle KaDbDatabase::handseed() const

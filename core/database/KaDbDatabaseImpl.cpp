@@ -272,6 +272,13 @@ void KaDbDatabaseImpl::fireDbReactors(const Notify& notify, bool evenSuppressed)
   // Most drawings have no database reactor: no copy of an empty list for each object made.
   if (!lock && m_reactors.isEmpty())
     return;
+  // One reactor (the drawing's own, that follows the header) hears each object of a load: with no other to
+  // add or remove meanwhile, the list as it was is that one.
+  if (!lock && m_reactors.length() == 1)
+  {
+    notify(std::as_const(m_reactors)[0]);
+    return;
+  }
   const auto stillRegistered = [&](KaDbDatabaseReactor* pReactor) {
     if (!lock)
       return m_reactors.contains(pReactor);

@@ -12,7 +12,6 @@
 #include "KaDbBlockTableRecordImpl.h"
 #include "KaDbDatabase.h"
 #include "KaDbHostAppServices.h"
-#include "KaDbDatabaseFiling.h"
 #include "KaDbDxfRawEntity.h"
 #include "KaDbDxfRawObject.h"
 #include "KaDbEntityImpl.h"
@@ -22,6 +21,8 @@
 #include "KaDxfDrawingData.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <map>
 #include <cwchar>
 #include <vector>
@@ -37,15 +38,70 @@ struct Marks
   bool any() const { return begin || end || sequenceEnd; }
 };
 
-Marks marksOf(KaRxObject* pObject)
+// What the walks ask of an object's class, asked once a class (a drawing has a few dozen): a walk up the
+// class tree for each question and object is most of a walk's cost.
+enum Kind : unsigned
 {
-  auto named = [](std::string_view name) { return Marks{name == "BLOCK", name == "ENDBLK", name == "SEQEND"}; };
-  if (auto* pEntity = kaDbKindOf<KaDbDxfRawEntity>(pObject))
-    return named(pEntity->dxfName());
-  if (auto* pRaw = kaDbKindOf<KaDbDxfRawObject>(pObject))
-    return named(pRaw->dxfName());
-  return Marks{kaDbKindOf<KaDbBlockBegin>(pObject) != nullptr, kaDbKindOf<KaDbBlockEnd>(pObject) != nullptr,
-               kaDbKindOf<KaDbSequenceEnd>(pObject) != nullptr};
+  kRawEntity = 1,
+  kRawObject = 2,
+  kEntity = 4,
+  kBlockRecord = 8,
+  kInsert = 16,
+  kBegin = 32,
+  kEnd = 64,
+  kSequenceEnd = 128,
+};
+
+class Kinds
+{
+public:
+  unsigned of(KaRxObject* pObject)
+  {
+    if (!pObject)
+      return 0;
+    const KaRxClass* pClass = pObject->isA();
+    // A slot a class, by its address (classes live apart): a miss only asks again.
+    Slot& slot = m_slots[(reinterpret_cast<std::uintptr_t>(pClass) >> 4) % kSlots];
+    if (pClass && slot.pClass == pClass)
+      return slot.kinds;
+    unsigned kinds = 0;
+    kinds |= kaDbKindOf<KaDbDxfRawEntity>(pObject) ? kRawEntity : 0;
+    kinds |= kaDbKindOf<KaDbDxfRawObject>(pObject) ? kRawObject : 0;
+    kinds |= kaDbKindOf<KaDbEntity>(pObject) ? kEntity : 0;
+    kinds |= kaDbKindOf<KaDbBlockTableRecord>(pObject) ? kBlockRecord : 0;
+    kinds |= kaDbKindOf<KaDbBlockReference>(pObject) ? kInsert : 0;
+    kinds |= kaDbKindOf<KaDbBlockBegin>(pObject) ? kBegin : 0;
+    kinds |= kaDbKindOf<KaDbBlockEnd>(pObject) ? kEnd : 0;
+    kinds |= kaDbKindOf<KaDbSequenceEnd>(pObject) ? kSequenceEnd : 0;
+    if (pClass)
+      slot = {pClass, kinds};
+    return kinds;
+  }
+
+  Marks marksOf(KaRxObject* pObject)
+  {
+    auto named = [](std::string_view name) { return Marks{name == "BLOCK", name == "ENDBLK", name == "SEQEND"}; };
+    const unsigned kinds = of(pObject);
+    if (kinds & kRawEntity)
+      return named(static_cast<KaDbDxfRawEntity*>(pObject)->dxfName());
+    if (kinds & kRawObject)
+      return named(static_cast<KaDbDxfRawObject*>(pObject)->dxfName());
+    return Marks{(kinds & kBegin) != 0, (kinds & kEnd) != 0, (kinds & kSequenceEnd) != 0};
+  }
+
+private:
+  struct Slot
+  {
+    const KaRxClass* pClass = nullptr;
+    unsigned kinds = 0;
+  };
+  static constexpr std::size_t kSlots = 64;
+  std::array<Slot, kSlots> m_slots{};
+};
+
+bool live(const KaDbStub* pStub)
+{
+  return pStub && !pStub->isSet(kStubErasedMask);
 }
 } // namespace
 
@@ -73,11 +129,10 @@ void KaDxfBlockLists::repairName(KaDbSymbolTableRecord* pRecord, KaDb::DwgVersio
 
 // Files before 2000 need not name the owner of an entity in ENTITIES: it is the model space, or the paper
 // space when its group 67 says so.
-void KaDxfBlockLists::adoptSequences(KaDbDatabase* pDb, const KaDxfDrawingData* pData)
+void KaDxfBlockLists::adoptSequences(const KaDxfDrawingData* pData, const std::vector<Placed>& placed)
 {
   struct Item
   {
-    KaUInt32 ordinal;
     KaDbStub* pStub;
     bool owner; // a complex entity that keeps a list
     bool sub;   // a VERTEX, ATTRIB or SEQEND without an owner
@@ -85,42 +140,44 @@ void KaDxfBlockLists::adoptSequences(KaDbDatabase* pDb, const KaDxfDrawingData* 
   // Most drawings have no such entity without an owner: told by a walk over the few without one, before
   // a list of every entity is made.
   bool anyUnowned = false;
-  KaDbDatabaseFiling(pDb).forEachLiveStub([&](KaDbStub* pStub) {
-    if (anyUnowned || pStub->owner())
-      return;
-    if (auto* pEntity = kaDbKindOf<KaDbEntity>(pStub->getObject().get()))
+  for (const Placed& p : placed)
+  {
+    if (!live(p.pStub) || p.pStub->owner())
+      continue;
+    if (auto* pEntity = kaDbKindOf<KaDbEntity>(p.pStub->getObject().get()))
     {
       const KaString type = pEntity->dxfTypeName();
-      anyUnowned = type == L"VERTEX" || type == L"ATTRIB" || type == L"SEQEND";
+      if (type == L"VERTEX" || type == L"ATTRIB" || type == L"SEQEND")
+      {
+        anyUnowned = true;
+        break;
+      }
     }
-  });
+  }
   if (!anyUnowned)
     return;
+  // In file order, as placed.
   std::vector<Item> items;
-  items.reserve(static_cast<std::size_t>(pDb->approxNumObjects()));
+  items.reserve(placed.size());
   bool anySub = false;
-  KaDbDatabaseFiling(pDb).forEachLiveStub([&](KaDbStub* pStub) {
+  for (const Placed& p : placed)
+  {
+    KaDbStub* pStub = p.pStub;
+    if (!live(pStub))
+      continue;
     auto* pEntity = kaDbKindOf<KaDbEntity>(pStub->getObject().get());
     if (!pEntity)
-      return;
-    KaUInt32 ordinal = 0;
+      continue;
     KaUInt8 section = KaDbDxfRawObject::kObjects;
     if (auto* pRaw = kaDbKindOf<KaDbDxfRawEntity>(pEntity))
-    {
-      ordinal = pRaw->ordinal();
       section = pRaw->section();
-    }
     else if (pData)
     {
-      const auto at = pData->ordinals.find(static_cast<KaUInt64>(KaDbObjectId(pStub).getHandle()));
-      if (at == pData->ordinals.end())
-        return;
-      ordinal = at->second;
-      if (const int s = pData->entitySections.of(ordinal); s >= 0)
+      if (const int s = pData->entitySections.of(p.ordinal); s >= 0)
         section = static_cast<KaUInt8>(s);
     }
     if (section != KaDbDxfRawObject::kEntities && section != KaDbDxfRawObject::kBlocks)
-      return;
+      continue;
     const bool owner = dynamic_cast<KaObjectContainer*>(KaDbObjectImpl::getImpl(pEntity)->entContainer()) != nullptr;
     bool sub = false;
     if (!pStub->owner())
@@ -129,11 +186,10 @@ void KaDxfBlockLists::adoptSequences(KaDbDatabase* pDb, const KaDxfDrawingData* 
       sub = type == L"VERTEX" || type == L"ATTRIB" || type == L"SEQEND";
     }
     anySub = anySub || sub;
-    items.push_back({ordinal, pStub, owner, sub});
-  });
+    items.push_back({pStub, owner, sub});
+  }
   if (!anySub)
     return;
-  std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.ordinal < b.ordinal; });
   KaDbStub* pCurrent = nullptr;
   for (const Item& item : items)
   {
@@ -150,9 +206,9 @@ void KaDxfBlockLists::adoptSequences(KaDbDatabase* pDb, const KaDxfDrawingData* 
   }
 }
 
-void KaDxfBlockLists::adoptUnowned(KaDbDatabase* pDb, const KaDxfDrawingData* pData)
+void KaDxfBlockLists::adoptUnowned(KaDbDatabase* pDb, const KaDxfDrawingData* pData, const std::vector<Placed>& placed)
 {
-  adoptSequences(pDb, pData);
+  adoptSequences(pData, placed);
   KaDbObjectPtr pObject = pDb->getBlockTableId().openObject(KaDb::kForRead);
   KaDbBlockTablePtr pTable = KaDbBlockTable::cast(pObject.get());
   if (pTable.isNull())
@@ -163,26 +219,31 @@ void KaDxfBlockLists::adoptUnowned(KaDbDatabase* pDb, const KaDxfDrawingData* pD
   // Blocks other than the layouts' that name entities of ENTITIES as theirs, with how many: readers take
   // what that section holds as the layouts', so those entities go there.
   std::map<KaUInt64, std::pair<KaDbStub*, std::size_t>> strayOwners; // by handle, for a steady log
-  KaDbDatabaseFiling(pDb).forEachLiveStub([&](KaDbStub* pStub) {
+  Kinds kinds;
+  for (const Placed& p : placed)
+  {
+    KaDbStub* pStub = p.pStub;
+    if (!live(pStub))
+      continue;
     KaDbStub* pOwner = pStub->owner();
     if (pOwner && (KaDbObjectId(pOwner) == modelSpace || KaDbObjectId(pOwner) == paperSpace ||
-                   !kaDbKindOf<KaDbBlockTableRecord>(pOwner->getObject().get())))
-      return;
-    auto* pEntity = kaDbKindOf<KaDbEntity>(pStub->getObject().get());
-    if (!pEntity)
-      return;
+                   !(kinds.of(pOwner->getObject().get()) & kBlockRecord)))
+      continue;
+    KaRxObject* pObject = pStub->getObject().get();
+    const unsigned objectKinds = kinds.of(pObject);
+    if (!(objectKinds & kEntity))
+      continue;
+    auto* pEntity = static_cast<KaDbEntity*>(pObject);
     KaUInt8 section = KaDbDxfRawObject::kObjects;
-    if (auto* pRaw = kaDbKindOf<KaDbDxfRawEntity>(pEntity))
-      section = pRaw->section();
+    if (objectKinds & kRawEntity)
+      section = static_cast<KaDbDxfRawEntity*>(pObject)->section();
     else if (pData)
     {
-      const auto ordinal = pData->ordinals.find(static_cast<KaUInt64>(KaDbObjectId(pStub).getHandle()));
-      if (ordinal != pData->ordinals.end())
-        if (const int at = pData->entitySections.of(ordinal->second); at >= 0)
-          section = static_cast<KaUInt8>(at);
+      if (const int at = pData->entitySections.of(p.ordinal); at >= 0)
+        section = static_cast<KaUInt8>(at);
     }
     if (section != KaDbDxfRawObject::kEntities)
-      return;
+      continue;
     const KaDbObjectId owner = KaDbEntityImpl::getImpl(pEntity)->paperSpaceAsRead() ? paperSpace : modelSpace;
     if (owner.isNull())
       return;
@@ -193,7 +254,7 @@ void KaDxfBlockLists::adoptUnowned(KaDbDatabase* pDb, const KaDxfDrawingData* pD
       stray.first = pOwner;
       ++stray.second;
     }
-  });
+  }
   for (const auto& [pStub, owner] : adopted)
     pStub->setOwner(owner);
   KaDbHostAppServices* pHost = pDb->appServices();
@@ -210,65 +271,72 @@ void KaDxfBlockLists::adoptUnowned(KaDbDatabase* pDb, const KaDxfDrawingData* pD
     }
 }
 
-void KaDxfBlockLists::link(KaDbDatabase* pDb, const KaDxfDrawingData* pData, KaDb::DwgVersion version)
+void KaDxfBlockLists::link(KaDbDatabase* pDb, const KaDxfDrawingData* pData, KaDb::DwgVersion version,
+                           std::vector<Placed>& placed)
 {
-  adoptUnowned(pDb, pData);
-  // 12 bytes an entity (one for each entity of a large drawing): what it marks is asked again when its
-  // turn comes.
-#pragma pack(push, 4)
-  struct Entry
-  {
-    KaDbStub* pStub;
-    KaUInt32 ordinal;
-  };
-#pragma pack(pop)
-  static_assert(sizeof(Entry) <= 12);
-  std::vector<Entry> entries;
-  entries.reserve(static_cast<std::size_t>(pDb->approxNumObjects()));
+  // In file order: the objects without a handle of their own were placed last.
+  if (!std::is_sorted(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.ordinal < b.ordinal; }))
+    std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.ordinal < b.ordinal; });
+  adoptUnowned(pDb, pData, placed);
+  Kinds kinds;
+  using Entry = Placed;
+  // What an entity marks is asked again when its turn comes. The list of the read's objects is cut down to
+  // the entries in place.
+  std::vector<Entry>& entries = placed;
+  std::size_t kept = 0;
   // What a complex entity owns (a polyline's vertices and their SEQEND) joins its list in file order.
   std::vector<std::pair<KaUInt32, KaDbStub*>> subEntities;
-  KaDbDatabaseFiling(pDb).forEachLiveStub([&](KaDbStub* pStub) {
+  // Every insert is one the read placed: those whose attributes lack their SEQEND are looked for among them.
+  std::vector<KaDbStub*> inserts;
+  for (std::size_t i = 0; i < placed.size(); ++i)
+  {
+    const Placed p = placed[i];
+    KaDbStub* pStub = p.pStub;
+    if (!live(pStub))
+      continue;
     KaRxObject* pObject = pStub->getObject().get();
+    const unsigned objectKinds = kinds.of(pObject);
+    if (objectKinds & kInsert)
+      inserts.push_back(pStub);
     KaDbStub* pOwner = pStub->owner();
     KaRxObject* pOwnerObject = pOwner ? pOwner->getObject().get() : nullptr;
     if (!pObject || !pOwnerObject)
-      return;
-    if (!kaDbKindOf<KaDbBlockTableRecord>(pOwnerObject) && !kaDbKindOf<KaDbBlockReference>(pOwnerObject))
+      continue;
+    const unsigned ownerKinds = kinds.of(pOwnerObject);
+    if (!(ownerKinds & (kBlockRecord | kInsert)))
     {
-      auto* pOwnerEntity = kaDbKindOf<KaDbEntity>(pOwnerObject);
-      if (!pOwnerEntity || !dynamic_cast<KaObjectContainer*>(KaDbObjectImpl::getImpl(pOwnerEntity)->entContainer()))
-        return;
-      if (auto* pRaw = kaDbKindOf<KaDbDxfRawEntity>(pObject))
-        subEntities.emplace_back(pRaw->ordinal(), pStub);
-      else if (pData)
-        if (const auto at = pData->ordinals.find(static_cast<KaUInt64>(KaDbObjectId(pStub).getHandle()));
-            at != pData->ordinals.end())
-          subEntities.emplace_back(at->second, pStub);
-      return;
+      if (!(ownerKinds & kEntity) ||
+          !dynamic_cast<KaObjectContainer*>(KaDbObjectImpl::getImpl(static_cast<KaDbEntity*>(pOwnerObject))->entContainer()))
+        continue;
+      // Any object read through its class has its place (raw objects keep theirs, not named by handle).
+      if (objectKinds & kRawEntity)
+        subEntities.emplace_back(static_cast<KaDbDxfRawEntity*>(pObject)->ordinal(), pStub);
+      else if (pData && !(objectKinds & kRawObject))
+        subEntities.emplace_back(p.ordinal, pStub);
+      continue;
     }
-    if (auto* pEntity = kaDbKindOf<KaDbDxfRawEntity>(pObject))
+    if (objectKinds & kRawEntity)
     {
+      auto* pEntity = static_cast<KaDbDxfRawEntity*>(pObject);
       if (pEntity->section() != KaDbDxfRawObject::kBlocks && pEntity->section() != KaDbDxfRawObject::kEntities)
-        return;
-      entries.push_back({pStub, pEntity->ordinal()});
-      return;
+        continue;
+      entries[kept++] = {pStub, pEntity->ordinal()};
+      continue;
     }
-    if (auto* pRaw = kaDbKindOf<KaDbDxfRawObject>(pObject))
+    if (objectKinds & kRawObject)
     {
+      auto* pRaw = static_cast<KaDbDxfRawObject*>(pObject);
       if (pRaw->section() != KaDbDxfRawObject::kBlocks && pRaw->section() != KaDbDxfRawObject::kEntities)
-        return;
-      entries.push_back({pStub, pRaw->ordinal()});
-      return;
+        continue;
+      entries[kept++] = {pStub, pRaw->ordinal()};
+      continue;
     }
     // Only entities join a list (a block's or an insert's extension dictionary is owned, not listed).
-    const KaUInt64 handle = static_cast<KaUInt64>(KaDbObjectId(pStub).getHandle());
-    const auto at = pData ? pData->ordinals.find(handle) : decltype(pData->ordinals.end())();
-    if (!pData || at == pData->ordinals.end() || !kaDbKindOf<KaDbEntity>(pObject))
-      return;
-    entries.push_back({pStub, at->second});
-  });
-  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.ordinal < b.ordinal; });
-  std::sort(subEntities.begin(), subEntities.end());
+    if (!pData || !(objectKinds & kEntity))
+      continue;
+    entries[kept++] = {pStub, p.ordinal};
+  }
+  entries.resize(kept);
   // The ids of one owner mostly come in one run: its list is given the room for the run at once (a model
   // space of hundreds of thousands of entities would else leave a trail of half-sized arrays).
   auto runEnd = [](const auto& items, std::size_t from, auto ownerOf) {
@@ -294,8 +362,9 @@ void KaDxfBlockLists::link(KaDbDatabase* pDb, const KaDxfDrawingData* pData, KaD
   for (std::size_t i = 0, end = 0; i < entries.size(); ++i)
   {
     const Entry& e = entries[i];
-    const Marks marks = marksOf(e.pStub->getObject().get());
+    const Marks marks = kinds.marksOf(e.pStub->getObject().get());
     KaRxObject* pOwnerObject = e.pStub->owner()->getObject().get();
+    auto* pInsert = (kinds.of(pOwnerObject) & kInsert) ? static_cast<KaDbBlockReference*>(pOwnerObject) : nullptr;
     const KaDbObjectId id(e.pStub);
     if (i == end)
     {
@@ -303,14 +372,14 @@ void KaDxfBlockLists::link(KaDbDatabase* pDb, const KaDxfDrawingData* pData, KaD
       // A run's markers stand at its ends (a BLOCK first, an ENDBLK or SEQEND last): only those are asked.
       std::size_t listed = end - i;
       listed -= marks.any();
-      if (end - i > 1 && marksOf(entries[end - 1].pStub->getObject().get()).any())
+      if (end - i > 1 && kinds.marksOf(entries[end - 1].pStub->getObject().get()).any())
         --listed;
-      if (auto* pInsert = kaDbKindOf<KaDbBlockReference>(pOwnerObject))
+      if (pInsert)
         KaDbBlockReferenceImpl::getImpl(pInsert)->reserveMore(listed);
       else
         KaDbBlockTableRecordImpl::getImpl(static_cast<KaDbBlockTableRecord*>(pOwnerObject))->reserveMore(listed);
     }
-    if (auto* pInsert = kaDbKindOf<KaDbBlockReference>(pOwnerObject))
+    if (pInsert)
     {
       // An insert owns its attributes and the SEQEND after them; a second SEQEND stays where it was.
       KaDbBlockReferenceImpl* pImpl = KaDbBlockReferenceImpl::getImpl(pInsert);
@@ -362,13 +431,14 @@ void KaDxfBlockLists::link(KaDbDatabase* pDb, const KaDxfDrawingData* pData, KaD
     else
       pImpl->appendLoadedId(id);
   }
-  completeMarkers(pDb, version);
+  std::vector<Placed>().swap(placed);
+  completeMarkers(pDb, version, inserts);
 }
 
 // Every block has its BLOCK and ENDBLK, and every insert with attributes its SEQEND: the newer form needs
 // them and readers take a block's entities only between its markers. The layouts' markers of R12 files
 // are made silently (that form has none); any other is a repair, named.
-void KaDxfBlockLists::completeMarkers(KaDbDatabase* pDb, KaDb::DwgVersion version)
+void KaDxfBlockLists::completeMarkers(KaDbDatabase* pDb, KaDb::DwgVersion version, std::vector<KaDbStub*>& candidates)
 {
   KaDbBlockTablePtr pTable = KaDbBlockTable::cast(pDb->getBlockTableId().openObject(KaDb::kForRead).get());
   if (pTable.isNull())
@@ -409,11 +479,20 @@ void KaDxfBlockLists::completeMarkers(KaDbDatabase* pDb, KaDb::DwgVersion versio
                        L"\" had no " + (begin ? L"BLOCK" : L"ENDBLK") + L", one added");
     }
   }
+  // In handle order, as a walk of the drawing meets them: the SEQENDs added take their handles in that order.
   std::vector<KaDbObjectId> inserts;
-  KaDbDatabaseFiling(pDb).forEachLiveStub([&](KaDbStub* pStub) {
-    if (auto* pInsert = kaDbKindOf<KaDbBlockReference>(pStub->getObject().get()))
-      if (KaDbBlockReferenceImpl::getImpl(pInsert)->slotCount() != 0 && KaDbBlockReferenceImpl::getImpl(pInsert)->m_seqEndId.isNull())
-        inserts.push_back(KaDbObjectId(pStub));
+  for (KaDbStub* pStub : candidates)
+  {
+    if (!live(pStub))
+      continue;
+    auto* pInsert = kaDbKindOf<KaDbBlockReference>(pStub->getObject().get());
+    if (pInsert && KaDbBlockReferenceImpl::getImpl(pInsert)->slotCount() != 0 &&
+        KaDbBlockReferenceImpl::getImpl(pInsert)->m_seqEndId.isNull())
+      inserts.push_back(KaDbObjectId(pStub));
+  }
+  std::vector<KaDbStub*>().swap(candidates);
+  std::sort(inserts.begin(), inserts.end(), [](const KaDbObjectId& a, const KaDbObjectId& b) {
+    return static_cast<KaUInt64>(a.getHandle()) < static_cast<KaUInt64>(b.getHandle());
   });
   for (const KaDbObjectId& id : inserts)
   {

@@ -676,14 +676,16 @@ KaRxClass* KaDxfFileReader::builtClassOf(std::string_view dxfName)
       m_kindsOfClass.clear();
     }
   }
-  // Most files repeat a handful of types: the class found last for a name is kept in a slot of its own.
-  ClassHit& hit = m_classHits[(dxfName.size() + (dxfName.empty() ? 0 : dxfName.front() + 3 * dxfName.back())) %
-                              m_classHits.size()];
-  if (hit.pClass && hit.name == dxfName)
-    return hit.pClass;
+  // Most files repeat a handful of types: the classes of the names asked last are kept in slots, each
+  // looked at (a hash of the name would cost more, and its slots collide).
+  for (const ClassHit& hit : m_classHits)
+    if (hit.pClass && hit.name.size() == dxfName.size() && hit.name == dxfName)
+      return hit.pClass;
   const auto it = m_classByDxfName.find(dxfName);
   if (it != m_classByDxfName.end())
   {
+    ClassHit& hit = m_classHits[m_nextClassHit];
+    m_nextClassHit = (m_nextClassHit + 1) % m_classHits.size();
     hit.name.assign(dxfName);
     hit.pClass = it->second;
     return it->second;
@@ -998,8 +1000,8 @@ void KaDxfFileReader::place(KaDbObject* pObject, const std::string& dxfName, KaU
     KaDbStub* pStub = id;
     if (pStub->getObject().isNull())
     {
-      KaDbHandle h(handle);
-      kaDbMakeDBR(m_pDb, pObject, h);
+      id.bindObject(pObject); // the stub just found is the handle's: no second search
+      m_placed.push_back({pStub, ordinal});
       // An owner read before (a block record, a dictionary) is taken now, as the end of the load would
       // take it: only the objects whose owners come later wait in the list, not one entry an object.
       if (ownerHandle != 0)
@@ -1069,6 +1071,7 @@ void KaDxfFileReader::finish()
     kaDbMakeDBR(m_pDb, p.pObject.get(), h);
     KaDbStub* pStub = p.pObject->objectId();
     m_owners.emplace_back(pStub, p.ownerHandle);
+    m_placed.push_back({pStub, p.ordinal});
     const auto handle = static_cast<KaUInt64>(h);
     if (p.built)
       m_pData->ordinals.emplace(handle, p.ordinal);
@@ -1102,7 +1105,7 @@ void KaDxfFileReader::finish()
   ownBlocks();
   replaceR12BlockRecords();
   linkLaterObjects();
-  KaDxfBlockLists::link(m_pDb, m_pData, m_version == KaDb::kDHL_Unknown ? KaDb::kDHL_R12 : m_version);
+  KaDxfBlockLists::link(m_pDb, m_pData, m_version == KaDb::kDHL_Unknown ? KaDb::kDHL_R12 : m_version, m_placed);
   for (const KaDxfDrawingData::Section& section : m_pData->sections)
     if (section.name == "ACDSDATA")
       KaDxfAsmDataHandOver::give(m_pDb, section.groups);

@@ -176,7 +176,8 @@ private:
     std::string name;
     KaRxClass* pClass = nullptr;
   };
-  std::array<ClassHit, 8> m_classHits; // of builtClassOf, by a hash of the name
+  std::array<ClassHit, 8> m_classHits; // of builtClassOf, each name asked of all (few types repeat)
+  std::size_t m_nextClassHit = 0;       // the slot a new name takes, in turn
   // DXF names the file's CLASSES section gives, with their class names: a built class may go by another name
   // there (DATATABLE, ACDBDATATABLE).
   std::vector<std::pair<std::string, std::string>> m_fileClassNames;
@@ -187,6 +188,7 @@ private:
   int m_polylineFlags = 0; // group 70 of the POLYLINE the vertices being read follow
   std::vector<Pending> m_pending;                          // objects that need a new handle
   std::vector<std::pair<KaDbStub*, KaUInt64>> m_owners;    // stub and its owner's handle
+  std::vector<KaDxfBlockLists::Placed> m_placed;           // every object placed, for the block lists
   KaUInt64 m_nextFree = 1;                                 // where the search for an unused handle goes on
   KaUInt64 m_lastOwnerHandle = 0;                          // the owner found last, and its stub
   KaDbStub* m_pLastOwner = nullptr;

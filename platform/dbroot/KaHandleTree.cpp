@@ -51,7 +51,15 @@ KaHandleTree::~KaHandleTree()
 
 void KaHandleTree::locate(KaUInt64 handle, std::size_t& run, std::size_t& pos) const
 {
-  run = static_cast<std::size_t>(std::lower_bound(m_lastKeys.begin(), m_lastKeys.end(), handle) - m_lastKeys.begin());
+  // A drawing read in handle order asks past the end (a new handle) or in the last run (its owner, a
+  // handle just made) most of the time: those answers need no search of the runs.
+  const std::size_t runs = m_lastKeys.size();
+  if (runs == 0 || handle > m_lastKeys.back())
+    run = runs;
+  else if (runs == 1 || handle > m_lastKeys[runs - 2])
+    run = runs - 1;
+  else
+    run = static_cast<std::size_t>(std::lower_bound(m_lastKeys.begin(), m_lastKeys.end() - 1, handle) - m_lastKeys.begin());
   if (run == m_runs.size())
   {
     pos = 0;
