@@ -687,9 +687,16 @@ int KaDbEntityImpl::dxfReadData(void* pFilerData, int code, void* pData)
   // another marker, and any group before ours, go to the object level.
   if (code == 100)
   {
-    const KaString marker = static_cast<KaDbDxfFiler*>(pFilerData)->rdString();
-    if (marker != L"AcDbEntity")
-      return KaDbObjectImpl::dxfReadData(pFilerData, code, pData);
+    // The marker as the class's reader read it (pData), or read here.
+    KaString read;
+    const auto* pMarker = static_cast<const KaString*>(pData);
+    if (!pMarker)
+    {
+      static_cast<KaDbDxfFiler*>(pFilerData)->rdString(read);
+      pMarker = &read;
+    }
+    if (*pMarker != L"AcDbEntity")
+      return KaDbObjectImpl::dxfReadData(pFilerData, code, pData ? pData : &read);
     KaDbDxfReadState state = dxfReadState();
     state.section = 0;
     setDxfReadState(state);
