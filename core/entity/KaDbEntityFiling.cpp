@@ -532,6 +532,21 @@ bool inPaperSpace(const KaDbEntity* pEntity)
   return block == paper;
 }
 
+// Whether the entity's linetype is ByLayer; an id the write found ByLayer before is not looked up again.
+bool linetypeIsByLayer(const KaDbEntity* pEntity, Impl* p)
+{
+  const KaDbObjectId& id = p->storedLinetypeId();
+  if (id.isNull())
+    return true;
+  KaDbDatabase* pDb = pEntity->database();
+  if (KaDbEntityPaperSpaceScope::isKnownByLayerLinetype(pDb, id))
+    return true;
+  const bool byLayer = p->hasLinetypeByLayer();
+  if (byLayer)
+    KaDbEntityPaperSpaceScope::keepByLayerLinetype(pDb, id);
+  return byLayer;
+}
+
 void dxfOutCommon(const KaDbEntity* pEntity, KaDbDxfFiler* pFiler)
 {
   Impl* p = impl(pEntity);
@@ -552,7 +567,7 @@ void dxfOutCommon(const KaDbEntity* pEntity, KaDbDxfFiler* pFiler)
   }
   if (p->storedLinetypeId().isNull() && !p->carriedLinetypeName().isEmpty())
     pFiler->wrName(6, p->carriedLinetypeName());
-  else if (!p->hasLinetypeByLayer())
+  else if (!linetypeIsByLayer(pEntity, p))
     pFiler->wrName(6, linetypeNameFor(p, ver));
   if (ver > KaDb::kDHL_2004 && (all || !p->hasByLayerMaterial()))
     pFiler->wrObjectId(347, p->materialId());
