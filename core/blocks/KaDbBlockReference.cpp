@@ -133,9 +133,20 @@ int KaDbBlockReferenceImpl::dxfReadData(void* pFiler, int groupCode, void* pData
   auto* pDxf = static_cast<KaDbDxfFiler*>(pFiler);
   if (groupCode == 100)
   {
-    const KaString marker = pDxf->rdString();
-    m_inOwnData = m_inOwnData || marker == L"AcDbBlockReference" || marker == dxfMarker();
-    return 0;
+    KaString read;
+    const auto* pMarker = static_cast<const KaString*>(pData);
+    if (!pMarker)
+    {
+      pDxf->rdString(read);
+      pMarker = &read;
+    }
+    if (*pMarker == L"AcDbBlockReference" || *pMarker == dxfMarker())
+    {
+      m_inOwnData = true;
+      return 0;
+    }
+    // The entity's marker starts the common groups (layer, colour, linetype) the entity level reads.
+    return KaDbEntityImpl::dxfReadData(pFiler, groupCode, const_cast<KaString*>(pMarker));
   }
   if (m_inOwnData && readGroup(pDxf, groupCode))
     return 0;

@@ -532,6 +532,21 @@ bool inPaperSpace(const KaDbEntity* pEntity)
   return block == paper;
 }
 
+// Whether the entity's linetype is ByLayer; an id the write found ByLayer before is not looked up again.
+bool linetypeIsByLayer(const KaDbEntity* pEntity, Impl* p)
+{
+  const KaDbObjectId& id = p->storedLinetypeId();
+  if (id.isNull())
+    return true;
+  KaDbDatabase* pDb = pEntity->database();
+  if (KaDbEntityPaperSpaceScope::isKnownByLayerLinetype(pDb, id))
+    return true;
+  const bool byLayer = p->hasLinetypeByLayer();
+  if (byLayer)
+    KaDbEntityPaperSpaceScope::keepByLayerLinetype(pDb, id);
+  return byLayer;
+}
+
 void dxfOutCommon(const KaDbEntity* pEntity, KaDbDxfFiler* pFiler)
 {
   Impl* p = impl(pEntity);
@@ -552,7 +567,7 @@ void dxfOutCommon(const KaDbEntity* pEntity, KaDbDxfFiler* pFiler)
   }
   if (p->storedLinetypeId().isNull() && !p->carriedLinetypeName().isEmpty())
     pFiler->wrName(6, p->carriedLinetypeName());
-  else if (!p->hasLinetypeByLayer())
+  else if (!linetypeIsByLayer(pEntity, p))
     pFiler->wrName(6, linetypeNameFor(p, ver));
   if (ver > KaDb::kDHL_2004 && (all || !p->hasByLayerMaterial()))
     pFiler->wrObjectId(347, p->materialId());
@@ -687,9 +702,16 @@ int KaDbEntityImpl::dxfReadData(void* pFilerData, int code, void* pData)
   // another marker, and any group before ours, go to the object level.
   if (code == 100)
   {
-    const KaString marker = static_cast<KaDbDxfFiler*>(pFilerData)->rdString();
-    if (marker != L"AcDbEntity")
-      return KaDbObjectImpl::dxfReadData(pFilerData, code, pData);
+    // The marker as the class's reader read it (pData), or read here.
+    KaString read;
+    const auto* pMarker = static_cast<const KaString*>(pData);
+    if (!pMarker)
+    {
+      static_cast<KaDbDxfFiler*>(pFilerData)->rdString(read);
+      pMarker = &read;
+    }
+    if (*pMarker != L"AcDbEntity")
+      return KaDbObjectImpl::dxfReadData(pFilerData, code, pData ? pData : &read);
     KaDbDxfReadState state = dxfReadState();
     state.section = 0;
     setDxfReadState(state);

@@ -2,7 +2,7 @@
 
 namespace
 {
-thread_local const KaDbEntityPaperSpaceScope* t_pScope = nullptr;
+thread_local KaDbEntityPaperSpaceScope* t_pScope = nullptr;
 } // namespace
 
 KaDbEntityPaperSpaceScope::KaDbEntityPaperSpaceScope(const KaDbDatabase* pDb, const KaDbObjectId& paperSpaceId,
@@ -26,4 +26,18 @@ bool KaDbEntityPaperSpaceScope::spacesOf(const KaDbDatabase* pDb, KaDbObjectId& 
   paperSpaceId = pScope->m_paperSpaceId;
   modelSpaceId = pScope->m_modelSpaceId;
   return true;
+}
+
+bool KaDbEntityPaperSpaceScope::isKnownByLayerLinetype(const KaDbDatabase* pDb, const KaDbObjectId& linetypeId)
+{
+  const KaDbEntityPaperSpaceScope* pScope = t_pScope;
+  // The same stub: the one found ByLayer (no look into the stubs).
+  return pScope && pDb && pScope->m_pDb == pDb && !linetypeId.isNull() &&
+         static_cast<KaDbStub*>(linetypeId) == static_cast<KaDbStub*>(pScope->m_byLayerLinetypeId);
+}
+
+void KaDbEntityPaperSpaceScope::keepByLayerLinetype(const KaDbDatabase* pDb, const KaDbObjectId& linetypeId)
+{
+  if (KaDbEntityPaperSpaceScope* pScope = t_pScope; pScope && pDb && pScope->m_pDb == pDb)
+    pScope->m_byLayerLinetypeId = linetypeId;
 }

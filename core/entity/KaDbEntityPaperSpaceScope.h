@@ -21,11 +21,17 @@ public:
   // True with the blocks of the scope when one is open for the drawing.
   static bool spacesOf(const KaDbDatabase* pDb, KaDbObjectId& paperSpaceId, KaDbObjectId& modelSpaceId);
 
+  // The linetype an entity of the drawing found to be ByLayer, kept for the next ones (the tables do not
+  // change while the drawing is written): whether the id is the one kept, and keeping one.
+  static bool isKnownByLayerLinetype(const KaDbDatabase* pDb, const KaDbObjectId& linetypeId);
+  static void keepByLayerLinetype(const KaDbDatabase* pDb, const KaDbObjectId& linetypeId);
+
 private:
   const KaDbDatabase* m_pDb;
   KaDbObjectId m_paperSpaceId;
   KaDbObjectId m_modelSpaceId;
-  const KaDbEntityPaperSpaceScope* m_pOuter;
+  KaDbObjectId m_byLayerLinetypeId;
+  KaDbEntityPaperSpaceScope* m_pOuter;
 };
 
 #endif

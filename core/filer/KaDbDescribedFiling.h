@@ -349,9 +349,10 @@ KaDbDxfReadState& kadbDxfReadStateOf(typename D::Impl* pImpl)
 }
 
 // The DXF groups are read by the common reading of KaDbObject::dxfInFields, which hands each group it
-// does not know to the implementation's dxfReadData: that calls kadbDescribedDxfReadData. Our groups
-// count only after our markers, in any order; the marker seen last is kept in the member the description
-// names. The custom steps after a marker read their groups themselves as soon as it is read. Reading
+// does not know to the implementation's dxfReadData: that calls kadbDescribedDxfReadData (for group 100
+// a reader that has read the marker hands its text on in pData, a const KaString*; null: not read yet).
+// Our groups count only after our markers, in any order; the marker seen last is kept in the member the
+// description names. The custom steps after a marker read their groups themselves as soon as it is read. Reading
 // takes what the file holds: the gates only choose what is written.
 template <class Object>
 KaResult kadbDescribedDxfIn(Object* pObject, KaDbDxfFiler* pFiler)
@@ -401,17 +402,24 @@ int kadbDescribedDxfReadData(typename KaDbClassDescription<Object>::Impl* pImpl,
   int& section = state.section;
   if (code == 100)
   {
-    const KaString marker = pFiler->rdString();
+    // The marker is read once: the readers below take it as read (pData) instead of reading it again.
+    KaString read;
+    const auto* pMarker = static_cast<const KaString*>(pData);
+    if (!pMarker)
+    {
+      pFiler->rdString(read);
+      pMarker = &read;
+    }
     int found = -1;
     kadbForEachStepInSection<Object>([&](const auto& step, int index) {
       if constexpr (kIsKaDbMarkerStep<std::remove_cvref_t<decltype(step)>>)
       {
-        if (found < 0 && marker == step.name)
+        if (found < 0 && *pMarker == step.name)
           found = index;
       }
     });
     if (found < 0)
-      return pImpl->ImplBase::dxfReadData(pFilerData, code, pData);
+      return pImpl->ImplBase::dxfReadData(pFilerData, code, const_cast<KaString*>(pMarker));
     section = found;
     if (auto* pObject = static_cast<Object*>(state.pObject))
       kadbDescribedDxfInAtMarker(pObject, pFiler, section);

@@ -20,7 +20,9 @@
 #include "KaResBuf.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -571,12 +573,37 @@ inline double kaEntityRadians(double degrees)
   return degrees * (std::numbers::pi / 180.0);
 }
 
+// The double next to x towards +infinity (up) or -infinity; x finite and far from zero (the bits of
+// its magnitude step by one), others by std::nextafter.
+inline double kaEntityNextDouble(double x, bool up)
+{
+  if (!(std::fabs(x) >= 1e-300) || !std::isfinite(x))
+    return std::nextafter(x, up ? HUGE_VAL : -HUGE_VAL);
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
+  return std::bit_cast<double>((x > 0) == up ? bits + 1 : bits - 1);
+}
+
 // The degrees that read back as the same radians, of the shortest text among the few doubles next to
 // the plain product: an angle read from a file is written again as the file gave it.
 inline double kaEntityDegrees(double radians)
 {
   const double plain = radians * (180.0 / std::numbers::pi);
   if (!std::isfinite(plain))
+    return plain;
+  // The neighbours outwards, below first. Most angles have none that reads back as the same radians:
+  // then the plain product is the answer, and no text is made (the texts are the costly part).
+  double near[6];
+  bool anyNear = false;
+  double below = plain, above = plain;
+  for (int step = 0; step < 3; ++step)
+  {
+    below = kaEntityNextDouble(below, false);
+    above = kaEntityNextDouble(above, true);
+    near[2 * step] = below;
+    near[2 * step + 1] = above;
+    anyNear = anyNear || kaEntityRadians(below) == radians || kaEntityRadians(above) == radians;
+  }
+  if (!anyNear)
     return plain;
   double best = plain;
   int bestLength = 1000;
@@ -592,16 +619,12 @@ inline double kaEntityDegrees(double radians)
       bestLength = length;
     }
   };
-  // The plain product once (its text is the costly part), then its neighbours outwards, below first;
-  // a text of one character is as short as any.
+  // The plain product once, then its neighbours; a text of one character is as short as any.
   consider(plain);
-  double below = plain, above = plain;
-  for (int step = 1; step < 4 && bestLength > 1; ++step)
+  for (int step = 0; step < 3 && bestLength > 1; ++step)
   {
-    below = std::nextafter(below, -HUGE_VAL);
-    above = std::nextafter(above, HUGE_VAL);
-    consider(below);
-    consider(above);
+    consider(near[2 * step]);
+    consider(near[2 * step + 1]);
   }
   return best;
 }

@@ -188,15 +188,21 @@ int KaDbTableImpl::dxfReadData(void* pFiler, int groupCode, void* pData)
   auto* pDxf = static_cast<KaDbDxfFiler*>(pFiler);
   if (groupCode != 100)
     return KaDbBlockReferenceImpl::dxfReadData(pFiler, groupCode, pData);
-  const KaString marker = pDxf->rdString();
-  if (marker == L"AcDbTable")
+  KaString read;
+  const auto* pMarker = static_cast<const KaString*>(pData);
+  if (!pMarker)
+  {
+    pDxf->rdString(read);
+    pMarker = &read;
+  }
+  if (*pMarker == L"AcDbTable")
   {
     m_inOwnData = false;
     dxfInTable(pDxf);
     return 0;
   }
-  m_inOwnData = m_inOwnData || marker == L"AcDbBlockReference";
-  return 0;
+  // The block reference's marker, and the entity's that starts the common groups, go below.
+  return KaDbBlockReferenceImpl::dxfReadData(pFiler, groupCode, const_cast<KaString*>(pMarker));
 }
 
 // In file order: the head (style, block record, direction, flags, counts, override flags), row heights, column

@@ -7,6 +7,7 @@
 #include "KaDbEntityMembers.h"
 #include "KaDbSymbolTable.h"
 #include "KaDbSymbolTableRecord.h"
+#include "KaDbSymUtil.h"
 #include "KaDbTextStyleDxfLoadResolver.h"
 #include "KaGeExtents3d.h"
 
@@ -53,18 +54,45 @@ KA_ENTITY_DEFINE_MEMBERS(KaDbText, 1, L"AcDbText", L"TEXT")
 
 namespace
 {
+// Whether a style name is the standard one, in any case; ASCII names without the case folding.
+bool isStandardStyleName(const KaString& name)
+{
+  const std::wstring& text = name.str();
+  constexpr std::wstring_view kStandard = L"standard";
+  if (text.size() != kStandard.size())
+    return false;
+  for (std::size_t i = 0; i < text.size(); ++i)
+  {
+    if (static_cast<std::make_unsigned_t<wchar_t>>(text[i]) >= 0x80)
+      return name.iCompare(L"STANDARD") == 0;
+    if ((text[i] | 0x20) != kStandard[i])
+      return false;
+  }
+  return true;
+}
+
 void dxfOutStyle(const KaDbText* pText, KaDbDxfFiler* pFiler)
 {
   const KaDbTextImpl* p = KaDbTextImpl::getImpl(pText);
-  KaString name = p->m_styleName;
+  const KaString* pName = &p->m_styleName;
+  KaString opened;
   if (!p->m_styleId.isNull() && !p->m_styleId.isErased())
   {
-    KaDbObjectPtr pStyle = p->m_styleId.openObject(KaDb::kForRead);
-    if (KaDbSymbolTableRecordPtr pRecord = KaDbSymbolTableRecord::cast(pStyle.get()); !pRecord.isNull())
-      name = pRecord->getName();
+    // The record's name read in place where the record allows it, without an open and a copy.
+    pName = KaDbSymUtil::residentSymbolName(p->m_styleId);
+    if (!pName)
+    {
+      pName = &p->m_styleName;
+      KaDbObjectPtr pStyle = p->m_styleId.openObject(KaDb::kForRead);
+      if (KaDbSymbolTableRecordPtr pRecord = KaDbSymbolTableRecord::cast(pStyle.get()); !pRecord.isNull())
+      {
+        opened = pRecord->getName();
+        pName = &opened;
+      }
+    }
   }
-  if (!name.isEmpty() && (name.iCompare(L"STANDARD") != 0 || pFiler->includesDefaultValues()))
-    pFiler->wrName(7, name);
+  if (!pName->isEmpty() && (!isStandardStyleName(*pName) || pFiler->includesDefaultValues()))
+    pFiler->wrName(7, *pName);
 }
 
 void dxfOutAlignment(const KaDbText* pText, KaDbDxfFiler* pFiler)
@@ -81,8 +109,9 @@ void dxfOutVertical(const KaDbText* pText, KaDbDxfFiler* pFiler)
   if (pText->isA() != KaDbText::desc())
     return;
   const KaDbTextImpl* p = KaDbTextImpl::getImpl(pText);
+  static const KaString marker(L"AcDbText");
   if (pFiler->dwgVersion() > KaDb::kDHL_R12)
-    pFiler->wrSubclassMarker(KaString(L"AcDbText"));
+    pFiler->wrSubclassMarker(marker);
   if (p->m_vAlign != 0 || pFiler->includesDefaultValues())
     pFiler->wrInt16(73, p->m_vAlign);
 }

@@ -42,3 +42,24 @@ TEST(KaDbEntityPaperSpaceScope, AnswersForItsDrawingOnlyAndNestedScopesRestoreTh
   }
   EXPECT_FALSE(answers(drawing(0)));
 }
+
+TEST(KaDbEntityPaperSpaceScope, KeepsTheByLayerLinetypeOfItsDrawingOnly)
+{
+  const KaDbObjectId linetype(stub(2));
+  KaDbEntityPaperSpaceScope::keepByLayerLinetype(drawing(0), linetype); // no scope: nothing kept
+  EXPECT_FALSE(KaDbEntityPaperSpaceScope::isKnownByLayerLinetype(drawing(0), linetype));
+  KaDbEntityPaperSpaceScope outer(drawing(0), stub(0), stub(1));
+  EXPECT_FALSE(KaDbEntityPaperSpaceScope::isKnownByLayerLinetype(drawing(0), linetype));
+  EXPECT_FALSE(KaDbEntityPaperSpaceScope::isKnownByLayerLinetype(drawing(0), KaDbObjectId()));
+  KaDbEntityPaperSpaceScope::keepByLayerLinetype(drawing(1), linetype);
+  EXPECT_FALSE(KaDbEntityPaperSpaceScope::isKnownByLayerLinetype(drawing(0), linetype));
+  KaDbEntityPaperSpaceScope::keepByLayerLinetype(drawing(0), linetype);
+  EXPECT_TRUE(KaDbEntityPaperSpaceScope::isKnownByLayerLinetype(drawing(0), linetype));
+  EXPECT_FALSE(KaDbEntityPaperSpaceScope::isKnownByLayerLinetype(drawing(1), linetype));
+  EXPECT_FALSE(KaDbEntityPaperSpaceScope::isKnownByLayerLinetype(drawing(0), KaDbObjectId(stub(3))));
+  {
+    KaDbEntityPaperSpaceScope inner(drawing(0), stub(0), stub(1));
+    EXPECT_FALSE(KaDbEntityPaperSpaceScope::isKnownByLayerLinetype(drawing(0), linetype));
+  }
+  EXPECT_TRUE(KaDbEntityPaperSpaceScope::isKnownByLayerLinetype(drawing(0), linetype));
+}

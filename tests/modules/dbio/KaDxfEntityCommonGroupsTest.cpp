@@ -1,0 +1,62 @@
+// The groups every entity shares (layer, colour, linetype) read from a DXF file and written again, for
+// entity kinds whose readers take their own markers.
+#include "KaDxfTestCore.h"
+#include "KaDxfItems.h"
+
+namespace
+{
+class DxfEntityCommonGroups : public KaDxfTestCore
+{
+protected:
+  // A 2000 drawing with the layer "Walls", the block "Door", and the entity given.
+  static std::string drawing(const std::string& entity)
+  {
+    return kaDxfItems(
+        "0|SECTION;2|HEADER;9|$ACADVER;1|AC1015;9|$HANDSEED;5|100;0|ENDSEC;0|SECTION;2|TABLES;"
+        "0|TABLE;2|LAYER;5|2;330|0;100|AcDbSymbolTable;70|2;"
+        "0|LAYER;5|10;330|2;100|AcDbSymbolTableRecord;100|AcDbLayerTableRecord;2|0;70|0;62|7;6|Continuous;"
+        "0|LAYER;5|11;330|2;100|AcDbSymbolTableRecord;100|AcDbLayerTableRecord;2|Walls;70|0;62|7;6|Continuous;"
+        "0|ENDTAB;"
+        "0|TABLE;2|BLOCK_RECORD;5|1;330|0;100|AcDbSymbolTable;70|3;"
+        "0|BLOCK_RECORD;5|1F;330|1;100|AcDbSymbolTableRecord;100|AcDbBlockTableRecord;2|*Model_Space;"
+        "0|BLOCK_RECORD;5|1E;330|1;100|AcDbSymbolTableRecord;100|AcDbBlockTableRecord;2|*Paper_Space;"
+        "0|BLOCK_RECORD;5|30;330|1;100|AcDbSymbolTableRecord;100|AcDbBlockTableRecord;2|Door;"
+        "0|ENDTAB;0|ENDSEC;0|SECTION;2|BLOCKS;"
+        "0|BLOCK;5|20;330|1F;100|AcDbEntity;8|0;100|AcDbBlockBegin;2|*Model_Space;70|0;10|0;20|0;30|0;3|*Model_Space;1|;"
+        "0|ENDBLK;5|21;330|1F;100|AcDbEntity;8|0;100|AcDbBlockEnd;"
+        "0|BLOCK;5|22;330|1E;100|AcDbEntity;67|1;8|0;100|AcDbBlockBegin;2|*Paper_Space;70|0;10|0;20|0;30|0;3|*Paper_Space;1|;"
+        "0|ENDBLK;5|23;330|1E;100|AcDbEntity;67|1;8|0;100|AcDbBlockEnd;"
+        "0|BLOCK;5|31;330|30;100|AcDbEntity;8|0;100|AcDbBlockBegin;2|Door;70|0;10|0;20|0;30|0;3|Door;1|;"
+        "0|ENDBLK;5|32;330|30;100|AcDbEntity;8|0;100|AcDbBlockEnd;"
+        "0|ENDSEC;0|SECTION;2|ENTITIES;" +
+        entity + "0|ENDSEC;0|EOF");
+  }
+};
+} // namespace
+
+TEST_F(DxfEntityCommonGroups, LayerAndColourOfEveryKindSurviveTheRead)
+{
+  const std::string common = "330|1F;100|AcDbEntity;8|Walls;62|1;";
+  const struct
+  {
+    const char* kind;
+    std::string body;
+  } cases[] = {
+      {"LINE", "100|AcDbLine;10|0;20|0;30|0;11|1;21|1;31|0;"},
+      {"CIRCLE", "100|AcDbCircle;10|0;20|0;30|0;40|1;"},
+      {"ARC", "100|AcDbCircle;10|0;20|0;30|0;40|1;100|AcDbArc;50|10;51|80;"},
+      {"TEXT", "100|AcDbText;10|0;20|0;30|0;40|1;1|Hello;100|AcDbText;"},
+      {"LWPOLYLINE", "100|AcDbPolyline;90|2;70|0;10|0;20|0;10|1;20|1;"},
+      {"INSERT", "100|AcDbBlockReference;2|Door;10|1;20|2;30|0;"},
+      {"POINT", "100|AcDbPoint;10|1;20|2;30|0;"},
+  };
+  for (const auto& c : cases)
+  {
+    m_host.warnings.clear();
+    KaDbDatabasePtr pDb = readFragment(drawing(std::string("0|") + c.kind + ";5|40;" + common + c.body));
+    const std::string written = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2018);
+    EXPECT_TRUE(kaContains(written, kaDxfItems(std::string("0|") + c.kind + ";5|40;" +
+                                                "330|1F;100|AcDbEntity;8|Walls;62|     1;")))
+        << c.kind;
+  }
+}
