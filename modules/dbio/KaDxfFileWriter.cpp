@@ -1394,7 +1394,7 @@ void KaDxfFileWriter::writeObjects()
       if (m_pController)
         m_pController->pmMeterProgress();
       // What a left-out entity owns (its vertices, its SEQEND) goes with it.
-      if (section != KaDbDxfRawObject::kObjects && entries[at].pStub->owner() &&
+      if (section != KaDbDxfRawObject::kObjects && !leftOutOwners.empty() && entries[at].pStub->owner() &&
           leftOutOwners.count(entries[at].pStub->owner()))
       {
         leftOutOwners.insert(entries[at].pStub);

@@ -141,6 +141,17 @@ void KaDxfFileWriter::orderByBlocks()
   };
   std::vector<std::size_t> todo;
   auto emit = [&](std::size_t i, KaUInt8 section) {
+    if (owned.empty())
+    {
+      // No entity owns another (no vertices or attributes): each goes alone, without the list.
+      if (!used[i])
+      {
+        used[i] = 1;
+        m_entries[i].section = section;
+        put(i, section);
+      }
+      return;
+    }
     todo.assign(1, i);
     while (!todo.empty())
     {
@@ -152,7 +163,7 @@ void KaDxfFileWriter::orderByBlocks()
       Entry& e = m_entries[at];
       e.section = section;
       put(at, section);
-      const auto children = owned.empty() ? owned.end() : owned.find(e.pStub);
+      const auto children = owned.find(e.pStub);
       if (children != owned.end())
         todo.insert(todo.end(), children->second.rbegin(), children->second.rend());
     }

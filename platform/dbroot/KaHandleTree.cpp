@@ -2,6 +2,7 @@
 #include "KaError.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace
 {
@@ -150,42 +151,45 @@ KaDbHandle KaHandleTree::nextAvailableHandle() const
 
 KaHandleTreeIterator::KaHandleTreeIterator(const KaHandleTree& tree) : m_tree(tree), m_changes(tree.m_changes)
 {
-  m_atEnd = m_tree.m_runs.empty();
-  if (!m_atEnd)
-    m_handle = m_tree.m_runs.front().front().handle;
+  m_run = SIZE_MAX; // nextRun goes to run 0
+  nextRun();
+}
+
+void KaHandleTreeIterator::nextRun() const
+{
+  const auto& runs = m_tree.m_runs;
+  while (++m_run < runs.size())
+    if (!runs[m_run].empty())
+    {
+      m_pEntry = runs[m_run].data();
+      m_pRunEnd = m_pEntry + runs[m_run].size();
+      m_handle = m_pEntry->handle;
+      return;
+    }
+  m_pEntry = m_pRunEnd = nullptr;
 }
 
 void KaHandleTreeIterator::resync() const
 {
-  if (m_atEnd || m_changes == m_tree.m_changes)
-    return;
   m_changes = m_tree.m_changes;
-  m_tree.locate(m_handle, m_run, m_pos);
-}
-
-bool KaHandleTreeIterator::done() const
-{
-  resync();
-  return m_atEnd || m_run >= m_tree.m_runs.size();
-}
-
-KaDbStub* KaHandleTreeIterator::getCurrentObjectId() const
-{
-  return done() ? nullptr : m_tree.m_runs[m_run][m_pos].pStub;
-}
-
-void KaHandleTreeIterator::step()
-{
-  if (done())
+  if (!m_pEntry)
     return;
-  const KaHandleTree::Run& r = m_tree.m_runs[m_run];
-  if (++m_pos == r.size())
+  std::size_t run, pos;
+  m_tree.locate(m_handle, run, pos);
+  if (run >= m_tree.m_runs.size())
   {
-    ++m_run;
-    m_pos = 0;
+    m_pEntry = m_pRunEnd = nullptr;
+    return;
   }
-  if (m_run < m_tree.m_runs.size())
-    m_handle = m_tree.m_runs[m_run][m_pos].handle;
-  else
-    m_atEnd = true;
+  const auto& r = m_tree.m_runs[run];
+  m_run = run;
+  m_pEntry = r.data() + pos;
+  m_pRunEnd = r.data() + r.size();
+  if (m_pEntry == m_pRunEnd)
+  {
+    // Past the end of its run (the current stub left the tree): the next run's first.
+    nextRun();
+    return;
+  }
+  m_handle = m_pEntry->handle;
 }

@@ -52,24 +52,41 @@ private:
 
 // Walks a handle tree in handle order. Stubs inserted during the walk are met when their handle lies
 // ahead of the current one, as in an ordered map.
+// Inline: a save walks the whole tree a dozen times, and a call into the library for each step, test and
+// read cost more than the walk itself.
 class KA_EXPORT KaHandleTreeIterator
 {
 public:
   explicit KaHandleTreeIterator(const KaHandleTree& tree);
-  bool done() const;
-  KaDbStub* getCurrentObjectId() const;
-  void step();
+  bool done() const
+  {
+    if (m_changes != m_tree.m_changes)
+      resync();
+    return !m_pEntry;
+  }
+  KaDbStub* getCurrentObjectId() const { return done() ? nullptr : m_pEntry->pStub; }
+  void step()
+  {
+    if (done())
+      return;
+    if (++m_pEntry == m_pRunEnd)
+      nextRun();
+    else
+      m_handle = m_pEntry->handle;
+  }
 
 private:
   // After an insertion the places may have moved: find the current handle again.
   void resync() const;
+  // The first entry of the run after the current one, or the end.
+  void nextRun() const;
 
   const KaHandleTree& m_tree;
+  mutable const KaHandleTree::Entry* m_pEntry = nullptr; // null at the end: an ended walk stays ended
+  mutable const KaHandleTree::Entry* m_pRunEnd = nullptr;
   mutable std::size_t m_run = 0;
-  mutable std::size_t m_pos = 0;
-  mutable KaUInt64 m_handle = 0;
+  mutable KaUInt64 m_handle = 0; // the current entry's, kept for resync: an insertion may move the entries
   mutable KaUInt64 m_changes = 0;
-  bool m_atEnd = false; // an ended walk stays ended, whatever is inserted later
 };
 
 #endif

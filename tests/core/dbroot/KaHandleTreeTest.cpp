@@ -108,6 +108,37 @@ TEST(HandleTree, AWalkMeetsWhatIsInsertedAheadOfItAndStaysEnded)
   EXPECT_EQ(ended.getCurrentObjectId(), nullptr);
 }
 
+TEST(HandleTree, AWalkKeepsItsPlaceWhenTheRunUnderItMovesOrSplits)
+{
+  // Full runs (512 handles each): an insertion into one reallocates and splits it under the walk, before
+  // the current entry, after it, or in the run ahead.
+  struct Case
+  {
+    KaUInt64 at;     // the handle the walk stands on
+    KaUInt64 insert; // the handle inserted there
+  };
+  const Case cases[] = {{100, 95}, {100, 105}, {100, 3005}, {5110, 5105}, {5120, 5115}, {2560, 10}};
+  for (const Case& c : cases)
+  {
+    CountingFactory factory;
+    KaHandleTree tree(&factory);
+    for (KaUInt64 h = 10; h <= 10240; h += 10)
+      tree.newObjectId(nullptr, KaDbHandle(h));
+    std::vector<KaUInt64> seen;
+    for (KaHandleTreeIterator it(tree); !it.done(); it.step())
+    {
+      seen.push_back(handleOf(it.getCurrentObjectId()));
+      if (seen.back() == c.at)
+      {
+        tree.newObjectId(nullptr, KaDbHandle(c.insert));
+        EXPECT_EQ(handleOf(it.getCurrentObjectId()), c.at) << c.at << " " << c.insert;
+      }
+    }
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end())) << c.at << " " << c.insert;
+    EXPECT_EQ(seen.size(), 1024u + (c.insert > c.at)) << c.at << " " << c.insert;
+  }
+}
+
 TEST(HandleTree, FindsEveryHandleOfDenseRunsWithHoles)
 {
   // Dense runs are searched by the handle's distance from their first; holes move the places.
