@@ -488,7 +488,7 @@ void dwgOutFileForm(const KaDbBlockReferenceImpl* p, KaDwgStream* pFiler)
   // Attributes the save leaves out stand as erased: an insert with none left writes none.
   bool hasAttributes = !p->isFullyLoaded();
   for (std::size_t i = 0; i < p->slotCount() && !hasAttributes; ++i)
-    hasAttributes = !p->slotAt(i).id.isNull() && !p->slotAt(i).id.isErased();
+    hasAttributes = !p->slotAt(i).id().isNull() && !p->slotAt(i).id().isErased();
   pFiler->wrBool(hasAttributes);
   pFiler->wrHardPointerId(p->resolveBlock());
   if (hasAttributes)

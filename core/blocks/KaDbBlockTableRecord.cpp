@@ -154,7 +154,7 @@ KaObjectContainer::Slot KaDbBlockTableRecordImpl::appendEntity(KaDbObject* pEnti
 {
   Slot slot = KaObjectContainer::appendEntity(pEntity);
   // An entity built outside the drawing brings what it owns in with it.
-  if (!slot.id.isNull())
+  if (!slot.id().isNull())
     if (auto* pList = dynamic_cast<KaObjectContainer*>(KaDbObjectImpl::getImpl(pEntity)->entContainer());
         pList && !pList->isDBROContent() && pList->slotCount() != 0)
       pList->makeDBROList();
@@ -184,8 +184,8 @@ void KaDbBlockTableRecordImpl::ownedIds(KaDbObjectIdArray& owned) const
     if (isLiveStub(id))
       owned.append(id);
   for (std::size_t i = 0; i < slotCount(); ++i)
-    if (isLiveStub(slotAt(i).id))
-      owned.append(slotAt(i).id);
+    if (isLiveStub(slotAt(i).id()))
+      owned.append(slotAt(i).id());
 }
 
 bool KaDbBlockTableRecordImpl::verifyNameWithIndex(KaString& name, KaString& nameWithIndex, KaDb::DwgVersion version)

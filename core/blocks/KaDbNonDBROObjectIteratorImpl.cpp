@@ -17,13 +17,13 @@ KaDbObjectId KaDbNonDBROObjectIteratorImpl::objectId() const
 
 KaDbObjectPtr KaDbNonDBROObjectIteratorImpl::entity(KaDb::OpenMode, bool)
 {
-  return done() ? KaDbObjectPtr() : m_pList->slotAt(static_cast<std::size_t>(m_at)).object;
+  return done() ? KaDbObjectPtr() : m_pList->slotAt(static_cast<std::size_t>(m_at)).object();
 }
 
 bool KaDbNonDBROObjectIteratorImpl::seek(const KaDbObject* pEntity)
 {
   for (std::size_t i = 0; i < count(); ++i)
-    if (pEntity && m_pList->slotAt(i).object.get() == pEntity)
+    if (pEntity && m_pList->slotAt(i).heldObject() == pEntity)
     {
       m_at = static_cast<std::ptrdiff_t>(i);
       return true;

@@ -48,7 +48,7 @@ bool KaDbObjectIteratorImpl::done() const
 
 KaDbObjectId KaDbObjectIteratorImpl::objectId() const
 {
-  return done() ? KaDbObjectId() : m_pList->slotAt(static_cast<std::size_t>(m_at)).id;
+  return done() ? KaDbObjectId() : m_pList->slotAt(static_cast<std::size_t>(m_at)).id();
 }
 
 KaDbObjectPtr KaDbObjectIteratorImpl::entity(KaDb::OpenMode mode, bool openErasedEntity)
@@ -68,14 +68,14 @@ void KaDbObjectIteratorImpl::step(bool forward, bool skipErased)
 
 void KaDbObjectIteratorImpl::skipDeleted(bool forward)
 {
-  while (!done() && isSkipped(m_pList->slotAt(static_cast<std::size_t>(m_at)).id))
+  while (!done() && isSkipped(m_pList->slotAt(static_cast<std::size_t>(m_at)).id()))
     m_at += forward ? 1 : -1;
 }
 
 bool KaDbObjectIteratorImpl::seek(const KaDbObjectId& id)
 {
   for (std::size_t i = 0; i < count(); ++i)
-    if (!id.isNull() && m_pList->slotAt(i).id == id)
+    if (!id.isNull() && m_pList->slotAt(i).id() == id)
     {
       m_at = static_cast<std::ptrdiff_t>(i);
       return true;

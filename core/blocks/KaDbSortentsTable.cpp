@@ -129,7 +129,7 @@ void KaDbSortentsTableImpl::updateHandlePairs() const
   std::set<const KaDbStub*> seen;
   for (std::size_t i = 0; i < pBlockImpl->slotCount(); ++i)
   {
-    const KaDbObjectId id = pBlockImpl->slotAt(i).id;
+    const KaDbObjectId id = pBlockImpl->slotAt(i).id();
     if (!id.isNull() && seen.insert(id).second)
       m_handlePairs.emplace_back(keyOf(id), id);
   }

@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <unordered_set>
 
+static_assert(sizeof(KaObjectContainer::Slot) == sizeof(void*));
+
 namespace
 {
 constexpr KaResult eIllegalEntityType = static_cast<KaResult>(25);
@@ -86,7 +88,7 @@ bool KaObjectContainer::isDBROObject() const
 std::size_t KaObjectContainer::find(const KaDbObjectId& id) const
 {
   for (std::size_t i = 0; i < m_slots.size(); ++i)
-    if (!id.isNull() && m_slots[i].id == id)
+    if (!id.isNull() && m_slots[i].id() == id)
       return i;
   return m_slots.size();
 }
@@ -94,7 +96,7 @@ std::size_t KaObjectContainer::find(const KaDbObjectId& id) const
 std::size_t KaObjectContainer::find(const KaDbObject* pObject) const
 {
   for (std::size_t i = 0; i < m_slots.size(); ++i)
-    if (pObject && m_slots[i].object.get() == pObject)
+    if (pObject && m_slots[i].heldObject() == pObject)
       return i;
   return m_slots.size();
 }
@@ -107,7 +109,7 @@ KaObjectContainer::Slot KaObjectContainer::appendObject(KaDbObject* pObject)
     if (!pObject->objectId().isNull())
       throw KaError(eOwnerNotInDatabase, KaString(L"the owner of the entity list is in no database"));
     m_resident = m_slots.empty() ? false : m_resident;
-    return Slot{KaDbObjectId(), KaDbObjectPtr(pObject)};
+    return Slot(KaDbObjectPtr(pObject));
   }
   if (!m_resident)
     makeDBROList();
@@ -134,7 +136,7 @@ KaObjectContainer::Slot KaObjectContainer::appendObject(KaDbObject* pObject)
       pObject->upgradeOpen();
     pObject->setOwnerId(ownerId);
   }
-  return Slot{pObject->objectId(), KaDbObjectPtr()};
+  return Slot(pObject->objectId());
 }
 
 void KaObjectContainer::makeDBROList()
@@ -144,7 +146,7 @@ void KaObjectContainer::makeDBROList()
     return;
   if (m_resident)
   {
-    if (!m_slots.empty() && !m_slots.front().id.isNull() && m_slots.front().id.database() != pOwner->m_id.database())
+    if (!m_slots.empty() && !m_slots.front().id().isNull() && m_slots.front().id().database() != pOwner->m_id.database())
       throw KaError(eIllegalReplacement, KaString(L"the entity list belongs to another database"));
     m_resident = true;
     return;
@@ -152,18 +154,19 @@ void KaObjectContainer::makeDBROList()
   KaDbDatabase* pDb = pOwner->m_id.database();
   for (Slot& slot : m_slots)
   {
-    if (slot.object.isNull())
+    KaDbObject* pObject = slot.heldObject();
+    if (!pObject)
       continue;
-    if (slot.object->objectId().isNull())
-      pDb->addKaDbObject(slot.object.get(), pOwner->m_id);
+    if (pObject->objectId().isNull())
+      pDb->addKaDbObject(pObject, pOwner->m_id);
     else
     {
-      if (!slot.object->isWriteEnabled())
-        slot.object->upgradeOpen();
-      slot.object->setOwnerId(pOwner->m_id);
+      if (!pObject->isWriteEnabled())
+        pObject->upgradeOpen();
+      pObject->setOwnerId(pOwner->m_id);
     }
-    slot.id = slot.object->objectId();
-    slot.object.release();
+    // The id replaces the slot's reference: its release closes the entity, now resident.
+    slot.setId(pObject->objectId());
   }
   m_resident = true;
 }
@@ -171,7 +174,7 @@ void KaObjectContainer::makeDBROList()
 void KaObjectContainer::freeNonDBROList()
 {
   for (Slot& slot : m_slots)
-    slot.object.release();
+    slot.dropObject();
 }
 
 KaObjectContainer::Slot KaObjectContainer::appendEntity(KaDbObject* pEntity)
@@ -186,10 +189,10 @@ KaObjectContainer::Slot KaObjectContainer::appendEntity(KaDbObject* pEntity)
 KaDbObjectId KaObjectContainer::append(KaDbObject* pEntity)
 {
   verifyContent(nullptr);
-  if (!isDBROObject() && !m_slots.empty() && !m_slots.front().id.isNull())
+  if (!isDBROObject() && !m_slots.empty() && !m_slots.front().id().isNull())
     throw KaError(eNotInDatabase, KaString(L"the entity list holds resident entities"));
   Slot slot = appendEntity(pEntity);
-  const KaDbObjectId id = slot.id;
+  const KaDbObjectId id = slot.id();
   m_slots.push_back(std::move(slot));
   return isDBROObject() ? id : KaDbObjectId();
 }
@@ -198,7 +201,7 @@ KaDbObjectId KaObjectContainer::insertAt(const KaDbObject* pAfter, KaDbObject* p
 {
   verifyContent(nullptr);
   const bool resident = isDBROObject();
-  if (!resident && !m_slots.empty() && !m_slots.front().id.isNull())
+  if (!resident && !m_slots.empty() && !m_slots.front().id().isNull())
     throw KaError(eNotInDatabase, KaString(L"the entity list holds resident entities"));
   std::size_t at = 0;
   if (pAfter)
@@ -211,7 +214,7 @@ KaDbObjectId KaObjectContainer::insertAt(const KaDbObject* pAfter, KaDbObject* p
     at = found == m_slots.size() ? m_slots.size() : found + 1;
   }
   Slot slot = appendEntity(pEntity);
-  const KaDbObjectId id = slot.id;
+  const KaDbObjectId id = slot.id();
   m_slots.insert(m_slots.begin() + static_cast<std::ptrdiff_t>(at), std::move(slot));
   dropWalk();
   return resident ? id : KaDbObjectId();
@@ -239,10 +242,10 @@ void KaObjectContainer::remove(const KaDbObjectId& id)
 
 void KaObjectContainer::appendLoadedId(const KaDbObjectId& id)
 {
-  if (id.isNull() || (!m_slots.empty() && m_slots.back().id == id))
+  if (id.isNull() || (!m_slots.empty() && m_slots.back().id() == id))
     return;
   m_resident = true;
-  m_slots.push_back(Slot{id, KaDbObjectPtr()});
+  m_slots.push_back(Slot(id));
 }
 
 void KaObjectContainer::reserveMore(std::size_t count)
@@ -257,7 +260,7 @@ KaDbObjectId KaObjectContainer::removeLast()
   dropWalk();
   if (m_slots.empty())
     return KaDbObjectId();
-  const KaDbObjectId id = m_slots.back().id;
+  const KaDbObjectId id = m_slots.back().id();
   m_slots.pop_back();
   return id;
 }
@@ -275,7 +278,7 @@ KaResult KaObjectContainer::writePartialUndo(KaDbDwgFiler* pFiler) const
     return eNotApplicable;
   pFiler->wrInt32(static_cast<KaInt32>(m_slots.size()));
   for (const Slot& slot : m_slots)
-    pFiler->wrHardOwnershipId(slot.id);
+    pFiler->wrHardOwnershipId(slot.id());
   return eOk;
 }
 
@@ -287,7 +290,7 @@ void KaObjectContainer::readPartialUndo(KaDbDwgFiler* pFiler)
   std::vector<Slot> slots;
   // Grown as read: a count beyond the record ends at its first failed read, not in one huge allocation.
   for (KaInt32 i = 0; i < count; ++i)
-    slots.push_back(Slot{pFiler->rdHardOwnershipId(), KaDbObjectPtr()});
+    slots.push_back(Slot(pFiler->rdHardOwnershipId()));
   m_slots = std::move(slots);
   m_nextHint = 0;
   dropWalk();
@@ -300,16 +303,16 @@ KaDbObjectId KaObjectContainer::entNext(const KaDbObjectId& id)
   std::size_t at = 0;
   if (!id.isNull())
   {
-    at = m_nextHint < m_slots.size() && m_slots[m_nextHint].id == id ? m_nextHint : find(id);
+    at = m_nextHint < m_slots.size() && m_slots[m_nextHint].id() == id ? m_nextHint : find(id);
     if (at == m_slots.size())
       return KaDbObjectId();
     ++at;
   }
   for (; at < m_slots.size(); ++at)
-    if (isLiveStub(m_slots[at].id))
+    if (isLiveStub(m_slots[at].id()))
     {
       m_nextHint = at;
-      return m_slots[at].id;
+      return m_slots[at].id();
     }
   return KaDbObjectId();
 }
@@ -326,8 +329,8 @@ KaDbObjectId KaObjectContainer::entNextWithErased(const KaDbObjectId& id)
     ++at;
   }
   for (; at < m_slots.size(); ++at)
-    if (!m_slots[at].id.isNull())
-      return m_slots[at].id;
+    if (!m_slots[at].id().isNull())
+      return m_slots[at].id();
   return KaDbObjectId();
 }
 
@@ -338,8 +341,8 @@ KaDbObjectId KaObjectContainer::firstSubEntId() const
   if (!isDBROObject())
     return KaDbObjectId();
   for (const Slot& slot : m_slots)
-    if (isLiveStub(slot.id))
-      return slot.id;
+    if (isLiveStub(slot.id()))
+      return slot.id();
   return KaDbObjectId();
 }
 
@@ -361,11 +364,11 @@ int KaObjectContainer::getEntityPosition(const KaDbObjectId& id) const
   int count = 0;
   for (const Slot& slot : m_slots)
   {
-    if (slot.id.isNull())
+    if (slot.id().isNull())
       continue;
-    if (slot.id == id)
+    if (slot.id() == id)
       return count;
-    if (isLiveStub(slot.id))
+    if (isLiveStub(slot.id()))
       ++count;
   }
   return -1;
@@ -376,19 +379,19 @@ void KaObjectContainer::insertEntityAt(int position, const KaDbObjectId& id)
   int count = 0;
   for (std::size_t i = 0; i < m_slots.size(); ++i)
   {
-    const KaDbObjectId& at = m_slots[i].id;
+    const KaDbObjectId& at = m_slots[i].id();
     if (at.isNull())
       continue;
     if (count == position)
     {
       if (at.getHandle() != id.getHandle())
-        m_slots.insert(m_slots.begin() + static_cast<std::ptrdiff_t>(i), Slot{id, KaDbObjectPtr()});
+        m_slots.insert(m_slots.begin() + static_cast<std::ptrdiff_t>(i), Slot(id));
       return;
     }
     if (isLiveStub(at))
       ++count;
   }
-  m_slots.push_back(Slot{id, KaDbObjectPtr()});
+  m_slots.push_back(Slot(id));
 }
 
 void KaObjectContainer::setIdsFrom(KaObjectContainer* pSource)
@@ -399,8 +402,8 @@ void KaObjectContainer::setIdsFrom(KaObjectContainer* pSource)
   clearEntityList();
   pSource->verifyContent(nullptr);
   for (const Slot& slot : pSource->m_slots)
-    if (isLiveStub(slot.id))
-      m_slots.push_back(Slot{slot.id, KaDbObjectPtr()});
+    if (isLiveStub(slot.id()))
+      m_slots.push_back(Slot(slot.id()));
   m_resident = true;
 }
 
@@ -441,7 +444,7 @@ void KaObjectContainer::verifyContent(KaDbAuditInfo* pAudit)
       ended = false;
       break;
     }
-    m_slots.push_back(Slot{current, KaDbObjectPtr()});
+    m_slots.push_back(Slot(current));
     current = KaDbAc15ListObjectIteratorImpl::linkOf(current, true);
   }
   std::unordered_set<const KaDbStub*> seen;
@@ -451,12 +454,12 @@ void KaObjectContainer::verifyContent(KaDbAuditInfo* pAudit)
     current = m_firstId;
     while (!current.isNull() && seen.insert(current).second)
     {
-      m_slots.push_back(Slot{current, KaDbObjectPtr()});
+      m_slots.push_back(Slot(current));
       current = KaDbAc15ListObjectIteratorImpl::linkOf(current, true);
     }
   }
   const KaDbObjectId last = m_lastId;
-  const KaDbObjectId found = m_slots.empty() ? KaDbObjectId() : m_slots.back().id;
+  const KaDbObjectId found = m_slots.empty() ? KaDbObjectId() : m_slots.back().id();
   if (found != last)
   {
     KaDbDatabase* pDb = dbObjectImpl() ? dbObjectImpl()->m_pDatabase : nullptr;
@@ -472,12 +475,12 @@ void KaObjectContainer::verifyContent(KaDbAuditInfo* pAudit)
       // The tail from the last id backwards, in forward order, up to what the forward walk found.
       if (ended)
         for (std::size_t i = before; i < m_slots.size(); ++i)
-          seen.insert(m_slots[i].id);
+          seen.insert(m_slots[i].id());
       const std::size_t insertAt = m_slots.size();
       KaDbObjectId back = last;
       while (!back.isNull() && back != found && seen.insert(back).second)
       {
-        m_slots.insert(m_slots.begin() + static_cast<std::ptrdiff_t>(insertAt), Slot{back, KaDbObjectPtr()});
+        m_slots.insert(m_slots.begin() + static_cast<std::ptrdiff_t>(insertAt), Slot(back));
         back = KaDbAc15ListObjectIteratorImpl::linkOf(back, false);
       }
     }
@@ -502,7 +505,7 @@ void KaObjectContainer::auditList(KaDbObject* pOwner, KaDbAuditInfo* pAudit)
     const KaDbStub* pLast = nullptr;
     bool rising = true;
     for (const Slot& slot : m_slots)
-      if (const KaDbStub* pStub = slot.id; pStub)
+      if (const KaDbStub* pStub = slot.id(); pStub)
       {
         rising = rising && pLast < pStub;
         pLast = pStub;
@@ -512,8 +515,8 @@ void KaObjectContainer::auditList(KaDbObject* pOwner, KaDbAuditInfo* pAudit)
       std::vector<const KaDbStub*> stubs;
       stubs.reserve(m_slots.size());
       for (const Slot& slot : m_slots)
-        if (!slot.id.isNull())
-          stubs.push_back(slot.id);
+        if (!slot.id().isNull())
+          stubs.push_back(slot.id());
       std::sort(stubs.begin(), stubs.end());
       for (std::size_t i = 1; i < stubs.size(); ++i)
         if (stubs[i] == stubs[i - 1] && (twice.empty() || twice.back() != stubs[i]))
@@ -524,7 +527,7 @@ void KaObjectContainer::auditList(KaDbObject* pOwner, KaDbAuditInfo* pAudit)
   int found = 0;
   for (std::size_t i = 0; i < m_slots.size(); ++i)
   {
-    const KaDbObjectId id = m_slots[i].id;
+    const KaDbObjectId id = m_slots[i].id();
     if (id.isNull())
       continue;
     if (!twice.empty() && std::binary_search(twice.begin(), twice.end(), static_cast<const KaDbStub*>(id)) &&
@@ -533,8 +536,8 @@ void KaObjectContainer::auditList(KaDbObject* pOwner, KaDbAuditInfo* pAudit)
       ++found;
       pAudit->printError(pOwner, KaString(L"Multiple entries of reference ") + kaDbGetObjectIdName(id),
                          formatted(pDb, 563, L"Invalid"), KaString(L"Removed"));
-      if (fix)
-        m_slots[i].id.setNull();
+      if (fix && !m_slots[i].heldObject())
+        m_slots[i] = Slot();
       continue;
     }
     // Only the class is asked (the owner's audit opens each entity after): one in memory is not opened.
@@ -550,8 +553,8 @@ void KaObjectContainer::auditList(KaDbObject* pOwner, KaDbAuditInfo* pAudit)
       ++found;
       pAudit->printError(pOwner, KaString(L"Entity ") + kaDbGetObjectIdName(id) + L" of a class the owner cannot hold",
                          formatted(pDb, 563, L"Invalid"), KaString(L"Removed"));
-      if (fix)
-        m_slots[i].id.setNull();
+      if (fix && !m_slots[i].heldObject())
+        m_slots[i] = Slot();
     }
   }
   if (found == 0)
@@ -561,7 +564,7 @@ void KaObjectContainer::auditList(KaDbObject* pOwner, KaDbAuditInfo* pAudit)
   {
     pAudit->errorsFixed(found);
     m_slots.erase(std::remove_if(m_slots.begin(), m_slots.end(),
-                                 [](const Slot& s) { return s.id.isNull() && s.object.isNull(); }),
+                                 [](const Slot& s) { return s.isEmpty(); }),
                   m_slots.end());
     dropWalk();
   }
@@ -580,7 +583,7 @@ KaResult KaObjectContainer::dwgInList(KaDbDwgFiler* pFiler)
   if (const KaDbDatabase* pDb = pFiler->database())
     m_slots.reserve(static_cast<std::size_t>(std::min<KaUInt64>(static_cast<KaUInt64>(n), pDb->approxNumObjects())));
   for (KaInt32 i = 0; i < n; ++i)
-    m_slots.push_back(Slot{pFiler->rdHardOwnershipId(), KaDbObjectPtr()});
+    m_slots.push_back(Slot(pFiler->rdHardOwnershipId()));
   return eOk;
 }
 
@@ -611,8 +614,8 @@ void KaObjectContainer::saveAc15List(KaDbDwgFiler* pFiler) const
   std::vector<KaDbObjectId> live;
   std::unordered_set<const KaDbStub*> seen;
   for (const Slot& slot : m_slots)
-    if (isLiveStub(slot.id) && seen.insert(slot.id).second)
-      live.push_back(slot.id);
+    if (isLiveStub(slot.id()) && seen.insert(slot.id()).second)
+      live.push_back(slot.id());
   pFiler->wrSoftPointerId(live.empty() ? KaDbObjectId() : live.front());
   pFiler->wrSoftPointerId(live.empty() ? KaDbObjectId() : live.back());
   // Each entity carries its neighbours in its own record.
@@ -643,8 +646,8 @@ void KaObjectContainer::dwgOutList(KaDbDwgFiler* pFiler) const
   std::vector<KaDbObjectId> ids;
   ids.reserve(m_slots.size());
   for (const Slot& slot : m_slots)
-    if (!slot.id.isNull() && (all || isLiveStub(slot.id)) && written.insert(slot.id).second)
-      ids.push_back(slot.id);
+    if (!slot.id().isNull() && (all || isLiveStub(slot.id())) && written.insert(slot.id()).second)
+      ids.push_back(slot.id());
   pFiler->wrInt32(static_cast<KaInt32>(ids.size()));
   for (const KaDbObjectId& id : ids)
     pFiler->wrHardOwnershipId(id);

@@ -4,6 +4,8 @@
 #include "KaDbObjectIterator.h"
 #include "KaEntityContainer.h"
 
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 class KaDbAuditInfo;
@@ -18,10 +20,56 @@ class KaRxClass;
 class KA_EXPORT KaObjectContainer : public KaEntityContainer
 {
 public:
-  struct Slot
+  // One entry in 8 bytes (a model space holds one for each entity of a drawing): the id of a resident
+  // entity, or the entity itself, held by one reference, while the owner is in no database. A slot never
+  // holds both; the low bit tells which it holds.
+  class Slot
   {
-    KaDbObjectId id;      // resident content
-    KaDbObjectPtr object; // content of an owner in no database
+  public:
+    Slot() = default;
+    explicit Slot(const KaDbObjectId& id) : m_bits(reinterpret_cast<std::uintptr_t>(static_cast<KaDbStub*>(id))) {}
+    explicit Slot(KaDbObjectPtr object)
+        : m_bits(object.isNull() ? 0 : reinterpret_cast<std::uintptr_t>(object.detach()) | kHeld)
+    {
+    }
+    Slot(const Slot& other) : m_bits(other.m_bits)
+    {
+      if (KaDbObject* p = held())
+        static_cast<void>(KaDbObjectPtr(p).detach());
+    }
+    Slot(Slot&& other) noexcept : m_bits(other.m_bits) { other.m_bits = 0; }
+    Slot& operator=(Slot other) noexcept
+    {
+      std::swap(m_bits, other.m_bits);
+      return *this;
+    }
+    ~Slot() { dropObject(); }
+
+    // Null for a held entity.
+    KaDbObjectId id() const
+    {
+      return (m_bits & kHeld) ? KaDbObjectId() : KaDbObjectId(reinterpret_cast<KaDbStub*>(m_bits));
+    }
+    // Null for an id.
+    KaDbObjectPtr object() const { return KaDbObjectPtr(held()); }
+    KaDbObject* heldObject() const { return held(); }
+    bool isEmpty() const { return m_bits == 0; }
+    // The id replaces whatever the slot held.
+    void setId(const KaDbObjectId& id) { *this = Slot(id); }
+    // The held entity's reference is given up (an id stays).
+    void dropObject()
+    {
+      if (KaDbObject* p = held())
+      {
+        m_bits = 0;
+        static_cast<void>(KaDbObjectPtr(p, kKaRxObjAttach));
+      }
+    }
+
+  private:
+    static constexpr std::uintptr_t kHeld = 1;
+    KaDbObject* held() const { return (m_bits & kHeld) ? reinterpret_cast<KaDbObject*>(m_bits & ~kHeld) : nullptr; }
+    std::uintptr_t m_bits = 0;
   };
 
   // 5 for a page capacity of 0.

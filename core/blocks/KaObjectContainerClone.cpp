@@ -12,12 +12,12 @@ void KaObjectContainer::copyContentFrom(const KaObjectContainer& source)
   copies.reserve(source.m_slots.size());
   for (const Slot& slot : source.m_slots)
   {
-    KaDbObjectPtr pEntity = slot.object;
+    KaDbObjectPtr pEntity = slot.object();
     if (pEntity.isNull())
     {
-      if (slot.id.isNull() || slot.id.isErased())
+      if (slot.id().isNull() || slot.id().isErased())
         continue;
-      pEntity = slot.id.openObject(KaDb::kForRead);
+      pEntity = slot.id().openObject(KaDb::kForRead);
       if (pEntity.isNull())
         continue;
     }

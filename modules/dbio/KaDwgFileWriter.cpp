@@ -954,7 +954,7 @@ void KaDwgFileWriter::write()
       continue;
     bool any = false;
     for (std::size_t i = 0; i < pList->slotCount() && !any; ++i)
-      any = !pList->slotAt(i).id.isNull() && !pList->slotAt(i).id.isErased();
+      any = !pList->slotAt(i).id().isNull() && !pList->slotAt(i).id().isErased();
     if (any)
       continue;
     left[pStub] = {"SEQEND", L"none of the entities it closes is written"};

@@ -36,7 +36,15 @@ public:
   class Ordinals
   {
   public:
-    using Pair = std::pair<KaUInt64, KaUInt32>;
+    // 12 bytes, not the 16 of a std::pair: one for each object of a drawing, held until it is written.
+#pragma pack(push, 4)
+    struct Pair
+    {
+      KaUInt64 first;
+      KaUInt32 second;
+    };
+#pragma pack(pop)
+    static_assert(sizeof(Pair) == 12);
     using const_iterator = std::vector<Pair>::const_iterator;
 
     void emplace(KaUInt64 handle, KaUInt32 ordinal)

@@ -192,7 +192,7 @@ void KaDxfFileWriter::orderByBlocks()
     pImpl->verifyContent(nullptr);
     for (std::size_t i = 0; i < pImpl->slotCount(); ++i)
     {
-      const std::size_t at = indexOf(pImpl->slotAt(i).id);
+      const std::size_t at = indexOf(pImpl->slotAt(i).id());
       if (at == kNone)
         continue;
       if (used[at])

@@ -73,7 +73,7 @@ void KaDbComplexPolylineImpl::settle()
   verifyContent(nullptr);
   if (m_seqEndId.isNull() && slotCount() != 0)
   {
-    const KaDbObjectId last = slotAt(slotCount() - 1).id;
+    const KaDbObjectId last = slotAt(slotCount() - 1).id();
     KaDbObjectPtr pObject = last.isNull() ? KaDbObjectPtr() : last.openObject(KaDb::kForRead, true);
     KaDbEntityPtr pEntity = KaDbEntity::cast(pObject.get());
     if (!pEntity.isNull() && pEntity->dxfTypeName() == L"SEQEND")
@@ -107,12 +107,12 @@ void KaDbComplexPolylineImpl::forEachVertex(KaDb::OpenMode mode, const std::func
   for (std::size_t i = 0; i < slotCount(); ++i)
   {
     const Slot& slot = slotAt(i);
-    KaDbObjectPtr pObject = slot.object;
+    KaDbObjectPtr pObject = slot.object();
     if (pObject.isNull())
     {
-      if (slot.id.isNull() || slot.id.isErased())
+      if (slot.id().isNull() || slot.id().isErased())
         continue;
-      pObject = slot.id.openObject(mode);
+      pObject = slot.id().openObject(mode);
     }
     KaDbEntityPtr pEntity = KaDbEntity::cast(pObject.get());
     if (!pEntity.isNull())
@@ -127,7 +127,7 @@ unsigned KaDbComplexPolylineImpl::vertexCount() const
   self->verifyContent(nullptr);
   unsigned n = 0;
   for (std::size_t i = 0; i < slotCount(); ++i)
-    if (!slotAt(i).object.isNull() || (!slotAt(i).id.isNull() && !slotAt(i).id.isErased()))
+    if (!slotAt(i).object().isNull() || (!slotAt(i).id().isNull() && !slotAt(i).id().isErased()))
       ++n;
   return n;
 }

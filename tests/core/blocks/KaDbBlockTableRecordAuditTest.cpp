@@ -126,8 +126,8 @@ TEST_F(BlockAudit, AnEntityListedTwiceIsRemovedOnce)
   }
   EXPECT_EQ(audit(door, true), std::make_pair(1, 1));
   ASSERT_EQ(impl(door)->slotCount(), 2u);
-  EXPECT_EQ(impl(door)->slotAt(0).id, insert);
-  EXPECT_EQ(impl(door)->slotAt(1).id, xrecord);
+  EXPECT_EQ(impl(door)->slotAt(0).id(), insert);
+  EXPECT_EQ(impl(door)->slotAt(1).id(), xrecord);
   EXPECT_EQ(audit(door, true), std::make_pair(0, 0));
 }
 

@@ -235,7 +235,7 @@ TEST_F(BlockRecord, LinkedListsStopAtAnEntityMetAgain)
     pImpl->setAc15List(ids[0], ids[2]);
     pImpl->verifyContent(nullptr);
     ASSERT_EQ(pImpl->slotCount(), 3u);
-    EXPECT_EQ(pImpl->slotAt(2).id, ids[2]);
+    EXPECT_EQ(pImpl->slotAt(2).id(), ids[2]);
   }
   KaObjectContainer::setLinkQuery(pEntityLinks);
   g_links.clear();
@@ -262,7 +262,7 @@ TEST_F(BlockRecord, TheAuditMendsALinkedListThatEndsBeforeItsLastEntity)
     EXPECT_EQ(audit.numErrors(), 1);
     ASSERT_EQ(pImpl->slotCount(), 3u);
     for (std::size_t i = 0; i < 3; ++i)
-      EXPECT_EQ(pImpl->slotAt(i).id, ids[i]) << i;
+      EXPECT_EQ(pImpl->slotAt(i).id(), ids[i]) << i;
   }
   KaObjectContainer::setLinkQuery(pEntityLinks);
   g_links.clear();
@@ -404,7 +404,7 @@ TEST_F(BlockRecord, TheAuditRemovesEveryLaterEntryOfAnEntityInAnyOrder)
       kept.push_back(ids[static_cast<std::size_t>(i)]);
     std::vector<KaDbObjectId> after;
     for (std::size_t i = 0; i < pImpl->slotCount(); ++i)
-      after.push_back(pImpl->slotAt(i).id);
+      after.push_back(pImpl->slotAt(i).id());
     EXPECT_EQ(after, kept) << n;
   }
 }

@@ -56,7 +56,7 @@ TEST_F(DxfBlockLists, BlocksListTheirEntitiesAndMarkers)
   KaDbBlockTableRecordPtr pModel = block(pDb.get(), L"*Model_Space");
   const KaDbBlockTableRecordImpl* pImpl = KaDbBlockTableRecordImpl::getImpl(pModel.get());
   ASSERT_EQ(pImpl->slotCount(), 2u);
-  EXPECT_EQ(pImpl->slotAt(0).id.getHandle(), KaDbHandle(0x40));
+  EXPECT_EQ(pImpl->slotAt(0).id().getHandle(), KaDbHandle(0x40));
   EXPECT_EQ(pImpl->m_blockBeginId.getHandle(), KaDbHandle(0x20));
   KaDbBlockTableRecordPtr pDoor = block(pDb.get(), L"Door");
   EXPECT_EQ(KaDbBlockTableRecordImpl::getImpl(pDoor.get())->slotCount(), 1u);
@@ -69,7 +69,7 @@ TEST_F(DxfBlockLists, AnEntityAListNamesTwiceIsWrittenOnce)
   {
     KaDbBlockTableRecordPtr pModel = block(pDb.get(), L"*Model_Space", KaDb::kForWrite);
     KaDbBlockTableRecordImpl* pImpl = KaDbBlockTableRecordImpl::getImpl(pModel.get());
-    pImpl->insertEntityAt(5, pImpl->slotAt(0).id);
+    pImpl->insertEntityAt(5, pImpl->slotAt(0).id());
     ASSERT_EQ(pImpl->slotCount(), 3u);
   }
   m_host.warnings.clear();

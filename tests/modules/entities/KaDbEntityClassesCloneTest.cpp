@@ -376,8 +376,8 @@ TEST_F(RecordClone, BlockCopiesAndSwapsKeepTheirOwnLists)
   pCopy->copyFrom(b.safeOpenObject().get()); // the record that holds the line and the circle now
   auto* pList = KaDbBlockTableRecordImpl::getImpl(pCopy.get());
   ASSERT_EQ(pList->slotCount(), 2u);
-  EXPECT_FALSE(pList->slotAt(0).object.isNull());
-  EXPECT_TRUE(pList->slotAt(0).object->objectId().isNull());
+  EXPECT_FALSE(pList->slotAt(0).object().isNull());
+  EXPECT_TRUE(pList->slotAt(0).object()->objectId().isNull());
 }
 } // namespace
 

@@ -658,7 +658,7 @@ TEST_F(Explode, CopyGetsSubentitiesOfItsOwn)
     std::vector<KaDbObjectId> ids;
     auto* pList = dynamic_cast<KaObjectContainer*>(KaDbObjectImpl::getImpl(pOwner)->entContainer());
     for (std::size_t i = 0; pList && i < pList->slotCount(); ++i)
-      ids.push_back(pList->slotAt(i).object.isNull() ? pList->slotAt(i).id : pList->slotAt(i).object->objectId());
+      ids.push_back(pList->slotAt(i).object().isNull() ? pList->slotAt(i).id() : pList->slotAt(i).object()->objectId());
     return ids;
   };
   const std::vector<KaDbObjectId> sourceVertices = idsOf(p.get());
@@ -671,8 +671,8 @@ TEST_F(Explode, CopyGetsSubentitiesOfItsOwn)
   ASSERT_EQ(pList->slotCount(), 2u);
   for (std::size_t i = 0; i < 2; ++i)
   {
-    ASSERT_FALSE(pList->slotAt(i).object.isNull());
-    EXPECT_TRUE(pList->slotAt(i).object->objectId().isNull());
+    ASSERT_FALSE(pList->slotAt(i).object().isNull());
+    EXPECT_TRUE(pList->slotAt(i).object()->objectId().isNull());
   }
   EXPECT_TRUE(pCopy->seqEndId().isNull());
   // Into a drawing, the copy's vertices join it as its own.
