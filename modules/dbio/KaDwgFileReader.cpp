@@ -23,6 +23,7 @@
 #include "KaDbOpenObject.h"
 #include "KaXData.h"
 #include "KaDbStub.h"
+#include "KaHandleTree.h"
 #include "KaDwgCrc.h"
 #include "KaDwgFileFiler.h"
 #include "KaDwgFilerController.h"
@@ -591,11 +592,14 @@ void KaDwgFileReader::readObjects()
   // One stand-in serves them all: an object per handle was a tenth of a read.
   m_pPlaceholder = KaDbDwgRawObject::create(m_version, 0, "UNKNOWN", KaString(), false, KaBitBinaryData(), 0).get();
   KaDbObjectImpl::getImpl(m_pPlaceholder.get())->m_pDatabase = m_pDb;
+  // No thread reads beside this one yet: the tree is asked once a handle (its insert finds a stub already
+  // there), not looked up and then looked up again to insert.
+  KaHandleTree* pTree = kadbGetHandleTree(m_pDb);
   for (const KaDwgObjectMap::Entry& e : entries)
   {
     if (e.handle == 0 || e.handle > KaDwgFileFiler::kMaxHandle)
       continue;
-    KaDbStub* pStub = m_pDb->getKaDbObjectId(KaDbHandle(e.handle), true);
+    KaDbStub* pStub = pTree->newObjectId(m_pDb, KaDbHandle(e.handle));
     if (e.handle < m_stubs.size())
       m_stubs[e.handle] = pStub;
     if (pStub && pStub->getObject().isNull())
