@@ -356,7 +356,8 @@ void KaDwgFileReader::read()
   readInfoSections();
   readPreview();
   if (m_paged && m_version >= KaDb::kDHL_2013)
-    KaDwgDataStore::attach(m_pDb, optionalSection(KaDwgDataStore::kSectionName), [this](const KaString& t) { warn(t); });
+    KaDwgDataStore::attach(m_pDb, optionalSection(KaDwgDataStore::kSectionName), [this](const KaString& t) { warn(t); },
+                           m_modelerWalked ? &m_modelerStubs : nullptr);
   filing.setOriginalFileType(KaDb::kDwg);
   filing.setOriginalFileVersion(m_version, m_maint);
   // What the file lacks is made, each named; nothing it holds is made again.
@@ -730,8 +731,14 @@ void KaDwgFileReader::placeEntities()
   // Room for them all at once: grown by doubling, the pairs took half as much again and left their steps in the heap.
   pData->ordinals.reserve(m_builtEntities);
   KaUInt32 ordinal = 0;
+  // The data store, attached after, looks at modeler objects only: they are gathered on this walk.
+  const bool modelerWalk = m_paged && m_version >= KaDb::kDHL_2013;
+  KaDwgDataStore::ModelerClasses modeler;
   KaDbDatabaseFiling(m_pDb).forEachLiveStub([&](KaDbStub* pStub) {
-    auto* pEntity = entityOf(pStub->getObject().get());
+    KaRxObject* pObject = pStub->getObject().get();
+    if (modelerWalk && pObject && modeler.has(pObject->isA()))
+      m_modelerStubs.push_back(pStub);
+    auto* pEntity = entityOf(pObject);
     if (!pEntity)
       return;
     const KaDbObjectId owner(pStub->owner());
@@ -748,6 +755,7 @@ void KaDwgFileReader::placeEntities()
     pData->ordinals.emplace(static_cast<KaUInt64>(KaDbObjectId(pStub).getHandle()), ordinal);
     pData->entitySections.emplace(ordinal++, section);
   });
+  m_modelerWalked = modelerWalk;
 }
 
 std::vector<KaUInt8> KaDwgFileReader::pagedSection(const char* name, std::vector<KaString>& notes)
