@@ -730,6 +730,9 @@ void KaDwgFileReader::placeEntities()
   KaDxfDrawingData* pData = KaDxfDrawingData::attachNew(m_pDb);
   // Room for them all at once: grown by doubling, the pairs took half as much again and left their steps in the heap.
   pData->ordinals.reserve(m_builtEntities);
+  // The sections too (a place asked for sizes them to it): grown by one, each entity's resize was a fifth of the walk.
+  if (m_builtEntities)
+    pData->entitySections[static_cast<KaUInt32>(m_builtEntities - 1)];
   KaUInt32 ordinal = 0;
   // The data store, attached after, looks at modeler objects only: they are gathered on this walk.
   const bool modelerWalk = m_paged && m_version >= KaDb::kDHL_2013;
