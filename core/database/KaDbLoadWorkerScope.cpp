@@ -32,3 +32,11 @@ bool KaDbLoadWorkerScope::refuse()
   pScope->m_refused = true;
   return true;
 }
+
+KaDbStub* KaDbLoadWorkerScope::stubOf(KaUInt64 handle)
+{
+  if (g_nScopes.load(std::memory_order_relaxed) == 0)
+    return nullptr;
+  const KaDbLoadWorkerScope* pScope = t_pScope;
+  return pScope && handle < pScope->m_nStubs ? pScope->m_pStubs[handle] : nullptr;
+}

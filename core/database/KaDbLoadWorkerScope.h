@@ -3,6 +3,10 @@
 
 #include "KaRootExport.h"
 
+#include <cstddef>
+
+class KaDbStub;
+
 // Marks the calling thread, while it lives, as a worker thread decoding the objects of a load. Such a
 // thread may read an object's own data only: every open of an object from it is refused with 39
 // ("Wrong object type", the object is not loaded yet) and remembered, so that the loader reads that
@@ -19,9 +23,20 @@ public:
   bool refused() const { return m_refused; }
   // For the open paths: true, and the scope marked, when the calling thread is in a scope.
   static bool refuse();
+  // The load's stubs by handle (null where it has none), so that the reading in this scope finds a stub
+  // without the drawing's lock, which every worker takes in turn.
+  void setStubs(KaDbStub* const* pStubs, std::size_t count)
+  {
+    m_pStubs = pStubs;
+    m_nStubs = count;
+  }
+  // The stub of a handle from the calling thread's scope; null where it has none (ask the drawing then).
+  static KaDbStub* stubOf(KaUInt64 handle);
 
 private:
   KaDbLoadWorkerScope* m_pWas;
+  KaDbStub* const* m_pStubs = nullptr;
+  std::size_t m_nStubs = 0;
   bool m_refused = false;
 };
 

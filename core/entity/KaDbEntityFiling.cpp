@@ -259,6 +259,14 @@ void dwgOutFileForm(const KaDbEntity* pEntity, KaDbDwgFiler* pFiler)
   pFiler->wrInt8(p->m_lineWeightIndex);
 }
 
+// A worker's scope knows the load's stubs: the drawing's lock, taken by every worker in turn, is spared.
+KaDbObjectId neighbourId(KaDbDatabase* pDb, KaUInt64 handle)
+{
+  if (KaDbStub* pStub = KaDbLoadWorkerScope::stubOf(handle))
+    return KaDbObjectId(pStub);
+  return pDb->getKaDbObjectId(KaDbHandle(handle), false, 0);
+}
+
 KaResult dwgInFileForm(KaDbEntity* pEntity, KaDbDwgFiler* pFiler)
 {
   Impl* p = impl(pEntity);
@@ -304,8 +312,8 @@ KaResult dwgInFileForm(KaDbEntity* pEntity, KaDbDwgFiler* pFiler)
         const KaUInt64 own = static_cast<KaUInt64>(pEntity->getDbHandle());
         if (pDb)
         {
-          previous = pDb->getKaDbObjectId(KaDbHandle(own - 1), false, 0);
-          next = pDb->getKaDbObjectId(KaDbHandle(own + 1), false, 0);
+          previous = neighbourId(pDb, own - 1);
+          next = neighbourId(pDb, own + 1);
         }
       }
       else

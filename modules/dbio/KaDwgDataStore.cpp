@@ -686,8 +686,21 @@ std::vector<KaUInt8> KaDwgDataStore::write() const
   return file.b;
 }
 
+bool KaDwgDataStore::ModelerClasses::has(const KaRxClass* pOf)
+{
+  const auto [at, added] = m_known.try_emplace(pOf, false);
+  if (added)
+  {
+    const KaRxClass* pClass = pOf;
+    while (pClass && pClass->name() != L"AcDbModelerGeometry")
+      pClass = pClass->myParent();
+    at->second = pClass != nullptr;
+  }
+  return at->second;
+}
+
 void KaDwgDataStore::attach(KaDbDatabase* pDb, const std::vector<KaUInt8>& section,
-                            const std::function<void(const KaString&)>& warn)
+                            const std::function<void(const KaString&)>& warn, const std::vector<KaDbStub*>* pCandidates)
 {
   KaDwgDataStore store;
   bool read = false;
@@ -718,23 +731,11 @@ void KaDwgDataStore::attach(KaDbDatabase* pDb, const std::vector<KaUInt8>& secti
     else
       pData->dataStoreNote = why;
   }
-  // Modeler entities whose data the store does not hold lose it. Whether a class is one is asked once per
-  // class: a cast and a walk of class names per object were a twentieth of a read.
-  std::unordered_map<const KaRxClass*, bool> modelerClasses;
-  const auto isModeler = [&modelerClasses](const KaRxClass* pOf) {
-    const auto [at, added] = modelerClasses.try_emplace(pOf, false);
-    if (added)
-    {
-      const KaRxClass* pClass = pOf;
-      while (pClass && pClass->name() != L"AcDbModelerGeometry")
-        pClass = pClass->myParent();
-      at->second = pClass != nullptr;
-    }
-    return at->second;
-  };
-  KaDbDatabaseFiling(pDb).forEachLiveStub([&](KaDbStub* pStub) {
+  // Modeler entities whose data the store does not hold lose it.
+  ModelerClasses modeler;
+  const auto visit = [&](KaDbStub* pStub) {
     KaRxObject* pObject = pStub->getObject().get();
-    if (!pObject || !isModeler(pObject->isA()))
+    if (!pObject || !modeler.has(pObject->isA()))
       return;
     auto* pEntity = dynamic_cast<KaDbEntity*>(pObject);
     if (!pEntity)
@@ -749,7 +750,12 @@ void KaDwgDataStore::attach(KaDbDatabase* pDb, const std::vector<KaUInt8>& secti
     }
     warn(pEntity->isA()->dxfName() + L" handle " + handle.ascii() +
          L": modeler data left out, the DWG file's data store section does not hold it");
-  });
+  };
+  if (pCandidates)
+    for (KaDbStub* pStub : *pCandidates)
+      visit(pStub);
+  else
+    KaDbDatabaseFiling(pDb).forEachLiveStub(visit);
 }
 
 namespace

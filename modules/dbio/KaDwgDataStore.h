@@ -7,9 +7,12 @@
 
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class KaDbDatabase;
+class KaDbStub;
+class KaRxClass;
 
 // The data store of DWG files of 2013 and later (section "AcDb:AcDsPrototype_1b"): a file head, then
 // segments of 64-byte steps, each with its own head (mark, name, index, size). The segment index lists
@@ -46,8 +49,21 @@ public:
   // A DWG file's store taken into the drawing read: kept as read for DWG 2013 and later (section
   // kSectionName of the drawing's file data) and as section ACDSDATA for DXF where its DXF form can be
   // made. What cannot be kept, and every modeler entity whose data the store lacks, is named.
+  // pCandidates: the live stubs, in handle order, whose objects are of modeler classes, gathered by a walk of
+  // the drawing the caller makes anyway; null: the drawing is walked for them here.
   static void attach(KaDbDatabase* pDb, const std::vector<KaUInt8>& section,
-                     const std::function<void(const KaString&)>& warn);
+                     const std::function<void(const KaString&)>& warn, const std::vector<KaDbStub*>* pCandidates = nullptr);
+
+  // Whether a class is modeler geometry, asked once a class: a cast and a walk of class names per object were
+  // a twentieth of a read.
+  class ModelerClasses
+  {
+  public:
+    bool has(const KaRxClass* pClass);
+
+  private:
+    std::unordered_map<const KaRxClass*, bool> m_known;
+  };
 
   // The section a DWG file of the target version gets, for 2013 and later: a DWG file's store as read, else
   // the one made of a DXF file's section ACDSDATA (records of modeler data whose entity the drawing no longer

@@ -23,6 +23,7 @@
 #include "KaDbOpenObject.h"
 #include "KaXData.h"
 #include "KaDbStub.h"
+#include "KaHandleTree.h"
 #include "KaDwgCrc.h"
 #include "KaDwgFileFiler.h"
 #include "KaDwgFilerController.h"
@@ -355,7 +356,8 @@ void KaDwgFileReader::read()
   readInfoSections();
   readPreview();
   if (m_paged && m_version >= KaDb::kDHL_2013)
-    KaDwgDataStore::attach(m_pDb, optionalSection(KaDwgDataStore::kSectionName), [this](const KaString& t) { warn(t); });
+    KaDwgDataStore::attach(m_pDb, optionalSection(KaDwgDataStore::kSectionName), [this](const KaString& t) { warn(t); },
+                           m_modelerWalked ? &m_modelerStubs : nullptr);
   filing.setOriginalFileType(KaDb::kDwg);
   filing.setOriginalFileVersion(m_version, m_maint);
   // What the file lacks is made, each named; nothing it holds is made again.
@@ -591,11 +593,14 @@ void KaDwgFileReader::readObjects()
   // One stand-in serves them all: an object per handle was a tenth of a read.
   m_pPlaceholder = KaDbDwgRawObject::create(m_version, 0, "UNKNOWN", KaString(), false, KaBitBinaryData(), 0).get();
   KaDbObjectImpl::getImpl(m_pPlaceholder.get())->m_pDatabase = m_pDb;
+  // No thread reads beside this one yet: the tree is asked once a handle (its insert finds a stub already
+  // there), not looked up and then looked up again to insert.
+  KaHandleTree* pTree = kadbGetHandleTree(m_pDb);
   for (const KaDwgObjectMap::Entry& e : entries)
   {
     if (e.handle == 0 || e.handle > KaDwgFileFiler::kMaxHandle)
       continue;
-    KaDbStub* pStub = m_pDb->getKaDbObjectId(KaDbHandle(e.handle), true);
+    KaDbStub* pStub = pTree->newObjectId(m_pDb, KaDbHandle(e.handle));
     if (e.handle < m_stubs.size())
       m_stubs[e.handle] = pStub;
     if (pStub && pStub->getObject().isNull())
@@ -725,9 +730,18 @@ void KaDwgFileReader::placeEntities()
   KaDxfDrawingData* pData = KaDxfDrawingData::attachNew(m_pDb);
   // Room for them all at once: grown by doubling, the pairs took half as much again and left their steps in the heap.
   pData->ordinals.reserve(m_builtEntities);
+  // The sections too (a place asked for sizes them to it): grown by one, each entity's resize was a fifth of the walk.
+  if (m_builtEntities)
+    pData->entitySections[static_cast<KaUInt32>(m_builtEntities - 1)];
   KaUInt32 ordinal = 0;
+  // The data store, attached after, looks at modeler objects only: they are gathered on this walk.
+  const bool modelerWalk = m_paged && m_version >= KaDb::kDHL_2013;
+  KaDwgDataStore::ModelerClasses modeler;
   KaDbDatabaseFiling(m_pDb).forEachLiveStub([&](KaDbStub* pStub) {
-    auto* pEntity = entityOf(pStub->getObject().get());
+    KaRxObject* pObject = pStub->getObject().get();
+    if (modelerWalk && pObject && modeler.has(pObject->isA()))
+      m_modelerStubs.push_back(pStub);
+    auto* pEntity = entityOf(pObject);
     if (!pEntity)
       return;
     const KaDbObjectId owner(pStub->owner());
@@ -744,6 +758,7 @@ void KaDwgFileReader::placeEntities()
     pData->ordinals.emplace(static_cast<KaUInt64>(KaDbObjectId(pStub).getHandle()), ordinal);
     pData->entitySections.emplace(ordinal++, section);
   });
+  m_modelerWalked = modelerWalk;
 }
 
 std::vector<KaUInt8> KaDwgFileReader::pagedSection(const char* name, std::vector<KaString>& notes)

@@ -250,6 +250,9 @@ private:
   // drawing's handle tree per reference was a sixth of a read); filled before the objects are read,
   // only read after. Other handles go to the drawing.
   std::vector<KaDbStub*> m_stubs;
+  // Live stubs of modeler objects, gathered by the walk placing the entities for the data store (2013 on).
+  std::vector<KaDbStub*> m_modelerStubs;
+  bool m_modelerWalked = false;
   KaDbStub* stubOf(KaUInt64 handle, bool create);
   // What every handle of the map holds until its object is read.
   KaSmartPtr<KaDbObject> m_pPlaceholder;

@@ -187,7 +187,8 @@ void KaDwgParallelLoader::run(KaUInt32 threadIndex)
       r.mapHandle = m_pBatch[i].handle;
       r.offset = m_pBatch[i].offset;
       r.onWorker = true;
-      const KaDbLoadWorkerScope scope;
+      KaDbLoadWorkerScope scope;
+      scope.setStubs(m_pReader->m_stubs.data(), m_pReader->m_stubs.size());
       try
       {
         m_pReader->decodeObject(r);

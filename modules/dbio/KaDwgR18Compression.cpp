@@ -171,8 +171,12 @@ std::size_t KaDwgR18Compression::decompress(const KaUInt8* p, std::size_t n, std
   // Written through a pointer into room made once: a push per byte was most of the decoding.
   if (room.size() < expected)
     room.resize(expected);
-  KaUInt8* const pOut = room.data();
-  const std::size_t roomSize = room.size();
+  return decompress(p, n, expected, room.data(), room.size());
+}
+
+std::size_t KaDwgR18Compression::decompress(const KaUInt8* p, std::size_t n, std::size_t expected, KaUInt8* const pOut,
+                                            const std::size_t roomSize)
+{
   const KaUInt8* const pInEnd = p + n;
   std::size_t used = 0;
   Source in(p, n);

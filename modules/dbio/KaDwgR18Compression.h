@@ -17,6 +17,8 @@ public:
   static std::vector<KaUInt8> decompress(const KaUInt8* p, std::size_t n, std::size_t expected);
   // The same into room (grown to expected when smaller, kept for the next page); gives the bytes decoded.
   static std::size_t decompress(const KaUInt8* p, std::size_t n, std::size_t expected, std::vector<KaUInt8>& room);
+  // The same into roomSize bytes at pOut, roomSize at least expected; what lies past the bytes decoded is not kept.
+  static std::size_t decompress(const KaUInt8* p, std::size_t n, std::size_t expected, KaUInt8* pOut, std::size_t roomSize);
   // Data of 1 to 3 bytes has no compressed form (a first literal run holds 4 or more): it fails
   // with eInvalidInput, and such a page is stored uncompressed.
   static std::string compress(const KaUInt8* p, std::size_t n);

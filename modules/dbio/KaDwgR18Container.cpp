@@ -433,6 +433,9 @@ std::vector<KaUInt8> KaDwgR18Container::section(const char* name) const
                                    static_cast<unsigned long long>(pInfo->size)));
   std::vector<KaUInt8> out(static_cast<std::size_t>(pInfo->size), 0);
   std::vector<KaUInt8> plain; // one page's room, kept from page to page
+  // The end of what the pages so far may have written: past it the section holds zeros yet, where a page may
+  // decode in place (a damaged file's pages may overlap, and a later page keeps what it does not write).
+  KaUInt64 written = 0;
   for (const PageRef& page : pInfo->pages)
   {
     const KaUInt64 address = m_pages.find(page.number)->second.address;
@@ -475,6 +478,8 @@ std::vector<KaUInt8> KaDwgR18Container::section(const char* name) const
     if (headSum != head[6])
       damage(pageName + L"head check sum does not match (stored " + hex(head[6]) + L", computed " + hex(headSum) + L")");
     const std::size_t room = static_cast<std::size_t>(std::min<KaUInt64>(pInfo->maxPageSize, pInfo->size - page.start));
+    const bool fresh = page.start >= written;
+    written = std::max<KaUInt64>(written, page.start + room);
     if (pInfo->compressed == 1)
     {
       std::memcpy(out.data() + page.start, pData, std::min<std::size_t>(room, dataSize));
@@ -482,20 +487,28 @@ std::vector<KaUInt8> KaDwgR18Container::section(const char* name) const
     }
     // A page decompresses to its whole size, the section's last one too: what lies past the section's
     // end is padding.
+    const auto expected =
+        static_cast<std::size_t>(std::min<KaUInt64>(pInfo->maxPageSize, KaUInt64(dataSize) * kMaxExpansion + 64));
+    // A page with room in the section for all it may give decodes there, not through a copy.
+    KaUInt8* const pRoom = out.data() + page.start;
+    const bool inPlace = room >= expected && fresh;
     std::size_t decoded = 0;
     try
     {
-      decoded = KaDwgR18Compression::decompress(
-          pData, dataSize,
-          static_cast<std::size_t>(std::min<KaUInt64>(pInfo->maxPageSize, KaUInt64(dataSize) * kMaxExpansion + 64)), plain);
+      decoded = inPlace ? KaDwgR18Compression::decompress(pData, dataSize, expected, pRoom, room)
+                        : KaDwgR18Compression::decompress(pData, dataSize, expected, plain);
     }
     catch (const KaError& e)
     {
+      if (inPlace)
+        std::memset(pRoom, 0, room);
       skip(e.detail());
       continue;
     }
-    if (const std::size_t n = std::min(room, decoded))
-      std::memcpy(out.data() + page.start, plain.data(), n);
+    if (inPlace)
+      std::memset(pRoom + decoded, 0, room - decoded);
+    else if (const std::size_t n = std::min(room, decoded))
+      std::memcpy(pRoom, plain.data(), n);
   }
   return out;
 }

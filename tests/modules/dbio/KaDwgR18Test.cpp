@@ -215,6 +215,12 @@ TEST(DwgR18Compression, PagesDecodeIntoOneRoomKeptBetweenThem)
     ASSERT_EQ(n, page.size());
     EXPECT_GE(room.size(), page.size());
     EXPECT_EQ(std::vector<KaUInt8>(room.begin(), room.begin() + static_cast<std::ptrdiff_t>(n)), page);
+    // Into a room of its exact size (a section's own bytes): nothing written past it.
+    std::vector<KaUInt8> exact(page.size());
+    EXPECT_EQ(KaDwgR18Compression::decompress(reinterpret_cast<const KaUInt8*>(packed.data()), packed.size(), page.size(),
+                                              exact.data(), exact.size()),
+              page.size());
+    EXPECT_EQ(exact, page);
   }
   // A failing page leaves the room usable for the next.
   const std::vector<KaUInt8> bad = bytes({0x01, 'a', 'b', 'c', 'd', 0xB0, 0x00, 0x11});
