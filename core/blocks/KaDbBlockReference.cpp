@@ -194,11 +194,20 @@ void KaDbBlockReferenceImpl::audit(KaDbAuditInfo* pAudit)
   const bool fix = pAudit->fixErrors();
   fixScale(pAudit);
   KaDbHostAppServices* pHost = m_pDatabase ? m_pDatabase->appServices() : nullptr;
-  if (pHost && !kadbGetDecompositionXdata(this).isNull())
+  if (pHost && xDataRecord() && !kadbGetDecompositionXdata(this).isNull())
     if (KaDbEntityPtr pSelf = KaDbEntity::cast(KaDbObjectId(m_id).openObject(KaDb::kForRead, true).get()); !pSelf.isNull())
       pHost->warning(pSelf->warningName() +
                      L": kept as an older version decomposed it, composing it waits for the annotative context data");
   const KaDbObjectId block = resolveBlock();
+  // A sound block that opens quietly is checked, and takes the reference, in place (as at load).
+  if (KaDbObject* pQuiet = block.isNull() || block.isErased() ? nullptr
+                                                             : kadbQuietlyOpenable(block, fix ? KaDb::kForWrite : KaDb::kForRead);
+      pQuiet && pQuiet->isKindOf(KaDbBlockTableRecord::desc()))
+  {
+    if (fix)
+      KaDbBlockTableRecordImpl::getImpl(static_cast<KaDbBlockTableRecord*>(pQuiet))->addReferenceId(m_id);
+    return;
+  }
   KaDbObjectPtr pRecord = block.isNull() ? KaDbObjectPtr() : block.openObject(KaDb::kForRead, true);
   const bool isRecord = !KaDbBlockTableRecord::cast(pRecord.get()).isNull();
   if (isRecord && !pRecord->isErased())

@@ -1,6 +1,7 @@
 #include "KaDbObject.h"
 #include "KaDbAuditInfo.h"
 #include "KaDbDatabase.h"
+#include "KaDbDatabaseImpl.h"
 #include "KaDbObjectHost.h"
 #include "KaDbTransactionQueue.h"
 #include "KaDbUndoRecording.h"
@@ -711,6 +712,30 @@ KaSmartPtr<KaDbXrecord> KaDbObject::createXrecord(const KaString& key, KaDb::Dup
   return pRec;
 }
 
+namespace
+{
+// True when the write check of an audit that fixes may wait for its first finding: nothing would see the
+// object between the check and the end of an audit that finds nothing. The object is open for write and
+// unchanged, not new and has no reactor of its own; no undo records it (none handed out, and none made by
+// a transaction's save of the object's levels) and no differential undo saves it.
+bool auditWriteCheckCanWait(const KaDbObjectImpl* pImpl)
+{
+  constexpr KaUInt32 kChanged = kObjModifiedItself | kObjModifiedGraphics | kObjModifiedXData | kObjNew;
+  if (!pImpl->isFlagSet(kObjWriteEnabled) || (pImpl->flags() & kChanged) != 0 || pImpl->m_id.isNull())
+    return false;
+  if (const KaDbObjectImpl::Side* pSide = pImpl->side();
+      pSide && (!pSide->m_transientReactors.empty() || !pSide->m_persistentReactors.empty()))
+    return false;
+  KaDbDatabase* pDb = pImpl->m_pDatabase;
+  if (!pDb)
+    return false;
+  KaDbDatabaseImpl* pDbImpl = KaDbDatabaseImpl::getImpl(pDb);
+  if (pDbImpl->getDbUndoFiler(false) || (kadbIsDiffUndoEnabled() && pDbImpl->currentUndoFiler()))
+    return false;
+  return pDbImpl->undoDisabledCount() > 0 || pDbImpl->numActiveTransactions() == 0;
+}
+} // namespace
+
 void KaDbObject::audit(KaDbAuditInfo* pAuditInfo)
 {
   if (!pAuditInfo)
@@ -719,6 +744,25 @@ void KaDbObject::audit(KaDbAuditInfo* pAuditInfo)
   {
     assertReadEnabled();
     m_pImpl->audit(pAuditInfo);
+    return;
+  }
+  if (auditWriteCheckCanWait(m_pImpl))
+  {
+    // Nearly every object has nothing to fix: the write check (its notifications and the transaction's
+    // hold on the object) is made once the audit has counted a finding; one that finds nothing leaves the
+    // object as it was.
+    const int before = pAuditInfo->numErrors();
+    try
+    {
+      m_pImpl->audit(pAuditInfo);
+    }
+    catch (...)
+    {
+      assertWriteEnabled();
+      throw;
+    }
+    if (pAuditInfo->numErrors() != before)
+      assertWriteEnabled();
     return;
   }
   assertWriteEnabled();

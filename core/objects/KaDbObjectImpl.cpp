@@ -1173,6 +1173,12 @@ void KaDbObjectImpl::audit(KaDbAuditInfo* pAudit)
 {
   if (!pAudit)
     return;
+  // Nearly every object has neither an extension dictionary nor a persistent reactor to check.
+  if (!xDictionaryStub() && persistentReactors().empty())
+  {
+    auditXData(pAudit);
+    return;
+  }
   const bool fix = pAudit->fixErrors();
   KaDbDatabase* pDb = m_pDatabase;
   KaDbHostAppServices* pHost = pDb ? pDb->appServices() : nullptr;

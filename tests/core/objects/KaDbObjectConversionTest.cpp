@@ -1,5 +1,6 @@
 #include "KaCoreFixture.h"
 #include "KaDbAuditInfo.h"
+#include "KaDbDatabaseReactor.h"
 #include "KaDbDictionary.h"
 #include "KaRoundTripHost.h"
 #include "KaDbStub.h"
@@ -183,6 +184,49 @@ TEST_F(ObjectConversion, AuditThatFindsNothingLeavesAnOldObjectUnchanged)
   EXPECT_EQ(audit.numErrors(), 1);
   EXPECT_EQ(audit.numFixes(), 1);
   EXPECT_TRUE(KaDbObjectImpl::getImpl(pOld.get())->persistentReactors().empty());
+}
+
+TEST_F(ObjectConversion, AuditThatFixesAnnouncesTheChangeAndOneThatFindsNothingDoesNot)
+{
+  struct OpenedCounter : KaStaticRxObject<KaDbDatabaseReactor>
+  {
+    void objectOpenedForModify(const KaDbDatabase*, const KaDbObject*) override { ++opened; }
+    void objectModified(const KaDbDatabase*, const KaDbObject*) override { ++modified; }
+    int opened = 0;
+    int modified = 0;
+  } counter;
+  const KaDbObjectId soundId = addConverted()->objectId();
+  KaSmartPtr<ConvertedObject> pBroken = addConverted();
+  // An extension dictionary that is no dictionary: found and dropped by the audit.
+  KaDbXrecordPtr pRec = KaDbXrecord::createObject();
+  KaDbObjectImpl::getImpl(pBroken.get())->setXDictionaryStub(m_pDb->addKaDbObject(pRec));
+  const KaDbObjectId brokenId = pBroken->objectId();
+  pBroken.release();
+  pRec.release();
+  m_pDb->addReactor(&counter);
+  KaDbAuditInfo audit;
+  audit.setFixErrors(true);
+  struct Case
+  {
+    KaDbObjectId id;
+    int errors;
+    bool modified;
+  } cases[] = {{soundId, 0, false}, {brokenId, 1, true}};
+  for (const Case& c : cases)
+  {
+    counter.opened = counter.modified = 0;
+    const int before = audit.numErrors();
+    {
+      KaDbObjectPtr p = c.id.safeOpenObject(KaDb::kForWrite);
+      p->audit(&audit);
+      EXPECT_EQ(p->isModified(), c.modified);
+      EXPECT_EQ(counter.opened, c.modified ? 1 : 0);
+    }
+    EXPECT_EQ(audit.numErrors() - before, c.errors);
+    EXPECT_EQ(counter.modified, c.modified ? 1 : 0) << "the close announces the repair";
+  }
+  EXPECT_EQ(KaDbObjectImpl::getImpl(brokenId.safeOpenObject(KaDb::kForRead).get())->xDictionaryStub(), nullptr);
+  m_pDb->removeReactor(&counter);
 }
 
 TEST_F(ObjectConversion, AnnotativeMarkerInExtendedData)
