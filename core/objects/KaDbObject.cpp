@@ -75,39 +75,50 @@ long KaDbObject::numRefs() const
   return m_pImpl->m_nRefCounter;
 }
 
-void KaDbObject::release()
+namespace
 {
-  KaDbObjectImpl* pImpl = m_pImpl;
-  KaDbDatabase* pDb = pImpl->m_id.isNull() ? nullptr : pImpl->m_pDatabase;
+// The closes of the multi-threaded modes, apart so that the common close stays a few instructions.
+[[gnu::noinline]] void releaseInMode(KaDbObject* pObject, KaDbObjectImpl* pImpl, KaDbDatabase* pDb,
+                                     KaDb::MultiThreadedMode mode)
+{
   // A reference that is neither the last nor the open's (the stub holds one): only counted down, in
   // every mode but rendering, whose counts change under the object's lock.
-  if (pImpl->m_nRefCounter > 2 && (!pDb || pDb->multiThreadedMode() != KaDb::kMTRendering))
+  if (pImpl->m_nRefCounter > 2 && mode != KaDb::kMTRendering)
   {
     --pImpl->m_nRefCounter;
     return;
   }
-  if (!pDb)
+  if (mode == KaDb::kMTLoading)
   {
-    KaDbObjectImpl::releaseObject(this);
-    return;
-  }
-  switch (pDb->multiThreadedMode())
-  {
-  case KaDb::kMTLoading:
     if (KaDbObjectHost(pDb).isMultiThreadedLoading() && pImpl->m_nRefCounter > 1)
       --pImpl->m_nRefCounter;
     else
-      KaDbObjectImpl::releaseObject(this);
-    break;
-  case KaDb::kMTRendering:
+      KaDbObjectImpl::releaseObject(pObject);
+    return;
+  }
+  KaMutexAutoLockId lock(pImpl->m_id, pImpl->m_pDatabase);
+  KaDbObjectImpl::releaseObject(pObject);
+}
+} // namespace
+
+void KaDbObject::release()
+{
+  KaDbObjectImpl* pImpl = m_pImpl;
+  KaDbDatabase* pDb = pImpl->m_id.isNull() ? nullptr : pImpl->m_pDatabase;
+  if (pDb)
+    if (const KaDb::MultiThreadedMode mode = pDb->multiThreadedMode();
+        mode == KaDb::kMTLoading || mode == KaDb::kMTRendering)
+    {
+      releaseInMode(this, pImpl, pDb, mode);
+      return;
+    }
+  // A reference that is neither the last nor the open's (the stub holds one): only counted down.
+  if (pImpl->m_nRefCounter > 2)
   {
-    KaMutexAutoLockId lock(pImpl->m_id, pImpl->m_pDatabase);
-    KaDbObjectImpl::releaseObject(this);
-    break;
+    --pImpl->m_nRefCounter;
+    return;
   }
-  default:
-    KaDbObjectImpl::releaseObject(this);
-  }
+  KaDbObjectImpl::releaseObject(this);
 }
 
 KaDbStub* KaDbObject::id() const
