@@ -63,6 +63,24 @@ TEST_F(DxfBlockLists, BlocksListTheirEntitiesAndMarkers)
   EXPECT_EQ(KaDbBlockTableRecordImpl::getImpl(pDoor.get())->m_blockEndId.getHandle(), KaDbHandle(0x32));
 }
 
+TEST_F(DxfBlockLists, AnEntityWithoutAHandleKeepsItsPlaceInTheList)
+{
+  // The line without a handle takes a new one after the read: its place in the list is still the file's.
+  std::string text = drawing();
+  const std::string second = kaDxfItems("0|LINE;5|41;");
+  const std::size_t at = text.find(second);
+  ASSERT_NE(at, std::string::npos);
+  text.insert(at, kaDxfItems("0|LINE;330|1F;100|AcDbEntity;8|0;100|AcDbLine;10|0;20|0;30|0;11|3;21|3;31|0;"));
+  KaDbDatabasePtr pDb = readBytes(text);
+  KaDbBlockTableRecordPtr pModel = block(pDb.get(), L"*Model_Space");
+  const KaDbBlockTableRecordImpl* pImpl = KaDbBlockTableRecordImpl::getImpl(pModel.get());
+  ASSERT_EQ(pImpl->slotCount(), 3u);
+  EXPECT_EQ(pImpl->slotAt(0).id.getHandle(), KaDbHandle(0x40));
+  EXPECT_NE(pImpl->slotAt(1).id.getHandle(), KaDbHandle(0x40));
+  EXPECT_NE(pImpl->slotAt(1).id.getHandle(), KaDbHandle(0x41));
+  EXPECT_EQ(pImpl->slotAt(2).id.getHandle(), KaDbHandle(0x41));
+}
+
 TEST_F(DxfBlockLists, AnEntityAListNamesTwiceIsWrittenOnce)
 {
   KaDbDatabasePtr pDb = readBytes(drawing());
