@@ -1,7 +1,6 @@
 #include "KaDbObject.h"
 #include "KaDbAuditInfo.h"
 #include "KaDbDatabase.h"
-#include "KaDbDatabaseImpl.h"
 #include "KaDbObjectHost.h"
 #include "KaDbTransactionQueue.h"
 #include "KaDbUndoRecording.h"
@@ -740,10 +739,11 @@ bool auditWriteCheckCanWait(const KaDbObjectImpl* pImpl)
   KaDbDatabase* pDb = pImpl->m_pDatabase;
   if (!pDb)
     return false;
-  KaDbDatabaseImpl* pDbImpl = KaDbDatabaseImpl::getImpl(pDb);
-  if (pDbImpl->getDbUndoFiler(false) || (kadbIsDiffUndoEnabled() && pDbImpl->currentUndoFiler()))
+  const KaDbUndoRecording undo(pDb);
+  if (undo.filer() || (kadbIsDiffUndoEnabled() && undo.existingFiler()))
     return false;
-  return pDbImpl->undoDisabledCount() > 0 || pDbImpl->numActiveTransactions() == 0;
+  // The database's own record holds its recording switch.
+  return KaDbObjectImpl::getImpl(pDb)->undoDisabledCount() > 0 || pDb->numActiveTransactions() == 0;
 }
 } // namespace
 

@@ -135,24 +135,36 @@ inline KaResult kaEntitySetNormal(KaDbEntity* pEntity, KaGeVector3d& recordNorma
   return eOk;
 }
 
-// A point that is not finite: reported, and set to the replacement when fixing.
-inline void kaEntityAuditPoint(KaDbAuditInfo* pAudit, const KaDbObjectId& id, const wchar_t* dxfName,
-                               const wchar_t* what, KaGePoint3d& point, const KaGePoint3d& replacement)
+// The audit checks below are asked for every entity and nearly always pass: the check stays at the
+// caller, the report is made apart.
+#if defined(__GNUC__)
+#define KA_ENTITY_AUDIT_REPORT [[gnu::noinline, gnu::cold]]
+#else
+#define KA_ENTITY_AUDIT_REPORT
+#endif
+
+KA_ENTITY_AUDIT_REPORT inline void kaEntityAuditPointFinding(KaDbAuditInfo* pAudit, const KaDbObjectId& id,
+                                                             const wchar_t* dxfName, const wchar_t* what,
+                                                             KaGePoint3d& point, const KaGePoint3d& replacement)
 {
-  if (kaEntityFinite(point))
-    return;
   kaEntityAuditFinding(pAudit, id, dxfName, KaString(what) + L" " + kaEntityText(point), KaString(L"not finite"),
                        L"set to " + kaEntityText(replacement));
   if (pAudit->fixErrors())
     point = replacement;
 }
 
-// A real that must be finite and within [low, high]: reported, set to the replacement when fixing.
-inline void kaEntityAuditReal(KaDbAuditInfo* pAudit, const KaDbObjectId& id, const wchar_t* dxfName,
-                              const wchar_t* what, double& value, double low, double high, double replacement)
+// A point that is not finite: reported, and set to the replacement when fixing.
+inline void kaEntityAuditPoint(KaDbAuditInfo* pAudit, const KaDbObjectId& id, const wchar_t* dxfName,
+                               const wchar_t* what, KaGePoint3d& point, const KaGePoint3d& replacement)
 {
-  if (kaEntityFinite(value) && value >= low && value <= high)
-    return;
+  if (!kaEntityFinite(point))
+    kaEntityAuditPointFinding(pAudit, id, dxfName, what, point, replacement);
+}
+
+KA_ENTITY_AUDIT_REPORT inline void kaEntityAuditRealFinding(KaDbAuditInfo* pAudit, const KaDbObjectId& id,
+                                                            const wchar_t* dxfName, const wchar_t* what, double& value,
+                                                            double low, double high, double replacement)
+{
   kaEntityAuditFinding(pAudit, id, dxfName, KaString(what) + L" " + kaEntityText(value),
                        kaEntityFinite(value) ? L"not in [" + kaEntityText(low) + L", " + kaEntityText(high) + L"]"
                                              : KaString(L"not finite"),
@@ -161,21 +173,37 @@ inline void kaEntityAuditReal(KaDbAuditInfo* pAudit, const KaDbObjectId& id, con
     value = replacement;
 }
 
+// A real that must be finite and within [low, high]: reported, set to the replacement when fixing.
+inline void kaEntityAuditReal(KaDbAuditInfo* pAudit, const KaDbObjectId& id, const wchar_t* dxfName,
+                              const wchar_t* what, double& value, double low, double high, double replacement)
+{
+  // Not finite fails both comparisons.
+  if (!(value >= low && value <= high) || !kaEntityFinite(value))
+    kaEntityAuditRealFinding(pAudit, id, dxfName, what, value, low, high, replacement);
+}
+
+KA_ENTITY_AUDIT_REPORT inline void kaEntityAuditNormalFinding(KaDbAuditInfo* pAudit, const KaDbObjectId& id,
+                                                              const wchar_t* dxfName, KaGeVector3d& normal)
+{
+  const bool usable = kaEntityFinite(normal) && !normal.isZeroLength();
+  const KaGeVector3d fixed = usable ? normal.normal() : KaGeVector3d(0.0, 0.0, 1.0);
+  kaEntityAuditFinding(pAudit, id, dxfName, L"normal " + kaEntityText(normal),
+                       KaString(usable ? L"not unit length" : L"not a direction"), L"set to " + kaEntityText(fixed));
+  if (pAudit->fixErrors())
+    normal = fixed;
+}
+
 // Thickness and normal of a planar entity: a finite thickness, a finite unit normal.
 template <class Impl>
 void kaEntityAuditPlanar(Impl* p, KaDbAuditInfo* pAudit, const wchar_t* dxfName)
 {
   kaEntityAuditReal(pAudit, p->m_id, dxfName, L"thickness", p->m_thickness, -1e300, 1e300, 0.0);
-  KaGeVector3d& normal = p->m_normal;
-  if (kaEntityFinite(normal) && !normal.isZeroLength() && std::fabs(normal.length() - 1.0) <= 1e-9)
-    return;
-  const bool usable = kaEntityFinite(normal) && !normal.isZeroLength();
-  const KaGeVector3d fixed = usable ? normal.normal() : KaGeVector3d(0.0, 0.0, 1.0);
-  kaEntityAuditFinding(pAudit, p->m_id, dxfName, L"normal " + kaEntityText(normal),
-                       KaString(usable ? L"not unit length" : L"not a direction"), L"set to " + kaEntityText(fixed));
-  if (pAudit->fixErrors())
-    normal = fixed;
+  const KaGeVector3d& normal = p->m_normal;
+  if (!kaEntityFinite(normal) || normal.isZeroLength() || !(std::fabs(normal.length() - 1.0) <= 1e-9))
+    kaEntityAuditNormalFinding(pAudit, p->m_id, dxfName, p->m_normal);
 }
+
+#undef KA_ENTITY_AUDIT_REPORT
 
 // ---- DWG: the compressed doubles of file streams ----
 
