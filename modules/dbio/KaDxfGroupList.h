@@ -46,7 +46,14 @@ public:
     void addText(int code, std::string_view text)
     {
       const KaDxfGroupKind::Kind kind = KaDxfGroupKind::of(code);
-      if ((kind != KaDxfGroupKind::kString && kind != KaDxfGroupKind::kBinary) || text.size() >= 0xFFFF)
+      if (kind != KaDxfGroupKind::kString && kind != KaDxfGroupKind::kBinary)
+        return addOtherText(code, text);
+      addTextOfItsKind(code, text);
+    }
+    // The same for a code known to be of a text's kind (a reader told), and a real's.
+    void addTextOfItsKind(int code, std::string_view text)
+    {
+      if (text.size() >= 0xFFFF)
         return addOtherText(code, text);
       // Short texts take a two-byte length; longer ones a marker and four bytes.
       char* p = room(4 + text.size());
@@ -62,6 +69,10 @@ public:
     {
       if (KaDxfGroupKind::of(code) != KaDxfGroupKind::kReal)
         return addOtherReal(code, value);
+      addRealOfItsKind(code, value);
+    }
+    void addRealOfItsKind(int code, double value)
+    {
       char* p = room(10);
       const auto c = static_cast<KaInt16>(code);
       std::memcpy(p, &c, 2);

@@ -244,7 +244,7 @@ void KaDxfInFiler::readObject(KaDxfGroupReader& reader, KaDxfCodePage& codePage,
       const KaDxfGroupKind::Kind kind = reader.kind();
       if (kind == KaDxfGroupKind::kReal)
       {
-        builder.addReal(code, reader.real());
+        builder.addRealOfItsKind(code, reader.real());
         continue;
       }
       KaUInt64 handle = 0;
@@ -252,7 +252,7 @@ void KaDxfInFiler::readObject(KaDxfGroupReader& reader, KaDxfCodePage& codePage,
           (!KaDxfGroupKind::isHandle(code) || code == 5 || code == 105 || plainHandleValue(reader.text(), handle)) &&
           KaDxfCodePage::isPlain(reader.text()))
       {
-        builder.addText(code, reader.text());
+        builder.addTextOfItsKind(code, reader.text());
         continue;
       }
     }
