@@ -75,10 +75,10 @@ TEST_F(DxfBlockLists, AnEntityWithoutAHandleKeepsItsPlaceInTheList)
   KaDbBlockTableRecordPtr pModel = block(pDb.get(), L"*Model_Space");
   const KaDbBlockTableRecordImpl* pImpl = KaDbBlockTableRecordImpl::getImpl(pModel.get());
   ASSERT_EQ(pImpl->slotCount(), 3u);
-  EXPECT_EQ(pImpl->slotAt(0).id.getHandle(), KaDbHandle(0x40));
-  EXPECT_NE(pImpl->slotAt(1).id.getHandle(), KaDbHandle(0x40));
-  EXPECT_NE(pImpl->slotAt(1).id.getHandle(), KaDbHandle(0x41));
-  EXPECT_EQ(pImpl->slotAt(2).id.getHandle(), KaDbHandle(0x41));
+  EXPECT_EQ(pImpl->slotAt(0).id().getHandle(), KaDbHandle(0x40));
+  EXPECT_NE(pImpl->slotAt(1).id().getHandle(), KaDbHandle(0x40));
+  EXPECT_NE(pImpl->slotAt(1).id().getHandle(), KaDbHandle(0x41));
+  EXPECT_EQ(pImpl->slotAt(2).id().getHandle(), KaDbHandle(0x41));
 }
 
 TEST_F(DxfBlockLists, AnEntityAListNamesTwiceIsWrittenOnce)
