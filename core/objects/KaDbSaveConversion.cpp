@@ -41,10 +41,11 @@ void kadbSetSavedAsIs(const KaRxClass* pClass, bool asIs)
 const KaDbObject* kadbEntitySavedAsIs(KaDbStub* pStub, KaDbDatabase* pDb, KaDb::SaveType saveType,
                                       KaDb::DwgVersion version)
 {
-  // Up to R2000 extended data and fields change; a DWG round trip stores newer entity properties.
+  // Up to R2000 extended data and fields change; a DWG round trip stores newer entity properties, up to
+  // 2007 (a later version holds them all).
   if (version <= KaDb::kDHL_2000 || !pDb)
     return nullptr;
-  if (saveType == KaDb::kDwg)
+  if (saveType == KaDb::kDwg && version <= KaDb::kDHL_2007)
   {
     KaDbHostAppServices* pHost = pDb->appServices();
     if (pHost && pHost->getSAVEROUNDTRIP())
