@@ -348,10 +348,20 @@ int KaDbViewportImpl::dxfReadData(void* pFilerData, int groupCode, void* pData)
   auto* pFiler = static_cast<KaDbDxfFiler*>(pFilerData);
   if (groupCode == 100)
   {
-    KaString marker;
-    pFiler->rdString(marker);
-    m_inOwnData = m_inOwnData || marker == L"AcDbViewport";
-    return 0;
+    KaString read;
+    const auto* pMarker = static_cast<const KaString*>(pData);
+    if (!pMarker)
+    {
+      pFiler->rdString(read);
+      pMarker = &read;
+    }
+    if (*pMarker == L"AcDbViewport")
+    {
+      m_inOwnData = true;
+      return 0;
+    }
+    // The entity's marker starts the common groups (layer, colour, linetype) the entity level reads.
+    return KaDbEntityImpl::dxfReadData(pFilerData, groupCode, const_cast<KaString*>(pMarker));
   }
   if (m_inOwnData && readGroup(pFiler, groupCode))
     return 0;

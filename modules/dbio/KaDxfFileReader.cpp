@@ -818,7 +818,12 @@ void KaDxfFileReader::makeObject(KaDbDxfRawObject::Section section, const Notes&
   // dxflib label files of that form R12).
   const bool laterObject =
       section == KaDbDxfRawObject::kObjects && m_version != KaDb::kDHL_Unknown && m_version <= KaDb::kDHL_R12;
-  const bool r12Form = laterObject ? false : m_version != KaDb::kDHL_Unknown ? m_version <= KaDb::kDHL_R12 : !hasSubclass;
+  // An entity of a later file without subclass markers (some writers leave them out) is read in the older
+  // form: the marker-led reading would drop its groups.
+  const bool r12Form = laterObject                             ? false
+                       : section != KaDbDxfRawObject::kObjects && !hasSubclass ? true
+                       : m_version != KaDb::kDHL_Unknown       ? m_version <= KaDb::kDHL_R12
+                                                               : !hasSubclass;
   m_section = section;
   m_sequenceHead = is(dxfName, "POLYLINE");
   // Vertices of older files may leave out the flag that says their polyline's kind: they take it from
@@ -898,7 +903,7 @@ void KaDxfFileReader::makeObject(KaDbDxfRawObject::Section section, const Notes&
       }
       if (!pObject.isNull())
       {
-        KaDxfInFiler filer(m_pDb, r12Form                           ? (m_version == KaDb::kDHL_Unknown ? KaDb::kDHL_R12 : m_version)
+        KaDxfInFiler filer(m_pDb, r12Form ? (m_version == KaDb::kDHL_Unknown || m_version > KaDb::kDHL_R12 ? KaDb::kDHL_R12 : m_version)
                                   : m_version == KaDb::kDHL_Unknown || laterObject ? KaDb::kDHL_R13
                                                                                    : m_version);
         filer.setController(m_pController);

@@ -20,6 +20,8 @@ Per output, against its input:
            entity or section ACDSDATA) is the same in the output's entity of the same handle, or the log names it;
            binary data given in the text form holds the same records, field for field as ezdxf parses both;
            text of an older version given in the newer binary form holds its records, pointers and points
+  props    each entity of the input that the output holds under the same handle (both files holding handles) keeps
+           its layer, colour and linetype (names without case), or the log names its handle
   console  one line per file (done / done, N warnings / failed) that agrees with what is in the output
            folder (output, N log lines, .err only for failures, nothing else) and the exit code 0/3/1
 Exit: 0 passed, 1 failed, 77 skipped (no ezdxf or no input folder).
@@ -45,6 +47,8 @@ SKIP = 77
 #       "fill:B"        the block B of a fill the log names (a HATCH's R12 form) lacks entities it names
 #       "modeler"       the modeler data of REGION, 3DSOLID, BODY or a surface is not what ezdxf reads from the output
 #       "layouts"       the loader repairs the drawing's layouts (each repair named in the log)
+#       "props:T.P,..." entities of DXF type T change property P (layer, colour, linetype; T a shell pattern) and
+#                       the log does not name it
 # A new exception fails the run; an entry that no longer happens is reported at the end of the run, and
 # `tools/ka.sh test` lists it after the tests: remove it.
 # Types every target of these versions holds: kept whole, even where the log names a change.
@@ -75,6 +79,7 @@ KNOWN = [
     ("*.dwg", "ACAD2018 DXF", "count:APPID", "the DXF twins were written by another program, which adds or drops registered applications"),
     ("example_*.dwg", "ACAD2018 DX*", "modeler", "the text form of modeler data of an older file stays in the entity of a 2013 or later file, where ezdxf does not look (it reads the binary form of section ACDSDATA only); waits for the text form turned into the binary one"),
     ("example_r1[34].dwg", "ACAD2018 DXF", "count:ACAD_TABLE,ACAD_PROXY_ENTITY,ARC,ARC_DIMENSION,BLOCK,INSERT,LIGHT,LINE,MTEXT,MULTILEADER,POINT,SOLID,VIEWPORT", "the R13/R14 DXF twin holds the R14 forms of newer entities (a table, a multileader as inserts of anonymous blocks, others left out) where the DWG file holds them as proxies, which the program reads back as the entities"),
+    ("example_r1[34].dwg", "ACAD2018 DXF", "props:*.layer", "the R13/R14 file names its layers \"TAVOLO_2\" and \"TAVOLO_3\" and keeps their newer names \"Tavolo 2\" and \"Tavolo 3\" in each layer's round-trip record (ACAD_XREC_ROUNDTRIP), which the program gives back and the DXF twin does not"),
     ("2000_PolyLine2D.dwg", "ACAD2018 DXF", "audit:REMOVED_INVALID_DXF_OBJECT", "an entity a layout's dictionary owns (LAYOUTPRINTCONFIG, a proxy here) is written to OBJECTS as the DXF twin holds it; ezdxf's audit removes it from there, from the twin too"),
     ("r9_entities.dwg", "ACAD2018 DXF", "count:3DLINE,LINE", "an R9 3DLINE is read as the LINE that holds its points (files from R11 on have no 3DLINE type), named by its place in the file: the drawing has no handles"),
     ("r9_entities.dxf", "ACAD12 DWG", "count:3DLINE,LINE", "written as a LINE (files from R11 on have no 3DLINE type) and named, without a handle (the drawing has none)"),
@@ -128,6 +133,8 @@ class Judge:
                 continue
             if what == "count" and subject not in arg.split(","):
                 continue
+            if what == "props" and not any(fnmatch.fnmatchcase(subject, a) for a in arg.split(",")):
+                continue
             if what == "audit" and not any(part in subject for part in arg.split(",")):
                 continue
             self.used.add(i)
@@ -174,7 +181,8 @@ class Judge:
         else:
             own = own_block_names(inp, doc_in.encoding)
             cin, cout = counts(doc_in, own), counts(doc_out, own)
-        tin, tout = table_counts(inp, doc_in.encoding), table_counts(out, doc_in.encoding)
+        given_in, given_out = set(), set()
+        tin, tout = table_counts(inp, doc_in.encoding, given_in), table_counts(out, doc_in.encoding, given_out)
         if not any(k[1] == "BLOCK_RECORD" for k in tin) or not any(k[1] == "BLOCK_RECORD" for k in tout):
             tin = collections.Counter({k: n for k, n in tin.items() if k[1] != "BLOCK_RECORD"})
             tout = collections.Counter({k: n for k, n in tout.items() if k[1] != "BLOCK_RECORD"})
@@ -189,6 +197,7 @@ class Judge:
         self._check_fill_blocks(name, doc_out, log_lines)
         self._check_layouts(name, doc_in, doc_out, log_lines)
         self._check_modeler(name, doc_in, doc_out, log_lines)
+        self._check_props(name, doc_in, doc_out, log_lines, given_in & given_out)
         return True
 
     def judge_alone(self, name, out):
@@ -232,6 +241,39 @@ class Judge:
             if kept is None or kept.dxftype() != e.dxftype() or data(kept) != data(e):
                 self.problem(name, "modeler", e.dxftype(), "handle %s: its modeler data %s and the log does not name it"
                              % (handle, "is not in the output" if kept is None else "differs"))
+
+    def _check_props(self, name, doc_in, doc_out, log_lines, given):
+        """Layer, colour and linetype of each entity kept under its handle, or its handle named. Only handles
+        both files give count: ezdxf numbers what a file leaves without one (a SEQEND it adds, all entities of
+        an R12 file without handles), and such numbers need not be the same entity in both."""
+        from ezdxf.entities import DXFGraphic
+
+        r12 = self.target.split()[0] in ("ACAD9", "ACAD10", "ACAD12")
+        named = set()
+        for line in log_lines:
+            named.update(h.upper() for h in re.findall(r"\bhandle ([0-9A-Fa-f]+)\b", line))
+        differ = collections.defaultdict(list)
+        out_db = doc_out.entitydb
+        for handle, e in doc_in.entitydb.items():
+            if not isinstance(e, DXFGraphic) or handle.upper() in named or handle.upper() not in given:
+                continue
+            kept = out_db.get(handle)
+            if kept is None or not isinstance(kept, DXFGraphic):
+                continue
+            t = e.dxftype()
+            if (R12_FORMS.get(t, t) if r12 else t) != (R12_FORMS.get(kept.dxftype(), kept.dxftype()) if r12 else kept.dxftype()):
+                continue  # another entity under the same handle: not a match
+            for what, a, b in (
+                    ("layer", norm_name(e.dxf.get("layer", "0")), norm_name(kept.dxf.get("layer", "0"))),
+                    ("colour", e.dxf.get("color", 256), kept.dxf.get("color", 256)),
+                    ("linetype", norm_name(e.dxf.get("linetype", "BYLAYER")),
+                     norm_name(kept.dxf.get("linetype", "BYLAYER")))):
+                if a != b:
+                    differ["%s.%s" % (t, what)].append("%s %r->%r" % (handle, e.dxf.get(DXF_NAME[what]),
+                                                                     kept.dxf.get(DXF_NAME[what])))
+        for subject in sorted(differ):
+            self.problem(name, "props", subject, "%d entities change it and the log does not name them (%s)"
+                         % (len(differ[subject]), ", ".join(differ[subject][:3])))
 
     def _check_layout_repairs(self, name, log_lines):
         """The loader repairs layouts only of drawings whose layouts are damaged."""
@@ -418,6 +460,9 @@ def older_sat_as_sab_differs(sat_lines, sab_bytes):
     return None
 
 
+DXF_NAME = {"layer": "layer", "colour": "color", "linetype": "linetype"}
+
+
 R12_FORMS = {"LWPOLYLINE": "POLYLINE", "ARC_DIMENSION": "DIMENSION", "LARGE_RADIAL_DIMENSION": "DIMENSION"}
 
 
@@ -482,13 +527,16 @@ def tags_of(path, encoding):
     return tagger.ascii_tags_loader(io.StringIO(text))
 
 
-def table_counts(path, encoding):
-    """Records per table of the file's own TABLES section (ezdxf adds standard ones when it loads a file)."""
+def table_counts(path, encoding, handles=None):
+    """Records per table of the file's own TABLES section (ezdxf adds standard ones when it loads a file); the
+    handles the file gives (groups 5 and 105) go to `handles`."""
     c = collections.Counter()
     section, table, last0, first2 = None, None, None, False
     try:
         for tag in tags_of(path, encoding):
             code, value = tag[0], tag[1]
+            if handles is not None and (code == 5 or code == 105):
+                handles.add(str(value).strip().upper())
             if code == 0:
                 last0, first2 = str(value).strip(), True
                 if last0 == "ENDSEC":

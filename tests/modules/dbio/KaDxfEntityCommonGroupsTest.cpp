@@ -49,6 +49,7 @@ TEST_F(DxfEntityCommonGroups, LayerAndColourOfEveryKindSurviveTheRead)
       {"LWPOLYLINE", "100|AcDbPolyline;90|2;70|0;10|0;20|0;10|1;20|1;"},
       {"INSERT", "100|AcDbBlockReference;2|Door;10|1;20|2;30|0;"},
       {"POINT", "100|AcDbPoint;10|1;20|2;30|0;"},
+      {"VIEWPORT", "100|AcDbViewport;10|5;20|5;30|0;40|10;41|8;68|2;69|2;"},
   };
   for (const auto& c : cases)
   {
@@ -59,4 +60,13 @@ TEST_F(DxfEntityCommonGroups, LayerAndColourOfEveryKindSurviveTheRead)
                                                 "330|1F;100|AcDbEntity;8|Walls;62|     1;")))
         << c.kind;
   }
+}
+
+// Some writers leave the subclass markers out of a 2000 file's entities: the groups are read all the same.
+TEST_F(DxfEntityCommonGroups, AnEntityWithoutMarkersKeepsItsGroups)
+{
+  KaDbDatabasePtr pDb = readFragment(drawing("0|TEXT;5|40;8|Walls;1|Kept;62|3;10|2;20|3;30|0;40|1.5;"));
+  const std::string written = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2018);
+  EXPECT_TRUE(kaContains(written, kaDxfItems("0|TEXT;5|40;330|1F;100|AcDbEntity;8|Walls;62|     3;")));
+  EXPECT_TRUE(kaContains(written, kaDxfItems("1|Kept;")));
 }
