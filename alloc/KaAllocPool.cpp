@@ -114,7 +114,10 @@ struct Cache
   bool registered;
   bool gone;
 };
-thread_local Cache t_cache{};
+// Initial-exec: this library is always loaded with the program (every user links it), never opened later,
+// so its thread's cache is reached without a call per allocation and release.
+#define KA_ALLOC_TLS __attribute__((tls_model("initial-exec")))
+KA_ALLOC_TLS thread_local Cache t_cache{};
 
 bool reserve(Shared& s)
 {
@@ -215,7 +218,7 @@ struct CacheReturn
     t_cache.gone = true;
   }
 };
-thread_local CacheReturn t_return;
+KA_ALLOC_TLS thread_local CacheReturn t_return;
 
 size_t indexOf(const void* p)
 {
