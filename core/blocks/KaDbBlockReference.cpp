@@ -134,12 +134,7 @@ int KaDbBlockReferenceImpl::dxfReadData(void* pFiler, int groupCode, void* pData
   if (groupCode == 100)
   {
     KaString read;
-    const auto* pMarker = static_cast<const KaString*>(pData);
-    if (!pMarker)
-    {
-      pDxf->rdString(read);
-      pMarker = &read;
-    }
+    const KaString* pMarker = &pDxf->rdMarker(pData, read);
     if (*pMarker == L"AcDbBlockReference" || *pMarker == dxfMarker())
     {
       m_inOwnData = true;

@@ -712,14 +712,9 @@ int KaDbEntityImpl::dxfReadData(void* pFilerData, int code, void* pData)
   {
     // The marker as the class's reader read it (pData), or read here.
     KaString read;
-    const auto* pMarker = static_cast<const KaString*>(pData);
-    if (!pMarker)
-    {
-      static_cast<KaDbDxfFiler*>(pFilerData)->rdString(read);
-      pMarker = &read;
-    }
+    const KaString* pMarker = &static_cast<KaDbDxfFiler*>(pFilerData)->rdMarker(pData, read);
     if (*pMarker != L"AcDbEntity")
-      return KaDbObjectImpl::dxfReadData(pFilerData, code, pData ? pData : &read);
+      return KaDbObjectImpl::dxfReadData(pFilerData, code, const_cast<KaString*>(pMarker));
     KaDbDxfReadState state = dxfReadState();
     state.section = 0;
     setDxfReadState(state);

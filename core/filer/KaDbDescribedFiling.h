@@ -404,12 +404,7 @@ int kadbDescribedDxfReadData(typename KaDbClassDescription<Object>::Impl* pImpl,
   {
     // The marker is read once: the readers below take it as read (pData) instead of reading it again.
     KaString read;
-    const auto* pMarker = static_cast<const KaString*>(pData);
-    if (!pMarker)
-    {
-      pFiler->rdString(read);
-      pMarker = &read;
-    }
+    const KaString* pMarker = &pFiler->rdMarker(pData, read);
     int found = -1;
     kadbForEachStepInSection<Object>([&](const auto& step, int index) {
       if constexpr (kIsKaDbMarkerStep<std::remove_cvref_t<decltype(step)>>)

@@ -97,6 +97,15 @@ public:
   virtual void wrBinaryChunk(int code, const KaUInt8* pBuffer, KaUInt32 nBytes) = 0;
 
   KaString rdString();
+  // A subclass marker (group 100): the one a reader above has read and handed down (pData), else the
+  // group's text read here into the scratch string. Handing it down spares reading it again.
+  const KaString& rdMarker(const void* pData, KaString& scratch)
+  {
+    if (pData)
+      return *static_cast<const KaString*>(pData);
+    rdString(scratch);
+    return scratch;
+  }
   void wrBinaryChunk(int code, const KaBinaryData& value);
 
   // Written when the value differs from the default, or when defaults are included. Doubles and

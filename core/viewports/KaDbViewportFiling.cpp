@@ -349,12 +349,7 @@ int KaDbViewportImpl::dxfReadData(void* pFilerData, int groupCode, void* pData)
   if (groupCode == 100)
   {
     KaString read;
-    const auto* pMarker = static_cast<const KaString*>(pData);
-    if (!pMarker)
-    {
-      pFiler->rdString(read);
-      pMarker = &read;
-    }
+    const KaString* pMarker = &pFiler->rdMarker(pData, read);
     if (*pMarker == L"AcDbViewport")
     {
       m_inOwnData = true;

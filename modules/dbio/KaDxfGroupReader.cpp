@@ -277,14 +277,7 @@ bool KaDxfGroupReader::nextAscii()
         m_kind = KaDxfGroupKind::of(code);
         if (n > 0 && start[n - 1] == '\r')
           --n;
-        const std::string_view line(start, n);
-        if (m_kind == KaDxfGroupKind::kString)
-        {
-          m_change = kAsSpelled;
-          m_text = line;
-        }
-        else
-          parseAsciiValue(line);
+        takeAsciiValue(std::string_view(start, n));
         return true;
       }
     }
@@ -381,14 +374,7 @@ bool KaDxfGroupReader::nextAsciiAnyForm()
   }
   else if (!readLine(line))
     throw KaError(eEndOfFile, KaString(L"Group without a value at ") + where());
-  // Text values (half the groups) are taken here: the call cost more than they do.
-  if (m_kind == KaDxfGroupKind::kString)
-  {
-    m_change = kAsSpelled;
-    m_text = line;
-  }
-  else
-    parseAsciiValue(line);
+  takeAsciiValue(line);
   return true;
 }
 

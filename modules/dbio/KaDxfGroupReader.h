@@ -107,6 +107,17 @@ private:
   [[gnu::noinline]] bool nextAsciiAnyForm();
   bool nextBinary();
   void parseAsciiValue(std::string_view line);
+  // A value line of the current group's kind: text (half the groups) kept as spelled here, without a call.
+  void takeAsciiValue(std::string_view line)
+  {
+    if (m_kind == KaDxfGroupKind::kString)
+    {
+      m_change = kAsSpelled;
+      m_text = line;
+    }
+    else
+      parseAsciiValue(line);
+  }
   const char* take(std::size_t n);
 
   KaStreamBuf* m_pStream;

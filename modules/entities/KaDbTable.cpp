@@ -189,12 +189,7 @@ int KaDbTableImpl::dxfReadData(void* pFiler, int groupCode, void* pData)
   if (groupCode != 100)
     return KaDbBlockReferenceImpl::dxfReadData(pFiler, groupCode, pData);
   KaString read;
-  const auto* pMarker = static_cast<const KaString*>(pData);
-  if (!pMarker)
-  {
-    pDxf->rdString(read);
-    pMarker = &read;
-  }
+  const KaString* pMarker = &pDxf->rdMarker(pData, read);
   if (*pMarker == L"AcDbTable")
   {
     m_inOwnData = false;
