@@ -143,6 +143,11 @@ public:
   void addReactor(KaDbDatabaseReactor* pReactor);
   void removeReactor(KaDbDatabaseReactor* pReactor);
   bool hasReactor(KaDbDatabaseReactor* pReactor) const;
+  // Read without the lock: for single-threaded use.
+  const KaArray<KaDbDatabaseReactor*, KaMemoryAllocator<KaDbDatabaseReactor*>>& reactorList() const
+  {
+    return m_reactors;
+  }
   bool notificationsSuppressed() const { return m_bSuppressNotifications; }
   void setNotificationsSuppressed(bool on) { m_bSuppressNotifications = on; }
 

@@ -23,6 +23,7 @@ struct ComposedAsIs
 };
 std::vector<ComposedAsIs> g_composedAsIs;
 std::vector<const KaRxClass*> g_opensQuietly;
+std::vector<const KaDbDatabaseReactor*> g_reactorsIgnoringObjects;
 
 // What kaResidentObject finds in the stub (in memory, not redirected, single-threaded, not overruled), for
 // an object whose class is marked: the mark's class test comes first and spares the class-tree walk that
@@ -71,9 +72,33 @@ bool closedQuietly(const KaDbObject* pObject)
       pSide && (pImpl->undoDisabledCount() != 0 || KaDbObjectImpl::isIdle(*pSide)))
     return false;
   return !KaDbDatabaseImpl::getImpl(pDb)->isPagingSupported() &&
-         !(kadbIsDiffUndoEnabled() && KaDbUndoRecording(pDb).existingFiler());
+         !(kadbIsDiffUndoEnabled() && KaDbUndoRecording(pDb).existingFiler()) && !kadbReactorsHearObjects(pDb);
 }
 } // namespace
+
+void kadbSetReactorIgnoresObjects(const KaDbDatabaseReactor* pReactor, bool ignores)
+{
+  auto& marked = g_reactorsIgnoringObjects;
+  const auto at = std::find(marked.begin(), marked.end(), pReactor);
+  if (ignores && pReactor && at == marked.end())
+    marked.push_back(pReactor);
+  else if (!ignores && at != marked.end())
+    marked.erase(at);
+}
+
+bool kadbReactorsHearObjects(const KaDbDatabase* pDb)
+{
+  if (!pDb)
+    return false;
+  const KaDbDatabaseImpl* pImpl = KaDbDatabaseImpl::getImpl(pDb);
+  if (pImpl->multiThreadedMode() != KaDb::kSTMode)
+    return true;
+  const auto& marked = g_reactorsIgnoringObjects;
+  for (const KaDbDatabaseReactor* pReactor : pImpl->reactorList())
+    if (std::find(marked.begin(), marked.end(), pReactor) == marked.end())
+      return true;
+  return false;
+}
 
 void kadbSetComposedAsIs(const KaRxClass* pClass, KaDbComposedAsIsTest test)
 {

@@ -7,6 +7,8 @@
 class KaRxClass;
 class KaDbStub;
 class KaDbObject;
+class KaDbDatabase;
+class KaDbDatabaseReactor;
 
 // Opens for write that would change nothing are left out: the load conversion of objects with nothing to
 // convert, and the owner a changed object is announced to. Each class has to say so itself (those derived
@@ -36,6 +38,14 @@ KA_EXPORT void kadbSetOpensQuietly(const KaRxClass* pClass, bool quietly);
 // the announcement of a change (as through its record), in place of the open; it is not to be held by a
 // smart pointer (the release would close it).
 KA_EXPORT KaDbObject* kadbQuietlyOpenable(KaDbStub* pStub, KaDb::OpenMode mode);
+
+// A database reactor that hears no object event (opened, modified, appended, erased and the like): an open
+// left out passes no such reactor by. Any other reactor of a drawing keeps every open of its objects.
+KA_EXPORT void kadbSetReactorIgnoresObjects(const KaDbDatabaseReactor* pReactor, bool ignores);
+
+// True when a reactor of the database may hear object events (or the database is not single-threaded):
+// then no open is left out.
+KA_EXPORT bool kadbReactorsHearObjects(const KaDbDatabase* pDb);
 
 // True when announcing a change to the owner in the stub would change nothing: an owner that opens quietly
 // for write.

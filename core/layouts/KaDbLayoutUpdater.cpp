@@ -1,4 +1,5 @@
 #include "KaDbLayoutUpdater.h"
+#include "KaDbQuietOpen.h"
 #include "KaDbBlockTableRecord.h"
 #include "KaDbDatabase.h"
 #include "KaDbLayout.h"
@@ -44,7 +45,10 @@ void setFlag(KaDbLayoutImpl& layout, KaUInt16 bit, bool on)
 
 KaDbLayoutUpdater* KaDbLayoutUpdater::instance()
 {
+  // It hears header variables only: the opens of objects that change nothing may pass it by.
   static KaDbLayoutUpdater s;
+  static const bool s_marked = (kadbSetReactorIgnoresObjects(&s, true), true);
+  (void)s_marked;
   return &s;
 }
 

@@ -2,6 +2,7 @@
 #include "KaDbAuditInfo.h"
 #include "KaDbDatabase.h"
 #include "KaDbObjectHost.h"
+#include "KaDbQuietOpen.h"
 #include "KaDbTransactionQueue.h"
 #include "KaDbUndoRecording.h"
 #include "KaDbDictionary.h"
@@ -726,8 +727,9 @@ namespace
 {
 // True when the write check of an audit that fixes may wait for its first finding: nothing would see the
 // object between the check and the end of an audit that finds nothing. The object is open for write and
-// unchanged, not new and has no reactor of its own; no undo records it (none handed out, and none made by
-// a transaction's save of the object's levels) and no differential undo saves it.
+// unchanged, not new and has no reactor of its own, nor its drawing one that hears object events; no undo
+// records it (none handed out, and none made by a transaction's save of the object's levels) and no
+// differential undo saves it.
 bool auditWriteCheckCanWait(const KaDbObjectImpl* pImpl)
 {
   constexpr KaUInt32 kChanged = kObjModifiedItself | kObjModifiedGraphics | kObjModifiedXData | kObjNew;
@@ -737,7 +739,7 @@ bool auditWriteCheckCanWait(const KaDbObjectImpl* pImpl)
       pSide && (!pSide->m_transientReactors.empty() || !pSide->m_persistentReactors.empty()))
     return false;
   KaDbDatabase* pDb = pImpl->m_pDatabase;
-  if (!pDb)
+  if (!pDb || kadbReactorsHearObjects(pDb))
     return false;
   const KaDbUndoRecording undo(pDb);
   if (undo.filer() || (kadbIsDiffUndoEnabled() && undo.existingFiler()))

@@ -1,6 +1,7 @@
 #include "KaCoreFixture.h"
 #include "KaDbAuditInfo.h"
 #include "KaDbDatabaseReactor.h"
+#include "KaDbQuietOpen.h"
 #include "KaDbDictionary.h"
 #include "KaRoundTripHost.h"
 #include "KaDbStub.h"
@@ -209,22 +210,28 @@ TEST_F(ObjectConversion, AuditThatFixesAnnouncesTheChangeAndOneThatFindsNothingD
   struct Case
   {
     KaDbObjectId id;
+    bool reactorHearsObjects; // else marked as hearing none: the sound object's write check may wait
     int errors;
     bool modified;
-  } cases[] = {{soundId, 0, false}, {brokenId, 1, true}};
+    int opened;
+  } cases[] = {{soundId, false, 0, false, 0},
+               {brokenId, false, 1, true, 1},
+               {soundId, true, 0, false, 1}}; // a reactor that hears objects sees every write check
   for (const Case& c : cases)
   {
+    kadbSetReactorIgnoresObjects(&counter, !c.reactorHearsObjects);
     counter.opened = counter.modified = 0;
     const int before = audit.numErrors();
     {
       KaDbObjectPtr p = c.id.safeOpenObject(KaDb::kForWrite);
       p->audit(&audit);
       EXPECT_EQ(p->isModified(), c.modified);
-      EXPECT_EQ(counter.opened, c.modified ? 1 : 0);
+      EXPECT_EQ(counter.opened, c.opened);
     }
     EXPECT_EQ(audit.numErrors() - before, c.errors);
     EXPECT_EQ(counter.modified, c.modified ? 1 : 0) << "the close announces the repair";
   }
+  kadbSetReactorIgnoresObjects(&counter, false);
   EXPECT_EQ(KaDbObjectImpl::getImpl(brokenId.safeOpenObject(KaDb::kForRead).get())->xDictionaryStub(), nullptr);
   m_pDb->removeReactor(&counter);
 }

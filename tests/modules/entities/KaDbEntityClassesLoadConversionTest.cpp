@@ -1,5 +1,6 @@
 #include "KaDbBlockReference.h"
 #include "KaDbBlockTableRecord.h"
+#include "KaDbDatabaseReactor.h"
 #include "KaDbDictionary.h"
 #include "KaDbDictionaryWithDefault.h"
 #include "KaDbEllipse.h"
@@ -94,5 +95,16 @@ TEST_F(LoadConversion, OpensLeftOutOnlyForMarkedClasses)
     KaDbObjectPtr pWrite = block.safeOpenObject(KaDb::kForWrite);
     EXPECT_TRUE(kadbOwnerIgnoresChange(block)) << "a block open for write";
   }
+  // A drawing's reactor that may hear object events keeps every open of a closed object; one marked as
+  // hearing none does not.
+  struct Listener : KaStaticRxObject<KaDbDatabaseReactor>
+  {
+  } listener;
+  m_pDb->addReactor(&listener);
+  EXPECT_FALSE(kadbOwnerIgnoresChange(block)) << "a drawing's reactor that hears objects";
+  kadbSetReactorIgnoresObjects(&listener, true);
+  EXPECT_TRUE(kadbOwnerIgnoresChange(block)) << "a drawing's reactor that hears no object";
+  kadbSetReactorIgnoresObjects(&listener, false);
+  m_pDb->removeReactor(&listener);
 }
 } // namespace
