@@ -1,5 +1,6 @@
 #include "KaDxfBlockLists.h"
 #include "KaDbKindOf.h"
+#include "KaClassSlotCache.h"
 #include "KaDbBlockBegin.h"
 #include "KaDbBlockBeginImpl.h"
 #include "KaDbBlockEnd.h"
@@ -38,8 +39,7 @@ struct Marks
   bool any() const { return begin || end || sequenceEnd; }
 };
 
-// What the walks ask of an object's class, asked once a class (a drawing has a few dozen): a walk up the
-// class tree for each question and object is most of a walk's cost.
+// What the walks ask of an object's class.
 enum Kind : unsigned
 {
   kRawEntity = 1,
@@ -59,23 +59,18 @@ public:
   {
     if (!pObject)
       return 0;
-    const KaRxClass* pClass = pObject->isA();
-    // A slot a class, by its address (classes live apart): a miss only asks again.
-    Slot& slot = m_slots[(reinterpret_cast<std::uintptr_t>(pClass) >> 4) % kSlots];
-    if (pClass && slot.pClass == pClass)
-      return slot.kinds;
-    unsigned kinds = 0;
-    kinds |= kaDbKindOf<KaDbDxfRawEntity>(pObject) ? kRawEntity : 0;
-    kinds |= kaDbKindOf<KaDbDxfRawObject>(pObject) ? kRawObject : 0;
-    kinds |= kaDbKindOf<KaDbEntity>(pObject) ? kEntity : 0;
-    kinds |= kaDbKindOf<KaDbBlockTableRecord>(pObject) ? kBlockRecord : 0;
-    kinds |= kaDbKindOf<KaDbBlockReference>(pObject) ? kInsert : 0;
-    kinds |= kaDbKindOf<KaDbBlockBegin>(pObject) ? kBegin : 0;
-    kinds |= kaDbKindOf<KaDbBlockEnd>(pObject) ? kEnd : 0;
-    kinds |= kaDbKindOf<KaDbSequenceEnd>(pObject) ? kSequenceEnd : 0;
-    if (pClass)
-      slot = {pClass, kinds};
-    return kinds;
+    return m_cache.of(pObject->isA(), [pObject] {
+      unsigned kinds = 0;
+      kinds |= kaDbKindOf<KaDbDxfRawEntity>(pObject) ? kRawEntity : 0;
+      kinds |= kaDbKindOf<KaDbDxfRawObject>(pObject) ? kRawObject : 0;
+      kinds |= kaDbKindOf<KaDbEntity>(pObject) ? kEntity : 0;
+      kinds |= kaDbKindOf<KaDbBlockTableRecord>(pObject) ? kBlockRecord : 0;
+      kinds |= kaDbKindOf<KaDbBlockReference>(pObject) ? kInsert : 0;
+      kinds |= kaDbKindOf<KaDbBlockBegin>(pObject) ? kBegin : 0;
+      kinds |= kaDbKindOf<KaDbBlockEnd>(pObject) ? kEnd : 0;
+      kinds |= kaDbKindOf<KaDbSequenceEnd>(pObject) ? kSequenceEnd : 0;
+      return kinds;
+    });
   }
 
   Marks marksOf(KaRxObject* pObject)
@@ -90,13 +85,7 @@ public:
   }
 
 private:
-  struct Slot
-  {
-    const KaRxClass* pClass = nullptr;
-    unsigned kinds = 0;
-  };
-  static constexpr std::size_t kSlots = 64;
-  std::array<Slot, kSlots> m_slots{};
+  KaClassSlotCache<unsigned> m_cache;
 };
 
 bool live(const KaDbStub* pStub)

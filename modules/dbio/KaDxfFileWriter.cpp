@@ -1,6 +1,7 @@
 #include "KaDxfFileWriter.h"
 #include "KaDwgDataStore.h"
 #include "KaDbKindOf.h"
+#include "KaClassSlotCache.h"
 #include "KaDbDwgClassMap.h"
 #include "KaDxfInFiler.h"
 #include "KaDbBlockBegin.h"
@@ -515,12 +516,7 @@ void KaDxfFileWriter::writeClasses()
     unlisted.emplace_back(pClass, 0);
     return unlisted.size() - 1;
   };
-  struct KnownClass
-  {
-    const KaRxClass* pClass = nullptr;
-    std::size_t place = kSkip;
-  };
-  KnownClass known[64];
+  KaClassSlotCache<std::size_t> known;
   const bool objectClassKnown = KaDbObject::desc() != nullptr;
   for (const Entry& e : m_entries)
   {
@@ -537,14 +533,8 @@ void KaDxfFileWriter::writeClasses()
       auto* pObject = kaDbKindOf<KaDbObject>(pInPlace);
       place = placeOf(pObject ? pObject->isA() : nullptr);
     }
-    else
-    {
-      // Whether the object is a KaDbObject is its class's answer too.
-      KnownClass& slot = known[(reinterpret_cast<std::uintptr_t>(pClass) >> 4) % std::size(known)];
-      if (slot.pClass != pClass)
-        slot = {pClass, pClass->isDerivedFrom(KaDbObject::desc()) ? placeOf(pClass) : kSkip};
-      place = slot.place;
-    }
+    else // whether the object is a KaDbObject is its class's answer too
+      place = known.of(pClass, [&] { return pClass->isDerivedFrom(KaDbObject::desc()) ? placeOf(pClass) : kSkip; });
     if (place != kSkip)
       ++unlisted[place].second;
   }
@@ -618,14 +608,8 @@ void KaDxfFileWriter::writeClasses()
     }
     return at->second;
   };
-  // The last answers by class, as above: whether its objects are KaDbObjects, and their type here.
-  struct KnownType
-  {
-    const KaRxClass* pClass = nullptr;
-    bool isObject = false;
-    const std::string* pType = nullptr;
-  };
-  KnownType knownTypes[64];
+  // The last answers by class, as above: its objects' type here when they are KaDbObjects, else null.
+  KaClassSlotCache<const std::string*> knownTypes;
   for (const Entry& e : m_entries)
   {
     std::string_view type;
@@ -637,20 +621,16 @@ void KaDxfFileWriter::writeClasses()
       const KaDbObjectId id(e.pStub);
       KaRxObject* pInPlace = e.pStub->getObject().get();
       const KaRxClass* pInPlaceClass = objectClassKnown && pInPlace ? pInPlace->isA() : nullptr;
-      KnownType* pKnown = nullptr;
-      if (pInPlaceClass)
-      {
-        pKnown = &knownTypes[(reinterpret_cast<std::uintptr_t>(pInPlaceClass) >> 4) % std::size(knownTypes)];
-        if (pKnown->pClass != pInPlaceClass)
-          *pKnown = {pInPlaceClass, pInPlaceClass->isDerivedFrom(KaDbObject::desc()), nullptr};
-      }
-      if (pKnown && pKnown->isObject)
+      const std::string* pKnownType =
+          pInPlaceClass ? knownTypes.of(pInPlaceClass, [&]() -> const std::string* {
+            return pInPlaceClass->isDerivedFrom(KaDbObject::desc()) ? &typeOf(pInPlaceClass) : nullptr;
+          })
+                        : nullptr;
+      if (pKnownType)
       {
         if (id.isErased())
           continue;
-        if (!pKnown->pType)
-          pKnown->pType = &typeOf(pInPlaceClass);
-        type = *pKnown->pType;
+        type = *pKnownType;
       }
       else
       {
@@ -694,9 +674,8 @@ void KaDxfFileWriter::collectObjects()
   m_carried.clear();
   m_leftOutStubs.clear();
   m_entries.reserve(static_cast<std::size_t>(m_pDb->approxNumObjects()));
-  // What the walk does with an object hangs on its class alone: the class checks are made once a class
-  // (kept in a small table by class), not six times an object. Classes not registered yet are asked of each
-  // object, as kaDbKindOf does.
+  // What the walk does with an object hangs on its class alone: the class checks are made once a class,
+  // not six times an object. Classes not registered yet are asked of each object, as kaDbKindOf does.
   enum class Kind : KaUInt8
   {
     kNone, // not an object of the drawing's: nothing to write
@@ -728,20 +707,9 @@ void KaDxfFileWriter::collectObjects()
   };
   const bool classesKnown = KaDbDxfRawEntity::desc() && KaDbDxfRawObject::desc() && KaDbDwgRawObject::desc() &&
                             KaDbObject::desc() && KaDbBlockTableRecord::desc();
-  struct KnownClass
-  {
-    const KaRxClass* pClass = nullptr;
-    Kind kind = Kind::kNone;
-  };
-  KnownClass known[64];
+  KaClassSlotCache<Kind> known;
   const auto kindOfCached = [&](KaRxObject* pObject) {
-    const KaRxClass* pClass = pObject->isA();
-    if (!classesKnown || !pClass)
-      return kindOf(pObject);
-    KnownClass& slot = known[(reinterpret_cast<std::uintptr_t>(pClass) >> 4) % std::size(known)];
-    if (slot.pClass != pClass)
-      slot = {pClass, kindOf(pObject)};
-    return slot.kind;
+    return classesKnown ? known.of(pObject->isA(), [&] { return kindOf(pObject); }) : kindOf(pObject);
   };
   std::size_t ordinalHint = 0;
   KaDbDatabaseFiling(m_pDb).forEachLiveStub([&](KaDbStub* pStub) {

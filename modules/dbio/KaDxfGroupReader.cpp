@@ -249,6 +249,22 @@ namespace
 }
 } // namespace
 
+namespace
+{
+// A code line of three columns and LF, as most writers put codes, taken from one word: up to three digits
+// right-aligned with blanks. -1 for any other form.
+[[gnu::always_inline]] inline int threeColumnCode(std::uint32_t word)
+{
+  const unsigned d0 = (word & 0xFF) - '0';
+  const unsigned d1 = ((word >> 8) & 0xFF) - '0';
+  const unsigned d2 = ((word >> 16) & 0xFF) - '0';
+  if ((word >> 24) != '\n' || d2 >= 10 || (d1 >= 10 && (word & 0xFFFF) != 0x2020) ||
+      (d0 >= 10 && (word & 0xFF) != ' '))
+    return -1;
+  return static_cast<int>(d1 >= 10 ? d2 : d0 >= 10 ? d1 * 10 + d2 : d0 * 100 + d1 * 10 + d2);
+}
+} // namespace
+
 bool KaDxfGroupReader::nextAscii()
 {
   // The common group in a lean path: a code of up to three digits right-aligned with blanks in a line of
@@ -259,13 +275,8 @@ bool KaDxfGroupReader::nextAscii()
     const char* const e = m_buf.data() + m_end;
     std::uint32_t word;
     std::memcpy(&word, begin, 4);
-    const unsigned d0 = (word & 0xFF) - '0';
-    const unsigned d1 = ((word >> 8) & 0xFF) - '0';
-    const unsigned d2 = ((word >> 16) & 0xFF) - '0';
-    if ((word >> 24) == '\n' && d2 < 10 && (d1 < 10 || (word & 0xFFFF) == 0x2020) &&
-        (d0 < 10 || (word & 0xFF) == ' '))
+    if (const int code = threeColumnCode(word); code >= 0)
     {
-      const int code = static_cast<int>(d1 >= 10 ? d2 : d0 >= 10 ? d1 * 10 + d2 : d0 * 100 + d1 * 10 + d2);
       const char* const start = begin + 4;
       if (const char* lf = findLf(start, e))
       {
@@ -295,17 +306,12 @@ bool KaDxfGroupReader::nextAsciiAnyForm()
   {
     const char* const begin = m_buf.data() + m_pos;
     const char* const e = m_buf.data() + m_end;
-    // Three columns and LF, as most writers put codes, taken from one word.
     std::uint32_t word = 0;
     if (e - begin >= 4)
       std::memcpy(&word, begin, 4);
-    const unsigned d0 = (word & 0xFF) - '0';
-    const unsigned d1 = ((word >> 8) & 0xFF) - '0';
-    const unsigned d2 = ((word >> 16) & 0xFF) - '0';
-    if ((word >> 24) == '\n' && d2 < 10 && (d1 < 10 || (word & 0xFFFF) == 0x2020) &&
-        (d0 < 10 || (word & 0xFF) == ' '))
+    code = threeColumnCode(word);
+    if (code >= 0)
     {
-      code = static_cast<int>(d1 >= 10 ? d2 : d0 >= 10 ? d1 * 10 + d2 : d0 * 100 + d1 * 10 + d2);
       m_pos += 4;
       m_groupStart = ++m_line;
     }
