@@ -523,6 +523,11 @@ void KaObjectContainer::auditList(KaDbObject* pOwner, KaDbAuditInfo* pAudit)
           twice.push_back(stubs[i]);
     }
   }
+  // A container that takes even an entity of no known class (a block record) takes every class: no
+  // entity's class is looked up.
+  const bool everyClass = isValidSubentityClass(nullptr);
+  if (everyClass && twice.empty())
+    return;
   std::unordered_set<const KaDbStub*> seen;
   int found = 0;
   for (std::size_t i = 0; i < m_slots.size(); ++i)
@@ -540,6 +545,8 @@ void KaObjectContainer::auditList(KaDbObject* pOwner, KaDbAuditInfo* pAudit)
         m_slots[i] = Slot();
       continue;
     }
+    if (everyClass)
+      continue;
     // Only the class is asked (the owner's audit opens each entity after): one in memory is not opened.
     KaDbObjectPtr pEntity;
     const KaDbObject* pInPlace = kaResidentObject(id);
