@@ -178,14 +178,19 @@ void KaDbBlockTableRecordImpl::setModified(bool modified)
 void KaDbBlockTableRecordImpl::ownedIds(KaDbObjectIdArray& owned) const
 {
   KaDbSymbolTableRecordImpl::ownedIds(owned);
-  // Room for the whole list at once: a model space of many entities would grow by doubling.
-  owned.reserve(owned.length() + static_cast<KaDbObjectIdArray::size_type>(2 + slotCount()));
+  // Room for the whole list at once, written in place and cut to what was written: a model space of many
+  // entities would grow by doubling, and an append for each costs more than the copy.
+  const KaDbObjectIdArray::size_type before = owned.length();
+  owned.setLogicalLength(before + static_cast<KaDbObjectIdArray::size_type>(2 + slotCount()));
+  KaDbObjectId* const pFirst = owned.asArrayPtr() + before;
+  KaDbObjectId* pOut = pFirst;
   for (const KaDbObjectId& id : {m_blockBeginId, m_blockEndId})
     if (isLiveStub(id))
-      owned.append(id);
+      *pOut++ = id;
   for (std::size_t i = 0; i < slotCount(); ++i)
-    if (isLiveStub(slotAt(i).id()))
-      owned.append(slotAt(i).id());
+    if (const KaDbObjectId id = slotAt(i).id(); isLiveStub(id))
+      *pOut++ = id;
+  owned.setLogicalLength(before + static_cast<KaDbObjectIdArray::size_type>(pOut - pFirst));
 }
 
 bool KaDbBlockTableRecordImpl::verifyNameWithIndex(KaString& name, KaString& nameWithIndex, KaDb::DwgVersion version)
