@@ -1,6 +1,7 @@
 #include "KaDb2dPolyline.h"
 #include "KaDb2dVertex.h"
 #include "KaDb3dPolyline.h"
+#include "KaDb3dPolylineImpl.h"
 #include "KaDb3dPolylineVertex.h"
 #include "KaDbAuditInfo.h"
 #include "KaDbFaceRecord.h"
@@ -414,6 +415,31 @@ TEST_F(PolylineClasses, AuditFindsAndRepairsOwnFields)
   EXPECT_EQ(third, 0);
   EXPECT_EQ(pMesh->numVertices(), 2);
   EXPECT_EQ(pMesh->numFaces(), 1);
+}
+
+// The audit of a vertex list: an entity of a class the polyline cannot hold is named and, when fixing,
+// taken off the list; its own vertices stay.
+TEST_F(PolylineClasses, AuditTakesAForeignEntityOffTheVertexList)
+{
+  for (const bool fix : {false, true})
+  {
+    KaDb3dPolylinePtr p = KaDb3dPolyline::createObject();
+    const KaDbObjectId id = m_pDb->addKaDbObject(p);
+    for (const KaGePoint3d& point : {KaGePoint3d(0, 0, 0), KaGePoint3d(1, 2, 3)})
+      p->appendVertex(KaDb3dPolylineVertexPtr(new KaDb3dPolylineVertex(point), kKaRxObjAttach).get());
+    const KaDbObjectId foreign = m_pDb->addKaDbObject(KaDb2dVertexPtr(new KaDb2dVertex({5, 5, 0}), kKaRxObjAttach).get(), id);
+    KaDb3dPolylineImpl* pImpl = KaDb3dPolylineImpl::getImpl(p.get());
+    pImpl->insertEntityAt(1, foreign);
+    ASSERT_EQ(pImpl->slotCount(), 3u);
+    KaDbAuditInfo audit;
+    audit.setFixErrors(fix);
+    pImpl->auditList(p.get(), &audit);
+    EXPECT_EQ(audit.numErrors(), 1) << fix;
+    EXPECT_EQ(audit.numFixes(), fix ? 1 : 0);
+    EXPECT_EQ(pImpl->slotCount(), fix ? 2u : 3u);
+    if (fix)
+      EXPECT_EQ(p->numVerts(), 2u);
+  }
 }
 
 // The box of a light polyline with a half circle, worked out by hand; moved, mirrored, scaled.
