@@ -6,6 +6,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <cwchar>
+#include <type_traits>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -248,6 +254,77 @@ bool hasLineBreak(std::string_view text)
   return breakIn(p + n - 8); // the last eight, some looked at twice
 }
 
+// Copies n <= 32 bytes, none read past the n, and tells whether a CR or LF was among them: a short
+// text went through a libc copy and a second look for line breaks.
+inline bool copyShortText(char* out, const char* p, std::size_t n)
+{
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHighs = 0x8080808080808080u;
+  const auto breakIn = [](std::uint64_t w) {
+    const std::uint64_t lf = w ^ (kOnes * '\n');
+    const std::uint64_t cr = w ^ (kOnes * '\r');
+    return (((lf - kOnes) & ~lf) | ((cr - kOnes) & ~cr)) & kHighs;
+  };
+  if (n >= 16)
+  {
+#ifdef __SSE2__
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), a);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n - 16), b);
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(a, lf), _mm_cmpeq_epi8(a, cr)),
+                                      _mm_or_si128(_mm_cmpeq_epi8(b, lf), _mm_cmpeq_epi8(b, cr)));
+    return _mm_movemask_epi8(hits) != 0;
+#else
+    std::uint64_t found = 0;
+    for (std::size_t at = 0; at < n; at += 8)
+    {
+      const std::size_t from = at + 8 <= n ? at : n - 8;
+      std::uint64_t w;
+      std::memcpy(&w, p + from, 8);
+      std::memcpy(out + from, &w, 8);
+      found |= breakIn(w);
+    }
+    return found != 0;
+#endif
+  }
+  if (n >= 8)
+  {
+    std::uint64_t a, b;
+    std::memcpy(&a, p, 8);
+    std::memcpy(&b, p + n - 8, 8);
+    std::memcpy(out, &a, 8);
+    std::memcpy(out + n - 8, &b, 8);
+    return (breakIn(a) | breakIn(b)) != 0;
+  }
+  if (n >= 4)
+  {
+    std::uint32_t a, b;
+    std::memcpy(&a, p, 4);
+    std::memcpy(&b, p + n - 4, 4);
+    std::memcpy(out, &a, 4);
+    std::memcpy(out + n - 4, &b, 4);
+    return breakIn(a | (std::uint64_t(b) << 32)) != 0;
+  }
+  bool found = false;
+  for (std::size_t at = 0; at < n; ++at)
+  {
+    out[at] = p[at];
+    found |= p[at] == '\r' || p[at] == '\n';
+  }
+  return found;
+}
+
+// A line break inside a value would split the group.
+inline void blankLineBreaks(char* text, std::size_t n)
+{
+  for (std::size_t at = 0; at < n; ++at)
+    if (text[at] == '\r' || text[at] == '\n')
+      text[at] = ' ';
+}
+
 // The ASCII form of each code of the kinds table with its line end, right-aligned in three columns.
 struct CodeLines
 {
@@ -277,7 +354,7 @@ constexpr CodeLines kCodeLines;
 } // namespace
 
 KaDxfGroupWriter::KaDxfGroupWriter(KaStreamBuf* pStream, bool binary, bool longCodes)
-    : m_pStream(pStream), m_binary(binary), m_longCodes(longCodes)
+    : m_pStream(pStream), m_binary(binary), m_longCodes(longCodes), m_plainText(!binary)
 {
   if (!pStream)
     throw KaError(eNullObjectPointer, KaString(L"stream"));
@@ -381,6 +458,22 @@ void KaDxfGroupWriter::otherCode(int code)
 
 void KaDxfGroupWriter::writeString(int c, std::string_view text)
 {
+  // Short text (names, subclass markers, layers: most of what objects write) in one step, the code
+  // line with it.
+  const std::size_t n = text.size();
+  if (m_plainText && n <= 32 && c >= 0 && c < KaDxfGroupKindTable::kSize && kCapacity - m_size >= 64)
+  {
+    char* out = m_buf.get() + m_size;
+    std::memcpy(out, kCodeLines.text[c], 8);
+    out += kCodeLines.size[c];
+    if (copyShortText(out, text.data(), n))
+      blankLineBreaks(out, n);
+    out[n] = '\n';
+    m_size = static_cast<std::size_t>(out + n + 1 - m_buf.get());
+    if (m_size >= kFlushAt)
+      flush();
+    return;
+  }
   if (m_pCapture)
   {
     m_pCapture->addText(c, text);
@@ -403,6 +496,102 @@ void KaDxfGroupWriter::writeString(int c, std::string_view text)
     for (char ch : text)
       putChar(ch == '\r' || ch == '\n' ? ' ' : ch);
   putChar('\n');
+}
+
+bool KaDxfGroupWriter::writeAscii(int c, const wchar_t* p, std::size_t n)
+{
+  using Unsigned = std::make_unsigned_t<wchar_t>;
+  const bool direct = m_plainText && n <= 64 && c >= 0 && c < KaDxfGroupKindTable::kSize && kCapacity - m_size >= 96;
+  char stack[64];
+  char* const start = direct ? m_buf.get() + m_size : stack;
+  char* const out = direct ? start + kCodeLines.size[c] : stack;
+  if (direct)
+    std::memcpy(start, kCodeLines.text[c], 8);
+  else if (n > sizeof stack)
+    return false;
+  // Narrowed straight into the buffer, eight characters a step.
+  std::size_t at = 0;
+  bool breaks = false;
+#if defined(__SSE2__) && WCHAR_MAX > 0xFFFF
+  if (n >= 8)
+  {
+    const __m128i high = _mm_set1_epi32(~0x7F);
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    __m128i wide = _mm_setzero_si128();
+    __m128i hits = _mm_setzero_si128();
+    const auto step = [&](std::size_t from) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + from));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + from + 4));
+      wide = _mm_or_si128(wide, _mm_or_si128(a, b));
+      const __m128i words = _mm_packs_epi32(a, b);
+      const __m128i bytes = _mm_packus_epi16(words, words);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + from), bytes);
+      hits = _mm_or_si128(hits, _mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr)));
+    };
+    for (; at + 8 <= n; at += 8)
+      step(at);
+    if (at < n)
+      step(n - 8); // the last eight, some twice
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(wide, high), _mm_setzero_si128())) != 0xFFFF)
+      return false;
+    breaks = _mm_movemask_epi8(hits) != 0;
+    at = n;
+  }
+  else if (n >= 4)
+  {
+    // The first four and the last four, overlapping (most names are short).
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 4));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(_mm_or_si128(a, b), _mm_set1_epi32(~0x7F)), _mm_setzero_si128())) != 0xFFFF)
+      return false;
+    const __m128i words = _mm_packs_epi32(a, b);
+    const std::uint64_t bytes = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_packus_epi16(words, words)));
+    const auto head = static_cast<std::uint32_t>(bytes);
+    const auto tail = static_cast<std::uint32_t>(bytes >> 32);
+    std::memcpy(out, &head, 4);
+    std::memcpy(out + n - 4, &tail, 4);
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    const std::uint64_t lf = bytes ^ (kOnes * '\n');
+    const std::uint64_t cr = bytes ^ (kOnes * '\r');
+    breaks = ((((lf - kOnes) & ~lf) | ((cr - kOnes) & ~cr)) & 0x8080808080808080u) != 0;
+    at = n;
+  }
+  else if (n > 0)
+  {
+    // One to three: the first, the middle and the last.
+    const Unsigned first = static_cast<Unsigned>(p[0]);
+    const Unsigned middle = static_cast<Unsigned>(p[n / 2]);
+    const Unsigned last = static_cast<Unsigned>(p[n - 1]);
+    if ((first | middle | last) >= 0x80)
+      return false;
+    out[0] = static_cast<char>(first);
+    out[n / 2] = static_cast<char>(middle);
+    out[n - 1] = static_cast<char>(last);
+    breaks = first == '\r' || first == '\n' || middle == '\r' || middle == '\n' || last == '\r' || last == '\n';
+    at = n;
+  }
+#endif
+  for (; at < n; ++at)
+  {
+    const Unsigned ch = static_cast<Unsigned>(p[at]);
+    if (ch >= 0x80)
+      return false;
+    out[at] = static_cast<char>(ch);
+    breaks |= ch == '\r' || ch == '\n';
+  }
+  if (!direct)
+  {
+    writeString(c, std::string_view(stack, n));
+    return true;
+  }
+  if (breaks)
+    blankLineBreaks(out, n);
+  out[n] = '\n';
+  m_size = static_cast<std::size_t>(out + n + 1 - m_buf.get());
+  if (m_size >= kFlushAt)
+    flush();
+  return true;
 }
 
 void KaDxfGroupWriter::writeReal(int c, double value, int precision)

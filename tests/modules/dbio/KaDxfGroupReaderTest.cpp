@@ -594,3 +594,56 @@ TEST(DxfGroupWriter, CodesAreRightAligned)
     EXPECT_EQ(KaDxfTestCore::bytesOf(p.get()), std::string(text) + "\nx\n");
   }
 }
+
+// Short texts are copied by words and wide ASCII text narrowed in steps of eight, with the code line:
+// every length across the steps, line breaks at either end, the first and the middle, and texts that
+// are not ASCII (wide ones refused and nothing written), in ASCII and binary files.
+TEST(DxfGroupWriter, TextsOfEveryLengthArriveWhole)
+{
+  for (bool binary : {false, true})
+    for (std::size_t n = 0; n <= 70; ++n)
+      for (std::size_t breakAt : {std::size_t(0), n / 2, n - 1, ~std::size_t(0)})
+        for (wchar_t odd : {L'\0', L'\x7F', L'\xE9', L'\x263A'})
+        {
+          std::wstring wide;
+          for (std::size_t i = 0; i < n; ++i)
+            wide += static_cast<wchar_t>(L'a' + i % 26);
+          if (n > 0 && breakAt < n)
+            wide[breakAt] = breakAt % 2 ? L'\r' : L'\n';
+          if (n > 0 && odd)
+            wide[(n * 3) / 4] = odd;
+          const bool ascii = n == 0 || (odd != L'\xE9' && odd != L'\x263A');
+          const bool taken = ascii && n <= 64; // longer wide text goes by the code page
+          std::string narrow(wide.begin(), wide.end()); // the ASCII ones only are looked at
+          SCOPED_TRACE(testing::Message() << "binary " << binary << " length " << n << " break at " << breakAt
+                                          << " character " << int(odd));
+          std::string expected;
+          KaSmartPtr<KaStreamBuf> p = KaDxfTestCore::memoryStream();
+          {
+            KaDxfGroupWriter w(p.get(), binary, true);
+            w.writeString(1, "x");
+            if (ascii)
+              w.writeString(3, narrow);
+            EXPECT_EQ(w.writeAscii(1071, wide.data(), wide.size()), taken);
+            w.writeString(1, "y");
+            w.flush();
+          }
+          const std::string bytes = KaDxfTestCore::bytesOf(p.get());
+          if (binary)
+          {
+            const std::string cut = narrow.substr(0, narrow.find('\0'));
+            const std::string value = (ascii ? std::string("\x03\0", 2) + cut + '\0' : "") +
+                                      (taken ? std::string("\x2F\x04") + cut + '\0' : "");
+            const std::string tail = std::string("\x01\0x\0", 4) + value + std::string("\x01\0y\0", 4);
+            ASSERT_GE(bytes.size(), tail.size());
+            EXPECT_EQ(bytes.substr(bytes.size() - tail.size()), tail);
+            continue;
+          }
+          std::string blanked = narrow;
+          for (char& ch : blanked)
+            if (ch == '\r' || ch == '\n')
+              ch = ' ';
+          expected = "  1\nx\n" + (ascii ? "  3\n" + blanked + "\n" : "") + (taken ? "1071\n" + blanked + "\n" : "") + "  1\ny\n";
+          EXPECT_EQ(bytes, expected);
+        }
+}
