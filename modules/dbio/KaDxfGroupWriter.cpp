@@ -28,6 +28,33 @@ inline void putEightDigits(char* out, std::uint32_t n)
   std::memcpy(out, &ascii, 8); // the first byte the highest digit: little-endian machines only, as the reader
 }
 
+#ifdef __SSE2__
+// The sixteen digits of high * 10^8 + low (each below 10^8), leading zeros too, the two halves side by
+// side in one register: a third fewer instructions than a word at a time.
+inline void putSixteenDigits(char* out, std::uint32_t high, std::uint32_t low)
+{
+  // Each half in a 64-bit lane, split into its upper and lower four digits (/ 10^4 by 0xD1B71759 >> 45).
+  const __m128i v = _mm_set_epi32(0, static_cast<int>(low), 0, static_cast<int>(high));
+  const __m128i upper = _mm_srli_epi64(_mm_mul_epu32(v, _mm_set1_epi32(static_cast<int>(0xD1B71759u))), 45);
+  const __m128i lower = _mm_sub_epi32(v, _mm_mul_epu32(upper, _mm_set1_epi32(10000)));
+  // The four-digit numbers in 16-bit lanes, times 4 for the divisions below, each in four lanes.
+  const __m128i quads = _mm_slli_epi16(_mm_or_si128(upper, _mm_slli_epi32(lower, 16)), 2);
+  const __m128i highPairs = _mm_unpacklo_epi16(quads, quads);
+  const __m128i lowPairs = _mm_unpackhi_epi16(quads, quads);
+  // Over 1000, 100, 10 and 1 (a multiply by the reciprocal, then one by a power of two for the shift of
+  // each lane), less ten times the lane before: the digits.
+  const __m128i magic = _mm_set_epi16(-32768, 13108, 5243, 8389, -32768, 13108, 5243, 8389);
+  const __m128i shifts = _mm_set_epi16(-32768, 1 << 13, 1 << 11, 1 << 7, -32768, 1 << 13, 1 << 11, 1 << 7);
+  const auto digitsOf = [&](__m128i pairs) {
+    const __m128i x = _mm_unpacklo_epi32(pairs, pairs);
+    const __m128i q = _mm_mulhi_epu16(_mm_mulhi_epu16(x, magic), shifts);
+    return _mm_sub_epi16(q, _mm_slli_epi64(_mm_mullo_epi16(q, _mm_set1_epi16(10)), 16));
+  };
+  const __m128i ascii = _mm_add_epi8(_mm_packus_epi16(digitsOf(highPairs), digitsOf(lowPairs)), _mm_set1_epi8('0'));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), ascii);
+}
+#endif
+
 // The text std::to_chars gives a real in its shortest form, found with exact integer arithmetic for the
 // reals most drawings hold (not whole, from 0.01 to 1e15, where the fixed form is the shorter one):
 // to_chars took a sixth of the write. Returns the length, or 0 when the value is outside that range.
@@ -64,13 +91,21 @@ std::size_t shortestFixed(double value, char* out)
     // the value has falls in it, and one at least of the two nearest of as many digits.
     const int t = -(((2 - shift) * 78913) >> 18);
     const std::uint64_t T = kTen[t];
+    // The products moved up so that the point falls between the two words (shift + up = 64): the
+    // whole numbers are the high words, without a shift of each.
+    const int up = 64 - shift;
+    const auto raised = [up](std::uint64_t high, std::uint64_t low) {
+      return U128((high << up) | (low >> (64 - up))) << 64 | U128(low << up);
+    };
     const U128 r = U128(4 * m) * T;
-    const std::uint64_t s = shifted(r);
+    const U128 R = raised(static_cast<std::uint64_t>(r >> 64), static_cast<std::uint64_t>(r));
+    const U128 D = raised(T >> 63, T << 1); // 2T
+    const std::uint64_t s = static_cast<std::uint64_t>(R >> 64);
     // The least and the most whole numbers inside; a bound is whole when its product has shift trailing
     // zero bits (4m - 2 and 4m + 2 have one, T has t).
     const bool boundsWhole = 1 + t >= shift;
-    const std::uint64_t least = shifted(r - 2 * U128(T)) + (acceptBounds && boundsWhole ? 0 : 1);
-    const std::uint64_t most = shifted(r + 2 * U128(T)) - (!acceptBounds && boundsWhole ? 1 : 0);
+    const std::uint64_t least = static_cast<std::uint64_t>((R - D) >> 64) + (acceptBounds && boundsWhole ? 0 : 1);
+    const std::uint64_t most = static_cast<std::uint64_t>((R + D) >> 64) - (!acceptBounds && boundsWhole ? 1 : 0);
     const std::uint64_t sp = s / 10;
     const bool ui = sp * 10 >= least;
     const bool wi = sp * 10 + 10 <= most;
@@ -103,8 +138,8 @@ std::size_t shortestFixed(double value, char* out)
       else
       {
         // Both inside: the nearer, a tie to the even one.
-        const std::uint64_t below = static_cast<std::uint64_t>(r) & ((std::uint64_t(1) << shift) - 1);
-        const std::uint64_t half = std::uint64_t(1) << (shift - 1);
+        const std::uint64_t below = static_cast<std::uint64_t>(R);
+        const std::uint64_t half = std::uint64_t(1) << 63;
         digits = s + (below > half || (below == half && (s & 1)));
       }
     }
@@ -185,8 +220,12 @@ std::size_t shortestFixed(double value, char* out)
   // At most 17 digits, written eight at a time (leading zeros too) into the last 24 bytes of text.
   char text[48]; // the copies below read 24 bytes from any place of the digits
   const std::uint64_t high = digits / 100000000;
+#ifdef __SSE2__
+  putSixteenDigits(text + 8, static_cast<std::uint32_t>(high % 100000000), static_cast<std::uint32_t>(digits - high * 100000000));
+#else
   putEightDigits(text + 8, static_cast<std::uint32_t>(high % 100000000));
   putEightDigits(text + 16, static_cast<std::uint32_t>(digits - high * 100000000));
+#endif
   text[7] = static_cast<char>('0' + high / 100000000);
   // The digit count from the bit length: 1233 / 4096 is a little over log10(2).
   int n = ((64 - __builtin_clzll(digits)) * 1233) >> 12;
@@ -594,66 +633,42 @@ bool KaDxfGroupWriter::writeAscii(int c, const wchar_t* p, std::size_t n)
   return true;
 }
 
-void KaDxfGroupWriter::writeReal(int c, double value, int precision)
+namespace
 {
-  const KaDxfGroupKind::Kind kind = KaDxfGroupKind::of(c);
-  if (kind != KaDxfGroupKind::kReal)
-  {
-    writeInteger(c, std::isfinite(value) ? static_cast<KaInt64>(value) : 0);
-    return;
-  }
-  if (m_pCapture)
-  {
-    m_pCapture->addReal(c, value);
-    return;
-  }
-  code(c);
-  if (m_binary)
-  {
-    put(reinterpret_cast<const char*>(&value), 8);
-    return;
-  }
+// A real's ASCII text (without the line end) into 80 bytes; returns its length.
+std::size_t realText(double value, int precision, char* text)
+{
   // Zero, the most frequent value of many drawings (the z of flat ones), is "0.0" at every precision.
   std::uint64_t bits;
   std::memcpy(&bits, &value, sizeof bits);
   if (bits == 0 || !std::isfinite(value)) // no reader takes "nan" or "inf"
   {
-    putShort<4>("0.0\n", 4);
-    return;
+    std::memcpy(text, "0.0", 4);
+    return 3;
   }
-  if (precision < 0)
-    precision = m_precision;
   // Zero and small whole numbers (most coordinates of many drawings) read the same either way: the
   // general form keeps five digits unexponented from a precision of 5, the shortest form up to 99999.
   // (Told by a conversion to int and back: std::trunc is a call or a longer sequence on plain x86-64.)
   if (std::fabs(value) < 1e5 && static_cast<double>(static_cast<int>(value)) == value &&
       (precision <= 0 || precision >= 5))
   {
-    char text[16];
     std::size_t n = 0;
     if (std::signbit(value))
       text[n++] = '-';
-    auto [end, ec] = std::to_chars(text + n, text + sizeof text, static_cast<int>(std::fabs(value)));
+    auto [end, ec] = std::to_chars(text + n, text + 16, static_cast<int>(std::fabs(value)));
     n = static_cast<std::size_t>(end - text);
     text[n++] = '.';
     text[n++] = '0';
-    text[n++] = '\n';
-    put(text, n);
-    return;
+    return n;
   }
-  char text[64];
   if (precision <= 0 || precision >= 16)
     if (const std::size_t n = shortestFixed(value, text))
-    {
-      text[n] = '\n';
-      putShort<32>(text, n + 1);
-      return;
-    }
+      return n;
   std::to_chars_result r;
   if (precision > 0 && precision < 16)
-    r = std::to_chars(text, text + sizeof text, value, std::chars_format::general, precision);
+    r = std::to_chars(text, text + 64, value, std::chars_format::general, precision);
   else
-    r = std::to_chars(text, text + sizeof text, value);
+    r = std::to_chars(text, text + 64, value);
   std::size_t n = static_cast<std::size_t>(r.ptr - text);
   // Whole numbers keep a decimal point, as readers of real groups expect.
   bool plain = true;
@@ -664,8 +679,54 @@ void KaDxfGroupWriter::writeReal(int c, double value, int precision)
     text[n++] = '.';
     text[n++] = '0';
   }
-  put(text, n);
-  putChar('\n');
+  return n;
+}
+} // namespace
+
+void KaDxfGroupWriter::writeReal(int c, double value, int precision)
+{
+  const KaDxfGroupKind::Kind kind = KaDxfGroupKind::of(c);
+  if (kind != KaDxfGroupKind::kReal)
+  {
+    writeInteger(c, std::isfinite(value) ? static_cast<KaInt64>(value) : 0);
+    return;
+  }
+  if (precision < 0)
+    precision = m_precision;
+  // The code line and the value's text straight into the buffer (one place for the text: inlined).
+  const bool direct = m_plainText && kCapacity - m_size >= 96;
+  char spare[80];
+  char* out = spare;
+  if (direct)
+  {
+    char* const start = m_buf.get() + m_size;
+    std::memcpy(start, kCodeLines.text[c], 8); // a code of a real kind is inside the table
+    out = start + kCodeLines.size[c];
+  }
+  else
+  {
+    if (m_pCapture)
+    {
+      m_pCapture->addReal(c, value);
+      return;
+    }
+    code(c);
+    if (m_binary)
+    {
+      put(reinterpret_cast<const char*>(&value), 8);
+      return;
+    }
+  }
+  const std::size_t n = realText(value, precision, out);
+  out[n] = '\n';
+  if (!direct)
+  {
+    put(spare, n + 1);
+    return;
+  }
+  m_size = static_cast<std::size_t>(out + n + 1 - m_buf.get());
+  if (m_size >= kFlushAt)
+    flush();
 }
 
 void KaDxfGroupWriter::writeInteger(int c, KaInt64 value)
