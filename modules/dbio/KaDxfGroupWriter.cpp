@@ -818,9 +818,30 @@ void KaDxfGroupWriter::writeBinary(int c, std::string_view bytes)
 void KaDxfGroupWriter::writeHandle(int c, KaUInt64 handle)
 {
   // Upper-case hexadecimal, no leading zeros.
+  const std::size_t n = static_cast<std::size_t>(16 - __builtin_clzll(handle | 1) / 4); // hexadecimal digits
+#ifdef __SSE2__
+  if (m_plainText && c >= 0 && c < KaDxfGroupKindTable::kSize && kCapacity - m_size >= 32)
+  {
+    char* const start = m_buf.get() + m_size;
+    std::memcpy(start, kCodeLines.text[c], 8);
+    char* const out = start + kCodeLines.size[c];
+    // All sixteen digits of the handle moved up to its first one, in one register: the high and low
+    // nibble of each byte (highest byte first) side by side, then '0' or 'A' less ten added.
+    const std::uint64_t raised = __builtin_bswap64(handle << (64 - 4 * n));
+    const __m128i bytes = _mm_cvtsi64_si128(static_cast<long long>(raised));
+    const __m128i low = _mm_set1_epi8(0x0F);
+    const __m128i nibbles = _mm_unpacklo_epi8(_mm_and_si128(_mm_srli_epi16(bytes, 4), low), _mm_and_si128(bytes, low));
+    const __m128i letters = _mm_and_si128(_mm_cmpgt_epi8(nibbles, _mm_set1_epi8(9)), _mm_set1_epi8('A' - '0' - 10));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_add_epi8(_mm_add_epi8(nibbles, _mm_set1_epi8('0')), letters));
+    out[n] = '\n';
+    m_size = static_cast<std::size_t>(out + n + 1 - m_buf.get());
+    if (m_size >= kFlushAt)
+      flush();
+    return;
+  }
+#endif
   static constexpr char kHex[] = "0123456789ABCDEF";
   char text[24];
-  const std::size_t n = static_cast<std::size_t>(16 - __builtin_clzll(handle | 1) / 4); // hexadecimal digits
   for (std::size_t i = n; i-- > 0; handle >>= 4)
     text[i] = kHex[handle & 15];
   if (m_binary || m_pCapture)
