@@ -92,20 +92,17 @@ std::size_t shortestFixed(double value, char* out)
     const int t = -(((2 - shift) * 78913) >> 18);
     const std::uint64_t T = kTen[t];
     // The products moved up so that the point falls between the two words (shift + up = 64): the
-    // whole numbers are the high words, without a shift of each.
+    // whole numbers are the high words, without a shift of each. The count masked (it is from 3 to 59):
+    // a double-word shift without a test of its size.
     const int up = 64 - shift;
-    const auto raised = [up](std::uint64_t high, std::uint64_t low) {
-      return U128((high << up) | (low >> (64 - up))) << 64 | U128(low << up);
-    };
     const U128 r = U128(4 * m) * T;
-    const U128 R = raised(static_cast<std::uint64_t>(r >> 64), static_cast<std::uint64_t>(r));
-    const U128 D = raised(T >> 63, T << 1); // 2T
+    const U128 R = r << (up & 63);
+    const U128 D = U128(T) << ((up + 1) & 63); // 2T
     const std::uint64_t s = static_cast<std::uint64_t>(R >> 64);
-    // The least and the most whole numbers inside; a bound is whole when its product has shift trailing
-    // zero bits (4m - 2 and 4m + 2 have one, T has t).
-    const bool boundsWhole = 1 + t >= shift;
-    const std::uint64_t least = static_cast<std::uint64_t>((R - D) >> 64) + (acceptBounds && boundsWhole ? 0 : 1);
-    const std::uint64_t most = static_cast<std::uint64_t>((R + D) >> 64) - (!acceptBounds && boundsWhole ? 1 : 0);
+    // The least and the most whole numbers inside. A bound would be whole if its product had shift
+    // trailing zero bits; 4m - 2 and 4m + 2 have one, T has t, and 1 + t < shift over the range: never.
+    const std::uint64_t least = static_cast<std::uint64_t>((R - D) >> 64) + 1;
+    const std::uint64_t most = static_cast<std::uint64_t>((R + D) >> 64);
     const std::uint64_t sp = s / 10;
     const bool ui = sp * 10 >= least;
     const bool wi = sp * 10 + 10 <= most;
