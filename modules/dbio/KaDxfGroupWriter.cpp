@@ -6,6 +6,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <cwchar>
+#include <type_traits>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -21,6 +27,33 @@ inline void putEightDigits(char* out, std::uint32_t n)
   const std::uint64_t ascii = digits + 0x3030303030303030u;
   std::memcpy(out, &ascii, 8); // the first byte the highest digit: little-endian machines only, as the reader
 }
+
+#ifdef __SSE2__
+// The sixteen digits of high * 10^8 + low (each below 10^8), leading zeros too, the two halves side by
+// side in one register: a third fewer instructions than a word at a time.
+inline void putSixteenDigits(char* out, std::uint32_t high, std::uint32_t low)
+{
+  // Each half in a 64-bit lane, split into its upper and lower four digits (/ 10^4 by 0xD1B71759 >> 45).
+  const __m128i v = _mm_set_epi32(0, static_cast<int>(low), 0, static_cast<int>(high));
+  const __m128i upper = _mm_srli_epi64(_mm_mul_epu32(v, _mm_set1_epi32(static_cast<int>(0xD1B71759u))), 45);
+  const __m128i lower = _mm_sub_epi32(v, _mm_mul_epu32(upper, _mm_set1_epi32(10000)));
+  // The four-digit numbers in 16-bit lanes, times 4 for the divisions below, each in four lanes.
+  const __m128i quads = _mm_slli_epi16(_mm_or_si128(upper, _mm_slli_epi32(lower, 16)), 2);
+  const __m128i highPairs = _mm_unpacklo_epi16(quads, quads);
+  const __m128i lowPairs = _mm_unpackhi_epi16(quads, quads);
+  // Over 1000, 100, 10 and 1 (a multiply by the reciprocal, then one by a power of two for the shift of
+  // each lane), less ten times the lane before: the digits.
+  const __m128i magic = _mm_set_epi16(-32768, 13108, 5243, 8389, -32768, 13108, 5243, 8389);
+  const __m128i shifts = _mm_set_epi16(-32768, 1 << 13, 1 << 11, 1 << 7, -32768, 1 << 13, 1 << 11, 1 << 7);
+  const auto digitsOf = [&](__m128i pairs) {
+    const __m128i x = _mm_unpacklo_epi32(pairs, pairs);
+    const __m128i q = _mm_mulhi_epu16(_mm_mulhi_epu16(x, magic), shifts);
+    return _mm_sub_epi16(q, _mm_slli_epi64(_mm_mullo_epi16(q, _mm_set1_epi16(10)), 16));
+  };
+  const __m128i ascii = _mm_add_epi8(_mm_packus_epi16(digitsOf(highPairs), digitsOf(lowPairs)), _mm_set1_epi8('0'));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), ascii);
+}
+#endif
 
 // The text std::to_chars gives a real in its shortest form, found with exact integer arithmetic for the
 // reals most drawings hold (not whole, from 0.01 to 1e15, where the fixed form is the shorter one):
@@ -58,13 +91,18 @@ std::size_t shortestFixed(double value, char* out)
     // the value has falls in it, and one at least of the two nearest of as many digits.
     const int t = -(((2 - shift) * 78913) >> 18);
     const std::uint64_t T = kTen[t];
+    // The products moved up so that the point falls between the two words (shift + up = 64): the
+    // whole numbers are the high words, without a shift of each. The count masked (it is from 3 to 59):
+    // a double-word shift without a test of its size.
+    const int up = 64 - shift;
     const U128 r = U128(4 * m) * T;
-    const std::uint64_t s = shifted(r);
-    // The least and the most whole numbers inside; a bound is whole when its product has shift trailing
-    // zero bits (4m - 2 and 4m + 2 have one, T has t).
-    const bool boundsWhole = 1 + t >= shift;
-    const std::uint64_t least = shifted(r - 2 * U128(T)) + (acceptBounds && boundsWhole ? 0 : 1);
-    const std::uint64_t most = shifted(r + 2 * U128(T)) - (!acceptBounds && boundsWhole ? 1 : 0);
+    const U128 R = r << (up & 63);
+    const U128 D = U128(T) << ((up + 1) & 63); // 2T
+    const std::uint64_t s = static_cast<std::uint64_t>(R >> 64);
+    // The least and the most whole numbers inside. A bound would be whole if its product had shift
+    // trailing zero bits; 4m - 2 and 4m + 2 have one, T has t, and 1 + t < shift over the range: never.
+    const std::uint64_t least = static_cast<std::uint64_t>((R - D) >> 64) + 1;
+    const std::uint64_t most = static_cast<std::uint64_t>((R + D) >> 64);
     const std::uint64_t sp = s / 10;
     const bool ui = sp * 10 >= least;
     const bool wi = sp * 10 + 10 <= most;
@@ -97,8 +135,8 @@ std::size_t shortestFixed(double value, char* out)
       else
       {
         // Both inside: the nearer, a tie to the even one.
-        const std::uint64_t below = static_cast<std::uint64_t>(r) & ((std::uint64_t(1) << shift) - 1);
-        const std::uint64_t half = std::uint64_t(1) << (shift - 1);
+        const std::uint64_t below = static_cast<std::uint64_t>(R);
+        const std::uint64_t half = std::uint64_t(1) << 63;
         digits = s + (below > half || (below == half && (s & 1)));
       }
     }
@@ -179,8 +217,12 @@ std::size_t shortestFixed(double value, char* out)
   // At most 17 digits, written eight at a time (leading zeros too) into the last 24 bytes of text.
   char text[48]; // the copies below read 24 bytes from any place of the digits
   const std::uint64_t high = digits / 100000000;
+#ifdef __SSE2__
+  putSixteenDigits(text + 8, static_cast<std::uint32_t>(high % 100000000), static_cast<std::uint32_t>(digits - high * 100000000));
+#else
   putEightDigits(text + 8, static_cast<std::uint32_t>(high % 100000000));
   putEightDigits(text + 16, static_cast<std::uint32_t>(digits - high * 100000000));
+#endif
   text[7] = static_cast<char>('0' + high / 100000000);
   // The digit count from the bit length: 1233 / 4096 is a little over log10(2).
   int n = ((64 - __builtin_clzll(digits)) * 1233) >> 12;
@@ -248,6 +290,77 @@ bool hasLineBreak(std::string_view text)
   return breakIn(p + n - 8); // the last eight, some looked at twice
 }
 
+// Copies n <= 32 bytes, none read past the n, and tells whether a CR or LF was among them: a short
+// text went through a libc copy and a second look for line breaks.
+inline bool copyShortText(char* out, const char* p, std::size_t n)
+{
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHighs = 0x8080808080808080u;
+  const auto breakIn = [](std::uint64_t w) {
+    const std::uint64_t lf = w ^ (kOnes * '\n');
+    const std::uint64_t cr = w ^ (kOnes * '\r');
+    return (((lf - kOnes) & ~lf) | ((cr - kOnes) & ~cr)) & kHighs;
+  };
+  if (n >= 16)
+  {
+#ifdef __SSE2__
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), a);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n - 16), b);
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(a, lf), _mm_cmpeq_epi8(a, cr)),
+                                      _mm_or_si128(_mm_cmpeq_epi8(b, lf), _mm_cmpeq_epi8(b, cr)));
+    return _mm_movemask_epi8(hits) != 0;
+#else
+    std::uint64_t found = 0;
+    for (std::size_t at = 0; at < n; at += 8)
+    {
+      const std::size_t from = at + 8 <= n ? at : n - 8;
+      std::uint64_t w;
+      std::memcpy(&w, p + from, 8);
+      std::memcpy(out + from, &w, 8);
+      found |= breakIn(w);
+    }
+    return found != 0;
+#endif
+  }
+  if (n >= 8)
+  {
+    std::uint64_t a, b;
+    std::memcpy(&a, p, 8);
+    std::memcpy(&b, p + n - 8, 8);
+    std::memcpy(out, &a, 8);
+    std::memcpy(out + n - 8, &b, 8);
+    return (breakIn(a) | breakIn(b)) != 0;
+  }
+  if (n >= 4)
+  {
+    std::uint32_t a, b;
+    std::memcpy(&a, p, 4);
+    std::memcpy(&b, p + n - 4, 4);
+    std::memcpy(out, &a, 4);
+    std::memcpy(out + n - 4, &b, 4);
+    return breakIn(a | (std::uint64_t(b) << 32)) != 0;
+  }
+  bool found = false;
+  for (std::size_t at = 0; at < n; ++at)
+  {
+    out[at] = p[at];
+    found |= p[at] == '\r' || p[at] == '\n';
+  }
+  return found;
+}
+
+// A line break inside a value would split the group.
+inline void blankLineBreaks(char* text, std::size_t n)
+{
+  for (std::size_t at = 0; at < n; ++at)
+    if (text[at] == '\r' || text[at] == '\n')
+      text[at] = ' ';
+}
+
 // The ASCII form of each code of the kinds table with its line end, right-aligned in three columns.
 struct CodeLines
 {
@@ -277,7 +390,7 @@ constexpr CodeLines kCodeLines;
 } // namespace
 
 KaDxfGroupWriter::KaDxfGroupWriter(KaStreamBuf* pStream, bool binary, bool longCodes)
-    : m_pStream(pStream), m_binary(binary), m_longCodes(longCodes)
+    : m_pStream(pStream), m_binary(binary), m_longCodes(longCodes), m_plainText(!binary)
 {
   if (!pStream)
     throw KaError(eNullObjectPointer, KaString(L"stream"));
@@ -381,6 +494,22 @@ void KaDxfGroupWriter::otherCode(int code)
 
 void KaDxfGroupWriter::writeString(int c, std::string_view text)
 {
+  // Short text (names, subclass markers, layers: most of what objects write) in one step, the code
+  // line with it.
+  const std::size_t n = text.size();
+  if (m_plainText && n <= 32 && c >= 0 && c < KaDxfGroupKindTable::kSize && kCapacity - m_size >= 64)
+  {
+    char* out = m_buf.get() + m_size;
+    std::memcpy(out, kCodeLines.text[c], 8);
+    out += kCodeLines.size[c];
+    if (copyShortText(out, text.data(), n))
+      blankLineBreaks(out, n);
+    out[n] = '\n';
+    m_size = static_cast<std::size_t>(out + n + 1 - m_buf.get());
+    if (m_size >= kFlushAt)
+      flush();
+    return;
+  }
   if (m_pCapture)
   {
     m_pCapture->addText(c, text);
@@ -405,66 +534,138 @@ void KaDxfGroupWriter::writeString(int c, std::string_view text)
   putChar('\n');
 }
 
-void KaDxfGroupWriter::writeReal(int c, double value, int precision)
+bool KaDxfGroupWriter::writeAscii(int c, const wchar_t* p, std::size_t n)
 {
-  const KaDxfGroupKind::Kind kind = KaDxfGroupKind::of(c);
-  if (kind != KaDxfGroupKind::kReal)
+  using Unsigned = std::make_unsigned_t<wchar_t>;
+  const bool direct = m_plainText && n <= 64 && c >= 0 && c < KaDxfGroupKindTable::kSize && kCapacity - m_size >= 96;
+  char stack[64];
+  char* const start = direct ? m_buf.get() + m_size : stack;
+  char* const out = direct ? start + kCodeLines.size[c] : stack;
+  if (direct)
+    std::memcpy(start, kCodeLines.text[c], 8);
+  else if (n > sizeof stack)
+    return false;
+  // Narrowed straight into the buffer, eight characters a step.
+  std::size_t at = 0;
+  bool breaks = false;
+#if defined(__SSE2__) && WCHAR_MAX > 0xFFFF
+  if (n >= 8)
   {
-    writeInteger(c, std::isfinite(value) ? static_cast<KaInt64>(value) : 0);
-    return;
+    const __m128i high = _mm_set1_epi32(~0x7F);
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    __m128i wide = _mm_setzero_si128();
+    __m128i hits = _mm_setzero_si128();
+    const auto step = [&](std::size_t from) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + from));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + from + 4));
+      wide = _mm_or_si128(wide, _mm_or_si128(a, b));
+      const __m128i words = _mm_packs_epi32(a, b);
+      const __m128i bytes = _mm_packus_epi16(words, words);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + from), bytes);
+      hits = _mm_or_si128(hits, _mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr)));
+    };
+    for (; at + 8 <= n; at += 8)
+      step(at);
+    if (at < n)
+      step(n - 8); // the last eight, some twice
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(wide, high), _mm_setzero_si128())) != 0xFFFF)
+      return false;
+    breaks = _mm_movemask_epi8(hits) != 0;
+    at = n;
   }
-  if (m_pCapture)
+  else if (n >= 4)
   {
-    m_pCapture->addReal(c, value);
-    return;
+    // The first four and the last four, overlapping (most names are short).
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 4));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(_mm_or_si128(a, b), _mm_set1_epi32(~0x7F)), _mm_setzero_si128())) != 0xFFFF)
+      return false;
+    const __m128i words = _mm_packs_epi32(a, b);
+    const std::uint64_t bytes = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_packus_epi16(words, words)));
+    const auto head = static_cast<std::uint32_t>(bytes);
+    const auto tail = static_cast<std::uint32_t>(bytes >> 32);
+    std::memcpy(out, &head, 4);
+    std::memcpy(out + n - 4, &tail, 4);
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    const std::uint64_t lf = bytes ^ (kOnes * '\n');
+    const std::uint64_t cr = bytes ^ (kOnes * '\r');
+    breaks = ((((lf - kOnes) & ~lf) | ((cr - kOnes) & ~cr)) & 0x8080808080808080u) != 0;
+    at = n;
   }
-  code(c);
-  if (m_binary)
+  else if (n > 0)
   {
-    put(reinterpret_cast<const char*>(&value), 8);
-    return;
+    // One to three: the first, the middle and the last.
+    const Unsigned first = static_cast<Unsigned>(p[0]);
+    const Unsigned middle = static_cast<Unsigned>(p[n / 2]);
+    const Unsigned last = static_cast<Unsigned>(p[n - 1]);
+    if ((first | middle | last) >= 0x80)
+      return false;
+    out[0] = static_cast<char>(first);
+    out[n / 2] = static_cast<char>(middle);
+    out[n - 1] = static_cast<char>(last);
+    breaks = first == '\r' || first == '\n' || middle == '\r' || middle == '\n' || last == '\r' || last == '\n';
+    at = n;
   }
+#endif
+  for (; at < n; ++at)
+  {
+    const Unsigned ch = static_cast<Unsigned>(p[at]);
+    if (ch >= 0x80)
+      return false;
+    out[at] = static_cast<char>(ch);
+    breaks |= ch == '\r' || ch == '\n';
+  }
+  if (!direct)
+  {
+    writeString(c, std::string_view(stack, n));
+    return true;
+  }
+  if (breaks)
+    blankLineBreaks(out, n);
+  out[n] = '\n';
+  m_size = static_cast<std::size_t>(out + n + 1 - m_buf.get());
+  if (m_size >= kFlushAt)
+    flush();
+  return true;
+}
+
+namespace
+{
+// A real's ASCII text (without the line end) into 80 bytes; returns its length.
+std::size_t realText(double value, int precision, char* text)
+{
   // Zero, the most frequent value of many drawings (the z of flat ones), is "0.0" at every precision.
   std::uint64_t bits;
   std::memcpy(&bits, &value, sizeof bits);
   if (bits == 0 || !std::isfinite(value)) // no reader takes "nan" or "inf"
   {
-    putShort<4>("0.0\n", 4);
-    return;
+    std::memcpy(text, "0.0", 4);
+    return 3;
   }
-  if (precision < 0)
-    precision = m_precision;
   // Zero and small whole numbers (most coordinates of many drawings) read the same either way: the
   // general form keeps five digits unexponented from a precision of 5, the shortest form up to 99999.
   // (Told by a conversion to int and back: std::trunc is a call or a longer sequence on plain x86-64.)
   if (std::fabs(value) < 1e5 && static_cast<double>(static_cast<int>(value)) == value &&
       (precision <= 0 || precision >= 5))
   {
-    char text[16];
     std::size_t n = 0;
     if (std::signbit(value))
       text[n++] = '-';
-    auto [end, ec] = std::to_chars(text + n, text + sizeof text, static_cast<int>(std::fabs(value)));
+    auto [end, ec] = std::to_chars(text + n, text + 16, static_cast<int>(std::fabs(value)));
     n = static_cast<std::size_t>(end - text);
     text[n++] = '.';
     text[n++] = '0';
-    text[n++] = '\n';
-    put(text, n);
-    return;
+    return n;
   }
-  char text[64];
   if (precision <= 0 || precision >= 16)
     if (const std::size_t n = shortestFixed(value, text))
-    {
-      text[n] = '\n';
-      putShort<32>(text, n + 1);
-      return;
-    }
+      return n;
   std::to_chars_result r;
   if (precision > 0 && precision < 16)
-    r = std::to_chars(text, text + sizeof text, value, std::chars_format::general, precision);
+    r = std::to_chars(text, text + 64, value, std::chars_format::general, precision);
   else
-    r = std::to_chars(text, text + sizeof text, value);
+    r = std::to_chars(text, text + 64, value);
   std::size_t n = static_cast<std::size_t>(r.ptr - text);
   // Whole numbers keep a decimal point, as readers of real groups expect.
   bool plain = true;
@@ -475,8 +676,54 @@ void KaDxfGroupWriter::writeReal(int c, double value, int precision)
     text[n++] = '.';
     text[n++] = '0';
   }
-  put(text, n);
-  putChar('\n');
+  return n;
+}
+} // namespace
+
+void KaDxfGroupWriter::writeReal(int c, double value, int precision)
+{
+  const KaDxfGroupKind::Kind kind = KaDxfGroupKind::of(c);
+  if (kind != KaDxfGroupKind::kReal)
+  {
+    writeInteger(c, std::isfinite(value) ? static_cast<KaInt64>(value) : 0);
+    return;
+  }
+  if (precision < 0)
+    precision = m_precision;
+  // The code line and the value's text straight into the buffer (one place for the text: inlined).
+  const bool direct = m_plainText && kCapacity - m_size >= 96;
+  char spare[80];
+  char* out = spare;
+  if (direct)
+  {
+    char* const start = m_buf.get() + m_size;
+    std::memcpy(start, kCodeLines.text[c], 8); // a code of a real kind is inside the table
+    out = start + kCodeLines.size[c];
+  }
+  else
+  {
+    if (m_pCapture)
+    {
+      m_pCapture->addReal(c, value);
+      return;
+    }
+    code(c);
+    if (m_binary)
+    {
+      put(reinterpret_cast<const char*>(&value), 8);
+      return;
+    }
+  }
+  const std::size_t n = realText(value, precision, out);
+  out[n] = '\n';
+  if (!direct)
+  {
+    put(spare, n + 1);
+    return;
+  }
+  m_size = static_cast<std::size_t>(out + n + 1 - m_buf.get());
+  if (m_size >= kFlushAt)
+    flush();
 }
 
 void KaDxfGroupWriter::writeInteger(int c, KaInt64 value)
@@ -568,9 +815,30 @@ void KaDxfGroupWriter::writeBinary(int c, std::string_view bytes)
 void KaDxfGroupWriter::writeHandle(int c, KaUInt64 handle)
 {
   // Upper-case hexadecimal, no leading zeros.
+  const std::size_t n = static_cast<std::size_t>(16 - __builtin_clzll(handle | 1) / 4); // hexadecimal digits
+#ifdef __SSE2__
+  if (m_plainText && c >= 0 && c < KaDxfGroupKindTable::kSize && kCapacity - m_size >= 32)
+  {
+    char* const start = m_buf.get() + m_size;
+    std::memcpy(start, kCodeLines.text[c], 8);
+    char* const out = start + kCodeLines.size[c];
+    // All sixteen digits of the handle moved up to its first one, in one register: the high and low
+    // nibble of each byte (highest byte first) side by side, then '0' or 'A' less ten added.
+    const std::uint64_t raised = __builtin_bswap64(handle << (64 - 4 * n));
+    const __m128i bytes = _mm_cvtsi64_si128(static_cast<long long>(raised));
+    const __m128i low = _mm_set1_epi8(0x0F);
+    const __m128i nibbles = _mm_unpacklo_epi8(_mm_and_si128(_mm_srli_epi16(bytes, 4), low), _mm_and_si128(bytes, low));
+    const __m128i letters = _mm_and_si128(_mm_cmpgt_epi8(nibbles, _mm_set1_epi8(9)), _mm_set1_epi8('A' - '0' - 10));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_add_epi8(_mm_add_epi8(nibbles, _mm_set1_epi8('0')), letters));
+    out[n] = '\n';
+    m_size = static_cast<std::size_t>(out + n + 1 - m_buf.get());
+    if (m_size >= kFlushAt)
+      flush();
+    return;
+  }
+#endif
   static constexpr char kHex[] = "0123456789ABCDEF";
   char text[24];
-  const std::size_t n = static_cast<std::size_t>(16 - __builtin_clzll(handle | 1) / 4); // hexadecimal digits
   for (std::size_t i = n; i-- > 0; handle >>= 4)
     text[i] = kHex[handle & 15];
   if (m_binary || m_pCapture)

@@ -28,6 +28,9 @@ public:
   int precision() const { return m_precision; }
 
   void writeString(int code, std::string_view text);
+  // Wide text when every character is ASCII, the same bytes in every code page; false, and nothing
+  // written, when one is not or the text is longer than 64.
+  bool writeAscii(int code, const wchar_t* p, std::size_t n);
   void writeReal(int code, double value, int precision = -1);
   // Integers, bools and every other kind of the code from one integer value.
   void writeInteger(int code, KaInt64 value);
@@ -80,6 +83,7 @@ private:
   KaDxfGroupList::Builder* m_pCapture = nullptr;
   bool m_binary;
   bool m_longCodes;
+  bool m_plainText = false; // ASCII groups into the buffer (neither binary nor captured)
   int m_precision = -1;
   KaUInt64 m_written = 0;
   // Filled by hand: a vector's insert cost a tenth of the write.

@@ -3,13 +3,6 @@
 #include "KaDxfGroupWriter.h"
 
 #include <algorithm>
-#include <climits>
-#include <cwchar>
-#include <type_traits>
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 KaDxfOutFiler::KaDxfOutFiler(KaDbDatabase* pDb, KaDb::DwgVersion version, KaDxfGroupWriter* pWriter,
                              KaDxfCodePage* pCodePage)
@@ -82,36 +75,10 @@ void KaDxfOutFiler::wrName(int code, const KaString& value)
 void KaDxfOutFiler::wrString(int code, const KaString& value)
 {
   // Short ASCII text (names, subclass markers: most of what objects write) is the same in every code
-  // page: it goes out from the stack, without the conversion.
+  // page: it goes out without the conversion.
   const std::wstring& wide = value.str();
-  if (wide.size() <= 64)
-  {
-    char text[64];
-    std::size_t n = 0;
-#if defined(__SSE2__) && WCHAR_MAX > 0xFFFF
-    // Eight characters a step (a character at a time cost some five instructions each).
-    const __m128i high = _mm_set1_epi32(~0x7F);
-    for (; n + 8 <= wide.size(); n += 8)
-    {
-      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(wide.data() + n));
-      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(wide.data() + n + 4));
-      if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(_mm_or_si128(a, b), high), _mm_setzero_si128())) != 0xFFFF)
-        break;
-      const __m128i words = _mm_packs_epi32(a, b);
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(text + n), _mm_packus_epi16(words, words));
-    }
-#endif
-    while (n < wide.size() && static_cast<std::make_unsigned_t<wchar_t>>(wide[n]) < 0x80)
-    {
-      text[n] = static_cast<char>(wide[n]);
-      ++n;
-    }
-    if (n == wide.size())
-    {
-      m_pWriter->writeString(code, std::string_view(text, n));
-      return;
-    }
-  }
+  if (m_pWriter->writeAscii(code, wide.data(), wide.size()))
+    return;
   KaDxfCodePage::fromKaString(value, m_utf8);
   wrUtf8(code, m_utf8);
 }

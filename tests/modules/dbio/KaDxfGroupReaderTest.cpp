@@ -450,6 +450,16 @@ TEST(DxfGroupWriter, RealsKeepTheirTextForm)
       {99999.0, -1, "99999.0"}, {100000.0, -1, "1e+05"},  {1e6, -1, "1e+06"},      {12000.0, -1, "12000.0"},
       {2.5, -1, "2.5"},        {12345.0, 5, "12345.0"},  {12345.0, 4, "1.234e+04"}, {-0.0, 6, "-0.0"},
       {7.0, 6, "7.0"},         {std::numeric_limits<double>::quiet_NaN(), -1, "0.0"},
+      // Past the fixed range of the writer's own road, ties of a precision, the ends of the doubles.
+      {std::numeric_limits<double>::infinity(), -1, "0.0"}, {-std::numeric_limits<double>::infinity(), 6, "0.0"},
+      {1e-7, -1, "1e-07"},     {-1e-7, -1, "-1e-07"},    {1e-7, 6, "1e-07"},      {0.0001, -1, "1e-04"},
+      {0.001, -1, "0.001"},    {1e-5, -1, "1e-05"},      {1e15, -1, "1e+15"},     {1e16, -1, "1e+16"},
+      {1e16, 6, "1e+16"},      {1e22, -1, "1e+22"},      {1.2345678901234568e17, -1, "123456789012345680.0"},
+      {5e-324, -1, "5e-324"},  {5e-324, 6, "4.94066e-324"}, {2.2250738585072014e-308, -1, "2.2250738585072014e-308"},
+      {1.7976931348623157e308, -1, "1.7976931348623157e+308"}, {99999.5, -1, "99999.5"},
+      {0.125, 2, "0.12"},      {0.375, 2, "0.38"},       {2.5, 1, "2.0"},         {3.5, 1, "4.0"},
+      {-2.5, 1, "-2.0"},       {123456.5, 6, "123456.0"}, {0.1, 15, "0.1"},       {1.0 / 3.0, 15, "0.333333333333333"},
+      {100000.0, 6, "100000.0"}, {99999.0, 4, "1e+05"},
   };
   for (const Row& row : rows)
   {
@@ -593,4 +603,57 @@ TEST(DxfGroupWriter, CodesAreRightAligned)
     w.flush();
     EXPECT_EQ(KaDxfTestCore::bytesOf(p.get()), std::string(text) + "\nx\n");
   }
+}
+
+// Short texts are copied by words and wide ASCII text narrowed in steps of eight, with the code line:
+// every length across the steps, line breaks at either end, the first and the middle, and texts that
+// are not ASCII (wide ones refused and nothing written), in ASCII and binary files.
+TEST(DxfGroupWriter, TextsOfEveryLengthArriveWhole)
+{
+  for (bool binary : {false, true})
+    for (std::size_t n = 0; n <= 70; ++n)
+      for (std::size_t breakAt : {std::size_t(0), n / 2, n - 1, ~std::size_t(0)})
+        for (wchar_t odd : {L'\0', L'\x7F', L'\xE9', L'\x263A'})
+        {
+          std::wstring wide;
+          for (std::size_t i = 0; i < n; ++i)
+            wide += static_cast<wchar_t>(L'a' + i % 26);
+          if (n > 0 && breakAt < n)
+            wide[breakAt] = breakAt % 2 ? L'\r' : L'\n';
+          if (n > 0 && odd)
+            wide[(n * 3) / 4] = odd;
+          const bool ascii = n == 0 || (odd != L'\xE9' && odd != L'\x263A');
+          const bool taken = ascii && n <= 64; // longer wide text goes by the code page
+          std::string narrow(wide.begin(), wide.end()); // the ASCII ones only are looked at
+          SCOPED_TRACE(testing::Message() << "binary " << binary << " length " << n << " break at " << breakAt
+                                          << " character " << int(odd));
+          std::string expected;
+          KaSmartPtr<KaStreamBuf> p = KaDxfTestCore::memoryStream();
+          {
+            KaDxfGroupWriter w(p.get(), binary, true);
+            w.writeString(1, "x");
+            if (ascii)
+              w.writeString(3, narrow);
+            EXPECT_EQ(w.writeAscii(1071, wide.data(), wide.size()), taken);
+            w.writeString(1, "y");
+            w.flush();
+          }
+          const std::string bytes = KaDxfTestCore::bytesOf(p.get());
+          if (binary)
+          {
+            const std::string cut = narrow.substr(0, narrow.find('\0'));
+            const std::string value = (ascii ? std::string("\x03\0", 2) + cut + '\0' : "") +
+                                      (taken ? std::string("\x2F\x04") + cut + '\0' : "");
+            const std::string tail = std::string("\x01\0x\0", 4) + value + std::string("\x01\0y\0", 4);
+            ASSERT_GE(bytes.size(), tail.size());
+            EXPECT_EQ(bytes.substr(bytes.size() - tail.size()), tail);
+            continue;
+          }
+          std::string blanked = narrow;
+          for (char& ch : blanked)
+            if (ch == '\r' || ch == '\n')
+              ch = ' ';
+          expected = "  1\nx\n" + (ascii ? "  3\n" + blanked + "\n" : "") + (taken ? "1071\n" + blanked + "\n" : "") + "  1\ny\n";
+          EXPECT_EQ(bytes, expected);
+        }
 }
