@@ -3,6 +3,7 @@
 #include "KaDxfCodePage.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -482,6 +483,69 @@ constexpr const std::uint64_t* kTen = kaPowersOfTen;
   }
 }
 
+// The top 128 bits of 2^b / 10^f (b chosen so that they start with a one), for f from 1 to 19: multiplying by
+// them costs a few instructions where dividing by 10^f took a call and two divisions.
+struct Reciprocal
+{
+  std::uint64_t high;
+  std::uint64_t low;
+  int shift; // b
+};
+
+constexpr Reciprocal reciprocalOf(int f)
+{
+  const std::uint64_t d = kaPowersOfTen[f];
+  const int b = 127 + (64 - __builtin_clzll(d));
+  std::uint64_t limbs[3] = {0, 0, 0};
+  limbs[b / 64] = std::uint64_t(1) << (b % 64);
+  std::uint64_t q[3] = {0, 0, 0};
+  unsigned __int128 r = 0;
+  for (int i = 2; i >= 0; --i)
+  {
+    const unsigned __int128 cur = (r << 64) | limbs[i];
+    q[i] = static_cast<std::uint64_t>(cur / d);
+    r = cur % d;
+  }
+  return {q[1], q[0], b};
+}
+
+constexpr auto kReciprocals = [] {
+  std::array<Reciprocal, 20> r{};
+  for (int f = 1; f < 20; ++f)
+    r[f] = reciprocalOf(f);
+  return r;
+}();
+
+// w / 10^f (w shifted left by lead so that its top bit is set; f from 1 to 19) rounded to the nearest double.
+// With T the reciprocal's 128 bits, w T lies below the exact w 2^b / 10^f by less than w, so below 2^64: the
+// top 128 bits H of the product are those of the exact value or one less, and the exact value always has
+// something below them (10^f never divides a power of two). So unless the bits of H under the rounding bit
+// are all ones (a carry could reach it; ties look so), the rounding bit alone says up or down. False then.
+[[gnu::always_inline]] inline bool quotientByReciprocal(std::uint64_t w, std::ptrdiff_t f, int lead, bool negative,
+                                                        double& value)
+{
+  using U128 = unsigned __int128;
+  const Reciprocal& t = kReciprocals[static_cast<std::size_t>(f)];
+  const U128 high = U128(w) * t.high + static_cast<std::uint64_t>((U128(w) * t.low) >> 64); // H, 2^126 or more
+  const int top = static_cast<int>(high >> 127);                                            // H's top bit: 126 + top
+  const int shift = 74 + top;                                                               // bits under the 53 kept
+  const U128 under = high & ((U128(1) << (shift - 1)) - 1);
+  if (under == (U128(1) << (shift - 1)) - 1)
+    return false;
+  std::uint64_t mantissa = static_cast<std::uint64_t>(high >> shift);
+  mantissa += static_cast<std::uint64_t>(high >> (shift - 1)) & 1;
+  int exponent = shift + 64 - lead - t.shift; // value = mantissa * 2^exponent
+  if (mantissa >> 53)
+  {
+    mantissa >>= 1;
+    ++exponent;
+  }
+  const std::uint64_t bits = (std::uint64_t(negative) << 63) | (std::uint64_t(exponent + 1075) << 52) |
+                             (mantissa & ((std::uint64_t(1) << 52) - 1));
+  std::memcpy(&value, &bits, sizeof value);
+  return true;
+}
+
 // A decimal without exponent of at most 19 significant digits and at most 19 after the point, read exactly:
 // its digits as a whole number w and the power of ten d = 10^f under the point make the value w / d; the
 // quotient of w, shifted to the top of 128 bits, by d gives 64 bits or more of it and whether anything is
@@ -494,6 +558,18 @@ bool exactReal(std::string_view t, double& value)
   const bool negative = p < e && *p == '-';
   if (negative)
     ++p;
+  if (e - p == 3 && p[1] == '.')
+  {
+    // "0.0", "1.0", "2.5": a third of a drawing's reals.
+    const unsigned a = static_cast<unsigned char>(p[0] - '0');
+    const unsigned b = static_cast<unsigned char>(p[2] - '0');
+    if (a < 10 && b < 10)
+    {
+      const double v = static_cast<double>(a * 10 + b) / 10.0;
+      value = negative ? -v : v;
+      return true;
+    }
+  }
   const char* const first = p;
   while (p < e && *p == '0')
     ++p; // leading zeros count for nothing
@@ -564,6 +640,8 @@ bool exactReal(std::string_view t, double& value)
   }
   using U128 = unsigned __int128;
   const int lead = __builtin_clzll(whole);
+  if (fraction > 0 && quotientByReciprocal(whole << lead, fraction, lead, negative, value))
+    return true;
   const U128 n = U128(whole << lead) << 64;
   const std::uint64_t d = kTen[fraction];
   const U128 q = n / d; // 2^63 or more

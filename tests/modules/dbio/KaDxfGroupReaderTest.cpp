@@ -128,7 +128,12 @@ TEST(DxfGroupReader, RealsReadAsFromCharsReadsThem)
                                "123456789.0000000001", "1234567.1234567.5", "12345678a", "99.9999999999999999999",
                                // the point within the first eight characters, the text nine or more
                                "1234567.89", "1234567.", "123.4x5678", "1.2.3456789", "-6.1234567e-5", "1.2345678",
-                               "12.34567890123456789", "0001.23456789"};
+                               "12.34567890123456789", "0001.23456789",
+                               // one digit each side of the point; ties of 17 to 19 digits and their neighbours
+                               "9.9", "-7.5", "0.5", "5.a", "a.5", "1.23", "45035996273704975.5",
+                               "1.0000000000000002220446049250313", "1.00000000000000011102230246251565",
+                               "1.0000000000000001110223024625156", "0.50000000000000005551115123125783",
+                               "72057594037927937.5", "8.6736173798840355e-19", "7.0000000000000008881784197001252"};
   std::vector<std::string> all(std::begin(texts), std::end(texts));
   // Doubles printed with 0 to 19 digits after the point, over the magnitudes drawings use.
   std::uint64_t seed = 11;
@@ -141,6 +146,9 @@ TEST(DxfGroupReader, RealsReadAsFromCharsReadsThem)
     char text[80];
     const auto r = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, int(next() % 20));
     all.emplace_back(text, r.ptr);
+    // and in the shortest form that reads back (as writers put reals: mostly 17 digits)
+    const auto s = std::to_chars(text, text + sizeof text, i % 2 ? v : -v, std::chars_format::fixed);
+    all.emplace_back(text, s.ptr);
   }
   // The valid ones in one stream (a reader per text would cost its buffer each time).
   std::string bytes;
