@@ -546,102 +546,13 @@ constexpr auto kReciprocals = [] {
   return true;
 }
 
-// A decimal without exponent of at most 19 significant digits and at most 19 after the point, read exactly:
-// its digits as a whole number w and the power of ten d = 10^f under the point make the value w / d; the
-// quotient of w, shifted to the top of 128 bits, by d gives 64 bits or more of it and whether anything is
-// left, enough to round to the nearest double, a tie to the even one: the value from_chars gives. From_chars
-// took some 270 instructions a real. False for anything else (from_chars reads it).
-bool exactReal(std::string_view t, double& value)
+// w / 10^f (f from 0 to 19; w not zero, shifted left by lead so that its top bit is set) rounded to the nearest
+// double, a tie to the even one, from the quotient of w, shifted to the top of 128 bits, by 10^f: 64 bits or more
+// of it and whether anything is left. The way for what the reciprocal leaves undecided.
+[[gnu::noinline]] double exactQuotient(std::uint64_t whole, std::ptrdiff_t fraction, bool negative)
 {
-  const char* p = t.data();
-  const char* const e = p + t.size();
-  const bool negative = p < e && *p == '-';
-  if (negative)
-    ++p;
-  if (e - p == 3 && p[1] == '.')
-  {
-    // "0.0", "1.0", "2.5": a third of a drawing's reals.
-    const unsigned a = static_cast<unsigned char>(p[0] - '0');
-    const unsigned b = static_cast<unsigned char>(p[2] - '0');
-    if (a < 10 && b < 10)
-    {
-      const double v = static_cast<double>(a * 10 + b) / 10.0;
-      value = negative ? -v : v;
-      return true;
-    }
-  }
-  const char* const first = p;
-  while (p < e && *p == '0')
-    ++p; // leading zeros count for nothing
-  std::uint64_t whole = 0;
-  std::ptrdiff_t count = 0; // of the digits in whole
-  std::ptrdiff_t fraction = 0;
-  std::uint64_t word = 0;
-  if (e - p >= 9)
-    std::memcpy(&word, p, 8);
-  const int before = leadingDigits(word); // 0 for a short text
-  if (e - p >= 9 && before > 0 && before < 8 && p[before] == '.')
-  {
-    // The common shape, digits and a point in the first eight characters: eight digits around the point
-    // in one word, the point taken out and the ninth character put in.
-    const std::uint64_t low = (std::uint64_t(1) << (8 * before)) - 1;
-    word = (word & low) | ((word >> 8) & ~low) | (std::uint64_t(static_cast<unsigned char>(p[8])) << 56);
-    const int digits = leadingDigits(word);
-    whole = valueOfDigits(word, digits);
-    p += digits + 1;
-    count = digits;
-    fraction = digits - before;
-    if (digits == 8)
-    {
-      const char* const rest = p;
-      p = appendDigits(p, t.data(), e, whole);
-      count += p - rest;
-      fraction += p - rest;
-    }
-    if (fraction == 0)
-      return false;
-  }
-  else
-  {
-    const char* const significant = p;
-    p = appendDigits(p, t.data(), e, whole);
-    count = p - significant;
-    if (p == first)
-      return false;
-    if (p < e && *p == '.')
-    {
-      const char* const point = ++p;
-      if (count == 0)
-        while (p < e && *p == '0')
-          ++p;
-      const char* const digits = p;
-      p = appendDigits(p, t.data(), e, whole);
-      count += p - digits;
-      fraction = p - point;
-      if (fraction == 0)
-        return false;
-    }
-  }
-  if (fraction > 19 || count > 19 || p != e)
-    return false;
-  if (whole == 0)
-  {
-    value = negative ? -0.0 : 0.0;
-    return true;
-  }
-  if (whole <= (std::uint64_t(1) << 53))
-  {
-    // Both exact doubles: their quotient is rounded once, as it should be.
-    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
-                                         1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
-    const double v = static_cast<double>(whole) / kPowers[fraction];
-    value = negative ? -v : v;
-    return true;
-  }
   using U128 = unsigned __int128;
   const int lead = __builtin_clzll(whole);
-  if (fraction > 0 && quotientByReciprocal(whole << lead, fraction, lead, negative, value))
-    return true;
   const U128 n = U128(whole << lead) << 64;
   const std::uint64_t d = kTen[fraction];
   const U128 q = n / d; // 2^63 or more
@@ -675,8 +586,162 @@ bool exactReal(std::string_view t, double& value)
   // From 10^-19 to 10^19: always a normal double.
   const std::uint64_t bits = (std::uint64_t(negative) << 63) | (std::uint64_t(exponent + 1075) << 52) |
                              (mantissa & ((std::uint64_t(1) << 52) - 1));
+  double value;
   std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+
+// w / 10^f (w below 10^19, f from 0 to 19) rounded to the nearest double as from_chars rounds it.
+[[gnu::always_inline]] inline double quotientOf(std::uint64_t whole, std::ptrdiff_t fraction, bool negative)
+{
+  if (whole == 0)
+    return negative ? -0.0 : 0.0;
+  if (whole <= (std::uint64_t(1) << 53))
+  {
+    // Both exact doubles: their quotient is rounded once, as it should be.
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
+                                         1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
+    const double v = static_cast<double>(whole) / kPowers[fraction];
+    return negative ? -v : v;
+  }
+  const int lead = __builtin_clzll(whole);
+  double value;
+  if (fraction > 0 && quotientByReciprocal(whole << lead, fraction, lead, negative, value))
+    return value;
+  return exactQuotient(whole, fraction, negative);
+}
+
+// A decimal without exponent of at most 19 significant digits and at most 19 after the point, read exactly: its
+// digits as a whole number w and the power of ten 10^f under the point make the value w / 10^f, rounded as
+// from_chars rounds it (which took some 270 instructions a real). False for anything else (from_chars reads
+// it). The text after its sign.
+[[gnu::noinline]] bool exactRealAnyShape(const char* p, const char* const e, bool negative, double& value)
+{
+  const char* const begin = p;
+  const char* const first = p;
+  while (p < e && *p == '0')
+    ++p; // leading zeros count for nothing
+  std::uint64_t whole = 0;
+  std::ptrdiff_t count = 0; // of the digits in whole
+  std::ptrdiff_t fraction = 0;
+  std::uint64_t word = 0;
+  if (e - p >= 9)
+    std::memcpy(&word, p, 8);
+  const int before = leadingDigits(word); // 0 for a short text
+  if (e - p >= 9 && before > 0 && before < 8 && p[before] == '.')
+  {
+    // Digits and a point in the first eight characters (after leading zeros, or more than 19 digits): eight
+    // digits around the point in one word, the point taken out and the ninth character put in.
+    const std::uint64_t low = (std::uint64_t(1) << (8 * before)) - 1;
+    word = (word & low) | ((word >> 8) & ~low) | (std::uint64_t(static_cast<unsigned char>(p[8])) << 56);
+    const int digits = leadingDigits(word);
+    whole = valueOfDigits(word, digits);
+    p += digits + 1;
+    count = digits;
+    fraction = digits - before;
+    if (digits == 8)
+    {
+      const char* const rest = p;
+      p = appendDigits(p, begin, e, whole);
+      count += p - rest;
+      fraction += p - rest;
+    }
+    if (fraction == 0)
+      return false;
+  }
+  else
+  {
+    const char* const significant = p;
+    p = appendDigits(p, begin, e, whole);
+    count = p - significant;
+    if (p == first)
+      return false;
+    if (p < e && *p == '.')
+    {
+      const char* const point = ++p;
+      if (count == 0)
+        while (p < e && *p == '0')
+          ++p;
+      const char* const digits = p;
+      p = appendDigits(p, begin, e, whole);
+      count += p - digits;
+      fraction = p - point;
+      if (fraction == 0)
+        return false;
+    }
+  }
+  if (fraction > 19 || count > 19 || p != e)
+    return false;
+  value = quotientOf(whole, fraction, negative);
   return true;
+}
+
+// The shape most reals take: one to seven digits, a point, and more digits, nine to twenty characters in all
+// (so at most 19 digits): its digits as a whole number and how many stand after the point, read a word at a
+// time. False for any other shape.
+[[gnu::always_inline]] inline bool commonShape(const char* p, const char* e, std::uint64_t& whole,
+                                               std::ptrdiff_t& fraction)
+{
+  const std::ptrdiff_t n = e - p;
+  if (n < 9 || n > 20)
+    return false;
+  std::uint64_t word;
+  std::memcpy(&word, p, 8);
+  const int before = leadingDigits(word);
+  if (before == 0 || before == 8 || p[before] != '.')
+    return false;
+  std::uint64_t v = valueOfDigits(word, before);
+  const char* q = p + before + 1;
+  for (int i = 0; i < 2 && e - q >= 8; ++i, q += 8)
+  {
+    std::memcpy(&word, q, 8);
+    if (leadingDigits(word) != 8)
+      return false;
+    v = v * 100000000u + valueOfDigits(word, 8);
+  }
+  if (const std::ptrdiff_t rest = e - q; rest > 0)
+  {
+    // The last characters from a word that ends with the text, the bytes before them shifted out.
+    std::memcpy(&word, e - 8, 8);
+    word >>= 8 * (8 - rest);
+    if (leadingDigits(word) != rest)
+      return false;
+    v = v * kTen[rest] + valueOfDigits(word, static_cast<int>(rest));
+  }
+  whole = v;
+  fraction = n - before - 1;
+  return true;
+}
+
+// A real as from_chars reads it where the text has one of the shapes above; false for any other.
+[[gnu::always_inline]] inline bool exactReal(std::string_view t, double& value)
+{
+  const char* p = t.data();
+  const char* const e = p + t.size();
+  const bool negative = p < e && *p == '-';
+  if (negative)
+    ++p;
+  if (e - p == 3 && p[1] == '.')
+  {
+    // "0.0", "1.0", "2.5": a third of a drawing's reals.
+    const unsigned a = static_cast<unsigned char>(p[0] - '0');
+    const unsigned b = static_cast<unsigned char>(p[2] - '0');
+    if (a < 10 && b < 10)
+    {
+      const double v = static_cast<double>(a * 10 + b) / 10.0;
+      value = negative ? -v : v;
+      return true;
+    }
+  }
+  std::uint64_t whole;
+  std::ptrdiff_t fraction;
+  if (commonShape(p, e, whole, fraction))
+  {
+    value = quotientOf(whole, fraction, negative);
+    return true;
+  }
+  return exactRealAnyShape(p, e, negative, value);
 }
 
 // Most values have nothing to trim: told by their first and last characters, without a call.
@@ -821,6 +886,54 @@ void KaDxfGroupReader::parseAsciiValue(std::string_view line)
     return;
   }
   }
+}
+
+bool KaDxfGroupReader::nextAddingPlain(KaDxfGroupList::Builder& builder)
+{
+  if (m_pushedBack || m_binary || m_lineEnd != '\n')
+    return next();
+  // The groups nextAscii's lean path reads, with the place kept in locals until one is not plain.
+  const char* const base = m_buf.data();
+  const char* const e = base + m_end;
+  const char* p = base + m_pos;
+  KaUInt64 line = m_line;
+  while (e - p >= 4)
+  {
+    std::uint32_t word;
+    std::memcpy(&word, p, 4);
+    const int code = threeColumnCode(word);
+    if (code <= 0 || code == 999)
+      break;
+    const char* const start = p + 4;
+    const char* const lf = findLf(start, e);
+    if (!lf)
+      break;
+    std::size_t n = static_cast<std::size_t>(lf - start);
+    if (n > 0 && start[n - 1] == '\r')
+      --n;
+    const std::string_view value(start, n);
+    const KaDxfGroupKind::Kind kind = KaDxfGroupKind::of(code);
+    if (kind == KaDxfGroupKind::kReal)
+    {
+      std::string_view t = trimmed(value);
+      if (t.size() > 1 && t.front() == '+')
+        t.remove_prefix(1);
+      double v;
+      if (t.empty() || !exactReal(t, v))
+        break;
+      builder.addRealOfItsKind(code, v);
+    }
+    else if (kind == KaDxfGroupKind::kString &&
+             (!KaDxfGroupKind::isHandle(code) || code == 5 || code == 105) && KaDxfCodePage::isPlain(value))
+      builder.addTextOfItsKind(code, value);
+    else
+      break;
+    p = lf + 1;
+    line += 2;
+  }
+  m_pos = static_cast<std::size_t>(p - base);
+  m_line = line;
+  return next();
 }
 
 KaDxfGroupReader::Note KaDxfGroupReader::noteAbout(const KaString& what, const KaString& readAs) const

@@ -2,6 +2,7 @@
 #define KA_DXF_GROUP_READER_H
 
 #include "KaDxfGroupKind.h"
+#include "KaDxfGroupList.h"
 #include "KaError.h"
 #include "KaStreamBuf.h"
 
@@ -43,6 +44,11 @@ public:
         return true;
     }
   }
+  // The next group as next() gives it, after adding to the builder the groups before it that need nothing
+  // done: reals read as spelled, and plain text (see KaDxfCodePage::isPlain) under a code that holds no
+  // reference (5 and 105 do count). A group of code 0 is never added. The lean ASCII form takes them in one
+  // loop of its own (most of a file's groups); any other form adds none.
+  bool nextAddingPlain(KaDxfGroupList::Builder& builder);
   // The following next() gives the current group again.
   void pushBack() { m_pushedBack = true; }
 
