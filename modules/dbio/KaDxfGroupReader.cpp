@@ -902,7 +902,7 @@ bool KaDxfGroupReader::nextAddingPlain(KaDxfGroupList::Builder& builder)
     std::uint32_t word;
     std::memcpy(&word, p, 4);
     const int code = threeColumnCode(word);
-    if (code <= 0 || code == 999)
+    if (code < 0 || code == 999)
       break;
     const char* const start = p + 4;
     const char* const lf = findLf(start, e);
@@ -919,17 +919,30 @@ bool KaDxfGroupReader::nextAddingPlain(KaDxfGroupList::Builder& builder)
       if (t.size() > 1 && t.front() == '+')
         t.remove_prefix(1);
       double v;
-      if (t.empty() || !exactReal(t, v))
-        break;
-      builder.addRealOfItsKind(code, v);
+      if (!t.empty() && exactReal(t, v))
+      {
+        builder.addRealOfItsKind(code, v);
+        p = lf + 1;
+        line += 2;
+        continue;
+      }
     }
-    else if (kind == KaDxfGroupKind::kString &&
+    else if (kind == KaDxfGroupKind::kString && code != 0 &&
              (!KaDxfGroupKind::isHandle(code) || code == 5 || code == 105) && KaDxfCodePage::isPlain(value))
+    {
       builder.addTextOfItsKind(code, value);
-    else
-      break;
-    p = lf + 1;
-    line += 2;
+      p = lf + 1;
+      line += 2;
+      continue;
+    }
+    // A group not plain is the current one, as nextAscii makes it.
+    m_pos = static_cast<std::size_t>(lf + 1 - base);
+    m_groupStart = line + 1;
+    m_line = line + 2;
+    m_code = code;
+    m_kind = kind;
+    takeAsciiValue(value);
+    return true;
   }
   m_pos = static_cast<std::size_t>(p - base);
   m_line = line;

@@ -1,3 +1,4 @@
+#include "KaDxfCodePage.h"
 #include "KaDxfGroupReader.h"
 #include "KaDxfGroupWriter.h"
 #include "KaDxfTestCore.h"
@@ -273,6 +274,61 @@ TEST(DxfGroupReader, MalformedDataFailsWithWhere)
     EXPECT_EQ(failureOf(c.bytes, &message), c.code);
     EXPECT_NE(message.find(c.where), std::string::npos) << message;
   }
+}
+
+TEST(DxfGroupReader, PlainGroupsAddedInTheReadersLoopAsGroupByGroup)
+{
+  // nextAddingPlain adds what a caller adding group by group adds and leaves it the same other groups, at the
+  // same lines: over the forms that leave its loop, and across the buffer's edges.
+  const char* const forms[] = {" 10\n1.5\n", " 20\n-123.45678901234567\n", " 30\n1e5\n", " 40\n\n", " 40\n+2.5\n",
+                               "  5\n1A\n", "330\n1F\n", "  8\n0\n", "  1\nna\xC3\xAFve\n", "  1\nback\\slash\n",
+                               "999\nnote\n", " 62\n7\n", "  0\nLINE\n", "1000\ntext\n", "1040\n2.25\n",
+                               " 10\r\n3.75\r\n", "   10\n4.5\n", "10\n5.5\n", " 11\n 6.5 \n", "310\nABCD\n",
+                               " 70\n1.5\n", " 21\n0.30000000000000004\n", "  2\nsome longer plain text here\n"};
+  std::string bytes;
+  std::uint64_t seed = 5;
+  for (int i = 0; i < 40000; ++i)
+  {
+    seed = seed * 6364136223846793005u + 1442695040888963407u;
+    bytes += forms[(seed >> 33) % std::size(forms)];
+  }
+  bytes += "  0\nEOF\n";
+  struct Left
+  {
+    int code;
+    std::string value;
+    std::string where;
+    bool operator==(const Left&) const = default;
+  };
+  auto take = [](const KaDxfGroupReader& r, KaDxfGroupList::Builder& b, std::vector<Left>& left) {
+    const int code = r.code();
+    if (r.change() == KaDxfGroupReader::kAsSpelled && r.kind() == KaDxfGroupKind::kReal)
+      return b.addRealOfItsKind(code, r.real());
+    if (r.change() == KaDxfGroupReader::kAsSpelled && r.kind() == KaDxfGroupKind::kString && code != 0 &&
+        (!KaDxfGroupKind::isHandle(code) || code == 5 || code == 105) && KaDxfCodePage::isPlain(r.text()))
+      return b.addTextOfItsKind(code, r.text());
+    left.push_back({code, std::string(r.text()) + "|" + std::to_string(r.integer()), r.where().toUtf8()});
+  };
+  KaDxfGroupList::Builder one, loop;
+  std::vector<Left> leftOne, leftLoop;
+  {
+    KaSmartPtr<KaStreamBuf> p = KaDxfTestCore::memoryStream(bytes);
+    KaDxfGroupReader r(p.get());
+    while (r.next())
+      take(r, one, leftOne);
+  }
+  {
+    KaSmartPtr<KaStreamBuf> p = KaDxfTestCore::memoryStream(bytes);
+    KaDxfGroupReader r(p.get());
+    for (bool more = r.next(); more; more = r.nextAddingPlain(loop))
+      take(r, loop, leftLoop);
+    EXPECT_EQ(r.bytesRead(), bytes.size());
+  }
+  ASSERT_GT(bytes.size(), KaDxfGroupReader::kBufferSize);
+  EXPECT_GT(leftOne.size(), 10000u);
+  EXPECT_EQ(one.count(), loop.count());
+  EXPECT_TRUE(one.bytes() == loop.bytes());
+  EXPECT_TRUE(leftOne == leftLoop);
 }
 
 TEST(DxfGroupReader, LinesAndStringsLongerThanTheBuffer)
