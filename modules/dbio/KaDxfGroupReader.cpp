@@ -156,30 +156,35 @@ const char* KaDxfGroupReader::findLineEnd(std::size_t from)
 
 namespace
 {
-// The first LF from p on, before e, or null. Most lines are short: their end is looked for in one or two
-// words (of sixteen bytes, else of eight) before memchr is called.
-[[gnu::always_inline]] inline const char* findLf(const char* p, const char* e)
+// The first byte c from p on, before e, or null. Most lines and strings are short: their end is looked for in
+// one or two words (of sixteen bytes, else of eight) before memchr is called.
+[[gnu::always_inline]] inline const char* findByte(const char* p, const char* e, char c)
 {
 #if defined(__SSE2__)
-  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i lf = _mm_set1_epi8(c);
   for (int i = 0; i < 2 && e - p >= 16; ++i, p += 16)
     if (const unsigned mask = static_cast<unsigned>(
             _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), lf))))
       return p + __builtin_ctz(mask);
   if (e - p >= 16)
-    return static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(e - p)));
+    return static_cast<const char*>(std::memchr(p, c, static_cast<std::size_t>(e - p)));
 #endif
   constexpr std::uint64_t kOnes = 0x0101010101010101u;
   for (int i = 0; i < 2 && e - p >= 8; ++i, p += 8)
   {
     std::uint64_t w;
     std::memcpy(&w, p, 8); // the first character in the lowest byte (little-endian)
-    w ^= kOnes * '\n';
+    w ^= kOnes * static_cast<unsigned char>(c);
     // The lowest zero byte sets its high bit here, no byte before it does.
     if (const std::uint64_t zero = (w - kOnes) & ~w & (kOnes * 0x80))
       return p + (__builtin_ctzll(zero) >> 3);
   }
-  return static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(e - p)));
+  return static_cast<const char*>(std::memchr(p, c, static_cast<std::size_t>(e - p)));
+}
+
+[[gnu::always_inline]] inline const char* findLf(const char* p, const char* e)
+{
+  return findByte(p, e, '\n');
 }
 } // namespace
 
@@ -890,7 +895,11 @@ void KaDxfGroupReader::parseAsciiValue(std::string_view line)
 
 bool KaDxfGroupReader::nextAddingPlain(KaDxfGroupList::Builder& builder)
 {
-  if (m_pushedBack || m_binary || m_lineEnd != '\n')
+  if (m_pushedBack)
+    return next();
+  if (m_binary)
+    return nextAddingPlainBinary(builder);
+  if (m_lineEnd != '\n')
     return next();
   // The groups nextAscii's lean path reads, with the place kept in locals until one is not plain.
   const char* const base = m_buf.data();
@@ -946,6 +955,59 @@ bool KaDxfGroupReader::nextAddingPlain(KaDxfGroupList::Builder& builder)
   }
   m_pos = static_cast<std::size_t>(p - base);
   m_line = line;
+  return next();
+}
+
+bool KaDxfGroupReader::nextAddingPlainBinary(KaDxfGroupList::Builder& builder)
+{
+  // The same for binary groups within the buffer; the one-byte form's long codes and anything else not plain
+  // are left to next().
+  const char* const base = m_buf.data();
+  const char* const e = base + m_end;
+  const char* p = base + m_pos;
+  while (e - p >= 3)
+  {
+    int code;
+    const char* value;
+    if (m_longCodes)
+    {
+      code = loadLE<KaInt16>(p);
+      value = p + 2;
+    }
+    else
+    {
+      code = static_cast<unsigned char>(*p);
+      if (code == 255)
+        break;
+      value = p + 1;
+    }
+    const KaDxfGroupKind::Kind kind = KaDxfGroupKind::of(code);
+    if (kind == KaDxfGroupKind::kReal)
+    {
+      if (e - value < 8)
+        break;
+      const double v = loadLE<double>(value);
+      if (!std::isfinite(v))
+        break;
+      builder.addRealOfItsKind(code, v);
+      p = value + 8;
+    }
+    else if (kind == KaDxfGroupKind::kString && code != 0 && code != 999 &&
+             (!KaDxfGroupKind::isHandle(code) || code == 5 || code == 105))
+    {
+      const char* const end = findByte(value, e, 0);
+      if (!end)
+        break;
+      const std::string_view text(value, static_cast<std::size_t>(end - value));
+      if (!KaDxfCodePage::isPlain(text))
+        break;
+      builder.addTextOfItsKind(code, text);
+      p = end + 1;
+    }
+    else
+      break;
+  }
+  m_pos = static_cast<std::size_t>(p - base);
   return next();
 }
 

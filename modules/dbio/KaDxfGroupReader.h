@@ -111,6 +111,7 @@ private:
   void setInteger(KaInt64 v);
   bool nextAscii();
   [[gnu::noinline]] bool nextAsciiAnyForm();
+  bool nextAddingPlainBinary(KaDxfGroupList::Builder& builder);
   bool nextBinary();
   void parseAsciiValue(std::string_view line);
   // A value line of the current group's kind: text (half the groups) kept as spelled here, without a call.

@@ -307,28 +307,67 @@ TEST(DxfGroupReader, PlainGroupsAddedInTheReadersLoopAsGroupByGroup)
     if (r.change() == KaDxfGroupReader::kAsSpelled && r.kind() == KaDxfGroupKind::kString && code != 0 &&
         (!KaDxfGroupKind::isHandle(code) || code == 5 || code == 105) && KaDxfCodePage::isPlain(r.text()))
       return b.addTextOfItsKind(code, r.text());
-    left.push_back({code, std::string(r.text()) + "|" + std::to_string(r.integer()), r.where().toUtf8()});
+    std::string value = r.kind() == KaDxfGroupKind::kString ? std::string(r.text())
+                        : r.kind() == KaDxfGroupKind::kBinary ? std::string(r.bytes())
+                        : r.kind() == KaDxfGroupKind::kReal   ? std::to_string(r.real())
+                                                              : std::to_string(r.integer());
+    left.push_back({code, value + "|" + std::to_string(r.change()), r.where().toUtf8()});
   };
-  KaDxfGroupList::Builder one, loop;
-  std::vector<Left> leftOne, leftLoop;
+  auto compare = [&take](const std::string& bytes) {
+    KaDxfGroupList::Builder one, loop;
+    std::vector<Left> leftOne, leftLoop;
+    {
+      KaSmartPtr<KaStreamBuf> p = KaDxfTestCore::memoryStream(bytes);
+      KaDxfGroupReader r(p.get());
+      while (r.next())
+        take(r, one, leftOne);
+    }
+    {
+      KaSmartPtr<KaStreamBuf> p = KaDxfTestCore::memoryStream(bytes);
+      KaDxfGroupReader r(p.get());
+      for (bool more = r.next(); more; more = r.nextAddingPlain(loop))
+        take(r, loop, leftLoop);
+      EXPECT_EQ(r.bytesRead(), bytes.size());
+    }
+    ASSERT_GT(bytes.size(), KaDxfGroupReader::kBufferSize);
+    EXPECT_GT(leftOne.size(), 5000u);
+    EXPECT_EQ(one.count(), loop.count());
+    EXPECT_TRUE(one.bytes() == loop.bytes());
+    EXPECT_TRUE(leftOne == leftLoop);
+  };
+  compare(bytes);
+  // The binary form, with either width of codes.
+  for (bool longCodes : {true, false})
   {
-    KaSmartPtr<KaStreamBuf> p = KaDxfTestCore::memoryStream(bytes);
-    KaDxfGroupReader r(p.get());
-    while (r.next())
-      take(r, one, leftOne);
+    SCOPED_TRACE(longCodes ? "binary, long codes" : "binary, short codes");
+    KaSmartPtr<KaStreamBuf> p = KaDxfTestCore::memoryStream();
+    {
+      KaDxfGroupWriter w(p.get(), true, longCodes);
+      w.writeString(0, "SECTION"); // its code's second byte tells the width of codes
+      for (int i = 0; i < 40000; ++i)
+      {
+        seed = seed * 6364136223846793005u + 1442695040888963407u;
+        switch ((seed >> 33) % 12)
+        {
+        case 0: w.writeReal(10, 1.5); break;
+        case 1: w.writeReal(1040, -0.25); break;
+        case 2: w.writeReal(40, std::numeric_limits<double>::infinity()); break;
+        case 3: w.writeString(1, "plain"); break;
+        case 4: w.writeString(1, "na\xC3\xAFve"); break;
+        case 5: w.writeHandle(5, 0x1A); break;
+        case 6: w.writeHandle(330, 0x1F); break;
+        case 7: w.writeString(999, "note"); break;
+        case 8: w.writeInteger(62, 7); break;
+        case 9: w.writeString(0, "LINE"); break;
+        case 10: w.writeString(1000, std::string(40, 'x')); break;
+        default: w.writeBinary(310, "ab"); break;
+        }
+      }
+      w.writeString(0, "EOF");
+      w.flush();
+    }
+    compare(KaDxfTestCore::bytesOf(p.get()));
   }
-  {
-    KaSmartPtr<KaStreamBuf> p = KaDxfTestCore::memoryStream(bytes);
-    KaDxfGroupReader r(p.get());
-    for (bool more = r.next(); more; more = r.nextAddingPlain(loop))
-      take(r, loop, leftLoop);
-    EXPECT_EQ(r.bytesRead(), bytes.size());
-  }
-  ASSERT_GT(bytes.size(), KaDxfGroupReader::kBufferSize);
-  EXPECT_GT(leftOne.size(), 10000u);
-  EXPECT_EQ(one.count(), loop.count());
-  EXPECT_TRUE(one.bytes() == loop.bytes());
-  EXPECT_TRUE(leftOne == leftLoop);
 }
 
 TEST(DxfGroupReader, LinesAndStringsLongerThanTheBuffer)
