@@ -936,10 +936,33 @@ bool KaDxfGroupReader::nextAddingPlain(KaDxfGroupList::Builder& builder)
         continue;
       }
     }
-    else if (kind == KaDxfGroupKind::kString && code != 0 &&
-             (!KaDxfGroupKind::isHandle(code) || code == 5 || code == 105) && KaDxfCodePage::isPlain(value))
+    else if (kind == KaDxfGroupKind::kString)
     {
-      builder.addTextOfItsKind(code, value);
+      if (code != 0 && (!KaDxfGroupKind::isHandle(code) || code == 5 || code == 105) &&
+          KaDxfCodePage::isPlain(value))
+      {
+        builder.addTextOfItsKind(code, value);
+        p = lf + 1;
+        line += 2;
+        continue;
+      }
+    }
+    else
+    {
+      // Integers and binary chunks are read as the current group (a malformed one fails at its line) and
+      // added when as spelled.
+      m_pos = static_cast<std::size_t>(lf + 1 - base);
+      m_groupStart = line + 1;
+      m_line = line + 2;
+      m_code = code;
+      m_kind = kind;
+      parseAsciiValue(value);
+      if (m_change != kAsSpelled)
+        return true;
+      if (kind == KaDxfGroupKind::kBinary)
+        builder.addBytes(code, m_bytes);
+      else
+        builder.addInteger(code, m_integer);
       p = lf + 1;
       line += 2;
       continue;
@@ -992,9 +1015,10 @@ bool KaDxfGroupReader::nextAddingPlainBinary(KaDxfGroupList::Builder& builder)
       builder.addRealOfItsKind(code, v);
       p = value + 8;
     }
-    else if (kind == KaDxfGroupKind::kString && code != 0 && code != 999 &&
-             (!KaDxfGroupKind::isHandle(code) || code == 5 || code == 105))
+    else if (kind == KaDxfGroupKind::kString)
     {
+      if (code == 0 || code == 999 || (KaDxfGroupKind::isHandle(code) && code != 5 && code != 105))
+        break;
       const char* const end = findByte(value, e, 0);
       if (!end)
         break;
@@ -1005,7 +1029,40 @@ bool KaDxfGroupReader::nextAddingPlainBinary(KaDxfGroupList::Builder& builder)
       p = end + 1;
     }
     else
-      break;
+    {
+      // Integers as nextBinary reads them; a flag beyond 1 is left to it.
+      std::size_t size;
+      KaInt64 v;
+      switch (kind)
+      {
+      case KaDxfGroupKind::kInt16:
+        size = 2;
+        v = e - value >= 2 ? loadLE<KaInt16>(value) : 0;
+        break;
+      case KaDxfGroupKind::kInt32:
+        size = 4;
+        v = e - value >= 4 ? loadLE<KaInt32>(value) : 0;
+        break;
+      case KaDxfGroupKind::kInt64:
+        size = 8;
+        v = e - value >= 8 ? loadLE<KaInt64>(value) : 0;
+        break;
+      case KaDxfGroupKind::kBool:
+        size = 1;
+        v = static_cast<unsigned char>(*value);
+        if (v > 1)
+          size = 0;
+        break;
+      default:
+        size = 0; // binary chunks
+        v = 0;
+        break;
+      }
+      if (size == 0 || static_cast<std::size_t>(e - value) < size)
+        break;
+      builder.addInteger(code, v);
+      p = value + size;
+    }
   }
   m_pos = static_cast<std::size_t>(p - base);
   return next();

@@ -278,13 +278,16 @@ TEST(DxfGroupReader, MalformedDataFailsWithWhere)
 
 TEST(DxfGroupReader, PlainGroupsAddedInTheReadersLoopAsGroupByGroup)
 {
-  // nextAddingPlain adds what a caller adding group by group adds and leaves it the same other groups, at the
-  // same lines: over the forms that leave its loop, and across the buffer's edges.
+  // nextAddingPlain adds what a caller adding group by group adds (numbers as spelled, plain text under codes
+  // that hold no reference) and leaves it the same other groups, at the same lines: over the forms that leave
+  // its loop, and across the buffer's edges.
   const char* const forms[] = {" 10\n1.5\n", " 20\n-123.45678901234567\n", " 30\n1e5\n", " 40\n\n", " 40\n+2.5\n",
                                "  5\n1A\n", "330\n1F\n", "  8\n0\n", "  1\nna\xC3\xAFve\n", "  1\nback\\slash\n",
                                "999\nnote\n", " 62\n7\n", "  0\nLINE\n", "1000\ntext\n", "1040\n2.25\n",
                                " 10\r\n3.75\r\n", "   10\n4.5\n", "10\n5.5\n", " 11\n 6.5 \n", "310\nABCD\n",
-                               " 70\n1.5\n", " 21\n0.30000000000000004\n", "  2\nsome longer plain text here\n"};
+                               " 70\n1.5\n", " 21\n0.30000000000000004\n", "  2\nsome longer plain text here\n",
+                               "290\n1\n", "290\n2\n", " 90\n-70000\n", "160\n12345678901\n", "310\n0A1b\n",
+                               " 62\n99999\n", "370\n\n"};
   std::string bytes;
   std::uint64_t seed = 5;
   for (int i = 0; i < 40000; ++i)
@@ -307,6 +310,11 @@ TEST(DxfGroupReader, PlainGroupsAddedInTheReadersLoopAsGroupByGroup)
     if (r.change() == KaDxfGroupReader::kAsSpelled && r.kind() == KaDxfGroupKind::kString && code != 0 &&
         (!KaDxfGroupKind::isHandle(code) || code == 5 || code == 105) && KaDxfCodePage::isPlain(r.text()))
       return b.addTextOfItsKind(code, r.text());
+    if (r.change() == KaDxfGroupReader::kAsSpelled && r.kind() == KaDxfGroupKind::kBinary)
+      return b.addBytes(code, r.bytes());
+    if (r.change() == KaDxfGroupReader::kAsSpelled && r.kind() != KaDxfGroupKind::kString &&
+        r.kind() != KaDxfGroupKind::kReal)
+      return b.addInteger(code, r.integer());
     std::string value = r.kind() == KaDxfGroupKind::kString ? std::string(r.text())
                         : r.kind() == KaDxfGroupKind::kBinary ? std::string(r.bytes())
                         : r.kind() == KaDxfGroupKind::kReal   ? std::to_string(r.real())
@@ -347,7 +355,7 @@ TEST(DxfGroupReader, PlainGroupsAddedInTheReadersLoopAsGroupByGroup)
       for (int i = 0; i < 40000; ++i)
       {
         seed = seed * 6364136223846793005u + 1442695040888963407u;
-        switch ((seed >> 33) % 12)
+        switch ((seed >> 33) % 16)
         {
         case 0: w.writeReal(10, 1.5); break;
         case 1: w.writeReal(1040, -0.25); break;
@@ -360,6 +368,9 @@ TEST(DxfGroupReader, PlainGroupsAddedInTheReadersLoopAsGroupByGroup)
         case 8: w.writeInteger(62, 7); break;
         case 9: w.writeString(0, "LINE"); break;
         case 10: w.writeString(1000, std::string(40, 'x')); break;
+        case 12: w.writeInteger(90, -70000); break;
+        case 13: w.writeInteger(160, 1LL << 40); break;
+        case 14: w.writeInteger(290, 1); break;
         default: w.writeBinary(310, "ab"); break;
         }
       }
