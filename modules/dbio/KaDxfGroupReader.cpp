@@ -893,6 +893,26 @@ void KaDxfGroupReader::parseAsciiValue(std::string_view line)
   }
 }
 
+namespace
+{
+// A code whose text names another object (the object's own handle under 5 and 105 does not).
+[[gnu::always_inline]] inline bool isReference(int code)
+{
+  return KaDxfGroupKind::isHandle(code) && code != 5 && code != 105;
+}
+
+// A reference as most files spell it: one to sixteen hexadecimal digits, the first no zero.
+[[gnu::always_inline]] inline bool plainReference(std::string_view text)
+{
+  if (text.empty() || text.size() > 16 || text.front() == '0')
+    return false;
+  for (const char c : text)
+    if (KaDxfGroupReader::hexDigit(c) < 0)
+      return false;
+  return true;
+}
+} // namespace
+
 bool KaDxfGroupReader::nextAddingPlain(KaDxfGroupList::Builder& builder)
 {
   if (m_pushedBack)
@@ -938,8 +958,7 @@ bool KaDxfGroupReader::nextAddingPlain(KaDxfGroupList::Builder& builder)
     }
     else if (kind == KaDxfGroupKind::kString)
     {
-      if (code != 0 && (!KaDxfGroupKind::isHandle(code) || code == 5 || code == 105) &&
-          KaDxfCodePage::isPlain(value))
+      if (code != 0 && (isReference(code) ? plainReference(value) : KaDxfCodePage::isPlain(value)))
       {
         builder.addTextOfItsKind(code, value);
         p = lf + 1;
@@ -1017,13 +1036,13 @@ bool KaDxfGroupReader::nextAddingPlainBinary(KaDxfGroupList::Builder& builder)
     }
     else if (kind == KaDxfGroupKind::kString)
     {
-      if (code == 0 || code == 999 || (KaDxfGroupKind::isHandle(code) && code != 5 && code != 105))
+      if (code == 0 || code == 999)
         break;
       const char* const end = findByte(value, e, 0);
       if (!end)
         break;
       const std::string_view text(value, static_cast<std::size_t>(end - value));
-      if (!KaDxfCodePage::isPlain(text))
+      if (!(isReference(code) ? plainReference(text) : KaDxfCodePage::isPlain(text)))
         break;
       builder.addTextOfItsKind(code, text);
       p = end + 1;

@@ -45,9 +45,10 @@ public:
     }
   }
   // The next group as next() gives it, after adding to the builder the groups before it that need nothing
-  // done: reals read as spelled, and plain text (see KaDxfCodePage::isPlain) under a code that holds no
-  // reference (5 and 105 do count). A group of code 0 is never added. The lean ASCII form takes them in one
-  // loop of its own (most of a file's groups); any other form adds none.
+  // done: numbers read as spelled, plain text (see KaDxfCodePage::isPlain) under a code that holds no
+  // reference (5 and 105 do count), and references of one to sixteen hexadecimal digits, the first no zero.
+  // A group of code 0 is never added. Groups of the common forms within the buffer are taken in one loop of
+  // its own (most of a file's groups).
   bool nextAddingPlain(KaDxfGroupList::Builder& builder);
   // The following next() gives the current group again.
   void pushBack() { m_pushedBack = true; }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -287,7 +289,8 @@ TEST(DxfGroupReader, PlainGroupsAddedInTheReadersLoopAsGroupByGroup)
                                " 10\r\n3.75\r\n", "   10\n4.5\n", "10\n5.5\n", " 11\n 6.5 \n", "310\nABCD\n",
                                " 70\n1.5\n", " 21\n0.30000000000000004\n", "  2\nsome longer plain text here\n",
                                "290\n1\n", "290\n2\n", " 90\n-70000\n", "160\n12345678901\n", "310\n0A1b\n",
-                               " 62\n99999\n", "370\n\n"};
+                               " 62\n99999\n", "370\n\n", "340\n01F\n", "340\nXYZ\n", "330\n\n", "330\n 1F\n",
+                               "360\n12345678901234567\n", "331\nFFFFFFFFFFFFFFFF\n"};
   std::string bytes;
   std::uint64_t seed = 5;
   for (int i = 0; i < 40000; ++i)
@@ -307,9 +310,14 @@ TEST(DxfGroupReader, PlainGroupsAddedInTheReadersLoopAsGroupByGroup)
     const int code = r.code();
     if (r.change() == KaDxfGroupReader::kAsSpelled && r.kind() == KaDxfGroupKind::kReal)
       return b.addRealOfItsKind(code, r.real());
+    const std::string_view text = r.text();
+    const bool plainReference =
+        !text.empty() && text.size() <= 16 && text.front() != '0' &&
+        std::all_of(text.begin(), text.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
     if (r.change() == KaDxfGroupReader::kAsSpelled && r.kind() == KaDxfGroupKind::kString && code != 0 &&
-        (!KaDxfGroupKind::isHandle(code) || code == 5 || code == 105) && KaDxfCodePage::isPlain(r.text()))
-      return b.addTextOfItsKind(code, r.text());
+        (!KaDxfGroupKind::isHandle(code) || code == 5 || code == 105 || plainReference) &&
+        KaDxfCodePage::isPlain(text))
+      return b.addTextOfItsKind(code, text);
     if (r.change() == KaDxfGroupReader::kAsSpelled && r.kind() == KaDxfGroupKind::kBinary)
       return b.addBytes(code, r.bytes());
     if (r.change() == KaDxfGroupReader::kAsSpelled && r.kind() != KaDxfGroupKind::kString &&
@@ -364,6 +372,7 @@ TEST(DxfGroupReader, PlainGroupsAddedInTheReadersLoopAsGroupByGroup)
         case 4: w.writeString(1, "na\xC3\xAFve"); break;
         case 5: w.writeHandle(5, 0x1A); break;
         case 6: w.writeHandle(330, 0x1F); break;
+        case 15: w.writeString(340, "01F"); break;
         case 7: w.writeString(999, "note"); break;
         case 8: w.writeInteger(62, 7); break;
         case 9: w.writeString(0, "LINE"); break;
