@@ -3,6 +3,7 @@
 #include "KaDxfCodePage.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -155,30 +156,35 @@ const char* KaDxfGroupReader::findLineEnd(std::size_t from)
 
 namespace
 {
-// The first LF from p on, before e, or null. Most lines are short: their end is looked for in one or two
-// words (of sixteen bytes, else of eight) before memchr is called.
-[[gnu::always_inline]] inline const char* findLf(const char* p, const char* e)
+// The first byte c from p on, before e, or null. Most lines and strings are short: their end is looked for in
+// one or two words (of sixteen bytes, else of eight) before memchr is called.
+[[gnu::always_inline]] inline const char* findByte(const char* p, const char* e, char c)
 {
 #if defined(__SSE2__)
-  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i lf = _mm_set1_epi8(c);
   for (int i = 0; i < 2 && e - p >= 16; ++i, p += 16)
     if (const unsigned mask = static_cast<unsigned>(
             _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), lf))))
       return p + __builtin_ctz(mask);
   if (e - p >= 16)
-    return static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(e - p)));
+    return static_cast<const char*>(std::memchr(p, c, static_cast<std::size_t>(e - p)));
 #endif
   constexpr std::uint64_t kOnes = 0x0101010101010101u;
   for (int i = 0; i < 2 && e - p >= 8; ++i, p += 8)
   {
     std::uint64_t w;
     std::memcpy(&w, p, 8); // the first character in the lowest byte (little-endian)
-    w ^= kOnes * '\n';
+    w ^= kOnes * static_cast<unsigned char>(c);
     // The lowest zero byte sets its high bit here, no byte before it does.
     if (const std::uint64_t zero = (w - kOnes) & ~w & (kOnes * 0x80))
       return p + (__builtin_ctzll(zero) >> 3);
   }
-  return static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(e - p)));
+  return static_cast<const char*>(std::memchr(p, c, static_cast<std::size_t>(e - p)));
+}
+
+[[gnu::always_inline]] inline const char* findLf(const char* p, const char* e)
+{
+  return findByte(p, e, '\n');
 }
 } // namespace
 
@@ -482,86 +488,74 @@ constexpr const std::uint64_t* kTen = kaPowersOfTen;
   }
 }
 
-// A decimal without exponent of at most 19 significant digits and at most 19 after the point, read exactly:
-// its digits as a whole number w and the power of ten d = 10^f under the point make the value w / d; the
-// quotient of w, shifted to the top of 128 bits, by d gives 64 bits or more of it and whether anything is
-// left, enough to round to the nearest double, a tie to the even one: the value from_chars gives. From_chars
-// took some 270 instructions a real. False for anything else (from_chars reads it).
-bool exactReal(std::string_view t, double& value)
+// The top 128 bits of 2^b / 10^f (b chosen so that they start with a one), for f from 1 to 19: multiplying by
+// them costs a few instructions where dividing by 10^f took a call and two divisions.
+struct Reciprocal
 {
-  const char* p = t.data();
-  const char* const e = p + t.size();
-  const bool negative = p < e && *p == '-';
-  if (negative)
-    ++p;
-  const char* const first = p;
-  while (p < e && *p == '0')
-    ++p; // leading zeros count for nothing
-  std::uint64_t whole = 0;
-  std::ptrdiff_t count = 0; // of the digits in whole
-  std::ptrdiff_t fraction = 0;
-  std::uint64_t word = 0;
-  if (e - p >= 9)
-    std::memcpy(&word, p, 8);
-  const int before = leadingDigits(word); // 0 for a short text
-  if (e - p >= 9 && before > 0 && before < 8 && p[before] == '.')
+  std::uint64_t high;
+  std::uint64_t low;
+  int shift; // b
+};
+
+constexpr Reciprocal reciprocalOf(int f)
+{
+  const std::uint64_t d = kaPowersOfTen[f];
+  const int b = 127 + (64 - __builtin_clzll(d));
+  std::uint64_t limbs[3] = {0, 0, 0};
+  limbs[b / 64] = std::uint64_t(1) << (b % 64);
+  std::uint64_t q[3] = {0, 0, 0};
+  unsigned __int128 r = 0;
+  for (int i = 2; i >= 0; --i)
   {
-    // The common shape, digits and a point in the first eight characters: eight digits around the point
-    // in one word, the point taken out and the ninth character put in.
-    const std::uint64_t low = (std::uint64_t(1) << (8 * before)) - 1;
-    word = (word & low) | ((word >> 8) & ~low) | (std::uint64_t(static_cast<unsigned char>(p[8])) << 56);
-    const int digits = leadingDigits(word);
-    whole = valueOfDigits(word, digits);
-    p += digits + 1;
-    count = digits;
-    fraction = digits - before;
-    if (digits == 8)
-    {
-      const char* const rest = p;
-      p = appendDigits(p, t.data(), e, whole);
-      count += p - rest;
-      fraction += p - rest;
-    }
-    if (fraction == 0)
-      return false;
+    const unsigned __int128 cur = (r << 64) | limbs[i];
+    q[i] = static_cast<std::uint64_t>(cur / d);
+    r = cur % d;
   }
-  else
-  {
-    const char* const significant = p;
-    p = appendDigits(p, t.data(), e, whole);
-    count = p - significant;
-    if (p == first)
-      return false;
-    if (p < e && *p == '.')
-    {
-      const char* const point = ++p;
-      if (count == 0)
-        while (p < e && *p == '0')
-          ++p;
-      const char* const digits = p;
-      p = appendDigits(p, t.data(), e, whole);
-      count += p - digits;
-      fraction = p - point;
-      if (fraction == 0)
-        return false;
-    }
-  }
-  if (fraction > 19 || count > 19 || p != e)
+  return {q[1], q[0], b};
+}
+
+constexpr auto kReciprocals = [] {
+  std::array<Reciprocal, 20> r{};
+  for (int f = 1; f < 20; ++f)
+    r[f] = reciprocalOf(f);
+  return r;
+}();
+
+// w / 10^f (w shifted left by lead so that its top bit is set; f from 1 to 19) rounded to the nearest double.
+// With T the reciprocal's 128 bits, w T lies below the exact w 2^b / 10^f by less than w, so below 2^64: the
+// top 128 bits H of the product are those of the exact value or one less, and the exact value always has
+// something below them (10^f never divides a power of two). So unless the bits of H under the rounding bit
+// are all ones (a carry could reach it; ties look so), the rounding bit alone says up or down. False then.
+[[gnu::always_inline]] inline bool quotientByReciprocal(std::uint64_t w, std::ptrdiff_t f, int lead, bool negative,
+                                                        double& value)
+{
+  using U128 = unsigned __int128;
+  const Reciprocal& t = kReciprocals[static_cast<std::size_t>(f)];
+  const U128 high = U128(w) * t.high + static_cast<std::uint64_t>((U128(w) * t.low) >> 64); // H, 2^126 or more
+  const int top = static_cast<int>(high >> 127);                                            // H's top bit: 126 + top
+  const int shift = 74 + top;                                                               // bits under the 53 kept
+  const U128 under = high & ((U128(1) << (shift - 1)) - 1);
+  if (under == (U128(1) << (shift - 1)) - 1)
     return false;
-  if (whole == 0)
+  std::uint64_t mantissa = static_cast<std::uint64_t>(high >> shift);
+  mantissa += static_cast<std::uint64_t>(high >> (shift - 1)) & 1;
+  int exponent = shift + 64 - lead - t.shift; // value = mantissa * 2^exponent
+  if (mantissa >> 53)
   {
-    value = negative ? -0.0 : 0.0;
-    return true;
+    mantissa >>= 1;
+    ++exponent;
   }
-  if (whole <= (std::uint64_t(1) << 53))
-  {
-    // Both exact doubles: their quotient is rounded once, as it should be.
-    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
-                                         1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
-    const double v = static_cast<double>(whole) / kPowers[fraction];
-    value = negative ? -v : v;
-    return true;
-  }
+  const std::uint64_t bits = (std::uint64_t(negative) << 63) | (std::uint64_t(exponent + 1075) << 52) |
+                             (mantissa & ((std::uint64_t(1) << 52) - 1));
+  std::memcpy(&value, &bits, sizeof value);
+  return true;
+}
+
+// w / 10^f (f from 0 to 19; w not zero, shifted left by lead so that its top bit is set) rounded to the nearest
+// double, a tie to the even one, from the quotient of w, shifted to the top of 128 bits, by 10^f: 64 bits or more
+// of it and whether anything is left. The way for what the reciprocal leaves undecided.
+[[gnu::noinline]] double exactQuotient(std::uint64_t whole, std::ptrdiff_t fraction, bool negative)
+{
   using U128 = unsigned __int128;
   const int lead = __builtin_clzll(whole);
   const U128 n = U128(whole << lead) << 64;
@@ -597,8 +591,162 @@ bool exactReal(std::string_view t, double& value)
   // From 10^-19 to 10^19: always a normal double.
   const std::uint64_t bits = (std::uint64_t(negative) << 63) | (std::uint64_t(exponent + 1075) << 52) |
                              (mantissa & ((std::uint64_t(1) << 52) - 1));
+  double value;
   std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+
+// w / 10^f (w below 10^19, f from 0 to 19) rounded to the nearest double as from_chars rounds it.
+[[gnu::always_inline]] inline double quotientOf(std::uint64_t whole, std::ptrdiff_t fraction, bool negative)
+{
+  if (whole == 0)
+    return negative ? -0.0 : 0.0;
+  if (whole <= (std::uint64_t(1) << 53))
+  {
+    // Both exact doubles: their quotient is rounded once, as it should be.
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
+                                         1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
+    const double v = static_cast<double>(whole) / kPowers[fraction];
+    return negative ? -v : v;
+  }
+  const int lead = __builtin_clzll(whole);
+  double value;
+  if (fraction > 0 && quotientByReciprocal(whole << lead, fraction, lead, negative, value))
+    return value;
+  return exactQuotient(whole, fraction, negative);
+}
+
+// A decimal without exponent of at most 19 significant digits and at most 19 after the point, read exactly: its
+// digits as a whole number w and the power of ten 10^f under the point make the value w / 10^f, rounded as
+// from_chars rounds it (which took some 270 instructions a real). False for anything else (from_chars reads
+// it). The text after its sign.
+[[gnu::noinline]] bool exactRealAnyShape(const char* p, const char* const e, bool negative, double& value)
+{
+  const char* const begin = p;
+  const char* const first = p;
+  while (p < e && *p == '0')
+    ++p; // leading zeros count for nothing
+  std::uint64_t whole = 0;
+  std::ptrdiff_t count = 0; // of the digits in whole
+  std::ptrdiff_t fraction = 0;
+  std::uint64_t word = 0;
+  if (e - p >= 9)
+    std::memcpy(&word, p, 8);
+  const int before = leadingDigits(word); // 0 for a short text
+  if (e - p >= 9 && before > 0 && before < 8 && p[before] == '.')
+  {
+    // Digits and a point in the first eight characters (after leading zeros, or more than 19 digits): eight
+    // digits around the point in one word, the point taken out and the ninth character put in.
+    const std::uint64_t low = (std::uint64_t(1) << (8 * before)) - 1;
+    word = (word & low) | ((word >> 8) & ~low) | (std::uint64_t(static_cast<unsigned char>(p[8])) << 56);
+    const int digits = leadingDigits(word);
+    whole = valueOfDigits(word, digits);
+    p += digits + 1;
+    count = digits;
+    fraction = digits - before;
+    if (digits == 8)
+    {
+      const char* const rest = p;
+      p = appendDigits(p, begin, e, whole);
+      count += p - rest;
+      fraction += p - rest;
+    }
+    if (fraction == 0)
+      return false;
+  }
+  else
+  {
+    const char* const significant = p;
+    p = appendDigits(p, begin, e, whole);
+    count = p - significant;
+    if (p == first)
+      return false;
+    if (p < e && *p == '.')
+    {
+      const char* const point = ++p;
+      if (count == 0)
+        while (p < e && *p == '0')
+          ++p;
+      const char* const digits = p;
+      p = appendDigits(p, begin, e, whole);
+      count += p - digits;
+      fraction = p - point;
+      if (fraction == 0)
+        return false;
+    }
+  }
+  if (fraction > 19 || count > 19 || p != e)
+    return false;
+  value = quotientOf(whole, fraction, negative);
   return true;
+}
+
+// The shape most reals take: one to seven digits, a point, and more digits, nine to twenty characters in all
+// (so at most 19 digits): its digits as a whole number and how many stand after the point, read a word at a
+// time. False for any other shape.
+[[gnu::always_inline]] inline bool commonShape(const char* p, const char* e, std::uint64_t& whole,
+                                               std::ptrdiff_t& fraction)
+{
+  const std::ptrdiff_t n = e - p;
+  if (n < 9 || n > 20)
+    return false;
+  std::uint64_t word;
+  std::memcpy(&word, p, 8);
+  const int before = leadingDigits(word);
+  if (before == 0 || before == 8 || p[before] != '.')
+    return false;
+  std::uint64_t v = valueOfDigits(word, before);
+  const char* q = p + before + 1;
+  for (int i = 0; i < 2 && e - q >= 8; ++i, q += 8)
+  {
+    std::memcpy(&word, q, 8);
+    if (leadingDigits(word) != 8)
+      return false;
+    v = v * 100000000u + valueOfDigits(word, 8);
+  }
+  if (const std::ptrdiff_t rest = e - q; rest > 0)
+  {
+    // The last characters from a word that ends with the text, the bytes before them shifted out.
+    std::memcpy(&word, e - 8, 8);
+    word >>= 8 * (8 - rest);
+    if (leadingDigits(word) != rest)
+      return false;
+    v = v * kTen[rest] + valueOfDigits(word, static_cast<int>(rest));
+  }
+  whole = v;
+  fraction = n - before - 1;
+  return true;
+}
+
+// A real as from_chars reads it where the text has one of the shapes above; false for any other.
+[[gnu::always_inline]] inline bool exactReal(std::string_view t, double& value)
+{
+  const char* p = t.data();
+  const char* const e = p + t.size();
+  const bool negative = p < e && *p == '-';
+  if (negative)
+    ++p;
+  if (e - p == 3 && p[1] == '.')
+  {
+    // "0.0", "1.0", "2.5": a third of a drawing's reals.
+    const unsigned a = static_cast<unsigned char>(p[0] - '0');
+    const unsigned b = static_cast<unsigned char>(p[2] - '0');
+    if (a < 10 && b < 10)
+    {
+      const double v = static_cast<double>(a * 10 + b) / 10.0;
+      value = negative ? -v : v;
+      return true;
+    }
+  }
+  std::uint64_t whole;
+  std::ptrdiff_t fraction;
+  if (commonShape(p, e, whole, fraction))
+  {
+    value = quotientOf(whole, fraction, negative);
+    return true;
+  }
+  return exactRealAnyShape(p, e, negative, value);
 }
 
 // Most values have nothing to trim: told by their first and last characters, without a call.
@@ -743,6 +891,200 @@ void KaDxfGroupReader::parseAsciiValue(std::string_view line)
     return;
   }
   }
+}
+
+namespace
+{
+// A code whose text names another object (the object's own handle under 5 and 105 does not).
+[[gnu::always_inline]] inline bool isReference(int code)
+{
+  return KaDxfGroupKind::isHandle(code) && code != 5 && code != 105;
+}
+
+// A reference as most files spell it: one to sixteen hexadecimal digits, the first no zero.
+[[gnu::always_inline]] inline bool plainReference(std::string_view text)
+{
+  if (text.empty() || text.size() > 16 || text.front() == '0')
+    return false;
+  for (const char c : text)
+    if (KaDxfGroupReader::hexDigit(c) < 0)
+      return false;
+  return true;
+}
+} // namespace
+
+bool KaDxfGroupReader::nextAddingPlain(KaDxfGroupList::Builder& builder)
+{
+  if (m_pushedBack)
+    return next();
+  if (m_binary)
+    return nextAddingPlainBinary(builder);
+  if (m_lineEnd != '\n')
+    return next();
+  // The groups nextAscii's lean path reads, with the place kept in locals until one is not plain.
+  const char* const base = m_buf.data();
+  const char* const e = base + m_end;
+  const char* p = base + m_pos;
+  KaUInt64 line = m_line;
+  while (e - p >= 4)
+  {
+    std::uint32_t word;
+    std::memcpy(&word, p, 4);
+    const int code = threeColumnCode(word);
+    if (code < 0 || code == 999)
+      break;
+    const char* const start = p + 4;
+    const char* const lf = findLf(start, e);
+    if (!lf)
+      break;
+    std::size_t n = static_cast<std::size_t>(lf - start);
+    if (n > 0 && start[n - 1] == '\r')
+      --n;
+    const std::string_view value(start, n);
+    const KaDxfGroupKind::Kind kind = KaDxfGroupKind::of(code);
+    if (kind == KaDxfGroupKind::kReal)
+    {
+      std::string_view t = trimmed(value);
+      if (t.size() > 1 && t.front() == '+')
+        t.remove_prefix(1);
+      double v;
+      if (!t.empty() && exactReal(t, v))
+      {
+        builder.addRealOfItsKind(code, v);
+        p = lf + 1;
+        line += 2;
+        continue;
+      }
+    }
+    else if (kind == KaDxfGroupKind::kString)
+    {
+      if (code != 0 && (isReference(code) ? plainReference(value) : KaDxfCodePage::isPlain(value)))
+      {
+        builder.addTextOfItsKind(code, value);
+        p = lf + 1;
+        line += 2;
+        continue;
+      }
+    }
+    else
+    {
+      // Integers and binary chunks are read as the current group (a malformed one fails at its line) and
+      // added when as spelled.
+      m_pos = static_cast<std::size_t>(lf + 1 - base);
+      m_groupStart = line + 1;
+      m_line = line + 2;
+      m_code = code;
+      m_kind = kind;
+      parseAsciiValue(value);
+      if (m_change != kAsSpelled)
+        return true;
+      if (kind == KaDxfGroupKind::kBinary)
+        builder.addBytes(code, m_bytes);
+      else
+        builder.addInteger(code, m_integer);
+      p = lf + 1;
+      line += 2;
+      continue;
+    }
+    // A group not plain is the current one, as nextAscii makes it.
+    m_pos = static_cast<std::size_t>(lf + 1 - base);
+    m_groupStart = line + 1;
+    m_line = line + 2;
+    m_code = code;
+    m_kind = kind;
+    takeAsciiValue(value);
+    return true;
+  }
+  m_pos = static_cast<std::size_t>(p - base);
+  m_line = line;
+  return next();
+}
+
+bool KaDxfGroupReader::nextAddingPlainBinary(KaDxfGroupList::Builder& builder)
+{
+  // The same for binary groups within the buffer; the one-byte form's long codes and anything else not plain
+  // are left to next().
+  const char* const base = m_buf.data();
+  const char* const e = base + m_end;
+  const char* p = base + m_pos;
+  while (e - p >= 3)
+  {
+    int code;
+    const char* value;
+    if (m_longCodes)
+    {
+      code = loadLE<KaInt16>(p);
+      value = p + 2;
+    }
+    else
+    {
+      code = static_cast<unsigned char>(*p);
+      if (code == 255)
+        break;
+      value = p + 1;
+    }
+    const KaDxfGroupKind::Kind kind = KaDxfGroupKind::of(code);
+    if (kind == KaDxfGroupKind::kReal)
+    {
+      if (e - value < 8)
+        break;
+      const double v = loadLE<double>(value);
+      if (!std::isfinite(v))
+        break;
+      builder.addRealOfItsKind(code, v);
+      p = value + 8;
+    }
+    else if (kind == KaDxfGroupKind::kString)
+    {
+      if (code == 0 || code == 999)
+        break;
+      const char* const end = findByte(value, e, 0);
+      if (!end)
+        break;
+      const std::string_view text(value, static_cast<std::size_t>(end - value));
+      if (!(isReference(code) ? plainReference(text) : KaDxfCodePage::isPlain(text)))
+        break;
+      builder.addTextOfItsKind(code, text);
+      p = end + 1;
+    }
+    else
+    {
+      // Integers as nextBinary reads them; a flag beyond 1 is left to it.
+      std::size_t size;
+      KaInt64 v;
+      switch (kind)
+      {
+      case KaDxfGroupKind::kInt16:
+        size = 2;
+        v = e - value >= 2 ? loadLE<KaInt16>(value) : 0;
+        break;
+      case KaDxfGroupKind::kInt32:
+        size = 4;
+        v = e - value >= 4 ? loadLE<KaInt32>(value) : 0;
+        break;
+      case KaDxfGroupKind::kInt64:
+        size = 8;
+        v = e - value >= 8 ? loadLE<KaInt64>(value) : 0;
+        break;
+      case KaDxfGroupKind::kBool:
+        size = 1;
+        v = static_cast<unsigned char>(*value);
+        if (v > 1)
+          size = 0;
+        break;
+      default:
+        size = 0; // binary chunks
+        v = 0;
+        break;
+      }
+      if (size == 0 || static_cast<std::size_t>(e - value) < size)
+        break;
+      builder.addInteger(code, v);
+      p = value + size;
+    }
+  }
+  m_pos = static_cast<std::size_t>(p - base);
+  return next();
 }
 
 KaDxfGroupReader::Note KaDxfGroupReader::noteAbout(const KaString& what, const KaString& readAs) const

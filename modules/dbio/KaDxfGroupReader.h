@@ -2,6 +2,7 @@
 #define KA_DXF_GROUP_READER_H
 
 #include "KaDxfGroupKind.h"
+#include "KaDxfGroupList.h"
 #include "KaError.h"
 #include "KaStreamBuf.h"
 
@@ -43,6 +44,12 @@ public:
         return true;
     }
   }
+  // The next group as next() gives it, after adding to the builder the groups before it that need nothing
+  // done: numbers read as spelled, plain text (see KaDxfCodePage::isPlain) under a code that holds no
+  // reference (5 and 105 do count), and references of one to sixteen hexadecimal digits, the first no zero.
+  // A group of code 0 is never added. Groups of the common forms within the buffer are taken in one loop of
+  // its own (most of a file's groups).
+  bool nextAddingPlain(KaDxfGroupList::Builder& builder);
   // The following next() gives the current group again.
   void pushBack() { m_pushedBack = true; }
 
@@ -105,6 +112,7 @@ private:
   void setInteger(KaInt64 v);
   bool nextAscii();
   [[gnu::noinline]] bool nextAsciiAnyForm();
+  bool nextAddingPlainBinary(KaDxfGroupList::Builder& builder);
   bool nextBinary();
   void parseAsciiValue(std::string_view line);
   // A value line of the current group's kind: text (half the groups) kept as spelled here, without a call.

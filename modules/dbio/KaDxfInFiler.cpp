@@ -257,7 +257,7 @@ void KaDxfInFiler::readObject(KaDxfGroupReader& reader, KaDxfCodePage& codePage,
       }
     }
     addGroup(reader, codePage, builder, scratch, pNotes);
-  } while (reader.next());
+  } while (reader.nextAddingPlain(builder));
 }
 
 bool KaDxfInFiler::loadChunk()

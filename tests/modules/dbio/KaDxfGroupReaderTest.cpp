@@ -1,9 +1,12 @@
+#include "KaDxfCodePage.h"
 #include "KaDxfGroupReader.h"
 #include "KaDxfGroupWriter.h"
 #include "KaDxfTestCore.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -128,7 +131,12 @@ TEST(DxfGroupReader, RealsReadAsFromCharsReadsThem)
                                "123456789.0000000001", "1234567.1234567.5", "12345678a", "99.9999999999999999999",
                                // the point within the first eight characters, the text nine or more
                                "1234567.89", "1234567.", "123.4x5678", "1.2.3456789", "-6.1234567e-5", "1.2345678",
-                               "12.34567890123456789", "0001.23456789"};
+                               "12.34567890123456789", "0001.23456789",
+                               // one digit each side of the point; ties of 17 to 19 digits and their neighbours
+                               "9.9", "-7.5", "0.5", "5.a", "a.5", "1.23", "45035996273704975.5",
+                               "1.0000000000000002220446049250313", "1.00000000000000011102230246251565",
+                               "1.0000000000000001110223024625156", "0.50000000000000005551115123125783",
+                               "72057594037927937.5", "8.6736173798840355e-19", "7.0000000000000008881784197001252"};
   std::vector<std::string> all(std::begin(texts), std::end(texts));
   // Doubles printed with 0 to 19 digits after the point, over the magnitudes drawings use.
   std::uint64_t seed = 11;
@@ -141,6 +149,9 @@ TEST(DxfGroupReader, RealsReadAsFromCharsReadsThem)
     char text[80];
     const auto r = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, int(next() % 20));
     all.emplace_back(text, r.ptr);
+    // and in the shortest form that reads back (as writers put reals: mostly 17 digits)
+    const auto s = std::to_chars(text, text + sizeof text, i % 2 ? v : -v, std::chars_format::fixed);
+    all.emplace_back(text, s.ptr);
   }
   // The valid ones in one stream (a reader per text would cost its buffer each time).
   std::string bytes;
@@ -264,6 +275,118 @@ TEST(DxfGroupReader, MalformedDataFailsWithWhere)
     std::string message;
     EXPECT_EQ(failureOf(c.bytes, &message), c.code);
     EXPECT_NE(message.find(c.where), std::string::npos) << message;
+  }
+}
+
+TEST(DxfGroupReader, PlainGroupsAddedInTheReadersLoopAsGroupByGroup)
+{
+  // nextAddingPlain adds what a caller adding group by group adds (numbers as spelled, plain text under codes
+  // that hold no reference) and leaves it the same other groups, at the same lines: over the forms that leave
+  // its loop, and across the buffer's edges.
+  const char* const forms[] = {" 10\n1.5\n", " 20\n-123.45678901234567\n", " 30\n1e5\n", " 40\n\n", " 40\n+2.5\n",
+                               "  5\n1A\n", "330\n1F\n", "  8\n0\n", "  1\nna\xC3\xAFve\n", "  1\nback\\slash\n",
+                               "999\nnote\n", " 62\n7\n", "  0\nLINE\n", "1000\ntext\n", "1040\n2.25\n",
+                               " 10\r\n3.75\r\n", "   10\n4.5\n", "10\n5.5\n", " 11\n 6.5 \n", "310\nABCD\n",
+                               " 70\n1.5\n", " 21\n0.30000000000000004\n", "  2\nsome longer plain text here\n",
+                               "290\n1\n", "290\n2\n", " 90\n-70000\n", "160\n12345678901\n", "310\n0A1b\n",
+                               " 62\n99999\n", "370\n\n", "340\n01F\n", "340\nXYZ\n", "330\n\n", "330\n 1F\n",
+                               "360\n12345678901234567\n", "331\nFFFFFFFFFFFFFFFF\n"};
+  std::string bytes;
+  std::uint64_t seed = 5;
+  for (int i = 0; i < 40000; ++i)
+  {
+    seed = seed * 6364136223846793005u + 1442695040888963407u;
+    bytes += forms[(seed >> 33) % std::size(forms)];
+  }
+  bytes += "  0\nEOF\n";
+  struct Left
+  {
+    int code;
+    std::string value;
+    std::string where;
+    bool operator==(const Left&) const = default;
+  };
+  auto take = [](const KaDxfGroupReader& r, KaDxfGroupList::Builder& b, std::vector<Left>& left) {
+    const int code = r.code();
+    if (r.change() == KaDxfGroupReader::kAsSpelled && r.kind() == KaDxfGroupKind::kReal)
+      return b.addRealOfItsKind(code, r.real());
+    const std::string_view text = r.text();
+    const bool plainReference =
+        !text.empty() && text.size() <= 16 && text.front() != '0' &&
+        std::all_of(text.begin(), text.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+    if (r.change() == KaDxfGroupReader::kAsSpelled && r.kind() == KaDxfGroupKind::kString && code != 0 &&
+        (!KaDxfGroupKind::isHandle(code) || code == 5 || code == 105 || plainReference) &&
+        KaDxfCodePage::isPlain(text))
+      return b.addTextOfItsKind(code, text);
+    if (r.change() == KaDxfGroupReader::kAsSpelled && r.kind() == KaDxfGroupKind::kBinary)
+      return b.addBytes(code, r.bytes());
+    if (r.change() == KaDxfGroupReader::kAsSpelled && r.kind() != KaDxfGroupKind::kString &&
+        r.kind() != KaDxfGroupKind::kReal)
+      return b.addInteger(code, r.integer());
+    std::string value = r.kind() == KaDxfGroupKind::kString ? std::string(r.text())
+                        : r.kind() == KaDxfGroupKind::kBinary ? std::string(r.bytes())
+                        : r.kind() == KaDxfGroupKind::kReal   ? std::to_string(r.real())
+                                                              : std::to_string(r.integer());
+    left.push_back({code, value + "|" + std::to_string(r.change()), r.where().toUtf8()});
+  };
+  auto compare = [&take](const std::string& bytes) {
+    KaDxfGroupList::Builder one, loop;
+    std::vector<Left> leftOne, leftLoop;
+    {
+      KaSmartPtr<KaStreamBuf> p = KaDxfTestCore::memoryStream(bytes);
+      KaDxfGroupReader r(p.get());
+      while (r.next())
+        take(r, one, leftOne);
+    }
+    {
+      KaSmartPtr<KaStreamBuf> p = KaDxfTestCore::memoryStream(bytes);
+      KaDxfGroupReader r(p.get());
+      for (bool more = r.next(); more; more = r.nextAddingPlain(loop))
+        take(r, loop, leftLoop);
+      EXPECT_EQ(r.bytesRead(), bytes.size());
+    }
+    ASSERT_GT(bytes.size(), KaDxfGroupReader::kBufferSize);
+    EXPECT_GT(leftOne.size(), 5000u);
+    EXPECT_EQ(one.count(), loop.count());
+    EXPECT_TRUE(one.bytes() == loop.bytes());
+    EXPECT_TRUE(leftOne == leftLoop);
+  };
+  compare(bytes);
+  // The binary form, with either width of codes.
+  for (bool longCodes : {true, false})
+  {
+    SCOPED_TRACE(longCodes ? "binary, long codes" : "binary, short codes");
+    KaSmartPtr<KaStreamBuf> p = KaDxfTestCore::memoryStream();
+    {
+      KaDxfGroupWriter w(p.get(), true, longCodes);
+      w.writeString(0, "SECTION"); // its code's second byte tells the width of codes
+      for (int i = 0; i < 40000; ++i)
+      {
+        seed = seed * 6364136223846793005u + 1442695040888963407u;
+        switch ((seed >> 33) % 16)
+        {
+        case 0: w.writeReal(10, 1.5); break;
+        case 1: w.writeReal(1040, -0.25); break;
+        case 2: w.writeReal(40, std::numeric_limits<double>::infinity()); break;
+        case 3: w.writeString(1, "plain"); break;
+        case 4: w.writeString(1, "na\xC3\xAFve"); break;
+        case 5: w.writeHandle(5, 0x1A); break;
+        case 6: w.writeHandle(330, 0x1F); break;
+        case 15: w.writeString(340, "01F"); break;
+        case 7: w.writeString(999, "note"); break;
+        case 8: w.writeInteger(62, 7); break;
+        case 9: w.writeString(0, "LINE"); break;
+        case 10: w.writeString(1000, std::string(40, 'x')); break;
+        case 12: w.writeInteger(90, -70000); break;
+        case 13: w.writeInteger(160, 1LL << 40); break;
+        case 14: w.writeInteger(290, 1); break;
+        default: w.writeBinary(310, "ab"); break;
+        }
+      }
+      w.writeString(0, "EOF");
+      w.flush();
+    }
+    compare(KaDxfTestCore::bytesOf(p.get()));
   }
 }
 
