@@ -6,14 +6,17 @@
 #include "KaDbObject.h"
 #include "KaDbObjectOverrule.h"
 #include "KaDbStub.h"
+#include "KaRxClass.h"
 #include "KaMutexAutoLockId.h"
 
 #include <utility>
 
 KaDbObject* kaDbObjectOf(KaRxObject* pObject)
 {
-  // A class-tree walk costs a few loads; a dynamic_cast across our libraries compares type names.
-  if (pObject && pObject->isKindOf(KaDbObject::desc()))
+  // A class-tree look-up costs a few loads; a dynamic_cast across our libraries compares type names.
+  if (!pObject)
+    return nullptr;
+  if (const KaRxClass* pClass = pObject->isA(); pClass && pClass->derivesFrom(KaDbObject::desc()))
     return static_cast<KaDbObject*>(pObject);
   return dynamic_cast<KaDbObject*>(pObject);
 }
@@ -62,7 +65,10 @@ KaResult kaOpenObjectOffWorker(KaDbStub* pStub, KaSmartPtr<KaDbObject>& pObject,
     return eWasPermanentlyErased;
   }
   KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(pObj);
-  const KaDb::OpenMode prev = pImpl->getOpenMode();
+  // Nearly every open finds the object closed: the mode is worked out only when it is open.
+  const KaDb::OpenMode prev = pImpl->isFlagSet(kObjReadEnabled | kObjWriteEnabled | kObjNotifyEnabled)
+                                  ? pImpl->getOpenMode()
+                                  : KaDb::kNotOpen;
   if (pPreviousMode)
     *pPreviousMode = prev;
   if (prev == KaDb::kNotOpen)
