@@ -11,14 +11,28 @@
 
 #include <utility>
 
-KaDbObject* kaDbObjectOf(KaRxObject* pObject)
+namespace
 {
-  // A class-tree look-up costs a few loads; a dynamic_cast across our libraries compares type names.
+[[gnu::noinline]] KaDbObject* castAcrossLibraries(KaRxObject* pObject)
+{
+  return dynamic_cast<KaDbObject*>(pObject);
+}
+
+// A class-tree look-up costs a few loads; a dynamic_cast across our libraries compares type names. Inline in
+// the open paths, which pass it for every object.
+inline KaDbObject* objectOf(KaRxObject* pObject)
+{
   if (!pObject)
     return nullptr;
-  if (const KaRxClass* pClass = pObject->isA(); pClass && pClass->derivesFrom(KaDbObject::desc()))
+  if (const KaRxClass* pClass = pObject->isA(); pClass && pClass->derivesFrom(KaDbObject::g_pDesc))
     return static_cast<KaDbObject*>(pObject);
-  return dynamic_cast<KaDbObject*>(pObject);
+  return castAcrossLibraries(pObject);
+}
+} // namespace
+
+KaDbObject* kaDbObjectOf(KaRxObject* pObject)
+{
+  return objectOf(pObject);
 }
 
 KaDbObject* kaResidentObject(KaDbStub* pStub)
@@ -28,7 +42,7 @@ KaDbObject* kaResidentObject(KaDbStub* pStub)
   if (auto* pDb = static_cast<KaDbDatabase*>(pStub->database());
       pDb && KaDbDatabaseImpl::getImpl(pDb)->multiThreadedMode() != KaDb::kSTMode)
     return nullptr;
-  KaDbObject* pObject = kaDbObjectOf(pStub->getObject().get());
+  KaDbObject* pObject = objectOf(pStub->getObject().get());
   return pObject && !KaDbObjectImpl::objectOverrule(pObject) ? pObject : nullptr;
 }
 
@@ -56,7 +70,7 @@ KaResult kaOpenObjectOffWorker(KaDbStub* pStub, KaSmartPtr<KaDbObject>& pObject,
   }
   else
   {
-    pObj = kaDbObjectOf(pStub->getObject().get());
+    pObj = objectOf(pStub->getObject().get());
   }
   if (pObj.isNull())
   {
