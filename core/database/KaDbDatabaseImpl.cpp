@@ -261,29 +261,20 @@ bool KaDbDatabaseImpl::hasReactor(KaDbDatabaseReactor* pReactor) const
   return m_reactors.contains(pReactor);
 }
 
-template <class Notify>
-void KaDbDatabaseImpl::fireDbReactors(const Notify& notify, bool evenSuppressed)
+namespace
 {
-  if (m_bSuppressNotifications && !evenSuppressed)
-    return;
-  // In multi-threaded mode the list is read under the lock that guards adding and removing; the
-  // reactors are called without it, so that they may add or remove reactors themselves.
-  const bool lock = m_mtMode != KaDb::kSTMode;
-  // Most drawings have no database reactor: no copy of an empty list for each object made.
-  if (!lock && m_reactors.isEmpty())
-    return;
-  // One reactor (the drawing's own, that follows the header) hears each object of a load: with no other to
-  // add or remove meanwhile, the list as it was is that one.
-  if (!lock && m_reactors.length() == 1)
-  {
-    notify(std::as_const(m_reactors)[0]);
-    return;
-  }
+using DbReactorList = KaArray<KaDbDatabaseReactor*, KaMemoryAllocator<KaDbDatabaseReactor*>>;
+
+// The notification of several reactors, or of any in multi-threaded mode, apart from the common one of none
+// or one, which builds no frame for it (each object's close passes three notifications).
+template <class Notify>
+[[gnu::noinline]] void fireDbReactorSnapshot(const DbReactorList& list, KaMutex& mutex, bool lock, const Notify& notify)
+{
   const auto stillRegistered = [&](KaDbDatabaseReactor* pReactor) {
     if (!lock)
-      return m_reactors.contains(pReactor);
-    std::lock_guard<KaMutex> guard(m_reactorMutex);
-    return m_reactors.contains(pReactor);
+      return list.contains(pReactor);
+    std::lock_guard<KaMutex> guard(mutex);
+    return list.contains(pReactor);
   };
   // The list as it was when the notification began. A drawing has a reactor or two: they are copied to the
   // stack, as a shared copy of the list costs two atomic counts and a release for every object.
@@ -292,50 +283,75 @@ void KaDbDatabaseImpl::fireDbReactors(const Notify& notify, bool evenSuppressed)
   std::vector<KaDbDatabaseReactor*> onHeap;
   std::size_t n = 0;
   {
-    std::unique_lock<KaMutex> guard(m_reactorMutex, std::defer_lock);
+    std::unique_lock<KaMutex> guard(mutex, std::defer_lock);
     if (lock)
       guard.lock();
-    const auto& reactors = std::as_const(m_reactors);
-    n = reactors.length();
+    n = list.length();
     if (n <= kOnStack)
-      std::copy(reactors.begin(), reactors.end(), onStack);
+      std::copy(list.begin(), list.end(), onStack);
     else
-      onHeap.assign(reactors.begin(), reactors.end());
+      onHeap.assign(list.begin(), list.end());
   }
   KaDbDatabaseReactor* const* pSnapshot = n <= kOnStack ? onStack : onHeap.data();
   for (std::size_t i = 0; i < n; ++i)
     if (stillRegistered(pSnapshot[i]))
       notify(pSnapshot[i]);
 }
+} // namespace
+
+template <class Notify>
+void KaDbDatabaseImpl::fireDbReactors(const Notify& notify, bool evenSuppressed)
+{
+  if (m_bSuppressNotifications && !evenSuppressed)
+    return;
+  // In multi-threaded mode the list is read under the lock that guards adding and removing; the
+  // reactors are called without it, so that they may add or remove reactors themselves.
+  const bool lock = m_mtMode != KaDb::kSTMode;
+  if (!lock)
+  {
+    const DbReactorList& reactors = std::as_const(m_reactors);
+    // Most drawings have no database reactor: no copy of an empty list for each object made.
+    if (reactors.isEmpty())
+      return;
+    // One reactor (the drawing's own, that follows the header) hears each object of a load: with no other
+    // to add or remove meanwhile, the list as it was is that one.
+    if (reactors.length() == 1)
+    {
+      notify(*reactors.begin());
+      return;
+    }
+  }
+  fireDbReactorSnapshot(std::as_const(m_reactors), m_reactorMutex, lock, notify);
+}
 
 void KaDbDatabaseImpl::fire_objectAppended(KaDbDatabase* pDb, const KaDbObject* pObject)
 {
-  fireDbReactors([&](KaDbDatabaseReactor* r) { r->objectAppended(pDb, pObject); });
+  fireDbReactors([=](KaDbDatabaseReactor* r) { r->objectAppended(pDb, pObject); });
 }
 
 void KaDbDatabaseImpl::fire_objectUnAppended(KaDbDatabase* pDb, const KaDbObject* pObject)
 {
-  fireDbReactors([&](KaDbDatabaseReactor* r) { r->objectUnAppended(pDb, pObject); });
+  fireDbReactors([=](KaDbDatabaseReactor* r) { r->objectUnAppended(pDb, pObject); });
 }
 
 void KaDbDatabaseImpl::fire_objectReAppended(KaDbDatabase* pDb, const KaDbObject* pObject)
 {
-  fireDbReactors([&](KaDbDatabaseReactor* r) { r->objectReAppended(pDb, pObject); });
+  fireDbReactors([=](KaDbDatabaseReactor* r) { r->objectReAppended(pDb, pObject); });
 }
 
 void KaDbDatabaseImpl::fire_objectOpenedForModify(KaDbDatabase* pDb, const KaDbObject* pObject)
 {
-  fireDbReactors([&](KaDbDatabaseReactor* r) { r->objectOpenedForModify(pDb, pObject); });
+  fireDbReactors([=](KaDbDatabaseReactor* r) { r->objectOpenedForModify(pDb, pObject); });
 }
 
 void KaDbDatabaseImpl::fire_objectModified(KaDbDatabase* pDb, const KaDbObject* pObject)
 {
-  fireDbReactors([&](KaDbDatabaseReactor* r) { r->objectModified(pDb, pObject); });
+  fireDbReactors([=](KaDbDatabaseReactor* r) { r->objectModified(pDb, pObject); });
 }
 
 void KaDbDatabaseImpl::fire_objectErased(KaDbDatabase* pDb, const KaDbObject* pObject, bool erasing)
 {
-  fireDbReactors([&](KaDbDatabaseReactor* r) { r->objectErased(pDb, pObject, erasing); });
+  fireDbReactors([=](KaDbDatabaseReactor* r) { r->objectErased(pDb, pObject, erasing); });
 }
 
 void KaDbDatabaseImpl::fire_goodbye(KaDbDatabase* pDb)

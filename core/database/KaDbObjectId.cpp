@@ -143,6 +143,20 @@ KaResult KaDbObjectId::openObject(KaSmartPtr<KaDbObject>& pObject, KaDb::OpenMod
     pObject.release();
     return eWrongObjectType; // a load worker reads its object's own data only
   }
+  // Nearly every open: an object in memory, not forwarded, of a single-threaded drawing, where the general
+  // path below comes to the same checks.
+  if (const KaUInt32 flags = m_pStub->flags(); !(flags & (kStubRedirected | kStubNotInMemoryMask)))
+    if (!m_pStub->getObject().isNull())
+      if (KaDbDatabase* pDb = dbOf(m_pStub);
+          pDb && KaDbDatabaseImpl::getImpl(pDb)->multiThreadedMode() == KaDb::kSTMode)
+      {
+        if (!openErasedOne && (flags & kStubErasedMask))
+        {
+          pObject.release();
+          return eWasErased;
+        }
+        return kaOpenObjectOffWorker(m_pStub, pObject, mode, openErasedOne, nullptr);
+      }
   if (m_pStub->isSet(kStubRedirected))
   {
     KaDbDatabase* pOwnDb = dbOf(m_pStub);

@@ -6,16 +6,33 @@
 #include "KaDbObject.h"
 #include "KaDbObjectOverrule.h"
 #include "KaDbStub.h"
+#include "KaRxClass.h"
 #include "KaMutexAutoLockId.h"
 
 #include <utility>
 
+namespace
+{
+[[gnu::noinline]] KaDbObject* castAcrossLibraries(KaRxObject* pObject)
+{
+  return dynamic_cast<KaDbObject*>(pObject);
+}
+
+// A class-tree look-up costs a few loads; a dynamic_cast across our libraries compares type names. Inline in
+// the open paths, which pass it for every object.
+inline KaDbObject* objectOf(KaRxObject* pObject)
+{
+  if (!pObject)
+    return nullptr;
+  if (const KaRxClass* pClass = pObject->isA(); pClass && pClass->derivesFrom(KaDbObject::g_pDesc))
+    return static_cast<KaDbObject*>(pObject);
+  return castAcrossLibraries(pObject);
+}
+} // namespace
+
 KaDbObject* kaDbObjectOf(KaRxObject* pObject)
 {
-  // A class-tree walk costs a few loads; a dynamic_cast across our libraries compares type names.
-  if (pObject && pObject->isKindOf(KaDbObject::desc()))
-    return static_cast<KaDbObject*>(pObject);
-  return dynamic_cast<KaDbObject*>(pObject);
+  return objectOf(pObject);
 }
 
 KaDbObject* kaResidentObject(KaDbStub* pStub)
@@ -25,7 +42,7 @@ KaDbObject* kaResidentObject(KaDbStub* pStub)
   if (auto* pDb = static_cast<KaDbDatabase*>(pStub->database());
       pDb && KaDbDatabaseImpl::getImpl(pDb)->multiThreadedMode() != KaDb::kSTMode)
     return nullptr;
-  KaDbObject* pObject = kaDbObjectOf(pStub->getObject().get());
+  KaDbObject* pObject = objectOf(pStub->getObject().get());
   return pObject && !KaDbObjectImpl::objectOverrule(pObject) ? pObject : nullptr;
 }
 
@@ -53,7 +70,7 @@ KaResult kaOpenObjectOffWorker(KaDbStub* pStub, KaSmartPtr<KaDbObject>& pObject,
   }
   else
   {
-    pObj = kaDbObjectOf(pStub->getObject().get());
+    pObj = objectOf(pStub->getObject().get());
   }
   if (pObj.isNull())
   {
@@ -62,7 +79,10 @@ KaResult kaOpenObjectOffWorker(KaDbStub* pStub, KaSmartPtr<KaDbObject>& pObject,
     return eWasPermanentlyErased;
   }
   KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(pObj);
-  const KaDb::OpenMode prev = pImpl->getOpenMode();
+  // Nearly every open finds the object closed: the mode is worked out only when it is open.
+  const KaDb::OpenMode prev = pImpl->isFlagSet(kObjReadEnabled | kObjWriteEnabled | kObjNotifyEnabled)
+                                  ? pImpl->getOpenMode()
+                                  : KaDb::kNotOpen;
   if (pPreviousMode)
     *pPreviousMode = prev;
   if (prev == KaDb::kNotOpen)
