@@ -1,8 +1,15 @@
 #include "KaDbEntityPaperSpaceScope.h"
 
+#include <cstdint>
+
 namespace
 {
-thread_local KaDbEntityPaperSpaceScope* t_pScope = nullptr;
+// Asked for every entity written: the initial-exec model, sound as this library is linked, never loaded
+// by name.
+#if defined(__GNUC__)
+__attribute__((tls_model("initial-exec")))
+#endif
+constinit thread_local KaDbEntityPaperSpaceScope* t_pScope = nullptr;
 } // namespace
 
 KaDbEntityPaperSpaceScope::KaDbEntityPaperSpaceScope(const KaDbDatabase* pDb, const KaDbObjectId& paperSpaceId,
@@ -40,4 +47,34 @@ void KaDbEntityPaperSpaceScope::keepByLayerLinetype(const KaDbDatabase* pDb, con
 {
   if (KaDbEntityPaperSpaceScope* pScope = t_pScope; pScope && pDb && pScope->m_pDb == pDb)
     pScope->m_byLayerLinetypeId = linetypeId;
+}
+
+KaDbEntityPaperSpaceScope* KaDbEntityPaperSpaceScope::of(const KaDbDatabase* pDb)
+{
+  KaDbEntityPaperSpaceScope* pScope = t_pScope;
+  return pScope && pDb && pScope->m_pDb == pDb ? pScope : nullptr;
+}
+
+bool KaDbEntityPaperSpaceScope::isKnownByLayerLinetype(const KaDbObjectId& linetypeId) const
+{
+  return !linetypeId.isNull() && static_cast<KaDbStub*>(linetypeId) == static_cast<KaDbStub*>(m_byLayerLinetypeId);
+}
+
+unsigned KaDbEntityPaperSpaceScope::slotOf(const void* pStub)
+{
+  return static_cast<unsigned>((reinterpret_cast<std::uintptr_t>(pStub) >> 4) % kLayerNames);
+}
+
+const KaString* KaDbEntityPaperSpaceScope::knownLayerName(const KaDbObjectId& layerId) const
+{
+  const KaDbStub* pStub = layerId;
+  const LayerName& slot = m_layerNames[slotOf(pStub)];
+  return pStub && slot.pStub == pStub ? slot.pName : nullptr;
+}
+
+void KaDbEntityPaperSpaceScope::keepLayerName(const KaDbObjectId& layerId, const KaString* pName)
+{
+  const KaDbStub* pStub = layerId;
+  if (pStub)
+    m_layerNames[slotOf(pStub)] = LayerName{pStub, pName};
 }
