@@ -577,20 +577,10 @@ void dxfOutCommon(const KaDbEntity* pEntity, KaDbDxfFiler* pFiler)
   const KaDbObjectId layer = p->layerId();
   if (p->m_layerId.isNull() && !p->carriedLayerName().isEmpty())
     pFiler->wrName(8, p->carriedLayerName());
-  else if (const KaString* pKnown = pScope ? pScope->knownLayerName(layer) : nullptr)
-    pFiler->wrName(8, *pKnown);
+  else if (const KaString* pName = KaDbEntityPaperSpaceScope::residentRecordName(pScope, layer))
+    pFiler->wrName(8, *pName); // read in place where the record allows it: no copy per entity
   else if (!layer.isNull() && !layer.isErased())
-  {
-    // The name read in place where the record allows it: no copy per entity.
-    if (const KaString* pName = KaDbSymUtil::residentSymbolName(layer))
-    {
-      if (pScope)
-        pScope->keepLayerName(layer, pName);
-      pFiler->wrName(8, *pName);
-    }
-    else
-      pFiler->wrName(8, KaDbSymUtil::getSymbolName(layer));
-  }
+    pFiler->wrName(8, KaDbSymUtil::getSymbolName(layer));
   if (p->storedLinetypeId().isNull() && !p->carriedLinetypeName().isEmpty())
     pFiler->wrName(6, p->carriedLinetypeName());
   else if (!linetypeIsByLayer(p, pScope))

@@ -1,5 +1,7 @@
 #include "KaDbEntityPaperSpaceScope.h"
 
+#include "KaDbSymUtil.h"
+
 #include <cstdint>
 
 namespace
@@ -62,19 +64,32 @@ bool KaDbEntityPaperSpaceScope::isKnownByLayerLinetype(const KaDbObjectId& linet
 
 unsigned KaDbEntityPaperSpaceScope::slotOf(const void* pStub)
 {
-  return static_cast<unsigned>((reinterpret_cast<std::uintptr_t>(pStub) >> 4) % kLayerNames);
+  return static_cast<unsigned>((reinterpret_cast<std::uintptr_t>(pStub) >> 4) % kRecordNames);
 }
 
-const KaString* KaDbEntityPaperSpaceScope::knownLayerName(const KaDbObjectId& layerId) const
+const KaString* KaDbEntityPaperSpaceScope::knownRecordName(const KaDbObjectId& recordId) const
 {
-  const KaDbStub* pStub = layerId;
-  const LayerName& slot = m_layerNames[slotOf(pStub)];
+  const KaDbStub* pStub = recordId;
+  const RecordName& slot = m_recordNames[slotOf(pStub)];
   return pStub && slot.pStub == pStub ? slot.pName : nullptr;
 }
 
-void KaDbEntityPaperSpaceScope::keepLayerName(const KaDbObjectId& layerId, const KaString* pName)
+void KaDbEntityPaperSpaceScope::keepRecordName(const KaDbObjectId& recordId, const KaString* pName)
 {
-  const KaDbStub* pStub = layerId;
+  const KaDbStub* pStub = recordId;
   if (pStub)
-    m_layerNames[slotOf(pStub)] = LayerName{pStub, pName};
+    m_recordNames[slotOf(pStub)] = RecordName{pStub, pName};
+}
+
+const KaString* KaDbEntityPaperSpaceScope::residentRecordName(KaDbEntityPaperSpaceScope* pScope,
+                                                              const KaDbObjectId& recordId)
+{
+  if (const KaString* pKnown = pScope ? pScope->knownRecordName(recordId) : nullptr)
+    return pKnown;
+  if (recordId.isNull() || recordId.isErased())
+    return nullptr;
+  const KaString* pName = KaDbSymUtil::residentSymbolName(recordId);
+  if (pName && pScope)
+    pScope->keepRecordName(recordId, pName);
+  return pName;
 }

@@ -34,24 +34,28 @@ public:
   bool isKnownByLayerLinetype(const KaDbObjectId& linetypeId) const;
   void keepByLayerLinetype(const KaDbObjectId& linetypeId) { m_byLayerLinetypeId = linetypeId; }
 
-  // The name of a layer entities wrote lately, as its record holds it (the same stub: the same name, the
-  // record is not changed or erased while the drawing is written); null for another layer.
-  const KaString* knownLayerName(const KaDbObjectId& layerId) const;
-  void keepLayerName(const KaDbObjectId& layerId, const KaString* pName);
+  // The name of a symbol record (layer, text style, block) entities wrote lately, as the record holds it
+  // (the same stub: the same name, the record is not changed or erased while the drawing is written);
+  // null for another record.
+  const KaString* knownRecordName(const KaDbObjectId& recordId) const;
+  void keepRecordName(const KaDbObjectId& recordId, const KaString* pName);
+  // A record's name read in place (KaDbSymUtil::residentSymbolName), through the names the scope keeps
+  // (pScope may be null): null where the record is null or erased, or is to be opened to be read.
+  static const KaString* residentRecordName(KaDbEntityPaperSpaceScope* pScope, const KaDbObjectId& recordId);
 
 private:
   const KaDbDatabase* m_pDb;
   KaDbObjectId m_paperSpaceId;
   KaDbObjectId m_modelSpaceId;
   KaDbObjectId m_byLayerLinetypeId;
-  struct LayerName
+  struct RecordName
   {
     const void* pStub = nullptr;
     const KaString* pName = nullptr;
   };
-  static constexpr unsigned kLayerNames = 17; // a slot by the stub's address: stubs in a row take others
+  static constexpr unsigned kRecordNames = 17; // a slot by the stub's address: stubs in a row take others
   static unsigned slotOf(const void* pStub);
-  LayerName m_layerNames[kLayerNames];
+  RecordName m_recordNames[kRecordNames];
   KaDbEntityPaperSpaceScope* m_pOuter;
 };
 

@@ -65,21 +65,21 @@ TEST(KaDbEntityPaperSpaceScope, KeepsTheByLayerLinetypeOfItsDrawingOnly)
   EXPECT_TRUE(KaDbEntityPaperSpaceScope::isKnownByLayerLinetype(drawing(0), linetype));
 }
 
-TEST(KaDbEntityPaperSpaceScope, KnowsTheLayerNamesKeptForTheirStubsOnly)
+TEST(KaDbEntityPaperSpaceScope, KnowsTheRecordNamesKeptForTheirStubsOnly)
 {
   const KaString first(L"walls"), second(L"doors");
   const KaDbObjectId a(stub(2)), b(stub(3));
   KaDbEntityPaperSpaceScope scope(drawing(0), stub(0), stub(1));
   EXPECT_EQ(KaDbEntityPaperSpaceScope::of(drawing(0)), &scope);
   EXPECT_EQ(KaDbEntityPaperSpaceScope::of(drawing(1)), nullptr);
-  EXPECT_EQ(scope.knownLayerName(a), nullptr);
-  scope.keepLayerName(a, &first);
-  EXPECT_EQ(scope.knownLayerName(a), &first);
-  EXPECT_EQ(scope.knownLayerName(b), nullptr);
-  EXPECT_EQ(scope.knownLayerName(KaDbObjectId()), nullptr);
-  scope.keepLayerName(b, &second);
-  EXPECT_EQ(scope.knownLayerName(b), &second);
+  EXPECT_EQ(scope.knownRecordName(a), nullptr);
+  scope.keepRecordName(a, &first);
+  EXPECT_EQ(scope.knownRecordName(a), &first);
+  EXPECT_EQ(scope.knownRecordName(b), nullptr);
+  EXPECT_EQ(scope.knownRecordName(KaDbObjectId()), nullptr);
+  scope.keepRecordName(b, &second);
+  EXPECT_EQ(scope.knownRecordName(b), &second);
   // Two stubs may share a slot: the one kept before is then forgotten, never answered with the other's name.
-  const KaString* pFirst = scope.knownLayerName(a);
+  const KaString* pFirst = scope.knownRecordName(a);
   EXPECT_TRUE(pFirst == &first || pFirst == nullptr);
 }
