@@ -903,7 +903,10 @@ void KaDbEntityImpl::readLayerName(KaDbDxfFiler* pFiler, const KaString& name)
     setLayer(standardId(pDb, &KaDbDatabase::getLayerZeroId));
     return;
   }
-  KaSmartPtr<KaDbSymbolTable> pTable = KaDbSymbolTable::cast(pDb->getLayerTableId().openObject(KaDb::kForRead).get());
+  // A read gives the drawing its tables at the end: no open of a null id for each entity before.
+  const KaDbObjectId tableId = pDb->getLayerTableId();
+  KaSmartPtr<KaDbSymbolTable> pTable =
+      tableId.isNull() ? KaSmartPtr<KaDbSymbolTable>() : KaDbSymbolTable::cast(tableId.openObject(KaDb::kForRead).get());
   if (pTable.isNull())
   {
     // No layer table yet (or none at all): the name goes back to the file as it came, unless the

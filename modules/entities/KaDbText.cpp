@@ -271,15 +271,15 @@ bool KaDbTextImpl::dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode)
     return true;
   case 7:
   {
-    KaString name;
-    pFiler->rdString(name);
-    m_styleName = name;
+    pFiler->rdString(m_styleName);
     m_styleId = KaDbObjectId();
     KaDbDatabase* pDb = m_pDatabase ? m_pDatabase : pFiler->database();
+    // A read gives the drawing its tables at the end: no open of a null id for each text before.
+    const KaDbObjectId tableId = pDb ? pDb->getTextStyleTableId() : KaDbObjectId();
     KaSmartPtr<KaDbSymbolTable> pTable =
-        pDb ? KaDbSymbolTable::cast(pDb->getTextStyleTableId().openObject(KaDb::kForRead).get()) : KaSmartPtr<KaDbSymbolTable>();
+        tableId.isNull() ? KaSmartPtr<KaDbSymbolTable>() : KaDbSymbolTable::cast(tableId.openObject(KaDb::kForRead).get());
     if (!pTable.isNull())
-      m_styleId = pTable->getAt(name);
+      m_styleId = pTable->getAt(m_styleName);
     else if (auto* pText = static_cast<KaDbObject*>(kadbDxfReadApartState(this).pObject); pText && KaDbDxfLoader::of(pFiler))
       findStyleOnLoad(pText, pFiler);
     return true;
