@@ -9,6 +9,7 @@
 #include "KaDbDatabase.h"
 #include "KaDbDwgFiler.h"
 #include "KaDbDxfFiler.h"
+#include "KaDbEntityPaperSpaceScope.h"
 #include "KaDwgStream.h"
 #include "KaDbObjectNames.h"
 #include "KaDbSequenceEnd.h"
@@ -578,11 +579,18 @@ void KaDbBlockReference::dxfOutFields(KaDbDxfFiler* pFiler) const
   pFiler->wrSubclassMarker(p->dxfMarker());
   if (p->slotCount() != 0)
     pFiler->wrInt16(66, 1);
-  KaString name = p->m_blockName;
-  KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(p->resolveBlock().openObject(KaDb::kForRead).get());
-  if (!pBlock.isNull())
-    name = KaDbBlockTableRecordImpl::getImpl(pBlock.get())->getName();
-  pFiler->wrName(2, name);
+  const KaDbObjectId block = p->resolveBlock();
+  // The block's name read in place where the record allows it, without an open and a copy.
+  if (const KaString* pName = KaDbEntityPaperSpaceScope::residentRecordName(KaDbEntityPaperSpaceScope::of(database()), block))
+    pFiler->wrName(2, *pName);
+  else
+  {
+    KaString name = p->m_blockName;
+    KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(block.openObject(KaDb::kForRead).get());
+    if (!pBlock.isNull())
+      name = KaDbBlockTableRecordImpl::getImpl(pBlock.get())->getName();
+    pFiler->wrName(2, name);
+  }
   pFiler->wrPoint3d(10, p->m_position);
   if (p->m_scale.sx != 1.0 || pFiler->includesDefaultValues())
     pFiler->wrDouble(41, p->m_scale.sx);

@@ -520,12 +520,17 @@ KaString linetypeNameFor(Impl* p, int version)
   return p->linetypeName();
 }
 
-bool inPaperSpace(const KaDbEntity* pEntity)
+// pScope: the writer's scope for the entity's drawing, or null.
+bool inPaperSpace(const KaDbEntity* pEntity, KaDbDatabase* pDb, const KaDbEntityPaperSpaceScope* pScope)
 {
-  KaDbDatabase* pDb = pEntity->database();
   KaDbObjectId paper;
   KaDbObjectId model;
-  if (pDb && !KaDbEntityPaperSpaceScope::spacesOf(pDb, paper, model))
+  if (pScope)
+  {
+    paper = pScope->paperSpaceId();
+    model = pScope->modelSpaceId();
+  }
+  else if (pDb)
     paper = standardId(pDb, &KaDbDatabase::getPaperSpaceId);
   KaDbObjectId block;
   if (!paper.isNull())
@@ -540,18 +545,23 @@ bool inPaperSpace(const KaDbEntity* pEntity)
   return block == paper;
 }
 
+bool inPaperSpace(const KaDbEntity* pEntity)
+{
+  KaDbDatabase* pDb = pEntity->database();
+  return inPaperSpace(pEntity, pDb, KaDbEntityPaperSpaceScope::of(pDb));
+}
+
 // Whether the entity's linetype is ByLayer; an id the write found ByLayer before is not looked up again.
-bool linetypeIsByLayer(const KaDbEntity* pEntity, Impl* p)
+bool linetypeIsByLayer(Impl* p, KaDbEntityPaperSpaceScope* pScope)
 {
   const KaDbObjectId& id = p->storedLinetypeId();
   if (id.isNull())
     return true;
-  KaDbDatabase* pDb = pEntity->database();
-  if (KaDbEntityPaperSpaceScope::isKnownByLayerLinetype(pDb, id))
+  if (pScope && pScope->isKnownByLayerLinetype(id))
     return true;
   const bool byLayer = p->hasLinetypeByLayer();
-  if (byLayer)
-    KaDbEntityPaperSpaceScope::keepByLayerLinetype(pDb, id);
+  if (byLayer && pScope)
+    pScope->keepByLayerLinetype(id);
   return byLayer;
 }
 
@@ -560,22 +570,20 @@ void dxfOutCommon(const KaDbEntity* pEntity, KaDbDxfFiler* pFiler)
   Impl* p = impl(pEntity);
   const int ver = pFiler->dwgVersion();
   const bool all = pFiler->includesDefaultValues();
-  if (inPaperSpace(pEntity))
+  KaDbDatabase* pDb = pEntity->database();
+  KaDbEntityPaperSpaceScope* pScope = KaDbEntityPaperSpaceScope::of(pDb);
+  if (inPaperSpace(pEntity, pDb, pScope))
     pFiler->wrInt16(67, 1);
   const KaDbObjectId layer = p->layerId();
   if (p->m_layerId.isNull() && !p->carriedLayerName().isEmpty())
     pFiler->wrName(8, p->carriedLayerName());
+  else if (const KaString* pName = KaDbEntityPaperSpaceScope::residentRecordName(pScope, layer))
+    pFiler->wrName(8, *pName); // read in place where the record allows it: no copy per entity
   else if (!layer.isNull() && !layer.isErased())
-  {
-    // The name read in place where the record allows it: no copy per entity.
-    if (const KaString* pName = KaDbSymUtil::residentSymbolName(layer))
-      pFiler->wrName(8, *pName);
-    else
-      pFiler->wrName(8, KaDbSymUtil::getSymbolName(layer));
-  }
+    pFiler->wrName(8, KaDbSymUtil::getSymbolName(layer));
   if (p->storedLinetypeId().isNull() && !p->carriedLinetypeName().isEmpty())
     pFiler->wrName(6, p->carriedLinetypeName());
-  else if (!linetypeIsByLayer(pEntity, p))
+  else if (!linetypeIsByLayer(p, pScope))
     pFiler->wrName(6, linetypeNameFor(p, ver));
   if (ver > KaDb::kDHL_2004 && (all || !p->hasByLayerMaterial()))
     pFiler->wrObjectId(347, p->materialId());
@@ -895,7 +903,10 @@ void KaDbEntityImpl::readLayerName(KaDbDxfFiler* pFiler, const KaString& name)
     setLayer(standardId(pDb, &KaDbDatabase::getLayerZeroId));
     return;
   }
-  KaSmartPtr<KaDbSymbolTable> pTable = KaDbSymbolTable::cast(pDb->getLayerTableId().openObject(KaDb::kForRead).get());
+  // A read gives the drawing its tables at the end: no open of a null id for each entity before.
+  const KaDbObjectId tableId = pDb->getLayerTableId();
+  KaSmartPtr<KaDbSymbolTable> pTable =
+      tableId.isNull() ? KaSmartPtr<KaDbSymbolTable>() : KaDbSymbolTable::cast(tableId.openObject(KaDb::kForRead).get());
   if (pTable.isNull())
   {
     // No layer table yet (or none at all): the name goes back to the file as it came, unless the

@@ -69,8 +69,12 @@ struct EntityReads
   }
   void forget(const KaDbEntityImpl* pImpl)
   {
-    EntityRead* pEnd = std::remove_if(begin(), end(), [pImpl](const EntityRead& read) { return read.pImpl == pImpl; });
-    count = static_cast<unsigned>(pEnd - begin());
+    // An entity is in the list once; mostly the innermost read ends.
+    if (count != 0 && begin()[count - 1].pImpl == pImpl)
+      --count;
+    else
+      count = static_cast<unsigned>(
+          std::remove_if(begin(), end(), [pImpl](const EntityRead& read) { return read.pImpl == pImpl; }) - begin());
     if (count == 0 && pMore)
     {
       delete[] pMore;

@@ -1,8 +1,17 @@
 #include "KaDbEntityPaperSpaceScope.h"
 
+#include "KaDbSymUtil.h"
+
+#include <cstdint>
+
 namespace
 {
-thread_local KaDbEntityPaperSpaceScope* t_pScope = nullptr;
+// Asked for every entity written: the initial-exec model, sound as this library is linked, never loaded
+// by name.
+#if defined(__GNUC__)
+__attribute__((tls_model("initial-exec")))
+#endif
+constinit thread_local KaDbEntityPaperSpaceScope* t_pScope = nullptr;
 } // namespace
 
 KaDbEntityPaperSpaceScope::KaDbEntityPaperSpaceScope(const KaDbDatabase* pDb, const KaDbObjectId& paperSpaceId,
@@ -40,4 +49,47 @@ void KaDbEntityPaperSpaceScope::keepByLayerLinetype(const KaDbDatabase* pDb, con
 {
   if (KaDbEntityPaperSpaceScope* pScope = t_pScope; pScope && pDb && pScope->m_pDb == pDb)
     pScope->m_byLayerLinetypeId = linetypeId;
+}
+
+KaDbEntityPaperSpaceScope* KaDbEntityPaperSpaceScope::of(const KaDbDatabase* pDb)
+{
+  KaDbEntityPaperSpaceScope* pScope = t_pScope;
+  return pScope && pDb && pScope->m_pDb == pDb ? pScope : nullptr;
+}
+
+bool KaDbEntityPaperSpaceScope::isKnownByLayerLinetype(const KaDbObjectId& linetypeId) const
+{
+  return !linetypeId.isNull() && static_cast<KaDbStub*>(linetypeId) == static_cast<KaDbStub*>(m_byLayerLinetypeId);
+}
+
+unsigned KaDbEntityPaperSpaceScope::slotOf(const void* pStub)
+{
+  return static_cast<unsigned>((reinterpret_cast<std::uintptr_t>(pStub) >> 4) % kRecordNames);
+}
+
+const KaString* KaDbEntityPaperSpaceScope::knownRecordName(const KaDbObjectId& recordId) const
+{
+  const KaDbStub* pStub = recordId;
+  const RecordName& slot = m_recordNames[slotOf(pStub)];
+  return pStub && slot.pStub == pStub ? slot.pName : nullptr;
+}
+
+void KaDbEntityPaperSpaceScope::keepRecordName(const KaDbObjectId& recordId, const KaString* pName)
+{
+  const KaDbStub* pStub = recordId;
+  if (pStub)
+    m_recordNames[slotOf(pStub)] = RecordName{pStub, pName};
+}
+
+const KaString* KaDbEntityPaperSpaceScope::residentRecordName(KaDbEntityPaperSpaceScope* pScope,
+                                                              const KaDbObjectId& recordId)
+{
+  if (const KaString* pKnown = pScope ? pScope->knownRecordName(recordId) : nullptr)
+    return pKnown;
+  if (recordId.isNull() || recordId.isErased())
+    return nullptr;
+  const KaString* pName = KaDbSymUtil::residentSymbolName(recordId);
+  if (pName && pScope)
+    pScope->keepRecordName(recordId, pName);
+  return pName;
 }

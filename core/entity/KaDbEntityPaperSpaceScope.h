@@ -5,6 +5,7 @@
 #include "KaRootExport.h"
 
 class KaDbDatabase;
+class KaString;
 
 // While it lives, the entities of the drawing written on this thread take its paper-space (and
 // model-space) block from here: a writer asks for them once instead of once per entity. Nested scopes
@@ -26,11 +27,35 @@ public:
   static bool isKnownByLayerLinetype(const KaDbDatabase* pDb, const KaDbObjectId& linetypeId);
   static void keepByLayerLinetype(const KaDbDatabase* pDb, const KaDbObjectId& linetypeId);
 
+  // The scope open for the drawing on this thread, or null: an entity asks once for all it needs.
+  static KaDbEntityPaperSpaceScope* of(const KaDbDatabase* pDb);
+  const KaDbObjectId& paperSpaceId() const { return m_paperSpaceId; }
+  const KaDbObjectId& modelSpaceId() const { return m_modelSpaceId; }
+  bool isKnownByLayerLinetype(const KaDbObjectId& linetypeId) const;
+  void keepByLayerLinetype(const KaDbObjectId& linetypeId) { m_byLayerLinetypeId = linetypeId; }
+
+  // The name of a symbol record (layer, text style, block) entities wrote lately, as the record holds it
+  // (the same stub: the same name, the record is not changed or erased while the drawing is written);
+  // null for another record.
+  const KaString* knownRecordName(const KaDbObjectId& recordId) const;
+  void keepRecordName(const KaDbObjectId& recordId, const KaString* pName);
+  // A record's name read in place (KaDbSymUtil::residentSymbolName), through the names the scope keeps
+  // (pScope may be null): null where the record is null or erased, or is to be opened to be read.
+  static const KaString* residentRecordName(KaDbEntityPaperSpaceScope* pScope, const KaDbObjectId& recordId);
+
 private:
   const KaDbDatabase* m_pDb;
   KaDbObjectId m_paperSpaceId;
   KaDbObjectId m_modelSpaceId;
   KaDbObjectId m_byLayerLinetypeId;
+  struct RecordName
+  {
+    const void* pStub = nullptr;
+    const KaString* pName = nullptr;
+  };
+  static constexpr unsigned kRecordNames = 17; // a slot by the stub's address: stubs in a row take others
+  static unsigned slotOf(const void* pStub);
+  RecordName m_recordNames[kRecordNames];
   KaDbEntityPaperSpaceScope* m_pOuter;
 };
 

@@ -8,9 +8,24 @@
 #include "KaDbObjectNames.h"
 #include "KaDbXDataLayer.h"
 
+#include <string_view>
 #include <vector>
 
 using KaDbObjectInternal::classNameOf;
+
+namespace
+{
+// Whether a class is the dimension style's, whose groups 5 and 105 trade places: asked for every object,
+// so the lengths are compared first (most names differ in length).
+bool isDimStyleClass(const KaRxClass* pClass)
+{
+  static constexpr std::wstring_view kDimStyle = L"AcDbDimStyleTableRecord";
+  if (!pClass)
+    return false;
+  const KaString& name = pClass->name();
+  return static_cast<std::size_t>(name.getLength()) == kDimStyle.size() && name.str() == kDimStyle;
+}
+} // namespace
 
 void KaDbObject::dxfOut(KaDbDxfFiler* pFiler) const
 {
@@ -70,10 +85,7 @@ void KaDbObject::dxfOutFields(KaDbDxfFiler* pFiler) const
   const KaDbObjectImpl* pImpl = m_pImpl;
   if (pImpl->m_id.isNull())
     return;
-  // Names compared as strings of known length: most differ in length at once.
-  static const KaString kNone, kDimStyle(L"AcDbDimStyleTableRecord");
-  const KaString& name = isA() ? isA()->name() : kNone;
-  pFiler->wrHandle(name == kDimStyle ? 105 : 5, pImpl->m_id.getHandle());
+  pFiler->wrHandle(isDimStyleClass(isA()) ? 105 : 5, pImpl->m_id.getHandle());
   const bool fileFiler = pFiler->filerType() == KaDb::kFileFiler;
   // A file gets the braces only around reactors it keeps (erased ones are not written).
   const auto kept = [&](const KaDbObjectId& id) { return !fileFiler || (!id.isErased() && !pFiler->leavesOut(id)); };
@@ -169,7 +181,7 @@ KaResult KaDbObject::dxfInFields(KaDbDxfFiler* pFiler)
     }
     case 5:
       // A dimension style's group 5 is its arrow block by name; its handle is group 105.
-      if (isA() && isA()->name() == L"AcDbDimStyleTableRecord")
+      if (isDimStyleClass(isA()))
       {
         pImpl->dxfReadData(pFiler, code, nullptr);
         break;

@@ -4,6 +4,7 @@
 #include "KaDbEntityDxfWarning.h"
 #include "KaDbDxfLoader.h"
 #include "KaDbEntityFilingSteps.h"
+#include "KaDbEntityPaperSpaceScope.h"
 #include "KaDbEntityMembers.h"
 #include "KaDbSymbolTable.h"
 #include "KaDbSymbolTableRecord.h"
@@ -76,19 +77,17 @@ void dxfOutStyle(const KaDbText* pText, KaDbDxfFiler* pFiler)
   const KaDbTextImpl* p = KaDbTextImpl::getImpl(pText);
   const KaString* pName = &p->m_styleName;
   KaString opened;
-  if (!p->m_styleId.isNull() && !p->m_styleId.isErased())
+  // The record's name read in place where the record allows it, without an open and a copy.
+  if (const KaString* pResident =
+          KaDbEntityPaperSpaceScope::residentRecordName(KaDbEntityPaperSpaceScope::of(pText->database()), p->m_styleId))
+    pName = pResident;
+  else if (!p->m_styleId.isNull() && !p->m_styleId.isErased())
   {
-    // The record's name read in place where the record allows it, without an open and a copy.
-    pName = KaDbSymUtil::residentSymbolName(p->m_styleId);
-    if (!pName)
+    KaDbObjectPtr pStyle = p->m_styleId.openObject(KaDb::kForRead);
+    if (KaDbSymbolTableRecordPtr pRecord = KaDbSymbolTableRecord::cast(pStyle.get()); !pRecord.isNull())
     {
-      pName = &p->m_styleName;
-      KaDbObjectPtr pStyle = p->m_styleId.openObject(KaDb::kForRead);
-      if (KaDbSymbolTableRecordPtr pRecord = KaDbSymbolTableRecord::cast(pStyle.get()); !pRecord.isNull())
-      {
-        opened = pRecord->getName();
-        pName = &opened;
-      }
+      opened = pRecord->getName();
+      pName = &opened;
     }
   }
   if (!pName->isEmpty() && (!isStandardStyleName(*pName) || pFiler->includesDefaultValues()))
@@ -272,15 +271,15 @@ bool KaDbTextImpl::dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode)
     return true;
   case 7:
   {
-    KaString name;
-    pFiler->rdString(name);
-    m_styleName = name;
+    pFiler->rdString(m_styleName);
     m_styleId = KaDbObjectId();
     KaDbDatabase* pDb = m_pDatabase ? m_pDatabase : pFiler->database();
+    // A read gives the drawing its tables at the end: no open of a null id for each text before.
+    const KaDbObjectId tableId = pDb ? pDb->getTextStyleTableId() : KaDbObjectId();
     KaSmartPtr<KaDbSymbolTable> pTable =
-        pDb ? KaDbSymbolTable::cast(pDb->getTextStyleTableId().openObject(KaDb::kForRead).get()) : KaSmartPtr<KaDbSymbolTable>();
+        tableId.isNull() ? KaSmartPtr<KaDbSymbolTable>() : KaDbSymbolTable::cast(tableId.openObject(KaDb::kForRead).get());
     if (!pTable.isNull())
-      m_styleId = pTable->getAt(name);
+      m_styleId = pTable->getAt(m_styleName);
     else if (auto* pText = static_cast<KaDbObject*>(kadbDxfReadApartState(this).pObject); pText && KaDbDxfLoader::of(pFiler))
       findStyleOnLoad(pText, pFiler);
     return true;

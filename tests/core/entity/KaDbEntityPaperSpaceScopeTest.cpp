@@ -1,4 +1,5 @@
 #include "KaDbEntityPaperSpaceScope.h"
+#include "KaString.h"
 
 #include <gtest/gtest.h>
 
@@ -62,4 +63,23 @@ TEST(KaDbEntityPaperSpaceScope, KeepsTheByLayerLinetypeOfItsDrawingOnly)
     EXPECT_FALSE(KaDbEntityPaperSpaceScope::isKnownByLayerLinetype(drawing(0), linetype));
   }
   EXPECT_TRUE(KaDbEntityPaperSpaceScope::isKnownByLayerLinetype(drawing(0), linetype));
+}
+
+TEST(KaDbEntityPaperSpaceScope, KnowsTheRecordNamesKeptForTheirStubsOnly)
+{
+  const KaString first(L"walls"), second(L"doors");
+  const KaDbObjectId a(stub(2)), b(stub(3));
+  KaDbEntityPaperSpaceScope scope(drawing(0), stub(0), stub(1));
+  EXPECT_EQ(KaDbEntityPaperSpaceScope::of(drawing(0)), &scope);
+  EXPECT_EQ(KaDbEntityPaperSpaceScope::of(drawing(1)), nullptr);
+  EXPECT_EQ(scope.knownRecordName(a), nullptr);
+  scope.keepRecordName(a, &first);
+  EXPECT_EQ(scope.knownRecordName(a), &first);
+  EXPECT_EQ(scope.knownRecordName(b), nullptr);
+  EXPECT_EQ(scope.knownRecordName(KaDbObjectId()), nullptr);
+  scope.keepRecordName(b, &second);
+  EXPECT_EQ(scope.knownRecordName(b), &second);
+  // Two stubs may share a slot: the one kept before is then forgotten, never answered with the other's name.
+  const KaString* pFirst = scope.knownRecordName(a);
+  EXPECT_TRUE(pFirst == &first || pFirst == nullptr);
 }
