@@ -141,6 +141,17 @@ void giveBack(std::vector<KaUInt8>& bytes)
   std::vector<KaUInt8>().swap(bytes);
 }
 
+void giveBack(std::unique_ptr<KaUInt8[]>& bytes, std::size_t n)
+{
+  const std::uintptr_t page = systemPage();
+  const auto start = reinterpret_cast<std::uintptr_t>(bytes.get());
+  const std::uintptr_t from = (start + page - 1) / page * page;
+  const std::uintptr_t to = (start + n) / page * page;
+  if (bytes && to > from)
+    ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+  bytes.reset();
+}
+
 // A copy of a section's bytes, for a filer to read.
 KaBinaryData sectionData(const KaUInt8* p, std::size_t n)
 {
@@ -297,14 +308,20 @@ void KaDwgFileReader::read()
       }
     m_maint = static_cast<KaDb::MaintReleaseVer>(pages.m_maintRelease);
     m_header.m_codePage = pages.m_codePage;
+    // The pages of a section are decoded side by side where the host lets the load use threads.
+    pages.setSpread(KaDwgParallelLoader::spread(*this));
     m_sectionData[KaDwgFileHeader::kHeader] = pagedSection("AcDb:Header", notes);
     m_sectionData[KaDwgFileHeader::kClasses] = pagedSection("AcDb:Classes", notes);
     m_sectionData[KaDwgFileHeader::kObjectMap] = pagedSection("AcDb:Handles", notes);
-    m_objects = pagedSection("AcDb:AcDbObjects", notes);
+    pagedSectionInto("AcDb:AcDbObjects", notes, [this](std::size_t n) {
+      m_objects.reset(new KaUInt8[n]);
+      m_nObjects = n;
+      return m_objects.get();
+    });
     m_summary = optionalSection("AcDb:SummaryInfo");
-    m_pObjects = m_objects.data();
-    m_nObjects = m_objects.size();
+    m_pObjects = m_objects.get();
     prefetchSections(notes);
+    pages.setSpread({}); // its threads end
   }
   else
   {
@@ -334,7 +351,7 @@ void KaDwgFileReader::read()
   readObjects();
   // Every object is made: the objects' bytes go back for what the load still makes.
   std::vector<std::size_t>().swap(m_floors);
-  giveBack(m_objects);
+  giveBack(m_objects, m_nObjects);
   if (!m_paged)
   {
     giveBack(m_file);
@@ -770,6 +787,17 @@ std::vector<KaUInt8> KaDwgFileReader::pagedSection(const char* name, std::vector
   if (!container().has(name))
     fail(KaString(L"Section ") + KaString(name) + L": the section map has no such section");
   return container().section(name);
+}
+
+void KaDwgFileReader::pagedSectionInto(const char* name, std::vector<KaString>& notes,
+                                       const std::function<KaUInt8*(std::size_t)>& room)
+{
+  for (const KaString& note : notes)
+    warn(note);
+  notes.clear();
+  if (!container().has(name))
+    fail(KaString(L"Section ") + KaString(name) + L": the section map has no such section");
+  container().sectionInto(name, room);
 }
 
 const KaDwgPagedContainer& KaDwgFileReader::container() const

@@ -16,7 +16,9 @@
 
 #include <cstddef>
 #include <exception>
+#include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <typeinfo>
@@ -168,6 +170,8 @@ private:
   const KaDwgPagedContainer& container() const;
   // A section of a paged file (2004), put together from its pages.
   std::vector<KaUInt8> pagedSection(const char* name, std::vector<KaString>& notes);
+  // The same into room that room(size) gives.
+  void pagedSectionInto(const char* name, std::vector<KaString>& notes, const std::function<KaUInt8*(std::size_t)>& room);
   std::vector<KaUInt8> optionalSection(const char* name);
   // Of a paged file: the optional sections read after the objects, taken out early; the file's bytes go.
   void prefetchSections(std::vector<KaString>& notes);
@@ -215,7 +219,8 @@ private:
   KaDwgR21Container m_container21; // 2007
   std::vector<KaUInt8> m_summary;
   std::vector<KaUInt8> m_sectionData[3]; // header, classes, object map of a paged file
-  std::vector<KaUInt8> m_objects;
+  // The objects' section of a paged file, made without clearing: its decoding writes every byte.
+  std::unique_ptr<KaUInt8[]> m_objects;
   const KaUInt8* m_pObjects = nullptr; // where object offsets count from
   std::size_t m_nObjects = 0;
   KaDxfCodePage m_codePage;
