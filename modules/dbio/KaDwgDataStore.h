@@ -63,6 +63,8 @@ public:
 
   private:
     std::unordered_map<const KaRxClass*, bool> m_known;
+    const KaRxClass* m_pLast = nullptr;
+    bool m_lastAnswer = false;
   };
 
   // The section a DWG file of the target version gets, for 2013 and later: a DWG file's store as read, else
