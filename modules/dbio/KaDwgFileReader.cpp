@@ -267,9 +267,11 @@ void KaDwgFileReader::read()
   if (length > 0xFFFFFFFFull)
     fail(L"File header: the file is larger than a DWG file of R13 to 2000 can be");
   m_file.make(static_cast<std::size_t>(length));
-  // The pages of the sections are decoded side by side too, where the host lets the load use threads.
-  m_spread = KaDwgParallelLoader::spread(*this);
-  if (m_spread && m_file.size() > kTouchStep)
+  // The pages of the sections are decoded side by side too, where the host lets the load use threads; a small
+  // file is read faster than threads start.
+  if (m_file.size() > kTouchStep)
+    m_spread = KaDwgParallelLoader::spread(*this);
+  if (m_spread)
     m_spread((m_file.size() + kTouchStep - 1) / kTouchStep, [this](std::size_t i) {
       const std::size_t from = i * kTouchStep;
       std::memset(m_file.data() + from, 0, std::min(kTouchStep, m_file.size() - from));
