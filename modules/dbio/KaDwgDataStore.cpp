@@ -688,9 +688,6 @@ std::vector<KaUInt8> KaDwgDataStore::write() const
 
 bool KaDwgDataStore::ModelerClasses::has(const KaRxClass* pOf)
 {
-  // Objects of a class come in runs: the last class's answer is kept at hand.
-  if (pOf == m_pLast && pOf)
-    return m_lastAnswer;
   const auto [at, added] = m_known.try_emplace(pOf, false);
   if (added)
   {
@@ -699,8 +696,6 @@ bool KaDwgDataStore::ModelerClasses::has(const KaRxClass* pOf)
       pClass = pClass->myParent();
     at->second = pClass != nullptr;
   }
-  m_pLast = pOf;
-  m_lastAnswer = at->second;
   return at->second;
 }
 

@@ -63,8 +63,6 @@ public:
 
   private:
     std::unordered_map<const KaRxClass*, bool> m_known;
-    const KaRxClass* m_pLast = nullptr;
-    bool m_lastAnswer = false;
   };
 
   // The section a DWG file of the target version gets, for 2013 and later: a DWG file's store as read, else

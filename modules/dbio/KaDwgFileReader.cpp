@@ -1637,18 +1637,11 @@ KaObjectContainer* KaDwgFileReader::containerOf(KaDbObjectImpl* pImpl)
     return nullptr;
   // Whether a record keeps a list, and where, is fixed by its type: one cast per type, not per object.
   constexpr std::ptrdiff_t kNone = PTRDIFF_MIN;
-  const std::type_info* pType = &typeid(*pImpl);
-  // Objects of a type come in runs: the last type's answer is kept at hand.
-  if (pType != m_lastCastType)
+  auto [at, added] = m_containerCasts.try_emplace(&typeid(*pImpl), kNone);
+  if (added)
   {
-    auto [at, added] = m_containerCasts.try_emplace(pType, kNone);
-    if (added)
-    {
-      if (auto* pList = dynamic_cast<KaObjectContainer*>(pImpl))
-        at->second = reinterpret_cast<const char*>(pList) - reinterpret_cast<const char*>(pImpl);
-    }
-    m_lastCastType = pType;
-    m_lastCast = at->second;
+    if (auto* pList = dynamic_cast<KaObjectContainer*>(pImpl))
+      at->second = reinterpret_cast<const char*>(pList) - reinterpret_cast<const char*>(pImpl);
   }
-  return m_lastCast == kNone ? nullptr : reinterpret_cast<KaObjectContainer*>(reinterpret_cast<char*>(pImpl) + m_lastCast);
+  return at->second == kNone ? nullptr : reinterpret_cast<KaObjectContainer*>(reinterpret_cast<char*>(pImpl) + at->second);
 }

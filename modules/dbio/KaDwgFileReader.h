@@ -303,8 +303,6 @@ private:
   std::unordered_map<KaRxClass*, std::pair<KaRxClass*, bool>> m_builders;
   // Per record type met: where its entity list lies in it, or -1 (the reading thread only).
   std::unordered_map<const std::type_info*, std::ptrdiff_t> m_containerCasts;
-  const std::type_info* m_lastCastType = nullptr;
-  std::ptrdiff_t m_lastCast = 0;
   std::mutex m_buildersMutex;
   // The objects' decoding on worker threads, while readObjects runs it.
   KaDwgParallelLoader* m_pParallel = nullptr;
