@@ -119,6 +119,9 @@ KaRxClass* proxyStandIn(int type, KaRxClass* pBuilt, bool entity, int& standsFor
   return pProxy;
 }
 
+// The file's bytes are first touched in steps of this many, side by side.
+constexpr std::size_t kTouchStep = std::size_t(1) << 20;
+
 std::uintptr_t systemPage()
 {
   static const std::uintptr_t page = [] {
@@ -126,19 +129,6 @@ std::uintptr_t systemPage()
     return static_cast<std::uintptr_t>(size > 0 ? size : 4096);
   }();
   return page;
-}
-
-// The bytes go back to the system, not only to the heap: the heap keeps what is freed for later arrays, and
-// the file's bytes would stay resident through the read of the objects, most of the read's peak besides them.
-void giveBack(std::vector<KaUInt8>& bytes)
-{
-  const std::uintptr_t page = systemPage();
-  const auto start = reinterpret_cast<std::uintptr_t>(bytes.data());
-  const std::uintptr_t from = (start + page - 1) / page * page;
-  const std::uintptr_t to = (start + bytes.size()) / page * page;
-  if (to > from)
-    ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
-  std::vector<KaUInt8>().swap(bytes);
 }
 
 // A copy of a section's bytes, for a filer to read.
@@ -151,6 +141,20 @@ KaBinaryData sectionData(const KaUInt8* p, std::size_t n)
   return data;
 }
 } // namespace
+
+// The bytes go back to the system, not only to the heap: the heap keeps what is freed for later arrays, and
+// the file's bytes would stay resident through the read of the objects, most of the read's peak besides them.
+void KaDwgFileReader::Bytes::giveBack()
+{
+  const std::uintptr_t page = systemPage();
+  const auto start = reinterpret_cast<std::uintptr_t>(m_p.get());
+  const std::uintptr_t from = (start + page - 1) / page * page;
+  const std::uintptr_t to = (start + m_n) / page * page;
+  if (m_p && to > from)
+    ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+  m_p.reset();
+  m_n = 0;
+}
 
 KaDwgFileReader::KaDwgFileReader(KaDbDatabase* pDb, KaStreamBuf* pStream, KaDbAuditInfo* pAuditInfo,
                                  KaDbFilerController* pController)
@@ -262,7 +266,16 @@ void KaDwgFileReader::read()
   // Every offset and size of these versions is 32 bits wide.
   if (length > 0xFFFFFFFFull)
     fail(L"File header: the file is larger than a DWG file of R13 to 2000 can be");
-  m_file.resize(static_cast<std::size_t>(length));
+  m_file.make(static_cast<std::size_t>(length));
+  // The pages of the sections are decoded side by side too, where the host lets the load use threads; a small
+  // file is read faster than threads start.
+  if (m_file.size() > kTouchStep)
+    m_spread = KaDwgParallelLoader::spread(*this);
+  if (m_spread)
+    m_spread((m_file.size() + kTouchStep - 1) / kTouchStep, [this](std::size_t i) {
+      const std::size_t from = i * kTouchStep;
+      std::memset(m_file.data() + from, 0, std::min(kTouchStep, m_file.size() - from));
+    });
   m_pStream->seek(0, KaDb::kSeekFromStart);
   if (!m_file.empty())
     m_pStream->getBytes(m_file.data(), static_cast<KaUInt32>(m_file.size()));
@@ -297,14 +310,19 @@ void KaDwgFileReader::read()
       }
     m_maint = static_cast<KaDb::MaintReleaseVer>(pages.m_maintRelease);
     m_header.m_codePage = pages.m_codePage;
+    pages.setSpread(m_spread);
     m_sectionData[KaDwgFileHeader::kHeader] = pagedSection("AcDb:Header", notes);
     m_sectionData[KaDwgFileHeader::kClasses] = pagedSection("AcDb:Classes", notes);
     m_sectionData[KaDwgFileHeader::kObjectMap] = pagedSection("AcDb:Handles", notes);
-    m_objects = pagedSection("AcDb:AcDbObjects", notes);
+    pagedSectionInto("AcDb:AcDbObjects", notes, [this](std::size_t n) {
+      m_objects.make(n);
+      return m_objects.data();
+    });
     m_summary = optionalSection("AcDb:SummaryInfo");
     m_pObjects = m_objects.data();
     m_nObjects = m_objects.size();
     prefetchSections(notes);
+    pages.setSpread({});
   }
   else
   {
@@ -314,6 +332,7 @@ void KaDwgFileReader::read()
     m_pObjects = m_file.data();
     m_nObjects = m_file.size();
   }
+  m_spread = {}; // its threads end
   for (const KaString& note : notes)
     warn(note);
   if (auto* pDwg = dynamic_cast<KaDwgFilerController*>(m_pController))
@@ -334,10 +353,10 @@ void KaDwgFileReader::read()
   readObjects();
   // Every object is made: the objects' bytes go back for what the load still makes.
   std::vector<std::size_t>().swap(m_floors);
-  giveBack(m_objects);
+  m_objects.giveBack();
   if (!m_paged)
   {
-    giveBack(m_file);
+    m_file.giveBack();
     m_fileReleased = true;
   }
   m_pObjects = nullptr;
@@ -770,6 +789,17 @@ std::vector<KaUInt8> KaDwgFileReader::pagedSection(const char* name, std::vector
   if (!container().has(name))
     fail(KaString(L"Section ") + KaString(name) + L": the section map has no such section");
   return container().section(name);
+}
+
+void KaDwgFileReader::pagedSectionInto(const char* name, std::vector<KaString>& notes,
+                                       const std::function<KaUInt8*(std::size_t)>& room)
+{
+  for (const KaString& note : notes)
+    warn(note);
+  notes.clear();
+  if (!container().has(name))
+    fail(KaString(L"Section ") + KaString(name) + L": the section map has no such section");
+  container().sectionInto(name, room);
 }
 
 const KaDwgPagedContainer& KaDwgFileReader::container() const
@@ -1431,7 +1461,7 @@ void KaDwgFileReader::prefetchSections(std::vector<KaString>& notes)
     fetched.notes.assign(notes.begin() + static_cast<std::ptrdiff_t>(before), notes.end());
     notes.resize(before);
   }
-  giveBack(m_file);
+  m_file.giveBack();
   m_fileReleased = true;
 }
 

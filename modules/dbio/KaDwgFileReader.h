@@ -16,7 +16,9 @@
 
 #include <cstddef>
 #include <exception>
+#include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <typeinfo>
@@ -168,6 +170,8 @@ private:
   const KaDwgPagedContainer& container() const;
   // A section of a paged file (2004), put together from its pages.
   std::vector<KaUInt8> pagedSection(const char* name, std::vector<KaString>& notes);
+  // The same into room that room(size) gives.
+  void pagedSectionInto(const char* name, std::vector<KaString>& notes, const std::function<KaUInt8*(std::size_t)>& room);
   std::vector<KaUInt8> optionalSection(const char* name);
   // Of a paged file: the optional sections read after the objects, taken out early; the file's bytes go.
   void prefetchSections(std::vector<KaString>& notes);
@@ -208,14 +212,38 @@ private:
   KaDbAuditInfo* m_pAuditInfo;
   KaDbFilerController* m_pController;
   bool m_recover = false;
-  std::vector<KaUInt8> m_file;
+  // Bytes made without clearing, for a reading that writes every one of them.
+  class Bytes
+  {
+  public:
+    void make(std::size_t n)
+    {
+      m_p.reset(new KaUInt8[n]);
+      m_n = n;
+    }
+    KaUInt8* data() { return m_p.get(); }
+    const KaUInt8* data() const { return m_p.get(); }
+    std::size_t size() const { return m_n; }
+    bool empty() const { return m_n == 0; }
+    // The whole pages among them go back to the system, then the bytes to the heap.
+    void giveBack();
+
+  private:
+    std::unique_ptr<KaUInt8[]> m_p;
+    std::size_t m_n = 0;
+  };
+  // The file's bytes, whose pages are first touched side by side where the load may use threads: a page's
+  // first touch costs the system more than reading into it.
+  Bytes m_file;
+  KaDwgPagedContainer::Spread m_spread;
   KaDwgFileHeader m_header;
   bool m_paged = false; // 2004: the sections come from the pages of m_container
   KaDwgR18Container m_container;
   KaDwgR21Container m_container21; // 2007
   std::vector<KaUInt8> m_summary;
   std::vector<KaUInt8> m_sectionData[3]; // header, classes, object map of a paged file
-  std::vector<KaUInt8> m_objects;
+  // The objects' section of a paged file: its decoding writes every byte.
+  Bytes m_objects;
   const KaUInt8* m_pObjects = nullptr; // where object offsets count from
   std::size_t m_nObjects = 0;
   KaDxfCodePage m_codePage;

@@ -1,6 +1,8 @@
 #include "KaDwgPagedContainer.h"
 #include "KaError.h"
 
+#include <cstring>
+
 void KaDwgPagedContainer::begin(const KaUInt8* p, std::size_t n, bool recover, std::vector<KaString>* pNotes)
 {
   m_p = p;
@@ -27,4 +29,14 @@ void KaDwgPagedContainer::note(const KaString& text) const
 {
   if (m_pNotes)
     m_pNotes->push_back(text);
+}
+
+void KaDwgPagedContainer::sectionInto(const char* name, const std::function<KaUInt8*(std::size_t)>& room) const
+{
+  if (!has(name))
+    return;
+  const std::vector<KaUInt8> data = section(name);
+  KaUInt8* p = room(data.size());
+  if (!data.empty())
+    std::memcpy(p, data.data(), data.size());
 }

@@ -5,6 +5,8 @@
 #include "KaRootExport.h"
 #include "KaString.h"
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,15 @@ public:
   virtual bool has(const char* name) const = 0;
   // A section's data, put together from its pages; empty for a section the file does not have.
   virtual std::vector<KaUInt8> section(const char* name) const = 0;
+  // The same into room that room(size) gives, which need not be cleared: every byte of it is written.
+  // Does nothing for a section the file does not have.
+  virtual void sectionInto(const char* name, const std::function<KaUInt8*(std::size_t)>& room) const;
+
+  // Runs tasks 0 to count - 1, each once, in any order and on any thread, and returns when all are done;
+  // a task does not throw.
+  using Spread = std::function<void(std::size_t count, const std::function<void(std::size_t)>& task)>;
+  // Pages are decoded side by side through it; none: one after the other on the calling thread.
+  void setSpread(Spread spread) { m_spread = std::move(spread); }
 
   KaUInt8 m_maintRelease = 0;
   KaUInt32 m_imageSeeker = 0;
@@ -62,6 +73,7 @@ protected:
   std::size_t m_n = 0;
   bool m_recover = false;
   std::vector<KaString>* m_pNotes = nullptr;
+  Spread m_spread;
 };
 
 #endif

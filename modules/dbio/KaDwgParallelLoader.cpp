@@ -11,6 +11,8 @@
 #include "KaRxWorkerPoolService.h"
 
 #include <algorithm>
+#include <exception>
+#include <functional>
 #include <new>
 #include <numeric>
 #include <thread>
@@ -48,6 +50,37 @@ public:
 private:
   KaDbFilerController* m_pController;
 };
+
+// Tasks taken one at a time by every thread it is queued for, until none is left.
+class TaskShare : public KaApcAtom
+{
+public:
+  void run(KaUInt32) override
+  {
+    for (;;)
+    {
+      const std::size_t i = m_next.fetch_add(1, std::memory_order_relaxed);
+      if (i >= m_count)
+        return;
+      (*m_pTask)(i);
+    }
+  }
+
+  const std::function<void(std::size_t)>* m_pTask = nullptr;
+  std::size_t m_count = 0;
+
+protected:
+  TaskShare() = default;
+
+private:
+  std::atomic<std::size_t> m_next{0};
+};
+
+KaUInt32 workerThreads()
+{
+  // Two threads at least, so that the work always goes through the queue the same way.
+  return std::clamp<KaUInt32>(std::thread::hardware_concurrency(), 2, KaDwgParallelLoader::kMaxThreads);
+}
 } // namespace
 
 KaSmartPtr<KaDwgParallelLoader> KaDwgParallelLoader::create(KaDwgFileReader& reader)
@@ -55,8 +88,7 @@ KaSmartPtr<KaDwgParallelLoader> KaDwgParallelLoader::create(KaDwgFileReader& rea
   KaDbHostAppServices* pHost = reader.m_pDb->appServices();
   if (!pHost || !(pHost->getMtMode() & kMtLoad) || !reader.m_pController)
     return {};
-  // Two threads at least, so that the work always goes through the queue the same way.
-  const KaUInt32 threads = std::clamp<KaUInt32>(std::thread::hardware_concurrency(), 2, kMaxThreads);
+  const KaUInt32 threads = workerThreads();
   KaSmartPtr<KaDwgParallelLoader> pLoader = KaRxObjectImpl<KaDwgParallelLoader>::createObject();
   pLoader->m_pReader = &reader;
   pLoader->m_threads = threads;
@@ -77,6 +109,45 @@ KaSmartPtr<KaDwgParallelLoader> KaDwgParallelLoader::create(KaDwgFileReader& rea
     pLoader->m_codePages.back()->setCodePage(reader.m_header.m_codePage);
   }
   return pLoader;
+}
+
+KaDwgPagedContainer::Spread KaDwgParallelLoader::spread(KaDwgFileReader& reader)
+{
+  KaDbHostAppServices* pHost = reader.m_pDb->appServices();
+  if (!pHost || !(pHost->getMtMode() & kMtLoad))
+    return {};
+  const KaUInt32 threads = workerThreads();
+  KaSmartPtr<KaApcQueue> pQueue;
+  try
+  {
+    KaSmartPtr<KaRxWorkerPoolService> pPool = KaRxWorkerPoolService::load();
+    pQueue = pPool->createQueue(KaRxWorkerPoolService::kQueueWaitable, threads, KaRxWorkerPoolService::kThreadDefault);
+  }
+  catch (const KaError&)
+  {
+    return {}; // the pages are read on this thread, alike
+  }
+  return [pQueue, threads](std::size_t count, const std::function<void(std::size_t)>& task) {
+    KaSmartPtr<TaskShare> pShare = KaRxObjectImpl<TaskShare>::createObject();
+    pShare->m_pTask = &task;
+    pShare->m_count = count;
+    // The calling thread takes tasks too: as many workers as there are tasks beside it.
+    const auto workers = static_cast<KaUInt32>(std::min<std::size_t>(threads, count - 1));
+    for (KaUInt32 i = 0; i < workers; ++i)
+      pQueue->addWork(pShare.get(), i);
+    std::exception_ptr failure;
+    try
+    {
+      pShare->run(workers);
+    }
+    catch (...)
+    {
+      failure = std::current_exception();
+    }
+    pQueue->waitAll();
+    if (failure)
+      std::rethrow_exception(failure);
+  };
 }
 
 void KaDwgParallelLoader::readWhichTypes()

@@ -27,6 +27,9 @@ public:
   // Null, for a read on one thread, when the host's MtMode lacks bit 1 or the worker module or its
   // service is missing.
   static KaSmartPtr<KaDwgParallelLoader> create(KaDwgFileReader& reader);
+  // Tasks run on worker threads of the module "WorkerPool" and the calling thread, for a paged file's
+  // pages; null on the same terms as create.
+  static KaDwgPagedContainer::Spread spread(KaDwgFileReader& reader);
 
   // Every entry read and placed as KaDwgFileReader::readEntry does it on one thread.
   void readEntries(const std::vector<KaDwgObjectMap::Entry>& entries);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 
 namespace
 {
@@ -404,12 +405,131 @@ void KaDwgR18Container::read(const KaUInt8* p, std::size_t n, bool recover, std:
 
 std::vector<KaUInt8> KaDwgR18Container::section(const char* name) const
 {
+  std::vector<KaUInt8> out;
+  sectionInto(name, [&out](std::size_t n) {
+    out.assign(n, 0);
+    return out.data();
+  });
+  return out;
+}
+
+// What reading one data page found, told in page order once every page is read.
+struct KaDwgR18Container::PageOutcome
+{
+  KaString pageName;
+  std::vector<KaString> damage; // check sums that do not match
+  KaString skipWhy;             // set: the page is left out
+  bool headRead = false;        // its head passed: it counts as written
+  std::exception_ptr error;
+};
+
+void KaDwgR18Container::readPage(const SectionInfo& info, const PageRef& page, const KaString& where, KaUInt8* pRoom,
+                                 std::size_t room, bool fresh, bool clearRest, std::vector<KaUInt8>& plain,
+                                 PageOutcome& outcome) const
+{
+  const KaUInt64 address = m_pages.find(page.number)->second.address;
+  const KaUInt32 mask = 0x4164536B ^ static_cast<KaUInt32>(address);
+  KaUInt32 head[8];
+  for (int i = 0; i < 8; ++i)
+    head[i] = rl(m_p + address + 4 * i) ^ mask;
+  outcome.pageName = where + KaString().format(L"page %u: ", page.number);
+  if (head[0] != kDataPageType)
+  {
+    outcome.skipWhy = L"page type " + hex(head[0]) + L" where " + hex(kDataPageType) + L" belongs";
+    return;
+  }
+  if (head[1] != info.id)
+  {
+    outcome.skipWhy = KaString().format(L"it belongs to section %u, not %u", head[1], info.id);
+    return;
+  }
+  const KaUInt32 dataSize = head[2];
+  if (dataSize > m_n - address - 32)
+  {
+    outcome.skipWhy = KaString().format(L"its %u bytes of data run past the end of the file", dataSize);
+    return;
+  }
+  outcome.headRead = true;
+  const KaUInt8* pData = m_p + address + 32;
+  const KaUInt32 dataSum = KaDwgR18Checksum::page(0, pData, dataSize);
+  if (dataSum != head[7])
+    outcome.damage.push_back(outcome.pageName + L"data check sum does not match (stored " + hex(head[7]) + L", computed " +
+                             hex(dataSum) + L")");
+  KaUInt8 bytes[32];
+  for (int i = 0; i < 8; ++i)
+  {
+    const KaUInt32 v = i == 6 ? 0 : head[i];
+    for (int k = 0; k < 4; ++k)
+      bytes[4 * i + k] = static_cast<KaUInt8>(v >> (8 * k));
+  }
+  const KaUInt32 headSum = KaDwgR18Checksum::page(dataSum, bytes, 32);
+  if (headSum != head[6])
+    outcome.damage.push_back(outcome.pageName + L"head check sum does not match (stored " + hex(head[6]) + L", computed " +
+                             hex(headSum) + L")");
+  if (info.compressed == 1)
+  {
+    const std::size_t n = std::min<std::size_t>(room, dataSize);
+    std::memcpy(pRoom, pData, n);
+    if (clearRest)
+      std::memset(pRoom + n, 0, room - n);
+    return;
+  }
+  // A page decompresses to its whole size, the section's last one too: what lies past the section's
+  // end is padding.
+  const auto expected =
+      static_cast<std::size_t>(std::min<KaUInt64>(info.maxPageSize, KaUInt64(dataSize) * kMaxExpansion + 64));
+  // A page with room in the section for all it may give decodes there, not through a copy.
+  const bool inPlace = room >= expected && fresh;
+  std::size_t decoded = 0;
+  try
+  {
+    decoded = inPlace ? KaDwgR18Compression::decompress(pData, dataSize, expected, pRoom, room)
+                      : KaDwgR18Compression::decompress(pData, dataSize, expected, plain);
+  }
+  catch (const KaError& e)
+  {
+    if (inPlace)
+      std::memset(pRoom, 0, room);
+    outcome.skipWhy = e.detail();
+    return;
+  }
+  if (inPlace)
+    std::memset(pRoom + decoded, 0, room - decoded);
+  else
+  {
+    const std::size_t n = std::min(room, decoded);
+    if (n)
+      std::memcpy(pRoom, plain.data(), n);
+    if (clearRest)
+      std::memset(pRoom + n, 0, room - n);
+  }
+}
+
+void KaDwgR18Container::tell(const PageOutcome& outcome) const
+{
+  if (outcome.error)
+    std::rethrow_exception(outcome.error);
+  for (const KaString& text : outcome.damage)
+    damage(text);
+  // A page that cannot be read: recover mode leaves its part of the section empty (the objects there
+  // are then left out, each named) and reads on.
+  if (!outcome.skipWhy.isEmpty())
+    skipPage(outcome.pageName, outcome.skipWhy);
+}
+
+void KaDwgR18Container::sectionInto(const char* name, const std::function<KaUInt8*(std::size_t)>& roomFor) const
+{
   const SectionInfo* pInfo = info(name);
   if (!pInfo)
-    return {};
+    return;
   const KaString where = KaString(L"Section ") + KaString(name) + L": ";
   if (std::vector<KaUInt8> zeros; pagelessSection(*pInfo, where, zeros))
-    return zeros;
+  {
+    KaUInt8* p = roomFor(zeros.size());
+    if (!zeros.empty())
+      std::memset(p, 0, zeros.size());
+    return;
+  }
   if (pInfo->compressed != 1 && pInfo->compressed != 2)
     fail(where + KaString().format(L"compression %u, which is no kind a file has", pInfo->compressed));
   // Every page is checked against the file before the section's room is made.
@@ -431,84 +551,72 @@ std::vector<KaUInt8> KaDwgR18Container::section(const char* name) const
   if (pInfo->size > reachable)
     fail(where + KaString().format(L"%llu bytes declared, more than its pages can hold",
                                    static_cast<unsigned long long>(pInfo->size)));
-  std::vector<KaUInt8> out(static_cast<std::size_t>(pInfo->size), 0);
+  const auto size = static_cast<std::size_t>(pInfo->size);
+  KaUInt8* const pOut = roomFor(size);
+  const std::vector<PageRef>& pages = pInfo->pages;
+  const auto roomOf = [&](const PageRef& page) {
+    return static_cast<std::size_t>(std::min<KaUInt64>(pInfo->maxPageSize, pInfo->size - page.start));
+  };
+  // Pages that each start past the room of the one before (a sound file's) are read side by side, each
+  // into its own place; the bytes between them are cleared.
+  bool apart = true;
+  std::size_t end = 0;
+  for (const PageRef& page : pages)
+  {
+    if (page.start < end)
+    {
+      apart = false;
+      break;
+    }
+    if (page.start > end)
+      std::memset(pOut + end, 0, static_cast<std::size_t>(page.start) - end);
+    end = static_cast<std::size_t>(page.start) + roomOf(page);
+  }
+  if (apart)
+  {
+    if (size > end)
+      std::memset(pOut + end, 0, size - end);
+    std::vector<PageOutcome> outcomes(pages.size());
+    const auto readOne = [&](std::size_t i) {
+      PageOutcome& outcome = outcomes[i];
+      KaUInt8* const pRoom = pOut + pages[i].start;
+      const std::size_t room = roomOf(pages[i]);
+      try
+      {
+        std::vector<KaUInt8> plain;
+        readPage(*pInfo, pages[i], where, pRoom, room, true, true, plain, outcome);
+      }
+      catch (...)
+      {
+        outcome.error = std::current_exception();
+      }
+      if (!outcome.skipWhy.isEmpty())
+        std::memset(pRoom, 0, room);
+    };
+    if (m_spread && pages.size() > 1)
+      m_spread(pages.size(), readOne);
+    else
+      for (std::size_t i = 0; i < pages.size(); ++i)
+        readOne(i);
+    for (const PageOutcome& outcome : outcomes)
+      tell(outcome);
+    return;
+  }
+  // Pages that overlap (a damaged file's): one after the other over cleared room; a later page keeps what
+  // it does not write.
+  if (size)
+    std::memset(pOut, 0, size);
   std::vector<KaUInt8> plain; // one page's room, kept from page to page
   // The end of what the pages so far may have written: past it the section holds zeros yet, where a page may
-  // decode in place (a damaged file's pages may overlap, and a later page keeps what it does not write).
+  // decode in place.
   KaUInt64 written = 0;
-  for (const PageRef& page : pInfo->pages)
+  for (const PageRef& page : pages)
   {
-    const KaUInt64 address = m_pages.find(page.number)->second.address;
-    const KaUInt32 mask = 0x4164536B ^ static_cast<KaUInt32>(address);
-    KaUInt32 head[8];
-    for (int i = 0; i < 8; ++i)
-      head[i] = rl(m_p + address + 4 * i) ^ mask;
-    const KaString pageName = where + KaString().format(L"page %u: ", page.number);
-    // A page that cannot be read: recover mode leaves its part of the section empty (the objects there
-    // are then left out, each named) and reads on.
-    auto skip = [&](const KaString& why) { skipPage(pageName, why); };
-    if (head[0] != kDataPageType)
-    {
-      skip(L"page type " + hex(head[0]) + L" where " + hex(kDataPageType) + L" belongs");
-      continue;
-    }
-    if (head[1] != pInfo->id)
-    {
-      skip(KaString().format(L"it belongs to section %u, not %u", head[1], pInfo->id));
-      continue;
-    }
-    const KaUInt32 dataSize = head[2];
-    if (dataSize > m_n - address - 32)
-    {
-      skip(KaString().format(L"its %u bytes of data run past the end of the file", dataSize));
-      continue;
-    }
-    const KaUInt8* pData = m_p + address + 32;
-    const KaUInt32 dataSum = KaDwgR18Checksum::page(0, pData, dataSize);
-    if (dataSum != head[7])
-      damage(pageName + L"data check sum does not match (stored " + hex(head[7]) + L", computed " + hex(dataSum) + L")");
-    KaUInt8 bytes[32];
-    for (int i = 0; i < 8; ++i)
-    {
-      const KaUInt32 v = i == 6 ? 0 : head[i];
-      for (int k = 0; k < 4; ++k)
-        bytes[4 * i + k] = static_cast<KaUInt8>(v >> (8 * k));
-    }
-    const KaUInt32 headSum = KaDwgR18Checksum::page(dataSum, bytes, 32);
-    if (headSum != head[6])
-      damage(pageName + L"head check sum does not match (stored " + hex(head[6]) + L", computed " + hex(headSum) + L")");
-    const std::size_t room = static_cast<std::size_t>(std::min<KaUInt64>(pInfo->maxPageSize, pInfo->size - page.start));
-    const bool fresh = page.start >= written;
-    written = std::max<KaUInt64>(written, page.start + room);
-    if (pInfo->compressed == 1)
-    {
-      std::memcpy(out.data() + page.start, pData, std::min<std::size_t>(room, dataSize));
-      continue;
-    }
-    // A page decompresses to its whole size, the section's last one too: what lies past the section's
-    // end is padding.
-    const auto expected =
-        static_cast<std::size_t>(std::min<KaUInt64>(pInfo->maxPageSize, KaUInt64(dataSize) * kMaxExpansion + 64));
-    // A page with room in the section for all it may give decodes there, not through a copy.
-    KaUInt8* const pRoom = out.data() + page.start;
-    const bool inPlace = room >= expected && fresh;
-    std::size_t decoded = 0;
-    try
-    {
-      decoded = inPlace ? KaDwgR18Compression::decompress(pData, dataSize, expected, pRoom, room)
-                        : KaDwgR18Compression::decompress(pData, dataSize, expected, plain);
-    }
-    catch (const KaError& e)
-    {
-      if (inPlace)
-        std::memset(pRoom, 0, room);
-      skip(e.detail());
-      continue;
-    }
-    if (inPlace)
-      std::memset(pRoom + decoded, 0, room - decoded);
-    else if (const std::size_t n = std::min(room, decoded))
-      std::memcpy(pRoom, plain.data(), n);
+    const std::size_t room = roomOf(page);
+    PageOutcome outcome;
+    readPage(*pInfo, page, where, pOut + page.start, room, page.start >= written, false, plain, outcome);
+    if (outcome.headRead)
+      written = std::max<KaUInt64>(written, page.start + room);
+    tell(outcome);
   }
-  return out;
 }

@@ -83,12 +83,20 @@ public:
   void read(const KaUInt8* p, std::size_t n, bool recover, std::vector<KaString>* pNotes) override;
   bool has(const char* name) const override { return info(name) != nullptr; }
   std::vector<KaUInt8> section(const char* name) const override;
+  void sectionInto(const char* name, const std::function<KaUInt8*(std::size_t)>& room) const override;
   const SectionInfo* info(const char* name) const { return find(m_sections, name); }
   const std::vector<SectionInfo>& sections() const { return m_sections; }
   // The data of the system page of that type at the address, checked as the maps are.
   std::vector<KaUInt8> systemPage(KaUInt64 address, KaUInt32 type, const wchar_t* what) const;
 
 private:
+  struct PageOutcome;
+  // One data page into its room (room bytes at pRoom, which hold zeros where fresh); what it found goes to
+  // outcome. clearRest: the room past what the page gives is cleared.
+  void readPage(const SectionInfo& info, const PageRef& page, const KaString& where, KaUInt8* pRoom, std::size_t room,
+                bool fresh, bool clearRest, std::vector<KaUInt8>& plain, PageOutcome& outcome) const;
+  // What a page found, told as its reading would have: damage fails unless recovering, a page left out too.
+  void tell(const PageOutcome& outcome) const;
 
   std::map<KaUInt32, PageLocation> m_pages;
   std::vector<SectionInfo> m_sections;

@@ -351,3 +351,79 @@ TEST(DwgR18Container, DamageIsNamed)
     }
   }
 }
+
+// Pages read side by side (here in reverse order) give the bytes and the notes, in page order, of pages read
+// one after the other, into room that is not cleared first; a damaged page fails a read without recover
+// naming the first damage either way.
+TEST(DwgR18Container, PagesReadSideBySideAsOneAfterTheOther)
+{
+  std::vector<KaUInt8> objects;
+  KaUInt32 seed = 12345;
+  for (int i = 0; i < 0x7400 * 4 + 0x123; ++i)
+  {
+    seed = seed * 1103515245u + 12345u;
+    objects.push_back(static_cast<KaUInt8>(seed >> 16));
+  }
+  const std::string good = KaDwgR18Container::build("AC1018", 3, 0, 30, {{"AcDb:Header", text("header data")}, {"AcDb:AcDbObjects", objects}});
+  const KaDwgPagedContainer::Spread backwards = [](std::size_t count, const std::function<void(std::size_t)>& task) {
+    for (std::size_t i = count; i-- > 0;)
+      task(i);
+  };
+  // The data pages by their heads, which are masked by their addresses: the header's, then the objects' five.
+  std::vector<std::size_t> pages;
+  for (std::size_t at = 0x100; at + 32 <= good.size(); at += 32)
+  {
+    const auto* p = reinterpret_cast<const KaUInt8*>(good.data()) + at;
+    const KaUInt32 type = (p[0] | (KaUInt32(p[1]) << 8) | (KaUInt32(p[2]) << 16) | (KaUInt32(p[3]) << 24)) ^ 0x4164536B ^
+                          static_cast<KaUInt32>(at);
+    if (type == KaDwgR18Container::kDataPageType)
+      pages.push_back(at);
+  }
+  ASSERT_EQ(pages.size(), 6u);
+  struct Case
+  {
+    const char* what;
+    std::vector<std::size_t> flipped; // bytes of the file
+  };
+  const Case cases[] = {
+      {"sound", {}},
+      {"one page's data", {pages[3] + 0x500}},
+      {"a page's type", {pages[2]}},
+      {"pages' data, type and section", {pages[1] + 0x40, pages[3] + 0x500, pages[4], pages[5] + 4}},
+  };
+  for (const Case& c : cases)
+  {
+    std::string file = good;
+    for (std::size_t at : c.flipped)
+      file[at] = static_cast<char>(file[at] ^ 0x5A);
+    for (bool recover : {false, true})
+    {
+      std::vector<KaUInt8> plain, spread;
+      std::vector<KaString> plainNotes, spreadNotes;
+      KaDwgR18Container one;
+      const std::string plainError = errorOf([&] {
+        one.read(reinterpret_cast<const KaUInt8*>(file.data()), file.size(), recover, &plainNotes);
+        plain = one.section("AcDb:AcDbObjects");
+      });
+      KaDwgR18Container many;
+      many.setSpread(backwards);
+      const std::string spreadError = errorOf([&] {
+        many.read(reinterpret_cast<const KaUInt8*>(file.data()), file.size(), recover, &spreadNotes);
+        many.sectionInto("AcDb:AcDbObjects", [&](std::size_t n) {
+          spread.assign(n, 0xCD);
+          return spread.data();
+        });
+      });
+      EXPECT_EQ(spreadError, plainError) << c.what;
+      EXPECT_EQ(spreadNotes, plainNotes) << c.what;
+      if (recover)
+        EXPECT_EQ(spread, plain) << c.what;
+      if (c.flipped.empty())
+        EXPECT_EQ(plain, objects);
+      else if (recover)
+        EXPECT_FALSE(plainNotes.empty()) << c.what;
+      else
+        EXPECT_NE(plainError, "no error") << c.what;
+    }
+  }
+}
