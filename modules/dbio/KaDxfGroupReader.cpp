@@ -551,9 +551,9 @@ constexpr auto kReciprocals = [] {
   return true;
 }
 
-// w / 10^f (f from 0 to 19; w not zero, shifted left by lead so that its top bit is set) rounded to the nearest
-// double, a tie to the even one, from the quotient of w, shifted to the top of 128 bits, by 10^f: 64 bits or more
-// of it and whether anything is left. The way for what the reciprocal leaves undecided.
+// w / 10^f (w not zero, f from 0 to 19) rounded to the nearest double, a tie to the even one, from the quotient
+// of w, shifted to the top of 128 bits, by 10^f: 64 bits or more of it and whether anything is left. The way
+// for what the reciprocal leaves undecided.
 [[gnu::noinline]] double exactQuotient(std::uint64_t whole, std::ptrdiff_t fraction, bool negative)
 {
   using U128 = unsigned __int128;
@@ -595,7 +595,6 @@ constexpr auto kReciprocals = [] {
   std::memcpy(&value, &bits, sizeof value);
   return value;
 }
-
 
 // w / 10^f (w below 10^19, f from 0 to 19) rounded to the nearest double as from_chars rounds it.
 [[gnu::always_inline]] inline double quotientOf(std::uint64_t whole, std::ptrdiff_t fraction, bool negative)
