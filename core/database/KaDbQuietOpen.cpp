@@ -93,10 +93,21 @@ bool kadbReactorsHearObjects(const KaDbDatabase* pDb)
   const KaDbDatabaseImpl* pImpl = KaDbDatabaseImpl::getImpl(pDb);
   if (pImpl->multiThreadedMode() != KaDb::kSTMode)
     return true;
+  // Asked at each close of an object a load makes. A drawing has a reactor or two and a marked one or two:
+  // plain loops, without the set-up of the unrolled search.
   const auto& marked = g_reactorsIgnoringObjects;
   for (const KaDbDatabaseReactor* pReactor : pImpl->reactorList())
-    if (std::find(marked.begin(), marked.end(), pReactor) == marked.end())
+  {
+    bool ignores = false;
+    for (const KaDbDatabaseReactor* pMarked : marked)
+      if (pMarked == pReactor)
+      {
+        ignores = true;
+        break;
+      }
+    if (!ignores)
       return true;
+  }
   return false;
 }
 
