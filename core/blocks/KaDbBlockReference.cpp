@@ -576,7 +576,13 @@ void KaDbBlockReference::dxfOutFields(KaDbDxfFiler* pFiler) const
   assertReadEnabled();
   KaDbEntity::dxfOutFields(pFiler);
   const Impl* p = Impl::getImpl(this);
-  pFiler->wrSubclassMarker(p->dxfMarker());
+  // The insert's marker made once, not once an insert (an MINSERT's is its own).
+  static const KaString kReferenceMarker(L"AcDbBlockReference");
+  const wchar_t* pMarker = p->dxfMarker();
+  if (kReferenceMarker.str() == pMarker)
+    pFiler->wrSubclassMarker(kReferenceMarker);
+  else
+    pFiler->wrSubclassMarker(pMarker);
   if (p->slotCount() != 0)
     pFiler->wrInt16(66, 1);
   const KaDbObjectId block = p->resolveBlock();

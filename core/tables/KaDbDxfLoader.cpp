@@ -45,7 +45,6 @@ void KaDbDxfLoader::setTableRead(TableRead kind, KaDbSymbolTable* pTable)
 {
   m_read[kind].pTable = pTable;
   m_read[kind].found.clear();
-  m_read[kind].pLast = nullptr;
 }
 
 KaDbObjectId KaDbDxfLoader::recordRead(TableRead kind, const KaString& name)
@@ -53,12 +52,9 @@ KaDbObjectId KaDbDxfLoader::recordRead(TableRead kind, const KaString& name)
   Read& read = m_read[kind];
   if (read.pTable.isNull() || name.isEmpty())
     return KaDbObjectId();
-  if (read.pLast && read.pLast->first == name.str())
-    return read.pLast->second;
   const auto [at, added] = read.found.try_emplace(name.str());
   if (added)
     at->second = read.pTable->getAt(name.c_str(), false); // the table's own search (a linetype's ByLayer)
-  read.pLast = &*at; // nodes stay where they are as the map grows
   return at->second;
 }
 

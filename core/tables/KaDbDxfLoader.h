@@ -56,8 +56,6 @@ private:
   {
     KaSmartPtr<KaDbSymbolTable> pTable;
     std::unordered_map<std::wstring, KaDbObjectId> found;
-    // The name asked last (entities in a row mostly name the same): no hash for it.
-    const std::pair<const std::wstring, KaDbObjectId>* pLast = nullptr;
   };
   Read m_read[kTablesRead];
 };
