@@ -737,9 +737,10 @@ int KaDbEntityImpl::dxfReadData(void* pFilerData, int code, void* pData)
 
 void KaDbEntityImpl::takeDxfGraphics()
 {
-  if (!m_pExtras || m_pExtras->dxfGraphics.empty())
+  Extras* pExtras = extrasOrNull();
+  if (!pExtras || pExtras->dxfGraphics.empty())
     return;
-  KaBinaryData& collected = m_pExtras->dxfGraphics;
+  KaBinaryData& collected = pExtras->dxfGraphics;
   const KaUInt32 size = static_cast<KaUInt32>(collected.size());
   if (KaUInt8* pBuffer = getGrDataBuffer(size))
     std::copy(collected.getPtr(), collected.getPtr() + size, pBuffer);

@@ -25,6 +25,9 @@ KaDbObjectId resolve(KaDbObjectId& field, KaDbDatabase* pDb, KaDbObjectId (KaDbD
 }
 } // namespace
 
+// The record is repeated for every entity of a drawing: a field more is felt in every load.
+static_assert(sizeof(void*) != 8 || sizeof(KaDbEntityImpl) == 96, "entity record grew");
+
 KaDbEntityImpl::KaDbEntityImpl()
 {
   setFlag(kObjModifiedGraphics, true);
@@ -105,8 +108,9 @@ void forgetRead(const KaDbEntityImpl* pImpl)
 
 KaDbEntityImpl::~KaDbEntityImpl()
 {
-  if (m_pMapper)
-    m_pMapper->release();
+  // The rarely set parts go with the entity level, before the object level's side record.
+  if (sideExtension())
+    setSideExtension(nullptr);
   if (t_entitiesRead.count)
     forgetRead(this);
 }
@@ -149,51 +153,56 @@ const KaDbObjectId& noId()
 
 const KaString& KaDbEntityImpl::carriedLayerName() const
 {
-  return m_pExtras ? m_pExtras->carriedLayer : noName();
+  const Extras* p = extrasOrNull();
+  return p ? p->carriedLayer : noName();
 }
 
 const KaString& KaDbEntityImpl::carriedLinetypeName() const
 {
-  return m_pExtras ? m_pExtras->carriedLinetype : noName();
+  const Extras* p = extrasOrNull();
+  return p ? p->carriedLinetype : noName();
 }
 
 void KaDbEntityImpl::setCarriedLayerName(const KaString& name)
 {
-  if (m_pExtras || !name.isEmpty())
+  if (extrasOrNull() || !name.isEmpty())
     extras().carriedLayer = name;
 }
 
 void KaDbEntityImpl::setCarriedLinetypeName(const KaString& name)
 {
-  if (m_pExtras || !name.isEmpty())
+  if (extrasOrNull() || !name.isEmpty())
     extras().carriedLinetype = name;
 }
 
 const KaDbObjectId& KaDbEntityImpl::colorObjectId() const
 {
-  return m_pExtras ? m_pExtras->colorId : noId();
+  const Extras* p = extrasOrNull();
+  return p ? p->colorId : noId();
 }
 
 void KaDbEntityImpl::setColorObjectId(const KaDbObjectId& id)
 {
-  if (m_pExtras || !id.isNull())
+  if (extrasOrNull() || !id.isNull())
     extras().colorId = id;
 }
 
 const KaBinaryData& KaDbEntityImpl::grData() const
 {
   static const KaBinaryData none;
-  return m_pExtras ? m_pExtras->grData : none;
+  const Extras* p = extrasOrNull();
+  return p ? p->grData : none;
 }
 
 const KaDbObjectId& KaDbEntityImpl::visualStyleId(int type) const
 {
-  return m_pExtras ? m_pExtras->visualStyleIds[type] : noId();
+  const Extras* p = extrasOrNull();
+  return p ? p->visualStyleIds[type] : noId();
 }
 
 void KaDbEntityImpl::setVisualStyleId(int type, const KaDbObjectId& id)
 {
-  if (m_pExtras || !id.isNull())
+  if (extrasOrNull() || !id.isNull())
     extras().visualStyleIds[type] = id;
 }
 
@@ -353,8 +362,8 @@ KaUInt8* KaDbEntityImpl::getGrDataBuffer(KaUInt32 size)
 {
   if (!size)
   {
-    if (m_pExtras)
-      m_pExtras->grData.clear();
+    if (Extras* p = extrasOrNull())
+      p->grData.clear();
     return nullptr;
   }
   KaBinaryData& data = extras().grData;

@@ -140,7 +140,11 @@ public:
   // ---- Annotative context data ----
   // A new, empty manager in place of the one the entity has.
   void createContextDataManager();
-  KaDbObjectContextDataManager* contextDataManager() const { return m_pExtras ? m_pExtras->contextData.get() : nullptr; }
+  KaDbObjectContextDataManager* contextDataManager() const
+  {
+    const Extras* p = extrasOrNull();
+    return p ? p->contextData.get() : nullptr;
+  }
   // The manager, made when missing from the data the extension dictionary holds (a file's stay).
   KaDbObjectContextDataManager* ensureContextDataManager(const KaDbObject* pObject);
   // A manager whose annotation-scale sub-manager holds data.
@@ -251,8 +255,6 @@ public:
   KaUInt8 m_propertiesSet = 0;
   KaDbObjectId m_layerId;
   std::unique_ptr<KaEntityStub> m_pStub; // one owner: a shared pointer would take twice the room
-  // The decoded material mapper, valid while kMapperCacheValid is set; holds one reference.
-  GiMapperTObj* m_pMapper = nullptr;
   // Group 67 as read: where paper space is not known by its block record yet, it says where the
   // entity is.
   // A file read sets every property explicitly (group 67 as read stays).
@@ -263,10 +265,14 @@ public:
     m_propertiesSet = static_cast<KaUInt8>(on ? (m_propertiesSet | kPaperSpaceAsRead) : (m_propertiesSet & ~kPaperSpaceAsRead));
   }
   // The transparency as stored (no flag set); by layer for most entities, which keeps it out of the record.
-  KaCmTransparency transparency() const { return m_pExtras ? m_pExtras->transparency : KaCmTransparency(); }
+  KaCmTransparency transparency() const
+  {
+    const Extras* p = extrasOrNull();
+    return p ? p->transparency : KaCmTransparency();
+  }
   void storeTransparency(const KaCmTransparency& transparency)
   {
-    if (m_pExtras || !transparency.isByLayer())
+    if (extrasOrNull() || !transparency.isByLayer())
       extras().transparency = transparency;
   }
   void storeTransparencyBits(KaUInt32 bits)
@@ -298,9 +304,16 @@ public:
 private:
   // What few entities have, apart from the record (made when one of them is first set, kept till the
   // record goes): carried names, visual styles, annotative context data, a colour object, a transparency
-  // other than by layer, stored graphics and the groups 310 collected while the DXF groups are read.
-  struct Extras
+  // other than by layer, stored graphics, the groups 310 collected while the DXF groups are read and the
+  // decoded material mapper. Held by the object's side record, which has room for it: the entity record
+  // keeps no pointer of its own.
+  struct Extras : KaDbObjectImpl::Side::Extension
   {
+    ~Extras() override
+    {
+      if (pMapper)
+        pMapper->release();
+    }
     KaCmTransparency transparency;
     KaString carriedLayer;
     KaString carriedLinetype;
@@ -309,14 +322,26 @@ private:
     std::unique_ptr<KaDbObjectContextDataManager> contextData;
     KaBinaryData grData;
     KaBinaryData dxfGraphics;
+    // Valid while kMapperCacheValid is set; holds one reference.
+    GiMapperTObj* pMapper = nullptr;
   };
+  Extras* extrasOrNull() const { return static_cast<Extras*>(sideExtension()); }
   Extras& extras()
   {
-    if (!m_pExtras)
-      m_pExtras = std::make_unique<Extras>();
-    return *m_pExtras;
+    Extras* p = extrasOrNull();
+    if (!p)
+    {
+      p = new Extras;
+      setSideExtension(p);
+    }
+    return *p;
   }
-  std::unique_ptr<Extras> m_pExtras;
+  // The decoded material mapper; null for none or while not decoded.
+  GiMapperTObj* cachedMapper() const
+  {
+    const Extras* p = extrasOrNull();
+    return p ? p->pMapper : nullptr;
+  }
 
   void setEntityFlag(KaUInt8 bit, bool on)
   {

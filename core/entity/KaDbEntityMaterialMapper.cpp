@@ -165,8 +165,12 @@ KaDbEntityImpl::MapperRef KaDbEntityImpl::materialMapper()
     GiMapperTObj* pFresh = decode();
     if (pFresh)
       pFresh->addRef(); // the cache's reference
-    GiMapperTObj* pOld = m_pMapper;
-    m_pMapper = pFresh;
+    // Most entities have no mapper: nothing is kept for them.
+    if (!pFresh && !cachedMapper())
+      return;
+    GiMapperTObj*& held = extras().pMapper;
+    GiMapperTObj* pOld = held;
+    held = pFresh;
     if (pOld)
       pOld->release();
   };
@@ -177,7 +181,7 @@ KaDbEntityImpl::MapperRef KaDbEntityImpl::materialMapper()
       fill();
       m_entityFlags |= kMapperCacheValid;
     }
-    return MapperRef(m_pMapper);
+    return MapperRef(cachedMapper());
   }
   std::atomic_ref<KaUInt8> flags(m_entityFlags);
   if (!(flags.load(std::memory_order_acquire) & kMapperCacheValid))
@@ -190,7 +194,7 @@ KaDbEntityImpl::MapperRef KaDbEntityImpl::materialMapper()
       flags.fetch_or(kMapperCacheValid, std::memory_order_release);
     }
   }
-  return MapperRef(m_pMapper);
+  return MapperRef(cachedMapper());
 }
 
 void KaDbEntityImpl::setMaterialMapper(const KaGiMapper* pMapper)
@@ -199,12 +203,13 @@ void KaDbEntityImpl::setMaterialMapper(const KaGiMapper* pMapper)
   KaResBufPtr pForm2;
   if (pMapper)
   {
-    if (!m_pMapper)
+    GiMapperTObj*& held = extras().pMapper;
+    if (!held)
     {
-      m_pMapper = new GiMapperTObj;
-      m_pMapper->addRef();
+      held = new GiMapperTObj;
+      held->addRef();
     }
-    *m_pMapper->giMapperPtr() = *pMapper;
+    *held->giMapperPtr() = *pMapper;
     if (m_pDatabase)
       registerApp(m_pDatabase, kApp);
     pForm1 = kadbWriteMaterialMapper(*pMapper);
@@ -212,10 +217,10 @@ void KaDbEntityImpl::setMaterialMapper(const KaGiMapper* pMapper)
     if (!pForm2.isNull() && m_pDatabase)
       registerApp(m_pDatabase, kApp2);
   }
-  else if (m_pMapper)
+  else if (Extras* pExtras = extrasOrNull(); pExtras && pExtras->pMapper)
   {
-    m_pMapper->release();
-    m_pMapper = nullptr;
+    pExtras->pMapper->release();
+    pExtras->pMapper = nullptr;
   }
   // An application's item alone removes its extended data.
   if (pForm1.isNull() && hasXDataBlock(kApp))

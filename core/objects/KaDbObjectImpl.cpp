@@ -46,6 +46,7 @@ KaDbObjectImpl::Side::~Side()
   if (m_pFieldDictionary)
     m_pFieldDictionary->release();
   delete m_pXData;
+  delete m_pExtension;
 }
 
 KaDbObjectImpl::Side& KaDbObjectImpl::makeSide()
@@ -65,7 +66,19 @@ bool KaDbObjectImpl::isIdle(const Side& side)
 {
   return depthFitsFlags(side.m_transSavedIn) && depthFitsFlags(side.m_transModifiedIn) && !side.m_pFieldDictionary &&
          !side.m_pGsNode && side.m_persistentReactors.empty() && side.m_transientReactors.empty() &&
-         !side.m_streamSize && !side.m_undoDisabled && !side.m_pXData && !side.m_pXDictionary;
+         !side.m_streamSize && !side.m_undoDisabled && !side.m_pXData && !side.m_pXDictionary && !side.m_pExtension;
+}
+
+void KaDbObjectImpl::setSideExtension(Side::Extension* pExtension)
+{
+  Side* p = side();
+  if (!p && !pExtension)
+    return;
+  if (!p)
+    p = &makeSide();
+  Side::Extension* pOld = p->m_pExtension;
+  p->m_pExtension = pExtension;
+  delete pOld;
 }
 
 void KaDbObjectImpl::dropIdleSide()

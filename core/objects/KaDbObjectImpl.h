@@ -195,6 +195,13 @@ public:
   // spares each object's record 56 bytes.
   struct Side
   {
+    // The rarely set parts of a derived record's class, owned by the side record: the derived record
+    // needs no pointer of its own for them.
+    struct Extension
+    {
+      virtual ~Extension() = default;
+    };
+
     Side() = default;
     ~Side();
     Side(const Side&) = delete;
@@ -215,6 +222,7 @@ public:
     KaXData* m_pXData = nullptr;
     // A resident object's extension dictionary.
     KaDbStub* m_pXDictionary = nullptr;
+    Extension* m_pExtension = nullptr;
   };
   // Null when the object has none.
   Side* side() const { return __atomic_load_n(&m_pSide, __ATOMIC_ACQUIRE); }
@@ -269,6 +277,10 @@ public:
   // True when the side record holds nothing but the depths a close sets: the close drops it.
   static bool isIdle(const Side& side);
   KaDbStub* xDictionaryStub() const { const Side* p = side(); return p ? p->m_pXDictionary : nullptr; }
+  // The derived record's rarely set parts; null while it has none.
+  Side::Extension* sideExtension() const { const Side* p = side(); return p ? p->m_pExtension : nullptr; }
+  // Takes over pExtension (null: none); the one held before is freed.
+  void setSideExtension(Side::Extension* pExtension);
   void setXDictionaryStub(KaDbStub* pStub)
   {
     if (pStub || side())

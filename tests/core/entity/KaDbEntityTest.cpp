@@ -236,7 +236,7 @@ TEST_F(KaEntityTest, PlotStyleNamesInColourDependentMode)
 TEST_F(KaEntityTest, RarelySetPartsLiveApartFromTheRecordAndKeepTheirValues)
 {
   // The record is repeated for every entity of a drawing; what few entities have is kept apart.
-  EXPECT_LE(sizeof(KaDbEntityImpl), 128u);
+  EXPECT_LE(sizeof(KaDbEntityImpl), 96u);
   const KaDbObjectId style = m_pLayer->objectId();
   for (int type = 0; type < 3; ++type)
   {
@@ -314,4 +314,10 @@ TEST_F(KaEntityTest, TransparencyKeptApartKeepsItsValue)
     pCopy->setPropertiesFrom(p.get());
     EXPECT_EQ(pCopy->transparency(), t);
   }
+  // The object's side record holds what is kept apart: a close does not let it go.
+  ASSERT_EQ(p->setTransparency(half), eOk);
+  const KaDbObjectId id = p->objectId();
+  p.release();
+  KaDbObjectPtr pAgain = id.openObject(KaDb::kForRead);
+  EXPECT_EQ(KaDbEntity::cast(pAgain.get())->transparency(), half);
 }

@@ -459,6 +459,8 @@ TEST_F(ObjectTest, RarelySetPartsLiveInASideRecordMadeOnDemand)
        [&] { forRead()->setGsNode(nullptr); }},
       {"record size in its file", [&] { implOf()->setStreamSize(120); },
        [&] { EXPECT_EQ(implOf()->streamSize(), 120u); }, [&] { implOf()->setStreamSize(0); }},
+      {"a derived record's rarely set parts", [&] { implOf()->setSideExtension(new KaDbObjectImpl::Side::Extension); },
+       [&] { EXPECT_NE(implOf()->sideExtension(), nullptr); }, [&] { implOf()->setSideExtension(nullptr); }},
   };
   for (const Case& c : cases)
   {
