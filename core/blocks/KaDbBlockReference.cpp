@@ -134,15 +134,15 @@ int KaDbBlockReferenceImpl::dxfReadData(void* pFiler, int groupCode, void* pData
   auto* pDxf = static_cast<KaDbDxfFiler*>(pFiler);
   if (groupCode == 100)
   {
-    KaString read;
-    const KaString* pMarker = &pDxf->rdMarker(pData, read);
-    if (*pMarker == L"AcDbBlockReference" || *pMarker == dxfMarker())
+    using namespace std::string_view_literals;
+    const KaDbDxfFiler::Marker marker(pDxf, pData);
+    if (marker.is(L"AcDbBlockReference"sv) || marker.is(dxfMarker()))
     {
       m_inOwnData = true;
       return 0;
     }
     // The entity's marker starts the common groups (layer, colour, linetype) the entity level reads.
-    return KaDbEntityImpl::dxfReadData(pFiler, groupCode, const_cast<KaString*>(pMarker));
+    return KaDbEntityImpl::dxfReadData(pFiler, groupCode, marker.handedDown());
   }
   if (m_inOwnData && readGroup(pDxf, groupCode))
     return 0;

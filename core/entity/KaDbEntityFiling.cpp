@@ -719,10 +719,10 @@ int KaDbEntityImpl::dxfReadData(void* pFilerData, int code, void* pData)
   if (code == 100)
   {
     // The marker as the class's reader read it (pData), or read here.
-    KaString read;
-    const KaString* pMarker = &static_cast<KaDbDxfFiler*>(pFilerData)->rdMarker(pData, read);
-    if (*pMarker != L"AcDbEntity")
-      return KaDbObjectImpl::dxfReadData(pFilerData, code, const_cast<KaString*>(pMarker));
+    using namespace std::string_view_literals;
+    const KaDbDxfFiler::Marker marker(static_cast<KaDbDxfFiler*>(pFilerData), pData);
+    if (!marker.is(L"AcDbEntity"sv))
+      return KaDbObjectImpl::dxfReadData(pFilerData, code, marker.handedDown());
     KaDbDxfReadState state = dxfReadState();
     state.section = 0;
     setDxfReadState(state);

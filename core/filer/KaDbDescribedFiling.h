@@ -13,6 +13,7 @@
 #include "KaGePoint3d.h"
 #include "KaString.h"
 
+#include <string_view>
 #include <vector>
 
 template <class Step>
@@ -278,8 +279,10 @@ struct KaDbDxfReadFrame
   KaDbDxfReadState state;
   KaDbDxfReadFrame* pOuter;
 };
-// This thread's reads, innermost first: one or two at a time.
-inline thread_local KaDbDxfReadFrame* t_kadbDxfReadFrames = nullptr;
+// This thread's reads, innermost first: one or two at a time. Asked for every group read: kept in the core
+// library, whose thread-local storage is reached without asking the loader (the modules, loaded later, ask it
+// at each access).
+KaDbDxfReadFrame*& kadbDxfReadFrames();
 template <class Impl>
 inline constexpr char kKaDbDxfReadClassTag = 0;
 
@@ -288,7 +291,7 @@ inline constexpr char kKaDbDxfReadClassTag = 0;
 template <class Impl>
 KaDbDxfReadState& kadbDxfReadApartState(const Impl* pImpl)
 {
-  for (KaDbDxfReadFrame* pFrame = t_kadbDxfReadFrames; pFrame; pFrame = pFrame->pOuter)
+  for (KaDbDxfReadFrame* pFrame = kadbDxfReadFrames(); pFrame; pFrame = pFrame->pOuter)
     if (pFrame->pImpl == pImpl && pFrame->pClass == &kKaDbDxfReadClassTag<Impl>)
       return pFrame->state;
   static thread_local KaDbDxfReadState none;
@@ -303,11 +306,13 @@ class KaDbDxfReadApartScope
 {
 public:
   KaDbDxfReadApartScope(const Impl* pImpl, const KaDbDxfReadState& state)
-    : m_frame{pImpl, &kKaDbDxfReadClassTag<Impl>, state, t_kadbDxfReadFrames}
+    : m_frame{pImpl, &kKaDbDxfReadClassTag<Impl>, state, nullptr}
   {
-    t_kadbDxfReadFrames = &m_frame;
+    KaDbDxfReadFrame*& frames = kadbDxfReadFrames();
+    m_frame.pOuter = frames;
+    frames = &m_frame;
   }
-  ~KaDbDxfReadApartScope() { t_kadbDxfReadFrames = m_frame.pOuter; }
+  ~KaDbDxfReadApartScope() { kadbDxfReadFrames() = m_frame.pOuter; }
   KaDbDxfReadApartScope(const KaDbDxfReadApartScope&) = delete;
   KaDbDxfReadApartScope& operator=(const KaDbDxfReadApartScope&) = delete;
 
@@ -402,19 +407,23 @@ int kadbDescribedDxfReadData(typename KaDbClassDescription<Object>::Impl* pImpl,
   int& section = state.section;
   if (code == 100)
   {
-    // The marker is read once: the readers below take it as read (pData) instead of reading it again.
-    KaString read;
-    const KaString* pMarker = &pFiler->rdMarker(pData, read);
+    // The marker is read once: the readers below take a text made here as read (pData). The names are
+    // measured once a class.
+    static const std::vector<std::wstring_view> names = [] {
+      std::vector<std::wstring_view> v;
+      kadbForEachStep<Object>([&](const auto& step) {
+        if constexpr (kIsKaDbMarkerStep<std::remove_cvref_t<decltype(step)>>)
+          v.emplace_back(step.name);
+      });
+      return v;
+    }();
+    const KaDbDxfFiler::Marker marker(pFiler, pData);
     int found = -1;
-    kadbForEachStepInSection<Object>([&](const auto& step, int index) {
-      if constexpr (kIsKaDbMarkerStep<std::remove_cvref_t<decltype(step)>>)
-      {
-        if (found < 0 && *pMarker == step.name)
-          found = index;
-      }
-    });
+    for (std::size_t i = 0; i < names.size() && found < 0; ++i)
+      if (marker.is(names[i]))
+        found = static_cast<int>(i);
     if (found < 0)
-      return pImpl->ImplBase::dxfReadData(pFilerData, code, const_cast<KaString*>(pMarker));
+      return pImpl->ImplBase::dxfReadData(pFilerData, code, marker.handedDown());
     section = found;
     if (auto* pObject = static_cast<Object*>(state.pObject))
       kadbDescribedDxfInAtMarker(pObject, pFiler, section);

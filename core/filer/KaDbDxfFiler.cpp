@@ -2,6 +2,59 @@
 #include "KaDxfValueKind.h"
 #include "KaResBuf.h"
 
+#include <cstdint>
+#include <cstring>
+
+// The read frames of the described classes' DXF reading (KaDbDescribedFiling.h).
+struct KaDbDxfReadFrame;
+KaDbDxfReadFrame*& kadbDxfReadFrames();
+
+namespace
+{
+#if defined(__GNUC__)
+__attribute__((tls_model("initial-exec")))
+#endif
+constinit thread_local KaDbDxfReadFrame* t_readFrames = nullptr;
+} // namespace
+
+KaDbDxfReadFrame*& kadbDxfReadFrames()
+{
+  return t_readFrames;
+}
+
+namespace
+{
+std::uint64_t load(const char* p, std::size_t size)
+{
+  std::uint64_t w = 0;
+  std::memcpy(&w, p, size);
+  return w;
+}
+
+// Whether every byte is from 1 to 127: eight bytes a step, the last eight overlapping those looked at; a
+// shorter text in two overlapping halves, or its first, middle and last bytes, the rest of the word ones.
+bool plainAscii(std::string_view text)
+{
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+  const auto plain = [](std::uint64_t w) { return ((w | ((w - kOnes) & ~w)) & kHigh) == 0; };
+  const char* p = text.data();
+  const std::size_t n = text.size();
+  if (n >= 8)
+  {
+    for (std::size_t i = 0; i + 8 < n; i += 8)
+      if (!plain(load(p + i, 8)))
+        return false;
+    return plain(load(p + n - 8, 8));
+  }
+  if (n >= 4)
+    return plain(load(p, 4) | load(p + n - 4, 4) << 32);
+  if (n == 0)
+    return true;
+  return plain((kOnes & ~std::uint64_t(0xFFFFFF)) | load(p, 1) | load(p + n / 2, 1) << 8 | load(p + n - 1, 1) << 16);
+}
+} // namespace
+
 // The text filer interface is registered by whoever first needs its class (the core module's class
 // table has no row for it), so its class-level members are spelled out here.
 KaRxClass* KaDbDxfFiler::g_pDesc = nullptr;
@@ -175,6 +228,55 @@ void KaDbDxfFiler::copyItem(KaDbDxfFiler* pSource)
     if constexpr (K::kHasValue)
       K::write(this, code, K::read(pSource));
   });
+}
+
+bool KaDbDxfFiler::currentText(std::string_view&) const
+{
+  return false;
+}
+
+KaDbDxfFiler::Marker::Marker(KaDbDxfFiler* pFiler, const void* pData)
+{
+  if (pData)
+  {
+    m_pText = static_cast<const KaString*>(pData);
+    return;
+  }
+  // Read for every object: class names are ASCII, and such bytes compare as their characters. Without a
+  // zero among them, a byte that differs from a name's character also stops at the name's end.
+  std::string_view bytes;
+  if (pFiler->currentText(bytes) && plainAscii(bytes))
+  {
+    m_bytes = bytes;
+    return;
+  }
+  pFiler->rdString(m_read);
+  m_pText = &m_read;
+}
+
+bool KaDbDxfFiler::Marker::is(const wchar_t* name) const
+{
+  if (m_pText)
+    return *m_pText == name;
+  if (!name)
+    return m_bytes.empty();
+  const wchar_t* at = name;
+  for (const char c : m_bytes)
+    if (static_cast<wchar_t>(c) != *at++)
+      return false;
+  return *at == 0;
+}
+
+bool KaDbDxfFiler::Marker::is(std::wstring_view name) const
+{
+  if (m_pText)
+    return m_pText->str() == name;
+  if (name.size() != m_bytes.size())
+    return false;
+  for (std::size_t i = 0; i < name.size(); ++i)
+    if (static_cast<wchar_t>(m_bytes[i]) != name[i])
+      return false;
+  return true;
 }
 
 KaString KaDbDxfFiler::rdString()

@@ -11,6 +11,8 @@
 #include "KaGeVector2d.h"
 #include "KaGeVector3d.h"
 
+#include <string_view>
+
 class KaResBuf;
 
 // The text filer: groups of a code and a value. Readers give the value of the group that nextItem
@@ -95,6 +97,9 @@ public:
   virtual void wrVector3d(int code, const KaGeVector3d& value, int precision = -1) = 0;
   virtual void wrScale3d(int code, const KaGeScale3d& value, int precision = -1) = 0;
   virtual void wrBinaryChunk(int code, const KaUInt8* pBuffer, KaUInt32 nBytes) = 0;
+  // The current group's text as the UTF-8 bytes the filer holds, for comparing without making a string;
+  // false (the default) for a filer that holds no such bytes.
+  virtual bool currentText(std::string_view& utf8) const;
 
   KaString rdString();
   // A subclass marker (group 100): the one a reader above has read and handed down (pData), else the
@@ -106,6 +111,24 @@ public:
     rdString(scratch);
     return scratch;
   }
+  // A subclass marker (group 100) compared with the class names of the readers it passes: read once, as
+  // the filer's bytes where they are ASCII without a zero (no string made), else as the text handed down
+  // (pData, as rdMarker takes it) or read here.
+  class Marker
+  {
+  public:
+    Marker(KaDbDxfFiler* pFiler, const void* pData);
+    bool is(const wchar_t* name) const;
+    // The same for a name of known length (L"..."sv): most names differ in length.
+    bool is(std::wstring_view name) const;
+    // For the reader below (pData): the text when one was made, else null (it looks at the bytes itself).
+    void* handedDown() const { return const_cast<KaString*>(m_pText); }
+
+  private:
+    const KaString* m_pText = nullptr;
+    std::string_view m_bytes;
+    KaString m_read;
+  };
   void wrBinaryChunk(int code, const KaBinaryData& value);
 
   // Written when the value differs from the default, or when defaults are included. Doubles and

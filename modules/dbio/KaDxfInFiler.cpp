@@ -110,6 +110,15 @@ bool handleValue(std::string_view text, KaUInt64& value)
 }
 } // namespace
 
+struct KaDxfInFiler::Stream
+{
+  KaDxfCodePage codePage;
+  KaDxfGroupList::Builder builder;
+  KaDxfGroupList chunk;
+  bool done = false;
+  KaString chunkName; // "<DXFTYPE> handle <HEX>" of the chunk being read
+};
+
 KaDxfInFiler::KaDxfInFiler(KaDbDatabase* pDb, KaDb::DwgVersion version) : m_pDb(pDb), m_version(version) {}
 
 KaDxfInFiler::~KaDxfInFiler() = default;
@@ -151,12 +160,14 @@ void KaDxfInFiler::setList(const KaDxfGroupList* pList)
 void KaDxfInFiler::setReader(std::unique_ptr<KaDxfGroupReader> pReader)
 {
   m_pReader = std::move(pReader);
-  m_streamDone = false;
+  if (!m_pStream)
+    m_pStream = std::make_unique<Stream>();
+  m_pStream->done = false;
   // Until the stream says otherwise, text is in the encoding of the filer's version.
   if (m_version > KaDb::kDHL_2004)
-    m_codePage.setUtf8();
+    m_pStream->codePage.setUtf8();
   else
-    m_codePage.setCodePage(30);
+    m_pStream->codePage.setCodePage(30);
   setList(nullptr);
 }
 
@@ -262,23 +273,24 @@ void KaDxfInFiler::readObject(KaDxfGroupReader& reader, KaDxfCodePage& codePage,
 
 bool KaDxfInFiler::loadChunk()
 {
-  if (!m_pReader || m_streamDone)
+  if (!m_pReader || m_pStream->done)
     return false;
+  Stream& s = *m_pStream;
   if (!m_pReader->next())
   {
-    m_streamDone = true;
+    s.done = true;
     return false;
   }
-  m_builder.clear();
+  s.builder.clear();
   std::vector<KaDxfGroupReader::Note> notes;
-  readObject(*m_pReader, m_codePage, m_builder, &notes);
-  m_chunk = m_builder.freeze();
-  m_chunkName = KaDxfCodePage::toKaString(m_chunk.firstText(0)) + L" handle " +
-                KaDxfCodePage::toKaString(trimmed(m_chunk.firstText(5)));
+  readObject(*m_pReader, s.codePage, s.builder, &notes);
+  s.chunk = s.builder.freeze();
+  s.chunkName = KaDxfCodePage::toKaString(s.chunk.firstText(0)) + L" handle " +
+                KaDxfCodePage::toKaString(trimmed(s.chunk.firstText(5)));
   for (const KaDxfGroupReader::Note& n : notes)
     noteChange(n.text());
   // Follow the file's own statements of its version and code page.
-  KaDxfGroupList::Cursor c(m_chunk);
+  KaDxfGroupList::Cursor c(s.chunk);
   KaDxfGroupList::Group g;
   std::string_view lastName;
   while (c.next(g))
@@ -291,16 +303,16 @@ bool KaDxfInFiler::loadChunk()
       if (v > 0 && v < 64)
         m_version = v;
       if (m_version > 25)
-        m_codePage.setUtf8();
+        s.codePage.setUtf8();
     }
     else if (g.code == 3 && lastName == "$DWGCODEPAGE" && m_version <= 25)
     {
       const int cp = KaDxfCodePage::numberOf(g.text);
       if (cp > 0)
-        m_codePage.setCodePage(cp);
+        s.codePage.setCodePage(cp);
     }
   }
-  m_pCursor.emplace(m_chunk);
+  m_pCursor.emplace(s.chunk);
   m_before = m_pCursor->position();
   return true;
 }
@@ -440,6 +452,15 @@ void KaDxfInFiler::rdString(KaString& value)
   }
 }
 
+bool KaDxfInFiler::currentText(std::string_view& utf8) const
+{
+  // The bytes rdString turns into its string.
+  if (!m_hasCurrent || (m_group.kind != KaDxfGroupKind::kString && m_group.kind != KaDxfGroupKind::kBinary))
+    return false;
+  utf8 = m_group.text;
+  return true;
+}
+
 void KaDxfInFiler::noteChange(const KaString& what)
 {
   if (!m_pReader)
@@ -448,7 +469,7 @@ void KaDxfInFiler::noteChange(const KaString& what)
     return;
   }
   if (KaDbHostAppServices* pHost = m_pDb ? m_pDb->appServices() : nullptr)
-    pHost->warning(m_chunkName + L": " + what);
+    pHost->warning(m_pStream->chunkName + L": " + what);
 }
 
 KaInt64 KaDxfInFiler::integerOf(const KaDxfGroupList::Group& g)
@@ -572,7 +593,9 @@ KaDbHandle KaDxfInFiler::rdHandle()
 
 KaDbObjectId KaDxfInFiler::rdObjectId()
 {
-  const KaDbHandle h = parseHandle(current().text);
+  // Read for every object (its owner): the plain digits most references are read here, the rest in full.
+  KaUInt64 value = 0;
+  const KaDbHandle h = plainHandleValue(current().text, value) ? KaDbHandle(value) : parseHandle(current().text);
   if (h.isNull() || !m_pDb)
     return KaDbObjectId();
   const KaDbObjectId id = m_pDb->getKaDbObjectId(h, true);

@@ -68,6 +68,7 @@ public:
   void rdVector3d(KaGeVector3d& value) override;
   void rdScale3d(KaGeScale3d& value) override;
   void rdBinaryChunk(KaBinaryData& value) override;
+  bool currentText(std::string_view& utf8) const override;
 
   // Reads the groups of one object from the reader into the builder: the current group and every
   // group up to the next group 0, through addGroup.
@@ -121,13 +122,11 @@ private:
   double m_y = 0.0;
   double m_z = 0.0;
 
-  // Stream reading: the chunk of the object being read.
+  // Stream reading: the chunk of the object being read, apart (a file's reader makes a filer for every
+  // object it reads from a list).
+  struct Stream;
   std::unique_ptr<KaDxfGroupReader> m_pReader;
-  KaDxfCodePage m_codePage;
-  KaDxfGroupList::Builder m_builder;
-  KaDxfGroupList m_chunk;
-  bool m_streamDone = false;
-  KaString m_chunkName; // "<DXFTYPE> handle <HEX>" of the chunk being read
+  std::unique_ptr<Stream> m_pStream;
 
   std::vector<KaString> m_changes;
 };

@@ -126,3 +126,42 @@ TEST(KaDxfFilerSides, HandleTextIsReadWithBlanksAndLeadingZerosAndNothingElse)
     EXPECT_EQ(static_cast<KaUInt64>(KaDxfInFiler::parseHandle(c.text)), c.handle ? c.value : 0);
   }
 }
+
+// A subclass marker compares with a class name as the text rdString reads would: from the bytes where they
+// are ASCII, else from that text.
+TEST(KaDxfFilerSides, AMarkerComparesAsTheTextItReads)
+{
+  struct Case
+  {
+    std::string text;
+    const wchar_t* name;
+  };
+  const Case cases[] = {
+      {"AcDbEntity", L"AcDbEntity"}, {"AcDbEntity", L"AcDbEntit"}, {"AcDbEntity", L"AcDbEntityX"},
+      {"AcDbEntity", L"acdbentity"}, {"AcDbEntity", L""},           {"AcDbEntity", nullptr},
+      {"", L""},                     {"", nullptr},                 {"", L"A"},
+      {"Gr\xC3\xB6\xC3\x9F" "e", L"Gr\u00F6\u00DFe"},               {"Gr\xC3\xB6", L"Gr\u00F6x"},
+      {std::string("A\0B", 3), L"A"}, {"AcDbText ", L"AcDbText"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.text);
+    KaDxfGroupList::Builder builder;
+    builder.addText(100, c.text);
+    const KaDxfGroupList list = builder.freeze();
+    KaDxfInFiler filer(nullptr, KaDb::kDHL_CURRENT);
+    filer.setList(&list);
+    ASSERT_EQ(filer.nextItem(), 100);
+    const KaString read = filer.rdString();
+    const bool expected = read == c.name;
+    const std::wstring_view measured = c.name ? std::wstring_view(c.name) : std::wstring_view();
+    const KaDbDxfFiler::Marker marker(&filer, nullptr);
+    EXPECT_EQ(marker.is(c.name), expected);
+    EXPECT_EQ(marker.is(measured), expected);
+    // A text handed down is compared as it is.
+    const KaDbDxfFiler::Marker handed(&filer, &read);
+    EXPECT_EQ(handed.is(c.name), expected);
+    EXPECT_EQ(handed.is(measured), expected);
+    EXPECT_EQ(handed.handedDown(), &read);
+  }
+}

@@ -339,7 +339,7 @@ TEST_F(EntityClasses, ReadStatesKeptApartEndWithTheirReads)
     EXPECT_EQ(kadbDxfReadApartState(KaDbLineImpl::getImpl(pOuter.get())).section, 1);
     EXPECT_EQ(kadbDxfReadApartState(KaDbLineImpl::getImpl(pInner.get())).section, 0);
   }
-  EXPECT_EQ(t_kadbDxfReadFrames, nullptr);
+  EXPECT_EQ(kadbDxfReadFrames(), nullptr);
   EXPECT_EQ(kadbDxfReadApartState(KaDbLineImpl::getImpl(pOuter.get())).section, -1);
   for (const bool r12 : {false, true})
   {
@@ -353,7 +353,7 @@ TEST_F(EntityClasses, ReadStatesKeptApartEndWithTheirReads)
     KaDbLinePtr p = KaDbLine::createObject();
     ASSERT_EQ(r12 ? p->dxfInFields_R12(&dxf) : p->dxfInFields(&dxf), eOk) << r12;
     EXPECT_TRUE(kaNear(p->endPoint(), KaGePoint3d(4, 5, 6))) << r12;
-    EXPECT_EQ(t_kadbDxfReadFrames, nullptr) << r12;
+    EXPECT_EQ(kadbDxfReadFrames(), nullptr) << r12;
   }
 }
 
@@ -378,7 +378,7 @@ TEST_F(EntityClasses, ReadStatesKeptApartByEveryReadingPath)
     ASSERT_EQ(r12 ? pDimension->dxfInFields_R12(&dimension) : pDimension->dxfInFields(&dimension), eOk) << r12;
     EXPECT_TRUE(kaNear(pDimension->xLine1Point(), KaGePoint3d(1, 2, 0))) << r12;
     EXPECT_TRUE(kaNear(pDimension->xLine2Point(), KaGePoint3d(7, 2, 0))) << r12;
-    EXPECT_EQ(t_kadbDxfReadFrames, nullptr) << r12;
+    EXPECT_EQ(kadbDxfReadFrames(), nullptr) << r12;
 
     KaMemoryDxfFiler attribute;
     attribute.setVersion(r12 ? KaDb::kDHL_R12 : KaDb::kDHL_2018);
@@ -398,7 +398,7 @@ TEST_F(EntityClasses, ReadStatesKeptApartByEveryReadingPath)
     EXPECT_EQ(pAttribute->textString(), KaString(L"value")) << r12;
     EXPECT_TRUE(pAttribute->isInvisible()) << r12;
     EXPECT_EQ(pAttribute->height(), 2.5) << r12;
-    EXPECT_EQ(t_kadbDxfReadFrames, nullptr) << r12;
+    EXPECT_EQ(kadbDxfReadFrames(), nullptr) << r12;
   }
 }
 } // namespace
