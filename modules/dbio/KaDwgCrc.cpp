@@ -19,12 +19,12 @@ constexpr std::array<KaUInt16, 256> makeTable()
 constexpr std::array<KaUInt16, 256> kTable = makeTable();
 static_assert(kTable[1] == 0xC0C1 && kTable[255] == 0x4040);
 
-// kShifted[k][i]: the table's entry for byte i followed by k zero bytes, so that four bytes go at once.
-constexpr std::array<std::array<KaUInt16, 256>, 4> makeShifted()
+// kShifted[k][i]: the table's entry for byte i followed by k zero bytes, so that eight bytes go at once.
+constexpr std::array<std::array<KaUInt16, 256>, 8> makeShifted()
 {
-  std::array<std::array<KaUInt16, 256>, 4> t{};
+  std::array<std::array<KaUInt16, 256>, 8> t{};
   t[0] = kTable;
-  for (int k = 1; k < 4; ++k)
+  for (int k = 1; k < 8; ++k)
     for (unsigned i = 0; i < 256; ++i)
       t[k][i] = static_cast<KaUInt16>((t[k - 1][i] >> 8) ^ kTable[t[k - 1][i] & 0xFFu]);
   return t;
@@ -36,6 +36,12 @@ KaUInt16 KaDwgCrc::compute(KaUInt16 seed, const void* pData, std::size_t nBytes)
 {
   const auto* p = static_cast<const KaUInt8*>(pData);
   unsigned crc = seed;
+  for (; nBytes >= 8; nBytes -= 8, p += 8)
+  {
+    const unsigned x = crc ^ (p[0] | (unsigned(p[1]) << 8));
+    crc = kShifted[7][x & 0xFFu] ^ kShifted[6][x >> 8] ^ kShifted[5][p[2]] ^ kShifted[4][p[3]] ^ kShifted[3][p[4]] ^
+          kShifted[2][p[5]] ^ kShifted[1][p[6]] ^ kShifted[0][p[7]];
+  }
   for (; nBytes >= 4; nBytes -= 4, p += 4)
   {
     const unsigned x = crc ^ (p[0] | (unsigned(p[1]) << 8));

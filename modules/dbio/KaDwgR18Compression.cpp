@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <memory>
 
 namespace
 {
@@ -308,6 +309,21 @@ private:
   KaUInt32 m_base = 0;
 };
 
+// At least n bytes of this thread's, their contents unspecified.
+[[gnu::noinline]] char* scratchRoom(std::size_t n)
+{
+  thread_local std::unique_ptr<char[]> t_room;
+  thread_local std::size_t t_size = 0;
+  if (t_size < n)
+  {
+    t_size = 0;
+    t_room.reset();
+    t_room.reset(new char[n]);
+    t_size = n;
+  }
+  return t_room.get();
+}
+
 // How many bytes from a and b agree, at most max; eight compared at a time (the lowest differing
 // bit is in the first differing byte on a little-endian machine).
 static_assert(std::endian::native == std::endian::little);
@@ -335,8 +351,10 @@ std::string KaDwgR18Compression::compress(const KaUInt8* p, std::size_t n)
     throw KaError(eInvalidInput, KaString(L"1 to 3 bytes have no compressed form"));
   // A reference takes no more bytes than it stands for, a literal run (4 bytes or more) at most twice
   // its bytes, the end mark one: 2n + 1 at most.
-  std::string room(2 * n + 1, '\0');
-  char* out = room.data();
+  // Written into room kept per thread, uncleared (a cleared room twice the page's size was a tenth of
+  // the compression); only the bytes written are copied out.
+  char* const pRoom = scratchRoom(2 * n + 1);
+  char* out = pRoom;
   LastSeen last(n);
   auto hash = [&](std::size_t i) { return ((p[i] << 8) ^ (p[i + 1] << 4) ^ p[i + 2] ^ (p[i] >> 3) * 0x9E) & 0xFFFF; };
   bool started = false;          // the first literal run is written
@@ -385,6 +403,5 @@ std::string KaDwgR18Compression::compress(const KaUInt8* p, std::size_t n)
   }
   flush(n);
   *out++ = 0x11;
-  room.resize(static_cast<std::size_t>(out - room.data()));
-  return room;
+  return std::string(pRoom, static_cast<std::size_t>(out - pRoom));
 }

@@ -56,7 +56,7 @@ TEST(DwgCrc, TableCrcFromItsSeed)
 
 TEST(DwgCrc, EveryLengthAndSeedAsBitByBit)
 {
-  // Four bytes go at once, the rest one by one: each length up to 13 against the bit-by-bit form.
+  // Eight and four bytes go at once, the rest one by one: each length up to 13 against the bit-by-bit form.
   auto bitwise = [](KaUInt16 seed, const std::string& s) {
     unsigned c = seed;
     for (unsigned char b : s)
