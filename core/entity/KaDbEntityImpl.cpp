@@ -7,6 +7,7 @@
 #include "KaDbLayerTableRecordImpl.h"
 #include "KaDbSymUtil.h"
 #include "KaDbUtils.h"
+#include "KaLinkedTls.h"
 
 #include <algorithm>
 #include <iterator>
@@ -86,10 +87,7 @@ struct EntityReads
     }
   }
 };
-#if defined(__GNUC__)
-__attribute__((tls_model("initial-exec")))
-#endif
-constinit thread_local EntityReads t_entitiesRead{};
+KA_LINKED_TLS constinit thread_local EntityReads t_entitiesRead{};
 
 EntityRead* findRead(const KaDbEntityImpl* pImpl)
 {

@@ -1,17 +1,14 @@
 #include "KaDbEntityPaperSpaceScope.h"
 
 #include "KaDbSymUtil.h"
+#include "KaLinkedTls.h"
 
 #include <cstdint>
 
 namespace
 {
-// Asked for every entity written: the initial-exec model, sound as this library is linked, never loaded
-// by name.
-#if defined(__GNUC__)
-__attribute__((tls_model("initial-exec")))
-#endif
-constinit thread_local KaDbEntityPaperSpaceScope* t_pScope = nullptr;
+// Asked for every entity written.
+KA_LINKED_TLS constinit thread_local KaDbEntityPaperSpaceScope* t_pScope = nullptr;
 } // namespace
 
 KaDbEntityPaperSpaceScope::KaDbEntityPaperSpaceScope(const KaDbDatabase* pDb, const KaDbObjectId& paperSpaceId,

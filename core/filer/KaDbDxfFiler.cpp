@@ -1,5 +1,6 @@
 #include "KaDbDxfFiler.h"
 #include "KaDxfValueKind.h"
+#include "KaLinkedTls.h"
 #include "KaResBuf.h"
 
 #include <cstdint>
@@ -11,10 +12,7 @@ KaDbDxfReadFrame*& kadbDxfReadFrames();
 
 namespace
 {
-#if defined(__GNUC__)
-__attribute__((tls_model("initial-exec")))
-#endif
-constinit thread_local KaDbDxfReadFrame* t_readFrames = nullptr;
+KA_LINKED_TLS constinit thread_local KaDbDxfReadFrame* t_readFrames = nullptr;
 } // namespace
 
 KaDbDxfReadFrame*& kadbDxfReadFrames()

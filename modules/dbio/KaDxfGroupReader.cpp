@@ -969,11 +969,7 @@ bool KaDxfGroupReader::nextAddingPlain(KaDxfGroupList::Builder& builder)
     {
       // Integers and binary chunks are read as the current group (a malformed one fails at its line) and
       // added when as spelled.
-      m_pos = static_cast<std::size_t>(lf + 1 - base);
-      m_groupStart = line + 1;
-      m_line = line + 2;
-      m_code = code;
-      m_kind = kind;
+      becomeCurrent(static_cast<std::size_t>(lf - base), line, code, kind);
       parseAsciiValue(value);
       if (m_change != kAsSpelled)
         return true;
@@ -986,11 +982,7 @@ bool KaDxfGroupReader::nextAddingPlain(KaDxfGroupList::Builder& builder)
       continue;
     }
     // A group not plain is the current one, as nextAscii makes it.
-    m_pos = static_cast<std::size_t>(lf + 1 - base);
-    m_groupStart = line + 1;
-    m_line = line + 2;
-    m_code = code;
-    m_kind = kind;
+    becomeCurrent(static_cast<std::size_t>(lf - base), line, code, kind);
     takeAsciiValue(value);
     return true;
   }

@@ -127,6 +127,15 @@ private:
       parseAsciiValue(line);
   }
   const char* take(std::size_t n);
+  // The group whose value line ends at offset valueEnd (its code line at lineNo) made the current one.
+  void becomeCurrent(std::size_t valueEnd, KaUInt64 lineNo, int code, KaDxfGroupKind::Kind kind)
+  {
+    m_pos = valueEnd + 1;
+    m_groupStart = lineNo + 1;
+    m_line = lineNo + 2;
+    m_code = code;
+    m_kind = kind;
+  }
 
   KaStreamBuf* m_pStream;
   KaUInt64 m_streamLeft;

@@ -290,6 +290,16 @@ bool hasLineBreak(std::string_view text)
   return breakIn(p + n - 8); // the last eight, some looked at twice
 }
 
+// The first and the last word of n >= sizeof(Word) bytes copied (overlapping where n is short), and kept.
+template <class Word>
+inline void copyBothEnds(char* out, const char* p, std::size_t n, Word& first, Word& last)
+{
+  std::memcpy(&first, p, sizeof(Word));
+  std::memcpy(&last, p + n - sizeof(Word), sizeof(Word));
+  std::memcpy(out, &first, sizeof(Word));
+  std::memcpy(out + n - sizeof(Word), &last, sizeof(Word));
+}
+
 // Copies n <= 32 bytes, none read past the n, and tells whether a CR or LF was among them: a short
 // text went through a libc copy and a second look for line breaks.
 inline bool copyShortText(char* out, const char* p, std::size_t n)
@@ -329,19 +339,13 @@ inline bool copyShortText(char* out, const char* p, std::size_t n)
   if (n >= 8)
   {
     std::uint64_t a, b;
-    std::memcpy(&a, p, 8);
-    std::memcpy(&b, p + n - 8, 8);
-    std::memcpy(out, &a, 8);
-    std::memcpy(out + n - 8, &b, 8);
+    copyBothEnds(out, p, n, a, b);
     return (breakIn(a) | breakIn(b)) != 0;
   }
   if (n >= 4)
   {
     std::uint32_t a, b;
-    std::memcpy(&a, p, 4);
-    std::memcpy(&b, p + n - 4, 4);
-    std::memcpy(out, &a, 4);
-    std::memcpy(out + n - 4, &b, 4);
+    copyBothEnds(out, p, n, a, b);
     return breakIn(a | (std::uint64_t(b) << 32)) != 0;
   }
   bool found = false;
