@@ -26,8 +26,8 @@ KaDbEntityPaperSpaceScope::~KaDbEntityPaperSpaceScope()
 bool KaDbEntityPaperSpaceScope::spacesOf(const KaDbDatabase* pDb, KaDbObjectId& paperSpaceId,
                                          KaDbObjectId& modelSpaceId)
 {
-  const KaDbEntityPaperSpaceScope* pScope = t_pScope;
-  if (!pScope || !pDb || pScope->m_pDb != pDb)
+  const KaDbEntityPaperSpaceScope* pScope = of(pDb);
+  if (!pScope)
     return false;
   paperSpaceId = pScope->m_paperSpaceId;
   modelSpaceId = pScope->m_modelSpaceId;
@@ -36,16 +36,14 @@ bool KaDbEntityPaperSpaceScope::spacesOf(const KaDbDatabase* pDb, KaDbObjectId& 
 
 bool KaDbEntityPaperSpaceScope::isKnownByLayerLinetype(const KaDbDatabase* pDb, const KaDbObjectId& linetypeId)
 {
-  const KaDbEntityPaperSpaceScope* pScope = t_pScope;
-  // The same stub: the one found ByLayer (no look into the stubs).
-  return pScope && pDb && pScope->m_pDb == pDb && !linetypeId.isNull() &&
-         static_cast<KaDbStub*>(linetypeId) == static_cast<KaDbStub*>(pScope->m_byLayerLinetypeId);
+  const KaDbEntityPaperSpaceScope* pScope = of(pDb);
+  return pScope && pScope->isKnownByLayerLinetype(linetypeId);
 }
 
 void KaDbEntityPaperSpaceScope::keepByLayerLinetype(const KaDbDatabase* pDb, const KaDbObjectId& linetypeId)
 {
-  if (KaDbEntityPaperSpaceScope* pScope = t_pScope; pScope && pDb && pScope->m_pDb == pDb)
-    pScope->m_byLayerLinetypeId = linetypeId;
+  if (KaDbEntityPaperSpaceScope* pScope = of(pDb))
+    pScope->keepByLayerLinetype(linetypeId);
 }
 
 KaDbEntityPaperSpaceScope* KaDbEntityPaperSpaceScope::of(const KaDbDatabase* pDb)
@@ -56,6 +54,7 @@ KaDbEntityPaperSpaceScope* KaDbEntityPaperSpaceScope::of(const KaDbDatabase* pDb
 
 bool KaDbEntityPaperSpaceScope::isKnownByLayerLinetype(const KaDbObjectId& linetypeId) const
 {
+  // The same stub: the one found ByLayer (no look into the stubs).
   return !linetypeId.isNull() && static_cast<KaDbStub*>(linetypeId) == static_cast<KaDbStub*>(m_byLayerLinetypeId);
 }
 

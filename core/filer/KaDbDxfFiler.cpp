@@ -254,15 +254,7 @@ KaDbDxfFiler::Marker::Marker(KaDbDxfFiler* pFiler, const void* pData)
 
 bool KaDbDxfFiler::Marker::is(const wchar_t* name) const
 {
-  if (m_pText)
-    return *m_pText == name;
-  if (!name)
-    return m_bytes.empty();
-  const wchar_t* at = name;
-  for (const char c : m_bytes)
-    if (static_cast<wchar_t>(c) != *at++)
-      return false;
-  return *at == 0;
+  return is(name ? std::wstring_view(name) : std::wstring_view()); // no name: the empty one, as for a string
 }
 
 bool KaDbDxfFiler::Marker::is(std::wstring_view name) const

@@ -1004,146 +1004,149 @@ void KaDbObjectImpl::auditXData(KaDbAuditInfo* pAudit)
   if (!xDataRecord() || !pAudit)
     return;
   // Apart from the test: most objects have no extended data, and their call costs the test alone.
-  [this, pAudit]() __attribute__((noinline)) {
-    const bool fix = pAudit->fixErrors();
-    KaDbDatabase* pDb = m_pDatabase;
-    KaDbHostAppServices* pHost = pDb ? pDb->appServices() : nullptr;
-    auto text = [&](unsigned id, auto... args) { return pHost ? pHost->formatMessage(id, args...) : KaString(); };
-    KaDbObjectPtr pSelf = m_id.openObject(KaDb::kForRead, true);
-    int count = 0;
-    auto report = [&](const KaString& value, unsigned validation, const KaString& fixText) {
-      ++count;
-      if (!pSelf.isNull())
-        pAudit->printError(pSelf.get(), value, text(validation), fixText);
-      else
-        pAudit->printError(kaDbGetObjectIdName(m_id), value, text(validation), fixText);
-    };
+  auditXDataItems(pAudit);
+}
 
-    KaUInt32 pos = xDataRecord()->firstItemPos();
-    for (;;)
+void KaDbObjectImpl::auditXDataItems(KaDbAuditInfo* pAudit)
+{
+  const bool fix = pAudit->fixErrors();
+  KaDbDatabase* pDb = m_pDatabase;
+  KaDbHostAppServices* pHost = pDb ? pDb->appServices() : nullptr;
+  auto text = [&](unsigned id, auto... args) { return pHost ? pHost->formatMessage(id, args...) : KaString(); };
+  KaDbObjectPtr pSelf = m_id.openObject(KaDb::kForRead, true);
+  int count = 0;
+  auto report = [&](const KaString& value, unsigned validation, const KaString& fixText) {
+    ++count;
+    if (!pSelf.isNull())
+      pAudit->printError(pSelf.get(), value, text(validation), fixText);
+    else
+      pAudit->printError(kaDbGetObjectIdName(m_id), value, text(validation), fixText);
+  };
+
+  KaUInt32 pos = xDataRecord()->firstItemPos();
+  for (;;)
+  {
+    const KaUInt32 blockStart = pos;
+    KaXData::Item item;
+    if (!xDataRecord()->nextItem(pos, item))
+      break;
+    const KaString name = item.getAppName();
+    if (name.isEmpty())
     {
-      const KaUInt32 blockStart = pos;
-      KaXData::Item item;
-      if (!xDataRecord()->nextItem(pos, item))
-        break;
-      const KaString name = item.getAppName();
-      if (name.isEmpty())
+      // A block without a name cannot belong to any application: it goes whole.
+      report(text(606, name.c_str()), 563, text(581));
+      if (fix)
       {
-        // A block without a name cannot belong to any application: it goes whole.
-        report(text(606, name.c_str()), 563, text(581));
-        if (fix)
-        {
-          KaXData::Item none;
-          KaUInt32 at = blockStart;
-          xDataRecord()->setNextItem(at, none, nullptr);
-          pos = blockStart;
-        }
-        continue;
+        KaXData::Item none;
+        KaUInt32 at = blockStart;
+        xDataRecord()->setNextItem(at, none, nullptr);
+        pos = blockStart;
       }
-      auto pIter = item.getReadIterator(false);
-      KaXDataIteratorImpl* pImpl = KaXDataIteratorImpl::getImpl(pIter.get());
-      int depth = 0;
-      bool stopped = false;
-      bool caught = false;
-      KaUInt32 keepUpTo = 0; // offset of an invalid code; values before it stay
-      try
+      continue;
+    }
+    auto pIter = item.getReadIterator(false);
+    KaXDataIteratorImpl* pImpl = KaXDataIteratorImpl::getImpl(pIter.get());
+    int depth = 0;
+    bool stopped = false;
+    bool caught = false;
+    KaUInt32 keepUpTo = 0; // offset of an invalid code; values before it stay
+    try
+    {
+      while (!pIter->atEndOfApp())
       {
-        while (!pIter->atEndOfApp())
+        const int code = pIter->curRestype();
+        const int t = pImpl->type();
+        if (t == KaDxfCode::kNone)
         {
-          const int code = pIter->curRestype();
-          const int t = pImpl->type();
-          if (t == KaDxfCode::kNone)
+          report(text(608, code), 563, text(582));
+          keepUpTo = pIter->position();
+          stopped = true;
+          break;
+        }
+        if (code == 1002)
+        {
+          depth += pIter->getString() == L"{" ? 1 : -1;
+          if (depth < 0)
           {
-            report(text(608, code), 563, text(582));
-            keepUpTo = pIter->position();
             stopped = true;
             break;
           }
-          if (code == 1002)
-          {
-            depth += pIter->getString() == L"{" ? 1 : -1;
-            if (depth < 0)
-            {
-              stopped = true;
-              break;
-            }
-          }
-          else if (t == KaDxfCode::kReal)
-          {
-            const double v = pIter->getDouble();
-            if (std::fabs(v) >= 1e100)
-            {
-              report(text(611, code, v), 563, text(568, 0.0));
-              if (fix)
-                pIter->setDouble(code, 0.0);
-            }
-          }
-          else if (t == KaDxfCode::kPoint)
-          {
-            KaGePoint3d pt = pIter->getPoint3d();
-            if (std::fabs(pt.x) >= 1e100 || std::fabs(pt.y) >= 1e100 || std::fabs(pt.z) >= 1e100)
-            {
-              report(text(610, code, pt.x, pt.y, pt.z), 563, text(568, 0.0));
-              if (fix)
-              {
-                for (double* c : {&pt.x, &pt.y, &pt.z})
-                  if (std::fabs(*c) >= 1e100)
-                    *c = 0.0;
-                pIter->setPoint3d(code, pt);
-              }
-            }
-          }
-          else if ((code == 1003 || code == 1005) && pDb)
-          {
-            const KaDbHandle h = pIter->getHandle();
-            if (!h.isNull())
-            {
-              const KaDbObjectId target = pDb->getKaDbObjectId(h, false);
-              KaDbObjectPtr pTarget;
-              if (target.isNull() || target.openObject(pTarget, KaDb::kForRead, true) != eOk || pTarget.isNull())
-              {
-                report(text(607, h.ascii().c_str()), 563, text(579));
-                if (fix)
-                  pIter->setHandle(code, KaDbHandle());
-              }
-            }
-          }
-          pIter->next();
         }
-      }
-      catch (const KaError&)
-      {
-        caught = true;
-        stopped = true;
-      }
-      if (caught)
-        report(text(606, name.c_str()), 563, text(582));
-      else if (depth != 0)
-      {
-        report(text(612), 563, text(582));
-        stopped = true;
-      }
-      if (stopped && fix)
-      {
-        KaBinaryData kept;
-        if (keepUpTo > item.m_dataOffset)
-          for (KaUInt32 i = item.m_dataOffset; i < keepUpTo; ++i)
-            kept.append(xDataRecord()->bytes()[i]);
-        KaXData::Item out;
-        out.setAppName(name);
-        out.m_dataLength = static_cast<KaUInt16>(kept.size());
-        out.m_pData = kept.data();
-        pos = blockStart;
-        xDataRecord()->setNextItem(pos, out, nullptr);
+        else if (t == KaDxfCode::kReal)
+        {
+          const double v = pIter->getDouble();
+          if (std::fabs(v) >= 1e100)
+          {
+            report(text(611, code, v), 563, text(568, 0.0));
+            if (fix)
+              pIter->setDouble(code, 0.0);
+          }
+        }
+        else if (t == KaDxfCode::kPoint)
+        {
+          KaGePoint3d pt = pIter->getPoint3d();
+          if (std::fabs(pt.x) >= 1e100 || std::fabs(pt.y) >= 1e100 || std::fabs(pt.z) >= 1e100)
+          {
+            report(text(610, code, pt.x, pt.y, pt.z), 563, text(568, 0.0));
+            if (fix)
+            {
+              for (double* c : {&pt.x, &pt.y, &pt.z})
+                if (std::fabs(*c) >= 1e100)
+                  *c = 0.0;
+              pIter->setPoint3d(code, pt);
+            }
+          }
+        }
+        else if ((code == 1003 || code == 1005) && pDb)
+        {
+          const KaDbHandle h = pIter->getHandle();
+          if (!h.isNull())
+          {
+            const KaDbObjectId target = pDb->getKaDbObjectId(h, false);
+            KaDbObjectPtr pTarget;
+            if (target.isNull() || target.openObject(pTarget, KaDb::kForRead, true) != eOk || pTarget.isNull())
+            {
+              report(text(607, h.ascii().c_str()), 563, text(579));
+              if (fix)
+                pIter->setHandle(code, KaDbHandle());
+            }
+          }
+        }
+        pIter->next();
       }
     }
-    if (count > 0)
+    catch (const KaError&)
     {
-      pAudit->errorsFound(count);
-      if (fix)
-        pAudit->errorsFixed(count);
+      caught = true;
+      stopped = true;
     }
-  }();
+    if (caught)
+      report(text(606, name.c_str()), 563, text(582));
+    else if (depth != 0)
+    {
+      report(text(612), 563, text(582));
+      stopped = true;
+    }
+    if (stopped && fix)
+    {
+      KaBinaryData kept;
+      if (keepUpTo > item.m_dataOffset)
+        for (KaUInt32 i = item.m_dataOffset; i < keepUpTo; ++i)
+          kept.append(xDataRecord()->bytes()[i]);
+      KaXData::Item out;
+      out.setAppName(name);
+      out.m_dataLength = static_cast<KaUInt16>(kept.size());
+      out.m_pData = kept.data();
+      pos = blockStart;
+      xDataRecord()->setNextItem(pos, out, nullptr);
+    }
+  }
+  if (count > 0)
+  {
+    pAudit->errorsFound(count);
+    if (fix)
+      pAudit->errorsFixed(count);
+  }
 }
 
 void KaDbObjectImpl::createExtensionDictionary(KaDbObject* pObject)
@@ -1192,78 +1195,81 @@ void KaDbObjectImpl::audit(KaDbAuditInfo* pAudit)
   // Nearly every object has neither an extension dictionary nor a persistent reactor to check: their checks
   // are made apart, and its call costs the test alone.
   if (xDictionaryStub() || !persistentReactors().empty())
-    [this, pAudit]() __attribute__((noinline)) {
-    const bool fix = pAudit->fixErrors();
-    KaDbDatabase* pDb = m_pDatabase;
-    KaDbHostAppServices* pHost = pDb ? pDb->appServices() : nullptr;
-    auto text = [&](unsigned id, auto... args) { return pHost ? pHost->formatMessage(id, args...) : KaString(); };
-    // Opened and named only when a line is printed: nearly every object reports nothing.
-    KaDbObjectPtr pSelf;
-    bool selfOpened = false;
-    auto self = [&]() -> const KaDbObjectPtr& {
-      if (!selfOpened)
-      {
-        selfOpened = true;
-        pSelf = m_id.openObject(KaDb::kForRead, true);
-      }
-      return pSelf;
-    };
-    auto selfName = [&] { return self().isNull() ? kaDbGetObjectIdName(m_id) : kaDbGetObjectName(pSelf.get()); };
-    int count = 0;
-    auto report = [&](const KaString& value, unsigned fixText) {
-      ++count;
-      if (!self().isNull())
-        pAudit->printError(pSelf.get(), value, text(563), text(fixText));
-      else
-        pAudit->printError(selfName(), value, text(563), text(fixText));
-    };
-
-    const KaDbObjectId xdict(xDictionaryStub());
-    if (!xdict.isNull() && !xdict.isErased())
-    {
-      KaDbObjectPtr pDict = xdict.openObject(KaDb::kForRead);
-      const bool valid = !pDict.isNull() && pDict->isKindOf(KaDbDictionary::desc()) &&
-                         !(pDb && xdict == pDb->getNamedObjectsDictionaryId());
-      if (!valid)
-      {
-        report(text(603, selfName().c_str()), 579);
-        if (fix)
-          setXDictionaryStub(nullptr);
-      }
-      else if (std::optional<bool> onOwnerLoop; closesOwnershipCycle(xdict, onOwnerLoop))
-      {
-        // Dropping the link keeps both objects; the dictionary stays with the owner its stub names.
-        report(text(603, kaDbGetObjectIdName(xdict).c_str()), 579);
-        if (pHost)
-          pHost->warning(kaDbGetWarningName(m_id) + L": extension dictionary (handle " + xdict.getHandle().ascii() +
-                         (fix ? L") dropped, it leads back to the object (cycle)"
-                              : L") leads back to the object (cycle), left as it is"));
-        if (fix)
-          setXDictionaryStub(nullptr);
-      }
-    }
-    for (KaUInt32 i = 0; i < persistentReactors().size();)
-    {
-      const KaDbObjectId id = persistentReactors()[i];
-      if (id.isNull() || !id.openObject(KaDb::kForRead, true).isNull())
-      {
-        ++i;
-        continue;
-      }
-      report(text(602, kaDbGetObjectIdName(id).c_str()), 582);
-      if (fix)
-        persistentReactorsToWrite().removeAt(i);
-      else
-        ++i;
-    }
-    if (count > 0)
-    {
-      pAudit->errorsFound(count);
-      if (fix)
-        pAudit->errorsFixed(count);
-    }
-    }();
+    auditLinks(pAudit);
   auditXData(pAudit);
+}
+
+void KaDbObjectImpl::auditLinks(KaDbAuditInfo* pAudit)
+{
+  const bool fix = pAudit->fixErrors();
+  KaDbDatabase* pDb = m_pDatabase;
+  KaDbHostAppServices* pHost = pDb ? pDb->appServices() : nullptr;
+  auto text = [&](unsigned id, auto... args) { return pHost ? pHost->formatMessage(id, args...) : KaString(); };
+  // Opened and named only when a line is printed: nearly every object reports nothing.
+  KaDbObjectPtr pSelf;
+  bool selfOpened = false;
+  auto self = [&]() -> const KaDbObjectPtr& {
+    if (!selfOpened)
+    {
+      selfOpened = true;
+      pSelf = m_id.openObject(KaDb::kForRead, true);
+    }
+    return pSelf;
+  };
+  auto selfName = [&] { return self().isNull() ? kaDbGetObjectIdName(m_id) : kaDbGetObjectName(pSelf.get()); };
+  int count = 0;
+  auto report = [&](const KaString& value, unsigned fixText) {
+    ++count;
+    if (!self().isNull())
+      pAudit->printError(pSelf.get(), value, text(563), text(fixText));
+    else
+      pAudit->printError(selfName(), value, text(563), text(fixText));
+  };
+
+  const KaDbObjectId xdict(xDictionaryStub());
+  if (!xdict.isNull() && !xdict.isErased())
+  {
+    KaDbObjectPtr pDict = xdict.openObject(KaDb::kForRead);
+    const bool valid = !pDict.isNull() && pDict->isKindOf(KaDbDictionary::desc()) &&
+                       !(pDb && xdict == pDb->getNamedObjectsDictionaryId());
+    if (!valid)
+    {
+      report(text(603, selfName().c_str()), 579);
+      if (fix)
+        setXDictionaryStub(nullptr);
+    }
+    else if (std::optional<bool> onOwnerLoop; closesOwnershipCycle(xdict, onOwnerLoop))
+    {
+      // Dropping the link keeps both objects; the dictionary stays with the owner its stub names.
+      report(text(603, kaDbGetObjectIdName(xdict).c_str()), 579);
+      if (pHost)
+        pHost->warning(kaDbGetWarningName(m_id) + L": extension dictionary (handle " + xdict.getHandle().ascii() +
+                       (fix ? L") dropped, it leads back to the object (cycle)"
+                            : L") leads back to the object (cycle), left as it is"));
+      if (fix)
+        setXDictionaryStub(nullptr);
+    }
+  }
+  for (KaUInt32 i = 0; i < persistentReactors().size();)
+  {
+    const KaDbObjectId id = persistentReactors()[i];
+    if (id.isNull() || !id.openObject(KaDb::kForRead, true).isNull())
+    {
+      ++i;
+      continue;
+    }
+    report(text(602, kaDbGetObjectIdName(id).c_str()), 582);
+    if (fix)
+      persistentReactorsToWrite().removeAt(i);
+    else
+      ++i;
+  }
+  if (count > 0)
+  {
+    pAudit->errorsFound(count);
+    if (fix)
+      pAudit->errorsFixed(count);
+  }
 }
 
 bool KaDbObjectImpl::closesOwnershipCycle(const KaDbObjectId& id, std::optional<bool>& onOwnerLoop) const

@@ -294,6 +294,10 @@ public:
   KaDbDatabase* m_pDatabase = nullptr;
 
 private:
+  // The checks of an object's extended data, and of its extension dictionary and persistent reactors: out of
+  // line, as nearly every object has none and its audit costs the tests alone.
+  [[gnu::noinline]] void auditXDataItems(KaDbAuditInfo* pAudit);
+  [[gnu::noinline]] void auditLinks(KaDbAuditInfo* pAudit);
   static KaInt32 depthOf(KaUInt32 bits) { return (bits & 3) == 1 ? -1 : (bits & 3) == 2 ? 1 : 0; }
   static KaUInt32 depthBits(KaInt32 depth) { return depth == -1 ? 1 : depth == 1 ? 2 : 0; }
   static bool depthFitsFlags(KaInt32 depth) { return depth >= -1 && depth <= 1; }

@@ -81,26 +81,39 @@ KaUInt32 workerThreads()
   // Two threads at least, so that the work always goes through the queue the same way.
   return std::clamp<KaUInt32>(std::thread::hardware_concurrency(), 2, KaDwgParallelLoader::kMaxThreads);
 }
+
+// A waitable queue of the worker module's threads for a load; null where the host's MtMode lacks bit 1 or the
+// module or its service is missing.
+KaSmartPtr<KaApcQueue> loadQueue(KaDbDatabase* pDb, KaUInt32 threads)
+{
+  KaDbHostAppServices* pHost = pDb->appServices();
+  if (!pHost || !(pHost->getMtMode() & kMtLoad))
+    return {};
+  try
+  {
+    KaSmartPtr<KaRxWorkerPoolService> pPool = KaRxWorkerPoolService::load();
+    return pPool->createQueue(KaRxWorkerPoolService::kQueueWaitable, threads, KaRxWorkerPoolService::kThreadDefault);
+  }
+  catch (const KaError&)
+  {
+    return {};
+  }
+}
 } // namespace
 
 KaSmartPtr<KaDwgParallelLoader> KaDwgParallelLoader::create(KaDwgFileReader& reader)
 {
-  KaDbHostAppServices* pHost = reader.m_pDb->appServices();
-  if (!pHost || !(pHost->getMtMode() & kMtLoad) || !reader.m_pController)
+  if (!reader.m_pController)
     return {};
   const KaUInt32 threads = workerThreads();
+  // Without the worker module or its threads the objects are read on this thread, alike.
+  KaSmartPtr<KaApcQueue> pQueue = loadQueue(reader.m_pDb, threads);
+  if (pQueue.isNull())
+    return {};
   KaSmartPtr<KaDwgParallelLoader> pLoader = KaRxObjectImpl<KaDwgParallelLoader>::createObject();
   pLoader->m_pReader = &reader;
   pLoader->m_threads = threads;
-  try
-  {
-    KaSmartPtr<KaRxWorkerPoolService> pPool = KaRxWorkerPoolService::load();
-    pLoader->m_pQueue = pPool->createQueue(KaRxWorkerPoolService::kQueueWaitable, threads, KaRxWorkerPoolService::kThreadDefault);
-  }
-  catch (const KaError&)
-  {
-    return {}; // without the worker module or its threads the objects are read on this thread, alike
-  }
+  pLoader->m_pQueue = pQueue;
   pLoader->readWhichTypes();
   // One more for the reading thread, which decodes beside the workers.
   for (KaUInt32 i = 0; i <= threads; ++i)
@@ -113,20 +126,10 @@ KaSmartPtr<KaDwgParallelLoader> KaDwgParallelLoader::create(KaDwgFileReader& rea
 
 KaDwgPagedContainer::Spread KaDwgParallelLoader::spread(KaDwgFileReader& reader)
 {
-  KaDbHostAppServices* pHost = reader.m_pDb->appServices();
-  if (!pHost || !(pHost->getMtMode() & kMtLoad))
-    return {};
   const KaUInt32 threads = workerThreads();
-  KaSmartPtr<KaApcQueue> pQueue;
-  try
-  {
-    KaSmartPtr<KaRxWorkerPoolService> pPool = KaRxWorkerPoolService::load();
-    pQueue = pPool->createQueue(KaRxWorkerPoolService::kQueueWaitable, threads, KaRxWorkerPoolService::kThreadDefault);
-  }
-  catch (const KaError&)
-  {
+  KaSmartPtr<KaApcQueue> pQueue = loadQueue(reader.m_pDb, threads);
+  if (pQueue.isNull())
     return {}; // the pages are read on this thread, alike
-  }
   return [pQueue, threads](std::size_t count, const std::function<void(std::size_t)>& task) {
     KaSmartPtr<TaskShare> pShare = KaRxObjectImpl<TaskShare>::createObject();
     pShare->m_pTask = &task;

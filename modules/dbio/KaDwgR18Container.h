@@ -91,8 +91,9 @@ public:
 
 private:
   struct PageOutcome;
-  // One data page into its room (room bytes at pRoom, which hold zeros where fresh); what it found goes to
-  // outcome. clearRest: the room past what the page gives is cleared.
+  // One data page into its room (room bytes at pRoom); fresh: no page before wrote into that room, so the page
+  // may decode there in place. What it found goes to outcome. clearRest: the room past what the page gives is
+  // cleared.
   void readPage(const SectionInfo& info, const PageRef& page, const KaString& where, KaUInt8* pRoom, std::size_t room,
                 bool fresh, bool clearRest, std::vector<KaUInt8>& plain, PageOutcome& outcome) const;
   // What a page found, told as its reading would have: damage fails unless recovering, a page left out too.
