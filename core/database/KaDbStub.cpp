@@ -1,12 +1,46 @@
 #include "KaDbStub.h"
-#include "KaAlloc.h"
+#include "KaLinkedTls.h"
 
+#include <array>
+#include <mutex>
 #include <new>
+#include <unordered_map>
 
 namespace
 {
-constexpr KaUInt32 kFirstKey = kStubAuxIndexData;
 constexpr KaUInt32 kAuxKeys = kStubAuxIndexData | kStubAuxRedirection | kStubAuxPager;
+
+// The slot of a key in a stub's auxiliary data.
+std::size_t slotOf(KaUInt32 key)
+{
+  return key == kStubAuxIndexData ? 0 : key == kStubAuxRedirection ? 1 : 2;
+}
+
+// Trivially destructible and never freed: stubs are freed until the very end of the process.
+struct AuxTable
+{
+  std::mutex mutex;
+  std::unordered_map<const KaDbStub*, std::array<std::uintptr_t, 3>>* pData = nullptr;
+};
+AuxTable g_aux;
+
+KaRxObject* g_firstDatabaseRow[1u << 10] = {};
+
+struct DatabaseNumbers
+{
+  std::mutex mutex;
+  KaUInt32 count = 1; // 0 is the null database
+  std::unordered_map<const KaRxObject*, KaUInt32>* pNumbers = nullptr;
+};
+DatabaseNumbers g_numbers;
+
+// The last database a thread asked for: nearly every stub of a load is of the same one.
+struct LastNumber
+{
+  const KaRxObject* pDatabase;
+  KaUInt32 number;
+};
+KA_LINKED_TLS thread_local LastNumber t_last{};
 
 KaDbStub* stubOf(std::uintptr_t datum)
 {
@@ -14,11 +48,42 @@ KaDbStub* stubOf(std::uintptr_t datum)
 }
 } // namespace
 
+KaRxObject** KaDbStub::s_databases[kDatabaseRows] = {g_firstDatabaseRow};
+
+KaUInt32 KaDbStub::databaseNumber(KaRxObject* pDatabase)
+{
+  if (!pDatabase)
+    return 0;
+  if (t_last.pDatabase == pDatabase)
+    return t_last.number;
+  DatabaseNumbers& d = g_numbers;
+  const std::lock_guard<std::mutex> lock(d.mutex);
+  if (!d.pNumbers)
+    d.pNumbers = new std::unordered_map<const KaRxObject*, KaUInt32>();
+  auto [it, added] = d.pNumbers->try_emplace(pDatabase, d.count);
+  if (added)
+  {
+    const KaUInt32 number = d.count;
+    const KaUInt32 row = number >> kDatabaseRowBits;
+    if (row >= kDatabaseRows)
+    {
+      d.pNumbers->erase(it);
+      throw std::bad_alloc();
+    }
+    if (!s_databases[row])
+      s_databases[row] = new KaRxObject*[kDatabaseRow]();
+    s_databases[row][number & (kDatabaseRow - 1)] = pDatabase;
+    ++d.count;
+  }
+  t_last = {pDatabase, it->second};
+  return it->second;
+}
+
 KaDbStub::~KaDbStub()
 {
   if (isObjectLocked())
     unlockObject();
-  freeAuxList();
+  freeAuxData();
 }
 
 KaUInt32 KaDbStub::flagsSync() const
@@ -51,116 +116,49 @@ void KaDbStub::unlockObject()
     m_pObject->release();
 }
 
-KaDbStub::AuxNode* KaDbStub::nodeOf(KaUInt32 key) const
-{
-  AuxNode* pNode = reinterpret_cast<AuxNode*>(m_aux);
-  for (KaUInt32 bit = kFirstKey; bit < key && pNode; bit <<= 1)
-    if (m_flags & bit)
-      pNode = pNode->next;
-  return pNode;
-}
-
 std::uintptr_t KaDbStub::getData(KaUInt32 key, bool remove)
 {
-  if (!(m_flags & key))
+  if (!(m_flags & key & kAuxKeys))
     return 0;
-  if (m_flags & kStubSingleAuxData)
-  {
-    const std::uintptr_t datum = m_aux;
-    if (remove)
-    {
-      m_flags &= ~(key | kStubSingleAuxData);
-      m_aux = 0;
-    }
-    return datum;
-  }
-  AuxNode* pNode = nodeOf(key);
-  if (!pNode)
-    return 0;
-  const std::uintptr_t datum = pNode->datum;
+  AuxTable& t = g_aux;
+  const std::lock_guard<std::mutex> lock(t.mutex);
+  const auto it = t.pData->find(this);
+  const std::uintptr_t datum = it->second[slotOf(key)];
   if (remove)
   {
-    if (listHead() == pNode)
-      setListHead(pNode->next);
-    else
-    {
-      AuxNode* pPrev = listHead();
-      while (pPrev->next != pNode)
-        pPrev = pPrev->next;
-      pPrev->next = pNode->next;
-    }
-    karxFree(pNode);
-    m_flags &= ~key;
-    AuxNode* pHead = listHead();
-    if (pHead && !pHead->next)
-    {
-      m_aux = pHead->datum;
-      karxFree(pHead);
-      m_flags |= kStubSingleAuxData;
-    }
+    it->second[slotOf(key)] = 0;
+    const KaUInt32 left = m_flags & kAuxKeys & ~key;
+    if (!left)
+      t.pData->erase(it);
+    const bool single = left && !(left & (left - 1));
+    m_flags = (m_flags & ~(key | kStubSingleAuxData)) | (single ? kStubSingleAuxData : 0);
   }
   return datum;
 }
 
 void KaDbStub::setData(KaUInt32 key, std::uintptr_t datum)
 {
-  if (m_flags & key)
-  {
-    if (m_flags & kStubSingleAuxData)
-      m_aux = datum;
-    else if (AuxNode* pNode = nodeOf(key))
-      pNode->datum = datum;
+  if (!(key & kAuxKeys))
     return;
-  }
-  if (!(m_flags & kAuxKeys))
-  {
-    m_aux = datum;
-    m_flags |= key | kStubSingleAuxData;
-    return;
-  }
-  auto newNode = [](std::uintptr_t d, AuxNode* next) {
-    void* p = karxAlloc(sizeof(AuxNode));
-    if (!p)
-      throw std::bad_alloc();
-    return new (p) AuxNode{d, next};
-  };
-  if (m_flags & kStubSingleAuxData)
-  {
-    m_aux = reinterpret_cast<std::uintptr_t>(newNode(m_aux, nullptr));
-    m_flags &= ~kStubSingleAuxData;
-  }
-  // After the last node whose key is below the new one; at the head when there is none.
-  AuxNode* pPrev = nullptr;
-  AuxNode* pNode = listHead();
-  for (KaUInt32 bit = kFirstKey; bit < key; bit <<= 1)
-  {
-    if (m_flags & bit)
-    {
-      pPrev = pNode;
-      pNode = pNode->next;
-    }
-  }
-  AuxNode* pNew = newNode(datum, pNode);
-  if (pPrev)
-    pPrev->next = pNew;
-  else
-    setListHead(pNew);
-  m_flags |= key;
+  AuxTable& t = g_aux;
+  const std::lock_guard<std::mutex> lock(t.mutex);
+  if (!t.pData)
+    t.pData = new std::unordered_map<const KaDbStub*, std::array<std::uintptr_t, 3>>();
+  (*t.pData)[this][slotOf(key)] = datum;
+  const KaUInt32 held = (m_flags & kAuxKeys) | key;
+  const bool single = !(held & (held - 1));
+  m_flags = (m_flags & ~kStubSingleAuxData) | key | (single ? kStubSingleAuxData : 0);
 }
 
-void KaDbStub::freeAuxList()
+void KaDbStub::freeAuxData()
 {
-  if (!(m_flags & kStubSingleAuxData))
+  if (!(m_flags & kAuxKeys))
+    return;
   {
-    AuxNode* pNode = listHead();
-    while (pNode)
-    {
-      AuxNode* pNext = pNode->next;
-      karxFree(pNode);
-      pNode = pNext;
-    }
+    AuxTable& t = g_aux;
+    const std::lock_guard<std::mutex> lock(t.mutex);
+    t.pData->erase(this);
   }
-  m_aux = 0;
   m_flags &= ~(kAuxKeys | kStubSingleAuxData);
 }
 

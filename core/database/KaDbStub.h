@@ -41,11 +41,14 @@ enum KaDbStubFlags : KaUInt32
 };
 
 // The record behind an object id: handle, object (or the resolver that brings it in), owner, database,
-// state bits and a short keyed list of auxiliary data. Owned by its database's handle tree.
+// state bits and a few keyed auxiliary data. Owned by its database's handle tree.
+// 32 bytes: there is one for every object of a drawing. The database is held as a 32-bit number (one per
+// database address, for the life of the process), and the auxiliary data, which few stubs ever hold, lie
+// in a table of their own; the flag bits tell which keys a stub holds.
 class KA_EXPORT KaDbStub
 {
 public:
-  KaDbStub(KaRxObject* pDatabase, const KaDbHandle& handle) : m_handle(handle), m_pDatabase(pDatabase) {}
+  KaDbStub(KaRxObject* pDatabase, const KaDbHandle& handle) : m_database(databaseNumber(pDatabase)), m_handle(handle) {}
   ~KaDbStub();
   KaDbStub(const KaDbStub&) = delete;
   KaDbStub& operator=(const KaDbStub&) = delete;
@@ -59,7 +62,7 @@ public:
   void setFlagsSync(KaUInt32 bits, bool on);
 
   const KaDbHandle& getHandle() const { return m_handle; }
-  KaRxObject* database() const { return m_pDatabase; }
+  KaRxObject* database() const { return s_databases[m_database >> kDatabaseRowBits][m_database & (kDatabaseRow - 1)]; }
   const KaRxObjectPtr& getObject() const { return m_pObject; }
   void setObject(KaRxObject* pObject) { m_pObject = pObject; }
   // Takes the object pointer off the stub together with the reference the stub held.
@@ -72,7 +75,8 @@ public:
   void unlockObject();
   bool isObjectLocked() const { return isSet(kStubObjectLocked); }
 
-  // Auxiliary data keyed by one of the kStubAux* bits; a missing key gives 0.
+  // Auxiliary data keyed by one of the kStubAux* bits; a missing key gives 0. kStubSingleAuxData is set
+  // while the stub holds exactly one key.
   std::uintptr_t getData(KaUInt32 key, bool remove = false);
   void setData(KaUInt32 key, std::uintptr_t datum);
   bool hasData(KaUInt32 key) const { return isSet(key); }
@@ -80,24 +84,23 @@ public:
   // The id a redirected stub forwards to (null when there is none).
   KaDbStub* redirectionTarget() const;
 
+  // The number a database is held by in its stubs (0 for none); made at the first stub of an address.
+  static KaUInt32 databaseNumber(KaRxObject* pDatabase);
+
 protected:
-  struct AuxNode
-  {
-    std::uintptr_t datum;
-    AuxNode* next;
-  };
-  AuxNode* listHead() const { return reinterpret_cast<AuxNode*>(m_aux); }
-  void setListHead(AuxNode* pHead) { m_aux = reinterpret_cast<std::uintptr_t>(pHead); }
-  // The node of a present key: one node per set key bit below it, in key order.
-  AuxNode* nodeOf(KaUInt32 key) const;
-  void freeAuxList();
+  void freeAuxData();
+
+  // The databases by number, in rows that are never moved nor freed: reading needs no lock.
+  static constexpr unsigned kDatabaseRowBits = 10;
+  static constexpr KaUInt32 kDatabaseRow = KaUInt32(1) << kDatabaseRowBits;
+  static constexpr KaUInt32 kDatabaseRows = 4096;
+  static KaRxObject** s_databases[kDatabaseRows];
 
   KaUInt32 m_flags = 0;
-  std::uintptr_t m_aux = 0;
+  KaUInt32 m_database; // not counted
   KaDbHandle m_handle;
   KaRxObjectPtr m_pObject;
   KaDbStub* m_pOwner = nullptr;
-  KaRxObject* m_pDatabase; // not counted
 };
 
 #endif

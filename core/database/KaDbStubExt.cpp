@@ -12,7 +12,7 @@ void KaDbStubExt::bindObject(KaDbObject* pObject)
   {
     KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(pObject);
     pImpl->m_id = this;
-    pImpl->m_pDatabase = static_cast<KaDbDatabase*>(m_pDatabase);
+    pImpl->m_pDatabase = static_cast<KaDbDatabase*>(database());
   }
 }
 
@@ -44,7 +44,7 @@ void KaDbStubExt::erasePermanently()
   if (canDetach())
   {
     const KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(dynamic_cast<KaDbObject*>(m_pObject.get()));
-    auto* pDb = dynamic_cast<KaDbDatabase*>(m_pDatabase);
+    auto* pDb = dynamic_cast<KaDbDatabase*>(database());
     KaDwgR18IncrementalInfo* pInfo = pDb ? KaDbDatabaseImpl::getImpl(pDb)->m_pIncrementalInfo.get() : nullptr;
     if (pImpl->streamSize() != 0 && pInfo)
       pInfo->addFreedBytes(pImpl->streamSize());

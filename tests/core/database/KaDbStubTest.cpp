@@ -70,3 +70,31 @@ TEST(KaMutexPool, EntriesLiveWhileUsed)
   pool.clear();
   EXPECT_EQ(pool.useCount(&b), 0);
 }
+
+TEST(KaDbStub, DatabaseKeptByNumberAndAuxiliaryDataApart)
+{
+  // A stub is repeated for every object of a drawing: 32 bytes.
+  static_assert(sizeof(KaDbStub) <= 32);
+  int dbA = 0, dbB = 0; // stand-ins: only the addresses are kept
+  auto* pA = reinterpret_cast<KaRxObject*>(&dbA);
+  auto* pB = reinterpret_cast<KaRxObject*>(&dbB);
+  KaDbStub a1(pA, KaDbHandle(1)), b(pB, KaDbHandle(2)), a2(pA, KaDbHandle(3)), none(nullptr, KaDbHandle(4));
+  EXPECT_EQ(a1.database(), pA);
+  EXPECT_EQ(a2.database(), pA);
+  EXPECT_EQ(b.database(), pB);
+  EXPECT_EQ(none.database(), nullptr);
+  EXPECT_EQ(KaDbStub::databaseNumber(pA), KaDbStub::databaseNumber(pA));
+  EXPECT_NE(KaDbStub::databaseNumber(pA), KaDbStub::databaseNumber(pB));
+  EXPECT_EQ(KaDbStub::databaseNumber(nullptr), 0u);
+  // Data of one stub are not another's, and go with the stub.
+  {
+    KaDbStub c(pA, KaDbHandle(5));
+    c.setData(kStubAuxPager, 0x55);
+    a1.setData(kStubAuxPager, 0x11);
+    EXPECT_EQ(c.getData(kStubAuxPager), 0x55u);
+    EXPECT_FALSE(a2.hasData(kStubAuxPager));
+    EXPECT_EQ(a2.getData(kStubAuxPager), 0u);
+  }
+  EXPECT_EQ(a1.getData(kStubAuxPager, true), 0x11u);
+  EXPECT_FALSE(a1.hasData(kStubAuxPager));
+}
