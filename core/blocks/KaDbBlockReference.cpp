@@ -16,6 +16,7 @@
 #include "KaDbStub.h"
 #include "KaDbQuietOpen.h"
 
+#include <bit>
 #include <cmath>
 
 KA_DB_DEFINE_FIXED_MEMBERS(KaDbBlockReference, KaDbEntity, 7);
@@ -76,14 +77,82 @@ void joinBlock(const KaDbObjectId& block, const KaDbObjectId& reference, bool er
 }
 } // namespace
 
+const KaGeScale3d KaDbBlockReferenceImpl::kUnitScale{1.0, 1.0, 1.0};
+
+namespace
+{
+bool sameBits(double a, double b)
+{
+  return std::bit_cast<KaUInt64>(a) == std::bit_cast<KaUInt64>(b);
+}
+
+bool isUnitScale(const KaGeScale3d& s)
+{
+  return sameBits(s.sx, 1.0) && sameBits(s.sy, 1.0) && sameBits(s.sz, 1.0);
+}
+} // namespace
+
+bool KaDbBlockReferenceImpl::Rare::isDefault() const
+{
+  return isUnitScale(scale) && blockName.isEmpty() && !pNestedXDict;
+}
+
+KaDbBlockReferenceImpl::Rare& KaDbBlockReferenceImpl::rare() const
+{
+  if (!m_pRare)
+    m_pRare = std::make_unique<Rare>();
+  return *m_pRare;
+}
+
+void KaDbBlockReferenceImpl::dropRareIfDefault() const
+{
+  if (m_pRare && m_pRare->isDefault())
+    m_pRare.reset();
+}
+
+void KaDbBlockReferenceImpl::setScale(const KaGeScale3d& scale)
+{
+  if (m_pRare || !isUnitScale(scale))
+  {
+    rare().scale = scale;
+    dropRareIfDefault();
+  }
+}
+
+void KaDbBlockReferenceImpl::setBlockName(const KaString& name) const
+{
+  if (m_pRare || !name.isEmpty())
+  {
+    rare().blockName = name;
+    dropRareIfDefault();
+  }
+}
+
+std::map<KaString, KaDbObjectId>& KaDbBlockReferenceImpl::makeNestedXDict()
+{
+  std::unique_ptr<std::map<KaString, KaDbObjectId>>& pEntries = rare().pNestedXDict;
+  if (!pEntries)
+    pEntries = std::make_unique<std::map<KaString, KaDbObjectId>>();
+  return *pEntries;
+}
+
+void KaDbBlockReferenceImpl::dropNestedXDict()
+{
+  if (m_pRare)
+  {
+    m_pRare->pNestedXDict.reset();
+    dropRareIfDefault();
+  }
+}
+
 KaDbObjectId KaDbBlockReferenceImpl::resolveBlock() const
 {
-  if (!m_blockId.isNull() || m_blockName.isEmpty() || !m_pDatabase)
+  if (!m_blockId.isNull() || blockName().isEmpty() || !m_pDatabase)
     return m_blockId;
-  m_blockId = blockNamed(m_pDatabase, m_blockName);
+  m_blockId = blockNamed(m_pDatabase, blockName());
   if (!m_blockId.isNull())
   {
-    m_blockName = KaString();
+    setBlockName(KaString());
     joinBlock(m_blockId, m_id, true);
   }
   return m_blockId;
@@ -94,7 +163,7 @@ bool KaDbBlockReferenceImpl::readGroup(KaDbDxfFiler* pFiler, int groupCode)
   switch (groupCode)
   {
   case 2:
-    m_blockName = pFiler->rdString();
+    setBlockName(pFiler->rdString());
     m_blockId.setNull();
     return true;
   case 10:
@@ -107,14 +176,14 @@ bool KaDbBlockReferenceImpl::readGroup(KaDbDxfFiler* pFiler, int groupCode)
     m_position.z = pFiler->rdDouble();
     return true;
   case 41:
-    m_scale.sx = pFiler->rdDouble();
-    return true;
   case 42:
-    m_scale.sy = pFiler->rdDouble();
-    return true;
   case 43:
-    m_scale.sz = pFiler->rdDouble();
+  {
+    KaGeScale3d factors = scale();
+    (groupCode == 41 ? factors.sx : groupCode == 42 ? factors.sy : factors.sz) = pFiler->rdDouble();
+    setScale(factors);
     return true;
+  }
   case 50:
     m_rotation = pFiler->rdDouble() * kPi / 180.0;
     return true;
@@ -162,12 +231,13 @@ bool KaDbBlockReferenceImpl::isValidScale(const KaGeScale3d& s)
 
 void KaDbBlockReferenceImpl::fixScale(KaDbAuditInfo* pAudit)
 {
-  if (isValidScale(m_scale))
+  if (isValidScale(scale()))
     return;
+  KaGeScale3d factors = scale();
   KaDbObjectPtr pReference = KaDbObjectId(m_id).openObject(KaDb::kForRead, true);
   KaDbHostAppServices* pHost = m_pDatabase ? m_pDatabase->appServices() : nullptr;
-  const KaString value = pHost ? pHost->formatMessage(771, m_scale.sx, m_scale.sy, m_scale.sz)
-                               : KaString().format(L"Scale has zero component (%g %g %g)", m_scale.sx, m_scale.sy, m_scale.sz);
+  const KaString value = pHost ? pHost->formatMessage(771, factors.sx, factors.sy, factors.sz)
+                               : KaString().format(L"Scale has zero component (%g %g %g)", factors.sx, factors.sy, factors.sz);
   if (pAudit)
   {
     pAudit->errorsFound(1);
@@ -177,9 +247,10 @@ void KaDbBlockReferenceImpl::fixScale(KaDbAuditInfo* pAudit)
   }
   else if (pHost)
     pHost->warning(kaDbGetObjectName(pReference.get()) + L":\n" + value);
-  for (double* pFactor : {&m_scale.sx, &m_scale.sy, &m_scale.sz})
+  for (double* pFactor : {&factors.sx, &factors.sy, &factors.sz})
     if (!isValidScaleComponent(*pFactor))
       *pFactor = 1.0;
+  setScale(factors);
 }
 
 void KaDbBlockReferenceImpl::audit(KaDbAuditInfo* pAudit)
@@ -243,7 +314,7 @@ void KaDbBlockReferenceImpl::audit(KaDbAuditInfo* pAudit)
   if (!fix || !m_pDatabase)
     return;
   // The name a file gave keeps the insert's meaning; an insert without one gets a made-up name.
-  const KaString name = !m_blockName.isEmpty() ? m_blockName : kaDbGenerateName(block, pHost);
+  const KaString name = !blockName().isEmpty() ? blockName() : kaDbGenerateName(block, pHost);
   KaDbBlockTablePtr pTable = KaDbBlockTable::cast(m_pDatabase->getBlockTableId().openObject(KaDb::kForWrite).get());
   if (pTable.isNull())
     return;
@@ -260,7 +331,7 @@ void KaDbBlockReferenceImpl::audit(KaDbAuditInfo* pAudit)
     }
   }
   m_blockId = found;
-  m_blockName = KaString();
+  setBlockName(KaString());
   if (KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(found.openObject(KaDb::kForWrite).get()); !pBlock.isNull())
     KaDbBlockTableRecordImpl::getImpl(pBlock.get())->addReferenceId(m_id);
   pAudit->errorsFixed(1);
@@ -273,7 +344,7 @@ void KaDbBlockReferenceImpl::composeForLoad(KaDbObject* pObject, KaDb::SaveType 
     return;
   // A reference read by its block's id joins the block's list of its inserts here; one read by name
   // joined it when the name was looked up: no second open for write.
-  const bool byName = m_blockId.isNull() && !m_blockName.isEmpty() && m_pDatabase;
+  const bool byName = m_blockId.isNull() && !blockName().isEmpty() && m_pDatabase;
   const KaDbObjectId block = resolveBlock();
   if (!byName)
     joinBlock(block, m_id, false);
@@ -294,7 +365,7 @@ void KaDbBlockReference::setBlockTableRecord(const KaDbObjectId& id)
   assertWriteEnabled();
   Impl* p = Impl::getImpl(this);
   p->m_blockId = id;
-  p->m_blockName = KaString();
+  p->setBlockName(KaString());
   KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(id.openObject(KaDb::kForWrite).get());
   if (!pBlock.isNull() && !objectId().isNull())
     KaDbBlockTableRecordImpl::getImpl(pBlock.get())->addReferenceId(objectId());
@@ -315,7 +386,7 @@ void KaDbBlockReference::setPosition(const KaGePoint3d& position)
 KaGeScale3d KaDbBlockReference::scaleFactors() const
 {
   assertReadEnabled();
-  return Impl::getImpl(this)->m_scale;
+  return Impl::getImpl(this)->scale();
 }
 
 void KaDbBlockReference::setScaleFactors(const KaGeScale3d& scale)
@@ -323,7 +394,7 @@ void KaDbBlockReference::setScaleFactors(const KaGeScale3d& scale)
   if (!Impl::isValidScale(scale))
     throw KaError(eInvalidInput, KaString(L"a scale factor of 0, too small, too large or not a number"));
   assertWriteEnabled();
-  Impl::getImpl(this)->m_scale = scale;
+  Impl::getImpl(this)->setScale(scale);
 }
 
 double KaDbBlockReference::rotation() const
@@ -408,35 +479,35 @@ KaResult dwgInFileForm(KaDbBlockReferenceImpl* p, KaDwgStream* pFiler)
     switch (pFiler->rdBB())
     {
     case 3:
-      p->m_scale = KaGeScale3d(1.0, 1.0, 1.0);
+      p->setScale(KaGeScale3d(1.0, 1.0, 1.0));
       break;
     case 1:
     {
       const double y = pFiler->rdDoubleWithDefault(1.0);
-      p->m_scale = KaGeScale3d(1.0, y, pFiler->rdDoubleWithDefault(1.0));
+      p->setScale(KaGeScale3d(1.0, y, pFiler->rdDoubleWithDefault(1.0)));
       break;
     }
     case 2:
     {
       const double x = pFiler->rdRawDouble();
-      p->m_scale = KaGeScale3d(x, x, x);
+      p->setScale(KaGeScale3d(x, x, x));
       break;
     }
     default:
     {
       const double x = pFiler->rdRawDouble();
       const double y = pFiler->rdDoubleWithDefault(x);
-      p->m_scale = KaGeScale3d(x, y, pFiler->rdDoubleWithDefault(x));
+      p->setScale(KaGeScale3d(x, y, pFiler->rdDoubleWithDefault(x)));
     }
     }
   }
   else
-    p->m_scale = pFiler->rdScale3d();
+    p->setScale(pFiler->rdScale3d());
   p->m_rotation = pFiler->rdDouble();
   p->m_normal = pFiler->rdVector3d();
   const bool hasAttributes = pFiler->rdBool();
   p->m_blockId = pFiler->rdHardPointerId();
-  p->m_blockName = KaString();
+  p->setBlockName(KaString());
   p->clearEntityList();
   p->clearAc15List();
   p->m_seqEndId.setNull();
@@ -462,7 +533,7 @@ void dwgOutFileForm(const KaDbBlockReferenceImpl* p, KaDwgStream* pFiler)
 {
   const int ver = pFiler->dwgVersion();
   pFiler->wrPoint3d(p->m_position);
-  const KaGeScale3d& s = p->m_scale;
+  const KaGeScale3d& s = p->scale();
   if (ver >= KaDb::kDHL_2000)
   {
     if (s.sx == 1.0 && s.sy == 1.0 && s.sz == 1.0)
@@ -517,13 +588,13 @@ KaResult KaDbBlockReference::dwgInFields(KaDbDwgFiler* pFiler)
   if (auto* pFile = dynamic_cast<KaDwgStream*>(pFiler); pFile && pFiler->filerType() == KaDb::kFileFiler)
     return dwgInFileForm(p, pFile);
   p->m_position = pFiler->rdPoint3d();
-  p->m_scale = pFiler->rdScale3d();
+  p->setScale(pFiler->rdScale3d());
   p->m_rotation = pFiler->rdDouble();
   p->m_normal = pFiler->rdVector3d();
   const bool hasAttributes = pFiler->rdBool();
   p->dwgInOwn(pFiler);
   p->m_blockId = pFiler->rdHardPointerId();
-  p->m_blockName = KaString();
+  p->setBlockName(KaString());
   if (hasAttributes)
   {
     p->dwgInList(pFiler);
@@ -547,7 +618,7 @@ void KaDbBlockReference::dwgOutFields(KaDbDwgFiler* pFiler) const
     return;
   }
   pFiler->wrPoint3d(p->m_position);
-  pFiler->wrScale3d(p->m_scale);
+  pFiler->wrScale3d(p->scale());
   pFiler->wrDouble(p->m_rotation);
   pFiler->wrVector3d(p->m_normal);
   const bool hasAttributes = p->slotCount() != 0;
@@ -591,19 +662,19 @@ void KaDbBlockReference::dxfOutFields(KaDbDxfFiler* pFiler) const
     pFiler->wrName(2, *pName);
   else
   {
-    KaString name = p->m_blockName;
+    KaString name = p->blockName();
     KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(block.openObject(KaDb::kForRead).get());
     if (!pBlock.isNull())
       name = KaDbBlockTableRecordImpl::getImpl(pBlock.get())->getName();
     pFiler->wrName(2, name);
   }
   pFiler->wrPoint3d(10, p->m_position);
-  if (p->m_scale.sx != 1.0 || pFiler->includesDefaultValues())
-    pFiler->wrDouble(41, p->m_scale.sx);
-  if (p->m_scale.sy != 1.0 || pFiler->includesDefaultValues())
-    pFiler->wrDouble(42, p->m_scale.sy);
-  if (p->m_scale.sz != 1.0 || pFiler->includesDefaultValues())
-    pFiler->wrDouble(43, p->m_scale.sz);
+  if (p->scale().sx != 1.0 || pFiler->includesDefaultValues())
+    pFiler->wrDouble(41, p->scale().sx);
+  if (p->scale().sy != 1.0 || pFiler->includesDefaultValues())
+    pFiler->wrDouble(42, p->scale().sy);
+  if (p->scale().sz != 1.0 || pFiler->includesDefaultValues())
+    pFiler->wrDouble(43, p->scale().sz);
   if (p->m_rotation != 0.0 || pFiler->includesDefaultValues())
     pFiler->wrAngle(50, p->m_rotation * 180.0 / kPi);
   p->writeOwnGroups(pFiler, false);
@@ -645,18 +716,18 @@ void KaDbBlockReference::dxfOutFields_R12(KaDbDxfFiler* pFiler) const
   const Impl* p = Impl::getImpl(this);
   if (p->slotCount() != 0)
     pFiler->wrInt16(66, 1);
-  KaString name = p->m_blockName;
+  KaString name = p->blockName();
   KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::cast(p->resolveBlock().openObject(KaDb::kForRead).get());
   if (!pBlock.isNull())
     name = KaDbBlockTableRecordImpl::getImpl(pBlock.get())->getName();
   pFiler->wrName(2, name);
   pFiler->wrPoint3d(10, p->m_position);
-  if (p->m_scale.sx != 1.0)
-    pFiler->wrDouble(41, p->m_scale.sx);
-  if (p->m_scale.sy != 1.0)
-    pFiler->wrDouble(42, p->m_scale.sy);
-  if (p->m_scale.sz != 1.0)
-    pFiler->wrDouble(43, p->m_scale.sz);
+  if (p->scale().sx != 1.0)
+    pFiler->wrDouble(41, p->scale().sx);
+  if (p->scale().sy != 1.0)
+    pFiler->wrDouble(42, p->scale().sy);
+  if (p->scale().sz != 1.0)
+    pFiler->wrDouble(43, p->scale().sz);
   if (p->m_rotation != 0.0)
     pFiler->wrAngle(50, p->m_rotation * 180.0 / kPi);
   p->writeOwnGroups(pFiler, true);

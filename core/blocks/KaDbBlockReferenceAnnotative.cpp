@@ -76,5 +76,5 @@ void KaDbBlockReferenceImpl::copyFromContextData(KaDbObject*, KaDbObjectContextD
     return;
   m_rotation = pPlaced->rotation();
   m_position = pPlaced->positionInWcs(m_normal);
-  m_scale = pPlaced->scaleFactors();
+  setScale(pPlaced->scaleFactors());
 }

@@ -123,9 +123,9 @@ KaGeMatrix3d kadbExplodeTransform(const KaDbBlockReference* pReference)
       origin = pBlock->origin();
   }
   KaGeMatrix3d scale;
-  scale.entry[0][0] = p->m_scale.sx;
-  scale.entry[1][1] = p->m_scale.sy;
-  scale.entry[2][2] = p->m_scale.sz;
+  scale.entry[0][0] = p->scale().sx;
+  scale.entry[1][1] = p->scale().sy;
+  scale.entry[2][2] = p->scale().sz;
   // The position is kept in the plane of the normal, as files give it.
   return planeOf(p->m_normal) * KaGeMatrix3d::translation(p->m_position.asVector()) *
          KaGeMatrix3d::rotation(p->m_rotation, KaGeVector3d(0.0, 0.0, 1.0)) * scale *
@@ -460,10 +460,7 @@ void KaDbBlockReferenceImpl::putNestedXDictAfterExplode(KaDbBlockReference* pNew
   KaDbDictionaryPtr pDict = KaDbDictionary::cast(xdict.openObject(KaDb::kForRead).get());
   if (pDict.isNull())
     return;
-  std::unique_ptr<std::map<KaString, KaDbObjectId>>& pEntries = getImpl(pNew)->m_pNestedXDict;
-  if (!pEntries)
-    pEntries = std::make_unique<std::map<KaString, KaDbObjectId>>();
-  std::map<KaString, KaDbObjectId>& entries = *pEntries;
+  std::map<KaString, KaDbObjectId>& entries = getImpl(pNew)->makeNestedXDict();
   for (KaDbDictionaryIteratorPtr pIter = pDict->newIterator(KaRx::kDictSorted); !pIter->done(); pIter->next())
     entries.emplace(pIter->name(), pIter->objectId());
 }
@@ -472,13 +469,13 @@ void KaDbBlockReferenceImpl::applyNestedXDictAfterExplode(KaDbBlockReference* pN
 {
   KaDbBlockReferenceImpl* p = getImpl(pNew);
   KaDbDatabase* pDb = pNew->database();
-  if (!pDb || !pNew->objectId().isNull() || !p->m_pNestedXDict || p->m_pNestedXDict->empty())
+  if (!pDb || !pNew->objectId().isNull() || !p->nestedXDict() || p->nestedXDict()->empty())
     return;
   std::vector<KaDbObjectId> ids;
-  for (const auto& [name, id] : *p->m_pNestedXDict)
+  for (const auto& [name, id] : *p->nestedXDict())
     if (keepFields || name != KaString(L"ACAD_FIELD"))
       ids.push_back(id);
-  p->m_pNestedXDict.reset();
+  p->dropNestedXDict();
   if (ids.empty())
     return;
   pDb->addKaDbObject(pNew);

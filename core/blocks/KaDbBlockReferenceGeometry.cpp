@@ -128,7 +128,7 @@ void decompose(const KaGeMatrix3d& xform, const KaGePoint3d& origin, KaGeVector3
 KaGeMatrix3d KaDbBlockReferenceImpl::blockTransform() const
 {
   KaDbBlockTableRecordPtr pBlock = blockOf(this);
-  return placement(m_normal, m_position, m_rotation, m_scale, originOf(pBlock.get()));
+  return placement(m_normal, m_position, m_rotation, scale(), originOf(pBlock.get()));
 }
 
 KaResult KaDbBlockReferenceImpl::setBlockTransform(const KaGeMatrix3d& xform)
@@ -136,7 +136,9 @@ KaResult KaDbBlockReferenceImpl::setBlockTransform(const KaGeMatrix3d& xform)
   KaDbBlockTableRecordPtr pBlock = blockOf(this);
   if (!pBlock.isNull() && pBlock->blockScaling() != KaDbBlockTableRecord::kAny && !isScaledOrtho(xform, true))
     return eCannotScaleNonUniformly;
-  decompose(xform, originOf(pBlock.get()), m_normal, m_position, m_scale, m_rotation);
+  KaGeScale3d factors = scale();
+  decompose(xform, originOf(pBlock.get()), m_normal, m_position, factors, m_rotation);
+  setScale(factors);
   return eOk;
 }
 
@@ -194,7 +196,7 @@ KaResult KaDbBlockReference::transformBy(const KaGeMatrix3d& xform)
   assertWriteEnabled();
   Impl* p = Impl::getImpl(this);
   p->transformAnnotationData(xform);
-  const KaGeScale3d old = p->m_scale;
+  const KaGeScale3d old = p->scale();
   const double r = p->m_rotation;
   KaGeVector3d vx(old.sx, 0.0, 0.0), vy(0.0, old.sy, 0.0), vz(0.0, 0.0, old.sz);
   if (std::fabs(r) > 1e-10)
@@ -228,7 +230,7 @@ KaResult KaDbBlockReference::transformBy(const KaGeMatrix3d& xform)
   position.transformBy(worldToPlane(normal));
   p->m_position = position;
   p->m_normal = normal;
-  p->m_scale = KaGeScale3d(sx, sy, sz);
+  p->setScale(KaGeScale3d(sx, sy, sz));
   p->m_rotation = inRange(rotation);
   for (KaDbObjectIteratorPtr it = p->newIterator(this, true, true); !it->done(); it->step())
   {

@@ -35,8 +35,6 @@ public:
   // copies of them go into its own extension dictionary ("ACAD_FIELD" only when fields are kept).
   static void putNestedXDictAfterExplode(KaDbBlockReference* pNew, const KaDbBlockReference* pSource);
   static void applyNestedXDictAfterExplode(KaDbBlockReference* pNew, bool keepFields);
-  // Made by an explode that has entries to copy: the record is repeated for every insert of a drawing.
-  std::unique_ptr<std::map<KaString, KaDbObjectId>> m_pNestedXDict;
   int dxfReadData(void* pFiler, int groupCode, void* pData) override;
   // After a load: the reference joins its block's list of inserts.
   using KaDbEntityImpl::composeForLoad;
@@ -70,15 +68,40 @@ public:
   virtual void dwgInOwn(KaDbDwgFiler*) {}
   virtual void dwgOutOwn(KaDbDwgFiler*) const {}
 
+  // ---- What few inserts have, kept apart: made by its first value other than the default, dropped when
+  // all are back to theirs (the scale compared bit for bit: -0 and NaN are kept as given) ----
+  const KaGeScale3d& scale() const { return m_pRare ? m_pRare->scale : kUnitScale; }
+  void setScale(const KaGeScale3d& scale);
+  // The block's name as a file gives it, kept only until the drawing's block of that name is found.
+  const KaString& blockName() const { return m_pRare ? m_pRare->blockName : KaString::kEmpty; }
+  void setBlockName(const KaString& name) const;
+  // The entries an explode hands over (null: none).
+  const std::map<KaString, KaDbObjectId>* nestedXDict() const { return m_pRare ? m_pRare->pNestedXDict.get() : nullptr; }
+  std::map<KaString, KaDbObjectId>& makeNestedXDict();
+  void dropNestedXDict();
+  bool hasRareParts() const { return m_pRare != nullptr; }
+
   mutable KaDbObjectId m_blockId;
-  mutable KaString m_blockName; // as a file names it, until the block is found
   KaGePoint3d m_position;
-  KaGeScale3d m_scale{1.0, 1.0, 1.0};
   double m_rotation = 0.0;
   KaGeVector3d m_normal{0.0, 0.0, 1.0};
   KaDbObjectId m_seqEndId;
   bool m_attributesFollow = false;
   bool m_inOwnData = false;
+
+private:
+  static const KaGeScale3d kUnitScale;
+  struct Rare
+  {
+    KaGeScale3d scale{1.0, 1.0, 1.0};
+    KaString blockName;
+    // Made by an explode that has entries to copy.
+    std::unique_ptr<std::map<KaString, KaDbObjectId>> pNestedXDict;
+    bool isDefault() const;
+  };
+  Rare& rare() const;
+  void dropRareIfDefault() const;
+  mutable std::unique_ptr<Rare> m_pRare;
 };
 
 #endif

@@ -145,8 +145,8 @@ KaResult KaDbMInsertBlock::getGeomExtents(KaGeExtents3d& extents) const
     return res;
   // The copies lie on a grid along the insert's rotated axes: its far corners bound them all.
   const KaGeMatrix3d placement = p->blockTransform();
-  const KaGeVector3d x = KaGeVector3d(placement(0, 0), placement(1, 0), placement(2, 0)) / p->m_scale.sx;
-  const KaGeVector3d y = KaGeVector3d(placement(0, 1), placement(1, 1), placement(2, 1)) / p->m_scale.sy;
+  const KaGeVector3d x = KaGeVector3d(placement(0, 0), placement(1, 0), placement(2, 0)) / p->scale().sx;
+  const KaGeVector3d y = KaGeVector3d(placement(0, 1), placement(1, 1), placement(2, 1)) / p->scale().sy;
   const KaGeVector3d across = x * (p->m_columnSpacing * (std::max<int>(p->m_columns, 1) - 1));
   const KaGeVector3d up = y * (p->m_rowSpacing * (std::max<int>(p->m_rows, 1) - 1));
   const KaGeExtents3d one = extents;
@@ -166,10 +166,10 @@ bool KaDbMInsertBlock::subWorldDraw(KaGiWorldDraw* pWd) const
   // A cell is the first one moved along the insert's rotated axes in its plane.
   const KaGeMatrix3d placement = p->blockTransform();
   // A zero scale (before the audit mends it) leaves no axis: the cells then lie on one another.
-  const KaGeVector3d x = p->m_scale.sx == 0.0 ? KaGeVector3d()
-                         : KaGeVector3d(placement(0, 0), placement(1, 0), placement(2, 0)) / p->m_scale.sx;
-  const KaGeVector3d y = p->m_scale.sy == 0.0 ? KaGeVector3d()
-                         : KaGeVector3d(placement(0, 1), placement(1, 1), placement(2, 1)) / p->m_scale.sy;
+  const KaGeVector3d x = p->scale().sx == 0.0 ? KaGeVector3d()
+                         : KaGeVector3d(placement(0, 0), placement(1, 0), placement(2, 0)) / p->scale().sx;
+  const KaGeVector3d y = p->scale().sy == 0.0 ? KaGeVector3d()
+                         : KaGeVector3d(placement(0, 1), placement(1, 1), placement(2, 1)) / p->scale().sy;
   KaGiGeometry& geometry = pWd->geometry();
   for (int row = 0; row < rows; ++row)
   {

@@ -384,16 +384,13 @@ void KaDbAttributeTextImpl::setMultilineFromMText(const KaDbMText* pMText)
 void KaDbAttributeTextImpl::copyAttributeText(const KaDbAttributeTextImpl& o)
 {
   m_position = o.m_position;
-  m_alignment = o.m_alignment;
+  copyRareFrom(o);
   m_text = o.m_text;
   m_height = o.m_height;
-  m_widthFactor = o.m_widthFactor;
   m_rotation = o.m_rotation;
-  m_oblique = o.m_oblique;
   m_thickness = o.m_thickness;
   m_normal = o.m_normal;
   m_styleId = o.m_styleId;
-  m_styleName = o.m_styleName;
   m_generation = o.m_generation;
   m_hAlign = o.m_hAlign;
   m_vAlign = o.m_vAlign;

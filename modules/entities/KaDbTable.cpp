@@ -1433,7 +1433,7 @@ KaSmartPtr<KaDbObject> KaDbTable::decomposeForSave(KaDb::DwgVersion version, KaD
   pInsert->setPropertiesFrom(this);
   pInsert->setBlockTableRecord(blockId);
   pInsert->setPosition(p->m_position);
-  pInsert->setScaleFactors(p->m_scale);
+  pInsert->setScaleFactors(p->scale());
   pInsert->setRotation(p->m_rotation);
   pInsert->setNormal(p->m_normal);
   kaEntityWarn(this, kName,

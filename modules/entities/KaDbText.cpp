@@ -12,10 +12,14 @@
 #include "KaDbTextStyleDxfLoadResolver.h"
 #include "KaGeExtents3d.h"
 
+#include <bit>
+
 namespace
 {
 KaResult dwgInBody(KaDbText* pText, KaDbDwgFiler* pFiler);
 void dwgOutBody(const KaDbText* pText, KaDbDwgFiler* pFiler);
+void dxfOutWidth(const KaDbText* pText, KaDbDxfFiler* pFiler);
+void dxfOutOblique(const KaDbText* pText, KaDbDxfFiler* pFiler);
 void dxfOutStyle(const KaDbText* pText, KaDbDxfFiler* pFiler);
 void dxfOutAlignment(const KaDbText* pText, KaDbDxfFiler* pFiler);
 void dxfOutVertical(const KaDbText* pText, KaDbDxfFiler* pFiler);
@@ -39,8 +43,8 @@ struct KaDbClassDescription<KaDbText>
       kaField<&Impl::m_height, 40, KaDbDwgOp::kNone>("height", 0.2),
       kaField<&Impl::m_text, 1, KaDbDwgOp::kNone>("text"),
       kaAngleDxfStep<KaDbText, &Impl::m_rotation, 50, true>("rotation"),
-      kaField<&Impl::m_widthFactor, 41, KaDbDwgOp::kNone>("width factor", 1.0, {}, kKaDbFieldSkipDefault),
-      kaAngleDxfStep<KaDbText, &Impl::m_oblique, 51, true>("oblique angle"),
+      kaCustom<KaDbText>("width factor", nullptr, nullptr, nullptr, dxfOutWidth),
+      kaCustom<KaDbText>("oblique angle", nullptr, nullptr, nullptr, dxfOutOblique),
       kaCustom<KaDbText>("style", nullptr, nullptr, nullptr, dxfOutStyle),
       kaField<&Impl::m_generation, 71, KaDbDwgOp::kNone>("generation", 0, {}, kKaDbFieldSkipDefault),
       kaField<&Impl::m_hAlign, 72, KaDbDwgOp::kNone>("horizontal mode", 0, {}, kKaDbFieldSkipDefault),
@@ -72,10 +76,24 @@ bool isStandardStyleName(const KaString& name)
   return true;
 }
 
+void dxfOutWidth(const KaDbText* pText, KaDbDxfFiler* pFiler)
+{
+  const double factor = KaDbTextImpl::getImpl(pText)->widthFactor();
+  if (factor != 1.0 || pFiler->includesDefaultValues())
+    pFiler->wrDouble(41, factor);
+}
+
+void dxfOutOblique(const KaDbText* pText, KaDbDxfFiler* pFiler)
+{
+  const double angle = KaDbTextImpl::getImpl(pText)->oblique();
+  if (angle != 0.0 || pFiler->includesDefaultValues())
+    pFiler->wrAngle(51, kaEntityDegrees(angle));
+}
+
 void dxfOutStyle(const KaDbText* pText, KaDbDxfFiler* pFiler)
 {
   const KaDbTextImpl* p = KaDbTextImpl::getImpl(pText);
-  const KaString* pName = &p->m_styleName;
+  const KaString* pName = &p->styleName();
   KaString opened;
   // The record's name read in place where the record allows it, without an open and a copy.
   if (const KaString* pResident =
@@ -98,7 +116,7 @@ void dxfOutAlignment(const KaDbText* pText, KaDbDxfFiler* pFiler)
 {
   const KaDbTextImpl* p = KaDbTextImpl::getImpl(pText);
   if (p->isJustified() || pFiler->includesDefaultValues())
-    pFiler->wrPoint3d(11, p->m_alignment);
+    pFiler->wrPoint3d(11, p->alignmentPoint());
 }
 
 // R13 on under its own marker, R12 as one more group.
@@ -135,15 +153,17 @@ KaResult dwgInBody(KaDbText* pText, KaDbDwgFiler* pFiler)
     const double elevation = pFiler->rdDouble();
     p->m_position.x = kaEntityRdRawDouble(pFiler);
     p->m_position.y = kaEntityRdRawDouble(pFiler);
-    p->m_alignment.x = kaEntityRdRawDouble(pFiler);
-    p->m_alignment.y = kaEntityRdRawDouble(pFiler);
-    p->m_position.z = p->m_alignment.z = elevation;
+    KaGePoint3d alignment;
+    alignment.x = kaEntityRdRawDouble(pFiler);
+    alignment.y = kaEntityRdRawDouble(pFiler);
+    p->m_position.z = alignment.z = elevation;
+    p->setAlignmentPoint(alignment);
     p->m_normal = kaEntityReadNormal(pFiler->rdVector3d());
     p->m_thickness = pFiler->rdDouble();
-    p->m_oblique = pFiler->rdDouble();
+    p->setOblique(pFiler->rdDouble());
     p->m_rotation = pFiler->rdDouble();
     p->m_height = pFiler->rdDouble();
-    p->m_widthFactor = pFiler->rdDouble();
+    p->setWidthFactor(pFiler->rdDouble());
     p->m_text = pFiler->rdString();
     p->m_generation = pFiler->rdInt16();
     p->m_hAlign = pFiler->rdInt16();
@@ -155,25 +175,30 @@ KaResult dwgInBody(KaDbText* pText, KaDbDwgFiler* pFiler)
     const double elevation = (flags & kNoElevation) ? 0.0 : kaEntityRdRawDouble(pFiler);
     p->m_position.x = kaEntityRdRawDouble(pFiler);
     p->m_position.y = kaEntityRdRawDouble(pFiler);
-    p->m_alignment = KaGePoint3d();
+    KaGePoint3d alignment;
     if (!(flags & kNoAlignment))
     {
-      p->m_alignment.x = kaEntityRdDefaulted(pFiler, p->m_position.x);
-      p->m_alignment.y = kaEntityRdDefaulted(pFiler, p->m_position.y);
+      alignment.x = kaEntityRdDefaulted(pFiler, p->m_position.x);
+      alignment.y = kaEntityRdDefaulted(pFiler, p->m_position.y);
     }
-    p->m_position.z = p->m_alignment.z = elevation;
+    p->m_position.z = alignment.z = elevation;
+    p->setAlignmentPoint(alignment);
     p->m_normal = kaEntityReadNormal(pFiler->rdExtrusion());
     p->m_thickness = pFiler->rdThickness();
-    p->m_oblique = (flags & kNoOblique) ? 0.0 : kaEntityRdRawDouble(pFiler);
+    p->setOblique((flags & kNoOblique) ? 0.0 : kaEntityRdRawDouble(pFiler));
     p->m_rotation = (flags & kNoRotation) ? 0.0 : kaEntityRdRawDouble(pFiler);
     p->m_height = kaEntityRdRawDouble(pFiler);
-    p->m_widthFactor = (flags & kNoWidth) ? 1.0 : kaEntityRdRawDouble(pFiler);
+    p->setWidthFactor((flags & kNoWidth) ? 1.0 : kaEntityRdRawDouble(pFiler));
     p->m_text = pFiler->rdString();
     p->m_generation = (flags & kNoGeneration) ? 0 : pFiler->rdInt16();
     p->m_hAlign = (flags & kNoHorizontal) ? 0 : pFiler->rdInt16();
     p->m_vAlign = (flags & kNoVertical) ? 0 : pFiler->rdInt16();
   }
-  p->m_styleId = pFiler->rdHardPointerId();
+  // A name kept while unresolved stays through the copies undo and cloning make (they file the id alone).
+  if (const KaDbObjectId style = pFiler->rdHardPointerId(); !style.isNull())
+    p->setResolvedStyle(style);
+  else
+    p->m_styleId = style;
   p->m_alignmentRead = true;
   return eOk;
 }
@@ -187,14 +212,14 @@ void dwgOutBody(const KaDbText* pText, KaDbDwgFiler* pFiler)
     pFiler->wrDouble(elevation);
     kaEntityWrRawDouble(pFiler, p->m_position.x);
     kaEntityWrRawDouble(pFiler, p->m_position.y);
-    kaEntityWrRawDouble(pFiler, p->m_alignment.x);
-    kaEntityWrRawDouble(pFiler, p->m_alignment.y);
+    kaEntityWrRawDouble(pFiler, p->alignmentPoint().x);
+    kaEntityWrRawDouble(pFiler, p->alignmentPoint().y);
     pFiler->wrVector3d(p->m_normal);
     pFiler->wrDouble(p->m_thickness);
-    pFiler->wrDouble(p->m_oblique);
+    pFiler->wrDouble(p->oblique());
     pFiler->wrDouble(p->m_rotation);
     pFiler->wrDouble(p->m_height);
-    pFiler->wrDouble(p->m_widthFactor);
+    pFiler->wrDouble(p->widthFactor());
     pFiler->wrString(p->m_text);
     pFiler->wrInt16(p->m_generation);
     pFiler->wrInt16(p->m_hAlign);
@@ -206,9 +231,9 @@ void dwgOutBody(const KaDbText* pText, KaDbDwgFiler* pFiler)
     KaUInt8 flags = 0;
     flags |= elevation == 0.0 ? kNoElevation : 0;
     flags |= !p->isJustified() ? kNoAlignment : 0;
-    flags |= p->m_oblique == 0.0 ? kNoOblique : 0;
+    flags |= p->oblique() == 0.0 ? kNoOblique : 0;
     flags |= p->m_rotation == 0.0 ? kNoRotation : 0;
-    flags |= p->m_widthFactor == 1.0 ? kNoWidth : 0;
+    flags |= p->widthFactor() == 1.0 ? kNoWidth : 0;
     flags |= p->m_generation == 0 ? kNoGeneration : 0;
     flags |= p->m_hAlign == 0 ? kNoHorizontal : 0;
     flags |= p->m_vAlign == 0 ? kNoVertical : 0;
@@ -219,18 +244,18 @@ void dwgOutBody(const KaDbText* pText, KaDbDwgFiler* pFiler)
     kaEntityWrRawDouble(pFiler, p->m_position.y);
     if (!(flags & kNoAlignment))
     {
-      kaEntityWrDefaulted(pFiler, p->m_alignment.x, p->m_position.x);
-      kaEntityWrDefaulted(pFiler, p->m_alignment.y, p->m_position.y);
+      kaEntityWrDefaulted(pFiler, p->alignmentPoint().x, p->m_position.x);
+      kaEntityWrDefaulted(pFiler, p->alignmentPoint().y, p->m_position.y);
     }
     pFiler->wrExtrusion(p->m_normal);
     pFiler->wrThickness(p->m_thickness);
     if (!(flags & kNoOblique))
-      kaEntityWrRawDouble(pFiler, p->m_oblique);
+      kaEntityWrRawDouble(pFiler, p->oblique());
     if (!(flags & kNoRotation))
       kaEntityWrRawDouble(pFiler, p->m_rotation);
     kaEntityWrRawDouble(pFiler, p->m_height);
     if (!(flags & kNoWidth))
-      kaEntityWrRawDouble(pFiler, p->m_widthFactor);
+      kaEntityWrRawDouble(pFiler, p->widthFactor());
     pFiler->wrString(p->m_text);
     if (!(flags & kNoGeneration))
       pFiler->wrInt16(p->m_generation);
@@ -263,15 +288,27 @@ bool KaDbTextImpl::dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode)
   switch (groupCode)
   {
   case 11:
-    pFiler->rdPoint3d(m_alignment);
+  {
+    KaGePoint3d point;
+    pFiler->rdPoint3d(point);
+    setAlignmentPoint(point);
     m_alignmentRead = true;
+    return true;
+  }
+  case 41:
+    setWidthFactor(pFiler->rdDouble());
+    return true;
+  case 51:
+    setOblique(kaEntityRadians(pFiler->rdAngle()));
     return true;
   case 73:
     m_vAlign = pFiler->rdInt16();
     return true;
   case 7:
   {
-    pFiler->rdString(m_styleName);
+    KaString name;
+    pFiler->rdString(name);
+    setStyleName(name);
     m_styleId = KaDbObjectId();
     KaDbDatabase* pDb = m_pDatabase ? m_pDatabase : pFiler->database();
     // A read gives the drawing its tables at the end: no open of a null id for each text before.
@@ -279,15 +316,17 @@ bool KaDbTextImpl::dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode)
     KaSmartPtr<KaDbSymbolTable> pTable =
         tableId.isNull() ? KaSmartPtr<KaDbSymbolTable>() : KaDbSymbolTable::cast(tableId.openObject(KaDb::kForRead).get());
     if (!pTable.isNull())
-      m_styleId = pTable->getAt(m_styleName);
+    {
+      if (const KaDbObjectId id = pTable->getAt(styleName()); !id.isNull())
+        setResolvedStyle(id);
+    }
     else if (auto* pText = static_cast<KaDbObject*>(kadbDxfReadApartState(this).pObject); pText && KaDbDxfLoader::of(pFiler))
       findStyleOnLoad(pText, pFiler);
     return true;
   }
   default:
     return kaEntityReadNormalGroup(this, pFiler, groupCode) ||
-           kaEntityReadAngleGroup(pFiler, groupCode, 50, m_rotation) ||
-           kaEntityReadAngleGroup(pFiler, groupCode, 51, m_oblique);
+           kaEntityReadAngleGroup(pFiler, groupCode, 50, m_rotation);
   }
 }
 
@@ -295,15 +334,15 @@ void KaDbTextImpl::finishDxfRead(KaDbText* pText, KaDbDxfFiler* pFiler)
 {
   if (isJustified() && !m_alignmentRead)
   {
-    m_alignment = m_position;
+    setAlignmentPoint(m_position);
     if (pFiler->filerType() == KaDb::kFileFiler)
       KaDbEntityDxfWarning::warn(pText, pFiler, L"justified text without an alignment point, its position taken");
   }
   m_alignmentRead = false;
   // No group 7: the standard style, looked up once the file is read.
-  if (m_styleId.isNull() && m_styleName.isEmpty())
+  if (m_styleId.isNull() && styleName().isEmpty())
   {
-    m_styleName = KaString(L"Standard");
+    setStyleName(KaString(L"Standard"));
     if (KaDbDxfLoader::of(pFiler))
       findStyleOnLoad(pText, pFiler);
   }
@@ -312,9 +351,13 @@ void KaDbTextImpl::finishDxfRead(KaDbText* pText, KaDbDxfFiler* pFiler)
 void KaDbTextImpl::findStyleOnLoad(KaDbObject* pText, KaDbDxfFiler* pFiler)
 {
   // The file's style table read before gives the style the end of the load would.
-  m_styleId = KaDbDxfLoader::of(pFiler)->recordRead(KaDbDxfLoader::kTextStylesRead, m_styleName);
-  if (m_styleId.isNull())
-    KaDbDxfLoader::addResolver(KaDbTextStyleDxfLoadResolver::createObject(pText, m_styleName).get(), pFiler);
+  if (const KaDbObjectId id = KaDbDxfLoader::of(pFiler)->recordRead(KaDbDxfLoader::kTextStylesRead, styleName()); !id.isNull())
+    setResolvedStyle(id);
+  else
+  {
+    m_styleId = KaDbObjectId();
+    KaDbDxfLoader::addResolver(KaDbTextStyleDxfLoadResolver::createObject(pText, styleName()).get(), pFiler);
+  }
 }
 
 KaResult KaDbText::dwgInFields(KaDbDwgFiler* pFiler)
@@ -362,13 +405,21 @@ void KaDbTextImpl::audit(KaDbAuditInfo* pAudit)
   KaDbEntityImpl::audit(pAudit);
   const wchar_t* name = auditName();
   kaEntityAuditPoint(pAudit, m_id, name, L"position", m_position, KaGePoint3d::kOrigin);
-  kaEntityAuditPoint(pAudit, m_id, name, L"alignment point", m_alignment, m_position);
+  if (KaGePoint3d alignment = alignmentPoint(); !kaEntityFinite(alignment))
+  {
+    kaEntityAuditPointFinding(pAudit, m_id, name, L"alignment point", alignment, m_position);
+    setAlignmentPoint(alignment);
+  }
   kaEntityAuditPlanar(this, pAudit, name);
   kaEntityAuditReal(pAudit, m_id, name, L"height", m_height, 1e-10, 1e300,
                     std::isfinite(m_height) && m_height < 0.0 ? -m_height : 0.2);
-  kaEntityAuditReal(pAudit, m_id, name, L"width factor", m_widthFactor, 0.01, 100.0, 1.0);
+  double factor = widthFactor();
+  kaEntityAuditReal(pAudit, m_id, name, L"width factor", factor, 0.01, 100.0, 1.0);
+  setWidthFactor(factor);
   const double limit = kaEntityRadians(85.0);
-  kaEntityAuditReal(pAudit, m_id, name, L"oblique angle", m_oblique, -limit, limit, 0.0);
+  double angle = oblique();
+  kaEntityAuditReal(pAudit, m_id, name, L"oblique angle", angle, -limit, limit, 0.0);
+  setOblique(angle);
   kaEntityAuditReal(pAudit, m_id, name, L"rotation", m_rotation, -1e9, 1e9, 0.0);
   const auto mode = [&](const wchar_t* what, KaInt16& value, int high, const KaString& why) {
     kaEntityAuditFinding(pAudit, m_id, name, KaString().format(L"%ls %d", what, value), why, KaString(L"set to 0"));
@@ -390,6 +441,83 @@ void KaDbTextImpl::audit(KaDbAuditInfo* pAudit)
     if (pAudit->fixErrors())
       m_generation &= 0x06;
   }
+}
+
+namespace
+{
+bool sameBits(double a, double b)
+{
+  return std::bit_cast<KaUInt64>(a) == std::bit_cast<KaUInt64>(b);
+}
+} // namespace
+
+bool KaDbTextImpl::Rare::isDefault() const
+{
+  return sameBits(alignment.x, 0.0) && sameBits(alignment.y, 0.0) && sameBits(alignment.z, 0.0) &&
+         sameBits(widthFactor, 1.0) && sameBits(oblique, 0.0) && styleName.isEmpty();
+}
+
+KaDbTextImpl::Rare& KaDbTextImpl::rare()
+{
+  if (!m_pRare)
+    m_pRare = std::make_unique<Rare>();
+  return *m_pRare;
+}
+
+void KaDbTextImpl::dropRareIfDefault()
+{
+  if (m_pRare && m_pRare->isDefault())
+    m_pRare.reset();
+}
+
+void KaDbTextImpl::setAlignmentPoint(const KaGePoint3d& point)
+{
+  if (m_pRare || !sameBits(point.x, 0.0) || !sameBits(point.y, 0.0) || !sameBits(point.z, 0.0))
+  {
+    rare().alignment = point;
+    dropRareIfDefault();
+  }
+}
+
+void KaDbTextImpl::setWidthFactor(double factor)
+{
+  if (m_pRare || !sameBits(factor, 1.0))
+  {
+    rare().widthFactor = factor;
+    dropRareIfDefault();
+  }
+}
+
+void KaDbTextImpl::setOblique(double angle)
+{
+  if (m_pRare || !sameBits(angle, 0.0))
+  {
+    rare().oblique = angle;
+    dropRareIfDefault();
+  }
+}
+
+void KaDbTextImpl::setStyleName(const KaString& name)
+{
+  if (m_pRare || !name.isEmpty())
+  {
+    rare().styleName = name;
+    dropRareIfDefault();
+  }
+}
+
+void KaDbTextImpl::setResolvedStyle(const KaDbObjectId& id)
+{
+  m_styleId = id;
+  setStyleName(KaString());
+}
+
+void KaDbTextImpl::copyRareFrom(const KaDbTextImpl& other)
+{
+  if (other.m_pRare)
+    m_pRare = std::make_unique<Rare>(*other.m_pRare);
+  else
+    m_pRare.reset();
 }
 
 KaDbText::KaDbText() : KaDbText(new KaDbTextImpl) {}
@@ -430,14 +558,14 @@ void KaDbText::setPosition(const KaGePoint3d& position)
 KaGePoint3d KaDbText::alignmentPoint() const
 {
   assertReadEnabled();
-  return toWorld(KaDbTextImpl::getImpl(this), KaDbTextImpl::getImpl(this)->m_alignment);
+  return toWorld(KaDbTextImpl::getImpl(this), KaDbTextImpl::getImpl(this)->alignmentPoint());
 }
 
 void KaDbText::setAlignmentPoint(const KaGePoint3d& point)
 {
   assertWriteEnabled();
   KaDbTextImpl* p = KaDbTextImpl::getImpl(this);
-  p->m_alignment = toPlane(p, point);
+  p->setAlignmentPoint(toPlane(p, point));
 }
 
 bool KaDbText::isDefaultAlignment() const
@@ -476,7 +604,7 @@ KaResult KaDbText::setHeight(double height)
 double KaDbText::widthFactor() const
 {
   assertReadEnabled();
-  return KaDbTextImpl::getImpl(this)->m_widthFactor;
+  return KaDbTextImpl::getImpl(this)->widthFactor();
 }
 
 KaResult KaDbText::setWidthFactor(double factor)
@@ -484,7 +612,7 @@ KaResult KaDbText::setWidthFactor(double factor)
   if (!(factor >= 0.01 && factor <= 100.0))
     return eInvalidInput;
   assertWriteEnabled();
-  KaDbTextImpl::getImpl(this)->m_widthFactor = factor;
+  KaDbTextImpl::getImpl(this)->setWidthFactor(factor);
   return eOk;
 }
 
@@ -503,7 +631,7 @@ void KaDbText::setRotation(double angle)
 double KaDbText::oblique() const
 {
   assertReadEnabled();
-  return KaDbTextImpl::getImpl(this)->m_oblique;
+  return KaDbTextImpl::getImpl(this)->oblique();
 }
 
 KaResult KaDbText::setOblique(double angle)
@@ -511,7 +639,7 @@ KaResult KaDbText::setOblique(double angle)
   if (!(std::fabs(angle) <= kaEntityRadians(85.0)))
     return eInvalidInput;
   assertWriteEnabled();
-  KaDbTextImpl::getImpl(this)->m_oblique = angle;
+  KaDbTextImpl::getImpl(this)->setOblique(angle);
   return eOk;
 }
 
@@ -525,8 +653,7 @@ void KaDbText::setTextStyle(const KaDbObjectId& styleId)
 {
   assertWriteEnabled();
   KaDbTextImpl* p = KaDbTextImpl::getImpl(this);
-  p->m_styleId = styleId;
-  p->m_styleName = KaString();
+  p->setResolvedStyle(styleId);
 }
 
 double KaDbText::thickness() const
@@ -602,7 +729,7 @@ void KaDbText::setHorizontalMode(KaDb::TextHorzMode mode)
   if (mode >= KaDb::kTextAlign)
     p->m_vAlign = 0;
   if (!was && p->isJustified())
-    p->m_alignment = p->m_position;
+    p->setAlignmentPoint(p->m_position);
 }
 
 KaDb::TextVertMode KaDbText::verticalMode() const
@@ -618,7 +745,7 @@ void KaDbText::setVerticalMode(KaDb::TextVertMode mode)
   const bool was = p->isJustified();
   p->m_vAlign = static_cast<KaInt16>(p->m_hAlign >= KaDb::kTextAlign ? 0 : mode);
   if (!was && p->isJustified())
-    p->m_alignment = p->m_position;
+    p->setAlignmentPoint(p->m_position);
 }
 
 KaResult KaDbText::transformBy(const KaGeMatrix3d& xform)
@@ -640,19 +767,19 @@ KaResult KaDbText::transformBy(const KaGeMatrix3d& xform)
     normal = -normal;
   normal.normalize();
   KaGePoint3d position = toWorld(p, p->m_position);
-  KaGePoint3d alignment = toWorld(p, p->m_alignment);
+  KaGePoint3d alignment = toWorld(p, p->alignmentPoint());
   position.transformBy(xform);
   alignment.transformBy(xform);
   const double xLength = x.length();
   const double yLength = y.length();
   p->m_normal = normal;
   p->m_position = toPlane(p, position);
-  p->m_alignment = toPlane(p, alignment);
+  p->setAlignmentPoint(toPlane(p, alignment));
   KaGeVector3d along = x;
   along.transformBy(kaEntityOcsToWorld(normal).transpose());
   p->m_rotation = kaEntityNormalAngle(std::atan2(along.y, along.x));
   p->m_height *= yLength;
-  p->m_widthFactor *= xLength / yLength;
+  p->setWidthFactor(p->widthFactor() * (xLength / yLength));
   p->m_thickness *= yLength;
   if (mirrored)
     p->m_generation ^= 2;
@@ -663,7 +790,7 @@ KaResult KaDbText::getGeomExtents(KaGeExtents3d& extents) const
 {
   assertReadEnabled();
   const KaDbTextImpl* p = KaDbTextImpl::getImpl(this);
-  const double width = p->m_height * p->m_widthFactor * std::max(1, p->m_text.getLength());
+  const double width = p->m_height * p->widthFactor() * std::max(1, p->m_text.getLength());
   const double c = std::cos(p->m_rotation), s = std::sin(p->m_rotation);
   const KaGeMatrix3d planeToWorld = kaEntityOcsToWorld(p->m_normal);
   KaGeExtents3d box;

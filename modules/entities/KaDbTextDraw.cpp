@@ -10,7 +10,7 @@ bool KaDbText::subWorldDraw(KaGiWorldDraw* pWd) const
 {
   assertReadEnabled();
   const KaDbTextImpl* p = KaDbTextImpl::getImpl(this);
-  const double width = p->m_height * p->m_widthFactor * std::max(1, p->m_text.getLength());
+  const double width = p->m_height * p->widthFactor() * std::max(1, p->m_text.getLength());
   const double c = std::cos(p->m_rotation), s = std::sin(p->m_rotation);
   const KaGeMatrix3d planeToWorld = kaEntityOcsToWorld(p->m_normal);
   KaGePoint3d corners[5];

@@ -5,6 +5,8 @@
 #include "KaGePoint3d.h"
 #include "KaGeVector3d.h"
 
+#include <memory>
+
 class KaDbText;
 
 // The record of a text, filed as KaDbClassDescription<KaDbText> says (KaDbText.cpp).
@@ -30,23 +32,49 @@ public:
   // Defined with its context data (KaDbTextObjectContextData.cpp).
   void copyFromContextData(KaDbObject* pObject, KaDbObjectContextData* pData, KaDbObjectContextData* pDefault) override;
 
+  // ---- What few texts set, kept apart: made by its first value other than the default, dropped when all
+  // are back to theirs (compared bit for bit: -0 and NaN are kept as given) ----
+  // Origin when unset.
+  const KaGePoint3d& alignmentPoint() const { return m_pRare ? m_pRare->alignment : KaGePoint3d::kOrigin; }
+  void setAlignmentPoint(const KaGePoint3d& point);
+  double widthFactor() const { return m_pRare ? m_pRare->widthFactor : 1.0; }
+  void setWidthFactor(double factor);
+  double oblique() const { return m_pRare ? m_pRare->oblique : 0.0; }
+  void setOblique(double angle);
+  // The style's name as read, kept only while the name has no style of the drawing.
+  const KaString& styleName() const { return m_pRare ? m_pRare->styleName : KaString::kEmpty; }
+  void setStyleName(const KaString& name);
+  // The style the name stands for: the name is no longer kept.
+  void setResolvedStyle(const KaDbObjectId& id);
+  // The parts another text set.
+  void copyRareFrom(const KaDbTextImpl& other);
+  bool hasRareParts() const { return m_pRare != nullptr; }
+
   // In the plane's coordinates.
   KaGePoint3d m_position;
-  KaGePoint3d m_alignment;
   KaString m_text;
   double m_height = 0.2;
-  double m_widthFactor = 1.0;
   double m_rotation = 0.0;
-  double m_oblique = 0.0;
   double m_thickness = 0.0;
   KaGeVector3d m_normal{0.0, 0.0, 1.0};
   KaDbObjectId m_styleId;
-  // The style's name as read, kept while the drawing's styles are not in place.
-  KaString m_styleName;
   KaInt16 m_generation = 0;
   KaInt16 m_hAlign = 0;
   KaInt16 m_vAlign = 0;
   bool m_alignmentRead = false;
+
+private:
+  struct Rare
+  {
+    KaGePoint3d alignment;
+    double widthFactor = 1.0;
+    double oblique = 0.0;
+    KaString styleName;
+    bool isDefault() const;
+  };
+  Rare& rare();
+  void dropRareIfDefault();
+  std::unique_ptr<Rare> m_pRare;
 };
 
 #endif

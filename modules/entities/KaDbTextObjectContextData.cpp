@@ -100,7 +100,7 @@ void KaDbTextObjectContextData::copyFrom(const KaRxObject* pSource)
     pImpl->m_horizontalMode = pFrom->m_hAlign;
     pImpl->m_rotation = pFrom->m_rotation;
     pImpl->m_position = KaGePoint2d(pFrom->m_position.x, pFrom->m_position.y);
-    pImpl->m_alignment = KaGePoint2d(pFrom->m_alignment.x, pFrom->m_alignment.y);
+    pImpl->m_alignment = KaGePoint2d(pFrom->alignmentPoint().x, pFrom->alignmentPoint().y);
   });
 }
 
@@ -156,6 +156,5 @@ void KaDbTextImpl::copyFromContextData(KaDbObject*, KaDbObjectContextData* pData
   m_rotation = pFrom->m_rotation;
   m_position.x = pFrom->m_position.x;
   m_position.y = pFrom->m_position.y;
-  m_alignment.x = pFrom->m_alignment.x;
-  m_alignment.y = pFrom->m_alignment.y;
+  setAlignmentPoint(KaGePoint3d(pFrom->m_alignment.x, pFrom->m_alignment.y, alignmentPoint().z));
 }

@@ -51,6 +51,8 @@ void KaDbTextStyleDxfLoadResolver::resolve()
   }
   if (m_assign)
     m_assign(pText.get(), style);
+  else if (KaDbTextImpl* pImpl = KaDbTextImpl::getImpl(static_cast<KaDbText*>(pText.get())); !style.isNull())
+    pImpl->setResolvedStyle(style);
   else
-    KaDbTextImpl::getImpl(static_cast<KaDbText*>(pText.get()))->m_styleId = style;
+    pImpl->m_styleId = style;
 }

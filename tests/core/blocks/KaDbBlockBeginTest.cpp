@@ -148,7 +148,7 @@ TEST_F(Markers, TheAuditOfAReferenceRepairsItsScaleAndBringsBackItsBlock)
   KaDbBlockReferencePtr pInsert = KaDbBlockReference::createObject();
   m_pDb->addKaDbObject(pInsert.get());
   pInsert->setBlockTableRecord(door);
-  KaDbBlockReferenceImpl::getImpl(pInsert.get())->m_scale = KaGeScale3d(0.0, 2.0, 0.0);
+  KaDbBlockReferenceImpl::getImpl(pInsert.get())->setScale(KaGeScale3d(0.0, 2.0, 0.0));
   door.safeOpenObject(KaDb::kForWrite)->erase();
   // The scale is mended with or without fixing: an insert cannot stand with a zero factor.
   struct Cases
@@ -160,7 +160,7 @@ TEST_F(Markers, TheAuditOfAReferenceRepairsItsScaleAndBringsBackItsBlock)
   } const cases[] = {{false, KaGeScale3d(1.0, 2.0, 1.0), true, 1}, {true, KaGeScale3d(1.0, 2.0, 1.0), false, 2}};
   for (const Cases& c : cases)
   {
-    KaDbBlockReferenceImpl::getImpl(pInsert.get())->m_scale = KaGeScale3d(0.0, 2.0, 0.0);
+    KaDbBlockReferenceImpl::getImpl(pInsert.get())->setScale(KaGeScale3d(0.0, 2.0, 0.0));
     KaDbAuditInfo audit;
     audit.setFixErrors(c.fix);
     KaDbBlockReferenceImpl::getImpl(pInsert.get())->audit(&audit);

@@ -489,8 +489,8 @@ TEST_F(Blocks, AuditMakesAMissingBlockAndMendsTheScale)
   KaDbBlockReferencePtr p = KaDbBlockReference::createObject();
   KaDbBlockTableRecord::cast(m_space.safeOpenObject(KaDb::kForWrite).get())->appendKaDbEntity(p.get());
   KaDbBlockReferenceImpl* pImpl = KaDbBlockReferenceImpl::getImpl(p.get());
-  pImpl->m_blockName = KaString(L"Gone");
-  pImpl->m_scale = KaGeScale3d(0.0, 1.0, 2.0);
+  pImpl->setBlockName(KaString(L"Gone"));
+  pImpl->setScale(KaGeScale3d(0.0, 1.0, 2.0));
   KaDbAuditInfo audit;
   audit.setFixErrors(true);
   pImpl->audit(&audit);
