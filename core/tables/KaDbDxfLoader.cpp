@@ -45,6 +45,7 @@ void KaDbDxfLoader::setTableRead(TableRead kind, KaDbSymbolTable* pTable)
 {
   m_read[kind].pTable = pTable;
   m_read[kind].found.clear();
+  m_read[kind].foundAsBytes.clear();
 }
 
 KaDbObjectId KaDbDxfLoader::recordRead(TableRead kind, const KaString& name)
@@ -56,6 +57,24 @@ KaDbObjectId KaDbDxfLoader::recordRead(TableRead kind, const KaString& name)
   if (added)
     at->second = read.pTable->getAt(name.c_str(), false); // the table's own search (a linetype's ByLayer)
   return at->second;
+}
+
+bool KaDbDxfLoader::recordReadAsBytes(TableRead kind, std::string_view utf8, KaDbObjectId& id) const
+{
+  const Read& read = m_read[kind];
+  const auto at = read.foundAsBytes.find(utf8);
+  if (at == read.foundAsBytes.end())
+    return false;
+  id = at->second;
+  return true;
+}
+
+void KaDbDxfLoader::keepRecordRead(TableRead kind, std::string_view utf8, const KaDbObjectId& id)
+{
+  // Only while a table is read: without one the name waits for the end of the load.
+  Read& read = m_read[kind];
+  if (!read.pTable.isNull() && !utf8.empty())
+    read.foundAsBytes.emplace(utf8, id);
 }
 
 void KaDbDxfLoader::runResolvers()

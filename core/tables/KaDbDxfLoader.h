@@ -6,6 +6,7 @@
 #include "KaSmartPtr.h"
 
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -46,16 +47,27 @@ public:
   };
   void setTableRead(TableRead kind, KaDbSymbolTable* pTable);
   KaDbObjectId recordRead(TableRead kind, const KaString& name);
+  // The same for a name as the file's bytes (UTF-8), asked for most entities (their layer) before a string is
+  // made of it: the record kept under the bytes (the null id when recordRead found none), or false when
+  // they are not kept yet (then recordRead and keepRecordRead).
+  bool recordReadAsBytes(TableRead kind, std::string_view utf8, KaDbObjectId& id) const;
+  void keepRecordRead(TableRead kind, std::string_view utf8, const KaDbObjectId& id);
 
 private:
   std::vector<KaSmartPtr<KaDbDxfLoadResolver>> m_resolvers;
   std::unordered_map<std::wstring, KaDbDxfLoadResolver*> m_shared;
   // What each name found: the table does not change while objects are read, and a search of it
   // compares names record by record.
+  struct Bytes
+  {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view bytes) const { return std::hash<std::string_view>()(bytes); }
+  };
   struct Read
   {
     KaSmartPtr<KaDbSymbolTable> pTable;
     std::unordered_map<std::wstring, KaDbObjectId> found;
+    std::unordered_map<std::string, KaDbObjectId, Bytes, std::equal_to<>> foundAsBytes;
   };
   Read m_read[kTablesRead];
 };
