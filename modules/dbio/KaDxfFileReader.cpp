@@ -10,6 +10,7 @@
 #include "KaDbDatabase.h"
 #include "KaDbDictionary.h"
 #include "KaDbDictionaryIterator.h"
+#include "KaDbDxfOwnerCache.h"
 #include "KaDbLayout.h"
 #include "KaDbEntityImpl.h"
 #include "KaDbMInsertBlock.h"
@@ -38,6 +39,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 #include <cwchar>
 #include <cwctype>
 #include <cstdio>
@@ -530,6 +532,11 @@ void KaDxfFileReader::readObjects(KaDbDxfRawObject::Section section)
   KaDxfGroupReader& r = *m_pReader;
   if (section != KaDbDxfRawObject::kTables)
     shareTablesRead();
+  // Past the tables (whose records the load may still give other handles), objects read one after the
+  // other mostly name one owner: its reference is looked up once.
+  std::optional<KaDbDxfOwnerCache> owners;
+  if (section != KaDbDxfRawObject::kTables)
+    owners.emplace(m_pDb, m_pController);
   Notes notes;
   for (;;)
   {
