@@ -11,7 +11,7 @@ KA_LINKED_TLS constinit thread_local KaDbDxfOwnerCache* t_pOwnerCache = nullptr;
 } // namespace
 
 KaDbDxfOwnerCache::KaDbDxfOwnerCache(KaDbDatabase* pDb, KaDbFilerController* pController)
-  : m_pDb(pDb), m_pController(pController),
+  : m_pDb(pDb), m_pController(pController), m_pContext(KaDbFilingContext::of(pController)),
     m_reference(kaVisitDxfValueKind(KaDxfCode::_getType(330), [](auto kind) { return decltype(kind)::kReference; })),
     m_pOuter(t_pOwnerCache)
 {
@@ -39,6 +39,6 @@ void KaDbDxfOwnerCache::keep(std::string_view text, KaDbStub* pStub, const KaDbD
 
 void KaDbDxfOwnerCache::addReference(KaDbStub* pStub) const
 {
-  if (KaDbFilingContext* pContext = KaDbFilingContext::of(m_pController))
-    pContext->filingAddReference(KaDbObjectId(pStub), static_cast<KaDb::ReferenceType>(m_reference));
+  if (m_pContext)
+    m_pContext->filingAddReference(KaDbObjectId(pStub), static_cast<KaDb::ReferenceType>(m_reference));
 }

@@ -8,6 +8,7 @@
 
 class KaDbDatabase;
 class KaDbFilerController;
+class KaDbFilingContext;
 class KaDbStub;
 
 // The owners (group 330 before the first subclass marker) the objects of one DXF read name: most name the
@@ -38,6 +39,7 @@ public:
 private:
   KaDbDatabase* m_pDb;
   KaDbFilerController* m_pController;
+  KaDbFilingContext* m_pContext;
   std::string m_text;
   KaDbStub* m_pStub = nullptr;
   int m_reference;

@@ -58,16 +58,20 @@ private:
   std::unordered_map<std::wstring, KaDbDxfLoadResolver*> m_shared;
   // What each name found: the table does not change while objects are read, and a search of it
   // compares names record by record.
-  struct Bytes
-  {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view bytes) const { return std::hash<std::string_view>()(bytes); }
-  };
   struct Read
   {
     KaSmartPtr<KaDbSymbolTable> pTable;
     std::unordered_map<std::wstring, KaDbObjectId> found;
-    std::unordered_map<std::string, KaDbObjectId, Bytes, std::equal_to<>> foundAsBytes;
+    // The same by the names' bytes: an open table of a power of two places, asked for every entity (a library
+    // map of few names compares the name with each of them).
+    struct Named
+    {
+      std::string bytes;
+      KaDbObjectId id;
+      bool used = false;
+    };
+    std::vector<Named> foundAsBytes;
+    std::size_t numFoundAsBytes = 0;
   };
   Read m_read[kTablesRead];
 };
