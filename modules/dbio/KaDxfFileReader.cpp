@@ -817,7 +817,13 @@ void KaDxfFileReader::makeObject(KaDbDxfRawObject::Section section, const Notes&
     }
     else if (g.code == 330 && depth == 0 && !ownerSeen)
     {
-      owner = KaDxfInFiler::parseHandle(g.text);
+      // Most objects name the owner of the object before: its text is read once.
+      if (g.text != m_lastOwnerText || m_lastOwnerText.empty())
+      {
+        m_lastOwnerValue = KaDxfInFiler::parseHandle(g.text);
+        m_lastOwnerText.assign(g.text);
+      }
+      owner = m_lastOwnerValue;
       ownerSeen = true;
     }
   }
