@@ -754,7 +754,22 @@ bool KaDbEntityImpl::dxfReadCommon(KaDbDxfFiler* pFiler, int code, KaBinaryData*
   {
   case 8:
   {
+    // Read for most entities: a layer of the file's table read before is found by the name's bytes, no
+    // string made (what readLayerName does when the drawing has no layer table yet).
+    std::string_view bytes;
+    KaDbDxfLoader* pLoader = nullptr;
+    const bool asBytes = pDb && pFiler->currentText(bytes) && !bytes.empty() && pDb->getLayerTableId().isNull() &&
+                         (pLoader = KaDbDxfLoader::of(pFiler)) && dxfReadState().pObject;
+    KaDbObjectId read;
+    if (asBytes && pLoader->recordReadAsBytes(KaDbDxfLoader::kLayersRead, bytes, read) && !read.isNull())
+    {
+      setCarriedLayerName(KaString());
+      m_layerId = read;
+      return true;
+    }
     const KaString name = pFiler->rdString();
+    if (asBytes)
+      pLoader->keepRecordRead(KaDbDxfLoader::kLayersRead, bytes, pLoader->recordRead(KaDbDxfLoader::kLayersRead, name));
     readLayerName(pFiler, name);
     return true;
   }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include <emmintrin.h>
+
 // The read frames of the described classes' DXF reading (KaDbDescribedFiling.h).
 struct KaDbDxfReadFrame;
 KaDbDxfReadFrame*& kadbDxfReadFrames();
@@ -261,12 +263,32 @@ bool KaDbDxfFiler::Marker::is(std::wstring_view name) const
 {
   if (m_pText)
     return m_pText->str() == name;
-  if (name.size() != m_bytes.size())
+  const std::size_t n = name.size();
+  if (n != m_bytes.size())
     return false;
-  for (std::size_t i = 0; i < name.size(); ++i)
-    if (static_cast<wchar_t>(m_bytes[i]) != name[i])
+  const char* bytes = m_bytes.data();
+  const wchar_t* chars = name.data();
+  if (n < 4)
+  {
+    for (std::size_t i = 0; i < n; ++i)
+      if (static_cast<wchar_t>(bytes[i]) != chars[i])
+        return false;
+    return true;
+  }
+  // Four characters a step (the last four overlapping those before): the bytes, ASCII, widened in place.
+  static_assert(sizeof(wchar_t) == 4);
+  const auto same4 = [&](std::size_t i) {
+    std::int32_t four;
+    std::memcpy(&four, bytes + i, 4);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i wide = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(four), zero), zero);
+    const __m128i want = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + i));
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(wide, want)) == 0xFFFF;
+  };
+  for (std::size_t i = 0; i + 4 < n; i += 4)
+    if (!same4(i))
       return false;
-  return true;
+  return same4(n - 4);
 }
 
 KaString KaDbDxfFiler::rdString()

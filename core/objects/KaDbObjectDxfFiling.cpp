@@ -5,6 +5,7 @@
 #include "KaDbObjectInternal.h"
 #include "KaDbStubExt.h"
 #include "KaDbDatabase.h"
+#include "KaDbDxfOwnerCache.h"
 #include "KaDbObjectNames.h"
 #include "KaDbXDataLayer.h"
 
@@ -134,6 +135,26 @@ void readBracedGroup(KaDbDxfFiler* pFiler, const Visit& visit)
       visit(code);
   }
 }
+
+// The owner's reference, read for every object: the one the object before named is not looked up again.
+KaDbObjectId readOwner(KaDbDxfFiler* pFiler)
+{
+  KaDbDxfOwnerCache* pCache = KaDbDxfOwnerCache::current();
+  std::string_view text;
+  if (!pCache || !pFiler->currentText(text))
+    return pFiler->rdObjectId();
+  KaDbDatabase* pDb = pFiler->database();
+  KaDbFilerController* pController = pFiler->controller();
+  if (KaDbStub* pStub = pCache->find(text, pDb, pController))
+  {
+    pCache->addReference(pStub);
+    return KaDbObjectId(pStub);
+  }
+  const KaDbObjectId owner = pFiler->rdObjectId();
+  if (!owner.isNull())
+    pCache->keep(text, owner, pDb, pController);
+  return owner;
+}
 } // namespace
 
 KaResult KaDbObject::dxfInFields(KaDbDxfFiler* pFiler)
@@ -192,7 +213,7 @@ KaResult KaDbObject::dxfInFields(KaDbDxfFiler* pFiler)
       break;
     case 330:
     {
-      const KaDbObjectId owner = pFiler->rdObjectId();
+      const KaDbObjectId owner = readOwner(pFiler);
       if (!pImpl->m_id.isNull())
         setOwnerId(owner);
       break;

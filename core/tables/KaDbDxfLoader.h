@@ -6,6 +6,7 @@
 #include "KaSmartPtr.h"
 
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -46,6 +47,11 @@ public:
   };
   void setTableRead(TableRead kind, KaDbSymbolTable* pTable);
   KaDbObjectId recordRead(TableRead kind, const KaString& name);
+  // The same for a name as the file's bytes (UTF-8), asked for most entities (their layer) before a string is
+  // made of it: the record kept under the bytes (the null id when recordRead found none), or false when
+  // they are not kept yet (then recordRead and keepRecordRead).
+  bool recordReadAsBytes(TableRead kind, std::string_view utf8, KaDbObjectId& id) const;
+  void keepRecordRead(TableRead kind, std::string_view utf8, const KaDbObjectId& id);
 
 private:
   std::vector<KaSmartPtr<KaDbDxfLoadResolver>> m_resolvers;
@@ -56,6 +62,16 @@ private:
   {
     KaSmartPtr<KaDbSymbolTable> pTable;
     std::unordered_map<std::wstring, KaDbObjectId> found;
+    // The same by the names' bytes: an open table of a power of two places, asked for every entity (a library
+    // map of few names compares the name with each of them).
+    struct Named
+    {
+      std::string bytes;
+      KaDbObjectId id;
+      bool used = false;
+    };
+    std::vector<Named> foundAsBytes;
+    std::size_t numFoundAsBytes = 0;
   };
   Read m_read[kTablesRead];
 };

@@ -10,6 +10,7 @@
 #include "KaDbDatabase.h"
 #include "KaDbDictionary.h"
 #include "KaDbDictionaryIterator.h"
+#include "KaDbDxfOwnerCache.h"
 #include "KaDbLayout.h"
 #include "KaDbEntityImpl.h"
 #include "KaDbMInsertBlock.h"
@@ -38,6 +39,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 #include <cwchar>
 #include <cwctype>
 #include <cstdio>
@@ -530,6 +532,11 @@ void KaDxfFileReader::readObjects(KaDbDxfRawObject::Section section)
   KaDxfGroupReader& r = *m_pReader;
   if (section != KaDbDxfRawObject::kTables)
     shareTablesRead();
+  // Past the tables (whose records the load may still give other handles), objects read one after the
+  // other mostly name one owner: its reference is looked up once.
+  std::optional<KaDbDxfOwnerCache> owners;
+  if (section != KaDbDxfRawObject::kTables)
+    owners.emplace(m_pDb, m_pController);
   Notes notes;
   for (;;)
   {
@@ -810,7 +817,13 @@ void KaDxfFileReader::makeObject(KaDbDxfRawObject::Section section, const Notes&
     }
     else if (g.code == 330 && depth == 0 && !ownerSeen)
     {
-      owner = KaDxfInFiler::parseHandle(g.text);
+      // Most objects name the owner of the object before: its text is read once.
+      if (g.text != m_lastOwnerText || m_lastOwnerText.empty())
+      {
+        m_lastOwnerValue = KaDxfInFiler::parseHandle(g.text);
+        m_lastOwnerText.assign(g.text);
+      }
+      owner = m_lastOwnerValue;
       ownerSeen = true;
     }
   }

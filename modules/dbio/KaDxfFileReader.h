@@ -192,6 +192,8 @@ private:
   KaUInt64 m_nextFree = 1;                                 // where the search for an unused handle goes on
   KaUInt64 m_lastOwnerHandle = 0;                          // the owner found last, and its stub
   KaDbStub* m_pLastOwner = nullptr;
+  std::string m_lastOwnerText;                             // the owner's text the object before gave, and its value
+  KaUInt64 m_lastOwnerValue = 0;
 
   // The TABLES section: the table open (its name in upper case), and the tables seen.
   std::string m_table;

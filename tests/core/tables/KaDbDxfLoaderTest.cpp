@@ -74,6 +74,42 @@ TEST_F(DxfLoader, RecordsReadAreFoundByTheTablesSearchUntilTheResolversRun)
   EXPECT_TRUE(loader.recordRead(KaDbDxfLoader::kLayersRead, KaString(L"A")).isNull());
 }
 
+TEST_F(DxfLoader, ANameKeptAsBytesGivesWhatItsSearchFoundWhileTheTableIsRead)
+{
+  KaDbDxfLoader loader;
+  KaDbObjectId id;
+  // No table read: nothing is kept.
+  loader.keepRecordRead(KaDbDxfLoader::kLayersRead, "A", m_pLayer->objectId());
+  EXPECT_FALSE(loader.recordReadAsBytes(KaDbDxfLoader::kLayersRead, "A", id));
+  KaDbLayerTablePtr pTable = KaDbLayerTable::cast(m_pDb->getLayerTableId().safeOpenObject(KaDb::kForRead).get());
+  loader.setTableRead(KaDbDxfLoader::kLayersRead, pTable.get());
+  struct Case
+  {
+    const char* bytes;
+    KaDbObjectId kept;
+  } const cases[] = {{"A", m_pLayer->objectId()}, {"B", KaDbObjectId()}, {"\xC3\xA4", m_pLayer->objectId()}};
+  for (const Case& c : cases)
+  {
+    EXPECT_FALSE(loader.recordReadAsBytes(KaDbDxfLoader::kLayersRead, c.bytes, id)) << c.bytes;
+    loader.keepRecordRead(KaDbDxfLoader::kLayersRead, c.bytes, c.kept);
+    id = m_pDb->getLayerTableId(); // overwritten by what is kept
+    EXPECT_TRUE(loader.recordReadAsBytes(KaDbDxfLoader::kLayersRead, c.bytes, id)) << c.bytes;
+    EXPECT_EQ(id, c.kept) << c.bytes;
+  }
+  // Bytes, not characters: a name of other case or with a blank more is another name.
+  EXPECT_FALSE(loader.recordReadAsBytes(KaDbDxfLoader::kLayersRead, "a", id));
+  EXPECT_FALSE(loader.recordReadAsBytes(KaDbDxfLoader::kLayersRead, "A ", id));
+  EXPECT_FALSE(loader.recordReadAsBytes(KaDbDxfLoader::kTextStylesRead, "A", id));
+  loader.keepRecordRead(KaDbDxfLoader::kLayersRead, "", m_pLayer->objectId());
+  EXPECT_FALSE(loader.recordReadAsBytes(KaDbDxfLoader::kLayersRead, "", id));
+  // A table read anew (or the end of the load) forgets them.
+  loader.setTableRead(KaDbDxfLoader::kLayersRead, pTable.get());
+  EXPECT_FALSE(loader.recordReadAsBytes(KaDbDxfLoader::kLayersRead, "A", id));
+  loader.keepRecordRead(KaDbDxfLoader::kLayersRead, "A", m_pLayer->objectId());
+  loader.runResolvers();
+  EXPECT_FALSE(loader.recordReadAsBytes(KaDbDxfLoader::kLayersRead, "A", id));
+}
+
 TEST_F(DxfLoader, LinetypeResolverSkipsAnErasedLayerAndKeepsACarriedName)
 {
   m_pLayer->erase();

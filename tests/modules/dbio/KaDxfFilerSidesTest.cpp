@@ -142,6 +142,12 @@ TEST(KaDxfFilerSides, AMarkerComparesAsTheTextItReads)
       {"", L""},                     {"", nullptr},                 {"", L"A"},
       {"Gr\xC3\xB6\xC3\x9F" "e", L"Gr\u00F6\u00DFe"},               {"Gr\xC3\xB6", L"Gr\u00F6x"},
       {std::string("A\0B", 3), L"A"}, {"AcDbText ", L"AcDbText"},
+      // Every length around the steps of four, equal and differing at the first, a middle and the last place.
+      {"A", L"B"}, {"Ab", L"Ab"}, {"Abc", L"Abd"}, {"Abcd", L"Abcd"}, {"Abcd", L"Xbcd"}, {"Abcde", L"Abcde"},
+      {"Abcde", L"Abcdf"}, {"AcDbLine", L"AcDbLine"}, {"AcDbLine", L"AcDbLinf"}, {"AcDbArc2", L"AcDbArc"},
+      {"AcDbBlockReference", L"AcDbBlockReference"}, {"AcDbBlockReference", L"AcDbBlockReferencf"},
+      {"AcDbBlockReference", L"AcDbBlockXeference"}, {"AcDbBlockReference", L"XcDbBlockReference"},
+      {"AcDbBlockReferencX", L"AcDbBlockReference"}, {"AcDbBlockReference", L"AcDbBlock\u0152eference"},
   };
   for (const Case& c : cases)
   {
