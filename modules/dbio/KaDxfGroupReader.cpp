@@ -1039,6 +1039,23 @@ constexpr std::array<std::uint8_t, 1000> kRunClasses = [] {
   return t;
 }();
 
+// The code lines of three columns right-aligned with blanks and LF as words (the first column in the lowest
+// byte), with the run's class of the code above them; at the index the nibbles of the columns spell as decimal
+// digits (a blank's is zero), so that a word is read, looked up and compared without a branch per column.
+constexpr int kRunCodeSpan = 15 * 111 + 1;
+constexpr std::array<std::uint64_t, kRunCodeSpan> kRunCodeWords = [] {
+  std::array<std::uint64_t, kRunCodeSpan> t{};
+  for (int c = 0; c < 1000; ++c)
+  {
+    const std::uint64_t b0 = c >= 100 ? '0' + c / 100 : ' ';
+    const std::uint64_t b1 = c >= 10 ? '0' + c / 10 % 10 : ' ';
+    const std::uint64_t b2 = '0' + c % 10;
+    t[static_cast<std::size_t>(c)] = b0 | b1 << 8 | b2 << 16 | std::uint64_t('\n') << 24 |
+                                     std::uint64_t(kRunClasses[static_cast<std::size_t>(c)]) << 32;
+  }
+  return t;
+}();
+
 // Bytes the loop may read past a group's start: a code word, two words of sixteen for the value.
 constexpr std::ptrdiff_t kRunMargin = 40;
 // Room a group of at most sixteen bytes of text takes in a list, with the sixteen copied whole.
@@ -1063,11 +1080,10 @@ bool KaDxfGroupReader::takeCommonRun(KaDxfGroupList::Builder& builder)
   {
     std::uint32_t word;
     std::memcpy(&word, p, 4);
-    const int code = threeColumnCode(word);
-    if (code < 0)
-      break;
-    const std::uint8_t what = kRunClasses[static_cast<std::size_t>(code)];
-    if (what == kRunOther)
+    const int code = static_cast<int>((word & 0xF) * 100 + ((word >> 8) & 0xF) * 10 + ((word >> 16) & 0xF));
+    const std::uint64_t entry = kRunCodeWords[static_cast<std::size_t>(code)];
+    const auto what = static_cast<std::uint8_t>(entry >> 32);
+    if (static_cast<std::uint32_t>(entry) != word || what == kRunOther)
       break;
     const char* const start = p + 4;
     const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start));
