@@ -1062,6 +1062,31 @@ constexpr std::ptrdiff_t kRunMargin = 40;
 constexpr std::ptrdiff_t kRunRoom = 4 + 16 + 16;
 } // namespace
 
+#if defined(__SSE2__)
+namespace
+{
+// Whether sixteen bytes hold one to n hexadecimal digits (n at most 16), the first no zero.
+[[gnu::always_inline]] inline bool plainReference16(__m128i bytes, std::size_t n)
+{
+  const __m128i lower = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
+  const __m128i digit =
+      _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('0' - 1)), _mm_cmpgt_epi8(_mm_set1_epi8('9' + 1), bytes));
+  const __m128i letter =
+      _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)), _mm_cmpgt_epi8(_mm_set1_epi8('f' + 1), lower));
+  const auto hex = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(digit, letter)));
+  return n != 0 && static_cast<char>(_mm_cvtsi128_si32(bytes)) != '0' && (~hex & ((1u << n) - 1)) == 0;
+}
+
+// Whether the first n of sixteen bytes (n at most 16) are ASCII without a backslash (KaDxfCodePage::isPlain).
+[[gnu::always_inline]] inline bool plainText16(__m128i bytes, std::size_t n)
+{
+  const auto other = static_cast<unsigned>(_mm_movemask_epi8(bytes)) |
+                     static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))));
+  return (other & ((1u << n) - 1)) == 0;
+}
+} // namespace
+#endif
+
 bool KaDxfGroupReader::takeCommonRun(KaDxfGroupList::Builder& builder)
 {
   // The groups of the common forms as nextAddingPlain's general loop takes them, with its place, the count of
@@ -1075,7 +1100,6 @@ bool KaDxfGroupReader::takeCommonRun(KaDxfGroupList::Builder& builder)
   KaDxfGroupList::Builder::Room room = builder.openRoom();
   bool madeCurrent = false;
   const __m128i lfs = _mm_set1_epi8('\n');
-  const __m128i backslashes = _mm_set1_epi8('\\');
   while (e - p >= kRunMargin)
   {
     std::uint32_t word;
@@ -1133,27 +1157,8 @@ bool KaDxfGroupReader::takeCommonRun(KaDxfGroupList::Builder& builder)
       }
       else
       {
-        const unsigned inText = (1u << n) - 1;
-        if (what == kRunText)
-        {
-          // ASCII without a backslash (KaDxfCodePage::isPlain).
-          if ((static_cast<unsigned>(_mm_movemask_epi8(first)) |
-               static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(first, backslashes)))) &
-              inText)
-            goto done;
-        }
-        else
-        {
-          // One to sixteen hexadecimal digits, the first no zero.
-          const __m128i lower = _mm_or_si128(first, _mm_set1_epi8(0x20));
-          const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(first, _mm_set1_epi8('0' - 1)),
-                                              _mm_cmpgt_epi8(_mm_set1_epi8('9' + 1), first));
-          const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)),
-                                               _mm_cmpgt_epi8(_mm_set1_epi8('f' + 1), lower));
-          const auto hex = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(digit, letter)));
-          if (n == 0 || *start == '0' || (~hex & inText))
-            goto done;
-        }
+        if (!(what == kRunText ? plainText16(first, n) : plainReference16(first, n)))
+          goto done;
         _mm_storeu_si128(reinterpret_cast<__m128i*>(room.at + 4), first);
       }
       const auto size = static_cast<KaUInt16>(n);
@@ -1292,15 +1297,20 @@ bool KaDxfGroupReader::nextAddingPlain(KaDxfGroupList::Builder& builder)
   return next();
 }
 
+
 bool KaDxfGroupReader::nextAddingPlainBinary(KaDxfGroupList::Builder& builder)
 {
-  // The same for binary groups within the buffer; the one-byte form's long codes and anything else not plain
-  // are left to next().
+  // The same for binary groups within the buffer, with the list's room in registers; the one-byte form's long
+  // codes and anything else not plain are left to next().
   const char* const base = m_buf.data();
   const char* const e = base + m_end;
   const char* p = base + m_pos;
+  std::size_t groups = 0;
+  KaDxfGroupList::Builder::Room room = builder.openRoom();
   while (e - p >= 3)
   {
+    if (room.end - room.at < kRunRoom)
+      room = builder.widenRoom(room.at, kRunRoom);
     int code;
     const char* value;
     if (m_longCodes)
@@ -1315,6 +1325,7 @@ bool KaDxfGroupReader::nextAddingPlainBinary(KaDxfGroupList::Builder& builder)
         break;
       value = p + 1;
     }
+    const auto code16 = static_cast<KaInt16>(code);
     const KaDxfGroupKind::Kind kind = KaDxfGroupKind::of(code);
     if (kind == KaDxfGroupKind::kReal)
     {
@@ -1323,58 +1334,96 @@ bool KaDxfGroupReader::nextAddingPlainBinary(KaDxfGroupList::Builder& builder)
       const double v = loadLE<double>(value);
       if (!std::isfinite(v))
         break;
-      builder.addRealOfItsKind(code, v);
+      std::memcpy(room.at, &code16, 2);
+      std::memcpy(room.at + 2, &v, 8);
+      room.at += 10;
       p = value + 8;
     }
     else if (kind == KaDxfGroupKind::kString)
     {
       if (code == 0 || code == 999)
         break;
+      const bool reference = isReference(code);
+#if defined(__SSE2__)
+      if (e - value >= 16)
+      {
+        // Most strings end within the sixteen bytes that are looked at for their end, checked and copied whole.
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(value));
+        if (const unsigned zero =
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()))))
+        {
+          const auto n = static_cast<std::size_t>(__builtin_ctz(zero));
+          if (!(reference ? plainReference16(bytes, n) : plainText16(bytes, n)))
+            break;
+          const auto size = static_cast<KaUInt16>(n);
+          std::memcpy(room.at, &code16, 2);
+          std::memcpy(room.at + 2, &size, 2);
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(room.at + 4), bytes);
+          room.at += 4 + n;
+          p = value + n + 1;
+          ++groups;
+          continue;
+        }
+      }
+#endif
       const char* const end = findByte(value, e, 0);
       if (!end)
         break;
       const std::string_view text(value, static_cast<std::size_t>(end - value));
-      if (!(isReference(code) ? plainReference(text) : KaDxfCodePage::isPlain(text)))
+      if (!(reference ? plainReference(text) : KaDxfCodePage::isPlain(text)) || text.size() >= 0xFFFF)
         break;
-      builder.addTextOfItsKind(code, text);
+      if (room.end - room.at < static_cast<std::ptrdiff_t>(4 + text.size()))
+        room = builder.widenRoom(room.at, 4 + text.size());
+      const auto size = static_cast<KaUInt16>(text.size());
+      std::memcpy(room.at, &code16, 2);
+      std::memcpy(room.at + 2, &size, 2);
+      std::memcpy(room.at + 4, text.data(), text.size());
+      room.at += 4 + text.size();
       p = end + 1;
     }
     else
     {
-      // Integers as nextBinary reads them; a flag beyond 1 is left to it.
-      std::size_t size;
-      KaInt64 v;
+      // Integers as nextBinary reads them, in the width their kind has in a list; a flag beyond 1 is left to it.
+      const std::ptrdiff_t left = e - value;
+      std::memcpy(room.at, &code16, 2);
       switch (kind)
       {
       case KaDxfGroupKind::kInt16:
-        size = 2;
-        v = e - value >= 2 ? loadLE<KaInt16>(value) : 0;
+        if (left < 2)
+          goto done;
+        std::memcpy(room.at + 2, value, 2);
+        room.at += 4;
+        p = value + 2;
         break;
       case KaDxfGroupKind::kInt32:
-        size = 4;
-        v = e - value >= 4 ? loadLE<KaInt32>(value) : 0;
+        if (left < 4)
+          goto done;
+        std::memcpy(room.at + 2, value, 4);
+        room.at += 6;
+        p = value + 4;
         break;
       case KaDxfGroupKind::kInt64:
-        size = 8;
-        v = e - value >= 8 ? loadLE<KaInt64>(value) : 0;
+        if (left < 8)
+          goto done;
+        std::memcpy(room.at + 2, value, 8);
+        room.at += 10;
+        p = value + 8;
         break;
       case KaDxfGroupKind::kBool:
-        size = 1;
-        v = static_cast<unsigned char>(*value);
-        if (v > 1)
-          size = 0;
+        if (static_cast<unsigned char>(*value) > 1)
+          goto done;
+        room.at[2] = *value;
+        room.at += 3;
+        p = value + 1;
         break;
       default:
-        size = 0; // binary chunks
-        v = 0;
-        break;
+        goto done; // binary chunks
       }
-      if (size == 0 || static_cast<std::size_t>(e - value) < size)
-        break;
-      builder.addInteger(code, v);
-      p = value + size;
     }
+    ++groups;
   }
+done:
+  builder.closeRoom(room.at, groups);
   m_pos = static_cast<std::size_t>(p - base);
   return next();
 }
