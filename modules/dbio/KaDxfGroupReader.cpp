@@ -1017,6 +1017,8 @@ enum RunClass : std::uint8_t
   kRunReference,
   kRunInt16,
   kRunInt32,
+  kRunInt64,
+  kRunBool,
 };
 constexpr std::array<std::uint8_t, 1000> kRunClasses = [] {
   std::array<std::uint8_t, 1000> t{};
@@ -1034,6 +1036,10 @@ constexpr std::array<std::uint8_t, 1000> kRunClasses = [] {
       r = kRunInt16;
     else if (kind == KaDxfGroupKind::kInt32)
       r = kRunInt32;
+    else if (kind == KaDxfGroupKind::kInt64)
+      r = kRunInt64;
+    else if (kind == KaDxfGroupKind::kBool)
+      r = kRunBool;
     t[static_cast<std::size_t>(c)] = r;
   }
   return t;
@@ -1188,11 +1194,23 @@ bool KaDxfGroupReader::takeCommonRun(KaDxfGroupList::Builder& builder)
         std::memcpy(room.at + 2, &v16, 2);
         room.at += 4;
       }
-      else
+      else if (what == kRunInt32)
       {
         const auto v32 = static_cast<KaInt32>(v);
         std::memcpy(room.at + 2, &v32, 4);
         room.at += 6;
+      }
+      else if (what == kRunInt64)
+      {
+        std::memcpy(room.at + 2, &v, 8);
+        room.at += 10;
+      }
+      else
+      {
+        if (v != 0 && v != 1)
+          goto done;
+        room.at[2] = static_cast<char>(v);
+        room.at += 3;
       }
       break;
     }
@@ -1256,9 +1274,7 @@ bool KaDxfGroupReader::nextAddingPlain(KaDxfGroupList::Builder& builder)
       if (!t.empty() && exactReal(t, v))
       {
         builder.addRealOfItsKind(code, v);
-        p = lf + 1;
-        line += 2;
-        continue;
+        goto taken;
       }
     }
     else if (kind == KaDxfGroupKind::kString)
@@ -1266,9 +1282,7 @@ bool KaDxfGroupReader::nextAddingPlain(KaDxfGroupList::Builder& builder)
       if (code != 0 && (isReference(code) ? plainReference(value) : KaDxfCodePage::isPlain(value)))
       {
         builder.addTextOfItsKind(code, value);
-        p = lf + 1;
-        line += 2;
-        continue;
+        goto taken;
       }
     }
     else
@@ -1283,14 +1297,25 @@ bool KaDxfGroupReader::nextAddingPlain(KaDxfGroupList::Builder& builder)
         builder.addBytes(code, m_bytes);
       else
         builder.addInteger(code, m_integer);
-      p = lf + 1;
-      line += 2;
-      continue;
+      goto taken;
     }
     // A group not plain is the current one, as nextAscii makes it.
     becomeCurrent(static_cast<std::size_t>(lf - base), line, code, kind);
     takeAsciiValue(value);
     return true;
+  taken:
+    // Back to the run after a group of another form.
+    p = lf + 1;
+    line += 2;
+    if (e - p >= kRunMargin)
+    {
+      m_pos = static_cast<std::size_t>(p - base);
+      m_line = line;
+      if (takeCommonRun(builder))
+        return true;
+      p = base + m_pos;
+      line = m_line;
+    }
   }
   m_pos = static_cast<std::size_t>(p - base);
   m_line = line;
