@@ -205,8 +205,14 @@ void KaRdFileBuf::getBytes(void* pBuffer, KaUInt32 nBytes)
   stampCurrent();
   KaUInt8* pOut = static_cast<KaUInt8*>(pBuffer);
   KaUInt32 remaining = nBytes;
-  while (remaining && !isEof())
+  while (remaining)
   {
+    // Whole pages past the current one go from the file straight into the caller's buffer: a large read is
+    // one copy, not one per page and another out of it.
+    if (m_bytesLeft <= 0 && remaining >= static_cast<KaUInt32>(m_BufSize) && readPagesInto(pOut, remaining))
+      continue;
+    if (isEof())
+      break;
     const KaUInt32 chunk = std::min(static_cast<KaUInt32>(m_bytesLeft), remaining);
     std::memcpy(pOut, m_pRead, chunk);
     pOut += chunk;
@@ -216,6 +222,36 @@ void KaRdFileBuf::getBytes(void* pBuffer, KaUInt32 nBytes)
   }
   if (remaining)
     throw KaError(eEndOfFile);
+}
+
+bool KaRdFileBuf::readPagesInto(KaUInt8*& pOut, KaUInt32& remaining)
+{
+  const KaInt64 offset = m_pageOffset + m_pageBytes; // a page's start: only the file's last page is short
+  const std::size_t size = remaining / static_cast<KaUInt32>(m_BufSize) * static_cast<std::size_t>(m_BufSize);
+  if ((offset & ~m_PosMask) != 0 || !m_pFile)
+    return false;
+  if (m_filePosition != offset && ::fseeko(m_pFile, offset, SEEK_SET) != 0)
+  {
+    m_filePosition = -1;
+    return false;
+  }
+  const std::size_t count = std::fread(pOut, 1, size, m_pFile);
+  m_filePosition = offset + static_cast<KaInt64>(count);
+  if (count != size)
+  {
+    // The file ends before its length said: the page way below reports it.
+    std::clearerr(m_pFile);
+    return false;
+  }
+  m_pageReads += static_cast<KaUInt32>(size / static_cast<std::size_t>(m_BufSize));
+  // Positioned after them with no page current; the next byte wanted reads its page.
+  m_pageOffset = offset + static_cast<KaInt64>(size);
+  m_pageBytes = m_bytesLeft = 0;
+  m_pRead = m_pPageStart = nullptr;
+  m_currentPage = -1;
+  pOut += size;
+  remaining -= static_cast<KaUInt32>(size);
+  return true;
 }
 
 void KaRdFileBuf::putByte(KaUInt8)

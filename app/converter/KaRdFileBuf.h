@@ -44,6 +44,9 @@ private:
   // Makes the page at m_pageOffset current; false when the file has no byte there.
   bool fill();
   void stampCurrent();
+  // Reads the whole pages of a request of one page or more from the file into the caller's buffer, from the
+  // page after the current one (used up) on; false, having read nothing for the caller, when it cannot.
+  bool readPagesInto(KaUInt8*& pOut, KaUInt32& remaining);
 
   KaInt64 m_filePosition = 0;
   KaInt64 m_pageOffset = 0;

@@ -24,7 +24,7 @@ public:
   static Kind of(int code);
   // The range of integers a kind holds; kinds that are not integers take any.
   static void rangeOf(Kind kind, std::int64_t& lo, std::int64_t& hi);
-  static bool isHandle(int code)
+  static constexpr bool isHandle(int code)
   {
     return code == 5 || code == 105 || (code >= 320 && code <= 369) || (code >= 390 && code <= 399) ||
            code == 480 || code == 481 || code == 1005;

@@ -87,6 +87,27 @@ public:
     // The packed groups, for a holder that stores them itself.
     std::string_view bytes() const { return std::string_view(m_data.data(), m_size); }
 
+    // For a reader's loop that packs groups itself in the form above: where the next group goes and where the
+    // room ends, kept in its own registers and handed back with the count of groups packed.
+    struct Room
+    {
+      char* at;
+      char* end;
+    };
+    Room openRoom() { return {m_data.data() + m_size, m_data.data() + m_data.size()}; }
+    void closeRoom(const char* at, std::size_t groups)
+    {
+      m_size = static_cast<std::size_t>(at - m_data.data());
+      m_count += groups;
+    }
+    // At least n bytes of room after at.
+    [[gnu::noinline]] Room widenRoom(const char* at, std::size_t n)
+    {
+      m_size = static_cast<std::size_t>(at - m_data.data());
+      grow(n);
+      return openRoom();
+    }
+
   private:
     void addOtherText(int code, std::string_view text);
     void addOtherReal(int code, double value);

@@ -526,20 +526,23 @@ constexpr auto kReciprocals = [] {
 // top 128 bits H of the product are those of the exact value or one less, and the exact value always has
 // something below them (10^f never divides a power of two). So unless the bits of H under the rounding bit
 // are all ones (a carry could reach it; ties look so), the rounding bit alone says up or down. False then.
+// H's top bit is 126 or 127, so the 53 bits kept and the rounding bit lie in its upper half: worked in 64-bit
+// halves.
 [[gnu::always_inline]] inline bool quotientByReciprocal(std::uint64_t w, std::ptrdiff_t f, int lead, bool negative,
                                                         double& value)
 {
   using U128 = unsigned __int128;
   const Reciprocal& t = kReciprocals[static_cast<std::size_t>(f)];
   const U128 high = U128(w) * t.high + static_cast<std::uint64_t>((U128(w) * t.low) >> 64); // H, 2^126 or more
-  const int top = static_cast<int>(high >> 127);                                            // H's top bit: 126 + top
-  const int shift = 74 + top;                                                               // bits under the 53 kept
-  const U128 under = high & ((U128(1) << (shift - 1)) - 1);
-  if (under == (U128(1) << (shift - 1)) - 1)
+  const auto upper = static_cast<std::uint64_t>(high >> 64);
+  const auto lower = static_cast<std::uint64_t>(high);
+  const int top = static_cast<int>(upper >> 63); // H's top bit: 126 + top
+  const int round = 9 + top;                     // the rounding bit's place in the upper half
+  const std::uint64_t under = (std::uint64_t(1) << round) - 1;
+  if ((upper & under) == under && lower == ~std::uint64_t(0))
     return false;
-  std::uint64_t mantissa = static_cast<std::uint64_t>(high >> shift);
-  mantissa += static_cast<std::uint64_t>(high >> (shift - 1)) & 1;
-  int exponent = shift + 64 - lead - t.shift; // value = mantissa * 2^exponent
+  std::uint64_t mantissa = (upper >> (round + 1)) + ((upper >> round) & 1);
+  int exponent = 138 + top - lead - t.shift; // value = mantissa * 2^exponent
   if (mantissa >> 53)
   {
     mantissa >>= 1;
@@ -748,6 +751,96 @@ constexpr auto kReciprocals = [] {
   return exactRealAnyShape(p, e, negative, value);
 }
 
+// Whether the bytes of a word under the mask are all digits. No carry between bytes can make a byte pass:
+// one coming in only pushes it out of the digits' range.
+[[gnu::always_inline]] inline bool digitsUnder(std::uint64_t word, std::uint64_t mask)
+{
+  constexpr std::uint64_t kHigh = 0xF0F0F0F0F0F0F0F0u;
+  const std::uint64_t t = (word & kHigh) | (((word + 0x0606060606060606u) & kHigh) >> 4);
+  return (t & mask) == (0x3333333333333333u & mask);
+}
+
+// The value of the eight digits of a word (the first in the lowest byte); bytes of zero count as leading zeros.
+[[gnu::always_inline]] inline std::uint64_t eightDigits(std::uint64_t word)
+{
+  word = ((word & 0x0F0F0F0F0F0F0F0Fu) * 2561) >> 8;
+  word = ((word & 0x00FF00FF00FF00FFu) * 6553601) >> 16;
+  return ((word & 0x0000FFFF0000FFFFu) * 42949672960001u) >> 32;
+}
+
+// A real of a file's usual shapes, as exactReal reads it, for text followed by at least eight more readable
+// bytes: a sign, then digits around a point in four to twenty characters, the point taken out of the first
+// word so that each word is one conversion. False where the text has another shape or blanks or a plus sign
+// around it (the general way judges those).
+[[gnu::always_inline]] inline bool runReal(const char* s, std::size_t n, double& value)
+{
+  if (static_cast<unsigned char>(s[0] - 0x21) >= 0x5E || static_cast<unsigned char>(s[n - 1]) <= ' ' || s[0] == '+')
+    return false;
+  const bool negative = s[0] == '-';
+  const char* const p = s + negative;
+  const char* const e = s + n;
+  const std::ptrdiff_t len = e - p;
+  if (len == 3 && p[1] == '.')
+  {
+    const unsigned a = static_cast<unsigned char>(p[0] - '0');
+    const unsigned b = static_cast<unsigned char>(p[2] - '0');
+    if (a < 10 && b < 10)
+    {
+      const double v = static_cast<double>(a * 10 + b) / 10.0;
+      value = negative ? -v : v;
+      return true;
+    }
+  }
+  if (len >= 4 && len <= 20)
+  {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    const int before = leadingDigits(word);
+    if (before > 0 && before < 8 && before < len - 1 && p[before] == '.')
+    {
+      // The first eight characters without the point, the ninth moved in (beyond a short text: whatever).
+      const std::uint64_t low = (std::uint64_t(1) << (8 * before)) - 1;
+      word = (word & low) | ((word >> 8) & ~low) | (std::uint64_t(static_cast<unsigned char>(p[8])) << 56);
+      const std::ptrdiff_t fraction = len - 1 - before;
+      if (len <= 8)
+      {
+        const int digits = static_cast<int>(len - 1);
+        const std::uint64_t mask = (std::uint64_t(1) << (8 * digits)) - 1;
+        if (!digitsUnder(word, mask))
+          return false;
+        value = quotientOf(eightDigits((word & mask) << (8 * (8 - digits))), fraction, negative);
+        return true;
+      }
+      if (!digitsUnder(word, ~std::uint64_t(0)))
+        return false;
+      std::uint64_t whole = eightDigits(word);
+      std::ptrdiff_t rest = len - 9; // digits after the first eight
+      if (rest > 8)
+      {
+        std::uint64_t middle;
+        std::memcpy(&middle, p + 9, 8);
+        if (!digitsUnder(middle, ~std::uint64_t(0)))
+          return false;
+        whole = whole * 100000000u + eightDigits(middle);
+        rest -= 8;
+      }
+      if (rest > 0)
+      {
+        // The last ones from the word that ends with the text, the bytes before them masked out.
+        std::uint64_t tail;
+        std::memcpy(&tail, e - 8, 8);
+        const std::uint64_t mask = ~std::uint64_t(0) << (8 * (8 - rest));
+        if (!digitsUnder(tail, mask))
+          return false;
+        whole = whole * kTen[rest] + eightDigits(tail & mask);
+      }
+      value = quotientOf(whole, fraction, negative);
+      return true;
+    }
+  }
+  return exactRealAnyShape(p, e, negative, value);
+}
+
 // Most values have nothing to trim: told by their first and last characters, without a call.
 [[gnu::always_inline]] inline std::string_view trimmed(std::string_view s)
 {
@@ -912,6 +1005,232 @@ namespace
 }
 } // namespace
 
+namespace
+{
+// What the loop of common groups does with a group, by its code.
+enum RunClass : std::uint8_t
+{
+  kRunOther = 0, // left to the general loop (and 999)
+  kRunEnd,       // 0: the next object's first group
+  kRunReal,
+  kRunText,
+  kRunReference,
+  kRunInt16,
+  kRunInt32,
+  kRunInt64,
+  kRunBool,
+};
+constexpr std::array<std::uint8_t, 1000> kRunClasses = [] {
+  std::array<std::uint8_t, 1000> t{};
+  for (int c = 0; c < 1000; ++c)
+  {
+    const auto kind = static_cast<KaDxfGroupKind::Kind>(KaDxfGroupKindTable::kTable[static_cast<std::size_t>(c)]);
+    RunClass r = kRunOther;
+    if (c == 0)
+      r = kRunEnd;
+    else if (kind == KaDxfGroupKind::kReal)
+      r = kRunReal;
+    else if (kind == KaDxfGroupKind::kString && c != 999)
+      r = KaDxfGroupKind::isHandle(c) && c != 5 && c != 105 ? kRunReference : kRunText;
+    else if (kind == KaDxfGroupKind::kInt16)
+      r = kRunInt16;
+    else if (kind == KaDxfGroupKind::kInt32)
+      r = kRunInt32;
+    else if (kind == KaDxfGroupKind::kInt64)
+      r = kRunInt64;
+    else if (kind == KaDxfGroupKind::kBool)
+      r = kRunBool;
+    t[static_cast<std::size_t>(c)] = r;
+  }
+  return t;
+}();
+
+// The code lines of three columns right-aligned with blanks and LF as words (the first column in the lowest
+// byte), with the run's class of the code above them; at the index the nibbles of the columns spell as decimal
+// digits (a blank's is zero), so that a word is read, looked up and compared without a branch per column.
+constexpr int kRunCodeSpan = 15 * 111 + 1;
+constexpr std::array<std::uint64_t, kRunCodeSpan> kRunCodeWords = [] {
+  std::array<std::uint64_t, kRunCodeSpan> t{};
+  for (int c = 0; c < 1000; ++c)
+  {
+    const std::uint64_t b0 = c >= 100 ? '0' + c / 100 : ' ';
+    const std::uint64_t b1 = c >= 10 ? '0' + c / 10 % 10 : ' ';
+    const std::uint64_t b2 = '0' + c % 10;
+    t[static_cast<std::size_t>(c)] = b0 | b1 << 8 | b2 << 16 | std::uint64_t('\n') << 24 |
+                                     std::uint64_t(kRunClasses[static_cast<std::size_t>(c)]) << 32;
+  }
+  return t;
+}();
+
+// Bytes the loop may read past a group's start: a code word, two words of sixteen for the value.
+constexpr std::ptrdiff_t kRunMargin = 40;
+// Room a group of at most sixteen bytes of text takes in a list, with the sixteen copied whole.
+constexpr std::ptrdiff_t kRunRoom = 4 + 16 + 16;
+} // namespace
+
+#if defined(__SSE2__)
+namespace
+{
+// Whether sixteen bytes hold one to n hexadecimal digits (n at most 16), the first no zero.
+[[gnu::always_inline]] inline bool plainReference16(__m128i bytes, std::size_t n)
+{
+  const __m128i lower = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
+  const __m128i digit =
+      _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('0' - 1)), _mm_cmpgt_epi8(_mm_set1_epi8('9' + 1), bytes));
+  const __m128i letter =
+      _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)), _mm_cmpgt_epi8(_mm_set1_epi8('f' + 1), lower));
+  const auto hex = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(digit, letter)));
+  return n != 0 && static_cast<char>(_mm_cvtsi128_si32(bytes)) != '0' && (~hex & ((1u << n) - 1)) == 0;
+}
+
+// Whether the first n of sixteen bytes (n at most 16) are ASCII without a backslash (KaDxfCodePage::isPlain).
+[[gnu::always_inline]] inline bool plainText16(__m128i bytes, std::size_t n)
+{
+  const auto other = static_cast<unsigned>(_mm_movemask_epi8(bytes)) |
+                     static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))));
+  return (other & ((1u << n) - 1)) == 0;
+}
+} // namespace
+#endif
+
+bool KaDxfGroupReader::takeCommonRun(KaDxfGroupList::Builder& builder)
+{
+  // The groups of the common forms as nextAddingPlain's general loop takes them, with its place, the count of
+  // groups and the list's room in registers, and each value looked at in the sixteen bytes that told its end.
+  // Stops at the first group of another form; an object's end (group 0) is made the current group here.
+#if defined(__SSE2__)
+  const char* const base = m_buf.data();
+  const char* const e = base + m_end;
+  const char* p = base + m_pos;
+  std::size_t groups = 0;
+  KaDxfGroupList::Builder::Room room = builder.openRoom();
+  bool madeCurrent = false;
+  const __m128i lfs = _mm_set1_epi8('\n');
+  while (e - p >= kRunMargin)
+  {
+    std::uint32_t word;
+    std::memcpy(&word, p, 4);
+    const int code = static_cast<int>((word & 0xF) * 100 + ((word >> 8) & 0xF) * 10 + ((word >> 16) & 0xF));
+    const std::uint64_t entry = kRunCodeWords[static_cast<std::size_t>(code)];
+    const auto what = static_cast<std::uint8_t>(entry >> 32);
+    if (static_cast<std::uint32_t>(entry) != word || what == kRunOther)
+      break;
+    const char* const start = p + 4;
+    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start));
+    const char* end;
+    if (const unsigned m = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(first, lfs))))
+      end = start + __builtin_ctz(m);
+    else if (const unsigned m2 = static_cast<unsigned>(_mm_movemask_epi8(
+                 _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(start + 16)), lfs))))
+      end = start + 16 + __builtin_ctz(m2);
+    else if (!(end = static_cast<const char*>(std::memchr(start + 32, '\n', static_cast<std::size_t>(e - start - 32)))))
+      break;
+    const char* const next = end + 1;
+    if (end[-1] == '\r') // before an empty value stands the code line's end
+      --end;
+    const auto n = static_cast<std::size_t>(end - start);
+    if (room.end - room.at < kRunRoom)
+      room = builder.widenRoom(room.at, kRunRoom);
+    const auto code16 = static_cast<KaInt16>(code);
+    switch (what)
+    {
+    case kRunEnd:
+      becomeCurrent(static_cast<std::size_t>(next - 1 - base), m_line + 2 * groups, 0, KaDxfGroupKind::kString);
+      m_change = kAsSpelled;
+      m_text = std::string_view(start, n);
+      madeCurrent = true;
+      goto done;
+    case kRunReal:
+    {
+      double v;
+      if (n == 0 || !runReal(start, n, v))
+        goto done;
+      std::memcpy(room.at, &code16, 2);
+      std::memcpy(room.at + 2, &v, 8);
+      room.at += 10;
+      break;
+    }
+    case kRunText:
+    case kRunReference:
+    {
+      if (n > 16)
+      {
+        if (what == kRunReference || n >= 0xFFFF || !KaDxfCodePage::isPlain(std::string_view(start, n)))
+          goto done;
+        if (room.end - room.at < static_cast<std::ptrdiff_t>(4 + n))
+          room = builder.widenRoom(room.at, 4 + n);
+        std::memcpy(room.at + 4, start, n);
+      }
+      else
+      {
+        if (!(what == kRunText ? plainText16(first, n) : plainReference16(first, n)))
+          goto done;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(room.at + 4), first);
+      }
+      const auto size = static_cast<KaUInt16>(n);
+      std::memcpy(room.at, &code16, 2);
+      std::memcpy(room.at + 2, &size, 2);
+      room.at += 4 + n;
+      break;
+    }
+    default:
+    {
+      // A sign and one to eight digits; anything else (and a value beyond a 16-bit code's range) the general way.
+      const bool negative = *start == '-';
+      const char* const digits = start + negative;
+      const std::ptrdiff_t count = end - digits;
+      std::uint64_t w;
+      std::memcpy(&w, digits, 8);
+      if (count < 1 || count > 8 || leadingDigits(w) != count)
+        goto done;
+      const auto magnitude = static_cast<KaInt64>(valueOfDigits(w, static_cast<int>(count)));
+      const KaInt64 v = negative ? -magnitude : magnitude;
+      std::memcpy(room.at, &code16, 2);
+      if (what == kRunInt16)
+      {
+        if (v < INT16_MIN || v > INT16_MAX)
+          goto done;
+        const auto v16 = static_cast<KaInt16>(v);
+        std::memcpy(room.at + 2, &v16, 2);
+        room.at += 4;
+      }
+      else if (what == kRunInt32)
+      {
+        const auto v32 = static_cast<KaInt32>(v);
+        std::memcpy(room.at + 2, &v32, 4);
+        room.at += 6;
+      }
+      else if (what == kRunInt64)
+      {
+        std::memcpy(room.at + 2, &v, 8);
+        room.at += 10;
+      }
+      else
+      {
+        if (v != 0 && v != 1)
+          goto done;
+        room.at[2] = static_cast<char>(v);
+        room.at += 3;
+      }
+      break;
+    }
+    }
+    p = next;
+    ++groups;
+  }
+done:
+  builder.closeRoom(room.at, groups);
+  if (!madeCurrent)
+  {
+    m_pos = static_cast<std::size_t>(p - base);
+    m_line += 2 * groups;
+  }
+  return madeCurrent;
+#else
+  return false;
+#endif
+}
+
 bool KaDxfGroupReader::nextAddingPlain(KaDxfGroupList::Builder& builder)
 {
   if (m_pushedBack)
@@ -920,7 +1239,12 @@ bool KaDxfGroupReader::nextAddingPlain(KaDxfGroupList::Builder& builder)
     return nextAddingPlainBinary(builder);
   if (m_lineEnd != '\n')
     return next();
-  // The groups nextAscii's lean path reads, with the place kept in locals until one is not plain.
+  // Most groups in one run; the buffer topped up first so that the run's loads stay within it.
+  if (m_end - m_pos < static_cast<std::size_t>(kRunMargin) && m_streamLeft > 0)
+    fill(kRunMargin);
+  if (takeCommonRun(builder))
+    return true;
+  // The rest as nextAscii's lean path reads them, with the place kept in locals until one is not plain.
   const char* const base = m_buf.data();
   const char* const e = base + m_end;
   const char* p = base + m_pos;
@@ -950,9 +1274,7 @@ bool KaDxfGroupReader::nextAddingPlain(KaDxfGroupList::Builder& builder)
       if (!t.empty() && exactReal(t, v))
       {
         builder.addRealOfItsKind(code, v);
-        p = lf + 1;
-        line += 2;
-        continue;
+        goto taken;
       }
     }
     else if (kind == KaDxfGroupKind::kString)
@@ -960,9 +1282,7 @@ bool KaDxfGroupReader::nextAddingPlain(KaDxfGroupList::Builder& builder)
       if (code != 0 && (isReference(code) ? plainReference(value) : KaDxfCodePage::isPlain(value)))
       {
         builder.addTextOfItsKind(code, value);
-        p = lf + 1;
-        line += 2;
-        continue;
+        goto taken;
       }
     }
     else
@@ -977,29 +1297,45 @@ bool KaDxfGroupReader::nextAddingPlain(KaDxfGroupList::Builder& builder)
         builder.addBytes(code, m_bytes);
       else
         builder.addInteger(code, m_integer);
-      p = lf + 1;
-      line += 2;
-      continue;
+      goto taken;
     }
     // A group not plain is the current one, as nextAscii makes it.
     becomeCurrent(static_cast<std::size_t>(lf - base), line, code, kind);
     takeAsciiValue(value);
     return true;
+  taken:
+    // Back to the run after a group of another form.
+    p = lf + 1;
+    line += 2;
+    if (e - p >= kRunMargin)
+    {
+      m_pos = static_cast<std::size_t>(p - base);
+      m_line = line;
+      if (takeCommonRun(builder))
+        return true;
+      p = base + m_pos;
+      line = m_line;
+    }
   }
   m_pos = static_cast<std::size_t>(p - base);
   m_line = line;
   return next();
 }
 
+
 bool KaDxfGroupReader::nextAddingPlainBinary(KaDxfGroupList::Builder& builder)
 {
-  // The same for binary groups within the buffer; the one-byte form's long codes and anything else not plain
-  // are left to next().
+  // The same for binary groups within the buffer, with the list's room in registers; the one-byte form's long
+  // codes and anything else not plain are left to next().
   const char* const base = m_buf.data();
   const char* const e = base + m_end;
   const char* p = base + m_pos;
+  std::size_t groups = 0;
+  KaDxfGroupList::Builder::Room room = builder.openRoom();
   while (e - p >= 3)
   {
+    if (room.end - room.at < kRunRoom)
+      room = builder.widenRoom(room.at, kRunRoom);
     int code;
     const char* value;
     if (m_longCodes)
@@ -1014,6 +1350,7 @@ bool KaDxfGroupReader::nextAddingPlainBinary(KaDxfGroupList::Builder& builder)
         break;
       value = p + 1;
     }
+    const auto code16 = static_cast<KaInt16>(code);
     const KaDxfGroupKind::Kind kind = KaDxfGroupKind::of(code);
     if (kind == KaDxfGroupKind::kReal)
     {
@@ -1022,58 +1359,96 @@ bool KaDxfGroupReader::nextAddingPlainBinary(KaDxfGroupList::Builder& builder)
       const double v = loadLE<double>(value);
       if (!std::isfinite(v))
         break;
-      builder.addRealOfItsKind(code, v);
+      std::memcpy(room.at, &code16, 2);
+      std::memcpy(room.at + 2, &v, 8);
+      room.at += 10;
       p = value + 8;
     }
     else if (kind == KaDxfGroupKind::kString)
     {
       if (code == 0 || code == 999)
         break;
+      const bool reference = isReference(code);
+#if defined(__SSE2__)
+      if (e - value >= 16)
+      {
+        // Most strings end within the sixteen bytes that are looked at for their end, checked and copied whole.
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(value));
+        if (const unsigned zero =
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()))))
+        {
+          const auto n = static_cast<std::size_t>(__builtin_ctz(zero));
+          if (!(reference ? plainReference16(bytes, n) : plainText16(bytes, n)))
+            break;
+          const auto size = static_cast<KaUInt16>(n);
+          std::memcpy(room.at, &code16, 2);
+          std::memcpy(room.at + 2, &size, 2);
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(room.at + 4), bytes);
+          room.at += 4 + n;
+          p = value + n + 1;
+          ++groups;
+          continue;
+        }
+      }
+#endif
       const char* const end = findByte(value, e, 0);
       if (!end)
         break;
       const std::string_view text(value, static_cast<std::size_t>(end - value));
-      if (!(isReference(code) ? plainReference(text) : KaDxfCodePage::isPlain(text)))
+      if (!(reference ? plainReference(text) : KaDxfCodePage::isPlain(text)) || text.size() >= 0xFFFF)
         break;
-      builder.addTextOfItsKind(code, text);
+      if (room.end - room.at < static_cast<std::ptrdiff_t>(4 + text.size()))
+        room = builder.widenRoom(room.at, 4 + text.size());
+      const auto size = static_cast<KaUInt16>(text.size());
+      std::memcpy(room.at, &code16, 2);
+      std::memcpy(room.at + 2, &size, 2);
+      std::memcpy(room.at + 4, text.data(), text.size());
+      room.at += 4 + text.size();
       p = end + 1;
     }
     else
     {
-      // Integers as nextBinary reads them; a flag beyond 1 is left to it.
-      std::size_t size;
-      KaInt64 v;
+      // Integers as nextBinary reads them, in the width their kind has in a list; a flag beyond 1 is left to it.
+      const std::ptrdiff_t left = e - value;
+      std::memcpy(room.at, &code16, 2);
       switch (kind)
       {
       case KaDxfGroupKind::kInt16:
-        size = 2;
-        v = e - value >= 2 ? loadLE<KaInt16>(value) : 0;
+        if (left < 2)
+          goto done;
+        std::memcpy(room.at + 2, value, 2);
+        room.at += 4;
+        p = value + 2;
         break;
       case KaDxfGroupKind::kInt32:
-        size = 4;
-        v = e - value >= 4 ? loadLE<KaInt32>(value) : 0;
+        if (left < 4)
+          goto done;
+        std::memcpy(room.at + 2, value, 4);
+        room.at += 6;
+        p = value + 4;
         break;
       case KaDxfGroupKind::kInt64:
-        size = 8;
-        v = e - value >= 8 ? loadLE<KaInt64>(value) : 0;
+        if (left < 8)
+          goto done;
+        std::memcpy(room.at + 2, value, 8);
+        room.at += 10;
+        p = value + 8;
         break;
       case KaDxfGroupKind::kBool:
-        size = 1;
-        v = static_cast<unsigned char>(*value);
-        if (v > 1)
-          size = 0;
+        if (static_cast<unsigned char>(*value) > 1)
+          goto done;
+        room.at[2] = *value;
+        room.at += 3;
+        p = value + 1;
         break;
       default:
-        size = 0; // binary chunks
-        v = 0;
-        break;
+        goto done; // binary chunks
       }
-      if (size == 0 || static_cast<std::size_t>(e - value) < size)
-        break;
-      builder.addInteger(code, v);
-      p = value + size;
     }
+    ++groups;
   }
+done:
+  builder.closeRoom(room.at, groups);
   m_pos = static_cast<std::size_t>(p - base);
   return next();
 }

@@ -112,6 +112,7 @@ private:
   void setInteger(KaInt64 v);
   bool nextAscii();
   [[gnu::noinline]] bool nextAsciiAnyForm();
+  bool takeCommonRun(KaDxfGroupList::Builder& builder);
   bool nextAddingPlainBinary(KaDxfGroupList::Builder& builder);
   bool nextBinary();
   void parseAsciiValue(std::string_view line);

@@ -178,6 +178,46 @@ TEST(FileStreams, ReadStreamServesJumpsFromItsPages)
   EXPECT_EQ(kaResultOf([&] { stream.seek(-1, KaDb::kSeekFromStart); }), eFileInternalErr);
 }
 
+TEST(FileStreams, ReadStreamTakesLargeReadsStraightFromTheFile)
+{
+  // Reads of a page or more, from any place (within a page, at a page's start, near the end), give the file's
+  // bytes and leave the stream where a byte-by-byte read would: its position, the next byte, a jump back.
+  KaAppTestFiles files;
+  const QByteArray bytes = pattern(100 * 1000);
+  Reader stream;
+  stream.open(wide(files.write(QStringLiteral("a.bin"), bytes)), Zev::kShareDenyNo, kRead, Zev::kOpenExisting);
+  struct Case
+  {
+    KaInt64 from;
+    KaUInt32 size;
+  };
+  const Case cases[] = {{0, 8192}, {0, 30000}, {100, 8192}, {8192, 16384}, {8191, 40000}, {50000, 49999},
+                        {60000, 40000}, {3, 99997}, {16384, 8193}};
+  std::vector<char> buffer(100 * 1000);
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.from);
+    SCOPED_TRACE(c.size);
+    stream.seek(c.from, KaDb::kSeekFromStart);
+    stream.getBytes(buffer.data(), c.size);
+    EXPECT_EQ(QByteArray(buffer.data(), static_cast<int>(c.size)),
+              bytes.mid(static_cast<int>(c.from), static_cast<int>(c.size)));
+    const KaInt64 end = c.from + c.size;
+    EXPECT_EQ(stream.tell(), static_cast<KaUInt64>(end));
+    EXPECT_EQ(stream.isEof(), end == 100 * 1000);
+    if (end < 100 * 1000)
+    {
+      EXPECT_EQ(stream.getByte(), static_cast<KaUInt8>(bytes[static_cast<int>(end)]));
+    }
+    stream.seek(c.from + 1, KaDb::kSeekFromStart);
+    EXPECT_EQ(stream.getByte(), static_cast<KaUInt8>(bytes[static_cast<int>(c.from + 1)]));
+  }
+  // Beyond the end nothing is read and the place stays.
+  stream.seek(90000, KaDb::kSeekFromStart);
+  EXPECT_EQ(kaResultOf([&] { stream.getBytes(buffer.data(), 10001); }), eEndOfFile);
+  EXPECT_EQ(stream.tell(), 90000u);
+}
+
 TEST(FileStreams, ReadStreamReplacesThePageUsedLongestAgo)
 {
   KaAppTestFiles files;

@@ -178,6 +178,21 @@ TEST(DxfGroupReader, RealsReadAsFromCharsReadsThem)
     ASSERT_EQ(std::memcmp(&got, &v, sizeof got), 0) << r.text() << ": " << got << " vs " << v;
   }
   EXPECT_FALSE(r.next());
+  // The same through the reader's loop, which reads the common shapes its own way.
+  KaSmartPtr<KaStreamBuf> q = KaDxfTestCore::memoryStream(bytes);
+  KaDxfGroupReader loop(q.get());
+  KaDxfGroupList::Builder b;
+  for (bool more = loop.next(); more; more = loop.nextAddingPlain(b))
+    b.addRealOfItsKind(loop.code(), loop.real());
+  const KaDxfGroupList list = b.freeze();
+  ASSERT_EQ(list.count(), expected.size());
+  KaDxfGroupList::Cursor c(list);
+  KaDxfGroupList::Group g;
+  for (std::size_t i = 0; i < expected.size(); ++i)
+  {
+    ASSERT_TRUE(c.next(g));
+    ASSERT_EQ(std::memcmp(&g.real, &expected[i], sizeof g.real), 0) << i << ": " << g.real << " vs " << expected[i];
+  }
 }
 
 TEST(DxfGroupReader, CodeFormsReadAlike)
@@ -290,7 +305,16 @@ TEST(DxfGroupReader, PlainGroupsAddedInTheReadersLoopAsGroupByGroup)
                                " 70\n1.5\n", " 21\n0.30000000000000004\n", "  2\nsome longer plain text here\n",
                                "290\n1\n", "290\n2\n", " 90\n-70000\n", "160\n12345678901\n", "310\n0A1b\n",
                                " 62\n99999\n", "370\n\n", "340\n01F\n", "340\nXYZ\n", "330\n\n", "330\n 1F\n",
-                               "360\n12345678901234567\n", "331\nFFFFFFFFFFFFFFFF\n"};
+                               "360\n12345678901234567\n", "331\nFFFFFFFFFFFFFFFF\n",
+                               // integers at their code's ends and beyond; reals of four to eight characters
+                               " 62\n-32768\n", " 62\n32767\n", " 62\n32768\n", " 62\n007\n", " 62\n+5\n",
+                               " 90\n-12345678\n", " 90\n123456789\n", " 62\n1 \n", " 40\n1.25\n", " 40\n-0.5\n",
+                               " 40\n12345.5\n", " 40\n1234567.\n", " 40\n5.\n", " 40\n-1234.5\n",
+                               // texts and references about sixteen bytes long, backslashes and other bytes at their ends
+                               "  1\nsixteen bytes ab\n", "  1\nseventeen bytes a\n", "  1\nfifteen bytes\\\n",
+                               "  1\n\\sixteen bytes a\n", "  1\nsixteen bytes \xC3\xAF\n", "330\nabcdef\n", "330\nAbC1\n",
+                               "330\n1FFFFFFFFFFFFFFFF\n", "330\n1G\n", "330\n1:\n", "330\n1@\n", "005\n1A\n", " 05\n1B\n",
+                               "160\n-12345678\n", "290\n0\n", "290\n-0\n", "290\n-1\n", "1001\nACAD\n"};
   std::string bytes;
   std::uint64_t seed = 5;
   for (int i = 0; i < 40000; ++i)
