@@ -254,7 +254,8 @@ void kadbDescribedDxfOut(const Object* pObject, KaDbDxfFiler* pFiler)
       if constexpr (S::kCode != 0)
       {
         const auto& value = pImpl->*S::kMember;
-        if ((step.flags & kKaDbFieldSkipDefault) && !pFiler->includesDefaultValues() && kadbIsDefault(step, value))
+        // The filer is asked only of a value at its default.
+        if ((step.flags & kKaDbFieldSkipDefault) && kadbIsDefault(step, value) && !pFiler->includesDefaultValues())
           return;
         using Kind = KaDxfValueKind<S::kDxfType>;
         Kind::write(pFiler, S::kCode, kadbToFiled<typename Kind::Value>(value));

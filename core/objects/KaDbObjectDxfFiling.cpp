@@ -32,7 +32,9 @@ void KaDbObject::dxfOut(KaDbDxfFiler* pFiler) const
 {
   assertReadEnabled();
   KaDbObjectImpl* pImpl = m_pImpl;
-  if (pFiler->filerType() == KaDb::kFileFiler && !pImpl->m_id.isNull())
+  // Asked of the filer once an object, not twice each.
+  const int filerType = pFiler->filerType();
+  if (filerType == KaDb::kFileFiler && !pImpl->m_id.isNull())
   {
     if (pImpl->isFlagSet(kObjModifiedItself) && pImpl->isFlagSet(kObjWriteEnabled))
       throw KaError_WithId(eWasOpenForWrite, pImpl->m_id, classNameOf(this));
@@ -52,11 +54,12 @@ void KaDbObject::dxfOut(KaDbDxfFiler* pFiler) const
   KaRxClass* pClass = saveAsClass(isA());
   static const KaString kNone;
   pFiler->wrString(0, pClass ? pClass->dxfName() : kNone); // the class's name, not a copy
-  if (pFiler->dwgVersion() < 17)
+  const int version = pFiler->dwgVersion();
+  if (version < 17)
     dxfOutFields_R12(pFiler);
   else
     dxfOutFields(pFiler);
-  if (pImpl->hasXData(pFiler->dwgVersion(), pFiler->filerType()))
+  if (pImpl->hasXData(version, filerType))
   {
     pFiler->writeXDataStart();
     pImpl->dxfOutXData(pFiler);

@@ -1507,16 +1507,17 @@ void KaDxfFileWriter::writeObjects()
         leaveOut(pSaveAs ? utf8Of(pSaveAs->dxfName()) : std::string("object"), entries[at].handle());
         continue;
       }
+      KaRxClass* const pClass = pObject->isA();
       // Written by another object of the save (as the linked columns of an MTEXT are), which named it.
-      if (!pObject->saveAsClass(pObject->isA()))
+      if (!pObject->saveAsClass(pClass))
       {
         m_writtenElsewhere.insert(entries[at].pStub);
         continue;
       }
-      if (m_version < KaDb::kDHL_2000 && pObject->isA() && pObject->isA()->dxfName() == L"LAYOUT")
+      if (m_version < KaDb::kDHL_2000 && pClass && pClass->dxfName() == L"LAYOUT")
         // Block records point at their layouts: a proxy would break the drawing's paper spaces.
         warnObject("LAYOUT", entries[at].handle(), "written in its AC1015 form, " + m_target + " does not know the type");
-      else if (pObject->isA() && firstVersionOfClass(pObject->isA()) > m_version)
+      else if (pClass && firstVersionOfClass(pClass) > m_version)
       {
         // As for carried objects of newer types: a proxy holding the object's groups.
         KaDxfGroupList::Builder captured;
@@ -1542,14 +1543,14 @@ void KaDxfFileWriter::writeObjects()
 KaDb::DwgVersion KaDxfFileWriter::firstVersionOfClass(const KaRxClass* pClass)
 {
   // Asked once an object: the name is looked up once a class.
-  if (pClass == m_pLastClass)
-    return m_lastClassFirst;
-  auto [at, isNew] = m_classFirst.try_emplace(pClass, KaDb::kDHL_R13);
-  if (isNew)
-    at->second = firstVersionOf(utf8Of(pClass->dxfName()));
-  m_pLastClass = pClass;
-  m_lastClassFirst = at->second;
-  return at->second;
+  if (!pClass)
+    return KaDb::kDHL_R13;
+  return m_classFirstSlots.of(pClass, [&] {
+    auto [at, isNew] = m_classFirst.try_emplace(pClass, KaDb::kDHL_R13);
+    if (isNew)
+      at->second = firstVersionOf(utf8Of(pClass->dxfName()));
+    return at->second;
+  });
 }
 
 const KaDbStub* KaDxfFileWriter::writtenElsewhereOwner(const KaDbStub* pStub) const

@@ -2,6 +2,7 @@
 #define KA_DXF_FILE_WRITER_H
 
 #include "KaDb.h"
+#include "KaClassSlotCache.h"
 #include "KaDxfCodePage.h"
 #include "KaDxfGroupList.h"
 #include "KaSmartPtr.h"
@@ -148,8 +149,7 @@ private:
   // The first version that holds the objects of a class (R13 for the types R13 had).
   KaDb::DwgVersion firstVersionOfClass(const KaRxClass* pClass);
   std::unordered_map<const KaRxClass*, KaDb::DwgVersion> m_classFirst;
-  const KaRxClass* m_pLastClass = nullptr;
-  KaDb::DwgVersion m_lastClassFirst = KaDb::kDHL_R13;
+  KaClassSlotCache<KaDb::DwgVersion> m_classFirstSlots; // the drawing's classes alternate object by object
   // The first of those that owns the stub's object (directly or further up), else null.
   const KaDbStub* writtenElsewhereOwner(const KaDbStub* pStub) const;
   std::vector<Entry> m_entries;

@@ -55,19 +55,109 @@ inline void putSixteenDigits(char* out, std::uint32_t high, std::uint32_t low)
 }
 #endif
 
+// A real's shortest decimal form: digits * 10^exponent.
+struct Shortest
+{
+  std::uint64_t digits;
+  int exponent;
+};
+
+// The digits of a power of two (a = 4m / 2^shift, m a power of two), apart: a path of its own, rarely
+// taken, kept out of the registers of the frequent one.
+[[gnu::noinline]] Shortest shortestOfPowerOfTwo(double a, std::uint64_t m, int biased, int shift, bool acceptBounds)
+{
+  static constexpr double kPowers[] = {1e-2, 1e-1, 1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,
+                                       1e7,  1e8,  1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  constexpr const std::uint64_t* kTen = kaPowersOfTen;
+  using U128 = unsigned __int128;
+  // The shift is below 64 and the results fit 64 bits: two words, no test of the shift's size.
+  const auto shifted = [shift](U128 x) {
+    return (static_cast<std::uint64_t>(x) >> shift) | (static_cast<std::uint64_t>(x >> 64) << (64 - shift));
+  };
+  std::uint64_t digits;
+  int exponent;
+  // A power of two: digits dropped from 18 or more while a shorter number is inside.
+  // 10^e10 <= a < 10^(e10 + 1): floor(log10(2^e)) from the binary exponent e, then one step at most.
+  int e10 = ((biased - 1023) * 78913) >> 18;
+  if (a >= kPowers[e10 + 3])
+    ++e10;
+  // At this scale the interval is wider than 10 (a digit is always dropped) and every bound below 2^64.
+  const int scale = 17 - e10; // from 3 to 19
+  const std::uint64_t p = kTen[scale];
+  const U128 r = U128(4 * m) * p;
+  std::uint64_t vr = shifted(r);
+  std::uint64_t vp = shifted(r + 2 * U128(p));
+  // The gap below a power of two is half the gap above it: 4m - 1.
+  std::uint64_t vm = shifted(r - U128(p));
+  // A product is a whole number after the shift when it has that many trailing zero bits: p has scale
+  // of them, 4m two and those of m, 4m + 2 one, 4m - 1 none.
+  bool vrExact = 2 + __builtin_ctzll(m) + scale >= shift;
+  bool vmExact = acceptBounds && scale >= shift;
+  if (!acceptBounds && 1 + scale >= shift)
+    --vp; // the upper bound itself reads as the next value
+  // Digits are dropped four at a time while a number of that many fewer digits is inside the interval,
+  // then one at a time: the same as one at a time throughout.
+  int removed = 0;
+  if (vmExact || vrExact)
+  {
+    unsigned last = 0; // the last digit dropped
+    const auto drop = [&](int count) {
+      const std::uint64_t unit = kTen[count];
+      vmExact = vmExact && vm % unit == 0;
+      vrExact = vrExact && last == 0 && vr % kTen[count - 1] == 0;
+      last = static_cast<unsigned>(vr % unit / kTen[count - 1]);
+      vr /= unit;
+      vp /= unit;
+      vm /= unit;
+      removed += count;
+    };
+    while (vp / 10000 > vm / 10000)
+      drop(4);
+    while (vp / 10 > vm / 10)
+      drop(1);
+    if (vmExact)
+      while (vm % 10 == 0)
+        drop(1);
+    if (vrExact && last == 5 && vr % 2 == 0)
+      last = 4; // a tie goes to the even digit
+    digits = vr + ((vr == vm && (!acceptBounds || !vmExact)) || last >= 5);
+  }
+  else
+  {
+    bool roundUp = false;
+    while (vp / 10000 > vm / 10000)
+    {
+      roundUp = vr % 10000 >= 5000;
+      vr /= 10000;
+      vp /= 10000;
+      vm /= 10000;
+      removed += 4;
+    }
+    while (vp / 10 > vm / 10)
+    {
+      roundUp = vr % 10 >= 5;
+      vr /= 10;
+      vp /= 10;
+      vm /= 10;
+      ++removed;
+    }
+    digits = vr + (vr == vm || roundUp);
+  }
+  exponent = removed - scale; // of the last digit
+  return {digits, exponent};
+}
+
 // The text std::to_chars gives a real in its shortest form, found with exact integer arithmetic for the
 // reals most drawings hold (not whole, from 0.01 to 1e15, where the fixed form is the shorter one):
-// to_chars took a sixth of the write. Returns the length, or 0 when the value is outside that range.
+// to_chars took a sixth of the write. a is the value's magnitude, not whole, from 0.01 to 1e15. Returns
+// the length, or 0 when the shortest form is whole (it never is).
 // The digits are the fewest that read back as the value; of those, the ones nearest to it, a tie to the
 // even one. The interval of the values that round to it is taken at the scale where it is 1 to 10 wide:
 // the shortest number in it is then the one of a digit fewer than the value if any falls in it, else one
 // of the two nearest of as many digits (a power of two, whose interval is lopsided, drops digits from 18
 // while a shorter number still falls inside). Looping over the digits cost a fifth more.
-std::size_t shortestFixed(double value, char* out)
+[[gnu::always_inline]] inline std::size_t shortestFixed(double value, double a, char* out)
 {
-  const double a = std::fabs(value);
-  if (!(a >= 0.01 && a < 1e15) || static_cast<double>(static_cast<std::int64_t>(a)) == a)
-    return 0;
   std::uint64_t bits;
   std::memcpy(&bits, &a, sizeof bits);
   const int biased = static_cast<int>(bits >> 52);
@@ -75,16 +165,10 @@ std::size_t shortestFixed(double value, char* out)
   const std::uint64_t m = fraction | (std::uint64_t(1) << 52);
   const int shift = 1075 - biased + 2; // a = 4m / 2^shift; from 5 to 61 over the range
   const bool acceptBounds = (m & 1) == 0;
-  static constexpr double kPowers[] = {1e-2, 1e-1, 1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,
-                                       1e7,  1e8,  1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
   constexpr const std::uint64_t* kTen = kaPowersOfTen;
   std::uint64_t digits;
   int exponent;
   using U128 = unsigned __int128;
-  // The shift is below 64 and the results fit 64 bits: two words, no test of the shift's size.
-  const auto shifted = [shift](U128 x) {
-    return (static_cast<std::uint64_t>(x) >> shift) | (static_cast<std::uint64_t>(x >> 64) << (64 - shift));
-  };
   if (fraction != 0)
   {
     // The interval at the scale where it is from 1 to 10 wide: at most one number of a digit fewer than
@@ -143,74 +227,9 @@ std::size_t shortestFixed(double value, char* out)
   }
   else
   {
-    // A power of two: digits dropped from 18 or more while a shorter number is inside.
-    // 10^e10 <= a < 10^(e10 + 1): floor(log10(2^e)) from the binary exponent e, then one step at most.
-    int e10 = ((biased - 1023) * 78913) >> 18;
-    if (a >= kPowers[e10 + 3])
-      ++e10;
-    // At this scale the interval is wider than 10 (a digit is always dropped) and every bound below 2^64.
-    const int scale = 17 - e10; // from 3 to 19
-    const std::uint64_t p = kTen[scale];
-    const U128 r = U128(4 * m) * p;
-    std::uint64_t vr = shifted(r);
-    std::uint64_t vp = shifted(r + 2 * U128(p));
-    // The gap below a power of two is half the gap above it: 4m - 1.
-    std::uint64_t vm = shifted(r - U128(p));
-    // A product is a whole number after the shift when it has that many trailing zero bits: p has scale
-    // of them, 4m two and those of m, 4m + 2 one, 4m - 1 none.
-    bool vrExact = 2 + __builtin_ctzll(m) + scale >= shift;
-    bool vmExact = acceptBounds && scale >= shift;
-    if (!acceptBounds && 1 + scale >= shift)
-      --vp; // the upper bound itself reads as the next value
-    // Digits are dropped four at a time while a number of that many fewer digits is inside the interval,
-    // then one at a time: the same as one at a time throughout.
-    int removed = 0;
-    if (vmExact || vrExact)
-    {
-      unsigned last = 0; // the last digit dropped
-      const auto drop = [&](int count) {
-        const std::uint64_t unit = kTen[count];
-        vmExact = vmExact && vm % unit == 0;
-        vrExact = vrExact && last == 0 && vr % kTen[count - 1] == 0;
-        last = static_cast<unsigned>(vr % unit / kTen[count - 1]);
-        vr /= unit;
-        vp /= unit;
-        vm /= unit;
-        removed += count;
-      };
-      while (vp / 10000 > vm / 10000)
-        drop(4);
-      while (vp / 10 > vm / 10)
-        drop(1);
-      if (vmExact)
-        while (vm % 10 == 0)
-          drop(1);
-      if (vrExact && last == 5 && vr % 2 == 0)
-        last = 4; // a tie goes to the even digit
-      digits = vr + ((vr == vm && (!acceptBounds || !vmExact)) || last >= 5);
-    }
-    else
-    {
-      bool roundUp = false;
-      while (vp / 10000 > vm / 10000)
-      {
-        roundUp = vr % 10000 >= 5000;
-        vr /= 10000;
-        vp /= 10000;
-        vm /= 10000;
-        removed += 4;
-      }
-      while (vp / 10 > vm / 10)
-      {
-        roundUp = vr % 10 >= 5;
-        vr /= 10;
-        vp /= 10;
-        vm /= 10;
-        ++removed;
-      }
-      digits = vr + (vr == vm || roundUp);
-    }
-    exponent = removed - scale; // of the last digit
+    const Shortest d = shortestOfPowerOfTwo(a, m, biased, shift, acceptBounds);
+    digits = d.digits;
+    exponent = d.exponent;
   }
   if (exponent >= 0)
     return 0;
@@ -637,22 +656,11 @@ bool KaDxfGroupWriter::writeAscii(int c, const wchar_t* p, std::size_t n)
 namespace
 {
 // A real's ASCII text (without the line end) into 80 bytes; returns its length.
-std::size_t realText(double value, int precision, char* text)
+[[gnu::always_inline]] inline std::size_t realText(double value, int precision, char* text)
 {
-  // Zero, the most frequent value of many drawings (the z of flat ones), is "0.0" at every precision.
-  std::uint64_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  if (bits == 0 || !std::isfinite(value)) // no reader takes "nan" or "inf"
-  {
-    std::memcpy(text, "0.0", 4);
-    return 3;
-  }
-  // Zero and small whole numbers (most coordinates of many drawings) read the same either way: the
-  // general form keeps five digits unexponented from a precision of 5, the shortest form up to 99999.
-  // (Told by a conversion to int and back: std::trunc is a call or a longer sequence on plain x86-64.)
-  if (std::fabs(value) < 1e5 && static_cast<double>(static_cast<int>(value)) == value &&
-      (precision <= 0 || precision >= 5))
-  {
+  // Small whole numbers (most coordinates of many drawings) read the same either way: the general form
+  // keeps five digits unexponented from a precision of 5, the shortest form up to 99999.
+  const auto wholeText = [&] {
     std::size_t n = 0;
     if (std::signbit(value))
       text[n++] = '-';
@@ -661,10 +669,35 @@ std::size_t realText(double value, int precision, char* text)
     text[n++] = '.';
     text[n++] = '0';
     return n;
+  };
+  const double a = std::fabs(value);
+  // The most frequent reals first: those of 0.01 to 1e15 (whole or not) told apart by one conversion to
+  // an integer and back (std::trunc is a call or a longer sequence on plain x86-64).
+  if (a >= 0.01 && a < 1e15)
+  {
+    const double whole = static_cast<double>(static_cast<std::int64_t>(a));
+    if (whole != a)
+    {
+      if (precision <= 0 || precision >= 16)
+        if (const std::size_t n = shortestFixed(value, a, text))
+          return n;
+    }
+    else if (a < 1e5 && (precision <= 0 || precision >= 5))
+      return wholeText();
   }
-  if (precision <= 0 || precision >= 16)
-    if (const std::size_t n = shortestFixed(value, text))
-      return n;
+  else
+  {
+    // Zero, the most frequent value of many drawings (the z of flat ones), is "0.0" at every precision.
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    if (bits == 0 || !std::isfinite(value)) // no reader takes "nan" or "inf"
+    {
+      std::memcpy(text, "0.0", 4);
+      return 3;
+    }
+    if (a == 0 && (precision <= 0 || precision >= 5))
+      return wholeText(); // -0
+  }
   std::to_chars_result r;
   if (precision > 0 && precision < 16)
     r = std::to_chars(text, text + 64, value, std::chars_format::general, precision);
@@ -728,6 +761,32 @@ void KaDxfGroupWriter::writeReal(int c, double value, int precision)
   m_size = static_cast<std::size_t>(out + n + 1 - m_buf.get());
   if (m_size >= kFlushAt)
     flush();
+}
+
+void KaDxfGroupWriter::writeReals(int c, const double* values, int count, int precision)
+{
+  if (precision < 0)
+    precision = m_precision;
+  // The codes of reals come in runs far more than 20 apart: the first and last real, all are.
+  if (m_plainText && count >= 1 && count <= 3 && kCapacity - m_size >= 3 * 96 &&
+      KaDxfGroupKind::of(c) == KaDxfGroupKind::kReal && KaDxfGroupKind::of(c + 10 * (count - 1)) == KaDxfGroupKind::kReal)
+  {
+    char* out = m_buf.get() + m_size;
+    for (int i = 0; i < count; ++i)
+    {
+      const int code = c + 10 * i;
+      std::memcpy(out, kCodeLines.text[code], 8);
+      out += kCodeLines.size[code];
+      out += realText(values[i], precision, out);
+      *out++ = '\n';
+    }
+    m_size = static_cast<std::size_t>(out - m_buf.get());
+    if (m_size >= kFlushAt)
+      flush();
+    return;
+  }
+  for (int i = 0; i < count; ++i)
+    writeReal(c + 10 * i, values[i], precision);
 }
 
 void KaDxfGroupWriter::writeInteger(int c, KaInt64 value)

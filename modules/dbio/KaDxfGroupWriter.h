@@ -32,6 +32,9 @@ public:
   // written, when one is not or the text is longer than 64.
   bool writeAscii(int code, const wchar_t* p, std::size_t n);
   void writeReal(int code, double value, int precision = -1);
+  // The coordinates of a point or vector (count from 1 to 3): codes code, code + 10, code + 20. One call
+  // and one look at the buffer for them all.
+  void writeReals(int code, const double* values, int count, int precision = -1);
   // Integers, bools and every other kind of the code from one integer value.
   void writeInteger(int code, KaInt64 value);
   void writeBinary(int code, std::string_view bytes);

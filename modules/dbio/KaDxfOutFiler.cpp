@@ -145,35 +145,32 @@ void KaDxfOutFiler::wrDouble(int code, double value, int precision)
 
 void KaDxfOutFiler::wrPoint2d(int code, const KaGePoint2d& value, int precision)
 {
-  m_pWriter->writeReal(code, value.x, precision);
-  m_pWriter->writeReal(code + 10, value.y, precision);
+  const double values[] = {value.x, value.y};
+  m_pWriter->writeReals(code, values, 2, precision);
 }
 
 void KaDxfOutFiler::wrPoint3d(int code, const KaGePoint3d& value, int precision)
 {
-  m_pWriter->writeReal(code, value.x, precision);
-  m_pWriter->writeReal(code + 10, value.y, precision);
-  m_pWriter->writeReal(code + 20, value.z, precision);
+  const double values[] = {value.x, value.y, value.z};
+  m_pWriter->writeReals(code, values, 3, precision);
 }
 
 void KaDxfOutFiler::wrVector2d(int code, const KaGeVector2d& value, int precision)
 {
-  m_pWriter->writeReal(code, value.x, precision);
-  m_pWriter->writeReal(code + 10, value.y, precision);
+  const double values[] = {value.x, value.y};
+  m_pWriter->writeReals(code, values, 2, precision);
 }
 
 void KaDxfOutFiler::wrVector3d(int code, const KaGeVector3d& value, int precision)
 {
-  m_pWriter->writeReal(code, value.x, precision);
-  m_pWriter->writeReal(code + 10, value.y, precision);
-  m_pWriter->writeReal(code + 20, value.z, precision);
+  const double values[] = {value.x, value.y, value.z};
+  m_pWriter->writeReals(code, values, 3, precision);
 }
 
 void KaDxfOutFiler::wrScale3d(int code, const KaGeScale3d& value, int precision)
 {
-  m_pWriter->writeReal(code, value.sx, precision);
-  m_pWriter->writeReal(code + 10, value.sy, precision);
-  m_pWriter->writeReal(code + 20, value.sz, precision);
+  const double values[] = {value.sx, value.sy, value.sz};
+  m_pWriter->writeReals(code, values, 3, precision);
 }
 
 void KaDxfOutFiler::wrBinaryChunk(int code, const KaUInt8* pBuffer, KaUInt32 nBytes)

@@ -619,6 +619,47 @@ TEST(DxfGroupWriter, RealsKeepTheirTextForm)
   }
 }
 
+// A point's or vector's coordinates written in one call are the groups written one real at a time: ASCII
+// and binary, codes of reals and of other kinds, precisions, and across the buffer's end.
+TEST(DxfGroupWriter, CoordinatesWriteAsTheirReals)
+{
+  struct Row
+  {
+    int code;
+    int count;
+    int precision;
+  } rows[] = {{10, 3, -1}, {11, 2, -1}, {39, 3, -1}, {40, 1, 6}, {110, 3, 4}, {1010, 3, -1}, {60, 2, -1}, {50, 3, -1}, {1, 2, -1}};
+  const double values[][3] = {{0.0, -0.0, 1.5}, {123.456789012345, -98765.4321, 1e-7}, {1e16, 99999.0, 0.1},
+                              {std::numeric_limits<double>::quiet_NaN(), 5e-324, -2.5}};
+  for (const bool binary : {false, true})
+    for (const Row& row : rows)
+    {
+      SCOPED_TRACE(std::to_string(row.code) + (binary ? " binary" : " ascii"));
+      KaSmartPtr<KaStreamBuf> together = KaDxfTestCore::memoryStream();
+      KaSmartPtr<KaStreamBuf> apart = KaDxfTestCore::memoryStream();
+      {
+        KaDxfGroupWriter a(together.get(), binary, true);
+        KaDxfGroupWriter b(apart.get(), binary, true);
+        // Enough groups to pass the buffer's end at every place of a point.
+        for (int i = 0; i < 40000; ++i)
+        {
+          const double* v = values[i % 4];
+          a.writeReals(row.code, v, row.count, row.precision);
+          for (int k = 0; k < row.count; ++k)
+            b.writeReal(row.code + 10 * k, v[k], row.precision);
+          if (i % 7 == 0)
+          {
+            a.writeString(1, "x");
+            b.writeString(1, "x");
+          }
+        }
+        a.flush();
+        b.flush();
+      }
+      EXPECT_EQ(KaDxfTestCore::bytesOf(together.get()), KaDxfTestCore::bytesOf(apart.get()));
+    }
+}
+
 // Integers stand right-aligned in six columns; longer ones as they are.
 TEST(DxfGroupWriter, IntegersAreRightAligned)
 {
