@@ -2,6 +2,7 @@
 #include "KaDbAuditInfo.h"
 #include "KaDbDatabase.h"
 #include "KaDbObjectHost.h"
+#include "KaDbDatabaseImpl.h"
 #include "KaDbQuietOpen.h"
 #include "KaDbTransactionQueue.h"
 #include "KaDbUndoRecording.h"
@@ -304,7 +305,7 @@ void KaDbObject::downgradeOpen()
   else
     subClose();
   KaDbDatabase* pDb = pImpl->m_pDatabase;
-  if (isWriteEnabled() && !(pDb && KaDbObjectHost(pDb).isDestroying()))
+  if (isWriteEnabled() && !(pDb && KaDbDatabaseImpl::getImpl(pDb)->isDatabaseDestroying()))
   {
     // The close ends the undoing mark; a script written for this close still belongs to the undo.
     const bool undoing = pImpl->isFlagSet(kObjUndoing);
@@ -593,7 +594,11 @@ void KaDbObject::xmitPropagateModify() const
   if (pImpl->m_id.isNull() || !pImpl->isModified())
     return;
   KaDbObject* pThis = const_cast<KaDbObject*>(this);
-  const KaDbObjectHost host(pImpl->m_pDatabase);
+  // The database's notifications straight from its record: each close of a new object passes three.
+  KaDbDatabase* pDb = pImpl->m_pDatabase;
+  KaDbDatabaseImpl* pDbImpl = pDb ? KaDbDatabaseImpl::getImpl(pDb) : nullptr;
+  if (!pDbImpl)
+    throw KaError(eNoDatabase);
   KaDbStub* pStub = pImpl->m_id;
   const bool erased = pStub->isSet(kStubErased);
   const KaUInt32 savedModeBits = pImpl->flags() & (kObjReadEnabled | kObjWriteEnabled | kObjNotifyEnabled);
@@ -605,8 +610,8 @@ void KaDbObject::xmitPropagateModify() const
   {
     if (pImpl->hasReactors())
       pImpl->fire_openedForModify(pThis);
-    host.objectOpenedForModify(this);
-    host.objectAppended(this);
+    pDbImpl->fire_objectOpenedForModify(pDb, this);
+    pDbImpl->fire_objectAppended(pDb, this);
   }
   if (pImpl->isFlagSet(kObjModifiedGraphics) && pImpl->hasReactors())
     pImpl->fire_modifiedGraphics(pThis);
@@ -618,12 +623,12 @@ void KaDbObject::xmitPropagateModify() const
       if (erased)
       {
         pImpl->fire_unappended(pThis);
-        host.objectUnAppended(this);
+        pDbImpl->fire_objectUnAppended(pDb, this);
       }
       else
       {
         pImpl->fire_reappended(pThis);
-        host.objectReAppended(this);
+        pDbImpl->fire_objectReAppended(pDb, this);
       }
       pImpl->setFlag(kObjUndoAppend, false);
     }
@@ -644,9 +649,9 @@ void KaDbObject::xmitPropagateModify() const
     pStub->setFlags(kStubModified, true);
   }
   if (eraseChanged)
-    host.objectErased(this, erased);
+    pDbImpl->fire_objectErased(pDb, this, erased);
   else if (pImpl->isModified())
-    host.objectModified(this);
+    pDbImpl->fire_objectModified(pDb, this);
   if (!pImpl->isFlagSet(kObjUndoing))
   {
     const KaDbObjectId owner(pStub->owner());
