@@ -5,7 +5,6 @@
 #include "KaDbObject.h"
 #include "KaDbObjectImpl.h"
 #include "KaDbStub.h"
-#include "KaDbUndoRecording.h"
 #include "KaRxClass.h"
 
 #include <algorithm>
@@ -80,8 +79,9 @@ bool closedQuietly(const KaDbObject* pObject, const KaDbDatabase* pQuietDb = nul
 
 bool kadbDatabaseOpensQuietly(const KaDbDatabase* pDb)
 {
-  return pDb && !KaDbDatabaseImpl::getImpl(pDb)->isPagingSupported() &&
-         !(kadbIsDiffUndoEnabled() && KaDbUndoRecording(pDb).existingFiler()) && !kadbReactorsHearObjects(pDb);
+  const KaDbDatabaseImpl* pImpl = pDb ? KaDbDatabaseImpl::getImpl(pDb) : nullptr;
+  return pImpl && !pImpl->isPagingSupported() && !(kadbIsDiffUndoEnabled() && pImpl->currentUndoFiler()) &&
+         !kadbReactorsHearObjects(pDb);
 }
 
 void kadbSetReactorIgnoresObjects(const KaDbDatabaseReactor* pReactor, bool ignores)

@@ -746,11 +746,13 @@ bool auditWriteCheckCanWait(const KaDbObjectImpl* pImpl)
   KaDbDatabase* pDb = pImpl->m_pDatabase;
   if (!pDb || kadbReactorsHearObjects(pDb))
     return false;
-  const KaDbUndoRecording undo(pDb);
-  if (undo.filer() || (kadbIsDiffUndoEnabled() && undo.existingFiler()))
+  // The database's own record holds its recording switch and its filer, which the recording hands out
+  // only while the switch is on.
+  const KaDbDatabaseImpl* pDbImpl = KaDbDatabaseImpl::getImpl(pDb);
+  const bool undoOff = pDbImpl->undoDisabledCount() > 0;
+  if (pDbImpl->currentUndoFiler() && (!undoOff || kadbIsDiffUndoEnabled()))
     return false;
-  // The database's own record holds its recording switch.
-  return KaDbObjectImpl::getImpl(pDb)->undoDisabledCount() > 0 || pDb->numActiveTransactions() == 0;
+  return undoOff || pDbImpl->numActiveTransactions() == 0;
 }
 } // namespace
 
