@@ -24,6 +24,36 @@ std::vector<ComposedAsIs> g_composedAsIs;
 std::vector<const KaRxClass*> g_opensQuietly;
 std::vector<const KaDbDatabaseReactor*> g_reactorsIgnoringObjects;
 
+// kadbReactorsHearObjects for the database's record. Asked at each close of an object a load makes. A
+// drawing has a reactor or two and a marked one or two: plain loops, without the set-up of the unrolled
+// search.
+bool reactorsHearObjects(const KaDbDatabaseImpl* pImpl)
+{
+  if (pImpl->multiThreadedMode() != KaDb::kSTMode)
+    return true;
+  const auto& marked = g_reactorsIgnoringObjects;
+  for (const KaDbDatabaseReactor* pReactor : pImpl->reactorList())
+  {
+    bool ignores = false;
+    for (const KaDbDatabaseReactor* pMarked : marked)
+      if (pMarked == pReactor)
+      {
+        ignores = true;
+        break;
+      }
+    if (!ignores)
+      return true;
+  }
+  return false;
+}
+
+bool databaseOpensQuietly(const KaDbDatabase* pDb)
+{
+  const KaDbDatabaseImpl* pImpl = pDb ? KaDbDatabaseImpl::getImpl(pDb) : nullptr;
+  return pImpl && !pImpl->isPagingSupported() && !(kadbIsDiffUndoEnabled() && pImpl->currentUndoFiler()) &&
+         !reactorsHearObjects(pImpl);
+}
+
 // What kaResidentObject finds in the stub (in memory, not redirected, single-threaded, not overruled), for
 // an object whose class is marked: the mark's class test comes first and spares the class-tree walk that
 // finds an object among any stub contents (every marked class is an object class).
@@ -73,15 +103,13 @@ bool closedQuietly(const KaDbObject* pObject, const KaDbDatabase* pQuietDb = nul
   if (const KaDbObjectImpl::Side* pSide = pImpl->side();
       pSide && (pImpl->undoDisabledCount() != 0 || KaDbObjectImpl::isIdle(*pSide)))
     return false;
-  return pDb == pQuietDb || kadbDatabaseOpensQuietly(pDb);
+  return pDb == pQuietDb || databaseOpensQuietly(pDb);
 }
 } // namespace
 
 bool kadbDatabaseOpensQuietly(const KaDbDatabase* pDb)
 {
-  const KaDbDatabaseImpl* pImpl = pDb ? KaDbDatabaseImpl::getImpl(pDb) : nullptr;
-  return pImpl && !pImpl->isPagingSupported() && !(kadbIsDiffUndoEnabled() && pImpl->currentUndoFiler()) &&
-         !kadbReactorsHearObjects(pDb);
+  return databaseOpensQuietly(pDb);
 }
 
 void kadbSetReactorIgnoresObjects(const KaDbDatabaseReactor* pReactor, bool ignores)
@@ -96,27 +124,7 @@ void kadbSetReactorIgnoresObjects(const KaDbDatabaseReactor* pReactor, bool igno
 
 bool kadbReactorsHearObjects(const KaDbDatabase* pDb)
 {
-  if (!pDb)
-    return false;
-  const KaDbDatabaseImpl* pImpl = KaDbDatabaseImpl::getImpl(pDb);
-  if (pImpl->multiThreadedMode() != KaDb::kSTMode)
-    return true;
-  // Asked at each close of an object a load makes. A drawing has a reactor or two and a marked one or two:
-  // plain loops, without the set-up of the unrolled search.
-  const auto& marked = g_reactorsIgnoringObjects;
-  for (const KaDbDatabaseReactor* pReactor : pImpl->reactorList())
-  {
-    bool ignores = false;
-    for (const KaDbDatabaseReactor* pMarked : marked)
-      if (pMarked == pReactor)
-      {
-        ignores = true;
-        break;
-      }
-    if (!ignores)
-      return true;
-  }
-  return false;
+  return pDb && reactorsHearObjects(KaDbDatabaseImpl::getImpl(pDb));
 }
 
 void kadbSetComposedAsIs(const KaRxClass* pClass, KaDbComposedAsIsTest test)
