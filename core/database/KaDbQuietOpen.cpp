@@ -122,6 +122,19 @@ void kadbSetReactorIgnoresObjects(const KaDbDatabaseReactor* pReactor, bool igno
     marked.erase(at);
 }
 
+bool kadbChangesGoUnseen(const KaDbDatabase* pDb)
+{
+  const KaDbDatabaseImpl* pImpl = pDb ? KaDbDatabaseImpl::getImpl(pDb) : nullptr;
+  if (!pImpl || reactorsHearObjects(pImpl))
+    return false;
+  // The database's own record holds its recording switch and its filer, which the recording hands out only
+  // while the switch is on.
+  const bool undoOff = pImpl->undoDisabledCount() > 0;
+  if (pImpl->currentUndoFiler() && (!undoOff || kadbIsDiffUndoEnabled()))
+    return false;
+  return undoOff || pImpl->numActiveTransactions() == 0;
+}
+
 bool kadbReactorsHearObjects(const KaDbDatabase* pDb)
 {
   return pDb && reactorsHearObjects(KaDbDatabaseImpl::getImpl(pDb));

@@ -57,6 +57,12 @@ KA_EXPORT void kadbSetReactorIgnoresObjects(const KaDbDatabaseReactor* pReactor,
 // then no open is left out.
 KA_EXPORT bool kadbReactorsHearObjects(const KaDbDatabase* pDb);
 
+// True when a change of an object of the database would reach nothing beyond the object: no reactor of the
+// drawing may hear object events, no undo records the change (no filer handed out, none kept for
+// differential undo) and no transaction holds objects, unless the database's own recording switch is off.
+// False for null.
+KA_EXPORT bool kadbChangesGoUnseen(const KaDbDatabase* pDb);
+
 // True when announcing a change to the owner in the stub would change nothing: an owner that opens quietly
 // for write.
 inline bool kadbOwnerIgnoresChange(KaDbStub* pOwner)

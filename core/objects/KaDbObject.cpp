@@ -2,7 +2,6 @@
 #include "KaDbAuditInfo.h"
 #include "KaDbDatabase.h"
 #include "KaDbObjectHost.h"
-#include "KaDbDatabaseImpl.h"
 #include "KaDbQuietOpen.h"
 #include "KaDbTransactionQueue.h"
 #include "KaDbUndoRecording.h"
@@ -305,7 +304,7 @@ void KaDbObject::downgradeOpen()
   else
     subClose();
   KaDbDatabase* pDb = pImpl->m_pDatabase;
-  if (isWriteEnabled() && !(pDb && KaDbDatabaseImpl::getImpl(pDb)->isDatabaseDestroying()))
+  if (isWriteEnabled() && !KaDbObjectHost::isDestroying(pDb))
   {
     // The close ends the undoing mark; a script written for this close still belongs to the undo.
     const bool undoing = pImpl->isFlagSet(kObjUndoing);
@@ -594,11 +593,7 @@ void KaDbObject::xmitPropagateModify() const
   if (pImpl->m_id.isNull() || !pImpl->isModified())
     return;
   KaDbObject* pThis = const_cast<KaDbObject*>(this);
-  // The database's notifications straight from its record: each close of a new object passes three.
-  KaDbDatabase* pDb = pImpl->m_pDatabase;
-  KaDbDatabaseImpl* pDbImpl = pDb ? KaDbDatabaseImpl::getImpl(pDb) : nullptr;
-  if (!pDbImpl)
-    throw KaError(eNoDatabase);
+  const KaDbObjectHost host(pImpl->m_pDatabase);
   KaDbStub* pStub = pImpl->m_id;
   const bool erased = pStub->isSet(kStubErased);
   const KaUInt32 savedModeBits = pImpl->flags() & (kObjReadEnabled | kObjWriteEnabled | kObjNotifyEnabled);
@@ -610,8 +605,8 @@ void KaDbObject::xmitPropagateModify() const
   {
     if (pImpl->hasReactors())
       pImpl->fire_openedForModify(pThis);
-    pDbImpl->fire_objectOpenedForModify(pDb, this);
-    pDbImpl->fire_objectAppended(pDb, this);
+    host.objectOpenedForModify(this);
+    host.objectAppended(this);
   }
   if (pImpl->isFlagSet(kObjModifiedGraphics) && pImpl->hasReactors())
     pImpl->fire_modifiedGraphics(pThis);
@@ -623,12 +618,12 @@ void KaDbObject::xmitPropagateModify() const
       if (erased)
       {
         pImpl->fire_unappended(pThis);
-        pDbImpl->fire_objectUnAppended(pDb, this);
+        host.objectUnAppended(this);
       }
       else
       {
         pImpl->fire_reappended(pThis);
-        pDbImpl->fire_objectReAppended(pDb, this);
+        host.objectReAppended(this);
       }
       pImpl->setFlag(kObjUndoAppend, false);
     }
@@ -649,9 +644,9 @@ void KaDbObject::xmitPropagateModify() const
     pStub->setFlags(kStubModified, true);
   }
   if (eraseChanged)
-    pDbImpl->fire_objectErased(pDb, this, erased);
+    host.objectErased(this, erased);
   else if (pImpl->isModified())
-    pDbImpl->fire_objectModified(pDb, this);
+    host.objectModified(this);
   if (!pImpl->isFlagSet(kObjUndoing))
   {
     const KaDbObjectId owner(pStub->owner());
@@ -743,16 +738,7 @@ bool auditWriteCheckCanWait(const KaDbObjectImpl* pImpl)
   if (const KaDbObjectImpl::Side* pSide = pImpl->side();
       pSide && (!pSide->m_transientReactors.empty() || !pSide->m_persistentReactors.empty()))
     return false;
-  KaDbDatabase* pDb = pImpl->m_pDatabase;
-  if (!pDb || kadbReactorsHearObjects(pDb))
-    return false;
-  // The database's own record holds its recording switch and its filer, which the recording hands out
-  // only while the switch is on.
-  const KaDbDatabaseImpl* pDbImpl = KaDbDatabaseImpl::getImpl(pDb);
-  const bool undoOff = pDbImpl->undoDisabledCount() > 0;
-  if (pDbImpl->currentUndoFiler() && (!undoOff || kadbIsDiffUndoEnabled()))
-    return false;
-  return undoOff || pDbImpl->numActiveTransactions() == 0;
+  return kadbChangesGoUnseen(pImpl->m_pDatabase);
 }
 } // namespace
 
