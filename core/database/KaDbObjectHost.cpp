@@ -49,6 +49,16 @@ bool KaDbObjectHost::isDestroying() const
   return m_pImpl->isDatabaseDestroying();
 }
 
+bool KaDbObjectHost::isDestroying(const KaDbDatabase* pDb)
+{
+  if (!pDb)
+    return false;
+  const KaDbDatabaseImpl* pImpl = KaDbDatabaseImpl::getImpl(pDb);
+  if (!pImpl)
+    throw KaError(eNoDatabase);
+  return pImpl->isDatabaseDestroying();
+}
+
 void KaDbObjectHost::forgetLastEntity() const
 {
   m_pImpl->m_entLastCache.last.setNull();

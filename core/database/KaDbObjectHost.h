@@ -29,6 +29,8 @@ public:
   bool isMultiThreadedLoading() const;
   // A database on its way out: its objects' closes announce nothing.
   bool isDestroying() const;
+  // The same for a database that may be null (false), without a host made for it: asked at every close.
+  static bool isDestroying(const KaDbDatabase* pDb);
   // An entity came back (an unerase): the entity reported as the last one may be so no longer.
   void forgetLastEntity() const;
 

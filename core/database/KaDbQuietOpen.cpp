@@ -5,7 +5,6 @@
 #include "KaDbObject.h"
 #include "KaDbObjectImpl.h"
 #include "KaDbStub.h"
-#include "KaDbUndoRecording.h"
 #include "KaRxClass.h"
 
 #include <algorithm>
@@ -25,11 +24,43 @@ std::vector<ComposedAsIs> g_composedAsIs;
 std::vector<const KaRxClass*> g_opensQuietly;
 std::vector<const KaDbDatabaseReactor*> g_reactorsIgnoringObjects;
 
+// kadbReactorsHearObjects for the database's record. Asked at each close of an object a load makes. A
+// drawing has a reactor or two and a marked one or two: plain loops, without the set-up of the unrolled
+// search.
+bool reactorsHearObjects(const KaDbDatabaseImpl* pImpl)
+{
+  if (pImpl->multiThreadedMode() != KaDb::kSTMode)
+    return true;
+  const auto& marked = g_reactorsIgnoringObjects;
+  for (const KaDbDatabaseReactor* pReactor : pImpl->reactorList())
+  {
+    bool ignores = false;
+    for (const KaDbDatabaseReactor* pMarked : marked)
+      if (pMarked == pReactor)
+      {
+        ignores = true;
+        break;
+      }
+    if (!ignores)
+      return true;
+  }
+  return false;
+}
+
+bool databaseOpensQuietly(const KaDbDatabase* pDb)
+{
+  const KaDbDatabaseImpl* pImpl = pDb ? KaDbDatabaseImpl::getImpl(pDb) : nullptr;
+  return pImpl && !pImpl->isPagingSupported() && !(kadbIsDiffUndoEnabled() && pImpl->currentUndoFiler()) &&
+         !reactorsHearObjects(pImpl);
+}
+
 // What kaResidentObject finds in the stub (in memory, not redirected, single-threaded, not overruled), for
 // an object whose class is marked: the mark's class test comes first and spares the class-tree walk that
 // finds an object among any stub contents (every marked class is an object class).
+// A stub of pQuietDb (not null) is known to be of a single-threaded database.
 template <class Marked>
-KaDbObject* residentMarked(KaDbStub* pStub, const std::vector<Marked>& marked, const Marked*& pFound)
+KaDbObject* residentMarked(KaDbStub* pStub, const std::vector<Marked>& marked, const Marked*& pFound,
+                           const KaDbDatabase* pQuietDb = nullptr)
 {
   if (!pStub || pStub->isSet(kStubNotInMemoryMask | kStubRedirected))
     return nullptr;
@@ -46,7 +77,7 @@ KaDbObject* residentMarked(KaDbStub* pStub, const std::vector<Marked>& marked, c
   if (at == marked.end())
     return nullptr;
   if (auto* pDb = static_cast<KaDbDatabase*>(pStub->database());
-      pDb && KaDbDatabaseImpl::getImpl(pDb)->multiThreadedMode() != KaDb::kSTMode)
+      pDb && pDb != pQuietDb && KaDbDatabaseImpl::getImpl(pDb)->multiThreadedMode() != KaDb::kSTMode)
     return nullptr;
   auto* pObject = static_cast<KaDbObject*>(pContent);
   if (KaDbObjectImpl::objectOverrule(pObject))
@@ -58,8 +89,9 @@ KaDbObject* residentMarked(KaDbStub* pStub, const std::vector<Marked>& marked, c
 // True when an open for write of the object and the close of that open would change nothing in it: closed
 // and held by its stub alone, so that the open's close runs the whole close protocol; with no transaction
 // depth, undo switch or idle side record for that close to reset or drop; in a database that neither pages
-// objects nor records differential undo. The object is resident, not overruled and single-threaded.
-bool closedQuietly(const KaDbObject* pObject)
+// objects nor records differential undo. The object is resident, not overruled and single-threaded. The
+// drawing-wide part is not asked for an object of pQuietDb (not null).
+bool closedQuietly(const KaDbObject* pObject, const KaDbDatabase* pQuietDb = nullptr)
 {
   const KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(pObject);
   KaDbDatabase* pDb = pImpl->m_pDatabase;
@@ -71,10 +103,14 @@ bool closedQuietly(const KaDbObject* pObject)
   if (const KaDbObjectImpl::Side* pSide = pImpl->side();
       pSide && (pImpl->undoDisabledCount() != 0 || KaDbObjectImpl::isIdle(*pSide)))
     return false;
-  return !KaDbDatabaseImpl::getImpl(pDb)->isPagingSupported() &&
-         !(kadbIsDiffUndoEnabled() && KaDbUndoRecording(pDb).existingFiler()) && !kadbReactorsHearObjects(pDb);
+  return pDb == pQuietDb || databaseOpensQuietly(pDb);
 }
 } // namespace
+
+bool kadbDatabaseOpensQuietly(const KaDbDatabase* pDb)
+{
+  return databaseOpensQuietly(pDb);
+}
 
 void kadbSetReactorIgnoresObjects(const KaDbDatabaseReactor* pReactor, bool ignores)
 {
@@ -86,29 +122,22 @@ void kadbSetReactorIgnoresObjects(const KaDbDatabaseReactor* pReactor, bool igno
     marked.erase(at);
 }
 
+bool kadbChangesGoUnseen(const KaDbDatabase* pDb)
+{
+  const KaDbDatabaseImpl* pImpl = pDb ? KaDbDatabaseImpl::getImpl(pDb) : nullptr;
+  if (!pImpl || reactorsHearObjects(pImpl))
+    return false;
+  // The database's own record holds its recording switch and its filer, which the recording hands out only
+  // while the switch is on.
+  const bool undoOff = pImpl->undoDisabledCount() > 0;
+  if (pImpl->currentUndoFiler() && (!undoOff || kadbIsDiffUndoEnabled()))
+    return false;
+  return undoOff || pImpl->numActiveTransactions() == 0;
+}
+
 bool kadbReactorsHearObjects(const KaDbDatabase* pDb)
 {
-  if (!pDb)
-    return false;
-  const KaDbDatabaseImpl* pImpl = KaDbDatabaseImpl::getImpl(pDb);
-  if (pImpl->multiThreadedMode() != KaDb::kSTMode)
-    return true;
-  // Asked at each close of an object a load makes. A drawing has a reactor or two and a marked one or two:
-  // plain loops, without the set-up of the unrolled search.
-  const auto& marked = g_reactorsIgnoringObjects;
-  for (const KaDbDatabaseReactor* pReactor : pImpl->reactorList())
-  {
-    bool ignores = false;
-    for (const KaDbDatabaseReactor* pMarked : marked)
-      if (pMarked == pReactor)
-      {
-        ignores = true;
-        break;
-      }
-    if (!ignores)
-      return true;
-  }
-  return false;
+  return pDb && reactorsHearObjects(KaDbDatabaseImpl::getImpl(pDb));
 }
 
 void kadbSetComposedAsIs(const KaRxClass* pClass, KaDbComposedAsIsTest test)
@@ -131,15 +160,21 @@ void kadbSetComposedAsIs(const KaRxClass* pClass, KaDbComposedAsIsTest test)
 
 bool kadbComposedAsIs(KaDbStub* pStub)
 {
+  return kadbComposedAsIs(pStub, nullptr);
+}
+
+bool kadbComposedAsIs(KaDbStub* pStub, const KaDbDatabase* pQuietDb)
+{
   const auto& marked = g_composedAsIs;
   if (marked.empty() || !pStub || pStub->isSet(kStubErasedMask))
     return false;
   const ComposedAsIs* pMark = nullptr;
-  const KaDbObject* pObject = residentMarked(pStub, marked, pMark);
+  const KaDbObject* pObject = residentMarked(pStub, marked, pMark, pQuietDb);
   if (!pObject)
     return false;
   const KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(pObject);
-  if (pImpl->xDictionaryStub() || pImpl->xDataRecord() || !pMark->test(pObject) || !closedQuietly(pObject))
+  if (pImpl->xDictionaryStub() || pImpl->xDataRecord() || !pMark->test(pObject) ||
+      !closedQuietly(pObject, pQuietDb))
     return false;
   pStub->setFlags(kStubComposedForLoad, true);
   return true;

@@ -26,6 +26,16 @@ KA_EXPORT void kadbSetComposedAsIs(const KaRxClass* pClass, KaDbComposedAsIsTest
 // True when the object in the stub has nothing to convert on load and an open for write and its close
 // would change nothing in it; the stub is then marked as converted.
 KA_EXPORT bool kadbComposedAsIs(KaDbStub* pStub);
+// The same, for a stub of pQuietDb (when not null), a database found to open quietly by
+// kadbDatabaseOpensQuietly since the last open, close or conversion of any object: its drawing-wide
+// conditions are not asked again. A stub of another database is checked in full.
+KA_EXPORT bool kadbComposedAsIs(KaDbStub* pStub, const KaDbDatabase* pQuietDb);
+
+// True when the drawing-wide conditions of a quiet open hold: the database is single-threaded, pages no
+// objects, has no differential undo that saves them and no reactor that hears object events. They change only
+// through code that objects, reactors or the caller run: a run of checks between which nothing is opened,
+// closed or converted may work them out once.
+KA_EXPORT bool kadbDatabaseOpensQuietly(const KaDbDatabase* pDb);
 
 // A class whose open and close hooks do nothing for an object left unchanged, and that takes nothing from
 // the change of an object it owns (no override of subOpen, subClose or recvPropagateModify, or overrides
@@ -46,6 +56,12 @@ KA_EXPORT void kadbSetReactorIgnoresObjects(const KaDbDatabaseReactor* pReactor,
 // True when a reactor of the database may hear object events (or the database is not single-threaded):
 // then no open is left out.
 KA_EXPORT bool kadbReactorsHearObjects(const KaDbDatabase* pDb);
+
+// True when a change of an object of the database would reach nothing beyond the object: no reactor of the
+// drawing may hear object events, no undo records the change (no filer handed out, none kept for
+// differential undo) and no transaction holds objects, unless the database's own recording switch is off.
+// False for null.
+KA_EXPORT bool kadbChangesGoUnseen(const KaDbDatabase* pDb);
 
 // True when announcing a change to the owner in the stub would change nothing: an owner that opens quietly
 // for write.

@@ -304,7 +304,7 @@ void KaDbObject::downgradeOpen()
   else
     subClose();
   KaDbDatabase* pDb = pImpl->m_pDatabase;
-  if (isWriteEnabled() && !(pDb && KaDbObjectHost(pDb).isDestroying()))
+  if (isWriteEnabled() && !KaDbObjectHost::isDestroying(pDb))
   {
     // The close ends the undoing mark; a script written for this close still belongs to the undo.
     const bool undoing = pImpl->isFlagSet(kObjUndoing);
@@ -738,14 +738,7 @@ bool auditWriteCheckCanWait(const KaDbObjectImpl* pImpl)
   if (const KaDbObjectImpl::Side* pSide = pImpl->side();
       pSide && (!pSide->m_transientReactors.empty() || !pSide->m_persistentReactors.empty()))
     return false;
-  KaDbDatabase* pDb = pImpl->m_pDatabase;
-  if (!pDb || kadbReactorsHearObjects(pDb))
-    return false;
-  const KaDbUndoRecording undo(pDb);
-  if (undo.filer() || (kadbIsDiffUndoEnabled() && undo.existingFiler()))
-    return false;
-  // The database's own record holds its recording switch.
-  return KaDbObjectImpl::getImpl(pDb)->undoDisabledCount() > 0 || pDb->numActiveTransactions() == 0;
+  return kadbChangesGoUnseen(pImpl->m_pDatabase);
 }
 } // namespace
 

@@ -81,13 +81,26 @@ void KaDbObject::composeForLoad(KaDb::SaveType saveType, KaDb::DwgVersion versio
     Walking() { t_composingOwned = true; }
     ~Walking() { t_composingOwned = false; }
   } walking;
+  // The drawing-wide part of the as-is check holds from one entity left closed to the next: it is worked out
+  // again only once an object has been opened (its conversion and close run code).
+  KaDbDatabase* pDb = m_pImpl->m_pDatabase;
+  const KaDbDatabase* pQuietDb = nullptr;
+  bool quietKnown = false;
   // A cycle is converted once and left to the audit, or to the save, to report.
   KaDbOwnershipWalk::run(
       KaDbObjectId(pStub), owned,
       [&](const KaDbObjectId& id, KaDbObjectIdArray& next) {
-        // An entity with nothing to convert is left closed.
-        if (id->isSet(kStubComposedForLoad) || kadbComposedAsIs(id))
+        if (id->isSet(kStubComposedForLoad))
           return false;
+        if (!quietKnown)
+        {
+          pQuietDb = kadbDatabaseOpensQuietly(pDb) ? pDb : nullptr;
+          quietKnown = true;
+        }
+        // An entity with nothing to convert is left closed.
+        if (kadbComposedAsIs(id, pQuietDb))
+          return false;
+        quietKnown = false;
         KaDbObjectPtr pObject = id.openObject(KaDb::kForWrite);
         if (pObject.isNull())
           return false;

@@ -154,10 +154,9 @@ void KaDbEntitiesModuleImpl::auditDatabase(KaDbDatabase* pDb, KaDbAuditInfo* pAu
   pDb->KaDbObject::audit(pAuditInfo); // the object base runs the record's own audit
   for (const KaDbObjectId& id : KaDbUtils::liveObjectIds(pDb))
   {
-    if (id.isErased()) // erased by the audit of an object before it
-      continue;
     try
     {
+      // One erased by the audit of an object before it does not open.
       KaDbObjectPtr pObject = id.openObject(mode);
       if (!pObject.isNull())
         pObject->audit(pAuditInfo);

@@ -19,3 +19,9 @@ TEST(DatabaseInterfaces, NoDatabaseIsRefused)
   for (const auto& make : makes)
     EXPECT_EQ(kaResultOf(make), eNoDatabase);
 }
+
+// A close asks whether its database is going away; an object of no database has none going.
+TEST(DatabaseInterfaces, NoDatabaseIsNotDestroying)
+{
+  EXPECT_FALSE(KaDbObjectHost::isDestroying(nullptr));
+}

@@ -236,6 +236,36 @@ TEST_F(ObjectConversion, AuditThatFixesAnnouncesTheChangeAndOneThatFindsNothingD
   m_pDb->removeReactor(&counter);
 }
 
+// A change of an object goes unseen only while no reactor of the drawing hears object events, no undo
+// records it and no transaction holds objects.
+TEST_F(ObjectConversion, ChangesGoUnseenWithoutListenersUndoOrTransactions)
+{
+  struct Listener : KaStaticRxObject<KaDbDatabaseReactor>
+  {
+  } listener;
+  EXPECT_FALSE(kadbChangesGoUnseen(nullptr));
+  ASSERT_TRUE(kadbChangesGoUnseen(m_pDb.get()));
+  m_pDb->addReactor(&listener);
+  EXPECT_FALSE(kadbChangesGoUnseen(m_pDb.get())) << "a reactor that hears objects";
+  kadbSetReactorIgnoresObjects(&listener, true);
+  EXPECT_TRUE(kadbChangesGoUnseen(m_pDb.get())) << "a reactor that hears none";
+  kadbSetReactorIgnoresObjects(&listener, false);
+  m_pDb->removeReactor(&listener);
+  // A transaction holds changed objects only while the database records undo.
+  const KaDbObjectImpl* pDbRecord = KaDbObjectImpl::getImpl(m_pDb.get());
+  for (int i = 0; i < 8 && pDbRecord->undoDisabledCount() > 0; ++i)
+    m_pDb->disableUndoRecording(false);
+  ASSERT_EQ(pDbRecord->undoDisabledCount(), 0);
+  m_pDb->disableUndoRecording(true);
+  m_pDb->startTransaction();
+  EXPECT_TRUE(kadbChangesGoUnseen(m_pDb.get())) << "a transaction, undo recording off";
+  m_pDb->endTransaction();
+  m_pDb->disableUndoRecording(false);
+  m_pDb->startTransaction();
+  EXPECT_FALSE(kadbChangesGoUnseen(m_pDb.get())) << "a transaction, undo recording on";
+  m_pDb->endTransaction();
+}
+
 TEST_F(ObjectConversion, AnnotativeMarkerInExtendedData)
 {
   struct Case

@@ -70,6 +70,48 @@ TEST_F(EntitiesModule, EveryObjectAuditsItselfThroughTheModuleLoadedByName)
 // The default multileader style through the module loaded by name: made once in ACAD_MLEADERSTYLE for
 // the drawing's measurement, reported and made only when fixing with an audit context, a "Standard" of
 // another class refused; the table style likewise.
+// An object erased by the audit of one audited before it is left out: not audited, nothing reported.
+TEST_F(EntitiesModule, AnObjectErasedByAnEarlierAuditIsLeftOut)
+{
+  struct Audited : KaTestObject
+  {
+    void audit(KaDbAuditInfo* pAudit) override
+    {
+      KaTestObject::audit(pAudit);
+      ++*pAudits;
+      if (!eraseNext.isNull())
+        eraseNext.safeOpenObject(KaDb::kForWrite)->erase();
+      eraseNext = KaDbObjectId();
+    }
+    int* pAudits = nullptr;
+    KaDbObjectId eraseNext;
+  };
+  KaStaticRxObject<KaRoundTripHost> host;
+  KaDbDatabasePtr pDb = host.createDatabase(false, KaDb::kEnglish);
+  KaDbEntitiesModule* pModule = KaDbEntitiesModule::load();
+  std::unique_ptr<KaDbAuditInfo> pFirst(pModule->newAuditInfo());
+  pFirst->setFixErrors(true);
+  pDb->auditDatabase(pFirst.get()); // the standard tables and dictionaries a bare database lacks
+  int audits[2] = {0, 0};
+  KaSmartPtr<Audited> pEraser(new Audited, kKaRxObjAttach);
+  KaSmartPtr<Audited> pErased(new Audited, kKaRxObjAttach);
+  pEraser->pAudits = &audits[0];
+  pErased->pAudits = &audits[1];
+  pDb->addKaDbObject(pEraser);
+  pEraser->eraseNext = pDb->addKaDbObject(pErased); // a later handle: audited after the eraser
+  pEraser.release();
+  pErased.release();
+  for (const bool fix : {true, false})
+  {
+    std::unique_ptr<KaDbAuditInfo> pAudit(pModule->newAuditInfo());
+    pAudit->setFixErrors(fix);
+    pDb->auditDatabase(pAudit.get());
+    EXPECT_EQ(pAudit->numErrors(), 0) << fix;
+  }
+  EXPECT_EQ(audits[0], 2);
+  EXPECT_EQ(audits[1], 0) << "erased before its turn, then left erased";
+}
+
 TEST_F(EntitiesModule, DefaultStylesOfANewDrawing)
 {
   KaStaticRxObject<KaRoundTripHost> host;

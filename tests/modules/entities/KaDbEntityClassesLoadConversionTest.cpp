@@ -71,6 +71,39 @@ TEST_F(LoadConversion, SkipsOnlyMarkedClassesWithNothingToConvert)
   EXPECT_TRUE(line->isSet(kStubComposedForLoad)) << "marked as converted";
 }
 
+// A run of checks may take the drawing-wide conditions as found once, for their database only; each
+// object's own conditions are still asked.
+TEST_F(LoadConversion, DrawingWideConditionsFoundOnceHoldForTheirDatabaseOnly)
+{
+  const KaDbObjectId line = add(KaDbLine::createObject());
+  const KaDbDatabasePtr pOther = newDatabase();
+  struct Listener : KaStaticRxObject<KaDbDatabaseReactor>
+  {
+  } listener;
+  ASSERT_TRUE(kadbDatabaseOpensQuietly(m_pDb.get()));
+  m_pDb->addReactor(&listener);
+  EXPECT_FALSE(kadbDatabaseOpensQuietly(m_pDb.get())) << "a drawing's reactor that hears objects";
+  EXPECT_FALSE(kadbDatabaseOpensQuietly(nullptr));
+  const struct
+  {
+    const char* what;
+    const KaDbDatabase* pQuietDb;
+    bool open;
+    bool asIs;
+  } cases[] = {{"asked in full", nullptr, false, false},
+               {"another database's conditions", pOther.get(), false, false},
+               {"its database's conditions as found", m_pDb.get(), false, true},
+               {"its database's, the line open", m_pDb.get(), true, false}};
+  for (const auto& c : cases)
+  {
+    line->setFlags(kStubComposedForLoad, false);
+    KaDbObjectPtr pOpen = c.open ? line.safeOpenObject(KaDb::kForRead) : KaDbObjectPtr();
+    EXPECT_EQ(kadbComposedAsIs(line, c.pQuietDb), c.asIs) << c.what;
+  }
+  m_pDb->removeReactor(&listener);
+  EXPECT_TRUE(kadbDatabaseOpensQuietly(m_pDb.get()));
+}
+
 // An open is left out (the owner told of a change, the block an insert joins) only for classes marked as
 // opening quietly, and only where the open and its close would change nothing; a class derived from a
 // marked one is opened.
