@@ -588,6 +588,9 @@ void KaDwgFileReader::readObjects()
   }
   std::vector<KaString> notes;
   const std::vector<KaDwgObjectMap::Entry> entries = KaDwgObjectMap::read(pMap, nMap, m_recover, &notes);
+  // The map's bytes are read no more, nor are the header's and the classes': they go before the objects are made.
+  for (std::vector<KaUInt8>& data : m_sectionData)
+    std::vector<KaUInt8>().swap(data);
   for (const KaString& note : notes)
     warn(note);
   planRelease(entries);
