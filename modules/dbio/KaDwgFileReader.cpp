@@ -588,6 +588,9 @@ void KaDwgFileReader::readObjects()
   }
   std::vector<KaString> notes;
   const std::vector<KaDwgObjectMap::Entry> entries = KaDwgObjectMap::read(pMap, nMap, m_recover, &notes);
+  // The map's bytes are read no more, nor are the header's and the classes': they go before the objects are made.
+  for (std::vector<KaUInt8>& data : m_sectionData)
+    std::vector<KaUInt8>().swap(data);
   for (const KaString& note : notes)
     warn(note);
   planRelease(entries);
@@ -1011,8 +1014,6 @@ void KaDwgFileReader::decodeObject(ObjectRead& r)
   std::pair<KaUInt64, KaUInt64>& rawLinks = r.rawLinks;
   bool& hasRawLinks = r.hasRawLinks;
   KaUInt64& ownerHandle = r.ownerHandle;
-  std::string& dxfName = r.dxfName;
-  KaString& className = r.className;
   KaRxClass* pBuilt = nullptr;
   const TypeForm* pForm = nullptr;
   try
@@ -1042,16 +1043,15 @@ void KaDwgFileReader::decodeObject(ObjectRead& r)
     pForm = type >= 0 && static_cast<std::size_t>(type) < m_types.size() ? &m_types[static_cast<std::size_t>(type)] : nullptr;
     if (pForm)
     {
-      dxfName = pForm->dxfName;
-      className = pForm->className;
+      r.pForm = pForm;
       entity = pForm->entity;
       pBuilt = pForm->pBuilt;
     }
     else
     {
       TypeForm form = typeForm(type);
-      dxfName = std::move(form.dxfName);
-      className = form.className;
+      r.dxfName = std::move(form.dxfName);
+      r.className = std::move(form.className);
       entity = form.entity;
       pBuilt = form.pBuilt;
     }
@@ -1060,7 +1060,7 @@ void KaDwgFileReader::decodeObject(ObjectRead& r)
       const KaUInt64 graphicsSize =
           m_version >= KaDb::kDHL_2010 ? static_cast<KaUInt64>(pre.rdInt64()) : pre.rdRawUInt32();
       if (graphicsSize > (nBits - pre.tell()) / 8)
-        fail(objectName(dxfName, mapHandle) +
+        fail(objectName(r.name(), mapHandle) +
              KaString().format(L": its graphics of %llu bytes run past its data", static_cast<unsigned long long>(graphicsSize)) +
              where());
       graphics.resize(graphicsSize);
@@ -1071,7 +1071,7 @@ void KaDwgFileReader::decodeObject(ObjectRead& r)
       bitSize = pre.rdRawUInt32();
     body = pre.tell();
     if (bitSize < body || bitSize > nBits)
-      fail(objectName(dxfName, mapHandle) +
+      fail(objectName(r.name(), mapHandle) +
            KaString().format(L": its data size of %llu bits lies outside its %llu bits", static_cast<unsigned long long>(bitSize),
                              static_cast<unsigned long long>(nBits)) + where());
     // An entity of model or paper space names its block by its mode; the header gave both.
@@ -1147,11 +1147,11 @@ void KaDwgFileReader::decodeObject(ObjectRead& r)
   {
     if (e.code() == eDwgNeedsRecovery)
       throw;
-    fail(objectName(dxfName.empty() ? std::string("object") : dxfName, mapHandle) + L": its head does not read (" +
+    fail(objectName(r.name().empty() ? std::string("object") : r.name(), mapHandle) + L": its head does not read (" +
          e.description() + L")" + where());
   }
 
-  if (r.onWorker && !m_pParallel->readsOnWorker(type))
+  if (r.onWorker && (!m_pParallel->readsOnWorker(type) || (m_pParallel->avoiding() && namesAvoided(r, loadable))))
   {
     r.deferred = true;
     return;
@@ -1284,6 +1284,35 @@ readAgain:
   }
 }
 
+bool KaDwgFileReader::namesAvoided(const ObjectRead& r, KaUInt64 loadable) const
+{
+  const KaDwgParallelLoader& loader = *m_pParallel;
+  if (loader.avoids(r.mapHandle))
+    return true;
+  // Up to 2000 an entity without links marks the entity after it by its handle.
+  if (r.entity && m_version <= KaDb::kDHL_2000 && loader.avoids(r.mapHandle + 1))
+    return true;
+  KaStaticRxObject<KaDwgStream> handles;
+  handles.openR(r.pBytes, r.nBits);
+  handles.setLoadable(loadable);
+  try
+  {
+    handles.seek(static_cast<KaInt64>(r.bitSize), KaDb::kSeekFromStart);
+    while (r.nBits - handles.tell() >= 8)
+    {
+      KaUInt8 header = 0;
+      const KaUInt64 raw = static_cast<KaUInt64>(handles.rdHandleParts(header));
+      if (loader.avoids(KaDwgFileFiler::resolve(header, raw, r.mapHandle)))
+        return true;
+    }
+  }
+  catch (const KaError&)
+  {
+    return true; // read where it stands, as on one thread
+  }
+  return false;
+}
+
 KaDwgFileReader::TypeForm KaDwgFileReader::typeForm(int type)
 {
   TypeForm form;
@@ -1348,8 +1377,8 @@ void KaDwgFileReader::placeObject(ObjectRead& r)
   const KaUInt64 typeEnd = r.typeEnd;
   const KaUInt64 bitSize = r.bitSize;
   const bool entity = r.entity;
-  const std::string& dxfName = r.dxfName;
-  const KaString& className = r.className;
+  const std::string& dxfName = r.name();
+  const KaString& className = r.typeClassName();
   KaString carriedWhy;
   if (r.tried)
   {

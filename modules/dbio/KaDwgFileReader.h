@@ -95,6 +95,7 @@ private:
     KaUInt64 appHandle;
     std::string bytes;
   };
+  struct TypeForm;
   // One object of the map between its decoding, which a worker thread may do, and its placing in the
   // drawing, which the reading thread does in map order.
   struct ObjectRead
@@ -123,8 +124,12 @@ private:
     std::pair<KaUInt64, KaUInt64> rawLinks{0, 0};
     bool hasRawLinks = false;
     KaUInt64 ownerHandle = 0;
+    // What its head names and the class that builds it: its type's, or its own for a type the file lacks.
+    const TypeForm* pForm = nullptr;
     std::string dxfName;
     KaString className;
+    const std::string& name() const { return pForm ? pForm->dxfName : dxfName; }
+    const KaString& typeClassName() const { return pForm ? pForm->className : className; }
     bool tried = false; // read through its class
     KaSmartPtr<KaDbObject> pObject;
     bool pinned = false;
@@ -136,6 +141,9 @@ private:
   void markMet(const ObjectRead& r);
   // Everything of an object that touches nothing the other objects share.
   void decodeObject(ObjectRead& r);
+  // Whether a worker's object names a handle of the batch placed meanwhile (or its owners), by any
+  // reference its data gives: it is read at its place instead.
+  bool namesAvoided(const ObjectRead& r, KaUInt64 loadable) const;
   void placeObject(ObjectRead& r);
   // Each entry of the map read and placed; failures of an entry left out when recovering. Called once per
   // entry, in map order.
