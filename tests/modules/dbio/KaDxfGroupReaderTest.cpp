@@ -310,10 +310,12 @@ TEST(DxfGroupReader, PlainGroupsAddedInTheReadersLoopAsGroupByGroup)
                                " 62\n-32768\n", " 62\n32767\n", " 62\n32768\n", " 62\n007\n", " 62\n+5\n",
                                " 90\n-12345678\n", " 90\n123456789\n", " 62\n1 \n", " 40\n1.25\n", " 40\n-0.5\n",
                                " 40\n12345.5\n", " 40\n1234567.\n", " 40\n5.\n", " 40\n-1234.5\n",
-                               // texts and references about sixteen bytes long, backslashes and other bytes at their ends
+                               // texts and references about sixteen bytes long, backslashes and other bytes at
+                               // their ends
                                "  1\nsixteen bytes ab\n", "  1\nseventeen bytes a\n", "  1\nfifteen bytes\\\n",
-                               "  1\n\\sixteen bytes a\n", "  1\nsixteen bytes \xC3\xAF\n", "330\nabcdef\n", "330\nAbC1\n",
-                               "330\n1FFFFFFFFFFFFFFFF\n", "330\n1G\n", "330\n1:\n", "330\n1@\n", "005\n1A\n", " 05\n1B\n",
+                               "  1\n\\sixteen bytes a\n", "  1\nsixteen bytes \xC3\xAF\n", "330\nabcdef\n",
+                               "330\nAbC1\n", "330\n1FFFFFFFFFFFFFFFF\n", "330\n1G\n", "330\n1:\n", "330\n1@\n",
+                               "005\n1A\n", " 05\n1B\n",
                                "160\n-12345678\n", "290\n0\n", "290\n-0\n", "290\n-1\n", "1001\nACAD\n"};
   std::string bytes;
   std::uint64_t seed = 5;
