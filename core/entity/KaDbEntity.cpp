@@ -236,7 +236,7 @@ KaResult KaDbEntity::setLinetype(const KaDbObjectId& id, bool withSubentities)
 double KaDbEntity::linetypeScale() const
 {
   assertReadEnabled();
-  return impl(this)->m_linetypeScale;
+  return impl(this)->linetypeScale();
 }
 
 KaResult KaDbEntity::setLinetypeScale(double scale, bool withSubentities)
@@ -543,7 +543,7 @@ void KaDbEntity::setDatabaseDefaults(KaDbDatabase* pDb, bool withSubentities)
   if (!(p->m_propertiesSet & KaDbEntityImpl::kColorSet))
     setColor(pDb->getCECOLOR(), false);
   if (!(p->m_propertiesSet & KaDbEntityImpl::kLinetypeScaleSet))
-    p->m_linetypeScale = pDb->getCELTSCALE();
+    p->storeLinetypeScale(pDb->getCELTSCALE());
   if (!(p->m_propertiesSet & KaDbEntityImpl::kLineWeightSet))
     p->m_lineWeightIndex = static_cast<KaInt8>(KaDbUtils::lineWeightIndex(pDb->getCELWEIGHT()));
   if (!(p->m_propertiesSet & KaDbEntityImpl::kPlotStyleSet))

@@ -153,12 +153,12 @@ void KaDbEntityImpl::audit(KaDbAuditInfo* pAudit)
     }
   }
 
-  if (!(m_linetypeScale > 0.0))
+  if (const double scale = linetypeScale(); !(scale > 0.0))
   {
     ++problems;
-    pAudit->printError(self(), text(595, L"LinetypeScale", m_linetypeScale), text(553), text(568, 1.0));
+    pAudit->printError(self(), text(595, L"LinetypeScale", scale), text(553), text(568, 1.0));
     if (fix)
-      m_linetypeScale = 1.0;
+      storeLinetypeScale(1.0);
   }
 
   // Ids are checked only where the drawing has the table they belong to (a carried table has none).

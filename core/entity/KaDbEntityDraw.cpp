@@ -38,7 +38,7 @@ unsigned KaDbEntity::subSetAttributes(KaGiDrawableTraits* pTraits) const
     pSub->setLayer(p->layerId());
     pSub->setTrueColor(p->m_color);
     pSub->setLineType(p->linetypeId());
-    pSub->setLineTypeScale(p->m_linetypeScale);
+    pSub->setLineTypeScale(p->linetypeScale());
     if (wanted & KaGiSubEntityTraits::kWantsMaterial)
     {
       pSub->setMaterial(p->materialId());

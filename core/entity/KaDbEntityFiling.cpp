@@ -225,7 +225,7 @@ void dwgOutFileForm(const KaDbEntity* pEntity, KaDbDwgFiler* pFiler)
     if (word & 0x2000)
       pFiler->wrInt32(static_cast<KaInt32>(p->transparency().serializeOut()));
   }
-  pFiler->wrDouble(p->m_linetypeScale);
+  pFiler->wrDouble(p->linetypeScale());
   if (ver <= KaDb::kDHL_R14)
   {
     pFiler->wrInt16(p->isInvisible() ? 1 : 0);
@@ -349,7 +349,7 @@ KaResult dwgInFileForm(KaDbEntity* pEntity, KaDbDwgFiler* pFiler)
     if (bits & 0x2000)
       p->storeTransparencyBits(static_cast<KaUInt32>(pFiler->rdInt32()));
   }
-  p->m_linetypeScale = pFiler->rdDouble();
+  p->storeLinetypeScale(pFiler->rdDouble());
   if (ver <= KaDb::kDHL_R14)
     p->setInvisible((pFiler->rdInt16() & 1) != 0);
   else
@@ -410,7 +410,7 @@ void dwgOutFlatForm(const KaDbEntity* pEntity, KaDbDwgFiler* pFiler)
   pFiler->wrHardPointerId(p->colorObjectId());
   pFiler->wrInt32(static_cast<KaInt32>(p->m_color.color()));
   pFiler->wrInt32(static_cast<KaInt32>(p->transparency().serializeOut()));
-  pFiler->wrDouble(p->m_linetypeScale);
+  pFiler->wrDouble(p->linetypeScale());
   pFiler->wrHardPointerId(p->m_layerId);
   pFiler->wrHardPointerId(p->storedLinetypeId());
   pFiler->wrUInt8(static_cast<KaUInt8>(p->m_plotStyleNameType));
@@ -450,7 +450,7 @@ KaResult dwgInFlatForm(KaDbEntity* pEntity, KaDbDwgFiler* pFiler)
   p->setColorObjectId(pFiler->rdHardPointerId());
   p->m_color.setColor(static_cast<KaUInt32>(pFiler->rdInt32()));
   p->storeTransparencyBits(static_cast<KaUInt32>(pFiler->rdInt32()));
-  p->m_linetypeScale = pFiler->rdDouble();
+  p->storeLinetypeScale(pFiler->rdDouble());
   p->m_layerId = pFiler->rdHardPointerId();
   p->setLinetype(pFiler->rdHardPointerId());
   p->m_plotStyleNameType = static_cast<KaInt8>(pFiler->rdUInt8());
@@ -601,7 +601,7 @@ void dxfOutCommon(const KaDbEntity* pEntity, KaDbDxfFiler* pFiler)
     pFiler->wrInt32(440, static_cast<KaInt32>(p->transparency().serializeOut()));
   if (p->isInvisible())
     pFiler->wrInt16(60, 1);
-  pFiler->wrDoubleOpt(48, p->m_linetypeScale, 1.0);
+  pFiler->wrDoubleOpt(48, p->linetypeScale(), 1.0);
   if (ver > KaDb::kDHL_R14)
   {
     if (all || p->m_lineWeightIndex != Impl::kByLayerLineWeightIndex)
@@ -796,7 +796,7 @@ bool KaDbEntityImpl::dxfReadCommon(KaDbDxfFiler* pFiler, int code, KaBinaryData*
     setThickness(pFiler->rdDouble());
     return true;
   case 48:
-    m_linetypeScale = pFiler->rdDouble();
+    storeLinetypeScale(pFiler->rdDouble());
     return true;
   case 60:
     setInvisible(pFiler->rdInt16() != 0);

@@ -27,7 +27,7 @@ KaDbObjectId resolve(KaDbObjectId& field, KaDbDatabase* pDb, KaDbObjectId (KaDbD
 } // namespace
 
 // The record is repeated for every entity of a drawing: a field more is felt in every load.
-static_assert(sizeof(void*) != 8 || sizeof(KaDbEntityImpl) == 96, "entity record grew");
+static_assert(sizeof(void*) != 8 || sizeof(KaDbEntityImpl) == 88, "entity record grew");
 
 KaDbEntityImpl::KaDbEntityImpl()
 {
@@ -300,7 +300,7 @@ void KaDbEntityImpl::setPropertiesFrom(KaDbEntityImpl* pSource)
   m_color = pSource->m_color;
   setColorObjectId(pSource->colorObjectId());
   storeTransparency(pSource->transparency());
-  m_linetypeScale = pSource->m_linetypeScale;
+  storeLinetypeScale(pSource->linetypeScale());
   m_lineWeightIndex = pSource->m_lineWeightIndex;
   setLinetype(pSource->linetypeId(), false);
   m_plotStyleId = pSource->m_plotStyleId;
@@ -319,7 +319,7 @@ void KaDbEntityImpl::setPlotStyleName(KaDb::PlotStyleNameType type, const KaDbOb
 
 void KaDbEntityImpl::setLinetypeScale(double scale)
 {
-  m_linetypeScale = scale;
+  storeLinetypeScale(scale);
   m_propertiesSet |= kLinetypeScaleSet;
 }
 

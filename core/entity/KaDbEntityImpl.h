@@ -9,11 +9,14 @@
 #include "KaDbObjectImpl.h"
 #include "KaDbPlotStyleRef.h"
 #include "KaEntityStub.h"
+#include "KaGeVector3d.h"
 #include "KaGiMapper.h"
 #include "KaDbObjectContextDataManager.h"
 #include "KaRefCounter.h"
 #include "KaSharedPtr.h"
 
+#include <bit>
+#include <cstdint>
 #include <memory>
 #include <utility>
 
@@ -245,9 +248,90 @@ public:
   // Groups 430: the colour object of the key, once the file is read.
   void readColorName(KaDbDxfFiler* pFiler, const KaString& key);
 
+  // ---- The plane of a planar entity ----
+  // Nearly every entity of a drawing lies flat in the XY plane: its normal, thickness, elevation and
+  // constant width (a lightweight polyline's) are kept apart, only while one is not the default. The
+  // defaults are compared by bits: a -0.0 read is kept and written back as read.
+  struct Planar
+  {
+    KaGeVector3d normal{0.0, 0.0, 1.0};
+    double thickness = 0.0;
+    double elevation = 0.0;
+    double constantWidth = 0.0;
+
+    static bool isZero(double v) { return std::bit_cast<std::uint64_t>(v) == 0; }
+    static bool isZAxis(const KaGeVector3d& v)
+    {
+      return isZero(v.x) && isZero(v.y) && std::bit_cast<std::uint64_t>(v.z) == std::bit_cast<std::uint64_t>(1.0);
+    }
+    bool isDefault() const { return isZAxis(normal) && isZero(thickness) && isZero(elevation) && isZero(constantWidth); }
+  };
+  // Null while every part is the default.
+  const Planar* planar() const
+  {
+    const Extras* p = extrasOrNull();
+    return p ? p->pPlanar.get() : nullptr;
+  }
+  double planeThickness() const { const Planar* p = planar(); return p ? p->thickness : 0.0; }
+  KaGeVector3d planeNormal() const { const Planar* p = planar(); return p ? p->normal : KaGeVector3d(0.0, 0.0, 1.0); }
+  double planeElevation() const { const Planar* p = planar(); return p ? p->elevation : 0.0; }
+  double planeConstantWidth() const { const Planar* p = planar(); return p ? p->constantWidth : 0.0; }
+  void setPlaneThickness(double v)
+  {
+    if (planar() || !Planar::isZero(v))
+    {
+      planarToWrite().thickness = v;
+      dropDefaultPlanar();
+    }
+  }
+  void setPlaneNormal(const KaGeVector3d& v)
+  {
+    if (planar() || !Planar::isZAxis(v))
+    {
+      planarToWrite().normal = v;
+      dropDefaultPlanar();
+    }
+  }
+  void setPlaneElevation(double v)
+  {
+    if (planar() || !Planar::isZero(v))
+    {
+      planarToWrite().elevation = v;
+      dropDefaultPlanar();
+    }
+  }
+  void setPlaneConstantWidth(double v)
+  {
+    if (planar() || !Planar::isZero(v))
+    {
+      planarToWrite().constantWidth = v;
+      dropDefaultPlanar();
+    }
+  }
+  // All parts at once.
+  void setPlanar(const Planar& value)
+  {
+    if (planar() || !value.isDefault())
+    {
+      planarToWrite() = value;
+      dropDefaultPlanar();
+    }
+  }
+
+  // The linetype scale: 1 for nearly every entity, which keeps it out of the record.
+  double linetypeScale() const
+  {
+    const Extras* p = extrasOrNull();
+    return p ? p->linetypeScale : 1.0;
+  }
+  void storeLinetypeScale(double scale)
+  {
+    if (extrasOrNull() || std::bit_cast<std::uint64_t>(scale) != std::bit_cast<std::uint64_t>(1.0))
+      extras().linetypeScale = scale;
+  }
+
   // Fields after the plot style, linetype and material ids of KaDbPlotStyleRef, in an order that leaves
   // no padding: the record is repeated for every entity of a drawing.
-  double m_linetypeScale = 1.0;
   KaCmEntityColor m_color{KaCmEntityColor::kByLayer};
   KaInt8 m_lineWeightIndex = kByLayerLineWeightIndex;
   KaInt8 m_plotStyleNameType = 0;
@@ -303,7 +387,7 @@ public:
 
 private:
   // What few entities have, apart from the record (made when one of them is first set, kept till the
-  // record goes): carried names, visual styles, annotative context data, a colour object, a transparency
+  // record goes): a linetype scale other than 1, the plane of a planar entity off its default, carried names, visual styles, annotative context data, a colour object, a transparency
   // other than by layer, stored graphics, the groups 310 collected while the DXF groups are read and the
   // decoded material mapper. Held by the object's side record, which has room for it: the entity record
   // keeps no pointer of its own.
@@ -315,6 +399,8 @@ private:
         pMapper->release();
     }
     KaCmTransparency transparency;
+    double linetypeScale = 1.0;
+    std::unique_ptr<Planar> pPlanar;
     KaString carriedLayer;
     KaString carriedLinetype;
     KaDbObjectId visualStyleIds[3];
@@ -335,6 +421,19 @@ private:
       setSideExtension(p);
     }
     return *p;
+  }
+  Planar& planarToWrite()
+  {
+    Extras& e = extras();
+    if (!e.pPlanar)
+      e.pPlanar = std::make_unique<Planar>();
+    return *e.pPlanar;
+  }
+  void dropDefaultPlanar()
+  {
+    Extras* p = extrasOrNull();
+    if (p->pPlanar->isDefault())
+      p->pPlanar.reset();
   }
   // The decoded material mapper; null for none or while not decoded.
   GiMapperTObj* cachedMapper() const

@@ -15,7 +15,7 @@ struct KaDbClassDescription<KaDbArc>
   static constexpr bool kDxfReadApart = true;
   static constexpr auto kSteps =
       std::tuple(kaMarker(L"AcDbCircle"),
-                 kaField<&Impl::m_thickness, 39, KaDbDwgOp::kNone>("thickness", 0.0, {}, kKaDbFieldSkipDefault),
+                 kaThicknessDxfStep<KaDbArc>(),
                  kaField<&Impl::m_center, 10, KaDbDwgOp::kPoint3d>("center"),
                  kaField<&Impl::m_radius, 40, KaDbDwgOp::kDouble>("radius"), kaThicknessDwgStep<KaDbArc>(),
                  kaNormalStep<KaDbArc>(), kaMarker(L"AcDbArc"),
@@ -31,6 +31,12 @@ KA_ENTITY_DEFINE_FILING(KaDbArc)
 
 bool KaDbArcImpl::dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode)
 {
+  // Group 39 is the circle section's.
+  if (groupCode == 39 && kadbDxfReadStateOf<KaDbClassDescription<KaDbArc>>(this).section == 0)
+  {
+    setPlaneThickness(pFiler->rdDouble());
+    return true;
+  }
   return kaEntityReadNormalGroup(this, pFiler, groupCode) || kaEntityReadAngleGroup(pFiler, groupCode, 50, m_startAngle) ||
          kaEntityReadAngleGroup(pFiler, groupCode, 51, m_endAngle);
 }
@@ -71,19 +77,19 @@ KaResult KaDbArc::setRadius(double radius)
 double KaDbArc::thickness() const
 {
   assertReadEnabled();
-  return KaDbArcImpl::getImpl(this)->m_thickness;
+  return KaDbArcImpl::getImpl(this)->planeThickness();
 }
 
 void KaDbArc::setThickness(double thickness)
 {
   assertWriteEnabled();
-  KaDbArcImpl::getImpl(this)->m_thickness = thickness;
+  KaDbArcImpl::getImpl(this)->setPlaneThickness(thickness);
 }
 
 KaGeVector3d KaDbArc::normal() const
 {
   assertReadEnabled();
-  return KaDbArcImpl::getImpl(this)->m_normal;
+  return KaDbArcImpl::getImpl(this)->planeNormal();
 }
 
 KaResult KaDbArc::setNormal(const KaGeVector3d& normal)

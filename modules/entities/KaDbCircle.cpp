@@ -15,7 +15,7 @@ struct KaDbClassDescription<KaDbCircle>
   static constexpr bool kDxfReadApart = true;
   static constexpr auto kSteps =
       std::tuple(kaMarker(L"AcDbCircle"),
-                 kaField<&Impl::m_thickness, 39, KaDbDwgOp::kNone>("thickness", 0.0, {}, kKaDbFieldSkipDefault),
+                 kaThicknessDxfStep<KaDbCircle>(),
                  kaField<&Impl::m_center, 10, KaDbDwgOp::kPoint3d>("center"),
                  kaField<&Impl::m_radius, 40, KaDbDwgOp::kDouble>("radius"), kaThicknessDwgStep<KaDbCircle>(),
                  kaNormalStep<KaDbCircle>());
@@ -27,6 +27,11 @@ KA_ENTITY_DEFINE_FILING(KaDbCircle)
 
 bool KaDbCircleImpl::dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode)
 {
+  if (groupCode == 39)
+  {
+    setPlaneThickness(pFiler->rdDouble());
+    return true;
+  }
   return kaEntityReadNormalGroup(this, pFiler, groupCode);
 }
 
@@ -48,14 +53,14 @@ KaGePoint3d KaDbCircleImpl::center(const KaDbEntity* pEntity) const
 {
   pEntity->assertReadEnabled();
   KaGePoint3d world = m_center;
-  return world.transformBy(kaEntityOcsToWorld(m_normal));
+  return world.transformBy(kaEntityOcsToWorld(planeNormal()));
 }
 
 void KaDbCircleImpl::setCenter(KaDbEntity* pEntity, const KaGePoint3d& center)
 {
   pEntity->assertWriteEnabled();
   KaGePoint3d plane = center;
-  m_center = plane.transformBy(kaEntityOcsToWorld(m_normal).transpose());
+  m_center = plane.transformBy(kaEntityOcsToWorld(planeNormal()).transpose());
 }
 
 KaResult KaDbCircleImpl::setRadius(KaDbEntity* pEntity, double radius)
@@ -73,7 +78,7 @@ KaResult KaDbCircleImpl::setNormal(KaDbEntity* pEntity, const KaGeVector3d& norm
     return eInvalidInput;
   const KaGePoint3d world = center(pEntity);
   pEntity->assertWriteEnabled();
-  m_normal = normal.normal();
+  setPlaneNormal(normal.normal());
   setCenter(pEntity, world);
   return eOk;
 }
@@ -81,12 +86,13 @@ KaResult KaDbCircleImpl::setNormal(KaDbEntity* pEntity, const KaGeVector3d& norm
 KaGeExtents3d KaDbCircleImpl::extents(const KaDbEntity* pEntity, double startAngle, double endAngle) const
 {
   pEntity->assertReadEnabled();
-  const KaGeMatrix3d toWorld = kaEntityOcsToWorld(m_normal);
+  const KaGeVector3d normal = planeNormal();
+  const KaGeMatrix3d toWorld = kaEntityOcsToWorld(normal);
   KaGePoint3d world = m_center;
   world.transformBy(toWorld);
   const KaGeVector3d x(toWorld(0, 0), toWorld(1, 0), toWorld(2, 0));
   const KaGeVector3d y(toWorld(0, 1), toWorld(1, 1), toWorld(2, 1));
-  return kaEntityArcExtents(world, x, y, m_radius, startAngle, endAngle, m_normal * m_thickness);
+  return kaEntityArcExtents(world, x, y, m_radius, startAngle, endAngle, normal * planeThickness());
 }
 
 KaDbCircle::KaDbCircle() : KaDbEntity(new KaDbCircleImpl)
@@ -118,19 +124,19 @@ KaResult KaDbCircle::setRadius(double radius)
 double KaDbCircle::thickness() const
 {
   assertReadEnabled();
-  return KaDbCircleImpl::getImpl(this)->m_thickness;
+  return KaDbCircleImpl::getImpl(this)->planeThickness();
 }
 
 void KaDbCircle::setThickness(double thickness)
 {
   assertWriteEnabled();
-  KaDbCircleImpl::getImpl(this)->m_thickness = thickness;
+  KaDbCircleImpl::getImpl(this)->setPlaneThickness(thickness);
 }
 
 KaGeVector3d KaDbCircle::normal() const
 {
   assertReadEnabled();
-  return KaDbCircleImpl::getImpl(this)->m_normal;
+  return KaDbCircleImpl::getImpl(this)->planeNormal();
 }
 
 KaResult KaDbCircle::setNormal(const KaGeVector3d& normal)

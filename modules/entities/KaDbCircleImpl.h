@@ -15,8 +15,10 @@ class KaDbCircleImpl : public KaDbEntityImpl
 public:
   static KaDbCircleImpl* getImpl(const KaDbCircle* pObject);
 
-  double thickness() const override { return m_thickness; }
-  void setThickness(double thickness) override { m_thickness = thickness; }
+  // Thickness and normal are in the entity's plane part.
+  static constexpr bool kPlaneApart = true;
+  double thickness() const override { return planeThickness(); }
+  void setThickness(double thickness) override { setPlaneThickness(thickness); }
   void audit(KaDbAuditInfo* pAudit) override;
   int dxfReadData(void* pFiler, int groupCode, void* pData) override;
   bool dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode);
@@ -33,8 +35,6 @@ public:
   // In the plane's coordinates.
   KaGePoint3d m_center;
   double m_radius = 0.0;
-  double m_thickness = 0.0;
-  KaGeVector3d m_normal{0.0, 0.0, 1.0};
 };
 
 #endif

@@ -135,6 +135,16 @@ inline KaResult kaEntitySetNormal(KaDbEntity* pEntity, KaGeVector3d& recordNorma
   return eOk;
 }
 
+// The same for a record whose normal is in the entity's plane part.
+inline KaResult kaEntitySetPlaneNormal(KaDbEntity* pEntity, KaDbEntityImpl* pImpl, const KaGeVector3d& normal)
+{
+  if (normal.isZeroLength() || !kaEntityFinite(normal))
+    return eInvalidInput;
+  pEntity->assertWriteEnabled();
+  pImpl->setPlaneNormal(normal.normal());
+  return eOk;
+}
+
 // The audit checks below are asked for every entity and nearly always pass: the check stays at the
 // caller, the report is made apart.
 #if defined(__GNUC__)
@@ -193,14 +203,79 @@ KA_ENTITY_AUDIT_REPORT inline void kaEntityAuditNormalFinding(KaDbAuditInfo* pAu
     normal = fixed;
 }
 
+// The thickness and normal of a record: its own fields, or, for a record that says kPlaneApart, the
+// entity's plane part (KaDbEntityImpl::Planar).
+template <class Impl>
+concept KaEntityPlaneApart = Impl::kPlaneApart;
+
+template <class Impl>
+double kaEntityThicknessOf(const Impl* p)
+{
+  if constexpr (!KaEntityPlaneApart<Impl>)
+    return p->m_thickness;
+  else
+    return p->planeThickness();
+}
+
+template <class Impl>
+void kaEntitySetThicknessOf(Impl* p, double thickness)
+{
+  if constexpr (!KaEntityPlaneApart<Impl>)
+    p->m_thickness = thickness;
+  else
+    p->setPlaneThickness(thickness);
+}
+
+template <class Impl>
+KaGeVector3d kaEntityNormalOf(const Impl* p)
+{
+  if constexpr (!KaEntityPlaneApart<Impl>)
+    return p->m_normal;
+  else
+    return p->planeNormal();
+}
+
+template <class Impl>
+void kaEntitySetNormalOf(Impl* p, const KaGeVector3d& normal)
+{
+  if constexpr (!KaEntityPlaneApart<Impl>)
+    p->m_normal = normal;
+  else
+    p->setPlaneNormal(normal);
+}
+
+inline bool kaEntityNormalIsSound(const KaGeVector3d& normal)
+{
+  return kaEntityFinite(normal) && !normal.isZeroLength() && std::fabs(normal.length() - 1.0) <= 1e-9;
+}
+
 // Thickness and normal of a planar entity: a finite thickness, a finite unit normal.
 template <class Impl>
 void kaEntityAuditPlanar(Impl* p, KaDbAuditInfo* pAudit, const wchar_t* dxfName)
 {
-  kaEntityAuditReal(pAudit, p->m_id, dxfName, L"thickness", p->m_thickness, -1e300, 1e300, 0.0);
-  const KaGeVector3d& normal = p->m_normal;
-  if (!kaEntityFinite(normal) || normal.isZeroLength() || !(std::fabs(normal.length() - 1.0) <= 1e-9))
-    kaEntityAuditNormalFinding(pAudit, p->m_id, dxfName, p->m_normal);
+  if constexpr (!KaEntityPlaneApart<Impl>)
+  {
+    kaEntityAuditReal(pAudit, p->m_id, dxfName, L"thickness", p->m_thickness, -1e300, 1e300, 0.0);
+    if (!kaEntityNormalIsSound(p->m_normal))
+      kaEntityAuditNormalFinding(pAudit, p->m_id, dxfName, p->m_normal);
+  }
+  else
+  {
+    // Nearly every entity has no plane part: nothing to check beyond the defaults.
+    if (!p->planar())
+      return;
+    double thickness = p->planeThickness();
+    kaEntityAuditReal(pAudit, p->m_id, dxfName, L"thickness", thickness, -1e300, 1e300, 0.0);
+    if (pAudit->fixErrors())
+      p->setPlaneThickness(thickness);
+    KaGeVector3d normal = p->planeNormal();
+    if (!kaEntityNormalIsSound(normal))
+    {
+      kaEntityAuditNormalFinding(pAudit, p->m_id, dxfName, normal);
+      if (pAudit->fixErrors())
+        p->setPlaneNormal(normal);
+    }
+  }
 }
 
 #undef KA_ENTITY_AUDIT_REPORT
@@ -240,39 +315,50 @@ inline double kaEntityRdDefaulted(KaDbDwgFiler* pFiler, double defaultValue)
 }
 
 // ---- Custom steps shared by the entity descriptions ----
-// Impl is the class's record with m_thickness (double) and m_normal (KaGeVector3d).
+// Impl is the class's record with m_thickness (double) and m_normal (KaGeVector3d), or with neither
+// (the entity's plane part holds them).
 
 template <class Object>
 KaResult kaEntityDwgInThickness(Object* pObject, KaDbDwgFiler* pFiler)
 {
-  KaDbClassDescription<Object>::Impl::getImpl(pObject)->m_thickness = pFiler->rdThickness();
+  kaEntitySetThicknessOf(KaDbClassDescription<Object>::Impl::getImpl(pObject), pFiler->rdThickness());
   return eOk;
 }
 
 template <class Object>
 void kaEntityDwgOutThickness(const Object* pObject, KaDbDwgFiler* pFiler)
 {
-  pFiler->wrThickness(KaDbClassDescription<Object>::Impl::getImpl(pObject)->m_thickness);
+  pFiler->wrThickness(kaEntityThicknessOf(KaDbClassDescription<Object>::Impl::getImpl(pObject)));
 }
 
 template <class Object>
 KaResult kaEntityDwgInNormal(Object* pObject, KaDbDwgFiler* pFiler)
 {
-  KaDbClassDescription<Object>::Impl::getImpl(pObject)->m_normal = kaEntityReadNormal(pFiler->rdExtrusion());
+  kaEntitySetNormalOf(KaDbClassDescription<Object>::Impl::getImpl(pObject), kaEntityReadNormal(pFiler->rdExtrusion()));
   return eOk;
 }
 
 template <class Object>
 void kaEntityDwgOutNormal(const Object* pObject, KaDbDwgFiler* pFiler)
 {
-  pFiler->wrExtrusion(KaDbClassDescription<Object>::Impl::getImpl(pObject)->m_normal);
+  pFiler->wrExtrusion(kaEntityNormalOf(KaDbClassDescription<Object>::Impl::getImpl(pObject)));
+}
+
+// Group 39 where it is not 0, as a field skipping its default writes it: for records whose plane part
+// holds the thickness (their dxfReadOwn reads it).
+template <class Object>
+void kaEntityDxfOutThickness(const Object* pObject, KaDbDxfFiler* pFiler)
+{
+  const double thickness = kaEntityThicknessOf(KaDbClassDescription<Object>::Impl::getImpl(pObject));
+  if (thickness != 0.0 || pFiler->includesDefaultValues())
+    pFiler->wrDouble(39, thickness, -1);
 }
 
 // Group 210 where it says more than the world Z axis (R10 on: R9 has no extrusion).
 template <class Object>
 void kaEntityDxfOutNormal(const Object* pObject, KaDbDxfFiler* pFiler)
 {
-  const KaGeVector3d& normal = KaDbClassDescription<Object>::Impl::getImpl(pObject)->m_normal;
+  const KaGeVector3d normal = kaEntityNormalOf(KaDbClassDescription<Object>::Impl::getImpl(pObject));
   if (pFiler->dwgVersion() < KaDb::kDHL_R10)
   {
     if (!kaEntityIsZAxis(normal) && pFiler->filerType() == KaDb::kFileFiler)
@@ -287,13 +373,20 @@ void kaEntityDxfOutNormal(const Object* pObject, KaDbDxfFiler* pFiler)
 template <class Object>
 void kaEntityDxfOutNormalAlways(const Object* pObject, KaDbDxfFiler* pFiler)
 {
-  pFiler->wrVector3d(210, KaDbClassDescription<Object>::Impl::getImpl(pObject)->m_normal);
+  pFiler->wrVector3d(210, kaEntityNormalOf(KaDbClassDescription<Object>::Impl::getImpl(pObject)));
 }
 
 template <class Object>
 constexpr auto kaThicknessDwgStep()
 {
   return kaCustom<Object>("thickness", kaEntityDwgInThickness<Object>, kaEntityDwgOutThickness<Object>, nullptr, nullptr);
+}
+
+// The DXF group 39 of a record without m_thickness (DWG files the thickness elsewhere).
+template <class Object>
+constexpr auto kaThicknessDxfStep()
+{
+  return kaCustom<Object>("thickness", nullptr, nullptr, nullptr, kaEntityDxfOutThickness<Object>);
 }
 
 template <class Object>
@@ -404,7 +497,7 @@ inline void kaEntityWarnCommonR12(const KaDbEntity* pEntity, const KaDbEntityImp
   const auto add = [&](const wchar_t* code) {
     codes += (n++ ? L", " : L"") + KaString(code);
   };
-  if (p->m_linetypeScale != 1.0)
+  if (p->linetypeScale() != 1.0)
     add(L"48");
   if (p->isInvisible())
     add(L"60");
@@ -515,7 +608,7 @@ void kaEntityDxfOutR12(const Object* pObject, KaDbDxfFiler* pFiler)
     kaEntityDxfOutR12(this, pFiler);                                    \
   }
 
-// Group 210 of a record with m_normal, for its dxfReadOwn.
+// Group 210 of a record, for its dxfReadOwn.
 template <class Impl>
 bool kaEntityReadNormalGroup(Impl* p, KaDbDxfFiler* pFiler, int groupCode)
 {
@@ -523,7 +616,7 @@ bool kaEntityReadNormalGroup(Impl* p, KaDbDxfFiler* pFiler, int groupCode)
     return false;
   KaGeVector3d v;
   pFiler->rdVector3d(v);
-  p->m_normal = kaEntityReadNormal(v);
+  kaEntitySetNormalOf(p, kaEntityReadNormal(v));
   return true;
 }
 

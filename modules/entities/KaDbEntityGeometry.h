@@ -110,8 +110,8 @@ inline KaGeExtents3d kaEntityArcExtents(const KaGePoint3d& center, const KaGeVec
 
 #ifndef KA_DB_ENTITY_GEOMETRY_CIRCLE
 #define KA_DB_ENTITY_GEOMETRY_CIRCLE
-// Moves a circle or arc kept as the files keep it (centre in the plane's coordinates, radius,
-// thickness, normal) by the matrix; the angles of an arc follow its ends, swapped by a mirror.
+// Moves a circle or arc kept as the files keep it (centre in the plane's coordinates, radius; thickness
+// and normal in the entity's plane part) by the matrix; the angles of an arc follow its ends, swapped by a mirror.
 // Invalid input for a matrix that does not scale uniformly; nothing changes then.
 template <class Impl>
 bool kaEntityTransformCircle(Impl* p, const KaGeMatrix3d& m, double* pStart, double* pEnd)
@@ -119,7 +119,7 @@ bool kaEntityTransformCircle(Impl* p, const KaGeMatrix3d& m, double* pStart, dou
   double scale = 0.0;
   if (!kaEntityUniformScale(m, scale))
     return false;
-  const KaGeMatrix3d toWorld = kaEntityOcsToWorld(p->m_normal);
+  const KaGeMatrix3d toWorld = kaEntityOcsToWorld(p->planeNormal());
   KaGePoint3d center = p->m_center;
   center.transformBy(toWorld);
   KaGeVector3d startDir, endDir;
@@ -132,16 +132,18 @@ bool kaEntityTransformCircle(Impl* p, const KaGeMatrix3d& m, double* pStart, dou
     startDir.transformBy(m);
     endDir.transformBy(m);
   }
-  KaGeVector3d normal = p->m_normal;
+  KaGeVector3d normal = p->planeNormal();
   normal.transformBy(m);
   normal.normalize();
   center.transformBy(m);
   const KaGeMatrix3d toPlane = kaEntityOcsToWorld(normal).transpose();
   center.transformBy(toPlane);
   p->m_center = center;
-  p->m_normal = normal;
   p->m_radius *= scale;
-  p->m_thickness *= scale;
+  auto plane = p->planar() ? *p->planar() : typename Impl::Planar();
+  plane.normal = normal;
+  plane.thickness *= scale;
+  p->setPlanar(plane);
   if (pStart)
   {
     startDir.transformBy(toPlane);

@@ -22,7 +22,7 @@ struct KaDbClassDescription<KaDbLine>
   static constexpr bool kDxfReadApart = true;
   static constexpr auto kSteps =
       std::tuple(kaMarker(L"AcDbLine"),
-                 kaField<&Impl::m_thickness, 39, KaDbDwgOp::kNone>("thickness", 0.0, {}, kKaDbFieldSkipDefault),
+                 kaThicknessDxfStep<KaDbLine>(),
                  kaField<&Impl::m_start, 10, KaDbDwgOp::kNone>("start point"),
                  kaField<&Impl::m_end, 11, KaDbDwgOp::kNone>("end point"),
                  kaCustom<KaDbLine>("points", dwgInPoints, dwgOutPoints, nullptr, nullptr),
@@ -82,6 +82,11 @@ void dwgOutPoints(const KaDbLine* pLine, KaDbDwgFiler* pFiler)
 
 bool KaDbLineImpl::dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode)
 {
+  if (groupCode == 39)
+  {
+    setPlaneThickness(pFiler->rdDouble());
+    return true;
+  }
   return kaEntityReadNormalGroup(this, pFiler, groupCode);
 }
 
@@ -133,30 +138,30 @@ void KaDbLine::setEndPoint(const KaGePoint3d& point)
 double KaDbLine::thickness() const
 {
   assertReadEnabled();
-  return KaDbLineImpl::getImpl(this)->m_thickness;
+  return KaDbLineImpl::getImpl(this)->planeThickness();
 }
 
 void KaDbLine::setThickness(double thickness)
 {
   assertWriteEnabled();
-  KaDbLineImpl::getImpl(this)->m_thickness = thickness;
+  KaDbLineImpl::getImpl(this)->setPlaneThickness(thickness);
 }
 
 KaGeVector3d KaDbLine::normal() const
 {
   assertReadEnabled();
-  return KaDbLineImpl::getImpl(this)->m_normal;
+  return KaDbLineImpl::getImpl(this)->planeNormal();
 }
 
 KaResult KaDbLine::setNormal(const KaGeVector3d& normal)
 {
-  return kaEntitySetNormal(this, KaDbLineImpl::getImpl(this)->m_normal, normal);
+  return kaEntitySetPlaneNormal(this, KaDbLineImpl::getImpl(this), normal);
 }
 
 KaResult KaDbLine::transformBy(const KaGeMatrix3d& xform)
 {
   KaDbLineImpl* p = KaDbLineImpl::getImpl(this);
-  KaGeVector3d normal = p->m_normal;
+  KaGeVector3d normal = p->planeNormal();
   normal.transformBy(xform);
   const double length = normal.length();
   if (!(length > 0.0) || xform.isSingular())
@@ -164,8 +169,10 @@ KaResult KaDbLine::transformBy(const KaGeMatrix3d& xform)
   assertWriteEnabled();
   p->m_start.transformBy(xform);
   p->m_end.transformBy(xform);
-  p->m_thickness *= length;
-  p->m_normal = normal / length;
+  KaDbEntityImpl::Planar plane = p->planar() ? *p->planar() : KaDbEntityImpl::Planar();
+  plane.thickness *= length;
+  plane.normal = normal / length;
+  p->setPlanar(plane);
   return eOk;
 }
 
@@ -175,9 +182,9 @@ KaResult KaDbLine::getGeomExtents(KaGeExtents3d& extents) const
   const KaDbLineImpl* p = KaDbLineImpl::getImpl(this);
   KaGeExtents3d box;
   box.addPoint(p->m_start).addPoint(p->m_end);
-  if (p->m_thickness != 0.0)
+  if (const double thickness = p->planeThickness(); thickness != 0.0)
   {
-    const KaGeVector3d up = p->m_normal * p->m_thickness;
+    const KaGeVector3d up = p->planeNormal() * thickness;
     box.addPoint(p->m_start + up).addPoint(p->m_end + up);
   }
   extents = box;

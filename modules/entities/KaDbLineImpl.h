@@ -13,16 +13,16 @@ class KaDbLineImpl : public KaDbEntityImpl
 public:
   static KaDbLineImpl* getImpl(const KaDbLine* pLine);
 
-  double thickness() const override { return m_thickness; }
-  void setThickness(double thickness) override { m_thickness = thickness; }
+  // Thickness and normal are in the entity's plane part.
+  static constexpr bool kPlaneApart = true;
+  double thickness() const override { return planeThickness(); }
+  void setThickness(double thickness) override { setPlaneThickness(thickness); }
   void audit(KaDbAuditInfo* pAudit) override;
   int dxfReadData(void* pFiler, int groupCode, void* pData) override;
   bool dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode);
 
   KaGePoint3d m_start;
   KaGePoint3d m_end;
-  double m_thickness = 0.0;
-  KaGeVector3d m_normal{0.0, 0.0, 1.0};
 };
 
 #endif

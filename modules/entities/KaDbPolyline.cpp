@@ -105,9 +105,9 @@ void KaDbPolyline::dxfOutFields_R12(KaDbDxfFiler* pFiler) const
   if (pFiler->filerType() == KaDb::kFileFiler)
     kaEntityWarnCommonR12(this, p, pFiler->dwgVersion());
   pFiler->wrInt16(66, 1);
-  pFiler->wrPoint3d(10, KaGePoint3d(0.0, 0.0, p->m_elevation));
-  if (p->m_thickness != 0.0)
-    pFiler->wrDouble(39, p->m_thickness);
+  pFiler->wrPoint3d(10, KaGePoint3d(0.0, 0.0, p->planeElevation()));
+  if (p->planeThickness() != 0.0)
+    pFiler->wrDouble(39, p->planeThickness());
   pFiler->wrInt16(70, static_cast<KaInt16>(p->m_flags & (KaDbPolylineImpl::kClosed | KaDbPolylineImpl::kPlinegen)));
   double width = 0.0;
   const bool constant = p->constantWidth(width);
@@ -128,7 +128,7 @@ void KaDbPolyline::dxfOutFields_R12(KaDbDxfFiler* pFiler) const
   {
     pFiler->wrString(0, KaString(L"VERTEX"));
     pFiler->wrName(8, layer);
-    pFiler->wrPoint3d(10, KaGePoint3d(v.point.x, v.point.y, p->m_elevation));
+    pFiler->wrPoint3d(10, KaGePoint3d(v.point.x, v.point.y, p->planeElevation()));
     if (!constant)
     {
       pFiler->wrDouble(40, v.startWidth);
@@ -150,10 +150,16 @@ KaResult dwgInBody(KaDbPolyline* pObject, KaDbDwgFiler* pFiler)
   const KaInt16 flags = pFiler->rdInt16();
   p->m_flags = static_cast<KaInt16>(((flags & kDwgClosed) ? KaDbPolylineImpl::kClosed : 0) |
                                     ((flags & kDwgPlinegen) ? KaDbPolylineImpl::kPlinegen : 0));
-  p->m_constWidth = (flags & kDwgConstWidth) ? pFiler->rdDouble() : 0.0;
-  p->m_elevation = (flags & kDwgElevation) ? pFiler->rdDouble() : 0.0;
-  p->m_thickness = (flags & kDwgThickness) ? pFiler->rdDouble() : 0.0;
-  p->m_normal = (flags & kDwgNormal) ? kaEntityReadNormal(pFiler->rdVector3d()) : KaGeVector3d(0.0, 0.0, 1.0);
+  KaDbEntityImpl::Planar plane;
+  if (flags & kDwgConstWidth)
+    plane.constantWidth = pFiler->rdDouble();
+  if (flags & kDwgElevation)
+    plane.elevation = pFiler->rdDouble();
+  if (flags & kDwgThickness)
+    plane.thickness = pFiler->rdDouble();
+  if (flags & kDwgNormal)
+    plane.normal = kaEntityReadNormal(pFiler->rdVector3d());
+  p->setPlanar(plane);
   const KaInt32 count = pFiler->rdInt32();
   const KaInt32 bulges = (flags & kDwgBulges) ? pFiler->rdInt32() : 0;
   const bool idsFiled = (flags & kDwgIds) && pFiler->dwgVersion() >= KaDb::kDHL_2010;
@@ -181,7 +187,7 @@ KaResult dwgInBody(KaDbPolyline* pObject, KaDbDwgFiler* pFiler)
       point.y = kaEntityRdDefaulted(pFiler, before.y);
     }
     p->m_vertices[static_cast<std::size_t>(i)].startWidth = p->m_vertices[static_cast<std::size_t>(i)].endWidth =
-        p->m_constWidth;
+        plane.constantWidth;
   }
   for (KaInt32 i = 0; i < bulges; ++i)
     p->m_vertices[static_cast<std::size_t>(i)].bulge = pFiler->rdDouble();
@@ -202,13 +208,13 @@ void dwgOutBody(const KaDbPolyline* pObject, KaDbDwgFiler* pFiler)
   const bool constant = p->constantWidth(width);
   const bool ids = p->hasIds() && pFiler->dwgVersion() >= KaDb::kDHL_2010;
   KaInt16 flags = 0;
-  if (!kaEntityIsZAxis(p->m_normal))
+  if (!kaEntityIsZAxis(p->planeNormal()))
     flags |= kDwgNormal;
-  if (p->m_thickness != 0.0)
+  if (p->planeThickness() != 0.0)
     flags |= kDwgThickness;
   if (constant && width != 0.0)
     flags |= kDwgConstWidth;
-  if (p->m_elevation != 0.0)
+  if (p->planeElevation() != 0.0)
     flags |= kDwgElevation;
   if (p->hasBulges())
     flags |= kDwgBulges;
@@ -224,11 +230,11 @@ void dwgOutBody(const KaDbPolyline* pObject, KaDbDwgFiler* pFiler)
   if (flags & kDwgConstWidth)
     pFiler->wrDouble(width);
   if (flags & kDwgElevation)
-    pFiler->wrDouble(p->m_elevation);
+    pFiler->wrDouble(p->planeElevation());
   if (flags & kDwgThickness)
-    pFiler->wrDouble(p->m_thickness);
+    pFiler->wrDouble(p->planeThickness());
   if (flags & kDwgNormal)
-    pFiler->wrVector3d(p->m_normal);
+    pFiler->wrVector3d(p->planeNormal());
   const auto count = static_cast<KaInt32>(p->m_vertices.size());
   pFiler->wrInt32(count);
   if (flags & kDwgBulges)
@@ -274,10 +280,10 @@ void dxfOutBody(const KaDbPolyline* pObject, KaDbDxfFiler* pFiler)
   const bool constant = p->constantWidth(width);
   if (constant)
     pFiler->wrDouble(43, width);
-  if (p->m_elevation != 0.0 || pFiler->includesDefaultValues())
-    pFiler->wrDouble(38, p->m_elevation);
-  if (p->m_thickness != 0.0 || pFiler->includesDefaultValues())
-    pFiler->wrDouble(39, p->m_thickness);
+  if (p->planeElevation() != 0.0 || pFiler->includesDefaultValues())
+    pFiler->wrDouble(38, p->planeElevation());
+  if (p->planeThickness() != 0.0 || pFiler->includesDefaultValues())
+    pFiler->wrDouble(39, p->planeThickness());
   const bool ids = p->hasIds() && pFiler->dwgVersion() >= KaDb::kDHL_2010;
   for (const KaDbPolylineImpl::Vertex& v : p->m_vertices)
   {
@@ -308,13 +314,13 @@ bool KaDbPolylineImpl::dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode)
     m_flags = pFiler->rdInt16();
     return true;
   case 43:
-    m_constWidth = pFiler->rdDouble();
+    setPlaneConstantWidth(pFiler->rdDouble());
     return true;
   case 38:
-    m_elevation = pFiler->rdDouble();
+    setPlaneElevation(pFiler->rdDouble());
     return true;
   case 39:
-    m_thickness = pFiler->rdDouble();
+    setPlaneThickness(pFiler->rdDouble());
     return true;
   case 10:
   {
@@ -346,12 +352,13 @@ bool KaDbPolylineImpl::dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode)
 
 void KaDbPolylineImpl::finishDxfRead()
 {
+  const double constWidth = planeConstantWidth();
   for (Vertex& v : m_vertices)
   {
     if (!(v.widthsRead & 1))
-      v.startWidth = m_constWidth;
+      v.startWidth = constWidth;
     if (!(v.widthsRead & 2))
-      v.endWidth = m_constWidth;
+      v.endWidth = constWidth;
     v.widthsRead = 0;
   }
 }
@@ -363,7 +370,7 @@ bool KaDbPolylineImpl::hasXData(int version, int filerType) const
 
 bool KaDbPolylineImpl::constantWidth(double& width) const
 {
-  width = m_vertices.empty() ? m_constWidth : m_vertices.front().startWidth;
+  width = m_vertices.empty() ? planeConstantWidth() : m_vertices.front().startWidth;
   for (const Vertex& v : m_vertices)
     if (v.startWidth != width || v.endWidth != width)
       return false;
@@ -384,9 +391,17 @@ void KaDbPolylineImpl::audit(KaDbAuditInfo* pAudit)
 {
   KaDbEntityImpl::audit(pAudit);
   const wchar_t* kName = L"LWPOLYLINE";
-  kaEntityAuditReal(pAudit, m_id, kName, L"elevation", m_elevation, -1e300, 1e300, 0.0);
-  kaEntityAuditPlanar(this, pAudit, kName);
-  kaEntityAuditReal(pAudit, m_id, kName, L"constant width", m_constWidth, 0.0, 1e300, 0.0);
+  if (const Planar* pPlane = planar())
+  {
+    Planar plane = *pPlane;
+    kaEntityAuditReal(pAudit, m_id, kName, L"elevation", plane.elevation, -1e300, 1e300, 0.0);
+    kaEntityAuditReal(pAudit, m_id, kName, L"thickness", plane.thickness, -1e300, 1e300, 0.0);
+    if (!kaEntityNormalIsSound(plane.normal))
+      kaEntityAuditNormalFinding(pAudit, m_id, kName, plane.normal);
+    kaEntityAuditReal(pAudit, m_id, kName, L"constant width", plane.constantWidth, 0.0, 1e300, 0.0);
+    if (pAudit->fixErrors())
+      setPlanar(plane);
+  }
   for (std::size_t i = 0; i < m_vertices.size(); ++i)
   {
     Vertex& v = m_vertices[i];
@@ -469,8 +484,8 @@ KaResult KaDbPolyline::getPointAt(unsigned index, KaGePoint3d& point) const
   const KaDbPolylineImpl* p = KaDbPolylineImpl::getImpl(this);
   if (index >= p->m_vertices.size())
     return eInvalidIndex;
-  point = KaGePoint3d(p->m_vertices[index].point.x, p->m_vertices[index].point.y, p->m_elevation);
-  point.transformBy(kaEntityOcsToWorld(p->m_normal));
+  point = KaGePoint3d(p->m_vertices[index].point.x, p->m_vertices[index].point.y, p->planeElevation());
+  point.transformBy(kaEntityOcsToWorld(p->planeNormal()));
   return eOk;
 }
 
@@ -562,7 +577,7 @@ KaResult KaDbPolyline::setConstantWidth(double width)
     return eInvalidInput;
   assertWriteEnabled();
   KaDbPolylineImpl* p = KaDbPolylineImpl::getImpl(this);
-  p->m_constWidth = width;
+  p->setPlaneConstantWidth(width);
   for (KaDbPolylineImpl::Vertex& v : p->m_vertices)
     v.startWidth = v.endWidth = width;
   return eOk;
@@ -597,36 +612,36 @@ void KaDbPolyline::setPlinegen(bool on)
 double KaDbPolyline::elevation() const
 {
   assertReadEnabled();
-  return KaDbPolylineImpl::getImpl(this)->m_elevation;
+  return KaDbPolylineImpl::getImpl(this)->planeElevation();
 }
 
 void KaDbPolyline::setElevation(double elevation)
 {
   assertWriteEnabled();
-  KaDbPolylineImpl::getImpl(this)->m_elevation = elevation;
+  KaDbPolylineImpl::getImpl(this)->setPlaneElevation(elevation);
 }
 
 double KaDbPolyline::thickness() const
 {
   assertReadEnabled();
-  return KaDbPolylineImpl::getImpl(this)->m_thickness;
+  return KaDbPolylineImpl::getImpl(this)->planeThickness();
 }
 
 void KaDbPolyline::setThickness(double thickness)
 {
   assertWriteEnabled();
-  KaDbPolylineImpl::getImpl(this)->m_thickness = thickness;
+  KaDbPolylineImpl::getImpl(this)->setPlaneThickness(thickness);
 }
 
 KaGeVector3d KaDbPolyline::normal() const
 {
   assertReadEnabled();
-  return KaDbPolylineImpl::getImpl(this)->m_normal;
+  return KaDbPolylineImpl::getImpl(this)->planeNormal();
 }
 
 KaResult KaDbPolyline::setNormal(const KaGeVector3d& normal)
 {
-  return kaEntitySetNormal(this, KaDbPolylineImpl::getImpl(this)->m_normal, normal);
+  return kaEntitySetPlaneNormal(this, KaDbPolylineImpl::getImpl(this), normal);
 }
 
 bool KaDbPolyline::hasBulges() const
@@ -648,14 +663,14 @@ KaResult KaDbPolyline::transformBy(const KaGeMatrix3d& xform)
   std::vector<KaGePoint3d> points;
   points.reserve(p->m_vertices.size());
   for (const KaDbPolylineImpl::Vertex& v : p->m_vertices)
-    points.emplace_back(v.point.x, v.point.y, p->m_elevation);
+    points.emplace_back(v.point.x, v.point.y, p->planeElevation());
   double width = 0.0;
   const bool curved = p->hasBulges() || !p->constantWidth(width) || width != 0.0;
   KaPolylinePlanarMove move;
-  if (!move.set(p->m_normal, xform, curved))
+  if (!move.set(p->planeNormal(), xform, curved))
     return eInvalidInput;
   assertWriteEnabled();
-  double elevation = p->m_elevation;
+  double elevation = p->planeElevation();
   move.apply(points, elevation);
   for (std::size_t i = 0; i < points.size(); ++i)
   {
@@ -666,10 +681,12 @@ KaResult KaDbPolyline::transformBy(const KaGeMatrix3d& xform)
     if (move.mirrored)
       v.bulge = -v.bulge;
   }
-  p->m_constWidth *= move.scale;
-  p->m_elevation = elevation;
-  p->m_thickness *= move.thicknessScale;
-  p->m_normal = move.normal;
+  KaDbEntityImpl::Planar plane = p->planar() ? *p->planar() : KaDbEntityImpl::Planar();
+  plane.constantWidth *= move.scale;
+  plane.elevation = elevation;
+  plane.thickness *= move.thicknessScale;
+  plane.normal = move.normal;
+  p->setPlanar(plane);
   return eOk;
 }
 
@@ -686,8 +703,8 @@ KaResult KaDbPolyline::getGeomExtents(KaGeExtents3d& extents) const
     points.push_back(v.point);
     bulges.push_back(v.bulge);
   }
-  extents = kaPolylinePlanarExtents(points, bulges, (p->m_flags & KaDbPolylineImpl::kClosed) != 0, p->m_elevation,
-                                    p->m_normal, p->m_thickness);
+  extents = kaPolylinePlanarExtents(points, bulges, (p->m_flags & KaDbPolylineImpl::kClosed) != 0, p->planeElevation(),
+                                    p->planeNormal(), p->planeThickness());
   return eOk;
 }
 

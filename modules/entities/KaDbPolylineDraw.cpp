@@ -15,6 +15,6 @@ bool KaDbPolyline::subWorldDraw(KaGiWorldDraw* pWd) const
     bulges.push_back(v.bulge);
   }
   kaDrawPlanarPolyline(pWd->geometry(), points, bulges, (p->m_flags & KaDbPolylineImpl::kClosed) != 0,
-                       p->m_elevation, p->m_normal);
+                       p->planeElevation(), p->planeNormal());
   return true;
 }

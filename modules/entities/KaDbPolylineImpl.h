@@ -31,8 +31,10 @@ public:
 
   static KaDbPolylineImpl* getImpl(const KaDbPolyline* pObject);
 
-  double thickness() const override { return m_thickness; }
-  void setThickness(double thickness) override { m_thickness = thickness; }
+  // Thickness, normal, elevation and constant width are in the entity's plane part.
+  static constexpr bool kPlaneApart = true;
+  double thickness() const override { return planeThickness(); }
+  void setThickness(double thickness) override { setPlaneThickness(thickness); }
   void audit(KaDbAuditInfo* pAudit) override;
   // The R12 form gives the extended data to its POLYLINE itself, before the vertices.
   bool hasXData(int version, int filerType) const override;
@@ -50,10 +52,6 @@ public:
   KaInt16 m_flags = 0;
   // Set by the save conversion to R12: written as POLYLINE, VERTEX and SEQEND.
   bool m_r12Polyline = false;
-  double m_constWidth = 0.0; // as read (group 43); the vertices hold their widths
-  double m_elevation = 0.0;
-  double m_thickness = 0.0;
-  KaGeVector3d m_normal{0.0, 0.0, 1.0};
 };
 
 #endif

@@ -16,10 +16,10 @@ TEST_F(KaEntityTest, AuditReportsAndRepairsTheCommonPart)
   const Case cases[] = {
       {"colour index 300", [](KaDbEntityImpl* p) { p->m_color.setColor(0xC3000000u | 300); }, L"Color index 300",
        L"Set to ByLayer", [](KaDbEntityImpl* p) { return p->m_color.colorIndex() == 256; }},
-      {"linetype scale 0", [](KaDbEntityImpl* p) { p->m_linetypeScale = 0.0; }, L"LinetypeScale - 0", L"Set to 1",
-       [](KaDbEntityImpl* p) { return p->m_linetypeScale == 1.0; }},
-      {"linetype scale -1", [](KaDbEntityImpl* p) { p->m_linetypeScale = -1.0; }, L"LinetypeScale - -1", L"Set to 1",
-       [](KaDbEntityImpl* p) { return p->m_linetypeScale == 1.0; }},
+      {"linetype scale 0", [](KaDbEntityImpl* p) { p->storeLinetypeScale(0.0); }, L"LinetypeScale - 0", L"Set to 1",
+       [](KaDbEntityImpl* p) { return p->linetypeScale() == 1.0; }},
+      {"linetype scale -1", [](KaDbEntityImpl* p) { p->storeLinetypeScale(-1.0); }, L"LinetypeScale - -1", L"Set to 1",
+       [](KaDbEntityImpl* p) { return p->linetypeScale() == 1.0; }},
   };
   for (const Case& c : cases)
     for (bool fix : {false, true})

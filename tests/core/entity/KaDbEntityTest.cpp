@@ -236,7 +236,7 @@ TEST_F(KaEntityTest, PlotStyleNamesInColourDependentMode)
 TEST_F(KaEntityTest, RarelySetPartsLiveApartFromTheRecordAndKeepTheirValues)
 {
   // The record is repeated for every entity of a drawing; what few entities have is kept apart.
-  EXPECT_LE(sizeof(KaDbEntityImpl), 96u);
+  EXPECT_LE(sizeof(KaDbEntityImpl), 88u);
   const KaDbObjectId style = m_pLayer->objectId();
   for (int type = 0; type < 3; ++type)
   {
