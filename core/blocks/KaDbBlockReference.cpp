@@ -16,6 +16,7 @@
 #include "KaDbStub.h"
 #include "KaDbQuietOpen.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 
@@ -94,7 +95,7 @@ bool isUnitScale(const KaGeScale3d& s)
 
 bool KaDbBlockReferenceImpl::Rare::isDefault() const
 {
-  return isUnitScale(scale) && blockName.isEmpty() && !pNestedXDict;
+  return isUnitScale(scale) && !pNestedXDict;
 }
 
 KaDbBlockReferenceImpl::Rare& KaDbBlockReferenceImpl::rare() const
@@ -121,11 +122,15 @@ void KaDbBlockReferenceImpl::setScale(const KaGeScale3d& scale)
 
 void KaDbBlockReferenceImpl::setBlockName(const KaString& name) const
 {
-  if (m_pRare || !name.isEmpty())
+  if (name.isEmpty())
   {
-    rare().blockName = name;
-    dropRareIfDefault();
+    m_pBlockName.reset();
+    return;
   }
+  const std::size_t length = name.str().size();
+  m_pBlockName = std::make_unique_for_overwrite<wchar_t[]>(length + 1);
+  m_pBlockName[0] = static_cast<wchar_t>(length);
+  std::copy_n(name.c_str(), length, m_pBlockName.get() + 1);
 }
 
 std::map<KaString, KaDbObjectId>& KaDbBlockReferenceImpl::makeNestedXDict()
@@ -147,7 +152,7 @@ void KaDbBlockReferenceImpl::dropNestedXDict()
 
 KaDbObjectId KaDbBlockReferenceImpl::resolveBlock() const
 {
-  if (!m_blockId.isNull() || blockName().isEmpty() || !m_pDatabase)
+  if (!m_blockId.isNull() || !hasBlockName() || !m_pDatabase)
     return m_blockId;
   m_blockId = blockNamed(m_pDatabase, blockName());
   if (!m_blockId.isNull())
@@ -314,7 +319,7 @@ void KaDbBlockReferenceImpl::audit(KaDbAuditInfo* pAudit)
   if (!fix || !m_pDatabase)
     return;
   // The name a file gave keeps the insert's meaning; an insert without one gets a made-up name.
-  const KaString name = !blockName().isEmpty() ? blockName() : kaDbGenerateName(block, pHost);
+  const KaString name = hasBlockName() ? blockName() : kaDbGenerateName(block, pHost);
   KaDbBlockTablePtr pTable = KaDbBlockTable::cast(m_pDatabase->getBlockTableId().openObject(KaDb::kForWrite).get());
   if (pTable.isNull())
     return;
@@ -344,7 +349,7 @@ void KaDbBlockReferenceImpl::composeForLoad(KaDbObject* pObject, KaDb::SaveType 
     return;
   // A reference read by its block's id joins the block's list of its inserts here; one read by name
   // joined it when the name was looked up: no second open for write.
-  const bool byName = m_blockId.isNull() && !blockName().isEmpty() && m_pDatabase;
+  const bool byName = m_blockId.isNull() && hasBlockName() && m_pDatabase;
   const KaDbObjectId block = resolveBlock();
   if (!byName)
     joinBlock(block, m_id, false);
