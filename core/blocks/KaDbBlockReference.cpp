@@ -49,14 +49,14 @@ KaDbObjectId KaDbBlockReferenceImpl::entNext(const KaDbObjectId& id)
 namespace
 {
 // The block of the name, looked up in place when opening the block table would change nothing.
-KaDbObjectId blockNamed(KaDbDatabase* pDb, const KaString& name)
+KaDbObjectId blockNamed(KaDbDatabase* pDb, const wchar_t* name)
 {
   const KaDbObjectId tableId = pDb->getBlockTableId();
   if (KaDbObject* pTable = tableId.isNull() ? nullptr : kadbQuietlyOpenable(tableId, KaDb::kForRead);
       pTable && pTable->isKindOf(KaDbBlockTable::desc()))
-    return static_cast<const KaDbBlockTable*>(pTable)->getAt(name.c_str());
+    return static_cast<const KaDbBlockTable*>(pTable)->getAt(name);
   KaDbBlockTablePtr pTable = KaDbBlockTable::cast(tableId.openObject(KaDb::kForRead).get());
-  return pTable.isNull() ? KaDbObjectId() : pTable->getAt(name.c_str());
+  return pTable.isNull() ? KaDbObjectId() : pTable->getAt(name);
 }
 
 // The reference joins the block's list of its inserts, in place when opening the block for write would
@@ -128,9 +128,9 @@ void KaDbBlockReferenceImpl::setBlockName(const KaString& name) const
     return;
   }
   const std::size_t length = name.str().size();
-  m_pBlockName = std::make_unique_for_overwrite<wchar_t[]>(length + 1);
+  m_pBlockName = std::make_unique_for_overwrite<wchar_t[]>(length + 2);
   m_pBlockName[0] = static_cast<wchar_t>(length);
-  std::copy_n(name.c_str(), length, m_pBlockName.get() + 1);
+  std::copy_n(name.c_str(), length + 1, m_pBlockName.get() + 1);
 }
 
 std::map<KaString, KaDbObjectId>& KaDbBlockReferenceImpl::makeNestedXDict()
@@ -154,7 +154,8 @@ KaDbObjectId KaDbBlockReferenceImpl::resolveBlock() const
 {
   if (!m_blockId.isNull() || !hasBlockName() || !m_pDatabase)
     return m_blockId;
-  m_blockId = blockNamed(m_pDatabase, blockName());
+  // The kept characters searched for in place: no string made for each insert of a load.
+  m_blockId = blockNamed(m_pDatabase, m_pBlockName.get() + 1);
   if (!m_blockId.isNull())
   {
     setBlockName(KaString());
@@ -168,9 +169,15 @@ bool KaDbBlockReferenceImpl::readGroup(KaDbDxfFiler* pFiler, int groupCode)
   switch (groupCode)
   {
   case 2:
-    setBlockName(pFiler->rdString());
+  {
+    // Read into a buffer the thread keeps: the name is copied into its own block, no string made and freed
+    // for each insert.
+    thread_local KaString t_name;
+    pFiler->rdString(t_name);
+    setBlockName(t_name);
     m_blockId.setNull();
     return true;
+  }
   case 10:
     pFiler->rdPoint3d(m_position);
     return true;

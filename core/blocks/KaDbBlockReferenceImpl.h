@@ -87,7 +87,7 @@ public:
   bool hasRareParts() const { return m_pRare != nullptr; }
 
   mutable KaDbObjectId m_blockId;
-  // Its length, then its characters.
+  // Its length, then its characters and a terminating null.
   mutable std::unique_ptr<wchar_t[]> m_pBlockName;
   KaGePoint3d m_position;
   double m_rotation = 0.0;
