@@ -16,6 +16,7 @@
 #include "KaDbStub.h"
 #include "KaDbQuietOpen.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 
@@ -48,14 +49,14 @@ KaDbObjectId KaDbBlockReferenceImpl::entNext(const KaDbObjectId& id)
 namespace
 {
 // The block of the name, looked up in place when opening the block table would change nothing.
-KaDbObjectId blockNamed(KaDbDatabase* pDb, const KaString& name)
+KaDbObjectId blockNamed(KaDbDatabase* pDb, const wchar_t* name)
 {
   const KaDbObjectId tableId = pDb->getBlockTableId();
   if (KaDbObject* pTable = tableId.isNull() ? nullptr : kadbQuietlyOpenable(tableId, KaDb::kForRead);
       pTable && pTable->isKindOf(KaDbBlockTable::desc()))
-    return static_cast<const KaDbBlockTable*>(pTable)->getAt(name.c_str());
+    return static_cast<const KaDbBlockTable*>(pTable)->getAt(name);
   KaDbBlockTablePtr pTable = KaDbBlockTable::cast(tableId.openObject(KaDb::kForRead).get());
-  return pTable.isNull() ? KaDbObjectId() : pTable->getAt(name.c_str());
+  return pTable.isNull() ? KaDbObjectId() : pTable->getAt(name);
 }
 
 // The reference joins the block's list of its inserts, in place when opening the block for write would
@@ -94,7 +95,7 @@ bool isUnitScale(const KaGeScale3d& s)
 
 bool KaDbBlockReferenceImpl::Rare::isDefault() const
 {
-  return isUnitScale(scale) && blockName.isEmpty() && !pNestedXDict;
+  return isUnitScale(scale) && !pNestedXDict;
 }
 
 KaDbBlockReferenceImpl::Rare& KaDbBlockReferenceImpl::rare() const
@@ -121,11 +122,15 @@ void KaDbBlockReferenceImpl::setScale(const KaGeScale3d& scale)
 
 void KaDbBlockReferenceImpl::setBlockName(const KaString& name) const
 {
-  if (m_pRare || !name.isEmpty())
+  if (name.isEmpty())
   {
-    rare().blockName = name;
-    dropRareIfDefault();
+    m_pBlockName.reset();
+    return;
   }
+  const std::size_t length = name.str().size();
+  m_pBlockName = std::make_unique_for_overwrite<wchar_t[]>(length + 2);
+  m_pBlockName[0] = static_cast<wchar_t>(length);
+  std::copy_n(name.c_str(), length + 1, m_pBlockName.get() + 1);
 }
 
 std::map<KaString, KaDbObjectId>& KaDbBlockReferenceImpl::makeNestedXDict()
@@ -147,9 +152,10 @@ void KaDbBlockReferenceImpl::dropNestedXDict()
 
 KaDbObjectId KaDbBlockReferenceImpl::resolveBlock() const
 {
-  if (!m_blockId.isNull() || blockName().isEmpty() || !m_pDatabase)
+  if (!m_blockId.isNull() || !hasBlockName() || !m_pDatabase)
     return m_blockId;
-  m_blockId = blockNamed(m_pDatabase, blockName());
+  // The kept characters searched for in place: no string made for each insert of a load.
+  m_blockId = blockNamed(m_pDatabase, m_pBlockName.get() + 1);
   if (!m_blockId.isNull())
   {
     setBlockName(KaString());
@@ -163,9 +169,15 @@ bool KaDbBlockReferenceImpl::readGroup(KaDbDxfFiler* pFiler, int groupCode)
   switch (groupCode)
   {
   case 2:
-    setBlockName(pFiler->rdString());
+  {
+    // Read into a buffer the thread keeps: the name is copied into its own block, no string made and freed
+    // for each insert.
+    thread_local KaString t_name;
+    pFiler->rdString(t_name);
+    setBlockName(t_name);
     m_blockId.setNull();
     return true;
+  }
   case 10:
     pFiler->rdPoint3d(m_position);
     return true;
@@ -314,7 +326,7 @@ void KaDbBlockReferenceImpl::audit(KaDbAuditInfo* pAudit)
   if (!fix || !m_pDatabase)
     return;
   // The name a file gave keeps the insert's meaning; an insert without one gets a made-up name.
-  const KaString name = !blockName().isEmpty() ? blockName() : kaDbGenerateName(block, pHost);
+  const KaString name = hasBlockName() ? blockName() : kaDbGenerateName(block, pHost);
   KaDbBlockTablePtr pTable = KaDbBlockTable::cast(m_pDatabase->getBlockTableId().openObject(KaDb::kForWrite).get());
   if (pTable.isNull())
     return;
@@ -344,7 +356,7 @@ void KaDbBlockReferenceImpl::composeForLoad(KaDbObject* pObject, KaDb::SaveType 
     return;
   // A reference read by its block's id joins the block's list of its inserts here; one read by name
   // joined it when the name was looked up: no second open for write.
-  const bool byName = m_blockId.isNull() && !blockName().isEmpty() && m_pDatabase;
+  const bool byName = m_blockId.isNull() && hasBlockName() && m_pDatabase;
   const KaDbObjectId block = resolveBlock();
   if (!byName)
     joinBlock(block, m_id, false);

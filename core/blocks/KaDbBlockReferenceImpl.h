@@ -72,8 +72,13 @@ public:
   // all are back to theirs (the scale compared bit for bit: -0 and NaN are kept as given) ----
   const KaGeScale3d& scale() const { return m_pRare ? m_pRare->scale : kUnitScale; }
   void setScale(const KaGeScale3d& scale);
-  // The block's name as a file gives it, kept only until the drawing's block of that name is found.
-  const KaString& blockName() const { return m_pRare ? m_pRare->blockName : KaString::kEmpty; }
+  // The block's name as a file gives it, kept only until the drawing's block of that name is found
+  // (every insert a file reads holds one until the load ends: in one block of its characters).
+  bool hasBlockName() const { return m_pBlockName != nullptr; }
+  KaString blockName() const
+  {
+    return m_pBlockName ? KaString(m_pBlockName.get() + 1, static_cast<std::size_t>(m_pBlockName[0])) : KaString();
+  }
   void setBlockName(const KaString& name) const;
   // The entries an explode hands over (null: none).
   const std::map<KaString, KaDbObjectId>* nestedXDict() const { return m_pRare ? m_pRare->pNestedXDict.get() : nullptr; }
@@ -82,6 +87,8 @@ public:
   bool hasRareParts() const { return m_pRare != nullptr; }
 
   mutable KaDbObjectId m_blockId;
+  // Its length, then its characters and a terminating null.
+  mutable std::unique_ptr<wchar_t[]> m_pBlockName;
   KaGePoint3d m_position;
   double m_rotation = 0.0;
   KaGeVector3d m_normal{0.0, 0.0, 1.0};
@@ -94,7 +101,6 @@ private:
   struct Rare
   {
     KaGeScale3d scale{1.0, 1.0, 1.0};
-    KaString blockName;
     // Made by an explode that has entries to copy.
     std::unique_ptr<std::map<KaString, KaDbObjectId>> pNestedXDict;
     bool isDefault() const;

@@ -503,21 +503,39 @@ void KaObjectContainer::auditList(KaDbObject* pOwner, KaDbAuditInfo* pAudit)
   std::vector<const KaDbStub*> twice;
   {
     const KaDbStub* pLast = nullptr;
-    bool rising = true;
+    std::size_t falls = 0;
     for (const Slot& slot : m_slots)
       if (const KaDbStub* pStub = slot.id(); pStub)
       {
-        rising = rising && pLast < pStub;
+        falls += pLast && !(pLast < pStub);
         pLast = pStub;
       }
-    if (!rising)
+    if (falls != 0)
     {
       std::vector<const KaDbStub*> stubs;
       stubs.reserve(m_slots.size());
       for (const Slot& slot : m_slots)
         if (!slot.id().isNull())
           stubs.push_back(slot.id());
-      std::sort(stubs.begin(), stubs.end());
+      // A list in stub order but for a few stubs made from reused memory is a few rising runs: merged in
+      // a pass each, not sorted whole.
+      constexpr std::size_t kMostMerged = 8;
+      if (falls < kMostMerged)
+      {
+        auto runEnd = stubs.begin() + 1;
+        while (runEnd != stubs.end() && *(runEnd - 1) < *runEnd)
+          ++runEnd;
+        while (runEnd != stubs.end())
+        {
+          auto next = runEnd + 1;
+          while (next != stubs.end() && *(next - 1) < *next)
+            ++next;
+          std::inplace_merge(stubs.begin(), runEnd, next);
+          runEnd = next;
+        }
+      }
+      else
+        std::sort(stubs.begin(), stubs.end());
       for (std::size_t i = 1; i < stubs.size(); ++i)
         if (stubs[i] == stubs[i - 1] && (twice.empty() || twice.back() != stubs[i]))
           twice.push_back(stubs[i]);

@@ -306,9 +306,10 @@ bool KaDbTextImpl::dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode)
     return true;
   case 7:
   {
+    // The name is kept only when it finds no style: a load's texts make no string to free at once.
     KaString name;
     pFiler->rdString(name);
-    setStyleName(name);
+    setStyleName(KaString());
     m_styleId = KaDbObjectId();
     KaDbDatabase* pDb = m_pDatabase ? m_pDatabase : pFiler->database();
     // A read gives the drawing its tables at the end: no open of a null id for each text before.
@@ -317,11 +318,15 @@ bool KaDbTextImpl::dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode)
         tableId.isNull() ? KaSmartPtr<KaDbSymbolTable>() : KaDbSymbolTable::cast(tableId.openObject(KaDb::kForRead).get());
     if (!pTable.isNull())
     {
-      if (const KaDbObjectId id = pTable->getAt(styleName()); !id.isNull())
+      if (const KaDbObjectId id = pTable->getAt(name); !id.isNull())
         setResolvedStyle(id);
+      else
+        setStyleName(std::move(name));
     }
     else if (auto* pText = static_cast<KaDbObject*>(kadbDxfReadApartState(this).pObject); pText && KaDbDxfLoader::of(pFiler))
-      findStyleOnLoad(pText, pFiler);
+      findStyleOnLoad(pText, pFiler, name);
+    else
+      setStyleName(std::move(name));
     return true;
   }
   default:
@@ -342,21 +347,24 @@ void KaDbTextImpl::finishDxfRead(KaDbText* pText, KaDbDxfFiler* pFiler)
   // No group 7: the standard style, looked up once the file is read.
   if (m_styleId.isNull() && styleName().isEmpty())
   {
-    setStyleName(KaString(L"Standard"));
+    static const KaString kStandard(L"Standard");
     if (KaDbDxfLoader::of(pFiler))
-      findStyleOnLoad(pText, pFiler);
+      findStyleOnLoad(pText, pFiler, kStandard);
+    else
+      setStyleName(kStandard);
   }
 }
 
-void KaDbTextImpl::findStyleOnLoad(KaDbObject* pText, KaDbDxfFiler* pFiler)
+void KaDbTextImpl::findStyleOnLoad(KaDbObject* pText, KaDbDxfFiler* pFiler, const KaString& name)
 {
   // The file's style table read before gives the style the end of the load would.
-  if (const KaDbObjectId id = KaDbDxfLoader::of(pFiler)->recordRead(KaDbDxfLoader::kTextStylesRead, styleName()); !id.isNull())
+  if (const KaDbObjectId id = KaDbDxfLoader::of(pFiler)->recordRead(KaDbDxfLoader::kTextStylesRead, name); !id.isNull())
     setResolvedStyle(id);
   else
   {
     m_styleId = KaDbObjectId();
-    KaDbDxfLoader::addResolver(KaDbTextStyleDxfLoadResolver::createObject(pText, styleName()).get(), pFiler);
+    setStyleName(name);
+    KaDbDxfLoader::addResolver(KaDbTextStyleDxfLoadResolver::createObject(pText, name).get(), pFiler);
   }
 }
 
@@ -497,11 +505,11 @@ void KaDbTextImpl::setOblique(double angle)
   }
 }
 
-void KaDbTextImpl::setStyleName(const KaString& name)
+void KaDbTextImpl::setStyleName(KaString name)
 {
   if (m_pRare || !name.isEmpty())
   {
-    rare().styleName = name;
+    rare().styleName = std::move(name);
     dropRareIfDefault();
   }
 }

@@ -27,8 +27,9 @@ public:
   bool isJustified() const { return m_hAlign != 0 || m_vAlign != 0; }
   // After the groups are read: justified text without an alignment point takes its position (named).
   void finishDxfRead(KaDbText* pText, KaDbDxfFiler* pFiler);
-  // The style named while a file loads: from the file's style table read before, else once it is read.
-  void findStyleOnLoad(KaDbObject* pText, KaDbDxfFiler* pFiler);
+  // The style named while a file loads: from the file's style table read before, else once it is read
+  // (the name kept until then).
+  void findStyleOnLoad(KaDbObject* pText, KaDbDxfFiler* pFiler, const KaString& name);
   // Defined with its context data (KaDbTextObjectContextData.cpp).
   void copyFromContextData(KaDbObject* pObject, KaDbObjectContextData* pData, KaDbObjectContextData* pDefault) override;
 
@@ -43,7 +44,7 @@ public:
   void setOblique(double angle);
   // The style's name as read, kept only while the name has no style of the drawing.
   const KaString& styleName() const { return m_pRare ? m_pRare->styleName : KaString::kEmpty; }
-  void setStyleName(const KaString& name);
+  void setStyleName(KaString name);
   // The style the name stands for: the name is no longer kept.
   void setResolvedStyle(const KaDbObjectId& id);
   // The parts another text set.

@@ -382,8 +382,11 @@ TEST_F(BlockRecord, TheAuditRemovesEveryLaterEntryOfAnEntityInAnyOrder)
       {{2, 1, 0}, 0, {2, 1, 0}},
       {{0, 1, 0, 2, 1}, 2, {0, 1, 2}},
       {{2, 1, 0, 1, 2, 2}, 3, {2, 1, 0}},
+      // Falls enough that the ids are sorted, not merged run by run.
+      {{2, 1, 0, 2, 1, 0, 2, 1, 0, 2, 1, 0}, 9, {2, 1, 0}},
+      {{0, 2, 1, 2, 0, 1, 0, 2, 1, 2, 1, 0, 1}, 10, {0, 2, 1}},
   };
-  const wchar_t* names[] = {L"A", L"B", L"C", L"D"};
+  const wchar_t* names[] = {L"A", L"B", L"C", L"D", L"E", L"F"};
   int n = 0;
   for (const Case& c : cases)
   {

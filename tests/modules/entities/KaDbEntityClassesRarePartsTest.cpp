@@ -225,7 +225,7 @@ TEST_F(RareParts, InsertBlockNameKeptOnlyWhileUnresolved)
   in.wrPoint3d(10, KaGePoint3d(1, 2, 0), -1);
   ASSERT_EQ(p->dxfInFields(&in), eOk);
   EXPECT_TRUE(p->blockTableRecord().isNull());
-  EXPECT_TRUE(impl(p)->hasRareParts());
+  EXPECT_EQ(impl(p)->blockName(), KaString(L"Later"));
   KaMemoryDxfFiler out;
   out.setVersion(KaDb::kDHL_2018);
   p->dxfOutFields(&out);
@@ -237,6 +237,6 @@ TEST_F(RareParts, InsertBlockNameKeptOnlyWhileUnresolved)
       KaDbBlockTable::cast(m_pDb->getBlockTableId().safeOpenObject(KaDb::kForWrite).get())->add(pBlock.get());
   pBlock.release();
   EXPECT_EQ(p->blockTableRecord(), block);
-  EXPECT_FALSE(impl(p)->hasRareParts());
+  EXPECT_FALSE(impl(p)->hasBlockName());
 }
 } // namespace
