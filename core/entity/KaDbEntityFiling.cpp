@@ -718,10 +718,17 @@ int KaDbEntityImpl::dxfReadData(void* pFilerData, int code, void* pData)
   // another marker, and any group before ours, go to the object level.
   if (code == 100)
   {
-    // The marker as the class's reader read it (pData), or read here.
+    // The marker as the class's reader read it (pData), or read here: for every entity, the file's bytes
+    // compared as they are with the ASCII name (where they differ, ASCII bytes differ as text too).
     using namespace std::string_view_literals;
-    const KaDbDxfFiler::Marker marker(static_cast<KaDbDxfFiler*>(pFilerData), pData);
-    if (!marker.is(L"AcDbEntity"sv))
+    auto* pFiler = static_cast<KaDbDxfFiler*>(pFilerData);
+    std::string_view bytes;
+    if (!pData && pFiler->currentText(bytes) && (bytes == "AcDbEntity"sv || kadbIsPlainAscii(bytes)))
+    {
+      if (bytes != "AcDbEntity"sv)
+        return KaDbObjectImpl::dxfReadData(pFilerData, code, nullptr);
+    }
+    else if (const KaDbDxfFiler::Marker marker(pFiler, pData); !marker.is(L"AcDbEntity"sv))
       return KaDbObjectImpl::dxfReadData(pFilerData, code, marker.handedDown());
     KaDbDxfReadState state = dxfReadState();
     state.section = 0;

@@ -70,3 +70,36 @@ TEST_F(DxfEntityCommonGroups, AnEntityWithoutMarkersKeepsItsGroups)
   EXPECT_TRUE(kaContains(written, kaDxfItems("0|TEXT;5|40;330|1F;100|AcDbEntity;8|Walls;62|     3;")));
   EXPECT_TRUE(kaContains(written, kaDxfItems("1|Kept;")));
 }
+
+// Markers are compared as the text they read as: bytes that read as the name (an overlong UTF-8 form in a file
+// of UTF-8) count as the name; a name with another character or case does not, nor do the same bytes in a file
+// of a code page, where they are other characters.
+TEST_F(DxfEntityCommonGroups, MarkersCountAsTheTextTheyReadAs)
+{
+  const struct
+  {
+    const char* version;
+    const char* entityMarker;
+    const char* lineMarker;
+    bool layerRead;
+    bool endRead;
+  } cases[] = {
+      {"AC1015", "AcDbEntity", "AcDbLine", true, true},
+      {"AC1032", "\xC1\x81" "cDbEntity", "AcDbLin\xC1\xA5", true, true},
+      {"AC1015", "\xC1\x81" "cDbEntity", "AcDbLin\xC1\xA5", false, false},
+      {"AC1015", "AcDbEntit\xC3\xA9", "AcDbLine", false, true},
+      {"AC1015", "acdbentity", "AcDbLine", false, true},
+      {"AC1015", "AcDbEntity", "AcDbLine ", true, false},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(&c - cases);
+    std::string text = drawing(std::string("0|LINE;5|40;330|1F;100|") + c.entityMarker + ";8|Walls;100|" + c.lineMarker +
+                               ";10|0;20|0;30|0;11|7;21|1;31|0;");
+    text.replace(text.find("AC1015"), 6, c.version);
+    KaDbDatabasePtr pDb = readFragment(text);
+    const std::string written = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2018);
+    EXPECT_EQ(kaContains(written, kaDxfItems("0|LINE;5|40;330|1F;100|AcDbEntity;8|Walls;")), c.layerRead);
+    EXPECT_EQ(kaContains(written, kaDxfItems("11|7.0;")), c.endRead);
+  }
+}
