@@ -33,6 +33,7 @@ class KaDwgFileFiler;
 class KaDwgParallelLoader;
 class KaDbObject;
 class KaDbObjectImpl;
+class KaDbStub;
 class KaObjectContainer;
 class KaRxClass;
 class KaStreamBuf;
@@ -136,6 +137,10 @@ private:
     KaString failure;
     bool waits = false;
     bool badText = false;
+    // Made on a worker as an entity whose placing touches only its stub and its owners' (the loader's test),
+    // and the stub of its owner.
+    bool alone = false;
+    KaDbStub* pOwner = nullptr;
   };
   // The handle met once (a second entry of it fails) and its stub emptied for the object.
   void markMet(const ObjectRead& r);
