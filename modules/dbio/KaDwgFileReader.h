@@ -33,7 +33,6 @@ class KaDwgFileFiler;
 class KaDwgParallelLoader;
 class KaDbObject;
 class KaDbObjectImpl;
-class KaDbStub;
 class KaObjectContainer;
 class KaRxClass;
 class KaStreamBuf;
@@ -137,10 +136,6 @@ private:
     KaString failure;
     bool waits = false;
     bool badText = false;
-    // Made on a worker as an entity whose placing touches only its stub and its owners' (the loader's test),
-    // and the stub of its owner.
-    bool alone = false;
-    KaDbStub* pOwner = nullptr;
   };
   // The handle met once (a second entry of it fails) and its stub emptied for the object.
   void markMet(const ObjectRead& r);

@@ -248,19 +248,31 @@ bool KaDwgParallelLoader::placesAlone(const KaDwgFileReader::ObjectRead* pReads,
   const std::vector<KaDbStub*>& stubs = m_pReader->m_stubs;
   KaUInt64 from = ~KaUInt64(0), to = 0;
   m_avoidOwners.clear();
-  KaDbStub* pLastOwner = nullptr;
+  KaDbObjectId lastOwner;
   for (std::size_t i = 0; i < count; ++i)
   {
     const KaDwgFileReader::ObjectRead& r = pReads[i];
-    if (!r.alone || r.mapHandle >= stubs.size() || !stubs[r.mapHandle])
+    // Placed as it was made, with nothing to say: a carried object, a warning or extended data would reach
+    // the host or other objects.
+    if (!r.onWorker || r.deferred || r.error || !r.tried || r.waits || !r.failure.isEmpty() || r.pObject.isNull() ||
+        !r.notes.empty() || r.badText || r.hasXData)
+      return false;
+    if (!r.entity || r.type >= KaDwgObjectTypes::kFirstClassNumber || r.type == kViewport)
+      return false;
+    if (r.mapHandle >= stubs.size() || !stubs[r.mapHandle])
+      return false;
+    const KaDbObject* pObject = r.pObject.get();
+    if (KaDbObjectImpl::objectOverrule(pObject) || KaDbObjectImpl::getImpl(pObject)->hasReactors())
       return false;
     from = std::min(from, r.mapHandle);
     to = std::max(to, r.mapHandle);
     // Its close may open its owner for the change, whose close opens its own owner.
-    if (r.pOwner == pLastOwner)
+    KaDbObjectId owner = pObject->ownerId();
+    if (owner.isNull() && r.ownerHandle)
+      owner = KaDbObjectId(r.ownerHandle < stubs.size() ? stubs[r.ownerHandle] : nullptr);
+    if (owner == lastOwner)
       continue;
-    pLastOwner = r.pOwner;
-    KaDbObjectId owner(r.pOwner);
+    lastOwner = owner;
     for (int depth = 0; depth < kOwnerDepth && !owner.isNull(); ++depth)
     {
       m_avoidOwners.push_back(static_cast<KaUInt64>(owner.getHandle()));
@@ -274,26 +286,6 @@ bool KaDwgParallelLoader::placesAlone(const KaDwgFileReader::ObjectRead* pReads,
   m_avoidFrom = from;
   m_avoidTo = to;
   return true;
-}
-
-void KaDwgParallelLoader::markAlone(KaDwgFileReader::ObjectRead& r) const
-{
-  // Placed as it was made, with nothing to say: a carried object, a warning or extended data would reach the
-  // host or other objects, and so would the close of an object with a close hook, reactors or an overrule.
-  if (r.deferred || r.error || !r.tried || r.waits || !r.failure.isEmpty() || r.pObject.isNull() || !r.notes.empty() ||
-      r.badText || r.hasXData)
-    return;
-  if (!r.entity || r.type >= KaDwgObjectTypes::kFirstClassNumber || r.type == kViewport)
-    return;
-  const KaDbObject* pObject = r.pObject.get();
-  if (KaDbObjectImpl::objectOverrule(pObject) || KaDbObjectImpl::getImpl(pObject)->hasReactors())
-    return;
-  KaDbObjectId owner = pObject->ownerId();
-  const std::vector<KaDbStub*>& stubs = m_pReader->m_stubs;
-  if (owner.isNull() && r.ownerHandle)
-    owner = KaDbObjectId(r.ownerHandle < stubs.size() ? stubs[r.ownerHandle] : nullptr);
-  r.pOwner = owner;
-  r.alone = true;
 }
 
 void KaDwgParallelLoader::startBatch(const KaDwgObjectMap::Entry* pEntries, std::size_t count,
@@ -380,8 +372,6 @@ void KaDwgParallelLoader::run(KaUInt32 threadIndex)
         r.unpin();
         r.pObject = nullptr;
       }
-      else
-        markAlone(r);
     }
   }
 }

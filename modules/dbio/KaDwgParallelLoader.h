@@ -73,8 +73,6 @@ private:
   // worker, of a fixed entity type without a close hook, reactors or overrule, at a handle with its own
   // stub. Sets the handles the workers keep off meanwhile.
   bool placesAlone(const KaDwgFileReader::ObjectRead* pReads, std::size_t count);
-  // A worker's part of that test, for the object it made.
-  void markAlone(KaDwgFileReader::ObjectRead& r) const;
 
   KaDwgFileReader* m_pReader = nullptr;
   KaSmartPtr<KaApcQueue> m_pQueue;
