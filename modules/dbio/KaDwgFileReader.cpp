@@ -1151,7 +1151,7 @@ void KaDwgFileReader::decodeObject(ObjectRead& r)
          e.description() + L")" + where());
   }
 
-  if (r.onWorker && (!m_pParallel->readsOnWorker(type) || (m_pParallel->avoiding() && namesAvoided(r, loadable))))
+  if (r.onWorker && !m_pParallel->readsOnWorker(type))
   {
     r.deferred = true;
     return;
@@ -1282,35 +1282,6 @@ readAgain:
       goto readAgain;
     }
   }
-}
-
-bool KaDwgFileReader::namesAvoided(const ObjectRead& r, KaUInt64 loadable) const
-{
-  const KaDwgParallelLoader& loader = *m_pParallel;
-  if (loader.avoids(r.mapHandle))
-    return true;
-  // Up to 2000 an entity without links marks the entity after it by its handle.
-  if (r.entity && m_version <= KaDb::kDHL_2000 && loader.avoids(r.mapHandle + 1))
-    return true;
-  KaStaticRxObject<KaDwgStream> handles;
-  handles.openR(r.pBytes, r.nBits);
-  handles.setLoadable(loadable);
-  try
-  {
-    handles.seek(static_cast<KaInt64>(r.bitSize), KaDb::kSeekFromStart);
-    while (r.nBits - handles.tell() >= 8)
-    {
-      KaUInt8 header = 0;
-      const KaUInt64 raw = static_cast<KaUInt64>(handles.rdHandleParts(header));
-      if (loader.avoids(KaDwgFileFiler::resolve(header, raw, r.mapHandle)))
-        return true;
-    }
-  }
-  catch (const KaError&)
-  {
-    return true; // read where it stands, as on one thread
-  }
-  return false;
 }
 
 KaDwgFileReader::TypeForm KaDwgFileReader::typeForm(int type)

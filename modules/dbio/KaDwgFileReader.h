@@ -141,9 +141,6 @@ private:
   void markMet(const ObjectRead& r);
   // Everything of an object that touches nothing the other objects share.
   void decodeObject(ObjectRead& r);
-  // Whether a worker's object names a handle of the batch placed meanwhile (or its owners), by any
-  // reference its data gives: it is read at its place instead.
-  bool namesAvoided(const ObjectRead& r, KaUInt64 loadable) const;
   void placeObject(ObjectRead& r);
   // Each entry of the map read and placed; failures of an entry left out when recovering. Called once per
   // entry, in map order.

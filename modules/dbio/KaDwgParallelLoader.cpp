@@ -6,10 +6,6 @@
 #include "KaDbFilerController.h"
 #include "KaDbHostAppServices.h"
 #include "KaDbLoadWorkerScope.h"
-#include "KaDbObject.h"
-#include "KaDbObjectImpl.h"
-#include "KaDbQuietOpen.h"
-#include "KaDbStub.h"
 #include "KaDwgObjectTypes.h"
 #include "KaRxObjectImpl.h"
 #include "KaRxWorkerPoolService.h"
@@ -33,10 +29,27 @@ constexpr int kMtLoad = 1;
 constexpr int kBlockBegin = 4;
 constexpr int kLayerRecord = 51;
 constexpr int kLinetypeTable = 56;
-// The one fixed entity type with a close hook.
-constexpr int kViewport = 34;
-// Owners above an object that its close may open in turn.
-constexpr int kOwnerDepth = 16;
+
+// The controller is in worker mode (references marked atomically, none queued) for its lifetime.
+class WorkerMode
+{
+public:
+  explicit WorkerMode(KaDbFilerController* pController) : m_pController(pController)
+  {
+    if (m_pController)
+      m_pController->setMTMode(true);
+  }
+  ~WorkerMode()
+  {
+    if (m_pController)
+      m_pController->setMTMode(false);
+  }
+  WorkerMode(const WorkerMode&) = delete;
+  WorkerMode& operator=(const WorkerMode&) = delete;
+
+private:
+  KaDbFilerController* m_pController;
+};
 
 // Tasks taken one at a time by every thread it is queued for, until none is left.
 class TaskShare : public KaApcAtom
@@ -176,48 +189,15 @@ void KaDwgParallelLoader::readEntries(const std::vector<KaDwgObjectMap::Entry>& 
       if (entries[order[k - 1]].handle == entries[order[k]].handle)
         m_twice[order[k - 1]] = m_twice[order[k]] = 1;
   }
-  if (entries.empty())
-  {
-    m_pQueue = nullptr;
-    return;
-  }
   const std::size_t batch = kBatchPerThread * m_threads;
-  const std::size_t room = std::min(batch, entries.size());
-  // One batch's room for each of two batches, the one placed and the one decoded meanwhile: each object's
-  // record is left as new once it is placed.
-  auto reads = std::make_unique<KaDwgFileReader::ObjectRead[]>(room);
-  auto next = entries.size() > batch ? std::make_unique<KaDwgFileReader::ObjectRead[]>(room) : nullptr;
-  // A placing that fails waits for the workers before their records go.
-  struct Waiting
-  {
-    KaDwgParallelLoader* p;
-    ~Waiting()
-    {
-      if (p->m_workerMode)
-        try
-        {
-          p->m_pQueue->waitAll();
-        }
-        catch (...)
-        {
-        }
-      p->endBatch();
-    }
-  } waiting{this};
-  m_pBatchTwice = m_twice.data();
-  startBatch(entries.data(), room, reads.get());
-  finishBatch();
+  // One batch's room for every batch: each object's record is left as new once it is placed.
+  auto reads = std::make_unique<KaDwgFileReader::ObjectRead[]>(std::min(batch, entries.size()));
+  m_pReads = reads.get();
   for (std::size_t from = 0; from < entries.size(); from += batch)
   {
     const std::size_t count = std::min(batch, entries.size() - from);
-    const std::size_t after = from + count;
-    const std::size_t nextCount = std::min(batch, entries.size() - after);
-    const bool beside = nextCount && placesAlone(reads.get(), count);
-    if (beside)
-    {
-      m_pBatchTwice = m_twice.data() + after;
-      startBatch(entries.data() + after, nextCount, next.get());
-    }
+    m_pBatchTwice = m_twice.data() + from;
+    decodeBatch(entries.data() + from, count);
     for (std::size_t i = 0; i < count; ++i)
     {
       KaDwgFileReader::ObjectRead& r = reads[i];
@@ -226,111 +206,38 @@ void KaDwgParallelLoader::readEntries(const std::vector<KaDwgObjectMap::Entry>& 
       r.~ObjectRead();
       new (&r) KaDwgFileReader::ObjectRead();
     }
-    if (!nextCount)
-      break;
-    if (!beside)
-    {
-      m_pBatchTwice = m_twice.data() + after;
-      startBatch(entries.data() + after, nextCount, next.get());
-    }
-    finishBatch();
-    std::swap(reads, next);
   }
+  m_pReads = nullptr;
+  m_pBatchTwice = nullptr;
   m_pQueue = nullptr; // its threads end here
 }
 
-bool KaDwgParallelLoader::placesAlone(const KaDwgFileReader::ObjectRead* pReads, std::size_t count)
-{
-  KaDbDatabase* pDb = m_pReader->m_pDb;
-  // Reactors that hear the closes, or a drawing in a threaded mode, see the placing as it is on one thread.
-  if (pDb->multiThreadedMode() != KaDb::kSTMode || kadbReactorsHearObjects(pDb))
-    return false;
-  const std::vector<KaDbStub*>& stubs = m_pReader->m_stubs;
-  KaUInt64 from = ~KaUInt64(0), to = 0;
-  m_avoidOwners.clear();
-  KaDbObjectId lastOwner;
-  for (std::size_t i = 0; i < count; ++i)
-  {
-    const KaDwgFileReader::ObjectRead& r = pReads[i];
-    // Placed as it was made, with nothing to say: a carried object, a warning or extended data would reach
-    // the host or other objects.
-    if (!r.onWorker || r.deferred || r.error || !r.tried || r.waits || !r.failure.isEmpty() || r.pObject.isNull() ||
-        !r.notes.empty() || r.badText || r.hasXData)
-      return false;
-    if (!r.entity || r.type >= KaDwgObjectTypes::kFirstClassNumber || r.type == kViewport)
-      return false;
-    if (r.mapHandle >= stubs.size() || !stubs[r.mapHandle])
-      return false;
-    const KaDbObject* pObject = r.pObject.get();
-    if (KaDbObjectImpl::objectOverrule(pObject) || KaDbObjectImpl::getImpl(pObject)->hasReactors())
-      return false;
-    from = std::min(from, r.mapHandle);
-    to = std::max(to, r.mapHandle);
-    // Its close may open its owner for the change, whose close opens its own owner.
-    KaDbObjectId owner = pObject->ownerId();
-    if (owner.isNull() && r.ownerHandle)
-      owner = KaDbObjectId(r.ownerHandle < stubs.size() ? stubs[r.ownerHandle] : nullptr);
-    if (owner == lastOwner)
-      continue;
-    lastOwner = owner;
-    for (int depth = 0; depth < kOwnerDepth && !owner.isNull(); ++depth)
-    {
-      m_avoidOwners.push_back(static_cast<KaUInt64>(owner.getHandle()));
-      owner = KaDbObjectId(static_cast<KaDbStub*>(owner)->owner());
-    }
-    if (!owner.isNull())
-      return false;
-  }
-  std::sort(m_avoidOwners.begin(), m_avoidOwners.end());
-  m_avoidOwners.erase(std::unique(m_avoidOwners.begin(), m_avoidOwners.end()), m_avoidOwners.end());
-  m_avoidFrom = from;
-  m_avoidTo = to;
-  return true;
-}
-
-void KaDwgParallelLoader::startBatch(const KaDwgObjectMap::Entry* pEntries, std::size_t count,
-                                     KaDwgFileReader::ObjectRead* pReads)
+void KaDwgParallelLoader::decodeBatch(const KaDwgObjectMap::Entry* pEntries, std::size_t count)
 {
   m_pBatch = pEntries;
   m_batchSize = count;
-  m_pReads = pReads;
   m_next.store(0, std::memory_order_relaxed);
-  // The controller is in worker mode (references marked atomically, none queued) while the workers read.
-  m_pReader->m_pController->setMTMode(true);
-  m_workerMode = true;
-  for (KaUInt32 i = 0; i < m_threads; ++i)
-    m_pQueue->addWork(this, i);
-}
-
-void KaDwgParallelLoader::finishBatch()
-{
-  // The reading thread takes entries too rather than wait: a worker the system keeps off a processor
-  // then holds up the batch by the few entries it took, not by its share.
-  std::exception_ptr failure;
-  try
   {
-    run(m_threads);
+    const WorkerMode workers(m_pReader->m_pController);
+    for (KaUInt32 i = 0; i < m_threads; ++i)
+      m_pQueue->addWork(this, i);
+    // The reading thread takes entries too rather than wait: a worker the system keeps off a processor
+    // then holds up the batch by the few entries it took, not by its share.
+    std::exception_ptr failure;
+    try
+    {
+      run(m_threads);
+    }
+    catch (...)
+    {
+      failure = std::current_exception();
+    }
+    m_pQueue->waitAll();
+    if (failure)
+      std::rethrow_exception(failure);
   }
-  catch (...)
-  {
-    failure = std::current_exception();
-  }
-  m_pQueue->waitAll();
-  endBatch();
-  if (failure)
-    std::rethrow_exception(failure);
-}
-
-void KaDwgParallelLoader::endBatch()
-{
-  if (m_workerMode)
-    m_pReader->m_pController->setMTMode(false);
-  m_workerMode = false;
   m_pBatch = nullptr;
   m_batchSize = 0;
-  m_avoidFrom = 1;
-  m_avoidTo = 0;
-  m_avoidOwners.clear();
 }
 
 void KaDwgParallelLoader::run(KaUInt32 threadIndex)

@@ -6,7 +6,6 @@
 #include "KaDwgObjectMap.h"
 #include "KaSmartPtr.h"
 
-#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <memory>
@@ -22,8 +21,6 @@ class KaDbDatabase;
 // instead: objects of classes not marked for worker threads, whose reading reaches other objects (block
 // begins name their block) or the host (layers name a bad colour or linetype) or the drawing (the
 // linetype table fills its cache of ByBlock and ByLayer), and handles the map gives twice.
-// While the reading thread places a batch whose objects touch nothing but their own stubs and their
-// owners', the workers decode the next one; an object of it that names one of those is read at its place.
 class KaDwgParallelLoader : public KaApcAtom
 {
 public:
@@ -42,21 +39,13 @@ public:
     return type >= 0 && static_cast<std::size_t>(type) < m_onWorker.size() && m_onWorker[static_cast<std::size_t>(type)];
   }
   KaUInt32 threadCount() const { return m_threads; }
-  // Whether a worker must leave an object that names this handle to the reading thread: the stubs of the
-  // batch being placed meanwhile, and their owners.
-  bool avoiding() const { return m_avoidFrom <= m_avoidTo; }
-  bool avoids(KaUInt64 handle) const
-  {
-    return (handle >= m_avoidFrom && handle <= m_avoidTo) || std::binary_search(m_avoidOwners.begin(), m_avoidOwners.end(), handle);
-  }
 
   // A thread's share of the batch: entries taken a few at a time until none is left. The reading thread
   // takes its share as thread threadCount().
   void run(KaUInt32 threadIndex) override;
 
-  // Entries per batch and thread: bounds the decoded objects held before they are placed (two batches'
-  // while one is placed beside the next one's decoding).
-  static constexpr std::size_t kBatchPerThread = 512;
+  // Entries per batch and thread: bounds the decoded objects held before they are placed.
+  static constexpr std::size_t kBatchPerThread = 1024;
   static constexpr KaUInt32 kMaxThreads = 8;
 
 protected:
@@ -64,15 +53,7 @@ protected:
 
 private:
   void readWhichTypes();
-  // The batch's decoding handed to the workers; the calling thread joins it with finishBatch.
-  void startBatch(const KaDwgObjectMap::Entry* pEntries, std::size_t count, KaDwgFileReader::ObjectRead* pReads);
-  void finishBatch();
-  // Worker mode ends, the batch and the handles kept off are let go.
-  void endBatch();
-  // Whether the batch's placing may run beside the next batch's decoding: every object of it made on a
-  // worker, of a fixed entity type without a close hook, reactors or overrule, at a handle with its own
-  // stub. Sets the handles the workers keep off meanwhile.
-  bool placesAlone(const KaDwgFileReader::ObjectRead* pReads, std::size_t count);
+  void decodeBatch(const KaDwgObjectMap::Entry* pEntries, std::size_t count);
 
   KaDwgFileReader* m_pReader = nullptr;
   KaSmartPtr<KaApcQueue> m_pQueue;
@@ -85,10 +66,6 @@ private:
   KaDwgFileReader::ObjectRead* m_pReads = nullptr;
   std::size_t m_batchSize = 0;
   std::atomic<std::size_t> m_next{0};
-  bool m_workerMode = false;
-  KaUInt64 m_avoidFrom = 1;
-  KaUInt64 m_avoidTo = 0;
-  std::vector<KaUInt64> m_avoidOwners; // sorted
 };
 
 #endif

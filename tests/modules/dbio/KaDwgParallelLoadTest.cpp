@@ -8,7 +8,6 @@
 #include "KaDwgFileReader.h"
 #include "KaDwgFilerController.h"
 #include "KaDwgParallelLoader.h"
-#include "KaDxfItems.h"
 #include "KaHandleTree.h"
 
 #include <filesystem>
@@ -171,36 +170,4 @@ TEST_F(KaDwgParallelLoadTest, CodePageTextReadsAlikeOnWorkerThreads)
   const std::string dwg = writeBytes(readBytes(dxf).get(), KaDb::kDwg, KaDb::kDHL_2000);
   for (int i = 0; i < 4; ++i)
     expectAlike(dwg, false, "read " + std::to_string(i));
-}
-
-// Several batches of entities: each batch is placed while the workers decode the next, whose objects that
-// name the batch being placed (a vertex its polyline, an attribute its insert, an entity up to 2000 its
-// neighbour) are read at their place. Stub marks, warnings and output stay those of one thread.
-TEST_F(KaDwgParallelLoadTest, BatchesPlacedBesideTheNextOnesDecodingReadAlike)
-{
-  std::string items = "0|SECTION;2|HEADER;9|$ACADVER;1|AC1015;0|ENDSEC;"
-                      "0|SECTION;2|TABLES;0|TABLE;2|LAYER;0|LAYER;2|WALLS;70|0;62|3;6|CONTINUOUS;0|ENDTAB;0|ENDSEC;"
-                      "0|SECTION;2|BLOCKS;0|BLOCK;8|0;2|TAG;70|2;10|0;20|0;30|0;"
-                      "0|ATTDEF;8|0;10|0;20|0;30|0;40|1;1|x;3|Name;2|NAME;70|0;0|ENDBLK;8|0;0|ENDSEC;"
-                      "0|SECTION;2|ENTITIES;";
-  // Past three batches of the most threads, in groups of one entity of each kind.
-  const int groups = static_cast<int>(3 * KaDwgParallelLoader::kBatchPerThread * KaDwgParallelLoader::kMaxThreads / 10 + 7);
-  for (int i = 0; i < groups; ++i)
-  {
-    const std::string x = std::to_string(i);
-    items += "0|LINE;8|WALLS;10|" + x + ";20|0;30|0;11|" + x + ";21|1;31|0;";
-    items += "0|CIRCLE;8|0;10|" + x + ";20|2;30|0;40|0.5;";
-    items += "0|POLYLINE;8|0;66|1;10|0;20|0;30|0;70|0;0|VERTEX;8|0;10|" + x + ";20|3;30|0;0|VERTEX;8|0;10|" + x +
-             ";20|4;30|0;0|SEQEND;8|0;";
-    items += "0|INSERT;8|0;66|1;2|TAG;10|" + x + ";20|5;30|0;0|ATTRIB;8|0;10|" + x + ";20|5;30|0;40|1;1|v" + x +
-             ";2|NAME;70|0;0|SEQEND;8|0;";
-  }
-  items += "0|ENDSEC;0|EOF";
-  KaDbDatabasePtr pDb = readBytes(kaDxfItems(items));
-  for (const KaDb::DwgVersion version : {KaDb::kDHL_2000, KaDb::kDHL_2018})
-  {
-    const std::string dwg = writeBytes(pDb.get(), KaDb::kDwg, version);
-    for (const bool recover : {false, true})
-      expectAlike(dwg, recover, std::string(version == KaDb::kDHL_2000 ? "2000" : "2018") + (recover ? " (recover)" : ""));
-  }
 }
