@@ -499,16 +499,18 @@ void KaObjectContainer::auditList(KaDbObject* pOwner, KaDbAuditInfo* pAudit)
   KaDbDatabase* pDb = pOwner ? pOwner->database() : nullptr;
   const bool fix = pAudit->fixErrors();
   // Only an id listed twice can be a second entry: those are found first, without a set of every id (a
-  // large list is mostly in the order its stubs were made, and then holds none).
+  // large list is mostly in handle order, the file's, and then holds none: an id has one handle). Not the
+  // stubs' addresses: stubs take the room small blocks freed during the read leave.
   std::vector<const KaDbStub*> twice;
   {
-    const KaDbStub* pLast = nullptr;
+    KaUInt64 last = 0;
     bool rising = true;
     for (const Slot& slot : m_slots)
       if (const KaDbStub* pStub = slot.id(); pStub)
       {
-        rising = rising && pLast < pStub;
-        pLast = pStub;
+        const auto handle = static_cast<KaUInt64>(pStub->getHandle());
+        rising = rising && last < handle;
+        last = handle;
       }
     if (!rising)
     {
