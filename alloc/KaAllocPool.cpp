@@ -21,7 +21,9 @@ constexpr size_t kSizes = KaAllocPool::kLargest / kGrain;
 // The address range is reserved once and committed a chunk at a time; each span holds one size.
 constexpr size_t kReserve = size_t(16) << 30;
 constexpr size_t kChunk = size_t(2) << 20;
-constexpr size_t kSpanShift = 16;
+// Small spans: each size a drawing uses little (dozens of them) holds one span, all of it in memory
+// once its huge page is touched.
+constexpr size_t kSpanShift = 14;
 constexpr size_t kSpan = size_t(1) << kSpanShift;
 constexpr size_t kSpans = kReserve / kSpan;
 // Blocks moved between a thread and the shared lists at a time, and the most a thread keeps of a size.

@@ -499,26 +499,32 @@ void KaObjectContainer::auditList(KaDbObject* pOwner, KaDbAuditInfo* pAudit)
   KaDbDatabase* pDb = pOwner ? pOwner->database() : nullptr;
   const bool fix = pAudit->fixErrors();
   // Only an id listed twice can be a second entry: those are found first, without a set of every id (a
-  // large list is mostly in the order its stubs were made, and then holds none).
+  // large list is mostly in handle order, the file's, and then holds none: an id has one handle). Not the
+  // stubs' addresses: stubs take the room small blocks freed during the read leave.
   std::vector<const KaDbStub*> twice;
   {
-    const KaDbStub* pLast = nullptr;
-    std::size_t falls = 0;
+    KaUInt64 last = 0;
+    bool rising = true;
     for (const Slot& slot : m_slots)
       if (const KaDbStub* pStub = slot.id(); pStub)
       {
-        falls += pLast && !(pLast < pStub);
-        pLast = pStub;
+        const auto handle = static_cast<KaUInt64>(pStub->getHandle());
+        rising = rising && last < handle;
+        last = handle;
       }
-    if (falls != 0)
+    if (!rising)
     {
       std::vector<const KaDbStub*> stubs;
       stubs.reserve(m_slots.size());
+      std::size_t falls = 0;
       for (const Slot& slot : m_slots)
         if (!slot.id().isNull())
+        {
+          falls += !stubs.empty() && !(stubs.back() < static_cast<const KaDbStub*>(slot.id()));
           stubs.push_back(slot.id());
-      // A list in stub order but for a few stubs made from reused memory is a few rising runs: merged in
-      // a pass each, not sorted whole.
+        }
+      // A list out of handle order is still mostly a few runs rising by address: merged in a pass each,
+      // not sorted whole.
       constexpr std::size_t kMostMerged = 8;
       if (falls < kMostMerged)
       {
