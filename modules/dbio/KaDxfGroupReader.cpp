@@ -722,6 +722,20 @@ constexpr auto kReciprocals = [] {
 }
 
 // A real as from_chars reads it where the text has one of the shapes above; false for any other.
+// "0.0", "1.0", "2.5" (the len characters after the sign at p): a third of a drawing's reals.
+[[gnu::always_inline]] inline bool oneDecimal(const char* p, std::ptrdiff_t len, bool negative, double& value)
+{
+  if (len != 3 || p[1] != '.')
+    return false;
+  const unsigned a = static_cast<unsigned char>(p[0] - '0');
+  const unsigned b = static_cast<unsigned char>(p[2] - '0');
+  if (a >= 10 || b >= 10)
+    return false;
+  const double v = static_cast<double>(a * 10 + b) / 10.0;
+  value = negative ? -v : v;
+  return true;
+}
+
 [[gnu::always_inline]] inline bool exactReal(std::string_view t, double& value)
 {
   const char* p = t.data();
@@ -729,18 +743,8 @@ constexpr auto kReciprocals = [] {
   const bool negative = p < e && *p == '-';
   if (negative)
     ++p;
-  if (e - p == 3 && p[1] == '.')
-  {
-    // "0.0", "1.0", "2.5": a third of a drawing's reals.
-    const unsigned a = static_cast<unsigned char>(p[0] - '0');
-    const unsigned b = static_cast<unsigned char>(p[2] - '0');
-    if (a < 10 && b < 10)
-    {
-      const double v = static_cast<double>(a * 10 + b) / 10.0;
-      value = negative ? -v : v;
-      return true;
-    }
-  }
+  if (oneDecimal(p, e - p, negative, value))
+    return true;
   std::uint64_t whole;
   std::ptrdiff_t fraction;
   if (commonShape(p, e, whole, fraction))
@@ -780,17 +784,8 @@ constexpr auto kReciprocals = [] {
   const char* const p = s + negative;
   const char* const e = s + n;
   const std::ptrdiff_t len = e - p;
-  if (len == 3 && p[1] == '.')
-  {
-    const unsigned a = static_cast<unsigned char>(p[0] - '0');
-    const unsigned b = static_cast<unsigned char>(p[2] - '0');
-    if (a < 10 && b < 10)
-    {
-      const double v = static_cast<double>(a * 10 + b) / 10.0;
-      value = negative ? -v : v;
-      return true;
-    }
-  }
+  if (oneDecimal(p, len, negative, value))
+    return true;
   if (len >= 4 && len <= 20)
   {
     std::uint64_t word;

@@ -22,6 +22,15 @@ struct PlaneRow
   std::function<bool(const KaDbEntity*)> isOff;
 };
 
+// Thickness and normal of a class's entity off their defaults (on) or back to them.
+template <class T>
+void setPlane(KaDbEntity* p, bool on, double thickness)
+{
+  KaSmartPtr<T> pEntity = T::cast(p);
+  pEntity->setThickness(on ? thickness : 0.0);
+  pEntity->setNormal(KaGeVector3d(0.0, 0.0, on ? -1.0 : 1.0));
+}
+
 template <class T>
 bool planeOff(const T* p, double thickness)
 {
@@ -32,11 +41,7 @@ const std::vector<PlaneRow>& planeRows()
 {
   static const std::vector<PlaneRow> rows = {
       {"LINE", [] { return KaSmartPtr<KaDbEntity>(KaDbLine::createObject()); },
-       [](KaDbEntity* p, bool on) {
-         KaSmartPtr<KaDbLine> pLine = KaDbLine::cast(p);
-         pLine->setThickness(on ? 2.5 : 0.0);
-         pLine->setNormal(KaGeVector3d(0.0, 0.0, on ? -1.0 : 1.0));
-       },
+       [](KaDbEntity* p, bool on) { setPlane<KaDbLine>(p, on, 2.5); },
        [](const KaDbEntity* p) { return planeOff(KaDbLine::cast(p).get(), 2.5); }},
       {"CIRCLE",
        [] {
@@ -44,11 +49,7 @@ const std::vector<PlaneRow>& planeRows()
          p->setRadius(3.0);
          return KaSmartPtr<KaDbEntity>(p.get());
        },
-       [](KaDbEntity* p, bool on) {
-         KaSmartPtr<KaDbCircle> pCircle = KaDbCircle::cast(p);
-         pCircle->setThickness(on ? -1.5 : 0.0);
-         pCircle->setNormal(KaGeVector3d(0.0, 0.0, on ? -1.0 : 1.0));
-       },
+       [](KaDbEntity* p, bool on) { setPlane<KaDbCircle>(p, on, -1.5); },
        [](const KaDbEntity* p) { return planeOff(KaDbCircle::cast(p).get(), -1.5); }},
       {"ARC",
        [] {
@@ -57,11 +58,7 @@ const std::vector<PlaneRow>& planeRows()
          p->setEndAngle(1.0);
          return KaSmartPtr<KaDbEntity>(p.get());
        },
-       [](KaDbEntity* p, bool on) {
-         KaSmartPtr<KaDbArc> pArc = KaDbArc::cast(p);
-         pArc->setThickness(on ? 4.0 : 0.0);
-         pArc->setNormal(KaGeVector3d(0.0, 0.0, on ? -1.0 : 1.0));
-       },
+       [](KaDbEntity* p, bool on) { setPlane<KaDbArc>(p, on, 4.0); },
        [](const KaDbEntity* p) { return planeOff(KaDbArc::cast(p).get(), 4.0); }},
       {"LWPOLYLINE",
        [] {
@@ -71,9 +68,8 @@ const std::vector<PlaneRow>& planeRows()
          return KaSmartPtr<KaDbEntity>(p.get());
        },
        [](KaDbEntity* p, bool on) {
+         setPlane<KaDbPolyline>(p, on, 0.5);
          KaSmartPtr<KaDbPolyline> pPoly = KaDbPolyline::cast(p);
-         pPoly->setThickness(on ? 0.5 : 0.0);
-         pPoly->setNormal(KaGeVector3d(0.0, 0.0, on ? -1.0 : 1.0));
          pPoly->setElevation(on ? 7.0 : 0.0);
          pPoly->setConstantWidth(on ? 0.25 : 0.0);
        },
@@ -101,6 +97,15 @@ protected:
     m_model = kaTestModelSpace(m_pDb.get());
   }
   KaDbBlockTableRecordPtr model() { return KaDbBlockTableRecord::cast(m_model.safeOpenObject(KaDb::kForWrite).get()); }
+  // The row's entity with its plane off its defaults, in model space.
+  KaDbObjectId appendOff(const PlaneRow& row)
+  {
+    KaSmartPtr<KaDbEntity> pMade = row.make();
+    row.set(pMade.get(), true);
+    const KaDbObjectId id = model()->appendKaDbEntity(pMade.get());
+    pMade.release();
+    return id;
+  }
   KaDbObjectId m_model;
 };
 
@@ -131,10 +136,7 @@ TEST_F(PlaneTest, PartSurvivesCloseCopyAndUndo)
   for (const PlaneRow& row : planeRows())
   {
     SCOPED_TRACE(row.name);
-    KaSmartPtr<KaDbEntity> pMade = row.make();
-    row.set(pMade.get(), true);
-    const KaDbObjectId id = model()->appendKaDbEntity(pMade.get());
-    pMade.release();
+    const KaDbObjectId id = appendOff(row);
 
     // Closed and opened again.
     EXPECT_TRUE(row.isOff(KaDbEntity::cast(id.safeOpenObject().get()).get()));
@@ -168,10 +170,7 @@ TEST_F(PlaneTest, PartSurvivesACopyIntoAnotherDrawing)
   for (const PlaneRow& row : planeRows())
   {
     SCOPED_TRACE(row.name);
-    KaSmartPtr<KaDbEntity> pMade = row.make();
-    row.set(pMade.get(), true);
-    const KaDbObjectId id = model()->appendKaDbEntity(pMade.get());
-    pMade.release();
+    const KaDbObjectId id = appendOff(row);
     KaSmartPtr<KaDbIdMappingImpl> pMapping = KaRxObjectImpl<KaDbIdMappingImpl>::createObject();
     pMapping->setOrigDb(m_pDb.get());
     pMapping->setDestDb(pDest.get());
