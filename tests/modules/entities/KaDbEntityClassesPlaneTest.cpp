@@ -1,5 +1,6 @@
 #include "KaDbArc.h"
 #include "KaDbAttributeDefinition.h"
+#include "KaDbBlockReference.h"
 #include "KaDbCircle.h"
 #include "KaDbEntityImpl.h"
 #include "KaDbIdMappingImpl.h"
@@ -11,7 +12,7 @@
 
 #include <cmath>
 
-// The plane part of lines, circles, arcs, lightweight polylines and texts (attribute definitions too): made only while a part is off its
+// The plane part of lines, circles, arcs, lightweight polylines, texts (attribute definitions too) and inserts (a normal alone): made only while a part is off its
 // default, and carried wherever the entity's state goes.
 namespace
 {
@@ -97,6 +98,9 @@ const std::vector<PlaneRow>& planeRows()
        },
        [](KaDbEntity* p, bool on) { setPlane<KaDbAttributeDefinition>(p, on, 3.0); },
        [](const KaDbEntity* p) { return planeOff(KaDbAttributeDefinition::cast(p).get(), 3.0); }},
+      {"INSERT", [] { return KaSmartPtr<KaDbEntity>(KaDbBlockReference::createObject()); },
+       [](KaDbEntity* p, bool on) { KaDbBlockReference::cast(p)->setNormal(KaGeVector3d(0.0, 0.0, on ? -1.0 : 1.0)); },
+       [](const KaDbEntity* p) { return KaDbBlockReference::cast(p)->normal() == KaGeVector3d(0.0, 0.0, -1.0); }},
   };
   return rows;
 }
