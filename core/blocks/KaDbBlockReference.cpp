@@ -203,8 +203,12 @@ bool KaDbBlockReferenceImpl::readGroup(KaDbDxfFiler* pFiler, int groupCode)
     m_attributesFollow = pFiler->rdInt16() != 0;
     return true;
   case 210:
-    pFiler->rdVector3d(m_normal);
+  {
+    KaGeVector3d normal;
+    pFiler->rdVector3d(normal);
+    setPlaneNormal(normal);
     return true;
+  }
   default:
     return readOwnGroup(pFiler, groupCode);
   }
@@ -440,7 +444,7 @@ bool KaDbBlockReferenceImpl::validateRotation(double& rotation)
 KaGeVector3d KaDbBlockReference::normal() const
 {
   assertReadEnabled();
-  return Impl::getImpl(this)->m_normal;
+  return Impl::getImpl(this)->planeNormal();
 }
 
 void KaDbBlockReference::setNormal(const KaGeVector3d& normal)
@@ -449,7 +453,7 @@ void KaDbBlockReference::setNormal(const KaGeVector3d& normal)
   if (length == 0.0)
     throw KaError(eInvalidInput, KaString(L"a zero normal"));
   assertWriteEnabled();
-  Impl::getImpl(this)->m_normal = KaGeVector3d(normal.x / length, normal.y / length, normal.z / length);
+  Impl::getImpl(this)->setPlaneNormal(KaGeVector3d(normal.x / length, normal.y / length, normal.z / length));
 }
 
 KaDbObjectId KaDbBlockReference::appendAttribute(KaDbEntity* pAttribute)
@@ -516,7 +520,7 @@ KaResult dwgInFileForm(KaDbBlockReferenceImpl* p, KaDwgStream* pFiler)
   else
     p->setScale(pFiler->rdScale3d());
   p->m_rotation = pFiler->rdDouble();
-  p->m_normal = pFiler->rdVector3d();
+  p->setPlaneNormal(pFiler->rdVector3d());
   const bool hasAttributes = pFiler->rdBool();
   p->m_blockId = pFiler->rdHardPointerId();
   p->setBlockName(KaString());
@@ -572,7 +576,7 @@ void dwgOutFileForm(const KaDbBlockReferenceImpl* p, KaDwgStream* pFiler)
   else
     pFiler->wrScale3d(s);
   pFiler->wrDouble(p->m_rotation);
-  pFiler->wrVector3d(p->m_normal);
+  pFiler->wrVector3d(p->planeNormal());
   // Attributes the save leaves out stand as erased: an insert with none left writes none.
   bool hasAttributes = !p->isFullyLoaded();
   for (std::size_t i = 0; i < p->slotCount() && !hasAttributes; ++i)
@@ -602,7 +606,7 @@ KaResult KaDbBlockReference::dwgInFields(KaDbDwgFiler* pFiler)
   p->m_position = pFiler->rdPoint3d();
   p->setScale(pFiler->rdScale3d());
   p->m_rotation = pFiler->rdDouble();
-  p->m_normal = pFiler->rdVector3d();
+  p->setPlaneNormal(pFiler->rdVector3d());
   const bool hasAttributes = pFiler->rdBool();
   p->dwgInOwn(pFiler);
   p->m_blockId = pFiler->rdHardPointerId();
@@ -632,7 +636,7 @@ void KaDbBlockReference::dwgOutFields(KaDbDwgFiler* pFiler) const
   pFiler->wrPoint3d(p->m_position);
   pFiler->wrScale3d(p->scale());
   pFiler->wrDouble(p->m_rotation);
-  pFiler->wrVector3d(p->m_normal);
+  pFiler->wrVector3d(p->planeNormal());
   const bool hasAttributes = p->slotCount() != 0;
   pFiler->wrBool(hasAttributes);
   p->dwgOutOwn(pFiler);
@@ -690,8 +694,8 @@ void KaDbBlockReference::dxfOutFields(KaDbDxfFiler* pFiler) const
   if (p->m_rotation != 0.0 || pFiler->includesDefaultValues())
     pFiler->wrAngle(50, p->m_rotation * 180.0 / kPi);
   p->writeOwnGroups(pFiler, false);
-  if (p->m_normal != KaGeVector3d(0.0, 0.0, 1.0) || pFiler->includesDefaultValues())
-    pFiler->wrVector3d(210, p->m_normal);
+  if (const KaGeVector3d normal = p->planeNormal(); normal != KaGeVector3d(0.0, 0.0, 1.0) || pFiler->includesDefaultValues())
+    pFiler->wrVector3d(210, normal);
 }
 
 KaResult KaDbBlockReference::dxfInFields_R12(KaDbDxfFiler* pFiler)
@@ -743,6 +747,6 @@ void KaDbBlockReference::dxfOutFields_R12(KaDbDxfFiler* pFiler) const
   if (p->m_rotation != 0.0)
     pFiler->wrAngle(50, p->m_rotation * 180.0 / kPi);
   p->writeOwnGroups(pFiler, true);
-  if (p->m_normal != KaGeVector3d(0.0, 0.0, 1.0))
-    pFiler->wrVector3d(210, p->m_normal);
+  if (const KaGeVector3d normal = p->planeNormal(); normal != KaGeVector3d(0.0, 0.0, 1.0))
+    pFiler->wrVector3d(210, normal);
 }

@@ -75,6 +75,6 @@ void KaDbBlockReferenceImpl::copyFromContextData(KaDbObject*, KaDbObjectContextD
   if (pPlaced.isNull())
     return;
   m_rotation = pPlaced->rotation();
-  m_position = pPlaced->positionInWcs(m_normal);
+  m_position = pPlaced->positionInWcs(planeNormal());
   setScale(pPlaced->scaleFactors());
 }

@@ -127,7 +127,7 @@ KaGeMatrix3d kadbExplodeTransform(const KaDbBlockReference* pReference)
   scale.entry[1][1] = p->scale().sy;
   scale.entry[2][2] = p->scale().sz;
   // The position is kept in the plane of the normal, as files give it.
-  return planeOf(p->m_normal) * KaGeMatrix3d::translation(p->m_position.asVector()) *
+  return planeOf(p->planeNormal()) * KaGeMatrix3d::translation(p->m_position.asVector()) *
          KaGeMatrix3d::rotation(p->m_rotation, KaGeVector3d(0.0, 0.0, 1.0)) * scale *
          KaGeMatrix3d::translation(-origin.asVector());
 }

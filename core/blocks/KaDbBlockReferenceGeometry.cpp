@@ -128,7 +128,7 @@ void decompose(const KaGeMatrix3d& xform, const KaGePoint3d& origin, KaGeVector3
 KaGeMatrix3d KaDbBlockReferenceImpl::blockTransform() const
 {
   KaDbBlockTableRecordPtr pBlock = blockOf(this);
-  return placement(m_normal, m_position, m_rotation, scale(), originOf(pBlock.get()));
+  return placement(planeNormal(), m_position, m_rotation, scale(), originOf(pBlock.get()));
 }
 
 KaResult KaDbBlockReferenceImpl::setBlockTransform(const KaGeMatrix3d& xform)
@@ -137,7 +137,9 @@ KaResult KaDbBlockReferenceImpl::setBlockTransform(const KaGeMatrix3d& xform)
   if (!pBlock.isNull() && pBlock->blockScaling() != KaDbBlockTableRecord::kAny && !isScaledOrtho(xform, true))
     return eCannotScaleNonUniformly;
   KaGeScale3d factors = scale();
-  decompose(xform, originOf(pBlock.get()), m_normal, m_position, factors, m_rotation);
+  KaGeVector3d normal = planeNormal();
+  decompose(xform, originOf(pBlock.get()), normal, m_position, factors, m_rotation);
+  setPlaneNormal(normal);
   setScale(factors);
   return eOk;
 }
@@ -156,7 +158,7 @@ void KaDbBlockReferenceImpl::transformAnnotationData(const KaGeMatrix3d& xform)
     KaDbBlkRefObjectContextData* pData = KaDbBlkRefObjectContextData::cast(entry.second.get());
     if (!pData)
       continue;
-    const KaGeMatrix3d m = xform * placement(m_normal, pData->positionInEcs(), pData->rotation(), pData->scaleFactors(), origin);
+    const KaGeMatrix3d m = xform * placement(planeNormal(), pData->positionInEcs(), pData->rotation(), pData->scaleFactors(), origin);
     KaGeVector3d normal;
     KaGePoint3d position;
     KaGeScale3d scale;
@@ -201,7 +203,7 @@ KaResult KaDbBlockReference::transformBy(const KaGeMatrix3d& xform)
   KaGeVector3d vx(old.sx, 0.0, 0.0), vy(0.0, old.sy, 0.0), vz(0.0, 0.0, old.sz);
   if (std::fabs(r) > 1e-10)
     vx = KaGeVector3d(std::cos(r) * old.sx, std::sin(r) * old.sx, 0.0);
-  const KaGeMatrix3d t = xform * planeToWorld(p->m_normal);
+  const KaGeMatrix3d t = xform * planeToWorld(p->planeNormal());
   vx.transformBy(t);
   vy.transformBy(t);
   vz.transformBy(t);
@@ -214,9 +216,9 @@ KaResult KaDbBlockReference::transformBy(const KaGeMatrix3d& xform)
   if (old.sz <= 0.0)
     sz = -sz;
   KaGePoint3d position = p->m_position;
-  position.transformBy(planeToWorld(p->m_normal));
+  position.transformBy(planeToWorld(p->planeNormal()));
   position.transformBy(xform);
-  KaGeVector3d normal = p->m_normal;
+  KaGeVector3d normal = p->planeNormal();
   normal.transformBy(xform);
   normal = normal.normal();
   vx.transformBy(worldToPlane(normal));
@@ -229,7 +231,7 @@ KaResult KaDbBlockReference::transformBy(const KaGeMatrix3d& xform)
   }
   position.transformBy(worldToPlane(normal));
   p->m_position = position;
-  p->m_normal = normal;
+  p->setPlaneNormal(normal);
   p->setScale(KaGeScale3d(sx, sy, sz));
   p->m_rotation = inRange(rotation);
   for (KaDbObjectIteratorPtr it = p->newIterator(this, true, true); !it->done(); it->step())
@@ -359,8 +361,8 @@ KaResult KaDbBlockReference::getPlane(KaGePlane& plane, KaDb::Planarity& planari
     return eNotApplicable;
   // The position is kept in the plane's coordinates: the world point is what lies on the plane.
   KaGePoint3d origin = p->m_position;
-  origin.transformBy(planeToWorld(p->m_normal));
-  plane.set(origin, p->m_normal);
+  origin.transformBy(planeToWorld(p->planeNormal()));
+  plane.set(origin, p->planeNormal());
   planarity = KaDb::kPlanar;
   return eOk;
 }

@@ -91,7 +91,8 @@ public:
   mutable std::unique_ptr<wchar_t[]> m_pBlockName;
   KaGePoint3d m_position;
   double m_rotation = 0.0;
-  KaGeVector3d m_normal{0.0, 0.0, 1.0};
+  // The normal is in the entity's plane part.
+  static constexpr bool kPlaneApart = true;
   KaDbObjectId m_seqEndId;
   bool m_attributesFollow = false;
   bool m_inOwnData = false;

@@ -300,7 +300,7 @@ KaSmartPtr<KaDbMText> KaDbAttributeTextImpl::multilineAsMText(const KaDbEntity* 
     pMText->setPropertiesFrom(pOwner);
   KaDbMTextImpl* p = static_cast<KaDbMTextImpl*>(KaDbObjectImpl::getImpl(pMText.get()));
   p->m_styleId = m_styleId;
-  p->m_normal = m_normal;
+  p->m_normal = planeNormal();
   for (const KaResBufPtr& pRb : m_embedded)
   {
     switch (pRb->restype())
@@ -388,8 +388,7 @@ void KaDbAttributeTextImpl::copyAttributeText(const KaDbAttributeTextImpl& o)
   m_text = o.m_text;
   m_height = o.m_height;
   m_rotation = o.m_rotation;
-  m_thickness = o.m_thickness;
-  m_normal = o.m_normal;
+  setPlanar(o.planar() ? *o.planar() : Planar());
   m_styleId = o.m_styleId;
   m_generation = o.m_generation;
   m_hAlign = o.m_hAlign;

@@ -1435,7 +1435,7 @@ KaSmartPtr<KaDbObject> KaDbTable::decomposeForSave(KaDb::DwgVersion version, KaD
   pInsert->setPosition(p->m_position);
   pInsert->setScaleFactors(p->scale());
   pInsert->setRotation(p->m_rotation);
-  pInsert->setNormal(p->m_normal);
+  pInsert->setNormal(p->planeNormal());
   kaEntityWarn(this, kName,
                L"written as an INSERT of its block \"" + pBlock->getName() + L"\" (its rows, columns and cells left "
                L"out)" + why);

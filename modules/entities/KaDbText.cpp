@@ -38,7 +38,7 @@ struct KaDbClassDescription<KaDbText>
   static constexpr bool kDxfReadApart = true;
   static constexpr auto kSteps = std::tuple(
       kaMarker(L"AcDbText"),
-      kaField<&Impl::m_thickness, 39, KaDbDwgOp::kNone>("thickness", 0.0, {}, kKaDbFieldSkipDefault),
+      kaThicknessDxfStep<KaDbText>(),
       kaField<&Impl::m_position, 10, KaDbDwgOp::kNone>("position"),
       kaField<&Impl::m_height, 40, KaDbDwgOp::kNone>("height", 0.2),
       kaField<&Impl::m_text, 1, KaDbDwgOp::kNone>("text"),
@@ -158,8 +158,8 @@ KaResult dwgInBody(KaDbText* pText, KaDbDwgFiler* pFiler)
     alignment.y = kaEntityRdRawDouble(pFiler);
     p->m_position.z = alignment.z = elevation;
     p->setAlignmentPoint(alignment);
-    p->m_normal = kaEntityReadNormal(pFiler->rdVector3d());
-    p->m_thickness = pFiler->rdDouble();
+    p->setPlaneNormal(kaEntityReadNormal(pFiler->rdVector3d()));
+    p->setPlaneThickness(pFiler->rdDouble());
     p->setOblique(pFiler->rdDouble());
     p->m_rotation = pFiler->rdDouble();
     p->m_height = pFiler->rdDouble();
@@ -183,8 +183,8 @@ KaResult dwgInBody(KaDbText* pText, KaDbDwgFiler* pFiler)
     }
     p->m_position.z = alignment.z = elevation;
     p->setAlignmentPoint(alignment);
-    p->m_normal = kaEntityReadNormal(pFiler->rdExtrusion());
-    p->m_thickness = pFiler->rdThickness();
+    p->setPlaneNormal(kaEntityReadNormal(pFiler->rdExtrusion()));
+    p->setPlaneThickness(pFiler->rdThickness());
     p->setOblique((flags & kNoOblique) ? 0.0 : kaEntityRdRawDouble(pFiler));
     p->m_rotation = (flags & kNoRotation) ? 0.0 : kaEntityRdRawDouble(pFiler);
     p->m_height = kaEntityRdRawDouble(pFiler);
@@ -214,8 +214,8 @@ void dwgOutBody(const KaDbText* pText, KaDbDwgFiler* pFiler)
     kaEntityWrRawDouble(pFiler, p->m_position.y);
     kaEntityWrRawDouble(pFiler, p->alignmentPoint().x);
     kaEntityWrRawDouble(pFiler, p->alignmentPoint().y);
-    pFiler->wrVector3d(p->m_normal);
-    pFiler->wrDouble(p->m_thickness);
+    pFiler->wrVector3d(p->planeNormal());
+    pFiler->wrDouble(p->planeThickness());
     pFiler->wrDouble(p->oblique());
     pFiler->wrDouble(p->m_rotation);
     pFiler->wrDouble(p->m_height);
@@ -247,8 +247,8 @@ void dwgOutBody(const KaDbText* pText, KaDbDwgFiler* pFiler)
       kaEntityWrDefaulted(pFiler, p->alignmentPoint().x, p->m_position.x);
       kaEntityWrDefaulted(pFiler, p->alignmentPoint().y, p->m_position.y);
     }
-    pFiler->wrExtrusion(p->m_normal);
-    pFiler->wrThickness(p->m_thickness);
+    pFiler->wrExtrusion(p->planeNormal());
+    pFiler->wrThickness(p->planeThickness());
     if (!(flags & kNoOblique))
       kaEntityWrRawDouble(pFiler, p->oblique());
     if (!(flags & kNoRotation))
@@ -295,6 +295,9 @@ bool KaDbTextImpl::dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode)
     m_alignmentRead = true;
     return true;
   }
+  case 39:
+    setPlaneThickness(pFiler->rdDouble());
+    return true;
   case 41:
     setWidthFactor(pFiler->rdDouble());
     return true;
@@ -540,13 +543,13 @@ namespace
 KaGePoint3d toWorld(const KaDbTextImpl* p, const KaGePoint3d& point)
 {
   KaGePoint3d world = point;
-  return world.transformBy(kaEntityOcsToWorld(p->m_normal));
+  return world.transformBy(kaEntityOcsToWorld(p->planeNormal()));
 }
 
 KaGePoint3d toPlane(const KaDbTextImpl* p, const KaGePoint3d& point)
 {
   KaGePoint3d plane = point;
-  return plane.transformBy(kaEntityOcsToWorld(p->m_normal).transpose());
+  return plane.transformBy(kaEntityOcsToWorld(p->planeNormal()).transpose());
 }
 } // namespace
 
@@ -667,19 +670,19 @@ void KaDbText::setTextStyle(const KaDbObjectId& styleId)
 double KaDbText::thickness() const
 {
   assertReadEnabled();
-  return KaDbTextImpl::getImpl(this)->m_thickness;
+  return KaDbTextImpl::getImpl(this)->planeThickness();
 }
 
 void KaDbText::setThickness(double thickness)
 {
   assertWriteEnabled();
-  KaDbTextImpl::getImpl(this)->m_thickness = thickness;
+  KaDbTextImpl::getImpl(this)->setPlaneThickness(thickness);
 }
 
 KaGeVector3d KaDbText::normal() const
 {
   assertReadEnabled();
-  return KaDbTextImpl::getImpl(this)->m_normal;
+  return KaDbTextImpl::getImpl(this)->planeNormal();
 }
 
 KaResult KaDbText::setNormal(const KaGeVector3d& normal)
@@ -689,7 +692,7 @@ KaResult KaDbText::setNormal(const KaGeVector3d& normal)
   const KaGePoint3d position = this->position();
   const KaGePoint3d alignment = alignmentPoint();
   assertWriteEnabled();
-  KaDbTextImpl::getImpl(this)->m_normal = normal.normal();
+  KaDbTextImpl::getImpl(this)->setPlaneNormal(normal.normal());
   setPosition(position);
   setAlignmentPoint(alignment);
   return eOk;
@@ -759,7 +762,7 @@ void KaDbText::setVerticalMode(KaDb::TextVertMode mode)
 KaResult KaDbText::transformBy(const KaGeMatrix3d& xform)
 {
   KaDbTextImpl* p = KaDbTextImpl::getImpl(this);
-  const KaGeMatrix3d planeToWorld = kaEntityOcsToWorld(p->m_normal);
+  const KaGeMatrix3d planeToWorld = kaEntityOcsToWorld(p->planeNormal());
   KaGeVector3d x(std::cos(p->m_rotation), std::sin(p->m_rotation), 0.0);
   KaGeVector3d y(-std::sin(p->m_rotation), std::cos(p->m_rotation), 0.0);
   x.transformBy(planeToWorld).transformBy(xform);
@@ -780,7 +783,7 @@ KaResult KaDbText::transformBy(const KaGeMatrix3d& xform)
   alignment.transformBy(xform);
   const double xLength = x.length();
   const double yLength = y.length();
-  p->m_normal = normal;
+  p->setPlaneNormal(normal);
   p->m_position = toPlane(p, position);
   p->setAlignmentPoint(toPlane(p, alignment));
   KaGeVector3d along = x;
@@ -788,7 +791,7 @@ KaResult KaDbText::transformBy(const KaGeMatrix3d& xform)
   p->m_rotation = kaEntityNormalAngle(std::atan2(along.y, along.x));
   p->m_height *= yLength;
   p->setWidthFactor(p->widthFactor() * (xLength / yLength));
-  p->m_thickness *= yLength;
+  p->setPlaneThickness(p->planeThickness() * yLength);
   if (mirrored)
     p->m_generation ^= 2;
   return eOk;
@@ -800,14 +803,16 @@ KaResult KaDbText::getGeomExtents(KaGeExtents3d& extents) const
   const KaDbTextImpl* p = KaDbTextImpl::getImpl(this);
   const double width = p->m_height * p->widthFactor() * std::max(1, p->m_text.getLength());
   const double c = std::cos(p->m_rotation), s = std::sin(p->m_rotation);
-  const KaGeMatrix3d planeToWorld = kaEntityOcsToWorld(p->m_normal);
+  const KaGeVector3d normal = p->planeNormal();
+  const double thickness = p->planeThickness();
+  const KaGeMatrix3d planeToWorld = kaEntityOcsToWorld(normal);
   KaGeExtents3d box;
   for (double u : {0.0, width})
     for (double v : {0.0, p->m_height})
     {
       KaGePoint3d corner(p->m_position.x + u * c - v * s, p->m_position.y + u * s + v * c, p->m_position.z);
       corner.transformBy(planeToWorld);
-      box.addPoint(corner).addPoint(corner + p->m_normal * p->m_thickness);
+      box.addPoint(corner).addPoint(corner + normal * thickness);
     }
   extents = box;
   return eOk;

@@ -12,7 +12,8 @@ bool KaDbText::subWorldDraw(KaGiWorldDraw* pWd) const
   const KaDbTextImpl* p = KaDbTextImpl::getImpl(this);
   const double width = p->m_height * p->widthFactor() * std::max(1, p->m_text.getLength());
   const double c = std::cos(p->m_rotation), s = std::sin(p->m_rotation);
-  const KaGeMatrix3d planeToWorld = kaEntityOcsToWorld(p->m_normal);
+  const KaGeVector3d normal = p->planeNormal();
+  const KaGeMatrix3d planeToWorld = kaEntityOcsToWorld(normal);
   KaGePoint3d corners[5];
   const double us[4] = {0.0, width, width, 0.0};
   const double vs[4] = {0.0, 0.0, p->m_height, p->m_height};
@@ -23,6 +24,6 @@ bool KaDbText::subWorldDraw(KaGiWorldDraw* pWd) const
     corners[i].transformBy(planeToWorld);
   }
   corners[4] = corners[0];
-  pWd->geometry().polyline(5, corners, &p->m_normal);
+  pWd->geometry().polyline(5, corners, &normal);
   return true;
 }

@@ -15,8 +15,10 @@ class KaDbTextImpl : public KaDbEntityImpl
 public:
   static KaDbTextImpl* getImpl(const KaDbText* pObject);
 
-  double thickness() const override { return m_thickness; }
-  void setThickness(double thickness) override { m_thickness = thickness; }
+  // Thickness and normal are in the entity's plane part.
+  static constexpr bool kPlaneApart = true;
+  double thickness() const override { return planeThickness(); }
+  void setThickness(double thickness) override { setPlaneThickness(thickness); }
   void audit(KaDbAuditInfo* pAudit) override;
   // The DXF type its findings name.
   virtual const wchar_t* auditName() const { return L"TEXT"; }
@@ -56,8 +58,6 @@ public:
   KaString m_text;
   double m_height = 0.2;
   double m_rotation = 0.0;
-  double m_thickness = 0.0;
-  KaGeVector3d m_normal{0.0, 0.0, 1.0};
   KaDbObjectId m_styleId;
   KaInt16 m_generation = 0;
   KaInt16 m_hAlign = 0;

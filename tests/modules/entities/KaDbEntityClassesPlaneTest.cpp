@@ -1,15 +1,18 @@
 #include "KaDbArc.h"
+#include "KaDbAttributeDefinition.h"
+#include "KaDbBlockReference.h"
 #include "KaDbCircle.h"
 #include "KaDbEntityImpl.h"
 #include "KaDbIdMappingImpl.h"
 #include "KaDbLine.h"
 #include "KaDbPolyline.h"
+#include "KaDbText.h"
 #include "KaEntityClassFixture.h"
 #include "KaRxObjectImpl.h"
 
 #include <cmath>
 
-// The plane part of lines, circles, arcs and lightweight polylines: made only while a part is off its
+// The plane part of lines, circles, arcs, lightweight polylines, texts (attribute definitions too) and inserts (a normal alone): made only while a part is off its
 // default, and carried wherever the entity's state goes.
 namespace
 {
@@ -79,6 +82,25 @@ const std::vector<PlaneRow>& planeRows()
          return planeOff(pPoly.get(), 0.5) && pPoly->elevation() == 7.0 && pPoly->getConstantWidth(width) == eOk &&
                 width == 0.25;
        }},
+      {"TEXT",
+       [] {
+         KaSmartPtr<KaDbText> p = KaDbText::createObject();
+         p->setTextString(L"plane");
+         return KaSmartPtr<KaDbEntity>(p.get());
+       },
+       [](KaDbEntity* p, bool on) { setPlane<KaDbText>(p, on, 1.25); },
+       [](const KaDbEntity* p) { return planeOff(KaDbText::cast(p).get(), 1.25); }},
+      {"ATTDEF",
+       [] {
+         KaSmartPtr<KaDbAttributeDefinition> p = KaDbAttributeDefinition::createObject();
+         p->setTag(L"TAG");
+         return KaSmartPtr<KaDbEntity>(p.get());
+       },
+       [](KaDbEntity* p, bool on) { setPlane<KaDbAttributeDefinition>(p, on, 3.0); },
+       [](const KaDbEntity* p) { return planeOff(KaDbAttributeDefinition::cast(p).get(), 3.0); }},
+      {"INSERT", [] { return KaSmartPtr<KaDbEntity>(KaDbBlockReference::createObject()); },
+       [](KaDbEntity* p, bool on) { KaDbBlockReference::cast(p)->setNormal(KaGeVector3d(0.0, 0.0, on ? -1.0 : 1.0)); },
+       [](const KaDbEntity* p) { return KaDbBlockReference::cast(p)->normal() == KaGeVector3d(0.0, 0.0, -1.0); }},
   };
   return rows;
 }
