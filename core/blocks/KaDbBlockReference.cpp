@@ -98,14 +98,14 @@ bool KaDbBlockReferenceImpl::Rare::isDefault() const
   return isUnitScale(scale) && !pNestedXDict;
 }
 
-KaDbBlockReferenceImpl::Rare& KaDbBlockReferenceImpl::rare() const
+KaDbBlockReferenceImpl::Rare& KaDbBlockReferenceImpl::rare()
 {
   if (!m_pRare)
     m_pRare = std::make_unique<Rare>();
   return *m_pRare;
 }
 
-void KaDbBlockReferenceImpl::dropRareIfDefault() const
+void KaDbBlockReferenceImpl::dropRareIfDefault()
 {
   if (m_pRare && m_pRare->isDefault())
     m_pRare.reset();

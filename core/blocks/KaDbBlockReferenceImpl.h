@@ -106,9 +106,9 @@ private:
     std::unique_ptr<std::map<KaString, KaDbObjectId>> pNestedXDict;
     bool isDefault() const;
   };
-  Rare& rare() const;
-  void dropRareIfDefault() const;
-  mutable std::unique_ptr<Rare> m_pRare;
+  Rare& rare();
+  void dropRareIfDefault();
+  std::unique_ptr<Rare> m_pRare;
 };
 
 #endif

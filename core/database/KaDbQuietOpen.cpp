@@ -24,7 +24,8 @@ std::vector<ComposedAsIs> g_composedAsIs;
 std::vector<const KaRxClass*> g_opensQuietly;
 std::vector<const KaDbDatabaseReactor*> g_reactorsIgnoringObjects;
 
-// kadbReactorsHearObjects for the database's record. Asked at each close of an object a load makes. A
+// Whether a reactor of the database may hear object events (or the database is not single-threaded), from
+// the database's record. Asked at each close of an object a load makes. A
 // drawing has a reactor or two and a marked one or two: plain loops, without the set-up of the unrolled
 // search.
 bool reactorsHearObjects(const KaDbDatabaseImpl* pImpl)
@@ -133,11 +134,6 @@ bool kadbChangesGoUnseen(const KaDbDatabase* pDb)
   if (pImpl->currentUndoFiler() && (!undoOff || kadbIsDiffUndoEnabled()))
     return false;
   return undoOff || pImpl->numActiveTransactions() == 0;
-}
-
-bool kadbReactorsHearObjects(const KaDbDatabase* pDb)
-{
-  return pDb && reactorsHearObjects(KaDbDatabaseImpl::getImpl(pDb));
 }
 
 void kadbSetComposedAsIs(const KaRxClass* pClass, KaDbComposedAsIsTest test)

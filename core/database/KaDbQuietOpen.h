@@ -53,10 +53,6 @@ KA_EXPORT KaDbObject* kadbQuietlyOpenable(KaDbStub* pStub, KaDb::OpenMode mode);
 // left out passes no such reactor by. Any other reactor of a drawing keeps every open of its objects.
 KA_EXPORT void kadbSetReactorIgnoresObjects(const KaDbDatabaseReactor* pReactor, bool ignores);
 
-// True when a reactor of the database may hear object events (or the database is not single-threaded):
-// then no open is left out.
-KA_EXPORT bool kadbReactorsHearObjects(const KaDbDatabase* pDb);
-
 // True when a change of an object of the database would reach nothing beyond the object: no reactor of the
 // drawing may hear object events, no undo records the change (no filer handed out, none kept for
 // differential undo) and no transaction holds objects, unless the database's own recording switch is off.

@@ -410,6 +410,13 @@ struct CodeLines
   }
 };
 constexpr CodeLines kCodeLines;
+
+// The code line of c (inside the table) at out, eight bytes written; returns where its value goes.
+[[gnu::always_inline]] inline char* putCodeLine(char* out, int c)
+{
+  std::memcpy(out, kCodeLines.text[c], 8);
+  return out + kCodeLines.size[c];
+}
 } // namespace
 
 KaDxfGroupWriter::KaDxfGroupWriter(KaStreamBuf* pStream, bool binary, bool longCodes)
@@ -522,15 +529,10 @@ void KaDxfGroupWriter::writeString(int c, std::string_view text)
   const std::size_t n = text.size();
   if (m_plainText && n <= 32 && c >= 0 && c < KaDxfGroupKindTable::kSize && kCapacity - m_size >= 64)
   {
-    char* out = m_buf.get() + m_size;
-    std::memcpy(out, kCodeLines.text[c], 8);
-    out += kCodeLines.size[c];
+    char* const out = putCodeLine(m_buf.get() + m_size, c);
     if (copyShortText(out, text.data(), n))
       blankLineBreaks(out, n);
-    out[n] = '\n';
-    m_size = static_cast<std::size_t>(out + n + 1 - m_buf.get());
-    if (m_size >= kFlushAt)
-      flush();
+    closeLine(out + n);
     return;
   }
   if (m_pCapture)
@@ -562,12 +564,9 @@ bool KaDxfGroupWriter::writeAscii(int c, const wchar_t* p, std::size_t n)
   using Unsigned = std::make_unsigned_t<wchar_t>;
   const bool direct = m_plainText && n <= 64 && c >= 0 && c < KaDxfGroupKindTable::kSize && kCapacity - m_size >= 96;
   char stack[64];
-  char* const start = direct ? m_buf.get() + m_size : stack;
-  char* const out = direct ? start + kCodeLines.size[c] : stack;
-  if (direct)
-    std::memcpy(start, kCodeLines.text[c], 8);
-  else if (n > sizeof stack)
+  if (!direct && n > sizeof stack)
     return false;
+  char* const out = direct ? putCodeLine(m_buf.get() + m_size, c) : stack;
   // Narrowed straight into the buffer, eight characters a step.
   std::size_t at = 0;
   bool breaks = false;
@@ -646,10 +645,7 @@ bool KaDxfGroupWriter::writeAscii(int c, const wchar_t* p, std::size_t n)
   }
   if (breaks)
     blankLineBreaks(out, n);
-  out[n] = '\n';
-  m_size = static_cast<std::size_t>(out + n + 1 - m_buf.get());
-  if (m_size >= kFlushAt)
-    flush();
+  closeLine(out + n);
   return true;
 }
 
@@ -732,11 +728,7 @@ void KaDxfGroupWriter::writeReal(int c, double value, int precision)
   char spare[80];
   char* out = spare;
   if (direct)
-  {
-    char* const start = m_buf.get() + m_size;
-    std::memcpy(start, kCodeLines.text[c], 8); // a code of a real kind is inside the table
-    out = start + kCodeLines.size[c];
-  }
+    out = putCodeLine(m_buf.get() + m_size, c); // a code of a real kind is inside the table
   else
   {
     if (m_pCapture)
@@ -752,15 +744,13 @@ void KaDxfGroupWriter::writeReal(int c, double value, int precision)
     }
   }
   const std::size_t n = realText(value, precision, out);
-  out[n] = '\n';
-  if (!direct)
+  if (direct)
   {
-    put(spare, n + 1);
+    closeLine(out + n);
     return;
   }
-  m_size = static_cast<std::size_t>(out + n + 1 - m_buf.get());
-  if (m_size >= kFlushAt)
-    flush();
+  out[n] = '\n';
+  put(spare, n + 1);
 }
 
 void KaDxfGroupWriter::writeReals(int c, const double* values, int count, int precision)
@@ -774,15 +764,11 @@ void KaDxfGroupWriter::writeReals(int c, const double* values, int count, int pr
     char* out = m_buf.get() + m_size;
     for (int i = 0; i < count; ++i)
     {
-      const int code = c + 10 * i;
-      std::memcpy(out, kCodeLines.text[code], 8);
-      out += kCodeLines.size[code];
+      out = putCodeLine(out, c + 10 * i);
       out += realText(values[i], precision, out);
       *out++ = '\n';
     }
-    m_size = static_cast<std::size_t>(out - m_buf.get());
-    if (m_size >= kFlushAt)
-      flush();
+    endAt(out);
     return;
   }
   for (int i = 0; i < count; ++i)
@@ -882,9 +868,7 @@ void KaDxfGroupWriter::writeHandle(int c, KaUInt64 handle)
 #ifdef __SSE2__
   if (m_plainText && c >= 0 && c < KaDxfGroupKindTable::kSize && kCapacity - m_size >= 32)
   {
-    char* const start = m_buf.get() + m_size;
-    std::memcpy(start, kCodeLines.text[c], 8);
-    char* const out = start + kCodeLines.size[c];
+    char* const out = putCodeLine(m_buf.get() + m_size, c);
     // All sixteen digits of the handle moved up to its first one, in one register: the high and low
     // nibble of each byte (highest byte first) side by side, then '0' or 'A' less ten added.
     const std::uint64_t raised = __builtin_bswap64(handle << (64 - 4 * n));
@@ -893,10 +877,7 @@ void KaDxfGroupWriter::writeHandle(int c, KaUInt64 handle)
     const __m128i nibbles = _mm_unpacklo_epi8(_mm_and_si128(_mm_srli_epi16(bytes, 4), low), _mm_and_si128(bytes, low));
     const __m128i letters = _mm_and_si128(_mm_cmpgt_epi8(nibbles, _mm_set1_epi8(9)), _mm_set1_epi8('A' - '0' - 10));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_add_epi8(_mm_add_epi8(nibbles, _mm_set1_epi8('0')), letters));
-    out[n] = '\n';
-    m_size = static_cast<std::size_t>(out + n + 1 - m_buf.get());
-    if (m_size >= kFlushAt)
-      flush();
+    closeLine(out + n);
     return;
   }
 #endif

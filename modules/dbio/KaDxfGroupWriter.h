@@ -65,6 +65,19 @@ private:
     m_buf[m_size++] = c;
   }
   void putLong(const char* p, std::size_t n);
+  // The buffer's groups end at next (just past a line end); a full buffer goes out.
+  void endAt(char* next)
+  {
+    m_size = static_cast<std::size_t>(next - m_buf.get());
+    if (m_size >= kFlushAt)
+      flush();
+  }
+  // The line whose value ends at end closes.
+  void closeLine(char* end)
+  {
+    *end = '\n';
+    endAt(end + 1);
+  }
   // n bytes (n <= N) of a source that has N readable: one copy of fixed size when the buffer has room.
   template <std::size_t N>
   void putShort(const char* p, std::size_t n)
