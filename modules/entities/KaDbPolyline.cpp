@@ -7,6 +7,10 @@
 #include "KaDbEntityMembers.h"
 #include "KaDbPolylineGeometry.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
 namespace
 {
 KaResult dwgInBody(KaDbPolyline* pObject, KaDbDwgFiler* pFiler);
@@ -124,18 +128,19 @@ void KaDbPolyline::dxfOutFields_R12(KaDbDxfFiler* pFiler) const
     const_cast<KaDbPolylineImpl*>(p)->dxfOutXData(pFiler);
   }
   const KaString layer = kaEntityDxfLayerName(this);
-  for (const KaDbPolylineImpl::Vertex& v : p->m_vertices)
+  const KaDbPolylineImpl::Vertices& vertices = p->m_vertices;
+  for (unsigned i = 0; i < vertices.size(); ++i)
   {
     pFiler->wrString(0, KaString(L"VERTEX"));
     pFiler->wrName(8, layer);
-    pFiler->wrPoint3d(10, KaGePoint3d(v.point.x, v.point.y, p->planeElevation()));
+    pFiler->wrPoint3d(10, KaGePoint3d(vertices.point(i).x, vertices.point(i).y, p->planeElevation()));
     if (!constant)
     {
-      pFiler->wrDouble(40, v.startWidth);
-      pFiler->wrDouble(41, v.endWidth);
+      pFiler->wrDouble(40, vertices.startWidth(i));
+      pFiler->wrDouble(41, vertices.endWidth(i));
     }
-    if (v.bulge != 0.0)
-      pFiler->wrDouble(42, v.bulge);
+    if (vertices.bulge(i) != 0.0)
+      pFiler->wrDouble(42, vertices.bulge(i));
     pFiler->wrInt16(70, 0);
   }
   pFiler->wrString(0, KaString(L"SEQEND"));
@@ -169,12 +174,12 @@ KaResult dwgInBody(KaDbPolyline* pObject, KaDbDwgFiler* pFiler)
   // beyond the data ends at the data's end rather than in one huge allocation.
   if (count < 0 || bulges < 0 || bulges > count || ids < 0 || ids > count || widths < 0 || widths > count)
     return eDwgObjectImproperlyRead;
-  p->m_vertices.clear();
-  p->m_vertices.reserve(static_cast<std::size_t>(std::min<KaInt32>(count, 4096)));
+  KaDbPolylineImpl::Vertices& vertices = p->m_vertices;
+  vertices.clear();
+  vertices.reserve(static_cast<unsigned>(std::min<KaInt32>(count, 4096)));
   for (KaInt32 i = 0; i < count; ++i)
   {
-    p->m_vertices.emplace_back();
-    KaGePoint2d& point = p->m_vertices.back().point;
+    KaGePoint2d point;
     if (pFiler->dwgVersion() <= KaDb::kDHL_R14 || i == 0)
     {
       point.x = kaEntityRdRawDouble(pFiler);
@@ -182,22 +187,23 @@ KaResult dwgInBody(KaDbPolyline* pObject, KaDbDwgFiler* pFiler)
     }
     else
     {
-      const KaGePoint2d& before = p->m_vertices[static_cast<std::size_t>(i - 1)].point;
+      const KaGePoint2d& before = vertices.point(static_cast<unsigned>(i - 1));
       point.x = kaEntityRdDefaulted(pFiler, before.x);
       point.y = kaEntityRdDefaulted(pFiler, before.y);
     }
-    p->m_vertices[static_cast<std::size_t>(i)].startWidth = p->m_vertices[static_cast<std::size_t>(i)].endWidth =
-        plane.constantWidth;
+    vertices.append(point);
   }
+  vertices.setAllWidths(plane.constantWidth);
   for (KaInt32 i = 0; i < bulges; ++i)
-    p->m_vertices[static_cast<std::size_t>(i)].bulge = pFiler->rdDouble();
+    vertices.setBulge(static_cast<unsigned>(i), pFiler->rdDouble());
   for (KaInt32 i = 0; i < ids; ++i)
-    p->m_vertices[static_cast<std::size_t>(i)].id = pFiler->rdInt32();
+    vertices.setId(static_cast<unsigned>(i), pFiler->rdInt32());
   for (KaInt32 i = 0; i < widths; ++i)
   {
-    p->m_vertices[static_cast<std::size_t>(i)].startWidth = pFiler->rdDouble();
-    p->m_vertices[static_cast<std::size_t>(i)].endWidth = pFiler->rdDouble();
+    const double startWidth = pFiler->rdDouble();
+    vertices.setWidths(static_cast<unsigned>(i), startWidth, pFiler->rdDouble());
   }
+  vertices.shrinkToFit();
   return eOk;
 }
 
@@ -235,7 +241,8 @@ void dwgOutBody(const KaDbPolyline* pObject, KaDbDwgFiler* pFiler)
     pFiler->wrDouble(p->planeThickness());
   if (flags & kDwgNormal)
     pFiler->wrVector3d(p->planeNormal());
-  const auto count = static_cast<KaInt32>(p->m_vertices.size());
+  const KaDbPolylineImpl::Vertices& vertices = p->m_vertices;
+  const auto count = static_cast<KaInt32>(vertices.size());
   pFiler->wrInt32(count);
   if (flags & kDwgBulges)
     pFiler->wrInt32(count);
@@ -243,9 +250,9 @@ void dwgOutBody(const KaDbPolyline* pObject, KaDbDwgFiler* pFiler)
     pFiler->wrInt32(count);
   if (flags & kDwgWidths)
     pFiler->wrInt32(count);
-  for (std::size_t i = 0; i < p->m_vertices.size(); ++i)
+  for (unsigned i = 0; i < vertices.size(); ++i)
   {
-    const KaGePoint2d& point = p->m_vertices[i].point;
+    const KaGePoint2d& point = vertices.point(i);
     if (pFiler->dwgVersion() <= KaDb::kDHL_R14 || i == 0)
     {
       kaEntityWrRawDouble(pFiler, point.x);
@@ -253,21 +260,21 @@ void dwgOutBody(const KaDbPolyline* pObject, KaDbDwgFiler* pFiler)
     }
     else
     {
-      kaEntityWrDefaulted(pFiler, point.x, p->m_vertices[i - 1].point.x);
-      kaEntityWrDefaulted(pFiler, point.y, p->m_vertices[i - 1].point.y);
+      kaEntityWrDefaulted(pFiler, point.x, vertices.point(i - 1).x);
+      kaEntityWrDefaulted(pFiler, point.y, vertices.point(i - 1).y);
     }
   }
   if (flags & kDwgBulges)
-    for (const KaDbPolylineImpl::Vertex& v : p->m_vertices)
-      pFiler->wrDouble(v.bulge);
+    for (unsigned i = 0; i < vertices.size(); ++i)
+      pFiler->wrDouble(vertices.bulge(i));
   if (ids)
-    for (const KaDbPolylineImpl::Vertex& v : p->m_vertices)
-      pFiler->wrInt32(v.id);
+    for (unsigned i = 0; i < vertices.size(); ++i)
+      pFiler->wrInt32(vertices.id(i));
   if (flags & kDwgWidths)
-    for (const KaDbPolylineImpl::Vertex& v : p->m_vertices)
+    for (unsigned i = 0; i < vertices.size(); ++i)
     {
-      pFiler->wrDouble(v.startWidth);
-      pFiler->wrDouble(v.endWidth);
+      pFiler->wrDouble(vertices.startWidth(i));
+      pFiler->wrDouble(vertices.endWidth(i));
     }
 }
 
@@ -285,18 +292,20 @@ void dxfOutBody(const KaDbPolyline* pObject, KaDbDxfFiler* pFiler)
   if (p->planeThickness() != 0.0 || pFiler->includesDefaultValues())
     pFiler->wrDouble(39, p->planeThickness());
   const bool ids = p->hasIds() && pFiler->dwgVersion() >= KaDb::kDHL_2010;
-  for (const KaDbPolylineImpl::Vertex& v : p->m_vertices)
+  const KaDbPolylineImpl::Vertices& vertices = p->m_vertices;
+  for (unsigned i = 0; i < vertices.size(); ++i)
   {
-    pFiler->wrPoint2d(10, v.point);
+    pFiler->wrPoint2d(10, vertices.point(i));
     if (ids)
-      pFiler->wrInt32(91, v.id);
+      pFiler->wrInt32(91, vertices.id(i));
     if (!constant)
     {
-      pFiler->wrDouble(40, v.startWidth);
-      pFiler->wrDouble(41, v.endWidth);
+      pFiler->wrDouble(40, vertices.startWidth(i));
+      pFiler->wrDouble(41, vertices.endWidth(i));
     }
-    if (v.bulge != 0.0 || !constant)
-      pFiler->wrDouble(42, v.bulge);
+    const double bulge = vertices.bulge(i);
+    if (bulge != 0.0 || !constant)
+      pFiler->wrDouble(42, bulge);
   }
   if (p->hasIds() && !ids && pFiler->filerType() == KaDb::kFileFiler)
     kaEntityWarn(pObject, L"LWPOLYLINE", L"vertex identifiers (group 91) left out, DXF of this version cannot hold them");
@@ -308,7 +317,7 @@ bool KaDbPolylineImpl::dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode)
   switch (groupCode)
   {
   case 90:
-    m_vertices.reserve(static_cast<std::size_t>(std::clamp<KaInt32>(pFiler->rdInt32(), 0, 1 << 16)));
+    m_vertices.reserve(static_cast<unsigned>(std::clamp<KaInt32>(pFiler->rdInt32(), 0, 1 << 16)));
     return true;
   case 70:
     m_flags = pFiler->rdInt16();
@@ -324,27 +333,32 @@ bool KaDbPolylineImpl::dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode)
     return true;
   case 10:
   {
-    Vertex v;
-    pFiler->rdPoint2d(v.point);
-    m_vertices.push_back(v);
+    KaGePoint2d point;
+    pFiler->rdPoint2d(point);
+    m_vertices.append(point);
     return true;
   }
   case 40:
   case 41:
   case 42:
   case 91:
+  {
     if (m_vertices.empty())
       return false; // before any vertex: nothing to hold it
+    const unsigned last = m_vertices.size() - 1;
     if (groupCode == 91)
-      m_vertices.back().id = pFiler->rdInt32();
+      m_vertices.setId(last, pFiler->rdInt32());
     else if (groupCode == 42)
-      m_vertices.back().bulge = pFiler->rdDouble();
+      m_vertices.setBulge(last, pFiler->rdDouble());
     else
     {
-      (groupCode == 40 ? m_vertices.back().startWidth : m_vertices.back().endWidth) = pFiler->rdDouble();
-      m_vertices.back().widthsRead |= groupCode == 40 ? 1 : 2;
+      const double width = pFiler->rdDouble();
+      m_vertices.setWidths(last, groupCode == 40 ? width : m_vertices.startWidth(last),
+                           groupCode == 41 ? width : m_vertices.endWidth(last));
+      m_vertices.markWidthsRead(last, groupCode == 40 ? 1 : 2);
     }
     return true;
+  }
   default:
     return kaEntityReadNormalGroup(this, pFiler, groupCode);
   }
@@ -353,14 +367,19 @@ bool KaDbPolylineImpl::dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode)
 void KaDbPolylineImpl::finishDxfRead()
 {
   const double constWidth = planeConstantWidth();
-  for (Vertex& v : m_vertices)
+  if (!m_vertices.has(Vertices::kWidthsRead))
+    m_vertices.setAllWidths(constWidth);
+  else
   {
-    if (!(v.widthsRead & 1))
-      v.startWidth = constWidth;
-    if (!(v.widthsRead & 2))
-      v.endWidth = constWidth;
-    v.widthsRead = 0;
+    for (unsigned i = 0; i < m_vertices.size(); ++i)
+    {
+      const KaUInt8 read = m_vertices.widthsRead(i);
+      m_vertices.setWidths(i, (read & 1) ? m_vertices.startWidth(i) : constWidth,
+                           (read & 2) ? m_vertices.endWidth(i) : constWidth);
+    }
+    m_vertices.dropPart(Vertices::kWidthsRead);
   }
+  m_vertices.shrinkToFit();
 }
 
 bool KaDbPolylineImpl::hasXData(int version, int filerType) const
@@ -370,61 +389,325 @@ bool KaDbPolylineImpl::hasXData(int version, int filerType) const
 
 bool KaDbPolylineImpl::constantWidth(double& width) const
 {
-  width = m_vertices.empty() ? planeConstantWidth() : m_vertices.front().startWidth;
-  for (const Vertex& v : m_vertices)
-    if (v.startWidth != width || v.endWidth != width)
+  width = m_vertices.empty() ? planeConstantWidth() : m_vertices.startWidth(0);
+  if (!m_vertices.has(Vertices::kWidths))
+    return true;
+  for (unsigned i = 0; i < m_vertices.size(); ++i)
+    if (m_vertices.startWidth(i) != width || m_vertices.endWidth(i) != width)
       return false;
   return true;
 }
 
 bool KaDbPolylineImpl::hasBulges() const
 {
-  return std::any_of(m_vertices.begin(), m_vertices.end(), [](const Vertex& v) { return v.bulge != 0.0; });
+  if (m_vertices.has(Vertices::kBulges))
+    for (unsigned i = 0; i < m_vertices.size(); ++i)
+      if (m_vertices.bulge(i) != 0.0)
+        return true;
+  return false;
 }
 
 bool KaDbPolylineImpl::hasIds() const
 {
-  return std::any_of(m_vertices.begin(), m_vertices.end(), [](const Vertex& v) { return v.id != 0; });
+  if (m_vertices.has(Vertices::kIds))
+    for (unsigned i = 0; i < m_vertices.size(); ++i)
+      if (m_vertices.id(i) != 0)
+        return true;
+  return false;
+}
+
+// ---- The vertices' block: points, bulges, widths (start and end), identifiers, read marks ----
+
+// The flags share the vertices' last word.
+static_assert(sizeof(KaDbPolylineImpl) <= sizeof(KaDbEntityImpl) + 24);
+
+namespace
+{
+constexpr KaDbPolylineImpl::Vertices::Part kParts[] = {
+    KaDbPolylineImpl::Vertices::kBulges, KaDbPolylineImpl::Vertices::kWidths, KaDbPolylineImpl::Vertices::kIds,
+    KaDbPolylineImpl::Vertices::kWidthsRead};
+
+constexpr std::size_t bytesPerVertex(KaDbPolylineImpl::Vertices::Part part)
+{
+  switch (part)
+  {
+  case KaDbPolylineImpl::Vertices::kBulges:
+    return sizeof(double);
+  case KaDbPolylineImpl::Vertices::kWidths:
+    return 2 * sizeof(double);
+  case KaDbPolylineImpl::Vertices::kIds:
+    return sizeof(KaInt32);
+  default:
+    return sizeof(KaUInt8);
+  }
+}
+} // namespace
+
+std::size_t KaDbPolylineImpl::Vertices::bytesOf(KaUInt32 capacity, KaUInt8 parts)
+{
+  std::size_t perVertex = sizeof(KaGePoint2d);
+  for (Part part : kParts)
+    if (parts & part)
+      perVertex += bytesPerVertex(part);
+  return perVertex * capacity;
+}
+
+std::size_t KaDbPolylineImpl::Vertices::offsetOf(Part which, KaUInt32 capacity, KaUInt8 parts)
+{
+  std::size_t perVertex = sizeof(KaGePoint2d);
+  for (Part part : kParts)
+  {
+    if (part == which)
+      break;
+    if (parts & part)
+      perVertex += bytesPerVertex(part);
+  }
+  return perVertex * capacity;
+}
+
+void KaDbPolylineImpl::Vertices::relayout(KaUInt32 capacity, KaUInt8 parts)
+{
+  const std::size_t bytes = bytesOf(capacity, parts);
+  auto* pBlock = static_cast<char*>(bytes ? ::operator new(bytes) : nullptr);
+  if (m_count)
+  {
+    const auto* pOld = reinterpret_cast<const char*>(m_pBlock);
+    std::memcpy(pBlock, pOld, m_count * sizeof(KaGePoint2d));
+    for (Part part : kParts)
+    {
+      if (!(parts & part))
+        continue;
+      char* pTo = pBlock + offsetOf(part, capacity, parts);
+      if (has(part))
+        std::memcpy(pTo, pOld + offsetOf(part, m_capacity, m_parts), m_count * bytesPerVertex(part));
+      else
+        std::memset(pTo, 0, m_count * bytesPerVertex(part));
+    }
+  }
+  ::operator delete(m_pBlock);
+  m_pBlock = reinterpret_cast<KaGePoint2d*>(pBlock);
+  m_capacity = capacity;
+  m_parts = parts;
+}
+
+void KaDbPolylineImpl::Vertices::grow(KaUInt32 capacity, KaUInt8 parts)
+{
+  if (capacity > m_capacity)
+    capacity = std::max<KaUInt32>({capacity, 4, static_cast<KaUInt32>(std::min<std::uint64_t>(2ull * m_capacity, UINT32_MAX))});
+  else
+    capacity = m_capacity;
+  if (capacity != m_capacity || parts != m_parts)
+    relayout(capacity, parts);
+}
+
+void KaDbPolylineImpl::Vertices::setBulge(unsigned i, double bulge)
+{
+  if (!has(kBulges))
+  {
+    if (isZero(bulge))
+      return;
+    relayout(m_capacity, m_parts | kBulges);
+  }
+  bulges()[i] = bulge;
+}
+
+void KaDbPolylineImpl::Vertices::setWidths(unsigned i, double startWidth, double endWidth)
+{
+  if (!has(kWidths))
+  {
+    if (isZero(startWidth) && isZero(endWidth))
+      return;
+    relayout(m_capacity, m_parts | kWidths);
+  }
+  widths()[2 * i] = startWidth;
+  widths()[2 * i + 1] = endWidth;
+}
+
+void KaDbPolylineImpl::Vertices::setId(unsigned i, KaInt32 id)
+{
+  if (!has(kIds))
+  {
+    if (id == 0)
+      return;
+    relayout(m_capacity, m_parts | kIds);
+  }
+  ids()[i] = id;
+}
+
+void KaDbPolylineImpl::Vertices::markWidthsRead(unsigned i, KaUInt8 which)
+{
+  if (!has(kWidthsRead))
+    relayout(m_capacity, m_parts | kWidthsRead);
+  marks()[i] |= which;
+}
+
+void KaDbPolylineImpl::Vertices::setAllWidths(double width)
+{
+  if (isZero(width))
+  {
+    dropPart(kWidths);
+    return;
+  }
+  if (!has(kWidths) && m_count)
+    relayout(m_capacity, m_parts | kWidths);
+  std::fill_n(widths(), 2 * std::size_t(m_count), width);
+}
+
+void KaDbPolylineImpl::Vertices::scaleWidths(double scale)
+{
+  if (has(kWidths))
+    for (double* p = widths(); p != widths() + 2 * std::size_t(m_count); ++p)
+      *p *= scale;
+}
+
+void KaDbPolylineImpl::Vertices::negateBulges()
+{
+  if (has(kBulges))
+    for (double* p = bulges(); p != bulges() + m_count; ++p)
+      *p = -*p;
+}
+
+void KaDbPolylineImpl::Vertices::dropPart(Part part)
+{
+  if (has(part))
+    relayout(m_capacity, static_cast<KaUInt8>(m_parts & ~part));
+}
+
+void KaDbPolylineImpl::Vertices::clear()
+{
+  ::operator delete(m_pBlock);
+  m_pBlock = nullptr;
+  m_count = m_capacity = 0;
+  m_parts = 0;
+}
+
+void KaDbPolylineImpl::Vertices::reserve(unsigned capacity)
+{
+  if (capacity > m_capacity)
+    relayout(capacity, m_parts);
+}
+
+void KaDbPolylineImpl::Vertices::shrinkToFit()
+{
+  if (!m_count)
+    clear();
+  else if (m_capacity != m_count)
+    relayout(m_count, m_parts);
+}
+
+void KaDbPolylineImpl::Vertices::append(const KaGePoint2d& point)
+{
+  if (m_count == m_capacity)
+    grow(m_count + 1, m_parts);
+  m_pBlock[m_count] = point;
+  char* pBlock = reinterpret_cast<char*>(m_pBlock);
+  for (Part part : kParts)
+    if (has(part))
+      std::memset(pBlock + offsetOf(part, m_capacity, m_parts) + m_count * bytesPerVertex(part), 0, bytesPerVertex(part));
+  ++m_count;
+}
+
+void KaDbPolylineImpl::Vertices::insert(unsigned at, const KaGePoint2d& point, double bulge, double startWidth,
+                                        double endWidth, KaInt32 id)
+{
+  KaUInt8 parts = m_parts;
+  if (!isZero(bulge))
+    parts |= kBulges;
+  if (!isZero(startWidth) || !isZero(endWidth))
+    parts |= kWidths;
+  if (id != 0)
+    parts |= kIds;
+  grow(m_count + 1, parts);
+  char* pBlock = reinterpret_cast<char*>(m_pBlock);
+  const std::size_t after = m_count - at;
+  std::memmove(m_pBlock + at + 1, m_pBlock + at, after * sizeof(KaGePoint2d));
+  for (Part part : kParts)
+    if (has(part))
+    {
+      const std::size_t size = bytesPerVertex(part);
+      char* pAt = pBlock + offsetOf(part, m_capacity, m_parts) + at * size;
+      std::memmove(pAt + size, pAt, after * size);
+      std::memset(pAt, 0, size);
+    }
+  ++m_count;
+  m_pBlock[at] = point;
+  if (has(kBulges))
+    bulges()[at] = bulge;
+  if (has(kWidths))
+  {
+    widths()[2 * at] = startWidth;
+    widths()[2 * at + 1] = endWidth;
+  }
+  if (has(kIds))
+    ids()[at] = id;
+}
+
+void KaDbPolylineImpl::Vertices::erase(unsigned at)
+{
+  char* pBlock = reinterpret_cast<char*>(m_pBlock);
+  const std::size_t after = m_count - at - 1;
+  std::memmove(m_pBlock + at, m_pBlock + at + 1, after * sizeof(KaGePoint2d));
+  for (Part part : kParts)
+    if (has(part))
+    {
+      const std::size_t size = bytesPerVertex(part);
+      char* pAt = pBlock + offsetOf(part, m_capacity, m_parts) + at * size;
+      std::memmove(pAt, pAt + size, after * size);
+    }
+  --m_count;
 }
 
 void KaDbPolylineImpl::audit(KaDbAuditInfo* pAudit)
 {
   KaDbEntityImpl::audit(pAudit);
   const wchar_t* kName = L"LWPOLYLINE";
-  if (const Planar* pPlane = planar())
+  // The plane's checks in the order of its findings: elevation, thickness and normal, constant width.
+  if (planar())
   {
-    Planar plane = *pPlane;
-    kaEntityAuditReal(pAudit, m_id, kName, L"elevation", plane.elevation, -1e300, 1e300, 0.0);
-    kaEntityAuditReal(pAudit, m_id, kName, L"thickness", plane.thickness, -1e300, 1e300, 0.0);
-    if (!kaEntityNormalIsSound(plane.normal))
-      kaEntityAuditNormalFinding(pAudit, m_id, kName, plane.normal);
-    kaEntityAuditReal(pAudit, m_id, kName, L"constant width", plane.constantWidth, 0.0, 1e300, 0.0);
+    double elevation = planeElevation();
+    kaEntityAuditReal(pAudit, m_id, kName, L"elevation", elevation, -1e300, 1e300, 0.0);
     if (pAudit->fixErrors())
-      setPlanar(plane);
+      setPlaneElevation(elevation);
   }
-  for (std::size_t i = 0; i < m_vertices.size(); ++i)
+  kaEntityAuditPlanar(this, pAudit, kName);
+  if (planar())
   {
-    Vertex& v = m_vertices[i];
+    double width = planeConstantWidth();
+    kaEntityAuditReal(pAudit, m_id, kName, L"constant width", width, 0.0, 1e300, 0.0);
+    if (pAudit->fixErrors())
+      setPlaneConstantWidth(width);
+  }
+  for (unsigned i = 0; i < m_vertices.size(); ++i)
+  {
+    KaGePoint2d point = m_vertices.point(i);
+    double bulge = m_vertices.bulge(i);
+    double startWidth = m_vertices.startWidth(i);
+    double endWidth = m_vertices.endWidth(i);
     // The vertex's name only for a vertex with something to report.
     const auto inRange = [](double x, double low, double high) { return kaEntityFinite(x) && x >= low && x <= high; };
-    if (std::isfinite(v.point.x) && std::isfinite(v.point.y) && inRange(v.bulge, -1e12, 1e12) &&
-        inRange(v.startWidth, 0.0, 1e300) && inRange(v.endWidth, 0.0, 1e300))
+    if (std::isfinite(point.x) && std::isfinite(point.y) && inRange(bulge, -1e12, 1e12) &&
+        inRange(startWidth, 0.0, 1e300) && inRange(endWidth, 0.0, 1e300))
       continue;
     KaString at;
-    at.format(L"vertex %u ", static_cast<unsigned>(i));
-    if (!std::isfinite(v.point.x) || !std::isfinite(v.point.y))
+    at.format(L"vertex %u ", i);
+    if (!std::isfinite(point.x) || !std::isfinite(point.y))
     {
-      const KaGePoint2d fixed = i > 0 ? m_vertices[i - 1].point : KaGePoint2d(0.0, 0.0);
-      kaEntityAuditFinding(pAudit, m_id, kName, at + kaEntityText(KaGePoint3d(v.point.x, v.point.y, 0.0)),
+      const KaGePoint2d fixed = i > 0 ? m_vertices.point(i - 1) : KaGePoint2d(0.0, 0.0);
+      kaEntityAuditFinding(pAudit, m_id, kName, at + kaEntityText(KaGePoint3d(point.x, point.y, 0.0)),
                            KaString(L"not finite"), L"set to " + kaEntityText(KaGePoint3d(fixed.x, fixed.y, 0.0)));
       if (pAudit->fixErrors())
-        v.point = fixed;
+        m_vertices.point(i) = fixed;
     }
-    kaEntityAuditReal(pAudit, m_id, kName, (at + L"bulge").c_str(), v.bulge, -1e12, 1e12, 0.0);
-    kaEntityAuditReal(pAudit, m_id, kName, (at + L"start width").c_str(), v.startWidth, 0.0, 1e300,
-                      std::isfinite(v.startWidth) ? std::fabs(v.startWidth) : 0.0);
-    kaEntityAuditReal(pAudit, m_id, kName, (at + L"end width").c_str(), v.endWidth, 0.0, 1e300,
-                      std::isfinite(v.endWidth) ? std::fabs(v.endWidth) : 0.0);
+    kaEntityAuditReal(pAudit, m_id, kName, (at + L"bulge").c_str(), bulge, -1e12, 1e12, 0.0);
+    kaEntityAuditReal(pAudit, m_id, kName, (at + L"start width").c_str(), startWidth, 0.0, 1e300,
+                      std::isfinite(startWidth) ? std::fabs(startWidth) : 0.0);
+    kaEntityAuditReal(pAudit, m_id, kName, (at + L"end width").c_str(), endWidth, 0.0, 1e300,
+                      std::isfinite(endWidth) ? std::fabs(endWidth) : 0.0);
+    if (pAudit->fixErrors())
+    {
+      m_vertices.setBulge(i, bulge);
+      m_vertices.setWidths(i, startWidth, endWidth);
+    }
   }
 }
 
@@ -446,15 +729,10 @@ KaResult KaDbPolyline::addVertexAt(unsigned index, const KaGePoint2d& point, dou
   if (index > p->m_vertices.size())
     return eInvalidIndex;
   assertWriteEnabled();
-  KaDbPolylineImpl::Vertex v;
-  v.point = point;
-  v.bulge = bulge;
   double width = 0.0;
   p->constantWidth(width);
-  v.startWidth = startWidth < 0.0 ? width : startWidth;
-  v.endWidth = endWidth < 0.0 ? width : endWidth;
-  v.id = vertexId;
-  p->m_vertices.insert(p->m_vertices.begin() + index, v);
+  p->m_vertices.insert(index, point, bulge, startWidth < 0.0 ? width : startWidth, endWidth < 0.0 ? width : endWidth,
+                       vertexId);
   return eOk;
 }
 
@@ -464,7 +742,7 @@ KaResult KaDbPolyline::removeVertexAt(unsigned index)
   if (index >= p->m_vertices.size())
     return eInvalidIndex;
   assertWriteEnabled();
-  p->m_vertices.erase(p->m_vertices.begin() + index);
+  p->m_vertices.erase(index);
   return eOk;
 }
 
@@ -474,7 +752,7 @@ KaResult KaDbPolyline::getPointAt(unsigned index, KaGePoint2d& point) const
   const KaDbPolylineImpl* p = KaDbPolylineImpl::getImpl(this);
   if (index >= p->m_vertices.size())
     return eInvalidIndex;
-  point = p->m_vertices[index].point;
+  point = p->m_vertices.point(index);
   return eOk;
 }
 
@@ -484,7 +762,7 @@ KaResult KaDbPolyline::getPointAt(unsigned index, KaGePoint3d& point) const
   const KaDbPolylineImpl* p = KaDbPolylineImpl::getImpl(this);
   if (index >= p->m_vertices.size())
     return eInvalidIndex;
-  point = KaGePoint3d(p->m_vertices[index].point.x, p->m_vertices[index].point.y, p->planeElevation());
+  point = KaGePoint3d(p->m_vertices.point(index).x, p->m_vertices.point(index).y, p->planeElevation());
   point.transformBy(kaEntityOcsToWorld(p->planeNormal()));
   return eOk;
 }
@@ -495,7 +773,7 @@ KaResult KaDbPolyline::setPointAt(unsigned index, const KaGePoint2d& point)
   if (index >= p->m_vertices.size())
     return eInvalidIndex;
   assertWriteEnabled();
-  p->m_vertices[index].point = point;
+  p->m_vertices.point(index) = point;
   return eOk;
 }
 
@@ -505,7 +783,7 @@ KaResult KaDbPolyline::getBulgeAt(unsigned index, double& bulge) const
   const KaDbPolylineImpl* p = KaDbPolylineImpl::getImpl(this);
   if (index >= p->m_vertices.size())
     return eInvalidIndex;
-  bulge = p->m_vertices[index].bulge;
+  bulge = p->m_vertices.bulge(index);
   return eOk;
 }
 
@@ -517,7 +795,7 @@ KaResult KaDbPolyline::setBulgeAt(unsigned index, double bulge)
   if (!std::isfinite(bulge))
     return eInvalidInput;
   assertWriteEnabled();
-  p->m_vertices[index].bulge = bulge;
+  p->m_vertices.setBulge(index, bulge);
   return eOk;
 }
 
@@ -527,8 +805,8 @@ KaResult KaDbPolyline::getWidthsAt(unsigned index, double& startWidth, double& e
   const KaDbPolylineImpl* p = KaDbPolylineImpl::getImpl(this);
   if (index >= p->m_vertices.size())
     return eInvalidIndex;
-  startWidth = p->m_vertices[index].startWidth;
-  endWidth = p->m_vertices[index].endWidth;
+  startWidth = p->m_vertices.startWidth(index);
+  endWidth = p->m_vertices.endWidth(index);
   return eOk;
 }
 
@@ -540,8 +818,7 @@ KaResult KaDbPolyline::setWidthsAt(unsigned index, double startWidth, double end
   if (!(startWidth >= 0.0) || !(endWidth >= 0.0))
     return eInvalidInput;
   assertWriteEnabled();
-  p->m_vertices[index].startWidth = startWidth;
-  p->m_vertices[index].endWidth = endWidth;
+  p->m_vertices.setWidths(index, startWidth, endWidth);
   return eOk;
 }
 
@@ -551,7 +828,7 @@ KaResult KaDbPolyline::getVertexIdentifierAt(unsigned index, KaInt32& id) const
   const KaDbPolylineImpl* p = KaDbPolylineImpl::getImpl(this);
   if (index >= p->m_vertices.size())
     return eInvalidIndex;
-  id = p->m_vertices[index].id;
+  id = p->m_vertices.id(index);
   return eOk;
 }
 
@@ -561,7 +838,7 @@ KaResult KaDbPolyline::setVertexIdentifierAt(unsigned index, KaInt32 id)
   if (index >= p->m_vertices.size())
     return eInvalidIndex;
   assertWriteEnabled();
-  p->m_vertices[index].id = id;
+  p->m_vertices.setId(index, id);
   return eOk;
 }
 
@@ -578,8 +855,7 @@ KaResult KaDbPolyline::setConstantWidth(double width)
   assertWriteEnabled();
   KaDbPolylineImpl* p = KaDbPolylineImpl::getImpl(this);
   p->setPlaneConstantWidth(width);
-  for (KaDbPolylineImpl::Vertex& v : p->m_vertices)
-    v.startWidth = v.endWidth = width;
+  p->m_vertices.setAllWidths(width);
   return eOk;
 }
 
@@ -660,10 +936,11 @@ bool KaDbPolyline::hasWidth() const
 KaResult KaDbPolyline::transformBy(const KaGeMatrix3d& xform)
 {
   KaDbPolylineImpl* p = KaDbPolylineImpl::getImpl(this);
+  KaDbPolylineImpl::Vertices& vertices = p->m_vertices;
   std::vector<KaGePoint3d> points;
-  points.reserve(p->m_vertices.size());
-  for (const KaDbPolylineImpl::Vertex& v : p->m_vertices)
-    points.emplace_back(v.point.x, v.point.y, p->planeElevation());
+  points.reserve(vertices.size());
+  for (unsigned i = 0; i < vertices.size(); ++i)
+    points.emplace_back(vertices.point(i).x, vertices.point(i).y, p->planeElevation());
   double width = 0.0;
   const bool curved = p->hasBulges() || !p->constantWidth(width) || width != 0.0;
   KaPolylinePlanarMove move;
@@ -672,15 +949,12 @@ KaResult KaDbPolyline::transformBy(const KaGeMatrix3d& xform)
   assertWriteEnabled();
   double elevation = p->planeElevation();
   move.apply(points, elevation);
-  for (std::size_t i = 0; i < points.size(); ++i)
-  {
-    KaDbPolylineImpl::Vertex& v = p->m_vertices[i];
-    v.point = KaGePoint2d(points[i].x, points[i].y);
-    v.startWidth *= move.scale;
-    v.endWidth *= move.scale;
-    if (move.mirrored)
-      v.bulge = -v.bulge;
-  }
+  for (unsigned i = 0; i < vertices.size(); ++i)
+    vertices.point(i) = KaGePoint2d(points[i].x, points[i].y);
+  vertices.scaleWidths(move.scale);
+  // A polyline without bulges keeps none (its zeros are not turned to -0.0).
+  if (move.mirrored)
+    vertices.negateBulges();
   KaDbEntityImpl::Planar plane = p->planar() ? *p->planar() : KaDbEntityImpl::Planar();
   plane.constantWidth *= move.scale;
   plane.elevation = elevation;
@@ -698,10 +972,10 @@ KaResult KaDbPolyline::getGeomExtents(KaGeExtents3d& extents) const
     return eInvalidExtents;
   std::vector<KaGePoint2d> points;
   std::vector<double> bulges;
-  for (const KaDbPolylineImpl::Vertex& v : p->m_vertices)
+  for (unsigned i = 0; i < p->m_vertices.size(); ++i)
   {
-    points.push_back(v.point);
-    bulges.push_back(v.bulge);
+    points.push_back(p->m_vertices.point(i));
+    bulges.push_back(p->m_vertices.bulge(i));
   }
   extents = kaPolylinePlanarExtents(points, bulges, (p->m_flags & KaDbPolylineImpl::kClosed) != 0, p->planeElevation(),
                                     p->planeNormal(), p->planeThickness());

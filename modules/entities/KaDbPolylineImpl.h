@@ -5,7 +5,7 @@
 #include "KaGePoint2d.h"
 #include "KaGeVector3d.h"
 
-#include <vector>
+#include <new>
 
 class KaDbPolyline;
 
@@ -13,15 +13,78 @@ class KaDbPolyline;
 class KaDbPolylineImpl : public KaDbEntityImpl
 {
 public:
-  struct Vertex
+  // The vertices in one block: the points, then only the parts some vertex needs (bulges, widths,
+  // identifiers). A sixth of a drawing's entities can be light polylines and nearly all of them are
+  // points alone: 16 bytes a vertex, no more. A part is made when a value of it is first other than
+  // +0.0 by bits (a -0.0 read is written back as read) and kept until clear; a vertex of a part not
+  // made has 0 there.
+  class Vertices
   {
-    KaGePoint2d point;
-    double startWidth = 0.0;
-    double endWidth = 0.0;
-    double bulge = 0.0;
-    KaInt32 id = 0;
-    // While reading DXF: which widths the file gave (1 start, 2 end); in the padding, so free.
-    KaUInt8 widthsRead = 0;
+  public:
+    enum Part : KaUInt8
+    {
+      kBulges = 1,
+      kWidths = 2,
+      kIds = 4,
+      // While reading DXF: which widths the file gave a vertex (1 start, 2 end).
+      kWidthsRead = 8,
+    };
+
+    Vertices() = default;
+    Vertices(const Vertices&) = delete;
+    Vertices& operator=(const Vertices&) = delete;
+    ~Vertices() { ::operator delete(m_pBlock); }
+
+    unsigned size() const { return m_count; }
+    bool empty() const { return m_count == 0; }
+    bool has(Part part) const { return (m_parts & part) != 0; }
+    const KaGePoint2d& point(unsigned i) const { return m_pBlock[i]; }
+    KaGePoint2d& point(unsigned i) { return m_pBlock[i]; }
+    double bulge(unsigned i) const { return has(kBulges) ? bulges()[i] : 0.0; }
+    double startWidth(unsigned i) const { return has(kWidths) ? widths()[2 * i] : 0.0; }
+    double endWidth(unsigned i) const { return has(kWidths) ? widths()[2 * i + 1] : 0.0; }
+    KaInt32 id(unsigned i) const { return has(kIds) ? ids()[i] : 0; }
+    KaUInt8 widthsRead(unsigned i) const { return has(kWidthsRead) ? marks()[i] : 0; }
+    void setBulge(unsigned i, double bulge);
+    void setWidths(unsigned i, double startWidth, double endWidth);
+    void setId(unsigned i, KaInt32 id);
+    void markWidthsRead(unsigned i, KaUInt8 which);
+    // Every vertex's widths; a part no longer needed goes.
+    void setAllWidths(double width);
+    void scaleWidths(double scale);
+    void negateBulges();
+    void dropPart(Part part);
+
+    void clear();
+    void reserve(unsigned capacity);
+    void shrinkToFit();
+    // A vertex with nothing but its point at the end.
+    void append(const KaGePoint2d& point);
+    void insert(unsigned at, const KaGePoint2d& point, double bulge, double startWidth, double endWidth, KaInt32 id);
+    void erase(unsigned at);
+
+  private:
+    static bool isZero(double v) { return Planar::isZero(v); }
+    static std::size_t bytesOf(KaUInt32 capacity, KaUInt8 parts);
+    // Where a part starts in a block of the capacity holding the parts.
+    static std::size_t offsetOf(Part part, KaUInt32 capacity, KaUInt8 parts);
+    template <class T>
+    T* part(Part which) const
+    {
+      return reinterpret_cast<T*>(reinterpret_cast<char*>(m_pBlock) + offsetOf(which, m_capacity, m_parts));
+    }
+    double* bulges() const { return part<double>(kBulges); }
+    double* widths() const { return part<double>(kWidths); }
+    KaInt32* ids() const { return part<KaInt32>(kIds); }
+    KaUInt8* marks() const { return part<KaUInt8>(kWidthsRead); }
+    // A block of the capacity with the parts: the vertices kept, a part new to it all 0.
+    void relayout(KaUInt32 capacity, KaUInt8 parts);
+    void grow(KaUInt32 capacity, KaUInt8 parts);
+
+    KaGePoint2d* m_pBlock = nullptr;
+    KaUInt32 m_count = 0;
+    KaUInt32 m_capacity = 0;
+    KaUInt8 m_parts = 0;
   };
   enum Flags : KaInt16
   {
@@ -47,8 +110,9 @@ public:
   bool hasBulges() const;
   bool hasIds() const;
 
-  // The small fields together: the record is repeated for every polyline of a drawing.
-  std::vector<Vertex> m_vertices;
+  // The small fields in the vertices' tail padding: the record is repeated for every polyline of a
+  // drawing.
+  [[no_unique_address]] Vertices m_vertices;
   KaInt16 m_flags = 0;
   // Set by the save conversion to R12: written as POLYLINE, VERTEX and SEQEND.
   bool m_r12Polyline = false;
