@@ -4,7 +4,9 @@
 #include "KaDb3dPolylineImpl.h"
 #include "KaDb3dPolylineVertex.h"
 #include "KaDbAuditInfo.h"
+#include "KaDbBlockTableRecord.h"
 #include "KaDbFaceRecord.h"
+#include "KaDbIdMappingImpl.h"
 #include "KaDbPolyFaceMesh.h"
 #include "KaDbPolyFaceMeshVertex.h"
 #include "KaDbPolygonMesh.h"
@@ -16,7 +18,9 @@
 #include "KaGeMatrix3d.h"
 #include "KaMemoryDwgFiler.h"
 #include "KaMemoryDxfFiler.h"
+#include "KaRxObjectImpl.h"
 
+#include <cmath>
 #include <functional>
 #include <numbers>
 #include <vector>
@@ -486,6 +490,162 @@ TEST_F(PolylineClasses, LightPolylineExtentsAndMove)
   KaGePoint2d second;
   straight->getPointAt(1, second);
   EXPECT_TRUE(kaNear(KaGePoint3d(second.x, second.y, 0), {4, 3, 0}));
+}
+
+// Light polylines of each mix of vertex values: what is set is what is got, through every version's DXF
+// and DWG, a deep copy, and undo; vertices inserted and removed between others keep their neighbours'.
+struct LightVertex
+{
+  KaGePoint2d point;
+  double bulge = 0.0;
+  double startWidth = 0.0;
+  double endWidth = 0.0;
+  KaInt32 id = 0;
+};
+
+struct LightRow
+{
+  const char* name;
+  std::vector<LightVertex> vertices;
+};
+
+const LightRow kLightRows[] = {
+    {"plain", {{{0, 0}}, {{4, 0}}, {{4, 3}}, {{0, 3}}}},
+    {"bulged", {{{0, 0}, 0.5}, {{4, 0}}, {{4, 3}, -1.0}}},
+    {"widths", {{{0, 0}, 0.0, 0.25, 0.5}, {{4, 0}}, {{4, 3}, 0.0, 1.5, 0.0}}},
+    {"constant width", {{{0, 0}, 0.0, 0.75, 0.75}, {{4, 0}, 0.0, 0.75, 0.75}}},
+    {"ids", {{{0, 0}, 0.0, 0.0, 0.0, 7}, {{4, 0}}, {{4, 3}, 0.0, 0.0, 0.0, -3}}},
+    {"everything", {{{0, 0}, 0.5, 0.25, 0.5, 1}, {{4, 0}, 0.0, 0.0, 0.0, 2}, {{4, 3}, -1.0, 1.0, 0.0, 3}}},
+};
+
+KaDbPolylinePtr makeLight(const LightRow& row)
+{
+  KaDbPolylinePtr p = KaDbPolyline::createObject();
+  for (const LightVertex& v : row.vertices)
+    EXPECT_EQ(p->addVertexAt(p->numVerts(), v.point, v.bulge, v.startWidth, v.endWidth, v.id), eOk);
+  return p;
+}
+
+// Empty when the polyline holds the row's vertices, else the first difference.
+std::string lightDiffers(const KaDbPolyline* p, const std::vector<LightVertex>& vertices, bool ids = true)
+{
+  if (p->numVerts() != vertices.size())
+    return "count " + std::to_string(p->numVerts());
+  for (unsigned i = 0; i < vertices.size(); ++i)
+  {
+    const LightVertex& v = vertices[i];
+    KaGePoint2d point;
+    double bulge = -9, startWidth = -9, endWidth = -9;
+    KaInt32 id = -9;
+    p->getPointAt(i, point);
+    p->getBulgeAt(i, bulge);
+    p->getWidthsAt(i, startWidth, endWidth);
+    p->getVertexIdentifierAt(i, id);
+    if (point != v.point || bulge != v.bulge || startWidth != v.startWidth || endWidth != v.endWidth ||
+        id != (ids ? v.id : 0))
+      return "vertex " + std::to_string(i);
+  }
+  return {};
+}
+
+TEST_F(PolylineClasses, LightPolylineVerticesThroughSetGetFilesCopyAndUndo)
+{
+  const KaDbObjectId model = kaTestModelSpace(m_pDb.get());
+  for (const LightRow& row : kLightRows)
+  {
+    SCOPED_TRACE(row.name);
+    KaDbPolylinePtr p = makeLight(row);
+    EXPECT_EQ(lightDiffers(p.get(), row.vertices), "");
+
+    for (KaDb::DwgVersion version : kaFileVersions())
+    {
+      const bool ids = version >= KaDb::kDHL_2010;
+      for (KaDb::FilerType type : {KaDb::kFileFiler, KaDb::kCopyFiler})
+      {
+        KaMemoryDwgFiler dwg;
+        dwg.setVersion(version);
+        dwg.setFilerType(type);
+        p->dwgOutFields(&dwg);
+        KaDbPolylinePtr q = KaDbPolyline::createObject();
+        dwg.rewind();
+        ASSERT_EQ(q->dwgInFields(&dwg), eOk);
+        EXPECT_EQ(lightDiffers(q.get(), row.vertices, ids), "") << "DWG " << version << " filer " << type;
+      }
+      KaMemoryDxfFiler dxf;
+      dxf.setVersion(version);
+      p->dxfOutFields(&dxf);
+      KaDbPolylinePtr q = KaDbPolyline::createObject();
+      ASSERT_EQ(q->dxfInFields(&dxf), eOk);
+      EXPECT_EQ(lightDiffers(q.get(), row.vertices, ids), "") << "DXF " << version;
+    }
+
+    // Values set one by one, a vertex inserted between others and removed again.
+    std::vector<LightVertex> changed = row.vertices;
+    changed[1] = {{9, 8}, -0.25, 2.0, 3.0, 11};
+    ASSERT_EQ(p->setPointAt(1, changed[1].point), eOk);
+    ASSERT_EQ(p->setBulgeAt(1, changed[1].bulge), eOk);
+    ASSERT_EQ(p->setWidthsAt(1, changed[1].startWidth, changed[1].endWidth), eOk);
+    ASSERT_EQ(p->setVertexIdentifierAt(1, changed[1].id), eOk);
+    EXPECT_EQ(lightDiffers(p.get(), changed), "");
+    const LightVertex inserted{{5, 5}, 0.125, 0.5, 0.25, 4};
+    ASSERT_EQ(p->addVertexAt(1, inserted.point, inserted.bulge, inserted.startWidth, inserted.endWidth, inserted.id), eOk);
+    std::vector<LightVertex> withInserted = changed;
+    withInserted.insert(withInserted.begin() + 1, inserted);
+    EXPECT_EQ(lightDiffers(p.get(), withInserted), "");
+    ASSERT_EQ(p->removeVertexAt(1), eOk);
+    EXPECT_EQ(lightDiffers(p.get(), changed), "");
+    for (unsigned i = 0; i < changed.size(); ++i)
+    {
+      p->setBulgeAt(i, row.vertices[i].bulge);
+      p->setWidthsAt(i, row.vertices[i].startWidth, row.vertices[i].endWidth);
+      p->setVertexIdentifierAt(i, row.vertices[i].id);
+      p->setPointAt(i, row.vertices[i].point);
+    }
+    EXPECT_EQ(lightDiffers(p.get(), row.vertices), "");
+
+    // In a drawing: a deep copy, and a change undone.
+    KaDbPolylinePtr pInDb = makeLight(row);
+    KaDbBlockTableRecordPtr pModel = KaDbBlockTableRecord::cast(model.safeOpenObject(KaDb::kForWrite).get());
+    const KaDbObjectId id = pModel->appendKaDbEntity(pInDb.get());
+    pInDb.release();
+    KaSmartPtr<KaDbIdMappingImpl> pMapping = KaRxObjectImpl<KaDbIdMappingImpl>::createObject();
+    pMapping->setOrigDb(m_pDb.get());
+    KaDbObjectPtr pClone = id.safeOpenObject()->deepClone(*pMapping, pModel.get(), true);
+    ASSERT_FALSE(pClone.isNull());
+    EXPECT_EQ(lightDiffers(KaDbPolyline::cast(pClone.get()).get(), row.vertices), "") << "deep copy";
+    pModel.release();
+    m_pDb->disableUndoRecording(false);
+    m_pDb->startUndoRecord();
+    {
+      KaDbPolylinePtr pOpen = KaDbPolyline::cast(id.safeOpenObject(KaDb::kForWrite).get());
+      pOpen->addVertexAt(0, inserted.point, inserted.bulge, inserted.startWidth, inserted.endWidth, inserted.id);
+      pOpen->setConstantWidth(0.0);
+      pOpen->removeVertexAt(2);
+    }
+    m_pDb->undo();
+    EXPECT_EQ(lightDiffers(KaDbPolyline::cast(id.safeOpenObject().get()).get(), row.vertices), "") << "undone";
+    m_pDb->disableUndoRecording(true);
+  }
+}
+
+// Bits decide whether a vertex holds a width or bulge: -0.0 is kept and written back as read.
+TEST_F(PolylineClasses, LightPolylineKeepsNegativeZeroes)
+{
+  KaDbPolylinePtr p = KaDbPolyline::createObject();
+  p->addVertexAt(0, {0, 0}, -0.0);
+  p->addVertexAt(1, {1, 0});
+  ASSERT_EQ(p->setConstantWidth(-0.0), eOk);
+  double bulge = 0.0, startWidth = 0.0, endWidth = 0.0;
+  p->getBulgeAt(0, bulge);
+  p->getWidthsAt(1, startWidth, endWidth);
+  EXPECT_TRUE(std::signbit(bulge) && std::signbit(startWidth) && std::signbit(endWidth));
+  KaMemoryDxfFiler dxf;
+  dxf.setVersion(KaDb::kDHL_2018);
+  p->dxfOutFields(&dxf);
+  KaDbPolylinePtr q = KaDbPolyline::createObject();
+  ASSERT_EQ(q->dxfInFields(&dxf), eOk);
+  q->getWidthsAt(1, startWidth, endWidth);
+  EXPECT_TRUE(std::signbit(startWidth) && std::signbit(endWidth));
 }
 
 // A polyline in a drawing owns its vertices and the SEQEND that ends them: appending, walking,
