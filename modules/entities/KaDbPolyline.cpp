@@ -427,7 +427,8 @@ constexpr KaDbPolylineImpl::Vertices::Part kParts[] = {
     KaDbPolylineImpl::Vertices::kBulges, KaDbPolylineImpl::Vertices::kWidths, KaDbPolylineImpl::Vertices::kIds,
     KaDbPolylineImpl::Vertices::kWidthsRead};
 
-constexpr std::size_t bytesPerVertex(KaDbPolylineImpl::Vertices::Part part)
+// The bytes of one vertex in a part.
+constexpr std::size_t partBytes(KaDbPolylineImpl::Vertices::Part part)
 {
   switch (part)
   {
@@ -443,28 +444,6 @@ constexpr std::size_t bytesPerVertex(KaDbPolylineImpl::Vertices::Part part)
 }
 } // namespace
 
-std::size_t KaDbPolylineImpl::Vertices::bytesOf(KaUInt32 capacity, KaUInt8 parts)
-{
-  std::size_t perVertex = sizeof(KaGePoint2d);
-  for (Part part : kParts)
-    if (parts & part)
-      perVertex += bytesPerVertex(part);
-  return perVertex * capacity;
-}
-
-std::size_t KaDbPolylineImpl::Vertices::offsetOf(Part which, KaUInt32 capacity, KaUInt8 parts)
-{
-  std::size_t perVertex = sizeof(KaGePoint2d);
-  for (Part part : kParts)
-  {
-    if (part == which)
-      break;
-    if (parts & part)
-      perVertex += bytesPerVertex(part);
-  }
-  return perVertex * capacity;
-}
-
 void KaDbPolylineImpl::Vertices::relayout(KaUInt32 capacity, KaUInt8 parts)
 {
   const std::size_t bytes = bytesOf(capacity, parts);
@@ -479,12 +458,13 @@ void KaDbPolylineImpl::Vertices::relayout(KaUInt32 capacity, KaUInt8 parts)
         continue;
       char* pTo = pBlock + offsetOf(part, capacity, parts);
       if (has(part))
-        std::memcpy(pTo, pOld + offsetOf(part, m_capacity, m_parts), m_count * bytesPerVertex(part));
+        std::memcpy(pTo, pOld + offsetOf(part, m_capacity, m_parts), m_count * partBytes(part));
       else
-        std::memset(pTo, 0, m_count * bytesPerVertex(part));
+        std::memset(pTo, 0, m_count * partBytes(part));
     }
   }
-  ::operator delete(m_pBlock);
+  if (m_pBlock)
+    ::operator delete(m_pBlock);
   m_pBlock = reinterpret_cast<KaGePoint2d*>(pBlock);
   m_capacity = capacity;
   m_parts = parts;
@@ -575,7 +555,8 @@ void KaDbPolylineImpl::Vertices::dropPart(Part part)
 
 void KaDbPolylineImpl::Vertices::clear()
 {
-  ::operator delete(m_pBlock);
+  if (m_pBlock)
+    ::operator delete(m_pBlock);
   m_pBlock = nullptr;
   m_count = m_capacity = 0;
   m_parts = 0;
@@ -595,16 +576,12 @@ void KaDbPolylineImpl::Vertices::shrinkToFit()
     relayout(m_count, m_parts);
 }
 
-void KaDbPolylineImpl::Vertices::append(const KaGePoint2d& point)
+void KaDbPolylineImpl::Vertices::zeroParts(unsigned i)
 {
-  if (m_count == m_capacity)
-    grow(m_count + 1, m_parts);
-  m_pBlock[m_count] = point;
   char* pBlock = reinterpret_cast<char*>(m_pBlock);
   for (Part part : kParts)
     if (has(part))
-      std::memset(pBlock + offsetOf(part, m_capacity, m_parts) + m_count * bytesPerVertex(part), 0, bytesPerVertex(part));
-  ++m_count;
+      std::memset(pBlock + offsetOf(part, m_capacity, m_parts) + i * partBytes(part), 0, partBytes(part));
 }
 
 void KaDbPolylineImpl::Vertices::insert(unsigned at, const KaGePoint2d& point, double bulge, double startWidth,
@@ -624,7 +601,7 @@ void KaDbPolylineImpl::Vertices::insert(unsigned at, const KaGePoint2d& point, d
   for (Part part : kParts)
     if (has(part))
     {
-      const std::size_t size = bytesPerVertex(part);
+      const std::size_t size = partBytes(part);
       char* pAt = pBlock + offsetOf(part, m_capacity, m_parts) + at * size;
       std::memmove(pAt + size, pAt, after * size);
       std::memset(pAt, 0, size);
@@ -650,7 +627,7 @@ void KaDbPolylineImpl::Vertices::erase(unsigned at)
   for (Part part : kParts)
     if (has(part))
     {
-      const std::size_t size = bytesPerVertex(part);
+      const std::size_t size = partBytes(part);
       char* pAt = pBlock + offsetOf(part, m_capacity, m_parts) + at * size;
       std::memmove(pAt, pAt + size, after * size);
     }

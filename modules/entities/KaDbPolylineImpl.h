@@ -59,15 +59,32 @@ public:
     void reserve(unsigned capacity);
     void shrinkToFit();
     // A vertex with nothing but its point at the end.
-    void append(const KaGePoint2d& point);
+    void append(const KaGePoint2d& point)
+    {
+      if (m_count == m_capacity)
+        grow(m_count + 1, m_parts);
+      m_pBlock[m_count] = point;
+      if (m_parts)
+        zeroParts(m_count);
+      ++m_count;
+    }
     void insert(unsigned at, const KaGePoint2d& point, double bulge, double startWidth, double endWidth, KaInt32 id);
     void erase(unsigned at);
 
   private:
     static bool isZero(double v) { return Planar::isZero(v); }
-    static std::size_t bytesOf(KaUInt32 capacity, KaUInt8 parts);
+    // The bytes of a vertex with the parts: the parts follow the points in the order of their bits.
+    static constexpr std::size_t bytesPerVertex(KaUInt8 parts)
+    {
+      return sizeof(KaGePoint2d) + ((parts & kBulges) ? sizeof(double) : 0) + ((parts & kWidths) ? 2 * sizeof(double) : 0) +
+             ((parts & kIds) ? sizeof(KaInt32) : 0) + ((parts & kWidthsRead) ? sizeof(KaUInt8) : 0);
+    }
+    static std::size_t bytesOf(KaUInt32 capacity, KaUInt8 parts) { return bytesPerVertex(parts) * capacity; }
     // Where a part starts in a block of the capacity holding the parts.
-    static std::size_t offsetOf(Part part, KaUInt32 capacity, KaUInt8 parts);
+    static std::size_t offsetOf(Part part, KaUInt32 capacity, KaUInt8 parts)
+    {
+      return bytesPerVertex(static_cast<KaUInt8>(parts & (part - 1))) * capacity;
+    }
     template <class T>
     T* part(Part which) const
     {
@@ -80,6 +97,7 @@ public:
     // A block of the capacity with the parts: the vertices kept, a part new to it all 0.
     void relayout(KaUInt32 capacity, KaUInt8 parts);
     void grow(KaUInt32 capacity, KaUInt8 parts);
+    void zeroParts(unsigned i);
 
     KaGePoint2d* m_pBlock = nullptr;
     KaUInt32 m_count = 0;
