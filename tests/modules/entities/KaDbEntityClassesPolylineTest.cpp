@@ -509,14 +509,26 @@ struct LightRow
   std::vector<LightVertex> vertices;
 };
 
-const LightRow kLightRows[] = {
-    {"plain", {{{0, 0}}, {{4, 0}}, {{4, 3}}, {{0, 3}}}},
-    {"bulged", {{{0, 0}, 0.5}, {{4, 0}}, {{4, 3}, -1.0}}},
-    {"widths", {{{0, 0}, 0.0, 0.25, 0.5}, {{4, 0}}, {{4, 3}, 0.0, 1.5, 0.0}}},
-    {"constant width", {{{0, 0}, 0.0, 0.75, 0.75}, {{4, 0}, 0.0, 0.75, 0.75}}},
-    {"ids", {{{0, 0}, 0.0, 0.0, 0.0, 7}, {{4, 0}}, {{4, 3}, 0.0, 0.0, 0.0, -3}}},
-    {"everything", {{{0, 0}, 0.5, 0.25, 0.5, 1}, {{4, 0}, 0.0, 0.0, 0.0, 2}, {{4, 3}, -1.0, 1.0, 0.0, 3}}},
-};
+const std::vector<LightRow>& lightRows()
+{
+  static const std::vector<LightRow> rows = [] {
+    std::vector<LightRow> made = {
+        {"plain", {{{0, 0}}, {{4, 0}}, {{4, 3}}, {{0, 3}}}},
+        {"bulged", {{{0, 0}, 0.5}, {{4, 0}}, {{4, 3}, -1.0}}},
+        {"widths", {{{0, 0}, 0.0, 0.25, 0.5}, {{4, 0}}, {{4, 3}, 0.0, 1.5, 0.0}}},
+        {"constant width", {{{0, 0}, 0.0, 0.75, 0.75}, {{4, 0}, 0.0, 0.75, 0.75}}},
+        {"ids", {{{0, 0}, 0.0, 0.0, 0.0, 7}, {{4, 0}}, {{4, 3}, 0.0, 0.0, 0.0, -3}}},
+        {"everything", {{{0, 0}, 0.5, 0.25, 0.5, 1}, {{4, 0}, 0.0, 0.0, 0.0, 2}, {{4, 3}, -1.0, 1.0, 0.0, 3}}},
+        {"long, parts here and there", {}},
+    };
+    // Grown vertex by vertex well past a small block.
+    for (int i = 0; i < 150; ++i)
+      made.back().vertices.push_back({{double(i), double(i % 7)}, i % 3 ? 0.0 : 0.5, i % 5 ? 0.0 : 0.25,
+                                      i % 10 ? 0.0 : 1.0, i % 4 ? 0 : i});
+    return made;
+  }();
+  return rows;
+}
 
 KaDbPolylinePtr makeLight(const LightRow& row)
 {
@@ -551,7 +563,7 @@ std::string lightDiffers(const KaDbPolyline* p, const std::vector<LightVertex>& 
 TEST_F(PolylineClasses, LightPolylineVerticesThroughSetGetFilesCopyAndUndo)
 {
   const KaDbObjectId model = kaTestModelSpace(m_pDb.get());
-  for (const LightRow& row : kLightRows)
+  for (const LightRow& row : lightRows())
   {
     SCOPED_TRACE(row.name);
     KaDbPolylinePtr p = makeLight(row);
