@@ -473,7 +473,10 @@ void KaDbPolylineImpl::Vertices::relayout(KaUInt32 capacity, KaUInt8 parts)
 void KaDbPolylineImpl::Vertices::grow(KaUInt32 capacity, KaUInt8 parts)
 {
   if (capacity > m_capacity)
-    capacity = std::max<KaUInt32>({capacity, 4, static_cast<KaUInt32>(std::min<std::uint64_t>(2ull * m_capacity, UINT32_MAX))});
+  {
+    const auto doubled = static_cast<KaUInt32>(std::min<std::uint64_t>(2ull * m_capacity, UINT32_MAX));
+    capacity = std::max<KaUInt32>({capacity, 4, doubled});
+  }
   else
     capacity = m_capacity;
   if (capacity != m_capacity || parts != m_parts)

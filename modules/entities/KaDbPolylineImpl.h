@@ -76,8 +76,9 @@ public:
     // The bytes of a vertex with the parts: the parts follow the points in the order of their bits.
     static constexpr std::size_t bytesPerVertex(KaUInt8 parts)
     {
-      return sizeof(KaGePoint2d) + ((parts & kBulges) ? sizeof(double) : 0) + ((parts & kWidths) ? 2 * sizeof(double) : 0) +
-             ((parts & kIds) ? sizeof(KaInt32) : 0) + ((parts & kWidthsRead) ? sizeof(KaUInt8) : 0);
+      return sizeof(KaGePoint2d) + ((parts & kBulges) ? sizeof(double) : 0) +
+             ((parts & kWidths) ? 2 * sizeof(double) : 0) + ((parts & kIds) ? sizeof(KaInt32) : 0) +
+             ((parts & kWidthsRead) ? sizeof(KaUInt8) : 0);
     }
     static std::size_t bytesOf(KaUInt32 capacity, KaUInt8 parts) { return bytesPerVertex(parts) * capacity; }
     // Where a part starts in a block of the capacity holding the parts.
@@ -96,6 +97,7 @@ public:
     KaUInt8* marks() const { return part<KaUInt8>(kWidthsRead); }
     // A block of the capacity with the parts: the vertices kept, a part new to it all 0.
     void relayout(KaUInt32 capacity, KaUInt8 parts);
+    // Room for the capacity (at least doubled when it grows) and the parts.
     void grow(KaUInt32 capacity, KaUInt8 parts);
     void zeroParts(unsigned i);
 
