@@ -22,6 +22,32 @@ public:
   };
   static constexpr std::size_t kMaxPart = 2032;
 
+  // Steps through the map's entries part by part, holding none of them: a large drawing's entries took more
+  // memory than the map's bytes eightfold. Damage is told as read tells it; quiet: not told again, nor failed
+  // on (a second walk of bytes walked once already).
+  class Cursor
+  {
+  public:
+    Cursor(const KaUInt8* p, std::size_t n, bool recover, std::vector<KaString>* pWarnings, bool quiet = false);
+    // The next entry; false past the last one.
+    bool next(Entry& entry);
+
+  private:
+    bool openPart();
+    const KaUInt8* m_p;
+    std::size_t m_n;
+    bool m_recover;
+    bool m_quiet;
+    std::vector<KaString>* m_pWarnings;
+    std::size_t m_at = 0; // the part after the one being read
+    int m_part = 0;
+    const KaUInt8* m_q = nullptr;
+    const KaUInt8* m_pEnd = nullptr;
+    KaUInt64 m_handle = 0;
+    KaInt64 m_offset = 0;
+    bool m_done = false;
+  };
+
   // Entries must rise by handle.
   static std::string write(const std::vector<Entry>& entries);
   // Reads the map from its bytes. A damaged part fails naming the object map, unless recover is on:
