@@ -104,7 +104,7 @@ bool KaDwgObjectMap::Cursor::openPart()
   return true;
 }
 
-bool KaDwgObjectMap::Cursor::next(Entry& entry)
+bool KaDwgObjectMap::Cursor::nextSlow(Entry& entry)
 {
   while (!m_done)
   {

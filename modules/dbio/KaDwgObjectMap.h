@@ -4,6 +4,7 @@
 #include "KaRootExport.h"
 #include "KaString.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -30,9 +31,38 @@ public:
   public:
     Cursor(const KaUInt8* p, std::size_t n, bool recover, std::vector<KaString>* pWarnings, bool quiet = false);
     // The next entry; false past the last one.
-    bool next(Entry& entry);
+    bool next(Entry& entry)
+    {
+      // The common pair: a handle step of one byte and an offset step of one or two (an object of up to 8 KB).
+      const KaUInt8* q = m_q;
+      if (m_pEnd - q >= 3 && q[0] < 0x80)
+      {
+        KaUInt64 step = q[1];
+        KaUInt8 last = q[1];
+        std::size_t length = 2;
+        if (last & 0x80)
+        {
+          last = q[2];
+          step = (step & 0x7F) | (KaUInt64(last & 0x3F) << 7);
+          length = 3;
+        }
+        else
+          step &= 0x3F;
+        if (!(last & 0x80))
+        {
+          m_handle += q[0];
+          m_offset += (last & 0x40) ? -static_cast<KaInt64>(step) : static_cast<KaInt64>(step);
+          m_q = q + length;
+          entry.handle = m_handle;
+          entry.offset = m_offset;
+          return true;
+        }
+      }
+      return nextSlow(entry);
+    }
 
   private:
+    bool nextSlow(Entry& entry);
     bool openPart();
     const KaUInt8* m_p;
     std::size_t m_n;
