@@ -156,6 +156,18 @@ void KaDwgFileReader::Bytes::giveBack()
   m_n = 0;
 }
 
+void KaDwgFileReader::giveBackRoom(void* p, std::size_t n)
+{
+  // Not the first page: the heap writes its marks at a block's start when it takes the block back, and a mark
+  // written into a huge page's range given back whole would take the huge page again.
+  const std::uintptr_t page = systemPage();
+  const auto start = reinterpret_cast<std::uintptr_t>(p) + page;
+  const std::uintptr_t from = (start + page - 1) / page * page;
+  const std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(p) + n) / page * page;
+  if (p && to > from && to - from >= kGiveBackAtLeast)
+    ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+}
+
 KaDwgFileReader::KaDwgFileReader(KaDbDatabase* pDb, KaStreamBuf* pStream, KaDbAuditInfo* pAuditInfo,
                                  KaDbFilerController* pController)
     : m_pDb(pDb), m_pStream(pStream), m_pAuditInfo(pAuditInfo), m_pController(pController)
@@ -353,7 +365,7 @@ void KaDwgFileReader::read()
   readObjects();
   // Every object is made: the objects' bytes go back for what the load still makes.
   std::vector<std::size_t>().swap(m_floors);
-  std::vector<KaUInt8>().swap(m_map);
+  giveBack(m_map);
   m_objects.giveBack();
   if (!m_paged)
   {
@@ -371,7 +383,7 @@ void KaDwgFileReader::read()
     if (pStub && !owner.isNull() && owner != KaDbObjectId(pStub))
       pStub->setOwner(owner);
   }
-  std::vector<KaDbStub*>().swap(m_stubs);
+  giveBack(m_stubs);
   placeEntities();
   readInfoSections();
   readPreview();
@@ -842,33 +854,44 @@ void KaDwgFileReader::linkLists()
     const KaUInt64 first = static_cast<KaUInt64>(pList->firstAc15SubEntId().getHandle());
     const KaUInt64 last =
         pList->lastAc15SubEntId().isNull() ? 0 : static_cast<KaUInt64>(pList->lastAc15SubEntId().getHandle());
-    // Met handles are marked in their states (a set of them was as large as the list), unmarked after.
-    std::vector<KaUInt64> walk;
+    // Met handles are marked in their states (a set of them was as large as the list), unmarked by a second
+    // walk along the same links (the handles walked, kept, were as large as the list again).
+    std::size_t count = 0;
+    KaUInt64 end = 0;
     for (KaUInt64 at = first; at != 0 && !(handleState(at) & kWalked);)
     {
       handleState(at) |= kWalked;
-      walk.push_back(at);
+      ++count;
+      end = at;
       KaUInt64 next = 0;
       if (at == last || !nextLink(at, next))
         break;
       at = next;
     }
-    for (KaUInt64 at : walk)
-      handleState(at) &= static_cast<KaUInt8>(~kWalked);
     // A list whose links do not lead to its last entity is left to the audit, which names it.
-    if (walk.empty() || walk.back() != last)
-      continue;
-    pList->clearAc15List();
-    pList->clearEntityList();
-    pList->reserveMore(walk.size());
-    for (KaUInt64 at : walk)
-      pList->appendLoadedId(KaDbObjectId(stubOf(at, false)));
+    const bool whole = count != 0 && end == last;
+    if (whole)
+    {
+      pList->clearAc15List();
+      pList->clearEntityList();
+      pList->reserveMore(count);
+    }
+    KaUInt64 at = first;
+    for (std::size_t i = 0; i < count; ++i)
+    {
+      handleState(at) &= static_cast<KaUInt8>(~kWalked);
+      if (whole)
+        pList->appendLoadedId(KaDbObjectId(stubOf(at, false)));
+      KaUInt64 next = 0;
+      if (i + 1 < count && nextLink(at, next))
+        at = next;
+    }
   }
   m_lists.clear();
   m_links.clear();
-  std::vector<KaUInt64>().swap(m_nextLinks);
+  giveBack(m_nextLinks);
   // The last walk over the handles' states: what the load still makes takes their room.
-  std::vector<KaUInt8>().swap(m_states);
+  giveBack(m_states);
   m_farStates.clear();
 }
 

@@ -244,6 +244,17 @@ private:
     std::unique_ptr<KaUInt8[]> m_p;
     std::size_t m_n = 0;
   };
+  // A large array's pages go back to the system before the array goes to the heap: the heap keeps what is freed
+  // resident, and what the load makes after the reader (its last walks' id lists) took fresh room beside it.
+  static constexpr std::size_t kGiveBackAtLeast = std::size_t(256) << 10;
+  static void giveBackRoom(void* p, std::size_t n);
+  template <class T>
+  static void giveBack(std::vector<T>& v)
+  {
+    v.clear();
+    giveBackRoom(v.data(), v.capacity() * sizeof(T));
+    std::vector<T>().swap(v);
+  }
   // The file's bytes, whose pages are first touched side by side where the load may use threads: a page's
   // first touch costs the system more than reading into it.
   Bytes m_file;

@@ -192,9 +192,9 @@ void KaDwgParallelLoader::readEntries()
   const std::size_t batch = kBatchPerThread * m_threads;
   // One batch's room for every batch: each object's record is left as new once it is placed.
   const std::size_t room = std::min(batch, count);
-  auto reads = std::make_unique<KaDwgFileReader::ObjectRead[]>(room);
+  std::vector<KaDwgFileReader::ObjectRead> reads(room);
   std::vector<KaDwgObjectMap::Entry> entries(room);
-  m_pReads = reads.get();
+  m_pReads = reads.data();
   KaDwgObjectMap::Cursor cursor = m_pReader->mapCursor();
   for (std::size_t from = 0; from < count; from += batch)
   {
@@ -215,6 +215,9 @@ void KaDwgParallelLoader::readEntries()
   m_pReads = nullptr;
   m_pBatchTwice = nullptr;
   m_pQueue = nullptr; // its threads end here
+  KaDwgFileReader::giveBack(reads);
+  KaDwgFileReader::giveBack(entries);
+  KaDwgFileReader::giveBack(m_twice);
 }
 
 void KaDwgParallelLoader::decodeBatch(const KaDwgObjectMap::Entry* pEntries, std::size_t count)
