@@ -78,13 +78,16 @@ void preferHugePages(char* argv[])
 
 // A conversion grows large arrays step by step and frees them: kept in the heap, their memory serves the
 // next ones, where fresh mappings of the system would be touched page by page again (the trim and mmap
-// settings also stop the heap from adjusting them on its own).
+// settings also stop the heap from adjusting them on its own). The load's worker threads take few heap
+// blocks (the small ones come from the pool): they share the one heap, where a heap of their own each held a
+// huge page from its first block on (16 MB of a large DWG read's peak).
 void keepLargeBlocksInTheHeap()
 {
 #if defined(__GLIBC__)
   ::mallopt(M_MMAP_THRESHOLD, 256 << 20);
   ::mallopt(M_TRIM_THRESHOLD, 512 << 20);
   ::mallopt(M_TOP_PAD, 16 << 20);
+  ::mallopt(M_ARENA_MAX, 1);
 #endif
 }
 

@@ -156,6 +156,18 @@ void KaDwgFileReader::Bytes::giveBack()
   m_n = 0;
 }
 
+void KaDwgFileReader::giveBackRoom(void* p, std::size_t n)
+{
+  // Not the first page: the heap writes its marks at a block's start when it takes the block back, and a mark
+  // written into a huge page's range given back whole would take the huge page again.
+  const std::uintptr_t page = systemPage();
+  const auto start = reinterpret_cast<std::uintptr_t>(p) + page;
+  const std::uintptr_t from = (start + page - 1) / page * page;
+  const std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(p) + n) / page * page;
+  if (p && to > from && to - from >= kGiveBackAtLeast)
+    ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+}
+
 KaDwgFileReader::KaDwgFileReader(KaDbDatabase* pDb, KaStreamBuf* pStream, KaDbAuditInfo* pAuditInfo,
                                  KaDbFilerController* pController)
     : m_pDb(pDb), m_pStream(pStream), m_pAuditInfo(pAuditInfo), m_pController(pController)
@@ -353,6 +365,7 @@ void KaDwgFileReader::read()
   readObjects();
   // Every object is made: the objects' bytes go back for what the load still makes.
   std::vector<std::size_t>().swap(m_floors);
+  giveBack(m_map);
   m_objects.giveBack();
   if (!m_paged)
   {
@@ -370,7 +383,7 @@ void KaDwgFileReader::read()
     if (pStub && !owner.isNull() && owner != KaDbObjectId(pStub))
       pStub->setOwner(owner);
   }
-  std::vector<KaDbStub*>().swap(m_stubs);
+  giveBack(m_stubs);
   placeEntities();
   readInfoSections();
   readPreview();
@@ -586,27 +599,47 @@ void KaDwgFileReader::readObjects()
     pMap = m_file.data() + pLoc->offset;
     nMap = pLoc->size;
   }
-  std::vector<KaString> notes;
-  const std::vector<KaDwgObjectMap::Entry> entries = KaDwgObjectMap::read(pMap, nMap, m_recover, &notes);
-  // The map's bytes are read no more, nor are the header's and the classes': they go before the objects are made.
+  // The map is walked again as the objects are read, from bytes of its own: the file's pages go as the read passes
+  // them, and its entries held at once took eight times its bytes.
+  if (m_paged)
+    m_map = std::move(m_sectionData[KaDwgFileHeader::kObjectMap]);
+  else
+    m_map.assign(pMap, pMap + nMap);
+  // The header's and the classes' bytes are read no more: they go before the objects are made.
   for (std::vector<KaUInt8>& data : m_sectionData)
     std::vector<KaUInt8>().swap(data);
+  // The first walk tells the map's damage, counts its entries and finds the lowest offset of each block of them.
+  std::vector<KaString> notes;
+  std::vector<std::size_t> blockFloors;
+  m_entryCount = 0;
+  m_mapRises = true;
+  {
+    KaDwgObjectMap::Cursor cursor(m_map.data(), m_map.size(), m_recover, &notes);
+    KaUInt64 last = 0;
+    for (KaDwgObjectMap::Entry e; cursor.next(e); ++m_entryCount)
+    {
+      if (m_entryCount != 0 && last >= e.handle)
+        m_mapRises = false;
+      last = e.handle;
+      if (m_entryCount % kFloorBlock == 0)
+        blockFloors.push_back(m_nObjects);
+      const std::size_t at = e.offset <= 0 ? 0 : static_cast<std::size_t>(std::min<KaUInt64>(static_cast<KaUInt64>(e.offset), m_nObjects));
+      blockFloors.back() = std::min(blockFloors.back(), at);
+    }
+  }
   for (const KaString& note : notes)
     warn(note);
-  planRelease(entries);
-  KaUInt64 largest = 0;
-  for (const KaDwgObjectMap::Entry& e : entries)
-    largest = std::max(largest, e.handle);
-  // A few far handles (a drawing's last dictionaries) must not send the dense bulk to the map.
-  m_states.assign(static_cast<std::size_t>(std::min<KaUInt64>(largest + 1, KaUInt64(entries.size()) * 8 + 65536)), 0);
-  // Up to 2000 each entity names the next in its owner's list. The links, and the stubs of every version, are
-  // kept by handle up to the end of the dense bulk of the handles; the few far ones go to maps.
-  const KaUInt64 denseLimit = KaUInt64(entries.size()) * 2 + 65536;
+  planRelease(std::move(blockFloors));
+  // Up to 2000 each entity names the next in its owner's list. The links, the handles' states and the stubs of
+  // every version are kept by handle up to the end of the dense bulk of the handles; the few far ones (a
+  // drawing's last dictionaries) go to maps.
+  const KaUInt64 denseLimit = KaUInt64(m_entryCount) * 2 + 65536;
   KaUInt64 denseEnd = 0;
-  for (const KaDwgObjectMap::Entry& e : entries)
+  KaDwgObjectMap::Entry e;
+  for (KaDwgObjectMap::Cursor cursor = mapCursor(); cursor.next(e);)
     if (e.handle < denseLimit)
       denseEnd = std::max(denseEnd, e.handle + 1);
-  denseEnd = std::min<KaUInt64>(denseEnd, m_states.size());
+  m_states.assign(static_cast<std::size_t>(denseEnd), 0);
   if (m_version <= KaDb::kDHL_2000)
     m_nextLinks.assign(static_cast<std::size_t>(denseEnd), 0);
   m_stubs.assign(static_cast<std::size_t>(denseEnd), nullptr);
@@ -618,7 +651,7 @@ void KaDwgFileReader::readObjects()
   // No thread reads beside this one yet: the tree is asked once a handle (its insert finds a stub already
   // there), not looked up and then looked up again to insert.
   KaHandleTree* pTree = kadbGetHandleTree(m_pDb);
-  for (const KaDwgObjectMap::Entry& e : entries)
+  for (KaDwgObjectMap::Cursor cursor = mapCursor(); cursor.next(e);)
   {
     if (e.handle == 0 || e.handle > KaDwgFileFiler::kMaxHandle)
       continue;
@@ -645,26 +678,21 @@ void KaDwgFileReader::readObjects()
       KaDwgParallelLoader*& p;
       ~Done() { p = nullptr; }
     } done{m_pParallel};
-    pParallel->readEntries(entries);
+    pParallel->readEntries();
     return;
   }
-  for (const KaDwgObjectMap::Entry& e : entries)
+  for (KaDwgObjectMap::Cursor cursor = mapCursor(); cursor.next(e);)
     readEntry(e.handle, e.offset, nullptr);
 }
 
-void KaDwgFileReader::planRelease(const std::vector<KaDwgObjectMap::Entry>& entries)
+void KaDwgFileReader::planRelease(std::vector<std::size_t> blockFloors)
 {
   m_entryAt = 0;
   m_released = 0;
-  m_floors.assign((entries.size() + kFloorBlock - 1) / kFloorBlock, m_nObjects);
-  std::size_t floor = m_nObjects;
-  for (std::size_t i = entries.size(); i-- > 0;)
-  {
-    const KaInt64 offset = entries[i].offset;
-    floor = std::min(floor, offset <= 0 ? 0 : static_cast<std::size_t>(std::min<KaUInt64>(static_cast<KaUInt64>(offset), m_nObjects)));
-    if (i % kFloorBlock == 0)
-      m_floors[i / kFloorBlock] = floor;
-  }
+  // A block's floor is the lowest of its own and the later blocks'.
+  for (std::size_t b = blockFloors.size(); b-- > 1;)
+    blockFloors[b - 1] = std::min(blockFloors[b - 1], blockFloors[b]);
+  m_floors = std::move(blockFloors);
 }
 
 void KaDwgFileReader::releaseRead()
@@ -826,31 +854,45 @@ void KaDwgFileReader::linkLists()
     const KaUInt64 first = static_cast<KaUInt64>(pList->firstAc15SubEntId().getHandle());
     const KaUInt64 last =
         pList->lastAc15SubEntId().isNull() ? 0 : static_cast<KaUInt64>(pList->lastAc15SubEntId().getHandle());
-    // Met handles are marked in their states (a set of them was as large as the list), unmarked after.
-    std::vector<KaUInt64> walk;
+    // Met handles are marked in their states (a set of them was as large as the list), unmarked by a second
+    // walk along the same links (the handles walked, kept, were as large as the list again).
+    std::size_t count = 0;
+    KaUInt64 end = 0;
     for (KaUInt64 at = first; at != 0 && !(handleState(at) & kWalked);)
     {
       handleState(at) |= kWalked;
-      walk.push_back(at);
+      ++count;
+      end = at;
       KaUInt64 next = 0;
       if (at == last || !nextLink(at, next))
         break;
       at = next;
     }
-    for (KaUInt64 at : walk)
-      handleState(at) &= static_cast<KaUInt8>(~kWalked);
     // A list whose links do not lead to its last entity is left to the audit, which names it.
-    if (walk.empty() || walk.back() != last)
-      continue;
-    pList->clearAc15List();
-    pList->clearEntityList();
-    pList->reserveMore(walk.size());
-    for (KaUInt64 at : walk)
-      pList->appendLoadedId(KaDbObjectId(stubOf(at, false)));
+    const bool whole = count != 0 && end == last;
+    if (whole)
+    {
+      pList->clearAc15List();
+      pList->clearEntityList();
+      pList->reserveMore(count);
+    }
+    KaUInt64 at = first;
+    for (std::size_t i = 0; i < count; ++i)
+    {
+      handleState(at) &= static_cast<KaUInt8>(~kWalked);
+      if (whole)
+        pList->appendLoadedId(KaDbObjectId(stubOf(at, false)));
+      KaUInt64 next = 0;
+      if (i + 1 < count && nextLink(at, next))
+        at = next;
+    }
   }
   m_lists.clear();
   m_links.clear();
-  std::vector<KaUInt64>().swap(m_nextLinks);
+  giveBack(m_nextLinks);
+  // The last walk over the handles' states: what the load still makes takes their room.
+  giveBack(m_states);
+  m_farStates.clear();
 }
 
 void KaDwgFileReader::setNextLink(KaUInt64 handle, KaUInt64 next)

@@ -146,8 +146,15 @@ private:
   // entry, in map order.
   void readEntry(KaUInt64 mapHandle, KaInt64 offset, ObjectRead* pDecoded);
   // The bytes of the objects that no entry from the next one on reaches go back to the system: the
-  // drawing grows while the file's bytes shrink. Entries are counted in blocks of kFloorBlock.
-  void planRelease(const std::vector<KaDwgObjectMap::Entry>& entries);
+  // drawing grows while the file's bytes shrink. Entries are counted in blocks of kFloorBlock; given
+  // the lowest offset of each block's entries.
+  void planRelease(std::vector<std::size_t> blockFloors);
+  // The map's bytes, walked once more for each pass over its entries (held, they took eight times as much).
+  std::vector<KaUInt8> m_map;
+  std::size_t m_entryCount = 0;
+  bool m_mapRises = true; // by handle, as maps do as a rule
+  // A walk of the map's entries, told of no damage (the first walk told it).
+  KaDwgObjectMap::Cursor mapCursor() const { return {m_map.data(), m_map.size(), true, nullptr, true}; }
   void releaseRead();
   static constexpr std::size_t kFloorBlock = 256;
   std::vector<std::size_t> m_floors; // per block of entries: the lowest offset of the entries from there on
@@ -237,6 +244,17 @@ private:
     std::unique_ptr<KaUInt8[]> m_p;
     std::size_t m_n = 0;
   };
+  // A large array's pages go back to the system before the array goes to the heap: the heap keeps what is freed
+  // resident, and what the load makes after the reader (its last walks' id lists) took fresh room beside it.
+  static constexpr std::size_t kGiveBackAtLeast = std::size_t(256) << 10;
+  static void giveBackRoom(void* p, std::size_t n);
+  template <class T>
+  static void giveBack(std::vector<T>& v)
+  {
+    v.clear();
+    giveBackRoom(v.data(), v.capacity() * sizeof(T));
+    std::vector<T>().swap(v);
+  }
   // The file's bytes, whose pages are first touched side by side where the load may use threads: a page's
   // first touch costs the system more than reading into it.
   Bytes m_file;

@@ -62,53 +62,82 @@ std::string KaDwgObjectMap::write(const std::vector<Entry>& entries)
   return out;
 }
 
+KaDwgObjectMap::Cursor::Cursor(const KaUInt8* p, std::size_t n, bool recover, std::vector<KaString>* pWarnings, bool quiet)
+    : m_p(p), m_n(n), m_recover(recover || quiet), m_quiet(quiet), m_pWarnings(quiet ? nullptr : pWarnings)
+{
+}
+
+bool KaDwgObjectMap::Cursor::openPart()
+{
+  ++m_part;
+  if (m_n - m_at < 2)
+  {
+    if (!m_quiet)
+      fail(m_recover, m_pWarnings, KaString().format(L"ends inside part %d, before the closing part", m_part));
+    return false;
+  }
+  const std::size_t size = (std::size_t(m_p[m_at]) << 8) | m_p[m_at + 1];
+  if (size == 2)
+    return false; // the closing part; its check sum follows
+  // Writers close a part once it passes 2032 bytes, so a part may run a few bytes beyond.
+  if (size < 2 || size + 2 > m_n - m_at)
+  {
+    if (!m_quiet)
+      fail(m_recover, m_pWarnings,
+           KaString().format(L"part %d gives size %u, beyond the map's %u bytes left", m_part,
+                             static_cast<unsigned>(size), static_cast<unsigned>(m_n - m_at)));
+    return false;
+  }
+  if (!m_quiet)
+  {
+    const KaUInt16 stored = static_cast<KaUInt16>((m_p[m_at + size] << 8) | m_p[m_at + size + 1]);
+    const KaUInt16 computed = KaDwgCrc::compute(KaDwgCrc::kSeed, m_p + m_at, size);
+    if (stored != computed)
+      fail(m_recover, m_pWarnings,
+           KaString().format(L"CRC of part %d does not match (stored %04X, computed %04X)", m_part, stored, computed));
+  }
+  m_q = m_p + m_at + 2;
+  m_pEnd = m_p + m_at + size;
+  m_handle = 0;
+  m_offset = 0;
+  m_at += size + 2;
+  return true;
+}
+
+bool KaDwgObjectMap::Cursor::nextSlow(Entry& entry)
+{
+  while (!m_done)
+  {
+    if (m_q < m_pEnd)
+    {
+      KaUInt64 dHandle = 0;
+      KaInt64 dOffset = 0;
+      if (KaDwgModular::readUnsignedChar(m_q, m_pEnd, dHandle) && KaDwgModular::readChar(m_q, m_pEnd, dOffset))
+      {
+        m_handle += dHandle;
+        m_offset += dOffset;
+        entry.handle = m_handle;
+        entry.offset = m_offset;
+        return true;
+      }
+      if (!m_quiet)
+        fail(m_recover, m_pWarnings, KaString().format(L"part %d ends inside a pair", m_part));
+      m_q = m_pEnd;
+    }
+    if (!openPart())
+      m_done = true;
+  }
+  return false;
+}
+
 std::vector<KaDwgObjectMap::Entry> KaDwgObjectMap::read(const KaUInt8* p, std::size_t n, bool recover,
                                                         std::vector<KaString>* pWarnings)
 {
   std::vector<Entry> entries;
   // A pair takes two bytes at least: room for them all at once (regrowing touched the memory twice).
   entries.reserve(n / 2);
-  std::size_t at = 0;
-  for (int part = 1;; ++part)
-  {
-    if (n - at < 2)
-    {
-      fail(recover, pWarnings, KaString().format(L"ends inside part %d, before the closing part", part));
-      return entries;
-    }
-    const std::size_t size = (std::size_t(p[at]) << 8) | p[at + 1];
-    if (size == 2)
-      return entries; // the closing part; its check sum follows
-    // Writers close a part once it passes 2032 bytes, so a part may run a few bytes beyond.
-    if (size < 2 || size + 2 > n - at)
-    {
-      fail(recover, pWarnings,
-           KaString().format(L"part %d gives size %u, beyond the map's %u bytes left", part,
-                             static_cast<unsigned>(size), static_cast<unsigned>(n - at)));
-      return entries;
-    }
-    const KaUInt16 stored = static_cast<KaUInt16>((p[at + size] << 8) | p[at + size + 1]);
-    const KaUInt16 computed = KaDwgCrc::compute(KaDwgCrc::kSeed, p + at, size);
-    if (stored != computed)
-      fail(recover, pWarnings,
-           KaString().format(L"CRC of part %d does not match (stored %04X, computed %04X)", part, stored, computed));
-    const KaUInt8* q = p + at + 2;
-    const KaUInt8* pEnd = p + at + size;
-    KaUInt64 handle = 0;
-    KaInt64 offset = 0;
-    while (q < pEnd)
-    {
-      KaUInt64 dHandle = 0;
-      KaInt64 dOffset = 0;
-      if (!KaDwgModular::readUnsignedChar(q, pEnd, dHandle) || !KaDwgModular::readChar(q, pEnd, dOffset))
-      {
-        fail(recover, pWarnings, KaString().format(L"part %d ends inside a pair", part));
-        break;
-      }
-      handle += dHandle;
-      offset += dOffset;
-      entries.push_back({handle, offset});
-    }
-    at += size + 2;
-  }
+  Cursor cursor(p, n, recover, pWarnings);
+  for (Entry e; cursor.next(e);)
+    entries.push_back(e);
+  return entries;
 }

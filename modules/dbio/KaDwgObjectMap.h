@@ -4,6 +4,7 @@
 #include "KaRootExport.h"
 #include "KaString.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,61 @@ public:
     KaInt64 offset = 0;
   };
   static constexpr std::size_t kMaxPart = 2032;
+
+  // Steps through the map's entries part by part, holding none of them: a large drawing's entries took more
+  // memory than the map's bytes eightfold. Damage is told as read tells it; quiet: not told again, nor failed
+  // on (a second walk of bytes walked once already).
+  class Cursor
+  {
+  public:
+    Cursor(const KaUInt8* p, std::size_t n, bool recover, std::vector<KaString>* pWarnings, bool quiet = false);
+    // The next entry; false past the last one.
+    bool next(Entry& entry)
+    {
+      // The common pair: a handle step of one byte and an offset step of one or two (an object of up to 8 KB).
+      const KaUInt8* q = m_q;
+      if (m_pEnd - q >= 3 && q[0] < 0x80)
+      {
+        KaUInt64 step = q[1];
+        KaUInt8 last = q[1];
+        std::size_t length = 2;
+        if (last & 0x80)
+        {
+          last = q[2];
+          step = (step & 0x7F) | (KaUInt64(last & 0x3F) << 7);
+          length = 3;
+        }
+        else
+          step &= 0x3F;
+        if (!(last & 0x80))
+        {
+          m_handle += q[0];
+          m_offset += (last & 0x40) ? -static_cast<KaInt64>(step) : static_cast<KaInt64>(step);
+          m_q = q + length;
+          entry.handle = m_handle;
+          entry.offset = m_offset;
+          return true;
+        }
+      }
+      return nextSlow(entry);
+    }
+
+  private:
+    bool nextSlow(Entry& entry);
+    bool openPart();
+    const KaUInt8* m_p;
+    std::size_t m_n;
+    bool m_recover;
+    bool m_quiet;
+    std::vector<KaString>* m_pWarnings;
+    std::size_t m_at = 0; // the part after the one being read
+    int m_part = 0;
+    const KaUInt8* m_q = nullptr;
+    const KaUInt8* m_pEnd = nullptr;
+    KaUInt64 m_handle = 0;
+    KaInt64 m_offset = 0;
+    bool m_done = false;
+  };
 
   // Entries must rise by handle.
   static std::string write(const std::vector<Entry>& entries);

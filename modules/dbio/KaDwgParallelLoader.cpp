@@ -14,8 +14,8 @@
 #include <exception>
 #include <functional>
 #include <new>
-#include <numeric>
 #include <thread>
+#include <utility>
 
 namespace
 {
@@ -170,39 +170,44 @@ void KaDwgParallelLoader::readWhichTypes()
   }
 }
 
-void KaDwgParallelLoader::readEntries(const std::vector<KaDwgObjectMap::Entry>& entries)
+void KaDwgParallelLoader::readEntries()
 {
   // A handle given twice is read where it stands, so that the second entry fails as on one thread.
   // Maps rise by handle as a rule: only another order is sorted (a hash set of every handle was a tenth of
   // the reading thread's time and its nodes stayed in the heap).
-  m_twice.assign(entries.size(), 0);
-  bool rising = true;
-  for (std::size_t i = 1; i < entries.size() && rising; ++i)
-    rising = entries[i - 1].handle < entries[i].handle;
-  if (!rising)
+  const std::size_t count = m_pReader->m_entryCount;
+  KaDwgObjectMap::Entry e;
+  if (!m_pReader->m_mapRises)
   {
-    std::vector<std::size_t> order(entries.size());
-    std::iota(order.begin(), order.end(), std::size_t(0));
-    std::sort(order.begin(), order.end(),
-              [&](std::size_t a, std::size_t b) { return entries[a].handle < entries[b].handle; });
+    std::vector<std::pair<KaUInt64, std::size_t>> order;
+    order.reserve(count);
+    for (KaDwgObjectMap::Cursor cursor = m_pReader->mapCursor(); order.size() < count && cursor.next(e);)
+      order.emplace_back(e.handle, order.size());
+    std::sort(order.begin(), order.end());
+    m_twice.assign(count, 0);
     for (std::size_t k = 1; k < order.size(); ++k)
-      if (entries[order[k - 1]].handle == entries[order[k]].handle)
-        m_twice[order[k - 1]] = m_twice[order[k]] = 1;
+      if (order[k - 1].first == order[k].first)
+        m_twice[order[k - 1].second] = m_twice[order[k].second] = 1;
   }
   const std::size_t batch = kBatchPerThread * m_threads;
   // One batch's room for every batch: each object's record is left as new once it is placed.
-  auto reads = std::make_unique<KaDwgFileReader::ObjectRead[]>(std::min(batch, entries.size()));
-  m_pReads = reads.get();
-  for (std::size_t from = 0; from < entries.size(); from += batch)
+  const std::size_t room = std::min(batch, count);
+  std::vector<KaDwgFileReader::ObjectRead> reads(room);
+  std::vector<KaDwgObjectMap::Entry> entries(room);
+  m_pReads = reads.data();
+  KaDwgObjectMap::Cursor cursor = m_pReader->mapCursor();
+  for (std::size_t from = 0; from < count; from += batch)
   {
-    const std::size_t count = std::min(batch, entries.size() - from);
-    m_pBatchTwice = m_twice.data() + from;
-    decodeBatch(entries.data() + from, count);
-    for (std::size_t i = 0; i < count; ++i)
+    std::size_t n = 0;
+    while (n < std::min(batch, count - from) && cursor.next(entries[n]))
+      ++n;
+    m_pBatchTwice = m_twice.empty() ? nullptr : m_twice.data() + from;
+    decodeBatch(entries.data(), n);
+    for (std::size_t i = 0; i < n; ++i)
     {
       KaDwgFileReader::ObjectRead& r = reads[i];
       // Each object goes as soon as it is placed: the drawing's stub holds it from then on.
-      m_pReader->readEntry(entries[from + i].handle, entries[from + i].offset, r.onWorker ? &r : nullptr);
+      m_pReader->readEntry(entries[i].handle, entries[i].offset, r.onWorker ? &r : nullptr);
       r.~ObjectRead();
       new (&r) KaDwgFileReader::ObjectRead();
     }
@@ -210,6 +215,9 @@ void KaDwgParallelLoader::readEntries(const std::vector<KaDwgObjectMap::Entry>& 
   m_pReads = nullptr;
   m_pBatchTwice = nullptr;
   m_pQueue = nullptr; // its threads end here
+  KaDwgFileReader::giveBack(reads);
+  KaDwgFileReader::giveBack(entries);
+  KaDwgFileReader::giveBack(m_twice);
 }
 
 void KaDwgParallelLoader::decodeBatch(const KaDwgObjectMap::Entry* pEntries, std::size_t count)
@@ -255,7 +263,7 @@ void KaDwgParallelLoader::run(KaUInt32 threadIndex)
     const std::size_t to = std::min(from + kGrab, m_batchSize);
     for (std::size_t i = from; i < to; ++i)
     {
-      if (m_pBatchTwice[i])
+      if (m_pBatchTwice && m_pBatchTwice[i])
         continue;
       KaDwgFileReader::ObjectRead& r = m_pReads[i];
       r.mapHandle = m_pBatch[i].handle;

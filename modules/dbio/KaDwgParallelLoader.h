@@ -31,8 +31,8 @@ public:
   // pages; null on the same terms as create.
   static KaDwgPagedContainer::Spread spread(KaDwgFileReader& reader);
 
-  // Every entry read and placed as KaDwgFileReader::readEntry does it on one thread.
-  void readEntries(const std::vector<KaDwgObjectMap::Entry>& entries);
+  // Every entry of the reader's map read and placed as KaDwgFileReader::readEntry does it on one thread.
+  void readEntries();
   // Whether an object of this type may be decoded on a worker thread.
   bool readsOnWorker(int type) const
   {
@@ -60,7 +60,7 @@ private:
   KaUInt32 m_threads = 1;
   std::vector<std::unique_ptr<KaDxfCodePage>> m_codePages; // per thread
   std::vector<char> m_onWorker; // per object type
-  std::vector<char> m_twice;    // per entry: its handle is given more than once
+  std::vector<char> m_twice;    // per entry: its handle is given more than once (none where the map rises)
   const KaDwgObjectMap::Entry* m_pBatch = nullptr;
   const char* m_pBatchTwice = nullptr;
   KaDwgFileReader::ObjectRead* m_pReads = nullptr;

@@ -299,11 +299,14 @@ private:
     KaUInt32 next = 1;
   };
   // Found once a page, out of line: inlined, the compiler looked the thread storage up again (a call)
-  // for every position.
+  // for every position. Made on the first page a thread compresses: held in the thread storage itself, it
+  // was made, and cleared, for every thread that touched any of this library's (each worker of a read).
   [[gnu::noinline]] static Table& threadTable()
   {
-    thread_local Table t_table;
-    return t_table;
+    thread_local std::unique_ptr<Table> t_pTable;
+    if (!t_pTable)
+      t_pTable = std::make_unique<Table>();
+    return *t_pTable;
   }
   KaUInt32* m_pEntries = nullptr;
   KaUInt32 m_base = 0;

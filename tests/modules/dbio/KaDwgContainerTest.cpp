@@ -215,6 +215,51 @@ TEST(DwgObjectMap, DamageIsNamedAndRecoverReadsOn)
   }
 }
 
+TEST(DwgObjectMap, CursorStepsGiveTheEntriesOfEveryStepForm)
+{
+  // Handle steps of one byte and more; offset steps of one, two and more bytes, both signs, at their bounds.
+  const KaUInt64 handleSteps[] = {1, 5, 127, 128, 300, 20000, KaUInt64(1) << 40};
+  const KaInt64 offsetSteps[] = {0, 1, 63, 64, -1, -63, -64, 8191, 8192, -8191, -8192, 100000, -100000, KaInt64(1) << 35};
+  std::vector<KaDwgObjectMap::Entry> entries;
+  KaUInt64 handle = 0;
+  KaInt64 offset = KaInt64(1) << 36;
+  for (int round = 0; round < 40; ++round)
+    for (KaUInt64 h : handleSteps)
+      for (KaInt64 o : offsetSteps)
+        entries.push_back({handle += h, offset += o});
+  const std::string map = KaDwgObjectMap::write(entries);
+  std::string damaged = map;
+  damaged[3] ^= 0x01;                   // a check sum that no longer matches
+  damaged.resize(damaged.size() - 700); // cut inside a part
+  for (const std::string* pMap : {&map, static_cast<const std::string*>(&damaged)})
+  {
+    std::vector<KaString> notes;
+    const std::vector<KaDwgObjectMap::Entry> read = KaDwgObjectMap::read(ptr(*pMap), pMap->size(), true, &notes);
+    EXPECT_EQ(notes.empty(), pMap == &map);
+    for (const bool quiet : {false, true})
+    {
+      std::vector<KaString> told;
+      KaDwgObjectMap::Cursor cursor(ptr(*pMap), pMap->size(), true, &told, quiet);
+      std::size_t i = 0;
+      for (KaDwgObjectMap::Entry e; cursor.next(e); ++i)
+      {
+        ASSERT_LT(i, read.size());
+        EXPECT_EQ(e.handle, read[i].handle) << i;
+        EXPECT_EQ(e.offset, read[i].offset) << i;
+      }
+      EXPECT_EQ(i, read.size()) << quiet;
+      EXPECT_EQ(told.size(), quiet ? 0u : notes.size());
+    }
+  }
+  const std::vector<KaDwgObjectMap::Entry> back = KaDwgObjectMap::read(ptr(map), map.size(), false, nullptr);
+  ASSERT_EQ(back.size(), entries.size());
+  for (std::size_t i = 0; i < back.size(); ++i)
+  {
+    EXPECT_EQ(back[i].handle, entries[i].handle) << i;
+    EXPECT_EQ(back[i].offset, entries[i].offset) << i;
+  }
+}
+
 TEST(DwgSentinel, EndMarksAreTheStartMarksTurned)
 {
   const std::pair<KaDwgSentinel::Kind, KaDwgSentinel::Kind> pairs[] = {
