@@ -272,6 +272,12 @@ public:
     const Extras* p = extrasOrNull();
     return p ? p->pPlanar.get() : nullptr;
   }
+  // The parts, the defaults included.
+  Planar planeOrDefaults() const
+  {
+    const Planar* p = planar();
+    return p ? *p : Planar();
+  }
   double planeThickness() const { const Planar* p = planar(); return p ? p->thickness : 0.0; }
   KaGeVector3d planeNormal() const { const Planar* p = planar(); return p ? p->normal : KaGeVector3d(0.0, 0.0, 1.0); }
   double planeElevation() const { const Planar* p = planar(); return p ? p->elevation : 0.0; }

@@ -681,7 +681,7 @@ KaResult KaDbPolyline::transformBy(const KaGeMatrix3d& xform)
     if (move.mirrored)
       v.bulge = -v.bulge;
   }
-  KaDbEntityImpl::Planar plane = p->planar() ? *p->planar() : KaDbEntityImpl::Planar();
+  KaDbEntityImpl::Planar plane = p->planeOrDefaults();
   plane.constantWidth *= move.scale;
   plane.elevation = elevation;
   plane.thickness *= move.thicknessScale;
