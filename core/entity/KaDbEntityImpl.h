@@ -111,6 +111,7 @@ public:
   // ---- Resolving getters: a null field reads as the drawing's default, kept when it is of our drawing ----
   KaDbObjectId layerId();
   KaDbObjectId linetypeId() override;
+  // A null material reads as the standard one its flags name; ByLayer's is never stored.
   KaDbObjectId materialId();
   KaString layerName();
   KaString linetypeName();
