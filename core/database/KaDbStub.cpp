@@ -1,7 +1,9 @@
 #include "KaDbStub.h"
+#include "KaDbStubFactory.h"
 #include "KaLinkedTls.h"
 
 #include <array>
+#include <cstddef>
 #include <mutex>
 #include <new>
 #include <unordered_map>
@@ -81,6 +83,8 @@ KaUInt32 KaDbStub::databaseNumber(KaRxObject* pDatabase)
 
 KaDbStub::~KaDbStub()
 {
+  // The handle tree reads a stub's handle at this place.
+  static_assert(offsetof(KaDbStub, m_handle) == kKaDbStubHandleOffset && sizeof(m_handle) == sizeof(KaUInt64));
   if (isObjectLocked())
     unlockObject();
   freeAuxData();

@@ -182,7 +182,7 @@ void KaDbEntityImpl::audit(KaDbAuditInfo* pAudit)
       setLayer(kadbStandardIdOrNull(m_pDatabase, &KaDbDatabase::getLayerZeroId));
   }
 
-  const KaDbObjectId material = m_materialId;
+  const KaDbObjectId material = storedMaterialId();
   if (!material.isNull())
   {
     const bool known = knownSound(pAudit, material, kSoundMaterial);
@@ -208,7 +208,9 @@ void KaDbEntityImpl::audit(KaDbAuditInfo* pAudit)
       pAudit->printError(self(), text(617, kaDbGetObjectIdName(material).c_str()), text(563), text(618));
       if (fix)
       {
-        m_materialId = kadbStandardIdOrNull(m_pDatabase, &KaDbDatabase::byLayerMaterialId);
+        // ByLayer is kept as nothing; it is made when the drawing lacks it, as the fix always did.
+        static_cast<void>(kadbStandardIdOrNull(m_pDatabase, &KaDbDatabase::byLayerMaterialId));
+        setMaterialId(KaDbObjectId());
         setMaterialFlags(0);
       }
     }

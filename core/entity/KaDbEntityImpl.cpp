@@ -27,7 +27,7 @@ KaDbObjectId resolve(KaDbObjectId& field, KaDbDatabase* pDb, KaDbObjectId (KaDbD
 } // namespace
 
 // The record is repeated for every entity of a drawing: a field more is felt in every load.
-static_assert(sizeof(void*) != 8 || sizeof(KaDbEntityImpl) == 88, "entity record grew");
+static_assert(sizeof(void*) != 8 || sizeof(KaDbEntityImpl) == 80, "entity record grew");
 
 KaDbEntityImpl::KaDbEntityImpl()
 {
@@ -223,12 +223,14 @@ KaDbObjectId KaDbEntityImpl::materialId()
 {
   const wchar_t* const names[] = {L"ByLayer", L"ByBlock", L"Global"};
   const int flags = materialFlags();
-  if (!m_materialId.isNull() || !m_pDatabase || flags < 0 || flags > 2)
-    return m_materialId;
+  const KaDbObjectId stored = storedMaterialId();
+  if (!stored.isNull() || !m_pDatabase || flags < 0 || flags > 2)
+    return stored;
   // Looked up, never made: reading an entity's material (a file write among them) leaves the drawing as it is.
+  // ByLayer, nearly every entity's, is not stored: the null id of flags 0 reads as it.
   const KaDbObjectId def = kadbStandardMaterialOrNull(m_pDatabase, names[flags]);
-  if (!def.isNull() && def.database() == m_pDatabase)
-    m_materialId = def;
+  if (flags != 0 && !def.isNull() && def.database() == m_pDatabase)
+    setMaterialId(def);
   return def;
 }
 
@@ -306,7 +308,7 @@ void KaDbEntityImpl::setPropertiesFrom(KaDbEntityImpl* pSource)
   m_plotStyleId = pSource->m_plotStyleId;
   setPlotStyleNameType(pSource->plotStyleNameType());
   m_entityFlags = pSource->m_entityFlags & kPersistentFlags;
-  m_materialId = pSource->m_materialId;
+  setMaterialId(pSource->storedMaterialId());
   setThickness(pSource->thickness());
 }
 
@@ -338,11 +340,13 @@ void KaDbEntityImpl::setMaterial(const KaDbObjectId& id)
 {
   if (!m_pDatabase && !id.isNull())
     m_pDatabase = id.originalDatabase();
-  m_materialId = id;
   bool current = id.isNull();
   if (!current && m_pDatabase)
     current = id == m_pDatabase->getCMATERIAL();
   setMaterialFlags(current ? 0 : 3);
+  // ByLayer, nearly every entity's material, is kept as nothing: the null id of flags 0 reads as it.
+  const bool byLayer = current && !id.isNull() && id == kadbStandardMaterialOrNull(m_pDatabase, L"ByLayer");
+  setMaterialId(byLayer ? KaDbObjectId() : id);
 }
 
 void KaDbEntityImpl::setVisualStyle(const KaDbObjectId& id, int type)
@@ -378,23 +382,26 @@ const KaUInt8* KaDbEntityImpl::getGrData(KaUInt32& length) const
 
 bool KaDbEntityImpl::hasByLayerMaterial()
 {
-  if (m_materialId.isNull())
+  const KaDbObjectId stored = storedMaterialId();
+  if (stored.isNull())
     return materialFlags() == 0;
-  return m_pDatabase && m_materialId == kadbStandardIdOrNull(m_pDatabase, &KaDbDatabase::byLayerMaterialId);
+  return m_pDatabase && stored == kadbStandardIdOrNull(m_pDatabase, &KaDbDatabase::byLayerMaterialId);
 }
 
 bool KaDbEntityImpl::hasByBlockMaterial()
 {
-  if (m_materialId.isNull())
+  const KaDbObjectId stored = storedMaterialId();
+  if (stored.isNull())
     return materialFlags() == 1;
-  return m_pDatabase && m_materialId == kadbStandardIdOrNull(m_pDatabase, &KaDbDatabase::byBlockMaterialId);
+  return m_pDatabase && stored == kadbStandardIdOrNull(m_pDatabase, &KaDbDatabase::byBlockMaterialId);
 }
 
 bool KaDbEntityImpl::hasGlobalMaterial()
 {
-  if (m_materialId.isNull())
+  const KaDbObjectId stored = storedMaterialId();
+  if (stored.isNull())
     return materialFlags() == 2;
-  return m_pDatabase && m_materialId == kadbStandardIdOrNull(m_pDatabase, &KaDbDatabase::globalMaterialId);
+  return m_pDatabase && stored == kadbStandardIdOrNull(m_pDatabase, &KaDbDatabase::globalMaterialId);
 }
 
 bool KaDbEntityImpl::hasLinetypeByLayer()

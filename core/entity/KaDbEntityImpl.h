@@ -111,7 +111,8 @@ public:
   // ---- Resolving getters: a null field reads as the drawing's default, kept when it is of our drawing ----
   KaDbObjectId layerId();
   KaDbObjectId linetypeId() override;
-  KaDbObjectId materialId() override;
+  // A null material reads as the standard one its flags name; ByLayer's is never stored.
+  KaDbObjectId materialId();
   KaString layerName();
   KaString linetypeName();
   KaString materialName();
@@ -272,6 +273,12 @@ public:
     const Extras* p = extrasOrNull();
     return p ? p->pPlanar.get() : nullptr;
   }
+  // The parts, the defaults included.
+  Planar planeOrDefaults() const
+  {
+    const Planar* p = planar();
+    return p ? *p : Planar();
+  }
   double planeThickness() const { const Planar* p = planar(); return p ? p->thickness : 0.0; }
   KaGeVector3d planeNormal() const { const Planar* p = planar(); return p ? p->normal : KaGeVector3d(0.0, 0.0, 1.0); }
   double planeElevation() const { const Planar* p = planar(); return p ? p->elevation : 0.0; }
@@ -330,8 +337,21 @@ public:
       extras().linetypeScale = scale;
   }
 
-  // Fields after the plot style, linetype and material ids of KaDbPlotStyleRef, in an order that leaves
-  // no padding: the record is repeated for every entity of a drawing.
+  // The material id as stored; null for nearly every entity (ByLayer, or the material flags say which
+  // standard material), which keeps it out of the record.
+  KaDbObjectId storedMaterialId() const
+  {
+    const Extras* p = extrasOrNull();
+    return p ? p->materialId : KaDbObjectId();
+  }
+  void setMaterialId(const KaDbObjectId& id)
+  {
+    if (extrasOrNull() || !id.isNull())
+      extras().materialId = id;
+  }
+
+  // Fields after the plot style and linetype ids of KaDbPlotStyleRef, in an order that leaves no padding:
+  // the record is repeated for every entity of a drawing.
   KaCmEntityColor m_color{KaCmEntityColor::kByLayer};
   KaInt8 m_lineWeightIndex = kByLayerLineWeightIndex;
   KaInt8 m_plotStyleNameType = 0;
@@ -387,8 +407,9 @@ public:
 
 private:
   // What few entities have, apart from the record (made when one of them is first set, kept till the
-  // record goes): a linetype scale other than 1, the plane of a planar entity off its default, carried names, visual styles, annotative context data, a colour object, a transparency
-  // other than by layer, stored graphics, the groups 310 collected while the DXF groups are read and the
+  // record goes): a linetype scale other than 1, the plane of a planar entity off its default, carried
+  // names, visual styles, a material id, annotative context data, a colour object, a transparency other
+  // than by layer, stored graphics, the groups 310 collected while the DXF groups are read and the
   // decoded material mapper. Held by the object's side record, which has room for it: the entity record
   // keeps no pointer of its own.
   struct Extras : KaDbObjectImpl::Side::Extension
@@ -405,6 +426,7 @@ private:
     KaString carriedLinetype;
     KaDbObjectId visualStyleIds[3];
     KaDbObjectId colorId;
+    KaDbObjectId materialId;
     std::unique_ptr<KaDbObjectContextDataManager> contextData;
     KaBinaryData grData;
     KaBinaryData dxfGraphics;

@@ -216,7 +216,7 @@ void KaDbEntityImpl::composeForLoad(KaDbObject* pObject, KaDb::SaveType saveType
     cutSection(pBefore, section.codes);
   };
   takeId(kMaterial, [&](const KaResBuf* p) {
-    m_materialId = p->getObjectId(m_pDatabase);
+    setMaterialId(p->getObjectId(m_pDatabase));
     setMaterialFlags(3);
   });
   takeId(kShadows, [&](const KaResBuf* p) { setShadowsFlags(static_cast<KaUInt8>(p->getInt16())); });

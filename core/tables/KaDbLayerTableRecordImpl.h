@@ -43,7 +43,9 @@ public:
 
   // Continuous, respectively Global, for an unset id (stored when there is a database).
   KaDbObjectId linetypeId() override;
-  KaDbObjectId materialId() override;
+  KaDbObjectId materialId();
+  void setMaterialId(const KaDbObjectId& id) { m_materialId = id; }
+  const KaDbObjectId& storedMaterialId() const { return m_materialId; }
 
   const KaCmTransparency& cachedTransparency(const KaDbLayerTableRecord* pRecord);
   void dropTransparencyCache() { m_pTransparency.release(); }
@@ -73,6 +75,7 @@ public:
   KaCmColor m_color;
   KaSmartPtr<KaDbLayerTableRecordImplTransparencyContainer> m_pTransparency;
   KaDbObjectId m_visualStyleId;
+  KaDbObjectId m_materialId;
   KaInt8 m_lineWeightIndex = kDefaultLineWeightIndex;
   KaUInt8 m_overrideFlags = 0;
   bool m_plottable = true;

@@ -20,7 +20,7 @@ KA_EXPORT KaDbObjectId kadbDefaultPlotStyleId(KaDbDatabase* pDb);
 // The drawing's ByLayer linetype; null while its linetype table is not modelled.
 KA_EXPORT KaDbObjectId kadbLinetypeByLayerOrNull(KaDbDatabase* pDb);
 
-// The plot style, linetype and material a record refers to, over the record implementation Base.
+// The plot style and linetype a record refers to, over the record implementation Base.
 // Unset plot style and linetype read as the drawing's defaults, cached when they are of its database.
 template <class Base>
 class KaDbPlotStyleRef : public Base
@@ -68,14 +68,9 @@ public:
   }
   const KaDbObjectId& storedLinetypeId() const { return m_linetypeId; }
 
-  void setMaterialId(const KaDbObjectId& id) { m_materialId = id; }
-  virtual KaDbObjectId materialId() { return m_materialId; }
-  const KaDbObjectId& storedMaterialId() const { return m_materialId; }
-
 protected:
   KaDbObjectId m_plotStyleId;
   KaDbObjectId m_linetypeId;
-  KaDbObjectId m_materialId;
 };
 
 #endif

@@ -388,7 +388,7 @@ void KaDbAttributeTextImpl::copyAttributeText(const KaDbAttributeTextImpl& o)
   m_text = o.m_text;
   m_height = o.m_height;
   m_rotation = o.m_rotation;
-  setPlanar(o.planar() ? *o.planar() : Planar());
+  setPlanar(o.planeOrDefaults());
   m_styleId = o.m_styleId;
   m_generation = o.m_generation;
   m_hAlign = o.m_hAlign;

@@ -140,7 +140,7 @@ bool kaEntityTransformCircle(Impl* p, const KaGeMatrix3d& m, double* pStart, dou
   center.transformBy(toPlane);
   p->m_center = center;
   p->m_radius *= scale;
-  auto plane = p->planar() ? *p->planar() : typename Impl::Planar();
+  auto plane = p->planeOrDefaults();
   plane.normal = normal;
   plane.thickness *= scale;
   p->setPlanar(plane);

@@ -169,7 +169,7 @@ KaResult KaDbLine::transformBy(const KaGeMatrix3d& xform)
   assertWriteEnabled();
   p->m_start.transformBy(xform);
   p->m_end.transformBy(xform);
-  KaDbEntityImpl::Planar plane = p->planar() ? *p->planar() : KaDbEntityImpl::Planar();
+  KaDbEntityImpl::Planar plane = p->planeOrDefaults();
   plane.thickness *= length;
   plane.normal = normal / length;
   p->setPlanar(plane);

@@ -935,7 +935,7 @@ KaResult KaDbPolyline::transformBy(const KaGeMatrix3d& xform)
   // A polyline without bulges keeps none (its zeros are not turned to -0.0).
   if (move.mirrored)
     vertices.negateBulges();
-  KaDbEntityImpl::Planar plane = p->planar() ? *p->planar() : KaDbEntityImpl::Planar();
+  KaDbEntityImpl::Planar plane = p->planeOrDefaults();
   plane.constantWidth *= move.scale;
   plane.elevation = elevation;
   plane.thickness *= move.thicknessScale;

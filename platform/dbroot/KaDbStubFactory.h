@@ -4,7 +4,20 @@
 #include "KaDbHandle.h"
 #include "KaRxObject.h"
 
+#include <cstddef>
+#include <cstring>
+
 class KaDbStub;
+
+// Where a stub keeps its handle, a 64-bit value: the handle tree reads it there instead of keeping a copy
+// beside each stub (the stub class checks the place).
+inline constexpr std::size_t kKaDbStubHandleOffset = 8;
+inline KaUInt64 kaDbStubHandle(const KaDbStub* pStub)
+{
+  KaUInt64 value;
+  std::memcpy(&value, reinterpret_cast<const char*>(pStub) + kKaDbStubHandleOffset, sizeof value);
+  return value;
+}
 
 // Makes and frees the stubs of a handle tree; the database core supplies the concrete factory.
 class KA_EXPORT KaDbStubFactory : public KaRxObject

@@ -6,9 +6,9 @@
 
 namespace
 {
-bool entryBefore(const auto& entry, KaUInt64 handle)
+bool entryBefore(const KaDbStub* pStub, KaUInt64 handle)
 {
-  return entry.handle < handle;
+  return kaDbStubHandle(pStub) < handle;
 }
 } // namespace
 
@@ -30,12 +30,12 @@ KaHandleTree::~KaHandleTree()
     Run& last = m_runs.back();
     const std::size_t n = last.size();
     if (n > kStubAhead)
-      __builtin_prefetch(last[n - 1 - kStubAhead].pStub);
+      __builtin_prefetch(last[n - 1 - kStubAhead]);
     if (n > kObjectAhead)
-      m_pFactory->prefetchForFree(last[n - 1 - kObjectAhead].pStub, 1);
+      m_pFactory->prefetchForFree(last[n - 1 - kObjectAhead], 1);
     if (n > kRecordAhead)
-      m_pFactory->prefetchForFree(last[n - 1 - kRecordAhead].pStub, 2);
-    KaDbStub* pStub = last.back().pStub;
+      m_pFactory->prefetchForFree(last[n - 1 - kRecordAhead], 2);
+    KaDbStub* pStub = last.back();
     last.pop_back();
     if (last.empty())
     {
@@ -43,7 +43,7 @@ KaHandleTree::~KaHandleTree()
       m_lastKeys.pop_back();
     }
     else
-      m_lastKeys.back() = last.back().handle;
+      m_lastKeys.back() = kaDbStubHandle(last.back());
     --m_count;
     ++m_changes;
     m_pFactory->freeStub(pStub);
@@ -68,20 +68,28 @@ void KaHandleTree::locate(KaUInt64 handle, std::size_t& run, std::size_t& pos) c
   }
   const Run& r = m_runs[run];
   // A run filled in handle order is mostly dense: the handle's distance from the run's first is its place.
-  const KaUInt64 offset = handle - r.front().handle;
-  if (offset < r.size() && r[static_cast<std::size_t>(offset)].handle == handle)
+  const KaUInt64 offset = handle - kaDbStubHandle(r.front());
+  if (offset < r.size() && kaDbStubHandle(r[static_cast<std::size_t>(offset)]) == handle)
   {
     pos = static_cast<std::size_t>(offset);
     return;
   }
   // Past a gap in the run the distance from its last handle mostly says it.
-  const KaUInt64 fromBack = r.back().handle - handle;
-  if (fromBack < r.size() && r[r.size() - 1 - static_cast<std::size_t>(fromBack)].handle == handle)
+  const KaUInt64 fromBack = m_lastKeys[run] - handle;
+  if (fromBack < r.size() && kaDbStubHandle(r[r.size() - 1 - static_cast<std::size_t>(fromBack)]) == handle)
   {
     pos = r.size() - 1 - static_cast<std::size_t>(fromBack);
     return;
   }
-  pos = static_cast<std::size_t>(std::lower_bound(r.begin(), r.end(), handle, entryBefore<Entry>) - r.begin());
+  // Handles made in order before a few far ones already held (a drawing's last dictionaries, named by the
+  // header before the objects are read) go one after another: right after the last one made.
+  if (run == m_hintRun && m_hintPos > 0 && m_hintPos < r.size() && kaDbStubHandle(r[m_hintPos - 1]) < handle &&
+      handle <= kaDbStubHandle(r[m_hintPos]))
+  {
+    pos = m_hintPos;
+    return;
+  }
+  pos = static_cast<std::size_t>(std::lower_bound(r.begin(), r.end(), handle, entryBefore) - r.begin());
 }
 
 KaDbStub* KaHandleTree::getObjectId(const KaDbHandle& handle) const
@@ -91,8 +99,8 @@ KaDbStub* KaHandleTree::getObjectId(const KaDbHandle& handle) const
   locate(key, run, pos);
   if (run == m_runs.size())
     return nullptr;
-  const Entry& e = m_runs[run][pos];
-  return e.handle == key ? e.pStub : nullptr;
+  KaDbStub* pStub = m_runs[run][pos];
+  return kaDbStubHandle(pStub) == key ? pStub : nullptr;
 }
 
 KaDbStub* KaHandleTree::newObjectId(KaRxObject* pDatabase, const KaDbHandle& handle)
@@ -102,8 +110,8 @@ KaDbStub* KaHandleTree::newObjectId(KaRxObject* pDatabase, const KaDbHandle& han
   const KaUInt64 key = handle;
   std::size_t run, pos;
   locate(key, run, pos);
-  if (run < m_runs.size() && m_runs[run][pos].handle == key)
-    return m_runs[run][pos].pStub;
+  if (run < m_runs.size() && kaDbStubHandle(m_runs[run][pos]) == key)
+    return m_runs[run][pos];
   KaDbStub* pStub = m_pFactory->createStub(pDatabase, handle);
   try
   {
@@ -116,22 +124,41 @@ KaDbStub* KaHandleTree::newObjectId(KaRxObject* pDatabase, const KaDbHandle& han
         m_runs.emplace_back().reserve(kRunCapacity);
         m_lastKeys.push_back(key);
       }
-      m_runs.back().push_back({key, pStub});
+      m_runs.back().push_back(pStub);
       m_lastKeys.back() = key;
     }
     else
     {
-      Run& r = m_runs[run];
-      r.insert(r.begin() + static_cast<std::ptrdiff_t>(pos), Entry{key, pStub});
-      if (r.size() > kRunCapacity)
+      if (m_runs[run].size() >= kRunCapacity)
       {
-        Run upper(r.begin() + static_cast<std::ptrdiff_t>(r.size() / 2), r.end());
-        r.resize(r.size() / 2);
-        const KaUInt64 upperLast = upper.back().handle;
+        // A full run splits in two. An insertion in its upper half splits it where it goes and ends the
+        // lower part: handles made in order before a far one fill each run, not half of it.
+        m_runs.reserve(m_runs.size() + 1);
+        m_lastKeys.reserve(m_lastKeys.size() + 1);
+        Run& r = m_runs[run];
+        const std::size_t at = pos > r.size() / 2 ? pos : r.size() / 2;
+        Run upper;
+        upper.reserve(kRunCapacity);
+        upper.assign(r.begin() + static_cast<std::ptrdiff_t>(at), r.end());
+        // Nothing below throws: a failed split leaves the tree as it was.
+        r.resize(at);
+        const KaUInt64 upperLast = m_lastKeys[run];
         m_runs.insert(m_runs.begin() + static_cast<std::ptrdiff_t>(run + 1), std::move(upper));
         m_lastKeys.insert(m_lastKeys.begin() + static_cast<std::ptrdiff_t>(run + 1), upperLast);
-        m_lastKeys[run] = m_runs[run].back().handle;
+        m_lastKeys[run] = kaDbStubHandle(m_runs[run].back());
+        // At the split itself it ends the lower part.
+        if (pos > at)
+        {
+          ++run;
+          pos -= at;
+        }
       }
+      Run& r = m_runs[run];
+      r.insert(r.begin() + static_cast<std::ptrdiff_t>(pos), pStub);
+      if (pos + 1 == r.size())
+        m_lastKeys[run] = key;
+      m_hintRun = run;
+      m_hintPos = pos + 1;
     }
   }
   catch (...)
@@ -163,7 +190,7 @@ void KaHandleTreeIterator::nextRun() const
     {
       m_pEntry = runs[m_run].data();
       m_pRunEnd = m_pEntry + runs[m_run].size();
-      m_handle = m_pEntry->handle;
+      m_pCurrent = *m_pEntry;
       return;
     }
   m_pEntry = m_pRunEnd = nullptr;
@@ -175,7 +202,7 @@ void KaHandleTreeIterator::resync() const
   if (!m_pEntry)
     return;
   std::size_t run, pos;
-  m_tree.locate(m_handle, run, pos);
+  m_tree.locate(kaDbStubHandle(m_pCurrent), run, pos);
   if (run >= m_tree.m_runs.size())
   {
     m_pEntry = m_pRunEnd = nullptr;
@@ -191,5 +218,5 @@ void KaHandleTreeIterator::resync() const
     nextRun();
     return;
   }
-  m_handle = m_pEntry->handle;
+  m_pCurrent = *m_pEntry;
 }

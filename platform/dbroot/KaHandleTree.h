@@ -12,7 +12,8 @@ class KaHandleTreeIterator;
 
 // The handle-to-stub map of one database. It owns its stubs: they are made and freed by its factory.
 // Handles are kept in sorted runs of bounded length: a drawing is read in handle order, so nearly every
-// insertion is an append, and the many whole-drawing walks read memory in sequence.
+// insertion is an append, and the many whole-drawing walks read memory in sequence. A run holds the stubs
+// alone (8 bytes an object): their handles are read from the stubs.
 class KA_EXPORT KaHandleTree
 {
 public:
@@ -32,12 +33,7 @@ public:
 
 private:
   friend class KaHandleTreeIterator;
-  struct Entry
-  {
-    KaUInt64 handle;
-    KaDbStub* pStub;
-  };
-  using Run = std::vector<Entry>;
+  using Run = std::vector<KaDbStub*>;
   static constexpr std::size_t kRunCapacity = 512;
 
   // The run that holds the handle or would hold it, and the place in it.
@@ -48,6 +44,9 @@ private:
   std::vector<KaUInt64> m_lastKeys;  // the last handle of each run, searched first
   std::size_t m_count = 0;
   KaUInt64 m_changes = 0;            // insertions, so that walks can find their place again
+  // The place after the last handle inserted before others (see locate).
+  std::size_t m_hintRun = SIZE_MAX;
+  std::size_t m_hintPos = 0;
 };
 
 // Walks a handle tree in handle order. Stubs inserted during the walk are met when their handle lies
@@ -64,7 +63,7 @@ public:
       resync();
     return !m_pEntry;
   }
-  KaDbStub* getCurrentObjectId() const { return done() ? nullptr : m_pEntry->pStub; }
+  KaDbStub* getCurrentObjectId() const { return done() ? nullptr : *m_pEntry; }
   void step()
   {
     if (done())
@@ -72,7 +71,7 @@ public:
     if (++m_pEntry == m_pRunEnd)
       nextRun();
     else
-      m_handle = m_pEntry->handle;
+      m_pCurrent = *m_pEntry;
   }
 
 private:
@@ -82,10 +81,11 @@ private:
   void nextRun() const;
 
   const KaHandleTree& m_tree;
-  mutable const KaHandleTree::Entry* m_pEntry = nullptr; // null at the end: an ended walk stays ended
-  mutable const KaHandleTree::Entry* m_pRunEnd = nullptr;
+  mutable KaDbStub* const* m_pEntry = nullptr; // null at the end: an ended walk stays ended
+  mutable KaDbStub* const* m_pRunEnd = nullptr;
   mutable std::size_t m_run = 0;
-  mutable KaUInt64 m_handle = 0; // the current entry's, kept for resync: an insertion may move the entries
+  // The current stub, kept for resync: an insertion may move the entries, never the stubs.
+  mutable KaDbStub* m_pCurrent = nullptr;
   mutable KaUInt64 m_changes = 0;
 };
 

@@ -9,16 +9,23 @@
 
 namespace
 {
-// Stubs are opaque to the tree: the factory hands out tagged addresses and counts what it gets back.
+// Stubs are opaque to the tree but for the handle it reads where a stub keeps it: the factory hands out
+// blocks that hold nothing else and counts what it gets back.
 class CountingFactory : public KaDbStubFactory
 {
 public:
   KaDbStub* createStub(KaRxObject*, const KaDbHandle& handle) override
   {
     ++made;
-    return reinterpret_cast<KaDbStub*>(static_cast<std::uintptr_t>(static_cast<KaUInt64>(handle)) << 4);
+    auto* pBlock = new KaUInt64[4]{};
+    pBlock[kKaDbStubHandleOffset / sizeof(KaUInt64)] = handle;
+    return reinterpret_cast<KaDbStub*>(pBlock);
   }
-  void freeStub(KaDbStub*) override { ++freed; }
+  void freeStub(KaDbStub* pStub) override
+  {
+    ++freed;
+    delete[] reinterpret_cast<KaUInt64*>(pStub);
+  }
   void addRef() override {}
   void release() override {}
   long numRefs() const override { return 1; }
@@ -28,7 +35,7 @@ public:
 
 KaUInt64 handleOf(const KaDbStub* p)
 {
-  return static_cast<KaUInt64>(reinterpret_cast<std::uintptr_t>(p) >> 4);
+  return kaDbStubHandle(p);
 }
 
 std::vector<KaUInt64> walk(const KaHandleTree& tree)
@@ -42,13 +49,17 @@ std::vector<KaUInt64> walk(const KaHandleTree& tree)
 
 TEST(HandleTree, KeepsEveryHandleOnceInOrderWhateverTheInsertionOrder)
 {
-  // In order, in reverse and shuffled: runs are appended, split in front and in the middle.
+  // In order, in reverse, shuffled and in order before far ones: runs are appended, split in front, in the
+  // middle and where the insertions go.
   std::vector<KaUInt64> ascending(3000);
   for (std::size_t i = 0; i < ascending.size(); ++i)
     ascending[i] = 1 + 3 * i;
   std::vector<KaUInt64> shuffled = ascending;
   std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(7));
-  const std::vector<KaUInt64> orders[] = {ascending, {ascending.rbegin(), ascending.rend()}, shuffled};
+  // The last few first, then the rest in order: runs split where the insertions go.
+  std::vector<KaUInt64> farFirst(ascending.end() - 3, ascending.end());
+  farFirst.insert(farFirst.end(), ascending.begin(), ascending.end() - 3);
+  const std::vector<KaUInt64> orders[] = {ascending, {ascending.rbegin(), ascending.rend()}, shuffled, farFirst};
   for (const auto& order : orders)
   {
     CountingFactory factory;

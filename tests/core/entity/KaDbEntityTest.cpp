@@ -236,7 +236,7 @@ TEST_F(KaEntityTest, PlotStyleNamesInColourDependentMode)
 TEST_F(KaEntityTest, RarelySetPartsLiveApartFromTheRecordAndKeepTheirValues)
 {
   // The record is repeated for every entity of a drawing; what few entities have is kept apart.
-  EXPECT_LE(sizeof(KaDbEntityImpl), 88u);
+  EXPECT_LE(sizeof(KaDbEntityImpl), 80u);
   const KaDbObjectId style = m_pLayer->objectId();
   for (int type = 0; type < 3; ++type)
   {
@@ -257,6 +257,68 @@ TEST_F(KaEntityTest, RarelySetPartsLiveApartFromTheRecordAndKeepTheirValues)
     pImpl->setCarriedLinetypeName(KaString());
     EXPECT_TRUE(pImpl->visualStyleId(type).isNull());
     EXPECT_TRUE(pImpl->carriedLinetypeName().isEmpty());
+  }
+}
+
+// Nearly every entity's material is ByLayer: kept as nothing in the record and read as the drawing's ByLayer
+// material. Any other is kept apart and read back as set, through a copy too.
+TEST_F(KaEntityTest, OnlyAMaterialOtherThanByLayerIsStored)
+{
+  const KaDbObjectId byLayer = m_pDb->byLayerMaterialId();
+  const KaDbObjectId byBlock = m_pDb->byBlockMaterialId();
+  const KaDbObjectId global = m_pDb->globalMaterialId();
+  ASSERT_FALSE(byLayer.isNull());
+  ASSERT_EQ(m_pDb->getCMATERIAL(), byLayer);
+  struct Case
+  {
+    KaDbObjectId set;
+    bool stored;
+    bool isByLayer;
+    bool isByBlock;
+    bool isGlobal;
+  };
+  const Case cases[] = {{KaDbObjectId(), false, true, false, false},
+                        {byLayer, false, true, false, false},
+                        {byBlock, true, false, true, false},
+                        {global, true, false, false, true}};
+  for (const Case& c : cases)
+  {
+    KaDbEntityPtr p = newEntity();
+    p->setDatabaseDefaults(m_pDb.get());
+    EXPECT_TRUE(impl(p.get())->storedMaterialId().isNull());
+    EXPECT_EQ(p->materialId(), byLayer);
+    m_pDb->addKaDbObject(p.get());
+    ASSERT_EQ(p->setMaterial(c.set), eOk);
+    KaDbEntityImpl* pImpl = impl(p.get());
+    const KaDbObjectId expected = c.set.isNull() ? byLayer : c.set;
+    EXPECT_EQ(pImpl->storedMaterialId().isNull(), !c.stored) << c.set.getHandle();
+    EXPECT_EQ(p->materialId(), expected);
+    EXPECT_EQ(pImpl->hasByLayerMaterial(), c.isByLayer);
+    EXPECT_EQ(pImpl->hasByBlockMaterial(), c.isByBlock);
+    EXPECT_EQ(pImpl->hasGlobalMaterial(), c.isGlobal);
+    EXPECT_EQ(pImpl->storedMaterialId().isNull(), !c.stored) << "reading the material stores nothing";
+
+    KaDbEntityPtr pCopy = newEntity();
+    pCopy->setPropertiesFrom(p.get());
+    EXPECT_EQ(impl(pCopy.get())->storedMaterialId(), pImpl->storedMaterialId());
+    for (const KaDb::FilerType type : {KaDb::kCopyFiler, KaDb::kFileFiler})
+    {
+      KaMemoryDwgFiler out;
+      out.setFilerType(type);
+      out.setVersion(KaDb::kDHL_2018);
+      out.setDatabase(m_pDb.get());
+      p->dwgOutFields(&out);
+      KaDbEntityPtr pRead = residentEntity();
+      KaMemoryDwgFiler in;
+      in.setFilerType(type);
+      in.setVersion(KaDb::kDHL_2018);
+      in.setDatabase(m_pDb.get());
+      in.wrBytes(out.bytes().data(), static_cast<KaUInt32>(out.bytes().size()));
+      in.rewind();
+      ASSERT_EQ(pRead->dwgInFields(&in), eOk);
+      EXPECT_EQ(pRead->materialId(), expected) << type;
+      EXPECT_EQ(impl(pRead.get())->hasByLayerMaterial(), c.isByLayer) << type;
+    }
   }
 }
 
