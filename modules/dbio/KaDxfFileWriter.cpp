@@ -735,9 +735,9 @@ void KaDxfFileWriter::collectObjects()
         m_blockNames.insert(name);
       }
       m_carried.push_back(pRaw);
-      if (m_carried.size() >= (std::size_t(1) << 30))
+      if (m_carried.size() >= (std::size_t(1) << 29))
         throw KaError(eOutOfMemory, KaString(L"too many carried objects for one DXF file"));
-      m_entries.push_back({pStub, pRaw->ordinal(), pRaw->section(), static_cast<KaUInt32>(m_carried.size())});
+      m_entries.push_back({pStub, pRaw->ordinal(), pRaw->section(), 0, static_cast<KaUInt32>(m_carried.size())});
       m_hasR12Form = m_hasR12Form || pRaw->isR12Form();
     }
     else if (kind == Kind::kDwgRaw)
@@ -803,7 +803,7 @@ void KaDxfFileWriter::collectObjects()
             section = KaDbDxfRawObject::kObjects;
         }
       }
-      m_entries.push_back({pStub, ordinal, section, 0});
+      m_entries.push_back({pStub, ordinal, section, 0, 0});
       m_hasBuilt = m_hasBuilt || !table;
     }
   });
@@ -908,7 +908,7 @@ void KaDxfFileWriter::planUpgrade()
     if (name == "*Model_Space" && m_modelSpace.record)
       name = "*Model_Space_" + std::to_string(e.handle()); // a second one stays a block of its own
     BlockPlan plan{name, next++, 0, 0};
-    m_blockByOrdinal.emplace(e.ordinal, m_blocks.size());
+    m_blockByOrdinal.emplace(pRaw->ordinal(), m_blocks.size());
     if (name == "*Model_Space")
       m_modelSpace = plan;
     else if (name == "*Paper_Space" && !m_paperSpace.record)
@@ -1131,7 +1131,7 @@ void KaDxfFileWriter::writeUpgraded(KaDbDxfRawObject* pRaw, const Entry& e, bool
     }
     else if (name == "BLOCK")
     {
-      const auto at = m_blockByOrdinal.find(e.ordinal);
+      const auto at = m_blockByOrdinal.find(pRaw->ordinal());
       if (at != m_blockByOrdinal.end())
       {
         m_currentOwner = owner = m_blocks[at->second].record;
