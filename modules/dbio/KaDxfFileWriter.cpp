@@ -709,6 +709,7 @@ void KaDxfFileWriter::collectObjects()
     return classesKnown ? known.of(pObject->isA(), [&] { return kindOf(pObject); }) : kindOf(pObject);
   };
   std::size_t ordinalHint = 0;
+  KaDxfDrawingData::Ordinals::const_iterator ordinalNext = m_pData ? m_pData->ordinals.end() : KaDxfDrawingData::Ordinals::const_iterator();
   KaDbDatabaseFiling(m_pDb).forEachLiveStub([&](KaDbStub* pStub) {
     KaRxObject* pObject = pStub->getObject().get();
     if (!pObject || pObject == m_pDb)
@@ -781,9 +782,20 @@ void KaDxfFileWriter::collectObjects()
       KaUInt32 ordinal = UINT32_MAX;
       if (m_pData)
       {
-        const auto at = m_pData->ordinals.find(handle, ordinalHint);
-        if (at != m_pData->ordinals.end())
+        // Handles mostly come rising, as the pairs lie: walked along from the last pair found, else looked up.
+        const KaDxfDrawingData::Ordinals& ordinals = m_pData->ordinals;
+        if (ordinalNext != ordinals.end() && handle > ordinalNext->first)
+        {
+          while (ordinalNext != ordinals.end() && ordinalNext->first < handle)
+            ++ordinalNext;
+          if (ordinalNext != ordinals.end() && ordinalNext->first == handle)
+            ordinal = ordinalNext->second;
+        }
+        else if (const auto at = ordinals.find(handle, ordinalHint); at != ordinals.end())
+        {
           ordinal = at->second;
+          ordinalNext = at;
+        }
       }
       // Entities go with the blocks that own them (orderByBlocks); one that no block reaches stays in the
       // section it was read from, a made one goes to ENTITIES, or to OBJECTS when an object other than a
