@@ -536,8 +536,13 @@ bool inPaperSpace(const KaDbEntity* pEntity, KaDbDatabase* pDb, const KaDbEntity
   if (!paper.isNull())
   {
     // Owned straight by a layout's block: that is the entity's block, no walk up the owners.
+    // The same stubs first: the comparison across stubs costs a look at both databases.
     const KaDbObjectId owner = pEntity->ownerId();
-    block = !owner.isNull() && (owner == paper || owner == model) ? owner : pEntity->blockId();
+    const KaDbStub* pOwner = owner;
+    if (pOwner && (pOwner == static_cast<const KaDbStub*>(model) || pOwner == static_cast<const KaDbStub*>(paper)))
+      block = owner;
+    else
+      block = !owner.isNull() && (owner == paper || owner == model) ? owner : pEntity->blockId();
   }
   // Until the drawing's block records are built, group 67 as read says it.
   if (block.isNull())

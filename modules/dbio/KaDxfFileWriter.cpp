@@ -516,27 +516,86 @@ void KaDxfFileWriter::writeClasses()
     unlisted.emplace_back(pClass, 0);
     return unlisted.size() - 1;
   };
-  KaClassSlotCache<std::size_t> known;
+  // The classes of carried objects that become proxies, when the drawing lists none of them: the
+  // proxies name their class by its number here.
+  std::map<std::string_view, std::pair<bool, std::size_t>> added; // entity?, objects
+  auto needsRecord = [&](std::string_view type) {
+    return !type.empty() && firstVersionOf(type) > m_version && type != "LAYOUT" &&
+           KaDbDxfProxy::classNumberOfDxfName(m_pDb, type) < 0;
+  };
+  // Asked once a class: the type of its objects when they need a record here, else empty. The map
+  // keeps the names the records refer to.
+  std::unordered_map<const KaRxClass*, std::string> builtTypes;
+  const auto typeOf = [&](const KaRxClass* pClass) -> const std::string& {
+    auto [at, isNew] = builtTypes.try_emplace(pClass);
+    if (isNew)
+    {
+      at->second = utf8Of(pClass->dxfName());
+      if (!needsRecord(at->second))
+        at->second.clear();
+    }
+    return at->second;
+  };
+  // Both answers by class, asked once a class: its place in unlisted and its objects' type here when they
+  // are KaDbObjects (a null type else). One walk over the objects gathers both.
+  struct ClassAnswer
+  {
+    std::size_t place = kSkip;
+    const std::string* pType = nullptr;
+  };
+  KaClassSlotCache<ClassAnswer> known;
   const bool objectClassKnown = KaDbObject::desc() != nullptr;
   for (const Entry& e : m_entries)
   {
-    if (rawOf(e) || e.section == KaDbDxfRawObject::kTables)
-      continue;
-    // Only the class is asked: the object is looked at in place, not opened.
-    if (KaDbObjectId(e.pStub).isErased())
-      continue;
-    KaRxObject* pInPlace = e.pStub->getObject().get();
-    KaRxClass* pClass = pInPlace ? pInPlace->isA() : nullptr;
-    std::size_t place = kSkip;
-    if (!objectClassKnown || !pClass)
+    std::string_view type;
+    if (const KaDbDxfRawObject* pRaw = rawOf(e))
     {
-      auto* pObject = kaDbKindOf<KaDbObject>(pInPlace);
-      place = placeOf(pObject ? pObject->isA() : nullptr);
+      if (pRaw->isR12Form())
+        continue;
+      type = pRaw->dxfName();
     }
-    else // whether the object is a KaDbObject is its class's answer too
-      place = known.of(pClass, [&] { return pClass->isDerivedFrom(KaDbObject::desc()) ? placeOf(pClass) : kSkip; });
-    if (place != kSkip)
-      ++unlisted[place].second;
+    else
+    {
+      if (e.section == KaDbDxfRawObject::kTables)
+        continue;
+      // Only the class is asked: the object is looked at in place, not opened.
+      const KaDbObjectId id(e.pStub);
+      if (id.isErased())
+        continue;
+      KaRxObject* pInPlace = e.pStub->getObject().get();
+      KaRxClass* pClass = pInPlace ? pInPlace->isA() : nullptr;
+      ClassAnswer answer;
+      if (!objectClassKnown || !pClass)
+      {
+        auto* pObject = kaDbKindOf<KaDbObject>(pInPlace);
+        answer.place = placeOf(pObject ? pObject->isA() : nullptr);
+      }
+      else // whether the object is a KaDbObject is its class's answer too
+        answer = known.of(pClass, [&] {
+          return pClass->isDerivedFrom(KaDbObject::desc()) ? ClassAnswer{placeOf(pClass), &typeOf(pClass)}
+                                                           : ClassAnswer{};
+        });
+      if (answer.place != kSkip)
+        ++unlisted[answer.place].second;
+      if (answer.pType)
+        type = *answer.pType;
+      else
+      {
+        KaRxClass* pObjectClass = nullptr;
+        if (const auto* pObjectInPlace = kaDbKindOf<KaDbObject>(pInPlace))
+          pObjectClass = pObjectInPlace->isA();
+        else if (KaDbObjectPtr pObject = id.openObject(KaDb::kForRead); !pObject.isNull())
+          pObjectClass = pObject->isA();
+        if (!pObjectClass)
+          continue;
+        type = typeOf(pObjectClass);
+      }
+    }
+    if (!needsRecord(type))
+      continue;
+    auto& [entity, count] = added[type];
+    entity = e.section == KaDbDxfRawObject::kEntities || e.section == KaDbDxfRawObject::kBlocks;
+    ++count;
   }
   // A file may list a built class under another DXF name (DATATABLE for ACDBDATATABLE): its record then goes
   // by the name the objects are written with, once.
@@ -587,68 +646,6 @@ void KaDxfFileWriter::writeClasses()
     m_pWriter->writeInteger(280, 0);
     m_pWriter->writeInteger(281, KaProxyClass::itemClassIdOf(pClass) == 498 ? 1 : 0);
     ++number;
-  }
-  // The classes of carried objects that become proxies, when the drawing lists none of them: the
-  // proxies name their class by its number here.
-  std::map<std::string_view, std::pair<bool, std::size_t>> added; // entity?, objects
-  auto needsRecord = [&](std::string_view type) {
-    return !type.empty() && firstVersionOf(type) > m_version && type != "LAYOUT" &&
-           KaDbDxfProxy::classNumberOfDxfName(m_pDb, type) < 0;
-  };
-  // Asked once a class: the type of its objects when they need a record here, else empty. The map
-  // keeps the names the records refer to.
-  std::unordered_map<const KaRxClass*, std::string> builtTypes;
-  const auto typeOf = [&](const KaRxClass* pClass) -> const std::string& {
-    auto [at, isNew] = builtTypes.try_emplace(pClass);
-    if (isNew)
-    {
-      at->second = utf8Of(pClass->dxfName());
-      if (!needsRecord(at->second))
-        at->second.clear();
-    }
-    return at->second;
-  };
-  // The last answers by class, as above: its objects' type here when they are KaDbObjects, else null.
-  KaClassSlotCache<const std::string*> knownTypes;
-  for (const Entry& e : m_entries)
-  {
-    std::string_view type;
-    if (rawOf(e) && !rawOf(e)->isR12Form())
-      type = rawOf(e)->dxfName();
-    else if (!rawOf(e) && e.section != KaDbDxfRawObject::kTables)
-    {
-      // Only the class is asked: an object in memory is looked at in place, not opened.
-      const KaDbObjectId id(e.pStub);
-      KaRxObject* pInPlace = e.pStub->getObject().get();
-      const KaRxClass* pInPlaceClass = objectClassKnown && pInPlace ? pInPlace->isA() : nullptr;
-      const std::string* pKnownType =
-          pInPlaceClass ? knownTypes.of(pInPlaceClass, [&]() -> const std::string* {
-            return pInPlaceClass->isDerivedFrom(KaDbObject::desc()) ? &typeOf(pInPlaceClass) : nullptr;
-          })
-                        : nullptr;
-      if (pKnownType)
-      {
-        if (id.isErased())
-          continue;
-        type = *pKnownType;
-      }
-      else
-      {
-        KaRxClass* pClass = nullptr;
-        if (const auto* pObjectInPlace = kaDbKindOf<KaDbObject>(pInPlace))
-          pClass = id.isErased() ? nullptr : pObjectInPlace->isA();
-        else if (KaDbObjectPtr pObject = id.openObject(KaDb::kForRead); !pObject.isNull())
-          pClass = pObject->isA();
-        if (!pClass)
-          continue;
-        type = typeOf(pClass);
-      }
-    }
-    if (!needsRecord(type))
-      continue;
-    auto& [entity, count] = added[type];
-    entity = e.section == KaDbDxfRawObject::kEntities || e.section == KaDbDxfRawObject::kBlocks;
-    ++count;
   }
   for (const auto& [name, info] : added)
   {
@@ -712,6 +709,7 @@ void KaDxfFileWriter::collectObjects()
     return classesKnown ? known.of(pObject->isA(), [&] { return kindOf(pObject); }) : kindOf(pObject);
   };
   std::size_t ordinalHint = 0;
+  KaDxfDrawingData::Ordinals::const_iterator ordinalNext = m_pData ? m_pData->ordinals.end() : KaDxfDrawingData::Ordinals::const_iterator();
   KaDbDatabaseFiling(m_pDb).forEachLiveStub([&](KaDbStub* pStub) {
     KaRxObject* pObject = pStub->getObject().get();
     if (!pObject || pObject == m_pDb)
@@ -738,9 +736,9 @@ void KaDxfFileWriter::collectObjects()
         m_blockNames.insert(name);
       }
       m_carried.push_back(pRaw);
-      if (m_carried.size() >= (std::size_t(1) << 30))
+      if (m_carried.size() >= (std::size_t(1) << 29))
         throw KaError(eOutOfMemory, KaString(L"too many carried objects for one DXF file"));
-      m_entries.push_back({pStub, pRaw->ordinal(), pRaw->section(), static_cast<KaUInt32>(m_carried.size())});
+      m_entries.push_back({pStub, pRaw->ordinal(), pRaw->section(), 0, static_cast<KaUInt32>(m_carried.size())});
       m_hasR12Form = m_hasR12Form || pRaw->isR12Form();
     }
     else if (kind == Kind::kDwgRaw)
@@ -784,9 +782,20 @@ void KaDxfFileWriter::collectObjects()
       KaUInt32 ordinal = UINT32_MAX;
       if (m_pData)
       {
-        const auto at = m_pData->ordinals.find(handle, ordinalHint);
-        if (at != m_pData->ordinals.end())
+        // Handles mostly come rising, as the pairs lie: walked along from the last pair found, else looked up.
+        const KaDxfDrawingData::Ordinals& ordinals = m_pData->ordinals;
+        if (ordinalNext != ordinals.end() && handle > ordinalNext->first)
+        {
+          while (ordinalNext != ordinals.end() && ordinalNext->first < handle)
+            ++ordinalNext;
+          if (ordinalNext != ordinals.end() && ordinalNext->first == handle)
+            ordinal = ordinalNext->second;
+        }
+        else if (const auto at = ordinals.find(handle, ordinalHint); at != ordinals.end())
+        {
           ordinal = at->second;
+          ordinalNext = at;
+        }
       }
       // Entities go with the blocks that own them (orderByBlocks); one that no block reaches stays in the
       // section it was read from, a made one goes to ENTITIES, or to OBJECTS when an object other than a
@@ -806,7 +815,7 @@ void KaDxfFileWriter::collectObjects()
             section = KaDbDxfRawObject::kObjects;
         }
       }
-      m_entries.push_back({pStub, ordinal, section, 0});
+      m_entries.push_back({pStub, ordinal, section, 0, 0});
       m_hasBuilt = m_hasBuilt || !table;
     }
   });
@@ -911,7 +920,7 @@ void KaDxfFileWriter::planUpgrade()
     if (name == "*Model_Space" && m_modelSpace.record)
       name = "*Model_Space_" + std::to_string(e.handle()); // a second one stays a block of its own
     BlockPlan plan{name, next++, 0, 0};
-    m_blockByOrdinal.emplace(e.ordinal, m_blocks.size());
+    m_blockByOrdinal.emplace(pRaw->ordinal(), m_blocks.size());
     if (name == "*Model_Space")
       m_modelSpace = plan;
     else if (name == "*Paper_Space" && !m_paperSpace.record)
@@ -1134,7 +1143,7 @@ void KaDxfFileWriter::writeUpgraded(KaDbDxfRawObject* pRaw, const Entry& e, bool
     }
     else if (name == "BLOCK")
     {
-      const auto at = m_blockByOrdinal.find(e.ordinal);
+      const auto at = m_blockByOrdinal.find(pRaw->ordinal());
       if (at != m_blockByOrdinal.end())
       {
         m_currentOwner = owner = m_blocks[at->second].record;

@@ -59,9 +59,10 @@ private:
   struct Entry
   {
     KaDbStub* pStub;
-    KaUInt32 ordinal;
+    KaUInt32 ordinal; // in the file, for the order; orderByBlocks keeps the entry's new place in it
     KaUInt32 section : 2;
-    KaUInt32 carried : 30; // 1 + the place in m_carried, 0 for a built object
+    KaUInt32 given : 1;    // placed by orderByBlocks
+    KaUInt32 carried : 29; // 1 + the place in m_carried, 0 for a built object
     KaUInt64 handle() const;
   };
   static_assert(sizeof(Entry) <= 16);

@@ -65,39 +65,87 @@ void KaDxfFileWriter::orderByBlocks()
   auto inBlockSections = [](const Entry& e) {
     return e.section == KaDbDxfRawObject::kBlocks || e.section == KaDbDxfRawObject::kEntities;
   };
-  // Entries of the block sections by stub: their places sorted by stub, 4 bytes an entry.
-  std::vector<KaUInt32> index;
+  // The entries come parted by section (collectObjects): the block sections' entries are those from
+  // blocksStart to entitiesEnd, and tables before and objects after them keep their places.
   std::size_t tables = 0, objects = 0;
-  for (const Entry& e : m_entries)
-  {
-    tables += e.section == KaDbDxfRawObject::kTables;
-    objects += e.section == KaDbDxfRawObject::kObjects;
-  }
-  index.reserve(m_entries.size() - tables - objects);
+  bool parted = true;
   for (std::size_t i = 0; i < m_entries.size(); ++i)
-    if (inBlockSections(m_entries[i]))
-      index.push_back(static_cast<KaUInt32>(i));
-  const auto byStub = [this](KaUInt32 a, KaUInt32 b) {
-    return m_entries[a].pStub != m_entries[b].pStub ? m_entries[a].pStub < m_entries[b].pStub : a < b;
-  };
-  // Stubs are mostly made in the order of their entries: often nothing to sort.
-  if (!std::is_sorted(index.begin(), index.end(), byStub))
-    sortByStubAddress(index, [this](KaUInt32 i) { return m_entries[i].pStub; });
+  {
+    tables += m_entries[i].section == KaDbDxfRawObject::kTables;
+    objects += m_entries[i].section == KaDbDxfRawObject::kObjects;
+    parted = parted && (i == 0 || m_entries[i - 1].section <= m_entries[i].section);
+  }
+  if (!parted)
+    throw KaError_InvalidIndex(); // collectObjects parts them: cannot be
+  const std::size_t blocksStart = tables;
+  const std::size_t entitiesEnd = m_entries.size() - objects;
+  const std::size_t count = entitiesEnd - blocksStart;
+  // The block sections' stubs lie from the lowest to the highest: a stub outside is no entry's.
+  const KaDbStub* pLowest = nullptr;
+  const KaDbStub* pHighest = nullptr;
+  bool byPlace = true; // the stubs come in the entries' order
+  for (std::size_t i = blocksStart; i < entitiesEnd; ++i)
+  {
+    const KaDbStub* pStub = m_entries[i].pStub;
+    pLowest = i == blocksStart || pStub < pLowest ? pStub : pLowest;
+    pHighest = i == blocksStart || pStub > pHighest ? pStub : pHighest;
+    byPlace = byPlace && (i == blocksStart || !(pStub < m_entries[i - 1].pStub));
+  }
+  // Entries of the block sections by stub: their places sorted by stub, 4 bytes an entry, made at the first
+  // look the entries' order cannot answer. When the stubs come in the entries' order, the places are the
+  // entries' own and no list is made.
+  std::vector<KaUInt32> index;
+  bool indexed = byPlace;
+  const auto placeAt = [&](std::size_t k) { return index.empty() ? blocksStart + k : std::size_t(index[k]); };
   constexpr std::size_t kNone = SIZE_MAX;
-  // Lookups mostly follow the entries' order: the places next to the last one found are tried first, the
-  // one after it and the one before it (stubs handed out in runs of falling addresses).
+  // Lookups mostly follow the entries' order, in BLOCKS (the blocks' markers) and in ENTITIES apart: the
+  // entry after the last one found in each is tried first. Then, in stub order, the place after the last
+  // one found and the one before it (stubs handed out in runs of falling addresses).
+  const std::size_t entitiesStart = static_cast<std::size_t>(
+      std::partition_point(m_entries.begin() + static_cast<std::ptrdiff_t>(blocksStart),
+                           m_entries.begin() + static_cast<std::ptrdiff_t>(entitiesEnd),
+                           [](const Entry& e) { return e.section == KaDbDxfRawObject::kBlocks; }) -
+      m_entries.begin());
+  std::size_t cursors[2] = {blocksStart, entitiesStart};
+  const std::size_t cursorEnds[2] = {entitiesStart, entitiesEnd};
   std::size_t hint = 0;
   auto indexOf = [&](const KaDbStub* pStub) {
-    if (hint < index.size() && m_entries[index[hint]].pStub == pStub)
-      return std::size_t(index[hint++]);
-    if (hint >= 2 && m_entries[index[hint - 2]].pStub == pStub)
-      return std::size_t(index[--hint - 1]);
-    const auto at = std::lower_bound(index.begin(), index.end(), pStub,
-                                     [this](KaUInt32 i, const KaDbStub* p) { return m_entries[i].pStub < p; });
-    if (at == index.end() || m_entries[*at].pStub != pStub)
+    for (int c = 0; c < 2; ++c)
+      if (cursors[c] < cursorEnds[c] && m_entries[cursors[c]].pStub == pStub)
+        return cursors[c]++;
+    if (count == 0 || pStub < pLowest || pStub > pHighest)
       return kNone;
-    hint = static_cast<std::size_t>(at - index.begin()) + 1;
-    return std::size_t(*at);
+    if (!indexed)
+    {
+      index.resize(count);
+      for (std::size_t k = 0; k < count; ++k)
+        index[k] = static_cast<KaUInt32>(blocksStart + k);
+      sortByStubAddress(index, [this](KaUInt32 i) { return m_entries[i].pStub; });
+      indexed = true;
+    }
+    std::size_t found = kNone;
+    if (hint < count && m_entries[placeAt(hint)].pStub == pStub)
+      found = placeAt(hint++);
+    else if (hint >= 2 && m_entries[placeAt(hint - 2)].pStub == pStub)
+      found = placeAt(--hint - 1);
+    else
+    {
+      std::size_t low = 0, high = count; // the first place whose stub is not below pStub
+      while (low < high)
+      {
+        const std::size_t middle = low + (high - low) / 2;
+        if (m_entries[placeAt(middle)].pStub < pStub)
+          low = middle + 1;
+        else
+          high = middle;
+      }
+      if (low == count || m_entries[placeAt(low)].pStub != pStub)
+        return kNone;
+      hint = low + 1;
+      found = placeAt(low);
+    }
+    cursors[found < entitiesStart ? 0 : 1] = found + 1;
+    return found;
   };
   // What an entity owns (vertices, attributes, their SEQEND) follows it, in file order.
   std::unordered_map<const KaDbStub*, std::vector<std::size_t>> owned;
@@ -108,6 +156,12 @@ void KaDxfFileWriter::orderByBlocks()
     const KaDbStub* pOwner = inBlockSections(m_entries[i]) ? m_entries[i].pStub->owner() : nullptr;
     if (!pOwner || pOwner == pLastOutside)
       continue;
+    // A block record (most owners) has no entry: records go with their tables.
+    if (const KaRxObject* pOwnerObject = pOwner->getObject().get(); pOwnerObject && pOwnerObject->isKindOf(KaDbBlockTableRecord::desc()))
+    {
+      pLastOutside = pOwner;
+      continue;
+    }
     if (indexOf(pOwner) != kNone)
       owned[pOwner].push_back(i);
     else
@@ -124,29 +178,22 @@ void KaDxfFileWriter::orderByBlocks()
       return pChild.isNull() || !pChild->isA() || pChild->isA()->dxfName() != L"SEQEND";
     });
   // The sections are given as the entries are taken; the order is kept by their places, not by copies.
-  std::vector<KaUInt8> used(m_entries.size(), 0); // bytes, not bits: looked at once an entry or more
-  // Tables, blocks, entities, objects, by the places of their entries. Each entry of the block sections
-  // is given once: blocks fill their part from its front, entities from its back (turned at the end).
-  std::vector<KaUInt32> order(m_entries.size());
-  const std::size_t blocksStart = tables;
-  const std::size_t entitiesEnd = tables + index.size();
-  std::size_t front = blocksStart, back = entitiesEnd;
+  // Each entry of the block sections is given its place once, kept in its ordinal (the file's order is
+  // looked at no more): blocks from the front, entities from the back (turned at the end).
+  std::size_t front = 0, back = count;
   auto put = [&](std::size_t at, KaUInt8 section) {
     if (front == back)
       throw KaError_InvalidIndex(); // more than the block sections' entries: cannot be
-    if (section == KaDbDxfRawObject::kBlocks)
-      order[front++] = static_cast<KaUInt32>(at);
-    else
-      order[--back] = static_cast<KaUInt32>(at);
+    m_entries[at].ordinal = static_cast<KaUInt32>(section == KaDbDxfRawObject::kBlocks ? front++ : --back);
   };
   std::vector<std::size_t> todo;
   auto emit = [&](std::size_t i, KaUInt8 section) {
     if (owned.empty())
     {
       // No entity owns another (no vertices or attributes): each goes alone, without the list.
-      if (!used[i])
+      if (!m_entries[i].given)
       {
-        used[i] = 1;
+        m_entries[i].given = 1;
         m_entries[i].section = section;
         put(i, section);
       }
@@ -157,9 +204,9 @@ void KaDxfFileWriter::orderByBlocks()
     {
       const std::size_t at = todo.back();
       todo.pop_back();
-      if (used[at])
+      if (m_entries[at].given)
         continue;
-      used[at] = 1;
+      m_entries[at].given = 1;
       Entry& e = m_entries[at];
       e.section = section;
       put(at, section);
@@ -195,7 +242,7 @@ void KaDxfFileWriter::orderByBlocks()
       const std::size_t at = indexOf(pImpl->slotAt(i).id());
       if (at == kNone)
         continue;
-      if (used[at])
+      if (m_entries[at].given)
       {
         // A damaged list may name an entity twice: it is written once.
         const Entry& e = m_entries[at];
@@ -222,41 +269,29 @@ void KaDxfFileWriter::orderByBlocks()
   }
   // What no block reaches stays where the file had it, what it owns after it.
   for (std::size_t i = 0; i < m_entries.size(); ++i)
-    if (inBlockSections(m_entries[i]) && !used[i] && indexOf(m_entries[i].pStub->owner()) == kNone)
+    if (inBlockSections(m_entries[i]) && !m_entries[i].given && indexOf(m_entries[i].pStub->owner()) == kNone)
       emit(i, m_entries[i].section);
   for (std::size_t i = 0; i < m_entries.size(); ++i)
-    if (inBlockSections(m_entries[i]) && !used[i])
+    if (inBlockSections(m_entries[i]) && !m_entries[i].given)
       put(i, m_entries[i].section);
   if (front != back)
     throw KaError_InvalidIndex(); // an entry of the block sections not given: cannot be
-  std::reverse(order.begin() + static_cast<std::ptrdiff_t>(back), order.begin() + static_cast<std::ptrdiff_t>(entitiesEnd));
   std::vector<KaUInt32>().swap(index);
   owned.clear();
-  std::size_t nextTable = 0, nextObject = entitiesEnd;
-  for (std::size_t i = 0; i < m_entries.size(); ++i)
-    if (m_entries[i].section == KaDbDxfRawObject::kTables)
-      order[nextTable++] = static_cast<KaUInt32>(i);
-    else if (m_entries[i].section == KaDbDxfRawObject::kObjects)
-      order[nextObject++] = static_cast<KaUInt32>(i);
-  // Applied in place, cycle by cycle, not into a second array.
-  std::vector<KaUInt8> placed(m_entries.size(), 0);
-  for (std::size_t start = 0; start < order.size(); ++start)
+  // Moved in place, cycle by cycle: each entry taken goes to its place and takes out the one there.
+  Entry* const part = m_entries.data() + blocksStart;
+  for (std::size_t i = 0; i < count; ++i)
+    if (part[i].ordinal >= back)
+      part[i].ordinal = static_cast<KaUInt32>(back + count - 1 - part[i].ordinal); // the entities' part turned
+  for (std::size_t i = 0; i < count; ++i)
   {
-    if (placed[start])
+    if (part[i].ordinal == i)
       continue;
-    const Entry first = m_entries[start];
-    for (std::size_t at = start;;)
-    {
-      const std::size_t from = order[at];
-      placed[at] = 1;
-      if (from == start)
-      {
-        m_entries[at] = first;
-        break;
-      }
-      m_entries[at] = m_entries[from];
-      at = from;
-    }
+    Entry carried = part[i];
+    do
+      std::swap(carried, part[carried.ordinal]);
+    while (carried.ordinal != i);
+    part[i] = carried;
   }
 }
 

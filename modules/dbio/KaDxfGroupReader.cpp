@@ -521,6 +521,22 @@ constexpr auto kReciprocals = [] {
   return r;
 }();
 
+// The double mantissa * 2^exponent, the mantissa of 53 bits or, rounded up, 2^53: normal (the quotients
+// below lie from 10^-19 to 10^19).
+[[gnu::always_inline]] inline double packDouble(bool negative, std::uint64_t mantissa, int exponent)
+{
+  if (mantissa >> 53)
+  {
+    mantissa >>= 1;
+    ++exponent;
+  }
+  const std::uint64_t bits = (std::uint64_t(negative) << 63) | (std::uint64_t(exponent + 1075) << 52) |
+                             (mantissa & ((std::uint64_t(1) << 52) - 1));
+  double value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
 // w / 10^f (w shifted left by lead so that its top bit is set; f from 1 to 19) rounded to the nearest double.
 // With T the reciprocal's 128 bits, w T lies below the exact w 2^b / 10^f by less than w, so below 2^64: the
 // top 128 bits H of the product are those of the exact value or one less, and the exact value always has
@@ -541,16 +557,8 @@ constexpr auto kReciprocals = [] {
   const std::uint64_t under = (std::uint64_t(1) << round) - 1;
   if ((upper & under) == under && lower == ~std::uint64_t(0))
     return false;
-  std::uint64_t mantissa = (upper >> (round + 1)) + ((upper >> round) & 1);
-  int exponent = 138 + top - lead - t.shift; // value = mantissa * 2^exponent
-  if (mantissa >> 53)
-  {
-    mantissa >>= 1;
-    ++exponent;
-  }
-  const std::uint64_t bits = (std::uint64_t(negative) << 63) | (std::uint64_t(exponent + 1075) << 52) |
-                             (mantissa & ((std::uint64_t(1) << 52) - 1));
-  std::memcpy(&value, &bits, sizeof value);
+  const std::uint64_t mantissa = (upper >> (round + 1)) + ((upper >> round) & 1);
+  value = packDouble(negative, mantissa, 138 + top - lead - t.shift);
   return true;
 }
 
@@ -584,19 +592,7 @@ constexpr auto kReciprocals = [] {
     const U128 half = U128(1) << (shift - 1);
     up = below > half || (below == half && (rest || (mantissa & 1)));
   }
-  mantissa += up;
-  int exponent = shift - 64 - lead; // value = mantissa * 2^exponent
-  if (mantissa >> 53)
-  {
-    mantissa >>= 1;
-    ++exponent;
-  }
-  // From 10^-19 to 10^19: always a normal double.
-  const std::uint64_t bits = (std::uint64_t(negative) << 63) | (std::uint64_t(exponent + 1075) << 52) |
-                             (mantissa & ((std::uint64_t(1) << 52) - 1));
-  double value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
+  return packDouble(negative, mantissa + up, shift - 64 - lead);
 }
 
 // w / 10^f (w below 10^19, f from 0 to 19) rounded to the nearest double as from_chars rounds it.

@@ -69,7 +69,7 @@ void KaDxfOutFiler::wrUtf8(int code, std::string_view utf8)
 
 void KaDxfOutFiler::wrName(int code, const KaString& value)
 {
-  wrString(code, value);
+  KaDxfOutFiler::wrString(code, value); // named: no second dispatch (a layer name for every entity)
 }
 
 void KaDxfOutFiler::wrString(int code, const KaString& value)

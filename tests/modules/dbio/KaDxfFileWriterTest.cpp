@@ -376,3 +376,45 @@ TEST_F(DxfWriter, AnR12DrawingWrittenLaterHoldsEveryTable)
         EXPECT_FALSE(kaContains(w, std::string("the file brings no ") + table + " table")) << w;
   }
 }
+
+// The block sections follow the block records' lists, whatever the order of the handles: entities given
+// in falling handle order keep the file's order, what an entity owns follows it, and a block's entities
+// stay between its markers.
+TEST_F(DxfWriter, EntitiesKeepTheOrderOfTheirBlocksWhateverTheirHandles)
+{
+  const std::string r2000 = kaDxfItems(
+      "0|SECTION;2|HEADER;9|$ACADVER;1|AC1015;9|$HANDSEED;5|100;0|ENDSEC;0|SECTION;2|TABLES;"
+      "0|TABLE;2|BLOCK_RECORD;5|1;330|0;100|AcDbSymbolTable;70|3;"
+      "0|BLOCK_RECORD;5|1F;330|1;100|AcDbSymbolTableRecord;100|AcDbBlockTableRecord;2|*Model_Space;"
+      "0|BLOCK_RECORD;5|1E;330|1;100|AcDbSymbolTableRecord;100|AcDbBlockTableRecord;2|*Paper_Space;"
+      "0|BLOCK_RECORD;5|1D;330|1;100|AcDbSymbolTableRecord;100|AcDbBlockTableRecord;2|Flag;"
+      "0|ENDTAB;0|ENDSEC;0|SECTION;2|BLOCKS;"
+      "0|BLOCK;5|31;330|1D;100|AcDbEntity;8|0;100|AcDbBlockBegin;2|Flag;70|0;10|0;20|0;30|0;3|Flag;1|;"
+      "0|CIRCLE;5|36;330|1D;100|AcDbEntity;8|0;100|AcDbCircle;10|0;20|0;30|0;40|1;"
+      "0|LINE;5|35;330|1D;100|AcDbEntity;8|0;100|AcDbLine;10|0;20|0;30|0;11|1;21|1;31|0;"
+      "0|ENDBLK;5|32;330|1D;100|AcDbEntity;8|0;100|AcDbBlockEnd;"
+      "0|ENDSEC;0|SECTION;2|ENTITIES;"
+      "0|LINE;5|60;330|1F;100|AcDbEntity;8|0;100|AcDbLine;10|0;20|0;30|0;11|1;21|1;31|0;"
+      "0|INSERT;5|50;330|1F;100|AcDbEntity;8|0;100|AcDbBlockReference;66|1;2|Flag;10|0;20|0;30|0;"
+      "0|ATTRIB;5|58;330|50;100|AcDbEntity;8|0;100|AcDbText;10|0;20|0;30|0;40|1;1|A;100|AcDbAttribute;2|T;70|0;"
+      "0|SEQEND;5|57;330|50;100|AcDbEntity;8|0;"
+      "0|CIRCLE;5|48;330|1F;100|AcDbEntity;8|0;100|AcDbCircle;10|0;20|0;30|0;40|1;"
+      "0|LINE;5|40;330|1F;100|AcDbEntity;8|0;100|AcDbLine;10|0;20|0;30|0;11|1;21|1;31|0;"
+      "0|ENDSEC;0|EOF");
+  KaDbDatabasePtr pDb = readBytes(r2000);
+  for (KaDb::DwgVersion version : {KaDb::kDHL_2000, KaDb::kDHL_2018})
+  {
+    const std::string out = writeBytes(pDb.get(), KaDb::kDxf, version);
+    // The handles in the order written, from the start of the section.
+    const auto handlesIn = [&](const char* section) {
+      std::string handles;
+      const std::size_t from = out.find(kaDxfItems(std::string("2|") + section + ";"));
+      const std::size_t to = out.find(kaDxfItems("0|ENDSEC;"), from);
+      for (std::size_t at = out.find("\n  5\n", from); at < to; at = out.find("\n  5\n", at + 1))
+        handles += out.substr(at + 5, out.find('\n', at + 5) - at - 5) + " ";
+      return handles;
+    };
+    EXPECT_TRUE(kaContains(handlesIn("BLOCKS"), "31 36 35 32 ")) << handlesIn("BLOCKS");
+    EXPECT_EQ(handlesIn("ENTITIES"), "60 50 58 57 48 40 ") << version;
+  }
+}
