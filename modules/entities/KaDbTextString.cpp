@@ -150,9 +150,11 @@ void KaDbTextString::copyTo(std::wstring& out) const
     out.assign(wide());
     return;
   }
+  // Sized first and filled: assigning the bytes as a range makes a string of them on the way.
   const std::string_view b = bytes();
   const auto* p = reinterpret_cast<const unsigned char*>(b.data());
-  out.assign(p, p + b.size());
+  out.resize(b.size());
+  std::copy(p, p + b.size(), out.begin());
 }
 
 KaString KaDbTextString::toString() const
