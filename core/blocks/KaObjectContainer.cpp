@@ -72,11 +72,7 @@ KaObjectContainer::KaObjectContainer(unsigned pageCapacity)
     throw KaError(eInvalidInput, KaString(L"an entity list needs a page capacity"));
 }
 
-const std::vector<KaObjectContainer::Slot>& KaObjectContainer::slots() const
-{
-  static const std::vector<Slot> none;
-  return m_pList ? m_pList->slots : none;
-}
+const std::vector<KaObjectContainer::Slot> KaObjectContainer::s_noSlots;
 
 KaObjectContainer::List& KaObjectContainer::list()
 {
@@ -256,10 +252,13 @@ void KaObjectContainer::remove(const KaDbObjectId& id)
 
 void KaObjectContainer::appendLoadedId(const KaDbObjectId& id)
 {
-  if (id.isNull() || (!slots().empty() && slots().back().id() == id))
+  if (id.isNull())
+    return;
+  std::vector<Slot>& all = list().slots;
+  if (!all.empty() && all.back().id() == id)
     return;
   m_resident = true;
-  list().slots.push_back(Slot(id));
+  all.push_back(Slot(id));
 }
 
 void KaObjectContainer::reserveMore(std::size_t count)

@@ -153,8 +153,10 @@ public:
   // The list becomes what the record holds; the linked-form ids and the resident flag stay.
   void readPartialUndo(KaDbDwgFiler* pFiler);
 
-  std::size_t slotCount() const { return m_pList ? m_pList->slots.size() : 0; }
-  const Slot& slotAt(std::size_t i) const { return m_pList->slots[i]; }
+  // Every slot; none before the first entry.
+  const std::vector<Slot>& slots() const { return m_pList ? m_pList->slots : s_noSlots; }
+  std::size_t slotCount() const { return slots().size(); }
+  const Slot& slotAt(std::size_t i) const { return slots()[i]; }
 
   // The previous/next link an entity of the linked form gives; installed by the entity base. Null ids
   // when the entity has none.
@@ -179,8 +181,8 @@ private:
     KaDbObjectId firstId;
     KaDbObjectId lastId;
   };
-  const std::vector<Slot>& slots() const;
   List& list();
+  static const std::vector<Slot> s_noSlots;
 
   std::unique_ptr<List> m_pList;
   bool m_resident = false;
