@@ -99,32 +99,34 @@ std::wstring_view KaDbTextString::wide() const
 
 void KaDbTextString::assign(std::wstring_view text)
 {
-  const bool narrow =
-      std::all_of(text.begin(), text.end(), [](wchar_t c) { return static_cast<std::make_unsigned_t<wchar_t>>(c) < 0x100; });
-  if (!narrow)
+  // One pass: the bytes are written as the characters are looked at; a character beyond a byte starts over
+  // in 32-bit units.
+  const std::size_t n = text.size();
+  char inPlace[kInPlace];
+  char* const to = n <= kInPlace ? inPlace : new char[n];
+  for (std::size_t i = 0; i < n; ++i)
   {
-    auto* p = new wchar_t[text.size()];
-    std::copy(text.begin(), text.end(), p);
-    freeBlock();
-    setBlock(kWideInBlock, p, text.size());
-    return;
+    const auto c = static_cast<std::make_unsigned_t<wchar_t>>(text[i]);
+    if (c >= 0x100)
+    {
+      if (to != inPlace)
+        delete[] to;
+      auto* p = new wchar_t[n];
+      std::copy(text.begin(), text.end(), p);
+      freeBlock();
+      setBlock(kWideInBlock, p, n);
+      return;
+    }
+    to[i] = static_cast<char>(c);
   }
-  char* to = m_chars;
-  if (text.size() > kInPlace)
-    to = new char[text.size()];
+  freeBlock();
+  if (to == inPlace)
+  {
+    std::memcpy(m_chars, inPlace, n);
+    m_length = static_cast<std::uint8_t>(n);
+  }
   else
-    freeBlock();
-  std::transform(text.begin(), text.end(), to, [](wchar_t c) { return static_cast<char>(c); });
-  if (to != m_chars)
-  {
-    freeBlock();
-    setBlock(kBytesInBlock, to, text.size());
-  }
-  else
-  {
-    m_length = static_cast<std::uint8_t>(text.size());
-    m_kind = kBytesInPlace;
-  }
+    setBlock(kBytesInBlock, to, n);
 }
 
 void KaDbTextString::assignAscii(std::string_view from)
