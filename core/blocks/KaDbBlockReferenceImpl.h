@@ -86,6 +86,9 @@ public:
   void dropNestedXDict();
   bool hasRareParts() const { return m_pRare != nullptr; }
 
+  // First: in the room the attribute list's record leaves at its end.
+  bool m_attributesFollow = false;
+  bool m_inOwnData = false;
   mutable KaDbObjectId m_blockId;
   // Its length, then its characters and a terminating null.
   mutable std::unique_ptr<wchar_t[]> m_pBlockName;
@@ -94,8 +97,6 @@ public:
   // The normal is in the entity's plane part.
   static constexpr bool kPlaneApart = true;
   KaDbObjectId m_seqEndId;
-  bool m_attributesFollow = false;
-  bool m_inOwnData = false;
 
 private:
   static const KaGeScale3d kUnitScale;

@@ -187,8 +187,8 @@ void KaDbBlockTableRecordImpl::ownedIds(KaDbObjectIdArray& owned) const
   for (const KaDbObjectId& id : {m_blockBeginId, m_blockEndId})
     if (isLiveStub(id))
       *pOut++ = id;
-  for (std::size_t i = 0; i < slotCount(); ++i)
-    if (const KaDbObjectId id = slotAt(i).id(); isLiveStub(id))
+  for (const Slot& slot : slots())
+    if (const KaDbObjectId id = slot.id(); isLiveStub(id))
       *pOut++ = id;
   owned.setLogicalLength(before + static_cast<KaDbObjectIdArray::size_type>(pOut - pFirst));
 }

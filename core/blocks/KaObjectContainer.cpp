@@ -70,8 +70,15 @@ KaObjectContainer::KaObjectContainer(unsigned pageCapacity)
 {
   if (pageCapacity == 0)
     throw KaError(eInvalidInput, KaString(L"an entity list needs a page capacity"));
-  // No room taken ahead: most owners (inserts without attributes) never list anything, and a large
-  // drawing has tens of thousands of them.
+}
+
+const std::vector<KaObjectContainer::Slot> KaObjectContainer::s_noSlots;
+
+KaObjectContainer::List& KaObjectContainer::list()
+{
+  if (!m_pList)
+    m_pList = std::make_unique<List>();
+  return *m_pList;
 }
 
 KaObjectContainer::~KaObjectContainer()
@@ -87,18 +94,20 @@ bool KaObjectContainer::isDBROObject() const
 
 std::size_t KaObjectContainer::find(const KaDbObjectId& id) const
 {
-  for (std::size_t i = 0; i < m_slots.size(); ++i)
-    if (!id.isNull() && m_slots[i].id() == id)
+  const std::vector<Slot>& all = slots();
+  for (std::size_t i = 0; i < all.size(); ++i)
+    if (!id.isNull() && all[i].id() == id)
       return i;
-  return m_slots.size();
+  return all.size();
 }
 
 std::size_t KaObjectContainer::find(const KaDbObject* pObject) const
 {
-  for (std::size_t i = 0; i < m_slots.size(); ++i)
-    if (pObject && m_slots[i].heldObject() == pObject)
+  const std::vector<Slot>& all = slots();
+  for (std::size_t i = 0; i < all.size(); ++i)
+    if (pObject && all[i].heldObject() == pObject)
       return i;
-  return m_slots.size();
+  return all.size();
 }
 
 KaObjectContainer::Slot KaObjectContainer::appendObject(KaDbObject* pObject)
@@ -108,7 +117,7 @@ KaObjectContainer::Slot KaObjectContainer::appendObject(KaDbObject* pObject)
   {
     if (!pObject->objectId().isNull())
       throw KaError(eOwnerNotInDatabase, KaString(L"the owner of the entity list is in no database"));
-    m_resident = m_slots.empty() ? false : m_resident;
+    m_resident = slots().empty() ? false : m_resident;
     return Slot(KaDbObjectPtr(pObject));
   }
   if (!m_resident)
@@ -146,13 +155,15 @@ void KaObjectContainer::makeDBROList()
     return;
   if (m_resident)
   {
-    if (!m_slots.empty() && !m_slots.front().id().isNull() && m_slots.front().id().database() != pOwner->m_id.database())
+    const std::vector<Slot>& all = slots();
+    if (!all.empty() && !all.front().id().isNull() && all.front().id().database() != pOwner->m_id.database())
       throw KaError(eIllegalReplacement, KaString(L"the entity list belongs to another database"));
     m_resident = true;
     return;
   }
   KaDbDatabase* pDb = pOwner->m_id.database();
-  for (Slot& slot : m_slots)
+  std::vector<Slot> none;
+  for (Slot& slot : m_pList ? m_pList->slots : none)
   {
     KaDbObject* pObject = slot.heldObject();
     if (!pObject)
@@ -173,8 +184,9 @@ void KaObjectContainer::makeDBROList()
 
 void KaObjectContainer::freeNonDBROList()
 {
-  for (Slot& slot : m_slots)
-    slot.dropObject();
+  if (m_pList)
+    for (Slot& slot : m_pList->slots)
+      slot.dropObject();
 }
 
 KaObjectContainer::Slot KaObjectContainer::appendEntity(KaDbObject* pEntity)
@@ -189,11 +201,11 @@ KaObjectContainer::Slot KaObjectContainer::appendEntity(KaDbObject* pEntity)
 KaDbObjectId KaObjectContainer::append(KaDbObject* pEntity)
 {
   verifyContent(nullptr);
-  if (!isDBROObject() && !m_slots.empty() && !m_slots.front().id().isNull())
+  if (!isDBROObject() && !slots().empty() && !slots().front().id().isNull())
     throw KaError(eNotInDatabase, KaString(L"the entity list holds resident entities"));
   Slot slot = appendEntity(pEntity);
   const KaDbObjectId id = slot.id();
-  m_slots.push_back(std::move(slot));
+  list().slots.push_back(std::move(slot));
   return isDBROObject() ? id : KaDbObjectId();
 }
 
@@ -201,7 +213,7 @@ KaDbObjectId KaObjectContainer::insertAt(const KaDbObject* pAfter, KaDbObject* p
 {
   verifyContent(nullptr);
   const bool resident = isDBROObject();
-  if (!resident && !m_slots.empty() && !m_slots.front().id().isNull())
+  if (!resident && !slots().empty() && !slots().front().id().isNull())
     throw KaError(eNotInDatabase, KaString(L"the entity list holds resident entities"));
   std::size_t at = 0;
   if (pAfter)
@@ -211,73 +223,76 @@ KaDbObjectId KaObjectContainer::insertAt(const KaDbObject* pAfter, KaDbObject* p
     if (!resident && !pAfter->objectId().isNull())
       throw KaError(eOwnerNotInDatabase, KaString(L"the owner of the entity list is in no database"));
     const std::size_t found = resident ? find(pAfter->objectId()) : find(pAfter);
-    at = found == m_slots.size() ? m_slots.size() : found + 1;
+    at = found == slots().size() ? slots().size() : found + 1;
   }
   Slot slot = appendEntity(pEntity);
   const KaDbObjectId id = slot.id();
-  m_slots.insert(m_slots.begin() + static_cast<std::ptrdiff_t>(at), std::move(slot));
-  dropWalk();
+  std::vector<Slot>& all = list().slots;
+  all.insert(all.begin() + static_cast<std::ptrdiff_t>(at), std::move(slot));
   return resident ? id : KaDbObjectId();
 }
 
 bool KaObjectContainer::remove(const KaDbObject* pEntity)
 {
-  dropWalk();
   std::size_t at = find(pEntity);
-  if (at == m_slots.size() && pEntity && !pEntity->objectId().isNull())
+  if (at == slots().size() && pEntity && !pEntity->objectId().isNull())
     at = find(pEntity->objectId());
-  if (at == m_slots.size())
+  if (at == slots().size())
     return false;
-  m_slots.erase(m_slots.begin() + static_cast<std::ptrdiff_t>(at));
+  m_pList->slots.erase(m_pList->slots.begin() + static_cast<std::ptrdiff_t>(at));
   return true;
 }
 
 void KaObjectContainer::remove(const KaDbObjectId& id)
 {
-  dropWalk();
   const std::size_t at = find(id);
-  if (at < m_slots.size())
-    m_slots.erase(m_slots.begin() + static_cast<std::ptrdiff_t>(at));
+  if (at < slots().size())
+    m_pList->slots.erase(m_pList->slots.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
 void KaObjectContainer::appendLoadedId(const KaDbObjectId& id)
 {
-  if (id.isNull() || (!m_slots.empty() && m_slots.back().id() == id))
+  if (id.isNull())
+    return;
+  std::vector<Slot>& all = list().slots;
+  if (!all.empty() && all.back().id() == id)
     return;
   m_resident = true;
-  m_slots.push_back(Slot(id));
+  all.push_back(Slot(id));
 }
 
 void KaObjectContainer::reserveMore(std::size_t count)
 {
-  const std::size_t need = m_slots.size() + count;
-  if (need > m_slots.capacity())
-    m_slots.reserve(std::max(need, m_slots.capacity() + m_slots.capacity() / 2));
+  if (count == 0)
+    return;
+  std::vector<Slot>& all = list().slots;
+  const std::size_t need = all.size() + count;
+  if (need > all.capacity())
+    all.reserve(std::max(need, all.capacity() + all.capacity() / 2));
 }
 
 KaDbObjectId KaObjectContainer::removeLast()
 {
-  dropWalk();
-  if (m_slots.empty())
+  if (slots().empty())
     return KaDbObjectId();
-  const KaDbObjectId id = m_slots.back().id();
-  m_slots.pop_back();
+  const KaDbObjectId id = m_pList->slots.back().id();
+  m_pList->slots.pop_back();
   return id;
 }
 
 void KaObjectContainer::clearEntityList()
 {
   freeNonDBROList();
-  m_slots.clear();
-  dropWalk();
+  if (m_pList)
+    m_pList->slots.clear();
 }
 
 KaResult KaObjectContainer::writePartialUndo(KaDbDwgFiler* pFiler) const
 {
   if (!m_resident)
     return eNotApplicable;
-  pFiler->wrInt32(static_cast<KaInt32>(m_slots.size()));
-  for (const Slot& slot : m_slots)
+  pFiler->wrInt32(static_cast<KaInt32>(slots().size()));
+  for (const Slot& slot : slots())
     pFiler->wrHardOwnershipId(slot.id());
   return eOk;
 }
@@ -291,28 +306,34 @@ void KaObjectContainer::readPartialUndo(KaDbDwgFiler* pFiler)
   // Grown as read: a count beyond the record ends at its first failed read, not in one huge allocation.
   for (KaInt32 i = 0; i < count; ++i)
     slots.push_back(Slot(pFiler->rdHardOwnershipId()));
-  m_slots = std::move(slots);
-  m_nextHint = 0;
-  dropWalk();
+  if (m_pList || !slots.empty())
+  {
+    list().slots = std::move(slots);
+    m_pList->nextHint = 0;
+  }
 }
 
 KaDbObjectId KaObjectContainer::entNext(const KaDbObjectId& id)
 {
   verifyContent(nullptr);
+  if (!m_pList)
+    return KaDbObjectId();
+  const std::vector<Slot>& all = m_pList->slots;
+  std::size_t& hint = m_pList->nextHint;
   // Over the ids themselves: the walk needs no opening of the owner.
   std::size_t at = 0;
   if (!id.isNull())
   {
-    at = m_nextHint < m_slots.size() && m_slots[m_nextHint].id() == id ? m_nextHint : find(id);
-    if (at == m_slots.size())
+    at = hint < all.size() && all[hint].id() == id ? hint : find(id);
+    if (at == all.size())
       return KaDbObjectId();
     ++at;
   }
-  for (; at < m_slots.size(); ++at)
-    if (isLiveStub(m_slots[at].id()))
+  for (; at < all.size(); ++at)
+    if (isLiveStub(all[at].id()))
     {
-      m_nextHint = at;
-      return m_slots[at].id();
+      hint = at;
+      return all[at].id();
     }
   return KaDbObjectId();
 }
@@ -320,27 +341,28 @@ KaDbObjectId KaObjectContainer::entNext(const KaDbObjectId& id)
 KaDbObjectId KaObjectContainer::entNextWithErased(const KaDbObjectId& id)
 {
   verifyContent(nullptr);
+  const std::vector<Slot>& all = slots();
   std::size_t at = 0;
   if (!id.isNull())
   {
     at = find(id);
-    if (at == m_slots.size())
+    if (at == all.size())
       return KaDbObjectId();
     ++at;
   }
-  for (; at < m_slots.size(); ++at)
-    if (!m_slots[at].id().isNull())
-      return m_slots[at].id();
+  for (; at < all.size(); ++at)
+    if (!all[at].id().isNull())
+      return all[at].id();
   return KaDbObjectId();
 }
 
 KaDbObjectId KaObjectContainer::firstSubEntId() const
 {
   if (!isFullyLoaded())
-    return m_firstId;
+    return firstAc15SubEntId();
   if (!isDBROObject())
     return KaDbObjectId();
-  for (const Slot& slot : m_slots)
+  for (const Slot& slot : slots())
     if (isLiveStub(slot.id()))
       return slot.id();
   return KaDbObjectId();
@@ -350,8 +372,8 @@ KaDbObjectIteratorPtr KaObjectContainer::newIterator(const KaDbObject* pOwner, b
 {
   KaDbObjectIteratorPtr pIterator;
   if (!isFullyLoaded())
-    pIterator = KaDbAc15ListObjectIteratorImpl::createObject(m_firstId, m_lastId);
-  else if (m_resident || (isDBROObject() && m_slots.empty()))
+    pIterator = KaDbAc15ListObjectIteratorImpl::createObject(m_pList->firstId, m_pList->lastId);
+  else if (m_resident || (isDBROObject() && slots().empty()))
     pIterator = KaDbObjectIteratorImpl::createObject(this, pOwner);
   else
     pIterator = KaDbNonDBROObjectIteratorImpl::createObject(this, pOwner);
@@ -362,7 +384,7 @@ KaDbObjectIteratorPtr KaObjectContainer::newIterator(const KaDbObject* pOwner, b
 int KaObjectContainer::getEntityPosition(const KaDbObjectId& id) const
 {
   int count = 0;
-  for (const Slot& slot : m_slots)
+  for (const Slot& slot : slots())
   {
     if (slot.id().isNull())
       continue;
@@ -376,22 +398,23 @@ int KaObjectContainer::getEntityPosition(const KaDbObjectId& id) const
 
 void KaObjectContainer::insertEntityAt(int position, const KaDbObjectId& id)
 {
+  std::vector<Slot>& all = list().slots;
   int count = 0;
-  for (std::size_t i = 0; i < m_slots.size(); ++i)
+  for (std::size_t i = 0; i < all.size(); ++i)
   {
-    const KaDbObjectId& at = m_slots[i].id();
+    const KaDbObjectId at = all[i].id();
     if (at.isNull())
       continue;
     if (count == position)
     {
       if (at.getHandle() != id.getHandle())
-        m_slots.insert(m_slots.begin() + static_cast<std::ptrdiff_t>(i), Slot(id));
+        all.insert(all.begin() + static_cast<std::ptrdiff_t>(i), Slot(id));
       return;
     }
     if (isLiveStub(at))
       ++count;
   }
-  m_slots.push_back(Slot(id));
+  all.push_back(Slot(id));
 }
 
 void KaObjectContainer::setIdsFrom(KaObjectContainer* pSource)
@@ -401,24 +424,26 @@ void KaObjectContainer::setIdsFrom(KaObjectContainer* pSource)
   clearAc15List();
   clearEntityList();
   pSource->verifyContent(nullptr);
-  for (const Slot& slot : pSource->m_slots)
+  for (const Slot& slot : pSource->slots())
     if (isLiveStub(slot.id()))
-      m_slots.push_back(Slot(slot.id()));
+      list().slots.push_back(Slot(slot.id()));
   m_resident = true;
 }
 
 void KaObjectContainer::setAc15List(const KaDbObjectId& first, const KaDbObjectId& last)
 {
-  m_firstId = first;
-  m_lastId = last;
-  dropWalk();
+  if (!m_pList && first.isNull() && last.isNull())
+    return;
+  list().firstId = first;
+  list().lastId = last;
 }
 
 void KaObjectContainer::clearAc15List()
 {
-  m_firstId.setNull();
-  m_lastId.setNull();
-  dropWalk();
+  if (!m_pList)
+    return;
+  m_pList->firstId.setNull();
+  m_pList->lastId.setNull();
 }
 
 void KaObjectContainer::verifyContent(KaDbAuditInfo* pAudit)
@@ -429,13 +454,14 @@ void KaObjectContainer::verifyContent(KaDbAuditInfo* pAudit)
   // file's form, written back as read.
   if (holdsCarriedEntities())
     return;
+  std::vector<Slot>& all = m_pList->slots;
   // The links lead from the first entity on; an entity met again (a loop of damaged links) ends the walk.
   // A walk that ends within the count of the database's objects met none: only a longer one is walked
   // again with a set of the entities met (a set of a large model space's entities is megabytes).
-  const std::size_t before = m_slots.size();
-  const KaDbDatabase* pListDb = m_firstId.database();
+  const std::size_t before = all.size();
+  const KaDbDatabase* pListDb = m_pList->firstId.database();
   const KaUInt64 bound = pListDb ? pListDb->approxNumObjects() : 0;
-  KaDbObjectId current = m_firstId;
+  KaDbObjectId current = m_pList->firstId;
   bool ended = bound != 0;
   for (KaUInt64 steps = 0; ended && !current.isNull(); ++steps)
   {
@@ -444,22 +470,22 @@ void KaObjectContainer::verifyContent(KaDbAuditInfo* pAudit)
       ended = false;
       break;
     }
-    m_slots.push_back(Slot(current));
+    all.push_back(Slot(current));
     current = KaDbAc15ListObjectIteratorImpl::linkOf(current, true);
   }
   std::unordered_set<const KaDbStub*> seen;
   if (!ended)
   {
-    m_slots.resize(before);
-    current = m_firstId;
+    all.resize(before);
+    current = m_pList->firstId;
     while (!current.isNull() && seen.insert(current).second)
     {
-      m_slots.push_back(Slot(current));
+      all.push_back(Slot(current));
       current = KaDbAc15ListObjectIteratorImpl::linkOf(current, true);
     }
   }
-  const KaDbObjectId last = m_lastId;
-  const KaDbObjectId found = m_slots.empty() ? KaDbObjectId() : m_slots.back().id();
+  const KaDbObjectId last = m_pList->lastId;
+  const KaDbObjectId found = all.empty() ? KaDbObjectId() : all.back().id();
   if (found != last)
   {
     KaDbDatabase* pDb = dbObjectImpl() ? dbObjectImpl()->m_pDatabase : nullptr;
@@ -474,13 +500,13 @@ void KaObjectContainer::verifyContent(KaDbAuditInfo* pAudit)
       pAudit->errorsFixed(1);
       // The tail from the last id backwards, in forward order, up to what the forward walk found.
       if (ended)
-        for (std::size_t i = before; i < m_slots.size(); ++i)
-          seen.insert(m_slots[i].id());
-      const std::size_t insertAt = m_slots.size();
+        for (std::size_t i = before; i < all.size(); ++i)
+          seen.insert(all[i].id());
+      const std::size_t insertAt = all.size();
       KaDbObjectId back = last;
       while (!back.isNull() && back != found && seen.insert(back).second)
       {
-        m_slots.insert(m_slots.begin() + static_cast<std::ptrdiff_t>(insertAt), Slot(back));
+        all.insert(all.begin() + static_cast<std::ptrdiff_t>(insertAt), Slot(back));
         back = KaDbAc15ListObjectIteratorImpl::linkOf(back, false);
       }
     }
@@ -496,6 +522,10 @@ void KaObjectContainer::auditList(KaDbObject* pOwner, KaDbAuditInfo* pAudit)
   if (!pAudit)
     return;
   verifyContent(pAudit);
+  // Without a list there is nothing to find.
+  if (!m_pList)
+    return;
+  std::vector<Slot>& all = m_pList->slots;
   KaDbDatabase* pDb = pOwner ? pOwner->database() : nullptr;
   const bool fix = pAudit->fixErrors();
   // Only an id listed twice can be a second entry: those are found first, without a set of every id (a
@@ -505,7 +535,7 @@ void KaObjectContainer::auditList(KaDbObject* pOwner, KaDbAuditInfo* pAudit)
   {
     KaUInt64 last = 0;
     bool rising = true;
-    for (const Slot& slot : m_slots)
+    for (const Slot& slot : all)
       if (const KaDbStub* pStub = slot.id(); pStub)
       {
         const auto handle = static_cast<KaUInt64>(pStub->getHandle());
@@ -515,9 +545,9 @@ void KaObjectContainer::auditList(KaDbObject* pOwner, KaDbAuditInfo* pAudit)
     if (!rising)
     {
       std::vector<const KaDbStub*> stubs;
-      stubs.reserve(m_slots.size());
+      stubs.reserve(all.size());
       std::size_t falls = 0;
-      for (const Slot& slot : m_slots)
+      for (const Slot& slot : all)
         if (!slot.id().isNull())
         {
           falls += !stubs.empty() && !(stubs.back() < static_cast<const KaDbStub*>(slot.id()));
@@ -554,9 +584,9 @@ void KaObjectContainer::auditList(KaDbObject* pOwner, KaDbAuditInfo* pAudit)
     return;
   std::unordered_set<const KaDbStub*> seen;
   int found = 0;
-  for (std::size_t i = 0; i < m_slots.size(); ++i)
+  for (std::size_t i = 0; i < all.size(); ++i)
   {
-    const KaDbObjectId id = m_slots[i].id();
+    const KaDbObjectId id = all[i].id();
     if (id.isNull())
       continue;
     if (!twice.empty() && std::binary_search(twice.begin(), twice.end(), static_cast<const KaDbStub*>(id)) &&
@@ -565,8 +595,8 @@ void KaObjectContainer::auditList(KaDbObject* pOwner, KaDbAuditInfo* pAudit)
       ++found;
       pAudit->printError(pOwner, KaString(L"Multiple entries of reference ") + kaDbGetObjectIdName(id),
                          formatted(pDb, 563, L"Invalid"), KaString(L"Removed"));
-      if (fix && !m_slots[i].heldObject())
-        m_slots[i] = Slot();
+      if (fix && !all[i].heldObject())
+        all[i] = Slot();
       continue;
     }
     if (everyClass)
@@ -584,8 +614,8 @@ void KaObjectContainer::auditList(KaDbObject* pOwner, KaDbAuditInfo* pAudit)
       ++found;
       pAudit->printError(pOwner, KaString(L"Entity ") + kaDbGetObjectIdName(id) + L" of a class the owner cannot hold",
                          formatted(pDb, 563, L"Invalid"), KaString(L"Removed"));
-      if (fix && !m_slots[i].heldObject())
-        m_slots[i] = Slot();
+      if (fix && !all[i].heldObject())
+        all[i] = Slot();
     }
   }
   if (found == 0)
@@ -594,11 +624,10 @@ void KaObjectContainer::auditList(KaDbObject* pOwner, KaDbAuditInfo* pAudit)
   if (fix)
   {
     pAudit->errorsFixed(found);
-    m_slots.erase(std::remove_if(m_slots.begin(), m_slots.end(),
+    all.erase(std::remove_if(all.begin(), all.end(),
                                  [](const Slot& s) { return s.isEmpty(); }),
-                  m_slots.end());
-    dropWalk();
-  }
+                  all.end());
+    }
 }
 
 KaResult KaObjectContainer::dwgInList(KaDbDwgFiler* pFiler)
@@ -611,16 +640,19 @@ KaResult KaObjectContainer::dwgInList(KaDbDwgFiler* pFiler)
     throw KaError(eDwgObjectImproperlyRead, KaString().format(L"entity count %d", static_cast<int>(n)));
   // Room at once, up to the count of the database's objects: a count beyond them (a damaged file) ends at
   // its first failed read, grown as read.
+  if (n == 0)
+    return eOk;
+  std::vector<Slot>& all = list().slots;
   if (const KaDbDatabase* pDb = pFiler->database())
-    m_slots.reserve(static_cast<std::size_t>(std::min<KaUInt64>(static_cast<KaUInt64>(n), pDb->approxNumObjects())));
+    all.reserve(static_cast<std::size_t>(std::min<KaUInt64>(static_cast<KaUInt64>(n), pDb->approxNumObjects())));
   for (KaInt32 i = 0; i < n; ++i)
-    m_slots.push_back(Slot(pFiler->rdHardOwnershipId()));
+    all.push_back(Slot(pFiler->rdHardOwnershipId()));
   return eOk;
 }
 
 bool KaObjectContainer::holdsCarriedEntities() const
 {
-  for (const KaDbObjectId& id : {m_firstId, m_lastId})
+  for (const KaDbObjectId& id : {firstAc15SubEntId(), lastAc15SubEntId()})
   {
     if (id.isNull())
       continue;
@@ -638,13 +670,13 @@ void KaObjectContainer::saveAc15List(KaDbDwgFiler* pFiler) const
   if (!isFullyLoaded())
   {
     // The file's list of carried entities: they keep their own links.
-    pFiler->wrSoftPointerId(m_firstId);
-    pFiler->wrSoftPointerId(m_lastId);
+    pFiler->wrSoftPointerId(m_pList->firstId);
+    pFiler->wrSoftPointerId(m_pList->lastId);
     return;
   }
   std::vector<KaDbObjectId> live;
   std::unordered_set<const KaDbStub*> seen;
-  for (const Slot& slot : m_slots)
+  for (const Slot& slot : slots())
     if (isLiveStub(slot.id()) && seen.insert(slot.id()).second)
       live.push_back(slot.id());
   pFiler->wrSoftPointerId(live.empty() ? KaDbObjectId() : live.front());
@@ -666,7 +698,7 @@ void KaObjectContainer::saveAc15List(KaDbDwgFiler* pFiler) const
 void KaObjectContainer::dwgOutList(KaDbDwgFiler* pFiler) const
 {
   const_cast<KaObjectContainer*>(this)->verifyContent(nullptr);
-  if (!m_resident && !m_slots.empty())
+  if (!m_resident && !slots().empty())
   {
     pFiler->wrInt32(0);
     return;
@@ -675,8 +707,8 @@ void KaObjectContainer::dwgOutList(KaDbDwgFiler* pFiler) const
   // An entity listed twice (a damaged drawing) is written once.
   std::unordered_set<const KaDbStub*> written;
   std::vector<KaDbObjectId> ids;
-  ids.reserve(m_slots.size());
-  for (const Slot& slot : m_slots)
+  ids.reserve(slots().size());
+  for (const Slot& slot : slots())
     if (!slot.id().isNull() && (all || isLiveStub(slot.id())) && written.insert(slot.id()).second)
       ids.push_back(slot.id());
   pFiler->wrInt32(static_cast<KaInt32>(ids.size()));

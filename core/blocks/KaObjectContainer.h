@@ -5,6 +5,7 @@
 #include "KaEntityContainer.h"
 
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -86,7 +87,7 @@ public:
   bool isDBROObject() const;
   bool isDBROContent() const { return m_resident; }
   void setDBROContent(bool on) { m_resident = on; }
-  bool isFullyLoaded() const { return m_firstId.isNull(); }
+  bool isFullyLoaded() const { return firstAc15SubEntId().isNull(); }
   // The linked form of a file whose entities are carried as read (no class built for them).
   bool holdsCarriedEntities() const;
 
@@ -130,8 +131,8 @@ public:
 
   // The linked form of old files: first and last ids; the rebuild walks the links the entities give.
   void setAc15List(const KaDbObjectId& first, const KaDbObjectId& last);
-  KaDbObjectId firstAc15SubEntId() const { return m_firstId; }
-  KaDbObjectId lastAc15SubEntId() const { return m_lastId; }
+  KaDbObjectId firstAc15SubEntId() const { return m_pList ? m_pList->firstId : KaDbObjectId(); }
+  KaDbObjectId lastAc15SubEntId() const { return m_pList ? m_pList->lastId : KaDbObjectId(); }
   void clearAc15List();
   void verifyContent(KaDbAuditInfo* pAudit);
 
@@ -152,8 +153,10 @@ public:
   // The list becomes what the record holds; the linked-form ids and the resident flag stay.
   void readPartialUndo(KaDbDwgFiler* pFiler);
 
-  std::size_t slotCount() const { return m_slots.size(); }
-  const Slot& slotAt(std::size_t i) const { return m_slots[i]; }
+  // Every slot; none before the first entry.
+  const std::vector<Slot>& slots() const { return m_pList ? m_pList->slots : s_noSlots; }
+  std::size_t slotCount() const { return slots().size(); }
+  const Slot& slotAt(std::size_t i) const { return slots()[i]; }
 
   // The previous/next link an entity of the linked form gives; installed by the entity base. Null ids
   // when the entity has none.
@@ -166,15 +169,23 @@ protected:
   Slot appendObject(KaDbObject* pObject);
   std::size_t find(const KaDbObjectId& id) const;
   std::size_t find(const KaDbObject* pObject) const;
-  void dropWalk() { m_walk.release(); }
 
-  std::vector<Slot> m_slots;
-  KaDbObjectIteratorPtr m_walk;
-  // Where entNext last stopped: a walk by entNext goes on from there instead of searching the list.
-  std::size_t m_nextHint = 0;
+private:
+  // Made by the first entry or linked-form id: most owners (inserts without attributes) never list anything,
+  // and a large drawing has tens of thousands of them.
+  struct List
+  {
+    std::vector<Slot> slots;
+    // Where entNext last stopped: a walk by entNext goes on from there instead of searching the list.
+    std::size_t nextHint = 0;
+    KaDbObjectId firstId;
+    KaDbObjectId lastId;
+  };
+  List& list();
+  static const std::vector<Slot> s_noSlots;
+
+  std::unique_ptr<List> m_pList;
   bool m_resident = false;
-  KaDbObjectId m_firstId;
-  KaDbObjectId m_lastId;
 };
 
 #endif

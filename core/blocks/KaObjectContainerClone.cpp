@@ -9,9 +9,10 @@ void KaObjectContainer::copyContentFrom(const KaObjectContainer& source)
 {
   // Clone first: a source that cannot be copied leaves this list as it was.
   std::vector<KaDbObjectPtr> copies;
-  copies.reserve(source.m_slots.size());
-  for (const Slot& slot : source.m_slots)
+  copies.reserve(source.slotCount());
+  for (std::size_t i = 0; i < source.slotCount(); ++i)
   {
+    const Slot& slot = source.slotAt(i);
     KaDbObjectPtr pEntity = slot.object();
     if (pEntity.isNull())
     {
@@ -26,10 +27,10 @@ void KaObjectContainer::copyContentFrom(const KaObjectContainer& source)
       throw KaError(eNotApplicable, kaDbGetObjectName(pEntity.get()) + L" cannot be copied");
     copies.push_back(pCopy);
   }
-  m_slots.clear();
-  dropWalk();
+  if (m_pList)
+    m_pList->slots.clear();
   m_resident = false;
   dropCopiedSequenceEnd();
   for (const KaDbObjectPtr& pCopy : copies)
-    m_slots.push_back(appendEntity(pCopy.get()));
+    list().slots.push_back(appendEntity(pCopy.get()));
 }

@@ -136,7 +136,7 @@ KaResult KaDbAttributeTextImpl::dwgInMultiline(KaDbDwgFiler* pFiler, KaUInt8 kin
                                                         static_cast<int>(annotative)));
   KaDbMTextImpl::getImpl(pMText.get())->m_styleId = KaDbObjectId();
   // The single line read before stays as the file gave it.
-  const KaString single = m_text;
+  const KaString single = m_text.toString();
   setMultilineFromMText(pMText.get());
   m_text = single;
   m_kindGroup = kind;

@@ -18,8 +18,9 @@ namespace
 {
 KaResult dwgInBody(KaDbText* pText, KaDbDwgFiler* pFiler);
 void dwgOutBody(const KaDbText* pText, KaDbDwgFiler* pFiler);
-void dxfOutWidth(const KaDbText* pText, KaDbDxfFiler* pFiler);
-void dxfOutOblique(const KaDbText* pText, KaDbDxfFiler* pFiler);
+void dxfOutText(const KaDbText* pText, KaDbDxfFiler* pFiler);
+template <double (KaDbTextImpl::*Get)() const, int Code, double Default>
+void dxfOutRare(const KaDbText* pText, KaDbDxfFiler* pFiler);
 void dxfOutStyle(const KaDbText* pText, KaDbDxfFiler* pFiler);
 void dxfOutAlignment(const KaDbText* pText, KaDbDxfFiler* pFiler);
 void dxfOutVertical(const KaDbText* pText, KaDbDxfFiler* pFiler);
@@ -41,10 +42,10 @@ struct KaDbClassDescription<KaDbText>
       kaThicknessDxfStep<KaDbText>(),
       kaField<&Impl::m_position, 10, KaDbDwgOp::kNone>("position"),
       kaField<&Impl::m_height, 40, KaDbDwgOp::kNone>("height", 0.2),
-      kaField<&Impl::m_text, 1, KaDbDwgOp::kNone>("text"),
+      kaCustom<KaDbText>("text", nullptr, nullptr, nullptr, dxfOutText),
       kaAngleDxfStep<KaDbText, &Impl::m_rotation, 50, true>("rotation"),
-      kaCustom<KaDbText>("width factor", nullptr, nullptr, nullptr, dxfOutWidth),
-      kaCustom<KaDbText>("oblique angle", nullptr, nullptr, nullptr, dxfOutOblique),
+      kaCustom<KaDbText>("width factor", nullptr, nullptr, nullptr, dxfOutRare<&Impl::widthFactor, 41, 1.0>),
+      kaCustom<KaDbText>("oblique angle", nullptr, nullptr, nullptr, dxfOutRare<&Impl::oblique, 51, 0.0>),
       kaCustom<KaDbText>("style", nullptr, nullptr, nullptr, dxfOutStyle),
       kaField<&Impl::m_generation, 71, KaDbDwgOp::kNone>("generation", 0, {}, kKaDbFieldSkipDefault),
       kaField<&Impl::m_hAlign, 72, KaDbDwgOp::kNone>("horizontal mode", 0, {}, kKaDbFieldSkipDefault),
@@ -76,18 +77,22 @@ bool isStandardStyleName(const KaString& name)
   return true;
 }
 
-void dxfOutWidth(const KaDbText* pText, KaDbDxfFiler* pFiler)
+void dxfOutText(const KaDbText* pText, KaDbDxfFiler* pFiler)
 {
-  const double factor = KaDbTextImpl::getImpl(pText)->widthFactor();
-  if (factor != 1.0 || pFiler->includesDefaultValues())
-    pFiler->wrDouble(41, factor);
+  pFiler->wrString(1, KaDbTextImpl::getImpl(pText)->m_text.inScratch());
 }
 
-void dxfOutOblique(const KaDbText* pText, KaDbDxfFiler* pFiler)
+// A real of the rare part, unless at its default; angles in degrees.
+template <double (KaDbTextImpl::*Get)() const, int Code, double Default>
+void dxfOutRare(const KaDbText* pText, KaDbDxfFiler* pFiler)
 {
-  const double angle = KaDbTextImpl::getImpl(pText)->oblique();
-  if (angle != 0.0 || pFiler->includesDefaultValues())
-    pFiler->wrAngle(51, kaEntityDegrees(angle));
+  const double value = (KaDbTextImpl::getImpl(pText)->*Get)();
+  if (value == Default && !pFiler->includesDefaultValues())
+    return;
+  if constexpr (kadbDxfCodeType(Code) == KaDxfCode::kAngle)
+    pFiler->wrAngle(Code, kaEntityDegrees(value));
+  else
+    pFiler->wrDouble(Code, value);
 }
 
 void dxfOutStyle(const KaDbText* pText, KaDbDxfFiler* pFiler)
@@ -220,7 +225,7 @@ void dwgOutBody(const KaDbText* pText, KaDbDwgFiler* pFiler)
     pFiler->wrDouble(p->m_rotation);
     pFiler->wrDouble(p->m_height);
     pFiler->wrDouble(p->widthFactor());
-    pFiler->wrString(p->m_text);
+    pFiler->wrString(p->m_text.inScratch());
     pFiler->wrInt16(p->m_generation);
     pFiler->wrInt16(p->m_hAlign);
     pFiler->wrInt16(p->m_vAlign);
@@ -256,7 +261,7 @@ void dwgOutBody(const KaDbText* pText, KaDbDwgFiler* pFiler)
     kaEntityWrRawDouble(pFiler, p->m_height);
     if (!(flags & kNoWidth))
       kaEntityWrRawDouble(pFiler, p->widthFactor());
-    pFiler->wrString(p->m_text);
+    pFiler->wrString(p->m_text.inScratch());
     if (!(flags & kNoGeneration))
       pFiler->wrInt16(p->m_generation);
     if (!(flags & kNoHorizontal))
@@ -287,6 +292,16 @@ bool KaDbTextImpl::dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode)
 {
   switch (groupCode)
   {
+  case 1:
+  {
+    // ASCII as the file holds it, without a wide string made and dropped.
+    std::string_view bytes;
+    if (pFiler->currentText(bytes) && kadbIsPlainAscii(bytes))
+      m_text.assignAscii(bytes);
+    else
+      m_text = pFiler->rdString();
+    return true;
+  }
   case 11:
   {
     KaGePoint3d point;
@@ -588,7 +603,7 @@ bool KaDbText::isDefaultAlignment() const
 KaString KaDbText::textString() const
 {
   assertReadEnabled();
-  return KaDbTextImpl::getImpl(this)->m_text;
+  return KaDbTextImpl::getImpl(this)->m_text.toString();
 }
 
 void KaDbText::setTextString(const KaString& text)

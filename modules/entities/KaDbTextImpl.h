@@ -2,6 +2,7 @@
 #define KA_DB_TEXT_IMPL_H
 
 #include "KaDbEntityImpl.h"
+#include "KaDbTextString.h"
 #include "KaGePoint3d.h"
 #include "KaGeVector3d.h"
 
@@ -55,7 +56,7 @@ public:
 
   // In the plane's coordinates.
   KaGePoint3d m_position;
-  KaString m_text;
+  KaDbTextString m_text;
   double m_height = 0.2;
   double m_rotation = 0.0;
   KaDbObjectId m_styleId;

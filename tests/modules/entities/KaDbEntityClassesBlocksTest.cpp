@@ -9,6 +9,7 @@
 #include "KaDbBlockTableRecord.h"
 #include "KaDbBlockTableRecordImpl.h"
 #include "KaDbDictionary.h"
+#include "KaDbIdMappingImpl.h"
 #include "KaDbLayerTableRecord.h"
 #include "KaDbRegAppTableRecord.h"
 #include "KaDbXrecord.h"
@@ -17,6 +18,7 @@
 #include "KaDbMText.h"
 #include "KaDbSymbolTable.h"
 #include "KaResultOf.h"
+#include "KaRxObjectImpl.h"
 #include "KaEntityClassFixture.h"
 #include "KaGeExtents3d.h"
 #include "KaGeMatrix3d.h"
@@ -359,6 +361,69 @@ TEST_F(Blocks, OnlyTheSequenceEndFollowsTheInsertsProperties)
   EXPECT_EQ(pAttribute->layerId(), before);
   EXPECT_NE(pAttribute->colorIndex(), 3);
   EXPECT_NE(pEnd->colorIndex(), 3);
+}
+
+// Inserts make their attribute list with their first attribute: one without keeps none through copies, one
+// given attributes later lists them, an undo takes them back, and copies carry their own.
+TEST_F(Blocks, AttributesAppendedLaterUndoneAndCopied)
+{
+  const KaDbObjectId blockId = block(L"B", {0, 0, 0}, {0, 0, 0}, {1, 0, 0});
+  const auto tagsOf = [](const KaDbBlockReference* p) {
+    std::vector<KaString> tags;
+    for (KaDbObjectIteratorPtr it = p->attributeIterator(); !it->done(); it->step())
+      tags.push_back(KaDbAttribute::cast(it->entity().get())->tag());
+    return tags;
+  };
+  const auto append = [](KaDbBlockReference* p, const wchar_t* tag) {
+    KaDbAttributePtr pAttribute = KaDbAttribute::createObject();
+    ASSERT_EQ(pAttribute->setTag(KaString(tag)), eOk);
+    p->appendAttribute(pAttribute.get());
+  };
+  const auto deepCopy = [&](const KaDbObjectId& id) {
+    KaSmartPtr<KaDbIdMappingImpl> pMapping = KaRxObjectImpl<KaDbIdMappingImpl>::createObject();
+    pMapping->setOrigDb(m_pDb.get());
+    KaDbObjectPtr pOwner = m_space.safeOpenObject(KaDb::kForWrite);
+    return KaDbBlockReference::cast(id.safeOpenObject()->deepClone(*pMapping, pOwner.get(), true).get());
+  };
+  const std::vector<KaString> none;
+  KaDbObjectId id;
+  {
+    KaDbBlockReferencePtr p = insert(blockId, {0, 0, 0});
+    id = p->objectId();
+    EXPECT_EQ(tagsOf(p.get()), none);
+    EXPECT_EQ(KaDbBlockReferenceImpl::getImpl(p.get())->slotCount(), 0u);
+    EXPECT_TRUE(p->seqEndId().isNull());
+    EXPECT_EQ(tagsOf(KaDbBlockReference::cast(p->clone().get()).get()), none);
+  }
+  KaDbBlockReferencePtr pCopy = deepCopy(id);
+  ASSERT_FALSE(pCopy.isNull());
+  EXPECT_EQ(tagsOf(pCopy.get()), none);
+  EXPECT_TRUE(pCopy->seqEndId().isNull());
+  pCopy.release();
+
+  m_pDb->disableUndoRecording(false);
+  m_pDb->startUndoRecord();
+  {
+    KaDbBlockReferencePtr p = KaDbBlockReference::cast(id.safeOpenObject(KaDb::kForWrite).get());
+    append(p.get(), L"A");
+    append(p.get(), L"B");
+    EXPECT_EQ(tagsOf(p.get()), (std::vector<KaString>{KaString(L"A"), KaString(L"B")}));
+    EXPECT_FALSE(p->seqEndId().isNull());
+  }
+  m_pDb->undo();
+  m_pDb->disableUndoRecording(true);
+  EXPECT_EQ(tagsOf(KaDbBlockReference::cast(id.safeOpenObject().get()).get()), none);
+
+  {
+    KaDbBlockReferencePtr p = KaDbBlockReference::cast(id.safeOpenObject(KaDb::kForWrite).get());
+    append(p.get(), L"C");
+    const KaDbBlockReferencePtr pHeld = KaDbBlockReference::cast(p->clone().get());
+    EXPECT_EQ(tagsOf(pHeld.get()), std::vector<KaString>{KaString(L"C")});
+  }
+  pCopy = deepCopy(id);
+  ASSERT_FALSE(pCopy.isNull());
+  EXPECT_EQ(tagsOf(pCopy.get()), std::vector<KaString>{KaString(L"C")});
+  EXPECT_FALSE(pCopy->seqEndId().isNull());
 }
 
 TEST_F(Blocks, DynamicBlocksTheirRepresentationsAndTrueNames)
