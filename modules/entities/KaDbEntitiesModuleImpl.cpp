@@ -156,6 +156,17 @@ void KaDbEntitiesModuleImpl::auditDatabase(KaDbDatabase* pDb, KaDbAuditInfo* pAu
   {
     try
     {
+      // Most objects open and close without a hook or announcement: only marked open and closed.
+      if (KaDbObject* pQuiet = kadbOpenQuietly(id, mode))
+      {
+        struct Close
+        {
+          KaDbObject* p;
+          ~Close() { kadbCloseQuietOpen(p); }
+        } close{pQuiet};
+        pQuiet->audit(pAuditInfo);
+        continue;
+      }
       // One erased by the audit of an object before it does not open.
       KaDbObjectPtr pObject = id.openObject(mode);
       if (!pObject.isNull())
