@@ -1,9 +1,9 @@
 #include "KaDbSaveConversion.h"
 #include "KaDbDatabase.h"
+#include "KaDbDatabaseImpl.h"
 #include "KaDbHostAppServices.h"
 #include "KaDbObject.h"
 #include "KaDbObjectImpl.h"
-#include "KaDbOpenObject.h"
 #include "KaDbStubExt.h"
 #include "KaRxClass.h"
 
@@ -13,24 +13,25 @@
 namespace
 {
 // Filled while modules load, read while saving.
-std::vector<const KaRxClass*>& asIsClasses()
-{
-  static std::vector<const KaRxClass*> classes;
-  return classes;
-}
+std::vector<const KaRxClass*> g_savedAsIs;
 
 // The class itself, not one derived from it: a derived class may add a conversion of its own. A dozen
 // classes: a plain search costs less than the open it spares.
 bool savedAsIs(const KaRxClass* pClass)
 {
-  const std::vector<const KaRxClass*>& marked = asIsClasses();
-  return std::find(marked.begin(), marked.end(), pClass) != marked.end();
+  for (const KaRxClass* pMarked : g_savedAsIs)
+    if (pMarked == pClass)
+      return true;
+  return false;
 }
 } // namespace
 
 void kadbSetSavedAsIs(const KaRxClass* pClass, bool asIs)
 {
-  std::vector<const KaRxClass*>& marked = asIsClasses();
+  // Only object classes: the mark's class test then finds an object among any stub contents.
+  if (!pClass || !pClass->isDerivedFrom(KaDbObject::desc()))
+    return;
+  std::vector<const KaRxClass*>& marked = g_savedAsIs;
   const auto at = std::find(marked.begin(), marked.end(), pClass);
   if (asIs && at == marked.end())
     marked.push_back(pClass);
@@ -51,11 +52,22 @@ const KaDbObject* kadbEntitySavedAsIs(KaDbStub* pStub, KaDbDatabase* pDb, KaDb::
     if (pHost && pHost->getSAVEROUNDTRIP())
       return nullptr;
   }
-  const KaDbObject* pObject = kaResidentObject(pStub);
-  if (!pObject)
+  // What kaResidentObject finds (in memory, not redirected, single-threaded, not overruled), the mark's class
+  // test first: it spares the class-tree walk for the contents of any other stub.
+  if (!pStub || pStub->isSet(kStubNotInMemoryMask | kStubRedirected))
     return nullptr;
+  KaRxObject* pContent = pStub->getObject().get();
+  if (!pContent || !savedAsIs(pContent->isA()))
+    return nullptr;
+  if (auto* pStubDb = static_cast<KaDbDatabase*>(pStub->database());
+      pStubDb && KaDbDatabaseImpl::getImpl(pStubDb)->multiThreadedMode() != KaDb::kSTMode)
+    return nullptr;
+  const auto* pObject = static_cast<const KaDbObject*>(pContent);
+  if (KaDbObjectImpl::objectOverrule(pObject))
+    return nullptr;
+  // Closed: none of the open bits set.
   const KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(pObject);
-  if (!pImpl->isEntity() || pImpl->getOpenMode() != KaDb::kNotOpen || !savedAsIs(pObject->isA()))
+  if (!pImpl->isEntity() || pImpl->isFlagSet(kObjReadEnabled | kObjWriteEnabled | kObjNotifyEnabled))
     return nullptr;
   return pObject;
 }
