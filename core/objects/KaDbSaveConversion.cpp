@@ -12,30 +12,38 @@
 
 namespace
 {
+struct SavedAsIs
+{
+  const KaRxClass* pClass;
+  KaDbSavedAsIsTest test; // null: every entity of the class
+};
 // Filled while modules load, read while saving.
-std::vector<const KaRxClass*> g_savedAsIs;
+std::vector<SavedAsIs> g_savedAsIs;
 
 // The class itself, not one derived from it: a derived class may add a conversion of its own. A dozen
 // classes: a plain search costs less than the open it spares.
-bool savedAsIs(const KaRxClass* pClass)
+const SavedAsIs* savedAsIs(const KaRxClass* pClass)
 {
-  for (const KaRxClass* pMarked : g_savedAsIs)
-    if (pMarked == pClass)
-      return true;
-  return false;
+  for (const SavedAsIs& marked : g_savedAsIs)
+    if (marked.pClass == pClass)
+      return &marked;
+  return nullptr;
 }
 } // namespace
 
-void kadbSetSavedAsIs(const KaRxClass* pClass, bool asIs)
+void kadbSetSavedAsIs(const KaRxClass* pClass, bool asIs, KaDbSavedAsIsTest test)
 {
   // Only object classes: the mark's class test then finds an object among any stub contents.
   if (!pClass || !pClass->isDerivedFrom(KaDbObject::desc()))
     return;
-  std::vector<const KaRxClass*>& marked = g_savedAsIs;
-  const auto at = std::find(marked.begin(), marked.end(), pClass);
+  std::vector<SavedAsIs>& marked = g_savedAsIs;
+  const auto at =
+      std::find_if(marked.begin(), marked.end(), [pClass](const SavedAsIs& entry) { return entry.pClass == pClass; });
   if (asIs && at == marked.end())
-    marked.push_back(pClass);
-  else if (!asIs && at != marked.end())
+    marked.push_back(SavedAsIs{pClass, test});
+  else if (asIs)
+    at->test = test;
+  else if (at != marked.end())
     marked.erase(at);
 }
 
@@ -57,7 +65,8 @@ const KaDbObject* kadbEntitySavedAsIs(KaDbStub* pStub, KaDbDatabase* pDb, KaDb::
   if (!pStub || pStub->isSet(kStubNotInMemoryMask | kStubRedirected))
     return nullptr;
   KaRxObject* pContent = pStub->getObject().get();
-  if (!pContent || !savedAsIs(pContent->isA()))
+  const SavedAsIs* pMark = pContent ? savedAsIs(pContent->isA()) : nullptr;
+  if (!pMark)
     return nullptr;
   if (auto* pStubDb = static_cast<KaDbDatabase*>(pStub->database());
       pStubDb && KaDbDatabaseImpl::getImpl(pStubDb)->multiThreadedMode() != KaDb::kSTMode)
@@ -67,7 +76,8 @@ const KaDbObject* kadbEntitySavedAsIs(KaDbStub* pStub, KaDbDatabase* pDb, KaDb::
     return nullptr;
   // Closed: none of the open bits set.
   const KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(pObject);
-  if (!pImpl->isEntity() || pImpl->isFlagSet(kObjReadEnabled | kObjWriteEnabled | kObjNotifyEnabled))
+  if (!pImpl->isEntity() || pImpl->isFlagSet(kObjReadEnabled | kObjWriteEnabled | kObjNotifyEnabled) ||
+      (pMark->test && !pMark->test(pObject)))
     return nullptr;
   return pObject;
 }
