@@ -221,6 +221,11 @@ bool hooksQuiet(const KaRxClass* pClass)
 
 KaDbObject* kadbOpenQuietly(KaDbStub* pStub, KaDb::OpenMode mode)
 {
+  return kadbOpenQuietly(pStub, mode, nullptr);
+}
+
+KaDbObject* kadbOpenQuietly(KaDbStub* pStub, KaDb::OpenMode mode, const KaDbDatabase* pQuietDb)
+{
   if ((mode != KaDb::kForRead && mode != KaDb::kForWrite) || !pStub ||
       pStub->isSet(kStubNotInMemoryMask | kStubRedirected | kStubErasedMask))
     return nullptr;
@@ -232,7 +237,7 @@ KaDbObject* kadbOpenQuietly(KaDbStub* pStub, KaDb::OpenMode mode)
   KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(pObject);
   // The drawing-wide part (single-threaded among it) is the stub's drawing's.
   if (static_cast<KaDbDatabase*>(pStub->database()) != pImpl->m_pDatabase || KaDbObjectImpl::objectOverrule(pObject) ||
-      !closedQuietly(pObject))
+      !closedQuietly(pObject, pQuietDb))
     return nullptr;
   // What the open does to a closed object whose open hook does nothing: its erase state at opening (none,
   // and the closed object's per-opening flags are clear), its mode and the open's reference.

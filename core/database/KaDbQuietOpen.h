@@ -54,6 +54,8 @@ KA_EXPORT KaDbObject* kadbQuietlyOpenable(KaDbStub* pStub, KaDb::OpenMode mode);
 // close would change nothing in it (as kadbQuietlyOpenable finds it) and not erased. Null otherwise, and
 // for an object open already. It holds the reference an open holds; kadbCloseQuietOpen ends it.
 KA_EXPORT KaDbObject* kadbOpenQuietly(KaDbStub* pStub, KaDb::OpenMode mode);
+// The same, the drawing-wide conditions taken as found for pQuietDb (when not null), as for kadbComposedAsIs.
+KA_EXPORT KaDbObject* kadbOpenQuietly(KaDbStub* pStub, KaDb::OpenMode mode, const KaDbDatabase* pQuietDb);
 // Ends an open of kadbOpenQuietly: an object left unchanged and held by that open alone is marked closed
 // as the close protocol would leave it; any other goes through that protocol (its notifications included).
 KA_EXPORT void kadbCloseQuietOpen(KaDbObject* pObject);

@@ -161,6 +161,12 @@ TEST_F(LoadConversion, QuietOpenIsTheOpenProtocolForObjectsLeftUnchanged)
   } listener;
   m_pDb->addReactor(&listener);
   EXPECT_EQ(kadbOpenQuietly(line, KaDb::kForRead), nullptr) << "a drawing's reactor that hears objects";
+  const KaDbDatabasePtr pOther = newDatabase();
+  EXPECT_EQ(kadbOpenQuietly(line, KaDb::kForRead, pOther.get()), nullptr) << "another database's conditions";
+  KaDbObject* pTaken = kadbOpenQuietly(line, KaDb::kForRead, m_pDb.get());
+  EXPECT_NE(pTaken, nullptr) << "its database's conditions as found";
+  if (pTaken)
+    kadbCloseQuietOpen(pTaken);
   m_pDb->removeReactor(&listener);
 
   for (KaDb::OpenMode mode : {KaDb::kForRead, KaDb::kForWrite})
