@@ -1,6 +1,5 @@
 #include "KaDbSaveConversion.h"
 #include "KaDbDatabase.h"
-#include "KaDbDatabaseImpl.h"
 #include "KaDbHostAppServices.h"
 #include "KaDbObject.h"
 #include "KaDbObjectImpl.h"
@@ -69,7 +68,7 @@ const KaDbObject* kadbEntitySavedAsIs(KaDbStub* pStub, KaDbDatabase* pDb, KaDb::
   if (!pMark)
     return nullptr;
   if (auto* pStubDb = static_cast<KaDbDatabase*>(pStub->database());
-      pStubDb && KaDbDatabaseImpl::getImpl(pStubDb)->multiThreadedMode() != KaDb::kSTMode)
+      pStubDb && pStubDb->multiThreadedMode() != KaDb::kSTMode)
     return nullptr;
   const auto* pObject = static_cast<const KaDbObject*>(pContent);
   if (KaDbObjectImpl::objectOverrule(pObject))
