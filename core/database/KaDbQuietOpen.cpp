@@ -203,3 +203,70 @@ KaDbObject* kadbQuietlyOpenable(KaDbStub* pStub, KaDb::OpenMode mode)
   const bool open = KaDbObjectImpl::getImpl(pObject)->isFlagSet(openBit);
   return open || closedQuietly(pObject) ? pObject : nullptr;
 }
+
+namespace
+{
+// A class marked by either mark: its open and close hooks do nothing for an object left unchanged.
+bool hooksQuiet(const KaRxClass* pClass)
+{
+  for (const ComposedAsIs& entry : g_composedAsIs)
+    if (entry.pClass == pClass)
+      return true;
+  for (const KaRxClass* pMarked : g_opensQuietly)
+    if (pMarked == pClass)
+      return true;
+  return false;
+}
+} // namespace
+
+KaDbObject* kadbOpenQuietly(KaDbStub* pStub, KaDb::OpenMode mode)
+{
+  return kadbOpenQuietly(pStub, mode, nullptr);
+}
+
+KaDbObject* kadbOpenQuietly(KaDbStub* pStub, KaDb::OpenMode mode, const KaDbDatabase* pQuietDb)
+{
+  if ((mode != KaDb::kForRead && mode != KaDb::kForWrite) || !pStub ||
+      pStub->isSet(kStubNotInMemoryMask | kStubRedirected | kStubErasedMask))
+    return nullptr;
+  KaRxObject* pContent = pStub->getObject().get();
+  // The mark's class test first: every marked class is an object class.
+  if (!pContent || !hooksQuiet(pContent->isA()))
+    return nullptr;
+  auto* pObject = static_cast<KaDbObject*>(pContent);
+  KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(pObject);
+  // The drawing-wide part (single-threaded among it) is the stub's drawing's.
+  if (static_cast<KaDbDatabase*>(pStub->database()) != pImpl->m_pDatabase || KaDbObjectImpl::objectOverrule(pObject) ||
+      !closedQuietly(pObject, pQuietDb))
+    return nullptr;
+  // What the open does to a closed object whose open hook does nothing: its erase state at opening (none,
+  // and the closed object's per-opening flags are clear), its mode and the open's reference.
+  pImpl->setOpenMode(mode);
+  ++pImpl->m_nRefCounter;
+  return pObject;
+}
+
+void kadbCloseQuietOpen(KaDbObject* pObject)
+{
+  KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(pObject);
+  // The close of an unchanged object runs no hook of these classes and announces nothing; differential undo
+  // and an overrule are left to the protocol.
+  if (pImpl->m_nRefCounter != 2 || pImpl->isModified() || pImpl->isFlagSet(kObjNew) ||
+      KaDbObjectImpl::objectOverrule(pObject) || kadbIsDiffUndoEnabled())
+  {
+    pObject->release();
+    return;
+  }
+  pImpl->setOpenMode(KaDb::kNotOpen);
+  if (KaDbDatabase* pDb = pImpl->m_pDatabase)
+  {
+    try
+    {
+      pDb->enqueuePaging(pImpl->m_id); // nothing without a pager
+    }
+    catch (...)
+    {
+    }
+  }
+  --pImpl->m_nRefCounter;
+}

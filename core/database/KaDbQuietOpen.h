@@ -49,6 +49,17 @@ KA_EXPORT void kadbSetOpensQuietly(const KaRxClass* pClass, bool quietly);
 // smart pointer (the release would close it).
 KA_EXPORT KaDbObject* kadbQuietlyOpenable(KaDbStub* pStub, KaDb::OpenMode mode);
 
+// An open of the object in the stub in mode (read or write), made as the open protocol would make it, for
+// an object whose class opens and closes quietly (either mark above) and that is closed so that the open's
+// close would change nothing in it (as kadbQuietlyOpenable finds it) and not erased. Null otherwise, and
+// for an object open already. It holds the reference an open holds; kadbCloseQuietOpen ends it.
+KA_EXPORT KaDbObject* kadbOpenQuietly(KaDbStub* pStub, KaDb::OpenMode mode);
+// The same, the drawing-wide conditions taken as found for pQuietDb (when not null), as for kadbComposedAsIs.
+KA_EXPORT KaDbObject* kadbOpenQuietly(KaDbStub* pStub, KaDb::OpenMode mode, const KaDbDatabase* pQuietDb);
+// Ends an open of kadbOpenQuietly: an object left unchanged and held by that open alone is marked closed
+// as the close protocol would leave it; any other goes through that protocol (its notifications included).
+KA_EXPORT void kadbCloseQuietOpen(KaDbObject* pObject);
+
 // A database reactor that hears no object event (opened, modified, appended, erased and the like): an open
 // left out passes no such reactor by. Any other reactor of a drawing keeps every open of its objects.
 KA_EXPORT void kadbSetReactorIgnoresObjects(const KaDbDatabaseReactor* pReactor, bool ignores);

@@ -11,6 +11,7 @@
 #include "KaDbLayerTableRecord.h"
 #include "KaDbLayerTableRecordImpl.h"
 #include "KaDbLinetypeTableRecord.h"
+#include "KaLinkedTls.h"
 #include "KaDbObjectNames.h"
 #include "KaDbSymUtil.h"
 
@@ -79,6 +80,28 @@ enum SoundKind : unsigned
 bool knownSound(KaDbAuditInfo* pAudit, const KaDbObjectId& id, unsigned kind)
 {
   return kaDbAuditFoundSound(pAudit, static_cast<KaDbStub*>(id), kind) && !id.isErased();
+}
+
+// The linetype a null field stands for (the drawing's ByLayer), found sound once in an audit: every entity
+// whose linetype is ByLayer leans on it. Kept for the context and drawing it was found for while that
+// context lives and the record stays unerased, as the drawing's own look-up would give it again.
+struct ByLayerLinetype
+{
+  const KaDbAuditInfo* pAudit;
+  unsigned long long generation;
+  const KaDbDatabase* pDb;
+  KaDbStub* pStub; // trivially made: no guard on each use
+};
+KA_LINKED_TLS thread_local ByLayerLinetype t_byLayerLinetype;
+
+// Null when not known.
+KaDbStub* knownByLayerLinetype(const KaDbAuditInfo* pAudit, const KaDbDatabase* pDb)
+{
+  const ByLayerLinetype& known = t_byLayerLinetype;
+  if (known.pAudit != pAudit || known.pDb != pDb || known.generation != kaDbAuditSoundGeneration() ||
+      KaDbObjectId(known.pStub).isErased())
+    return nullptr;
+  return known.pStub;
 }
 
 template <class T>
@@ -162,14 +185,26 @@ void KaDbEntityImpl::audit(KaDbAuditInfo* pAudit)
   }
 
   // Ids are checked only where the drawing has the table they belong to (a carried table has none).
-  const KaDbObjectId linetype = linetypeId();
-  if (!m_linetypeId.isNull() && !soundRecord<KaDbLinetypeTableRecord>(pAudit, linetype, kSoundLinetype))
+  const bool byLayer = m_linetypeId.isNull();
+  KaDbStub* pKnownByLayer = byLayer ? knownByLayerLinetype(pAudit, m_pDatabase) : nullptr;
+  if (pKnownByLayer)
+    m_linetypeId = KaDbObjectId(pKnownByLayer); // kept in the field, as the look-up would keep it
+  const KaDbObjectId linetype = pKnownByLayer ? KaDbObjectId(pKnownByLayer) : linetypeId();
+  if (!pKnownByLayer && !m_linetypeId.isNull())
   {
-    ++problems;
-    pAudit->printError(self(), text(599, kaDbGetObjectIdName(linetype).c_str()), text(563),
-                       text(574, KaDbSymUtil::linetypeByLayerName().c_str()));
-    if (fix)
-      setLinetype(kadbStandardIdOrNull(m_pDatabase, &KaDbDatabase::getLinetypeByLayerId), true);
+    if (soundRecord<KaDbLinetypeTableRecord>(pAudit, linetype, kSoundLinetype))
+    {
+      if (byLayer)
+        t_byLayerLinetype = ByLayerLinetype{pAudit, kaDbAuditSoundGeneration(), m_pDatabase, static_cast<KaDbStub*>(m_linetypeId)};
+    }
+    else
+    {
+      ++problems;
+      pAudit->printError(self(), text(599, kaDbGetObjectIdName(linetype).c_str()), text(563),
+                         text(574, KaDbSymUtil::linetypeByLayerName().c_str()));
+      if (fix)
+        setLinetype(kadbStandardIdOrNull(m_pDatabase, &KaDbDatabase::getLinetypeByLayerId), true);
+    }
   }
 
   const KaDbObjectId layer = layerId();

@@ -7,6 +7,7 @@
 #include "KaDbDatabase.h"
 #include "KaDbStubExt.h"
 #include "KaDbQuietOpen.h"
+#include "KaLinkedTls.h"
 
 
 KaDb::DwgVersion KaDbObject::getObjectSaveVersion(const KaDbFiler* pFiler, KaDb::MaintReleaseVer* pMaint) const
@@ -44,7 +45,7 @@ void KaDbObject::convertForSave(KaDb::DwgVersion version)
 namespace
 {
 // Set while a load conversion walks what an object owns: the objects it reaches convert only themselves.
-thread_local bool t_composingOwned = false;
+KA_LINKED_TLS thread_local bool t_composingOwned = false;
 
 // What the load conversion goes on with: no extension dictionary before R13, nothing while objects
 // convert one by one.
@@ -101,6 +102,17 @@ void KaDbObject::composeForLoad(KaDb::SaveType saveType, KaDb::DwgVersion versio
         if (kadbComposedAsIs(id, pQuietDb))
           return false;
         quietKnown = false;
+        // One whose open and close hooks do nothing is opened and, left unchanged, closed without the protocol.
+        if (KaDbObject* pQuiet = kadbOpenQuietly(id, KaDb::kForWrite, pQuietDb))
+        {
+          struct Close
+          {
+            KaDbObject* p;
+            ~Close() { kadbCloseQuietOpen(p); }
+          } close{pQuiet};
+          pQuiet->composeForLoad(saveType, version, pAuditInfo);
+          return ownedForLoad(pQuiet, version, next);
+        }
         KaDbObjectPtr pObject = id.openObject(KaDb::kForWrite);
         if (pObject.isNull())
           return false;

@@ -1190,11 +1190,12 @@ void KaDbObjectImpl::createExtensionDictionary(KaDbObject* pObject)
 
 void KaDbObjectImpl::audit(KaDbAuditInfo* pAudit)
 {
-  if (!pAudit)
+  // Nearly every object has no side record, so neither an extension dictionary, a persistent reactor nor
+  // extended data to check: their checks are made apart, and its call costs the test alone.
+  const Side* pSide = side();
+  if (!pAudit || !pSide)
     return;
-  // Nearly every object has neither an extension dictionary nor a persistent reactor to check: their checks
-  // are made apart, and its call costs the test alone.
-  if (xDictionaryStub() || !persistentReactors().empty())
+  if (pSide->m_pXDictionary || !pSide->m_persistentReactors.empty())
     auditLinks(pAudit);
   auditXData(pAudit);
 }

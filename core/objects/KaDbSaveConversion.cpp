@@ -3,7 +3,6 @@
 #include "KaDbHostAppServices.h"
 #include "KaDbObject.h"
 #include "KaDbObjectImpl.h"
-#include "KaDbOpenObject.h"
 #include "KaDbStubExt.h"
 #include "KaRxClass.h"
 
@@ -12,29 +11,38 @@
 
 namespace
 {
-// Filled while modules load, read while saving.
-std::vector<const KaRxClass*>& asIsClasses()
+struct SavedAsIs
 {
-  static std::vector<const KaRxClass*> classes;
-  return classes;
-}
+  const KaRxClass* pClass;
+  KaDbSavedAsIsTest test; // null: every entity of the class
+};
+// Filled while modules load, read while saving.
+std::vector<SavedAsIs> g_savedAsIs;
 
 // The class itself, not one derived from it: a derived class may add a conversion of its own. A dozen
 // classes: a plain search costs less than the open it spares.
-bool savedAsIs(const KaRxClass* pClass)
+const SavedAsIs* savedAsIs(const KaRxClass* pClass)
 {
-  const std::vector<const KaRxClass*>& marked = asIsClasses();
-  return std::find(marked.begin(), marked.end(), pClass) != marked.end();
+  for (const SavedAsIs& marked : g_savedAsIs)
+    if (marked.pClass == pClass)
+      return &marked;
+  return nullptr;
 }
 } // namespace
 
-void kadbSetSavedAsIs(const KaRxClass* pClass, bool asIs)
+void kadbSetSavedAsIs(const KaRxClass* pClass, bool asIs, KaDbSavedAsIsTest test)
 {
-  std::vector<const KaRxClass*>& marked = asIsClasses();
-  const auto at = std::find(marked.begin(), marked.end(), pClass);
+  // Only object classes: the mark's class test then finds an object among any stub contents.
+  if (!pClass || !pClass->isDerivedFrom(KaDbObject::desc()))
+    return;
+  std::vector<SavedAsIs>& marked = g_savedAsIs;
+  const auto at =
+      std::find_if(marked.begin(), marked.end(), [pClass](const SavedAsIs& entry) { return entry.pClass == pClass; });
   if (asIs && at == marked.end())
-    marked.push_back(pClass);
-  else if (!asIs && at != marked.end())
+    marked.push_back(SavedAsIs{pClass, test});
+  else if (asIs)
+    at->test = test;
+  else if (at != marked.end())
     marked.erase(at);
 }
 
@@ -51,11 +59,24 @@ const KaDbObject* kadbEntitySavedAsIs(KaDbStub* pStub, KaDbDatabase* pDb, KaDb::
     if (pHost && pHost->getSAVEROUNDTRIP())
       return nullptr;
   }
-  const KaDbObject* pObject = kaResidentObject(pStub);
-  if (!pObject)
+  // What kaResidentObject finds (in memory, not redirected, single-threaded, not overruled), the mark's class
+  // test first: it spares the class-tree walk for the contents of any other stub.
+  if (!pStub || pStub->isSet(kStubNotInMemoryMask | kStubRedirected))
     return nullptr;
+  KaRxObject* pContent = pStub->getObject().get();
+  const SavedAsIs* pMark = pContent ? savedAsIs(pContent->isA()) : nullptr;
+  if (!pMark)
+    return nullptr;
+  if (auto* pStubDb = static_cast<KaDbDatabase*>(pStub->database());
+      pStubDb && pStubDb->multiThreadedMode() != KaDb::kSTMode)
+    return nullptr;
+  const auto* pObject = static_cast<const KaDbObject*>(pContent);
+  if (KaDbObjectImpl::objectOverrule(pObject))
+    return nullptr;
+  // Closed: none of the open bits set.
   const KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(pObject);
-  if (!pImpl->isEntity() || pImpl->getOpenMode() != KaDb::kNotOpen || !savedAsIs(pObject->isA()))
+  if (!pImpl->isEntity() || pImpl->isFlagSet(kObjReadEnabled | kObjWriteEnabled | kObjNotifyEnabled) ||
+      (pMark->test && !pMark->test(pObject)))
     return nullptr;
   return pObject;
 }

@@ -42,6 +42,7 @@
 #include "KaDbPolygonMesh.h"
 #include "KaDbPolygonMeshVertex.h"
 #include "KaDbPolyline.h"
+#include "KaDbPolylineImpl.h"
 #include "KaDbDimension.h"
 #include "KaDbRotatedDimension.h"
 #include "KaDbAlignedDimension.h"
@@ -156,6 +157,17 @@ void KaDbEntitiesModuleImpl::auditDatabase(KaDbDatabase* pDb, KaDbAuditInfo* pAu
   {
     try
     {
+      // Most objects open and close without a hook or announcement: only marked open and closed.
+      if (KaDbObject* pQuiet = kadbOpenQuietly(id, mode))
+      {
+        struct Close
+        {
+          KaDbObject* p;
+          ~Close() { kadbCloseQuietOpen(p); }
+        } close{pQuiet};
+        pQuiet->audit(pAuditInfo);
+        continue;
+      }
       // One erased by the audit of an object before it does not open.
       KaDbObjectPtr pObject = id.openObject(mode);
       if (!pObject.isNull())
@@ -261,13 +273,21 @@ KaSmartPtr<KaDbMlineStyle> KaDbEntitiesModuleImpl::newDefaultMlineStyle(const Ka
 
 namespace
 {
-// The frequent classes here whose save conversion is every entity's alone (none overrides it).
+// A light polyline converts itself only to go to or come back from the R12 form (a later version is asked).
+bool polylineSavedAsIs(const KaDbObject* pObject)
+{
+  return !KaDbPolylineImpl::getImpl(static_cast<const KaDbPolyline*>(pObject))->m_r12Polyline;
+}
+
+// The frequent classes here whose save conversion is every entity's alone (none overrides it), and the light
+// polyline while it has its own part nothing to do.
 void markSavedAsIs(bool asIs)
 {
   for (const KaRxClass* pClass : {KaDbLine::desc(), KaDbCircle::desc(), KaDbArc::desc(), KaDbPoint::desc(),
                                   KaDbText::desc(), KaDbAttribute::desc(), KaDbAttributeDefinition::desc(),
                                   KaDbFace::desc(), KaDbSolid::desc(), KaDbTrace::desc(), KaDbBlockReference::desc()})
     kadbSetSavedAsIs(pClass, asIs);
+  kadbSetSavedAsIs(KaDbPolyline::desc(), asIs, &polylineSavedAsIs);
 }
 
 // The frequent classes here whose load conversion, owned objects and open and close hooks are every

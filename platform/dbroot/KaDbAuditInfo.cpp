@@ -41,6 +41,11 @@ struct SoundHit
   std::uintptr_t key = 0;
   std::uint64_t generation = 0;
 };
+// The initial-exec model: this library is linked by the program, never loaded by name, and every check of
+// an audit asks here.
+#if defined(__GNUC__)
+__attribute__((tls_model("initial-exec")))
+#endif
 thread_local SoundHit t_soundHits[64];
 
 SoundHit& soundHitSlot(std::uintptr_t key)
@@ -69,6 +74,11 @@ bool kaDbAuditFoundSound(const KaDbAuditInfo* pAudit, const void* pKey, unsigned
     return false;
   hit = SoundHit{pAudit, key, generation};
   return true;
+}
+
+unsigned long long kaDbAuditSoundGeneration()
+{
+  return s_soundGeneration.load(std::memory_order_acquire);
 }
 
 void kaDbAuditSetFoundSound(const KaDbAuditInfo* pAudit, const void* pKey, unsigned kind)

@@ -10,5 +10,8 @@ class KaDbAuditInfo;
 // record's stub, at least 8-byte aligned); the kind (0..7) tells checks apart.
 KA_EXPORT bool kaDbAuditFoundSound(const KaDbAuditInfo* pAudit, const void* pKey, unsigned kind);
 KA_EXPORT void kaDbAuditSetFoundSound(const KaDbAuditInfo* pAudit, const void* pKey, unsigned kind);
+// Moves on whenever an audit context ends: a finding kept beside a context's address, with the value
+// read then, belongs to that context while the value stays the same.
+KA_EXPORT unsigned long long kaDbAuditSoundGeneration();
 
 #endif

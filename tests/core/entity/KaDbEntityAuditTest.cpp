@@ -1,4 +1,8 @@
 #include "KaEntityFixture.h"
+#include "KaDbDatabaseFiling.h"
+#include "KaDbLinetypeTable.h"
+#include "KaDbLinetypeTableRecord.h"
+#include "KaDbStub.h"
 
 #include <functional>
 
@@ -82,4 +86,45 @@ TEST_F(KaEntityTest, AuditRemembersSoundRecordsUntilErased)
   second->audit(&audit);
   ASSERT_EQ(audit.lines.size(), 1u);
   EXPECT_EQ(audit.numErrors(), 1);
+}
+
+// A null linetype stands for the drawing's ByLayer: the audit keeps that record in the field, and one
+// found once is taken for the next entity only while it stays unerased (then it is looked up again, as a
+// new audit would).
+TEST_F(KaEntityTest, AuditTakesTheByLayerLinetypeOnlyWhileItHolds)
+{
+  KaDbLinetypeTablePtr pTable = KaDbLinetypeTable::createObject();
+  KaDbDatabaseFiling(m_pDb.get()).tableId(KaDbDatabaseFiling::kLinetypeTable) = m_pDb->addKaDbObject(pTable.get());
+  KaDbLinetypeTableRecordPtr pByLayer = KaDbLinetypeTableRecord::createObject();
+  pByLayer->setName(L"ByLayer");
+  pTable->add(pByLayer.get());
+  pByLayer.release();
+  pTable.release();
+  const KaDbObjectId byLayer = m_pDb->getLinetypeByLayerId();
+  ASSERT_FALSE(byLayer.isNull());
+  auto byLayerEntity = [&] {
+    KaDbEntityPtr p = residentEntity();
+    impl(p.get())->setLinetype(KaDbObjectId());
+    return p;
+  };
+  KaRecordingAudit audit;
+  for (int i = 0; i < 2; ++i)
+  {
+    KaDbEntityPtr p = byLayerEntity();
+    p->audit(&audit);
+    EXPECT_EQ(impl(p.get())->storedLinetypeId(), byLayer);
+  }
+  EXPECT_EQ(audit.numErrors(), 0);
+
+  // Standard records refuse an erase: erased as a damaged drawing may have it.
+  static_cast<KaDbStub*>(byLayer)->setFlags(kStubErased, true);
+  KaDbEntityPtr inSameAudit = byLayerEntity();
+  inSameAudit->audit(&audit);
+  KaDbEntityPtr inNewAudit = byLayerEntity();
+  KaRecordingAudit fresh;
+  inNewAudit->audit(&fresh);
+  EXPECT_EQ(impl(inSameAudit.get())->storedLinetypeId(), impl(inNewAudit.get())->storedLinetypeId());
+  EXPECT_EQ(fresh.numErrors(), 1); // the erased record is reported
+  EXPECT_EQ(audit.numErrors(), fresh.numErrors());
+  EXPECT_EQ(audit.lines.size(), fresh.lines.size());
 }

@@ -140,4 +140,63 @@ TEST_F(LoadConversion, OpensLeftOutOnlyForMarkedClasses)
   kadbSetReactorIgnoresObjects(&listener, false);
   m_pDb->removeReactor(&listener);
 }
+
+// An open made quietly (as the audit makes its opens) leaves the object as the open protocol leaves it, and
+// only where that open and its close change nothing; a change made in it is closed by the protocol.
+TEST_F(LoadConversion, QuietOpenIsTheOpenProtocolForObjectsLeftUnchanged)
+{
+  const KaDbObjectId line = add(KaDbLine::createObject());
+  const KaDbObjectId dimension = add(KaDbRotatedDimension::createObject());
+  const KaDbObjectId erased = add(KaDbLine::createObject());
+  ASSERT_EQ(erased.safeOpenObject(KaDb::kForWrite)->erase(), eOk);
+  EXPECT_EQ(kadbOpenQuietly(dimension, KaDb::kForRead), nullptr) << "a class without a mark";
+  EXPECT_EQ(kadbOpenQuietly(erased, KaDb::kForRead), nullptr) << "an erased line";
+  EXPECT_EQ(kadbOpenQuietly(line, KaDb::kForNotify), nullptr) << "an open for notify";
+  {
+    KaDbObjectPtr pOpen = line.safeOpenObject(KaDb::kForRead);
+    EXPECT_EQ(kadbOpenQuietly(line, KaDb::kForRead), nullptr) << "an open line";
+  }
+  struct Listener : KaStaticRxObject<KaDbDatabaseReactor>
+  {
+  } listener;
+  m_pDb->addReactor(&listener);
+  EXPECT_EQ(kadbOpenQuietly(line, KaDb::kForRead), nullptr) << "a drawing's reactor that hears objects";
+  const KaDbDatabasePtr pOther = newDatabase();
+  EXPECT_EQ(kadbOpenQuietly(line, KaDb::kForRead, pOther.get()), nullptr) << "another database's conditions";
+  KaDbObject* pTaken = kadbOpenQuietly(line, KaDb::kForRead, m_pDb.get());
+  EXPECT_NE(pTaken, nullptr) << "its database's conditions as found";
+  if (pTaken)
+    kadbCloseQuietOpen(pTaken);
+  m_pDb->removeReactor(&listener);
+
+  for (KaDb::OpenMode mode : {KaDb::kForRead, KaDb::kForWrite})
+  {
+    SCOPED_TRACE(mode == KaDb::kForRead ? "read" : "write");
+    KaDbObject* pQuiet = kadbOpenQuietly(line, mode);
+    ASSERT_NE(pQuiet, nullptr);
+    EXPECT_TRUE(pQuiet->isReadEnabled());
+    EXPECT_EQ(pQuiet->isWriteEnabled(), mode == KaDb::kForWrite);
+    EXPECT_EQ(pQuiet->numRefs(), 2);
+    {
+      // An open of it meanwhile finds it open, as after the protocol's open.
+      KaDbObjectPtr pAgain = line.safeOpenObject(KaDb::kForRead);
+      EXPECT_EQ(pAgain.get(), pQuiet);
+    }
+    kadbCloseQuietOpen(pQuiet);
+    EXPECT_FALSE(pQuiet->isReadEnabled() || pQuiet->isWriteEnabled());
+    EXPECT_EQ(pQuiet->numRefs(), 1);
+    EXPECT_NE(kadbOpenQuietly(line, mode), nullptr) << "closed quietly, it opens quietly again";
+    kadbCloseQuietOpen(static_cast<KaDbObject*>(line->getObject().get()));
+  }
+
+  line->setFlags(kStubModified, false);
+  KaDbObject* pChanged = kadbOpenQuietly(line, KaDb::kForWrite);
+  ASSERT_NE(pChanged, nullptr);
+  static_cast<KaDbLine*>(pChanged)->setColorIndex(3);
+  kadbCloseQuietOpen(pChanged);
+  EXPECT_TRUE(line->isSet(kStubModified)) << "the change closed by the protocol";
+  EXPECT_FALSE(pChanged->isWriteEnabled());
+  EXPECT_EQ(pChanged->numRefs(), 1);
+  EXPECT_EQ(KaDbLine::cast(line.safeOpenObject(KaDb::kForRead).get())->colorIndex(), 3);
+}
 } // namespace

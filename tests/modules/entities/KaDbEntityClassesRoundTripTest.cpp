@@ -11,6 +11,7 @@
 #include "KaDbTrace.h"
 #include "KaDbXline.h"
 #include "KaDbLine.h"
+#include "KaDbPolyline.h"
 #include "KaDbLineImpl.h"
 #include "KaDbPoint.h"
 #include "KaDbDescribedFiling.h"
@@ -454,4 +455,22 @@ TEST_F(EntityClasses, SaveConversionSkipsOnlyMarkedClassesOfNewerVersions)
         << c.id.objectClass()->name().c_str() << " " << c.version;
   KaDbObjectPtr pOpen = line.safeOpenObject(KaDb::kForRead);
   EXPECT_EQ(kadbEntitySavedAsIs(line, m_pDb.get(), KaDb::kDxf, KaDb::kDHL_2018), nullptr) << "an open entity";
+}
+
+// A light polyline is left closed only while it has no R12 form to come back from.
+TEST_F(EntityClasses, SaveConversionSkipsALightPolylineOnlyOutOfItsR12Form)
+{
+  const KaDbObjectId polyline = m_pDb->addKaDbObject(KaDbPolyline::createObject());
+  auto convert = [&](KaDb::DwgVersion version) {
+    KaDbObjectId replacement;
+    bool exchangeXData = true;
+    KaDbObjectPtr p = polyline.safeOpenObject(KaDb::kForWrite);
+    EXPECT_TRUE(p->decomposeForSave(version, replacement, exchangeXData).isNull());
+  };
+  auto asIs = [&] { return kadbEntitySavedAsIs(polyline, m_pDb.get(), KaDb::kDxf, KaDb::kDHL_2018) != nullptr; };
+  EXPECT_TRUE(asIs()) << "as made";
+  convert(KaDb::kDHL_R12);
+  EXPECT_FALSE(asIs()) << "in its R12 form";
+  convert(KaDb::kDHL_2018);
+  EXPECT_TRUE(asIs()) << "back from it";
 }
