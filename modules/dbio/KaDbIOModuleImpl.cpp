@@ -5,6 +5,7 @@
 #include "KaDbStub.h"
 #include "KaDbQuietOpen.h"
 #include "KaDbUtils.h"
+#include "KaHandleTree.h"
 #include "KaDbDatabaseFiling.h"
 #include "KaDbDictionary.h"
 #include "KaDbDwgVersionNames.h"
@@ -205,8 +206,22 @@ void KaDbIOModuleImpl::composeForLoad(KaDbDatabase* pDb, KaDb::SaveType saveType
     KaDbDatabase* m_pDb;
   } const hold(pDb);
   const KaDb::DwgVersion version = pDb->originalFileVersion();
-  for (const KaDbObjectId& id : KaDbUtils::liveObjectIds(pDb))
+  KaHandleTree* pTree = kadbGetHandleTree(pDb);
+  if (!pTree)
+    return;
+  // The objects there are as the walk starts, in handle order, with no list of them: the walk finds its
+  // place again after a conversion adds objects, and those take handles past the end noted here.
+  const KaUInt64 end = pTree->nextAvailableHandle();
+  for (KaHandleTreeIterator it(*pTree); !it.done(); it.step())
   {
+    KaDbStub* pStub = it.getCurrentObjectId();
+    if (!pStub)
+      continue;
+    if (static_cast<KaUInt64>(pStub->getHandle()) >= end)
+      break;
+    if (pStub->isSet(kStubErasedMask) || pStub->getObject().get() == pDb)
+      continue;
+    const KaDbObjectId id(pStub);
     // Most objects were converted with their owner (a block record walks its entities): not opened again;
     // nor are entities with nothing to convert.
     if (id->isSet(kStubComposedForLoad) || kadbComposedAsIs(id))
