@@ -4,6 +4,7 @@
 #include "KaDbDiffUndoSwitch.h"
 #include "KaDbObject.h"
 #include "KaDbObjectImpl.h"
+#include "KaDbObjectInternal.h"
 #include "KaDbStub.h"
 #include "KaRxClass.h"
 
@@ -257,16 +258,6 @@ void kadbCloseQuietOpen(KaDbObject* pObject)
     pObject->release();
     return;
   }
-  pImpl->setOpenMode(KaDb::kNotOpen);
-  if (KaDbDatabase* pDb = pImpl->m_pDatabase)
-  {
-    try
-    {
-      pDb->enqueuePaging(pImpl->m_id); // nothing without a pager
-    }
-    catch (...)
-    {
-    }
-  }
+  KaDbObjectInternal::markClosed(pImpl);
   --pImpl->m_nRefCounter;
 }

@@ -237,6 +237,21 @@ void KaDbObjectImpl::setModified(bool modified)
     setFlag(kObjModifiedXData, false);
 }
 
+void KaDbObjectInternal::markClosed(KaDbObjectImpl* pImpl)
+{
+  pImpl->setOpenMode(KaDb::kNotOpen);
+  if (KaDbDatabase* pDb = pImpl->m_pDatabase)
+  {
+    try
+    {
+      pDb->enqueuePaging(pImpl->m_id); // nothing without a pager
+    }
+    catch (...)
+    {
+    }
+  }
+}
+
 void KaDbObjectImpl::releaseObject(KaDbObject* pObject)
 {
   KaDbObjectImpl* pImpl = pObject->m_pImpl;
@@ -262,20 +277,7 @@ void KaDbObjectImpl::releaseObject(KaDbObject* pObject)
     }
     pImpl->setFlag(kObjNew, false);
     if (pImpl->isReallyClosing())
-    {
-      pImpl->setOpenMode(KaDb::kNotOpen);
-      // A closed object becomes a paging candidate; the close completes whatever the pager says.
-      if (KaDbDatabase* pDb = pImpl->m_pDatabase)
-      {
-        try
-        {
-          pDb->enqueuePaging(pImpl->m_id); // nothing without a pager
-        }
-        catch (...)
-        {
-        }
-      }
-    }
+      KaDbObjectInternal::markClosed(pImpl);
     --pImpl->m_nRefCounter;
     return;
   }

@@ -21,6 +21,8 @@ void putBackInEntityList(KaDbObject* pObject, int position, const KaDbObjectId& 
 // The DWG form of extended data from a file filer, after its first length: applications come as handles,
 // and one the drawing lacks is registered, named.
 void dwgInFileXData(KaDbObjectImpl* pImpl, KaDbDwgFiler* pFiler, KaUInt16 length, KaDbDatabase* pDb);
+// The last close's mark: not open, and a paging candidate (the close completes whatever the pager says).
+void markClosed(KaDbObjectImpl* pImpl);
 } // namespace KaDbObjectInternal
 
 #endif
