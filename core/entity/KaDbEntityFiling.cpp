@@ -768,15 +768,34 @@ bool KaDbEntityImpl::dxfReadCommon(KaDbDxfFiler* pFiler, int code, KaBinaryData*
     const bool asBytes = pDb && pFiler->currentText(bytes) && !bytes.empty() && pDb->getLayerTableId().isNull() &&
                          (pLoader = KaDbDxfLoader::of(pFiler)) && dxfReadState().pObject;
     KaDbObjectId read;
-    if (asBytes && pLoader->recordReadAsBytes(KaDbDxfLoader::kLayersRead, bytes, read) && !read.isNull())
+    const bool kept = asBytes && pLoader->recordReadAsBytes(KaDbDxfLoader::kLayersRead, bytes, read);
+    if (kept && !read.isNull())
     {
       setCarriedLayerName(KaString());
       m_layerId = read;
       return true;
     }
     const KaString name = pFiler->rdString();
+    if (asBytes && !kept)
+    {
+      read = pLoader->recordRead(KaDbDxfLoader::kLayersRead, name);
+      pLoader->keepRecordRead(KaDbDxfLoader::kLayersRead, bytes, read);
+      if (!read.isNull())
+      {
+        setCarriedLayerName(KaString());
+        m_layerId = read;
+        return true;
+      }
+    }
     if (asBytes)
-      pLoader->keepRecordRead(KaDbDxfLoader::kLayersRead, bytes, pLoader->recordRead(KaDbDxfLoader::kLayersRead, name));
+    {
+      // The table read has no such layer (looked up once above): readLayerName's way for a name the end of
+      // the load resolves, without the lookup again.
+      m_layerId = KaDbObjectId();
+      setCarriedLayerName(KaString());
+      KaDbMissingLayerDxfLoadResolver::add(static_cast<KaDbObject*>(dxfReadState().pObject), m_id, name, pFiler, true);
+      return true;
+    }
     readLayerName(pFiler, name);
     return true;
   }
