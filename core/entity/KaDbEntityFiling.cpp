@@ -719,16 +719,9 @@ int KaDbEntityImpl::dxfReadData(void* pFilerData, int code, void* pData)
   if (code == 100)
   {
     // The marker as the class's reader read it (pData), or read here: for every entity, the file's bytes
-    // compared as they are with the ASCII name (where they differ, ASCII bytes differ as text too).
+    // compared as they are with the ASCII name.
     using namespace std::string_view_literals;
-    auto* pFiler = static_cast<KaDbDxfFiler*>(pFilerData);
-    std::string_view bytes;
-    if (!pData && pFiler->currentText(bytes) && (bytes == "AcDbEntity"sv || kadbIsPlainAscii(bytes)))
-    {
-      if (bytes != "AcDbEntity"sv)
-        return KaDbObjectImpl::dxfReadData(pFilerData, code, nullptr);
-    }
-    else if (const KaDbDxfFiler::Marker marker(pFiler, pData); !marker.is(L"AcDbEntity"sv))
+    if (const KaDbDxfFiler::Marker marker(static_cast<KaDbDxfFiler*>(pFilerData), pData); !marker.is("AcDbEntity"sv))
       return KaDbObjectImpl::dxfReadData(pFilerData, code, marker.handedDown());
     KaDbDxfReadState state = dxfReadState();
     state.section = 0;
