@@ -724,16 +724,9 @@ int KaDbEntityImpl::dxfReadData(void* pFilerData, int code, void* pData)
   if (code == 100)
   {
     // The marker as the class's reader read it (pData), or read here: for every entity, the file's bytes
-    // compared as they are with the ASCII name (where they differ, ASCII bytes differ as text too).
+    // compared as they are with the ASCII name.
     using namespace std::string_view_literals;
-    auto* pFiler = static_cast<KaDbDxfFiler*>(pFilerData);
-    std::string_view bytes;
-    if (!pData && pFiler->currentText(bytes) && (bytes == "AcDbEntity"sv || kadbIsPlainAscii(bytes)))
-    {
-      if (bytes != "AcDbEntity"sv)
-        return KaDbObjectImpl::dxfReadData(pFilerData, code, nullptr);
-    }
-    else if (const KaDbDxfFiler::Marker marker(pFiler, pData); !marker.is(L"AcDbEntity"sv))
+    if (const KaDbDxfFiler::Marker marker(static_cast<KaDbDxfFiler*>(pFilerData), pData); !marker.is("AcDbEntity"sv))
       return KaDbObjectImpl::dxfReadData(pFilerData, code, marker.handedDown());
     KaDbDxfReadState state = dxfReadState();
     state.section = 0;
@@ -773,15 +766,34 @@ bool KaDbEntityImpl::dxfReadCommon(KaDbDxfFiler* pFiler, int code, KaBinaryData*
     const bool asBytes = pDb && pFiler->currentText(bytes) && !bytes.empty() && pDb->getLayerTableId().isNull() &&
                          (pLoader = KaDbDxfLoader::of(pFiler)) && dxfReadState().pObject;
     KaDbObjectId read;
-    if (asBytes && pLoader->recordReadAsBytes(KaDbDxfLoader::kLayersRead, bytes, read) && !read.isNull())
+    const bool kept = asBytes && pLoader->recordReadAsBytes(KaDbDxfLoader::kLayersRead, bytes, read);
+    if (kept && !read.isNull())
     {
       setCarriedLayerName(KaString());
       m_layerId = read;
       return true;
     }
     const KaString name = pFiler->rdString();
+    if (asBytes && !kept)
+    {
+      read = pLoader->recordRead(KaDbDxfLoader::kLayersRead, name);
+      pLoader->keepRecordRead(KaDbDxfLoader::kLayersRead, bytes, read);
+      if (!read.isNull())
+      {
+        setCarriedLayerName(KaString());
+        m_layerId = read;
+        return true;
+      }
+    }
     if (asBytes)
-      pLoader->keepRecordRead(KaDbDxfLoader::kLayersRead, bytes, pLoader->recordRead(KaDbDxfLoader::kLayersRead, name));
+    {
+      // The table read has no such layer (looked up once above): readLayerName's way for a name the end of
+      // the load resolves, without the lookup again.
+      m_layerId = KaDbObjectId();
+      setCarriedLayerName(KaString());
+      KaDbMissingLayerDxfLoadResolver::add(static_cast<KaDbObject*>(dxfReadState().pObject), m_id, name, pFiler, true);
+      return true;
+    }
     readLayerName(pFiler, name);
     return true;
   }

@@ -356,15 +356,6 @@ KaDbDxfReadState& kadbDxfReadStateOf(typename D::Impl* pImpl)
   }
 }
 
-// Whether a text's bytes are ASCII without a zero: such bytes read as the same characters, one each.
-inline bool kadbIsPlainAscii(std::string_view bytes)
-{
-  for (const char c : bytes)
-    if (static_cast<signed char>(c) <= 0)
-      return false;
-  return true;
-}
-
 // The DXF groups are read by the common reading of KaDbObject::dxfInFields, which hands each group it
 // does not know to the implementation's dxfReadData: that calls kadbDescribedDxfReadData (for group 100
 // a reader that has read the marker hands its text on in pData, a const KaString*; null: not read yet).
@@ -430,7 +421,7 @@ int kadbDescribedDxfReadData(typename KaDbClassDescription<Object>::Impl* pImpl,
       return v;
     }();
     // The same as bytes, when every name is ASCII (class names are): the marker's bytes are then compared as
-    // they are (where they differ from all, ASCII bytes differ as text too). Empty: a name is not ASCII.
+    // they are. Empty: a name is not ASCII.
     static const std::vector<std::string> asBytes = [] {
       std::vector<std::string> v;
       for (const std::wstring_view name : names)
@@ -442,22 +433,21 @@ int kadbDescribedDxfReadData(typename KaDbClassDescription<Object>::Impl* pImpl,
       return v;
     }();
     int found = -1;
-    std::string_view bytes;
-    const bool asRead = !pData && !asBytes.empty() && pFiler->currentText(bytes);
-    for (std::size_t i = 0; asRead && i < asBytes.size() && found < 0; ++i)
-      if (bytes == asBytes[i])
-        found = static_cast<int>(i);
-    if (found < 0 && asRead && kadbIsPlainAscii(bytes))
-      return pImpl->ImplBase::dxfReadData(pFilerData, code, nullptr);
-    if (found < 0)
+    const KaDbDxfFiler::Marker marker(pFiler, pData);
+    if (!asBytes.empty())
     {
-      const KaDbDxfFiler::Marker marker(pFiler, pData);
+      for (std::size_t i = 0; i < asBytes.size() && found < 0; ++i)
+        if (marker.is(std::string_view(asBytes[i])))
+          found = static_cast<int>(i);
+    }
+    else
+    {
       for (std::size_t i = 0; i < names.size() && found < 0; ++i)
         if (marker.is(names[i]))
           found = static_cast<int>(i);
-      if (found < 0)
-        return pImpl->ImplBase::dxfReadData(pFilerData, code, marker.handedDown());
     }
+    if (found < 0)
+      return pImpl->ImplBase::dxfReadData(pFilerData, code, marker.handedDown());
     section = found;
     if (auto* pObject = static_cast<Object*>(state.pObject))
       kadbDescribedDxfInAtMarker(pObject, pFiler, section);

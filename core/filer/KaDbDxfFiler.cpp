@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 #include <emmintrin.h>
 
@@ -235,23 +236,40 @@ bool KaDbDxfFiler::currentText(std::string_view&) const
   return false;
 }
 
-KaDbDxfFiler::Marker::Marker(KaDbDxfFiler* pFiler, const void* pData)
+void KaDbDxfFiler::Marker::settleBytes() const
 {
-  if (pData)
+  // Class names are ASCII, and such bytes compare as their characters. Without a zero among them, a byte that
+  // differs from a name's character also stops at the name's end.
+  m_settled = true;
+  if (!plainAscii(m_bytes))
+    readText();
+}
+
+void KaDbDxfFiler::Marker::readText() const
+{
+  m_settled = true;
+  new (&m_read) KaString();
+  try
   {
-    m_pText = static_cast<const KaString*>(pData);
-    return;
+    m_pFiler->rdString(m_read);
   }
-  // Read for every object: class names are ASCII, and such bytes compare as their characters. Without a
-  // zero among them, a byte that differs from a name's character also stops at the name's end.
-  std::string_view bytes;
-  if (pFiler->currentText(bytes) && plainAscii(bytes))
+  catch (...)
   {
-    m_bytes = bytes;
-    return;
+    m_read.~KaString();
+    throw;
   }
-  pFiler->rdString(m_read);
   m_pText = &m_read;
+}
+
+bool KaDbDxfFiler::Marker::isText(std::string_view asciiName) const
+{
+  const std::wstring& text = m_pText->str();
+  if (text.size() != asciiName.size())
+    return false;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (text[i] != static_cast<wchar_t>(static_cast<unsigned char>(asciiName[i])))
+      return false;
+  return true;
 }
 
 bool KaDbDxfFiler::Marker::is(const wchar_t* name) const
@@ -261,6 +279,7 @@ bool KaDbDxfFiler::Marker::is(const wchar_t* name) const
 
 bool KaDbDxfFiler::Marker::is(std::wstring_view name) const
 {
+  settle();
   if (m_pText)
     return m_pText->str() == name;
   const std::size_t n = name.size();

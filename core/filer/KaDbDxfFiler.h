@@ -117,17 +117,65 @@ public:
   class Marker
   {
   public:
-    Marker(KaDbDxfFiler* pFiler, const void* pData);
+    // Inline: made for each marker of every object. The bytes are judged only when a comparison needs it.
+    Marker(KaDbDxfFiler* pFiler, const void* pData) : m_pFiler(pFiler)
+    {
+      if (pData)
+        m_pText = static_cast<const KaString*>(pData);
+      else if (!pFiler->currentText(m_bytes))
+        readText();
+    }
+    ~Marker()
+    {
+      if (m_pText == &m_read)
+        m_read.~KaString();
+    }
+    Marker(const Marker&) = delete;
+    Marker& operator=(const Marker&) = delete;
     bool is(const wchar_t* name) const;
     // The same for a name of known length (L"..."sv): most names differ in length.
     bool is(std::wstring_view name) const;
+    // The same for a name of ASCII characters without a zero ("..."sv): bytes equal to it are such
+    // characters; bytes that differ differ as text too unless they are no plain ASCII (then the text decides).
+    bool is(std::string_view asciiName) const
+    {
+      if (!m_pText)
+      {
+        if (m_bytes == asciiName)
+          return true;
+        settle();
+        if (!m_pText)
+          return false;
+      }
+      return isText(asciiName);
+    }
     // For the reader below (pData): the text when one was made, else null (it looks at the bytes itself).
-    void* handedDown() const { return const_cast<KaString*>(m_pText); }
+    void* handedDown() const
+    {
+      settle();
+      return const_cast<KaString*>(m_pText);
+    }
 
   private:
-    const KaString* m_pText = nullptr;
+    // The bytes, where they are not ASCII without a zero, read as text.
+    void settle() const
+    {
+      if (!m_settled && !m_pText)
+        settleBytes();
+    }
+    void settleBytes() const;
+    void readText() const;
+    bool isText(std::string_view asciiName) const;
+
+    KaDbDxfFiler* m_pFiler;
+    mutable const KaString* m_pText = nullptr;
     std::string_view m_bytes;
-    KaString m_read;
+    mutable bool m_settled = false;
+    // Made only when the marker is read as text here (most are compared as the filer's bytes).
+    union
+    {
+      mutable KaString m_read;
+    };
   };
   void wrBinaryChunk(int code, const KaBinaryData& value);
 

@@ -29,6 +29,8 @@ public:
     return code == 5 || code == 105 || (code >= 320 && code <= 369) || (code >= 390 && code <= 399) ||
            code == 480 || code == 481 || code == 1005;
   }
+  // A code whose text names another object (the object's own handle under 5 and 105 does not).
+  static constexpr bool isReference(int code) { return isHandle(code) && code != 5 && code != 105; }
 };
 
 namespace KaDxfGroupKindTable

@@ -24,13 +24,7 @@ std::string_view KaDxfGroupReader::trim(std::string_view s)
 
 int KaDxfGroupReader::hexDigit(char c)
 {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
+  return kHexValues[static_cast<unsigned char>(c)];
 }
 
 namespace
@@ -978,21 +972,11 @@ void KaDxfGroupReader::parseAsciiValue(std::string_view line)
 
 namespace
 {
-// A code whose text names another object (the object's own handle under 5 and 105 does not).
-[[gnu::always_inline]] inline bool isReference(int code)
+// A reference as most files spell it (its value not wanted here).
+[[gnu::always_inline]] inline bool isPlainReference(std::string_view text)
 {
-  return KaDxfGroupKind::isHandle(code) && code != 5 && code != 105;
-}
-
-// A reference as most files spell it: one to sixteen hexadecimal digits, the first no zero.
-[[gnu::always_inline]] inline bool plainReference(std::string_view text)
-{
-  if (text.empty() || text.size() > 16 || text.front() == '0')
-    return false;
-  for (const char c : text)
-    if (KaDxfGroupReader::hexDigit(c) < 0)
-      return false;
-  return true;
+  KaUInt64 value;
+  return KaDxfGroupReader::plainReference(text, value);
 }
 } // namespace
 
@@ -1022,7 +1006,7 @@ constexpr std::array<std::uint8_t, 1000> kRunClasses = [] {
     else if (kind == KaDxfGroupKind::kReal)
       r = kRunReal;
     else if (kind == KaDxfGroupKind::kString && c != 999)
-      r = KaDxfGroupKind::isHandle(c) && c != 5 && c != 105 ? kRunReference : kRunText;
+      r = KaDxfGroupKind::isReference(c) ? kRunReference : kRunText;
     else if (kind == KaDxfGroupKind::kInt16)
       r = kRunInt16;
     else if (kind == KaDxfGroupKind::kInt32)
@@ -1270,7 +1254,7 @@ bool KaDxfGroupReader::nextAddingPlain(KaDxfGroupList::Builder& builder)
     }
     else if (kind == KaDxfGroupKind::kString)
     {
-      if (code != 0 && (isReference(code) ? plainReference(value) : KaDxfCodePage::isPlain(value)))
+      if (code != 0 && (KaDxfGroupKind::isReference(code) ? isPlainReference(value) : KaDxfCodePage::isPlain(value)))
       {
         builder.addTextOfItsKind(code, value);
         goto taken;
@@ -1359,7 +1343,7 @@ bool KaDxfGroupReader::nextAddingPlainBinary(KaDxfGroupList::Builder& builder)
     {
       if (code == 0 || code == 999)
         break;
-      const bool reference = isReference(code);
+      const bool reference = KaDxfGroupKind::isReference(code);
 #if defined(__SSE2__)
       if (e - value >= 16)
       {
@@ -1386,7 +1370,7 @@ bool KaDxfGroupReader::nextAddingPlainBinary(KaDxfGroupList::Builder& builder)
       if (!end)
         break;
       const std::string_view text(value, static_cast<std::size_t>(end - value));
-      if (!(reference ? plainReference(text) : KaDxfCodePage::isPlain(text)) || text.size() >= 0xFFFF)
+      if (!(reference ? isPlainReference(text) : KaDxfCodePage::isPlain(text)) || text.size() >= 0xFFFF)
         break;
       if (room.end - room.at < static_cast<std::ptrdiff_t>(4 + text.size()))
         room = builder.widenRoom(room.at, 4 + text.size());

@@ -6,6 +6,8 @@
 #include "KaError.h"
 #include "KaStreamBuf.h"
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -104,8 +106,36 @@ public:
   static std::string_view trim(std::string_view s);
   // The value of a hexadecimal digit, or -1.
   static int hexDigit(char c);
+  // A reference as most files spell it, one to sixteen hexadecimal digits, the first no zero, and its value;
+  // false for any other text. Inline: asked for most references the reader and the filer see.
+  static bool plainReference(std::string_view text, KaUInt64& value)
+  {
+    if (text.empty() || text.size() > 16 || text.front() == '0')
+      return false;
+    KaUInt64 v = 0;
+    for (const char c : text)
+    {
+      const int d = kHexValues[static_cast<unsigned char>(c)];
+      if (d < 0)
+        return false;
+      v = v << 4 | static_cast<unsigned>(d);
+    }
+    value = v;
+    return true;
+  }
 
 private:
+  // The value of each hexadecimal digit, -1 for other bytes.
+  static constexpr std::array<std::int8_t, 256> kHexValues = [] {
+    std::array<std::int8_t, 256> t{};
+    for (int c = 0; c < 256; ++c)
+      t[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c >= '0' && c <= '9'   ? c - '0'
+                                                               : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                                               : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                                                      : -1);
+    return t;
+  }();
+
   bool fill(std::size_t need);
   bool readLine(std::string_view& line);
   const char* findLineEnd(std::size_t from);

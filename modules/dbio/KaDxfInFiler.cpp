@@ -48,40 +48,11 @@ std::string_view trimmed(std::string_view text)
   return text;
 }
 
-// The value of each hexadecimal digit, -1 for other bytes.
-constexpr std::array<std::int8_t, 256> kHexValues = [] {
-  std::array<std::int8_t, 256> t{};
-  for (int c = 0; c < 256; ++c)
-    t[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c >= '0' && c <= '9'   ? c - '0'
-                                                             : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                                                             : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                                                                    : -1);
-  return t;
-}();
-
-// The value of text of one to sixteen hexadecimal digits, the first no zero, and nothing else; false for
-// any other text.
-bool plainHandleValue(std::string_view text, KaUInt64& value)
-{
-  if (text.empty() || text.size() > 16 || text.front() == '0')
-    return false;
-  KaUInt64 v = 0;
-  for (const char c : text)
-  {
-    const int d = kHexValues[static_cast<unsigned char>(c)];
-    if (d < 0)
-      return false;
-    v = v << 4 | static_cast<unsigned>(d);
-  }
-  value = v;
-  return true;
-}
-
 // The value of a handle's text; false for text that is no handle.
 bool handleValue(std::string_view text, KaUInt64& value)
 {
   // Read on every reference of every object: most are a few digits with nothing around them.
-  if (plainHandleValue(text, value))
+  if (KaDxfGroupReader::plainReference(text, value))
     return true;
   text = trimmed(text);
   if (text.empty())
@@ -200,7 +171,7 @@ void KaDxfInFiler::addGroup(const KaDxfGroupReader& reader, KaDxfCodePage& codeP
   case KaDxfGroupKind::kString:
   {
     const int code = reader.code();
-    if (KaDxfGroupKind::isHandle(code) && code != 5 && code != 105 && !isHandleText(reader.text()))
+    if (KaDxfGroupKind::isReference(code) && !isHandleText(reader.text()))
     {
       // A reference that names no object in any reader's eyes: the null handle keeps the file readable.
       std::string text(reader.text().substr(0, 40));
@@ -260,7 +231,7 @@ void KaDxfInFiler::readObject(KaDxfGroupReader& reader, KaDxfCodePage& codePage,
       }
       KaUInt64 handle = 0;
       if (kind == KaDxfGroupKind::kString &&
-          (!KaDxfGroupKind::isHandle(code) || code == 5 || code == 105 || plainHandleValue(reader.text(), handle)) &&
+          (!KaDxfGroupKind::isReference(code) || KaDxfGroupReader::plainReference(reader.text(), handle)) &&
           KaDxfCodePage::isPlain(reader.text()))
       {
         builder.addTextOfItsKind(code, reader.text());
@@ -595,7 +566,7 @@ KaDbObjectId KaDxfInFiler::rdObjectId()
 {
   // Read for every object (its owner): the plain digits most references are read here, the rest in full.
   KaUInt64 value = 0;
-  const KaDbHandle h = plainHandleValue(current().text, value) ? KaDbHandle(value) : parseHandle(current().text);
+  const KaDbHandle h = KaDxfGroupReader::plainReference(current().text, value) ? KaDbHandle(value) : parseHandle(current().text);
   if (h.isNull() || !m_pDb)
     return KaDbObjectId();
   const KaDbObjectId id = m_pDb->getKaDbObjectId(h, true);

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <string>
 
 namespace
 {
@@ -140,7 +142,7 @@ TEST(KaDxfFilerSides, AMarkerComparesAsTheTextItReads)
       {"AcDbEntity", L"AcDbEntity"}, {"AcDbEntity", L"AcDbEntit"}, {"AcDbEntity", L"AcDbEntityX"},
       {"AcDbEntity", L"acdbentity"}, {"AcDbEntity", L""},           {"AcDbEntity", nullptr},
       {"", L""},                     {"", nullptr},                 {"", L"A"},
-      {"Gr\xC3\xB6\xC3\x9F" "e", L"Gr\u00F6\u00DFe"},               {"Gr\xC3\xB6", L"Gr\u00F6x"},
+      {"Gr\xC3\xB6\xC3\x9F" "e", L"Gr\u00F6\u00DFe"},               {"Gr\xC3\xB6", L"Gr\u00F6x"}, {"Gr\xC3\xB6", L"Gro"},
       {std::string("A\0B", 3), L"A"}, {"AcDbText ", L"AcDbText"},
       // Every length around the steps of four, equal and differing at the first, a middle and the last place.
       {"A", L"B"}, {"Ab", L"Ab"}, {"Abc", L"Abd"}, {"Abcd", L"Abcd"}, {"Abcd", L"Xbcd"}, {"Abcde", L"Abcde"},
@@ -161,13 +163,22 @@ TEST(KaDxfFilerSides, AMarkerComparesAsTheTextItReads)
     const KaString read = filer.rdString();
     const bool expected = read == c.name;
     const std::wstring_view measured = c.name ? std::wstring_view(c.name) : std::wstring_view();
+    // An ASCII name is also given as its bytes.
+    std::string ascii;
+    const bool isAscii = std::all_of(measured.begin(), measured.end(), [](wchar_t ch) { return ch > 0 && ch < 0x80; });
+    if (isAscii)
+      ascii.assign(measured.begin(), measured.end());
     const KaDbDxfFiler::Marker marker(&filer, nullptr);
     EXPECT_EQ(marker.is(c.name), expected);
     EXPECT_EQ(marker.is(measured), expected);
+    if (isAscii)
+      EXPECT_EQ(marker.is(std::string_view(ascii)), expected);
     // A text handed down is compared as it is.
     const KaDbDxfFiler::Marker handed(&filer, &read);
     EXPECT_EQ(handed.is(c.name), expected);
     EXPECT_EQ(handed.is(measured), expected);
+    if (isAscii)
+      EXPECT_EQ(handed.is(std::string_view(ascii)), expected);
     EXPECT_EQ(handed.handedDown(), &read);
   }
 }
