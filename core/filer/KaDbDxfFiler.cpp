@@ -375,3 +375,8 @@ void KaDbDxfFiler::wrEmbeddedObjectStart()
 {
   wrString(101, KaString(L"Embedded Object"));
 }
+
+bool kadbIsPlainAscii(std::string_view bytes)
+{
+  return plainAscii(bytes);
+}

@@ -10,6 +10,7 @@
 #include "KaGeScale3d.h"
 #include "KaGeVector2d.h"
 #include "KaGeVector3d.h"
+#include "KaRootExport.h"
 
 #include <string_view>
 
@@ -206,5 +207,8 @@ public:
   // Group 101 "Embedded Object".
   void wrEmbeddedObjectStart();
 };
+
+// Whether a text's bytes are ASCII without a zero: such bytes read as the same characters, one each.
+KA_EXPORT bool kadbIsPlainAscii(std::string_view bytes);
 
 #endif
