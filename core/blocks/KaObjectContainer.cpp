@@ -162,23 +162,23 @@ void KaObjectContainer::makeDBROList()
     return;
   }
   KaDbDatabase* pDb = pOwner->m_id.database();
-  std::vector<Slot> none;
-  for (Slot& slot : m_pList ? m_pList->slots : none)
-  {
-    KaDbObject* pObject = slot.heldObject();
-    if (!pObject)
-      continue;
-    if (pObject->objectId().isNull())
-      pDb->addKaDbObject(pObject, pOwner->m_id);
-    else
+  if (m_pList)
+    for (Slot& slot : m_pList->slots)
     {
-      if (!pObject->isWriteEnabled())
-        pObject->upgradeOpen();
-      pObject->setOwnerId(pOwner->m_id);
+      KaDbObject* pObject = slot.heldObject();
+      if (!pObject)
+        continue;
+      if (pObject->objectId().isNull())
+        pDb->addKaDbObject(pObject, pOwner->m_id);
+      else
+      {
+        if (!pObject->isWriteEnabled())
+          pObject->upgradeOpen();
+        pObject->setOwnerId(pOwner->m_id);
+      }
+      // The id replaces the slot's reference: its release closes the entity, now resident.
+      slot.setId(pObject->objectId());
     }
-    // The id replaces the slot's reference: its release closes the entity, now resident.
-    slot.setId(pObject->objectId());
-  }
   m_resident = true;
 }
 
@@ -624,10 +624,8 @@ void KaObjectContainer::auditList(KaDbObject* pOwner, KaDbAuditInfo* pAudit)
   if (fix)
   {
     pAudit->errorsFixed(found);
-    all.erase(std::remove_if(all.begin(), all.end(),
-                                 [](const Slot& s) { return s.isEmpty(); }),
-                  all.end());
-    }
+    all.erase(std::remove_if(all.begin(), all.end(), [](const Slot& s) { return s.isEmpty(); }), all.end());
+  }
 }
 
 KaResult KaObjectContainer::dwgInList(KaDbDwgFiler* pFiler)

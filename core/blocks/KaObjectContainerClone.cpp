@@ -10,9 +10,8 @@ void KaObjectContainer::copyContentFrom(const KaObjectContainer& source)
   // Clone first: a source that cannot be copied leaves this list as it was.
   std::vector<KaDbObjectPtr> copies;
   copies.reserve(source.slotCount());
-  for (std::size_t i = 0; i < source.slotCount(); ++i)
+  for (const Slot& slot : source.slots())
   {
-    const Slot& slot = source.slotAt(i);
     KaDbObjectPtr pEntity = slot.object();
     if (pEntity.isNull())
     {

@@ -189,7 +189,7 @@ void KaDbEntityImpl::audit(KaDbAuditInfo* pAudit)
   KaDbStub* pKnownByLayer = byLayer ? knownByLayerLinetype(pAudit, m_pDatabase) : nullptr;
   if (pKnownByLayer)
     m_linetypeId = KaDbObjectId(pKnownByLayer); // kept in the field, as the look-up would keep it
-  const KaDbObjectId linetype = pKnownByLayer ? KaDbObjectId(pKnownByLayer) : linetypeId();
+  const KaDbObjectId linetype = linetypeId();
   if (!pKnownByLayer && !m_linetypeId.isNull())
   {
     if (soundRecord<KaDbLinetypeTableRecord>(pAudit, linetype, kSoundLinetype))

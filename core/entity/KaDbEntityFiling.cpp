@@ -767,34 +767,31 @@ bool KaDbEntityImpl::dxfReadCommon(KaDbDxfFiler* pFiler, int code, KaBinaryData*
                          (pLoader = KaDbDxfLoader::of(pFiler)) && dxfReadState().pObject;
     KaDbObjectId read;
     const bool kept = asBytes && pLoader->recordReadAsBytes(KaDbDxfLoader::kLayersRead, bytes, read);
-    if (kept && !read.isNull())
+    if (!kept || read.isNull())
     {
-      setCarriedLayerName(KaString());
-      m_layerId = read;
-      return true;
-    }
-    const KaString name = pFiler->rdString();
-    if (asBytes && !kept)
-    {
-      read = pLoader->recordRead(KaDbDxfLoader::kLayersRead, name);
-      pLoader->keepRecordRead(KaDbDxfLoader::kLayersRead, bytes, read);
-      if (!read.isNull())
+      const KaString name = pFiler->rdString();
+      if (!asBytes)
       {
+        readLayerName(pFiler, name);
+        return true;
+      }
+      if (!kept)
+      {
+        read = pLoader->recordRead(KaDbDxfLoader::kLayersRead, name);
+        pLoader->keepRecordRead(KaDbDxfLoader::kLayersRead, bytes, read);
+      }
+      if (read.isNull())
+      {
+        // The table read has no such layer (looked up once above): readLayerName's way for a name the end
+        // of the load resolves, without the lookup again.
+        m_layerId = KaDbObjectId();
         setCarriedLayerName(KaString());
-        m_layerId = read;
+        KaDbMissingLayerDxfLoadResolver::add(static_cast<KaDbObject*>(dxfReadState().pObject), m_id, name, pFiler, true);
         return true;
       }
     }
-    if (asBytes)
-    {
-      // The table read has no such layer (looked up once above): readLayerName's way for a name the end of
-      // the load resolves, without the lookup again.
-      m_layerId = KaDbObjectId();
-      setCarriedLayerName(KaString());
-      KaDbMissingLayerDxfLoadResolver::add(static_cast<KaDbObject*>(dxfReadState().pObject), m_id, name, pFiler, true);
-      return true;
-    }
-    readLayerName(pFiler, name);
+    setCarriedLayerName(KaString());
+    m_layerId = read;
     return true;
   }
   case 6:

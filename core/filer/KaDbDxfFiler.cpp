@@ -7,7 +7,9 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
 
 // The read frames of the described classes' DXF reading (KaDbDescribedFiling.h).
 struct KaDbDxfReadFrame;
@@ -297,12 +299,19 @@ bool KaDbDxfFiler::Marker::is(std::wstring_view name) const
   // Four characters a step (the last four overlapping those before): the bytes, ASCII, widened in place.
   static_assert(sizeof(wchar_t) == 4);
   const auto same4 = [&](std::size_t i) {
+#if defined(__SSE2__)
     std::int32_t four;
     std::memcpy(&four, bytes + i, 4);
     const __m128i zero = _mm_setzero_si128();
     const __m128i wide = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(four), zero), zero);
     const __m128i want = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + i));
     return _mm_movemask_epi8(_mm_cmpeq_epi32(wide, want)) == 0xFFFF;
+#else
+    for (std::size_t k = i; k < i + 4; ++k)
+      if (static_cast<wchar_t>(static_cast<unsigned char>(bytes[k])) != chars[k])
+        return false;
+    return true;
+#endif
   };
   for (std::size_t i = 0; i + 4 < n; i += 4)
     if (!same4(i))

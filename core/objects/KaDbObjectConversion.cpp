@@ -105,11 +105,7 @@ void KaDbObject::composeForLoad(KaDb::SaveType saveType, KaDb::DwgVersion versio
         // One whose open and close hooks do nothing is opened and, left unchanged, closed without the protocol.
         if (KaDbObject* pQuiet = kadbOpenQuietly(id, KaDb::kForWrite, pQuietDb))
         {
-          struct Close
-          {
-            KaDbObject* p;
-            ~Close() { kadbCloseQuietOpen(p); }
-          } close{pQuiet};
+          const KaDbQuietClose close{pQuiet};
           pQuiet->composeForLoad(saveType, version, pAuditInfo);
           return ownedForLoad(pQuiet, version, next);
         }

@@ -131,6 +131,16 @@ std::uintptr_t systemPage()
   return page;
 }
 
+// The whole pages within [start, end) go back to the system, where they are at least atLeast bytes.
+void giveBackPages(std::uintptr_t start, std::uintptr_t end, std::uintptr_t atLeast)
+{
+  const std::uintptr_t page = systemPage();
+  const std::uintptr_t from = (start + page - 1) / page * page;
+  const std::uintptr_t to = end / page * page;
+  if (to > from && to - from >= atLeast)
+    ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+}
+
 // A copy of a section's bytes, for a filer to read.
 KaBinaryData sectionData(const KaUInt8* p, std::size_t n)
 {
@@ -146,12 +156,11 @@ KaBinaryData sectionData(const KaUInt8* p, std::size_t n)
 // the file's bytes would stay resident through the read of the objects, most of the read's peak besides them.
 void KaDwgFileReader::Bytes::giveBack()
 {
-  const std::uintptr_t page = systemPage();
-  const auto start = reinterpret_cast<std::uintptr_t>(m_p.get());
-  const std::uintptr_t from = (start + page - 1) / page * page;
-  const std::uintptr_t to = (start + m_n) / page * page;
-  if (m_p && to > from)
-    ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+  if (m_p)
+  {
+    const auto start = reinterpret_cast<std::uintptr_t>(m_p.get());
+    giveBackPages(start, start + m_n, 1);
+  }
   m_p.reset();
   m_n = 0;
 }
@@ -160,12 +169,10 @@ void KaDwgFileReader::giveBackRoom(void* p, std::size_t n)
 {
   // Not the first page: the heap writes its marks at a block's start when it takes the block back, and a mark
   // written into a huge page's range given back whole would take the huge page again.
-  const std::uintptr_t page = systemPage();
-  const auto start = reinterpret_cast<std::uintptr_t>(p) + page;
-  const std::uintptr_t from = (start + page - 1) / page * page;
-  const std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(p) + n) / page * page;
-  if (p && to > from && to - from >= kGiveBackAtLeast)
-    ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+  if (!p)
+    return;
+  const auto start = reinterpret_cast<std::uintptr_t>(p);
+  giveBackPages(start + systemPage(), start + n, kGiveBackAtLeast);
 }
 
 KaDwgFileReader::KaDwgFileReader(KaDbDatabase* pDb, KaStreamBuf* pStream, KaDbAuditInfo* pAuditInfo,

@@ -160,11 +160,7 @@ void KaDbEntitiesModuleImpl::auditDatabase(KaDbDatabase* pDb, KaDbAuditInfo* pAu
       // Most objects open and close without a hook or announcement: only marked open and closed.
       if (KaDbObject* pQuiet = kadbOpenQuietly(id, mode))
       {
-        struct Close
-        {
-          KaDbObject* p;
-          ~Close() { kadbCloseQuietOpen(p); }
-        } close{pQuiet};
+        const KaDbQuietClose close{pQuiet};
         pQuiet->audit(pAuditInfo);
         continue;
       }

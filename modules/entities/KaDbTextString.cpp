@@ -24,23 +24,7 @@ KaDbTextString& KaDbTextString::operator=(const KaDbTextString& other)
   if (other.m_kind == kWideInBlock)
     assign(other.wide());
   else
-  {
-    const std::string_view from = other.bytes();
-    if (from.size() <= kInPlace)
-    {
-      freeBlock();
-      std::memcpy(m_chars, from.data(), from.size());
-      m_length = static_cast<std::uint8_t>(from.size());
-      m_kind = kBytesInPlace;
-    }
-    else
-    {
-      char* p = new char[from.size()];
-      std::memcpy(p, from.data(), from.size());
-      freeBlock();
-      setBlock(kBytesInBlock, p, from.size());
-    }
-  }
+    assignAscii(other.bytes());
   return *this;
 }
 

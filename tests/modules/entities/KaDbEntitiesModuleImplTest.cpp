@@ -67,9 +67,7 @@ TEST_F(EntitiesModule, EveryObjectAuditsItselfThroughTheModuleLoadedByName)
   pDb->auditDatabase(pAgain.get());
   EXPECT_EQ(pAgain->numErrors(), 0);
 }
-// The default multileader style through the module loaded by name: made once in ACAD_MLEADERSTYLE for
-// the drawing's measurement, reported and made only when fixing with an audit context, a "Standard" of
-// another class refused; the table style likewise.
+
 // An object erased by the audit of one audited before it is left out: not audited, nothing reported.
 TEST_F(EntitiesModule, AnObjectErasedByAnEarlierAuditIsLeftOut)
 {
@@ -112,6 +110,9 @@ TEST_F(EntitiesModule, AnObjectErasedByAnEarlierAuditIsLeftOut)
   EXPECT_EQ(audits[1], 0) << "erased before its turn, then left erased";
 }
 
+// The default multileader style through the module loaded by name: made once in ACAD_MLEADERSTYLE for
+// the drawing's measurement, reported and made only when fixing with an audit context, a "Standard" of
+// another class refused; the table style likewise.
 TEST_F(EntitiesModule, DefaultStylesOfANewDrawing)
 {
   KaStaticRxObject<KaRoundTripHost> host;
