@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -11,26 +12,26 @@ namespace
 class Source
 {
 public:
-  Source(const KaUInt8* p, std::size_t n) : m_p(p), m_n(n) {}
+  Source(const KaUInt8* p, std::size_t n) : m_p(p), m_end(p + n) {}
   KaUInt8 byte()
   {
-    if (m_at >= m_n)
+    if (m_p >= m_end)
       throw KaError(eDwgNeedsRecovery, KaString(L"the compressed data ends inside an opcode"));
-    return m_p[m_at++];
+    return *m_p++;
   }
   const KaUInt8* take(std::size_t count)
   {
-    if (count > m_n - m_at)
+    if (count > static_cast<std::size_t>(m_end - m_p))
       throw KaError(eDwgNeedsRecovery, KaString(L"a literal run goes past the end of the compressed data"));
-    const KaUInt8* p = m_p + m_at;
-    m_at += count;
+    const KaUInt8* p = m_p;
+    m_p += count;
     return p;
   }
+  std::size_t left() const { return static_cast<std::size_t>(m_end - m_p); }
 
 private:
   const KaUInt8* m_p;
-  std::size_t m_n;
-  std::size_t m_at = 0;
+  const KaUInt8* const m_end;
 };
 
 // A literal run's length, or 0 with the opcode the byte turned out to be.
@@ -178,20 +179,24 @@ std::size_t KaDwgR18Compression::decompress(const KaUInt8* p, std::size_t n, std
 std::size_t KaDwgR18Compression::decompress(const KaUInt8* p, std::size_t n, std::size_t expected, KaUInt8* const pOut,
                                             const std::size_t roomSize)
 {
-  const KaUInt8* const pInEnd = p + n;
   std::size_t used = 0;
   Source in(p, n);
   // Most runs and references are short: copied as 16 bytes where both sides have them (the bytes past the
   // run are written over next, or lie past what the page gives), a call to memcpy each was a third of the decoding.
   constexpr std::size_t kShort = 16;
-  auto literal = [&](std::size_t count) {
+  const auto tooMuch = [expected] {
+    return KaError(eDwgNeedsRecovery, KaString().format(L"its data decompresses to more than the %u bytes of its page",
+                                                        static_cast<unsigned>(expected)));
+  };
+  const auto literal = [&](std::size_t count) {
+    if (count == 0)
+      return;
     if (count > expected - used)
-      throw KaError(eDwgNeedsRecovery, KaString().format(L"its data decompresses to more than the %u bytes of its page",
-                                                         static_cast<unsigned>(expected)));
+      throw tooMuch();
     const KaUInt8* q = in.take(count);
-    if (count <= kShort && roomSize - used >= kShort && static_cast<std::size_t>(pInEnd - q) >= kShort)
+    if (count <= kShort && roomSize - used >= kShort && in.left() >= kShort - count)
       std::memcpy(pOut + used, q, kShort);
-    else if (count)
+    else
       std::memcpy(pOut + used, q, count);
     used += count;
   };
@@ -204,32 +209,33 @@ std::size_t KaDwgR18Compression::decompress(const KaUInt8* p, std::size_t n, std
     std::size_t length = 0;
     std::size_t offset = 0;
     std::size_t literals = 0;
-    if (opcode == 0x10)
+    // The forms by how often pages give them: the two-byte one carries most references.
+    if (opcode >= 0x40)
     {
-      length = longLength(in) + 9;
-      offset = twoByteOffset(in, literals) + 0x3FFF;
+      length = (opcode >> 4) - 1u;
+      const KaUInt8 second = in.byte();
+      offset = (std::size_t(second) << 2) | ((opcode & 0x0C) >> 2);
+      literals = opcode & 3;
     }
-    else if (opcode >= 0x12 && opcode <= 0x1F)
+    else if (opcode >= 0x21)
     {
-      length = (opcode & 0x0F) + 2u;
-      offset = twoByteOffset(in, literals) + 0x3FFF;
+      length = opcode - 0x1Eu;
+      offset = twoByteOffset(in, literals);
     }
     else if (opcode == 0x20)
     {
       length = longLength(in) + 0x21;
       offset = twoByteOffset(in, literals);
     }
-    else if (opcode >= 0x21 && opcode <= 0x3F)
+    else if (opcode >= 0x12)
     {
-      length = opcode - 0x1Eu;
-      offset = twoByteOffset(in, literals);
+      length = (opcode & 0x0F) + 2u;
+      offset = twoByteOffset(in, literals) + 0x3FFF;
     }
-    else if (opcode >= 0x40)
+    else if (opcode == 0x10)
     {
-      length = ((opcode & 0xF0) >> 4) - 1u;
-      const KaUInt8 second = in.byte();
-      offset = (std::size_t(second) << 2) | ((opcode & 0x0C) >> 2);
-      literals = opcode & 3;
+      length = longLength(in) + 9;
+      offset = twoByteOffset(in, literals) + 0x3FFF;
     }
     else
       throw KaError(eDwgNeedsRecovery, KaString().format(L"opcode %02X where a back reference belongs", opcode));
@@ -237,15 +243,31 @@ std::size_t KaDwgR18Compression::decompress(const KaUInt8* p, std::size_t n, std
       throw KaError(eDwgNeedsRecovery, KaString().format(L"a back reference of %u bytes before the %u bytes decompressed",
                                                          static_cast<unsigned>(offset + 1), static_cast<unsigned>(used)));
     if (length > expected - used)
-      throw KaError(eDwgNeedsRecovery, KaString().format(L"its data decompresses to more than the %u bytes of its page",
-                                                         static_cast<unsigned>(expected)));
-    const KaUInt8* pFrom = pOut + (used - offset - 1);
+      throw tooMuch();
+    const std::size_t distance = offset + 1;
+    const KaUInt8* pFrom = pOut + (used - distance);
     KaUInt8* pTo = pOut + used;
-    // A reference closer than its length repeats what it is writing: byte by byte then.
-    if (length <= kShort && offset + 1 >= kShort && roomSize - used >= kShort)
-      std::memcpy(pTo, pFrom, kShort);
-    else if (offset + 1 >= length)
-      std::memcpy(pTo, pFrom, length);
+    // A reference closer than its length repeats what it is writing: in steps no longer than its distance then.
+    if (distance >= length)
+    {
+      if (length <= kShort && distance >= kShort && roomSize - used >= kShort)
+        std::memcpy(pTo, pFrom, kShort);
+      else
+        std::memcpy(pTo, pFrom, length);
+    }
+    else if (distance == 1)
+      std::memset(pTo, *pFrom, length);
+    else if (roomSize - used >= length + 8)
+    {
+      // Eight bytes at a time, of which the first step's worth are final (the rest are written over next).
+      const std::size_t step = std::min<std::size_t>(distance, 8);
+      for (std::size_t i = 0; i < length; i += step)
+      {
+        std::uint64_t eight;
+        std::memcpy(&eight, pFrom + i, 8);
+        std::memcpy(pTo + i, &eight, 8);
+      }
+    }
     else
       for (std::size_t i = 0; i < length; ++i)
         pTo[i] = pFrom[i];

@@ -136,6 +136,10 @@ TEST(DwgR18Compression, HandWorkedStreams)
       // 0x20: length 0x21 + 1 after it, 4 back.
       {"a long reference", bytes({0x01, 'a', 'b', 'c', 'd', 0x20, 0x01, 0x0C, 0x00, 0x11}),
        "abcdabcdabcdabcdabcdabcdabcdabcdabcdab"},
+      // 34 bytes from 9 back: the reference repeats what it writes, 9 bytes at a time.
+      {"a long reference closer than its length",
+       bytes({0x06, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 0x20, 0x01, 0x20, 0x00, 0x11}),
+       "abcdefghiabcdefghiabcdefghiabcdefghiabcdefg"},
   };
   for (const Case& c : cases)
   {
@@ -165,6 +169,20 @@ TEST(DwgR18Compression, DamagedStreamsFailSayingWhy)
     const std::string error = errorOf([&] { KaDwgR18Compression::decompress(c.in.data(), c.in.size(), c.expected); });
     EXPECT_NE(error.find(c.says), std::string::npos) << error;
   }
+}
+
+TEST(DwgR18Compression, DamageFarIntoALongStreamFailsAlike)
+{
+  std::vector<KaUInt8> pattern;
+  for (int i = 0; i < 4000; ++i)
+    pattern.push_back(static_cast<KaUInt8>((i * 7) % 13 + (i / 100)));
+  const std::string packed = KaDwgR18Compression::compress(pattern.data(), pattern.size());
+  const auto* p = reinterpret_cast<const KaUInt8*>(packed.data());
+  EXPECT_NE(errorOf([&] { KaDwgR18Compression::decompress(p, packed.size(), 3000); }).find("more than the 3000 bytes"),
+            std::string::npos);
+  // Cut before its end opcode: the last opcode or run is cut short.
+  const std::string cut = errorOf([&] { KaDwgR18Compression::decompress(p, packed.size() - 2, pattern.size()); });
+  EXPECT_TRUE(cut.find("ends inside") != std::string::npos || cut.find("past the end") != std::string::npos) << cut;
 }
 
 TEST(DwgR18Compression, WhatItCompressesComesBack)
