@@ -794,11 +794,25 @@ void KaDwgFileReader::placeEntities()
   // The data store, attached after, looks at modeler objects only: they are gathered on this walk.
   const bool modelerWalk = m_paged && m_version >= KaDb::kDHL_2013;
   KaDwgDataStore::ModelerClasses modeler;
+  // Asked once a class, not walked up its tree for each object.
+  struct ClassFacts
+  {
+    bool entity = false; // derived from the entity class (others are asked of the object itself)
+    bool modeler = false;
+  };
+  KaClassSlotCache<ClassFacts> facts;
+  KaRxClass* const pEntityClass = KaDbEntity::desc();
   KaDbDatabaseFiling(m_pDb).forEachLiveStub([&](KaDbStub* pStub) {
     KaRxObject* pObject = pStub->getObject().get();
-    if (modelerWalk && pObject && modeler.has(pObject->isA()))
+    if (!pObject)
+      return;
+    KaRxClass* const pClass = pObject->isA();
+    const ClassFacts known = facts.of(pClass, [&] {
+      return ClassFacts{pClass->derivesFrom(pEntityClass), modelerWalk && modeler.has(pClass)};
+    });
+    if (known.modeler)
       m_modelerStubs.push_back(pStub);
-    auto* pEntity = entityOf(pObject);
+    auto* pEntity = known.entity ? static_cast<KaDbEntity*>(pObject) : dynamic_cast<KaDbEntity*>(pObject);
     if (!pEntity)
       return;
     const KaDbObjectId owner(pStub->owner());
@@ -1413,7 +1427,7 @@ void KaDwgFileReader::placeObject(ObjectRead& r)
         if (failure.isEmpty())
         {
           // Only lists of 2000 and before are walked by their links (later files list what they own).
-          if (auto* pEntity = m_version <= KaDb::kDHL_2000 ? entityOf(pObject.get()) : nullptr)
+          if (auto* pEntity = m_version <= KaDb::kDHL_2000 ? placedEntityOf(pObject.get()) : nullptr)
           {
             const KaEntityStub* pLinks = KaDbEntityImpl::getImpl(pEntity)->entityStub();
             if (pLinks)
@@ -1680,17 +1694,33 @@ void KaDwgFileReader::readSummary()
   }
 }
 
+KaDbEntity* KaDwgFileReader::placedEntityOf(KaRxObject* pObject)
+{
+  if (!pObject)
+    return nullptr;
+  KaRxClass* const pClass = pObject->isA();
+  if (m_entityClasses.of(pClass, [pClass] { return pClass && pClass->derivesFrom(KaDbEntity::desc()); }))
+    return static_cast<KaDbEntity*>(pObject);
+  return dynamic_cast<KaDbEntity*>(pObject);
+}
+
 KaObjectContainer* KaDwgFileReader::containerOf(KaDbObjectImpl* pImpl)
 {
   if (!pImpl)
     return nullptr;
   // Whether a record keeps a list, and where, is fixed by its type: one cast per type, not per object.
   constexpr std::ptrdiff_t kNone = PTRDIFF_MIN;
-  auto [at, added] = m_containerCasts.try_emplace(&typeid(*pImpl), kNone);
-  if (added)
+  const std::type_info* const pType = &typeid(*pImpl);
+  ContainerCast& slot = m_containerSlots[(reinterpret_cast<std::uintptr_t>(pType) >> 4) % std::size(m_containerSlots)];
+  if (slot.pType != pType)
   {
-    if (auto* pList = dynamic_cast<KaObjectContainer*>(pImpl))
-      at->second = reinterpret_cast<const char*>(pList) - reinterpret_cast<const char*>(pImpl);
+    auto [at, added] = m_containerCasts.try_emplace(pType, kNone);
+    if (added)
+    {
+      if (auto* pList = dynamic_cast<KaObjectContainer*>(pImpl))
+        at->second = reinterpret_cast<const char*>(pList) - reinterpret_cast<const char*>(pImpl);
+    }
+    slot = {pType, at->second};
   }
-  return at->second == kNone ? nullptr : reinterpret_cast<KaObjectContainer*>(reinterpret_cast<char*>(pImpl) + at->second);
+  return slot.at == kNone ? nullptr : reinterpret_cast<KaObjectContainer*>(reinterpret_cast<char*>(pImpl) + slot.at);
 }

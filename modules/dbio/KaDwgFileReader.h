@@ -6,6 +6,7 @@
 #include "KaDwgObjectMap.h"
 #include "KaDwgPreview.h"
 #include "KaBitBinaryData.h"
+#include "KaClassSlotCache.h"
 #include "KaDwgR18Container.h"
 #include "KaDwgR21Container.h"
 #include "KaDwgR21Stream.h"
@@ -27,6 +28,7 @@
 #include <vector>
 
 class KaDbAuditInfo;
+class KaDbEntity;
 class KaDbDatabase;
 class KaDbFilerController;
 class KaDwgFileFiler;
@@ -326,6 +328,18 @@ private:
   std::unordered_map<KaRxClass*, std::pair<KaRxClass*, bool>> m_builders;
   // Per record type met: where its entity list lies in it, or -1 (the reading thread only).
   std::unordered_map<const std::type_info*, std::ptrdiff_t> m_containerCasts;
+  // The last answers by type in slots, asked before the map: a look-up there for each object placed was a tenth
+  // of the placing.
+  struct ContainerCast
+  {
+    const std::type_info* pType = nullptr;
+    std::ptrdiff_t at = 0;
+  };
+  ContainerCast m_containerSlots[16];
+  // The entity an object placed is; whether its class derives from the entity class is asked once a class
+  // (the reading thread only).
+  KaDbEntity* placedEntityOf(KaRxObject* pObject);
+  KaClassSlotCache<bool> m_entityClasses;
   std::mutex m_buildersMutex;
   // The objects' decoding on worker threads, while readObjects runs it.
   KaDwgParallelLoader* m_pParallel = nullptr;
