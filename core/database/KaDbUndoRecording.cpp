@@ -29,9 +29,12 @@ bool KaDbUndoRecording::isFilerEnabled() const
   return m_pImpl->isUndoFilerEnabled();
 }
 
+// Every object a load's workers read passes through these side by side: the drawing's state word is written only
+// where the mark changes, not taken over by each processor in turn for a write that changes nothing.
 void KaDbUndoRecording::setFilerEnabled(bool on) const
 {
-  m_pImpl->setUndoFilerEnabled(on);
+  if (m_pImpl->isUndoFilerEnabled() != on)
+    m_pImpl->setUndoFilerEnabled(on);
 }
 
 bool KaDbUndoRecording::isOutputForced() const
@@ -41,5 +44,6 @@ bool KaDbUndoRecording::isOutputForced() const
 
 void KaDbUndoRecording::forceOutput(bool on) const
 {
-  m_pImpl->forceUndoOutput(on);
+  if (m_pImpl->isUndoOutputForced() != on)
+    m_pImpl->forceUndoOutput(on);
 }
