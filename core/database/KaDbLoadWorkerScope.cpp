@@ -5,21 +5,24 @@
 namespace
 {
 thread_local KaDbLoadWorkerScope* t_pScope = nullptr;
-// Scopes alive in all threads. None: no thread is a worker, this one included (a thread sees its own
+// Threads with a scope alive, each counted for its outermost scope: a scope per object inside a worker's own
+// touches no word the workers share. None: no thread is a worker, this one included (a thread sees its own
 // count), and the opens of a DXF read pass without a thread-local look-up each.
 std::atomic<unsigned> g_nScopes{0};
 }
 
 KaDbLoadWorkerScope::KaDbLoadWorkerScope() : m_pWas(t_pScope)
 {
-  g_nScopes.fetch_add(1, std::memory_order_relaxed);
+  if (!m_pWas)
+    g_nScopes.fetch_add(1, std::memory_order_relaxed);
   t_pScope = this;
 }
 
 KaDbLoadWorkerScope::~KaDbLoadWorkerScope()
 {
   t_pScope = m_pWas;
-  g_nScopes.fetch_sub(1, std::memory_order_relaxed);
+  if (!m_pWas)
+    g_nScopes.fetch_sub(1, std::memory_order_relaxed);
 }
 
 bool KaDbLoadWorkerScope::refuse()

@@ -255,6 +255,8 @@ void KaDwgParallelLoader::run(KaUInt32 threadIndex)
   {
     ~Reset() { KaDwgFileReader::setThreadCodePage(nullptr); }
   } reset;
+  // The thread's scope for its whole share; the scope of each entry inside it tells that entry's refusal.
+  KaDbLoadWorkerScope share;
   for (;;)
   {
     const std::size_t from = m_next.fetch_add(kGrab, std::memory_order_relaxed);
