@@ -22,6 +22,7 @@
 #include <bit>
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <vector>
 
 KA_DB_DEFINE_FIXED_MEMBERS(KaDbBlockReference, KaDbEntity, 7);
@@ -68,7 +69,7 @@ struct LastBlock
 // A table of more records is searched for the block's place only up to here.
 constexpr std::size_t kLastBlockReach = 64;
 
-KaDbObjectId lastBlockFound(const KaDbBlockTable* pTable, const wchar_t* name)
+KaDbObjectId lastBlockFound(const KaDbBlockTable* pTable, std::wstring_view name)
 {
   thread_local LastBlock t_last;
   const std::vector<KaDbObjectId>& items = KaDbBlockTableImpl::getImpl(pTable)->items();
@@ -78,11 +79,11 @@ KaDbObjectId lastBlockFound(const KaDbBlockTable* pTable, const wchar_t* name)
   {
     const KaDbObjectId block(last.pBlock);
     if (const KaString* pName = KaDbSymUtil::residentSymbolName(block);
-        pName && !block.isErased() && last.name == pName->c_str())
+        pName && !block.isErased() && pName->str() == last.name)
       return block;
   }
   last.pBlock = nullptr;
-  const KaDbObjectId found = pTable->getAt(name);
+  const KaDbObjectId found = pTable->getAt(name.data());
   if (found.isNull() || found.isErased())
     return found;
   const KaString* pName = KaDbSymUtil::residentSymbolName(found);
@@ -93,21 +94,21 @@ KaDbObjectId lastBlockFound(const KaDbBlockTable* pTable, const wchar_t* name)
       last.key = name;
       last.pBlock = found;
       last.position = at;
-      last.name = pName->c_str();
+      last.name = pName->str();
       break;
     }
   return found;
 }
 
 // The block of the name, looked up in place when opening the block table would change nothing.
-KaDbObjectId blockNamed(KaDbDatabase* pDb, const wchar_t* name)
+KaDbObjectId blockNamed(KaDbDatabase* pDb, std::wstring_view name)
 {
   const KaDbObjectId tableId = pDb->getBlockTableId();
   if (KaDbObject* pTable = tableId.isNull() ? nullptr : kadbQuietlyOpenable(tableId, KaDb::kForRead);
       pTable && pTable->isKindOf(KaDbBlockTable::desc()))
     return lastBlockFound(static_cast<const KaDbBlockTable*>(pTable), name);
   KaDbBlockTablePtr pTable = KaDbBlockTable::cast(tableId.openObject(KaDb::kForRead).get());
-  return pTable.isNull() ? KaDbObjectId() : pTable->getAt(name);
+  return pTable.isNull() ? KaDbObjectId() : pTable->getAt(name.data());
 }
 
 // The reference joins the block's list of its inserts, in place when opening the block for write would
@@ -206,7 +207,7 @@ KaDbObjectId KaDbBlockReferenceImpl::resolveBlock() const
   if (!m_blockId.isNull() || !hasBlockName() || !m_pDatabase)
     return m_blockId;
   // The kept characters searched for in place: no string made for each insert of a load.
-  m_blockId = blockNamed(m_pDatabase, m_pBlockName.get() + 1);
+  m_blockId = blockNamed(m_pDatabase, std::wstring_view(m_pBlockName.get() + 1, static_cast<std::size_t>(m_pBlockName[0])));
   if (!m_blockId.isNull())
   {
     setBlockName(KaString());
