@@ -4,6 +4,7 @@
 #include "KaDbAuditInfo.h"
 #include "KaDbBlockReferenceImpl.h"
 #include "KaDbBlockTable.h"
+#include "KaDbBlockTableImpl.h"
 #include "KaDbBlockTableRecord.h"
 #include "KaDbBlockTableRecordImpl.h"
 #include "KaDbDatabase.h"
@@ -15,10 +16,14 @@
 #include "KaDbSequenceEnd.h"
 #include "KaDbStub.h"
 #include "KaDbQuietOpen.h"
+#include "KaDbSymUtil.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <string>
+#include <string_view>
+#include <vector>
 
 KA_DB_DEFINE_FIXED_MEMBERS(KaDbBlockReference, KaDbEntity, 7);
 
@@ -48,15 +53,62 @@ KaDbObjectId KaDbBlockReferenceImpl::entNext(const KaDbObjectId& id)
 
 namespace
 {
+// The block the last lookup of a thread found. The inserts a load converts name a few blocks over and over,
+// and a lookup by name cost about as much as the rest of an insert's conversion. The block is taken again for
+// the same name while the table holds it at the same place, live and named as it was: live records of a table
+// have names of their own, so none can have come before it since. The table's items are compared by address
+// alone, so that the block of a drawing closed since is never touched.
+struct LastBlock
+{
+  std::wstring key;
+  KaDbStub* pBlock = nullptr;
+  std::size_t position = 0;
+  std::wstring name; // the block's own then
+};
+
+// A table of more records is searched for the block's place only up to here.
+constexpr std::size_t kLastBlockReach = 64;
+
+KaDbObjectId lastBlockFound(const KaDbBlockTable* pTable, std::wstring_view name)
+{
+  thread_local LastBlock t_last;
+  const std::vector<KaDbObjectId>& items = KaDbBlockTableImpl::getImpl(pTable)->items();
+  LastBlock& last = t_last;
+  if (last.pBlock && last.position < items.size() && static_cast<KaDbStub*>(items[last.position]) == last.pBlock &&
+      last.key == name)
+  {
+    const KaDbObjectId block(last.pBlock);
+    if (const KaString* pName = KaDbSymUtil::residentSymbolName(block);
+        pName && !block.isErased() && pName->str() == last.name)
+      return block;
+  }
+  last.pBlock = nullptr;
+  const KaDbObjectId found = pTable->getAt(name.data());
+  if (found.isNull() || found.isErased())
+    return found;
+  const KaString* pName = KaDbSymUtil::residentSymbolName(found);
+  const std::size_t reach = std::min(items.size(), kLastBlockReach);
+  for (std::size_t at = 0; pName && at < reach; ++at)
+    if (static_cast<KaDbStub*>(items[at]) == static_cast<KaDbStub*>(found))
+    {
+      last.key = name;
+      last.pBlock = found;
+      last.position = at;
+      last.name = pName->str();
+      break;
+    }
+  return found;
+}
+
 // The block of the name, looked up in place when opening the block table would change nothing.
-KaDbObjectId blockNamed(KaDbDatabase* pDb, const wchar_t* name)
+KaDbObjectId blockNamed(KaDbDatabase* pDb, std::wstring_view name)
 {
   const KaDbObjectId tableId = pDb->getBlockTableId();
   if (KaDbObject* pTable = tableId.isNull() ? nullptr : kadbQuietlyOpenable(tableId, KaDb::kForRead);
       pTable && pTable->isKindOf(KaDbBlockTable::desc()))
-    return static_cast<const KaDbBlockTable*>(pTable)->getAt(name);
+    return lastBlockFound(static_cast<const KaDbBlockTable*>(pTable), name);
   KaDbBlockTablePtr pTable = KaDbBlockTable::cast(tableId.openObject(KaDb::kForRead).get());
-  return pTable.isNull() ? KaDbObjectId() : pTable->getAt(name);
+  return pTable.isNull() ? KaDbObjectId() : pTable->getAt(name.data());
 }
 
 // The reference joins the block's list of its inserts, in place when opening the block for write would
@@ -155,7 +207,7 @@ KaDbObjectId KaDbBlockReferenceImpl::resolveBlock() const
   if (!m_blockId.isNull() || !hasBlockName() || !m_pDatabase)
     return m_blockId;
   // The kept characters searched for in place: no string made for each insert of a load.
-  m_blockId = blockNamed(m_pDatabase, m_pBlockName.get() + 1);
+  m_blockId = blockNamed(m_pDatabase, std::wstring_view(m_pBlockName.get() + 1, static_cast<std::size_t>(m_pBlockName[0])));
   if (!m_blockId.isNull())
   {
     setBlockName(KaString());

@@ -2,6 +2,9 @@
 // leaves out or changes is named in one warning, and the forms it converts to are exact.
 #include "KaDxfTestCore.h"
 #include "KaDxfItems.h"
+#include "KaDbDatabaseReactor.h"
+#include "KaDbObject.h"
+#include "KaDbStub.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -56,6 +59,37 @@ protected:
     return utf8Of(afterFragment());
   }
 };
+
+// Each object the write opens is left as it was: one held open stays open, the others are closed and held by
+// their stubs alone, with or without a reactor that hears objects (the write opens quietly only without).
+TEST_F(DxfWriter, ObjectsWrittenAreLeftAsTheyWere)
+{
+  struct Listener : KaStaticRxObject<KaDbDatabaseReactor>
+  {
+  } listener;
+  for (const bool heard : {false, true})
+  {
+    SCOPED_TRACE(heard ? "a reactor hears objects" : "no reactor");
+    KaDbDatabasePtr pDb = readFragment(k2000);
+    if (heard)
+      pDb->addReactor(&listener);
+    const KaDbObjectId line = pDb->getKaDbObjectId(KaDbHandle(0x2C), false);
+    const KaDbObjectId circle = pDb->getKaDbObjectId(KaDbHandle(0x21), false);
+    ASSERT_FALSE(line.isNull() || circle.isNull());
+    KaDbObjectPtr pHeld = line.safeOpenObject(KaDb::kForRead);
+    const std::string out = writeBytes(pDb.get(), KaDb::kDxf, KaDb::kDHL_2018);
+    EXPECT_NE(out.find("AcDbLine"), std::string::npos);
+    EXPECT_NE(out.find("AcDbCircle"), std::string::npos);
+    EXPECT_TRUE(pHeld->isReadEnabled());
+    EXPECT_EQ(pHeld->numRefs(), 2);
+    auto* pCircle = static_cast<KaDbObject*>(static_cast<KaDbStub*>(circle)->getObject().get());
+    ASSERT_NE(pCircle, nullptr);
+    EXPECT_FALSE(pCircle->isReadEnabled() || pCircle->isWriteEnabled());
+    EXPECT_EQ(pCircle->numRefs(), 1);
+    if (heard)
+      pDb->removeReactor(&listener);
+  }
+}
 
 TEST_F(DxfWriter, R12NamesEachObjectAndGroupItCannotHold)
 {

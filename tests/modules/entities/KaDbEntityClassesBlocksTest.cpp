@@ -549,6 +549,32 @@ TEST_F(Blocks, LoadedReferencesJoinTheirBlocksList)
   EXPECT_EQ(ids[0], p->objectId());
 }
 
+// References read by name find the block so named when each is converted, as the table changes between them.
+TEST_F(Blocks, LoadedReferencesByNameFindTheBlockNamedNow)
+{
+  const KaDbObjectId first = block(L"B", {0, 0, 0}, {0, 0, 0}, {1, 0, 0});
+  const auto byName = [&](const wchar_t* name) {
+    KaDbBlockReferencePtr p = KaDbBlockReference::createObject();
+    KaDbBlockTableRecord::cast(m_space.safeOpenObject(KaDb::kForWrite).get())->appendKaDbEntity(p.get());
+    KaDbBlockReferenceImpl* pImpl = KaDbBlockReferenceImpl::getImpl(p.get());
+    pImpl->setBlockName(KaString(name));
+    pImpl->composeForLoad(p.get(), KaDb::kDxf, KaDb::kDHL_2018);
+    return p->blockTableRecord();
+  };
+  EXPECT_EQ(byName(L"b"), first);
+  EXPECT_EQ(byName(L"B"), first);
+  EXPECT_EQ(byName(L"B"), first);
+  open(first)->setName(KaString(L"C"));
+  const KaDbObjectId second = block(L"B", {0, 0, 0}, {0, 0, 0}, {1, 0, 0});
+  EXPECT_EQ(byName(L"B"), second) << "the first block renamed";
+  EXPECT_EQ(byName(L"C"), first);
+  open(second)->erase();
+  const KaDbObjectId third = block(L"B", {0, 0, 0}, {0, 0, 0}, {1, 0, 0});
+  EXPECT_EQ(byName(L"B"), third) << "the second block erased";
+  open(third)->erase();
+  EXPECT_TRUE(byName(L"B").isNull()) << "no live block of the name";
+}
+
 TEST_F(Blocks, AuditMakesAMissingBlockAndMendsTheScale)
 {
   KaDbBlockReferencePtr p = KaDbBlockReference::createObject();
