@@ -1,8 +1,11 @@
 #include "KaDbOwnershipWalk.h"
+#include "KaDbBlockTableRecordImpl.h"
 #include "KaDbDictionary.h"
 #include "KaDbObject.h"
 #include "KaDbStub.h"
 
+#include <algorithm>
+#include <typeinfo>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -81,6 +84,39 @@ void KaDbOwnershipWalk::ownedIds(const KaDbObject* pObject, KaDbObjectIdArray& o
 {
   if (pObject)
     KaDbObjectImpl::getImpl(pObject)->ownedIds(owned);
+}
+
+KaDbOwnershipWalk::OwnedPieces::OwnedPieces(const KaDbObject* pObject) : m_pObject(pObject)
+{
+  // Only the block record's own list: a record class of its own may own more.
+  if (const KaDbObjectImpl* pImpl = pObject ? KaDbObjectImpl::getImpl(pObject) : nullptr;
+      pImpl && typeid(*pImpl) == typeid(KaDbBlockTableRecordImpl))
+    m_pBlock = static_cast<const KaDbBlockTableRecordImpl*>(pImpl);
+}
+
+bool KaDbOwnershipWalk::OwnedPieces::next(KaDbObjectIdArray& owned)
+{
+  constexpr std::size_t kPiece = 4096;
+  owned.setLogicalLength(0);
+  if (!m_pBlock)
+  {
+    if (m_started)
+      return false;
+    m_started = true;
+    ownedIds(m_pObject, owned);
+    return true;
+  }
+  if (!m_started)
+  {
+    m_started = true;
+    m_endSlot = m_pBlock->slotCount();
+    m_nextSlot = m_pBlock->ownedIdsPiece(owned, 0, kPiece);
+    return true;
+  }
+  if (m_nextSlot >= m_endSlot)
+    return false;
+  m_nextSlot = m_pBlock->ownedIdsPiece(owned, m_nextSlot, std::min(kPiece, m_endSlot - m_nextSlot));
+  return true;
 }
 
 bool KaDbOwnershipWalk::reaches(const KaDbObjectId& start, const KaDbObjectId& target)
