@@ -180,6 +180,11 @@ void KaDbBlockTableRecordImpl::ownedIds(KaDbObjectIdArray& owned) const
   ownedIdsPiece(owned, 0, slotCount());
 }
 
+std::ptrdiff_t KaDbBlockTableRecordImpl::ownedPlaces() const
+{
+  return static_cast<std::ptrdiff_t>(slotCount());
+}
+
 std::size_t KaDbBlockTableRecordImpl::ownedIdsPiece(KaDbObjectIdArray& owned, std::size_t fromSlot, std::size_t most) const
 {
   const std::size_t toSlot = fromSlot + std::min(most, slotCount() - std::min(fromSlot, slotCount()));

@@ -144,10 +144,9 @@ public:
   bool auditMarker(KaDbObject* pRecord, KaDbAuditInfo* pAudit, bool begin);
   int dxfReadData(void* pFiler, int groupCode, void* pData) override;
   void ownedIds(KaDbObjectIdArray& owned) const override;
-  // What ownedIds gives, a piece at a time, for a walk that need not hold a model space's whole list: from
-  // slot 0 the ids before the entities too, then the live entities of at most `most` slots from fromSlot.
-  // The slot after the piece; slotCount() once the list is done.
-  std::size_t ownedIdsPiece(KaDbObjectIdArray& owned, std::size_t fromSlot, std::size_t most) const;
+  // Its places are its slots.
+  std::ptrdiff_t ownedPlaces() const override;
+  std::size_t ownedIdsPiece(KaDbObjectIdArray& owned, std::size_t fromSlot, std::size_t most) const override;
   void setModified(bool modified) override;
 
   // A marker of the block, created and owned by it when missing.

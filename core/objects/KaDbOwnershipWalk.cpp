@@ -1,11 +1,10 @@
 #include "KaDbOwnershipWalk.h"
-#include "KaDbBlockTableRecordImpl.h"
+#include "KaEntityContainer.h"
 #include "KaDbDictionary.h"
 #include "KaDbObject.h"
 #include "KaDbStub.h"
 
 #include <algorithm>
-#include <typeinfo>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -88,10 +87,10 @@ void KaDbOwnershipWalk::ownedIds(const KaDbObject* pObject, KaDbObjectIdArray& o
 
 KaDbOwnershipWalk::OwnedPieces::OwnedPieces(const KaDbObject* pObject) : m_pObject(pObject)
 {
-  // Only the block record's own list: a record class of its own may own more.
-  if (const KaDbObjectImpl* pImpl = pObject ? KaDbObjectImpl::getImpl(pObject) : nullptr;
-      pImpl && typeid(*pImpl) == typeid(KaDbBlockTableRecordImpl))
-    m_pBlock = static_cast<const KaDbBlockTableRecordImpl*>(pImpl);
+  if (!pObject)
+    return;
+  if (const KaEntityContainer* pList = KaDbObjectImpl::getImpl(pObject)->entContainer(); pList && pList->ownedPlaces() >= 0)
+    m_pBlock = pList;
 }
 
 bool KaDbOwnershipWalk::OwnedPieces::next(KaDbObjectIdArray& owned)
@@ -109,7 +108,7 @@ bool KaDbOwnershipWalk::OwnedPieces::next(KaDbObjectIdArray& owned)
   if (!m_started)
   {
     m_started = true;
-    m_endSlot = m_pBlock->slotCount();
+    m_endSlot = static_cast<std::size_t>(m_pBlock->ownedPlaces());
     m_nextSlot = m_pBlock->ownedIdsPiece(owned, 0, kPiece);
     return true;
   }

@@ -3,8 +3,6 @@
 
 #include "KaDbObjectImpl.h"
 
-class KaDbBlockTableRecordImpl;
-
 #include <cstddef>
 #include <type_traits>
 #include <utility>
@@ -63,7 +61,7 @@ public:
 
   private:
     const KaDbObject* m_pObject;
-    const KaDbBlockTableRecordImpl* m_pBlock = nullptr;
+    const KaEntityContainer* m_pBlock = nullptr;
     std::size_t m_nextSlot = 0;
     std::size_t m_endSlot = 0;
     bool m_started = false;
