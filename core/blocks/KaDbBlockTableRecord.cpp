@@ -177,20 +177,36 @@ void KaDbBlockTableRecordImpl::setModified(bool modified)
 
 void KaDbBlockTableRecordImpl::ownedIds(KaDbObjectIdArray& owned) const
 {
-  KaDbSymbolTableRecordImpl::ownedIds(owned);
-  // Room for the whole list at once, written in place and cut to what was written: a model space of many
+  ownedIdsPiece(owned, 0, slotCount());
+}
+
+std::ptrdiff_t KaDbBlockTableRecordImpl::ownedPlaces() const
+{
+  return static_cast<std::ptrdiff_t>(slotCount());
+}
+
+std::size_t KaDbBlockTableRecordImpl::ownedIdsPiece(KaDbObjectIdArray& owned, std::size_t fromSlot, std::size_t most) const
+{
+  const std::size_t toSlot = fromSlot + std::min(most, slotCount() - std::min(fromSlot, slotCount()));
+  if (fromSlot == 0)
+    KaDbSymbolTableRecordImpl::ownedIds(owned);
+  // Room for the whole piece at once, written in place and cut to what was written: a model space of many
   // entities would grow by doubling, and an append for each costs more than the copy.
   const KaDbObjectIdArray::size_type before = owned.length();
-  owned.setLogicalLength(before + static_cast<KaDbObjectIdArray::size_type>(2 + slotCount()));
+  const std::size_t room = (fromSlot == 0 ? 2 : 0) + (toSlot - std::min(fromSlot, toSlot));
+  owned.setLogicalLength(before + static_cast<KaDbObjectIdArray::size_type>(room));
   KaDbObjectId* const pFirst = owned.asArrayPtr() + before;
   KaDbObjectId* pOut = pFirst;
-  for (const KaDbObjectId& id : {m_blockBeginId, m_blockEndId})
-    if (isLiveStub(id))
-      *pOut++ = id;
-  for (const Slot& slot : slots())
-    if (const KaDbObjectId id = slot.id(); isLiveStub(id))
+  if (fromSlot == 0)
+    for (const KaDbObjectId& id : {m_blockBeginId, m_blockEndId})
+      if (isLiveStub(id))
+        *pOut++ = id;
+  const std::vector<Slot>& all = slots();
+  for (std::size_t i = fromSlot; i < toSlot; ++i)
+    if (const KaDbObjectId id = all[i].id(); isLiveStub(id))
       *pOut++ = id;
   owned.setLogicalLength(before + static_cast<KaDbObjectIdArray::size_type>(pOut - pFirst));
+  return toSlot;
 }
 
 bool KaDbBlockTableRecordImpl::verifyNameWithIndex(KaString& name, KaString& nameWithIndex, KaDb::DwgVersion version)

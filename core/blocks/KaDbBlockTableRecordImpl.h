@@ -144,6 +144,9 @@ public:
   bool auditMarker(KaDbObject* pRecord, KaDbAuditInfo* pAudit, bool begin);
   int dxfReadData(void* pFiler, int groupCode, void* pData) override;
   void ownedIds(KaDbObjectIdArray& owned) const override;
+  // Its places are its slots.
+  std::ptrdiff_t ownedPlaces() const override;
+  std::size_t ownedIdsPiece(KaDbObjectIdArray& owned, std::size_t fromSlot, std::size_t most) const override;
   void setModified(bool modified) override;
 
   // A marker of the block, created and owned by it when missing.

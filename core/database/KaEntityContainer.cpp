@@ -13,3 +13,13 @@ int KaEntityContainer::getEntityPosition(const KaDbObjectId& id) const
 }
 
 void KaEntityContainer::insertEntityAt(int, const KaDbObjectId&) {}
+
+std::ptrdiff_t KaEntityContainer::ownedPlaces() const
+{
+  return -1;
+}
+
+std::size_t KaEntityContainer::ownedIdsPiece(KaDbObjectIdArray&, std::size_t from, std::size_t) const
+{
+  return from;
+}

@@ -1,7 +1,13 @@
 #ifndef KA_ENTITY_CONTAINER_H
 #define KA_ENTITY_CONTAINER_H
 
+#include "KaArray.h"
+#include "KaClrMemAllocator.h"
 #include "KaDbObjectId.h"
+
+#include <cstddef>
+
+using KaDbObjectIdArray = KaArray<KaDbObjectId, KaClrMemAllocator<KaDbObjectId>>;
 
 // The list of entities a block table record or a complex entity owns.
 class KA_EXPORT KaEntityContainer
@@ -19,6 +25,12 @@ public:
   // Puts the id at that place (counted as above); past the end it is appended. A list that cannot take
   // an entity at a place keeps its order.
   virtual void insertEntityAt(int position, const KaDbObjectId& id);
+  // For an owner whose owned ids end with its live entities (a block), what its ownedIds gives, a piece at a
+  // time: from place 0 its ids before the entities too, then the live entities of at most `most` places from
+  // `from`; the place after the piece. ownedPlaces() is the count of places, -1 for owners that give their
+  // owned ids whole.
+  virtual std::ptrdiff_t ownedPlaces() const;
+  virtual std::size_t ownedIdsPiece(KaDbObjectIdArray& owned, std::size_t from, std::size_t most) const;
 };
 
 #endif

@@ -47,6 +47,14 @@ namespace
 // Set while a load conversion walks what an object owns: the objects it reaches convert only themselves.
 KA_LINKED_TLS thread_local bool t_composingOwned = false;
 
+// Before R13 there is no extension dictionary to convert.
+void dropR12XDictionary(const KaDbObjectImpl* pImpl, KaDb::DwgVersion version, KaDbObjectIdArray& owned)
+{
+  const KaDbObjectId xdict(pImpl->xDictionaryStub());
+  if (version <= KaDb::kDHL_R12 && !owned.empty() && owned[0] == xdict)
+    owned.removeAt(0);
+}
+
 // What the load conversion goes on with: no extension dictionary before R13, nothing while objects
 // convert one by one.
 bool ownedForLoad(const KaDbObject* pObject, KaDb::DwgVersion version, KaDbObjectIdArray& owned)
@@ -55,9 +63,7 @@ bool ownedForLoad(const KaDbObject* pObject, KaDb::DwgVersion version, KaDbObjec
   if (pImpl->m_pDatabase && pImpl->m_pDatabase->isPerObjectConverting())
     return false;
   KaDbOwnershipWalk::ownedIds(pObject, owned);
-  const KaDbObjectId xdict(pImpl->xDictionaryStub());
-  if (version <= KaDb::kDHL_R12 && !owned.empty() && owned[0] == xdict)
-    owned.removeAt(0);
+  dropR12XDictionary(pImpl, version, owned);
   return true;
 }
 } // namespace
@@ -74,9 +80,14 @@ void KaDbObject::composeForLoad(KaDb::SaveType saveType, KaDb::DwgVersion versio
   m_pImpl->composeForLoad(this, saveType, version, pAuditInfo);
   if (!pStub || t_composingOwned)
     return;
-  KaDbObjectIdArray owned;
-  if (!ownedForLoad(this, version, owned) || owned.empty())
+  KaDbDatabase* pDb = m_pImpl->m_pDatabase;
+  if (pDb && pDb->isPerObjectConverting())
     return;
+  // A block's entities come a piece at a time: a model space's whole list was held through the walk.
+  KaDbOwnershipWalk::OwnedPieces pieces(this);
+  KaDbObjectIdArray owned;
+  pieces.next(owned);
+  dropR12XDictionary(m_pImpl, version, owned);
   struct Walking
   {
     Walking() { t_composingOwned = true; }
@@ -84,36 +95,36 @@ void KaDbObject::composeForLoad(KaDb::SaveType saveType, KaDb::DwgVersion versio
   } walking;
   // The drawing-wide part of the as-is check holds from one entity left closed to the next: it is worked out
   // again only once an object has been opened (its conversion and close run code).
-  KaDbDatabase* pDb = m_pImpl->m_pDatabase;
   const KaDbDatabase* pQuietDb = nullptr;
   bool quietKnown = false;
+  const auto visit = [&](const KaDbObjectId& id, KaDbObjectIdArray& next) {
+    if (id->isSet(kStubComposedForLoad))
+      return false;
+    if (!quietKnown)
+    {
+      pQuietDb = kadbDatabaseOpensQuietly(pDb) ? pDb : nullptr;
+      quietKnown = true;
+    }
+    // An entity with nothing to convert is left closed.
+    if (kadbComposedAsIs(id, pQuietDb))
+      return false;
+    quietKnown = false;
+    // One whose open and close hooks do nothing is opened and, left unchanged, closed without the protocol.
+    if (KaDbObject* pQuiet = kadbOpenQuietly(id, KaDb::kForWrite, pQuietDb))
+    {
+      const KaDbQuietClose close{pQuiet};
+      pQuiet->composeForLoad(saveType, version, pAuditInfo);
+      return ownedForLoad(pQuiet, version, next);
+    }
+    KaDbObjectPtr pObject = id.openObject(KaDb::kForWrite);
+    if (pObject.isNull())
+      return false;
+    pObject->composeForLoad(saveType, version, pAuditInfo);
+    return ownedForLoad(pObject.get(), version, next);
+  };
   // A cycle is converted once and left to the audit, or to the save, to report.
-  KaDbOwnershipWalk::run(
-      KaDbObjectId(pStub), owned,
-      [&](const KaDbObjectId& id, KaDbObjectIdArray& next) {
-        if (id->isSet(kStubComposedForLoad))
-          return false;
-        if (!quietKnown)
-        {
-          pQuietDb = kadbDatabaseOpensQuietly(pDb) ? pDb : nullptr;
-          quietKnown = true;
-        }
-        // An entity with nothing to convert is left closed.
-        if (kadbComposedAsIs(id, pQuietDb))
-          return false;
-        quietKnown = false;
-        // One whose open and close hooks do nothing is opened and, left unchanged, closed without the protocol.
-        if (KaDbObject* pQuiet = kadbOpenQuietly(id, KaDb::kForWrite, pQuietDb))
-        {
-          const KaDbQuietClose close{pQuiet};
-          pQuiet->composeForLoad(saveType, version, pAuditInfo);
-          return ownedForLoad(pQuiet, version, next);
-        }
-        KaDbObjectPtr pObject = id.openObject(KaDb::kForWrite);
-        if (pObject.isNull())
-          return false;
-        pObject->composeForLoad(saveType, version, pAuditInfo);
-        return ownedForLoad(pObject.get(), version, next);
-      },
-      [](const KaDbObjectId&, const KaDbObjectId&) {});
+  const auto onCycle = [](const KaDbObjectId&, const KaDbObjectId&) {};
+  do
+    KaDbOwnershipWalk::run(KaDbObjectId(pStub), owned, visit, onCycle);
+  while (pieces.next(owned));
 }

@@ -1321,10 +1321,15 @@ void KaDbObjectImpl::decomposeForSave(KaDbObject* pObject, KaDb::SaveType saveTy
     else if (KaDbObjectPtr pNow = at.openObject(KaDb::kForRead); !pNow.isNull())
       KaDbOwnershipWalk::ownedIds(pNow.get(), owned);
   };
+  // An object that keeps its id gives what it owns a piece at a time: a model space's whole list was held
+  // through the walk, when the save's peak comes.
   KaDbObjectIdArray owned;
-  ownedAfter(pObject, id, owned);
-  if (owned.empty())
-    return;
+  const bool keepsId = getImpl(pObject)->m_id == id;
+  KaDbOwnershipWalk::OwnedPieces pieces(keepsId ? pObject : nullptr);
+  if (keepsId)
+    pieces.next(owned);
+  else
+    ownedAfter(pObject, id, owned);
   const auto visit = [&](const KaDbObjectId& ownedId, KaDbObjectIdArray& next) {
     KaDbStub* pOwned = ownedId;
     if (pOwned->isSet(kStubOwnershipChecked) || ownedId.isErased())
@@ -1352,7 +1357,9 @@ void KaDbObjectImpl::decomposeForSave(KaDbObject* pObject, KaDb::SaveType saveTy
       pHost->warning(kaDbGetWarningName(ownerId) + L": " + KaDbOwnershipWalk::cycleText(ownerId, ownedId) +
                      L" (cycle), written as it is");
   };
-  KaDbOwnershipWalk::run(id, owned, visit, onCycle);
+  do
+    KaDbOwnershipWalk::run(id, owned, visit, onCycle);
+  while (pieces.next(owned));
 }
 
 bool KaDbObjectImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version)

@@ -1,8 +1,10 @@
 #include "KaDbOwnershipWalk.h"
+#include "KaEntityContainer.h"
 #include "KaDbDictionary.h"
 #include "KaDbObject.h"
 #include "KaDbStub.h"
 
+#include <algorithm>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -81,6 +83,39 @@ void KaDbOwnershipWalk::ownedIds(const KaDbObject* pObject, KaDbObjectIdArray& o
 {
   if (pObject)
     KaDbObjectImpl::getImpl(pObject)->ownedIds(owned);
+}
+
+KaDbOwnershipWalk::OwnedPieces::OwnedPieces(const KaDbObject* pObject) : m_pObject(pObject)
+{
+  if (!pObject)
+    return;
+  if (const KaEntityContainer* pList = KaDbObjectImpl::getImpl(pObject)->entContainer(); pList && pList->ownedPlaces() >= 0)
+    m_pBlock = pList;
+}
+
+bool KaDbOwnershipWalk::OwnedPieces::next(KaDbObjectIdArray& owned)
+{
+  constexpr std::size_t kPiece = 4096;
+  owned.setLogicalLength(0);
+  if (!m_pBlock)
+  {
+    if (m_started)
+      return false;
+    m_started = true;
+    ownedIds(m_pObject, owned);
+    return true;
+  }
+  if (!m_started)
+  {
+    m_started = true;
+    m_endSlot = static_cast<std::size_t>(m_pBlock->ownedPlaces());
+    m_nextSlot = m_pBlock->ownedIdsPiece(owned, 0, kPiece);
+    return true;
+  }
+  if (m_nextSlot >= m_endSlot)
+    return false;
+  m_nextSlot = m_pBlock->ownedIdsPiece(owned, m_nextSlot, std::min(kPiece, m_endSlot - m_nextSlot));
+  return true;
 }
 
 bool KaDbOwnershipWalk::reaches(const KaDbObjectId& start, const KaDbObjectId& target)

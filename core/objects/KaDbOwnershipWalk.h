@@ -3,6 +3,7 @@
 
 #include "KaDbObjectImpl.h"
 
+#include <cstddef>
 #include <type_traits>
 #include <utility>
 
@@ -48,6 +49,23 @@ public:
 
   // What the object owns (extension dictionary first, then dictionary entries), live ones only.
   static void ownedIds(const KaDbObject* pObject, KaDbObjectIdArray& owned);
+  // The same, a piece at a time, for a walk from the object that need not hold a model space's whole list
+  // (an id an entity): a block gives its entities a few thousand at a time, up to where its list ended when
+  // the first piece was taken; other objects give all at once. Each next() fills owned anew; false once
+  // nothing is left.
+  class OwnedPieces
+  {
+  public:
+    explicit OwnedPieces(const KaDbObject* pObject);
+    bool next(KaDbObjectIdArray& owned);
+
+  private:
+    const KaDbObject* m_pObject;
+    const KaEntityContainer* m_pBlock = nullptr;
+    std::size_t m_nextSlot = 0;
+    std::size_t m_endSlot = 0;
+    bool m_started = false;
+  };
   // True when target is reached from start (start itself included) following owned links; each object
   // is opened once at most.
   static bool reaches(const KaDbObjectId& start, const KaDbObjectId& target);

@@ -38,6 +38,9 @@
 #include "KaDxfStreamFiler.h"
 
 #include <cmath>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <cstring>
 #include <exception>
 #include <new>
@@ -234,6 +237,15 @@ void KaDbIOModuleImpl::composeForLoad(KaDbDatabase* pDb, KaDb::SaveType saveType
 
 namespace
 {
+// What a load freed goes back to the system: the program keeps freed heap blocks resident for the next
+// arrays, and the load's lists (the reader's, the load conversion's walks) would stay through the write.
+void giveBackFreedRoom()
+{
+#if defined(__GLIBC__)
+  ::malloc_trim(0);
+#endif
+}
+
 void clearConversionMarks(KaDbDatabase* pDb)
 {
   KaDbDatabaseFiling(pDb).forEachLiveStub([pDb](KaDbStub* pStub) {
@@ -250,21 +262,27 @@ void clearConversionMarks(KaDbDatabase* pDb)
 void convertForSave(KaDbDatabase* pDb, KaDb::SaveType saveType, KaDb::DwgVersion version, bool clearMarks)
 {
   const KaDbDatabaseFiling filing(pDb);
-  KaDbObjectIdArray ids;
-  ids.setPhysicalLength(static_cast<KaDbObjectIdArray::size_type>(pDb->approxNumObjects()));
+  // The objects there are as the conversion starts, in handle order, with no list of them (one id an object
+  // was held through the conversion, when the save's peak comes): objects it adds take handles past this end.
+  KaHandleTree& tree = filing.handleTree();
+  const KaUInt64 end = static_cast<KaUInt64>(tree.nextAvailableHandle());
   filing.forEachLiveStub([&](KaDbStub* pStub) {
-    if (pStub->getObject().get() == pDb)
-      return;
-    pStub->setFlags(kStubOwnershipChecked, false);
-    ids.append(KaDbObjectId(pStub));
+    if (pStub->getObject().get() != pDb)
+      pStub->setFlags(kStubOwnershipChecked, false);
   });
   try
   {
     filing.startConversion(saveType);
-    for (const KaDbObjectId& id : ids)
+    for (KaHandleTreeIterator it(tree); !it.done(); it.step())
     {
+      KaDbStub* pStub = it.getCurrentObjectId();
+      if (!pStub)
+        continue;
+      if (static_cast<KaUInt64>(pStub->getHandle()) >= end)
+        break;
+      const KaDbObjectId id(pStub);
       // Most objects were converted with their owner (a block record walks its entities): not opened again.
-      if (id->isSet(kStubOwnershipChecked) || id.isErased())
+      if (pStub->getObject().get() == pDb || id->isSet(kStubOwnershipChecked) || id.isErased())
         continue;
       KaDbObjectPtr pObject = id.openObject(KaDb::kForWrite);
       if (!pObject.isNull())
@@ -344,6 +362,7 @@ void KaDbIOModuleImpl::readFile(KaDbDatabase* pDb, KaStreamBuf* pStream, bool pa
     composeForLoad(pDb, KaDb::kDwg, pAuditInfo);
     adjustLayouts(pDb);
     KaDwgFileIO::finishLoad(pDb);
+    giveBackFreedRoom();
     return;
   }
   const KaDbDatabaseFiling filing(pDb);

@@ -5,6 +5,7 @@
 #include "KaDbBlockTableRecord.h"
 #include "KaDbBlockTableRecordImpl.h"
 #include "KaDbDatabaseFiling.h"
+#include "KaDbOwnershipWalk.h"
 #include "KaDbXrecord.h"
 #include "KaError_DuplicateRecordName.h"
 #include "KaMemoryDwgFiler.h"
@@ -410,6 +411,32 @@ TEST_F(BlockRecord, TheAuditRemovesEveryLaterEntryOfAnEntityInAnyOrder)
       after.push_back(pImpl->slotAt(i).id());
     EXPECT_EQ(after, kept) << n;
   }
+}
+
+// A walk over a model space takes its entities in pieces: together they are the whole list, erased entries
+// left out, and entities listed after the first piece are not given (the walk covers the list it began with).
+TEST_F(BlockRecord, OwnedIdsInPiecesGiveTheListTheWalkBeganWith)
+{
+  const KaDbObjectId block = add(L"Many");
+  const std::vector<KaDbObjectId> ids = listed(block, 2 * 4096 + 3);
+  for (std::size_t i : {std::size_t(0), std::size_t(4096), ids.size() - 1})
+    ids[i].safeOpenObject(KaDb::kForWrite)->erase();
+  KaDbBlockTableRecordPtr p = open(block);
+  KaDbObjectIdArray whole;
+  KaDbOwnershipWalk::ownedIds(p.get(), whole);
+  ASSERT_EQ(whole.length(), 2 + ids.size() - 3); // its begin and end, then the live entities
+  KaDbOwnershipWalk::OwnedPieces pieces(p.get());
+  KaDbObjectIdArray piece, joined;
+  int count = 0;
+  while (pieces.next(piece))
+  {
+    if (count++ == 0) // listed while the walk goes on
+      KaDbBlockTableRecordImpl::getImpl(p.get())->appendLoadedId(m_pDb->addKaDbObject(KaDbXrecord::createObject().get(), block));
+    for (const KaDbObjectId& id : piece)
+      joined.append(id);
+  }
+  EXPECT_EQ(count, 3);
+  EXPECT_TRUE(joined == whole);
 }
 } // namespace
 
