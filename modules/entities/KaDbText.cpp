@@ -309,9 +309,6 @@ bool KaDbTextImpl::dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode)
     m_alignmentRead = true;
     return true;
   }
-  case 39:
-    setPlaneThickness(pFiler->rdDouble());
-    return true;
   case 41:
     setWidthFactor(pFiler->rdDouble());
     return true;
@@ -347,7 +344,7 @@ bool KaDbTextImpl::dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode)
     return true;
   }
   default:
-    return kaEntityReadNormalGroup(this, pFiler, groupCode) ||
+    return kaEntityReadThicknessGroup(this, pFiler, groupCode) || kaEntityReadNormalGroup(this, pFiler, groupCode) ||
            kaEntityReadAngleGroup(pFiler, groupCode, 50, m_rotation);
   }
 }
