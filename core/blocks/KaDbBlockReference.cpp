@@ -19,7 +19,6 @@
 #include "KaDbSymUtil.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -134,14 +133,9 @@ const KaGeScale3d KaDbBlockReferenceImpl::kUnitScale{1.0, 1.0, 1.0};
 
 namespace
 {
-bool sameBits(double a, double b)
-{
-  return std::bit_cast<KaUInt64>(a) == std::bit_cast<KaUInt64>(b);
-}
-
 bool isUnitScale(const KaGeScale3d& s)
 {
-  return sameBits(s.sx, 1.0) && sameBits(s.sy, 1.0) && sameBits(s.sz, 1.0);
+  return kaSameBits(s.sx, 1.0) && kaSameBits(s.sy, 1.0) && kaSameBits(s.sz, 1.0);
 }
 } // namespace
 
@@ -150,26 +144,9 @@ bool KaDbBlockReferenceImpl::Rare::isDefault() const
   return isUnitScale(scale) && !pNestedXDict;
 }
 
-KaDbBlockReferenceImpl::Rare& KaDbBlockReferenceImpl::rare()
-{
-  if (!m_pRare)
-    m_pRare = std::make_unique<Rare>();
-  return *m_pRare;
-}
-
-void KaDbBlockReferenceImpl::dropRareIfDefault()
-{
-  if (m_pRare && m_pRare->isDefault())
-    m_pRare.reset();
-}
-
 void KaDbBlockReferenceImpl::setScale(const KaGeScale3d& scale)
 {
-  if (m_pRare || !isUnitScale(scale))
-  {
-    rare().scale = scale;
-    dropRareIfDefault();
-  }
+  m_rare.change(!isUnitScale(scale), [&](Rare& rare) { rare.scale = scale; });
 }
 
 void KaDbBlockReferenceImpl::setBlockName(const KaString& name) const
@@ -187,7 +164,7 @@ void KaDbBlockReferenceImpl::setBlockName(const KaString& name) const
 
 std::map<KaString, KaDbObjectId>& KaDbBlockReferenceImpl::makeNestedXDict()
 {
-  std::unique_ptr<std::map<KaString, KaDbObjectId>>& pEntries = rare().pNestedXDict;
+  std::unique_ptr<std::map<KaString, KaDbObjectId>>& pEntries = m_rare.made().pNestedXDict;
   if (!pEntries)
     pEntries = std::make_unique<std::map<KaString, KaDbObjectId>>();
   return *pEntries;
@@ -195,11 +172,7 @@ std::map<KaString, KaDbObjectId>& KaDbBlockReferenceImpl::makeNestedXDict()
 
 void KaDbBlockReferenceImpl::dropNestedXDict()
 {
-  if (m_pRare)
-  {
-    m_pRare->pNestedXDict.reset();
-    dropRareIfDefault();
-  }
+  m_rare.change(false, [](Rare& rare) { rare.pNestedXDict.reset(); });
 }
 
 KaDbObjectId KaDbBlockReferenceImpl::resolveBlock() const

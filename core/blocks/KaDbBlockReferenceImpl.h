@@ -2,6 +2,7 @@
 #define KA_DB_BLOCK_REFERENCE_IMPL_H
 
 #include "KaDbEntityImpl.h"
+#include "KaDbRarePart.h"
 #include "KaGePoint3d.h"
 #include "KaGeMatrix3d.h"
 #include "KaGeScale3d.h"
@@ -70,7 +71,7 @@ public:
 
   // ---- What few inserts have, kept apart: made by its first value other than the default, dropped when
   // all are back to theirs (the scale compared bit for bit: -0 and NaN are kept as given) ----
-  const KaGeScale3d& scale() const { return m_pRare ? m_pRare->scale : kUnitScale; }
+  const KaGeScale3d& scale() const { return m_rare ? m_rare.get()->scale : kUnitScale; }
   void setScale(const KaGeScale3d& scale);
   // The block's name as a file gives it, kept only until the drawing's block of that name is found
   // (every insert a file reads holds one until the load ends: in one block of its characters).
@@ -81,10 +82,10 @@ public:
   }
   void setBlockName(const KaString& name) const;
   // The entries an explode hands over (null: none).
-  const std::map<KaString, KaDbObjectId>* nestedXDict() const { return m_pRare ? m_pRare->pNestedXDict.get() : nullptr; }
+  const std::map<KaString, KaDbObjectId>* nestedXDict() const { return m_rare ? m_rare.get()->pNestedXDict.get() : nullptr; }
   std::map<KaString, KaDbObjectId>& makeNestedXDict();
   void dropNestedXDict();
-  bool hasRareParts() const { return m_pRare != nullptr; }
+  bool hasRareParts() const { return static_cast<bool>(m_rare); }
 
   // First: in the room the attribute list's record leaves at its end.
   bool m_attributesFollow = false;
@@ -107,9 +108,7 @@ private:
     std::unique_ptr<std::map<KaString, KaDbObjectId>> pNestedXDict;
     bool isDefault() const;
   };
-  Rare& rare();
-  void dropRareIfDefault();
-  std::unique_ptr<Rare> m_pRare;
+  KaDbRarePart<Rare> m_rare;
 };
 
 #endif

@@ -5,11 +5,11 @@
 #include "KaDbObject.h"
 #include "KaDbObjectImpl.h"
 #include "KaDbObjectInternal.h"
+#include "KaDbResidentMarked.h"
 #include "KaDbStub.h"
 #include "KaRxClass.h"
 
 #include <algorithm>
-#include <type_traits>
 #include <vector>
 
 namespace
@@ -54,38 +54,6 @@ bool databaseOpensQuietly(const KaDbDatabase* pDb)
   const KaDbDatabaseImpl* pImpl = pDb ? KaDbDatabaseImpl::getImpl(pDb) : nullptr;
   return pImpl && !pImpl->isPagingSupported() && !(kadbIsDiffUndoEnabled() && pImpl->currentUndoFiler()) &&
          !reactorsHearObjects(pImpl);
-}
-
-// What kaResidentObject finds in the stub (in memory, not redirected, single-threaded, not overruled), for
-// an object whose class is marked: the mark's class test comes first and spares the class-tree walk that
-// finds an object among any stub contents (every marked class is an object class).
-// A stub of pQuietDb (not null) is known to be of a single-threaded database.
-template <class Marked>
-KaDbObject* residentMarked(KaDbStub* pStub, const std::vector<Marked>& marked, const Marked*& pFound,
-                           const KaDbDatabase* pQuietDb = nullptr)
-{
-  if (!pStub || pStub->isSet(kStubNotInMemoryMask | kStubRedirected))
-    return nullptr;
-  KaRxObject* pContent = pStub->getObject().get();
-  if (!pContent)
-    return nullptr;
-  const KaRxClass* pClass = pContent->isA();
-  const auto at = std::find_if(marked.begin(), marked.end(), [pClass](const Marked& entry) {
-    if constexpr (std::is_pointer_v<Marked>)
-      return entry == pClass;
-    else
-      return entry.pClass == pClass;
-  });
-  if (at == marked.end())
-    return nullptr;
-  if (auto* pDb = static_cast<KaDbDatabase*>(pStub->database());
-      pDb && pDb != pQuietDb && KaDbDatabaseImpl::getImpl(pDb)->multiThreadedMode() != KaDb::kSTMode)
-    return nullptr;
-  auto* pObject = static_cast<KaDbObject*>(pContent);
-  if (KaDbObjectImpl::objectOverrule(pObject))
-    return nullptr;
-  pFound = &*at;
-  return pObject;
 }
 
 // True when an open for write of the object and the close of that open would change nothing in it: closed
@@ -166,7 +134,7 @@ bool kadbComposedAsIs(KaDbStub* pStub, const KaDbDatabase* pQuietDb)
   if (marked.empty() || !pStub || pStub->isSet(kStubErasedMask))
     return false;
   const ComposedAsIs* pMark = nullptr;
-  const KaDbObject* pObject = residentMarked(pStub, marked, pMark, pQuietDb);
+  const KaDbObject* pObject = kadbResidentMarked(pStub, marked, pMark, pQuietDb);
   if (!pObject)
     return false;
   const KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(pObject);
@@ -195,7 +163,7 @@ KaDbObject* kadbQuietlyOpenable(KaDbStub* pStub, KaDb::OpenMode mode)
   if (marked.empty() || (mode != KaDb::kForRead && mode != KaDb::kForWrite))
     return nullptr;
   const KaRxClass* const* pMark = nullptr;
-  KaDbObject* pObject = residentMarked(pStub, marked, pMark);
+  KaDbObject* pObject = kadbResidentMarked(pStub, marked, pMark);
   if (!pObject)
     return nullptr;
   // Open in that mode already: the open and its release only count the object's references up and down

@@ -8,6 +8,7 @@
 #include "KaDbHeaderTypes.h"
 #include "KaDbObjectImpl.h"
 #include "KaDbPlotStyleRef.h"
+#include "KaDbRarePart.h"
 #include "KaEntityStub.h"
 #include "KaGeVector3d.h"
 #include "KaGiMapper.h"
@@ -15,8 +16,6 @@
 #include "KaRefCounter.h"
 #include "KaSharedPtr.h"
 
-#include <bit>
-#include <cstdint>
 #include <memory>
 #include <utility>
 
@@ -260,18 +259,15 @@ public:
     double elevation = 0.0;
     double constantWidth = 0.0;
 
-    static bool isZero(double v) { return std::bit_cast<std::uint64_t>(v) == 0; }
-    static bool isZAxis(const KaGeVector3d& v)
-    {
-      return isZero(v.x) && isZero(v.y) && std::bit_cast<std::uint64_t>(v.z) == std::bit_cast<std::uint64_t>(1.0);
-    }
+    static bool isZero(double v) { return kaSameBits(v, 0.0); }
+    static bool isZAxis(const KaGeVector3d& v) { return isZero(v.x) && isZero(v.y) && kaSameBits(v.z, 1.0); }
     bool isDefault() const { return isZAxis(normal) && isZero(thickness) && isZero(elevation) && isZero(constantWidth); }
   };
   // Null while every part is the default.
   const Planar* planar() const
   {
     const Extras* p = extrasOrNull();
-    return p ? p->pPlanar.get() : nullptr;
+    return p ? p->plane.get() : nullptr;
   }
   // The parts, the defaults included.
   Planar planeOrDefaults() const
@@ -285,44 +281,24 @@ public:
   double planeConstantWidth() const { const Planar* p = planar(); return p ? p->constantWidth : 0.0; }
   void setPlaneThickness(double v)
   {
-    if (planar() || !Planar::isZero(v))
-    {
-      planarToWrite().thickness = v;
-      dropDefaultPlanar();
-    }
+    changePlane(!Planar::isZero(v), [&](Planar& plane) { plane.thickness = v; });
   }
   void setPlaneNormal(const KaGeVector3d& v)
   {
-    if (planar() || !Planar::isZAxis(v))
-    {
-      planarToWrite().normal = v;
-      dropDefaultPlanar();
-    }
+    changePlane(!Planar::isZAxis(v), [&](Planar& plane) { plane.normal = v; });
   }
   void setPlaneElevation(double v)
   {
-    if (planar() || !Planar::isZero(v))
-    {
-      planarToWrite().elevation = v;
-      dropDefaultPlanar();
-    }
+    changePlane(!Planar::isZero(v), [&](Planar& plane) { plane.elevation = v; });
   }
   void setPlaneConstantWidth(double v)
   {
-    if (planar() || !Planar::isZero(v))
-    {
-      planarToWrite().constantWidth = v;
-      dropDefaultPlanar();
-    }
+    changePlane(!Planar::isZero(v), [&](Planar& plane) { plane.constantWidth = v; });
   }
   // All parts at once.
   void setPlanar(const Planar& value)
   {
-    if (planar() || !value.isDefault())
-    {
-      planarToWrite() = value;
-      dropDefaultPlanar();
-    }
+    changePlane(!value.isDefault(), [&](Planar& plane) { plane = value; });
   }
 
   // The linetype scale: 1 for nearly every entity, which keeps it out of the record.
@@ -333,7 +309,7 @@ public:
   }
   void storeLinetypeScale(double scale)
   {
-    if (extrasOrNull() || std::bit_cast<std::uint64_t>(scale) != std::bit_cast<std::uint64_t>(1.0))
+    if (extrasOrNull() || !kaSameBits(scale, 1.0))
       extras().linetypeScale = scale;
   }
 
@@ -421,7 +397,7 @@ private:
     }
     KaCmTransparency transparency;
     double linetypeScale = 1.0;
-    std::unique_ptr<Planar> pPlanar;
+    KaDbRarePart<Planar> plane;
     KaString carriedLayer;
     KaString carriedLinetype;
     KaDbObjectId visualStyleIds[3];
@@ -444,18 +420,12 @@ private:
     }
     return *p;
   }
-  Planar& planarToWrite()
+  // The extras are made only for a plane part that is made.
+  template <class Write>
+  void changePlane(bool offDefault, Write write)
   {
-    Extras& e = extras();
-    if (!e.pPlanar)
-      e.pPlanar = std::make_unique<Planar>();
-    return *e.pPlanar;
-  }
-  void dropDefaultPlanar()
-  {
-    Extras* p = extrasOrNull();
-    if (p->pPlanar->isDefault())
-      p->pPlanar.reset();
+    if (planar() || offDefault)
+      extras().plane.change(true, write);
   }
   // The decoded material mapper; null for none or while not decoded.
   GiMapperTObj* cachedMapper() const

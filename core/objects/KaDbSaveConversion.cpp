@@ -3,7 +3,7 @@
 #include "KaDbHostAppServices.h"
 #include "KaDbObject.h"
 #include "KaDbObjectImpl.h"
-#include "KaDbStubExt.h"
+#include "KaDbResidentMarked.h"
 #include "KaRxClass.h"
 
 #include <algorithm>
@@ -16,18 +16,9 @@ struct SavedAsIs
   const KaRxClass* pClass;
   KaDbSavedAsIsTest test; // null: every entity of the class
 };
-// Filled while modules load, read while saving.
+// Filled while modules load, read while saving. The class itself, not one derived from it: a derived class
+// may add a conversion of its own.
 std::vector<SavedAsIs> g_savedAsIs;
-
-// The class itself, not one derived from it: a derived class may add a conversion of its own. A dozen
-// classes: a plain search costs less than the open it spares.
-const SavedAsIs* savedAsIs(const KaRxClass* pClass)
-{
-  for (const SavedAsIs& marked : g_savedAsIs)
-    if (marked.pClass == pClass)
-      return &marked;
-  return nullptr;
-}
 } // namespace
 
 void kadbSetSavedAsIs(const KaRxClass* pClass, bool asIs, KaDbSavedAsIsTest test)
@@ -59,19 +50,9 @@ const KaDbObject* kadbEntitySavedAsIs(KaDbStub* pStub, KaDbDatabase* pDb, KaDb::
     if (pHost && pHost->getSAVEROUNDTRIP())
       return nullptr;
   }
-  // What kaResidentObject finds (in memory, not redirected, single-threaded, not overruled), the mark's class
-  // test first: it spares the class-tree walk for the contents of any other stub.
-  if (!pStub || pStub->isSet(kStubNotInMemoryMask | kStubRedirected))
-    return nullptr;
-  KaRxObject* pContent = pStub->getObject().get();
-  const SavedAsIs* pMark = pContent ? savedAsIs(pContent->isA()) : nullptr;
-  if (!pMark)
-    return nullptr;
-  if (auto* pStubDb = static_cast<KaDbDatabase*>(pStub->database());
-      pStubDb && pStubDb->multiThreadedMode() != KaDb::kSTMode)
-    return nullptr;
-  const auto* pObject = static_cast<const KaDbObject*>(pContent);
-  if (KaDbObjectImpl::objectOverrule(pObject))
+  const SavedAsIs* pMark = nullptr;
+  const KaDbObject* pObject = kadbResidentMarked(pStub, g_savedAsIs, pMark);
+  if (!pObject)
     return nullptr;
   // Closed: none of the open bits set.
   const KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(pObject);

@@ -32,12 +32,10 @@ KA_ENTITY_DEFINE_FILING(KaDbArc)
 bool KaDbArcImpl::dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode)
 {
   // Group 39 is the circle section's.
-  if (groupCode == 39 && kadbDxfReadStateOf<KaDbClassDescription<KaDbArc>>(this).section == 0)
-  {
-    setPlaneThickness(pFiler->rdDouble());
-    return true;
-  }
-  return kaEntityReadNormalGroup(this, pFiler, groupCode) || kaEntityReadAngleGroup(pFiler, groupCode, 50, m_startAngle) ||
+  if (groupCode == 39 && kadbDxfReadStateOf<KaDbClassDescription<KaDbArc>>(this).section != 0)
+    return false;
+  return kaEntityReadThicknessGroup(this, pFiler, groupCode) || kaEntityReadNormalGroup(this, pFiler, groupCode) ||
+         kaEntityReadAngleGroup(pFiler, groupCode, 50, m_startAngle) ||
          kaEntityReadAngleGroup(pFiler, groupCode, 51, m_endAngle);
 }
 

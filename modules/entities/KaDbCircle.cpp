@@ -27,12 +27,7 @@ KA_ENTITY_DEFINE_FILING(KaDbCircle)
 
 bool KaDbCircleImpl::dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode)
 {
-  if (groupCode == 39)
-  {
-    setPlaneThickness(pFiler->rdDouble());
-    return true;
-  }
-  return kaEntityReadNormalGroup(this, pFiler, groupCode);
+  return kaEntityReadThicknessGroup(this, pFiler, groupCode) || kaEntityReadNormalGroup(this, pFiler, groupCode);
 }
 
 void KaDbCircleImpl::audit(KaDbAuditInfo* pAudit)

@@ -620,6 +620,15 @@ bool kaEntityReadNormalGroup(Impl* p, KaDbDxfFiler* pFiler, int groupCode)
   return true;
 }
 
+// Group 39 of a record whose thickness is in the entity's plane part, for its dxfReadOwn.
+inline bool kaEntityReadThicknessGroup(KaDbEntityImpl* p, KaDbDxfFiler* pFiler, int groupCode)
+{
+  if (groupCode != 39)
+    return false;
+  p->setPlaneThickness(pFiler->rdDouble());
+  return true;
+}
+
 // A colour of a style object of the newer classes: DWG files hold the colour of their version (numbers up
 // to 2000), the other filers the full colour, whatever their version.
 inline void kaEntityDwgInStyleColor(KaCmColor& color, KaDbDwgFiler* pFiler)

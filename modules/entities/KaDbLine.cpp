@@ -82,12 +82,7 @@ void dwgOutPoints(const KaDbLine* pLine, KaDbDwgFiler* pFiler)
 
 bool KaDbLineImpl::dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode)
 {
-  if (groupCode == 39)
-  {
-    setPlaneThickness(pFiler->rdDouble());
-    return true;
-  }
-  return kaEntityReadNormalGroup(this, pFiler, groupCode);
+  return kaEntityReadThicknessGroup(this, pFiler, groupCode) || kaEntityReadNormalGroup(this, pFiler, groupCode);
 }
 
 void KaDbLineImpl::audit(KaDbAuditInfo* pAudit)

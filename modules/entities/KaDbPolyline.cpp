@@ -328,9 +328,6 @@ bool KaDbPolylineImpl::dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode)
   case 38:
     setPlaneElevation(pFiler->rdDouble());
     return true;
-  case 39:
-    setPlaneThickness(pFiler->rdDouble());
-    return true;
   case 10:
   {
     KaGePoint2d point;
@@ -360,7 +357,7 @@ bool KaDbPolylineImpl::dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode)
     return true;
   }
   default:
-    return kaEntityReadNormalGroup(this, pFiler, groupCode);
+    return kaEntityReadThicknessGroup(this, pFiler, groupCode) || kaEntityReadNormalGroup(this, pFiler, groupCode);
   }
 }
 

@@ -12,7 +12,6 @@
 #include "KaDbTextStyleDxfLoadResolver.h"
 #include "KaGeExtents3d.h"
 
-#include <bit>
 
 namespace
 {
@@ -310,9 +309,6 @@ bool KaDbTextImpl::dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode)
     m_alignmentRead = true;
     return true;
   }
-  case 39:
-    setPlaneThickness(pFiler->rdDouble());
-    return true;
   case 41:
     setWidthFactor(pFiler->rdDouble());
     return true;
@@ -348,7 +344,7 @@ bool KaDbTextImpl::dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode)
     return true;
   }
   default:
-    return kaEntityReadNormalGroup(this, pFiler, groupCode) ||
+    return kaEntityReadThicknessGroup(this, pFiler, groupCode) || kaEntityReadNormalGroup(this, pFiler, groupCode) ||
            kaEntityReadAngleGroup(pFiler, groupCode, 50, m_rotation);
   }
 }
@@ -469,81 +465,37 @@ void KaDbTextImpl::audit(KaDbAuditInfo* pAudit)
   }
 }
 
-namespace
-{
-bool sameBits(double a, double b)
-{
-  return std::bit_cast<KaUInt64>(a) == std::bit_cast<KaUInt64>(b);
-}
-} // namespace
-
 bool KaDbTextImpl::Rare::isDefault() const
 {
-  return sameBits(alignment.x, 0.0) && sameBits(alignment.y, 0.0) && sameBits(alignment.z, 0.0) &&
-         sameBits(widthFactor, 1.0) && sameBits(oblique, 0.0) && styleName.isEmpty();
-}
-
-KaDbTextImpl::Rare& KaDbTextImpl::rare()
-{
-  if (!m_pRare)
-    m_pRare = std::make_unique<Rare>();
-  return *m_pRare;
-}
-
-void KaDbTextImpl::dropRareIfDefault()
-{
-  if (m_pRare && m_pRare->isDefault())
-    m_pRare.reset();
+  return kaSameBits(alignment.x, 0.0) && kaSameBits(alignment.y, 0.0) && kaSameBits(alignment.z, 0.0) &&
+         kaSameBits(widthFactor, 1.0) && kaSameBits(oblique, 0.0) && styleName.isEmpty();
 }
 
 void KaDbTextImpl::setAlignmentPoint(const KaGePoint3d& point)
 {
-  if (m_pRare || !sameBits(point.x, 0.0) || !sameBits(point.y, 0.0) || !sameBits(point.z, 0.0))
-  {
-    rare().alignment = point;
-    dropRareIfDefault();
-  }
+  m_rare.change(!kaSameBits(point.x, 0.0) || !kaSameBits(point.y, 0.0) || !kaSameBits(point.z, 0.0),
+                [&](Rare& rare) { rare.alignment = point; });
 }
 
 void KaDbTextImpl::setWidthFactor(double factor)
 {
-  if (m_pRare || !sameBits(factor, 1.0))
-  {
-    rare().widthFactor = factor;
-    dropRareIfDefault();
-  }
+  m_rare.change(!kaSameBits(factor, 1.0), [&](Rare& rare) { rare.widthFactor = factor; });
 }
 
 void KaDbTextImpl::setOblique(double angle)
 {
-  if (m_pRare || !sameBits(angle, 0.0))
-  {
-    rare().oblique = angle;
-    dropRareIfDefault();
-  }
+  m_rare.change(!kaSameBits(angle, 0.0), [&](Rare& rare) { rare.oblique = angle; });
 }
 
 void KaDbTextImpl::setStyleName(KaString name)
 {
-  if (m_pRare || !name.isEmpty())
-  {
-    rare().styleName = std::move(name);
-    dropRareIfDefault();
-  }
+  m_rare.change(!name.isEmpty(), [&](Rare& rare) { rare.styleName = std::move(name); });
 }
 
 void KaDbTextImpl::setResolvedStyle(const KaDbObjectId& id)
 {
   m_styleId = id;
   setStyleName(KaString());
-}
-
-void KaDbTextImpl::copyRareFrom(const KaDbTextImpl& other)
-{
-  if (other.m_pRare)
-    m_pRare = std::make_unique<Rare>(*other.m_pRare);
-  else
-    m_pRare.reset();
 }
 
 KaDbText::KaDbText() : KaDbText(new KaDbTextImpl) {}

@@ -2,11 +2,11 @@
 #define KA_DB_TEXT_IMPL_H
 
 #include "KaDbEntityImpl.h"
+#include "KaDbRarePart.h"
 #include "KaDbTextString.h"
 #include "KaGePoint3d.h"
 #include "KaGeVector3d.h"
 
-#include <memory>
 
 class KaDbText;
 
@@ -39,20 +39,20 @@ public:
   // ---- What few texts set, kept apart: made by its first value other than the default, dropped when all
   // are back to theirs (compared bit for bit: -0 and NaN are kept as given) ----
   // Origin when unset.
-  const KaGePoint3d& alignmentPoint() const { return m_pRare ? m_pRare->alignment : KaGePoint3d::kOrigin; }
+  const KaGePoint3d& alignmentPoint() const { return m_rare ? m_rare.get()->alignment : KaGePoint3d::kOrigin; }
   void setAlignmentPoint(const KaGePoint3d& point);
-  double widthFactor() const { return m_pRare ? m_pRare->widthFactor : 1.0; }
+  double widthFactor() const { return m_rare ? m_rare.get()->widthFactor : 1.0; }
   void setWidthFactor(double factor);
-  double oblique() const { return m_pRare ? m_pRare->oblique : 0.0; }
+  double oblique() const { return m_rare ? m_rare.get()->oblique : 0.0; }
   void setOblique(double angle);
   // The style's name as read, kept only while the name has no style of the drawing.
-  const KaString& styleName() const { return m_pRare ? m_pRare->styleName : KaString::kEmpty; }
+  const KaString& styleName() const { return m_rare ? m_rare.get()->styleName : KaString::kEmpty; }
   void setStyleName(KaString name);
   // The style the name stands for: the name is no longer kept.
   void setResolvedStyle(const KaDbObjectId& id);
   // The parts another text set.
-  void copyRareFrom(const KaDbTextImpl& other);
-  bool hasRareParts() const { return m_pRare != nullptr; }
+  void copyRareFrom(const KaDbTextImpl& other) { m_rare.copyFrom(other.m_rare); }
+  bool hasRareParts() const { return static_cast<bool>(m_rare); }
 
   // In the plane's coordinates.
   KaGePoint3d m_position;
@@ -74,9 +74,7 @@ private:
     KaString styleName;
     bool isDefault() const;
   };
-  Rare& rare();
-  void dropRareIfDefault();
-  std::unique_ptr<Rare> m_pRare;
+  KaDbRarePart<Rare> m_rare;
 };
 
 #endif
