@@ -525,6 +525,11 @@ KaInt16 KaDwgStream::rdInt16()
       }
     }
   }
+  return rdInt16Stepwise();
+}
+
+KaInt16 KaDwgStream::rdInt16Stepwise()
+{
   const KaUInt64 start = at(m_nByte, m_nBit);
   const KaUInt8 code = rdBB();
   const unsigned follows = code == 0 ? 16 : code == 1 ? 8 : 0;
@@ -582,6 +587,11 @@ KaInt32 KaDwgStream::rdInt32()
       return 0;
     }
   }
+  return rdInt32Stepwise();
+}
+
+KaInt32 KaDwgStream::rdInt32Stepwise()
+{
   const KaUInt64 start = at(m_nByte, m_nBit);
   const KaUInt8 code = rdBB();
   const unsigned follows = code == 0 ? 32 : code == 1 ? 8 : 0;
@@ -676,6 +686,11 @@ double KaDwgStream::rdDouble()
       return hasZeroedExponent(bits) ? 0.0 : doubleOf(bits);
     }
   }
+  return rdDoubleStepwise();
+}
+
+double KaDwgStream::rdDoubleStepwise()
+{
   const KaUInt64 start = at(m_nByte, m_nBit);
   const KaUInt8 code = rdBB();
   if (code == 3 || (code == 0 && !(64 <= m_nBitLength && at(m_nByte, m_nBit) <= m_nBitLength - 64)))
@@ -743,6 +758,11 @@ double KaDwgStream::rdDoubleWithDefault(double defaultValue)
       return hasZeroedExponent(bits) ? 0.0 : doubleOf(bits);
     }
   }
+  return rdDoubleWithDefaultStepwise(defaultValue);
+}
+
+double KaDwgStream::rdDoubleWithDefaultStepwise(double defaultValue)
+{
   const KaUInt64 start = at(m_nByte, m_nBit);
   const KaUInt8 code = rdBB();
   const unsigned follows = code == 0 ? 0 : code == 1 ? 32 : code == 2 ? 48 : 64;
@@ -843,7 +863,7 @@ void KaDwgStream::wrPoint3PairWDef(const KaGePoint3d& first, const KaGePoint3d& 
 KaDbHandle KaDwgStream::rdHandleParts(KaUInt8& header)
 {
   // The header and its bytes from two loads (two checked reads of bits were a tenth of an object's
-  // decoding); near the end of the loadable bytes, or for a bad header, read step by step as below.
+  // decoding); near the end of the loadable bytes, or for a bad header, read step by step.
   if (KaUInt64(m_nByte) + 10 <= m_nLoadable)
   {
     const KaUInt8* p = readBase() + m_nByte;
@@ -858,6 +878,11 @@ KaDbHandle KaDwgStream::rdHandleParts(KaUInt8& header)
       return KaDbHandle(value);
     }
   }
+  return rdHandlePartsStepwise(header);
+}
+
+KaDbHandle KaDwgStream::rdHandlePartsStepwise(KaUInt8& header)
+{
   const KaUInt64 start = at(m_nByte, m_nBit);
   const KaUInt8 head = rdByte();
   const unsigned count = head & 0x0F;
