@@ -67,6 +67,27 @@ inline KaUInt64 loadHighFirst(const KaUInt8* p)
   return __builtin_bswap64(value);
 }
 
+// The 64 bits from bit `bit` (0 to 7) of p on, the first highest: nine bytes from p must be loadable.
+// A value and its code taken from such windows cost one check instead of one for each part.
+inline KaUInt64 window64(const KaUInt8* p, unsigned bit)
+{
+  return (loadHighFirst(p) << bit) | (KaUInt64(p[8]) >> (8 - bit));
+}
+
+// The same from `skip` bits further on.
+inline KaUInt64 window64(const KaUInt8* p, unsigned bit, unsigned skip)
+{
+  return window64(p + ((bit + skip) >> 3), (bit + skip) & 7);
+}
+
+inline void advance(KaUInt32& byte, KaUInt32& bit, KaUInt8& mask, unsigned nBits)
+{
+  const unsigned end = bit + nBits;
+  byte += end >> 3;
+  bit = end & 7;
+  mask = static_cast<KaUInt8>(0x80u >> bit);
+}
+
 // The older extrusion form: a vector along the z axis is stored as a unit vector.
 KaGeVector3d r13Extrusion(const KaGeVector3d& v)
 {
@@ -483,6 +504,32 @@ void KaDwgStream::wrRawDouble(double value)
 
 KaInt16 KaDwgStream::rdInt16()
 {
+  if (KaUInt64(m_nByte) + 8 <= m_nLoadable)
+  {
+    const KaUInt64 window = loadHighFirst(readBase() + m_nByte) << m_nBit; // 57 bits at least
+    const unsigned code = static_cast<unsigned>(window >> 62);
+    const unsigned nBits = 2 + (code == 0 ? 16 : code == 1 ? 8 : 0);
+    if (fits(m_nBitLength, m_nByte, m_nBit, nBits))
+    {
+      advance(m_nByte, m_nBit, m_nMask, nBits);
+      switch (code)
+      {
+      case 0:
+        return static_cast<KaInt16>(__builtin_bswap16(static_cast<KaUInt16>(window >> 46)));
+      case 1:
+        return static_cast<KaUInt8>(window >> 54);
+      case 2:
+        return 0;
+      default:
+        return 256;
+      }
+    }
+  }
+  return rdInt16Stepwise();
+}
+
+KaInt16 KaDwgStream::rdInt16Stepwise()
+{
   const KaUInt64 start = at(m_nByte, m_nBit);
   const KaUInt8 code = rdBB();
   const unsigned follows = code == 0 ? 16 : code == 1 ? 8 : 0;
@@ -524,6 +571,26 @@ void KaDwgStream::wrInt16(KaInt16 value)
 }
 
 KaInt32 KaDwgStream::rdInt32()
+{
+  if (KaUInt64(m_nByte) + 8 <= m_nLoadable)
+  {
+    const KaUInt64 window = loadHighFirst(readBase() + m_nByte) << m_nBit; // 57 bits at least
+    const unsigned code = static_cast<unsigned>(window >> 62);
+    const unsigned nBits = 2 + (code == 0 ? 32 : code == 1 ? 8 : 0);
+    if (code != 3 && fits(m_nBitLength, m_nByte, m_nBit, nBits))
+    {
+      advance(m_nByte, m_nBit, m_nMask, nBits);
+      if (code == 0)
+        return static_cast<KaInt32>(__builtin_bswap32(static_cast<KaUInt32>(window >> 30)));
+      if (code == 1)
+        return static_cast<KaUInt8>(window >> 54);
+      return 0;
+    }
+  }
+  return rdInt32Stepwise();
+}
+
+KaInt32 KaDwgStream::rdInt32Stepwise()
 {
   const KaUInt64 start = at(m_nByte, m_nBit);
   const KaUInt8 code = rdBB();
@@ -604,6 +671,26 @@ void KaDwgStream::wrInt64(KaInt64 value)
 
 double KaDwgStream::rdDouble()
 {
+  if (KaUInt64(m_nByte) + 10 <= m_nLoadable)
+  {
+    const KaUInt8* p = readBase() + m_nByte;
+    const unsigned code = static_cast<unsigned>((loadHighFirst(p) << m_nBit) >> 62);
+    const unsigned nBits = code == 0 ? 66 : 2;
+    if (code != 3 && fits(m_nBitLength, m_nByte, m_nBit, nBits))
+    {
+      const unsigned bit = m_nBit;
+      advance(m_nByte, m_nBit, m_nMask, nBits);
+      if (code != 0)
+        return code == 1 ? 1.0 : 0.0;
+      const KaUInt64 bits = __builtin_bswap64(window64(p, bit, 2));
+      return hasZeroedExponent(bits) ? 0.0 : doubleOf(bits);
+    }
+  }
+  return rdDoubleStepwise();
+}
+
+double KaDwgStream::rdDoubleStepwise()
+{
   const KaUInt64 start = at(m_nByte, m_nBit);
   const KaUInt8 code = rdBB();
   if (code == 3 || (code == 0 && !(64 <= m_nBitLength && at(m_nByte, m_nBit) <= m_nBitLength - 64)))
@@ -644,6 +731,37 @@ void KaDwgStream::wrDouble(double value)
 }
 
 double KaDwgStream::rdDoubleWithDefault(double defaultValue)
+{
+  if (KaUInt64(m_nByte) + 10 <= m_nLoadable)
+  {
+    const KaUInt8* p = readBase() + m_nByte;
+    const KaUInt64 head = loadHighFirst(p) << m_nBit; // 57 bits at least
+    const unsigned code = static_cast<unsigned>(head >> 62);
+    const unsigned nBits = 2 + (code == 0 ? 0 : code == 1 ? 32 : code == 2 ? 48 : 64);
+    if (fits(m_nBitLength, m_nByte, m_nBit, nBits))
+    {
+      const unsigned bit = m_nBit;
+      advance(m_nByte, m_nBit, m_nMask, nBits);
+      if (code == 0)
+        return defaultValue;
+      KaUInt64 bits;
+      if (code == 3)
+        bits = __builtin_bswap64(window64(p, bit, 2));
+      else
+      {
+        bits = bitsOf(defaultValue);
+        if (code == 2)
+          bits = (bits & ~(KaUInt64(0xFFFF) << 32)) | (KaUInt64(__builtin_bswap16(static_cast<KaUInt16>(head >> 46))) << 32);
+        const KaUInt64 low = head << (code == 2 ? 18 : 2); // 50 bits at most: within the 57
+        bits = (bits & ~KaUInt64(0xFFFFFFFF)) | __builtin_bswap32(static_cast<KaUInt32>(low >> 32));
+      }
+      return hasZeroedExponent(bits) ? 0.0 : doubleOf(bits);
+    }
+  }
+  return rdDoubleWithDefaultStepwise(defaultValue);
+}
+
+double KaDwgStream::rdDoubleWithDefaultStepwise(double defaultValue)
 {
   const KaUInt64 start = at(m_nByte, m_nBit);
   const KaUInt8 code = rdBB();
@@ -743,6 +861,27 @@ void KaDwgStream::wrPoint3PairWDef(const KaGePoint3d& first, const KaGePoint3d& 
 // Handles and ids
 
 KaDbHandle KaDwgStream::rdHandleParts(KaUInt8& header)
+{
+  // The header and its bytes from two loads (two checked reads of bits were a tenth of an object's
+  // decoding); near the end of the loadable bytes, or for a bad header, read step by step.
+  if (KaUInt64(m_nByte) + 10 <= m_nLoadable)
+  {
+    const KaUInt8* p = readBase() + m_nByte;
+    const KaUInt8 head = static_cast<KaUInt8>(window64(p, m_nBit) >> 56);
+    const unsigned count = head & 0x0F;
+    const unsigned nBits = 8 + count * 8;
+    if (count <= 8 && fits(m_nBitLength, m_nByte, m_nBit, nBits))
+    {
+      const KaUInt64 value = count ? window64(p + 1, m_nBit) >> (64 - count * 8) : 0;
+      advance(m_nByte, m_nBit, m_nMask, nBits);
+      header = head;
+      return KaDbHandle(value);
+    }
+  }
+  return rdHandlePartsStepwise(header);
+}
+
+KaDbHandle KaDwgStream::rdHandlePartsStepwise(KaUInt8& header)
 {
   const KaUInt64 start = at(m_nByte, m_nBit);
   const KaUInt8 head = rdByte();

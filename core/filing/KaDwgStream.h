@@ -166,6 +166,13 @@ private:
     bool m_done = false;
   };
 
+  // The reads above value by value, each part checked: near the end of the loadable bytes, and for
+  // bad data. Kept out of line so that the common reads stay small.
+  [[gnu::noinline]] KaInt16 rdInt16Stepwise();
+  [[gnu::noinline]] KaInt32 rdInt32Stepwise();
+  [[gnu::noinline]] double rdDoubleStepwise();
+  [[gnu::noinline]] double rdDoubleWithDefaultStepwise(double defaultValue);
+  [[gnu::noinline]] KaDbHandle rdHandlePartsStepwise(KaUInt8& header);
   KaUInt8 rdBits(unsigned nBits); // at most 8
   // The next nBits (1 to 57) as a number, the first bit highest; fails with 83 past the bit length,
   // the position unchanged.

@@ -1,5 +1,6 @@
 #include "KaDwgFileFiler.h"
 #include "KaDbDatabase.h"
+#include "KaDbFilingContext.h"
 #include "KaDxfCodePage.h"
 
 #include <string>
@@ -19,6 +20,12 @@ KaDb::DwgVersion KaDwgFileFiler::dwgVersion(KaDb::MaintReleaseVer* pMaintRelease
 KaDbDatabase* KaDwgFileFiler::database() const
 {
   return m_pDb ? m_pDb : KaDwgStream::database();
+}
+
+void KaDwgFileFiler::setController(KaDbFilerController* pController)
+{
+  m_pController = pController;
+  m_pContext = KaDbFilingContext::of(pController);
 }
 
 KaUInt64 KaDwgFileFiler::stringStreamStart(KaDwgStream& bits, KaUInt64 dataStart, KaUInt64 dataEnd)
@@ -156,7 +163,9 @@ KaUInt64 KaDwgFileFiler::resolve(KaUInt8 header, KaUInt64 value, KaUInt64 ownHan
 
 KaDbObjectId KaDwgFileFiler::idOf(KaUInt64 handle, KaDb::ReferenceType type)
 {
-  KaDbDatabase* pDb = database();
+  // Every id of an object goes through here: the database and the controller's context without the
+  // calls of the general filer.
+  KaDbDatabase* pDb = m_pDb ? m_pDb : database();
   if (handle == 0 || !pDb)
     return KaDbObjectId();
   if (handle > kMaxHandle)
@@ -164,7 +173,8 @@ KaDbObjectId KaDwgFileFiler::idOf(KaUInt64 handle, KaDb::ReferenceType type)
                                                 L", beyond the handles a drawing can give");
   KaDbStub* pStub = handle < m_nStubs ? m_pStubs[handle] : nullptr;
   const KaDbObjectId id = pStub ? KaDbObjectId(pStub) : pDb->getKaDbObjectId(KaDbHandle(handle), true);
-  addReference(id, type);
+  if (m_pContext)
+    m_pContext->filingAddReference(id, type);
   return id;
 }
 

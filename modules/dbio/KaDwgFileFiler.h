@@ -8,6 +8,7 @@
 class KaDbStub;
 
 class KaDxfCodePage;
+class KaDbFilingContext;
 
 // The bit stream of a DWG file: values as the base stream files them, references as handles. An
 // object's references go to a stream of their own (its handle stream, which follows its data in the
@@ -56,7 +57,7 @@ public:
   KaDb::FilerType filerType() const override;
   KaDb::DwgVersion dwgVersion(KaDb::MaintReleaseVer* pMaintReleaseVer = nullptr) const override;
   KaDbDatabase* database() const override;
-  void setController(KaDbFilerController* pController) override { m_pController = pController; }
+  void setController(KaDbFilerController* pController) override;
   KaDbFilerController* controller() const override { return m_pController; }
   void setDatabase(KaDbDatabase* pDb) { m_pDb = pDb; }
 
@@ -103,6 +104,7 @@ private:
   KaDxfCodePage* m_pCodePage = nullptr;
   KaDbDatabase* m_pDb = nullptr;
   KaDbFilerController* m_pController = nullptr;
+  KaDbFilingContext* m_pContext = nullptr; // the controller's, kept for the reference read of each id
   std::size_t m_badText = 0;
   int m_standsFor = 0;
   int m_writtenType = 0;

@@ -667,3 +667,137 @@ TEST(KaDwgStream, ReadsNearTheEndAgreeWithOrWithoutBytesPastTheBits)
     EXPECT_EQ(limited.tell(), nBits - 3);
   }
 }
+
+// A handle of every byte count at every bit offset reads the same from plenty of loadable bytes; one cut
+// short by the bit length, or with a count above 8, fails with the position where it was.
+TEST(KaDwgStream, HandlesWithBytesToLoadReadAsWrittenAndFailUnmoved)
+{
+  const KaUInt64 values[] = {0, 0x7F, 0x1F4, 0xABCDEF, 0x12345678, 0x123456789Aull, 0x123456789ABCull,
+                             0x0123456789ABCDull, 0xF123456789ABCDEFull};
+  for (unsigned lead = 0; lead < 8; ++lead)
+  {
+    SCOPED_TRACE(lead);
+    KaBinaryData data;
+    Stream out;
+    out.openW(&data);
+    for (unsigned i = 0; i < lead; ++i)
+      out.wrBool(true);
+    for (const KaUInt64 value : values)
+      out.wrHandleParts(static_cast<KaUInt8>(value % 13), KaDbHandle(value));
+    const KaUInt64 nBits = out.length();
+    out.wrUInt8(0x09); // a count above 8
+    out.close();
+    Bytes bytes = bytesOf(data);
+    bytes.resize(bytes.size() + 32, 0xA5);
+    Stream s;
+    s.openR(bytes.data(), KaUInt64(bytes.size()) * 8);
+    s.seek(lead, KaDb::kSeekFromStart);
+    for (const KaUInt64 value : values)
+    {
+      KaUInt8 header = 0xFF;
+      EXPECT_EQ(static_cast<KaUInt64>(s.rdHandleParts(header)), value);
+      EXPECT_EQ(header >> 4, value % 13);
+    }
+    EXPECT_EQ(s.tell(), nBits);
+    EXPECT_EQ(kaResultOf([&] { s.rdDbHandle(); }), eDwgObjectImproperlyRead);
+    EXPECT_EQ(s.tell(), nBits);
+    // The last handle cut by one bit.
+    Stream cut;
+    cut.openR(bytes.data(), KaUInt64(bytes.size()) * 8);
+    cut.setLoadable(bytes.size());
+    cut.limitR(nBits - 1);
+    const KaUInt64 lastStart = nBits - 72;
+    cut.seek(static_cast<KaInt64>(lastStart), KaDb::kSeekFromStart);
+    EXPECT_EQ(kaResultOf([&] { cut.rdDbHandle(); }), eDwgObjectImproperlyRead);
+    EXPECT_EQ(cut.tell(), lastStart);
+  }
+}
+
+// Text of the later versions longer than one run of units, at every bit offset, reads back unit for unit.
+TEST(KaDwgStream, LaterTextOfManyUnitsReadsBackAtEveryOffset)
+{
+  std::wstring text;
+  for (unsigned i = 0; i < 300; ++i)
+    text.push_back(static_cast<wchar_t>(0x20 + i * 211 % 0xFFD0));
+  for (unsigned lead = 0; lead < 8; ++lead)
+  {
+    SCOPED_TRACE(lead);
+    KaBinaryData data;
+    R21Stream out;
+    out.openW(&data);
+    for (unsigned i = 0; i < lead; ++i)
+      out.wrBool(true);
+    out.wrString(KaString(text));
+    out.wrUInt8(0x5A);
+    out.close();
+    R21Stream in;
+    in.openR(&data);
+    in.seek(lead, KaDb::kSeekFromStart);
+    EXPECT_EQ(in.rdString().str(), text);
+    EXPECT_EQ(in.rdUInt8(), 0x5A);
+  }
+}
+
+// Coded values of every form at every bit offset read the same with many loadable bytes after them as
+// at the very end of the bits; the first bit short fails unmoved either way.
+TEST(KaDwgStream, CodedValuesReadAlikeFarFromAndAtTheEnd)
+{
+  const KaInt16 shorts[] = {0, 1, 255, 256, 257, -2};
+  const KaInt32 longs[] = {0, 9, 255, 256, -70000};
+  const double doubles[] = {0.0, 1.0, -2.5, 6.02e23};
+  const double base = 1234.5678;
+  KaUInt64 baseBits;
+  std::memcpy(&baseBits, &base, sizeof(base));
+  const double withDefault[] = {base, fromBits(baseBits ^ 0x5A5A5A5Au), fromBits(baseBits ^ 0x0000123400000001ull), -7.25};
+  for (unsigned lead = 0; lead < 8; ++lead)
+  {
+    SCOPED_TRACE(lead);
+    KaBinaryData data;
+    Stream out;
+    out.openW(&data);
+    for (unsigned i = 0; i < lead; ++i)
+      out.wrBool(false);
+    for (const KaInt16 v : shorts)
+      out.wrInt16(v);
+    for (const KaInt32 v : longs)
+      out.wrInt32(v);
+    for (const double v : doubles)
+      out.wrDouble(v);
+    for (const double v : withDefault)
+      out.wrDoubleWithDefault(v, base);
+    const KaUInt64 nBits = out.length();
+    out.close();
+    Bytes bytes = bytesOf(data);
+    bytes.resize(bytes.size() + 32, 0xC3);
+    for (const bool far : {true, false})
+    {
+      SCOPED_TRACE(far);
+      Stream s;
+      s.openR(bytes.data(), nBits);
+      if (far)
+        s.setLoadable(bytes.size());
+      s.seek(lead, KaDb::kSeekFromStart);
+      for (const KaInt16 v : shorts)
+        EXPECT_EQ(s.rdInt16(), v);
+      for (const KaInt32 v : longs)
+        EXPECT_EQ(s.rdInt32(), v);
+      for (const double v : doubles)
+        EXPECT_EQ(s.rdDouble(), v);
+      for (const double v : withDefault)
+        EXPECT_EQ(s.rdDoubleWithDefault(base), v);
+      EXPECT_EQ(s.tell(), nBits);
+      // The last value again with its final bit cut off.
+      Stream cut;
+      cut.openR(bytes.data(), KaUInt64(bytes.size()) * 8);
+      if (far)
+        cut.setLoadable(bytes.size());
+      cut.limitR(nBits - 1);
+      cut.seek(static_cast<KaInt64>(nBits - 66), KaDb::kSeekFromStart);
+      EXPECT_EQ(kaResultOf([&] { cut.rdDoubleWithDefault(0.0); }), eDwgObjectImproperlyRead);
+      EXPECT_EQ(cut.tell(), nBits - 66);
+      cut.seek(static_cast<KaInt64>(nBits - 66), KaDb::kSeekFromStart);
+      EXPECT_EQ(kaResultOf([&] { cut.rdDouble(); }), eDwgObjectImproperlyRead);
+      EXPECT_EQ(cut.tell(), nBits - 66);
+    }
+  }
+}
