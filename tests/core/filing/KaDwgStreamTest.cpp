@@ -42,6 +42,16 @@ double fromBits(KaUInt64 bits)
   return d;
 }
 
+// A stream opened on data with lead bits written first (bit i of pattern each), so that what follows
+// starts at that bit offset.
+template <class S>
+void openAfterLead(S& out, KaBinaryData& data, unsigned lead, KaUInt8 pattern)
+{
+  out.openW(&data);
+  for (unsigned i = 0; i < lead; ++i)
+    out.wrBool(((pattern >> i) & 1) != 0);
+}
+
 KaDbStub* const kStub = reinterpret_cast<KaDbStub*>(std::uintptr_t(0x0000123456789AB8ull));
 
 // One value written on a fresh stream: the bytes after close and the bits written, worked out by
@@ -613,9 +623,7 @@ TEST(KaDwgStream, ReadsNearTheEndAgreeWithOrWithoutBytesPastTheBits)
     SCOPED_TRACE(lead);
     KaBinaryData data;
     Stream out;
-    out.openW(&data);
-    for (unsigned i = 0; i < lead; ++i)
-      out.wrBool(i % 2 == 0);
+    openAfterLead(out, data, lead, 0x55);
     out.wrRawUInt16(0xA1B2);
     out.wrRawUInt32(0xC3D4E5F6u);
     out.wrRawDouble(-1234.5);
@@ -679,9 +687,7 @@ TEST(KaDwgStream, HandlesWithBytesToLoadReadAsWrittenAndFailUnmoved)
     SCOPED_TRACE(lead);
     KaBinaryData data;
     Stream out;
-    out.openW(&data);
-    for (unsigned i = 0; i < lead; ++i)
-      out.wrBool(true);
+    openAfterLead(out, data, lead, 0xFF);
     for (const KaUInt64 value : values)
       out.wrHandleParts(static_cast<KaUInt8>(value % 13), KaDbHandle(value));
     const KaUInt64 nBits = out.length();
@@ -724,9 +730,7 @@ TEST(KaDwgStream, LaterTextOfManyUnitsReadsBackAtEveryOffset)
     SCOPED_TRACE(lead);
     KaBinaryData data;
     R21Stream out;
-    out.openW(&data);
-    for (unsigned i = 0; i < lead; ++i)
-      out.wrBool(true);
+    openAfterLead(out, data, lead, 0xFF);
     out.wrString(KaString(text));
     out.wrUInt8(0x5A);
     out.close();
@@ -754,9 +758,7 @@ TEST(KaDwgStream, CodedValuesReadAlikeFarFromAndAtTheEnd)
     SCOPED_TRACE(lead);
     KaBinaryData data;
     Stream out;
-    out.openW(&data);
-    for (unsigned i = 0; i < lead; ++i)
-      out.wrBool(false);
+    openAfterLead(out, data, lead, 0x00);
     for (const KaInt16 v : shorts)
       out.wrInt16(v);
     for (const KaInt32 v : longs)
