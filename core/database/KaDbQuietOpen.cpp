@@ -10,6 +10,7 @@
 #include "KaRxClass.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace
@@ -23,6 +24,34 @@ struct ComposedAsIs
 };
 std::vector<ComposedAsIs> g_composedAsIs;
 std::vector<const KaRxClass*> g_opensQuietly;
+// The classes of both marks, hashed by address for the quiet open's class test (some thirty classes, asked
+// at each quiet open): open addressing, at most half full, rebuilt when a mark changes.
+std::vector<const KaRxClass*> g_quietHooks;
+
+std::size_t hookSlot(const KaRxClass* pClass, std::size_t mask)
+{
+  const auto bits = reinterpret_cast<std::uintptr_t>(pClass);
+  return ((bits >> 4) ^ (bits >> 11)) & mask;
+}
+
+void rebuildQuietHooks()
+{
+  std::size_t size = 16;
+  while (size < 2 * (g_composedAsIs.size() + g_opensQuietly.size()))
+    size *= 2;
+  std::vector<const KaRxClass*> table(size, nullptr);
+  const auto add = [&table, size](const KaRxClass* pClass) {
+    std::size_t at = hookSlot(pClass, size - 1);
+    while (table[at] && table[at] != pClass)
+      at = (at + 1) & (size - 1);
+    table[at] = pClass;
+  };
+  for (const ComposedAsIs& entry : g_composedAsIs)
+    add(entry.pClass);
+  for (const KaRxClass* pClass : g_opensQuietly)
+    add(pClass);
+  g_quietHooks.swap(table);
+}
 std::vector<const KaDbDatabaseReactor*> g_reactorsIgnoringObjects;
 
 // Whether a reactor of the database may hear object events (or the database is not single-threaded), from
@@ -60,10 +89,9 @@ bool databaseOpensQuietly(const KaDbDatabase* pDb)
 // and held by its stub alone, so that the open's close runs the whole close protocol; with no transaction
 // depth, undo switch or idle side record for that close to reset or drop; in a database that neither pages
 // objects nor records differential undo. The object is resident, not overruled and single-threaded. The
-// drawing-wide part is not asked for an object of pQuietDb (not null).
-bool closedQuietly(const KaDbObject* pObject, const KaDbDatabase* pQuietDb = nullptr)
+// drawing-wide part is not asked for an object of pQuietDb (not null). pImpl is the object's record.
+bool closedQuietly(const KaDbObject* pObject, const KaDbObjectImpl* pImpl, const KaDbDatabase* pQuietDb = nullptr)
 {
-  const KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(pObject);
   KaDbDatabase* pDb = pImpl->m_pDatabase;
   if (!pDb || static_cast<const KaDbObject*>(pDb) == pObject || (pImpl->flags() & kObjPerOpeningFlags) != 0 ||
       pImpl->m_nRefCounter != 1)
@@ -121,6 +149,7 @@ void kadbSetComposedAsIs(const KaRxClass* pClass, KaDbComposedAsIsTest test)
   }
   else if (test)
     marked.push_back(ComposedAsIs{pClass, test});
+  rebuildQuietHooks();
 }
 
 bool kadbComposedAsIs(KaDbStub* pStub)
@@ -139,7 +168,7 @@ bool kadbComposedAsIs(KaDbStub* pStub, const KaDbDatabase* pQuietDb)
     return false;
   const KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(pObject);
   if (pImpl->xDictionaryStub() || pImpl->xDataRecord() || !pMark->test(pObject) ||
-      !closedQuietly(pObject, pQuietDb))
+      !closedQuietly(pObject, pImpl, pQuietDb))
     return false;
   pStub->setFlags(kStubComposedForLoad, true);
   return true;
@@ -155,6 +184,7 @@ void kadbSetOpensQuietly(const KaRxClass* pClass, bool quietly)
     marked.push_back(pClass);
   else if (!quietly && at != marked.end())
     marked.erase(at);
+  rebuildQuietHooks();
 }
 
 KaDbObject* kadbQuietlyOpenable(KaDbStub* pStub, KaDb::OpenMode mode)
@@ -169,8 +199,8 @@ KaDbObject* kadbQuietlyOpenable(KaDbStub* pStub, KaDb::OpenMode mode)
   // Open in that mode already: the open and its release only count the object's references up and down
   // (an object that is notifying or undoing refuses an open for write).
   const KaUInt32 openBit = mode == KaDb::kForWrite ? kObjWriteEnabled : kObjReadEnabled;
-  const bool open = KaDbObjectImpl::getImpl(pObject)->isFlagSet(openBit);
-  return open || closedQuietly(pObject) ? pObject : nullptr;
+  const KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(pObject);
+  return pImpl->isFlagSet(openBit) || closedQuietly(pObject, pImpl) ? pObject : nullptr;
 }
 
 namespace
@@ -178,13 +208,13 @@ namespace
 // A class marked by either mark: its open and close hooks do nothing for an object left unchanged.
 bool hooksQuiet(const KaRxClass* pClass)
 {
-  for (const ComposedAsIs& entry : g_composedAsIs)
-    if (entry.pClass == pClass)
-      return true;
-  for (const KaRxClass* pMarked : g_opensQuietly)
-    if (pMarked == pClass)
-      return true;
-  return false;
+  const std::vector<const KaRxClass*>& table = g_quietHooks;
+  if (table.empty())
+    return false;
+  const std::size_t mask = table.size() - 1;
+  for (std::size_t at = hookSlot(pClass, mask);; at = (at + 1) & mask)
+    if (const KaRxClass* pMarked = table[at]; !pMarked || pMarked == pClass)
+      return pMarked != nullptr;
 }
 } // namespace
 
@@ -206,7 +236,7 @@ KaDbObject* kadbOpenQuietly(KaDbStub* pStub, KaDb::OpenMode mode, const KaDbData
   KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(pObject);
   // The drawing-wide part (single-threaded among it) is the stub's drawing's.
   if (static_cast<KaDbDatabase*>(pStub->database()) != pImpl->m_pDatabase || KaDbObjectImpl::objectOverrule(pObject) ||
-      !closedQuietly(pObject, pQuietDb))
+      !closedQuietly(pObject, pImpl, pQuietDb))
     return nullptr;
   // What the open does to a closed object whose open hook does nothing: its erase state at opening (none,
   // and the closed object's per-opening flags are clear), its mode and the open's reference.

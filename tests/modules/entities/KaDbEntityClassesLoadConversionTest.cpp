@@ -4,6 +4,7 @@
 #include "KaDbDictionary.h"
 #include "KaDbDictionaryWithDefault.h"
 #include "KaDbEllipse.h"
+#include "KaDbEntityLoadConversion.h"
 #include "KaDbLine.h"
 #include "KaDbQuietOpen.h"
 #include "KaDbRotatedDimension.h"
@@ -198,5 +199,35 @@ TEST_F(LoadConversion, QuietOpenIsTheOpenProtocolForObjectsLeftUnchanged)
   EXPECT_FALSE(pChanged->isWriteEnabled());
   EXPECT_EQ(pChanged->numRefs(), 1);
   EXPECT_EQ(KaDbLine::cast(line.safeOpenObject(KaDb::kForRead).get())->colorIndex(), 3);
+}
+
+// The quiet open follows the class marks as they change: either mark lets a class open quietly, a mark
+// taken back stops it, and the other classes keep theirs.
+TEST_F(LoadConversion, QuietOpenFollowsTheClassMarksAsTheyChange)
+{
+  const KaDbObjectId line = add(KaDbLine::createObject());
+  const KaDbObjectId ellipse = add(KaDbEllipse::createObject());
+  const KaRxClass* pLine = KaDbLine::desc();
+  struct Case
+  {
+    bool composedAsIs;
+    bool opensQuietly;
+  };
+  for (const Case& c : {Case{false, false}, Case{false, true}, Case{true, false}, Case{true, true}})
+  {
+    SCOPED_TRACE(testing::Message() << "composed as is " << c.composedAsIs << ", opens quietly " << c.opensQuietly);
+    kadbSetComposedAsIs(pLine, c.composedAsIs ? &kadbEntityComposedAsIs : nullptr);
+    kadbSetOpensQuietly(pLine, c.opensQuietly);
+    KaDbObject* pQuiet = kadbOpenQuietly(line, KaDb::kForRead);
+    EXPECT_EQ(pQuiet != nullptr, c.composedAsIs || c.opensQuietly);
+    if (pQuiet)
+      kadbCloseQuietOpen(pQuiet);
+    KaDbObject* pOther = kadbOpenQuietly(ellipse, KaDb::kForRead);
+    EXPECT_NE(pOther, nullptr) << "another marked class";
+    if (pOther)
+      kadbCloseQuietOpen(pOther);
+  }
+  kadbSetOpensQuietly(pLine, false);
+  kadbSetComposedAsIs(pLine, &kadbEntityComposedAsIs);
 }
 } // namespace
