@@ -57,8 +57,8 @@ std::vector<const KaDbDatabaseReactor*> g_reactorsIgnoringObjects;
 // Whether a reactor of the database may hear object events (or the database is not single-threaded), from
 // the database's record. Asked at each close of an object a load makes. A
 // drawing has a reactor or two and a marked one or two: plain loops, without the set-up of the unrolled
-// search.
-bool reactorsHearObjects(const KaDbDatabaseImpl* pImpl)
+// search. Inline, as it is asked at every quiet open and at each close that announces a change to its owner.
+[[gnu::always_inline]] inline bool reactorsHearObjects(const KaDbDatabaseImpl* pImpl)
 {
   if (pImpl->multiThreadedMode() != KaDb::kSTMode)
     return true;
