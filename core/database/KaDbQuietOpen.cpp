@@ -85,6 +85,22 @@ bool databaseOpensQuietly(const KaDbDatabase* pDb)
          !reactorsHearObjects(pImpl);
 }
 
+// The resident object of a marked class, where its drawing is single-threaded: a stub of pQuietDb (not null)
+// is known to be of such a drawing.
+template <class Marked>
+[[gnu::always_inline]] inline KaDbObject* residentMarkedOfOneThread(KaDbStub* pStub, const std::vector<Marked>& marked,
+                                                                  const Marked*& pFound,
+                                                                  const KaDbDatabase* pQuietDb = nullptr)
+{
+  KaDbObject* pObject = kadbResidentMarked(pStub, marked, pFound);
+  if (!pObject)
+    return nullptr;
+  if (auto* pDb = static_cast<KaDbDatabase*>(pStub->database());
+      pDb && pDb != pQuietDb && KaDbDatabaseImpl::getImpl(pDb)->multiThreadedMode() != KaDb::kSTMode)
+    return nullptr;
+  return pObject;
+}
+
 // True when an open for write of the object and the close of that open would change nothing in it: closed
 // and held by its stub alone, so that the open's close runs the whole close protocol; with no transaction
 // depth, undo switch or idle side record for that close to reset or drop; in a database that neither pages
@@ -163,7 +179,7 @@ bool kadbComposedAsIs(KaDbStub* pStub, const KaDbDatabase* pQuietDb)
   if (marked.empty() || !pStub || pStub->isSet(kStubErasedMask))
     return false;
   const ComposedAsIs* pMark = nullptr;
-  const KaDbObject* pObject = kadbResidentMarked(pStub, marked, pMark, pQuietDb);
+  const KaDbObject* pObject = residentMarkedOfOneThread(pStub, marked, pMark, pQuietDb);
   if (!pObject)
     return false;
   const KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(pObject);
@@ -193,7 +209,7 @@ KaDbObject* kadbQuietlyOpenable(KaDbStub* pStub, KaDb::OpenMode mode)
   if (marked.empty() || (mode != KaDb::kForRead && mode != KaDb::kForWrite))
     return nullptr;
   const KaRxClass* const* pMark = nullptr;
-  KaDbObject* pObject = kadbResidentMarked(pStub, marked, pMark);
+  KaDbObject* pObject = residentMarkedOfOneThread(pStub, marked, pMark);
   if (!pObject)
     return nullptr;
   // Open in that mode already: the open and its release only count the object's references up and down

@@ -59,12 +59,6 @@ KA_EXPORT KaDbObject* kadbOpenQuietly(KaDbStub* pStub, KaDb::OpenMode mode, cons
 // Ends an open of kadbOpenQuietly: an object left unchanged and held by that open alone is marked closed
 // as the close protocol would leave it; any other goes through that protocol (its notifications included).
 KA_EXPORT void kadbCloseQuietOpen(KaDbObject* pObject);
-// Ends an open of kadbOpenQuietly when it goes out of scope.
-struct KaDbQuietClose
-{
-  KaDbObject* pObject;
-  ~KaDbQuietClose() { kadbCloseQuietOpen(pObject); }
-};
 
 // A database reactor that hears no object event (opened, modified, appended, erased and the like): an open
 // left out passes no such reactor by. Any other reactor of a drawing keeps every open of its objects.

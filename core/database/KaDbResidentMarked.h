@@ -2,7 +2,6 @@
 #define KA_DB_RESIDENT_MARKED_H
 
 #include "KaDbDatabase.h"
-#include "KaDbDatabaseImpl.h"
 #include "KaDbObject.h"
 #include "KaDbObjectImpl.h"
 #include "KaDbStub.h"
@@ -11,14 +10,14 @@
 #include <type_traits>
 #include <vector>
 
-// What kaResidentObject finds in the stub (in memory, not redirected, single-threaded, not overruled), for
-// an object whose class is among the marked (entries that are the class, or hold it as pClass), with its
-// entry in pFound. The mark's class test comes first and spares the class-tree walk that finds an object
-// among any stub contents (every marked class is an object class). A stub of pQuietDb (not null) is known
-// to be of a single-threaded database.
+// What kaResidentObject finds in the stub (in memory, not redirected, not overruled), for an object whose
+// class is among the marked (entries that are the class, or hold it as pClass), with its entry in pFound.
+// The mark's class test comes first and spares the class-tree walk that finds an object among any stub
+// contents (every marked class is an object class). Whether the stub's drawing is single-threaded is the
+// caller's to ask.
 template <class Marked>
 [[gnu::always_inline]] inline KaDbObject* kadbResidentMarked(KaDbStub* pStub, const std::vector<Marked>& marked,
-                                                             const Marked*& pFound, const KaDbDatabase* pQuietDb = nullptr)
+                                                             const Marked*& pFound)
 {
   if (!pStub || pStub->isSet(kStubNotInMemoryMask | kStubRedirected))
     return nullptr;
@@ -42,9 +41,6 @@ template <class Marked>
     }
   }
   if (!pMark)
-    return nullptr;
-  if (auto* pDb = static_cast<KaDbDatabase*>(pStub->database());
-      pDb && pDb != pQuietDb && KaDbDatabaseImpl::getImpl(pDb)->multiThreadedMode() != KaDb::kSTMode)
     return nullptr;
   auto* pObject = static_cast<KaDbObject*>(pContent);
   if (KaDbObjectImpl::objectOverrule(pObject))

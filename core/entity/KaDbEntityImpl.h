@@ -302,29 +302,13 @@ public:
   }
 
   // The linetype scale: 1 for nearly every entity, which keeps it out of the record.
-  double linetypeScale() const
-  {
-    const Extras* p = extrasOrNull();
-    return p ? p->linetypeScale : 1.0;
-  }
-  void storeLinetypeScale(double scale)
-  {
-    if (extrasOrNull() || !kaSameBits(scale, 1.0))
-      extras().linetypeScale = scale;
-  }
+  double linetypeScale() const { return extraOr(&Extras::linetypeScale, 1.0); }
+  void storeLinetypeScale(double scale) { storeExtra(&Extras::linetypeScale, scale, !kaSameBits(scale, 1.0)); }
 
   // The material id as stored; null for nearly every entity (ByLayer, or the material flags say which
   // standard material), which keeps it out of the record.
-  KaDbObjectId storedMaterialId() const
-  {
-    const Extras* p = extrasOrNull();
-    return p ? p->materialId : KaDbObjectId();
-  }
-  void setMaterialId(const KaDbObjectId& id)
-  {
-    if (extrasOrNull() || !id.isNull())
-      extras().materialId = id;
-  }
+  KaDbObjectId storedMaterialId() const { return extraOr(&Extras::materialId, KaDbObjectId()); }
+  void setMaterialId(const KaDbObjectId& id) { storeExtra(&Extras::materialId, id, !id.isNull()); }
 
   // Fields after the plot style and linetype ids of KaDbPlotStyleRef, in an order that leaves no padding:
   // the record is repeated for every entity of a drawing.
@@ -345,15 +329,10 @@ public:
     m_propertiesSet = static_cast<KaUInt8>(on ? (m_propertiesSet | kPaperSpaceAsRead) : (m_propertiesSet & ~kPaperSpaceAsRead));
   }
   // The transparency as stored (no flag set); by layer for most entities, which keeps it out of the record.
-  KaCmTransparency transparency() const
-  {
-    const Extras* p = extrasOrNull();
-    return p ? p->transparency : KaCmTransparency();
-  }
+  KaCmTransparency transparency() const { return extraOr(&Extras::transparency, KaCmTransparency()); }
   void storeTransparency(const KaCmTransparency& transparency)
   {
-    if (extrasOrNull() || !transparency.isByLayer())
-      extras().transparency = transparency;
+    storeExtra(&Extras::transparency, transparency, !transparency.isByLayer());
   }
   void storeTransparencyBits(KaUInt32 bits)
   {
@@ -420,6 +399,20 @@ private:
     }
     return *p;
   }
+  // A value kept in the extras, or the one it stands for where the entity has none.
+  template <class T>
+  [[gnu::always_inline]] T extraOr(T Extras::*field, T whenNone) const
+  {
+    const Extras* p = extrasOrNull();
+    return p ? p->*field : whenNone;
+  }
+  // The extras are made only for a value off its default; once made, they keep every value set.
+  template <class T>
+  [[gnu::always_inline]] void storeExtra(T Extras::*field, const T& value, bool offDefault)
+  {
+    if (extrasOrNull() || offDefault)
+      extras().*field = value;
+  }
   // The extras are made only for a plane part that is made.
   template <class Write>
   void changePlane(bool offDefault, Write write)
@@ -428,11 +421,7 @@ private:
       extras().plane.change(true, write);
   }
   // The decoded material mapper; null for none or while not decoded.
-  GiMapperTObj* cachedMapper() const
-  {
-    const Extras* p = extrasOrNull();
-    return p ? p->pMapper : nullptr;
-  }
+  GiMapperTObj* cachedMapper() const { return extraOr<GiMapperTObj*>(&Extras::pMapper, nullptr); }
 
   void setEntityFlag(KaUInt8 bit, bool on)
   {

@@ -276,11 +276,9 @@ inline KaUInt64 KaDwgStream::takeBits(unsigned nBits)
     for (unsigned i = 0; i < 8 && i < nBytes; ++i)
       window |= KaUInt64(p[i]) << (56 - 8 * i);
   }
-  const unsigned end = m_nBit + nBits;
-  m_nByte += end >> 3;
-  m_nBit = end & 7;
-  m_nMask = static_cast<KaUInt8>(0x80u >> m_nBit);
-  return (window << (end - nBits)) >> (64 - nBits);
+  const unsigned bit = m_nBit;
+  advance(m_nByte, m_nBit, m_nMask, nBits);
+  return (window << bit) >> (64 - nBits);
 }
 
 KaUInt8 KaDwgStream::rdBits(unsigned nBits)

@@ -7,6 +7,7 @@
 #include "KaDbDatabase.h"
 #include "KaDbStubExt.h"
 #include "KaDbQuietOpen.h"
+#include "KaDbQuietOrOpen.h"
 #include "KaLinkedTls.h"
 
 
@@ -110,13 +111,7 @@ void KaDbObject::composeForLoad(KaDb::SaveType saveType, KaDb::DwgVersion versio
       return false;
     quietKnown = false;
     // One whose open and close hooks do nothing is opened and, left unchanged, closed without the protocol.
-    if (KaDbObject* pQuiet = kadbOpenQuietly(id, KaDb::kForWrite, pQuietDb))
-    {
-      const KaDbQuietClose close{pQuiet};
-      pQuiet->composeForLoad(saveType, version, pAuditInfo);
-      return ownedForLoad(pQuiet, version, next);
-    }
-    KaDbObjectPtr pObject = id.openObject(KaDb::kForWrite);
+    const KaDbQuietOrOpen pObject(id, KaDb::kForWrite, pQuietDb);
     if (pObject.isNull())
       return false;
     pObject->composeForLoad(saveType, version, pAuditInfo);

@@ -99,7 +99,7 @@ bool KaDbOwnershipWalk::OwnedPieces::next(KaDbObjectIdArray& owned)
   owned.setLogicalLength(0);
   if (!m_pBlock)
   {
-    if (m_started)
+    if (m_started || !m_pObject)
       return false;
     m_started = true;
     ownedIds(m_pObject, owned);

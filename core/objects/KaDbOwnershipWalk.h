@@ -51,8 +51,8 @@ public:
   static void ownedIds(const KaDbObject* pObject, KaDbObjectIdArray& owned);
   // The same, a piece at a time, for a walk from the object that need not hold a model space's whole list
   // (an id an entity): a block gives its entities a few thousand at a time, up to where its list ended when
-  // the first piece was taken; other objects give all at once. Each next() fills owned anew; false once
-  // nothing is left.
+  // the first piece was taken; other objects give all at once, a null one nothing. Each next() fills owned
+  // anew; false once nothing is left.
   class OwnedPieces
   {
   public:

@@ -54,6 +54,9 @@ const KaDbObject* kadbEntitySavedAsIs(KaDbStub* pStub, KaDbDatabase* pDb, KaDb::
   const KaDbObject* pObject = kadbResidentMarked(pStub, g_savedAsIs, pMark);
   if (!pObject)
     return nullptr;
+  if (auto* pStubDb = static_cast<KaDbDatabase*>(pStub->database());
+      pStubDb && pStubDb->multiThreadedMode() != KaDb::kSTMode)
+    return nullptr;
   // Closed: none of the open bits set.
   const KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(pObject);
   if (!pImpl->isEntity() || pImpl->isFlagSet(kObjReadEnabled | kObjWriteEnabled | kObjNotifyEnabled) ||

@@ -120,6 +120,22 @@ private:
   bool m_was;
 };
 
+// Each object there is as a conversion starts, but the database itself, in handle order and with no list of
+// them: the walk finds its place again after the conversion adds objects, and those take handles from end on.
+template <class Visit>
+void forEachObjectBefore(KaHandleTree& tree, KaUInt64 end, const KaDbDatabase* pDb, Visit visit)
+{
+  for (KaHandleTreeIterator it(tree); !it.done(); it.step())
+  {
+    KaDbStub* pStub = it.getCurrentObjectId();
+    if (!pStub)
+      continue;
+    if (static_cast<KaUInt64>(pStub->getHandle()) >= end)
+      break;
+    if (pStub->getObject().get() != pDb)
+      visit(pStub);
+  }
+}
 } // namespace
 
 KaDbIOModuleImpl::KaDbIOModuleImpl(const KaString& name) : m_name(name) {}
@@ -212,27 +228,18 @@ void KaDbIOModuleImpl::composeForLoad(KaDbDatabase* pDb, KaDb::SaveType saveType
   KaHandleTree* pTree = kadbGetHandleTree(pDb);
   if (!pTree)
     return;
-  // The objects there are as the walk starts, in handle order, with no list of them: the walk finds its
-  // place again after a conversion adds objects, and those take handles past the end noted here.
-  const KaUInt64 end = pTree->nextAvailableHandle();
-  for (KaHandleTreeIterator it(*pTree); !it.done(); it.step())
-  {
-    KaDbStub* pStub = it.getCurrentObjectId();
-    if (!pStub)
-      continue;
-    if (static_cast<KaUInt64>(pStub->getHandle()) >= end)
-      break;
-    if (pStub->isSet(kStubErasedMask) || pStub->getObject().get() == pDb)
-      continue;
+  forEachObjectBefore(*pTree, pTree->nextAvailableHandle(), pDb, [&](KaDbStub* pStub) {
+    if (pStub->isSet(kStubErasedMask))
+      return;
     const KaDbObjectId id(pStub);
     // Most objects were converted with their owner (a block record walks its entities): not opened again;
     // nor are entities with nothing to convert.
     if (id->isSet(kStubComposedForLoad) || kadbComposedAsIs(id))
-      continue;
+      return;
     KaDbObjectPtr pObject = id.openObject(KaDb::kForWrite);
     if (!pObject.isNull())
       pObject->composeForLoad(saveType, version, pAuditInfo);
-  }
+  });
 }
 
 namespace
@@ -255,39 +262,29 @@ void clearConversionMarks(KaDbDatabase* pDb)
 }
 
 // Objects saved to an older version are converted to what it can hold; marks keep each object to one
-// conversion. The walk that takes the ids (first: the conversion may add objects) clears marks left from
-// before; they are cleared afterwards for the next save, unless the caller's save starts right after and
+// conversion. Marks left from before are cleared first; they are cleared afterwards for the next save, unless the caller's save starts right after and
 // clears every stub's marks as it starts: one walk over the drawing less. A failed conversion leaves none
 // behind either way.
 void convertForSave(KaDbDatabase* pDb, KaDb::SaveType saveType, KaDb::DwgVersion version, bool clearMarks)
 {
   const KaDbDatabaseFiling filing(pDb);
-  // The objects there are as the conversion starts, in handle order, with no list of them (one id an object
-  // was held through the conversion, when the save's peak comes): objects it adds take handles past this end.
+  // The objects there as the conversion starts, with no list of them (one id an object was held through the
+  // conversion, when the save's peak comes).
   KaHandleTree& tree = filing.handleTree();
   const KaUInt64 end = static_cast<KaUInt64>(tree.nextAvailableHandle());
-  filing.forEachLiveStub([&](KaDbStub* pStub) {
-    if (pStub->getObject().get() != pDb)
-      pStub->setFlags(kStubOwnershipChecked, false);
-  });
+  clearConversionMarks(pDb);
   try
   {
     filing.startConversion(saveType);
-    for (KaHandleTreeIterator it(tree); !it.done(); it.step())
-    {
-      KaDbStub* pStub = it.getCurrentObjectId();
-      if (!pStub)
-        continue;
-      if (static_cast<KaUInt64>(pStub->getHandle()) >= end)
-        break;
+    forEachObjectBefore(tree, end, pDb, [&](KaDbStub* pStub) {
       const KaDbObjectId id(pStub);
       // Most objects were converted with their owner (a block record walks its entities): not opened again.
-      if (pStub->getObject().get() == pDb || id->isSet(kStubOwnershipChecked) || id.isErased())
-        continue;
+      if (id->isSet(kStubOwnershipChecked) || id.isErased())
+        return;
       KaDbObjectPtr pObject = id.openObject(KaDb::kForWrite);
       if (!pObject.isNull())
         KaDbObjectImpl::getImpl(pObject.get())->decomposeForSave(pObject.get(), saveType, version);
-    }
+    });
     filing.endConversion();
   }
   catch (...)

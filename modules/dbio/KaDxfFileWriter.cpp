@@ -29,6 +29,7 @@
 #include "KaDbFilerController.h"
 #include "KaDbHostAppServices.h"
 #include "KaDbQuietOpen.h"
+#include "KaDbQuietOrOpen.h"
 #include "KaDbStub.h"
 #include "KaDxfDrawingData.h"
 #include "KaDxfGroupWriter.h"
@@ -139,32 +140,6 @@ std::string utf8Of(const KaString& s)
   return out;
 }
 
-// An object open for read while it is written. Most classes' open and close hooks do nothing and most
-// drawings have no reactor that hears objects: those objects are opened and closed quietly, sparing the
-// open protocol's cost on each object of the save.
-class ReadOpen
-{
-public:
-  explicit ReadOpen(KaDbStub* pStub) : m_pQuiet(kadbOpenQuietly(pStub, KaDb::kForRead))
-  {
-    if (!m_pQuiet)
-      m_pObject = KaDbObjectId(pStub).openObject(KaDb::kForRead);
-  }
-  ~ReadOpen()
-  {
-    if (m_pQuiet)
-      kadbCloseQuietOpen(m_pQuiet);
-  }
-  ReadOpen(const ReadOpen&) = delete;
-  ReadOpen& operator=(const ReadOpen&) = delete;
-  KaDbObject* get() const { return m_pQuiet ? m_pQuiet : m_pObject.get(); }
-  KaDbObject* operator->() const { return get(); }
-  bool isNull() const { return get() == nullptr; }
-
-private:
-  KaDbObject* m_pQuiet;
-  KaDbObjectPtr m_pObject;
-};
 } // namespace
 
 bool KaDxfFileWriter::isWritableVersion(KaDb::DwgVersion version)
@@ -1496,7 +1471,7 @@ void KaDxfFileWriter::writeObjects()
         }
         continue;
       }
-      const ReadOpen pObject(entries[at].pStub);
+      const KaDbQuietOrOpen pObject(entries[at].pStub, KaDb::kForRead);
       if (pObject.isNull())
         continue;
       if (section == KaDbDxfRawObject::kTables)

@@ -143,6 +143,7 @@
 #include "KaDbSectionSettings.h"
 #include "KaDbSaveConversion.h"
 #include "KaDbQuietOpen.h"
+#include "KaDbQuietOrOpen.h"
 #include "KaDbEntityLoadConversion.h"
 
 
@@ -157,15 +158,9 @@ void KaDbEntitiesModuleImpl::auditDatabase(KaDbDatabase* pDb, KaDbAuditInfo* pAu
   {
     try
     {
-      // Most objects open and close without a hook or announcement: only marked open and closed.
-      if (KaDbObject* pQuiet = kadbOpenQuietly(id, mode))
-      {
-        const KaDbQuietClose close{pQuiet};
-        pQuiet->audit(pAuditInfo);
-        continue;
-      }
-      // One erased by the audit of an object before it does not open.
-      KaDbObjectPtr pObject = id.openObject(mode);
+      // Most objects open and close without a hook or announcement. One erased by the audit of an object
+      // before it does not open.
+      const KaDbQuietOrOpen pObject(id, mode);
       if (!pObject.isNull())
         pObject->audit(pAuditInfo);
     }

@@ -12,7 +12,6 @@
 #include "KaDbTextStyleDxfLoadResolver.h"
 #include "KaGeExtents3d.h"
 
-
 namespace
 {
 KaResult dwgInBody(KaDbText* pText, KaDbDwgFiler* pFiler);

@@ -7,7 +7,6 @@
 #include "KaGePoint3d.h"
 #include "KaGeVector3d.h"
 
-
 class KaDbText;
 
 // The record of a text, filed as KaDbClassDescription<KaDbText> says (KaDbText.cpp).
