@@ -1,4 +1,5 @@
 #include "KaDbDatabaseImpl.h"
+#include "KaDbQuietOpen.h"
 #include "KaDbDefaultContents.h"
 #include "KaDbConversionMeter.h"
 #include "KaDbDatabase.h"
@@ -91,7 +92,10 @@ KaDbUndoFiler* KaDbDatabaseImpl::getDbUndoFiler(bool create)
   if (undoDisabledCount() > 0)
     return nullptr;
   if (m_pUndoFiler.isNull() && create && m_pDatabase)
+  {
     m_pUndoFiler = KaDbUndoFiler::create(m_pDatabase).get();
+    kadbQuietConditionsChanged();
+  }
   return static_cast<KaDbUndoFiler*>(m_pUndoFiler.get());
 }
 
@@ -103,6 +107,7 @@ KaDbUndoFiler* KaDbDatabaseImpl::currentUndoFiler() const
 void KaDbDatabaseImpl::setCurrentUndoFiler(KaDbUndoFiler* pFiler)
 {
   m_pUndoFiler = pFiler;
+  kadbQuietConditionsChanged();
 }
 
 void KaDbDatabaseImpl::restoreUndoState(KaDbUndoFiler* pUndoFiler)
@@ -113,6 +118,7 @@ void KaDbDatabaseImpl::restoreUndoState(KaDbUndoFiler* pUndoFiler)
   else
     pUndoFiler->setRedoUndoFiler(currentUndoFiler());
   m_pUndoFiler = pUndoFiler;
+  kadbQuietConditionsChanged();
 }
 
 void KaDbDatabaseImpl::destroyChangesFlusher()
@@ -244,6 +250,7 @@ void KaDbDatabaseImpl::addReactor(KaDbDatabaseReactor* pReactor)
     m_reactors.append(pReactor);
   if (lock)
     m_reactorMutex.unlock();
+  kadbQuietConditionsChanged();
 }
 
 void KaDbDatabaseImpl::removeReactor(KaDbDatabaseReactor* pReactor)
@@ -254,6 +261,7 @@ void KaDbDatabaseImpl::removeReactor(KaDbDatabaseReactor* pReactor)
   m_reactors.remove(pReactor);
   if (lock)
     m_reactorMutex.unlock();
+  kadbQuietConditionsChanged();
 }
 
 bool KaDbDatabaseImpl::hasReactor(KaDbDatabaseReactor* pReactor) const
@@ -388,6 +396,7 @@ void KaDbDatabaseImpl::initializePaging()
     throw KaError(eWrongObjectType, KaString(L"host page controller"));
   pController->setDatabase(m_pDatabase);
   m_pPager = KaDbPager::createObject(pController, m_pFilerController.get(), m_id);
+  kadbQuietConditionsChanged();
 }
 
 void KaDbDatabaseImpl::finalizePaging()
@@ -422,6 +431,7 @@ void KaDbDatabaseImpl::finalizePaging()
       pLeft->abandon();
   }
   m_pPager.reset();
+  kadbQuietConditionsChanged();
 }
 
 bool KaDbDatabaseImpl::enqueuePaging(const KaDbObjectId& id)
@@ -519,6 +529,7 @@ void KaDbDatabaseImpl::setMultiThreadedMode(KaDbDatabase* pDb, KaDb::MultiThread
     return;
   }
   m_mtMode = mode;
+  kadbQuietConditionsChanged();
   if (mode == KaDb::kMTLoading)
     m_mutexPool.initialize(97);
   else if (mode == KaDb::kMTRendering)
@@ -531,6 +542,7 @@ void KaDbDatabaseImpl::setMultiThreadedMode(KaDbDatabase* pDb, KaDb::MultiThread
     catch (...)
     {
       m_mtMode = current;
+      kadbQuietConditionsChanged();
       throw;
     }
     ++m_nMTNesting;

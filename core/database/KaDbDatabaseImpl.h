@@ -91,6 +91,9 @@ public:
   bool assocDependencyNotificationDisabled() const { return isStateSet(kDbAssocDependencyNotificationDisabled); }
   void setAssocDependencyNotificationDisabled(bool on) { setState(kDbAssocDependencyNotificationDisabled, on); }
   KaDb::MultiThreadedMode multiThreadedMode() const { return static_cast<KaDb::MultiThreadedMode>(m_mtMode); }
+  // The drawing-wide conditions of a quiet open as last worked out, with the count of their changes they
+  // hold for (see KaDbQuietOpen.cpp); 0 before the first.
+  mutable std::atomic<KaUInt64> m_quietConditions{0};
 
   bool isDatabaseLoading() const { return m_bLoading; }
   void setDatabaseLoading(bool on) { m_bLoading = on; }

@@ -1,4 +1,5 @@
 #include "KaDbDiffUndoSwitch.h"
+#include "KaDbQuietOpen.h"
 
 // Unsynchronised on purpose: it is set by the host before databases record undo.
 static bool g_DiffUndoEnabled = false;
@@ -11,4 +12,5 @@ bool kadbIsDiffUndoEnabled()
 void kadbSetDiffUndoEnabled(bool enabled)
 {
   g_DiffUndoEnabled = enabled;
+  kadbQuietConditionsChanged();
 }

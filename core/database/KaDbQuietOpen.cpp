@@ -10,6 +10,7 @@
 #include "KaRxClass.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -25,8 +26,10 @@ struct ComposedAsIs
 std::vector<ComposedAsIs> g_composedAsIs;
 std::vector<const KaRxClass*> g_opensQuietly;
 // The classes of both marks, hashed by address for the quiet open's class test (some thirty classes, asked
-// at each quiet open): open addressing, at most half full, rebuilt when a mark changes.
+// at each quiet open): open addressing, at most half full, rebuilt when a mark changes. The classes marked
+// as opening quietly alone likewise, for the test of the owner a closing object announces its change to.
 std::vector<const KaRxClass*> g_quietHooks;
+std::vector<const KaRxClass*> g_quietOpens;
 
 std::size_t hookSlot(const KaRxClass* pClass, std::size_t mask)
 {
@@ -36,29 +39,49 @@ std::size_t hookSlot(const KaRxClass* pClass, std::size_t mask)
 
 void rebuildQuietHooks()
 {
-  std::size_t size = 16;
-  while (size < 2 * (g_composedAsIs.size() + g_opensQuietly.size()))
-    size *= 2;
-  std::vector<const KaRxClass*> table(size, nullptr);
-  const auto add = [&table, size](const KaRxClass* pClass) {
-    std::size_t at = hookSlot(pClass, size - 1);
-    while (table[at] && table[at] != pClass)
-      at = (at + 1) & (size - 1);
-    table[at] = pClass;
+  const auto build = [](std::size_t count, const auto& forEach) {
+    std::size_t size = 16;
+    while (size < 2 * count)
+      size *= 2;
+    std::vector<const KaRxClass*> table(size, nullptr);
+    forEach([&table, size](const KaRxClass* pClass) {
+      std::size_t at = hookSlot(pClass, size - 1);
+      while (table[at] && table[at] != pClass)
+        at = (at + 1) & (size - 1);
+      table[at] = pClass;
+    });
+    return table;
   };
-  for (const ComposedAsIs& entry : g_composedAsIs)
-    add(entry.pClass);
-  for (const KaRxClass* pClass : g_opensQuietly)
-    add(pClass);
-  g_quietHooks.swap(table);
+  std::vector<const KaRxClass*> hooks = build(g_composedAsIs.size() + g_opensQuietly.size(), [](const auto& add) {
+    for (const ComposedAsIs& entry : g_composedAsIs)
+      add(entry.pClass);
+    for (const KaRxClass* pClass : g_opensQuietly)
+      add(pClass);
+  });
+  std::vector<const KaRxClass*> opens = build(g_opensQuietly.size(), [](const auto& add) {
+    for (const KaRxClass* pClass : g_opensQuietly)
+      add(pClass);
+  });
+  g_quietHooks.swap(hooks);
+  g_quietOpens.swap(opens);
+}
+
+// True when the class is in the table.
+[[gnu::always_inline]] inline bool inTable(const std::vector<const KaRxClass*>& table, const KaRxClass* pClass)
+{
+  if (table.empty())
+    return false;
+  const std::size_t mask = table.size() - 1;
+  for (std::size_t at = hookSlot(pClass, mask);; at = (at + 1) & mask)
+    if (const KaRxClass* pMarked = table[at]; !pMarked || pMarked == pClass)
+      return pMarked != nullptr;
 }
 std::vector<const KaDbDatabaseReactor*> g_reactorsIgnoringObjects;
 
 // Whether a reactor of the database may hear object events (or the database is not single-threaded), from
-// the database's record. Asked at each close of an object a load makes. A
-// drawing has a reactor or two and a marked one or two: plain loops, without the set-up of the unrolled
-// search. Inline, as it is asked at every quiet open and at each close that announces a change to its owner.
-[[gnu::always_inline]] inline bool reactorsHearObjects(const KaDbDatabaseImpl* pImpl)
+// the database's record. A drawing has a reactor or two and a marked one or two: plain loops, without the
+// set-up of the unrolled search.
+bool reactorsHearObjectsNow(const KaDbDatabaseImpl* pImpl)
 {
   if (pImpl->multiThreadedMode() != KaDb::kSTMode)
     return true;
@@ -78,11 +101,38 @@ std::vector<const KaDbDatabaseReactor*> g_reactorsIgnoringObjects;
   return false;
 }
 
+// Changes of what the drawing-wide conditions ask, counted from 1. A database keeps the conditions it last
+// worked out with the count they hold for (shifted by two, below the two answers): asked at every quiet open,
+// at each close that announces a change to its owner and at each object an audit checks, they are worked out
+// again only after a change. The count is read before the conditions and raised after a change, so that an
+// answer stored with a count that is still current was worked out after the last change.
+std::atomic<KaUInt64> g_quietChanges{1};
+constexpr KaUInt64 kReactorsHear = 1;
+constexpr KaUInt64 kOpensQuietly = 2;
+
+[[gnu::always_inline]] inline KaUInt64 conditionsOf(const KaDbDatabaseImpl* pImpl)
+{
+  const KaUInt64 changes = g_quietChanges.load(std::memory_order_acquire);
+  const KaUInt64 known = pImpl->m_quietConditions.load(std::memory_order_relaxed);
+  if ((known >> 2) == changes)
+    return known;
+  const bool hear = reactorsHearObjectsNow(pImpl);
+  const bool quiet =
+      !hear && !pImpl->isPagingSupported() && !(kadbIsDiffUndoEnabled() && pImpl->currentUndoFiler());
+  const KaUInt64 worked = changes << 2 | (hear ? kReactorsHear : 0) | (quiet ? kOpensQuietly : 0);
+  pImpl->m_quietConditions.store(worked, std::memory_order_relaxed);
+  return worked;
+}
+
+bool reactorsHearObjects(const KaDbDatabaseImpl* pImpl)
+{
+  return (conditionsOf(pImpl) & kReactorsHear) != 0;
+}
+
 bool databaseOpensQuietly(const KaDbDatabase* pDb)
 {
   const KaDbDatabaseImpl* pImpl = pDb ? KaDbDatabaseImpl::getImpl(pDb) : nullptr;
-  return pImpl && !pImpl->isPagingSupported() && !(kadbIsDiffUndoEnabled() && pImpl->currentUndoFiler()) &&
-         !reactorsHearObjects(pImpl);
+  return pImpl && (conditionsOf(pImpl) & kOpensQuietly) != 0;
 }
 
 // The resident object of a marked class, where its drawing is single-threaded: a stub of pQuietDb (not null)
@@ -109,13 +159,20 @@ template <class Marked>
 bool closedQuietly(const KaDbObject* pObject, const KaDbObjectImpl* pImpl, const KaDbDatabase* pQuietDb = nullptr)
 {
   KaDbDatabase* pDb = pImpl->m_pDatabase;
-  if (!pDb || static_cast<const KaDbObject*>(pDb) == pObject || (pImpl->flags() & kObjPerOpeningFlags) != 0 ||
-      pImpl->m_nRefCounter != 1)
+  if (!pDb || static_cast<const KaDbObject*>(pDb) == pObject || pImpl->m_nRefCounter != 1)
     return false;
-  if (pImpl->transModifiedIn() != -1 || pImpl->transSavedIn() != -1)
-    return false;
-  if (const KaDbObjectImpl::Side* pSide = pImpl->side();
-      pSide && (pImpl->undoDisabledCount() != 0 || KaDbObjectImpl::isIdle(*pSide)))
+  // Without a side record the depths are flag bits (the low bit of each pair stands for -1): both -1 and no
+  // per-opening flag is one comparison.
+  constexpr KaUInt32 kDepthsNone = (kObjModifiedDepthBits & (kObjModifiedDepthBits >> 1)) |
+                                   (kObjSavedDepthBits & (kObjSavedDepthBits >> 1));
+  constexpr KaUInt32 kClosedBits = kObjPerOpeningFlags | kObjModifiedDepthBits | kObjSavedDepthBits;
+  if (const KaDbObjectImpl::Side* pSide = pImpl->side(); !pSide)
+  {
+    if ((pImpl->flags() & kClosedBits) != kDepthsNone)
+      return false;
+  }
+  else if ((pImpl->flags() & kObjPerOpeningFlags) != 0 || pSide->m_transModifiedIn != -1 ||
+           pSide->m_transSavedIn != -1 || pSide->m_undoDisabled != 0 || KaDbObjectImpl::isIdle(*pSide))
     return false;
   return pDb == pQuietDb || databaseOpensQuietly(pDb);
 }
@@ -126,6 +183,11 @@ bool kadbDatabaseOpensQuietly(const KaDbDatabase* pDb)
   return databaseOpensQuietly(pDb);
 }
 
+void kadbQuietConditionsChanged()
+{
+  g_quietChanges.fetch_add(1, std::memory_order_acq_rel);
+}
+
 void kadbSetReactorIgnoresObjects(const KaDbDatabaseReactor* pReactor, bool ignores)
 {
   auto& marked = g_reactorsIgnoringObjects;
@@ -134,6 +196,7 @@ void kadbSetReactorIgnoresObjects(const KaDbDatabaseReactor* pReactor, bool igno
     marked.push_back(pReactor);
   else if (!ignores && at != marked.end())
     marked.erase(at);
+  kadbQuietConditionsChanged();
 }
 
 bool kadbChangesGoUnseen(const KaDbDatabase* pDb)
@@ -205,12 +268,19 @@ void kadbSetOpensQuietly(const KaRxClass* pClass, bool quietly)
 
 KaDbObject* kadbQuietlyOpenable(KaDbStub* pStub, KaDb::OpenMode mode)
 {
-  const auto& marked = g_opensQuietly;
-  if (marked.empty() || (mode != KaDb::kForRead && mode != KaDb::kForWrite))
+  if ((mode != KaDb::kForRead && mode != KaDb::kForWrite) || !pStub ||
+      pStub->isSet(kStubNotInMemoryMask | kStubRedirected))
     return nullptr;
-  const KaRxClass* const* pMark = nullptr;
-  KaDbObject* pObject = residentMarkedOfOneThread(pStub, marked, pMark);
-  if (!pObject)
+  // Asked at each close that announces a change to its owner: the class is found by its hash, not by a
+  // walk of the marked classes.
+  KaRxObject* pContent = pStub->getObject().get();
+  if (!pContent || !inTable(g_quietOpens, pContent->isA()))
+    return nullptr;
+  auto* pObject = static_cast<KaDbObject*>(pContent);
+  if (KaDbObjectImpl::objectOverrule(pObject))
+    return nullptr;
+  if (auto* pDb = static_cast<KaDbDatabase*>(pStub->database());
+      pDb && KaDbDatabaseImpl::getImpl(pDb)->multiThreadedMode() != KaDb::kSTMode)
     return nullptr;
   // Open in that mode already: the open and its release only count the object's references up and down
   // (an object that is notifying or undoing refuses an open for write).
@@ -224,13 +294,7 @@ namespace
 // A class marked by either mark: its open and close hooks do nothing for an object left unchanged.
 bool hooksQuiet(const KaRxClass* pClass)
 {
-  const std::vector<const KaRxClass*>& table = g_quietHooks;
-  if (table.empty())
-    return false;
-  const std::size_t mask = table.size() - 1;
-  for (std::size_t at = hookSlot(pClass, mask);; at = (at + 1) & mask)
-    if (const KaRxClass* pMarked = table[at]; !pMarked || pMarked == pClass)
-      return pMarked != nullptr;
+  return inTable(g_quietHooks, pClass);
 }
 } // namespace
 

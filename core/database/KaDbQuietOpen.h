@@ -36,6 +36,9 @@ KA_EXPORT bool kadbComposedAsIs(KaDbStub* pStub, const KaDbDatabase* pQuietDb);
 // through code that objects, reactors or the caller run: a run of checks between which nothing is opened,
 // closed or converted may work them out once.
 KA_EXPORT bool kadbDatabaseOpensQuietly(const KaDbDatabase* pDb);
+// Tells that something these conditions ask may have changed (a database's threading mode, pager, undo filer
+// or reactors, the differential undo switch, a reactor's mark): each database works them out again.
+KA_EXPORT void kadbQuietConditionsChanged();
 
 // A class whose open and close hooks do nothing for an object left unchanged, and that takes nothing from
 // the change of an object it owns (no override of subOpen, subClose or recvPropagateModify, or overrides

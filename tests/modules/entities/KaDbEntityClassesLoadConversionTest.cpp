@@ -3,6 +3,7 @@
 #include "KaDbDatabaseReactor.h"
 #include "KaDbDictionary.h"
 #include "KaDbDictionaryWithDefault.h"
+#include "KaDbDiffUndoSwitch.h"
 #include "KaDbEllipse.h"
 #include "KaDbEntityLoadConversion.h"
 #include "KaDbLine.h"
@@ -11,6 +12,8 @@
 #include "KaDbStub.h"
 #include "KaEntityClassFixture.h"
 #include "KaResBuf.h"
+
+#include <functional>
 
 namespace
 {
@@ -103,6 +106,54 @@ TEST_F(LoadConversion, DrawingWideConditionsFoundOnceHoldForTheirDatabaseOnly)
   }
   m_pDb->removeReactor(&listener);
   EXPECT_TRUE(kadbDatabaseOpensQuietly(m_pDb.get()));
+}
+
+// The drawing-wide conditions, kept by the database between changes, are worked out again after each change
+// of what they ask.
+TEST_F(LoadConversion, DrawingWideConditionsFollowEachChange)
+{
+  struct Listener : KaStaticRxObject<KaDbDatabaseReactor>
+  {
+  } listener;
+  KaDbDatabase* pDb = m_pDb.get();
+  const struct
+  {
+    const char* what;
+    std::function<void()> make;
+    std::function<void()> undo;
+  } cases[] = {
+      {"multi-threaded loading", [&] { pDb->setMultiThreadedMode(KaDb::kMTLoading); },
+       [&] { pDb->setMultiThreadedMode(KaDb::kSTMode); }},
+      {"a reactor that hears objects", [&] { pDb->addReactor(&listener); }, [&] { pDb->removeReactor(&listener); }},
+      {"the reactor's mark taken back",
+       [&] {
+         kadbSetReactorIgnoresObjects(&listener, true);
+         pDb->addReactor(&listener);
+         ASSERT_TRUE(kadbDatabaseOpensQuietly(pDb));
+         kadbSetReactorIgnoresObjects(&listener, false);
+       },
+       [&] { pDb->removeReactor(&listener); }},
+      {"differential undo where an undo filer was made before",
+       [&] {
+         pDb->disableUndoRecording(false);
+         pDb->startUndoRecord();
+         ASSERT_NE(pDb->undoFiler(), nullptr);
+         ASSERT_TRUE(kadbDatabaseOpensQuietly(pDb));
+         kadbSetDiffUndoEnabled(true);
+       },
+       [&] {
+         kadbSetDiffUndoEnabled(false);
+         pDb->disableUndoRecording(true);
+       }},
+  };
+  for (const auto& c : cases)
+  {
+    ASSERT_TRUE(kadbDatabaseOpensQuietly(pDb)) << c.what;
+    c.make();
+    EXPECT_FALSE(kadbDatabaseOpensQuietly(pDb)) << c.what;
+    c.undo();
+    EXPECT_TRUE(kadbDatabaseOpensQuietly(pDb)) << c.what << ", undone";
+  }
 }
 
 // An open is left out (the owner told of a change, the block an insert joins) only for classes marked as
