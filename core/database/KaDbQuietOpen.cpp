@@ -102,26 +102,33 @@ bool reactorsHearObjectsNow(const KaDbDatabaseImpl* pImpl)
 }
 
 // Changes of what the drawing-wide conditions ask, counted from 1. A database keeps the conditions it last
-// worked out with the count they hold for (shifted by two, below the two answers): asked at every quiet open,
+// worked out with the count they hold for (shifted by three, below the answers): asked at every quiet open,
 // at each close that announces a change to its owner and at each object an audit checks, they are worked out
 // again only after a change. The count is read before the conditions and raised after a change, so that an
 // answer stored with a count that is still current was worked out after the last change.
 std::atomic<KaUInt64> g_quietChanges{1};
-constexpr KaUInt64 kReactorsHear = 1;
+constexpr KaUInt64 kReactorsHear = 1; // or not single-threaded
 constexpr KaUInt64 kOpensQuietly = 2;
+constexpr KaUInt64 kOneThread = 4;
+constexpr int kCountShift = 3;
+
+[[gnu::noinline]] KaUInt64 workOutConditions(const KaDbDatabaseImpl* pImpl, KaUInt64 changes)
+{
+  const bool hear = reactorsHearObjectsNow(pImpl);
+  const bool quiet =
+      !hear && !pImpl->isPagingSupported() && !(kadbIsDiffUndoEnabled() && pImpl->currentUndoFiler());
+  const bool oneThread = pImpl->multiThreadedMode() == KaDb::kSTMode;
+  const KaUInt64 worked = changes << kCountShift | (hear ? kReactorsHear : 0) | (quiet ? kOpensQuietly : 0) |
+                          (oneThread ? kOneThread : 0);
+  pImpl->m_quietConditions.store(worked, std::memory_order_relaxed);
+  return worked;
+}
 
 [[gnu::always_inline]] inline KaUInt64 conditionsOf(const KaDbDatabaseImpl* pImpl)
 {
   const KaUInt64 changes = g_quietChanges.load(std::memory_order_acquire);
   const KaUInt64 known = pImpl->m_quietConditions.load(std::memory_order_relaxed);
-  if ((known >> 2) == changes)
-    return known;
-  const bool hear = reactorsHearObjectsNow(pImpl);
-  const bool quiet =
-      !hear && !pImpl->isPagingSupported() && !(kadbIsDiffUndoEnabled() && pImpl->currentUndoFiler());
-  const KaUInt64 worked = changes << 2 | (hear ? kReactorsHear : 0) | (quiet ? kOpensQuietly : 0);
-  pImpl->m_quietConditions.store(worked, std::memory_order_relaxed);
-  return worked;
+  return (known >> kCountShift) == changes ? known : workOutConditions(pImpl, changes);
 }
 
 bool reactorsHearObjects(const KaDbDatabaseImpl* pImpl)
@@ -129,7 +136,7 @@ bool reactorsHearObjects(const KaDbDatabaseImpl* pImpl)
   return (conditionsOf(pImpl) & kReactorsHear) != 0;
 }
 
-bool databaseOpensQuietly(const KaDbDatabase* pDb)
+[[gnu::always_inline]] inline bool databaseOpensQuietly(const KaDbDatabase* pDb)
 {
   const KaDbDatabaseImpl* pImpl = pDb ? KaDbDatabaseImpl::getImpl(pDb) : nullptr;
   return pImpl && (conditionsOf(pImpl) & kOpensQuietly) != 0;
@@ -279,14 +286,21 @@ KaDbObject* kadbQuietlyOpenable(KaDbStub* pStub, KaDb::OpenMode mode)
   auto* pObject = static_cast<KaDbObject*>(pContent);
   if (KaDbObjectImpl::objectOverrule(pObject))
     return nullptr;
-  if (auto* pDb = static_cast<KaDbDatabase*>(pStub->database());
-      pDb && KaDbDatabaseImpl::getImpl(pDb)->multiThreadedMode() != KaDb::kSTMode)
-    return nullptr;
+  // The stub's drawing's conditions, read once: single-threaded, and whether they let an open be quiet.
+  const KaDbDatabase* pQuietDb = nullptr;
+  if (auto* pDb = static_cast<KaDbDatabase*>(pStub->database()))
+  {
+    const KaUInt64 conditions = conditionsOf(KaDbDatabaseImpl::getImpl(pDb));
+    if (!(conditions & kOneThread))
+      return nullptr;
+    if (conditions & kOpensQuietly)
+      pQuietDb = pDb;
+  }
   // Open in that mode already: the open and its release only count the object's references up and down
   // (an object that is notifying or undoing refuses an open for write).
   const KaUInt32 openBit = mode == KaDb::kForWrite ? kObjWriteEnabled : kObjReadEnabled;
   const KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(pObject);
-  return pImpl->isFlagSet(openBit) || closedQuietly(pObject, pImpl) ? pObject : nullptr;
+  return pImpl->isFlagSet(openBit) || closedQuietly(pObject, pImpl, pQuietDb) ? pObject : nullptr;
 }
 
 namespace
@@ -320,7 +334,7 @@ KaDbObject* kadbOpenQuietly(KaDbStub* pStub, KaDb::OpenMode mode, const KaDbData
     return nullptr;
   // What the open does to a closed object whose open hook does nothing: its erase state at opening (none,
   // and the closed object's per-opening flags are clear), its mode and the open's reference.
-  pImpl->setOpenMode(mode);
+  pImpl->setFlag(mode == KaDb::kForWrite ? kObjWriteEnabled | kObjReadEnabled : kObjReadEnabled, true);
   ++pImpl->m_nRefCounter;
   return pObject;
 }
