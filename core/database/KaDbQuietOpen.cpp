@@ -286,9 +286,18 @@ KaDbObject* kadbQuietlyOpenable(KaDbStub* pStub, KaDb::OpenMode mode)
   auto* pObject = static_cast<KaDbObject*>(pContent);
   if (KaDbObjectImpl::objectOverrule(pObject))
     return nullptr;
-  // The stub's drawing's conditions, read once: single-threaded, and whether they let an open be quiet.
+  auto* pDb = static_cast<KaDbDatabase*>(pStub->database());
+  // Open in that mode already: the open and its release only count the object's references up and down
+  // (an object that is notifying or undoing refuses an open for write). Its drawing need only be
+  // single-threaded.
+  const KaUInt32 openBit = mode == KaDb::kForWrite ? kObjWriteEnabled : kObjReadEnabled;
+  const KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(pObject);
+  if (pImpl->isFlagSet(openBit))
+    return !pDb || KaDbDatabaseImpl::getImpl(pDb)->multiThreadedMode() == KaDb::kSTMode ? pObject : nullptr;
+  // Closed: the stub's drawing's conditions, read once, tell both whether it is single-threaded and whether
+  // they let an open be quiet.
   const KaDbDatabase* pQuietDb = nullptr;
-  if (auto* pDb = static_cast<KaDbDatabase*>(pStub->database()))
+  if (pDb)
   {
     const KaUInt64 conditions = conditionsOf(KaDbDatabaseImpl::getImpl(pDb));
     if (!(conditions & kOneThread))
@@ -296,11 +305,7 @@ KaDbObject* kadbQuietlyOpenable(KaDbStub* pStub, KaDb::OpenMode mode)
     if (conditions & kOpensQuietly)
       pQuietDb = pDb;
   }
-  // Open in that mode already: the open and its release only count the object's references up and down
-  // (an object that is notifying or undoing refuses an open for write).
-  const KaUInt32 openBit = mode == KaDb::kForWrite ? kObjWriteEnabled : kObjReadEnabled;
-  const KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(pObject);
-  return pImpl->isFlagSet(openBit) || closedQuietly(pObject, pImpl, pQuietDb) ? pObject : nullptr;
+  return closedQuietly(pObject, pImpl, pQuietDb) ? pObject : nullptr;
 }
 
 namespace
