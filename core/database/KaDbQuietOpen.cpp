@@ -5,7 +5,6 @@
 #include "KaDbObject.h"
 #include "KaDbObjectImpl.h"
 #include "KaDbObjectInternal.h"
-#include "KaDbResidentMarked.h"
 #include "KaDbStub.h"
 #include "KaRxClass.h"
 
@@ -30,6 +29,9 @@ std::vector<const KaRxClass*> g_opensQuietly;
 // as opening quietly alone likewise, for the test of the owner a closing object announces its change to.
 std::vector<const KaRxClass*> g_quietHooks;
 std::vector<const KaRxClass*> g_quietOpens;
+// The marks of classes composed as is, hashed the same way (empty entries have no class), for the test of
+// each object the load conversion walks.
+std::vector<ComposedAsIs> g_composedTable;
 
 std::size_t hookSlot(const KaRxClass* pClass, std::size_t mask)
 {
@@ -62,8 +64,33 @@ void rebuildQuietHooks()
     for (const KaRxClass* pClass : g_opensQuietly)
       add(pClass);
   });
+  std::size_t size = 16;
+  while (size < 2 * g_composedAsIs.size())
+    size *= 2;
+  std::vector<ComposedAsIs> composed(size, ComposedAsIs{nullptr, nullptr});
+  for (const ComposedAsIs& entry : g_composedAsIs)
+  {
+    const std::size_t mask = size - 1;
+    std::size_t at = hookSlot(entry.pClass, mask);
+    while (composed[at].pClass && composed[at].pClass != entry.pClass)
+      at = (at + 1) & mask;
+    composed[at] = entry;
+  }
   g_quietHooks.swap(hooks);
   g_quietOpens.swap(opens);
+  g_composedTable.swap(composed);
+}
+
+// The mark of a class composed as is, or null.
+[[gnu::always_inline]] inline const ComposedAsIs* composedMarkOf(const KaRxClass* pClass)
+{
+  const std::vector<ComposedAsIs>& table = g_composedTable;
+  if (table.empty())
+    return nullptr;
+  const std::size_t mask = table.size() - 1;
+  for (std::size_t at = hookSlot(pClass, mask);; at = (at + 1) & mask)
+    if (const ComposedAsIs& entry = table[at]; !entry.pClass || entry.pClass == pClass)
+      return entry.pClass ? &entry : nullptr;
 }
 
 // True when the class is in the table.
@@ -142,19 +169,27 @@ bool reactorsHearObjects(const KaDbDatabaseImpl* pImpl)
   return pImpl && (conditionsOf(pImpl) & kOpensQuietly) != 0;
 }
 
-// The resident object of a marked class, where its drawing is single-threaded: a stub of pQuietDb (not null)
-// is known to be of such a drawing.
-template <class Marked>
-[[gnu::always_inline]] inline KaDbObject* residentMarkedOfOneThread(KaDbStub* pStub, const std::vector<Marked>& marked,
-                                                                  const Marked*& pFound,
-                                                                  const KaDbDatabase* pQuietDb = nullptr)
+// The resident object (in memory, not redirected, not overruled) of a class composed as is, with its mark
+// in pFound, where its drawing is single-threaded: a stub of pQuietDb (not null) is known to be of such a
+// drawing. The class is found by its hash.
+[[gnu::always_inline]] inline KaDbObject* residentComposedOfOneThread(KaDbStub* pStub, const ComposedAsIs*& pFound,
+                                                                    const KaDbDatabase* pQuietDb)
 {
-  KaDbObject* pObject = kadbResidentMarked(pStub, marked, pFound);
-  if (!pObject)
+  if (pStub->isSet(kStubNotInMemoryMask | kStubRedirected))
+    return nullptr;
+  KaRxObject* pContent = pStub->getObject().get();
+  if (!pContent)
+    return nullptr;
+  const ComposedAsIs* pMark = composedMarkOf(pContent->isA());
+  if (!pMark)
+    return nullptr;
+  auto* pObject = static_cast<KaDbObject*>(pContent);
+  if (KaDbObjectImpl::objectOverrule(pObject))
     return nullptr;
   if (auto* pDb = static_cast<KaDbDatabase*>(pStub->database());
       pDb && pDb != pQuietDb && KaDbDatabaseImpl::getImpl(pDb)->multiThreadedMode() != KaDb::kSTMode)
     return nullptr;
+  pFound = pMark;
   return pObject;
 }
 
@@ -249,7 +284,7 @@ bool kadbComposedAsIs(KaDbStub* pStub, const KaDbDatabase* pQuietDb)
   if (marked.empty() || !pStub || pStub->isSet(kStubErasedMask))
     return false;
   const ComposedAsIs* pMark = nullptr;
-  const KaDbObject* pObject = residentMarkedOfOneThread(pStub, marked, pMark, pQuietDb);
+  const KaDbObject* pObject = residentComposedOfOneThread(pStub, pMark, pQuietDb);
   if (!pObject)
     return false;
   const KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(pObject);
