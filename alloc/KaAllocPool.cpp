@@ -236,8 +236,10 @@ void* KaAllocPool::allocate(size_t nBytes)
 {
   if (nBytes == 0 || nBytes > kLargest)
     return nullptr;
-  // A freed block holds its list node (two words where blocks are checked).
-  const size_t index = ((nBytes < sizeof(Node) ? sizeof(Node) : nBytes) - 1) / kGrain;
+  // A freed block holds its list node (two words where blocks are checked, more than a step).
+  if constexpr (sizeof(Node) > kGrain)
+    nBytes = nBytes < sizeof(Node) ? sizeof(Node) : nBytes;
+  const size_t index = (nBytes - 1) / kGrain;
   Cache& c = t_cache;
   if (Node* p = c.heads[index])
   {
