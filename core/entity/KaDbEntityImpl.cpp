@@ -211,12 +211,12 @@ KaDbEntityImpl* KaDbEntityImpl::getImpl(const KaDbEntity* pEntity)
 
 KaDbObjectId KaDbEntityImpl::layerId()
 {
-  return resolve(m_layerId, database(), &KaDbDatabase::getLayerZeroId);
+  return m_layerId.isNull() ? resolve(m_layerId, database(), &KaDbDatabase::getLayerZeroId) : m_layerId;
 }
 
 KaDbObjectId KaDbEntityImpl::linetypeId()
 {
-  return resolve(m_linetypeId, database(), &KaDbDatabase::getLinetypeByLayerId);
+  return m_linetypeId.isNull() ? resolve(m_linetypeId, database(), &KaDbDatabase::getLinetypeByLayerId) : m_linetypeId;
 }
 
 KaDbObjectId KaDbEntityImpl::materialId()
