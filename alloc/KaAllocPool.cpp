@@ -16,7 +16,10 @@
 
 namespace
 {
-constexpr size_t kGrain = 16;
+// Blocks come in steps of 8 bytes. A size of 8 mod 16 cannot hold an object that needs 16-byte alignment
+// (an object's size is a multiple of its alignment), so such blocks lie 8 bytes apart from the 16-byte
+// grid; every other size starts on it, as spans start on it and such a size steps by multiples of 16.
+constexpr size_t kGrain = 8;
 constexpr size_t kSizes = KaAllocPool::kLargest / kGrain;
 // The address range is reserved once and committed a chunk at a time; each span holds one size.
 constexpr size_t kReserve = size_t(16) << 30;
@@ -233,6 +236,9 @@ void* KaAllocPool::allocate(size_t nBytes)
 {
   if (nBytes == 0 || nBytes > kLargest)
     return nullptr;
+  // A freed block holds its list node (two words where blocks are checked, more than a step).
+  if constexpr (sizeof(Node) > kGrain)
+    nBytes = nBytes < sizeof(Node) ? sizeof(Node) : nBytes;
   const size_t index = (nBytes - 1) / kGrain;
   Cache& c = t_cache;
   if (Node* p = c.heads[index])

@@ -96,12 +96,12 @@ void KaDbScale::setScaleName(const KaString& name)
   KaDbScaleImpl* pImpl = KaDbScaleImpl::getImpl(this);
   if (pImpl->m_name == name)
     return;
-  if (pImpl->m_pDatabase)
+  if (pImpl->database())
   {
     if (!isWriteEnabled())
       assertWriteEnabled(false, false); // the not-open-for-write error
     if (!pImpl->m_id.isNull())
-      KaDbUndoRecording(pImpl->m_pDatabase).forceOutput(true);
+      KaDbUndoRecording(pImpl->database()).forceOutput(true);
     assertWriteEnabled(false, true);
     if (KaDbDwgFiler* pUndo = undoFiler())
     {

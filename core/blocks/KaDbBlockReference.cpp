@@ -177,10 +177,10 @@ void KaDbBlockReferenceImpl::dropNestedXDict()
 
 KaDbObjectId KaDbBlockReferenceImpl::resolveBlock() const
 {
-  if (!m_blockId.isNull() || !hasBlockName() || !m_pDatabase)
+  if (!m_blockId.isNull() || !hasBlockName() || !database())
     return m_blockId;
   // The kept characters searched for in place: no string made for each insert of a load.
-  m_blockId = blockNamed(m_pDatabase, std::wstring_view(m_pBlockName.get() + 1, static_cast<std::size_t>(m_pBlockName[0])));
+  m_blockId = blockNamed(database(), std::wstring_view(m_pBlockName.get() + 1, static_cast<std::size_t>(m_pBlockName[0])));
   if (!m_blockId.isNull())
   {
     setBlockName(KaString());
@@ -276,7 +276,7 @@ void KaDbBlockReferenceImpl::fixScale(KaDbAuditInfo* pAudit)
     return;
   KaGeScale3d factors = scale();
   KaDbObjectPtr pReference = KaDbObjectId(m_id).openObject(KaDb::kForRead, true);
-  KaDbHostAppServices* pHost = m_pDatabase ? m_pDatabase->appServices() : nullptr;
+  KaDbHostAppServices* pHost = database() ? database()->appServices() : nullptr;
   const KaString value = pHost ? pHost->formatMessage(771, factors.sx, factors.sy, factors.sz)
                                : KaString().format(L"Scale has zero component (%g %g %g)", factors.sx, factors.sy, factors.sz);
   if (pAudit)
@@ -301,7 +301,7 @@ void KaDbBlockReferenceImpl::audit(KaDbAuditInfo* pAudit)
     return;
   const bool fix = pAudit->fixErrors();
   fixScale(pAudit);
-  KaDbHostAppServices* pHost = m_pDatabase ? m_pDatabase->appServices() : nullptr;
+  KaDbHostAppServices* pHost = database() ? database()->appServices() : nullptr;
   if (pHost && xDataRecord() && !kadbGetDecompositionXdata(this).isNull())
     if (KaDbEntityPtr pSelf = KaDbEntity::cast(KaDbObjectId(m_id).openObject(KaDb::kForRead, true).get()); !pSelf.isNull())
       pHost->warning(pSelf->warningName() +
@@ -352,11 +352,11 @@ void KaDbBlockReferenceImpl::audit(KaDbAuditInfo* pAudit)
                      pHost ? pHost->formatMessage(769, kaDbGetObjectIdName(block).c_str())
                            : L"BlockTableRecord " + kaDbGetObjectIdName(block),
                      invalid, pHost ? pHost->formatMessage(581) : KaString(L"Created"));
-  if (!fix || !m_pDatabase)
+  if (!fix || !database())
     return;
   // The name a file gave keeps the insert's meaning; an insert without one gets a made-up name.
   const KaString name = hasBlockName() ? blockName() : kaDbGenerateName(block, pHost);
-  KaDbBlockTablePtr pTable = KaDbBlockTable::cast(m_pDatabase->getBlockTableId().openObject(KaDb::kForWrite).get());
+  KaDbBlockTablePtr pTable = KaDbBlockTable::cast(database()->getBlockTableId().openObject(KaDb::kForWrite).get());
   if (pTable.isNull())
     return;
   KaDbObjectId found = pTable->getAt(name.c_str());
@@ -385,7 +385,7 @@ void KaDbBlockReferenceImpl::composeForLoad(KaDbObject* pObject, KaDb::SaveType 
     return;
   // A reference read by its block's id joins the block's list of its inserts here; one read by name
   // joined it when the name was looked up: no second open for write.
-  const bool byName = m_blockId.isNull() && hasBlockName() && m_pDatabase;
+  const bool byName = m_blockId.isNull() && hasBlockName() && database();
   const KaDbObjectId block = resolveBlock();
   if (!byName)
     joinBlock(block, m_id, false);

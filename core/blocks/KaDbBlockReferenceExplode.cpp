@@ -443,13 +443,13 @@ void KaDbBlockReferenceImpl::makeDBROList()
 {
   const bool wasResident = isDBROContent();
   KaObjectContainer::makeDBROList();
-  if (wasResident || !m_seqEndId.isNull() || slotCount() == 0 || m_id.isNull() || !m_pDatabase)
+  if (wasResident || !m_seqEndId.isNull() || slotCount() == 0 || m_id.isNull() || !database())
     return;
   KaDbEntity* pOwner = KaDbEntity::cast(static_cast<KaDbStub*>(m_id)->getObject().get());
   KaDbSequenceEndPtr pEnd = KaDbSequenceEnd::createObject();
   if (pOwner)
     pEnd->setPropertiesFrom(pOwner, false);
-  m_seqEndId = m_pDatabase->addKaDbObject(pEnd.get(), m_id);
+  m_seqEndId = database()->addKaDbObject(pEnd.get(), m_id);
 }
 
 void KaDbBlockReferenceImpl::putNestedXDictAfterExplode(KaDbBlockReference* pNew, const KaDbBlockReference* pSource)

@@ -262,7 +262,7 @@ void KaDbBlockTableRecordImpl::adjustNameWithIndex(KaDbSymbolTable* pTable, int 
   if (getFlags(kNeedCorrection))
   {
     KaString stored = m_name, withIndex;
-    if (!verifyNameWithIndex(stored, withIndex, m_pDatabase ? m_pDatabase->originalFileVersion() : KaDb::kDHL_CURRENT))
+    if (!verifyNameWithIndex(stored, withIndex, database() ? database()->originalFileVersion() : KaDb::kDHL_CURRENT))
       m_name = KaString(m_name.c_str(), std::min(2, static_cast<int>(m_name.getLength())));
   }
   m_nameWithIndex = getNameWithIndex(m_name, pTable, index);
@@ -294,9 +294,9 @@ void KaDbBlockTableRecordImpl::setName(const KaString& name)
   KaDbObjectPtr pOwner = ownerIdOf(m_id).openObject(KaDb::kForWrite, true);
   KaDbBlockTable* pTable = asBlockTable(pOwner.get());
   KaDbObjectPtr pDbTable;
-  if (!pTable && m_pDatabase)
+  if (!pTable && database())
   {
-    pDbTable = m_pDatabase->getBlockTableId().safeOpenObject(KaDb::kForWrite);
+    pDbTable = database()->getBlockTableId().safeOpenObject(KaDb::kForWrite);
     pTable = asBlockTable(pDbTable.get());
   }
   if (!pTable || m_id == pTable->getModelSpaceId() || m_id == pTable->getPaperSpaceId())
@@ -393,13 +393,13 @@ void KaDbBlockTableRecordImpl::addReferenceId(const KaDbObjectId& id)
       const KaDbObjectId& known = m_references[m_referencesIndexed];
       if (known.isNull())
         continue;
-      if (known.database() != m_pDatabase)
+      if (known.database() != database())
         m_referencesForeign = true;
       insertStub(m_referenceIndex, known);
     }
   }
   // Ids of another database compare through their redirection: those take the search.
-  if (m_references.size() >= kIndexFrom && !m_referencesForeign && id.database() == m_pDatabase)
+  if (m_references.size() >= kIndexFrom && !m_referencesForeign && id.database() == database())
   {
     if (containsStub(m_referenceIndex, id))
       return;

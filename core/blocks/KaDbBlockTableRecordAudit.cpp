@@ -78,7 +78,7 @@ bool KaDbBlockTableRecordImpl::shouldBeAnonymous(const KaString& nameWithIndex)
 
 bool KaDbBlockTableRecordImpl::auditMarker(KaDbObject* pRecord, KaDbAuditInfo* pAudit, bool begin)
 {
-  KaDbHostAppServices* pHost = hostOf(m_pDatabase);
+  KaDbHostAppServices* pHost = hostOf(database());
   const bool fix = pAudit->fixErrors();
   KaRxClass* pClass = begin ? KaDbBlockBegin::desc() : KaDbBlockEnd::desc();
   KaDbObjectId& id = begin ? m_blockBeginId : m_blockEndId;
@@ -89,7 +89,7 @@ bool KaDbBlockTableRecordImpl::auditMarker(KaDbObject* pRecord, KaDbAuditInfo* p
       return;
     KaDbObjectPtr pNew = KaDbObject::cast(pClass->create().get());
     writable(pRecord);
-    id = m_pDatabase->addKaDbObject(pNew.get(), m_id);
+    id = database()->addKaDbObject(pNew.get(), m_id);
   };
   bool found = false;
   if (pMarker.isNull() || pMarker->isA() != pClass)
@@ -134,12 +134,12 @@ bool KaDbBlockTableRecordImpl::auditMarker(KaDbObject* pRecord, KaDbAuditInfo* p
 void KaDbBlockTableRecordImpl::audit(KaDbAuditInfo* pAudit)
 {
   KaDbSymbolTableRecordImpl::audit(pAudit);
-  if (!pAudit || m_id.isNull() || !m_pDatabase)
+  if (!pAudit || m_id.isNull() || !database())
     return;
   KaDbObjectPtr pRecord = KaDbObjectId(m_id).openObject(KaDb::kForRead, true);
   if (pRecord.isNull())
     return;
-  KaDbHostAppServices* pHost = hostOf(m_pDatabase);
+  KaDbHostAppServices* pHost = hostOf(database());
   const bool fix = pAudit->fixErrors();
   int n = 0;
   n += auditMarker(pRecord.get(), pAudit, true) ? 1 : 0;
@@ -234,7 +234,7 @@ void KaDbBlockTableRecordImpl::verifyName(KaDbAuditInfo* pAudit)
   KaDbObjectPtr pRecord = KaDbObjectId(m_id).openObject(KaDb::kForRead, true);
   if (pRecord.isNull())
     return;
-  KaDbHostAppServices* pHost = hostOf(m_pDatabase);
+  KaDbHostAppServices* pHost = hostOf(database());
   pAudit->errorsFound(1);
   pAudit->printError(pRecord.get(), message(pHost, 686, L"Character(s) in record name"), message(pHost, 563, L"Invalid"),
                      replacement);
@@ -257,7 +257,7 @@ void KaDbBlockTableRecordImpl::setNameFromDXF(const KaString& name, KaDb::DwgVer
   KaString stored = name;
   if (stored.isEmpty())
   {
-    if (!m_pDatabase || !m_pDatabase->auditInfo())
+    if (!database() || !database()->auditInfo())
       throw KaError(eEmptyRecordName);
     stored = KaString(L",");
   }

@@ -90,7 +90,7 @@ void KaDbBlockTableRecordImpl::saveBlockTableRecordData(KaDbObject* pRecord)
   KaResBufPtr pScaling = KaResBuf::newRb(1070, KaInt16(m_blockScaling));
   pHead->setNext(pScaling.get());
   pScaling->setNext(KaResBuf::newRb(1070, KaInt16(m_explodable)).get());
-  pEdit->setFromRbChain(pHead.get(), m_pDatabase);
+  pEdit->setFromRbChain(pHead.get(), database());
 }
 
 void KaDbBlockTableRecordImpl::readBlockTableRecordData(KaDbObject* pRecord)
@@ -103,7 +103,7 @@ void KaDbBlockTableRecordImpl::readBlockTableRecordData(KaDbObject* pRecord)
       pData.isNull() ? KaSmartPtr<KaDbXrecord>() : KaDbXrecord::cast(pData->getAt(kEdit, KaDb::kForWrite).get());
   if (pEdit.isNull())
     return;
-  KaResBufPtr pItem = pEdit->rbChain(m_pDatabase);
+  KaResBufPtr pItem = pEdit->rbChain(database());
   pItem = pItem.isNull() ? pItem : pItem->next();
   if (!pItem.isNull())
   {
@@ -137,7 +137,7 @@ void KaDbBlockTableRecordImpl::setBlockInsertUnits(KaDbObject* pRecord)
     pUnits->next()->setNext(pChain->next().get());
     pChain->setNext(pSection.get());
   }
-  registerAcad(m_pDatabase);
+  registerAcad(database());
   pRecord->setXData(pChain.get());
 }
 
@@ -154,7 +154,7 @@ bool KaDbBlockTableRecordImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveTy
 {
   const bool deeper = KaDbSymbolTableRecordImpl::decomposeObject(pObject, saveType, version);
   auto* pRecord = static_cast<KaDbBlockTableRecord*>(pObject);
-  if (m_id.isNull() || !m_pDatabase)
+  if (m_id.isNull() || !database())
     return deeper;
   if (m_blockBeginId.isNull())
     openMarker(pRecord, true, KaDb::kForRead);
@@ -162,7 +162,7 @@ bool KaDbBlockTableRecordImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveTy
     openMarker(pRecord, false, KaDb::kForRead);
   const bool space = KaDbSymUtil::isBlockModelSpaceName(m_name) || KaDbSymUtil::isKindOfBlockPaperSpaceName(m_name, KaDb::kDHL_CURRENT);
   const bool nonDefault = m_explodable != 1 || m_blockScaling != 0 || m_insertUnits != 0;
-  KaDbHostAppServices* pHost = hostOf(m_pDatabase);
+  KaDbHostAppServices* pHost = hostOf(database());
   if (version <= KaDb::kDHL_2004 && !isFlagSet(kAnonymous) && !space && nonDefault)
   {
     if (version > KaDb::kDHL_R12 && pHost && pHost->getSAVEROUNDTRIP())
@@ -190,7 +190,7 @@ bool KaDbBlockTableRecordImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveTy
 void KaDbBlockTableRecordImpl::composeForLoad(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version)
 {
   auto* pRecord = static_cast<KaDbBlockTableRecord*>(pObject);
-  if (!m_id.isNull() && m_pDatabase)
+  if (!m_id.isNull() && database())
   {
     if (m_blockBeginId.isNull())
       openMarker(pRecord, true, KaDb::kForRead);

@@ -153,12 +153,12 @@ KaResult KaDbBlockTableRecord::geomExtentsBestFit(KaGeExtents3d& extents, const 
 bool KaDbBlockTableRecordImpl::isAnnotative() const
 {
   KaDbObjectPtr pSelf = m_id.isNull() ? KaDbObjectPtr() : KaDbObjectId(m_id).openObject(KaDb::kForRead, true);
-  if (isFlagSet(kAnonymous) && m_pDatabase && !pSelf.isNull())
+  if (isFlagSet(kAnonymous) && database() && !pSelf.isNull())
   {
     KaResBufPtr pTag = repTag(pSelf.get());
     if (!pTag.isNull())
     {
-      const KaDbObjectId id = m_pDatabase->getKaDbObjectId(pTag->getHandle());
+      const KaDbObjectId id = database()->getKaDbObjectId(pTag->getHandle());
       KaDbBlockTableRecordPtr pDefinition =
           id.isNull() || id == KaDbObjectId(m_id) ? KaDbBlockTableRecordPtr()
                                                  : KaDbBlockTableRecord::cast(id.openObject(KaDb::kForRead).get());

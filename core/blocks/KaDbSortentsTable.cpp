@@ -231,7 +231,7 @@ void KaDbSortentsTableImpl::audit(KaDbAuditInfo* pAudit)
   if (!pAudit || m_id.isNull())
     return;
   KaDbObjectPtr pTable = KaDbObjectId(m_id).openObject(KaDb::kForRead, true);
-  KaDbHostAppServices* pHost = m_pDatabase ? m_pDatabase->appServices() : nullptr;
+  KaDbHostAppServices* pHost = database() ? database()->appServices() : nullptr;
   auto text = [&](unsigned id, const wchar_t* fallback) { return pHost ? pHost->formatMessage(id) : KaString(fallback); };
   const KaDbObjectId block = getOwnerBlockId();
   KaDbObjectPtr pBlock = block.openObject(KaDb::kForRead);

@@ -125,7 +125,9 @@ KaObjectContainer::Slot KaObjectContainer::appendObject(KaDbObject* pObject)
   const KaDbObjectId ownerId = pOwner->m_id;
   if (pObject->objectId().isNull())
   {
-    KaDbDatabase* pDb = pOwner->m_pDatabase ? pOwner->m_pDatabase : ownerId.database();
+    KaDbDatabase* pDb = pOwner->database();
+    if (!pDb)
+      pDb = ownerId.database();
     if (!pDb)
       throw KaError(eNoDatabase);
     pDb->addKaDbObject(pObject, ownerId);
@@ -488,7 +490,7 @@ void KaObjectContainer::verifyContent(KaDbAuditInfo* pAudit)
   const KaDbObjectId found = all.empty() ? KaDbObjectId() : all.back().id();
   if (found != last)
   {
-    KaDbDatabase* pDb = dbObjectImpl() ? dbObjectImpl()->m_pDatabase : nullptr;
+    KaDbDatabase* pDb = dbObjectImpl() ? dbObjectImpl()->database() : nullptr;
     const KaString text = KaString(L"Last entity ") + kaDbGetObjectIdName(found) +
                           L" does not match to last reference " + kaDbGetObjectIdName(last) + L" in container";
     if (pAudit)

@@ -35,7 +35,7 @@ KaDbDatabase::KaDbDatabase() : KaDbObject(new KaDbDatabaseImpl)
     KaSmartPtr<KaDbStubFactory> pFactory = kadbNewStubFactory();
     m_pDbImpl->m_id = pFactory->createStub(this, KaDbHandle());
     m_pDbImpl->setTransDepths(-1, -1);
-    m_pDbImpl->m_pDatabase = this;
+    m_pDbImpl->setDatabase(this);
     KaDbStub* pStub = m_pDbImpl->m_id;
     pStub->setObject(this); // the stub's counted reference
     pStub->setFlags(kStubDatabase, true);
@@ -122,11 +122,11 @@ KaDbObjectId KaDbDatabase::addKaDbObject(KaDbObject* pObject, const KaDbObjectId
   if (!pObject)
     return KaDbObjectId();
   KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(pObject);
-  if (pImpl->m_pDatabase && pImpl->m_pDatabase != this)
+  if (KaDbDatabase* pHeld = pImpl->database(); pHeld && pHeld != this)
     throw KaError(eWrongDatabase);
   if (!pImpl->m_id.isNull())
     return KaDbObjectId();
-  pImpl->m_pDatabase = this;
+  pImpl->setDatabase(this);
   KaDbHandle h = handle.isNull() ? m_pDbImpl->getNextAvailableHandle() : handle;
   KaDbStub* pStub = h.isNull() ? nullptr : m_pDbImpl->handleTree()->newObjectId(this, h);
   if (handle.isNull() && (!pStub || !pStub->getObject().isNull()))
@@ -142,13 +142,13 @@ KaDbObjectId KaDbDatabase::addKaDbObject(KaDbObject* pObject, const KaDbObjectId
   }
   if (!pStub)
   {
-    pImpl->m_pDatabase = nullptr;
+    pImpl->setDatabase(nullptr);
     throw KaError(eInvalidInput, KaString(L"no handle left for a new object"));
   }
   if (!pStub->getObject().isNull())
   {
     // The handle belongs to another object already.
-    pImpl->m_pDatabase = nullptr;
+    pImpl->setDatabase(nullptr);
     throw KaError(eInvalidInput, KaString(L"handle in use: ") + h.ascii());
   }
   pStub->setObject(pObject);

@@ -89,8 +89,8 @@ KaDbObjectPtr openOrNull(const KaDbObjectId& id, KaDb::OpenMode mode)
 
 KaDbDatabase* KaDbDatabaseImpl::auditedDatabase() const
 {
-  if (m_pDatabase)
-    return m_pDatabase;
+  if (database())
+    return database();
   KaDbDatabase* pDb = m_id.database();
   if (!pDb)
     pDb = m_tableIds[kBlockTable].database();

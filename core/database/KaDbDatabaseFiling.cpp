@@ -23,7 +23,7 @@ KaDbDatabaseFiling::KaDbDatabaseFiling(const KaDbDatabaseImpl* pImpl) : m_pImpl(
 
 KaDbDatabase* KaDbDatabaseFiling::database() const
 {
-  return m_pImpl->m_pDatabase;
+  return m_pImpl->database();
 }
 
 KaDbHostAppServices* KaDbDatabaseFiling::hostAppServices() const
@@ -89,7 +89,7 @@ void KaDbDatabaseFiling::dropFilerController() const
 
 void KaDbDatabaseFiling::updateEntLastCache() const
 {
-  m_pImpl->updateEntLastCache(m_pImpl->m_pDatabase);
+  m_pImpl->updateEntLastCache(m_pImpl->database());
 }
 
 bool KaDbDatabaseFiling::isPerformingUndo() const

@@ -91,9 +91,9 @@ KaDbUndoFiler* KaDbDatabaseImpl::getDbUndoFiler(bool create)
   // The database's own recording switch: a filer made earlier stays, but is not handed out.
   if (undoDisabledCount() > 0)
     return nullptr;
-  if (m_pUndoFiler.isNull() && create && m_pDatabase)
+  if (m_pUndoFiler.isNull() && create && database())
   {
-    m_pUndoFiler = KaDbUndoFiler::create(m_pDatabase).get();
+    m_pUndoFiler = KaDbUndoFiler::create(database()).get();
     kadbQuietConditionsChanged();
   }
   return static_cast<KaDbUndoFiler*>(m_pUndoFiler.get());
@@ -201,7 +201,7 @@ void KaDbDatabaseImpl::updateTransactionLevels(KaDbObject* pObject, KaInt32 t)
       return;
     }
     // The saved copy of the deeper level becomes its script record first.
-    KaDbDatabase* pDb = pImpl->m_pDatabase;
+    KaDbDatabase* pDb = pImpl->database();
     if (KaDbUndoFiler* pUndo = pDb ? getImpl(pDb)->currentUndoFiler() : nullptr)
       pUndo->flushDiffData(pObject, false);
     if (pImpl->transSavedIn() < t)
@@ -394,7 +394,7 @@ void KaDbDatabaseImpl::initializePaging()
   auto* pController = dynamic_cast<KaDbPageController*>(pAnswer.get());
   if (!pController)
     throw KaError(eWrongObjectType, KaString(L"host page controller"));
-  pController->setDatabase(m_pDatabase);
+  pController->setDatabase(database());
   m_pPager = KaDbPager::createObject(pController, m_pFilerController.get(), m_id);
   kadbQuietConditionsChanged();
 }

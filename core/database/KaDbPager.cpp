@@ -291,7 +291,7 @@ KaDbObjectPtr KaDbPager::unpage(KaInt64 pageKey, KaObjPageResolver* pResolver)
       pImpl->transientReactorsToWrite().removeLast();
     }
     pImpl->m_id.setNull();
-    pImpl->m_pDatabase = nullptr;
+    pImpl->setDatabase(nullptr);
     pStub->setObject(pResolver);
     throw;
   }

@@ -200,7 +200,7 @@ bool reactorsHearObjects(const KaDbDatabaseImpl* pImpl)
 // drawing-wide part is not asked for an object of pQuietDb (not null). pImpl is the object's record.
 bool closedQuietly(const KaDbObject* pObject, const KaDbObjectImpl* pImpl, const KaDbDatabase* pQuietDb = nullptr)
 {
-  KaDbDatabase* pDb = pImpl->m_pDatabase;
+  KaDbDatabase* pDb = pImpl->database();
   if (!pDb || static_cast<const KaDbObject*>(pDb) == pObject || pImpl->m_nRefCounter != 1)
     return false;
   // Without a side record the depths are flag bits (the low bit of each pair stands for -1): both -1 and no
@@ -369,7 +369,7 @@ KaDbObject* kadbOpenQuietly(KaDbStub* pStub, KaDb::OpenMode mode, const KaDbData
   auto* pObject = static_cast<KaDbObject*>(pContent);
   KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(pObject);
   // The drawing-wide part (single-threaded among it) is the stub's drawing's.
-  if (static_cast<KaDbDatabase*>(pStub->database()) != pImpl->m_pDatabase || KaDbObjectImpl::objectOverrule(pObject) ||
+  if (static_cast<KaDbDatabase*>(pStub->database()) != pImpl->database() || KaDbObjectImpl::objectOverrule(pObject) ||
       !closedQuietly(pObject, pImpl, pQuietDb))
     return nullptr;
   // What the open does to a closed object whose open hook does nothing: its erase state at opening (none,

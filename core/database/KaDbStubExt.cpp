@@ -12,7 +12,7 @@ void KaDbStubExt::bindObject(KaDbObject* pObject)
   {
     KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(pObject);
     pImpl->m_id = this;
-    pImpl->m_pDatabase = static_cast<KaDbDatabase*>(database());
+    pImpl->setDatabase(static_cast<KaDbDatabase*>(database()));
   }
 }
 
@@ -33,7 +33,7 @@ void KaDbStubExt::detachObject()
   {
     pImpl->m_id.setNull();
     pImpl->setXDictionaryStub(nullptr);
-    pImpl->m_pDatabase = nullptr;
+    pImpl->setDatabase(nullptr);
   }
   m_pObject.release();
 }

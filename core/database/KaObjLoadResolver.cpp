@@ -63,7 +63,7 @@ void KaObjLoadResolver::settleLoaded(KaDbObject* pObject, bool atomic) const
     // and would write the flag word without the atomic update other threads rely on.
     pStub->setObject(pObject);
     pImpl->m_id = pStub;
-    pImpl->m_pDatabase = static_cast<KaDbDatabase*>(pStub->database());
+    pImpl->setDatabase(static_cast<KaDbDatabase*>(pStub->database()));
   }
   if (pStub->getObject().get() == pObject)
   {

@@ -58,7 +58,8 @@ KaResult KaObjMTLoadResolver::loadObject(KaDbFilingContext* pController, KaUInt3
   pObject.detach();
   if (pImpl->getOpenMode() == KaDb::kNotOpen)
   {
-    KaDbDatabaseImpl* pDbImpl = pImpl->m_pDatabase ? KaDbDatabaseImpl::getImpl(pImpl->m_pDatabase) : nullptr;
+    KaDbDatabase* pDb = pImpl->database();
+    KaDbDatabaseImpl* pDbImpl = pDb ? KaDbDatabaseImpl::getImpl(pDb) : nullptr;
     if (pDbImpl && pDbImpl->isPagingSupported())
       pDbImpl->enqueuePagingOnClose(pImpl->m_id);
   }

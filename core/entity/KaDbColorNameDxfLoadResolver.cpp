@@ -57,7 +57,7 @@ void KaDbColorNameDxfLoadResolver::resolve(KaDbEntityImpl* pEntity, const KaStri
 {
   if (key.find(L'$') < 0)
     return;
-  const KaDbObjectId id = colorId(pEntity->m_pDatabase, key, &pEntity->m_color);
+  const KaDbObjectId id = colorId(pEntity->database(), key, &pEntity->m_color);
   KaDbColorPtr pColor = KaDbColor::cast(id.openObject(KaDb::kForRead).get());
   pEntity->setColorObjectId(!pColor.isNull() && pColor->entityColor() == pEntity->m_color ? id : KaDbObjectId());
 }

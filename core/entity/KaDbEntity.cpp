@@ -104,7 +104,7 @@ KaResult KaDbEntity::setColor(const KaCmColor& color, bool withSubentities)
   assertWriteEnabled(true, true);
   KaDbEntityImpl* p = impl(this);
   p->setColor(color);
-  if (!color.colorName().isEmpty() && p->m_pDatabase)
+  if (!color.colorName().isEmpty() && p->database())
     KaDbColorNameDxfLoadResolver::resolve(p, color.getDictionaryKey());
   if (withSubentities)
     forEachSubentity([&](KaDbEntity* pSub) { pSub->setColor(color, false); });
@@ -525,15 +525,15 @@ void KaDbEntity::setDatabaseDefaults(KaDbDatabase* pDb, bool withSubentities)
 {
   assertWriteEnabled(true, true);
   KaDbEntityImpl* p = impl(this);
-  if (p->m_pDatabase)
+  if (p->database())
   {
-    if (pDb && pDb != p->m_pDatabase)
+    if (pDb && pDb != p->database())
       throw KaError(eWrongDatabase);
-    pDb = p->m_pDatabase;
+    pDb = p->database();
   }
   else if (!pDb)
     throw KaError(eNoDatabase);
-  p->m_pDatabase = pDb;
+  p->setDatabase(pDb);
   if (p->m_layerId.isNull())
     p->setLayer(pDb->getCLAYER());
   if (p->storedLinetypeId().isNull())

@@ -68,7 +68,7 @@ bool KaDbEntityImpl::isAnnotativeForRendering() const
 
 KaDbObjectContextDataPtr KaDbEntityImpl::getCurrentContextData(const KaDbObject* pObject) const
 {
-  KaDbDatabase* pDb = m_pDatabase;
+  KaDbDatabase* pDb = database();
   KaDbContextDataSubManager* pSub = scalesOf(contextDataManager());
   if (!pDb || !pSub || pSub->getDataCount() == 0)
     return KaDbObjectContextDataPtr();
@@ -145,7 +145,7 @@ void KaDbEntityImpl::syncDefaultAnnotationContextData(KaDbObject* pObject, KaDb:
     pDefault->setIsDefault(true);
   }
   KaDbObjectContextDataPtr pCurrent;
-  if (KaDbDatabase* pDb = m_pDatabase; pDb && kadbAnnotationScaleAccess())
+  if (KaDbDatabase* pDb = database(); pDb && kadbAnnotationScaleAccess())
   {
     const KaDbObjectContextPtr pScale = KaDbObjectContext::cast(kadbCannoscale(pDb).get());
     if (!pScale.isNull())
@@ -258,6 +258,6 @@ void KaDbEntityImpl::restoreAnnotativeLayer(KaDbObject* pObject, bool addContext
   KaDbObjectPtr pGone = m_layerId.safeOpenObject(KaDb::kForWrite, true);
   if (KaDbLayerTableRecord::cast(pGone.get()))
     pGone->erase(false);
-  else if (m_pDatabase)
-    m_layerId = m_pDatabase->getLayerZeroId();
+  else if (database())
+    m_layerId = database()->getLayerZeroId();
 }

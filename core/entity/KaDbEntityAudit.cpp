@@ -119,7 +119,8 @@ bool soundRecord(KaDbAuditInfo* pAudit, const KaDbObjectId& id, unsigned kind)
 void KaDbEntityImpl::audit(KaDbAuditInfo* pAudit)
 {
   KaDbObjectImpl::audit(pAudit);
-  if (!pAudit || m_id.isNull() || !m_pDatabase)
+  KaDbDatabase* const pDb = pAudit && !m_id.isNull() ? database() : nullptr;
+  if (!pDb)
     return;
   // Opened for the report only: most entities have nothing to report.
   KaDbObjectPtr pSelf;
@@ -128,7 +129,7 @@ void KaDbEntityImpl::audit(KaDbAuditInfo* pAudit)
       pSelf = m_id.openObject(KaDb::kForRead);
     return pSelf.get();
   };
-  KaDbHostAppServices* pHost = m_pDatabase->appServices();
+  KaDbHostAppServices* pHost = pDb->appServices();
   auto text = [&](unsigned id, auto... args) { return pHost ? pHost->formatMessage(id, args...) : KaString(); };
   const bool fix = pAudit->fixErrors();
   int problems = 0;
@@ -143,7 +144,7 @@ void KaDbEntityImpl::audit(KaDbAuditInfo* pAudit)
       KaDbDictionaryPtr pDict;
       try
       {
-        pDict = KaDbDictionary::cast(m_pDatabase->getPlotStyleNameDictionaryId(true).openObject(KaDb::kForRead).get());
+        pDict = KaDbDictionary::cast(pDb->getPlotStyleNameDictionaryId(true).openObject(KaDb::kForRead).get());
       }
       catch (const KaError&)
       {
@@ -186,7 +187,7 @@ void KaDbEntityImpl::audit(KaDbAuditInfo* pAudit)
 
   // Ids are checked only where the drawing has the table they belong to (a carried table has none).
   const bool byLayer = m_linetypeId.isNull();
-  KaDbStub* pKnownByLayer = byLayer ? knownByLayerLinetype(pAudit, m_pDatabase) : nullptr;
+  KaDbStub* pKnownByLayer = byLayer ? knownByLayerLinetype(pAudit, pDb) : nullptr;
   if (pKnownByLayer)
     m_linetypeId = KaDbObjectId(pKnownByLayer); // kept in the field, as the look-up would keep it
   const KaDbObjectId linetype = linetypeId();
@@ -195,7 +196,7 @@ void KaDbEntityImpl::audit(KaDbAuditInfo* pAudit)
     if (soundRecord<KaDbLinetypeTableRecord>(pAudit, linetype, kSoundLinetype))
     {
       if (byLayer)
-        t_byLayerLinetype = ByLayerLinetype{pAudit, kaDbAuditSoundGeneration(), m_pDatabase, static_cast<KaDbStub*>(m_linetypeId)};
+        t_byLayerLinetype = ByLayerLinetype{pAudit, kaDbAuditSoundGeneration(), pDb, static_cast<KaDbStub*>(m_linetypeId)};
     }
     else
     {
@@ -203,7 +204,7 @@ void KaDbEntityImpl::audit(KaDbAuditInfo* pAudit)
       pAudit->printError(self(), text(599, kaDbGetObjectIdName(linetype).c_str()), text(563),
                          text(574, KaDbSymUtil::linetypeByLayerName().c_str()));
       if (fix)
-        setLinetype(kadbStandardIdOrNull(m_pDatabase, &KaDbDatabase::getLinetypeByLayerId), true);
+        setLinetype(kadbStandardIdOrNull(pDb, &KaDbDatabase::getLinetypeByLayerId), true);
     }
   }
 
@@ -214,7 +215,7 @@ void KaDbEntityImpl::audit(KaDbAuditInfo* pAudit)
     pAudit->printError(self(), text(598, kaDbGetObjectIdName(layer).c_str()), text(563),
                        text(573, KaDbSymUtil::layerZeroName().c_str()));
     if (fix)
-      setLayer(kadbStandardIdOrNull(m_pDatabase, &KaDbDatabase::getLayerZeroId));
+      setLayer(kadbStandardIdOrNull(pDb, &KaDbDatabase::getLayerZeroId));
   }
 
   const KaDbObjectId material = storedMaterialId();
@@ -227,7 +228,7 @@ void KaDbEntityImpl::audit(KaDbAuditInfo* pAudit)
       KaDbDictionaryPtr pDict;
       try
       {
-        pDict = KaDbDictionary::cast(m_pDatabase->getMaterialDictionaryId(false).openObject(KaDb::kForRead).get());
+        pDict = KaDbDictionary::cast(pDb->getMaterialDictionaryId(false).openObject(KaDb::kForRead).get());
       }
       catch (const KaError&)
       {
@@ -244,7 +245,7 @@ void KaDbEntityImpl::audit(KaDbAuditInfo* pAudit)
       if (fix)
       {
         // ByLayer is kept as nothing; it is made when the drawing lacks it, as the fix always did.
-        static_cast<void>(kadbStandardIdOrNull(m_pDatabase, &KaDbDatabase::byLayerMaterialId));
+        static_cast<void>(kadbStandardIdOrNull(pDb, &KaDbDatabase::byLayerMaterialId));
         setMaterialId(KaDbObjectId());
         setMaterialFlags(0);
       }

@@ -270,7 +270,9 @@ KaDbObjectId neighbourId(KaDbDatabase* pDb, KaUInt64 handle)
 KaResult dwgInFileForm(KaDbEntity* pEntity, KaDbDwgFiler* pFiler)
 {
   Impl* p = impl(pEntity);
-  KaDbDatabase* pDb = pFiler->database() ? pFiler->database() : pEntity->database();
+  KaDbDatabase* pDb = pFiler->database();
+  if (!pDb)
+    pDb = pEntity->database();
   const bool resident = !pEntity->objectId().isNull();
   const int ver = pFiler->dwgVersion();
   p->setAllPropertiesSetFromFile();
@@ -754,7 +756,9 @@ void KaDbEntityImpl::takeDxfGraphics()
 
 bool KaDbEntityImpl::dxfReadCommon(KaDbDxfFiler* pFiler, int code, KaBinaryData* pGraphics)
 {
-  KaDbDatabase* pDb = m_pDatabase ? m_pDatabase : pFiler->database();
+  KaDbDatabase* pDb = database();
+  if (!pDb)
+    pDb = pFiler->database();
   switch (code)
   {
   case 8:
@@ -932,7 +936,9 @@ KaString trimmed(const KaString& s)
 
 void KaDbEntityImpl::readLayerName(KaDbDxfFiler* pFiler, const KaString& name)
 {
-  KaDbDatabase* pDb = m_pDatabase ? m_pDatabase : pFiler->database();
+  KaDbDatabase* pDb = database();
+  if (!pDb)
+    pDb = pFiler->database();
   if (!pDb)
     return;
   if (name.isEmpty())
@@ -988,7 +994,9 @@ void KaDbEntityImpl::readLayerName(KaDbDxfFiler* pFiler, const KaString& name)
 
 void KaDbEntityImpl::setLinetypeWithCheck(KaDbFiler* pFiler, const KaString& name)
 {
-  KaDbDatabase* pDb = m_pDatabase ? m_pDatabase : pFiler ? pFiler->database() : nullptr;
+  KaDbDatabase* pDb = database();
+  if (!pDb)
+    pDb = pFiler ? pFiler->database() : nullptr;
   if (!pDb)
     throw KaError(eNoDatabase);
   KaSmartPtr<KaDbSymbolTable> pTable = KaDbSymbolTable::cast(pDb->getLinetypeTableId().openObject(KaDb::kForRead).get());

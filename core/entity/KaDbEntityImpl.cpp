@@ -27,7 +27,7 @@ KaDbObjectId resolve(KaDbObjectId& field, KaDbDatabase* pDb, KaDbObjectId (KaDbD
 } // namespace
 
 // The record is repeated for every entity of a drawing: a field more is felt in every load.
-static_assert(sizeof(void*) != 8 || sizeof(KaDbEntityImpl) == 80, "entity record grew");
+static_assert(sizeof(void*) != 8 || sizeof(KaDbEntityImpl) == 72, "entity record grew");
 
 KaDbEntityImpl::KaDbEntityImpl()
 {
@@ -211,12 +211,12 @@ KaDbEntityImpl* KaDbEntityImpl::getImpl(const KaDbEntity* pEntity)
 
 KaDbObjectId KaDbEntityImpl::layerId()
 {
-  return resolve(m_layerId, m_pDatabase, &KaDbDatabase::getLayerZeroId);
+  return m_layerId.isNull() ? resolve(m_layerId, database(), &KaDbDatabase::getLayerZeroId) : m_layerId;
 }
 
 KaDbObjectId KaDbEntityImpl::linetypeId()
 {
-  return resolve(m_linetypeId, m_pDatabase, &KaDbDatabase::getLinetypeByLayerId);
+  return m_linetypeId.isNull() ? resolve(m_linetypeId, database(), &KaDbDatabase::getLinetypeByLayerId) : m_linetypeId;
 }
 
 KaDbObjectId KaDbEntityImpl::materialId()
@@ -224,12 +224,12 @@ KaDbObjectId KaDbEntityImpl::materialId()
   const wchar_t* const names[] = {L"ByLayer", L"ByBlock", L"Global"};
   const int flags = materialFlags();
   const KaDbObjectId stored = storedMaterialId();
-  if (!stored.isNull() || !m_pDatabase || flags < 0 || flags > 2)
+  if (!stored.isNull() || !database() || flags < 0 || flags > 2)
     return stored;
   // Looked up, never made: reading an entity's material (a file write among them) leaves the drawing as it is.
   // ByLayer, nearly every entity's, is not stored: the null id of flags 0 reads as it.
-  const KaDbObjectId def = kadbStandardMaterialOrNull(m_pDatabase, names[flags]);
-  if (flags != 0 && !def.isNull() && def.database() == m_pDatabase)
+  const KaDbObjectId def = kadbStandardMaterialOrNull(database(), names[flags]);
+  if (flags != 0 && !def.isNull() && def.database() == database())
     setMaterialId(def);
   return def;
 }
@@ -250,12 +250,12 @@ KaString KaDbEntityImpl::materialName()
 {
   // Materials have no class of their own yet: the name is the material dictionary's key of the id.
   const KaDbObjectId id = materialId();
-  if (id.isNull() || !m_pDatabase)
+  if (id.isNull() || !database())
     return KaString();
   KaDbObjectId dictId;
   try
   {
-    dictId = m_pDatabase->getMaterialDictionaryId(false);
+    dictId = database()->getMaterialDictionaryId(false);
   }
   catch (const KaError&)
   {
@@ -288,15 +288,15 @@ void KaDbEntityImpl::setColorId(const KaDbObjectId& id)
 
 void KaDbEntityImpl::setLayer(const KaDbObjectId& id)
 {
-  if (!m_pDatabase && !id.isNull())
-    m_pDatabase = id.originalDatabase();
+  if (!database() && !id.isNull())
+    setDatabase(id.originalDatabase());
   m_layerId = id;
 }
 
 void KaDbEntityImpl::setPropertiesFrom(KaDbEntityImpl* pSource)
 {
-  if (pSource->m_pDatabase)
-    m_pDatabase = pSource->m_pDatabase;
+  if (pSource->database())
+    setDatabase(pSource->database());
   m_propertiesSet = static_cast<KaUInt8>((pSource->m_propertiesSet & ~kPaperSpaceAsRead) | (m_propertiesSet & kPaperSpaceAsRead));
   m_layerId = pSource->m_layerId;
   m_color = pSource->m_color;
@@ -338,14 +338,14 @@ void KaDbEntityImpl::setLineWeight(KaDb::LineWeight weight)
 
 void KaDbEntityImpl::setMaterial(const KaDbObjectId& id)
 {
-  if (!m_pDatabase && !id.isNull())
-    m_pDatabase = id.originalDatabase();
+  if (!database() && !id.isNull())
+    setDatabase(id.originalDatabase());
   bool current = id.isNull();
-  if (!current && m_pDatabase)
-    current = id == m_pDatabase->getCMATERIAL();
+  if (!current && database())
+    current = id == database()->getCMATERIAL();
   setMaterialFlags(current ? 0 : 3);
   // ByLayer, nearly every entity's material, is kept as nothing: the null id of flags 0 reads as it.
-  const bool byLayer = current && !id.isNull() && id == kadbStandardMaterialOrNull(m_pDatabase, L"ByLayer");
+  const bool byLayer = current && !id.isNull() && id == kadbStandardMaterialOrNull(database(), L"ByLayer");
   setMaterialId(byLayer ? KaDbObjectId() : id);
 }
 
@@ -385,7 +385,7 @@ bool KaDbEntityImpl::hasByLayerMaterial()
   const KaDbObjectId stored = storedMaterialId();
   if (stored.isNull())
     return materialFlags() == 0;
-  return m_pDatabase && stored == kadbStandardIdOrNull(m_pDatabase, &KaDbDatabase::byLayerMaterialId);
+  return database() && stored == kadbStandardIdOrNull(database(), &KaDbDatabase::byLayerMaterialId);
 }
 
 bool KaDbEntityImpl::hasByBlockMaterial()
@@ -393,7 +393,7 @@ bool KaDbEntityImpl::hasByBlockMaterial()
   const KaDbObjectId stored = storedMaterialId();
   if (stored.isNull())
     return materialFlags() == 1;
-  return m_pDatabase && stored == kadbStandardIdOrNull(m_pDatabase, &KaDbDatabase::byBlockMaterialId);
+  return database() && stored == kadbStandardIdOrNull(database(), &KaDbDatabase::byBlockMaterialId);
 }
 
 bool KaDbEntityImpl::hasGlobalMaterial()
@@ -401,7 +401,7 @@ bool KaDbEntityImpl::hasGlobalMaterial()
   const KaDbObjectId stored = storedMaterialId();
   if (stored.isNull())
     return materialFlags() == 2;
-  return m_pDatabase && stored == kadbStandardIdOrNull(m_pDatabase, &KaDbDatabase::globalMaterialId);
+  return database() && stored == kadbStandardIdOrNull(database(), &KaDbDatabase::globalMaterialId);
 }
 
 bool KaDbEntityImpl::hasLinetypeByLayer()

@@ -210,12 +210,12 @@ void KaDbEntityImpl::setMaterialMapper(const KaGiMapper* pMapper)
       held->addRef();
     }
     *held->giMapperPtr() = *pMapper;
-    if (m_pDatabase)
-      registerApp(m_pDatabase, kApp);
+    if (database())
+      registerApp(database(), kApp);
     pForm1 = kadbWriteMaterialMapper(*pMapper);
     pForm2 = kadbWriteMaterialMapper2(*pMapper);
-    if (!pForm2.isNull() && m_pDatabase)
-      registerApp(m_pDatabase, kApp2);
+    if (!pForm2.isNull() && database())
+      registerApp(database(), kApp2);
   }
   else if (Extras* pExtras = extrasOrNull(); pExtras && pExtras->pMapper)
   {

@@ -89,9 +89,9 @@ KaResBufPtr idItem(const KaDbObjectId& id)
 bool KaDbEntityImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version)
 {
   const bool deeper = KaDbObjectImpl::decomposeObject(pObject, saveType, version);
-  if (!deeper || m_id.isNull() || !m_pDatabase)
+  if (!deeper || m_id.isNull() || !database())
     return deeper;
-  KaDbHostAppServices* pHost = m_pDatabase->appServices();
+  KaDbHostAppServices* pHost = database()->appServices();
   if (saveType != KaDb::kDwg || version < 17 || !pHost || !pHost->getSAVEROUNDTRIP())
     return true;
   auto store = [&](const KaResBufPtr& pChain) { setXData(pChain.get(), false, 32768, false, false); };
@@ -131,7 +131,7 @@ void KaDbEntityImpl::composeForLoad(KaDbObject* pObject, KaDb::SaveType saveType
   KaResBufPtr pChain = xData(kAcad, false);
   if (pChain.isNull())
     return;
-  KaDbHostAppServices* pHost = m_pDatabase ? m_pDatabase->appServices() : nullptr;
+  KaDbHostAppServices* pHost = database() ? database()->appServices() : nullptr;
   auto invalid = [&] {
     if (pHost)
       pHost->warning(eInvalidResBuf, m_id);
@@ -164,7 +164,7 @@ void KaDbEntityImpl::composeForLoad(KaDbObject* pObject, KaDb::SaveType saveType
     {
       if (pAfter->restype() == 1005)
       {
-        const KaDbObjectId id = pAfter->getObjectId(m_pDatabase);
+        const KaDbObjectId id = pAfter->getObjectId(database());
         if (!id.isNull() && !persistentReactors().contains(id))
           persistentReactorsToWrite().append(id);
       }
@@ -193,7 +193,7 @@ void KaDbEntityImpl::composeForLoad(KaDbObject* pObject, KaDb::SaveType saveType
         if ((flags & 0x4000) && !key.isEmpty() && key.find(L'$') >= 0)
         {
           KaCmEntityColor color = m_color;
-          const KaDbObjectId id = KaDbColorNameDxfLoadResolver::colorId(m_pDatabase, key, &color);
+          const KaDbObjectId id = KaDbColorNameDxfLoadResolver::colorId(database(), key, &color);
           if (!id.isNull())
             setColorObjectId(id);
         }
@@ -216,12 +216,12 @@ void KaDbEntityImpl::composeForLoad(KaDbObject* pObject, KaDb::SaveType saveType
     cutSection(pBefore, section.codes);
   };
   takeId(kMaterial, [&](const KaResBuf* p) {
-    setMaterialId(p->getObjectId(m_pDatabase));
+    setMaterialId(p->getObjectId(database()));
     setMaterialFlags(3);
   });
   takeId(kShadows, [&](const KaResBuf* p) { setShadowsFlags(static_cast<KaUInt8>(p->getInt16())); });
   for (int type = 0; type < 3; ++type)
-    takeId(kVisualStyles[type], [&](const KaResBuf* p) { setVisualStyle(p->getObjectId(m_pDatabase), type); });
+    takeId(kVisualStyles[type], [&](const KaResBuf* p) { setVisualStyle(p->getObjectId(database()), type); });
   if (changed)
     setXData(pChain.get(), false, 32768, false, false);
   setFlag(kObjModifiedGraphics, false);

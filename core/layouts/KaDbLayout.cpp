@@ -328,10 +328,10 @@ int KaDbLayoutImpl::dxfReadData(void* pFiler, int groupCode, void* pData)
 
 bool KaDbLayoutImpl::isModelLayout() const
 {
-  if (m_pDatabase && !m_blockId.isNull())
+  if (database() && !m_blockId.isNull())
   {
     KaDbDatabase* pBlockDb = m_blockId.database();
-    const KaDbObjectId model = modelSpaceOf(pBlockDb ? pBlockDb : m_pDatabase);
+    const KaDbObjectId model = modelSpaceOf(pBlockDb ? pBlockDb : database());
     // A link to no block decides nothing: the flag stands until the link is mended.
     if (!model.isNull() && !m_blockId.isErased() && !m_blockId.openObject(KaDb::kForRead, true).isNull())
       return m_blockId == model;
@@ -380,7 +380,7 @@ void KaDbLayoutImpl::audit(KaDbAuditInfo* pAudit)
   if (!pAudit)
     return;
   const bool fix = pAudit->fixErrors();
-  KaDbHostAppServices* pHost = m_pDatabase ? m_pDatabase->appServices() : nullptr;
+  KaDbHostAppServices* pHost = database() ? database()->appServices() : nullptr;
   auto text = [&](unsigned id, auto... args) { return pHost ? pHost->formatMessage(id, args...) : KaString(); };
   KaDbObjectPtr pSelf = m_id.openObject(KaDb::kForRead, true);
   int count = 0;

@@ -245,7 +245,7 @@ bool KaDbPlotSettingsImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveType s
   const bool keepShade = version <= 23 && (m_shadePlot != 0 || m_shadeResLevel != 2 || m_shadeDpi != 300);
   if (!keepId && !keepShade)
     return true;
-  KaDbHostAppServices* pHost = m_pDatabase ? m_pDatabase->appServices() : nullptr;
+  KaDbHostAppServices* pHost = database() ? database()->appServices() : nullptr;
   if (!pHost || !pHost->getSAVEROUNDTRIP())
   {
     if (pHost)
@@ -307,7 +307,7 @@ void KaDbPlotSettingsImpl::composeForLoad(KaDbObject* pObject, KaDb::SaveType sa
     pAt = pAt->next();
   if (!pAt.isNull() && pAt->restype() == 330)
   {
-    m_shadePlotId = pAt->getObjectId(m_pDatabase);
+    m_shadePlotId = pAt->getObjectId(database());
     pAt = pAt->next();
     if (!pAt.isNull())
       pAt = pAt->next();
@@ -668,8 +668,8 @@ void KaDbPlotSettings::copyFrom(const KaRxObject* pSource)
   pFrom->KaDbPlotSettings::dwgOutFields(pFiler.get());
   assertWriteEnabled();
   KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(this);
-  if (!pImpl->m_pDatabase)
-    pImpl->m_pDatabase = pFrom->database();
+  if (!pImpl->database())
+    pImpl->setDatabase(pFrom->database());
   pFiler->seek(0, KaDb::kSeekFromStart);
   const KaDbObjectIdArray reactors = pImpl->persistentReactors();
   pImpl->dwgInXData(pFiler.get());

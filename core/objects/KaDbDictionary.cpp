@@ -327,8 +327,8 @@ KaDbDwgFiler* KaDbDictionary::beginChange()
 {
   if (!isWriteEnabled())
     assertWriteEnabled(false, false); // throws the not-open-for-write error
-  if (!m_pImpl->m_id.isNull() && m_pImpl->m_pDatabase)
-    KaDbUndoRecording(m_pImpl->m_pDatabase).forceOutput(true);
+  if (!m_pImpl->m_id.isNull() && m_pImpl->database())
+    KaDbUndoRecording(m_pImpl->database()).forceOutput(true);
   assertWriteEnabled(false, true);
   KaDbDwgFiler* pFiler = undoFiler();
   if (!pFiler)
@@ -395,9 +395,9 @@ KaDbObjectId KaDbDictionary::setAt(const KaString& key, KaDbObject* pObject)
   KaDbDictionaryImpl* pImpl = dictImpl();
   if (!pObject->isPersistent())
   {
-    if (!pImpl->m_pDatabase)
+    if (!pImpl->database())
       throw KaError(eNotInDatabase);
-    pImpl->m_pDatabase->addKaDbObject(pObject, pImpl->m_id);
+    pImpl->database()->addKaDbObject(pObject, pImpl->m_id);
   }
   else
     pObject->setOwnerId(pImpl->m_id);
@@ -584,7 +584,7 @@ KaResult KaDbDictionary::subClose()
 {
   const KaResult res = KaDbObject::subClose();
   KaDbDictionaryImpl* pImpl = dictImpl();
-  KaDbDatabase* pDb = pImpl->m_pDatabase;
+  KaDbDatabase* pDb = pImpl->database();
   if (!isNewObject() || !pDb || pImpl->m_id.isNull() || pDb->isDatabaseLoading() || isUndoing() ||
       isKaDbObjectIdsInFlux() || pImpl->items().empty())
     return res;

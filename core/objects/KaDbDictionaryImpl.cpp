@@ -171,7 +171,7 @@ bool KaDbDictionaryImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveType sav
     }
     if (!renamed.empty())
     {
-      KaDbHostAppServices* pHost = hostOf(m_pDatabase);
+      KaDbHostAppServices* pHost = hostOf(database());
       const bool keptForLoad = saveType == KaDb::kDwg && pHost && pHost->getSAVEROUNDTRIP();
       // Without the round trip the full keys are lost to the file: each change beyond case (keys go without
       // it) is named.
@@ -194,9 +194,9 @@ bool KaDbDictionaryImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveType sav
           pLast->setNext(pShort.get());
           pLast = pFull.get();
         }
-        KaResBufPtr pOld = pRec->rbChain(m_pDatabase);
+        KaResBufPtr pOld = pRec->rbChain(database());
         pLast->setNext(pOld.get());
-        pRec->setFromRbChain(pHead.get(), m_pDatabase);
+        pRec->setFromRbChain(pHead.get(), database());
       }
       for (const auto& r : renamed)
         pDict->setName(r.second, r.first); // a key already taken leaves the entry as it was
@@ -239,7 +239,7 @@ void KaDbDictionaryImpl::composeForLoad(KaDbObject* pObject, KaDb::SaveType save
       KaSmartPtr<KaDbXrecord> pRec = KaDbXrecord::cast(recId.isNull() ? nullptr : recId.openObject(KaDb::kForWrite).get());
       if (!pRec.isNull())
       {
-        KaResBufPtr pChain = pRec->rbChain(m_pDatabase);
+        KaResBufPtr pChain = pRec->rbChain(database());
         KaResBuf* pBefore = nullptr; // the item in front of the marker
         KaResBuf* pMarker = pChain.get();
         while (pMarker && !(pMarker->restype() == 102 && pMarker->getString() == kExtNames))
@@ -271,10 +271,10 @@ void KaDbDictionaryImpl::composeForLoad(KaDbObject* pObject, KaDb::SaveType save
           else if (pBefore)
           {
             pBefore->setNext(pAfter.get());
-            pRec->setFromRbChain(pChain.get(), m_pDatabase);
+            pRec->setFromRbChain(pChain.get(), database());
           }
           else if (!pAfter.isNull())
-            pRec->setFromRbChain(pAfter.get(), m_pDatabase);
+            pRec->setFromRbChain(pAfter.get(), database());
           else
             pRec->erase();
         }
@@ -328,7 +328,7 @@ void KaDbDictionaryImpl::audit(KaDbAuditInfo* pAudit)
   if (!pAudit)
     return;
   const bool fix = pAudit->fixErrors();
-  KaDbHostAppServices* pHost = hostOf(m_pDatabase);
+  KaDbHostAppServices* pHost = hostOf(database());
   auto text = [&](unsigned id, auto... args) { return pHost ? pHost->formatMessage(id, args...) : KaString(); };
   KaDbObjectPtr pSelf = m_id.openObject(KaDb::kForRead, true);
   auto report = [&](const KaString& value, const KaString& validation, const KaString& fixText) {
@@ -399,7 +399,7 @@ void KaDbDictionaryImpl::auditOwnershipCycles(KaDbAuditInfo* pAudit)
   // An entry that leads back to this dictionary would keep every walk over owned objects going round.
   // Taking the entry out keeps both objects: the entry still belongs to the owner its stub names.
   const bool fix = pAudit->fixErrors();
-  KaDbHostAppServices* pHost = hostOf(m_pDatabase);
+  KaDbHostAppServices* pHost = hostOf(database());
   KaDbObjectPtr pSelf = m_id.openObject(KaDb::kForRead, true);
   int count = 0;
   std::optional<bool> onOwnerLoop;

@@ -162,7 +162,7 @@ bool KaDbDictionaryVar::valueAs(KaGePoint3d& value) const
 KaString KaDbDictionaryVar::variableName() const
 {
   const KaDbObjectImpl* pImpl = m_pImpl;
-  KaDbDatabase* pDb = pImpl->m_pDatabase;
+  KaDbDatabase* pDb = pImpl->database();
   if (!pDb || pImpl->m_id.isNull())
     return KaString();
   KaDbDictionaryPtr pRoot = KaDbDictionary::cast(
@@ -177,7 +177,7 @@ void KaDbDictionaryVar::checkValue(double value) const
 {
   if (!(std::fabs(value) >= 1e100))
     return;
-  if (!m_pImpl->m_pDatabase)
+  if (!m_pImpl->database())
     throw KaError(eInvalidInput);
   // The invalid-system-variable-value error: result 5, described with the variable's name.
   KaString text;

@@ -96,7 +96,7 @@ namespace
       KaDbObjectImpl::releaseObject(pObject);
     return;
   }
-  KaMutexAutoLockId lock(pImpl->m_id, pImpl->m_pDatabase);
+  KaMutexAutoLockId lock(pImpl->m_id, pImpl->database());
   KaDbObjectImpl::releaseObject(pObject);
 }
 } // namespace
@@ -104,7 +104,7 @@ namespace
 void KaDbObject::release()
 {
   KaDbObjectImpl* pImpl = m_pImpl;
-  KaDbDatabase* pDb = pImpl->m_id.isNull() ? nullptr : pImpl->m_pDatabase;
+  KaDbDatabase* pDb = pImpl->m_id.isNull() ? nullptr : pImpl->database();
   if (pDb)
     if (const KaDb::MultiThreadedMode mode = pDb->multiThreadedMode();
         mode == KaDb::kMTLoading || mode == KaDb::kMTRendering)
@@ -164,7 +164,7 @@ void KaDbObject::setOwnerId(const KaDbObjectId& ownerId)
 KaDbDatabase* KaDbObject::database() const
 {
   assertReadEnabled();
-  return m_pImpl->m_pDatabase;
+  return m_pImpl->database();
 }
 
 bool KaDbObject::isDBRO() const
@@ -224,7 +224,7 @@ void KaDbObject::assertWriteEnabled(bool autoUndo, bool recordModified)
     throw KaError_WithId(eNotOpenForWrite, pImpl->m_id, classNameOf(this));
   if (pImpl->m_id.isNull())
     return;
-  KaDbDatabase* pDb = pImpl->m_pDatabase;
+  KaDbDatabase* pDb = pImpl->database();
   const KaDbUndoRecording undo(pDb);
   const int n = pDb->numActiveTransactions();
   if (recordModified)
@@ -280,7 +280,7 @@ KaDbDwgFiler* KaDbObject::undoFiler()
     throw KaError_WithId(eNotOpenForWrite, m_pImpl->m_id, classNameOf(this));
   if (m_pImpl->m_id.isNull() || m_pImpl->isUndoRecordingDisabled())
     return nullptr;
-  return m_pImpl->m_pDatabase->undoFiler();
+  return m_pImpl->database()->undoFiler();
 }
 
 void KaDbObject::upgradeOpen()
@@ -297,13 +297,13 @@ void KaDbObject::downgradeOpen()
 {
   assertReadEnabled();
   KaDbObjectImpl* pImpl = m_pImpl;
-  if (pImpl->m_id.isNull() || static_cast<KaDbObject*>(pImpl->m_pDatabase) == this)
+  if (pImpl->m_id.isNull() || static_cast<KaDbObject*>(pImpl->database()) == this)
     return;
   if (KaDbObjectOverrule* pOverrule = KaDbObjectImpl::objectOverrule(this))
     pOverrule->close(this);
   else
     subClose();
-  KaDbDatabase* pDb = pImpl->m_pDatabase;
+  KaDbDatabase* pDb = pImpl->database();
   if (isWriteEnabled() && !KaDbObjectHost::isDestroying(pDb))
   {
     // The close ends the undoing mark; a script written for this close still belongs to the undo.
@@ -359,7 +359,7 @@ KaResult KaDbObject::erase(bool erasing)
   const KaResult res = pOverrule ? pOverrule->erase(this, erasing) : subErase(erasing);
   if (res != eOk)
     return res;
-  KaDbDatabase* pDb = pImpl->m_pDatabase;
+  KaDbDatabase* pDb = pImpl->database();
   const KaDbUndoRecording undo(pDb);
   if (undo.isPerformingUndo())
     undo.forceOutput(true);
@@ -415,14 +415,14 @@ void KaDbObject::swapIdWith(const KaDbObjectId& otherId, bool swapXData, bool sw
   KaDbObjectImpl* pImpl = m_pImpl;
   if (pOther.isNull() || pImpl->m_id.isNull() || pOther->m_pImpl->m_id.isNull())
     throw KaError(eNoDatabase);
-  if (pImpl->m_pDatabase != pOther->m_pImpl->m_pDatabase)
+  if (pImpl->database() != pOther->m_pImpl->database())
     throw KaError(eWrongDatabase);
   KaDbObjectImpl* pOtherImpl = pOther->m_pImpl;
   assertWriteEnabled(false, false);
   subSwapIdWith(otherId, swapXData, swapExtDict);
 
   KaDbObjectPtr pKeep(this);
-  const KaDbUndoRecording undo(pImpl->m_pDatabase);
+  const KaDbUndoRecording undo(pImpl->database());
   undo.forceOutput(true);
   assertWriteEnabled(false, true);
   if (KaDbUndoFiler* pFiler = undo.filer())
@@ -457,7 +457,7 @@ void KaDbObject::swapIdWith(const KaDbObjectId& otherId, bool swapXData, bool sw
 
   // Owned objects follow their owners to the new ids.
   std::unordered_set<KaDbStub*> moved;
-  KaHandleTree* pTree = kadbGetHandleTree(pImpl->m_pDatabase);
+  KaHandleTree* pTree = kadbGetHandleTree(pImpl->database());
   if (!pImpl->isFlagSet(kObjIdsInFlux))
     reownChildren(pTree, pMyStub, pOtherStub, moved);
   if (!pOtherImpl->isFlagSet(kObjIdsInFlux))
@@ -469,7 +469,7 @@ void KaDbObject::swapIdWith(const KaDbObjectId& otherId, bool swapXData, bool sw
   if (kadbIsDiffUndoEnabled())
     if (KaDbUndoFiler* pUndo = undo.existingFiler())
       pUndo->swapIds(pImpl->m_id, pOtherImpl->m_id);
-  KaDbTransactionQueue(pImpl->m_pDatabase).tellIdSwapped(this, pOther.get(), pImpl->m_pDatabase);
+  KaDbTransactionQueue(pImpl->database()).tellIdSwapped(this, pOther.get(), pImpl->database());
 }
 
 KaResBufPtr KaDbObject::xData(const wchar_t* appName) const
@@ -593,7 +593,7 @@ void KaDbObject::xmitPropagateModify() const
   if (pImpl->m_id.isNull() || !pImpl->isModified())
     return;
   KaDbObject* pThis = const_cast<KaDbObject*>(this);
-  const KaDbObjectHost host(pImpl->m_pDatabase);
+  const KaDbObjectHost host(pImpl->database());
   KaDbStub* pStub = pImpl->m_id;
   const bool erased = pStub->isSet(kStubErased);
   const KaUInt32 savedModeBits = pImpl->flags() & (kObjReadEnabled | kObjWriteEnabled | kObjNotifyEnabled);
@@ -738,7 +738,7 @@ bool auditWriteCheckCanWait(const KaDbObjectImpl* pImpl)
   if (const KaDbObjectImpl::Side* pSide = pImpl->side();
       pSide && (!pSide->m_transientReactors.empty() || !pSide->m_persistentReactors.empty()))
     return false;
-  return kadbChangesGoUnseen(pImpl->m_pDatabase);
+  return kadbChangesGoUnseen(pImpl->database());
 }
 } // namespace
 
@@ -805,7 +805,7 @@ void kadbDiscardChanges(KaDbObject* pObject)
 {
   if (!pObject || !kadbIsDiffUndoEnabled())
     return;
-  KaDbDatabase* pDb = KaDbObjectImpl::getImpl(pObject)->m_pDatabase;
+  KaDbDatabase* pDb = KaDbObjectImpl::getImpl(pObject)->database();
   KaDbUndoFiler* pUndo = pDb ? KaDbUndoRecording(pDb).existingFiler() : nullptr;
   if (!pUndo)
     return;

@@ -49,7 +49,7 @@ namespace
 {
 bool isDatabaseObject(const KaDbObject* pObject)
 {
-  const KaDbDatabase* pDb = KaDbObjectImpl::getImpl(pObject)->m_pDatabase;
+  const KaDbDatabase* pDb = KaDbObjectImpl::getImpl(pObject)->database();
   return pDb && static_cast<const KaDbObject*>(pDb) == pObject;
 }
 
@@ -96,7 +96,7 @@ const KaRxClass* proxiedClass(const KaDbObject* pSource, const KaProxyStuff* pDa
 {
   if (const KaRxClass* pClass = pData->originalClass())
     return pClass;
-  KaDbDatabase* pDb = KaDbObjectImpl::getImpl(pSource)->m_pDatabase;
+  KaDbDatabase* pDb = KaDbObjectImpl::getImpl(pSource)->database();
   const KaRxClass* pClass = pDb ? KaDbDatabaseFiling(pDb).classOfNumber(pData->originalClassNumber()) : nullptr;
   if (!pClass || pClass->name().isEmpty())
     throw KaError_WithId(eInvalidInput, KaDbObjectImpl::getImpl(pSource)->m_id, classNameOf(pSource),
@@ -145,7 +145,7 @@ void recordClone(KaDbIdMapping& mapping, const KaDbObjectId& key, const KaDbObje
 // table has no paper space.
 bool isOwnedByPaperSpace(const KaDbObject* pObject)
 {
-  KaDbDatabase* pDb = KaDbObjectImpl::getImpl(pObject)->m_pDatabase;
+  KaDbDatabase* pDb = KaDbObjectImpl::getImpl(pObject)->database();
   if (!pDb || pDb->getBlockTableId().isNull())
     return false;
   const KaDbObjectId owner = pObject->ownerId();
@@ -198,7 +198,7 @@ KaSmartPtr<KaDbObject> KaDbObject::subDeepClone(KaDbIdMapping& mapping, KaDbObje
   KaDbDatabase* pDest = mapping.destDb();
   if (!pDest)
     throw KaError(eNoDatabase);
-  if (m_pImpl->m_pDatabase != pDest)
+  if (m_pImpl->database() != pDest)
     throw KaError(eWrongDatabase);
   // A copy that only took the database's pointer has no id to map.
   if (key.isNull())
@@ -343,14 +343,14 @@ void copyState(KaDbObject* pDest, const KaDbObject* pSource)
     throw KaError(eNullObjectPointer);
   KaDbObjectImpl* pDestImpl = KaDbObjectImpl::getImpl(pDest);
   KaDbObjectImpl* pSourceImpl = KaDbObjectImpl::getImpl(pSource);
-  if (KaDbDatabase* pSourceDb = pSourceImpl->m_pDatabase)
+  if (KaDbDatabase* pSourceDb = pSourceImpl->database())
   {
-    if (!pDestImpl->m_pDatabase)
-      pDestImpl->m_pDatabase = pSourceDb;
-    else if (pDestImpl->m_pDatabase != pSourceDb)
+    if (!pDestImpl->database())
+      pDestImpl->setDatabase(pSourceDb);
+    else if (pDestImpl->database() != pSourceDb)
       throw KaError(eWrongDatabase);
   }
-  KaSmartPtr<KaDbDwgFiler> pFiler = kadbCreateCopyFiler(pDestImpl->m_pDatabase);
+  KaSmartPtr<KaDbDwgFiler> pFiler = kadbCreateCopyFiler(pDestImpl->database());
   const KaDbObjectIdArray reactors = pDestImpl->persistentReactors();
   try
   {

@@ -39,7 +39,7 @@ KaSmartPtr<KaDbObject> KaDbObject::decomposeForSave(KaDb::SaveType, KaDb::DwgVer
 
 void KaDbObject::convertForSave(KaDb::DwgVersion version)
 {
-  KaDbDatabase* pDb = m_pImpl->m_pDatabase;
+  KaDbDatabase* pDb = m_pImpl->database();
   m_pImpl->decomposeForSave(this, pDb ? KaDbDatabaseFiling(pDb).saveType() : KaDb::kDwg, version);
 }
 
@@ -61,7 +61,7 @@ void dropR12XDictionary(const KaDbObjectImpl* pImpl, KaDb::DwgVersion version, K
 bool ownedForLoad(const KaDbObject* pObject, KaDb::DwgVersion version, KaDbObjectIdArray& owned)
 {
   KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(pObject);
-  if (pImpl->m_pDatabase && pImpl->m_pDatabase->isPerObjectConverting())
+  if (pImpl->database() && pImpl->database()->isPerObjectConverting())
     return false;
   KaDbOwnershipWalk::ownedIds(pObject, owned);
   dropR12XDictionary(pImpl, version, owned);
@@ -81,7 +81,7 @@ void KaDbObject::composeForLoad(KaDb::SaveType saveType, KaDb::DwgVersion versio
   m_pImpl->composeForLoad(this, saveType, version, pAuditInfo);
   if (!pStub || t_composingOwned)
     return;
-  KaDbDatabase* pDb = m_pImpl->m_pDatabase;
+  KaDbDatabase* pDb = m_pImpl->database();
   if (pDb && pDb->isPerObjectConverting())
     return;
   // A block's entities come a piece at a time: a model space's whole list was held through the walk.

@@ -78,7 +78,9 @@ void KaDbObject::dwgOut(KaDbDwgFiler* pFiler) const
     // The chain form names applications by their record ids, so that their records are seen as references.
     if (pImpl->xDataRecord() && !pImpl->xDataRecord()->empty())
     {
-      KaDbDatabase* pDb = pImpl->m_pDatabase ? pImpl->m_pDatabase : pFiler->database();
+      KaDbDatabase* pDb = pImpl->database();
+      if (!pDb)
+        pDb = pFiler->database();
       for (KaResBufPtr pRb = pImpl->xData(nullptr, true); !pRb.isNull(); pRb = pRb->next())
       {
         if (pRb->restype() != 1001)

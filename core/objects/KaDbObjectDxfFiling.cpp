@@ -44,7 +44,7 @@ void KaDbObject::dxfOut(KaDbDxfFiler* pFiler) const
       const KaString name = isA() ? isA()->name() : KaString();
       if (name == L"AcDbBlockBegin" || name == L"AcDbBlockEnd" || name == L"AcDbSequenceEnd")
         throw KaError_WithId(eDwgNeedsRecovery, pImpl->m_id, name);
-      if (KaDbHostAppServices* pHost = pImpl->m_pDatabase ? pImpl->m_pDatabase->appServices() : nullptr)
+      if (KaDbHostAppServices* pHost = pImpl->database() ? pImpl->database()->appServices() : nullptr)
         pHost->warning(pHost->formatMessage(902, kaDbGetObjectIdName(pImpl->m_id).c_str()));
       return;
     }

@@ -108,9 +108,9 @@ KaDbObjectId KaDbObject::setField(const KaString& name, KaDbField* pField)
     throw KaError(eInvalidInput);
   KaDbObjectImpl* pImpl = m_pImpl;
   const bool resident = !pImpl->m_id.isNull();
-  if (resident && pImpl->m_pDatabase)
+  if (resident && pImpl->database())
   {
-    const KaResult res = pField->postInDatabase(pImpl->m_pDatabase);
+    const KaResult res = pField->postInDatabase(pImpl->database());
     if (res != eOk)
       throw KaError(res);
   }
@@ -145,8 +145,8 @@ KaDbObjectId KaDbObject::setField(const KaString& name, KaDbField* pField)
     pFields->putAt(name, pHolder.get());
   }
   const KaDbObjectId fieldId(KaDbObjectImpl::getImpl(pField)->m_id);
-  if (pImpl->m_pDatabase && !fieldId.isNull())
-    kadbAddToFieldList(pImpl->m_pDatabase, fieldId);
+  if (pImpl->database() && !fieldId.isNull())
+    kadbAddToFieldList(pImpl->database(), fieldId);
   return fieldId;
 }
 
@@ -166,7 +166,7 @@ KaResult KaDbObject::removeField(const KaDbObjectId& fieldId)
     // Taken out of its owner, the empty dictionary would stay in the drawing as an orphan.
     pFields->erase(true);
   }
-  kadbRemoveFromFieldList(m_pImpl->m_pDatabase, fieldId);
+  kadbRemoveFromFieldList(m_pImpl->database(), fieldId);
   return eOk;
 }
 

@@ -31,6 +31,9 @@
 
 #include <cmath>
 
+// One for every object of a drawing: the vtable, count, flags, id and the word of the database or side record.
+static_assert(sizeof(void*) != 8 || sizeof(KaDbObjectImpl) == 32);
+
 KaDbObjectImpl::KaDbObjectImpl()
 {
   m_nRefCounter = 1;
@@ -38,7 +41,7 @@ KaDbObjectImpl::KaDbObjectImpl()
 
 KaDbObjectImpl::~KaDbObjectImpl()
 {
-  delete m_pSide;
+  delete side();
 }
 
 KaDbObjectImpl::Side::~Side()
@@ -54,12 +57,28 @@ KaDbObjectImpl::Side& KaDbObjectImpl::makeSide()
   auto* pNew = new Side;
   pNew->m_transSavedIn = depthOf(m_flags >> 21);
   pNew->m_transModifiedIn = depthOf(m_flags >> 19);
-  // Another thread that made one first wins; ours goes.
-  Side* pExpected = nullptr;
-  if (__atomic_compare_exchange_n(&m_pSide, &pExpected, pNew, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE))
-    return *pNew;
+  // Another thread that made one first wins; ours goes. The database the word held moves into ours.
+  std::uintptr_t expected = __atomic_load_n(&m_word, __ATOMIC_ACQUIRE);
+  while (!(expected & kHasSide))
+  {
+    pNew->m_pDatabase = reinterpret_cast<KaDbDatabase*>(expected);
+    if (__atomic_compare_exchange_n(&m_word, &expected, reinterpret_cast<std::uintptr_t>(pNew) | kHasSide, false,
+                                    __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE))
+      return *pNew;
+  }
   delete pNew;
-  return *pExpected;
+  return *reinterpret_cast<Side*>(expected & ~kHasSide);
+}
+
+void KaDbObjectImpl::setDatabase(KaDbDatabase* pDb)
+{
+  std::uintptr_t expected = __atomic_load_n(&m_word, __ATOMIC_ACQUIRE);
+  // A side record made meanwhile on another thread takes the database instead of the word.
+  while (!(expected & kHasSide))
+    if (__atomic_compare_exchange_n(&m_word, &expected, reinterpret_cast<std::uintptr_t>(pDb), false, __ATOMIC_ACQ_REL,
+                                    __ATOMIC_ACQUIRE))
+      return;
+  reinterpret_cast<Side*>(expected & ~kHasSide)->m_pDatabase = pDb;
 }
 
 bool KaDbObjectImpl::isIdle(const Side& side)
@@ -86,7 +105,8 @@ void KaDbObjectImpl::dropIdleSide()
   Side* p = side();
   if (!p || !isIdle(*p))
     return;
-  __atomic_store_n(&m_pSide, nullptr, __ATOMIC_RELEASE);
+  // The database goes back into the record's word.
+  __atomic_store_n(&m_word, reinterpret_cast<std::uintptr_t>(p->m_pDatabase), __ATOMIC_RELEASE);
   setTransDepths(p->m_transModifiedIn, p->m_transSavedIn);
   delete p;
 }
@@ -240,7 +260,7 @@ void KaDbObjectImpl::setModified(bool modified)
 void KaDbObjectInternal::markClosed(KaDbObjectImpl* pImpl)
 {
   pImpl->setOpenMode(KaDb::kNotOpen);
-  if (KaDbDatabase* pDb = pImpl->m_pDatabase)
+  if (KaDbDatabase* pDb = pImpl->database())
   {
     try
     {
@@ -262,7 +282,7 @@ void KaDbObjectImpl::releaseObject(KaDbObject* pObject)
     {
       if (pImpl->isFlagSet(kObjWriteEnabled))
         pObject->downgradeOpen();
-      else if (pImpl->isFlagSet(kObjReadEnabled) && static_cast<KaDbObject*>(pImpl->m_pDatabase) != pObject)
+      else if (pImpl->isFlagSet(kObjReadEnabled) && static_cast<KaDbObject*>(pImpl->database()) != pObject)
       {
         // A read close: what the downgrade does for it (the class's close hook), without its calls.
         if (KaDbObjectOverrule* pOverrule = objectOverrule(pObject))
@@ -529,7 +549,7 @@ void KaDbObjectImpl::handOverTo(KaDbObject* pOld, KaDbObject* pNew, bool keepExt
   KaDbObjectImpl* pNewImpl = pNew->m_pImpl;
   if (pOldImpl->m_id.isNull() || !pNewImpl->m_id.isNull())
     throw KaError(eIllegalReplacement);
-  KaDbUndoRecording(pOldImpl->m_pDatabase).forceOutput(true);
+  KaDbUndoRecording(pOldImpl->database()).forceOutput(true);
   pOld->assertWriteEnabled(false, true);
   if (KaDbDwgFiler* pFiler = pOld->undoFiler())
   {
@@ -560,11 +580,11 @@ void KaDbObjectImpl::handOverTo(KaDbObject* pOld, KaDbObject* pNew, bool keepExt
   // The owners of owned objects live in the stubs, which stay: handing the stub over keeps them.
   KaDbStub* pStub = pOldImpl->m_id;
   pNewImpl->m_id = pOldImpl->m_id;
-  pNewImpl->m_pDatabase = pOldImpl->m_pDatabase;
+  pNewImpl->setDatabase(pOldImpl->database());
   pOldImpl->m_id.setNull();
   KaDbObjectPtr keepOld(pOld); // the stub's reference moves to the new object
   pStub->setObject(pNew);
-  kaDbTrackClass(pNewImpl->m_pDatabase, pNew);
+  kaDbTrackClass(pNewImpl->database(), pNew);
 
   const KaUInt32 copied = kObjNew | kObjUndoing | kObjErasedAtOpening;
   pNewImpl->setFlags(copied, pOldImpl->flags());
@@ -599,7 +619,9 @@ namespace
 {
 KaDbDatabase* dbOf(const KaDbObjectImpl* pImpl, KaDbFiler* pFiler)
 {
-  return pImpl->m_pDatabase ? pImpl->m_pDatabase : (pFiler ? pFiler->database() : nullptr);
+  if (KaDbDatabase* pDb = pImpl->database())
+    return pDb;
+  return pFiler ? pFiler->database() : nullptr;
 }
 
 void hostWarning(KaDbDatabase* pDb, KaResult result, const KaDbObjectId& id)
@@ -654,7 +676,7 @@ KaResBufPtr KaDbObjectImpl::xData(const wchar_t* appName, bool layerNamesAsHandl
     auto pIter = item.getReadIterator(layerNamesAsHandles);
     while (!pIter->atEndOfApp())
     {
-      KaResBufPtr pRb = pIter->readItem(m_pDatabase);
+      KaResBufPtr pRb = pIter->readItem(database());
       if (KaDxfCode::_getType(pRb->restype()) == KaDxfCode::kNone)
         break;
       pTail->setNext(pRb.get());
@@ -688,7 +710,7 @@ void KaDbObjectImpl::setXData(const KaResBuf* pChain, bool layerNamesAsHandles, 
   {
     KaString name;
     if (pRb->restype() == 5006)
-      name = KaDbXDataRegApp::getRegAppName(pRb->getObjectId(m_pDatabase));
+      name = KaDbXDataRegApp::getRegAppName(pRb->getObjectId(database()));
     else
       name = pRb->getString();
     KaUInt32 target = xDataRecord()->find(name);
@@ -698,14 +720,14 @@ void KaDbObjectImpl::setXData(const KaResBuf* pChain, bool layerNamesAsHandles, 
     bool stopped = false;
     for (; !pRb.isNull() && !isAppMarker(pRb.get(), appAsId); pRb = pRb->next())
     {
-      pWrite->writeItem(pRb.get(), m_pDatabase);
+      pWrite->writeItem(pRb.get(), database());
       if (scratch.size() >= limit)
       {
         KaError error(eXdataSizeExceeded);
         if (throwAtLimit)
           throw KaError_WithId(eXdataSizeExceeded, m_id, KaString());
-        if (m_pDatabase && m_pDatabase->appServices())
-          m_pDatabase->appServices()->warning(error);
+        if (database() && database()->appServices())
+          database()->appServices()->warning(error);
         scratch.clear();
         stopped = true;
         break;
@@ -715,7 +737,7 @@ void KaDbObjectImpl::setXData(const KaResBuf* pChain, bool layerNamesAsHandles, 
     item.setAppName(name);
     item.m_dataLength = static_cast<KaUInt16>(scratch.size());
     item.m_pData = scratch.data();
-    xDataRecord()->setNextItem(target, item, m_pDatabase);
+    xDataRecord()->setNextItem(target, item, database());
     if (stopped)
     {
       // Go on only when the item after the one that reached the limit starts an application.
@@ -1012,7 +1034,7 @@ void KaDbObjectImpl::auditXData(KaDbAuditInfo* pAudit)
 void KaDbObjectImpl::auditXDataItems(KaDbAuditInfo* pAudit)
 {
   const bool fix = pAudit->fixErrors();
-  KaDbDatabase* pDb = m_pDatabase;
+  KaDbDatabase* pDb = database();
   KaDbHostAppServices* pHost = pDb ? pDb->appServices() : nullptr;
   auto text = [&](unsigned id, auto... args) { return pHost ? pHost->formatMessage(id, args...) : KaString(); };
   KaDbObjectPtr pSelf = m_id.openObject(KaDb::kForRead, true);
@@ -1205,7 +1227,7 @@ void KaDbObjectImpl::audit(KaDbAuditInfo* pAudit)
 void KaDbObjectImpl::auditLinks(KaDbAuditInfo* pAudit)
 {
   const bool fix = pAudit->fixErrors();
-  KaDbDatabase* pDb = m_pDatabase;
+  KaDbDatabase* pDb = database();
   KaDbHostAppServices* pHost = pDb ? pDb->appServices() : nullptr;
   auto text = [&](unsigned id, auto... args) { return pHost ? pHost->formatMessage(id, args...) : KaString(); };
   // Opened and named only when a line is printed: nearly every object reports nothing.
@@ -1311,7 +1333,7 @@ void KaDbObjectImpl::decomposeForSave(KaDbObject* pObject, KaDb::SaveType saveTy
   pStub->setFlags(kStubOwnershipChecked, true);
   // Taken before the conversion, which may hand the id over to a replacement.
   const KaDbObjectId id = m_id;
-  KaDbHostAppServices* pHost = m_pDatabase ? m_pDatabase->appServices() : nullptr;
+  KaDbHostAppServices* pHost = database() ? database()->appServices() : nullptr;
   if (!decomposeObject(pObject, saveType, version))
     return;
   // What the id owns after the conversion: the converted object's, or its replacement's.
@@ -1335,10 +1357,10 @@ void KaDbObjectImpl::decomposeForSave(KaDbObject* pObject, KaDb::SaveType saveTy
     if (pOwned->isSet(kStubOwnershipChecked) || ownedId.isErased())
       return false;
     // Most entities have nothing to convert: not opened, what they own is walked all the same.
-    if (const KaDbObject* pAsIs = kadbEntitySavedAsIs(pOwned, m_pDatabase, saveType, version))
+    if (const KaDbObject* pAsIs = kadbEntitySavedAsIs(pOwned, database(), saveType, version))
     {
       pOwned->setFlags(kStubOwnershipChecked, true);
-      KaDbDatabaseFiling(m_pDatabase).progressConversion();
+      KaDbDatabaseFiling(database()).progressConversion();
       KaDbOwnershipWalk::ownedIds(pAsIs, next);
       return true;
     }
@@ -1380,7 +1402,7 @@ bool KaDbObjectImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveType saveTyp
   const KaDbObjectId xdict(xDictionaryStub());
   if (!xdict.isNull() && !xdict.isErased())
   {
-    KaDbHostAppServices* pHost = m_pDatabase ? m_pDatabase->appServices() : nullptr;
+    KaDbHostAppServices* pHost = database() ? database()->appServices() : nullptr;
     const bool roundTrip = pHost && pHost->getSAVEROUNDTRIP();
     if (!roundTrip && version <= KaDb::kDHL_2000)
     {
@@ -1395,15 +1417,15 @@ bool KaDbObjectImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveType saveTyp
     }
   }
   if (xDataRecord() && version <= KaDb::kDHL_R14)
-    xDataRecord()->convertToFormat(true, m_pDatabase);
-  if (m_pDatabase)
-    KaDbDatabaseFiling(m_pDatabase).progressConversion();
+    xDataRecord()->convertToFormat(true, database());
+  if (database())
+    KaDbDatabaseFiling(database()).progressConversion();
   return true;
 }
 
 void KaDbObjectImpl::composeForLoad(KaDbObject*, KaDb::SaveType, KaDb::DwgVersion version)
 {
-  if (version <= KaDb::kDHL_R12 || !xDictionaryStub() || (m_pDatabase && m_pDatabase->isPerObjectConverting()))
+  if (version <= KaDb::kDHL_R12 || !xDictionaryStub() || (database() && database()->isPerObjectConverting()))
     return;
   // An extension dictionary that is no dictionary is dropped; a dictionary is composed by the walk.
   if (KaDbDictionary::cast(KaDbObjectId(xDictionaryStub()).openObject(KaDb::kForWrite).get()).isNull())
@@ -1442,7 +1464,7 @@ bool KaDbObjectImpl::isAnnotativeByXdata() const
 KaDbObjectOverrule* KaDbObjectImpl::findObjectOverrule(const KaDbObject* pObject)
 {
   const KaDbObjectImpl* pImpl = pObject->m_pImpl;
-  if (pImpl->m_pDatabase && static_cast<const KaDbObject*>(pImpl->m_pDatabase) == pObject)
+  if (pImpl->database() && static_cast<const KaDbObject*>(pImpl->database()) == pObject)
     return nullptr;
   return KaDbObjectOverrule::first(pObject);
 }
@@ -1492,7 +1514,7 @@ KaDbDictionaryPtr KaDbObjectImpl::safeXDictionary(KaDbAuditInfo* pAudit)
   KaDbDictionaryPtr pDict = KaDbDictionary::cast(pObject.get());
   if (pDict.isNull() || pDict->ownerId() == m_id)
     return pDict;
-  KaDbHostAppServices* pHost = m_pDatabase ? m_pDatabase->appServices() : nullptr;
+  KaDbHostAppServices* pHost = database() ? database()->appServices() : nullptr;
   if (pAudit)
   {
     pAudit->errorsFound(1);

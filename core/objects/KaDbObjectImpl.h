@@ -12,6 +12,7 @@
 #include "KaRefCounter.h"
 #include "KaRxOverrule.h"
 
+#include <cstdint>
 #include <optional>
 
 class KaDbDictionary;
@@ -223,9 +224,15 @@ public:
     // A resident object's extension dictionary.
     KaDbStub* m_pXDictionary = nullptr;
     Extension* m_pExtension = nullptr;
+    // The object's database, while the object has a side record (see database()).
+    KaDbDatabase* m_pDatabase = nullptr;
   };
   // Null when the object has none.
-  Side* side() const { return __atomic_load_n(&m_pSide, __ATOMIC_ACQUIRE); }
+  Side* side() const
+  {
+    const std::uintptr_t word = __atomic_load_n(&m_word, __ATOMIC_ACQUIRE);
+    return word & kHasSide ? reinterpret_cast<Side*>(word & ~kHasSide) : nullptr;
+  }
   Side& sideToWrite() { Side* p = side(); return p ? *p : makeSide(); }
 
   const KaDbObjectIdArray& persistentReactors() const { const Side* p = side(); return p ? p->m_persistentReactors : noIds(); }
@@ -287,11 +294,18 @@ public:
       sideToWrite().m_pXDictionary = pStub;
   }
 
+  // The database the object was last given (none at first); it stays when the object leaves its id.
+  KaDbDatabase* database() const
+  {
+    const std::uintptr_t word = __atomic_load_n(&m_word, __ATOMIC_ACQUIRE);
+    return word & kHasSide ? reinterpret_cast<const Side*>(word & ~kHasSide)->m_pDatabase : reinterpret_cast<KaDbDatabase*>(word);
+  }
+  void setDatabase(KaDbDatabase* pDb);
+
   // Fields in an order that leaves no padding: the record is repeated for every object of a drawing.
   KaRefCounter m_nRefCounter;
   KaUInt32 m_flags = kObjStartFlags;
   KaDbObjectId m_id;
-  KaDbDatabase* m_pDatabase = nullptr;
 
 private:
   // The checks of an object's extended data, and of its extension dictionary and persistent reactors: out of
@@ -306,7 +320,10 @@ private:
   void dropIdleSide();
   static const KaDbObjectIdArray& noIds();
 
-  Side* m_pSide = nullptr;
+  // The object's database or, marked by kHasSide, its side record, which then holds the database: nearly
+  // every object has no side record, and a word of its own for each would be 8 bytes of every object.
+  static constexpr std::uintptr_t kHasSide = 1;
+  std::uintptr_t m_word = 0;
 
   template <class Notify, class PersistentNotify>
   void fire(KaDbObject* pObject, const Notify& notify, const PersistentNotify& persistentNotify);

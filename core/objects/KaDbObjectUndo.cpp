@@ -64,7 +64,7 @@ void KaDbObject::applyPartialUndo(KaDbDwgFiler* pFiler, KaRxClass* pClass)
   {
     const KaInt32 modifiedIn = pFiler->rdInt32();
     const KaInt32 savedIn = pFiler->rdInt32();
-    KaDbDatabase* pDb = pImpl->m_pDatabase;
+    KaDbDatabase* pDb = pImpl->database();
     if (!pDb || !KaDbUndoRecording(pDb).isPerformingUndo())
     {
       pImpl->setTransDepths(modifiedIn, savedIn);
@@ -84,7 +84,7 @@ void KaDbObject::applyPartialUndo(KaDbDwgFiler* pFiler, KaRxClass* pClass)
   {
     assertWriteEnabled(false, true);
     KaDbDwgFiler* pUndo = undoFiler();
-    KaDbDatabase* pDb = pImpl->m_pDatabase;
+    KaDbDatabase* pDb = pImpl->database();
     if (pUndo && pDb && KaDbUndoRecording(pDb).isFilerEnabled())
       KaDbObjectImpl::wrXDataUndo(pUndo, pImpl);
     pImpl->dwgInXData(pFiler);

@@ -73,9 +73,9 @@ void KaDbObjectUndoRecords::setAnnotative(KaDbObject* pObject, bool annotative)
 KaDbUndoFiler* KaDbObjectUndoRecords::wrObjectRecordHead(KaDbObject* pObject, KaInt16 opcode)
 {
   KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(pObject);
-  if (!pImpl->m_pDatabase)
+  if (!pImpl->database())
     return nullptr;
-  KaDbUndoFiler* pFiler = KaDbUndoRecording(pImpl->m_pDatabase).filer(true);
+  KaDbUndoFiler* pFiler = KaDbUndoRecording(pImpl->database()).filer(true);
   if (!pFiler)
     return nullptr;
   pFiler->writeObjectUndo(pObject, false);
@@ -100,7 +100,7 @@ void KaDbObjectUndoRecords::translateXData(KaDbObject* pObject, const KaDbIdMapp
     return;
   const KaDb::DeepCloneType context = mapping.deepCloneContext();
   KaDbDatabase* pDest = mapping.destDb();
-  KaDbDatabase* pSource = mapping.origDb() ? mapping.origDb() : pImpl->m_pDatabase;
+  KaDbDatabase* pSource = mapping.origDb() ? mapping.origDb() : pImpl->database();
   const bool otherDatabase = pSource != pDest;
   // The mapped id of a source object; null when it has none.
   auto mapped = [&mapping](const KaDbObjectId& id) {

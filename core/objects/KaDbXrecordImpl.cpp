@@ -127,7 +127,7 @@ bool KaDbXrecordImpl::codesFitDxfVersion(KaDb::DwgVersion version) const
 
 bool KaDbXrecordImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version)
 {
-  KaDbHostAppServices* pHost = m_pDatabase ? m_pDatabase->appServices() : nullptr;
+  KaDbHostAppServices* pHost = database() ? database()->appServices() : nullptr;
   // Erasing for an older version loses the record's data: the file's log must say so.
   auto leaveOut = [&](const wchar_t* why) {
     if (pHost)

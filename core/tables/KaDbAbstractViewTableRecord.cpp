@@ -197,7 +197,7 @@ void KaDbAbstractViewTableRecordImpl::audit(KaDbAuditInfo* pAudit)
   auditViInfo(pAudit, pSelf.get());
   if (m_width > 1e-10)
     return;
-  KaDbHostAppServices* pHost = m_pDatabase ? m_pDatabase->appServices() : nullptr;
+  KaDbHostAppServices* pHost = database() ? database()->appServices() : nullptr;
   const auto text = [&](unsigned id, auto... args) { return pHost ? pHost->formatMessage(id, args...) : KaString(); };
   pAudit->errorsFound(1);
   pAudit->printError(pSelf.get(), text(659, m_width), text(553), text(568, 1.0));

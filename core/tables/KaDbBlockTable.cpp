@@ -135,7 +135,7 @@ void KaDbBlockTableImpl::audit(KaDbAuditInfo* pAudit)
   KaDbSymbolTableImpl::audit(pAudit);
   if (!pAudit)
     return;
-  KaDbDatabase* pDb = m_pDatabase;
+  KaDbDatabase* pDb = database();
   KaDbHostAppServices* pHost = hostOf(pDb);
   auto text = [&](unsigned id, auto... args) { return pHost ? pHost->formatMessage(id, args...) : KaString(); };
   const bool fix = pAudit->fixErrors();

@@ -540,10 +540,10 @@ void KaDbDimStyleTableRecordImpl::setDimensionInfo(const KaDimensionInfo& info)
 void KaDbDimStyleTableRecordImpl::audit(KaDbAuditInfo* pAudit)
 {
   KaDbSymbolTableRecordImpl::audit(pAudit);
-  if (!pAudit || !m_pDatabase)
+  if (!pAudit || !database())
     return;
   KaDbObjectPtr pSelf = m_id.openObject(KaDb::kForRead, true);
-  m_info.auditDimInfo(pAudit, m_pDatabase, pSelf.get());
+  m_info.auditDimInfo(pAudit, database(), pSelf.get());
 }
 
 void KaDbDimStyleTableRecordImpl::readGroup(KaDbDxfFiler* pFiler, int groupCode)
@@ -599,7 +599,7 @@ int KaDbDimStyleTableRecordImpl::dxfReadData(void* pFilerData, int groupCode, vo
 
 void KaDbDimStyleTableRecordImpl::resolveArrowNames()
 {
-  if (!m_pDatabase)
+  if (!database())
     return;
   KaDbHardPointerId ids[3] = {m_info.dimblk(), m_info.dimblk1(), m_info.dimblk2()};
   for (int i = 0; i < 3; ++i)
@@ -609,7 +609,7 @@ void KaDbDimStyleTableRecordImpl::resolveArrowNames()
     KaDbObjectId id;
     try
     {
-      id = KaDmUtil::findArrowId(m_arrowNames[i], m_pDatabase);
+      id = KaDmUtil::findArrowId(m_arrowNames[i], database());
     }
     catch (const KaError&)
     {
@@ -634,7 +634,7 @@ void KaDbDimStyleTableRecordImpl::composeForLoad(KaDbObject* pObject, KaDb::Save
 
 void KaDbDimStyleTableRecordImpl::makeBuiltInArrows(KaDbObject* pObject)
 {
-  if (!m_pDatabase)
+  if (!database())
     return;
   KaDbHardPointerId ids[3] = {m_info.dimblk(), m_info.dimblk1(), m_info.dimblk2()};
   bool made = false;
@@ -645,7 +645,7 @@ void KaDbDimStyleTableRecordImpl::makeBuiltInArrows(KaDbObject* pObject)
     KaDbObjectId id;
     try
     {
-      id = KaDmUtil::getArrowId(m_arrowNames[i], m_pDatabase);
+      id = KaDmUtil::getArrowId(m_arrowNames[i], database());
     }
     catch (const KaError&)
     {
@@ -653,7 +653,7 @@ void KaDbDimStyleTableRecordImpl::makeBuiltInArrows(KaDbObject* pObject)
     }
     if (id.isNull())
       continue;
-    if (KaDbHostAppServices* pHost = m_pDatabase->appServices())
+    if (KaDbHostAppServices* pHost = database()->appServices())
       pHost->warning(kaDbGetWarningName(pObject->objectId()) + L": arrow block \"" + KaDbSymUtil::getSymbolName(id) +
                      L"\" made for its arrow \"" + m_arrowNames[i] + L"\", the drawing had no block of it");
     ids[i] = id;
@@ -692,7 +692,7 @@ bool KaDbDimStyleTableRecordImpl::decomposeObject(KaDbObject* pObject, KaDb::Sav
   if (!codes.empty() && saveType != KaDb::kDwg)
     KaDbAbstractViewTableRecordImpl::warnGroupsLeftOut(pObject, codes, version);
   else if (!codes.empty())
-    if (KaDbHostAppServices* pHost = m_pDatabase ? m_pDatabase->appServices() : nullptr)
+    if (KaDbHostAppServices* pHost = database() ? database()->appServices() : nullptr)
     {
       KaString list;
       for (int code : codes)

@@ -100,7 +100,7 @@ void KaDbLayerTableImpl::audit(KaDbAuditInfo* pAudit)
   KaDbSymbolTableImpl::audit(pAudit);
   KaDbObjectPtr pObject = m_id.safeOpenObject(KaDb::kForRead);
   auto* pTable = static_cast<KaDbLayerTable*>(pObject.get());
-  KaDbHostAppServices* pHost = m_pDatabase ? m_pDatabase->appServices() : nullptr;
+  KaDbHostAppServices* pHost = database() ? database()->appServices() : nullptr;
   const bool fix = pAudit->fixErrors();
   int errors = 0;
   const KaString zero = KaDbSymUtil::layerZeroName();
@@ -116,7 +116,7 @@ void KaDbLayerTableImpl::audit(KaDbAuditInfo* pAudit)
       pTable->upgradeOpen();
       const KaDbObjectId id = pTable->add(pLayer.get());
       // A drawing without the root dictionary (one of R12) has no plot style names: the layer reads the default.
-      const KaDbObjectId dictId = m_pDatabase->getPlotStyleNameDictionaryId(true);
+      const KaDbObjectId dictId = database()->getPlotStyleNameDictionaryId(true);
       if (!dictId.isNull())
       {
         KaSmartPtr<KaDbDictionaryWithDefault> pDict =

@@ -155,15 +155,15 @@ KaInt16 KaDbLayerTableRecordImpl::getLayerColorIndex(bool signedForOff) const
 
 KaDbObjectId KaDbLayerTableRecordImpl::linetypeId()
 {
-  if (m_linetypeId.isNull() && m_pDatabase)
-    m_linetypeId = kadbStandardIdOrNull(m_pDatabase, &KaDbDatabase::getLinetypeContinuousId);
+  if (m_linetypeId.isNull() && database())
+    m_linetypeId = kadbStandardIdOrNull(database(), &KaDbDatabase::getLinetypeContinuousId);
   return m_linetypeId;
 }
 
 KaDbObjectId KaDbLayerTableRecordImpl::materialId()
 {
-  if (m_materialId.isNull() && m_pDatabase)
-    m_materialId = kadbStandardMaterialOrNull(m_pDatabase, L"Global");
+  if (m_materialId.isNull() && database())
+    m_materialId = kadbStandardMaterialOrNull(database(), L"Global");
   return m_materialId;
 }
 
@@ -199,7 +199,7 @@ int KaDbLayerTableRecordImpl::verifyName(const KaString& name, bool)
 
 void KaDbLayerTableRecordImpl::setName(const KaString& name)
 {
-  if (!m_id.isNull() && m_pDatabase && m_id == kadbStandardIdOrNull(m_pDatabase, &KaDbDatabase::getLayerZeroId) && name != L"0")
+  if (!m_id.isNull() && database() && m_id == kadbStandardIdOrNull(database(), &KaDbDatabase::getLayerZeroId) && name != L"0")
     throw KaError(eInvalidInput);
   KaDbSymbolTableRecordImpl::setName(name);
 }
@@ -233,7 +233,9 @@ void KaDbLayerTableRecordImpl::fixColorIndex(KaInt16& index, KaDbFiler* pFiler, 
 {
   if (index >= 1 && index <= 255)
     return;
-  KaDbDatabase* pDb = pRecord->database() ? pRecord->database() : (pFiler ? pFiler->database() : nullptr);
+  KaDbDatabase* pDb = pRecord->database();
+  if (!pDb)
+    pDb = (pFiler ? pFiler->database() : nullptr);
   KaDbHostAppServices* pHost = pDb ? pDb->appServices() : nullptr;
   if (KaDbAuditInfo* pAudit = pFiler ? pFiler->getAuditInfo() : nullptr)
   {
@@ -254,7 +256,7 @@ void KaDbLayerTableRecordImpl::audit(KaDbAuditInfo* pAudit)
 {
   KaDbSymbolTableRecordImpl::audit(pAudit);
   KaDbObjectPtr pSelf = m_id.safeOpenObject(KaDb::kForRead);
-  KaDbDatabase* pDb = m_pDatabase;
+  KaDbDatabase* pDb = database();
   KaDbHostAppServices* pHost = pDb ? pDb->appServices() : nullptr;
   const bool fix = pAudit->fixErrors();
   int n = 0;
@@ -457,7 +459,7 @@ bool KaDbLayerTableRecordImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveTy
     const KaString rest = m_name.mid(1);
     if (rest.isEmpty())
     {
-      warn(m_pDatabase, warningName(pObject, m_name) + L": left out, " + KaDb::DwgVersionToStr(version) +
+      warn(database(), warningName(pObject, m_name) + L": left out, " + KaDb::DwgVersionToStr(version) +
                             L" cannot hold the layer name \"*\"");
       pObject->erase(true);
       return false;
@@ -471,7 +473,7 @@ bool KaDbLayerTableRecordImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveTy
       {
         // The note for older programs needs an application table to register under; without one the
         // layer goes without it.
-        if (hasApplicationTable(m_pDatabase))
+        if (hasApplicationTable(database()))
           pLayer->setDescription(KaString(kLightsDescription));
         setIsFrozen(true);
         setIsLocked(true);
@@ -480,12 +482,12 @@ bool KaDbLayerTableRecordImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveTy
         name = KaString().format(L"%ls%d", rest.c_str(), counter);
     }
     pLayer->setName(name);
-    warn(m_pDatabase, warningName(pObject, hidden) + L": name \"" + hidden + L"\" written as \"" + name + L"\", " +
+    warn(database(), warningName(pObject, hidden) + L": name \"" + hidden + L"\" written as \"" + name + L"\", " +
                           KaDb::DwgVersionToStr(version) + L" cannot hold hidden layers");
   }
   if (saveType == KaDb::kDwg)
   {
-    KaDbHostAppServices* pHost = m_pDatabase ? m_pDatabase->appServices() : nullptr;
+    KaDbHostAppServices* pHost = database() ? database()->appServices() : nullptr;
     if (pHost && pHost->getSAVEROUNDTRIP())
       if (KaResBufPtr pChain = roundTripChain(this, pLayer, version); !pChain.isNull())
         pObject->createXrecord(KaString(kRoundTripKey), KaDb::kDrcIgnore)->appendRbChain(pChain.get());
@@ -498,7 +500,7 @@ bool KaDbLayerTableRecordImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveTy
     if (!isPlottable())
       codes.push_back(290);
     if (const KaDbObjectId material = materialId();
-        !material.isNull() && material != kadbStandardIdOrNull(m_pDatabase, &KaDbDatabase::globalMaterialId))
+        !material.isNull() && material != kadbStandardIdOrNull(database(), &KaDbDatabase::globalMaterialId))
       codes.push_back(347);
     if (!m_visualStyleId.isNull())
       codes.push_back(348);
@@ -512,7 +514,7 @@ bool KaDbLayerTableRecordImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveTy
       for (int code : codes)
         list += (list.isEmpty() ? KaString() : KaString(L", ")) + KaString().format(L"%d", code);
       const bool one = codes.size() == 1;
-      warn(m_pDatabase, warningName(pObject, m_name) + (one ? L": group " : L": groups ") + list + L" left out, DXF " +
+      warn(database(), warningName(pObject, m_name) + (one ? L": group " : L": groups ") + list + L" left out, DXF " +
                             KaDb::DwgVersionToStr(version) + (one ? L" cannot hold it" : L" cannot hold them"));
     }
   }
@@ -521,7 +523,7 @@ bool KaDbLayerTableRecordImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveTy
   {
     KaResBufPtr pOnly = KaResBuf::newRb(1001, KaString(L"ACAD_EXEMPT_FROM_CAD_STANDARDS"));
     pObject->setXData(pOnly.get());
-    warn(m_pDatabase, warningName(pObject, m_name) + L": extended data of ACAD_EXEMPT_FROM_CAD_STANDARDS left out, " +
+    warn(database(), warningName(pObject, m_name) + L": extended data of ACAD_EXEMPT_FROM_CAD_STANDARDS left out, " +
                           KaDb::DwgVersionToStr(version) + L" DXF does not keep it");
   }
   return deeper;
@@ -611,7 +613,7 @@ void KaDbLayerTableRecordImpl::composeForLoad(KaDbObject* pObject, KaDb::SaveTyp
     try
     {
       pLayer->setName(restored);
-      warn(m_pDatabase, warningName(pObject, old) + L": name \"" + old + L"\" restored as \"" + restored + L"\"");
+      warn(database(), warningName(pObject, old) + L": name \"" + old + L"\" restored as \"" + restored + L"\"");
     }
     catch (const KaError_DuplicateRecordName&)
     {
@@ -634,7 +636,7 @@ void KaDbLayerTableRecordImpl::composeForLoad(KaDbObject* pObject, KaDb::SaveTyp
       };
       for (const Plain& plain : {Plain{L"LINEWEIGHT", 280}, Plain{L"PLOTSTYLENAMESTR", 1}, Plain{L"PLOTBIT", 280}})
       {
-        KaResBufPtr pChain = pRec->rbChain(m_pDatabase);
+        KaResBufPtr pChain = pRec->rbChain(database());
         KaResBuf* pKey = findKey(pChain, plain.key);
         if (!pKey)
           continue;
@@ -642,7 +644,7 @@ void KaDbLayerTableRecordImpl::composeForLoad(KaDbObject* pObject, KaDb::SaveTyp
         if (pValue.isNull() || pValue->restype() != plain.group)
         {
           KaResBufPtr pCut = cutBefore(pChain, pKey);
-          pRec->setFromRbChain(pCut.get(), m_pDatabase);
+          pRec->setFromRbChain(pCut.get(), database());
           continue;
         }
         if (plain.group == 1)
@@ -652,9 +654,9 @@ void KaDbLayerTableRecordImpl::composeForLoad(KaDbObject* pObject, KaDb::SaveTyp
         else
           setPlottable(pValue->getInt8() != 0);
         KaResBufPtr pRest = unlink(pChain, pKey, true);
-        pRec->setFromRbChain(pRest.get(), m_pDatabase);
+        pRec->setFromRbChain(pRest.get(), database());
       }
-      KaResBufPtr pChain = pRec->rbChain(m_pDatabase);
+      KaResBufPtr pChain = pRec->rbChain(database());
       const int currentIndex = m_color.colorIndex();
       int aci = currentIndex;
       if (KaResBuf* pKey = findKey(pChain, L"COLORACI"))
@@ -678,10 +680,10 @@ void KaDbLayerTableRecordImpl::composeForLoad(KaDbObject* pObject, KaDb::SaveTyp
       if (KaResBuf* pKey = findKey(pChain, L"MATERIAL"))
       {
         if (KaResBufPtr pValue = pKey->next(); !pValue.isNull())
-          m_materialId = pValue->getObjectId(m_pDatabase);
+          m_materialId = pValue->getObjectId(database());
         pChain = unlink(pChain, pKey, true);
       }
-      pRec->setFromRbChain(pChain.get(), m_pDatabase);
+      pRec->setFromRbChain(pChain.get(), database());
       if (pChain.isNull())
         pRec->erase(true);
     }
@@ -694,11 +696,11 @@ void KaDbLayerTableRecordImpl::composeForLoad(KaDbObject* pObject, KaDb::SaveTyp
   KaDbObjectId standsFor;
   if (!scaleOfLayer(pObject, standsFor).isNull())
   {
-    KaDbHeaderVariables& header = KaDbDatabaseFiling(m_pDatabase).header();
+    KaDbHeaderVariables& header = KaDbDatabaseFiling(database()).header();
     if (header.getCLAYER() == m_id)
-      header.setCLAYER(!standsFor.isNull() && !standsFor.isErased() ? standsFor : kadbStandardIdOrNull(m_pDatabase, &KaDbDatabase::getLayerZeroId));
+      header.setCLAYER(!standsFor.isNull() && !standsFor.isErased() ? standsFor : kadbStandardIdOrNull(database(), &KaDbDatabase::getLayerZeroId));
     static_cast<KaDbStub*>(m_id)->setFlags(kStubErased, true);
-    warn(m_pDatabase, warningName(pObject, m_name) + L": left out, it stands for an annotation scale of another layer");
+    warn(database(), warningName(pObject, m_name) + L": left out, it stands for an annotation scale of another layer");
   }
 }
 

@@ -222,7 +222,7 @@ std::vector<KaDbObjectId> KaDbLinetypeTableImpl::dxfRecordIds(const KaDbFiler* p
     if (!r12)
       ids.push_back(id);
     else if (pFiler->filerType() == KaDb::kFileFiler)
-      warn(m_pDatabase, id,
+      warn(database(), id,
            (L"left out, DXF " + KaDb::DwgVersionToStr(pFiler->dwgVersion()) + L" has no ByBlock and ByLayer linetypes").c_str());
   }
   // Dependent linetypes are written whatever VISRETAIN says.
@@ -236,7 +236,7 @@ void KaDbLinetypeTableImpl::ownedIds(KaDbObjectIdArray& owned) const
 {
   KaDbSymbolTableImpl::ownedIds(owned);
   for (const KaDbObjectId& id : {m_byBlockId, m_byLayerId})
-    if (isLive(id) && id.database() == m_pDatabase)
+    if (isLive(id) && id.database() == database())
       owned.append(id);
 }
 
@@ -249,7 +249,7 @@ void KaDbLinetypeTableImpl::audit(KaDbAuditInfo* pAudit)
   if (pTable.isNull())
     return;
   const bool fix = pAudit->fixErrors();
-  KaDbDatabase* pDb = m_pDatabase;
+  KaDbDatabase* pDb = database();
   KaDbHostAppServices* pHost = pDb ? pDb->appServices() : nullptr;
   auto text = [&](unsigned code, const wchar_t* fallback, auto... args) {
     return pHost ? pHost->formatMessage(code, args...) : KaString().format(fallback, args...);

@@ -583,7 +583,7 @@ KaResult KaDbLinetypeTableRecord::subErase(bool erasing)
 
 void KaDbLinetypeTableRecordImpl::setName(const KaString& name)
 {
-  if (const KaString* pReserved = reservedName(m_pDatabase, m_id))
+  if (const KaString* pReserved = reservedName(database(), m_id))
     if (name.iCompare(pReserved->c_str()) != 0)
       throw KaError(eInvalidInput, KaString(L"a reserved linetype keeps its name"));
   KaDbSymbolTableRecordImpl::setName(name);
@@ -757,7 +757,7 @@ void KaDbLinetypeTableRecordImpl::audit(KaDbAuditInfo* pAudit)
   if (!pAudit)
     return;
   const bool fix = pAudit->fixErrors();
-  KaDbHostAppServices* pHost = m_pDatabase ? m_pDatabase->appServices() : nullptr;
+  KaDbHostAppServices* pHost = database() ? database()->appServices() : nullptr;
   auto text = [&](unsigned id, auto... args) { return pHost ? pHost->formatMessage(id, args...) : KaString(); };
   KaDbObjectPtr pSelf = m_id.openObject(KaDb::kForRead, true);
   auto report = [&](const KaString& value, const KaString& validation, const KaString& fixText) {

@@ -29,10 +29,10 @@ public:
   void setPlotStyleId(const KaDbObjectId& id) { m_plotStyleId = id; }
   KaDbObjectId plotStyleId()
   {
-    if (m_plotStyleId.isNull() && this->m_pDatabase)
+    if (m_plotStyleId.isNull() && this->database())
     {
-      const KaDbObjectId def = kadbDefaultPlotStyleId(this->m_pDatabase);
-      if (!def.isNull() && def.database() == this->m_pDatabase)
+      const KaDbObjectId def = kadbDefaultPlotStyleId(this->database());
+      if (!def.isNull() && def.database() == this->database())
         m_plotStyleId = def;
       return def;
     }
@@ -42,25 +42,25 @@ public:
   const KaDbObjectId& storedPlotStyleId() const { return m_plotStyleId; }
   KaString plotStyleName(KaUInt16 colorIndex) const
   {
-    return kadbPlotStyleName(this->m_pDatabase, m_plotStyleId, colorIndex);
+    return kadbPlotStyleName(this->database(), m_plotStyleId, colorIndex);
   }
   KaResult setPlotStyleName(const KaString& name)
   {
-    return kadbPlotStyleNameId(this->m_pDatabase, name, m_plotStyleId);
+    return kadbPlotStyleNameId(this->database(), name, m_plotStyleId);
   }
 
   void setLinetype(const KaDbObjectId& id, bool = true)
   {
     m_linetypeId = id;
-    if (!this->m_pDatabase && !id.isNull())
-      this->m_pDatabase = id.database();
+    if (!this->database() && !id.isNull())
+      this->setDatabase(id.database());
   }
   virtual KaDbObjectId linetypeId()
   {
-    if (m_linetypeId.isNull() && this->m_pDatabase)
+    if (m_linetypeId.isNull() && this->database())
     {
-      const KaDbObjectId def = kadbLinetypeByLayerOrNull(this->m_pDatabase);
-      if (!def.isNull() && def.database() == this->m_pDatabase)
+      const KaDbObjectId def = kadbLinetypeByLayerOrNull(this->database());
+      if (!def.isNull() && def.database() == this->database())
         m_linetypeId = def;
       return def;
     }

@@ -28,7 +28,7 @@ void KaDbRegAppTableImpl::auditDefaultObjects(KaDbAuditInfo* pAudit)
   KaDbRegAppTablePtr pTable = KaDbRegAppTable::cast(m_id.safeOpenObject(KaDb::kForRead).get());
   if (pTable.isNull())
     return;
-  KaDbHostAppServices* pHost = m_pDatabase ? m_pDatabase->appServices() : nullptr;
+  KaDbHostAppServices* pHost = database() ? database()->appServices() : nullptr;
   auto text = [&](unsigned code, const wchar_t* fallback, int n = 0) {
     return pHost ? pHost->formatMessage(code, n) : KaString().format(fallback, n);
   };

@@ -78,7 +78,7 @@ void KaDbSymbolTableImpl::sort()
   if (m_sorted)
     return;
   // Several threads may search one table: the flag is tested again under the table's lock.
-  KaMutexAutoLockId lock(static_cast<KaDbStub*>(m_id), m_pDatabase);
+  KaMutexAutoLockId lock(static_cast<KaDbStub*>(m_id), database());
   if (m_sorted)
     return;
   std::vector<KaString> names(m_items.size());
@@ -286,13 +286,13 @@ void KaDbSymbolTableImpl::ownedIds(KaDbObjectIdArray& owned) const
 {
   KaDbObjectImpl::ownedIds(owned);
   for (const KaDbObjectId& id : m_items)
-    if (!id.isNull() && !id.isErased() && id.database() == m_pDatabase)
+    if (!id.isNull() && !id.isErased() && id.database() == database())
       owned.append(id);
 }
 
 bool KaDbSymbolTableImpl::isWrittenToDxf(const KaDbObjectId& id, bool visRetain) const
 {
-  if (id.isNull() || id.isErased() || id.database() != m_pDatabase)
+  if (id.isNull() || id.isErased() || id.database() != database())
     return false;
   KaDbSymbolTableRecordPtr pRecord = KaDbSymbolTableRecord::cast(id.openObject(KaDb::kForRead).get());
   if (pRecord.isNull())
@@ -392,7 +392,7 @@ void KaDbSymbolTableImpl::audit(KaDbAuditInfo* pAudit)
   if (pTable.isNull())
     return;
   const bool fix = pAudit->fixErrors();
-  KaDbDatabase* pDb = m_pDatabase;
+  KaDbDatabase* pDb = database();
   const KaString invalid = messageText(pDb, 563, L"Invalid");
   const KaString removed = messageText(pDb, 582, L"Removed");
   int found = 0;

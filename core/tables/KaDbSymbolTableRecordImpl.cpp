@@ -29,7 +29,7 @@ std::atomic<KaDbSymbolTableRecordImpl::XrefBlockQuery> g_xrefBlockQuery{nullptr}
 
 KaDbHostAppServices* hostOf(const KaDbObjectImpl* pImpl)
 {
-  return pImpl->m_pDatabase ? pImpl->m_pDatabase->appServices() : nullptr;
+  return pImpl->database() ? pImpl->database()->appServices() : nullptr;
 }
 
 // One audit finding on the record: counted, printed, and fixed when the audit fixes.
@@ -82,7 +82,7 @@ void KaDbSymbolTableRecordImpl::setName(const KaString& name)
   if (name == m_name)
     return;
   KaDbStub* pStub = m_id;
-  if (!pStub || (pStub->owner() && m_pDatabase && KaDbDatabaseFiling(m_pDatabase).isPerformingUndo()))
+  if (!pStub || (pStub->owner() && database() && KaDbDatabaseFiling(database()).isPerformingUndo()))
   {
     m_name = name;
     return;
@@ -176,7 +176,7 @@ void KaDbSymbolTableRecordImpl::verifyXrefDependence(KaDbAuditInfo* pAudit)
 {
   // Whether a block is an external reference is the block records' to say: without them nothing is judged.
   const XrefBlockQuery query = g_xrefBlockQuery;
-  if (!query || !m_pDatabase)
+  if (!query || !database())
     return;
   KaDbObjectPtr pObject = m_id.openObject(KaDb::kForRead, true);
   if (pObject.isNull())
@@ -185,7 +185,7 @@ void KaDbSymbolTableRecordImpl::verifyXrefDependence(KaDbAuditInfo* pAudit)
   const int bar = m_name.find(L'|');
   const KaString prefix = bar > 0 ? m_name.left(bar) : KaString();
   auto lookup = [&](XrefBlockInfo& info) -> KaDbObjectId {
-    KaDbSymbolTablePtr pBlocks = KaDbSymbolTable::cast(m_pDatabase->getBlockTableId().openObject().get());
+    KaDbSymbolTablePtr pBlocks = KaDbSymbolTable::cast(database()->getBlockTableId().openObject().get());
     if (pBlocks.isNull() || prefix.isEmpty())
       return KaDbObjectId();
     const KaDbObjectId id = pBlocks->getAt(prefix);
@@ -407,9 +407,9 @@ bool KaDbSymbolTableRecordImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveT
     KaResBufPtr pLong = KaResBuf::newRb(2, longName);
     pHead->setNext(pShort.get());
     pShort->setNext(pLong.get());
-    KaResBufPtr pOld = pRec->rbChain(m_pDatabase);
+    KaResBufPtr pOld = pRec->rbChain(database());
     pLong->setNext(pOld.get());
-    pRec->setFromRbChain(pHead.get(), m_pDatabase);
+    pRec->setFromRbChain(pHead.get(), database());
   }
   else if (pHost)
     pHost->warning(kaDbGetWarningName(m_id) + L": name \"" + longName + L"\" written as \"" + result + L"\", " +
@@ -426,7 +426,7 @@ void KaDbSymbolTableRecordImpl::composeForLoad(KaDbObject* pObject, KaDb::SaveTy
     const int bar = m_name.find(L'|');
     if (m_xrefBlockId.isNull() && bar < 1)
       setFlag(kDependent, false);
-    else if (m_pDatabase && !KaDbDatabaseFiling(m_pDatabase).header().getVISRETAIN())
+    else if (database() && !KaDbDatabaseFiling(database()).header().getVISRETAIN())
     {
       if (KaDbHostAppServices* pHost = hostOf(this))
         pHost->warning(kaDbGetWarningName(m_id) + L": erased, it depends on an external reference and $VISRETAIN is off");
@@ -445,7 +445,7 @@ void KaDbSymbolTableRecordImpl::composeForLoad(KaDbObject* pObject, KaDb::SaveTy
   KaSmartPtr<KaDbXrecord> pRec = KaDbXrecord::cast(recId.isNull() ? nullptr : recId.openObject(KaDb::kForWrite).get());
   if (pRec.isNull())
     return;
-  KaResBufPtr pChain = pRec->rbChain(m_pDatabase);
+  KaResBufPtr pChain = pRec->rbChain(database());
   KaResBuf* pBefore = nullptr;
   KaResBuf* pMarker = pChain.get();
   while (pMarker && !(pMarker->restype() == 102 && pMarker->getString() == kExtNames))
@@ -473,10 +473,10 @@ void KaDbSymbolTableRecordImpl::composeForLoad(KaDbObject* pObject, KaDb::SaveTy
   if (pBefore)
   {
     pBefore->setNext(pRest.get());
-    pRec->setFromRbChain(pChain.get(), m_pDatabase);
+    pRec->setFromRbChain(pChain.get(), database());
   }
   else if (!pRest.isNull())
-    pRec->setFromRbChain(pRest.get(), m_pDatabase);
+    pRec->setFromRbChain(pRest.get(), database());
   else
   {
     pRec->erase();

@@ -271,7 +271,7 @@ void KaDbTextStyleTableRecordImpl::audit(KaDbAuditInfo* pAuditInfo)
   KaDbSymbolTableRecordImpl::audit(pAuditInfo);
   if (!pAuditInfo)
     return;
-  KaDbDatabase* pDb = m_pDatabase;
+  KaDbDatabase* pDb = database();
   KaDbHostAppServices* pHost = hostOf(pDb);
   auto text = [&](unsigned id, auto... args) { return pHost ? pHost->formatMessage(id, args...) : KaString(); };
   const bool fix = pAuditInfo->fixErrors();

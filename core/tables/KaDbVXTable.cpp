@@ -37,7 +37,7 @@ bool KaDbVXTableImpl::auditVX(KaDbAuditInfo* pAudit)
 {
   if (!pAudit)
     throw KaError(eNullObjectPointer);
-  KaDbHostAppServices* pHost = m_pDatabase ? m_pDatabase->appServices() : nullptr;
+  KaDbHostAppServices* pHost = database() ? database()->appServices() : nullptr;
   auto text = [&](unsigned id) { return pHost ? pHost->formatMessage(id) : KaString(); };
   const bool fix = pAudit->fixErrors();
   KaDbObjectPtr pTable = m_id.openObject(KaDb::kForRead, true);

@@ -33,7 +33,9 @@ double filedLensLength(const Record* pRecord, const Impl* p, KaDbDxfFiler* pFile
 {
   if (!p->isPaperSpaceView() || p->m_lensLength == 50.0)
     return p->m_lensLength;
-  KaDbDatabase* pDb = pFiler->database() ? pFiler->database() : pRecord->database();
+  KaDbDatabase* pDb = pFiler->database();
+  if (!pDb)
+    pDb = pRecord->database();
   if (KaDbHostAppServices* pHost = pDb ? pDb->appServices() : nullptr)
     pHost->warning(kaDbGetWarningName(pRecord->objectId()) +
                    KaString().format(L": lens length %g written as 50, a paper-space view holds no other",
@@ -297,7 +299,7 @@ void KaDbViewTableRecordImpl::audit(KaDbAuditInfo* pAudit)
   KaDbAbstractViewTableRecordImpl::audit(pAudit);
   if (!pAudit || !isPaperSpaceView() || m_lensLength == 50.0)
     return;
-  KaDbHostAppServices* pHost = m_pDatabase ? m_pDatabase->appServices() : nullptr;
+  KaDbHostAppServices* pHost = database() ? database()->appServices() : nullptr;
   const auto text = [&](unsigned id, auto... args) { return pHost ? pHost->formatMessage(id, args...) : KaString(); };
   KaDbObjectPtr pSelf = m_id.openObject(KaDb::kForRead, true);
   pAudit->errorsFound(1);
@@ -343,7 +345,7 @@ bool KaDbViewTableRecordImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveTyp
     codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
     warnGroupsLeftOut(pObject, codes, version);
   }
-  KaDbHostAppServices* pHost = m_pDatabase ? m_pDatabase->appServices() : nullptr;
+  KaDbHostAppServices* pHost = database() ? database()->appServices() : nullptr;
   if (saveType != KaDb::kDwg || version > KaDb::kDHL_2004 || !pHost || !pHost->getSAVEROUNDTRIP())
     return deeper;
   KaResBufPtr pHead, pTail;
@@ -390,7 +392,7 @@ void KaDbViewTableRecordImpl::composeForLoad(KaDbObject* pObject, KaDb::SaveType
       if (!pRec.isNull())
       {
         std::vector<KaResBufPtr> items;
-        for (KaResBufPtr p = pRec->rbChain(m_pDatabase); !p.isNull(); p = p->next())
+        for (KaResBufPtr p = pRec->rbChain(database()); !p.isNull(); p = p->next())
           items.push_back(p);
         std::vector<bool> consumed(items.size(), false);
         static const wchar_t* const kNames[] = {L"BACKGROUND", L"CAMERAPLOTTABLE", L"LIVESECTIONID",
@@ -439,7 +441,7 @@ void KaDbViewTableRecordImpl::composeForLoad(KaDbObject* pObject, KaDb::SaveType
                 m_elevation = rb.getDouble();
                 break;
               case 5:
-                m_baseUcsId = rb.getObjectId(m_pDatabase);
+                m_baseUcsId = rb.getObjectId(database());
                 break;
               default:
                 m_orthoView = static_cast<KaDb::OrthographicView>(rb.getInt16());
@@ -458,18 +460,18 @@ void KaDbViewTableRecordImpl::composeForLoad(KaDbObject* pObject, KaDb::SaveType
           consumed[i + 1] = true;
           const int code = value.restype();
           if (key == L"BACKGROUND" && code == 330)
-            m_backgroundId = value.getObjectId(m_pDatabase);
+            m_backgroundId = value.getObjectId(database());
           else if (key == L"LIVESECTIONID" && code == 330)
-            m_liveSectionId = value.getObjectId(m_pDatabase);
+            m_liveSectionId = value.getObjectId(database());
           else if (key == L"VISUALSTYLE" && code == 340)
-            m_visualStyleId = value.getObjectId(m_pDatabase);
+            m_visualStyleId = value.getObjectId(database());
           else if (key == L"CAMERAPLOTTABLE" && code == 70)
             m_cameraPlottable = value.getInt16() != 0;
           else if (key == L"VIEW" && code == 281)
             setRenderMode(static_cast<KaUInt8>(value.getInt8()));
           else if (key == L"SUNID" && code == 360)
           {
-            m_sunId = value.getObjectId(m_pDatabase);
+            m_sunId = value.getObjectId(database());
             if (KaDbObjectPtr pSun = KaDbObjectId(m_sunId).openObject(KaDb::kForWrite); !pSun.isNull())
               pSun->setOwnerId(m_id);
           }
@@ -481,7 +483,7 @@ void KaDbViewTableRecordImpl::composeForLoad(KaDbObject* pObject, KaDb::SaveType
             items[i]->setNext(nullptr);
             append(pHead, pTail, items[i]);
           }
-        KaDbAbstractViewTableRecordImpl::keepRoundTripRest(pObject, pDict, pRec, pHead.get(), m_pDatabase);
+        KaDbAbstractViewTableRecordImpl::keepRoundTripRest(pObject, pDict, pRec, pHead.get(), database());
       }
     }
   composeForLoadRenderMode(pObject, saveType, version);

@@ -92,7 +92,7 @@ KaString KaDbViewportTableImpl::cornerKey(const KaGePoint2d& lowerLeft, const Ka
 bool KaDbViewportTableImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveType saveType, KaDb::DwgVersion version)
 {
   const bool deeper = KaDbAbstractViewTableImpl::decomposeObject(pObject, saveType, version);
-  KaDbHostAppServices* pHost = m_pDatabase ? m_pDatabase->appServices() : nullptr;
+  KaDbHostAppServices* pHost = database() ? database()->appServices() : nullptr;
   if (version < KaDb::kDHL_R14 || version > KaDb::kDHL_2004 || !pHost || !pHost->getSAVEROUNDTRIP())
     return deeper;
   KaResBufPtr pHead, pTail;
@@ -190,7 +190,7 @@ void KaDbViewportTableImpl::composeForLoad(KaDbObject* pObject, KaDb::SaveType s
                      : KaDbXrecord::cast(pDict->getAt(KaString(kRoundTripKey), KaDb::kForWrite).get());
   if (pRec.isNull())
     return;
-  KaResBufPtr pChain = pRec->rbChain(m_pDatabase);
+  KaResBufPtr pChain = pRec->rbChain(database());
   for (const KaDbObjectId& id : items())
   {
     if (id.isNull() || id.isErased())
@@ -214,17 +214,17 @@ void KaDbViewportTableImpl::composeForLoad(KaDbObject* pObject, KaDb::SaveType s
         continue;
       KaResBufPtr pValue = pFound->next();
       if (row.prop == Prop::kSun && !pValue.isNull() && pValue->restype() == row.group &&
-          !isModelledSun(pValue->getObjectId(m_pDatabase).openObject(KaDb::kForRead).get()))
+          !isModelledSun(pValue->getObjectId(database()).openObject(KaDb::kForRead).get()))
         continue;
       const bool taken = !pValue.isNull() && pValue->restype() == row.group;
       if (taken)
         switch (row.prop)
         {
         case Prop::kBackground:
-          p->m_backgroundId = pValue->getObjectId(m_pDatabase);
+          p->m_backgroundId = pValue->getObjectId(database());
           break;
         case Prop::kVisualStyle:
-          p->m_visualStyleId = pValue->getObjectId(m_pDatabase);
+          p->m_visualStyleId = pValue->getObjectId(database());
           break;
         case Prop::kGridDisplay:
           p->m_gridFlags = static_cast<KaUInt16>(pValue->getInt16());
@@ -245,7 +245,7 @@ void KaDbViewportTableImpl::composeForLoad(KaDbObject* pObject, KaDb::SaveType s
           p->m_contrast = pValue->getDouble();
           break;
         case Prop::kSun:
-          p->m_sunId = pValue->getObjectId(m_pDatabase);
+          p->m_sunId = pValue->getObjectId(database());
           if (KaDbObjectPtr pSun = KaDbObjectId(p->m_sunId).openObject(KaDb::kForWrite); !pSun.isNull())
             pSun->setOwnerId(id);
           break;
@@ -257,7 +257,7 @@ void KaDbViewportTableImpl::composeForLoad(KaDbObject* pObject, KaDb::SaveType s
         pBefore->setNext(pAfter.get());
     }
   }
-  KaDbAbstractViewTableRecordImpl::keepRoundTripRest(pObject, pDict, pRec, pChain.get(), m_pDatabase);
+  KaDbAbstractViewTableRecordImpl::keepRoundTripRest(pObject, pDict, pRec, pChain.get(), database());
 }
 
 KaDbViewportTable::KaDbViewportTable() : KaDbAbstractViewTable(new KaDbViewportTableImpl) {}

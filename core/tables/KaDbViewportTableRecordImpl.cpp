@@ -32,9 +32,9 @@ void KaDbViewportTableRecordImpl::audit(KaDbAuditInfo* pAudit)
     return;
   const bool fix = pAudit->fixErrors();
   KaDbObjectPtr pSelf = m_id.openObject(KaDb::kForRead, true);
-  KaDbHostAppServices* pHost = m_pDatabase ? m_pDatabase->appServices() : nullptr;
+  KaDbHostAppServices* pHost = database() ? database()->appServices() : nullptr;
   const auto text = [&](unsigned id, auto... args) { return pHost ? pHost->formatMessage(id, args...) : KaString(); };
-  const double d = m_pDatabase && m_pDatabase->getMEASUREMENT() == KaDb::kMetric ? 10.0 : 0.5;
+  const double d = database() && database()->getMEASUREMENT() == KaDb::kMetric ? 10.0 : 0.5;
   int errors = 0;
   const auto report = [&](const KaString& value, const KaString& validation, const KaString& fixText) {
     ++errors;
@@ -123,7 +123,7 @@ bool KaDbViewportTableRecordImpl::decomposeObject(KaDbObject* pObject, KaDb::Sav
                                                   KaDb::DwgVersion version)
 {
   const bool deeper = KaDbAbstractViewTableRecordImpl::decomposeObject(pObject, saveType, version);
-  KaDbHostAppServices* pHost = m_pDatabase ? m_pDatabase->appServices() : nullptr;
+  KaDbHostAppServices* pHost = database() ? database()->appServices() : nullptr;
   if (saveType == KaDb::kDwg && version > KaDb::kDHL_R12 && version <= KaDb::kDHL_R14 && pHost &&
       pHost->getSAVEROUNDTRIP())
   {
@@ -174,7 +174,7 @@ bool KaDbViewportTableRecordImpl::decomposeObject(KaDbObject* pObject, KaDb::Sav
     warnGroupsLeftOut(pObject, codes, version);
   }
   // A drawing first read from 2004 or older gets the ambient colour of its time when saved as 2007.
-  if (m_pDatabase && m_pDatabase->originalFileVersion() <= static_cast<KaDb::DwgVersion>(26) &&
+  if (database() && database()->originalFileVersion() <= static_cast<KaDb::DwgVersion>(26) &&
       version == KaDb::kDHL_2007)
     m_ambientColor.setColorIndex(250);
   return deeper;
@@ -190,7 +190,7 @@ void KaDbViewportTableRecordImpl::composeForLoad(KaDbObject* pObject, KaDb::Save
     KaSmartPtr<KaDbXrecord> pRec =
         pDict.isNull() ? KaSmartPtr<KaDbXrecord>()
                        : KaDbXrecord::cast(pDict->getAt(KaString(kRoundTripKey), KaDb::kForWrite).get());
-    KaResBufPtr pChain = pRec.isNull() ? KaResBufPtr() : pRec->rbChain(m_pDatabase);
+    KaResBufPtr pChain = pRec.isNull() ? KaResBufPtr() : pRec->rbChain(database());
     KaResBufPtr pMarker;
     for (KaResBufPtr p = pChain; !p.isNull() && pMarker.isNull(); p = p->next())
       if (p->restype() == 102 && p->getString() == L"UCS")
@@ -233,10 +233,10 @@ void KaDbViewportTableRecordImpl::composeForLoad(KaDbObject* pObject, KaDb::Save
           m_elevation = p->getDouble();
           break;
         case 6:
-          m_namedUcsId = p->getObjectId(m_pDatabase);
+          m_namedUcsId = p->getObjectId(database());
           break;
         case 7:
-          m_baseUcsId = p->getObjectId(m_pDatabase);
+          m_baseUcsId = p->getObjectId(database());
           break;
         case 8:
           m_orthoView = static_cast<KaDb::OrthographicView>(p->getInt16());
@@ -256,7 +256,7 @@ void KaDbViewportTableRecordImpl::composeForLoad(KaDbObject* pObject, KaDb::Save
         pChain = pAfter;
       else
         pBefore->setNext(pAfter.get());
-      KaDbAbstractViewTableRecordImpl::keepRoundTripRest(pObject, pDict, pRec, pChain.get(), m_pDatabase);
+      KaDbAbstractViewTableRecordImpl::keepRoundTripRest(pObject, pDict, pRec, pChain.get(), database());
     }
   }
   composeForLoadRenderMode(pObject, saveType, version);

@@ -722,7 +722,7 @@ bool KaDbViewportImpl::applyMviewXdata(KaDbViewport* pViewport)
     r = expect(r, 1002);
     KaDbObjectIdArray layers;
     KaDbLayerTablePtr pLayers =
-        m_pDatabase ? KaDbLayerTable::cast(m_pDatabase->getLayerTableId().openObject(KaDb::kForRead).get())
+        database() ? KaDbLayerTable::cast(database()->getLayerTableId().openObject(KaDb::kForRead).get())
                     : KaDbLayerTablePtr();
     std::vector<KaString> missing;
     for (r = r->next(); !r.isNull() && r->restype() == 1003; r = r->next())

@@ -562,7 +562,7 @@ bool KaDbMaterialImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveType saveT
     return kadbSaveAsProxyOrLeaveOut(pObject, saveType, version);
   if (!KaDbObjectImpl::decomposeObject(pObject, saveType, version))
     return false;
-  KaDbHostAppServices* pHost = m_pDatabase ? m_pDatabase->appServices() : nullptr;
+  KaDbHostAppServices* pHost = database() ? database()->appServices() : nullptr;
   if (!pHost)
     return true;
   const KaString form = KaString(saveType == KaDb::kDwg ? L"DWG " : L"DXF ") + KaDb::DwgVersionToStr(version);

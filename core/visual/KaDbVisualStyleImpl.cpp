@@ -214,7 +214,7 @@ bool KaDbVisualStyleImpl::decomposeObject(KaDbObject* pObject, KaDb::SaveType sa
     pMark->setNext(KaResBuf::newRb(1070, KaInt16(0)).get());
     KaDbUtils::appendAcadXData(pObject, pMark);
   }
-  KaDbHostAppServices* pHost = m_pDatabase ? m_pDatabase->appServices() : nullptr;
+  KaDbHostAppServices* pHost = database() ? database()->appServices() : nullptr;
   // Values only the layout up to 2007 has room for (the edge-style-apply value, the legacy real).
   if (pHost && version > KaDb::kDHL_2007 && (props().edgeStyleApply() != 0 || m_legacyReal != 0.0))
     pHost->warning(kaDbGetWarningName(m_id) + KaString().format(L": edge style apply %d and legacy real %g left out, ",

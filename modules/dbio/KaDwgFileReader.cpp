@@ -654,7 +654,7 @@ void KaDwgFileReader::readObjects()
   // the file find an object there while the earlier ones read (a stub without one counts as erased).
   // One stand-in serves them all: an object per handle was a tenth of a read.
   m_pPlaceholder = KaDbDwgRawObject::create(m_version, 0, "UNKNOWN", KaString(), false, KaBitBinaryData(), 0).get();
-  KaDbObjectImpl::getImpl(m_pPlaceholder.get())->m_pDatabase = m_pDb;
+  KaDbObjectImpl::getImpl(m_pPlaceholder.get())->setDatabase(m_pDb);
   // No thread reads beside this one yet: the tree is asked once a handle (its insert finds a stub already
   // there), not looked up and then looked up again to insert.
   KaHandleTree* pTree = kadbGetHandleTree(m_pDb);
@@ -1261,7 +1261,7 @@ readAgain:
           // stands for the stub's reference, so that the object is closed as often as on one thread.
           KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(pObject.get());
           pImpl->m_id = stubOf(mapHandle, false);
-          pImpl->m_pDatabase = m_pDb;
+          pImpl->setDatabase(m_pDb);
           pObject->addRef();
           r.pinned = true;
         }

@@ -167,11 +167,11 @@ void KaDbComplexPolylineImpl::auditPolyline(KaDbAuditInfo* pAudit, KaInt16 class
     kaEntityAuditFinding(pAudit, m_id, kName, KaString(L"vertices without a SEQEND"), KaString(L"not closed"),
                          KaString(L"SEQEND added"));
     auto* pOwner = dynamic_cast<KaDbEntity*>(pStub->getObject().get());
-    if (pAudit->fixErrors() && pOwner && m_pDatabase)
+    if (pAudit->fixErrors() && pOwner && database())
     {
       KaDbSequenceEndPtr pEnd = KaDbSequenceEnd::createObject();
       pEnd->setPropertiesFrom(pOwner, false);
-      m_seqEndId = m_pDatabase->addKaDbObject(pEnd.get(), m_id);
+      m_seqEndId = database()->addKaDbObject(pEnd.get(), m_id);
     }
   }
 }
@@ -218,12 +218,12 @@ void KaDbComplexPolylineImpl::makeDBROList()
 {
   const bool wasResident = isDBROContent();
   KaObjectContainer::makeDBROList();
-  if (wasResident || !m_seqEndId.isNull() || slotCount() == 0 || m_id.isNull() || !m_pDatabase)
+  if (wasResident || !m_seqEndId.isNull() || slotCount() == 0 || m_id.isNull() || !database())
     return;
   KaDbStub* pStub = m_id;
   auto* pOwner = dynamic_cast<KaDbEntity*>(pStub->getObject().get());
   KaDbSequenceEndPtr pEnd = KaDbSequenceEnd::createObject();
   if (pOwner)
     pEnd->setPropertiesFrom(pOwner, false);
-  m_seqEndId = m_pDatabase->addKaDbObject(pEnd.get(), m_id);
+  m_seqEndId = database()->addKaDbObject(pEnd.get(), m_id);
 }

@@ -347,7 +347,7 @@ KaString KaDbDimensionImpl::blockNameOf(const KaDbObjectId& id, const KaString& 
 
 KaDbObjectId KaDbDimensionImpl::resolveBlock() const
 {
-  return resolveBlockNamed(m_pDatabase, m_blockId, m_blockName);
+  return resolveBlockNamed(database(), m_blockId, m_blockName);
 }
 
 KaString KaDbDimensionImpl::blockName() const
@@ -357,8 +357,8 @@ KaString KaDbDimensionImpl::blockName() const
 
 KaDbObjectId KaDbDimensionImpl::resolveStyle() const
 {
-  if (m_styleId.isNull() && !m_styleName.isEmpty() && m_pDatabase)
-    m_styleId = kaEntityDimStyleId(m_pDatabase, m_styleName);
+  if (m_styleId.isNull() && !m_styleName.isEmpty() && database())
+    m_styleId = kaEntityDimStyleId(database(), m_styleName);
   return m_styleId;
 }
 
@@ -378,7 +378,7 @@ bool KaDbDimensionImpl::dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode)
     return true;
   case 3:
     m_styleName = pFiler->rdString();
-    m_styleId = kaEntityDimStyleId(m_pDatabase ? m_pDatabase : pFiler->database(), m_styleName);
+    m_styleId = kaEntityDimStyleId(database() ? database() : pFiler->database(), m_styleName);
     return true;
   case 70:
     // The kind is the class's (the newer kinds take bit 8 too).

@@ -34,7 +34,7 @@ Impl* Impl::getImpl(const KaDbDimensionObjectContextData* pData)
 
 KaDbObjectId Impl::resolveBlock() const
 {
-  return KaDbDimensionImpl::resolveBlockNamed(m_pDatabase, m_blockId, m_blockName);
+  return KaDbDimensionImpl::resolveBlockNamed(database(), m_blockId, m_blockName);
 }
 
 KaString Impl::blockName() const
@@ -111,8 +111,8 @@ void Impl::dwgOutContextData(KaDbDwgFiler* pFiler) const
 {
   KaDbAnnotScaleObjectContextDataImpl::dwgOutContextData(pFiler);
   const KaDbObjectId block = resolveBlock();
-  if (block.isNull() && !m_blockName.isEmpty() && pFiler->filerType() == KaDb::kFileFiler && m_pDatabase)
-    if (KaDbHostAppServices* pHost = m_pDatabase->appServices())
+  if (block.isNull() && !m_blockName.isEmpty() && pFiler->filerType() == KaDb::kFileFiler && database())
+    if (KaDbHostAppServices* pHost = database()->appServices())
       pHost->warning(KaString(dxfName()) + L" handle " + m_id.getHandle().ascii() + L": block \"" + m_blockName +
                      L"\" left out, the drawing has no such block");
   pFiler->wrBool(m_defaultTextPosition);

@@ -90,7 +90,7 @@ bool KaDbFcfImpl::dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode)
   {
   case 3:
     m_styleName = pFiler->rdString();
-    m_styleId = kaEntityDimStyleId(m_pDatabase ? m_pDatabase : pFiler->database(), m_styleName);
+    m_styleId = kaEntityDimStyleId(database() ? database() : pFiler->database(), m_styleName);
     return true;
   case 11:
     pFiler->rdVector3d(m_direction);

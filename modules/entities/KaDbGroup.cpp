@@ -101,7 +101,7 @@ void KaDbGroupImpl::audit(KaDbAuditInfo* pAudit)
   for (const KaDbObjectId& id : m_members)
   {
     const bool duplicate = std::find(kept.begin(), kept.end(), id) != kept.end();
-    bool missing = id.isNull() || id.isErased() || id.database() != m_pDatabase;
+    bool missing = id.isNull() || id.isErased() || id.database() != database();
     if (!missing)
       missing = id.openObject(KaDb::kForRead).isNull();
     if (!missing && !duplicate)

@@ -191,7 +191,7 @@ bool KaDbLeaderImpl::dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode)
   {
   case 3:
     m_styleName = pFiler->rdString();
-    m_styleId = kaEntityDimStyleId(m_pDatabase ? m_pDatabase : pFiler->database(), m_styleName);
+    m_styleId = kaEntityDimStyleId(database() ? database() : pFiler->database(), m_styleName);
     return true;
   case 71:
     m_arrowHead = pFiler->rdInt16();
@@ -267,7 +267,7 @@ void KaDbLeaderImpl::audit(KaDbAuditInfo* pAudit)
       m_pathType = 0;
   }
   // An annotation that is gone leaves the leader without one.
-  if (!m_annotation.isNull() && (m_annotation.isErased() || m_annotation.database() != m_pDatabase))
+  if (!m_annotation.isNull() && (m_annotation.isErased() || m_annotation.database() != database()))
   {
     kaEntityAuditFinding(pAudit, m_id, name, L"annotation handle " + m_annotation.getHandle().ascii(),
                          KaString(L"erased or not in the drawing"), KaString(L"link removed"));

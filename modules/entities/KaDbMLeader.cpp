@@ -1413,9 +1413,9 @@ void KaDbMLeaderImpl::audit(KaDbAuditInfo* pAudit)
 {
   KaDbEntityImpl::audit(pAudit);
   const KaDbObjectId id = m_id;
-  if (m_pDatabase && !isStyle(m_style))
+  if (database() && !isStyle(m_style))
   {
-    const KaDbObjectId given = styleToGive(m_pDatabase);
+    const KaDbObjectId given = styleToGive(database());
     kaEntityAuditFinding(pAudit, id, kName,
                          m_style.isNull() ? KaString(L"multileader style null")
                                           : L"multileader style " + m_style.getHandle().ascii(),

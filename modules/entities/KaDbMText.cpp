@@ -484,7 +484,9 @@ bool KaDbMTextImpl::dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode)
     pFiler->rdString(name);
     m_styleName = name;
     m_styleId = KaDbObjectId();
-    KaDbDatabase* pDb = m_pDatabase ? m_pDatabase : pFiler->database();
+    KaDbDatabase* pDb = database();
+    if (!pDb)
+      pDb = pFiler->database();
     KaSmartPtr<KaDbSymbolTable> pTable =
         pDb ? KaDbSymbolTable::cast(pDb->getTextStyleTableId().openObject(KaDb::kForRead).get()) : KaSmartPtr<KaDbSymbolTable>();
     if (!pTable.isNull())

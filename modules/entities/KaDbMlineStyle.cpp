@@ -201,7 +201,7 @@ bool KaDbMlineStyleImpl::dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode)
       return true;
     auto& e = m_elements.back();
     e.linetypeName = name;
-    KaDbSymbolTablePtr pTable = linetypes(m_pDatabase ? m_pDatabase : pFiler->database());
+    KaDbSymbolTablePtr pTable = linetypes(database() ? database() : pFiler->database());
     e.linetypeId = pTable.isNull() ? KaDbObjectId() : pTable->getAt(name);
     return true;
   }

@@ -511,7 +511,7 @@ bool KaDbTableStyleImpl::dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode)
     }
     Row& row = m_rows[m_readRow];
     row.textStyleName = name;
-    KaDbSymbolTablePtr pTable = textStyles(m_pDatabase ? m_pDatabase : pFiler->database());
+    KaDbSymbolTablePtr pTable = textStyles(database() ? database() : pFiler->database());
     row.textStyle = pTable.isNull() ? KaDbObjectId() : pTable->getAt(name);
     return true;
   }

@@ -324,7 +324,9 @@ bool KaDbTextImpl::dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode)
     pFiler->rdString(name);
     setStyleName(KaString());
     m_styleId = KaDbObjectId();
-    KaDbDatabase* pDb = m_pDatabase ? m_pDatabase : pFiler->database();
+    KaDbDatabase* pDb = database();
+    if (!pDb)
+      pDb = pFiler->database();
     // A read gives the drawing its tables at the end: no open of a null id for each text before.
     const KaDbObjectId tableId = pDb ? pDb->getTextStyleTableId() : KaDbObjectId();
     KaSmartPtr<KaDbSymbolTable> pTable =

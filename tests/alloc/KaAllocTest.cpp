@@ -47,8 +47,12 @@ TEST(KaAlloc, ReallocKeepsContents)
 
 TEST(KaAlloc, SmallBlocksAreDistinctAlignedAndFreedBlocksServeTheirSizeAgain)
 {
-  const std::size_t sizes[] = {1, 16, 17, 200, 488, 1024, 1025, 70000};
-  for (const std::size_t size : sizes)
+  // Each block is aligned for any object of its size: 16 bytes, or the largest power of two an object of
+  // a smaller or odd size can need (its size is a multiple of its alignment).
+  const std::size_t sizes[][2] = {{1, 1},   {8, 8},     {16, 16}, {17, 1},     {24, 8},    {40, 8},
+                                  {120, 8}, {160, 16},  {200, 8}, {488, 8},    {1000, 8},  {1024, 16},
+                                  {1025, 16}, {70000, 16}};
+  for (const auto& [size, alignment] : sizes)
   {
     SCOPED_TRACE(size);
     std::set<void*> seen;
@@ -57,7 +61,7 @@ TEST(KaAlloc, SmallBlocksAreDistinctAlignedAndFreedBlocksServeTheirSizeAgain)
     {
       void* p = karxAlloc(size);
       ASSERT_NE(p, nullptr);
-      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % 16, 0u);
+      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % alignment, 0u);
       EXPECT_TRUE(seen.insert(p).second);
       std::memset(p, 0xA5, size);
       blocks.push_back(p);
@@ -73,6 +77,27 @@ TEST(KaAlloc, SmallBlocksAreDistinctAlignedAndFreedBlocksServeTheirSizeAgain)
       karxFree(p);
   }
 }
+
+#if !defined(__SANITIZE_ADDRESS__)
+TEST(KaAlloc, BlocksOfEightBytesOffTheSixteenByteGridTakeTheirOwnSize)
+{
+  // A drawing's records of such sizes lie side by side, not one 16-byte step apart.
+  for (const std::size_t size : {std::size_t(24), std::size_t(120), std::size_t(168)})
+  {
+    SCOPED_TRACE(size);
+    std::vector<std::uintptr_t> blocks;
+    for (int i = 0; i < 300; ++i)
+      blocks.push_back(reinterpret_cast<std::uintptr_t>(karxAlloc(size)));
+    std::sort(blocks.begin(), blocks.end());
+    std::size_t sideBySide = 0;
+    for (std::size_t i = 1; i < blocks.size(); ++i)
+      sideBySide += blocks[i] - blocks[i - 1] == size;
+    EXPECT_GT(sideBySide, 0u);
+    for (const std::uintptr_t p : blocks)
+      karxFree(reinterpret_cast<void*>(p));
+  }
+}
+#endif
 
 TEST(KaAlloc, BlocksFreedOnOtherThreadsAndLeftByEndedThreadsAreSafe)
 {

@@ -354,7 +354,7 @@ TEST_F(OverruleTest, TheDatabaseObjectIsNeverOverruled)
   StaticObjectOverrule overrule("o", 0, m_journal);
   Registered r9(KaDbObject::desc(), &overrule, KaDbObjectOverrule::kOverrulingType);
   KaRxOverrule::setIsOverruling(true);
-  KaDbObjectImpl::getImpl(m_pDb.get())->m_pDatabase = m_pDb.get();
+  KaDbObjectImpl::getImpl(m_pDb.get())->setDatabase(m_pDb.get());
   EXPECT_EQ(KaDbObjectImpl::objectOverrule(m_pDb.get()), nullptr);
   KaSmartPtr<KaTestObject> p = newObject();
   EXPECT_EQ(KaDbObjectImpl::objectOverrule(p.get()), &overrule);

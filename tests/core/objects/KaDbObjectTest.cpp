@@ -207,6 +207,39 @@ TEST_F(ObjectTest, EraseWithoutUndoDropsTheObjectFromItsId)
   EXPECT_EQ(KaTestObject::s_alive, 0);
 }
 
+TEST_F(ObjectTest, AnObjectIsInItsIdsDatabaseAndWithoutAnIdInTheOneItWasGiven)
+{
+  KaDbDatabasePtr pDb = newDatabase();
+  KaDbDatabasePtr pOther = newDatabase();
+  KaSmartPtr<KaTestObject> p = newObject();
+  KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(p);
+  EXPECT_EQ(p->database(), nullptr);
+  pImpl->setDatabase(pDb.get());
+  EXPECT_EQ(p->database(), pDb.get());
+  EXPECT_EQ(pImpl->side(), nullptr) << "held without a side record";
+  // A side record made meanwhile holds it, and so does the word again once that record goes.
+  pImpl->setStreamSize(120);
+  ASSERT_NE(pImpl->side(), nullptr);
+  EXPECT_EQ(p->database(), pDb.get());
+  EXPECT_EQ(pImpl->streamSize(), 120u);
+  pImpl->setStreamSize(0);
+  EXPECT_EQ(kaResultOf([&] { pOther->addKaDbObject(p); }), eWrongDatabase);
+  EXPECT_EQ(p->database(), pDb.get());
+
+  const KaDbObjectId id = pDb->addKaDbObject(p);
+  EXPECT_EQ(p->objectId(), id);
+  EXPECT_EQ(p->database(), pDb.get());
+  p.release();
+  KaSmartPtr<KaTestObject> q(id.safeOpenObject(KaDb::kForWrite));
+  EXPECT_EQ(KaDbObjectImpl::getImpl(q)->side(), nullptr) << "the idle side record went at the close";
+  // Leaving its id for good, the object stays with its database.
+  EXPECT_EQ(q->erase(), eOk);
+  EXPECT_TRUE(q->objectId().isNull());
+  EXPECT_EQ(q->database(), pDb.get());
+  KaDbObjectImpl::getImpl(q)->setDatabase(nullptr);
+  EXPECT_EQ(q->database(), nullptr);
+}
+
 TEST_F(ObjectTest, EraseCloseAndUndoNotifications)
 {
   Journal journal;
