@@ -375,14 +375,23 @@ int KaDxfInFiler::nextItem()
 
 void KaDxfInFiler::readOtherCoordinates()
 {
-  if (m_pCursor->peekCode() == m_group.code + 10)
+  KaDxfGroupList::Cursor& c = *m_pCursor;
+  const int code = m_group.code;
+  if (KaDxfGroupKind::of(code + 10) == KaDxfGroupKind::kReal && KaDxfGroupKind::of(code + 20) == KaDxfGroupKind::kReal)
+  {
+    // The y and z as reals, taken straight from the list.
+    if (c.takeReal(code + 10, m_y))
+      c.takeReal(code + 20, m_z);
+    return;
+  }
+  if (c.peekCode() == code + 10)
   {
     KaDxfGroupList::Group g;
-    m_pCursor->next(g);
+    c.next(g);
     m_y = g.real;
-    if (m_pCursor->peekCode() == m_group.code + 20)
+    if (c.peekCode() == code + 20)
     {
-      m_pCursor->next(g);
+      c.next(g);
       m_z = g.real;
     }
   }
