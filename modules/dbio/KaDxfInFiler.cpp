@@ -484,20 +484,15 @@ KaInt64 KaDxfInFiler::integerOf(const KaDxfGroupList::Group& g)
   return g.integer;
 }
 
-double KaDxfInFiler::finite(double value, int code)
+double KaDxfInFiler::notFinite(double value, int code)
 {
-  // Reals of a file may be anything; an object must not see a value that breaks its arithmetic.
-  if (std::isfinite(value))
-    return value;
   noteChange(KaString().format(L"group %d value %ls is no finite number, read as 0", code,
                                KaString(realText(value).c_str()).c_str()));
   return 0.0;
 }
 
-double KaDxfInFiler::realOf(const KaDxfGroupList::Group& g)
+double KaDxfInFiler::realOfOtherKind(const KaDxfGroupList::Group& g)
 {
-  if (g.kind == KaDxfGroupKind::kReal)
-    return finite(g.real, g.code);
   if (g.kind == KaDxfGroupKind::kString || g.kind == KaDxfGroupKind::kBinary)
   {
     double v = 0.0;
