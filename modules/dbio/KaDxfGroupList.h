@@ -177,11 +177,17 @@ public:
         return false;
       g.code = load<KaInt16>(m_p);
       m_p += 2;
-      g.kind = KaDxfGroupKind::of(g.code);
-      switch (g.kind)
+      const KaDxfGroupKind::Kind kind = KaDxfGroupKind::of(g.code);
+      g.kind = kind;
+      // Reals and text, most groups, before the jump over the kinds.
+      if (kind == KaDxfGroupKind::kReal)
       {
-      case KaDxfGroupKind::kString:
-      case KaDxfGroupKind::kBinary:
+        g.real = load<double>(m_p);
+        m_p += 8;
+        g.text = {};
+        return true;
+      }
+      if (kind == KaDxfGroupKind::kString || kind == KaDxfGroupKind::kBinary)
       {
         std::size_t n = load<KaUInt16>(m_p);
         m_p += 2;
@@ -194,9 +200,11 @@ public:
         m_p += n;
         return true;
       }
+      switch (kind)
+      {
+      case KaDxfGroupKind::kString:
+      case KaDxfGroupKind::kBinary:
       case KaDxfGroupKind::kReal:
-        g.real = load<double>(m_p);
-        m_p += 8;
         break;
       case KaDxfGroupKind::kInt16:
         g.integer = load<KaInt16>(m_p);
