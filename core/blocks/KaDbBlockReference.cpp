@@ -246,7 +246,9 @@ int KaDbBlockReferenceImpl::dxfReadData(void* pFiler, int groupCode, void* pData
   {
     using namespace std::string_view_literals;
     const KaDbDxfFiler::Marker marker(pDxf, pData);
-    if (marker.is(L"AcDbBlockReference"sv) || marker.is(dxfMarker()))
+    // The marker's bytes compared as they are; an MINSERT's own marker besides.
+    const wchar_t* pOwn = dxfMarker();
+    if (marker.is("AcDbBlockReference"sv) || (std::wstring_view(pOwn) != L"AcDbBlockReference"sv && marker.is(pOwn)))
     {
       m_inOwnData = true;
       return 0;

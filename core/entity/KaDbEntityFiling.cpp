@@ -730,9 +730,7 @@ int KaDbEntityImpl::dxfReadData(void* pFilerData, int code, void* pData)
     using namespace std::string_view_literals;
     if (const KaDbDxfFiler::Marker marker(static_cast<KaDbDxfFiler*>(pFilerData), pData); !marker.is("AcDbEntity"sv))
       return KaDbObjectImpl::dxfReadData(pFilerData, code, marker.handedDown());
-    KaDbDxfReadState state = dxfReadState();
-    state.section = 0;
-    setDxfReadState(state);
+    setDxfReadSection(0);
     return 0;
   }
   if (dxfReadState().section < 0)

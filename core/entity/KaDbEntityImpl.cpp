@@ -121,6 +121,14 @@ KaDbDxfReadState KaDbEntityImpl::dxfReadState() const
   return pRead ? pRead->state : KaDbDxfReadState();
 }
 
+void KaDbEntityImpl::setDxfReadSection(int section)
+{
+  if (EntityRead* pRead = t_entitiesRead.count ? findRead(this) : nullptr)
+    pRead->state.section = section;
+  else
+    setDxfReadState(KaDbDxfReadState{section, nullptr});
+}
+
 void KaDbEntityImpl::setDxfReadState(const KaDbDxfReadState& state)
 {
   if (state.section < 0 && !state.pObject)

@@ -345,6 +345,8 @@ public:
   // state removes it.
   KaDbDxfReadState dxfReadState() const;
   void setDxfReadState(const KaDbDxfReadState& state);
+  // The same as setting the section of the state read (0 or more), in one look-up: at the level's marker.
+  void setDxfReadSection(int section);
   // The layer name read while the drawing has no layer table, and the linetype name read while it has no
   // linetype table: written back as read. Empty when there is none.
   const KaString& carriedLayerName() const;

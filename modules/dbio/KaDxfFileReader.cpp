@@ -850,8 +850,15 @@ void KaDxfFileReader::makeObject(KaDbDxfRawObject::Section section, const Notes&
   if (is(dxfName, "INSERT"))
   {
     KaDxfGroupList::Cursor flags(groups);
-    while (flags.next(g))
+    for (int code; (code = flags.peekCode()) != INT_MIN;)
     {
+      // Only these codes matter here: the others are passed over undecoded.
+      if (code != 66 && code != 100 && code != 70 && code != 71 && code != 44 && code != 45)
+      {
+        flags.skip();
+        continue;
+      }
+      flags.next(g);
       if (g.code == 66 && g.kind != KaDxfGroupKind::kString)
         m_sequenceHead = g.integer != 0;
       multiple = multiple || (g.code == 100 && g.text == "AcDbMInsertBlock") || g.code == 70 || g.code == 71 ||

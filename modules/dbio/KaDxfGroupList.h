@@ -177,11 +177,17 @@ public:
         return false;
       g.code = load<KaInt16>(m_p);
       m_p += 2;
-      g.kind = KaDxfGroupKind::of(g.code);
-      switch (g.kind)
+      const KaDxfGroupKind::Kind kind = KaDxfGroupKind::of(g.code);
+      g.kind = kind;
+      // Reals and text, most groups, before the jump over the kinds.
+      if (kind == KaDxfGroupKind::kReal)
       {
-      case KaDxfGroupKind::kString:
-      case KaDxfGroupKind::kBinary:
+        g.real = load<double>(m_p);
+        m_p += 8;
+        g.text = {};
+        return true;
+      }
+      if (kind == KaDxfGroupKind::kString || kind == KaDxfGroupKind::kBinary)
       {
         std::size_t n = load<KaUInt16>(m_p);
         m_p += 2;
@@ -194,9 +200,11 @@ public:
         m_p += n;
         return true;
       }
+      switch (kind)
+      {
+      case KaDxfGroupKind::kString:
+      case KaDxfGroupKind::kBinary:
       case KaDxfGroupKind::kReal:
-        g.real = load<double>(m_p);
-        m_p += 8;
         break;
       case KaDxfGroupKind::kInt16:
         g.integer = load<KaInt16>(m_p);
@@ -220,6 +228,36 @@ public:
     }
     // The code of the next group without taking it; INT_MIN at the end.
     int peekCode() const { return m_p < m_end ? load<KaInt16>(m_p) : INT_MIN; }
+    // Passes over the next group (there is one) without decoding it: for scans that look at a few codes.
+    void skip()
+    {
+      const KaDxfGroupKind::Kind kind = KaDxfGroupKind::of(load<KaInt16>(m_p));
+      m_p += 2;
+      if (kind == KaDxfGroupKind::kString || kind == KaDxfGroupKind::kBinary)
+      {
+        std::size_t n = load<KaUInt16>(m_p);
+        m_p += 2;
+        if (n == 0xFFFF)
+        {
+          n = load<KaUInt32>(m_p);
+          m_p += 4;
+        }
+        m_p += n;
+        return;
+      }
+      static constexpr unsigned char kWidths[] = {0, 8, 2, 4, 8, 1, 0}; // by kind
+      m_p += kWidths[kind];
+    }
+    // The next group's value when its code is the one given, a code of a real's kind, the group taken;
+    // false (nothing taken) for another code or at the end.
+    bool takeReal(int code, double& value)
+    {
+      if (m_p >= m_end || load<KaInt16>(m_p) != code)
+        return false;
+      value = load<double>(m_p + 2);
+      m_p += 10;
+      return true;
+    }
     const char* position() const { return m_p; }
     void setPosition(const char* p) { m_p = p; }
 

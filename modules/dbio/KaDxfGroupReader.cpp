@@ -1021,18 +1021,27 @@ constexpr std::array<std::uint8_t, 1000> kRunClasses = [] {
 }();
 
 // The code lines of three columns right-aligned with blanks and LF as words (the first column in the lowest
-// byte), with the run's class of the code above them; at the index the nibbles of the columns spell as decimal
-// digits (a blank's is zero), so that a word is read, looked up and compared without a branch per column.
-constexpr int kRunCodeSpan = 15 * 111 + 1;
+// byte), with the run's class of the code and the code above them; at the index the low nibbles of the columns
+// make (the first lowest, a blank's is zero) in a shift and an or, so that a word is read, looked up and compared
+// without a branch per column or a multiply.
+constexpr std::size_t kRunCodeSpan = 1 << 12;
+[[gnu::always_inline]] constexpr std::size_t runCodeIndex(std::uint32_t word)
+{
+  const std::uint32_t nibbles = word & 0x000F0F0Fu;
+  return (nibbles | nibbles >> 12) & 0xFFFu;
+}
 constexpr std::array<std::uint64_t, kRunCodeSpan> kRunCodeWords = [] {
   std::array<std::uint64_t, kRunCodeSpan> t{};
   for (int c = 0; c < 1000; ++c)
   {
-    const std::uint64_t b0 = c >= 100 ? '0' + c / 100 : ' ';
-    const std::uint64_t b1 = c >= 10 ? '0' + c / 10 % 10 : ' ';
-    const std::uint64_t b2 = '0' + c % 10;
-    t[static_cast<std::size_t>(c)] = b0 | b1 << 8 | b2 << 16 | std::uint64_t('\n') << 24 |
-                                     std::uint64_t(kRunClasses[static_cast<std::size_t>(c)]) << 32;
+    const std::uint32_t b0 = c >= 100 ? '0' + c / 100 : ' ';
+    const std::uint32_t b1 = c >= 10 ? '0' + c / 10 % 10 : ' ';
+    const std::uint32_t b2 = '0' + c % 10;
+    const std::uint32_t word = b0 | b1 << 8 | b2 << 16 | std::uint32_t('\n') << 24;
+    if (t[runCodeIndex(word)] != 0)
+      throw "two codes at one index"; // not a constant: the build stops
+    t[runCodeIndex(word)] = word | std::uint64_t(kRunClasses[static_cast<std::size_t>(c)]) << 32 |
+                            std::uint64_t(c) << 40;
   }
   return t;
 }();
@@ -1085,11 +1094,11 @@ bool KaDxfGroupReader::takeCommonRun(KaDxfGroupList::Builder& builder)
   {
     std::uint32_t word;
     std::memcpy(&word, p, 4);
-    const int code = static_cast<int>((word & 0xF) * 100 + ((word >> 8) & 0xF) * 10 + ((word >> 16) & 0xF));
-    const std::uint64_t entry = kRunCodeWords[static_cast<std::size_t>(code)];
+    const std::uint64_t entry = kRunCodeWords[runCodeIndex(word)];
     const auto what = static_cast<std::uint8_t>(entry >> 32);
     if (static_cast<std::uint32_t>(entry) != word || what == kRunOther)
       break;
+    const int code = static_cast<int>(entry >> 40);
     const char* const start = p + 4;
     const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start));
     const char* end;

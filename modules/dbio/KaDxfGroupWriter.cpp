@@ -571,7 +571,24 @@ bool KaDxfGroupWriter::writeAscii(int c, const wchar_t* p, std::size_t n)
   std::size_t at = 0;
   bool breaks = false;
 #if defined(__SSE2__) && WCHAR_MAX > 0xFFFF
-  if (n >= 8)
+  if (n >= 8 && n <= 16)
+  {
+    // The first eight and the last eight (overlapping) narrowed together: most markers and names.
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 8));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 4));
+    const __m128i wide = _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(wide, _mm_set1_epi32(~0x7F)), _mm_setzero_si128())) != 0xFFFF)
+      return false;
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), bytes);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + n - 8), _mm_unpackhi_epi64(bytes, bytes));
+    breaks = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')),
+                                            _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')))) != 0;
+    at = n;
+  }
+  else if (n > 16)
   {
     const __m128i high = _mm_set1_epi32(~0x7F);
     const __m128i lf = _mm_set1_epi8('\n');

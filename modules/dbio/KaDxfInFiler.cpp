@@ -375,14 +375,23 @@ int KaDxfInFiler::nextItem()
 
 void KaDxfInFiler::readOtherCoordinates()
 {
-  if (m_pCursor->peekCode() == m_group.code + 10)
+  KaDxfGroupList::Cursor& c = *m_pCursor;
+  const int code = m_group.code;
+  if (KaDxfGroupKind::of(code + 10) == KaDxfGroupKind::kReal && KaDxfGroupKind::of(code + 20) == KaDxfGroupKind::kReal)
+  {
+    // The y and z as reals, taken straight from the list.
+    if (c.takeReal(code + 10, m_y))
+      c.takeReal(code + 20, m_z);
+    return;
+  }
+  if (c.peekCode() == code + 10)
   {
     KaDxfGroupList::Group g;
-    m_pCursor->next(g);
+    c.next(g);
     m_y = g.real;
-    if (m_pCursor->peekCode() == m_group.code + 20)
+    if (c.peekCode() == code + 20)
     {
-      m_pCursor->next(g);
+      c.next(g);
       m_z = g.real;
     }
   }
@@ -475,20 +484,15 @@ KaInt64 KaDxfInFiler::integerOf(const KaDxfGroupList::Group& g)
   return g.integer;
 }
 
-double KaDxfInFiler::finite(double value, int code)
+double KaDxfInFiler::notFinite(double value, int code)
 {
-  // Reals of a file may be anything; an object must not see a value that breaks its arithmetic.
-  if (std::isfinite(value))
-    return value;
   noteChange(KaString().format(L"group %d value %ls is no finite number, read as 0", code,
                                KaString(realText(value).c_str()).c_str()));
   return 0.0;
 }
 
-double KaDxfInFiler::realOf(const KaDxfGroupList::Group& g)
+double KaDxfInFiler::realOfOtherKind(const KaDxfGroupList::Group& g)
 {
-  if (g.kind == KaDxfGroupKind::kReal)
-    return finite(g.real, g.code);
   if (g.kind == KaDxfGroupKind::kString || g.kind == KaDxfGroupKind::kBinary)
   {
     double v = 0.0;

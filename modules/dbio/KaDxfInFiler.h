@@ -6,6 +6,7 @@
 #include "KaDxfGroupList.h"
 #include "KaDxfGroupReader.h"
 
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -97,8 +98,15 @@ private:
   template <class T>
   T narrow(KaInt64 value);
   KaInt64 integerOf(const KaDxfGroupList::Group& g);
-  double realOf(const KaDxfGroupList::Group& g);
-  double finite(double value, int code);
+  // Inline, the rare cases apart: asked by every read of a real.
+  double realOf(const KaDxfGroupList::Group& g)
+  {
+    return g.kind == KaDxfGroupKind::kReal ? finite(g.real, g.code) : realOfOtherKind(g);
+  }
+  [[gnu::noinline]] double realOfOtherKind(const KaDxfGroupList::Group& g);
+  // Reals of a file may be anything; an object must not see a value that breaks its arithmetic.
+  double finite(double value, int code) { return std::isfinite(value) ? value : notFinite(value, code); }
+  [[gnu::noinline]] double notFinite(double value, int code);
   int peekCode();
   // Inline: asked by every read of a value.
   const KaDxfGroupList::Group& current() const

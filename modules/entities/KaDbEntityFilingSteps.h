@@ -720,8 +720,12 @@ inline double kaEntityDegrees(double radians)
   const double plain = radians * (180.0 / std::numbers::pi);
   if (!std::isfinite(plain))
     return plain;
-  // The neighbours outwards, below first. Most angles have none that reads back as the same radians:
-  // then the plain product is the answer, and no text is made (the texts are the costly part).
+  // Most angles have no neighbour that reads back as the same radians: then the plain product is the
+  // answer, and no text is made (the texts are the costly part). The radians grow with the degrees, so
+  // when the nearest below reads back as less and the nearest above as more, none further out can match.
+  if (kaEntityRadians(kaEntityNextDouble(plain, false)) < radians && kaEntityRadians(kaEntityNextDouble(plain, true)) > radians)
+    return plain;
+  // Else the neighbours outwards, below first.
   double near[6];
   bool anyNear = false;
   double below = plain, above = plain;
