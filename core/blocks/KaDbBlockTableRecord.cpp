@@ -378,6 +378,15 @@ void KaDbBlockTableRecordImpl::addReferenceId(const KaDbObjectId& id)
 {
   if (id.isNull())
     return;
+  if (m_referencesRising == m_references.size() && m_pDatabase && id.database() == m_pDatabase &&
+      (m_references.empty() ||
+       static_cast<KaUInt64>(m_references.back().getHandle()) < static_cast<KaUInt64>(id.getHandle())))
+  {
+    m_references.push_back(id);
+    m_referencesRising = m_references.size();
+    setFlags(kBlockReferenceAdded, kBlockReferenceAdded);
+    return;
+  }
   constexpr std::size_t kIndexFrom = 32;
   if (m_references.size() < kIndexFrom || m_referencesIndexed > m_references.size())
   {
@@ -416,6 +425,7 @@ void KaDbBlockTableRecordImpl::removeReferenceId(const KaDbObjectId& id)
   m_referenceIndex.clear();
   m_referencesIndexed = 0;
   m_referencesForeign = false;
+  m_referencesRising = 0;
 }
 
 KaDbObjectPtr KaDbBlockTableRecordImpl::openMarker(KaDbBlockTableRecord* pRecord, bool begin, KaDb::OpenMode mode)
