@@ -378,14 +378,27 @@ void KaDbBlockTableRecordImpl::addReferenceId(const KaDbObjectId& id)
 {
   if (id.isNull())
     return;
-  if (m_referencesRising == m_references.size() && m_pDatabase && id.database() == m_pDatabase &&
-      (m_references.empty() ||
-       static_cast<KaUInt64>(m_references.back().getHandle()) < static_cast<KaUInt64>(id.getHandle())))
+  // A rising list is looked into by handle: an id past its end is new, one within it found by halving. A lower
+  // new one is added at the end, and the list no longer rises.
+  const KaDbStub* pNew = id;
+  if (m_referencesRising == m_references.size() && m_pDatabase && !pNew->isSet(kStubRedirected) &&
+      pNew->database() == m_pDatabase)
   {
-    m_references.push_back(id);
-    m_referencesRising = m_references.size();
-    setFlags(kBlockReferenceAdded, kBlockReferenceAdded);
-    return;
+    const KaUInt64 handle = static_cast<KaUInt64>(pNew->getHandle());
+    const auto handleOf = [](const KaDbObjectId& known) {
+      return static_cast<KaUInt64>(static_cast<const KaDbStub*>(known)->getHandle());
+    };
+    if (m_references.empty() || handleOf(m_references.back()) < handle)
+    {
+      m_references.push_back(id);
+      m_referencesRising = m_references.size();
+      setFlags(kBlockReferenceAdded, kBlockReferenceAdded);
+      return;
+    }
+    const auto at = std::lower_bound(m_references.begin(), m_references.end(), handle,
+                                     [&](const KaDbObjectId& known, KaUInt64 h) { return handleOf(known) < h; });
+    if (at != m_references.end() && handleOf(*at) == handle)
+      return;
   }
   constexpr std::size_t kIndexFrom = 32;
   if (m_references.size() < kIndexFrom || m_referencesIndexed > m_references.size())
