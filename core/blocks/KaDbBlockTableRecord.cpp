@@ -390,6 +390,8 @@ void KaDbBlockTableRecordImpl::addReferenceId(const KaDbObjectId& id)
     };
     if (m_references.empty() || handleOf(m_references.back()) < handle)
     {
+      if (m_referencesExpected > m_references.capacity())
+        m_references.reserve(m_referencesExpected);
       m_references.push_back(id);
       m_referencesRising = m_references.size();
       setFlags(kBlockReferenceAdded, kBlockReferenceAdded);
@@ -925,7 +927,10 @@ KaResult KaDbBlockTableRecord::dwgInFields(KaDbDwgFiler* pFiler)
       {
         const KaDbObjectId id = pFiler->rdSoftPointerId();
         if (type == KaDb::kFileFiler && !partial)
+        {
+          ++pImpl->m_referencesExpected;
           continue; // rebuilt by the block references as they are read
+        }
         if (type == KaDb::kFileFiler && xref)
           pImpl->m_references.push_back(KaDbObjectId());
         else if (type == KaDb::kUndoFiler || !id.isErased())
