@@ -378,6 +378,30 @@ void KaDbBlockTableRecordImpl::addReferenceId(const KaDbObjectId& id)
 {
   if (id.isNull())
     return;
+  // A rising list is looked into by handle: an id past its end is new, one within it found by halving. A lower
+  // new one is added at the end, and the list no longer rises.
+  const KaDbStub* pNew = id;
+  if (m_referencesRising == m_references.size() && m_pDatabase && !pNew->isSet(kStubRedirected) &&
+      pNew->database() == m_pDatabase)
+  {
+    const KaUInt64 handle = static_cast<KaUInt64>(pNew->getHandle());
+    const auto handleOf = [](const KaDbObjectId& known) {
+      return static_cast<KaUInt64>(static_cast<const KaDbStub*>(known)->getHandle());
+    };
+    if (m_references.empty() || handleOf(m_references.back()) < handle)
+    {
+      if (m_referencesExpected > m_references.capacity())
+        m_references.reserve(m_referencesExpected);
+      m_references.push_back(id);
+      m_referencesRising = m_references.size();
+      setFlags(kBlockReferenceAdded, kBlockReferenceAdded);
+      return;
+    }
+    const auto at = std::lower_bound(m_references.begin(), m_references.end(), handle,
+                                     [&](const KaDbObjectId& known, KaUInt64 h) { return handleOf(known) < h; });
+    if (at != m_references.end() && handleOf(*at) == handle)
+      return;
+  }
   constexpr std::size_t kIndexFrom = 32;
   if (m_references.size() < kIndexFrom || m_referencesIndexed > m_references.size())
   {
@@ -416,6 +440,7 @@ void KaDbBlockTableRecordImpl::removeReferenceId(const KaDbObjectId& id)
   m_referenceIndex.clear();
   m_referencesIndexed = 0;
   m_referencesForeign = false;
+  m_referencesRising = 0;
 }
 
 KaDbObjectPtr KaDbBlockTableRecordImpl::openMarker(KaDbBlockTableRecord* pRecord, bool begin, KaDb::OpenMode mode)
@@ -902,7 +927,10 @@ KaResult KaDbBlockTableRecord::dwgInFields(KaDbDwgFiler* pFiler)
       {
         const KaDbObjectId id = pFiler->rdSoftPointerId();
         if (type == KaDb::kFileFiler && !partial)
+        {
+          ++pImpl->m_referencesExpected;
           continue; // rebuilt by the block references as they are read
+        }
         if (type == KaDb::kFileFiler && xref)
           pImpl->m_references.push_back(KaDbObjectId());
         else if (type == KaDb::kUndoFiler || !id.isErased())

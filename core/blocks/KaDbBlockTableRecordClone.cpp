@@ -369,6 +369,8 @@ void KaDbBlockTableRecord::subSwapIdWith(const KaDbObjectId& otherId, bool swapX
     pMine->m_referencesIndexed = 0;
     pTheirs->m_referenceIndex.clear();
     pTheirs->m_referencesIndexed = 0;
+    pMine->m_referencesRising = 0;
+    pTheirs->m_referencesRising = 0;
   }
   KaDbSymbolTableRecord::subSwapIdWith(otherId, swapXData, swapExtDict);
 }
@@ -553,6 +555,7 @@ void KaDbBlockTableRecord::applyPartialUndo(KaDbDwgFiler* pFiler, KaRxClass* pCl
         pImpl->m_references.pop_back();
       pImpl->m_referenceIndex.clear();
       pImpl->m_referencesIndexed = 0;
+      pImpl->m_referencesRising = 0;
       KaDbUndoRecording(database()).forceOutput(true);
       assertWriteEnabled(false, true);
       if (KaDbDwgFiler* pRedo = undoFiler())

@@ -116,6 +116,8 @@ public:
     m_referenceIndex.clear();
     m_referencesIndexed = 0;
     m_referencesForeign = false;
+    m_referencesRising = 0;
+    m_referencesExpected = 0;
   }
 
   // ---- Cloning and ownership (KaDbBlockTableRecordClone.cpp) ----
@@ -165,6 +167,13 @@ public:
   std::vector<const KaDbStub*> m_referenceIndex;
   std::size_t m_referencesIndexed = 0;
   bool m_referencesForeign = false;
+  // m_references[0, m_referencesRising) are ids of this block's database in rising handle order. While that is
+  // the whole list, an id beyond its last is new without a search: a load adds a drawing's inserts so, and the
+  // table above, twice the list's size, is then never made. Reset wherever the table is dropped.
+  std::size_t m_referencesRising = 0;
+  // The references the file listed, rebuilt as the load adds them: their room is taken at the first, not doubled
+  // up to them (each step's array was left in the heap at the load's peak), and not while the read still runs.
+  std::size_t m_referencesExpected = 0;
   KaDbObjectId m_blockBeginId;
   KaDbObjectId m_blockEndId;
   KaString m_xrefPath;

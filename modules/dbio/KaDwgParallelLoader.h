@@ -44,8 +44,9 @@ public:
   // takes its share as thread threadCount().
   void run(KaUInt32 threadIndex) override;
 
-  // Entries per batch and thread: bounds the decoded objects held before they are placed.
-  static constexpr std::size_t kBatchPerThread = 1024;
+  // Entries per batch and thread: bounds the decoded objects held before they are placed, and the batch's records
+  // (near 300 bytes an entry, held through the whole read: at 1024 they were a peak's last 2 MB).
+  static constexpr std::size_t kBatchPerThread = 256;
   static constexpr KaUInt32 kMaxThreads = 8;
 
 protected:

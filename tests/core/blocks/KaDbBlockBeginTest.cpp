@@ -214,5 +214,14 @@ TEST_F(Markers, ManyReferencesToOneBlockAreListedOnceEach)
     for (const KaDbObjectId& id : inserts)
       pImpl->addReferenceId(id);
   EXPECT_EQ(listed(), 680);
+  // Once an earlier insert is added after later ones, an insert beyond the last may be listed already.
+  pImpl->clearReferences();
+  for (int i = 10; i < 50; ++i)
+    pImpl->addReferenceId(inserts[i]);
+  pImpl->addReferenceId(inserts[5]);
+  pImpl->addReferenceId(inserts[45]);
+  pImpl->addReferenceId(inserts[60]);
+  pImpl->addReferenceId(inserts[60]);
+  EXPECT_EQ(listed(), 42);
 }
 } // namespace
