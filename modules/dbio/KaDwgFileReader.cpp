@@ -95,6 +95,12 @@ KaDbEntity* entityOf(KaRxObject* pObject)
   return dynamic_cast<KaDbEntity*>(pObject);
 }
 
+// A handle an object of the map can have.
+bool isObjectHandle(KaUInt64 handle)
+{
+  return handle != 0 && handle <= KaDwgFileFiler::kMaxHandle;
+}
+
 bool isEntityClass(KaRxClass* pClass)
 {
   KaRxClass* pEntity = KaDbEntity::desc();
@@ -658,19 +664,47 @@ void KaDwgFileReader::readObjects()
   // No thread reads beside this one yet: the tree is asked once a handle (its insert finds a stub already
   // there), not looked up and then looked up again to insert.
   KaHandleTree* pTree = kadbGetHandleTree(m_pDb);
-  for (KaDwgObjectMap::Cursor cursor = mapCursor(); cursor.next(e);)
-  {
-    if (e.handle == 0 || e.handle > KaDwgFileFiler::kMaxHandle)
-      continue;
-    KaDbStub* pStub = pTree->newObjectId(m_pDb, KaDbHandle(e.handle));
-    if (e.handle < m_stubs.size())
-      m_stubs[e.handle] = pStub;
+  const auto hold = [this](KaUInt64 handle, KaDbStub* pStub) {
+    if (handle < m_stubs.size())
+      m_stubs[handle] = pStub;
     if (pStub && pStub->getObject().isNull())
     {
       pStub->setObject(m_pPlaceholder.get());
       pStub->setFlags(kStubErasedMask, false);
     }
+  };
+  if (m_mapRises)
+  {
+    // Rising handles are made in one pass over the tree, then met again on a walk of it beside the map.
+    KaDwgObjectMap::Cursor handles = mapCursor();
+    pTree->newObjectIds(
+        m_pDb,
+        [](void* pCursor, KaUInt64& handle) {
+          KaDwgObjectMap::Entry entry;
+          while (static_cast<KaDwgObjectMap::Cursor*>(pCursor)->next(entry))
+            if (isObjectHandle(entry.handle))
+            {
+              handle = entry.handle;
+              return true;
+            }
+          return false;
+        },
+        &handles);
+    KaHandleTreeIterator walk(*pTree);
+    for (KaDwgObjectMap::Cursor cursor = mapCursor(); cursor.next(e);)
+    {
+      if (!isObjectHandle(e.handle))
+        continue;
+      KaDbStub* pStub = walk.getCurrentObjectId();
+      for (; pStub && kaDbStubHandle(pStub) < e.handle; pStub = walk.getCurrentObjectId())
+        walk.step();
+      hold(e.handle, pStub && kaDbStubHandle(pStub) == e.handle ? pStub : pTree->newObjectId(m_pDb, KaDbHandle(e.handle)));
+    }
   }
+  else
+    for (KaDwgObjectMap::Cursor cursor = mapCursor(); cursor.next(e);)
+      if (isObjectHandle(e.handle))
+        hold(e.handle, pTree->newObjectId(m_pDb, KaDbHandle(e.handle)));
   // Every type the file can give: fixed ones and one per class.
   const std::size_t types = KaDwgObjectTypes::kFirstClassNumber + KaDbDatabaseFiling(m_pDb).classCount();
   m_types.clear();

@@ -21,6 +21,23 @@ namespace
 {
 // Entries a worker takes at a time: few enough to share the batch out evenly.
 constexpr std::size_t kGrab = 16;
+// The word of the batch under way: number, size, next entry.
+constexpr unsigned kIndexBits = 20;
+constexpr KaUInt64 kIndexMask = (KaUInt64(1) << kIndexBits) - 1;
+static_assert(KaDwgParallelLoader::kBatchPerThread * KaDwgParallelLoader::kMaxThreads + kGrab <= kIndexMask,
+              "a batch's entries count in 20 bits");
+constexpr KaUInt64 batchWord(KaUInt64 number, KaUInt64 size)
+{
+  return (number << (2 * kIndexBits)) | (size << kIndexBits);
+}
+constexpr std::size_t batchSize(KaUInt64 word)
+{
+  return static_cast<std::size_t>((word >> kIndexBits) & kIndexMask);
+}
+constexpr std::size_t batchIndex(KaUInt64 word)
+{
+  return static_cast<std::size_t>(word & kIndexMask);
+}
 // MtMode bit: load on worker threads.
 constexpr int kMtLoad = 1;
 // Fixed types whose reading reaches beyond the object: a block begin opens its block record to name it,
@@ -195,6 +212,17 @@ void KaDwgParallelLoader::readEntries()
   std::vector<KaDwgFileReader::ObjectRead> reads(room);
   std::vector<KaDwgObjectMap::Entry> entries(room);
   m_pReads = reads.data();
+  // The workers wait for each batch from here on; they leave however the read ends (a failed entry throws).
+  struct Workers
+  {
+    KaDwgParallelLoader& loader;
+    ~Workers() { loader.stopWorkers(); }
+  } workers{*this};
+  for (KaUInt32 i = 0; i < m_threads; ++i)
+  {
+    m_pQueue->addWork(this, i);
+    m_workersStarted = true;
+  }
   KaDwgObjectMap::Cursor cursor = m_pReader->mapCursor();
   for (std::size_t from = 0; from < count; from += batch)
   {
@@ -212,6 +240,7 @@ void KaDwgParallelLoader::readEntries()
       new (&r) KaDwgFileReader::ObjectRead();
     }
   }
+  stopWorkers();
   m_pReads = nullptr;
   m_pBatchTwice = nullptr;
   m_pQueue = nullptr; // its threads end here
@@ -220,49 +249,115 @@ void KaDwgParallelLoader::readEntries()
   KaDwgFileReader::giveBack(m_twice);
 }
 
+void KaDwgParallelLoader::stopWorkers()
+{
+  if (!m_workersStarted)
+    return;
+  m_workersStarted = false;
+  m_stop.store(true, std::memory_order_release);
+  m_batch.fetch_add(1, std::memory_order_release);
+  m_batch.notify_all();
+  try
+  {
+    m_pQueue->waitAll();
+  }
+  catch (...)
+  {
+    // The workers catch what they meet: nothing is left to tell.
+  }
+}
+
 void KaDwgParallelLoader::decodeBatch(const KaDwgObjectMap::Entry* pEntries, std::size_t count)
 {
   m_pBatch = pEntries;
-  m_batchSize = count;
-  m_next.store(0, std::memory_order_relaxed);
   {
     const WorkerMode workers(m_pReader->m_pController);
-    for (KaUInt32 i = 0; i < m_threads; ++i)
-      m_pQueue->addWork(this, i);
+    // The batch's fields above are seen by every thread that takes an entry of it.
+    const KaUInt32 number = (m_batch.load(std::memory_order_relaxed) + 1) & 0xFFFFFF;
+    m_next.store(batchWord(number, count), std::memory_order_seq_cst);
+    m_batch.store(number, std::memory_order_release);
+    m_batch.notify_all();
     // The reading thread takes entries too rather than wait: a worker the system keeps off a processor
     // then holds up the batch by the few entries it took, not by its share.
     std::exception_ptr failure;
     try
     {
-      run(m_threads);
+      share(m_threads);
     }
     catch (...)
     {
       failure = std::current_exception();
     }
-    m_pQueue->waitAll();
+    // Every entry is taken: the threads still decoding theirs are waited for.
+    for (KaUInt32 busy; (busy = m_busy.load(std::memory_order_seq_cst)) != 0;)
+      m_busy.wait(busy, std::memory_order_seq_cst);
+    {
+      const std::lock_guard<std::mutex> lock(m_failureMutex);
+      if (m_workerFailure)
+        failure = std::exchange(m_workerFailure, nullptr);
+    }
     if (failure)
       std::rethrow_exception(failure);
   }
   m_pBatch = nullptr;
-  m_batchSize = 0;
 }
 
 void KaDwgParallelLoader::run(KaUInt32 threadIndex)
 {
+  KaUInt32 seen = 0;
+  for (;;)
+  {
+    m_batch.wait(seen, std::memory_order_acquire);
+    seen = m_batch.load(std::memory_order_acquire);
+    if (m_stop.load(std::memory_order_acquire))
+      return;
+    try
+    {
+      share(threadIndex);
+    }
+    catch (...)
+    {
+      const std::lock_guard<std::mutex> lock(m_failureMutex);
+      if (!m_workerFailure)
+        m_workerFailure = std::current_exception();
+    }
+  }
+}
+
+void KaDwgParallelLoader::share(KaUInt32 threadIndex)
+{
+  // Counted before it looks: the reading thread, once the batch is taken, waits for every thread counted.
+  m_busy.fetch_add(1, std::memory_order_seq_cst);
+  struct Leave
+  {
+    std::atomic<KaUInt32>& busy;
+    ~Leave()
+    {
+      if (busy.fetch_sub(1, std::memory_order_seq_cst) == 1)
+        busy.notify_all();
+    }
+  } leave{m_busy};
+  KaUInt64 word = m_next.load(std::memory_order_seq_cst);
+  if (batchIndex(word) >= batchSize(word))
+    return; // taken before it came
   KaDwgFileReader::setThreadCodePage(m_codePages.at(threadIndex).get());
   struct Reset
   {
     ~Reset() { KaDwgFileReader::setThreadCodePage(nullptr); }
   } reset;
   // The thread's scope for its whole share; the scope of each entry inside it tells that entry's refusal.
-  KaDbLoadWorkerScope share;
+  KaDbLoadWorkerScope scopeOfShare;
   for (;;)
   {
-    const std::size_t from = m_next.fetch_add(kGrab, std::memory_order_relaxed);
-    if (from >= m_batchSize)
+    // Entries of the batch the word names, or none: a word of another batch fails the exchange.
+    const std::size_t size = batchSize(word);
+    const std::size_t from = batchIndex(word);
+    if (from >= size)
       return;
-    const std::size_t to = std::min(from + kGrab, m_batchSize);
+    if (!m_next.compare_exchange_weak(word, word + kGrab, std::memory_order_seq_cst))
+      continue;
+    const std::size_t to = std::min(from + kGrab, size);
+    word += kGrab;
     for (std::size_t i = from; i < to; ++i)
     {
       if (m_pBatchTwice && m_pBatchTwice[i])

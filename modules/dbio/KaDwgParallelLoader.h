@@ -8,7 +8,9 @@
 
 #include <atomic>
 #include <cstddef>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class KaApcQueue;
@@ -40,8 +42,9 @@ public:
   }
   KaUInt32 threadCount() const { return m_threads; }
 
-  // A thread's share of the batch: entries taken a few at a time until none is left. The reading thread
-  // takes its share as thread threadCount().
+  // A worker's part of the read: its share of each batch as the batch comes, until the read ends. The
+  // workers start once a read: queued for each batch, they woke one another on the queue's lock and joined
+  // each batch milliseconds late, while the reading thread waited for them.
   void run(KaUInt32 threadIndex) override;
 
   // Entries per batch and thread: bounds the decoded objects held before they are placed, and the batch's records
@@ -55,6 +58,12 @@ protected:
 private:
   void readWhichTypes();
   void decodeBatch(const KaDwgObjectMap::Entry* pEntries, std::size_t count);
+  // A thread's share of the batch under way: entries taken a few at a time until none is left. The reading
+  // thread takes its share as thread threadCount(). A thread that finds the batch taken leaves at once:
+  // only threads inside a share hold the batch up.
+  void share(KaUInt32 threadIndex);
+  // The workers leave run; the read waits for them.
+  void stopWorkers();
 
   KaDwgFileReader* m_pReader = nullptr;
   KaSmartPtr<KaApcQueue> m_pQueue;
@@ -65,8 +74,15 @@ private:
   const KaDwgObjectMap::Entry* m_pBatch = nullptr;
   const char* m_pBatchTwice = nullptr;
   KaDwgFileReader::ObjectRead* m_pReads = nullptr;
-  std::size_t m_batchSize = 0;
-  std::atomic<std::size_t> m_next{0};
+  // The batch under way in one word, so that a thread takes entries of the batch it saw or none: its number
+  // (high 24 bits), its size (20 bits) and its next entry (low 20 bits).
+  std::atomic<KaUInt64> m_next{0};
+  std::atomic<KaUInt32> m_batch{0}; // the workers wait for it to change
+  std::atomic<KaUInt32> m_busy{0};  // threads inside a share
+  std::atomic<bool> m_stop{false};
+  std::mutex m_failureMutex;
+  std::exception_ptr m_workerFailure; // the first failure of a worker outside its entries
+  bool m_workersStarted = false;
 };
 
 #endif

@@ -171,6 +171,103 @@ KaDbStub* KaHandleTree::newObjectId(KaRxObject* pDatabase, const KaDbHandle& han
   return pStub;
 }
 
+void KaHandleTree::newObjectIds(KaRxObject* pDatabase, bool (*next)(void* pContext, KaUInt64& handle), void* pContext)
+{
+  // The held stubs and the new ones, merged into new runs filled in order; the old runs are left untouched
+  // until the end.
+  std::vector<Run> runs;
+  std::vector<KaUInt64> lastKeys;
+  Run* pRun = nullptr;
+  const auto push = [&](KaDbStub* pStub) {
+    if (!pRun || pRun->size() >= kRunCapacity)
+    {
+      if (pRun)
+        lastKeys.push_back(kaDbStubHandle(pRun->back()));
+      runs.emplace_back().reserve(kRunCapacity);
+      pRun = &runs.back();
+    }
+    pRun->push_back(pStub);
+  };
+  // The next held stub, and its handle (none: the largest).
+  std::size_t oldRun = 0, oldPos = 0;
+  KaDbStub* pOld = nullptr;
+  KaUInt64 oldKey = 0;
+  const auto seekOld = [&] {
+    while (oldRun < m_runs.size() && oldPos >= m_runs[oldRun].size())
+    {
+      ++oldRun;
+      oldPos = 0;
+    }
+    pOld = oldRun < m_runs.size() ? m_runs[oldRun][oldPos] : nullptr;
+    oldKey = pOld ? kaDbStubHandle(pOld) : UINT64_MAX;
+  };
+  const auto takeOld = [&] {
+    push(pOld);
+    ++oldPos;
+    seekOld();
+  };
+  std::size_t added = 0;
+  try
+  {
+    seekOld();
+    KaUInt64 handle = 0, last = 0;
+    while (next(pContext, handle))
+    {
+      if (handle == 0)
+        continue;
+      if (handle <= last)
+        throw KaError(eInvalidInput, KaString(L"handles made at once must rise"));
+      last = handle;
+      while (oldKey < handle)
+        takeOld();
+      if (oldKey == handle)
+      {
+        takeOld();
+        continue;
+      }
+      KaDbStub* pStub = m_pFactory->createStub(pDatabase, KaDbHandle(handle));
+      try
+      {
+        push(pStub);
+      }
+      catch (...)
+      {
+        m_pFactory->freeStub(pStub);
+        throw;
+      }
+      ++added;
+    }
+    while (pOld)
+      takeOld();
+    if (pRun)
+      lastKeys.push_back(kaDbStubHandle(pRun->back()));
+  }
+  catch (...)
+  {
+    // The stubs made go again: the held ones come in the new runs in their own order.
+    oldRun = oldPos = 0;
+    seekOld();
+    for (const Run& run : runs)
+      for (KaDbStub* pStub : run)
+      {
+        if (pStub == pOld)
+        {
+          ++oldPos;
+          seekOld();
+        }
+        else
+          m_pFactory->freeStub(pStub);
+      }
+    throw;
+  }
+  m_runs.swap(runs);
+  m_lastKeys.swap(lastKeys);
+  m_count += added;
+  m_changes += added;
+  m_hintRun = SIZE_MAX;
+  m_hintPos = 0;
+}
+
 KaDbHandle KaHandleTree::nextAvailableHandle() const
 {
   return m_lastKeys.empty() ? KaDbHandle(1) : KaDbHandle(m_lastKeys.back() + 1);

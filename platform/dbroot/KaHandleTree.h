@@ -26,6 +26,11 @@ public:
   KaDbStub* getObjectId(const KaDbHandle& handle) const;
   // The stub of a handle, made and inserted when missing; null for the null handle.
   virtual KaDbStub* newObjectId(KaRxObject* pDatabase, const KaDbHandle& handle);
+  // The stubs of rising handles, each made where missing, inserted in one pass over the tree: a drawing's read
+  // makes one for every handle of its map, where one newObjectId each (placed before the few far handles its
+  // header made) cost 200 instructions beside the stub's own making. next gives the handles one by one (false
+  // at the end); a handle not above the one before fails with eInvalidInput. A failure leaves the tree as it was.
+  void newObjectIds(KaRxObject* pDatabase, bool (*next)(void* pContext, KaUInt64& handle), void* pContext);
   // One past the largest handle held (1 for an empty tree).
   KaDbHandle nextAvailableHandle() const;
   KaUInt64 approxNumObjects() const { return m_count; }

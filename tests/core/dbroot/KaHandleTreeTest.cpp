@@ -1,4 +1,5 @@
 #include "KaHandleTree.h"
+#include "KaError.h"
 
 #include <gtest/gtest.h>
 
@@ -167,5 +168,64 @@ TEST(HandleTree, FindsEveryHandleOfDenseRunsWithHoles)
     EXPECT_EQ(pStub != nullptr, expected) << h;
     if (pStub)
       EXPECT_EQ(handleOf(pStub), h);
+  }
+}
+
+TEST(HandleTree, StubsMadeAtOnceJoinTheHeldOnesInOrderAndAFailureLeavesTheTreeAsItWas)
+{
+  // Held: a few far handles and some among the new ones; the new handles rise with a hole, past several runs.
+  struct Source
+  {
+    std::vector<KaUInt64> handles;
+    std::size_t at = 0;
+    static bool next(void* p, KaUInt64& h)
+    {
+      auto& s = *static_cast<Source*>(p);
+      if (s.at == s.handles.size())
+        return false;
+      h = s.handles[s.at++];
+      return true;
+    }
+  };
+  const std::vector<KaUInt64> held = {5, 40, 2000, 90000, 90001};
+  std::vector<KaUInt64> rising;
+  for (KaUInt64 h = 1; h <= 1800; ++h)
+    if (h < 700 || h > 720)
+      rising.push_back(h);
+  for (const bool fails : {false, true})
+  {
+    CountingFactory factory;
+    {
+      KaHandleTree tree(&factory);
+      std::vector<KaDbStub*> heldStubs;
+      for (KaUInt64 h : held)
+        heldStubs.push_back(tree.newObjectId(nullptr, KaDbHandle(h)));
+      KaHandleTreeIterator walkBefore(tree);
+      Source source{rising};
+      if (fails)
+        source.handles.push_back(1000); // not above the one before
+      if (fails)
+        EXPECT_THROW(tree.newObjectIds(nullptr, &Source::next, &source), KaError);
+      else
+        tree.newObjectIds(nullptr, &Source::next, &source);
+      std::vector<KaUInt64> expected = fails ? held : rising;
+      if (!fails)
+        for (KaUInt64 h : held)
+          if (!std::binary_search(rising.begin(), rising.end(), h))
+            expected.insert(std::upper_bound(expected.begin(), expected.end(), h), h);
+      EXPECT_EQ(walk(tree), expected) << fails;
+      EXPECT_EQ(tree.approxNumObjects(), expected.size()) << fails;
+      EXPECT_EQ(factory.made - factory.freed, static_cast<int>(expected.size())) << fails;
+      for (std::size_t i = 0; i < held.size(); ++i)
+        EXPECT_EQ(tree.getObjectId(KaDbHandle(held[i])), heldStubs[i]) << held[i];
+      EXPECT_EQ(tree.getObjectId(KaDbHandle(710)), nullptr);
+      EXPECT_EQ(tree.getObjectId(KaDbHandle(1800)) != nullptr, !fails);
+      EXPECT_EQ(tree.nextAvailableHandle(), KaDbHandle(90002));
+      // A walk begun before keeps its place; one more insertion goes where it belongs.
+      EXPECT_EQ(handleOf(walkBefore.getCurrentObjectId()), 5u);
+      tree.newObjectId(nullptr, KaDbHandle(710));
+      EXPECT_EQ(handleOf(tree.getObjectId(KaDbHandle(710))), 710u);
+    }
+    EXPECT_EQ(factory.made, factory.freed);
   }
 }
