@@ -231,7 +231,13 @@ public:
   Side* side() const
   {
     const std::uintptr_t word = __atomic_load_n(&m_word, __ATOMIC_ACQUIRE);
-    return word & kHasSide ? reinterpret_cast<Side*>(word & ~kHasSide) : nullptr;
+    if (!(word & kHasSide)) [[likely]]
+      return nullptr;
+    // Never null: a caller's own test for one folds into the bit's.
+    auto* p = reinterpret_cast<Side*>(word - kHasSide);
+    if (!p)
+      __builtin_unreachable();
+    return p;
   }
   Side& sideToWrite() { Side* p = side(); return p ? *p : makeSide(); }
 
@@ -298,7 +304,9 @@ public:
   KaDbDatabase* database() const
   {
     const std::uintptr_t word = __atomic_load_n(&m_word, __ATOMIC_ACQUIRE);
-    return word & kHasSide ? reinterpret_cast<const Side*>(word & ~kHasSide)->m_pDatabase : reinterpret_cast<KaDbDatabase*>(word);
+    if (!(word & kHasSide)) [[likely]]
+      return reinterpret_cast<KaDbDatabase*>(word);
+    return reinterpret_cast<const Side*>(word - kHasSide)->m_pDatabase;
   }
   void setDatabase(KaDbDatabase* pDb);
 
