@@ -628,7 +628,7 @@ KaResult KaDbBlockReference::dwgInFields(KaDbDwgFiler* pFiler)
   if (res != eOk)
     return res;
   Impl* p = Impl::getImpl(this);
-  if (auto* pFile = dynamic_cast<KaDwgStream*>(pFiler); pFile && pFiler->filerType() == KaDb::kFileFiler)
+  if (auto* pFile = pFiler->bitStream(); pFile && pFiler->filerType() == KaDb::kFileFiler)
     return dwgInFileForm(p, pFile);
   p->m_position = pFiler->rdPoint3d();
   p->setScale(pFiler->rdScale3d());

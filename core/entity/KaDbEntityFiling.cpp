@@ -22,6 +22,7 @@
 #include "KaDbSymUtil.h"
 #include "KaDbSymbolTable.h"
 #include "KaDbUtils.h"
+#include "KaDwgStream.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -80,7 +81,8 @@ void dwgOutRefs(const KaDbEntity* pEntity, KaDbDwgFiler* pFiler)
     pFiler->wrBool(KaDbObjectImpl::getImpl(pEntity)->isFlagSet(kObjHasDsData));
 }
 
-void dwgInRefs(KaDbEntity* pEntity, KaDbDwgFiler* pFiler)
+template <class Filer>
+void dwgInRefs(KaDbEntity* pEntity, Filer* pFiler)
 {
   KaDbObjectImpl* p = KaDbObjectImpl::getImpl(pEntity);
   const KaInt32 count = pFiler->rdInt32();
@@ -114,7 +116,8 @@ void wrSelector(KaDbDwgFiler* pFiler, int selector, const KaDbObjectId& id)
     pFiler->wrHardPointerId(id);
 }
 
-int rdSelector(KaDbDwgFiler* pFiler)
+template <class Filer>
+int rdSelector(Filer* pFiler)
 {
   int selector = pFiler->rdBool() ? 2 : 0;
   selector |= pFiler->rdBool() ? 1 : 0;
@@ -267,7 +270,9 @@ KaDbObjectId neighbourId(KaDbDatabase* pDb, KaUInt64 handle)
   return pDb->getKaDbObjectId(KaDbHandle(handle), false, 0);
 }
 
-KaResult dwgInFileForm(KaDbEntity* pEntity, KaDbDwgFiler* pFiler)
+// Filer: the filer, or the bit stream it is (its values read without a virtual call each).
+template <class Filer>
+KaResult dwgInFileForm(KaDbEntity* pEntity, Filer* pFiler)
 {
   Impl* p = impl(pEntity);
   KaDbDatabase* pDb = pFiler->database();
@@ -501,7 +506,11 @@ KaResult dwgInFlatForm(KaDbEntity* pEntity, KaDbDwgFiler* pFiler)
 
 KaResult dwgInCommon(KaDbEntity* pEntity, KaDbDwgFiler* pFiler)
 {
-  return pFiler->filerType() == KaDb::kFileFiler ? dwgInFileForm(pEntity, pFiler) : dwgInFlatForm(pEntity, pFiler);
+  if (pFiler->filerType() != KaDb::kFileFiler)
+    return dwgInFlatForm(pEntity, pFiler);
+  if (KaDwgStream* pStream = pFiler->bitStream())
+    return dwgInFileForm(pEntity, pStream);
+  return dwgInFileForm(pEntity, pFiler);
 }
 
 void dwgOutCommon(const KaDbEntity* pEntity, KaDbDwgFiler* pFiler)

@@ -56,8 +56,9 @@ struct KaDbFilingPoint
   bool admits(const KaDbFilingGate& gate) const { return gate.admits(version, maint, filerType); }
 };
 
-template <KaDbDwgOp Op>
-auto kadbDwgRead(KaDbDwgFiler* pFiler)
+// Filer: a DWG filer, or the bit stream one is (whose value reads are not virtual).
+template <KaDbDwgOp Op, class Filer>
+auto kadbDwgRead(Filer* pFiler)
 {
   if constexpr (Op == KaDbDwgOp::kBool)
     return pFiler->rdBool();
@@ -172,8 +173,10 @@ void kadbDescribedDefaults(typename KaDbClassDescription<Object>::Impl& impl)
   });
 }
 
-template <class Object>
-KaResult kadbDescribedDwgIn(Object* pObject, KaDbDwgFiler* pFiler)
+// pValues: the filer, or the bit stream it is, for the fields' values; the base class and the custom
+// steps read through the filer.
+template <class Object, class Values>
+KaResult kadbDescribedDwgIn(Object* pObject, KaDbDwgFiler* pFiler, Values* pValues)
 {
   using D = KaDbClassDescription<Object>;
   using Base = typename D::Base;
@@ -189,7 +192,7 @@ KaResult kadbDescribedDwgIn(Object* pObject, KaDbDwgFiler* pFiler)
     if constexpr (KaDbIsFieldStep<S>::value)
     {
       if constexpr (S::kOp != KaDbDwgOp::kNone)
-        kadbFromFiled(pImpl->*S::kMember, kadbDwgRead<S::kOp>(pFiler));
+        kadbFromFiled(pImpl->*S::kMember, kadbDwgRead<S::kOp>(pValues));
     }
     else if constexpr (kIsKaDbCustomStep<S>)
     {
@@ -198,6 +201,12 @@ KaResult kadbDescribedDwgIn(Object* pObject, KaDbDwgFiler* pFiler)
     }
   });
   return res;
+}
+
+template <class Object>
+KaResult kadbDescribedDwgIn(Object* pObject, KaDbDwgFiler* pFiler)
+{
+  return kadbDescribedDwgIn(pObject, pFiler, pFiler);
 }
 
 template <class Object>

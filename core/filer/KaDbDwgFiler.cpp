@@ -58,3 +58,8 @@ bool KaDbDwgFiler::isPersistentMode() const
 {
   return false;
 }
+
+KaDwgStream* KaDbDwgFiler::bitStream()
+{
+  return nullptr;
+}

@@ -10,6 +10,8 @@
 #include "KaGeVector2d.h"
 #include "KaGeVector3d.h"
 
+class KaDwgStream;
+
 // The binary filer: reads or appends one item of its kind per call. A value written by a writer is
 // read back by the reader of the same kind on the same filer, so objects read in the order they wrote.
 // Ids always pass through the four id operations, so that clone, translation and id-collecting filers
@@ -78,6 +80,9 @@ public:
   // Handed to the controller's reference collection when there is a controller, otherwise ignored.
   virtual void addReference(const KaDbObjectId& id, KaDb::ReferenceType refType);
   virtual bool isPersistentMode() const;
+  // The bit stream this filer is, null for any other filer. A stream's value reads (all but text and
+  // ids) are its own, never replaced: hot readers call them on it directly, not one virtual call a value.
+  virtual KaDwgStream* bitStream();
 };
 
 #endif

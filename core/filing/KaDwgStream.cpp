@@ -9,91 +9,18 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <typeinfo>
 
 KA_RX_DEFINE_TABLE_MEMBERS(KaDwgStream, KaDbDwgFiler, KA_RX_NO_CONSTRUCTOR);
 
 namespace
 {
 constexpr KaUInt32 kInitialBytes = 4096;
-constexpr double kDoubleLimit = 1e100;
 
 KaUInt64 bitsOf(double value)
 {
   KaUInt64 bits;
   std::memcpy(&bits, &value, sizeof(bits));
   return bits;
-}
-
-double doubleOf(KaUInt64 bits)
-{
-  double value;
-  std::memcpy(&value, &bits, sizeof(value));
-  return value;
-}
-
-// Zero, denormals, infinities and not-a-number are not trusted from stored data.
-bool hasZeroedExponent(KaUInt64 bits)
-{
-  const KaUInt64 exponent = (bits >> 52) & 0x7FF;
-  return exponent == 0 || exponent == 0x7FF;
-}
-
-double clamped(double value)
-{
-  if (value > kDoubleLimit)
-    return kDoubleLimit;
-  if (value < -kDoubleLimit)
-    return -kDoubleLimit;
-  return value;
-}
-
-// Bounds checks inline: an out-of-line call per read cost more than the read.
-inline KaUInt64 at(KaUInt32 byte, KaUInt32 bit)
-{
-  return KaUInt64(byte) * 8 + bit;
-}
-
-inline bool fits(KaUInt64 length, KaUInt32 byte, KaUInt32 bit, KaUInt64 nBits)
-{
-  return nBits <= length && at(byte, bit) <= length - nBits;
-}
-
-// Eight bytes as one number, the first byte highest.
-inline KaUInt64 loadHighFirst(const KaUInt8* p)
-{
-  KaUInt64 value;
-  std::memcpy(&value, p, sizeof(value));
-  return __builtin_bswap64(value);
-}
-
-// The 64 bits from bit `bit` (0 to 7) of p on, the first highest: nine bytes from p must be loadable.
-// A value and its code taken from such windows cost one check instead of one for each part.
-inline KaUInt64 window64(const KaUInt8* p, unsigned bit)
-{
-  return (loadHighFirst(p) << bit) | (KaUInt64(p[8]) >> (8 - bit));
-}
-
-// The same from `skip` bits further on.
-inline KaUInt64 window64(const KaUInt8* p, unsigned bit, unsigned skip)
-{
-  return window64(p + ((bit + skip) >> 3), (bit + skip) & 7);
-}
-
-inline void advance(KaUInt32& byte, KaUInt32& bit, KaUInt8& mask, unsigned nBits)
-{
-  const unsigned end = bit + nBits;
-  byte += end >> 3;
-  bit = end & 7;
-  mask = static_cast<KaUInt8>(0x80u >> bit);
-}
-
-// The older extrusion form: a vector along the z axis is stored as a unit vector.
-KaGeVector3d r13Extrusion(const KaGeVector3d& v)
-{
-  if (v.x == 0.0 && v.y == 0.0)
-    return KaGeVector3d(0.0, 0.0, v.z > 0.0 ? 1.0 : -1.0);
-  return v;
 }
 } // namespace
 
@@ -102,6 +29,11 @@ KaDwgStream::~KaDwgStream() = default;
 [[noreturn]] void KaDwgStream::improperlyRead()
 {
   throw KaError_DwgObjectImproperlyRead();
+}
+
+[[noreturn]] void KaDwgStream::outOfRange()
+{
+  throw KaError(eOutOfRange);
 }
 
 // Opening and positions
@@ -129,17 +61,6 @@ void KaDwgStream::openR(KaBitBinaryData* pData)
   setPosition(0);
 }
 
-void KaDwgStream::openR(const KaUInt8* pBytes, KaUInt64 nBits)
-{
-  m_bWriteMode = false;
-  forgetRoom();
-  m_pData = nullptr;
-  m_pView = pBytes;
-  m_nBitLength = pBytes ? nBits : 0;
-  m_nLoadable = m_nBitLength / 8;
-  setPosition(0);
-}
-
 void KaDwgStream::openW(KaBinaryData* pData)
 {
   if (!pData)
@@ -162,11 +83,6 @@ void KaDwgStream::openW(KaBinaryData* pData)
   m_nRoom = pData->length();
   m_nCapacity = 0;
   setPosition(0);
-}
-
-KaUInt64 KaDwgStream::bitPosition() const
-{
-  return KaUInt64(m_nByte) * 8 + m_nBit;
 }
 
 void KaDwgStream::close()
@@ -193,31 +109,6 @@ KaDb::DwgVersion KaDwgStream::dwgVersion(KaDb::MaintReleaseVer* pMaintReleaseVer
   if (pMaintReleaseVer)
     *pMaintReleaseVer = KaDb::kMReleaseCurrent;
   return KaDb::kDHL_2018;
-}
-
-void KaDwgStream::seek(KaInt64 offset, KaDb::FilerSeekType seekType)
-{
-  KaInt64 base = 0;
-  if (seekType == KaDb::kSeekFromCurrent)
-    base = static_cast<KaInt64>(bitPosition());
-  else if (seekType == KaDb::kSeekFromEnd)
-    base = static_cast<KaInt64>(m_nBitLength);
-  KaInt64 target = 0;
-  if (__builtin_add_overflow(base, offset, &target) || target < 0 || KaUInt64(target) > m_nBitLength)
-    throw KaError(eOutOfRange);
-  setPosition(static_cast<KaUInt64>(target));
-}
-
-KaUInt64 KaDwgStream::tell() const
-{
-  return bitPosition();
-}
-
-void KaDwgStream::setPosition(KaUInt64 bitPos)
-{
-  m_nByte = static_cast<KaUInt32>(bitPos / 8);
-  m_nBit = static_cast<KaUInt32>(bitPos % 8);
-  m_nMask = static_cast<KaUInt8>(0x80u >> m_nBit);
 }
 
 void KaDwgStream::needBits(KaUInt64 nBits) const
@@ -258,10 +149,8 @@ KaUInt8* KaDwgStream::growTo(KaUInt64 nLast)
 
 // Bits and bytes
 
-// One load of eight bytes serves any value up to 57 bits (a read byte by byte, each checked, was a
-// fifth of a DWG read); only the last bytes of the data are put together one by one. Bits past the
-// bit length (an object's handles after its data) may be loaded, never used.
-inline KaUInt64 KaDwgStream::takeBits(unsigned nBits)
+// Near the end of the loadable bytes the window is put together byte by byte.
+KaUInt64 KaDwgStream::takeBitsStepwise(unsigned nBits)
 {
   if (!fits(m_nBitLength, m_nByte, m_nBit, nBits))
     improperlyRead();
@@ -345,16 +234,6 @@ void KaDwgStream::wrByte(KaUInt8 value)
   raiseLength();
 }
 
-// The commonest read of all, kept free of the general bit read.
-bool KaDwgStream::rdBool()
-{
-  if (!fits(m_nBitLength, m_nByte, m_nBit, 1))
-    improperlyRead();
-  const bool value = (readBase()[m_nByte] & m_nMask) != 0;
-  stepBit();
-  return value;
-}
-
 // The commonest write of all: one byte touched, one mask.
 void KaDwgStream::wrBool(bool value)
 {
@@ -362,11 +241,6 @@ void KaDwgStream::wrBool(bool value)
   *p = static_cast<KaUInt8>(value ? *p | m_nMask : *p & ~m_nMask);
   stepBit();
   raiseLength();
-}
-
-KaUInt8 KaDwgStream::rdBB()
-{
-  return static_cast<KaUInt8>(takeBits(2));
 }
 
 void KaDwgStream::wrBB(KaUInt8 code)
@@ -397,7 +271,15 @@ void KaDwgStream::rdBytes(void* pBuffer, KaUInt32 nBytes)
   else
   {
     const unsigned s = m_nBit;
-    for (KaUInt32 i = 0; i < nBytes; ++i)
+    KaUInt32 i = 0;
+    // Eight bytes a step from one window while nine bytes stay loadable (a byte a step was most of the
+    // cost of a text of the later versions).
+    for (; i + 8 <= nBytes && KaUInt64(m_nByte) + i + 9 <= m_nLoadable; i += 8)
+    {
+      const KaUInt64 window = __builtin_bswap64(window64(p + i, s));
+      std::memcpy(pOut + i, &window, sizeof(window));
+    }
+    for (; i < nBytes; ++i)
       pOut[i] = static_cast<KaUInt8>((p[i] << s) | (p[i + 1] >> (8 - s)));
   }
   m_nByte += nBytes;
@@ -435,16 +317,6 @@ void KaDwgStream::wrBytes(const void* pBuffer, KaUInt32 nBytes)
   }
   m_nByte += nBytes;
   raiseLength();
-}
-
-KaInt8 KaDwgStream::rdInt8()
-{
-  return static_cast<KaInt8>(rdByte());
-}
-
-KaUInt8 KaDwgStream::rdUInt8()
-{
-  return rdByte();
 }
 
 void KaDwgStream::wrInt8(KaInt8 value)
@@ -488,7 +360,7 @@ inline double KaDwgStream::rawDouble(bool check)
   return check && hasZeroedExponent(bits) ? 0.0 : doubleOf(bits);
 }
 
-double KaDwgStream::rdRawDouble(bool check)
+double KaDwgStream::rdRawDoubleStepwise(bool check)
 {
   return rawDouble(check);
 }
@@ -499,32 +371,6 @@ void KaDwgStream::wrRawDouble(double value)
 }
 
 // Bit-coded numbers. A read that fails after its code has been read puts the position back.
-
-KaInt16 KaDwgStream::rdInt16()
-{
-  if (KaUInt64(m_nByte) + 8 <= m_nLoadable)
-  {
-    const KaUInt64 window = loadHighFirst(readBase() + m_nByte) << m_nBit; // 57 bits at least
-    const unsigned code = static_cast<unsigned>(window >> 62);
-    const unsigned nBits = 2 + (code == 0 ? 16 : code == 1 ? 8 : 0);
-    if (fits(m_nBitLength, m_nByte, m_nBit, nBits))
-    {
-      advance(m_nByte, m_nBit, m_nMask, nBits);
-      switch (code)
-      {
-      case 0:
-        return static_cast<KaInt16>(__builtin_bswap16(static_cast<KaUInt16>(window >> 46)));
-      case 1:
-        return static_cast<KaUInt8>(window >> 54);
-      case 2:
-        return 0;
-      default:
-        return 256;
-      }
-    }
-  }
-  return rdInt16Stepwise();
-}
 
 KaInt16 KaDwgStream::rdInt16Stepwise()
 {
@@ -566,26 +412,6 @@ void KaDwgStream::wrInt16(KaInt16 value)
     wrBB(0);
     wrRawUInt16(u);
   }
-}
-
-KaInt32 KaDwgStream::rdInt32()
-{
-  if (KaUInt64(m_nByte) + 8 <= m_nLoadable)
-  {
-    const KaUInt64 window = loadHighFirst(readBase() + m_nByte) << m_nBit; // 57 bits at least
-    const unsigned code = static_cast<unsigned>(window >> 62);
-    const unsigned nBits = 2 + (code == 0 ? 32 : code == 1 ? 8 : 0);
-    if (code != 3 && fits(m_nBitLength, m_nByte, m_nBit, nBits))
-    {
-      advance(m_nByte, m_nBit, m_nMask, nBits);
-      if (code == 0)
-        return static_cast<KaInt32>(__builtin_bswap32(static_cast<KaUInt32>(window >> 30)));
-      if (code == 1)
-        return static_cast<KaUInt8>(window >> 54);
-      return 0;
-    }
-  }
-  return rdInt32Stepwise();
 }
 
 KaInt32 KaDwgStream::rdInt32Stepwise()
@@ -667,26 +493,6 @@ void KaDwgStream::wrInt64(KaInt64 value)
     wrByte(static_cast<KaUInt8>(u >> (8 * i)));
 }
 
-double KaDwgStream::rdDouble()
-{
-  if (KaUInt64(m_nByte) + 10 <= m_nLoadable)
-  {
-    const KaUInt8* p = readBase() + m_nByte;
-    const unsigned code = static_cast<unsigned>((loadHighFirst(p) << m_nBit) >> 62);
-    const unsigned nBits = code == 0 ? 66 : 2;
-    if (code != 3 && fits(m_nBitLength, m_nByte, m_nBit, nBits))
-    {
-      const unsigned bit = m_nBit;
-      advance(m_nByte, m_nBit, m_nMask, nBits);
-      if (code != 0)
-        return code == 1 ? 1.0 : 0.0;
-      const KaUInt64 bits = __builtin_bswap64(window64(p, bit, 2));
-      return hasZeroedExponent(bits) ? 0.0 : doubleOf(bits);
-    }
-  }
-  return rdDoubleStepwise();
-}
-
 double KaDwgStream::rdDoubleStepwise()
 {
   const KaUInt64 start = at(m_nByte, m_nBit);
@@ -726,37 +532,6 @@ void KaDwgStream::wrDouble(double value)
     wrBB(0);
     wrRawDouble(value);
   }
-}
-
-double KaDwgStream::rdDoubleWithDefault(double defaultValue)
-{
-  if (KaUInt64(m_nByte) + 10 <= m_nLoadable)
-  {
-    const KaUInt8* p = readBase() + m_nByte;
-    const KaUInt64 head = loadHighFirst(p) << m_nBit; // 57 bits at least
-    const unsigned code = static_cast<unsigned>(head >> 62);
-    const unsigned nBits = 2 + (code == 0 ? 0 : code == 1 ? 32 : code == 2 ? 48 : 64);
-    if (fits(m_nBitLength, m_nByte, m_nBit, nBits))
-    {
-      const unsigned bit = m_nBit;
-      advance(m_nByte, m_nBit, m_nMask, nBits);
-      if (code == 0)
-        return defaultValue;
-      KaUInt64 bits;
-      if (code == 3)
-        bits = __builtin_bswap64(window64(p, bit, 2));
-      else
-      {
-        bits = bitsOf(defaultValue);
-        if (code == 2)
-          bits = (bits & ~(KaUInt64(0xFFFF) << 32)) | (KaUInt64(__builtin_bswap16(static_cast<KaUInt16>(head >> 46))) << 32);
-        const KaUInt64 low = head << (code == 2 ? 18 : 2); // 50 bits at most: within the 57
-        bits = (bits & ~KaUInt64(0xFFFFFFFF)) | __builtin_bswap32(static_cast<KaUInt32>(low >> 32));
-      }
-      return hasZeroedExponent(bits) ? 0.0 : doubleOf(bits);
-    }
-  }
-  return rdDoubleWithDefaultStepwise(defaultValue);
 }
 
 double KaDwgStream::rdDoubleWithDefaultStepwise(double defaultValue)
@@ -857,27 +632,6 @@ void KaDwgStream::wrPoint3PairWDef(const KaGePoint3d& first, const KaGePoint3d& 
 }
 
 // Handles and ids
-
-KaDbHandle KaDwgStream::rdHandleParts(KaUInt8& header)
-{
-  // The header and its bytes from two loads (two checked reads of bits were a tenth of an object's
-  // decoding); near the end of the loadable bytes, or for a bad header, read step by step.
-  if (KaUInt64(m_nByte) + 10 <= m_nLoadable)
-  {
-    const KaUInt8* p = readBase() + m_nByte;
-    const KaUInt8 head = static_cast<KaUInt8>(window64(p, m_nBit) >> 56);
-    const unsigned count = head & 0x0F;
-    const unsigned nBits = 8 + count * 8;
-    if (count <= 8 && fits(m_nBitLength, m_nByte, m_nBit, nBits))
-    {
-      const KaUInt64 value = count ? window64(p + 1, m_nBit) >> (64 - count * 8) : 0;
-      advance(m_nByte, m_nBit, m_nMask, nBits);
-      header = head;
-      return KaDbHandle(value);
-    }
-  }
-  return rdHandlePartsStepwise(header);
-}
 
 KaDbHandle KaDwgStream::rdHandlePartsStepwise(KaUInt8& header)
 {
@@ -1052,25 +806,10 @@ KaGePoint2d KaDwgStream::rdPoint2d()
   return KaGePoint2d(x, clamped(rawDouble(true)));
 }
 
-KaGePoint3d KaDwgStream::rdPoint3d()
-{
-  ReadGuard guard(*this);
-  const double x = clamped(rdDouble());
-  const double y = clamped(rdDouble());
-  const double z = clamped(rdDouble());
-  guard.done();
-  return KaGePoint3d(x, y, z);
-}
-
 KaGeVector2d KaDwgStream::rdVector2d()
 {
   const KaGePoint2d p = rdPoint2d();
   return KaGeVector2d(p.x, p.y);
-}
-
-KaGeVector3d KaDwgStream::rdVector3d()
-{
-  return rdPoint3d().asVector();
 }
 
 KaGeScale3d KaDwgStream::rdScale3d()
@@ -1116,14 +855,6 @@ void KaDwgStream::wrScale3d(const KaGeScale3d& value)
   wrDouble(value.sz);
 }
 
-double KaDwgStream::rdThickness()
-{
-  ReadGuard guard(*this);
-  const double value = dwgVersion() > KaDb::kDHL_R14 && rdBool() ? 0.0 : rdDouble();
-  guard.done();
-  return value;
-}
-
 void KaDwgStream::wrThickness(double value)
 {
   if (dwgVersion() > KaDb::kDHL_R14)
@@ -1134,15 +865,6 @@ void KaDwgStream::wrThickness(double value)
       return;
   }
   wrDouble(value);
-}
-
-KaGeVector3d KaDwgStream::rdExtrusion()
-{
-  ReadGuard guard(*this);
-  const KaGeVector3d value =
-      dwgVersion() > KaDb::kDHL_R14 && rdBool() ? KaGeVector3d(0.0, 0.0, 1.0) : r13Extrusion(rdVector3d());
-  guard.done();
-  return value;
 }
 
 void KaDwgStream::wrExtrusion(const KaGeVector3d& value)
@@ -1240,24 +962,5 @@ KaUInt64 kaDwgWriteEndBits(KaDbDwgFiler* pFiler, const KaBitBinaryData& bits)
 
 KaDwgStream* kaDwgStreamOf(KaDbDwgFiler* pFiler)
 {
-  if (!pFiler)
-    return nullptr;
-  // The distance from the filer to its stream part is fixed by the filer's most derived type.
-  struct Last
-  {
-    const std::type_info* pType = nullptr;
-    std::ptrdiff_t offset = 0;
-    bool isStream = false;
-  };
-  thread_local Last last;
-  const std::type_info* pType = &typeid(*pFiler);
-  if (pType != last.pType)
-  {
-    KaDwgStream* pStream = dynamic_cast<KaDwgStream*>(pFiler);
-    last.pType = pType;
-    last.isStream = pStream != nullptr;
-    last.offset = pStream ? reinterpret_cast<const char*>(pStream) - reinterpret_cast<const char*>(pFiler) : 0;
-    return pStream;
-  }
-  return last.isStream ? reinterpret_cast<KaDwgStream*>(reinterpret_cast<char*>(pFiler) + last.offset) : nullptr;
+  return pFiler ? pFiler->bitStream() : nullptr;
 }

@@ -4,6 +4,8 @@
 #include "KaBinaryData.h"
 #include "KaDbDwgFiler.h"
 
+#include <cstring>
+
 class KaBitBinaryData;
 
 // A binary filer that packs values bit by bit into a caller's byte array with the variable-length
@@ -28,13 +30,13 @@ public:
   void openR(const KaUInt8* pBytes, KaUInt64 nBits);
   // Writes over the array from its start. An empty array is given 4096 bytes and grows by doubling.
   virtual void openW(KaBinaryData* pData);
-  virtual KaUInt64 bitPosition() const;
+  virtual KaUInt64 bitPosition() const final { return KaUInt64(m_nByte) * 8 + m_nBit; }
   // In write mode, cuts the array to the position rounded up to whole bytes and lets go of it.
   virtual void close();
   // The id with the reference code it was written with.
   virtual KaDbObjectId rdObjectId(KaDb::ReferenceType* pRefType = nullptr);
   // With check, a double whose exponent is all zeros or all ones reads as 0.0.
-  virtual double rdRawDouble(bool check = true);
+  virtual double rdRawDouble(bool check = true) final;
   virtual void wrRawDouble(double value);
   // Every bit left in the stream; gives the number of bits.
   virtual KaUInt64 rdEndBits(KaBitBinaryData& bits);
@@ -54,31 +56,34 @@ public:
   KaDb::FilerType filerType() const override;
   KaDb::DwgVersion dwgVersion(KaDb::MaintReleaseVer* pMaintReleaseVer = nullptr) const override;
 
-  // KaDbDwgFiler
-  void seek(KaInt64 offset, KaDb::FilerSeekType seekType) override;
-  KaUInt64 tell() const override;
-  bool rdBool() override;
+  // KaDbDwgFiler. The value reads are final: a filer that is a stream reads its values as the stream
+  // does, so that readers holding the stream read them without a virtual call (the commonest are
+  // inline, below); text and ids are the filer's own.
+  KaDwgStream* bitStream() final { return this; }
+  void seek(KaInt64 offset, KaDb::FilerSeekType seekType) final;
+  KaUInt64 tell() const final { return bitPosition(); }
+  bool rdBool() final;
   KaString rdString() override;
-  void rdBytes(void* pBuffer, KaUInt32 nBytes) override;
-  KaInt8 rdInt8() override;
-  KaUInt8 rdUInt8() override;
-  KaInt16 rdInt16() override;
-  KaInt32 rdInt32() override;
-  KaInt64 rdInt64() override;
-  double rdDouble() override;
-  double rdDoubleNoCheck() override;
-  KaDbHandle rdDbHandle() override;
+  void rdBytes(void* pBuffer, KaUInt32 nBytes) final;
+  KaInt8 rdInt8() final;
+  KaUInt8 rdUInt8() final;
+  KaInt16 rdInt16() final;
+  KaInt32 rdInt32() final;
+  KaInt64 rdInt64() final;
+  double rdDouble() final;
+  double rdDoubleNoCheck() final;
+  KaDbHandle rdDbHandle() final;
   KaDbObjectId rdSoftOwnershipId() override;
   KaDbObjectId rdHardOwnershipId() override;
   KaDbObjectId rdHardPointerId() override;
   KaDbObjectId rdSoftPointerId() override;
-  KaGePoint2d rdPoint2d() override;
-  KaGePoint3d rdPoint3d() override;
-  KaGeVector2d rdVector2d() override;
-  KaGeVector3d rdVector3d() override;
-  KaGeScale3d rdScale3d() override;
-  double rdThickness() override;
-  KaGeVector3d rdExtrusion() override;
+  KaGePoint2d rdPoint2d() final;
+  KaGePoint3d rdPoint3d() final;
+  KaGeVector2d rdVector2d() final;
+  KaGeVector3d rdVector3d() final;
+  KaGeScale3d rdScale3d() final;
+  double rdThickness() final;
+  KaGeVector3d rdExtrusion() final;
 
   void wrBool(bool value) override;
   void wrString(const KaString& value) override;
@@ -146,6 +151,7 @@ protected:
   // Fails with 83 unless nBits more bits lie below the bit length.
   void needBits(KaUInt64 nBits) const;
   [[noreturn]] static void improperlyRead();
+  [[noreturn]] static void outOfRange();
 
 private:
   // Puts the position back when a read of several values fails part way.
@@ -172,12 +178,70 @@ private:
   [[gnu::noinline]] KaInt32 rdInt32Stepwise();
   [[gnu::noinline]] double rdDoubleStepwise();
   [[gnu::noinline]] double rdDoubleWithDefaultStepwise(double defaultValue);
+  [[gnu::noinline]] double rdRawDoubleStepwise(bool check);
   [[gnu::noinline]] KaDbHandle rdHandlePartsStepwise(KaUInt8& header);
+  [[gnu::noinline]] KaUInt64 takeBitsStepwise(unsigned nBits);
   KaUInt8 rdBits(unsigned nBits); // at most 8
   // The next nBits (1 to 57) as a number, the first bit highest; fails with 83 past the bit length,
   // the position unchanged.
   KaUInt64 takeBits(unsigned nBits);
   double rawDouble(bool check);
+
+  // Bounds checks inline: an out-of-line call per read cost more than the read.
+  static KaUInt64 at(KaUInt32 byte, KaUInt32 bit) { return KaUInt64(byte) * 8 + bit; }
+  static bool fits(KaUInt64 length, KaUInt32 byte, KaUInt32 bit, KaUInt64 nBits)
+  {
+    return nBits <= length && at(byte, bit) <= length - nBits;
+  }
+  // Eight bytes as one number, the first byte highest.
+  static KaUInt64 loadHighFirst(const KaUInt8* p)
+  {
+    KaUInt64 value;
+    std::memcpy(&value, p, sizeof(value));
+    return __builtin_bswap64(value);
+  }
+  // The 64 bits from bit `bit` (0 to 7) of p on, the first highest: nine bytes from p must be loadable.
+  // A value and its code taken from such windows cost one check instead of one for each part.
+  static KaUInt64 window64(const KaUInt8* p, unsigned bit)
+  {
+    return (loadHighFirst(p) << bit) | (KaUInt64(p[8]) >> (8 - bit));
+  }
+  // The same from `skip` bits further on.
+  static KaUInt64 window64(const KaUInt8* p, unsigned bit, unsigned skip)
+  {
+    return window64(p + ((bit + skip) >> 3), (bit + skip) & 7);
+  }
+  static void advance(KaUInt32& byte, KaUInt32& bit, KaUInt8& mask, unsigned nBits)
+  {
+    const unsigned end = bit + nBits;
+    byte += end >> 3;
+    bit = end & 7;
+    mask = static_cast<KaUInt8>(0x80u >> bit);
+  }
+  static double doubleOf(KaUInt64 bits)
+  {
+    double value;
+    std::memcpy(&value, &bits, sizeof(value));
+    return value;
+  }
+  // Zero, denormals, infinities and not-a-number are not trusted from stored data.
+  static bool hasZeroedExponent(KaUInt64 bits)
+  {
+    const KaUInt64 exponent = (bits >> 52) & 0x7FF;
+    return exponent == 0 || exponent == 0x7FF;
+  }
+  static double clamped(double value)
+  {
+    constexpr double kLimit = 1e100;
+    return value > kLimit ? kLimit : value < -kLimit ? -kLimit : value;
+  }
+  // The older extrusion form: a vector along the z axis is stored as a unit vector.
+  static KaGeVector3d r13Extrusion(const KaGeVector3d& v)
+  {
+    if (v.x == 0.0 && v.y == 0.0)
+      return KaGeVector3d(0.0, 0.0, v.z > 0.0 ? 1.0 : -1.0);
+    return v;
+  }
   void wrBits(KaUInt8 value, unsigned nBits);
   void wrBitsOneByOne(KaUInt8 value, unsigned nBits);
   KaUInt8 rdByte();
@@ -213,7 +277,12 @@ private:
     m_nCapacity = 0;
   }
   void raiseLength();
-  void setPosition(KaUInt64 bitPos);
+  void setPosition(KaUInt64 bitPos)
+  {
+    m_nByte = static_cast<KaUInt32>(bitPos / 8);
+    m_nBit = static_cast<KaUInt32>(bitPos % 8);
+    m_nMask = static_cast<KaUInt8>(0x80u >> m_nBit);
+  }
   // One bit on: the mask follows the bit, the byte the eighth.
   void stepBit()
   {
@@ -240,11 +309,239 @@ private:
   KaUInt32 m_nBit = 0;
 };
 
+// Opening and moving, inline: a DWG read opens several streams on each object's bytes.
+
+inline void KaDwgStream::openR(const KaUInt8* pBytes, KaUInt64 nBits)
+{
+  m_bWriteMode = false;
+  forgetRoom();
+  m_pData = nullptr;
+  m_pView = pBytes;
+  m_nBitLength = pBytes ? nBits : 0;
+  m_nLoadable = m_nBitLength / 8;
+  setPosition(0);
+}
+
+inline void KaDwgStream::seek(KaInt64 offset, KaDb::FilerSeekType seekType)
+{
+  KaInt64 base = 0;
+  if (seekType == KaDb::kSeekFromCurrent)
+    base = static_cast<KaInt64>(bitPosition());
+  else if (seekType == KaDb::kSeekFromEnd)
+    base = static_cast<KaInt64>(m_nBitLength);
+  KaInt64 target = 0;
+  if (__builtin_add_overflow(base, offset, &target) || target < 0 || KaUInt64(target) > m_nBitLength) [[unlikely]]
+    outOfRange();
+  setPosition(static_cast<KaUInt64>(target));
+}
+
+// The commonest reads, inline for readers that hold the stream.
+
+// One load of eight bytes serves any value up to 57 bits (a read byte by byte, each checked, was a
+// fifth of a DWG read); only the last bytes of the data are put together one by one. Bits past the
+// bit length (an object's handles after its data) may be loaded, never used.
+inline KaUInt64 KaDwgStream::takeBits(unsigned nBits)
+{
+  if (KaUInt64(m_nByte) + 8 > m_nLoadable || !fits(m_nBitLength, m_nByte, m_nBit, nBits)) [[unlikely]]
+    return takeBitsStepwise(nBits);
+  const KaUInt64 window = loadHighFirst(readBase() + m_nByte);
+  const unsigned bit = m_nBit;
+  advance(m_nByte, m_nBit, m_nMask, nBits);
+  return (window << bit) >> (64 - nBits);
+}
+
+// The commonest read of all, kept free of the general bit read.
+inline bool KaDwgStream::rdBool()
+{
+  if (!fits(m_nBitLength, m_nByte, m_nBit, 1)) [[unlikely]]
+    improperlyRead();
+  const bool value = (readBase()[m_nByte] & m_nMask) != 0;
+  stepBit();
+  return value;
+}
+
+inline KaUInt8 KaDwgStream::rdBB()
+{
+  return static_cast<KaUInt8>(takeBits(2));
+}
+
+inline KaInt8 KaDwgStream::rdInt8()
+{
+  return static_cast<KaInt8>(takeBits(8));
+}
+
+inline KaUInt8 KaDwgStream::rdUInt8()
+{
+  return static_cast<KaUInt8>(takeBits(8));
+}
+
+// Bit-coded numbers. A read that fails after its code has been read puts the position back.
+
+inline KaInt16 KaDwgStream::rdInt16()
+{
+  if (KaUInt64(m_nByte) + 8 <= m_nLoadable)
+  {
+    const KaUInt64 window = loadHighFirst(readBase() + m_nByte) << m_nBit; // 57 bits at least
+    const unsigned code = static_cast<unsigned>(window >> 62);
+    const unsigned nBits = 2 + (code == 0 ? 16 : code == 1 ? 8 : 0);
+    if (fits(m_nBitLength, m_nByte, m_nBit, nBits))
+    {
+      advance(m_nByte, m_nBit, m_nMask, nBits);
+      switch (code)
+      {
+      case 0:
+        return static_cast<KaInt16>(__builtin_bswap16(static_cast<KaUInt16>(window >> 46)));
+      case 1:
+        return static_cast<KaUInt8>(window >> 54);
+      case 2:
+        return 0;
+      default:
+        return 256;
+      }
+    }
+  }
+  return rdInt16Stepwise();
+}
+
+inline KaInt32 KaDwgStream::rdInt32()
+{
+  if (KaUInt64(m_nByte) + 8 <= m_nLoadable)
+  {
+    const KaUInt64 window = loadHighFirst(readBase() + m_nByte) << m_nBit; // 57 bits at least
+    const unsigned code = static_cast<unsigned>(window >> 62);
+    const unsigned nBits = 2 + (code == 0 ? 32 : code == 1 ? 8 : 0);
+    if (code != 3 && fits(m_nBitLength, m_nByte, m_nBit, nBits))
+    {
+      advance(m_nByte, m_nBit, m_nMask, nBits);
+      if (code == 0)
+        return static_cast<KaInt32>(__builtin_bswap32(static_cast<KaUInt32>(window >> 30)));
+      if (code == 1)
+        return static_cast<KaUInt8>(window >> 54);
+      return 0;
+    }
+  }
+  return rdInt32Stepwise();
+}
+
+inline double KaDwgStream::rdDouble()
+{
+  if (KaUInt64(m_nByte) + 10 <= m_nLoadable)
+  {
+    const KaUInt8* p = readBase() + m_nByte;
+    const unsigned code = static_cast<unsigned>((loadHighFirst(p) << m_nBit) >> 62);
+    const unsigned nBits = code == 0 ? 66 : 2;
+    if (code != 3 && fits(m_nBitLength, m_nByte, m_nBit, nBits))
+    {
+      const unsigned bit = m_nBit;
+      advance(m_nByte, m_nBit, m_nMask, nBits);
+      if (code != 0)
+        return code == 1 ? 1.0 : 0.0;
+      const KaUInt64 bits = __builtin_bswap64(window64(p, bit, 2));
+      return hasZeroedExponent(bits) ? 0.0 : doubleOf(bits);
+    }
+  }
+  return rdDoubleStepwise();
+}
+
+inline double KaDwgStream::rdRawDouble(bool check)
+{
+  if (KaUInt64(m_nByte) + 9 <= m_nLoadable && fits(m_nBitLength, m_nByte, m_nBit, 64))
+  {
+    const KaUInt64 bits = __builtin_bswap64(window64(readBase() + m_nByte, m_nBit));
+    m_nByte += 8;
+    return check && hasZeroedExponent(bits) ? 0.0 : doubleOf(bits);
+  }
+  return rdRawDoubleStepwise(check);
+}
+
+inline double KaDwgStream::rdDoubleWithDefault(double defaultValue)
+{
+  if (KaUInt64(m_nByte) + 10 <= m_nLoadable)
+  {
+    const KaUInt8* p = readBase() + m_nByte;
+    const KaUInt64 head = loadHighFirst(p) << m_nBit; // 57 bits at least
+    const unsigned code = static_cast<unsigned>(head >> 62);
+    const unsigned nBits = 2 + (code == 0 ? 0 : code == 1 ? 32 : code == 2 ? 48 : 64);
+    if (fits(m_nBitLength, m_nByte, m_nBit, nBits))
+    {
+      const unsigned bit = m_nBit;
+      advance(m_nByte, m_nBit, m_nMask, nBits);
+      if (code == 0)
+        return defaultValue;
+      KaUInt64 bits;
+      if (code == 3)
+        bits = __builtin_bswap64(window64(p, bit, 2));
+      else
+      {
+        std::memcpy(&bits, &defaultValue, sizeof(bits));
+        if (code == 2)
+          bits = (bits & ~(KaUInt64(0xFFFF) << 32)) | (KaUInt64(__builtin_bswap16(static_cast<KaUInt16>(head >> 46))) << 32);
+        const KaUInt64 low = head << (code == 2 ? 18 : 2); // 50 bits at most: within the 57
+        bits = (bits & ~KaUInt64(0xFFFFFFFF)) | __builtin_bswap32(static_cast<KaUInt32>(low >> 32));
+      }
+      return hasZeroedExponent(bits) ? 0.0 : doubleOf(bits);
+    }
+  }
+  return rdDoubleWithDefaultStepwise(defaultValue);
+}
+
+inline KaGePoint3d KaDwgStream::rdPoint3d()
+{
+  ReadGuard guard(*this);
+  const double x = clamped(rdDouble());
+  const double y = clamped(rdDouble());
+  const double z = clamped(rdDouble());
+  guard.done();
+  return KaGePoint3d(x, y, z);
+}
+
+inline KaGeVector3d KaDwgStream::rdVector3d()
+{
+  return rdPoint3d().asVector();
+}
+
+inline double KaDwgStream::rdThickness()
+{
+  ReadGuard guard(*this);
+  const double value = dwgVersion() > KaDb::kDHL_R14 && rdBool() ? 0.0 : rdDouble();
+  guard.done();
+  return value;
+}
+
+inline KaGeVector3d KaDwgStream::rdExtrusion()
+{
+  ReadGuard guard(*this);
+  const KaGeVector3d value =
+      dwgVersion() > KaDb::kDHL_R14 && rdBool() ? KaGeVector3d(0.0, 0.0, 1.0) : r13Extrusion(rdVector3d());
+  guard.done();
+  return value;
+}
+
+// The header and its bytes from two loads (two checked reads of bits were a tenth of an object's
+// decoding); near the end of the loadable bytes, or for a bad header, read step by step.
+inline KaDbHandle KaDwgStream::rdHandleParts(KaUInt8& header)
+{
+  if (KaUInt64(m_nByte) + 10 <= m_nLoadable)
+  {
+    const KaUInt8* p = readBase() + m_nByte;
+    const KaUInt8 head = static_cast<KaUInt8>(window64(p, m_nBit) >> 56);
+    const unsigned count = head & 0x0F;
+    const unsigned nBits = 8 + count * 8;
+    if (count <= 8 && fits(m_nBitLength, m_nByte, m_nBit, nBits))
+    {
+      const KaUInt64 value = count ? window64(p + 1, m_nBit) >> (64 - count * 8) : 0;
+      advance(m_nByte, m_nBit, m_nMask, nBits);
+      header = head;
+      return KaDbHandle(value);
+    }
+  }
+  return rdHandlePartsStepwise(header);
+}
+
 // The remaining bits of a filer that is a bit stream; 63 for any other filer.
 KaUInt64 kaDwgReadEndBits(KaDbDwgFiler* pFiler, KaBitBinaryData& bits);
 KaUInt64 kaDwgWriteEndBits(KaDbDwgFiler* pFiler, const KaBitBinaryData& bits);
-// The filer as a bit stream, null for any other filer: dynamic_cast's answer, remembered per filer
-// type (a cast per compressed value was a tenth of a DWG read).
+// The filer as a bit stream, null for any other filer (and for none).
 KaDwgStream* kaDwgStreamOf(KaDbDwgFiler* pFiler);
 
 #endif

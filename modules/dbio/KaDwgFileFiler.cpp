@@ -144,23 +144,6 @@ void KaDwgFileFiler::wrString(const KaString& value)
   wrBytes(bytes.data(), static_cast<KaUInt32>(bytes.size()));
 }
 
-KaUInt64 KaDwgFileFiler::resolve(KaUInt8 header, KaUInt64 value, KaUInt64 ownHandle)
-{
-  switch (header >> 4)
-  {
-  case 6:
-    return ownHandle + 1;
-  case 8:
-    return ownHandle - 1;
-  case 0xA:
-    return ownHandle + value;
-  case 0xC:
-    return ownHandle - value;
-  default:
-    return value;
-  }
-}
-
 KaDbObjectId KaDwgFileFiler::idOf(KaUInt64 handle, KaDb::ReferenceType type)
 {
   // Every id of an object goes through here: the database and the controller's context without the

@@ -84,7 +84,22 @@ public:
   int writtenType() const { return m_writtenType; }
 
   // The handle value a reference names, relative codes resolved; 0 for none.
-  static KaUInt64 resolve(KaUInt8 header, KaUInt64 value, KaUInt64 ownHandle);
+  static KaUInt64 resolve(KaUInt8 header, KaUInt64 value, KaUInt64 ownHandle)
+  {
+    switch (header >> 4)
+    {
+    case 6:
+      return ownHandle + 1;
+    case 8:
+      return ownHandle - 1;
+    case 0xA:
+      return ownHandle + value;
+    case 0xC:
+      return ownHandle - value;
+    default:
+      return value;
+    }
+  }
   // Handles above this leave the drawing too few to give new objects: a file naming one is damaged.
   static constexpr KaUInt64 kMaxHandle = KaUInt64(1) << 62;
 

@@ -314,6 +314,26 @@ inline double kaEntityRdDefaulted(KaDbDwgFiler* pFiler, double defaultValue)
   return pFiler->rdDouble();
 }
 
+// The same where the caller holds the stream: its reads are not virtual.
+inline double kaEntityRdRawDouble(KaDwgStream* pStream)
+{
+  return pStream->rdRawDouble();
+}
+
+inline double kaEntityRdDefaulted(KaDwgStream* pStream, double defaultValue)
+{
+  return pStream->rdDoubleWithDefault(defaultValue);
+}
+
+// A described entity's fields read through the bit stream where the filer is one.
+template <class Object>
+KaResult kaEntityDescribedDwgIn(Object* pObject, KaDbDwgFiler* pFiler)
+{
+  if (KaDwgStream* pStream = pFiler->bitStream())
+    return kadbDescribedDwgIn(pObject, pFiler, pStream);
+  return kadbDescribedDwgIn(pObject, pFiler, pFiler);
+}
+
 // ---- Custom steps shared by the entity descriptions ----
 // Impl is the class's record with m_thickness (double) and m_normal (KaGeVector3d), or with neither
 // (the entity's plane part holds them).
@@ -566,7 +586,7 @@ void kaEntityDxfOutR12(const Object* pObject, KaDbDxfFiler* pFiler)
   KaResult Class::dwgInFields(KaDbDwgFiler* pFiler)                     \
   {                                                                     \
     assertWriteEnabled(true, true);                                     \
-    return kadbDescribedDwgIn(this, pFiler);                            \
+    return kaEntityDescribedDwgIn(this, pFiler);                        \
   }                                                                     \
   void Class::dwgOutFields(KaDbDwgFiler* pFiler) const                  \
   {                                                                     \

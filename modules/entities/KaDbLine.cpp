@@ -34,15 +34,10 @@ KA_ENTITY_DEFINE_MEMBERS(KaDbLine, 19, L"AcDbLine", L"LINE")
 
 namespace
 {
-KaResult dwgInPoints(KaDbLine* pLine, KaDbDwgFiler* pFiler)
+// Filer: the filer, or the bit stream it is.
+template <class Filer>
+void readPoints(KaDbLineImpl* p, Filer* pFiler)
 {
-  KaDbLineImpl* p = KaDbLineImpl::getImpl(pLine);
-  if (pFiler->dwgVersion() <= KaDb::kDHL_R14)
-  {
-    p->m_start = pFiler->rdPoint3d();
-    p->m_end = pFiler->rdPoint3d();
-    return eOk;
-  }
   const bool flat = pFiler->rdBool();
   p->m_start.x = kaEntityRdRawDouble(pFiler);
   p->m_end.x = kaEntityRdDefaulted(pFiler, p->m_start.x);
@@ -54,6 +49,20 @@ KaResult dwgInPoints(KaDbLine* pLine, KaDbDwgFiler* pFiler)
     p->m_start.z = kaEntityRdRawDouble(pFiler);
     p->m_end.z = kaEntityRdDefaulted(pFiler, p->m_start.z);
   }
+}
+
+KaResult dwgInPoints(KaDbLine* pLine, KaDbDwgFiler* pFiler)
+{
+  KaDbLineImpl* p = KaDbLineImpl::getImpl(pLine);
+  if (pFiler->dwgVersion() <= KaDb::kDHL_R14)
+  {
+    p->m_start = pFiler->rdPoint3d();
+    p->m_end = pFiler->rdPoint3d();
+  }
+  else if (KaDwgStream* pStream = pFiler->bitStream())
+    readPoints(p, pStream);
+  else
+    readPoints(p, pFiler);
   return eOk;
 }
 

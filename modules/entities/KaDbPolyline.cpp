@@ -64,7 +64,7 @@ int KaDbPolylineImpl::dxfReadData(void* pFiler, int groupCode, void* pData)
 KaResult KaDbPolyline::dwgInFields(KaDbDwgFiler* pFiler)
 {
   assertWriteEnabled(true, true);
-  return kadbDescribedDwgIn(this, pFiler);
+  return kaEntityDescribedDwgIn(this, pFiler);
 }
 
 void KaDbPolyline::dwgOutFields(KaDbDwgFiler* pFiler) const
@@ -149,9 +149,10 @@ void KaDbPolyline::dxfOutFields_R12(KaDbDxfFiler* pFiler) const
 
 namespace
 {
-KaResult dwgInBody(KaDbPolyline* pObject, KaDbDwgFiler* pFiler)
+// Filer: the filer, or the bit stream it is.
+template <class Filer>
+KaResult readBody(KaDbPolylineImpl* p, Filer* pFiler)
 {
-  KaDbPolylineImpl* p = KaDbPolylineImpl::getImpl(pObject);
   const KaInt16 flags = pFiler->rdInt16();
   p->m_flags = static_cast<KaInt16>(((flags & kDwgClosed) ? KaDbPolylineImpl::kClosed : 0) |
                                     ((flags & kDwgPlinegen) ? KaDbPolylineImpl::kPlinegen : 0));
@@ -167,7 +168,8 @@ KaResult dwgInBody(KaDbPolyline* pObject, KaDbDwgFiler* pFiler)
   p->setPlanar(plane);
   const KaInt32 count = pFiler->rdInt32();
   const KaInt32 bulges = (flags & kDwgBulges) ? pFiler->rdInt32() : 0;
-  const bool idsFiled = (flags & kDwgIds) && pFiler->dwgVersion() >= KaDb::kDHL_2010;
+  const int version = pFiler->dwgVersion();
+  const bool idsFiled = (flags & kDwgIds) && version >= KaDb::kDHL_2010;
   const KaInt32 ids = idsFiled ? pFiler->rdInt32() : 0;
   const KaInt32 widths = (flags & kDwgWidths) ? pFiler->rdInt32() : 0;
   // A damaged count fails the object, not the load; the vertices grow as they are read, so a count
@@ -180,7 +182,7 @@ KaResult dwgInBody(KaDbPolyline* pObject, KaDbDwgFiler* pFiler)
   for (KaInt32 i = 0; i < count; ++i)
   {
     KaGePoint2d point;
-    if (pFiler->dwgVersion() <= KaDb::kDHL_R14 || i == 0)
+    if (version <= KaDb::kDHL_R14 || i == 0)
     {
       point.x = kaEntityRdRawDouble(pFiler);
       point.y = kaEntityRdRawDouble(pFiler);
@@ -205,6 +207,14 @@ KaResult dwgInBody(KaDbPolyline* pObject, KaDbDwgFiler* pFiler)
   }
   vertices.shrinkToFit();
   return eOk;
+}
+
+KaResult dwgInBody(KaDbPolyline* pObject, KaDbDwgFiler* pFiler)
+{
+  KaDbPolylineImpl* p = KaDbPolylineImpl::getImpl(pObject);
+  if (KaDwgStream* pStream = pFiler->bitStream())
+    return readBody(p, pStream);
+  return readBody(p, pFiler);
 }
 
 void dwgOutBody(const KaDbPolyline* pObject, KaDbDwgFiler* pFiler)

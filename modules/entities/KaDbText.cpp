@@ -148,9 +148,10 @@ enum BodyFlags : KaUInt8
   kNoVertical = 0x80,
 };
 
-KaResult dwgInBody(KaDbText* pText, KaDbDwgFiler* pFiler)
+// Filer: the filer, or the bit stream it is.
+template <class Filer>
+KaResult readBody(KaDbTextImpl* p, Filer* pFiler)
 {
-  KaDbTextImpl* p = KaDbTextImpl::getImpl(pText);
   if (pFiler->dwgVersion() <= KaDb::kDHL_R14)
   {
     const double elevation = pFiler->rdDouble();
@@ -204,6 +205,14 @@ KaResult dwgInBody(KaDbText* pText, KaDbDwgFiler* pFiler)
     p->m_styleId = style;
   p->m_alignmentRead = true;
   return eOk;
+}
+
+KaResult dwgInBody(KaDbText* pText, KaDbDwgFiler* pFiler)
+{
+  KaDbTextImpl* p = KaDbTextImpl::getImpl(pText);
+  if (KaDwgStream* pStream = pFiler->bitStream())
+    return readBody(p, pStream);
+  return readBody(p, pFiler);
 }
 
 void dwgOutBody(const KaDbText* pText, KaDbDwgFiler* pFiler)
@@ -386,7 +395,7 @@ void KaDbTextImpl::findStyleOnLoad(KaDbObject* pText, KaDbDxfFiler* pFiler, cons
 KaResult KaDbText::dwgInFields(KaDbDwgFiler* pFiler)
 {
   assertWriteEnabled(true, true);
-  return kadbDescribedDwgIn(this, pFiler);
+  return kaEntityDescribedDwgIn(this, pFiler);
 }
 
 void KaDbText::dwgOutFields(KaDbDwgFiler* pFiler) const

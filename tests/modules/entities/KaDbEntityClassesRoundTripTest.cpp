@@ -1,5 +1,6 @@
 #include "KaDbArc.h"
 #include "KaDbAttribute.h"
+#include "KaDbBlockReference.h"
 #include "KaDbCircle.h"
 #include "KaDbEllipse.h"
 #include "KaDbFace.h"
@@ -20,6 +21,7 @@
 #include "KaGeMatrix3d.h"
 #include "KaMemoryDwgFiler.h"
 #include "KaMemoryDxfFiler.h"
+#include "KaStaticRxObject.h"
 
 #include <functional>
 #include <vector>
@@ -299,6 +301,119 @@ TEST_F(EntityClasses, RoundTripInEveryVersionAndBothForms)
       EXPECT_EQ(marker, !r12) << row.name << " " << version;
     }
   }
+}
+
+// The code a read ends with, thrown or returned.
+KaResult readOutcome(KaDbEntity* pEntity, KaDbDwgFiler* pFiler)
+{
+  try
+  {
+    return pEntity->dwgInFields(pFiler);
+  }
+  catch (const KaError& e)
+  {
+    return e.code();
+  }
+}
+
+// A file's bit stream hands itself to the readers, which take its values without a virtual call each:
+// every class comes back whole and read to its end in every version, and its data cut short anywhere
+// (inside the loaded bytes or at the end of the bytes) fails as improperly read.
+TEST_F(EntityClasses, FileBitStreamReadsEveryClassWholeAndRefusesItCutShort)
+{
+  std::vector<Row> rows(std::begin(kRows), std::end(kRows));
+  rows.insert(rows.end(), std::begin(kMoreRows), std::end(kMoreRows));
+  rows.push_back({"LWPOLYLINE",
+                  [] {
+                    KaDbPolylinePtr p = KaDbPolyline::createObject();
+                    p->addVertexAt(0, KaGePoint2d(0, 0), 0.5);
+                    p->addVertexAt(1, KaGePoint2d(2, 1));
+                    p->addVertexAt(2, KaGePoint2d(3, -1), -0.25);
+                    p->setClosed(true);
+                    p->setElevation(1.5);
+                    p->setNormal(kTilted);
+                    return KaDbEntityPtr(p);
+                  },
+                  [](const KaDbEntity* a, const KaDbEntity* b) {
+                    const auto *x = as<KaDbPolyline>(a), *y = as<KaDbPolyline>(b);
+                    bool same = x->numVerts() == y->numVerts() && x->isClosed() == y->isClosed() &&
+                                kaNear(x->elevation(), y->elevation()) && kaNear(x->normal(), y->normal());
+                    for (unsigned i = 0; same && i < x->numVerts(); ++i)
+                    {
+                      KaGePoint2d p, q;
+                      double u = 0, v = 0;
+                      x->getPointAt(i, p);
+                      y->getPointAt(i, q);
+                      x->getBulgeAt(i, u);
+                      y->getBulgeAt(i, v);
+                      same = p == q && u == v;
+                    }
+                    return same;
+                  }});
+  rows.push_back({"INSERT",
+                  [] {
+                    KaDbBlockReferencePtr p = KaDbBlockReference::createObject();
+                    p->setPosition({1, -2, 3});
+                    p->setScaleFactors(KaGeScale3d(2, 3, 4));
+                    p->setRotation(0.5);
+                    p->setNormal(kTilted);
+                    return KaDbEntityPtr(p);
+                  },
+                  [](const KaDbEntity* a, const KaDbEntity* b) {
+                    const auto *x = as<KaDbBlockReference>(a), *y = as<KaDbBlockReference>(b);
+                    const KaGeScale3d s = x->scaleFactors(), t = y->scaleFactors();
+                    return kaNear(x->position(), y->position()) && s.sx == t.sx && s.sy == t.sy && s.sz == t.sz &&
+                           kaNear(x->rotation(), y->rotation()) && kaNear(x->normal(), y->normal());
+                  }});
+  for (const Row& row : rows)
+  {
+    KaDbEntityPtr pSource = row.make();
+    // The versions whose forms differ for these classes.
+    for (KaDb::DwgVersion version : {KaDb::kDHL_R14, KaDb::kDHL_2000, KaDb::kDHL_2013, KaDb::kDHL_2018})
+    {
+      KaBinaryData data;
+      KaStaticRxObject<KaFileDwgStream> out;
+      out.version = version;
+      out.openW(&data);
+      pSource->dwgOutFields(&out);
+      const KaUInt64 bits = out.tell();
+      out.close();
+      KaStaticRxObject<KaFileDwgStream> in;
+      in.version = version;
+      in.openR(&data);
+      ASSERT_EQ(in.bitStream(), &in);
+      KaDbEntityPtr pBack = fresh(pSource.get());
+      EXPECT_EQ(pBack->dwgInFields(&in), eOk) << row.name << " " << version;
+      EXPECT_EQ(in.tell(), bits) << row.name << " " << version << ": left unread";
+      EXPECT_TRUE(row.same(pSource.get(), pBack.get())) << row.name << " " << version;
+      for (KaUInt64 cut = 0; cut < bits; ++cut)
+      {
+        in.openR(&data);
+        in.limitR(cut);
+        EXPECT_EQ(readOutcome(fresh(pSource.get()).get(), &in), eDwgObjectImproperlyRead)
+            << row.name << " " << version << " cut at bit " << cut;
+      }
+      for (KaUInt64 nBytes = 0; nBytes * 8 < bits; ++nBytes)
+      {
+        KaBinaryData part;
+        for (KaUInt64 i = 0; i < nBytes; ++i)
+          part.append(data[static_cast<KaBinaryData::size_type>(i)]);
+        in.openR(&part);
+        EXPECT_EQ(readOutcome(fresh(pSource.get()).get(), &in), eDwgObjectImproperlyRead)
+            << row.name << " " << version << " cut at byte " << nBytes;
+      }
+    }
+  }
+}
+
+// Filers that are not bit streams hand none out: their values keep the virtual reads.
+TEST_F(EntityClasses, OnlyBitStreamsHandThemselvesOut)
+{
+  KaMemoryDwgFiler memory;
+  EXPECT_EQ(memory.bitStream(), nullptr);
+  EXPECT_EQ(kaDwgStreamOf(&memory), nullptr);
+  KaStaticRxObject<KaFileDwgStream> stream;
+  EXPECT_EQ(kaDwgStreamOf(&stream), &stream);
 }
 } // namespace
 
