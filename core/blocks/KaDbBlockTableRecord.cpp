@@ -381,8 +381,8 @@ void KaDbBlockTableRecordImpl::addReferenceId(const KaDbObjectId& id)
   // A rising list is looked into by handle: an id past its end is new, one within it found by halving. A lower
   // new one is added at the end, and the list no longer rises.
   const KaDbStub* pNew = id;
-  if (m_referencesRising == m_references.size() && m_pDatabase && !pNew->isSet(kStubRedirected) &&
-      pNew->database() == m_pDatabase)
+  KaDbDatabase* pDb = database();
+  if (m_referencesRising == m_references.size() && pDb && !pNew->isSet(kStubRedirected) && pNew->database() == pDb)
   {
     const KaUInt64 handle = static_cast<KaUInt64>(pNew->getHandle());
     const auto handleOf = [](const KaDbObjectId& known) {
