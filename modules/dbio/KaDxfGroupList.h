@@ -189,13 +189,7 @@ public:
       }
       if (kind == KaDxfGroupKind::kString || kind == KaDxfGroupKind::kBinary)
       {
-        std::size_t n = load<KaUInt16>(m_p);
-        m_p += 2;
-        if (n == 0xFFFF)
-        {
-          n = load<KaUInt32>(m_p);
-          m_p += 4;
-        }
+        const std::size_t n = takeTextLength();
         g.text = std::string_view(m_p, n);
         m_p += n;
         return true;
@@ -235,14 +229,7 @@ public:
       m_p += 2;
       if (kind == KaDxfGroupKind::kString || kind == KaDxfGroupKind::kBinary)
       {
-        std::size_t n = load<KaUInt16>(m_p);
-        m_p += 2;
-        if (n == 0xFFFF)
-        {
-          n = load<KaUInt32>(m_p);
-          m_p += 4;
-        }
-        m_p += n;
+        m_p += takeTextLength();
         return;
       }
       static constexpr unsigned char kWidths[] = {0, 8, 2, 4, 8, 1, 0}; // by kind
@@ -262,6 +249,19 @@ public:
     void setPosition(const char* p) { m_p = p; }
 
   private:
+    // A text's length, taken: two bytes, or 0xFFFF and four more for a long one.
+    std::size_t takeTextLength()
+    {
+      std::size_t n = load<KaUInt16>(m_p);
+      m_p += 2;
+      if (n == 0xFFFF)
+      {
+        n = load<KaUInt32>(m_p);
+        m_p += 4;
+      }
+      return n;
+    }
+
     const char* m_p;
     const char* m_end;
   };

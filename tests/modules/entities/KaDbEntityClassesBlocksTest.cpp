@@ -238,12 +238,7 @@ TEST_F(Blocks, CompressedScaleFormsOfDwgFiles)
       pSource->setPosition(KaGePoint3d(1, 2, 3));
       pSource->setScaleFactors(scales[i]);
       KaBinaryData data;
-      KaStaticRxObject<KaFileDwgStream> out;
-      out.version = version;
-      out.openW(&data);
-      pSource->dwgOutFields(&out);
-      const KaUInt64 bits = out.tell();
-      out.close();
+      const KaUInt64 bits = kaWriteFileFields(pSource.get(), version, data);
       if (version == KaDb::kDHL_2000)
         bits2000[i] = bits;
       KaStaticRxObject<KaFileDwgStream> in;

@@ -372,12 +372,7 @@ TEST_F(EntityClasses, FileBitStreamReadsEveryClassWholeAndRefusesItCutShort)
     for (KaDb::DwgVersion version : {KaDb::kDHL_R14, KaDb::kDHL_2000, KaDb::kDHL_2013, KaDb::kDHL_2018})
     {
       KaBinaryData data;
-      KaStaticRxObject<KaFileDwgStream> out;
-      out.version = version;
-      out.openW(&data);
-      pSource->dwgOutFields(&out);
-      const KaUInt64 bits = out.tell();
-      out.close();
+      const KaUInt64 bits = kaWriteFileFields(pSource.get(), version, data);
       KaStaticRxObject<KaFileDwgStream> in;
       in.version = version;
       in.openR(&data);

@@ -156,6 +156,18 @@ public:
   KaDb::DwgVersion version = KaDb::kDHL_2000;
 };
 
+// The object's fields as a file of the version holds them; the number of bits written.
+inline KaUInt64 kaWriteFileFields(const KaDbObject* pObject, KaDb::DwgVersion version, KaBinaryData& data)
+{
+  KaStaticRxObject<KaFileDwgStream> out;
+  out.version = version;
+  out.openW(&data);
+  pObject->dwgOutFields(&out);
+  const KaUInt64 bits = out.tell();
+  out.close();
+  return bits;
+}
+
 // The groups of an annotative object's context data that come before its kind's own, as a 2018 file gives them.
 inline void kaWriteScaleContextPart(KaMemoryDxfFiler& dxf)
 {
