@@ -180,13 +180,15 @@ void dwgOutFileForm(const KaDbEntity* pEntity, KaDbDwgFiler* pFiler)
   {
     if (!pEntity->objectId().isNull())
     {
-      const std::unique_ptr<KaEntityStub> pLinks = p->detachEntityStub();
-      const KaDbObjectId previous = pLinks ? pLinks->m_previous : KaDbObjectId();
-      const KaDbObjectId next = pLinks ? pLinks->m_next : KaDbObjectId();
+      const KaEntityStub::Owner pLinks = p->detachEntityStub();
       const KaUInt64 own = static_cast<KaUInt64>(pEntity->getDbHandle());
-      const bool adjacent = !previous.isNull() && !next.isNull() &&
-                            static_cast<KaUInt64>(previous.getHandle()) + 1 == own &&
-                            static_cast<KaUInt64>(next.getHandle()) == own + 1;
+      // Links marked adjacent were both found in the drawing's tree, which keeps its handles.
+      const bool marked = pLinks.get() == KaEntityStub::adjacentMark();
+      const KaDbObjectId previous = marked || !pLinks ? KaDbObjectId() : pLinks->m_previous;
+      const KaDbObjectId next = marked || !pLinks ? KaDbObjectId() : pLinks->m_next;
+      const bool adjacent = marked || (!previous.isNull() && !next.isNull() &&
+                                       static_cast<KaUInt64>(previous.getHandle()) + 1 == own &&
+                                       static_cast<KaUInt64>(next.getHandle()) == own + 1);
       pFiler->wrBool(adjacent);
       if (!adjacent)
       {
@@ -309,6 +311,7 @@ KaResult dwgInFileForm(KaDbEntity* pEntity, KaDbDwgFiler* pFiler)
     {
       KaDbObjectId previous;
       KaDbObjectId next;
+      bool adjacent = false;
       if (pFiler->rdBool())
       {
         const KaUInt64 own = static_cast<KaUInt64>(pEntity->getDbHandle());
@@ -316,6 +319,8 @@ KaResult dwgInFileForm(KaDbEntity* pEntity, KaDbDwgFiler* pFiler)
         {
           previous = neighbourId(pDb, own - 1);
           next = neighbourId(pDb, own + 1);
+          // A damaged file's link to a handle it lacks stays null in a record of its own.
+          adjacent = !previous.isNull() && !next.isNull() && pDb == p->database();
         }
       }
       else
@@ -323,7 +328,10 @@ KaResult dwgInFileForm(KaDbEntity* pEntity, KaDbDwgFiler* pFiler)
         previous = pFiler->rdSoftPointerId();
         next = pFiler->rdSoftPointerId();
       }
-      p->attachEntityStub(previous, next);
+      if (adjacent)
+        p->attachAdjacentLinks();
+      else
+        p->attachEntityStub(previous, next);
       if (!next.isNull())
         pFiler->addReference(next, KaDb::kSoftOwnershipRef);
     }
@@ -426,9 +434,11 @@ void dwgOutFlatForm(const KaDbEntity* pEntity, KaDbDwgFiler* pFiler)
   const KaDb::FilerType type = pFiler->filerType();
   if (type == KaDb::kPageFiler)
   {
-    const KaEntityStub* pLinks = p->entityStub();
-    pFiler->wrSoftPointerId(pLinks ? pLinks->m_previous : KaDbObjectId());
-    pFiler->wrSoftPointerId(pLinks ? pLinks->m_next : KaDbObjectId());
+    KaDbObjectId previous;
+    KaDbObjectId next;
+    p->entityLinks(previous, next);
+    pFiler->wrSoftPointerId(previous);
+    pFiler->wrSoftPointerId(next);
   }
   if (type != KaDb::kIdXlateFiler && type != KaDb::kIdFiler && type != KaDb::kPurgeFiler)
   {

@@ -439,10 +439,29 @@ void KaDbEntityImpl::attachEntityStub(const KaDbObjectId& previous, const KaDbOb
     m_pStub.reset();
     return;
   }
-  if (!m_pStub)
-    m_pStub = std::make_unique<KaEntityStub>();
+  if (!m_pStub || hasAdjacentLinks())
+    m_pStub.reset(new KaEntityStub);
   m_pStub->m_previous = previous;
   m_pStub->m_next = next;
+}
+
+void KaDbEntityImpl::linksOf(const KaEntityStub* pStub, KaDbDatabase* pDb, KaUInt64 own, KaDbObjectId& previous,
+                             KaDbObjectId& next)
+{
+  if (pStub != KaEntityStub::adjacentMark())
+  {
+    previous = pStub ? pStub->m_previous : KaDbObjectId();
+    next = pStub ? pStub->m_next : KaDbObjectId();
+    return;
+  }
+  previous = pDb ? pDb->getKaDbObjectId(KaDbHandle(own - 1), false, 0) : KaDbObjectId();
+  next = pDb ? pDb->getKaDbObjectId(KaDbHandle(own + 1), false, 0) : KaDbObjectId();
+}
+
+bool KaDbEntityImpl::entityLinks(KaDbObjectId& previous, KaDbObjectId& next) const
+{
+  linksOf(m_pStub.get(), database(), static_cast<KaUInt64>(m_id.getHandle()), previous, next);
+  return m_pStub != nullptr;
 }
 
 void KaDbEntityImpl::setModified(bool modified)
