@@ -181,14 +181,13 @@ void dwgOutFileForm(const KaDbEntity* pEntity, KaDbDwgFiler* pFiler)
     if (!pEntity->objectId().isNull())
     {
       const KaEntityStub::Owner pLinks = p->detachEntityStub();
+      KaDbObjectId previous;
+      KaDbObjectId next;
+      KaDbEntityImpl::linksOf(pLinks.get(), pEntity->objectId(), previous, next);
       const KaUInt64 own = static_cast<KaUInt64>(pEntity->getDbHandle());
-      // Links marked adjacent were both found in the drawing's tree, which keeps its handles.
-      const bool marked = pLinks.get() == KaEntityStub::adjacentMark();
-      const KaDbObjectId previous = marked || !pLinks ? KaDbObjectId() : pLinks->m_previous;
-      const KaDbObjectId next = marked || !pLinks ? KaDbObjectId() : pLinks->m_next;
-      const bool adjacent = marked || (!previous.isNull() && !next.isNull() &&
-                                       static_cast<KaUInt64>(previous.getHandle()) + 1 == own &&
-                                       static_cast<KaUInt64>(next.getHandle()) == own + 1);
+      const bool adjacent = !previous.isNull() && !next.isNull() &&
+                            static_cast<KaUInt64>(previous.getHandle()) + 1 == own &&
+                            static_cast<KaUInt64>(next.getHandle()) == own + 1;
       pFiler->wrBool(adjacent);
       if (!adjacent)
       {
@@ -320,7 +319,7 @@ KaResult dwgInFileForm(KaDbEntity* pEntity, KaDbDwgFiler* pFiler)
           previous = neighbourId(pDb, own - 1);
           next = neighbourId(pDb, own + 1);
           // A damaged file's link to a handle it lacks stays null in a record of its own.
-          adjacent = !previous.isNull() && !next.isNull() && pDb == p->database();
+          adjacent = !previous.isNull() && !next.isNull() && pDb == pEntity->objectId().originalDatabase();
         }
       }
       else

@@ -227,9 +227,8 @@ public:
   bool hasAdjacentLinks() const { return m_pStub.get() == KaEntityStub::adjacentMark(); }
   // False (and both null) when the entity has no links.
   bool entityLinks(KaDbObjectId& previous, KaDbObjectId& next) const;
-  // The links of a detached record (see detachEntityStub) of an entity with the handle and database given.
-  static void linksOf(const KaEntityStub* pStub, KaDbDatabase* pDb, KaUInt64 own, KaDbObjectId& previous,
-                      KaDbObjectId& next);
+  // The links of a detached record (see detachEntityStub) of the entity with the id given.
+  static void linksOf(const KaEntityStub* pStub, const KaDbObjectId& own, KaDbObjectId& previous, KaDbObjectId& next);
   // The neighbours in the old-format chain; null for a null entity or one without links.
   static KaDbObjectId getNextEntId(const KaDbEntity* pEntity);
   static KaDbObjectId getPrevEntId(const KaDbEntity* pEntity);
