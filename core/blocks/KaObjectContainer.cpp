@@ -31,12 +31,7 @@ bool entityLinks(const KaDbObjectId& id, KaDbObjectId& previous, KaDbObjectId& n
   KaDbEntityPtr pEntity = KaDbEntity::cast(pObject.get());
   if (pEntity.isNull())
     return false;
-  const KaEntityStub* pStub = KaDbEntityImpl::getImpl(pEntity.get())->entityStub();
-  if (!pStub)
-    return false;
-  previous = pStub->m_previous;
-  next = pStub->m_next;
-  return true;
+  return KaDbEntityImpl::getImpl(pEntity.get())->entityLinks(previous, next);
 }
 
 KaObjectContainer::LinkQuery g_linkQuery = &entityLinks;

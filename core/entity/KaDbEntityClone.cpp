@@ -209,8 +209,9 @@ void KaDbEntity::subSwapIdWith(const KaDbObjectId& otherId, bool, bool)
     throw KaError(eNotThatKindOfClass);
   KaDbEntityImpl* pMine = KaDbEntityImpl::getImpl(this);
   KaDbEntityImpl* pTheirs = KaDbEntityImpl::getImpl(pOther);
-  std::unique_ptr<KaEntityStub> pMyStub = pMine->detachEntityStub();
-  std::unique_ptr<KaEntityStub> pTheirStub = pTheirs->detachEntityStub();
+  // The links follow the ids (marked adjacent ones too: they are taken from the id's handle).
+  KaEntityStub::Owner pMyStub = pMine->detachEntityStub();
+  KaEntityStub::Owner pTheirStub = pTheirs->detachEntityStub();
   pMine->attachEntityStub(std::move(pTheirStub));
   pTheirs->attachEntityStub(std::move(pMyStub));
   finishContent(this);

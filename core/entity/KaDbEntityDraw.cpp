@@ -141,14 +141,18 @@ KaDbObjectId KaDbEntityImpl::getNextEntId(const KaDbEntity* pEntity)
 {
   if (!pEntity)
     return KaDbObjectId();
-  const KaEntityStub* pStub = getImpl(pEntity)->entityStub();
-  return pStub ? pStub->m_next : KaDbObjectId();
+  KaDbObjectId previous;
+  KaDbObjectId next;
+  getImpl(pEntity)->entityLinks(previous, next);
+  return next;
 }
 
 KaDbObjectId KaDbEntityImpl::getPrevEntId(const KaDbEntity* pEntity)
 {
   if (!pEntity)
     return KaDbObjectId();
-  const KaEntityStub* pStub = getImpl(pEntity)->entityStub();
-  return pStub ? pStub->m_previous : KaDbObjectId();
+  KaDbObjectId previous;
+  KaDbObjectId next;
+  getImpl(pEntity)->entityLinks(previous, next);
+  return previous;
 }

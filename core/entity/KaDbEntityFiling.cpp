@@ -183,9 +183,10 @@ void dwgOutFileForm(const KaDbEntity* pEntity, KaDbDwgFiler* pFiler)
   {
     if (!pEntity->objectId().isNull())
     {
-      const std::unique_ptr<KaEntityStub> pLinks = p->detachEntityStub();
-      const KaDbObjectId previous = pLinks ? pLinks->m_previous : KaDbObjectId();
-      const KaDbObjectId next = pLinks ? pLinks->m_next : KaDbObjectId();
+      const KaEntityStub::Owner pLinks = p->detachEntityStub();
+      KaDbObjectId previous;
+      KaDbObjectId next;
+      KaDbEntityImpl::linksOf(pLinks.get(), pEntity->objectId(), previous, next);
       const KaUInt64 own = static_cast<KaUInt64>(pEntity->getDbHandle());
       const bool adjacent = !previous.isNull() && !next.isNull() &&
                             static_cast<KaUInt64>(previous.getHandle()) + 1 == own &&
@@ -314,6 +315,7 @@ KaResult dwgInFileForm(KaDbEntity* pEntity, Filer* pFiler)
     {
       KaDbObjectId previous;
       KaDbObjectId next;
+      bool adjacent = false;
       if (pFiler->rdBool())
       {
         const KaUInt64 own = static_cast<KaUInt64>(pEntity->getDbHandle());
@@ -321,6 +323,8 @@ KaResult dwgInFileForm(KaDbEntity* pEntity, Filer* pFiler)
         {
           previous = neighbourId(pDb, own - 1);
           next = neighbourId(pDb, own + 1);
+          // A damaged file's link to a handle it lacks stays null in a record of its own.
+          adjacent = !previous.isNull() && !next.isNull() && pDb == pEntity->objectId().originalDatabase();
         }
       }
       else
@@ -328,7 +332,10 @@ KaResult dwgInFileForm(KaDbEntity* pEntity, Filer* pFiler)
         previous = pFiler->rdSoftPointerId();
         next = pFiler->rdSoftPointerId();
       }
-      p->attachEntityStub(previous, next);
+      if (adjacent)
+        p->attachAdjacentLinks();
+      else
+        p->attachEntityStub(previous, next);
       if (!next.isNull())
         pFiler->addReference(next, KaDb::kSoftOwnershipRef);
     }
@@ -431,9 +438,11 @@ void dwgOutFlatForm(const KaDbEntity* pEntity, KaDbDwgFiler* pFiler)
   const KaDb::FilerType type = pFiler->filerType();
   if (type == KaDb::kPageFiler)
   {
-    const KaEntityStub* pLinks = p->entityStub();
-    pFiler->wrSoftPointerId(pLinks ? pLinks->m_previous : KaDbObjectId());
-    pFiler->wrSoftPointerId(pLinks ? pLinks->m_next : KaDbObjectId());
+    KaDbObjectId previous;
+    KaDbObjectId next;
+    p->entityLinks(previous, next);
+    pFiler->wrSoftPointerId(previous);
+    pFiler->wrSoftPointerId(next);
   }
   if (type != KaDb::kIdXlateFiler && type != KaDb::kIdFiler && type != KaDb::kPurgeFiler)
   {

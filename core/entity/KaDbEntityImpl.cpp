@@ -5,6 +5,7 @@
 #include "KaDbDictionary.h"
 #include "KaDbEntity.h"
 #include "KaDbLayerTableRecordImpl.h"
+#include "KaDbStub.h"
 #include "KaDbSymUtil.h"
 #include "KaDbUtils.h"
 #include "KaLinkedTls.h"
@@ -439,10 +440,34 @@ void KaDbEntityImpl::attachEntityStub(const KaDbObjectId& previous, const KaDbOb
     m_pStub.reset();
     return;
   }
-  if (!m_pStub)
-    m_pStub = std::make_unique<KaEntityStub>();
+  if (!m_pStub || hasAdjacentLinks())
+    m_pStub.reset(new KaEntityStub);
   m_pStub->m_previous = previous;
   m_pStub->m_next = next;
+}
+
+void KaDbEntityImpl::linksOf(const KaEntityStub* pStub, const KaDbObjectId& ownId, KaDbObjectId& previous,
+                             KaDbObjectId& next)
+{
+  if (pStub != KaEntityStub::adjacentMark())
+  {
+    previous = pStub ? pStub->m_previous : KaDbObjectId();
+    next = pStub ? pStub->m_next : KaDbObjectId();
+    return;
+  }
+  // The handle and tree of the id itself, as the read knew them (a redirection or a database record
+  // changed later does not move the neighbours).
+  const KaDbStub* pOwn = ownId;
+  KaDbDatabase* pDb = ownId.originalDatabase();
+  const KaUInt64 own = pOwn ? static_cast<KaUInt64>(pOwn->getHandle()) : 0;
+  previous = pDb ? pDb->getKaDbObjectId(KaDbHandle(own - 1), false, 0) : KaDbObjectId();
+  next = pDb ? pDb->getKaDbObjectId(KaDbHandle(own + 1), false, 0) : KaDbObjectId();
+}
+
+bool KaDbEntityImpl::entityLinks(KaDbObjectId& previous, KaDbObjectId& next) const
+{
+  linksOf(m_pStub.get(), m_id, previous, next);
+  return m_pStub != nullptr;
 }
 
 void KaDbEntityImpl::setModified(bool modified)

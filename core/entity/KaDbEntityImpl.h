@@ -218,17 +218,24 @@ public:
 
   // ---- Links of R2000 and older files ----
   void attachEntityStub(const KaDbObjectId& previous, const KaDbObjectId& next);
-  void attachEntityStub(std::unique_ptr<KaEntityStub> pStub) { m_pStub = std::move(pStub); }
-  std::unique_ptr<KaEntityStub> detachEntityStub() { return std::move(m_pStub); }
-  // Null when the entity has no links.
-  const KaEntityStub* entityStub() const { return m_pStub.get(); }
+  // Links to the handles either side of the entity's own, both in the drawing when it was read: the tree
+  // keeps every handle it had, so they are found there again when asked.
+  void attachAdjacentLinks() { m_pStub.reset(KaEntityStub::adjacentMark()); }
+  void attachEntityStub(KaEntityStub::Owner pStub) { m_pStub = std::move(pStub); }
+  KaEntityStub::Owner detachEntityStub() { return std::move(m_pStub); }
+  bool hasLinks() const { return m_pStub != nullptr; }
+  bool hasAdjacentLinks() const { return m_pStub.get() == KaEntityStub::adjacentMark(); }
+  // False (and both null) when the entity has no links.
+  bool entityLinks(KaDbObjectId& previous, KaDbObjectId& next) const;
+  // The links of a detached record (see detachEntityStub) of the entity with the id given.
+  static void linksOf(const KaEntityStub* pStub, const KaDbObjectId& own, KaDbObjectId& previous, KaDbObjectId& next);
   // The neighbours in the old-format chain; null for a null entity or one without links.
   static KaDbObjectId getNextEntId(const KaDbEntity* pEntity);
   static KaDbObjectId getPrevEntId(const KaDbEntity* pEntity);
 
   // ---- Overrides of the object record ----
   void setModified(bool modified) override;
-  bool subErasePermanently() override { return m_pStub.get() == nullptr; }
+  bool subErasePermanently() override { return m_pStub == nullptr; }
   bool isEntity() const override { return true; }
   void audit(KaDbAuditInfo* pAudit) override;
   // Round-trip sections of the "ACAD" extended data for DWG versions that cannot hold a property.
@@ -318,7 +325,7 @@ public:
   KaUInt8 m_entityFlags = 0;
   KaUInt8 m_propertiesSet = 0;
   KaDbObjectId m_layerId;
-  std::unique_ptr<KaEntityStub> m_pStub; // one owner: a shared pointer would take twice the room
+  KaEntityStub::Owner m_pStub; // one owner: a shared pointer would take twice the room
   // Group 67 as read: where paper space is not known by its block record yet, it says where the
   // entity is.
   // A file read sets every property explicitly (group 67 as read stays).

@@ -1463,9 +1463,12 @@ void KaDwgFileReader::placeObject(ObjectRead& r)
           // Only lists of 2000 and before are walked by their links (later files list what they own).
           if (auto* pEntity = m_version <= KaDb::kDHL_2000 ? placedEntityOf(pObject.get()) : nullptr)
           {
-            const KaEntityStub* pLinks = KaDbEntityImpl::getImpl(pEntity)->entityStub();
-            if (pLinks)
-              setNextLink(mapHandle, pLinks->m_next.isNull() ? 0 : static_cast<KaUInt64>(pLinks->m_next.getHandle()));
+            const KaDbEntityImpl* pImpl = KaDbEntityImpl::getImpl(pEntity);
+            // Adjacent links name the handle after the entity's own: it was in the tree when the entity was read.
+            if (pImpl->hasAdjacentLinks())
+              setNextLink(mapHandle, static_cast<KaUInt64>(pImpl->m_id.getHandle()) + 1);
+            else if (KaDbObjectId previous, next; pImpl->entityLinks(previous, next))
+              setNextLink(mapHandle, next.isNull() ? 0 : static_cast<KaUInt64>(next.getHandle()));
           }
           if (auto* pList = containerOf(KaDbObjectImpl::getImpl(pObject.get()));
               pList && !pList->isFullyLoaded())

@@ -461,10 +461,10 @@ TEST_F(LinkedList, TheR2000FormLinksEachEntityToItsNeighboursAndReadsBack)
   filer.setFilerType(KaDb::kFileFiler);
   filer.setVersion(KaDb::kDHL_2000);
   KaDbBlockTableRecordImpl::getImpl(pBlock.get())->saveAc15List(&filer);
-  const KaEntityStub* middle = KaDbEntityImpl::getImpl(KaDbEntity::cast(ids[1].safeOpenObject().get()).get())->entityStub();
-  ASSERT_NE(middle, nullptr);
-  EXPECT_EQ(middle->m_previous, ids[0]);
-  EXPECT_EQ(middle->m_next, ids[2]);
+  KaDbObjectId previous, next;
+  ASSERT_TRUE(KaDbEntityImpl::getImpl(KaDbEntity::cast(ids[1].safeOpenObject().get()).get())->entityLinks(previous, next));
+  EXPECT_EQ(previous, ids[0]);
+  EXPECT_EQ(next, ids[2]);
   filer.rewind();
   const KaDbObjectId first = filer.rdSoftPointerId(), last = filer.rdSoftPointerId();
   EXPECT_EQ(first, ids[0]);

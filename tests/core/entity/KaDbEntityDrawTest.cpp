@@ -91,6 +91,19 @@ TEST_F(KaEntityTest, OldFormatChainAndGraphicsModified)
   impl(p.get())->attachEntityStub(before, after);
   EXPECT_EQ(KaDbEntityImpl::getPrevEntId(p.get()), before);
   EXPECT_EQ(KaDbEntityImpl::getNextEntId(p.get()), after);
+  // Adjacent links are the handles either side of the entity's own, null where the drawing has none.
+  const KaUInt64 own = static_cast<KaUInt64>(p->getDbHandle());
+  impl(p.get())->attachAdjacentLinks();
+  EXPECT_EQ(KaDbEntityImpl::getPrevEntId(p.get()), m_pDb->getKaDbObjectId(KaDbHandle(own - 1)));
+  EXPECT_FALSE(KaDbEntityImpl::getPrevEntId(p.get()).isNull());
+  EXPECT_TRUE(KaDbEntityImpl::getNextEntId(p.get()).isNull());
+  KaDbEntityPtr pNext = residentEntity();
+  ASSERT_EQ(static_cast<KaUInt64>(pNext->getDbHandle()), own + 1);
+  EXPECT_EQ(KaDbEntityImpl::getNextEntId(p.get()), pNext->objectId());
+  // Links given by id take the mark's place.
+  impl(p.get())->attachEntityStub(after, before);
+  EXPECT_FALSE(impl(p.get())->hasAdjacentLinks());
+  EXPECT_EQ(KaDbEntityImpl::getNextEntId(p.get()), before);
   p->recordGraphicsModified(false);
   EXPECT_FALSE(p->isModifiedGraphics());
   p->recordGraphicsModified(true);

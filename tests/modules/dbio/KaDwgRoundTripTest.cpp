@@ -7,6 +7,10 @@
 #include "KaDbVXTableRecord.h"
 #include "KaRxInit.h"
 #include "KaDbBlockTable.h"
+#include "KaDbBlockTableRecord.h"
+#include "KaDbEntity.h"
+#include "KaDbEntityImpl.h"
+#include "KaDbObjectIterator.h"
 #include "KaDbDatabaseFiling.h"
 #include "KaDbDictionary.h"
 #include "KaDbRegAppTable.h"
@@ -408,6 +412,46 @@ TEST_F(KaDwgRoundTripTest, AnR12DxfDrawingIsWrittenToDwgThroughItsBlockTable)
   KaDbBlockTablePtr pTable = KaDbBlockTable::cast(pBack->getBlockTableId().openObject(KaDb::kForRead).get());
   ASSERT_FALSE(pTable.isNull());
   EXPECT_FALSE(pTable->getModelSpaceId().isNull());
+}
+
+// Entities of a 2000 file linked to the handles either side of their own keep no link record: they name
+// the same neighbours as those linked by id, and are written back linked the same way.
+TEST_F(KaDwgRoundTripTest, LinksOfA2000FileNameTheNeighbours)
+{
+  std::string r12 = "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1009\n  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n";
+  for (int i = 0; i < 3; ++i)
+    r12 += "  0\nLINE\n  8\n0\n 10\n0.0\n 20\n0.0\n 11\n1.0\n 21\n" + std::to_string(i) + ".0\n";
+  r12 += "  0\nENDSEC\n  0\nEOF\n";
+  KaDbDatabasePtr pDb = readBytes(r12);
+  KaDbAuditInfo audit;
+  audit.setFixErrors(true);
+  pDb->auditDatabase(&audit);
+  for (int pass = 0; pass < 2; ++pass)
+  {
+    SCOPED_TRACE(pass);
+    // The second pass writes the drawing the first read.
+    const std::string dwg = writeBytes(pDb.get(), KaDb::kDwg, KaDb::kDHL_2000);
+    KaDbDatabasePtr pBack = newDatabase();
+    KaSmartPtr<KaStreamBuf> p = KaDxfTestCore::memoryStream(dwg);
+    pBack->readFile(p.get(), false, nullptr);
+    KaDbBlockTablePtr pTable = KaDbBlockTable::cast(pBack->getBlockTableId().openObject(KaDb::kForRead).get());
+    ASSERT_FALSE(pTable.isNull());
+    KaDbBlockTableRecordPtr pSpace = KaDbBlockTableRecord::cast(pTable->getModelSpaceId().openObject(KaDb::kForRead).get());
+    ASSERT_FALSE(pSpace.isNull());
+    std::vector<KaDbObjectId> ids;
+    for (KaDbObjectIteratorPtr it = pSpace->newIterator(); !it->done(); it->step())
+      ids.push_back(it->objectId());
+    ASSERT_EQ(ids.size(), 3u);
+    for (std::size_t i = 0; i < ids.size(); ++i)
+    {
+      KaDbEntityPtr pLine = KaDbEntity::cast(ids[i].openObject(KaDb::kForRead).get());
+      ASSERT_FALSE(pLine.isNull());
+      EXPECT_EQ(KaDbEntityImpl::getPrevEntId(pLine.get()), i > 0 ? ids[i - 1] : KaDbObjectId());
+      EXPECT_EQ(KaDbEntityImpl::getNextEntId(pLine.get()), i + 1 < ids.size() ? ids[i + 1] : KaDbObjectId());
+      EXPECT_EQ(KaDbEntityImpl::getImpl(pLine.get())->hasAdjacentLinks(), i == 1);
+    }
+    pDb = pBack;
+  }
 }
 
 namespace

@@ -695,20 +695,25 @@ TEST_F(Explode, HandOverAndSwapMoveTheLinkRecords)
   KaDbEntityImpl::getImpl(pA.get())->attachEntityStub(KaDbObjectId(), b);
   KaDbEntityImpl::getImpl(pB.get())->attachEntityStub(a, KaDbObjectId());
 
+  const auto links = [](KaDbEntity* pEntity) {
+    std::pair<KaDbObjectId, KaDbObjectId> both;
+    KaDbEntityImpl::getImpl(pEntity)->entityLinks(both.first, both.second);
+    return both;
+  };
   pA->swapIdWith(b);
-  ASSERT_FALSE(KaDbEntityImpl::getImpl(pA.get())->entityStub() == nullptr);
-  EXPECT_EQ(KaDbEntityImpl::getImpl(pA.get())->entityStub()->m_previous, a);
-  EXPECT_EQ(KaDbEntityImpl::getImpl(pB.get())->entityStub()->m_next, b);
+  ASSERT_TRUE(KaDbEntityImpl::getImpl(pA.get())->hasLinks());
+  EXPECT_EQ(links(pA.get()).first, a);
+  EXPECT_EQ(links(pB.get()).second, b);
 
   KaSmartPtr<KaDbLine> pNew = KaDbLine::createObject();
   pB->handOverTo(pNew.get());
-  EXPECT_TRUE(KaDbEntityImpl::getImpl(pB.get())->entityStub() == nullptr);
-  EXPECT_EQ(KaDbEntityImpl::getImpl(pNew.get())->entityStub()->m_next, b);
+  EXPECT_FALSE(KaDbEntityImpl::getImpl(pB.get())->hasLinks());
+  EXPECT_EQ(links(pNew.get()).second, b);
 
   // A replacement that is no entity is refused before any link record moves.
   KaDbObjectPtr pObject = KaDbObject::cast(KaDbBlockTableRecord::createObject().get());
   EXPECT_THROW(pNew->handOverTo(pObject.get()), KaError);
-  EXPECT_FALSE(KaDbEntityImpl::getImpl(pNew.get())->entityStub() == nullptr);
+  EXPECT_TRUE(KaDbEntityImpl::getImpl(pNew.get())->hasLinks());
 }
 
 TEST_F(Explode, CloneKeepsTheGraphicsModifiedState)
