@@ -38,6 +38,18 @@
 class KaDwgRoundTripTest : public KaDwgTestCore
 {
 protected:
+  // The drawing audited and fixed as the program does, written to a DWG file of the version and read back.
+  KaDbDatabasePtr auditedThroughDwg(KaDbDatabase* pDb, KaDb::DwgVersion version)
+  {
+    KaDbAuditInfo audit;
+    audit.setFixErrors(true);
+    pDb->auditDatabase(&audit);
+    const std::string dwg = writeBytes(pDb, KaDb::kDwg, version);
+    KaDbDatabasePtr pBack = newDatabase();
+    KaSmartPtr<KaStreamBuf> p = KaDxfTestCore::memoryStream(dwg);
+    pBack->readFile(p.get(), false, nullptr);
+    return pBack;
+  }
   template <class Table, class Record>
   static void addTable(KaDbDatabase* pDb, KaDbDatabaseFiling::TableSlot slot, std::initializer_list<const wchar_t*> names)
   {
@@ -402,13 +414,7 @@ TEST_F(KaDwgRoundTripTest, AnR12DxfDrawingIsWrittenToDwgThroughItsBlockTable)
                           "  0\nEOF\n";
   KaDbDatabasePtr pDb = readBytes(r12);
   ASSERT_FALSE(KaDbBlockTable::cast(pDb->getBlockTableId().openObject(KaDb::kForRead).get()).isNull());
-  KaDbAuditInfo audit;
-  audit.setFixErrors(true);
-  pDb->auditDatabase(&audit);
-  const std::string dwg = writeBytes(pDb.get(), KaDb::kDwg, KaDb::kDHL_2000);
-  KaDbDatabasePtr pBack = newDatabase();
-  KaSmartPtr<KaStreamBuf> p = KaDxfTestCore::memoryStream(dwg);
-  pBack->readFile(p.get(), false, nullptr);
+  KaDbDatabasePtr pBack = auditedThroughDwg(pDb.get(), KaDb::kDHL_2000);
   KaDbBlockTablePtr pTable = KaDbBlockTable::cast(pBack->getBlockTableId().openObject(KaDb::kForRead).get());
   ASSERT_FALSE(pTable.isNull());
   EXPECT_FALSE(pTable->getModelSpaceId().isNull());
@@ -423,17 +429,11 @@ TEST_F(KaDwgRoundTripTest, LinksOfA2000FileNameTheNeighbours)
     r12 += "  0\nLINE\n  8\n0\n 10\n0.0\n 20\n0.0\n 11\n1.0\n 21\n" + std::to_string(i) + ".0\n";
   r12 += "  0\nENDSEC\n  0\nEOF\n";
   KaDbDatabasePtr pDb = readBytes(r12);
-  KaDbAuditInfo audit;
-  audit.setFixErrors(true);
-  pDb->auditDatabase(&audit);
   for (int pass = 0; pass < 2; ++pass)
   {
     SCOPED_TRACE(pass);
     // The second pass writes the drawing the first read.
-    const std::string dwg = writeBytes(pDb.get(), KaDb::kDwg, KaDb::kDHL_2000);
-    KaDbDatabasePtr pBack = newDatabase();
-    KaSmartPtr<KaStreamBuf> p = KaDxfTestCore::memoryStream(dwg);
-    pBack->readFile(p.get(), false, nullptr);
+    KaDbDatabasePtr pBack = auditedThroughDwg(pDb.get(), KaDb::kDHL_2000);
     KaDbBlockTablePtr pTable = KaDbBlockTable::cast(pBack->getBlockTableId().openObject(KaDb::kForRead).get());
     ASSERT_FALSE(pTable.isNull());
     KaDbBlockTableRecordPtr pSpace = KaDbBlockTableRecord::cast(pTable->getModelSpaceId().openObject(KaDb::kForRead).get());
