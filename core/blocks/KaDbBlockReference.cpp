@@ -655,7 +655,7 @@ void KaDbBlockReference::dwgOutFields(KaDbDwgFiler* pFiler) const
 {
   KaDbEntity::dwgOutFields(pFiler);
   const Impl* p = Impl::getImpl(this);
-  if (auto* pFile = dynamic_cast<KaDwgStream*>(pFiler); pFile && pFiler->filerType() == KaDb::kFileFiler)
+  if (KaDwgStream* pFile = pFiler->bitStream(); pFile && pFiler->filerType() == KaDb::kFileFiler)
   {
     dwgOutFileForm(p, pFile);
     return;

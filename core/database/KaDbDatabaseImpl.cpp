@@ -92,10 +92,7 @@ KaDbUndoFiler* KaDbDatabaseImpl::getDbUndoFiler(bool create)
   if (undoDisabledCount() > 0)
     return nullptr;
   if (m_pUndoFiler.isNull() && create && database())
-  {
-    m_pUndoFiler = KaDbUndoFiler::create(database()).get();
-    kadbQuietConditionsChanged();
-  }
+    setCurrentUndoFiler(KaDbUndoFiler::create(database()).get());
   return static_cast<KaDbUndoFiler*>(m_pUndoFiler.get());
 }
 
@@ -117,8 +114,7 @@ void KaDbDatabaseImpl::restoreUndoState(KaDbUndoFiler* pUndoFiler)
     disableUndoRecording(false);
   else
     pUndoFiler->setRedoUndoFiler(currentUndoFiler());
-  m_pUndoFiler = pUndoFiler;
-  kadbQuietConditionsChanged();
+  setCurrentUndoFiler(pUndoFiler);
 }
 
 void KaDbDatabaseImpl::destroyChangesFlusher()

@@ -154,17 +154,12 @@ KaUInt64 KaDwgStream::takeBitsStepwise(unsigned nBits)
 {
   if (!fits(m_nBitLength, m_nByte, m_nBit, nBits))
     improperlyRead();
+  // Only fewer than eight loadable bytes bring a read that fits here.
   const KaUInt8* p = readBase() + m_nByte;
-  KaUInt64 window;
-  if (KaUInt64(m_nByte) + 8 <= m_nLoadable)
-    window = loadHighFirst(p);
-  else
-  {
-    window = 0;
-    const KaUInt64 nBytes = (m_nBitLength + 7) / 8 - m_nByte;
-    for (unsigned i = 0; i < 8 && i < nBytes; ++i)
-      window |= KaUInt64(p[i]) << (56 - 8 * i);
-  }
+  KaUInt64 window = 0;
+  const KaUInt64 nBytes = (m_nBitLength + 7) / 8 - m_nByte;
+  for (unsigned i = 0; i < 8 && i < nBytes; ++i)
+    window |= KaUInt64(p[i]) << (56 - 8 * i);
   const unsigned bit = m_nBit;
   advance(m_nByte, m_nBit, m_nMask, nBits);
   return (window << bit) >> (64 - nBits);

@@ -30,13 +30,13 @@ public:
   void openR(const KaUInt8* pBytes, KaUInt64 nBits);
   // Writes over the array from its start. An empty array is given 4096 bytes and grows by doubling.
   virtual void openW(KaBinaryData* pData);
-  virtual KaUInt64 bitPosition() const final { return KaUInt64(m_nByte) * 8 + m_nBit; }
+  KaUInt64 bitPosition() const { return KaUInt64(m_nByte) * 8 + m_nBit; }
   // In write mode, cuts the array to the position rounded up to whole bytes and lets go of it.
   virtual void close();
   // The id with the reference code it was written with.
   virtual KaDbObjectId rdObjectId(KaDb::ReferenceType* pRefType = nullptr);
   // With check, a double whose exponent is all zeros or all ones reads as 0.0.
-  virtual double rdRawDouble(bool check = true) final;
+  double rdRawDouble(bool check = true);
   virtual void wrRawDouble(double value);
   // Every bit left in the stream; gives the number of bits.
   virtual KaUInt64 rdEndBits(KaBitBinaryData& bits);
