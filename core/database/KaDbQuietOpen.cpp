@@ -5,6 +5,7 @@
 #include "KaDbObject.h"
 #include "KaDbObjectImpl.h"
 #include "KaDbObjectInternal.h"
+#include "KaDbResidentMarked.h"
 #include "KaDbStub.h"
 #include "KaRxClass.h"
 
@@ -39,43 +40,63 @@ std::size_t hookSlot(const KaRxClass* pClass, std::size_t mask)
   return ((bits >> 4) ^ (bits >> 11)) & mask;
 }
 
+const KaRxClass* classOf(const KaRxClass* pClass)
+{
+  return pClass;
+}
+
+const KaRxClass* classOf(const ComposedAsIs& entry)
+{
+  return entry.pClass;
+}
+
+// A table of the entries forEach hands to its adder, hashed by class, at most half full; empty entries are
+// value-initialised (no class).
+template <class Entry, class ForEach>
+std::vector<Entry> hashByClass(std::size_t count, const ForEach& forEach)
+{
+  std::size_t size = 16;
+  while (size < 2 * count)
+    size *= 2;
+  std::vector<Entry> table(size, Entry{});
+  forEach([&table, size](const Entry& entry) {
+    std::size_t at = hookSlot(classOf(entry), size - 1);
+    while (classOf(table[at]) && classOf(table[at]) != classOf(entry))
+      at = (at + 1) & (size - 1);
+    table[at] = entry;
+  });
+  return table;
+}
+
+// The class's entry in a table of hashByClass, or null.
+template <class Entry>
+[[gnu::always_inline]] inline const Entry* findByClass(const std::vector<Entry>& table, const KaRxClass* pClass)
+{
+  if (table.empty())
+    return nullptr;
+  const std::size_t mask = table.size() - 1;
+  for (std::size_t at = hookSlot(pClass, mask);; at = (at + 1) & mask)
+    if (const Entry& entry = table[at]; !classOf(entry) || classOf(entry) == pClass)
+      return classOf(entry) ? &entry : nullptr;
+}
+
 void rebuildQuietHooks()
 {
-  const auto build = [](std::size_t count, const auto& forEach) {
-    std::size_t size = 16;
-    while (size < 2 * count)
-      size *= 2;
-    std::vector<const KaRxClass*> table(size, nullptr);
-    forEach([&table, size](const KaRxClass* pClass) {
-      std::size_t at = hookSlot(pClass, size - 1);
-      while (table[at] && table[at] != pClass)
-        at = (at + 1) & (size - 1);
-      table[at] = pClass;
-    });
-    return table;
-  };
-  std::vector<const KaRxClass*> hooks = build(g_composedAsIs.size() + g_opensQuietly.size(), [](const auto& add) {
+  const auto eachComposed = [](const auto& add) {
     for (const ComposedAsIs& entry : g_composedAsIs)
-      add(entry.pClass);
+      add(entry);
+  };
+  const auto eachOpening = [](const auto& add) {
     for (const KaRxClass* pClass : g_opensQuietly)
       add(pClass);
-  });
-  std::vector<const KaRxClass*> opens = build(g_opensQuietly.size(), [](const auto& add) {
-    for (const KaRxClass* pClass : g_opensQuietly)
-      add(pClass);
-  });
-  std::size_t size = 16;
-  while (size < 2 * g_composedAsIs.size())
-    size *= 2;
-  std::vector<ComposedAsIs> composed(size, ComposedAsIs{nullptr, nullptr});
-  for (const ComposedAsIs& entry : g_composedAsIs)
-  {
-    const std::size_t mask = size - 1;
-    std::size_t at = hookSlot(entry.pClass, mask);
-    while (composed[at].pClass && composed[at].pClass != entry.pClass)
-      at = (at + 1) & mask;
-    composed[at] = entry;
-  }
+  };
+  std::vector<const KaRxClass*> hooks = hashByClass<const KaRxClass*>(
+      g_composedAsIs.size() + g_opensQuietly.size(), [&](const auto& add) {
+        eachComposed([&add](const ComposedAsIs& entry) { add(entry.pClass); });
+        eachOpening(add);
+      });
+  std::vector<const KaRxClass*> opens = hashByClass<const KaRxClass*>(g_opensQuietly.size(), eachOpening);
+  std::vector<ComposedAsIs> composed = hashByClass<ComposedAsIs>(g_composedAsIs.size(), eachComposed);
   g_quietHooks.swap(hooks);
   g_quietOpens.swap(opens);
   g_composedTable.swap(composed);
@@ -84,24 +105,13 @@ void rebuildQuietHooks()
 // The mark of a class composed as is, or null.
 [[gnu::always_inline]] inline const ComposedAsIs* composedMarkOf(const KaRxClass* pClass)
 {
-  const std::vector<ComposedAsIs>& table = g_composedTable;
-  if (table.empty())
-    return nullptr;
-  const std::size_t mask = table.size() - 1;
-  for (std::size_t at = hookSlot(pClass, mask);; at = (at + 1) & mask)
-    if (const ComposedAsIs& entry = table[at]; !entry.pClass || entry.pClass == pClass)
-      return entry.pClass ? &entry : nullptr;
+  return findByClass(g_composedTable, pClass);
 }
 
 // True when the class is in the table.
 [[gnu::always_inline]] inline bool inTable(const std::vector<const KaRxClass*>& table, const KaRxClass* pClass)
 {
-  if (table.empty())
-    return false;
-  const std::size_t mask = table.size() - 1;
-  for (std::size_t at = hookSlot(pClass, mask);; at = (at + 1) & mask)
-    if (const KaRxClass* pMarked = table[at]; !pMarked || pMarked == pClass)
-      return pMarked != nullptr;
+  return findByClass(table, pClass) != nullptr;
 }
 std::vector<const KaDbDatabaseReactor*> g_reactorsIgnoringObjects;
 
@@ -175,21 +185,15 @@ bool reactorsHearObjects(const KaDbDatabaseImpl* pImpl)
 [[gnu::always_inline]] inline KaDbObject* residentComposedOfOneThread(KaDbStub* pStub, const ComposedAsIs*& pFound,
                                                                     const KaDbDatabase* pQuietDb)
 {
-  if (pStub->isSet(kStubNotInMemoryMask | kStubRedirected))
-    return nullptr;
-  KaRxObject* pContent = pStub->getObject().get();
-  if (!pContent)
-    return nullptr;
-  const ComposedAsIs* pMark = composedMarkOf(pContent->isA());
-  if (!pMark)
-    return nullptr;
-  auto* pObject = static_cast<KaDbObject*>(pContent);
-  if (KaDbObjectImpl::objectOverrule(pObject))
+  KaDbObject* pObject = kadbResidentMarked(pStub, composedMarkOf, pFound);
+  if (!pObject)
     return nullptr;
   if (auto* pDb = static_cast<KaDbDatabase*>(pStub->database());
       pDb && pDb != pQuietDb && KaDbDatabaseImpl::getImpl(pDb)->multiThreadedMode() != KaDb::kSTMode)
+  {
+    pFound = nullptr;
     return nullptr;
-  pFound = pMark;
+  }
   return pObject;
 }
 

@@ -22,6 +22,7 @@
 #include "KaDbSymUtil.h"
 #include "KaDbSymbolTable.h"
 #include "KaDbUtils.h"
+#include "KaDwgReadVia.h"
 #include "KaDwgStream.h"
 
 #include <algorithm>
@@ -517,9 +518,7 @@ KaResult dwgInCommon(KaDbEntity* pEntity, KaDbDwgFiler* pFiler)
 {
   if (pFiler->filerType() != KaDb::kFileFiler)
     return dwgInFlatForm(pEntity, pFiler);
-  if (KaDwgStream* pStream = pFiler->bitStream())
-    return dwgInFileForm(pEntity, pStream);
-  return dwgInFileForm(pEntity, pFiler);
+  return kaDwgReadVia(pFiler, [pEntity](auto* pIn) { return dwgInFileForm(pEntity, pIn); });
 }
 
 void dwgOutCommon(const KaDbEntity* pEntity, KaDbDwgFiler* pFiler)

@@ -51,7 +51,16 @@ const KaDbObject* kadbEntitySavedAsIs(KaDbStub* pStub, KaDbDatabase* pDb, KaDb::
       return nullptr;
   }
   const SavedAsIs* pMark = nullptr;
-  const KaDbObject* pObject = kadbResidentMarked(pStub, g_savedAsIs, pMark);
+  // A dozen classes: a plain loop, without the set-up of the unrolled search.
+  const KaDbObject* pObject = kadbResidentMarked(
+      pStub,
+      [](const KaRxClass* pClass) -> const SavedAsIs* {
+        for (const SavedAsIs& entry : g_savedAsIs)
+          if (entry.pClass == pClass)
+            return &entry;
+        return nullptr;
+      },
+      pMark);
   if (!pObject)
     return nullptr;
   if (auto* pStubDb = static_cast<KaDbDatabase*>(pStub->database());

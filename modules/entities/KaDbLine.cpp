@@ -3,6 +3,7 @@
 
 #include "KaDbEntityFilingSteps.h"
 #include "KaDbEntityMembers.h"
+#include "KaDwgReadVia.h"
 #include "KaGeExtents3d.h"
 
 namespace
@@ -59,10 +60,8 @@ KaResult dwgInPoints(KaDbLine* pLine, KaDbDwgFiler* pFiler)
     p->m_start = pFiler->rdPoint3d();
     p->m_end = pFiler->rdPoint3d();
   }
-  else if (KaDwgStream* pStream = pFiler->bitStream())
-    readPoints(p, pStream);
   else
-    readPoints(p, pFiler);
+    kaDwgReadVia(pFiler, [p](auto* pIn) { readPoints(p, pIn); });
   return eOk;
 }
 

@@ -6,6 +6,7 @@
 #include "KaDbEntityFilingSteps.h"
 #include "KaDbEntityMembers.h"
 #include "KaDbPolylineGeometry.h"
+#include "KaDwgReadVia.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -212,9 +213,7 @@ KaResult readBody(KaDbPolylineImpl* p, Filer* pFiler)
 KaResult dwgInBody(KaDbPolyline* pObject, KaDbDwgFiler* pFiler)
 {
   KaDbPolylineImpl* p = KaDbPolylineImpl::getImpl(pObject);
-  if (KaDwgStream* pStream = pFiler->bitStream())
-    return readBody(p, pStream);
-  return readBody(p, pFiler);
+  return kaDwgReadVia(pFiler, [p](auto* pIn) { return readBody(p, pIn); });
 }
 
 void dwgOutBody(const KaDbPolyline* pObject, KaDbDwgFiler* pFiler)

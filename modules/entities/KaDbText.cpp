@@ -10,6 +10,7 @@
 #include "KaDbSymbolTableRecord.h"
 #include "KaDbSymUtil.h"
 #include "KaDbTextStyleDxfLoadResolver.h"
+#include "KaDwgReadVia.h"
 #include "KaGeExtents3d.h"
 
 namespace
@@ -210,9 +211,7 @@ KaResult readBody(KaDbTextImpl* p, Filer* pFiler)
 KaResult dwgInBody(KaDbText* pText, KaDbDwgFiler* pFiler)
 {
   KaDbTextImpl* p = KaDbTextImpl::getImpl(pText);
-  if (KaDwgStream* pStream = pFiler->bitStream())
-    return readBody(p, pStream);
-  return readBody(p, pFiler);
+  return kaDwgReadVia(pFiler, [p](auto* pIn) { return readBody(p, pIn); });
 }
 
 void dwgOutBody(const KaDbText* pText, KaDbDwgFiler* pFiler)
