@@ -217,13 +217,18 @@ void KaDbObject::disableUndoRecording(bool disable)
   m_pImpl->disableUndoRecording(disable);
 }
 
-void KaDbObject::assertWriteEnabled(bool autoUndo, bool recordModified)
+namespace
 {
-  KaDbObjectImpl* pImpl = m_pImpl;
-  if (!pImpl->isFlagSet(kObjWriteEnabled))
-    throw KaError_WithId(eNotOpenForWrite, pImpl->m_id, classNameOf(this));
-  if (pImpl->m_id.isNull())
-    return;
+[[gnu::noinline, gnu::cold]] void throwNotOpenForWrite(const KaDbObject* pObject, const KaDbObjectImpl* pImpl)
+{
+  throw KaError_WithId(eNotOpenForWrite, pImpl->m_id, classNameOf(pObject));
+}
+
+// The write check of an object in a database, apart so that the check of one not yet in a database (each
+// object a drawing file's reader fills) stays a few instructions.
+[[gnu::noinline]] void checkResidentWrite(KaDbObject* pObject, KaDbObjectImpl* pImpl, bool autoUndo,
+                                          bool recordModified)
+{
   KaDbDatabase* pDb = pImpl->database();
   const KaDbUndoRecording undo(pDb);
   const int n = pDb->numActiveTransactions();
@@ -233,15 +238,15 @@ void KaDbObject::assertWriteEnabled(bool autoUndo, bool recordModified)
     pImpl->setModified(true);
     if (wasClear)
     {
-      pImpl->fire_openedForModify(this);
-      KaDbObjectHost(pDb).objectOpenedForModify(this);
+      pImpl->fire_openedForModify(pObject);
+      KaDbObjectHost(pDb).objectOpenedForModify(pObject);
     }
   }
   KaDbUndoFiler* pFiler = undo.filer();
   // A change that will not be recorded: a saved copy at this depth is closed first.
   if (kadbIsDiffUndoEnabled() && (!pFiler || pImpl->isUndoRecordingDisabled()) && !pImpl->isFlagSet(kObjUndoing))
     if (KaDbUndoFiler* pAny = undo.existingFiler())
-      pAny->checkDiffUndoState(n, this);
+      pAny->checkDiffUndoState(n, pObject);
   if (pFiler && n == 0 && !undoImpl(pFiler)->hasUndo())
     pFiler = nullptr;
   if (recordModified && n > 0 && pImpl->transModifiedIn() < n)
@@ -249,9 +254,9 @@ void KaDbObject::assertWriteEnabled(bool autoUndo, bool recordModified)
     if (!pImpl->isFlagSet(kObjTransactionResident))
     {
       pImpl->setFlag(kObjTransactionResident, true);
-      KaDbTransactionQueue(pDb).add(this);
+      KaDbTransactionQueue(pDb).add(pObject);
     }
-    kaDbSaveTransactionContext(this);
+    kaDbSaveTransactionContext(pObject);
     pImpl->setTransModifiedIn(n);
   }
   if (pFiler && (undo.isOutputForced() || (!pImpl->isUndoRecordingDisabled() && pImpl->transSavedIn() < n)))
@@ -261,7 +266,7 @@ void KaDbObject::assertWriteEnabled(bool autoUndo, bool recordModified)
       undo.setFilerEnabled(!autoUndo);
       if (autoUndo)
         pImpl->setTransSavedIn(n);
-      undoImpl(pFiler)->writeObjectUndo(this, autoUndo);
+      undoImpl(pFiler)->writeObjectUndo(pObject, autoUndo);
       undo.forceOutput(false);
     }
     else
@@ -272,6 +277,16 @@ void KaDbObject::assertWriteEnabled(bool autoUndo, bool recordModified)
   }
   undo.setFilerEnabled(false);
   undo.forceOutput(false);
+}
+} // namespace
+
+void KaDbObject::assertWriteEnabled(bool autoUndo, bool recordModified)
+{
+  KaDbObjectImpl* pImpl = m_pImpl;
+  if (!pImpl->isFlagSet(kObjWriteEnabled))
+    throwNotOpenForWrite(this, pImpl);
+  if (!pImpl->m_id.isNull())
+    checkResidentWrite(this, pImpl, autoUndo, recordModified);
 }
 
 KaDbDwgFiler* KaDbObject::undoFiler()
@@ -649,9 +664,14 @@ void KaDbObject::xmitPropagateModify() const
     host.objectModified(this);
   if (!pImpl->isFlagSet(kObjUndoing))
   {
-    const KaDbObjectId owner(pStub->owner());
+    KaDbStub* pOwnerStub = pStub->owner();
+    const KaDbObjectId owner(pOwnerStub);
+    // The owner is nearly always another stub of the same database, told apart without the id comparison's
+    // call; only a stub of another database may stand for the object itself.
+    const bool ownerIsSelf =
+        pOwnerStub == pStub || (pOwnerStub && pOwnerStub->database() != pStub->database() && owner == pImpl->m_id);
     // An owner that takes nothing from the change is not opened.
-    if (!owner.isNull() && owner != pImpl->m_id && !kadbOwnerIgnoresChange(static_cast<KaDbStub*>(owner)))
+    if (pOwnerStub && !ownerIsSelf && !kadbOwnerIgnoresChange(pOwnerStub))
     {
       KaDbObjectPtr pOwner = owner.openObject(KaDb::kForWrite, false);
       if (!pOwner.isNull())

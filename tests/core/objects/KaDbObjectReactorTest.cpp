@@ -16,10 +16,17 @@ public:
   static KaRxClass* g_pListenerDesc;
   KaRxClass* isA() const override { return g_pListenerDesc; }
   void modified(const KaDbObject*) override { ++heard; }
+  void recvPropagateModify(const KaDbObject* pSubObject) override
+  {
+    KaTestObject::recvPropagateModify(pSubObject);
+    ++told;
+  }
   static int heard;
+  static int told;
 };
 KaRxClass* ListeningObject::g_pListenerDesc = nullptr;
 int ListeningObject::heard = 0;
+int ListeningObject::told = 0;
 
 class CountingDbReactor : public KaDbDatabaseReactor
 {
@@ -48,6 +55,7 @@ protected:
     KaCoreTest::SetUp();
     ListeningObject::g_pListenerDesc = newKaRxClass(L"KaTestListener", KaTestObject::desc());
     ListeningObject::heard = 0;
+    ListeningObject::told = 0;
     m_pDb = newDatabase();
   }
   void TearDown() override
@@ -79,6 +87,29 @@ TEST_F(ObjectReactors, PersistentReactorsHearChangesButNotOfThemselves)
     q->addPersistentReactor(m_pDb->getKaDbObjectId(KaDbHandle(0x777), true)); // cannot be opened: skipped
   }
   EXPECT_EQ(ListeningObject::heard, 1);
+}
+
+TEST_F(ObjectReactors, AChangeIsToldToTheOwnerButNotToTheObjectItself)
+{
+  KaSmartPtr<ListeningObject> pOwner(static_cast<ListeningObject*>(new ListeningObject), kKaRxObjAttach);
+  const KaDbObjectId ownerId = add(pOwner);
+  pOwner.release();
+  KaSmartPtr<KaTestObject> p = newObject();
+  const KaDbObjectId id = add(p);
+  p->setOwnerId(ownerId);
+  p.release();
+  EXPECT_EQ(ListeningObject::told, 1);
+  KaSmartPtr<KaTestObject>(id.safeOpenObject(KaDb::kForWrite))->setValue(1);
+  EXPECT_EQ(ListeningObject::told, 2);
+  id.safeOpenObject(KaDb::kForRead); // no change: nothing told
+  EXPECT_EQ(ListeningObject::told, 2);
+
+  KaSmartPtr<ListeningObject> pSelf(static_cast<ListeningObject*>(new ListeningObject), kKaRxObjAttach);
+  const KaDbObjectId selfId = add(pSelf);
+  pSelf->setOwnerId(selfId);
+  pSelf->setValue(2);
+  pSelf.release();
+  EXPECT_EQ(ListeningObject::told, 2);
 }
 
 TEST_F(ObjectReactors, SuppressedDatabaseNotificationsStillReachTheObjectsReactors)
