@@ -160,10 +160,13 @@ KaDbObjectId KaDwgFileFiler::idOf(KaUInt64 handle, KaDb::ReferenceType type)
 }
 
 // Every id of an object comes here, on the workers' hot path: a stub known before the read goes
-// straight to the controller; any other handle (none, missing, out of range) takes idOf.
+// straight to the controller; handle 0 (no id, named by each entity without an extension dictionary)
+// is no reference; any other handle takes idOf.
 inline KaDbObjectId KaDwgFileFiler::knownId(KaUInt64 handle, KaDb::ReferenceType type)
 {
-  if (m_pDb && handle != 0 && handle < m_nStubs)
+  if (handle == 0)
+    return KaDbObjectId();
+  if (m_pDb && handle < m_nStubs)
     if (KaDbStub* pStub = m_pStubs[handle])
     {
       const KaDbObjectId id(pStub);
