@@ -211,7 +211,10 @@ void KaDwgFileFiler::writeId(KaUInt8 code, const KaDbObjectId& id)
   KaDwgStream& stream = m_pHandles ? *m_pHandles : *this;
   // The stub's own handle in line unless the id forwards to another.
   const KaDbStub* pStub = id;
-  stream.wrHandleParts(code, !pStub ? KaDbHandle() : pStub->isSet(kStubRedirected) ? id.getHandle() : pStub->getHandle());
+  if (!pStub)
+    stream.wrHandleParts(code, KaDbHandle());
+  else
+    stream.wrHandleParts(code, pStub->isSet(kStubRedirected) ? id.getHandle() : pStub->getHandle());
 }
 
 KaDbObjectId KaDwgFileFiler::rdSoftOwnershipId()
