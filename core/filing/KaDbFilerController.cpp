@@ -246,12 +246,24 @@ void KaDbFilerController::readClassMtAwareness()
 
 // References
 
+namespace
+{
+// Out of line, with the growth of the queue: the marks of addReference then need no saved registers.
+[[gnu::noinline]] void queueOwned(KaDbObjectIdRefList& list, KaDbStub* pStub, KaDb::ReferenceType type)
+{
+  list.addReference(KaDbObjectId(pStub), type);
+  pStub->setFlags(kStubOwnershipChecked, true);
+}
+} // namespace
+
 void KaDbFilerController::addReference(const KaDbObjectId& id, KaDb::ReferenceType type)
 {
-  if (id.isNull() || id.originalDatabase() != m_pDb)
-    return;
+  // Every id a load reads comes here: the stub's database and flags are read in line, not by a call each.
   KaDbStub* pStub = id;
-  // Worker threads mark stubs side by side: other bits of the same word must not be lost.
+  if (!pStub || static_cast<KaDbDatabase*>(pStub->database()) != m_pDb)
+    return;
+  // Worker threads mark stubs side by side: other bits of the same word must not be lost. The look
+  // before the atomic set only spares a write; the set itself keeps the other bits.
   const bool mt = m_mtMode;
   switch (type)
   {
@@ -260,7 +272,7 @@ void KaDbFilerController::addReference(const KaDbObjectId& id, KaDb::ReferenceTy
     // the mark was set long ago, kept their word moving between processors.
     if (mt)
     {
-      if (!(pStub->flagsSync() & kStubHardReferenced))
+      if (!(pStub->flags() & kStubHardReferenced))
         pStub->setFlagsSync(kStubHardReferenced, true);
     }
     else
@@ -271,14 +283,11 @@ void KaDbFilerController::addReference(const KaDbObjectId& id, KaDb::ReferenceTy
     // The stub's marks, not the object: an owned object is usually not read yet when its owner is.
     if (mt)
     {
-      if (!(pStub->flagsSync() & (kStubErasedMask | kStubOwnershipChecked)))
+      if (!(pStub->flags() & (kStubErasedMask | kStubOwnershipChecked)))
         pStub->setFlagsSync(kStubOwnershipChecked, true);
     }
     else if (!pStub->isSet(kStubErasedMask | kStubOwnershipChecked))
-    {
-      m_refList.addReference(id, type);
-      pStub->setFlags(kStubOwnershipChecked, true);
-    }
+      queueOwned(m_refList, pStub, type);
     break;
   default:
     break;

@@ -1,6 +1,7 @@
 #include "KaDwgFileFiler.h"
 #include "KaDbDatabase.h"
-#include "KaDbFilingContext.h"
+#include "KaDbFilerController.h"
+#include "KaDbStub.h"
 #include "KaDxfCodePage.h"
 
 #include <string>
@@ -25,7 +26,6 @@ KaDbDatabase* KaDwgFileFiler::database() const
 void KaDwgFileFiler::setController(KaDbFilerController* pController)
 {
   m_pController = pController;
-  m_pContext = KaDbFilingContext::of(pController);
 }
 
 KaUInt64 KaDwgFileFiler::stringStreamStart(KaDwgStream& bits, KaUInt64 dataStart, KaUInt64 dataEnd)
@@ -146,8 +146,6 @@ void KaDwgFileFiler::wrString(const KaString& value)
 
 KaDbObjectId KaDwgFileFiler::idOf(KaUInt64 handle, KaDb::ReferenceType type)
 {
-  // Every id of an object goes through here: the database and the controller's context without the
-  // calls of the general filer.
   KaDbDatabase* pDb = m_pDb ? m_pDb : database();
   if (handle == 0 || !pDb)
     return KaDbObjectId();
@@ -156,9 +154,27 @@ KaDbObjectId KaDwgFileFiler::idOf(KaUInt64 handle, KaDb::ReferenceType type)
                                                 L", beyond the handles a drawing can give");
   KaDbStub* pStub = handle < m_nStubs ? m_pStubs[handle] : nullptr;
   const KaDbObjectId id = pStub ? KaDbObjectId(pStub) : pDb->getKaDbObjectId(KaDbHandle(handle), true);
-  if (m_pContext)
-    m_pContext->filingAddReference(id, type);
+  if (m_pController)
+    m_pController->addReference(id, type);
   return id;
+}
+
+// Every id of an object comes here, on the workers' hot path: a stub known before the read goes
+// straight to the controller; handle 0 (no id, named by each entity without an extension dictionary)
+// is no reference; any other handle takes idOf.
+inline KaDbObjectId KaDwgFileFiler::knownId(KaUInt64 handle, KaDb::ReferenceType type)
+{
+  if (handle == 0)
+    return KaDbObjectId();
+  if (m_pDb && handle < m_nStubs)
+    if (KaDbStub* pStub = m_pStubs[handle])
+    {
+      const KaDbObjectId id(pStub);
+      if (m_pController)
+        m_pController->addReference(id, type);
+      return id;
+    }
+  return idOf(handle, type);
 }
 
 KaDbObjectId KaDwgFileFiler::readId(KaDb::ReferenceType type)
@@ -166,7 +182,7 @@ KaDbObjectId KaDwgFileFiler::readId(KaDb::ReferenceType type)
   KaDwgStream& stream = m_pHandles ? *m_pHandles : *this;
   KaUInt8 header = 0;
   const KaUInt64 raw = static_cast<KaUInt64>(stream.rdHandleParts(header));
-  return idOf(resolve(header, raw, m_ownHandle), type);
+  return knownId(resolve(header, raw, m_ownHandle), type);
 }
 
 KaDbObjectId KaDwgFileFiler::rdObjectId(KaDb::ReferenceType* pRefType)
@@ -180,13 +196,25 @@ KaDbObjectId KaDwgFileFiler::rdObjectId(KaDb::ReferenceType* pRefType)
   const KaDb::ReferenceType type = code >= 2 && code <= 5 ? kTypes[code - 2] : KaDb::kSoftPointerRef;
   if (pRefType)
     *pRefType = type;
-  return idOf(resolve(header, raw, m_ownHandle), type);
+  return knownId(resolve(header, raw, m_ownHandle), type);
+}
+
+void KaDwgFileFiler::addReference(const KaDbObjectId& id, KaDb::ReferenceType type)
+{
+  // The controller's marks tell the block table at the end of a load which blocks are referenced.
+  if (m_pController)
+    m_pController->addReference(id, type);
 }
 
 void KaDwgFileFiler::writeId(KaUInt8 code, const KaDbObjectId& id)
 {
   KaDwgStream& stream = m_pHandles ? *m_pHandles : *this;
-  stream.wrHandleParts(code, id.isNull() ? KaDbHandle() : id.getHandle());
+  // The stub's own handle in line unless the id forwards to another.
+  const KaDbStub* pStub = id;
+  if (!pStub)
+    stream.wrHandleParts(code, KaDbHandle());
+  else
+    stream.wrHandleParts(code, pStub->isSet(kStubRedirected) ? id.getHandle() : pStub->getHandle());
 }
 
 KaDbObjectId KaDwgFileFiler::rdSoftOwnershipId()

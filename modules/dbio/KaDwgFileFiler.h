@@ -8,7 +8,6 @@
 class KaDbStub;
 
 class KaDxfCodePage;
-class KaDbFilingContext;
 
 // The bit stream of a DWG file: values as the base stream files them, references as handles. An
 // object's references go to a stream of their own (its handle stream, which follows its data in the
@@ -77,6 +76,8 @@ public:
   KaDwgStream* textStream() const override { return m_pStrings; }
   KaDwgStream* referenceStream() const override { return m_pHandles; }
   KaDbObjectId rdObjectId(KaDb::ReferenceType* pRefType = nullptr) override;
+  // Straight to the controller's reference collection, as every id this filer reads.
+  void addReference(const KaDbObjectId& id, KaDb::ReferenceType type) override;
   // The reader reads an object of a class the system lacks as a proxy standing for class number.
   void setStandsForClass(int number) { m_standsFor = number; }
   int standsForClass() const override { return m_standsFor; }
@@ -105,8 +106,11 @@ public:
 
 private:
   KaDbObjectId readId(KaDb::ReferenceType type);
+  // The id of a handle read, told to the controller: a stub known before the read in line, any other
+  // handle through idOf.
+  KaDbObjectId knownId(KaUInt64 handle, KaDb::ReferenceType type);
   // The stub of a handle read, made when missing; null for none.
-  KaDbObjectId idOf(KaUInt64 handle, KaDb::ReferenceType type);
+  [[gnu::noinline]] KaDbObjectId idOf(KaUInt64 handle, KaDb::ReferenceType type);
   void writeId(KaUInt8 code, const KaDbObjectId& id);
 
   KaDwgStream* m_pHandles = nullptr;
@@ -119,7 +123,6 @@ private:
   KaDxfCodePage* m_pCodePage = nullptr;
   KaDbDatabase* m_pDb = nullptr;
   KaDbFilerController* m_pController = nullptr;
-  KaDbFilingContext* m_pContext = nullptr; // the controller's, kept for the reference read of each id
   std::size_t m_badText = 0;
   int m_standsFor = 0;
   int m_writtenType = 0;
