@@ -2,6 +2,7 @@
 #include "KaError.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -284,6 +285,35 @@ std::size_t KaDwgR18Compression::decompress(const KaUInt8* p, std::size_t n, std
 
 namespace
 {
+// A position's hash from its three bytes: the first byte's part from a table (the same values as
+// (b << 8) ^ (b >> 3) * 0x9E, all below 0x10000, so no mask is needed).
+constexpr std::array<KaUInt16, 256> makeHashHigh()
+{
+  std::array<KaUInt16, 256> t{};
+  for (unsigned b = 0; b < 256; ++b)
+    t[b] = static_cast<KaUInt16>((b << 8) ^ ((b >> 3) * 0x9E));
+  return t;
+}
+constexpr std::array<KaUInt16, 256> kHashHigh = makeHashHigh();
+static_assert((0xFFu >> 3) * 0x9E <= 0xFFFF && (0xFFu << 8) <= 0xFFFF && (0xFFu << 4) <= 0xFFFF);
+inline std::size_t hashAt(const KaUInt8* q)
+{
+  return kHashHigh[q[0]] ^ (std::size_t(q[1]) << 4) ^ q[2];
+}
+
+// Whether the three bytes at a and b agree; word: four bytes may be read at both.
+inline bool threeSame(const KaUInt8* a, const KaUInt8* b, bool word)
+{
+  if (word)
+  {
+    KaUInt32 x, y;
+    std::memcpy(&x, a, 4);
+    std::memcpy(&y, b, 4);
+    return ((x ^ y) & 0xFFFFFFu) == 0;
+  }
+  return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
+}
+
 // The last position of each hash, kept per thread from page to page: a table made and cleared for
 // each page was larger than the page. An entry is a position plus the call's base; entries at or
 // below the base are from earlier pages and count as empty.
@@ -381,7 +411,6 @@ std::string KaDwgR18Compression::compress(const KaUInt8* p, std::size_t n)
   char* const pRoom = scratchRoom(2 * n + 1);
   char* out = pRoom;
   LastSeen last(n);
-  auto hash = [&](std::size_t i) { return ((p[i] << 8) ^ (p[i + 1] << 4) ^ p[i + 2] ^ (p[i] >> 3) * 0x9E) & 0xFFFF; };
   bool started = false;          // the first literal run is written
   std::size_t literalStart = 0;  // literals not written yet begin here
   bool pending = false;          // a back reference waits for the count of the literals after it
@@ -407,14 +436,19 @@ std::string KaDwgR18Compression::compress(const KaUInt8* p, std::size_t n)
   std::size_t i = 0;
   while (i + 3 <= n)
   {
-    const long candidate = last.swap(hash(i), i);
-    std::size_t length = 0;
-    if (candidate >= 0)
-      length = sameBytes(p + candidate, p + i, std::min<std::size_t>(n - i, 0xFFFF));
-    const std::size_t offset = candidate >= 0 ? i - static_cast<std::size_t>(candidate) - 1 : 0;
+    const long candidate = last.swap(hashAt(p + i), i);
+    // Most positions meet no earlier bytes like theirs: three bytes unlike settle them (a reference
+    // stands for three or more) before the full comparison.
+    if (candidate < 0 || !threeSame(p + candidate, p + i, i + 4 <= n))
+    {
+      ++i;
+      continue;
+    }
+    const std::size_t length = sameBytes(p + candidate, p + i, std::min<std::size_t>(n - i, 0xFFFF));
+    const std::size_t offset = i - static_cast<std::size_t>(candidate) - 1;
     // The first literal run cannot be 1 to 3 bytes long.
     const bool firstRunOk = started || i == 0 || i >= 4;
-    if (candidate < 0 || !encodable(offset, length) || !firstRunOk)
+    if (!encodable(offset, length) || !firstRunOk)
     {
       ++i;
       continue;
