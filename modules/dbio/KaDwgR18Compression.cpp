@@ -402,6 +402,13 @@ inline std::size_t sameBytes(const KaUInt8* a, const KaUInt8* b, std::size_t max
 
 std::string KaDwgR18Compression::compress(const KaUInt8* p, std::size_t n)
 {
+  std::string out;
+  compress(p, n, out);
+  return out;
+}
+
+void KaDwgR18Compression::compress(const KaUInt8* p, std::size_t n, std::string& outBytes)
+{
   if (n > 0 && n < 4)
     throw KaError(eInvalidInput, KaString(L"1 to 3 bytes have no compressed form"));
   // A reference takes no more bytes than it stands for, a literal run (4 bytes or more) at most twice
@@ -462,5 +469,5 @@ std::string KaDwgR18Compression::compress(const KaUInt8* p, std::size_t n)
   }
   flush(n);
   *out++ = 0x11;
-  return std::string(pRoom, static_cast<std::size_t>(out - pRoom));
+  outBytes.append(pRoom, static_cast<std::size_t>(out - pRoom));
 }
