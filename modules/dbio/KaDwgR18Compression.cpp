@@ -95,14 +95,20 @@ void putLong(char*& out, std::size_t v)
   *out++ = static_cast<char>(v - 0xFF * zeros);
 }
 
-void putBytes(char*& out, const KaUInt8* p, std::size_t n)
+// Literal bytes, of which available lie at p. Short runs go as 16 bytes where the input has them: the room
+// has 16 bytes to spare, and what lies past the run is written over next or not given out (a call to
+// memcpy each was a twentieth of the compression).
+void putBytes(char*& out, const KaUInt8* p, std::size_t n, std::size_t available)
 {
-  std::memcpy(out, p, n);
+  if (n <= 16 && available >= 16)
+    std::memcpy(out, p, 16);
+  else
+    std::memcpy(out, p, n);
   out += n;
 }
 
 // A literal run of 4 or more bytes after its length.
-void putLiterals(char*& out, const KaUInt8* p, std::size_t n)
+void putLiterals(char*& out, const KaUInt8* p, std::size_t n, std::size_t available)
 {
   if (n <= 18)
     *out++ = static_cast<char>(n - 3);
@@ -114,7 +120,7 @@ void putLiterals(char*& out, const KaUInt8* p, std::size_t n)
     putZeros(out, zeros);
     *out++ = static_cast<char>(v - 0xFF * zeros);
   }
-  putBytes(out, p, n);
+  putBytes(out, p, n, available);
 }
 
 // Whether a back reference of this distance (bytes back less one) and length has a form.
@@ -412,31 +418,31 @@ void KaDwgR18Compression::compress(const KaUInt8* p, std::size_t n, std::string&
   if (n > 0 && n < 4)
     throw KaError(eInvalidInput, KaString(L"1 to 3 bytes have no compressed form"));
   // A reference takes no more bytes than it stands for, a literal run (4 bytes or more) at most twice
-  // its bytes, the end mark one: 2n + 1 at most.
+  // its bytes, the end mark one: 2n + 1 at most, and 16 to spare for short runs copied whole.
   // Written into room kept per thread, uncleared (a cleared room twice the page's size was a tenth of
   // the compression); only the bytes written are copied out.
-  char* const pRoom = scratchRoom(2 * n + 1);
+  char* const pRoom = scratchRoom(2 * n + 1 + 16);
   char* out = pRoom;
   LastSeen last(n);
   bool started = false;          // the first literal run is written
   std::size_t literalStart = 0;  // literals not written yet begin here
   bool pending = false;          // a back reference waits for the count of the literals after it
   std::size_t pendingOffset = 0, pendingLength = 0;
-  auto flush = [&](std::size_t literalEnd) {
+  auto flush = [&](std::size_t literalEnd) __attribute__((always_inline)) {
     const std::size_t count = literalEnd - literalStart;
     if (!started)
     {
       if (count)
-        putLiterals(out, p + literalStart, count);
+        putLiterals(out, p + literalStart, count, n - literalStart);
       started = true;
     }
     else if (pending)
     {
       putMatch(out, pendingOffset, pendingLength, count <= 3 ? count : 0);
       if (count > 3)
-        putLiterals(out, p + literalStart, count);
+        putLiterals(out, p + literalStart, count, n - literalStart);
       else
-        putBytes(out, p + literalStart, count);
+        putBytes(out, p + literalStart, count, n - literalStart);
     }
     pending = false;
   };
