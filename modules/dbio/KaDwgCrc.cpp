@@ -55,10 +55,11 @@ KaUInt16 tableCrc(unsigned crc, const KaUInt8* p, std::size_t nBytes)
 
 #if defined(__x86_64__)
 // Longer data is folded 16 bytes at a time by carry-less multiplication, the processor's, down to its
-// last 16 bytes, of which a last product leaves eight for the tables. The sum of a message is its polynomial (the first bit the
-// highest power) times x^16 modulo the generator x^16 + x^15 + x^2 + 1: a block followed by 16 more
-// bytes counts as the block times x^128, which the two halves' products by x^192 and x^128 modulo the
-// generator stand for. The seed counts as the first two bytes XORed with it.
+// last 16 bytes, of which a last product leaves eight for the tables (a table step a byte was most of a
+// read's or write's check sums). The sum of a message is its polynomial (the first bit the highest
+// power) times x^16 modulo the generator x^16 + x^15 + x^2 + 1: a block followed by 16 more bytes counts
+// as the block times x^128, which the two halves' products by x^192 and x^128 modulo the generator stand
+// for. The seed counts as the first two bytes XORed with it.
 constexpr KaUInt64 kGenerator = 0x18005;
 // x^e modulo the generator, a power for each bit.
 constexpr KaUInt64 powerModulo(int e)
@@ -89,8 +90,8 @@ constexpr KaUInt64 kFinish = reflected(powerModulo(79));
 
 // Byte j of a block shifted by s bytes towards its end (zeros in front): the mask at 16 - s.
 constexpr KaUInt8 kShiftMask[32] = {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
-                                                0x80, 0x80, 0x80, 0x80, 0x80, 0,    1,    2,    3,    4,    5,
-                                                6,    7,    8,    9,    10,   11,   12,   13,   14,   15};
+                                    0x80, 0x80, 0x80, 0x80, 0x80, 0,    1,    2,    3,    4,    5,
+                                    6,    7,    8,    9,    10,   11,   12,   13,   14,   15};
 
 bool hasCarrylessMultiply()
 {
@@ -111,7 +112,8 @@ const bool kFolds = hasCarrylessMultiply();
   }
   const std::size_t lead = (16 - nBytes % 16) % 16;
   const __m128i k = _mm_set_epi64x(static_cast<long long>(kFoldHigh), static_cast<long long>(kFoldLow));
-  const __m128i first = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_cvtsi32_si128(static_cast<int>(crc)));
+  const __m128i first =
+      _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_cvtsi32_si128(static_cast<int>(crc)));
   __m128i x = _mm_shuffle_epi8(first, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kShiftMask + 16 - lead)));
   p += 16 - lead;
   nBytes -= 16 - lead;
