@@ -2,6 +2,7 @@
 #include "KaError.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -94,14 +95,20 @@ void putLong(char*& out, std::size_t v)
   *out++ = static_cast<char>(v - 0xFF * zeros);
 }
 
-void putBytes(char*& out, const KaUInt8* p, std::size_t n)
+// Literal bytes, of which available lie at p. Short runs go as 16 bytes where the input has them: the room
+// has 16 bytes to spare, and what lies past the run is written over next or not given out (a call to
+// memcpy each was a twentieth of the compression).
+void putBytes(char*& out, const KaUInt8* p, std::size_t n, std::size_t available)
 {
-  std::memcpy(out, p, n);
+  if (n <= 16 && available >= 16)
+    std::memcpy(out, p, 16);
+  else
+    std::memcpy(out, p, n);
   out += n;
 }
 
 // A literal run of 4 or more bytes after its length.
-void putLiterals(char*& out, const KaUInt8* p, std::size_t n)
+void putLiterals(char*& out, const KaUInt8* p, std::size_t n, std::size_t available)
 {
   if (n <= 18)
     *out++ = static_cast<char>(n - 3);
@@ -113,7 +120,7 @@ void putLiterals(char*& out, const KaUInt8* p, std::size_t n)
     putZeros(out, zeros);
     *out++ = static_cast<char>(v - 0xFF * zeros);
   }
-  putBytes(out, p, n);
+  putBytes(out, p, n, available);
 }
 
 // Whether a back reference of this distance (bytes back less one) and length has a form.
@@ -284,6 +291,35 @@ std::size_t KaDwgR18Compression::decompress(const KaUInt8* p, std::size_t n, std
 
 namespace
 {
+// A position's hash from its three bytes: the first byte's part from a table (the same values as
+// (b << 8) ^ (b >> 3) * 0x9E, all below 0x10000, so no mask is needed).
+constexpr std::array<KaUInt16, 256> makeHashHigh()
+{
+  std::array<KaUInt16, 256> t{};
+  for (unsigned b = 0; b < 256; ++b)
+    t[b] = static_cast<KaUInt16>((b << 8) ^ ((b >> 3) * 0x9E));
+  return t;
+}
+constexpr std::array<KaUInt16, 256> kHashHigh = makeHashHigh();
+static_assert((0xFFu >> 3) * 0x9E <= 0xFFFF && (0xFFu << 8) <= 0xFFFF && (0xFFu << 4) <= 0xFFFF);
+inline std::size_t hashAt(const KaUInt8* q)
+{
+  return kHashHigh[q[0]] ^ (std::size_t(q[1]) << 4) ^ q[2];
+}
+
+// Whether the three bytes at a and b agree; word: four bytes may be read at both.
+inline bool threeSame(const KaUInt8* a, const KaUInt8* b, bool word)
+{
+  if (word)
+  {
+    KaUInt32 x, y;
+    std::memcpy(&x, a, 4);
+    std::memcpy(&y, b, 4);
+    return ((x ^ y) & 0xFFFFFFu) == 0;
+  }
+  return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
+}
+
 // The last position of each hash, kept per thread from page to page: a table made and cleared for
 // each page was larger than the page. An entry is a position plus the call's base; entries at or
 // below the base are from earlier pages and count as empty.
@@ -372,49 +408,60 @@ inline std::size_t sameBytes(const KaUInt8* a, const KaUInt8* b, std::size_t max
 
 std::string KaDwgR18Compression::compress(const KaUInt8* p, std::size_t n)
 {
+  std::string out;
+  compress(p, n, out);
+  return out;
+}
+
+void KaDwgR18Compression::compress(const KaUInt8* p, std::size_t n, std::string& outBytes)
+{
   if (n > 0 && n < 4)
     throw KaError(eInvalidInput, KaString(L"1 to 3 bytes have no compressed form"));
   // A reference takes no more bytes than it stands for, a literal run (4 bytes or more) at most twice
-  // its bytes, the end mark one: 2n + 1 at most.
+  // its bytes, the end mark one: 2n + 1 at most, and 16 to spare for short runs copied whole.
   // Written into room kept per thread, uncleared (a cleared room twice the page's size was a tenth of
   // the compression); only the bytes written are copied out.
-  char* const pRoom = scratchRoom(2 * n + 1);
+  char* const pRoom = scratchRoom(2 * n + 1 + 16);
   char* out = pRoom;
   LastSeen last(n);
-  auto hash = [&](std::size_t i) { return ((p[i] << 8) ^ (p[i + 1] << 4) ^ p[i + 2] ^ (p[i] >> 3) * 0x9E) & 0xFFFF; };
   bool started = false;          // the first literal run is written
   std::size_t literalStart = 0;  // literals not written yet begin here
   bool pending = false;          // a back reference waits for the count of the literals after it
   std::size_t pendingOffset = 0, pendingLength = 0;
-  auto flush = [&](std::size_t literalEnd) {
+  auto flush = [&](std::size_t literalEnd) __attribute__((always_inline)) {
     const std::size_t count = literalEnd - literalStart;
     if (!started)
     {
       if (count)
-        putLiterals(out, p + literalStart, count);
+        putLiterals(out, p + literalStart, count, n - literalStart);
       started = true;
     }
     else if (pending)
     {
       putMatch(out, pendingOffset, pendingLength, count <= 3 ? count : 0);
       if (count > 3)
-        putLiterals(out, p + literalStart, count);
+        putLiterals(out, p + literalStart, count, n - literalStart);
       else
-        putBytes(out, p + literalStart, count);
+        putBytes(out, p + literalStart, count, n - literalStart);
     }
     pending = false;
   };
   std::size_t i = 0;
   while (i + 3 <= n)
   {
-    const long candidate = last.swap(hash(i), i);
-    std::size_t length = 0;
-    if (candidate >= 0)
-      length = sameBytes(p + candidate, p + i, std::min<std::size_t>(n - i, 0xFFFF));
-    const std::size_t offset = candidate >= 0 ? i - static_cast<std::size_t>(candidate) - 1 : 0;
+    const long candidate = last.swap(hashAt(p + i), i);
+    // Most positions meet no earlier bytes like theirs: three bytes unlike settle them (a reference
+    // stands for three or more) before the full comparison.
+    if (candidate < 0 || !threeSame(p + candidate, p + i, i + 4 <= n))
+    {
+      ++i;
+      continue;
+    }
+    const std::size_t length = sameBytes(p + candidate, p + i, std::min<std::size_t>(n - i, 0xFFFF));
+    const std::size_t offset = i - static_cast<std::size_t>(candidate) - 1;
     // The first literal run cannot be 1 to 3 bytes long.
     const bool firstRunOk = started || i == 0 || i >= 4;
-    if (candidate < 0 || !encodable(offset, length) || !firstRunOk)
+    if (!encodable(offset, length) || !firstRunOk)
     {
       ++i;
       continue;
@@ -428,5 +475,5 @@ std::string KaDwgR18Compression::compress(const KaUInt8* p, std::size_t n)
   }
   flush(n);
   *out++ = 0x11;
-  return std::string(pRoom, static_cast<std::size_t>(out - pRoom));
+  outBytes.append(pRoom, static_cast<std::size_t>(out - pRoom));
 }

@@ -22,6 +22,8 @@ public:
   // Data of 1 to 3 bytes has no compressed form (a first literal run holds 4 or more): it fails
   // with eInvalidInput, and such a page is stored uncompressed.
   static std::string compress(const KaUInt8* p, std::size_t n);
+  // The same added to the end of out (a file being put together), not through a string of its own.
+  static void compress(const KaUInt8* p, std::size_t n, std::string& out);
 };
 
 #endif

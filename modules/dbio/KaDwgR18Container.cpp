@@ -59,32 +59,61 @@ std::string KaDwgR18Container::systemPageBytes(KaUInt32 type, const std::string&
 std::string KaDwgR18Container::dataPageBytes(KaUInt32 sectionId, KaUInt64 start, const std::string& packed,
                                              KaUInt64 address)
 {
-  const KaUInt32 dataSum = KaDwgR18Checksum::page(0, packed.data(), packed.size());
-  const auto pageSize = static_cast<KaUInt32>(padded(32 + packed.size()));
-  KaUInt32 head[8] = {kDataPageType, sectionId, static_cast<KaUInt32>(packed.size()), pageSize,
+  std::string out(32, '\0');
+  out += packed;
+  closeDataPage(out, 0, sectionId, start, address);
+  return out;
+}
+
+void KaDwgR18Container::closeDataPage(std::string& out, std::size_t at, KaUInt32 sectionId, KaUInt64 start,
+                                      KaUInt64 address)
+{
+  const std::size_t packedSize = out.size() - at - 32;
+  const KaUInt32 dataSum = KaDwgR18Checksum::page(0, out.data() + at + 32, packedSize);
+  const auto pageSize = static_cast<KaUInt32>(padded(32 + packedSize));
+  KaUInt32 head[8] = {kDataPageType, sectionId, static_cast<KaUInt32>(packedSize), pageSize,
                       static_cast<KaUInt32>(start), 0, 0, dataSum};
   std::string headBytes;
   for (KaUInt32 v : head)
     putRl(headBytes, v);
   head[6] = KaDwgR18Checksum::page(dataSum, headBytes.data(), headBytes.size());
   const KaUInt32 mask = 0x4164536B ^ static_cast<KaUInt32>(address);
-  std::string out;
-  for (KaUInt32 v : head)
-    putRl(out, v ^ mask);
-  out += packed;
-  out.resize(pageSize, '\0');
-  return out;
+  for (int k = 0; k < 8; ++k)
+    setRl(out, at + 4 * k, head[k] ^ mask);
+  out.resize(at + pageSize, '\0');
 }
 
 std::string KaDwgR18Container::packedPage(const KaUInt8* p, std::size_t n, bool plain)
 {
-  std::string data(reinterpret_cast<const char*>(p), n);
   if (plain)
-    return data;
-  // A page holds its whole size: the last one is filled up with zeros.
+    return std::string(reinterpret_cast<const char*>(p), n);
+  // A page holds its whole size: the last one is filled up with zeros; a full one is compressed where it lies.
+  if (n == kPageSize)
+    return KaDwgR18Compression::compress(p, n);
+  std::string data(reinterpret_cast<const char*>(p), n);
   data.resize(kPageSize, '\0');
   KaUInt32 compression = 2;
   return compressed(data, compression);
+}
+
+std::size_t KaDwgR18Container::appendDataPage(std::string& out, KaUInt32 sectionId, KaUInt64 start,
+                                              const KaUInt8* p, std::size_t n, bool plain)
+{
+  const std::size_t at = out.size();
+  out.append(32, '\0');
+  if (plain)
+    out.append(reinterpret_cast<const char*>(p), n);
+  else if (n == kPageSize)
+    KaDwgR18Compression::compress(p, n, out);
+  else
+  {
+    std::vector<KaUInt8> data(kPageSize, 0);
+    std::copy(p, p + n, data.begin());
+    KaDwgR18Compression::compress(data.data(), data.size(), out);
+  }
+  const std::size_t packedSize = out.size() - at - 32;
+  closeDataPage(out, at, sectionId, start, at);
+  return packedSize;
 }
 
 std::string KaDwgR18Container::sectionMapHead(KaUInt32 nSections)
@@ -164,13 +193,15 @@ std::string KaDwgR18Container::closingPageHead()
 std::string KaDwgR18Container::build(const char* pVersion, KaUInt8 maintRelease, KaUInt32 imageSeeker,
                                      KaUInt16 codePage, const std::vector<SectionData>& sections)
 {
-  std::string body; // everything after the 0x100 bytes of the head
+  // The file is put together in place: the 0x100 bytes of its head are filled in last, the pages added
+  // as they are made (a page, the pages and the file each a string of their own were copies of it all).
+  std::string file(0x100, '\0');
   {
     // Pages are mostly smaller than their data: room for it all once, not regrown (copied) as it fills.
-    std::size_t room = 0x1000;
+    std::size_t room = 0x1000 + 0x100 + 0x200;
     for (const SectionData& section : sections)
       room += section.data.size() + (section.data.size() / kPageSize + 1) * 0x40;
-    body.reserve(room);
+    file.reserve(room);
   }
   struct Entry
   {
@@ -189,13 +220,10 @@ std::string KaDwgR18Container::build(const char* pVersion, KaUInt8 maintRelease,
     for (std::size_t start = 0; start < section.data.size(); start += maxPage)
     {
       const std::size_t n = std::min<std::size_t>(maxPage, section.data.size() - start);
-      const std::string packed = packedPage(section.data.data() + start, n, section.plain);
-      const KaUInt64 address = 0x100 + body.size();
-      const std::string page = dataPageBytes(sectionId, start, packed, address);
-      const auto pageSize = static_cast<KaUInt32>(page.size());
-      body += page;
-      pageMap.push_back({nextPage, pageSize});
-      putPageRecord(pages, nextPage, static_cast<KaUInt32>(packed.size()), start);
+      const std::size_t at = file.size();
+      const std::size_t packedSize = appendDataPage(file, sectionId, start, section.data.data() + start, n, section.plain);
+      pageMap.push_back({nextPage, static_cast<KaUInt32>(file.size() - at)});
+      putPageRecord(pages, nextPage, static_cast<KaUInt32>(packedSize), start);
       ++nextPage;
       ++nPages;
     }
@@ -205,11 +233,11 @@ std::string KaDwgR18Container::build(const char* pVersion, KaUInt8 maintRelease,
   }
   const KaUInt32 sectionMapId = nextPage++;
   const std::string sectionMapPage = systemPageBytes(kSectionMapType, sectionMap);
-  body += sectionMapPage;
+  file += sectionMapPage;
   pageMap.push_back({sectionMapId, static_cast<KaUInt32>(sectionMapPage.size())});
   // The page map names its own page too, whose size depends on the map: settle it in a few rounds.
   const KaUInt32 pageMapId = nextPage++;
-  const KaUInt64 pageMapAddress = 0x100 + body.size();
+  const KaUInt64 pageMapAddress = file.size();
   std::string pageMapPage;
   KaUInt32 ownSize = 0;
   for (int round = 0; round < 8; ++round)
@@ -227,14 +255,14 @@ std::string KaDwgR18Container::build(const char* pVersion, KaUInt8 maintRelease,
       break;
     ownSize = static_cast<KaUInt32>(pageMapPage.size());
   }
-  body += pageMapPage;
+  file += pageMapPage;
 
   // The second copy of the head closes the file, after a page head of no data.
   const std::string tail = closingPageHead();
   KaDwgR18IncrementalInfo::FileHeader h; // no free pages: the tree's root, left and right are none
   h.lastSectionPageId = static_cast<KaInt32>(pageMapId);
-  h.lastSectionPageEndAddress = body.size();
-  h.secondHeaderAddress = 0x100 + body.size() + tail.size();
+  h.lastSectionPageEndAddress = file.size() - 0x100;
+  h.secondHeaderAddress = file.size() + tail.size();
   h.sectionPagesAmount = nextPage - 1;
   h.sectionPageMapId = static_cast<KaInt32>(pageMapId);
   h.sectionPageMapAddress = pageMapAddress - 0x100;
@@ -260,12 +288,10 @@ std::string KaDwgR18Container::build(const char* pVersion, KaUInt8 maintRelease,
   head.resize(kEncryptedAt, '\0');
   head += secret;
   head.resize(0x100, '\0');
-  head.reserve(head.size() + body.size() + tail.size() + secret.size());
-  head += body;
-  std::string().swap(body);
-  head += tail;
-  head += secret;
-  return head;
+  file.replace(0, 0x100, head);
+  file += tail;
+  file += secret;
+  return file;
 }
 
 void KaDwgR18Container::crypt(KaUInt8* p, std::size_t n)

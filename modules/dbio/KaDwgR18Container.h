@@ -90,6 +90,13 @@ public:
   std::vector<KaUInt8> systemPage(KaUInt64 address, KaUInt32 type, const wchar_t* what) const;
 
 private:
+  // Closes the data page whose 32 bytes of head start out at `at`, its packed data all that follows:
+  // the head's fields and sums, masked by the page's file address, and the padding.
+  static void closeDataPage(std::string& out, std::size_t at, KaUInt32 sectionId, KaUInt64 start, KaUInt64 address);
+  // A section's data page added to the end of out (its file address out's size), as dataPageBytes of
+  // packedPage would give it, without the strings between; gives the size of its packed data.
+  static std::size_t appendDataPage(std::string& out, KaUInt32 sectionId, KaUInt64 start, const KaUInt8* p, std::size_t n,
+                             bool plain);
   struct PageOutcome;
   // One data page into its room (room bytes at pRoom); fresh: no page before wrote into that room, so the page
   // may decode there in place. What it found goes to outcome. clearRest: the room past what the page gives is

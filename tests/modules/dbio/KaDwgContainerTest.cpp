@@ -71,6 +71,14 @@ TEST(DwgCrc, EveryLengthAndSeedAsBitByBit)
   for (KaUInt16 seed : {KaUInt16(0), KaDwgCrc::kSeed, KaUInt16(0xFFFF)})
     for (std::size_t n = 0; n <= data.size(); ++n)
       EXPECT_EQ(KaDwgCrc::compute(seed, ptr(data), n), bitwise(seed, data.substr(0, n))) << seed << " " << n;
+  // Longer data goes 16 bytes at a time where the processor multiplies without carries: around 32 bytes, each
+  // remainder of 16 (one byte over goes first), and long runs.
+  std::string longer;
+  for (unsigned x = 7; longer.size() < 1100;)
+    longer.push_back(static_cast<char>((x = x * 1103515245 + 12345) >> 16));
+  for (KaUInt16 seed : {KaUInt16(0), KaDwgCrc::kSeed, KaUInt16(0x1234)})
+    for (std::size_t n : {31, 32, 33, 34, 45, 46, 47, 48, 49, 50, 63, 64, 65, 81, 255, 1024, 1100})
+      EXPECT_EQ(KaDwgCrc::compute(seed, ptr(longer), n), bitwise(seed, longer.substr(0, n))) << seed << " " << n;
 }
 
 TEST(DwgModular, CharsBothWays)

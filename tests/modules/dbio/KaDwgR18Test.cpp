@@ -217,6 +217,21 @@ TEST(DwgR18Compression, WhatItCompressesComesBack)
             std::string::npos);
 }
 
+TEST(DwgR18Compression, ChoosesTheSameReferencesAsBefore)
+{
+  // Files written before stay byte for byte the same: which earlier bytes a position is matched with
+  // rests on its hash ("abq" and "aca" share one), on near, far and repeating references and on three
+  // bytes at the very end met before ("wvu").
+  const std::string in = "abqXacaYwvuZabqabqabq" + std::string(40, 'z') + "0123456789abqXacaYabq-aca#wvu";
+  const std::vector<KaUInt8> expected = bytes(
+      {0x0C, 0x61, 0x62, 0x71, 0x58, 0x61, 0x63, 0x61, 0x59, 0x77, 0x76, 0x75, 0x5A, 0x61, 0x62, 0x71, 0x79,
+       0x00, 0x7A, 0x20, 0x06, 0x00, 0x00, 0x07, 0x30, 0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0x37, 0x38, 0x39,
+       0x4C, 0x0D, 0x68, 0x11, 0x4C, 0x01, 0x02, 0x2D, 0x61, 0x63, 0x61, 0x23, 0x48, 0x13, 0x11});
+  const std::vector<KaUInt8> data = text(in);
+  const std::string packed = KaDwgR18Compression::compress(data.data(), data.size());
+  EXPECT_EQ(std::vector<KaUInt8>(packed.begin(), packed.end()), expected);
+}
+
 TEST(DwgR18Compression, PagesDecodeIntoOneRoomKeptBetweenThem)
 {
   // A long page then a short one into the same room: each gives its own bytes, whatever the room held.
