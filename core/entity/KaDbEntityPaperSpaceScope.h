@@ -53,9 +53,12 @@ private:
     const void* pStub = nullptr;
     const KaString* pName = nullptr;
   };
-  static constexpr unsigned kRecordNames = 17; // a slot by the stub's address: stubs in a row take others
-  static unsigned slotOf(const void* pStub);
-  RecordName m_recordNames[kRecordNames];
+  // Sets of four by the stub's address, the last kept first: a record whose address met another's in a
+  // single slot was looked up again for every entity.
+  static constexpr unsigned kRecordSets = 16;
+  static constexpr unsigned kRecordWays = 4;
+  static unsigned setOf(const void* pStub);
+  RecordName m_recordNames[kRecordSets][kRecordWays];
   KaDbEntityPaperSpaceScope* m_pOuter;
 };
 
