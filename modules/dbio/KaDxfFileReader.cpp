@@ -47,8 +47,11 @@
 
 namespace
 {
-std::string_view trim(std::string_view s)
+// Every object's type is trimmed twice: most have nothing to trim, told by their ends without a call.
+inline std::string_view trim(std::string_view s)
 {
+  if (!s.empty() && s.front() > ' ' && s.back() > ' ')
+    return s;
   return KaDxfGroupReader::trim(s);
 }
 
