@@ -13,7 +13,8 @@ KA_LINKED_TLS constinit thread_local KaDbEntityPaperSpaceScope* t_pScope = nullp
 
 KaDbEntityPaperSpaceScope::KaDbEntityPaperSpaceScope(const KaDbDatabase* pDb, const KaDbObjectId& paperSpaceId,
                                                      const KaDbObjectId& modelSpaceId)
-    : m_pDb(pDb), m_paperSpaceId(paperSpaceId), m_modelSpaceId(modelSpaceId), m_pOuter(t_pScope)
+    : m_pDb(pDb), m_paperSpaceId(paperSpaceId), m_modelSpaceId(modelSpaceId),
+      m_spacesAreOne(paperSpaceId == modelSpaceId), m_pOuter(t_pScope)
 {
   t_pScope = this;
 }

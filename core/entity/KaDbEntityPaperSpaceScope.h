@@ -31,6 +31,8 @@ public:
   static KaDbEntityPaperSpaceScope* of(const KaDbDatabase* pDb);
   const KaDbObjectId& paperSpaceId() const { return m_paperSpaceId; }
   const KaDbObjectId& modelSpaceId() const { return m_modelSpaceId; }
+  // Whether the two blocks are one by their ids' comparison, asked once for the scope.
+  bool spacesAreOne() const { return m_spacesAreOne; }
   bool isKnownByLayerLinetype(const KaDbObjectId& linetypeId) const;
   void keepByLayerLinetype(const KaDbObjectId& linetypeId) { m_byLayerLinetypeId = linetypeId; }
 
@@ -48,6 +50,7 @@ private:
   KaDbObjectId m_paperSpaceId;
   KaDbObjectId m_modelSpaceId;
   KaDbObjectId m_byLayerLinetypeId;
+  bool m_spacesAreOne;
   struct RecordName
   {
     const void* pStub = nullptr;
