@@ -13,7 +13,8 @@ KA_LINKED_TLS constinit thread_local KaDbEntityPaperSpaceScope* t_pScope = nullp
 
 KaDbEntityPaperSpaceScope::KaDbEntityPaperSpaceScope(const KaDbDatabase* pDb, const KaDbObjectId& paperSpaceId,
                                                      const KaDbObjectId& modelSpaceId)
-    : m_pDb(pDb), m_paperSpaceId(paperSpaceId), m_modelSpaceId(modelSpaceId), m_pOuter(t_pScope)
+    : m_pDb(pDb), m_paperSpaceId(paperSpaceId), m_modelSpaceId(modelSpaceId),
+      m_spacesAreOne(paperSpaceId == modelSpaceId), m_pOuter(t_pScope)
 {
   t_pScope = this;
 }
@@ -58,23 +59,36 @@ bool KaDbEntityPaperSpaceScope::isKnownByLayerLinetype(const KaDbObjectId& linet
   return !linetypeId.isNull() && static_cast<KaDbStub*>(linetypeId) == static_cast<KaDbStub*>(m_byLayerLinetypeId);
 }
 
-unsigned KaDbEntityPaperSpaceScope::slotOf(const void* pStub)
+unsigned KaDbEntityPaperSpaceScope::setOf(const void* pStub)
 {
-  return static_cast<unsigned>((reinterpret_cast<std::uintptr_t>(pStub) >> 4) % kRecordNames);
+  // The high bits of a multiplicative hash: stubs in a row and stubs a power of two apart spread alike.
+  return static_cast<unsigned>(((reinterpret_cast<std::uintptr_t>(pStub) >> 4) * 0x9E3779B97F4A7C15u) >> 60);
 }
 
 const KaString* KaDbEntityPaperSpaceScope::knownRecordName(const KaDbObjectId& recordId) const
 {
   const KaDbStub* pStub = recordId;
-  const RecordName& slot = m_recordNames[slotOf(pStub)];
-  return pStub && slot.pStub == pStub ? slot.pName : nullptr;
+  if (!pStub)
+    return nullptr;
+  for (const RecordName& way : m_recordNames[setOf(pStub)])
+    if (way.pStub == pStub)
+      return way.pName;
+  return nullptr;
 }
 
 void KaDbEntityPaperSpaceScope::keepRecordName(const KaDbObjectId& recordId, const KaString* pName)
 {
   const KaDbStub* pStub = recordId;
-  if (pStub)
-    m_recordNames[slotOf(pStub)] = RecordName{pStub, pName};
+  if (!pStub)
+    return;
+  RecordName* set = m_recordNames[setOf(pStub)];
+  unsigned last = kRecordWays - 1; // the oldest goes, or the stub's own way
+  for (unsigned way = 0; way < last; ++way)
+    if (set[way].pStub == pStub)
+      last = way;
+  for (unsigned way = last; way > 0; --way)
+    set[way] = set[way - 1];
+  set[0] = RecordName{pStub, pName};
 }
 
 const KaString* KaDbEntityPaperSpaceScope::residentRecordName(KaDbEntityPaperSpaceScope* pScope,

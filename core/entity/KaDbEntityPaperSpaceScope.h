@@ -31,6 +31,8 @@ public:
   static KaDbEntityPaperSpaceScope* of(const KaDbDatabase* pDb);
   const KaDbObjectId& paperSpaceId() const { return m_paperSpaceId; }
   const KaDbObjectId& modelSpaceId() const { return m_modelSpaceId; }
+  // Whether the two blocks are one by their ids' comparison, asked once for the scope.
+  bool spacesAreOne() const { return m_spacesAreOne; }
   bool isKnownByLayerLinetype(const KaDbObjectId& linetypeId) const;
   void keepByLayerLinetype(const KaDbObjectId& linetypeId) { m_byLayerLinetypeId = linetypeId; }
 
@@ -48,14 +50,18 @@ private:
   KaDbObjectId m_paperSpaceId;
   KaDbObjectId m_modelSpaceId;
   KaDbObjectId m_byLayerLinetypeId;
+  bool m_spacesAreOne;
   struct RecordName
   {
     const void* pStub = nullptr;
     const KaString* pName = nullptr;
   };
-  static constexpr unsigned kRecordNames = 17; // a slot by the stub's address: stubs in a row take others
-  static unsigned slotOf(const void* pStub);
-  RecordName m_recordNames[kRecordNames];
+  // Sets of four by the stub's address, the last kept first: a record whose address met another's in a
+  // single slot was looked up again for every entity.
+  static constexpr unsigned kRecordSets = 16;
+  static constexpr unsigned kRecordWays = 4;
+  static unsigned setOf(const void* pStub);
+  RecordName m_recordNames[kRecordSets][kRecordWays];
   KaDbEntityPaperSpaceScope* m_pOuter;
 };
 

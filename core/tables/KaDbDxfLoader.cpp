@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 KaDbDxfLoader::~KaDbDxfLoader() = default;
 
@@ -65,13 +66,65 @@ KaDbObjectId KaDbDxfLoader::recordRead(TableRead kind, const KaString& name)
 
 namespace
 {
-// Names are short: a byte a step, inline.
-std::size_t hashOf(std::string_view bytes)
+// Names are short: a word a step (the last one overlapping), inline; a byte a step cost a multiply each, and
+// every entity's layer is looked up.
+inline std::size_t hashOf(std::string_view bytes)
 {
-  std::uint64_t h = 0xcbf29ce484222325ull;
-  for (const char c : bytes)
-    h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+  constexpr std::uint64_t kMix = 0x9E3779B97F4A7C15ull;
+  const char* p = bytes.data();
+  const std::size_t n = bytes.size();
+  std::uint64_t h = n * kMix;
+  const auto mix = [&h](std::uint64_t word) { h = (h ^ word) * kMix; };
+  if (n >= 8)
+  {
+    std::uint64_t word;
+    for (std::size_t at = 0; at + 8 < n; at += 8)
+    {
+      std::memcpy(&word, p + at, 8);
+      mix(word);
+    }
+    std::memcpy(&word, p + n - 8, 8);
+    mix(word);
+  }
+  else if (n >= 4)
+  {
+    std::uint32_t head, tail;
+    std::memcpy(&head, p, 4);
+    std::memcpy(&tail, p + n - 4, 4);
+    mix(head | std::uint64_t(tail) << 32);
+  }
+  else
+  {
+    std::uint64_t word = 0;
+    for (std::size_t at = 0; at < n; ++at)
+      word |= std::uint64_t(static_cast<unsigned char>(p[at])) << (8 * at);
+    mix(word);
+  }
+  // The high bits brought down: the table takes the low ones, which a product draws from low bits only.
+  h ^= h >> 32;
+  h *= kMix;
   return static_cast<std::size_t>(h ^ h >> 29);
+}
+
+// Whether two names are the same bytes, short ones compared a word at a time without a call.
+inline bool sameBytes(std::string_view a, std::string_view b)
+{
+  const std::size_t n = a.size();
+  if (n != b.size())
+    return false;
+  const auto same = [&](auto word) {
+    decltype(word) x0, x1, y0, y1;
+    std::memcpy(&x0, a.data(), sizeof word);
+    std::memcpy(&x1, a.data() + n - sizeof word, sizeof word);
+    std::memcpy(&y0, b.data(), sizeof word);
+    std::memcpy(&y1, b.data() + n - sizeof word, sizeof word);
+    return ((x0 ^ y0) | (x1 ^ y1)) == 0;
+  };
+  if (n >= 8 && n <= 16)
+    return same(std::uint64_t());
+  if (n >= 4 && n < 8)
+    return same(std::uint32_t());
+  return a == b;
 }
 } // namespace
 
@@ -86,7 +139,7 @@ bool KaDbDxfLoader::recordReadAsBytes(TableRead kind, std::string_view utf8, KaD
     const Read::Named& named = table[i];
     if (!named.used)
       return false;
-    if (named.bytes == utf8)
+    if (sameBytes(named.bytes, utf8))
     {
       id = named.id;
       return true;

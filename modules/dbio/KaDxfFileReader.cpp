@@ -47,8 +47,11 @@
 
 namespace
 {
-std::string_view trim(std::string_view s)
+// Every object's type is trimmed twice: most have nothing to trim, told by their ends without a call.
+inline std::string_view trim(std::string_view s)
 {
+  if (!s.empty() && s.front() > ' ' && s.back() > ' ')
+    return s;
   return KaDxfGroupReader::trim(s);
 }
 
@@ -684,9 +687,15 @@ KaRxClass* KaDxfFileReader::builtClassOf(std::string_view dxfName)
     }
   }
   // Most files repeat a handful of types: the classes of the names asked last are kept in slots, each
-  // looked at (a hash of the name would cost more, and its slots collide).
+  // looked at (a hash of the name would cost more, and its slots collide). The first eight bytes are
+  // compared as one word: names of a length (LINE, TEXT) differ there, and most names end there.
+  std::uint64_t head = 0;
+  if (!dxfName.empty())
+    std::memcpy(&head, dxfName.data(), std::min<std::size_t>(dxfName.size(), sizeof head));
   for (const ClassHit& hit : m_classHits)
-    if (hit.pClass && hit.name.size() == dxfName.size() && hit.name == dxfName)
+    if (hit.pClass && hit.head == head && hit.name.size() == dxfName.size() &&
+        (dxfName.size() <= sizeof head ||
+         std::memcmp(hit.name.data() + sizeof head, dxfName.data() + sizeof head, dxfName.size() - sizeof head) == 0))
       return hit.pClass;
   const auto it = m_classByDxfName.find(dxfName);
   if (it != m_classByDxfName.end())
@@ -694,6 +703,7 @@ KaRxClass* KaDxfFileReader::builtClassOf(std::string_view dxfName)
     ClassHit& hit = m_classHits[m_nextClassHit];
     m_nextClassHit = (m_nextClassHit + 1) % m_classHits.size();
     hit.name.assign(dxfName);
+    hit.head = head;
     hit.pClass = it->second;
     return it->second;
   }

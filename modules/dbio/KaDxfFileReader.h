@@ -13,6 +13,7 @@
 #include "KaSmartPtr.h"
 
 #include <array>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
@@ -174,6 +175,7 @@ private:
   struct ClassHit
   {
     std::string name;
+    std::uint64_t head = 0; // the name's first eight bytes, zeros after a shorter one
     KaRxClass* pClass = nullptr;
   };
   std::array<ClassHit, 8> m_classHits; // of builtClassOf, each name asked of all (few types repeat)

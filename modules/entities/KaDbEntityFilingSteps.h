@@ -13,6 +13,7 @@
 #include "KaDbEntity.h"
 #include "KaDbEntityImpl.h"
 #include "KaDbEntityGeometry.h"
+#include "KaDxfShortestReal.h"
 #include "KaDbHostAppServices.h"
 #include "KaDwgStream.h"
 #include "KaGeMatrix3d.h"
@@ -764,9 +765,14 @@ inline double kaEntityDegrees(double radians)
   const auto consider = [&](double candidate) {
     if (kaEntityRadians(candidate) != radians)
       return;
-    char text[32];
-    const auto result = std::to_chars(text, text + sizeof text, candidate);
-    const int length = static_cast<int>(result.ptr - text);
+    // Most angles' texts are measured without std::to_chars (some 570 instructions a text).
+    int length = static_cast<int>(KaDxfShortestReal::fixedLength(candidate));
+    if (length == 0)
+    {
+      char text[32];
+      const auto result = std::to_chars(text, text + sizeof text, candidate);
+      length = static_cast<int>(result.ptr - text);
+    }
     if (length < bestLength)
     {
       best = candidate;

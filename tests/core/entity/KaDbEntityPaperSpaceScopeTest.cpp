@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace
 {
 // The scope never looks into the drawing or the stubs: any distinct addresses stand for them.
@@ -82,4 +84,28 @@ TEST(KaDbEntityPaperSpaceScope, KnowsTheRecordNamesKeptForTheirStubsOnly)
   // Two stubs may share a slot: the one kept before is then forgotten, never answered with the other's name.
   const KaString* pFirst = scope.knownRecordName(a);
   EXPECT_TRUE(pFirst == &first || pFirst == nullptr);
+}
+
+TEST(KaDbEntityPaperSpaceScope, TheLastFourRecordNamesKeptAreKnownWhateverTheirStubs)
+{
+  // Stubs a record apart, as a table's records lie: some of them meet in the scope's places.
+  alignas(16) static char records[64][48];
+  std::vector<KaString> names;
+  for (int i = 0; i < 64; ++i)
+    names.emplace_back(KaString().format(L"layer %d", i));
+  const auto id = [](int i) { return KaDbObjectId(reinterpret_cast<KaDbStub*>(records[i])); };
+  KaDbEntityPaperSpaceScope scope(drawing(0), stub(0), stub(1));
+  for (int i = 0; i < 64; ++i)
+  {
+    scope.keepRecordName(id(i), &names[i]);
+    if (i > 0)
+      scope.keepRecordName(id(i - 1), &names[i - 1]); // kept again: no second place taken
+    for (int back = 0; back < 4 && back <= i; ++back)
+      EXPECT_EQ(scope.knownRecordName(id(i - back)), &names[i - back]) << i << " " << back;
+    for (int j = 0; j < 64; ++j)
+    {
+      const KaString* pName = scope.knownRecordName(id(j));
+      EXPECT_TRUE(pName == nullptr || pName == &names[j]) << j;
+    }
+  }
 }
