@@ -401,6 +401,11 @@ void KaDbBlockTableRecordImpl::addReferenceId(const KaDbObjectId& id)
                                      [&](const KaDbObjectId& known, KaUInt64 h) { return handleOf(known) < h; });
     if (at != m_references.end() && handleOf(*at) == handle)
       return;
+    // A stub's handle and database never change, a handle is one stub's in its database, and two ids of one
+    // database are equal only as one stub: a handle the halving misses is not in the list.
+    m_references.push_back(id);
+    setFlags(kBlockReferenceAdded, kBlockReferenceAdded);
+    return;
   }
   constexpr std::size_t kIndexFrom = 32;
   if (m_references.size() < kIndexFrom || m_referencesIndexed > m_references.size())
@@ -437,10 +442,7 @@ void KaDbBlockTableRecordImpl::addReferenceId(const KaDbObjectId& id)
 void KaDbBlockTableRecordImpl::removeReferenceId(const KaDbObjectId& id)
 {
   m_references.erase(std::remove(m_references.begin(), m_references.end(), id), m_references.end());
-  m_referenceIndex.clear();
-  m_referencesIndexed = 0;
-  m_referencesForeign = false;
-  m_referencesRising = 0;
+  dropReferenceIndex();
 }
 
 KaDbObjectPtr KaDbBlockTableRecordImpl::openMarker(KaDbBlockTableRecord* pRecord, bool begin, KaDb::OpenMode mode)

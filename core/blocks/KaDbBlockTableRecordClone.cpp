@@ -364,13 +364,8 @@ void KaDbBlockTableRecord::subSwapIdWith(const KaDbObjectId& otherId, bool swapX
     Impl* pTheirs = Impl::getImpl(pOther);
     std::swap(pMine->m_references, pTheirs->m_references);
     std::swap(pMine->m_referencesSorted, pTheirs->m_referencesSorted);
-    std::swap(pMine->m_referencesForeign, pTheirs->m_referencesForeign);
-    pMine->m_referenceIndex.clear();
-    pMine->m_referencesIndexed = 0;
-    pTheirs->m_referenceIndex.clear();
-    pTheirs->m_referencesIndexed = 0;
-    pMine->m_referencesRising = 0;
-    pTheirs->m_referencesRising = 0;
+    pMine->dropReferenceIndex();
+    pTheirs->dropReferenceIndex();
   }
   KaDbSymbolTableRecord::subSwapIdWith(otherId, swapXData, swapExtDict);
 }
@@ -553,9 +548,7 @@ void KaDbBlockTableRecord::applyPartialUndo(KaDbDwgFiler* pFiler, KaRxClass* pCl
     {
       if (!pImpl->m_references.empty())
         pImpl->m_references.pop_back();
-      pImpl->m_referenceIndex.clear();
-      pImpl->m_referencesIndexed = 0;
-      pImpl->m_referencesRising = 0;
+      pImpl->dropReferenceIndex();
       KaDbUndoRecording(database()).forceOutput(true);
       assertWriteEnabled(false, true);
       if (KaDbDwgFiler* pRedo = undoFiler())

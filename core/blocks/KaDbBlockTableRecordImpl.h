@@ -113,11 +113,17 @@ public:
   void clearReferences()
   {
     m_references.clear();
+    dropReferenceIndex();
+    m_referencesExpected = 0;
+  }
+  // After a change of the list other than addReferenceId's: the index is made again from the start when
+  // wanted, and the list is looked into by handle again only once it is emptied.
+  void dropReferenceIndex()
+  {
     m_referenceIndex.clear();
     m_referencesIndexed = 0;
     m_referencesForeign = false;
     m_referencesRising = 0;
-    m_referencesExpected = 0;
   }
 
   // ---- Cloning and ownership (KaDbBlockTableRecordClone.cpp) ----

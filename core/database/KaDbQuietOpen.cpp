@@ -25,14 +25,34 @@ struct ComposedAsIs
 };
 std::vector<ComposedAsIs> g_composedAsIs;
 std::vector<const KaRxClass*> g_opensQuietly;
+
+template <class Entry>
+constexpr Entry kNoEntry{};
+
+// Entries hashed by class (see hashByClass), with what a lookup reads kept beside them: the first slot (one
+// empty entry before any mark) and the slots' count less one.
+template <class Entry>
+struct ClassTable
+{
+  std::vector<Entry> slots;
+  const Entry* pFirst = &kNoEntry<Entry>;
+  std::size_t mask = 0;
+
+  void take(std::vector<Entry>& table)
+  {
+    slots.swap(table);
+    pFirst = slots.empty() ? &kNoEntry<Entry> : slots.data();
+    mask = slots.empty() ? 0 : slots.size() - 1;
+  }
+};
 // The classes of both marks, hashed by address for the quiet open's class test (some thirty classes, asked
 // at each quiet open): open addressing, at most half full, rebuilt when a mark changes. The classes marked
 // as opening quietly alone likewise, for the test of the owner a closing object announces its change to.
-std::vector<const KaRxClass*> g_quietHooks;
-std::vector<const KaRxClass*> g_quietOpens;
+ClassTable<const KaRxClass*> g_quietHooks;
+ClassTable<const KaRxClass*> g_quietOpens;
 // The marks of classes composed as is, hashed the same way (empty entries have no class), for the test of
 // each object the load conversion walks.
-std::vector<ComposedAsIs> g_composedTable;
+ClassTable<ComposedAsIs> g_composedTable;
 
 std::size_t hookSlot(const KaRxClass* pClass, std::size_t mask)
 {
@@ -51,32 +71,39 @@ const KaRxClass* classOf(const ComposedAsIs& entry)
 }
 
 // A table of the entries forEach hands to its adder, hashed by class, at most half full; empty entries are
-// value-initialised (no class).
+// value-initialised (no class). It is made larger, up to kMostSlots, until each class sits in its own slot:
+// the tests at each close and open then take one probe.
+constexpr std::size_t kMostSlots = 1024;
+
 template <class Entry, class ForEach>
 std::vector<Entry> hashByClass(std::size_t count, const ForEach& forEach)
 {
   std::size_t size = 16;
   while (size < 2 * count)
     size *= 2;
-  std::vector<Entry> table(size, Entry{});
-  forEach([&table, size](const Entry& entry) {
-    std::size_t at = hookSlot(classOf(entry), size - 1);
-    while (classOf(table[at]) && classOf(table[at]) != classOf(entry))
-      at = (at + 1) & (size - 1);
-    table[at] = entry;
-  });
-  return table;
+  for (;; size *= 2)
+  {
+    std::vector<Entry> table(size, Entry{});
+    bool moved = false;
+    forEach([&table, &moved, size](const Entry& entry) {
+      std::size_t at = hookSlot(classOf(entry), size - 1);
+      for (; classOf(table[at]) && classOf(table[at]) != classOf(entry); at = (at + 1) & (size - 1))
+        moved = true;
+      table[at] = entry;
+    });
+    if (!moved || size >= kMostSlots)
+      return table;
+  }
 }
 
 // The class's entry in a table of hashByClass, or null.
 template <class Entry>
-[[gnu::always_inline]] inline const Entry* findByClass(const std::vector<Entry>& table, const KaRxClass* pClass)
+[[gnu::always_inline]] inline const Entry* findByClass(const ClassTable<Entry>& table, const KaRxClass* pClass)
 {
-  if (table.empty())
-    return nullptr;
-  const std::size_t mask = table.size() - 1;
+  const Entry* pFirst = table.pFirst;
+  const std::size_t mask = table.mask;
   for (std::size_t at = hookSlot(pClass, mask);; at = (at + 1) & mask)
-    if (const Entry& entry = table[at]; !classOf(entry) || classOf(entry) == pClass)
+    if (const Entry& entry = pFirst[at]; !classOf(entry) || classOf(entry) == pClass)
       return classOf(entry) ? &entry : nullptr;
 }
 
@@ -97,9 +124,9 @@ void rebuildQuietHooks()
       });
   std::vector<const KaRxClass*> opens = hashByClass<const KaRxClass*>(g_opensQuietly.size(), eachOpening);
   std::vector<ComposedAsIs> composed = hashByClass<ComposedAsIs>(g_composedAsIs.size(), eachComposed);
-  g_quietHooks.swap(hooks);
-  g_quietOpens.swap(opens);
-  g_composedTable.swap(composed);
+  g_quietHooks.take(hooks);
+  g_quietOpens.take(opens);
+  g_composedTable.take(composed);
 }
 
 // The mark of a class composed as is, or null.
@@ -109,7 +136,7 @@ void rebuildQuietHooks()
 }
 
 // True when the class is in the table.
-[[gnu::always_inline]] inline bool inTable(const std::vector<const KaRxClass*>& table, const KaRxClass* pClass)
+[[gnu::always_inline]] inline bool inTable(const ClassTable<const KaRxClass*>& table, const KaRxClass* pClass)
 {
   return findByClass(table, pClass) != nullptr;
 }
@@ -202,7 +229,8 @@ bool reactorsHearObjects(const KaDbDatabaseImpl* pImpl)
 // depth, undo switch or idle side record for that close to reset or drop; in a database that neither pages
 // objects nor records differential undo. The object is resident, not overruled and single-threaded. The
 // drawing-wide part is not asked for an object of pQuietDb (not null). pImpl is the object's record.
-bool closedQuietly(const KaDbObject* pObject, const KaDbObjectImpl* pImpl, const KaDbDatabase* pQuietDb = nullptr)
+[[gnu::always_inline]] inline bool closedQuietly(const KaDbObject* pObject, const KaDbObjectImpl* pImpl,
+                                                const KaDbDatabase* pQuietDb = nullptr)
 {
   KaDbDatabase* pDb = pImpl->database();
   if (!pDb || static_cast<const KaDbObject*>(pDb) == pObject || pImpl->m_nRefCounter != 1)
@@ -312,13 +340,16 @@ void kadbSetOpensQuietly(const KaRxClass* pClass, bool quietly)
   rebuildQuietHooks();
 }
 
-KaDbObject* kadbQuietlyOpenable(KaDbStub* pStub, KaDb::OpenMode mode)
+namespace
 {
-  if ((mode != KaDb::kForRead && mode != KaDb::kForWrite) || !pStub ||
-      pStub->isSet(kStubNotInMemoryMask | kStubRedirected))
+// The object in the stub when an open of it for read or write (by openBit) and the close of that open would
+// change nothing in it (see kadbQuietlyOpenable). Asked at each close that announces a change to its owner:
+// the class is found by its hash, and the drawing's conditions, read once, tell both whether it is
+// single-threaded and whether they let an open be quiet.
+[[gnu::always_inline]] inline KaDbObject* quietlyOpenable(KaDbStub* pStub, KaUInt32 openBit)
+{
+  if (pStub->isSet(kStubNotInMemoryMask | kStubRedirected))
     return nullptr;
-  // Asked at each close that announces a change to its owner: the class is found by its hash, not by a
-  // walk of the marked classes.
   KaRxObject* pContent = pStub->getObject().get();
   if (!pContent || !inTable(g_quietOpens, pContent->isA()))
     return nullptr;
@@ -326,25 +357,30 @@ KaDbObject* kadbQuietlyOpenable(KaDbStub* pStub, KaDb::OpenMode mode)
   if (KaDbObjectImpl::objectOverrule(pObject))
     return nullptr;
   auto* pDb = static_cast<KaDbDatabase*>(pStub->database());
-  // Open in that mode already: the open and its release only count the object's references up and down
-  // (an object that is notifying or undoing refuses an open for write). Its drawing need only be
-  // single-threaded.
-  const KaUInt32 openBit = mode == KaDb::kForWrite ? kObjWriteEnabled : kObjReadEnabled;
   const KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(pObject);
+  if (!pDb)
+    return pImpl->isFlagSet(openBit) || closedQuietly(pObject, pImpl) ? pObject : nullptr;
+  const KaUInt64 conditions = conditionsOf(KaDbDatabaseImpl::getImpl(pDb));
+  if (!(conditions & kOneThread))
+    return nullptr;
+  // Open in that mode already: the open and its release only count the object's references up and down
+  // (an object that is notifying or undoing refuses an open for write).
   if (pImpl->isFlagSet(openBit))
-    return !pDb || KaDbDatabaseImpl::getImpl(pDb)->multiThreadedMode() == KaDb::kSTMode ? pObject : nullptr;
-  // Closed: the stub's drawing's conditions, read once, tell both whether it is single-threaded and whether
-  // they let an open be quiet.
-  const KaDbDatabase* pQuietDb = nullptr;
-  if (pDb)
-  {
-    const KaUInt64 conditions = conditionsOf(KaDbDatabaseImpl::getImpl(pDb));
-    if (!(conditions & kOneThread))
-      return nullptr;
-    if (conditions & kOpensQuietly)
-      pQuietDb = pDb;
-  }
-  return closedQuietly(pObject, pImpl, pQuietDb) ? pObject : nullptr;
+    return pObject;
+  return closedQuietly(pObject, pImpl, conditions & kOpensQuietly ? pDb : nullptr) ? pObject : nullptr;
+}
+} // namespace
+
+KaDbObject* kadbQuietlyOpenable(KaDbStub* pStub, KaDb::OpenMode mode)
+{
+  if ((mode != KaDb::kForRead && mode != KaDb::kForWrite) || !pStub)
+    return nullptr;
+  return quietlyOpenable(pStub, mode == KaDb::kForWrite ? kObjWriteEnabled : kObjReadEnabled);
+}
+
+bool kadbOwnerIgnoresChange(KaDbStub* pOwner)
+{
+  return pOwner && quietlyOpenable(pOwner, kObjWriteEnabled);
 }
 
 namespace

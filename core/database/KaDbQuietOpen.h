@@ -73,11 +73,8 @@ KA_EXPORT void kadbSetReactorIgnoresObjects(const KaDbDatabaseReactor* pReactor,
 // False for null.
 KA_EXPORT bool kadbChangesGoUnseen(const KaDbDatabase* pDb);
 
-// True when announcing a change to the owner in the stub would change nothing: an owner that opens quietly
-// for write.
-inline bool kadbOwnerIgnoresChange(KaDbStub* pOwner)
-{
-  return kadbQuietlyOpenable(pOwner, KaDb::kForWrite) != nullptr;
-}
+// True when announcing a change to the owner in the stub would change nothing: an owner that opens
+// quietly for write (as kadbQuietlyOpenable finds it).
+KA_EXPORT bool kadbOwnerIgnoresChange(KaDbStub* pOwner);
 
 #endif

@@ -666,12 +666,13 @@ void KaDbObject::xmitPropagateModify() const
   {
     KaDbStub* pOwnerStub = pStub->owner();
     const KaDbObjectId owner(pOwnerStub);
-    // The owner is nearly always another stub of the same database, told apart without the id comparison's
-    // call; only a stub of another database may stand for the object itself.
-    const bool ownerIsSelf =
-        pOwnerStub == pStub || (pOwnerStub && pOwnerStub->database() != pStub->database() && owner == pImpl->m_id);
-    // An owner that takes nothing from the change is not opened.
-    if (pOwnerStub && !ownerIsSelf && !kadbOwnerIgnoresChange(pOwnerStub))
+    // An owner that takes nothing from the change is not opened, nor is the object itself: the first test
+    // answers for nearly every close. The owner is nearly always another stub of the same database, told
+    // apart without the id comparison's call; only a stub of another database may stand for the object.
+    const auto ownerIsSelf = [&] {
+      return pOwnerStub == pStub || (pOwnerStub->database() != pStub->database() && owner == pImpl->m_id);
+    };
+    if (pOwnerStub && !kadbOwnerIgnoresChange(pOwnerStub) && !ownerIsSelf())
     {
       KaDbObjectPtr pOwner = owner.openObject(KaDb::kForWrite, false);
       if (!pOwner.isNull())

@@ -219,9 +219,19 @@ TEST_F(Markers, ManyReferencesToOneBlockAreListedOnceEach)
   for (int i = 10; i < 50; ++i)
     pImpl->addReferenceId(inserts[i]);
   pImpl->addReferenceId(inserts[5]);
+  pImpl->addReferenceId(inserts[5]);
   pImpl->addReferenceId(inserts[45]);
   pImpl->addReferenceId(inserts[60]);
   pImpl->addReferenceId(inserts[60]);
   EXPECT_EQ(listed(), 42);
+  // The same in a short list: an earlier insert missing from it joins once, one in it is not added again.
+  pImpl->clearReferences();
+  for (int i = 10; i < 20; ++i)
+    pImpl->addReferenceId(inserts[i]);
+  pImpl->addReferenceId(inserts[15]);
+  pImpl->addReferenceId(inserts[5]);
+  pImpl->addReferenceId(inserts[5]);
+  pImpl->addReferenceId(inserts[12]);
+  EXPECT_EQ(listed(), 11);
 }
 } // namespace

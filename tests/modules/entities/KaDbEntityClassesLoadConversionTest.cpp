@@ -179,7 +179,13 @@ TEST_F(LoadConversion, OpensLeftOutOnlyForMarkedClasses)
   {
     KaDbObjectPtr pWrite = block.safeOpenObject(KaDb::kForWrite);
     EXPECT_TRUE(kadbOwnerIgnoresChange(block)) << "a block open for write";
+    m_pDb->setMultiThreadedMode(KaDb::kMTLoading);
+    EXPECT_FALSE(kadbOwnerIgnoresChange(block)) << "a block open for write, drawing multi-threaded";
+    EXPECT_EQ(kadbQuietlyOpenable(block, KaDb::kForWrite), nullptr) << "the same, written";
+    m_pDb->setMultiThreadedMode(KaDb::kSTMode);
+    EXPECT_TRUE(kadbOwnerIgnoresChange(block)) << "a block open for write, single-threaded again";
   }
+  EXPECT_FALSE(kadbOwnerIgnoresChange(nullptr)) << "no owner";
   // A drawing's reactor that may hear object events keeps every open of a closed object; one marked as
   // hearing none does not.
   struct Listener : KaStaticRxObject<KaDbDatabaseReactor>
