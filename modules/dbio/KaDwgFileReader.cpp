@@ -968,10 +968,9 @@ void KaDwgFileReader::setNextLink(KaUInt64 handle, KaUInt64 next)
 {
   if (handle < m_states.size())
   {
+    // The marks answer before m_links: a link given again there leaves none of them.
     KaUInt8& state = m_states[handle];
     state &= static_cast<KaUInt8>(~(kLinked | kAdjacent));
-    if (!m_links.empty())
-      m_links.erase(handle);
     if (next == handle + 1)
     {
       state |= kAdjacent;
