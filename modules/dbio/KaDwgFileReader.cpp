@@ -966,16 +966,19 @@ void KaDwgFileReader::linkLists()
 
 void KaDwgFileReader::setNextLink(KaUInt64 handle, KaUInt64 next)
 {
+  // The marks answer before m_links: a link given again there leaves none of them.
+  if (handle < m_states.size() && next == handle + 1)
+    m_states[handle] = static_cast<KaUInt8>((m_states[handle] & ~kLinked) | kAdjacent);
+  else
+    setOtherLink(handle, next);
+}
+
+void KaDwgFileReader::setOtherLink(KaUInt64 handle, KaUInt64 next)
+{
   if (handle < m_states.size())
   {
-    // The marks answer before m_links: a link given again there leaves none of them.
     KaUInt8& state = m_states[handle];
     state &= static_cast<KaUInt8>(~(kLinked | kAdjacent));
-    if (next == handle + 1)
-    {
-      state |= kAdjacent;
-      return;
-    }
     const std::size_t block = static_cast<std::size_t>(handle >> kLinkBlockBits);
     if (block < m_nextLinks.size() && next <= UINT32_MAX)
     {

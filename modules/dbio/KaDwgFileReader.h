@@ -293,6 +293,7 @@ private:
   // state. Others of the dense handles go to blocks of kLinkBlock handles, made where one is needed; the rest
   // to m_links. An array of every handle's link was a large part of a 2000 file's peak.
   void setNextLink(KaUInt64 handle, KaUInt64 next);
+  void setOtherLink(KaUInt64 handle, KaUInt64 next);
   bool nextLink(KaUInt64 handle, KaUInt64& next) const;
   static constexpr unsigned kLinkBlockBits = 12;
   static constexpr std::size_t kLinkBlock = std::size_t(1) << kLinkBlockBits;
