@@ -385,6 +385,7 @@ void KaDwgFileReader::read()
   readObjects();
   // Every object is made: the objects' bytes go back for what the load still makes.
   std::vector<std::size_t>().swap(m_floors);
+  std::vector<std::size_t>().swap(m_mapFloors);
   m_pMap = nullptr;
   m_nMap = 0;
   giveBack(m_map);
@@ -630,6 +631,8 @@ void KaDwgFileReader::readObjects()
   // The first walk tells the map's damage, counts its entries and finds the lowest offset of each block of them.
   std::vector<KaString> notes;
   std::vector<std::size_t> blockFloors;
+  m_mapFloors.clear();
+  m_mapReleased = 0;
   m_entryCount = 0;
   m_mapRises = true;
   {
@@ -641,7 +644,10 @@ void KaDwgFileReader::readObjects()
         m_mapRises = false;
       last = e.handle;
       if (m_entryCount % kFloorBlock == 0)
+      {
         blockFloors.push_back(m_nObjects);
+        m_mapFloors.push_back(cursor.at());
+      }
       const std::size_t at = e.offset <= 0 ? 0 : static_cast<std::size_t>(std::min<KaUInt64>(static_cast<KaUInt64>(e.offset), m_nObjects));
       blockFloors.back() = std::min(blockFloors.back(), at);
     }
@@ -753,7 +759,23 @@ void KaDwgFileReader::planRelease(std::vector<std::size_t> blockFloors)
 void KaDwgFileReader::releaseRead()
 {
   const std::size_t index = m_entryAt++;
-  if (index % kFloorBlock != 0 || index / kFloorBlock >= m_floors.size() || !m_pObjects)
+  if (index % kFloorBlock != 0 || index / kFloorBlock >= m_floors.size())
+    return;
+  // The map's walk is past this entry: its bytes before it are read no more either.
+  if (m_pMap && index / kFloorBlock < m_mapFloors.size())
+  {
+    // Not its first page, as for any block of the heap.
+    const std::uintptr_t page = systemPage();
+    const auto map = reinterpret_cast<std::uintptr_t>(m_pMap);
+    const std::uintptr_t from = (std::max(map + page, map + m_mapReleased) + page - 1) / page * page;
+    const std::uintptr_t to = (map + m_mapFloors[index / kFloorBlock]) / page * page;
+    if (to > from && to - from >= kGiveBackAtLeast)
+    {
+      giveBackPages(from, to, 1);
+      m_mapReleased = to - map;
+    }
+  }
+  if (!m_pObjects)
     return;
   // Only whole pages the objects' bytes own: what is below the floor is read no more (everything of the
   // file before the objects was read before them). A page given back reads as zeros, were it read again.
@@ -765,8 +787,13 @@ void KaDwgFileReader::releaseRead()
   const auto start = reinterpret_cast<std::uintptr_t>(m_pObjects);
   const std::uintptr_t first = (start + page - 1) / page * page;
   const std::uintptr_t from = std::max(first, start + m_released);
-  const std::uintptr_t to = (start + m_floors[index / kFloorBlock]) / kStep * kStep;
-  if (to <= from || to - from < kStep)
+  // The read's peak comes as it ends: past the last huge page wholly below the highest floor, the rest goes in
+  // finer steps, a few calls more that split one huge page.
+  constexpr std::uintptr_t kTailStep = std::uintptr_t(256) << 10;
+  const std::uintptr_t floor = start + m_floors[index / kFloorBlock];
+  const std::uintptr_t step = floor > (start + m_floors.back()) / kStep * kStep ? kTailStep : kStep;
+  const std::uintptr_t to = floor / step * step;
+  if (to <= from || to - from < step)
     return;
   if (::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED) == 0)
     m_released = to - start;

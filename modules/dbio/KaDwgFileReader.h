@@ -163,6 +163,8 @@ private:
   void releaseRead();
   static constexpr std::size_t kFloorBlock = 256;
   std::vector<std::size_t> m_floors; // per block of entries: the lowest offset of the entries from there on
+  std::vector<std::size_t> m_mapFloors; // per block of entries: the map's bytes up to its first entry's end
+  std::size_t m_mapReleased = 0;        // the map's bytes given back
   std::size_t m_entryAt = 0;         // entries read so far
   std::size_t m_released = 0;        // bytes from the start of the objects' bytes given back (whole pages)
   // The code page the filers of the calling thread convert text with (null: the reader's own).
