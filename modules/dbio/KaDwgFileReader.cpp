@@ -787,13 +787,8 @@ void KaDwgFileReader::releaseRead()
   const auto start = reinterpret_cast<std::uintptr_t>(m_pObjects);
   const std::uintptr_t first = (start + page - 1) / page * page;
   const std::uintptr_t from = std::max(first, start + m_released);
-  // The read's peak comes as it ends: past the last huge page wholly below the highest floor, the rest goes in
-  // finer steps, a few calls more that split one huge page.
-  constexpr std::uintptr_t kTailStep = std::uintptr_t(256) << 10;
-  const std::uintptr_t floor = start + m_floors[index / kFloorBlock];
-  const std::uintptr_t step = floor > (start + m_floors.back()) / kStep * kStep ? kTailStep : kStep;
-  const std::uintptr_t to = floor / step * step;
-  if (to <= from || to - from < step)
+  const std::uintptr_t to = (start + m_floors[index / kFloorBlock]) / kStep * kStep;
+  if (to <= from || to - from < kStep)
     return;
   if (::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED) == 0)
     m_released = to - start;
