@@ -144,7 +144,14 @@ void giveBackPages(std::uintptr_t start, std::uintptr_t end, std::uintptr_t atLe
   const std::uintptr_t from = (start + page - 1) / page * page;
   const std::uintptr_t to = end / page * page;
   if (to > from && to - from >= atLeast)
+  {
     ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+#ifdef MADV_NOHUGEPAGE
+    // What the heap puts there next is mostly small and scattered: a huge page taken at its first touch held a
+    // few kilobytes in two megabytes.
+    ::madvise(reinterpret_cast<void*>(from), to - from, MADV_NOHUGEPAGE);
+#endif
+  }
 }
 
 // A copy of a section's bytes, for a filer to read.
@@ -378,6 +385,9 @@ void KaDwgFileReader::read()
   readObjects();
   // Every object is made: the objects' bytes go back for what the load still makes.
   std::vector<std::size_t>().swap(m_floors);
+  std::vector<std::size_t>().swap(m_mapFloors);
+  m_pMap = nullptr;
+  m_nMap = 0;
   giveBack(m_map);
   m_objects.giveBack();
   if (!m_paged)
@@ -612,22 +622,21 @@ void KaDwgFileReader::readObjects()
     pMap = m_file.data() + pLoc->offset;
     nMap = pLoc->size;
   }
-  // The map is walked again as the objects are read, from bytes of its own: the file's pages go as the read passes
-  // them, and its entries held at once took eight times its bytes.
+  // The map is walked again as the objects are read (its entries held at once took eight times its bytes).
   if (m_paged)
     m_map = std::move(m_sectionData[KaDwgFileHeader::kObjectMap]);
-  else
-    m_map.assign(pMap, pMap + nMap);
   // The header's and the classes' bytes are read no more: they go before the objects are made.
   for (std::vector<KaUInt8>& data : m_sectionData)
     std::vector<KaUInt8>().swap(data);
   // The first walk tells the map's damage, counts its entries and finds the lowest offset of each block of them.
   std::vector<KaString> notes;
   std::vector<std::size_t> blockFloors;
+  m_mapFloors.clear();
+  m_mapReleased = 0;
   m_entryCount = 0;
   m_mapRises = true;
   {
-    KaDwgObjectMap::Cursor cursor(m_map.data(), m_map.size(), m_recover, &notes);
+    KaDwgObjectMap::Cursor cursor(pMap, nMap, m_recover, &notes);
     KaUInt64 last = 0;
     for (KaDwgObjectMap::Entry e; cursor.next(e); ++m_entryCount)
     {
@@ -635,7 +644,10 @@ void KaDwgFileReader::readObjects()
         m_mapRises = false;
       last = e.handle;
       if (m_entryCount % kFloorBlock == 0)
+      {
         blockFloors.push_back(m_nObjects);
+        m_mapFloors.push_back(cursor.at());
+      }
       const std::size_t at = e.offset <= 0 ? 0 : static_cast<std::size_t>(std::min<KaUInt64>(static_cast<KaUInt64>(e.offset), m_nObjects));
       blockFloors.back() = std::min(blockFloors.back(), at);
     }
@@ -643,6 +655,14 @@ void KaDwgFileReader::readObjects()
   for (const KaString& note : notes)
     warn(note);
   planRelease(std::move(blockFloors));
+  // The file's pages go as the read passes the objects: a map below the last of them takes bytes of its own.
+  if (!m_paged && !m_floors.empty() && static_cast<std::size_t>(pMap - m_pObjects) < m_floors.back())
+  {
+    m_map.assign(pMap, pMap + nMap);
+    pMap = m_map.data();
+  }
+  m_pMap = pMap;
+  m_nMap = nMap;
   // Up to 2000 each entity names the next in its owner's list. The links, the handles' states and the stubs of
   // every version are kept by handle up to the end of the dense bulk of the handles; the few far ones (a
   // drawing's last dictionaries) go to maps.
@@ -654,7 +674,7 @@ void KaDwgFileReader::readObjects()
       denseEnd = std::max(denseEnd, e.handle + 1);
   m_states.assign(static_cast<std::size_t>(denseEnd), 0);
   if (m_version <= KaDb::kDHL_2000)
-    m_nextLinks.assign(static_cast<std::size_t>(denseEnd), 0);
+    m_nextLinks.resize(static_cast<std::size_t>((denseEnd + kLinkBlock - 1) >> kLinkBlockBits));
   m_stubs.assign(static_cast<std::size_t>(denseEnd), nullptr);
   // Every object of the map holds its handle from the start, so that references to objects later in
   // the file find an object there while the earlier ones read (a stub without one counts as erased).
@@ -739,7 +759,23 @@ void KaDwgFileReader::planRelease(std::vector<std::size_t> blockFloors)
 void KaDwgFileReader::releaseRead()
 {
   const std::size_t index = m_entryAt++;
-  if (index % kFloorBlock != 0 || index / kFloorBlock >= m_floors.size() || !m_pObjects)
+  if (index % kFloorBlock != 0 || index / kFloorBlock >= m_floors.size())
+    return;
+  // The map's walk is past this entry: its bytes before it are read no more either.
+  if (m_pMap && index / kFloorBlock < m_mapFloors.size())
+  {
+    // Not its first page, as for any block of the heap.
+    const std::uintptr_t page = systemPage();
+    const auto map = reinterpret_cast<std::uintptr_t>(m_pMap);
+    const std::uintptr_t from = (std::max(map + page, map + m_mapReleased) + page - 1) / page * page;
+    const std::uintptr_t to = (map + m_mapFloors[index / kFloorBlock]) / page * page;
+    if (to > from && to - from >= kGiveBackAtLeast)
+    {
+      giveBackPages(from, to, 1);
+      m_mapReleased = to - map;
+    }
+  }
+  if (!m_pObjects)
     return;
   // Only whole pages the objects' bytes own: what is below the floor is read no more (everything of the
   // file before the objects was read before them). A page given back reads as zeros, were it read again.
@@ -944,7 +980,7 @@ void KaDwgFileReader::linkLists()
   }
   m_lists.clear();
   m_links.clear();
-  giveBack(m_nextLinks);
+  std::vector<std::unique_ptr<KaUInt32[]>>().swap(m_nextLinks);
   // The last walk over the handles' states: what the load still makes takes their room.
   giveBack(m_states);
   m_farStates.clear();
@@ -952,21 +988,49 @@ void KaDwgFileReader::linkLists()
 
 void KaDwgFileReader::setNextLink(KaUInt64 handle, KaUInt64 next)
 {
-  if (handle < m_nextLinks.size())
-  {
-    m_nextLinks[handle] = next;
-    m_states[handle] |= kLinked;
-  }
+  // The marks answer before m_links: a link given again there leaves none of them.
+  if (handle < m_states.size() && next == handle + 1)
+    m_states[handle] = static_cast<KaUInt8>((m_states[handle] & ~kLinked) | kAdjacent);
   else
-    m_links[handle] = next;
+    setOtherLink(handle, next);
+}
+
+void KaDwgFileReader::setOtherLink(KaUInt64 handle, KaUInt64 next)
+{
+  if (handle < m_states.size())
+  {
+    KaUInt8& state = m_states[handle];
+    state &= static_cast<KaUInt8>(~(kLinked | kAdjacent));
+    const std::size_t block = static_cast<std::size_t>(handle >> kLinkBlockBits);
+    if (block < m_nextLinks.size() && next <= UINT32_MAX)
+    {
+      // Read only where marked linked: a block is not cleared.
+      std::unique_ptr<KaUInt32[]>& links = m_nextLinks[block];
+      if (!links)
+        links.reset(new KaUInt32[kLinkBlock]);
+      links[handle & (kLinkBlock - 1)] = static_cast<KaUInt32>(next);
+      state |= kLinked;
+      return;
+    }
+  }
+  m_links[handle] = next;
 }
 
 bool KaDwgFileReader::nextLink(KaUInt64 handle, KaUInt64& next) const
 {
-  if (handle < m_nextLinks.size())
+  if (handle < m_states.size())
   {
-    next = m_nextLinks[handle];
-    return (m_states[handle] & kLinked) != 0;
+    const KaUInt8 state = m_states[handle];
+    if (state & kAdjacent)
+    {
+      next = handle + 1;
+      return true;
+    }
+    if (state & kLinked)
+    {
+      next = m_nextLinks[static_cast<std::size_t>(handle >> kLinkBlockBits)][handle & (kLinkBlock - 1)];
+      return true;
+    }
   }
   const auto link = m_links.find(handle);
   if (link == m_links.end())

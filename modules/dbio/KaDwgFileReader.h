@@ -151,15 +151,20 @@ private:
   // drawing grows while the file's bytes shrink. Entries are counted in blocks of kFloorBlock; given
   // the lowest offset of each block's entries.
   void planRelease(std::vector<std::size_t> blockFloors);
-  // The map's bytes, walked once more for each pass over its entries (held, they took eight times as much).
+  // The map's bytes, walked once more for each pass over its entries (held, they took eight times as much):
+  // where they lie in the file's bytes above every part of them given back during the read, there; else in m_map.
   std::vector<KaUInt8> m_map;
+  const KaUInt8* m_pMap = nullptr;
+  std::size_t m_nMap = 0;
   std::size_t m_entryCount = 0;
   bool m_mapRises = true; // by handle, as maps do as a rule
   // A walk of the map's entries, told of no damage (the first walk told it).
-  KaDwgObjectMap::Cursor mapCursor() const { return {m_map.data(), m_map.size(), true, nullptr, true}; }
+  KaDwgObjectMap::Cursor mapCursor() const { return {m_pMap, m_nMap, true, nullptr, true}; }
   void releaseRead();
   static constexpr std::size_t kFloorBlock = 256;
   std::vector<std::size_t> m_floors; // per block of entries: the lowest offset of the entries from there on
+  std::vector<std::size_t> m_mapFloors; // per block of entries: the map's bytes up to its first entry's end
+  std::size_t m_mapReleased = 0;        // the map's bytes given back
   std::size_t m_entryAt = 0;         // entries read so far
   std::size_t m_released = 0;        // bytes from the start of the objects' bytes given back (whole pages)
   // The code page the filers of the calling thread convert text with (null: the reader's own).
@@ -286,16 +291,22 @@ private:
     KaSmartPtr<KaDbObject> pCarried; // what the handle holds instead when the data cannot be attached
   };
   std::vector<PendingXData> m_xdata;
-  // The entity after each entity in its owner's list: by handle in m_nextLinks, in m_links beyond it.
+  // The entity after each entity in its owner's list. Mostly the handle after its own: a mark in the handle's
+  // state. Others of the dense handles go to blocks of kLinkBlock handles, made where one is needed; the rest
+  // to m_links. An array of every handle's link was a large part of a 2000 file's peak.
   void setNextLink(KaUInt64 handle, KaUInt64 next);
+  void setOtherLink(KaUInt64 handle, KaUInt64 next);
   bool nextLink(KaUInt64 handle, KaUInt64& next) const;
-  std::vector<KaUInt64> m_nextLinks;
+  static constexpr unsigned kLinkBlockBits = 12;
+  static constexpr std::size_t kLinkBlock = std::size_t(1) << kLinkBlockBits;
+  std::vector<std::unique_ptr<KaUInt32[]>> m_nextLinks;
   std::unordered_map<KaUInt64, KaUInt64> m_links;
   std::vector<KaUInt64> m_lists;         // objects whose entity lists wait for linkLists
   // Per handle of the map: kMet once met, kPlaced once read. Map handles are mostly small and dense, so
   // they index an array; the rest go to the map.
-  // kLinked: its next entity is in m_nextLinks; kWalked: met by the list walk under way.
-  enum : KaUInt8 { kMet = 1, kPlaced = 2, kLinked = 4, kWalked = 8 };
+  // kLinked: its next entity is in m_nextLinks; kWalked: met by the list walk under way; kAdjacent: its next
+  // entity is the handle after its own.
+  enum : KaUInt8 { kMet = 1, kPlaced = 2, kLinked = 4, kWalked = 8, kAdjacent = 16 };
   KaUInt8& handleState(KaUInt64 handle) { return handle < m_states.size() ? m_states[handle] : m_farStates[handle]; }
   std::vector<KaUInt8> m_states;
   std::unordered_map<KaUInt64, KaUInt8> m_farStates;

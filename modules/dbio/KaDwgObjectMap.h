@@ -61,6 +61,9 @@ public:
       return nextSlow(entry);
     }
 
+    // Bytes of the map read so far: an entry once given lies below.
+    std::size_t at() const { return m_q ? static_cast<std::size_t>(m_q - m_p) : 0; }
+
   private:
     bool nextSlow(Entry& entry);
     bool openPart();

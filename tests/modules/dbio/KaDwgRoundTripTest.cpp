@@ -22,6 +22,7 @@
 #include "KaDwgR18Container.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <fstream>
@@ -451,6 +452,45 @@ TEST_F(KaDwgRoundTripTest, LinksOfA2000FileNameTheNeighbours)
       EXPECT_EQ(KaDbEntityImpl::getImpl(pLine.get())->hasAdjacentLinks(), i == 1);
     }
     pDb = pBack;
+  }
+}
+
+// Entities of two lists made in turn link past their neighbours' handles, across thousands of handles: each
+// list of a 2000 file comes back whole and in its order.
+TEST_F(KaDwgRoundTripTest, InterleavedListsOfA2000FileComeBackInOrder)
+{
+  constexpr int kEach = 2500;
+  const auto line = [](unsigned handle) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%X", handle);
+    return "  0\nLINE\n  5\n" + std::string(text) + "\n  8\n0\n 10\n0.0\n 20\n0.0\n 11\n1.0\n 21\n1.0\n";
+  };
+  std::string blocks, entities;
+  for (unsigned i = 0; i < kEach; ++i)
+  {
+    entities += line(0x100 + 2 * i);
+    blocks += line(0x101 + 2 * i);
+  }
+  const std::string r12 = "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1009\n  9\n$HANDLING\n 70\n1\n  9\n$HANDSEED\n  5\n"
+                          "4000\n  0\nENDSEC\n  0\nSECTION\n  2\nBLOCKS\n  0\nBLOCK\n  8\n0\n  2\nB\n 70\n0\n 10\n0.0\n 20\n0.0\n"
+                          " 30\n0.0\n  3\nB\n" + blocks + "  0\nENDBLK\n  8\n0\n  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n" +
+                          entities + "  0\nENDSEC\n  0\nEOF\n";
+  KaDbDatabasePtr pDb = readBytes(r12);
+  KaDbDatabasePtr pBack = auditedThroughDwg(pDb.get(), KaDb::kDHL_2000);
+  KaDbBlockTablePtr pTable = KaDbBlockTable::cast(pBack->getBlockTableId().openObject(KaDb::kForRead).get());
+  ASSERT_FALSE(pTable.isNull());
+  const KaDbObjectId spaces[] = {pTable->getModelSpaceId(), pTable->getAt(L"B")};
+  for (unsigned list = 0; list < 2; ++list)
+  {
+    SCOPED_TRACE(list);
+    KaDbBlockTableRecordPtr pSpace = KaDbBlockTableRecord::cast(spaces[list].openObject(KaDb::kForRead).get());
+    ASSERT_FALSE(pSpace.isNull());
+    std::vector<KaUInt64> handles;
+    for (KaDbObjectIteratorPtr it = pSpace->newIterator(); !it->done(); it->step())
+      handles.push_back(static_cast<KaUInt64>(it->objectId().getHandle()));
+    ASSERT_EQ(handles.size(), std::size_t(kEach));
+    for (unsigned i = 0; i < kEach; ++i)
+      ASSERT_EQ(handles[i], 0x100 + list + 2 * i) << i;
   }
 }
 
