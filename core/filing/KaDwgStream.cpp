@@ -216,11 +216,20 @@ inline void KaDwgStream::wrWord(KaUInt64 value, unsigned nBits, bool clearTail)
   const KaUInt64 mask = clearTail ? (~KaUInt64(0) >> bit) & (~KaUInt64(0) << (56 - 8 * last))
                                   : (~KaUInt64(0) >> (64 - nBits)) << (64 - end);
   const KaUInt64 bits = (value << (64 - end)) & mask;
-  for (unsigned i = 0; i <= last; ++i)
+  if (byte + 8 <= m_nCapacity)
   {
-    const unsigned shift = 56 - 8 * i;
-    p[i] = static_cast<KaUInt8>((p[i] & ~(mask >> shift)) | (bits >> shift));
+    // Eight bytes inside the array's room: the ones past the value are stored back as they were.
+    KaUInt64 word;
+    std::memcpy(&word, p, sizeof(word));
+    word = __builtin_bswap64((__builtin_bswap64(word) & ~mask) | bits);
+    std::memcpy(p, &word, sizeof(word));
   }
+  else
+    for (unsigned i = 0; i <= last; ++i)
+    {
+      const unsigned shift = 56 - 8 * i;
+      p[i] = static_cast<KaUInt8>((p[i] & ~(mask >> shift)) | (bits >> shift));
+    }
   m_nPos = pos + nBits;
   raiseLength();
 }
