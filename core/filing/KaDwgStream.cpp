@@ -72,6 +72,7 @@ void KaDwgStream::openW(KaBinaryData* pData)
   m_pRoom = pData->asArrayPtr();
   m_nRoom = pData->length();
   m_nCapacity = 0;
+  m_nCleared = 0;
   m_pRead = m_pRoom;
   setPosition(0);
 }
@@ -116,6 +117,26 @@ void KaDwgStream::raiseLength()
     m_nBitLength = m_nPos;
 }
 
+// Inside the array's own room its bytes stay where they are, only its length moves. The bytes ahead
+// are cleared a stretch at a time (clearing each byte as it was reached was a sixth of the bit writes
+// of a save); bytes past the length are the stream's own until it is closed.
+KaUInt8* KaDwgStream::extendTo(KaUInt64 nLast)
+{
+  if (nLast >= m_nCapacity)
+    return growTo(nLast);
+  if (nLast >= m_nCleared)
+  {
+    constexpr KaUInt64 kStretch = 256;
+    const KaUInt64 from = std::max(m_nRoom, m_nCleared);
+    const KaUInt64 to = std::min(m_nCapacity, nLast + kStretch);
+    std::memset(m_pRoom + from, 0, static_cast<std::size_t>(to - from));
+    m_nCleared = to;
+  }
+  m_nRoom = nLast + 1;
+  m_pData->resize(static_cast<KaBinaryData::size_type>(m_nRoom));
+  return m_pRoom;
+}
+
 KaUInt8* KaDwgStream::growTo(KaUInt64 nLast)
 {
   if (!m_bWriteMode || !m_pData)
@@ -136,6 +157,7 @@ KaUInt8* KaDwgStream::growTo(KaUInt64 nLast)
   m_pRoom = m_pData->asArrayPtr();
   m_nRoom = m_pData->length();
   m_nCapacity = m_pData->physicalLength();
+  m_nCleared = m_nRoom;
   m_pRead = m_pRoom;
   return m_pRoom;
 }

@@ -258,25 +258,18 @@ private:
   // stream changes the array until it is closed.
   KaUInt8* writableUpTo(KaUInt64 nLast)
   {
-    if (nLast < m_nRoom)
+    if (nLast < m_nRoom) [[likely]]
       return m_pRoom;
-    if (nLast < m_nCapacity)
-    {
-      // Inside the array's own room: its bytes stay where they are, only its length moves.
-      for (KaUInt64 i = m_nRoom; i <= nLast; ++i)
-        m_pRoom[i] = 0;
-      m_nRoom = nLast + 1;
-      m_pData->resize(static_cast<KaBinaryData::size_type>(m_nRoom));
-      return m_pRoom;
-    }
-    return growTo(nLast);
+    return extendTo(nLast);
   }
+  KaUInt8* extendTo(KaUInt64 nLast);
   KaUInt8* growTo(KaUInt64 nLast);
   void forgetRoom()
   {
     m_pRoom = nullptr;
     m_nRoom = 0;
     m_nCapacity = 0;
+    m_nCleared = 0;
   }
   void openRead(KaBinaryData* pData, const KaUInt8* pBytes, KaUInt64 nBits, KaUInt64 nLoadable)
   {
@@ -302,7 +295,8 @@ private:
   KaBinaryData* m_pData = nullptr;
   KaUInt8* m_pRoom = nullptr; // while writing: the array's bytes,
   KaUInt64 m_nRoom = 0;       // its length (0 otherwise),
-  KaUInt64 m_nCapacity = 0;   // and the length it may take without moving (0 until known)
+  KaUInt64 m_nCapacity = 0;   // and the length it may take without moving (0 until known);
+  KaUInt64 m_nCleared = 0;    // the room's bytes from its length up to this one are zeros already
   KaUInt64 m_nLoadable = 0; // bytes from the start that may be loaded while reading, whatever limitR says
   bool m_bWriteMode = false;
 };
