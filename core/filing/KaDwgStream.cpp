@@ -238,9 +238,9 @@ inline void KaDwgStream::wrWord(KaUInt64 value, unsigned nBits, bool clearTail)
   const KaUInt64 mask = clearTail ? (~KaUInt64(0) >> bit) & (~KaUInt64(0) << (56 - 8 * last))
                                   : (~KaUInt64(0) >> (64 - nBits)) << (64 - end);
   const KaUInt64 bits = (value << (64 - end)) & mask;
-  if (byte + 8 <= m_nCapacity)
+  if (byte + 8 <= m_nCleared)
   {
-    // Eight bytes inside the array's room: the ones past the value are stored back as they were.
+    // Eight bytes written or cleared already: the ones past the value are stored back as they were.
     KaUInt64 word;
     std::memcpy(&word, p, sizeof(word));
     word = __builtin_bswap64((__builtin_bswap64(word) & ~mask) | bits);
