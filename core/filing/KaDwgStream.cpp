@@ -40,25 +40,15 @@ KaDwgStream::~KaDwgStream() = default;
 
 void KaDwgStream::openR(KaBinaryData* pData)
 {
-  m_bWriteMode = false;
-  forgetRoom();
-  m_pData = pData;
-  m_pView = nullptr;
-  m_nBitLength = pData ? KaUInt64(pData->length()) * 8 : 0;
-  m_nLoadable = m_nBitLength / 8;
-  setPosition(0);
+  const KaUInt64 nBytes = pData ? pData->length() : 0;
+  openRead(pData, pData ? pData->getPtr() : nullptr, nBytes * 8, nBytes);
 }
 
 void KaDwgStream::openR(KaBitBinaryData* pData)
 {
-  m_bWriteMode = false;
-  forgetRoom();
-  m_pData = pData;
-  m_pView = nullptr;
+  const KaUInt64 nBytes = pData ? pData->length() : 0;
   // A bit size that claims more than the bytes hold reads only the bytes.
-  m_nBitLength = pData ? std::min<KaUInt64>(pData->bitSize(), KaUInt64(pData->length()) * 8) : 0;
-  m_nLoadable = pData ? pData->length() : 0;
-  setPosition(0);
+  openRead(pData, pData ? pData->getPtr() : nullptr, pData ? std::min<KaUInt64>(pData->bitSize(), nBytes * 8) : 0, nBytes);
 }
 
 void KaDwgStream::openW(KaBinaryData* pData)
@@ -68,8 +58,8 @@ void KaDwgStream::openW(KaBinaryData* pData)
   m_bWriteMode = true;
   m_nBitLength = 0;
   m_nLoadable = 0;
+  m_nFastEnd = 0;
   m_pData = pData;
-  m_pView = nullptr;
   // Room only: the bytes are cleared as the stream reaches them (clearing the whole room for each
   // object was a fifth of a DWG save).
   if (pData->isEmpty())
@@ -82,6 +72,8 @@ void KaDwgStream::openW(KaBinaryData* pData)
   m_pRoom = pData->asArrayPtr();
   m_nRoom = pData->length();
   m_nCapacity = 0;
+  m_nCleared = 0;
+  m_pRead = m_pRoom;
   setPosition(0);
 }
 
@@ -89,13 +81,15 @@ void KaDwgStream::close()
 {
   if (!m_bWriteMode || !m_pData)
     return;
-  const KaUInt64 nBytes = (bitPosition() + 7) / 8;
+  const KaUInt64 nBytes = (m_nPos + 7) / 8;
   m_pData->resize(static_cast<KaBinaryData::size_type>(nBytes), 0);
   // The array is the caller's again: nothing more is written into it or read from it.
   m_pData = nullptr;
+  m_pRead = nullptr;
   forgetRoom();
   m_nBitLength = 0;
   m_nLoadable = 0;
+  m_nFastEnd = 0;
   setPosition(0);
 }
 
@@ -113,15 +107,34 @@ KaDb::DwgVersion KaDwgStream::dwgVersion(KaDb::MaintReleaseVer* pMaintReleaseVer
 
 void KaDwgStream::needBits(KaUInt64 nBits) const
 {
-  if (!fits(m_nBitLength, m_nByte, m_nBit, nBits))
+  if (!fits(nBits))
     improperlyRead();
 }
 
 void KaDwgStream::raiseLength()
 {
-  const KaUInt64 pos = at(m_nByte, m_nBit);
-  if (pos > m_nBitLength)
-    m_nBitLength = pos;
+  if (m_nPos > m_nBitLength)
+    m_nBitLength = m_nPos;
+}
+
+// Inside the array's own room its bytes stay where they are, only its length moves. The bytes ahead
+// are cleared a stretch at a time (clearing each byte as it was reached was a sixth of the bit writes
+// of a save); bytes past the length are the stream's own until it is closed.
+KaUInt8* KaDwgStream::extendTo(KaUInt64 nLast)
+{
+  if (nLast >= m_nCapacity)
+    return growTo(nLast);
+  if (nLast >= m_nCleared)
+  {
+    constexpr KaUInt64 kStretch = 256;
+    const KaUInt64 from = std::max(m_nRoom, m_nCleared);
+    const KaUInt64 to = std::min(m_nCapacity, nLast + kStretch);
+    std::memset(m_pRoom + from, 0, static_cast<std::size_t>(to - from));
+    m_nCleared = to;
+  }
+  m_nRoom = nLast + 1;
+  m_pData->resize(static_cast<KaBinaryData::size_type>(m_nRoom));
+  return m_pRoom;
 }
 
 KaUInt8* KaDwgStream::growTo(KaUInt64 nLast)
@@ -144,6 +157,8 @@ KaUInt8* KaDwgStream::growTo(KaUInt64 nLast)
   m_pRoom = m_pData->asArrayPtr();
   m_nRoom = m_pData->length();
   m_nCapacity = m_pData->physicalLength();
+  m_nCleared = m_nRoom;
+  m_pRead = m_pRoom;
   return m_pRoom;
 }
 
@@ -152,17 +167,16 @@ KaUInt8* KaDwgStream::growTo(KaUInt64 nLast)
 // Near the end of the loadable bytes the window is put together byte by byte.
 KaUInt64 KaDwgStream::takeBitsStepwise(unsigned nBits)
 {
-  if (!fits(m_nBitLength, m_nByte, m_nBit, nBits))
+  if (!fits(nBits))
     improperlyRead();
-  // Only fewer than eight loadable bytes bring a read that fits here.
-  const KaUInt8* p = readBase() + m_nByte;
+  const KaUInt64 pos = m_nPos;
+  const KaUInt8* p = m_pRead + (pos >> 3);
   KaUInt64 window = 0;
-  const KaUInt64 nBytes = (m_nBitLength + 7) / 8 - m_nByte;
+  const KaUInt64 nBytes = (m_nBitLength + 7) / 8 - (pos >> 3);
   for (unsigned i = 0; i < 8 && i < nBytes; ++i)
     window |= KaUInt64(p[i]) << (56 - 8 * i);
-  const unsigned bit = m_nBit;
-  advance(m_nByte, m_nBit, m_nMask, nBits);
-  return (window << bit) >> (64 - nBits);
+  m_nPos = pos + nBits;
+  return (window << (pos & 7)) >> (64 - nBits);
 }
 
 KaUInt8 KaDwgStream::rdBits(unsigned nBits)
@@ -175,12 +189,14 @@ void KaDwgStream::wrBitsOneByOne(KaUInt8 value, unsigned nBits)
 {
   for (unsigned i = nBits; i-- > 0;)
   {
-    KaUInt8* p = writableUpTo(m_nByte);
+    const KaUInt64 byte = m_nPos >> 3;
+    KaUInt8* p = writableUpTo(byte) + byte;
+    const unsigned mask = 0x80u >> (m_nPos & 7);
     if (i < 8 && ((value >> i) & 1))
-      p[m_nByte] |= m_nMask;
+      *p = static_cast<KaUInt8>(*p | mask);
     else
-      p[m_nByte] &= static_cast<KaUInt8>(~m_nMask);
-    stepBit();
+      *p = static_cast<KaUInt8>(*p & ~mask);
+    ++m_nPos;
   }
   raiseLength();
 }
@@ -194,17 +210,49 @@ inline void KaDwgStream::wrBits(KaUInt8 value, unsigned nBits)
     wrBitsOneByOne(value, nBits);
     return;
   }
-  const unsigned end = m_nBit + nBits; // at most 15: two bytes
-  KaUInt8* p = writableUpTo(KaUInt64(m_nByte) + ((end - 1) >> 3)) + m_nByte;
+  const KaUInt64 pos = m_nPos;
+  const KaUInt64 byte = pos >> 3;
+  const unsigned end = static_cast<unsigned>(pos & 7) + nBits; // at most 15: two bytes
+  KaUInt8* p = writableUpTo(byte + ((end - 1) >> 3)) + byte;
   const unsigned shift = 16 - end;
   const unsigned mask = ((1u << nBits) - 1) << shift;
   const unsigned bits = (unsigned(value) << shift) & mask;
   p[0] = static_cast<KaUInt8>((p[0] & ~(mask >> 8)) | (bits >> 8));
   if (end > 8)
     p[1] = static_cast<KaUInt8>((p[1] & ~mask) | bits);
-  m_nByte += end >> 3;
-  m_nBit = end & 7;
-  m_nMask = static_cast<KaUInt8>(0x80u >> m_nBit);
+  m_nPos = pos + nBits;
+  raiseLength();
+}
+
+// The low nBits (1 to 57) of value, the first highest, into the bytes they touch with one room check
+// (a byte at a time was a third of the bit writes). The bits before them are kept; after them, kept
+// too, or with clearTail cleared to the end of the last byte, as a run of bytes does.
+inline void KaDwgStream::wrWord(KaUInt64 value, unsigned nBits, bool clearTail)
+{
+  const KaUInt64 pos = m_nPos;
+  const KaUInt64 byte = pos >> 3;
+  const unsigned bit = static_cast<unsigned>(pos & 7);
+  const unsigned end = bit + nBits; // at most 64
+  const unsigned last = (end - 1) >> 3;
+  KaUInt8* p = writableUpTo(byte + last) + byte;
+  const KaUInt64 mask = clearTail ? (~KaUInt64(0) >> bit) & (~KaUInt64(0) << (56 - 8 * last))
+                                  : (~KaUInt64(0) >> (64 - nBits)) << (64 - end);
+  const KaUInt64 bits = (value << (64 - end)) & mask;
+  if (byte + 8 <= m_nCleared)
+  {
+    // Eight bytes written or cleared already: the ones past the value are stored back as they were.
+    KaUInt64 word;
+    std::memcpy(&word, p, sizeof(word));
+    word = __builtin_bswap64((__builtin_bswap64(word) & ~mask) | bits);
+    std::memcpy(p, &word, sizeof(word));
+  }
+  else
+    for (unsigned i = 0; i <= last; ++i)
+    {
+      const unsigned shift = 56 - 8 * i;
+      p[i] = static_cast<KaUInt8>((p[i] & ~(mask >> shift)) | (bits >> shift));
+    }
+  m_nPos = pos + nBits;
   raiseLength();
 }
 
@@ -216,25 +264,18 @@ KaUInt8 KaDwgStream::rdByte()
 // The bits after the byte are kept, so a value can be rewritten inside written data.
 void KaDwgStream::wrByte(KaUInt8 value)
 {
-  if (m_nBit == 0)
-    writableUpTo(m_nByte)[m_nByte] = value;
-  else
-  {
-    KaUInt8* p = writableUpTo(KaUInt64(m_nByte) + 1) + m_nByte;
-    const unsigned s = m_nBit;
-    p[0] = static_cast<KaUInt8>((p[0] & (0xFF00u >> s)) | (value >> s));
-    p[1] = static_cast<KaUInt8>((p[1] & (0xFFu >> s)) | (value << (8 - s)));
-  }
-  ++m_nByte;
-  raiseLength();
+  wrBits(value, 8);
 }
 
 // The commonest write of all: one byte touched, one mask.
 void KaDwgStream::wrBool(bool value)
 {
-  KaUInt8* p = writableUpTo(m_nByte) + m_nByte;
-  *p = static_cast<KaUInt8>(value ? *p | m_nMask : *p & ~m_nMask);
-  stepBit();
+  const KaUInt64 pos = m_nPos;
+  const KaUInt64 byte = pos >> 3;
+  KaUInt8* p = writableUpTo(byte) + byte;
+  const unsigned mask = 0x80u >> (pos & 7);
+  *p = static_cast<KaUInt8>((*p & ~mask) | (value ? mask : 0u));
+  m_nPos = pos + 1;
   raiseLength();
 }
 
@@ -257,19 +298,20 @@ void KaDwgStream::rdBytes(void* pBuffer, KaUInt32 nBytes)
 {
   if (nBytes == 0)
     return;
-  if (!fits(m_nBitLength, m_nByte, m_nBit, KaUInt64(nBytes) * 8))
+  if (!fits(KaUInt64(nBytes) * 8))
     improperlyRead();
-  const KaUInt8* p = readBase() + m_nByte;
+  const KaUInt64 byte = m_nPos >> 3;
+  const KaUInt8* p = m_pRead + byte;
   KaUInt8* pOut = static_cast<KaUInt8*>(pBuffer);
-  if (m_nBit == 0)
+  const unsigned s = static_cast<unsigned>(m_nPos & 7);
+  if (s == 0)
     std::memcpy(pOut, p, nBytes);
   else
   {
-    const unsigned s = m_nBit;
     KaUInt32 i = 0;
     // Eight bytes a step from one window while nine bytes stay loadable (a byte a step was most of the
     // cost of a text of the later versions).
-    for (; i + 8 <= nBytes && KaUInt64(m_nByte) + i + 9 <= m_nLoadable; i += 8)
+    for (; i + 8 <= nBytes && byte + i + 9 <= m_nLoadable; i += 8)
     {
       const KaUInt64 window = __builtin_bswap64(window64(p + i, s));
       std::memcpy(pOut + i, &window, sizeof(window));
@@ -277,7 +319,7 @@ void KaDwgStream::rdBytes(void* pBuffer, KaUInt32 nBytes)
     for (; i < nBytes; ++i)
       pOut[i] = static_cast<KaUInt8>((p[i] << s) | (p[i + 1] >> (8 - s)));
   }
-  m_nByte += nBytes;
+  m_nPos += KaUInt64(nBytes) * 8;
 }
 
 // Unlike a single byte, a run clears the low bits of the last byte it touches.
@@ -286,15 +328,16 @@ void KaDwgStream::wrBytes(const void* pBuffer, KaUInt32 nBytes)
   if (nBytes == 0)
     return;
   const KaUInt8* pIn = static_cast<const KaUInt8*>(pBuffer);
-  if (m_nBit == 0)
+  const KaUInt64 byte = m_nPos >> 3;
+  const unsigned s = static_cast<unsigned>(m_nPos & 7);
+  if (s == 0)
   {
-    KaUInt8* p = writableUpTo(KaUInt64(m_nByte) + nBytes - 1) + m_nByte;
+    KaUInt8* p = writableUpTo(byte + nBytes - 1) + byte;
     std::memcpy(p, pIn, nBytes);
   }
   else
   {
-    KaUInt8* p = writableUpTo(KaUInt64(m_nByte) + nBytes) + m_nByte;
-    const unsigned s = m_nBit;
+    KaUInt8* p = writableUpTo(byte + nBytes) + byte;
     p[0] = static_cast<KaUInt8>((p[0] & (0xFF00u >> s)) | (pIn[0] >> s));
     KaUInt32 i = 1;
     // Seven bytes a step from one load of eight (a byte a step was the most of a DWG save's copying of
@@ -310,7 +353,7 @@ void KaDwgStream::wrBytes(const void* pBuffer, KaUInt32 nBytes)
       p[i] = static_cast<KaUInt8>((pIn[i - 1] << (8 - s)) | (pIn[i] >> s));
     p[nBytes] = static_cast<KaUInt8>(pIn[nBytes - 1] << (8 - s));
   }
-  m_nByte += nBytes;
+  m_nPos += KaUInt64(nBytes) * 8;
   raiseLength();
 }
 
@@ -331,8 +374,7 @@ KaUInt16 KaDwgStream::rdRawUInt16()
 
 void KaDwgStream::wrRawUInt16(KaUInt16 value)
 {
-  wrByte(static_cast<KaUInt8>(value));
-  wrByte(static_cast<KaUInt8>(value >> 8));
+  wrWord(__builtin_bswap16(value), 16);
 }
 
 KaUInt32 KaDwgStream::rdRawUInt32()
@@ -342,13 +384,12 @@ KaUInt32 KaDwgStream::rdRawUInt32()
 
 void KaDwgStream::wrRawUInt32(KaUInt32 value)
 {
-  wrRawUInt16(static_cast<KaUInt16>(value));
-  wrRawUInt16(static_cast<KaUInt16>(value >> 16));
+  wrWord(__builtin_bswap32(value), 32);
 }
 
 inline double KaDwgStream::rawDouble(bool check)
 {
-  if (!fits(m_nBitLength, m_nByte, m_nBit, 64))
+  if (!fits(64))
     improperlyRead();
   const KaUInt64 high = takeBits(32);
   const KaUInt64 bits = __builtin_bswap64((high << 32) | takeBits(32));
@@ -360,19 +401,22 @@ double KaDwgStream::rdRawDoubleStepwise(bool check)
   return rawDouble(check);
 }
 
+// As a run of eight bytes: the bits after the last one in its byte are cleared.
 void KaDwgStream::wrRawDouble(double value)
 {
-  wrBytes(&value, sizeof(value));
+  const KaUInt64 bits = __builtin_bswap64(bitsOf(value));
+  wrWord(bits >> 32, 32);
+  wrWord(bits & 0xFFFFFFFF, 32, true);
 }
 
 // Bit-coded numbers. A read that fails after its code has been read puts the position back.
 
 KaInt16 KaDwgStream::rdInt16Stepwise()
 {
-  const KaUInt64 start = at(m_nByte, m_nBit);
+  const KaUInt64 start = m_nPos;
   const KaUInt8 code = rdBB();
   const unsigned follows = code == 0 ? 16 : code == 1 ? 8 : 0;
-  if (!(follows <= m_nBitLength && at(m_nByte, m_nBit) <= m_nBitLength - follows))
+  if (!fits(follows))
   {
     setPosition(start);
     improperlyRead();
@@ -392,29 +436,24 @@ KaInt16 KaDwgStream::rdInt16Stepwise()
 
 void KaDwgStream::wrInt16(KaInt16 value)
 {
+  // The code and its value in one write.
   const KaUInt16 u = static_cast<KaUInt16>(value);
   if (u == 0)
     wrBB(2);
   else if (u <= 255)
-  {
-    wrBB(1);
-    wrByte(static_cast<KaUInt8>(u));
-  }
+    wrWord((1u << 8) | u, 10);
   else if (u == 256)
     wrBB(3);
   else
-  {
-    wrBB(0);
-    wrRawUInt16(u);
-  }
+    wrWord(__builtin_bswap16(u), 18);
 }
 
 KaInt32 KaDwgStream::rdInt32Stepwise()
 {
-  const KaUInt64 start = at(m_nByte, m_nBit);
+  const KaUInt64 start = m_nPos;
   const KaUInt8 code = rdBB();
   const unsigned follows = code == 0 ? 32 : code == 1 ? 8 : 0;
-  if (code == 3 || !(follows <= m_nBitLength && at(m_nByte, m_nBit) <= m_nBitLength - follows))
+  if (code == 3 || !fits(follows))
   {
     setPosition(start);
     improperlyRead();
@@ -432,20 +471,14 @@ void KaDwgStream::wrInt32(KaInt32 value)
   if (u == 0)
     wrBB(2);
   else if (u <= 255)
-  {
-    wrBB(1);
-    wrByte(static_cast<KaUInt8>(u));
-  }
+    wrWord((1u << 8) | u, 10);
   else
-  {
-    wrBB(0);
-    wrRawUInt32(u);
-  }
+    wrWord(__builtin_bswap32(u), 34);
 }
 
 KaInt64 KaDwgStream::rdInt64()
 {
-  const KaUInt64 start = at(m_nByte, m_nBit);
+  const KaUInt64 start = m_nPos;
   const KaUInt8 count = rd3B();
   unsigned nBytes = count;
   bool oldForm = false;
@@ -456,7 +489,7 @@ KaInt64 KaDwgStream::rdInt64()
     oldForm = controller() && controller()->oldInt64();
     nBytes = oldForm ? 7 : 8;
   }
-  if (!(nBytes * 8u <= m_nBitLength && at(m_nByte, m_nBit) <= m_nBitLength - nBytes * 8u))
+  if (!fits(nBytes * 8u))
   {
     setPosition(start);
     improperlyRead();
@@ -490,9 +523,9 @@ void KaDwgStream::wrInt64(KaInt64 value)
 
 double KaDwgStream::rdDoubleStepwise()
 {
-  const KaUInt64 start = at(m_nByte, m_nBit);
+  const KaUInt64 start = m_nPos;
   const KaUInt8 code = rdBB();
-  if (code == 3 || (code == 0 && !(64 <= m_nBitLength && at(m_nByte, m_nBit) <= m_nBitLength - 64)))
+  if (code == 3 || (code == 0 && !fits(64)))
   {
     setPosition(start);
     improperlyRead();
@@ -504,9 +537,9 @@ double KaDwgStream::rdDoubleStepwise()
 
 double KaDwgStream::rdDoubleNoCheck()
 {
-  const KaUInt64 start = at(m_nByte, m_nBit);
+  const KaUInt64 start = m_nPos;
   const KaUInt8 code = rdBB();
-  if (code == 3 || (code == 0 && !(64 <= m_nBitLength && at(m_nByte, m_nBit) <= m_nBitLength - 64)))
+  if (code == 3 || (code == 0 && !fits(64)))
   {
     setPosition(start);
     improperlyRead();
@@ -524,17 +557,19 @@ void KaDwgStream::wrDouble(double value)
     wrBB(2);
   else
   {
-    wrBB(0);
-    wrRawDouble(value);
+    // The code with the first half, then the second as the run of bytes it stands for.
+    const KaUInt64 bits = __builtin_bswap64(bitsOf(value));
+    wrWord(bits >> 32, 34);
+    wrWord(bits & 0xFFFFFFFF, 32, true);
   }
 }
 
 double KaDwgStream::rdDoubleWithDefaultStepwise(double defaultValue)
 {
-  const KaUInt64 start = at(m_nByte, m_nBit);
+  const KaUInt64 start = m_nPos;
   const KaUInt8 code = rdBB();
   const unsigned follows = code == 0 ? 0 : code == 1 ? 32 : code == 2 ? 48 : 64;
-  if (!(follows <= m_nBitLength && at(m_nByte, m_nBit) <= m_nBitLength - follows))
+  if (!fits(follows))
   {
     setPosition(start);
     improperlyRead();
@@ -559,20 +594,18 @@ void KaDwgStream::wrDoubleWithDefault(double value, double defaultValue)
   }
   const KaUInt64 bits = bitsOf(value);
   const KaUInt64 defaultBits = bitsOf(defaultValue);
+  const KaUInt64 low = __builtin_bswap32(static_cast<KaUInt32>(bits));
   if ((bits >> 48) == (defaultBits >> 48))
   {
     if (((bits >> 32) & 0xFFFF) == ((defaultBits >> 32) & 0xFFFF))
-      wrBB(1);
+      wrWord((KaUInt64(1) << 32) | low, 34);
     else
-    {
-      wrBB(2);
-      wrRawUInt16(static_cast<KaUInt16>(bits >> 32));
-    }
-    wrRawUInt32(static_cast<KaUInt32>(bits));
+      wrWord((KaUInt64(2) << 48) | (KaUInt64(__builtin_bswap16(static_cast<KaUInt16>(bits >> 32))) << 32) | low, 50);
     return;
   }
-  wrBB(3);
-  wrRawDouble(value);
+  const KaUInt64 raw = __builtin_bswap64(bits);
+  wrWord((KaUInt64(3) << 32) | (raw >> 32), 34);
+  wrWord(raw & 0xFFFFFFFF, 32, true);
 }
 
 KaGePoint3d KaDwgStream::rdPointWithDefault(const KaGePoint3d& defaultPoint)
@@ -630,10 +663,10 @@ void KaDwgStream::wrPoint3PairWDef(const KaGePoint3d& first, const KaGePoint3d& 
 
 KaDbHandle KaDwgStream::rdHandlePartsStepwise(KaUInt8& header)
 {
-  const KaUInt64 start = at(m_nByte, m_nBit);
+  const KaUInt64 start = m_nPos;
   const KaUInt8 head = rdByte();
   const unsigned count = head & 0x0F;
-  if (count > 8 || !(count * 8u <= m_nBitLength && at(m_nByte, m_nBit) <= m_nBitLength - count * 8u))
+  if (count > 8 || !fits(count * 8u))
   {
     setPosition(start);
     improperlyRead();
@@ -667,7 +700,16 @@ void KaDwgStream::wrTaggedHandle(KaUInt8 code, KaUInt64 value)
   if (count == 1 && bytes[8] == 0)
     count = 0;
   bytes[8 - count] = static_cast<KaUInt8>((code << 4) | count);
-  wrBytes(bytes + 8 - count, count + 1);
+  if (count < 7)
+  {
+    // The common handle in one write, as the run of bytes it stands for.
+    KaUInt64 word = 0;
+    for (unsigned i = 8 - count; i <= 8; ++i)
+      word = (word << 8) | bytes[i];
+    wrWord(word, (count + 1) * 8, true);
+  }
+  else
+    wrBytes(bytes + 8 - count, count + 1);
 }
 
 void KaDwgStream::wrHandleParts(KaUInt8 code, const KaDbHandle& handle)
@@ -690,9 +732,9 @@ void KaDwgStream::wrDbHandle(const KaDbHandle& handle)
 
 KaDbObjectId KaDwgStream::rdId(KaDb::ReferenceType* pRefType)
 {
-  const KaUInt64 start = at(m_nByte, m_nBit);
+  const KaUInt64 start = m_nPos;
   const KaUInt8 code = rdBB();
-  if (!(64 <= m_nBitLength && at(m_nByte, m_nBit) <= m_nBitLength - 64))
+  if (!fits(64))
   {
     setPosition(start);
     improperlyRead();
@@ -768,11 +810,11 @@ void KaDwgStream::wrTextCount(std::size_t count)
 
 KaString KaDwgStream::rdString()
 {
-  const KaUInt64 start = at(m_nByte, m_nBit);
+  const KaUInt64 start = m_nPos;
   const KaUInt16 count = static_cast<KaUInt16>(rdInt16());
   if (count == 0)
     return KaString();
-  if (!(count * 8u <= m_nBitLength && at(m_nByte, m_nBit) <= m_nBitLength - count * 8u))
+  if (!fits(count * 8u))
   {
     setPosition(start);
     improperlyRead();
@@ -795,7 +837,7 @@ void KaDwgStream::wrString(const KaString& value)
 
 KaGePoint2d KaDwgStream::rdPoint2d()
 {
-  if (!fits(m_nBitLength, m_nByte, m_nBit, 128))
+  if (!fits(128))
     improperlyRead();
   const double x = clamped(rawDouble(true));
   return KaGePoint2d(x, clamped(rawDouble(true)));
@@ -878,7 +920,7 @@ void KaDwgStream::wrExtrusion(const KaGeVector3d& value)
 
 KaUInt64 KaDwgStream::rdEndBits(KaBitBinaryData& bits)
 {
-  const KaUInt64 pos = at(m_nByte, m_nBit);
+  const KaUInt64 pos = m_nPos;
   const KaUInt64 n = m_nBitLength > pos ? m_nBitLength - pos : 0;
   bits.setBitSize(n);
   if (n == 0)

@@ -4,6 +4,7 @@
 #include "KaBinaryData.h"
 #include "KaDbDwgFiler.h"
 
+#include <algorithm>
 #include <cstring>
 
 class KaBitBinaryData;
@@ -30,7 +31,7 @@ public:
   void openR(const KaUInt8* pBytes, KaUInt64 nBits);
   // Writes over the array from its start. An empty array is given 4096 bytes and grows by doubling.
   virtual void openW(KaBinaryData* pData);
-  KaUInt64 bitPosition() const { return KaUInt64(m_nByte) * 8 + m_nBit; }
+  KaUInt64 bitPosition() const { return m_nPos; }
   // In write mode, cuts the array to the position rounded up to whole bytes and lets go of it.
   virtual void close();
   // The id with the reference code it was written with.
@@ -113,17 +114,23 @@ public:
   void limitR(KaUInt64 nBits)
   {
     if (!m_bWriteMode && nBits < m_nBitLength)
+    {
       m_nBitLength = nBits;
+      setFastEnd();
+    }
   }
   // In read mode, the bytes from the start that reads may load (never fewer than the bits'): a caller's
   // bytes that go on past the bits let the reads near their end go as fast as the others.
   void setLoadable(KaUInt64 nBytes)
   {
     if (!m_bWriteMode && nBytes > m_nLoadable)
+    {
       m_nLoadable = nBytes;
+      setFastEnd();
+    }
   }
   KaBinaryData* buffer() const { return m_pData; }
-  bool isEof() const { return bitPosition() >= m_nBitLength; }
+  bool isEof() const { return m_nPos >= m_nBitLength; }
   bool isWriting() const { return m_bWriteMode; }
 
   // The codes the values above are built from, for callers that file their own layouts.
@@ -188,10 +195,13 @@ private:
   double rawDouble(bool check);
 
   // Bounds checks inline: an out-of-line call per read cost more than the read.
-  static KaUInt64 at(KaUInt32 byte, KaUInt32 bit) { return KaUInt64(byte) * 8 + bit; }
-  static bool fits(KaUInt64 length, KaUInt32 byte, KaUInt32 bit, KaUInt64 nBits)
+  bool fits(KaUInt64 nBits) const { return nBits <= m_nBitLength && m_nPos <= m_nBitLength - nBits; }
+  // Reads of nBits (at least one) from a position pos with pos + nBits <= m_nFastEnd lie within the
+  // bit length and may load ten bytes from the position's byte: one check instead of two a read.
+  static constexpr unsigned kFastBytes = 10;
+  void setFastEnd()
   {
-    return nBits <= length && at(byte, bit) <= length - nBits;
+    m_nFastEnd = m_nLoadable >= kFastBytes ? std::min(m_nBitLength, (m_nLoadable - kFastBytes) * 8 + 1) : 0;
   }
   // Eight bytes as one number, the first byte highest.
   static KaUInt64 loadHighFirst(const KaUInt8* p)
@@ -210,13 +220,6 @@ private:
   static KaUInt64 window64(const KaUInt8* p, unsigned bit, unsigned skip)
   {
     return window64(p + ((bit + skip) >> 3), (bit + skip) & 7);
-  }
-  static void advance(KaUInt32& byte, KaUInt32& bit, KaUInt8& mask, unsigned nBits)
-  {
-    const unsigned end = bit + nBits;
-    byte += end >> 3;
-    bit = end & 7;
-    mask = static_cast<KaUInt8>(0x80u >> bit);
   }
   static double doubleOf(KaUInt64 bits)
   {
@@ -244,82 +247,65 @@ private:
   }
   void wrBits(KaUInt8 value, unsigned nBits);
   void wrBitsOneByOne(KaUInt8 value, unsigned nBits);
+  void wrWord(KaUInt64 value, unsigned nBits, bool clearTail = false);
   KaUInt8 rdByte();
   void wrByte(KaUInt8 value);
   KaDbObjectId rdId(KaDb::ReferenceType* pRefType);
   void wrId(KaDb::ReferenceType refType, const KaDbObjectId& id);
   void wrTaggedHandle(KaUInt8 code, KaUInt64 value);
-  // The bytes read: the array's, or the caller's of a stream opened on bytes.
-  const KaUInt8* readBase() const { return m_pView ? m_pView : static_cast<const KaBinaryData*>(m_pData)->getPtr(); }
   // Makes the array hold byte index nLast; new bytes are zero. The array's bytes and length are kept
   // here while writing (asking the array for them at every value was a tenth of a save); only the
   // stream changes the array until it is closed.
   KaUInt8* writableUpTo(KaUInt64 nLast)
   {
-    if (nLast < m_nRoom)
+    if (nLast < m_nRoom) [[likely]]
       return m_pRoom;
-    if (nLast < m_nCapacity)
-    {
-      // Inside the array's own room: its bytes stay where they are, only its length moves.
-      for (KaUInt64 i = m_nRoom; i <= nLast; ++i)
-        m_pRoom[i] = 0;
-      m_nRoom = nLast + 1;
-      m_pData->resize(static_cast<KaBinaryData::size_type>(m_nRoom));
-      return m_pRoom;
-    }
-    return growTo(nLast);
+    return extendTo(nLast);
   }
+  KaUInt8* extendTo(KaUInt64 nLast);
   KaUInt8* growTo(KaUInt64 nLast);
   void forgetRoom()
   {
     m_pRoom = nullptr;
     m_nRoom = 0;
     m_nCapacity = 0;
+    m_nCleared = 0;
+  }
+  void openRead(KaBinaryData* pData, const KaUInt8* pBytes, KaUInt64 nBits, KaUInt64 nLoadable)
+  {
+    m_bWriteMode = false;
+    forgetRoom();
+    m_pData = pData;
+    m_pRead = pBytes;
+    m_nBitLength = pBytes ? nBits : 0;
+    m_nLoadable = pBytes ? nLoadable : 0;
+    setFastEnd();
+    m_nPos = 0;
   }
   void raiseLength();
-  void setPosition(KaUInt64 bitPos)
-  {
-    m_nByte = static_cast<KaUInt32>(bitPos / 8);
-    m_nBit = static_cast<KaUInt32>(bitPos % 8);
-    m_nMask = static_cast<KaUInt8>(0x80u >> m_nBit);
-  }
-  // One bit on: the mask follows the bit, the byte the eighth.
-  void stepBit()
-  {
-    if (++m_nBit == 8)
-    {
-      m_nBit = 0;
-      m_nMask = 0x80;
-      ++m_nByte;
-    }
-    else
-      m_nMask >>= 1;
-  }
+  void setPosition(KaUInt64 bitPos) { m_nPos = bitPos; }
 
-  bool m_bWriteMode = false;
+  // One counter of bits for the position (a byte, a bit and a mask kept apart made a bool cost three
+  // times its read).
+  KaUInt64 m_nPos = 0;
   KaUInt64 m_nBitLength = 0;
+  KaUInt64 m_nFastEnd = 0;
+  // The bytes reads take: the caller's or the array's, taken once at the opening; while writing, the room.
+  const KaUInt8* m_pRead = nullptr;
   KaBinaryData* m_pData = nullptr;
-  const KaUInt8* m_pView = nullptr;
   KaUInt8* m_pRoom = nullptr; // while writing: the array's bytes,
   KaUInt64 m_nRoom = 0;       // its length (0 otherwise),
-  KaUInt64 m_nCapacity = 0;   // and the length it may take without moving (0 until known)
+  KaUInt64 m_nCapacity = 0;   // and the length it may take without moving (0 until known);
+  KaUInt64 m_nCleared = 0;    // the room's bytes from its length up to this one are zeros already
   KaUInt64 m_nLoadable = 0; // bytes from the start that may be loaded while reading, whatever limitR says
-  KaUInt32 m_nByte = 0;
-  KaUInt8 m_nMask = 0x80;
-  KaUInt32 m_nBit = 0;
+  bool m_bWriteMode = false;
 };
 
 // Opening and moving, inline: a DWG read opens several streams on each object's bytes.
 
 inline void KaDwgStream::openR(const KaUInt8* pBytes, KaUInt64 nBits)
 {
-  m_bWriteMode = false;
-  forgetRoom();
-  m_pData = nullptr;
-  m_pView = pBytes;
-  m_nBitLength = pBytes ? nBits : 0;
-  m_nLoadable = m_nBitLength / 8;
-  setPosition(0);
+  openRead(nullptr, pBytes, nBits, pBytes ? nBits / 8 : 0);
 }
 
 inline void KaDwgStream::seek(KaInt64 offset, KaDb::FilerSeekType seekType)
@@ -342,22 +328,22 @@ inline void KaDwgStream::seek(KaInt64 offset, KaDb::FilerSeekType seekType)
 // bit length (an object's handles after its data) may be loaded, never used.
 inline KaUInt64 KaDwgStream::takeBits(unsigned nBits)
 {
-  if (KaUInt64(m_nByte) + 8 > m_nLoadable || !fits(m_nBitLength, m_nByte, m_nBit, nBits)) [[unlikely]]
+  const KaUInt64 pos = m_nPos;
+  if (pos + nBits > m_nFastEnd) [[unlikely]]
     return takeBitsStepwise(nBits);
-  const KaUInt64 window = loadHighFirst(readBase() + m_nByte);
-  const unsigned bit = m_nBit;
-  advance(m_nByte, m_nBit, m_nMask, nBits);
-  return (window << bit) >> (64 - nBits);
+  const KaUInt64 window = loadHighFirst(m_pRead + (pos >> 3));
+  m_nPos = pos + nBits;
+  return (window << (pos & 7)) >> (64 - nBits);
 }
 
 // The commonest read of all, kept free of the general bit read.
 inline bool KaDwgStream::rdBool()
 {
-  if (!fits(m_nBitLength, m_nByte, m_nBit, 1)) [[unlikely]]
+  const KaUInt64 pos = m_nPos;
+  if (pos >= m_nBitLength) [[unlikely]]
     improperlyRead();
-  const bool value = (readBase()[m_nByte] & m_nMask) != 0;
-  stepBit();
-  return value;
+  m_nPos = pos + 1;
+  return ((m_pRead[pos >> 3] << (pos & 7)) & 0x80) != 0;
 }
 
 inline KaUInt8 KaDwgStream::rdBB()
@@ -379,14 +365,15 @@ inline KaUInt8 KaDwgStream::rdUInt8()
 
 inline KaInt16 KaDwgStream::rdInt16()
 {
-  if (KaUInt64(m_nByte) + 8 <= m_nLoadable)
+  const KaUInt64 pos = m_nPos;
+  if (pos < m_nFastEnd)
   {
-    const KaUInt64 window = loadHighFirst(readBase() + m_nByte) << m_nBit; // 57 bits at least
+    const KaUInt64 window = loadHighFirst(m_pRead + (pos >> 3)) << (pos & 7); // 57 bits at least
     const unsigned code = static_cast<unsigned>(window >> 62);
     const unsigned nBits = 2 + (code == 0 ? 16 : code == 1 ? 8 : 0);
-    if (fits(m_nBitLength, m_nByte, m_nBit, nBits))
+    if (pos + nBits <= m_nFastEnd)
     {
-      advance(m_nByte, m_nBit, m_nMask, nBits);
+      m_nPos = pos + nBits;
       switch (code)
       {
       case 0:
@@ -405,14 +392,15 @@ inline KaInt16 KaDwgStream::rdInt16()
 
 inline KaInt32 KaDwgStream::rdInt32()
 {
-  if (KaUInt64(m_nByte) + 8 <= m_nLoadable)
+  const KaUInt64 pos = m_nPos;
+  if (pos < m_nFastEnd)
   {
-    const KaUInt64 window = loadHighFirst(readBase() + m_nByte) << m_nBit; // 57 bits at least
+    const KaUInt64 window = loadHighFirst(m_pRead + (pos >> 3)) << (pos & 7); // 57 bits at least
     const unsigned code = static_cast<unsigned>(window >> 62);
     const unsigned nBits = 2 + (code == 0 ? 32 : code == 1 ? 8 : 0);
-    if (code != 3 && fits(m_nBitLength, m_nByte, m_nBit, nBits))
+    if (code != 3 && pos + nBits <= m_nFastEnd)
     {
-      advance(m_nByte, m_nBit, m_nMask, nBits);
+      m_nPos = pos + nBits;
       if (code == 0)
         return static_cast<KaInt32>(__builtin_bswap32(static_cast<KaUInt32>(window >> 30)));
       if (code == 1)
@@ -425,15 +413,16 @@ inline KaInt32 KaDwgStream::rdInt32()
 
 inline double KaDwgStream::rdDouble()
 {
-  if (KaUInt64(m_nByte) + 10 <= m_nLoadable)
+  const KaUInt64 pos = m_nPos;
+  if (pos < m_nFastEnd)
   {
-    const KaUInt8* p = readBase() + m_nByte;
-    const unsigned code = static_cast<unsigned>((loadHighFirst(p) << m_nBit) >> 62);
+    const KaUInt8* p = m_pRead + (pos >> 3);
+    const unsigned bit = static_cast<unsigned>(pos & 7);
+    const unsigned code = static_cast<unsigned>((loadHighFirst(p) << bit) >> 62);
     const unsigned nBits = code == 0 ? 66 : 2;
-    if (code != 3 && fits(m_nBitLength, m_nByte, m_nBit, nBits))
+    if (code != 3 && pos + nBits <= m_nFastEnd)
     {
-      const unsigned bit = m_nBit;
-      advance(m_nByte, m_nBit, m_nMask, nBits);
+      m_nPos = pos + nBits;
       if (code != 0)
         return code == 1 ? 1.0 : 0.0;
       const KaUInt64 bits = __builtin_bswap64(window64(p, bit, 2));
@@ -445,10 +434,11 @@ inline double KaDwgStream::rdDouble()
 
 inline double KaDwgStream::rdRawDouble(bool check)
 {
-  if (KaUInt64(m_nByte) + 9 <= m_nLoadable && fits(m_nBitLength, m_nByte, m_nBit, 64))
+  const KaUInt64 pos = m_nPos;
+  if (pos + 64 <= m_nFastEnd)
   {
-    const KaUInt64 bits = __builtin_bswap64(window64(readBase() + m_nByte, m_nBit));
-    m_nByte += 8;
+    const KaUInt64 bits = __builtin_bswap64(window64(m_pRead + (pos >> 3), static_cast<unsigned>(pos & 7)));
+    m_nPos = pos + 64;
     return check && hasZeroedExponent(bits) ? 0.0 : doubleOf(bits);
   }
   return rdRawDoubleStepwise(check);
@@ -456,16 +446,17 @@ inline double KaDwgStream::rdRawDouble(bool check)
 
 inline double KaDwgStream::rdDoubleWithDefault(double defaultValue)
 {
-  if (KaUInt64(m_nByte) + 10 <= m_nLoadable)
+  const KaUInt64 pos = m_nPos;
+  if (pos < m_nFastEnd)
   {
-    const KaUInt8* p = readBase() + m_nByte;
-    const KaUInt64 head = loadHighFirst(p) << m_nBit; // 57 bits at least
+    const KaUInt8* p = m_pRead + (pos >> 3);
+    const unsigned bit = static_cast<unsigned>(pos & 7);
+    const KaUInt64 head = loadHighFirst(p) << bit; // 57 bits at least
     const unsigned code = static_cast<unsigned>(head >> 62);
     const unsigned nBits = 2 + (code == 0 ? 0 : code == 1 ? 32 : code == 2 ? 48 : 64);
-    if (fits(m_nBitLength, m_nByte, m_nBit, nBits))
+    if (pos + nBits <= m_nFastEnd)
     {
-      const unsigned bit = m_nBit;
-      advance(m_nByte, m_nBit, m_nMask, nBits);
+      m_nPos = pos + nBits;
       if (code == 0)
         return defaultValue;
       KaUInt64 bits;
@@ -521,16 +512,18 @@ inline KaGeVector3d KaDwgStream::rdExtrusion()
 // decoding); near the end of the loadable bytes, or for a bad header, read step by step.
 inline KaDbHandle KaDwgStream::rdHandleParts(KaUInt8& header)
 {
-  if (KaUInt64(m_nByte) + 10 <= m_nLoadable)
+  const KaUInt64 pos = m_nPos;
+  if (pos < m_nFastEnd)
   {
-    const KaUInt8* p = readBase() + m_nByte;
-    const KaUInt8 head = static_cast<KaUInt8>(window64(p, m_nBit) >> 56);
+    const KaUInt8* p = m_pRead + (pos >> 3);
+    const unsigned bit = static_cast<unsigned>(pos & 7);
+    const KaUInt8 head = static_cast<KaUInt8>(window64(p, bit) >> 56);
     const unsigned count = head & 0x0F;
     const unsigned nBits = 8 + count * 8;
-    if (count <= 8 && fits(m_nBitLength, m_nByte, m_nBit, nBits))
+    if (count <= 8 && pos + nBits <= m_nFastEnd)
     {
-      const KaUInt64 value = count ? window64(p + 1, m_nBit) >> (64 - count * 8) : 0;
-      advance(m_nByte, m_nBit, m_nMask, nBits);
+      const KaUInt64 value = count ? window64(p + 1, bit) >> (64 - count * 8) : 0;
+      m_nPos = pos + nBits;
       header = head;
       return KaDbHandle(value);
     }

@@ -389,6 +389,100 @@ TEST(KaDwgStream, RunsOfBytesOffAByteBoundaryMatchBitByBitWrites)
     }
 }
 
+// A coded value is written in one go; over written data it must leave the bits around it as its parts
+// written one by one do (a single byte keeps what follows, a run of bytes clears the rest of its byte).
+TEST(KaDwgStream, CodedValuesWrittenAtOnceMatchTheirParts)
+{
+  using Write = std::function<void(KaDwgStream&)>;
+  auto bytes = [](const Bytes& b) { return Write([b](KaDwgStream& s) { s.wrBytes(b.data(), static_cast<KaUInt32>(b.size())); }); };
+  auto each = [](KaUInt8 code, const Bytes& b) {
+    return Write([code, b](KaDwgStream& s) {
+      s.wrBB(code);
+      for (KaUInt8 v : b)
+        s.wrUInt8(v);
+    });
+  };
+  const double d = 2.5; // 0x4004000000000000
+  const Bytes dBytes{0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x04, 0x40};
+  struct Case
+  {
+    const char* name;
+    Write write;
+    Write parts;
+  };
+  const std::vector<Case> cases = {
+      {"short 0", [](KaDwgStream& s) { s.wrInt16(0); }, each(2, {})},
+      {"short 200", [](KaDwgStream& s) { s.wrInt16(200); }, each(1, {200})},
+      {"short 256", [](KaDwgStream& s) { s.wrInt16(256); }, each(3, {})},
+      {"short 0x1234", [](KaDwgStream& s) { s.wrInt16(0x1234); }, each(0, {0x34, 0x12})},
+      {"short -2", [](KaDwgStream& s) { s.wrInt16(-2); }, each(0, {0xFE, 0xFF})},
+      {"long 7", [](KaDwgStream& s) { s.wrInt32(7); }, each(1, {7})},
+      {"long 0x12345678", [](KaDwgStream& s) { s.wrInt32(0x12345678); }, each(0, {0x78, 0x56, 0x34, 0x12})},
+      {"raw short", [](KaDwgStream& s) { s.wrRawUInt16(0xA55A); },
+       [](KaDwgStream& s) {
+         s.wrUInt8(0x5A);
+         s.wrUInt8(0xA5);
+       }},
+      {"raw long", [](KaDwgStream& s) { s.wrRawUInt32(0x89ABCDEF); },
+       [](KaDwgStream& s) {
+         for (KaUInt8 v : {0xEF, 0xCD, 0xAB, 0x89})
+           s.wrUInt8(v);
+       }},
+      {"double", [d](KaDwgStream& s) { s.wrDouble(d); },
+       [=](KaDwgStream& s) {
+         s.wrBB(0);
+         s.wrBytes(dBytes.data(), 8);
+       }},
+      {"raw double", [d](KaDwgStream& s) { s.wrRawDouble(d); }, bytes(dBytes)},
+      {"default: low half", [](KaDwgStream& s) { s.wrDoubleWithDefault(fromBits(0x4004000012345678ull), 2.5); },
+       each(1, {0x78, 0x56, 0x34, 0x12})},
+      {"default: low six bytes", [](KaDwgStream& s) { s.wrDoubleWithDefault(fromBits(0x4004ABCD12345678ull), 2.5); },
+       each(2, {0xCD, 0xAB, 0x78, 0x56, 0x34, 0x12})},
+      {"default: whole", [=](KaDwgStream& s) { s.wrDoubleWithDefault(d, 1.5); },
+       [=](KaDwgStream& s) {
+         s.wrBB(3);
+         s.wrBytes(dBytes.data(), 8);
+       }},
+      {"handle 0", [](KaDwgStream& s) { s.wrDbHandle(KaDbHandle(KaUInt64(0))); }, bytes({0x00})},
+      {"handle of 3 bytes", [](KaDwgStream& s) { s.wrHandleParts(5, KaDbHandle(KaUInt64(0x1A2B3C))); },
+       bytes({0x53, 0x1A, 0x2B, 0x3C})},
+      {"handle of 6 bytes", [](KaDwgStream& s) { s.wrHandleParts(15, KaDbHandle(KaUInt64(0x0102030405A6))); },
+       bytes({0xF6, 0x01, 0x02, 0x03, 0x04, 0x05, 0xA6})},
+      {"handle of 7 bytes", [](KaDwgStream& s) { s.wrDbHandle(KaDbHandle(KaUInt64(0x01020304050607))); },
+       bytes({0x07, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07})},
+  };
+  // Over ones (a rewrite), and appended after lead bits.
+  auto run = [](const Write& w, unsigned offset, bool over) {
+    KaBinaryData data;
+    Stream s;
+    if (over)
+    {
+      s.openW(&data);
+      for (unsigned i = 0; i < 8 * 16; ++i)
+        s.wrBool(true);
+      s.seek(offset, KaDb::kSeekFromStart);
+    }
+    else
+      openAfterLead(s, data, offset, 0xB5);
+    w(s);
+    const KaUInt64 end = s.tell();
+    const KaUInt64 length = s.length();
+    s.seek(0, KaDb::kSeekFromEnd);
+    s.close();
+    Bytes b = bytesOf(data);
+    b.push_back(static_cast<KaUInt8>(end));
+    b.push_back(static_cast<KaUInt8>(length));
+    return b;
+  };
+  for (const Case& c : cases)
+    for (unsigned offset = 0; offset < 8; ++offset)
+      for (bool over : {false, true})
+      {
+        SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(offset) + (over ? " over ones" : ""));
+        EXPECT_EQ(run(c.write, offset, over), run(c.parts, offset, over));
+      }
+}
+
 TEST(KaDwgStream, CloseKeepsBytesUpToThePosition)
 {
   KaBinaryData data;
