@@ -63,11 +63,6 @@ KaDbDatabaseImpl::~KaDbDatabaseImpl()
   m_pUndoFiler.release();
 }
 
-KaDbDatabaseImpl* KaDbDatabaseImpl::getImpl(const KaDbDatabase* pDb)
-{
-  return pDb ? pDb->m_pDbImpl : nullptr;
-}
-
 KaDbHandle KaDbDatabaseImpl::getNextAvailableHandle() const
 {
   const KaDbHandle next = m_pHandleTree->nextAvailableHandle();

@@ -3,6 +3,7 @@
 
 #include "KaDbAppInfoDataStructure.h"
 #include "KaDbAppInfoHistoryDataStructure.h"
+#include "KaDbDatabase.h"
 #include "KaDbDatabaseFiling.h"
 #include "KaDbDatabaseSummaryInfo.h"
 #include "KaDbHeaderVariables.h"
@@ -64,7 +65,7 @@ public:
   KaDbDatabaseImpl();
   ~KaDbDatabaseImpl() override;
 
-  static KaDbDatabaseImpl* getImpl(const KaDbDatabase* pDb);
+  static KaDbDatabaseImpl* getImpl(const KaDbDatabase* pDb) { return pDb ? pDb->m_pDbImpl : nullptr; }
 
   // State word.
   // One atomic read-modify-write per change: a bit set from one thread never undoes another's.

@@ -138,12 +138,6 @@ KaGsCache* KaDbObject::gsNode() const
   return m_pImpl->gsNode();
 }
 
-KaDbObjectId KaDbObject::objectId() const
-{
-  assertReadEnabled();
-  return m_pImpl->m_id;
-}
-
 KaDbObjectId KaDbObject::ownerId() const
 {
   assertReadEnabled();
@@ -159,18 +153,6 @@ void KaDbObject::setOwnerId(const KaDbObjectId& ownerId)
   assertWriteEnabled(true, true);
   m_pImpl->setFlag(kObjModifiedGraphics, graphics);
   static_cast<KaDbStub*>(m_pImpl->m_id)->setOwner(ownerId);
-}
-
-KaDbDatabase* KaDbObject::database() const
-{
-  assertReadEnabled();
-  return m_pImpl->database();
-}
-
-bool KaDbObject::isDBRO() const
-{
-  assertReadEnabled();
-  return !m_pImpl->m_id.isNull();
 }
 
 KaDbHandle KaDbObject::getDbHandle() const
@@ -194,10 +176,9 @@ bool KaDbObject::isEraseStatusToggled() const
   return erased != m_pImpl->isFlagSet(kObjErasedAtOpening);
 }
 
-void KaDbObject::assertReadEnabled() const
+void KaDbObject::throwNotOpenForRead() const
 {
-  if (!m_pImpl->isFlagSet(kObjReadEnabled))
-    throw KaError_WithId(eNotOpenForRead, m_pImpl->m_id, classNameOf(this));
+  throw KaError_WithId(eNotOpenForRead, m_pImpl->m_id, classNameOf(this));
 }
 
 void KaDbObject::assertNotifyEnabled() const

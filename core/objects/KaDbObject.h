@@ -41,17 +41,33 @@ public:
   virtual KaGsCache* gsNode() const;
 
   // Identity and ownership.
-  KaDbObjectId objectId() const;
+  KaDbObjectId objectId() const
+  {
+    assertReadEnabled();
+    return m_pImpl->m_id;
+  }
   KaDbObjectId ownerId() const;
   virtual void setOwnerId(const KaDbObjectId& ownerId);
-  KaDbDatabase* database() const;
-  bool isDBRO() const;
+  KaDbDatabase* database() const
+  {
+    assertReadEnabled();
+    return m_pImpl->database();
+  }
+  bool isDBRO() const
+  {
+    assertReadEnabled();
+    return !m_pImpl->m_id.isNull();
+  }
   KaDbHandle getDbHandle() const;
   bool isErased() const;
   bool isEraseStatusToggled() const;
 
   // Open state.
-  void assertReadEnabled() const;
+  void assertReadEnabled() const
+  {
+    if (!m_pImpl->isFlagSet(kObjReadEnabled)) [[unlikely]]
+      throwNotOpenForRead();
+  }
   void assertNotifyEnabled() const;
   void assertWriteEnabled(bool autoUndo = true, bool recordModified = true);
   void upgradeOpen();
@@ -211,6 +227,8 @@ protected:
   explicit KaDbObject(KaDbObjectImpl* pImpl);
 
 private:
+  [[noreturn, gnu::cold]] void throwNotOpenForRead() const;
+
   friend class KaDbObjectImpl;
   friend class KaDbSystemInternals;
   template <class T, class I>
@@ -219,6 +237,11 @@ private:
 protected:
   KaDbObjectImpl* m_pImpl;
 };
+
+inline KaDbObjectImpl* KaDbObjectImpl::getImpl(const KaDbObject* pObject)
+{
+  return pObject ? pObject->m_pImpl : nullptr;
+}
 
 using KaDbObjectPtr = KaSmartPtr<KaDbObject>;
 

@@ -207,11 +207,6 @@ void KaDbObjectImpl::setFieldDictionary(KaRxObject* pDictionary)
   side.m_pFieldDictionary = pDictionary;
 }
 
-KaDbObjectImpl* KaDbObjectImpl::getImpl(const KaDbObject* pObject)
-{
-  return pObject ? pObject->m_pImpl : nullptr;
-}
-
 void KaDbObjectImpl::setOpenMode(KaDb::OpenMode mode)
 {
   switch (mode)

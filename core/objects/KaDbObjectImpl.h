@@ -72,7 +72,8 @@ public:
   KaDbObjectImpl(const KaDbObjectImpl&) = delete;
   KaDbObjectImpl& operator=(const KaDbObjectImpl&) = delete;
 
-  static KaDbObjectImpl* getImpl(const KaDbObject* pObject);
+  // Inline in KaDbObject.h, where the object is complete.
+  static inline KaDbObjectImpl* getImpl(const KaDbObject* pObject);
 
   // Flag word.
   KaUInt32 flags() const { return m_flags; }

@@ -5,6 +5,7 @@
 #include "KaDbObjectReactor.h"
 #include "KaDbStub.h"
 #include "KaDbUndoFilerImpl.h"
+#include "KaError_WithId.h"
 #include "KaGsModel.h"
 #include "KaResultOf.h"
 
@@ -171,6 +172,37 @@ TEST_F(ObjectTest, EveryOpenHoldsOneReferenceAndOnlyTheLastCloseCloses)
   EXPECT_EQ(static_cast<int>(pImpl->m_nRefCounter), 1);
   KaDbObjectPtr pAgain = id.openObject(KaDb::kForRead);
   pAgain->removeReactor(&reactor);
+}
+
+TEST_F(ObjectTest, ReadsOfAClosedObjectAreRefusedWithItsId)
+{
+  KaDbDatabasePtr pDb = newDatabase();
+  KaSmartPtr<KaTestObject> p = newObject();
+  const KaDbObjectId id = pDb->addKaDbObject(p);
+  p.release();
+  // The stub's reference keeps the closed object alive.
+  const KaDbObject* pClosed = static_cast<KaDbObject*>(static_cast<KaDbStub*>(id)->getObject().get());
+  const std::function<void()> reads[] = {
+      [&] { pClosed->assertReadEnabled(); }, [&] { pClosed->objectId(); }, [&] { pClosed->database(); },
+      [&] { pClosed->isDBRO(); },            [&] { pClosed->ownerId(); },
+  };
+  for (const auto& read : reads)
+  {
+    try
+    {
+      read();
+      ADD_FAILURE() << "read of a closed object allowed";
+    }
+    catch (const KaError_WithId& e)
+    {
+      EXPECT_EQ(e.code(), eNotOpenForRead);
+      EXPECT_EQ(e.objectId(), id);
+    }
+  }
+  KaDbObjectPtr pRead = id.openObject(KaDb::kForRead);
+  EXPECT_EQ(pRead->objectId(), id);
+  EXPECT_EQ(pRead->database(), pDb.get());
+  EXPECT_TRUE(pRead->isDBRO());
 }
 
 TEST_F(ObjectTest, CloseOfANewObjectNotifiesInOrder)
