@@ -214,24 +214,22 @@ TEST_F(Markers, ManyReferencesToOneBlockAreListedOnceEach)
     for (const KaDbObjectId& id : inserts)
       pImpl->addReferenceId(id);
   EXPECT_EQ(listed(), 680);
-  // Once an earlier insert is added after later ones, an insert beyond the last may be listed already.
-  pImpl->clearReferences();
-  for (int i = 10; i < 50; ++i)
-    pImpl->addReferenceId(inserts[i]);
-  pImpl->addReferenceId(inserts[5]);
-  pImpl->addReferenceId(inserts[5]);
-  pImpl->addReferenceId(inserts[45]);
-  pImpl->addReferenceId(inserts[60]);
-  pImpl->addReferenceId(inserts[60]);
-  EXPECT_EQ(listed(), 42);
-  // The same in a short list: an earlier insert missing from it joins once, one in it is not added again.
-  pImpl->clearReferences();
-  for (int i = 10; i < 20; ++i)
-    pImpl->addReferenceId(inserts[i]);
-  pImpl->addReferenceId(inserts[15]);
-  pImpl->addReferenceId(inserts[5]);
-  pImpl->addReferenceId(inserts[5]);
-  pImpl->addReferenceId(inserts[12]);
-  EXPECT_EQ(listed(), 11);
+  // Once an earlier insert is added after later ones, an insert beyond the last may be listed already; in a
+  // short list too, an earlier insert missing from it joins once and one in it is not added again.
+  struct Case
+  {
+    int from, to;
+    std::vector<int> added;
+    KaDbObjectIdArray::size_type listed;
+  };
+  for (const Case& c : {Case{10, 50, {5, 5, 45, 60, 60}, 42}, Case{10, 20, {15, 5, 5, 12}, 11}})
+  {
+    pImpl->clearReferences();
+    for (int i = c.from; i < c.to; ++i)
+      pImpl->addReferenceId(inserts[i]);
+    for (int i : c.added)
+      pImpl->addReferenceId(inserts[i]);
+    EXPECT_EQ(listed(), c.listed) << "list of " << c.to - c.from;
+  }
 }
 } // namespace

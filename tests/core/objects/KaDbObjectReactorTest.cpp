@@ -65,6 +65,12 @@ protected:
     KaCoreTest::TearDown();
   }
   KaDbObjectId add(KaDbObject* p) { return m_pDb->addKaDbObject(p); }
+  // A listening object added to the drawing and closed.
+  KaDbObjectId addListener()
+  {
+    KaSmartPtr<ListeningObject> pListener(static_cast<ListeningObject*>(new ListeningObject), kKaRxObjAttach);
+    return add(pListener);
+  }
   // Transient reactors outlive the database, whose end still tells them goodbye.
   HoldingReactor m_holder;
   CountingDbReactor m_dbReactor;
@@ -74,9 +80,7 @@ protected:
 
 TEST_F(ObjectReactors, PersistentReactorsHearChangesButNotOfThemselves)
 {
-  KaSmartPtr<ListeningObject> pListener(static_cast<ListeningObject*>(new ListeningObject), kKaRxObjAttach);
-  const KaDbObjectId listener = add(pListener);
-  pListener.release();
+  const KaDbObjectId listener = addListener();
   KaSmartPtr<KaTestObject> p = newObject();
   const KaDbObjectId id = add(p);
   p.release();
@@ -91,9 +95,7 @@ TEST_F(ObjectReactors, PersistentReactorsHearChangesButNotOfThemselves)
 
 TEST_F(ObjectReactors, AChangeIsToldToTheOwnerButNotToTheObjectItself)
 {
-  KaSmartPtr<ListeningObject> pOwner(static_cast<ListeningObject*>(new ListeningObject), kKaRxObjAttach);
-  const KaDbObjectId ownerId = add(pOwner);
-  pOwner.release();
+  const KaDbObjectId ownerId = addListener();
   KaSmartPtr<KaTestObject> p = newObject();
   const KaDbObjectId id = add(p);
   p->setOwnerId(ownerId);
