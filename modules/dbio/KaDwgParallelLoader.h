@@ -47,9 +47,10 @@ public:
   // each batch milliseconds late, while the reading thread waited for them.
   void run(KaUInt32 threadIndex) override;
 
-  // Entries per batch and thread: bounds the decoded objects held before they are placed, and the batch's records
-  // (near 300 bytes an entry, held through the whole read: at 1024 they were a peak's last 2 MB).
-  static constexpr std::size_t kBatchPerThread = 256;
+  // Entries per batch and thread: bounds the decoded objects held before they are placed, and the records of the
+  // two batches under way (near 300 bytes an entry, held through the whole read: at 1024 they were a peak's last
+  // 2 MB).
+  static constexpr std::size_t kBatchPerThread = 128;
   static constexpr KaUInt32 kMaxThreads = 8;
 
 protected:
