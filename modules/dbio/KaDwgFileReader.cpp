@@ -1058,11 +1058,17 @@ bool KaDwgFileReader::holdsStandIn(KaUInt64 handle) const
   return handle < m_stubs.size() && m_stubs[handle] && m_stubs[handle]->getObject().get() == m_pPlaceholder.get();
 }
 
-bool KaDwgFileReader::placesBeside(const ObjectRead& r) const
+bool KaDwgFileReader::decodedQuietly(const ObjectRead& r)
 {
   return r.onWorker && !r.deferred && !r.error && r.notes.empty() && r.tried && !r.pObject.isNull() &&
-         r.failure.isEmpty() && !r.badText && !r.hasXData && holdsStandIn(r.mapHandle) &&
-         r.mapHandle < m_states.size() && !(m_states[static_cast<std::size_t>(r.mapHandle)] & kMet);
+         r.failure.isEmpty() && !r.badText && !r.hasXData;
+}
+
+bool KaDwgFileReader::placesBeside(ObjectRead& r) const
+{
+  r.straight = r.quiet && holdsStandIn(r.mapHandle) && r.mapHandle < m_states.size() &&
+               !(m_states[static_cast<std::size_t>(r.mapHandle)] & kMet);
+  return r.straight;
 }
 
 void KaDwgFileReader::decodeObject(ObjectRead& r)
@@ -1452,7 +1458,7 @@ void KaDwgFileReader::placeObject(ObjectRead& r)
       std::rethrow_exception(r.error);
     // An object read whole takes its stub from the stand-in at once: a worker reading beside the placing
     // never finds the stub empty (it would count as erased).
-    markMet(r, !(r.tried && !r.pObject.isNull() && r.failure.isEmpty() && holdsStandIn(mapHandle)));
+    markMet(r, !(r.straight || (r.tried && !r.pObject.isNull() && r.failure.isEmpty() && holdsStandIn(mapHandle))));
   }
   const KaUInt8* const pBytes = r.pBytes;
   const KaUInt64 nBits = r.nBits;

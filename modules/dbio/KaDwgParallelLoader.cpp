@@ -426,6 +426,7 @@ void KaDwgParallelLoader::share(KaUInt32 threadIndex)
         r.unpin();
         r.pObject = nullptr;
       }
+      r.quiet = KaDwgFileReader::decodedQuietly(r);
     }
   }
 }
