@@ -7,9 +7,7 @@
 void KaDbStubExt::bindObject(KaDbObject* pObject)
 {
   setObject(pObject);
-  // Workers of a load may mark the stub meanwhile: its word is written only to clear a mark, and at once.
-  if (isSet(kStubErasedMask))
-    setFlagsSync(kStubErasedMask, false);
+  setFlags(kStubErasedMask, false);
   if (pObject)
   {
     KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(pObject);

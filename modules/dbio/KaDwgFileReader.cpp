@@ -1106,33 +1106,14 @@ void KaDwgFileReader::readObject(KaUInt64 mapHandle, KaInt64 offset)
   placeObject(r);
 }
 
-void KaDwgFileReader::markMet(const ObjectRead& r, bool emptyStub)
+void KaDwgFileReader::markMet(const ObjectRead& r)
 {
   KaUInt8& state = handleState(r.mapHandle);
   if (state & kMet)
     fail(objectName("object", r.mapHandle) + L": the object map gives this handle twice" +
          KaString().format(L" (object at offset %lld)", static_cast<long long>(r.offset)));
   state |= kMet;
-  if (emptyStub)
-    release(r.mapHandle);
-}
-
-bool KaDwgFileReader::holdsStandIn(KaUInt64 handle) const
-{
-  return handle < m_stubs.size() && m_stubs[handle] && m_stubs[handle]->getObject().get() == m_pPlaceholder.get();
-}
-
-bool KaDwgFileReader::decodedQuietly(const ObjectRead& r)
-{
-  return r.onWorker && !r.deferred && !r.error && r.notes.empty() && r.tried && !r.pObject.isNull() &&
-         r.failure.isEmpty() && !r.badText && !r.hasXData;
-}
-
-bool KaDwgFileReader::placesBeside(ObjectRead& r) const
-{
-  r.straight = r.quiet && holdsStandIn(r.mapHandle) && r.mapHandle < m_states.size() &&
-               !(m_states[static_cast<std::size_t>(r.mapHandle)] & kMet);
-  return r.straight;
+  release(r.mapHandle);
 }
 
 void KaDwgFileReader::decodeObject(ObjectRead& r)
@@ -1520,9 +1501,7 @@ void KaDwgFileReader::placeObject(ObjectRead& r)
       warn(note);
     if (r.error)
       std::rethrow_exception(r.error);
-    // An object read whole takes its stub from the stand-in at once: a worker reading beside the placing
-    // never finds the stub empty (it would count as erased).
-    markMet(r, !(r.straight || (r.tried && !r.pObject.isNull() && r.failure.isEmpty() && holdsStandIn(mapHandle))));
+    markMet(r);
   }
   const KaUInt8* const pBytes = r.pBytes;
   const KaUInt64 nBits = r.nBits;

@@ -138,21 +138,9 @@ private:
     KaString failure;
     bool waits = false;
     bool badText = false;
-    bool quiet = false;    // decodedQuietly, asked on the worker
-    bool straight = false; // bound straight from the stand-in when placed
   };
-  // The handle met once (a second entry of it fails) and its stub emptied for the object, unless the object is
-  // bound to it straight from the stand-in.
-  void markMet(const ObjectRead& r, bool emptyStub = true);
-  // Whether the handle's stub is at hand and still holds the stand-in.
-  bool holdsStandIn(KaUInt64 handle) const;
-  // Whether a worker's object is placed touching nothing the workers decoding the next objects meet: it is
-  // bound straight from the stand-in (its stub is never empty), nothing is told, and no other object is
-  // made or read. Its close waits until no worker decodes.
-  bool placesBeside(ObjectRead& r) const;
-  // Of a worker's decoding: the object is read whole, with nothing to tell and no extended data (asked on the
-  // worker, so that the placing asks its stub only).
-  static bool decodedQuietly(const ObjectRead& r);
+  // The handle met once (a second entry of it fails) and its stub emptied for the object.
+  void markMet(const ObjectRead& r);
   // Everything of an object that touches nothing the other objects share.
   void decodeObject(ObjectRead& r);
   void placeObject(ObjectRead& r);

@@ -47,6 +47,27 @@ constexpr int kBlockBegin = 4;
 constexpr int kLayerRecord = 51;
 constexpr int kLinetypeTable = 56;
 
+// The controller is in worker mode (references marked atomically, none queued) for its lifetime.
+class WorkerMode
+{
+public:
+  explicit WorkerMode(KaDbFilerController* pController) : m_pController(pController)
+  {
+    if (m_pController)
+      m_pController->setMTMode(true);
+  }
+  ~WorkerMode()
+  {
+    if (m_pController)
+      m_pController->setMTMode(false);
+  }
+  WorkerMode(const WorkerMode&) = delete;
+  WorkerMode& operator=(const WorkerMode&) = delete;
+
+private:
+  KaDbFilerController* m_pController;
+};
+
 // Tasks taken one at a time by every thread it is queued for, until none is left.
 class TaskShare : public KaApcAtom
 {
@@ -186,11 +207,11 @@ void KaDwgParallelLoader::readEntries()
         m_twice[order[k - 1].second] = m_twice[order[k].second] = 1;
   }
   const std::size_t batch = kBatchPerThread * m_threads;
-  // Two batches' room: the workers decode one while this thread places the other. Each object's record is left
-  // as new once it is placed and closed.
+  // One batch's room for every batch: each object's record is left as new once it is placed.
   const std::size_t room = std::min(batch, count);
-  std::vector<KaDwgFileReader::ObjectRead> reads(2 * room);
-  std::vector<KaDwgObjectMap::Entry> entries(2 * room);
+  std::vector<KaDwgFileReader::ObjectRead> reads(room);
+  std::vector<KaDwgObjectMap::Entry> entries(room);
+  m_pReads = reads.data();
   // The workers wait for each batch from here on; they leave however the read ends (a failed entry throws).
   struct Workers
   {
@@ -203,35 +224,21 @@ void KaDwgParallelLoader::readEntries()
     m_workersStarted = true;
   }
   KaDwgObjectMap::Cursor cursor = m_pReader->mapCursor();
-  const auto fill = [&](std::size_t part, std::size_t from) {
+  for (std::size_t from = 0; from < count; from += batch)
+  {
     std::size_t n = 0;
-    while (from + n < count && n < room && cursor.next(entries[part * room + n]))
+    while (n < std::min(batch, count - from) && cursor.next(entries[n]))
       ++n;
-    return n;
-  };
-  std::size_t from = 0;
-  std::size_t n = fill(0, 0);
-  if (n != 0)
-  {
-    startBatch(entries.data(), reads.data(), n, from);
-    finishBatch();
-  }
-  for (std::size_t part = 0; n != 0; part ^= 1)
-  {
-    // The next batch is decoded while this one is placed.
-    const std::size_t next = fill(part ^ 1, from + n);
-    if (next != 0)
-      startBatch(entries.data() + (part ^ 1) * room, reads.data() + (part ^ 1) * room, next, from + n);
-    else
+    m_pBatchTwice = m_twice.empty() ? nullptr : m_twice.data() + from;
+    decodeBatch(entries.data(), n);
+    for (std::size_t i = 0; i < n; ++i)
     {
-      // What the placing queued goes, as the start of a batch drops it: the read leaves queued the references
-      // of its last batch's placing only, as before.
-      setWorkerMode(true);
-      setWorkerMode(false);
+      KaDwgFileReader::ObjectRead& r = reads[i];
+      // Each object goes as soon as it is placed: the drawing's stub holds it from then on.
+      m_pReader->readEntry(entries[i].handle, entries[i].offset, r.onWorker ? &r : nullptr);
+      r.~ObjectRead();
+      new (&r) KaDwgFileReader::ObjectRead();
     }
-    placeBatch(entries.data() + part * room, reads.data() + part * room, n);
-    from += n;
-    n = next;
   }
   stopWorkers();
   m_pReads = nullptr;
@@ -240,35 +247,6 @@ void KaDwgParallelLoader::readEntries()
   KaDwgFileReader::giveBack(reads);
   KaDwgFileReader::giveBack(entries);
   KaDwgFileReader::giveBack(m_twice);
-}
-
-void KaDwgParallelLoader::placeBatch(const KaDwgObjectMap::Entry* pEntries, KaDwgFileReader::ObjectRead* pReads, std::size_t count)
-{
-  // Objects placed beside the workers are closed once no worker decodes (a close tells the drawing and marks
-  // the stub as on one thread), in map order: placed objects wait until then.
-  std::size_t closed = 0;
-  const auto closeTo = [&](std::size_t to) {
-    for (; closed < to; ++closed)
-    {
-      pReads[closed].~ObjectRead();
-      new (&pReads[closed]) KaDwgFileReader::ObjectRead();
-    }
-  };
-  for (std::size_t i = 0; i < count; ++i)
-  {
-    KaDwgFileReader::ObjectRead& r = pReads[i];
-    if (m_decoding && !m_pReader->placesBeside(r))
-      finishBatch();
-    if (!m_decoding)
-      closeTo(i);
-    // Each object goes as soon as it is placed: the drawing's stub holds it from then on.
-    m_pReader->readEntry(pEntries[i].handle, pEntries[i].offset, r.onWorker ? &r : nullptr);
-    if (!m_decoding)
-      closeTo(i + 1);
-  }
-  if (m_decoding)
-    finishBatch();
-  closeTo(count);
 }
 
 void KaDwgParallelLoader::stopWorkers()
@@ -287,61 +265,41 @@ void KaDwgParallelLoader::stopWorkers()
   {
     // The workers catch what they meet: nothing is left to tell.
   }
-  m_decoding = false;
-  setWorkerMode(false);
 }
 
-void KaDwgParallelLoader::setWorkerMode(bool on)
-{
-  // References marked atomically and none queued while workers decode.
-  if (m_workerMode == on)
-    return;
-  m_workerMode = on;
-  if (KaDbFilerController* pController = m_pReader->m_pController)
-    pController->setMTMode(on);
-}
-
-void KaDwgParallelLoader::startBatch(const KaDwgObjectMap::Entry* pEntries, KaDwgFileReader::ObjectRead* pReads,
-                                     std::size_t count, std::size_t from)
+void KaDwgParallelLoader::decodeBatch(const KaDwgObjectMap::Entry* pEntries, std::size_t count)
 {
   m_pBatch = pEntries;
-  m_pReads = pReads;
-  m_pBatchTwice = m_twice.empty() ? nullptr : m_twice.data() + from;
-  setWorkerMode(true);
-  // The batch's fields above are seen by every thread that takes an entry of it.
-  const KaUInt32 number = (m_batch.load(std::memory_order_relaxed) + 1) & 0xFFFFFF;
-  m_next.store(batchWord(number, count), std::memory_order_seq_cst);
-  m_batch.store(number, std::memory_order_release);
-  m_batch.notify_all();
-  m_decoding = true;
-}
-
-void KaDwgParallelLoader::finishBatch()
-{
-  m_decoding = false;
-  // The reading thread takes entries too rather than wait: a worker the system keeps off a processor then holds
-  // up the batch by the few entries it took, not by its share.
-  std::exception_ptr failure;
-  try
   {
-    share(m_threads);
+    const WorkerMode workers(m_pReader->m_pController);
+    // The batch's fields above are seen by every thread that takes an entry of it.
+    const KaUInt32 number = (m_batch.load(std::memory_order_relaxed) + 1) & 0xFFFFFF;
+    m_next.store(batchWord(number, count), std::memory_order_seq_cst);
+    m_batch.store(number, std::memory_order_release);
+    m_batch.notify_all();
+    // The reading thread takes entries too rather than wait: a worker the system keeps off a processor
+    // then holds up the batch by the few entries it took, not by its share.
+    std::exception_ptr failure;
+    try
+    {
+      share(m_threads);
+    }
+    catch (...)
+    {
+      failure = std::current_exception();
+    }
+    // Every entry is taken: the threads still decoding theirs are waited for.
+    for (KaUInt32 busy; (busy = m_busy.load(std::memory_order_seq_cst)) != 0;)
+      m_busy.wait(busy, std::memory_order_seq_cst);
+    {
+      const std::lock_guard<std::mutex> lock(m_failureMutex);
+      if (m_workerFailure)
+        failure = std::exchange(m_workerFailure, nullptr);
+    }
+    if (failure)
+      std::rethrow_exception(failure);
   }
-  catch (...)
-  {
-    failure = std::current_exception();
-  }
-  // Every entry is taken: the threads still decoding theirs are waited for.
-  for (KaUInt32 busy; (busy = m_busy.load(std::memory_order_seq_cst)) != 0;)
-    m_busy.wait(busy, std::memory_order_seq_cst);
-  {
-    const std::lock_guard<std::mutex> lock(m_failureMutex);
-    if (m_workerFailure)
-      failure = std::exchange(m_workerFailure, nullptr);
-  }
-  setWorkerMode(false);
   m_pBatch = nullptr;
-  if (failure)
-    std::rethrow_exception(failure);
 }
 
 void KaDwgParallelLoader::run(KaUInt32 threadIndex)
@@ -426,7 +384,6 @@ void KaDwgParallelLoader::share(KaUInt32 threadIndex)
         r.unpin();
         r.pObject = nullptr;
       }
-      r.quiet = KaDwgFileReader::decodedQuietly(r);
     }
   }
 }

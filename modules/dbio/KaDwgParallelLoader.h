@@ -18,8 +18,8 @@ class KaDbDatabase;
 
 // Reads the objects of a DWG file's object map on worker threads of the module "WorkerPool": a batch
 // of entries at a time, the workers and the reading thread decode the objects (their classes'
-// dwgInFields included), then the reading thread places each one in map order while the workers decode the
-// next batch, so the drawing, its handles, its warnings and what it tells are those of a read on one thread. Read at their place on the reading thread
+// dwgInFields included), then the reading thread places each one in map order, so the drawing, its
+// handles and its warnings are those of a read on one thread. Read at their place on the reading thread
 // instead: objects of classes not marked for worker threads, whose reading reaches other objects (block
 // begins name their block) or the host (layers name a bad colour or linetype) or the drawing (the
 // linetype table fills its cache of ByBlock and ByLayer), and handles the map gives twice.
@@ -47,10 +47,9 @@ public:
   // each batch milliseconds late, while the reading thread waited for them.
   void run(KaUInt32 threadIndex) override;
 
-  // Entries per batch and thread: bounds the decoded objects held before they are placed, and the records of the
-  // two batches under way (near 300 bytes an entry, held through the whole read: at 1024 they were a peak's last
-  // 2 MB).
-  static constexpr std::size_t kBatchPerThread = 128;
+  // Entries per batch and thread: bounds the decoded objects held before they are placed, and the batch's records
+  // (near 300 bytes an entry, held through the whole read: at 1024 they were a peak's last 2 MB).
+  static constexpr std::size_t kBatchPerThread = 256;
   static constexpr KaUInt32 kMaxThreads = 8;
 
 protected:
@@ -58,15 +57,7 @@ protected:
 
 private:
   void readWhichTypes();
-  // A batch given to the workers, which decode it while this thread goes on; finishBatch takes what is left of it
-  // and waits for the rest. Worker mode (references marked atomically, none queued) lasts from one to the other.
-  void startBatch(const KaDwgObjectMap::Entry* pEntries, KaDwgFileReader::ObjectRead* pReads, std::size_t count,
-                  std::size_t from);
-  void finishBatch();
-  // A decoded batch placed in map order. Objects whose placing touches nothing the workers meet are placed
-  // while the next batch is decoded; the first other one waits until the decoding is done.
-  void placeBatch(const KaDwgObjectMap::Entry* pEntries, KaDwgFileReader::ObjectRead* pReads, std::size_t count);
-  void setWorkerMode(bool on);
+  void decodeBatch(const KaDwgObjectMap::Entry* pEntries, std::size_t count);
   // A thread's share of the batch under way: entries taken a few at a time until none is left. The reading
   // thread takes its share as thread threadCount(). A thread that finds the batch taken leaves at once:
   // only threads inside a share hold the batch up.
@@ -92,8 +83,6 @@ private:
   std::mutex m_failureMutex;
   std::exception_ptr m_workerFailure; // the first failure of a worker outside its entries
   bool m_workersStarted = false;
-  bool m_decoding = false;   // a batch is given to the workers and not yet finished
-  bool m_workerMode = false;
 };
 
 #endif

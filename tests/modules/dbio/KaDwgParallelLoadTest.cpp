@@ -4,53 +4,23 @@
 #include "KaDwgTestCore.h"
 #include "KaCorpusFiles.h"
 #include "KaDbAuditInfo.h"
-#include "KaDbDatabaseReactor.h"
-#include "KaDbObject.h"
 #include "KaDbStub.h"
 #include "KaDwgFileReader.h"
 #include "KaDwgFilerController.h"
 #include "KaDwgParallelLoader.h"
 #include "KaHandleTree.h"
 
-#include <algorithm>
 #include <filesystem>
-#include <mutex>
 #include <sstream>
 
 namespace fs = std::filesystem;
 
 namespace
 {
-// What a read gives, as text: its failure or its objects (handle, class, stub marks), warnings, what the
-// drawing's reactors heard (each object's close tells them) and DXF.
+// What a read gives, as text: its failure or its objects (handle, class, stub marks), warnings and DXF.
 struct Outcome
 {
-  std::string failure, objects, warnings, heard, dxf;
-};
-
-// What the drawing tells of its objects while it is read, in order.
-class Listener : public KaDbDatabaseReactor
-{
-public:
-  void addRef() override {}
-  void release() override {}
-  void objectAppended(const KaDbDatabase*, const KaDbObject* pObject) override { hear("appended", pObject); }
-  void objectOpenedForModify(const KaDbDatabase*, const KaDbObject* pObject) override { hear("opened", pObject); }
-  void objectModified(const KaDbDatabase*, const KaDbObject* pObject) override { hear("modified", pObject); }
-  std::string text() const
-  {
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    return m_heard.str();
-  }
-
-private:
-  void hear(const char* what, const KaDbObject* pObject)
-  {
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    m_heard << what << ' ' << pObject->objectId().getHandle().ascii().toUtf8() << '\n';
-  }
-  mutable std::mutex m_mutex;
-  std::ostringstream m_heard;
+  std::string failure, objects, warnings, dxf;
 };
 
 // The line where two texts part, with the lines around it from both.
@@ -85,23 +55,16 @@ protected:
     m_host.warnings.clear();
     Outcome out;
     KaDbAuditInfo audit;
-    KaDbDatabasePtr pDb = newDatabase();
-    Listener listener;
-    pDb->addReactor(&listener);
+    KaDbDatabasePtr pDb;
     try
     {
-      KaSmartPtr<KaStreamBuf> pStream = KaDxfTestCore::memoryStream(bytes);
-      pDb->readFile(pStream.get(), false, recover ? &audit : nullptr);
+      pDb = readBytes(bytes, recover ? &audit : nullptr);
     }
     catch (const KaError& e)
     {
       out.failure = e.description().toUtf8();
-      pDb = nullptr;
     }
     out.warnings = warningsText();
-    out.heard = listener.text();
-    if (!pDb.isNull())
-      pDb->removeReactor(&listener);
     if (pDb.isNull())
       return out;
     std::ostringstream objects;
@@ -128,8 +91,6 @@ protected:
     EXPECT_EQ(one.failure, many.failure) << what;
     EXPECT_EQ(one.warnings, many.warnings) << what;
     EXPECT_EQ(one.objects, many.objects) << what;
-    EXPECT_TRUE(one.heard == many.heard) << what << ": the drawing told of its objects otherwise from line "
-                                         << firstDifference(one.heard, many.heard);
     EXPECT_TRUE(one.dxf == many.dxf) << what << ": the DXF outputs differ from line " << firstDifference(one.dxf, many.dxf);
   }
 };
@@ -150,71 +111,6 @@ TEST_F(KaDwgParallelLoadTest, EveryCorpusDrawingReadsAlikeOnWorkerThreads)
     ++compared;
   }
   EXPECT_GT(compared, 0);
-}
-
-// A drawing of several batches, whose layers (read at their place) and entities with extended data stand among
-// the lines in later batches: the lines are placed while the next batch is decoded, the others once it is
-// decoded, and the drawing is the one a read on one thread gives, in both kinds of file.
-TEST_F(KaDwgParallelLoadTest, ObjectsPlacedWhileTheNextBatchIsDecodedReadAlike)
-{
-  constexpr int kLines = 7000;
-  constexpr KaUInt64 kLayerStep = 0x800;
-  std::ostringstream dxf;
-  dxf << std::uppercase << std::hex;
-  const auto group = [&dxf](int code, const auto& value) { dxf << std::dec << code << '\n' << std::hex << value << '\n'; };
-  group(0, "SECTION");
-  group(2, "TABLES");
-  group(0, "TABLE");
-  group(2, "LAYER");
-  for (KaUInt64 k = 1; k <= 3; ++k)
-  {
-    group(0, "LAYER");
-    group(5, kLayerStep * k + 0x400);
-    group(2, "L" + std::to_string(k));
-    group(70, 0);
-    group(62, k);
-  }
-  group(0, "ENDTAB");
-  group(0, "TABLE");
-  group(2, "APPID");
-  group(0, "APPID");
-  group(5, "F000");
-  group(2, "NOTES");
-  group(70, 0);
-  group(0, "ENDTAB");
-  group(0, "ENDSEC");
-  group(0, "SECTION");
-  group(2, "ENTITIES");
-  for (KaUInt64 i = 0, handle = 0x100; i < kLines; ++i, ++handle)
-  {
-    if (handle % kLayerStep == 0x400)
-      ++handle;
-    group(0, "LINE");
-    group(5, handle);
-    group(8, "L" + std::to_string(i % 3 + 1));
-    dxf << "10\n" << std::dec << i << "\n20\n0\n30\n0\n11\n" << i + 1 << "\n21\n1\n31\n0\n";
-    if (i % 997 == 5)
-    {
-      group(1001, "NOTES");
-      group(1000, "line " + std::to_string(i));
-    }
-  }
-  group(0, "ENDSEC");
-  group(0, "EOF");
-  KaDbDatabasePtr pDb = readBytes(dxf.str());
-  ASSERT_FALSE(pDb.isNull());
-  // The audit makes what the few groups above leave out.
-  KaDbAuditInfo audit;
-  audit.setFixErrors(true);
-  pDb->auditDatabase(&audit);
-  for (const KaDb::DwgVersion version : {KaDb::kDHL_2000, KaDb::kDHL_2018})
-  {
-    const std::string dwg = writeBytes(pDb.get(), KaDb::kDwg, version);
-    const Outcome many = read(dwg, true, false);
-    EXPECT_EQ(std::count(many.dxf.begin(), many.dxf.end(), '\n') > kLines * 10, true) << version;
-    EXPECT_NE(many.dxf.find("line 1002"), std::string::npos) << version;
-    expectAlike(dwg, false, "version " + std::to_string(version));
-  }
 }
 
 // Damage met by a worker is named and fails where it fails on one thread: bytes flipped through files of
