@@ -579,6 +579,7 @@ void KaDbBlockTableRecord::applyPartialUndo(KaDbDwgFiler* pFiler, KaRxClass* pCl
         pRedo->wrSoftPointerId(id);
       }
       pImpl->m_references[static_cast<std::size_t>(index)] = id;
+      pImpl->dropReferenceIndex();
     }
     else
       pImpl->addReferenceId(id);

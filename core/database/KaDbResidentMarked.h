@@ -7,7 +7,6 @@
 #include "KaDbStub.h"
 #include "KaRxClass.h"
 
-
 // What kaResidentObject finds in the stub (in memory, not redirected, not overruled), for an object whose
 // class has a mark: find gives the class's mark or null, and the mark goes to pFound. The mark's class test
 // comes first and spares the class-tree walk that finds an object among any stub contents (every marked

@@ -558,10 +558,10 @@ bool inPaperSpace(const KaDbEntity* pEntity, KaDbDatabase* pDb, const KaDbEntity
     // The same stubs first: the comparison across stubs costs a look at both databases.
     const KaDbObjectId owner = pEntity->ownerId();
     const KaDbStub* pOwner = owner;
-    // Owned by the model space (most entities): whether that is the paper space the scope knows, without a
-    // comparison of the two ids for each entity (the model space is known only through a scope).
     if (pOwner && pOwner == static_cast<const KaDbStub*>(paper))
       return true;
+    // Owned by the model space (most entities): whether that is the paper space the scope knows, without a
+    // comparison of the two ids for each entity (the model space is known only through a scope).
     if (pOwner && pOwner == static_cast<const KaDbStub*>(model))
       return pScope && pScope->spacesAreOne();
     block = !owner.isNull() && (owner == paper || owner == model) ? owner : pEntity->blockId();

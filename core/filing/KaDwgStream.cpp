@@ -404,9 +404,13 @@ double KaDwgStream::rdRawDoubleStepwise(bool check)
 // As a run of eight bytes: the bits after the last one in its byte are cleared.
 void KaDwgStream::wrRawDouble(double value)
 {
-  const KaUInt64 bits = __builtin_bswap64(bitsOf(value));
-  wrWord(bits >> 32, 32);
-  wrWord(bits & 0xFFFFFFFF, 32, true);
+  wrCodedDouble(0, 0, __builtin_bswap64(bitsOf(value)));
+}
+
+void KaDwgStream::wrCodedDouble(KaUInt64 code, unsigned nCodeBits, KaUInt64 raw)
+{
+  wrWord((code << 32) | (raw >> 32), nCodeBits + 32);
+  wrWord(raw & 0xFFFFFFFF, 32, true);
 }
 
 // Bit-coded numbers. A read that fails after its code has been read puts the position back.
@@ -556,12 +560,7 @@ void KaDwgStream::wrDouble(double value)
   else if (value == 0.0)
     wrBB(2);
   else
-  {
-    // The code with the first half, then the second as the run of bytes it stands for.
-    const KaUInt64 bits = __builtin_bswap64(bitsOf(value));
-    wrWord(bits >> 32, 34);
-    wrWord(bits & 0xFFFFFFFF, 32, true);
-  }
+    wrCodedDouble(0, 2, __builtin_bswap64(bitsOf(value)));
 }
 
 double KaDwgStream::rdDoubleWithDefaultStepwise(double defaultValue)
@@ -603,9 +602,7 @@ void KaDwgStream::wrDoubleWithDefault(double value, double defaultValue)
       wrWord((KaUInt64(2) << 48) | (KaUInt64(__builtin_bswap16(static_cast<KaUInt16>(bits >> 32))) << 32) | low, 50);
     return;
   }
-  const KaUInt64 raw = __builtin_bswap64(bits);
-  wrWord((KaUInt64(3) << 32) | (raw >> 32), 34);
-  wrWord(raw & 0xFFFFFFFF, 32, true);
+  wrCodedDouble(3, 2, __builtin_bswap64(bits));
 }
 
 KaGePoint3d KaDwgStream::rdPointWithDefault(const KaGePoint3d& defaultPoint)

@@ -23,7 +23,7 @@ public:
   KaDwgStream(const KaDwgStream&) = delete;
   KaDwgStream& operator=(const KaDwgStream&) = delete;
 
-  // Reads the whole array; a null array reads nothing.
+  // Reads the whole array; a null array reads nothing. The array must not change while the stream reads it.
   virtual void openR(KaBinaryData* pData);
   // Reads the array's bits only.
   virtual void openR(KaBitBinaryData* pData);
@@ -248,6 +248,9 @@ private:
   void wrBits(KaUInt8 value, unsigned nBits);
   void wrBitsOneByOne(KaUInt8 value, unsigned nBits);
   void wrWord(KaUInt64 value, unsigned nBits, bool clearTail = false);
+  // A double's eight bytes (raw, already in file order) after a code of nCodeBits: the code with the first
+  // half, then the second as the run of bytes it stands for (the bits after its last byte cleared).
+  void wrCodedDouble(KaUInt64 code, unsigned nCodeBits, KaUInt64 raw);
   KaUInt8 rdByte();
   void wrByte(KaUInt8 value);
   KaDbObjectId rdId(KaDb::ReferenceType* pRefType);
@@ -305,7 +308,7 @@ private:
 
 inline void KaDwgStream::openR(const KaUInt8* pBytes, KaUInt64 nBits)
 {
-  openRead(nullptr, pBytes, nBits, pBytes ? nBits / 8 : 0);
+  openRead(nullptr, pBytes, nBits, nBits / 8);
 }
 
 inline void KaDwgStream::seek(KaInt64 offset, KaDb::FilerSeekType seekType)

@@ -200,7 +200,7 @@ void KaDbObject::disableUndoRecording(bool disable)
 
 namespace
 {
-[[gnu::noinline, gnu::cold]] void throwNotOpenForWrite(const KaDbObject* pObject, const KaDbObjectImpl* pImpl)
+[[noreturn, gnu::noinline, gnu::cold]] void throwNotOpenForWrite(const KaDbObject* pObject, const KaDbObjectImpl* pImpl)
 {
   throw KaError_WithId(eNotOpenForWrite, pImpl->m_id, classNameOf(pObject));
 }
@@ -273,7 +273,7 @@ void KaDbObject::assertWriteEnabled(bool autoUndo, bool recordModified)
 KaDbDwgFiler* KaDbObject::undoFiler()
 {
   if (!m_pImpl->isFlagSet(kObjWriteEnabled))
-    throw KaError_WithId(eNotOpenForWrite, m_pImpl->m_id, classNameOf(this));
+    throwNotOpenForWrite(this, m_pImpl);
   if (m_pImpl->m_id.isNull() || m_pImpl->isUndoRecordingDisabled())
     return nullptr;
   return m_pImpl->database()->undoFiler();

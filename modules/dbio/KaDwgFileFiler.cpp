@@ -146,8 +146,9 @@ void KaDwgFileFiler::wrString(const KaString& value)
 
 KaDbObjectId KaDwgFileFiler::idOf(KaUInt64 handle, KaDb::ReferenceType type)
 {
+  // Handle 0 never comes here: knownId answers it.
   KaDbDatabase* pDb = m_pDb ? m_pDb : database();
-  if (handle == 0 || !pDb)
+  if (!pDb)
     return KaDbObjectId();
   if (handle > kMaxHandle)
     throw KaError(eDwgObjectImproperlyRead, L"a reference to handle " + KaDbHandle(handle).ascii() +
@@ -201,7 +202,8 @@ KaDbObjectId KaDwgFileFiler::rdObjectId(KaDb::ReferenceType* pRefType)
 
 void KaDwgFileFiler::addReference(const KaDbObjectId& id, KaDb::ReferenceType type)
 {
-  // The controller's marks tell the block table at the end of a load which blocks are referenced.
+  // What the base filer does, with the controller at hand (a 2000 entity's next link comes here): its
+  // marks tell the block table at the end of a load which blocks are referenced.
   if (m_pController)
     m_pController->addReference(id, type);
 }

@@ -451,19 +451,30 @@ TEST(KaDwgStream, CodedValuesWrittenAtOnceMatchTheirParts)
       {"handle of 7 bytes", [](KaDwgStream& s) { s.wrDbHandle(KaDbHandle(KaUInt64(0x01020304050607))); },
        bytes({0x07, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07})},
   };
-  // Over ones (a rewrite), and appended after lead bits.
-  auto run = [](const Write& w, unsigned offset, bool over) {
+  // Appended after lead bits; over ones the stream wrote (a rewrite); over ones the caller's array held before
+  // the stream opened it (no room cleared ahead).
+  enum Mode
+  {
+    kAppended,
+    kOverWritten,
+    kOverHeld
+  };
+  auto run = [](const Write& w, unsigned offset, Mode mode) {
     KaBinaryData data;
     Stream s;
-    if (over)
+    if (mode == kAppended)
+      openAfterLead(s, data, offset, 0xB5);
+    else
     {
+      if (mode == kOverHeld)
+        for (unsigned i = 0; i < 16; ++i)
+          data.append(0xFF);
       s.openW(&data);
-      for (unsigned i = 0; i < 8 * 16; ++i)
+      // The stream writes over a held array from its start: lead bits take it to the offset.
+      for (unsigned i = 0; i < (mode == kOverWritten ? 8 * 16 : offset); ++i)
         s.wrBool(true);
       s.seek(offset, KaDb::kSeekFromStart);
     }
-    else
-      openAfterLead(s, data, offset, 0xB5);
     w(s);
     const KaUInt64 end = s.tell();
     const KaUInt64 length = s.length();
@@ -476,10 +487,10 @@ TEST(KaDwgStream, CodedValuesWrittenAtOnceMatchTheirParts)
   };
   for (const Case& c : cases)
     for (unsigned offset = 0; offset < 8; ++offset)
-      for (bool over : {false, true})
+      for (Mode mode : {kAppended, kOverWritten, kOverHeld})
       {
-        SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(offset) + (over ? " over ones" : ""));
-        EXPECT_EQ(run(c.write, offset, over), run(c.parts, offset, over));
+        SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(offset) + " mode " + std::to_string(mode));
+        EXPECT_EQ(run(c.write, offset, mode), run(c.parts, offset, mode));
       }
 }
 
