@@ -210,6 +210,8 @@ private:
     std::memcpy(&value, p, sizeof(value));
     return __builtin_bswap64(value);
   }
+  // The bits from position pos on, the first highest: 57 at least, from eight bytes that must be loadable.
+  KaUInt64 headAt(KaUInt64 pos) const { return loadHighFirst(m_pRead + (pos >> 3)) << (pos & 7); }
   // The 64 bits from bit `bit` (0 to 7) of p on, the first highest: nine bytes from p must be loadable.
   // A value and its code taken from such windows cost one check instead of one for each part.
   static KaUInt64 window64(const KaUInt8* p, unsigned bit)
@@ -334,9 +336,9 @@ inline KaUInt64 KaDwgStream::takeBits(unsigned nBits)
   const KaUInt64 pos = m_nPos;
   if (pos + nBits > m_nFastEnd) [[unlikely]]
     return takeBitsStepwise(nBits);
-  const KaUInt64 window = loadHighFirst(m_pRead + (pos >> 3));
+  const KaUInt64 head = headAt(pos);
   m_nPos = pos + nBits;
-  return (window << (pos & 7)) >> (64 - nBits);
+  return head >> (64 - nBits);
 }
 
 // The commonest read of all, kept free of the general bit read.
@@ -371,7 +373,7 @@ inline KaInt16 KaDwgStream::rdInt16()
   const KaUInt64 pos = m_nPos;
   if (pos < m_nFastEnd)
   {
-    const KaUInt64 window = loadHighFirst(m_pRead + (pos >> 3)) << (pos & 7); // 57 bits at least
+    const KaUInt64 window = headAt(pos);
     const unsigned code = static_cast<unsigned>(window >> 62);
     const unsigned nBits = 2 + (code == 0 ? 16 : code == 1 ? 8 : 0);
     if (pos + nBits <= m_nFastEnd)
@@ -398,7 +400,7 @@ inline KaInt32 KaDwgStream::rdInt32()
   const KaUInt64 pos = m_nPos;
   if (pos < m_nFastEnd)
   {
-    const KaUInt64 window = loadHighFirst(m_pRead + (pos >> 3)) << (pos & 7); // 57 bits at least
+    const KaUInt64 window = headAt(pos);
     const unsigned code = static_cast<unsigned>(window >> 62);
     const unsigned nBits = 2 + (code == 0 ? 32 : code == 1 ? 8 : 0);
     if (code != 3 && pos + nBits <= m_nFastEnd)
@@ -421,7 +423,7 @@ inline double KaDwgStream::rdDouble()
   {
     const KaUInt8* p = m_pRead + (pos >> 3);
     const unsigned bit = static_cast<unsigned>(pos & 7);
-    const unsigned code = static_cast<unsigned>((loadHighFirst(p) << bit) >> 62);
+    const unsigned code = static_cast<unsigned>(headAt(pos) >> 62);
     const unsigned nBits = code == 0 ? 66 : 2;
     if (code != 3 && pos + nBits <= m_nFastEnd)
     {
@@ -454,7 +456,7 @@ inline double KaDwgStream::rdDoubleWithDefault(double defaultValue)
   {
     const KaUInt8* p = m_pRead + (pos >> 3);
     const unsigned bit = static_cast<unsigned>(pos & 7);
-    const KaUInt64 head = loadHighFirst(p) << bit; // 57 bits at least
+    const KaUInt64 head = headAt(pos);
     const unsigned code = static_cast<unsigned>(head >> 62);
     const unsigned nBits = 2 + (code == 0 ? 0 : code == 1 ? 32 : code == 2 ? 48 : 64);
     if (pos + nBits <= m_nFastEnd)
