@@ -30,8 +30,12 @@ protected:
   }
   void TearDown() override
   {
-    KaDatabaseTest::TearDown();
+    // The module's classes go as a module's would, after the drawing and before the core: their marks are
+    // taken back only while they still derive from the core's object class. Marks left behind would name
+    // freed classes, and the next test's classes made at the same addresses would find them set.
+    m_pDb.release();
     KaDbEntitiesModuleImpl::rxUninitEntities();
+    KaDatabaseTest::TearDown();
   }
 };
 
