@@ -83,26 +83,16 @@ void KaDwgR18Container::closeDataPage(std::string& out, std::size_t at, KaUInt32
   out.resize(at + pageSize, '\0');
 }
 
-std::string KaDwgR18Container::packedPage(const KaUInt8* p, std::size_t n, bool plain)
+std::size_t KaDwgR18Container::SectionData::maxPage() const
 {
-  if (plain)
-    return std::string(reinterpret_cast<const char*>(p), n);
-  // A page holds its whole size: the last one is filled up with zeros; a full one is compressed where it lies.
-  if (n == kPageSize)
-    return KaDwgR18Compression::compress(p, n);
-  std::string data(reinterpret_cast<const char*>(p), n);
-  data.resize(kPageSize, '\0');
-  KaUInt32 compression = 2;
-  return compressed(data, compression);
+  return plain ? std::max<std::size_t>(padded(data.size()), 0x20) : kPageSize;
 }
 
-std::size_t KaDwgR18Container::appendDataPage(std::string& out, KaUInt32 sectionId, KaUInt64 start,
-                                              const KaUInt8* p, std::size_t n, bool plain)
+void KaDwgR18Container::appendPackedPage(std::string& out, const KaUInt8* p, std::size_t n, bool plain)
 {
-  const std::size_t at = out.size();
-  out.append(32, '\0');
   if (plain)
     out.append(reinterpret_cast<const char*>(p), n);
+  // A page holds its whole size: the last one is filled up with zeros; a full one is compressed where it lies.
   else if (n == kPageSize)
     KaDwgR18Compression::compress(p, n, out);
   else
@@ -111,6 +101,14 @@ std::size_t KaDwgR18Container::appendDataPage(std::string& out, KaUInt32 section
     std::copy(p, p + n, data.begin());
     KaDwgR18Compression::compress(data.data(), data.size(), out);
   }
+}
+
+std::size_t KaDwgR18Container::appendDataPage(std::string& out, KaUInt32 sectionId, KaUInt64 start,
+                                              const KaUInt8* p, std::size_t n, bool plain)
+{
+  const std::size_t at = out.size();
+  out.append(32, '\0');
+  appendPackedPage(out, p, n, plain);
   const std::size_t packedSize = out.size() - at - 32;
   closeDataPage(out, at, sectionId, start, at);
   return packedSize;
@@ -216,7 +214,7 @@ std::string KaDwgR18Container::build(const char* pVersion, KaUInt8 maintRelease,
   {
     std::string pages;
     KaUInt32 nPages = 0;
-    const std::size_t maxPage = section.plain ? std::max<std::size_t>(padded(section.data.size()), 0x20) : kPageSize;
+    const std::size_t maxPage = section.maxPage();
     for (std::size_t start = 0; start < section.data.size(); start += maxPage)
     {
       const std::size_t n = std::min<std::size_t>(maxPage, section.data.size() - start);

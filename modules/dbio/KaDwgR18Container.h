@@ -58,6 +58,8 @@ public:
     std::string name;
     std::vector<KaUInt8> data;
     bool plain = false; // one page stored as it is (the preview, whose addresses count in the file)
+    // The size its data is cut into pages of: a plain section's one page, padded, else kPageSize.
+    std::size_t maxPage() const;
   };
   static constexpr KaUInt32 kPageSize = 0x7400;
   // The whole file: head (version text, maintenance release, preview seeker, code page, the
@@ -68,8 +70,9 @@ public:
   static std::string systemPageBytes(KaUInt32 type, const std::string& data);
   // A data page of already compressed data at its file address, whose head is masked by that address; padded.
   static std::string dataPageBytes(KaUInt32 sectionId, KaUInt64 start, const std::string& packed, KaUInt64 address);
-  // A data page's data as stored: a plain section's as it is, another's filled up to kPageSize and compressed.
-  static std::string packedPage(const KaUInt8* p, std::size_t n, bool plain);
+  // A data page's data as stored, added to the end of out: a plain section's as it is, another's filled up to
+  // kPageSize and compressed.
+  static void appendPackedPage(std::string& out, const KaUInt8* p, std::size_t n, bool plain);
   // The section map's head for that many sections; each section's record follows, then its pages' records.
   static std::string sectionMapHead(KaUInt32 nSections);
   static void putSectionRecord(std::string& map, KaUInt64 size, KaUInt32 nPages, KaUInt32 maxPage, KaUInt32 compression,
@@ -94,7 +97,7 @@ private:
   // the head's fields and sums, masked by the page's file address, and the padding.
   static void closeDataPage(std::string& out, std::size_t at, KaUInt32 sectionId, KaUInt64 start, KaUInt64 address);
   // A section's data page added to the end of out (its file address out's size), as dataPageBytes of
-  // packedPage would give it, without the strings between; gives the size of its packed data.
+  // appendPackedPage's data would give it, without the strings between; gives the size of its packed data.
   static std::size_t appendDataPage(std::string& out, KaUInt32 sectionId, KaUInt64 start, const KaUInt8* p, std::size_t n,
                              bool plain);
   struct PageOutcome;

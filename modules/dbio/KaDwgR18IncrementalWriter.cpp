@@ -234,14 +234,14 @@ KaSharedPtr<Info> KaDwgR18IncrementalWriter::write(KaStreamBuf* pStream, std::ve
       continue;
     }
     const KaUInt32 sectionId = pWas ? pWas->id : nextSectionId++;
-    const std::size_t maxPage =
-        section.plain ? std::max<std::size_t>(padded(section.data.size()), 0x20) : Container::kPageSize;
+    const std::size_t maxPage = section.maxPage();
     std::string pages;
     KaUInt32 nPages = 0;
     for (std::size_t start = 0; start < section.data.size(); start += maxPage)
     {
       const std::size_t n = std::min<std::size_t>(maxPage, section.data.size() - start);
-      std::string packed = Container::packedPage(section.data.data() + start, n, section.plain);
+      std::string packed;
+      Container::appendPackedPage(packed, section.data.data() + start, n, section.plain);
       const auto pageSize = static_cast<KaUInt32>(padded(kPageHead + packed.size()));
       const KaUInt64 at = place(pageSize);
       if (preview && start == 0)
