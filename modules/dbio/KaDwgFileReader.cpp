@@ -50,6 +50,9 @@
 #include <iterator>
 #include <memory>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -152,6 +155,16 @@ void giveBackPages(std::uintptr_t start, std::uintptr_t end, std::uintptr_t atLe
     ::madvise(reinterpret_cast<void*>(from), to - from, MADV_NOHUGEPAGE);
 #endif
   }
+}
+
+// The heap keeps what the read freed resident (the program's settings stop it trimming itself), and the
+// drawing's last lists, made after the read, do not fit in those blocks but take fresh room beside them: given
+// back first (2 MB of a large 2000 read's peak).
+void giveBackFreedHeap()
+{
+#if defined(__GLIBC__)
+  ::malloc_trim(0);
+#endif
 }
 
 // A copy of a section's bytes, for a filer to read.
@@ -407,6 +420,7 @@ void KaDwgFileReader::read()
       pStub->setOwner(owner);
   }
   giveBack(m_stubs);
+  giveBackFreedHeap();
   placeEntities();
   readInfoSections();
   readPreview();
@@ -782,13 +796,19 @@ void KaDwgFileReader::releaseRead()
   const std::uintptr_t page = systemPage();
   // Each give-back makes every processor running the reader's threads drop its address cache, and one that
   // cuts into a huge page splits it: given back in aligned steps of a huge page, a few dozen calls, not one
-  // per block of entries (those were a sixth of a large read's time).
+  // per block of entries (those were a sixth of a large read's time). Near the objects' end, where the drawing
+  // is nearly all made and the read's peak comes with the last of its fresh pages, a step of a huge page left up
+  // to 2 MB of read bytes beside them: there the steps are small, a few dozen calls more.
   constexpr std::uintptr_t kStep = std::uintptr_t(2) << 20;
+  constexpr std::uintptr_t kEndStep = kGiveBackAtLeast;
+  const std::size_t floorAt = m_floors[index / kFloorBlock];
+  const std::size_t nearEnd = std::max(std::size_t(4) << 20, m_nObjects / 8);
+  const std::uintptr_t step = m_nObjects - floorAt > nearEnd ? kStep : kEndStep;
   const auto start = reinterpret_cast<std::uintptr_t>(m_pObjects);
   const std::uintptr_t first = (start + page - 1) / page * page;
   const std::uintptr_t from = std::max(first, start + m_released);
-  const std::uintptr_t to = (start + m_floors[index / kFloorBlock]) / kStep * kStep;
-  if (to <= from || to - from < kStep)
+  const std::uintptr_t to = (start + floorAt) / step * step;
+  if (to <= from || to - from < step)
     return;
   if (::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED) == 0)
     m_released = to - start;
