@@ -127,6 +127,17 @@ void KaDxfFileReader::read()
 {
   m_pReader = std::make_unique<KaDxfGroupReader>(m_pStream);
   KaDxfGroupReader& r = *m_pReader;
+  // The whole file is read ahead; a read that fails leaves the stream to its caller with no read running.
+  struct Settle
+  {
+    KaDxfGroupReader* pReader;
+    ~Settle()
+    {
+      if (pReader)
+        pReader->setReadAhead(false);
+    }
+  } settle{m_headerOnly ? nullptr : &r};
+  r.setReadAhead(!m_headerOnly);
   m_binary = r.isBinary();
   m_pData = KaDxfDrawingData::attachNew(m_pDb);
   m_codePage.setCodePage(30);
@@ -189,6 +200,7 @@ void KaDxfFileReader::read()
     warn(KaString(L"EOF: missing, the file ends after its last section"));
   // The read buffer and the scratch groups are not needed past the file's end: their memory serves
   // the end of the load.
+  settle.pReader = nullptr;
   m_pReader.reset();
   m_builder = KaDxfGroupList::Builder();
   finish();

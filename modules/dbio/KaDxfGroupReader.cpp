@@ -107,10 +107,19 @@ bool KaDxfGroupReader::fill(std::size_t need)
   return m_end - m_pos >= need;
 }
 
+void KaDxfGroupReader::setReadAhead(bool on)
+{
+  m_readAhead = on;
+  if (on)
+    startAhead();
+  else if (m_pAhead)
+    m_pAhead->settle(); // its bytes joined, or its failure thrown, when the buffer runs out
+}
+
 void KaDxfGroupReader::startAhead()
 {
   // Only once a full buffer is in hand: a file of one buffer (most small ones) never starts the thread.
-  if (m_streamLeft == 0)
+  if (!m_readAhead || m_streamLeft == 0 || m_aheadSize > 0)
     return;
   const auto size = static_cast<std::size_t>(std::min<KaUInt64>(kBufferSize, m_streamLeft));
   if (m_nextSize < kAheadRoom + size)

@@ -21,8 +21,8 @@ class KaDxfStreamWorker;
 // Comments (999) are passed over. The value views stay valid until the next call of next(). Every
 // malformed spot fails with eInvalidDrawing (eEndOfFile when the data stops inside a group) and a
 // message that names the line (ASCII) or byte offset (binary). A number its code cannot hold is read
-// and changed into one it can; change() tells how, for the caller to report. A file of more than one
-// buffer has its next buffer read on a thread of its own while this one is parsed.
+// and changed into one it can; change() tells how, for the caller to report. A reader told to read ahead
+// has the stream's next buffer read on a thread of its own while this one is parsed.
 class KaDxfGroupReader
 {
 public:
@@ -37,6 +37,9 @@ public:
   KaDxfGroupReader& operator=(const KaDxfGroupReader&) = delete;
 
   bool isBinary() const { return m_binary; }
+  // Whether the stream's next buffer is read while this one is parsed (files of more than one buffer); for
+  // a reader that has the stream to itself until it says no again, which waits for a read in hand.
+  void setReadAhead(bool on);
   // The next group; false when the data ends cleanly before a group. Inline: called for every group.
   bool next()
   {
@@ -210,6 +213,7 @@ private:
   std::unique_ptr<char[]> m_next;                  // the bytes read ahead, after kAheadRoom
   std::size_t m_nextSize = 0;
   std::size_t m_aheadSize = 0;                     // being read (counted in m_streamLeft)
+  bool m_readAhead = false;
   std::unique_ptr<KaDxfStreamWorker> m_pAhead;     // after m_next: ends before it
 };
 

@@ -67,6 +67,14 @@ void KaDxfStreamWorker::wait()
     std::rethrow_exception(failure);
 }
 
+void KaDxfStreamWorker::settle()
+{
+  if (!m_inHand)
+    return;
+  std::unique_lock<std::mutex> lock(m_mutex);
+  m_wake.wait(lock, [this] { return !m_pending; });
+}
+
 void* KaDxfStreamWorker::threadMain(void* pWorker)
 {
   static_cast<KaDxfStreamWorker*>(pWorker)->run();

@@ -29,6 +29,8 @@ public:
   void startWrite(KaStreamBuf* pStream, const char* p, KaUInt32 n) { start(pStream, nullptr, p, n); }
   // Until the move in hand is done; rethrows what it threw. Nothing in hand: returns at once.
   void wait();
+  // Until the move in hand is done, what it threw kept for wait(): the stream is the caller's again.
+  void settle();
 
 private:
   void start(KaStreamBuf* pStream, char* pTo, const char* pFrom, KaUInt32 n);

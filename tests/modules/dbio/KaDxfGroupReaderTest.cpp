@@ -23,10 +23,12 @@ struct Group
   std::string text;
 };
 
-std::vector<Group> groupsOf(const std::string& bytes)
+// Read ahead as a file's reader reads, unless told otherwise.
+std::vector<Group> groupsOf(const std::string& bytes, bool readAhead = true)
 {
   KaSmartPtr<KaStreamBuf> p = KaDxfTestCore::memoryStream(bytes);
   KaDxfGroupReader r(p.get());
+  r.setReadAhead(readAhead);
   std::vector<Group> out;
   while (r.next())
   {
@@ -471,8 +473,9 @@ TEST(DxfGroupReader, LinesAndStringsLongerThanTheBuffer)
 }
 
 // The stream's next buffer is read while one is parsed: groups of every length across many buffers (the
-// last line of a buffer short, as most are, or longer than the room before the next) come whole, and a stream
-// that fails further on fails the read at that buffer, with the stream's own error.
+// last line of a buffer short, as most are, or longer than the room before the next) come whole, as without
+// reading ahead, and a stream that fails further on fails the read at that buffer, with the stream's own
+// error; a reader told to stop reading ahead leaves the stream where its buffers end.
 TEST(DxfGroupReader, GroupsAcrossManyBuffersComeWholeAndAFailureReachesTheReader)
 {
   std::string bytes;
@@ -489,6 +492,23 @@ TEST(DxfGroupReader, GroupsAcrossManyBuffersComeWholeAndAFailureReachesTheReader
   for (std::size_t i = 0; i < values.size(); ++i)
     ASSERT_EQ(g[i].text, values[i]) << "group " << i;
   EXPECT_EQ(g.back().text, "EOF");
+  const std::vector<Group> without = groupsOf(bytes, false);
+  ASSERT_EQ(without.size(), g.size());
+  EXPECT_TRUE(std::equal(g.begin(), g.end(), without.begin(),
+                         [](const Group& a, const Group& b) { return a.code == b.code && a.text == b.text; }));
+  {
+    // Stopped in the second buffer, with the third being read: the rest still reads whole.
+    KaSmartPtr<KaStreamBuf> p = KaDxfTestCore::memoryStream(bytes);
+    KaDxfGroupReader r(p.get());
+    r.setReadAhead(true);
+    std::size_t i = 0;
+    for (; r.bytesRead() < KaDxfGroupReader::kBufferSize + 1000; ++i)
+      ASSERT_TRUE(r.next());
+    r.setReadAhead(false);
+    EXPECT_GT(p->tell(), r.bytesRead());
+    for (; i < values.size(); ++i)
+      ASSERT_TRUE(r.next() && r.text() == values[i]) << "group " << i;
+  }
 
   for (const KaUInt64 failAt : {KaUInt64(KaDxfGroupReader::kBufferSize) + 10, KaUInt64(3 * KaDxfGroupReader::kBufferSize)})
   {
@@ -500,6 +520,7 @@ TEST(DxfGroupReader, GroupsAcrossManyBuffersComeWholeAndAFailureReachesTheReader
     try
     {
       KaDxfGroupReader r(p.get());
+      r.setReadAhead(true);
       while (r.next())
         ++read;
       ADD_FAILURE() << "no failure";
