@@ -118,7 +118,7 @@ void KaDxfGroupReader::setReadAhead(bool on)
 
 void KaDxfGroupReader::startAhead()
 {
-  // Only once a full buffer is in hand: a file of one buffer (most small ones) never starts the thread.
+  // Only for what the first buffer did not hold: a file within one buffer (most small ones) starts no thread.
   if (!m_readAhead || m_streamLeft == 0 || m_aheadSize > 0)
     return;
   const auto size = static_cast<std::size_t>(std::min<KaUInt64>(kBufferSize, m_streamLeft));
