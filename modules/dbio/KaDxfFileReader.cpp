@@ -125,8 +125,20 @@ KaString KaDxfFileReader::objectName(std::string_view dxfName, KaUInt64 handle)
 
 void KaDxfFileReader::read()
 {
+  m_streamLength = m_pStream->length();
   m_pReader = std::make_unique<KaDxfGroupReader>(m_pStream);
   KaDxfGroupReader& r = *m_pReader;
+  // The whole file is read ahead; a read that fails leaves the stream to its caller with no read running.
+  struct Settle
+  {
+    KaDxfGroupReader* pReader;
+    ~Settle()
+    {
+      if (pReader)
+        pReader->setReadAhead(false);
+    }
+  } settle{m_headerOnly ? nullptr : &r};
+  r.setReadAhead(!m_headerOnly);
   m_binary = r.isBinary();
   m_pData = KaDxfDrawingData::attachNew(m_pDb);
   m_codePage.setCodePage(30);
@@ -189,6 +201,7 @@ void KaDxfFileReader::read()
     warn(KaString(L"EOF: missing, the file ends after its last section"));
   // The read buffer and the scratch groups are not needed past the file's end: their memory serves
   // the end of the load.
+  settle.pReader = nullptr;
   m_pReader.reset();
   m_builder = KaDxfGroupList::Builder();
   finish();
@@ -201,7 +214,7 @@ void KaDxfFileReader::reserveForObjects()
   // short of the count only grows the list as before.
   constexpr KaUInt64 kLeastObjectBytes = 64;
   const KaUInt64 seed = static_cast<KaUInt64>(m_pDb->handseed());
-  const KaUInt64 bound = std::min(seed, m_pStream->length() / kLeastObjectBytes);
+  const KaUInt64 bound = std::min(seed, m_streamLength / kLeastObjectBytes);
   if (bound > m_pData->ordinals.size())
     m_pData->ordinals.reserve(static_cast<std::size_t>(bound));
 }

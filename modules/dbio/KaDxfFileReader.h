@@ -149,6 +149,7 @@ private:
 
   KaDbDatabase* m_pDb;
   KaStreamBuf* m_pStream;
+  KaUInt64 m_streamLength = 0; // taken before the read: the stream is the reading thread's while it reads ahead
   KaDbAuditInfo* m_pAuditInfo;
   KaDbFilerController* m_pController;
   std::unique_ptr<KaDxfGroupReader> m_pReader;

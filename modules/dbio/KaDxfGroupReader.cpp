@@ -1,4 +1,5 @@
 #include "KaDxfGroupReader.h"
+#include "KaDxfStreamWorker.h"
 #include "KaDecimalPowers.h"
 #include "KaDxfCodePage.h"
 
@@ -47,49 +48,123 @@ KaDxfGroupReader::KaDxfGroupReader(KaStreamBuf* pStream) : m_pStream(pStream)
   const KaUInt64 at = pStream->tell();
   m_streamLeft = length > at ? length - at : 0;
   m_consumedBefore = at;
-  m_buf.resize(kBufferSize);
+  growBuffer(kBufferSize);
   fill(kBinarySentinelSize + 2);
   if (m_end - m_pos >= kBinarySentinelSize &&
-      std::memcmp(m_buf.data() + m_pos, kBinarySentinel, kBinarySentinelSize) == 0)
+      std::memcmp(m_buf.get() + m_pos, kBinarySentinel, kBinarySentinelSize) == 0)
   {
     m_binary = true;
     m_pos += kBinarySentinelSize;
     // The first group is 0 "SECTION": a zero byte after the first code byte means two-byte codes.
     m_longCodes = m_end - m_pos >= 2 && m_buf[m_pos + 1] == 0;
   }
-  else if (m_end - m_pos >= 3 && std::memcmp(m_buf.data() + m_pos, "\xEF\xBB\xBF", 3) == 0)
+  else if (m_end - m_pos >= 3 && std::memcmp(m_buf.get() + m_pos, "\xEF\xBB\xBF", 3) == 0)
     m_pos += 3; // a byte-order mark some writers put first
+}
+
+KaDxfGroupReader::~KaDxfGroupReader() = default;
+
+void KaDxfGroupReader::growBuffer(std::size_t size)
+{
+  std::unique_ptr<char[]> grown(new char[size]);
+  if (m_end > 0)
+    std::memcpy(grown.get(), m_buf.get(), m_end);
+  m_buf = std::move(grown);
+  m_bufSize = size;
 }
 
 bool KaDxfGroupReader::fill(std::size_t need)
 {
   if (m_end - m_pos >= need)
     return true;
+  if (m_aheadSize > 0 && joinAhead(need))
+    return m_end - m_pos >= need;
   if (m_pos > 0)
   {
-    std::memmove(m_buf.data(), m_buf.data() + m_pos, m_end - m_pos);
+    std::memmove(m_buf.get(), m_buf.get() + m_pos, m_end - m_pos);
     m_consumedBefore += m_pos;
     m_end -= m_pos;
     m_pos = 0;
   }
   // A line or string longer than the buffer makes it grow, never beyond what the stream still holds.
-  if (need > m_buf.size() && m_streamLeft > 0)
+  if (need > m_bufSize && m_streamLeft > 0)
   {
     const KaUInt64 most = static_cast<KaUInt64>(m_end) + m_streamLeft;
-    const std::size_t size = static_cast<std::size_t>(std::min<KaUInt64>(std::max(need, m_buf.size() * 2), most));
-    if (size > m_buf.size())
-      m_buf.resize(size);
+    const std::size_t size = static_cast<std::size_t>(std::min<KaUInt64>(std::max(need, m_bufSize * 2), most));
+    if (size > m_bufSize)
+      growBuffer(size);
   }
-  while (m_end < m_buf.size() && m_streamLeft > 0)
+  while (m_end < m_bufSize && m_streamLeft > 0)
   {
-    const std::size_t chunk = static_cast<std::size_t>(std::min<KaUInt64>(m_buf.size() - m_end, m_streamLeft));
-    m_pStream->getBytes(m_buf.data() + m_end, static_cast<KaUInt32>(chunk));
+    const std::size_t chunk = static_cast<std::size_t>(std::min<KaUInt64>(m_bufSize - m_end, m_streamLeft));
+    m_pStream->getBytes(m_buf.get() + m_end, static_cast<KaUInt32>(chunk));
     m_end += chunk;
     m_streamLeft -= chunk;
     if (m_end - m_pos >= need)
       break;
   }
+  startAhead();
   return m_end - m_pos >= need;
+}
+
+void KaDxfGroupReader::setReadAhead(bool on)
+{
+  m_readAhead = on;
+  if (on)
+    startAhead();
+  else if (m_pAhead)
+    m_pAhead->settle(); // its bytes joined, or its failure thrown, when the buffer runs out
+}
+
+void KaDxfGroupReader::startAhead()
+{
+  // Only for what the first buffer did not hold: a file within one buffer (most small ones) starts no thread.
+  if (!m_readAhead || m_streamLeft == 0 || m_aheadSize > 0)
+    return;
+  const auto size = static_cast<std::size_t>(std::min<KaUInt64>(kBufferSize, m_streamLeft));
+  if (m_nextSize < kAheadRoom + size)
+  {
+    m_next.reset(new char[kAheadRoom + kBufferSize]);
+    m_nextSize = kAheadRoom + kBufferSize;
+  }
+  if (!m_pAhead)
+    m_pAhead = std::make_unique<KaDxfStreamWorker>();
+  m_aheadSize = size;
+  m_pAhead->startRead(m_pStream, m_next.get() + kAheadRoom, static_cast<KaUInt32>(size));
+}
+
+bool KaDxfGroupReader::joinAhead(std::size_t need)
+{
+  // The bytes read ahead become the buffer's, after what is left of it: most often a part of a line, put
+  // in the room before them, and the buffers change places; else they are copied after it.
+  const std::size_t size = m_aheadSize;
+  m_aheadSize = 0;
+  m_pAhead->wait();
+  const std::size_t left = m_end - m_pos;
+  if (left <= kAheadRoom && need <= left + size)
+  {
+    const std::size_t from = kAheadRoom - left;
+    std::memcpy(m_next.get() + from, m_buf.get() + m_pos, left);
+    m_consumedBefore += m_pos;
+    m_consumedBefore -= from;
+    std::swap(m_buf, m_next);
+    std::swap(m_bufSize, m_nextSize);
+    m_pos = from;
+    m_end = kAheadRoom + size;
+    m_streamLeft -= size;
+    startAhead();
+    return true;
+  }
+  std::memmove(m_buf.get(), m_buf.get() + m_pos, left);
+  m_consumedBefore += m_pos;
+  m_pos = 0;
+  m_end = left;
+  if (m_bufSize < left + size)
+    growBuffer(left + size);
+  std::memcpy(m_buf.get() + m_end, m_next.get() + kAheadRoom, size);
+  m_end += size;
+  m_streamLeft -= size;
+  return false;
 }
 
 KaString KaDxfGroupReader::whereOf(KaUInt64 at) const
@@ -125,7 +200,7 @@ void KaDxfGroupReader::fail(const char* what) const
 
 const char* KaDxfGroupReader::findLineEnd(std::size_t from)
 {
-  const char* start = m_buf.data() + m_pos + from;
+  const char* start = m_buf.get() + m_pos + from;
   const std::size_t n = m_end - m_pos - from;
   if (m_lineEnd)
     return static_cast<const char*>(std::memchr(start, m_lineEnd, n));
@@ -187,8 +262,8 @@ bool KaDxfGroupReader::readLine(std::string_view& line)
   // Once the file's line end is known, a line within the buffer is one search.
   if (m_lineEnd == '\n')
   {
-    const char* start = m_buf.data() + m_pos;
-    if (const char* p = findLf(start, m_buf.data() + m_end))
+    const char* start = m_buf.get() + m_pos;
+    if (const char* p = findLf(start, m_buf.get() + m_end))
     {
       std::size_t n = static_cast<std::size_t>(p - start);
       m_pos += n + 1;
@@ -202,7 +277,7 @@ bool KaDxfGroupReader::readLine(std::string_view& line)
   std::size_t scanned = 0; // bytes after m_pos known to hold no line end
   for (;;)
   {
-    const char* start = m_buf.data() + m_pos;
+    const char* start = m_buf.get() + m_pos;
     if (const char* p = findLineEnd(scanned))
     {
       line = std::string_view(start, static_cast<std::size_t>(p - start));
@@ -271,8 +346,8 @@ bool KaDxfGroupReader::nextAscii()
   // its own, LF line ends, and the value's line end within the buffer. Anything else, the way below.
   if (m_lineEnd == '\n' && m_end - m_pos >= 4)
   {
-    const char* const begin = m_buf.data() + m_pos;
-    const char* const e = m_buf.data() + m_end;
+    const char* const begin = m_buf.get() + m_pos;
+    const char* const e = m_buf.get() + m_end;
     std::uint32_t word;
     std::memcpy(&word, begin, 4);
     if (const int code = threeColumnCode(word); code >= 0)
@@ -281,7 +356,7 @@ bool KaDxfGroupReader::nextAscii()
       if (const char* lf = findLf(start, e))
       {
         std::size_t n = static_cast<std::size_t>(lf - start);
-        m_pos = static_cast<std::size_t>(lf + 1 - m_buf.data());
+        m_pos = static_cast<std::size_t>(lf + 1 - m_buf.get());
         m_groupStart = m_line + 1;
         m_line += 2;
         m_code = code;
@@ -304,8 +379,8 @@ bool KaDxfGroupReader::nextAsciiAnyForm()
   // finds the line's end. Anything else takes the general way below.
   if (m_lineEnd == '\n')
   {
-    const char* const begin = m_buf.data() + m_pos;
-    const char* const e = m_buf.data() + m_end;
+    const char* const begin = m_buf.get() + m_pos;
+    const char* const e = m_buf.get() + m_end;
     std::uint32_t word = 0;
     if (e - begin >= 4)
       std::memcpy(&word, begin, 4);
@@ -368,8 +443,8 @@ bool KaDxfGroupReader::nextAsciiAnyForm()
   m_code = code;
   m_kind = KaDxfGroupKind::of(code);
   // The value's line as readLine finds it, without the call for most.
-  const char* const start = m_buf.data() + m_pos;
-  if (const char* lf = m_lineEnd == '\n' ? findLf(start, m_buf.data() + m_end) : nullptr)
+  const char* const start = m_buf.get() + m_pos;
+  if (const char* lf = m_lineEnd == '\n' ? findLf(start, m_buf.get() + m_end) : nullptr)
   {
     std::size_t n = static_cast<std::size_t>(lf - start);
     m_pos += n + 1;
@@ -1083,7 +1158,7 @@ bool KaDxfGroupReader::takeCommonRun(KaDxfGroupList::Builder& builder)
   // groups and the list's room in registers, and each value looked at in the sixteen bytes that told its end.
   // Stops at the first group of another form; an object's end (group 0) is made the current group here.
 #if defined(__SSE2__)
-  const char* const base = m_buf.data();
+  const char* const base = m_buf.get();
   const char* const e = base + m_end;
   const char* p = base + m_pos;
   std::size_t groups = 0;
@@ -1229,7 +1304,7 @@ bool KaDxfGroupReader::nextAddingPlain(KaDxfGroupList::Builder& builder)
   if (takeCommonRun(builder))
     return true;
   // The rest as nextAscii's lean path reads them, with the place kept in locals until one is not plain.
-  const char* const base = m_buf.data();
+  const char* const base = m_buf.get();
   const char* const e = base + m_end;
   const char* p = base + m_pos;
   KaUInt64 line = m_line;
@@ -1311,7 +1386,7 @@ bool KaDxfGroupReader::nextAddingPlainBinary(KaDxfGroupList::Builder& builder)
 {
   // The same for binary groups within the buffer, with the list's room in registers; the one-byte form's long
   // codes and anything else not plain are left to next().
-  const char* const base = m_buf.data();
+  const char* const base = m_buf.get();
   const char* const e = base + m_end;
   const char* p = base + m_pos;
   std::size_t groups = 0;
@@ -1483,7 +1558,7 @@ const char* KaDxfGroupReader::take(std::size_t n)
 {
   if (!fill(n))
     throw KaError(eEndOfFile, KaString(L"Data ends inside a group at ") + where());
-  const char* p = m_buf.data() + m_pos;
+  const char* p = m_buf.get() + m_pos;
   m_pos += n;
   return p;
 }
@@ -1513,7 +1588,7 @@ bool KaDxfGroupReader::nextBinary()
     std::size_t scanned = 0;
     for (;;)
     {
-      const char* start = m_buf.data() + m_pos;
+      const char* start = m_buf.get() + m_pos;
       const void* z = std::memchr(start + scanned, 0, m_end - m_pos - scanned);
       if (z)
       {

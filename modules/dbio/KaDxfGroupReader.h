@@ -8,9 +8,12 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+class KaDxfStreamWorker;
 
 // Reads the groups of a DXF file from a stream, ASCII or binary (told apart by the binary sentinel),
 // through one buffer that grows only for a line or string longer than it: no group costs an
@@ -18,7 +21,8 @@
 // Comments (999) are passed over. The value views stay valid until the next call of next(). Every
 // malformed spot fails with eInvalidDrawing (eEndOfFile when the data stops inside a group) and a
 // message that names the line (ASCII) or byte offset (binary). A number its code cannot hold is read
-// and changed into one it can; change() tells how, for the caller to report.
+// and changed into one it can; change() tells how, for the caller to report. A reader told to read ahead
+// has the stream's next buffer read on a thread of its own while this one is parsed.
 class KaDxfGroupReader
 {
 public:
@@ -28,8 +32,14 @@ public:
 
   // Starts at the stream's current position.
   explicit KaDxfGroupReader(KaStreamBuf* pStream);
+  ~KaDxfGroupReader();
+  KaDxfGroupReader(const KaDxfGroupReader&) = delete;
+  KaDxfGroupReader& operator=(const KaDxfGroupReader&) = delete;
 
   bool isBinary() const { return m_binary; }
+  // Whether the stream's next buffer is read while this one is parsed (files of more than one buffer); for
+  // a reader that has the stream to itself until it says no again, which waits for a read in hand.
+  void setReadAhead(bool on);
   // The next group; false when the data ends cleanly before a group. Inline: called for every group.
   bool next()
   {
@@ -137,6 +147,11 @@ private:
   }();
 
   bool fill(std::size_t need);
+  // The buffer made at least size bytes, its first m_end kept.
+  void growBuffer(std::size_t size);
+  // The stream's next buffer read ahead, and joined to this one when it runs out; true when that gave the need.
+  void startAhead();
+  bool joinAhead(std::size_t need);
   bool readLine(std::string_view& line);
   const char* findLineEnd(std::size_t from);
   void setInteger(KaInt64 v);
@@ -170,7 +185,9 @@ private:
 
   KaStreamBuf* m_pStream;
   KaUInt64 m_streamLeft;
-  std::vector<char> m_buf;
+  // Buffers left uninitialised: only bytes filled are read.
+  std::unique_ptr<char[]> m_buf;
+  std::size_t m_bufSize = 0;
   std::size_t m_pos = 0;
   std::size_t m_end = 0;
   KaUInt64 m_consumedBefore = 0; // file offset of m_buf[0]
@@ -191,6 +208,13 @@ private:
   std::string m_scratch; // decoded bytes of a hexadecimal ASCII chunk
   Change m_change = kAsSpelled;
   std::string m_spelled; // a changed binary number as the file holds it
+
+  static constexpr std::size_t kAheadRoom = 4096; // before the bytes read ahead, for the buffer's last line
+  std::unique_ptr<char[]> m_next;                  // the bytes read ahead, after kAheadRoom
+  std::size_t m_nextSize = 0;
+  std::size_t m_aheadSize = 0;                     // being read (counted in m_streamLeft)
+  bool m_readAhead = false;
+  std::unique_ptr<KaDxfStreamWorker> m_pAhead;     // after m_next: ends before it
 };
 
 #endif

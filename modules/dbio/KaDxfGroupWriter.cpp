@@ -1,6 +1,7 @@
 #include "KaDxfGroupWriter.h"
 #include "KaDxfShortestReal.h"
 #include "KaDxfGroupReader.h"
+#include "KaDxfStreamWorker.h"
 
 #include <charconv>
 #include <cmath>
@@ -188,8 +189,26 @@ void KaDxfGroupWriter::flush()
 {
   if (m_pCapture)
     return;
+  if (m_pBehind)
+    m_pBehind->wait();
   if (m_size)
     m_pStream->putBytes(m_buf.get(), static_cast<KaUInt32>(m_size));
+  m_written += m_size;
+  m_size = 0;
+}
+
+void KaDxfGroupWriter::spill()
+{
+  if (m_pCapture)
+    return;
+  if (!m_pBehind)
+  {
+    m_pBehind = std::make_unique<KaDxfStreamWorker>();
+    m_spare.reset(new char[kCapacity]);
+  }
+  m_pBehind->wait();
+  std::swap(m_buf, m_spare);
+  m_pBehind->startWrite(m_pStream, m_spare.get(), static_cast<KaUInt32>(m_size));
   m_written += m_size;
   m_size = 0;
 }

@@ -9,9 +9,12 @@
 #include <memory>
 #include <string_view>
 
-// Writes DXF groups to a stream, ASCII or binary, through one buffer. Text values arrive already in
-// the file's encoding. Reals are printed in the shortest form that reads back the same value, or
-// with the given number of significant digits when a precision from 1 to 16 is set.
+class KaDxfStreamWorker;
+
+// Writes DXF groups to a stream, ASCII or binary, through a buffer (a full one written on a thread of its
+// own while the next fills). Text values arrive already in the file's encoding. Reals are printed in the
+// shortest form that reads back the same value, or with the given number of significant digits when a
+// precision from 1 to 16 is set.
 class KaDxfGroupWriter
 {
 public:
@@ -39,7 +42,8 @@ public:
   void writeInteger(int code, KaInt64 value);
   void writeBinary(int code, std::string_view bytes);
   void writeHandle(int code, KaUInt64 handle);
-  // Flushes the buffer to the stream; done at the end and whenever the buffer is full.
+  // Writes out what is buffered, and waits for a full buffer still being written (its failure thrown here):
+  // done at the end. A full buffer goes out on a thread of its own while the next one fills.
   void flush();
   KaUInt64 bytesWritten() const { return m_written + m_size; }
 
@@ -56,21 +60,23 @@ private:
     std::memcpy(m_buf.get() + m_size, p, n);
     m_size += n;
     if (m_size >= kFlushAt)
-      flush();
+      spill();
   }
   void putChar(char c)
   {
     if (m_size == kCapacity)
-      flush();
+      spill();
     m_buf[m_size++] = c;
   }
   void putLong(const char* p, std::size_t n);
+  // The full buffer handed to the writing thread, after the one before it is written.
+  void spill();
   // The buffer's groups end at next (just past a line end); a full buffer goes out.
   void endAt(char* next)
   {
     m_size = static_cast<std::size_t>(next - m_buf.get());
     if (m_size >= kFlushAt)
-      flush();
+      spill();
   }
   // The line whose value ends at end closes.
   void closeLine(char* end)
@@ -90,7 +96,7 @@ private:
     std::memcpy(m_buf.get() + m_size, p, N);
     m_size += n;
     if (m_size >= kFlushAt)
-      flush();
+      spill();
   }
 
   static constexpr std::size_t kFlushAt = 1u << 18;
@@ -105,6 +111,8 @@ private:
   // Filled by hand: a vector's insert cost a tenth of the write.
   std::unique_ptr<char[]> m_buf;
   std::size_t m_size = 0;
+  std::unique_ptr<char[]> m_spare;                // the full buffer being written
+  std::unique_ptr<KaDxfStreamWorker> m_pBehind; // after the buffers: ends before them
 };
 
 #endif

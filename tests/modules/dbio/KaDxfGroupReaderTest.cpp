@@ -23,10 +23,12 @@ struct Group
   std::string text;
 };
 
-std::vector<Group> groupsOf(const std::string& bytes)
+// Read ahead as a file's reader reads, unless told otherwise.
+std::vector<Group> groupsOf(const std::string& bytes, bool readAhead = true)
 {
   KaSmartPtr<KaStreamBuf> p = KaDxfTestCore::memoryStream(bytes);
   KaDxfGroupReader r(p.get());
+  r.setReadAhead(readAhead);
   std::vector<Group> out;
   while (r.next())
   {
@@ -56,6 +58,27 @@ KaResult failureOf(const std::string& bytes, std::string* pMessage = nullptr)
   }
   return eOk;
 }
+
+// A memory stream whose reads or writes fail past a byte, as a file on a failing disk does.
+class FailingStreamBase : public KaMemoryStreamImpl<KaStreamBuf>
+{
+public:
+  using KaMemoryStreamImpl<KaStreamBuf>::KaMemoryStreamImpl;
+  KaUInt64 failAt = ~KaUInt64(0);
+  void getBytes(void* p, KaUInt32 n) override
+  {
+    if (tell() + n > failAt)
+      throw KaError(eEndOfFile);
+    KaMemoryStreamImpl<KaStreamBuf>::getBytes(p, n);
+  }
+  void putBytes(const void* p, KaUInt32 n) override
+  {
+    if (tell() + n > failAt)
+      throw KaError(eFileWriteError);
+    KaMemoryStreamImpl<KaStreamBuf>::putBytes(p, n);
+  }
+};
+using FailingStream = KaRxObjectImpl<FailingStreamBase, KaStreamBuf>;
 
 std::string binary(bool longCodes, std::initializer_list<std::pair<int, std::string>> strings)
 {
@@ -449,6 +472,68 @@ TEST(DxfGroupReader, LinesAndStringsLongerThanTheBuffer)
   }
 }
 
+// The stream's next buffer is read while one is parsed: groups of every length across many buffers (the
+// last line of a buffer short, as most are, or longer than the room before the next) come whole, as without
+// reading ahead, and a stream that fails further on fails the read at that buffer, with the stream's own
+// error; a reader told to stop reading ahead leaves the stream where its buffers end.
+TEST(DxfGroupReader, GroupsAcrossManyBuffersComeWholeAndAFailureReachesTheReader)
+{
+  std::string bytes;
+  std::vector<std::string> values;
+  for (int i = 0; bytes.size() < 5 * KaDxfGroupReader::kBufferSize; ++i)
+  {
+    const std::size_t n = i % 7 == 6 ? 5000 + i % 13 : 1 + i % 97;
+    values.push_back(std::string(n, char('a' + i % 26)));
+    bytes += "  1\n" + values.back() + "\n";
+  }
+  bytes += "  0\nEOF\n";
+  const std::vector<Group> g = groupsOf(bytes);
+  ASSERT_EQ(g.size(), values.size() + 1);
+  for (std::size_t i = 0; i < values.size(); ++i)
+    ASSERT_EQ(g[i].text, values[i]) << "group " << i;
+  EXPECT_EQ(g.back().text, "EOF");
+  const std::vector<Group> without = groupsOf(bytes, false);
+  ASSERT_EQ(without.size(), g.size());
+  EXPECT_TRUE(std::equal(g.begin(), g.end(), without.begin(),
+                         [](const Group& a, const Group& b) { return a.code == b.code && a.text == b.text; }));
+  {
+    // Stopped in the second buffer, with the third being read: the rest still reads whole.
+    KaSmartPtr<KaStreamBuf> p = KaDxfTestCore::memoryStream(bytes);
+    KaDxfGroupReader r(p.get());
+    r.setReadAhead(true);
+    std::size_t i = 0;
+    for (; r.bytesRead() < KaDxfGroupReader::kBufferSize + 1000; ++i)
+      ASSERT_TRUE(r.next());
+    r.setReadAhead(false);
+    EXPECT_GT(p->tell(), r.bytesRead());
+    for (; i < values.size(); ++i)
+      ASSERT_TRUE(r.next() && r.text() == values[i]) << "group " << i;
+  }
+
+  for (const KaUInt64 failAt : {KaUInt64(KaDxfGroupReader::kBufferSize) + 10, KaUInt64(3 * KaDxfGroupReader::kBufferSize)})
+  {
+    KaSmartPtr<KaStreamBuf> p = FailingStream::createObject(65536u);
+    p->putBytes(bytes.data(), static_cast<KaUInt32>(bytes.size()));
+    p->seek(0, KaDb::kSeekFromStart);
+    static_cast<FailingStreamBase*>(p.get())->failAt = failAt;
+    std::size_t read = 0;
+    try
+    {
+      KaDxfGroupReader r(p.get());
+      r.setReadAhead(true);
+      while (r.next())
+        ++read;
+      ADD_FAILURE() << "no failure";
+    }
+    catch (const KaError& e)
+    {
+      EXPECT_EQ(e.code(), eEndOfFile);
+    }
+    EXPECT_GT(read, 0u);
+    EXPECT_LT(read, values.size());
+  }
+}
+
 TEST(DxfGroupReader, NumbersTheirCodeCannotHoldAreChangedAndNoted)
 {
   using R = KaDxfGroupReader;
@@ -777,6 +862,45 @@ TEST(DxfGroupWriter, LongValuesPassTheBuffer)
     w.flush();
   }
   EXPECT_EQ(KaDxfTestCore::bytesOf(p.get()), expected);
+}
+
+// Full buffers are written on a thread of their own while the next fills: what goes out is the groups in order,
+// and a stream that fails is the writer's failure, by flush() at the latest.
+TEST(DxfGroupWriter, BuffersWrittenBesideTheWritingArriveInOrderAndFailuresAreThrown)
+{
+  std::string expected;
+  const auto writeMany = [&expected](KaDxfGroupWriter& w) {
+    for (int i = 0; i < 200000; ++i)
+    {
+      const std::string text = std::to_string(i);
+      w.writeString(1, text);
+      expected += "  1\n" + text + "\n";
+    }
+    w.flush();
+  };
+  {
+    KaSmartPtr<KaStreamBuf> p = KaDxfTestCore::memoryStream();
+    KaDxfGroupWriter w(p.get(), false, true);
+    writeMany(w);
+    EXPECT_EQ(w.bytesWritten(), expected.size());
+    EXPECT_EQ(KaDxfTestCore::bytesOf(p.get()), expected);
+  }
+  for (const KaUInt64 failAt : {KaUInt64(100000), KaUInt64(1500000)})
+  {
+    KaSmartPtr<KaStreamBuf> p = FailingStream::createObject(65536u);
+    static_cast<FailingStreamBase*>(p.get())->failAt = failAt;
+    KaDxfGroupWriter w(p.get(), false, true);
+    try
+    {
+      writeMany(w);
+      ADD_FAILURE() << "no failure";
+    }
+    catch (const KaError& e)
+    {
+      EXPECT_EQ(e.code(), eFileWriteError);
+    }
+    EXPECT_LE(p->length(), failAt);
+  }
 }
 
 // Codes stand right-aligned in three columns; longer ones and negative ones as they are.
