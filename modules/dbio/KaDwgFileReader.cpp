@@ -1106,14 +1106,25 @@ void KaDwgFileReader::readObject(KaUInt64 mapHandle, KaInt64 offset)
   placeObject(r);
 }
 
-void KaDwgFileReader::markMet(const ObjectRead& r)
+void KaDwgFileReader::markMet(const ObjectRead& r, KaDbObject* pTaking)
 {
   KaUInt8& state = handleState(r.mapHandle);
   if (state & kMet)
     fail(objectName("object", r.mapHandle) + L": the object map gives this handle twice" +
          KaString().format(L" (object at offset %lld)", static_cast<long long>(r.offset)));
   state |= kMet;
+  // A stub that holds nothing or the placeholder takes the object in one step: emptied first, it was looked
+  // up and set twice.
+  if (pTaking && r.mapHandle < m_stubs.size())
+    if (KaDbStub* pStub = m_stubs[r.mapHandle])
+      if (const KaRxObject* pHeld = pStub->getObject().get(); !pHeld || pHeld == m_pPlaceholder.get())
+      {
+        KaDbObjectId(pStub).bindObject(pTaking);
+        return;
+      }
   release(r.mapHandle);
+  if (pTaking)
+    bind(r.mapHandle, pTaking);
 }
 
 void KaDwgFileReader::decodeObject(ObjectRead& r)
@@ -1495,13 +1506,15 @@ void KaDwgFileReader::placeObject(ObjectRead& r)
   const KaUInt64 mapHandle = r.mapHandle;
   const KaInt64 offset = r.offset;
   const auto where = [offset] { return KaString().format(L" (object at offset %lld)", static_cast<long long>(offset)); };
+  // A worker's object read through its class is bound as its handle is marked.
+  const bool bindsAtMark = r.onWorker && r.tried && !r.pObject.isNull() && r.failure.isEmpty();
   if (r.onWorker)
   {
     for (const KaString& note : r.notes)
       warn(note);
     if (r.error)
       std::rethrow_exception(r.error);
-    markMet(r);
+    markMet(r, bindsAtMark ? r.pObject.get() : nullptr);
   }
   const KaUInt8* const pBytes = r.pBytes;
   const KaUInt64 nBits = r.nBits;
@@ -1519,8 +1532,6 @@ void KaDwgFileReader::placeObject(ObjectRead& r)
       const KaString& failure = r.failure;
       if (!pObject.isNull())
       {
-        if (r.onWorker && failure.isEmpty())
-          bind(mapHandle, pObject.get());
         r.unpin();
         if (failure.isEmpty())
         {

@@ -139,8 +139,9 @@ private:
     bool waits = false;
     bool badText = false;
   };
-  // The handle met once (a second entry of it fails) and its stub emptied for the object.
-  void markMet(const ObjectRead& r);
+  // The handle met once (a second entry of it fails) and its stub emptied for the object; given the object,
+  // the stub takes it.
+  void markMet(const ObjectRead& r, KaDbObject* pTaking = nullptr);
   // Everything of an object that touches nothing the other objects share.
   void decodeObject(ObjectRead& r);
   void placeObject(ObjectRead& r);
