@@ -7,6 +7,22 @@
 void KaDbStubExt::bindObject(KaDbObject* pObject)
 {
   setObject(pObject);
+  becomeIdOf(pObject);
+}
+
+void KaDbStubExt::adoptObject(KaDbObject* pObject)
+{
+  // As the setting of bindObject: the new object is in place before the old one is let go (a reference
+  // handed over for the object held already is one too many).
+  KaRxObject* pOld = m_pObject.detach();
+  m_pObject.attach(pObject);
+  if (pOld)
+    pOld->release();
+  becomeIdOf(pObject);
+}
+
+void KaDbStubExt::becomeIdOf(KaDbObject* pObject)
+{
   setFlags(kStubErasedMask, false);
   if (pObject)
   {

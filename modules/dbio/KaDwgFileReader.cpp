@@ -23,6 +23,7 @@
 #include "KaDbOpenObject.h"
 #include "KaXData.h"
 #include "KaDbStub.h"
+#include "KaDbStubExt.h"
 #include "KaHandleTree.h"
 #include "KaDwgCrc.h"
 #include "KaDwgFileFiler.h"
@@ -1106,25 +1107,38 @@ void KaDwgFileReader::readObject(KaUInt64 mapHandle, KaInt64 offset)
   placeObject(r);
 }
 
-void KaDwgFileReader::markMet(const ObjectRead& r, KaDbObject* pTaking)
+void KaDwgFileReader::meet(const ObjectRead& r)
 {
   KaUInt8& state = handleState(r.mapHandle);
   if (state & kMet)
     fail(objectName("object", r.mapHandle) + L": the object map gives this handle twice" +
          KaString().format(L" (object at offset %lld)", static_cast<long long>(r.offset)));
   state |= kMet;
-  // A stub that holds nothing or the placeholder takes the object in one step: emptied first, it was looked
-  // up and set twice.
-  if (pTaking && r.mapHandle < m_stubs.size())
+}
+
+void KaDwgFileReader::markMet(const ObjectRead& r)
+{
+  meet(r);
+  release(r.mapHandle);
+}
+
+void KaDwgFileReader::markMetAndBind(ObjectRead& r)
+{
+  meet(r);
+  KaDbObject* pObject = r.pObject.get();
+  // A stub that holds nothing or the placeholder takes the object in one step, and the pin, which stood for
+  // the stub's reference, becomes that reference: emptied and bound, the stub was set twice and the object's
+  // count (a locked instruction each time) went up for the stub and down for the pin.
+  if (r.pinned && r.mapHandle < m_stubs.size())
     if (KaDbStub* pStub = m_stubs[r.mapHandle])
       if (const KaRxObject* pHeld = pStub->getObject().get(); !pHeld || pHeld == m_pPlaceholder.get())
       {
-        KaDbObjectId(pStub).bindObject(pTaking);
+        static_cast<KaDbStubExt*>(pStub)->adoptObject(pObject);
+        r.pinned = false;
         return;
       }
   release(r.mapHandle);
-  if (pTaking)
-    bind(r.mapHandle, pTaking);
+  bind(r.mapHandle, pObject);
 }
 
 void KaDwgFileReader::decodeObject(ObjectRead& r)
@@ -1514,7 +1528,10 @@ void KaDwgFileReader::placeObject(ObjectRead& r)
       warn(note);
     if (r.error)
       std::rethrow_exception(r.error);
-    markMet(r, bindsAtMark ? r.pObject.get() : nullptr);
+    if (bindsAtMark)
+      markMetAndBind(r);
+    else
+      markMet(r);
   }
   const KaUInt8* const pBytes = r.pBytes;
   const KaUInt64 nBits = r.nBits;
