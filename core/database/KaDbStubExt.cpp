@@ -7,7 +7,13 @@
 void KaDbStubExt::bindObject(KaDbObject* pObject)
 {
   setObject(pObject);
-  becomeIdOf(pObject);
+  setFlags(kStubErasedMask, false);
+  if (pObject)
+  {
+    KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(pObject);
+    pImpl->m_id = this;
+    pImpl->setDatabase(static_cast<KaDbDatabase*>(database()));
+  }
 }
 
 void KaDbStubExt::adoptObject(KaDbObject* pObject)
@@ -18,17 +24,15 @@ void KaDbStubExt::adoptObject(KaDbObject* pObject)
   m_pObject.attach(pObject);
   if (pOld)
     pOld->release();
-  becomeIdOf(pObject);
-}
-
-void KaDbStubExt::becomeIdOf(KaDbObject* pObject)
-{
   setFlags(kStubErasedMask, false);
   if (pObject)
   {
     KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(pObject);
     pImpl->m_id = this;
-    pImpl->setDatabase(static_cast<KaDbDatabase*>(database()));
+    // An object handed over from a load's worker holds its database already: the setting's locked exchange
+    // is spared.
+    if (auto* pDb = static_cast<KaDbDatabase*>(database()); pImpl->database() != pDb)
+      pImpl->setDatabase(pDb);
   }
 }
 

@@ -25,7 +25,6 @@ public:
 
 private:
   bool canDetach() const;
-  void becomeIdOf(KaDbObject* pObject);
 };
 
 #endif

@@ -2,6 +2,8 @@
 #include "KaDbObjectImpl.h"
 #include "KaDbStubExt.h"
 
+#include <utility>
+
 namespace
 {
 using KaDbStubExtTest = KaDatabaseTest;
@@ -37,6 +39,7 @@ Outcome outcome(KaDbStub* pStub, KaTestObject* pObject, KaTestObject* pOther)
 TEST_F(KaDbStubExtTest, AdoptingEndsAsBindingAndLettingGoOfTheReferenceHandedOver)
 {
   KaUInt64 handle = 0x7000;
+  for (const bool inDatabase : {false, true}) // as a load's worker leaves it
   for (const Held held : {Held::nothing, Held::another, Held::itself})
   {
     Outcome ends[2];
@@ -50,6 +53,8 @@ TEST_F(KaDbStubExtTest, AdoptingEndsAsBindingAndLettingGoOfTheReferenceHandedOve
       else if (held == Held::itself)
         pStub->setObject(pObject.get());
       pStub->setFlags(kStubErased, true);
+      if (inDatabase)
+        KaDbObjectImpl::getImpl(pObject.get())->setDatabase(m_pDb.get());
       pObject->addRef(); // the reference handed over
       if (adopt)
         pStub->adoptObject(pObject.get());
@@ -63,7 +68,7 @@ TEST_F(KaDbStubExtTest, AdoptingEndsAsBindingAndLettingGoOfTheReferenceHandedOve
       KaDbObjectImpl::getImpl(pObject.get())->m_id = KaDbObjectId();
       pStub->setObject(nullptr);
     }
-    const int at = static_cast<int>(held);
+    const int at = static_cast<int>(held) + (inDatabase ? 10 : 0);
     EXPECT_TRUE(ends[1] == ends[0]) << at;
     EXPECT_TRUE(ends[1].holds && ends[1].isId && !ends[1].erased) << at;
     EXPECT_EQ(ends[1].pDb, m_pDb.get()) << at;
