@@ -16,6 +16,26 @@ void KaDbStubExt::bindObject(KaDbObject* pObject)
   }
 }
 
+void KaDbStubExt::adoptObject(KaDbObject* pObject)
+{
+  // As the setting of bindObject: the new object is in place before the old one is let go (a reference
+  // handed over for the object held already is one too many).
+  KaRxObject* pOld = m_pObject.detach();
+  m_pObject.attach(pObject);
+  if (pOld)
+    pOld->release();
+  setFlags(kStubErasedMask, false);
+  if (pObject)
+  {
+    KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(pObject);
+    pImpl->m_id = this;
+    // An object handed over from a load's worker holds its database already: the setting's locked exchange
+    // is spared.
+    if (auto* pDb = static_cast<KaDbDatabase*>(database()); pImpl->database() != pDb)
+      pImpl->setDatabase(pDb);
+  }
+}
+
 bool KaDbStubExt::canDetach() const
 {
   if (m_pObject.isNull() || isSet(kStubNotInMemoryMask) || m_pObject->numRefs() <= 1)

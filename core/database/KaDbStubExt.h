@@ -13,6 +13,8 @@ public:
 
   // The stub takes the object, clears the erased marks and becomes the object's id.
   void bindObject(KaDbObject* pObject);
+  // The same for an object whose reference the caller hands over: the stub counts none of its own.
+  void adoptObject(KaDbObject* pObject);
   // Takes the object off the stub when someone else still holds it.
   void detachObject();
   // Marks the stub gone for good and detaches the object.

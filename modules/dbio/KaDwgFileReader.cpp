@@ -23,6 +23,7 @@
 #include "KaDbOpenObject.h"
 #include "KaXData.h"
 #include "KaDbStub.h"
+#include "KaDbStubExt.h"
 #include "KaHandleTree.h"
 #include "KaDwgCrc.h"
 #include "KaDwgFileFiler.h"
@@ -1126,14 +1127,38 @@ void KaDwgFileReader::readObject(KaUInt64 mapHandle, KaInt64 offset)
   placeObject(r);
 }
 
-void KaDwgFileReader::markMet(const ObjectRead& r)
+void KaDwgFileReader::meet(const ObjectRead& r)
 {
   KaUInt8& state = handleState(r.mapHandle);
   if (state & kMet)
     fail(objectName("object", r.mapHandle) + L": the object map gives this handle twice" +
          KaString().format(L" (object at offset %lld)", static_cast<long long>(r.offset)));
   state |= kMet;
+}
+
+void KaDwgFileReader::markMet(const ObjectRead& r)
+{
+  meet(r);
   release(r.mapHandle);
+}
+
+void KaDwgFileReader::markMetAndBind(ObjectRead& r)
+{
+  meet(r);
+  KaDbObject* pObject = r.pObject.get();
+  // A stub that holds nothing or the placeholder takes the object in one step, and the pin, which stood for
+  // the stub's reference, becomes that reference: emptied and bound, the stub was set twice and the object's
+  // count (a locked instruction each time) went up for the stub and down for the pin.
+  if (r.pinned && r.mapHandle < m_stubs.size())
+    if (KaDbStub* pStub = m_stubs[r.mapHandle])
+      if (const KaRxObject* pHeld = pStub->getObject().get(); !pHeld || pHeld == m_pPlaceholder.get())
+      {
+        static_cast<KaDbStubExt*>(pStub)->adoptObject(pObject);
+        r.pinned = false;
+        return;
+      }
+  release(r.mapHandle);
+  bind(r.mapHandle, pObject);
 }
 
 void KaDwgFileReader::decodeObject(ObjectRead& r)
@@ -1515,13 +1540,18 @@ void KaDwgFileReader::placeObject(ObjectRead& r)
   const KaUInt64 mapHandle = r.mapHandle;
   const KaInt64 offset = r.offset;
   const auto where = [offset] { return KaString().format(L" (object at offset %lld)", static_cast<long long>(offset)); };
+  // A worker's object read through its class is bound as its handle is marked.
+  const bool bindsAtMark = r.onWorker && r.tried && !r.pObject.isNull() && r.failure.isEmpty();
   if (r.onWorker)
   {
     for (const KaString& note : r.notes)
       warn(note);
     if (r.error)
       std::rethrow_exception(r.error);
-    markMet(r);
+    if (bindsAtMark)
+      markMetAndBind(r);
+    else
+      markMet(r);
   }
   const KaUInt8* const pBytes = r.pBytes;
   const KaUInt64 nBits = r.nBits;
@@ -1539,8 +1569,6 @@ void KaDwgFileReader::placeObject(ObjectRead& r)
       const KaString& failure = r.failure;
       if (!pObject.isNull())
       {
-        if (r.onWorker && failure.isEmpty())
-          bind(mapHandle, pObject.get());
         r.unpin();
         if (failure.isEmpty())
         {

@@ -141,6 +141,9 @@ private:
   };
   // The handle met once (a second entry of it fails) and its stub emptied for the object.
   void markMet(const ObjectRead& r);
+  // The same for a worker's object read through its class, which its stub then takes.
+  void markMetAndBind(ObjectRead& r);
+  void meet(const ObjectRead& r);
   // Everything of an object that touches nothing the other objects share.
   void decodeObject(ObjectRead& r);
   void placeObject(ObjectRead& r);
