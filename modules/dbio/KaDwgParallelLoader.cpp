@@ -260,15 +260,18 @@ void KaDwgParallelLoader::readEntries()
     // The workers are called halfway through the placing: they wake beside it rather than after the next
     // batch is handed out.
     const std::size_t callAt = from + n < count ? n / 2 : n;
-    for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t i = 0; i < n;)
     {
-      if (i == callAt)
+      for (const std::size_t to = i < callAt ? callAt : n; i < to; ++i)
+      {
+        KaDwgFileReader::ObjectRead& r = reads[i];
+        // Each object goes as soon as it is placed: the drawing's stub holds it from then on.
+        m_pReader->readEntry(entries[i].handle, entries[i].offset, r.onWorker ? &r : nullptr);
+        r.~ObjectRead();
+        new (&r) KaDwgFileReader::ObjectRead();
+      }
+      if (i == callAt && i < n)
         callWorkers();
-      KaDwgFileReader::ObjectRead& r = reads[i];
-      // Each object goes as soon as it is placed: the drawing's stub holds it from then on.
-      m_pReader->readEntry(entries[i].handle, entries[i].offset, r.onWorker ? &r : nullptr);
-      r.~ObjectRead();
-      new (&r) KaDwgFileReader::ObjectRead();
     }
   }
   stopWorkers();
