@@ -17,6 +17,10 @@
 #include <thread>
 #include <utility>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace
 {
 // Entries a worker takes at a time: few enough to share the batch out evenly.
@@ -37,6 +41,28 @@ constexpr std::size_t batchSize(KaUInt64 word)
 constexpr std::size_t batchIndex(KaUInt64 word)
 {
   return static_cast<std::size_t>(word & kIndexMask);
+}
+// The waits around a batch are short, and waking a sleeping thread costs more than most of them: a thread
+// looks a while (pausing, then giving its processor up) before it sleeps.
+constexpr int kPauses = 64;
+constexpr int kYields = 256;
+template <typename Done>
+bool spinUntil(Done done)
+{
+  for (int i = 0; i < kPauses + kYields; ++i)
+  {
+    if (done())
+      return true;
+    if (i < kPauses)
+    {
+#if defined(__x86_64__) || defined(__i386__)
+      _mm_pause();
+#endif
+    }
+    else
+      std::this_thread::yield();
+  }
+  return done();
 }
 // MtMode bit: load on worker threads.
 constexpr int kMtLoad = 1;
@@ -231,13 +257,21 @@ void KaDwgParallelLoader::readEntries()
       ++n;
     m_pBatchTwice = m_twice.empty() ? nullptr : m_twice.data() + from;
     decodeBatch(entries.data(), n);
-    for (std::size_t i = 0; i < n; ++i)
+    // The workers are called halfway through the placing: they wake beside it rather than after the next
+    // batch is handed out.
+    const std::size_t callAt = from + n < count ? n / 2 : n;
+    for (std::size_t i = 0; i < n;)
     {
-      KaDwgFileReader::ObjectRead& r = reads[i];
-      // Each object goes as soon as it is placed: the drawing's stub holds it from then on.
-      m_pReader->readEntry(entries[i].handle, entries[i].offset, r.onWorker ? &r : nullptr);
-      r.~ObjectRead();
-      new (&r) KaDwgFileReader::ObjectRead();
+      for (const std::size_t to = i < callAt ? callAt : n; i < to; ++i)
+      {
+        KaDwgFileReader::ObjectRead& r = reads[i];
+        // Each object goes as soon as it is placed: the drawing's stub holds it from then on.
+        m_pReader->readEntry(entries[i].handle, entries[i].offset, r.onWorker ? &r : nullptr);
+        r.~ObjectRead();
+        new (&r) KaDwgFileReader::ObjectRead();
+      }
+      if (i == callAt && i < n)
+        callWorkers();
     }
   }
   stopWorkers();
@@ -255,6 +289,7 @@ void KaDwgParallelLoader::stopWorkers()
     return;
   m_workersStarted = false;
   m_stop.store(true, std::memory_order_release);
+  callWorkers();
   m_batch.fetch_add(1, std::memory_order_release);
   m_batch.notify_all();
   try
@@ -267,11 +302,22 @@ void KaDwgParallelLoader::stopWorkers()
   }
 }
 
+void KaDwgParallelLoader::callWorkers()
+{
+  // One worker woken here wakes the others: the reading thread does not wait on the system for eight.
+  m_call.fetch_add(1, std::memory_order_release);
+  m_call.notify_one();
+  m_called = true;
+}
+
 void KaDwgParallelLoader::decodeBatch(const KaDwgObjectMap::Entry* pEntries, std::size_t count)
 {
   m_pBatch = pEntries;
   {
     const WorkerMode workers(m_pReader->m_pController);
+    if (!m_called)
+      callWorkers();
+    m_called = false;
     // The batch's fields above are seen by every thread that takes an entry of it.
     const KaUInt32 number = (m_batch.load(std::memory_order_relaxed) + 1) & 0xFFFFFF;
     m_next.store(batchWord(number, count), std::memory_order_seq_cst);
@@ -288,9 +334,10 @@ void KaDwgParallelLoader::decodeBatch(const KaDwgObjectMap::Entry* pEntries, std
     {
       failure = std::current_exception();
     }
-    // Every entry is taken: the threads still decoding theirs are waited for.
-    for (KaUInt32 busy; (busy = m_busy.load(std::memory_order_seq_cst)) != 0;)
-      m_busy.wait(busy, std::memory_order_seq_cst);
+    // Every entry is taken: the threads still decoding theirs are waited for, most often a few entries long.
+    if (!spinUntil([this] { return m_busy.load(std::memory_order_seq_cst) == 0; }))
+      for (KaUInt32 busy; (busy = m_busy.load(std::memory_order_seq_cst)) != 0;)
+        m_busy.wait(busy, std::memory_order_seq_cst);
     {
       const std::lock_guard<std::mutex> lock(m_failureMutex);
       if (m_workerFailure)
@@ -305,8 +352,14 @@ void KaDwgParallelLoader::decodeBatch(const KaDwgObjectMap::Entry* pEntries, std
 void KaDwgParallelLoader::run(KaUInt32 threadIndex)
 {
   KaUInt32 seen = 0;
+  KaUInt32 called = 0;
   for (;;)
   {
+    // Asleep until called, then the batch is near: the worker looks for it awhile before it sleeps on it.
+    m_call.wait(called, std::memory_order_acquire);
+    called = m_call.load(std::memory_order_acquire);
+    m_call.notify_all();
+    spinUntil([this, seen] { return m_batch.load(std::memory_order_acquire) != seen; });
     m_batch.wait(seen, std::memory_order_acquire);
     seen = m_batch.load(std::memory_order_acquire);
     if (m_stop.load(std::memory_order_acquire))

@@ -62,6 +62,8 @@ private:
   // thread takes its share as thread threadCount(). A thread that finds the batch taken leaves at once:
   // only threads inside a share hold the batch up.
   void share(KaUInt32 threadIndex);
+  // The workers wake for the next batch, beside whatever the reading thread still does before it.
+  void callWorkers();
   // The workers leave run; the read waits for them.
   void stopWorkers();
 
@@ -77,7 +79,9 @@ private:
   // The batch under way in one word, so that a thread takes entries of the batch it saw or none: its number
   // (high 24 bits), its size (20 bits) and its next entry (low 20 bits).
   std::atomic<KaUInt64> m_next{0};
+  std::atomic<KaUInt32> m_call{0};  // the workers sleep until it changes, then look for the batch
   std::atomic<KaUInt32> m_batch{0}; // the workers wait for it to change
+  bool m_called = false;            // the workers are called for the batch to come
   std::atomic<KaUInt32> m_busy{0};  // threads inside a share
   std::atomic<bool> m_stop{false};
   std::mutex m_failureMutex;

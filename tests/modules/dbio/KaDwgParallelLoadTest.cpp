@@ -171,3 +171,33 @@ TEST_F(KaDwgParallelLoadTest, CodePageTextReadsAlikeOnWorkerThreads)
   for (int i = 0; i < 4; ++i)
     expectAlike(dwg, false, "read " + std::to_string(i));
 }
+
+// A drawing of many batches: the workers are woken for each next batch while the one before is placed, and
+// leave alike when an entry of a later batch fails. Damage lands among the objects of the later batches.
+TEST_F(KaDwgParallelLoadTest, DrawingOfManyBatchesReadsAlike)
+{
+  std::string dxf = kaReadFile(fs::path(KA_CORPUS) / "dxf" / "ezdxf_mtext_complex_inline_codes.dxf");
+  const std::size_t at = dxf.find("ENTITIES\n");
+  if (at == std::string::npos)
+    GTEST_SKIP() << "no DXF corpus at " << KA_CORPUS << "/dxf";
+  std::string lines;
+  for (std::size_t i = 0; i < KaDwgParallelLoader::kBatchPerThread * KaDwgParallelLoader::kMaxThreads * 3 + 100; ++i)
+    lines += "  0\nLINE\n  8\n0\n 10\n" + std::to_string(i) + "\n 20\n0\n 30\n0\n 11\n" + std::to_string(i) + "\n 21\n1\n 31\n0\n";
+  dxf.insert(at + 9, lines);
+  KaDbDatabasePtr pDb = readBytes(dxf);
+  for (const KaDb::DwgVersion version : {KaDb::kDHL_2000, KaDb::kDHL_2018})
+  {
+    const std::string good = writeBytes(pDb.get(), KaDb::kDwg, version);
+    expectAlike(good, false, "whole");
+    if (version != KaDb::kDHL_2000)
+      continue; // later versions' pages fail their check before any batch
+    for (const std::size_t percent : {45, 70, 85})
+    {
+      std::string bad = good;
+      const std::size_t flip = good.size() * percent / 100;
+      bad[flip] = static_cast<char>(bad[flip] ^ 0x5A);
+      for (const bool recover : {false, true})
+        expectAlike(bad, recover, "byte " + std::to_string(flip) + (recover ? " (recover)" : ""));
+    }
+  }
+}
