@@ -158,6 +158,8 @@ private:
   std::size_t m_nMap = 0;
   std::size_t m_entryCount = 0;
   bool m_mapRises = true; // by handle, as maps do as a rule
+  // The handles below this are kept by handle, for a map of this many entries.
+  static KaUInt64 denseLimit(std::size_t entries) { return KaUInt64(entries) * 2 + 65536; }
   // A walk of the map's entries, told of no damage (the first walk told it).
   KaDwgObjectMap::Cursor mapCursor() const { return {m_pMap, m_nMap, true, nullptr, true}; }
   void releaseRead();
