@@ -1644,8 +1644,21 @@ void KaDwgFileReader::prefetchSections(std::vector<KaString>& notes)
     fetched.notes.assign(notes.begin() + static_cast<std::ptrdiff_t>(before), notes.end());
     notes.resize(before);
   }
-  m_file.giveBack();
+  // The file's bytes are read no more. The arrays made next for the handles (their states, their stubs by handle,
+  // the handle tree's runs, an owner's list of them) take the heap's room they leave, first to last: that room is
+  // kept resident, not given back and taken again a fault a page (a tenth of a large read's time). A map's entry
+  // takes two bytes at least.
+  releaseFile(m_sectionData[KaDwgFileHeader::kObjectMap].size() / 2 * kHandleRoom);
   m_fileReleased = true;
+}
+
+void KaDwgFileReader::releaseFile(std::size_t keep)
+{
+  if (m_file.empty())
+    return;
+  const auto start = reinterpret_cast<std::uintptr_t>(m_file.data());
+  giveBackPages(start + std::min(keep, m_file.size()), start + m_file.size(), 1);
+  m_file = Bytes();
 }
 
 std::vector<KaUInt8> KaDwgFileReader::optionalSection(const char* name)
