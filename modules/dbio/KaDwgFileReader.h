@@ -208,7 +208,7 @@ private:
   // The file's bytes of a paged file go back to the system, but for their first keep bytes: those go to the heap.
   void releaseFile(std::size_t keep);
   // The heap's bytes the arrays of each handle of the map take at the start of the objects' read.
-  static constexpr std::size_t kHandleRoom = 20;
+  static constexpr std::size_t kHandleRoom = 27;
   void readSummary();
   void readTemplate();
   void readInfoSections();
