@@ -650,6 +650,15 @@ void KaDwgFileReader::readObjects()
   m_mapReleased = 0;
   m_entryCount = 0;
   m_mapRises = true;
+  // Up to 2000 each entity names the next in its owner's list. The links, the handles' states and the stubs of
+  // every version are kept by handle up to the end of the dense bulk of the handles; the few far ones (a
+  // drawing's last dictionaries) go to maps. The bulk's bound grows with the count of entries: a handle below
+  // the bound so far is below the last one; the others wait for it (few, but for a strange map: then the map
+  // is walked once more).
+  KaUInt64 denseEnd = 0;
+  std::vector<KaUInt64> farHandles;
+  constexpr std::size_t kFarHandlesHeld = 4096;
+  bool farHandlesHeld = true;
   {
     KaDwgObjectMap::Cursor cursor(pMap, nMap, m_recover, &notes);
     KaUInt64 last = 0;
@@ -658,6 +667,12 @@ void KaDwgFileReader::readObjects()
       if (m_entryCount != 0 && last >= e.handle)
         m_mapRises = false;
       last = e.handle;
+      if (e.handle < denseLimit(m_entryCount + 1))
+        denseEnd = std::max(denseEnd, e.handle + 1);
+      else if (farHandlesHeld && farHandles.size() < kFarHandlesHeld)
+        farHandles.push_back(e.handle);
+      else
+        farHandlesHeld = false;
       if (m_entryCount % kFloorBlock == 0)
       {
         blockFloors.push_back(m_nObjects);
@@ -678,15 +693,19 @@ void KaDwgFileReader::readObjects()
   }
   m_pMap = pMap;
   m_nMap = nMap;
-  // Up to 2000 each entity names the next in its owner's list. The links, the handles' states and the stubs of
-  // every version are kept by handle up to the end of the dense bulk of the handles; the few far ones (a
-  // drawing's last dictionaries) go to maps.
-  const KaUInt64 denseLimit = KaUInt64(m_entryCount) * 2 + 65536;
-  KaUInt64 denseEnd = 0;
+  const KaUInt64 limit = denseLimit(m_entryCount);
   KaDwgObjectMap::Entry e;
-  for (KaDwgObjectMap::Cursor cursor = mapCursor(); cursor.next(e);)
-    if (e.handle < denseLimit)
-      denseEnd = std::max(denseEnd, e.handle + 1);
+  if (farHandlesHeld)
+  {
+    for (const KaUInt64 handle : farHandles)
+      if (handle < limit)
+        denseEnd = std::max(denseEnd, handle + 1);
+  }
+  else
+    for (KaDwgObjectMap::Cursor cursor = mapCursor(); cursor.next(e);)
+      if (e.handle < limit)
+        denseEnd = std::max(denseEnd, e.handle + 1);
+  std::vector<KaUInt64>().swap(farHandles);
   m_states.assign(static_cast<std::size_t>(denseEnd), 0);
   if (m_version <= KaDb::kDHL_2000)
     m_nextLinks.resize(static_cast<std::size_t>((denseEnd + kLinkBlock - 1) >> kLinkBlockBits));
@@ -1673,8 +1692,21 @@ void KaDwgFileReader::prefetchSections(std::vector<KaString>& notes)
     fetched.notes.assign(notes.begin() + static_cast<std::ptrdiff_t>(before), notes.end());
     notes.resize(before);
   }
-  m_file.giveBack();
+  // The file's bytes are read no more. The arrays made next for the handles (their states, their stubs by handle,
+  // the handle tree's runs, an owner's list of them) take the heap's room they leave, first to last: that room is
+  // kept resident, not given back and taken again a fault a page (a tenth of a large read's time). A map's entry
+  // takes two bytes at least.
+  releaseFile(m_sectionData[KaDwgFileHeader::kObjectMap].size() / 2 * kHandleRoom);
   m_fileReleased = true;
+}
+
+void KaDwgFileReader::releaseFile(std::size_t keep)
+{
+  if (m_file.empty())
+    return;
+  const auto start = reinterpret_cast<std::uintptr_t>(m_file.data());
+  giveBackPages(start + std::min(keep, m_file.size()), start + m_file.size(), 1);
+  m_file = Bytes();
 }
 
 std::vector<KaUInt8> KaDwgFileReader::optionalSection(const char* name)

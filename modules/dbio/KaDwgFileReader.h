@@ -161,6 +161,8 @@ private:
   std::size_t m_nMap = 0;
   std::size_t m_entryCount = 0;
   bool m_mapRises = true; // by handle, as maps do as a rule
+  // The handles below this are kept by handle, for a map of this many entries.
+  static KaUInt64 denseLimit(std::size_t entries) { return KaUInt64(entries) * 2 + 65536; }
   // A walk of the map's entries, told of no damage (the first walk told it).
   KaDwgObjectMap::Cursor mapCursor() const { return {m_pMap, m_nMap, true, nullptr, true}; }
   void releaseRead();
@@ -206,6 +208,10 @@ private:
   };
   std::map<std::string, Prefetched> m_prefetched;
   bool m_fileReleased = false;
+  // The file's bytes of a paged file go back to the system, but for their first keep bytes: those go to the heap.
+  void releaseFile(std::size_t keep);
+  // The heap's bytes the arrays of each handle of the map take at the start of the objects' read.
+  static constexpr std::size_t kHandleRoom = 27;
   void readSummary();
   void readTemplate();
   void readInfoSections();
