@@ -818,11 +818,11 @@ void KaDwgFileReader::releaseRead()
   // cuts into a huge page splits it: given back in aligned steps of a huge page, a few dozen calls, not one
   // per block of entries (those were a sixth of a large read's time). Near the objects' end, where the drawing
   // is nearly all made and the read's peak comes with the last of its fresh pages, a step of a huge page left up
-  // to 2 MB of read bytes beside them: there the steps are small, a few dozen calls more.
+  // to 2 MB of read bytes beside them: there the steps are small, at most 32 calls more whatever the file.
   constexpr std::uintptr_t kStep = std::uintptr_t(2) << 20;
   constexpr std::uintptr_t kEndStep = kGiveBackAtLeast;
   const std::size_t floorAt = m_floors[index / kFloorBlock];
-  const std::size_t nearEnd = std::max(std::size_t(4) << 20, m_nObjects / 8);
+  const std::size_t nearEnd = std::min(std::max(std::size_t(4) << 20, m_nObjects / 8), std::size_t(8) << 20);
   const std::uintptr_t step = m_nObjects - floorAt > nearEnd ? kStep : kEndStep;
   const auto start = reinterpret_cast<std::uintptr_t>(m_pObjects);
   const std::uintptr_t first = (start + page - 1) / page * page;

@@ -353,12 +353,19 @@ void KaDwgParallelLoader::run(KaUInt32 threadIndex)
 {
   KaUInt32 seen = 0;
   KaUInt32 called = 0;
+  bool late = false;
   for (;;)
   {
     // Asleep until called, then the batch is near: the worker looks for it awhile before it sleeps on it.
-    m_call.wait(called, std::memory_order_acquire);
+    // One that found its batch taken may hold the call meant for the next: it waits on the batch itself,
+    // else it would sleep through that batch and every one after it.
+    if (!late)
+    {
+      m_call.wait(called, std::memory_order_acquire);
+      m_call.notify_all();
+    }
     called = m_call.load(std::memory_order_acquire);
-    m_call.notify_all();
+    late = false;
     spinUntil([this, seen] { return m_batch.load(std::memory_order_acquire) != seen; });
     m_batch.wait(seen, std::memory_order_acquire);
     seen = m_batch.load(std::memory_order_acquire);
@@ -366,7 +373,7 @@ void KaDwgParallelLoader::run(KaUInt32 threadIndex)
       return;
     try
     {
-      share(threadIndex);
+      late = !share(threadIndex);
     }
     catch (...)
     {
@@ -377,7 +384,7 @@ void KaDwgParallelLoader::run(KaUInt32 threadIndex)
   }
 }
 
-void KaDwgParallelLoader::share(KaUInt32 threadIndex)
+bool KaDwgParallelLoader::share(KaUInt32 threadIndex)
 {
   // Counted before it looks: the reading thread, once the batch is taken, waits for every thread counted.
   m_busy.fetch_add(1, std::memory_order_seq_cst);
@@ -392,7 +399,7 @@ void KaDwgParallelLoader::share(KaUInt32 threadIndex)
   } leave{m_busy};
   KaUInt64 word = m_next.load(std::memory_order_seq_cst);
   if (batchIndex(word) >= batchSize(word))
-    return; // taken before it came
+    return false; // taken before it came
   KaDwgFileReader::setThreadCodePage(m_codePages.at(threadIndex).get());
   struct Reset
   {
@@ -406,7 +413,7 @@ void KaDwgParallelLoader::share(KaUInt32 threadIndex)
     const std::size_t size = batchSize(word);
     const std::size_t from = batchIndex(word);
     if (from >= size)
-      return;
+      return true;
     if (!m_next.compare_exchange_weak(word, word + kGrab, std::memory_order_seq_cst))
       continue;
     const std::size_t to = std::min(from + kGrab, size);

@@ -60,8 +60,8 @@ private:
   void decodeBatch(const KaDwgObjectMap::Entry* pEntries, std::size_t count);
   // A thread's share of the batch under way: entries taken a few at a time until none is left. The reading
   // thread takes its share as thread threadCount(). A thread that finds the batch taken leaves at once:
-  // only threads inside a share hold the batch up.
-  void share(KaUInt32 threadIndex);
+  // only threads inside a share hold the batch up. False when it found the batch taken.
+  bool share(KaUInt32 threadIndex);
   // The workers wake for the next batch, beside whatever the reading thread still does before it.
   void callWorkers();
   // The workers leave run; the read waits for them.

@@ -128,7 +128,8 @@ void KaDxfFileReader::read()
   m_streamLength = m_pStream->length();
   m_pReader = std::make_unique<KaDxfGroupReader>(m_pStream);
   KaDxfGroupReader& r = *m_pReader;
-  // The whole file is read ahead; a read that fails leaves the stream to its caller with no read running.
+  // Read ahead, a buffer at a time, for the whole read; a read that fails leaves the stream to its caller with
+  // no read running.
   struct Settle
   {
     KaDxfGroupReader* pReader;

@@ -280,6 +280,7 @@ void KaDxfFileWriter::write()
   const KaCodePageId codePage = KaDbDatabaseFiling(m_pDb).codePage();
   // Binary files of R12 and before have one-byte codes.
   m_pWriter = std::make_unique<KaDxfGroupWriter>(m_pStream, m_binary, m_version > KaDb::kDHL_R12);
+  m_pWriter->setWriteBehind(true); // the write ends with flush(), which tells a failure of the last buffers
   m_pWriter->setPrecision(m_precision);
   m_versionName = utf8Of(KaDb::DwgVersionToStr(m_version));
   m_target = (m_namedAsDwg ? "DWG " : "DXF ") + m_versionName;

@@ -201,6 +201,11 @@ void KaDxfGroupWriter::spill()
 {
   if (m_pCapture)
     return;
+  if (!m_writeBehind && !m_pBehind)
+  {
+    flush();
+    return;
+  }
   if (!m_pBehind)
   {
     m_pBehind = std::make_unique<KaDxfStreamWorker>();

@@ -26,6 +26,9 @@ public:
   KaDxfGroupWriter(const KaDxfGroupWriter&) = delete;
   KaDxfGroupWriter& operator=(const KaDxfGroupWriter&) = delete;
 
+  // A full buffer goes out on a thread of its own while the next fills; its failure then comes from the next
+  // full buffer or from flush(), so only a writer that ends with flush() turns it on.
+  void setWriteBehind(bool on) { m_writeBehind = on; }
   bool isBinary() const { return m_binary; }
   void setPrecision(int precision) { m_precision = precision; }
   int precision() const { return m_precision; }
@@ -43,7 +46,7 @@ public:
   void writeBinary(int code, std::string_view bytes);
   void writeHandle(int code, KaUInt64 handle);
   // Writes out what is buffered, and waits for a full buffer still being written (its failure thrown here):
-  // done at the end. A full buffer goes out on a thread of its own while the next one fills.
+  // done at the end.
   void flush();
   KaUInt64 bytesWritten() const { return m_written + m_size; }
 
@@ -111,6 +114,7 @@ private:
   // Filled by hand: a vector's insert cost a tenth of the write.
   std::unique_ptr<char[]> m_buf;
   std::size_t m_size = 0;
+  bool m_writeBehind = false;
   std::unique_ptr<char[]> m_spare;                // the full buffer being written
   std::unique_ptr<KaDxfStreamWorker> m_pBehind; // after the buffers: ends before them
 };

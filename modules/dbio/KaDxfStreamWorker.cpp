@@ -39,11 +39,18 @@ void KaDxfStreamWorker::start(KaStreamBuf* pStream, char* pTo, const char* pFrom
   m_inHand = true;
   if (!m_running)
   {
-    // No thread: the move is made here.
     if (pthread_create(&m_thread, nullptr, &KaDxfStreamWorker::threadMain, this) != 0)
     {
-      m_given = m_pending = m_inHand = false;
-      move(pStream, pTo, pFrom, n);
+      // No thread: the move is made here, its failure kept for wait() as the thread would keep it.
+      m_given = m_pending = false;
+      try
+      {
+        move(pStream, pTo, pFrom, n);
+      }
+      catch (...)
+      {
+        m_failure = std::current_exception();
+      }
       return;
     }
     m_running = true;

@@ -12,8 +12,8 @@ class KaStreamBuf;
 
 // A thread beside a DXF reader or writer that moves a stream's bytes while the caller parses or formats
 // others: one read or write at a time, its failure handed back by wait(). The thread starts with the first
-// one. It allocates nothing: a thread that did would get a malloc arena of its own, pages the read's peak
-// would count.
+// one. It makes no allocations of its own (a thread that allocates gets a malloc arena of its own, pages the
+// read's peak would count); only a stream that allocates as it is written, or a failure, allocates there.
 class KaDxfStreamWorker
 {
 public:

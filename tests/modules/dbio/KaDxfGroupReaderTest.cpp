@@ -864,42 +864,65 @@ TEST(DxfGroupWriter, LongValuesPassTheBuffer)
   EXPECT_EQ(KaDxfTestCore::bytesOf(p.get()), expected);
 }
 
-// Full buffers are written on a thread of their own while the next fills: what goes out is the groups in order,
-// and a stream that fails is the writer's failure, by flush() at the latest.
+// Full buffers are written on a thread of their own while the next fills (when asked) or at once: what goes out
+// is the groups in order, and a stream that fails is the writer's failure, by flush() at the latest when written
+// behind, at the full buffer itself when not.
 TEST(DxfGroupWriter, BuffersWrittenBesideTheWritingArriveInOrderAndFailuresAreThrown)
 {
-  std::string expected;
-  const auto writeMany = [&expected](KaDxfGroupWriter& w) {
-    for (int i = 0; i < 200000; ++i)
-    {
-      const std::string text = std::to_string(i);
-      w.writeString(1, text);
-      expected += "  1\n" + text + "\n";
-    }
-    w.flush();
-  };
+  for (const bool behind : {true, false})
   {
-    KaSmartPtr<KaStreamBuf> p = KaDxfTestCore::memoryStream();
-    KaDxfGroupWriter w(p.get(), false, true);
-    writeMany(w);
-    EXPECT_EQ(w.bytesWritten(), expected.size());
-    EXPECT_EQ(KaDxfTestCore::bytesOf(p.get()), expected);
-  }
-  for (const KaUInt64 failAt : {KaUInt64(100000), KaUInt64(1500000)})
-  {
-    KaSmartPtr<KaStreamBuf> p = FailingStream::createObject(65536u);
-    static_cast<FailingStreamBase*>(p.get())->failAt = failAt;
-    KaDxfGroupWriter w(p.get(), false, true);
-    try
+    SCOPED_TRACE(behind ? "written behind" : "written at once");
+    std::string expected;
+    const auto writeMany = [&expected](KaDxfGroupWriter& w, int count) {
+      for (int i = 0; i < count; ++i)
+      {
+        const std::string text = std::to_string(i);
+        w.writeString(1, text);
+        expected += "  1\n" + text + "\n";
+      }
+    };
     {
-      writeMany(w);
-      ADD_FAILURE() << "no failure";
+      KaSmartPtr<KaStreamBuf> p = KaDxfTestCore::memoryStream();
+      KaDxfGroupWriter w(p.get(), false, true);
+      w.setWriteBehind(behind);
+      writeMany(w, 200000);
+      w.flush();
+      EXPECT_EQ(w.bytesWritten(), expected.size());
+      EXPECT_EQ(KaDxfTestCore::bytesOf(p.get()), expected);
     }
-    catch (const KaError& e)
+    for (const KaUInt64 failAt : {KaUInt64(100000), KaUInt64(1500000)})
     {
-      EXPECT_EQ(e.code(), eFileWriteError);
+      KaSmartPtr<KaStreamBuf> p = FailingStream::createObject(65536u);
+      static_cast<FailingStreamBase*>(p.get())->failAt = failAt;
+      KaDxfGroupWriter w(p.get(), false, true);
+      w.setWriteBehind(behind);
+      bool failedInWrites = false;
+      try
+      {
+        try
+        {
+          writeMany(w, 200000);
+        }
+        catch (const KaError&)
+        {
+          failedInWrites = true;
+          throw;
+        }
+        w.flush();
+        ADD_FAILURE() << "no failure";
+      }
+      catch (const KaError& e)
+      {
+        EXPECT_EQ(e.code(), eFileWriteError);
+      }
+      // Written at once, the buffer that meets the failure fails its own write; the groups are far more than
+      // one buffer past either failing offset.
+      if (!behind)
+      {
+        EXPECT_TRUE(failedInWrites);
+      }
+      EXPECT_LE(p->length(), failAt);
     }
-    EXPECT_LE(p->length(), failAt);
   }
 }
 
