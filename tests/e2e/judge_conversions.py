@@ -57,7 +57,7 @@ KEPT_IN = {"ACAD_TABLE": ("ACAD2000", "ACAD2004", "ACAD2007", "ACAD2010", "ACAD2
 KNOWN = [
     ("r1.4_entities.dxf", "*", "refused", "an R1.4 drawing, not DXF: refused at line 1"),
     ("ezdxf_ASCII_R12.dxf", "ACAD12 *", "opens", "\\U+ layer name on a SEQEND kept; ezdxf.readfile refuses input and output"),
-    ("ezdxf_ASCII_R12.dxf", "ACAD2000 *|ACAD1[34] DWG", "opens", "\\U+ layer name on a SEQEND kept; ezdxf.readfile refuses input and output"),
+    ("ezdxf_ASCII_R12.dxf", "ACAD2000 *|ACAD1[34] DWG|ACAD2004 DWG", "opens", "\\U+ layer name on a SEQEND kept; ezdxf.readfile refuses input and output"),
     ("ezdxf_mtext_*frame*.dxf", "ACAD12 *", "count:POLYLINE", "an MTEXT's frame (a light polyline ezdxf shows only as part of the MTEXT) stands alone once the MTEXT is left out of AC1009, named"),
     ("*", "ACAD12 *", "audit:INVALID_OWNER_HANDLE", "ezdxf's own: its audit makes the same fix on an R12 file it wrote itself with a polyline in a block"),
     ("ezdxf_layout_broken_links*.dxf", "*", "layouts", "damaged on purpose: its layouts name blocks that are not there; each gets back the block that names it, one that none names is erased and made anew"),
