@@ -44,7 +44,7 @@ KaHandleTree::~KaHandleTree()
     }
     else
       m_lastKeys.back() = kaDbStubHandle(last.back());
-    --m_count;
+    setCount(m_count - 1);
     ++m_changes;
     m_pFactory->freeStub(pStub);
   }
@@ -166,7 +166,7 @@ KaDbStub* KaHandleTree::newObjectId(KaRxObject* pDatabase, const KaDbHandle& han
     m_pFactory->freeStub(pStub);
     throw;
   }
-  ++m_count;
+  setCount(m_count + 1);
   ++m_changes;
   return pStub;
 }
@@ -262,7 +262,7 @@ void KaHandleTree::newObjectIds(KaRxObject* pDatabase, bool (*next)(void* pConte
   }
   m_runs.swap(runs);
   m_lastKeys.swap(lastKeys);
-  m_count += added;
+  setCount(m_count + added);
   m_changes += added;
   m_hintRun = SIZE_MAX;
   m_hintPos = 0;

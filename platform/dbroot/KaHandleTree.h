@@ -33,7 +33,9 @@ public:
   void newObjectIds(KaRxObject* pDatabase, bool (*next)(void* pContext, KaUInt64& handle), void* pContext);
   // One past the largest handle held (1 for an empty tree).
   KaDbHandle nextAvailableHandle() const;
-  KaUInt64 approxNumObjects() const { return m_count; }
+  // Read without the tree's lock (a worker of a multi-threaded load sizes a list by it while another adds stubs):
+  // the count is stored and loaded whole.
+  KaUInt64 approxNumObjects() const { return __atomic_load_n(&m_count, __ATOMIC_RELAXED); }
   KaDbStubFactory* factory() const { return m_pFactory.get(); }
 
 private:
@@ -47,6 +49,7 @@ private:
   KaSmartPtr<KaDbStubFactory> m_pFactory;
   std::vector<Run> m_runs;           // non-empty, ordered, each sorted
   std::vector<KaUInt64> m_lastKeys;  // the last handle of each run, searched first
+  void setCount(std::size_t count) { __atomic_store_n(&m_count, count, __ATOMIC_RELAXED); }
   std::size_t m_count = 0;
   KaUInt64 m_changes = 0;            // insertions, so that walks can find their place again
   // The place after the last handle inserted before others (see locate).
