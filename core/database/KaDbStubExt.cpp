@@ -6,20 +6,16 @@
 
 void KaDbStubExt::bindObject(KaDbObject* pObject)
 {
-  setObject(pObject);
-  setFlags(kStubErasedMask, false);
+  // The stub's own reference, handed over.
   if (pObject)
-  {
-    KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(pObject);
-    pImpl->m_id = this;
-    pImpl->setDatabase(static_cast<KaDbDatabase*>(database()));
-  }
+    pObject->addRef();
+  adoptObject(pObject);
 }
 
 void KaDbStubExt::adoptObject(KaDbObject* pObject)
 {
-  // As the setting of bindObject: the new object is in place before the old one is let go (a reference
-  // handed over for the object held already is one too many).
+  // The new object is in place before the old one is let go (a reference handed over for the object held
+  // already is one too many).
   KaRxObject* pOld = m_pObject.detach();
   m_pObject.attach(pObject);
   if (pOld)
@@ -29,8 +25,7 @@ void KaDbStubExt::adoptObject(KaDbObject* pObject)
   {
     KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(pObject);
     pImpl->m_id = this;
-    // An object handed over from a load's worker holds its database already: the setting's locked exchange
-    // is spared.
+    // An object from a load's worker holds its database already: the setting's locked exchange is spared.
     if (auto* pDb = static_cast<KaDbDatabase*>(database()); pImpl->database() != pDb)
       pImpl->setDatabase(pDb);
   }

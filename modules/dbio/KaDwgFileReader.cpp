@@ -181,12 +181,12 @@ KaBinaryData sectionData(const KaUInt8* p, std::size_t n)
 
 // The bytes go back to the system, not only to the heap: the heap keeps what is freed for later arrays, and
 // the file's bytes would stay resident through the read of the objects, most of the read's peak besides them.
-void KaDwgFileReader::Bytes::giveBack()
+void KaDwgFileReader::Bytes::giveBack(std::size_t keep)
 {
   if (m_p)
   {
     const auto start = reinterpret_cast<std::uintptr_t>(m_p.get());
-    giveBackPages(start, start + m_n, 1);
+    giveBackPages(start + std::min(keep, m_n), start + m_n, 1);
   }
   m_p.reset();
   m_n = 0;
@@ -1696,17 +1696,8 @@ void KaDwgFileReader::prefetchSections(std::vector<KaString>& notes)
   // the handle tree's runs, an owner's list of them) take the heap's room they leave, first to last: that room is
   // kept resident, not given back and taken again a fault a page (a tenth of a large read's time). A map's entry
   // takes two bytes at least.
-  releaseFile(m_sectionData[KaDwgFileHeader::kObjectMap].size() / 2 * kHandleRoom);
+  m_file.giveBack(m_sectionData[KaDwgFileHeader::kObjectMap].size() / 2 * kHandleRoom);
   m_fileReleased = true;
-}
-
-void KaDwgFileReader::releaseFile(std::size_t keep)
-{
-  if (m_file.empty())
-    return;
-  const auto start = reinterpret_cast<std::uintptr_t>(m_file.data());
-  giveBackPages(start + std::min(keep, m_file.size()), start + m_file.size(), 1);
-  m_file = Bytes();
 }
 
 std::vector<KaUInt8> KaDwgFileReader::optionalSection(const char* name)

@@ -208,8 +208,6 @@ private:
   };
   std::map<std::string, Prefetched> m_prefetched;
   bool m_fileReleased = false;
-  // The file's bytes of a paged file go back to the system, but for their first keep bytes: those go to the heap.
-  void releaseFile(std::size_t keep);
   // The heap's bytes the arrays of each handle of the map take at the start of the objects' read.
   static constexpr std::size_t kHandleRoom = 27;
   void readSummary();
@@ -253,8 +251,9 @@ private:
     const KaUInt8* data() const { return m_p.get(); }
     std::size_t size() const { return m_n; }
     bool empty() const { return m_n == 0; }
-    // The whole pages among them go back to the system, then the bytes to the heap.
-    void giveBack();
+    // The whole pages among them go back to the system, but for the first keep bytes, then the bytes to the
+    // heap (those kept resident).
+    void giveBack(std::size_t keep = 0);
 
   private:
     std::unique_ptr<KaUInt8[]> m_p;

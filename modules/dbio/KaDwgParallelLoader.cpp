@@ -257,22 +257,22 @@ void KaDwgParallelLoader::readEntries()
       ++n;
     m_pBatchTwice = m_twice.empty() ? nullptr : m_twice.data() + from;
     decodeBatch(entries.data(), n);
+    const auto place = [&](std::size_t i) {
+      KaDwgFileReader::ObjectRead& r = reads[i];
+      // Each object goes as soon as it is placed: the drawing's stub holds it from then on.
+      m_pReader->readEntry(entries[i].handle, entries[i].offset, r.onWorker ? &r : nullptr);
+      r.~ObjectRead();
+      new (&r) KaDwgFileReader::ObjectRead();
+    };
     // The workers are called halfway through the placing: they wake beside it rather than after the next
     // batch is handed out.
-    const std::size_t callAt = from + n < count ? n / 2 : n;
-    for (std::size_t i = 0; i < n;)
-    {
-      for (const std::size_t to = i < callAt ? callAt : n; i < to; ++i)
-      {
-        KaDwgFileReader::ObjectRead& r = reads[i];
-        // Each object goes as soon as it is placed: the drawing's stub holds it from then on.
-        m_pReader->readEntry(entries[i].handle, entries[i].offset, r.onWorker ? &r : nullptr);
-        r.~ObjectRead();
-        new (&r) KaDwgFileReader::ObjectRead();
-      }
-      if (i == callAt && i < n)
-        callWorkers();
-    }
+    const std::size_t half = from + n < count ? n / 2 : n;
+    for (std::size_t i = 0; i < half; ++i)
+      place(i);
+    if (half < n)
+      callWorkers();
+    for (std::size_t i = half; i < n; ++i)
+      place(i);
   }
   stopWorkers();
   m_pReads = nullptr;
