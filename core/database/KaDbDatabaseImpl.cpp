@@ -323,34 +323,56 @@ void KaDbDatabaseImpl::fireDbReactors(const Notify& notify, bool evenSuppressed)
   fireDbReactorSnapshot(std::as_const(m_reactors), m_reactorMutex, lock, notify);
 }
 
+namespace
+{
+// An object event reaches the reactors not marked as ignoring objects, in their order. Where no reactor of
+// a single-threaded drawing may hear one (none, or only marked ones: the drawing's layout updater), the
+// event stops at the drawing's kept conditions.
+template <class Notify>
+auto unlessIgnoringObjects(const Notify& notify)
+{
+  return [&notify](KaDbDatabaseReactor* r) {
+    if (!kadbReactorIgnoresObjects(r))
+      notify(r);
+  };
+}
+} // namespace
+
 void KaDbDatabaseImpl::fire_objectAppended(KaDbDatabase* pDb, const KaDbObject* pObject)
 {
-  fireDbReactors([=](KaDbDatabaseReactor* r) { r->objectAppended(pDb, pObject); });
+  if (kadbObjectEventsHeard(pDb))
+    fireDbReactors(unlessIgnoringObjects([=](KaDbDatabaseReactor* r) { r->objectAppended(pDb, pObject); }));
 }
 
 void KaDbDatabaseImpl::fire_objectUnAppended(KaDbDatabase* pDb, const KaDbObject* pObject)
 {
-  fireDbReactors([=](KaDbDatabaseReactor* r) { r->objectUnAppended(pDb, pObject); });
+  if (kadbObjectEventsHeard(pDb))
+    fireDbReactors(unlessIgnoringObjects([=](KaDbDatabaseReactor* r) { r->objectUnAppended(pDb, pObject); }));
 }
 
 void KaDbDatabaseImpl::fire_objectReAppended(KaDbDatabase* pDb, const KaDbObject* pObject)
 {
-  fireDbReactors([=](KaDbDatabaseReactor* r) { r->objectReAppended(pDb, pObject); });
+  if (kadbObjectEventsHeard(pDb))
+    fireDbReactors(unlessIgnoringObjects([=](KaDbDatabaseReactor* r) { r->objectReAppended(pDb, pObject); }));
 }
 
 void KaDbDatabaseImpl::fire_objectOpenedForModify(KaDbDatabase* pDb, const KaDbObject* pObject)
 {
-  fireDbReactors([=](KaDbDatabaseReactor* r) { r->objectOpenedForModify(pDb, pObject); });
+  if (kadbObjectEventsHeard(pDb))
+    fireDbReactors(unlessIgnoringObjects([=](KaDbDatabaseReactor* r) { r->objectOpenedForModify(pDb, pObject); }));
 }
 
 void KaDbDatabaseImpl::fire_objectModified(KaDbDatabase* pDb, const KaDbObject* pObject)
 {
-  fireDbReactors([=](KaDbDatabaseReactor* r) { r->objectModified(pDb, pObject); });
+  if (kadbObjectEventsHeard(pDb))
+    fireDbReactors(unlessIgnoringObjects([=](KaDbDatabaseReactor* r) { r->objectModified(pDb, pObject); }));
 }
 
 void KaDbDatabaseImpl::fire_objectErased(KaDbDatabase* pDb, const KaDbObject* pObject, bool erasing)
 {
-  fireDbReactors([=](KaDbDatabaseReactor* r) { r->objectErased(pDb, pObject, erasing); });
+  if (kadbObjectEventsHeard(pDb))
+    fireDbReactors(
+        unlessIgnoringObjects([=](KaDbDatabaseReactor* r) { r->objectErased(pDb, pObject, erasing); }));
 }
 
 void KaDbDatabaseImpl::fire_goodbye(KaDbDatabase* pDb)

@@ -273,6 +273,20 @@ void kadbSetReactorIgnoresObjects(const KaDbDatabaseReactor* pReactor, bool igno
   kadbQuietConditionsChanged();
 }
 
+bool kadbReactorIgnoresObjects(const KaDbDatabaseReactor* pReactor)
+{
+  for (const KaDbDatabaseReactor* pMarked : g_reactorsIgnoringObjects)
+    if (pMarked == pReactor)
+      return true;
+  return false;
+}
+
+bool kadbObjectEventsHeard(const KaDbDatabase* pDb)
+{
+  const KaDbDatabaseImpl* pImpl = pDb ? KaDbDatabaseImpl::getImpl(pDb) : nullptr;
+  return pImpl && reactorsHearObjects(pImpl);
+}
+
 bool kadbChangesGoUnseen(const KaDbDatabase* pDb)
 {
   const KaDbDatabaseImpl* pImpl = pDb ? KaDbDatabaseImpl::getImpl(pDb) : nullptr;

@@ -63,9 +63,15 @@ KA_EXPORT KaDbObject* kadbOpenQuietly(KaDbStub* pStub, KaDb::OpenMode mode, cons
 // as the close protocol would leave it; any other goes through that protocol (its notifications included).
 KA_EXPORT void kadbCloseQuietOpen(KaDbObject* pObject);
 
-// A database reactor that hears no object event (opened, modified, appended, erased and the like): an open
-// left out passes no such reactor by. Any other reactor of a drawing keeps every open of its objects.
+// A database reactor that hears no object event (opened, modified, appended, erased and the like): the
+// database passes it by in those notifications, and an open left out passes no such reactor by. Any other
+// reactor of a drawing hears them and keeps every open of its objects.
 KA_EXPORT void kadbSetReactorIgnoresObjects(const KaDbDatabaseReactor* pReactor, bool ignores);
+// True for a reactor marked so.
+KA_EXPORT bool kadbReactorIgnoresObjects(const KaDbDatabaseReactor* pReactor);
+// True when a reactor of the database may hear object events: one that is not marked, or any while the
+// database is not single-threaded. From the conditions the database keeps: a few loads between changes.
+KA_EXPORT bool kadbObjectEventsHeard(const KaDbDatabase* pDb);
 
 // True when a change of an object of the database would reach nothing beyond the object: no reactor of the
 // drawing may hear object events, no undo records the change (no filer handed out, none kept for

@@ -589,18 +589,24 @@ void KaDbObject::xmitPropagateModify() const
   if (pImpl->m_id.isNull() || !pImpl->isModified())
     return;
   KaDbObject* pThis = const_cast<KaDbObject*>(this);
-  const KaDbObjectHost host(pImpl->database());
+  KaDbDatabase* pDb = pImpl->database();
+  if (!pDb)
+    throw KaError(eNoDatabase);
   KaDbStub* pStub = pImpl->m_id;
   const bool erased = pStub->isSet(kStubErased);
   const KaUInt32 savedModeBits = pImpl->flags() & (kObjReadEnabled | kObjWriteEnabled | kObjNotifyEnabled);
   pImpl->setFlag(kObjReadEnabled, true);
 
   // Nearly every object has no reactor of its own: its notifications are not called at all. Each is checked
-  // where it fires, as a reactor heard before may add one.
-  if (pImpl->isFlagSet(kObjNew))
+  // where it fires, as a reactor heard before may add one. Where neither the object nor a reactor of the
+  // drawing hears anything, nothing runs that could add one: the drawing's notices are left out whole (a
+  // read's every close).
+  const bool heard = pImpl->hasReactors() || kadbObjectEventsHeard(pDb);
+  if (pImpl->isFlagSet(kObjNew) && heard)
   {
     if (pImpl->hasReactors())
       pImpl->fire_openedForModify(pThis);
+    const KaDbObjectHost host(pDb);
     host.objectOpenedForModify(this);
     host.objectAppended(this);
   }
@@ -614,12 +620,14 @@ void KaDbObject::xmitPropagateModify() const
       if (erased)
       {
         pImpl->fire_unappended(pThis);
-        host.objectUnAppended(this);
+        if (heard)
+          KaDbObjectHost(pDb).objectUnAppended(this);
       }
       else
       {
         pImpl->fire_reappended(pThis);
-        host.objectReAppended(this);
+        if (heard)
+          KaDbObjectHost(pDb).objectReAppended(this);
       }
       pImpl->setFlag(kObjUndoAppend, false);
     }
@@ -639,10 +647,13 @@ void KaDbObject::xmitPropagateModify() const
       pImpl->fire_modified(pThis);
     pStub->setFlags(kStubModified, true);
   }
-  if (eraseChanged)
-    host.objectErased(this, erased);
-  else if (pImpl->isModified())
-    host.objectModified(this);
+  if (heard)
+  {
+    if (eraseChanged)
+      KaDbObjectHost(pDb).objectErased(this, erased);
+    else if (pImpl->isModified())
+      KaDbObjectHost(pDb).objectModified(this);
+  }
   if (!pImpl->isFlagSet(kObjUndoing))
   {
     KaDbStub* pOwnerStub = pStub->owner();

@@ -10,6 +10,7 @@
 #include "KaStaticRxObject.h"
 #include "KaXData.h"
 
+#include <string>
 #include <vector>
 
 namespace
@@ -197,13 +198,15 @@ TEST_F(ObjectConversion, AuditThatFixesAnnouncesTheChangeAndOneThatFindsNothingD
     int modified = 0;
   } counter;
   const KaDbObjectId soundId = addConverted()->objectId();
-  KaSmartPtr<ConvertedObject> pBroken = addConverted();
   // An extension dictionary that is no dictionary: found and dropped by the audit.
-  KaDbXrecordPtr pRec = KaDbXrecord::createObject();
-  KaDbObjectImpl::getImpl(pBroken.get())->setXDictionaryStub(m_pDb->addKaDbObject(pRec));
-  const KaDbObjectId brokenId = pBroken->objectId();
-  pBroken.release();
-  pRec.release();
+  const auto addBroken = [this] {
+    KaSmartPtr<ConvertedObject> pBroken = addConverted();
+    KaDbXrecordPtr pRec = KaDbXrecord::createObject();
+    KaDbObjectImpl::getImpl(pBroken.get())->setXDictionaryStub(m_pDb->addKaDbObject(pRec));
+    return pBroken->objectId();
+  };
+  const KaDbObjectId brokenId = addBroken();
+  const KaDbObjectId heardBrokenId = addBroken();
   m_pDb->addReactor(&counter);
   KaDbAuditInfo audit;
   audit.setFixErrors(true);
@@ -215,7 +218,8 @@ TEST_F(ObjectConversion, AuditThatFixesAnnouncesTheChangeAndOneThatFindsNothingD
     bool modified;
     int opened;
   } cases[] = {{soundId, false, 0, false, 0},
-               {brokenId, false, 1, true, 1},
+               {brokenId, false, 1, true, 0}, // the marked reactor hears neither the write check nor the close
+               {heardBrokenId, true, 1, true, 1},
                {soundId, true, 0, false, 1}}; // a reactor that hears objects sees every write check
   for (const Case& c : cases)
   {
@@ -229,11 +233,66 @@ TEST_F(ObjectConversion, AuditThatFixesAnnouncesTheChangeAndOneThatFindsNothingD
       EXPECT_EQ(counter.opened, c.opened);
     }
     EXPECT_EQ(audit.numErrors() - before, c.errors);
-    EXPECT_EQ(counter.modified, c.modified ? 1 : 0) << "the close announces the repair";
+    EXPECT_EQ(counter.modified, c.modified && c.reactorHearsObjects ? 1 : 0) << "the close announces the repair";
   }
   kadbSetReactorIgnoresObjects(&counter, false);
-  EXPECT_EQ(KaDbObjectImpl::getImpl(brokenId.safeOpenObject(KaDb::kForRead).get())->xDictionaryStub(), nullptr);
+  for (const KaDbObjectId& id : {brokenId, heardBrokenId})
+    EXPECT_EQ(KaDbObjectImpl::getImpl(id.safeOpenObject(KaDb::kForRead).get())->xDictionaryStub(), nullptr);
   m_pDb->removeReactor(&counter);
+}
+
+// A reactor marked as hearing no object event is passed by in each of them; the others hear every one, in
+// their order.
+TEST_F(ObjectConversion, ObjectEventsPassAReactorMarkedAsHearingNoneBy)
+{
+  std::vector<std::string> heard;
+  struct Recorder : KaStaticRxObject<KaDbDatabaseReactor>
+  {
+    Recorder(const char* pName, std::vector<std::string>& log) : name(pName), heard(log) {}
+    void objectAppended(const KaDbDatabase*, const KaDbObject*) override { heard.push_back(name + " appended"); }
+    void objectOpenedForModify(const KaDbDatabase*, const KaDbObject*) override { heard.push_back(name + " opened"); }
+    void objectModified(const KaDbDatabase*, const KaDbObject*) override { heard.push_back(name + " modified"); }
+    void objectErased(const KaDbDatabase*, const KaDbObject*, bool) override { heard.push_back(name + " erased"); }
+    std::string name;
+    std::vector<std::string>& heard;
+  } a("a", heard), b("b", heard), c("c", heard);
+  Recorder* const reactors[] = {&a, &b, &c};
+  for (Recorder* p : reactors)
+    m_pDb->addReactor(p);
+  const struct
+  {
+    const char* what;
+    bool marked[3];
+  } cases[] = {{"none marked", {false, false, false}},
+               {"the middle one marked", {false, true, false}},
+               {"the first and the last marked", {true, false, true}},
+               {"all marked", {true, true, true}}};
+  for (const auto& c : cases)
+  {
+    for (int i = 0; i < 3; ++i)
+      kadbSetReactorIgnoresObjects(reactors[i], c.marked[i]);
+    heard.clear();
+    const KaDbObjectId id = addConverted()->objectId(); // appended, closed
+    {
+      KaSmartPtr<KaTestObject> p(id.safeOpenObject(KaDb::kForWrite));
+      p->setValue(5);
+    }
+    {
+      KaDbObjectPtr p = id.safeOpenObject(KaDb::kForWrite);
+      p->erase();
+    }
+    std::vector<std::string> expected;
+    for (const char* event : {"opened", "appended", "modified", "opened", "modified", "opened", "erased"})
+      for (int i = 0; i < 3; ++i)
+        if (!c.marked[i])
+          expected.push_back(reactors[i]->name + " " + event);
+    EXPECT_EQ(heard, expected) << c.what;
+  }
+  for (Recorder* p : reactors)
+  {
+    kadbSetReactorIgnoresObjects(p, false);
+    m_pDb->removeReactor(p);
+  }
 }
 
 // A change of an object goes unseen only while no reactor of the drawing hears object events, no undo
