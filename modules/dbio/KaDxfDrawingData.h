@@ -32,9 +32,9 @@ public:
   };
   // Handle to place, one pair an object, held until the drawing is written. Handles come mostly rising
   // by one with places rising by one, so the pairs are kept as steps from the pair before, a byte a step
-  // or one byte for a stretch of such steps (12 bytes a pair took more than a quarter of a DWG read's
-  // growth past its objects). A pair not rising from the last begins a new run; the first lookup merges
-  // the runs. The first place given a handle holds.
+  // or one byte for a stretch of such steps (as 12-byte pairs, a drawing of 340,000 entities held 4 MB
+  // until it was written). A pair not rising from the last begins a new run; the first lookup merges the
+  // runs. The first place given a handle holds.
   class Ordinals
   {
   public:
