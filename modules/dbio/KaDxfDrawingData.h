@@ -5,7 +5,7 @@
 #include "KaDxfGroupList.h"
 #include "KaRxObject.h"
 
-#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -30,95 +30,102 @@ public:
     std::string name;
     KaDxfGroupList groups; // between the name and ENDSEC
   };
-  // Handle to place, one pair an object: handles come mostly in rising order, so they are appended
-  // and sorted only when a lookup finds them out of order (a hash node an object cost more than the
-  // object's stub). The first place given a handle holds.
+  // Handle to place, one pair an object, held until the drawing is written. Handles come mostly rising
+  // by one with places rising by one, so the pairs are kept as steps from the pair before, a byte a step
+  // or one byte for a stretch of such steps (as 12-byte pairs, a drawing of 340,000 entities held 4 MB
+  // until it was written). A pair not rising from the last begins a new run; the first lookup merges the
+  // runs. The first place given a handle holds.
   class Ordinals
   {
   public:
-    // 12 bytes, not the 16 of a std::pair: one for each object of a drawing, held until it is written.
-#pragma pack(push, 4)
-    struct Pair
-    {
-      KaUInt64 first;
-      KaUInt32 second;
-    };
-#pragma pack(pop)
-    static_assert(sizeof(Pair) == 12);
-    using const_iterator = std::vector<Pair>::const_iterator;
+    static constexpr KaUInt32 kNone = UINT32_MAX;
 
     void emplace(KaUInt64 handle, KaUInt32 ordinal)
     {
-      m_sorted = m_sorted && (m_pairs.empty() || m_pairs.back().first < handle);
-      m_pairs.emplace_back(handle, ordinal);
+      // A step by one in both after the last pair written or counted is only counted: written with the
+      // next pair that is not, or by the first lookup.
+      const KaUInt64 next = m_stretch + 1;
+      if (handle - m_lastHandle == next && ordinal - m_lastOrdinal == static_cast<KaUInt32>(next) && m_any)
+      {
+        m_stretch = next;
+        return;
+      }
+      append(handle, ordinal);
     }
-    KaUInt32& operator[](KaUInt64 handle)
+    // The first place given the handle, or kNone.
+    KaUInt32 find(KaUInt64 handle) const;
+    // Pairs held (a handle given twice counts twice until the first lookup).
+    std::size_t size() const { return m_count + m_stretch; }
+    // Room for the pairs of a drawing whose size is known ahead.
+    void reserve(std::size_t n);
+
+    // Lookups in rising handle order (the writer's walk), each going on from where the last one ended; a
+    // lookup below the last searches afresh.
+    class Cursor
     {
-      sort();
-      auto at = lower(handle);
-      if (at == m_pairs.end() || at->first != handle)
-        at = m_pairs.insert(at, {handle, 0});
-      return at->second;
-    }
-    // Lookups come mostly in rising handle order: each starts where the last one ended.
-    const_iterator find(KaUInt64 handle) const { return find(handle, m_hint); }
-    // As find, for lookups that come mostly in rising handle order: a few steps on from the place the last
-    // one ended (kept in hint, 0 at first), else the binary search.
-    const_iterator find(KaUInt64 handle, std::size_t& hint) const
-    {
-      sort();
-      std::size_t at = hint;
-      for (int step = 0; at < m_pairs.size() && step < 4 && m_pairs[at].first < handle; ++step)
-        ++at;
-      if (at >= m_pairs.size() || m_pairs[at].first < handle || (at > 0 && m_pairs[at - 1].first >= handle))
-        at = static_cast<std::size_t>(lower(handle) - m_pairs.begin());
-      hint = at;
-      return at < m_pairs.size() && m_pairs[at].first == handle ? m_pairs.cbegin() + static_cast<std::ptrdiff_t>(at)
-                                                                 : end();
-    }
-    const_iterator end() const { return m_pairs.end(); }
-    std::size_t size() const { return m_pairs.size(); }
-    // Room for the pairs of a drawing whose size is known ahead: grown step by step, each step's
-    // array would be left behind in the heap.
-    void reserve(std::size_t n) { m_pairs.reserve(n); }
+    public:
+      Cursor() = default;
+      explicit Cursor(const Ordinals& ordinals);
+      // The first place given the handle, or kNone.
+      KaUInt32 seek(KaUInt64 handle)
+      {
+        if (m_repeat && handle == m_handle + 1)
+        {
+          --m_repeat;
+          m_handle = handle;
+          return ++m_ordinal;
+        }
+        return seekOn(handle);
+      }
+
+    private:
+      friend class Ordinals;
+      KaUInt32 seekOn(KaUInt64 handle);
+      bool startBlock(std::size_t block);
+      bool step();
+      const Ordinals* m_pOrdinals = nullptr;
+      std::size_t m_block = 0;
+      std::size_t m_blocksEnd = 0; // past the last block of the run walked
+      std::size_t m_at = 0;        // the next byte of the block's steps
+      std::size_t m_end = 0;       // past the block's steps
+      KaUInt64 m_handle = 0;
+      KaUInt32 m_ordinal = 0;
+      KaUInt32 m_repeat = 0; // steps by one left of a stretch
+      bool m_valid = false;     // at a pair
+      bool m_exhausted = false; // stepped past the last pair, which it still holds
+    };
 
   private:
-    std::vector<Pair>::iterator lower(KaUInt64 handle) const
+    // A block's first pair in full and where its steps begin: a lookup starts at a block.
+#pragma pack(push, 4)
+    struct Block
     {
-      return std::lower_bound(m_pairs.begin(), m_pairs.end(), handle,
-                              [](const Pair& p, KaUInt64 h) { return p.first < h; });
-    }
-    void sort() const
-    {
-      if (m_sorted)
-        return;
-      // The pairs come as a few rising runs (tables, entities, objects): merged run after run, each merge
-      // keeping the pairs of the earlier run first as a stable sort does; many runs are sorted.
-      const auto less = [](const Pair& a, const Pair& b) { return a.first < b.first; };
-      constexpr std::size_t kMostRuns = 16;
-      std::size_t ends[kMostRuns + 1];
-      std::size_t runs = 0;
-      for (std::size_t i = 1; i < m_pairs.size() && runs <= kMostRuns; ++i)
-        if (m_pairs[i].first < m_pairs[i - 1].first)
-          ends[runs++] = i;
-      if (runs <= kMostRuns)
-      {
-        ends[runs] = m_pairs.size();
-        for (std::size_t r = 0; r < runs; ++r)
-          std::inplace_merge(m_pairs.begin(), m_pairs.begin() + static_cast<std::ptrdiff_t>(ends[r]),
-                             m_pairs.begin() + static_cast<std::ptrdiff_t>(ends[r + 1]), less);
-      }
-      else
-        std::stable_sort(m_pairs.begin(), m_pairs.end(), less);
-      m_pairs.erase(std::unique(m_pairs.begin(), m_pairs.end(),
-                                [](const Pair& a, const Pair& b) { return a.first == b.first; }),
-                    m_pairs.end());
-      m_sorted = true;
-    }
+      KaUInt64 handle;
+      std::size_t at;
+      KaUInt32 ordinal;
+    };
+#pragma pack(pop)
+    static constexpr std::size_t kBlockPairs = 128;
+    static constexpr KaUInt8 kLongestStretch = 0x7F;
+    static constexpr std::size_t kNoStretch = SIZE_MAX;
+    void append(KaUInt64 handle, KaUInt32 ordinal);
+    // Writes the steps counted and not yet written.
+    void flush() const;
+    // Writes steps by one in both after the last pair written.
+    void extend(KaUInt64 steps) const;
+    void settle() const;
+
     // Sorted on the first lookup, by the one thread that reads or writes the drawing.
-    mutable std::vector<Pair> m_pairs;
-    mutable bool m_sorted = true;
-    mutable std::size_t m_hint = 0; // where the last find ended
+    mutable std::vector<Block> m_blocks;
+    mutable std::vector<KaUInt8> m_bytes;
+    mutable std::vector<std::size_t> m_runs; // the first block of each run after the first
+    mutable std::size_t m_count = 0;
+    mutable std::size_t m_inBlock = 0; // pairs of the last block
+    mutable std::size_t m_stretchByte = kNoStretch; // the last block's last byte, when it is a stretch
+    mutable KaUInt64 m_stretch = 0;                  // steps by one counted, not yet written
+    mutable KaUInt64 m_lastHandle = 0;               // of the last pair written
+    mutable KaUInt32 m_lastOrdinal = 0;
+    mutable bool m_any = false;
   };
   // The section of each entity by its place: places are counted from 0, one byte each.
   class EntitySections

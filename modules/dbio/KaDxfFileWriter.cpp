@@ -712,8 +712,9 @@ void KaDxfFileWriter::collectObjects()
   const auto kindOfCached = [&](KaRxObject* pObject) {
     return classesKnown ? known.of(pObject->isA(), [&] { return kindOf(pObject); }) : kindOf(pObject);
   };
-  std::size_t ordinalHint = 0;
-  KaDxfDrawingData::Ordinals::const_iterator ordinalNext = m_pData ? m_pData->ordinals.end() : KaDxfDrawingData::Ordinals::const_iterator();
+  // Handles come rising, as the places are kept: each lookup goes on from the last.
+  KaDxfDrawingData::Ordinals::Cursor ordinals =
+      m_pData ? KaDxfDrawingData::Ordinals::Cursor(m_pData->ordinals) : KaDxfDrawingData::Ordinals::Cursor();
   KaDbDatabaseFiling(m_pDb).forEachLiveStub([&](KaDbStub* pStub) {
     KaRxObject* pObject = pStub->getObject().get();
     if (!pObject || pObject == m_pDb)
@@ -783,24 +784,7 @@ void KaDxfFileWriter::collectObjects()
     {
       auto* pBuilt = static_cast<KaDbObject*>(pObject);
       const bool table = kind == Kind::kTable;
-      KaUInt32 ordinal = UINT32_MAX;
-      if (m_pData)
-      {
-        // Handles mostly come rising, as the pairs lie: walked along from the last pair found, else looked up.
-        const KaDxfDrawingData::Ordinals& ordinals = m_pData->ordinals;
-        if (ordinalNext != ordinals.end() && handle > ordinalNext->first)
-        {
-          while (ordinalNext != ordinals.end() && ordinalNext->first < handle)
-            ++ordinalNext;
-          if (ordinalNext != ordinals.end() && ordinalNext->first == handle)
-            ordinal = ordinalNext->second;
-        }
-        else if (const auto at = ordinals.find(handle, ordinalHint); at != ordinals.end())
-        {
-          ordinal = at->second;
-          ordinalNext = at;
-        }
-      }
+      const KaUInt32 ordinal = ordinals.seek(handle); // kNone (the largest) when the file gave none
       // Entities go with the blocks that own them (orderByBlocks); one that no block reaches stays in the
       // section it was read from, a made one goes to ENTITIES, or to OBJECTS when an object other than a
       // block or an entity (a dictionary) owns it.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 // Places by handle, given in any order: each handle finds the first place given it, others none.
@@ -14,18 +15,15 @@ TEST(DxfDrawingData, OrdinalsFindTheFirstPlaceOfAHandleInAnyOrder)
     ordinals.emplace(handle, ordinal);
   const std::pair<KaUInt64, KaUInt32> expected[] = {{0x1, 5}, {0x5, 2}, {0x20, 0}, {0x21, 1}, {0x30, 3}};
   for (const auto& [handle, ordinal] : expected)
-  {
-    const auto at = ordinals.find(handle);
-    ASSERT_NE(at, ordinals.end()) << handle;
-    EXPECT_EQ(at->second, ordinal) << handle;
-  }
-  EXPECT_EQ(ordinals.find(0x22), ordinals.end());
+    EXPECT_EQ(ordinals.find(handle), ordinal) << handle;
+  EXPECT_EQ(ordinals.find(0x22), KaDxfDrawingData::Ordinals::kNone);
   EXPECT_EQ(ordinals.size(), 5u);
-  ordinals[0x22] = 9;
-  ordinals[0x5] = 7;
-  EXPECT_EQ(ordinals.find(0x22)->second, 9u);
-  EXPECT_EQ(ordinals.find(0x5)->second, 7u);
-  EXPECT_EQ(ordinals.find(0x30)->second, 3u);
+  // Given after a lookup: a new handle is found, a known one keeps its first place.
+  ordinals.emplace(0x22, 9);
+  ordinals.emplace(0x5, 7);
+  EXPECT_EQ(ordinals.find(0x22), 9u);
+  EXPECT_EQ(ordinals.find(0x5), 2u);
+  EXPECT_EQ(ordinals.find(0x30), 3u);
 }
 
 // Pairs in a few rising runs are merged, in many runs sorted: either way as a stable sort of the pairs given.
@@ -44,15 +42,10 @@ TEST(DxfDrawingData, OrdinalsInRunsOrNotFindAsAStableSortDoes)
     std::stable_sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     expected.erase(std::unique(expected.begin(), expected.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
                    expected.end());
-    const auto none = ordinals.find(0); // the first lookup sorts: end() after it
-    EXPECT_TRUE(none == ordinals.end()) << runs;
+    EXPECT_EQ(ordinals.find(0), KaDxfDrawingData::Ordinals::kNone) << runs; // the first lookup merges
     EXPECT_EQ(ordinals.size(), expected.size()) << runs;
     for (const auto& [handle, ordinal] : expected)
-    {
-      const auto at = ordinals.find(handle);
-      ASSERT_NE(at, ordinals.end()) << runs << " " << handle;
-      EXPECT_EQ(at->second, ordinal) << runs << " " << handle;
-    }
+      EXPECT_EQ(ordinals.find(handle), ordinal) << runs << " " << handle;
   }
 }
 
@@ -69,9 +62,9 @@ TEST(DxfDrawingData, EntitySectionsKeepTheFirstSectionOfAPlace)
   EXPECT_EQ(sections.of(6), -1);
 }
 
-// The lookup that goes on from the place of the last one finds what the binary search finds, whatever
+// The cursor, going on from the place of the last lookup, finds what a lookup afresh finds, whatever
 // the order of the lookups: rising (the writer's), with gaps, falling, missing handles, past the ends.
-TEST(DxfDrawingData, OrdinalsFoundFromAHintAsWithout)
+TEST(DxfDrawingData, OrdinalsFoundByACursorAsWithout)
 {
   KaDxfDrawingData::Ordinals ordinals;
   for (KaUInt32 i = 0; i < 40; ++i)
@@ -84,12 +77,60 @@ TEST(DxfDrawingData, OrdinalsFoundFromAHintAsWithout)
   };
   for (const auto& order : orders)
   {
-    std::size_t hint = 0;
+    KaDxfDrawingData::Ordinals::Cursor cursor(ordinals);
     for (KaUInt64 handle : order)
     {
-      const auto expected = ordinals.find(handle);
-      const auto at = ordinals.find(handle, hint);
-      ASSERT_EQ(at, expected) << handle;
+      const KaUInt32 expected = handle >= 0x10 && handle < 0x10 + 3 * 40 && (handle - 0x10) % 3 == 0
+                                    ? static_cast<KaUInt32>((handle - 0x10) / 3)
+                                    : KaDxfDrawingData::Ordinals::kNone;
+      EXPECT_EQ(ordinals.find(handle), expected) << handle;
+      EXPECT_EQ(cursor.seek(handle), expected) << handle;
     }
+  }
+}
+
+// However far apart the handles and places lie (long stretches by one, small and large steps, places
+// falling, handles near the top of their range), every handle finds its first place, by a lookup and by
+// a cursor walked over every handle from below the first to past the last.
+TEST(DxfDrawingData, OrdinalsKeepEveryStepExactly)
+{
+  using Given = std::vector<std::pair<KaUInt64, KaUInt32>>;
+  Given stretches, steps, far, shuffled, overlapping;
+  for (KaUInt32 i = 0; i < 1000; ++i)
+    stretches.push_back({0x100 + i + (i / 300) * 2, i + (i / 500) * 7});
+  for (KaUInt32 i = 0; i < 600; ++i)
+    steps.push_back({0x20 + i * (1 + i % 9), i % 5 == 0 ? 4000 - i : i * (1 + i % 3)});
+  for (KaUInt32 i = 0; i < 300; ++i)
+    far.push_back({(KaUInt64(1) << 62) + KaUInt64(i) * 0x10000000001ull, i % 2 ? UINT32_MAX - 1 - i : i * 100000});
+  KaUInt64 seed = 7;
+  for (KaUInt32 i = 0; i < 700; ++i)
+  {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    shuffled.push_back({1 + (seed >> 33) % 500, i});
+  }
+  // Runs of stretches that overlap, each starting below the last: merged, a stretch is cut where another
+  // run's handle comes, and the earlier run's place holds for a handle in both.
+  for (KaUInt32 r = 0; r < 5; ++r)
+    for (KaUInt32 i = 0; i < 300; ++i)
+      overlapping.push_back({200 - r * 37 + i + (i / 100) * r, static_cast<KaUInt32>(overlapping.size())});
+  for (const Given* pGiven : {&stretches, &steps, &far, &shuffled, &overlapping})
+  {
+    KaDxfDrawingData::Ordinals ordinals;
+    std::map<KaUInt64, KaUInt32> expected;
+    for (const auto& [handle, ordinal] : *pGiven)
+    {
+      ordinals.emplace(handle, ordinal);
+      expected.emplace(handle, ordinal);
+    }
+    KaDxfDrawingData::Ordinals::Cursor cursor(ordinals);
+    EXPECT_EQ(ordinals.size(), expected.size());
+    for (const auto& [handle, ordinal] : expected)
+    {
+      EXPECT_EQ(cursor.seek(handle - 1), expected.count(handle - 1) ? expected[handle - 1] : KaDxfDrawingData::Ordinals::kNone);
+      EXPECT_EQ(cursor.seek(handle), ordinal) << handle;
+      EXPECT_EQ(ordinals.find(handle), ordinal) << handle;
+    }
+    EXPECT_EQ(cursor.seek(expected.rbegin()->first + 1), KaDxfDrawingData::Ordinals::kNone);
+    EXPECT_EQ(cursor.seek(expected.begin()->first), expected.begin()->second);
   }
 }
