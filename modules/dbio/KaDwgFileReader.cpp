@@ -729,31 +729,46 @@ void KaDwgFileReader::readObjects()
   };
   if (m_mapRises)
   {
-    // Rising handles are made in one pass over the tree, then met again on a walk of it beside the map.
-    KaDwgObjectMap::Cursor handles = mapCursor();
-    pTree->newObjectIds(
-        m_pDb,
-        [](void* pCursor, KaUInt64& handle) {
-          KaDwgObjectMap::Entry entry;
-          while (static_cast<KaDwgObjectMap::Cursor*>(pCursor)->next(entry))
-            if (isObjectHandle(entry.handle))
-            {
-              handle = entry.handle;
-              return true;
-            }
-          return false;
-        },
-        &handles);
-    KaHandleTreeIterator walk(*pTree);
-    for (KaDwgObjectMap::Cursor cursor = mapCursor(); cursor.next(e);)
+    // Rising handles are made in one pass over the tree, each made stub held as it is made (while it is in
+    // the cache). The few held before are held once the pass has succeeded, which otherwise leaves them as
+    // they were.
+    struct Pass
     {
-      if (!isObjectHandle(e.handle))
-        continue;
-      KaDbStub* pStub = walk.getCurrentObjectId();
-      for (; pStub && kaDbStubHandle(pStub) < e.handle; pStub = walk.getCurrentObjectId())
-        walk.step();
-      hold(e.handle, pStub && kaDbStubHandle(pStub) == e.handle ? pStub : pTree->newObjectId(m_pDb, KaDbHandle(e.handle)));
+      KaDwgObjectMap::Cursor cursor;
+      const decltype(hold)& holdOne;
+      std::vector<KaDbStub*> heldBefore;
+    } pass{mapCursor(), hold, {}};
+    try
+    {
+      pTree->newObjectIds(
+          m_pDb,
+          [](void* pPass, KaUInt64& handle) {
+            KaDwgObjectMap::Entry entry;
+            while (static_cast<Pass*>(pPass)->cursor.next(entry))
+              if (isObjectHandle(entry.handle))
+              {
+                handle = entry.handle;
+                return true;
+              }
+            return false;
+          },
+          &pass,
+          [](void* pPass, KaDbStub* pStub, bool made) {
+            auto& p = *static_cast<Pass*>(pPass);
+            if (made)
+              p.holdOne(kaDbStubHandle(pStub), pStub);
+            else
+              p.heldBefore.push_back(pStub);
+          });
     }
+    catch (...)
+    {
+      // The made stubs went with the failure.
+      std::fill(m_stubs.begin(), m_stubs.end(), nullptr);
+      throw;
+    }
+    for (KaDbStub* pStub : pass.heldBefore)
+      hold(kaDbStubHandle(pStub), pStub);
   }
   else
     for (KaDwgObjectMap::Cursor cursor = mapCursor(); cursor.next(e);)

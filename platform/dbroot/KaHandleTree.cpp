@@ -171,7 +171,8 @@ KaDbStub* KaHandleTree::newObjectId(KaRxObject* pDatabase, const KaDbHandle& han
   return pStub;
 }
 
-void KaHandleTree::newObjectIds(KaRxObject* pDatabase, bool (*next)(void* pContext, KaUInt64& handle), void* pContext)
+void KaHandleTree::newObjectIds(KaRxObject* pDatabase, bool (*next)(void* pContext, KaUInt64& handle), void* pContext,
+                                void (*met)(void* pContext, KaDbStub* pStub, bool made))
 {
   // The held stubs and the new ones, merged into new runs filled in order; the old runs are left untouched
   // until the end.
@@ -222,6 +223,8 @@ void KaHandleTree::newObjectIds(KaRxObject* pDatabase, bool (*next)(void* pConte
         takeOld();
       if (oldKey == handle)
       {
+        if (met)
+          met(pContext, pOld, false);
         takeOld();
         continue;
       }
@@ -236,6 +239,8 @@ void KaHandleTree::newObjectIds(KaRxObject* pDatabase, bool (*next)(void* pConte
         throw;
       }
       ++added;
+      if (met)
+        met(pContext, pStub, true);
     }
     while (pOld)
       takeOld();

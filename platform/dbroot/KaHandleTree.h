@@ -30,7 +30,10 @@ public:
   // makes one for every handle of its map, where one newObjectId each (placed before the few far handles its
   // header made) cost 200 instructions beside the stub's own making. next gives the handles one by one (false
   // at the end); a handle not above the one before fails with eInvalidInput. A failure leaves the tree as it was.
-  void newObjectIds(KaRxObject* pDatabase, bool (*next)(void* pContext, KaUInt64& handle), void* pContext);
+  // met, where given, is told of each handle's stub in the same pass, in order, and whether it was made (a
+  // failure frees the made ones again): the caller needs no second walk beside the handles.
+  void newObjectIds(KaRxObject* pDatabase, bool (*next)(void* pContext, KaUInt64& handle), void* pContext,
+                    void (*met)(void* pContext, KaDbStub* pStub, bool made) = nullptr);
   // One past the largest handle held (1 for an empty tree).
   KaDbHandle nextAvailableHandle() const;
   // Read without the tree's lock (a worker of a multi-threaded load sizes a list by it while another adds stubs):

@@ -186,6 +186,12 @@ TEST(HandleTree, StubsMadeAtOnceJoinTheHeldOnesInOrderAndAFailureLeavesTheTreeAs
       h = s.handles[s.at++];
       return true;
     }
+    // Each handle's stub, in order, with whether it was made.
+    std::vector<std::pair<KaUInt64, bool>> met;
+    static void meet(void* p, KaDbStub* pStub, bool made)
+    {
+      static_cast<Source*>(p)->met.emplace_back(handleOf(pStub), made);
+    }
   };
   const std::vector<KaUInt64> held = {5, 40, 2000, 90000, 90001};
   std::vector<KaUInt64> rising;
@@ -205,9 +211,14 @@ TEST(HandleTree, StubsMadeAtOnceJoinTheHeldOnesInOrderAndAFailureLeavesTheTreeAs
       if (fails)
         source.handles.push_back(1000); // not above the one before
       if (fails)
-        EXPECT_THROW(tree.newObjectIds(nullptr, &Source::next, &source), KaError);
+        EXPECT_THROW(tree.newObjectIds(nullptr, &Source::next, &source, &Source::meet), KaError);
       else
-        tree.newObjectIds(nullptr, &Source::next, &source);
+        tree.newObjectIds(nullptr, &Source::next, &source, &Source::meet);
+      // Every handle given is met once, in order, up to a failure; the held ones as held.
+      ASSERT_EQ(source.met.size(), rising.size()) << fails;
+      for (std::size_t i = 0; i < rising.size(); ++i)
+        EXPECT_EQ(source.met[i], std::make_pair(rising[i], !std::count(held.begin(), held.end(), rising[i])))
+            << rising[i];
       std::vector<KaUInt64> expected = fails ? held : rising;
       if (!fails)
         for (KaUInt64 h : held)
