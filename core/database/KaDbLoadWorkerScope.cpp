@@ -4,7 +4,9 @@
 
 namespace
 {
-thread_local KaDbLoadWorkerScope* t_pScope = nullptr;
+// Initial-exec: the library is loaded with the program, and every close of a multi-threaded load asks for it
+// (a general look-up through __tls_get_addr was 30 instructions a close).
+thread_local KaDbLoadWorkerScope* t_pScope __attribute__((tls_model("initial-exec"))) = nullptr;
 // Threads with a scope alive, each counted for its outermost scope: a scope per object inside a worker's own
 // touches no word the workers share. None: no thread is a worker, this one included (a thread sees its own
 // count), and the opens of a DXF read pass without a thread-local look-up each.
@@ -34,6 +36,11 @@ bool KaDbLoadWorkerScope::refuse()
     return false;
   pScope->m_refused = true;
   return true;
+}
+
+bool KaDbLoadWorkerScope::inScope()
+{
+  return g_nScopes.load(std::memory_order_relaxed) != 0 && t_pScope != nullptr;
 }
 
 KaDbStub* KaDbLoadWorkerScope::stubOf(KaUInt64 handle)

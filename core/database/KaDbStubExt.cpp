@@ -20,7 +20,10 @@ void KaDbStubExt::adoptObject(KaDbObject* pObject)
   m_pObject.attach(pObject);
   if (pOld)
     pOld->release();
-  setFlags(kStubErasedMask, false);
+  // Workers of a load mark stubs while this thread places objects: the word is written only to clear a mark,
+  // and then without losing theirs.
+  if (isSet(kStubErasedMask))
+    setFlagsSync(kStubErasedMask, false);
   if (pObject)
   {
     KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(pObject);

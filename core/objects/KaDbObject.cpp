@@ -8,6 +8,7 @@
 #include "KaDbDictionary.h"
 #include "KaDbIdMapping.h"
 #include "KaDbIOModule.h"
+#include "KaDbLoadWorkerScope.h"
 #include "KaDbObjectOverrule.h"
 #include "KaDbXrecord.h"
 #include "KaDbDwgFiler.h"
@@ -90,7 +91,9 @@ namespace
   }
   if (mode == KaDb::kMTLoading)
   {
-    if (KaDbObjectHost(pDb).isMultiThreadedLoading() && pImpl->m_nRefCounter > 1)
+    // Only a worker's release is counted down: the reading thread places and closes objects while the
+    // workers decode the next ones.
+    if (KaDbObjectHost(pDb).isMultiThreadedLoading() && pImpl->m_nRefCounter > 1 && KaDbLoadWorkerScope::inScope())
       --pImpl->m_nRefCounter;
     else
       KaDbObjectImpl::releaseObject(pObject);

@@ -73,27 +73,6 @@ constexpr int kBlockBegin = 4;
 constexpr int kLayerRecord = 51;
 constexpr int kLinetypeTable = 56;
 
-// The controller is in worker mode (references marked atomically, none queued) for its lifetime.
-class WorkerMode
-{
-public:
-  explicit WorkerMode(KaDbFilerController* pController) : m_pController(pController)
-  {
-    if (m_pController)
-      m_pController->setMTMode(true);
-  }
-  ~WorkerMode()
-  {
-    if (m_pController)
-      m_pController->setMTMode(false);
-  }
-  WorkerMode(const WorkerMode&) = delete;
-  WorkerMode& operator=(const WorkerMode&) = delete;
-
-private:
-  KaDbFilerController* m_pController;
-};
-
 // Tasks taken one at a time by every thread it is queued for, until none is left.
 class TaskShare : public KaApcAtom
 {
@@ -233,11 +212,11 @@ void KaDwgParallelLoader::readEntries()
         m_twice[order[k - 1].second] = m_twice[order[k].second] = 1;
   }
   const std::size_t batch = kBatchPerThread * m_threads;
-  // One batch's room for every batch: each object's record is left as new once it is placed.
+  // Two batches' room: the workers decode one while this thread places the other. Each object's record is
+  // left as new once it is placed.
   const std::size_t room = std::min(batch, count);
-  std::vector<KaDwgFileReader::ObjectRead> reads(room);
-  std::vector<KaDwgObjectMap::Entry> entries(room);
-  m_pReads = reads.data();
+  std::vector<KaDwgFileReader::ObjectRead> reads(2 * room);
+  std::vector<KaDwgObjectMap::Entry> entries(2 * room);
   // The workers wait for each batch from here on; they leave however the read ends (a failed entry throws).
   struct Workers
   {
@@ -250,29 +229,49 @@ void KaDwgParallelLoader::readEntries()
     m_workersStarted = true;
   }
   KaDwgObjectMap::Cursor cursor = m_pReader->mapCursor();
-  for (std::size_t from = 0; from < count; from += batch)
-  {
+  const auto fill = [&](std::size_t part, std::size_t from) {
     std::size_t n = 0;
-    while (n < std::min(batch, count - from) && cursor.next(entries[n]))
+    while (from + n < count && n < room && cursor.next(entries[part * room + n]))
       ++n;
-    m_pBatchTwice = m_twice.empty() ? nullptr : m_twice.data() + from;
-    decodeBatch(entries.data(), n);
-    const auto place = [&](std::size_t i) {
-      KaDwgFileReader::ObjectRead& r = reads[i];
+    return n;
+  };
+  std::size_t from = 0;
+  std::size_t n = fill(0, 0);
+  if (n != 0)
+  {
+    startBatch(entries.data(), reads.data(), n, 0);
+    finishBatch();
+  }
+  for (std::size_t part = 0; n != 0; part ^= 1)
+  {
+    // The next batch is handed out before this one is placed: the workers decode it meanwhile.
+    const std::size_t next = fill(part ^ 1, from + n);
+    if (next != 0)
+      startBatch(entries.data() + (part ^ 1) * room, reads.data() + (part ^ 1) * room, next, from + n);
+    KaDwgFileReader::ObjectRead* pReads = reads.data() + part * room;
+    const KaDwgObjectMap::Entry* pEntries = entries.data() + part * room;
+    if (next == 0)
+    {
+      // What the placing queued goes, as the start of a batch drops it: the read leaves queued the references
+      // of its last batch's placing only.
+      setWorkerMode(true);
+      setWorkerMode(false);
+    }
+    for (std::size_t i = 0; i < n; ++i)
+    {
+      KaDwgFileReader::ObjectRead& r = pReads[i];
+      // An object whose placing may tell, open or make other objects waits until the workers are done.
+      if (m_decoding && !placesBeside(r))
+        finishBatch();
       // Each object goes as soon as it is placed: the drawing's stub holds it from then on.
-      m_pReader->readEntry(entries[i].handle, entries[i].offset, r.onWorker ? &r : nullptr);
+      m_pReader->readEntry(pEntries[i].handle, pEntries[i].offset, r.onWorker ? &r : nullptr);
       r.~ObjectRead();
       new (&r) KaDwgFileReader::ObjectRead();
-    };
-    // The workers are called halfway through the placing: they wake beside it rather than after the next
-    // batch is handed out.
-    const std::size_t half = from + n < count ? n / 2 : n;
-    for (std::size_t i = 0; i < half; ++i)
-      place(i);
-    if (half < n)
-      callWorkers();
-    for (std::size_t i = half; i < n; ++i)
-      place(i);
+    }
+    if (m_decoding)
+      finishBatch();
+    from += n;
+    n = next;
   }
   stopWorkers();
   m_pReads = nullptr;
@@ -300,6 +299,8 @@ void KaDwgParallelLoader::stopWorkers()
   {
     // The workers catch what they meet: nothing is left to tell.
   }
+  m_decoding = false;
+  setWorkerMode(false);
 }
 
 void KaDwgParallelLoader::callWorkers()
@@ -307,46 +308,73 @@ void KaDwgParallelLoader::callWorkers()
   // One worker woken here wakes the others: the reading thread does not wait on the system for eight.
   m_call.fetch_add(1, std::memory_order_release);
   m_call.notify_one();
-  m_called = true;
 }
 
-void KaDwgParallelLoader::decodeBatch(const KaDwgObjectMap::Entry* pEntries, std::size_t count)
+void KaDwgParallelLoader::startBatch(const KaDwgObjectMap::Entry* pEntries, KaDwgFileReader::ObjectRead* pReads,
+                                     std::size_t count, std::size_t from)
 {
   m_pBatch = pEntries;
+  m_pReads = pReads;
+  m_pBatchTwice = m_twice.empty() ? nullptr : m_twice.data() + from;
+  setWorkerMode(true);
+  callWorkers();
+  // The batch's fields above are seen by every thread that takes an entry of it.
+  const KaUInt32 number = (m_batch.load(std::memory_order_relaxed) + 1) & 0xFFFFFF;
+  m_next.store(batchWord(number, count), std::memory_order_seq_cst);
+  m_batch.store(number, std::memory_order_release);
+  m_batch.notify_all();
+  m_decoding = true;
+}
+
+void KaDwgParallelLoader::setWorkerMode(bool on)
+{
+  // References marked atomically and none queued while workers decode.
+  if (m_workerMode == on)
+    return;
+  m_workerMode = on;
+  if (KaDbFilerController* pController = m_pReader->m_pController)
+    pController->setMTMode(on);
+}
+
+bool KaDwgParallelLoader::placesBeside(const KaDwgFileReader::ObjectRead& r) const
+{
+  // Read whole on a worker, nothing to tell, and bound straight from the stand-in: its placing and close touch
+  // the reading thread's own records, the object and its stub.
+  const KaDwgFileReader& reader = *m_pReader;
+  const KaUInt64 h = r.mapHandle;
+  return r.onWorker && !r.deferred && !r.error && r.notes.empty() && r.tried && r.pinned && !r.pObject.isNull() &&
+         r.failure.isEmpty() && !r.badText && !r.hasXData && h < reader.m_stubs.size() && reader.m_stubs[h] &&
+         reader.m_stubs[h]->getObject().get() == reader.m_pPlaceholder.get() && h < reader.m_states.size() &&
+         !(reader.m_states[static_cast<std::size_t>(h)] & KaDwgFileReader::kMet);
+}
+
+void KaDwgParallelLoader::finishBatch()
+{
+  // The reading thread takes entries too rather than wait: a worker the system keeps off a processor
+  // then holds up the batch by the few entries it took, not by its share.
+  std::exception_ptr failure;
+  try
   {
-    const WorkerMode workers(m_pReader->m_pController);
-    if (!m_called)
-      callWorkers();
-    m_called = false;
-    // The batch's fields above are seen by every thread that takes an entry of it.
-    const KaUInt32 number = (m_batch.load(std::memory_order_relaxed) + 1) & 0xFFFFFF;
-    m_next.store(batchWord(number, count), std::memory_order_seq_cst);
-    m_batch.store(number, std::memory_order_release);
-    m_batch.notify_all();
-    // The reading thread takes entries too rather than wait: a worker the system keeps off a processor
-    // then holds up the batch by the few entries it took, not by its share.
-    std::exception_ptr failure;
-    try
-    {
-      share(m_threads);
-    }
-    catch (...)
-    {
-      failure = std::current_exception();
-    }
-    // Every entry is taken: the threads still decoding theirs are waited for, most often a few entries long.
-    if (!spinUntil([this] { return m_busy.load(std::memory_order_seq_cst) == 0; }))
-      for (KaUInt32 busy; (busy = m_busy.load(std::memory_order_seq_cst)) != 0;)
-        m_busy.wait(busy, std::memory_order_seq_cst);
-    {
-      const std::lock_guard<std::mutex> lock(m_failureMutex);
-      if (m_workerFailure)
-        failure = std::exchange(m_workerFailure, nullptr);
-    }
-    if (failure)
-      std::rethrow_exception(failure);
+    share(m_threads);
   }
+  catch (...)
+  {
+    failure = std::current_exception();
+  }
+  // Every entry is taken: the threads still decoding theirs are waited for, most often a few entries long.
+  if (!spinUntil([this] { return m_busy.load(std::memory_order_seq_cst) == 0; }))
+    for (KaUInt32 busy; (busy = m_busy.load(std::memory_order_seq_cst)) != 0;)
+      m_busy.wait(busy, std::memory_order_seq_cst);
+  {
+    const std::lock_guard<std::mutex> lock(m_failureMutex);
+    if (m_workerFailure)
+      failure = std::exchange(m_workerFailure, nullptr);
+  }
+  setWorkerMode(false);
+  m_decoding = false;
   m_pBatch = nullptr;
+  if (failure)
+    std::rethrow_exception(failure);
 }
 
 void KaDwgParallelLoader::run(KaUInt32 threadIndex)

@@ -18,11 +18,12 @@ class KaDbDatabase;
 
 // Reads the objects of a DWG file's object map on worker threads of the module "WorkerPool": a batch
 // of entries at a time, the workers and the reading thread decode the objects (their classes'
-// dwgInFields included), then the reading thread places each one in map order, so the drawing, its
-// handles and its warnings are those of a read on one thread. Read at their place on the reading thread
-// instead: objects of classes not marked for worker threads, whose reading reaches other objects (block
-// begins name their block) or the host (layers name a bad colour or linetype) or the drawing (the
-// linetype table fills its cache of ByBlock and ByLayer), and handles the map gives twice.
+// dwgInFields included), then the reading thread places each one in map order while the workers decode
+// the next batch, so the drawing, its handles and its warnings are those of a read on one thread. Read at
+// their place on the reading thread instead: objects of classes not marked for worker threads, whose
+// reading reaches other objects (block begins name their block) or the host (layers name a bad colour or
+// linetype) or the drawing (the linetype table fills its cache of ByBlock and ByLayer), and handles the map
+// gives twice.
 class KaDwgParallelLoader : public KaApcAtom
 {
 public:
@@ -57,7 +58,14 @@ protected:
 
 private:
   void readWhichTypes();
-  void decodeBatch(const KaDwgObjectMap::Entry* pEntries, std::size_t count);
+  // A batch handed to the workers, which decode it while this thread goes on; finishBatch takes what is left
+  // of it and waits for the rest.
+  void startBatch(const KaDwgObjectMap::Entry* pEntries, KaDwgFileReader::ObjectRead* pReads, std::size_t count,
+                  std::size_t from);
+  void finishBatch();
+  void setWorkerMode(bool on);
+  // Whether a decoded object is placed while the workers decode the next batch.
+  bool placesBeside(const KaDwgFileReader::ObjectRead& r) const;
   // A thread's share of the batch under way: entries taken a few at a time until none is left. The reading
   // thread takes its share as thread threadCount(). A thread that finds the batch taken leaves at once:
   // only threads inside a share hold the batch up. False when it found the batch taken.
@@ -81,12 +89,13 @@ private:
   std::atomic<KaUInt64> m_next{0};
   std::atomic<KaUInt32> m_call{0};  // the workers sleep until it changes, then look for the batch
   std::atomic<KaUInt32> m_batch{0}; // the workers wait for it to change
-  bool m_called = false;            // the workers are called for the batch to come
   std::atomic<KaUInt32> m_busy{0};  // threads inside a share
   std::atomic<bool> m_stop{false};
   std::mutex m_failureMutex;
   std::exception_ptr m_workerFailure; // the first failure of a worker outside its entries
   bool m_workersStarted = false;
+  bool m_decoding = false;   // a batch is handed out and not yet finished
+  bool m_workerMode = false;
 };
 
 #endif
