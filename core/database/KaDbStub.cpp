@@ -108,14 +108,16 @@ void KaDbStub::lockObject()
   if (isObjectLocked() || m_pObject.isNull())
     return;
   m_pObject->addRef();
-  setFlags(kStubObjectLocked, true);
+  // The reading thread of a multi-threaded load opens owners (a close tells them) while the workers mark
+  // stubs: set without losing their marks. Only a change of the lock writes the word.
+  setFlagsSync(kStubObjectLocked, true);
 }
 
 void KaDbStub::unlockObject()
 {
   if (!isObjectLocked())
     return;
-  setFlags(kStubObjectLocked, false);
+  setFlagsSync(kStubObjectLocked, false);
   if (!m_pObject.isNull())
     m_pObject->release();
 }

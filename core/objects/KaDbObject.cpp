@@ -648,7 +648,10 @@ void KaDbObject::xmitPropagateModify() const
   {
     if (pImpl->hasReactors())
       pImpl->fire_modified(pThis);
-    pStub->setFlags(kStubModified, true);
+    // A load's workers mark this stub (referenced, owned) while the reading thread closes what it placed:
+    // the word is written only when the bit changes, and then without losing their marks.
+    if (!pStub->isSet(kStubModified))
+      pStub->setFlagsSync(kStubModified, true);
   }
   if (heard)
   {
@@ -681,7 +684,8 @@ void KaDbObject::xmitPropagateModify() const
   pImpl->setFlag(kObjNew, false);
   pImpl->setModified(false);
   pImpl->setFlag(kObjUndoing, false);
-  pStub->setFlags(kStubSameOnDisk, false);
+  if (pStub->isSet(kStubSameOnDisk))
+    pStub->setFlagsSync(kStubSameOnDisk, false);
 }
 
 KaDbObjectId KaDbObject::extensionDictionary() const

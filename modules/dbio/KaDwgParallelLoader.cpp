@@ -336,6 +336,12 @@ void KaDwgParallelLoader::setWorkerMode(bool on)
     pController->setMTMode(on);
 }
 
+// What meets while the workers decode and this thread places: the workers write only marks of the stubs their
+// objects refer to (atomic, KaDbFilerController::addReference) and their own objects' stubs' owners, which this
+// thread reads at their placing, after the batch is done. This thread writes the stubs of the objects it
+// places: their object (a worker asks of a referred stub only whether it holds one, and the stand-in held
+// before answers alike; opens are refused on workers) and their flags, which are set atomically and only
+// when they change (adoptObject, the close's marks, an owner's lock).
 bool KaDwgParallelLoader::placesBeside(const KaDwgFileReader::ObjectRead& r) const
 {
   // Read whole on a worker, nothing to tell, and bound straight from the stand-in: its placing and close touch

@@ -4,11 +4,14 @@
 #include "KaDwgTestCore.h"
 #include "KaCorpusFiles.h"
 #include "KaDbAuditInfo.h"
+#include "KaDbDictionary.h"
+#include "KaDbXrecord.h"
 #include "KaDbStub.h"
 #include "KaDwgFileReader.h"
 #include "KaDwgFilerController.h"
 #include "KaDwgParallelLoader.h"
 #include "KaHandleTree.h"
+#include "KaResBuf.h"
 
 #include <filesystem>
 #include <sstream>
@@ -200,4 +203,40 @@ TEST_F(KaDwgParallelLoadTest, DrawingOfManyBatchesReadsAlike)
         expectAlike(bad, recover, "byte " + std::to_string(flip) + (recover ? " (recover)" : ""));
     }
   }
+}
+
+// Objects that point back across batches: each record holds a hard pointer and a hard owner's reference to
+// records read before it, some a batch back, so the workers mark the stubs of objects the reading thread is
+// placing and closing. No mark may be lost: the stubs' marks match a read on one thread.
+TEST_F(KaDwgParallelLoadTest, ReferencesIntoTheBatchBeingPlacedKeepTheirMarks)
+{
+  const std::string dxf = kaReadFile(fs::path(KA_CORPUS) / "dxf" / "ezdxf_mtext_complex_inline_codes.dxf");
+  if (dxf.empty())
+    GTEST_SKIP() << "no DXF corpus at " << KA_CORPUS << "/dxf";
+  KaDbDatabasePtr pDb = readBytes(dxf);
+  KaDbDictionaryPtr pNod = KaDbDictionary::cast(pDb->getNamedObjectsDictionaryId().openObject(KaDb::kForWrite).get());
+  ASSERT_FALSE(pNod.isNull());
+  KaDbDictionaryPtr pCross = KaDbDictionary::createObject();
+  pNod->setAt(L"CROSS", pCross.get());
+  const std::size_t batch = KaDwgParallelLoader::kBatchPerThread * KaDwgParallelLoader::kMaxThreads;
+  std::vector<KaDbObjectId> ids;
+  for (std::size_t i = 0; i < batch * 3 + 100; ++i)
+  {
+    KaDbXrecordPtr pRecord = KaDbXrecord::createObject();
+    ids.push_back(pCross->setAt(KaString().format(L"R%zu", i), pRecord.get()));
+    KaResBufPtr pChain = KaResBuf::newRb(1, L"record");
+    if (i != 0)
+    {
+      // Back by a spread of distances, from the record before to more than a batch of the most threads.
+      const std::size_t back = 1 + (i * 7919) % std::min(i, batch + 300);
+      KaResBufPtr pLast = pChain->setNext(KaResBuf::newRb(340, ids[i - back]).get());
+      if (i % 3 == 0)
+        pLast->setNext(KaResBuf::newRb(360, ids[i - 1 - (i * 104729) % std::min(i, batch + 300)]).get());
+    }
+    pRecord->setFromRbChain(pChain.get());
+  }
+  pCross.release();
+  pNod.release();
+  for (const KaDb::DwgVersion version : {KaDb::kDHL_2000, KaDb::kDHL_2018})
+    expectAlike(writeBytes(pDb.get(), KaDb::kDwg, version), false, version == KaDb::kDHL_2000 ? "2000" : "2018");
 }
