@@ -1,12 +1,13 @@
 #include "KaDbLoadWorkerScope.h"
+#include "KaLinkedTls.h"
 
 #include <atomic>
 
 namespace
 {
-// Initial-exec: the library is loaded with the program, and every close of a multi-threaded load asks for it
-// (a general look-up through __tls_get_addr was 30 instructions a close).
-thread_local KaDbLoadWorkerScope* t_pScope __attribute__((tls_model("initial-exec"))) = nullptr;
+thread_local KaDbLoadWorkerScope* t_pScope KA_LINKED_TLS = nullptr;
+// Asked at every release of a multi-threaded load.
+thread_local bool t_placing KA_LINKED_TLS = false;
 // Threads with a scope alive, each counted for its outermost scope: a scope per object inside a worker's own
 // touches no word the workers share. None: no thread is a worker, this one included (a thread sees its own
 // count), and the opens of a DXF read pass without a thread-local look-up each.
@@ -38,9 +39,14 @@ bool KaDbLoadWorkerScope::refuse()
   return true;
 }
 
-bool KaDbLoadWorkerScope::inScope()
+void KaDbLoadWorkerScope::setPlacing(bool placing)
 {
-  return g_nScopes.load(std::memory_order_relaxed) != 0 && t_pScope != nullptr;
+  t_placing = placing;
+}
+
+bool KaDbLoadWorkerScope::placing()
+{
+  return t_placing;
 }
 
 KaDbStub* KaDbLoadWorkerScope::stubOf(KaUInt64 handle)

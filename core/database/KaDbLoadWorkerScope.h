@@ -23,8 +23,10 @@ public:
   bool refused() const { return m_refused; }
   // For the open paths: true, and the scope marked, when the calling thread is in a scope.
   static bool refuse();
-  // Whether the calling thread is in a scope: a load worker, not the thread that places what they read.
-  static bool inScope();
+  // Marks the calling thread as placing a load's objects while the load's workers decode others: its
+  // releases close the objects rather than count them down.
+  static void setPlacing(bool placing);
+  static bool placing();
   // The load's stubs by handle (null where it has none), so that the reading in this scope finds a stub
   // without the drawing's lock, which every worker takes in turn.
   void setStubs(KaDbStub* const* pStubs, std::size_t count)

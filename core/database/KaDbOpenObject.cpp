@@ -74,7 +74,9 @@ KaResult kaOpenObjectOffWorker(KaDbStub* pStub, KaSmartPtr<KaDbObject>& pObject,
   }
   if (pObj.isNull())
   {
-    pStub->setFlags(kStubPermanentlyErased, true);
+    // Atomic: during a multi-threaded load, workers may set marks on the same stub.
+    if (!pStub->isSet(kStubPermanentlyErased))
+      pStub->setFlagsSync(kStubPermanentlyErased, true);
     pObject.release();
     return eWasPermanentlyErased;
   }

@@ -64,13 +64,16 @@ KA_EXPORT KaDbObject* kadbOpenQuietly(KaDbStub* pStub, KaDb::OpenMode mode, cons
 KA_EXPORT void kadbCloseQuietOpen(KaDbObject* pObject);
 
 // A database reactor that hears no object event (opened, modified, appended, erased and the like): the
-// database passes it by in those notifications, and an open left out passes no such reactor by. Any other
-// reactor of a drawing hears them and keeps every open of its objects.
+// database does not call it for them, and opens may be left out while only such reactors are registered.
+// Any other reactor of a drawing hears them and keeps every open of its objects. The marks are a plain
+// list, read by every thread that closes an object: set them while no drawing is worked on by another
+// thread, never from inside a notification, and take a reactor's mark back before it is destroyed (a new
+// reactor at its address would hear nothing).
 KA_EXPORT void kadbSetReactorIgnoresObjects(const KaDbDatabaseReactor* pReactor, bool ignores);
 // True for a reactor marked so.
 KA_EXPORT bool kadbReactorIgnoresObjects(const KaDbDatabaseReactor* pReactor);
 // True when a reactor of the database may hear object events: one that is not marked, or any while the
-// database is not single-threaded. From the conditions the database keeps: a few loads between changes.
+// database is not single-threaded. Cheap: the database's stored answer, worked out again only after a change.
 KA_EXPORT bool kadbObjectEventsHeard(const KaDbDatabase* pDb);
 
 // True when a change of an object of the database would reach nothing beyond the object: no reactor of the

@@ -91,9 +91,8 @@ namespace
   }
   if (mode == KaDb::kMTLoading)
   {
-    // Only a worker's release is counted down: the reading thread places and closes objects while the
-    // workers decode the next ones.
-    if (KaDbObjectHost(pDb).isMultiThreadedLoading() && pImpl->m_nRefCounter > 1 && KaDbLoadWorkerScope::inScope())
+    // The thread that places a load's objects while its workers decode others closes them.
+    if (KaDbObjectHost(pDb).isMultiThreadedLoading() && pImpl->m_nRefCounter > 1 && !KaDbLoadWorkerScope::placing())
       --pImpl->m_nRefCounter;
     else
       KaDbObjectImpl::releaseObject(pObject);
@@ -602,8 +601,8 @@ void KaDbObject::xmitPropagateModify() const
 
   // Nearly every object has no reactor of its own: its notifications are not called at all. Each is checked
   // where it fires, as a reactor heard before may add one. Where neither the object nor a reactor of the
-  // drawing hears anything, nothing runs that could add one: the drawing's notices are left out whole (a
-  // read's every close).
+  // drawing hears anything, nothing runs that could add one: the drawing's notices are left out whole (every
+  // close of a file's load).
   const bool heard = pImpl->hasReactors() || kadbObjectEventsHeard(pDb);
   if (pImpl->isFlagSet(kObjNew) && heard)
   {

@@ -910,7 +910,7 @@ void KaDwgFileReader::placeEntities()
   const KaDbObjectId model = pTable->getModelSpaceId();
   const KaDbObjectId paper = pTable->getPaperSpaceId();
   KaDxfDrawingData* pData = KaDxfDrawingData::attachNew(m_pDb);
-  // Room for them all at once: grown by doubling, the pairs took half as much again and left their steps in the heap.
+  // Room ahead, sized for places that mostly come in stretches: grown from nothing, the copies stayed in the heap.
   pData->ordinals.reserve(m_builtEntities);
   // The sections too (a place asked for sizes them to it): grown by one, each entity's resize was a fifth of the walk.
   if (m_builtEntities)

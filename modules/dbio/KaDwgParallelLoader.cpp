@@ -6,6 +6,7 @@
 #include "KaDbFilerController.h"
 #include "KaDbHostAppServices.h"
 #include "KaDbLoadWorkerScope.h"
+#include "KaDbQuietOpen.h"
 #include "KaDwgObjectTypes.h"
 #include "KaRxObjectImpl.h"
 #include "KaRxWorkerPoolService.h"
@@ -228,6 +229,18 @@ void KaDwgParallelLoader::readEntries()
     m_pQueue->addWork(this, i);
     m_workersStarted = true;
   }
+  // Placing beside the decoding only in a plain read: recover mode's left-out objects, a drawing the host
+  // keeps multi-threaded, and reactors that hear objects (their notices run in the close) read as on one
+  // thread, each batch decoded whole before it is placed.
+  KaDbDatabase* pDb = m_pReader->m_pDb;
+  const bool beside = !m_pReader->m_recover && pDb->multiThreadedMode() == KaDb::kSTMode && !kadbObjectEventsHeard(pDb);
+  // Placed beside, the reading thread's releases close what it places, as when no worker decodes.
+  struct Placing
+  {
+    const bool on;
+    explicit Placing(bool beside) : on(beside) { if (on) KaDbLoadWorkerScope::setPlacing(true); }
+    ~Placing() { if (on) KaDbLoadWorkerScope::setPlacing(false); }
+  };
   KaDwgObjectMap::Cursor cursor = m_pReader->mapCursor();
   const auto fill = [&](std::size_t part, std::size_t from) {
     std::size_t n = 0;
@@ -246,8 +259,9 @@ void KaDwgParallelLoader::readEntries()
   {
     // The next batch is handed out before this one is placed: the workers decode it meanwhile.
     const std::size_t next = fill(part ^ 1, from + n);
-    if (next != 0)
-      startBatch(entries.data() + (part ^ 1) * room, reads.data() + (part ^ 1) * room, next, from + n);
+    const auto startNext = [&] { startBatch(entries.data() + (part ^ 1) * room, reads.data() + (part ^ 1) * room, next, from + n); };
+    if (next != 0 && beside)
+      startNext();
     KaDwgFileReader::ObjectRead* pReads = reads.data() + part * room;
     const KaDwgObjectMap::Entry* pEntries = entries.data() + part * room;
     if (next == 0)
@@ -264,12 +278,20 @@ void KaDwgParallelLoader::readEntries()
       if (m_decoding && !placesBeside(r))
         finishBatch();
       // Each object goes as soon as it is placed: the drawing's stub holds it from then on.
-      m_pReader->readEntry(pEntries[i].handle, pEntries[i].offset, r.onWorker ? &r : nullptr);
+      {
+        const Placing placing(beside);
+        m_pReader->readEntry(pEntries[i].handle, pEntries[i].offset, r.onWorker ? &r : nullptr);
+      }
       r.~ObjectRead();
       new (&r) KaDwgFileReader::ObjectRead();
     }
     if (m_decoding)
       finishBatch();
+    if (next != 0 && !beside)
+    {
+      startNext();
+      finishBatch();
+    }
     from += n;
     n = next;
   }

@@ -305,6 +305,14 @@ KaUInt32 KaDxfDrawingData::Ordinals::Cursor::seekOn(KaUInt64 handle)
     m_exhausted = false;
     m_valid = false;
   }
+  // Between the last handle asked and the pair the cursor stopped at above it, none is held: the misses of
+  // the objects that have no place (dictionaries and the like between entities) need no search afresh.
+  if (m_valid && handle < m_handle && handle > m_asked)
+  {
+    m_asked = handle;
+    return kNone;
+  }
+  m_asked = handle;
   const std::vector<Block>& blocks = m_pOrdinals->m_blocks;
   if (!m_valid || handle < m_handle)
   {

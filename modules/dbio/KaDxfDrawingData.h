@@ -31,8 +31,8 @@ public:
     KaDxfGroupList groups; // between the name and ENDSEC
   };
   // Handle to place, one pair an object, held until the drawing is written. Handles come mostly rising
-  // by one with places rising by one, so the pairs are kept as steps from the pair before, a byte a step
-  // or one byte for a stretch of such steps (as 12-byte pairs, a drawing of 340,000 entities held 4 MB
+  // by one with places rising by one, so the pairs are kept as steps from the pair before, a byte for a
+  // small step or one for a stretch of such steps (as 12-byte pairs, a drawing of 340,000 entities held 4 MB
   // until it was written). A pair not rising from the last begins a new run; the first lookup merges the
   // runs. The first place given a handle holds.
   class Ordinals
@@ -45,7 +45,7 @@ public:
       // A step by one in both after the last pair written or counted is only counted: written with the
       // next pair that is not, or by the first lookup.
       const KaUInt64 next = m_stretch + 1;
-      if (handle - m_lastHandle == next && ordinal - m_lastOrdinal == static_cast<KaUInt32>(next) && m_any)
+      if (handle > m_lastHandle && handle - m_lastHandle == next && ordinal - m_lastOrdinal == static_cast<KaUInt32>(next) && m_any)
       {
         m_stretch = next;
         return;
@@ -60,7 +60,7 @@ public:
     void reserve(std::size_t n);
 
     // Lookups in rising handle order (the writer's walk), each going on from where the last one ended; a
-    // lookup below the last searches afresh.
+    // lookup below the last searches afresh. A pair given after the cursor was made leaves it stale.
     class Cursor
     {
     public:
@@ -72,7 +72,7 @@ public:
         if (m_repeat && handle == m_handle + 1)
         {
           --m_repeat;
-          m_handle = handle;
+          m_handle = m_asked = handle;
           return ++m_ordinal;
         }
         return seekOn(handle);
@@ -89,6 +89,7 @@ public:
       std::size_t m_at = 0;        // the next byte of the block's steps
       std::size_t m_end = 0;       // past the block's steps
       KaUInt64 m_handle = 0;
+      KaUInt64 m_asked = 0; // the last handle asked: none is held above it and below m_handle
       KaUInt32 m_ordinal = 0;
       KaUInt32 m_repeat = 0; // steps by one left of a stretch
       bool m_valid = false;     // at a pair
@@ -115,7 +116,7 @@ public:
     void extend(KaUInt64 steps) const;
     void settle() const;
 
-    // Sorted on the first lookup, by the one thread that reads or writes the drawing.
+    // Merged on the first lookup, by the one thread that reads or writes the drawing.
     mutable std::vector<Block> m_blocks;
     mutable std::vector<KaUInt8> m_bytes;
     mutable std::vector<std::size_t> m_runs; // the first block of each run after the first

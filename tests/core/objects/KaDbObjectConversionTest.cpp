@@ -192,6 +192,8 @@ TEST_F(ObjectConversion, AuditThatFixesAnnouncesTheChangeAndOneThatFindsNothingD
 {
   struct OpenedCounter : KaStaticRxObject<KaDbDatabaseReactor>
   {
+    // A mark left on a dead reactor's address would silence the next one made there.
+    ~OpenedCounter() { kadbSetReactorIgnoresObjects(this, false); }
     void objectOpenedForModify(const KaDbDatabase*, const KaDbObject*) override { ++opened; }
     void objectModified(const KaDbDatabase*, const KaDbObject*) override { ++modified; }
     int opened = 0;
@@ -249,6 +251,7 @@ TEST_F(ObjectConversion, ObjectEventsPassAReactorMarkedAsHearingNoneBy)
   struct Recorder : KaStaticRxObject<KaDbDatabaseReactor>
   {
     Recorder(const char* pName, std::vector<std::string>& log) : name(pName), heard(log) {}
+    ~Recorder() { kadbSetReactorIgnoresObjects(this, false); }
     void objectAppended(const KaDbDatabase*, const KaDbObject*) override { heard.push_back(name + " appended"); }
     void objectOpenedForModify(const KaDbDatabase*, const KaDbObject*) override { heard.push_back(name + " opened"); }
     void objectModified(const KaDbDatabase*, const KaDbObject*) override { heard.push_back(name + " modified"); }

@@ -74,6 +74,7 @@ TEST(DxfDrawingData, OrdinalsFoundByACursorAsWithout)
       {0x10, 0x40, 0x41, 0x43, 0x85, 0x86, 0x200},
       {0x85, 0x40, 0x13, 0x10, 0x1, 0x0},
       {0x1, 0x10, 0x11, 0x12, 0x13, 0x7F, 0x85, 0x10, 0x85},
+      {0x11, 0x12, 0x11, 0x13, 0x12, 0x14, 0x15, 0x14, 0x10, 0xF, 0x12},
   };
   for (const auto& order : orders)
   {
@@ -132,5 +133,14 @@ TEST(DxfDrawingData, OrdinalsKeepEveryStepExactly)
     }
     EXPECT_EQ(cursor.seek(expected.rbegin()->first + 1), KaDxfDrawingData::Ordinals::kNone);
     EXPECT_EQ(cursor.seek(expected.begin()->first), expected.begin()->second);
+    // One back after each step on: within a stretch, and after a miss above.
+    KaDxfDrawingData::Ordinals::Cursor back(ordinals);
+    for (const auto& [handle, ordinal] : expected)
+    {
+      const KaUInt32 next = expected.count(handle + 1) ? expected[handle + 1] : KaDxfDrawingData::Ordinals::kNone;
+      EXPECT_EQ(back.seek(handle), ordinal) << handle;
+      EXPECT_EQ(back.seek(handle + 1), next) << handle + 1;
+      EXPECT_EQ(back.seek(handle), ordinal) << handle;
+    }
   }
 }
