@@ -271,8 +271,13 @@ void KaDwgParallelLoader::readEntries()
       setWorkerMode(true);
       setWorkerMode(false);
     }
+    // Not placed beside, the next batch waits for this one's placing: the workers are called halfway through it,
+    // so that they wake beside it rather than after the batch is handed out.
+    const std::size_t half = !beside && next != 0 ? n / 2 : n;
     for (std::size_t i = 0; i < n; ++i)
     {
+      if (i == half)
+        callWorkers();
       KaDwgFileReader::ObjectRead& r = pReads[i];
       // An object whose placing may tell, open or make other objects waits until the workers are done.
       if (m_decoding && !placesBeside(r))
