@@ -18,12 +18,12 @@ class KaDbDatabase;
 
 // Reads the objects of a DWG file's object map on worker threads of the module "WorkerPool": a batch
 // of entries at a time, the workers and the reading thread decode the objects (their classes'
-// dwgInFields included), then the reading thread places each one in map order while the workers decode
-// the next batch, so the drawing, its handles and its warnings are those of a read on one thread. Read at
-// their place on the reading thread instead: objects of classes not marked for worker threads, whose
-// reading reaches other objects (block begins name their block) or the host (layers name a bad colour or
-// linetype) or the drawing (the linetype table fills its cache of ByBlock and ByLayer), and handles the map
-// gives twice.
+// dwgInFields included), then the reading thread places each one in map order (in a plain read, while the
+// workers decode the next batch), so the drawing, its handles and its warnings are those of a read on one
+// thread. Read at their place on the reading thread instead: objects of classes not marked for worker
+// threads, whose reading reaches other objects (block begins name their block) or the host (layers name a
+// bad colour or linetype) or the drawing (the linetype table fills its cache of ByBlock and ByLayer), and
+// handles the map gives twice.
 class KaDwgParallelLoader : public KaApcAtom
 {
 public:
