@@ -125,7 +125,7 @@ private:
   void shareTablesRead();
   void shareTableRead(KaDbDatabaseFiling::TableSlot slot, KaDbDxfLoader::TableRead kind);
   void place(KaDbObject* pObject, const std::string& dxfName, KaUInt64 handle, KaUInt64 ownerHandle,
-             KaUInt32 ordinal, bool built, std::vector<KaString> changes, KaString newHandleWhy,
+             KaUInt32 ordinal, bool built, std::vector<KaString>&& changes, KaString&& newHandleWhy,
              const Where& where);
   KaDbHandle freeHandle();
   void finish();
