@@ -261,7 +261,7 @@ KaDb::DwgVersion KaDxfFileReader::peekHeader(KaStreamBuf* pStream, double* pLast
   return version;
 }
 
-bool KaDxfFileReader::sectionEnds(const std::string& section, std::string_view what)
+bool KaDxfFileReader::sectionEnds(std::string_view section, std::string_view what)
 {
   KaDxfGroupReader& r = *m_pReader;
   if (what == "ENDSEC")

@@ -92,7 +92,7 @@ private:
   bool applyHeaderItem(const std::string& name, const KaDxfGroupList& groups, const Notes& notes,
                        const KaString& where);
   // The group 0 of a section's object has been read: true when it closes the section.
-  bool sectionEnds(const std::string& section, std::string_view what);
+  bool sectionEnds(std::string_view section, std::string_view what);
   // Table heads and ends in the TABLES section: each record within its table, repaired where it can be.
   bool tableStructure(const std::string& what, const Where& where);
   void addTableHead(const std::string& recordName, const Where& where);
