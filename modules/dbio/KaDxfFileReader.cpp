@@ -218,7 +218,8 @@ void KaDxfFileReader::reserveForObjects()
   const KaUInt64 bound = std::min(seed, m_streamLength / kLeastObjectBytes);
   if (bound > m_pData->ordinals.size())
     m_pData->ordinals.reserve(static_cast<std::size_t>(bound));
-  // The list of placed objects too: grown by doubling it copied itself and took fresh pages a third time over.
+  // The list of placed objects too: grown by doubling, it copied itself at every step and took twice its size
+  // in fresh pages.
   if (bound > m_placed.size())
     m_placed.reserve(static_cast<std::size_t>(bound));
 }
