@@ -218,6 +218,10 @@ void KaDxfFileReader::reserveForObjects()
   const KaUInt64 bound = std::min(seed, m_streamLength / kLeastObjectBytes);
   if (bound > m_pData->ordinals.size())
     m_pData->ordinals.reserve(static_cast<std::size_t>(bound));
+  // The list of placed objects too: grown by doubling, it copied itself at every step and took twice its size
+  // in fresh pages.
+  if (bound > m_placed.size())
+    m_placed.reserve(static_cast<std::size_t>(bound));
 }
 
 KaDb::DwgVersion KaDxfFileReader::peekHeader(KaStreamBuf* pStream, double* pLastUpdate)
@@ -258,7 +262,7 @@ KaDb::DwgVersion KaDxfFileReader::peekHeader(KaStreamBuf* pStream, double* pLast
   return version;
 }
 
-bool KaDxfFileReader::sectionEnds(const std::string& section, std::string_view what)
+bool KaDxfFileReader::sectionEnds(std::string_view section, std::string_view what)
 {
   KaDxfGroupReader& r = *m_pReader;
   if (what == "ENDSEC")
@@ -985,7 +989,7 @@ void KaDxfFileReader::makeObject(KaDbDxfRawObject::Section section, const Notes&
             m_pData->entitySections.emplace(ordinal, static_cast<KaUInt8>(section));
           if (laterObject)
             m_laterObjects.emplace_back(pObject.get());
-          place(pObject.get(), dxfName, handle, owner, ordinal, true, std::move(changes), newHandleWhy, where);
+          place(pObject.get(), dxfName, handle, owner, ordinal, true, std::move(changes), std::move(newHandleWhy), where);
           return;
         }
         if (res == eNotImplementedYet)
@@ -1024,7 +1028,7 @@ void KaDxfFileReader::makeObject(KaDbDxfRawObject::Section section, const Notes&
         changes.push_back(std::move(change));
       if (m_pController && !r12Form)
         addReferences(groups);
-      place(pEntity.get(), dxfName, handle, owner, ordinal, false, std::move(changes), newHandleWhy, where);
+      place(pEntity.get(), dxfName, handle, owner, ordinal, false, std::move(changes), std::move(newHandleWhy), where);
       return;
     }
   }
@@ -1034,11 +1038,11 @@ void KaDxfFileReader::makeObject(KaDbDxfRawObject::Section section, const Notes&
   if (section == KaDbDxfRawObject::kTables && r12Form &&
       (is(dxfName, "BLOCK_RECORD") || (is(dxfName, "TABLE") && upper(trim(groups.firstText(2))) == "BLOCK_RECORD")))
     m_r12BlockRecords.push_back({KaSmartPtr<KaDbObject>(pRaw.get()), is(dxfName, "TABLE") ? std::string() : std::string(trim(groups.firstText(2)))});
-  place(pRaw.get(), dxfName, handle, owner, ordinal, false, std::move(changes), newHandleWhy, where);
+  place(pRaw.get(), dxfName, handle, owner, ordinal, false, std::move(changes), std::move(newHandleWhy), where);
 }
 
 void KaDxfFileReader::place(KaDbObject* pObject, const std::string& dxfName, KaUInt64 handle, KaUInt64 ownerHandle,
-                            KaUInt32 ordinal, bool built, std::vector<KaString> changes, KaString newHandleWhy,
+                            KaUInt32 ordinal, bool built, std::vector<KaString>&& changes, KaString&& newHandleWhy,
                             const Where& where)
 {
   if (m_section == KaDbDxfRawObject::kBlocks || m_section == KaDbDxfRawObject::kEntities)
@@ -1245,7 +1249,7 @@ bool KaDxfFileReader::makeTable(const KaDxfGroupList& groups, const std::string&
   for (KaString& change : filer.takeChanges())
     changes.push_back(std::move(change));
   ++m_built;
-  place(pTable.get(), "TABLE", handle, owner, ordinal, true, std::move(changes), newHandleWhy, where);
+  place(pTable.get(), "TABLE", handle, owner, ordinal, true, std::move(changes), std::move(newHandleWhy), where);
   m_pTable = pTable;
   m_builtTables.push_back({pTable, pKind->slot});
   return true;
@@ -1287,7 +1291,7 @@ void KaDxfFileReader::makeRecord(const KaDxfGroupList& groups, const std::string
   for (KaString& change : filer.takeChanges())
     changes.push_back(std::move(change));
   ++m_built;
-  place(pRecord.get(), dxfName, handle, owner, ordinal, true, std::move(changes), newHandleWhy, where);
+  place(pRecord.get(), dxfName, handle, owner, ordinal, true, std::move(changes), std::move(newHandleWhy), where);
   m_tableRecords.push_back({m_pTable, pRecord, dxfName, owner});
 }
 

@@ -92,7 +92,7 @@ private:
   bool applyHeaderItem(const std::string& name, const KaDxfGroupList& groups, const Notes& notes,
                        const KaString& where);
   // The group 0 of a section's object has been read: true when it closes the section.
-  bool sectionEnds(const std::string& section, std::string_view what);
+  bool sectionEnds(std::string_view section, std::string_view what);
   // Table heads and ends in the TABLES section: each record within its table, repaired where it can be.
   bool tableStructure(const std::string& what, const Where& where);
   void addTableHead(const std::string& recordName, const Where& where);
@@ -125,7 +125,7 @@ private:
   void shareTablesRead();
   void shareTableRead(KaDbDatabaseFiling::TableSlot slot, KaDbDxfLoader::TableRead kind);
   void place(KaDbObject* pObject, const std::string& dxfName, KaUInt64 handle, KaUInt64 ownerHandle,
-             KaUInt32 ordinal, bool built, std::vector<KaString> changes, KaString newHandleWhy,
+             KaUInt32 ordinal, bool built, std::vector<KaString>&& changes, KaString&& newHandleWhy,
              const Where& where);
   KaDbHandle freeHandle();
   void finish();
