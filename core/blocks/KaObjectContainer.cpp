@@ -335,6 +335,23 @@ KaDbObjectId KaObjectContainer::entNext(const KaDbObjectId& id)
   return KaDbObjectId();
 }
 
+KaDbObjectId KaObjectContainer::entLast()
+{
+  // A list still in the linked form is made whole, or checked again, at each step of the walk: walked.
+  if (!m_pList || !isFullyLoaded())
+    return KaEntityContainer::entLast();
+  const std::vector<Slot>& all = m_pList->slots;
+  // The walk from the first visits every live entry in turn and stops after the last one: a model space's
+  // whole list was walked to find its end once a load was done.
+  for (std::size_t at = all.size(); at-- > 0;)
+    if (isLiveStub(all[at].id()))
+    {
+      m_pList->nextHint = at;
+      return all[at].id();
+    }
+  return KaDbObjectId();
+}
+
 KaDbObjectId KaObjectContainer::entNextWithErased(const KaDbObjectId& id)
 {
   verifyContent(nullptr);

@@ -114,6 +114,8 @@ public:
 
   KaDbObjectId entNext(const KaDbObjectId& id) override;
   KaDbObjectId entNextWithErased(const KaDbObjectId& id) override;
+  // Found from the end of a resident list, as the walk by entNext would leave its place.
+  KaDbObjectId entLast() override;
   KaDbObjectId firstSubEntId() const;
   // A started iterator over the list of pOwner (whose record this is); it keeps the owner alive while it
   // lives, so the list it reads cannot go away under it.
