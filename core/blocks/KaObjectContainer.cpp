@@ -258,6 +258,24 @@ void KaObjectContainer::appendLoadedId(const KaDbObjectId& id)
   all.push_back(Slot(id));
 }
 
+void KaObjectContainer::appendLoadedIds(const KaDbObjectId* pIds, std::size_t count)
+{
+  // A linked list of a large model space is rebuilt id by id: one call for many, not a call each.
+  std::vector<Slot>* pAll = nullptr;
+  for (std::size_t i = 0; i < count; ++i)
+  {
+    const KaDbObjectId& id = pIds[i];
+    if (id.isNull())
+      continue;
+    if (!pAll)
+      pAll = &list().slots;
+    if (!pAll->empty() && pAll->back().id() == id)
+      continue;
+    m_resident = true;
+    pAll->push_back(Slot(id));
+  }
+}
+
 void KaObjectContainer::reserveMore(std::size_t count)
 {
   if (count == 0)

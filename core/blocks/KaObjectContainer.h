@@ -104,6 +104,8 @@ public:
   void clearEntityList();
   // A resident entity's id as a file read gives it: no checks, no owner change.
   void appendLoadedId(const KaDbObjectId& id);
+  // The same for each of count ids in turn.
+  void appendLoadedIds(const KaDbObjectId* pIds, std::size_t count);
   // Room for that many more slots, for a load that knows how many ids it gives: a large list grows once,
   // to its size, not by doubling (small steps still grow by half the room at least).
   void reserveMore(std::size_t count);

@@ -988,6 +988,18 @@ const KaDwgPagedContainer& KaDwgFileReader::container() const
 
 void KaDwgFileReader::linkLists()
 {
+  // Most entities link to the handle after their own: that is answered from its mark in line.
+  const auto linkAfter = [this](KaUInt64 at, KaUInt64& next) {
+    if (at < m_states.size() && (m_states[at] & kAdjacent))
+    {
+      next = at + 1;
+      return true;
+    }
+    return nextLink(at, next);
+  };
+  // The ids go to the list a stretch at a time.
+  constexpr std::size_t kStretch = 512;
+  KaDbObjectId stretch[kStretch];
   // Each list runs from its first entity through the entities' links to its last; entities carried
   // as read hold their links in their data, so the walk is done here while those are known.
   for (KaUInt64 handle : m_lists)
@@ -1010,7 +1022,7 @@ void KaDwgFileReader::linkLists()
       ++count;
       end = at;
       KaUInt64 next = 0;
-      if (at == last || !nextLink(at, next))
+      if (at == last || !linkAfter(at, next))
         break;
       at = next;
     }
@@ -1023,15 +1035,25 @@ void KaDwgFileReader::linkLists()
       pList->reserveMore(count);
     }
     KaUInt64 at = first;
+    std::size_t held = 0;
     for (std::size_t i = 0; i < count; ++i)
     {
       handleState(at) &= static_cast<KaUInt8>(~kWalked);
       if (whole)
-        pList->appendLoadedId(KaDbObjectId(stubOf(at, false)));
+      {
+        stretch[held++] = KaDbObjectId(stubOf(at, false));
+        if (held == kStretch)
+        {
+          pList->appendLoadedIds(stretch, held);
+          held = 0;
+        }
+      }
       KaUInt64 next = 0;
-      if (i + 1 < count && nextLink(at, next))
+      if (i + 1 < count && linkAfter(at, next))
         at = next;
     }
+    if (held != 0)
+      pList->appendLoadedIds(stretch, held);
   }
   m_lists.clear();
   m_links.clear();

@@ -12,6 +12,7 @@
 #include "KaMemoryDwgFiler.h"
 
 #include <map>
+#include <string>
 #include <vector>
 
 namespace
@@ -245,6 +246,47 @@ TEST_F(BlockRecord, TheLastEntityIsTheOneTheWalkEndsOn)
       EXPECT_TRUE(pImpl->entNext(expected).isNull()) << n;
     p.release();
     EXPECT_EQ(KaDbEntNextImpl::lastInContainer(block), expected) << n;
+  }
+}
+
+// Ids given many at a time are listed as when given one by one: null ones and an id right after itself left out,
+// wherever the stretches split.
+TEST_F(BlockRecord, IdsAppendedInStretchesAreListedAsOneByOne)
+{
+  const std::vector<std::vector<int>> cases = {
+      {}, {-1}, {-1, -1}, {0, 1, 2}, {0, 0, 1, 1, 2}, {-1, 0, -1, 0, 1}, {2, 1, 2, 2, -1, 0, 0},
+  };
+  int n = 0;
+  for (const std::vector<int>& c : cases)
+  {
+    const KaDbObjectId block = add((L"S" + std::to_wstring(n++)).c_str());
+    const std::vector<KaDbObjectId> ids = listed(block, 3);
+    std::vector<KaDbObjectId> given;
+    for (int i : c)
+      given.push_back(i < 0 ? KaDbObjectId() : ids[static_cast<std::size_t>(i)]);
+    KaDbBlockTableRecordPtr p = open(block, KaDb::kForWrite);
+    KaDbBlockTableRecordImpl* pImpl = KaDbBlockTableRecordImpl::getImpl(p.get());
+    const auto listNow = [pImpl] {
+      std::vector<KaDbObjectId> now;
+      for (std::size_t i = 0; i < pImpl->slotCount(); ++i)
+        now.push_back(pImpl->slotAt(i).id());
+      return now;
+    };
+    pImpl->clearEntityList();
+    pImpl->setDBROContent(false);
+    for (const KaDbObjectId& id : given)
+      pImpl->appendLoadedId(id);
+    const std::vector<KaDbObjectId> oneByOne = listNow();
+    const bool resident = pImpl->isDBROContent();
+    for (std::size_t split = 0; split <= given.size(); ++split)
+    {
+      pImpl->clearEntityList();
+      pImpl->setDBROContent(false);
+      pImpl->appendLoadedIds(given.data(), split);
+      pImpl->appendLoadedIds(given.data() + split, given.size() - split);
+      EXPECT_EQ(listNow(), oneByOne) << n << " split " << split;
+      EXPECT_EQ(pImpl->isDBROContent(), resident) << n << " split " << split;
+    }
   }
 }
 
