@@ -99,6 +99,14 @@ KaDbEntity* entityOf(KaRxObject* pObject)
   return dynamic_cast<KaDbEntity*>(pObject);
 }
 
+// The handle KaDbObjectId::getHandle gives for the stub, its call left for a stub that forwards.
+KaUInt64 handleOf(KaDbStub* pStub)
+{
+  if (!pStub || pStub->isSet(kStubRedirected))
+    return static_cast<KaUInt64>(KaDbObjectId(pStub).getHandle());
+  return static_cast<KaUInt64>(pStub->getHandle());
+}
+
 // A handle an object of the map can have.
 bool isObjectHandle(KaUInt64 handle)
 {
@@ -951,7 +959,7 @@ void KaDwgFileReader::placeEntities()
         section = KaDbDxfRawObject::kObjects;
     }
     // Walked in handle order: appended, never sorted.
-    pData->ordinals.emplace(static_cast<KaUInt64>(KaDbObjectId(pStub).getHandle()), ordinal);
+    pData->ordinals.emplace(handleOf(pStub), ordinal);
     pData->entitySections.emplace(ordinal++, section);
   });
   m_modelerWalked = modelerWalk;
@@ -1634,7 +1642,7 @@ void KaDwgFileReader::placeObject(ObjectRead& r)
             const KaDbEntityImpl* pImpl = KaDbEntityImpl::getImpl(pEntity);
             // Adjacent links name the handle after the entity's own: it was in the tree when the entity was read.
             if (pImpl->hasAdjacentLinks())
-              setNextLink(mapHandle, static_cast<KaUInt64>(pImpl->m_id.getHandle()) + 1);
+              setNextLink(mapHandle, handleOf(pImpl->m_id) + 1);
             else if (KaDbObjectId previous, next; pImpl->entityLinks(previous, next))
               setNextLink(mapHandle, next.isNull() ? 0 : static_cast<KaUInt64>(next.getHandle()));
           }
