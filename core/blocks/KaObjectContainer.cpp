@@ -269,8 +269,15 @@ void KaObjectContainer::appendLoadedIds(const KaDbObjectId* pIds, std::size_t co
       continue;
     if (!pAll)
       pAll = &list().slots;
-    if (!pAll->empty() && pAll->back().id() == id)
-      continue;
+    if (!pAll->empty())
+    {
+      // The ids' comparison, its call spared where it answers at once: two stubs of one drawing differ.
+      const KaDbObjectId back = pAll->back().id();
+      const KaDbStub* pBack = back;
+      const KaDbStub* pStub = id;
+      if (pBack == pStub || (pBack && pBack->database() != pStub->database() && back == id))
+        continue;
+    }
     m_resident = true;
     pAll->push_back(Slot(id));
   }
