@@ -258,6 +258,31 @@ void KaObjectContainer::appendLoadedId(const KaDbObjectId& id)
   all.push_back(Slot(id));
 }
 
+void KaObjectContainer::appendLoadedIds(const KaDbObjectId* pIds, std::size_t count)
+{
+  // A linked list of a large model space is rebuilt id by id: one call for many, not a call each.
+  std::vector<Slot>* pAll = nullptr;
+  for (std::size_t i = 0; i < count; ++i)
+  {
+    const KaDbObjectId& id = pIds[i];
+    if (id.isNull())
+      continue;
+    if (!pAll)
+      pAll = &list().slots;
+    if (!pAll->empty())
+    {
+      // The ids' comparison, its call spared where it answers at once: two stubs of one drawing differ.
+      const KaDbObjectId back = pAll->back().id();
+      const KaDbStub* pBack = back;
+      const KaDbStub* pStub = id;
+      if (pBack == pStub || (pBack && pBack->database() != pStub->database() && back == id))
+        continue;
+    }
+    m_resident = true;
+    pAll->push_back(Slot(id));
+  }
+}
+
 void KaObjectContainer::reserveMore(std::size_t count)
 {
   if (count == 0)
@@ -330,6 +355,23 @@ KaDbObjectId KaObjectContainer::entNext(const KaDbObjectId& id)
     if (isLiveStub(all[at].id()))
     {
       hint = at;
+      return all[at].id();
+    }
+  return KaDbObjectId();
+}
+
+KaDbObjectId KaObjectContainer::entLast()
+{
+  // A list still in the linked form is made whole, or checked again, at each step of the walk: walked.
+  if (!m_pList || !isFullyLoaded())
+    return KaEntityContainer::entLast();
+  const std::vector<Slot>& all = m_pList->slots;
+  // The walk from the first visits every live entry in turn and stops after the last one: a model space's
+  // whole list was walked to find its end once a load was done.
+  for (std::size_t at = all.size(); at-- > 0;)
+    if (isLiveStub(all[at].id()))
+    {
+      m_pList->nextHint = at;
       return all[at].id();
     }
   return KaDbObjectId();

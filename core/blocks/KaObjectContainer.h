@@ -104,6 +104,8 @@ public:
   void clearEntityList();
   // A resident entity's id as a file read gives it: no checks, no owner change.
   void appendLoadedId(const KaDbObjectId& id);
+  // The same for each of count ids in turn.
+  void appendLoadedIds(const KaDbObjectId* pIds, std::size_t count);
   // Room for that many more slots, for a load that knows how many ids it gives: a large list grows once,
   // to its size, not by doubling (small steps still grow by half the room at least).
   void reserveMore(std::size_t count);
@@ -114,6 +116,8 @@ public:
 
   KaDbObjectId entNext(const KaDbObjectId& id) override;
   KaDbObjectId entNextWithErased(const KaDbObjectId& id) override;
+  // Found from the end of a resident list, as the walk by entNext would leave its place.
+  KaDbObjectId entLast() override;
   KaDbObjectId firstSubEntId() const;
   // A started iterator over the list of pOwner (whose record this is); it keeps the owner alive while it
   // lives, so the list it reads cannot go away under it.

@@ -33,8 +33,9 @@ KaDbObjectId lastIn(const KaDbObjectId& ownerId, bool safe, bool skipErased = tr
   KaDbObjectId last;
   if (!pList)
     return last;
-  for (KaDbObjectId id = skipErased ? pList->entNext(KaDbObjectId()) : pList->entNextWithErased(KaDbObjectId());
-       !id.isNull(); id = skipErased ? pList->entNext(id) : pList->entNextWithErased(id))
+  if (skipErased)
+    return pList->entLast();
+  for (KaDbObjectId id = pList->entNextWithErased(KaDbObjectId()); !id.isNull(); id = pList->entNextWithErased(id))
     last = id;
   return last;
 }

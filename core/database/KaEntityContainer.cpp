@@ -12,6 +12,14 @@ int KaEntityContainer::getEntityPosition(const KaDbObjectId& id) const
   return -1;
 }
 
+KaDbObjectId KaEntityContainer::entLast()
+{
+  KaDbObjectId last;
+  for (KaDbObjectId at = entNext(KaDbObjectId()); !at.isNull(); at = entNext(at))
+    last = at;
+  return last;
+}
+
 void KaEntityContainer::insertEntityAt(int, const KaDbObjectId&) {}
 
 std::ptrdiff_t KaEntityContainer::ownedPlaces() const

@@ -20,6 +20,8 @@ public:
   virtual KaDbObjectId entNext(const KaDbObjectId& id) = 0;
   // The same over every listed entity, erased ones included.
   virtual KaDbObjectId entNextWithErased(const KaDbObjectId& id) = 0;
+  // The entity a walk by entNext from the first ends on; null when none is listed or all are erased.
+  virtual KaDbObjectId entLast();
   // The id's place among the entities that are not erased; -1 when it is not listed.
   virtual int getEntityPosition(const KaDbObjectId& id) const;
   // Puts the id at that place (counted as above); past the end it is appended. A list that cannot take

@@ -99,6 +99,14 @@ KaDbEntity* entityOf(KaRxObject* pObject)
   return dynamic_cast<KaDbEntity*>(pObject);
 }
 
+// The handle KaDbObjectId::getHandle gives for the stub, its call left for a stub that forwards.
+KaUInt64 handleOf(KaDbStub* pStub)
+{
+  if (!pStub || pStub->isSet(kStubRedirected))
+    return static_cast<KaUInt64>(KaDbObjectId(pStub).getHandle());
+  return static_cast<KaUInt64>(pStub->getHandle());
+}
+
 // A handle an object of the map can have.
 bool isObjectHandle(KaUInt64 handle)
 {
@@ -951,7 +959,7 @@ void KaDwgFileReader::placeEntities()
         section = KaDbDxfRawObject::kObjects;
     }
     // Walked in handle order: appended, never sorted.
-    pData->ordinals.emplace(static_cast<KaUInt64>(KaDbObjectId(pStub).getHandle()), ordinal);
+    pData->ordinals.emplace(handleOf(pStub), ordinal);
     pData->entitySections.emplace(ordinal++, section);
   });
   m_modelerWalked = modelerWalk;
@@ -988,6 +996,18 @@ const KaDwgPagedContainer& KaDwgFileReader::container() const
 
 void KaDwgFileReader::linkLists()
 {
+  // Most entities link to the handle after their own: that is answered from its mark in line.
+  const auto linkAfter = [this](KaUInt64 at, KaUInt64& next) {
+    if (at < m_states.size() && (m_states[at] & kAdjacent))
+    {
+      next = at + 1;
+      return true;
+    }
+    return nextLink(at, next);
+  };
+  // The ids go to the list a stretch at a time.
+  constexpr std::size_t kStretch = 512;
+  KaDbObjectId stretch[kStretch];
   // Each list runs from its first entity through the entities' links to its last; entities carried
   // as read hold their links in their data, so the walk is done here while those are known.
   for (KaUInt64 handle : m_lists)
@@ -1010,7 +1030,7 @@ void KaDwgFileReader::linkLists()
       ++count;
       end = at;
       KaUInt64 next = 0;
-      if (at == last || !nextLink(at, next))
+      if (at == last || !linkAfter(at, next))
         break;
       at = next;
     }
@@ -1023,15 +1043,25 @@ void KaDwgFileReader::linkLists()
       pList->reserveMore(count);
     }
     KaUInt64 at = first;
+    std::size_t held = 0;
     for (std::size_t i = 0; i < count; ++i)
     {
       handleState(at) &= static_cast<KaUInt8>(~kWalked);
       if (whole)
-        pList->appendLoadedId(KaDbObjectId(stubOf(at, false)));
+      {
+        stretch[held++] = KaDbObjectId(stubOf(at, false));
+        if (held == kStretch)
+        {
+          pList->appendLoadedIds(stretch, held);
+          held = 0;
+        }
+      }
       KaUInt64 next = 0;
-      if (i + 1 < count && nextLink(at, next))
+      if (i + 1 < count && linkAfter(at, next))
         at = next;
     }
+    if (held != 0)
+      pList->appendLoadedIds(stretch, held);
   }
   m_lists.clear();
   m_links.clear();
@@ -1612,7 +1642,7 @@ void KaDwgFileReader::placeObject(ObjectRead& r)
             const KaDbEntityImpl* pImpl = KaDbEntityImpl::getImpl(pEntity);
             // Adjacent links name the handle after the entity's own: it was in the tree when the entity was read.
             if (pImpl->hasAdjacentLinks())
-              setNextLink(mapHandle, static_cast<KaUInt64>(pImpl->m_id.getHandle()) + 1);
+              setNextLink(mapHandle, handleOf(pImpl->m_id) + 1);
             else if (KaDbObjectId previous, next; pImpl->entityLinks(previous, next))
               setNextLink(mapHandle, next.isNull() ? 0 : static_cast<KaUInt64>(next.getHandle()));
           }

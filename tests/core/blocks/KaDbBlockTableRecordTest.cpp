@@ -5,12 +5,14 @@
 #include "KaDbBlockTableRecord.h"
 #include "KaDbBlockTableRecordImpl.h"
 #include "KaDbDatabaseFiling.h"
+#include "KaDbEntNextImpl.h"
 #include "KaDbOwnershipWalk.h"
 #include "KaDbXrecord.h"
 #include "KaError_DuplicateRecordName.h"
 #include "KaMemoryDwgFiler.h"
 
 #include <map>
+#include <string>
 #include <vector>
 
 namespace
@@ -200,6 +202,92 @@ TEST_F(BlockRecord, EntNextSkipsErasedEntities)
   EXPECT_EQ(pImpl->entNext(ids[0]), ids[2]);
   EXPECT_TRUE(pImpl->entNext(ids[2]).isNull());
   EXPECT_EQ(pImpl->getEntityPosition(ids[2]), 1);
+}
+
+// The last entity is found from the list's end: the one the walk by entNext from the first ends on, erased and
+// twice-listed entries as that walk takes them, and the walk goes on from it as after that walk.
+TEST_F(BlockRecord, TheLastEntityIsTheOneTheWalkEndsOn)
+{
+  struct Case
+  {
+    std::vector<int> listed;
+    std::vector<int> erased;
+    int last; // -1: none
+  };
+  const Case cases[] = {
+      {{}, {}, -1},
+      {{0, 1, 2}, {}, 2},
+      {{0, 1, 2}, {2}, 1},
+      {{0, 1, 2}, {0, 1, 2}, -1},
+      {{2, 0, 1}, {1}, 0},
+      {{0, 1, 0}, {}, 0},
+      {{1, 0, 1, 2}, {2}, 1},
+  };
+  const wchar_t* names[] = {L"A", L"B", L"C", L"D", L"E", L"F", L"G"};
+  int n = 0;
+  for (const Case& c : cases)
+  {
+    const KaDbObjectId block = add(names[n++]);
+    const std::vector<KaDbObjectId> ids = listed(block, 3);
+    for (int i : c.erased)
+      ids[static_cast<std::size_t>(i)].safeOpenObject(KaDb::kForWrite)->erase();
+    KaDbBlockTableRecordPtr p = open(block, KaDb::kForWrite);
+    KaDbBlockTableRecordImpl* pImpl = KaDbBlockTableRecordImpl::getImpl(p.get());
+    pImpl->clearEntityList();
+    for (int i : c.listed)
+      pImpl->appendLoadedId(ids[static_cast<std::size_t>(i)]);
+    KaDbObjectId walked;
+    for (KaDbObjectId id = pImpl->entNext(KaDbObjectId()); !id.isNull(); id = pImpl->entNext(id))
+      walked = id;
+    const KaDbObjectId expected = c.last < 0 ? KaDbObjectId() : ids[static_cast<std::size_t>(c.last)];
+    EXPECT_EQ(walked, expected) << n;
+    EXPECT_EQ(pImpl->entLast(), expected) << n;
+    if (!expected.isNull())
+      EXPECT_TRUE(pImpl->entNext(expected).isNull()) << n;
+    p.release();
+    EXPECT_EQ(KaDbEntNextImpl::lastInContainer(block), expected) << n;
+  }
+}
+
+// Ids given many at a time are listed as when given one by one: null ones and an id right after itself left out,
+// wherever the stretches split.
+TEST_F(BlockRecord, IdsAppendedInStretchesAreListedAsOneByOne)
+{
+  const std::vector<std::vector<int>> cases = {
+      {}, {-1}, {-1, -1}, {0, 1, 2}, {0, 0, 1, 1, 2}, {-1, 0, -1, 0, 1}, {2, 1, 2, 2, -1, 0, 0},
+  };
+  int n = 0;
+  for (const std::vector<int>& c : cases)
+  {
+    const KaDbObjectId block = add((L"S" + std::to_wstring(n++)).c_str());
+    const std::vector<KaDbObjectId> ids = listed(block, 3);
+    std::vector<KaDbObjectId> given;
+    for (int i : c)
+      given.push_back(i < 0 ? KaDbObjectId() : ids[static_cast<std::size_t>(i)]);
+    KaDbBlockTableRecordPtr p = open(block, KaDb::kForWrite);
+    KaDbBlockTableRecordImpl* pImpl = KaDbBlockTableRecordImpl::getImpl(p.get());
+    const auto listNow = [pImpl] {
+      std::vector<KaDbObjectId> now;
+      for (std::size_t i = 0; i < pImpl->slotCount(); ++i)
+        now.push_back(pImpl->slotAt(i).id());
+      return now;
+    };
+    pImpl->clearEntityList();
+    pImpl->setDBROContent(false);
+    for (const KaDbObjectId& id : given)
+      pImpl->appendLoadedId(id);
+    const std::vector<KaDbObjectId> oneByOne = listNow();
+    const bool resident = pImpl->isDBROContent();
+    for (std::size_t split = 0; split <= given.size(); ++split)
+    {
+      pImpl->clearEntityList();
+      pImpl->setDBROContent(false);
+      pImpl->appendLoadedIds(given.data(), split);
+      pImpl->appendLoadedIds(given.data() + split, given.size() - split);
+      EXPECT_EQ(listNow(), oneByOne) << n << " split " << split;
+      EXPECT_EQ(pImpl->isDBROContent(), resident) << n << " split " << split;
+    }
+  }
 }
 
 // Links of the old linked form, as a test gives them.
