@@ -1031,15 +1031,337 @@ struct Reader
     }
   }
 };
+
+// AC1.40: a header of fixed fields, then the entities alone. There are no tables: the header gives the
+// colors of 128 numbered layers, a LOAD entity names a shape file, and a block is defined where its BLOCK
+// and ENDBLK stand among the entities. An entity has no length: its type, its layer, then the fields of
+// its type; an erased one has its type negated. Places as the corpus drawing shows them against its twin.
+struct Ac140
+{
+  static constexpr std::size_t kEntitiesAt = 0x202; // the header's end
+  static constexpr std::size_t kEntitiesEndAt = 0x24, kCountAt = 0x28, kCurrentLayerAt = 0xC4, kColorsAt = 0xC8;
+  static constexpr unsigned kLayers = 128;
+  static constexpr unsigned kUnset = 255; // the color of a layer never set
+  enum Kind { kPoint2, kSquare, kReal, kShort, kLayer };
+  struct Variable
+  {
+    const char* name;
+    std::size_t at;
+    Kind kind;
+  };
+  // kSquare: one spacing, both of x and y.
+  static constexpr Variable kVariables[] = {
+      {"$EXTMIN", 0x32, kPoint2},  {"$EXTMAX", 0x42, kPoint2},   {"$LIMMIN", 0x5A, kPoint2},    {"$LIMMAX", 0x6A, kPoint2},
+      {"$VIEWCTR", 0x7A, kPoint2}, {"$VIEWSIZE", 0x92, kReal},   {"$SNAPMODE", 0x9A, kShort},   {"$SNAPUNIT", 0x9C, kSquare},
+      {"$GRIDMODE", 0xA4, kShort}, {"$GRIDUNIT", 0xA6, kSquare}, {"$ORTHOMODE", 0xAE, kShort},  {"$FILLMODE", 0xB0, kShort},
+      {"$TEXTSIZE", 0xB4, kReal},  {"$TRACEWID", 0xBC, kReal},   {"$CLAYER", kCurrentLayerAt, kLayer}};
+
+  Ac140(const unsigned char* p, std::size_t n, std::vector<KaString>& out) : pData(p), nData(n), notes(out) {}
+  const unsigned char* pData;
+  std::size_t nData;
+  std::vector<KaString>& notes;
+  bool used[kLayers] = {};
+  std::vector<std::string> shapeFiles; // by the LOAD entities, in their order
+  std::vector<std::string> blocks;     // names of the blocks defined so far
+
+  void note(const std::string& text) { notes.push_back(KaDxfCodePage::toKaString(text)); }
+  int color(unsigned layer) const { return static_cast<std::int16_t>(pData[kColorsAt + 2 * layer] | (pData[kColorsAt + 2 * layer + 1] << 8)); }
+
+  std::string layerName(unsigned layer, const std::string& who)
+  {
+    if (layer < kLayers)
+    {
+      used[layer] = true;
+      return std::to_string(layer);
+    }
+    note(who + ": layer number " + std::to_string(layer) + " is not one of the " + std::to_string(kLayers) +
+         " of the file, put on layer 0");
+    used[0] = true;
+    return "0";
+  }
+
+  std::string toDxf()
+  {
+    if (nData < kEntitiesAt)
+      fail("File header", "the file is shorter than the header of its version (" + std::to_string(nData) + " bytes)");
+    Cursor head{pData, kEntitiesAt, kEntitiesEndAt, "File header"};
+    const std::uint32_t end = head.rl();
+    head.at = kCountAt;
+    const unsigned count = head.rs();
+    if (end < kEntitiesAt)
+      fail("File header", "the entities section from 0x" + hex(kEntitiesAt) + " to 0x" + hex(end) + " ends before it starts");
+    if (end > nData)
+      fail("File header", "the entities section ends at 0x" + hex(end) + ", beyond the end of the file (" +
+                              std::to_string(nData) + " bytes)");
+    Groups ents, defs;
+    ents.put(0, "SECTION"), ents.put(2, "ENTITIES");
+    defs.put(0, "SECTION"), defs.put(2, "BLOCKS");
+    entities(Cursor{pData, end, kEntitiesAt, "Entities section"}, count, ents, defs);
+    ents.put(0, "ENDSEC"), defs.put(0, "ENDSEC");
+    Groups header;
+    header.put(0, "SECTION"), header.put(2, "HEADER"), header.put(9, "$ACADVER"), header.put(1, "AC1009");
+    variables(header);
+    header.put(0, "ENDSEC");
+    Groups tables;
+    tables.put(0, "SECTION"), tables.put(2, "TABLES");
+    layers(tables);
+    styles(tables);
+    tables.put(0, "ENDSEC");
+    notes.insert(notes.begin(), KaString(L"Section HEADER: of the header variables of an R1.4 DWG file only the extents, "
+                                         L"limits, view, snap, grid, ortho and fill modes, text size, trace width and "
+                                         L"current layer are read, the places of the others are not known yet (no drawing "
+                                         L"at hand shows them): they keep their defaults"));
+    if (const std::size_t breaks = ents.breaks + defs.breaks + tables.breaks)
+      notes.push_back(KaDxfCodePage::toKaString("Section ENTITIES: " + std::to_string(breaks) +
+                                                " line breaks in names and texts replaced by spaces, a DXF group holds one line"));
+    Groups eof;
+    eof.put(0, "EOF");
+    return header.out + tables.out + defs.out + ents.out + eof.out;
+  }
+
+  void variables(Groups& g)
+  {
+    for (const Variable& v : kVariables)
+    {
+      Cursor c{pData, kEntitiesAt, v.at, "File header"};
+      Groups one;
+      one.put(9, v.name);
+      switch (v.kind)
+      {
+      case kPoint2:
+      {
+        const double x = c.rd(), y = c.rd();
+        one.point(10, x, y);
+        break;
+      }
+      case kSquare:
+      {
+        const double d = c.rd();
+        one.point(10, d, d);
+        break;
+      }
+      case kReal:
+        one.put(40, c.rd());
+        break;
+      case kShort:
+        one.put(70, static_cast<int>(static_cast<std::int16_t>(c.rs())));
+        break;
+      case kLayer:
+        one.put(8, layerName(c.rs(), v.name));
+        break;
+      }
+      if (!one.finite)
+      {
+        note(std::string(v.name) + ": its value in the DWG file is not a finite number, the default kept");
+        continue;
+      }
+      g.out += one.out;
+    }
+  }
+
+  // Layer 0, every layer whose color is set and every layer in use, each named by its number.
+  void layers(Groups& g)
+  {
+    used[0] = true;
+    Groups t;
+    unsigned kept = 0;
+    for (unsigned i = 0; i < kLayers; ++i)
+    {
+      int c = color(i);
+      if (!used[i] && c == static_cast<int>(kUnset))
+        continue;
+      const std::string who = "LAYER \"" + std::to_string(i) + "\"";
+      if (c == static_cast<int>(kUnset))
+      {
+        note(who + ": its color is not set in the DWG file, 7 (white) given");
+        c = 7;
+      }
+      else if (c == 0 || c < -255 || c > 255)
+      {
+        note(who + ": its color " + std::to_string(c) + " in the DWG file is not a layer color of R12, 7 (white) given");
+        c = 7;
+      }
+      ++kept;
+      t.put(0, "LAYER"), t.put(2, std::to_string(i)), t.put(70, 0), t.put(62, c);
+    }
+    g.put(0, "TABLE"), g.put(2, "LAYER"), g.put(70, static_cast<int>(kept));
+    g.out += t.out;
+    g.put(0, "ENDTAB");
+  }
+
+  // A shape file a LOAD named is the style of that file, as in R12.
+  void styles(Groups& g)
+  {
+    if (shapeFiles.empty())
+      return;
+    g.put(0, "TABLE"), g.put(2, "STYLE"), g.put(70, static_cast<int>(shapeFiles.size()));
+    for (const std::string& file : shapeFiles)
+    {
+      g.put(0, "STYLE"), g.put(2, std::string()), g.put(70, 1), g.put(3, file);
+    }
+    g.put(0, "ENDTAB");
+  }
+
+  void entities(Cursor s, unsigned count, Groups& ents, Groups& defs)
+  {
+    static const char* const kNames[] = {nullptr, "LINE",  "POINT", "CIRCLE", "SHAPE", "REPEAT", "ENDREP", "TEXT",
+                                         "ARC",   "TRACE", "LOAD",  "SOLID",  "BLOCK", "ENDBLK", "INSERT"};
+    unsigned read = 0;
+    std::string open;             // the block being defined
+    std::size_t openAt = 0;
+    std::string skipping;         // why its definition is left out
+    unsigned skipped = 0;
+    while (s.at < s.n)
+    {
+      const std::size_t offset = s.at;
+      const int raw = static_cast<std::int16_t>(s.rs());
+      const unsigned layer = s.rs();
+      const unsigned type = static_cast<unsigned>(raw < 0 ? -raw : raw);
+      if (type == 0 || type >= std::size(kNames))
+        fail(s.section, "entity at offset 0x" + hex(offset) + " has type " + std::to_string(raw) +
+                            ", whose fields are not known: the entities after it cannot be found");
+      ++read;
+      const std::string who = std::string(kNames[type]) + " at offset 0x" + hex(offset);
+      Groups one;
+      one.put(0, kNames[type]);
+      one.put(8, raw < 0 ? std::string("0") : layerName(layer, who));
+      auto real = [&](int code) { one.put(code, s.rd()); };
+      auto angle = [&](int code) { one.put(code, s.rd() * 180.0 / kPi); };
+      auto point = [&](int code) { real(code), real(code + 10); };
+      std::string name, told; // told: named once the entity is kept
+      switch (type)
+      {
+      case 1:
+        point(10), point(11);
+        break;
+      case 2:
+        point(10);
+        break;
+      case 3:
+        point(10), real(40);
+        break;
+      case 4:
+      {
+        point(10), real(40), one.put(2, std::string()), angle(50);
+        const unsigned number = s.rs();
+        told = who + ": its name left empty, it is shape " + std::to_string(number) + " of " +
+               (shapeFiles.empty() ? std::string("no shape file loaded before it")
+                                   : "the shape file \"" + shapeFiles.back() + "\" loaded last before it") +
+               ", which is not read (DXF names a shape by its name)";
+        break;
+      }
+      case 6:
+      {
+        // The counts, then the spacings, read as those of R2.10.
+        one.put(70, static_cast<int>(static_cast<std::int16_t>(s.rs()))), one.put(71, static_cast<int>(static_cast<std::int16_t>(s.rs())));
+        const double rows = s.rd(), columns = s.rd();
+        one.put(40, rows), one.put(41, columns);
+        if (rows != columns)
+          told = who + ": spacings " + std::to_string(rows) + " and " + std::to_string(columns) +
+                 " read in the order of their groups 40 and 41, which no drawing at hand confirms";
+        break;
+      }
+      case 7:
+      {
+        point(10), real(40);
+        const double rotation = s.rd();
+        one.put(1, s.text()), one.put(50, rotation * 180.0 / kPi);
+        break;
+      }
+      case 8:
+        point(10), real(40), angle(50), angle(51);
+        break;
+      case 9:
+      case 11:
+        point(10), point(11), point(12), point(13);
+        break;
+      case 10:
+        name = s.text();
+        break;
+      case 12:
+      case 14:
+        name = s.text();
+        one.put(2, name), point(10);
+        if (type == 12)
+          one.put(70, 0);
+        else
+          real(41), real(42), angle(50);
+        break;
+      }
+      if (raw < 0)
+        continue;
+      if (type == 10)
+      {
+        if (std::find(shapeFiles.begin(), shapeFiles.end(), name) == shapeFiles.end())
+          shapeFiles.push_back(name);
+        continue;
+      }
+      if (type == 12)
+      {
+        if (!open.empty() || !skipping.empty())
+          fail(s.section, who + " opens a block inside the block \"" + open + "\" of offset 0x" + hex(openAt) +
+                              ", which has no ENDBLK before it");
+        open = name, openAt = offset, skipped = 0;
+        if (name.empty())
+          skipping = "it has no name";
+        else if (!one.finite)
+          skipping = "a number in it is not finite";
+        else if (std::find(blocks.begin(), blocks.end(), name) != blocks.end())
+          skipping = "the block \"" + name + "\" is defined before it";
+        else
+          blocks.push_back(name);
+      }
+      if (!skipping.empty())
+      {
+        if (type == 13)
+        {
+          note("BLOCK at offset 0x" + hex(openAt) + ": left out with its " + std::to_string(skipped) + " entities, " + skipping);
+          skipping.clear(), open.clear();
+        }
+        else if (type != 12)
+          ++skipped;
+        continue;
+      }
+      if (!one.finite)
+      {
+        note(who + ": left out, a number in it is not finite");
+        continue;
+      }
+      if (type == 14 && std::find(blocks.begin(), blocks.end(), name) == blocks.end())
+      {
+        note(who + ": left out, it inserts the block \"" + name + "\", which no BLOCK before it defines");
+        continue;
+      }
+      if (type == 13 && open.empty())
+      {
+        note(who + ": left out, no block is open");
+        continue;
+      }
+      if (!told.empty())
+        note(told);
+      Groups& into = open.empty() ? ents : defs;
+      into.out += one.out, into.breaks += one.breaks;
+      if (type == 13)
+        open.clear();
+    }
+    if (!open.empty() || !skipping.empty())
+      fail(s.section, "the block \"" + open + "\" of offset 0x" + hex(openAt) + " has no ENDBLK");
+    if (read != count)
+      fail(s.section, "the file header counts " + std::to_string(count) + " entities, " + std::to_string(read) + " are there");
+  }
+};
 } // namespace
 
 bool KaDwgR12Reader::takes(const char* pSix)
 {
-  return std::memcmp(pSix, "AC1009", 6) == 0 || std::memcmp(pSix, "AC1004", 6) == 0 || std::memcmp(pSix, "AC2.10", 6) == 0;
+  return std::memcmp(pSix, "AC1009", 6) == 0 || std::memcmp(pSix, "AC1004", 6) == 0 || std::memcmp(pSix, "AC2.10", 6) == 0 ||
+         std::memcmp(pSix, "AC1.40", 6) == 0;
 }
 
 std::string KaDwgR12Reader::toDxf(const unsigned char* pData, std::size_t nData, std::vector<KaString>& notes)
 {
+  if (nData >= 6 && std::memcmp(pData, "AC1.40", 6) == 0)
+    return Ac140(pData, nData, notes).toDxf();
   const bool r11 = nData >= 6 && std::memcmp(pData, "AC1009", 6) == 0;
   const std::size_t headerSize = r11 ? KaDwgR12Layout::kHeaderSize : kTablesEnd;
   if (nData < headerSize || !takes(reinterpret_cast<const char*>(pData)))

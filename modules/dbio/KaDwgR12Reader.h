@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-// Reads a DWG file of R11/R12 (AC1009), R9 (AC1004) or R2.10 as the groups of the R12 DXF file holding the same drawing, so
-// that the R12 DXF reader builds it: same objects, same handles, the same conversions of R12 forms.
+// Reads a DWG file of R11/R12 (AC1009), R9 (AC1004), R2.10 or R1.4 (AC1.40) as the groups of the R12 DXF file holding the
+// same drawing, so that the R12 DXF reader builds it: same objects, same handles, the same conversions of R12 forms.
 // Every offset, count and size is checked against the data left; a damaged file fails with
 // eDwgNeedsRecovery naming its section. What is not converted yet is left out and named in notes.
 class KaDwgR12Reader

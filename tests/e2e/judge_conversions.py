@@ -12,7 +12,8 @@ Per output, against its input:
            records per table of its TABLES section, are kept, or the log names each difference: a line
            "<DXFTYPE> handle <HEX>: ..." per lost entity or record of a type, and a line that mentions a
            type whose count grew (block records count only where both forms have them: R12 has none)
-  audit    ezdxf's audit of the output finds nothing its audit of the input does not (same kind)
+  audit    ezdxf's audit of the output finds nothing its audit of the input does not (same kind); of a DWG drawing
+           whose twin ezdxf does not read, nothing at all
   layouts  the loader's repair of layouts ("LAYOUT handle <HEX>: ...", "ACAD_LAYOUT: ...") touches only the
            drawings pinned below as damaged in their layouts; every layout of the input is in the output
            (targets that hold layouts) or the log names it
@@ -75,7 +76,6 @@ KNOWN = [
     ("r2.10_entities.dxf", "ACAD12 DWG", "count:REPEAT,ENDREP", "left out of the DWG file and named, without a handle (the drawing has none): writing them waits for their layout"),
     # DWG of 2000 and later is judged as the program reads it back too.
     # DWG drawings of the corpus are compared with their DXF twins, which other programs wrote.
-    ("r1.4_entities.dwg", "*", "refused", "an R1.4 DWG file: reading DWG before R2.0 is not built"),
     ("*.dwg", "ACAD2018 DXF", "count:APPID", "the DXF twins were written by another program, which adds or drops registered applications"),
     ("example_*.dwg", "ACAD2018 DX*", "modeler", "the text form of modeler data of an older file stays in the entity of a 2013 or later file, where ezdxf does not look (it reads the binary form of section ACDSDATA only); waits for the text form turned into the binary one"),
     ("example_r1[34].dwg", "ACAD2018 DXF", "count:ACAD_TABLE,ACAD_PROXY_ENTITY,ARC,ARC_DIMENSION,BLOCK,INSERT,LIGHT,LINE,MTEXT,MULTILEADER,POINT,SOLID,VIEWPORT", "the R13/R14 DXF twin holds the R14 forms of newer entities (a table, a multileader as inserts of anonymous blocks, others left out) where the DWG file holds them as proxies, which the program reads back as the entities"),
@@ -172,6 +172,11 @@ class Judge:
                              % (type(e).__name__, str(e)[:120]))
             return False
         if doc_in is None:
+            if name.lower().endswith(".dwg"):
+                # A twin ezdxf does not read (R1.4's lists the drawing, it is no DXF): the output alone has
+                # nothing for the audit to fix.
+                for kind in sorted(audit_kinds(doc_out)):
+                    self.problem(name, "audit", kind, "ezdxf's audit of the output finds it")
             return False  # nothing to compare with
         if self.target.split()[1] == "DWG" or name.lower().endswith(".dwg"):
             places_in = anonymous_places(own_block_names(inp, doc_in.encoding, ordered=True))

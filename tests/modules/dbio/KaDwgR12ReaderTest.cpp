@@ -627,3 +627,368 @@ TEST(KaDwgR12OldEntities, AViewportOfACorpusDrawing)
     EXPECT_NE(viewport.find(want), std::string::npos) << want << viewport;
   EXPECT_EQ(named.find("VIEWPORT"), std::string::npos) << named;
 }
+
+namespace
+{
+constexpr double kHalfPi = 3.14159265358979323846 / 2.0;
+constexpr std::size_t kAc140Entities = 0x202;
+
+// One entity of an R1.4 file: its type (negated when erased), its layer, the fields of its type.
+std::string ac140Record(int type, unsigned layer, const std::string& fields)
+{
+  std::string r(4, '\0');
+  putRs(r, 0, static_cast<unsigned>(type) & 0xFFFF), putRs(r, 2, layer);
+  return r + fields;
+}
+std::string ac140Text(const std::string& text)
+{
+  std::string s(2, '\0');
+  putRs(s, 0, static_cast<unsigned>(text.size()));
+  return s + text;
+}
+std::string ac140Short(unsigned v)
+{
+  std::string s(2, '\0');
+  putRs(s, 0, v);
+  return s;
+}
+
+// An R1.4 drawing of the given entities: layer 0 colored 7 and current, the other layers never set.
+std::string ac140Drawing(const std::vector<std::string>& records)
+{
+  std::string s(kAc140Entities, '\0');
+  std::memcpy(s.data(), "AC1.40", 6);
+  for (unsigned i = 0; i < 128; ++i)
+    putRs(s, 0xC8 + 2 * i, i == 0 ? 7 : 255);
+  for (const std::string& r : records)
+    s += r;
+  putRl(s, 0x24, static_cast<std::uint32_t>(s.size())), putRs(s, 0x28, static_cast<unsigned>(records.size()));
+  return s;
+}
+
+std::string ac140ToDxf(const std::string& file, std::string& named)
+{
+  std::vector<KaString> notes;
+  const std::string dxf = KaDwgR12Reader::toDxf(reinterpret_cast<const unsigned char*>(file.data()), file.size(), notes);
+  for (const KaString& n : notes)
+    named += n.toUtf8() + "\n";
+  return dxf;
+}
+
+// The groups of a DXF text's section, between its name and its ENDSEC.
+std::string sectionOf(const std::string& dxf, const std::string& name)
+{
+  const std::size_t at = dxf.find("2\n" + name + "\n");
+  if (at == std::string::npos)
+    return std::string();
+  const std::size_t from = at + name.size() + 3;
+  return dxf.substr(from, dxf.find("0\nENDSEC\n", from) - from);
+}
+} // namespace
+
+// Each kind of entity an R1.4 file holds, alone or with those it goes with, as its R12 groups; what R12 cannot
+// hold as it is, named.
+TEST(KaDwgAc140, EachEntityKindBecomesItsR12Groups)
+{
+  const std::string line = doubles({2.0, 3.0, 3.0, 4.0}), corners = doubles({7.0, 1.0, 8.0, 2.0, 7.0, 3.0, 8.0, 4.0});
+  const std::string cornerGroups = "10\n7.0\n20\n1.0\n11\n8.0\n21\n2.0\n12\n7.0\n22\n3.0\n13\n8.0\n23\n4.0\n";
+  struct Row
+  {
+    const char* what;
+    std::vector<std::string> records;
+    std::string entities;        // the ENTITIES section, exactly
+    const char* section;         // another section, holding `holds`
+    std::string holds;
+    const char* named;           // a note, or nullptr for none that leaves something out
+  };
+  const Row rows[] = {
+      {"LINE", {ac140Record(1, 0, line)}, "0\nLINE\n8\n0\n10\n2.0\n20\n3.0\n11\n3.0\n21\n4.0\n", nullptr, "", nullptr},
+      {"POINT", {ac140Record(2, 0, doubles({1.0, 2.0}))}, "0\nPOINT\n8\n0\n10\n1.0\n20\n2.0\n", nullptr, "", nullptr},
+      {"CIRCLE", {ac140Record(3, 0, doubles({3.0, 1.0, 1.5}))}, "0\nCIRCLE\n8\n0\n10\n3.0\n20\n1.0\n40\n1.5\n", nullptr, "", nullptr},
+      {"ARC", {ac140Record(8, 0, doubles({5.0, 5.0, 1.0, kHalfPi, 0.0}))},
+       "0\nARC\n8\n0\n10\n5.0\n20\n5.0\n40\n1.0\n50\n90.0\n51\n0.0\n", nullptr, "", nullptr},
+      {"TEXT", {ac140Record(7, 0, doubles({1.0, 4.0, 0.75, kHalfPi}) + ac140Text("FOO"))},
+       "0\nTEXT\n8\n0\n10\n1.0\n20\n4.0\n40\n0.75\n1\nFOO\n50\n90.0\n", nullptr, "", nullptr},
+      {"TEXT of two lines", {ac140Record(7, 0, doubles({1.0, 4.0, 0.75, 0.0}) + ac140Text("F\nO"))},
+       "0\nTEXT\n8\n0\n10\n1.0\n20\n4.0\n40\n0.75\n1\nF O\n50\n0.0\n", nullptr, "",
+       "Section ENTITIES: 1 line breaks in names and texts replaced by spaces"},
+      {"TRACE", {ac140Record(9, 0, corners)}, "0\nTRACE\n8\n0\n" + cornerGroups, nullptr, "", nullptr},
+      {"SOLID", {ac140Record(11, 0, corners)}, "0\nSOLID\n8\n0\n" + cornerGroups, nullptr, "", nullptr},
+      {"LOAD and SHAPE",
+       {ac140Record(10, 0, ac140Text("ES")), ac140Record(4, 0, doubles({6.0, 6.0, 1.0, kHalfPi}) + ac140Short(131))},
+       "0\nSHAPE\n8\n0\n10\n6.0\n20\n6.0\n40\n1.0\n2\n\n50\n90.0\n", "TABLES", "0\nSTYLE\n2\n\n70\n1\n3\nES\n",
+       "SHAPE at offset 0x20A: its name left empty, it is shape 131 of the shape file \"ES\" loaded last before it"},
+      {"REPEAT and ENDREP",
+       {ac140Record(5, 0, ""), ac140Record(2, 0, doubles({1.0, 7.0})), ac140Record(6, 0, ac140Short(3) + ac140Short(2) + doubles({1.0, 1.0}))},
+       "0\nREPEAT\n8\n0\n0\nPOINT\n8\n0\n10\n1.0\n20\n7.0\n0\nENDREP\n8\n0\n70\n3\n71\n2\n40\n1.0\n41\n1.0\n", nullptr, "", nullptr},
+      {"BLOCK, its LINE, ENDBLK and an INSERT",
+       {ac140Record(12, 0, ac140Text("B1") + doubles({6.0, 1.0})), ac140Record(1, 0, line), ac140Record(13, 0, ""),
+        ac140Record(14, 0, ac140Text("B1") + doubles({6.0, 1.0, 0.5, 0.5, kHalfPi}))},
+       "0\nINSERT\n8\n0\n2\nB1\n10\n6.0\n20\n1.0\n41\n0.5\n42\n0.5\n50\n90.0\n", "BLOCKS",
+       "0\nBLOCK\n8\n0\n2\nB1\n10\n6.0\n20\n1.0\n70\n0\n0\nLINE\n8\n0\n10\n2.0\n20\n3.0\n11\n3.0\n21\n4.0\n0\nENDBLK\n8\n0\n", nullptr},
+      {"an erased LINE", {ac140Record(-1, 0, line), ac140Record(2, 0, doubles({1.0, 2.0}))},
+       "0\nPOINT\n8\n0\n10\n1.0\n20\n2.0\n", nullptr, "", nullptr},
+      {"a layer never set", {ac140Record(2, 5, doubles({1.0, 2.0}))}, "0\nPOINT\n8\n5\n10\n1.0\n20\n2.0\n", "TABLES",
+       "0\nLAYER\n2\n5\n70\n0\n62\n7\n", "LAYER \"5\": its color is not set in the DWG file, 7 (white) given"},
+      {"a layer past the 128", {ac140Record(2, 200, doubles({1.0, 2.0}))}, "0\nPOINT\n8\n0\n10\n1.0\n20\n2.0\n", nullptr, "",
+       "POINT at offset 0x202: layer number 200 is not one of the 128 of the file, put on layer 0"},
+      {"a number not finite", {ac140Record(2, 0, doubles({std::nan(""), 2.0}))}, "", nullptr, "",
+       "POINT at offset 0x202: left out, a number in it is not finite"},
+      {"an INSERT of no block", {ac140Record(14, 0, ac140Text("NOPE") + doubles({0.0, 0.0, 1.0, 1.0, 0.0}))}, "", nullptr, "",
+       "INSERT at offset 0x202: left out, it inserts the block \"NOPE\", which no BLOCK before it defines"},
+      {"a BLOCK not finite",
+       {ac140Record(12, 0, ac140Text("B1") + doubles({std::nan(""), 0.0})), ac140Record(1, 0, line), ac140Record(13, 0, "")},
+       "", "BLOCKS", "", "BLOCK at offset 0x202: left out with its 1 entities, a number in it is not finite"},
+      {"an ENDBLK alone", {ac140Record(13, 0, "")}, "", nullptr, "", "ENDBLK at offset 0x202: left out, no block is open"},
+      {"a block defined twice",
+       {ac140Record(12, 0, ac140Text("B1") + doubles({0.0, 0.0})), ac140Record(13, 0, ""),
+        ac140Record(12, 0, ac140Text("B1") + doubles({0.0, 0.0})), ac140Record(1, 0, line), ac140Record(13, 0, "")},
+       "", "BLOCKS", "0\nBLOCK\n8\n0\n2\nB1\n10\n0.0\n20\n0.0\n70\n0\n0\nENDBLK\n8\n0\n",
+       "BLOCK at offset 0x21E: left out with its 1 entities, the block \"B1\" is defined before it"},
+  };
+  for (const Row& row : rows)
+  {
+    SCOPED_TRACE(row.what);
+    std::string named;
+    const std::string dxf = ac140ToDxf(ac140Drawing(row.records), named);
+    EXPECT_EQ(sectionOf(dxf, "ENTITIES"), row.entities);
+    if (row.section)
+    {
+      EXPECT_NE(sectionOf(dxf, row.section).find(row.holds), std::string::npos) << sectionOf(dxf, row.section);
+    }
+    if (row.named)
+    {
+      EXPECT_NE(named.find(row.named), std::string::npos) << named;
+    }
+    else
+    {
+      EXPECT_EQ(named.find("left out"), std::string::npos) << named;
+      EXPECT_EQ(named.find("layer number"), std::string::npos) << named;
+    }
+  }
+}
+
+// A damaged or cut R1.4 file fails naming its part, the way the files of later versions do.
+TEST(KaDwgAc140, DamageIsAClearErrorNamingTheSection)
+{
+  const std::vector<std::string> records = {ac140Record(2, 0, doubles({1.0, 2.0})),
+                                            ac140Record(7, 0, doubles({1.0, 4.0, 0.75, 0.0}) + ac140Text("FOO")),
+                                            ac140Record(12, 0, ac140Text("B1") + doubles({0.0, 0.0})), ac140Record(13, 0, "")};
+  const std::string good = ac140Drawing(records);
+  std::string named;
+  ASSERT_NO_THROW(ac140ToDxf(good, named));
+  auto expectFails = [](const std::string& bad, const std::string& part) {
+    try
+    {
+      std::string ignored;
+      ac140ToDxf(bad, ignored);
+      ADD_FAILURE() << "read";
+    }
+    catch (const KaError& e)
+    {
+      EXPECT_EQ(e.code(), eDwgNeedsRecovery);
+      EXPECT_NE(e.description().toUtf8().find(part), std::string::npos) << e.description().toUtf8();
+    }
+  };
+  // Cut at each part's boundary and anywhere in between: the header's end of the entities lies past the file.
+  std::vector<std::size_t> cuts = {6, 0x24, 0x2A, kAc140Entities - 1};
+  std::size_t at = kAc140Entities;
+  for (const std::string& r : records)
+    cuts.push_back(at), cuts.push_back(at + 3), cuts.push_back(at + r.size() - 1), at += r.size();
+  for (std::size_t n : cuts)
+  {
+    SCOPED_TRACE(n);
+    expectFails(good.substr(0, n), "File header");
+  }
+  for (std::size_t n = 6; n < good.size(); ++n)
+  {
+    std::string ignored;
+    EXPECT_THROW(ac140ToDxf(good.substr(0, n), ignored), KaError) << n;
+  }
+  struct Row
+  {
+    const char* what;
+    std::size_t at;
+    std::uint32_t value;
+    bool rl;
+    const char* named;
+  };
+  const std::size_t text = kAc140Entities + records[0].size();
+  const Row rows[] = {
+      {"entities end in the header", 0x24, 0x100, true, "File header: the entities section"},
+      {"entities end past the file", 0x24, 0xFFFFFFF0u, true, "File header: the entities section"},
+      {"entities end inside an entity", 0x24, static_cast<std::uint32_t>(text + 3), true, "Entities section: data ends"},
+      {"entities end before the last", 0x24, static_cast<std::uint32_t>(text), true, "Entities section: the file header counts 4 entities, 1 are there"},
+      {"more counted than there are", 0x28, 5, false, "Entities section: the file header counts 5 entities, 4 are there"},
+      {"a type of no known fields", text, 15, false, "Entities section: entity at offset 0x216 has type 15"},
+      {"a type of no known fields, erased", text, 0xFFF1, false, "Entities section: entity at offset 0x216 has type -15"},
+      {"a text longer than the section", text + 4 + 32, 0x7FFF, false, "Entities section: data ends"},
+      {"a block with no end", good.size() - 4, 5, false, "Entities section: the block \"B1\" of offset 0x23F has no ENDBLK"},
+  };
+  for (const Row& row : rows)
+  {
+    SCOPED_TRACE(row.what);
+    std::string bad = good;
+    if (row.rl)
+      putRl(bad, row.at, row.value);
+    else
+      putRs(bad, row.at, row.value);
+    expectFails(bad, row.named);
+  }
+  const std::string block = ac140Record(12, 0, ac140Text("B1") + doubles({0.0, 0.0}));
+  expectFails(ac140Drawing({block, block, ac140Record(13, 0, "")}),
+              "Entities section: BLOCK at offset 0x21A opens a block inside the block \"B1\" of offset 0x202");
+}
+
+// The corpus R1.4 drawing against its twin, the text the program of its time wrote (no DXF file: a record is
+// a line "NAME,1", then its values): the same entities, in blocks and out, on the same layer at the same places;
+// the header values the twin gives.
+TEST_F(KaDwgR12ReaderTest, TheCorpusR14DrawingHoldsWhatItsTwinHolds)
+{
+  const fs::path corpus(KA_CORPUS);
+  const fs::path dwg = corpus / "dwg" / "r1.4_entities.dwg", twin = corpus / "dxf" / "r1.4_entities.dxf";
+  if (!fs::exists(dwg) || !fs::exists(twin))
+    GTEST_SKIP() << "no R1.4 drawing at " << KA_CORPUS;
+  struct Record
+  {
+    std::string kind;
+    std::vector<double> numbers;
+    std::vector<std::string> texts;
+  };
+  std::vector<Record> told;
+  {
+    std::istringstream in(kaReadFile(twin));
+    std::string line;
+    while (std::getline(in, line))
+    {
+      if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+      if (line.size() > 2 && line.compare(line.size() - 2, 2, ",1") == 0 && std::isupper(static_cast<unsigned char>(line[0])))
+        told.push_back({line.substr(0, line.size() - 2), {}, {}});
+      else if (!told.empty() && !line.empty() && (std::isdigit(static_cast<unsigned char>(line[0])) || line[0] == '-'))
+      {
+        std::istringstream values(line);
+        std::string v;
+        while (std::getline(values, v, ','))
+          told.back().numbers.push_back(std::strtod(v.c_str(), nullptr));
+      }
+      else if (!told.empty() && !line.empty() && line[0] != ',')
+        told.back().texts.push_back(line);
+    }
+  }
+  std::map<std::string, Record> header;
+  // The groups of each entity the twin gives, in the order of its values; what follows them in the twin's last
+  // record is a stray line of layer colors.
+  const std::map<std::string, std::vector<int>> kCodes = {
+      {"POINT", {10, 20}},   {"LINE", {10, 20, 11, 21}},    {"ARC", {10, 20, 40, 50, 51}}, {"CIRCLE", {10, 20, 40}},
+      {"TEXT", {10, 20, 40, 50}}, {"TRACE", {10, 20, 11, 21, 12, 22, 13, 23}}, {"SOLID", {10, 20, 11, 21, 12, 22, 13, 23}},
+      {"REPEAT", {}}, {"ENDREP", {70, 71, 40, 41}}, {"BLOCK", {10, 20}}, {"ENDBLK", {}}, {"INSERT", {10, 20, 41, 42, 50}},
+      {"SHAPE", {10, 20, 40, 50}}};
+  std::vector<Record> wantEntities, wantBlocks;
+  bool inBlock = false;
+  std::string shapeFile;
+  for (const Record& r : told)
+  {
+    if (r.kind == "LOAD")
+      shapeFile = r.texts.at(0);
+    else if (!kCodes.count(r.kind))
+      header[r.kind] = r;
+    else
+    {
+      inBlock = inBlock || r.kind == "BLOCK";
+      (inBlock ? wantBlocks : wantEntities).push_back(r);
+      inBlock = inBlock && r.kind != "ENDBLK";
+    }
+  }
+  ASSERT_EQ(wantEntities.size(), 12u);
+  ASSERT_EQ(wantBlocks.size(), 3u);
+  std::string named;
+  const std::string dxf = ac140ToDxf(kaReadFile(dwg), named);
+  const std::string layer = std::to_string(static_cast<int>(header.at("LAYER").numbers.at(0)));
+  // The twin names no layer of an entity: they are all on the current layer.
+  auto compare = [&](const std::string& section, const std::vector<Record>& want) {
+    std::istringstream in(sectionOf(dxf, section));
+    std::vector<std::pair<std::string, std::multimap<int, std::string>>> got;
+    std::string code, value;
+    while (std::getline(in, code) && std::getline(in, value))
+      if (code == "0")
+        got.push_back({value, {}});
+      else
+        got.back().second.emplace(std::stoi(code), value);
+    ASSERT_EQ(got.size(), want.size()) << section;
+    for (std::size_t i = 0; i < want.size(); ++i)
+    {
+      SCOPED_TRACE(want[i].kind + " " + std::to_string(i));
+      EXPECT_EQ(got[i].first, want[i].kind);
+      const auto& groups = got[i].second;
+      ASSERT_EQ(groups.count(8), 1u);
+      EXPECT_EQ(groups.find(8)->second, layer);
+      const std::vector<int>& codes = kCodes.at(want[i].kind);
+      ASSERT_GE(want[i].numbers.size(), codes.size());
+      for (std::size_t k = 0; k < codes.size(); ++k)
+      {
+        ASSERT_EQ(groups.count(codes[k]), 1u) << codes[k];
+        EXPECT_NEAR(std::strtod(groups.find(codes[k])->second.c_str(), nullptr), want[i].numbers[k], 1e-5) << codes[k];
+      }
+      if (want[i].kind == "TEXT" || want[i].kind == "BLOCK" || want[i].kind == "INSERT")
+      {
+        const int code = want[i].kind == "TEXT" ? 1 : 2;
+        ASSERT_EQ(groups.count(code), 1u);
+        EXPECT_EQ(groups.find(code)->second, want[i].texts.at(0));
+      }
+      if (want[i].kind == "SHAPE")
+      {
+        EXPECT_NE(named.find("it is shape " + std::to_string(static_cast<int>(want[i].numbers.at(4))) + " of the shape file \"" +
+                             shapeFile + "\""),
+                  std::string::npos)
+            << named;
+      }
+    }
+  };
+  compare("ENTITIES", wantEntities);
+  compare("BLOCKS", wantBlocks);
+  EXPECT_NE(sectionOf(dxf, "TABLES").find("0\nSTYLE\n2\n\n70\n1\n3\n" + shapeFile + "\n"), std::string::npos);
+  // The twin gives extents and limits as x from, x to, y from, y to.
+  auto number = [&](const char* kind, std::size_t i) { return std::to_string(header.at(kind).numbers.at(i)); };
+  const std::map<std::string, std::vector<std::string>> wantHeader = {
+      {"$EXTMIN", {number("EXTENTS", 0), number("EXTENTS", 2)}}, {"$EXTMAX", {number("EXTENTS", 1), number("EXTENTS", 3)}},
+      {"$LIMMIN", {number("LIMITS", 0), number("LIMITS", 2)}},   {"$LIMMAX", {number("LIMITS", 1), number("LIMITS", 3)}},
+      {"$VIEWCTR", {number("DWGVIEW", 0), number("DWGVIEW", 1)}}, {"$VIEWSIZE", {number("DWGVIEW", 2)}},
+      {"$SNAPMODE", {number("MODERES", 0)}}, {"$SNAPUNIT", {number("MODERES", 1), number("MODERES", 1)}},
+      {"$GRIDMODE", {number("MODEGRID", 0)}}, {"$GRIDUNIT", {number("MODEGRID", 1), number("MODEGRID", 1)}},
+      {"$ORTHOMODE", {number("MODEORTHO", 0)}}, {"$FILLMODE", {number("MODEFILL", 0)}},
+      {"$TEXTSIZE", {number("TXTSIZE", 0)}}, {"$TRACEWID", {number("TRACEWID", 0)}}, {"$CLAYER", {layer}}};
+  std::vector<std::string> names;
+  for (const auto& [name, values] : wantHeader)
+    names.push_back(name);
+  const auto got = headerValues(dxf, names);
+  for (const auto& [name, values] : wantHeader)
+  {
+    ASSERT_TRUE(got.count(name)) << name;
+    ASSERT_EQ(got.at(name).size(), values.size()) << name;
+    for (std::size_t i = 0; i < values.size(); ++i)
+      EXPECT_NEAR(std::strtod(got.at(name)[i].c_str(), nullptr), std::strtod(values[i].c_str(), nullptr), 1e-5) << name;
+  }
+  // The twin's base point is the default, which the drawing keeps: its place in the file is not known.
+  EXPECT_EQ(header.at("BASE").numbers, (std::vector<double>{0.0, 0.0}));
+  // Layer colors by number: the current layer's is kept; layer 0's, 0, is no color of an R12 layer, named.
+  const std::vector<double>& colors = header.at("LAYERC").numbers;
+  const std::string tables = sectionOf(dxf, "TABLES");
+  EXPECT_NE(tables.find("0\nLAYER\n2\n" + layer + "\n70\n0\n62\n" + std::to_string(static_cast<int>(colors.at(std::stoi(layer)))) + "\n"),
+            std::string::npos)
+      << tables;
+  EXPECT_EQ(colors.at(0), 0.0);
+  EXPECT_NE(named.find("LAYER \"0\": its color 0 in the DWG file is not a layer color of R12, 7 (white) given"), std::string::npos) << named;
+  // Read as a drawing: its entities by kind, those of no class of their own (REPEAT, ENDREP) under "".
+  m_host.warnings.clear();
+  KaDbDatabasePtr pDb;
+  ASSERT_NO_THROW(pDb = readBytes(kaReadFile(dwg)));
+  EXPECT_EQ(pDb->originalFileVersion(), KaDb::kDHL_R12);
+  std::map<std::string, int> want;
+  for (const std::vector<Record>* list : {&wantEntities, &wantBlocks})
+    for (const Record& r : *list)
+      ++want[r.kind == "REPEAT" || r.kind == "ENDREP" ? std::string() : r.kind];
+  want["BLOCK"] += 2, want["ENDBLK"] += 2; // those of the model and paper space
+  std::map<std::string, int> counted = entityCounts(pDb.get());
+  EXPECT_EQ(counted, want) << warningsText();
+}
