@@ -698,16 +698,12 @@ void KaDwgFileWriter::dropReferencesToFailed(const std::vector<KaDbStub*>& stubs
       }
       if (!namesGone)
         continue;
-      // Written again at the end of the buffer; the first bytes stay unused.
-      const std::size_t start = m_objectBytes.size();
-      if (encode(pStub, m_objectBytes))
-      {
-        m_records[at->second].at = start;
-        m_records[at->second].size = m_objectBytes.size() - start;
-      }
+      // Written again at the end of the store; the first bytes stay unused.
+      m_record.clear();
+      if (encode(pStub, m_record))
+        m_records[at->second] = {handle, m_store.add(m_record.data(), m_record.size()), m_record.size()};
       else
       {
-        m_objectBytes.resize(start);
         failed.push_back(pStub);
         at->second = SIZE_MAX;
         --m_written;
@@ -767,10 +763,10 @@ void KaDwgFileWriter::writePaged(const std::string& header, const std::string& c
   for (const Record& r : m_records)
   {
     entries.push_back({r.handle, static_cast<KaInt64>(objects.size())});
-    const auto* p = reinterpret_cast<const KaUInt8*>(m_objectBytes.data()) + r.at;
+    const auto* p = reinterpret_cast<const KaUInt8*>(r.p);
     objects.insert(objects.end(), p, p + r.size);
   }
-  std::string().swap(m_objectBytes);
+  m_store.clear();
   std::string freeSpace;
   putRl(freeSpace, 0);
   putRl(freeSpace, static_cast<KaUInt32>(m_records.size()));
@@ -887,9 +883,8 @@ void KaDwgFileWriter::write()
     stubs.insert(stubs.end(), ranked[2].begin(), ranked[2].end());
   }
   m_records.clear();
-  m_objectBytes.clear();
-  // Room for the records at once (pages are touched only as they fill): regrowing copied them all.
-  m_objectBytes.reserve(stubs.size() * 128);
+  m_records.reserve(stubs.size());
+  m_store.clear();
   // What the file cannot hold is known first and stands as erased while the file is written, so that
   // the lists of blocks and inserts that held it close over it instead of naming what is not there.
   struct Left
@@ -970,15 +965,14 @@ void KaDwgFileWriter::write()
       leaveOut(at->second.name, handle, at->second.why);
       continue;
     }
-    const std::size_t start = m_objectBytes.size();
-    if (encode(pStub, m_objectBytes))
+    m_record.clear();
+    if (encode(pStub, m_record))
     {
-      m_records.push_back({handle, start, m_objectBytes.size() - start});
+      m_records.push_back({handle, m_store.add(m_record.data(), m_record.size()), m_record.size()});
       ++m_written;
     }
     else
     {
-      m_objectBytes.resize(start);
       if (!pStub->isSet(kStubErased))
         failed.push_back(pStub);
     }
@@ -1008,14 +1002,14 @@ void KaDwgFileWriter::write()
   const std::size_t classesAt = at;
   at += classes.size();
   const std::size_t objectsAt = at;
-  std::vector<KaDwgObjectMap::Entry> entries;
-  entries.reserve(m_records.size());
-  for (const Record& r : m_records)
-  {
-    entries.push_back({r.handle, static_cast<KaInt64>(at)});
-    at += r.size;
-  }
-  const std::string map = KaDwgObjectMap::write(entries);
+  std::size_t i = 0;
+  const std::string map = KaDwgObjectMap::write([&](KaDwgObjectMap::Entry& e) {
+    if (i == m_records.size())
+      return false;
+    e = {m_records[i].handle, static_cast<KaInt64>(at)};
+    at += m_records[i++].size;
+    return true;
+  });
   const std::size_t mapAt = at;
   at += map.size();
 
@@ -1099,7 +1093,7 @@ void KaDwgFileWriter::write()
   put(classes);
   for (const Record& r : m_records)
     if (r.size)
-      m_pStream->putBytes(m_objectBytes.data() + r.at, static_cast<KaUInt32>(r.size));
+      m_pStream->putBytes(r.p, static_cast<KaUInt32>(r.size));
   put(map);
   put(freeSpace);
   put(templ);

@@ -3,6 +3,7 @@
 
 #include "KaBitBinaryData.h"
 #include "KaDb.h"
+#include "KaDwgRecordStore.h"
 #include "KaDxfCodePage.h"
 #include "KaString.h"
 
@@ -38,11 +39,11 @@ public:
   std::size_t leftOutCount() const { return m_leftOut; }
 
 private:
-  // An object's record (size, data, check sum) in m_objectBytes.
+  // An object's record (size, data, check sum), in m_store.
   struct Record
   {
     KaUInt64 handle;
-    std::size_t at;
+    const char* p;
     std::size_t size;
   };
   // The paged file of 2004: the same sections, each cut into compressed pages.
@@ -89,7 +90,9 @@ private:
   KaDbFilerController* m_pController;
   KaDxfCodePage m_codePage;
   std::vector<Record> m_records;
-  std::string m_objectBytes;
+  KaDwgRecordStore m_store;
+  // One record as it is encoded, before the store takes it.
+  std::string m_record;
   // The streams' rooms of an object's encoding, kept from one object to the next (four rooms an object
   // taken from the heap and given back were a tenth of a save).
   KaBinaryData m_headData, m_fieldData, m_textData, m_handleData, m_allData;
