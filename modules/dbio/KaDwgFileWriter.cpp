@@ -45,6 +45,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <typeinfo>
 #include <unordered_map>
 #include <unordered_set>
@@ -747,26 +748,47 @@ std::string KaDwgFileWriter::preview(KaUInt64 at)
 void KaDwgFileWriter::writePaged(const std::string& header, const std::string& classes)
 {
   auto bytes = [](const std::string& s) { return std::vector<KaUInt8>(s.begin(), s.end()); };
-  // Object offsets count from the start of the objects section, which opens with its mark.
-  std::vector<KaUInt8> objects;
-  {
-    std::string mark;
-    putRl(mark, 0x0DCA);
-    std::size_t total = mark.size();
-    for (const Record& r : m_records)
-      total += r.size;
-    objects.reserve(total);
-    objects.insert(objects.end(), mark.begin(), mark.end());
-  }
-  std::vector<KaDwgObjectMap::Entry> entries;
-  entries.reserve(m_records.size());
+  // The objects section: its mark, then the records in handle order, given a page at a time as the pages are
+  // made (a copy of them all in one list was as large as the objects). Offsets count from the mark.
+  std::string mark;
+  putRl(mark, 0x0DCA);
+  std::size_t objectsSize = mark.size();
   for (const Record& r : m_records)
+    objectsSize += r.size;
+  std::size_t piece = 0; // the next bytes' piece: 0 the mark, then the records
+  std::size_t given = 0; // of it
+  auto nextObjects = [&](KaUInt8* p, std::size_t n) {
+    while (n)
+    {
+      if (piece > m_records.size())
+        throw KaError(eInvalidInput, KaString(L"Section AcDb:AcDbObjects: asked for more than its records hold"));
+      const char* from = piece == 0 ? mark.data() : m_records[piece - 1].p;
+      const std::size_t size = piece == 0 ? mark.size() : m_records[piece - 1].size;
+      const std::size_t k = std::min(n, size - given);
+      if (k)
+        std::memcpy(p, from + given, k);
+      p += k;
+      n -= k;
+      given += k;
+      if (given == size)
+      {
+        ++piece;
+        given = 0;
+      }
+    }
+  };
+  std::string handles;
   {
-    entries.push_back({r.handle, static_cast<KaInt64>(objects.size())});
-    const auto* p = reinterpret_cast<const KaUInt8*>(r.p);
-    objects.insert(objects.end(), p, p + r.size);
+    std::size_t i = 0;
+    KaInt64 at = static_cast<KaInt64>(mark.size());
+    handles = KaDwgObjectMap::write([&](KaDwgObjectMap::Entry& e) {
+      if (i == m_records.size())
+        return false;
+      e = {m_records[i].handle, at};
+      at += static_cast<KaInt64>(m_records[i++].size);
+      return true;
+    });
   }
-  m_store.clear();
   std::string freeSpace;
   putRl(freeSpace, 0);
   putRl(freeSpace, static_cast<KaUInt32>(m_records.size()));
@@ -799,38 +821,84 @@ void KaDwgFileWriter::writePaged(const std::string& header, const std::string& c
       {"AcDb:Header", bytes(header)},
       {"AcDb:AuxHeader", bytes(aux)},
       {"AcDb:Classes", bytes(classes)},
-      {"AcDb:Handles", bytes(KaDwgObjectMap::write(entries))},
+      {"AcDb:Handles", bytes(handles)},
       {"AcDb:Template", bytes(templ)},
       {"AcDb:ObjFreeSpace", bytes(freeSpace)},
   };
-  // Not through the list above, which would copy it.
-  sections.push_back({"AcDb:AcDbObjects", std::move(objects)});
+  const std::size_t objectsAt = sections.size();
+  sections.push_back({"AcDb:AcDbObjects", {}});
+  sections.back().next = nextObjects;
+  sections.back().nextSize = objectsSize;
   for (KaDwgInfoSections::Section& s : KaDwgInfoSections::write(m_pDb, m_version))
     sections.push_back({std::move(s.name), std::move(s.data)});
   if (std::vector<KaUInt8> store; KaDwgDataStore::sectionFor(m_pDb, m_version, store, [this](const KaString& t) { warn(t); }))
     sections.push_back({KaDwgDataStore::kSectionName, std::move(store)});
   const auto codePage = static_cast<KaUInt16>(KaDbDatabaseFiling(m_pDb).codePage());
-  // Back into the file the drawing was read from, when the save asks for it and its pages are known.
+  // Back into the file the drawing was read from, when the save asks for it and its pages are known. That save
+  // compares each section's data with the file's: the objects are put together whole for it.
   if (const KaDbDatabaseFiling filing(m_pDb); m_version == KaDb::kDHL_2018 && filing.isIncrementalSave() && filing.incrementalInfo())
   {
+    KaDwgR18Container::SectionData& objects = sections[objectsAt];
+    objects.data.resize(objectsSize);
+    nextObjects(objects.data.data(), objectsSize);
+    objects.next = nullptr;
+    m_store.clear();
     filing.setIncrementalInfo(KaDwgR18IncrementalWriter::write(
         m_pStream, sections, [&](KaUInt64 at) { return bytes(preview(at)); }, codePage));
     return;
   }
-  std::string file;
+  const KaDwgPagedContainer::Output out = streamOutput();
   if (m_version == KaDb::kDHL_2007)
   {
     std::vector<KaDwgR21Container::SectionData> sections21;
     for (KaDwgR18Container::SectionData& s : sections)
+    {
       sections21.push_back({s.name, std::move(s.data), !s.plain, !s.plain});
-    file = KaDwgR21Container::build(0, imageAt, codePage, sections21);
+      sections21.back().next = std::move(s.next);
+      sections21.back().nextSize = s.nextSize;
+    }
+    KaDwgR21Container::write(out, 0, imageAt, codePage, sections21);
   }
   else
-    file = KaDwgR18Container::build(versionName(m_version), 0, imageAt, codePage, sections);
-  if (file.size() > 0xFFFFFFFFull)
-    throw KaError(eInvalidInput, KaString(L"the drawing is larger than a DWG file of ") + KaDb::DwgVersionToStr(m_version) +
-                                     L" can hold");
-  m_pStream->putBytes(file.data(), static_cast<KaUInt32>(file.size()));
+    KaDwgR18Container::write(out, versionName(m_version), 0, imageAt, codePage, sections);
+}
+
+KaDwgPagedContainer::Output KaDwgFileWriter::streamOutput()
+{
+  // The file's head is written last, over its place at the start: a stream that cannot go back there is
+  // refused as the first bytes go out, before the rest is written for nothing.
+  const KaUInt64 base = m_pStream->tell();
+  auto back = [this](KaUInt64 to) {
+    if (m_pStream->seek(static_cast<KaInt64>(to), KaDb::kSeekFromStart) != to)
+      throw KaError(eFileWriteError, KaString(L"the stream cannot go back to the DWG file's head, which is written last "
+                                              L"(a DWG file of ") +
+                                         KaDb::DwgVersionToStr(m_version) + L" needs a stream that can seek)");
+  };
+  auto written = std::make_shared<KaUInt64>(0);
+  auto put = [this, base, back, written](const char* p, std::size_t n) {
+    if (*written + n > 0xFFFFFFFFull)
+      throw KaError(eInvalidInput, KaString(L"the drawing is larger than a DWG file of ") + KaDb::DwgVersionToStr(m_version) +
+                                       L" can hold");
+    const bool first = *written == 0;
+    for (std::size_t at = 0; at < n;)
+    {
+      const std::size_t k = std::min<std::size_t>(n - at, 0x40000000);
+      m_pStream->putBytes(p + at, static_cast<KaUInt32>(k));
+      at += k;
+    }
+    *written += n;
+    if (first && n)
+    {
+      back(base);
+      back(base + n);
+    }
+  };
+  auto putAt = [this, base, back, written](KaUInt64 at, const char* p, std::size_t n) {
+    back(base + at);
+    m_pStream->putBytes(p, static_cast<KaUInt32>(n));
+    back(base + *written);
+  };
+  return {put, putAt};
 }
 
 void KaDwgFileWriter::write()

@@ -3,6 +3,7 @@
 
 #include "KaBitBinaryData.h"
 #include "KaDb.h"
+#include "KaDwgPagedContainer.h"
 #include "KaDwgRecordStore.h"
 #include "KaDxfCodePage.h"
 #include "KaString.h"
@@ -50,6 +51,8 @@ private:
   // The preview of a drawing read from DWG, placed at file address `at` (else one of no pictures).
   std::string preview(KaUInt64 at);
   void writePaged(const std::string& header, const std::string& classes);
+  // The stream as the paged containers put a file to it.
+  KaDwgPagedContainer::Output streamOutput();
   std::string framed(int startMark, int endMark, const KaBinaryData& data) const;
   std::string headerSection();
   std::string classesSection();

@@ -32,6 +32,20 @@ public:
   // Pages are decoded side by side through it; none: one after the other on the calling thread.
   void setSpread(Spread spread) { m_spread = std::move(spread); }
 
+  // Where a writer of a paged file puts it: its bytes in order, and at the end bytes over ones put before, at
+  // an address from the file's start (the head, which names what only the end tells).
+  struct Output
+  {
+    std::function<void(const char* p, std::size_t n)> put;
+    std::function<void(KaUInt64 at, const char* p, std::size_t n)> putAt;
+  };
+  // Into a string.
+  static Output outputTo(std::string& file)
+  {
+    return {[&file](const char* p, std::size_t n) { file.append(p, n); },
+            [&file](KaUInt64 at, const char* p, std::size_t n) { file.replace(static_cast<std::size_t>(at), n, p, n); }};
+  }
+
   KaUInt8 m_maintRelease = 0;
   KaUInt32 m_imageSeeker = 0;
   KaUInt16 m_codePage = 30;
