@@ -583,6 +583,18 @@ bool KaDwgFileWriter::encodeCarried(KaDbObject* pObject, KaUInt64 handle, std::s
   return true;
 }
 
+void KaDwgFileWriter::giveBackLargeRooms()
+{
+  // A block's list of its entities makes one record of megabytes: the rooms it grew were kept for the rest
+  // of the save, where no other record needs them.
+  constexpr std::size_t kKept = std::size_t(1) << 16;
+  if (m_record.capacity() > kKept)
+    std::string().swap(m_record);
+  for (KaBinaryData* p : {&m_headData, &m_fieldData, &m_textData, &m_handleData, &m_allData})
+    if (p->physicalLength() > kKept)
+      p->setPhysicalLength(0);
+}
+
 bool KaDwgFileWriter::encode(KaDbStub* pStub, std::string& record)
 {
   const KaUInt64 handle = static_cast<KaUInt64>(KaDbObjectId(pStub).getHandle());
@@ -920,6 +932,8 @@ void KaDwgFileWriter::write()
   const std::string header = headerSection();
   // Objects before the classes: a built object may add its class to the list the class section writes.
   std::vector<KaDbStub*> stubs;
+  // Sized once: the rooms a list leaves behind as it grows stay with the save and count in its peak.
+  stubs.reserve(static_cast<std::size_t>(filing.handleTree().approxNumObjects()));
   filing.forEachLiveStub([&](KaDbStub* pStub) {
     KaRxObject* pObject = pStub->getObject().get();
     if (pObject && pObject != m_pDb)
@@ -929,12 +943,13 @@ void KaDwgFileWriter::write()
   // written, which the entity's record then holds (up to 2000).
   // Ranked once each, kept in their order within a rank.
   {
-    std::vector<KaDbStub*> ranked[3];
+    std::vector<KaUInt8> ranks(stubs.size());
+    std::size_t counts[3] = {};
     // Whether a record keeps a list is fixed by its type: one cast a type.
     std::unordered_map<const std::type_info*, bool> lists;
-    for (KaDbStub* pStub : stubs)
+    for (std::size_t i = 0; i < stubs.size(); ++i)
     {
-      KaDbObject* pObject = kaDbObjectOf(pStub->getObject().get());
+      KaDbObject* pObject = kaDbObjectOf(stubs[i]->getObject().get());
       KaDbObjectImpl* pImpl = pObject ? KaDbObjectImpl::getImpl(pObject) : nullptr;
       int rank = 0;
       if (pImpl && pImpl->isEntity())
@@ -944,11 +959,14 @@ void KaDwgFileWriter::write()
           at->second = dynamic_cast<KaObjectContainer*>(pImpl) != nullptr;
         rank = at->second ? 1 : 2;
       }
-      ranked[rank].push_back(pStub);
+      ranks[i] = static_cast<KaUInt8>(rank);
+      ++counts[rank];
     }
-    stubs = std::move(ranked[0]);
-    stubs.insert(stubs.end(), ranked[1].begin(), ranked[1].end());
-    stubs.insert(stubs.end(), ranked[2].begin(), ranked[2].end());
+    std::vector<KaDbStub*> ranked(stubs.size());
+    std::size_t at[3] = {0, counts[0], counts[0] + counts[1]};
+    for (std::size_t i = 0; i < stubs.size(); ++i)
+      ranked[at[ranks[i]]++] = stubs[i];
+    stubs.swap(ranked);
   }
   m_records.clear();
   m_records.reserve(stubs.size());
@@ -1038,6 +1056,7 @@ void KaDwgFileWriter::write()
     {
       m_records.push_back({handle, m_store.add(m_record.data(), m_record.size()), m_record.size()});
       ++m_written;
+      giveBackLargeRooms();
     }
     else
     {
@@ -1048,7 +1067,8 @@ void KaDwgFileWriter::write()
   if (!failed.empty())
     dropReferencesToFailed(stubs, std::move(failed), erased.stubs);
 
-  std::stable_sort(m_records.begin(), m_records.end(), [](const Record& a, const Record& b) { return a.handle < b.handle; });
+  // A handle is one object's: no two records tie, and the sort needs no room of its own.
+  std::sort(m_records.begin(), m_records.end(), [](const Record& a, const Record& b) { return a.handle < b.handle; });
   const std::string classes = classesSection();
   if (paged)
   {

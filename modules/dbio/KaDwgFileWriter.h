@@ -63,6 +63,8 @@ private:
   KaString keptFormRefused(KaDbStub* pStub) const;
   bool encodeCarried(KaDbObject* pObject, KaUInt64 handle, std::string& record);
   bool encode(KaDbStub* pStub, std::string& record);
+  // The encoding's rooms past the size of common records given back.
+  void giveBackLargeRooms();
   // Objects whose filing failed while the file was written stand as erased from then on; what was written
   // before them naming them (reactors, entity lists and links, dictionary entries) is written again without.
   void dropReferencesToFailed(const std::vector<KaDbStub*>& stubs, std::vector<KaDbStub*> failed,

@@ -11,7 +11,8 @@
 class KaDwgRecordStore
 {
 public:
-  static constexpr std::size_t kBlockSize = std::size_t(1) << 20;
+  // Small enough to fill the gaps a drawing's read leaves free in the heap (blocks of 1 MB took new memory).
+  static constexpr std::size_t kBlockSize = std::size_t(1) << 16;
 
   explicit KaDwgRecordStore(std::size_t blockSize = kBlockSize) : m_blockSize(blockSize ? blockSize : 1) {}
 
