@@ -316,6 +316,36 @@ KaBinaryData KaDwgFileWriter::splitData(const KaBitBinaryData& main, const KaBit
   return data;
 }
 
+std::size_t KaDwgFileWriter::sizeOf(const Record& r) const
+{
+  // As objectRecord wrote it: the data's size (a modular short), from 2010 the references' (a modular char),
+  // the data, the check sum.
+  const auto* q = reinterpret_cast<const KaUInt8*>(r.p);
+  std::size_t n = 0;
+  std::size_t head = 0;
+  for (unsigned shift = 0;; shift += 15)
+  {
+    const unsigned word = q[head] | (unsigned(q[head + 1]) << 8);
+    head += 2;
+    n |= std::size_t(word & 0x7FFF) << shift;
+    if (!(word & 0x8000))
+      break;
+  }
+  if (m_version >= KaDb::kDHL_2010)
+    while (q[head++] & 0x80)
+    {
+    }
+  return head + n + 2;
+}
+
+KaDwgFileWriter::Record KaDwgFileWriter::kept(KaUInt64 handle)
+{
+  const Record r{handle, m_store.add(m_record.data(), m_record.size())};
+  if (sizeOf(r) != m_record.size())
+    throw KaError(eInvalidInput, L"handle " + KaDbHandle(handle).ascii() + L": its record's head does not give its size");
+  return r;
+}
+
 void KaDwgFileWriter::objectRecord(KaDwgStream& stream, const KaBinaryData& data, KaUInt64 dataBits, std::string& out) const
 {
   const std::size_t n = static_cast<std::size_t>((stream.tell() + 7) / 8);
@@ -714,7 +744,7 @@ void KaDwgFileWriter::dropReferencesToFailed(const std::vector<KaDbStub*>& stubs
       // Written again at the end of the store; the first bytes stay unused.
       m_record.clear();
       if (encode(pStub, m_record))
-        m_records[at->second] = {handle, m_store.add(m_record.data(), m_record.size()), m_record.size()};
+        m_records[at->second] = kept(handle);
       else
       {
         failed.push_back(pStub);
@@ -766,7 +796,7 @@ void KaDwgFileWriter::writePaged(const std::string& header, const std::string& c
   putRl(mark, 0x0DCA);
   std::size_t objectsSize = mark.size();
   for (const Record& r : m_records)
-    objectsSize += r.size;
+    objectsSize += sizeOf(r);
   std::size_t piece = 0; // the next bytes' piece: 0 the mark, then the records
   std::size_t given = 0; // of it
   auto nextObjects = [&](KaUInt8* p, std::size_t n) {
@@ -775,7 +805,7 @@ void KaDwgFileWriter::writePaged(const std::string& header, const std::string& c
       if (piece > m_records.size())
         throw KaError(eInvalidInput, KaString(L"Section AcDb:AcDbObjects: asked for more than its records hold"));
       const char* from = piece == 0 ? mark.data() : m_records[piece - 1].p;
-      const std::size_t size = piece == 0 ? mark.size() : m_records[piece - 1].size;
+      const std::size_t size = piece == 0 ? mark.size() : sizeOf(m_records[piece - 1]);
       const std::size_t k = std::min(n, size - given);
       if (k)
         std::memcpy(p, from + given, k);
@@ -797,7 +827,7 @@ void KaDwgFileWriter::writePaged(const std::string& header, const std::string& c
       if (i == m_records.size())
         return false;
       e = {m_records[i].handle, at};
-      at += static_cast<KaInt64>(m_records[i++].size);
+      at += static_cast<KaInt64>(sizeOf(m_records[i++]));
       return true;
     });
   }
@@ -837,6 +867,7 @@ void KaDwgFileWriter::writePaged(const std::string& header, const std::string& c
       {"AcDb:Template", bytes(templ)},
       {"AcDb:ObjFreeSpace", bytes(freeSpace)},
   };
+  std::string().swap(handles); // its copy is the section's
   const std::size_t objectsAt = sections.size();
   sections.push_back({"AcDb:AcDbObjects", {}});
   sections.back().next = nextObjects;
@@ -1054,7 +1085,7 @@ void KaDwgFileWriter::write()
     m_record.clear();
     if (encode(pStub, m_record))
     {
-      m_records.push_back({handle, m_store.add(m_record.data(), m_record.size()), m_record.size()});
+      m_records.push_back(kept(handle));
       ++m_written;
       giveBackLargeRooms();
     }
@@ -1066,6 +1097,9 @@ void KaDwgFileWriter::write()
   }
   if (!failed.empty())
     dropReferencesToFailed(stubs, std::move(failed), erased.stubs);
+  // Not needed past here: given back before the file's sections are made.
+  std::vector<KaDbStub*>().swap(stubs);
+  decltype(left)().swap(left);
 
   // A handle is one object's: no two records tie, and the sort needs no room of its own.
   std::sort(m_records.begin(), m_records.end(), [](const Record& a, const Record& b) { return a.handle < b.handle; });
@@ -1095,7 +1129,7 @@ void KaDwgFileWriter::write()
     if (i == m_records.size())
       return false;
     e = {m_records[i].handle, static_cast<KaInt64>(at)};
-    at += m_records[i++].size;
+    at += sizeOf(m_records[i++]);
     return true;
   });
   const std::size_t mapAt = at;
@@ -1180,8 +1214,7 @@ void KaDwgFileWriter::write()
   put(header);
   put(classes);
   for (const Record& r : m_records)
-    if (r.size)
-      m_pStream->putBytes(r.p, static_cast<KaUInt32>(r.size));
+    m_pStream->putBytes(r.p, static_cast<KaUInt32>(sizeOf(r)));
   put(map);
   put(freeSpace);
   put(templ);

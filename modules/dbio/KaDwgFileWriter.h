@@ -40,13 +40,16 @@ public:
   std::size_t leftOutCount() const { return m_leftOut; }
 
 private:
-  // An object's record (size, data, check sum), in m_store.
+  // An object's record (size, data, check sum), in m_store. Its length is read from its head (see sizeOf): a
+  // drawing has hundreds of thousands.
   struct Record
   {
     KaUInt64 handle;
     const char* p;
-    std::size_t size;
   };
+  std::size_t sizeOf(const Record& r) const;
+  // m_record, the object's just encoded, put in the store.
+  Record kept(KaUInt64 handle);
   // The paged file of 2004: the same sections, each cut into compressed pages.
   // The preview of a drawing read from DWG, placed at file address `at` (else one of no pictures).
   std::string preview(KaUInt64 at);
