@@ -863,12 +863,18 @@ void KaDwgFileWriter::writePaged(const std::string& header, const std::string& c
       {"AcDb:Header", bytes(header)},
       {"AcDb:AuxHeader", bytes(aux)},
       {"AcDb:Classes", bytes(classes)},
-      {"AcDb:Handles", bytes(handles)},
+      {"AcDb:Handles", {}},
       {"AcDb:Template", bytes(templ)},
       {"AcDb:ObjFreeSpace", bytes(freeSpace)},
   };
-  std::string().swap(handles); // its copy is the section's
-  const std::size_t objectsAt = sections.size();
+  // The object map given from its string, not a copy of it.
+  KaDwgR18Container::SectionData& map =
+      *std::find_if(sections.begin(), sections.end(), [](const auto& section) { return section.name == "AcDb:Handles"; });
+  map.next = [&handles, at = std::size_t(0)](KaUInt8* p, std::size_t n) mutable {
+    std::memcpy(p, handles.data() + at, n);
+    at += n;
+  };
+  map.nextSize = handles.size();
   sections.push_back({"AcDb:AcDbObjects", {}});
   sections.back().next = nextObjects;
   sections.back().nextSize = objectsSize;
@@ -878,13 +884,16 @@ void KaDwgFileWriter::writePaged(const std::string& header, const std::string& c
     sections.push_back({KaDwgDataStore::kSectionName, std::move(store)});
   const auto codePage = static_cast<KaUInt16>(KaDbDatabaseFiling(m_pDb).codePage());
   // Back into the file the drawing was read from, when the save asks for it and its pages are known. That save
-  // compares each section's data with the file's: the objects are put together whole for it.
+  // compares each section's data with the file's: the sections given in order are put together whole for it.
   if (const KaDbDatabaseFiling filing(m_pDb); m_version == KaDb::kDHL_2018 && filing.isIncrementalSave() && filing.incrementalInfo())
   {
-    KaDwgR18Container::SectionData& objects = sections[objectsAt];
-    objects.data.resize(objectsSize);
-    nextObjects(objects.data.data(), objectsSize);
-    objects.next = nullptr;
+    for (KaDwgR18Container::SectionData& section : sections)
+      if (section.next)
+      {
+        section.data.resize(section.nextSize);
+        section.next(section.data.data(), section.nextSize);
+        section.next = nullptr;
+      }
     m_store.clear();
     filing.setIncrementalInfo(KaDwgR18IncrementalWriter::write(
         m_pStream, sections, [&](KaUInt64 at) { return bytes(preview(at)); }, codePage));

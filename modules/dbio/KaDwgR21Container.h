@@ -87,7 +87,7 @@ public:
     bool packed = true; // compressed where shorter; else one page as it is (the preview, whose addresses count in the file)
     // Data too large to be held twice (the objects): given in order, n bytes into p each call, nextSize bytes in
     // all, while data stays empty.
-    std::function<void(KaUInt8* p, std::size_t n)> next;
+    std::function<void(KaUInt8* p, std::size_t n)> next = nullptr;
     std::size_t nextSize = 0;
     std::size_t size() const { return next ? nextSize : data.size(); }
   };
