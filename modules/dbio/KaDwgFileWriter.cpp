@@ -1110,8 +1110,24 @@ void KaDwgFileWriter::write()
   std::vector<KaDbStub*>().swap(stubs);
   decltype(left)().swap(left);
 
-  // A handle is one object's: no two records tie, and the sort needs no room of its own.
-  std::sort(m_records.begin(), m_records.end(), [](const Record& a, const Record& b) { return a.handle < b.handle; });
+  // The records come in runs in handle order, one a rank: the runs are merged (through room for the smaller of
+  // two), not sorted anew. A handle is one object's: no two records tie.
+  {
+    const auto byHandle = [](const Record& a, const Record& b) { return a.handle < b.handle; };
+    std::vector<std::size_t> runs;
+    for (std::size_t i = 1; i < m_records.size(); ++i)
+      if (m_records[i].handle < m_records[i - 1].handle)
+        runs.push_back(i);
+    if (runs.size() > 8)
+      std::sort(m_records.begin(), m_records.end(), byHandle);
+    else
+    {
+      runs.push_back(m_records.size());
+      for (std::size_t k = 0; k + 1 < runs.size(); ++k)
+        std::inplace_merge(m_records.begin(), m_records.begin() + static_cast<std::ptrdiff_t>(runs[k]),
+                           m_records.begin() + static_cast<std::ptrdiff_t>(runs[k + 1]), byHandle);
+    }
+  }
   const std::string classes = classesSection();
   if (paged)
   {
