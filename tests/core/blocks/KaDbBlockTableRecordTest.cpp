@@ -615,6 +615,41 @@ TEST_F(LinkedList, TheR2000FormLinksEachEntityToItsNeighboursAndReadsBack)
   EXPECT_EQ(walked, ids);
   (void)block;
 }
+
+// Neighbours at the handles either side keep no record of their own, only the mark whose links are found again
+// by handle; a neighbour past a gap in the handles keeps its record. Either way the links are the list's.
+TEST_F(LinkedList, NeighboursAtTheHandlesEitherSideKeepNoRecord)
+{
+  KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::createObject();
+  pBlock->setName(L"Door");
+  m_pDb->addKaDbObject(pBlock.get());
+  std::vector<KaDbObjectId> ids;
+  for (int i = 0; i < 4; ++i)
+  {
+    if (i == 3)
+      m_pDb->addKaDbObject(KaDbXrecord::createObject().get()); // a handle between the last two
+    ids.push_back(pBlock->appendKaDbEntity(newEntity().get()));
+  }
+  KaMemoryDwgFiler filer;
+  filer.setFilerType(KaDb::kFileFiler);
+  filer.setVersion(KaDb::kDHL_2000);
+  KaDbBlockTableRecordImpl::getImpl(pBlock.get())->saveAc15List(&filer);
+  const struct
+  {
+    std::size_t at;
+    bool mark;
+  } cases[] = {{0, false}, {1, true}, {2, false}, {3, false}};
+  for (const auto& c : cases)
+  {
+    KaDbEntityPtr pEntity = KaDbEntity::cast(ids[c.at].safeOpenObject().get());
+    const KaDbEntityImpl* pImpl = KaDbEntityImpl::getImpl(pEntity.get());
+    EXPECT_EQ(pImpl->hasAdjacentLinks(), c.mark) << c.at;
+    KaDbObjectId previous, next;
+    ASSERT_TRUE(pImpl->entityLinks(previous, next)) << c.at;
+    EXPECT_EQ(previous, c.at > 0 ? ids[c.at - 1] : KaDbObjectId()) << c.at;
+    EXPECT_EQ(next, c.at + 1 < ids.size() ? ids[c.at + 1] : KaDbObjectId()) << c.at;
+  }
+}
 } // namespace
 
 // Undo puts back a block's name and an erased anonymous block, each found again by name.
