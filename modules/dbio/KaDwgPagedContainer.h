@@ -11,7 +11,7 @@
 #include <vector>
 
 // What the paged files of 2004 and of 2007 share for their reader: the plain head's values and the
-// sections by name. Damage fails with eDwgNeedsRecovery naming the part; in recover mode what can be
+// sections by name; for their writer, where the file goes (Output). Damage fails with eDwgNeedsRecovery naming the part; in recover mode what can be
 // read on is added to the notes instead.
 class KaDwgPagedContainer
 {
