@@ -42,6 +42,41 @@ bool isLiveStub(const KaDbObjectId& id)
   return pStub && !pStub->isSet(kStubErased | kStubPermanentlyErased);
 }
 
+// Each id (none null) once, where first listed: a damaged drawing lists an entity twice. Found without a set
+// of every id, which for a model space of a drawing's entities took more memory than the list, in small
+// blocks the rest of a save could not use: a list rising by handle (the usual one) holds none twice, an id
+// having one handle; another is sorted by address once.
+void keepEachOnce(std::vector<KaDbObjectId>& ids)
+{
+  KaUInt64 last = 0;
+  bool rising = true;
+  for (const KaDbObjectId& id : ids)
+  {
+    const auto handle = static_cast<KaUInt64>(static_cast<const KaDbStub*>(id)->getHandle());
+    rising = rising && last < handle;
+    last = handle;
+  }
+  if (rising)
+    return;
+  std::vector<const KaDbStub*> twice;
+  {
+    std::vector<const KaDbStub*> stubs(ids.begin(), ids.end());
+    std::sort(stubs.begin(), stubs.end());
+    for (std::size_t i = 1; i < stubs.size(); ++i)
+      if (stubs[i] == stubs[i - 1] && (twice.empty() || twice.back() != stubs[i]))
+        twice.push_back(stubs[i]);
+  }
+  if (twice.empty())
+    return;
+  std::unordered_set<const KaDbStub*> seen;
+  ids.erase(std::remove_if(ids.begin(), ids.end(),
+                           [&](const KaDbObjectId& id) {
+                             const KaDbStub* pStub = id;
+                             return std::binary_search(twice.begin(), twice.end(), pStub) && !seen.insert(pStub).second;
+                           }),
+            ids.end());
+}
+
 KaString formatted(KaDbDatabase* pDb, unsigned id, const wchar_t* fallback, const KaString& arg = KaString())
 {
   KaDbHostAppServices* pHost = pDb ? pDb->appServices() : nullptr;
@@ -712,10 +747,11 @@ void KaObjectContainer::saveAc15List(KaDbDwgFiler* pFiler) const
     return;
   }
   std::vector<KaDbObjectId> live;
-  std::unordered_set<const KaDbStub*> seen;
+  live.reserve(slots().size());
   for (const Slot& slot : slots())
-    if (isLiveStub(slot.id()) && seen.insert(slot.id()).second)
+    if (isLiveStub(slot.id()))
       live.push_back(slot.id());
+  keepEachOnce(live);
   pFiler->wrSoftPointerId(live.empty() ? KaDbObjectId() : live.front());
   pFiler->wrSoftPointerId(live.empty() ? KaDbObjectId() : live.back());
   // Each entity carries its neighbours in its own record.
@@ -742,12 +778,12 @@ void KaObjectContainer::dwgOutList(KaDbDwgFiler* pFiler) const
   }
   const bool all = pFiler->filerType() == KaDb::kIdXlateFiler;
   // An entity listed twice (a damaged drawing) is written once.
-  std::unordered_set<const KaDbStub*> written;
   std::vector<KaDbObjectId> ids;
   ids.reserve(slots().size());
   for (const Slot& slot : slots())
-    if (!slot.id().isNull() && (all || isLiveStub(slot.id())) && written.insert(slot.id()).second)
+    if (!slot.id().isNull() && (all || isLiveStub(slot.id())))
       ids.push_back(slot.id());
+  keepEachOnce(ids);
   pFiler->wrInt32(static_cast<KaInt32>(ids.size()));
   for (const KaDbObjectId& id : ids)
     pFiler->wrHardOwnershipId(id);

@@ -440,6 +440,20 @@ void KaDbEntityImpl::attachEntityStub(const KaDbObjectId& previous, const KaDbOb
     m_pStub.reset();
     return;
   }
+  // Neighbours at the handles either side of its own, in its own drawing, are found again by their handles
+  // (see linksOf): a save of 2000 or older links most entities so, and their records took a model space's
+  // worth of memory.
+  const KaDbStub* pOwn = m_id;
+  const KaDbStub* pPrevious = previous;
+  const KaDbStub* pNext = next;
+  if (pOwn && pPrevious && pNext && previous.originalDatabase() == m_id.originalDatabase() &&
+      next.originalDatabase() == m_id.originalDatabase() &&
+      static_cast<KaUInt64>(pPrevious->getHandle()) + 1 == static_cast<KaUInt64>(pOwn->getHandle()) &&
+      static_cast<KaUInt64>(pOwn->getHandle()) + 1 == static_cast<KaUInt64>(pNext->getHandle()))
+  {
+    attachAdjacentLinks();
+    return;
+  }
   if (!m_pStub || hasAdjacentLinks())
     m_pStub.reset(new KaEntityStub);
   m_pStub->m_previous = previous;

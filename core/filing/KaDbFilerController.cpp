@@ -287,7 +287,13 @@ void KaDbFilerController::addReference(const KaDbObjectId& id, KaDb::ReferenceTy
         pStub->setFlagsSync(kStubOwnershipChecked, true);
     }
     else if (!pStub->isSet(kStubErasedMask | kStubOwnershipChecked))
-      queueOwned(m_refList, pStub, type);
+    {
+      // Nothing reads a save's queue: the owned entities of a model space queued took the save's peak.
+      if (m_saving)
+        pStub->setFlags(kStubOwnershipChecked, true);
+      else
+        queueOwned(m_refList, pStub, type);
+    }
     break;
   default:
     break;
@@ -364,6 +370,7 @@ void KaDbFilerController::startDbLoading(KaDbDatabase* pDb, KaDbHostAppProgressM
   if (!pDb)
     throw KaError(eNullObjectPointer, KaString(L"database"));
   m_pDb = pDb;
+  m_saving = false;
   KaDbDatabaseFiling(pDb).attachFilerController(this);
   m_pMeter = pMeter;
 }
@@ -376,6 +383,7 @@ void KaDbFilerController::startDbSaving(KaDbDatabase* pDb)
     throw KaError(eNullObjectPointer, KaString(L"database"));
   m_dwgVersion = pDb->version(&m_maintReleaseVer);
   m_pDb = pDb;
+  m_saving = true;
   clearOwnershipCheckFlags(pDb);
   // Streams carry no name of their own; the drawing's file name is what the user knows it by.
   KaString text;
@@ -386,6 +394,7 @@ void KaDbFilerController::startDbSaving(KaDbDatabase* pDb)
 
 void KaDbFilerController::endDbSaving()
 {
+  m_saving = false;
   endProgressMeter();
 }
 

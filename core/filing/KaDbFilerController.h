@@ -120,7 +120,8 @@ public:
   // Reads the class section up to the end position and hands each record to addClass.
   void loadClasses(KaDbDwgFiler* pFiler, KaUInt64 endPosition);
 
-  // The reference collection behind every filer's addReference. O(1), no allocation but the queue's.
+  // The reference collection behind every filer's addReference. O(1), no allocation but the queue's (a load's
+  // only: a save marks what is owned and queues nothing, its objects being in memory).
   void addReference(const KaDbObjectId& id, KaDb::ReferenceType type);
   // Loads queued owners until the object's stub knows its owner (or the queue is empty).
   void findOwner(const KaDbObjectId& id);
@@ -177,6 +178,7 @@ protected:
   KaUInt32 m_loaderValue = 0; // the file module's
   bool m_useMTEngine = false;
   bool m_mtMode = false;
+  bool m_saving = false; // from startDbSaving to endDbSaving
   KaMutex m_loaderMutex1;
   KaMutex m_loaderMutex2;
   std::vector<KaDbObjectId> m_idsToTurnBack;

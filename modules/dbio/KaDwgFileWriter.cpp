@@ -45,6 +45,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <typeinfo>
 #include <unordered_map>
 #include <unordered_set>
@@ -315,6 +316,36 @@ KaBinaryData KaDwgFileWriter::splitData(const KaBitBinaryData& main, const KaBit
   return data;
 }
 
+std::size_t KaDwgFileWriter::sizeOf(const Record& r) const
+{
+  // As objectRecord wrote it: the data's size (a modular short), from 2010 the references' (a modular char),
+  // the data, the check sum.
+  const auto* q = reinterpret_cast<const KaUInt8*>(r.p);
+  std::size_t n = 0;
+  std::size_t head = 0;
+  for (unsigned shift = 0;; shift += 15)
+  {
+    const unsigned word = q[head] | (unsigned(q[head + 1]) << 8);
+    head += 2;
+    n |= std::size_t(word & 0x7FFF) << shift;
+    if (!(word & 0x8000))
+      break;
+  }
+  if (m_version >= KaDb::kDHL_2010)
+    while (q[head++] & 0x80)
+    {
+    }
+  return head + n + 2;
+}
+
+KaDwgFileWriter::Record KaDwgFileWriter::kept(KaUInt64 handle)
+{
+  const Record r{handle, m_store.add(m_record.data(), m_record.size())};
+  if (sizeOf(r) != m_record.size())
+    throw KaError(eInvalidInput, L"handle " + KaDbHandle(handle).ascii() + L": its record's head does not give its size");
+  return r;
+}
+
 void KaDwgFileWriter::objectRecord(KaDwgStream& stream, const KaBinaryData& data, KaUInt64 dataBits, std::string& out) const
 {
   const std::size_t n = static_cast<std::size_t>((stream.tell() + 7) / 8);
@@ -582,6 +613,18 @@ bool KaDwgFileWriter::encodeCarried(KaDbObject* pObject, KaUInt64 handle, std::s
   return true;
 }
 
+void KaDwgFileWriter::giveBackLargeRooms()
+{
+  // A block's list of its entities makes one record of megabytes: the rooms it grew were kept for the rest
+  // of the save, where no other record needs them.
+  constexpr std::size_t kKept = std::size_t(1) << 16;
+  if (m_record.capacity() > kKept)
+    std::string().swap(m_record);
+  for (KaBinaryData* p : {&m_headData, &m_fieldData, &m_textData, &m_handleData, &m_allData})
+    if (p->physicalLength() > kKept)
+      p->setPhysicalLength(0);
+}
+
 bool KaDwgFileWriter::encode(KaDbStub* pStub, std::string& record)
 {
   const KaUInt64 handle = static_cast<KaUInt64>(KaDbObjectId(pStub).getHandle());
@@ -698,16 +741,12 @@ void KaDwgFileWriter::dropReferencesToFailed(const std::vector<KaDbStub*>& stubs
       }
       if (!namesGone)
         continue;
-      // Written again at the end of the buffer; the first bytes stay unused.
-      const std::size_t start = m_objectBytes.size();
-      if (encode(pStub, m_objectBytes))
-      {
-        m_records[at->second].at = start;
-        m_records[at->second].size = m_objectBytes.size() - start;
-      }
+      // Written again at the end of the store; the first bytes stay unused.
+      m_record.clear();
+      if (encode(pStub, m_record))
+        m_records[at->second] = kept(handle);
       else
       {
-        m_objectBytes.resize(start);
         failed.push_back(pStub);
         at->second = SIZE_MAX;
         --m_written;
@@ -751,26 +790,47 @@ std::string KaDwgFileWriter::preview(KaUInt64 at)
 void KaDwgFileWriter::writePaged(const std::string& header, const std::string& classes)
 {
   auto bytes = [](const std::string& s) { return std::vector<KaUInt8>(s.begin(), s.end()); };
-  // Object offsets count from the start of the objects section, which opens with its mark.
-  std::vector<KaUInt8> objects;
-  {
-    std::string mark;
-    putRl(mark, 0x0DCA);
-    std::size_t total = mark.size();
-    for (const Record& r : m_records)
-      total += r.size;
-    objects.reserve(total);
-    objects.insert(objects.end(), mark.begin(), mark.end());
-  }
-  std::vector<KaDwgObjectMap::Entry> entries;
-  entries.reserve(m_records.size());
+  // The objects section: its mark, then the records in handle order, given a page at a time as the pages are
+  // made (a copy of them all in one list was as large as the objects). Offsets count from the mark.
+  std::string mark;
+  putRl(mark, 0x0DCA);
+  std::size_t objectsSize = mark.size();
   for (const Record& r : m_records)
+    objectsSize += sizeOf(r);
+  std::size_t piece = 0; // the next bytes' piece: 0 the mark, then the records
+  std::size_t given = 0; // of it
+  auto nextObjects = [&](KaUInt8* p, std::size_t n) {
+    while (n)
+    {
+      if (piece > m_records.size())
+        throw KaError(eInvalidInput, KaString(L"Section AcDb:AcDbObjects: asked for more than its records hold"));
+      const char* from = piece == 0 ? mark.data() : m_records[piece - 1].p;
+      const std::size_t size = piece == 0 ? mark.size() : sizeOf(m_records[piece - 1]);
+      const std::size_t k = std::min(n, size - given);
+      if (k)
+        std::memcpy(p, from + given, k);
+      p += k;
+      n -= k;
+      given += k;
+      if (given == size)
+      {
+        ++piece;
+        given = 0;
+      }
+    }
+  };
+  std::string handles;
   {
-    entries.push_back({r.handle, static_cast<KaInt64>(objects.size())});
-    const auto* p = reinterpret_cast<const KaUInt8*>(m_objectBytes.data()) + r.at;
-    objects.insert(objects.end(), p, p + r.size);
+    std::size_t i = 0;
+    KaInt64 at = static_cast<KaInt64>(mark.size());
+    handles = KaDwgObjectMap::write([&](KaDwgObjectMap::Entry& e) {
+      if (i == m_records.size())
+        return false;
+      e = {m_records[i].handle, at};
+      at += static_cast<KaInt64>(sizeOf(m_records[i++]));
+      return true;
+    });
   }
-  std::string().swap(m_objectBytes);
   std::string freeSpace;
   putRl(freeSpace, 0);
   putRl(freeSpace, static_cast<KaUInt32>(m_records.size()));
@@ -803,38 +863,94 @@ void KaDwgFileWriter::writePaged(const std::string& header, const std::string& c
       {"AcDb:Header", bytes(header)},
       {"AcDb:AuxHeader", bytes(aux)},
       {"AcDb:Classes", bytes(classes)},
-      {"AcDb:Handles", bytes(KaDwgObjectMap::write(entries))},
+      {"AcDb:Handles", {}},
       {"AcDb:Template", bytes(templ)},
       {"AcDb:ObjFreeSpace", bytes(freeSpace)},
   };
-  // Not through the list above, which would copy it.
-  sections.push_back({"AcDb:AcDbObjects", std::move(objects)});
+  // The object map given from its string, not a copy of it.
+  KaDwgR18Container::SectionData& map =
+      *std::find_if(sections.begin(), sections.end(), [](const auto& section) { return section.name == "AcDb:Handles"; });
+  map.next = [&handles, at = std::size_t(0)](KaUInt8* p, std::size_t n) mutable {
+    std::memcpy(p, handles.data() + at, n);
+    at += n;
+  };
+  map.nextSize = handles.size();
+  sections.push_back({"AcDb:AcDbObjects", {}});
+  sections.back().next = nextObjects;
+  sections.back().nextSize = objectsSize;
   for (KaDwgInfoSections::Section& s : KaDwgInfoSections::write(m_pDb, m_version))
     sections.push_back({std::move(s.name), std::move(s.data)});
   if (std::vector<KaUInt8> store; KaDwgDataStore::sectionFor(m_pDb, m_version, store, [this](const KaString& t) { warn(t); }))
     sections.push_back({KaDwgDataStore::kSectionName, std::move(store)});
   const auto codePage = static_cast<KaUInt16>(KaDbDatabaseFiling(m_pDb).codePage());
-  // Back into the file the drawing was read from, when the save asks for it and its pages are known.
+  // Back into the file the drawing was read from, when the save asks for it and its pages are known. That save
+  // compares each section's data with the file's: the sections given in order are put together whole for it.
   if (const KaDbDatabaseFiling filing(m_pDb); m_version == KaDb::kDHL_2018 && filing.isIncrementalSave() && filing.incrementalInfo())
   {
+    for (KaDwgR18Container::SectionData& section : sections)
+      if (section.next)
+      {
+        section.data.resize(section.nextSize);
+        section.next(section.data.data(), section.nextSize);
+        section.next = nullptr;
+      }
+    m_store.clear();
     filing.setIncrementalInfo(KaDwgR18IncrementalWriter::write(
         m_pStream, sections, [&](KaUInt64 at) { return bytes(preview(at)); }, codePage));
     return;
   }
-  std::string file;
+  const KaDwgPagedContainer::Output out = streamOutput();
   if (m_version == KaDb::kDHL_2007)
   {
     std::vector<KaDwgR21Container::SectionData> sections21;
     for (KaDwgR18Container::SectionData& s : sections)
+    {
       sections21.push_back({s.name, std::move(s.data), !s.plain, !s.plain});
-    file = KaDwgR21Container::build(0, imageAt, codePage, sections21);
+      sections21.back().next = std::move(s.next);
+      sections21.back().nextSize = s.nextSize;
+    }
+    KaDwgR21Container::write(out, 0, imageAt, codePage, sections21);
   }
   else
-    file = KaDwgR18Container::build(versionName(m_version), 0, imageAt, codePage, sections);
-  if (file.size() > 0xFFFFFFFFull)
-    throw KaError(eInvalidInput, KaString(L"the drawing is larger than a DWG file of ") + KaDb::DwgVersionToStr(m_version) +
-                                     L" can hold");
-  m_pStream->putBytes(file.data(), static_cast<KaUInt32>(file.size()));
+    KaDwgR18Container::write(out, versionName(m_version), 0, imageAt, codePage, sections);
+}
+
+KaDwgPagedContainer::Output KaDwgFileWriter::streamOutput()
+{
+  // The file's head is written last, over its place at the start: a stream that cannot go back there is
+  // refused as the first bytes go out, before the rest is written for nothing.
+  const KaUInt64 base = m_pStream->tell();
+  auto back = [this](KaUInt64 to) {
+    if (m_pStream->seek(static_cast<KaInt64>(to), KaDb::kSeekFromStart) != to)
+      throw KaError(eFileWriteError, KaString(L"the stream cannot go back to the DWG file's head, which is written last "
+                                              L"(a DWG file of ") +
+                                         KaDb::DwgVersionToStr(m_version) + L" needs a stream that can seek)");
+  };
+  auto written = std::make_shared<KaUInt64>(0);
+  auto put = [this, base, back, written](const char* p, std::size_t n) {
+    if (*written + n > 0xFFFFFFFFull)
+      throw KaError(eInvalidInput, KaString(L"the drawing is larger than a DWG file of ") + KaDb::DwgVersionToStr(m_version) +
+                                       L" can hold");
+    const bool first = *written == 0;
+    for (std::size_t at = 0; at < n;)
+    {
+      const std::size_t k = std::min<std::size_t>(n - at, 0x40000000);
+      m_pStream->putBytes(p + at, static_cast<KaUInt32>(k));
+      at += k;
+    }
+    *written += n;
+    if (first && n)
+    {
+      back(base);
+      back(base + n);
+    }
+  };
+  auto putAt = [this, base, back, written](KaUInt64 at, const char* p, std::size_t n) {
+    back(base + at);
+    m_pStream->putBytes(p, static_cast<KaUInt32>(n));
+    back(base + *written);
+  };
+  return {put, putAt};
 }
 
 void KaDwgFileWriter::write()
@@ -856,6 +972,8 @@ void KaDwgFileWriter::write()
   const std::string header = headerSection();
   // Objects before the classes: a built object may add its class to the list the class section writes.
   std::vector<KaDbStub*> stubs;
+  // Sized once: the rooms a list leaves behind as it grows stay with the save and count in its peak.
+  stubs.reserve(static_cast<std::size_t>(filing.handleTree().approxNumObjects()));
   filing.forEachLiveStub([&](KaDbStub* pStub) {
     KaRxObject* pObject = pStub->getObject().get();
     if (pObject && pObject != m_pDb)
@@ -865,12 +983,13 @@ void KaDwgFileWriter::write()
   // written, which the entity's record then holds (up to 2000).
   // Ranked once each, kept in their order within a rank.
   {
-    std::vector<KaDbStub*> ranked[3];
+    std::vector<KaUInt8> ranks(stubs.size());
+    std::size_t counts[3] = {};
     // Whether a record keeps a list is fixed by its type: one cast a type.
     std::unordered_map<const std::type_info*, bool> lists;
-    for (KaDbStub* pStub : stubs)
+    for (std::size_t i = 0; i < stubs.size(); ++i)
     {
-      KaDbObject* pObject = kaDbObjectOf(pStub->getObject().get());
+      KaDbObject* pObject = kaDbObjectOf(stubs[i]->getObject().get());
       KaDbObjectImpl* pImpl = pObject ? KaDbObjectImpl::getImpl(pObject) : nullptr;
       int rank = 0;
       if (pImpl && pImpl->isEntity())
@@ -880,16 +999,18 @@ void KaDwgFileWriter::write()
           at->second = dynamic_cast<KaObjectContainer*>(pImpl) != nullptr;
         rank = at->second ? 1 : 2;
       }
-      ranked[rank].push_back(pStub);
+      ranks[i] = static_cast<KaUInt8>(rank);
+      ++counts[rank];
     }
-    stubs = std::move(ranked[0]);
-    stubs.insert(stubs.end(), ranked[1].begin(), ranked[1].end());
-    stubs.insert(stubs.end(), ranked[2].begin(), ranked[2].end());
+    std::vector<KaDbStub*> ranked(stubs.size());
+    std::size_t at[3] = {0, counts[0], counts[0] + counts[1]};
+    for (std::size_t i = 0; i < stubs.size(); ++i)
+      ranked[at[ranks[i]]++] = stubs[i];
+    stubs.swap(ranked);
   }
   m_records.clear();
-  m_objectBytes.clear();
-  // Room for the records at once (pages are touched only as they fill): regrowing copied them all.
-  m_objectBytes.reserve(stubs.size() * 128);
+  m_records.reserve(stubs.size());
+  m_store.clear();
   // What the file cannot hold is known first and stands as erased while the file is written, so that
   // the lists of blocks and inserts that held it close over it instead of naming what is not there.
   struct Left
@@ -970,23 +1091,43 @@ void KaDwgFileWriter::write()
       leaveOut(at->second.name, handle, at->second.why);
       continue;
     }
-    const std::size_t start = m_objectBytes.size();
-    if (encode(pStub, m_objectBytes))
+    m_record.clear();
+    if (encode(pStub, m_record))
     {
-      m_records.push_back({handle, start, m_objectBytes.size() - start});
+      m_records.push_back(kept(handle));
       ++m_written;
+      giveBackLargeRooms();
     }
     else
     {
-      m_objectBytes.resize(start);
       if (!pStub->isSet(kStubErased))
         failed.push_back(pStub);
     }
   }
   if (!failed.empty())
     dropReferencesToFailed(stubs, std::move(failed), erased.stubs);
+  // Not needed past here: given back before the file's sections are made.
+  std::vector<KaDbStub*>().swap(stubs);
+  decltype(left)().swap(left);
 
-  std::stable_sort(m_records.begin(), m_records.end(), [](const Record& a, const Record& b) { return a.handle < b.handle; });
+  // The records come in runs in handle order, one a rank: the runs are merged (through room for the smaller of
+  // two), not sorted anew. A handle is one object's: no two records tie.
+  {
+    const auto byHandle = [](const Record& a, const Record& b) { return a.handle < b.handle; };
+    std::vector<std::size_t> runs;
+    for (std::size_t i = 1; i < m_records.size(); ++i)
+      if (m_records[i].handle < m_records[i - 1].handle)
+        runs.push_back(i);
+    if (runs.size() > 8)
+      std::sort(m_records.begin(), m_records.end(), byHandle);
+    else
+    {
+      runs.push_back(m_records.size());
+      for (std::size_t k = 0; k + 1 < runs.size(); ++k)
+        std::inplace_merge(m_records.begin(), m_records.begin() + static_cast<std::ptrdiff_t>(runs[k]),
+                           m_records.begin() + static_cast<std::ptrdiff_t>(runs[k + 1]), byHandle);
+    }
+  }
   const std::string classes = classesSection();
   if (paged)
   {
@@ -1008,14 +1149,14 @@ void KaDwgFileWriter::write()
   const std::size_t classesAt = at;
   at += classes.size();
   const std::size_t objectsAt = at;
-  std::vector<KaDwgObjectMap::Entry> entries;
-  entries.reserve(m_records.size());
-  for (const Record& r : m_records)
-  {
-    entries.push_back({r.handle, static_cast<KaInt64>(at)});
-    at += r.size;
-  }
-  const std::string map = KaDwgObjectMap::write(entries);
+  std::size_t i = 0;
+  const std::string map = KaDwgObjectMap::write([&](KaDwgObjectMap::Entry& e) {
+    if (i == m_records.size())
+      return false;
+    e = {m_records[i].handle, static_cast<KaInt64>(at)};
+    at += sizeOf(m_records[i++]);
+    return true;
+  });
   const std::size_t mapAt = at;
   at += map.size();
 
@@ -1098,8 +1239,7 @@ void KaDwgFileWriter::write()
   put(header);
   put(classes);
   for (const Record& r : m_records)
-    if (r.size)
-      m_pStream->putBytes(m_objectBytes.data() + r.at, static_cast<KaUInt32>(r.size));
+    m_pStream->putBytes(r.p, static_cast<KaUInt32>(sizeOf(r)));
   put(map);
   put(freeSpace);
   put(templ);

@@ -3,6 +3,8 @@
 
 #include "KaBitBinaryData.h"
 #include "KaDb.h"
+#include "KaDwgPagedContainer.h"
+#include "KaDwgRecordStore.h"
 #include "KaDxfCodePage.h"
 #include "KaString.h"
 
@@ -38,17 +40,22 @@ public:
   std::size_t leftOutCount() const { return m_leftOut; }
 
 private:
-  // An object's record (size, data, check sum) in m_objectBytes.
+  // An object's record (size, data, check sum), in m_store. Its length is read from its head (see sizeOf): a
+  // drawing has hundreds of thousands.
   struct Record
   {
     KaUInt64 handle;
-    std::size_t at;
-    std::size_t size;
+    const char* p;
   };
+  std::size_t sizeOf(const Record& r) const;
+  // m_record, the object's just encoded, put in the store.
+  Record kept(KaUInt64 handle);
   // The paged file of 2004: the same sections, each cut into compressed pages.
   // The preview of a drawing read from DWG, placed at file address `at` (else one of no pictures).
   std::string preview(KaUInt64 at);
   void writePaged(const std::string& header, const std::string& classes);
+  // The stream as the paged containers put a file to it.
+  KaDwgPagedContainer::Output streamOutput();
   std::string framed(int startMark, int endMark, const KaBinaryData& data) const;
   std::string headerSection();
   std::string classesSection();
@@ -59,6 +66,8 @@ private:
   KaString keptFormRefused(KaDbStub* pStub) const;
   bool encodeCarried(KaDbObject* pObject, KaUInt64 handle, std::string& record);
   bool encode(KaDbStub* pStub, std::string& record);
+  // The encoding's rooms past the size of common records given back.
+  void giveBackLargeRooms();
   // Objects whose filing failed while the file was written stand as erased from then on; what was written
   // before them naming them (reactors, entity lists and links, dictionary entries) is written again without.
   void dropReferencesToFailed(const std::vector<KaDbStub*>& stubs, std::vector<KaDbStub*> failed,
@@ -89,7 +98,9 @@ private:
   KaDbFilerController* m_pController;
   KaDxfCodePage m_codePage;
   std::vector<Record> m_records;
-  std::string m_objectBytes;
+  KaDwgRecordStore m_store;
+  // One record as it is encoded, before the store takes it.
+  std::string m_record;
   // The streams' rooms of an object's encoding, kept from one object to the next (four rooms an object
   // taken from the heap and given back were a tenth of a save).
   KaBinaryData m_headData, m_fieldData, m_textData, m_handleData, m_allData;

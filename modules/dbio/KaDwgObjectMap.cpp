@@ -26,13 +26,24 @@ void fail(bool recover, std::vector<KaString>* pWarnings, const KaString& text)
 
 std::string KaDwgObjectMap::write(const std::vector<Entry>& entries)
 {
+  std::size_t i = 0;
+  return write([&](Entry& e) {
+    if (i == entries.size())
+      return false;
+    e = entries[i++];
+    return true;
+  });
+}
+
+std::string KaDwgObjectMap::write(const std::function<bool(Entry&)>& next)
+{
   std::string out;
   std::size_t start = out.size();
   out.append(2, '\0');
   KaUInt64 lastHandle = 0;
   KaInt64 lastOffset = 0;
   std::string pair;
-  for (const Entry& e : entries)
+  for (Entry e; next(e);)
   {
     pair.clear();
     KaDwgModular::appendChar(pair, static_cast<KaInt64>(e.handle - lastHandle));

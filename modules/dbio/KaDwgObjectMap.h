@@ -5,6 +5,7 @@
 #include "KaString.h"
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,8 @@ public:
 
   // Entries must rise by handle.
   static std::string write(const std::vector<Entry>& entries);
+  // The same of the entries next gives one by one (false past the last), held nowhere.
+  static std::string write(const std::function<bool(Entry&)>& next);
   // Reads the map from its bytes. A damaged part fails naming the object map, unless recover is on:
   // then its entries are still taken where they decode, it is named in pWarnings, and reading goes on.
   static std::vector<Entry> read(const KaUInt8* p, std::size_t n, bool recover, std::vector<KaString>* pWarnings);

@@ -11,7 +11,7 @@
 #include <vector>
 
 // What the paged files of 2004 and of 2007 share for their reader: the plain head's values and the
-// sections by name. Damage fails with eDwgNeedsRecovery naming the part; in recover mode what can be
+// sections by name; for their writer, where the file goes (Output). Damage fails with eDwgNeedsRecovery naming the part; in recover mode what can be
 // read on is added to the notes instead.
 class KaDwgPagedContainer
 {
@@ -31,6 +31,20 @@ public:
   using Spread = std::function<void(std::size_t count, const std::function<void(std::size_t)>& task)>;
   // Pages are decoded side by side through it; none: one after the other on the calling thread.
   void setSpread(Spread spread) { m_spread = std::move(spread); }
+
+  // Where a writer of a paged file puts it: its bytes in order, and at the end bytes over ones put before, at
+  // an address from the file's start (the head, which names what only the end tells).
+  struct Output
+  {
+    std::function<void(const char* p, std::size_t n)> put;
+    std::function<void(KaUInt64 at, const char* p, std::size_t n)> putAt;
+  };
+  // Into a string.
+  static Output outputTo(std::string& file)
+  {
+    return {[&file](const char* p, std::size_t n) { file.append(p, n); },
+            [&file](KaUInt64 at, const char* p, std::size_t n) { file.replace(static_cast<std::size_t>(at), n, p, n); }};
+  }
 
   KaUInt8 m_maintRelease = 0;
   KaUInt32 m_imageSeeker = 0;

@@ -85,7 +85,7 @@ void KaDwgR18Container::closeDataPage(std::string& out, std::size_t at, KaUInt32
 
 std::size_t KaDwgR18Container::SectionData::maxPage() const
 {
-  return plain ? std::max<std::size_t>(padded(data.size()), 0x20) : kPageSize;
+  return plain ? std::max<std::size_t>(padded(size()), 0x20) : kPageSize;
 }
 
 void KaDwgR18Container::appendPackedPage(std::string& out, const KaUInt8* p, std::size_t n, bool plain)
@@ -104,13 +104,13 @@ void KaDwgR18Container::appendPackedPage(std::string& out, const KaUInt8* p, std
 }
 
 std::size_t KaDwgR18Container::appendDataPage(std::string& out, KaUInt32 sectionId, KaUInt64 start,
-                                              const KaUInt8* p, std::size_t n, bool plain)
+                                              const KaUInt8* p, std::size_t n, bool plain, KaUInt64 address)
 {
   const std::size_t at = out.size();
   out.append(32, '\0');
   appendPackedPage(out, p, n, plain);
   const std::size_t packedSize = out.size() - at - 32;
-  closeDataPage(out, at, sectionId, start, at);
+  closeDataPage(out, at, sectionId, start, address);
   return packedSize;
 }
 
@@ -191,16 +191,22 @@ std::string KaDwgR18Container::closingPageHead()
 std::string KaDwgR18Container::build(const char* pVersion, KaUInt8 maintRelease, KaUInt32 imageSeeker,
                                      KaUInt16 codePage, const std::vector<SectionData>& sections)
 {
-  // The file is put together in place: the 0x100 bytes of its head are filled in last, the pages added
-  // as they are made (a page, the pages and the file each a string of their own were copies of it all).
-  std::string file(0x100, '\0');
-  {
-    // Pages are mostly smaller than their data: room for it all once, not regrown (copied) as it fills.
-    std::size_t room = 0x1000 + 0x100 + 0x200;
-    for (const SectionData& section : sections)
-      room += section.data.size() + (section.data.size() / kPageSize + 1) * 0x40;
-    file.reserve(room);
-  }
+  std::string file;
+  write(outputTo(file), pVersion, maintRelease, imageSeeker, codePage, sections);
+  return file;
+}
+
+void KaDwgR18Container::write(const Output& out, const char* pVersion, KaUInt8 maintRelease, KaUInt32 imageSeeker,
+                              KaUInt16 codePage, const std::vector<SectionData>& sections)
+{
+  // Each page goes out as it is made: the file is never held whole. The 0x100 bytes of its head are put last,
+  // over the zeros that keep their room.
+  KaUInt64 fileSize = 0;
+  auto put = [&](const std::string& bytes) {
+    out.put(bytes.data(), bytes.size());
+    fileSize += bytes.size();
+  };
+  put(std::string(0x100, '\0'));
   struct Entry
   {
     KaUInt32 number;
@@ -210,32 +216,43 @@ std::string KaDwgR18Container::build(const char* pVersion, KaUInt8 maintRelease,
   std::string sectionMap = sectionMapHead(static_cast<KaUInt32>(sections.size()));
   KaUInt32 nextPage = 1;
   KaUInt32 sectionId = 1;
+  std::string page;
+  std::vector<KaUInt8> room; // a page's data of a section given in order
   for (const SectionData& section : sections)
   {
     std::string pages;
     KaUInt32 nPages = 0;
+    const std::size_t size = section.size();
     const std::size_t maxPage = section.maxPage();
-    for (std::size_t start = 0; start < section.data.size(); start += maxPage)
+    for (std::size_t start = 0; start < size; start += maxPage)
     {
-      const std::size_t n = std::min<std::size_t>(maxPage, section.data.size() - start);
-      const std::size_t at = file.size();
-      const std::size_t packedSize = appendDataPage(file, sectionId, start, section.data.data() + start, n, section.plain);
-      pageMap.push_back({nextPage, static_cast<KaUInt32>(file.size() - at)});
+      const std::size_t n = std::min<std::size_t>(maxPage, size - start);
+      const KaUInt8* p = section.data.data() + start;
+      if (section.next)
+      {
+        room.resize(n);
+        section.next(room.data(), n);
+        p = room.data();
+      }
+      page.clear();
+      const std::size_t packedSize = appendDataPage(page, sectionId, start, p, n, section.plain, fileSize);
+      pageMap.push_back({nextPage, static_cast<KaUInt32>(page.size())});
       putPageRecord(pages, nextPage, static_cast<KaUInt32>(packedSize), start);
+      put(page);
       ++nextPage;
       ++nPages;
     }
-    putSectionRecord(sectionMap, section.data.size(), nPages, static_cast<KaUInt32>(maxPage), section.plain ? 1 : 2,
-                     sectionId++, 0, section.name);
+    putSectionRecord(sectionMap, size, nPages, static_cast<KaUInt32>(maxPage), section.plain ? 1 : 2, sectionId++, 0,
+                     section.name);
     sectionMap += pages;
   }
   const KaUInt32 sectionMapId = nextPage++;
   const std::string sectionMapPage = systemPageBytes(kSectionMapType, sectionMap);
-  file += sectionMapPage;
+  put(sectionMapPage);
   pageMap.push_back({sectionMapId, static_cast<KaUInt32>(sectionMapPage.size())});
   // The page map names its own page too, whose size depends on the map: settle it in a few rounds.
   const KaUInt32 pageMapId = nextPage++;
-  const KaUInt64 pageMapAddress = file.size();
+  const KaUInt64 pageMapAddress = fileSize;
   std::string pageMapPage;
   KaUInt32 ownSize = 0;
   for (int round = 0; round < 8; ++round)
@@ -253,20 +270,22 @@ std::string KaDwgR18Container::build(const char* pVersion, KaUInt8 maintRelease,
       break;
     ownSize = static_cast<KaUInt32>(pageMapPage.size());
   }
-  file += pageMapPage;
+  put(pageMapPage);
 
   // The second copy of the head closes the file, after a page head of no data.
   const std::string tail = closingPageHead();
   KaDwgR18IncrementalInfo::FileHeader h; // no free pages: the tree's root, left and right are none
   h.lastSectionPageId = static_cast<KaInt32>(pageMapId);
-  h.lastSectionPageEndAddress = file.size() - 0x100;
-  h.secondHeaderAddress = file.size() + tail.size();
+  h.lastSectionPageEndAddress = fileSize - 0x100;
+  h.secondHeaderAddress = fileSize + tail.size();
   h.sectionPagesAmount = nextPage - 1;
   h.sectionPageMapId = static_cast<KaInt32>(pageMapId);
   h.sectionPageMapAddress = pageMapAddress - 0x100;
   h.sectionMapId = static_cast<KaInt32>(sectionMapId);
   h.sectionPageArraySize = nextPage - 1;
   const std::string secret = encryptedHead(h);
+  put(tail);
+  put(secret);
 
   std::string head(pVersion, 6);
   head.append(5, '\0');
@@ -286,10 +305,7 @@ std::string KaDwgR18Container::build(const char* pVersion, KaUInt8 maintRelease,
   head.resize(kEncryptedAt, '\0');
   head += secret;
   head.resize(0x100, '\0');
-  file.replace(0, 0x100, head);
-  file += tail;
-  file += secret;
-  return file;
+  out.putAt(0, head.data(), head.size());
 }
 
 void KaDwgR18Container::crypt(KaUInt8* p, std::size_t n)

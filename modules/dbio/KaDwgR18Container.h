@@ -58,6 +58,11 @@ public:
     std::string name;
     std::vector<KaUInt8> data;
     bool plain = false; // one page stored as it is (the preview, whose addresses count in the file)
+    // Data too large to be held twice (the objects): given in order, n bytes into p each call, nextSize bytes in
+    // all, while data stays empty.
+    std::function<void(KaUInt8* p, std::size_t n)> next = nullptr;
+    std::size_t nextSize = 0;
+    std::size_t size() const { return next ? nextSize : data.size(); }
     // The size its data is cut into pages of: a plain section's one page, padded, else kPageSize.
     std::size_t maxPage() const;
   };
@@ -66,6 +71,9 @@ public:
   // encrypted part with its CRC), the sections' data pages, the section map and the page map.
   static std::string build(const char* pVersion, KaUInt8 maintRelease, KaUInt32 imageSeeker, KaUInt16 codePage,
                            const std::vector<SectionData>& sections);
+  // The same put out a page at a time, the head last (over the room left for it at the start).
+  static void write(const Output& out, const char* pVersion, KaUInt8 maintRelease, KaUInt32 imageSeeker,
+                    KaUInt16 codePage, const std::vector<SectionData>& sections);
   // A system page (type, sizes, compression, check sum, data), padded.
   static std::string systemPageBytes(KaUInt32 type, const std::string& data);
   // A data page of already compressed data at its file address, whose head is masked by that address; padded.
@@ -96,10 +104,10 @@ private:
   // Closes the data page whose 32 bytes of head start out at `at`, its packed data all that follows:
   // the head's fields and sums, masked by the page's file address, and the padding.
   static void closeDataPage(std::string& out, std::size_t at, KaUInt32 sectionId, KaUInt64 start, KaUInt64 address);
-  // A section's data page added to the end of out (its file address out's size), as dataPageBytes of
-  // appendPackedPage's data would give it, without the strings between; gives the size of its packed data.
+  // A section's data page at that file address added to the end of out, as dataPageBytes of appendPackedPage's
+  // data would give it, without the strings between; gives the size of its packed data.
   static std::size_t appendDataPage(std::string& out, KaUInt32 sectionId, KaUInt64 start, const KaUInt8* p, std::size_t n,
-                             bool plain);
+                                    bool plain, KaUInt64 address);
   struct PageOutcome;
   // One data page into its room (room bytes at pRoom); fresh: no page before wrote into that room, so the page
   // may decode there in place. What it found goes to outcome. clearRest: the room past what the page gives is

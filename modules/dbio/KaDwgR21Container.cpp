@@ -362,7 +362,25 @@ std::string systemPageBytes(const std::string& stored)
 std::string KaDwgR21Container::build(KaUInt8 maintRelease, KaUInt32 imageSeeker, KaUInt16 codePage,
                                      const std::vector<SectionData>& sections)
 {
-  std::string body; // everything from 0x480 on
+  std::string file;
+  write(outputTo(file), maintRelease, imageSeeker, codePage, sections);
+  return file;
+}
+
+void KaDwgR21Container::write(const Output& out, KaUInt8 maintRelease, KaUInt32 imageSeeker, KaUInt16 codePage,
+                              const std::vector<SectionData>& sections)
+{
+  // Each page goes out as it is made: the file is never held whole. The head and the file header are put
+  // last, over the zeros that keep their room.
+  {
+    const std::string room(kPagesAt, '\0');
+    out.put(room.data(), room.size());
+  }
+  KaUInt64 bodySize = 0; // of everything from 0x480 on
+  auto put = [&](const std::string& bytes) {
+    out.put(bytes.data(), bytes.size());
+    bodySize += bytes.size();
+  };
   struct Entry
   {
     KaUInt64 size;
@@ -371,6 +389,7 @@ std::string KaDwgR21Container::build(KaUInt8 maintRelease, KaUInt32 imageSeeker,
   std::vector<Entry> pageMap;
   KaInt64 nextPage = 1;
   std::string sectionMap;
+  std::string plain; // a page's data
   auto putName = [](std::string& out, const std::string& name) {
     for (char c : name)
     {
@@ -383,11 +402,18 @@ std::string KaDwgR21Container::build(KaUInt8 maintRelease, KaUInt32 imageSeeker,
   {
     std::string pages;
     KaUInt64 nPages = 0;
-    const std::size_t pageSize = section.packed ? kPageSize : std::max<std::size_t>(section.data.size(), 1);
-    for (std::size_t start = 0; start < section.data.size(); start += pageSize)
+    const std::size_t size = section.size();
+    const std::size_t pageSize = section.packed ? kPageSize : std::max<std::size_t>(size, 1);
+    for (std::size_t start = 0; start < size; start += pageSize)
     {
-      const std::size_t n = std::min(pageSize, section.data.size() - start);
-      const std::string plain(reinterpret_cast<const char*>(section.data.data() + start), n);
+      const std::size_t n = std::min(pageSize, size - start);
+      if (section.next)
+      {
+        plain.resize(n);
+        section.next(reinterpret_cast<KaUInt8*>(plain.data()), n);
+      }
+      else
+        plain.assign(reinterpret_cast<const char*>(section.data.data() + start), n);
       const std::string stored = section.packed ? packed(plain) : plain;
       std::string page;
       if (section.coded)
@@ -397,7 +423,7 @@ std::string KaDwgR21Container::build(KaUInt8 maintRelease, KaUInt32 imageSeeker,
         page = stored;
       page.resize(padded(page.size()), '\0');
       const KaInt64 id = nextPage++;
-      body += page;
+      put(page);
       pageMap.push_back({page.size(), id});
       putRll(pages, start);
       putRll(pages, n);
@@ -408,7 +434,7 @@ std::string KaDwgR21Container::build(KaUInt8 maintRelease, KaUInt32 imageSeeker,
       putRll(pages, KaDwgCrc64::page(stored.data(), stored.size()));
       ++nPages;
     }
-    putRll(sectionMap, section.data.size());
+    putRll(sectionMap, size);
     putRll(sectionMap, pageSize);
     std::string name16;
     putName(name16, section.name);
@@ -425,9 +451,9 @@ std::string KaDwgR21Container::build(KaUInt8 maintRelease, KaUInt32 imageSeeker,
   const std::string sectionMapPage = systemPageBytes(sectionMapStored);
   const KaInt64 sectionMapId = nextPage++;
   const KaInt64 sectionMap2Id = nextPage++;
-  body += sectionMapPage;
+  put(sectionMapPage);
   pageMap.push_back({sectionMapPage.size(), sectionMapId});
-  body += sectionMapPage;
+  put(sectionMapPage);
   pageMap.push_back({sectionMapPage.size(), sectionMap2Id});
   // The page map names its own two pages: stored as it is, its size is known before it is made.
   const KaInt64 pageMapId = nextPage++;
@@ -443,20 +469,20 @@ std::string KaDwgR21Container::build(KaUInt8 maintRelease, KaUInt32 imageSeeker,
     putRll(map, static_cast<KaUInt64>(e.id));
   }
   const std::string pageMapPage = systemPageBytes(map);
-  const KaUInt64 pageMapOffset = body.size();
-  body += pageMapPage;
-  const KaUInt64 pageMap2Offset = body.size();
-  body += pageMapPage;
+  const KaUInt64 pageMapOffset = bodySize;
+  put(pageMapPage);
+  const KaUInt64 pageMap2Offset = bodySize;
+  put(pageMapPage);
 
   KaUInt64 f[kHeaderFields] = {};
   f[0] = 0x70;
-  f[kFileSize] = kPagesAt + body.size() + 0x400;
+  f[kFileSize] = kPagesAt + bodySize + 0x400;
   f[kPageMapCorrection] = kCorrection;
   f[5] = pageMap2Offset;
   f[6] = static_cast<KaUInt64>(pageMap2Id);
   f[kPageMapOffset] = pageMapOffset;
   f[kPageMapId] = static_cast<KaUInt64>(pageMapId);
-  f[9] = body.size(); // the second copy of the file header, at the end
+  f[9] = bodySize; // the second copy of the file header, at the end
   f[kPageMapCrcStored] = KaDwgCrc64::page(map.data(), map.size()); // stored as it is
   f[kPageMapCrc] = f[kPageMapCrcStored];
   f[kSectionMapCrc] = KaDwgCrc64::page(sectionMap.data(), sectionMap.size());
@@ -513,5 +539,7 @@ std::string KaDwgR21Container::build(KaUInt8 maintRelease, KaUInt32 imageSeeker,
   putRl(head, 0);
   putRl(head, 0x80);
   head.resize(0x80, '\0');
-  return head + headerBlocks + body + headerBlocks;
+  out.put(headerBlocks.data(), headerBlocks.size());
+  head += headerBlocks;
+  out.putAt(0, head.data(), head.size());
 }

@@ -85,11 +85,19 @@ public:
     std::vector<KaUInt8> data;
     bool coded = true;  // data pages coded by the Reed-Solomon code, else stored plain
     bool packed = true; // compressed where shorter; else one page as it is (the preview, whose addresses count in the file)
+    // Data too large to be held twice (the objects): given in order, n bytes into p each call, nextSize bytes in
+    // all, while data stays empty.
+    std::function<void(KaUInt8* p, std::size_t n)> next = nullptr;
+    std::size_t nextSize = 0;
+    std::size_t size() const { return next ? nextSize : data.size(); }
   };
   static constexpr std::size_t kPageSize = 0xF800;
   // The whole file: head, file header, data pages, the section map and the page map (each twice).
   static std::string build(KaUInt8 maintRelease, KaUInt32 imageSeeker, KaUInt16 codePage,
                            const std::vector<SectionData>& sections);
+  // The same put out a page at a time, the head and file header last (over the room left for them at the start).
+  static void write(const Output& out, KaUInt8 maintRelease, KaUInt32 imageSeeker, KaUInt16 codePage,
+                    const std::vector<SectionData>& sections);
 
   void read(const KaUInt8* p, std::size_t n, bool recover, std::vector<KaString>* pNotes) override;
   bool has(const char* name) const override { return info(name) != nullptr; }

@@ -501,6 +501,56 @@ TEST_F(BlockRecord, TheAuditRemovesEveryLaterEntryOfAnEntityInAnyOrder)
   }
 }
 
+// The file's list names each entity once, where first listed, in the list's order (a damaged drawing lists an
+// entity twice; a sound list rising by handle is passed as it is): the list of 2004 on, and the first and last
+// of the linked list of 2000 and older.
+TEST_F(BlockRecord, TheFileListNamesEachEntityOnceWhereFirstListed)
+{
+  struct Case
+  {
+    std::vector<int> listed;
+    std::vector<int> written;
+  };
+  const Case cases[] = {
+      {{0, 1, 2}, {0, 1, 2}},
+      {{2, 1, 0}, {2, 1, 0}},
+      {{0, 1, 0, 2, 1}, {0, 1, 2}},
+      {{2, 0, 2, 1}, {2, 0, 1}},
+      {{1, 1}, {1}},
+  };
+  const wchar_t* names[] = {L"A", L"B", L"C", L"D", L"E"};
+  int n = 0;
+  for (const Case& c : cases)
+  {
+    const KaDbObjectId block = add(names[n++]);
+    const std::vector<KaDbObjectId> ids = listed(block, 3);
+    KaDbBlockTableRecordPtr p = open(block, KaDb::kForWrite);
+    KaDbBlockTableRecordImpl* pImpl = KaDbBlockTableRecordImpl::getImpl(p.get());
+    pImpl->clearEntityList();
+    for (std::size_t i = 0; i < c.listed.size(); ++i)
+      pImpl->insertEntityAt(static_cast<int>(i) + 100, ids[static_cast<std::size_t>(c.listed[i])]);
+    KaMemoryDwgFiler filer;
+    filer.setFilerType(KaDb::kFileFiler);
+    filer.setVersion(KaDb::kDHL_2018);
+    pImpl->dwgOutList(&filer);
+    filer.rewind();
+    std::vector<KaDbObjectId> written(static_cast<std::size_t>(filer.rdInt32()));
+    for (KaDbObjectId& id : written)
+      id = filer.rdHardOwnershipId();
+    std::vector<KaDbObjectId> expected;
+    for (int i : c.written)
+      expected.push_back(ids[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(written, expected) << n;
+    KaMemoryDwgFiler linked;
+    linked.setFilerType(KaDb::kFileFiler);
+    linked.setVersion(KaDb::kDHL_2000);
+    pImpl->saveAc15List(&linked);
+    linked.rewind();
+    EXPECT_EQ(linked.rdSoftPointerId(), expected.front()) << n;
+    EXPECT_EQ(linked.rdSoftPointerId(), expected.back()) << n;
+  }
+}
+
 // A walk over a model space takes its entities in pieces: together they are the whole list, erased entries
 // left out, and entities listed after the first piece are not given (the walk covers the list it began with).
 TEST_F(BlockRecord, OwnedIdsInPiecesGiveTheListTheWalkBeganWith)
@@ -564,6 +614,41 @@ TEST_F(LinkedList, TheR2000FormLinksEachEntityToItsNeighboursAndReadsBack)
     walked.push_back(it->objectId());
   EXPECT_EQ(walked, ids);
   (void)block;
+}
+
+// Neighbours at the handles either side keep no record of their own, only the mark whose links are found again
+// by handle; a neighbour past a gap in the handles keeps its record. Either way the links are the list's.
+TEST_F(LinkedList, NeighboursAtTheHandlesEitherSideKeepNoRecord)
+{
+  KaDbBlockTableRecordPtr pBlock = KaDbBlockTableRecord::createObject();
+  pBlock->setName(L"Door");
+  m_pDb->addKaDbObject(pBlock.get());
+  std::vector<KaDbObjectId> ids;
+  for (int i = 0; i < 4; ++i)
+  {
+    if (i == 3)
+      m_pDb->addKaDbObject(KaDbXrecord::createObject().get()); // a handle between the last two
+    ids.push_back(pBlock->appendKaDbEntity(newEntity().get()));
+  }
+  KaMemoryDwgFiler filer;
+  filer.setFilerType(KaDb::kFileFiler);
+  filer.setVersion(KaDb::kDHL_2000);
+  KaDbBlockTableRecordImpl::getImpl(pBlock.get())->saveAc15List(&filer);
+  const struct
+  {
+    std::size_t at;
+    bool mark;
+  } cases[] = {{0, false}, {1, true}, {2, false}, {3, false}};
+  for (const auto& c : cases)
+  {
+    KaDbEntityPtr pEntity = KaDbEntity::cast(ids[c.at].safeOpenObject().get());
+    const KaDbEntityImpl* pImpl = KaDbEntityImpl::getImpl(pEntity.get());
+    EXPECT_EQ(pImpl->hasAdjacentLinks(), c.mark) << c.at;
+    KaDbObjectId previous, next;
+    ASSERT_TRUE(pImpl->entityLinks(previous, next)) << c.at;
+    EXPECT_EQ(previous, c.at > 0 ? ids[c.at - 1] : KaDbObjectId()) << c.at;
+    EXPECT_EQ(next, c.at + 1 < ids.size() ? ids[c.at + 1] : KaDbObjectId()) << c.at;
+  }
 }
 } // namespace
 

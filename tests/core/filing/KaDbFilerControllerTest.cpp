@@ -227,6 +227,22 @@ TEST_F(FilerController, ReferencesMarkStubsAndQueueOwnedObjectsOnce)
   EXPECT_FALSE(loose->isSet(kStubSameOnDisk));
 }
 
+// A save marks what is owned as a load does and queues none of it: nothing reads a save's queue, which for a
+// model space of entities was a list of them all at the save's peak. After the save a load's queue fills again.
+TEST_F(FilerController, ASaveMarksOwnedObjectsAndQueuesNone)
+{
+  KaDbObjectId owned = idOf(0x100), later = idOf(0x101);
+  m_pController->startDbSaving(m_pDb);
+  m_filer.addReference(owned, KaDb::kHardOwnershipRef);
+  EXPECT_TRUE(owned->isSet(kStubOwnershipChecked));
+  EXPECT_TRUE(m_pController->getIdList().isEmpty());
+  m_pController->endDbSaving();
+  m_filer.addReference(later, KaDb::kSoftOwnershipRef);
+  EXPECT_TRUE(later->isSet(kStubOwnershipChecked));
+  ASSERT_EQ(m_pController->getIdList().size(), 1u);
+  EXPECT_EQ(m_pController->getIdList().getNextReference().id, later);
+}
+
 TEST_F(FilerController, FindOwnerStopsWhenTheQueueIsEmpty)
 {
   m_pController->setDatabase(m_pDb);

@@ -20,6 +20,9 @@
 #include "KaDbDatabaseSummaryInfo.h"
 #include "KaResultOf.h"
 #include "KaDwgR18Container.h"
+#include "KaDwgR21Container.h"
+#include "KaMemoryStreamImpl.h"
+#include "KaRxObjectImpl.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -264,6 +267,58 @@ TEST_P(KaDwgRoundTripVersionTest, EntitiesOfDxfDrawingsComeBack)
     for (const KaString& w : m_host.warnings)
       EXPECT_NE(w.toUtf8().rfind("LINE handle", 0), 0u) << w.toUtf8();
     EXPECT_EQ(entitiesOf(writeBytes(pBack.get(), KaDb::kDxf, KaDb::kDHL_2000), inserts), expected);
+  }
+}
+
+// Objects over several pages of the objects section, which are made from the records a page at a time: each
+// comes back with its data.
+TEST_P(KaDwgRoundTripVersionTest, ObjectsOverSeveralPagesComeBack)
+{
+  const KaDb::DwgVersion version = GetParam();
+  KaDbDatabasePtr pDb = sourceDrawing();
+  constexpr int kCount = 6000;
+  {
+    KaDbObjectPtr pNodObject = pDb->getNamedObjectsDictionaryId().openObject(KaDb::kForWrite);
+    KaDbDictionaryPtr pMany = KaDbDictionary::createObject();
+    KaDbDictionary::cast(pNodObject.get())->setAt(L"MANY", pMany.get());
+    for (int i = 0; i < kCount; ++i)
+    {
+      KaDbXrecordPtr pRecord = KaDbXrecord::createObject();
+      pMany->setAt(KaString().format(L"R%d", i), pRecord.get());
+      pRecord->setFromRbChain(KaResBuf::newRb(1, KaString().format(L"record %d of the many, with some words to fill it", i)));
+    }
+  }
+  const std::string file = writeBytes(pDb.get(), KaDb::kDwg, version);
+  EXPECT_TRUE(m_host.warnings.empty()) << warningsText();
+  // Pages of 0x7400 bytes (0xF800 in 2007): the objects take several.
+  if (version == KaDb::kDHL_2007)
+  {
+    KaDwgR21Container c;
+    c.read(reinterpret_cast<const KaUInt8*>(file.data()), file.size(), false, nullptr);
+    ASSERT_NE(c.info("AcDb:AcDbObjects"), nullptr);
+    EXPECT_GE(c.info("AcDb:AcDbObjects")->pages.size(), 3u);
+  }
+  else if (version >= KaDb::kDHL_2004)
+  {
+    KaDwgR18Container c;
+    c.read(reinterpret_cast<const KaUInt8*>(file.data()), file.size(), false, nullptr);
+    ASSERT_NE(c.info("AcDb:AcDbObjects"), nullptr);
+    EXPECT_GE(c.info("AcDb:AcDbObjects")->pages.size(), 3u);
+  }
+  KaDbDatabasePtr pBack = readBytes(file);
+  EXPECT_TRUE(m_host.warnings.empty()) << warningsText();
+  KaDbObjectPtr pNodObject = pBack->getNamedObjectsDictionaryId().openObject(KaDb::kForRead);
+  KaDbDictionaryPtr pNod = KaDbDictionary::cast(pNodObject.get());
+  ASSERT_FALSE(pNod.isNull());
+  KaDbDictionaryPtr pMany = KaDbDictionary::cast(pNod->getAt(L"MANY", KaDb::kForRead).get());
+  ASSERT_FALSE(pMany.isNull());
+  EXPECT_EQ(pMany->numEntries(), static_cast<KaUInt32>(kCount));
+  for (int i = 0; i < kCount; i += 397)
+  {
+    KaDbXrecordPtr pRecord = KaDbXrecord::cast(pMany->getAt(KaString().format(L"R%d", i), KaDb::kForRead).get());
+    ASSERT_FALSE(pRecord.isNull()) << i;
+    EXPECT_EQ(chainText(pRecord->rbChain().get()),
+              "1:record " + std::to_string(i) + " of the many, with some words to fill it ") << i;
   }
 }
 
@@ -700,5 +755,60 @@ TEST_F(KaDwgRoundTripTest, AnOldDwgFromDxfKeepsTheViewportsActivity)
         statuses.push_back(dxf.substr(dxf.find("\n 68\n", at) + 5, 6));
       EXPECT_EQ(statuses, (std::vector<std::string>{"     1", "     3", "     5", "     2", "     4"}));
     }
+  }
+}
+
+namespace
+{
+// A stream that only goes forward, as a pipe does: a seek back leaves it where it is.
+class KaForwardStreamBase : public KaMemoryStreamImpl<KaStreamBuf>
+{
+public:
+  explicit KaForwardStreamBase(KaUInt32 page = 65536u) : KaMemoryStreamImpl<KaStreamBuf>(page) {}
+  KaUInt64 seek(KaInt64 offset, KaDb::FilerSeekType type) override
+  {
+    const KaUInt64 at = tell();
+    const KaInt64 target = type == KaDb::kSeekFromStart ? offset : type == KaDb::kSeekFromCurrent ? KaInt64(at) + offset
+                                                                                                : KaInt64(length()) + offset;
+    return target < KaInt64(at) && m_forward ? at : KaMemoryStreamImpl<KaStreamBuf>::seek(offset, type);
+  }
+  bool m_forward = true; // off: the test reads what was written
+};
+using KaForwardStream = KaRxObjectImpl<KaForwardStreamBase, KaStreamBuf>;
+} // namespace
+
+// The paged files put their head last, over its place at the start: into a stream that cannot go back they
+// fail, saying so, before the objects are written. Files up to 2000 go out in order and need no going back.
+TEST_F(KaDwgRoundTripTest, APagedFileNeedsAStreamThatGoesBack)
+{
+  const struct
+  {
+    KaDb::DwgVersion version;
+    bool fails;
+  } cases[] = {{KaDb::kDHL_2000, false}, {KaDb::kDHL_2004, true}, {KaDb::kDHL_2007, true}, {KaDb::kDHL_2018, true}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.version);
+    KaDbDatabasePtr pDb = sourceDrawing();
+    KaSmartPtr<KaStreamBuf> pStream = KaForwardStream::createObject();
+    std::string error;
+    try
+    {
+      pDb->writeFile(pStream.get(), KaDb::kDwg, c.version, false, 16);
+    }
+    catch (const KaError& e)
+    {
+      error = e.description().toUtf8();
+    }
+    if (!c.fails)
+    {
+      EXPECT_EQ(error, "");
+      static_cast<KaForwardStreamBase*>(pStream.get())->m_forward = false;
+      EXPECT_EQ(readBytes(KaDxfTestCore::bytesOf(pStream.get()))->originalFileVersion(), c.version);
+      continue;
+    }
+    EXPECT_NE(error.find("cannot go back"), std::string::npos) << error;
+    // Only the room of the head went out.
+    EXPECT_LE(pStream->length(), 0x480u);
   }
 }
