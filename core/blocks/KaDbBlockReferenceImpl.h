@@ -27,6 +27,7 @@ public:
   bool isValidSubentityClass(const KaRxClass* pClass) const override;
   // The SEQEND follows the last attribute.
   KaDbObjectId entNext(const KaDbObjectId& id) override;
+  KaDbObjectId entLast() override { return m_seqEndId.isNull() ? KaObjectContainer::entLast() : m_seqEndId; }
   void dropCopiedSequenceEnd() override { m_seqEndId.setNull(); }
   // Attributes that join the drawing with their insert get their SEQEND.
   void makeDBROList() override;

@@ -14,6 +14,12 @@ KaDbObjectId KaDbComplexPolylineImpl::entNext(const KaDbObjectId& id)
   return next.isNull() && (id.isNull() || getEntityPosition(id) >= 0) ? m_seqEndId : next;
 }
 
+KaDbObjectId KaDbComplexPolylineImpl::entLast()
+{
+  settle();
+  return m_seqEndId.isNull() ? KaObjectContainer::entLast() : m_seqEndId;
+}
+
 bool KaDbComplexPolylineImpl::dxfReadOwn(KaDbDxfFiler* pFiler, int groupCode)
 {
   switch (groupCode)

@@ -40,6 +40,7 @@ public:
   KaDbObjectImpl* dbObjectImpl() const override { return const_cast<KaDbComplexPolylineImpl*>(this); }
   // The SEQEND follows the last vertex.
   KaDbObjectId entNext(const KaDbObjectId& id) override;
+  KaDbObjectId entLast() override;
   double thickness() const override { return m_thickness; }
   void setThickness(double thickness) override { m_thickness = thickness; }
 

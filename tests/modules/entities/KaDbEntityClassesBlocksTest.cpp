@@ -9,6 +9,7 @@
 #include "KaDbBlockTableRecord.h"
 #include "KaDbBlockTableRecordImpl.h"
 #include "KaDbDictionary.h"
+#include "KaDbEntNextImpl.h"
 #include "KaDbIdMappingImpl.h"
 #include "KaDbLayerTableRecord.h"
 #include "KaDbRegAppTableRecord.h"
@@ -356,6 +357,28 @@ TEST_F(Blocks, OnlyTheSequenceEndFollowsTheInsertsProperties)
   EXPECT_EQ(pAttribute->layerId(), before);
   EXPECT_NE(pAttribute->colorIndex(), 3);
   EXPECT_NE(pEnd->colorIndex(), 3);
+}
+
+// A walk of an insert's list ends on its SEQEND, after the attributes; asked for its last entity, the insert
+// names the same.
+TEST_F(Blocks, TheLastEntityOfAnInsertIsItsSequenceEnd)
+{
+  const KaDbObjectId blockId = block(L"B", {0, 0, 0}, {0, 0, 0}, {1, 0, 0});
+  KaDbBlockReferencePtr p = insert(blockId, {0, 0, 0});
+  KaDbAttributePtr pAttribute = KaDbAttribute::createObject();
+  EXPECT_EQ(pAttribute->setTag(KaString(L"T")), eOk);
+  p->appendAttribute(pAttribute.get());
+  pAttribute.release();
+  ASSERT_FALSE(p->seqEndId().isNull());
+  KaDbBlockReferenceImpl* pImpl = KaDbBlockReferenceImpl::getImpl(p.get());
+  KaDbObjectId walked;
+  for (KaDbObjectId at = pImpl->entNext(KaDbObjectId()); !at.isNull(); at = pImpl->entNext(at))
+    walked = at;
+  EXPECT_EQ(walked, p->seqEndId());
+  EXPECT_EQ(pImpl->entLast(), p->seqEndId());
+  const KaDbObjectId id = p->objectId(), end = p->seqEndId();
+  p.release();
+  EXPECT_EQ(KaDbEntNextImpl::lastInContainer(id), end);
 }
 
 // Inserts make their attribute list with their first attribute: one without keeps none through copies, one

@@ -677,6 +677,15 @@ TEST_F(PolylineClasses, OwnedVerticesAndSeqend)
   for (KaDbObjectIteratorPtr it = p->vertexIterator(); !it->done(); it->step())
     walked.push_back(it->objectId());
   EXPECT_EQ(walked, ids);
+  // A walk of its entities ends on the SEQEND, after the vertices; so does asking for the last.
+  {
+    KaDb3dPolylineImpl* pImpl = KaDb3dPolylineImpl::getImpl(p.get());
+    KaDbObjectId last;
+    for (KaDbObjectId at = pImpl->entNext(KaDbObjectId()); !at.isNull(); at = pImpl->entNext(at))
+      last = at;
+    EXPECT_EQ(last, p->seqEndId());
+    EXPECT_EQ(pImpl->entLast(), p->seqEndId());
+  }
 
   KaGeExtents3d box;
   ASSERT_EQ(p->getGeomExtents(box), eOk);
