@@ -1,6 +1,7 @@
 #include "KaDwgR12Reader.h"
 #include "KaDwgR12Layout.h"
 #include "KaDxfCodePage.h"
+#include "KaDxfR12Form.h"
 #include "KaError.h"
 
 #include <algorithm>
@@ -11,6 +12,8 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace
 {
@@ -1062,7 +1065,17 @@ struct Ac140
   std::vector<KaString>& notes;
   bool used[kLayers] = {};
   std::vector<std::string> shapeFiles; // by the LOAD entities, in their order
-  std::vector<std::string> blocks;     // names of the blocks defined so far
+  std::unordered_map<std::string, std::size_t> shapeFileAt;
+  std::vector<bool> shapeFileNamed;    // its name given in a note already
+  std::size_t lastLoaded = 0;          // 1 + the place of the shape file the last LOAD named; 0 none
+  std::unordered_set<std::string> blocks; // names (upper case: they match so) of the blocks defined so far
+
+  static std::string upper(std::string s)
+  {
+    for (char& c : s)
+      c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+  }
 
   void note(const std::string& text) { notes.push_back(KaDxfCodePage::toKaString(text)); }
   int color(unsigned layer) const { return static_cast<std::int16_t>(pData[kColorsAt + 2 * layer] | (pData[kColorsAt + 2 * layer + 1] << 8)); }
@@ -1244,10 +1257,16 @@ struct Ac140
       {
         point(10), real(40), one.put(2, std::string()), angle(50);
         const unsigned number = s.rs();
-        told = who + ": its name left empty, it is shape " + std::to_string(number) + " of " +
-               (shapeFiles.empty() ? std::string("no shape file loaded before it")
-                                   : "the shape file \"" + shapeFiles.back() + "\" loaded last before it") +
-               ", which is not read (DXF names a shape by its name)";
+        // A file's name is given once: a file of many shapes would otherwise repeat it in each note.
+        std::string file = "no shape file loaded before it";
+        if (lastLoaded)
+        {
+          file = "shape file " + std::to_string(lastLoaded);
+          if (!shapeFileNamed[lastLoaded - 1])
+            file += " (\"" + shapeFiles[lastLoaded - 1] + "\")";
+        }
+        told = who + ": its name left empty, it is shape " + std::to_string(number) + " of " + file +
+               ", loaded last before it, which is not read (DXF names a shape by its name)";
         break;
       }
       case 6:
@@ -1292,8 +1311,10 @@ struct Ac140
         continue;
       if (type == 10)
       {
-        if (std::find(shapeFiles.begin(), shapeFiles.end(), name) == shapeFiles.end())
-          shapeFiles.push_back(name);
+        const auto [at, added] = shapeFileAt.try_emplace(name, shapeFiles.size());
+        if (added)
+          shapeFiles.push_back(name), shapeFileNamed.push_back(false);
+        lastLoaded = at->second + 1;
         continue;
       }
       if (type == 12)
@@ -1306,10 +1327,10 @@ struct Ac140
           skipping = "it has no name";
         else if (!one.finite)
           skipping = "a number in it is not finite";
-        else if (std::find(blocks.begin(), blocks.end(), name) != blocks.end())
+        else if (!KaDxfR12Form::layoutBlockName(name).empty())
+          skipping = "its name is that of a layout's block, which would take its entities into the layout";
+        else if (!blocks.insert(upper(name)).second)
           skipping = "the block \"" + name + "\" is defined before it";
-        else
-          blocks.push_back(name);
       }
       if (!skipping.empty())
       {
@@ -1327,9 +1348,14 @@ struct Ac140
         note(who + ": left out, a number in it is not finite");
         continue;
       }
-      if (type == 14 && std::find(blocks.begin(), blocks.end(), name) == blocks.end())
+      if (type == 14 && !blocks.count(upper(name)))
       {
         note(who + ": left out, it inserts the block \"" + name + "\", which no BLOCK before it defines");
+        continue;
+      }
+      if (type == 14 && !open.empty() && upper(name) == upper(open))
+      {
+        note(who + ": left out, it inserts the block \"" + name + "\" it is part of");
         continue;
       }
       if (type == 13 && open.empty())
@@ -1338,7 +1364,11 @@ struct Ac140
         continue;
       }
       if (!told.empty())
+      {
         note(told);
+        if (type == 4 && lastLoaded)
+          shapeFileNamed[lastLoaded - 1] = true;
+      }
       Groups& into = open.empty() ? ents : defs;
       into.out += one.out, into.breaks += one.breaks;
       if (type == 13)

@@ -717,7 +717,14 @@ TEST(KaDwgAc140, EachEntityKindBecomesItsR12Groups)
       {"LOAD and SHAPE",
        {ac140Record(10, 0, ac140Text("ES")), ac140Record(4, 0, doubles({6.0, 6.0, 1.0, kHalfPi}) + ac140Short(131))},
        "0\nSHAPE\n8\n0\n10\n6.0\n20\n6.0\n40\n1.0\n2\n\n50\n90.0\n", "TABLES", "0\nSTYLE\n2\n\n70\n1\n3\nES\n",
-       "SHAPE at offset 0x20A: its name left empty, it is shape 131 of the shape file \"ES\" loaded last before it"},
+       "SHAPE at offset 0x20A: its name left empty, it is shape 131 of shape file 1 (\"ES\"), loaded last before it"},
+      {"SHAPEs of two files, the first loaded again",
+       {ac140Record(10, 0, ac140Text("ES")), ac140Record(10, 0, ac140Text("GR")), ac140Record(10, 0, ac140Text("ES")),
+        ac140Record(4, 0, doubles({6.0, 6.0, 1.0, 0.0}) + ac140Short(1)), ac140Record(4, 0, doubles({6.0, 6.0, 1.0, 0.0}) + ac140Short(2))},
+       "0\nSHAPE\n8\n0\n10\n6.0\n20\n6.0\n40\n1.0\n2\n\n50\n0.0\n0\nSHAPE\n8\n0\n10\n6.0\n20\n6.0\n40\n1.0\n2\n\n50\n0.0\n",
+       "TABLES", "3\nES\n0\nSTYLE\n2\n\n70\n1\n3\nGR\n",
+       "it is shape 1 of shape file 1 (\"ES\"), loaded last before it, which is not read (DXF names a shape by its name)\n"
+       "SHAPE at offset 0x240: its name left empty, it is shape 2 of shape file 1, loaded last"},
       {"REPEAT and ENDREP",
        {ac140Record(5, 0, ""), ac140Record(2, 0, doubles({1.0, 7.0})), ac140Record(6, 0, ac140Short(3) + ac140Short(2) + doubles({1.0, 1.0}))},
        "0\nREPEAT\n8\n0\n0\nPOINT\n8\n0\n10\n1.0\n20\n7.0\n0\nENDREP\n8\n0\n70\n3\n71\n2\n40\n1.0\n41\n1.0\n", nullptr, "", nullptr},
@@ -745,6 +752,22 @@ TEST(KaDwgAc140, EachEntityKindBecomesItsR12Groups)
         ac140Record(12, 0, ac140Text("B1") + doubles({0.0, 0.0})), ac140Record(1, 0, line), ac140Record(13, 0, "")},
        "", "BLOCKS", "0\nBLOCK\n8\n0\n2\nB1\n10\n0.0\n20\n0.0\n70\n0\n0\nENDBLK\n8\n0\n",
        "BLOCK at offset 0x21E: left out with its 1 entities, the block \"B1\" is defined before it"},
+      {"a block defined twice, its names told apart by case alone",
+       {ac140Record(12, 0, ac140Text("B1") + doubles({0.0, 0.0})), ac140Record(13, 0, ""),
+        ac140Record(12, 0, ac140Text("b1") + doubles({0.0, 0.0})), ac140Record(1, 0, line), ac140Record(13, 0, "")},
+       "", "BLOCKS", "0\nBLOCK\n8\n0\n2\nB1\n10\n0.0\n20\n0.0\n70\n0\n0\nENDBLK\n8\n0\n",
+       "BLOCK at offset 0x21E: left out with its 1 entities, the block \"b1\" is defined before it"},
+      {"a block inserting itself",
+       {ac140Record(12, 0, ac140Text("B1") + doubles({0.0, 0.0})), ac140Record(14, 0, ac140Text("b1") + doubles({0.0, 0.0, 1.0, 1.0, 0.0})),
+        ac140Record(1, 0, line), ac140Record(13, 0, ""), ac140Record(14, 0, ac140Text("B1") + doubles({0.0, 0.0, 1.0, 1.0, 0.0}))},
+       "0\nINSERT\n8\n0\n2\nB1\n10\n0.0\n20\n0.0\n41\n1.0\n42\n1.0\n50\n0.0\n", "BLOCKS",
+       "0\nBLOCK\n8\n0\n2\nB1\n10\n0.0\n20\n0.0\n70\n0\n0\nLINE\n",
+       "INSERT at offset 0x21A: left out, it inserts the block \"b1\" it is part of"},
+      {"a block named as the model space's",
+       {ac140Record(12, 0, ac140Text("*MODEL_SPACE") + doubles({0.0, 0.0})), ac140Record(1, 0, line), ac140Record(13, 0, ""),
+        ac140Record(14, 0, ac140Text("*MODEL_SPACE") + doubles({0.0, 0.0, 1.0, 1.0, 0.0}))},
+       "", "BLOCKS", "",
+       "BLOCK at offset 0x202: left out with its 1 entities, its name is that of a layout's block"},
   };
   for (const Row& row : rows)
   {
@@ -938,8 +961,8 @@ TEST_F(KaDwgR12ReaderTest, TheCorpusR14DrawingHoldsWhatItsTwinHolds)
       }
       if (want[i].kind == "SHAPE")
       {
-        EXPECT_NE(named.find("it is shape " + std::to_string(static_cast<int>(want[i].numbers.at(4))) + " of the shape file \"" +
-                             shapeFile + "\""),
+        EXPECT_NE(named.find("it is shape " + std::to_string(static_cast<int>(want[i].numbers.at(4))) + " of shape file 1 (\"" +
+                             shapeFile + "\")"),
                   std::string::npos)
             << named;
       }
