@@ -899,7 +899,12 @@ void KaDwgFileWriter::writePaged(const std::string& header, const std::string& c
         m_pStream, sections, [&](KaUInt64 at) { return bytes(preview(at)); }, codePage));
     return;
   }
-  const KaDwgPagedContainer::Output out = streamOutput();
+  // Over bytes the stream holds already (a drawing saved back over its own file) the file is made whole first and
+  // put at once, as a save that fails half way must leave the old file as it was; a new file goes out a page at
+  // a time.
+  std::string whole;
+  const bool overwrite = m_pStream->length() > m_pStream->tell();
+  const KaDwgPagedContainer::Output out = overwrite ? KaDwgPagedContainer::outputTo(whole) : streamOutput();
   if (m_version == KaDb::kDHL_2007)
   {
     std::vector<KaDwgR21Container::SectionData> sections21;
@@ -913,6 +918,12 @@ void KaDwgFileWriter::writePaged(const std::string& header, const std::string& c
   }
   else
     KaDwgR18Container::write(out, versionName(m_version), 0, imageAt, codePage, sections);
+  if (!overwrite)
+    return;
+  if (whole.size() > 0xFFFFFFFFull)
+    throw KaError(eInvalidInput, KaString(L"the drawing is larger than a DWG file of ") + KaDb::DwgVersionToStr(m_version) +
+                                     L" can hold");
+  m_pStream->putBytes(whole.data(), static_cast<KaUInt32>(whole.size()));
 }
 
 KaDwgPagedContainer::Output KaDwgFileWriter::streamOutput()

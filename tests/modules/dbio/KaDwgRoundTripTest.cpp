@@ -775,7 +775,49 @@ public:
   bool m_forward = true; // off: the test reads what was written
 };
 using KaForwardStream = KaRxObjectImpl<KaForwardStreamBase, KaStreamBuf>;
+
+// Counts the pieces written into it.
+class KaCountingStreamBase : public KaMemoryStreamImpl<KaStreamBuf>
+{
+public:
+  KaCountingStreamBase() : KaMemoryStreamImpl<KaStreamBuf>(65536u) {}
+  void putBytes(const void* p, KaUInt32 n) override
+  {
+    ++m_puts;
+    KaMemoryStreamImpl<KaStreamBuf>::putBytes(p, n);
+  }
+  int m_puts = 0;
+};
+using KaCountingStream = KaRxObjectImpl<KaCountingStreamBase, KaStreamBuf>;
 } // namespace
+
+// A paged file saved over bytes the stream holds (a drawing saved back over its own file) is made whole and put
+// at once, so that a save failing half way leaves the old bytes as they were; into an empty stream it goes out
+// page by page. Either reads back.
+TEST_F(KaDwgRoundTripTest, APagedFileOverOldBytesIsPutAtOnce)
+{
+  for (KaDb::DwgVersion version : {KaDb::kDHL_2004, KaDb::kDHL_2007, KaDb::kDHL_2018})
+    for (bool old : {false, true})
+    {
+      SCOPED_TRACE(testing::Message() << version << (old ? " over old bytes" : " into an empty stream"));
+      KaDbDatabasePtr pDb = sourceDrawing();
+      KaSmartPtr<KaStreamBuf> pStream = KaCountingStream::createObject();
+      auto* pCounting = static_cast<KaCountingStreamBase*>(pStream.get());
+      if (old)
+      {
+        const std::string bytes(1000, 'x');
+        pStream->putBytes(bytes.data(), static_cast<KaUInt32>(bytes.size()));
+        pStream->rewind();
+        pCounting->m_puts = 0;
+      }
+      pDb->writeFile(pStream.get(), KaDb::kDwg, version, false, 16);
+      if (old)
+        EXPECT_EQ(pCounting->m_puts, 1);
+      else
+        EXPECT_GT(pCounting->m_puts, 1);
+      EXPECT_EQ(readBytes(KaDxfTestCore::bytesOf(pStream.get()))->originalFileVersion(), version);
+    }
+}
 
 // The paged files put their head last, over its place at the start: into a stream that cannot go back they
 // fail, saying so, before the objects are written. Files up to 2000 go out in order and need no going back.
