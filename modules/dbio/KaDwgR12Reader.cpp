@@ -1035,6 +1035,14 @@ struct Reader
   }
 };
 
+// Line breaks in names and texts, each replaced by a space: a DXF group holds one line.
+void noteBreaks(std::size_t breaks, std::vector<KaString>& notes)
+{
+  if (breaks)
+    notes.push_back(KaDxfCodePage::toKaString("Section ENTITIES: " + std::to_string(breaks) +
+                                              " line breaks in names and texts replaced by spaces, a DXF group holds one line"));
+}
+
 // AC1.40: a header of fixed fields, then the entities alone. There are no tables: the header gives the
 // colors of 128 numbered layers, a LOAD entity names a shape file, and a block is defined where its BLOCK
 // and ENDBLK stand among the entities. An entity has no length: its type, its layer, then the fields of
@@ -1124,9 +1132,7 @@ struct Ac140
                                          L"limits, view, snap, grid, ortho and fill modes, text size, trace width and "
                                          L"current layer are read, the places of the others are not known yet (no drawing "
                                          L"at hand shows them): they keep their defaults"));
-    if (const std::size_t breaks = ents.breaks + defs.breaks + tables.breaks)
-      notes.push_back(KaDxfCodePage::toKaString("Section ENTITIES: " + std::to_string(breaks) +
-                                                " line breaks in names and texts replaced by spaces, a DXF group holds one line"));
+    noteBreaks(ents.breaks + defs.breaks + tables.breaks, notes);
     Groups eof;
     eof.put(0, "EOF");
     return header.out + tables.out + defs.out + ents.out + eof.out;
@@ -1461,9 +1467,7 @@ std::string KaDwgR12Reader::toDxf(const unsigned char* pData, std::size_t nData,
                                        L"$SHADEDGE, $SHADEDIF, $UCSXDIR, $UCSYDIR, $MAXACTVP, the times, the paper-space "
                                        L"extents and limits and the handle seed are read, the places of the others are not "
                                        L"known yet (no drawing at hand shows them): they keep their defaults"));
-  if (const std::size_t breaks = tables.breaks + blocks.breaks + ents.breaks)
-    notes.push_back(KaDxfCodePage::toKaString("Section ENTITIES: " + std::to_string(breaks) +
-                                              " line breaks in names and texts replaced by spaces, a DXF group holds one line"));
+  noteBreaks(tables.breaks + blocks.breaks + ents.breaks, notes);
   Groups end;
   end.put(0, "EOF");
   return header.out + tables.out + blocks.out + ents.out + end.out;

@@ -53,6 +53,20 @@ protected:
     }
     return ids;
   }
+  // The list made anew of ids picked by index, in that order (an index may come again, as in a damaged file).
+  static void relist(KaDbBlockTableRecordImpl* pImpl, const std::vector<KaDbObjectId>& ids, const std::vector<int>& order)
+  {
+    pImpl->clearEntityList();
+    for (std::size_t i = 0; i < order.size(); ++i)
+      pImpl->insertEntityAt(static_cast<int>(i) + 100, ids[static_cast<std::size_t>(order[i])]);
+  }
+  static std::vector<KaDbObjectId> picked(const std::vector<KaDbObjectId>& ids, const std::vector<int>& at)
+  {
+    std::vector<KaDbObjectId> out;
+    for (int i : at)
+      out.push_back(ids[static_cast<std::size_t>(i)]);
+    return out;
+  }
   static std::vector<KaDbObjectId> walk(KaDbObjectIterator* it, bool forward = true)
   {
     std::vector<KaDbObjectId> ids;
@@ -483,17 +497,13 @@ TEST_F(BlockRecord, TheAuditRemovesEveryLaterEntryOfAnEntityInAnyOrder)
     const std::vector<KaDbObjectId> ids = listed(block, 3);
     KaDbBlockTableRecordPtr p = open(block, KaDb::kForWrite);
     KaDbBlockTableRecordImpl* pImpl = KaDbBlockTableRecordImpl::getImpl(p.get());
-    pImpl->clearEntityList();
-    for (std::size_t i = 0; i < c.listed.size(); ++i)
-      pImpl->insertEntityAt(static_cast<int>(i) + 100, ids[static_cast<std::size_t>(c.listed[i])]);
+    relist(pImpl, ids, c.listed);
     ASSERT_EQ(pImpl->slotCount(), c.listed.size());
     KaJoinedAudit audit;
     audit.setFixErrors(true);
     pImpl->auditList(p.get(), &audit);
     EXPECT_EQ(audit.numErrors(), c.errors) << n;
-    std::vector<KaDbObjectId> kept;
-    for (int i : c.kept)
-      kept.push_back(ids[static_cast<std::size_t>(i)]);
+    const std::vector<KaDbObjectId> kept = picked(ids, c.kept);
     std::vector<KaDbObjectId> after;
     for (std::size_t i = 0; i < pImpl->slotCount(); ++i)
       after.push_back(pImpl->slotAt(i).id());
@@ -526,9 +536,7 @@ TEST_F(BlockRecord, TheFileListNamesEachEntityOnceWhereFirstListed)
     const std::vector<KaDbObjectId> ids = listed(block, 3);
     KaDbBlockTableRecordPtr p = open(block, KaDb::kForWrite);
     KaDbBlockTableRecordImpl* pImpl = KaDbBlockTableRecordImpl::getImpl(p.get());
-    pImpl->clearEntityList();
-    for (std::size_t i = 0; i < c.listed.size(); ++i)
-      pImpl->insertEntityAt(static_cast<int>(i) + 100, ids[static_cast<std::size_t>(c.listed[i])]);
+    relist(pImpl, ids, c.listed);
     KaMemoryDwgFiler filer;
     filer.setFilerType(KaDb::kFileFiler);
     filer.setVersion(KaDb::kDHL_2018);
@@ -537,9 +545,7 @@ TEST_F(BlockRecord, TheFileListNamesEachEntityOnceWhereFirstListed)
     std::vector<KaDbObjectId> written(static_cast<std::size_t>(filer.rdInt32()));
     for (KaDbObjectId& id : written)
       id = filer.rdHardOwnershipId();
-    std::vector<KaDbObjectId> expected;
-    for (int i : c.written)
-      expected.push_back(ids[static_cast<std::size_t>(i)]);
+    const std::vector<KaDbObjectId> expected = picked(ids, c.written);
     EXPECT_EQ(written, expected) << n;
     KaMemoryDwgFiler linked;
     linked.setFilerType(KaDb::kFileFiler);

@@ -30,6 +30,24 @@ void putRl(std::string& s, std::size_t at, std::uint32_t v)
   for (int i = 0; i < 4; ++i)
     s[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
+// A field of a file set to a damaging value, and the error's text that names it.
+struct FieldDamage
+{
+  const char* what;
+  std::size_t at;
+  std::uint32_t value;
+  bool rl;
+  const char* named;
+};
+// A copy of a file with a 16-bit or (rl) 32-bit field set.
+std::string patched(std::string file, std::size_t at, std::uint32_t value, bool rl)
+{
+  if (rl)
+    putRl(file, at, value);
+  else
+    putRs(file, at, value);
+  return file;
+}
 void appendRd(std::string& s, double v)
 {
   char b[8];
@@ -219,14 +237,7 @@ TEST_F(KaDwgR12ReaderTest, ExtendedDataIsKeptOrNamed)
 TEST_F(KaDwgR12ReaderTest, DamageIsAClearErrorNamingTheSection)
 {
   const std::string good = smallDrawing();
-  struct Row
-  {
-    const char* what;
-    std::size_t at;
-    std::uint32_t value;
-    bool rl;
-    const char* named;
-  };
+  using Row = FieldDamage;
   const Row rows[] = {
       {"entity length past its section", 0x6CF + 2, 0x7000, false, "Entities section"},
       {"entity length below its head", 0x6CF + 2, 3, false, "Entities section"},
@@ -238,11 +249,7 @@ TEST_F(KaDwgR12ReaderTest, DamageIsAClearErrorNamingTheSection)
   for (const Row& row : rows)
   {
     SCOPED_TRACE(row.what);
-    std::string bad = good;
-    if (row.rl)
-      putRl(bad, row.at, row.value);
-    else
-      putRs(bad, row.at, row.value);
+    const std::string bad = patched(good, row.at, row.value, row.rl);
     try
     {
       readBytes(bad);
@@ -828,14 +835,7 @@ TEST(KaDwgAc140, DamageIsAClearErrorNamingTheSection)
     std::string ignored;
     EXPECT_THROW(ac140ToDxf(good.substr(0, n), ignored), KaError) << n;
   }
-  struct Row
-  {
-    const char* what;
-    std::size_t at;
-    std::uint32_t value;
-    bool rl;
-    const char* named;
-  };
+  using Row = FieldDamage;
   const std::size_t text = kAc140Entities + records[0].size();
   const Row rows[] = {
       {"entities end in the header", 0x24, 0x100, true, "File header: the entities section"},
@@ -851,11 +851,7 @@ TEST(KaDwgAc140, DamageIsAClearErrorNamingTheSection)
   for (const Row& row : rows)
   {
     SCOPED_TRACE(row.what);
-    std::string bad = good;
-    if (row.rl)
-      putRl(bad, row.at, row.value);
-    else
-      putRs(bad, row.at, row.value);
+    const std::string bad = patched(good, row.at, row.value, row.rl);
     expectFails(bad, row.named);
   }
   const std::string block = ac140Record(12, 0, ac140Text("B1") + doubles({0.0, 0.0}));

@@ -4,6 +4,7 @@
 #include "KaDwgR18Checksum.h"
 #include "KaDwgR18Compression.h"
 #include "KaDwgR18Container.h"
+#include "KaDwgPagedOutputRecorder.h"
 #include "KaError.h"
 
 #include <gtest/gtest.h>
@@ -473,29 +474,11 @@ TEST(DwgR18Container, DataGivenInOrderMakesTheSameFileAPageAtATime)
   const std::string expected = KaDwgR18Container::build("AC1032", 0, 0x120, 30, whole);
 
   std::vector<KaDwgR18Container::SectionData> given = whole;
-  std::size_t at = 0;
-  std::vector<std::size_t> asked;
-  given[2].data.clear();
-  given[2].next = [&](KaUInt8* p, std::size_t n) {
-    asked.push_back(n);
-    std::copy(big.begin() + static_cast<std::ptrdiff_t>(at), big.begin() + static_cast<std::ptrdiff_t>(at + n), p);
-    at += n;
-  };
-  given[2].nextSize = big.size();
-  std::string file;
-  std::size_t largest = 0;
-  std::vector<KaUInt64> putAt;
-  KaDwgPagedContainer::Output out = {[&](const char* p, std::size_t n) {
-                                       file.append(p, n);
-                                       largest = std::max(largest, n);
-                                     },
-                                     [&](KaUInt64 to, const char* p, std::size_t n) {
-                                       putAt.push_back(to);
-                                       file.replace(static_cast<std::size_t>(to), n, p, n);
-                                     }};
-  KaDwgR18Container::write(out, "AC1032", 0, 0x120, 30, given);
-  EXPECT_TRUE(file == expected) << "sizes " << file.size() << " and " << expected.size();
-  EXPECT_EQ(asked, (std::vector<std::size_t>{0x7400, 0x7400, 0x7400, 77}));
-  EXPECT_LT(largest, std::size_t(0x8000)); // a page, never the file
-  EXPECT_EQ(putAt, std::vector<KaUInt64>{0});
+  KaDwgPagedOutputRecorder out;
+  out.feed(given[2]);
+  KaDwgR18Container::write(out.output(), "AC1032", 0, 0x120, 30, given);
+  EXPECT_TRUE(out.file == expected) << "sizes " << out.file.size() << " and " << expected.size();
+  EXPECT_EQ(out.asked, (std::vector<std::size_t>{0x7400, 0x7400, 0x7400, 77}));
+  EXPECT_LT(out.largest, std::size_t(0x8000)); // a page, never the file
+  EXPECT_EQ(out.putAt, std::vector<KaUInt64>{0});
 }

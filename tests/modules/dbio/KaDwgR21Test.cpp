@@ -8,6 +8,7 @@
 #include "KaDwgR21Compression.h"
 #include "KaDwgR21Container.h"
 #include "KaDwgR21ReedSolomon.h"
+#include "KaDwgPagedOutputRecorder.h"
 #include "KaError.h"
 
 #include <gtest/gtest.h>
@@ -619,31 +620,12 @@ TEST(DwgR21Container, DataGivenInOrderMakesTheSameFileAPageAtATime)
 {
   const std::vector<KaDwgR21Container::SectionData> whole = sampleSections();
   const std::string expected = KaDwgR21Container::build(0, 0, 30, whole);
-  const std::vector<KaUInt8>& big = whole[2].data;
   std::vector<KaDwgR21Container::SectionData> given = whole;
-  std::size_t at = 0;
-  std::vector<std::size_t> asked;
-  given[2].data.clear();
-  given[2].next = [&](KaUInt8* p, std::size_t n) {
-    asked.push_back(n);
-    std::copy(big.begin() + static_cast<std::ptrdiff_t>(at), big.begin() + static_cast<std::ptrdiff_t>(at + n), p);
-    at += n;
-  };
-  given[2].nextSize = big.size();
-  std::string file;
-  std::size_t largest = 0;
-  std::vector<KaUInt64> putAt;
-  KaDwgPagedContainer::Output out = {[&](const char* p, std::size_t n) {
-                                       file.append(p, n);
-                                       largest = std::max(largest, n);
-                                     },
-                                     [&](KaUInt64 to, const char* p, std::size_t n) {
-                                       putAt.push_back(to);
-                                       file.replace(static_cast<std::size_t>(to), n, p, n);
-                                     }};
-  KaDwgR21Container::write(out, 0, 0, 30, given);
-  EXPECT_TRUE(file == expected) << "sizes " << file.size() << " and " << expected.size();
-  EXPECT_EQ(asked, (std::vector<std::size_t>{0xF800, 0xF800, 0x20000 - 2 * 0xF800}));
-  EXPECT_LT(largest, std::size_t(0x14000)); // a coded page, never the file
-  EXPECT_EQ(putAt, std::vector<KaUInt64>{0});
+  KaDwgPagedOutputRecorder out;
+  out.feed(given[2]);
+  KaDwgR21Container::write(out.output(), 0, 0, 30, given);
+  EXPECT_TRUE(out.file == expected) << "sizes " << out.file.size() << " and " << expected.size();
+  EXPECT_EQ(out.asked, (std::vector<std::size_t>{0xF800, 0xF800, 0x20000 - 2 * 0xF800}));
+  EXPECT_LT(out.largest, std::size_t(0x14000)); // a coded page, never the file
+  EXPECT_EQ(out.putAt, std::vector<KaUInt64>{0});
 }
