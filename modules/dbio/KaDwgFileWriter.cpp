@@ -684,6 +684,29 @@ KaString ownedWhy(KaDbStub* pOwner)
 {
   return L"with the object that owns it (handle " + KaDbObjectId(pOwner).getHandle().ascii() + L")";
 }
+
+// The entities of an owner's linked list whose records link to one of the gone: their nearest neighbours
+// in the list as last written, when the gone still stood in it (as now, less what was erased before).
+void neighboursOfGone(KaDbStub* pOwner, const std::unordered_set<KaDbStub*>& gone, std::unordered_set<KaDbStub*>& linked)
+{
+  KaDbObjectPtr pObject = KaDbObjectId(pOwner).openObject(KaDb::kForRead);
+  auto* pList = pObject.isNull() ? nullptr : dynamic_cast<KaObjectContainer*>(KaDbObjectImpl::getImpl(pObject.get()));
+  if (!pList || !pList->isFullyLoaded())
+    return; // carried entities keep the links they were read with
+  // Each once, where first listed, as the list is written.
+  std::vector<KaDbStub*> listed;
+  std::unordered_set<KaDbStub*> seen;
+  for (std::size_t i = 0; i < pList->slotCount(); ++i)
+  {
+    auto* pStub = static_cast<KaDbStub*>(pList->slotAt(i).id());
+    if (pStub && (gone.count(pStub) || !pStub->isSet(kStubErased | kStubPermanentlyErased)) && seen.insert(pStub).second)
+      listed.push_back(pStub);
+  }
+  for (std::size_t i = 0; i < listed.size(); ++i)
+    if (!gone.count(listed[i]) &&
+        ((i > 0 && gone.count(listed[i - 1])) || (i + 1 < listed.size() && gone.count(listed[i + 1]))))
+      linked.insert(listed[i]);
+}
 } // namespace
 
 void KaDwgFileWriter::dropReferencesToFailed(const std::vector<KaDbStub*>& stubs, std::vector<KaDbStub*> failed,
@@ -718,6 +741,16 @@ void KaDwgFileWriter::dropReferencesToFailed(const std::vector<KaDbStub*>& stubs
       erased.push_back(pStub);
     }
     failed.clear();
+    // An owner's list skips erased entities, so the look below does not see that it held one: each owner is
+    // written again. Up to 2000 it hands its entities their neighbours anew, and those whose records link
+    // to a lost one (links only a file filing writes) are written again after it.
+    std::unordered_set<KaDbStub*> owners, linked;
+    for (KaDbStub* pStub : gone)
+      if (pStub->owner())
+        owners.insert(pStub->owner());
+    if (m_version <= KaDb::kDHL_2000)
+      for (KaDbStub* pOwner : owners)
+        neighboursOfGone(pOwner, gone, linked);
     // In the order first written: owners hand their entities their neighbours again before those are written.
     for (KaDbStub* pStub : stubs)
     {
@@ -728,19 +761,22 @@ void KaDwgFileWriter::dropReferencesToFailed(const std::vector<KaDbStub*>& stubs
       KaDbObjectPtr pObject = KaDbObjectId(pStub).openObject(KaDb::kForRead);
       if (pObject.isNull() || exactly<KaDbDwgRawObject>(pObject.get()))
         continue; // carried data is written as read
-      KaStaticRxObject<KaDwgNamesAnyFiler> names(gone);
-      names.setController(m_pController);
-      bool namesGone = true; // a look that fails is written again to be sure
-      try
+      if (!owners.count(pStub) && !linked.count(pStub))
       {
-        pObject->dwgOutFields(&names);
-        namesGone = names.found();
+        KaStaticRxObject<KaDwgNamesAnyFiler> names(gone);
+        names.setController(m_pController);
+        bool namesGone = true; // a look that fails is written again to be sure
+        try
+        {
+          pObject->dwgOutFields(&names);
+          namesGone = names.found();
+        }
+        catch (const KaError&)
+        {
+        }
+        if (!namesGone)
+          continue;
       }
-      catch (const KaError&)
-      {
-      }
-      if (!namesGone)
-        continue;
       // Written again at the end of the store; the first bytes stay unused.
       m_record.clear();
       if (encode(pStub, m_record))

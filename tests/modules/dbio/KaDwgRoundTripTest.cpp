@@ -612,6 +612,99 @@ TEST_F(KaDwgRoundTripTest, ReferencesToAnObjectThatFailsGoWithIt)
   }
 }
 
+namespace
+{
+// An entity whose file filing fails part-way, after its common data.
+class KaDwgRefusedEntity : public KaDbEntity
+{
+public:
+  static inline KaRxClass* g_pDesc = nullptr;
+  KaRxClass* isA() const override { return g_pDesc; }
+  static KaRxObjectPtr make() { return KaRxObjectPtr(static_cast<KaRxObject*>(new KaDwgRefusedEntity), kKaRxObjAttach); }
+  void dwgOutFields(KaDbDwgFiler* pFiler) const override
+  {
+    KaDbEntity::dwgOutFields(pFiler);
+    if (pFiler->filerType() == KaDb::kFileFiler)
+      throw KaError(eNotImplementedYet, KaString(L"its DWG form"));
+  }
+};
+} // namespace
+
+// An entity that fails in the middle of a list: the rest of the list is written around it, in order, and
+// no record names it, neither a list of the file's later versions nor a neighbour's link in the older ones.
+TEST_F(KaDwgRoundTripTest, AnEntityThatFailsInTheMiddleOfAListLeavesTheListWhole)
+{
+  KaDwgRefusedEntity::g_pDesc = newKaRxClass(L"KaDwgRefusedEntity", KaDbEntity::desc(), &KaDwgRefusedEntity::make, 0,
+                                             0, 0, L"REFUSEDENTITY", L"Tests");
+  struct Unregister
+  {
+    ~Unregister() { deleteKaRxClass(KaDwgRefusedEntity::g_pDesc); }
+  } unregister;
+  const auto entity = [](const char* type, unsigned handle) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%X", handle);
+    return std::string("  0\n") + type + "\n  5\n" + text + "\n  8\n0\n 10\n0.0\n 20\n0.0\n 11\n1.0\n 21\n1.0\n";
+  };
+  // Model space: one fails in the middle; block B: the first, two side by side and the last.
+  const std::string r12 =
+      "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1009\n  9\n$HANDLING\n 70\n1\n  9\n$HANDSEED\n  5\n"
+      "4000\n  0\nENDSEC\n  0\nSECTION\n  2\nBLOCKS\n  0\nBLOCK\n  8\n0\n  2\nB\n 70\n0\n 10\n0.0\n 20\n0.0\n"
+      " 30\n0.0\n  3\nB\n" + entity("REFUSEDENTITY", 0x200) + entity("LINE", 0x201) + entity("REFUSEDENTITY", 0x202) +
+      entity("REFUSEDENTITY", 0x203) + entity("LINE", 0x204) + entity("REFUSEDENTITY", 0x205) +
+      "  0\nENDBLK\n  8\n0\n  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n" + entity("LINE", 0x100) +
+      entity("REFUSEDENTITY", 0x101) + entity("LINE", 0x102) + entity("LINE", 0x103) + "  0\nENDSEC\n  0\nEOF\n";
+  const struct
+  {
+    const wchar_t* block;
+    std::vector<KaUInt64> kept;
+    std::vector<KaUInt64> failed;
+  } lists[] = {{nullptr, {0x100, 0x102, 0x103}, {0x101}}, {L"B", {0x201, 0x204}, {0x200, 0x202, 0x203, 0x205}}};
+  for (KaDb::DwgVersion version : {KaDb::kDHL_R13, KaDb::kDHL_R14, KaDb::kDHL_2000, KaDb::kDHL_2004, KaDb::kDHL_2018})
+  {
+    SCOPED_TRACE(version);
+    KaDbDatabasePtr pDb = readBytes(r12);
+    KaDbAuditInfo audit;
+    audit.setFixErrors(true);
+    pDb->auditDatabase(&audit);
+    m_host.warnings.clear();
+    const std::string dwg = writeBytes(pDb.get(), KaDb::kDwg, version);
+    for (const auto& list : lists)
+      for (KaUInt64 failed : list.failed)
+        EXPECT_NE(warningsText().find("REFUSEDENTITY handle " + KaDbHandle(failed).ascii().toUtf8() +
+                                      ": left out, its DWG filing failed"),
+                  std::string::npos) << warningsText();
+    m_host.warnings.clear();
+    KaDbDatabasePtr pBack = readBytes(dwg);
+    EXPECT_TRUE(KaDxfTestCore::withoutCompletion(m_host.warnings).empty()) << warningsText();
+    KaDbBlockTablePtr pTable = KaDbBlockTable::cast(pBack->getBlockTableId().openObject(KaDb::kForRead).get());
+    ASSERT_FALSE(pTable.isNull());
+    for (const auto& list : lists)
+    {
+      SCOPED_TRACE(list.block ? "B" : "model space");
+      for (KaUInt64 failed : list.failed)
+        EXPECT_TRUE(pBack->getKaDbObjectId(KaDbHandle(failed)).isNull()) << failed;
+      const KaDbObjectId spaceId = list.block ? pTable->getAt(list.block) : pTable->getModelSpaceId();
+      KaDbBlockTableRecordPtr pSpace = KaDbBlockTableRecord::cast(spaceId.openObject(KaDb::kForRead).get());
+      ASSERT_FALSE(pSpace.isNull());
+      std::vector<KaDbObjectId> ids;
+      for (KaDbObjectIteratorPtr it = pSpace->newIterator(); !it->done(); it->step())
+        ids.push_back(it->objectId());
+      std::vector<KaUInt64> handles;
+      for (const KaDbObjectId& id : ids)
+        handles.push_back(static_cast<KaUInt64>(id.getHandle()));
+      EXPECT_EQ(handles, list.kept);
+      // The links read back (files up to 2000 keep them) name the live neighbours.
+      for (std::size_t i = 0; i < ids.size() && version <= KaDb::kDHL_2000; ++i)
+      {
+        KaDbEntityPtr pEntity = KaDbEntity::cast(ids[i].openObject(KaDb::kForRead).get());
+        ASSERT_FALSE(pEntity.isNull());
+        EXPECT_EQ(KaDbEntityImpl::getPrevEntId(pEntity.get()), i > 0 ? ids[i - 1] : KaDbObjectId()) << i;
+        EXPECT_EQ(KaDbEntityImpl::getNextEntId(pEntity.get()), i + 1 < ids.size() ? ids[i + 1] : KaDbObjectId()) << i;
+      }
+    }
+  }
+}
+
 // The fuzz seeds of the DWG reader are small drawings of our own writer; they read without a word.
 // KA_DWG_WRITE_SEEDS=1 writes them afresh.
 TEST_F(KaDwgRoundTripTest, FuzzSeedsAreSmallDrawingsOfOurWriter)
