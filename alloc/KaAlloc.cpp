@@ -48,9 +48,7 @@ void* karxRealloc(void* pBlock, size_t newBytes, size_t /*oldBytes*/)
 
 void karxFree(void* pBlock)
 {
-  if (kPooled && KaAllocPool::owns(pBlock))
-    KaAllocPool::release(pBlock);
-  else
+  if (!kPooled || !KaAllocPool::releaseIfOwned(pBlock))
     std::free(pBlock);
 }
 

@@ -230,6 +230,48 @@ size_t indexOf(const void* p)
   const size_t span = static_cast<size_t>(static_cast<const char*>(p) - g_pBase) >> kSpanShift;
   return static_cast<size_t>(g_shared.sizeOfSpan[span]) - 1;
 }
+
+// The paths of allocate and release that take the lock, apart: the common ones then save no registers.
+[[gnu::noinline]] void* refill(Cache& c, size_t index)
+{
+  if (!c.registered && !c.gone)
+  {
+    static_cast<void>(&t_return);
+    c.registered = true;
+  }
+  Shared& s = g_shared;
+  const std::lock_guard<std::mutex> lock(s.mutex);
+  unsigned taken = 0;
+  Node* pHead = take(s, index, c.gone ? 1 : kBatch, taken);
+  if (!pHead)
+    return nullptr;
+  c.heads[index] = pHead->pNext;
+  c.counts[index] = taken - 1;
+  return handOut(pHead);
+}
+
+[[gnu::noinline]] void spill(Cache& c, size_t index, Node* pNode)
+{
+  if (!c.gone)
+  {
+    // Too many of one size here: half of them go where other threads find them.
+    Node* pGive = nullptr;
+    for (unsigned i = 0; i < kKeep / 2; ++i)
+    {
+      Node* pNext = c.heads[index]->pNext;
+      c.heads[index]->pNext = pGive;
+      pGive = c.heads[index];
+      c.heads[index] = pNext;
+    }
+    c.counts[index] -= kKeep / 2;
+    const std::lock_guard<std::mutex> lock(g_shared.mutex);
+    give(g_shared, index, pGive);
+    return;
+  }
+  const std::lock_guard<std::mutex> lock(g_shared.mutex);
+  pNode->pNext = g_shared.heads[index];
+  g_shared.heads[index] = pNode;
+}
 } // namespace
 
 void* KaAllocPool::allocate(size_t nBytes)
@@ -248,20 +290,7 @@ void* KaAllocPool::allocate(size_t nBytes)
     --c.counts[index];
     return handOut(p);
   }
-  if (!c.registered && !c.gone)
-  {
-    static_cast<void>(&t_return);
-    c.registered = true;
-  }
-  Shared& s = g_shared;
-  const std::lock_guard<std::mutex> lock(s.mutex);
-  unsigned taken = 0;
-  Node* pHead = take(s, index, c.gone ? 1 : kBatch, taken);
-  if (!pHead)
-    return nullptr;
-  c.heads[index] = pHead->pNext;
-  c.counts[index] = taken - 1;
-  return handOut(pHead);
+  return refill(c, index);
 }
 
 bool KaAllocPool::owns(const void* p)
@@ -288,21 +317,14 @@ void KaAllocPool::release(void* p)
     c.heads[index] = pNode;
     if (++c.counts[index] <= kKeep)
       return;
-    // Too many of one size here: half of them go where other threads find them.
-    Node* pGive = nullptr;
-    for (unsigned i = 0; i < kKeep / 2; ++i)
-    {
-      Node* pNext = c.heads[index]->pNext;
-      c.heads[index]->pNext = pGive;
-      pGive = c.heads[index];
-      c.heads[index] = pNext;
-    }
-    c.counts[index] -= kKeep / 2;
-    const std::lock_guard<std::mutex> lock(g_shared.mutex);
-    give(g_shared, index, pGive);
-    return;
   }
-  const std::lock_guard<std::mutex> lock(g_shared.mutex);
-  pNode->pNext = g_shared.heads[index];
-  g_shared.heads[index] = pNode;
+  spill(c, index, pNode);
+}
+
+bool KaAllocPool::releaseIfOwned(void* p)
+{
+  if (!owns(p))
+    return false;
+  release(p);
+  return true;
 }

@@ -19,6 +19,8 @@ public:
   // The usable size of a block the pool owns.
   static size_t sizeOf(const void* p);
   static void release(void* p);
+  // release when the pool owns p (one call where a free serves both heaps); false otherwise.
+  static bool releaseIfOwned(void* p);
 };
 
 #endif
