@@ -254,18 +254,17 @@ size_t indexOf(const void* p)
 {
   if (!c.gone)
   {
-    // Too many of one size here: half of them go where other threads find them.
-    Node* pGive = nullptr;
-    for (unsigned i = 0; i < kKeep / 2; ++i)
-    {
-      Node* pNext = c.heads[index]->pNext;
-      c.heads[index]->pNext = pGive;
-      pGive = c.heads[index];
-      c.heads[index] = pNext;
-    }
+    // Too many of one size here: half of them go where other threads find them, their chain put in
+    // front of the shared list as it stands (one walk to its end, none to move each).
+    Node* const pGive = c.heads[index];
+    Node* pLast = pGive;
+    for (unsigned i = 1; i < kKeep / 2; ++i)
+      pLast = pLast->pNext;
+    c.heads[index] = pLast->pNext;
     c.counts[index] -= kKeep / 2;
     const std::lock_guard<std::mutex> lock(g_shared.mutex);
-    give(g_shared, index, pGive);
+    pLast->pNext = g_shared.heads[index];
+    g_shared.heads[index] = pGive;
     return;
   }
   const std::lock_guard<std::mutex> lock(g_shared.mutex);
