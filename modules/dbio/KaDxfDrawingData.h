@@ -141,7 +141,10 @@ public:
     }
     KaUInt8& operator[](KaUInt32 ordinal)
     {
-      if (ordinal >= m_sections.size())
+      // Mostly the next place: added in line, without the call of a fill.
+      if (ordinal == m_sections.size())
+        m_sections.push_back(kNone);
+      else if (ordinal > m_sections.size())
         m_sections.resize(std::size_t(ordinal) + 1, kNone);
       return m_sections[ordinal];
     }
