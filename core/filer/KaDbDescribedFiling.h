@@ -408,6 +408,61 @@ KaResult kadbDescribedDxfInAtMarker(Object* pObject, KaDbDxfFiler* pFiler, int s
   return res;
 }
 
+// A marker group of a DXF read (once an object and class), apart from the other groups' path so that
+// theirs keeps its few registers.
+template <class Object>
+[[gnu::noinline]] int kadbDescribedDxfReadMarker(typename KaDbClassDescription<Object>::Impl* pImpl,
+                                                 void* pFilerData, void* pData, KaDbDxfReadState& state)
+{
+  using D = KaDbClassDescription<Object>;
+  using ImplBase = typename D::ImplBase;
+  constexpr int code = 100;
+  auto* pFiler = static_cast<KaDbDxfFiler*>(pFilerData);
+  int& section = state.section;
+  // The marker is read once: the readers below take a text made here as read (pData). The names are
+  // measured once a class.
+  static const std::vector<std::wstring_view> names = [] {
+    std::vector<std::wstring_view> v;
+    kadbForEachStep<Object>([&](const auto& step) {
+      if constexpr (kIsKaDbMarkerStep<std::remove_cvref_t<decltype(step)>>)
+        v.emplace_back(step.name);
+    });
+    return v;
+  }();
+  // The same as bytes, when every name is ASCII (class names are): the marker's bytes are then compared as
+  // they are. Empty: a name is not ASCII.
+  static const std::vector<std::string> asBytes = [] {
+    std::vector<std::string> v;
+    for (const std::wstring_view name : names)
+    {
+      if (name.empty() || !std::all_of(name.begin(), name.end(), [](wchar_t c) { return c > 0 && c < 0x80; }))
+        return std::vector<std::string>();
+      v.emplace_back(name.begin(), name.end());
+    }
+    return v;
+  }();
+  int found = -1;
+  const KaDbDxfFiler::Marker marker(pFiler, pData);
+  if (!asBytes.empty())
+  {
+    for (std::size_t i = 0; i < asBytes.size() && found < 0; ++i)
+      if (marker.is(std::string_view(asBytes[i])))
+        found = static_cast<int>(i);
+  }
+  else
+  {
+    for (std::size_t i = 0; i < names.size() && found < 0; ++i)
+      if (marker.is(names[i]))
+        found = static_cast<int>(i);
+  }
+  if (found < 0)
+    return pImpl->ImplBase::dxfReadData(pFilerData, code, marker.handedDown());
+  section = found;
+  if (auto* pObject = static_cast<Object*>(state.pObject))
+    kadbDescribedDxfInAtMarker(pObject, pFiler, section);
+  return 0;
+}
+
 // A group of a DXF read, the record's read state found by the caller (one look-up for each group).
 template <class Object>
 int kadbDescribedDxfReadData(typename KaDbClassDescription<Object>::Impl* pImpl, void* pFilerData, int code,
@@ -418,50 +473,7 @@ int kadbDescribedDxfReadData(typename KaDbClassDescription<Object>::Impl* pImpl,
   auto* pFiler = static_cast<KaDbDxfFiler*>(pFilerData);
   int& section = state.section;
   if (code == 100)
-  {
-    // The marker is read once: the readers below take a text made here as read (pData). The names are
-    // measured once a class.
-    static const std::vector<std::wstring_view> names = [] {
-      std::vector<std::wstring_view> v;
-      kadbForEachStep<Object>([&](const auto& step) {
-        if constexpr (kIsKaDbMarkerStep<std::remove_cvref_t<decltype(step)>>)
-          v.emplace_back(step.name);
-      });
-      return v;
-    }();
-    // The same as bytes, when every name is ASCII (class names are): the marker's bytes are then compared as
-    // they are. Empty: a name is not ASCII.
-    static const std::vector<std::string> asBytes = [] {
-      std::vector<std::string> v;
-      for (const std::wstring_view name : names)
-      {
-        if (name.empty() || !std::all_of(name.begin(), name.end(), [](wchar_t c) { return c > 0 && c < 0x80; }))
-          return std::vector<std::string>();
-        v.emplace_back(name.begin(), name.end());
-      }
-      return v;
-    }();
-    int found = -1;
-    const KaDbDxfFiler::Marker marker(pFiler, pData);
-    if (!asBytes.empty())
-    {
-      for (std::size_t i = 0; i < asBytes.size() && found < 0; ++i)
-        if (marker.is(std::string_view(asBytes[i])))
-          found = static_cast<int>(i);
-    }
-    else
-    {
-      for (std::size_t i = 0; i < names.size() && found < 0; ++i)
-        if (marker.is(names[i]))
-          found = static_cast<int>(i);
-    }
-    if (found < 0)
-      return pImpl->ImplBase::dxfReadData(pFilerData, code, marker.handedDown());
-    section = found;
-    if (auto* pObject = static_cast<Object*>(state.pObject))
-      kadbDescribedDxfInAtMarker(pObject, pFiler, section);
-    return 0;
-  }
+    return kadbDescribedDxfReadMarker<Object>(pImpl, pFilerData, pData, state);
   if (section < 0)
     return pImpl->ImplBase::dxfReadData(pFilerData, code, pData);
   bool taken = false;
