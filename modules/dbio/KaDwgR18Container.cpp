@@ -227,13 +227,16 @@ void KaDwgR18Container::write(const Output& out, const char* pVersion, KaUInt8 m
     for (std::size_t start = 0; start < size; start += maxPage)
     {
       const std::size_t n = std::min<std::size_t>(maxPage, size - start);
-      const KaUInt8* p = section.data.data() + start;
+      // A streamed section has no bytes of its own to point into.
+      const KaUInt8* p = nullptr;
       if (section.next)
       {
         room.resize(n);
         section.next(room.data(), n);
         p = room.data();
       }
+      else
+        p = section.data.data() + start;
       page.clear();
       const std::size_t packedSize = appendDataPage(page, sectionId, start, p, n, section.plain, fileSize);
       pageMap.push_back({nextPage, static_cast<KaUInt32>(page.size())});
