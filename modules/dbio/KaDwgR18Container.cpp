@@ -595,7 +595,12 @@ void KaDwgR18Container::sectionInto(const char* name, const std::function<KaUInt
     fail(where + KaString().format(L"%llu bytes declared, more than its pages can hold",
                                    static_cast<unsigned long long>(pInfo->size)));
   const auto size = static_cast<std::size_t>(pInfo->size);
-  KaUInt8* const pOut = roomFor(size);
+  // A section of no bytes may have no room to point at: its pages still pass their checks, over a byte no
+  // one reads.
+  KaUInt8 none = 0;
+  KaUInt8* pOut = roomFor(size);
+  if (!pOut)
+    pOut = &none;
   const std::vector<PageRef>& pages = pInfo->pages;
   const auto roomOf = [&](const PageRef& page) {
     return static_cast<std::size_t>(std::min<KaUInt64>(pInfo->maxPageSize, pInfo->size - page.start));
