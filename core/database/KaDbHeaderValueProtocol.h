@@ -7,7 +7,8 @@
 #include "KaCmColor.h"
 #include "KaCmTransparency.h"
 #include "KaDbDatabase.h"
-#include "KaDbDatabaseImpl.h" // with the filers the payloads are written to
+#include "KaDbDatabaseImpl.h"
+#include "KaDbUndoFiler.h" // the payloads are written to it
 #include "KaDbHeaderVariables.h"
 #include "KaRxEventImpl.h"
 

@@ -93,8 +93,15 @@ template <class Table>
 void completeTable(KaDbDatabase* pDb, Slot slot, const wchar_t* name)
 {
   const KaDbDatabaseFiling filing(pDb);
-  if (!filing.tableId(slot).isNull())
-    return;
+  if (const KaDbObjectId id = filing.tableId(slot); !id.isNull())
+  {
+    // A damaged file may name some other object as the table: every record lookup below would go through it.
+    if (Table::cast(id.openObject(KaDb::kForRead).get()))
+      return;
+    const KaRxClass* pClass = id.objectClass();
+    throw KaError(eWrongObjectType, KaString(name) + L" table: the drawing's " + kaDbGetWarningName(id) + L" is " +
+                                        (pClass ? KaString(L"of class ") + pClass->name() : KaString(L"no object")));
+  }
   addTable<Table>(pDb, slot);
   named(pDb, filing.tableId(slot), KaString(name) + L" table");
 }

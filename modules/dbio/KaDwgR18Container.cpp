@@ -227,13 +227,16 @@ void KaDwgR18Container::write(const Output& out, const char* pVersion, KaUInt8 m
     for (std::size_t start = 0; start < size; start += maxPage)
     {
       const std::size_t n = std::min<std::size_t>(maxPage, size - start);
-      const KaUInt8* p = section.data.data() + start;
+      // A streamed section has no bytes of its own to point into.
+      const KaUInt8* p = nullptr;
       if (section.next)
       {
         room.resize(n);
         section.next(room.data(), n);
         p = room.data();
       }
+      else
+        p = section.data.data() + start;
       page.clear();
       const std::size_t packedSize = appendDataPage(page, sectionId, start, p, n, section.plain, fileSize);
       pageMap.push_back({nextPage, static_cast<KaUInt32>(page.size())});
@@ -592,7 +595,12 @@ void KaDwgR18Container::sectionInto(const char* name, const std::function<KaUInt
     fail(where + KaString().format(L"%llu bytes declared, more than its pages can hold",
                                    static_cast<unsigned long long>(pInfo->size)));
   const auto size = static_cast<std::size_t>(pInfo->size);
-  KaUInt8* const pOut = roomFor(size);
+  // A section of no bytes may have no room to point at: its pages still pass their checks, over a byte no
+  // one reads.
+  KaUInt8 none = 0;
+  KaUInt8* pOut = roomFor(size);
+  if (!pOut)
+    pOut = &none;
   const std::vector<PageRef>& pages = pInfo->pages;
   const auto roomOf = [&](const PageRef& page) {
     return static_cast<std::size_t>(std::min<KaUInt64>(pInfo->maxPageSize, pInfo->size - page.start));

@@ -300,7 +300,11 @@ std::vector<KaUInt8> KaDwgR21Container::section(const char* name) const
     checkCrc(pageLabel + L": CRC", page.crc, stored.data(), stored.size());
     KaUInt8* pPage = out.data() + page.offset;
     if (page.compressedSize >= page.dataSize)
-      std::memcpy(pPage, stored.data(), static_cast<std::size_t>(page.dataSize));
+    {
+      // A section of no bytes has no room to point at, and nothing to copy.
+      if (page.dataSize)
+        std::memcpy(pPage, stored.data(), static_cast<std::size_t>(page.dataSize));
+    }
     else
     {
       try

@@ -11,6 +11,7 @@
 #include "KaPngBitmap.h"
 #include "KaDbDatabaseThumbnail.h"
 #include "KaDbDatabaseImpl.h"
+#include "KaDbLoadCompletion.h"
 #include "KaDbSymbolTableRecord.h"
 
 #include <algorithm>
@@ -109,6 +110,44 @@ TEST_F(LoadCompletion, FilesBeforeLayoutsGetTheirDictionariesUnnamed)
   EXPECT_EQ(log.find("ACAD_LAYOUT"), std::string::npos) << log;
   EXPECT_EQ(log.find("ACAD_PLOTSETTINGS"), std::string::npos) << log;
   EXPECT_NE(log.find("brings no LTYPE table"), std::string::npos) << log;
+}
+
+// A damaged file may name another object as one of its tables: the load fails naming the table, not
+// looking up records through an object that has none.
+TEST_F(LoadCompletion, ATableThatIsAnotherObjectFailsTheLoadNamingIt)
+{
+  using Filing = KaDbDatabaseFiling;
+  struct Case
+  {
+    Filing::TableSlot slot;
+    Filing::TableSlot takenFrom;
+    const char* says;
+  };
+  const Case cases[] = {
+      {Filing::kBlockTable, Filing::kLayerTable, "BLOCK_RECORD table: the drawing's"},
+      {Filing::kLinetypeTable, Filing::kBlockTable, "LTYPE table: the drawing's"},
+      {Filing::kRegAppTable, Filing::kLayerTable, "APPID table: the drawing's"},
+  };
+  for (const Case& c : cases)
+  {
+    KaDbDatabasePtr pDb = readBytes(minimalDxf(kLayerTable));
+    const Filing filing(pDb.get());
+    const KaDbObjectId own = filing.tableId(c.slot);
+    filing.tableId(c.slot) = filing.tableId(c.takenFrom);
+    std::string error = "no error";
+    try
+    {
+      kaCompleteLoad(pDb.get());
+    }
+    catch (const KaError& e)
+    {
+      EXPECT_EQ(e.code(), eWrongObjectType) << c.says;
+      error = e.description().toUtf8();
+    }
+    EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    EXPECT_NE(error.find("of class"), std::string::npos) << error;
+    filing.tableId(c.slot) = own;
+  }
 }
 
 // Good drawings of R13 and later bring everything a drawing has: their load makes nothing. The few that

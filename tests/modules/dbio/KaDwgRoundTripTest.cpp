@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <fstream>
 #include <iterator>
@@ -745,6 +746,35 @@ TEST_F(KaDwgRoundTripTest, FuzzSeedsAreSmallDrawingsOfOurWriter)
     EXPECT_EQ(pDb->originalFileVersion(), version) << name;
     // The seeds are kept small: their load names the tables and dictionaries it adds, nothing else.
     EXPECT_TRUE(KaDxfTestCore::withoutCompletion(m_host.warnings).empty()) << name << ": " << warningsText();
+  }
+}
+
+// Every DWG seed, the damaged ones the fuzzer found among them, reads or fails with an error, also in recover
+// mode: a file that names another object as its block table, a section of no bytes that lists pages.
+TEST_F(KaDwgRoundTripTest, EveryFuzzSeedReadsOrFailsWithAnError)
+{
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(KA_DWG_SEEDS))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  for (const char* damaged : {"table_of_another_class_2004.dwg", "empty_section_with_pages_2004.dwg"})
+    EXPECT_NE(std::find(names.begin(), names.end(), damaged), names.end()) << damaged;
+  for (const std::string& name : names)
+  {
+    std::ifstream in(std::string(KA_DWG_SEEDS) + "/" + name, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (bool recover : {false, true})
+    {
+      KaDbAuditInfo audit;
+      try
+      {
+        readBytes(bytes, recover ? &audit : nullptr);
+      }
+      catch (const KaError& e)
+      {
+        EXPECT_FALSE(e.description().isEmpty()) << name;
+      }
+    }
   }
 }
 

@@ -1,4 +1,4 @@
-// libFuzzer target of the DWG reader (R13 to 2004): any bytes read through the core must end in a
+// libFuzzer target of the DWG readers (R1.4 to R12 through the R12 reader, R13 to 2018): any bytes read through the core must end in a
 // drawing or a KaError, never a crash, a hang or an unbounded allocation; what was read must write
 // again, as DWG of its version and as DXF. Built only with -DKA_FUZZ=ON and clang.
 #include "ExDbHeaderFiler.h"
