@@ -60,6 +60,21 @@ protected:
     for (std::size_t i = 0; i < order.size(); ++i)
       pImpl->insertEntityAt(static_cast<int>(i) + 100, ids[static_cast<std::size_t>(order[i])]);
   }
+  // A new block of three entities, open for write, its list made anew in that order.
+  struct Relisted
+  {
+    std::vector<KaDbObjectId> ids;
+    KaDbBlockTableRecordPtr p;
+    KaDbBlockTableRecordImpl* pImpl;
+  };
+  Relisted relistedBlock(const wchar_t* name, const std::vector<int>& order)
+  {
+    const KaDbObjectId block = add(name);
+    Relisted r{listed(block, 3), open(block, KaDb::kForWrite), nullptr};
+    r.pImpl = KaDbBlockTableRecordImpl::getImpl(r.p.get());
+    relist(r.pImpl, r.ids, order);
+    return r;
+  }
   static std::vector<KaDbObjectId> picked(const std::vector<KaDbObjectId>& ids, const std::vector<int>& at)
   {
     std::vector<KaDbObjectId> out;
@@ -493,15 +508,13 @@ TEST_F(BlockRecord, TheAuditRemovesEveryLaterEntryOfAnEntityInAnyOrder)
   int n = 0;
   for (const Case& c : cases)
   {
-    const KaDbObjectId block = add(names[n++]);
-    const std::vector<KaDbObjectId> ids = listed(block, 3);
-    KaDbBlockTableRecordPtr p = open(block, KaDb::kForWrite);
-    KaDbBlockTableRecordImpl* pImpl = KaDbBlockTableRecordImpl::getImpl(p.get());
-    relist(pImpl, ids, c.listed);
+    Relisted r = relistedBlock(names[n++], c.listed);
+    const std::vector<KaDbObjectId>& ids = r.ids;
+    KaDbBlockTableRecordImpl* pImpl = r.pImpl;
     ASSERT_EQ(pImpl->slotCount(), c.listed.size());
     KaJoinedAudit audit;
     audit.setFixErrors(true);
-    pImpl->auditList(p.get(), &audit);
+    pImpl->auditList(r.p.get(), &audit);
     EXPECT_EQ(audit.numErrors(), c.errors) << n;
     const std::vector<KaDbObjectId> kept = picked(ids, c.kept);
     std::vector<KaDbObjectId> after;
@@ -532,11 +545,9 @@ TEST_F(BlockRecord, TheFileListNamesEachEntityOnceWhereFirstListed)
   int n = 0;
   for (const Case& c : cases)
   {
-    const KaDbObjectId block = add(names[n++]);
-    const std::vector<KaDbObjectId> ids = listed(block, 3);
-    KaDbBlockTableRecordPtr p = open(block, KaDb::kForWrite);
-    KaDbBlockTableRecordImpl* pImpl = KaDbBlockTableRecordImpl::getImpl(p.get());
-    relist(pImpl, ids, c.listed);
+    Relisted r = relistedBlock(names[n++], c.listed);
+    const std::vector<KaDbObjectId>& ids = r.ids;
+    KaDbBlockTableRecordImpl* pImpl = r.pImpl;
     KaMemoryDwgFiler filer;
     filer.setFilerType(KaDb::kFileFiler);
     filer.setVersion(KaDb::kDHL_2018);
