@@ -42,30 +42,62 @@ bool isLiveStub(const KaDbObjectId& id)
   return pStub && !pStub->isSet(kStubErased | kStubPermanentlyErased);
 }
 
-// Each id (none null) once, where first listed: a damaged drawing lists an entity twice. Found without a set
-// of every id, which for a model space of a drawing's entities took more memory than the list, in small
-// blocks the rest of a save could not use: a list rising by handle (the usual one) holds none twice, an id
-// having one handle; another is sorted by address once.
-void keepEachOnce(std::vector<KaDbObjectId>& ids)
+// The stubs a list names more than once, sorted by address, found without a set of every id: a list rising by
+// handle (the usual one, a file's order) holds none twice, an id having one handle; another is mostly a few runs
+// rising by address, merged in a pass each rather than sorted whole. Not by handle: stubs of two drawings may
+// share one. idOf gives an item's id (null ones are passed by).
+template <class Items, class IdOf> std::vector<const KaDbStub*> listedTwice(const Items& items, IdOf idOf)
 {
+  std::vector<const KaDbStub*> twice;
   KaUInt64 last = 0;
   bool rising = true;
-  for (const KaDbObjectId& id : ids)
-  {
-    const auto handle = static_cast<KaUInt64>(static_cast<const KaDbStub*>(id)->getHandle());
-    rising = rising && last < handle;
-    last = handle;
-  }
+  for (const auto& item : items)
+    if (const KaDbStub* pStub = idOf(item); pStub)
+    {
+      const auto handle = static_cast<KaUInt64>(pStub->getHandle());
+      rising = rising && last < handle;
+      last = handle;
+    }
   if (rising)
-    return;
-  std::vector<const KaDbStub*> twice;
+    return twice;
+  std::vector<const KaDbStub*> stubs;
+  stubs.reserve(items.size());
+  std::size_t falls = 0;
+  for (const auto& item : items)
+    if (const KaDbStub* pStub = idOf(item); pStub)
+    {
+      falls += !stubs.empty() && !(stubs.back() < pStub);
+      stubs.push_back(pStub);
+    }
+  constexpr std::size_t kMostMerged = 8;
+  if (falls < kMostMerged)
   {
-    std::vector<const KaDbStub*> stubs(ids.begin(), ids.end());
-    std::sort(stubs.begin(), stubs.end());
-    for (std::size_t i = 1; i < stubs.size(); ++i)
-      if (stubs[i] == stubs[i - 1] && (twice.empty() || twice.back() != stubs[i]))
-        twice.push_back(stubs[i]);
+    auto runEnd = stubs.begin() + (stubs.empty() ? 0 : 1);
+    while (runEnd != stubs.end() && *(runEnd - 1) < *runEnd)
+      ++runEnd;
+    while (runEnd != stubs.end())
+    {
+      auto next = runEnd + 1;
+      while (next != stubs.end() && *(next - 1) < *next)
+        ++next;
+      std::inplace_merge(stubs.begin(), runEnd, next);
+      runEnd = next;
+    }
   }
+  else
+    std::sort(stubs.begin(), stubs.end());
+  for (std::size_t i = 1; i < stubs.size(); ++i)
+    if (stubs[i] == stubs[i - 1] && (twice.empty() || twice.back() != stubs[i]))
+      twice.push_back(stubs[i]);
+  return twice;
+}
+
+// Each id (none null) once, where first listed: a damaged drawing lists an entity twice. Found without a set
+// of every id, which for a model space of a drawing's entities took more memory than the list, in small
+// blocks the rest of a save could not use.
+void keepEachOnce(std::vector<KaDbObjectId>& ids)
+{
+  const std::vector<const KaDbStub*> twice = listedTwice(ids, [](const KaDbObjectId& id) -> const KaDbStub* { return id; });
   if (twice.empty())
     return;
   std::unordered_set<const KaDbStub*> seen;
@@ -284,13 +316,7 @@ void KaObjectContainer::remove(const KaDbObjectId& id)
 
 void KaObjectContainer::appendLoadedId(const KaDbObjectId& id)
 {
-  if (id.isNull())
-    return;
-  std::vector<Slot>& all = list().slots;
-  if (!all.empty() && all.back().id() == id)
-    return;
-  m_resident = true;
-  all.push_back(Slot(id));
+  appendLoadedIds(&id, 1);
 }
 
 void KaObjectContainer::appendLoadedIds(const KaDbObjectId* pIds, std::size_t count)
@@ -602,55 +628,8 @@ void KaObjectContainer::auditList(KaDbObject* pOwner, KaDbAuditInfo* pAudit)
   std::vector<Slot>& all = m_pList->slots;
   KaDbDatabase* pDb = pOwner ? pOwner->database() : nullptr;
   const bool fix = pAudit->fixErrors();
-  // Only an id listed twice can be a second entry: those are found first, without a set of every id (a
-  // large list is mostly in handle order, the file's, and then holds none: an id has one handle). Not the
-  // stubs' addresses: stubs take the room small blocks freed during the read leave.
-  std::vector<const KaDbStub*> twice;
-  {
-    KaUInt64 last = 0;
-    bool rising = true;
-    for (const Slot& slot : all)
-      if (const KaDbStub* pStub = slot.id(); pStub)
-      {
-        const auto handle = static_cast<KaUInt64>(pStub->getHandle());
-        rising = rising && last < handle;
-        last = handle;
-      }
-    if (!rising)
-    {
-      std::vector<const KaDbStub*> stubs;
-      stubs.reserve(all.size());
-      std::size_t falls = 0;
-      for (const Slot& slot : all)
-        if (!slot.id().isNull())
-        {
-          falls += !stubs.empty() && !(stubs.back() < static_cast<const KaDbStub*>(slot.id()));
-          stubs.push_back(slot.id());
-        }
-      // A list out of handle order is still mostly a few runs rising by address: merged in a pass each,
-      // not sorted whole.
-      constexpr std::size_t kMostMerged = 8;
-      if (falls < kMostMerged)
-      {
-        auto runEnd = stubs.begin() + 1;
-        while (runEnd != stubs.end() && *(runEnd - 1) < *runEnd)
-          ++runEnd;
-        while (runEnd != stubs.end())
-        {
-          auto next = runEnd + 1;
-          while (next != stubs.end() && *(next - 1) < *next)
-            ++next;
-          std::inplace_merge(stubs.begin(), runEnd, next);
-          runEnd = next;
-        }
-      }
-      else
-        std::sort(stubs.begin(), stubs.end());
-      for (std::size_t i = 1; i < stubs.size(); ++i)
-        if (stubs[i] == stubs[i - 1] && (twice.empty() || twice.back() != stubs[i]))
-          twice.push_back(stubs[i]);
-    }
-  }
+  // Only an id listed twice can be a second entry: those are found first.
+  const std::vector<const KaDbStub*> twice = listedTwice(all, [](const Slot& slot) -> const KaDbStub* { return slot.id(); });
   // A container that takes even an entity of no known class (a block record) takes every class: no
   // entity's class is looked up.
   const bool everyClass = isValidSubentityClass(nullptr);

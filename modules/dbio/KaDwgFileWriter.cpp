@@ -346,6 +346,18 @@ KaDwgFileWriter::Record KaDwgFileWriter::kept(KaUInt64 handle)
   return r;
 }
 
+std::string KaDwgFileWriter::objectMap(KaInt64& at) const
+{
+  std::size_t i = 0;
+  return KaDwgObjectMap::write([&](KaDwgObjectMap::Entry& e) {
+    if (i == m_records.size())
+      return false;
+    e = {m_records[i].handle, at};
+    at += static_cast<KaInt64>(sizeOf(m_records[i++]));
+    return true;
+  });
+}
+
 void KaDwgFileWriter::objectRecord(KaDwgStream& stream, const KaBinaryData& data, KaUInt64 dataBits, std::string& out) const
 {
   const std::size_t n = static_cast<std::size_t>((stream.tell() + 7) / 8);
@@ -830,9 +842,8 @@ void KaDwgFileWriter::writePaged(const std::string& header, const std::string& c
   // made (a copy of them all in one list was as large as the objects). Offsets count from the mark.
   std::string mark;
   putRl(mark, 0x0DCA);
-  std::size_t objectsSize = mark.size();
-  for (const Record& r : m_records)
-    objectsSize += sizeOf(r);
+  KaInt64 objectsEnd = static_cast<KaInt64>(mark.size());
+  const std::string handles = objectMap(objectsEnd);
   std::size_t piece = 0; // the next bytes' piece: 0 the mark, then the records
   std::size_t given = 0; // of it
   auto nextObjects = [&](KaUInt8* p, std::size_t n) {
@@ -855,18 +866,6 @@ void KaDwgFileWriter::writePaged(const std::string& header, const std::string& c
       }
     }
   };
-  std::string handles;
-  {
-    std::size_t i = 0;
-    KaInt64 at = static_cast<KaInt64>(mark.size());
-    handles = KaDwgObjectMap::write([&](KaDwgObjectMap::Entry& e) {
-      if (i == m_records.size())
-        return false;
-      e = {m_records[i].handle, at};
-      at += static_cast<KaInt64>(sizeOf(m_records[i++]));
-      return true;
-    });
-  }
   std::string freeSpace;
   putRl(freeSpace, 0);
   putRl(freeSpace, static_cast<KaUInt32>(m_records.size()));
@@ -913,7 +912,7 @@ void KaDwgFileWriter::writePaged(const std::string& header, const std::string& c
   map.nextSize = handles.size();
   sections.push_back({"AcDb:AcDbObjects", {}});
   sections.back().next = nextObjects;
-  sections.back().nextSize = objectsSize;
+  sections.back().nextSize = static_cast<std::size_t>(objectsEnd);
   for (KaDwgInfoSections::Section& s : KaDwgInfoSections::write(m_pDb, m_version))
     sections.push_back({std::move(s.name), std::move(s.data)});
   if (std::vector<KaUInt8> store; KaDwgDataStore::sectionFor(m_pDb, m_version, store, [this](const KaString& t) { warn(t); }))
@@ -1196,14 +1195,9 @@ void KaDwgFileWriter::write()
   const std::size_t classesAt = at;
   at += classes.size();
   const std::size_t objectsAt = at;
-  std::size_t i = 0;
-  const std::string map = KaDwgObjectMap::write([&](KaDwgObjectMap::Entry& e) {
-    if (i == m_records.size())
-      return false;
-    e = {m_records[i].handle, static_cast<KaInt64>(at)};
-    at += sizeOf(m_records[i++]);
-    return true;
-  });
+  KaInt64 objectsEnd = static_cast<KaInt64>(at);
+  const std::string map = objectMap(objectsEnd);
+  at = static_cast<std::size_t>(objectsEnd);
   const std::size_t mapAt = at;
   at += map.size();
 

@@ -50,6 +50,8 @@ private:
   std::size_t sizeOf(const Record& r) const;
   // m_record, the object's just encoded, put in the store.
   Record kept(KaUInt64 handle);
+  // The object map of the records in their order, the first at offset at; at ends past the last.
+  std::string objectMap(KaInt64& at) const;
   // The paged file of 2004: the same sections, each cut into compressed pages.
   // The preview of a drawing read from DWG, placed at file address `at` (else one of no pictures).
   std::string preview(KaUInt64 at);
