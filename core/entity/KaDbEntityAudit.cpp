@@ -13,7 +13,10 @@
 #include "KaDbLinetypeTableRecord.h"
 #include "KaLinkedTls.h"
 #include "KaDbObjectNames.h"
+#include "KaDbStub.h"
 #include "KaDbSymUtil.h"
+
+#include <cstdint>
 
 bool kaDbAuditColorIndex(KaInt16& index, KaDbAuditInfo* pAudit, KaDbHostAppServices* pHost, const KaDbObject* pObject,
                          unsigned messageId, const KaString& messageArgument)
@@ -82,26 +85,45 @@ bool knownSound(KaDbAuditInfo* pAudit, const KaDbObjectId& id, unsigned kind)
   return kaDbAuditFoundSound(pAudit, static_cast<KaDbStub*>(id), kind) && !id.isErased();
 }
 
-// The linetype a null field stands for (the drawing's ByLayer), found sound once in an audit: every entity
-// whose linetype is ByLayer leans on it. Kept for the context and drawing it was found for while that
-// context lives and the record stays unerased, as the drawing's own look-up would give it again.
-struct ByLayerLinetype
+// What the common-part checks found sound in one audit (its context, while no context has ended since), kept
+// here for the entities that follow: the drawing's ByLayer linetype, which a null field stands for, and the
+// layers found sound last, a few by their stub's hash. Most entities of a drawing lean on a handful of
+// records: one look here spares the context's set. Each is taken only while its record stays unerased, as the
+// context's set would give it; the ByLayer linetype only for the drawing it was found for, as the drawing's
+// own look-up would give it again.
+struct KnownSound
 {
+  static constexpr unsigned kLayerBits = 4;
   const KaDbAuditInfo* pAudit;
   unsigned long long generation;
-  const KaDbDatabase* pDb;
-  KaDbStub* pStub; // trivially made: no guard on each use
-};
-KA_LINKED_TLS thread_local ByLayerLinetype t_byLayerLinetype;
+  const KaDbDatabase* pDb;    // the ByLayer linetype's drawing
+  KaDbStub* pByLayerLinetype; // null when not known
+  KaDbStub* layers[1u << kLayerBits];
 
-// Null when not known.
-KaDbStub* knownByLayerLinetype(const KaDbAuditInfo* pAudit, const KaDbDatabase* pDb)
+  KaDbStub*& layerSlot(const KaDbStub* pStub)
+  {
+    return layers[(reinterpret_cast<std::uintptr_t>(pStub) >> 3) * 0x9E3779B97F4A7C15ull >> (64 - kLayerBits)];
+  }
+};
+KA_LINKED_TLS thread_local KnownSound t_knownSound; // trivially made: no guard on each use
+
+// The thread's record for this context, emptied when it was kept for another.
+KnownSound& knownSoundIn(const KaDbAuditInfo* pAudit)
 {
-  const ByLayerLinetype& known = t_byLayerLinetype;
-  if (known.pAudit != pAudit || known.pDb != pDb || known.generation != kaDbAuditSoundGeneration() ||
-      KaDbObjectId(known.pStub).isErased())
+  KnownSound& known = t_knownSound;
+  const unsigned long long generation = kaDbAuditSoundGeneration();
+  if (known.pAudit != pAudit || known.generation != generation)
+    known = KnownSound{pAudit, generation, nullptr, nullptr, {}};
+  return known;
+}
+
+// A stub kept above, null or erased since: then null. A stub holding its object answers from its flags.
+KaDbStub* unerased(KaDbStub* pStub)
+{
+  if (!pStub)
     return nullptr;
-  return known.pStub;
+  const bool erased = pStub->getObject().isNull() ? KaDbObjectId(pStub).isErased() : pStub->isSet(kStubErasedMask);
+  return erased ? nullptr : pStub;
 }
 
 template <class T>
@@ -129,8 +151,11 @@ void KaDbEntityImpl::audit(KaDbAuditInfo* pAudit)
       pSelf = m_id.openObject(KaDb::kForRead);
     return pSelf.get();
   };
-  KaDbHostAppServices* pHost = pDb->appServices();
-  auto text = [&](unsigned id, auto... args) { return pHost ? pHost->formatMessage(id, args...) : KaString(); };
+  // Asked for the report only, as the entity above.
+  auto text = [pDb](unsigned id, auto... args) {
+    KaDbHostAppServices* pHost = pDb->appServices();
+    return pHost ? pHost->formatMessage(id, args...) : KaString();
+  };
   const bool fix = pAudit->fixErrors();
   int problems = 0;
 
@@ -168,7 +193,7 @@ void KaDbEntityImpl::audit(KaDbAuditInfo* pAudit)
   if (m_color.colorMethod() > KaCmEntityColor::kByColor)
   {
     KaInt16 index = m_color.colorIndex();
-    if (!kaDbAuditColorIndex(index, pAudit, pHost, nullptr, 0, KaString()))
+    if (!kaDbAuditColorIndex(index, pAudit, pDb->appServices(), nullptr, 0, KaString()))
     {
       pAudit->printError(self(), text(597), KaString(), KaString());
       // Written back only when repaired: unrepaired, the colour stays exactly as it was.
@@ -186,17 +211,25 @@ void KaDbEntityImpl::audit(KaDbAuditInfo* pAudit)
   }
 
   // Ids are checked only where the drawing has the table they belong to (a carried table has none).
+  KnownSound& known = knownSoundIn(pAudit);
   const bool byLayer = m_linetypeId.isNull();
-  KaDbStub* pKnownByLayer = byLayer ? knownByLayerLinetype(pAudit, pDb) : nullptr;
+  KaDbStub* pKnownByLayer = byLayer && known.pDb == pDb ? unerased(known.pByLayerLinetype) : nullptr;
+  // A layer found sound before: the look-up only for another one.
+  KaDbStub* pKnownLayer = m_layerId.isNull() ? nullptr : known.layerSlot(m_layerId);
   if (pKnownByLayer)
     m_linetypeId = KaDbObjectId(pKnownByLayer); // kept in the field, as the look-up would keep it
-  const KaDbObjectId linetype = linetypeId();
+  // A field that is set is what the look-ups give.
+  const KaDbObjectId linetype = m_linetypeId.isNull() ? linetypeId() : m_linetypeId;
   if (!pKnownByLayer && !m_linetypeId.isNull())
   {
     if (soundRecord<KaDbLinetypeTableRecord>(pAudit, linetype, kSoundLinetype))
     {
       if (byLayer)
-        t_byLayerLinetype = ByLayerLinetype{pAudit, kaDbAuditSoundGeneration(), pDb, static_cast<KaDbStub*>(m_linetypeId)};
+      {
+        KnownSound& now = knownSoundIn(pAudit);
+        now.pDb = pDb;
+        now.pByLayerLinetype = m_linetypeId;
+      }
     }
     else
     {
@@ -208,14 +241,20 @@ void KaDbEntityImpl::audit(KaDbAuditInfo* pAudit)
     }
   }
 
-  const KaDbObjectId layer = layerId();
-  if (!m_layerId.isNull() && !soundRecord<KaDbLayerTableRecord>(pAudit, layer, kSoundLayer))
+  const KaDbObjectId layer = m_layerId.isNull() ? layerId() : m_layerId;
+  const bool layerKnown = static_cast<KaDbStub*>(layer) == pKnownLayer && unerased(pKnownLayer);
+  if (!m_layerId.isNull() && !layerKnown)
   {
-    ++problems;
-    pAudit->printError(self(), text(598, kaDbGetObjectIdName(layer).c_str()), text(563),
-                       text(573, KaDbSymUtil::layerZeroName().c_str()));
-    if (fix)
-      setLayer(kadbStandardIdOrNull(pDb, &KaDbDatabase::getLayerZeroId));
+    if (soundRecord<KaDbLayerTableRecord>(pAudit, layer, kSoundLayer))
+      knownSoundIn(pAudit).layerSlot(layer) = layer;
+    else
+    {
+      ++problems;
+      pAudit->printError(self(), text(598, kaDbGetObjectIdName(layer).c_str()), text(563),
+                         text(573, KaDbSymUtil::layerZeroName().c_str()));
+      if (fix)
+        setLayer(kadbStandardIdOrNull(pDb, &KaDbDatabase::getLayerZeroId));
+    }
   }
 
   const KaDbObjectId material = storedMaterialId();

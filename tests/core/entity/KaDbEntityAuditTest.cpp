@@ -5,6 +5,7 @@
 #include "KaDbStub.h"
 
 #include <functional>
+#include <vector>
 
 // Each problem: the report's texts, and the repair only when fixing.
 TEST_F(KaEntityTest, AuditReportsAndRepairsTheCommonPart)
@@ -86,6 +87,32 @@ TEST_F(KaEntityTest, AuditRemembersSoundRecordsUntilErased)
   second->audit(&audit);
   ASSERT_EQ(audit.lines.size(), 1u);
   EXPECT_EQ(audit.numErrors(), 1);
+}
+
+// Entities going round several layers: each layer is looked at once, and a layer erased since is found for
+// each of its entities and for no other.
+TEST_F(KaEntityTest, AuditRemembersSeveralLayersEachUntilErased)
+{
+  const wchar_t* names[] = {L"A", L"B", L"C", L"D", L"E"}; // A is the fixture's
+  for (const wchar_t* name : {L"B", L"C", L"D", L"E"})
+    addLayer(name).release();
+  std::vector<KaDbEntityPtr> entities;
+  for (int round = 0; round < 3; ++round)
+    for (const wchar_t* name : names)
+    {
+      entities.push_back(residentEntity());
+      entities.back()->setLayer(KaString(name));
+    }
+  KaRecordingAudit audit;
+  for (const KaDbEntityPtr& p : entities)
+    p->audit(&audit);
+  EXPECT_EQ(audit.numErrors(), 0);
+
+  entities[1]->layerId().openObject(KaDb::kForWrite)->erase();
+  for (const KaDbEntityPtr& p : entities)
+    p->audit(&audit);
+  EXPECT_EQ(audit.numErrors(), 3); // the three entities on B
+  EXPECT_EQ(audit.lines.size(), 3u);
 }
 
 // A null linetype stands for the drawing's ByLayer: the audit keeps that record in the field, and one
