@@ -9,6 +9,7 @@
 #include "KaDwgReadVia.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -489,6 +490,24 @@ void KaDbPolylineImpl::Vertices::grow(KaUInt32 capacity, KaUInt8 parts)
     relayout(capacity, parts);
 }
 
+bool KaDbPolylineImpl::Vertices::allInRange() const
+{
+  for (unsigned i = 0; i < m_count; ++i)
+    if (!std::isfinite(m_pBlock[i].x) || !std::isfinite(m_pBlock[i].y))
+      return false;
+  // A part that is not kept is 0 throughout, which is in range. The bounds are finite: a value that is not
+  // fails them.
+  if (has(kBulges))
+    for (const double* p = bulges(); p != bulges() + m_count; ++p)
+      if (!(*p >= -1e12 && *p <= 1e12))
+        return false;
+  if (has(kWidths))
+    for (const double* p = widths(); p != widths() + 2 * m_count; ++p)
+      if (!(*p >= 0.0 && *p <= 1e300))
+        return false;
+  return true;
+}
+
 void KaDbPolylineImpl::Vertices::setBulge(unsigned i, double bulge)
 {
   if (!has(kBulges))
@@ -663,6 +682,10 @@ void KaDbPolylineImpl::audit(KaDbAuditInfo* pAudit)
     if (pAudit->fixErrors())
       setPlaneConstantWidth(width);
   }
+  // Nearly every polyline's vertices are sound: one look over their parts first, the vertex by vertex check
+  // only when that finds something.
+  if (m_vertices.allInRange())
+    return;
   for (unsigned i = 0; i < m_vertices.size(); ++i)
   {
     KaGePoint2d point = m_vertices.point(i);

@@ -45,6 +45,9 @@ public:
     double endWidth(unsigned i) const { return has(kWidths) ? widths()[2 * i + 1] : 0.0; }
     KaInt32 id(unsigned i) const { return has(kIds) ? ids()[i] : 0; }
     KaUInt8 widthsRead(unsigned i) const { return has(kWidthsRead) ? marks()[i] : 0; }
+    // True when every point is finite, every bulge in [-1e12, 1e12] and every width in [0, 1e300]: what the
+    // audit finds sound, looked at part by part.
+    bool allInRange() const;
     void setBulge(unsigned i, double bulge);
     void setWidths(unsigned i, double startWidth, double endWidth);
     void setId(unsigned i, KaInt32 id);

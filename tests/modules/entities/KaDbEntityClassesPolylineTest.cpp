@@ -12,6 +12,7 @@
 #include "KaDbPolygonMesh.h"
 #include "KaDbPolygonMeshVertex.h"
 #include "KaDbPolyline.h"
+#include "KaDbPolylineImpl.h"
 #include "KaEntityClassFixture.h"
 #include "KaGeExtents3d.h"
 #include "KaResBuf.h"
@@ -22,6 +23,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -419,6 +421,42 @@ TEST_F(PolylineClasses, AuditFindsAndRepairsOwnFields)
   EXPECT_EQ(third, 0);
   EXPECT_EQ(pMesh->numVertices(), 2);
   EXPECT_EQ(pMesh->numFaces(), 1);
+}
+
+// One bad value behind sound vertices is found, whatever parts the polyline keeps.
+TEST_F(PolylineClasses, AuditFindsABadVertexValueBehindSoundOnes)
+{
+  const double infinite = std::numeric_limits<double>::infinity();
+  const double notANumber = std::nan("");
+  using Vertices = KaDbPolylineImpl::Vertices;
+  struct Case
+  {
+    const char* name;
+    std::function<void(Vertices&)> spoil;
+  };
+  const Case cases[] = {
+      {"x infinite", [&](Vertices& v) { v.point(2).x = infinite; }},
+      {"y not a number", [&](Vertices& v) { v.point(2).y = notANumber; }},
+      {"bulge too large", [](Vertices& v) { v.setBulge(2, 2e12); }},
+      {"bulge not a number", [&](Vertices& v) { v.setBulge(2, notANumber); }},
+      {"start width negative", [](Vertices& v) { v.setWidths(2, -1.0, 0.0); }},
+      {"end width infinite", [&](Vertices& v) { v.setWidths(2, 0.0, infinite); }},
+      {"end width not a number, a bulge kept", [&](Vertices& v) {
+         v.setBulge(0, 0.5);
+         v.setWidths(2, 0.0, notANumber);
+       }},
+  };
+  for (const Case& c : cases)
+  {
+    KaDbPolylinePtr p = KaDbPolyline::createObject();
+    for (unsigned i = 0; i < 3; ++i)
+      p->addVertexAt(i, KaGePoint2d(i, 0));
+    c.spoil(KaDbPolylineImpl::getImpl(p.get())->m_vertices);
+    m_pDb->addKaDbObject(p);
+    KaDbAuditInfo audit;
+    p->audit(&audit);
+    EXPECT_EQ(audit.numErrors(), 1) << c.name;
+  }
 }
 
 // The audit of a vertex list: an entity of a class the polyline cannot hold is named and, when fixing,
