@@ -397,10 +397,18 @@ void KaDbBlockTableRecordImpl::addReferenceId(const KaDbObjectId& id)
       setFlags(kBlockReferenceAdded, kBlockReferenceAdded);
       return;
     }
+    if (m_referenceHint < m_references.size() && static_cast<const KaDbStub*>(m_references[m_referenceHint]) == pNew)
+    {
+      ++m_referenceHint;
+      return;
+    }
     const auto at = std::lower_bound(m_references.begin(), m_references.end(), handle,
                                      [&](const KaDbObjectId& known, KaUInt64 h) { return handleOf(known) < h; });
     if (at != m_references.end() && handleOf(*at) == handle)
+    {
+      m_referenceHint = static_cast<std::size_t>(at - m_references.begin()) + 1;
       return;
+    }
     // A stub's handle and database never change, a handle is one stub's in its database, and two ids of one
     // database are equal only as one stub: a handle the halving misses is not in the list.
     m_references.push_back(id);

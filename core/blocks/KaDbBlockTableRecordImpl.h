@@ -177,6 +177,9 @@ public:
   // the whole list, an id beyond its last is new without a search: a load adds a drawing's inserts so, and the
   // table above, twice the list's size, is then never made. Reset wherever the table is dropped.
   std::size_t m_referencesRising = 0;
+  // Where the rising list's search looks first: just past the last id it found, where a walk in handle order
+  // (the audit's) finds the next one. A guess only, checked before it is taken.
+  std::size_t m_referenceHint = 0;
   // The references the file listed, rebuilt as the load adds them: their room is taken at the first, not doubled
   // up to them (each step's array was left in the heap at the load's peak), and not while the read still runs.
   std::size_t m_referencesExpected = 0;
