@@ -63,8 +63,7 @@ class KaSysVarAuditor : public KaSysVarValidator<T>
 public:
   KaSysVarAuditor(KaDbDatabase* pDb, const wchar_t* name, T& stored, const T& repair, KaDbAuditInfo* pAudit,
                   const KaDbObject* pOwner = nullptr)
-      : Base(pDb, name, stored), m_pAudit(pAudit), m_pStored(&stored), m_repair(repair),
-        m_owner(kaDbAuditOwnerName(pDb, pAudit, pOwner)), m_subject(kaDbAuditSubjectName(pDb, pAudit, name, pOwner))
+      : Base(pDb, name, stored), m_pAudit(pAudit), m_pStored(&stored), m_repair(repair), m_pOwner(pOwner)
   {
   }
 
@@ -193,12 +192,15 @@ public:
   void fixError(const KaString& error, const KaString& fix)
   {
     const bool repair = kaDbAuditRepairs(m_pAudit);
-    kaDbAuditReport(m_pAudit, m_owner, m_subject, error, fix, repair);
+    kaDbAuditReport(m_pAudit, ownerText(), subjectText(), error, fix, repair);
     if (repair)
       *m_pStored = m_repair;
   }
 
 private:
+  // The first two texts of a finding's line, made for a finding only: nearly every variable has none.
+  KaString ownerText() const { return kaDbAuditOwnerName(this->m_pDb, m_pAudit, m_pOwner); }
+  KaString subjectText() const { return kaDbAuditSubjectName(this->m_pDb, m_pAudit, this->m_name, m_pOwner); }
   template <class... Args>
   KaString message(unsigned int code, Args... args) const
   {
@@ -246,19 +248,22 @@ private:
   void repairWith(const KaString& error, const Repair& repair, KaString name)
   {
     const bool repairs = kaDbAuditRepairs(m_pAudit);
+    // Named as the drawing stands before the repair.
+    const KaString owner = ownerText();
+    const KaString subject = subjectText();
     KaDbObjectId replacement;
     if (repairs)
       replacement = repair();
     if (replacement.isNull())
     {
       // Nothing to write: a null would be as wrong as what is there.
-      kaDbAuditReport(m_pAudit, m_owner, m_subject, error, repairs ? KaString() : name, false);
+      kaDbAuditReport(m_pAudit, owner, subject, error, repairs ? KaString() : name, false);
       return;
     }
     if (name.isEmpty())
       name = kaDbAuditRecordName(replacement);
     m_repair = replacement;
-    kaDbAuditReport(m_pAudit, m_owner, m_subject, error, name, true);
+    kaDbAuditReport(m_pAudit, owner, subject, error, name, true);
     *m_pStored = m_repair;
   }
   // A reference that may be null: repaired to the caller's repair value (null).
@@ -276,8 +281,7 @@ private:
   KaDbAuditInfo* m_pAudit;
   T* m_pStored;
   T m_repair;
-  KaString m_owner;
-  KaString m_subject;
+  const KaDbObject* m_pOwner;
 };
 
 KA_EXPORT KaString kaDbAuditObjectName(const KaDbObjectId& id);
