@@ -1347,15 +1347,19 @@ void KaDbObjectImpl::decomposeForSave(KaDbObject* pObject, KaDb::SaveType saveTy
     pieces.next(owned);
   else
     ownedAfter(pObject, id, owned);
+  // The drawing the walk saves: the converted object's, which the conversions of what it owns leave as it is.
+  KaDbDatabase* const pDb = database();
   const auto visit = [&](const KaDbObjectId& ownedId, KaDbObjectIdArray& next) {
     KaDbStub* pOwned = ownedId;
-    if (pOwned->isSet(kStubOwnershipChecked) || ownedId.isErased())
+    // A stub holding its object tells its erase from its flags.
+    if (pOwned->isSet(kStubOwnershipChecked) ||
+        (pOwned->getObject().isNull() ? ownedId.isErased() : pOwned->isSet(kStubErasedMask)))
       return false;
     // Most entities have nothing to convert: not opened, what they own is walked all the same.
-    if (const KaDbObject* pAsIs = kadbEntitySavedAsIs(pOwned, database(), saveType, version))
+    if (const KaDbObject* pAsIs = kadbEntitySavedAsIs(pOwned, pDb, saveType, version))
     {
       pOwned->setFlags(kStubOwnershipChecked, true);
-      KaDbDatabaseFiling(database()).progressConversion();
+      KaDbDatabaseFiling(pDb).progressConversion();
       KaDbOwnershipWalk::ownedIds(pAsIs, next);
       return true;
     }
