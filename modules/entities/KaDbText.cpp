@@ -444,13 +444,18 @@ void KaDbTextImpl::audit(KaDbAuditInfo* pAudit)
   kaEntityAuditPlanar(this, pAudit, name);
   kaEntityAuditReal(pAudit, m_id, name, L"height", m_height, 1e-10, 1e300,
                     std::isfinite(m_height) && m_height < 0.0 ? -m_height : 0.2);
-  double factor = widthFactor();
+  // Stored back only when the check changed them: nearly every text keeps both.
+  const double storedFactor = widthFactor();
+  double factor = storedFactor;
   kaEntityAuditReal(pAudit, m_id, name, L"width factor", factor, 0.01, 100.0, 1.0);
-  setWidthFactor(factor);
+  if (!kaSameBits(factor, storedFactor))
+    setWidthFactor(factor);
   const double limit = kaEntityRadians(85.0);
-  double angle = oblique();
+  const double storedAngle = oblique();
+  double angle = storedAngle;
   kaEntityAuditReal(pAudit, m_id, name, L"oblique angle", angle, -limit, limit, 0.0);
-  setOblique(angle);
+  if (!kaSameBits(angle, storedAngle))
+    setOblique(angle);
   kaEntityAuditReal(pAudit, m_id, name, L"rotation", m_rotation, -1e9, 1e9, 0.0);
   const auto mode = [&](const wchar_t* what, KaInt16& value, int high, const KaString& why) {
     kaEntityAuditFinding(pAudit, m_id, name, KaString().format(L"%ls %d", what, value), why, KaString(L"set to 0"));

@@ -5,6 +5,7 @@
 #include "KaDbLine.h"
 #include "KaDbMline.h"
 #include "KaDbMlineStyle.h"
+#include "KaDbText.h"
 #include "KaEntityClassFixture.h"
 #include "KaGeExtents3d.h"
 #include "KaGeMatrix3d.h"
@@ -362,6 +363,47 @@ TEST_F(TextOthers, AuditFindsAndRepairsOwnFields)
     m_pDb->addKaDbObject(p);
     kaExpectAuditFixesOne(p.get(), c.name);
   }
+}
+
+// A text's width factor and oblique angle: one out of range is reported, and stored repaired only when fixing;
+// one in range is left as it was.
+TEST_F(TextOthers, TextAuditRepairsWidthFactorAndObliqueOnlyWhenFixing)
+{
+  struct Case
+  {
+    const char* name;
+    double factor, obliqueDegrees;
+    int findings;
+    double fixedFactor, fixedObliqueDegrees;
+  };
+  const Case cases[] = {
+      {"width factor 0", 0.0, 10.0, 1, 1.0, 10.0},
+      {"width factor 200", 200.0, 0.0, 1, 1.0, 0.0},
+      {"oblique 89", 0.5, 89.0, 1, 0.5, 0.0},
+      {"both sound", 2.0, -30.0, 0, 2.0, -30.0},
+  };
+  for (const Case& c : cases)
+    for (bool fix : {false, true})
+    {
+      KaMemoryDxfFiler dxf;
+      dxf.setVersion(KaDb::kDHL_2018);
+      dxf.wrSubclassMarker(KaString(L"AcDbText"));
+      dxf.wrPoint3d(10, KaGePoint3d(0, 0, 0), -1);
+      dxf.wrDouble(40, 1.0, -1);
+      dxf.wrString(1, KaString(L"x"));
+      dxf.wrDouble(41, c.factor, -1);
+      dxf.wrAngle(51, c.obliqueDegrees, -1);
+      KaDbTextPtr p = KaDbText::createObject();
+      ASSERT_EQ(p->dxfInFields(&dxf), eOk) << c.name;
+      m_pDb->addKaDbObject(p);
+      KaDbAuditInfo audit;
+      audit.setFixErrors(fix);
+      p->audit(&audit);
+      EXPECT_EQ(audit.numErrors(), c.findings) << c.name;
+      EXPECT_EQ(p->widthFactor(), fix ? c.fixedFactor : c.factor) << c.name << fix;
+      EXPECT_TRUE(kaNear(p->oblique() * 180.0 / std::numbers::pi, fix ? c.fixedObliqueDegrees : c.obliqueDegrees))
+          << c.name << fix;
+    }
 }
 
 TEST_F(TextOthers, TransformByAndExtents)
