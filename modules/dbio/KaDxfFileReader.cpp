@@ -1391,6 +1391,9 @@ void KaDxfFileReader::shareTableRead(KaDbDatabaseFiling::TableSlot slot, KaDbDxf
 
 void KaDxfFileReader::noteStructure(KaDbObject* pObject, std::string_view dxfName)
 {
+  // Most entities of ENTITIES open no sequence and follow none: nothing to note.
+  if (!m_sequenceOpen && !m_sequenceHead && m_section != KaDbDxfRawObject::kBlocks)
+    return;
   const bool member = is(dxfName, "VERTEX") || is(dxfName, "ATTRIB") || is(dxfName, "SEQEND");
   if (m_sequenceOpen && member)
     m_sequences.back().members.emplace_back(pObject);
