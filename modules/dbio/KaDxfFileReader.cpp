@@ -565,7 +565,8 @@ void KaDxfFileReader::readObjects(KaDbDxfRawObject::Section section)
       throw KaError(eEndOfFile, KaString(L"A section is not closed at the end of the file"));
     if (r.code() != 0)
       r.fail("Expected group 0 at the start of an object");
-    const std::string what(trim(r.text()));
+    // The reader's text lasts until its next group: a copy only for the tables' structure, asked after the groups.
+    const std::string_view what = trim(r.text());
     if (sectionEnds(kNames[section], what))
     {
       if (section == KaDbDxfRawObject::kTables && !m_table.empty())
@@ -576,10 +577,11 @@ void KaDxfFileReader::readObjects(KaDbDxfRawObject::Section section)
       return;
     }
     const Where where(r);
+    const std::string tableWhat = section == KaDbDxfRawObject::kTables ? std::string(what) : std::string();
     m_builder.clear();
     notes.clear();
     KaDxfInFiler::readObject(r, m_codePage, m_builder, &notes);
-    if (section == KaDbDxfRawObject::kTables && !tableStructure(what, where))
+    if (section == KaDbDxfRawObject::kTables && !tableStructure(tableWhat, where))
       continue;
     makeObject(section, notes, where);
   }
