@@ -679,33 +679,36 @@ void KaDxfFileReader::addTableHead(const std::string& recordName, const Where& w
         KaString(), where);
 }
 
+void KaDxfFileReader::indexClasses()
+{
+  m_classesIndexed = true;
+  if (KaRxDictionary* pClasses = karxClassDictionary())
+  {
+    for (KaRxDictionaryIteratorPtr it = pClasses->newIterator(); !it->done(); it->next())
+    {
+      auto* pClass = dynamic_cast<KaRxClass*>(it->object().get());
+      if (!pClass || pClass->dxfName().isEmpty() || !pClass->isDerivedFrom(KaDbObject::desc()))
+        continue;
+      // A multiple insert shares the INSERT name: chosen by its groups. The proxies this module makes
+      // for a save are no class to read with (the entity module's proxies read the file's).
+      if (pClass == KaDbMInsertBlock::desc() || pClass == KaDbDxfProxy::desc() || pClass == KaDbDxfProxy::entityDesc())
+        continue;
+      // Tables and their records are read in the TABLES section, as a whole.
+      if (pClass->isDerivedFrom(KaDbSymbolTable::desc()) || pClass->isDerivedFrom(KaDbSymbolTableRecord::desc()))
+        continue;
+      m_classNames.push_back(utf8Of(pClass->dxfName()));
+      m_classByDxfName.emplace(m_classNames.back(), pClass);
+      m_kindsByDxfName[m_classNames.back()].push_back(pClass);
+    }
+    std::erase_if(m_kindsByDxfName, [](const auto& kinds) { return kinds.second.size() < 2; });
+    m_kindsOfClass = {};
+  }
+}
+
 KaRxClass* KaDxfFileReader::builtClassOf(std::string_view dxfName)
 {
   if (!m_classesIndexed)
-  {
-    m_classesIndexed = true;
-    if (KaRxDictionary* pClasses = karxClassDictionary())
-    {
-      for (KaRxDictionaryIteratorPtr it = pClasses->newIterator(); !it->done(); it->next())
-      {
-        auto* pClass = dynamic_cast<KaRxClass*>(it->object().get());
-        if (!pClass || pClass->dxfName().isEmpty() || !pClass->isDerivedFrom(KaDbObject::desc()))
-          continue;
-        // A multiple insert shares the INSERT name: chosen by its groups. The proxies this module makes
-        // for a save are no class to read with (the entity module's proxies read the file's).
-        if (pClass == KaDbMInsertBlock::desc() || pClass == KaDbDxfProxy::desc() || pClass == KaDbDxfProxy::entityDesc())
-          continue;
-        // Tables and their records are read in the TABLES section, as a whole.
-        if (pClass->isDerivedFrom(KaDbSymbolTable::desc()) || pClass->isDerivedFrom(KaDbSymbolTableRecord::desc()))
-          continue;
-        m_classNames.push_back(utf8Of(pClass->dxfName()));
-        m_classByDxfName.emplace(m_classNames.back(), pClass);
-        m_kindsByDxfName[m_classNames.back()].push_back(pClass);
-      }
-      std::erase_if(m_kindsByDxfName, [](const auto& kinds) { return kinds.second.size() < 2; });
-      m_kindsOfClass = {};
-    }
-  }
+    indexClasses();
   // Most files repeat a handful of types: the class of a name found is kept in the slot its first eight bytes
   // and length choose, one compare of a word for most names (a colliding name takes the slot over). The first
   // eight bytes are compared as one word: names of a length (LINE, TEXT) differ there, and most names end there.
@@ -751,13 +754,20 @@ void KaDxfFileReader::forgetClass(std::string_view dxfName)
 
 KaRxClass* KaDxfFileReader::kindOf(KaRxClass* pClass, const KaDxfGroupList& groups) const
 {
-  const std::vector<KaRxClass*>* pKinds = m_kindsOfClass.of(pClass, [&] {
-    const auto kinds = m_kindsByDxfName.find(utf8Of(pClass->dxfName()));
-    return kinds == m_kindsByDxfName.end() ? nullptr : &kinds->second;
-  });
-  if (!pKinds)
-    return pClass;
-  const std::vector<KaRxClass*>& kinds = *pKinds;
+  // Asked for every object: most classes share their name with none, told without the search's frame.
+  const std::vector<KaRxClass*>* pKinds = m_kindsOfClass.of(pClass, [&] { return kindsNamedAs(pClass); });
+  return pKinds ? kindAmong(pClass, *pKinds, groups) : pClass;
+}
+
+const std::vector<KaRxClass*>* KaDxfFileReader::kindsNamedAs(const KaRxClass* pClass) const
+{
+  const auto kinds = m_kindsByDxfName.find(utf8Of(pClass->dxfName()));
+  return kinds == m_kindsByDxfName.end() ? nullptr : &kinds->second;
+}
+
+KaRxClass* KaDxfFileReader::kindAmong(KaRxClass* pClass, const std::vector<KaRxClass*>& kinds,
+                                      const KaDxfGroupList& groups) const
+{
   KaRxClass* pKind = pClass;
   auto take = [&](std::string_view marker) {
     for (KaRxClass* pCandidate : kinds)

@@ -100,11 +100,16 @@ private:
   void addTableHead(const std::string& recordName, const Where& where);
   void makeObject(KaDbDxfRawObject::Section section, const Notes& notes, const Where& where);
   KaRxClass* builtClassOf(std::string_view dxfName);
+  // The classes of this system that read DXF, by DXF name, once a read.
+  [[gnu::noinline]] void indexClasses();
   // Objects of the DXF name are carried from now on.
   void forgetClass(std::string_view dxfName);
   // Of the classes sharing a DXF name (the kinds of POLYLINE and VERTEX), the one the object's last
   // subclass marker names; pClass when none does.
   KaRxClass* kindOf(KaRxClass* pClass, const KaDxfGroupList& groups) const;
+  const std::vector<KaRxClass*>* kindsNamedAs(const KaRxClass* pClass) const;
+  [[gnu::noinline]] KaRxClass* kindAmong(KaRxClass* pClass, const std::vector<KaRxClass*>& kinds,
+                                         const KaDxfGroupList& groups) const;
   // A table head and the records of a table whose classes are built: read through those classes.
   struct TableKind
   {
