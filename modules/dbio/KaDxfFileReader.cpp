@@ -722,6 +722,11 @@ KaRxClass* KaDxfFileReader::builtClassOf(std::string_view dxfName)
       (dxfName.size() <= sizeof head ||
        std::memcmp(hit.name.data() + sizeof head, dxfName.data() + sizeof head, dxfName.size() - sizeof head) == 0))
     return hit.pClass;
+  return classNamed(dxfName, head, hit);
+}
+
+KaRxClass* KaDxfFileReader::classNamed(std::string_view dxfName, std::uint64_t head, ClassHit& hit)
+{
   const auto it = m_classByDxfName.find(dxfName);
   if (it != m_classByDxfName.end())
   {

@@ -190,6 +190,8 @@ private:
     KaRxClass* pClass = nullptr;
   };
   std::array<ClassHit, 64> m_classHits; // of builtClassOf, by a hash of the name
+  // builtClassOf's search of a name its slot does not hold; the class found goes to the slot.
+  [[gnu::noinline]] KaRxClass* classNamed(std::string_view dxfName, std::uint64_t head, ClassHit& hit);
   // DXF names the file's CLASSES section gives, with their class names: a built class may go by another name
   // there (DATATABLE, ACDBDATATABLE).
   std::vector<std::pair<std::string, std::string>> m_fileClassNames;
