@@ -107,6 +107,7 @@ private:
   // Of the classes sharing a DXF name (the kinds of POLYLINE and VERTEX), the one the object's last
   // subclass marker names; pClass when none does.
   KaRxClass* kindOf(KaRxClass* pClass, const KaDxfGroupList& groups) const;
+  // The classes sharing the class's DXF name, or null.
   const std::vector<KaRxClass*>* kindsNamedAs(const KaRxClass* pClass) const;
   [[gnu::noinline]] KaRxClass* kindAmong(KaRxClass* pClass, const std::vector<KaRxClass*>& kinds,
                                          const KaDxfGroupList& groups) const;
