@@ -812,7 +812,9 @@ bool KaDbEntityImpl::dxfReadCommon(KaDbDxfFiler* pFiler, int code, KaBinaryData*
         return true;
       }
     }
-    setCarriedLayerName(KaString());
+    // A carried name lives in the side record: most entities have none to clear.
+    if (extrasOrNull())
+      setCarriedLayerName(KaString());
     m_layerId = read;
     return true;
   }

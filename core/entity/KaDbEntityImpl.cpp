@@ -64,7 +64,8 @@ struct EntityReads
       grow(2 * capacity);
     begin()[count++] = read;
   }
-  void grow(unsigned n)
+  // Apart from push, so that the common push saves no registers for it.
+  [[gnu::noinline]] void grow(unsigned n)
   {
     auto* p = new EntityRead[n];
     std::copy(begin(), end(), p);
@@ -75,11 +76,14 @@ struct EntityReads
   void forget(const KaDbEntityImpl* pImpl)
   {
     // An entity is in the list once; mostly the innermost read ends.
-    if (count != 0 && begin()[count - 1].pImpl == pImpl)
-      --count;
-    else
-      count = static_cast<unsigned>(
-          std::remove_if(begin(), end(), [pImpl](const EntityRead& read) { return read.pImpl == pImpl; }) - begin());
+    if (count != 0 && begin()[count - 1].pImpl == pImpl && (--count != 0 || !pMore))
+      return;
+    forgetOther(pImpl);
+  }
+  [[gnu::noinline]] void forgetOther(const KaDbEntityImpl* pImpl)
+  {
+    count = static_cast<unsigned>(
+        std::remove_if(begin(), end(), [pImpl](const EntityRead& read) { return read.pImpl == pImpl; }) - begin());
     if (count == 0 && pMore)
     {
       delete[] pMore;
@@ -132,15 +136,17 @@ void KaDbEntityImpl::setDxfReadSection(int section)
 
 void KaDbEntityImpl::setDxfReadState(const KaDbDxfReadState& state)
 {
+  // Twice for every entity read: its start, mostly with no other read open, and its end, mostly the innermost.
+  EntityReads& reads = t_entitiesRead;
   if (state.section < 0 && !state.pObject)
   {
-    if (t_entitiesRead.count)
-      forgetRead(this);
+    if (reads.count)
+      reads.forget(this);
   }
-  else if (EntityRead* pRead = findRead(this))
+  else if (EntityRead* pRead = reads.count ? findRead(this) : nullptr)
     pRead->state = state;
   else
-    t_entitiesRead.push({this, state});
+    reads.push({this, state});
 }
 
 namespace

@@ -76,8 +76,10 @@ KaResult KaDbObject::dxfIn(KaDbDxfFiler* pFiler)
   const KaResult res = pFiler->dwgVersion() > 16 ? dxfInFields(pFiler) : dxfInFields_R12(pFiler);
   if (res != eOk)
     return res;
-  for (const KaDbXDataLayer::Unresolved& u : m_pImpl->dxfInXData(pFiler, !type3))
-    unresolved.push_back(u);
+  // Most objects end with their own groups and hold no extended data: nothing to read or to clear.
+  if (m_pImpl->xDataRecord() || !pFiler->atEndOfObject())
+    for (const KaDbXDataLayer::Unresolved& u : m_pImpl->dxfInXData(pFiler, !type3))
+      unresolved.push_back(u);
   for (const KaDbXDataLayer::Unresolved& u : unresolved)
     KaDbXDataLayer::unresolvedDxfIn(this, pFiler, u.app, u.item, u.layer);
   return eOk;

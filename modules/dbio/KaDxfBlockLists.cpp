@@ -277,6 +277,9 @@ void KaDxfBlockLists::link(KaDbDatabase* pDb, const KaDxfDrawingData* pData, KaD
   std::vector<std::pair<KaUInt32, KaDbStub*>> subEntities;
   // Every insert is one the read placed: those whose attributes lack their SEQEND are looked for among them.
   std::vector<KaDbStub*> inserts;
+  // Entities mostly follow others of their owner: its kinds are asked once a run.
+  KaRxObject* pLastOwner = nullptr;
+  unsigned lastOwnerKinds = 0;
   for (std::size_t i = 0; i < placed.size(); ++i)
   {
     const Placed p = placed[i];
@@ -291,7 +294,12 @@ void KaDxfBlockLists::link(KaDbDatabase* pDb, const KaDxfDrawingData* pData, KaD
     KaRxObject* pOwnerObject = pOwner ? pOwner->getObject().get() : nullptr;
     if (!pObject || !pOwnerObject)
       continue;
-    const unsigned ownerKinds = kinds.of(pOwnerObject);
+    if (pOwnerObject != pLastOwner)
+    {
+      pLastOwner = pOwnerObject;
+      lastOwnerKinds = kinds.of(pOwnerObject);
+    }
+    const unsigned ownerKinds = lastOwnerKinds;
     if (!(ownerKinds & (kBlockRecord | kInsert)))
     {
       if (!(ownerKinds & kEntity) ||
@@ -348,15 +356,17 @@ void KaDxfBlockLists::link(KaDbDatabase* pDb, const KaDxfDrawingData* pData, KaD
     pList->appendLoadedId(KaDbObjectId(pStub));
   }
   const auto entryOwner = [](const Entry& e) { return e.pStub->owner(); };
+  KaDbBlockReference* pInsert = nullptr;
   for (std::size_t i = 0, end = 0; i < entries.size(); ++i)
   {
     const Entry& e = entries[i];
     const Marks marks = kinds.marksOf(e.pStub->getObject().get());
     KaRxObject* pOwnerObject = e.pStub->owner()->getObject().get();
-    auto* pInsert = (kinds.of(pOwnerObject) & kInsert) ? static_cast<KaDbBlockReference*>(pOwnerObject) : nullptr;
     const KaDbObjectId id(e.pStub);
     if (i == end)
     {
+      // A run's owner is one: whether it is an insert is asked at its start.
+      pInsert = (kinds.of(pOwnerObject) & kInsert) ? static_cast<KaDbBlockReference*>(pOwnerObject) : nullptr;
       end = runEnd(entries, i, entryOwner);
       // A run's markers stand at its ends (a BLOCK first, an ENDBLK or SEQEND last): only those are asked.
       std::size_t listed = end - i;

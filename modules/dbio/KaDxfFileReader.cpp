@@ -565,7 +565,8 @@ void KaDxfFileReader::readObjects(KaDbDxfRawObject::Section section)
       throw KaError(eEndOfFile, KaString(L"A section is not closed at the end of the file"));
     if (r.code() != 0)
       r.fail("Expected group 0 at the start of an object");
-    const std::string what(trim(r.text()));
+    // The reader's text lasts until its next group: a copy only for the tables' structure, asked after the groups.
+    const std::string_view what = trim(r.text());
     if (sectionEnds(kNames[section], what))
     {
       if (section == KaDbDxfRawObject::kTables && !m_table.empty())
@@ -576,10 +577,11 @@ void KaDxfFileReader::readObjects(KaDbDxfRawObject::Section section)
       return;
     }
     const Where where(r);
+    const std::string tableWhat = section == KaDbDxfRawObject::kTables ? std::string(what) : std::string();
     m_builder.clear();
     notes.clear();
     KaDxfInFiler::readObject(r, m_codePage, m_builder, &notes);
-    if (section == KaDbDxfRawObject::kTables && !tableStructure(what, where))
+    if (section == KaDbDxfRawObject::kTables && !tableStructure(tableWhat, where))
       continue;
     makeObject(section, notes, where);
   }
@@ -677,49 +679,57 @@ void KaDxfFileReader::addTableHead(const std::string& recordName, const Where& w
         KaString(), where);
 }
 
+void KaDxfFileReader::indexClasses()
+{
+  m_classesIndexed = true;
+  if (KaRxDictionary* pClasses = karxClassDictionary())
+  {
+    for (KaRxDictionaryIteratorPtr it = pClasses->newIterator(); !it->done(); it->next())
+    {
+      auto* pClass = dynamic_cast<KaRxClass*>(it->object().get());
+      if (!pClass || pClass->dxfName().isEmpty() || !pClass->isDerivedFrom(KaDbObject::desc()))
+        continue;
+      // A multiple insert shares the INSERT name: chosen by its groups. The proxies this module makes
+      // for a save are no class to read with (the entity module's proxies read the file's).
+      if (pClass == KaDbMInsertBlock::desc() || pClass == KaDbDxfProxy::desc() || pClass == KaDbDxfProxy::entityDesc())
+        continue;
+      // Tables and their records are read in the TABLES section, as a whole.
+      if (pClass->isDerivedFrom(KaDbSymbolTable::desc()) || pClass->isDerivedFrom(KaDbSymbolTableRecord::desc()))
+        continue;
+      m_classNames.push_back(utf8Of(pClass->dxfName()));
+      m_classByDxfName.emplace(m_classNames.back(), pClass);
+      m_kindsByDxfName[m_classNames.back()].push_back(pClass);
+    }
+    std::erase_if(m_kindsByDxfName, [](const auto& kinds) { return kinds.second.size() < 2; });
+    m_kindsOfClass = {};
+  }
+}
+
 KaRxClass* KaDxfFileReader::builtClassOf(std::string_view dxfName)
 {
   if (!m_classesIndexed)
-  {
-    m_classesIndexed = true;
-    if (KaRxDictionary* pClasses = karxClassDictionary())
-    {
-      for (KaRxDictionaryIteratorPtr it = pClasses->newIterator(); !it->done(); it->next())
-      {
-        auto* pClass = dynamic_cast<KaRxClass*>(it->object().get());
-        if (!pClass || pClass->dxfName().isEmpty() || !pClass->isDerivedFrom(KaDbObject::desc()))
-          continue;
-        // A multiple insert shares the INSERT name: chosen by its groups. The proxies this module makes
-        // for a save are no class to read with (the entity module's proxies read the file's).
-        if (pClass == KaDbMInsertBlock::desc() || pClass == KaDbDxfProxy::desc() || pClass == KaDbDxfProxy::entityDesc())
-          continue;
-        // Tables and their records are read in the TABLES section, as a whole.
-        if (pClass->isDerivedFrom(KaDbSymbolTable::desc()) || pClass->isDerivedFrom(KaDbSymbolTableRecord::desc()))
-          continue;
-        m_classNames.push_back(utf8Of(pClass->dxfName()));
-        m_classByDxfName.emplace(m_classNames.back(), pClass);
-        m_kindsByDxfName[m_classNames.back()].push_back(pClass);
-      }
-      std::erase_if(m_kindsByDxfName, [](const auto& kinds) { return kinds.second.size() < 2; });
-      m_kindsOfClass.clear();
-    }
-  }
-  // Most files repeat a handful of types: the classes of the names asked last are kept in slots, each
-  // looked at (a hash of the name would cost more, and its slots collide). The first eight bytes are
-  // compared as one word: names of a length (LINE, TEXT) differ there, and most names end there.
+    indexClasses();
+  // Most files repeat a handful of types: the class of a name found is kept in the slot its first eight bytes
+  // and length choose, one compare of a word for most names (a colliding name takes the slot over). The first
+  // eight bytes are compared as one word: names of a length (LINE, TEXT) differ there, and most names end there.
   std::uint64_t head = 0;
   if (!dxfName.empty())
     std::memcpy(&head, dxfName.data(), std::min<std::size_t>(dxfName.size(), sizeof head));
-  for (const ClassHit& hit : m_classHits)
-    if (hit.pClass && hit.head == head && hit.name.size() == dxfName.size() &&
-        (dxfName.size() <= sizeof head ||
-         std::memcmp(hit.name.data() + sizeof head, dxfName.data() + sizeof head, dxfName.size() - sizeof head) == 0))
-      return hit.pClass;
+  std::uint64_t mixed = head * 0x9E3779B97F4A7C15u;
+  mixed ^= mixed >> 32;
+  ClassHit& hit = m_classHits[(mixed + dxfName.size()) % m_classHits.size()];
+  if (hit.pClass && hit.head == head && hit.name.size() == dxfName.size() &&
+      (dxfName.size() <= sizeof head ||
+       std::memcmp(hit.name.data() + sizeof head, dxfName.data() + sizeof head, dxfName.size() - sizeof head) == 0))
+    return hit.pClass;
+  return classNamed(dxfName, head, hit);
+}
+
+KaRxClass* KaDxfFileReader::classNamed(std::string_view dxfName, std::uint64_t head, ClassHit& hit)
+{
   const auto it = m_classByDxfName.find(dxfName);
   if (it != m_classByDxfName.end())
   {
-    ClassHit& hit = m_classHits[m_nextClassHit];
-    m_nextClassHit = (m_nextClassHit + 1) % m_classHits.size();
     hit.name.assign(dxfName);
     hit.head = head;
     hit.pClass = it->second;
@@ -749,15 +759,20 @@ void KaDxfFileReader::forgetClass(std::string_view dxfName)
 
 KaRxClass* KaDxfFileReader::kindOf(KaRxClass* pClass, const KaDxfGroupList& groups) const
 {
-  auto known = m_kindsOfClass.find(pClass);
-  if (known == m_kindsOfClass.end())
-  {
-    const auto kinds = m_kindsByDxfName.find(utf8Of(pClass->dxfName()));
-    known = m_kindsOfClass.emplace(pClass, kinds == m_kindsByDxfName.end() ? nullptr : &kinds->second).first;
-  }
-  if (!known->second)
-    return pClass;
-  const std::vector<KaRxClass*>& kinds = *known->second;
+  // Asked for every object: most classes share their name with none, told without the search's frame.
+  const std::vector<KaRxClass*>* pKinds = m_kindsOfClass.of(pClass, [&] { return kindsNamedAs(pClass); });
+  return pKinds ? kindAmong(pClass, *pKinds, groups) : pClass;
+}
+
+const std::vector<KaRxClass*>* KaDxfFileReader::kindsNamedAs(const KaRxClass* pClass) const
+{
+  const auto kinds = m_kindsByDxfName.find(utf8Of(pClass->dxfName()));
+  return kinds == m_kindsByDxfName.end() ? nullptr : &kinds->second;
+}
+
+KaRxClass* KaDxfFileReader::kindAmong(KaRxClass* pClass, const std::vector<KaRxClass*>& kinds,
+                                      const KaDxfGroupList& groups) const
+{
   KaRxClass* pKind = pClass;
   auto take = [&](std::string_view marker) {
     for (KaRxClass* pCandidate : kinds)
@@ -812,7 +827,8 @@ void KaDxfFileReader::makeObject(KaDbDxfRawObject::Section section, const Notes&
   bool ownerSeen = false;
   int depth = 0;
   c.next(g);
-  const std::string dxfName(trim(g.text));
+  // A view into the scratch groups: copied only for an object that waits for its handle.
+  const std::string_view dxfName = trim(g.text);
   // (R12 and R13 dimension styles have no handle in group 5: it is the arrow block's name.)
   const int handleCode = is(dxfName, "DIMSTYLE") ? 105 : 5;
   while (c.next(g))
@@ -951,10 +967,10 @@ void KaDxfFileReader::makeObject(KaDbDxfRawObject::Section section, const Notes&
       }
       if (!pObject.isNull())
       {
-        KaDxfInFiler filer(m_pDb, r12Form ? (m_version == KaDb::kDHL_Unknown || m_version > KaDb::kDHL_R12 ? KaDb::kDHL_R12 : m_version)
-                                  : m_version == KaDb::kDHL_Unknown || laterObject ? KaDb::kDHL_R13
-                                                                                   : m_version);
-        filer.setController(m_pController);
+        KaDxfInFiler& filer =
+            objectFiler(r12Form ? (m_version == KaDb::kDHL_Unknown || m_version > KaDb::kDHL_R12 ? KaDb::kDHL_R12 : m_version)
+                        : m_version == KaDb::kDHL_Unknown || laterObject ? KaDb::kDHL_R13
+                                                                         : m_version);
         // Old files may give all x before the y: the points are put in order for the class's reading.
         KaDxfGroupList::Builder ordered;
         std::vector<int> supplied;
@@ -1041,7 +1057,7 @@ void KaDxfFileReader::makeObject(KaDbDxfRawObject::Section section, const Notes&
   place(pRaw.get(), dxfName, handle, owner, ordinal, false, std::move(changes), std::move(newHandleWhy), where);
 }
 
-void KaDxfFileReader::place(KaDbObject* pObject, const std::string& dxfName, KaUInt64 handle, KaUInt64 ownerHandle,
+void KaDxfFileReader::place(KaDbObject* pObject, std::string_view dxfName, KaUInt64 handle, KaUInt64 ownerHandle,
                             KaUInt32 ordinal, bool built, std::vector<KaString>&& changes, KaString&& newHandleWhy,
                             const Where& where)
 {
@@ -1080,7 +1096,19 @@ void KaDxfFileReader::place(KaDbObject* pObject, const std::string& dxfName, KaU
                    L") to an earlier object too";
   }
   m_pending.push_back(
-      {KaSmartPtr<KaDbObject>(pObject), ownerHandle, ordinal, built, dxfName, std::move(newHandleWhy), std::move(changes)});
+      {KaSmartPtr<KaDbObject>(pObject), ownerHandle, ordinal, built, std::string(dxfName), std::move(newHandleWhy), std::move(changes)});
+}
+
+KaDxfInFiler& KaDxfFileReader::objectFiler(KaDb::DwgVersion version)
+{
+  // Made once for the objects read through their classes, not once an object.
+  if (!m_pObjectFiler)
+    m_pObjectFiler = std::make_unique<KaDxfInFiler>(m_pDb, version);
+  KaDxfInFiler& filer = *m_pObjectFiler;
+  filer.setVersion(version);
+  filer.setController(m_pController);
+  filer.takeChanges(); // those of an object that failed to read are not the next one's
+  return filer;
 }
 
 KaDbHandle KaDxfFileReader::freeHandle()
@@ -1255,7 +1283,7 @@ bool KaDxfFileReader::makeTable(const KaDxfGroupList& groups, const std::string&
   return true;
 }
 
-void KaDxfFileReader::makeRecord(const KaDxfGroupList& groups, const std::string& dxfName, bool r12Form,
+void KaDxfFileReader::makeRecord(const KaDxfGroupList& groups, std::string_view dxfName, bool r12Form,
                                  KaUInt64 handle, KaUInt64 owner, KaUInt32 ordinal, std::vector<KaString> changes,
                                  KaString newHandleWhy, const Where& where)
 {
@@ -1292,7 +1320,7 @@ void KaDxfFileReader::makeRecord(const KaDxfGroupList& groups, const std::string
     changes.push_back(std::move(change));
   ++m_built;
   place(pRecord.get(), dxfName, handle, owner, ordinal, true, std::move(changes), std::move(newHandleWhy), where);
-  m_tableRecords.push_back({m_pTable, pRecord, dxfName, owner});
+  m_tableRecords.push_back({m_pTable, pRecord, std::string(dxfName), owner});
 }
 
 void KaDxfFileReader::finishTables()
@@ -1378,8 +1406,11 @@ void KaDxfFileReader::shareTableRead(KaDbDatabaseFiling::TableSlot slot, KaDbDxf
   pLoader->setTableRead(kind, pTable);
 }
 
-void KaDxfFileReader::noteStructure(KaDbObject* pObject, const std::string& dxfName)
+void KaDxfFileReader::noteStructure(KaDbObject* pObject, std::string_view dxfName)
 {
+  // Most entities of ENTITIES open no sequence and follow none: nothing to note.
+  if (!m_sequenceOpen && !m_sequenceHead && m_section != KaDbDxfRawObject::kBlocks)
+    return;
   const bool member = is(dxfName, "VERTEX") || is(dxfName, "ATTRIB") || is(dxfName, "SEQEND");
   if (m_sequenceOpen && member)
     m_sequences.back().members.emplace_back(pObject);

@@ -1,6 +1,7 @@
 #ifndef KA_DXF_FILE_READER_H
 #define KA_DXF_FILE_READER_H
 
+#include "KaClassSlotCache.h"
 #include "KaDb.h"
 #include "KaDbDatabaseFiling.h"
 #include "KaDbDxfLoader.h"
@@ -29,6 +30,7 @@ class KaDbStub;
 class KaDbSymbolTable;
 class KaDbSymbolTableRecord;
 class KaDxfDrawingData;
+class KaDxfInFiler;
 class KaRxClass;
 class KaStreamBuf;
 
@@ -98,11 +100,17 @@ private:
   void addTableHead(const std::string& recordName, const Where& where);
   void makeObject(KaDbDxfRawObject::Section section, const Notes& notes, const Where& where);
   KaRxClass* builtClassOf(std::string_view dxfName);
+  // The classes of this system that read DXF, by DXF name, once a read.
+  [[gnu::noinline]] void indexClasses();
   // Objects of the DXF name are carried from now on.
   void forgetClass(std::string_view dxfName);
   // Of the classes sharing a DXF name (the kinds of POLYLINE and VERTEX), the one the object's last
   // subclass marker names; pClass when none does.
   KaRxClass* kindOf(KaRxClass* pClass, const KaDxfGroupList& groups) const;
+  // The classes sharing the class's DXF name, or null.
+  const std::vector<KaRxClass*>* kindsNamedAs(const KaRxClass* pClass) const;
+  [[gnu::noinline]] KaRxClass* kindAmong(KaRxClass* pClass, const std::vector<KaRxClass*>& kinds,
+                                         const KaDxfGroupList& groups) const;
   // A table head and the records of a table whose classes are built: read through those classes.
   struct TableKind
   {
@@ -114,7 +122,7 @@ private:
   bool makeTable(const KaDxfGroupList& groups, const std::string& recordName, bool r12Form, KaUInt64 handle,
                  bool handleGroup, KaUInt64 owner, KaUInt32 ordinal, std::vector<KaString> changes,
                  KaString newHandleWhy, const Where& where);
-  void makeRecord(const KaDxfGroupList& groups, const std::string& dxfName, bool r12Form, KaUInt64 handle,
+  void makeRecord(const KaDxfGroupList& groups, std::string_view dxfName, bool r12Form, KaUInt64 handle,
                   KaUInt64 owner, KaUInt32 ordinal, std::vector<KaString> changes, KaString newHandleWhy,
                   const Where& where);
   // After the handles are given: the records join their tables, the tables their places.
@@ -124,14 +132,16 @@ private:
   // at the end, as the others).
   void shareTablesRead();
   void shareTableRead(KaDbDatabaseFiling::TableSlot slot, KaDbDxfLoader::TableRead kind);
-  void place(KaDbObject* pObject, const std::string& dxfName, KaUInt64 handle, KaUInt64 ownerHandle,
+  void place(KaDbObject* pObject, std::string_view dxfName, KaUInt64 handle, KaUInt64 ownerHandle,
              KaUInt32 ordinal, bool built, std::vector<KaString>&& changes, KaString&& newHandleWhy,
              const Where& where);
+  // The filer objects read through their classes read from, its state that of a new one (the list apart).
+  KaDxfInFiler& objectFiler(KaDb::DwgVersion version);
   KaDbHandle freeHandle();
   void finish();
   // Sequences (an insert's attributes, a polyline's vertices, up to their SEQEND) and the entities of each
   // BLOCK up to its ENDBLK, noted in file order for the objects the file gives no owner.
-  void noteStructure(KaDbObject* pObject, const std::string& dxfName);
+  void noteStructure(KaDbObject* pObject, std::string_view dxfName);
   void ownSequences();
   // Files without block records (R12 and before): the block table, model and paper space made here.
   void makeBlockTable();
@@ -153,6 +163,7 @@ private:
   KaDbAuditInfo* m_pAuditInfo;
   KaDbFilerController* m_pController;
   std::unique_ptr<KaDxfGroupReader> m_pReader;
+  std::unique_ptr<KaDxfInFiler> m_pObjectFiler;
   KaDxfDrawingData* m_pData = nullptr;
   KaDxfCodePage m_codePage;
   KaDxfGroupList::Builder m_builder;
@@ -179,15 +190,16 @@ private:
     std::uint64_t head = 0; // the name's first eight bytes, zeros after a shorter one
     KaRxClass* pClass = nullptr;
   };
-  std::array<ClassHit, 8> m_classHits; // of builtClassOf, each name asked of all (few types repeat)
-  std::size_t m_nextClassHit = 0;       // the slot a new name takes, in turn
+  std::array<ClassHit, 64> m_classHits; // of builtClassOf, by a hash of the name
+  // builtClassOf's search of a name its slot does not hold; the class found goes to the slot.
+  [[gnu::noinline]] KaRxClass* classNamed(std::string_view dxfName, std::uint64_t head, ClassHit& hit);
   // DXF names the file's CLASSES section gives, with their class names: a built class may go by another name
   // there (DATATABLE, ACDBDATATABLE).
   std::vector<std::pair<std::string, std::string>> m_fileClassNames;
   // DXF names of more than one class, with those classes by class name.
   std::unordered_map<std::string, std::vector<KaRxClass*>> m_kindsByDxfName;
   // The entry of m_kindsByDxfName each class read with found (null for none): its name converted once.
-  mutable std::unordered_map<const KaRxClass*, const std::vector<KaRxClass*>*> m_kindsOfClass;
+  mutable KaClassSlotCache<const std::vector<KaRxClass*>*> m_kindsOfClass;
   int m_polylineFlags = 0; // group 70 of the POLYLINE the vertices being read follow
   std::vector<Pending> m_pending;                          // objects that need a new handle
   std::vector<std::pair<KaDbStub*, KaUInt64>> m_owners;    // stub and its owner's handle
