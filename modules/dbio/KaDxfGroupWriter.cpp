@@ -3,6 +3,7 @@
 #include "KaDxfGroupReader.h"
 #include "KaDxfStreamWorker.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -16,7 +17,6 @@
 
 namespace
 {
-using KaDxfShortestReal::shortestFixed;
 
 // Whether the text holds a CR or LF, eight characters a word: one at a time it cost some 85 instructions
 // a string.
@@ -438,48 +438,61 @@ bool KaDxfGroupWriter::writeAscii(int c, const wchar_t* p, std::size_t n)
 
 namespace
 {
+// Small whole numbers (most coordinates of many drawings) read the same either way: the general form keeps
+// five digits unexponented from a precision of 5, the shortest form up to 99999. Apart from realText: a
+// lambda there was built anew for every real.
+std::size_t wholeText(double value, char* text)
+{
+  std::size_t n = 0;
+  if (std::signbit(value))
+    text[n++] = '-';
+  auto [end, ec] = std::to_chars(text + n, text + 16, static_cast<int>(std::fabs(value)));
+  n = static_cast<std::size_t>(end - text);
+  text[n++] = '.';
+  text[n++] = '0';
+  return n;
+}
+
+// The bits of doubles (the order of the bits of positive ones is that of their values).
+constexpr std::uint64_t bitsOf(double value)
+{
+  return std::bit_cast<std::uint64_t>(value);
+}
+
 // A real's ASCII text (without the line end) into 80 bytes; returns its length.
 [[gnu::always_inline]] inline std::size_t realText(double value, int precision, char* text)
 {
-  // Small whole numbers (most coordinates of many drawings) read the same either way: the general form
-  // keeps five digits unexponented from a precision of 5, the shortest form up to 99999.
-  const auto wholeText = [&] {
-    std::size_t n = 0;
-    if (std::signbit(value))
-      text[n++] = '-';
-    auto [end, ec] = std::to_chars(text + n, text + 16, static_cast<int>(std::fabs(value)));
-    n = static_cast<std::size_t>(end - text);
-    text[n++] = '.';
-    text[n++] = '0';
-    return n;
-  };
-  const double a = std::fabs(value);
-  // The most frequent reals first: those of 0.01 to 1e15 (whole or not) told apart by one conversion to
-  // an integer and back (std::trunc is a call or a longer sequence on plain x86-64).
-  if (a >= 0.01 && a < 1e15)
+  constexpr std::uint64_t kSign = std::uint64_t(1) << 63;
+  const std::uint64_t bits = bitsOf(value);
+  const std::uint64_t magnitude = bits & ~kSign;
+  // The most frequent reals first: those of 0.01 to 1e15 (whole or not), told apart by their bits alone
+  // (one comparison for the range; whole when the bits below the point are clear).
+  constexpr std::uint64_t kLeast = bitsOf(0.01);
+  constexpr std::uint64_t kSpan = bitsOf(1e15) - kLeast;
+  if (magnitude - kLeast < kSpan)
   {
-    const double whole = static_cast<double>(static_cast<std::int64_t>(a));
-    if (whole != a)
+    // The bits below the point: from 3 to 59 over the range (past the fraction's 52, the leading 1 is
+    // among them: a real below 1 is never whole).
+    const int fractionBits = 1075 - static_cast<int>(magnitude >> 52);
+    if (((magnitude | (std::uint64_t(1) << 52)) << (64 - fractionBits)) != 0)
     {
       if (precision <= 0 || precision >= 16)
-        if (const std::size_t n = shortestFixed(value, a, text))
+        if (const std::size_t n = KaDxfShortestReal::shortestFixedOfBits(magnitude, bits != magnitude, text))
           return n;
     }
-    else if (a < 1e5 && (precision <= 0 || precision >= 5))
-      return wholeText();
+    else if (magnitude < bitsOf(1e5) && (precision <= 0 || precision >= 5))
+      return wholeText(value, text);
   }
   else
   {
     // Zero, the most frequent value of many drawings (the z of flat ones), is "0.0" at every precision.
-    std::uint64_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
     if (bits == 0 || !std::isfinite(value)) // no reader takes "nan" or "inf"
     {
       std::memcpy(text, "0.0", 4);
       return 3;
     }
-    if (a == 0 && (precision <= 0 || precision >= 5))
-      return wholeText(); // -0
+    if (magnitude == 0 && (precision <= 0 || precision >= 5))
+      return wholeText(value, text); // -0
   }
   std::to_chars_result r;
   if (precision > 0 && precision < 16)
