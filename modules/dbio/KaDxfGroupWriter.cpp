@@ -1,8 +1,10 @@
 #include "KaDxfGroupWriter.h"
+#include "KaDxfCodePage.h"
 #include "KaDxfShortestReal.h"
 #include "KaDxfGroupReader.h"
 #include "KaDxfStreamWorker.h"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -329,7 +331,7 @@ void KaDxfGroupWriter::writeString(int c, std::string_view text)
   putChar('\n');
 }
 
-bool KaDxfGroupWriter::writeAscii(int c, const wchar_t* p, std::size_t n)
+[[gnu::always_inline]] inline bool KaDxfGroupWriter::putAscii(int c, const wchar_t* p, std::size_t n)
 {
   using Unsigned = std::make_unsigned_t<wchar_t>;
   const bool direct = m_plainText && n <= 64 && c >= 0 && c < KaDxfGroupKindTable::kSize && kCapacity - m_size >= 96;
@@ -434,6 +436,32 @@ bool KaDxfGroupWriter::writeAscii(int c, const wchar_t* p, std::size_t n)
     blankLineBreaks(out, n);
   closeLine(out + n);
   return true;
+}
+
+bool KaDxfGroupWriter::writeAscii(int c, const wchar_t* p, std::size_t n)
+{
+  return putAscii(c, p, n);
+}
+
+void KaDxfGroupWriter::writeText(int c, const KaString& text, KaDxfCodePage& codePage)
+{
+  const std::wstring& wide = text.str();
+  if (!putAscii(c, wide.data(), wide.size()))
+    writeEncoded(c, text, codePage);
+}
+
+[[gnu::noinline]] void KaDxfGroupWriter::writeEncoded(int c, const KaString& text, KaDxfCodePage& codePage)
+{
+  KaDxfCodePage::fromKaString(text, m_utf8);
+  // Text the file takes as it is goes out without a copy.
+  if (codePage.isUtf8() ||
+      std::all_of(m_utf8.begin(), m_utf8.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; }))
+  {
+    writeString(c, m_utf8);
+    return;
+  }
+  codePage.fromUtf8(m_utf8, m_fileText);
+  writeString(c, m_fileText);
 }
 
 namespace

@@ -75,12 +75,8 @@ void KaDxfOutFiler::wrName(int code, const KaString& value)
 void KaDxfOutFiler::wrString(int code, const KaString& value)
 {
   // Short ASCII text (names, subclass markers: most of what objects write) is the same in every code
-  // page: it goes out without the conversion.
-  const std::wstring& wide = value.str();
-  if (m_pWriter->writeAscii(code, wide.data(), wide.size()))
-    return;
-  KaDxfCodePage::fromKaString(value, m_utf8);
-  wrUtf8(code, m_utf8);
+  // page: the writer puts it out without the conversion.
+  m_pWriter->writeText(code, value, *m_pCodePage);
 }
 
 void KaDxfOutFiler::wrBool(int code, bool value)
