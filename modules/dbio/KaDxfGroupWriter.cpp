@@ -618,6 +618,23 @@ void KaDxfGroupWriter::writeInteger(int c, KaInt64 value)
     writeString(c, std::string_view(text, static_cast<std::size_t>(end - text)));
     return;
   }
+  // Counts and flags (most integers written) below 10^6, right-aligned in six columns, with their code line
+  // straight into the buffer.
+  if (m_plainText && value >= 0 && value < 1000000 && c >= 0 && c < KaDxfGroupKindTable::kSize &&
+      kCapacity - m_size >= 32)
+  {
+    char* const out = putCodeLine(m_buf.get() + m_size, c);
+    std::memcpy(out, "        ", 8);
+    char* digit = out + 6;
+    auto rest = static_cast<std::uint32_t>(value);
+    do
+    {
+      *--digit = static_cast<char>('0' + rest % 10);
+      rest /= 10;
+    } while (rest != 0);
+    closeLine(out + 6);
+    return;
+  }
   if (m_pCapture)
   {
     m_pCapture->addInteger(c, value);
