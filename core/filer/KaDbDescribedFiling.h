@@ -254,8 +254,13 @@ void kadbDescribedDxfOut(const Object* pObject, KaDbDxfFiler* pFiler)
     });
     return names;
   }();
-  kadbForEachStepInSection<Object>([&](const auto& step, int marker) {
+  // Each step inlined here (the marker it follows counted as in kadbForEachStepInSection): a walk through a
+  // closure and a call of its own cost more than most steps' work, twice an entity.
+  int marker = -1;
+  const auto write = [&](const auto& step) __attribute__((always_inline)) {
     using S = std::remove_cvref_t<decltype(step)>;
+    if constexpr (kIsKaDbMarkerStep<S>)
+      ++marker;
     if (!at.admits(step.gate))
       return;
     if constexpr (kIsKaDbMarkerStep<S>)
@@ -277,7 +282,8 @@ void kadbDescribedDxfOut(const Object* pObject, KaDbDxfFiler* pFiler)
       if (step.dxfOut)
         step.dxfOut(pObject, pFiler);
     }
-  });
+  };
+  std::apply([&](const auto&... step) __attribute__((always_inline)) { (write(step), ...); }, D::kSteps);
 }
 
 // Where a class keeps its read state while its DXF groups are read: the member its description names
