@@ -1,5 +1,6 @@
 #include "KaDxfOutFiler.h"
 #include "KaDbDatabase.h"
+#include "KaDbStub.h"
 #include "KaDxfGroupWriter.h"
 
 #include <algorithm>
@@ -125,8 +126,15 @@ void KaDxfOutFiler::wrObjectId(int code, const KaDbObjectId& value)
 {
   // A reference to an object the write leaves out goes with it (an owner, a history, a proxy's
   // reference keep their place as none).
-  const bool none = value.isNull() || (m_pLeftOut && !m_pLeftOut->empty() && leavesOut(value));
-  m_pWriter->writeHandle(code, none ? 0 : static_cast<KaUInt64>(value.getHandle()));
+  const KaDbStub* pStub = value;
+  if (!pStub || (m_pLeftOut && !m_pLeftOut->empty() && leavesOut(value)))
+  {
+    m_pWriter->writeHandle(code, 0);
+    return;
+  }
+  // The stub's handle in place unless it is redirected (an owner for every object).
+  const KaDbHandle& handle = pStub->isSet(kStubRedirected) ? value.getHandle() : pStub->getHandle();
+  m_pWriter->writeHandle(code, static_cast<KaUInt64>(handle));
 }
 
 void KaDxfOutFiler::wrAngle(int code, double value, int precision)
