@@ -709,7 +709,7 @@ void KaDxfGroupWriter::writeBinary(int c, std::string_view bytes)
 void KaDxfGroupWriter::writeHandle(int c, KaUInt64 handle)
 {
   // Upper-case hexadecimal, no leading zeros.
-  const std::size_t n = static_cast<std::size_t>(16 - __builtin_clzll(handle | 1) / 4); // hexadecimal digits
+  const std::size_t n = 16 - static_cast<unsigned>(__builtin_clzll(handle | 1)) / 4; // hexadecimal digits
 #ifdef __SSE2__
   if (m_plainText && c >= 0 && c < KaDxfGroupKindTable::kSize && kCapacity - m_size >= 32)
   {
@@ -726,6 +726,12 @@ void KaDxfGroupWriter::writeHandle(int c, KaUInt64 handle)
     return;
   }
 #endif
+  writeHandleApart(c, handle, n);
+}
+
+// The other forms apart: the frequent one above then needs no frame of its own.
+[[gnu::noinline]] void KaDxfGroupWriter::writeHandleApart(int c, KaUInt64 handle, std::size_t n)
+{
   static constexpr char kHex[] = "0123456789ABCDEF";
   char text[24];
   for (std::size_t i = n; i-- > 0; handle >>= 4)

@@ -61,6 +61,8 @@ private:
   bool putAscii(int code, const wchar_t* p, std::size_t n);
   // Text not all ASCII or too long for writeAscii, apart from the frequent kind.
   void writeEncoded(int code, const KaString& text, KaDxfCodePage& codePage);
+  // writeHandle's forms other than ASCII text into the buffer (n: the handle's hexadecimal digits).
+  void writeHandleApart(int code, KaUInt64 handle, std::size_t n);
   void code(int code);
   void otherCode(int code); // binary, or beyond the kinds table
   void put(const char* p, std::size_t n)
