@@ -331,10 +331,9 @@ void KaDxfGroupWriter::writeString(int c, std::string_view text)
   putChar('\n');
 }
 
-[[gnu::always_inline]] inline bool KaDxfGroupWriter::putAscii(int c, const wchar_t* p, std::size_t n)
+[[gnu::always_inline]] inline bool KaDxfGroupWriter::putAscii(int c, const wchar_t* p, std::size_t n, bool direct)
 {
   using Unsigned = std::make_unsigned_t<wchar_t>;
-  const bool direct = m_plainText && n <= 64 && c >= 0 && c < KaDxfGroupKindTable::kSize && kCapacity - m_size >= 96;
   char stack[64];
   if (!direct && n > sizeof stack)
     return false;
@@ -440,13 +439,26 @@ void KaDxfGroupWriter::writeString(int c, std::string_view text)
 
 bool KaDxfGroupWriter::writeAscii(int c, const wchar_t* p, std::size_t n)
 {
-  return putAscii(c, p, n);
+  return putAscii(c, p, n, inPlace(c, n));
 }
 
 void KaDxfGroupWriter::writeText(int c, const KaString& text, KaDxfCodePage& codePage)
 {
   const std::wstring& wide = text.str();
-  if (!putAscii(c, wide.data(), wide.size()))
+  // Written in place, the frequent case, without a copy on the stack: no frame of its own.
+  if (inPlace(c, wide.size()))
+  {
+    if (!putAscii(c, wide.data(), wide.size(), true))
+      writeEncoded(c, text, codePage);
+    return;
+  }
+  writeTextApart(c, text, codePage);
+}
+
+[[gnu::noinline]] void KaDxfGroupWriter::writeTextApart(int c, const KaString& text, KaDxfCodePage& codePage)
+{
+  const std::wstring& wide = text.str();
+  if (!putAscii(c, wide.data(), wide.size(), false))
     writeEncoded(c, text, codePage);
 }
 

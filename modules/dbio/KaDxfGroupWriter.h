@@ -57,10 +57,17 @@ public:
   KaUInt64 bytesWritten() const { return m_written + m_size; }
 
 private:
-  // writeAscii's work, inlined into both its callers.
-  bool putAscii(int code, const wchar_t* p, std::size_t n);
+  // Short plain text of a code of the kinds table, and room for it: written in place in the buffer.
+  bool inPlace(int code, std::size_t n) const
+  {
+    return m_plainText && n <= 64 && code >= 0 && code < KaDxfGroupKindTable::kSize && kCapacity - m_size >= 96;
+  }
+  // writeAscii's work, in place or through a copy, inlined into its callers.
+  bool putAscii(int code, const wchar_t* p, std::size_t n, bool direct);
   // Text not all ASCII or too long for writeAscii, apart from the frequent kind.
   void writeEncoded(int code, const KaString& text, KaDxfCodePage& codePage);
+  // writeText's text that is not written in place.
+  void writeTextApart(int code, const KaString& text, KaDxfCodePage& codePage);
   // writeHandle's forms other than ASCII text into the buffer (n: the handle's hexadecimal digits).
   void writeHandleApart(int code, KaUInt64 handle, std::size_t n);
   void code(int code);
