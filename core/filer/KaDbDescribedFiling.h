@@ -285,7 +285,7 @@ void kadbDescribedDxfOut(const Object* pObject, KaDbDxfFiler* pFiler)
       if (!at.admits(step.gate))
         return;
     if constexpr (kIsKaDbMarkerStep<S>)
-      pFiler->wrSubclassMarker(markers[static_cast<std::size_t>(marker)]);
+      pFiler->wrString(100, markers[static_cast<std::size_t>(marker)]); // wrSubclassMarker's group, a call less
     else if constexpr (KaDbIsFieldStep<S>::value)
     {
       if constexpr (S::kCode != 0)
