@@ -721,7 +721,9 @@ void KaDxfFileWriter::collectObjects()
       return;
     // A save gathers its ownership marks afresh.
     pStub->setFlags(kStubOwnershipChecked | kStubHardReferenced, false);
-    const KaUInt64 handle = static_cast<KaUInt64>(KaDbObjectId(pStub).getHandle());
+    // Read in place unless the stub is redirected (the id's handle then).
+    const KaUInt64 handle = static_cast<KaUInt64>(pStub->isSet(kStubRedirected) ? KaDbObjectId(pStub).getHandle()
+                                                                                 : pStub->getHandle());
     const Kind kind = kindOfCached(pObject);
     KaDbDxfRawObject* pCarried = kind == Kind::kRawObject ? static_cast<KaDbDxfRawObject*>(pObject) : nullptr;
     if (kind == Kind::kRawEntity)
