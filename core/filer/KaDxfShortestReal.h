@@ -182,8 +182,7 @@ struct ScaleTable
     }
   }
 };
-// Internal to each file: read without the indirection a shared table costs a position-independent library.
-constexpr ScaleTable kScales;
+inline constexpr ScaleTable kScales;
 
 // The text std::to_chars gives a real in its shortest form, found with exact integer arithmetic for the
 // reals most drawings hold (not whole, from 0.01 to 1e15, where the fixed form is the shorter one):
