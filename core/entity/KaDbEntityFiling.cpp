@@ -594,12 +594,17 @@ bool linetypeIsByLayer(Impl* p, KaDbEntityPaperSpaceScope* pScope)
 
 void dxfOutCommon(const KaDbEntity* pEntity, KaDbDxfFiler* pFiler)
 {
-  Impl* p = impl(pEntity);
+  Impl* p = static_cast<Impl*>(KaDbObjectImpl::getImpl(pEntity)); // impl() without its call, for every entity
   const int ver = pFiler->dwgVersion();
   const bool all = pFiler->includesDefaultValues();
   KaDbDatabase* pDb = pEntity->database();
   KaDbEntityPaperSpaceScope* pScope = KaDbEntityPaperSpaceScope::of(pDb);
-  if (inPaperSpace(pEntity, pDb, pScope))
+  // Owned by the scope's model space (most entities): inPaperSpace's answer without its calls.
+  const KaDbStub* pStub = p->m_id;
+  const KaDbStub* pOwner = pStub ? pStub->owner() : nullptr;
+  const bool inModelSpace = pScope && pOwner && !pScope->paperSpaceId().isNull() &&
+                            pOwner == static_cast<const KaDbStub*>(pScope->modelSpaceId());
+  if (inModelSpace ? pScope->spacesAreOne() : inPaperSpace(pEntity, pDb, pScope))
     pFiler->wrInt16(67, 1);
   const KaDbObjectId layer = p->layerId();
   if (p->m_layerId.isNull() && !p->carriedLayerName().isEmpty())
@@ -628,7 +633,9 @@ void dxfOutCommon(const KaDbEntity* pEntity, KaDbDxfFiler* pFiler)
     pFiler->wrInt32(440, static_cast<KaInt32>(p->transparency().serializeOut()));
   if (p->isInvisible())
     pFiler->wrInt16(60, 1);
-  pFiler->wrDoubleOpt(48, p->linetypeScale(), 1.0);
+  // wrDoubleOpt's test, the filer's answer known already.
+  if (const double scale = p->linetypeScale(); !(scale == 1.0) || all)
+    pFiler->wrDouble(48, scale);
   if (ver > KaDb::kDHL_R14)
   {
     if (all || p->m_lineWeightIndex != Impl::kByLayerLineWeightIndex)

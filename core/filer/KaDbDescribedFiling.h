@@ -42,10 +42,11 @@ void kadbForEachStepInSection(F&& f)
 
 struct KaDbFilingPoint
 {
-  int version;
-  int maint;
-  int filerType;
+  int version = 0;
+  int maint = 0;
+  int filerType = 0;
 
+  KaDbFilingPoint() = default;
   explicit KaDbFilingPoint(const KaDbFiler* pFiler)
   {
     KaDb::MaintReleaseVer m = KaDb::kMRelease0;
@@ -237,6 +238,21 @@ void kadbDescribedDwgOut(const Object* pObject, KaDbDwgFiler* pFiler)
   });
 }
 
+// Whether every step of a description files at every filing point (no gate of versions or filers): the
+// filer is then not asked where it files (every filer files a version and kind an open gate admits).
+template <class Object>
+constexpr bool kadbStepsAllOpen()
+{
+  constexpr KaDbFilingGate kOpen{};
+  return std::apply(
+      [&](const auto&... step) {
+        return ((step.gate.from == kOpen.from && step.gate.to == kOpen.to && step.gate.fromMaint == kOpen.fromMaint &&
+                 step.gate.filers == kOpen.filers) &&
+                ...);
+      },
+      KaDbClassDescription<Object>::kSteps);
+}
+
 template <class Object>
 void kadbDescribedDxfOut(const Object* pObject, KaDbDxfFiler* pFiler)
 {
@@ -244,7 +260,11 @@ void kadbDescribedDxfOut(const Object* pObject, KaDbDxfFiler* pFiler)
   using Base = typename D::Base;
   pObject->Base::dxfOutFields(pFiler);
   const auto* pImpl = D::Impl::getImpl(pObject);
-  const KaDbFilingPoint at(pFiler);
+  // Two calls of the filer's a class level less where no step has a gate (most classes).
+  constexpr bool kOpen = kadbStepsAllOpen<Object>();
+  KaDbFilingPoint at;
+  if constexpr (!kOpen)
+    at = KaDbFilingPoint(pFiler);
   // The markers' texts are made once a class, not once an object.
   static const std::vector<KaString> markers = [] {
     std::vector<KaString> names;
@@ -254,12 +274,18 @@ void kadbDescribedDxfOut(const Object* pObject, KaDbDxfFiler* pFiler)
     });
     return names;
   }();
-  kadbForEachStepInSection<Object>([&](const auto& step, int marker) {
+  // Each step inlined here (the marker it follows counted as in kadbForEachStepInSection): a walk through a
+  // closure and a call of its own cost more than most steps' work, twice an entity.
+  int marker = -1;
+  const auto write = [&](const auto& step) __attribute__((always_inline)) {
     using S = std::remove_cvref_t<decltype(step)>;
-    if (!at.admits(step.gate))
-      return;
     if constexpr (kIsKaDbMarkerStep<S>)
-      pFiler->wrSubclassMarker(markers[static_cast<std::size_t>(marker)]);
+      ++marker;
+    if constexpr (!kOpen)
+      if (!at.admits(step.gate))
+        return;
+    if constexpr (kIsKaDbMarkerStep<S>)
+      pFiler->wrString(100, markers[static_cast<std::size_t>(marker)]); // wrSubclassMarker's group, a call less
     else if constexpr (KaDbIsFieldStep<S>::value)
     {
       if constexpr (S::kCode != 0)
@@ -277,7 +303,8 @@ void kadbDescribedDxfOut(const Object* pObject, KaDbDxfFiler* pFiler)
       if (step.dxfOut)
         step.dxfOut(pObject, pFiler);
     }
-  });
+  };
+  std::apply([&](const auto&... step) __attribute__((always_inline)) { (write(step), ...); }, D::kSteps);
 }
 
 // Where a class keeps its read state while its DXF groups are read: the member its description names

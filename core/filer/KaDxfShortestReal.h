@@ -147,44 +147,72 @@ struct Shortest
   return {digits, exponent};
 }
 
+// The scale of the reals of one binary exponent (biased from kFirstBiased to kLastBiased, the reals of 0.01
+// to 1e15): t, where 10^t times the interval of the values that round to a real is 1 to 10 wide, and the
+// factor that takes a real's 64-bit mantissa (its 53 bits at the top) to that scale with the point between
+// the two words of the product. The mantissa is then multiplied once and nothing is shifted: a third of the
+// instructions of a real went to the shifts of the products and the scale's arithmetic.
+struct Scale
+{
+  std::uint64_t factor; // 10^t * 2^(biased - 1022) / 2^11 (the powers of two cancel against 10^t's)
+  std::uint64_t halfLow, halfHigh; // the interval's half, the factor's 2^10 times, in two words: kept, not shifted
+  int t;
+};
+constexpr int kFirstBiased = 1016; // 0.01
+constexpr int kLastBiased = 1072;  // below 2^50, above 1e15
+struct ScaleTable
+{
+  Scale at[kLastBiased - kFirstBiased + 1];
+  constexpr ScaleTable() : at{}
+  {
+    for (int biased = kFirstBiased; biased <= kLastBiased; ++biased)
+    {
+      const int t = -(((biased - 1075) * 78913) >> 18);
+      const int up = biased - 1013; // the product's shift up (from 3 to 59), less the mantissa's 11 below
+      std::uint64_t factor = kaPowersOfTen[t];
+      for (int i = up; i < 9; ++i)
+      {
+        if (factor % 2 != 0)
+          throw "inexact"; // not a constant: the table fails to build (10^t holds t twos, t + up >= 9)
+        factor /= 2;
+      }
+      for (int i = 9; i < up; ++i)
+        factor *= 2; // below 2^58 over the range
+      at[biased - kFirstBiased] = Scale{factor, factor << 10, factor >> 54, t};
+    }
+  }
+};
+inline constexpr ScaleTable kScales;
+
 // The text std::to_chars gives a real in its shortest form, found with exact integer arithmetic for the
 // reals most drawings hold (not whole, from 0.01 to 1e15, where the fixed form is the shorter one):
-// to_chars took a sixth of the write. a is the value's magnitude, not whole, from 0.01 to 1e15. Returns
-// the length, or 0 when the shortest form is whole (it never is).
+// to_chars took a sixth of the write. bits are the value's magnitude's (not whole, from 0.01 to 1e15),
+// negative its sign. Returns the length, or 0 when the shortest form is whole (it never is).
 // The digits are the fewest that read back as the value; of those, the ones nearest to it, a tie to the
 // even one. The interval of the values that round to it is taken at the scale where it is 1 to 10 wide:
 // the shortest number in it is then the one of a digit fewer than the value if any falls in it, else one
 // of the two nearest of as many digits (a power of two, whose interval is lopsided, drops digits from 18
 // while a shorter number still falls inside). Looping over the digits cost a fifth more.
-[[gnu::always_inline]] inline std::size_t shortestFixed(double value, double a, char* out)
+[[gnu::always_inline]] inline std::size_t shortestFixedOfBits(std::uint64_t bits, bool negative, char* out)
 {
-  std::uint64_t bits;
-  std::memcpy(&bits, &a, sizeof bits);
   const int biased = static_cast<int>(bits >> 52);
   const std::uint64_t fraction = bits & ((std::uint64_t(1) << 52) - 1);
-  const std::uint64_t m = fraction | (std::uint64_t(1) << 52);
-  const int shift = 1075 - biased + 2; // a = 4m / 2^shift; from 5 to 61 over the range
-  const bool acceptBounds = (m & 1) == 0;
   constexpr const std::uint64_t* kTen = kaPowersOfTen;
   std::uint64_t digits;
   int exponent;
+  int n; // the digits' count
   using U128 = unsigned __int128;
   if (fraction != 0)
   {
-    // The interval at the scale where it is from 1 to 10 wide: at most one number of a digit fewer than
-    // the value has falls in it, and one at least of the two nearest of as many digits.
-    const int t = -(((2 - shift) * 78913) >> 18);
-    const std::uint64_t T = kTen[t];
-    // The products moved up so that the point falls between the two words (shift + up = 64): the
-    // whole numbers are the high words, without a shift of each. The count masked (it is from 3 to 59):
-    // a double-word shift without a test of its size.
-    const int up = 64 - shift;
-    const U128 r = U128(4 * m) * T;
-    const U128 R = r << (up & 63);
-    const U128 D = U128(T) << ((up + 1) & 63); // 2T
+    // At that scale the value (4m/4 here: the mantissa's 64 bits are 2^11 m) and its interval's bounds
+    // (m -+ 1/2, 2^10 apart in those bits) are 4.5e15 to 9.1e16: at most one number of a digit fewer than
+    // the value has falls inside, and one at least of the two nearest of as many digits.
+    const Scale& scale = kScales.at[biased - kFirstBiased];
+    const std::uint64_t mantissa = (bits << 11) | (std::uint64_t(1) << 63);
+    const U128 R = U128(mantissa) * scale.factor;
+    const U128 D = (U128(scale.halfHigh) << 64) | scale.halfLow;
     const std::uint64_t s = static_cast<std::uint64_t>(R >> 64);
-    // The least and the most whole numbers inside. A bound would be whole if its product had shift
-    // trailing zero bits; 4m - 2 and 4m + 2 have one, T has t, and 1 + t < shift over the range: never.
+    // The least and the most whole numbers inside. A bound is never whole itself over the range.
     const std::uint64_t least = static_cast<std::uint64_t>((R - D) >> 64) + 1;
     const std::uint64_t most = static_cast<std::uint64_t>((R + D) >> 64);
     const std::uint64_t sp = s / 10;
@@ -193,7 +221,8 @@ struct Shortest
     if (ui != wi)
     {
       digits = sp + wi;
-      exponent = 1 - t;
+      exponent = 1 - scale.t;
+      n = 15 + (digits >= kTen[15]);
       // Shorter numbers inside are among those: their trailing zeros go.
       if (digits % 10 == 0)
       {
@@ -207,11 +236,13 @@ struct Shortest
           digits /= 10;
           ++exponent;
         }
+        n = ((64 - __builtin_clzll(digits)) * 1233) >> 12; // 1233 / 4096 is a little over log10(2)
+        n += digits >= kTen[n];
       }
     }
     else
     {
-      exponent = -t;
+      exponent = -scale.t;
       const bool u2 = s >= least;
       const bool w2 = s + 1 <= most;
       if (u2 != w2)
@@ -223,13 +254,19 @@ struct Shortest
         const std::uint64_t half = std::uint64_t(1) << 63;
         digits = s + (below > half || (below == half && (s & 1)));
       }
+      n = 16 + (digits >= kTen[16]);
     }
   }
   else
   {
-    const Shortest d = shortestOfPowerOfTwo(a, m, biased, shift, acceptBounds);
+    double a;
+    std::memcpy(&a, &bits, sizeof a);
+    const std::uint64_t m = std::uint64_t(1) << 52;
+    const Shortest d = shortestOfPowerOfTwo(a, m, biased, 1077 - biased, true);
     digits = d.digits;
     exponent = d.exponent;
+    n = ((64 - __builtin_clzll(digits)) * 1233) >> 12;
+    n += digits >= kTen[n];
   }
   if (exponent >= 0)
     return 0;
@@ -243,12 +280,9 @@ struct Shortest
   putEightDigits(text + 16, static_cast<std::uint32_t>(digits - high * 100000000));
 #endif
   text[7] = static_cast<char>('0' + high / 100000000);
-  // The digit count from the bit length: 1233 / 4096 is a little over log10(2).
-  int n = ((64 - __builtin_clzll(digits)) * 1233) >> 12;
-  n += digits >= kTen[n];
   const char* const first = text + 24 - n;
   std::size_t at = 0;
-  if (std::signbit(value))
+  if (negative)
     out[at++] = '-';
   // Fixed-size copies (the buffers have room): the caller's text holds 64 bytes.
   const int whole = n + exponent; // digits before the point
@@ -270,6 +304,14 @@ struct Shortest
     at += static_cast<std::size_t>(n);
   }
   return at;
+}
+
+// The same of a value not whole, a its magnitude, from 0.01 to 1e15.
+[[gnu::always_inline]] inline std::size_t shortestFixed(double value, double a, char* out)
+{
+  std::uint64_t bits;
+  std::memcpy(&bits, &a, sizeof bits);
+  return shortestFixedOfBits(bits, std::signbit(value), out);
 }
 
 // The length of std::to_chars's shortest text of a value not whole, 0.01 to 1e15 in magnitude (0 for any

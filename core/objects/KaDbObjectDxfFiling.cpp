@@ -26,6 +26,14 @@ bool isDimStyleClass(const KaRxClass* pClass)
   const KaString& name = pClass->name();
   return static_cast<std::size_t>(name.getLength()) == kDimStyle.size() && name.str() == kDimStyle;
 }
+
+// An object's handle, read in place unless its stub is redirected (KaDbObjectId::getHandle then): asked
+// once an object.
+const KaDbHandle& handleOf(const KaDbObjectId& id)
+{
+  const KaDbStub* pStub = id;
+  return pStub && !pStub->isSet(kStubRedirected) ? pStub->getHandle() : id.getHandle();
+}
 } // namespace
 
 void KaDbObject::dxfOut(KaDbDxfFiler* pFiler) const
@@ -91,7 +99,7 @@ void KaDbObject::dxfOutFields(KaDbDxfFiler* pFiler) const
   const KaDbObjectImpl* pImpl = m_pImpl;
   if (pImpl->m_id.isNull())
     return;
-  pFiler->wrHandle(isDimStyleClass(isA()) ? 105 : 5, pImpl->m_id.getHandle());
+  pFiler->wrHandle(isDimStyleClass(isA()) ? 105 : 5, handleOf(pImpl->m_id));
   const bool fileFiler = pFiler->filerType() == KaDb::kFileFiler;
   // A file gets the braces only around reactors it keeps (erased ones are not written).
   const auto kept = [&](const KaDbObjectId& id) { return !fileFiler || (!id.isErased() && !pFiler->leavesOut(id)); };

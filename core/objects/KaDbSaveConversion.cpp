@@ -7,6 +7,7 @@
 #include "KaRxClass.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace
@@ -19,6 +20,43 @@ struct SavedAsIs
 // Filled while modules load, read while saving. The class itself, not one derived from it: a derived class
 // may add a conversion of its own.
 std::vector<SavedAsIs> g_savedAsIs;
+
+// The marks hashed by class for the test of each entity a save walks (a search of the dozen marks cost a
+// third of it): open addressing, at most a quarter full, made again when a mark changes. Empty slots have
+// no class; with no mark, one empty slot.
+std::vector<SavedAsIs> g_savedAsIsTable(1);
+std::size_t g_savedAsIsMask = 0;
+
+std::size_t slotOf(const KaRxClass* pClass, std::size_t mask)
+{
+  const auto bits = reinterpret_cast<std::uintptr_t>(pClass);
+  return ((bits >> 4) ^ (bits >> 11)) & mask;
+}
+
+void rehashSavedAsIs()
+{
+  std::size_t size = 16;
+  while (size < 4 * g_savedAsIs.size())
+    size *= 2;
+  std::vector<SavedAsIs> table(size, SavedAsIs{nullptr, nullptr});
+  for (const SavedAsIs& entry : g_savedAsIs)
+  {
+    std::size_t at = slotOf(entry.pClass, size - 1);
+    while (table[at].pClass)
+      at = (at + 1) & (size - 1);
+    table[at] = entry;
+  }
+  g_savedAsIsTable.swap(table);
+  g_savedAsIsMask = size - 1;
+}
+
+const SavedAsIs* savedAsIsMarkOf(const KaRxClass* pClass)
+{
+  const SavedAsIs* const pTable = g_savedAsIsTable.data();
+  for (std::size_t at = slotOf(pClass, g_savedAsIsMask);; at = (at + 1) & g_savedAsIsMask)
+    if (!pTable[at].pClass || pTable[at].pClass == pClass)
+      return pTable[at].pClass ? &pTable[at] : nullptr;
+}
 } // namespace
 
 void kadbSetSavedAsIs(const KaRxClass* pClass, bool asIs, KaDbSavedAsIsTest test)
@@ -35,6 +73,7 @@ void kadbSetSavedAsIs(const KaRxClass* pClass, bool asIs, KaDbSavedAsIsTest test
     at->test = test;
   else if (at != marked.end())
     marked.erase(at);
+  rehashSavedAsIs();
 }
 
 const KaDbObject* kadbEntitySavedAsIs(KaDbStub* pStub, KaDbDatabase* pDb, KaDb::SaveType saveType,
@@ -51,16 +90,7 @@ const KaDbObject* kadbEntitySavedAsIs(KaDbStub* pStub, KaDbDatabase* pDb, KaDb::
       return nullptr;
   }
   const SavedAsIs* pMark = nullptr;
-  // A dozen classes: a plain loop, without the set-up of the unrolled search.
-  const KaDbObject* pObject = kadbResidentMarked(
-      pStub,
-      [](const KaRxClass* pClass) -> const SavedAsIs* {
-        for (const SavedAsIs& entry : g_savedAsIs)
-          if (entry.pClass == pClass)
-            return &entry;
-        return nullptr;
-      },
-      pMark);
+  const KaDbObject* pObject = kadbResidentMarked(pStub, savedAsIsMarkOf, pMark);
   if (!pObject)
     return nullptr;
   if (auto* pStubDb = static_cast<KaDbDatabase*>(pStub->database());

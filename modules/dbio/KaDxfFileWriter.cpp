@@ -721,7 +721,9 @@ void KaDxfFileWriter::collectObjects()
       return;
     // A save gathers its ownership marks afresh.
     pStub->setFlags(kStubOwnershipChecked | kStubHardReferenced, false);
-    const KaUInt64 handle = static_cast<KaUInt64>(KaDbObjectId(pStub).getHandle());
+    // Read in place unless the stub is redirected (the id's handle then).
+    const KaUInt64 handle = static_cast<KaUInt64>(pStub->isSet(kStubRedirected) ? KaDbObjectId(pStub).getHandle()
+                                                                                 : pStub->getHandle());
     const Kind kind = kindOfCached(pObject);
     KaDbDxfRawObject* pCarried = kind == Kind::kRawObject ? static_cast<KaDbDxfRawObject*>(pObject) : nullptr;
     if (kind == Kind::kRawEntity)
@@ -1293,6 +1295,14 @@ void KaDxfFileWriter::checkColumns(KaDbDxfRawObject* pRaw, KaUInt64 handle)
                                     " holds them as linked MTEXT entities with extended data");
 }
 
+// Asked once an object: the name is looked up once a class, the class's slot inline.
+inline KaDb::DwgVersion KaDxfFileWriter::firstVersionOfClass(const KaRxClass* pClass)
+{
+  if (!pClass)
+    return KaDb::kDHL_R13;
+  return m_classFirstSlots.of(pClass, [this, pClass] { return firstVersionLookedUp(pClass); });
+}
+
 void KaDxfFileWriter::writeObjects()
 {
   const bool r12 = m_version <= KaDb::kDHL_R12;
@@ -1537,17 +1547,12 @@ void KaDxfFileWriter::writeObjects()
   }
 }
 
-KaDb::DwgVersion KaDxfFileWriter::firstVersionOfClass(const KaRxClass* pClass)
+[[gnu::noinline]] KaDb::DwgVersion KaDxfFileWriter::firstVersionLookedUp(const KaRxClass* pClass)
 {
-  // Asked once an object: the name is looked up once a class.
-  if (!pClass)
-    return KaDb::kDHL_R13;
-  return m_classFirstSlots.of(pClass, [&] {
-    auto [at, isNew] = m_classFirst.try_emplace(pClass, KaDb::kDHL_R13);
-    if (isNew)
-      at->second = firstVersionOf(utf8Of(pClass->dxfName()));
-    return at->second;
-  });
+  auto [at, isNew] = m_classFirst.try_emplace(pClass, KaDb::kDHL_R13);
+  if (isNew)
+    at->second = firstVersionOf(utf8Of(pClass->dxfName()));
+  return at->second;
 }
 
 const KaDbStub* KaDxfFileWriter::writtenElsewhereOwner(const KaDbStub* pStub) const

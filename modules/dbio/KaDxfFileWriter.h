@@ -149,6 +149,7 @@ private:
   std::set<const KaDbStub*> m_writtenElsewhere;
   // The first version that holds the objects of a class (R13 for the types R13 had).
   KaDb::DwgVersion firstVersionOfClass(const KaRxClass* pClass);
+  KaDb::DwgVersion firstVersionLookedUp(const KaRxClass* pClass); // its answer for a class not in the slots
   std::unordered_map<const KaRxClass*, KaDb::DwgVersion> m_classFirst;
   KaClassSlotCache<KaDb::DwgVersion> m_classFirstSlots; // the drawing's classes alternate object by object
   // The first of those that owns the stub's object (directly or further up), else null.

@@ -109,10 +109,7 @@ void KaDxfFileWriter::orderByBlocks()
   std::size_t cursors[2] = {blocksStart, entitiesStart};
   const std::size_t cursorEnds[2] = {entitiesStart, entitiesEnd};
   std::size_t hint = 0;
-  auto indexOf = [&](const KaDbStub* pStub) {
-    for (int c = 0; c < 2; ++c)
-      if (cursors[c] < cursorEnds[c] && m_entries[cursors[c]].pStub == pStub)
-        return cursors[c]++;
+  auto searchFor = [&](const KaDbStub* pStub) {
     if (count == 0 || pStub < pLowest || pStub > pHighest)
       return kNone;
     if (!indexed)
@@ -146,6 +143,14 @@ void KaDxfFileWriter::orderByBlocks()
     }
     cursors[found < entitiesStart ? 0 : 1] = found + 1;
     return found;
+  };
+  // The cursors inline (a block's list mostly names the entries in their order): a call for each entity of
+  // a list cost more than the look.
+  auto indexOf = [&](const KaDbStub* pStub) __attribute__((always_inline)) {
+    for (int c = 0; c < 2; ++c)
+      if (cursors[c] < cursorEnds[c] && m_entries[cursors[c]].pStub == pStub)
+        return cursors[c]++;
+    return searchFor(pStub);
   };
   // What an entity owns (vertices, attributes, their SEQEND) follows it, in file order.
   std::unordered_map<const KaDbStub*, std::vector<std::size_t>> owned;
@@ -187,18 +192,7 @@ void KaDxfFileWriter::orderByBlocks()
     m_entries[at].ordinal = static_cast<KaUInt32>(section == KaDbDxfRawObject::kBlocks ? front++ : --back);
   };
   std::vector<std::size_t> todo;
-  auto emit = [&](std::size_t i, KaUInt8 section) {
-    if (owned.empty())
-    {
-      // No entity owns another (no vertices or attributes): each goes alone, without the list.
-      if (!m_entries[i].given)
-      {
-        m_entries[i].given = 1;
-        m_entries[i].section = section;
-        put(i, section);
-      }
-      return;
-    }
+  auto emitWithOwned = [&](std::size_t i, KaUInt8 section) {
     todo.assign(1, i);
     while (!todo.empty())
     {
@@ -213,6 +207,20 @@ void KaDxfFileWriter::orderByBlocks()
       const auto children = owned.find(e.pStub);
       if (children != owned.end())
         todo.insert(todo.end(), children->second.rbegin(), children->second.rend());
+    }
+  };
+  auto emit = [&](std::size_t i, KaUInt8 section) __attribute__((always_inline)) {
+    if (!owned.empty())
+    {
+      emitWithOwned(i, section);
+      return;
+    }
+    // No entity owns another (no vertices or attributes): each goes alone, without the list.
+    if (!m_entries[i].given)
+    {
+      m_entries[i].given = 1;
+      m_entries[i].section = section;
+      put(i, section);
     }
   };
   // Blocks carried as read (no block table): the file's order, what an entity owns after it.

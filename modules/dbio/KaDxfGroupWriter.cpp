@@ -1,8 +1,11 @@
 #include "KaDxfGroupWriter.h"
+#include "KaDxfCodePage.h"
 #include "KaDxfShortestReal.h"
 #include "KaDxfGroupReader.h"
 #include "KaDxfStreamWorker.h"
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -16,7 +19,6 @@
 
 namespace
 {
-using KaDxfShortestReal::shortestFixed;
 
 // Whether the text holds a CR or LF, eight characters a word: one at a time it cost some 85 instructions
 // a string.
@@ -329,10 +331,9 @@ void KaDxfGroupWriter::writeString(int c, std::string_view text)
   putChar('\n');
 }
 
-bool KaDxfGroupWriter::writeAscii(int c, const wchar_t* p, std::size_t n)
+[[gnu::always_inline]] inline bool KaDxfGroupWriter::putAscii(int c, const wchar_t* p, std::size_t n, bool direct)
 {
   using Unsigned = std::make_unsigned_t<wchar_t>;
-  const bool direct = m_plainText && n <= 64 && c >= 0 && c < KaDxfGroupKindTable::kSize && kCapacity - m_size >= 96;
   char stack[64];
   if (!direct && n > sizeof stack)
     return false;
@@ -436,50 +437,102 @@ bool KaDxfGroupWriter::writeAscii(int c, const wchar_t* p, std::size_t n)
   return true;
 }
 
+bool KaDxfGroupWriter::writeAscii(int c, const wchar_t* p, std::size_t n)
+{
+  return putAscii(c, p, n, inPlace(c, n));
+}
+
+void KaDxfGroupWriter::writeText(int c, const KaString& text, KaDxfCodePage& codePage)
+{
+  const std::wstring& wide = text.str();
+  // Written in place, the frequent case, without a copy on the stack: no frame of its own.
+  if (inPlace(c, wide.size()))
+  {
+    if (!putAscii(c, wide.data(), wide.size(), true))
+      writeEncoded(c, text, codePage);
+    return;
+  }
+  writeTextApart(c, text, codePage);
+}
+
+[[gnu::noinline]] void KaDxfGroupWriter::writeTextApart(int c, const KaString& text, KaDxfCodePage& codePage)
+{
+  const std::wstring& wide = text.str();
+  if (!putAscii(c, wide.data(), wide.size(), false))
+    writeEncoded(c, text, codePage);
+}
+
+[[gnu::noinline]] void KaDxfGroupWriter::writeEncoded(int c, const KaString& text, KaDxfCodePage& codePage)
+{
+  KaDxfCodePage::fromKaString(text, m_utf8);
+  // Text the file takes as it is goes out without a copy.
+  if (codePage.isUtf8() ||
+      std::all_of(m_utf8.begin(), m_utf8.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; }))
+  {
+    writeString(c, m_utf8);
+    return;
+  }
+  codePage.fromUtf8(m_utf8, m_fileText);
+  writeString(c, m_fileText);
+}
+
 namespace
 {
+// Small whole numbers (most coordinates of many drawings) read the same either way: the general form keeps
+// five digits unexponented from a precision of 5, the shortest form up to 99999. Apart from realText: a
+// lambda there was built anew for every real.
+std::size_t wholeText(double value, char* text)
+{
+  std::size_t n = 0;
+  if (std::signbit(value))
+    text[n++] = '-';
+  auto [end, ec] = std::to_chars(text + n, text + 16, static_cast<int>(std::fabs(value)));
+  n = static_cast<std::size_t>(end - text);
+  text[n++] = '.';
+  text[n++] = '0';
+  return n;
+}
+
+// The bits of doubles (the order of the bits of positive ones is that of their values).
+constexpr std::uint64_t bitsOf(double value)
+{
+  return std::bit_cast<std::uint64_t>(value);
+}
+
 // A real's ASCII text (without the line end) into 80 bytes; returns its length.
 [[gnu::always_inline]] inline std::size_t realText(double value, int precision, char* text)
 {
-  // Small whole numbers (most coordinates of many drawings) read the same either way: the general form
-  // keeps five digits unexponented from a precision of 5, the shortest form up to 99999.
-  const auto wholeText = [&] {
-    std::size_t n = 0;
-    if (std::signbit(value))
-      text[n++] = '-';
-    auto [end, ec] = std::to_chars(text + n, text + 16, static_cast<int>(std::fabs(value)));
-    n = static_cast<std::size_t>(end - text);
-    text[n++] = '.';
-    text[n++] = '0';
-    return n;
-  };
-  const double a = std::fabs(value);
-  // The most frequent reals first: those of 0.01 to 1e15 (whole or not) told apart by one conversion to
-  // an integer and back (std::trunc is a call or a longer sequence on plain x86-64).
-  if (a >= 0.01 && a < 1e15)
+  constexpr std::uint64_t kSign = std::uint64_t(1) << 63;
+  const std::uint64_t bits = bitsOf(value);
+  const std::uint64_t magnitude = bits & ~kSign;
+  // The most frequent reals first: those of 0.01 to 1e15 (whole or not), told apart by their bits alone
+  // (one comparison for the range; whole when the bits below the point are clear).
+  constexpr std::uint64_t kLeast = bitsOf(0.01);
+  constexpr std::uint64_t kSpan = bitsOf(1e15) - kLeast;
+  if (magnitude - kLeast < kSpan)
   {
-    const double whole = static_cast<double>(static_cast<std::int64_t>(a));
-    if (whole != a)
+    // The bits below the point: from 3 to 59 over the range (past the fraction's 52, the leading 1 is
+    // among them: a real below 1 is never whole).
+    const int fractionBits = 1075 - static_cast<int>(magnitude >> 52);
+    if (((magnitude | (std::uint64_t(1) << 52)) << (64 - fractionBits)) != 0)
     {
       if (precision <= 0 || precision >= 16)
-        if (const std::size_t n = shortestFixed(value, a, text))
+        if (const std::size_t n = KaDxfShortestReal::shortestFixedOfBits(magnitude, bits != magnitude, text))
           return n;
     }
-    else if (a < 1e5 && (precision <= 0 || precision >= 5))
-      return wholeText();
+    else if (magnitude < bitsOf(1e5) && (precision <= 0 || precision >= 5))
+      return wholeText(value, text);
   }
   else
   {
     // Zero, the most frequent value of many drawings (the z of flat ones), is "0.0" at every precision.
-    std::uint64_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
     if (bits == 0 || !std::isfinite(value)) // no reader takes "nan" or "inf"
     {
       std::memcpy(text, "0.0", 4);
       return 3;
     }
-    if (a == 0 && (precision <= 0 || precision >= 5))
-      return wholeText(); // -0
+    if (magnitude == 0 && (precision <= 0 || precision >= 5))
+      return wholeText(value, text); // -0
   }
   std::to_chars_result r;
   if (precision > 0 && precision < 16)
@@ -577,6 +630,23 @@ void KaDxfGroupWriter::writeInteger(int c, KaInt64 value)
     writeString(c, std::string_view(text, static_cast<std::size_t>(end - text)));
     return;
   }
+  // Counts and flags (most integers written) below 10^6, right-aligned in six columns, with their code line
+  // straight into the buffer.
+  if (m_plainText && value >= 0 && value < 1000000 && c >= 0 && c < KaDxfGroupKindTable::kSize &&
+      kCapacity - m_size >= 32)
+  {
+    char* const out = putCodeLine(m_buf.get() + m_size, c);
+    std::memcpy(out, "        ", 8);
+    char* digit = out + 6;
+    auto rest = static_cast<std::uint32_t>(value);
+    do
+    {
+      *--digit = static_cast<char>('0' + rest % 10);
+      rest /= 10;
+    } while (rest != 0);
+    closeLine(out + 6);
+    return;
+  }
   if (m_pCapture)
   {
     m_pCapture->addInteger(c, value);
@@ -651,7 +721,7 @@ void KaDxfGroupWriter::writeBinary(int c, std::string_view bytes)
 void KaDxfGroupWriter::writeHandle(int c, KaUInt64 handle)
 {
   // Upper-case hexadecimal, no leading zeros.
-  const std::size_t n = static_cast<std::size_t>(16 - __builtin_clzll(handle | 1) / 4); // hexadecimal digits
+  const std::size_t n = 16 - static_cast<unsigned>(__builtin_clzll(handle | 1)) / 4; // hexadecimal digits
 #ifdef __SSE2__
   if (m_plainText && c >= 0 && c < KaDxfGroupKindTable::kSize && kCapacity - m_size >= 32)
   {
@@ -668,6 +738,12 @@ void KaDxfGroupWriter::writeHandle(int c, KaUInt64 handle)
     return;
   }
 #endif
+  writeHandleApart(c, handle, n);
+}
+
+// The other forms apart: the frequent one above then needs no frame of its own.
+[[gnu::noinline]] void KaDxfGroupWriter::writeHandleApart(int c, KaUInt64 handle, std::size_t n)
+{
   static constexpr char kHex[] = "0123456789ABCDEF";
   char text[24];
   for (std::size_t i = n; i-- > 0; handle >>= 4)

@@ -7,9 +7,12 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <string_view>
 
+class KaDxfCodePage;
 class KaDxfStreamWorker;
+class KaString;
 
 // Writes DXF groups to a stream, ASCII or binary, through a buffer (a full one written on a thread of its
 // own while the next fills). Text values arrive already in the file's encoding. Reals are printed in the
@@ -37,6 +40,9 @@ public:
   // Wide text when every character is ASCII, the same bytes in every code page; false, and nothing
   // written, when one is not or the text is longer than 64.
   bool writeAscii(int code, const wchar_t* p, std::size_t n);
+  // Wide text in the code page's encoding: as writeAscii where it can (names and markers), else through
+  // the code page. The filer's one call for each of its texts: a call less than writeAscii and the rest.
+  void writeText(int code, const KaString& text, KaDxfCodePage& codePage);
   void writeReal(int code, double value, int precision = -1);
   // The coordinates of a point or vector (count from 1 to 3): codes code, code + 10, code + 20. One call
   // and one look at the buffer for them all.
@@ -51,6 +57,19 @@ public:
   KaUInt64 bytesWritten() const { return m_written + m_size; }
 
 private:
+  // Short plain text of a code of the kinds table, and room for it: written in place in the buffer.
+  bool inPlace(int code, std::size_t n) const
+  {
+    return m_plainText && n <= 64 && code >= 0 && code < KaDxfGroupKindTable::kSize && kCapacity - m_size >= 96;
+  }
+  // writeAscii's work, in place or through a copy, inlined into its callers.
+  bool putAscii(int code, const wchar_t* p, std::size_t n, bool direct);
+  // Text not all ASCII or too long for writeAscii, apart from the frequent kind.
+  void writeEncoded(int code, const KaString& text, KaDxfCodePage& codePage);
+  // writeText's text that is not written in place.
+  void writeTextApart(int code, const KaString& text, KaDxfCodePage& codePage);
+  // writeHandle's forms other than ASCII text into the buffer (n: the handle's hexadecimal digits).
+  void writeHandleApart(int code, KaUInt64 handle, std::size_t n);
   void code(int code);
   void otherCode(int code); // binary, or beyond the kinds table
   void put(const char* p, std::size_t n)
@@ -117,6 +136,8 @@ private:
   bool m_writeBehind = false;
   std::unique_ptr<char[]> m_spare;                // the full buffer being written
   std::unique_ptr<KaDxfStreamWorker> m_pBehind; // after the buffers: ends before them
+  std::string m_utf8;     // writeEncoded's UTF-8 form of the text
+  std::string m_fileText; // and its file form
 };
 
 #endif

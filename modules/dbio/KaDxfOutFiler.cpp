@@ -1,5 +1,6 @@
 #include "KaDxfOutFiler.h"
 #include "KaDbDatabase.h"
+#include "KaDbStub.h"
 #include "KaDxfGroupWriter.h"
 
 #include <algorithm>
@@ -75,12 +76,8 @@ void KaDxfOutFiler::wrName(int code, const KaString& value)
 void KaDxfOutFiler::wrString(int code, const KaString& value)
 {
   // Short ASCII text (names, subclass markers: most of what objects write) is the same in every code
-  // page: it goes out without the conversion.
-  const std::wstring& wide = value.str();
-  if (m_pWriter->writeAscii(code, wide.data(), wide.size()))
-    return;
-  KaDxfCodePage::fromKaString(value, m_utf8);
-  wrUtf8(code, m_utf8);
+  // page: the writer puts it out without the conversion.
+  m_pWriter->writeText(code, value, *m_pCodePage);
 }
 
 void KaDxfOutFiler::wrBool(int code, bool value)
@@ -129,8 +126,15 @@ void KaDxfOutFiler::wrObjectId(int code, const KaDbObjectId& value)
 {
   // A reference to an object the write leaves out goes with it (an owner, a history, a proxy's
   // reference keep their place as none).
-  const bool none = value.isNull() || (m_pLeftOut && !m_pLeftOut->empty() && leavesOut(value));
-  m_pWriter->writeHandle(code, none ? 0 : static_cast<KaUInt64>(value.getHandle()));
+  const KaDbStub* pStub = value;
+  if (!pStub || (m_pLeftOut && !m_pLeftOut->empty() && leavesOut(value)))
+  {
+    m_pWriter->writeHandle(code, 0);
+    return;
+  }
+  // The stub's handle in place unless it is redirected (an owner for every object).
+  const KaDbHandle& handle = pStub->isSet(kStubRedirected) ? value.getHandle() : pStub->getHandle();
+  m_pWriter->writeHandle(code, static_cast<KaUInt64>(handle));
 }
 
 void KaDxfOutFiler::wrAngle(int code, double value, int precision)

@@ -75,7 +75,6 @@ private:
   KaDbFilerController* m_pController = nullptr;
   const std::unordered_set<const KaDbStub*>* m_pLeftOut = nullptr;
   long m_refs = 1;
-  std::string m_utf8;
   std::string m_fileText;
 };
 

@@ -117,6 +117,8 @@ struct KaDbClassDescription<Probe>
       kaField<&Impl::m_scale, 40, KaDbDwgOp::kNone>("scale", 1.0, kaFrom(KaDb::kDHL_2013, 3)));
   static_assert(kadbDescriptionIsSound(kSteps));
 };
+// A gated step keeps the DXF writer asking the filer where it files.
+static_assert(!kadbStepsAllOpen<Probe>());
 
 TEST(ClassDescription, WalkersHonourGatesDefaultsAndCustomSteps)
 {

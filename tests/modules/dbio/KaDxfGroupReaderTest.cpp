@@ -751,7 +751,8 @@ TEST(DxfGroupWriter, CoordinatesWriteAsTheirReals)
 TEST(DxfGroupWriter, IntegersAreRightAligned)
 {
   const std::pair<KaInt64, const char*> rows[] = {{0, "     0"},       {-1, "    -1"},      {12345, " 12345"},
-                                                  {123456, "123456"}, {-123456, "-123456"}, {1LL << 40, "1099511627776"},
+                                                  {123456, "123456"}, {999999, "999999"},   {1000000, "1000000"},
+                                                  {-123456, "-123456"}, {1LL << 40, "1099511627776"},
                                                   {std::numeric_limits<KaInt64>::min(), "-9223372036854775808"}};
   for (const auto& [value, text] : rows)
   {
