@@ -206,6 +206,11 @@ bool reactorsHearObjects(const KaDbDatabaseImpl* pImpl)
   return pImpl && (conditionsOf(pImpl) & kOpensQuietly) != 0;
 }
 
+// Without a side record the transaction depths are flag bits, the low bit of each pair standing for -1: both
+// at -1.
+constexpr KaUInt32 kDepthsNone =
+    (kObjModifiedDepthBits & (kObjModifiedDepthBits >> 1)) | (kObjSavedDepthBits & (kObjSavedDepthBits >> 1));
+
 // The resident object (in memory, not redirected, not overruled) of a class composed as is, with its mark
 // in pFound, where its drawing is single-threaded: a stub of pQuietDb (not null) is known to be of such a
 // drawing. The class is found by its hash.
@@ -235,10 +240,7 @@ bool reactorsHearObjects(const KaDbDatabaseImpl* pImpl)
   KaDbDatabase* pDb = pImpl->database();
   if (!pDb || static_cast<const KaDbObject*>(pDb) == pObject || pImpl->m_nRefCounter != 1)
     return false;
-  // Without a side record the depths are flag bits (the low bit of each pair stands for -1): both -1 and no
-  // per-opening flag is one comparison.
-  constexpr KaUInt32 kDepthsNone = (kObjModifiedDepthBits & (kObjModifiedDepthBits >> 1)) |
-                                   (kObjSavedDepthBits & (kObjSavedDepthBits >> 1));
+  // Both -1 and no per-opening flag is one comparison.
   constexpr KaUInt32 kClosedBits = kObjPerOpeningFlags | kObjModifiedDepthBits | kObjSavedDepthBits;
   if (const KaDbObjectImpl::Side* pSide = pImpl->side(); !pSide)
   {
@@ -444,6 +446,15 @@ void kadbCloseQuietOpen(KaDbObject* pObject)
     pObject->release();
     return;
   }
-  KaDbObjectInternal::markClosed(pImpl);
+  // What the close protocol's marking does to an object without a side record, in place: the per-opening
+  // flags cleared and both transaction depths back to none; the pager, where the drawing has one, hears of it.
+  if (!pImpl->side())
+  {
+    pImpl->setFlags(kObjPerOpeningFlags | kObjModifiedDepthBits | kObjSavedDepthBits, kDepthsNone);
+    if (KaDbDatabase* pDb = pImpl->database(); pDb && KaDbDatabaseImpl::getImpl(pDb)->isPagingSupported())
+      KaDbObjectInternal::markClosed(pImpl);
+  }
+  else
+    KaDbObjectInternal::markClosed(pImpl);
   --pImpl->m_nRefCounter;
 }
