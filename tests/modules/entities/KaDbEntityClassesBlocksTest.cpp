@@ -28,6 +28,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 #include <numbers>
 #include <vector>
 
@@ -591,6 +592,14 @@ TEST_F(Blocks, LoadedReferencesByNameFindTheBlockNamedNow)
   EXPECT_EQ(byName(L"B"), third) << "the second block erased";
   open(third)->erase();
   EXPECT_TRUE(byName(L"B").isNull()) << "no live block of the name";
+  // Names too long to be kept for the next insert are looked up each time.
+  const std::wstring longName(100, L'N');
+  const KaDbObjectId named = block(longName.c_str(), {0, 0, 0}, {0, 0, 0}, {1, 0, 0});
+  EXPECT_EQ(byName(longName.c_str()), named);
+  EXPECT_EQ(byName(longName.c_str()), named);
+  open(named)->setName(KaString(L"D"));
+  EXPECT_TRUE(byName(longName.c_str()).isNull()) << "the long-named block renamed";
+  EXPECT_EQ(byName(L"D"), named);
 }
 
 TEST_F(Blocks, AuditMakesAMissingBlockAndMendsTheScale)
