@@ -204,7 +204,7 @@ KaDbObjectId KaDbBlockReferenceImpl::resolveBlock() const
   m_blockId = blockNamed(database(), std::wstring_view(m_pBlockName.get() + 1, static_cast<std::size_t>(m_pBlockName[0])));
   if (!m_blockId.isNull())
   {
-    setBlockName(KaString());
+    m_pBlockName.reset();
     joinBlock(m_blockId, m_id, true);
   }
   return m_blockId;

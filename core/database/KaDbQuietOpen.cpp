@@ -5,7 +5,6 @@
 #include "KaDbObject.h"
 #include "KaDbObjectImpl.h"
 #include "KaDbObjectInternal.h"
-#include "KaDbResidentMarked.h"
 #include "KaDbStub.h"
 #include "KaRxClass.h"
 
@@ -211,24 +210,6 @@ bool reactorsHearObjects(const KaDbDatabaseImpl* pImpl)
 constexpr KaUInt32 kDepthsNone =
     (kObjModifiedDepthBits & (kObjModifiedDepthBits >> 1)) | (kObjSavedDepthBits & (kObjSavedDepthBits >> 1));
 
-// The resident object (in memory, not redirected, not overruled) of a class composed as is, with its mark
-// in pFound, where its drawing is single-threaded: a stub of pQuietDb (not null) is known to be of such a
-// drawing. The class is found by its hash.
-[[gnu::always_inline]] inline KaDbObject* residentComposedOfOneThread(KaDbStub* pStub, const ComposedAsIs*& pFound,
-                                                                    const KaDbDatabase* pQuietDb)
-{
-  KaDbObject* pObject = kadbResidentMarked(pStub, composedMarkOf, pFound);
-  if (!pObject)
-    return nullptr;
-  if (auto* pDb = static_cast<KaDbDatabase*>(pStub->database());
-      pDb && pDb != pQuietDb && KaDbDatabaseImpl::getImpl(pDb)->multiThreadedMode() != KaDb::kSTMode)
-  {
-    pFound = nullptr;
-    return nullptr;
-  }
-  return pObject;
-}
-
 // True when an open for write of the object and the close of that open would change nothing in it: closed
 // and held by its stub alone, so that the open's close runs the whole close protocol; with no transaction
 // depth, undo switch or idle side record for that close to reset or drop; in a database that neither pages
@@ -328,16 +309,28 @@ bool kadbComposedAsIs(KaDbStub* pStub)
 
 bool kadbComposedAsIs(KaDbStub* pStub, const KaDbDatabase* pQuietDb)
 {
-  const auto& marked = g_composedAsIs;
-  if (marked.empty() || !pStub || pStub->isSet(kStubErasedMask))
+  // Asked of each object a load converts: the stub's flags are read once for erased, not in memory and
+  // redirected, and the record's side word once for the extension dictionary and extended data.
+  if (!pStub || pStub->isSet(kStubErasedMask | kStubNotInMemoryMask | kStubRedirected))
     return false;
-  const ComposedAsIs* pMark = nullptr;
-  const KaDbObject* pObject = residentComposedOfOneThread(pStub, pMark, pQuietDb);
-  if (!pObject)
+  KaRxObject* pContent = pStub->getObject().get();
+  if (!pContent)
+    return false;
+  // The mark's class test first: every marked class is an object class.
+  const ComposedAsIs* pMark = composedMarkOf(pContent->isA());
+  if (!pMark)
+    return false;
+  const auto* pObject = static_cast<const KaDbObject*>(pContent);
+  if (KaDbObjectImpl::objectOverrule(pObject))
+    return false;
+  // A stub of pQuietDb is known to be of a single-threaded drawing.
+  if (auto* pDb = static_cast<KaDbDatabase*>(pStub->database());
+      pDb && pDb != pQuietDb && KaDbDatabaseImpl::getImpl(pDb)->multiThreadedMode() != KaDb::kSTMode)
     return false;
   const KaDbObjectImpl* pImpl = KaDbObjectImpl::getImpl(pObject);
-  if (pImpl->xDictionaryStub() || pImpl->xDataRecord() || !pMark->test(pObject) ||
-      !closedQuietly(pObject, pImpl, pQuietDb))
+  if (const KaDbObjectImpl::Side* pSide = pImpl->side(); pSide && (pSide->m_pXDictionary || pSide->m_pXData))
+    return false;
+  if (!pMark->test(pObject) || !closedQuietly(pObject, pImpl, pQuietDb))
     return false;
   pStub->setFlags(kStubComposedForLoad, true);
   return true;

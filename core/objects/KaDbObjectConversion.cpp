@@ -49,10 +49,9 @@ namespace
 KA_LINKED_TLS thread_local bool t_composingOwned = false;
 
 // Before R13 there is no extension dictionary to convert.
-void dropR12XDictionary(const KaDbObjectImpl* pImpl, KaDb::DwgVersion version, KaDbObjectIdArray& owned)
+inline void dropR12XDictionary(const KaDbObjectImpl* pImpl, KaDb::DwgVersion version, KaDbObjectIdArray& owned)
 {
-  const KaDbObjectId xdict(pImpl->xDictionaryStub());
-  if (version <= KaDb::kDHL_R12 && !owned.empty() && owned[0] == xdict)
+  if (version <= KaDb::kDHL_R12 && !owned.empty() && owned[0] == KaDbObjectId(pImpl->xDictionaryStub()))
     owned.removeAt(0);
 }
 
