@@ -10,6 +10,7 @@
 #include "KaDbQuietOrOpen.h"
 #include "KaLinkedTls.h"
 
+#include <utility>
 
 KaDb::DwgVersion KaDbObject::getObjectSaveVersion(const KaDbFiler* pFiler, KaDb::MaintReleaseVer* pMaint) const
 {
@@ -97,16 +98,19 @@ void KaDbObject::composeForLoad(KaDb::SaveType saveType, KaDb::DwgVersion versio
   // again only once an object has been opened (its conversion and close run code).
   const KaDbDatabase* pQuietDb = nullptr;
   bool quietKnown = false;
-  const auto visit = [&](const KaDbObjectId& id, KaDbObjectIdArray& next) {
-    if (id->isSet(kStubComposedForLoad))
-      return false;
+  // An entity with nothing to convert is left closed.
+  const auto composedAsIs = [&](const KaDbObjectId& id) {
     if (!quietKnown)
     {
       pQuietDb = kadbDatabaseOpensQuietly(pDb) ? pDb : nullptr;
       quietKnown = true;
     }
-    // An entity with nothing to convert is left closed.
-    if (kadbComposedAsIs(id, pQuietDb))
+    return kadbComposedAsIs(id, pQuietDb);
+  };
+  // The object of this object's own list found not to be as is, handed to the walk alone: not asked again.
+  const KaDbStub* pChecked = nullptr;
+  const auto visit = [&](const KaDbObjectId& id, KaDbObjectIdArray& next) {
+    if (id->isSet(kStubComposedForLoad) || (static_cast<const KaDbStub*>(id) != pChecked && composedAsIs(id)))
       return false;
     quietKnown = false;
     // One whose open and close hooks do nothing is opened and, left unchanged, closed without the protocol.
@@ -118,7 +122,21 @@ void KaDbObject::composeForLoad(KaDb::SaveType saveType, KaDb::DwgVersion versio
   };
   // A cycle is converted once and left to the audit, or to the save, to report.
   const auto onCycle = [](const KaDbObjectId&, const KaDbObjectId&) {};
+  // Most of a block's entities have nothing to convert: they are checked here, in their order, and the walk
+  // takes each other object alone, from this object as before, with what it owns. Between those walks no
+  // path is marked: one marked then (a walk this conversion runs in) is passed by as the walk passes it.
+  KaDbObjectIdArray single;
+  single.append(KaDbObjectId());
   do
-    KaDbOwnershipWalk::run(KaDbObjectId(pStub), owned, visit, onCycle);
+    for (const KaDbObjectId& id : std::as_const(owned))
+    {
+      const KaDbStub* pOwned = id;
+      if (!pOwned || pOwned->isSet(kStubComposedForLoad | kStubOnOwnershipPath) || composedAsIs(id))
+        continue;
+      single[0] = id;
+      pChecked = pOwned;
+      KaDbOwnershipWalk::run(KaDbObjectId(pStub), single, visit, onCycle);
+      pChecked = nullptr;
+    }
   while (pieces.next(owned));
 }
