@@ -107,11 +107,8 @@ void KaDbObject::composeForLoad(KaDb::SaveType saveType, KaDb::DwgVersion versio
     }
     return kadbComposedAsIs(id, pQuietDb);
   };
-  // The object of this object's own list found not to be as is, handed to the walk alone: not asked again.
-  const KaDbStub* pChecked = nullptr;
-  const auto visit = [&](const KaDbObjectId& id, KaDbObjectIdArray& next) {
-    if (id->isSet(kStubComposedForLoad) || (static_cast<const KaDbStub*>(id) != pChecked && composedAsIs(id)))
-      return false;
+  // The conversion of an object found not to be as is, and what the walk goes on with.
+  const auto convert = [&](const KaDbObjectId& id, KaDbObjectIdArray& next) {
     quietKnown = false;
     // One whose open and close hooks do nothing is opened and, left unchanged, closed without the protocol.
     const KaDbQuietOrOpen pObject(id, KaDb::kForWrite, pQuietDb);
@@ -120,23 +117,36 @@ void KaDbObject::composeForLoad(KaDb::SaveType saveType, KaDb::DwgVersion versio
     pObject->composeForLoad(saveType, version, pAuditInfo);
     return ownedForLoad(pObject.get(), version, next);
   };
+  const auto visit = [&](const KaDbObjectId& id, KaDbObjectIdArray& next) {
+    if (id->isSet(kStubComposedForLoad) || composedAsIs(id))
+      return false;
+    return convert(id, next);
+  };
   // A cycle is converted once and left to the audit, or to the save, to report.
   const auto onCycle = [](const KaDbObjectId&, const KaDbObjectId&) {};
-  // Most of a block's entities have nothing to convert: they are checked here, in their order, and the walk
-  // takes each other object alone, from this object as before, with what it owns. Between those walks no
-  // path is marked: one marked then (a walk this conversion runs in) is passed by as the walk passes it.
-  KaDbObjectIdArray single;
-  single.append(KaDbObjectId());
+  // Most of a block's entities have nothing to convert and own nothing: they are checked here, in their
+  // order, this object marked on the path as the walk marks it; the walk is taken only into what an
+  // object converted here owns.
+  struct OnPath
+  {
+    explicit OnPath(KaDbStub* p) : pStub(p) { pStub->setFlags(kStubOnOwnershipPath, true); }
+    ~OnPath() { pStub->setFlags(kStubOnOwnershipPath, false); }
+    KaDbStub* pStub;
+  };
+  KaDbObjectIdArray next;
   do
+  {
+    const OnPath onPath(pStub);
     for (const KaDbObjectId& id : std::as_const(owned))
     {
       const KaDbStub* pOwned = id;
+      // One on the path closes a cycle: passed by.
       if (!pOwned || pOwned->isSet(kStubComposedForLoad | kStubOnOwnershipPath) || composedAsIs(id))
         continue;
-      single[0] = id;
-      pChecked = pOwned;
-      KaDbOwnershipWalk::run(KaDbObjectId(pStub), single, visit, onCycle);
-      pChecked = nullptr;
+      next.setLogicalLength(0);
+      if (convert(id, next) && !next.empty())
+        KaDbOwnershipWalk::run(id, next, visit, onCycle);
     }
+  }
   while (pieces.next(owned));
 }

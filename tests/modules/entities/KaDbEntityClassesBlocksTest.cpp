@@ -604,18 +604,26 @@ TEST_F(Blocks, LoadedReferencesByNameFindTheBlockNamedNow)
 }
 
 // A block's conversion at load leaves its entities with nothing to convert closed and converts each other one
-// once, in the block's order, whatever the mix: the inserts join their block's list in that order.
+// once, in the block's order, whatever the mix: the inserts join their block's list in that order, and what
+// an entity owns is converted with it.
 TEST_F(Blocks, LoadConversionOfABlocksEntitiesKeepsTheirOrder)
 {
   const KaDbObjectId target = block(L"T", {0, 0, 0}, {0, 0, 0}, {1, 0, 0});
   std::vector<KaDbObjectId> entities;
   std::vector<KaDbObjectId> inserts;
+  KaDbObjectId dictionary;
   {
     KaDbBlockTableRecordPtr pSpace = open(m_space);
     for (const bool byName : {false, true, true, false, true})
     {
       KaDbLinePtr pLine = KaDbLine::createObject();
       entities.push_back(pSpace->appendKaDbEntity(pLine.get()));
+      if (dictionary.isNull() && !byName)
+      {
+        pLine->createExtensionDictionary();
+        dictionary = pLine->extensionDictionary();
+        entities.push_back(dictionary);
+      }
       if (!byName)
         continue;
       KaDbBlockReferencePtr pInsert = KaDbBlockReference::createObject();
@@ -629,11 +637,14 @@ TEST_F(Blocks, LoadConversionOfABlocksEntitiesKeepsTheirOrder)
   for (const KaDbObjectId& id : entities)
     id->setFlags(kStubComposedForLoad, false);
   open(m_space)->composeForLoad(KaDb::kDxf, KaDb::kDHL_2018, nullptr);
+  ASSERT_FALSE(dictionary.isNull());
   for (const KaDbObjectId& id : entities)
   {
     EXPECT_TRUE(id->isSet(kStubComposedForLoad));
+    EXPECT_FALSE(id->isSet(kStubOnOwnershipPath));
     EXPECT_FALSE(static_cast<KaDbObject*>(id->getObject().get())->isReadEnabled()) << "left closed";
   }
+  EXPECT_FALSE(static_cast<KaDbStub*>(m_space)->isSet(kStubOnOwnershipPath));
   KaDbObjectIdArray references;
   open(target)->getBlockReferenceIds(references);
   ASSERT_EQ(references.length(), inserts.size());
