@@ -3,6 +3,7 @@
 #include "KaDbDatabaseImpl.h"
 #include "KaDbDiffUndoSwitch.h"
 #include "KaDbObject.h"
+#include "KaDbObjectId.h"
 #include "KaDbObjectImpl.h"
 #include "KaDbObjectInternal.h"
 #include "KaDbStub.h"
@@ -307,7 +308,9 @@ bool kadbComposedAsIs(KaDbStub* pStub)
   return kadbComposedAsIs(pStub, nullptr);
 }
 
-bool kadbComposedAsIs(KaDbStub* pStub, const KaDbDatabase* pQuietDb)
+namespace
+{
+[[gnu::always_inline]] inline bool composedAsIs(KaDbStub* pStub, const KaDbDatabase* pQuietDb)
 {
   // Asked of each object a load converts: the stub's flags are read once for erased, not in memory and
   // redirected, and the record's side word once for the extension dictionary and extended data.
@@ -334,6 +337,25 @@ bool kadbComposedAsIs(KaDbStub* pStub, const KaDbDatabase* pQuietDb)
     return false;
   pStub->setFlags(kStubComposedForLoad, true);
   return true;
+}
+} // namespace
+
+bool kadbComposedAsIs(KaDbStub* pStub, const KaDbDatabase* pQuietDb)
+{
+  return composedAsIs(pStub, pQuietDb);
+}
+
+std::size_t kadbSkipComposedAsIs(const KaDbObjectId* pIds, std::size_t count, KaUInt32 passedFlags,
+                                 const KaDbDatabase* pQuietDb)
+{
+  // A block's entities are asked in one call: most are left closed.
+  for (std::size_t at = 0; at < count; ++at)
+  {
+    KaDbStub* pStub = pIds[at];
+    if (pStub && !pStub->isSet(passedFlags) && !composedAsIs(pStub, pQuietDb))
+      return at;
+  }
+  return count;
 }
 
 void kadbSetOpensQuietly(const KaRxClass* pClass, bool quietly)

@@ -137,15 +137,22 @@ void KaDbObject::composeForLoad(KaDb::SaveType saveType, KaDb::DwgVersion versio
   do
   {
     const OnPath onPath(pStub);
-    for (const KaDbObjectId& id : std::as_const(owned))
+    const KaDbObjectId* pIds = std::as_const(owned).begin();
+    const std::size_t count = owned.size();
+    for (std::size_t at = 0;; ++at)
     {
-      const KaDbStub* pOwned = id;
+      if (!quietKnown)
+      {
+        pQuietDb = kadbDatabaseOpensQuietly(pDb) ? pDb : nullptr;
+        quietKnown = true;
+      }
       // One on the path closes a cycle: passed by.
-      if (!pOwned || pOwned->isSet(kStubComposedForLoad | kStubOnOwnershipPath) || composedAsIs(id))
-        continue;
+      at += kadbSkipComposedAsIs(pIds + at, count - at, kStubComposedForLoad | kStubOnOwnershipPath, pQuietDb);
+      if (at >= count)
+        break;
       next.setLogicalLength(0);
-      if (convert(id, next) && !next.empty())
-        KaDbOwnershipWalk::run(id, next, visit, onCycle);
+      if (convert(pIds[at], next) && !next.empty())
+        KaDbOwnershipWalk::run(pIds[at], next, visit, onCycle);
     }
   }
   while (pieces.next(owned));
